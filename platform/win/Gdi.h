@@ -1,0 +1,295 @@
+// Drawing services over the software raster: device contexts on 32-bit BGRA
+// surfaces, GDI objects, regions, lines and shapes, bit-block transfers,
+// bitmaps and DIBs, fonts and text. Names, numbers and semantics are the
+// documented Win32 ones; COLORREF is 0x00BBGGRR and surface pixels are
+// 0xAARRGGBB words (bytes B, G, R, A in memory).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win/GdiRect.h"
+#include "platform/win/WinTypes.h"
+
+namespace win {
+
+// ---- object types, stock objects -------------------------------------------
+constexpr DWORD OBJ_PEN = 1, OBJ_BRUSH = 2, OBJ_DC = 3, OBJ_METADC = 4, OBJ_PAL = 5, OBJ_FONT = 6,
+                OBJ_BITMAP = 7, OBJ_REGION = 8, OBJ_METAFILE = 9, OBJ_MEMDC = 10, OBJ_EXTPEN = 11;
+
+constexpr int WHITE_BRUSH = 0, LTGRAY_BRUSH = 1, GRAY_BRUSH = 2, DKGRAY_BRUSH = 3, BLACK_BRUSH = 4,
+              NULL_BRUSH = 5, HOLLOW_BRUSH = NULL_BRUSH, WHITE_PEN = 6, BLACK_PEN = 7, NULL_PEN = 8,
+              OEM_FIXED_FONT = 10, ANSI_FIXED_FONT = 11, ANSI_VAR_FONT = 12, SYSTEM_FONT = 13,
+              DEVICE_DEFAULT_FONT = 14, DEFAULT_PALETTE = 15, SYSTEM_FIXED_FONT = 16,
+              DEFAULT_GUI_FONT = 17, DC_BRUSH = 18, DC_PEN = 19;
+
+constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+constexpr int GDI_ERROR = -1;
+// SelectObject's failure answer for regions.
+inline const HGDIOBJ HGDI_ERROR = reinterpret_cast<HGDIOBJ>(intptr_t(-1));
+
+// ---- regions ----------------------------------------------------------------
+constexpr int ERROR = 0, NULLREGION = 1, SIMPLEREGION = 2, COMPLEXREGION = 3, RGN_ERROR = ERROR;
+constexpr int RGN_AND = 1, RGN_OR = 2, RGN_XOR = 3, RGN_DIFF = 4, RGN_COPY = 5;
+constexpr int ALTERNATE = 1, WINDING = 2;
+constexpr DWORD RDH_RECTANGLES = 1;
+
+struct RGNDATAHEADER {
+  DWORD dwSize = 32;
+  DWORD iType = RDH_RECTANGLES;
+  DWORD nCount = 0;
+  DWORD nRgnSize = 0;
+  RECT rcBound;
+};
+// The header is followed by nCount RECTs (the Buffer).
+struct RGNDATA {
+  RGNDATAHEADER rdh;
+  char Buffer[1];
+};
+struct XFORM {
+  float eM11 = 1, eM12 = 0, eM21 = 0, eM22 = 1, eDx = 0, eDy = 0;
+};
+
+HRGN CreateRectRgn(int left, int top, int right, int bottom);
+HRGN CreateRectRgnIndirect(const RECT* rc);
+HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
+HRGN CreateEllipticRgnIndirect(const RECT* rc);
+HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int height);
+HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode);
+HRGN CreatePolyPolygonRgn(const POINT* points, const INT* counts, int polygons, int fillMode);
+int CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode);
+int OffsetRgn(HRGN rgn, int dx, int dy);
+BOOL EqualRgn(HRGN a, HRGN b);
+BOOL PtInRegion(HRGN rgn, int x, int y);
+BOOL RectInRegion(HRGN rgn, const RECT* rc);
+int GetRgnBox(HRGN rgn, LPRECT rc);
+BOOL SetRectRgn(HRGN rgn, int left, int top, int right, int bottom);
+// With data null or size too small, answers the size needed.
+DWORD GetRegionData(HRGN rgn, DWORD size, RGNDATA* data);
+// Only translations and scalings of the transform are honoured.
+HRGN ExtCreateRegion(const XFORM* xform, DWORD size, const RGNDATA* data);
+
+// ---- device contexts ---------------------------------------------------------
+constexpr int OPAQUE = 2, TRANSPARENT = 1;
+constexpr int R2_BLACK = 1, R2_NOTMERGEPEN = 2, R2_MASKNOTPEN = 3, R2_NOTCOPYPEN = 4,
+              R2_MASKPENNOT = 5, R2_NOT = 6, R2_XORPEN = 7, R2_NOTMASKPEN = 8, R2_MASKPEN = 9,
+              R2_NOTXORPEN = 10, R2_NOP = 11, R2_MERGENOTPEN = 12, R2_COPYPEN = 13,
+              R2_MERGEPENNOT = 14, R2_MERGEPEN = 15, R2_WHITE = 16;
+constexpr int BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, HALFTONE = 4,
+              STRETCH_ANDSCANS = BLACKONWHITE, STRETCH_ORSCANS = WHITEONBLACK,
+              STRETCH_DELETESCANS = COLORONCOLOR, STRETCH_HALFTONE = HALFTONE;
+constexpr int MM_TEXT = 1;
+constexpr int GM_COMPATIBLE = 1, GM_ADVANCED = 2;
+constexpr int AD_COUNTERCLOCKWISE = 1, AD_CLOCKWISE = 2;
+
+constexpr int DRIVERVERSION = 0, TECHNOLOGY = 2, HORZSIZE = 4, VERTSIZE = 6, HORZRES = 8,
+              VERTRES = 10, BITSPIXEL = 12, PLANES = 14, NUMBRUSHES = 16, NUMPENS = 18,
+              NUMFONTS = 22, NUMCOLORS = 24, RASTERCAPS = 38, LOGPIXELSX = 88, LOGPIXELSY = 90,
+              SIZEPALETTE = 104, NUMRESERVED = 106, COLORRES = 108;
+constexpr int DT_RASDISPLAY = 1;
+constexpr int RC_BITBLT = 1, RC_BITMAP64 = 8, RC_DI_BITMAP = 0x80, RC_DIBTODEV = 0x200,
+              RC_STRETCHBLT = 0x800, RC_STRETCHDIB = 0x2000;
+
+// A memory DC starts with a 1x1 monochrome bitmap selected; hdc may be null.
+HDC CreateCompatibleDC(HDC hdc);
+BOOL DeleteDC(HDC hdc);
+// Answers the new save level; RestoreDC takes a level or -n for "n back".
+int SaveDC(HDC hdc);
+BOOL RestoreDC(HDC hdc, int saved);
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj);
+HGDIOBJ GetCurrentObject(HDC hdc, UINT type);
+BOOL DeleteObject(HGDIOBJ obj);
+HGDIOBJ GetStockObject(int index);
+DWORD GetObjectType(HGDIOBJ obj);
+int GetDeviceCaps(HDC hdc, int index);
+
+COLORREF SetTextColor(HDC hdc, COLORREF color);
+COLORREF GetTextColor(HDC hdc);
+COLORREF SetBkColor(HDC hdc, COLORREF color);
+COLORREF GetBkColor(HDC hdc);
+int SetBkMode(HDC hdc, int mode);
+int GetBkMode(HDC hdc);
+int SetROP2(HDC hdc, int mode);
+int GetROP2(HDC hdc);
+int SetStretchBltMode(HDC hdc, int mode);
+int GetStretchBltMode(HDC hdc);
+int SetPolyFillMode(HDC hdc, int mode);
+int GetPolyFillMode(HDC hdc);
+int SetMapMode(HDC hdc, int mode);
+int GetMapMode(HDC hdc);
+int SetGraphicsMode(HDC hdc, int mode);
+int GetGraphicsMode(HDC hdc);
+COLORREF SetDCBrushColor(HDC hdc, COLORREF color);
+COLORREF GetDCBrushColor(HDC hdc);
+COLORREF SetDCPenColor(HDC hdc, COLORREF color);
+COLORREF GetDCPenColor(HDC hdc);
+// A 32-bit true-colour device: every colour is its own nearest.
+COLORREF GetNearestColor(HDC hdc, COLORREF color);
+
+// Logical to device: device = logical - window origin + viewport origin.
+BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old);
+BOOL GetWindowOrgEx(HDC hdc, LPPOINT pt);
+BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, LPPOINT old);
+BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old);
+BOOL GetViewportOrgEx(HDC hdc, LPPOINT pt);
+BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, LPPOINT old);
+BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT old);
+BOOL GetBrushOrgEx(HDC hdc, LPPOINT pt);
+// Where the DC's device origin lies on its surface (a window DC's window
+// position on its top-level surface; 0,0 for memory DCs).
+BOOL GetDCOrgEx(HDC hdc, LPPOINT pt);
+BOOL LPtoDP(HDC hdc, LPPOINT points, int count);
+BOOL DPtoLP(HDC hdc, LPPOINT points, int count);
+
+// ---- clipping (clip regions are in device coordinates) ---------------------
+// A null region removes the clip region.
+int SelectClipRgn(HDC hdc, HRGN rgn);
+int ExtSelectClipRgn(HDC hdc, HRGN rgn, int mode);
+// 1 and a copy in rgn when there is a clip region, 0 when there is none.
+int GetClipRgn(HDC hdc, HRGN rgn);
+int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom);
+int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
+int OffsetClipRgn(HDC hdc, int dx, int dy);
+// The bounds of what can be drawn, in logical coordinates.
+int GetClipBox(HDC hdc, LPRECT rc);
+BOOL PtVisible(HDC hdc, int x, int y);
+BOOL RectVisible(HDC hdc, const RECT* rc);
+
+// ---- brushes and filling ----------------------------------------------------
+constexpr UINT BS_SOLID = 0, BS_NULL = 1, BS_HOLLOW = BS_NULL, BS_HATCHED = 2, BS_PATTERN = 3,
+               BS_DIBPATTERN = 5, BS_DIBPATTERNPT = 6;
+constexpr int HS_HORIZONTAL = 0, HS_VERTICAL = 1, HS_FDIAGONAL = 2, HS_BDIAGONAL = 3, HS_CROSS = 4,
+              HS_DIAGCROSS = 5;
+
+struct LOGBRUSH {
+  UINT lbStyle = BS_SOLID;
+  COLORREF lbColor = 0;
+  ULONG_PTR lbHatch = 0;
+};
+
+HBRUSH CreateSolidBrush(COLORREF color);
+HBRUSH CreateHatchBrush(int style, COLORREF color);
+// The bitmap is copied: a monochrome pattern takes the DC's text colour for
+// 0 bits and its background colour for 1 bits when used. Patterns anchor at
+// the device origin (moved by SetBrushOrgEx).
+HBRUSH CreatePatternBrush(HBITMAP bitmap);
+HBRUSH CreateBrushIndirect(const LOGBRUSH* lb);
+
+int FillRect(HDC hdc, const RECT* rc, HBRUSH brush);
+int FrameRect(HDC hdc, const RECT* rc, HBRUSH brush);
+BOOL InvertRect(HDC hdc, const RECT* rc);
+BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH brush);
+BOOL FrameRgn(HDC hdc, HRGN rgn, HBRUSH brush, int width, int height);
+BOOL InvertRgn(HDC hdc, HRGN rgn);
+BOOL PaintRgn(HDC hdc, HRGN rgn);
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
+BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color);
+COLORREF GetPixel(HDC hdc, int x, int y);
+
+// ---- bitmaps ------------------------------------------------------------------
+struct BITMAP {
+  LONG bmType = 0;
+  LONG bmWidth = 0;
+  LONG bmHeight = 0;
+  LONG bmWidthBytes = 0;
+  WORD bmPlanes = 1;
+  WORD bmBitsPixel = 0;
+  LPVOID bmBits = nullptr;
+};
+
+// Rows of bits are WORD aligned, as the documented call has them.
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
+HBITMAP CreateBitmapIndirect(const BITMAP* bm);
+// Compatible with the bitmap selected into a memory DC (so monochrome for a
+// fresh one), 32-bit colour otherwise.
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
+int GetObject(HGDIOBJ obj, int size, LPVOID buffer);
+BOOL GetBitmapDimensionEx(HBITMAP bitmap, SIZE* size);
+BOOL SetBitmapDimensionEx(HBITMAP bitmap, int width, int height, SIZE* old);
+
+}  // namespace win
+
+// ---- device-independent bitmaps --------------------------------------------------
+namespace win {
+
+constexpr DWORD BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
+constexpr UINT DIB_RGB_COLORS = 0, DIB_PAL_COLORS = 1;
+
+struct RGBQUAD {
+  BYTE rgbBlue = 0;
+  BYTE rgbGreen = 0;
+  BYTE rgbRed = 0;
+  BYTE rgbReserved = 0;
+};
+
+struct BITMAPINFOHEADER {
+  DWORD biSize = 40;
+  LONG biWidth = 0;
+  LONG biHeight = 0;  // negative: top-down
+  WORD biPlanes = 1;
+  WORD biBitCount = 0;
+  DWORD biCompression = BI_RGB;
+  DWORD biSizeImage = 0;
+  LONG biXPelsPerMeter = 0;
+  LONG biYPelsPerMeter = 0;
+  DWORD biClrUsed = 0;
+  DWORD biClrImportant = 0;
+};
+
+// The header is followed by the colour table (or three DWORD masks for
+// BI_BITFIELDS); bmiColors is its first entry, as the documented record has.
+struct BITMAPINFO {
+  BITMAPINFOHEADER bmiHeader;
+  RGBQUAD bmiColors[1];
+};
+
+struct DIBSECTION {
+  BITMAP dsBm;
+  BITMAPINFOHEADER dsBmih;
+  DWORD dsBitfields[3] = {0, 0, 0};
+  HANDLE dshSection = nullptr;
+  DWORD dsOffset = 0;
+};
+
+// 1, 4, 8, 16, 24 and 32 bits; rows DWORD aligned, bottom-up unless the
+// height is negative. The colour table of 1/4/8-bit sections comes from
+// bmi (biClrUsed entries, or all of them when 0).
+HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits, HANDLE section,
+                         DWORD offset);
+// Reads rows [start, start+lines) of the image (counted from the bottom for
+// a bottom-up request, as the call documents) into bits in the format of
+// bmi. With bits null, fills in bmi's header (size, image size) instead.
+int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* bmi,
+              UINT usage);
+int SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
+              const BITMAPINFO* bmi, UINT usage);
+int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc,
+                      UINT startScan, UINT lines, const void* bits, const BITMAPINFO* bmi,
+                      UINT usage);
+int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
+                  int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* bmi, UINT usage,
+                  DWORD rop);
+UINT GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* colors);
+UINT SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* colors);
+// Rows WORD aligned, top-down, as CreateBitmap takes them.
+LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits);
+LONG SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits);
+
+}  // namespace win
+
+// ---- raster operations and block transfers ------------------------------------
+namespace win {
+
+// Ternary raster operations: bits 16..23 hold the boolean function of
+// pattern (bit 2 of the index), source (bit 1) and destination (bit 0).
+constexpr DWORD SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x008800C6,
+                SRCINVERT = 0x00660046, SRCERASE = 0x00440328, NOTSRCCOPY = 0x00330008,
+                NOTSRCERASE = 0x001100A6, MERGECOPY = 0x00C000CA, MERGEPAINT = 0x00BB0226,
+                PATCOPY = 0x00F00021, PATPAINT = 0x00FB0A09, PATINVERT = 0x005A0049,
+                DSTINVERT = 0x00550009, BLACKNESS = 0x00000042, WHITENESS = 0x00FF0062,
+                NOMIRRORBITMAP = 0x80000000, CAPTUREBLT = 0x40000000;
+constexpr DWORD MAKEROP4(DWORD fore, DWORD back) { return ((back << 8) & 0xFF000000) | fore; }
+
+BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
+
+}  // namespace win
