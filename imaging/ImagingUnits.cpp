@@ -2,6 +2,7 @@
 
 #include "imaging/Imaging.h"
 #include "imaging/ImagingFormats.h"
+#include "imaging/ImagingIO.h"
 #include "imaging/ImagingUtility.h"
 
 namespace imaging {
@@ -10,6 +11,7 @@ const std::vector<rtl::TUnitEntry>& ImagingUnits() {
   static const std::vector<rtl::TUnitEntry> units = {
       {"ImagingUtility", InitializeImagingUtility, FinalizeImagingUtility},
       {"ImagingFormats", InitializeImagingFormats, FinalizeImagingFormats},
+      {"ImagingIO", InitializeImagingIO, FinalizeImagingIO},
       {"Imaging", InitializeImaging, FinalizeImaging},
   };
   return units;
