@@ -32,6 +32,8 @@ namespace rtl {
 
 class TObject;
 class TComponent;
+class TCollection;
+class TCollectionItem;
 struct TPropInfo;
 struct TMethodEntry;
 struct TFieldEntry;
@@ -50,9 +52,12 @@ struct TMessage {
 class TClassInfo {
  public:
   using TFactory = TObject* (*)(TComponent* owner);
+  // Collection items are made with their collection instead.
+  using TItemFactory = TObject* (*)(TCollection* collection);
 
-  constexpr TClassInfo(const char* name, const TClassInfo* parent, TFactory factory) noexcept
-      : FName(name), FParent(parent), FFactory(factory) {}
+  constexpr TClassInfo(const char* name, const TClassInfo* parent, TFactory factory,
+                       TItemFactory itemFactory = nullptr) noexcept
+      : FName(name), FParent(parent), FFactory(factory), FItemFactory(itemFactory) {}
   TClassInfo(const TClassInfo&) = delete;
   TClassInfo& operator=(const TClassInfo&) = delete;
 
@@ -66,6 +71,9 @@ class TClassInfo {
   // Makes an instance through rtl::Create; nullptr for abstract classes.
   TFactory Factory() const noexcept { return FFactory; }
   TObject* NewInstance(TComponent* owner = nullptr) const;
+  // Makes a collection item of this class in collection; nullptr for
+  // classes that are not (concrete) collection items.
+  TItemFactory ItemFactory() const noexcept { return FItemFactory; }
 
   // Published members, registered by the class's unit Initialize function:
   // properties in declaration order (the parent's come first, through the
@@ -94,6 +102,7 @@ class TClassInfo {
   const char* FName;
   const TClassInfo* FParent;
   TFactory FFactory;
+  TItemFactory FItemFactory;
   const TPropInfo* FProps = nullptr;
   size_t FPropCount = 0;
   const TMethodEntry* FMethods = nullptr;
@@ -207,6 +216,18 @@ constexpr TClassInfo::TFactory DefaultFactory() noexcept {
   }
 }
 
+// Collection items (constructible from their collection) get an item
+// factory; other classes none.
+template <class T>
+constexpr TClassInfo::TItemFactory DefaultItemFactory() noexcept {
+  if constexpr (!std::is_abstract_v<T> && std::is_base_of_v<TCollectionItem, T> &&
+                std::is_constructible_v<T, TCollection*>) {
+    return [](TCollection* collection) -> TObject* { return Create<T>(collection); };
+  } else {
+    return nullptr;
+  }
+}
+
 }  // namespace rtl
 
 // In the class body of every TObject descendant:
@@ -231,7 +252,8 @@ constexpr TClassInfo::TFactory DefaultFactory() noexcept {
   ::rtl::TClassInfo& Name::StaticClass() noexcept {                                  \
     static ::rtl::TClassInfo info(::rtl::detail::BareName(NameText),                 \
                                   &Name::inherited::StaticClass(),                   \
-                                  ::rtl::DefaultFactory<Name>());                    \
+                                  ::rtl::DefaultFactory<Name>(),                     \
+                                  ::rtl::DefaultItemFactory<Name>());                \
     return info;                                                                     \
   }
 

@@ -24,6 +24,12 @@ void TPersistent::DefineProperties(TFiler*) {}
 
 TPersistent* TPersistent::GetOwner() { return nullptr; }
 
-std::string TPersistent::GetNamePath() { return ClassName(); }
+// The owner's path, a dot and the class name ("Form1.TFont"); the class
+// name alone when the owner has no path.
+std::string TPersistent::GetNamePath() {
+  TPersistent* owner = GetOwner();
+  const std::string ownerPath = owner ? owner->GetNamePath() : std::string();
+  return ownerPath.empty() ? ClassName() : ownerPath + "." + ClassName();
+}
 
 }  // namespace rtl

@@ -1,0 +1,297 @@
+#include "platform/rtl/Component.h"
+
+#include <algorithm>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TypInfo.h"
+
+RTL_IMPLEMENT_CLASS(rtl::TComponent)
+
+namespace rtl {
+
+namespace {
+
+bool IsValidIdent(std::string_view s) {
+  auto alpha = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  if (s.empty() || !alpha(s[0])) return false;
+  return std::all_of(s.begin() + 1, s.end(), [&](char c) { return alpha(c) || (c >= '0' && c <= '9'); });
+}
+
+[[noreturn]] void DuplicateName(const std::string& name) {
+  throw EComponentError("A component named " + name + " already exists");
+}
+
+// A component may take a name only if the owner's published field of that
+// name (if any) can hold it; checked before anything changes.
+void CheckReference(TComponent* owner, TComponent* component, const std::string& name) {
+  if (!owner || name.empty()) return;
+  const TFieldEntry* field = FindFieldEntry(owner->ClassType(), name);
+  if (field && !component->InheritsFrom(&field->FieldClass()))
+    throw EComponentError("Component " + name + " of class " + component->ClassName() +
+                          " does not fit the field of class " + field->FieldClass().ClassName());
+}
+
+constexpr TPropInfo kComponentProps[] = {
+    Prop<&TComponent::Name, &TComponent::SetName>("Name").NotStored(),
+    Prop<&TComponent::Tag, &TComponent::SetTag>("Tag", 0),
+};
+
+}  // namespace
+
+void InitializeClasses() { RegisterProperties(TComponent::StaticClass(), kComponentProps); }
+
+// ------------------------------------------------------------ life cycle
+
+void TComponent::Construct() {
+  inherited::Construct();
+  FComponentStyle = {csInheritable};
+  if (FCreateOwner) FCreateOwner->InsertComponent(this);
+}
+
+void TComponent::BeforeDestruction() {
+  if (!FComponentState.Contains(csDestroying)) Destroying();
+  inherited::BeforeDestruction();
+}
+
+void TComponent::Destruct() {
+  Destroying();
+  // Each one forgets us before it hears of it, so a handler may free it.
+  while (!FFreeNotifies.empty()) {
+    TComponent* other = FFreeNotifies.back();
+    FFreeNotifies.pop_back();
+    other->RemoveNotification(this);
+    other->Notification(this, opRemove);
+  }
+  DestroyComponents();
+  if (FOwner) FOwner->RemoveComponent(this);
+  inherited::Destruct();
+}
+
+void TComponent::Destroying() {
+  if (FComponentState.Contains(csDestroying)) return;
+  FComponentState.Include(csDestroying);
+  for (TComponent* c : FComponents) c->Destroying();
+}
+
+void TComponent::DestroyComponents() {
+  while (!FComponents.empty()) {
+    TComponent* instance = FComponents.back();
+    // Siblings that asked to hear of it are told through RemoveComponent.
+    if (instance->FComponentState.Contains(csFreeNotification) ||
+        (FComponentState.Contains(csDesigning) && FComponentState.Contains(csInline)))
+      RemoveComponent(instance);
+    else
+      Remove(instance);
+    instance->Free();
+  }
+}
+
+// ------------------------------------------------------------ ownership
+
+TComponent* TComponent::Components(Integer Index) const {
+  if (Index < 0 || Index >= ComponentCount())
+    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  return FComponents[size_t(Index)];
+}
+
+Integer TComponent::ComponentIndex() const {
+  if (!FOwner) return -1;
+  auto& list = FOwner->FComponents;
+  auto it = std::find(list.begin(), list.end(), this);
+  return it == list.end() ? -1 : Integer(it - list.begin());
+}
+
+void TComponent::SetComponentIndex(Integer Value) {
+  const Integer current = ComponentIndex();
+  if (current < 0) return;
+  auto& list = FOwner->FComponents;
+  Value = std::clamp(Value, 0, Integer(list.size()) - 1);
+  if (Value == current) return;
+  list.erase(list.begin() + current);
+  list.insert(list.begin() + Value, this);
+}
+
+void TComponent::InsertComponent(TComponent* AComponent) {
+  AComponent->ValidateContainer(this);
+  // One name once per owner, also for a named component that moves here.
+  if (!AComponent->FName.empty()) {
+    TComponent* same = FindComponent(AComponent->FName);
+    if (same && same != AComponent) DuplicateName(AComponent->FName);
+  }
+  CheckReference(this, AComponent, AComponent->FName);
+  // A component has one owner: moving it takes it from the old one.
+  if (AComponent->FOwner) AComponent->FOwner->RemoveComponent(AComponent);
+  ValidateRename(AComponent, "", AComponent->FName);
+  Insert(AComponent);
+  AComponent->SetReference(true);
+  if (FComponentState.Contains(csDesigning)) AComponent->SetDesigning(true);
+  Notification(AComponent, opInsert);
+}
+
+void TComponent::RemoveComponent(TComponent* AComponent) {
+  ValidateRename(AComponent, AComponent->FName, "");
+  Notification(AComponent, opRemove);
+  AComponent->SetReference(false);
+  Remove(AComponent);
+}
+
+void TComponent::Insert(TComponent* AComponent) {
+  FComponents.push_back(AComponent);
+  AComponent->FOwner = this;
+}
+
+void TComponent::Remove(TComponent* AComponent) {
+  auto it = std::find(FComponents.begin(), FComponents.end(), AComponent);
+  if (it != FComponents.end()) FComponents.erase(it);
+  AComponent->FOwner = nullptr;
+}
+
+void TComponent::ValidateContainer(TComponent* AComponent) { AComponent->ValidateInsert(this); }
+
+void TComponent::ValidateInsert(TComponent*) {}
+
+TPersistent* TComponent::GetOwner() { return FOwner; }
+
+TComponent* TComponent::FindComponent(std::string_view AName) const {
+  if (AName.empty()) return nullptr;
+  for (TComponent* c : FComponents)
+    if (detail::SameName(c->FName, AName)) return c;
+  return nullptr;
+}
+
+// ------------------------------------------------------------ names
+
+void TComponent::SetName(const std::string& NewName) {
+  if (FName == NewName) return;
+  if (!NewName.empty() && !IsValidIdent(NewName))
+    throw EComponentError("'" + NewName + "' is not a valid component name");
+  if (FOwner)
+    FOwner->ValidateRename(this, FName, NewName);
+  else
+    ValidateRename(nullptr, FName, NewName);
+  CheckReference(FOwner, this, NewName);
+  SetReference(false);
+  ChangeName(NewName);
+  SetReference(true);
+}
+
+void TComponent::ChangeName(const std::string& NewName) { FName = NewName; }
+
+void TComponent::ValidateRename(TComponent* AComponent, const std::string& CurName, const std::string& NewName) {
+  if (AComponent && !detail::SameName(CurName, NewName) && AComponent->FOwner == this && FindComponent(NewName))
+    DuplicateName(NewName);
+}
+
+void TComponent::SetReference(bool Enable) {
+  if (!FOwner || FName.empty()) return;
+  SetPublishedField(FOwner, FName, Enable ? this : nullptr);
+}
+
+std::string TComponent::GetNamePath() { return FName; }
+
+// ------------------------------------------------------------ notifications
+
+void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove && AComponent) RemoveFreeNotification(AComponent);
+  // From the last to the first; a component may leave the list meanwhile.
+  for (size_t i = FComponents.size(); i-- > 0;) {
+    FComponents[i]->Notification(AComponent, Operation);
+    if (i > FComponents.size()) i = FComponents.size();
+  }
+}
+
+void TComponent::FreeNotification(TComponent* AComponent) {
+  if (!AComponent || AComponent == this) return;
+  if (!FOwner || AComponent->FOwner != FOwner) {
+    if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent) == FFreeNotifies.end()) {
+      FFreeNotifies.push_back(AComponent);
+      AComponent->FreeNotification(this);
+    }
+  }
+  FComponentState.Include(csFreeNotification);
+}
+
+void TComponent::RemoveFreeNotification(TComponent* AComponent) {
+  if (!AComponent) return;
+  RemoveNotification(AComponent);
+  AComponent->RemoveNotification(this);
+}
+
+void TComponent::RemoveNotification(TComponent* AComponent) {
+  auto it = std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent);
+  if (it != FFreeNotifies.end()) FFreeNotifies.erase(it);
+}
+
+// ------------------------------------------------------------ state
+
+void TComponent::Loaded() { FComponentState.Exclude(csLoading); }
+
+void TComponent::Updating() { FComponentState.Include(csUpdating); }
+
+void TComponent::Updated() { FComponentState.Exclude(csUpdating); }
+
+void TComponent::SetSubComponent(bool IsSubComponent) {
+  if (IsSubComponent)
+    FComponentStyle.Include(csSubComponent);
+  else
+    FComponentStyle.Exclude(csSubComponent);
+}
+
+void TComponent::SetAncestor(bool Value) {
+  if (Value)
+    FComponentState.Include(csAncestor);
+  else
+    FComponentState.Exclude(csAncestor);
+  for (TComponent* c : FComponents) c->SetAncestor(Value);
+}
+
+void TComponent::SetDesigning(bool Value, bool SetChildren) {
+  if (Value)
+    FComponentState.Include(csDesigning);
+  else
+    FComponentState.Exclude(csDesigning);
+  if (SetChildren)
+    for (TComponent* c : FComponents) c->SetDesigning(Value);
+}
+
+void TComponent::SetInline(bool Value) {
+  if (Value)
+    FComponentState.Include(csInline);
+  else
+    FComponentState.Exclude(csInline);
+}
+
+void TComponent::SetDesignInstance(bool Value) {
+  if (Value)
+    FComponentState.Include(csDesignInstance);
+  else
+    FComponentState.Exclude(csDesignInstance);
+}
+
+void TComponent::GetChildren(const TGetChildProc&, TComponent*) {}
+
+TComponent* TComponent::GetChildOwner() { return nullptr; }
+
+TComponent* TComponent::GetChildParent() { return this; }
+
+TComponent* TComponent::GetParentComponent() { return nullptr; }
+
+bool TComponent::HasParent() { return false; }
+
+void TComponent::SetParentComponent(TComponent*) {}
+
+void TComponent::SetChildOrder(TComponent*, Integer) {}
+
+// ------------------------------------------------------------ interfaces
+
+HRESULT TComponent::QueryInterface(const TGUID& iid, void** obj) {
+  if (GetInterfaces<IInterface>(this, iid, obj)) return S_OK;
+  *obj = nullptr;
+  return E_NOINTERFACE;
+}
+
+Integer TComponent::AddRef() { return -1; }
+
+Integer TComponent::Release() { return -1; }
+
+}  // namespace rtl

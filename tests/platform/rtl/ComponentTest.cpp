@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Component.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TypInfo.h"
+
+namespace {
+
+std::vector<std::string> gLog;
+
+// Logs what it hears, under its name.
+class TLogged : public rtl::TComponent {
+  RTL_DECLARE_CLASS(TLogged, rtl::TComponent)
+ public:
+  using TComponent::TComponent;
+  rtl::TComponent* Watched = nullptr;  // cleared when it goes
+
+  void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override {
+    inherited::Notification(AComponent, Operation);
+    gLog.push_back(Label() + (Operation == rtl::opInsert ? " +" : " -") + Label(AComponent));
+    if (Operation == rtl::opRemove && AComponent == Watched) Watched = nullptr;
+  }
+
+ protected:
+  void Destruct() override {
+    // Runs before delete: the owner is still whole, down to its own class.
+    gLog.push_back("destruct " + Label() + (Owner() ? " of " + Owner()->ClassName() : ""));
+    inherited::Destruct();
+  }
+
+ private:
+  std::string Label(rtl::TComponent* c = nullptr) const {
+    if (!c) c = const_cast<TLogged*>(this);
+    return c->Name().empty() ? "?" : c->Name();
+  }
+};
+
+class TButtonLike : public TLogged {
+  RTL_DECLARE_CLASS(TButtonLike, TLogged)
+ public:
+  using TLogged::TLogged;
+};
+
+class TFormLike : public TLogged {
+  RTL_DECLARE_CLASS(TFormLike, TLogged)
+ public:
+  using TLogged::TLogged;
+  TButtonLike* btnTile = nullptr;
+};
+
+// Names itself in Construct(), after its owner took it: the owner's
+// notification and its own reach the most derived classes.
+class TSelfNamed : public TLogged {
+  RTL_DECLARE_CLASS(TSelfNamed, TLogged)
+ public:
+  using TLogged::TLogged;
+
+ protected:
+  void Construct() override {
+    gLog.push_back("construct sees owner " + (Owner() ? Owner()->ClassName() : std::string("none")));
+    inherited::Construct();
+    gLog.push_back("construct sees owner " + (Owner() ? Owner()->ClassName() : std::string("none")));
+  }
+};
+
+constexpr rtl::TFieldEntry kFormFields[] = {rtl::Field<&TFormLike::btnTile>("btnTile")};
+
+template <class T = TLogged>
+T* Make(rtl::TComponent* owner, const std::string& name) {
+  T* c = rtl::Create<T>(owner);
+  c->SetName(name);
+  return c;
+}
+
+class ComponentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rtl::InitializeClasses();
+    rtl::RegisterFields(TFormLike::StaticClass(), kFormFields);
+    gLog.clear();
+  }
+};
+
+}  // namespace
+
+RTL_IMPLEMENT_CLASS(TLogged)
+RTL_IMPLEMENT_CLASS(TButtonLike)
+RTL_IMPLEMENT_CLASS(TFormLike)
+RTL_IMPLEMENT_CLASS(TSelfNamed)
+
+TEST_F(ComponentTest, OwnerTakesTheComponentInConstructReachingTheOverrides) {
+  TFormLike* form = Make<TFormLike>(nullptr, "Form");
+  Make(form, "A");
+  gLog.clear();
+  rtl::Create<TSelfNamed>(form);
+  // Both the owner's override and the new component's own hear of it.
+  EXPECT_EQ(gLog, (std::vector<std::string>{"construct sees owner none", "? +?", "A +?", "Form +?",
+                                            "construct sees owner TFormLike"}));
+  EXPECT_EQ(form->ComponentCount(), 2);
+  form->Free();
+}
+
+TEST_F(ComponentTest, OwnerFreesItsComponentsLastFirstBeforeItIsDeleted) {
+  TFormLike* form = Make<TFormLike>(nullptr, "Form");
+  TLogged* a = Make(form, "A");
+  Make(a, "A1");
+  Make(form, "B");
+  gLog.clear();
+  form->Free();
+  EXPECT_EQ(gLog, (std::vector<std::string>{"destruct Form", "destruct B", "destruct A", "destruct A1"}));
+}
+
+TEST_F(ComponentTest, FreeingAComponentTakesItFromItsOwner) {
+  TFormLike* form = Make<TFormLike>(nullptr, "Form");
+  TLogged* a = Make(form, "A");
+  TLogged* b = Make(form, "B");
+  gLog.clear();
+  a->Free();
+  // Its owner tells every component, the last first, and then itself.
+  EXPECT_EQ(gLog, (std::vector<std::string>{"destruct A of TFormLike", "B -A", "A -A", "Form -A"}));
+  EXPECT_EQ(form->ComponentCount(), 1);
+  EXPECT_EQ(form->Components(0), b);
+  EXPECT_EQ(b->ComponentIndex(), 0);
+  EXPECT_THROW(form->Components(1), rtl::EListError);
+  form->Free();
+}
+
+TEST_F(ComponentTest, FreeNotificationAcrossOwners) {
+  TLogged* watcher = Make(nullptr, "Watcher");
+  TLogged* target = Make(nullptr, "Target");
+  target->FreeNotification(watcher);
+  watcher->Watched = target;
+  EXPECT_TRUE(target->ComponentState().Contains(rtl::csFreeNotification));
+  gLog.clear();
+  target->Free();
+  EXPECT_EQ(gLog, (std::vector<std::string>{"destruct Target", "Watcher -Target"}));
+  EXPECT_EQ(watcher->Watched, nullptr);
+
+  // The link goes both ways: freeing the watcher first leaves nothing
+  // behind that would reach it later.
+  TLogged* other = Make(nullptr, "Other");
+  other->FreeNotification(watcher);
+  watcher->Free();
+  gLog.clear();
+  other->Free();
+  EXPECT_EQ(gLog, (std::vector<std::string>{"destruct Other"}));
+
+  // RemoveFreeNotification undoes it.
+  TLogged* w = Make(nullptr, "W");
+  TLogged* t = Make(nullptr, "T");
+  t->FreeNotification(w);
+  t->RemoveFreeNotification(w);
+  gLog.clear();
+  t->Free();
+  EXPECT_EQ(gLog, (std::vector<std::string>{"destruct T"}));
+  w->Free();
+}
+
+TEST_F(ComponentTest, SiblingsThatAskedHearOfEachOtherWhenTheOwnerGoes) {
+  TFormLike* form = Make<TFormLike>(nullptr, "Form");
+  TLogged* watcher = Make(form, "Watcher");
+  TLogged* target = Make(form, "Target");
+  target->FreeNotification(watcher);
+  watcher->Watched = target;
+  gLog.clear();
+  form->Free();
+  // Target goes first (it is last) and, having asked for it, is removed
+  // with notification; the watcher drops its reference before its turn.
+  EXPECT_EQ(gLog, (std::vector<std::string>{"destruct Form", "Target -Target", "Watcher -Target",
+                                            "Form -Target", "destruct Target", "destruct Watcher"}));
+}
+
+TEST_F(ComponentTest, NamesAreIdentifiersUniquePerOwnerWithoutRegardToCase) {
+  TFormLike* form = Make<TFormLike>(nullptr, "Form");
+  TLogged* a = Make(form, "Alpha");
+  struct Case {
+    const char* name;
+    bool valid;
+  } cases[] = {{"_x1", true}, {"x_Y9", true}, {"", true}, {"1abc", false}, {"a b", false}, {"a.b", false},
+               {"é", false},  {"alpha", false}};
+  TLogged* b = Make(form, "Beta");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.valid) {
+      EXPECT_NO_THROW(b->SetName(c.name));
+      EXPECT_EQ(b->Name(), c.name);
+    } else {
+      EXPECT_THROW(b->SetName(c.name), rtl::EComponentError);
+    }
+  }
+  try {
+    b->SetName("ALPHA");
+    FAIL();
+  } catch (const rtl::EComponentError& e) {
+    EXPECT_EQ(e.Message, "A component named ALPHA already exists");
+  }
+  try {
+    b->SetName("9");
+    FAIL();
+  } catch (const rtl::EComponentError& e) {
+    EXPECT_EQ(e.Message, "'9' is not a valid component name");
+  }
+  a->SetName("ALPHA");  // its own name in another case
+  EXPECT_EQ(form->FindComponent("alpha"), a);
+  EXPECT_EQ(form->FindComponent(""), nullptr);
+  Make(form, "");  // unnamed components do not collide
+  EXPECT_EQ(form->ComponentCount(), 3);
+
+  // A named component cannot move into an owner that has its name.
+  TLogged* stray = Make(nullptr, "Alpha");
+  EXPECT_THROW(form->InsertComponent(stray), rtl::EComponentError);
+  EXPECT_EQ(stray->Owner(), nullptr);
+  stray->Free();
+  form->Free();
+}
+
+TEST_F(ComponentTest, ComponentMovesBetweenOwners) {
+  TFormLike* one = Make<TFormLike>(nullptr, "One");
+  TFormLike* two = Make<TFormLike>(nullptr, "Two");
+  TLogged* a = Make(one, "A");
+  Make(two, "B");
+  Make(two, "C");
+  two->InsertComponent(a);
+  EXPECT_EQ(a->Owner(), two);
+  EXPECT_EQ(one->ComponentCount(), 0);
+  EXPECT_EQ(a->ComponentIndex(), 2);
+  a->SetComponentIndex(-5);
+  EXPECT_EQ(two->Components(0), a);
+  a->SetComponentIndex(99);
+  EXPECT_EQ(two->Components(2), a);
+  one->Free();
+  two->Free();
+}
+
+TEST_F(ComponentTest, PublishedFieldFollowsTheComponentOfItsName) {
+  TFormLike* form = Make<TFormLike>(nullptr, "Form");
+  auto* button = Make<TButtonLike>(form, "btnTile");
+  EXPECT_EQ(form->btnTile, button);
+  button->SetName("btnOther");
+  EXPECT_EQ(form->btnTile, nullptr);
+  button->SetName("BTNTILE");
+  EXPECT_EQ(form->btnTile, button);
+  button->Free();
+  EXPECT_EQ(form->btnTile, nullptr);
+
+  // A component of another class cannot take the field's name.
+  TLogged* plain = Make(form, "plain");
+  EXPECT_THROW(plain->SetName("btnTile"), rtl::EComponentError);
+  EXPECT_EQ(plain->Name(), "plain");
+  EXPECT_EQ(form->btnTile, nullptr);
+  form->Free();
+}
+
+TEST_F(ComponentTest, StateStyleAndNamePath) {
+  TFormLike* form = Make<TFormLike>(nullptr, "Form");
+  TLogged* a = Make(form, "A");
+  TLogged* a1 = Make(a, "A1");
+  EXPECT_EQ(a->ComponentStyle(), rtl::TComponentStyle{rtl::csInheritable});
+  a->SetSubComponent(true);
+  EXPECT_TRUE(a->ComponentStyle().Contains(rtl::csSubComponent));
+
+  form->SetDesigning(true);
+  EXPECT_TRUE(a1->ComponentState().Contains(rtl::csDesigning));
+  TLogged* late = Make(form, "Late");  // joins a designing owner
+  EXPECT_TRUE(late->ComponentState().Contains(rtl::csDesigning));
+  form->SetDesigning(false, false);
+  EXPECT_FALSE(form->ComponentState().Contains(rtl::csDesigning));
+  EXPECT_TRUE(a->ComponentState().Contains(rtl::csDesigning));
+
+  a->Updating();
+  EXPECT_TRUE(a->ComponentState().Contains(rtl::csUpdating));
+  a->Updated();
+  EXPECT_FALSE(a->ComponentState().Contains(rtl::csUpdating));
+
+  EXPECT_EQ(a1->GetNamePath(), "A1");
+  // Name is published but written by the streaming header, not as a property;
+  // Tag is stored unless 0.
+  EXPECT_FALSE(rtl::IsStoredProp(a, "Name"));
+  EXPECT_TRUE(rtl::IsDefaultPropValue(a, rtl::GetPropInfo(a, "Tag")));
+  rtl::SetOrdProp(a, "Tag", -7);
+  EXPECT_EQ(a->Tag(), -7);
+  rtl::SetStrProp(a, "Name", "Renamed");
+  EXPECT_EQ(form->FindComponent("renamed"), a);
+  form->Free();
+}
+
+TEST_F(ComponentTest, ComponentsAnswerIInterfaceWithoutCounting) {
+  TLogged* a = Make(nullptr, "A");
+  rtl::IPtr<rtl::IInterface> intf;
+  ASSERT_TRUE(rtl::Supports(a, intf));
+  EXPECT_EQ(intf->AddRef(), -1);
+  EXPECT_EQ(intf->Release(), -1);
+  intf.Reset();
+  a->Free();  // still its owner's to free
+}
