@@ -5,6 +5,5 @@ namespace win::gdi {
 
 GdiObject* StockFont(int) { return nullptr; }
 int GetFontInfo(GdiObject*, int, void*) { return 0; }
-int GetPenInfo(PenObj*, int, void*) { return 0; }
 
 }  // namespace win::gdi

@@ -293,3 +293,121 @@ constexpr DWORD MAKEROP4(DWORD fore, DWORD back) { return ((back << 8) & 0xFF000
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
 
 }  // namespace win
+
+// ---- pens, lines and shapes --------------------------------------------------------
+namespace win {
+
+constexpr UINT PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_DASHDOTDOT = 4,
+               PS_NULL = 5, PS_INSIDEFRAME = 6, PS_USERSTYLE = 7, PS_ALTERNATE = 8,
+               PS_STYLE_MASK = 0x0F, PS_ENDCAP_ROUND = 0, PS_ENDCAP_SQUARE = 0x100,
+               PS_ENDCAP_FLAT = 0x200, PS_ENDCAP_MASK = 0xF00, PS_JOIN_ROUND = 0,
+               PS_JOIN_BEVEL = 0x1000, PS_JOIN_MITER = 0x2000, PS_JOIN_MASK = 0xF000,
+               PS_COSMETIC = 0, PS_GEOMETRIC = 0x10000, PS_TYPE_MASK = 0xF0000;
+
+struct LOGPEN {
+  UINT lopnStyle = PS_SOLID;
+  POINT lopnWidth;  // x is the width
+  COLORREF lopnColor = 0;
+};
+
+struct EXTLOGPEN {
+  DWORD elpPenStyle = 0;
+  DWORD elpWidth = 0;
+  UINT elpBrushStyle = BS_SOLID;
+  COLORREF elpColor = 0;
+  ULONG_PTR elpHatch = 0;
+  DWORD elpNumEntries = 0;
+  DWORD elpStyleEntry[1] = {0};
+};
+
+// Width 0 draws one pixel wide, as width 1 does.
+HPEN CreatePen(int style, int width, COLORREF color);
+HPEN CreatePenIndirect(const LOGPEN* lp);
+// Solid-colour brushes only; PS_USERSTYLE takes on/off lengths.
+HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount,
+                  const DWORD* styles);
+
+BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old);
+BOOL GetCurrentPositionEx(HDC hdc, LPPOINT pt);
+// Draws from the current position up to, not including, (x, y).
+BOOL LineTo(HDC hdc, int x, int y);
+BOOL Polyline(HDC hdc, const POINT* points, int count);
+BOOL PolylineTo(HDC hdc, const POINT* points, DWORD count);
+BOOL PolyPolyline(HDC hdc, const POINT* points, const DWORD* counts, DWORD polylines);
+// Outlined with the pen and filled with the brush, by the fill mode.
+BOOL Polygon(HDC hdc, const POINT* points, int count);
+BOOL PolyPolygon(HDC hdc, const POINT* points, const INT* counts, int polygons);
+// Right and bottom excluded; without a pen one pixel smaller each way.
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
+BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height);
+
+// Paths: lines, shapes and text between BeginPath and EndPath are recorded
+// instead of drawn.
+BOOL BeginPath(HDC hdc);
+BOOL EndPath(HDC hdc);
+BOOL AbortPath(HDC hdc);
+BOOL CloseFigure(HDC hdc);
+BOOL StrokePath(HDC hdc);
+BOOL FillPath(HDC hdc);
+BOOL StrokeAndFillPath(HDC hdc);
+// In device coordinates; the path is used up.
+HRGN PathToRegion(HDC hdc);
+BOOL SelectClipPath(HDC hdc, int mode);
+
+}  // namespace win
+
+namespace win {
+
+// Source pixels meet the destination through the raster operation;
+// monochrome sources take the destination's text colour for 0 and its
+// background colour for 1, and colour sources drawn on a monochrome
+// destination become white where they equal the source's background colour
+// and black elsewhere.
+BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, DWORD rop);
+// Negative extents mirror; the rectangle runs between x and x + w.
+BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, int wSrc, int hSrc,
+                DWORD rop);
+// The mask (monochrome) picks the foreground operation where it is 1 and
+// the background operation (MAKEROP4) where it is 0.
+BOOL MaskBlt(HDC dst, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, HBITMAP mask,
+             int xMask, int yMask, DWORD rop4);
+// Copies, stretched, every source pixel but those of the key colour.
+BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, int wSrc,
+                    int hSrc, UINT transparent);
+
+constexpr BYTE AC_SRC_OVER = 0x00, AC_SRC_ALPHA = 0x01;
+struct BLENDFUNCTION {
+  BYTE BlendOp = AC_SRC_OVER;
+  BYTE BlendFlags = 0;
+  BYTE SourceConstantAlpha = 255;
+  BYTE AlphaFormat = 0;
+};
+// With AC_SRC_ALPHA the source is premultiplied: d = s*k + d*(1 - sa*k)
+// with k = SourceConstantAlpha/255; otherwise d = s*k + d*(1 - k).
+BOOL AlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, int wSrc, int hSrc,
+                BLENDFUNCTION blend);
+
+using COLOR16 = USHORT;
+struct TRIVERTEX {
+  LONG x = 0;
+  LONG y = 0;
+  COLOR16 Red = 0;
+  COLOR16 Green = 0;
+  COLOR16 Blue = 0;
+  COLOR16 Alpha = 0;
+};
+struct GRADIENT_RECT {
+  ULONG UpperLeft = 0;
+  ULONG LowerRight = 0;
+};
+struct GRADIENT_TRIANGLE {
+  ULONG Vertex1 = 0;
+  ULONG Vertex2 = 0;
+  ULONG Vertex3 = 0;
+};
+constexpr ULONG GRADIENT_FILL_RECT_H = 0, GRADIENT_FILL_RECT_V = 1, GRADIENT_FILL_TRIANGLE = 2;
+BOOL GradientFill(HDC hdc, const TRIVERTEX* vertices, ULONG count, const void* mesh, ULONG meshCount,
+                  ULONG mode);
+
+}  // namespace win
