@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editors/cxRegExpr.h"
+
+using namespace editors;
+
+namespace {
+
+struct Engine {
+  TcxRegExpr* R = rtl::Create<TcxRegExpr>();
+  ~Engine() { R->Free(); }
+  TcxRegExpr* operator->() const { return R; }
+};
+
+// Every error of a failed compile, full texts joined by " | "; "" when the
+// pattern compiles.
+std::string CompileErrors(TcxRegExpr* r, const std::string& pattern) {
+  try {
+    r->Compile(pattern);
+    return "";
+  } catch (const EcxRegExprError& e) {
+    std::string s;
+    for (int i = 0; i < e.Errors->Count(); ++i) s += (i ? " | " : "") + e.Errors->Items(i)->FullText();
+    return s;
+  }
+}
+
+// "full", "partial" (a prefix that can still complete) or "reject@i".
+std::string Feed(TcxRegExpr* r, const std::string& input) {
+  r->Restart();
+  for (size_t i = 0; i < input.size(); ++i) {
+    char c = input[i];
+    if (!r->Advance(c)) return "reject@" + std::to_string(i);
+  }
+  return r->IsFinal() ? "full" : "partial";
+}
+
+TEST(cxRegExpr, CompileErrorsWithTheirPositions) {
+  struct {
+    const char* pattern;
+    const char* errors;
+  } cases[] = {
+      {"  \t\r\n ", "The source stream is empty"},
+      {"", "The source stream is empty"},
+      {"[a", "Line1, Char3: Missing ']'"},
+      {"'abc", "Line1, Char5: Missing ' ' '"},
+      {"a{3", "Line1, Char4: Missing '}'"},
+      {"(a", "Missing ')'"},
+      {"a)", "Unnecessary ')'"},
+      {"[a-c-e]", "Line1, Char5: Illegal '-'"},
+      {"[z-a]", "Line1, Char4: The starting character of the subrange must be less than the finishing one"},
+      {"[a-a]", "Line1, Char4: The starting character of the subrange must be less than the finishing one"},
+      {"[]", "Line1, Char2: Can't create empty enumeration"},
+      {"[^]", "Line1, Char3: Can't create empty enumeration"},
+      {"a**", "Line1, Char3: The '*' quantifier cannot be applied here"},
+      {"a?+", "Line1, Char3: The '+' quantifier cannot be applied here"},
+      {"(a|b?)*", "Line1, Char7: The '*' quantifier cannot be applied here"},
+      {"*a", "Line1, Char1: Illegal quantifier '*'"},
+      {"(?:a)", "Line1, Char2: Illegal quantifier '?'"},
+      {"a{2,1}", "Line1, Char5: Incorrect parameter quantifier"},
+      {"a{,2}", "Line1, Char3: Incorrect parameter quantifier"},
+      {"a{2x}", "Line1, Char4: Illegal 'x'"},
+      {"a?{2}", "Line1, Char3: The parameter quantifier cannot be applied here"},
+      {"{2}", "Line1, Char1: Incorrect parameter quantifier"},
+      {"{2}a{3,1}", "Line1, Char1: Incorrect parameter quantifier | Line1, Char8: Incorrect parameter quantifier"},
+      {"a{x}", "Line1, Char3: Illegal 'x'"},
+      {"a{'}", "Line1, Char3: Illegal ' ' '"},
+      {"(a)\\2", "Line1, Char4: Too big reference number"},
+      {"a|", "The alternative should not be empty"},
+      {"|a", "Line1, Char1: The alternative should not be empty"},
+      {"()", "Line1, Char2: The block should not be empty"},
+      {")(", "Line1, Char1: Illegal ')' | The alternative should not be empty"},
+      {"\\x4", "Line1, Char4: Hexadecimal number expected"},
+      {"\\x4g", "Line1, Char4: Hexadecimal number expected but 'g' found"},
+      {"\\ a", "Line1, Char2: The space character is not allowed after '\\'"},
+      {"ab\r\n[c", "Line2, Char3: Missing ']'"},
+      {"a\r\n\r\n  *+", "Line3, Char4: The '+' quantifier cannot be applied here"},
+  };
+  Engine r;
+  for (const auto& c : cases) {
+    EXPECT_EQ(CompileErrors(r.R, c.pattern), c.errors) << c.pattern;
+    EXPECT_FALSE(r->IsCompiled()) << c.pattern;
+  }
+}
+
+TEST(cxRegExpr, MatchesWholeInputAndTellsViablePrefixes) {
+  struct {
+    const char* pattern;
+    const char* input;
+    const char* result;
+  } cases[] = {
+      {"a b", "ab", "full"},
+      {"'a b'", "a b", "full"},
+      {"'a b'", "ab", "reject@1"},
+      {"''''", "'", "full"},
+      {"\\x41", "A", "full"},
+      {"\\0", "0", "full"},
+      {"\\(\\d\\)", "(1)", "full"},
+      {"abc", "ab", "partial"},
+      {"abc", "abd", "reject@2"},
+      {"abc", "abcd", "reject@3"},
+      {"a{3}", "aaa", "full"},
+      {"a{3}", "aa", "partial"},
+      {"a{3}", "aaaa", "reject@3"},
+      {"a{2,}", "a", "partial"},
+      {"a{2,}", "aaaaa", "full"},
+      {"a{2,4}", "aaaa", "full"},
+      {"a{2,4}", "aaaaa", "reject@4"},
+      {"a{0,2}", "", "partial"},  // a plain group in last place: not passable empty
+      {"a{0,2}", "a", "full"},
+      {"a]}-,^", "a]}-,^", "full"},  // ordinary characters outside sets and braces
+      {"a{0}b", "b", "full"},
+      {"(ab){2}", "abab", "full"},
+      {"(a)\\1", "aa", "full"},
+      {"(a|b)\\1", "ab", "full"},  // a copy of the pattern, not of the text
+      {"(a?)", "", "partial"},      // a plain group is not passable empty
+      {"(a?)", "a", "full"},
+      {"a?", "", "full"},
+      {"x(a?)", "x", "partial"},
+      {"a*?", "", "full"},
+      {"a+*", "aaa", "full"},
+      {"[^abc]", "d", "full"},
+      {"[^abc]", "b", "reject@0"},
+      {"[-a]", "-", "full"},
+      {"[a-]", "-", "full"},
+      {"[a\\-z]", "-", "full"},
+      {"[a\\-z]", "b", "reject@0"},
+      {"[.]", ".", "full"},
+      {"[.]", "x", "reject@0"},
+      {"[\\d_]+", "1_2", "full"},
+      {"[\\1]", "1", "full"},
+      {".", "\x01", "full"},
+      {"a|ab", "a", "full"},
+      {"a|ab", "ab", "full"},
+      {"\\w\\W\\s\\S", "a- x", "full"},
+      {"\\d\\d/\\d\\d", "12/34", "full"},
+      {"\\d\\d:\\d\\d", "12:3", "partial"},
+      {"\\d+\\p\\d", "3.5", "full"},
+      {"(\\d\\d)?/", "/", "full"},
+      {"\\d+", "", "partial"},
+  };
+  Engine r;
+  for (const auto& c : cases) {
+    ASSERT_EQ(CompileErrors(r.R, c.pattern), "") << c.pattern;
+    EXPECT_EQ(Feed(r.R, c.input), c.result) << c.pattern << " on \"" << c.input << '"';
+  }
+}
+
+TEST(cxRegExpr, AutomaticLiteralsAreTypedAndRemoved) {
+  Engine r;
+  std::string typed;
+  int removed = 0;
+  r->OnLiteralInserted = [&](char c) { typed += c; };
+  r->OnLiteralRemoved = [&] { ++removed; };
+  r->SetAutoLiterals(true);
+
+  r->Compile("\\d\\d/\\d\\d");
+  char c = '1';
+  EXPECT_TRUE(r->Advance(c));
+  c = '2';
+  EXPECT_TRUE(r->Advance(c));
+  EXPECT_EQ(typed, "/");
+  EXPECT_TRUE(r->StepBack());  // removes "/" and "2"
+  EXPECT_EQ(removed, 1);
+  c = '3';
+  EXPECT_TRUE(r->Advance(c));  // "13/" now
+  EXPECT_EQ(typed, "//");
+
+  // Forced from the start, and kept once the input is complete.
+  typed.clear();
+  r->SetCaseInsensitive(true);
+  r->Compile("abc");
+  EXPECT_EQ(typed, "abc");
+  EXPECT_TRUE(r->IsFinal());
+
+  typed.clear();
+  r->SetCaseInsensitive(false);
+  r->Compile("a|ab");
+  EXPECT_EQ(typed, "a");
+  EXPECT_TRUE(r->IsFinal());  // no "b": the input is already complete
+
+  typed.clear();
+  r->Compile("(\\d\\d)?/");
+  EXPECT_EQ(typed, "");  // a digit or the separator may come next
+
+  // Turning them on after the compile inserts at once.
+  typed.clear();
+  r->SetAutoLiterals(false);
+  r->Compile("'('\\d");
+  EXPECT_EQ(typed, "");
+  r->SetAutoLiterals(true);
+  EXPECT_EQ(typed, "(");
+  EXPECT_FALSE(r->AtStart());
+}
+
+TEST(cxRegExpr, CaseInsensitiveSymbolsTakeThePatternsCase) {
+  Engine r;
+  r->SetCaseInsensitive(true);
+  r->Compile("[a-z]");
+  EXPECT_EQ(Feed(r.R, "A"), "reject@0");  // ranges ignore the flag
+  r->Compile("[abc]");
+  char c = 'A';
+  EXPECT_TRUE(r->Advance(c));
+  EXPECT_EQ(c, 'a');
+  r->Compile("\xe9t\xe9");  // Windows-1252 letters fold too
+  EXPECT_EQ(Feed(r.R, "\xc9T\xc9"), "full");
+  // Every alternative sees the character as typed: 'a' turning "A" into
+  // "a" must not hide it from [A-Z].
+  r->Compile("(aX|[A-Z]Y)");
+  EXPECT_EQ(Feed(r.R, "AY"), "full");
+  EXPECT_EQ(Feed(r.R, "Ax"), "full");
+  r->SetCaseInsensitive(false);
+  EXPECT_EQ(Feed(r.R, "ax"), "reject@1");
+}
+
+TEST(cxRegExpr, StepBackRestartAndAcceptedText) {
+  Engine r;
+  r->Compile("\\d+");
+  EXPECT_TRUE(r->AtStart());
+  EXPECT_FALSE(r->StepBack());
+  EXPECT_EQ(r->AcceptedText("1x2"), "12");
+  EXPECT_TRUE(r->IsFinal());
+  EXPECT_TRUE(r->StepBack());
+  EXPECT_TRUE(r->StepBack());
+  EXPECT_TRUE(r->AtStart());
+  EXPECT_FALSE(r->IsFinal());
+  char c = '5';
+  EXPECT_TRUE(r->Advance(c));
+  r->Restart();
+  EXPECT_TRUE(r->AtStart());
+  EXPECT_FALSE(r->StepBack());
+
+  // A rejected character changes nothing.
+  r->Compile("ab");
+  c = 'a';
+  EXPECT_TRUE(r->Advance(c));
+  c = 'x';
+  EXPECT_FALSE(r->Advance(c));
+  c = 'b';
+  EXPECT_TRUE(r->Advance(c));
+  EXPECT_TRUE(r->IsFinal());
+}
+
+TEST(cxRegExpr, MatchingBeforeACompileIsRefused) {
+  Engine r;
+  char c = 'a';
+  try {
+    r->Advance(c);
+    FAIL();
+  } catch (const EcxEditError& e) {
+    EXPECT_STREQ(e.what(), "Regular expression is not compiled");
+  }
+  EXPECT_THROW(r->IsFinal(), EcxEditError);
+  EXPECT_NE(CompileErrors(r.R, "[a"), "");
+  EXPECT_THROW(r->StepBack(), EcxEditError);
+  // A failed compile after a good one leaves the engine uncompiled.
+  r->Compile("a");
+  EXPECT_TRUE(r->IsCompiled());
+  EXPECT_EQ(r->Source(), "a");
+  EXPECT_NE(CompileErrors(r.R, "a|"), "");
+  EXPECT_FALSE(r->IsCompiled());
+  EXPECT_EQ(r->Source(), "");
+  EXPECT_EQ(r->Errors()->Count(), 1);
+}
+
+// Patterns that would loop forever, touch freed memory or grow without
+// bound are refused or handled.
+TEST(cxRegExpr, HostilePatternsAreRefusedOrSafe) {
+  Engine r;
+  for (const char* p : {"(a?){1,}", "(a*){0,}", "(a|b?){2,}", "((a?)){3,}", "(a?b?){1,}"})
+    EXPECT_EQ(CompileErrors(r.R, p), "Line1, Char" + std::to_string(std::string(p).find('{') + 1) +
+                                          ": The parameter quantifier cannot be applied here")
+        << p;
+  // Bounded repetitions of such groups stay legal.
+  ASSERT_EQ(CompileErrors(r.R, "(a?){2,3}"), "");
+  EXPECT_EQ(Feed(r.R, "aa"), "full");
+
+  EXPECT_EQ(CompileErrors(r.R, "a{256}"), "Line1, Char3: Incorrect parameter quantifier");
+  EXPECT_EQ(CompileErrors(r.R, "a{99999999999999999999}"), "Line1, Char3: Incorrect parameter quantifier");
+  ASSERT_EQ(CompileErrors(r.R, "a{255}"), "");
+  EXPECT_EQ(Feed(r.R, std::string(255, 'a')), "full");
+  EXPECT_EQ(CompileErrors(r.R, "((a{200}){200}){200}"),
+            "Line1, Char10: The regular expression is too complex | "
+            "Line1, Char16: The regular expression is too complex");
+  EXPECT_EQ(CompileErrors(r.R, std::string(300, '(') + "a" + std::string(300, ')')).substr(0, 14), "Line1, Char201");
+  EXPECT_NE(CompileErrors(r.R, "a+" + std::string(5000, '?')), "");
+
+  // A reference to a group that a repetition replaced copies the group as
+  // it was written.
+  ASSERT_EQ(CompileErrors(r.R, "(ab){2}\\1"), "");
+  EXPECT_EQ(Feed(r.R, "ababab"), "full");
+  ASSERT_EQ(CompileErrors(r.R, "(a(b)\\2){1,2}\\2\\1"), "");
+  EXPECT_EQ(Feed(r.R, "abbbabb"), "full");
+  // A reference inside its own group copies what the group held so far.
+  ASSERT_EQ(CompileErrors(r.R, "(a\\1)"), "");
+  EXPECT_EQ(Feed(r.R, "aa"), "full");
+
+  // Duplicated paths do not multiply the state sets.
+  ASSERT_EQ(CompileErrors(r.R, "((a|a)|(a|a))+((a|a)|(a|a))+"), "");
+  EXPECT_EQ(Feed(r.R, std::string(2000, 'a')), "full");
+}
+
+}  // namespace
