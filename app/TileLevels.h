@@ -1,0 +1,66 @@
+// The pyramid described before any tile is written: how many coarser levels
+// there are, how many tiles each level has, and the folders and names of
+// the tiles of every layout. Folder names end in "/".
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/rtl/SysTypes.h"
+
+namespace app {
+
+struct TLevelInfo {
+  rtl::Cardinal Tiles = 0;  // Cols x Rows
+  rtl::Cardinal Cols = 0;
+  rtl::Cardinal Rows = 0;
+};
+
+// Indexed by level, 0 being the coarsest; a side of 1000000 pixels has at
+// most 20 coarser levels, so 21 entries.
+constexpr int MaxLevelEntries = 21;
+using TLevelTable = std::array<TLevelInfo, MaxLevelEntries>;
+
+// How often the larger side can be halved (remainder dropped) while it
+// exceeds Limit. With Limit 0 that is the bit length of the larger side.
+rtl::Integer CountLevels(rtl::Cardinal Width, rtl::Cardinal Height, rtl::Cardinal Limit);
+
+// The Deep Zoom level count: ceil(log2(larger side)), the convention every
+// Deep Zoom viewer applies to a descriptor's size; a 1x1 image has only
+// level 0.
+rtl::Integer DeepZoomLevelCount(rtl::Cardinal Width, rtl::Cardinal Height);
+
+// Entry F (Levels down to 0) describes the image halved Levels - F times:
+// ceil(W' / TileSize) x ceil(H' / TileSize) tiles. Raises ERangeError when
+// Levels does not fit the table or TileSize is 0.
+void FillLevelTable(TLevelTable& Table, rtl::Integer Levels, rtl::Cardinal Width,
+                    rtl::Cardinal Height, rtl::Cardinal TileSize);
+
+// The tiles of entries 0..Levels together.
+rtl::Int64 CountTableTiles(const TLevelTable& Table, rtl::Integer Levels);
+
+// Zoomify tiles are numbered through the whole pyramid from the coarsest
+// level, row by row, 256 to a "TileGroup<n>" folder under Base. The folder
+// is created when missing.
+std::string ZoomifyTileFolder(const TLevelTable& Table, const std::string& Base,
+                              rtl::Integer Level, rtl::Cardinal XPlus1, rtl::Cardinal YPlus1);
+
+// Base + the level number, created when missing.
+std::string DeepZoomLevelFolder(const std::string& Base, rtl::Integer Level);
+
+// Tile paths without extension (x, y 0-based within the level).
+// PanoJS: Base is the output folder + "img/" + the input's name + "_".
+std::string PanoJsTileBase(const std::string& Base, rtl::Integer Level, rtl::Integer X,
+                           rtl::Integer Y);
+// Zoomify: Base is the output folder + "img/"; creates the group folder.
+std::string ZoomifyTileBase(const TLevelTable& Table, const std::string& Base, rtl::Integer Level,
+                            rtl::Integer X, rtl::Integer Y);
+// Deep Zoom: Base is the tile root ".../img_files/"; creates the level folder.
+std::string DeepZoomTileBase(const std::string& Base, rtl::Integer Level, rtl::Integer X,
+                             rtl::Integer Y);
+
+// Creates the folder when it does not exist yet (its parent must exist).
+// Raises EInOutError with the system's reason when it cannot.
+void EnsureFolder(const std::string& Folder);
+
+}  // namespace app

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "platform/framework/Graphics.h"
+#include "platform/framework/Jpeg.h"
+#include "support/ExternalTool.h"
+#include "support/FileSizeLimit.h"
+
+namespace {
+
+using gui::TBitmap;
+using gui::TJPEGImage;
+using testsupport::ReadFileBytes;
+using testsupport::RunTool;
+using testsupport::ScratchFolder;
+
+template <class T>
+struct Owned {
+  T* Obj = rtl::Create<T>();
+  ~Owned() { Obj->Free(); }
+  T* operator->() { return Obj; }
+};
+
+uint8_t PatternR(int x, int y) { return uint8_t(x * 7 + y * 3); }
+uint8_t PatternG(int x, int y) { return uint8_t(x * x + y); }
+uint8_t PatternB(int x, int y) { return uint8_t((x ^ y) * 5); }
+
+// Fills a bitmap of 24 or 32 bits with the pattern and writes the same
+// pixels as a binary PPM for cjpeg.
+void FillPattern(TBitmap* bmp, int bytesPerPixel, const std::string& ppmPath) {
+  std::string ppm = "P6\n" + std::to_string(bmp->Width()) + " " + std::to_string(bmp->Height()) +
+                    "\n255\n";
+  for (int y = 0; y < bmp->Height(); ++y) {
+    uint8_t* row = bmp->ScanLine(y);
+    for (int x = 0; x < bmp->Width(); ++x) {
+      uint8_t* p = row + x * bytesPerPixel;
+      p[0] = PatternB(x, y);
+      p[1] = PatternG(x, y);
+      p[2] = PatternR(x, y);
+      ppm += char(PatternR(x, y));
+      ppm += char(PatternG(x, y));
+      ppm += char(PatternB(x, y));
+    }
+  }
+  testsupport::WriteFileBytes(ppmPath, ppm);
+}
+
+TEST(Bitmap, RowsArePaddedZeroedAndKeptWhenResized) {
+  Owned<TBitmap> bmp;
+  bmp->SetPixelFormat(gui::pf24bit);
+  bmp->SetSize(5, 3);
+  EXPECT_EQ(bmp->RowStride(), 16u);  // 15 bytes padded to 16
+  EXPECT_EQ(bmp->ScanLine(1) - bmp->ScanLine(0), 16);
+  for (int y = 0; y < 3; ++y)
+    for (size_t i = 0; i < 15; ++i) EXPECT_EQ(bmp->ScanLine(y)[i], 0);
+  bmp->ScanLine(2)[14] = 0xAB;
+  bmp->SetSize(8, 4);
+  EXPECT_EQ(bmp->ScanLine(2)[14], 0xAB);
+  EXPECT_EQ(bmp->ScanLine(3)[0], 0);
+  EXPECT_EQ(bmp->ScanLine(2)[23], 0);  // the new columns start at zero
+  EXPECT_THROW(bmp->ScanLine(4), gui::EInvalidGraphicOperation);
+  EXPECT_THROW(bmp->ScanLine(-1), gui::EInvalidGraphicOperation);
+}
+
+TEST(Bitmap, KeepsThePictureBetween24And32Bits) {
+  Owned<TBitmap> bmp;
+  bmp->SetPixelFormat(gui::pf24bit);
+  bmp->SetSize(2, 1);
+  std::memcpy(bmp->ScanLine(0), "\x01\x02\x03\x04\x05\x06", 6);
+  bmp->SetPixelFormat(gui::pf32bit);
+  EXPECT_EQ(std::memcmp(bmp->ScanLine(0), "\x01\x02\x03\x00\x04\x05\x06\x00", 8), 0);
+  bmp->SetPixelFormat(gui::pf24bit);
+  EXPECT_EQ(std::memcmp(bmp->ScanLine(0), "\x01\x02\x03\x04\x05\x06", 6), 0);
+  Owned<TBitmap> copy;
+  copy->Assign(bmp.Obj);
+  EXPECT_EQ(copy->Width(), 2);
+  EXPECT_EQ(copy->PixelFormat(), gui::pf24bit);
+  EXPECT_EQ(std::memcmp(copy->ScanLine(0), "\x01\x02\x03\x04\x05\x06", 6), 0);
+}
+
+// The tile encoder must produce exactly what cjpeg makes of the same
+// pixels, at any quality and for odd sizes (partial MCUs).
+TEST(JPEGImage, EqualsCjpegBaselineOfTheSamePixels) {
+  ScratchFolder dir;
+  struct Case {
+    int w, h, quality, bytesPerPixel;
+  };
+  for (const Case& c : {Case{37, 21, 90, 3}, Case{256, 256, 100, 3}, Case{1, 1, 5, 3},
+                        Case{100, 50, 75, 4}}) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " q" << c.quality << " bpp "
+                                    << c.bytesPerPixel);
+    Owned<TBitmap> bmp;
+    bmp->SetPixelFormat(c.bytesPerPixel == 3 ? gui::pf24bit : gui::pf32bit);
+    bmp->SetSize(c.w, c.h);
+    FillPattern(bmp.Obj, c.bytesPerPixel, dir / "in.ppm");
+    Owned<TJPEGImage> jpg;
+    jpg->Assign(bmp.Obj);
+    jpg->SetCompressionQuality(c.quality);
+    EXPECT_EQ(jpg->Width(), c.w);
+    jpg->SaveToFile(dir / "ours.jpg");
+    ASSERT_TRUE(RunTool("cjpeg", "libjpeg-turbo-progs",
+                        "-quality " + std::to_string(c.quality) + " -baseline -outfile " +
+                            (dir / "ref.jpg") + " " + (dir / "in.ppm")));
+    const std::string ours = ReadFileBytes(dir / "ours.jpg");
+    ASSERT_FALSE(ours.empty());
+    EXPECT_TRUE(ours == ReadFileBytes(dir / "ref.jpg"));
+  }
+}
+
+TEST(JPEGImage, CopiesThePixelsWhenAssigned) {
+  ScratchFolder dir;
+  Owned<TBitmap> bmp;
+  bmp->SetPixelFormat(gui::pf24bit);
+  bmp->SetSize(16, 16);
+  FillPattern(bmp.Obj, 3, dir / "in.ppm");
+  Owned<TJPEGImage> jpg;
+  jpg->Assign(bmp.Obj);
+  jpg->SetCompressionQuality(80);
+  jpg->SaveToFile(dir / "a.jpg");
+  bmp->ScanLine(0)[0] ^= 0xFF;  // later changes to the bitmap do not reach the picture
+  jpg->SaveToFile(dir / "b.jpg");
+  EXPECT_EQ(ReadFileBytes(dir / "a.jpg"), ReadFileBytes(dir / "b.jpg"));
+  jpg->SetCompressionQuality(0);
+  EXPECT_EQ(jpg->CompressionQuality(), 1);
+  jpg->SetCompressionQuality(250);
+  EXPECT_EQ(jpg->CompressionQuality(), 100);
+}
+
+TEST(JPEGImage, FailuresRaiseAndLeaveNoFile) {
+  ScratchFolder dir;
+  Owned<TJPEGImage> jpg;
+  EXPECT_THROW(jpg->SaveToFile(dir / "empty.jpg"), gui::EInvalidGraphic);
+  Owned<TBitmap> bmp;
+  bmp->SetPixelFormat(gui::pf24bit);
+  bmp->SetSize(8, 8);
+  jpg->Assign(bmp.Obj);
+  EXPECT_THROW(jpg->SaveToFile(dir / "missing/x.jpg"), rtl::EFCreateError);
+  // A full disk: with the file-size limit at 1 KB, libjpeg's write error
+  // comes back as an exception through its error exit, and the partial file
+  // is removed.
+  Owned<TBitmap> big;
+  big->SetPixelFormat(gui::pf24bit);
+  big->SetSize(512, 512);
+  FillPattern(big.Obj, 3, dir / "in.ppm");
+  jpg->Assign(big.Obj);
+  {
+    testsupport::FileSizeLimit limit(1024);
+    EXPECT_THROW(jpg->SaveToFile(dir / "full.jpg"), gui::EJPEG);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "full.jpg"));
+  Owned<TBitmap> gray;
+  gray->SetPixelFormat(gui::pf8bit);
+  gray->SetSize(4, 4);
+  EXPECT_THROW(jpg->Assign(gray.Obj), gui::EInvalidGraphic);
+}
+
+}  // namespace
