@@ -1,0 +1,217 @@
+// A generated cross-check of the mask engine against PCRE2 on the part of
+// the dialect both speak: literals, ., \d, sets with ranges, groups,
+// alternatives, ? * + and counted repetitions. PCRE2 is the reference for
+// full matches (anchored, \z) and for viable prefixes (hard partial
+// matches).
+//
+// The generator keeps out what the dialect defines differently: a plain
+// group that can match empty (it never makes the input before it
+// complete), counts starting at 0 (they make such a group), back-references,
+// case-insensitive ranges and the locale atoms.
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "editors/cxRegExpr.h"
+
+using namespace editors;
+
+namespace {
+
+struct Pattern {
+  std::string Ours, Pcre;
+  bool Nullable = false;
+};
+
+class Generator {
+ public:
+  explicit Generator(uint32_t seed) : FRandom(seed) {}
+
+  Pattern Alternatives(int depth) {
+    Pattern p = Sequence(depth);
+    const int more = Pick(4) == 0 ? 1 : 0;
+    for (int i = 0; i < more; ++i) {
+      const Pattern q = Sequence(depth);
+      p.Ours += "|" + q.Ours;
+      p.Pcre += "|" + q.Pcre;
+      p.Nullable = p.Nullable || q.Nullable;
+    }
+    return p;
+  }
+
+ private:
+  int Pick(int n) { return int(FRandom() % uint32_t(n)); }
+  char Letter() { return "01ab"[Pick(4)]; }
+
+  Pattern Sequence(int depth) {
+    Pattern p;
+    p.Nullable = true;
+    const int items = 1 + Pick(3);
+    for (int i = 0; i < items; ++i) {
+      const Pattern q = Item(depth);
+      p.Ours += q.Ours;
+      p.Pcre += q.Pcre;
+      p.Nullable = p.Nullable && q.Nullable;
+    }
+    return p;
+  }
+
+  Pattern Item(int depth) {
+    Pattern a = Atom(depth);
+    if (a.Nullable) {
+      // Only ? may follow an empty-matching group here.
+      a.Ours += "?";
+      a.Pcre += "?";
+      return a;
+    }
+    switch (Pick(9)) {
+      case 0: return Quantify(a, "?", true);
+      case 1: return Quantify(a, "*", true);
+      case 2: return Quantify(a, "+", false);
+      case 3: {
+        const int n = 1 + Pick(3);
+        return Quantify(a, "{" + std::to_string(n) + "}", false);
+      }
+      case 4: {
+        const int n = 1 + Pick(2);
+        return Quantify(a, "{" + std::to_string(n) + ",}", false);
+      }
+      case 5: {
+        const int n = 1 + Pick(2);
+        const int m = n + Pick(3);
+        return Quantify(a, "{" + std::to_string(n) + "," + std::to_string(m) + "}", false);
+      }
+      default: return a;
+    }
+  }
+
+  static Pattern Quantify(Pattern a, const std::string& q, bool nullable) {
+    a.Ours += q;
+    a.Pcre += q;
+    a.Nullable = nullable;
+    return a;
+  }
+
+  Pattern Atom(int depth) {
+    const int kind = Pick(depth < 3 ? 6 : 4);
+    switch (kind) {
+      case 0: {
+        const char c = Letter();
+        return {std::string(1, c), std::string(1, c), false};
+      }
+      // PCRE2 10.42 misses the partial match of a bare "." under a count
+      // ("0" against .{2}); a group around it is read correctly.
+      case 1: return {".", "(?:.)", false};
+      case 2: return {"\\d", "\\d", false};
+      case 3: {
+        std::string s = Pick(3) == 0 ? "[^" : "[";
+        const int members = 1 + Pick(3);
+        for (int i = 0; i < members; ++i) {
+          if (Pick(2) == 0) {
+            s += Letter();
+          } else {
+            const int lo = Pick(3), hi = lo + 1 + Pick(3 - lo);
+            s += std::string(1, "01ab"[lo]) + "-" + "01ab"[hi];
+          }
+        }
+        s += "]";
+        return {s, s, false};
+      }
+      default: {
+        const Pattern inner = Alternatives(depth + 1);
+        return {"(" + inner.Ours + ")", "(?:" + inner.Pcre + ")", inner.Nullable};
+      }
+    }
+  }
+
+  std::mt19937 FRandom;
+};
+
+class PcreReference {
+ public:
+  explicit PcreReference(const std::string& pattern) {
+    const std::string whole = "(?:" + pattern + ")\\z";
+    int error;
+    PCRE2_SIZE offset;
+    FCode = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(whole.c_str()), whole.size(), PCRE2_DOTALL, &error,
+                          &offset, nullptr);
+    FData = FCode ? pcre2_match_data_create_from_pattern(FCode, nullptr) : nullptr;
+  }
+  ~PcreReference() {
+    pcre2_match_data_free(FData);
+    pcre2_code_free(FCode);
+  }
+  bool Valid() const { return FCode != nullptr; }
+  bool Full(const std::string& s) { return Run(s, PCRE2_ANCHORED) >= 0; }
+  bool Viable(const std::string& s) {
+    const int rc = Run(s, PCRE2_ANCHORED | PCRE2_PARTIAL_HARD);
+    return rc >= 0 || rc == PCRE2_ERROR_PARTIAL;
+  }
+
+ private:
+  int Run(const std::string& s, uint32_t options) {
+    return pcre2_match(FCode, reinterpret_cast<PCRE2_SPTR>(s.data()), s.size(), 0, options, FData, nullptr);
+  }
+  pcre2_code* FCode = nullptr;
+  pcre2_match_data* FData = nullptr;
+};
+
+// Walks every input over the alphabet up to MaxLength characters, typing
+// and stepping back, and compares each prefix with the reference.
+struct Walker {
+  TcxRegExpr* R;
+  PcreReference& Ref;
+  const std::string& Label;
+  int Mismatches = 0;
+  static constexpr size_t MaxLength = 4;
+
+  void Walk(std::string& input) {
+    if (R->IsFinal() != Ref.Full(input)) Report("complete", input);
+    if (input.size() == MaxLength) return;
+    for (char c : std::string("01ab2")) {
+      char typed = c;
+      const bool advanced = R->Advance(typed);
+      input += c;
+      if (advanced != Ref.Viable(input)) Report("viable", input);
+      if (advanced) {
+        Walk(input);
+        ASSERT_TRUE(R->StepBack());
+      }
+      input.pop_back();
+    }
+  }
+  void Report(const char* what, const std::string& input) {
+    if (++Mismatches <= 5) ADD_FAILURE() << Label << ": " << what << " differs on \"" << input << '"';
+  }
+};
+
+TEST(cxRegExprPcre, GeneratedPatternsAgreeWithPcre2) {
+  TcxRegExpr* r = rtl::Create<TcxRegExpr>();
+  Generator gen(20240611);
+  int compared = 0;
+  for (int i = 0; i < 10000; ++i) {
+    const Pattern p = gen.Alternatives(0);
+    const std::string label = "pattern " + std::to_string(i) + " " + p.Ours;
+    try {
+      r->Compile(p.Ours);
+    } catch (const EcxRegExprError& e) {
+      ADD_FAILURE() << label << ": " << e.Errors->Items(0)->FullText();
+      continue;
+    }
+    PcreReference ref(p.Pcre);
+    ASSERT_TRUE(ref.Valid()) << p.Pcre;
+    Walker w{r, ref, label};
+    std::string input;
+    w.Walk(input);
+    EXPECT_EQ(w.Mismatches, 0) << label;
+    ++compared;
+  }
+  EXPECT_EQ(compared, 10000);
+  r->Free();
+}
+
+}  // namespace
