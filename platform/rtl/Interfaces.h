@@ -50,16 +50,22 @@ class IInterface {
 
 using IUnknown = IInterface;
 
+namespace detail {
+template <class I, class Self>
+bool TryInterface(Self* self, const TGUID& iid, void** obj) {
+  if (iid != I::IID) return false;
+  I* intf = self;
+  *obj = intf;
+  intf->AddRef();
+  return true;
+}
+}  // namespace detail
+
 // For QueryInterface implementations: when iid names one of I..., stores
 // self as that interface in *obj, counts it and answers true.
 template <class... I, class Self>
 bool GetInterfaces(Self* self, const TGUID& iid, void** obj) {
-  bool found = false;
-  ((!found && iid == I::IID
-        ? (*obj = static_cast<I*>(self), static_cast<I*>(self)->AddRef(), found = true)
-        : false),
-   ...);
-  return found;
+  return (detail::TryInterface<I>(self, iid, obj) || ...);
 }
 
 // A counted interface reference: copying counts, destruction releases.
