@@ -17,6 +17,14 @@ bool IsValidIdent(std::string_view s) {
   return std::all_of(s.begin() + 1, s.end(), [&](char c) { return alpha(c) || (c >= '0' && c <= '9'); });
 }
 
+template <class E>
+void Put(Set<E>& set, E item, bool present) {
+  if (present)
+    set.Include(item);
+  else
+    set.Exclude(item);
+}
+
 [[noreturn]] void DuplicateName(const std::string& name) {
   throw EComponentError("A component named " + name + " already exists");
 }
@@ -231,41 +239,26 @@ void TComponent::Updating() { FComponentState.Include(csUpdating); }
 void TComponent::Updated() { FComponentState.Exclude(csUpdating); }
 
 void TComponent::SetSubComponent(bool IsSubComponent) {
-  if (IsSubComponent)
-    FComponentStyle.Include(csSubComponent);
-  else
-    FComponentStyle.Exclude(csSubComponent);
+  Put(FComponentStyle, csSubComponent, IsSubComponent);
 }
 
 void TComponent::SetAncestor(bool Value) {
-  if (Value)
-    FComponentState.Include(csAncestor);
-  else
-    FComponentState.Exclude(csAncestor);
+  Put(FComponentState, csAncestor, Value);
   for (TComponent* c : FComponents) c->SetAncestor(Value);
 }
 
 void TComponent::SetDesigning(bool Value, bool SetChildren) {
-  if (Value)
-    FComponentState.Include(csDesigning);
-  else
-    FComponentState.Exclude(csDesigning);
+  Put(FComponentState, csDesigning, Value);
   if (SetChildren)
     for (TComponent* c : FComponents) c->SetDesigning(Value);
 }
 
 void TComponent::SetInline(bool Value) {
-  if (Value)
-    FComponentState.Include(csInline);
-  else
-    FComponentState.Exclude(csInline);
+  Put(FComponentState, csInline, Value);
 }
 
 void TComponent::SetDesignInstance(bool Value) {
-  if (Value)
-    FComponentState.Include(csDesignInstance);
-  else
-    FComponentState.Exclude(csDesignInstance);
+  Put(FComponentState, csDesignInstance, Value);
 }
 
 void TComponent::GetChildren(const TGetChildProc&, TComponent*) {}

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/rtl/Variant.h"
+
 namespace rtl {
 
 namespace detail {
@@ -365,14 +367,15 @@ void SetInterfaceProp(TObject* instance, std::string_view name, const IPtr<IInte
   SetInterfaceProp(instance, Require(instance, name), value);
 }
 
-void GetVariantProp(TObject* instance, const TPropInfo* prop, Variant& value) {
-  CheckKind(prop, {tkVariant});
-  prop->Get(instance, &value);
+Variant GetVariantProp(TObject* instance, const TPropInfo* prop) { return GetValue<Variant>(instance, prop, tkVariant); }
+Variant GetVariantProp(TObject* instance, std::string_view name) {
+  return GetVariantProp(instance, Require(instance, name));
 }
 void SetVariantProp(TObject* instance, const TPropInfo* prop, const Variant& value) {
-  CheckKind(prop, {tkVariant});
-  CheckWritable(prop);
-  prop->Set(instance, &value);
+  SetValue(instance, prop, tkVariant, value);
+}
+void SetVariantProp(TObject* instance, std::string_view name, const Variant& value) {
+  SetVariantProp(instance, Require(instance, name), value);
 }
 
 bool IsStoredProp(TObject* instance, const TPropInfo* prop) {
@@ -400,6 +403,8 @@ bool IsDefaultPropValue(TObject* instance, const TPropInfo* prop) {
       return !GetMethodProp(instance, prop);
     case tkInterface:
       return !GetInterfaceProp(instance, prop);
+    case tkVariant:
+      return GetVariantProp(instance, prop).IsEmpty();
     default:
       return false;
   }

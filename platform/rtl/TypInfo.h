@@ -683,14 +683,17 @@ IPtr<IInterface> GetInterfaceProp(TObject* instance, std::string_view name);
 void SetInterfaceProp(TObject* instance, const TPropInfo* prop, const IPtr<IInterface>& value);
 void SetInterfaceProp(TObject* instance, std::string_view name, const IPtr<IInterface>& value);
 
-void GetVariantProp(TObject* instance, const TPropInfo* prop, Variant& value);
+// (Include platform/rtl/Variant.h to call these.)
+Variant GetVariantProp(TObject* instance, const TPropInfo* prop);
+Variant GetVariantProp(TObject* instance, std::string_view name);
 void SetVariantProp(TObject* instance, const TPropInfo* prop, const Variant& value);
+void SetVariantProp(TObject* instance, std::string_view name, const Variant& value);
 
 bool IsStoredProp(TObject* instance, const TPropInfo* prop);
 bool IsStoredProp(TObject* instance, std::string_view name);
 // Whether the value equals what a reader starts from: an ordinal equal to
-// its default, an empty string, zero, no object, no method, no interface.
-// Ordinals without a default are never default. (Variants: false.)
+// its default, an empty string, zero, no object, no method, no interface,
+// an empty variant. Ordinals without a default are never default.
 bool IsDefaultPropValue(TObject* instance, const TPropInfo* prop);
 
 // ------------------------------------------------ methods and fields

@@ -8,6 +8,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Method.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/rtl/Variant.h"
 
 namespace {
 
@@ -67,6 +68,8 @@ class TWidget : public rtl::TComponent {
   void SetOnSize(const TSizeEvent& v) { FOnSize = v; }
   rtl::IPtr<IGreeter> Greeter() const { return FGreeter; }
   void SetGreeter(const rtl::IPtr<IGreeter>& v) { FGreeter = v; }
+  const rtl::Variant& Value() const { return FValue; }
+  void SetValue(const rtl::Variant& v) { FValue = v; }
   rtl::Integer Count() const { return 3; }
   bool IsCaptionStored() const { return FCaption != "skip"; }
 
@@ -89,6 +92,7 @@ class TWidget : public rtl::TComponent {
   rtl::TNotifyEvent FOnClick;
   TSizeEvent FOnSize;
   rtl::IPtr<IGreeter> FGreeter;
+  rtl::Variant FValue;
 };
 
 // Publishes Width again with another default, and adds one property.
@@ -127,6 +131,7 @@ constexpr rtl::TPropInfo kWidgetProps[] = {
     rtl::Prop<&TWidget::OnClick, &TWidget::SetOnClick>("OnClick"),
     rtl::Prop<&TWidget::OnSize, &TWidget::SetOnSize>("OnSize"),
     rtl::Prop<&TWidget::Greeter, &TWidget::SetGreeter>("Greeter"),
+    rtl::Prop<&TWidget::Value, &TWidget::SetValue>("Value"),
     rtl::Prop<&TWidget::Count>("Count"),
     rtl::Prop<&TWidget::Flags, &TWidget::Flags>("Flags", 0u),
 };
@@ -192,6 +197,7 @@ TEST_F(TypInfoTest, TableCarriesKindsTypesDefaultsAndStoredRules) {
       {"Buddy", rtl::tkClass, "TComponent", false, 0, true},
       {"OnClick", rtl::tkMethod, "", false, 0, true},
       {"Greeter", rtl::tkInterface, "", false, 0, true},
+      {"Value", rtl::tkVariant, "Variant", false, 0, true},
       {"Count", rtl::tkInteger, "Integer", false, 0, false},
       {"Flags", rtl::tkInteger, "Cardinal", true, 0, true},
   };
@@ -213,7 +219,8 @@ TEST_F(TypInfoTest, TableCarriesKindsTypesDefaultsAndStoredRules) {
   EXPECT_EQ(rtl::GetObjectPropClass(rtl::GetPropInfo(w, "Buddy")), &rtl::TComponent::StaticClass());
 
   // A fresh widget holds its defaults; the caption decides its own storing.
-  for (const char* name : {"Width", "Align", "Anchors", "Visible", "Big", "Flags", "Caption", "Ratio", "Buddy"})
+  for (const char* name :
+       {"Width", "Align", "Anchors", "Visible", "Big", "Flags", "Caption", "Ratio", "Buddy", "Value"})
     EXPECT_TRUE(rtl::IsDefaultPropValue(w, rtl::GetPropInfo(w, name))) << name;
   EXPECT_FALSE(rtl::IsDefaultPropValue(w, rtl::GetPropInfo(w, "Letter")));  // no default: always written
   EXPECT_TRUE(rtl::IsStoredProp(w, "Caption"));
@@ -267,6 +274,10 @@ TEST_F(TypInfoTest, PropertiesReadAndWrittenByName) {
   EXPECT_EQ(w->Greeter()->Greet(), "hello");
   EXPECT_EQ(rtl::GetInterfaceProp(w, "Greeter"), rtl::IPtr<rtl::IInterface>(greeter));
 
+  rtl::SetVariantProp(w, "Value", rtl::Variant("42"));
+  EXPECT_EQ(rtl::GetVariantProp(w, "value").AsInteger(), 42);
+  EXPECT_FALSE(rtl::IsDefaultPropValue(w, rtl::GetPropInfo(w, "Value")));
+
   EXPECT_EQ(rtl::GetOrdProp(w, "Count"), 3);
 }
 
@@ -316,8 +327,8 @@ TEST_F(TypInfoTest, BadAccessIsRefusedWithClearErrors) {
 TEST_F(TypInfoTest, DescendantsInheritAndRepublishProperties) {
   EXPECT_EQ(Names(rtl::GetPropList(&TWideWidget::StaticClass())),
             (std::vector<std::string>{"Name", "Tag", "Width", "Caption", "Align", "Anchors", "Visible", "Ratio",
-                                      "Big", "Letter", "Buddy", "OnClick", "OnSize", "Greeter", "Count", "Flags",
-                                      "Depth"}));
+                                      "Big", "Letter", "Buddy", "OnClick", "OnSize", "Greeter", "Value", "Count",
+                                      "Flags", "Depth"}));
   EXPECT_EQ(Names(rtl::GetPropList(&TWidget::StaticClass(), {rtl::tkMethod, rtl::tkClass})),
             (std::vector<std::string>{"Buddy", "OnClick", "OnSize"}));
   EXPECT_EQ(rtl::GetPropInfo(&TWideWidget::StaticClass(), "Width")->Default, 200);
