@@ -1,0 +1,60 @@
+#include "controls/ControlsUnits.h"
+
+#include "controls/JclAnsiStrings.h"
+#include "controls/JclBase.h"
+#include "controls/JclCompression.h"
+#include "controls/JclFileUtils.h"
+#include "controls/JclGraphUtils.h"
+#include "controls/JclGraphics.h"
+#include "controls/JclShell.h"
+#include "controls/JclStreams.h"
+#include "controls/JclStrings.h"
+#include "controls/JclSynch.h"
+#include "controls/JclSysInfo.h"
+#include "controls/JclSysUtils.h"
+#include "controls/JclUnicode.h"
+#include "controls/JclUnitVersioning.h"
+#include "controls/JclRevisionRecords.h"
+
+namespace controls {
+
+std::vector<rtl::TUnitEntry> ControlsUnitList() {
+  return {
+      {"JclUnitVersioning", InitializeJclUnitVersioning, FinalizeJclUnitVersioning},
+      {"JclResources", InitializeJclResources, FinalizeJclResources},
+      {"JclBase", InitializeJclBase, FinalizeJclBase},
+      {"JclWin32", InitializeJclWin32, FinalizeJclWin32},
+      {"JclStringConversions", InitializeJclStringConversions, FinalizeJclStringConversions},
+      {"JclDateTime", InitializeJclDateTime, FinalizeJclDateTime},
+      {"Jcl8087", InitializeJcl8087, FinalizeJcl8087},
+      {"JclMath", InitializeJclMath, FinalizeJclMath},
+      {"JclCharsets", InitializeJclCharsets, FinalizeJclCharsets},
+      {"JclStreams", InitializeJclStreams, FinalizeJclStreams},
+      {"JclLogic", InitializeJclLogic, FinalizeJclLogic},
+      {"JclAnsiStrings", InitializeJclAnsiStrings, FinalizeJclAnsiStrings},
+      {"JclRegistry", InitializeJclRegistry, FinalizeJclRegistry},
+      {"JclSecurity", InitializeJclSecurity, FinalizeJclSecurity},
+      {"JclShell", InitializeJclShell, FinalizeJclShell},
+      {"JclFileUtils", InitializeJclFileUtils, FinalizeJclFileUtils},
+      {"JclIniFiles", InitializeJclIniFiles, FinalizeJclIniFiles},
+      {"Snmp", InitializeSnmp, FinalizeSnmp},
+      {"JclSysInfo", InitializeJclSysInfo, FinalizeJclSysInfo},
+      {"JclUnicode", InitializeJclUnicode, FinalizeJclUnicode},
+      {"JclWideStrings", InitializeJclWideStrings, FinalizeJclWideStrings},
+      {"JclStrings", InitializeJclStrings, FinalizeJclStrings},
+      {"JclSynch", InitializeJclSynch, FinalizeJclSynch},
+      {"JclConsole", InitializeJclConsole, FinalizeJclConsole},
+      {"JclSysUtils", InitializeJclSysUtils, FinalizeJclSysUtils},
+      {"JclMime", InitializeJclMime, FinalizeJclMime},
+      {"JclRTTI", InitializeJclRTTI, FinalizeJclRTTI},
+      {"JclVclResources", InitializeJclVclResources, FinalizeJclVclResources},
+      {"JclGraphUtils", InitializeJclGraphUtils, FinalizeJclGraphUtils},
+      {"JclGraphics", InitializeJclGraphics, FinalizeJclGraphics},
+      {"bzip2", Initializebzip2, Finalizebzip2},
+      {"zlibh", Initializezlibh, Finalizezlibh},
+      {"sevenzip", Initializesevenzip, Finalizesevenzip},
+      {"JclCompression", InitializeJclCompression, FinalizeJclCompression},
+  };
+}
+
+}  // namespace controls

@@ -1,0 +1,67 @@
+// String routines of the support library: the character-class and case
+// tables of the code page, a growable character buffer, prefix and suffix
+// removal and small character helpers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "controls/JclBase.h"
+#include "platform/rtl/Object.h"
+
+namespace controls {
+
+RTL_DECLARE_EXCEPTION(ArgumentOutOfRangeException, EJclError);
+
+// The CT_CTYPE1 class of each byte for the user's locale, and its lower,
+// upper and swapped case.
+struct TJclCharTables {
+  uint16_t CharTypes[256];
+  uint8_t LowerTable[256];
+  uint8_t UpperTable[256];
+  uint8_t SwapCaseTable[256];
+};
+// Fills the tables from the system's locale.
+void BuildCharTables(TJclCharTables& tables);
+// The tables of this unit, built at its start-up.
+extern TJclCharTables StrCharTables;
+
+// A character buffer that grows by two thirds when it runs out, up to a
+// maximum capacity.
+class TJclStringBuilder : public rtl::TObject {
+  RTL_DECLARE_CLASS(TJclStringBuilder, rtl::TObject)
+ public:
+  explicit TJclStringBuilder(int capacity = 16, int maxCapacity = 0x7FFFFFFF);
+  // Nothing when Count <= 0; raises ArgumentOutOfRangeException "Argument
+  // out of range" when the capacity would pass MaxCapacity.
+  TJclStringBuilder* AppendChars(const char* chars, int count, int repeat = 1);
+  TJclStringBuilder* AppendChar(char ch, int repeat = 1);
+  char CharAt(int index) const { return FChars.at(size_t(index)); }
+  int CharCount() const noexcept { return FCharCount; }
+  int Capacity() const noexcept { return int(FChars.size()); }
+  int MaxCapacity() const noexcept { return FMaxCapacity; }
+  std::string BuiltText() const;
+  std::string ToString() const { return BuiltText(); }
+
+ private:
+  std::vector<char> FChars;
+  int FCharCount = 0;
+  int FMaxCapacity;
+};
+
+// Text without its first (last) characters when they equal the prefix
+// (suffix) exactly; otherwise Text.
+std::string RemovePrefix(const std::string& prefix, const std::string& text);
+std::string RemoveSuffix(const std::string& suffix, const std::string& text);
+void CopyChars(const char* source, char* dest, int count) noexcept;
+// Fills the first Count characters of Text (made unique) with Ch.
+void FillWithChar(std::string& text, int count, char ch);
+bool CharInSet256(char ch, const uint8_t (&set)[32]) noexcept;
+std::string RepeatChar(char ch, int count);
+std::string PadLeft(char ch, const std::string& text, int width);
+
+void InitializeJclStrings();
+void FinalizeJclStrings();
+
+}  // namespace controls

@@ -1,0 +1,144 @@
+#include "controls/JclSysUtils.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "controls/JclRevisionRecords.h"
+#include "controls/JclUnitVersioning.h"
+#include "platform/win/Locale.h"
+#include "platform/win/SharedMemory.h"
+
+RTL_IMPLEMENT_CLASS(controls::TJclIntfCriticalSection)
+
+namespace controls {
+
+namespace {
+
+struct TMMFHandleListItem {
+  TMMFHandleListItem* NextItem;
+  void* ViewAddress;
+  win::HANDLE MappingHandle;
+  std::string BlockName;
+  win::DWORD RefCount;
+};
+
+TMMFHandleListItem* SharedBlocks = nullptr;
+std::atomic<TJclIntfCriticalSection*> SharedBlocksLock{nullptr};
+std::atomic<bool> SharedBlocksShutDown{false};
+
+// Holds the list lock while it lives; after shutdown it locks nothing.
+class TSharedBlocksAccess {
+ public:
+  TSharedBlocksAccess() {
+    if (SharedBlocksShutDown) return;
+    TJclIntfCriticalSection* lock = SharedBlocksLock.load();
+    if (!lock) {
+      TJclIntfCriticalSection* made = rtl::Create<TJclIntfCriticalSection>();
+      if (SharedBlocksLock.compare_exchange_strong(lock, made)) {
+        lock = made;
+      } else {
+        made->Free();  // another thread installed its lock first
+      }
+    }
+    FLock = lock;
+    FLock->AddRef();
+  }
+  ~TSharedBlocksAccess() {
+    if (FLock) FLock->Release();
+  }
+  TSharedBlocksAccess(const TSharedBlocksAccess&) = delete;
+  TSharedBlocksAccess& operator=(const TSharedBlocksAccess&) = delete;
+
+ private:
+  TJclIntfCriticalSection* FLock = nullptr;
+};
+
+bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  std::string ua = a, ub = b;
+  win::CharUpperBuffA(ua.data(), win::DWORD(ua.size()));
+  win::CharUpperBuffA(ub.data(), win::DWORD(ub.size()));
+  return ua == ub;
+}
+
+}  // namespace
+
+win::DWORD OpenSharedBlock(void*& p, const std::string& name, win::DWORD size, win::DWORD access) {
+  p = nullptr;
+  TSharedBlocksAccess guard;
+  for (TMMFHandleListItem* item = SharedBlocks; item; item = item->NextItem) {
+    if (SameTextIgnoringCase(item->BlockName, name)) {
+      ++item->RefCount;
+      p = item->ViewAddress;
+      return win::ERROR_ALREADY_EXISTS;
+    }
+  }
+  win::DWORD result = win::ERROR_ALREADY_EXISTS;
+  win::HANDLE handle = win::OpenFileMappingA(access, win::FALSE, name.c_str());
+  if (!handle) {
+    if (size == 0) throw ESharedMemError("The MMF named \"" + name + "\" cannot be created empty");
+    handle = win::CreateFileMappingA(win::INVALID_HANDLE_VALUE, nullptr, win::PAGE_READWRITE, 0, size, name.c_str());
+    if (win::GetLastError() == win::ERROR_ALREADY_EXISTS) {
+      result = win::ERROR_ALREADY_EXISTS;
+    } else if (!handle) {
+      throw EJclWin32Error("");
+    } else {
+      result = 0;
+    }
+  }
+  void* view = win::MapViewOfFile(handle, access, 0, 0, size);
+  if (!view) {
+    const win::DWORD error = win::GetLastError();
+    win::CloseHandle(handle);
+    throw EJclWin32Error(error, "");
+  }
+  p = view;
+  SharedBlocks = new TMMFHandleListItem{SharedBlocks, view, handle, name, 1};
+  return result;
+}
+
+bool CloseSharedBlock(void*& p) {
+  if (!p) return true;
+  TSharedBlocksAccess guard;
+  for (TMMFHandleListItem** link = &SharedBlocks; *link; link = &(*link)->NextItem) {
+    TMMFHandleListItem* item = *link;
+    if (item->ViewAddress != p) continue;
+    if (item->RefCount < 2) {
+      win::UnmapViewOfFile(item->ViewAddress);
+      win::CloseHandle(item->MappingHandle);
+      *link = item->NextItem;
+      delete item;
+    } else {
+      --item->RefCount;
+    }
+    p = nullptr;
+    return true;
+  }
+  return false;
+}
+
+bool SharedCloseMapping(void*& p) { return CloseSharedBlock(p); }
+
+std::size_t SharedBlockCount() {
+  TSharedBlocksAccess guard;
+  std::size_t n = 0;
+  for (TMMFHandleListItem* item = SharedBlocks; item; item = item->NextItem) ++n;
+  return n;
+}
+
+void ZeroBuffer(void* buffer, std::ptrdiff_t count) noexcept {
+  if (count > 0) std::memset(buffer, 0, size_t(count));
+}
+
+void InitializeJclSysUtils() {
+  SharedBlocksShutDown = false;
+  RegisterUnitRevision(ModuleInstance(), &UnitVersioningJclSysUtils);
+}
+
+void FinalizeJclSysUtils() {
+  UnregisterModuleRevisions(ModuleInstance());
+  SharedBlocksShutDown = true;
+  if (TJclIntfCriticalSection* lock = SharedBlocksLock.exchange(nullptr)) lock->Free();
+}
+
+}  // namespace controls

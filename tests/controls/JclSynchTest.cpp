@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <thread>
+
+#include "controls/JclBase.h"
+#include "controls/JclSynch.h"
+#include "controls/JclSysUtils.h"
+#include "platform/win/SharedMemory.h"
+
+using namespace controls;
+
+namespace {
+
+TEST(JclMutex, WaitOutcomesAndExistence) {
+  const std::string name = "JclMutexTest." + std::to_string(win::GetCurrentProcessId());
+  TJclMutex* first = rtl::Create<TJclMutex>(nullptr, true, name);
+  TJclMutex* second = rtl::Create<TJclMutex>(nullptr, false, name);
+  EXPECT_FALSE(first->ObjectExisted());
+  EXPECT_TRUE(second->ObjectExisted());
+  EXPECT_EQ(second->ObjectName(), name);
+
+  TWaitOutcome other = WaitError;
+  std::thread([&] { other = second->WaitSignal(0); }).join();
+  EXPECT_EQ(other, WaitTimeout);
+  EXPECT_TRUE(first->ReleaseOwnership());
+  std::thread([&] { other = second->WaitSignal(0); }).join();  // the thread ends holding it
+  EXPECT_EQ(other, WaitSignaled);
+  EXPECT_EQ(first->WaitSignal(1000), WaitAbandoned);
+  first->ReleaseOwnership();
+  first->Free();
+  second->Free();
+}
+
+TEST(JclMutex, CreationFailureCarriesTheSystemText) {
+  try {
+    rtl::Create<TJclMutex>(nullptr, false, "no\\such\\namespace");
+    FAIL() << "no exception";
+  } catch (const EJclMutexError& e) {
+    EXPECT_EQ(e.Message, "Win32 error: The specified path is invalid (161)\r\nFailed to create mutex");
+    EXPECT_EQ(e.LastError(), 161u);
+    EXPECT_STREQ(e.ClassName(), "EJclMutexError");
+  }
+}
+
+TEST(SharedBlocks, CountedOpensOfOneBlock) {
+  const std::string name = "JclShm." + std::to_string(win::GetCurrentProcessId());
+  const size_t before = SharedBlockCount();
+  void* p1 = nullptr;
+  void* p2 = nullptr;
+  void* p3 = nullptr;
+  EXPECT_EQ(OpenSharedBlock(p1, name, 16, win::FILE_MAP_ALL_ACCESS), 0u);
+  ASSERT_NE(p1, nullptr);
+  std::memcpy(p1, "sixteen bytes!!", 16);
+  EXPECT_EQ(OpenSharedBlock(p2, name, 16, win::FILE_MAP_ALL_ACCESS), 183u);
+  EXPECT_EQ(p2, p1);
+  // Letter case does not matter within the list.
+  std::string upper = name;
+  for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(OpenSharedBlock(p3, upper, 16, win::FILE_MAP_ALL_ACCESS), 183u);
+  EXPECT_EQ(p3, p1);
+  EXPECT_EQ(SharedBlockCount(), before + 1);
+
+  EXPECT_TRUE(CloseSharedBlock(p3));
+  EXPECT_EQ(p3, nullptr);
+  EXPECT_TRUE(SharedCloseMapping(p2));
+  EXPECT_STREQ(static_cast<const char*>(p1), "sixteen bytes!!");  // still mapped
+  void* stale = p1;
+  EXPECT_TRUE(CloseSharedBlock(p1));
+  EXPECT_EQ(SharedBlockCount(), before);
+  EXPECT_FALSE(CloseSharedBlock(stale));  // gone from the list
+  EXPECT_NE(stale, nullptr);
+  void* none = nullptr;
+  EXPECT_TRUE(CloseSharedBlock(none));
+}
+
+TEST(SharedBlocks, SizeZeroOpensOnlyWhatExists) {
+  const std::string name = "JclShmZero." + std::to_string(win::GetCurrentProcessId());
+  void* p = reinterpret_cast<void*>(1);
+  try {
+    OpenSharedBlock(p, name, 0, win::FILE_MAP_ALL_ACCESS);
+    FAIL() << "no exception";
+  } catch (const ESharedMemError& e) {
+    EXPECT_EQ(e.Message, "The MMF named \"" + name + "\" cannot be created empty");
+  }
+  EXPECT_EQ(p, nullptr);
+
+  // Made by someone else in the system: size 0 opens it.
+  win::HANDLE h = win::CreateFileMappingA(win::INVALID_HANDLE_VALUE, nullptr, win::PAGE_READWRITE, 0, 32, name.c_str());
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(OpenSharedBlock(p, name, 0, win::FILE_MAP_ALL_ACCESS), 183u);
+  EXPECT_NE(p, nullptr);
+  EXPECT_TRUE(CloseSharedBlock(p));
+  win::CloseHandle(h);
+}
+
+TEST(SharedBlocks, ZeroBufferFillsOnlyPositiveCounts) {
+  char buf[4] = {'a', 'b', 'c', 'd'};
+  ZeroBuffer(buf, -1);
+  ZeroBuffer(buf, 0);
+  EXPECT_EQ(buf[0], 'a');
+  ZeroBuffer(buf, 3);
+  EXPECT_EQ(std::string(buf, 4), std::string("\0\0\0d", 4));
+}
+
+}  // namespace

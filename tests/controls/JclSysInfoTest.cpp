@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "controls/JclSysInfo.h"
+#include "platform/win/CpuInfo.h"
+
+using namespace controls;
+
+namespace {
+
+std::string Trimmed(std::string s) {
+  s.erase(0, s.find_first_not_of(' '));
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+// What the cpuid tool decodes of the first processor, empty when it cannot run.
+std::string CpuidToolOutput() {
+  FILE* p = popen("cpuid -1 2>/dev/null", "r");
+  if (!p) return {};
+  std::string out;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  return pclose(p) == 0 ? out : std::string();
+}
+
+#if defined(__x86_64__)
+TEST(CpuInfo, AgreesWithTheKernelsView) {
+  const testing_cpu::TProcCpuInfo cpu = testing_cpu::ReadProcCpuInfo();
+  TCpuRecord r;
+  ReadCpuInfo(r);
+  ASSERT_TRUE(r.HasCpuid);
+  EXPECT_EQ(r.Vendor(), cpu.Fields.at("vendor_id"));
+  int family = r.FamilyId, model = r.ModelId;
+  if (r.FamilyId == 15) family += r.ExtendedFamilyId;
+  if (r.FamilyId == 6 || r.FamilyId == 15) model += r.ExtendedModelId << 4;
+  EXPECT_EQ(family, cpu.Int("cpu family"));
+  EXPECT_EQ(model, cpu.Int("model"));
+  EXPECT_EQ(r.SteppingId, cpu.Int("stepping"));
+  // Under a hypervisor the kernel may be shown another brand string and
+  // fewer flags than programs see, so these come from the cpuid tool, which
+  // asks the processor as we do.
+  const std::string tool = CpuidToolOutput();
+  ASSERT_FALSE(tool.empty()) << "cannot run cpuid -1 (Debian package cpuid)";
+  const size_t brand = tool.find("brand = \"");
+  ASSERT_NE(brand, std::string::npos) << tool;
+  const size_t start = brand + 9;
+  EXPECT_EQ(Trimmed(r.Brand()), Trimmed(tool.substr(start, tool.find('"', start) - start)));
+  EXPECT_EQ(r.HasMmx, cpu.Has("mmx"));
+  EXPECT_EQ(r.HasSse(sse), cpu.Has("sse"));
+  EXPECT_EQ(r.HasSse(sse2), cpu.Has("sse2"));
+  EXPECT_EQ(r.HasSse(sse3), cpu.Has("pni"));
+  EXPECT_EQ(r.HasSse(sse41), cpu.Has("sse4_1"));
+  EXPECT_EQ(r.HasSse(sse42), cpu.Has("sse4_2"));
+  EXPECT_EQ(r.HasAes, cpu.Has("aes"));
+  EXPECT_EQ(r.LongMode, cpu.Has("lm"));
+  EXPECT_EQ(r.HasNx, cpu.Has("nx"));
+  EXPECT_EQ(r.HyperThreadingFlag, cpu.Has("ht"));
+  if (r.VendorKind == cvIntel) {
+    EXPECT_EQ(r.HasSse(ssse3), cpu.Has("ssse3"));
+    EXPECT_EQ(r.HasSse(avx), cpu.Has("avx"));
+  } else if (r.VendorKind == cvAMD) {
+    // The AMD decoder never reports these two, whatever the processor has.
+    EXPECT_FALSE(r.HasSse(ssse3));
+    EXPECT_FALSE(r.HasSse(avx));
+    const size_t sse4a = tool.find("SSE4A support");
+    ASSERT_NE(sse4a, std::string::npos);
+    EXPECT_EQ(r.HasSse(sse4A), tool.compare(tool.find("= ", sse4a) + 2, 4, "true") == 0);
+    EXPECT_EQ(r.HasExMmx, cpu.Has("mmxext"));
+    EXPECT_EQ(r.Has3DNow, cpu.Has("3dnow"));
+  }
+}
+#endif
+
+// A processor described by its answers, leaf by leaf.
+std::map<win::DWORD, std::array<win::DWORD, 4>> gLeaves;
+bool gHasCpuid = true;
+bool FakeAvailable() { return gHasCpuid; }
+void FakeExecute(win::DWORD leaf, win::DWORD, win::DWORD r[4]) {
+  auto it = gLeaves.find(leaf);
+  for (int i = 0; i < 4; ++i) r[i] = it == gLeaves.end() ? 0 : it->second[size_t(i)];
+}
+
+std::array<win::DWORD, 4> VendorLeaf(win::DWORD maxLeaf, const char (&vendor)[13]) {
+  std::array<win::DWORD, 4> r{maxLeaf, 0, 0, 0};
+  std::memcpy(&r[1], vendor, 4);
+  std::memcpy(&r[3], vendor + 4, 4);
+  std::memcpy(&r[2], vendor + 8, 4);
+  return r;
+}
+
+win::DWORD Signature(int family, int model, int stepping) { return win::DWORD(family << 8 | model << 4 | stepping); }
+
+TCpuRecord Decode() {
+  TCpuRecord r;
+  ReadCpuInfo(r, TCpuidSource{FakeAvailable, FakeExecute});
+  return r;
+}
+
+TEST(CpuInfo, RecordedProcessors) {
+  // No identification instruction at all.
+  gHasCpuid = false;
+  gLeaves.clear();
+  TCpuRecord r = Decode();
+  EXPECT_FALSE(r.HasCpuid);
+  EXPECT_EQ(r.FamilyId, 4);
+  EXPECT_EQ(r.Brand(), "Unknown");
+  gHasCpuid = true;
+
+  // A vendor outside the five, highest standard leaf 1.
+  gLeaves = {{0, VendorLeaf(1, "SomeNewChip!")}, {1, {Signature(6, 10, 3), 0, 0, 1u << 23}}};
+  r = Decode();
+  EXPECT_EQ(r.VendorKind, cvUnknown);
+  EXPECT_STREQ(r.VendorName, "Unknown");
+  EXPECT_EQ(r.Brand(), "Unknown");
+  EXPECT_EQ(r.FamilyId, 6);
+  EXPECT_EQ(r.ModelId, 10);
+  EXPECT_EQ(r.SteppingId, 3);
+  EXPECT_EQ(r.Features, 1u << 23);
+  EXPECT_FALSE(r.CacheInfoRead);
+  EXPECT_EQ(r.LogicalProcessors, 1);
+
+  // An early Intel part named from its family, model and brand index, with
+  // its caches from leaf-2 descriptors.
+  gLeaves = {{0, VendorLeaf(2, "GenuineIntel")},
+             {1, {Signature(6, 8, 1), 3, 0, (1u << 23) | (1u << 25)}},
+             {2, {0x00000001, 0, 0, 0x2C304300}}};
+  r = Decode();
+  EXPECT_EQ(r.VendorKind, cvIntel);
+  EXPECT_STREQ(r.VendorName, "Intel");
+  EXPECT_EQ(r.Brand(), "Pentium III Xeon");
+  EXPECT_TRUE(r.CacheInfoRead);
+  EXPECT_EQ(r.L2Size, 512u);
+  EXPECT_EQ(r.L2Ways, 4u);
+  EXPECT_EQ(r.L1DataSize, 32u);
+  EXPECT_EQ(r.L1CodeSize, 32u);
+  EXPECT_TRUE(r.HasMmx);
+  EXPECT_TRUE(r.HasSse(sse));
+  EXPECT_FALSE(r.ExtendedLeaves);
+
+  // An AMD part without extended leaves, named from its table (0x99 is the
+  // trade mark sign of the code page).
+  gLeaves = {{0, VendorLeaf(1, "AuthenticAMD")}, {1, {Signature(6, 6, 2), 0, 0, 1u << 23}}};
+  r = Decode();
+  EXPECT_EQ(r.VendorKind, cvAMD);
+  EXPECT_EQ(r.Brand(), "AMD Athlon\x99 XP (Model 6)");
+  EXPECT_TRUE(r.HasMmx);
+
+  // A Cyrix part with extended leaves: features from 0x80000001, leaf 1 unread.
+  gLeaves = {{0, VendorLeaf(1, "CyrixInstead")},
+             {1, {Signature(5, 2, 0), 0, 0, 0xFFFFFFFF}},
+             {0x80000000, {0x80000005, 0, 0, 0}},
+             {0x80000001, {0, 0, 0, 0x00800000}},
+             {0x80000005, {1, 2, 3, 4}}};
+  r = Decode();
+  EXPECT_EQ(r.VendorKind, cvCyrix);
+  EXPECT_EQ(r.Features, 0x00800000u);
+  EXPECT_TRUE(r.CacheInfoRead);
+  EXPECT_FALSE(r.HasMmx);  // Cyrix sets no feature flags
+  gLeaves.clear();
+}
+
+TEST(WindowsVersion, Classification) {
+  struct Case {
+    win::DWORD platform, major, minor;
+    const char* csd;
+    win::BYTE productType;
+    TWindowsVersionKind kind;
+  };
+  const Case cases[] = {
+      {2, 6, 1, "Service Pack 1", win::VER_NT_WORKSTATION, VersionWin7},
+      {2, 6, 1, "", win::VER_NT_SERVER, VersionWinServer2008R2},
+      {2, 6, 0, "", win::VER_NT_WORKSTATION, VersionWinVista},
+      {2, 6, 2, "", win::VER_NT_WORKSTATION, VersionUnknown},
+      {2, 5, 1, "", win::VER_NT_WORKSTATION, VersionWinXP},
+      {2, 5, 2, "", win::VER_NT_SERVER, VersionWin2003},
+      {2, 3, 51, "", 0, VersionWinNT351},
+      {2, 7, 0, "", win::VER_NT_WORKSTATION, VersionUnknown},
+      {1, 4, 10, " A ", 0, VersionWin98SE},
+      {1, 4, 10, "", 0, VersionWin98},
+      {1, 4, 0, "C", 0, VersionWin95OSR2},
+      {1, 4, 90, "", 0, VersionWinME},
+      {0, 3, 10, "", 0, VersionUnknown},
+  };
+  for (const Case& c : cases) {
+    TWindowsVersionFacts f;
+    f.PlatformId = c.platform;
+    f.MajorVersion = c.major;
+    f.MinorVersion = c.minor;
+    f.CSDVersion = c.csd;
+    f.ProductType = c.productType;
+    f.ExtendedVersionRead = true;
+    EXPECT_EQ(ClassifyWindowsVersion(f), c.kind) << c.platform << " " << c.major << "." << c.minor;
+  }
+  TWindowsVersionFacts xp64;
+  xp64.PlatformId = 2;
+  xp64.MajorVersion = 5;
+  xp64.MinorVersion = 2;
+  xp64.NativeArchitecture = win::PROCESSOR_ARCHITECTURE_AMD64;
+  xp64.ExtendedVersionRead = true;
+  xp64.ProductType = win::VER_NT_WORKSTATION;
+  EXPECT_EQ(ClassifyWindowsVersion(xp64), VersionWinXP64);
+  xp64.ServerR2 = true;
+  EXPECT_EQ(ClassifyWindowsVersion(xp64), VersionWin2003R2);
+}
+
+TEST(WindowsVersion, StartUpProbeOfThisSystem) {
+  ProbeSystemAtStartup();
+  EXPECT_EQ(long(SystemProcessorCount), sysconf(_SC_NPROCESSORS_ONLN));
+  EXPECT_EQ(long(MemoryPageSize), sysconf(_SC_PAGESIZE));
+  EXPECT_TRUE(NtFamily);
+  EXPECT_EQ(KernelProductVersion, 0u);
+  for (int k = VersionWin95; k <= VersionWinServer2008R2; ++k) EXPECT_EQ(WindowsVersionFlags[k], k == VersionWin7) << k;
+  EXPECT_FALSE(NtVersion3);
+}
+
+TEST(CacheDescriptors, TextsOfPublishedRows) {
+  EXPECT_EQ(CacheDescriptorText(*FindCacheDescriptor(0x43)),
+            "2nd-level cache: 512 KByte, 4-way set associative, 32 byte line size");
+  EXPECT_EQ(CacheDescriptorText(*FindCacheDescriptor(0x03)), "Data TLB: 4 KByte pages, 4-way set associative, 64 entries");
+  EXPECT_EQ(FindCacheDescriptor(0x07), nullptr);
+}
+
+}  // namespace
