@@ -1,0 +1,521 @@
+#include "app/TilingEngine.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "app/MondrelUtils.h"
+#include "app/ViewerFiles.h"
+#include "imaging/Imaging.h"
+#include "imaging/ImagingUtility.h"
+#include "platform/framework/Graphics.h"
+#include "platform/framework/Jpeg.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace app {
+
+namespace {
+
+// Level-0 column buffers together stay within this budget, whatever the
+// image's size; each column holds at least one line of its tile.
+constexpr size_t ColumnBufferBudget = size_t(16) << 20;
+// Descriptors kept free for everything else the process opens.
+constexpr rlim_t ReservedDescriptors = 64;
+
+template <class T>
+struct TOwned {
+  T* Obj = rtl::Create<T>();
+  TOwned() = default;
+  TOwned(const TOwned&) = delete;
+  TOwned& operator=(const TOwned&) = delete;
+  ~TOwned() { Obj->Free(); }
+  T* operator->() const { return Obj; }
+};
+
+// One raw file per tile column stays open during level 0 (up to 7813 of
+// them): raise the soft limit as far as the hard limit allows and return
+// how many tile files may be held open at once.
+Integer RaiseOpenFileLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 256;
+  if (limit.rlim_cur < limit.rlim_max) {
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  const rlim_t usable =
+      limit.rlim_cur > ReservedDescriptors * 2 ? limit.rlim_cur - ReservedDescriptors : limit.rlim_cur / 2;
+  return Integer(std::min<rlim_t>(usable, 1 << 30));
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string ProgramFolder() {
+  char path[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "";
+  const std::string exe(path, size_t(n));
+  return exe.substr(0, exe.find_last_of('/') + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+[[noreturn]] void RaiseCreateError(const std::string& path, int error) {
+  throw rtl::EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(error));
+}
+
+void WriteAll(int fd, const uint8_t* data, size_t count, const std::string& path) {
+  while (count > 0) {
+    const ssize_t n = ::write(fd, data, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      throw rtl::EWriteError("Cannot write file \"" + path + "\". " +
+                             std::strerror(n < 0 ? errno : ENOSPC));
+    data += n;
+    count -= size_t(n);
+  }
+}
+
+bool IsOfferedTileSize(const std::string& text) {
+  return text == "128" || text == "256" || text == "512" || text == "1024";
+}
+
+}  // namespace
+
+struct TTilingEngine::TColumn {
+  std::string BaseName;  // the tile's path without extension
+  int Fd = -1;           // held open, or -1 when written by reopening
+  bool Open = false;     // the tile's raw file exists and takes lines
+  size_t Used = 0;       // bytes waiting in Data
+  uint8_t* Data = nullptr;
+};
+
+TTilingEngine::TTilingEngine(ITilingHost& Host)
+    : FHost(Host), FArchiveFolder(ProgramFolder()) {}
+
+TTilingEngine::~TTilingEngine() { CloseAllColumns(); }
+
+bool TTilingEngine::IdentifyInput(const std::string& Path, Integer Left, Integer Top) {
+  return app::IdentifyInput(Source, FHost, Path, Left, Top);
+}
+
+std::string TTilingEngine::FormatElapsed(Int64 Milliseconds) {
+  const Int64 seconds = Milliseconds < 0 ? 0 : Milliseconds / 1000;
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lld:%02d:%02d", static_cast<long long>(seconds / 3600),
+                int(seconds / 60 % 60), int(seconds % 60));
+  return text;
+}
+
+void TTilingEngine::Split() {
+  if (FHost.RawFormatSelected()) FTileFormat = "RAW";
+  if (FHost.JpgFormatSelected()) FTileFormat = "JPG";
+  if (FHost.PngFormatSelected()) FTileFormat = "PNG";
+  const Integer filter = FHost.FilterIndex();
+  FScaleFilter = filter >= 1 && filter <= 3 ? filter : 0;
+  FTileQuality = Byte(std::clamp<Integer>(FHost.QualityValue(), 5, 100));
+  // The coarser levels are saved by the imaging library with this quality.
+  imaging::SetImagingOption(imaging::ImagingJpegQuality, FTileQuality);
+  const Int64 start = imaging::HighResolutionMilliseconds();
+  switch (FHost.Layout()) {
+    case tlOpenZoom:
+      FHost.SetTileSizeValue(256);
+      TileZoomify();
+      break;
+    case tlDeepZoom:
+      FHost.SetTileSizeValue(256);
+      TileDeepZoom();
+      break;
+    default:
+      TilePanoJs();
+      break;
+  }
+  const Int64 end = imaging::HighResolutionMilliseconds();
+  SetStatus(FHost.StatusText() + ". Elapsed time : " + FormatElapsed(end - start));
+}
+
+void TTilingEngine::TilePanoJs() { RunTiler(tkPanoJs); }
+void TTilingEngine::TileZoomify() { RunTiler(tkZoomify); }
+void TTilingEngine::TileDeepZoom() { RunTiler(tkDeepZoom); }
+
+void TTilingEngine::ResetProgressBars() {
+  for (Integer bar = 0; bar < ProgressBarCount; ++bar) {
+    FHost.SetProgressVisible(bar, false);
+    FHost.SetProgressPosition(bar, 0);
+  }
+}
+
+void TTilingEngine::RunTiler(TTilerKind Kind) {
+  ResetProgressBars();
+  if (!IsOfferedTileSize(FHost.TileSizeText())) FHost.SetTileSizeValue(256);
+  if (!FileExists(FHost.InputPath()) || !Source.Info.Valid) {
+    FHost.ShowMessage(TilingText::BadFile);
+    FHost.SetControlEnabled(tcStop, false);
+    return;
+  }
+  FHost.SetControlEnabled(tcInput, false);
+  FHost.SetControlEnabled(tcSplit, false);
+  FHost.SetControlEnabled(tcView, false);
+  FHost.SetStopRequested(false);
+  FHost.SetControlEnabled(tcStop, true);
+  SetStatus(TilingText::Preparing);
+  // Whatever fails (a tile or folder that cannot be created, a full disk),
+  // every file is closed and the window returns to its idle state.
+  try {
+    CutTiles(Kind);
+  } catch (const std::bad_alloc&) {
+    CloseAllColumns();
+    Source.CloseInFile();
+    FHost.ShowMessage("Out of memory");
+  } catch (const std::exception& e) {
+    CloseAllColumns();
+    Source.CloseInFile();
+    FHost.ShowMessage(e.what());
+  }
+  FColumns.clear();
+  std::vector<uint8_t>().swap(FColumnBuffer);
+  std::vector<uint8_t>().swap(FRawTile);
+  FHost.SetControlEnabled(tcInput, true);
+  FHost.SetControlEnabled(tcSplit, true);
+  FHost.SetScreenCursor(scDefault);
+  FHost.SetControlEnabled(tcStop, false);
+}
+
+std::string TTilingEngine::LevelZeroBase(TTilerKind Kind, Integer X, Integer Y, Integer Levels) {
+  switch (Kind) {
+    case tkZoomify: return ZoomifyTileBase(FLevelTable, FTilePrefix, Levels, X, Y);
+    case tkDeepZoom: return DeepZoomTileBase(FTilePrefix, Levels, X, Y);
+    default: return FTilePrefix + PadNumber5(X) + "_" + PadNumber5(Y);
+  }
+}
+
+void TTilingEngine::OpenRow(TTilerKind Kind, Integer Y, Integer Levels) {
+  for (size_t x = 0; x < FColumns.size(); ++x) {
+    TColumn& column = FColumns[x];
+    column.BaseName = LevelZeroBase(Kind, Integer(x), Y, Levels);
+    const std::string path = column.BaseName + ".raw";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) RaiseCreateError(path, errno);
+    if (Integer(x) < FKeptOpenLimit) {
+      column.Fd = fd;
+    } else {
+      ::close(fd);
+      column.Fd = -1;
+    }
+    column.Open = true;
+    column.Used = 0;
+  }
+}
+
+void TTilingEngine::FlushColumn(TColumn& Column) {
+  if (Column.Used == 0) return;
+  const std::string path = Column.BaseName + ".raw";
+  int fd = Column.Fd;
+  if (fd < 0) {
+    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) RaiseCreateError(path, errno);
+  }
+  const size_t used = Column.Used;
+  Column.Used = 0;
+  try {
+    WriteAll(fd, Column.Data, used, path);
+  } catch (...) {
+    if (Column.Fd < 0) ::close(fd);
+    throw;
+  }
+  if (Column.Fd < 0) ::close(fd);
+}
+
+void TTilingEngine::CloseColumn(TColumn& Column) {
+  if (!Column.Open) return;
+  Column.Open = false;
+  try {
+    FlushColumn(Column);
+  } catch (...) {
+    if (Column.Fd >= 0) ::close(Column.Fd);
+    Column.Fd = -1;
+    throw;
+  }
+  if (Column.Fd >= 0) ::close(Column.Fd);
+  Column.Fd = -1;
+}
+
+void TTilingEngine::CloseAllColumns() noexcept {
+  for (TColumn& column : FColumns) {
+    try {
+      CloseColumn(column);
+    } catch (...) {
+      // Closing after a failure: what cannot be written is lost with it.
+    }
+  }
+}
+
+void TTilingEngine::CutTiles(TTilerKind Kind) {
+  const TFileInfo& info = Source.Info;
+  Integer nominal = SafeStrToInt(FHost.TileSizeText());
+  if (!IsOfferedTileSize(std::to_string(nominal))) nominal = 256;
+  const Cardinal width = info.Width, height = info.Height;
+  // One tile side on both axes: an image smaller than the tile size gets
+  // tiles as large as its larger side, so every descriptor names real tiles.
+  const Cardinal side = std::min<Cardinal>(Cardinal(nominal), std::max(width, height));
+  FTileWidth = FTileHeight = Integer(side);
+  const Integer cols = Integer((width + side - 1) / side);
+  const Integer rows = Integer((height + side - 1) / side);
+  const Integer restW = Integer(width % side), restH = Integer(height % side);
+  const auto tileW = [&](Integer c) { return c == cols && restW != 0 ? restW : Integer(side); };
+  const auto tileH = [&](Integer r) { return r == rows && restH != 0 ? restH : Integer(side); };
+
+  if (!Source.OpenInFile(FHost, FHost.InputPath())) return;
+
+  FHost.SetProgressMax(0, cols * rows);
+  FHost.SetProgressPosition(0, 0);
+  const Integer levels =
+      Kind == tkDeepZoom ? DeepZoomLevelCount(width, height) : CountLevels(width, height, side);
+  FillLevelTable(FLevelTable, levels, width, height, side);
+  FHost.SetProgressVisible(0, true);
+  if (Kind != tkPanoJs || !FHost.RawFormatSelected())
+    for (Integer bar = 1; bar <= std::min(levels, ProgressBarCount - 1); ++bar)
+      FHost.SetProgressVisible(bar, true);
+
+  FOutputDir = FHost.OutputFolder();
+  if (FOutputDir.empty()) FOutputDir = FolderOf(FHost.InputPath());
+  if (FOutputDir.empty()) FOutputDir = "./";
+  if (FOutputDir.back() != '/') FOutputDir += '/';
+  if (Kind == tkDeepZoom) {
+    FTilePrefix = FOutputDir;
+    for (const char* folder : {"ClientBin", "GeneratedImages", "dzc_output_images", "img_files"}) {
+      FTilePrefix += folder;
+      EnsureFolder(FTilePrefix);
+      FTilePrefix += '/';
+    }
+  } else {
+    EnsureFolder(FOutputDir + "img");
+    FTilePrefix = FOutputDir + "img/";
+    if (Kind == tkPanoJs) {
+      const std::string name = FHost.InputName();
+      FTilePrefix += name.substr(0, name.size() >= 4 ? name.size() - 4 : 0) + "_00000_";
+    }
+  }
+
+  FKeptOpenLimit = RaiseOpenFileLimit();
+  // Column buffers: a whole number of tile lines per column, within budget.
+  const size_t lineBytes = size_t(side) * 3;
+  const size_t lines = std::clamp<size_t>(ColumnBufferBudget / (size_t(cols) * lineBytes), 1, side);
+  FColumnCapacity = lines * lineBytes;
+  FColumns.assign(size_t(cols), TColumn());
+  FColumnBuffer.assign(FColumnCapacity * size_t(cols), 0);
+  for (size_t c = 0; c < FColumns.size(); ++c)
+    FColumns[c].Data = FColumnBuffer.data() + c * FColumnCapacity;
+
+  Integer k = 1;
+  OpenRow(Kind, 0, levels);
+
+  const std::string rowsText = FormatThousands(rows);
+  const std::string colsText = FormatThousands(cols);
+  const size_t sourceStep = info.Channels == 4 ? 4 : 3;
+  Cardinal j = 0;
+  Integer n = 0;
+  do {
+    FStatus.assign("Exporting row ");
+    FStatus += FormatThousands(k);
+    FStatus += '/';
+    FStatus += rowsText;
+    FStatus += " (Image lines to process: ";
+    FStatus += FormatThousands(Int64(height) - j);
+    FStatus += ')';
+    SetStatus(FStatus);
+    FHost.ProcessMessages();
+    if (FHost.StopRequested()) break;
+    n = Source.ReadLine(Integer(j));
+    if (Source.IOErrorPending() || n == 0) {
+      FHost.ShowMessage(TilingText::ReadError);
+      break;
+    }
+    // Each column takes its part of the line as R, G, B; a fourth channel
+    // is dropped.
+    const uint8_t* line = Source.LineBuffer();
+    for (Integer c = 0; c < cols; ++c) {
+      TColumn& column = FColumns[size_t(c)];
+      const size_t pixels = size_t(tileW(c + 1));
+      if (column.Used + pixels * 3 > FColumnCapacity) FlushColumn(column);
+      uint8_t* dst = column.Data + column.Used;
+      const uint8_t* src = line + size_t(c) * side * sourceStep;
+      if (sourceStep == 3) {
+        std::memcpy(dst, src, pixels * 3);
+      } else {
+        for (size_t p = 0; p < pixels; ++p, dst += 3, src += 4) {
+          dst[0] = src[0];
+          dst[1] = src[1];
+          dst[2] = src[2];
+        }
+      }
+      column.Used += pixels * 3;
+    }
+    ++j;
+    if (Cardinal(k) < j / side + 1) {
+      // A tile row is complete: close and convert it.
+      ++k;
+      const std::string rowText = FormatThousands(k - 1);
+      for (Integer c = 1; c <= cols; ++c) {
+        TColumn& column = FColumns[size_t(c - 1)];
+        CloseColumn(column);
+        const bool raw = FHost.RawFormatSelected();
+        if (!raw && !FHost.StopRequested()) {
+          SetStatus("Converting tile to " + FTileFormat + " (X=" + FormatThousands(c) + "/" +
+                    colsText + " Y=" + rowText + "/" + rowsText + ")");
+          ConvertRawTile(column.BaseName, tileW(c), tileH(k - 1));
+        }
+        FHost.SetProgressPosition(0, c + (k - 2) * cols);
+        if (!raw && !FHost.StopRequested()) FHost.ProcessMessages();
+      }
+      SetStatus(TilingText::CreatingRowTiles);
+      if (j < height) OpenRow(Kind, k - 1, levels);
+    }
+  } while (n != 0 && j < height);
+
+  const bool stopped = FHost.StopRequested();
+  if (stopped) {
+    FHost.SetProgressPosition(0, 0);
+    SetStatus(TilingText::Aborting);
+  }
+  // The last row, still open when the image ended, was stopped or failed.
+  for (Integer c = 1; c <= cols; ++c) {
+    TColumn& column = FColumns[size_t(c - 1)];
+    if (!column.Open) continue;
+    CloseColumn(column);
+    if (stopped || FHost.RawFormatSelected()) continue;
+    SetStatus("Converting X=" + FormatThousands(c) + " Y=" + FormatThousands(k) + " to " +
+              FTileFormat);
+    ConvertRawTile(column.BaseName, tileW(c), tileH(k));
+    FHost.SetProgressPosition(0, c + (k - 1) * cols);
+  }
+  Source.CloseInFile();
+  FColumns.clear();
+  std::vector<uint8_t>().swap(FColumnBuffer);
+  if (stopped) {
+    SetStatus(TilingText::Aborted);
+    return;
+  }
+  FHost.SetProgressPosition(0, cols * rows);
+  FinishLayout(Kind, cols, rows, levels);
+}
+
+void TTilingEngine::FinishLayout(TTilerKind Kind, Integer Cols, Integer Rows, Integer Levels) {
+  TTileLayout layout = tlPanoJs;
+  std::string base = FTilePrefix;
+  if (Kind == tkPanoJs) {
+    if (FHost.Layout() != tlPanoJs) {
+      SetStatus("Tiling completed (X = " + FormatThousands(Cols) + " / Y = " +
+                FormatThousands(Rows) + ")");
+      return;
+    }
+    base.erase(base.size() - 6);  // "..._00000_" -> "..._"
+  } else {
+    layout = Kind == tkZoomify ? tlOpenZoom : tlDeepZoom;
+  }
+  SetStatus(TilingText::CreatingScaled);
+  if (FLevelBuilder && !FLevelBuilder->BuildLevels(*this, layout, base, Cols, Levels, Rows))
+    return;
+  const Int64 tiles = CountTableTiles(FLevelTable, Levels);
+  SetStatus(Kind == tkPanoJs ? TilingText::CopyingPanoJs : TilingText::CopyingOpenZoom);
+  RunViewerStep(Kind, tiles);
+  FHost.SetControlEnabled(tcView, true);
+  SetStatus("Tiling completed. " + FormatThousands(tiles) + " tiles created");
+}
+
+void TTilingEngine::RunViewerStep(TTilerKind Kind, Int64 NumTiles) {
+  const Integer width = Integer(Source.Info.Width), height = Integer(Source.Info.Height);
+  const auto extract = [&](const char* archive) {
+    FHost.SetScreenCursor(scHourGlass);
+    try {
+      ExtractViewerFiles(FArchiveFolder + archive, FOutputDir);
+    } catch (...) {
+      FHost.SetScreenCursor(scDefault);
+      throw;
+    }
+    FHost.SetScreenCursor(scDefault);
+  };
+  // Failures of this step are dropped: the tiles are complete without it.
+  try {
+    switch (Kind) {
+      case tkPanoJs:
+        extract("panojs.z");
+        PatchPanoJsHtml(FOutputDir, FTilePrefix, width, height, rtl::Word(FTileWidth));
+        break;
+      case tkZoomify:
+        WriteImageProperties(width, height, NumTiles, rtl::Word(FTileWidth), FTilePrefix);
+        extract("openzoom.z");
+        break;
+      case tkDeepZoom:
+        extract("deepzoom.z");
+        WriteDeepZoomImageXml(width, height, FTilePrefix);
+        WriteDeepZoomCollectionXml(width, height, rtl::Word(FTileWidth), FTilePrefix);
+        break;
+    }
+  } catch (const std::exception&) {
+  }
+}
+
+void TTilingEngine::ConvertRawTile(const std::string& BaseName, Integer TileW, Integer TileH) {
+  // Until the imaging library writes PNG tiles, only JPEG tiles are encoded
+  // and every other format keeps its raw tiles.
+  if (FTileFormat != "JPG") return;
+  const std::string rawPath = BaseName + ".raw";
+  const int fd = ::open(rawPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    throw rtl::EFOpenError("Cannot open file \"" + rawPath + "\". " + std::strerror(errno));
+  const size_t rowBytes = size_t(TileW) * 3;
+  FRawTile.resize(rowBytes * size_t(TileH));
+  size_t got = 0;
+  while (got < FRawTile.size()) {
+    const ssize_t n = ::read(fd, FRawTile.data() + got, FRawTile.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  ::close(fd);
+
+  TOwned<gui::TBitmap> bitmap;
+  bitmap->SetPixelFormat(gui::pf24bit);
+  bitmap->SetSize(TileW, TileH);
+  // Rows past a short read stay as the new bitmap has them: zero.
+  for (Integer y = 0; y < TileH && size_t(y) * rowBytes < got; ++y) {
+    const uint8_t* src = FRawTile.data() + size_t(y) * rowBytes;
+    const size_t bytes = std::min(rowBytes, got - size_t(y) * rowBytes);
+    uint8_t* dst = bitmap->ScanLine(y);
+    const size_t whole = bytes / 3;
+    for (size_t p = 0; p < whole; ++p, src += 3, dst += 3) {
+      dst[0] = src[2];
+      dst[1] = src[1];
+      dst[2] = src[0];
+    }
+    if (bytes % 3) {  // a cut pixel keeps the bytes there are, swapped as a whole
+      std::memcpy(dst, src, bytes % 3);
+      std::swap(dst[0], dst[2]);
+    }
+  }
+  try {
+    TOwned<gui::TJPEGImage> jpeg;
+    jpeg->Assign(bitmap.Obj);
+    jpeg->SetCompressionQuality(FTileQuality);
+    jpeg->SaveToFile(BaseName + ".jpg");
+  } catch (const std::exception&) {
+    // A tile that cannot be encoded is left out; the run goes on.
+  }
+  ::unlink(rawPath.c_str());
+}
+
+}  // namespace app

@@ -1,0 +1,45 @@
+// The viewer beside the tiles: the layout's pages and scripts are unpacked
+// from an archive in the program's folder, and the image's size and tiling
+// go into the layout's descriptor files or into the unpacked PanoJS page.
+// Every file is written as 8-bit text lines ending in CR LF.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/rtl/SysTypes.h"
+
+namespace app {
+
+// The namespace of the published Deep Zoom 2009 schema.
+extern const char* const DeepZoomNamespace;
+
+// Unpacks the archive into TargetDir, replacing existing files and keeping
+// stored sub-folders. Raises when the archive is missing or cannot be read.
+void ExtractViewerFiles(const std::string& ArchivePath, const std::string& TargetDir);
+
+// Index of the first line containing Tag, -1 when none does.
+rtl::Integer FindMarkerLine(const std::string& Tag, const std::vector<std::string>& Lines);
+
+// Patches OutDir + "PanoJS.html": the first line holding "@1@@@" becomes the
+// viewer call, the first holding "@2@@@" the heading. Prefix is the level-0
+// tile prefix (folder, then the input's name N, then "_00000_"). A page
+// without lines is left alone; a page without markers is saved unchanged.
+void PatchPanoJsHtml(const std::string& OutDir, const std::string& Prefix, rtl::Integer Width,
+                     rtl::Integer Height, rtl::Word TileSize);
+
+// Prefix + "ImageProperties.xml" (OpenZoom/Zoomify).
+void WriteImageProperties(rtl::Integer Width, rtl::Integer Height, rtl::Int64 NumTiles,
+                          rtl::Word TileSize, const std::string& Prefix);
+// "img.xml" in the parent of the Deep Zoom tile root Prefix.
+void WriteDeepZoomImageXml(rtl::Integer Width, rtl::Integer Height, const std::string& Prefix);
+// "dzc_output.xml" two folders above the Deep Zoom tile root Prefix.
+void WriteDeepZoomCollectionXml(rtl::Integer Width, rtl::Integer Height, rtl::Word TileSize,
+                                const std::string& Prefix);
+
+// Text safe inside a single-quoted JavaScript string of an HTML page, and
+// inside HTML element content; both read back as the original text.
+std::string EscapeJsString(const std::string& Text);
+std::string EscapeHtml(const std::string& Text);
+
+}  // namespace app

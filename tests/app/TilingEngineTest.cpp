@@ -1,0 +1,490 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "AppFixtures.h"
+#include "app/MondrelUtils.h"
+#include "support/FileSizeLimit.h"
+
+namespace {
+
+using namespace app;
+using apptest::ListFiles;
+using apptest::PatternCrop;
+using apptest::RecordingHost;
+using testsupport::ReadFileBytes;
+using testsupport::RunTool;
+using testsupport::ScratchFolder;
+
+std::string WithoutElapsed(std::string s) {
+  const size_t elapsed = s.find(". Elapsed time : ");
+  if (elapsed != std::string::npos) s.erase(elapsed);
+  return s;
+}
+
+// Status texts with each run of "Exporting row" texts cut to its first and
+// last, and without the final text with the elapsed time appended.
+std::vector<std::string> Outline(const std::vector<std::string>& statuses) {
+  std::vector<std::string> out;
+  bool inRun = false;
+  for (size_t i = 0; i < statuses.size(); ++i) {
+    const std::string& s = statuses[i];
+    if (s.find(". Elapsed time : ") != std::string::npos) continue;
+    const bool exporting = s.rfind("Exporting row ", 0) == 0;
+    const bool nextExporting =
+        i + 1 < statuses.size() && statuses[i + 1].rfind("Exporting row ", 0) == 0;
+    if (!exporting || !inRun || !nextExporting) out.push_back(s);
+    inRun = exporting;
+  }
+  return out;
+}
+
+bool Idle(RecordingHost& host) {
+  return host.Enabled[tcInput] && host.Enabled[tcSplit] && !host.Enabled[tcStop] &&
+         host.Cursor == scDefault;
+}
+
+// ---------------------------------------------------------------------------
+// The worked examples: level tables, tile names and folders of every layout.
+
+struct LayoutCase {
+  TTileLayout Layout;
+  int Levels;
+  std::vector<uint32_t> Tiles;  // LevelTable tiles, from the full resolution down to 0
+  int ZoomifyBase;              // Zoomify: tiles of all coarser levels
+};
+
+struct SizeCase {
+  uint32_t W, H;
+  int Side, Cols, Rows;
+  std::vector<LayoutCase> Layouts;
+};
+
+std::string Dec(long v) { return std::to_string(v); }
+
+// The level-0 names a layout must write (relative to the output folder).
+std::set<std::string> LevelZeroNames(const SizeCase& c, const LayoutCase& l) {
+  std::set<std::string> names;
+  for (int y = 0; y < c.Rows; ++y)
+    for (int x = 0; x < c.Cols; ++x) {
+      switch (l.Layout) {
+        case tlOpenZoom:
+          names.insert("img/TileGroup" + Dec((l.ZoomifyBase + y * c.Cols + x) / 256) + "/" +
+                       Dec(l.Levels) + "-" + Dec(x) + "-" + Dec(y) + ".raw");
+          break;
+        case tlDeepZoom:
+          names.insert("ClientBin/GeneratedImages/dzc_output_images/img_files/" + Dec(l.Levels) +
+                       "/" + Dec(x) + "_" + Dec(y) + ".raw");
+          break;
+        default:
+          names.insert("img/in_00000_" + PadNumber5(x) + "_" + PadNumber5(y) + ".raw");
+      }
+    }
+  return names;
+}
+
+TEST(TilingEngine, WorkedExamplesForEveryLayout) {
+  // Derived by hand from the level rules: one tile side min(256, larger
+  // side), PanoJS/None/Zoomify levels by halving the larger side down to the
+  // tile side, Deep Zoom levels ceil(log2(larger side)), level tables by
+  // halving the image (remainders dropped) and ceil-dividing by the side.
+  const std::vector<SizeCase> cases = {
+      {1000, 600, 256, 4, 3,
+       {{tlPanoJs, 2, {12, 4, 1}, 0},
+        {tlOpenZoom, 2, {12, 4, 1}, 5},
+        {tlDeepZoom, 10, {12, 4, 1, 1, 1, 1, 1, 1, 1, 1, 0}, 0},
+        {tlNone, 2, {12, 4, 1}, 0}}},
+      {513, 300, 256, 3, 2,
+       {{tlPanoJs, 1, {6, 1}, 0},
+        {tlOpenZoom, 1, {6, 1}, 1},
+        {tlDeepZoom, 10, {6, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0}, 0}}},
+      {100, 50, 100, 1, 1,
+       {{tlPanoJs, 0, {1}, 0},
+        {tlOpenZoom, 0, {1}, 0},
+        {tlDeepZoom, 7, {1, 1, 1, 1, 1, 1, 0, 0}, 0},
+        {tlNone, 0, {1}, 0}}},
+      {4000, 3000, 256, 16, 12,
+       {{tlPanoJs, 4, {192, 48, 12, 4, 1}, 0},
+        {tlOpenZoom, 4, {192, 48, 12, 4, 1}, 65},
+        {tlDeepZoom, 12, {192, 48, 12, 4, 1, 1, 1, 1, 1, 1, 1, 1, 0}, 0}}},
+      {4096, 2048, 256, 16, 8,
+       {{tlPanoJs, 4, {128, 32, 8, 2, 1}, 0},
+        {tlOpenZoom, 4, {128, 32, 8, 2, 1}, 43},
+        {tlDeepZoom, 12, {128, 32, 8, 2, 1, 1, 1, 1, 1, 1, 1, 1, 0}, 0}}},
+      {300, 5000, 256, 2, 20,
+       {{tlPanoJs, 5, {40, 10, 5, 3, 2, 1}, 0},
+        {tlOpenZoom, 5, {40, 10, 5, 3, 2, 1}, 21},
+        {tlDeepZoom, 13, {40, 10, 5, 3, 2, 1, 1, 1, 1, 0, 0, 0, 0, 0}, 0},
+        {tlNone, 5, {40, 10, 5, 3, 2, 1}, 0}}},
+      {1, 1, 1, 1, 1,
+       {{tlPanoJs, 0, {1}, 0},
+        {tlOpenZoom, 0, {1}, 0},
+        {tlDeepZoom, 0, {1}, 0},
+        {tlNone, 0, {1}, 0}}},
+  };
+  for (const SizeCase& c : cases) {
+    ScratchFolder in;
+    apptest::WriteKro(in / "in.kro", c.W, c.H);
+    for (const LayoutCase& l : c.Layouts) {
+      SCOPED_TRACE(testing::Message() << c.W << "x" << c.H << " layout " << int(l.Layout));
+      RecordingHost host;
+      TTilingEngine engine(host);
+      ASSERT_TRUE(host.Choose(engine, in / "in.kro"));
+      ScratchFolder out;
+      host.LayoutValue = l.Layout;
+      host.Raw = true;  // raw tiles: names and sizes without encoding time
+      host.Jpg = false;
+      host.Output = out.Path();
+      engine.Split();
+      EXPECT_TRUE(host.Messages.empty());
+      EXPECT_EQ(engine.TileWidth(), c.Side);
+      EXPECT_EQ(engine.TileHeight(), c.Side);
+      std::vector<uint32_t> tiles;
+      for (int f = l.Levels; f >= 0; --f) tiles.push_back(engine.LevelTable()[size_t(f)].Tiles);
+      EXPECT_EQ(tiles, l.Tiles);
+      long total = 0;
+      for (uint32_t t : l.Tiles) total += long(t);
+
+      std::set<std::string> expected = LevelZeroNames(c, l);
+      if (l.Layout == tlOpenZoom) {
+        expected.insert("img/ImageProperties.xml");
+        EXPECT_EQ(ReadFileBytes(out / "img/ImageProperties.xml"),
+                  "<IMAGE_PROPERTIES WIDTH=\"" + Dec(c.W) + "\" HEIGHT=\"" + Dec(c.H) +
+                      "\" NUMTILES=\"" + Dec(total) +
+                      "\" NUMIMAGES=\"1\" VERSION=\"1.8\" TILESIZE=\"" + Dec(c.Side) +
+                      "\" />\r\n");
+      }
+      EXPECT_EQ(ListFiles(out.Path()), expected);
+      const std::string outline = WithoutElapsed(host.LastStatus());
+      if (l.Layout == tlNone)
+        EXPECT_EQ(outline, "Tiling completed (X = " + FormatThousands(c.Cols) + " / Y = " +
+                               FormatThousands(c.Rows) + ")");
+      else
+        EXPECT_EQ(outline, "Tiling completed. " + FormatThousands(total) + " tiles created");
+      EXPECT_EQ(host.Enabled[tcView], l.Layout != tlNone);
+      EXPECT_TRUE(Idle(host));
+
+      // The last tile is the bottom-right crop.
+      const int lw = int(c.W) - (c.Cols - 1) * c.Side, lh = int(c.H) - (c.Rows - 1) * c.Side;
+      std::string lastName;
+      if (l.Layout == tlNone || l.Layout == tlPanoJs)
+        lastName = "img/in_00000_" + PadNumber5(c.Cols - 1) + "_" + PadNumber5(c.Rows - 1) + ".raw";
+      else if (l.Layout == tlDeepZoom)
+        lastName = "ClientBin/GeneratedImages/dzc_output_images/img_files/" + Dec(l.Levels) + "/" +
+                   Dec(c.Cols - 1) + "_" + Dec(c.Rows - 1) + ".raw";
+      else
+        lastName = "img/TileGroup" + Dec((l.ZoomifyBase + c.Cols * c.Rows - 1) / 256) + "/" +
+                   Dec(l.Levels) + "-" + Dec(c.Cols - 1) + "-" + Dec(c.Rows - 1) + ".raw";
+      EXPECT_TRUE(ReadFileBytes(out / lastName) ==
+                  PatternCrop(uint32_t((c.Cols - 1) * c.Side), uint32_t((c.Rows - 1) * c.Side),
+                              uint32_t(lw), uint32_t(lh)))
+          << lastName;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Level 0 of a None run.
+
+class NoneRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    apptest::WriteKro(In / "photo.kro", 1000, 600);
+    ASSERT_TRUE(Host.Choose(Engine, In / "photo.kro"));
+    Host.LayoutValue = tlNone;
+    Host.Output = Out.Path();
+  }
+  std::string Tile(int x, int y, const char* ext) {
+    return Out / ("img/photo_00000_" + PadNumber5(x) + "_" + PadNumber5(y) + ext);
+  }
+  ScratchFolder In, Out;
+  RecordingHost Host;
+  TTilingEngine Engine{Host};
+};
+
+TEST_F(NoneRun, RawTilesAreTheExactCrops) {
+  Host.Raw = true;
+  Host.Jpg = false;
+  Engine.Split();
+  EXPECT_TRUE(Host.Messages.empty());
+  apptest::ExpectRawTilesOfPattern(Out / "img/", "photo", 1000, 600, 256);
+  EXPECT_EQ(std::filesystem::file_size(Tile(3, 2, ".raw")), 232u * 88u * 3u);
+  EXPECT_EQ(Outline(Host.Statuses),
+            (std::vector<std::string>{
+                "Preparing data...", "Exporting row 1/3 (Image lines to process: 600)",
+                "Exporting row 1/3 (Image lines to process: 345)", "Creating row tiles",
+                "Exporting row 2/3 (Image lines to process: 344)",
+                "Exporting row 2/3 (Image lines to process: 89)", "Creating row tiles",
+                "Exporting row 3/3 (Image lines to process: 88)",
+                "Exporting row 3/3 (Image lines to process: 1)",
+                "Tiling completed (X = 4 / Y = 3)"}));
+  EXPECT_EQ(Host.LastStatus().substr(32), ". Elapsed time : 00:00:00");
+  EXPECT_EQ(Host.Pumps, 600);  // once before each scan line
+  EXPECT_EQ(Host.Max[0], 12);
+  EXPECT_EQ(Host.Position[0], 12);
+  EXPECT_TRUE(Host.Visible[0]);
+  EXPECT_FALSE(Host.Visible[1]);  // level bars stay hidden for RAW tiles
+  EXPECT_FALSE(Host.Enabled[tcView]);
+  EXPECT_TRUE(Idle(Host));
+}
+
+// Every JPEG tile is cjpeg's baseline encoding of its crop, and no raw file
+// remains.
+TEST_F(NoneRun, JpegTilesEqualCjpegOfTheirCrops) {
+  Host.Quality = 90;
+  Engine.Split();
+  EXPECT_TRUE(Host.Messages.empty());
+  std::set<std::string> expected;
+  ScratchFolder ref;
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const uint32_t w = x == 3 ? 232 : 256, h = y == 2 ? 88 : 256;
+      expected.insert("photo_00000_" + PadNumber5(x) + "_" + PadNumber5(y) + ".jpg");
+      testsupport::WriteFileBytes(ref / "crop.ppm", "P6\n" + Dec(w) + " " + Dec(h) + "\n255\n" +
+                                                        PatternCrop(uint32_t(x) * 256, uint32_t(y) * 256, w, h));
+      ASSERT_TRUE(RunTool("cjpeg", "libjpeg-turbo-progs",
+                          "-quality 90 -baseline -outfile " + (ref / "crop.jpg") + " " + (ref / "crop.ppm")));
+      EXPECT_TRUE(ReadFileBytes(Tile(x, y, ".jpg")) == ReadFileBytes(ref / "crop.jpg")) << x << "," << y;
+    }
+  EXPECT_EQ(ListFiles(Out / "img"), expected);
+  const std::vector<std::string> outline = Outline(Host.Statuses);
+  EXPECT_EQ(std::count(outline.begin(), outline.end(), "Converting tile to JPG (X=4/4 Y=2/3)"), 1);
+  EXPECT_EQ(std::count(outline.begin(), outline.end(), "Converting X=4 Y=3 to JPG"), 1);
+  EXPECT_EQ(Host.Pumps, 600 + 8);  // and after each tile converted inside the loop
+  EXPECT_TRUE(Host.Visible[1] && Host.Visible[2] && !Host.Visible[3]);
+}
+
+TEST_F(NoneRun, PanoJsRunReportsEveryStepInOrder) {
+  Host.LayoutValue = tlPanoJs;
+  Engine.Split();
+  std::vector<std::string> expected = {"Preparing data...",
+                                       "Exporting row 1/3 (Image lines to process: 600)",
+                                       "Exporting row 1/3 (Image lines to process: 345)"};
+  for (int x = 1; x <= 4; ++x)
+    expected.push_back("Converting tile to JPG (X=" + Dec(x) + "/4 Y=1/3)");
+  expected.insert(expected.end(), {"Creating row tiles",
+                                   "Exporting row 2/3 (Image lines to process: 344)",
+                                   "Exporting row 2/3 (Image lines to process: 89)"});
+  for (int x = 1; x <= 4; ++x)
+    expected.push_back("Converting tile to JPG (X=" + Dec(x) + "/4 Y=2/3)");
+  expected.insert(expected.end(), {"Creating row tiles",
+                                   "Exporting row 3/3 (Image lines to process: 88)",
+                                   "Exporting row 3/3 (Image lines to process: 1)"});
+  for (int x = 1; x <= 4; ++x) expected.push_back("Converting X=" + Dec(x) + " Y=3 to JPG");
+  expected.insert(expected.end(), {"Creating scaled images", "Copying PanoJS files",
+                                   "Tiling completed. 17 tiles created"});
+  EXPECT_EQ(Outline(Host.Statuses), expected);
+  EXPECT_TRUE(Host.Visible[0] && Host.Visible[1] && Host.Visible[2] && !Host.Visible[3]);
+  EXPECT_EQ(Host.Position[0], 12);
+  EXPECT_TRUE(Host.Enabled[tcView]);
+  EXPECT_TRUE(Idle(Host));
+}
+
+TEST_F(NoneRun, SmallImageGivesOneTileAsLargeAsItself) {
+  apptest::WriteKro(In / "small.kro", 100, 50);
+  ASSERT_TRUE(Host.Choose(Engine, In / "small.kro"));
+  Engine.Split();
+  EXPECT_EQ(ListFiles(Out / "img"), std::set<std::string>{"small_00000_00000_00000.jpg"});
+  ASSERT_TRUE(RunTool("djpeg", "libjpeg-turbo-progs",
+                      "-pnm -outfile " + (Out / "t.ppm") + " " + (Out / "img/small_00000_00000_00000.jpg")));
+  EXPECT_EQ(ReadFileBytes(Out / "t.ppm").substr(0, 14), "P6\n100 50\n255\n");
+  EXPECT_EQ(Host.LastStatus().substr(0, 32), "Tiling completed (X = 1 / Y = 1)");
+}
+
+// Stop noticed before a scan line: converted rows stay, the open row's raw
+// files keep the lines written so far, nothing else happens.
+TEST_F(NoneRun, StopBeforeAScanLine) {
+  Host.LayoutValue = tlPanoJs;
+  Host.OnStatus = [](RecordingHost& h, const std::string& s) {
+    if (s == "Exporting row 2/3 (Image lines to process: 300)") h.Stop = true;
+  };
+  Engine.Split();
+  std::set<std::string> expected;
+  for (int x = 0; x < 4; ++x) {
+    expected.insert("photo_00000_" + PadNumber5(x) + "_00000.jpg");
+    expected.insert("photo_00000_" + PadNumber5(x) + "_00001.raw");
+    const uint32_t w = x == 3 ? 232 : 256;
+    EXPECT_TRUE(ReadFileBytes(Tile(x, 1, ".raw")) == PatternCrop(uint32_t(x) * 256, 256, w, 44));
+  }
+  EXPECT_EQ(ListFiles(Out / "img"), expected);
+  const std::vector<std::string> tail(Host.Statuses.end() - 4, Host.Statuses.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"Exporting row 2/3 (Image lines to process: 300)",
+                                            "Aborting...", "Tiling aborted",
+                                            "Tiling aborted. Elapsed time : 00:00:00"}));
+  EXPECT_FALSE(Host.Saw("Creating scaled images"));
+  EXPECT_EQ(Host.Position[0], 0);
+  EXPECT_FALSE(Host.Enabled[tcView]);
+  EXPECT_TRUE(Idle(Host));
+}
+
+// Stop noticed after a converted tile: the rest of that row stays raw, and
+// the next row's files, just created, stay empty.
+TEST_F(NoneRun, StopAfterAConvertedTile) {
+  Host.OnStatus = [](RecordingHost& h, const std::string& s) {
+    if (s == "Converting tile to JPG (X=2/4 Y=1/3)") h.Stop = true;
+  };
+  Engine.Split();
+  EXPECT_EQ(ListFiles(Out / "img"),
+            (std::set<std::string>{"photo_00000_00000_00000.jpg", "photo_00000_00001_00000.jpg",
+                                   "photo_00000_00002_00000.raw", "photo_00000_00003_00000.raw",
+                                   "photo_00000_00000_00001.raw", "photo_00000_00001_00001.raw",
+                                   "photo_00000_00002_00001.raw", "photo_00000_00003_00001.raw"}));
+  EXPECT_TRUE(ReadFileBytes(Tile(3, 0, ".raw")) == PatternCrop(768, 0, 232, 256));
+  EXPECT_EQ(std::filesystem::file_size(Tile(0, 1, ".raw")), 0u);
+  EXPECT_EQ(Outline(Host.Statuses).back(), "Tiling aborted");
+  EXPECT_TRUE(Host.Saw("Aborting..."));
+  EXPECT_TRUE(Idle(Host));
+}
+
+// A read failure ends the image there: the row is closed and converted at
+// its full height, the missing lines zero.
+TEST_F(NoneRun, ReadErrorFinishesTheRowWithZeroLines) {
+  apptest::WriteKro(In / "cut.kro", 300, 200, 100);
+  ASSERT_TRUE(Host.Choose(Engine, In / "cut.kro"));
+  Host.Quality = 100;
+  Engine.Split();
+  EXPECT_EQ(Host.Messages, std::vector<std::string>{"Read file error"});
+  EXPECT_EQ(Outline(Host.Statuses).back(), "Tiling completed (X = 2 / Y = 1)");
+  ASSERT_TRUE(RunTool("djpeg", "libjpeg-turbo-progs",
+                      "-pnm -outfile " + (Out / "t.ppm") + " " + (Out / "img/cut_00000_00001_00000.jpg")));
+  const std::string ppm = ReadFileBytes(Out / "t.ppm");
+  const std::string header = "P6\n44 200\n255\n";
+  ASSERT_EQ(ppm.substr(0, header.size()), header);
+  int maxBelow = 0;  // rows 104.. are far from the data; JPEG keeps zero near zero
+  for (size_t i = header.size() + 104 * 44 * 3; i < ppm.size(); ++i)
+    maxBelow = std::max(maxBelow, int(uint8_t(ppm[i])));
+  EXPECT_LE(maxBelow, 2);
+}
+
+// PNG tiles are not encoded yet: the run keeps its raw tiles.
+TEST_F(NoneRun, PngRunKeepsRawTiles) {
+  Host.Jpg = false;
+  Host.Png = true;
+  Engine.Split();
+  EXPECT_TRUE(Host.Saw("Converting tile to PNG (X=1/4 Y=1/3)"));
+  EXPECT_TRUE(Host.Saw("Converting X=4 Y=3 to PNG"));
+  apptest::ExpectRawTilesOfPattern(Out / "img/", "photo", 1000, 600, 256);
+  EXPECT_EQ(Engine.TileFormat(), "PNG");
+}
+
+// ---------------------------------------------------------------------------
+// Failures of a run.
+
+int OpenDescriptors() {
+  return int(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                           std::filesystem::directory_iterator()));
+}
+
+TEST_F(NoneRun, FolderThatCannotBeCreatedEndsTheRunIdle) {
+  testsupport::WriteFileBytes(Out / "blocked", "a file where the output folder should be");
+  Host.Output = Out / "blocked/";
+  const int before = OpenDescriptors();
+  Engine.Split();
+  ASSERT_EQ(Host.Messages.size(), 1u);
+  EXPECT_EQ(Host.Messages[0].rfind("Cannot create folder \"" + Out / "blocked/img\"", 0), 0u)
+      << Host.Messages[0];
+  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_TRUE(Idle(Host));
+}
+
+TEST_F(NoneRun, FullDiskClosesEveryFileAndEndsIdle) {
+  const int before = OpenDescriptors();
+  {
+    testsupport::FileSizeLimit limit(100000);  // a raw tile needs 196608 bytes
+    Engine.Split();
+  }
+  ASSERT_EQ(Host.Messages.size(), 1u);
+  EXPECT_NE(Host.Messages[0].find("Cannot write file"), std::string::npos) << Host.Messages[0];
+  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_TRUE(Idle(Host));
+  // The window can start the next run at once.
+  Engine.Split();
+  EXPECT_EQ(Host.Messages.size(), 1u);
+  EXPECT_EQ(ListFiles(Out / "img").size(), 12u);
+}
+
+TEST_F(NoneRun, MissingOrInvalidInputStopsBeforeAnythingIsCreated) {
+  std::filesystem::remove(In / "photo.kro");
+  Engine.Split();
+  EXPECT_EQ(Host.Messages, std::vector<std::string>{"File not found or bad file!"});
+  EXPECT_FALSE(std::filesystem::exists(Out / "img"));
+  EXPECT_EQ(Host.LastStatus(), ". Elapsed time : 00:00:00");
+  EXPECT_FALSE(Host.Enabled[tcStop]);
+
+  testsupport::WriteFileBytes(In / "notes.txt", "text");
+  EXPECT_FALSE(Host.Choose(Engine, In / "notes.txt"));
+  Engine.Split();
+  EXPECT_EQ(Host.Messages.size(), 2u);
+  EXPECT_EQ(Host.Messages[1], "File not found or bad file!");
+}
+
+// ---------------------------------------------------------------------------
+// The options a Split takes from the window.
+
+TEST_F(NoneRun, SplitTakesItsOptionsFromTheWindow) {
+  apptest::WriteKro(In / "small.kro", 20, 10);
+  ASSERT_TRUE(Host.Choose(Engine, In / "small.kro"));
+  Host.Quality = 0;  // an edit not yet committed: clamped into 5..100
+  Host.Filter = 7;
+  Host.TileSize = "300";
+  Engine.Split();
+  EXPECT_EQ(Engine.TileQuality(), 5);
+  EXPECT_EQ(Engine.ScaleFilter(), 0);
+  EXPECT_EQ(Host.TileSizeValues, std::vector<int>{256});  // "300" is no offered size
+  Host.Quality = 999;
+  Host.Filter = 3;
+  Host.TileSize = "512";
+  Engine.Split();
+  EXPECT_EQ(Engine.TileQuality(), 100);
+  EXPECT_EQ(Engine.ScaleFilter(), 3);
+  EXPECT_EQ(Host.TileSizeValues.size(), 1u);
+  Host.LayoutValue = tlOpenZoom;
+  Engine.Split();
+  EXPECT_EQ(Host.TileSizeValues, (std::vector<int>{256, 256}));
+  // No format button selected: the last run's format stays.
+  Host.Jpg = false;
+  Engine.Split();
+  EXPECT_EQ(Engine.TileFormat(), "JPG");
+}
+
+TEST(TilingEngine, ElapsedTimeText) {
+  EXPECT_EQ(TTilingEngine::FormatElapsed(0), "00:00:00");
+  EXPECT_EQ(TTilingEngine::FormatElapsed(3725999), "01:02:05");
+  EXPECT_EQ(TTilingEngine::FormatElapsed((25 * 3600 + 3) * 1000LL), "25:00:03");
+}
+
+// With fewer descriptors than tile columns, the columns beyond the limit are
+// written by reopening their files. Run in a child process, whose limits
+// the test may lower for good.
+TEST(TilingEngine, KeepsWorkingBelowTheOpenFileLimit) {
+  ScratchFolder dir;
+  const uint32_t width = 128 * 150, height = 130;
+  apptest::WriteKro(dir / "wide.kro", width, height);
+  std::filesystem::create_directory(dir / "out");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit limit{100, 100};
+    setrlimit(RLIMIT_NOFILE, &limit);
+    RecordingHost host;
+    TTilingEngine engine(host);
+    bool ok = host.Choose(engine, dir / "wide.kro");
+    apptest::RunNoneRaw(host, engine, dir / "out/", "128");
+    ok = ok && host.Messages.empty();
+    for (uint32_t x = 0; ok && x < 150; x += 7)
+      for (uint32_t y = 0; y < 2; ++y)
+        ok = ok && ReadFileBytes(dir / ("out/img/wide_00000_" + PadNumber5(int(x)) + "_" +
+                                        PadNumber5(int(y)) + ".raw")) ==
+                       PatternCrop(x * 128, y * 128, 128, y == 0 ? 128 : 2);
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ListFiles(dir / "out/img").size(), 300u);
+}
+
+}  // namespace
