@@ -8,17 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "TestTools.h"
+#include "support/ExternalTool.h"
 #include "imaging/Imaging.h"
 #include "imaging/ImagingFormats.h"
 
 namespace imaging {
 namespace {
-
-using imaging_test::HaveTool;
-using imaging_test::MissingTool;
-using imaging_test::RunCommand;
-using imaging_test::TempPath;
 
 const TDataFormatInfo& Info(TImageDataFormat id) {
   const TDataFormatInfo* info = GetFormatInfo(id);
@@ -532,17 +527,16 @@ TEST(ImagingFormats, HalfFloatValues) {
 
 // Python's struct module converts binary16 independently of this code.
 TEST(ImagingFormats, HalfFloatsAgreeWithPython) {
-  ASSERT_TRUE(HaveTool("python3")) << MissingTool("python3", "python3");
+  testsupport::ScratchFolder dir;
 
   // Every half code, decoded by Python as 32-bit float bits.
-  std::string out;
-  ASSERT_EQ(RunCommand("python3 -c \"import struct\n"
-                       "for h in range(65536):\n"
-                       " f=struct.unpack('<e',struct.pack('<H',h))[0]\n"
-                       " print(struct.unpack('<I',struct.pack('<f',f))[0])\"",
-                       &out),
-            0);
-  std::istringstream codes(out);
+  ASSERT_TRUE(testsupport::RunTool("python3", "python3",
+                                   "-c \"import struct\n"
+                                   "for h in range(65536):\n"
+                                   " f=struct.unpack('<e',struct.pack('<H',h))[0]\n"
+                                   " print(struct.unpack('<I',struct.pack('<f',f))[0])\" > " +
+                                       dir / "codes.txt"));
+  std::istringstream codes(testsupport::ReadFileBytes(dir / "codes.txt"));
   for (Cardinal h = 0; h < 65536; ++h) {
     Cardinal bits = 0;
     ASSERT_TRUE(codes >> bits) << h;
@@ -570,16 +564,14 @@ TEST(ImagingFormats, HalfFloatsAgreeWithPython) {
   }
   std::string list;
   for (float v : values) list += std::to_string(std::bit_cast<Cardinal>(v)) + "\n";
-  const std::string path = TempPath("halves.txt");
-  imaging_test::WriteFileBytes(path, list);
-  ASSERT_EQ(RunCommand("python3 -c \"import struct,sys\n"
-                       "for line in open(sys.argv[1]):\n"
-                       " f=struct.unpack('<f',struct.pack('<I',int(line)))[0]\n"
-                       " print(struct.unpack('<H',struct.pack('<e',f))[0])\" " +
-                           path,
-                       &out),
-            0);
-  std::istringstream halves(out);
+  testsupport::WriteFileBytes(dir / "floats.txt", list);
+  ASSERT_TRUE(testsupport::RunTool("python3", "python3",
+                                   "-c \"import struct,sys\n"
+                                   "for line in open(sys.argv[1]):\n"
+                                   " f=struct.unpack('<f',struct.pack('<I',int(line)))[0]\n"
+                                   " print(struct.unpack('<H',struct.pack('<e',f))[0])\" " +
+                                       dir / "floats.txt" + " > " + dir / "halves.txt"));
+  std::istringstream halves(testsupport::ReadFileBytes(dir / "halves.txt"));
   for (float v : values) {
     Cardinal h = 0;
     ASSERT_TRUE(halves >> h);

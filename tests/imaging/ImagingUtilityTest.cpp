@@ -7,16 +7,12 @@
 #include <string>
 #include <thread>
 
-#include "TestTools.h"
+#include "support/ExternalTool.h"
 #include "imaging/ImagingUtility.h"
 
 namespace imaging {
 namespace {
 
-using imaging_test::HaveTool;
-using imaging_test::MissingTool;
-using imaging_test::RunCommand;
-using imaging_test::TempPath;
 
 Cardinal Crc32Of(const std::string& bytes) {
   Cardinal crc = 0xFFFFFFFF;
@@ -27,18 +23,16 @@ Cardinal Crc32Of(const std::string& bytes) {
 TEST(ImagingUtility, Crc32OfPngEndChunkType) { EXPECT_EQ(Crc32Of("IEND"), 0xAE426082u); }
 
 TEST(ImagingUtility, Crc32AgreesWithZlib) {
-  ASSERT_TRUE(HaveTool("python3")) << MissingTool("python3", "python3");
   std::mt19937 rng(7);
   std::string data(1 << 20, '\0');
   for (char& c : data) c = char(rng());
-  const std::string path = TempPath("crc.bin");
-  imaging_test::WriteFileBytes(path, data);
-  std::string out;
-  ASSERT_EQ(RunCommand("python3 -c \"import zlib,sys;print(zlib.crc32(open(sys.argv[1],'rb').read()))\" " +
-                           path,
-                       &out),
-            0);
-  EXPECT_EQ(Crc32Of(data), std::stoul(out));
+  testsupport::ScratchFolder dir;
+  testsupport::WriteFileBytes(dir / "crc.bin", data);
+  ASSERT_TRUE(testsupport::RunTool(
+      "python3", "python3",
+      "-c \"import zlib,sys;print(zlib.crc32(open(sys.argv[1],'rb').read()))\" " + dir / "crc.bin" +
+          " > " + dir / "crc.txt"));
+  EXPECT_EQ(Crc32Of(data), std::stoul(testsupport::ReadFileBytes(dir / "crc.txt")));
 
   // Nothing happens for a size of 0 or less.
   Cardinal crc = 0x12345678;
