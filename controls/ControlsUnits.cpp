@@ -15,6 +15,7 @@
 #include "controls/JclUnicode.h"
 #include "controls/JclUnitVersioning.h"
 #include "controls/JclRevisionRecords.h"
+#include "controls/JvTypes.h"
 
 namespace controls {
 
@@ -54,6 +55,7 @@ std::vector<rtl::TUnitEntry> ControlsUnitList() {
       {"zlibh", Initializezlibh, Finalizezlibh},
       {"sevenzip", Initializesevenzip, Finalizesevenzip},
       {"JclCompression", InitializeJclCompression, FinalizeJclCompression},
+      {"JvTypes", InitializeJvTypes, FinalizeJvTypes},
   };
 }
 

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "controls/JvTypes.h"
+
+using namespace controls;
+
+namespace {
+
+class TListener : public rtl::TObject {
+  RTL_DECLARE_CLASS(TListener, rtl::TObject)
+ public:
+  std::vector<std::string> Log;
+  void Changing(rtl::TObject*) { Log.push_back("changing"); }
+  void Changed(rtl::TObject*) { Log.push_back("changed"); }
+  void PropertyChanged(rtl::TObject*, const std::string& name) { Log.push_back("property " + name); }
+};
+
+}  // namespace
+
+RTL_IMPLEMENT_CLASS(TListener)
+
+namespace {
+
+TEST(JvPersistentProperty, OneChangePairPerUpdateBracket) {
+  TListener* l = rtl::Create<TListener>();
+  auto* p = rtl::Create<TJvPersistentProperty>(nullptr);
+  p->OnChanging = rtl::TNotifyEvent(l, &TListener::Changing);
+  p->OnChanged = rtl::TNotifyEvent(l, &TListener::Changed);
+  p->OnPropertyChanged = TJvPropertyChangeEvent(l, &TListener::PropertyChanged);
+  p->BeginUpdate();
+  p->BeginUpdate();
+  p->DoChanged();
+  p->DoPropertyChanged("Color");  // not held back by the bracket
+  p->EndUpdate();
+  p->EndUpdate();
+  EXPECT_EQ(l->Log, (std::vector<std::string>{"changing", "property Color", "changed"}));
+  l->Log.clear();
+  p->DoChanged();
+  EXPECT_EQ(l->Log, (std::vector<std::string>{"changed"}));
+  p->Free();
+  l->Free();
+}
+
+TEST(JvPersistent, OwnersAndNamePaths) {
+  // A non-component owner: no component owner, but answered as the owner.
+  rtl::TPersistent* plain = rtl::Create<rtl::TPersistent>();
+  auto* loose = rtl::Create<TJvPersistent>(plain);
+  EXPECT_EQ(loose->Owner(), nullptr);
+  EXPECT_EQ(loose->OwnerObject(), plain);
+  loose->SetName("Loose");
+  EXPECT_EQ(loose->GetNamePath(), "Loose");  // the owner has no owner and is no sub-component
+  loose->Free();
+
+  auto* form = rtl::Create<rtl::TComponent>(nullptr);
+  form->SetName("Form1");
+  auto* button = rtl::Create<rtl::TComponent>(form);
+  button->SetName("Button1");
+  auto* options = rtl::Create<TJvPersistentProperty>(button);
+  options->SetName("HotTrackOptions");
+  EXPECT_EQ(options->Owner(), button);
+  EXPECT_TRUE(options->ComponentStyle().Contains(rtl::csSubComponent));
+  EXPECT_EQ(options->GetNamePath(), "Button1.HotTrackOptions");
+  form->Free();
+  plain->Free();
+}
+
+TEST(JvTypes, ColourTablesLiveFromStartUpToShutdown) {
+  InitializeJvTypes();
+  ASSERT_EQ(StandardColorValues.size(), 20u);
+  ASSERT_EQ(ColorValues.size(), 40u);
+  ASSERT_EQ(SysColorValues.size(), 30u);
+  EXPECT_EQ(StandardColorValues[19].Constant, "clMedGray");
+  EXPECT_EQ(StandardColorValues[19].Value, 0x00A4A0A0u);
+  EXPECT_EQ(ColorValues[7].Description, "Gray 80%");
+  EXPECT_EQ(SysColorValues[27].Constant, "clHotLight");
+  EXPECT_EQ(SysColorValues[27].Value, 0xFF00001Au);
+  FinalizeJvTypes();
+  EXPECT_TRUE(SysColorValues.empty());
+}
+
+}  // namespace
