@@ -551,12 +551,7 @@ class TDecoder {
         a.L1KByteInstructionTLB = a.L1KByteDataTLB = r[1];
         a.L1DataCache = r[2];
         a.L1InstructionCache = r[3];
-        R.L1DataSize = r[2] >> 24;
-        R.L1DataLine = r[2] & 0xFF;
-        R.L1DataWays = (r[2] >> 16) & 0xFF;
-        R.L1CodeSize = r[3] >> 24;
-        R.L1CodeLine = r[3] & 0xFF;
-        R.L1CodeWays = (r[3] >> 16) & 0xFF;
+        L1FromWords(r[2], r[3]);
       }
       if (FMaxExtLeaf >= 0x80000006) {
         Leaf(0x80000006, r);
@@ -564,9 +559,7 @@ class TDecoder {
         a.L2KByteInstructionTLB = a.L2KByteDataTLB = r[1];
         a.L2Cache = r[2];
         a.L3Cache = r[3];
-        R.L2Line = r[2] & 0xFF;
-        R.L2Ways = (r[2] >> 12) & 0xF;
-        R.L2Size = r[2] >> 16;
+        L2FromWord(r[2]);
         R.L3Line = r[3] & 0xFF;
         R.L3Ways = (r[3] >> 12) & 0xF;
         R.L3Size = r[3] >> 19;
@@ -691,9 +684,7 @@ class TDecoder {
       if (FMaxExtLeaf >= 0x80000006) {
         Leaf(0x80000006, r);
         v.L2DataCache = r[2];
-        R.L2Line = r[2] & 0xFF;
-        R.L2Ways = (r[2] >> 12) & 0xF;
-        R.L2Size = r[2] >> 16;
+        L2FromWord(r[2]);
       }
       Leaf(0xC0000000, r);
       if (r[0] > 0xC0000000) {
@@ -707,6 +698,13 @@ class TDecoder {
     R.HasMmx = (R.Features >> 23) & 1;
     if ((R.Features >> 25) & 1) R.SseSupport |= 1 << sse;
     R.Has3DNow = (R.Features >> 31) & 1;
+  }
+
+  // Line size in bits 0-7, ways in 12-15 and size in KB in 16-31.
+  void L2FromWord(win::DWORD ecx) {
+    R.L2Line = ecx & 0xFF;
+    R.L2Ways = (ecx >> 12) & 0xF;
+    R.L2Size = ecx >> 16;
   }
 
   void L1FromWords(win::DWORD ecx, win::DWORD edx) {
@@ -744,9 +742,7 @@ class TDecoder {
       if (FMaxExtLeaf >= 0x80000006) {
         Leaf(0x80000006, r);
         t.L2Cache = r[2];
-        R.L2Line = r[2] & 0xFF;
-        R.L2Ways = (r[2] >> 12) & 0xF;
-        R.L2Size = r[2] >> 16;
+        L2FromWord(r[2]);
       }
     } else {
       SetName(R.BrandName, sizeof R.BrandName, "Crusoe");
