@@ -411,3 +411,119 @@ BOOL GradientFill(HDC hdc, const TRIVERTEX* vertices, ULONG count, const void* m
                   ULONG mode);
 
 }  // namespace win
+
+// ---- fonts and text ------------------------------------------------------------------
+namespace win {
+
+constexpr int LF_FACESIZE = 32;
+constexpr LONG FW_DONTCARE = 0, FW_THIN = 100, FW_EXTRALIGHT = 200, FW_LIGHT = 300, FW_NORMAL = 400,
+               FW_REGULAR = 400, FW_MEDIUM = 500, FW_SEMIBOLD = 600, FW_DEMIBOLD = 600, FW_BOLD = 700,
+               FW_EXTRABOLD = 800, FW_HEAVY = 900;
+constexpr BYTE ANSI_CHARSET = 0, DEFAULT_CHARSET = 1, SYMBOL_CHARSET = 2, OEM_CHARSET = 255;
+constexpr BYTE OUT_DEFAULT_PRECIS = 0, OUT_TT_PRECIS = 4, OUT_TT_ONLY_PRECIS = 7;
+constexpr BYTE CLIP_DEFAULT_PRECIS = 0;
+constexpr BYTE DEFAULT_QUALITY = 0, DRAFT_QUALITY = 1, PROOF_QUALITY = 2, NONANTIALIASED_QUALITY = 3,
+               ANTIALIASED_QUALITY = 4, CLEARTYPE_QUALITY = 5;
+constexpr BYTE DEFAULT_PITCH = 0, FIXED_PITCH = 1, VARIABLE_PITCH = 2, FF_DONTCARE = 0x00,
+               FF_ROMAN = 0x10, FF_SWISS = 0x20, FF_MODERN = 0x30, FF_SCRIPT = 0x40,
+               FF_DECORATIVE = 0x50;
+// Set in tmPitchAndFamily when the font is NOT fixed pitch, as documented.
+constexpr BYTE TMPF_FIXED_PITCH = 0x01, TMPF_VECTOR = 0x02, TMPF_TRUETYPE = 0x04, TMPF_DEVICE = 0x08;
+
+struct LOGFONTA {
+  LONG lfHeight = 0;  // < 0: character height (em) in pixels; > 0: cell height
+  LONG lfWidth = 0;
+  LONG lfEscapement = 0;  // tenths of a degree, counter-clockwise
+  LONG lfOrientation = 0;
+  LONG lfWeight = FW_NORMAL;
+  BYTE lfItalic = 0;
+  BYTE lfUnderline = 0;
+  BYTE lfStrikeOut = 0;
+  BYTE lfCharSet = DEFAULT_CHARSET;
+  BYTE lfOutPrecision = OUT_DEFAULT_PRECIS;
+  BYTE lfClipPrecision = CLIP_DEFAULT_PRECIS;
+  BYTE lfQuality = DEFAULT_QUALITY;
+  BYTE lfPitchAndFamily = DEFAULT_PITCH;
+  CHAR lfFaceName[LF_FACESIZE] = {};
+};
+using LOGFONT = LOGFONTA;
+
+struct TEXTMETRICA {
+  LONG tmHeight = 0;
+  LONG tmAscent = 0;
+  LONG tmDescent = 0;
+  LONG tmInternalLeading = 0;
+  LONG tmExternalLeading = 0;
+  LONG tmAveCharWidth = 0;
+  LONG tmMaxCharWidth = 0;
+  LONG tmWeight = 0;
+  LONG tmOverhang = 0;
+  LONG tmDigitizedAspectX = 96;
+  LONG tmDigitizedAspectY = 96;
+  BYTE tmFirstChar = 0x20;
+  BYTE tmLastChar = 0xFF;
+  BYTE tmDefaultChar = 0x1F;
+  BYTE tmBreakChar = 0x20;
+  BYTE tmItalic = 0;
+  BYTE tmUnderlined = 0;
+  BYTE tmStruckOut = 0;
+  BYTE tmPitchAndFamily = 0;
+  BYTE tmCharSet = ANSI_CHARSET;
+};
+using TEXTMETRIC = TEXTMETRICA;
+
+// Face names map to installed faces: the classic sans faces ("MS Sans
+// Serif", "Tahoma", "Arial", ...) to Liberation Sans, "Times New Roman" to
+// Liberation Serif, "Courier New" to Liberation Mono, unknown faces to
+// Liberation Sans. Glyphs are unsmoothed unless the quality asks for
+// antialiasing. 96 pixels per inch.
+HFONT CreateFontIndirect(const LOGFONTA* lf);
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                 DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                 DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCSTR face);
+BOOL GetTextMetrics(HDC hdc, TEXTMETRICA* tm);
+// The face actually used, e.g. "Liberation Sans".
+int GetTextFace(HDC hdc, int count, LPSTR name);
+
+constexpr UINT TA_NOUPDATECP = 0, TA_UPDATECP = 1, TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6,
+               TA_TOP = 0, TA_BOTTOM = 8, TA_BASELINE = 24, TA_RTLREADING = 256;
+UINT SetTextAlign(HDC hdc, UINT align);
+UINT GetTextAlign(HDC hdc);
+int SetTextCharacterExtra(HDC hdc, int extra);
+int GetTextCharacterExtra(HDC hdc);
+// Spreads extra pixels over the next output's break characters.
+BOOL SetTextJustification(HDC hdc, int extra, int breakCount);
+
+// Text is 8-bit, in the system code page (Windows-1252); count -1 is not
+// accepted here (as documented), only by DrawText.
+BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int count, SIZE* size);
+BOOL GetTextExtentPoint(HDC hdc, LPCSTR text, int count, SIZE* size);
+// fit: how many characters fit in maxExtent; dx: the extent after each.
+BOOL GetTextExtentExPoint(HDC hdc, LPCSTR text, int count, int maxExtent, INT* fit, INT* dx, SIZE* size);
+BOOL GetCharWidth32(HDC hdc, UINT first, UINT last, INT* widths);
+
+constexpr UINT ETO_OPAQUE = 0x0002, ETO_CLIPPED = 0x0004, ETO_GLYPH_INDEX = 0x0010,
+               ETO_RTLREADING = 0x0080, ETO_IGNORELANGUAGE = 0x1000;
+BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count);
+// dx, when given, holds the advance of each character.
+BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR text, UINT count, const INT* dx);
+// Answers MAKELONG(width, height). Tabs stop at the given positions
+// (relative to tabOrigin), every tabs[0] with one, every 8 average
+// characters with none.
+LONG TabbedTextOut(HDC hdc, int x, int y, LPCSTR text, int count, int tabCount, const INT* tabs, int tabOrigin);
+DWORD GetTabbedTextExtent(HDC hdc, LPCSTR text, int count, int tabCount, const INT* tabs);
+
+constexpr UINT DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4,
+               DT_BOTTOM = 0x8, DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40,
+               DT_TABSTOP = 0x80, DT_NOCLIP = 0x100, DT_EXTERNALLEADING = 0x200, DT_CALCRECT = 0x400,
+               DT_NOPREFIX = 0x800, DT_INTERNAL = 0x1000, DT_EDITCONTROL = 0x2000,
+               DT_PATH_ELLIPSIS = 0x4000, DT_END_ELLIPSIS = 0x8000, DT_MODIFYSTRING = 0x10000,
+               DT_RTLREADING = 0x20000, DT_WORD_ELLIPSIS = 0x40000, DT_NOFULLWIDTHCHARBREAK = 0x80000,
+               DT_HIDEPREFIX = 0x100000, DT_PREFIXONLY = 0x200000;
+// count -1: up to the terminating zero. Answers the height of the text
+// (with DT_VCENTER or DT_BOTTOM, the offset from rc->top to its bottom).
+// DT_MODIFYSTRING writes the shown text back into the buffer, never more
+// than the characters given (plus the terminator when count is -1).
+int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rc, UINT format);
+
+}  // namespace win
