@@ -254,13 +254,16 @@ void AddChar(TSortKey& key, char32_t c, DWORD flags, size_t position) {
     case 0xC6: case 0xE6: letter('a', 0, upper); return letter('e', 0, upper);
     case 0x152: case 0x153: letter('o', 0, upper); return letter('e', 0, upper);
     case 0xDF: letter('s', 0, false); return letter('s', 0, false);
-    case 0x160: case 0x161: return letter('s', c, upper);
-    case 0x17D: case 0x17E: return letter('z', c, upper);
-    case 0x178: return letter('y', c, upper);
+    // Accent weights are the lower-case letter's, so case alone never
+    // separates two letters that NORM_IGNORECASE calls equal.
+    case 0x160: case 0x161: return letter('s', 0x161, upper);
+    case 0x17D: case 0x17E: return letter('z', 0x17E, upper);
+    case 0x178: return letter('y', 0xFF, upper);
     case 0x192: return letter('f', c, false);
     default: break;
   }
-  if (c >= 0xC0 && c <= 0xFF && kLatin1Base[c - 0xC0] != '*') return letter(kLatin1Base[c - 0xC0], c, upper);
+  if (c >= 0xC0 && c <= 0xFF && kLatin1Base[c - 0xC0] != '*')
+    return letter(kLatin1Base[c - 0xC0], upper ? c + 0x20 : c, upper);
   if (c == 0xDE || c == 0xFE) {  // thorn sorts after z
     key.Primary.push_back(kLetterBase + 'z' + 1);
     key.Secondary.push_back(0);

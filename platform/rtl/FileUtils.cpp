@@ -1,0 +1,490 @@
+#include "platform/rtl/FileUtils.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/rtl/CodePage.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/win/Kernel.h"
+
+namespace rtl {
+
+namespace {
+
+constexpr win::DWORD ERROR_NO_MORE_FILES = 18;
+
+// Failures set the system's last error, which GetLastOSError() reads.
+bool Fail(win::DWORD code) {
+  win::SetLastError(code);
+  return false;
+}
+bool FailErrno() {
+  win::SetLastErrorFromErrno();
+  return false;
+}
+
+// The kernel's form of a name; a name without one is a missing file.
+bool SysName(std::string_view name, std::string& out) {
+  if (name.empty() || !AnsiToSystemFileName(name, out)) return Fail(win::ERROR_FILE_NOT_FOUND);
+  return true;
+}
+
+bool StatName(std::string_view name, struct stat& st) {
+  std::string sys;
+  return SysName(name, sys) && (::stat(sys.c_str(), &st) == 0 || FailErrno());
+}
+
+size_t LastDelimiter(std::string_view s) { return s.rfind(PathDelim); }
+
+}  // namespace
+
+// ---- names -----------------------------------------------------------------
+
+std::string ExtractFilePath(std::string_view FileName) {
+  const size_t p = LastDelimiter(FileName);
+  return p == std::string_view::npos ? std::string() : std::string(FileName.substr(0, p + 1));
+}
+
+std::string ExtractFileDir(std::string_view FileName) {
+  const size_t p = LastDelimiter(FileName);
+  if (p == std::string_view::npos) return std::string();
+  // Keep the delimiter of the root and of a run of delimiters.
+  if (p == 0 || FileName[p - 1] == PathDelim) return std::string(FileName.substr(0, p + 1));
+  return std::string(FileName.substr(0, p));
+}
+
+std::string ExtractFileName(std::string_view FileName) {
+  const size_t p = LastDelimiter(FileName);
+  return std::string(p == std::string_view::npos ? FileName : FileName.substr(p + 1));
+}
+
+std::string ExtractFileExt(std::string_view FileName) {
+  const size_t dot = FileName.rfind('.');
+  const size_t delim = LastDelimiter(FileName);
+  if (dot == std::string_view::npos || (delim != std::string_view::npos && dot < delim))
+    return std::string();
+  return std::string(FileName.substr(dot));
+}
+
+std::string ChangeFileExt(std::string_view FileName, std::string_view Extension) {
+  const size_t dot = FileName.rfind('.');
+  const size_t delim = LastDelimiter(FileName);
+  const bool hasExt = dot != std::string_view::npos && (delim == std::string_view::npos || dot > delim);
+  std::string out(hasExt ? FileName.substr(0, dot) : FileName);
+  out += Extension;
+  return out;
+}
+
+std::string IncludeTrailingPathDelimiter(std::string_view S) {
+  std::string out(S);
+  if (out.empty() || out.back() != PathDelim) out += PathDelim;
+  return out;
+}
+
+std::string ExcludeTrailingPathDelimiter(std::string_view S) {
+  std::string out(S);
+  if (!out.empty() && out.back() == PathDelim) out.pop_back();
+  return out;
+}
+
+bool IsPathDelimiter(std::string_view S, Integer Index) noexcept {
+  return Index >= 1 && size_t(Index) <= S.size() && S[size_t(Index - 1)] == PathDelim;
+}
+
+std::string ExpandFileName(std::string_view FileName) {
+  if (FileName.empty()) return std::string();
+  std::string full;
+  if (FileName.front() != PathDelim) {
+    full = IncludeTrailingPathDelimiter(GetCurrentDir());
+  }
+  full += FileName;
+  std::vector<std::string_view> parts;
+  const std::string_view f = full;
+  size_t i = 0;
+  while (i < f.size()) {
+    size_t j = f.find(PathDelim, i);
+    if (j == std::string_view::npos) j = f.size();
+    const std::string_view part = f.substr(i, j - i);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    i = j + 1;
+  }
+  std::string out;
+  for (const auto& p : parts) {
+    out += PathDelim;
+    out += p;
+  }
+  // A folder given with its delimiter keeps it; the root is "/".
+  if (out.empty() || FileName.back() == PathDelim) out += PathDelim;
+  return out;
+}
+
+// ---- files and folders ------------------------------------------------------
+
+bool FileExists(std::string_view FileName) {
+  struct stat st;
+  return StatName(FileName, st) && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(std::string_view Directory) {
+  struct stat st;
+  return StatName(Directory, st) && S_ISDIR(st.st_mode);
+}
+
+bool CreateDir(std::string_view Dir) {
+  std::string sys;
+  return SysName(Dir, sys) && (::mkdir(sys.c_str(), 0777) == 0 || FailErrno());
+}
+
+bool RemoveDir(std::string_view Dir) {
+  std::string sys;
+  return SysName(Dir, sys) && (::rmdir(sys.c_str()) == 0 || FailErrno());
+}
+
+bool ForceDirectories(std::string_view Dir) {
+  if (Dir.empty()) throw EInOutError("Unable to create directory");
+  std::string sys;
+  if (!SysName(Dir, sys)) return false;
+  // Walk the parts from the root, making each missing one.
+  size_t pos = 0;
+  while (pos < sys.size()) {
+    size_t next = sys.find('/', pos == 0 && sys[0] == '/' ? 1 : pos);
+    if (next == std::string::npos) next = sys.size();
+    const std::string prefix = sys.substr(0, next);
+    pos = next + 1;
+    if (prefix.empty() || prefix == "/") continue;
+    struct stat st;
+    if (::stat(prefix.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return Fail(win::ERROR_PATH_NOT_FOUND);
+      continue;
+    }
+    if (::mkdir(prefix.c_str(), 0777) != 0) {
+      // Another process may have made it meanwhile.
+      if (errno != EEXIST) return FailErrno();
+      if (::stat(prefix.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Fail(win::ERROR_PATH_NOT_FOUND);
+    }
+  }
+  return true;
+}
+
+bool DeleteFile(std::string_view FileName) {
+  std::string sys;
+  if (!SysName(FileName, sys)) return false;
+  struct stat st;
+  if (::lstat(sys.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Fail(win::ERROR_ACCESS_DENIED);
+  return ::unlink(sys.c_str()) == 0 || FailErrno();
+}
+
+bool RenameFile(std::string_view OldName, std::string_view NewName) {
+  std::string from, to;
+  if (!SysName(OldName, from) || !SysName(NewName, to)) return false;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return FailErrno();
+  // A file system without no-replace renames: check, then rename.
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) return Fail(win::ERROR_ALREADY_EXISTS);
+  return ::rename(from.c_str(), to.c_str()) == 0 || FailErrno();
+}
+
+std::string GetCurrentDir() {
+  std::vector<char> buf(4096);
+  while (!::getcwd(buf.data(), buf.size())) {
+    if (errno != ERANGE) return std::string();
+    buf.resize(buf.size() * 2);
+  }
+  return Utf8ToAnsi(buf.data());
+}
+
+bool SetCurrentDir(std::string_view Dir) {
+  std::string sys;
+  return SysName(Dir, sys) && (::chdir(sys.c_str()) == 0 || FailErrno());
+}
+
+namespace {
+TDateTime ModificationTime(const struct stat& st) {
+  tm lt;
+  localtime_r(&st.st_mtim.tv_sec, &lt);
+  TDateTime d, t;
+  if (!TryEncodeDate(Word(lt.tm_year + 1900), Word(lt.tm_mon + 1), Word(lt.tm_mday), d)) return 0;
+  TryEncodeTime(Word(lt.tm_hour), Word(lt.tm_min), Word(std::min(lt.tm_sec, 59)),
+                Word(st.st_mtim.tv_nsec / 1000000), t);
+  return d + t;
+}
+}  // namespace
+
+Integer FileAge(std::string_view FileName) {
+  struct stat st;
+  if (!StatName(FileName, st) || S_ISDIR(st.st_mode)) return -1;
+  return DateTimeToFileDate(ModificationTime(st));
+}
+
+bool FileAge(std::string_view FileName, TDateTime& FileDateTime) {
+  struct stat st;
+  if (!StatName(FileName, st) || S_ISDIR(st.st_mode)) return false;
+  FileDateTime = ModificationTime(st);
+  return true;
+}
+
+// ---- handles and share modes -----------------------------------------------
+
+namespace {
+
+// The opens made through FileOpen/FileCreate, for share-mode checks.
+struct OpenEntry {
+  dev_t Dev;
+  ino_t Ino;
+  bool Read, Write;            // access
+  bool ShareRead, ShareWrite;  // what others may do
+};
+
+std::mutex& RegistryLock() {
+  static std::mutex m;
+  return m;
+}
+std::unordered_map<int, OpenEntry>& Registry() {
+  static std::unordered_map<int, OpenEntry> r;
+  return r;
+}
+
+OpenEntry MakeEntry(const struct stat& st, Cardinal mode) {
+  OpenEntry e{st.st_dev, st.st_ino, false, false, false, false};
+  const Cardinal access = mode & 3;
+  e.Read = access == fmOpenRead || access == fmOpenReadWrite;
+  e.Write = access == fmOpenWrite || access == fmOpenReadWrite;
+  switch (mode & 0xF0) {
+    case fmShareDenyWrite:
+      e.ShareRead = true;
+      break;
+    case fmShareDenyRead:
+      e.ShareWrite = true;
+      break;
+    case fmShareDenyNone:
+      e.ShareRead = e.ShareWrite = true;
+      break;
+    default:  // compatibility, exclusive
+      break;
+  }
+  return e;
+}
+
+bool Conflicts(const OpenEntry& a, const OpenEntry& b) {
+  return (a.Read && !b.ShareRead) || (a.Write && !b.ShareWrite) || (b.Read && !a.ShareRead) ||
+         (b.Write && !a.ShareWrite);
+}
+
+// Registers fd under the share rules, or closes it.
+bool Register(int fd, const OpenEntry& e) {
+  std::lock_guard lock(RegistryLock());
+  for (const auto& [other, o] : Registry()) {
+    if (o.Dev == e.Dev && o.Ino == e.Ino && Conflicts(o, e)) {
+      ::close(fd);
+      return Fail(win::ERROR_SHARING_VIOLATION);
+    }
+  }
+  Registry()[fd] = e;
+  return true;
+}
+
+THandle OpenChecked(std::string_view name, int flags, Cardinal mode, Integer rights, bool truncate) {
+  std::string sys;
+  if (!SysName(name, sys)) return -1;
+  const int fd = ::open(sys.c_str(), flags | O_CLOEXEC, mode_t(rights));
+  if (fd < 0) return FailErrno(), -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    FailErrno();
+    ::close(fd);
+    return -1;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return Fail(win::ERROR_ACCESS_DENIED), -1;
+  }
+  if (!Register(fd, MakeEntry(st, mode))) return -1;
+  // Truncate only once the share check has passed, so a refused create
+  // leaves the other holder's data alone.
+  if (truncate && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+    FailErrno();
+    FileClose(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+THandle FileOpen(std::string_view FileName, Cardinal Mode) {
+  static const int kAccess[4] = {O_RDONLY, O_WRONLY, O_RDWR, O_RDONLY};
+  if ((Mode & 3) == 3) return Fail(win::ERROR_INVALID_PARAMETER), -1;
+  return OpenChecked(FileName, kAccess[Mode & 3], Mode, 0, false);
+}
+
+THandle FileCreate(std::string_view FileName, Integer Rights) {
+  return FileCreate(FileName, fmShareExclusive, Rights);
+}
+
+THandle FileCreate(std::string_view FileName, Cardinal Mode, Integer Rights) {
+  return OpenChecked(FileName, O_RDWR | O_CREAT, (Mode & 0xF0) | fmOpenReadWrite, Rights, true);
+}
+
+Integer FileRead(THandle Handle, void* Buffer, Integer Count) {
+  if (Count < 0) return -1;
+  Integer done = 0;
+  while (done < Count) {
+    const ssize_t n = ::read(Handle, static_cast<char*>(Buffer) + done, size_t(Count - done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      FailErrno();
+      return done ? done : -1;
+    }
+    if (n == 0) break;
+    done += Integer(n);
+  }
+  return done;
+}
+
+Integer FileWrite(THandle Handle, const void* Buffer, Integer Count) {
+  if (Count < 0) return -1;
+  Integer done = 0;
+  while (done < Count) {
+    const ssize_t n = ::write(Handle, static_cast<const char*>(Buffer) + done, size_t(Count - done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      FailErrno();
+      return done ? done : -1;
+    }
+    done += Integer(n);
+  }
+  return done;
+}
+
+Int64 FileSeek(THandle Handle, Int64 Offset, Integer Origin) {
+  static const int kWhence[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  if (Origin < 0 || Origin > 2) return Fail(win::ERROR_INVALID_PARAMETER), -1;
+  const off_t r = ::lseek(Handle, off_t(Offset), kWhence[Origin]);
+  if (r < 0) FailErrno();
+  return Int64(r);
+}
+
+bool FileTruncate(THandle Handle, Int64 Size) {
+  return ::ftruncate(Handle, off_t(Size)) == 0 || FailErrno();
+}
+
+void FileClose(THandle Handle) {
+  if (Handle < 0) return;
+  {
+    std::lock_guard lock(RegistryLock());
+    Registry().erase(Handle);
+  }
+  ::close(Handle);
+}
+
+Integer FileGetDate(THandle Handle) {
+  struct stat st;
+  if (::fstat(Handle, &st) != 0) return -1;
+  return DateTimeToFileDate(ModificationTime(st));
+}
+
+// ---- searching -------------------------------------------------------------
+
+namespace {
+
+bool MatchesMask(std::string_view name, std::string_view mask) {
+  // Iterative wildcard match with back-tracking to the last '*'.
+  size_t n = 0, m = 0, starM = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && (mask[m] == '?' || AnsiUpperChar(mask[m]) == AnsiUpperChar(name[n]))) {
+      ++n, ++m;
+    } else if (m < mask.size() && mask[m] == '*') {
+      starM = m++;
+      starN = n;
+    } else if (starM != std::string_view::npos) {
+      m = starM + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+struct SearchState {
+  std::vector<TSearchRec> Entries;
+  size_t Next = 0;
+};
+
+Integer Deliver(TSearchRec& F) {
+  auto* s = static_cast<SearchState*>(F.FindHandle.get());
+  if (!s || s->Next >= s->Entries.size()) return Integer(ERROR_NO_MORE_FILES);
+  const TSearchRec& e = s->Entries[s->Next++];
+  F.Time = e.Time;
+  F.Size = e.Size;
+  F.Attr = e.Attr;
+  F.Name = e.Name;
+  return 0;
+}
+
+}  // namespace
+
+Integer FindFirst(std::string_view Path, Integer Attr, TSearchRec& F) {
+  FindClose(F);
+  std::string dir = ExtractFilePath(Path);
+  std::string mask = ExtractFileName(Path);
+  if (mask == "*.*") mask = "*";  // also names without a dot, as Windows
+  std::string sysDir;
+  if (dir.empty()) dir = "./";
+  if (!AnsiToSystemFileName(dir, sysDir)) return Integer(win::ERROR_PATH_NOT_FOUND);
+  DIR* d = ::opendir(sysDir.c_str());
+  if (!d) return Integer(errno == ENOENT ? win::ERROR_PATH_NOT_FOUND : win::ErrorFromErrno(errno));
+  F.ExcludeAttr = ~Attr & (faHidden | faSysFile | faDirectory);
+  auto state = std::make_shared<SearchState>();
+  while (dirent* ent = ::readdir(d)) {
+    std::string name;
+    // Names outside the code page cannot be opened by name: skip them.
+    if (!SystemToAnsiFileName(ent->d_name, name)) continue;
+    if (!MatchesMask(name, mask)) continue;
+    struct stat st;
+    if (::fstatat(dirfd(d), ent->d_name, &st, 0) != 0) continue;
+    TSearchRec r;
+    r.Name = name;
+    r.Size = S_ISDIR(st.st_mode) ? 0 : Int64(st.st_size);
+    r.Time = DateTimeToFileDate(ModificationTime(st));
+    if (S_ISDIR(st.st_mode)) r.Attr |= faDirectory;
+    if (name[0] == '.' && name != "." && name != "..") r.Attr |= faHidden;
+    if (!(st.st_mode & S_IWUSR)) r.Attr |= faReadOnly;
+    if (r.Attr & F.ExcludeAttr) continue;
+    state->Entries.push_back(std::move(r));
+  }
+  ::closedir(d);
+  std::sort(state->Entries.begin(), state->Entries.end(),
+            [](const TSearchRec& a, const TSearchRec& b) {
+              return AnsiUpperCase(a.Name) < AnsiUpperCase(b.Name);
+            });
+  F.FindHandle = state;
+  if (state->Entries.empty()) {
+    FindClose(F);
+    return Integer(win::ERROR_FILE_NOT_FOUND);
+  }
+  return Deliver(F);
+}
+
+Integer FindNext(TSearchRec& F) { return Deliver(F); }
+
+void FindClose(TSearchRec& F) { F.FindHandle.reset(); }
+
+}  // namespace rtl

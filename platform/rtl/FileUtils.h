@@ -1,0 +1,114 @@
+// File names and files. Paths use '/' and folder names given with a
+// trailing delimiter end in '/'. Names are in the system code page and pass
+// to the kernel as UTF-8; a name that cannot be represented fails like a
+// missing file.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/rtl/SysTypes.h"
+
+namespace rtl {
+
+constexpr char PathDelim = '/';
+constexpr char PathSep = ':';
+
+// ---- names -----------------------------------------------------------------
+
+std::string ExtractFilePath(std::string_view FileName);  // "a/b/c.txt" -> "a/b/"
+std::string ExtractFileDir(std::string_view FileName);   // "a/b/c.txt" -> "a/b"
+std::string ExtractFileName(std::string_view FileName);  // "a/b/c.txt" -> "c.txt"
+std::string ExtractFileExt(std::string_view FileName);   // "a/b/c.txt" -> ".txt"
+std::string ChangeFileExt(std::string_view FileName, std::string_view Extension);
+std::string IncludeTrailingPathDelimiter(std::string_view S);
+std::string ExcludeTrailingPathDelimiter(std::string_view S);
+bool IsPathDelimiter(std::string_view S, Integer Index) noexcept;  // 1-based
+// An absolute name without "." and ".." parts, relative names taken from
+// the current folder; symbolic links are not resolved.
+std::string ExpandFileName(std::string_view FileName);
+
+// ---- files and folders ------------------------------------------------------
+
+bool FileExists(std::string_view FileName);  // anything but a folder
+bool DirectoryExists(std::string_view Directory);
+// Creates the folder and every missing parent; false when one cannot be made.
+// An empty name raises EInOutError "Unable to create directory".
+bool ForceDirectories(std::string_view Dir);
+bool CreateDir(std::string_view Dir);
+bool RemoveDir(std::string_view Dir);
+bool DeleteFile(std::string_view FileName);
+// Fails when NewName exists: a rename never replaces another file.
+bool RenameFile(std::string_view OldName, std::string_view NewName);
+std::string GetCurrentDir();
+bool SetCurrentDir(std::string_view Dir);
+// The last modification as a DOS date (-1 for a missing file), or as a
+// TDateTime.
+Integer FileAge(std::string_view FileName);
+bool FileAge(std::string_view FileName, TDateTime& FileDateTime);
+
+// ---- handles ---------------------------------------------------------------
+
+using THandle = Integer;  // a file descriptor; -1 when an open fails
+
+constexpr Word fmCreate = 0xFFFF;
+constexpr Word fmOpenRead = 0x0000;
+constexpr Word fmOpenWrite = 0x0001;
+constexpr Word fmOpenReadWrite = 0x0002;
+constexpr Word fmShareCompat = 0x0000;
+constexpr Word fmShareExclusive = 0x0010;
+constexpr Word fmShareDenyWrite = 0x0020;
+constexpr Word fmShareDenyRead = 0x0030;
+constexpr Word fmShareDenyNone = 0x0040;
+
+// Opens an existing file with an access mode (low bits) and a share mode:
+// within the process, an open that conflicts with the share modes of the
+// opens already holding the file fails with ERROR_SHARING_VIOLATION
+// (compatibility and exclusive modes deny both reading and writing to
+// others). Folders cannot be opened.
+// Failures of these functions set the system's last error
+// (GetLastOSError(), win::GetLastError()); -1 or false tells they failed.
+THandle FileOpen(std::string_view FileName, Cardinal Mode);
+// Creates or truncates a file for reading and writing, shared with no one;
+// Rights are the permissions of a new file (before the umask).
+THandle FileCreate(std::string_view FileName, Integer Rights = 0666);
+THandle FileCreate(std::string_view FileName, Cardinal Mode, Integer Rights);
+Integer FileRead(THandle Handle, void* Buffer, Integer Count);
+Integer FileWrite(THandle Handle, const void* Buffer, Integer Count);
+// Origin 0 start, 1 current, 2 end; the new position, -1 on failure.
+Int64 FileSeek(THandle Handle, Int64 Offset, Integer Origin);
+bool FileTruncate(THandle Handle, Int64 Size);
+void FileClose(THandle Handle);
+Integer FileGetDate(THandle Handle);
+
+// ---- searching -------------------------------------------------------------
+
+constexpr Integer faReadOnly = 0x01;
+constexpr Integer faHidden = 0x02;  // names starting with '.'
+constexpr Integer faSysFile = 0x04;
+constexpr Integer faVolumeID = 0x08;
+constexpr Integer faDirectory = 0x10;
+constexpr Integer faArchive = 0x20;
+constexpr Integer faAnyFile = 0x3F;
+
+struct TSearchRec {
+  Integer Time = 0;  // DOS date of the last modification
+  Int64 Size = 0;
+  Integer Attr = 0;
+  std::string Name;
+  Integer ExcludeAttr = 0;
+  std::shared_ptr<void> FindHandle;
+};
+
+// Path: a folder and a mask with '*' and '?' ("dir/*.jpg"), matched without
+// regard to case. Plain files always match; folders and hidden names only
+// when Attr asks for them ("." and ".." included). Entries come in name
+// order. Returns 0, or a system error code: 2 (file not found) when nothing
+// matches, 3 (path not found) for a missing folder, 18 (no more files) when
+// FindNext has given them all.
+Integer FindFirst(std::string_view Path, Integer Attr, TSearchRec& F);
+Integer FindNext(TSearchRec& F);
+void FindClose(TSearchRec& F);
+
+}  // namespace rtl

@@ -1,0 +1,163 @@
+#include "platform/rtl/FileUtils.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <vector>
+
+#include "TempDir.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+using namespace rtl;
+using rtltest::TempDir;
+
+TEST(FileNames, PartsOfNames) {
+  struct Case {
+    const char* Name;
+    const char* Path;
+    const char* Dir;
+    const char* File;
+    const char* Ext;
+  };
+  const Case cases[] = {
+      {"a/b/c.txt", "a/b/", "a/b", "c.txt", ".txt"},
+      {"/c.tar.gz", "/", "/", "c.tar.gz", ".gz"},
+      {"c", "", "", "c", ""},
+      {"a.d/c", "a.d/", "a.d", "c", ""},
+      {"a/b/", "a/b/", "a/b", "", ""},
+      {"a//b", "a//", "a//", "b", ""},
+      {"dir/.hidden", "dir/", "dir", ".hidden", ".hidden"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExtractFilePath(c.Name), c.Path) << c.Name;
+    EXPECT_EQ(ExtractFileDir(c.Name), c.Dir) << c.Name;
+    EXPECT_EQ(ExtractFileName(c.Name), c.File) << c.Name;
+    EXPECT_EQ(ExtractFileExt(c.Name), c.Ext) << c.Name;
+  }
+  EXPECT_EQ(ChangeFileExt("a/b.c/d.tif", ".jpg"), "a/b.c/d.jpg");
+  EXPECT_EQ(ChangeFileExt("a/b.c/d", ".jpg"), "a/b.c/d.jpg");
+  EXPECT_EQ(ChangeFileExt("d.tif", ""), "d");
+  EXPECT_EQ(IncludeTrailingPathDelimiter("a"), "a/");
+  EXPECT_EQ(IncludeTrailingPathDelimiter("a/"), "a/");
+  EXPECT_EQ(ExcludeTrailingPathDelimiter("a/"), "a");
+  EXPECT_EQ(ExcludeTrailingPathDelimiter("a"), "a");
+  EXPECT_TRUE(IsPathDelimiter("a/b", 2));
+  EXPECT_FALSE(IsPathDelimiter("a/b", 4));
+}
+
+TEST(FileNames, ExpandFileName) {
+  EXPECT_EQ(ExpandFileName("/a/./b/../c"), "/a/c");
+  EXPECT_EQ(ExpandFileName("/a//b/"), "/a/b/");
+  EXPECT_EQ(ExpandFileName("/../x"), "/x");
+  EXPECT_EQ(ExpandFileName("/a/.."), "/");
+  EXPECT_EQ(ExpandFileName(""), "");
+  const std::string cwd = GetCurrentDir();
+  EXPECT_EQ(ExpandFileName("x/y.txt"), cwd + "/x/y.txt");
+  EXPECT_EQ(ExpandFileName("."), cwd);
+}
+
+TEST(FileSystem, FoldersAndFiles) {
+  TempDir tmp;
+  const std::string deep = tmp / "one/two/three";
+  EXPECT_FALSE(DirectoryExists(deep));
+  EXPECT_TRUE(ForceDirectories(deep));
+  EXPECT_TRUE(DirectoryExists(deep));
+  EXPECT_TRUE(ForceDirectories(deep + "/"));  // already there
+  EXPECT_FALSE(FileExists(deep));             // a folder is not a file
+  EXPECT_THROW(ForceDirectories(""), EInOutError);
+
+  const std::string file = tmp / "one/f.txt";
+  rtltest::WriteBytes(file, "x");
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_FALSE(DirectoryExists(file));
+  EXPECT_FALSE(ForceDirectories(file + "/sub"));  // a file stands in the way
+
+  EXPECT_TRUE(CreateDir(tmp / "made"));
+  EXPECT_FALSE(CreateDir(tmp / "made"));
+  EXPECT_TRUE(RemoveDir(tmp / "made"));
+  EXPECT_FALSE(DeleteFile(tmp / "one"));  // folders are not deleted as files
+  EXPECT_TRUE(DirectoryExists(tmp / "one"));
+
+  // A rename never replaces another file.
+  rtltest::WriteBytes(tmp / "g.txt", "g");
+  EXPECT_FALSE(RenameFile(file, tmp / "g.txt"));
+  EXPECT_EQ(GetLastOSError(), 183);  // ERROR_ALREADY_EXISTS
+  EXPECT_EQ(rtltest::ReadBytes(tmp / "g.txt"), "g");
+  EXPECT_TRUE(RenameFile(file, tmp / "h.txt"));
+  EXPECT_FALSE(FileExists(file));
+  EXPECT_EQ(rtltest::ReadBytes(tmp / "h.txt"), "x");
+  EXPECT_TRUE(DeleteFile(tmp / "h.txt"));
+  EXPECT_FALSE(DeleteFile(tmp / "h.txt"));
+}
+
+TEST(FileSystem, NamesCrossTheKernelAsUtf8) {
+  TempDir tmp;
+  const std::string name = tmp / "caf\xE9 \x80.txt";  // é and € in the code page
+  ASSERT_TRUE(ForceDirectories(tmp / "\xC4rger"));
+  THandle h = FileCreate(name);
+  ASSERT_GE(h, 0);
+  FileClose(h);
+  EXPECT_TRUE(std::filesystem::exists(tmp.Path() + "caf\xC3\xA9 \xE2\x82\xAC.txt"));
+  EXPECT_TRUE(std::filesystem::is_directory(tmp.Path() + "\xC3\x84rger"));
+  EXPECT_TRUE(FileExists(name));
+  // An embedded NUL would name another file: it names none.
+  EXPECT_FALSE(FileExists(std::string(name) + std::string("\0x", 2)));
+  EXPECT_EQ(FileOpen(tmp / std::string("a\0b", 3), fmOpenRead), -1);
+  EXPECT_EQ(GetLastOSError(), 2);  // ERROR_FILE_NOT_FOUND
+}
+
+TEST(FileSystem, FindFirstListsInNameOrder) {
+  TempDir tmp;
+  for (const char* n : {"b.jpg", "A.JPG", "c.png", "noext", ".hidden.jpg"}) rtltest::WriteBytes(tmp / n, "12345");
+  rtltest::WriteBytes(tmp.Path() + "\xE6\x97\xA5.jpg", "x");  // not in the code page
+  ASSERT_TRUE(CreateDir(tmp / "sub.jpg"));
+
+  auto list = [&](const std::string& mask, Integer attr) {
+    std::vector<std::string> names;
+    TSearchRec sr;
+    for (Integer r = FindFirst(tmp / mask, attr, sr); r == 0; r = FindNext(sr)) names.push_back(sr.Name);
+    FindClose(sr);
+    return names;
+  };
+  EXPECT_EQ(list("*.jpg", 0), (std::vector<std::string>{"A.JPG", "b.jpg"}));
+  EXPECT_EQ(list("*.jpg", faDirectory), (std::vector<std::string>{"A.JPG", "b.jpg", "sub.jpg"}));
+  EXPECT_EQ(list("*.jpg", faHidden), (std::vector<std::string>{".hidden.jpg", "A.JPG", "b.jpg"}));
+  EXPECT_EQ(list("*.*", 0), (std::vector<std::string>{"A.JPG", "b.jpg", "c.png", "noext"}));
+  EXPECT_EQ(list("?.p*", 0), (std::vector<std::string>{"c.png"}));
+  EXPECT_EQ(list("*", faDirectory),
+            (std::vector<std::string>{".", "..", "A.JPG", "b.jpg", "c.png", "noext", "sub.jpg"}));
+
+  TSearchRec sr;
+  ASSERT_EQ(FindFirst(tmp / "c.png", faAnyFile, sr), 0);
+  EXPECT_EQ(sr.Size, 5);
+  EXPECT_EQ(sr.Attr & faDirectory, 0);
+  TDateTime age;
+  ASSERT_TRUE(FileAge(tmp / "c.png", age));
+  EXPECT_NEAR(FileDateToDateTime(sr.Time), age, 2.5 / SecsPerDay);
+  EXPECT_EQ(FileAge(tmp / "c.png"), sr.Time);
+  EXPECT_NEAR(age, Now(), 60.0 / SecsPerDay);
+  EXPECT_EQ(FindNext(sr), 18);  // ERROR_NO_MORE_FILES
+  FindClose(sr);
+  EXPECT_EQ(FindFirst(tmp / "*.gif", faAnyFile, sr), 2);      // ERROR_FILE_NOT_FOUND
+  EXPECT_EQ(FindFirst(tmp / "missing/*", faAnyFile, sr), 3);  // ERROR_PATH_NOT_FOUND
+  EXPECT_EQ(FileAge(tmp / "missing"), -1);
+}
+
+TEST(FileSystem, CurrentFolder) {
+  TempDir tmp;
+  const std::string old = GetCurrentDir();
+  ASSERT_TRUE(SetCurrentDir(tmp.Path()));
+  EXPECT_EQ(IncludeTrailingPathDelimiter(GetCurrentDir()),
+            IncludeTrailingPathDelimiter(std::filesystem::canonical(tmp.Path()).string()));
+  EXPECT_FALSE(SetCurrentDir(tmp / "missing"));
+  ASSERT_TRUE(SetCurrentDir(old));
+}
+
+}  // namespace
