@@ -1,0 +1,133 @@
+// The contract between the window manager (namespace win) and a display
+// backend. A backend presents top-level windows' surfaces, delivers input,
+// keeps the clock and wakes a waiting GUI thread. Nothing else of a backend
+// is visible to win.
+//
+// Every call but Wake() is made on the GUI thread. Coordinates are screen
+// pixels; a surface is identified by the value of its window's handle.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/win/WinTypes.h"
+
+namespace win::display {
+
+using TSurfaceId = uintptr_t;
+
+struct TSurfaceParams {
+  TSurfaceId Id = 0;
+  std::string ClassName;  // the window class, as a window manager's class hint
+  std::string Title;
+  RECT Bounds;            // screen rectangle of the whole window
+  // Menus, tooltips, drop-downs: placed exactly, never decorated or managed.
+  bool Popup = false;
+  bool Topmost = false;
+  TSurfaceId Owner = 0;
+};
+
+// 32-bit BGRA pixels, top-down, stride in bytes.
+struct TPixels {
+  const uint32_t* Bits = nullptr;
+  int Width = 0;
+  int Height = 0;
+  int Stride = 0;
+};
+
+enum class TInputKind : uint8_t {
+  MouseMove,
+  MouseDown,
+  MouseUp,
+  MouseWheel,
+  KeyDown,
+  KeyUp,
+  Char,           // a character typed or composed (code point in Char)
+  CloseRequest,   // the user asked to close a surface (window manager)
+  Deactivate,     // the application lost the keyboard to another program
+};
+
+enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle, mbX1, mbX2 };
+
+struct TInputEvent {
+  TInputKind Kind = TInputKind::MouseMove;
+  uint32_t Time = 0;        // the clock's milliseconds when it happened
+  TSurfaceId Surface = 0;   // the surface it came through, 0 if unknown
+  POINT Pos;                // screen position of the pointer
+  TMouseButton Button = mbLeft;
+  int WheelDelta = 0;       // multiples of 120, positive away from the user
+  uint8_t VirtualKey = 0;   // Windows virtual-key code
+  uint8_t ScanCode = 0;
+  bool Extended = false;    // the extended-key bit of key messages
+  uint32_t Char = 0;        // Unicode code point for Char events
+};
+
+// The shapes a backend can show for the pointer; custom cursors arrive as
+// images.
+struct TCursorImage {
+  int StandardId = 0;           // an IDC_* number, or 0 for a custom image
+  const uint32_t* Bits = nullptr;  // BGRA with alpha, Width * Height
+  int Width = 0;
+  int Height = 0;
+  POINT Hotspot;
+};
+
+class TDisplay {
+ public:
+  virtual ~TDisplay() = default;
+
+  // --- surfaces of top-level windows ---
+  virtual void CreateSurface(const TSurfaceParams& params) = 0;
+  virtual void DestroySurface(TSurfaceId id) = 0;
+  virtual void ShowSurface(TSurfaceId id, bool visible) = 0;
+  virtual void SetSurfaceBounds(TSurfaceId id, const RECT& bounds) = 0;
+  virtual void SetSurfaceTitle(TSurfaceId id, const std::string& title) = 0;
+  // The stacking order of all surfaces, topmost first.
+  virtual void RestackSurfaces(const TSurfaceId* topToBottom, size_t count) = 0;
+  // The visible shape as rectangles in window coordinates; count 0 and
+  // rects null mean the whole rectangle.
+  virtual void SetSurfaceShape(TSurfaceId id, const RECT* rects, size_t count) = 0;
+  // Constant opacity, and whether the pixels' own alpha counts.
+  virtual void SetSurfaceAlpha(TSurfaceId id, uint8_t alpha, bool perPixelAlpha) = 0;
+  // Gives the keyboard to the surface (the window manager's focus).
+  virtual void FocusSurface(TSurfaceId id) = 0;
+  // Shows what changed: the rectangles (window coordinates) of pixels.
+  virtual void Present(TSurfaceId id, const TPixels& pixels, const RECT* rects, size_t count) = 0;
+
+  // --- input and waiting ---
+  // Takes the next input event, if any. Never blocks.
+  virtual bool NextEvent(TInputEvent& event) = 0;
+  // Blocks until input arrives, Wake() is called, or timeoutMs passes
+  // (0xFFFFFFFF: no limit). Returns false on timeout.
+  virtual bool Wait(uint32_t timeoutMs) = 0;
+  // Ends a Wait; safe from any thread.
+  virtual void Wake() = 0;
+  // Confines the pointer's events to a surface while a window has capture
+  // (0 releases).
+  virtual void SetCaptureSurface(TSurfaceId id) = 0;
+
+  // --- clock, screen and pointer ---
+  virtual uint64_t NowMs() = 0;
+  virtual SIZE ScreenSize() = 0;
+  virtual RECT WorkArea() = 0;
+  virtual POINT CursorPos() = 0;
+  virtual void SetCursorPos(POINT pos) = 0;
+  virtual void SetCursorImage(const TCursorImage& cursor) = 0;
+
+  // Hands a move or size to a window manager's own loop; false when the
+  // backend has none, and the window manager runs its own.
+  virtual bool BeginNativeMoveSize(TSurfaceId id, int hitCode) {
+    (void)id;
+    (void)hitCode;
+    return false;
+  }
+};
+
+// The display in use. Until one is installed, the first use installs a
+// headless display, as tests expect.
+TDisplay& Current();
+// Installs a display (taking ownership) before any window exists; returns
+// the previous one, which the caller then owns (null if none was made).
+TDisplay* Install(TDisplay* display);
+
+}  // namespace win::display

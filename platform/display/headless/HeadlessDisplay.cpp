@@ -1,0 +1,417 @@
+#include "platform/display/headless/HeadlessDisplay.h"
+
+#include <algorithm>
+
+#include "platform/display/headless/PngWriter.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace win::display {
+
+namespace {
+constexpr uint32_t kNoLimit = 0xFFFFFFFF;
+}
+
+THeadlessDisplay::THeadlessDisplay(int screenWidth, int screenHeight)
+    : FClock(10000), FScreenWidth(screenWidth), FScreenHeight(screenHeight) {
+  FCursor = {screenWidth / 2, screenHeight / 2};
+}
+
+THeadlessDisplay::~THeadlessDisplay() = default;
+
+void THeadlessDisplay::CreateSurface(const TSurfaceParams& params) {
+  std::lock_guard<std::mutex> guard(FLock);
+  TSurfaceState& s = FSurfaces[params.Id];
+  s = TSurfaceState();
+  s.Params = params;
+  FOrder.insert(FOrder.begin(), params.Id);
+}
+
+void THeadlessDisplay::DestroySurface(TSurfaceId id) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FSurfaces.erase(id);
+  FOrder.erase(std::remove(FOrder.begin(), FOrder.end(), id), FOrder.end());
+  if (FFocused == id) FFocused = 0;
+  if (FCapture == id) FCapture = 0;
+}
+
+void THeadlessDisplay::ShowSurface(TSurfaceId id, bool visible) {
+  std::string cls, title;
+  {
+    std::lock_guard<std::mutex> guard(FLock);
+    auto it = FSurfaces.find(id);
+    if (it == FSurfaces.end() || it->second.Visible == visible) return;
+    it->second.Visible = visible;
+    cls = it->second.Params.ClassName;
+    title = it->second.Params.Title;
+  }
+  // Outside the lock: the hook may inject input or act on the window.
+  if (visible && FShowHook) FShowHook(id, cls, title);
+}
+
+void THeadlessDisplay::SetSurfaceBounds(TSurfaceId id, const RECT& bounds) {
+  std::lock_guard<std::mutex> guard(FLock);
+  auto it = FSurfaces.find(id);
+  if (it != FSurfaces.end()) it->second.Params.Bounds = bounds;
+}
+
+void THeadlessDisplay::SetSurfaceTitle(TSurfaceId id, const std::string& title) {
+  std::lock_guard<std::mutex> guard(FLock);
+  auto it = FSurfaces.find(id);
+  if (it != FSurfaces.end()) it->second.Params.Title = title;
+}
+
+void THeadlessDisplay::RestackSurfaces(const TSurfaceId* topToBottom, size_t count) {
+  std::lock_guard<std::mutex> guard(FLock);
+  std::vector<TSurfaceId> order;
+  for (size_t i = 0; i < count; ++i)
+    if (FSurfaces.count(topToBottom[i])) order.push_back(topToBottom[i]);
+  for (TSurfaceId id : FOrder)
+    if (std::find(order.begin(), order.end(), id) == order.end()) order.push_back(id);
+  FOrder = std::move(order);
+}
+
+void THeadlessDisplay::SetSurfaceShape(TSurfaceId id, const RECT* rects, size_t count) {
+  std::lock_guard<std::mutex> guard(FLock);
+  auto it = FSurfaces.find(id);
+  if (it == FSurfaces.end()) return;
+  it->second.Shape.assign(rects, rects + (rects ? count : 0));
+}
+
+void THeadlessDisplay::SetSurfaceAlpha(TSurfaceId id, uint8_t alpha, bool perPixelAlpha) {
+  std::lock_guard<std::mutex> guard(FLock);
+  auto it = FSurfaces.find(id);
+  if (it == FSurfaces.end()) return;
+  it->second.Alpha = alpha;
+  it->second.PerPixelAlpha = perPixelAlpha;
+}
+
+void THeadlessDisplay::FocusSurface(TSurfaceId id) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FFocused = id;
+}
+
+void THeadlessDisplay::Present(TSurfaceId id, const TPixels& pixels, const RECT* rects,
+                               size_t count) {
+  std::lock_guard<std::mutex> guard(FLock);
+  auto it = FSurfaces.find(id);
+  if (it == FSurfaces.end() || !pixels.Bits) return;
+  TSurfaceState& s = it->second;
+  if (s.Width != pixels.Width || s.Height != pixels.Height) {
+    s.Width = pixels.Width;
+    s.Height = pixels.Height;
+    s.Pixels.assign(size_t(s.Width) * size_t(s.Height), 0);
+  }
+  ++s.PresentCount;
+  for (size_t i = 0; i < count; ++i) {
+    const int left = std::max<int>(0, rects[i].left);
+    const int top = std::max<int>(0, rects[i].top);
+    const int right = std::min<int>(s.Width, rects[i].right);
+    const int bottom = std::min<int>(s.Height, rects[i].bottom);
+    if (left >= right) continue;
+    for (int y = top; y < bottom; ++y) {
+      const uint32_t* src = reinterpret_cast<const uint32_t*>(
+          reinterpret_cast<const uint8_t*>(pixels.Bits) + size_t(y) * size_t(pixels.Stride));
+      std::copy(src + left, src + right, s.Pixels.begin() + size_t(y) * size_t(s.Width) + left);
+    }
+  }
+}
+
+bool THeadlessDisplay::NextEvent(TInputEvent& event) {
+  std::lock_guard<std::mutex> guard(FLock);
+  if (FEvents.empty()) return false;
+  event = FEvents.front();
+  FEvents.pop_front();
+  return true;
+}
+
+bool THeadlessDisplay::Wait(uint32_t timeoutMs) {
+  std::unique_lock<std::mutex> lock(FLock);
+  if (FEvents.empty() && !FWoken) {
+    if (timeoutMs == kNoLimit) {
+      FSignal.wait(lock, [this] { return !FEvents.empty() || FWoken; });
+    } else {
+      if (FAutoAdvance) FClock += timeoutMs;
+      return false;
+    }
+  }
+  FWoken = false;
+  return true;
+}
+
+void THeadlessDisplay::Wake() {
+  {
+    std::lock_guard<std::mutex> guard(FLock);
+    FWoken = true;
+  }
+  FSignal.notify_all();
+}
+
+void THeadlessDisplay::SetCaptureSurface(TSurfaceId id) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FCapture = id;
+}
+
+uint64_t THeadlessDisplay::NowMs() {
+  std::lock_guard<std::mutex> guard(FLock);
+  return FClock;
+}
+
+uint32_t THeadlessDisplay::Now32() { return uint32_t(FClock); }
+
+SIZE THeadlessDisplay::ScreenSize() { return {FScreenWidth, FScreenHeight}; }
+
+RECT THeadlessDisplay::WorkArea() { return {0, 0, FScreenWidth, FScreenHeight}; }
+
+POINT THeadlessDisplay::CursorPos() {
+  std::lock_guard<std::mutex> guard(FLock);
+  return FCursor;
+}
+
+void THeadlessDisplay::SetCursorPos(POINT pos) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FCursor = pos;
+}
+
+void THeadlessDisplay::SetCursorImage(const TCursorImage& cursor) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FCursorId = cursor.StandardId;
+}
+
+void THeadlessDisplay::AdvanceClock(uint32_t ms) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FClock += ms;
+}
+
+void THeadlessDisplay::SetAutoAdvance(bool on) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FAutoAdvance = on;
+}
+
+void THeadlessDisplay::Push(const TInputEvent& event) {
+  {
+    std::lock_guard<std::mutex> guard(FLock);
+    TInputEvent e = event;
+    e.Time = Now32();
+    if (e.Kind == TInputKind::MouseMove || e.Kind == TInputKind::MouseDown ||
+        e.Kind == TInputKind::MouseUp || e.Kind == TInputKind::MouseWheel)
+      FCursor = e.Pos;
+    else
+      e.Pos = FCursor;
+    FEvents.push_back(e);
+  }
+  FSignal.notify_all();
+}
+
+void THeadlessDisplay::InjectMouseMove(int x, int y) {
+  TInputEvent e;
+  e.Kind = TInputKind::MouseMove;
+  e.Pos = {x, y};
+  Push(e);
+}
+
+void THeadlessDisplay::InjectMouseDown(int x, int y, TMouseButton button) {
+  TInputEvent e;
+  e.Kind = TInputKind::MouseDown;
+  e.Pos = {x, y};
+  e.Button = button;
+  Push(e);
+}
+
+void THeadlessDisplay::InjectMouseUp(int x, int y, TMouseButton button) {
+  TInputEvent e;
+  e.Kind = TInputKind::MouseUp;
+  e.Pos = {x, y};
+  e.Button = button;
+  Push(e);
+}
+
+void THeadlessDisplay::InjectClick(int x, int y, TMouseButton button) {
+  InjectMouseDown(x, y, button);
+  InjectMouseUp(x, y, button);
+}
+
+void THeadlessDisplay::InjectWheel(int x, int y, int delta) {
+  TInputEvent e;
+  e.Kind = TInputKind::MouseWheel;
+  e.Pos = {x, y};
+  e.WheelDelta = delta;
+  Push(e);
+}
+
+namespace {
+bool IsExtendedKey(uint8_t vk) {
+  switch (vk) {
+    case 0x21: case 0x22: case 0x23: case 0x24:  // page up/down, end, home
+    case 0x25: case 0x26: case 0x27: case 0x28:  // arrows
+    case 0x2D: case 0x2E:                        // insert, delete
+    case 0x6F: case 0xA3: case 0xA5:             // divide, right ctrl/alt
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+void THeadlessDisplay::InjectKeyDown(uint8_t vk) {
+  TInputEvent e;
+  e.Kind = TInputKind::KeyDown;
+  e.VirtualKey = vk;
+  e.Extended = IsExtendedKey(vk);
+  Push(e);
+}
+
+void THeadlessDisplay::InjectKeyUp(uint8_t vk) {
+  TInputEvent e;
+  e.Kind = TInputKind::KeyUp;
+  e.VirtualKey = vk;
+  e.Extended = IsExtendedKey(vk);
+  Push(e);
+}
+
+void THeadlessDisplay::InjectKey(uint8_t vk) {
+  InjectKeyDown(vk);
+  InjectKeyUp(vk);
+}
+
+void THeadlessDisplay::InjectText(const std::string& utf8) {
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const uint8_t b = uint8_t(utf8[i]);
+    uint32_t cp = b;
+    int extra = 0;
+    if (b >= 0xF0) {
+      cp = b & 0x07;
+      extra = 3;
+    } else if (b >= 0xE0) {
+      cp = b & 0x0F;
+      extra = 2;
+    } else if (b >= 0xC0) {
+      cp = b & 0x1F;
+      extra = 1;
+    }
+    ++i;
+    for (int k = 0; k < extra && i < utf8.size(); ++k, ++i) cp = (cp << 6) | (uint8_t(utf8[i]) & 0x3F);
+    TInputEvent e;
+    e.Kind = TInputKind::Char;
+    e.Char = cp;
+    Push(e);
+  }
+}
+
+void THeadlessDisplay::InjectCloseRequest(TSurfaceId id) {
+  TInputEvent e;
+  e.Kind = TInputKind::CloseRequest;
+  e.Surface = id;
+  Push(e);
+}
+
+void THeadlessDisplay::InjectDeactivate() {
+  TInputEvent e;
+  e.Kind = TInputKind::Deactivate;
+  Push(e);
+}
+
+size_t THeadlessDisplay::PendingEvents() {
+  std::lock_guard<std::mutex> guard(FLock);
+  return FEvents.size();
+}
+
+const THeadlessDisplay::TSurfaceState* THeadlessDisplay::Surface(TSurfaceId id) const {
+  std::lock_guard<std::mutex> guard(FLock);
+  auto it = FSurfaces.find(id);
+  return it == FSurfaces.end() ? nullptr : &it->second;
+}
+
+std::vector<TSurfaceId> THeadlessDisplay::StackingOrder() const {
+  std::lock_guard<std::mutex> guard(FLock);
+  return FOrder;
+}
+
+std::vector<uint32_t> THeadlessDisplay::ReadSurface(TSurfaceId id, int* width, int* height) const {
+  std::lock_guard<std::mutex> guard(FLock);
+  auto it = FSurfaces.find(id);
+  if (it == FSurfaces.end()) {
+    if (width) *width = 0;
+    if (height) *height = 0;
+    return {};
+  }
+  if (width) *width = it->second.Width;
+  if (height) *height = it->second.Height;
+  return it->second.Pixels;
+}
+
+namespace {
+
+bool InShape(const std::vector<RECT>& shape, int x, int y) {
+  if (shape.empty()) return true;
+  for (const RECT& r : shape)
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+  return false;
+}
+
+uint32_t Blend(uint32_t dst, uint32_t src, unsigned alpha, bool perPixel) {
+  unsigned out[3];
+  if (perPixel) {
+    // Premultiplied source, as layered windows take it.
+    const unsigned sa = ((src >> 24) * alpha + 127) / 255;
+    for (int c = 0; c < 3; ++c) {
+      const unsigned s = (((src >> (c * 8)) & 0xFF) * alpha + 127) / 255;
+      const unsigned d = (dst >> (c * 8)) & 0xFF;
+      out[c] = std::min(255u, s + (d * (255 - sa) + 127) / 255);
+    }
+  } else {
+    for (int c = 0; c < 3; ++c) {
+      const unsigned s = (src >> (c * 8)) & 0xFF;
+      const unsigned d = (dst >> (c * 8)) & 0xFF;
+      out[c] = (s * alpha + d * (255 - alpha) + 127) / 255;
+    }
+  }
+  return 0xFF000000u | out[0] | (out[1] << 8) | (out[2] << 16);
+}
+
+}  // namespace
+
+std::vector<uint32_t> THeadlessDisplay::ReadScreen() const {
+  std::lock_guard<std::mutex> guard(FLock);
+  std::vector<uint32_t> screen(size_t(FScreenWidth) * size_t(FScreenHeight), FDesktop | 0xFF000000u);
+  for (auto it = FOrder.rbegin(); it != FOrder.rend(); ++it) {
+    const TSurfaceState& s = FSurfaces.at(*it);
+    if (!s.Visible || s.Pixels.empty()) continue;
+    const RECT& b = s.Params.Bounds;
+    for (int y = 0; y < s.Height; ++y) {
+      const int sy = b.top + y;
+      if (sy < 0 || sy >= FScreenHeight) continue;
+      for (int x = 0; x < s.Width; ++x) {
+        const int sx = b.left + x;
+        if (sx < 0 || sx >= FScreenWidth || !InShape(s.Shape, x, y)) continue;
+        uint32_t& dst = screen[size_t(sy) * size_t(FScreenWidth) + size_t(sx)];
+        const uint32_t src = s.Pixels[size_t(y) * size_t(s.Width) + size_t(x)];
+        if (s.Alpha == 255 && !s.PerPixelAlpha)
+          dst = src | 0xFF000000u;
+        else
+          dst = Blend(dst, src, s.Alpha, s.PerPixelAlpha);
+      }
+    }
+  }
+  return screen;
+}
+
+bool THeadlessDisplay::SaveSurfacePng(TSurfaceId id, const std::string& path) const {
+  int w = 0, h = 0;
+  const std::vector<uint32_t> pixels = ReadSurface(id, &w, &h);
+  if (pixels.empty()) return false;
+  return WritePngFile(path, pixels.data(), w, h, false);
+}
+
+bool THeadlessDisplay::SaveScreenPng(const std::string& path) const {
+  const std::vector<uint32_t> pixels = ReadScreen();
+  return WritePngFile(path, pixels.data(), FScreenWidth, FScreenHeight, false);
+}
+
+THeadlessDisplay& Headless() {
+  auto* headless = dynamic_cast<THeadlessDisplay*>(&Current());
+  if (!headless) throw rtl::EInvalidOperation("The display in use is not the headless display");
+  return *headless;
+}
+
+}  // namespace win::display

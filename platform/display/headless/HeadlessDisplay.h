@@ -1,0 +1,130 @@
+// The headless display: top-level windows are surfaces in memory, input is
+// injected, and the clock is virtual, so tests are exact and fast. A window
+// or the whole screen can be read back or saved as PNG.
+//
+// Time passes only when a test advances it, or when the GUI thread waits
+// with a time-out and nothing is pending: then the clock jumps to the end of
+// the wait, as if the program had sat idle that long.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/display/Display.h"
+
+namespace win::display {
+
+class THeadlessDisplay : public TDisplay {
+ public:
+  THeadlessDisplay(int screenWidth = 1280, int screenHeight = 1024);
+  ~THeadlessDisplay() override;
+
+  // --- TDisplay ---
+  void CreateSurface(const TSurfaceParams& params) override;
+  void DestroySurface(TSurfaceId id) override;
+  void ShowSurface(TSurfaceId id, bool visible) override;
+  void SetSurfaceBounds(TSurfaceId id, const RECT& bounds) override;
+  void SetSurfaceTitle(TSurfaceId id, const std::string& title) override;
+  void RestackSurfaces(const TSurfaceId* topToBottom, size_t count) override;
+  void SetSurfaceShape(TSurfaceId id, const RECT* rects, size_t count) override;
+  void SetSurfaceAlpha(TSurfaceId id, uint8_t alpha, bool perPixelAlpha) override;
+  void FocusSurface(TSurfaceId id) override;
+  void Present(TSurfaceId id, const TPixels& pixels, const RECT* rects, size_t count) override;
+  bool NextEvent(TInputEvent& event) override;
+  bool Wait(uint32_t timeoutMs) override;
+  void Wake() override;
+  void SetCaptureSurface(TSurfaceId id) override;
+  uint64_t NowMs() override;
+  SIZE ScreenSize() override;
+  RECT WorkArea() override;
+  POINT CursorPos() override;
+  void SetCursorPos(POINT pos) override;
+  void SetCursorImage(const TCursorImage& cursor) override;
+
+  // --- clock ---
+  void AdvanceClock(uint32_t ms);
+  // When false, a timed wait with nothing pending returns at once without
+  // moving the clock (the test drives time alone).
+  void SetAutoAdvance(bool on);
+
+  // --- injected input (any thread); the pointer position follows ---
+  void InjectMouseMove(int x, int y);
+  void InjectMouseDown(int x, int y, TMouseButton button = mbLeft);
+  void InjectMouseUp(int x, int y, TMouseButton button = mbLeft);
+  void InjectClick(int x, int y, TMouseButton button = mbLeft);
+  void InjectWheel(int x, int y, int delta);
+  void InjectKeyDown(uint8_t vk);
+  void InjectKeyUp(uint8_t vk);
+  void InjectKey(uint8_t vk);  // down then up
+  // Characters as typed text (one Char event each, code points from UTF-8).
+  void InjectText(const std::string& utf8);
+  void InjectCloseRequest(TSurfaceId id);
+  void InjectDeactivate();
+  size_t PendingEvents();
+
+  // --- what the display shows ---
+  struct TSurfaceState {
+    TSurfaceParams Params;
+    bool Visible = false;
+    uint8_t Alpha = 255;
+    bool PerPixelAlpha = false;
+    std::vector<RECT> Shape;       // empty: rectangular
+    std::vector<uint32_t> Pixels;  // as last presented, Width * Height
+    int Width = 0;
+    int Height = 0;
+    int PresentCount = 0;
+  };
+  const TSurfaceState* Surface(TSurfaceId id) const;
+  // Surfaces topmost first.
+  std::vector<TSurfaceId> StackingOrder() const;
+  TSurfaceId FocusedSurface() const { return FFocused; }
+  TSurfaceId CaptureSurface() const { return FCapture; }
+  int CursorStandardId() const { return FCursorId; }
+  // One surface's pixels, or the screen composed from the visible surfaces
+  // over the desktop colour, as BGRA rows.
+  std::vector<uint32_t> ReadSurface(TSurfaceId id, int* width, int* height) const;
+  std::vector<uint32_t> ReadScreen() const;
+  void SetDesktopColor(uint32_t bgra) { FDesktop = bgra; }
+  // PNG files (RGBA, 8 bits per channel); false if the file cannot be written.
+  bool SaveSurfacePng(TSurfaceId id, const std::string& path) const;
+  bool SaveScreenPng(const std::string& path) const;
+
+  // Called when a surface becomes visible, with its window handle, class
+  // name and title; it may inject input or close the window, so a handler
+  // that opens a modal dialog can be driven to the end.
+  using TShowHook = std::function<void(TSurfaceId id, const std::string& className,
+                                       const std::string& title)>;
+  void SetShowHook(TShowHook hook) { FShowHook = std::move(hook); }
+
+ private:
+  void Push(const TInputEvent& event);
+  uint32_t Now32();
+
+  mutable std::mutex FLock;
+  std::condition_variable FSignal;
+  std::deque<TInputEvent> FEvents;
+  bool FWoken = false;
+  uint64_t FClock;
+  bool FAutoAdvance = true;
+  int FScreenWidth;
+  int FScreenHeight;
+  POINT FCursor;
+  int FCursorId = 0;
+  uint32_t FDesktop = 0xFF3A6EA5;
+  std::map<TSurfaceId, TSurfaceState> FSurfaces;
+  std::vector<TSurfaceId> FOrder;
+  TSurfaceId FFocused = 0;
+  TSurfaceId FCapture = 0;
+  TShowHook FShowHook;
+};
+
+// The headless display in use, installing one if no display exists yet;
+// throws if another kind of display is installed.
+THeadlessDisplay& Headless();
+
+}  // namespace win::display
