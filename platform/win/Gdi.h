@@ -527,3 +527,43 @@ constexpr UINT DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_
 int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rc, UINT format);
 
 }  // namespace win
+
+// ---- palettes -----------------------------------------------------------------------
+namespace win {
+
+struct PALETTEENTRY {
+  BYTE peRed = 0;
+  BYTE peGreen = 0;
+  BYTE peBlue = 0;
+  BYTE peFlags = 0;
+};
+// Version 0x300; palNumEntries entries follow the header (the first is
+// palPalEntry[0]).
+struct LOGPALETTE {
+  WORD palVersion = 0x300;
+  WORD palNumEntries = 0;
+  PALETTEENTRY palPalEntry[1];
+};
+
+// A true-colour device needs no palette: palettes are kept and read back,
+// selecting and realising them changes nothing drawn.
+HPALETTE CreatePalette(const LOGPALETTE* lp);
+HPALETTE CreateHalftonePalette(HDC hdc);
+HPALETTE SelectPalette(HDC hdc, HPALETTE pal, BOOL forceBackground);
+UINT RealizePalette(HDC hdc);
+UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, PALETTEENTRY* entries);
+UINT SetPaletteEntries(HPALETTE pal, UINT start, UINT count, const PALETTEENTRY* entries);
+UINT GetNearestPaletteIndex(HPALETTE pal, COLORREF color);
+
+// The "A" names of the 8-bit text calls, as callers spell them.
+inline HFONT CreateFontIndirectA(const LOGFONTA* lf) { return CreateFontIndirect(lf); }
+inline BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* tm) { return GetTextMetrics(hdc, tm); }
+inline BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR s, int n, SIZE* size) { return GetTextExtentPoint32(hdc, s, n, size); }
+inline BOOL TextOutA(HDC hdc, int x, int y, LPCSTR s, int n) { return TextOut(hdc, x, y, s, n); }
+inline BOOL ExtTextOutA(HDC hdc, int x, int y, UINT o, const RECT* rc, LPCSTR s, UINT n, const INT* dx) {
+  return ExtTextOut(hdc, x, y, o, rc, s, n, dx);
+}
+inline int DrawTextA(HDC hdc, LPCSTR s, int n, LPRECT rc, UINT format) { return DrawText(hdc, s, n, rc, format); }
+inline int GetObjectA(HGDIOBJ obj, int size, LPVOID buffer) { return GetObject(obj, size, buffer); }
+
+}  // namespace win

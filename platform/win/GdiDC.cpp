@@ -327,8 +327,8 @@ HGDIOBJ GetStockObject(int index) {
       }
   });
   if (index < 0 || index >= 20) return nullptr;
-  if (index >= OEM_FIXED_FONT && index <= DEFAULT_GUI_FONT && index != DEFAULT_PALETTE)
-    return StockFont(index);
+  if (index == DEFAULT_PALETTE) return DefaultPalette();
+  if (index >= OEM_FIXED_FONT && index <= DEFAULT_GUI_FONT) return StockFont(index);
   return stock[index];
 }
 
@@ -343,6 +343,7 @@ int GetObject(HGDIOBJ h, int size, LPVOID buffer) {
   switch (obj->Type) {
     case OBJ_BITMAP: return GetBitmapInfo(static_cast<BitmapObj*>(obj), size, buffer);
     case OBJ_FONT: return GetFontInfo(obj, size, buffer);
+    case OBJ_PAL: return GetPaletteInfo(obj, size, buffer);
     case OBJ_PEN:
     case OBJ_EXTPEN: return GetPenInfo(static_cast<PenObj*>(obj), size, buffer);
     case OBJ_BRUSH: {

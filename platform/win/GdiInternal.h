@@ -245,6 +245,8 @@ BitmapObj* DefaultBitmap();
 int GetBitmapInfo(BitmapObj* bm, int size, void* buffer);
 int GetFontInfo(GdiObject* font, int size, void* buffer);
 int GetPenInfo(PenObj* pen, int size, void* buffer);
+int GetPaletteInfo(GdiObject* palette, int size, void* buffer);
+GdiObject* DefaultPalette();
 
 // Pixel access to what a DC draws on, as 0x00RRGGBB words in surface
 // coordinates. Bitmaps without direct access are converted in and written

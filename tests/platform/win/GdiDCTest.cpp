@@ -229,3 +229,29 @@ TEST(GdiDC, HatchBrushesHonourBackgroundMode) {
   EXPECT_EQ(s.Count(kBlue), 49);
   DeleteObject(h);
 }
+
+TEST(GdiDC, PalettesAreKeptAndChangeNothingDrawn) {
+  alignas(LOGPALETTE) unsigned char buf[sizeof(LOGPALETTE) + 2 * sizeof(PALETTEENTRY)];
+  auto* lp = reinterpret_cast<LOGPALETTE*>(buf);
+  lp->palVersion = 0x300;
+  lp->palNumEntries = 3;
+  lp->palPalEntry[0] = PALETTEENTRY{255, 0, 0, 0};
+  reinterpret_cast<PALETTEENTRY*>(lp->palPalEntry)[1] = PALETTEENTRY{0, 255, 0, 0};
+  reinterpret_cast<PALETTEENTRY*>(lp->palPalEntry)[2] = PALETTEENTRY{0, 0, 255, 0};
+  HPALETTE pal = CreatePalette(lp);
+  ASSERT_NE(pal, nullptr);
+  WORD count = 0;
+  EXPECT_EQ(GetObject(pal, sizeof count, &count), 2);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(GetNearestPaletteIndex(pal, RGB(10, 200, 30)), 1u);
+  SurfaceDC s(2, 2);
+  HPALETTE old = SelectPalette(s.DC, pal, FALSE);
+  EXPECT_EQ(old, GetStockObject(DEFAULT_PALETTE));
+  EXPECT_EQ(RealizePalette(s.DC), 0u);
+  EXPECT_EQ(SetPixel(s.DC, 0, 0, RGB(12, 34, 56)), RGB(12, 34, 56));
+  EXPECT_EQ(GetNearestColor(s.DC, RGB(12, 34, 56)), RGB(12, 34, 56));
+  SelectPalette(s.DC, old, FALSE);
+  EXPECT_TRUE(DeleteObject(pal));
+  lp->palVersion = 0x200;
+  EXPECT_EQ(CreatePalette(lp), nullptr);
+}
