@@ -1,6 +1,7 @@
 #include "editors/cxRegExpr.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "editors/foundation/cxClasses.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 const char* const scxRegExprLine = "Line";
 const char* const scxRegExprChar = "Char";
-const char* const scxRegExprNotAssignedSourceStream = "The source stream is not assigned";
+[[maybe_unused]] const char* const scxRegExprNotAssignedSourceStream = "The source stream is not assigned";
 const char* const scxRegExprEmptySourceStream = "The source stream is empty";
 const char* const scxRegExprMissing = "Missing '%s'";
 const char* const scxRegExprUnnecessary = "Unnecessary '%s'";
@@ -368,6 +369,14 @@ class TcxRegExprParserBlockItem final : public TcxRegExprParserItem {
   TcxRegExprState* Exit() noexcept override { return &ExitState; }
   int StateCount() const noexcept override { return FStates; }
   int Depth() const noexcept override { return FDepth; }
+  // Recomputes size and depth of the whole subtree (for copies of a group
+  // that was still open, whose cached figures were not final).
+  void MeasureDeep() noexcept {
+    for (const auto& a : Alts.Items)
+      for (const auto& i : a->Items)
+        if (auto* b = dynamic_cast<TcxRegExprParserBlockItem*>(i.get())) b->MeasureDeep();
+    Measure();
+  }
   // Recomputes size and depth from the direct children.
   void Measure() noexcept {
     FStates = 2;
@@ -795,7 +804,11 @@ struct TcxRegExpr::TParser {
   // Groups by number, in the order of their opening parentheses. Items that
   // a repetition replaced are kept in Retired, so a later back-reference to
   // such a group copies the group as it was written, never freed memory.
-  std::vector<TcxRegExprParserBlockItem*> Groups;
+  struct TGroup {
+    TcxRegExprParserBlockItem* Block;
+    int OpenedAt;  // States when it opened, while it is open; -1 once closed
+  };
+  std::vector<TGroup> Groups;
   std::vector<std::unique_ptr<TcxRegExprParserItem>> Retired;
 
   enum TAltEnd { aeEnd, aeMore, aeGroupEnd };
@@ -895,11 +908,14 @@ struct TcxRegExpr::TParser {
         case lkReference: {
           const size_t n = size_t(l->Text[0] - '0');
           if (n - 1 < Groups.size()) {
-            // The group may still be open: measure the copy, which is
-            // never larger than the tree built so far.
-            auto copy = Groups[n - 1]->Duplicate();
-            static_cast<TcxRegExprParserBlockItem*>(copy.get())->Measure();
-            if (Budget(copy->StateCount(), l) && DepthOk(copy->Depth(), l)) {
+            // An open group has grown by at most the states made since it
+            // opened; its cached figures are final only once it closes.
+            const TGroup& g = Groups[n - 1];
+            const int size = g.OpenedAt >= 0 ? States - g.OpenedAt + 2 : g.Block->StateCount();
+            if (!Budget(size, l)) continue;
+            auto copy = g.Block->Duplicate();
+            if (g.OpenedAt >= 0) static_cast<TcxRegExprParserBlockItem*>(copy.get())->MeasureDeep();
+            if (DepthOk(copy->Depth(), l)) {
               append(std::move(copy));
               haveCurrent = true;
             }
@@ -975,12 +991,17 @@ struct TcxRegExpr::TParser {
       return nullptr;
     }
     auto block = std::make_unique<TcxRegExprParserBlockItem>();
-    Groups.push_back(block.get());
+    const size_t number = Groups.size();
+    Groups.push_back({block.get(), States - 2});
     while (ParseAlt(*block->Alts.Add(), true) == aeMore) {
     }
+    Groups[number].OpenedAt = -1;
     --Nesting;
     block->Measure();
-    if (!DepthOk(block->Depth(), open)) return nullptr;
+    if (!DepthOk(block->Depth(), open)) {
+      Retired.push_back(std::move(block));  // still numbered: a reference may copy it
+      return nullptr;
+    }
     return block;
   }
 

@@ -13,12 +13,12 @@
 // There are no anchors: the whole input always matches from the start.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "editors/cxEdit.h"
+#include "platform/rtl/Method.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/SysTypes.h"
 
@@ -102,8 +102,8 @@ class TcxRegExprParserAlts;
 class TcxRegExprParserItem;
 class TcxRegExprBlockItemAccess;
 
-using TcxRegExprLiteralInsertedEvent = std::function<void(char)>;
-using TcxRegExprLiteralRemovedEvent = std::function<void()>;
+using TcxRegExprLiteralInsertedEvent = rtl::TMethod<char>;
+using TcxRegExprLiteralRemovedEvent = rtl::TMethod<>;
 
 class TcxRegExpr : public rtl::TObject {
   RTL_DECLARE_CLASS(TcxRegExpr, rtl::TObject)

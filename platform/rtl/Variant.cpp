@@ -719,6 +719,14 @@ void VarArrayRedim(Variant& v, Integer highBound) {
   last.second = highBound;
 }
 
+Integer VarArrayElementCount(const Variant& v) { return Integer(ConstArray(v).Items.size()); }
+
+Variant VarArrayElementAt(const Variant& v, Integer position) {
+  const ArrayHeap& a = ConstArray(v);
+  if (position < 0 || size_t(position) >= a.Items.size()) BadIndex();
+  return a.Items[size_t(position)];
+}
+
 Variant Variant::operator[](Integer index) const { return VarArrayGet(*this, {index}); }
 
 void Variant::SetElement(Integer index, const Variant& value) { VarArrayPut(*this, value, {index}); }

@@ -221,6 +221,10 @@ Variant VarArrayGet(const Variant& v, std::initializer_list<Integer> indices);
 void VarArrayPut(Variant& v, const Variant& value, std::initializer_list<Integer> indices);
 // Changes the high bound of the last dimension, keeping what still fits.
 void VarArrayRedim(Variant& v, Integer highBound);
+// All elements of an array of any shape, in storage order (the last index
+// running fastest): their number, and the one at a 0-based position.
+Integer VarArrayElementCount(const Variant& v);
+Variant VarArrayElementAt(const Variant& v, Integer position);
 
 // Comparison. The runtime's order and equality across types, in one table
 // (the first row that fits decides):

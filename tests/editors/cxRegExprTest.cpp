@@ -149,12 +149,21 @@ TEST(cxRegExpr, MatchesWholeInputAndTellsViablePrefixes) {
   }
 }
 
+class TLiteralLog : public rtl::TObject {
+ public:
+  void Inserted(char c) { Typed += c; }
+  void Removed() { ++RemovedCount; }
+  std::string Typed;
+  int RemovedCount = 0;
+};
+
 TEST(cxRegExpr, AutomaticLiteralsAreTypedAndRemoved) {
   Engine r;
-  std::string typed;
-  int removed = 0;
-  r->OnLiteralInserted = [&](char c) { typed += c; };
-  r->OnLiteralRemoved = [&] { ++removed; };
+  TLiteralLog* log = rtl::Create<TLiteralLog>();
+  std::string& typed = log->Typed;
+  int& removed = log->RemovedCount;
+  r->OnLiteralInserted = TcxRegExprLiteralInsertedEvent(log, &TLiteralLog::Inserted);
+  r->OnLiteralRemoved = TcxRegExprLiteralRemovedEvent(log, &TLiteralLog::Removed);
   r->SetAutoLiterals(true);
 
   r->Compile("\\d\\d/\\d\\d");
@@ -194,6 +203,7 @@ TEST(cxRegExpr, AutomaticLiteralsAreTypedAndRemoved) {
   r->SetAutoLiterals(true);
   EXPECT_EQ(typed, "(");
   EXPECT_FALSE(r->AtStart());
+  log->Free();
 }
 
 TEST(cxRegExpr, CaseInsensitiveSymbolsTakeThePatternsCase) {
@@ -297,6 +307,9 @@ TEST(cxRegExpr, HostilePatternsAreRefusedOrSafe) {
   // A reference inside its own group copies what the group held so far.
   ASSERT_EQ(CompileErrors(r.R, "(a\\1)"), "");
   EXPECT_EQ(Feed(r.R, "aa"), "full");
+
+  // A group refused for its depth stays numbered; a reference copies it.
+  EXPECT_NE(CompileErrors(r.R, "(a" + std::string(250, '+') + ")\\1"), "");
 
   // Duplicated paths do not multiply the state sets.
   ASSERT_EQ(CompileErrors(r.R, "((a|a)|(a|a))+((a|a)|(a|a))+"), "");
