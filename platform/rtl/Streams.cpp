@@ -30,16 +30,29 @@ constexpr Integer kMaxChunk = 1 << 30;
 [[noreturn]] void ReadError() { throw EReadError("Stream read error"); }
 [[noreturn]] void WriteError() { throw EWriteError("Stream write error"); }
 
+// The position an offset from an origin names; -1 for an unknown origin.
+Int64 SeekTarget(Int64 position, Int64 size, Int64 offset, TSeekOrigin origin) {
+  switch (origin) {
+    case soBeginning:
+      return offset;
+    case soCurrent:
+      return position + offset;
+    case soEnd:
+      return size + offset;
+  }
+  return -1;
+}
+
+}  // namespace
+
 // Frees an object on an error path, where a second error must not replace
 // the first.
-void FreeQuietly(TObject* obj) noexcept {
+void detail::FreeQuietly(TObject* obj) noexcept {
   try {
     FreeObj(obj);
   } catch (...) {
   }
 }
-
-}  // namespace
 
 // ---- TStream ---------------------------------------------------------------
 
@@ -210,21 +223,8 @@ Integer THandleStream::Write(const void* Buffer, Integer Count) {
 
 Int64 THandleStream::Seek(Int64 Offset, TSeekOrigin Origin) {
   const Int64 pos = LogicalPosition();
-  Int64 target;
-  switch (Origin) {
-    case soBeginning:
-      target = Offset;
-      break;
-    case soCurrent:
-      if (Offset == 0) return pos;
-      target = pos + Offset;
-      break;
-    case soEnd:
-      target = GetSize() + Offset;
-      break;
-    default:
-      return -1;
-  }
+  if (Origin == soCurrent && Offset == 0) return pos;  // Position: no system call
+  const Int64 target = SeekTarget(pos, Origin == soEnd ? GetSize() : 0, Offset, Origin);
   if (target < 0) return -1;
   if (FMode == Mode::Reading && target >= FBufStart && target <= FBufStart + FBufLen) {
     FBufPos = Integer(target - FBufStart);
@@ -311,20 +311,7 @@ Integer TCustomMemoryStream::Read(void* Buffer, Integer Count) {
 Integer TCustomMemoryStream::Write(const void*, Integer) { return 0; }
 
 Int64 TCustomMemoryStream::Seek(Int64 Offset, TSeekOrigin Origin) {
-  Int64 target;
-  switch (Origin) {
-    case soBeginning:
-      target = Offset;
-      break;
-    case soCurrent:
-      target = FPosition + Offset;
-      break;
-    case soEnd:
-      target = FSize + Offset;
-      break;
-    default:
-      return -1;
-  }
+  const Int64 target = SeekTarget(FPosition, FSize, Offset, Origin);
   if (target < 0) return -1;
   FPosition = target;
   return target;
@@ -335,14 +322,7 @@ void TCustomMemoryStream::SaveToStream(TStream* Stream) {
 }
 
 void TCustomMemoryStream::SaveToFile(std::string_view FileName) {
-  TFileStream* fs = Create<TFileStream>(FileName, fmCreate);
-  try {
-    SaveToStream(fs);
-  } catch (...) {
-    FreeQuietly(fs);
-    throw;
-  }
-  fs->Free();  // a failed final write raises here
+  WithFileStream(FileName, fmCreate, [this](TStream* fs) { SaveToStream(fs); });
 }
 
 // ---- TMemoryStream ---------------------------------------------------------
@@ -412,14 +392,7 @@ void TMemoryStream::LoadFromStream(TStream* Stream) {
 }
 
 void TMemoryStream::LoadFromFile(std::string_view FileName) {
-  TFileStream* fs = Create<TFileStream>(FileName, Word(fmOpenRead | fmShareDenyWrite));
-  try {
-    LoadFromStream(fs);
-  } catch (...) {
-    FreeQuietly(fs);
-    throw;
-  }
-  fs->Free();
+  WithFileStream(FileName, Word(fmOpenRead | fmShareDenyWrite), [this](TStream* fs) { LoadFromStream(fs); });
 }
 
 // ---- TStringStream ---------------------------------------------------------
@@ -444,22 +417,9 @@ Integer TStringStream::Write(const void* Buffer, Integer Count) {
 }
 
 Int64 TStringStream::Seek(Int64 Offset, TSeekOrigin Origin) {
+  if (Origin > soEnd) return -1;
   const Int64 size = Int64(FDataString.size());
-  Int64 target;
-  switch (Origin) {
-    case soBeginning:
-      target = Offset;
-      break;
-    case soCurrent:
-      target = FPosition + Offset;
-      break;
-    case soEnd:
-      target = size + Offset;
-      break;
-    default:
-      return -1;
-  }
-  FPosition = std::clamp<Int64>(target, 0, size);
+  FPosition = std::clamp<Int64>(SeekTarget(FPosition, size, Offset, Origin), 0, size);
   return FPosition;
 }
 

@@ -32,13 +32,6 @@ class UpdateScope {
   TStrings* FStrings;
 };
 
-void FreeQuietly(TObject* obj) noexcept {
-  try {
-    FreeObj(obj);
-  } catch (...) {
-  }
-}
-
 }  // namespace
 
 // ---- TStrings --------------------------------------------------------------
@@ -133,14 +126,7 @@ void TStrings::InsertObject(Integer Index, const std::string& S, TObject* AObjec
 }
 
 void TStrings::LoadFromFile(std::string_view FileName) {
-  TFileStream* fs = Create<TFileStream>(FileName, Word(fmOpenRead | fmShareDenyWrite));
-  try {
-    LoadFromStream(fs);
-  } catch (...) {
-    FreeQuietly(fs);
-    throw;
-  }
-  fs->Free();
+  WithFileStream(FileName, Word(fmOpenRead | fmShareDenyWrite), [this](TStream* fs) { LoadFromStream(fs); });
 }
 
 void TStrings::LoadFromStream(TStream* Stream) {
@@ -161,14 +147,7 @@ void TStrings::Move(Integer CurIndex, Integer NewIndex) {
 }
 
 void TStrings::SaveToFile(std::string_view FileName) {
-  TFileStream* fs = Create<TFileStream>(FileName, fmCreate);
-  try {
-    SaveToStream(fs);
-  } catch (...) {
-    FreeQuietly(fs);
-    throw;
-  }
-  fs->Free();  // a failed final write raises here
+  WithFileStream(FileName, fmCreate, [this](TStream* fs) { SaveToStream(fs); });
 }
 
 void TStrings::SaveToStream(TStream* Stream) {

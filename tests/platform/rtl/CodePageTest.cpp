@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
-#include "TempDir.h"
+#include "support/ExternalTool.h"
 
 namespace {
 
@@ -19,11 +18,11 @@ TEST(CodePage, Utf8MatchesIconv) {
   std::string all;
   for (int b = 1; b < 256; ++b)
     if (!Unassigned(b)) all += char(b);
-  rtltest::TempDir dir;
-  rtltest::WriteBytes(dir / "in.txt", all);
-  const std::string cmd = "iconv -f CP1252 -t UTF-8 " + (dir / "in.txt") + " > " + (dir / "out.txt");
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << "iconv (Debian package libc-bin) failed";
-  const std::string expected = rtltest::ReadBytes(dir / "out.txt");
+  testsupport::ScratchFolder dir;
+  testsupport::WriteFileBytes(dir / "in.txt", all);
+  ASSERT_TRUE(testsupport::RunTool("iconv", "libc-bin",
+                                   "-f CP1252 -t UTF-8 " + (dir / "in.txt") + " > " + (dir / "out.txt")));
+  const std::string expected = testsupport::ReadFileBytes(dir / "out.txt");
   EXPECT_EQ(AnsiToUtf8(all), expected);
   bool ok = false;
   EXPECT_EQ(Utf8ToAnsi(expected, &ok), all);

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "TempDir.h"
+#include "support/ExternalTool.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
@@ -16,7 +16,7 @@
 namespace {
 
 using namespace rtl;
-using rtltest::TempDir;
+using TempDir = testsupport::ScratchFolder;
 
 TEST(FileNames, PartsOfNames) {
   struct Case {
@@ -74,7 +74,7 @@ TEST(FileSystem, FoldersAndFiles) {
   EXPECT_THROW(ForceDirectories(""), EInOutError);
 
   const std::string file = tmp / "one/f.txt";
-  rtltest::WriteBytes(file, "x");
+  testsupport::WriteFileBytes(file, "x");
   EXPECT_TRUE(FileExists(file));
   EXPECT_FALSE(DirectoryExists(file));
   EXPECT_FALSE(ForceDirectories(file + "/sub"));  // a file stands in the way
@@ -86,13 +86,13 @@ TEST(FileSystem, FoldersAndFiles) {
   EXPECT_TRUE(DirectoryExists(tmp / "one"));
 
   // A rename never replaces another file.
-  rtltest::WriteBytes(tmp / "g.txt", "g");
+  testsupport::WriteFileBytes(tmp / "g.txt", "g");
   EXPECT_FALSE(RenameFile(file, tmp / "g.txt"));
   EXPECT_EQ(GetLastOSError(), 183);  // ERROR_ALREADY_EXISTS
-  EXPECT_EQ(rtltest::ReadBytes(tmp / "g.txt"), "g");
+  EXPECT_EQ(testsupport::ReadFileBytes(tmp / "g.txt"), "g");
   EXPECT_TRUE(RenameFile(file, tmp / "h.txt"));
   EXPECT_FALSE(FileExists(file));
-  EXPECT_EQ(rtltest::ReadBytes(tmp / "h.txt"), "x");
+  EXPECT_EQ(testsupport::ReadFileBytes(tmp / "h.txt"), "x");
   EXPECT_TRUE(DeleteFile(tmp / "h.txt"));
   EXPECT_FALSE(DeleteFile(tmp / "h.txt"));
 }
@@ -115,8 +115,8 @@ TEST(FileSystem, NamesCrossTheKernelAsUtf8) {
 
 TEST(FileSystem, FindFirstListsInNameOrder) {
   TempDir tmp;
-  for (const char* n : {"b.jpg", "A.JPG", "c.png", "noext", ".hidden.jpg"}) rtltest::WriteBytes(tmp / n, "12345");
-  rtltest::WriteBytes(tmp.Path() + "\xE6\x97\xA5.jpg", "x");  // not in the code page
+  for (const char* n : {"b.jpg", "A.JPG", "c.png", "noext", ".hidden.jpg"}) testsupport::WriteFileBytes(tmp / n, "12345");
+  testsupport::WriteFileBytes(tmp.Path() + "\xE6\x97\xA5.jpg", "x");  // not in the code page
   ASSERT_TRUE(CreateDir(tmp / "sub.jpg"));
 
   auto list = [&](const std::string& mask, Integer attr) {

@@ -7,13 +7,13 @@
 #include <memory>
 #include <vector>
 
-#include "TempDir.h"
+#include "support/ExternalTool.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace {
 
 using namespace rtl;
-using rtltest::TempDir;
+using TempDir = testsupport::ScratchFolder;
 
 // Frees a stream at the end of a test.
 struct Owned {
@@ -40,7 +40,7 @@ TEST(FileStream, CreateWriteReopenRead) {
     EXPECT_EQ(fs->Position(), Int64(data.size()));
     fs->Free();
   }
-  EXPECT_EQ(rtltest::ReadBytes(name), data);
+  EXPECT_EQ(testsupport::ReadFileBytes(name), data);
 
   auto* fs = Create<TFileStream>(name, fmOpenRead);
   Owned own{fs};
@@ -55,14 +55,14 @@ TEST(FileStream, CreateWriteReopenRead) {
   FreeObj(fs);
   own.Obj = nullptr;
   Create<TFileStream>(name, fmCreate)->Free();
-  EXPECT_EQ(rtltest::ReadBytes(name), "");
+  EXPECT_EQ(testsupport::ReadFileBytes(name), "");
 }
 
 TEST(FileStream, SeeksAcrossBufferEdges) {
   TempDir tmp;
   const std::string name = tmp / "seek.bin";
   const std::string data = Pattern(300000);
-  rtltest::WriteBytes(name, data);
+  testsupport::WriteFileBytes(name, data);
   auto* fs = Create<TFileStream>(name, fmOpenReadWrite);
   Owned own{fs};
   auto at = [&](Int64 pos) {
@@ -101,7 +101,7 @@ TEST(FileStream, SeeksAcrossBufferEdges) {
   FreeObj(fs);
   own.Obj = nullptr;
 
-  const std::string disk = rtltest::ReadBytes(name);
+  const std::string disk = testsupport::ReadFileBytes(name);
   ASSERT_EQ(disk.size(), 300011u);
   EXPECT_EQ(disk.substr(65540, 5), "ABCDE");
   EXPECT_EQ(disk.substr(300000, 10), std::string(10, '\0'));
@@ -111,7 +111,7 @@ TEST(FileStream, SeeksAcrossBufferEdges) {
 TEST(FileStream, ShortReadsAndReadErrors) {
   TempDir tmp;
   const std::string name = tmp / "short.bin";
-  rtltest::WriteBytes(name, "0123456789");
+  testsupport::WriteFileBytes(name, "0123456789");
   auto* fs = Create<TFileStream>(name, fmOpenRead);
   Owned own{fs};
   char buf[100];
@@ -140,7 +140,7 @@ TEST(FileStream, SetSizeTruncatesAndMovesToTheEnd) {
   EXPECT_EQ(fs->Position(), 4);
   fs->WriteBuffer("x", 1);
   fs->FlushBuffer();
-  EXPECT_EQ(rtltest::ReadBytes(name), "0123x");
+  EXPECT_EQ(testsupport::ReadFileBytes(name), "0123x");
 }
 
 TEST(FileStream, OpenErrorsCarryTheNameAndReason) {
@@ -167,7 +167,7 @@ TEST(FileStream, OpenErrorsCarryTheNameAndReason) {
 TEST(FileStream, ShareModes) {
   TempDir tmp;
   const std::string name = tmp / "shared.bin";
-  rtltest::WriteBytes(name, "keep me");
+  testsupport::WriteFileBytes(name, "keep me");
   auto opens = [&](Word mode) {
     try {
       Create<TFileStream>(name, mode)->Free();
@@ -187,7 +187,7 @@ TEST(FileStream, ShareModes) {
     EXPECT_FALSE(opens(fmOpenRead | fmShareDenyRead));  // would deny the reader
     EXPECT_FALSE(opens(fmOpenRead));                     // compatibility is exclusive
     EXPECT_FALSE(opens(fmCreate));
-    EXPECT_EQ(rtltest::ReadBytes(name), "keep me");  // a refused create truncates nothing
+    EXPECT_EQ(testsupport::ReadFileBytes(name), "keep me");  // a refused create truncates nothing
   }
   {
     auto* writer = Create<TFileStream>(name, Word(fmOpenReadWrite | fmShareDenyNone));
@@ -219,7 +219,7 @@ TEST(FileStream, FailedFlushIsReported) {
 TEST(HandleStream, HandleIsBroughtUpToDate) {
   TempDir tmp;
   const std::string name = tmp / "h.bin";
-  rtltest::WriteBytes(name, "0123456789");
+  testsupport::WriteFileBytes(name, "0123456789");
   const THandle h = FileOpen(name, fmOpenReadWrite);
   ASSERT_GE(h, 0);
   auto* hs = Create<THandleStream>(h);
@@ -228,7 +228,7 @@ TEST(HandleStream, HandleIsBroughtUpToDate) {
   EXPECT_EQ(FileSeek(hs->Handle(), 0, 1), 1);  // not the read-ahead's end
   hs->WriteBuffer("AB", 2);
   EXPECT_EQ(FileSeek(hs->Handle(), 0, 1), 3);
-  EXPECT_EQ(rtltest::ReadBytes(name), "0AB3456789");
+  EXPECT_EQ(testsupport::ReadFileBytes(name), "0AB3456789");
   hs->Free();
   EXPECT_EQ(FileSeek(h, 0, 1), 3);  // the handle stays open: it was not ours
   FileClose(h);
@@ -266,13 +266,13 @@ TEST(MemoryStream, WriteSeekReadAndGrow) {
 TEST(MemoryStream, FilesAndCopies) {
   TempDir tmp;
   const std::string data = Pattern(70000);
-  rtltest::WriteBytes(tmp / "in.bin", data);
+  testsupport::WriteFileBytes(tmp / "in.bin", data);
   auto* ms = Create<TMemoryStream>();
   Owned own{ms};
   ms->LoadFromFile(tmp / "in.bin");
   EXPECT_EQ(ms->Size(), 70000);
   ms->SaveToFile(tmp / "out.bin");
-  EXPECT_EQ(rtltest::ReadBytes(tmp / "out.bin"), data);
+  EXPECT_EQ(testsupport::ReadFileBytes(tmp / "out.bin"), data);
   EXPECT_THROW(ms->LoadFromFile(tmp / "missing.bin"), EFOpenError);
 
   auto* copy = Create<TMemoryStream>();

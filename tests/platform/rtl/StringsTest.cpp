@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
+#include "support/ExternalTool.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
 
 namespace {
 
 using namespace rtl;
-using rtltest::TempDir;
+using TempDir = testsupport::ScratchFolder;
 
 class StringListTest : public ::testing::Test {
  protected:
@@ -134,11 +134,11 @@ TEST_F(StringListTest, FilesUseCrLf) {
   TempDir tmp;
   // A file with every kind of line end, made by the shell's printf.
   const std::string in = tmp / "in.txt";
-  ASSERT_EQ(std::system(("printf 'first\\r\\nsecond\\nthird\\r\\351t\\351' > " + in).c_str()), 0);
+  ASSERT_TRUE(testsupport::RunTool("printf", "coreutils", "'first\\r\\nsecond\\nthird\\r\\351t\\351' > " + in));
   L->LoadFromFile(in);
   EXPECT_EQ(Items(), (V{"first", "second", "third", "\xE9t\xE9"}));
   L->SaveToFile(tmp / "out.txt");
-  EXPECT_EQ(rtltest::ReadBytes(tmp / "out.txt"), "first\r\nsecond\r\nthird\r\n\xE9t\xE9\r\n");
+  EXPECT_EQ(testsupport::ReadFileBytes(tmp / "out.txt"), "first\r\nsecond\r\nthird\r\n\xE9t\xE9\r\n");
   EXPECT_THROW(L->LoadFromFile(tmp / "missing.txt"), EFOpenError);
   EXPECT_EQ(L->Count(), 4);  // a failed load leaves the list alone
 
