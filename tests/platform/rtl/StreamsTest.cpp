@@ -75,6 +75,13 @@ TEST(FileStream, SeeksAcrossBufferEdges) {
     ASSERT_EQ(fs->Seek(pos, soBeginning), pos);
     EXPECT_EQ(at(pos), (unsigned char)data[size_t(pos)]) << pos;
   }
+  // A read larger than the buffer, starting inside what was read ahead.
+  std::string big(200000, '\0');
+  fs->SetPosition(3);
+  fs->ReadBuffer(big.data(), 7);
+  fs->ReadBuffer(big.data(), NativeInt(big.size()));
+  EXPECT_EQ(big, data.substr(10, big.size()));
+  EXPECT_EQ(fs->Position(), 200010);
   EXPECT_EQ(fs->Seek(Int64(-10), soEnd), 299990);
   EXPECT_EQ(at(0), (unsigned char)data[299990]);
   EXPECT_EQ(fs->Seek(Int64(-101), soCurrent), 299890);
