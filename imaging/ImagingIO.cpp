@@ -1,18 +1,281 @@
 #include "imaging/ImagingIO.h"
 
+#include <algorithm>
 #include <cstring>
+#include <exception>
 #include <limits>
+
+#include "imaging/Imaging.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/Streams.h"
+
+RTL_IMPLEMENT_CLASS(imaging::TBufferedStream)
 
 namespace imaging {
 
 namespace {
-
 // A 64-bit position brought back into the 32-bit range of the tables.
 Integer ClampPosition(Int64 p) {
   if (p > std::numeric_limits<Integer>::max()) return std::numeric_limits<Integer>::max();
   if (p < std::numeric_limits<Integer>::min()) return std::numeric_limits<Integer>::min();
   return Integer(p);
 }
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Buffered stream
+
+TBufferedStream::TBufferedStream(rtl::TStream* Stream)
+    : FBuffer(std::make_unique<Byte[]>(BufSize)), FStream(Stream) {
+  const Int64 size = Stream->Size();
+  FSize = size > std::numeric_limits<Integer>::max() ? std::numeric_limits<Integer>::max()
+                                                      : Integer(size);
+}
+
+void TBufferedStream::Destruct() {
+  try {
+    Flush();
+    FStream->Seek(Int64(GetPosition()), rtl::soBeginning);
+  } catch (...) {
+    // Reported by the file table's Close, which flushes first.
+  }
+  inherited::Destruct();
+}
+
+void TBufferedStream::ReadBuffer() {
+  if (FStream->Seek(Int64(FBufStart), rtl::soBeginning) != FBufStart)
+    throw rtl::Exception("TBufferedStream.ReadBuffer: seek failed");
+  FBytesInBuf = FStream->Read(FBuffer.get(), BufSize);
+  if (FBytesInBuf <= 0) {
+    FBytesInBuf = 0;
+    throw rtl::Exception("TBufferedStream.ReadBuffer: read failed");
+  }
+}
+
+void TBufferedStream::WriteBuffer() {
+  if (FStream->Seek(Int64(FBufStart), rtl::soBeginning) != FBufStart)
+    throw rtl::Exception("TBufferedStream.WriteBuffer: seek failed");
+  if (FStream->Write(FBuffer.get(), FBytesInBuf) < FBytesInBuf)
+    throw rtl::Exception("TBufferedStream.WriteBuffer: write failed");
+}
+
+void TBufferedStream::Flush() {
+  if (!FDirty) return;
+  WriteBuffer();
+  FDirty = false;
+}
+
+void TBufferedStream::MoveOn() {
+  FBufStart += BufSize;
+  FBufPos = 0;
+  FBytesInBuf = 0;
+}
+
+Integer TBufferedStream::Read(void* Buffer, Integer Count) {
+  const Int64 available = Int64(FSize) - GetPosition();
+  if (Count > available) Count = Integer(std::max<Int64>(available, 0));
+  if (Count <= 0) return 0;
+  if (FBytesInBuf == 0) ReadBuffer();
+  // The file is shorter than it was: never copy from outside the window.
+  if (FBufPos >= FBytesInBuf) throw rtl::Exception("TBufferedStream.ReadBuffer: read failed");
+
+  Byte* out = static_cast<Byte*>(Buffer);
+  Integer piece = std::min(Count, FBytesInBuf - FBufPos);
+  std::memcpy(out, FBuffer.get() + FBufPos, size_t(piece));
+  Integer done = piece;
+  while (done < Count) {
+    Flush();
+    MoveOn();
+    ReadBuffer();
+    piece = std::min(Count - done, FBytesInBuf);
+    std::memcpy(out + done, FBuffer.get(), size_t(piece));
+    done += piece;
+  }
+  FBufPos += piece;
+  if (FBufPos >= BufSize) {
+    // A window changed by earlier writes goes back before it is left.
+    Flush();
+    MoveOn();
+  }
+  return Count;
+}
+
+Integer TBufferedStream::Write(const void* Buffer, Integer Count) {
+  if (Count <= 0) return 0;
+  if (FBytesInBuf == 0 && FBufStart < FSize) ReadBuffer();
+
+  const Byte* in = static_cast<const Byte*>(Buffer);
+  // Bytes skipped by a seek past the loaded part become zeros, never stale
+  // memory.
+  if (FBufPos > FBytesInBuf) std::memset(FBuffer.get() + FBytesInBuf, 0, size_t(FBufPos - FBytesInBuf));
+  Integer piece = std::min(Count, BufSize - FBufPos);
+  std::memcpy(FBuffer.get() + FBufPos, in, size_t(piece));
+  FDirty = true;
+  Integer done = piece;
+  while (done < Count) {
+    FBytesInBuf = BufSize;
+    WriteBuffer();
+    MoveOn();
+    if (FBufStart < FSize) ReadBuffer();
+    piece = std::min(Count - done, BufSize);
+    std::memcpy(FBuffer.get(), in + done, size_t(piece));
+    done += piece;
+  }
+  FBufPos += piece;
+  FBytesInBuf = std::max(FBytesInBuf, FBufPos);
+  FSize = std::max(FSize, FBufStart + FBytesInBuf);
+  if (FBufPos >= BufSize) {
+    WriteBuffer();
+    FDirty = false;
+    MoveOn();
+  }
+  return Count;
+}
+
+Integer TBufferedStream::Seek(Integer Offset, Integer Origin) {
+  Int64 target;
+  switch (Origin) {
+    case smFromBeginning:
+      target = Offset;
+      break;
+    case smFromCurrent:
+      target = Int64(GetPosition()) + Offset;
+      break;
+    case smFromEnd:
+      target = Int64(FSize) + Offset;
+      break;
+    default:
+      throw rtl::Exception("TBufferedStream.Seek: invalid origin");
+  }
+  const Integer position = ClampPosition(target);
+  // The window start: the position rounded down to a multiple of BufSize.
+  const Integer start = Integer(Int64(position) - ((Int64(position) % BufSize + BufSize) % BufSize));
+  if (start != FBufStart) {
+    Flush();
+    FBufStart = start;
+    FBytesInBuf = 0;
+  }
+  FBufPos = position - FBufStart;
+  return position;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// File table: the handle is a TBufferedStream over a TFileStream.
+
+TBufferedStream* Buffered(TImagingHandle Handle) { return static_cast<TBufferedStream*>(Handle); }
+
+TImagingHandle FileOpen(const void* Source, TOpenMode Mode) {
+  const char* fileName = static_cast<const char*>(Source);
+  Word mode;
+  switch (Mode) {
+    case omCreate:
+      mode = rtl::fmCreate;
+      break;
+    case omReadWrite:
+      mode = rtl::FileExists(fileName) ? Word(rtl::fmOpenReadWrite | rtl::fmShareExclusive)
+                                       : rtl::fmCreate;
+      break;
+    default:
+      mode = rtl::fmOpenRead | rtl::fmShareDenyWrite;
+      break;
+  }
+  rtl::TFileStream* stream = rtl::Create<rtl::TFileStream>(fileName, mode);
+  try {
+    return rtl::Create<TBufferedStream>(stream);
+  } catch (...) {
+    stream->Free();
+    throw;
+  }
+}
+
+// Frees both streams in every case; a failure to write back goes on to the
+// caller once nothing is left open.
+void FileClose(TImagingHandle Handle) {
+  TBufferedStream* buffered = Buffered(Handle);
+  auto* stream = static_cast<rtl::TFileStream*>(buffered->Stream());
+  std::exception_ptr failure;
+  try {
+    buffered->Flush();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  buffered->Free();
+  try {
+    stream->FlushBuffer();
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  stream->Free();
+  if (failure) std::rethrow_exception(failure);
+}
+
+Boolean FileEof(TImagingHandle Handle) {
+  return Buffered(Handle)->GetPosition() >= Buffered(Handle)->GetSize();
+}
+
+Integer FileSeek(TImagingHandle Handle, Integer Offset, TSeekMode Mode) {
+  return Buffered(Handle)->Seek(Offset, Mode);
+}
+
+Integer FileTell(TImagingHandle Handle) { return Buffered(Handle)->GetPosition(); }
+
+Integer FileRead(TImagingHandle Handle, void* Buffer, Integer Count) {
+  return Buffered(Handle)->Read(Buffer, Count);
+}
+
+Integer FileWrite(TImagingHandle Handle, const void* Buffer, Integer Count) {
+  return Buffered(Handle)->Write(Buffer, Count);
+}
+
+constexpr TIOCallbacks FileTable{FileOpen, FileClose, FileEof,  FileSeek,
+                                 FileTell, FileRead,  FileWrite};
+
+// ---------------------------------------------------------------------------
+// Stream table: the handle is the caller's framework stream itself.
+
+rtl::TStream* Strm(TImagingHandle Handle) { return static_cast<rtl::TStream*>(Handle); }
+
+TImagingHandle StreamOpen(const void* Source, TOpenMode) { return const_cast<void*>(Source); }
+
+void StreamClose(TImagingHandle) {}
+
+Boolean StreamEof(TImagingHandle Handle) {
+  return Strm(Handle)->Position() >= Strm(Handle)->Size();
+}
+
+Integer StreamSeek(TImagingHandle Handle, Integer Offset, TSeekMode Mode) {
+  rtl::TSeekOrigin origin;
+  switch (Mode) {
+    case smFromBeginning:
+      origin = rtl::soBeginning;
+      break;
+    case smFromCurrent:
+      origin = rtl::soCurrent;
+      break;
+    case smFromEnd:
+      origin = rtl::soEnd;
+      break;
+    default:
+      return Integer(Strm(Handle)->Position());
+  }
+  return Integer(Strm(Handle)->Seek(Int64(Offset), origin));
+}
+
+Integer StreamTell(TImagingHandle Handle) { return Integer(Strm(Handle)->Position()); }
+
+Integer StreamRead(TImagingHandle Handle, void* Buffer, Integer Count) {
+  return Strm(Handle)->Read(Buffer, Count);
+}
+
+Integer StreamWrite(TImagingHandle Handle, const void* Buffer, Integer Count) {
+  return Strm(Handle)->Write(Buffer, Count);
+}
+
+constexpr TIOCallbacks StreamTable{StreamOpen, StreamClose, StreamEof,  StreamSeek,
+                                   StreamTell, StreamRead,  StreamWrite};
 
 // ---------------------------------------------------------------------------
 // Memory table: the handle is a TMemoryIORec. Writing never grows the block.
@@ -75,6 +338,8 @@ constexpr Integer MaxLineBytes = 1024;
 
 }  // namespace
 
+const TIOCallbacks& FileIO() { return FileTable; }
+const TIOCallbacks& StreamIO() { return StreamTable; }
 const TIOCallbacks& MemoryIO() { return MemoryTable; }
 
 // ---------------------------------------------------------------------------
@@ -125,7 +390,11 @@ void WriteLine(const TIOCallbacks& IO, TImagingHandle Handle, const std::string&
 
 // ---------------------------------------------------------------------------
 
-void InitializeImagingIO() {}
+void InitializeImagingIO() {
+  // Until the first load or save chooses one, the current table is the
+  // file table.
+  MainImagingContext().IO = FileTable;
+}
 void FinalizeImagingIO() {}
 
 }  // namespace imaging

@@ -8,6 +8,10 @@
 #include <limits>
 #include <utility>
 
+#include "platform/rtl/CodePage.h"
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/SysUtils.h"
+
 namespace imaging {
 
 namespace {
@@ -178,6 +182,52 @@ const std::exception* CurrentException() noexcept {
 // ---------------------------------------------------------------------------
 // Strings and file names
 
+namespace {
+
+// The English settings fetched at start-up (and on first use before it).
+rtl::TFormatSettings& EnglishSettings() {
+  static rtl::TFormatSettings settings = rtl::DefaultFormatSettings();
+  return settings;
+}
+
+bool SameChar(char a, char b, Boolean CaseSensitive) {
+  return CaseSensitive ? a == b : rtl::AnsiUpperChar(a) == rtl::AnsiUpperChar(b);
+}
+
+bool MatchFrom(const std::string& name, size_t n, const std::string& mask, size_t m,
+               Boolean CaseSensitive) {
+  while (m < mask.size() && n < name.size()) {
+    const char c = mask[m];
+    if (c == '*') {
+      while (m < mask.size() && mask[m] == '*') ++m;
+      if (m == mask.size()) return true;
+      for (size_t k = n; k < name.size(); ++k)
+        if (MatchFrom(name, k, mask, m, CaseSensitive)) return true;
+      return false;
+    }
+    if (c != '?' && !SameChar(c, name[n], CaseSensitive)) return false;
+    ++m;
+    ++n;
+  }
+  while (m < mask.size() && (mask[m] == '*' || mask[m] == '?')) ++m;
+  return m == mask.size() && n == name.size();
+}
+
+}  // namespace
+
+std::string FileExtNoDot(const std::string& FileName) {
+  std::string ext = rtl::ExtractFileExt(FileName);
+  if (ext.size() > 1) ext.erase(0, 1);
+  return ext;
+}
+
+Boolean MatchesWildcard(const std::string& Name, const std::string& Mask, Boolean CaseSensitive) {
+  if (Mask.empty()) return true;
+  return MatchFrom(Name, 0, Mask, 0, CaseSensitive);
+}
+
+void GetEnglishFormatSettings(rtl::TFormatSettings& Settings) { Settings = EnglishSettings(); }
+
 std::string CopyRange(const std::string& S, Integer From, Integer To) {
   if (From < 1) From = 1;
   if (To <= From || size_t(From) > S.size()) return std::string();
@@ -269,7 +319,10 @@ void ClipStretchBounds(Integer& SrcX, Integer& SrcY, Integer& SrcWidth, Integer&
 // ---------------------------------------------------------------------------
 // Unit start-up
 
-void InitializeImagingUtility() { CounterScale = Single(1.0L / QueryFrequency()); }
+void InitializeImagingUtility() {
+  CounterScale = Single(1.0L / QueryFrequency());
+  EnglishSettings() = rtl::DefaultFormatSettings();
+}
 
 void FinalizeImagingUtility() {}
 

@@ -10,6 +10,10 @@
 #include "imaging/ImagingTypes.h"
 #include "platform/win/WinTypes.h"
 
+namespace rtl {
+struct TFormatSettings;
+}
+
 namespace imaging {
 
 using TRect = win::RECT;  // right and bottom exclusive
@@ -124,12 +128,17 @@ const std::exception* CurrentException() noexcept;
 // ---------------------------------------------------------------------------
 // Strings and file names
 
-// The extension of FileName without its dot ("" when it has none).
+// The extension of FileName without its dot ("" when it has none; "." when
+// the name ends in a dot).
 std::string FileExtNoDot(const std::string& FileName);
 // "*" and "?" wildcards; an empty mask matches everything.
 Boolean MatchesWildcard(const std::string& Name, const std::string& Mask, Boolean CaseSensitive);
 // The To - From characters of S from position From (1-based).
 std::string CopyRange(const std::string& S, Integer From, Integer To);
+// US English number and date settings ("." as the decimal separator),
+// whatever the user's locale; the text codecs read and write numbers with
+// them.
+void GetEnglishFormatSettings(rtl::TFormatSettings& Settings);
 
 // ---------------------------------------------------------------------------
 // Clipping. Sizes may come out 0 or negative: callers test them and do

@@ -7,8 +7,9 @@
 #include <string>
 #include <thread>
 
-#include "support/ExternalTool.h"
 #include "imaging/ImagingUtility.h"
+#include "platform/rtl/SysUtils.h"
+#include "support/ExternalTool.h"
 
 namespace imaging {
 namespace {
@@ -143,6 +144,49 @@ TEST(ImagingUtility, CopyRangeIsOneBased) {
   EXPECT_EQ(CopyRange("abcdef", 5, 20), "ef");
   EXPECT_EQ(CopyRange("abcdef", 4, 4), "");
   EXPECT_EQ(CopyRange("abc", 9, 12), "");
+}
+
+TEST(ImagingUtility, WildcardMasks) {
+  struct {
+    const char* name;
+    const char* mask;
+    bool caseSensitive, match;
+  } const cases[] = {
+      {"photo.JPG", "*.jpg", false, true},
+      {"photo.JPG", "*.jpg", true, false},
+      {"a", "a?", false, true},  // a "?" after the name is used up matches nothing
+      {"ab", "a?c", false, false},
+      {"anything", "", true, true},
+      {"a.jp", "*.jp?", false, true},
+      {"a.jpg", "*.jp?", false, true},
+      {"a.jpeg", "*.jp?", false, false},
+      {"tile.jpg", "t*e.j*", false, true},
+      {"tile.png", "*.jpg", false, false},
+      {"x", "**", false, true},
+      {"", "*", false, true},
+      {"\xC9T\xC9.BMP", "\xE9t\xE9.bmp", false, true},  // accented letters of the code page
+      {"\xC9T\xC9.BMP", "\xE9t\xE9.bmp", true, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MatchesWildcard(c.name, c.mask, c.caseSensitive), c.match)
+        << c.name << " ~ " << c.mask << (c.caseSensitive ? " (case)" : "");
+}
+
+TEST(ImagingUtility, FileExtNoDot) {
+  EXPECT_EQ(FileExtNoDot("a.tar.gz"), "gz");
+  EXPECT_EQ(FileExtNoDot("dir.x/file"), "");
+  EXPECT_EQ(FileExtNoDot("tiles/0/1_2.JPG"), "JPG");
+  EXPECT_EQ(FileExtNoDot("name."), ".");
+  EXPECT_EQ(FileExtNoDot("noext"), "");
+}
+
+TEST(ImagingUtility, EnglishFormatSettingsIgnoreTheCurrentOnes) {
+  rtl::FormatSettings.DecimalSeparator = ',';
+  rtl::TFormatSettings english;
+  GetEnglishFormatSettings(english);
+  rtl::ResetFormatSettings();
+  EXPECT_EQ(english.DecimalSeparator, '.');
+  EXPECT_EQ(rtl::FloatToStr(2.5, english), "2.5");
 }
 
 TEST(ImagingUtility, ClipRect) {
