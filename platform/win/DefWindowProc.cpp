@@ -176,8 +176,16 @@ bool TrackCaptionButton(TWnd* w, LRESULT hit) {
   const HWND hwnd = w->Handle;
   const RECT button = CaptionButtonRect(w, hit);
   if (RectEmpty(button)) return false;
+  auto paint = [&](bool pressed) {
+    TWnd* self = FromHandle(hwnd);
+    if (!self || !IsWindowVisible(hwnd)) return;
+    HDC dc = GetWindowDC(hwnd);
+    DrawCaptionButton(self, dc, hit, pressed);
+    ReleaseDC(hwnd, dc);
+  };
   SetCapture(hwnd);
   bool inside = true;
+  paint(true);
   for (;;) {
     MSG m;
     if (!GetMessageA(&m, nullptr, 0, 0)) {
@@ -192,7 +200,9 @@ bool TrackCaptionButton(TWnd* w, LRESULT hit) {
     }
     if (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP) {
       const RECT wr = ScreenWindowRect(self);
-      inside = RectHas(button, POINT{m.pt.x - wr.left, m.pt.y - wr.top});
+      const bool now = RectHas(button, POINT{m.pt.x - wr.left, m.pt.y - wr.top});
+      if (now != inside) paint(now);
+      inside = now;
       if (m.message == WM_LBUTTONUP) break;
       continue;
     }
@@ -205,6 +215,7 @@ bool TrackCaptionButton(TWnd* w, LRESULT hit) {
     DispatchMessageA(&m);
   }
   if (GetCapture() == hwnd) ReleaseCapture();
+  if (inside) paint(false);
   return inside && IsWindow(hwnd);
 }
 

@@ -1,5 +1,8 @@
 // Painting the non-client area: the classic frame of each border kind, the
 // caption with its buttons, the menu bar's place and the scroll bars.
+#include <algorithm>
+
+#include "platform/win/DrawFrame.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Painting.h"
 #include "platform/win/SysColors.h"
@@ -18,20 +21,6 @@ void Fill(HDC dc, int l, int t, int r, int b, int color) {
   FillRect(dc, &rc, GetSysColorBrush(color));
 }
 
-// A two-pixel edge: outer top-left, inner top-left, inner bottom-right,
-// outer bottom-right colours.
-void Edge(HDC dc, RECT r, int outerTL, int innerTL, int innerBR, int outerBR) {
-  Fill(dc, r.left, r.top, r.right - 1, r.top + 1, outerTL);
-  Fill(dc, r.left, r.top, r.left + 1, r.bottom - 1, outerTL);
-  Fill(dc, r.left, r.bottom - 1, r.right, r.bottom, outerBR);
-  Fill(dc, r.right - 1, r.top, r.right, r.bottom, outerBR);
-  r = RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-  Fill(dc, r.left, r.top, r.right - 1, r.top + 1, innerTL);
-  Fill(dc, r.left, r.top, r.left + 1, r.bottom - 1, innerTL);
-  Fill(dc, r.left, r.bottom - 1, r.right, r.bottom, innerBR);
-  Fill(dc, r.right - 1, r.top, r.right, r.bottom, innerBR);
-}
-
 void FrameBand(HDC dc, RECT outer, int width, int color) {
   Fill(dc, outer.left, outer.top, outer.right, outer.top + width, color);
   Fill(dc, outer.left, outer.bottom - width, outer.right, outer.bottom, color);
@@ -41,43 +30,36 @@ void FrameBand(HDC dc, RECT outer, int width, int color) {
 
 RECT Inset(RECT r, int d) { return {r.left + d, r.top + d, r.right - d, r.bottom - d}; }
 
-void DrawCaptionGlyph(HDC dc, const RECT& box, LRESULT hit, bool maximized, bool pressed) {
-  const int ox = pressed ? 1 : 0;
-  const int cx = (box.left + box.right) / 2 + ox, cy = (box.top + box.bottom) / 2 + ox;
+UINT CaptionGlyph(const TWnd* w, LRESULT hit) {
   switch (hit) {
-    case HTCLOSE:
-      for (int i = -3; i <= 3; ++i) {
-        Fill(dc, cx + i - 1, cy + i, cx + i + 1, cy + i + 1, COLOR_BTNTEXT);
-        Fill(dc, cx - i - 1, cy + i, cx - i + 1, cy + i + 1, COLOR_BTNTEXT);
-      }
-      break;
-    case HTMINBUTTON:
-      Fill(dc, cx - 4, cy + 2, cx + 2, cy + 4, COLOR_BTNTEXT);
-      break;
-    case HTMAXBUTTON:
-      if (maximized) {
-        Fill(dc, cx - 2, cy - 5, cx + 4, cy - 3, COLOR_BTNTEXT);
-        Fill(dc, cx + 3, cy - 5, cx + 4, cy, COLOR_BTNTEXT);
-        Fill(dc, cx - 5, cy - 2, cx + 1, cy, COLOR_BTNTEXT);
-        Fill(dc, cx - 5, cy - 2, cx - 4, cy + 3, COLOR_BTNTEXT);
-        Fill(dc, cx - 5, cy + 3, cx + 1, cy + 4, COLOR_BTNTEXT);
-        Fill(dc, cx, cy - 2, cx + 1, cy + 4, COLOR_BTNTEXT);
-      } else {
-        Fill(dc, cx - 5, cy - 5, cx + 4, cy - 3, COLOR_BTNTEXT);
-        Fill(dc, cx - 5, cy - 5, cx - 4, cy + 4, COLOR_BTNTEXT);
-        Fill(dc, cx + 3, cy - 5, cx + 4, cy + 4, COLOR_BTNTEXT);
-        Fill(dc, cx - 5, cy + 3, cx + 4, cy + 4, COLOR_BTNTEXT);
-      }
-      break;
-    case HTHELP:
-      Fill(dc, cx - 2, cy - 4, cx + 2, cy - 3, COLOR_BTNTEXT);
-      Fill(dc, cx + 1, cy - 3, cx + 3, cy - 1, COLOR_BTNTEXT);
-      Fill(dc, cx - 1, cy - 1, cx + 1, cy + 1, COLOR_BTNTEXT);
-      Fill(dc, cx - 1, cy + 2, cx + 1, cy + 4, COLOR_BTNTEXT);
-      break;
-    default:
-      break;
+    case HTMINBUTTON: return (w->Style & WS_MINIMIZE) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMIN;
+    case HTMAXBUTTON: return (w->Style & WS_MAXIMIZE) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX;
+    case HTHELP: return DFCS_CAPTIONHELP;
+    default: return DFCS_CAPTIONCLOSE;
   }
+}
+
+HFONT CaptionFont(bool small) {
+  static HFONT normal = nullptr, smallFont = nullptr;
+  HFONT& f = small ? smallFont : normal;
+  if (!f) {
+    NONCLIENTMETRICSA ncm;
+    SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
+    f = CreateFontIndirect(small ? &ncm.lfSmCaptionFont : &ncm.lfCaptionFont);
+  }
+  return f;
+}
+
+void PaintCaptionText(const TWnd* w, HDC dc, RECT area, bool active, bool small) {
+  if (w->Text.empty() || RectEmpty(area)) return;
+  HGDIOBJ oldFont = SelectObject(dc, CaptionFont(small));
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  const COLORREF oldColor = SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+  DrawText(dc, w->Text.c_str(), int(w->Text.size()), &area,
+           DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS | DT_NOPREFIX);
+  SetTextColor(dc, oldColor);
+  SetBkMode(dc, oldMode);
+  SelectObject(dc, oldFont);
 }
 
 }  // namespace
@@ -85,27 +67,17 @@ void DrawCaptionGlyph(HDC dc, const RECT& box, LRESULT hit, bool maximized, bool
 namespace detail {
 
 void DrawRaisedBox(HDC dc, RECT r, bool pressed) {
-  if (pressed)
-    Edge(dc, r, COLOR_3DDKSHADOW, COLOR_BTNSHADOW, COLOR_BTNFACE, COLOR_BTNHIGHLIGHT);
-  else
-    Edge(dc, r, COLOR_3DLIGHT, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW, COLOR_3DDKSHADOW);
-  const RECT inner = Inset(r, 2);
-  Fill(dc, inner.left, inner.top, inner.right, inner.bottom, COLOR_BTNFACE);
+  DrawEdge(dc, &r, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE);
 }
 
-void DrawArrowGlyph(HDC dc, const RECT& box, int direction, bool enabled) {
-  const int w = box.right - box.left, h = box.bottom - box.top;
-  const int size = std::max(1, std::min(w, h) / 4);
-  const int cx = box.left + w / 2, cy = box.top + h / 2;
-  const int color = enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT;
-  for (int i = 0; i < size; ++i) {
-    switch (direction) {
-      case 0: Fill(dc, cx - i, cy - size / 2 + i, cx + i + 1, cy - size / 2 + i + 1, color); break;
-      case 1: Fill(dc, cx - i, cy + size / 2 - i, cx + i + 1, cy + size / 2 - i + 1, color); break;
-      case 2: Fill(dc, cx - size / 2 + i, cy - i, cx - size / 2 + i + 1, cy + i + 1, color); break;
-      default: Fill(dc, cx + size / 2 - i, cy - i, cx + size / 2 - i + 1, cy + i + 1, color); break;
-    }
-  }
+void DrawCaptionButton(TWnd* w, HDC dc, LRESULT hit, bool pressed) {
+  RECT b = CaptionButtonRect(w, hit);
+  if (RectEmpty(b)) return;
+  UINT state = CaptionGlyph(w, hit) | (pressed ? DFCS_PUSHED : 0);
+  if (hit == HTCLOSE && (w->Class->Style & CS_NOCLOSE)) state |= DFCS_INACTIVE;
+  if (hit == HTMAXBUTTON && !(w->Style & WS_MAXIMIZEBOX)) state |= DFCS_INACTIVE;
+  if (hit == HTMINBUTTON && !(w->Style & WS_MINIMIZEBOX)) state |= DFCS_INACTIVE;
+  DrawFrameControl(dc, &b, DFC_CAPTION, state);
 }
 
 void PaintNonClient(TWnd* w, HDC dc) {
@@ -115,7 +87,8 @@ void PaintNonClient(TWnd* w, HDC dc) {
   const bool active = w->NcActive;
   if (fm.Border > 0) {
     if ((w->Style & WS_THICKFRAME) || (w->Style & WS_DLGFRAME) || (w->ExStyle & WS_EX_DLGMODALFRAME)) {
-      Edge(dc, r, COLOR_3DLIGHT, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW, COLOR_3DDKSHADOW);
+      RECT edge = r;
+      DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
       if (fm.Border > 2)
         FrameBand(dc, Inset(r, 2), fm.Border - 2,
                   (w->Style & WS_THICKFRAME) ? (active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER)
@@ -143,28 +116,24 @@ void PaintNonClient(TWnd* w, HDC dc) {
     GRADIENT_RECT gr{0, 1};
     GradientFill(dc, v, 2, &gr, 1, GRADIENT_FILL_RECT_H);
     Fill(dc, cap.left, cap.bottom, cap.right, cap.bottom + 1, COLOR_BTNFACE);
+    int textRight = cap.right - 2;
     for (LRESULT code : {HTCLOSE, HTMAXBUTTON, HTMINBUTTON, HTHELP}) {
       const RECT b = CaptionButtonRect(w, code);
       if (RectEmpty(b)) continue;
-      DrawRaisedBox(dc, b, false);
-      DrawCaptionGlyph(dc, b, code, (w->Style & WS_MAXIMIZE) != 0, false);
+      DrawCaptionButton(w, dc, code, false);
+      textRight = std::min<int>(textRight, b.left - 2);
     }
+    const RECT sys = CaptionButtonRect(w, HTSYSMENU);
+    const RECT text{RectEmpty(sys) ? cap.left + 2 : sys.right, cap.top, textRight, cap.bottom};
+    PaintCaptionText(w, dc, text, active, fm.SmallCaption);
     r.top += fm.Caption;
   }
   if (fm.Menu) {
     Fill(dc, r.left, r.top, r.right, r.top + fm.Menu, COLOR_MENU);
     r.top += fm.Menu;
   }
-  if (w->ExStyle & WS_EX_CLIENTEDGE) {
-    Edge(dc, r, COLOR_BTNSHADOW, COLOR_3DDKSHADOW, COLOR_3DLIGHT, COLOR_BTNHIGHLIGHT);
-    r = Inset(r, 2);
-  }
-  if (w->ExStyle & WS_EX_STATICEDGE) {
-    Fill(dc, r.left, r.top, r.right - 1, r.top + 1, COLOR_BTNSHADOW);
-    Fill(dc, r.left, r.top, r.left + 1, r.bottom - 1, COLOR_BTNSHADOW);
-    Fill(dc, r.left, r.bottom - 1, r.right, r.bottom, COLOR_BTNHIGHLIGHT);
-    Fill(dc, r.right - 1, r.top, r.right, r.bottom, COLOR_BTNHIGHLIGHT);
-  }
+  if (w->ExStyle & WS_EX_CLIENTEDGE) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  if (w->ExStyle & WS_EX_STATICEDGE) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
   PaintScrollBar(w, SB_VERT, dc);
   PaintScrollBar(w, SB_HORZ, dc);
   const RECT v = ScrollBarRect(w, SB_VERT), h = ScrollBarRect(w, SB_HORZ);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/win/DrawFrame.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Input.h"
 #include "platform/win/Painting.h"
@@ -276,10 +277,16 @@ void PaintScrollBar(TWnd* w, int bar, HDC dc) {
   const TScrollBarData& d = *DataOf(w, bar);
   const bool disabled = (d.Arrows & ESB_DISABLE_BOTH) == ESB_DISABLE_BOTH || !Scrollable(d);
   const RECT first = PartRect(g, kArrowFirst), last = PartRect(g, kArrowLast);
-  DrawRaisedBox(dc, first, d.Pressed == kArrowFirst);
-  DrawArrowGlyph(dc, first, g.Vertical ? 0 : 2, !disabled && !(d.Arrows & ESB_DISABLE_LTUP));
-  DrawRaisedBox(dc, last, d.Pressed == kArrowLast);
-  DrawArrowGlyph(dc, last, g.Vertical ? 1 : 3, !disabled && !(d.Arrows & ESB_DISABLE_RTDN));
+  RECT box = first;
+  DrawFrameControl(dc, &box, DFC_SCROLL,
+                   (g.Vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) |
+                       (disabled || (d.Arrows & ESB_DISABLE_LTUP) ? DFCS_INACTIVE : 0) |
+                       (d.Pressed == kArrowFirst ? DFCS_PUSHED | DFCS_FLAT : 0));
+  box = last;
+  DrawFrameControl(dc, &box, DFC_SCROLL,
+                   (g.Vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) |
+                       (disabled || (d.Arrows & ESB_DISABLE_RTDN) ? DFCS_INACTIVE : 0) |
+                       (d.Pressed == kArrowLast ? DFCS_PUSHED | DFCS_FLAT : 0));
   RECT track = g.Vertical ? RECT{g.Bar.left, first.bottom, g.Bar.right, last.top}
                           : RECT{first.right, g.Bar.top, last.left, g.Bar.bottom};
   if (!RectEmpty(track)) FillRect(dc, &track, GetSysColorBrush(COLOR_SCROLLBAR));

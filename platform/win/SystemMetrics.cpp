@@ -1,5 +1,7 @@
 #include "platform/win/SystemMetrics.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/display/Display.h"
@@ -45,7 +47,38 @@ TParams& Params() {
   return p;
 }
 
-TNonClientMetricsProvider gNcProvider = nullptr;
+LOGFONTA ClassicFont(bool bold) {
+  LOGFONTA lf;
+  lf.lfHeight = -11;  // 8 points at 96 pixels per inch
+  lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  std::memcpy(lf.lfFaceName, "Tahoma", 7);
+  return lf;
+}
+
+BOOL NonClientMetrics(UINT size, LPVOID out) {
+  auto* ncm = static_cast<NONCLIENTMETRICSA*>(out);
+  constexpr UINT kWithoutPadding = UINT(offsetof(NONCLIENTMETRICSA, iPaddedBorderWidth));
+  if (!ncm || size < kWithoutPadding) return FALSE;
+  NONCLIENTMETRICSA m;
+  m.cbSize = ncm->cbSize;
+  m.iBorderWidth = 1;
+  m.iScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
+  m.iScrollHeight = GetSystemMetrics(SM_CYHSCROLL);
+  m.iCaptionWidth = GetSystemMetrics(SM_CXSIZE);
+  m.iCaptionHeight = GetSystemMetrics(SM_CYSIZE);
+  m.lfCaptionFont = ClassicFont(true);
+  m.iSmCaptionWidth = GetSystemMetrics(SM_CXSMSIZE);
+  m.iSmCaptionHeight = GetSystemMetrics(SM_CYSMSIZE);
+  m.lfSmCaptionFont = ClassicFont(true);
+  m.iMenuWidth = GetSystemMetrics(SM_CXMENUSIZE);
+  m.iMenuHeight = GetSystemMetrics(SM_CYMENUSIZE);
+  m.lfMenuFont = ClassicFont(false);
+  m.lfStatusFont = ClassicFont(false);
+  m.lfMessageFont = ClassicFont(false);
+  std::memcpy(ncm, &m, std::min<size_t>(size, sizeof m));
+  return TRUE;
+}
 
 SIZE Screen() { return display::Current().ScreenSize(); }
 
@@ -123,8 +156,6 @@ int GetSystemMetrics(int index) {
   }
 }
 
-void SetNonClientMetricsProvider(TNonClientMetricsProvider provider) { gNcProvider = provider; }
-
 BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID pvParam, UINT winIni) {
   TParams& p = Params();
   BOOL ok = TRUE;
@@ -143,7 +174,8 @@ BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID pvParam, UINT winIn
     case SPI_GETDRAGFULLWINDOWS: return Put<BOOL>(pvParam, p.DragFullWindows);
     case SPI_SETDRAGFULLWINDOWS: p.DragFullWindows = uiParam ? TRUE : FALSE; changed = true; break;
     case SPI_GETNONCLIENTMETRICS:
-      return gNcProvider ? gNcProvider(uiParam, pvParam) : FALSE;
+      return NonClientMetrics(pvParam ? std::max(uiParam, static_cast<NONCLIENTMETRICSA*>(pvParam)->cbSize) : 0,
+                              pvParam);
     case SPI_SETNONCLIENTMETRICS: changed = true; break;
     case SPI_GETWORKAREA: return Put<RECT>(pvParam, WorkArea());
     case SPI_SETWORKAREA:

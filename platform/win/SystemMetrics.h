@@ -2,6 +2,7 @@
 // one monitor the display offers.
 #pragma once
 
+#include "platform/win/Gdi.h"
 #include "platform/win/WinTypes.h"
 
 namespace win {
@@ -68,14 +69,32 @@ struct ANIMATIONINFO {
   int iMinAnimate = 0;
 };
 
+// The classic scheme's sizes and fonts ("Tahoma" 8 points; bold captions).
+// cbSize may be 340 (without iPaddedBorderWidth) or more.
+struct NONCLIENTMETRICSA {
+  UINT cbSize = sizeof(NONCLIENTMETRICSA);
+  int iBorderWidth = 0;
+  int iScrollWidth = 0;
+  int iScrollHeight = 0;
+  int iCaptionWidth = 0;
+  int iCaptionHeight = 0;
+  LOGFONTA lfCaptionFont;
+  int iSmCaptionWidth = 0;
+  int iSmCaptionHeight = 0;
+  LOGFONTA lfSmCaptionFont;
+  int iMenuWidth = 0;
+  int iMenuHeight = 0;
+  LOGFONTA lfMenuFont;
+  LOGFONTA lfStatusFont;
+  LOGFONTA lfMessageFont;
+  int iPaddedBorderWidth = 0;
+};
+using NONCLIENTMETRICS = NONCLIENTMETRICSA;
+
 // Parameters the program reads; setters change the value for this process
-// and, with SPIF_SENDCHANGE, broadcast WM_SETTINGCHANGE. The structure of
-// SPI_GETNONCLIENTMETRICS is filled by the font services once they register
-// a provider (SetNonClientMetricsProvider).
+// and, with SPIF_SENDCHANGE, broadcast WM_SETTINGCHANGE.
 BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID pvParam, UINT winIni);
 inline BOOL SystemParametersInfo(UINT a, UINT u, LPVOID p, UINT w) { return SystemParametersInfoA(a, u, p, w); }
-using TNonClientMetricsProvider = BOOL (*)(UINT cbSize, LPVOID metrics);
-void SetNonClientMetricsProvider(TNonClientMetricsProvider provider);
 
 // --- monitors --------------------------------------------------------------
 constexpr DWORD MONITOR_DEFAULTTONULL = 0;

@@ -9,7 +9,9 @@
 #include "platform/display/Display.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Input.h"
+#include "platform/win/MessageLoop.h"
 #include "platform/win/Painting.h"
+#include "platform/win/SysColors.h"
 #include "platform/win/SystemMetrics.h"
 #include "platform/win/WindowInternal.h"
 
@@ -131,9 +133,17 @@ TWnd* MakeRoot(const char* className) {
   return w;
 }
 
+// SetSysColors tells every top-level window, hidden ones included, and
+// everything repaints in the new colours.
+void BroadcastSysColorChange() {
+  SendMessageA(HWND_BROADCAST, WM_SYSCOLORCHANGE, 0, 0);
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
 void EnsureRoots() {
   TRegistry& r = Reg();
   if (r.DesktopWnd) return;
+  SetSysColorChangeHandler(&BroadcastSysColorChange);
   auto cls = std::make_unique<TWndClass>();
   cls->Name = "#32769";
   cls->Atom = 32769;

@@ -193,7 +193,7 @@ void PaintNonClient(TWnd* w, HDC windowDC);
 void PaintScrollBar(TWnd* w, int bar, HDC windowDC);
 // Classic 3-D drawing with the system colours.
 void DrawRaisedBox(HDC dc, RECT r, bool pressed);
-void DrawArrowGlyph(HDC dc, const RECT& box, int direction, bool enabled);  // 0 up, 1 down, 2 left, 3 right
+void DrawCaptionButton(TWnd* w, HDC windowDC, LRESULT hitCode, bool pressed);
 LRESULT RunSysCommand(TWnd* w, WPARAM cmd, LPARAM lParam);
 bool TrackScrollBar(TWnd* w, int bar, POINT screen);
 // The scroll bars' rectangles in window coordinates (empty if not shown).

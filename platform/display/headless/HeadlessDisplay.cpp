@@ -14,6 +14,7 @@ constexpr uint32_t kNoLimit = 0xFFFFFFFF;
 THeadlessDisplay::THeadlessDisplay(int screenWidth, int screenHeight)
     : FClock(10000), FScreenWidth(screenWidth), FScreenHeight(screenHeight) {
   FCursor = {screenWidth / 2, screenHeight / 2};
+  FInjectedCursor = FCursor;
 }
 
 THeadlessDisplay::~THeadlessDisplay() = default;
@@ -118,15 +119,28 @@ void THeadlessDisplay::Present(TSurfaceId id, const TPixels& pixels, const RECT*
 
 bool THeadlessDisplay::NextEvent(TInputEvent& event) {
   std::lock_guard<std::mutex> guard(FLock);
-  if (FEvents.empty()) return false;
+  if (FEvents.empty() || FEvents.front().Time > uint32_t(FClock)) return false;
   event = FEvents.front();
   FEvents.pop_front();
+  // The pointer is where the event that moved it last put it.
+  FCursor = event.Pos;
   return true;
 }
 
 bool THeadlessDisplay::Wait(uint32_t timeoutMs) {
   std::unique_lock<std::mutex> lock(FLock);
-  if (FEvents.empty() && !FWoken) {
+  auto ready = [this] { return (!FEvents.empty() && FEvents.front().Time <= uint32_t(FClock)) || FWoken; };
+  if (!ready()) {
+    // Input scheduled for later: idle time passes up to it.
+    if (!FEvents.empty() && FAutoAdvance) {
+      const uint64_t due = FEvents.front().Time;
+      if (timeoutMs == kNoLimit || due <= FClock + timeoutMs) {
+        FClock = std::max<uint64_t>(FClock, due);
+        return true;
+      }
+      FClock += timeoutMs;
+      return false;
+    }
     if (timeoutMs == kNoLimit) {
       FSignal.wait(lock, [this] { return !FEvents.empty() || FWoken; });
     } else {
@@ -170,6 +184,7 @@ POINT THeadlessDisplay::CursorPos() {
 void THeadlessDisplay::SetCursorPos(POINT pos) {
   std::lock_guard<std::mutex> guard(FLock);
   FCursor = pos;
+  FInjectedCursor = pos;
 }
 
 void THeadlessDisplay::SetCursorImage(const TCursorImage& cursor) {
@@ -187,16 +202,23 @@ void THeadlessDisplay::SetAutoAdvance(bool on) {
   FAutoAdvance = on;
 }
 
+void THeadlessDisplay::InjectAfter(uint32_t ms) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FInjectDelay = ms;
+}
+
 void THeadlessDisplay::Push(const TInputEvent& event) {
   {
     std::lock_guard<std::mutex> guard(FLock);
     TInputEvent e = event;
-    e.Time = Now32();
+    e.Time = Now32() + FInjectDelay;
+    // Events stay in time order.
+    if (!FEvents.empty() && FEvents.back().Time > e.Time) e.Time = FEvents.back().Time;
     if (e.Kind == TInputKind::MouseMove || e.Kind == TInputKind::MouseDown ||
         e.Kind == TInputKind::MouseUp || e.Kind == TInputKind::MouseWheel)
-      FCursor = e.Pos;
+      FInjectedCursor = e.Pos;
     else
-      e.Pos = FCursor;
+      e.Pos = FInjectedCursor;
     FEvents.push_back(e);
   }
   FSignal.notify_all();

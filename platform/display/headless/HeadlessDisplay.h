@@ -53,6 +53,10 @@ class THeadlessDisplay : public TDisplay {
   void SetAutoAdvance(bool on);
 
   // --- injected input (any thread); the pointer position follows ---
+  // Input injected from now on happens ms after the clock's present time
+  // (0: at once), so a modal loop started by earlier input meets it later;
+  // a wait with nothing else to do moves the clock to it.
+  void InjectAfter(uint32_t ms);
   void InjectMouseMove(int x, int y);
   void InjectMouseDown(int x, int y, TMouseButton button = mbLeft);
   void InjectMouseUp(int x, int y, TMouseButton button = mbLeft);
@@ -65,7 +69,7 @@ class THeadlessDisplay : public TDisplay {
   void InjectText(const std::string& utf8);
   void InjectCloseRequest(TSurfaceId id);
   void InjectDeactivate();
-  size_t PendingEvents();
+  size_t PendingEvents();  // including those scheduled for later
 
   // --- what the display shows ---
   struct TSurfaceState {
@@ -111,9 +115,11 @@ class THeadlessDisplay : public TDisplay {
   bool FWoken = false;
   uint64_t FClock;
   bool FAutoAdvance = true;
+  uint32_t FInjectDelay = 0;
   int FScreenWidth;
   int FScreenHeight;
-  POINT FCursor;
+  POINT FCursor;          // as of the events taken
+  POINT FInjectedCursor;  // as of the events injected
   int FCursorId = 0;
   uint32_t FDesktop = 0xFF3A6EA5;
   std::map<TSurfaceId, TSurfaceState> FSurfaces;
