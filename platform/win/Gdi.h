@@ -269,6 +269,15 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc,
 int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
                   int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* bmi, UINT usage,
                   DWORD rop);
+constexpr DWORD CBM_INIT = 0x04;
+// A device bitmap (32-bit colour) from a DIB, filled when init is CBM_INIT.
+HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                       const BITMAPINFO* bmi, UINT usage);
+// A bitmap resource (a DIB without its file header) as a device bitmap:
+// monochrome for black-and-white 1-bit images, 32-bit colour otherwise.
+// With no instance, the system bitmaps (OBM_CHECKBOXES).
+HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name);
+inline HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name) { return LoadBitmapA(instance, name); }
 UINT GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* colors);
 UINT SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* colors);
 // Rows WORD aligned, top-down, as CreateBitmap takes them.

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "GdiTestUtil.h"
+#include "platform/win/DrawFrame.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/Resources.h"
 
 using namespace win;
 using gditest::SurfaceDC;
@@ -180,4 +182,36 @@ TEST(Dib, BitmapFilesWrittenByImageMagickDrawAsTheyLook) {
     }
     EXPECT_EQ(checked, w * h) << f.name;
   }
+}
+
+TEST(Dib, BitmapResourcesLoadAsDeviceBitmaps) {
+  // A 2x2 24-bit image as a resource holds it: header, then bottom-up rows.
+  std::vector<unsigned char> res(40 + 2 * 8, 0);
+  BITMAPINFOHEADER h;
+  h.biWidth = 2;
+  h.biHeight = 2;
+  h.biBitCount = 24;
+  std::memcpy(res.data(), &h, sizeof h);
+  res[40 + 2] = 200;      // bottom-left red
+  res[40 + 8 + 3] = 100;  // top-right blue
+  RegisterResource(RT_BITMAP, "GDI_TEST_BMP", res.data(), res.size());
+  HBITMAP bmp = LoadBitmap(nullptr, "GDI_TEST_BMP");
+  ASSERT_NE(bmp, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bmp);
+  EXPECT_EQ(GetPixel(dc, 0, 1), RGB(200, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 1, 0), RGB(0, 0, 100));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(bmp);
+  // A truncated resource is refused.
+  RegisterResource(RT_BITMAP, "GDI_TEST_SHORT", res.data(), 45);
+  EXPECT_EQ(LoadBitmap(nullptr, "GDI_TEST_SHORT"), nullptr);
+  EXPECT_EQ(LoadBitmap(nullptr, "GDI_NO_SUCH_BMP"), nullptr);
+  HBITMAP sheet = LoadBitmap(nullptr, MAKEINTRESOURCE(OBM_CHECKBOXES));
+  BITMAP bm;
+  ASSERT_TRUE(GetObject(sheet, sizeof bm, &bm));
+  EXPECT_EQ(bm.bmWidth / 4, 13);
+  EXPECT_EQ(bm.bmHeight / 3, 13);
+  DeleteObject(sheet);
 }
