@@ -230,8 +230,8 @@ void Redraw(TWnd* w, HRGN area, UINT flags, bool top) {
     }
     if ((flags & RDW_ERASE) && w->Update) w->EraseNeeded = true;
     if ((flags & RDW_FRAME) && (top || !area)) w->FrameNeeded = true;
-    if (flags & RDW_INTERNALPAINT) w->InternalPaint = true;
   }
+  if ((flags & RDW_INTERNALPAINT) && visible) w->InternalPaint = true;
   if (flags & RDW_VALIDATE) {
     SubtractUpdate(w, target);
     if (flags & RDW_NOERASE) w->EraseNeeded = false;

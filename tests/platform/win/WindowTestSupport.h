@@ -125,7 +125,15 @@ class WindowTest : public ::testing::Test {
       if (GetAsyncKeyState(vk) & 0x8000) Display->InjectKeyUp(vk);
     if (GetAsyncKeyState(VK_LBUTTON) & 0x8000) Display->InjectMouseUp(1270, 1010);
     Pump();
+    Display->AdvanceClock(30);  // no paint of an earlier test holds this one's back
     gLog.clear();
+  }
+
+  // Lets the paint throttle's interval pass and dispatches what is pending,
+  // as a program that went idle would.
+  void Settle() {
+    Display->AdvanceClock(30);
+    Pump();
   }
 
   void TearDown() override {
