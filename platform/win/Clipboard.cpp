@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/rtl/CodePage.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/MessageLoop.h"
 #include "platform/win/Window.h"
@@ -84,12 +85,7 @@ HANDLE GetClipboardData(UINT format) {
       const size_t n = std::strlen(reinterpret_cast<const char*>(src));
       gClip.Converted = GlobalAlloc(GMEM_MOVEABLE, (n + 1) * 2);
       auto* dst = static_cast<char16_t*>(GlobalLock(gClip.Converted));
-      static const char16_t kHigh[32] = {0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D, 0x017D, 0x8F,
-                                         0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
-      for (size_t i = 0; i <= n; ++i)
-        dst[i] = (src[i] >= 0x80 && src[i] < 0xA0) ? kHigh[src[i] - 0x80] : char16_t(src[i]);
+      for (size_t i = 0; i <= n; ++i) dst[i] = char16_t(rtl::AnsiCharToCodePoint(char(src[i])));
       GlobalUnlock(gClip.Converted);
       GlobalUnlock(text->second);
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/display/Display.h"
+#include "platform/rtl/CodePage.h"
 #include "platform/win/Cursors.h"
 #include "platform/win/SystemMetrics.h"
 #include "platform/win/WindowInternal.h"
@@ -105,14 +106,8 @@ uint8_t ScanCodeOf(uint8_t vk) { return uint8_t(MapVirtualKeyA(vk, MAPVK_VK_TO_V
 
 // Windows-1252 for a code point; '?' where it has none.
 BYTE CodePage1252(uint32_t cp) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return BYTE(cp);
-  static const uint16_t kHigh[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-                                     0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-  for (int i = 0; i < 32; ++i)
-    if (kHigh[i] && kHigh[i] == cp) return BYTE(0x80 + i);
-  return '?';
+  char c = '?';
+  return rtl::CodePointToAnsiChar(char32_t(cp), c) ? BYTE(c) : BYTE('?');
 }
 
 void SetFocusRaw(TWnd* w) {
@@ -443,19 +438,19 @@ void WindowDestroying(TWnd* w) {
     TWnd* parent = w->Parent;
     SetFocusRaw(w->IsChild() && parent && parent != Desktop() ? parent : nullptr);
   }
-  if (FromHandle(gActive) == w) {
-    TWnd* next = nullptr;
-    if (w->Owner && IsVisibleChain(w->Owner) && IsEnabledChain(w->Owner)) next = w->Owner;
-    for (TWnd* t : TopLevels()) {
-      if (next) break;
-      if (t != w && (t->Style & WS_VISIBLE) && !(t->Style & (WS_DISABLED | WS_MINIMIZE)) &&
-          !(t->ExStyle & WS_EX_NOACTIVATE) && t->ThreadId == w->ThreadId)
-        next = t;
-    }
-    Activate(next, false, false);
-  }
+  if (FromHandle(gActive) == w) Activate(NextToActivate(w), false, false);
   if (gLastClick.Hwnd == w->Handle) gLastClick.Valid = false;
   if (gUnderHwnd == w->Handle) gUnderHwnd = nullptr;
+}
+
+TWnd* NextToActivate(TWnd* leaving) {
+  TWnd* owner = leaving->Owner;
+  if (owner && IsVisibleChain(owner) && IsEnabledChain(owner) && !(owner->Style & WS_MINIMIZE)) return owner;
+  for (TWnd* t : TopLevels())
+    if (t != leaving && (t->Style & WS_VISIBLE) && !(t->Style & (WS_DISABLED | WS_MINIMIZE)) &&
+        !(t->ExStyle & WS_EX_NOACTIVATE) && t->ThreadId == leaving->ThreadId)
+      return t;
+  return nullptr;
 }
 
 uint64_t NextTrackingDeadline() {

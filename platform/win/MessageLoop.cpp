@@ -156,6 +156,19 @@ void ProcessSent(TQueue& q) {
 
 uint32_t Now32() { return uint32_t(display::Current().NowMs()); }
 
+// A posted message as the queue keeps it: stamped with the time and the
+// pointer's position.
+MSG MakeMsg(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  MSG m;
+  m.hwnd = hwnd;
+  m.message = msg;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  m.time = Now32();
+  m.pt = display::Current().CursorPos();
+  return m;
+}
+
 // Runs the hooks a retrieved message passes; false if a hook discarded it.
 bool RunRetrievalHooks(MSG& m, UINT removeFlags) {
   const bool remove = (removeFlags & PM_REMOVE) != 0;
@@ -364,13 +377,7 @@ int SendDepth() { return tSendDepth; }
 // Posts a message that the window manager generates (mouse leave and
 // hover) to the current thread's queue.
 void PostInternal(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  MSG m;
-  m.hwnd = hwnd;
-  m.message = msg;
-  m.wParam = wParam;
-  m.lParam = lParam;
-  m.time = Now32();
-  m.pt = display::Current().CursorPos();
+  const MSG m = MakeMsg(hwnd, msg, wParam, lParam);
   std::lock_guard<std::mutex> guard(MyQueue().Lock);
   MyQueue().Posted.push_back(m);
 }
@@ -481,13 +488,7 @@ BOOL SendNotifyMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  MSG m;
-  m.hwnd = hwnd;
-  m.message = msg;
-  m.wParam = wParam;
-  m.lParam = lParam;
-  m.time = Now32();
-  m.pt = display::Current().CursorPos();
+  MSG m = MakeMsg(hwnd, msg, wParam, lParam);
   if (hwnd == HWND_BROADCAST) {
     std::vector<std::pair<HWND, DWORD>> tops;
     for (TWnd* t : TopLevels()) tops.emplace_back(t->Handle, t->ThreadId);
@@ -506,13 +507,7 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 BOOL PostThreadMessageA(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
   TQueue* q = QueueOf(threadId, threadId == GetCurrentThreadId());
   if (!q) return FALSE;
-  MSG m;
-  m.message = msg;
-  m.wParam = wParam;
-  m.lParam = lParam;
-  m.time = Now32();
-  m.pt = display::Current().CursorPos();
-  return PostTo(q, m);
+  return PostTo(q, MakeMsg(nullptr, msg, wParam, lParam));
 }
 
 void PostQuitMessage(int exitCode) {

@@ -1354,6 +1354,7 @@ BOOL SetWindowPosImpl(TWnd* w, HWND insertAfter, int x, int y, int cx, int cy, U
   if (flags & SWP_SHOWWINDOW) {
     w->Style |= WS_VISIBLE;
     if (IsTopLevel(w) && !(w->Style & WS_MINIMIZE)) SurfaceShow(w, true);
+    if (w->Destroyed) return TRUE;  // a test's show hook may close it at once
   }
   if (flags & SWP_HIDEWINDOW) {
     w->Style &= ~WS_VISIBLE;
@@ -1414,17 +1415,7 @@ BOOL SetWindowPosImpl(TWnd* w, HWND insertAfter, int x, int y, int cx, int cy, U
   if (w->Destroyed) return TRUE;
 
   // Hiding the active window passes activation on.
-  if ((flags & SWP_HIDEWINDOW) && IsTopLevel(w) && ActiveWindow() == w) {
-    TWnd* next = nullptr;
-    if (w->Owner && IsVisibleChain(w->Owner) && IsEnabledChain(w->Owner)) next = w->Owner;
-    for (TWnd* t : TopLevels()) {
-      if (next) break;
-      if (t != w && (t->Style & WS_VISIBLE) && !(t->Style & (WS_DISABLED | WS_MINIMIZE)) &&
-          !(t->ExStyle & WS_EX_NOACTIVATE) && t->ThreadId == w->ThreadId)
-        next = t;
-    }
-    Activate(next, false, false);
-  }
+  if ((flags & SWP_HIDEWINDOW) && IsTopLevel(w) && ActiveWindow() == w) Activate(NextToActivate(w), false, false);
   (void)hwnd;
   return TRUE;
 }
@@ -1524,14 +1515,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     MinMaximize(w, state, wasVisible ? 0 : SWP_SHOWWINDOW);
     if (w->Destroyed) return wasVisible;
     if (state == SW_MINIMIZE && top && ActiveWindow() == w) {
-      TWnd* next = nullptr;
-      for (TWnd* t : TopLevels())
-        if (t != w && (t->Style & WS_VISIBLE) && !(t->Style & (WS_DISABLED | WS_MINIMIZE)) &&
-            !(t->ExStyle & WS_EX_NOACTIVATE)) {
-          next = t;
-          break;
-        }
-      Activate(next, false, false);
+      Activate(NextToActivate(w), false, false);
     } else if (activate && ActiveWindow() != w && !w->Destroyed) {
       Activate(w, false, true);
     }

@@ -140,6 +140,9 @@ bool TakeInputMessage(MSG& msg);
 // Windows; byMouse gives WA_CLICKACTIVE. Returns false if a hook refused.
 bool Activate(TWnd* w, bool byMouse, bool bringToTop = true);
 TWnd* ActiveWindow();
+// Where activation goes when a window is hidden, minimised or destroyed:
+// its owner, else the topmost window that can take it.
+TWnd* NextToActivate(TWnd* leaving);
 TWnd* FocusWindow();
 TWnd* CaptureWindow();
 // The window manager's notes that a window goes away or is hidden.

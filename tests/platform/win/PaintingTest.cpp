@@ -216,6 +216,42 @@ TEST_F(WindowTest, LayeredWindowsBlendOnTheScreen) {
   EXPECT_FALSE(SetLayeredWindowAttributes(back, 0, 128, LWA_ALPHA));
 }
 
+TEST_F(WindowTest, UpdateLayeredWindowTakesPremultipliedPixels) {
+  HWND back = Top("Back", WS_POPUP | WS_VISIBLE, {0, 0, 20, 20});
+  PaintSolid(back, kRed);
+  UpdateWindow(back);
+  HWND layered = Top("L", WS_POPUP | WS_VISIBLE, {0, 0, 20, 20}, WS_EX_LAYERED);
+  // A 20 x 20 source: premultiplied blue at half opacity.
+  BITMAPINFO bi;
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = 20;
+  bi.bmiHeader.biHeight = -20;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_TRUE(dib);
+  for (int i = 0; i < 400; ++i) static_cast<uint32_t*>(bits)[i] = 0x80000080;
+  HDC src = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(src, dib);
+  POINT pos{30, 0}, origin{0, 0};
+  SIZE size{20, 20};
+  BLENDFUNCTION blend;
+  blend.AlphaFormat = AC_SRC_ALPHA;
+  ASSERT_TRUE(UpdateLayeredWindow(layered, nullptr, &pos, &size, src, &origin, 0, &blend, ULW_ALPHA));
+  RECT r;
+  GetWindowRect(layered, &r);
+  EXPECT_EQ(r, (RECT{30, 0, 50, 20}));
+  SetWindowPos(layered, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  GdiFlushToDisplay();
+  const uint32_t p = Display->ReadScreen()[10 * 1280 + 10];
+  EXPECT_NEAR(int((p >> 16) & 0xFF), 127, 1);  // red behind, half covered
+  EXPECT_NEAR(int(p & 0xFF), 128, 1);
+  SelectObject(src, old);
+  DeleteDC(src);
+  DeleteObject(dib);
+}
+
 TEST_F(WindowTest, SysColorChangeReachesHiddenWindowsAndRepaints) {
   HWND shown = Top("S", WS_POPUP | WS_VISIBLE, {0, 0, 50, 50});
   HWND hidden = Top("H", WS_POPUP);
