@@ -1,11 +1,15 @@
 #include "imaging/Imaging.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "imaging/ImagingFormats.h"
 #include "imaging/ImagingUtility.h"
+#include "platform/rtl/Strings.h"
 
 RTL_IMPLEMENT_CLASS(imaging::TOptionStack)
+RTL_IMPLEMENT_CLASS(imaging::TMetadataItem)
+RTL_IMPLEMENT_CLASS(imaging::TMetadata)
 
 namespace imaging {
 
@@ -65,6 +69,158 @@ Boolean TOptionStack::Pop() {
 }
 
 // ---------------------------------------------------------------------------
+// Metadata
+
+namespace {
+
+rtl::TStringList* NewItemList() {
+  rtl::TStringList* list = rtl::Create<rtl::TStringList>();
+  list->SetCaseSensitive(false);
+  list->SetSorted(true);
+  return list;
+}
+
+void ClearItemList(rtl::TStringList* list) {
+  for (Integer i = 0; i < list->Count(); ++i) rtl::FreeObj(list->Objects(i));
+  list->Clear();
+}
+
+void SetItem(rtl::TStringList* list, const std::string& Id, const rtl::Variant& Value,
+             Integer ImageIndex) {
+  const std::string key = TMetadata::MetaItemKey(Id, ImageIndex);
+  Integer index;
+  if (list->Find(key, index)) {
+    static_cast<TMetadataItem*>(list->Objects(index))->Value = Value;
+    return;
+  }
+  TMetadataItem* item = rtl::Create<TMetadataItem>();
+  item->Id = Id;
+  item->ImageIndex = ImageIndex;
+  item->Value = Value;
+  try {
+    list->AddObject(key, item);
+  } catch (...) {
+    item->Free();
+    throw;
+  }
+}
+
+rtl::Variant GetItem(rtl::TStringList* list, const std::string& Key) {
+  Integer index;
+  if (!list->Find(Key, index)) return rtl::Null();
+  return static_cast<const TMetadataItem*>(list->Objects(index))->Value;
+}
+
+// A stored size as a usable float: Null, values that are no number and
+// sizes that are not above 0 count as absent (-1), so no conversion below
+// divides by zero.
+Single StoredSize(const rtl::Variant& v) {
+  if (v.IsNull() || v.IsEmpty()) return -1;
+  double d;
+  try {
+    d = v.AsDouble();
+  } catch (const rtl::EVariantError&) {
+    return -1;
+  }
+  const Single size = Single(d);
+  return std::isfinite(size) && size > 0 ? size : -1;
+}
+
+Single UnitFactor(TResolutionUnit ResUnit) {
+  switch (ResUnit) {
+    case ruDpi:
+      return 25400;
+    case ruDpm:
+      return 1000000;
+    case ruDpcm:
+      return 10000;
+    default:
+      return 1;
+  }
+}
+
+}  // namespace
+
+TMetadata::TMetadata() : FLoadMetaItems(NewItemList()), FSaveMetaItems(NewItemList()) {}
+
+void TMetadata::Destruct() {
+  ClearItemList(FLoadMetaItems);
+  ClearItemList(FSaveMetaItems);
+  rtl::FreeAndNil(FLoadMetaItems);
+  rtl::FreeAndNil(FSaveMetaItems);
+  inherited::Destruct();
+}
+
+std::string TMetadata::MetaItemKey(const std::string& Id, Integer ImageIndex) {
+  return ImageIndex == 0 ? Id : Id + "/" + std::to_string(ImageIndex);
+}
+
+void TMetadata::SetMetaItem(const std::string& Id, const rtl::Variant& Value, Integer ImageIndex) {
+  SetItem(FLoadMetaItems, Id, Value, ImageIndex);
+}
+
+void TMetadata::SetMetaItemForSaving(const std::string& Id, const rtl::Variant& Value,
+                                     Integer ImageIndex) {
+  SetItem(FSaveMetaItems, Id, Value, ImageIndex);
+}
+
+rtl::Variant TMetadata::GetMetaItem(const std::string& Id, Integer ImageIndex) const {
+  return GetItem(FLoadMetaItems, MetaItemKey(Id, ImageIndex));
+}
+
+rtl::Variant TMetadata::GetMetaItemForSaving(const std::string& Id, Integer ImageIndex) const {
+  return GetItem(FSaveMetaItems, MetaItemKey(Id, ImageIndex));
+}
+
+rtl::Variant TMetadata::GetMetaItemByKey(const std::string& Key) const {
+  return GetItem(FLoadMetaItems, Key);
+}
+
+rtl::Variant TMetadata::GetMetaItemForSavingByKey(const std::string& Key) const {
+  return GetItem(FSaveMetaItems, Key);
+}
+
+Boolean TMetadata::HasMetaItemForSaving(const std::string& Id, Integer ImageIndex) const {
+  return !GetMetaItemForSaving(Id, ImageIndex).IsNull();
+}
+
+void TMetadata::ClearMetaItems() { ClearItemList(FLoadMetaItems); }
+
+void TMetadata::ClearMetaItemsForSaving() { ClearItemList(FSaveMetaItems); }
+
+Integer TMetadata::MetaItemCount() const { return FLoadMetaItems->Count(); }
+
+Integer TMetadata::MetaItemCountForSaving() const { return FSaveMetaItems->Count(); }
+
+Boolean TMetadata::GetPhysicalPixelSize(TResolutionUnit ResUnit, Single& XSize, Single& YSize,
+                                        Boolean ForSaving, Integer ImageIndex) const {
+  rtl::TStringList* list = ForSaving ? FSaveMetaItems : FLoadMetaItems;
+  XSize = StoredSize(GetItem(list, MetaItemKey(SMetaPhysicalPixelSizeX, ImageIndex)));
+  YSize = StoredSize(GetItem(list, MetaItemKey(SMetaPhysicalPixelSizeY, ImageIndex)));
+  if (XSize < 0 && YSize < 0) return false;
+  if (XSize < 0) XSize = YSize;
+  if (YSize < 0) YSize = XSize;
+  if (ResUnit != ruSizeInMicroMeters) {
+    const Single factor = UnitFactor(ResUnit);
+    XSize = factor / XSize;
+    YSize = factor / YSize;
+  }
+  return true;
+}
+
+void TMetadata::SetPhysicalPixelSize(TResolutionUnit ResUnit, Boolean ForSaving, Single XSize,
+                                     Single YSize, Integer ImageIndex) {
+  if (ResUnit != ruSizeInMicroMeters) {
+    const Single factor = UnitFactor(ResUnit);
+    XSize = factor / XSize;
+    YSize = factor / YSize;
+  }
+  rtl::TStringList* list = ForSaving ? FSaveMetaItems : FLoadMetaItems;
+  SetItem(list, SMetaPhysicalPixelSizeX, rtl::Variant(XSize), ImageIndex);
+  SetItem(list, SMetaPhysicalPixelSizeY, rtl::Variant(YSize), ImageIndex);
+}
+
+// ---------------------------------------------------------------------------
 // Context
 
 TImagingContext::TImagingContext() = default;
@@ -74,11 +230,13 @@ TImagingContext::~TImagingContext() { Clear(); }
 void TImagingContext::Clear() {
   Options.clear();
   rtl::FreeAndNil(OptionStack);
+  rtl::FreeAndNil(Metadata);
 }
 
 std::unique_ptr<TImagingContext> TImagingContext::CopyForThread() const {
   auto copy = std::make_unique<TImagingContext>();
   copy->IO = IO;
+  copy->Metadata = rtl::Create<TMetadata>();
   if (!Options.empty()) {
     copy->FOwnOptionValues = std::make_unique<Integer[]>(Options.size());
     copy->Options.assign(Options.size(), nullptr);
@@ -97,6 +255,12 @@ TImagingContext& ImagingContext() noexcept {
 }
 
 TImagingContext& MainImagingContext() noexcept { return MainContext(); }
+
+TMetadata* GlobalMetadata() {
+  TImagingContext& ctx = ImagingContext();
+  if (!ctx.Metadata) ctx.Metadata = rtl::Create<TMetadata>();
+  return ctx.Metadata;
+}
 
 void SetThreadImagingContext(TImagingContext* Context) noexcept { ThreadContext = Context; }
 
@@ -190,6 +354,7 @@ Integer FindPaletteColor(const TPixel32* Palette, Integer EntryCount, TPixel32 C
 
 void InitializeImaging() {
   InitFormatDescriptors(FormatInfos);
+  GlobalMetadata();
 
   ColorReductionMask = DefaultColorReductionMask;
   LoadOverrideFormat = DefaultLoadOverrideFormat;

@@ -8,10 +8,83 @@
 
 #include "imaging/ImagingTypes.h"
 #include "platform/rtl/Object.h"
+#include "platform/rtl/Variant.h"
+
+namespace rtl {
+class TStringList;
+}
 
 namespace imaging {
 
-class TMetadata;
+// ---------------------------------------------------------------------------
+// Metadata: named values carried between codecs and callers. The loaded
+// items are what the last load found; the items for saving are what the
+// caller wants a save to write. An item of image 0 is kept under its Id,
+// one of image n under "Id/n"; keys compare without regard to case.
+
+// Metadata ids the codecs share.
+constexpr const char* SMetaFrameDelay = "FrameDelay";  // milliseconds, per image
+constexpr const char* SMetaAnimationLoops = "AnimationLoops";
+constexpr const char* SMetaPhysicalPixelSizeX = "PhysicalPixelSizeX";  // micrometres per pixel
+constexpr const char* SMetaPhysicalPixelSizeY = "PhysicalPixelSizeY";
+
+// Units of GetPhysicalPixelSize and SetPhysicalPixelSize.
+enum TResolutionUnit : Integer {
+  ruSizeInMicroMeters = 0,  // no conversion
+  ruDpi = 1,
+  ruDpm = 2,
+  ruDpcm = 3,
+};
+
+class TMetadataItem : public rtl::TObject {
+  RTL_DECLARE_CLASS(TMetadataItem, rtl::TObject)
+ public:
+  std::string Id;
+  Integer ImageIndex = 0;
+  rtl::Variant Value;
+};
+
+class TMetadata : public rtl::TObject {
+  RTL_DECLARE_CLASS(TMetadata, rtl::TObject)
+ public:
+  TMetadata();
+
+  // Stores Value under the key of (Id, ImageIndex), replacing the value of
+  // an existing item.
+  void SetMetaItem(const std::string& Id, const rtl::Variant& Value, Integer ImageIndex = 0);
+  void SetMetaItemForSaving(const std::string& Id, const rtl::Variant& Value,
+                            Integer ImageIndex = 0);
+  // The stored value, or Null.
+  rtl::Variant GetMetaItem(const std::string& Id, Integer ImageIndex = 0) const;
+  rtl::Variant GetMetaItemForSaving(const std::string& Id, Integer ImageIndex = 0) const;
+  rtl::Variant GetMetaItemByKey(const std::string& Key) const;
+  rtl::Variant GetMetaItemForSavingByKey(const std::string& Key) const;
+  // The item for saving exists and is not Null.
+  Boolean HasMetaItemForSaving(const std::string& Id, Integer ImageIndex = 0) const;
+  void ClearMetaItems();
+  void ClearMetaItemsForSaving();
+
+  // The physical pixel size of an image in ResUnit (micrometres, or dots
+  // per inch, metre or centimetre); one stored size serves for both axes.
+  // False, with -1 in both, when no usable size is stored.
+  Boolean GetPhysicalPixelSize(TResolutionUnit ResUnit, Single& XSize, Single& YSize,
+                               Boolean ForSaving = false, Integer ImageIndex = 0) const;
+  void SetPhysicalPixelSize(TResolutionUnit ResUnit, Boolean ForSaving, Single XSize, Single YSize,
+                            Integer ImageIndex = 0);
+
+  // The key an item is stored under.
+  static std::string MetaItemKey(const std::string& Id, Integer ImageIndex);
+
+  Integer MetaItemCount() const;
+  Integer MetaItemCountForSaving() const;
+
+ protected:
+  void Destruct() override;
+
+ private:
+  rtl::TStringList* FLoadMetaItems = nullptr;
+  rtl::TStringList* FSaveMetaItems = nullptr;
+};
 
 // ---------------------------------------------------------------------------
 // Option stack: eight snapshots of all bound option values.
@@ -71,6 +144,10 @@ class TImagingContext {
  private:
   std::unique_ptr<Integer[]> FOwnOptionValues;  // storage of a copied context
 };
+
+// The global metadata store of the calling thread's context, created on
+// first use (the first format registration or the core's start-up).
+TMetadata* GlobalMetadata();
 
 // The calling thread's context: the one installed with
 // SetThreadImagingContext, else the GUI thread's.
