@@ -12,6 +12,8 @@ const std::vector<rtl::TUnitEntry>& ImagingUnits() {
       {"ImagingUtility", InitializeImagingUtility, FinalizeImagingUtility},
       {"ImagingFormats", InitializeImagingFormats, FinalizeImagingFormats},
       {"ImagingIO", InitializeImagingIO, FinalizeImagingIO},
+      // The codecs' units go here: each registers its format and options
+      // before the core starts.
       {"Imaging", InitializeImaging, FinalizeImaging},
   };
   return units;

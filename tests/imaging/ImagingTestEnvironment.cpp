@@ -1,8 +1,11 @@
-// Starts the imaging library's units once for the whole test program, as
-// the program's start-up does, and shuts them down at the end.
+// Starts the runtime's and the imaging library's units once for the whole
+// test program, in the program's order, and shuts them down at the end.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "imaging/ImagingUnits.h"
+#include "platform/rtl/RtlUnits.h"
 
 namespace {
 
@@ -12,7 +15,13 @@ class TImagingEnvironment : public testing::Environment {
   void TearDown() override { FRunner.Finalize(); }
 
  private:
-  rtl::TUnitRunner FRunner{imaging::ImagingUnits()};
+  static std::vector<rtl::TUnitEntry> Units() {
+    std::vector<rtl::TUnitEntry> units = rtl::RtlUnits();
+    const auto& imagingUnits = imaging::ImagingUnits();
+    units.insert(units.end(), imagingUnits.begin(), imagingUnits.end());
+    return units;
+  }
+  rtl::TUnitRunner FRunner{Units()};
 };
 
 const testing::Environment* const Registered =
