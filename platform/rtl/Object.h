@@ -161,8 +161,16 @@ namespace detail {
 struct Lifecycle {
   static void Construct(TObject* obj) { obj->Construct(); }
   static void AfterConstruction(TObject* obj) { obj->AfterConstruction(); }
+  // The object is deleted even when Destruct() throws (a file stream whose
+  // last buffered write fails, say): the error goes on, the memory does not
+  // leak.
   static void Destroy(TObject* obj) {
-    obj->Destruct();
+    try {
+      obj->Destruct();
+    } catch (...) {
+      delete obj;
+      throw;
+    }
     delete obj;
   }
 };
