@@ -9,6 +9,9 @@ endif()
 add_compile_options(-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-sanitize-recover=undefined
                     -fno-omit-frame-pointer)
 add_link_options(-fsanitize=address,undefined)
+# clang refuses some constexpr functions that gcc, the project's compiler,
+# accepts; they are never needed as constants.
+add_compile_options(-Wno-invalid-constexpr)
 
 # tesselor_fuzzer(<name> SOURCES <file>... DEPS <target>...)
 function(tesselor_fuzzer name)

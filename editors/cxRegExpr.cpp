@@ -4,6 +4,10 @@
 #include <functional>
 
 #include "editors/foundation/cxClasses.h"
+#include "platform/rtl/CodePage.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace editors {
 
@@ -14,7 +18,7 @@ namespace {
 
 const char* const scxRegExprLine = "Line";
 const char* const scxRegExprChar = "Char";
-[[maybe_unused]] const char* const scxRegExprNotAssignedSourceStream = "The source stream is not assigned";
+const char* const scxRegExprNotAssignedSourceStream = "The source stream is not assigned";
 const char* const scxRegExprEmptySourceStream = "The source stream is empty";
 const char* const scxRegExprMissing = "Missing '%s'";
 const char* const scxRegExprUnnecessary = "Unnecessary '%s'";
@@ -39,30 +43,14 @@ const char* const scxRegExprNotCompiled = "Regular expression is not compiled";
 
 std::string Res(const char* s) { return cxGetResourceString(s); }
 
-// A message with its one "%s" filled in.
-std::string Res1(const char* fmt, const std::string& arg) {
-  std::string s = Res(fmt);
-  const size_t at = s.find("%s");
-  if (at != std::string::npos) s.replace(at, 2, arg);
-  return s;
-}
+std::string Res1(const char* fmt, const std::string& arg) { return rtl::Format(Res(fmt), {arg}); }
 
-// The locale facts the dialect reads.
+// The locale facts the dialect reads, each at the moment it is needed.
 namespace regexpr_locale {
-char DateSeparator() { return '/'; }
-char TimeSeparator() { return ':'; }
-char DecimalSeparator() { return '.'; }
-char UpperChar(char c) {
-  const auto u = (unsigned char)c;
-  if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) return char(u - 0x20);
-  switch (u) {
-    case 0x9A: return char(0x8A);
-    case 0x9C: return char(0x8C);
-    case 0x9E: return char(0x8E);
-    case 0xFF: return char(0x9F);
-    default: return c;
-  }
-}
+char DateSeparator() { return rtl::FormatSettings.DateSeparator; }
+char TimeSeparator() { return rtl::FormatSettings.TimeSeparator; }
+char DecimalSeparator() { return rtl::FormatSettings.DecimalSeparator; }
+char UpperChar(char c) { return rtl::AnsiUpperChar(c); }
 }  // namespace regexpr_locale
 
 bool IsBlank(char c) noexcept { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == ' '; }
@@ -1172,11 +1160,15 @@ struct TcxRegExpr::TParser {
 // ---------------------------------------------------------------------------
 // The engine
 
-TcxRegExpr::TcxRegExpr() { FErrors = rtl::Create<TcxRegExprErrors>(); }
+TcxRegExpr::TcxRegExpr() {
+  FErrors = rtl::Create<TcxRegExprErrors>();
+  FSourceStream = rtl::Create<rtl::TMemoryStream>();
+}
 
 TcxRegExpr::~TcxRegExpr() {
   delete FAutomat;
   rtl::FreeAndNil(FErrors);
+  rtl::FreeAndNil(FSourceStream);
 }
 
 void TcxRegExpr::Destruct() {
@@ -1190,6 +1182,7 @@ void TcxRegExpr::AddError(rtl::Integer line, rtl::Integer column, const std::str
 
 void TcxRegExpr::Discard() {
   FSource.clear();
+  FSourceStream->Clear();
   FErrors->Clear();
   FLexems.Clear();
   delete FAutomat;
@@ -1197,12 +1190,35 @@ void TcxRegExpr::Discard() {
   FCompiled = false;
 }
 
-void TcxRegExpr::Compile(const std::string& pattern) {
+void TcxRegExpr::Compile(rtl::TStream* Stream) {
   if (FFirstCompile)
     FFirstCompile = false;
   else
     Discard();
-  FSource = pattern;
+  if (!Stream) {
+    AddError(0, 0, Res(scxRegExprNotAssignedSourceStream));
+    throw EcxRegExprError(FErrors);
+  }
+  // The whole stream, from its start, is the pattern.
+  FSourceStream->CopyFrom(Stream, 0);
+  FSource.assign(static_cast<const char*>(FSourceStream->Memory()), size_t(FSourceStream->Size()));
+  CompileSource();
+}
+
+void TcxRegExpr::Compile(const std::string& pattern) {
+  rtl::TStringStream* s = rtl::Create<rtl::TStringStream>(pattern);
+  try {
+    Compile(s);
+  } catch (...) {
+    s->Free();
+    throw;
+  }
+  s->Free();
+}
+
+rtl::TMemoryStream* TcxRegExpr::SourceStream() const noexcept { return FCompiled ? FSourceStream : nullptr; }
+
+void TcxRegExpr::CompileSource() {
   if (std::all_of(FSource.begin(), FSource.end(), IsBlank)) {
     AddError(0, 0, Res(scxRegExprEmptySourceStream));
     throw EcxRegExprError(FErrors);

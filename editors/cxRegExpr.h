@@ -22,6 +22,11 @@
 #include "platform/rtl/Object.h"
 #include "platform/rtl/SysTypes.h"
 
+namespace rtl {
+class TStream;
+class TMemoryStream;
+}  // namespace rtl
+
 namespace editors {
 
 enum TcxLexemKind : uint8_t {
@@ -111,10 +116,13 @@ class TcxRegExpr : public rtl::TObject {
   TcxRegExpr();
   ~TcxRegExpr() override;
 
-  // Compiles the pattern; raises EcxRegExprError with every error found.
+  // Compiles the pattern held in Stream (all of it, from its start);
+  // raises EcxRegExprError with every error found.
+  void Compile(rtl::TStream* Stream);
   void Compile(const std::string& pattern);
   bool IsCompiled() const noexcept { return FCompiled; }
-  // The pattern of the last successful compile; empty otherwise.
+  // The copied pattern while compiled; none otherwise. Owned by the engine.
+  rtl::TMemoryStream* SourceStream() const noexcept;
   const std::string& Source() const noexcept { return FCompiled ? FSource : FEmpty; }
   const TcxRegExprErrors* Errors() const noexcept { return FErrors; }
   void Discard();
@@ -149,10 +157,12 @@ class TcxRegExpr : public rtl::TObject {
   struct TParser;
 
   void CheckCompiled() const;
+  void CompileSource();
   void Lex();
   void Parse();
   void AddError(rtl::Integer line, rtl::Integer column, const std::string& message);
 
+  rtl::TMemoryStream* FSourceStream = nullptr;
   std::string FSource;
   std::string FEmpty;
   TcxLexems FLexems;

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "editors/cxRegExpr.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/SysUtils.h"
 
 using namespace editors;
 
@@ -314,6 +316,48 @@ TEST(cxRegExpr, HostilePatternsAreRefusedOrSafe) {
   // Duplicated paths do not multiply the state sets.
   ASSERT_EQ(CompileErrors(r.R, "((a|a)|(a|a))+((a|a)|(a|a))+"), "");
   EXPECT_EQ(Feed(r.R, std::string(2000, 'a')), "full");
+}
+
+TEST(cxRegExpr, CompilesFromAStreamAndKeepsACopy) {
+  Engine r;
+  try {
+    r->Compile(static_cast<rtl::TStream*>(nullptr));
+    FAIL();
+  } catch (const EcxRegExprError& e) {
+    EXPECT_EQ(e.Errors->Items(0)->FullText(), "The source stream is not assigned");
+  }
+  rtl::TStringStream* s = rtl::Create<rtl::TStringStream>("\\d\\d");
+  s->Seek(rtl::Int64(0), rtl::soEnd);  // the whole stream counts, wherever it stands
+  r->Compile(s);
+  s->Free();
+  ASSERT_NE(r->SourceStream(), nullptr);
+  EXPECT_EQ(std::string(static_cast<const char*>(r->SourceStream()->Memory()), size_t(r->SourceStream()->Size())),
+            "\\d\\d");
+  EXPECT_EQ(Feed(r.R, "12"), "full");
+  EXPECT_NE(CompileErrors(r.R, "("), "");
+  EXPECT_EQ(r->SourceStream(), nullptr);
+}
+
+TEST(cxRegExpr, LocaleSeparatorsAreReadWhenTheyAreNeeded) {
+  struct Restore {
+    ~Restore() { rtl::ResetFormatSettings(); }
+  } restore;
+  Engine r;
+  TLiteralLog* log = rtl::Create<TLiteralLog>();
+  r->OnLiteralInserted = TcxRegExprLiteralInsertedEvent(log, &TLiteralLog::Inserted);
+  r->Compile("\\d/\\d:\\d\\p\\d");
+  rtl::FormatSettings.DateSeparator = '-';
+  rtl::FormatSettings.TimeSeparator = '.';
+  rtl::FormatSettings.DecimalSeparator = ',';
+  EXPECT_EQ(Feed(r.R, "1/2"), "reject@1");
+  EXPECT_EQ(Feed(r.R, "1-2.3.4"), "full");  // \p kept the separator of the compile
+  EXPECT_EQ(Feed(r.R, "1-2.3,4"), "reject@5");
+  r->Restart();
+  r->SetAutoLiterals(true);
+  char c = '1';
+  EXPECT_TRUE(r->Advance(c));
+  EXPECT_EQ(log->Typed, "-");
+  log->Free();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
 
 using namespace rtl;
@@ -405,6 +406,49 @@ TEST(Variant, BcdKeepsExactDecimalsAndTimeStampsMatchDates) {
   EXPECT_EQ(t.Second, 3);
   EXPECT_EQ(t.Fractions, 500u);
   EXPECT_TRUE(Variant(Stamp(2024, 2, 29, 12)) == VarFromDateTime(45351.5));
+}
+
+}  // namespace
+
+namespace {
+
+// Strings of numbers and dates follow the runtime's format settings.
+TEST(Variant, TextConversionsFollowTheFormatSettings) {
+  struct Restore {
+    ~Restore() { ResetFormatSettings(); }
+  } restore;
+  EXPECT_EQ(VarToStr(Variant(1.5)), "1.5");
+  EXPECT_EQ(VarToStr(Variant(1e15)), "1E15");
+  EXPECT_EQ(VarToStr(Variant(0.1f)), "0.100000001490116");
+  EXPECT_EQ(VarToStr(VarFromCurrency(-12345)), "-1.2345");
+  EXPECT_EQ(VarToStr(VarFromDateTime(45351.5)), "2/29/2024 12:00:00 PM");
+  EXPECT_EQ(VarToStr(VarFromDateTime(45351.0)), "2/29/2024");
+  EXPECT_EQ(VarToStr(Variant(Stamp(2024, 2, 29, 13, 5, 3))), "2/29/2024 1:05:03 PM");
+
+  struct {
+    const char* text;
+    double value;  // -1: no date
+  } dates[] = {
+      {"2/29/2024", 45351.0},     {" 2/29/2024 12:00 PM ", 45351.5}, {"2/29/2024 13:05:03", 45351 + 47103.0 / 86400},
+      {"12/30/1899 6:00 AM", 0.25}, {"12:00:00 AM", 0.0},            {"2/30/2024", -1},
+      {"2024", -1},               {"13:00 PM", -1},                  {"abc", -1},
+  };
+  for (const auto& d : dates) {
+    if (d.value < 0) {
+      EXPECT_THROW(Variant(d.text).AsDateTime(), EVariantTypeCastError) << d.text;
+    } else {
+      EXPECT_NEAR(Variant(d.text).AsDateTime(), d.value, 1e-9) << d.text;
+    }
+  }
+
+  FormatSettings.DecimalSeparator = ',';
+  FormatSettings.ShortDateFormat = "dd.MM.yyyy";
+  FormatSettings.DateSeparator = '.';
+  EXPECT_EQ(VarToStr(Variant(1.5)), "1,5");
+  EXPECT_EQ(Variant("2,25").AsDouble(), 2.25);
+  EXPECT_EQ(VarToStr(VarAsType(Variant("2,25"), varFMTBcd)), "2,25");
+  EXPECT_EQ(Variant("2,25").AsCurrency(), 22500);
+  EXPECT_EQ(Variant("29.02.2024").AsDateTime(), 45351.0);
 }
 
 }  // namespace

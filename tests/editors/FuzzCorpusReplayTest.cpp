@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "fuzz/regexpr/RegExprFuzz.h"
+#include "fuzz/variants/VariantsFuzz.h"
 
 namespace {
 
 void Replay(const char* corpus, int (*target)(const uint8_t*, size_t)) {
-  const std::filesystem::path dir = std::filesystem::path(TESSELOR_SOURCE_DIR) / "tests/fuzz/regexpr" / corpus;
+  const std::filesystem::path dir = std::filesystem::path(TESSELOR_SOURCE_DIR) / "tests/fuzz" / corpus;
   ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -25,7 +26,8 @@ void Replay(const char* corpus, int (*target)(const uint8_t*, size_t)) {
   EXPECT_GT(files, 0) << "empty corpus " << dir;
 }
 
-TEST(cxRegExprFuzzReplay, CompileCorpus) { Replay("compile-corpus", fuzz::RegExprCompile); }
-TEST(cxRegExprFuzzReplay, MatchCorpus) { Replay("match-corpus", fuzz::RegExprMatch); }
+TEST(FuzzCorpusReplay, RegExprCompile) { Replay("regexpr/compile-corpus", fuzz::RegExprCompile); }
+TEST(FuzzCorpusReplay, RegExprMatch) { Replay("regexpr/match-corpus", fuzz::RegExprMatch); }
+TEST(FuzzCorpusReplay, VariantStream) { Replay("variants/stream-corpus", fuzz::VariantStream); }
 
 }  // namespace

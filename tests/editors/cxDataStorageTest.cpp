@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "editors/cxDataStorage.h"
+#include "editors/cxVariants.h"
+#include "platform/rtl/Streams.h"
+
+using namespace editors;
+using namespace rtl;
+
+namespace {
+
+// A field of a value type in a buffer of its size, released at the end.
+struct Field {
+  TcxValueTypeClass Type;
+  std::vector<Byte> Bytes;
+  explicit Field(TcxValueTypeClass type) : Type(type), Bytes(size_t(type->FieldSize()), 0) {}
+  ~Field() { Type->ReleaseField(Ptr()); }
+  void* Ptr() { return Bytes.data(); }
+};
+
+std::string Saved(Field& f) {
+  TStringStream* s = Create<TStringStream>();
+  f.Type->SaveField(f.Ptr(), s);
+  std::string bytes = s->DataString();
+  s->Free();
+  return bytes;
+}
+
+void Load(Field& f, const std::string& bytes) {
+  TStringStream* s = Create<TStringStream>(bytes);
+  f.Type->LoadField(f.Ptr(), s);
+  EXPECT_EQ(s->Position(), s->Size());
+  s->Free();
+}
+
+TcxValueTypeClass TypeNamed(const std::string& caption) {
+  InitializecxDataStorage();
+  TcxValueTypeClass found = nullptr;
+  for (Integer i = 0; i < GetValueTypeClassList()->Count(); ++i)
+    if (GetValueTypeClassList()->Items(i)->TypeCaption() == caption) found = GetValueTypeClassList()->Items(i);
+  FinalizecxDataStorage();
+  return found;
+}
+
+TEST(cxDataStorage, RegistryListsTheFourteenTypesInOrder) {
+  InitializecxDataStorage();
+  TcxValueTypeClassList* list = GetValueTypeClassList();
+  std::string captions;
+  for (Integer i = 0; i < list->Count(); ++i) captions += list->Items(i)->TypeCaption() + " ";
+  EXPECT_EQ(captions,
+            "String WideString Smallint Integer Word Boolean Float Currency DateTime LargeInt FMTBcd SQLTimeStamp "
+            "Variant Object ");
+  list->Register(cxValueTypeClass<TcxIntegerValueType>());
+  EXPECT_EQ(list->Count(), 14);
+  list->Unregister(cxValueTypeClass<TcxIntegerValueType>());
+  EXPECT_EQ(list->Count(), 13);
+  FinalizecxDataStorage();
+  // Made again on first use after the finalization.
+  EXPECT_EQ(GetValueTypeClassList()->Count(), 0);
+  FinalizecxDataStorage();
+}
+
+// Every type: a value goes into a field, is saved, loaded into a fresh
+// field and saved again to the same bytes; the two fields compare equal.
+TEST(cxDataStorage, EveryTypeRoundTripsByteForByte) {
+  TBcd bcd;
+  ASSERT_TRUE(TryStrToBcd("-1234567890.0123456789", bcd));
+  TSQLTimeStamp stamp;
+  stamp.Year = 2024;
+  stamp.Month = 2;
+  stamp.Day = 29;
+  stamp.Hour = 13;
+  stamp.Minute = 5;
+  stamp.Second = 3;
+  stamp.Fractions = 250;
+  struct Case {
+    const char* caption;
+    Variant value;
+    size_t streamSize;  // 0: not checked
+  } cases[] = {
+      {"String", Variant("caf\xe9"), 4 + 4},
+      {"WideString", Variant(u"\u4e2d\u6587"), 4 + 4},
+      {"Smallint", Variant(int16_t(-300)), 2},
+      {"Integer", Variant(INT32_MIN), 4},
+      {"Word", Variant(uint16_t(65535)), 2},
+      {"Boolean", Variant(true), 1},
+      {"Float", Variant(-0.1), 10},
+      {"Currency", VarFromCurrency(-922337203685477580), 8},
+      {"DateTime", VarFromDateTime(45351.25), 8},
+      {"LargeInt", Variant(INT64_MIN), 8},
+      {"FMTBcd", Variant(bcd), 0},
+      {"SQLTimeStamp", Variant(stamp), 9},
+      {"Variant", VarArrayOf({1, "two", VarArrayOf({3.5})}), 0},
+  };
+  for (const Case& c : cases) {
+    const TcxValueTypeClass type = TypeNamed(c.caption);
+    ASSERT_NE(type, nullptr) << c.caption;
+    Field a(type), b(type);
+    type->VariantToField(a.Ptr(), c.value);
+    const std::string bytes = Saved(a);
+    if (c.streamSize) {
+      EXPECT_EQ(bytes.size(), c.streamSize) << c.caption;
+    }
+    Load(b, bytes);
+    EXPECT_EQ(Saved(b), bytes) << c.caption;
+    EXPECT_EQ(type->CompareFields(a.Ptr(), b.Ptr()), 0) << c.caption;
+    EXPECT_EQ(CompareVariantValues(type->FieldValue(b.Ptr()), c.value), 0) << c.caption;
+  }
+}
+
+TEST(cxDataStorage, CaptionsAcceptedValuesAndOrder) {
+  EXPECT_EQ(cxValueTypeClass<TcxSQLTimeStampValueType>()->TypeCaption(), "SQLTimeStamp");
+  EXPECT_EQ(cxValueTypeClass<TcxFMTBcdValueType>()->TypeCaption(), "FMTBcd");
+  EXPECT_EQ(cxValueTypeClass<TcxStringValueType>()->TypeCaption(), "String");
+
+  const TcxValueTypeClass integer = cxValueTypeClass<TcxIntegerValueType>();
+  Variant v("12");
+  EXPECT_TRUE(integer->AcceptsValue(v));
+  EXPECT_EQ(v.VarType(), varInteger);
+  EXPECT_EQ(v.AsInteger(), 12);
+  v = "abc";
+  EXPECT_FALSE(integer->AcceptsValue(v));
+  v = Null();
+  EXPECT_TRUE(integer->AcceptsValue(v));
+  v = "anything";
+  EXPECT_TRUE(cxValueTypeClass<TcxVariantValueType>()->AcceptsValue(v));
+  EXPECT_TRUE(cxValueTypeClass<TcxStringValueType>()->IsStringType());
+  EXPECT_TRUE(cxValueTypeClass<TcxWideStringValueType>()->IsStringType());
+  EXPECT_FALSE(integer->IsStringType());
+
+  Field lo(integer), hi(integer);
+  integer->VariantToField(lo.Ptr(), Variant(INT32_MIN));
+  integer->VariantToField(hi.Ptr(), Variant(INT32_MAX));
+  EXPECT_LT(integer->CompareFields(lo.Ptr(), hi.Ptr()), 0);
+  EXPECT_GT(integer->CompareFields(hi.Ptr(), lo.Ptr()), 0);
+
+  const TcxValueTypeClass flt = cxValueTypeClass<TcxFloatValueType>();
+  Field notANumber(flt), one(flt);
+  flt->VariantToField(notANumber.Ptr(), Variant(std::nan("")));
+  flt->VariantToField(one.Ptr(), Variant(1.0));
+  EXPECT_EQ(flt->CompareFields(notANumber.Ptr(), one.Ptr()), 0);  // unordered counts as equal
+
+  const TcxValueTypeClass stamp = cxValueTypeClass<TcxSQLTimeStampValueType>();
+  Field s1(stamp), s2(stamp);
+  stamp->VariantToField(s1.Ptr(), VarFromDateTime(45351.5));
+  stamp->VariantToField(s2.Ptr(), VarFromDateTime(45351.75));
+  EXPECT_EQ(stamp->CompareFields(s1.Ptr(), s2.Ptr()), 12 - 18);  // the hours differ first
+
+  EXPECT_THROW(cxValueTypeClass<TcxSmallintValueType>()->VariantToField(lo.Ptr(), Variant(70000)),
+               EVariantOverflowError);
+}
+
+TEST(cxDataStorage, HolderFieldsArePointerSizedAndStartEmpty) {
+  for (TcxValueTypeClass t : {cxValueTypeClass<TcxStringValueType>(), cxValueTypeClass<TcxWideStringValueType>(),
+                              cxValueTypeClass<TcxVariantValueType>(), cxValueTypeClass<TcxObjectValueType>()})
+    EXPECT_EQ(t->FieldSize(), Integer(sizeof(void*))) << t->TypeCaption();
+
+  const TcxValueTypeClass str = cxValueTypeClass<TcxStringValueType>();
+  Field none1(str), none2(str), empty(str);
+  str->VariantToField(empty.Ptr(), Variant(""));
+  EXPECT_EQ(str->CompareFields(none1.Ptr(), none2.Ptr()), 0);
+  EXPECT_LT(str->CompareFields(none1.Ptr(), empty.Ptr()), 0);
+  EXPECT_TRUE(str->FieldValue(none1.Ptr()).IsNull());
+  // No holder saves as an empty string; loading it makes a holder.
+  EXPECT_EQ(Saved(none1), std::string(4, '\0'));
+  Load(none2, Saved(none1));
+  EXPECT_FALSE(str->FieldValue(none2.Ptr()).IsNull());
+  EXPECT_EQ(str->CompareFields(none2.Ptr(), empty.Ptr()), 0);
+
+  const TcxValueTypeClass var = cxValueTypeClass<TcxVariantValueType>();
+  Field v1(var), v2(var);
+  EXPECT_TRUE(var->FieldValue(v1.Ptr()).IsNull());
+  var->VariantToField(v2.Ptr(), Null());
+  EXPECT_LT(var->CompareFields(v1.Ptr(), v2.Ptr()), 0);  // no holder below a held Null
+
+  // Text holders of the base class.
+  void* text = nullptr;
+  std::string s;
+  str->TextHolderText(&text, s);
+  EXPECT_EQ(s, "");
+  str->AssignTextHolder(&text, "held");
+  str->TextHolderText(&text, s);
+  EXPECT_EQ(s, "held");
+  str->ReleaseTextHolder(&text);
+  EXPECT_EQ(text, nullptr);
+}
+
+class TOwned : public TObject {
+ public:
+  explicit TOwned(bool* freed) : FFreed(freed) {}
+
+ protected:
+  void Destruct() override {
+    *FFreed = true;
+    TObject::Destruct();
+  }
+
+ private:
+  bool* FFreed;
+};
+
+TEST(cxDataStorage, ObjectFieldsOwnTheirObjectAndDisplayTexts) {
+  const TcxValueTypeClass obj = cxValueTypeClass<TcxObjectValueType>();
+  bool freed = false;
+  TOwned* owned = Create<TOwned>(&freed);
+  {
+    Field f(obj);
+    obj->VariantToField(f.Ptr(), obj->FieldValue(f.Ptr()));  // 0 stays 0
+    obj->VariantToField(f.Ptr(), Variant(Int64(reinterpret_cast<intptr_t>(owned))));
+    EXPECT_EQ(obj->FieldValue(f.Ptr()).AsInt64(), reinterpret_cast<intptr_t>(owned));
+    EXPECT_EQ(Saved(f), "");  // objects are not streamed
+  }
+  EXPECT_TRUE(freed);
+
+  Field b(cxValueTypeClass<TcxBooleanValueType>());
+  b.Type->VariantToField(b.Ptr(), Variant(true));
+  EXPECT_EQ(b.Type->DisplayText(b.Ptr()), "True");
+  Field d(cxValueTypeClass<TcxDateTimeValueType>());
+  d.Type->VariantToField(d.Ptr(), Variant("2/29/2024"));
+  EXPECT_EQ(d.Type->DisplayText(d.Ptr()), "2/29/2024");
+  Field n(cxValueTypeClass<TcxFMTBcdValueType>());
+  n.Type->VariantToField(n.Ptr(), Variant("12.50"));
+  EXPECT_EQ(n.Type->DisplayText(n.Ptr()), "12.5");
+  Field w(cxValueTypeClass<TcxWordValueType>());
+  w.Type->VariantToField(w.Ptr(), Variant(7));
+  EXPECT_EQ(w.Type->DisplayText(w.Ptr()), "7");
+}
+
+}  // namespace
