@@ -16,6 +16,7 @@
 #include "controls/JclUnitVersioning.h"
 #include "controls/JclRevisionRecords.h"
 #include "controls/JvTypes.h"
+#include "controls/JvZlibMultiple.h"
 
 namespace controls {
 
@@ -56,6 +57,7 @@ std::vector<rtl::TUnitEntry> ControlsUnitList() {
       {"sevenzip", Initializesevenzip, Finalizesevenzip},
       {"JclCompression", InitializeJclCompression, FinalizeJclCompression},
       {"JvTypes", InitializeJvTypes, FinalizeJvTypes},
+      {"JvZlibMultiple", InitializeJvZlibMultiple, FinalizeJvZlibMultiple},
   };
 }
 

@@ -1,10 +1,72 @@
 #include "controls/JclStreams.h"
 
+#include <memory>
+
 #include "controls/JclBase.h"
 #include "controls/JclRevisionRecords.h"
 #include "controls/JclUnitVersioning.h"
 
+RTL_IMPLEMENT_CLASS(controls::TJclStream)
+
 namespace controls {
+
+using namespace rtl;
+
+Int64 TJclStream::Seek(Int64, TSeekOrigin) { return -1; }
+
+Integer TJclStream::Seek(Integer Offset, Word Origin) {
+  if (Origin > soFromEnd) return -1;
+  const Int64 result = Seek(Int64(Offset), TSeekOrigin(Origin));
+  return result < 0 || result > 0x7FFFFFFF ? -1 : Integer(result);
+}
+
+Int64 TJclStream::CopyFromStream(TStream* Source, Integer BufferSize) {
+  return CopyStreamData(Source, this, BufferSize);
+}
+
+Int64 TJclStream::CopyFromFile(const std::string& FileName, Integer BufferSize) {
+  TFileStream* file = Create<TFileStream>(FileName, Word(fmOpenRead | fmShareDenyWrite));
+  try {
+    const Int64 copied = CopyStreamData(file, this, BufferSize);
+    file->Free();
+    return copied;
+  } catch (...) {
+    file->Free();
+    throw;
+  }
+}
+
+Int64 TJclStream::CopyToStream(TStream* Dest, Integer BufferSize) { return CopyStreamData(this, Dest, BufferSize); }
+
+Int64 TJclStream::CopyToFile(const std::string& FileName, Integer BufferSize) {
+  TFileStream* file = Create<TFileStream>(FileName, fmCreate);
+  try {
+    const Int64 copied = CopyStreamData(this, file, BufferSize);
+    file->Free();  // writes what the file stream still buffers
+    return copied;
+  } catch (...) {
+    try {
+      file->Free();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+Int64 CopyStreamData(TStream* Source, TStream* Dest, Integer BufferSize) {
+  // A buffer of no bytes would read nothing forever.
+  if (BufferSize < 1) BufferSize = StreamDefaultBufferSize;
+  std::unique_ptr<char[]> buffer(new char[size_t(BufferSize)]);
+  Int64 total = 0;
+  for (;;) {
+    const Integer n = Source->Read(buffer.get(), BufferSize);
+    if (n <= 0) break;
+    total += n;
+    Dest->WriteBuffer(buffer.get(), n);
+    if (n < BufferSize) break;
+  }
+  return total;
+}
 
 void InitializeJclStreams() { RegisterUnitRevision(ModuleInstance(), &UnitVersioningJclStreams); }
 void FinalizeJclStreams() { UnregisterModuleRevisions(ModuleInstance()); }

@@ -1,0 +1,3 @@
+#include "controls/JvComponentBase.h"
+
+RTL_IMPLEMENT_CLASS(controls::TJvComponent)

@@ -1,0 +1,95 @@
+// The reader of multi-file archives: entries of a relative folder, a file
+// name and one zlib stream each, stored back to back to the end of the file
+// (see ExtractArchiveStream for the layout). Only reading exists; the
+// writing side's properties are kept so that stored descriptions load.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "controls/JvComponentBase.h"
+#include "platform/rtl/Method.h"
+#include "platform/rtl/Streams.h"
+
+namespace controls {
+
+using TFileBeforeWriteEvent = rtl::TMethod<rtl::TObject*, const std::string&, bool&>;
+using TFileAfterWriteEvent = rtl::TMethod<rtl::TObject*, const std::string&, rtl::Cardinal>;
+using TProgressEvent = rtl::TMethod<rtl::TObject*, rtl::Int64, rtl::Int64>;
+using TFileEvent = rtl::TMethod<rtl::TObject*, const std::string&>;
+
+class TJvZlibMultiple : public TJvComponent {
+  RTL_DECLARE_CLASS(TJvZlibMultiple, TJvComponent)
+ public:
+  explicit TJvZlibMultiple(rtl::TComponent* AOwner) : TJvComponent(AOwner) {}
+
+  // Opens FileName for reading (writes by others denied), unpacks it with
+  // ExtractArchiveStream, closes it (also on failure), then fires
+  // OnCompletedAction.
+  void ExtractArchive(const std::string& FileName, const std::string& Directory, bool Overwrite, bool KeepPaths);
+
+  // Unpacks every entry from the stream's position to its end into
+  // Directory (the current folder when empty). Each entry is
+  //   DirLength (1 byte), Dir, NameLength (1 byte), Name,
+  //   UnpackedSize (4 bytes), CompressedSize (4 bytes), Data,
+  // integers little-endian, Data one zlib stream (none for size 0: an empty
+  // file). Dir is created under Directory when ForceDirectoriesFlag is set
+  // (also when KeepPaths is false, which drops it from the target). With
+  // Overwrite false an existing target is skipped without events.
+  // Stored '\' separators count as '/'. An entry whose folder or name is
+  // absolute, has a ".." part, or would land outside Directory (through a
+  // symbolic link, say) raises EJclCompressionError before anything of it
+  // is written, as do a name with a separator or control character and an
+  // entry cut off by the end of the archive; corrupt data raises zlib's
+  // verdict. Files unpacked before the failure stay.
+  void ExtractArchiveStream(rtl::TStream* Stream, const std::string& Directory, bool Overwrite, bool KeepPaths);
+
+  bool StorePaths() const noexcept { return FStorePaths; }
+  void SetStorePaths(bool Value) noexcept { FStorePaths = Value; }
+  bool IgnoreExclusive() const noexcept { return FIgnoreExclusive; }
+  void SetIgnoreExclusive(bool Value) noexcept { FIgnoreExclusive = Value; }
+  rtl::Integer CompressionLevel() const noexcept { return FCompressionLevel; }
+  void SetCompressionLevel(rtl::Integer Value) noexcept { FCompressionLevel = Value; }
+  bool ForceDirectoriesFlag() const noexcept { return FForceDirectoriesFlag; }
+  void SetForceDirectoriesFlag(bool Value) noexcept { FForceDirectoriesFlag = Value; }
+
+  TFileBeforeWriteEvent OnDecompressingFile() const noexcept { return FOnDecompressingFile; }
+  void SetOnDecompressingFile(TFileBeforeWriteEvent Value) noexcept { FOnDecompressingFile = Value; }
+  TFileAfterWriteEvent OnDecompressedFile() const noexcept { return FOnDecompressedFile; }
+  void SetOnDecompressedFile(TFileAfterWriteEvent Value) noexcept { FOnDecompressedFile = Value; }
+  TProgressEvent OnProgress() const noexcept { return FOnProgress; }
+  void SetOnProgress(TProgressEvent Value) noexcept { FOnProgress = Value; }
+  TFileEvent OnCompressingFile() const noexcept { return FOnCompressingFile; }
+  void SetOnCompressingFile(TFileEvent Value) noexcept { FOnCompressingFile = Value; }
+  TFileEvent OnCompressedFile() const noexcept { return FOnCompressedFile; }
+  void SetOnCompressedFile(TFileEvent Value) noexcept { FOnCompressedFile = Value; }
+  rtl::TNotifyEvent OnCompletedAction() const noexcept { return FOnCompletedAction; }
+  void SetOnCompletedAction(rtl::TNotifyEvent Value) noexcept { FOnCompletedAction = Value; }
+
+ protected:
+  // Fires OnProgress when it is assigned.
+  virtual void ReportProgress(rtl::Int64 Position, rtl::Int64 Total);
+
+  // Tested between chunks: stop after the current one, or sleep until the
+  // pause is lifted.
+  std::atomic<bool> FStopRequested{false};
+  std::atomic<bool> FPauseRequested{false};
+
+ private:
+  bool FStorePaths = true;
+  bool FIgnoreExclusive = false;
+  rtl::Integer FCompressionLevel = -1;
+  bool FForceDirectoriesFlag = true;
+  TFileBeforeWriteEvent FOnDecompressingFile;
+  TFileAfterWriteEvent FOnDecompressedFile;
+  TProgressEvent FOnProgress;
+  TFileEvent FOnCompressingFile;
+  TFileEvent FOnCompressedFile;
+  rtl::TNotifyEvent FOnCompletedAction;
+};
+
+// Registers the published properties.
+void InitializeJvZlibMultiple();
+void FinalizeJvZlibMultiple();
+
+}  // namespace controls

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <functional>
+#include <string>
+
+#include "controls/JclCompression.h"
+
+using namespace controls;
+
+namespace {
+
+std::string Deflate(const std::string& data) {
+  uLongf size = compressBound(uLong(data.size()));
+  std::string out(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+            uLong(data.size()), 9);
+  out.resize(size);
+  return out;
+}
+
+std::string Sample() {
+  std::string s;
+  for (int i = 0; i < 20000; ++i) s += std::to_string(i * 37 % 1013) + (i % 9 ? "," : "\n");
+  return s;
+}
+
+std::string MessageOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EJclCompressionError& e) {
+    return e.Message;
+  }
+  return "no EJclCompressionError";
+}
+
+// Tells when it is freed.
+class TWatchedStream : public rtl::TMemoryStream {
+  RTL_DECLARE_CLASS(TWatchedStream, rtl::TMemoryStream)
+ public:
+  bool* Freed = nullptr;
+
+ protected:
+  void Destruct() override {
+    *Freed = true;
+    inherited::Destruct();
+  }
+};
+
+}  // namespace
+
+RTL_IMPLEMENT_CLASS(TWatchedStream)
+
+namespace {
+
+TEST(ZLibCheck, NegativeResultsRaiseZlibsVerdict) {
+  EXPECT_EQ(ZLibCheck(0), 0);
+  EXPECT_EQ(ZLibCheck(Z_STREAM_END), Z_STREAM_END);
+  const std::pair<int, const char*> cases[] = {
+      {-1, "zlib returned: ERRNO"},        {-2, "zlib returned: Stream error"},
+      {-3, "zlib returned: data error"},   {-4, "zlib returned: memory error"},
+      {-5, "zlib returned: buffer error"}, {-6, "zlib returned: version error"},
+      {-7, "zLib returned: unknown error (-7)"},
+  };
+  for (const auto& [code, text] : cases) EXPECT_EQ(MessageOf([&] { ZLibCheck(code); }), text);
+}
+
+TEST(JclCompressionStream, TheBaseSupportsNothing) {
+  rtl::TMemoryStream* source = rtl::Create<rtl::TMemoryStream>();
+  TJclCompressionStream* s = rtl::Create<TJclCompressionStream>(source);
+  char b[4];
+  EXPECT_EQ(MessageOf([&] { s->Read(b, 4); }), "read is not an supported operation.");
+  EXPECT_EQ(MessageOf([&] { s->Write(b, 4); }), "write is not an supported operation.");
+  EXPECT_EQ(MessageOf([&] { s->Seek(rtl::Int64(0), rtl::soCurrent); }), "seek is not an supported operation.");
+  EXPECT_EQ(MessageOf([&] { s->Reset(); }), "reset is not an supported operation.");
+  EXPECT_EQ(s->BufferSize(), 131072u);
+  EXPECT_EQ(s->FormatName(), "");
+  s->Free();
+  source->Free();
+}
+
+TEST(JclZLibDecompressStream, InflatesInChunksAndLeavesTheSourceAfterTheStream) {
+  const std::string data = Sample();
+  const std::string packed = Deflate(data);
+  rtl::TMemoryStream* source = rtl::Create<rtl::TMemoryStream>();
+  source->WriteBuffer(packed.data(), rtl::NativeInt(packed.size()));
+  source->WriteBuffer("TRAILER", 7);
+  source->SetPosition(0);
+
+  TJclZLibDecompressStream* z = rtl::Create<TJclZLibDecompressStream>(source, false, 15);
+  z->SetBufferSize(97);  // many refills of the input
+  int progress = 0;
+  struct TCounter : rtl::TObject {
+    int* N;
+    void Tick(rtl::TObject*) { ++*N; }
+  } counter;
+  counter.N = &progress;
+  z->OnProgress = rtl::TNotifyEvent(&counter, &TCounter::Tick);
+  std::string out;
+  char chunk[1000];
+  rtl::Integer n;
+  while ((n = z->Read(chunk, sizeof chunk)) > 0) {
+    out.append(chunk, size_t(n));
+    EXPECT_EQ(z->Seek(rtl::Int64(0), rtl::soCurrent), rtl::Int64(out.size()));
+  }
+  EXPECT_EQ(out, data);
+  EXPECT_EQ(z->Read(chunk, sizeof chunk), 0);
+  EXPECT_GT(progress, 0);
+  EXPECT_EQ(MessageOf([&] { z->Seek(rtl::Int64(1), rtl::soCurrent); }), "seek is not an supported operation.");
+  EXPECT_EQ(z->FormatExtensions(), "*.z;*.taz");
+  EXPECT_EQ(z->FormatName(), "Z archive");
+  EXPECT_EQ(z->FormatSubExtensions(), ".taz=.tar");
+  z->Free();
+  EXPECT_EQ(source->Position(), rtl::Int64(packed.size()));
+  source->Free();
+}
+
+TEST(JclZLibDecompressStream, CorruptAndCutDataRaise) {
+  const std::string packed = Deflate(Sample());
+  std::string corrupt = packed;
+  corrupt[corrupt.size() / 2] ^= 0x55;
+  const std::pair<std::string, const char*> cases[] = {
+      {corrupt, "zlib returned: data error"},
+      {packed.substr(0, packed.size() - 10), "Compressed data is truncated"},
+      {"", "Compressed data is truncated"},
+      {"not zlib at all", "zlib returned: data error"},
+  };
+  for (const auto& [bytes, text] : cases) {
+    rtl::TStringStream* source = rtl::Create<rtl::TStringStream>(bytes);
+    TJclZLibDecompressStream* z = rtl::Create<TJclZLibDecompressStream>(source, false, 15);
+    EXPECT_EQ(MessageOf([&] {
+                char chunk[1024];
+                while (z->Read(chunk, sizeof chunk) > 0) {
+                }
+              }),
+              text);
+    z->Free();
+    source->Free();
+  }
+}
+
+TEST(JclZLibDecompressStream, FreesTheSourceItOwns) {
+  bool freed = false;
+  TWatchedStream* source = rtl::Create<TWatchedStream>();
+  source->Freed = &freed;
+  rtl::Create<TJclZLibDecompressStream>(source, true, 15)->Free();
+  EXPECT_TRUE(freed);
+}
+
+}  // namespace
