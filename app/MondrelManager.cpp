@@ -173,7 +173,9 @@ bool TMondrel::OpenInFile(ISourceHost& Host, const std::string& FileName) {
   Info.LineSize = lineSize > UINT32_MAX ? 0 : Cardinal(lineSize);
   size_t bufferSize = Info.LineSize;
   if (Info.Kind == skTiff) {
-    FTiff = TIFFOpen(FileName.c_str(), "r");
+    // "m": read strips into memory instead of mapping the whole file, so
+    // memory stays at a line's worth whatever the image's height.
+    FTiff = TIFFOpen(FileName.c_str(), "rm");
     if (FTiff) {
       RequestRgbLines(FTiff);
       // libtiff writes a whole stored line, whatever the header promised.

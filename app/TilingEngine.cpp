@@ -1,6 +1,7 @@
 #include "app/TilingEngine.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,8 +25,9 @@ namespace app {
 namespace {
 
 // Level-0 column buffers together stay within this budget, whatever the
-// image's size; each column holds at least one line of its tile.
-constexpr size_t ColumnBufferBudget = size_t(16) << 20;
+// image's size; each column holds at least one line of its tile. A row of
+// 256-pixel tiles of an image 40000 pixels wide fits.
+constexpr size_t DefaultColumnBufferBudget = size_t(32) << 20;
 // Descriptors kept free for everything else the process opens.
 constexpr rlim_t ReservedDescriptors = 64;
 
@@ -89,22 +91,44 @@ void WriteAll(int fd, const uint8_t* data, size_t count, const std::string& path
   }
 }
 
+// A tile of an earlier run is removed before its successor is written:
+// truncating it in place makes the file system flush the old blocks first,
+// which slows a repeated run into the same folder several times over.
+void ReplaceTile(const std::string& path) { ::unlink(path.c_str()); }
+
 bool IsOfferedTileSize(const std::string& text) {
   return text == "128" || text == "256" || text == "512" || text == "1024";
 }
 
 }  // namespace
 
+// The column buffers: fresh zeroed pages, mapped in one call rather than
+// faulted in one by one while the first row of tiles fills them.
+struct TTilingEngine::TPageBlock {
+  explicit TPageBlock(size_t size) : Size(size) {
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    Data = static_cast<uint8_t*>(p);
+  }
+  ~TPageBlock() { ::munmap(Data, Size); }
+  TPageBlock(const TPageBlock&) = delete;
+  TPageBlock& operator=(const TPageBlock&) = delete;
+  uint8_t* Data;
+  size_t Size;
+};
+
 struct TTilingEngine::TColumn {
   std::string BaseName;  // the tile's path without extension
   int Fd = -1;           // held open, or -1 when written by reopening
   bool Open = false;     // the tile's raw file exists and takes lines
   size_t Used = 0;       // bytes waiting in Data
+  size_t Written = 0;    // bytes of the current tile already in its raw file
   uint8_t* Data = nullptr;
 };
 
 TTilingEngine::TTilingEngine(ITilingHost& Host)
-    : FHost(Host), FArchiveFolder(ProgramFolder()) {}
+    : FHost(Host), FArchiveFolder(ProgramFolder()), FColumnBufferBudget(DefaultColumnBufferBudget) {}
 
 TTilingEngine::~TTilingEngine() { CloseAllColumns(); }
 
@@ -186,7 +210,7 @@ void TTilingEngine::RunTiler(TTilerKind Kind) {
     FHost.ShowMessage(e.what());
   }
   FColumns.clear();
-  std::vector<uint8_t>().swap(FColumnBuffer);
+  FColumnBuffer.reset();
   std::vector<uint8_t>().swap(FRawTile);
   FHost.SetControlEnabled(tcInput, true);
   FHost.SetControlEnabled(tcSplit, true);
@@ -217,6 +241,7 @@ void TTilingEngine::OpenRow(TTilerKind Kind, Integer Y, Integer Levels) {
     }
     column.Open = true;
     column.Used = 0;
+    column.Written = 0;
   }
 }
 
@@ -230,6 +255,7 @@ void TTilingEngine::FlushColumn(TColumn& Column) {
   }
   const size_t used = Column.Used;
   Column.Used = 0;
+  Column.Written += used;
   try {
     WriteAll(fd, Column.Data, used, path);
   } catch (...) {
@@ -313,12 +339,12 @@ void TTilingEngine::CutTiles(TTilerKind Kind) {
   FKeptOpenLimit = RaiseOpenFileLimit();
   // Column buffers: a whole number of tile lines per column, within budget.
   const size_t lineBytes = size_t(side) * 3;
-  const size_t lines = std::clamp<size_t>(ColumnBufferBudget / (size_t(cols) * lineBytes), 1, side);
+  const size_t lines = std::clamp<size_t>(FColumnBufferBudget / (size_t(cols) * lineBytes), 1, side);
   FColumnCapacity = lines * lineBytes;
   FColumns.assign(size_t(cols), TColumn());
-  FColumnBuffer.assign(FColumnCapacity * size_t(cols), 0);
+  FColumnBuffer = std::make_unique<TPageBlock>(FColumnCapacity * size_t(cols));
   for (size_t c = 0; c < FColumns.size(); ++c)
-    FColumns[c].Data = FColumnBuffer.data() + c * FColumnCapacity;
+    FColumns[c].Data = FColumnBuffer->Data + c * FColumnCapacity;
 
   Integer k = 1;
   OpenRow(Kind, 0, levels);
@@ -371,12 +397,13 @@ void TTilingEngine::CutTiles(TTilerKind Kind) {
       const std::string rowText = FormatThousands(k - 1);
       for (Integer c = 1; c <= cols; ++c) {
         TColumn& column = FColumns[size_t(c - 1)];
-        CloseColumn(column);
         const bool raw = FHost.RawFormatSelected();
         if (!raw && !FHost.StopRequested()) {
           SetStatus("Converting tile to " + FTileFormat + " (X=" + FormatThousands(c) + "/" +
                     colsText + " Y=" + rowText + "/" + rowsText + ")");
-          ConvertRawTile(column.BaseName, tileW(c), tileH(k - 1));
+          ConvertColumn(column, tileW(c), tileH(k - 1));
+        } else {
+          CloseColumn(column);
         }
         FHost.SetProgressPosition(0, c + (k - 2) * cols);
         if (!raw && !FHost.StopRequested()) FHost.ProcessMessages();
@@ -395,16 +422,18 @@ void TTilingEngine::CutTiles(TTilerKind Kind) {
   for (Integer c = 1; c <= cols; ++c) {
     TColumn& column = FColumns[size_t(c - 1)];
     if (!column.Open) continue;
-    CloseColumn(column);
-    if (stopped || FHost.RawFormatSelected()) continue;
+    if (stopped || FHost.RawFormatSelected()) {
+      CloseColumn(column);
+      continue;
+    }
     SetStatus("Converting X=" + FormatThousands(c) + " Y=" + FormatThousands(k) + " to " +
               FTileFormat);
-    ConvertRawTile(column.BaseName, tileW(c), tileH(k));
+    ConvertColumn(column, tileW(c), tileH(k));
     FHost.SetProgressPosition(0, c + (k - 1) * cols);
   }
   Source.CloseInFile();
   FColumns.clear();
-  std::vector<uint8_t>().swap(FColumnBuffer);
+  FColumnBuffer.reset();
   if (stopped) {
     SetStatus(TilingText::Aborted);
     return;
@@ -469,6 +498,31 @@ void TTilingEngine::RunViewerStep(TTilerKind Kind, Int64 NumTiles) {
   }
 }
 
+void TTilingEngine::ConvertColumn(TColumn& Column, Integer TileW, Integer TileH) {
+  if (FTileFormat != "JPG" || Column.Written != 0) {
+    CloseColumn(Column);
+    ConvertRawTile(Column.BaseName, TileW, TileH);
+    return;
+  }
+  // The whole tile is still in memory: encode it from there, as
+  // ConvertRawTile would from the raw file (the same pixels, the same
+  // encoder), and drop the raw file unwritten.
+  Column.Open = false;
+  if (Column.Fd >= 0) ::close(Column.Fd);
+  Column.Fd = -1;
+  const size_t rowBytes = size_t(TileW) * 3;
+  const Integer rows = Integer(Column.Used / rowBytes);
+  Column.Used = 0;
+  ReplaceTile(Column.BaseName + ".jpg");
+  try {
+    gui::WriteJpegFile(Column.BaseName + ".jpg", Column.Data, rowBytes, TileW, TileH, rows,
+                       gui::jplRGB, FTileQuality);
+  } catch (const std::exception&) {
+    // As in ConvertRawTile: a tile that cannot be encoded is left out.
+  }
+  ::unlink((Column.BaseName + ".raw").c_str());
+}
+
 void TTilingEngine::ConvertRawTile(const std::string& BaseName, Integer TileW, Integer TileH) {
   // Until the imaging library writes PNG tiles, only JPEG tiles are encoded
   // and every other format keeps its raw tiles.
@@ -507,6 +561,7 @@ void TTilingEngine::ConvertRawTile(const std::string& BaseName, Integer TileW, I
       std::swap(dst[0], dst[2]);
     }
   }
+  ReplaceTile(BaseName + ".jpg");
   try {
     TOwned<gui::TJPEGImage> jpeg;
     jpeg->Assign(bitmap.Obj);

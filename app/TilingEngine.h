@@ -107,6 +107,11 @@ class TTilingEngine {
   // Where the viewer archives lie; the program's folder unless set.
   void SetArchiveFolder(const std::string& Folder) { FArchiveFolder = Folder; }
   const std::string& ArchiveFolder() const { return FArchiveFolder; }
+  // Memory for the level-0 column buffers. When a whole row of tiles fits,
+  // JPEG tiles are encoded straight from memory; otherwise the columns
+  // write their lines to the raw files in batches and each tile is encoded
+  // from its raw file.
+  void SetColumnBufferBudget(size_t Bytes) { FColumnBufferBudget = Bytes; }
   // The pyramid builder; without one no coarser level is made.
   void SetLevelBuilder(ILevelBuilder* Builder) { FLevelBuilder = Builder; }
 
@@ -137,6 +142,7 @@ class TTilingEngine {
   void FlushColumn(TColumn& Column);
   void CloseColumn(TColumn& Column);
   void CloseAllColumns() noexcept;
+  void ConvertColumn(TColumn& Column, Integer TileW, Integer TileH);
   void ResetProgressBars();
   void SetStatus(const std::string& Text) { FHost.SetStatusText(Text); }
 
@@ -156,8 +162,10 @@ class TTilingEngine {
   // Level 0: one column per tile column of the current tile row, each with
   // its slice of one block of line buffers.
   std::vector<TColumn> FColumns;
-  std::vector<uint8_t> FColumnBuffer;
+  struct TPageBlock;
+  std::unique_ptr<TPageBlock> FColumnBuffer;
   size_t FColumnCapacity = 0;
+  size_t FColumnBufferBudget;
   Integer FKeptOpenLimit = 0;
   std::vector<uint8_t> FRawTile;  // a raw tile read back for conversion
   std::string FStatus;            // reused per scan line

@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -24,9 +25,12 @@ struct TCompressJob {
   FILE* file;
   const uint8_t* pixels;
   size_t stride;
+  J_COLOR_SPACE colorSpace;
   int bytesPerPixel;
   unsigned width;
   unsigned height;
+  unsigned availableRows;
+  const uint8_t* blackRow;
   int quality;
   bool created;
 };
@@ -47,17 +51,19 @@ __attribute__((noinline)) void Compress(TCompressJob* job) {
   jpeg_stdio_dest(c, job->file);
   c->image_width = job->width;
   c->image_height = job->height;
-  c->input_components = 3;
-  c->in_color_space = job->bytesPerPixel == 4 ? JCS_EXT_BGRX : JCS_EXT_BGR;
-  if (job->bytesPerPixel == 4) c->input_components = 4;
+  c->input_components = job->bytesPerPixel;
+  c->in_color_space = job->colorSpace;
   jpeg_set_defaults(c);
   jpeg_set_quality(c, job->quality, TRUE);
   jpeg_start_compress(c, TRUE);
   JSAMPROW rows[16];
   while (c->next_scanline < c->image_height) {
     unsigned n = 0;
-    for (; n < 16 && c->next_scanline + n < c->image_height; ++n)
-      rows[n] = const_cast<JSAMPROW>(job->pixels + size_t(c->next_scanline + n) * job->stride);
+    for (; n < 16 && c->next_scanline + n < c->image_height; ++n) {
+      const unsigned y = c->next_scanline + n;
+      rows[n] = const_cast<JSAMPROW>(y < job->availableRows ? job->pixels + size_t(y) * job->stride
+                                                            : job->blackRow);
+    }
     jpeg_write_scanlines(c, rows, n);
   }
   jpeg_finish_compress(c);
@@ -109,17 +115,35 @@ void TJPEGImage::Assign(rtl::TPersistent* Source) {
 
 void TJPEGImage::SaveToFile(const std::string& FileName) {
   if (GetEmpty()) throw EInvalidGraphic("Cannot save an empty JPEG image");
+  const bool wide = PixelFormatBits(FBitmap->PixelFormat()) == 32;
+  WriteJpegFile(FileName, FBitmap->ScanLine(0), FBitmap->RowStride(), FBitmap->Width(),
+                FBitmap->Height(), FBitmap->Height(), wide ? jplBGRX : jplBGR, FQuality);
+}
+
+void WriteJpegFile(const std::string& FileName, const uint8_t* Pixels, size_t Stride,
+                   Integer Width, Integer Height, Integer AvailableRows, TJpegPixelLayout Layout,
+                   Integer Quality) {
+  if (Width <= 0 || Height <= 0) throw EInvalidGraphic("Cannot save an empty JPEG image");
+  const int bytesPerPixel = Layout == jplBGRX ? 4 : 3;
+  std::vector<uint8_t> black;
+  if (AvailableRows < Height) black.assign(size_t(Width) * size_t(bytesPerPixel), 0);
   FILE* file = std::fopen(FileName.c_str(), "wb");
   if (!file)
     throw rtl::EFCreateError("Cannot create file \"" + FileName + "\". " + std::strerror(errno));
+  // libjpeg hands over 4 KB at a time; writing in larger blocks saves most
+  // of the system calls.
+  std::setvbuf(file, nullptr, _IOFBF, size_t(64) << 10);
   TCompressJob job{};
   job.file = file;
-  job.pixels = FBitmap->ScanLine(0);
-  job.stride = FBitmap->RowStride();
-  job.bytesPerPixel = PixelFormatBits(FBitmap->PixelFormat()) / 8;
-  job.width = unsigned(FBitmap->Width());
-  job.height = unsigned(FBitmap->Height());
-  job.quality = FQuality;
+  job.pixels = Pixels;
+  job.stride = Stride;
+  job.colorSpace = Layout == jplRGB ? JCS_RGB : Layout == jplBGR ? JCS_EXT_BGR : JCS_EXT_BGRX;
+  job.bytesPerPixel = bytesPerPixel;
+  job.width = unsigned(Width);
+  job.height = unsigned(Height);
+  job.availableRows = unsigned(AvailableRows < 0 ? 0 : AvailableRows);
+  job.blackRow = black.data();
+  job.quality = Quality < 1 ? 1 : Quality > 100 ? 100 : Quality;
   const bool ok = RunCompress(&job);
   if (job.created) jpeg_destroy_compress(&job.cinfo);
   const bool closed = std::fclose(file) == 0;

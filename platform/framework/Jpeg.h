@@ -51,4 +51,15 @@ class TJPEGImage : public TGraphic {
 
 RTL_DECLARE_EXCEPTION(EJPEG, EInvalidGraphic);
 
+// How the bytes of one pixel lie in the rows given to WriteJpegFile.
+enum TJpegPixelLayout : uint8_t { jplRGB, jplBGR, jplBGRX };
+
+// The encoder behind TJPEGImage, for callers that hold pixels in rows of
+// their own: writes a baseline JPEG file (libjpeg's defaults plus
+// jpeg_set_quality(Quality, TRUE)). Row y starts at Pixels + y * Stride;
+// rows from AvailableRows on are black. Raises as TJPEGImage::SaveToFile.
+void WriteJpegFile(const std::string& FileName, const uint8_t* Pixels, size_t Stride,
+                   Integer Width, Integer Height, Integer AvailableRows, TJpegPixelLayout Layout,
+                   Integer Quality);
+
 }  // namespace gui

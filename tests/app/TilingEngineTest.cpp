@@ -232,29 +232,42 @@ TEST_F(NoneRun, RawTilesAreTheExactCrops) {
 }
 
 // Every JPEG tile is cjpeg's baseline encoding of its crop, and no raw file
-// remains.
+// remains: encoded from memory when a row of tiles fits the column buffers,
+// and from the raw files when the buffers hold only a line per column.
 TEST_F(NoneRun, JpegTilesEqualCjpegOfTheirCrops) {
   Host.Quality = 90;
-  Engine.Split();
-  EXPECT_TRUE(Host.Messages.empty());
-  std::set<std::string> expected;
   ScratchFolder ref;
+  std::map<std::string, std::string> expected;
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 4; ++x) {
       const uint32_t w = x == 3 ? 232 : 256, h = y == 2 ? 88 : 256;
-      expected.insert("photo_00000_" + PadNumber5(x) + "_" + PadNumber5(y) + ".jpg");
       testsupport::WriteFileBytes(ref / "crop.ppm", "P6\n" + Dec(w) + " " + Dec(h) + "\n255\n" +
                                                         PatternCrop(uint32_t(x) * 256, uint32_t(y) * 256, w, h));
       ASSERT_TRUE(RunTool("cjpeg", "libjpeg-turbo-progs",
                           "-quality 90 -baseline -outfile " + (ref / "crop.jpg") + " " + (ref / "crop.ppm")));
-      EXPECT_TRUE(ReadFileBytes(Tile(x, y, ".jpg")) == ReadFileBytes(ref / "crop.jpg")) << x << "," << y;
+      expected["photo_00000_" + PadNumber5(x) + "_" + PadNumber5(y) + ".jpg"] = ReadFileBytes(ref / "crop.jpg");
     }
-  EXPECT_EQ(ListFiles(Out / "img"), expected);
-  const std::vector<std::string> outline = Outline(Host.Statuses);
-  EXPECT_EQ(std::count(outline.begin(), outline.end(), "Converting tile to JPG (X=4/4 Y=2/3)"), 1);
-  EXPECT_EQ(std::count(outline.begin(), outline.end(), "Converting X=4 Y=3 to JPG"), 1);
-  EXPECT_EQ(Host.Pumps, 600 + 8);  // and after each tile converted inside the loop
-  EXPECT_TRUE(Host.Visible[1] && Host.Visible[2] && !Host.Visible[3]);
+  for (size_t budget : {size_t(32) << 20, size_t(1)}) {
+    SCOPED_TRACE(budget);
+    ScratchFolder out;
+    Host.Output = out.Path();
+    Host.Statuses.clear();
+    Host.Pumps = 0;
+    Engine.SetColumnBufferBudget(budget);
+    Engine.Split();
+    EXPECT_TRUE(Host.Messages.empty());
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : expected) {
+      names.insert(name);
+      EXPECT_TRUE(ReadFileBytes(out / ("img/" + name)) == bytes) << name;
+    }
+    EXPECT_EQ(ListFiles(out / "img"), names);
+    const std::vector<std::string> outline = Outline(Host.Statuses);
+    EXPECT_EQ(std::count(outline.begin(), outline.end(), "Converting tile to JPG (X=4/4 Y=2/3)"), 1);
+    EXPECT_EQ(std::count(outline.begin(), outline.end(), "Converting X=4 Y=3 to JPG"), 1);
+    EXPECT_EQ(Host.Pumps, 600 + 8);  // and after each tile converted inside the loop
+    EXPECT_TRUE(Host.Visible[1] && Host.Visible[2] && !Host.Visible[3]);
+  }
 }
 
 TEST_F(NoneRun, PanoJsRunReportsEveryStepInOrder) {
@@ -345,18 +358,25 @@ TEST_F(NoneRun, ReadErrorFinishesTheRowWithZeroLines) {
   apptest::WriteKro(In / "cut.kro", 300, 200, 100);
   ASSERT_TRUE(Host.Choose(Engine, In / "cut.kro"));
   Host.Quality = 100;
-  Engine.Split();
-  EXPECT_EQ(Host.Messages, std::vector<std::string>{"Read file error"});
-  EXPECT_EQ(Outline(Host.Statuses).back(), "Tiling completed (X = 2 / Y = 1)");
-  ASSERT_TRUE(RunTool("djpeg", "libjpeg-turbo-progs",
-                      "-pnm -outfile " + (Out / "t.ppm") + " " + (Out / "img/cut_00000_00001_00000.jpg")));
-  const std::string ppm = ReadFileBytes(Out / "t.ppm");
-  const std::string header = "P6\n44 200\n255\n";
-  ASSERT_EQ(ppm.substr(0, header.size()), header);
-  int maxBelow = 0;  // rows 104.. are far from the data; JPEG keeps zero near zero
-  for (size_t i = header.size() + 104 * 44 * 3; i < ppm.size(); ++i)
-    maxBelow = std::max(maxBelow, int(uint8_t(ppm[i])));
-  EXPECT_LE(maxBelow, 2);
+  for (size_t budget : {size_t(32) << 20, size_t(1)}) {  // from memory, from the raw file
+    SCOPED_TRACE(budget);
+    ScratchFolder out;
+    Host.Output = out.Path();
+    Host.Messages.clear();
+    Engine.SetColumnBufferBudget(budget);
+    Engine.Split();
+    EXPECT_EQ(Host.Messages, std::vector<std::string>{"Read file error"});
+    EXPECT_EQ(Outline(Host.Statuses).back(), "Tiling completed (X = 2 / Y = 1)");
+    ASSERT_TRUE(RunTool("djpeg", "libjpeg-turbo-progs",
+                        "-pnm -outfile " + (out / "t.ppm") + " " + (out / "img/cut_00000_00001_00000.jpg")));
+    const std::string ppm = ReadFileBytes(out / "t.ppm");
+    const std::string header = "P6\n44 200\n255\n";
+    ASSERT_EQ(ppm.substr(0, header.size()), header);
+    int maxBelow = 0;  // rows 104.. are far from the data; JPEG keeps zero near zero
+    for (size_t i = header.size() + 104 * 44 * 3; i < ppm.size(); ++i)
+      maxBelow = std::max(maxBelow, int(uint8_t(ppm[i])));
+    EXPECT_LE(maxBelow, 2);
+  }
 }
 
 // PNG tiles are not encoded yet: the run keeps its raw tiles.
@@ -391,6 +411,8 @@ TEST_F(NoneRun, FolderThatCannotBeCreatedEndsTheRunIdle) {
 }
 
 TEST_F(NoneRun, FullDiskClosesEveryFileAndEndsIdle) {
+  Host.Raw = true;
+  Host.Jpg = false;
   const int before = OpenDescriptors();
   {
     testsupport::FileSizeLimit limit(100000);  // a raw tile needs 196608 bytes
