@@ -394,7 +394,7 @@ BOOL GradientFill(HDC hdc, const TRIVERTEX* v, ULONG count, const void* mesh, UL
     if (det == 0) continue;
     POINT tri[3] = {pa, pb, pc};
     int three = 3;
-    Region area = Region::Polygon(tri, &three, 1, ALTERNATE);
+    Region area = Region::Polygon(tri, &three, 1, ALTERNATE, 0, t.Height());
     for (const RECT& rr : area.Rects())
       ForClippedSpans(dc, t, rr, [&](uint32_t* row, int x0, int x1, int y) {
         for (int x = x0; x < x1; ++x) {

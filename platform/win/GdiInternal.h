@@ -46,8 +46,10 @@ class Region {
   static Region FromRects(std::vector<RECT> rects);
   static Region Ellipse(int l, int t, int r, int b);
   static Region RoundRect(int l, int t, int r, int b, int w, int h);
-  // Points in any coordinates; pixel centres decide what is inside.
-  static Region Polygon(const POINT* pts, const int* counts, int polys, int mode);
+  // Points in any coordinates; pixel centres decide what is inside. Only
+  // rows [yLo, yHi) are scanned (drawing passes its target's rows).
+  static constexpr int kFar = 1 << 24;
+  static Region Polygon(const POINT* pts, const int* counts, int polys, int mode, int yLo = -kFar, int yHi = kFar);
 
  private:
   std::vector<RECT> FRects;
@@ -231,6 +233,9 @@ struct DC : GdiObject {
   int Width() const;
   int Height() const;
   bool MonoTarget() const { return Memory && S.Bitmap && S.Bitmap->Mono(); }
+  // The device rows that can be drawn on, for scanning shapes.
+  int DeviceTop() const { return -DeviceOrigin.y; }
+  int DeviceBottom() const { return Height() - DeviceOrigin.y; }
 };
 
 DC* ToDC(HDC hdc);

@@ -205,7 +205,7 @@ Region Region::RoundRect(int l, int t, int r, int b, int w, int h) {
   return builder.Take();
 }
 
-Region Region::Polygon(const POINT* pts, const int* counts, int polys, int mode) {
+Region Region::Polygon(const POINT* pts, const int* counts, int polys, int mode, int yLo, int yHi) {
   struct Edge {
     double x0, y0, x1, y1;
     int dir;
@@ -233,7 +233,7 @@ Region Region::Polygon(const POINT* pts, const int* counts, int polys, int mode)
   };
   std::vector<Cross> xs;
   std::vector<int> spans;
-  for (int y = ymin; y < ymax; ++y) {
+  for (int y = std::max(ymin, yLo); y < std::min(ymax, yHi); ++y) {
     const double yc = y + 0.5;
     xs.clear();
     for (const Edge& e : edges)
@@ -246,7 +246,8 @@ Region Region::Polygon(const POINT* pts, const int* counts, int polys, int mode)
       const bool inside = mode == WINDING ? wind != 0 : (wind & 1) != 0;
       if (!inside) continue;
       // Pixels whose centres lie between the crossings.
-      const int x0 = int(std::ceil(xs[i].x - 0.5)), x1 = int(std::ceil(xs[i + 1].x - 0.5));
+      auto col = [](double x) { return int(std::clamp(std::ceil(x - 0.5), -1073741824.0, 1073741824.0)); };
+      const int x0 = col(xs[i].x), x1 = col(xs[i + 1].x);
       if (x1 <= x0) continue;
       if (!spans.empty() && x0 <= spans.back()) spans.back() = std::max(spans.back(), x1);
       else spans.push_back(x0), spans.push_back(x1);

@@ -137,6 +137,12 @@ TEST(GdiDraw, PolygonFillModesAndStyledLines) {
   Polygon(s.DC, star, 5);
   EXPECT_EQ(s.At(20, 20), kBlue);
 
+  // A polygon far larger than the surface is scanned only where it can show.
+  s.Fill(0xFFFFFF);
+  POINT huge[3] = {{-1000000000, -1000000000}, {1000000000, -1000000000}, {0, 1000000000}};
+  Polygon(s.DC, huge, 3);
+  EXPECT_EQ(s.Count(kBlue), 40 * 40);
+
   // Dotted lines: gaps take the background colour only when opaque.
   HPEN dot = CreatePen(PS_DOT, 1, kRed);
   SelectObject(s.DC, dot);
