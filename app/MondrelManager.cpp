@@ -8,6 +8,8 @@
 #include <new>
 
 #include "app/MondrelUtils.h"
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace app {
 
@@ -35,16 +37,6 @@ Cardinal BigEndian32(const uint8_t* p) {
   Cardinal v;
   __builtin_memcpy(&v, p, 4);
   return SwapBytes32(v);
-}
-
-std::string UpperExtension(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string ext = path.substr(dot);
-  for (char& c : ext)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return ext;
 }
 
 // libtiff delivers RGB lines from a JPEG-compressed YCbCr file when asked
@@ -227,7 +219,7 @@ void TMondrel::CloseInFile() {
 bool IdentifyInput(TMondrel& Source, ISourceHost& Host, const std::string& Path, Integer Left,
                    Integer Top) {
   Source.Info.FileName = Path;
-  const std::string ext = UpperExtension(Path);
+  const std::string ext = rtl::UpperCase(rtl::ExtractFileExt(Path));
   if (ext == ".KRO")
     Source.ReadKroInfo(Host);
   else if (ext == ".RAW")

@@ -2,8 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <charconv>
 #include <cstdio>
+
+#include "platform/rtl/SysUtils.h"
 
 namespace app {
 
@@ -21,14 +22,7 @@ rtl::Cardinal SwapBytes32(rtl::Cardinal Value) {
          (Value << 24);
 }
 
-rtl::Integer SafeStrToInt(const std::string& Text) {
-  const char* first = Text.data();
-  const char* last = first + Text.size();
-  if (first != last && *first == '+') ++first;
-  rtl::Integer value = 0;
-  const auto result = std::from_chars(first, last, value);
-  return result.ec == std::errc() && result.ptr == last ? value : 0;
-}
+rtl::Integer SafeStrToInt(const std::string& Text) { return rtl::StrToIntDef(Text, 0); }
 
 rtl::Int64 GetFileSize64(const std::string& Path) {
   struct stat st;

@@ -1,12 +1,9 @@
 #include "app/TileLevels.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "app/MondrelUtils.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace app {
 
@@ -47,13 +44,11 @@ rtl::Int64 CountTableTiles(const TLevelTable& Table, rtl::Integer Levels) {
 }
 
 void EnsureFolder(const std::string& Folder) {
-  std::string path = Folder;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  if (::mkdir(path.c_str(), 0777) == 0) return;
-  const int error = errno;
-  struct stat st;
-  if (error == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
-  throw rtl::EInOutError("Cannot create folder \"" + path + "\". " + std::strerror(error), error);
+  const std::string path = rtl::ExcludeTrailingPathDelimiter(Folder);
+  if (rtl::DirectoryExists(path) || rtl::CreateDir(path)) return;
+  const rtl::Integer error = rtl::GetLastOSError();
+  throw rtl::EInOutError("Cannot create folder \"" + path + "\". " + rtl::SysErrorMessage(error),
+                         error);
 }
 
 std::string ZoomifyTileFolder(const TLevelTable& Table, const std::string& Base,

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +18,8 @@
 #include "platform/framework/Graphics.h"
 #include "platform/framework/Jpeg.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileUtils.h"
+#include "platform/win/Modules.h"
 
 namespace app {
 
@@ -57,22 +58,10 @@ Integer RaiseOpenFileLimit() {
   return Integer(std::min<rlim_t>(usable, 1 << 30));
 }
 
-bool FileExists(const std::string& path) {
-  struct stat st;
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
 std::string ProgramFolder() {
   char path[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "";
-  const std::string exe(path, size_t(n));
-  return exe.substr(0, exe.find_last_of('/') + 1);
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const win::DWORD n = win::GetModuleFileName(nullptr, path, sizeof path);
+  return rtl::ExtractFilePath(std::string(path, n));
 }
 
 [[noreturn]] void RaiseCreateError(const std::string& path, int error) {
@@ -185,7 +174,7 @@ void TTilingEngine::ResetProgressBars() {
 void TTilingEngine::RunTiler(TTilerKind Kind) {
   ResetProgressBars();
   if (!IsOfferedTileSize(FHost.TileSizeText())) FHost.SetTileSizeValue(256);
-  if (!FileExists(FHost.InputPath()) || !Source.Info.Valid) {
+  if (!rtl::FileExists(FHost.InputPath()) || !Source.Info.Valid) {
     FHost.ShowMessage(TilingText::BadFile);
     FHost.SetControlEnabled(tcStop, false);
     return;
@@ -317,7 +306,7 @@ void TTilingEngine::CutTiles(TTilerKind Kind) {
       FHost.SetProgressVisible(bar, true);
 
   FOutputDir = FHost.OutputFolder();
-  if (FOutputDir.empty()) FOutputDir = FolderOf(FHost.InputPath());
+  if (FOutputDir.empty()) FOutputDir = rtl::ExtractFilePath(FHost.InputPath());
   if (FOutputDir.empty()) FOutputDir = "./";
   if (FOutputDir.back() != '/') FOutputDir += '/';
   if (Kind == tkDeepZoom) {

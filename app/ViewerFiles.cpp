@@ -1,10 +1,11 @@
 #include "app/ViewerFiles.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
+#include "controls/JvZlibMultiple.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/Strings.h"
 
 namespace app {
 
@@ -12,46 +13,20 @@ const char* const DeepZoomNamespace = "http://schemas.microsoft.com/deepzoom/200
 
 namespace {
 
-std::vector<std::string> LoadLines(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f)
-    throw rtl::EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(errno));
-  std::string text;
-  char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
-  const bool failed = std::ferror(f);
-  std::fclose(f);
-  if (failed) throw rtl::EReadError("Stream read error");
-  // Lines end at CR LF, LF or CR; a final line break adds no empty line.
-  std::vector<std::string> lines;
-  size_t p = 0;
-  while (p < text.size()) {
-    const size_t end = text.find_first_of("\r\n", p);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(p));
-      break;
-    }
-    lines.push_back(text.substr(p, end - p));
-    p = end + 1;
-    if (text[end] == '\r' && p < text.size() && text[p] == '\n') ++p;
-  }
-  return lines;
-}
+// A string list for the length of a scope.
+struct TLines {
+  rtl::TStringList* List = rtl::Create<rtl::TStringList>();
+  TLines() = default;
+  TLines(const TLines&) = delete;
+  TLines& operator=(const TLines&) = delete;
+  ~TLines() { List->Free(); }
+};
 
-void SaveLines(const std::string& path, const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) {
-    text += line;
-    text += "\r\n";
-  }
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f)
-    throw rtl::EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(errno));
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed)
-    throw rtl::EWriteError("Cannot write file \"" + path + "\". " + std::strerror(errno));
+// The descriptor writers' lines, saved with CR LF ends.
+void SaveLines(const std::string& path, std::initializer_list<std::string> lines) {
+  TLines text;
+  for (const std::string& line : lines) text.List->Add(line);
+  text.List->SaveToFile(path);
 }
 
 // "a/b/c/" -> "a/b/"
@@ -62,23 +37,22 @@ std::string ParentFolder(const std::string& folder) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-std::string FileNamePart(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 void ExtractViewerFiles(const std::string& ArchivePath, const std::string& TargetDir) {
-  (void)TargetDir;
-  // The archive reader of the control library is not part of the program
-  // yet: every archive fails as a missing one does.
-  throw rtl::EFOpenError("Cannot open file \"" + ArchivePath + "\". No archive reader");
+  controls::TJvZlibMultiple* reader = rtl::Create<controls::TJvZlibMultiple>(nullptr);
+  try {
+    reader->ExtractArchive(ArchivePath, TargetDir, true, true);
+  } catch (...) {
+    reader->Free();
+    throw;
+  }
+  reader->Free();
 }
 
-rtl::Integer FindMarkerLine(const std::string& Tag, const std::vector<std::string>& Lines) {
-  for (size_t i = 0; i < Lines.size(); ++i)
-    if (Lines[i].find(Tag) != std::string::npos) return rtl::Integer(i);
+rtl::Integer FindMarkerLine(const std::string& Tag, rtl::TStrings* Lines) {
+  for (rtl::Integer i = 0; i < Lines->Count(); ++i)
+    if (Lines->Strings(i).find(Tag) != std::string::npos) return i;
   return -1;
 }
 
@@ -125,21 +99,24 @@ std::string EscapeHtml(const std::string& Text) {
 void PatchPanoJsHtml(const std::string& OutDir, const std::string& Prefix, rtl::Integer Width,
                      rtl::Integer Height, rtl::Word TileSize) {
   const std::string page = OutDir + "PanoJS.html";
-  std::vector<std::string> lines = LoadLines(page);
-  if (lines.empty()) return;
+  TLines text;
+  rtl::TStrings* lines = text.List;
+  lines->LoadFromFile(page);
+  if (lines->Count() == 0) return;
   // Prefix's file part is N + "_00000_": drop the "_00000" before the last
   // character, leaving N + "_".
-  std::string name = FileNamePart(Prefix);
+  std::string name = rtl::ExtractFileName(Prefix);
   if (name.size() >= 7) name.erase(name.size() - 7, 6);
   const std::string n = name.empty() ? name : name.substr(0, name.size() - 1);
   const rtl::Integer viewer = FindMarkerLine("@1@@@", lines);
   if (viewer >= 0)
-    lines[size_t(viewer)] = "  createViewer( viewer1, 'viewer1', 'img', '" + EscapeJsString(n) +
-                            "_', " + std::to_string(Width) + ", " + std::to_string(Height) +
-                            ", " + std::to_string(TileSize) + " );";
+    lines->SetStrings(viewer, "  createViewer( viewer1, 'viewer1', 'img', '" + EscapeJsString(n) +
+                                  "_', " + std::to_string(Width) + ", " +
+                                  std::to_string(Height) + ", " + std::to_string(TileSize) +
+                                  " );");
   const rtl::Integer heading = FindMarkerLine("@2@@@", lines);
-  if (heading >= 0) lines[size_t(heading)] = "  <h1>" + EscapeHtml(n) + "</h1>";
-  SaveLines(page, lines);
+  if (heading >= 0) lines->SetStrings(heading, "  <h1>" + EscapeHtml(n) + "</h1>");
+  lines->SaveToFile(page);
 }
 
 void WriteImageProperties(rtl::Integer Width, rtl::Integer Height, rtl::Int64 NumTiles,

@@ -5,9 +5,12 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "platform/rtl/SysTypes.h"
+
+namespace rtl {
+class TStrings;
+}
 
 namespace app {
 
@@ -19,7 +22,7 @@ extern const char* const DeepZoomNamespace;
 void ExtractViewerFiles(const std::string& ArchivePath, const std::string& TargetDir);
 
 // Index of the first line containing Tag, -1 when none does.
-rtl::Integer FindMarkerLine(const std::string& Tag, const std::vector<std::string>& Lines);
+rtl::Integer FindMarkerLine(const std::string& Tag, rtl::TStrings* Lines);
 
 // Patches OutDir + "PanoJS.html": the first line holding "@1@@@" becomes the
 // viewer call, the first holding "@2@@@" the heading. Prefix is the level-0

@@ -89,29 +89,90 @@ TEST(ViewerFiles, InputNameIsEscapedForScriptAndHeading) {
   EXPECT_EQ(EscapeJsString("plain name 2.0"), "plain name 2.0");
 }
 
-// Until the archive reader is part of the program, every archive fails as
-// a missing one does: the run still completes and enables "View".
-TEST(ViewerFiles, MissingArchivesAreDroppedByTheRun) {
-  ScratchFolder in;
-  apptest::WriteKro(in / "photo.kro", 300, 200);
-  for (TTileLayout layout : {tlPanoJs, tlOpenZoom, tlDeepZoom}) {
-    apptest::RecordingHost host;
-    TTilingEngine engine(host);
-    engine.SetArchiveFolder(in / "nowhere/");
-    ASSERT_TRUE(host.Choose(engine, in / "photo.kro"));
-    ScratchFolder out;
-    host.LayoutValue = layout;
-    host.Output = out.Path();
-    engine.Split();
-    EXPECT_TRUE(host.Messages.empty());
-    EXPECT_TRUE(host.Saw(layout == tlPanoJs ? "Copying PanoJS files" : "Copying OpenZoom files"));
-    EXPECT_EQ(host.LastStatus().rfind("Tiling completed. ", 0), 0u) << host.LastStatus();
-    EXPECT_TRUE(host.Enabled[tcView]);
-    EXPECT_EQ(host.Cursor, scDefault);
-    EXPECT_FALSE(std::filesystem::exists(out / "PanoJS.html"));
-    EXPECT_EQ(std::filesystem::exists(out / "img/ImageProperties.xml"), layout == tlOpenZoom);
-    EXPECT_FALSE(std::filesystem::exists(out / "ClientBin/GeneratedImages/dzc_output.xml"));
+// The viewer-file step of each layout, with archives made by the archive
+// tests' writer: pages unpacked beside the tiles, then the descriptors and
+// the page patch in their places; a missing or damaged archive is dropped
+// and the run still completes.
+class ViewerStep : public testing::Test {
+ protected:
+  void SetUp() override {
+    apptest::WriteKro(In / "photo.kro", 300, 200);
+    WriteFileBytes(In / "PanoJS.html", "<html>\n<script>\n@1@@@\n</script>\n@2@@@\n</html>\n");
+    WriteFileBytes(In / "page.html", "<html></html>\n");
+    WriteFileBytes(In / "viewer.js", "var v = 1;\n");
+    const std::string list =
+        "> " + Archives / "panojs.z" + "\n|PanoJS.html|" + In / "PanoJS.html" + "\njs|viewer.js|" +
+        In / "viewer.js" + "\n> " + Archives / "openzoom.z" + "\n|OpenZoom.html|" + In / "page.html" +
+        "\n> " + Archives / "deepzoom.z" + "\n|DeepZoom.html|" + In / "page.html" +
+        "\nClientBin\\GeneratedImages|dzc_output.xml|" + In / "page.html" + "\n> " +
+        Archives / "broken.z" + " flip:0\n|DeepZoom.html|" + In / "viewer.js" + "\n";
+    WriteFileBytes(In / "list", list);
+    ASSERT_TRUE(testsupport::RunTool(
+        "python3", "python3",
+        std::string(TESSELOR_SOURCE_DIR) + "/tests/controls/archive_writer.py " + In / "list"));
   }
+  // Runs the layout with the archives; the output folder's path.
+  void Run(TTileLayout layout) {
+    Engine.SetArchiveFolder(Archives.Path());
+    ASSERT_TRUE(Host.Choose(Engine, In / "photo.kro"));
+    Host.LayoutValue = layout;
+    Host.Output = Out.Path();
+    Engine.Split();
+    EXPECT_TRUE(Host.Messages.empty());
+    EXPECT_TRUE(Host.Enabled[tcView]);
+    EXPECT_EQ(Host.Cursor, scDefault);
+  }
+  ScratchFolder In, Archives, Out;
+  apptest::RecordingHost Host;
+  TTilingEngine Engine{Host};
+};
+
+TEST_F(ViewerStep, PanoJsPageIsUnpackedAndPatched) {
+  Run(tlPanoJs);
+  EXPECT_EQ(ReadFileBytes(Out / "PanoJS.html"),
+            "<html>\r\n<script>\r\n"
+            "  createViewer( viewer1, 'viewer1', 'img', 'photo_', 300, 200, 256 );\r\n"
+            "</script>\r\n  <h1>photo</h1>\r\n</html>\r\n");
+  EXPECT_EQ(ReadFileBytes(Out / "js/viewer.js"), "var v = 1;\n");
+  EXPECT_TRUE(Host.Saw("Copying PanoJS files"));
+  EXPECT_EQ(Host.LastStatus().rfind("Tiling completed. 3 tiles created. Elapsed time : ", 0), 0u);
+}
+
+TEST_F(ViewerStep, OpenZoomDescriptorThenPages) {
+  Run(tlOpenZoom);
+  EXPECT_EQ(ReadFileBytes(Out / "img/ImageProperties.xml"),
+            "<IMAGE_PROPERTIES WIDTH=\"300\" HEIGHT=\"200\" NUMTILES=\"3\" NUMIMAGES=\"1\" "
+            "VERSION=\"1.8\" TILESIZE=\"256\" />\r\n");
+  EXPECT_TRUE(std::filesystem::exists(Out / "OpenZoom.html"));
+  EXPECT_TRUE(Host.Saw("Copying OpenZoom files"));
+}
+
+// Deep Zoom unpacks first: a descriptor of the same name in the archive is
+// replaced by the one written for this image.
+TEST_F(ViewerStep, DeepZoomPagesThenDescriptors) {
+  Run(tlDeepZoom);
+  EXPECT_TRUE(std::filesystem::exists(Out / "DeepZoom.html"));
+  EXPECT_EQ(ReadFileBytes(Out / "ClientBin/GeneratedImages/dzc_output_images/img.xml"),
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><Image TileSize=\"256\" Overlap=\"0\" "
+            "Format=\"jpg\" ServerFormat=\"Default\" xmlns=\"" + NS +
+                "\"><Size Width=\"300\" Height=\"200\" /></Image>\r\n");
+  const std::string collection = ReadFileBytes(Out / "ClientBin/GeneratedImages/dzc_output.xml");
+  EXPECT_NE(collection.find("<Collection MaxLevel=\"8\" TileSize=\"256\""), std::string::npos);
+  EXPECT_NE(collection.find("<Size Width=\"300\" Height=\"200\" />\r\n"), std::string::npos);
+  EXPECT_EQ(Host.LastStatus().rfind("Tiling completed. 9 tiles created", 0), 0u);
+}
+
+TEST_F(ViewerStep, MissingOrDamagedArchivesAreDropped) {
+  std::filesystem::remove(Archives / "panojs.z");
+  std::filesystem::rename(Archives / "broken.z", Archives / "deepzoom.z");
+  Run(tlPanoJs);
+  EXPECT_FALSE(std::filesystem::exists(Out / "PanoJS.html"));
+  EXPECT_EQ(Host.LastStatus().rfind("Tiling completed. 3 tiles created", 0), 0u);
+  Host.Statuses.clear();
+  Run(tlDeepZoom);
+  // The damaged archive stops the step before the descriptors.
+  EXPECT_FALSE(std::filesystem::exists(Out / "ClientBin/GeneratedImages/dzc_output.xml"));
+  EXPECT_EQ(Host.LastStatus().rfind("Tiling completed. 9 tiles created", 0), 0u);
 }
 
 }  // namespace
