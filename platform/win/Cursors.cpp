@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/display/Display.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/Resources.h"
 #include "platform/win/SystemMetrics.h"
 
@@ -242,6 +243,47 @@ BOOL DestroyIcon(HICON icon) {
 }
 
 BOOL DestroyCursor(HCURSOR cursor) { return DestroyIcon(cursor); }
+
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH background, UINT) {
+  const TIconImage* image = IconImage(icon);
+  if (!dc || !image) return FALSE;
+  if (image->Pixels.empty()) return TRUE;
+  if (cx <= 0) cx = image->Width;
+  if (cy <= 0) cy = image->Height;
+  if (background) {
+    RECT r{x, y, x + cx, y + cy};
+    FillRect(dc, &r, background);
+  }
+  BITMAPINFO bi;
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = image->Width;
+  bi.bmiHeader.biHeight = -image->Height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!dib) return FALSE;
+  // AlphaBlend takes premultiplied colour.
+  auto* out = static_cast<uint32_t*>(bits);
+  for (size_t i = 0; i < image->Pixels.size(); ++i) {
+    const uint32_t p = image->Pixels[i];
+    const uint32_t a = p >> 24;
+    const uint32_t r = (((p >> 16) & 0xFF) * a + 127) / 255, g = (((p >> 8) & 0xFF) * a + 127) / 255,
+                   b = ((p & 0xFF) * a + 127) / 255;
+    out[i] = (a << 24) | (r << 16) | (g << 8) | b;
+  }
+  HDC mem = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(mem, dib);
+  BLENDFUNCTION blend;
+  blend.AlphaFormat = AC_SRC_ALPHA;
+  const BOOL ok = AlphaBlend(dc, x, y, cx, cy, mem, 0, 0, image->Width, image->Height, blend);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(dib);
+  return ok;
+}
+
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon) { return DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL); }
 
 HCURSOR SetCursor(HCURSOR cursor) {
   const HCURSOR old = gCurrent;

@@ -64,6 +64,16 @@ HICON CreateIconFromResourceEx(const BYTE* bits, DWORD size, BOOL icon, DWORD ve
                                UINT flags);
 HICON CreateIconFromResource(const BYTE* bits, DWORD size, BOOL icon, DWORD version);
 
+constexpr UINT DI_MASK = 0x0001;
+constexpr UINT DI_IMAGE = 0x0002;
+constexpr UINT DI_NORMAL = 0x0003;
+constexpr UINT DI_COMPAT = 0x0004;
+constexpr UINT DI_DEFAULTSIZE = 0x0008;
+// Draws an icon or cursor with its transparency at (x, y), scaled to cx x cy
+// (0: its own size). Standard shapes have no pixels here and draw nothing.
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH background, UINT flags);
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 int ShowCursor(BOOL show);

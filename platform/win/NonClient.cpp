@@ -2,6 +2,7 @@
 // caption with its buttons, the menu bar's place and the scroll bars.
 #include <algorithm>
 
+#include "platform/win/Cursors.h"
 #include "platform/win/DrawFrame.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Painting.h"
@@ -124,6 +125,13 @@ void PaintNonClient(TWnd* w, HDC dc) {
       textRight = std::min<int>(textRight, b.left - 2);
     }
     const RECT sys = CaptionButtonRect(w, HTSYSMENU);
+    if (!RectEmpty(sys)) {
+      HICON icon = w->IconSmall ? w->IconSmall : w->Class->IconSm ? w->Class->IconSm : w->IconBig ? w->IconBig : w->Class->Icon;
+      const int size = GetSystemMetrics(SM_CXSMICON);
+      if (icon)
+        DrawIconEx(dc, sys.left + (sys.right - sys.left - size) / 2, sys.top + (sys.bottom - sys.top - size) / 2, icon,
+                   size, size, 0, nullptr, DI_NORMAL);
+    }
     const RECT text{RectEmpty(sys) ? cap.left + 2 : sys.right, cap.top, textRight, cap.bottom};
     PaintCaptionText(w, dc, text, active, fm.SmallCaption);
     r.top += fm.Caption;

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "platform/win/Cursors.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/Modules.h"
+#include "platform/win/Painting.h"
 #include "platform/win/Resources.h"
 #include "platform/win/ScrollBars.h"
 
@@ -108,6 +110,17 @@ TEST(ResourcesTest, IconsCursorsAndBitmapsFromImageMagickFiles) {
   ASSERT_TRUE(IconImage(small));
   EXPECT_EQ(IconImage(small)->Width, 16);
   EXPECT_EQ(IconImage(small)->Pixels[5] & 0x00FFFFFF, 0xFF0000u);
+  // Drawn with its transparency onto a DC.
+  HDC mem = CreateCompatibleDC(nullptr);
+  HDC screen = GetDC(nullptr);
+  HBITMAP canvas = CreateCompatibleBitmap(screen, 20, 20);  // colour, as the screen
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(mem, canvas);
+  EXPECT_TRUE(DrawIconEx(mem, 2, 2, small, 0, 0, 0, reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)), DI_NORMAL));
+  EXPECT_EQ(GetPixel(mem, 10, 10), RGB(255, 0, 0));
+  SelectObject(mem, old);
+  DeleteObject(canvas);
+  DeleteDC(mem);
   EXPECT_TRUE(DestroyIcon(small));
   EXPECT_EQ(LoadIconA(MainInstance(), "MAINICON"), big);  // shared
   // A bitmap resource is the file without its 14-byte header, found by number.

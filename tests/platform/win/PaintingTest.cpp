@@ -166,7 +166,9 @@ TEST_F(WindowTest, PrintDrawsFrameClientAndChildrenIntoAnyDC) {
   PaintSolid(top, kRed);
   PaintSolid(child, kBlue);
   HDC mem = CreateCompatibleDC(nullptr);
-  HBITMAP bmp = CreateCompatibleBitmap(GetDC(nullptr), 100, 80);
+  HDC screen = GetDC(nullptr);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 100, 80);
+  ReleaseDC(nullptr, screen);
   HGDIOBJ old = SelectObject(mem, bmp);
   SendMessageA(top, WM_PRINT, WPARAM(mem), PRF_NONCLIENT | PRF_CLIENT | PRF_CHILDREN | PRF_ERASEBKGND);
   EXPECT_EQ(GetPixel(mem, 0, 0), GetSysColor(COLOR_WINDOWFRAME));  // the border
