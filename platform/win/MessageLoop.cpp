@@ -197,6 +197,17 @@ bool RunRetrievalHooks(MSG& m, UINT removeFlags) {
   return true;
 }
 
+// The first posted message matching the filter; the queue's lock is held.
+bool TakePosted(TQueue& q, HWND filter, UINT minMsg, UINT maxMsg, bool remove, MSG& out) {
+  for (auto it = q.Posted.begin(); it != q.Posted.end(); ++it) {
+    if (!Matches(*it, filter, minMsg, maxMsg)) continue;
+    out = *it;
+    if (remove) q.Posted.erase(it);
+    return true;
+  }
+  return false;
+}
+
 bool PeekInternal(MSG* out, HWND filter, UINT minMsg, UINT maxMsg, UINT removeFlags, bool throttlePaint) {
   TQueue& q = MyQueue();
   IsGuiThread(q.ThreadId);
@@ -209,13 +220,7 @@ bool PeekInternal(MSG* out, HWND filter, UINT minMsg, UINT maxMsg, UINT removeFl
   // Posted messages, then WM_QUIT.
   {
     std::lock_guard<std::mutex> guard(q.Lock);
-    for (auto it = q.Posted.begin(); it != q.Posted.end(); ++it) {
-      if (!Matches(*it, filter, minMsg, maxMsg)) continue;
-      m = *it;
-      if (remove) q.Posted.erase(it);
-      found = true;
-      break;
-    }
+    found = TakePosted(q, filter, minMsg, maxMsg, remove, m);
     if (!found && q.QuitPending && (!filter || filter == reinterpret_cast<HWND>(intptr_t(-1))) &&
         InRange(WM_QUIT, minMsg, maxMsg)) {
       m = MSG();
@@ -257,15 +262,9 @@ bool PeekInternal(MSG* out, HWND filter, UINT minMsg, UINT maxMsg, UINT removeFl
   const uint64_t now = display::Current().NowMs();
   CheckTracking(now);
   if (!found) {
-    std::lock_guard<std::mutex> guard(q.Lock);
     // Tracking may have posted WM_MOUSELEAVE or WM_MOUSEHOVER.
-    for (auto it = q.Posted.begin(); it != q.Posted.end(); ++it) {
-      if (!Matches(*it, filter, minMsg, maxMsg)) continue;
-      m = *it;
-      if (remove) q.Posted.erase(it);
-      found = true;
-      break;
-    }
+    std::lock_guard<std::mutex> guard(q.Lock);
+    found = TakePosted(q, filter, minMsg, maxMsg, remove, m);
   }
   if (!found && InRange(WM_PAINT, minMsg, maxMsg) &&
       !(throttlePaint && tPainted && now - tLastPaint < kPaintIntervalMs)) {

@@ -265,6 +265,16 @@ void Redraw(TWnd* w, HRGN area, UINT flags, bool top) {
   DeleteObject(client);
 }
 
+// Calls f for each child still alive when its turn comes (f may destroy
+// windows).
+template <class F>
+void ForEachChild(TWnd* w, F f) {
+  std::vector<HWND> kids;
+  for (TWnd* k : w->Children) kids.push_back(k->Handle);
+  for (HWND h : kids)
+    if (TWnd* k = FromHandle(h)) f(k);
+}
+
 void SendEraseAndFrame(TWnd* w) {
   const HWND hwnd = w->Handle;
   if (w->FrameNeeded) {
@@ -307,11 +317,7 @@ void UpdateNow(TWnd* w, bool children) {
       SendEraseAndFrame(w);
   }
   w = FromHandle(hwnd);
-  if (!w || !children) return;
-  std::vector<HWND> kids;
-  for (TWnd* k : w->Children) kids.push_back(k->Handle);
-  for (HWND h : kids)
-    if (TWnd* k = FromHandle(h)) UpdateNow(k, true);
+  if (w && children) ForEachChild(w, [](TWnd* k) { UpdateNow(k, true); });
 }
 
 }  // namespace
@@ -419,11 +425,7 @@ void EraseNow(TWnd* w, bool children) {
   const HWND hwnd = w->Handle;
   SendEraseAndFrame(w);
   w = FromHandle(hwnd);
-  if (!w || !children) return;
-  std::vector<HWND> kids;
-  for (TWnd* k : w->Children) kids.push_back(k->Handle);
-  for (HWND h : kids)
-    if (TWnd* k = FromHandle(h)) EraseNow(k, true);
+  if (w && children) ForEachChild(w, [](TWnd* k) { EraseNow(k, true); });
 }
 
 }  // namespace detail
