@@ -62,11 +62,11 @@ LRESULT CallFrom(int id, size_t from, int code, WPARAM wParam, LPARAM lParam) {
 
 HHOOK SetWindowsHookExA(int idHook, HOOKPROC proc, HINSTANCE, DWORD threadId) {
   if (!ValidId(idHook) || !proc) return nullptr;
-  if (threadId && threadId != GetCurrentThreadId()) return nullptr;
+  if (threadId && threadId != detail::CurrentThread()) return nullptr;
   auto hook = std::make_unique<THook>();
   hook->Id = idHook;
   hook->Proc = proc;
-  hook->ThreadId = GetCurrentThreadId();
+  hook->ThreadId = detail::CurrentThread();
   HHOOK handle = reinterpret_cast<HHOOK>(hook.get());
   auto& chain = tChains.Chain[idHook - kFirstId];
   chain.insert(chain.begin(), std::move(hook));

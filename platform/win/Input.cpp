@@ -125,7 +125,7 @@ void SetFocusRaw(TWnd* w) {
 }
 
 void BroadcastActivateApp(bool active) {
-  const DWORD thread = GetCurrentThreadId();
+  const DWORD thread = CurrentThread();
   std::vector<HWND> tops;
   for (TWnd* t : TopLevels())
     if (t->ThreadId == thread) tops.push_back(t->Handle);
@@ -206,7 +206,7 @@ bool MouseMessage(const display::TInputEvent& e, MSG& msg) {
   // A press in an inactive window activates it first, unless it says no.
   if (e.Kind == display::TInputKind::MouseDown && !capture) {
     TWnd* top = TopLevelOf(target);
-    if (top && FromHandle(gActive) != top && top->ThreadId == GetCurrentThreadId()) {
+    if (top && FromHandle(gActive) != top && top->ThreadId == CurrentThread()) {
       const LRESULT ma = Send(target, WM_MOUSEACTIVATE, WPARAM(top->Handle),
                               MAKELPARAM(WORD(int16_t(hit)), WORD(clientMsg)));
       if (FromHandle(hwnd) == nullptr) return false;
@@ -491,7 +491,7 @@ HWND SetFocus(HWND hwnd) {
     return oldHandle;
   }
   TWnd* w = FromHandle(hwnd);
-  if (!w || w->ThreadId != GetCurrentThreadId()) return nullptr;
+  if (!w || w->ThreadId != CurrentThread()) return nullptr;
   if (HasHook(WH_CBT) && CallHooks(WH_CBT, HCBT_SETFOCUS, WPARAM(hwnd), LPARAM(oldHandle)) != 0) return nullptr;
   if (w->Destroyed) return nullptr;
   TWnd* top = TopLevelOf(w);

@@ -65,7 +65,7 @@ TQueue* QueueOf(DWORD threadId, bool create) {
 }
 
 TQueue& MyQueue() {
-  if (!tQueue) tQueue = QueueOf(GetCurrentThreadId(), true);
+  if (!tQueue) tQueue = QueueOf(CurrentThread(), true);
   return *tQueue;
 }
 
@@ -340,7 +340,7 @@ namespace detail {
 
 LRESULT Send(TWnd* w, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!w || w->Destroyed) return 0;
-  if (w->ThreadId && w->ThreadId != GetCurrentThreadId()) return SendToOtherThread(w, msg, wParam, lParam, true);
+  if (w->ThreadId && w->ThreadId != CurrentThread()) return SendToOtherThread(w, msg, wParam, lParam, true);
   const HWND hwnd = w->Handle;
   TDepthGuard depth;
   if (HasHook(WH_CALLWNDPROC)) {
@@ -479,7 +479,7 @@ BOOL SendNotifyMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   TWnd* w = FromHandle(hwnd);
   if (!w) return FALSE;
-  if (w->ThreadId == GetCurrentThreadId())
+  if (w->ThreadId == CurrentThread())
     Send(w, msg, wParam, lParam);
   else
     SendToOtherThread(w, msg, wParam, lParam, false);
@@ -504,7 +504,7 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostThreadMessageA(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
-  TQueue* q = QueueOf(threadId, threadId == GetCurrentThreadId());
+  TQueue* q = QueueOf(threadId, threadId == CurrentThread());
   if (!q) return FALSE;
   return PostTo(q, MakeMsg(nullptr, msg, wParam, lParam));
 }

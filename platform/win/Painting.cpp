@@ -326,7 +326,7 @@ void UpdateNow(TWnd* w, bool children) {
 namespace detail {
 
 bool TakePaintMessage(MSG& msg, HWND filter) {
-  TWnd* w = FindPaintable(Desktop(), GetCurrentThreadId(), filter);
+  TWnd* w = FindPaintable(Desktop(), CurrentThread(), filter);
   if (!w) return false;
   msg = MSG();
   msg.hwnd = w->Handle;

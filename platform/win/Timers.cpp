@@ -34,7 +34,7 @@ uint64_t Now() { return display::Current().NowMs(); }
 }  // namespace
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
-  const DWORD thread = GetCurrentThreadId();
+  const DWORD thread = CurrentThread();
   if (hwnd) {
     TWnd* w = FromHandle(hwnd);
     if (!w || w->ThreadId != thread) return 0;
@@ -63,7 +63,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {
   std::lock_guard<std::mutex> guard(gLock);
-  const DWORD thread = GetCurrentThreadId();
+  const DWORD thread = CurrentThread();
   for (auto it = gTimers.begin(); it != gTimers.end(); ++it) {
     if (it->Hwnd == hwnd && it->Id == id && (hwnd || it->ThreadId == thread)) {
       gTimers.erase(it);
@@ -87,7 +87,7 @@ namespace detail {
 bool TakeTimerMessage(MSG& msg, HWND filter, UINT minMsg, UINT maxMsg, bool remove) {
   const bool inRange = (minMsg == 0 && maxMsg == 0) || (WM_TIMER >= minMsg && WM_TIMER <= maxMsg);
   if (!inRange) return false;
-  const DWORD thread = GetCurrentThreadId();
+  const DWORD thread = CurrentThread();
   const uint64_t now = Now();
   std::lock_guard<std::mutex> guard(gLock);
   TTimer* best = nullptr;

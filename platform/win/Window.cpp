@@ -596,7 +596,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 
   auto* w = new TWnd();
   w->Handle = NewHandle();
-  w->ThreadId = GetCurrentThreadId();
+  w->ThreadId = CurrentThread();
   w->Class = cls;
   w->Style = style & ~WS_VISIBLE;
   w->ExStyle = exStyle;
@@ -1162,7 +1162,7 @@ TWnd* HitChild(TWnd* parent, POINT pt, bool top, LRESULT* hitOut) {
       if (TWnd* inner = HitChild(c, pt, false, hitOut)) return inner;
     }
     LRESULT hit = HTCLIENT;
-    if (c->ThreadId == GetCurrentThreadId()) {
+    if (c->ThreadId == CurrentThread()) {
       hit = Send(c, WM_NCHITTEST, 0, MAKELPARAM(WORD(pt.x), WORD(pt.y)));
       if (hit == HTTRANSPARENT) continue;
     }
@@ -1393,7 +1393,7 @@ BOOL SetWindowPosImpl(TWnd* w, HWND insertAfter, int x, int y, int cx, int cy, U
   // Activation of a top-level window shown or raised.
   if (IsTopLevel(w) && !(flags & SWP_NOACTIVATE) && (w->Style & WS_VISIBLE) &&
       !(w->ExStyle & WS_EX_NOACTIVATE) && ((flags & SWP_SHOWWINDOW) || !(flags & SWP_NOZORDER)) &&
-      w->ThreadId == GetCurrentThreadId()) {
+      w->ThreadId == CurrentThread()) {
     if (ActiveWindow() != w) Activate(w, false, false);
     if (w->Destroyed) return FALSE;
   }

@@ -17,6 +17,13 @@
 
 namespace win::detail {
 
+// The calling thread's id, asked of the system once per thread: the
+// queue asks for it on every retrieval.
+inline DWORD CurrentThread() {
+  thread_local const DWORD id = GetCurrentThreadId();
+  return id;
+}
+
 struct TWndClass {
   std::string Name;
   ATOM Atom = 0;
