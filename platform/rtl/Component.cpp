@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FilerFormat.h"
+#include "platform/rtl/Reader.h"
+#include "platform/rtl/Writer.h"
 #include "platform/rtl/TypInfo.h"
 
 RTL_IMPLEMENT_CLASS(rtl::TComponent)
@@ -72,6 +75,8 @@ void TComponent::Destruct() {
   }
   DestroyComponents();
   if (FOwner) FOwner->RemoveComponent(this);
+  // References still waiting for a root must not outlive what they set.
+  if (FComponentState.Contains(csFixups)) detail::ForgetFixupsOf(this);
   inherited::Destruct();
 }
 
@@ -233,6 +238,10 @@ void TComponent::RemoveNotification(TComponent* AComponent) {
 // ------------------------------------------------------------ state
 
 void TComponent::Loaded() { FComponentState.Exclude(csLoading); }
+
+void TComponent::ReadState(TReader* Reader) { Reader->ReadData(this); }
+
+void TComponent::WriteState(TWriter* Writer) { Writer->WriteData(this); }
 
 void TComponent::Updating() { FComponentState.Include(csUpdating); }
 

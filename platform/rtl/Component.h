@@ -93,6 +93,10 @@ class TComponent : public TPersistent, public virtual IInterface {
   virtual void Notification(TComponent* AComponent, TOperation Operation);
   // Called once the component and its owned components are read.
   virtual void Loaded();
+  // Reads the component's properties and children (Reader->ReadData); the
+  // writer's counterpart writes them (Writer->WriteData).
+  virtual void ReadState(TReader* Reader);
+  virtual void WriteState(TWriter* Writer);
   virtual void Updating();
   virtual void Updated();
   virtual void ValidateRename(TComponent* AComponent, const std::string& CurName, const std::string& NewName);
