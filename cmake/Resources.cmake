@@ -7,8 +7,10 @@
 # which hands them to win::RegisterEmbeddedResources. The library's unit
 # start-up declares and calls it. A file's kind follows its extension (.bmp,
 # .ico, .cur, .strings; anything else is RCDATA) and its name is the file
-# name without extension.
+# name without extension. Form descriptions (.form) are converted to the
+# binary form first (Forms.cmake) and embedded as RCDATA.
 set(TESSELOR_EMBED_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/EmbedResources.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/Forms.cmake")
 
 function(tesselor_embed_resources target)
   cmake_parse_arguments(ARG "" "FUNCTION;DIR" "" ${ARGN})
@@ -21,6 +23,13 @@ function(tesselor_embed_resources target)
   get_filename_component(dir "${ARG_DIR}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   file(GLOB files CONFIGURE_DEPENDS "${dir}/*")
   list(SORT files)
+  set(forms ${files})
+  list(FILTER forms INCLUDE REGEX "\\.form$")
+  if(forms)
+    list(FILTER files EXCLUDE REGEX "\\.form$")
+    tesselor_convert_forms(converted ${forms})
+    list(APPEND files ${converted})
+  endif()
   string(MAKE_C_IDENTIFIER "${ARG_FUNCTION}" stem)
   set(out "${CMAKE_CURRENT_BINARY_DIR}/${stem}_resources.cpp")
   add_custom_command(

@@ -586,8 +586,11 @@ class TBinaryToText {
   }
 
   // Characters of a string in pieces of 64, each piece quoted text and #n.
+  // A property's pieces start on a line of their own at indent; a list
+  // item's continue at the item's indentation (indent - 2).
   void WriteStringPieces(const std::u32string& chars, const std::vector<bool>& printable,
                          const std::vector<uint32_t>& codes, int indent, bool property) {
+    const int pieceIndent = property ? indent : indent - 2;
     constexpr size_t kPiece = 64;
     std::vector<std::string> pieces;
     for (size_t start = 0; start < chars.size() || pieces.empty(); start += kPiece) {
@@ -615,11 +618,11 @@ class TBinaryToText {
       FOut += pieces[0];
       return;
     }
-    if (property) NewLine(indent);
+    if (property) NewLine(pieceIndent);
     for (size_t i = 0; i < pieces.size(); ++i) {
       if (i) {
         FOut += " +";
-        NewLine(indent);
+        NewLine(pieceIndent);
       }
       FOut += pieces[i];
     }

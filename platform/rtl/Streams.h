@@ -14,6 +14,8 @@
 
 namespace rtl {
 
+class TComponent;
+
 enum TSeekOrigin : uint8_t { soBeginning, soCurrent, soEnd };
 // The framework's Word origins for the older Seek form.
 constexpr Word soFromBeginning = 0;
@@ -44,6 +46,26 @@ class TStream : public TObject {
   // Copies Count bytes from Source's position; Count <= 0 copies all of
   // Source from its start. Returns the bytes copied.
   Int64 CopyFrom(TStream* Source, Int64 Count);
+
+  // Components as object streams (see Filer.h; defined in Streaming.cpp).
+  // ReadComponent reads into Instance (nullptr: makes the root from its
+  // registered class); the Res forms add or expect a resource header naming
+  // the data, in capitals.
+  TComponent* ReadComponent(TComponent* Instance);
+  TComponent* ReadComponentRes(TComponent* Instance);
+  void WriteComponent(TComponent* Instance);
+  void WriteComponentRes(const std::string& ResName, TComponent* Instance);
+  // Only what differs from Ancestor, an instance of an ancestor class.
+  void WriteDescendent(TComponent* Instance, TComponent* Ancestor);
+  void WriteDescendentRes(const std::string& ResName, TComponent* Instance, TComponent* Ancestor);
+  // The resource header: 0xFF, the type (RCDATA, 10) as a word, the name
+  // with a closing zero, the memory flags 0x1030 as a word and the data
+  // size as four bytes, which FixupResourceHeader fills in once the data is
+  // written. ReadResHeader raises EInvalidImage "Invalid stream format" for
+  // anything else.
+  void WriteResourceHeader(const std::string& ResName, Int64& FixupInfo);
+  void FixupResourceHeader(Int64 FixupInfo);
+  void ReadResHeader();
 
  protected:
   virtual Int64 GetSize();

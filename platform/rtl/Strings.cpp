@@ -6,8 +6,10 @@
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Reader.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Writer.h"
 
 RTL_IMPLEMENT_CLASS(rtl::TStrings)
 RTL_IMPLEMENT_CLASS(rtl::TStringList)
@@ -76,6 +78,34 @@ void TStrings::BeginUpdate() {
 void TStrings::EndUpdate() {
   if (FUpdateCount == 0) return;
   if (--FUpdateCount == 0) SetUpdateState(false);
+}
+
+void TStrings::DefineProperties(TFiler* Filer) {
+  // Written when the lines differ from the ancestor's, or without one when
+  // there are any.
+  auto* ancestor = dynamic_cast<TStrings*>(Filer->Ancestor());
+  const bool hasData = ancestor ? !Equals(ancestor) : Count() > 0;
+  Filer->DefineProperty(
+      "Strings",
+      [this](TReader* Reader) {
+        Reader->ReadListBegin();
+        BeginUpdate();
+        try {
+          Clear();
+          while (!Reader->EndOfList()) Add(Reader->ReadString());
+        } catch (...) {
+          EndUpdate();
+          throw;
+        }
+        EndUpdate();
+        Reader->ReadListEnd();
+      },
+      [this](TWriter* Writer) {
+        Writer->WriteListBegin();
+        for (Integer i = 0; i < Count(); ++i) Writer->WriteString(Get(i));
+        Writer->WriteListEnd();
+      },
+      hasData);
 }
 
 bool TStrings::Equals(TStrings* Strings) {

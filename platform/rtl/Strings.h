@@ -91,6 +91,8 @@ class TStrings : public TPersistent {
   virtual void SetTextStr(const std::string& Value);
   // How IndexOf, IndexOfName and sorting compare: AnsiCompareText here.
   virtual Integer CompareStrings(const std::string& S1, const std::string& S2);
+  // Streams the lines as "Strings": a list of strings.
+  void DefineProperties(TFiler* Filer) override;
   Integer UpdateCount() const noexcept { return FUpdateCount; }
   [[noreturn]] static void Error(const char* Msg, Integer Data);
 

@@ -10,12 +10,12 @@
 RTL_IMPLEMENT_CLASS(streamingtest::TSampleFont)
 RTL_IMPLEMENT_CLASS(streamingtest::TSampleColumn)
 RTL_IMPLEMENT_CLASS(streamingtest::TSampleColumns)
-RTL_IMPLEMENT_CLASS(streamingtest::TSampleStrings)
 RTL_IMPLEMENT_CLASS(streamingtest::TSamplePicture)
 RTL_IMPLEMENT_CLASS(streamingtest::TSampleControl)
 RTL_IMPLEMENT_CLASS(streamingtest::TSampleTimer)
 RTL_IMPLEMENT_CLASS(streamingtest::TSampleForm)
 RTL_IMPLEMENT_CLASS(streamingtest::TSampleForm2)
+RTL_IMPLEMENT_CLASS(streamingtest::TSampleEmbeddedForm)
 
 namespace streamingtest {
 
@@ -116,33 +116,6 @@ void TSampleFont::Assign(TPersistent* Source) {
   inherited::Assign(Source);
 }
 
-void TSampleStrings::Assign(TPersistent* Source) {
-  if (auto* s = dynamic_cast<TSampleStrings*>(Source)) {
-    Lines = s->Lines;
-    return;
-  }
-  inherited::Assign(Source);
-}
-
-void TSampleStrings::DefineProperties(TFiler* Filer) {
-  bool hasData = !Lines.empty();
-  if (auto* ancestor = dynamic_cast<TSampleStrings*>(Filer->Ancestor())) hasData = Lines != ancestor->Lines;
-  Filer->DefineProperty(
-      "Strings",
-      [this](TReader* reader) {
-        reader->ReadListBegin();
-        Lines.clear();
-        while (!reader->EndOfList()) Lines.push_back(reader->ReadString());
-        reader->ReadListEnd();
-      },
-      [this](TWriter* writer) {
-        writer->WriteListBegin();
-        for (const std::string& line : Lines) writer->WriteString(line);
-        writer->WriteListEnd();
-      },
-      hasData);
-}
-
 void TSamplePicture::Assign(TPersistent* Source) {
   if (auto* p = dynamic_cast<TSamplePicture*>(Source)) {
     Data = p->Data;
@@ -166,7 +139,7 @@ void TSamplePicture::DefineProperties(TFiler* Filer) {
 void TSampleControl::Construct() {
   inherited::Construct();
   FFont = Create<TSampleFont>();
-  FItems = Create<TSampleStrings>();
+  FItems = Create<TStringList>();
   FColumns = Create<TSampleColumns>(this);
   FPicture = Create<TSamplePicture>();
 }
@@ -244,6 +217,12 @@ void RegisterSampleClasses() {
     RegisterClasses({&TSampleControl::StaticClass(), &TSampleTimer::StaticClass(), &TSampleForm::StaticClass(),
                      &TSampleForm2::StaticClass()});
   });
+}
+
+std::vector<std::string> Lines(TStrings* Strings) {
+  std::vector<std::string> lines;
+  for (Integer i = 0; i < Strings->Count(); ++i) lines.push_back(Strings->Strings(i));
+  return lines;
 }
 
 std::string WriteComponentBytes(TComponent* Root, TComponent* Ancestor) {

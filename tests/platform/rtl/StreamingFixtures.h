@@ -11,6 +11,7 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Reader.h"
+#include "platform/rtl/Strings.h"
 #include "platform/rtl/Writer.h"
 
 namespace streamingtest {
@@ -69,17 +70,6 @@ class TSampleColumns : public rtl::TOwnedCollection {
   TSampleColumn* Column(rtl::Integer i) const { return static_cast<TSampleColumn*>(Items(i)); }
 };
 
-// A string list that streams its lines as "Strings", as string lists do.
-class TSampleStrings : public rtl::TPersistent {
-  RTL_DECLARE_CLASS(TSampleStrings, rtl::TPersistent)
- public:
-  std::vector<std::string> Lines;
-  void Assign(rtl::TPersistent* Source) override;
-
- protected:
-  void DefineProperties(rtl::TFiler* Filer) override;
-};
-
 // A picture keeping its data as the bytes of a file.
 class TSamplePicture : public rtl::TPersistent {
   RTL_DECLARE_CLASS(TSamplePicture, rtl::TPersistent)
@@ -118,8 +108,8 @@ class TSampleControl : public rtl::TComponent {
   void SetBig(rtl::Int64 v) { FBig = v; }
   rtl::TComponent* Buddy() const { return FBuddy; }
   void SetBuddy(rtl::TComponent* v) { FBuddy = v; }
-  TSampleStrings* Items() const { return FItems; }
-  void SetItems(TSampleStrings* v) { FItems->Assign(v); }
+  rtl::TStringList* Items() const { return FItems; }
+  void SetItems(rtl::TStringList* v) { FItems->Assign(v); }
   TSampleColumns* Columns() const { return FColumns; }
   void SetColumns(TSampleColumns* v) { FColumns->Assign(v); }
   TSamplePicture* Picture() const { return FPicture; }
@@ -156,7 +146,7 @@ class TSampleControl : public rtl::TComponent {
   float FZoom = 0;
   rtl::Int64 FBig = 0;
   rtl::TComponent* FBuddy = nullptr;
-  TSampleStrings* FItems = nullptr;
+  rtl::TStringList* FItems = nullptr;
   TSampleColumns* FColumns = nullptr;
   TSamplePicture* FPicture = nullptr;
   rtl::TNotifyEvent FOnClick;
@@ -210,8 +200,18 @@ class TSampleForm2 : public TSampleForm {
   void Extra1Click(rtl::TObject*) { Clicks.push_back("extra"); }
 };
 
+// The form whose description the build converts and embeds
+// (tests/platform/rtl/resources/TSampleEmbeddedForm.form).
+class TSampleEmbeddedForm : public TSampleForm {
+  RTL_DECLARE_CLASS(TSampleEmbeddedForm, TSampleForm)
+ public:
+  using TSampleForm::TSampleForm;
+};
+
 // Registers the sample classes' tables and the classes (once).
 void RegisterSampleClasses();
+
+std::vector<std::string> Lines(rtl::TStrings* Strings);
 
 // Whole streams in memory.
 std::string WriteComponentBytes(rtl::TComponent* Root, rtl::TComponent* Ancestor = nullptr);

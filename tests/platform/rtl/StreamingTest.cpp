@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -7,8 +9,12 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/Streaming.h"
 #include "platform/rtl/StreamingFixtures.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/win/Modules.h"
+#include "platform/win/Resources.h"
+#include "support/ExternalTool.h"
 
 using namespace streamingtest;
 
@@ -132,7 +138,7 @@ TEST_F(StreamingTest, FormDescriptionReadsIntoObjectsAndWritesBackToTheSameBytes
   EXPECT_EQ(form->List1->Ratio(), 0.1);
   EXPECT_EQ(form->List1->Zoom(), 1.5f);
   EXPECT_EQ(form->List1->Big(), 5000000000);
-  EXPECT_EQ(form->List1->Items()->Lines, (std::vector<std::string>{"One", "Two\ttabbed", ""}));
+  EXPECT_EQ(Lines(form->List1->Items()), (std::vector<std::string>{"One", "Two\ttabbed", ""}));
   ASSERT_EQ(form->List1->Picture()->Data.size(), 33u);
   EXPECT_EQ(form->List1->Picture()->Data.substr(0, 2), "BM");
   EXPECT_EQ(uint8_t(form->List1->Picture()->Data[31]), 0xFF);
@@ -388,7 +394,7 @@ TEST_F(StreamingTest, DescendantWritesOnlyWhatDiffersFromItsAncestor) {
   ReadComponentBytes(rtl::ObjectTextToBinary(ancestorText), form);
   form->SetCaption("Derived");
   form->Button1->SetLeft(20);
-  form->Panel1->Items()->Lines.push_back("b");
+  form->Panel1->Items()->Add("b");
   form->SetOnClick(rtl::TNotifyEvent(form, &TSampleForm2::Extra1Click));
   TSampleControl* extra = rtl::Create<TSampleControl>(form);
   extra->SetName("Extra1");
@@ -423,7 +429,7 @@ TEST_F(StreamingTest, DescendantWritesOnlyWhatDiffersFromItsAncestor) {
   EXPECT_EQ(again->Panel1->Controls().front(), again->Extra1);
   EXPECT_EQ(again->Button1->Left(), 20);
   EXPECT_EQ(again->Button1->Caption(), "Go");
-  EXPECT_EQ(again->Panel1->Items()->Lines, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(Lines(again->Panel1->Items()), (std::vector<std::string>{"a", "b"}));
   again->OnClick()(again);
   EXPECT_EQ(again->Clicks, (std::vector<std::string>{"extra"}));
   EXPECT_EQ(WriteComponentBytes(again, ancestor), WriteComponentBytes(form, ancestor));
@@ -481,4 +487,137 @@ TEST_F(StreamingTest, WriterPropPathIsPrefixedAndRestorable) {
   const std::string bytes(static_cast<const char*>(stream->Memory()), size_t(stream->Size()));
   EXPECT_EQ(bytes, std::string("\x0FOuter.Font.Size\x02\x0C\x05Plain\x02\x01", 26));
   EXPECT_EQ(writer->PropPath(), "Outer.");
+}
+
+TEST_F(StreamingTest, InheritedFormReadsEveryDescriptionOfItsClassChainFromResources) {
+  // Descriptions embedded under their classes' names, as the build does.
+  const std::string base = rtl::ObjectTextToBinary(
+      "object Form1: TSampleForm\n"
+      "  Caption = 'Base'\n"
+      "  OnClick = FormClick\n"
+      "  object Panel1: TSampleControl\n"
+      "    object Button1: TSampleControl\n"
+      "      Caption = 'Go'\n"
+      "      OnClick = Button1Click\n"
+      "    end\n"
+      "  end\n"
+      "end\n");
+  const std::string derived = rtl::ObjectTextToBinary(
+      "inherited Form1: TSampleForm2\n"
+      "  Caption = 'Derived'\n"
+      "  inherited Panel1: TSampleControl\n"
+      "    object Extra1: TSampleControl\n"
+      "      Buddy = Button1\n"
+      "      OnClick = Extra1Click\n"
+      "    end\n"
+      "  end\n"
+      "end\n");
+  win::RegisterResource(win::RT_RCDATA, "TSampleForm", base.data(), base.size());
+  win::RegisterResource(win::RT_RCDATA, "TSampleForm2", derived.data(), derived.size());
+
+  TSampleForm2* form = rtl::Create<TSampleForm2>(nullptr);
+  TFreeGuard<TSampleForm2> guard{form};
+  std::vector<std::string> loaded;
+  form->LoadLog = &loaded;
+  EXPECT_TRUE(rtl::InitInheritedComponent(form, &TSampleControl::StaticClass()));
+  EXPECT_EQ(form->Caption(), "Derived");
+  ASSERT_NE(form->Button1, nullptr);
+  ASSERT_NE(form->Extra1, nullptr);
+  EXPECT_EQ(form->Extra1->Parent(), form->Panel1);
+  EXPECT_EQ(form->Extra1->Buddy(), form->Button1);
+  form->Button1->OnClick()(form->Button1);
+  form->Extra1->OnClick()(form->Extra1);
+  EXPECT_EQ(form->Clicks, (std::vector<std::string>{"button Button1", "extra"}));
+  // One round of Loaded, after both descriptions.
+  EXPECT_EQ(loaded, (std::vector<std::string>{"Form1", "Button1", "Panel1", "Extra1"}));
+
+  // A class without a description of its own, and none on the way.
+  TSampleControl* plain = rtl::Create<TSampleControl>(nullptr);
+  TFreeGuard<TSampleControl> plainGuard{plain};
+  EXPECT_FALSE(rtl::InitInheritedComponent(plain, &rtl::TComponent::StaticClass()));
+  EXPECT_THROW(rtl::ReadComponentRes("TNoSuchForm", plain), rtl::EResNotFound);
+}
+
+TEST_F(StreamingTest, ResourceHeadersWrapComponentsInStreamsAndFiles) {
+  TSampleForm* form = rtl::Create<TSampleForm>(nullptr);
+  TFreeGuard<TSampleForm> guard{form};
+  form->SetName("Form1");
+  form->SetCaption("Saved");
+
+  rtl::TMemoryStream* stream = rtl::Create<rtl::TMemoryStream>();
+  TFreeGuard<rtl::TMemoryStream> streamGuard{stream};
+  stream->WriteComponentRes("TSampleForm", form);
+  const std::string bytes(static_cast<const char*>(stream->Memory()), size_t(stream->Size()));
+  const std::string body = WriteComponentBytes(form);
+  ASSERT_EQ(bytes.size(), 3 + 12 + 2 + 4 + body.size());
+  EXPECT_EQ(bytes.substr(0, 15), std::string("\xFF\x0A\x00TSAMPLEFORM\0", 15));
+  EXPECT_EQ(bytes.substr(15, 6), std::string("\x30\x10", 2) + char(body.size()) + std::string(3, '\0'));
+  EXPECT_EQ(bytes.substr(21), body);
+
+  stream->SetPosition(0);
+  TSampleForm* copy = rtl::Create<TSampleForm>(nullptr);
+  TFreeGuard<TSampleForm> copyGuard{copy};
+  stream->ReadComponentRes(copy);
+  EXPECT_EQ(copy->Caption(), "Saved");
+
+  // The text form of a resource, and back.
+  stream->SetPosition(0);
+  rtl::TStringStream* text = rtl::Create<rtl::TStringStream>();
+  TFreeGuard<rtl::TStringStream> textGuard{text};
+  rtl::ObjectResourceToText(stream, text);
+  EXPECT_EQ(text->DataString(), "object Form1: TSampleForm\n  Caption = 'Saved'\nend\n");
+  text->SetPosition(0);
+  rtl::TMemoryStream* again = rtl::Create<rtl::TMemoryStream>();
+  TFreeGuard<rtl::TMemoryStream> againGuard{again};
+  rtl::ObjectTextToResource(text, again);
+  EXPECT_EQ(std::string(static_cast<const char*>(again->Memory()), size_t(again->Size())), bytes);
+
+  // Anything else than a resource header is refused.
+  rtl::TStringStream* bad = rtl::Create<rtl::TStringStream>(body);
+  TFreeGuard<rtl::TStringStream> badGuard{bad};
+  EXPECT_THROW(bad->ReadComponentRes(copy), rtl::EInvalidImage);
+
+  testsupport::ScratchFolder folder;
+  rtl::WriteComponentResFile(folder / "form.res", form);
+  EXPECT_EQ(testsupport::ReadFileBytes(folder / "form.res"), bytes);
+  TSampleForm* fromFile = rtl::Create<TSampleForm>(nullptr);
+  TFreeGuard<TSampleForm> fromFileGuard{fromFile};
+  rtl::ReadComponentResFile(folder / "form.res", fromFile);
+  EXPECT_EQ(fromFile->Caption(), "Saved");
+}
+
+namespace platform_tests {
+void RegisterStreamingResources();
+}
+
+// The build converted tests/platform/rtl/resources/*.form with the form
+// converter and embedded the result under the form's class name.
+TEST_F(StreamingTest, BuildConvertsAndEmbedsFormDescriptions) {
+  platform_tests::RegisterStreamingResources();
+  const std::string source =
+      testsupport::ReadFileBytes(TESSELOR_SOURCE_DIR "/tests/platform/rtl/resources/TSampleEmbeddedForm.form");
+  ASSERT_FALSE(source.empty());
+  rtl::TResourceStream* stream =
+      rtl::Create<rtl::TResourceStream>(win::MainInstance(), "TSampleEmbeddedForm", win::RT_RCDATA);
+  TFreeGuard<rtl::TResourceStream> streamGuard{stream};
+  EXPECT_EQ(std::string(static_cast<const char*>(stream->Memory()), size_t(stream->Size())),
+            rtl::ObjectTextToBinary(source));
+
+  TSampleEmbeddedForm* form = rtl::Create<TSampleEmbeddedForm>(nullptr);
+  TFreeGuard<TSampleEmbeddedForm> guard{form};
+  ASSERT_TRUE(rtl::InitInheritedComponent(form, &TSampleForm::StaticClass()));
+  ASSERT_NE(form->Button1, nullptr);
+  EXPECT_EQ(form->Button1->Caption(), "&Tile");
+  EXPECT_EQ(Lines(form->Panel1->Items()),
+            (std::vector<std::string>{"Nearest (fastest)", "Bilinear", "Bicubic"}));
+  EXPECT_EQ(rtl::ObjectBinaryToText(WriteComponentBytes(form)), source);
+
+  // The converter names the file and line of a mistake and fails the step.
+  testsupport::ScratchFolder folder;
+  testsupport::WriteFileBytes(folder / "TBad.form", "object Bad: TBad\n  Caption = 'open\nend\n");
+  const std::string command = std::string(TESSELOR_BINARY_DIR "/tools/form_converter ") + folder / "TBad.form " +
+                              folder / "out 2> " + folder / "err";
+  EXPECT_NE(std::system(command.c_str()), 0);
+  EXPECT_EQ(testsupport::ReadFileBytes(folder / "err"), folder / "TBad.form: Unterminated string on line 2\n");
+  EXPECT_FALSE(std::filesystem::exists(folder / "out"));
 }
