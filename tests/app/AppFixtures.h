@@ -185,6 +185,25 @@ inline void ExpectRawTilesOfPattern(const std::string& imgFolder, const std::str
   EXPECT_EQ(ListFiles(imgFolder), expected);
 }
 
+// Writes "panojs.z", "openzoom.z" and "deepzoom.z" into folder with the
+// archive tests' writer: each layout's page at the top (the PanoJS page with
+// its two marker lines), a script in a folder for PanoJS. Scratch holds the
+// sources.
+inline bool MakeViewerArchives(const std::string& folder, const std::string& scratch) {
+  testsupport::WriteFileBytes(scratch + "PanoJS.html",
+                              "<html>\n<script>\n@1@@@\n</script>\n@2@@@\n</html>\n");
+  testsupport::WriteFileBytes(scratch + "page.html", "<html></html>\n");
+  testsupport::WriteFileBytes(scratch + "viewer.js", "var v = 1;\n");
+  const std::string list = "> " + folder + "panojs.z\n|PanoJS.html|" + scratch +
+                           "PanoJS.html\njs|viewer.js|" + scratch + "viewer.js\n> " + folder +
+                           "openzoom.z\n|OpenZoom.html|" + scratch + "page.html\n> " + folder +
+                           "deepzoom.z\n|DeepZoom.html|" + scratch + "page.html\n";
+  testsupport::WriteFileBytes(scratch + "archives.list", list);
+  return testsupport::RunTool(
+      "python3", "python3",
+      std::string(TESSELOR_SOURCE_DIR) + "/tests/controls/archive_writer.py " + scratch + "archives.list");
+}
+
 // A None run with RAW tiles of the input at path into folder out.
 inline void RunNoneRaw(RecordingHost& host, app::TTilingEngine& engine, const std::string& out,
                        const std::string& tileSize = "256") {

@@ -125,6 +125,9 @@ TEST(TilingEngine, WorkedExamplesForEveryLayout) {
         {tlDeepZoom, 0, {1}, 0},
         {tlNone, 0, {1}, 0}}},
   };
+  ScratchFolder archives;
+  ASSERT_TRUE(apptest::MakeViewerArchives(archives.Path(), archives.Path()));
+  const std::string ns = "http://schemas.microsoft.com/deepzoom/2009";
   for (const SizeCase& c : cases) {
     ScratchFolder in;
     apptest::WriteKro(in / "in.kro", c.W, c.H);
@@ -132,6 +135,7 @@ TEST(TilingEngine, WorkedExamplesForEveryLayout) {
       SCOPED_TRACE(testing::Message() << c.W << "x" << c.H << " layout " << int(l.Layout));
       RecordingHost host;
       TTilingEngine engine(host);
+      engine.SetArchiveFolder(archives.Path());
       ASSERT_TRUE(host.Choose(engine, in / "in.kro"));
       ScratchFolder out;
       host.LayoutValue = l.Layout;
@@ -148,14 +152,35 @@ TEST(TilingEngine, WorkedExamplesForEveryLayout) {
       long total = 0;
       for (uint32_t t : l.Tiles) total += long(t);
 
+      // The descriptors and the page patch carry the size, the tile side
+      // and the tile count.
       std::set<std::string> expected = LevelZeroNames(c, l);
-      if (l.Layout == tlOpenZoom) {
-        expected.insert("img/ImageProperties.xml");
+      const std::string W = Dec(c.W), H = Dec(c.H), side = Dec(c.Side);
+      if (l.Layout == tlPanoJs) {
+        expected.insert({"PanoJS.html", "js/viewer.js"});
+        EXPECT_EQ(ReadFileBytes(out / "PanoJS.html"),
+                  "<html>\r\n<script>\r\n  createViewer( viewer1, 'viewer1', 'img', 'in_', " + W +
+                      ", " + H + ", " + side + " );\r\n</script>\r\n  <h1>in</h1>\r\n</html>\r\n");
+      } else if (l.Layout == tlOpenZoom) {
+        expected.insert({"OpenZoom.html", "img/ImageProperties.xml"});
         EXPECT_EQ(ReadFileBytes(out / "img/ImageProperties.xml"),
-                  "<IMAGE_PROPERTIES WIDTH=\"" + Dec(c.W) + "\" HEIGHT=\"" + Dec(c.H) +
-                      "\" NUMTILES=\"" + Dec(total) +
-                      "\" NUMIMAGES=\"1\" VERSION=\"1.8\" TILESIZE=\"" + Dec(c.Side) +
+                  "<IMAGE_PROPERTIES WIDTH=\"" + W + "\" HEIGHT=\"" + H + "\" NUMTILES=\"" +
+                      Dec(total) + "\" NUMIMAGES=\"1\" VERSION=\"1.8\" TILESIZE=\"" + side +
                       "\" />\r\n");
+      } else if (l.Layout == tlDeepZoom) {
+        const std::string gen = "ClientBin/GeneratedImages/";
+        expected.insert({"DeepZoom.html", gen + "dzc_output.xml", gen + "dzc_output_images/img.xml"});
+        EXPECT_EQ(ReadFileBytes(out / (gen + "dzc_output_images/img.xml")),
+                  "<?xml version=\"1.0\" encoding=\"utf-8\"?><Image TileSize=\"256\" Overlap=\"0\" "
+                  "Format=\"jpg\" ServerFormat=\"Default\" xmlns=\"" + ns + "\"><Size Width=\"" + W +
+                      "\" Height=\"" + H + "\" /></Image>\r\n");
+        EXPECT_EQ(ReadFileBytes(out / (gen + "dzc_output.xml")),
+                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Collection MaxLevel=\"8\" TileSize=\"" +
+                      side + "\" Format=\"jpg\" NextItemId=\"1\" ServerFormat=\"Default\" xmlns=\"" + ns +
+                      "\">\r\n  <Items>\r\n    <I Id=\"0\" N=\"0\" Source=\"dzc_output_images/img.xml\">\r\n"
+                      "      <Size Width=\"" + W + "\" Height=\"" + H + "\" />\r\n"
+                      "      <Viewport Width=\"1\" X=\"-0\" Y=\"-0\" />\r\n    </I>\r\n  </Items>\r\n"
+                      "</Collection>\r\n");
       }
       EXPECT_EQ(ListFiles(out.Path()), expected);
       const std::string outline = WithoutElapsed(host.LastStatus());

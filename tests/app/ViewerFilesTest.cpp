@@ -97,21 +97,18 @@ class ViewerStep : public testing::Test {
  protected:
   void SetUp() override {
     apptest::WriteKro(In / "photo.kro", 300, 200);
-    WriteFileBytes(In / "PanoJS.html", "<html>\n<script>\n@1@@@\n</script>\n@2@@@\n</html>\n");
-    WriteFileBytes(In / "page.html", "<html></html>\n");
-    WriteFileBytes(In / "viewer.js", "var v = 1;\n");
-    const std::string list =
-        "> " + Archives / "panojs.z" + "\n|PanoJS.html|" + In / "PanoJS.html" + "\njs|viewer.js|" +
-        In / "viewer.js" + "\n> " + Archives / "openzoom.z" + "\n|OpenZoom.html|" + In / "page.html" +
-        "\n> " + Archives / "deepzoom.z" + "\n|DeepZoom.html|" + In / "page.html" +
-        "\nClientBin\\GeneratedImages|dzc_output.xml|" + In / "page.html" + "\n> " +
-        Archives / "broken.z" + " flip:0\n|DeepZoom.html|" + In / "viewer.js" + "\n";
+    ASSERT_TRUE(apptest::MakeViewerArchives(Archives.Path(), In.Path()));
+    // A Deep Zoom archive holding a descriptor of its own, and a damaged one.
+    const std::string list = "> " + Archives / "deepzoom.z" + "\n|DeepZoom.html|" + In / "page.html" +
+                             "\nClientBin\\GeneratedImages|dzc_output.xml|" + In / "page.html" +
+                             "\n> " + Archives / "broken.z" + " flip:0\n|DeepZoom.html|" +
+                             In / "viewer.js" + "\n";
     WriteFileBytes(In / "list", list);
     ASSERT_TRUE(testsupport::RunTool(
         "python3", "python3",
         std::string(TESSELOR_SOURCE_DIR) + "/tests/controls/archive_writer.py " + In / "list"));
   }
-  // Runs the layout with the archives; the output folder's path.
+  // Runs the layout with the archives into Out.
   void Run(TTileLayout layout) {
     Engine.SetArchiveFolder(Archives.Path());
     ASSERT_TRUE(Host.Choose(Engine, In / "photo.kro"));
