@@ -1,6 +1,7 @@
 // The headless display: screenshots as PNG files that other tools read,
 // the virtual clock and injected input, and the show hook.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -30,7 +31,8 @@ std::string RunTool(const std::string& cmd, bool* ok) {
 }
 
 std::string TempPath(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / ("tesselor-display-" + name)).string();
+  // One file per process: test programs may run side by side.
+  return (std::filesystem::temp_directory_path() / ("tesselor-display-" + std::to_string(getpid()) + "-" + name)).string();
 }
 
 TEST(PngWriterTest, FilesAreValidAndReadBackWithTheirPixels) {

@@ -1,6 +1,7 @@
 // Modules over the in-process registry, and resources embedded at build
 // time or made by other tools (ImageMagick's icons, cursors and bitmaps).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -79,7 +80,7 @@ TEST(ResourcesTest, EmbeddedStringsAndData) {
 
 // Makes a file with ImageMagick and returns its bytes.
 std::vector<unsigned char> MakeWithImageMagick(const std::string& args, const std::string& name) {
-  const auto path = std::filesystem::temp_directory_path() / ("tesselor-res-" + name);
+  const auto path = std::filesystem::temp_directory_path() / ("tesselor-res-" + std::to_string(getpid()) + "-" + name);
   const std::string cmd = "convert " + args + " " + path.string() + " 2>/dev/null";
   EXPECT_EQ(std::system(cmd.c_str()), 0) << "ImageMagick's convert is missing: install the Debian package imagemagick";
   std::ifstream in(path, std::ios::binary);
