@@ -228,6 +228,7 @@ TImagingContext::TImagingContext() = default;
 TImagingContext::~TImagingContext() { Clear(); }
 
 void TImagingContext::Clear() {
+  FreeColorReductionState(ColorReduction);
   Options.clear();
   rtl::FreeAndNil(OptionStack);
   rtl::FreeAndNil(Metadata);
@@ -236,6 +237,7 @@ void TImagingContext::Clear() {
 std::unique_ptr<TImagingContext> TImagingContext::CopyForThread() const {
   auto copy = std::make_unique<TImagingContext>();
   copy->IO = IO;
+  copy->JpegIO = JpegIO;
   copy->Metadata = rtl::Create<TMetadata>();
   if (!Options.empty()) {
     copy->FOwnOptionValues = std::make_unique<Integer[]>(Options.size());
@@ -330,8 +332,10 @@ Integer FindPaletteColor(const TPixel32* Palette, Integer EntryCount, TPixel32 C
   if (!Palette) return -1;
   for (Integer i = 0; i < EntryCount; ++i)
     if (Palette[i] == Color) return i;
+  // Above the largest possible distance (4 x 255), so the nearest entry is
+  // always found and no colour is stored as index -1.
   Integer best = -1;
-  Integer bestDistance = 1020;
+  Integer bestDistance = 1021;
   for (Integer i = 0; i < EntryCount; ++i) {
     const TPixel32& e = Palette[i];
     Integer d = std::abs(Integer(e.R) - Color.R);
@@ -368,6 +372,10 @@ void InitializeImaging() {
   RegisterImagingOption(ImagingBinaryThreshold, &BinaryThreshold);
 }
 
-void FinalizeImaging() { MainImagingContext().Clear(); }
+void FinalizeImaging() {
+  // The options point into the format objects: unbind them first.
+  MainImagingContext().Clear();
+  FreeFileFormats();
+}
 
 }  // namespace imaging

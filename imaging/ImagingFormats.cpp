@@ -786,9 +786,4 @@ void FloatPixelToHalf(const TPixelFloat& Pix, Word* Half) {
   Half[3] = FloatToHalf(Pix.A);
 }
 
-// ---------------------------------------------------------------------------
-
-void InitializeImagingFormats() {}
-void FinalizeImagingFormats() {}
-
 }  // namespace imaging

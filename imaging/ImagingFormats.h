@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstring>
+#include <vector>
 
 #include "imaging/ImagingTypes.h"
 
@@ -250,7 +251,154 @@ Word FloatToHalf(Single Value);
 TPixelFloat HalfPixelToFloat(const Word* Half);
 void FloatPixelToHalf(const TPixelFloat& Pix, Word* Half);
 
-// Unit start-up (the resampling kernel table joins it later).
+// ---------------------------------------------------------------------------
+// Resampling. Both images are in the same ordinary format and both
+// rectangles are already clipped to their images and non-empty.
+
+// A kernel: a function of the distance from the sample centre.
+using TResampleKernel = Single (*)(Single Value);
+
+// The ten kernels, by index.
+enum TResampleFilter : Integer {
+  rfBox = 0,
+  rfTriangle = 1,
+  rfCosine = 2,
+  rfHermite = 3,
+  rfQuadratic = 4,
+  rfGaussian = 5,
+  rfSpline = 6,
+  rfLanczos = 7,
+  rfMitchell = 8,
+  rfCatmullRom = 9,
+};
+constexpr Integer ResampleFilterCount = 10;
+
+// The kernel and its support radius; an index outside 0..9 gives Box.
+TResampleKernel ResampleFilterKernel(TResampleFilter Filter);
+Single ResampleFilterRadius(TResampleFilter Filter);
+
+struct TContributor {
+  Integer Pos;     // source index
+  Single Weight;
+};
+// The contributors of one destination pixel, in increasing source order.
+using TCluster = std::vector<TContributor>;
+// One cluster per destination column (or row) of the destination rectangle.
+using TMappingTable = std::vector<TCluster>;
+
+// The contributor table of one axis (ends exclusive); empty when either
+// side is empty. Weights are normalised to sum to 1 and source indices are
+// clamped to the source range.
+TMappingTable BuildMappingTable(Integer DstLow, Integer DstHigh, Integer SrcLow, Integer SrcHigh,
+                                Single Radius, TResampleKernel Kernel);
+// The smallest and largest source index of a table; false when it is empty.
+Boolean GetMappingRange(const TMappingTable& Table, Integer& Min, Integer& Max);
+
+// Nearest neighbour: destination pixel i takes source pixel i * srcSize div
+// dstSize in 16.16 fixed point (no half-pixel offset).
+void StretchNearest(const TImageData& Src, Integer SrcX, Integer SrcY, Integer SrcWidth,
+                    Integer SrcHeight, TImageData& Dst, Integer DstX, Integer DstY,
+                    Integer DstWidth, Integer DstHeight);
+// The separable resampler with one of the ten kernels.
+void StretchResample(const TImageData& Src, Integer SrcX, Integer SrcY, Integer SrcWidth,
+                     Integer SrcHeight, TImageData& Dst, Integer DstX, Integer DstY,
+                     Integer DstWidth, Integer DstHeight, TResampleFilter Filter);
+// Vertical pass per destination row over the source columns in use, then
+// the horizontal pass; values are limited only by the format's store.
+void ResampleRect(const TImageData& Src, Integer SrcX, Integer SrcY, Integer SrcWidth,
+                  Integer SrcHeight, TImageData& Dst, Integer DstX, Integer DstY,
+                  Integer DstWidth, Integer DstHeight, TResampleKernel Kernel, Single Radius);
+// The generic two-pass resampler through the descriptor's float accessors,
+// without the per-format shortcuts ResampleRect takes; the shortcuts give
+// the same bits.
+void ResampleRectGeneric(const TImageData& Src, Integer SrcX, Integer SrcY, Integer SrcWidth,
+                         Integer SrcHeight, TImageData& Dst, Integer DstX, Integer DstY,
+                         Integer DstWidth, Integer DstHeight, TResampleKernel Kernel,
+                         Single Radius);
+
+// ---------------------------------------------------------------------------
+// Conversion between format classes. Each converter turns Count pixels of
+// one format into another; the caller zero-fills the destination pixels and
+// palette.
+
+using TFormatConverter = void (*)(Integer Count, const Byte* Src, Byte* Dst,
+                                  const TPixel32* SrcPal, TPixel32* DstPal,
+                                  const TDataFormatInfo* DstInfo, const TDataFormatInfo* SrcInfo);
+
+void ConvertChannelToChannel(Integer, const Byte*, Byte*, const TPixel32*, TPixel32*,
+                             const TDataFormatInfo*, const TDataFormatInfo*);
+void ConvertChannelToGray(Integer, const Byte*, Byte*, const TPixel32*, TPixel32*,
+                          const TDataFormatInfo*, const TDataFormatInfo*);
+void ConvertChannelToFloat(Integer, const Byte*, Byte*, const TPixel32*, TPixel32*,
+                           const TDataFormatInfo*, const TDataFormatInfo*);
+void ConvertChannelToIndexed(Integer, const Byte*, Byte*, const TPixel32*, TPixel32*,
+                             const TDataFormatInfo*, const TDataFormatInfo*);
+void ConvertGrayToChannel(Integer, const Byte*, Byte*, const TPixel32*, TPixel32*,
+                          const TDataFormatInfo*, const TDataFormatInfo*);
+void ConvertGrayToGray(Integer, const Byte*, Byte*, const TPixel32*, TPixel32*,
+                       const TDataFormatInfo*, const TDataFormatInfo*);
+void ConvertGrayToFloat(Integer, const Byte*, Byte*, const TPixel32*, TPixel32*,
+                        const TDataFormatInfo*, const TDataFormatInfo*);
+void ConvertGrayToIndexed(Integer, const Byte*, Byte*, const TPixel32*, TPixel32*,
+                          const TDataFormatInfo*, const TDataFormatInfo*);
+void ConvertFloatToChannel(Integer, const Byte*, Byte*, const TPixel32*, TPixel32*,
+                           const TDataFormatInfo*, const TDataFormatInfo*);
+void ConvertFloatToGray(Integer, const Byte*, Byte*, const TPixel32*, TPixel32*,
+                        const TDataFormatInfo*, const TDataFormatInfo*);
+void ConvertFloatToFloat(Integer, const Byte*, Byte*, const TPixel32*, TPixel32*,
+                         const TDataFormatInfo*, const TDataFormatInfo*);
+void ConvertFloatToIndexed(Integer, const Byte*, Byte*, const TPixel32*, TPixel32*,
+                           const TDataFormatInfo*, const TDataFormatInfo*);
+void ConvertIndexedToChannel(Integer, const Byte*, Byte*, const TPixel32*, TPixel32*,
+                             const TDataFormatInfo*, const TDataFormatInfo*);
+void ConvertIndexedToGray(Integer, const Byte*, Byte*, const TPixel32*, TPixel32*,
+                          const TDataFormatInfo*, const TDataFormatInfo*);
+void ConvertIndexedToFloat(Integer, const Byte*, Byte*, const TPixel32*, TPixel32*,
+                           const TDataFormatInfo*, const TDataFormatInfo*);
+void ConvertIndexedToIndexed(Integer, const Byte*, Byte*, const TPixel32*, TPixel32*,
+                             const TDataFormatInfo*, const TDataFormatInfo*);
+
+// The converter for a pair of ordinary formats, chosen by their classes
+// (each tested in the order indexed, gray, float, channel).
+TFormatConverter FindFormatConverter(const TDataFormatInfo* SrcInfo,
+                                     const TDataFormatInfo* DstInfo);
+
+// Conversion from or to a special (block-compressed or 1-bit) format: the
+// whole image is replaced. Raises EImagingError when it cannot be done.
+using TSpecialConverter = void (*)(TImageData& Image, const TDataFormatInfo* SrcInfo,
+                                   const TDataFormatInfo* DstInfo);
+void ConvertSpecial(TImageData& Image, const TDataFormatInfo* SrcInfo,
+                    const TDataFormatInfo* DstInfo);
+// The unit that codes the special formats installs its converter here at
+// start-up; until then such a conversion raises.
+void SetSpecialConverter(TSpecialConverter Converter);
+
+// ---------------------------------------------------------------------------
+// Palette reduction (median cut, cut at the midpoint of the widest weighted
+// channel range).
+
+enum TReduceColorsAction : Integer {
+  raCreateHistogram = 1,
+  raUpdateHistogram = 2,
+  raMakeColorMap = 4,
+  raMapImage = 8,
+};
+constexpr Integer ReduceColorsAllActions = 15;
+
+// Reduces Count source pixels to at most MaxColors (clamped to 2..4096)
+// palette entries, keeping the bits of ChannelMask of each channel, and maps
+// them to indices. The steps of Actions run in the order of their bits; the
+// colours counted are kept in the calling thread's library context between
+// calls, so several images can be counted before the palette is made.
+void ReduceColorsMedianCut(Integer Count, const Byte* Src, Byte* Dst, Integer Actions,
+                           TPixel32* DstPal, Byte ChannelMask, Integer MaxColors,
+                           const TDataFormatInfo* DstInfo, const TDataFormatInfo* SrcInfo);
+
+// The working storage of the reduction, one per library context.
+struct TColorReductionState;
+void FreeColorReductionState(TColorReductionState*& State);
+
+// Unit start-up: the resampling kernel table.
 void InitializeImagingFormats();
 void FinalizeImagingFormats();
 

@@ -1,8 +1,10 @@
 #include "imaging/ImagingUnits.h"
 
 #include "imaging/Imaging.h"
+#include "imaging/ImagingBitmap.h"
 #include "imaging/ImagingFormats.h"
 #include "imaging/ImagingIO.h"
+#include "imaging/ImagingJpeg.h"
 #include "imaging/ImagingUtility.h"
 
 namespace imaging {
@@ -12,8 +14,10 @@ const std::vector<rtl::TUnitEntry>& ImagingUnits() {
       {"ImagingUtility", InitializeImagingUtility, FinalizeImagingUtility},
       {"ImagingFormats", InitializeImagingFormats, FinalizeImagingFormats},
       {"ImagingIO", InitializeImagingIO, FinalizeImagingIO},
-      // The codecs' units go here: each registers its format and options
-      // before the core starts.
+      // The codecs: each registers its format and options before the core
+      // starts, in the registry's order.
+      {"ImagingBitmap", InitializeImagingBitmap, FinalizeImagingBitmap},
+      {"ImagingJpeg", InitializeImagingJpeg, FinalizeImagingJpeg},
       {"Imaging", InitializeImaging, FinalizeImaging},
   };
   return units;

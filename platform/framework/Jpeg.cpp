@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include <jpeglib.h>
+#include "platform/framework/JpegGlue.h"
 
 RTL_IMPLEMENT_CLASS(gui::TJPEGImage)
 
@@ -19,9 +19,7 @@ namespace {
 // setjmp in RunCompress and the library's calls.
 struct TCompressJob {
   jpeg_compress_struct cinfo;
-  jpeg_error_mgr errmgr;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
+  TJpegErrorTrap trap;
   FILE* file;
   const uint8_t* pixels;
   size_t stride;
@@ -34,15 +32,6 @@ struct TCompressJob {
   int quality;
   bool created;
 };
-
-extern "C" void JpegErrorExit(j_common_ptr cinfo) {
-  auto* job = reinterpret_cast<TCompressJob*>(cinfo->client_data);
-  (*cinfo->err->format_message)(cinfo, job->message);
-  std::longjmp(job->jump, 1);
-}
-
-// Warnings are not errors; libjpeg's default prints them to stderr.
-extern "C" void JpegOutputMessage(j_common_ptr) {}
 
 __attribute__((noinline)) void Compress(TCompressJob* job) {
   jpeg_compress_struct* c = &job->cinfo;
@@ -70,11 +59,8 @@ __attribute__((noinline)) void Compress(TCompressJob* job) {
 }
 
 bool RunCompress(TCompressJob* job) {
-  job->cinfo.err = jpeg_std_error(&job->errmgr);
-  job->errmgr.error_exit = JpegErrorExit;
-  job->errmgr.output_message = JpegOutputMessage;
-  job->cinfo.client_data = job;
-  if (setjmp(job->jump)) return false;
+  InstallJpegErrorTrap(reinterpret_cast<j_common_ptr>(&job->cinfo), &job->trap);
+  if (setjmp(job->trap.Jump)) return false;
   Compress(job);
   return true;
 }
@@ -148,7 +134,7 @@ void WriteJpegFile(const std::string& FileName, const uint8_t* Pixels, size_t St
   if (job.created) jpeg_destroy_compress(&job.cinfo);
   const bool closed = std::fclose(file) == 0;
   if (ok && closed) return;
-  const std::string reason = ok ? std::string(std::strerror(errno)) : std::string(job.message);
+  const std::string reason = ok ? std::string(std::strerror(errno)) : std::string(job.trap.Message);
   std::remove(FileName.c_str());
   throw EJPEG("JPEG error: " + reason);
 }

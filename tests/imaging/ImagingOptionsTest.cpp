@@ -7,24 +7,29 @@
 namespace imaging {
 namespace {
 
-// Binds two codec-like variables for the test and unbinds them afterwards,
-// so the library-wide options of the start-up stay as they were.
+// Binds two codec-like variables for the test and gives the ids back to
+// the JPEG format's fields afterwards, so the options of the start-up stay
+// as they were.
 class ImagingOptions : public testing::Test {
  protected:
   void SetUp() override {
+    FSavedQuality = ImagingOptionVariable(ImagingJpegQuality);
+    FSavedProgressive = ImagingOptionVariable(ImagingJpegProgressive);
     ASSERT_TRUE(RegisterImagingOption(ImagingJpegQuality, &FQuality));
     ASSERT_TRUE(RegisterImagingOption(ImagingJpegProgressive, &FProgressive));
   }
   void TearDown() override {
     while (PopOptions()) {
     }
-    RegisterImagingOption(ImagingJpegQuality, nullptr);
-    RegisterImagingOption(ImagingJpegProgressive, nullptr);
+    RegisterImagingOption(ImagingJpegQuality, FSavedQuality);
+    RegisterImagingOption(ImagingJpegProgressive, FSavedProgressive);
     SetImagingOption(ImagingColorReductionMask, 255);
   }
 
   Integer FQuality = 90;
   Integer FProgressive = 0;
+  Integer* FSavedQuality = nullptr;
+  Integer* FSavedProgressive = nullptr;
 };
 
 TEST_F(ImagingOptions, ValuesPassThroughTheirVariables) {

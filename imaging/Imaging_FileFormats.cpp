@@ -1,0 +1,589 @@
+// The file-format framework: the format base class with its load and save
+// steps, the registry, detection by name and content, and the whole-file,
+// stream and memory entry points.
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "imaging/Imaging.h"
+#include "imaging/ImagingIO.h"
+#include "imaging/ImagingUtility.h"
+#include "platform/rtl/CodePage.h"
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
+
+RTL_IMPLEMENT_CLASS(imaging::TImageFileFormat)
+
+namespace imaging {
+
+namespace {
+
+std::vector<TImageFileFormat*>& Registry() {
+  static std::vector<TImageFileFormat*> formats;
+  return formats;
+}
+
+constexpr const char* SUnknownFormat = "Unknown and unsupported format";
+
+// Closes a handle on a path that is already failing: a second error would
+// only hide the first.
+void CloseQuietly(const TIOCallbacks& IO, TImagingHandle Handle) {
+  if (!Handle) return;
+  try {
+    IO.Close(Handle);
+  } catch (...) {
+  }
+}
+
+// The memory table refuses to grow its block; a save that does not fit is
+// an error, not a cut-off file.
+Integer CheckedMemoryWrite(TImagingHandle Handle, const void* Buffer, Integer Count) {
+  const Integer written = MemoryIO().Write(Handle, Buffer, Count);
+  if (written < Count) RaiseImagingError("The memory block is too small for the image data.");
+  return written;
+}
+
+TIOCallbacks SavingMemoryIO() {
+  TIOCallbacks io = MemoryIO();
+  io.Write = CheckedMemoryWrite;
+  return io;
+}
+
+// A name beside FileName for writing a file before it replaces FileName.
+std::string TemporaryNameFor(const std::string& FileName) {
+  static std::atomic<unsigned> counter{0};
+  return FileName + rtl::Format(".%d-%d.part", {Integer(::getpid()), Integer(++counter)});
+}
+
+// Moves Temp over FileName (replacing it).
+bool ReplaceFile(const std::string& Temp, const std::string& FileName) {
+  std::string from, to;
+  return rtl::AnsiToSystemFileName(Temp, from) && rtl::AnsiToSystemFileName(FileName, to) &&
+         std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Detection on an open handle: pass 1 (name and content) when FileName is
+// given, then pass 2 (content only).
+TImageFileFormat* DetectOnHandle(TImagingHandle Handle, const std::string* FileName) {
+  if (FileName)
+    for (TImageFileFormat* format : Registry())
+      if (format->MatchesFileName(*FileName) && format->MatchesContent(Handle)) return format;
+  for (TImageFileFormat* format : Registry())
+    if (format->MatchesContent(Handle)) return format;
+  return nullptr;
+}
+
+std::string DetectWith(const TIOCallbacks& IO, const void* Source, const std::string* FileName) {
+  ImagingContext().IO = IO;
+  TImagingHandle handle = nullptr;
+  std::string result;
+  try {
+    handle = IO.Open(Source, omReadOnly);
+    if (TImageFileFormat* format = DetectOnHandle(handle, FileName))
+      result = format->FirstExtension();
+  } catch (...) {
+    result.clear();
+  }
+  CloseQuietly(IO, handle);
+  return result;
+}
+
+// Moves the first loaded image into Image and releases the rest.
+Boolean TakeFirstImage(Boolean Loaded, TDynImageDataArray& Images, TImageData& Image) {
+  const Boolean ok = Loaded && !Images.empty();
+  if (ok) {
+    Image = Images[0];
+    Images.erase(Images.begin());
+  }
+  FreeImagesInArray(Images);
+  return ok;
+}
+
+template <class Load>
+Boolean ReadFirstImage(TImageFileFormat* Format, TImageData& Image, Load load) {
+  if (!Format) return false;
+  ReleaseImage(Image);
+  TDynImageDataArray images;
+  Boolean loaded;
+  try {
+    loaded = load(images);
+  } catch (...) {
+    FreeImagesInArray(images);
+    throw;
+  }
+  return TakeFirstImage(loaded, images, Image);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TImageFileFormat
+
+TImageFileFormat::TImageFileFormat(TMetadata* AMetadata) : FMetadata(AMetadata) {}
+
+void TImageFileFormat::Construct() {
+  inherited::Construct();
+  FExtensions = rtl::Create<rtl::TStringList>();
+  FExtensions->SetCaseSensitive(false);
+  FMasks = rtl::Create<rtl::TStringList>();
+  FMasks->SetCaseSensitive(false);
+  FName = SUnknownFormat;
+  DescribeFormat();
+}
+
+void TImageFileFormat::Destruct() {
+  rtl::FreeAndNil(FExtensions);
+  rtl::FreeAndNil(FMasks);
+  inherited::Destruct();
+}
+
+TMetadata* TImageFileFormat::Metadata() const { return FMetadata ? FMetadata : GlobalMetadata(); }
+
+std::string TImageFileFormat::FirstExtension() const {
+  return FExtensions->Count() > 0 ? FExtensions->Strings(0) : std::string();
+}
+
+void TImageFileFormat::DescribeFormat() {}
+
+TImageFormats TImageFileFormat::SupportedDataFormats() const { return FSupportedFormats; }
+
+Boolean TImageFileFormat::ReadImages(TImagingHandle, TDynImageDataArray&, Boolean) {
+  RaiseImagingError("Image Format \"%s\" does not support loading images.", {FName});
+}
+
+Boolean TImageFileFormat::WriteImages(TImagingHandle, const TDynImageDataArray&, Integer) {
+  RaiseImagingError("Image Format \"%s\" does not support saving images.", {FName});
+}
+
+void TImageFileFormat::ConvertForSaving(TImageData&, const TDataFormatInfo&) {}
+
+Boolean TImageFileFormat::IsImageSupported(const TImageData& Image) {
+  return Image.Format >= 0 && Image.Format <= 239 && SupportedDataFormats().Contains(Image.Format);
+}
+
+Boolean TImageFileFormat::MatchesContent(TImagingHandle) { return false; }
+
+void TImageFileFormat::ValidateOptions() {}
+
+Boolean TImageFileFormat::GetFormatInfo(TImageDataFormat Format, TDataFormatInfo& Info) const {
+  return GetDataFormatInfo(Format, Info);
+}
+
+void TImageFileFormat::SetMasks(const std::string& MaskList) {
+  FExtensions->Clear();
+  FMasks->Clear();
+  size_t start = 0;
+  while (start <= MaskList.size()) {
+    size_t comma = MaskList.find(',', start);
+    if (comma == std::string::npos) comma = MaskList.size();
+    const std::string mask = rtl::Trim(std::string_view(MaskList).substr(start, comma - start));
+    FMasks->Add(mask);
+    const std::string ext = FileExtNoDot(mask);
+    if (!ext.empty() && ext != "*") FExtensions->Add(ext);
+    start = comma + 1;
+  }
+}
+
+Boolean TImageFileFormat::MatchesFileName(const std::string& FileName) {
+  const std::string name = rtl::ExtractFileName(FileName);
+  for (Integer i = 0; i < FMasks->Count(); ++i)
+    if (MatchesWildcard(name, FMasks->Strings(i), false)) return true;
+  return false;
+}
+
+void TImageFileFormat::RegisterOption(Integer Id, Integer* Field) { RegisterImagingOption(Id, Field); }
+
+Integer& TImageFileFormat::OptionValue(Integer Id, Integer& Field) const {
+  const TImagingContext& main = MainImagingContext();
+  if (&ImagingContext() != &main && Id >= 0 && size_t(Id) < main.Options.size() &&
+      main.Options[size_t(Id)] == &Field)
+    if (Integer* variable = ImagingOptionVariable(Id)) return *variable;
+  return Field;
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+Boolean TImageFileFormat::PrepareLoad(TImagingHandle Handle, TDynImageDataArray& Images,
+                                      Boolean) {
+  Metadata()->ClearMetaItems();
+  FreeImagesInArray(Images);
+  return Handle != nullptr;
+}
+
+Boolean TImageFileFormat::FinishLoad(TDynImageDataArray& Images, Boolean LoadResult) {
+  if (!LoadResult) {
+    FreeImagesInArray(Images);
+    return false;
+  }
+  if (!TestImagesInArray(Images)) return false;
+  const Integer override = GetImagingOption(ImagingLoadOverrideFormat);
+  if (override != InvalidOption && override != 0)
+    for (TImageData& image : Images) ChangeImageFormat(image, override);
+  return true;
+}
+
+Boolean TImageFileFormat::LoadFromHandle(TImagingHandle Handle, TDynImageDataArray& Images,
+                                         Boolean OnlyFirst) {
+  const Boolean ok = PrepareLoad(Handle, Images, OnlyFirst) && ReadImages(Handle, Images, OnlyFirst);
+  return FinishLoad(Images, ok);
+}
+
+Boolean TImageFileFormat::LoadFromFile(const std::string& FileName, TDynImageDataArray& Images,
+                                       Boolean OnlyFirst) {
+  if (!CanLoad()) return false;
+  const TIOCallbacks& io = FileIO();
+  ImagingContext().IO = io;
+  TImagingHandle handle = nullptr;
+  try {
+    handle = io.Open(FileName.c_str(), omReadOnly);
+    if (!MatchesContent(handle))
+      RaiseImagingError("File \"%s\" is not valid image in \"%s\" format.", {FileName, FName});
+    const Boolean result = LoadFromHandle(handle, Images, OnlyFirst);
+    TImagingHandle done = handle;
+    handle = nullptr;
+    io.Close(done);
+    return result;
+  } catch (...) {
+    CloseQuietly(io, handle);
+    RaiseImagingError("Error while loading images from file \"%s\" (file format: %s).",
+                      {FileName, FirstExtension()});
+  }
+}
+
+Boolean TImageFileFormat::LoadFromStream(rtl::TStream* Stream, TDynImageDataArray& Images,
+                                         Boolean OnlyFirst) {
+  if (!CanLoad() || !Stream) return false;
+  ImagingContext().IO = StreamIO();
+  const Int64 position = Stream->Position();
+  try {
+    TImagingHandle handle = StreamIO().Open(Stream, omReadOnly);
+    if (!MatchesContent(handle))
+      RaiseImagingError("Stream %p does not contain valid image in \"%s\" format.",
+                        {static_cast<const void*>(Stream), FName});
+    const Boolean result = LoadFromHandle(handle, Images, OnlyFirst);
+    StreamIO().Close(handle);
+    return result;
+  } catch (...) {
+    try {
+      Stream->SetPosition(position);
+    } catch (...) {
+    }
+    FreeImagesInArray(Images);
+    RaiseImagingError("Error while loading images from stream %p (file format: %s).",
+                      {static_cast<const void*>(Stream), FirstExtension()});
+  }
+}
+
+Boolean TImageFileFormat::LoadFromMemory(const void* Data, Integer Size,
+                                         TDynImageDataArray& Images, Boolean OnlyFirst) {
+  if (!CanLoad() || !Data || Size <= 0) return false;
+  ImagingContext().IO = MemoryIO();
+  TMemoryIORec rec{static_cast<Byte*>(const_cast<void*>(Data)), 0, Size};
+  try {
+    TImagingHandle handle = MemoryIO().Open(&rec, omReadOnly);
+    if (!MatchesContent(handle))
+      RaiseImagingError("Memory %p (%d Bytes) does not contain valid image in \"%s\" format.",
+                        {Data, Size, FName});
+    const Boolean result = LoadFromHandle(handle, Images, OnlyFirst);
+    MemoryIO().Close(handle);
+    return result;
+  } catch (...) {
+    FreeImagesInArray(Images);
+    RaiseImagingError("Error while loading images from memory %p (%d Bytes) (file format: %s).",
+                      {Data, Size, FirstExtension()});
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+Boolean TImageFileFormat::MakeSavable(const TImageData& Image, TImageData& Savable,
+                                      Boolean& MustFree) {
+  ZeroImage(Savable);
+  MustFree = false;
+  auto convertClone = [&] {
+    TDataFormatInfo info;
+    GetDataFormatInfo(Savable.Format, info);
+    ConvertForSaving(Savable, info);
+    return IsImageSupported(Savable);
+  };
+  Boolean result;
+  try {
+    const Integer override = GetImagingOption(ImagingSaveOverrideFormat);
+    if (override != InvalidOption && override != 0) {
+      result = CloneImage(Image, Savable) && ChangeImageFormat(Savable, override);
+      if (result && !IsImageSupported(Savable)) result = convertClone();
+    } else if (IsImageSupported(Image)) {
+      Savable = Image;
+      result = true;
+    } else {
+      result = CloneImage(Image, Savable) && convertClone();
+    }
+  } catch (...) {
+    if (Savable.Bits != Image.Bits) ReleaseImage(Savable);
+    ZeroImage(Savable);
+    throw;
+  }
+  MustFree = Savable.Bits != Image.Bits;
+  if (!result) {
+    // Nothing will be written: the copy goes now.
+    if (MustFree) ReleaseImage(Savable);
+    ZeroImage(Savable);
+    MustFree = false;
+  }
+  return result;
+}
+
+Boolean TImageFileFormat::PrepareSave(TImagingHandle, const TDynImageDataArray& Images,
+                                      Integer& Index) {
+  ValidateOptions();
+  if (!CanSave() || Images.empty()) return false;
+  const Integer count = Integer(Images.size());
+  if (!IsMultiImage()) {
+    if (Index < 0 || Index >= count) Index = 0;
+    return IsImageValid(Images[size_t(Index)]);
+  }
+  if (Index >= count) Index = 0;
+  if (Index < 0) {
+    Index = 0;
+    FFirstSaveIndex = 0;
+    FLastSaveIndex = count - 1;
+  } else {
+    FFirstSaveIndex = FLastSaveIndex = Index;
+  }
+  for (Integer i = FFirstSaveIndex; i <= FLastSaveIndex; ++i)
+    if (!IsImageValid(Images[size_t(i)])) return false;
+  return true;
+}
+
+Boolean TImageFileFormat::SaveOne(const TIOCallbacks& IO, const void* Target,
+                                  const TDynImageDataArray& Images, Integer Index) {
+  TImagingHandle handle = IO.Open(Target, SaveOpenMode());
+  Boolean result;
+  try {
+    result = PrepareSave(handle, Images, Index) && WriteImages(handle, Images, Index);
+  } catch (...) {
+    CloseQuietly(IO, handle);
+    throw;
+  }
+  IO.Close(handle);
+  return result;
+}
+
+Boolean TImageFileFormat::SaveAll(const TIOCallbacks& IO, const void* Target,
+                                  const TDynImageDataArray& Images, Boolean OnlyFirst) {
+  if (IsMultiImage() || OnlyFirst) return SaveOne(IO, Target, Images, OnlyFirst ? 0 : -1);
+  TImagingHandle handle = IO.Open(Target, SaveOpenMode());
+  Boolean result = true;
+  try {
+    for (Integer i = 0; result && i < Integer(Images.size()); ++i) {
+      Integer index = i;
+      result = PrepareSave(handle, Images, index) && WriteImages(handle, Images, index);
+    }
+  } catch (...) {
+    CloseQuietly(IO, handle);
+    throw;
+  }
+  IO.Close(handle);
+  return result;
+}
+
+Boolean TImageFileFormat::SaveFileAtomically(const std::string& FileName,
+                                             const TDynImageDataArray& Images, Integer Index) {
+  const TIOCallbacks& io = FileIO();
+  // Appending formats work on the file itself, as their saves expect.
+  if (SaveOpenMode() == omReadWrite) return SaveOne(io, FileName.c_str(), Images, Index);
+
+  // Everything else is written beside the target and moved over it only
+  // when complete: a failed save leaves neither a partial file nor a
+  // damaged older one.
+  const std::string temp = TemporaryNameFor(FileName);
+  Boolean result;
+  try {
+    result = SaveOne(io, temp.c_str(), Images, Index);
+  } catch (...) {
+    rtl::DeleteFile(temp);
+    throw;
+  }
+  if (!result) {
+    rtl::DeleteFile(temp);
+    return false;
+  }
+  if (!ReplaceFile(temp, FileName)) {
+    rtl::DeleteFile(temp);
+    RaiseImagingError("Cannot create file \"%s\".", {FileName});
+  }
+  return true;
+}
+
+Boolean TImageFileFormat::SaveToFile(const std::string& FileName, const TDynImageDataArray& Images,
+                                     Boolean OnlyFirst) {
+  if (!CanSave() || !TestImagesInArray(Images)) return false;
+  ImagingContext().IO = FileIO();
+  try {
+    if (IsMultiImage() || OnlyFirst || Images.size() == 1)
+      return SaveFileAtomically(FileName, Images, OnlyFirst ? 0 : -1);
+    // Several images in a single-image format: numbered files a000.bmp,
+    // a001.bmp ...; those written before a failure stay.
+    const std::string ext = rtl::ExtractFileExt(FileName);
+    const std::string base = FileName.substr(0, FileName.size() - ext.size());
+    for (Integer i = 0; i < Integer(Images.size()); ++i)
+      if (!SaveFileAtomically(base + rtl::Format("%.3d", {i}) + ext, Images, i)) return false;
+    return true;
+  } catch (...) {
+    ReraiseWithMessage("Error while saving images to file \"%s\" (file format: %s).",
+                       {FileName, FirstExtension()});
+  }
+}
+
+Boolean TImageFileFormat::SaveToStream(rtl::TStream* Stream, const TDynImageDataArray& Images,
+                                       Boolean OnlyFirst) {
+  if (!CanSave() || !Stream || !TestImagesInArray(Images)) return false;
+  ImagingContext().IO = StreamIO();
+  const Int64 position = Stream->Position();
+  try {
+    return SaveAll(StreamIO(), Stream, Images, OnlyFirst);
+  } catch (...) {
+    try {
+      Stream->SetPosition(position);
+    } catch (...) {
+    }
+    ReraiseWithMessage("Error while saving images to stream %p (file format: %s).",
+                       {static_cast<const void*>(Stream), FirstExtension()});
+  }
+}
+
+Boolean TImageFileFormat::SaveToMemory(void* Data, Integer& Size, const TDynImageDataArray& Images,
+                                       Boolean OnlyFirst) {
+  if (!CanSave() || !Data || Size <= 0 || !TestImagesInArray(Images)) return false;
+  const TIOCallbacks io = SavingMemoryIO();
+  ImagingContext().IO = io;
+  TMemoryIORec rec{static_cast<Byte*>(Data), 0, Size};
+  try {
+    const Boolean result = SaveAll(io, &rec, Images, OnlyFirst);
+    Size = rec.Position;
+    return result;
+  } catch (...) {
+    ReraiseWithMessage("Error while saving images to memory %p (%d Bytes) (file format: %s).",
+                       {static_cast<const void*>(Data), Size, FirstExtension()});
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Registry
+
+void RegisterFileFormatClass(rtl::TClass FormatClass) {
+  GlobalMetadata();
+  if (!FormatClass || !FormatClass->InheritsFrom(&TImageFileFormat::StaticClass()) ||
+      !FormatClass->Factory())
+    RaiseImagingError("Cannot register \"%s\" as an image file format.",
+                      {FormatClass ? FormatClass->ClassName() : "nil"});
+  rtl::TObject* format = FormatClass->NewInstance(nullptr);
+  try {
+    Registry().push_back(static_cast<TImageFileFormat*>(format));
+  } catch (...) {
+    format->Free();
+    throw;
+  }
+}
+
+TImageFileFormat* FindFormatByExtension(const std::string& Ext) {
+  const auto& formats = Registry();
+  for (auto it = formats.rbegin(); it != formats.rend(); ++it)
+    if ((*it)->Extensions()->IndexOf(Ext) >= 0) return *it;
+  return nullptr;
+}
+
+TImageFileFormat* FindFormatByFileName(const std::string& FileName) {
+  const auto& formats = Registry();
+  for (auto it = formats.rbegin(); it != formats.rend(); ++it)
+    if ((*it)->MatchesFileName(FileName)) return *it;
+  return nullptr;
+}
+
+TImageFileFormat* FindFormatByClass(rtl::TClass FormatClass) {
+  for (TImageFileFormat* format : Registry())
+    if (format->InheritsFrom(FormatClass)) return format;
+  return nullptr;
+}
+
+Integer FileFormatCount() { return Integer(Registry().size()); }
+
+TImageFileFormat* FileFormatAt(Integer Index) {
+  const auto& formats = Registry();
+  return Index >= 0 && size_t(Index) < formats.size() ? formats[size_t(Index)] : nullptr;
+}
+
+void FreeFileFormats() {
+  auto& formats = Registry();
+  for (TImageFileFormat* format : formats) format->Free();
+  formats.clear();
+}
+
+const TIOCallbacks& GetCurrentIO() { return ImagingContext().IO; }
+
+// ---------------------------------------------------------------------------
+// Detection and whole-file operations
+
+std::string DetectFormatOfFile(const std::string& FileName) {
+  return DetectWith(FileIO(), FileName.c_str(), &FileName);
+}
+
+std::string DetectFormatOfStream(rtl::TStream* Stream) {
+  if (!Stream) return std::string();
+  return DetectWith(StreamIO(), Stream, nullptr);
+}
+
+std::string DetectFormatOfMemory(const void* Data, Integer Size) {
+  if (!Data || Size <= 0) return std::string();
+  TMemoryIORec rec{static_cast<Byte*>(const_cast<void*>(Data)), 0, Size};
+  return DetectWith(MemoryIO(), &rec, nullptr);
+}
+
+Boolean ReadImageFile(const std::string& FileName, TImageData& Image) {
+  TImageFileFormat* format = FindFormatByExtension(DetectFormatOfFile(FileName));
+  return ReadFirstImage(format, Image, [&](TDynImageDataArray& images) {
+    return format->LoadFromFile(FileName, images, true);
+  });
+}
+
+Boolean ReadImageStream(rtl::TStream* Stream, TImageData& Image) {
+  if (!Stream) return false;
+  if (Stream->Size() == Stream->Position())
+    RaiseImagingError("Input stream has no data. Check Position property.");
+  TImageFileFormat* format = FindFormatByExtension(DetectFormatOfStream(Stream));
+  return ReadFirstImage(format, Image, [&](TDynImageDataArray& images) {
+    return format->LoadFromStream(Stream, images, true);
+  });
+}
+
+Boolean ReadImageMemory(const void* Data, Integer Size, TImageData& Image) {
+  TImageFileFormat* format = FindFormatByExtension(DetectFormatOfMemory(Data, Size));
+  return ReadFirstImage(format, Image, [&](TDynImageDataArray& images) {
+    return format->LoadFromMemory(Data, Size, images, true);
+  });
+}
+
+Boolean WriteImageFile(const std::string& FileName, const TImageData& Image) {
+  TImageFileFormat* format = FindFormatByFileName(FileName);
+  return format && format->SaveToFile(FileName, TDynImageDataArray{Image}, true);
+}
+
+Boolean WriteImageStream(const std::string& Ext, rtl::TStream* Stream, const TImageData& Image) {
+  TImageFileFormat* format = FindFormatByExtension(Ext);
+  return format && format->SaveToStream(Stream, TDynImageDataArray{Image}, true);
+}
+
+Boolean WriteImageMemory(const std::string& Ext, void* Data, Integer& Size,
+                         const TImageData& Image) {
+  TImageFileFormat* format = FindFormatByExtension(Ext);
+  return format && format->SaveToMemory(Data, Size, TDynImageDataArray{Image}, true);
+}
+
+}  // namespace imaging

@@ -1,0 +1,286 @@
+// The file-format framework: registry, detection, loading and saving by
+// file name, stream and memory block, and what failures leave behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+#include "imaging/ImagingBitmap.h"
+#include "imaging/ImagingJpeg.h"
+#include "imaging/ImagingTestSupport.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/Strings.h"
+#include "support/FileSizeLimit.h"
+
+namespace imaging {
+
+// A format whose masks are set from a list with blanks, and whose writer
+// writes a few bytes and then fails, as a codec meeting bad data would.
+class TTestFileFormat : public TImageFileFormat {
+  RTL_DECLARE_CLASS(TTestFileFormat, TImageFileFormat)
+ public:
+  Boolean WriteImages(TImagingHandle Handle, const TDynImageDataArray&, Integer) override {
+    GetCurrentIO().Write(Handle, "partial", 7);
+    if (FailWith == 1) RaiseImagingError("The test format refuses to save.");
+    return FailWith == 0;
+  }
+  Integer FailWith = 1;  // 1 raise, 2 return false, 0 succeed
+
+ protected:
+  void DescribeFormat() override {
+    FName = "Test Format";
+    FFeatures = {ffLoad, ffSave};
+    FSupportedFormats = {ifGray8};
+    SetMasks(" *.tst ,*.TST2,*.,noext,*.*");
+  }
+};
+
+}  // namespace imaging
+
+RTL_IMPLEMENT_CLASS(imaging::TTestFileFormat)
+
+namespace imaging {
+namespace {
+
+using test::TImage;
+
+std::string ListFolder(const std::string& Dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(Dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::string all;
+  for (const std::string& n : names) all += n + " ";
+  return all;
+}
+
+// A small colour picture as an image.
+void MakeImage(TImageData& Image, Integer W = 24, Integer H = 16) {
+  ASSERT_TRUE(CreateImage(W, H, ifR8G8B8, Image));
+  for (Integer i = 0; i < Image.Size; ++i) static_cast<Byte*>(Image.Bits)[i] = Byte(i * 37 + i / 5);
+}
+
+class ImagingFileFormats : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(PushOptions()); }
+  void TearDown() override { PopOptions(); }
+  testsupport::ScratchFolder FDir;
+};
+
+TEST_F(ImagingFileFormats, RegistryOrderAndLookups) {
+  ASSERT_GE(FileFormatCount(), 2);
+  EXPECT_EQ(FileFormatAt(0)->Name(), "Windows Bitmap Image");
+  EXPECT_EQ(FileFormatAt(1)->Name(), "Joint Photographic Experts Group Image");
+  EXPECT_EQ(FileFormatAt(-1), nullptr);
+  EXPECT_EQ(FileFormatAt(FileFormatCount()), nullptr);
+  TImageFileFormat* jpeg = FindFormatByClass(&TJpegFileFormat::StaticClass());
+  ASSERT_NE(jpeg, nullptr);
+  EXPECT_EQ(jpeg->Extensions()->CommaText(), "jpg,jpeg,jfif,jpe,jif");
+  EXPECT_EQ(FindFormatByExtension("JPEG"), jpeg);
+  EXPECT_EQ(FindFormatByExtension("dib"), FileFormatAt(0));
+  EXPECT_EQ(FindFormatByExtension(""), nullptr);
+  EXPECT_EQ(FindFormatByFileName("dir.bmp/x.JPG"), jpeg);
+  EXPECT_EQ(FindFormatByFileName("x.jpeg2"), nullptr);
+  EXPECT_EQ(FindFormatByClass(&TImageFileFormat::StaticClass()), FileFormatAt(0));
+  EXPECT_TRUE(jpeg->CanLoad() && jpeg->CanSave() && !jpeg->IsMultiImage());
+  EXPECT_EQ(jpeg->SaveOpenMode(), omCreate);
+}
+
+TEST_F(ImagingFileFormats, MasksAndTheirExtensions) {
+  TTestFileFormat* format = rtl::Create<TTestFileFormat>();
+  EXPECT_EQ(format->Masks()->CommaText(), "*.tst,*.TST2,*.,noext,*.*");
+  EXPECT_EQ(format->Extensions()->CommaText(), "tst,TST2,.");
+  EXPECT_TRUE(format->MatchesFileName("a/b/C.tst2"));
+  EXPECT_TRUE(format->MatchesFileName("NoExt"));
+  EXPECT_FALSE(format->MatchesFileName("x.tst/other"));
+  format->Free();
+}
+
+TEST_F(ImagingFileFormats, DetectionPrefersNameAndContentThenContent) {
+  TImage image;
+  MakeImage(image);
+  ASSERT_TRUE(WriteImageFile(FDir / "tile.jpg", image));
+  std::filesystem::rename(FDir / "tile.jpg", FDir / "tile.png");
+  ASSERT_TRUE(WriteImageFile(FDir / "pic.bmp", image));
+  std::filesystem::copy_file(FDir / "pic.bmp", FDir / "pic.jpg");
+
+  EXPECT_EQ(DetectFormatOfFile(FDir / "tile.png"), "jpg");
+  EXPECT_EQ(DetectFormatOfFile(FDir / "pic.jpg"), "bmp");
+  EXPECT_EQ(DetectFormatOfFile(FDir / "missing.bmp"), "");
+  TImage loaded;
+  ASSERT_TRUE(ReadImageFile(FDir / "tile.png", loaded));
+  EXPECT_EQ(loaded.Format, ifR8G8B8);
+  EXPECT_EQ(loaded.Width, 24);
+
+  // Unknown data and an empty file: false, and the target untouched.
+  testsupport::WriteFileBytes(FDir / "text.jpg", "just some text, no picture\n");
+  testsupport::WriteFileBytes(FDir / "empty.bmp", "");
+  for (const char* name : {"text.jpg", "empty.bmp", "missing.bmp"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(DetectFormatOfFile(FDir / name), "");
+    const TImageData before = loaded;
+    EXPECT_FALSE(ReadImageFile(FDir / name, loaded));
+    EXPECT_EQ(loaded.Bits, before.Bits);
+  }
+}
+
+TEST_F(ImagingFileFormats, WrongFormatObjectNamesBoth) {
+  const std::string png = FDir / "a.png";
+  ASSERT_TRUE(test::Convert("-size 4x4 xc:red " + png));
+  TImageFileFormat* jpeg = FindFormatByClass(&TJpegFileFormat::StaticClass());
+  TDynImageDataArray images;
+  try {
+    jpeg->LoadFromFile(png, images);
+    ADD_FAILURE() << "no error";
+  } catch (const EImagingError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Error while loading images from file \"" + png +
+                  "\" (file format: jpg). Exception Message: File \"" + png +
+                  "\" is not valid image in \"Joint Photographic Experts Group Image\" format.");
+  }
+  EXPECT_TRUE(images.empty());
+}
+
+TEST_F(ImagingFileFormats, SavingByName) {
+  TImage image;
+  MakeImage(image);
+  ASSERT_TRUE(WriteImageFile(FDir / "x.JPG", image));
+  EXPECT_EQ(testsupport::ReadFileBytes(FDir / "x.JPG").substr(0, 2), "\xFF\xD8");
+  EXPECT_FALSE(WriteImageFile(FDir / "x.jpeg2", image));
+  EXPECT_EQ(ListFolder(FDir.Path()), "x.JPG ");
+
+  // Several images in a single-image format: numbered files; only the
+  // first when asked for.
+  TDynImageDataArray three(3);
+  for (TImageData& i : three) MakeImage(i, 5, 4);
+  TImageFileFormat* bmp = FindFormatByExtension("bmp");
+  ASSERT_TRUE(bmp->SaveToFile(FDir / "frames.bmp", three, false));
+  EXPECT_EQ(ListFolder(FDir.Path()), "frames000.bmp frames001.bmp frames002.bmp x.JPG ");
+  ASSERT_TRUE(bmp->SaveToFile(FDir / "frames.bmp", three, true));
+  EXPECT_TRUE(std::filesystem::exists(FDir / "frames.bmp"));
+  FreeImagesInArray(three);
+
+  // An invalid image opens nothing.
+  TImage zero;
+  EXPECT_FALSE(WriteImageFile(FDir / "zero.bmp", zero));
+  EXPECT_FALSE(std::filesystem::exists(FDir / "zero.bmp"));
+}
+
+TEST_F(ImagingFileFormats, FailedSavesLeaveNoPartialFile) {
+  TImage gray;
+  ASSERT_TRUE(CreateImage(4, 4, ifGray8, gray));
+  TTestFileFormat* format = rtl::Create<TTestFileFormat>();
+  const std::string keep = FDir / "keep.tst", fresh = FDir / "fresh.tst";
+  testsupport::WriteFileBytes(keep, "old contents");
+  const TDynImageDataArray images{gray};
+
+  EXPECT_THROW(format->SaveToFile(keep, images, true), EImagingError);
+  format->FailWith = 2;
+  EXPECT_FALSE(format->SaveToFile(keep, images, true));
+  EXPECT_FALSE(format->SaveToFile(fresh, images, true));
+  EXPECT_EQ(testsupport::ReadFileBytes(keep), "old contents");
+  EXPECT_EQ(ListFolder(FDir.Path()), "keep.tst ");
+  format->FailWith = 0;
+  EXPECT_TRUE(format->SaveToFile(keep, images, true));
+  EXPECT_EQ(testsupport::ReadFileBytes(keep), "partial");
+  format->Free();
+
+  // A real save that meets a full disk.
+  TImage noisy;
+  MakeImage(noisy, 256, 256);
+  const std::string tile = FDir / "tile.jpg";
+  testsupport::WriteFileBytes(tile, "previous tile");
+  {
+    testsupport::FileSizeLimit limit(4000);
+    EXPECT_THROW(WriteImageFile(tile, noisy), rtl::Exception);
+  }
+  EXPECT_EQ(testsupport::ReadFileBytes(tile), "previous tile");
+  EXPECT_EQ(ListFolder(FDir.Path()), "keep.tst tile.jpg ");
+}
+
+TEST_F(ImagingFileFormats, OverrideFormats) {
+  TImage image;
+  MakeImage(image);
+  // Saving with the save override Gray8 writes a grayscale JPEG.
+  ASSERT_TRUE(SetImagingOption(ImagingSaveOverrideFormat, ifGray8));
+  ASSERT_TRUE(WriteImageFile(FDir / "gray.jpg", image));
+  ASSERT_TRUE(SetImagingOption(ImagingSaveOverrideFormat, 0));
+  ASSERT_TRUE(test::Djpeg("-pnm -outfile " + FDir / "gray.pnm" + " " + FDir / "gray.jpg"));
+  EXPECT_EQ(test::ReadPnm(FDir / "gray.pnm").Channels, 1);
+  EXPECT_EQ(image.Format, ifR8G8B8);  // the caller's image is not touched
+
+  // Loading with the load override R8G8B8 turns that file into colour.
+  ASSERT_TRUE(SetImagingOption(ImagingLoadOverrideFormat, ifR8G8B8));
+  TImage loaded;
+  ASSERT_TRUE(ReadImageFile(FDir / "gray.jpg", loaded));
+  EXPECT_EQ(loaded.Format, ifR8G8B8);
+}
+
+TEST_F(ImagingFileFormats, StreamsAndMemoryBlocks) {
+  TImage image;
+  MakeImage(image, 7, 5);
+  rtl::TMemoryStream* stream = rtl::Create<rtl::TMemoryStream>();
+  stream->WriteBuffer("head", 4);
+  ASSERT_TRUE(WriteImageStream("bmp", stream, image));
+  EXPECT_FALSE(WriteImageStream("nothing", stream, image));
+  stream->SetPosition(4);
+  TImage loaded;
+  ASSERT_TRUE(ReadImageStream(stream, loaded));
+  EXPECT_EQ(std::memcmp(loaded.Bits, image.Bits, size_t(image.Size)), 0);
+  EXPECT_EQ(stream->Position(), stream->Size());
+  try {
+    ReadImageStream(stream, loaded);
+    ADD_FAILURE() << "no error";
+  } catch (const EImagingError& e) {
+    EXPECT_EQ(std::string(e.what()), "Input stream has no data. Check Position property.");
+  }
+
+  // A damaged stream (the bitmap cut short): the position goes back to
+  // where the load started.
+  stream->SetSize(4 + 54 + 50);
+  stream->SetPosition(4);
+  TDynImageDataArray images;
+  EXPECT_THROW(FindFormatByExtension("bmp")->LoadFromStream(stream, images), EImagingError);
+  EXPECT_EQ(stream->Position(), 4);
+  EXPECT_TRUE(images.empty());
+  stream->Free();
+
+  // A memory block: written, detected and read back; too small a block is
+  // an error, never a cut-off file reported as written.
+  std::string block(4096, '\0');
+  Integer size = Integer(block.size());
+  ASSERT_TRUE(WriteImageMemory("bmp", block.data(), size, image));
+  EXPECT_EQ(size, 54 + 5 * 24);
+  EXPECT_EQ(DetectFormatOfMemory(block.data(), size), "bmp");
+  TImage fromMemory;
+  ASSERT_TRUE(ReadImageMemory(block.data(), size, fromMemory));
+  EXPECT_EQ(std::memcmp(fromMemory.Bits, image.Bits, size_t(image.Size)), 0);
+  Integer small = 100;
+  EXPECT_THROW(WriteImageMemory("bmp", block.data(), small, image), EImagingError);
+}
+
+TEST_F(ImagingFileFormats, WorkerThreadsSaveWithTheirOwnOptions) {
+  TImage image;
+  MakeImage(image, 32, 32);
+  const std::string ppm = FDir / "in.ppm";
+  test::WritePnm(ppm, test::PnmOf(image));
+  ASSERT_TRUE(test::Cjpeg("-quality 30 -baseline -outfile " + FDir / "q30.jpg" + " " + ppm));
+  ASSERT_TRUE(SetImagingOption(ImagingJpegQuality, 75));
+
+  std::unique_ptr<TImagingContext> context = ImagingContext().CopyForThread();
+  std::thread worker([&] {
+    SetThreadImagingContext(context.get());
+    EXPECT_EQ(GetImagingOption(ImagingJpegQuality), 75);
+    SetImagingOption(ImagingJpegQuality, 30);
+    EXPECT_TRUE(WriteImageFile(FDir / "worker.jpg", image));
+    SetThreadImagingContext(nullptr);
+  });
+  worker.join();
+  EXPECT_EQ(GetImagingOption(ImagingJpegQuality), 75);
+  EXPECT_EQ(testsupport::ReadFileBytes(FDir / "worker.jpg"),
+            testsupport::ReadFileBytes(FDir / "q30.jpg"));
+}
+
+}  // namespace
+}  // namespace imaging

@@ -1,0 +1,278 @@
+// The image record and its operations.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "imaging/ImagingFormats.h"
+#include "imaging/ImagingTestSupport.h"
+
+namespace imaging {
+namespace {
+
+using test::TImage;
+
+TEST(ImagingImage, CreateImageChecksSizesBeforeAllocating) {
+  struct Case {
+    Integer w, h;
+    TImageDataFormat format;
+    bool ok;
+    Integer size;
+    TImageDataFormat stored;
+  } const cases[] = {
+      {256, 256, ifR8G8B8, true, 256 * 256 * 3, ifR8G8B8},
+      {10, 10, ifIndex8, true, 100, ifIndex8},
+      {3, 2, ifDefault, true, 24, ifA8R8G8B8},
+      {5, 3, ifDXT1, true, 8 * 4 / 2, ifDXT1},  // whole 4x4 blocks
+      {0, 5, ifR8G8B8, false, 0, 0},
+      {5, -1, ifR8G8B8, false, 0, 0},
+      {INT_MIN, INT_MIN, ifGray8, false, 0, 0},
+      {65536, 65536, ifGray8, false, 0, 0},  // 4 GiB: beyond 32 bits
+      {46341, 46341, ifGray8, false, 0, 0},  // just over 2^31 - 1 bytes
+      {4, 4, 2, false, 0, 0},                // no such format
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " format " +
+                 std::to_string(c.format));
+    TImage image;
+    EXPECT_EQ(CreateImage(c.w, c.h, c.format, image), c.ok);
+    EXPECT_EQ(image.Size, c.size);
+    EXPECT_EQ(image.Format, c.stored);
+    EXPECT_EQ(IsImageValid(image), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(image.Bits, nullptr);
+      EXPECT_EQ(image.Width, 0);
+      continue;
+    }
+    for (Integer i = 0; i < image.Size; ++i) ASSERT_EQ(image.Data()[i], 0);
+    EXPECT_EQ(image.Palette != nullptr, c.format == ifIndex8);
+  }
+}
+
+TEST(ImagingImage, ValidityAndCloning) {
+  TImage zero;
+  EXPECT_FALSE(IsImageValid(zero));
+  TImage image;
+  ASSERT_TRUE(CreateImage(4, 3, ifIndex8, image));
+  image.Data()[5] = 9;
+  image.Palette[9] = {1, 2, 3, 4};
+
+  TImage clone;
+  ASSERT_TRUE(CloneImage(image, clone));
+  EXPECT_NE(clone.Bits, image.Bits);
+  EXPECT_NE(clone.Palette, image.Palette);
+  EXPECT_EQ(clone.Data()[5], 9);
+  EXPECT_EQ(clone.Palette[9], (TPixel32{1, 2, 3, 4}));
+  // Cloning over a valid image releases it first.
+  ASSERT_TRUE(CloneImage(image, clone));
+  EXPECT_FALSE(CloneImage(zero, clone));
+
+  // A size changed by hand makes the record invalid; releasing an invalid
+  // record only zeroes it.
+  TImageData broken = clone;
+  broken.Size += 1;
+  EXPECT_FALSE(IsImageValid(broken));
+  ReleaseImage(broken);
+  EXPECT_EQ(broken.Bits, nullptr);
+
+  TDynImageDataArray images(2);
+  EXPECT_FALSE(TestImagesInArray(images));
+  ASSERT_TRUE(CreateImage(2, 2, ifGray8, images[0]));
+  ASSERT_TRUE(CreateImage(2, 2, ifGray8, images[1]));
+  EXPECT_TRUE(TestImagesInArray(images));
+  FreeImagesInArray(images);
+  EXPECT_TRUE(images.empty());
+  EXPECT_FALSE(TestImagesInArray(images));
+}
+
+TEST(ImagingImage, DescriptionsAndNames) {
+  EXPECT_EQ(GetDataFormatName(ifR8G8B8), "R8G8B8");
+  EXPECT_EQ(GetDataFormatName(ifDefault), "A8R8G8B8");
+  EXPECT_EQ(GetDataFormatName(3), "Unknown and unsupported format");
+  TImage image;
+  ASSERT_TRUE(CreateImage(100, 100, ifR8G8B8, image));
+  const std::string text = ImageInfoText(image);
+  EXPECT_NE(text.find("Width = 100px, Height = 100px, Format = R8G8B8, Size = 29 KiB"),
+            std::string::npos)
+      << text;
+  TImage small;
+  ASSERT_TRUE(CreateImage(3, 3, ifGray8, small));
+  EXPECT_NE(ImageInfoText(small).find("Size = 9 B,"), std::string::npos);
+  TDataFormatInfo info;
+  EXPECT_TRUE(GetDataFormatInfo(ifGray8, info));
+  EXPECT_EQ(info.BytesPerPixel, 1);
+  EXPECT_FALSE(GetDataFormatInfo(0, info));
+  EXPECT_EQ(info.BytesPerPixel, 0);
+}
+
+TEST(ImagingImage, FlipAndMirror) {
+  TImage image;
+  ASSERT_TRUE(CreateImage(3, 3, ifR8G8B8, image));
+  for (Integer i = 0; i < 9; ++i) SetImagePixel32(image, i % 3, i / 3, {Byte(i), 0, 0, 255});
+  ASSERT_TRUE(FlipImage(image));
+  EXPECT_EQ(GetImagePixel32(image, 0, 0).B, 6);
+  EXPECT_EQ(GetImagePixel32(image, 2, 1).B, 5);
+  ASSERT_TRUE(MirrorImage(image));
+  EXPECT_EQ(GetImagePixel32(image, 0, 0).B, 8);
+  EXPECT_EQ(GetImagePixel32(image, 1, 2).B, 1);
+  TImage zero;
+  EXPECT_FALSE(FlipImage(zero));
+  EXPECT_FALSE(MirrorImage(zero));
+}
+
+TEST(ImagingImage, CopyRectIntoAMosaic) {
+  // A 256 x 256 tile copied to (256, 0) of a 512 x 512 mosaic changes
+  // exactly that block.
+  TImage tile, mosaic;
+  ASSERT_TRUE(CreateImage(256, 256, ifR8G8B8, tile));
+  std::memset(tile.Bits, 0x5A, size_t(tile.Size));
+  ASSERT_TRUE(CreateImage(512, 512, ifR8G8B8, mosaic));
+  ASSERT_TRUE(CopyImageRect(tile, 0, 0, 256, 256, mosaic, 256, 0));
+  for (Integer y = 0; y < 512; ++y)
+    for (Integer x = 0; x < 512; ++x) {
+      const bool inside = x >= 256 && y < 256;
+      ASSERT_EQ(GetImagePixel32(mosaic, x, y).G, inside ? 0x5A : 0) << x << "," << y;
+    }
+
+  // From a Gray8 source: B = G = R = the level.
+  TImage gray;
+  ASSERT_TRUE(CreateImage(2, 2, ifGray8, gray));
+  gray.Data()[3] = 77;
+  ASSERT_TRUE(CopyImageRect(gray, 0, 0, 2, 2, mosaic, 0, 0));
+  EXPECT_EQ(GetImagePixel32(mosaic, 1, 1), (TPixel32{77, 77, 77, 255}));
+
+  // A rectangle reaching past the source copies only the overlap; one
+  // outside it, or a zeroed source, copies nothing.
+  TImage small;
+  ASSERT_TRUE(CreateImage(4, 4, ifR8G8B8, small));
+  ASSERT_TRUE(CopyImageRect(tile, 254, 254, 10, 10, small, 0, 0));
+  EXPECT_EQ(GetImagePixel32(small, 1, 1).G, 0x5A);
+  EXPECT_EQ(GetImagePixel32(small, 2, 2).G, 0);
+  EXPECT_FALSE(CopyImageRect(tile, 300, 0, 10, 10, small, 0, 0));
+  TImage zero;
+  EXPECT_FALSE(CopyImageRect(zero, 0, 0, 1, 1, small, 0, 0));
+}
+
+TEST(ImagingImage, FillAndReplace) {
+  struct Case {
+    TImageDataFormat format;
+    Byte fill[16];
+  } const cases[] = {
+      {ifGray8, {9}},
+      {ifR5G6B5, {0x34, 0x12}},
+      {ifR8G8B8, {1, 2, 3}},
+      {ifA8R8G8B8, {1, 2, 3, 4}},
+      {ifA32R32G32B32F, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(GetDataFormatName(c.format));
+    TImage image;
+    ASSERT_TRUE(CreateImage(5, 4, c.format, image));
+    const Integer bpp = GetFormatInfo(c.format)->BytesPerPixel;
+    ASSERT_TRUE(FillImageRect(image, 3, 2, 10, 10, c.fill));  // clipped to 2 x 2
+    for (Integer y = 0; y < 4; ++y)
+      for (Integer x = 0; x < 5; ++x) {
+        const Byte* p = image.Data() + (y * 5 + x) * bpp;
+        const bool inside = x >= 3 && y >= 2;
+        ASSERT_EQ(std::memcmp(p, c.fill, size_t(bpp)) == 0, inside) << x << "," << y;
+      }
+    const Byte zero[16] = {};
+    ASSERT_TRUE(ReplaceImageColor(image, 0, 0, 4, 4, c.fill, zero));
+    EXPECT_EQ(std::memcmp(image.Data() + (3 * 5 + 4) * bpp, c.fill, size_t(bpp)), 0);
+    EXPECT_EQ(std::memcmp(image.Data() + (3 * 5 + 3) * bpp, zero, size_t(bpp)), 0);
+    EXPECT_FALSE(FillImageRect(image, 5, 0, 3, 3, c.fill));
+  }
+}
+
+TEST(ImagingImage, StretchOfEqualSizesIsACopy) {
+  TImage src, dst;
+  ASSERT_TRUE(CreateImage(3, 3, ifR8G8B8, src));
+  for (Integer i = 0; i < src.Size; ++i) src.Data()[i] = Byte(i * 7);
+  ASSERT_TRUE(CreateImage(3, 3, ifR8G8B8, dst));
+  ASSERT_TRUE(StretchImageRect(src, 0, 0, 3, 3, dst, 0, 0, 3, 3, sfLanczos));
+  EXPECT_EQ(std::memcmp(src.Bits, dst.Bits, size_t(src.Size)), 0);
+}
+
+TEST(ImagingImage, SwapChannels) {
+  // R8G8B8 and A8R8G8B8 exchange bytes; 16-bit, float and indexed images
+  // their channels or palette; twins change format by the exchange.
+  TImage rgb;
+  ASSERT_TRUE(CreateImage(1, 1, ifR8G8B8, rgb));
+  SetImagePixel32(rgb, 0, 0, {1, 2, 3, 255});
+  ASSERT_TRUE(SwapImageChannels(rgb, 0, 2));
+  EXPECT_EQ(GetImagePixel32(rgb, 0, 0), (TPixel32{3, 2, 1, 255}));
+  EXPECT_FALSE(SwapImageChannels(rgb, 1, 1));
+
+  TImage wide;
+  ASSERT_TRUE(CreateImage(1, 1, ifR16G16B16, wide));
+  const Word words[3] = {100, 200, 300};  // B, G, R
+  std::memcpy(wide.Bits, words, 6);
+  ASSERT_TRUE(ChangeImageFormat(wide, ifB16G16R16));
+  EXPECT_EQ(wide.Format, ifB16G16R16);
+  const Word* w = static_cast<const Word*>(wide.Bits);
+  EXPECT_EQ(w[0], 300);
+  EXPECT_EQ(w[2], 100);
+
+  TImage indexed;
+  ASSERT_TRUE(CreateImage(1, 1, ifIndex8, indexed));
+  indexed.Palette[0] = {10, 20, 30, 40};
+  ASSERT_TRUE(SwapImageChannels(indexed, 3, 0));
+  EXPECT_EQ(indexed.Palette[0], (TPixel32{40, 20, 30, 10}));
+
+  // Gray with alpha: exchanging with channel 3 exchanges level and alpha.
+  TImage gray;
+  ASSERT_TRUE(CreateImage(1, 1, ifA8Gray8, gray));
+  gray.Data()[0] = 50;
+  gray.Data()[1] = 200;
+  ASSERT_TRUE(SwapImageChannels(gray, 3, 1));
+  EXPECT_EQ(gray.Data()[0], 200);
+  EXPECT_EQ(gray.Data()[1], 50);
+}
+
+TEST(ImagingImage, ChangeFormatReportsFailuresWithTheImage) {
+  TImage image;
+  ASSERT_TRUE(CreateImage(8, 8, ifA8R8G8B8, image));
+  EXPECT_TRUE(ChangeImageFormat(image, ifDefault));  // the same format
+  EXPECT_EQ(image.Format, ifA8R8G8B8);
+  EXPECT_FALSE(ChangeImageFormat(image, 3));
+  TImage zero;
+  EXPECT_FALSE(ChangeImageFormat(zero, ifGray8));
+  // A conversion into a block format, whose coder is not part of the core
+  // unless installed, fails with the conversion message around the reason.
+  SetSpecialConverter(nullptr);
+  try {
+    ChangeImageFormat(image, ifDXT1);
+    ADD_FAILURE() << "no error";
+  } catch (const EImagingError& e) {
+    const std::string message = e.what();
+    EXPECT_EQ(message.rfind("Error while converting image to format \"DXT1\". Image @", 0), 0u)
+        << message;
+    EXPECT_NE(message.find(" Exception Message: "), std::string::npos);
+  }
+  EXPECT_EQ(image.Format, ifA8R8G8B8);
+}
+
+TEST(ImagingPalettes, FillAndSearch) {
+  TPixel32 palette[256];
+  FillCustomPalette(palette, 256, 3, 3, 2, 255);
+  EXPECT_EQ(palette[255], (TPixel32{255, 255, 255, 255}));
+  EXPECT_EQ(palette[0x20], (TPixel32{0, 0, 36, 255}));
+  FillGrayscalePalette(palette, 256);
+  EXPECT_EQ(palette[7], (TPixel32{7, 7, 7, 255}));
+  SwapPaletteChannels(palette, 256, 0, 3);
+  EXPECT_EQ(palette[7], (TPixel32{255, 7, 7, 7}));
+  EXPECT_THROW(FillGrayscalePalette(nullptr, 4), EImagingError);
+
+  // A colour 1020 away from the only entry still finds it: an indexed
+  // image never gets index -1 (stored as 255).
+  const TPixel32 black[1] = {{0, 0, 0, 0}};
+  EXPECT_EQ(FindPaletteColor(black, 1, {255, 255, 255, 255}), 0);
+  TImage indexed;
+  ASSERT_TRUE(CreateImage(1, 1, ifIndex8, indexed));
+  SetImagePixel32(indexed, 0, 0, {255, 255, 255, 255});
+  EXPECT_EQ(indexed.Data()[0], 0);
+}
+
+}  // namespace
+}  // namespace imaging
