@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/framework/JpegGlue.h"
+#include "platform/rtl/Streams.h"
 
 RTL_IMPLEMENT_CLASS(gui::TJPEGImage)
 
@@ -20,7 +22,9 @@ namespace {
 struct TCompressJob {
   jpeg_compress_struct cinfo;
   TJpegErrorTrap trap;
-  FILE* file;
+  FILE* file;  // null: into memory
+  unsigned char* outBuffer;
+  unsigned long outSize;
   const uint8_t* pixels;
   size_t stride;
   J_COLOR_SPACE colorSpace;
@@ -37,7 +41,8 @@ __attribute__((noinline)) void Compress(TCompressJob* job) {
   jpeg_compress_struct* c = &job->cinfo;
   jpeg_create_compress(c);
   job->created = true;
-  jpeg_stdio_dest(c, job->file);
+  if (job->file) jpeg_stdio_dest(c, job->file);
+  else jpeg_mem_dest(c, &job->outBuffer, &job->outSize);
   c->image_width = job->width;
   c->image_height = job->height;
   c->input_components = job->bytesPerPixel;
@@ -71,7 +76,11 @@ TJPEGImage::TJPEGImage() = default;
 TJPEGImage::~TJPEGImage() = default;
 
 void TJPEGImage::SetCompressionQuality(int Value) {
-  FQuality = TJPEGQualityRange(Value < 1 ? 1 : Value > 100 ? 100 : Value);
+  const auto q = TJPEGQualityRange(Value < 1 ? 1 : Value > 100 ? 100 : Value);
+  if (q == FQuality) return;
+  FQuality = q;
+  // The pixels are compressed again at the new quality.
+  if (FBitmap) FData.clear();
 }
 
 void TJPEGImage::Assign(rtl::TPersistent* Source) {
@@ -82,11 +91,20 @@ void TJPEGImage::Assign(rtl::TPersistent* Source) {
     auto* other = static_cast<TJPEGImage*>(Source);
     if (other == this) return;
     FQuality = other->FQuality;
-    src = other->FBitmap.get();
+    FData = other->FData;
+    if (!other->FBitmap) {
+      FBitmap.reset();
+    } else {
+      if (!FBitmap) FBitmap.reset(rtl::Create<TBitmap>());
+      FBitmap->Assign(other->FBitmap.get());
+    }
+    Changed();
+    return;
   } else {
     inherited::Assign(Source);
     return;
   }
+  FData.clear();
   if (!src) {
     FBitmap.reset();
   } else {
@@ -100,6 +118,10 @@ void TJPEGImage::Assign(rtl::TPersistent* Source) {
 }
 
 void TJPEGImage::SaveToFile(const std::string& FileName) {
+  if (!FData.empty()) {
+    inherited::SaveToFile(FileName);
+    return;
+  }
   if (GetEmpty()) throw EInvalidGraphic("Cannot save an empty JPEG image");
   const bool wide = PixelFormatBits(FBitmap->PixelFormat()) == 32;
   WriteJpegFile(FileName, FBitmap->ScanLine(0), FBitmap->RowStride(), FBitmap->Width(),
@@ -137,6 +159,131 @@ void WriteJpegFile(const std::string& FileName, const uint8_t* Pixels, size_t St
   const std::string reason = ok ? std::string(std::strerror(errno)) : std::string(job.trap.Message);
   std::remove(FileName.c_str());
   throw EJPEG("JPEG error: " + reason);
+}
+
+namespace {
+
+struct TDecompressJob {
+  jpeg_decompress_struct cinfo;
+  TJpegErrorTrap trap;
+  const unsigned char* data;
+  unsigned long size;
+  // Sizes the target once the header is read; where row y goes.
+  bool (*prepare)(void* target, unsigned width, unsigned height);
+  uint8_t* (*row)(void* target, unsigned y);
+  void* target;
+  bool created;
+};
+
+__attribute__((noinline)) bool Decompress(TDecompressJob* job) {
+  jpeg_decompress_struct* d = &job->cinfo;
+  jpeg_create_decompress(d);
+  job->created = true;
+  jpeg_mem_src(d, job->data, job->size);
+  jpeg_read_header(d, TRUE);
+  d->out_color_space = JCS_EXT_BGR;
+  jpeg_start_decompress(d);
+  if (!job->prepare(job->target, d->output_width, d->output_height)) return false;
+  while (d->output_scanline < d->output_height) {
+    JSAMPROW row = job->row(job->target, d->output_scanline);
+    jpeg_read_scanlines(d, &row, 1);
+  }
+  jpeg_finish_decompress(d);
+  return true;
+}
+
+bool RunDecompress(TDecompressJob* job) {
+  InstallJpegErrorTrap(reinterpret_cast<j_common_ptr>(&job->cinfo), &job->trap);
+  if (setjmp(job->trap.Jump)) return false;
+  return Decompress(job);
+}
+
+// The bitmap a decoder fills.
+struct TDecodeTarget {
+  TBitmap* Bitmap;
+  std::string Error;
+};
+
+bool PrepareTarget(void* target, unsigned width, unsigned height) {
+  auto* t = static_cast<TDecodeTarget*>(target);
+  if (size_t(width) * size_t(height) > (size_t(1) << 28)) {
+    t->Error = "Image too large";
+    return false;
+  }
+  try {
+    t->Bitmap->SetPixelFormat(pf24bit);
+    t->Bitmap->SetSize(Integer(width), Integer(height));
+  } catch (const std::exception& e) {
+    t->Error = e.what();
+    return false;
+  }
+  return true;
+}
+
+uint8_t* TargetRow(void* target, unsigned y) {
+  return static_cast<TDecodeTarget*>(target)->Bitmap->ScanLine(Integer(y));
+}
+
+}  // namespace
+
+void TJPEGImage::LoadFromStream(rtl::TStream* Stream) {
+  const rtl::Int64 left = Stream->Size() - Stream->Position();
+  if (left <= 0 || left > (rtl::Int64(1) << 31)) throw EJPEG("JPEG error: no JPEG data");
+  std::string data(size_t(left), '\0');
+  Stream->ReadBuffer(data.data(), rtl::NativeInt(left));
+  std::unique_ptr<TBitmap, TBitmapFree> bitmap(rtl::Create<TBitmap>());
+  TDecodeTarget target{bitmap.get(), {}};
+  auto job = std::make_unique<TDecompressJob>();
+  job->data = reinterpret_cast<const unsigned char*>(data.data());
+  job->size = static_cast<unsigned long>(data.size());
+  job->prepare = &PrepareTarget;
+  job->row = &TargetRow;
+  job->target = &target;
+  const bool ok = RunDecompress(job.get());
+  if (job->created) jpeg_destroy_decompress(&job->cinfo);
+  if (!ok) throw EJPEG("JPEG error: " + (target.Error.empty() ? std::string(job->trap.Message) : target.Error));
+  FBitmap = std::move(bitmap);
+  FData = std::move(data);
+  Changed();
+}
+
+void TJPEGImage::SaveToStream(rtl::TStream* Stream) {
+  if (FData.empty()) {
+    if (GetEmpty()) return;
+    const bool wide = PixelFormatBits(FBitmap->PixelFormat()) == 32;
+    auto job = std::make_unique<TCompressJob>();
+    job->pixels = FBitmap->ScanLine(0);
+    job->stride = FBitmap->RowStride();
+    job->colorSpace = wide ? JCS_EXT_BGRX : JCS_EXT_BGR;
+    job->bytesPerPixel = wide ? 4 : 3;
+    job->width = unsigned(FBitmap->Width());
+    job->height = unsigned(FBitmap->Height());
+    job->availableRows = job->height;
+    job->quality = FQuality;
+    const bool ok = RunCompress(job.get());
+    if (ok && job->outBuffer) FData.assign(reinterpret_cast<const char*>(job->outBuffer), job->outSize);
+    if (job->created) jpeg_destroy_compress(&job->cinfo);
+    std::free(job->outBuffer);
+    if (!ok) throw EJPEG(std::string("JPEG error: ") + job->trap.Message);
+  }
+  Stream->WriteBuffer(FData.data(), rtl::NativeInt(FData.size()));
+}
+
+void TJPEGImage::Draw(TCanvas* ACanvas, const TRect& R) {
+  if (FBitmap) FBitmap->Draw(ACanvas, R);
+}
+
+void TJPEGImage::AssignTo(rtl::TPersistent* Dest) {
+  if (Dest && Dest->Is<TBitmap>()) {
+    static_cast<TBitmap*>(Dest)->Assign(FBitmap.get());
+    return;
+  }
+  inherited::AssignTo(Dest);
+}
+
+void InitializeJpeg() {
+  TPicture::RegisterFileFormat("jpeg", "JPEG Image File", &TJPEGImage::StaticClass());
+  TPicture::RegisterFileFormat("jpg", "JPEG Image File", &TJPEGImage::StaticClass());
 }
 
 void TJPEGImage::SetWidth(Integer) {

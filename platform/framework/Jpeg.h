@@ -2,6 +2,7 @@
 // compressed when it is saved: libjpeg's defaults (JFIF, YCbCr 4:2:0,
 // standard Huffman tables) with jpeg_set_quality(CompressionQuality, TRUE),
 // so the file equals what `cjpeg -quality q -baseline` makes of the pixels.
+// A picture loaded from JPEG data keeps that data and saves it unchanged.
 #pragma once
 
 #include <memory>
@@ -22,6 +23,8 @@ class TJPEGImage : public TGraphic {
   // Takes a copy of a TBitmap (24 or 32 bits a pixel) or of another
   // TJPEGImage's picture.
   void Assign(rtl::TPersistent* Source) override;
+  // The decoded pixels (24 bits) as a bitmap.
+  TBitmap* Bitmap() const { return FBitmap.get(); }
 
   TJPEGQualityRange CompressionQuality() const { return FQuality; }
   // Values are kept within 1..100.
@@ -30,7 +33,13 @@ class TJPEGImage : public TGraphic {
   // Writes the picture as a baseline JPEG file. Raises EFCreateError when
   // the file cannot be created, EInvalidGraphic when the picture is empty
   // and EJPEG when libjpeg fails; a failed save leaves no file behind.
-  void SaveToFile(const std::string& FileName);
+  void SaveToFile(const std::string& FileName) override;
+  // Decodes JPEG data (baseline or progressive, colour or grey) from the
+  // stream's position to its end; raises EJPEG for data libjpeg refuses.
+  void LoadFromStream(rtl::TStream* Stream) override;
+  // The JPEG data: as loaded, or the pixels compressed.
+  void SaveToStream(rtl::TStream* Stream) override;
+  void Draw(TCanvas* ACanvas, const TRect& R) override;
 
   // A JPEG picture's size follows its pixels.
   void SetWidth(Integer Value) override;
@@ -40,12 +49,14 @@ class TJPEGImage : public TGraphic {
   Integer GetWidth() const override;
   Integer GetHeight() const override;
   bool GetEmpty() const override;
+  void AssignTo(rtl::TPersistent* Dest) override;
 
  private:
   struct TBitmapFree {
     void operator()(TBitmap* b) const { b->Free(); }
   };
   std::unique_ptr<TBitmap, TBitmapFree> FBitmap;
+  std::string FData;  // the JPEG data, when known
   TJPEGQualityRange FQuality = 90;
 };
 
@@ -62,4 +73,6 @@ void WriteJpegFile(const std::string& FileName, const uint8_t* Pixels, size_t St
                    Integer Width, Integer Height, Integer AvailableRows, TJpegPixelLayout Layout,
                    Integer Quality);
 
+// Registers the JPEG picture class with TPicture (".jpg", ".jpeg").
+void InitializeJpeg();
 }  // namespace gui

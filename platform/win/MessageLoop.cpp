@@ -402,7 +402,14 @@ BOOL WaitMessage() {
   TQueue& q = MyQueue();
   ProcessSent(q);
   MSG m;
-  if (PeekInternal(&m, nullptr, 0, 0, PM_NOREMOVE, false)) return TRUE;
+  if (PeekInternal(&m, nullptr, 0, 0, PM_NOREMOVE, true)) return TRUE;
+  // Only a paint held back by PeekMessage's throttle: about to wait, the
+  // thread takes it at once (as GetMessage does), so a PeekMessage and
+  // WaitMessage loop neither spins nor waits for nothing.
+  if (HasPaintPending(q.ThreadId)) {
+    tPainted = false;
+    return TRUE;
+  }
   WaitForWork();
   return TRUE;
 }

@@ -1,0 +1,474 @@
+// Graphic and custom controls with their canvases, hidden utility
+// windows, drag and drop, and the unit's published properties.
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/framework/ActnList.h"
+#include "platform/framework/Controls.h"
+#include "platform/framework/ControlsInternal.h"
+#include "platform/framework/Forms.h"
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/win/Cursors.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Input.h"
+#include "platform/win/Painting.h"
+#include "platform/win/Window.h"
+
+RTL_IMPLEMENT_CLASS(gui::TGraphicControl)
+RTL_IMPLEMENT_CLASS(gui::TCustomControl)
+RTL_IMPLEMENT_CLASS(gui::TControlCanvas)
+RTL_IMPLEMENT_CLASS(gui::TDragObject)
+RTL_IMPLEMENT_CLASS(gui::TDragControlObject)
+
+namespace gui {
+
+using namespace win;
+
+// --------------------------------------------------------- stored tests
+
+bool TControl::IsAnchorsStored() { return detail::IsAnchorsStored(this); }
+bool TControl::IsCaptionStored() { return !FActionLink || !FActionLink->IsCaptionLinked(); }
+bool TControl::IsEnabledStored() { return !FActionLink || !FActionLink->IsEnabledLinked(); }
+bool TControl::IsHintStored() { return !FActionLink || !FActionLink->IsHintLinked(); }
+bool TControl::IsVisibleStored() { return !FActionLink || !FActionLink->IsVisibleLinked(); }
+bool TControl::IsOnClickStored() { return !FActionLink || !FActionLink->IsOnExecuteLinked(); }
+bool TControl::IsHelpContextStored() { return !FActionLink || !FActionLink->IsHelpContextLinked(); }
+
+// ------------------------------------------------------------ control canvas
+
+namespace {
+std::mutex gCanvasLock;
+std::vector<TControlCanvas*> gCanvases;
+}  // namespace
+
+void TControlCanvas::SetControl(TControl* Value) {
+  if (FControl == Value) return;
+  FreeHandle();
+  FControl = Value;
+}
+
+void TControlCanvas::CreateHandle() {
+  if (!FControl) {
+    inherited::CreateHandle();
+    return;
+  }
+  if (!FDeviceContext) {
+    TControl* c = FControl;
+    TPoint offset{0, 0};
+    while (!c->Is<TWinControl>()) {
+      if (!c->Parent()) throw rtl::EInvalidOperation("Control '" + c->Name() + "' has no parent window");
+      offset.x += c->Left();
+      offset.y += c->Top();
+      c = c->Parent();
+    }
+    auto* w = static_cast<TWinControl*>(c);
+    FWindowHandle = w->Handle();
+    FDeviceContext = GetDC(FWindowHandle);
+    if (!FDeviceContext) throw EOutOfResources("Error creating window device context");
+    if (c != FControl) {
+      SetViewportOrgEx(FDeviceContext, offset.x, offset.y, nullptr);
+      IntersectClipRect(FDeviceContext, 0, 0, FControl->Width(), FControl->Height());
+    }
+    std::lock_guard<std::mutex> guard(gCanvasLock);
+    gCanvases.push_back(this);
+  }
+  SetHandle(FDeviceContext);
+  UpdateTextFlags();
+}
+
+void TControlCanvas::FreeHandle() {
+  if (!FDeviceContext) return;
+  SetHandle(nullptr);
+  ReleaseDC(FWindowHandle, FDeviceContext);
+  FDeviceContext = nullptr;
+  FWindowHandle = nullptr;
+  std::lock_guard<std::mutex> guard(gCanvasLock);
+  gCanvases.erase(std::remove(gCanvases.begin(), gCanvases.end(), this), gCanvases.end());
+}
+
+void TControlCanvas::UpdateTextFlags() {
+  if (!FControl) return;
+  Integer flags = TextFlags() & ~Integer(ETO_RTLREADING);
+  if (FControl->UseRightToLeftReading()) flags |= Integer(ETO_RTLREADING);
+  SetTextFlags(flags);
+}
+
+void TControlCanvas::Destruct() {
+  FreeHandle();
+  inherited::Destruct();
+}
+
+void FreeDeviceContexts() {
+  std::vector<TControlCanvas*> canvases;
+  {
+    std::lock_guard<std::mutex> guard(gCanvasLock);
+    canvases = gCanvases;
+  }
+  for (TControlCanvas* c : canvases) {
+    if (!c->TryLock()) continue;
+    c->FreeHandle();
+    c->Unlock();
+  }
+}
+
+// ------------------------------------------------------------ graphic control
+
+void TGraphicControl::Construct() {
+  inherited::Construct();
+  FCanvas = rtl::Create<TControlCanvas>();
+  FCanvas->SetControl(this);
+}
+
+void TGraphicControl::Destruct() {
+  // The parent repaints where the control was.
+  if (FParent && FParent->HandleAllocated()) InvalidateControl(FVisible, false);
+  rtl::FreeAndNil(FCanvas);
+  inherited::Destruct();
+}
+
+TCanvas* TGraphicControl::Canvas() const { return FCanvas; }
+
+void TGraphicControl::Dispatch(TMessage& Message) {
+  if (Message.Msg == WM_PAINT) {
+    TWMPaint m(Message);
+    WMPaint(m);
+    return;
+  }
+  inherited::Dispatch(Message);
+}
+
+void TGraphicControl::WMPaint(TWMPaint& Message) {
+  if (!Message.DC() || FComponentState.Contains(rtl::csDestroying)) return;
+  FCanvas->Lock();
+  try {
+    FCanvas->SetHandle(Message.DC());
+    try {
+      Paint();
+    } catch (...) {
+      FCanvas->SetHandle(nullptr);
+      throw;
+    }
+    FCanvas->SetHandle(nullptr);
+  } catch (...) {
+    FCanvas->Unlock();
+    throw;
+  }
+  FCanvas->Unlock();
+}
+
+// ------------------------------------------------------------- custom control
+
+void TCustomControl::Construct() {
+  inherited::Construct();
+  FCanvas = rtl::Create<TControlCanvas>();
+  FCanvas->SetControl(this);
+}
+
+void TCustomControl::Destruct() {
+  rtl::FreeAndNil(FCanvas);
+  inherited::Destruct();
+}
+
+TCanvas* TCustomControl::Canvas() const { return FCanvas; }
+
+void TCustomControl::Dispatch(TMessage& Message) {
+  if (Message.Msg == WM_PAINT) {
+    FControlState.Include(csCustomPaint);
+    try {
+      inherited::Dispatch(Message);
+    } catch (...) {
+      FControlState.Exclude(csCustomPaint);
+      throw;
+    }
+    FControlState.Exclude(csCustomPaint);
+    return;
+  }
+  inherited::Dispatch(Message);
+}
+
+void TCustomControl::PaintWindow(HDC DC) {
+  FCanvas->Lock();
+  try {
+    FCanvas->SetHandle(DC);
+    try {
+      FCanvas->UpdateTextFlags();
+      Paint();
+    } catch (...) {
+      FCanvas->SetHandle(nullptr);
+      throw;
+    }
+    FCanvas->SetHandle(nullptr);
+  } catch (...) {
+    FCanvas->Unlock();
+    throw;
+  }
+  FCanvas->Unlock();
+}
+
+// ------------------------------------------------------------ utility windows
+
+namespace {
+constexpr const char* kUtilClass = "TPUtilWindow";
+
+void RegisterUtilClass() {
+  WNDCLASSA wc;
+  if (GetClassInfoA(nullptr, kUtilClass, &wc)) return;
+  wc = WNDCLASSA{};
+  wc.lpfnWndProc = &DefWindowProcA;
+  wc.lpszClassName = kUtilClass;
+  RegisterClassA(&wc);
+}
+}  // namespace
+
+HWND AllocateHWnd(const TWndMethod& Method) {
+  RegisterUtilClass();
+  HWND h = CreateWindowExA(WS_EX_TOOLWINDOW, kUtilClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  if (h && Method) SetWindowLongPtrA(h, GWLP_WNDPROC, LONG_PTR(MakeObjectInstance(Method)));
+  return h;
+}
+
+void DeallocateHWnd(HWND Wnd) {
+  if (!Wnd) return;
+  auto proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(Wnd, GWLP_WNDPROC));
+  // The window's last messages go to its default procedure: the method's
+  // object may be on its way out.
+  SetWindowLongPtrA(Wnd, GWLP_WNDPROC, LONG_PTR(&DefWindowProcA));
+  DestroyWindow(Wnd);
+  FreeObjectInstance(proc);
+}
+
+// ------------------------------------------------------------ drag and drop
+
+TCursor TDragObject::GetDragCursor(bool Accepted, Integer, Integer) { return Accepted ? crDrag : crNoDrop; }
+
+TCursor TDragControlObject::GetDragCursor(bool Accepted, Integer X, Integer Y) {
+  if (Accepted && FControl) return FControl->DragCursor();
+  return inherited::GetDragCursor(Accepted, X, Y);
+}
+
+// One drag at a time: the control, the object, the window holding the
+// mouse, and whether the mouse has moved far enough to start.
+struct DragState {
+  TControl* Control = nullptr;
+  TDragObject* Object = nullptr;
+  bool OwnObject = false;
+  bool Active = false;
+  Integer Threshold = 5;
+  TPoint Start;
+  TControl* Target = nullptr;
+  bool Accepted = false;
+  HWND Capture = nullptr;
+
+  static DragState& Get() {
+    static DragState s;
+    return s;
+  }
+
+  TObject* Source() const {
+    if (OwnObject && Object) return static_cast<TDragControlObject*>(Object)->Control();
+    return Object;
+  }
+
+  void Begin(TControl* control, bool immediate, Integer threshold) {
+    Control = control;
+    Threshold = threshold < 0 ? (Mouse ? Mouse->DragThreshold() : 5) : threshold;
+    POINT p;
+    GetCursorPos(&p);
+    Start = p;
+    Active = false;
+    Target = nullptr;
+    Accepted = false;
+    Capture = AllocateHWnd(TWndMethod(&Window(), &TDragWindow::WndProc));
+    SetCapture(Capture);
+    if (immediate) Activate(p);
+  }
+
+  void Activate(TPoint pos) {
+    Active = true;
+    TDragObject* obj = nullptr;
+    Control->DoStartDrag(obj);
+    if (!Control) return;  // cancelled while starting
+    if (obj) {
+      Object = obj;
+      OwnObject = false;
+    } else {
+      Object = rtl::Create<TDragControlObject>(Control);
+      OwnObject = true;
+    }
+    MoveTo(pos);
+  }
+
+  void MoveTo(TPoint pos) {
+    TControl* target = FindDragTarget(pos, false);
+    if (target != Target) {
+      if (Target) {
+        bool accept = false;
+        const TPoint cp = Target->ScreenToClient(pos);
+        Target->DragOver(Source(), cp.x, cp.y, dsDragLeave, accept);
+      }
+      Target = target;
+      Accepted = false;
+      if (Target) {
+        const TPoint cp = Target->ScreenToClient(pos);
+        Target->DragOver(Source(), cp.x, cp.y, dsDragEnter, Accepted);
+      }
+    } else if (Target) {
+      const TPoint cp = Target->ScreenToClient(pos);
+      Accepted = false;
+      Target->DragOver(Source(), cp.x, cp.y, dsDragMove, Accepted);
+    }
+    if (Object) {
+      Object->FDragTarget = Target;
+      Object->FDragPos = pos;
+      if (Screen) win::SetCursor(Screen->Cursors(Object->GetDragCursor(Accepted, pos.x, pos.y)));
+    }
+  }
+
+  void Finish(bool drop) {
+    TControl* control = Control;
+    if (!control) return;
+    TControl* target = Active && drop && Accepted ? Target : nullptr;
+    POINT p;
+    GetCursorPos(&p);
+    const TPoint tp = target ? target->ScreenToClient(p) : TPoint{0, 0};
+    TDragObject* obj = Object;
+    TObject* source = Source();
+    const bool wasActive = Active;
+    Control = nullptr;
+    Object = nullptr;
+    Active = false;
+    Target = nullptr;
+    HWND capture = Capture;
+    Capture = nullptr;
+    if (GetCapture() == capture) ReleaseCapture();
+    DeallocateHWnd(capture);
+    if (obj) {
+      obj->FDropped = target != nullptr;
+      obj->FCancelling = !drop;
+    }
+    if (target) target->DragDrop(source, tp.x, tp.y);
+    if (wasActive) {
+      if (obj) obj->Finished(target, tp.x, tp.y, target != nullptr);
+      control->DoEndDrag(target, tp.x, tp.y);
+    }
+    if (OwnObject && obj) obj->Free();
+    OwnObject = false;
+  }
+
+  // The capture window's messages.
+  struct TDragWindow : TObject {
+    void WndProc(TMessage& Message) {
+      DragState& s = Get();
+      switch (Message.Msg) {
+        case WM_MOUSEMOVE: {
+          POINT p;
+          GetCursorPos(&p);
+          if (!s.Active) {
+            if (std::abs(p.x - s.Start.x) >= s.Threshold || std::abs(p.y - s.Start.y) >= s.Threshold) s.Activate(p);
+          } else {
+            s.MoveTo(p);
+          }
+          return;
+        }
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP: s.Finish(true); return;
+        case WM_KEYDOWN:
+          if (Message.WParam == VK_ESCAPE) s.Finish(false);
+          return;
+        case WM_CANCELMODE:
+        case WM_CAPTURECHANGED:
+          if (s.Capture && GetCapture() != s.Capture) s.Finish(false);
+          return;
+      }
+      if (s.Capture) Message.Result = DefWindowProcA(s.Capture, Message.Msg, Message.WParam, Message.LParam);
+    }
+  };
+  static TDragWindow& Window() {
+    static TDragWindow w;
+    return w;
+  }
+};
+
+void TControl::BeginDrag(bool Immediate, Integer Threshold) {
+  DragState& s = DragState::Get();
+  if (s.Control) return;
+  if (FParent == nullptr && !Is<TWinControl>()) return;
+  s.Begin(this, Immediate, Threshold);
+}
+
+void TControl::EndDrag(bool Drop) {
+  if (DragState::Get().Control == this) DragState::Get().Finish(Drop);
+}
+
+bool TControl::Dragging() const { return DragState::Get().Control == this; }
+
+void CancelDrag() {
+  if (DragState::Get().Control) DragState::Get().Finish(false);
+}
+
+void TControl::BeginAutoDrag() { BeginDrag(Mouse ? Mouse->DragThreshold() == 0 : false, -1); }
+
+void TControl::DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) {
+  Accept = bool(FOnDragOver);
+  if (FOnDragOver) FOnDragOver(this, Source, X, Y, State, Accept);
+}
+
+void TControl::DragDrop(TObject* Source, Integer X, Integer Y) {
+  if (FOnDragDrop) FOnDragDrop(this, Source, X, Y);
+}
+
+void TControl::DoStartDrag(TDragObject*& DragObject) {
+  if (FOnStartDrag) FOnStartDrag(this, DragObject);
+}
+
+void TControl::DoEndDrag(TObject* Target, Integer X, Integer Y) {
+  if (FOnEndDrag) FOnEndDrag(this, Target, X, Y);
+}
+
+void TControl::DragCanceled() {}
+
+TDragImageList* TControl::GetDragImages() { return nullptr; }
+
+// ---------------------------------------------------------- unit start-up
+
+namespace {
+
+constexpr rtl::TPropInfo kControlProps[] = {
+    rtl::Prop<&TControl::Left, &TControl::SetLeft>("Left"),
+    rtl::Prop<&TControl::Top, &TControl::SetTop>("Top"),
+    rtl::Prop<&TControl::Width, &TControl::SetWidth>("Width"),
+    rtl::Prop<&TControl::Height, &TControl::SetHeight>("Height"),
+    rtl::Prop<&TControl::Cursor, &TControl::SetCursor>("Cursor", crDefault).WithType(&TCursorType),
+    rtl::Prop<&TControl::Hint, &TControl::SetHint>("Hint").StoredIf<&TControl::IsHintStored>(),
+    rtl::Prop<&TControl::HelpContext, &TControl::SetHelpContext>("HelpContext", 0)
+        .StoredIf<&TControl::IsHelpContextStored>(),
+};
+
+constexpr rtl::TPropInfo kConstraintsProps[] = {
+    rtl::Prop<&TSizeConstraints::MaxHeight, &TSizeConstraints::SetMaxHeight>("MaxHeight", 0),
+    rtl::Prop<&TSizeConstraints::MaxWidth, &TSizeConstraints::SetMaxWidth>("MaxWidth", 0),
+    rtl::Prop<&TSizeConstraints::MinHeight, &TSizeConstraints::SetMinHeight>("MinHeight", 0),
+    rtl::Prop<&TSizeConstraints::MinWidth, &TSizeConstraints::SetMinWidth>("MinWidth", 0),
+};
+
+}  // namespace
+
+void InitializeControls() {
+  if (!Mouse) Mouse = new TMouse;
+  rtl::RegisterProperties(TControl::StaticClass(), kControlProps);
+  rtl::RegisterProperties(TSizeConstraints::StaticClass(), kConstraintsProps);
+  rtl::RegisterIntegerConsts(TCursorType(), IdentToCursor, CursorToIdent);
+  rtl::RegisterClasses({&TControl::StaticClass(), &TWinControl::StaticClass(), &TGraphicControl::StaticClass(),
+                        &TCustomControl::StaticClass()});
+}
+
+void FinalizeControls() {
+  CancelDrag();
+  delete Mouse;
+  Mouse = nullptr;
+}
+
+}  // namespace gui

@@ -1,0 +1,871 @@
+// TCustomForm: creation from the form description, showing (normally and
+// modally), closing, activation and the focus of its controls.
+#include "platform/framework/Forms.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "platform/framework/ControlsInternal.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Streaming.h"
+#include "platform/win/Input.h"
+#include "platform/win/MessageLoop.h"
+#include "platform/win/Painting.h"
+#include "platform/win/Resources.h"
+#include "platform/win/SystemMetrics.h"
+#include "platform/win/Window.h"
+
+RTL_IMPLEMENT_CLASS(gui::TCustomForm)
+RTL_IMPLEMENT_CLASS(gui::TForm)
+
+namespace gui {
+
+using namespace win;
+
+namespace {
+
+// Counts focus changes, so a change that started another one can tell.
+Integer gFocusCount = 0;
+
+bool SendFocusMessage(HWND Window, UINT Msg) {
+  const Integer count = gFocusCount;
+  SendMessageA(Window, Msg, 0, 0);
+  return gFocusCount == count;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- TCustomForm
+
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {}
+
+TCustomForm::TCustomForm(TComponent* AOwner, TCreateNew) : TWinControl(AOwner), FCreateNew(true) {}
+
+void TCustomForm::Construct() {
+  inherited::Construct();
+  if (Application && Application->FCreatingReference && Owner() == Application) {
+    auto set = std::move(Application->FCreatingReference);
+    Application->FCreatingReference = nullptr;
+    set(this);
+  }
+  FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+  FVisible = false;
+  FParentColor = false;
+  FParentFont = false;
+  FColor = clBtnFace;
+  FBrush->SetColor(clBtnFace);
+  FWidth = 320;
+  FHeight = 240;
+  FLeft = 0;
+  FTop = 0;
+  FIcon = rtl::Create<TIcon>();
+  FIcon->SetOnChange(TNotifyEvent(this, &TCustomForm::IconChanged));
+  FCanvas = rtl::Create<TControlCanvas>();
+  FCanvas->SetControl(this);
+  if (Screen) Screen->AddForm(this);
+  if (!FCreateNew && ClassType() != &TForm::StaticClass() && !FComponentState.Contains(rtl::csDesigning)) {
+    FFormState.Include(fsCreating);
+    try {
+      if (!rtl::InitInheritedComponent(this, &TForm::StaticClass()))
+        throw rtl::EResNotFound(std::string("Resource ") + ClassName() + " not found");
+    } catch (...) {
+      FFormState.Exclude(fsCreating);
+      throw;
+    }
+    FFormState.Exclude(fsCreating);
+    if (FOldCreateOrder) DoCreate();
+  }
+}
+
+void TCustomForm::AfterConstruction() {
+  inherited::AfterConstruction();
+  if (!FOldCreateOrder) DoCreate();
+  if (FFormState.Contains(fsActivated)) {
+    Activate();
+    FFormState.Exclude(fsActivated);
+  }
+}
+
+void TCustomForm::BeforeDestruction() {
+  Destroying();
+  rtl::RemoveFixupReferences(this, "");
+  if (FFormStyle != fsMDIChild) {
+    try {
+      Hide();
+    } catch (...) {
+      if (Application) Application->HandleException(this);
+    }
+  }
+  if (!FOldCreateOrder) DoDestroy();
+  inherited::BeforeDestruction();
+}
+
+void TCustomForm::Destruct() {
+  if (FOldCreateOrder) DoDestroy();
+  if (FHandle) DestroyWindowHandle();
+  if (Screen) Screen->RemoveForm(this);
+  rtl::FreeAndNil(FCanvas);
+  rtl::FreeAndNil(FIcon);
+  inherited::Destruct();
+}
+
+void TCustomForm::DoCreate() {
+  if (FOnCreate) {
+    try {
+      FOnCreate(this);
+    } catch (...) {
+      if (!Application) throw;
+      Application->HandleException(this);
+    }
+  }
+  if (FFormState.Contains(fsVisible)) SetVisible(true);
+}
+
+void TCustomForm::DoDestroy() {
+  if (FOnDestroy) {
+    try {
+      FOnDestroy(this);
+    } catch (...) {
+      if (!Application) throw;
+      Application->HandleException(this);
+    }
+  }
+}
+
+void TCustomForm::Notification(TComponent* AComponent, rtl::TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation != rtl::opRemove) return;
+  if (AComponent == FActiveControl) FActiveControl = nullptr;
+  if (AComponent == FFocusedControl) FFocusedControl = nullptr;
+  if (AComponent == reinterpret_cast<TComponent*>(FMenu)) FMenu = nullptr;
+}
+
+void TCustomForm::ReadState(rtl::TReader* Reader) {
+  DisableAlign();
+  try {
+    FClientWidth = 0;
+    FClientHeight = 0;
+    inherited::ReadState(Reader);
+  } catch (...) {
+    EnableAlign();
+    throw;
+  }
+  EnableAlign();
+  if (FClientWidth > 0) inherited::SetClientWidth(FClientWidth);
+  if (FClientHeight > 0) inherited::SetClientHeight(FClientHeight);
+}
+
+void TCustomForm::Loaded() {
+  inherited::Loaded();
+  if (FActiveControl) {
+    // The control named as active must be able to take the focus later.
+    if (!FActiveControl->ContainsControl(FActiveControl) || GetParentForm(FActiveControl) != this)
+      FActiveControl = nullptr;
+  }
+}
+
+// --- bounds
+
+void TCustomForm::SetClientWidth(Integer Value) {
+  if (FControlState.Contains(csReadingState)) {
+    FClientWidth = Value;
+    FScalingFlags.Include(sfWidth);
+    return;
+  }
+  inherited::SetClientWidth(Value);
+}
+
+void TCustomForm::SetClientHeight(Integer Value) {
+  if (FControlState.Contains(csReadingState)) {
+    FClientHeight = Value;
+    FScalingFlags.Include(sfHeight);
+    return;
+  }
+  inherited::SetClientHeight(Value);
+}
+
+TRect TCustomForm::GetClientRect() {
+  if (FHandle) return inherited::GetClientRect();
+  // Without a window yet: the frame its styles will give it.
+  TCreateParams params;
+  CreateParams(params);
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, params.Style, FALSE, params.ExStyle);
+  return {0, 0, std::max<Integer>(0, FWidth - (frame.right - frame.left)),
+          std::max<Integer>(0, FHeight - (frame.bottom - frame.top))};
+}
+
+// --- window
+
+void TCustomForm::CreateParams(TCreateParams& Params) {
+  inherited::CreateParams(Params);
+  if (!FParent && !FParentWindow) {
+    Params.WndParent = Application ? Application->Handle() : nullptr;
+    Params.Style &= ~(WS_CHILD | WS_GROUP | WS_TABSTOP);
+  }
+  Params.WindowClass.style = CS_DBLCLKS;
+  if (FPosition == poDefault || FPosition == poDefaultPosOnly) {
+    if (FWindowState != wsMaximized) {
+      Params.X = CW_USEDEFAULT;
+      Params.Y = CW_USEDEFAULT;
+    }
+  }
+  if ((FPosition == poDefault || FPosition == poDefaultSizeOnly) &&
+      (FBorderStyle == bsSizeable || FBorderStyle == bsSizeToolWin)) {
+    Params.Width = CW_USEDEFAULT;
+    Params.Height = CW_USEDEFAULT;
+  }
+  TBorderIcons icons = FBorderIcons;
+  switch (FBorderStyle) {
+    case bsNone:
+      if (!FParent && !FParentWindow) Params.Style |= WS_POPUP;
+      icons = {};
+      break;
+    case bsSingle:
+    case bsToolWindow: Params.Style |= WS_CAPTION | WS_BORDER; break;
+    case bsSizeable:
+    case bsSizeToolWin: Params.Style |= WS_CAPTION | WS_THICKFRAME; break;
+    case bsDialog:
+      Params.Style |= WS_POPUP | WS_CAPTION;
+      Params.ExStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+      icons = icons * TBorderIcons{biSystemMenu, biHelp};
+      Params.WindowClass.style |= CS_SAVEBITS | CS_BYTEALIGNWINDOW;
+      break;
+  }
+  if (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin) {
+    Params.ExStyle = WS_EX_TOOLWINDOW;
+    icons = icons * TBorderIcons{biSystemMenu};
+  }
+  if (FBorderStyle == bsSingle || FBorderStyle == bsSizeable || FBorderStyle == bsNone) {
+    if (icons.Contains(biMinimize)) Params.Style |= WS_MINIMIZEBOX;
+    if (icons.Contains(biMaximize)) Params.Style |= WS_MAXIMIZEBOX;
+    if (FWindowState == wsMinimized) Params.Style |= WS_MINIMIZE;
+    else if (FWindowState == wsMaximized) Params.Style |= WS_MAXIMIZE;
+  }
+  if (icons.Contains(biSystemMenu)) Params.Style |= WS_SYSMENU;
+  if (icons.Contains(biHelp)) Params.ExStyle |= WS_EX_CONTEXTHELP;
+  if (FFormStyle == fsStayOnTop) Params.ExStyle |= WS_EX_TOPMOST;
+  if (FAlphaBlend || FTransparentColor) Params.ExStyle |= WS_EX_LAYERED;
+}
+
+void TCustomForm::CreateWnd() {
+  inherited::CreateWnd();
+  if (!FIcon->Empty()) SendMessageA(FHandle, WM_SETICON, ICON_BIG, LPARAM(FIcon->Handle()));
+  else if (Application && !Application->Icon()->Empty())
+    SendMessageA(FHandle, WM_SETICON, ICON_BIG, LPARAM(Application->Icon()->Handle()));
+  UpdateLayeredAttributes();
+}
+
+void TCustomForm::UpdateLayeredAttributes() {
+  if (!FHandle) return;
+  const LONG ex = GetWindowLongA(FHandle, GWL_EXSTYLE);
+  if (FAlphaBlend || FTransparentColor) {
+    if (!(DWORD(ex) & WS_EX_LAYERED)) SetWindowLongA(FHandle, GWL_EXSTYLE, LONG(DWORD(ex) | WS_EX_LAYERED));
+    DWORD flags = 0;
+    if (FAlphaBlend) flags |= LWA_ALPHA;
+    if (FTransparentColor) flags |= LWA_COLORKEY;
+    SetLayeredWindowAttributes(FHandle, ColorToRGB(FTransparentColorValue), FAlphaBlendValue, flags);
+  } else if (DWORD(ex) & WS_EX_LAYERED) {
+    SetWindowLongA(FHandle, GWL_EXSTYLE, LONG(DWORD(ex) & ~WS_EX_LAYERED));
+  }
+}
+
+void TCustomForm::SetAlphaBlend(bool Value) {
+  if (FAlphaBlend == Value) return;
+  FAlphaBlend = Value;
+  UpdateLayeredAttributes();
+}
+void TCustomForm::SetAlphaBlendValue(uint8_t Value) {
+  if (FAlphaBlendValue == Value) return;
+  FAlphaBlendValue = Value;
+  UpdateLayeredAttributes();
+}
+void TCustomForm::SetTransparentColor(bool Value) {
+  if (FTransparentColor == Value) return;
+  FTransparentColor = Value;
+  UpdateLayeredAttributes();
+}
+void TCustomForm::SetTransparentColorValue(TColor Value) {
+  if (FTransparentColorValue == Value) return;
+  FTransparentColorValue = Value;
+  UpdateLayeredAttributes();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons Value) {
+  if (FBorderIcons == Value) return;
+  FBorderIcons = Value;
+  if (!FComponentState.Contains(rtl::csLoading)) RecreateWnd();
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
+  if (FBorderStyle == Value) return;
+  FBorderStyle = Value;
+  if (!FComponentState.Contains(rtl::csLoading)) RecreateWnd();
+}
+
+void TCustomForm::SetFormStyle(TFormStyle Value) {
+  if (FFormStyle == Value) return;
+  if (Value == fsMDIChild || Value == fsMDIForm || FFormStyle == fsMDIChild || FFormStyle == fsMDIForm)
+    throw rtl::EInvalidOperation("Cannot change the form style to or from a multiple document form");
+  FFormStyle = Value;
+  if (FHandle)
+    SetWindowPos(FHandle, Value == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TCustomForm::SetPosition(TPosition Value) { FPosition = Value; }
+
+void TCustomForm::SetWindowState(TWindowState Value) {
+  static constexpr int kShow[] = {SW_RESTORE, SW_MINIMIZE, SW_SHOWMAXIMIZED};
+  if (FWindowState == Value) return;
+  FWindowState = Value;
+  if (!FComponentState.Contains(rtl::csLoading) && Showing()) ShowWindow(Handle(), kShow[Value]);
+}
+
+void TCustomForm::SetMenu(TMainMenu* Value) {
+  FMenu = Value;
+  if (Value) reinterpret_cast<TComponent*>(Value)->FreeNotification(this);
+  if (FHandle) Perform(CM_MENUCHANGED, 0, 0);
+}
+
+TCanvas* TCustomForm::Canvas() const { return FCanvas; }
+
+void TCustomForm::IconChanged(TObject*) {
+  if (FHandle && !FIcon->Empty()) SendMessageA(FHandle, WM_SETICON, ICON_BIG, LPARAM(FIcon->Handle()));
+}
+
+// --- messages
+
+void TCustomForm::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_ACTIVATE: {
+      TWMActivate m(Message);
+      WMActivate(m);
+      return;
+    }
+    case WM_SETFOCUS:
+      // The form's own window took the focus: pass it to the active control.
+      inherited::WndProc(Message);
+      if (FActiveControl && FActiveControl != this && FActiveControl->HandleAllocated() &&
+          GetFocus() == FHandle)
+        SetWindowFocus();
+      return;
+  }
+  inherited::WndProc(Message);
+}
+
+void TCustomForm::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_CLOSE: WMClose(Message); return;
+    case WM_SIZE: { TWMSize m(Message); WMSize(m); return; }
+    case WM_PAINT: WMPaint(Message); return;
+    case WM_QUERYENDSESSION: WMQueryEndSession(Message); return;
+    case WM_GETMINMAXINFO: WMGetMinMaxInfo(Message); return;
+    case CM_ACTIVATE: CMActivate(Message); return;
+    case CM_DEACTIVATE: CMDeactivate(Message); return;
+    case CM_DIALOGKEY: { TCMDialogKey m(Message); CMDialogKey(m); return; }
+    case CM_SHOWINGCHANGED: CMShowingChanged(Message); return;
+    case CM_VISIBLECHANGED: CMVisibleChanged(Message); return;
+    case CM_RELEASE: CMRelease(Message); return;
+    case CM_ICONCHANGED: CMIconChanged(Message); return;
+    case CM_ACTIONEXECUTE: CMActionExecute(Message); return;
+    case CM_ACTIONUPDATE: CMActionUpdate(Message); return;
+  }
+  inherited::Dispatch(Message);
+}
+
+void TCustomForm::WMClose(TMessage&) { Close(); }
+
+void TCustomForm::WMActivate(TWMActivate& Message) {
+  FActive = Message.Active() != WA_INACTIVE;
+  if (!FActive) return;
+  if (!FActiveControl && !FComponentState.Contains(rtl::csDesigning))
+    FActiveControl = FindNextWinControl(nullptr, true, true, false);
+  SetWindowFocus();
+}
+
+void TCustomForm::WMSize(TWMSize& Message) {
+  if (FComponentState.Contains(rtl::csDestroying)) return;
+  TWinControl::Dispatch(Message.Raw);
+  switch (Message.SizeType()) {
+    case SIZE_RESTORED: FWindowState = wsNormal; break;
+    case SIZE_MINIMIZED: FWindowState = wsMinimized; break;
+    case SIZE_MAXIMIZED: FWindowState = wsMaximized; break;
+  }
+}
+
+void TCustomForm::WMPaint(TMessage& Message) {
+  if (FHandle && IsIconic(FHandle)) {
+    inherited::Dispatch(Message);
+    return;
+  }
+  FControlState.Include(csCustomPaint);
+  try {
+    inherited::Dispatch(Message);
+  } catch (...) {
+    FControlState.Exclude(csCustomPaint);
+    throw;
+  }
+  FControlState.Exclude(csCustomPaint);
+}
+
+void TCustomForm::PaintWindow(HDC DC) {
+  FCanvas->Lock();
+  try {
+    FCanvas->SetHandle(DC);
+    try {
+      Paint();
+    } catch (...) {
+      FCanvas->SetHandle(nullptr);
+      throw;
+    }
+    FCanvas->SetHandle(nullptr);
+  } catch (...) {
+    FCanvas->Unlock();
+    throw;
+  }
+  FCanvas->Unlock();
+}
+
+void TCustomForm::Paint() {
+  if (FOnPaint) FOnPaint(this);
+}
+
+void TCustomForm::WMQueryEndSession(TMessage& Message) { Message.Result = CloseQuery() ? 1 : 0; }
+
+void TCustomForm::WMGetMinMaxInfo(TMessage& Message) {
+  inherited::Dispatch(Message);
+  auto* mmi = reinterpret_cast<MINMAXINFO*>(Message.LParam);
+  if (!mmi) return;
+  if (FConstraints->MinWidth() > 0) mmi->ptMinTrackSize.x = FConstraints->MinWidth();
+  if (FConstraints->MinHeight() > 0) mmi->ptMinTrackSize.y = FConstraints->MinHeight();
+  if (FConstraints->MaxWidth() > 0) mmi->ptMaxTrackSize.x = FConstraints->MaxWidth();
+  if (FConstraints->MaxHeight() > 0) mmi->ptMaxTrackSize.y = FConstraints->MaxHeight();
+}
+
+void TCustomForm::CMActivate(TMessage&) {
+  if (FComponentState.Contains(rtl::csReading)) FFormState.Include(fsActivated);
+  else Activate();
+}
+
+void TCustomForm::CMDeactivate(TMessage&) {
+  if (!FComponentState.Contains(rtl::csReading)) Deactivate();
+}
+
+void TCustomForm::Activate() {
+  if (FOnActivate) FOnActivate(this);
+}
+
+void TCustomForm::Deactivate() {
+  if (FOnDeactivate) FOnDeactivate(this);
+}
+
+void TCustomForm::CMDialogKey(TCMDialogKey& Message) {
+  if (GetKeyState(VK_MENU) >= 0) {
+    switch (Message.CharCode()) {
+      case VK_TAB:
+        if (GetKeyState(VK_CONTROL) >= 0) {
+          SelectNext(FActiveControl, GetKeyState(VK_SHIFT) >= 0, true);
+          Message.Result = 1;
+          return;
+        }
+        break;
+      case VK_LEFT:
+      case VK_RIGHT:
+      case VK_UP:
+      case VK_DOWN:
+        if (FActiveControl && FActiveControl->Parent()) {
+          FActiveControl->Parent()->SelectNext(FActiveControl,
+                                               Message.CharCode() == VK_RIGHT || Message.CharCode() == VK_DOWN, false);
+          Message.Result = 1;
+        }
+        return;
+    }
+  }
+  inherited::Dispatch(Message.Raw);
+}
+
+void TCustomForm::CMRelease(TMessage&) { Free(); }
+
+void TCustomForm::CMIconChanged(TMessage&) { IconChanged(this); }
+
+void TCustomForm::CMActionExecute(TMessage& Message) {
+  Message.Result = DispatchAction(true, reinterpret_cast<TBasicAction*>(Message.LParam)) ? 1 : 0;
+}
+
+void TCustomForm::CMActionUpdate(TMessage& Message) {
+  Message.Result = DispatchAction(false, reinterpret_cast<TBasicAction*>(Message.LParam)) ? 1 : 0;
+}
+
+// --- showing
+
+void TCustomForm::SetVisibleForm(bool Value) { SetVisible(Value); }
+
+void TCustomForm::CMVisibleChanged(TMessage& Message) {
+  if (FFormState.Contains(fsCreating)) {
+    // Read as visible: shown once OnCreate ran.
+    if (FVisible) FFormState.Include(fsVisible);
+    else FFormState.Exclude(fsVisible);
+    FVisible = false;
+    return;
+  }
+  inherited::Dispatch(Message);
+}
+
+void TCustomForm::Show() {
+  SetVisible(true);
+  BringToFront();
+}
+
+void TCustomForm::ApplyPosition() {
+  Integer x = FLeft, y = FTop;
+  bool move = true;
+  switch (FPosition) {
+    case poScreenCenter:
+    case poDesktopCenter:
+      x = (Screen->Width() - FWidth) / 2;
+      y = (Screen->Height() - FHeight) / 2;
+      break;
+    case poMainFormCenter:
+    case poOwnerFormCenter: {
+      TCustomForm* center = Application ? Application->MainForm() : nullptr;
+      if (FPosition == poOwnerFormCenter && Owner() && Owner()->Is<TCustomForm>())
+        center = static_cast<TCustomForm*>(Owner());
+      if (center && center != this) {
+        x = (center->Width() - FWidth) / 2 + center->Left();
+        y = (center->Height() - FHeight) / 2 + center->Top();
+      } else {
+        x = (Screen->Width() - FWidth) / 2;
+        y = (Screen->Height() - FHeight) / 2;
+      }
+      break;
+    }
+    default: move = false; break;
+  }
+  if (move) SetBounds(std::max<Integer>(x, 0), std::max<Integer>(y, 0), FWidth, FHeight);
+  FPosition = poDesigned;
+}
+
+void TCustomForm::CMShowingChanged(TMessage&) {
+  static constexpr int kShow[] = {SW_SHOWNORMAL, SW_SHOWMINNOACTIVE, SW_SHOWMAXIMIZED};
+  if (FFormState.Contains(fsShowing)) throw rtl::EInvalidOperation("Cannot change Visible in OnShow or OnHide");
+  FFormState.Include(fsShowing);
+  try {
+    if (Showing()) {
+      try {
+        DoShow();
+      } catch (...) {
+        if (Application) Application->HandleException(this);
+      }
+      ApplyPosition();
+      if (FParent || FParentWindow) SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                                                 SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      else ShowWindow(FHandle, kShow[FWindowState]);
+    } else {
+      try {
+        DoHide();
+      } catch (...) {
+        if (Application) Application->HandleException(this);
+      }
+      if (FParent || FParentWindow) {
+        SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      } else {
+        // The next window of the application takes the activation.
+        HWND next = nullptr;
+        if (GetActiveWindow() == FHandle && !IsIconic(FHandle)) {
+          for (HWND w = GetWindow(FHandle, GW_HWNDFIRST); w; w = GetWindow(w, GW_HWNDNEXT)) {
+            if (w != FHandle && IsWindowVisible(w) && IsWindowEnabled(w) && FindControl(w) &&
+                FindControl(w)->Is<TCustomForm>()) {
+              next = w;
+              break;
+            }
+          }
+        }
+        if (next) {
+          SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                       SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+          SetActiveWindow(next);
+        } else {
+          ShowWindow(FHandle, SW_HIDE);
+        }
+      }
+    }
+  } catch (...) {
+    FFormState.Exclude(fsShowing);
+    throw;
+  }
+  FFormState.Exclude(fsShowing);
+}
+
+void TCustomForm::DoShow() {
+  if (FOnShow) FOnShow(this);
+}
+
+void TCustomForm::DoHide() {
+  if (FOnHide) FOnHide(this);
+}
+
+bool TCustomForm::CloseQuery() {
+  bool result = true;
+  if (FOnCloseQuery) FOnCloseQuery(this, result);
+  return result;
+}
+
+void TCustomForm::DoClose(TCloseAction& Action) {
+  if (FOnClose) FOnClose(this, Action);
+}
+
+void TCustomForm::Close() {
+  if (FFormState.Contains(fsModal)) {
+    FModalResult = mrCancel;
+    return;
+  }
+  if (!CloseQuery()) return;
+  TCloseAction action = FFormStyle == fsMDIChild ? (FBorderIcons.Contains(biMinimize) ? caMinimize : caNone) : caHide;
+  DoClose(action);
+  if (action == caNone) return;
+  if (Application && Application->MainForm() == this) Application->Terminate();
+  else if (action == caHide) Hide();
+  else if (action == caMinimize) SetWindowState(wsMinimized);
+  else ReleaseForm();
+}
+
+void TCustomForm::ReleaseForm() {
+  if (FHandle) PostMessageA(FHandle, CM_RELEASE, 0, 0);
+  else Free();
+}
+
+void TCustomForm::CloseModal() {
+  try {
+    TCloseAction action = caNone;
+    if (CloseQuery()) {
+      action = caHide;
+      DoClose(action);
+    }
+    if (action == caNone) FModalResult = mrNone;
+    else if (action == caFree) ReleaseForm();
+  } catch (...) {
+    FModalResult = mrNone;
+    if (!Application) throw;
+    Application->HandleException(this);
+  }
+}
+
+TModalResult TCustomForm::ShowModal() {
+  CancelDrag();
+  if (FVisible || !Enabled() || FFormState.Contains(fsModal) || FFormStyle == fsMDIChild)
+    throw rtl::EInvalidOperation("Cannot make a visible window modal");
+  if (HWND capture = GetCapture()) SendMessageA(capture, WM_CANCELMODE, 0, 0);
+  ReleaseCapture();
+  Application->ModalStarted();
+  TModalResult result = mrNone;
+  try {
+    FFormState.Include(fsModal);
+    HWND activeWindow = GetActiveWindow();
+    const Integer saveFocusCount = gFocusCount;
+    Screen->FSaveFocusedList.insert(Screen->FSaveFocusedList.begin(), Screen->FFocusedForm);
+    Screen->FFocusedForm = this;
+    const TCursor saveCursor = Screen->Cursor();
+    Screen->SetCursor(crDefault);
+    const Integer saveCount = Screen->FCursorCount;
+    std::vector<HWND> disabled = DisableTaskWindows(nullptr);
+    auto restore = [&] {
+      if (Screen->FCursorCount == saveCount) Screen->SetCursor(saveCursor);
+      else Screen->SetCursor(crDefault);
+      EnableTaskWindows(disabled);
+      if (!Screen->FSaveFocusedList.empty()) {
+        Screen->FFocusedForm = Screen->FSaveFocusedList.front();
+        Screen->FSaveFocusedList.erase(Screen->FSaveFocusedList.begin());
+      } else {
+        Screen->FFocusedForm = nullptr;
+      }
+      if (activeWindow && IsWindow(activeWindow)) SetActiveWindow(activeWindow);
+      gFocusCount = saveFocusCount;
+      FFormState.Exclude(fsModal);
+    };
+    try {
+      Show();
+      try {
+        SendMessageA(Handle(), CM_ACTIVATE, 0, 0);
+        FModalResult = mrNone;
+        do {
+          Application->HandleMessage();
+          if (Application->Terminated()) FModalResult = mrCancel;
+          else if (FModalResult != mrNone) CloseModal();
+        } while (FModalResult == mrNone);
+        result = FModalResult;
+        SendMessageA(Handle(), CM_DEACTIVATE, 0, 0);
+        if (GetActiveWindow() != FHandle) activeWindow = nullptr;
+      } catch (...) {
+        Hide();
+        throw;
+      }
+      Hide();
+    } catch (...) {
+      restore();
+      throw;
+    }
+    restore();
+  } catch (...) {
+    Application->ModalFinished();
+    throw;
+  }
+  Application->ModalFinished();
+  return result;
+}
+
+std::vector<HWND> DisableTaskWindows(HWND Except) {
+  struct TCollect {
+    HWND Except;
+    std::vector<HWND> List;
+  } collect{Except, {}};
+  EnumThreadWindows(GetCurrentThreadId(), [](HWND h, LPARAM p) -> BOOL {
+    auto* c = reinterpret_cast<TCollect*>(p);
+    if (h != c->Except && IsWindowVisible(h) && IsWindowEnabled(h)) c->List.push_back(h);
+    return TRUE;
+  }, LPARAM(&collect));
+  for (HWND h : collect.List) EnableWindow(h, FALSE);
+  return collect.List;
+}
+
+void EnableTaskWindows(const std::vector<HWND>& List) {
+  for (HWND h : List)
+    if (IsWindow(h)) EnableWindow(h, TRUE);
+}
+
+// --- focus
+
+void TCustomForm::SetActiveControl(TWinControl* Control) {
+  if (FActiveControl == Control) return;
+  if (Control && !(Control != this && GetParentForm(Control) == this &&
+                   (FComponentState.Contains(rtl::csLoading) || Control->CanFocus())))
+    throw rtl::EInvalidOperation("Cannot focus a disabled or invisible window");
+  FActiveControl = Control;
+  if (Control) Control->FreeNotification(this);
+  if (!FComponentState.Contains(rtl::csLoading) && FActive) SetWindowFocus();
+}
+
+void TCustomForm::SetWindowFocus() {
+  HWND focus = nullptr;
+  if (FActiveControl) focus = FActiveControl->Handle();
+  else focus = Handle();
+  if (focus) win::SetFocus(focus);
+}
+
+void TCustomForm::FocusControl(TWinControl* Control) {
+  const bool wasActive = FActive;
+  SetActiveControl(Control);
+  if (!wasActive) SetFocus();
+}
+
+void TCustomForm::SetFocus() {
+  if (FActive) return;
+  if (!(FVisible && Enabled())) throw rtl::EInvalidOperation("Cannot focus a disabled or invisible window");
+  SetWindowFocus();
+}
+
+bool TCustomForm::SetFocusedControl(TWinControl* Control) {
+  ++gFocusCount;
+  FActiveControl = Control != this ? Control : nullptr;
+  if (FActiveControl) FActiveControl->FreeNotification(this);
+  Screen->FActiveControl = Control;
+  Screen->FActiveCustomForm = this;
+  auto& forms = Screen->FCustomForms;
+  forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+  forms.insert(forms.begin(), this);
+  if (Is<TForm>()) {
+    const bool changed = Screen->FActiveForm != this;
+    Screen->FActiveForm = static_cast<TForm*>(this);
+    auto& f = Screen->FForms;
+    f.erase(std::remove(f.begin(), f.end(), static_cast<TForm*>(this)), f.end());
+    f.insert(f.begin(), static_cast<TForm*>(this));
+    if (changed && Screen->FOnActiveFormChange) Screen->FOnActiveFormChange(Screen);
+  }
+  if (Screen->FOnActiveControlChange) Screen->FOnActiveControlChange(Screen);
+  if (Control->ControlState().Contains(csFocusing)) return false;
+  Control->SetControlState(Control->ControlState() + TControlState{csFocusing});
+  struct TUnmark {
+    TWinControl* C;
+    ~TUnmark() { C->SetControlState(C->ControlState() - TControlState{csFocusing}); }
+  } unmark{Control};
+  if (Screen->FFocusedForm != this) {
+    if (TCustomForm* old = Screen->FFocusedForm) {
+      Screen->FFocusedForm = nullptr;
+      if (old->HandleAllocated() && !SendFocusMessage(old->Handle(), CM_DEACTIVATE)) return false;
+    }
+    Screen->FFocusedForm = this;
+    if (!SendFocusMessage(Handle(), CM_ACTIVATE)) return false;
+  }
+  if (!FFocusedControl) FFocusedControl = this;
+  if (FFocusedControl != Control) {
+    while (FFocusedControl && !FFocusedControl->ContainsControl(Control)) {
+      HWND h = FFocusedControl->Handle();
+      FFocusedControl = FFocusedControl->Parent();
+      if (!SendFocusMessage(h, CM_EXIT)) return false;
+    }
+    while (FFocusedControl != Control) {
+      TWinControl* c = Control;
+      while (c->Parent() != FFocusedControl) c = c->Parent();
+      FFocusedControl = c;
+      if (!SendFocusMessage(c->Handle(), CM_ENTER)) return false;
+    }
+    Perform(CM_FOCUSCHANGED, 0, LPARAM(Control));
+  }
+  return true;
+}
+
+void TCustomForm::DefocusControl(TWinControl* Control, bool Removing) {
+  if (Removing && FFocusedControl && Control->ContainsControl(FFocusedControl)) FFocusedControl = Control->Parent();
+  if (FActiveControl && Control->ContainsControl(FActiveControl)) SetActiveControl(nullptr);
+}
+
+void TCustomForm::SendCancelMode(TControl* Sender) {
+  if (FActive && FActiveControl) FActiveControl->Perform(CM_CANCELMODE, 0, LPARAM(Sender));
+}
+
+bool TCustomForm::IsShortCut(TWMKey& Message) {
+  bool handled = false;
+  if (FOnShortCut) FOnShortCut(Message, handled);
+  return handled;
+}
+
+// --- actions
+
+bool TCustomForm::DispatchAction(bool Execute, TBasicAction* Action) {
+  auto offer = [&](TControl* c) { return Execute ? c->ExecuteAction(Action) : c->UpdateAction(Action); };
+  if (FActiveControl && offer(FActiveControl)) return true;
+  if (offer(this)) return true;
+  std::vector<TControl*> all;
+  std::function<void(TWinControl*)> collect = [&](TWinControl* w) {
+    for (Integer i = 0; i < w->ControlCount(); ++i) {
+      TControl* c = w->Controls(i);
+      if (!c->Visible()) continue;
+      all.push_back(c);
+      if (auto* child = dynamic_cast<TWinControl*>(c)) collect(child);
+    }
+  };
+  collect(this);
+  for (TControl* c : all)
+    if (offer(c)) return true;
+  return false;
+}
+
+bool TCustomForm::ExecuteAction(TBasicAction* Action) { return TControl::ExecuteAction(Action); }
+bool TCustomForm::UpdateAction(TBasicAction* Action) { return TControl::UpdateAction(Action); }
+
+void TCustomForm::UpdateActions() {
+  if (!FVisible) return;
+  InitiateAction();
+  std::function<void(TWinControl*)> walk = [&](TWinControl* w) {
+    for (Integer i = 0; i < w->ControlCount(); ++i) {
+      TControl* c = w->Controls(i);
+      if (!c->Visible()) continue;
+      c->InitiateAction();
+      if (auto* child = dynamic_cast<TWinControl*>(c)) walk(child);
+    }
+  };
+  walk(this);
+}
+
+}  // namespace gui

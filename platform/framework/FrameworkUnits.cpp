@@ -1,0 +1,26 @@
+#include "platform/framework/FrameworkUnits.h"
+
+#include "platform/framework/ActnList.h"
+#include "platform/framework/Controls.h"
+#include "platform/framework/ExtCtrls.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/Graphics.h"
+#include "platform/framework/ImgList.h"
+#include "platform/framework/Jpeg.h"
+
+namespace gui {
+
+const std::vector<rtl::TUnitEntry>& FrameworkUnits() {
+  static const std::vector<rtl::TUnitEntry> units = {
+      {"Graphics", InitializeGraphics, nullptr},
+      {"Jpeg", InitializeJpeg, nullptr},
+      {"Controls", InitializeControls, FinalizeControls},
+      {"ImgList", InitializeImgList, nullptr},
+      {"ActnList", InitializeActnList, nullptr},
+      {"Forms", InitializeForms, FinalizeForms},
+      {"ExtCtrls", InitializeExtCtrls, nullptr},
+  };
+  return units;
+}
+
+}  // namespace gui

@@ -1,0 +1,192 @@
+// Shared pieces of the framework's tests: the runtime's and framework's
+// units started once, a fresh Screen and Application for every test on the
+// headless display, the message boxes the application showed, and a
+// custom control that records what reaches it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/Controls.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/FrameworkUnits.h"
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/RtlUnits.h"
+#include "platform/win/Input.h"
+#include "platform/win/MessageLoop.h"
+#include "platform/win/Timers.h"
+#include "platform/win/Window.h"
+
+namespace fwtest {
+
+inline void StartUnits() {
+  static rtl::TUnitRunner rtlUnits(rtl::RtlUnits());
+  static rtl::TUnitRunner framework(gui::FrameworkUnits());
+  static bool started = false;
+  if (started) return;
+  started = true;
+  rtlUnits.Initialize();
+  framework.Initialize();
+}
+
+struct TBoxCall {
+  std::string Text, Caption;
+  win::UINT Flags;
+};
+inline std::vector<TBoxCall> gBoxes;
+inline rtl::Integer RecordBox(const std::string& Text, const std::string& Caption, win::UINT Flags) {
+  gBoxes.push_back({Text, Caption, Flags});
+  return 1;
+}
+
+// Every message number that reached a control through WindowProc, in order.
+struct TMessageLog {
+  std::vector<std::pair<std::string, win::UINT>> Entries;
+  std::vector<win::UINT> Of(const std::string& name) const {
+    std::vector<win::UINT> out;
+    for (auto& e : Entries)
+      if (e.first == name) out.push_back(e.second);
+    return out;
+  }
+  // Only the framework's notifications (CM_ and CN_).
+  std::vector<std::pair<std::string, win::UINT>> Notifications() const {
+    std::vector<std::pair<std::string, win::UINT>> out;
+    for (auto& e : Entries)
+      if (e.second >= win::CM_BASE && e.second < win::CN_BASE + 0x400) out.push_back(e);
+    return out;
+  }
+};
+
+// A windowed custom control that paints itself in its colour, takes the
+// focus on clicks, records its messages and key events, and stops at Tab.
+class TTestControl : public gui::TCustomControl {
+  RTL_DECLARE_CLASS(TTestControl, gui::TCustomControl)
+ public:
+  explicit TTestControl(rtl::TComponent* AOwner) : gui::TCustomControl(AOwner) {}
+  TMessageLog* Log = nullptr;
+  std::string Keys;  // "D<vk> P<char> U<vk>" as they come
+
+  void WndProc(win::TMessage& Message) override {
+    if (Log) Log->Entries.push_back({Name(), Message.Msg});
+    if (Message.Msg == win::WM_LBUTTONDOWN && CanFocus()) SetFocus();
+    inherited::WndProc(Message);
+  }
+  void KeyDown(rtl::Word& Key, gui::TShiftState Shift) override {
+    Keys += "D" + std::to_string(Key) + " ";
+    inherited::KeyDown(Key, Shift);
+  }
+  void KeyPress(char& Key) override {
+    Keys += std::string("P") + Key + " ";
+    inherited::KeyPress(Key);
+  }
+
+ protected:
+  void Construct() override {
+    inherited::Construct();
+    SetTabStop(true);
+    SetBounds(0, 0, 40, 20);
+  }
+  void Paint() override {
+    Canvas()->Brush()->SetColor(Color());
+    Canvas()->FillRect(ClientRect());
+  }
+};
+
+class FrameworkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartUnits();
+    rtl::RegisterClass(&TTestControl::StaticClass());
+    Display = &win::display::Headless();
+    Display->SetAutoAdvance(true);
+    Display->SetShowHook(nullptr);
+    win::display::TInputEvent e;
+    while (Display->NextEvent(e)) {
+    }
+    Display->InjectMouseMove(1270, 1010);
+    Drain();
+    for (uint8_t vk : {win::VK_SHIFT, win::VK_CONTROL, win::VK_MENU})
+      if (win::GetAsyncKeyState(vk) & 0x8000) Display->InjectKeyUp(vk);
+    if (win::GetAsyncKeyState(win::VK_LBUTTON) & 0x8000) Display->InjectMouseUp(1270, 1010);
+    Drain();
+    Display->AdvanceClock(30);
+    gui::InitializeForms();
+    gBoxes.clear();
+    gui::MessageBoxProc = &RecordBox;
+  }
+
+  void TearDown() override {
+    gui::FinalizeForms();
+    Display->SetShowHook(nullptr);
+    std::vector<win::HWND> tops;
+    win::EnumThreadWindows(win::GetCurrentThreadId(), [](win::HWND h, win::LPARAM p) {
+      reinterpret_cast<std::vector<win::HWND>*>(p)->push_back(h);
+      return win::TRUE;
+    }, win::LPARAM(&tops));
+    // Windows the framework keeps for itself (utility windows of timers)
+    // belong to objects that outlive the test; others must be gone.
+    for (win::HWND h : tops) {
+      char cls[64] = {};
+      win::GetClassNameA(h, cls, sizeof cls);
+      if (std::string(cls) != "TPUtilWindow") ADD_FAILURE() << "window left behind: " << cls;
+    }
+    Drain();
+  }
+
+  // Dispatches everything pending (without the framework), dropping WM_QUIT.
+  static void Drain() {
+    win::MSG m;
+    while (win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE)) {
+      if (m.message == win::WM_QUIT) continue;
+      win::TranslateMessage(&m);
+      win::DispatchMessageA(&m);
+    }
+  }
+
+  // The framework's pump, after letting the paint throttle's interval pass.
+  void Settle() {
+    Display->AdvanceClock(30);
+    gui::Application->ProcessMessages();
+  }
+
+  // A form without a description, owned by the application.
+  template <class T = gui::TForm>
+  T* NewForm(const std::string& name, gui::TRect bounds = {100, 100, 500, 400}) {
+    T* f;
+    if constexpr (std::is_constructible_v<T, rtl::TComponent*, gui::TCreateNew>)
+      f = rtl::Create<T>(gui::Application, gui::CreateNew);
+    else
+      f = rtl::Create<T>(gui::Application);
+    f->SetName(name);
+    f->SetBoundsRect(bounds);
+    return f;
+  }
+
+  TTestControl* NewControl(gui::TWinControl* parent, const std::string& name, gui::TRect bounds) {
+    auto* c = rtl::Create<TTestControl>(parent->Owner() ? parent->Owner() : parent);
+    c->SetName(name);
+    c->SetBoundsRect(bounds);
+    c->SetParent(parent);
+    return c;
+  }
+
+  // A point of a control in screen coordinates.
+  static win::POINT At(gui::TControl* c, int x, int y) { return c->ClientToScreen({x, y}); }
+
+  // A single click: far enough in time from the last one not to make a
+  // double click.
+  void Click(gui::TControl* c, int x = 5, int y = 5) {
+    Display->AdvanceClock(win::GetDoubleClickTime() + 1);
+    const win::POINT p = At(c, x, y);
+    Display->InjectClick(p.x, p.y);
+    Settle();
+  }
+
+  win::display::THeadlessDisplay* Display = nullptr;
+};
+
+}  // namespace fwtest
