@@ -15,6 +15,11 @@
 #include "platform/win/SystemMetrics.h"
 #include "platform/win/WindowInternal.h"
 
+// The standard window classes' registration (StdControls.cpp).
+namespace win::detail {
+void RegisterSystemClasses();
+}
+
 namespace win {
 
 using namespace detail;
@@ -159,6 +164,9 @@ void EnsureRoots() {
   r.MessageRoot->Class = msgCls.get();
   r.MessageRoot->Style = WS_POPUP;
   r.Classes.push_back(std::move(msgCls));
+  // The standard controls and dialogs are there from the start, as the
+  // system's own classes are.
+  detail::RegisterSystemClasses();
 }
 
 void Unlink(TWnd* w) {
