@@ -45,6 +45,7 @@ enum class TInputKind : uint8_t {
   Char,           // a character typed or composed (code point in Char)
   CloseRequest,   // the user asked to close a surface (window manager)
   Deactivate,     // the application lost the keyboard to another program
+  Activate,       // a window manager gave the keyboard to a surface (Surface)
 };
 
 enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle, mbX1, mbX2 };
@@ -60,6 +61,10 @@ struct TInputEvent {
   uint8_t ScanCode = 0;
   bool Extended = false;    // the extended-key bit of key messages
   uint32_t Char = 0;        // Unicode code point for Char events
+  // KeyDown from a backend with a keyboard layout: Char is the character
+  // the layout makes of this press (0: none), which TranslateMessage uses
+  // in place of the built-in US layout's.
+  bool LayoutChar = false;
 };
 
 // The shapes a backend can show for the pointer; custom cursors arrive as

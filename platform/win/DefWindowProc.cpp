@@ -490,6 +490,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCCREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
       if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) w->Text = cs->lpszName;
+      if (w->Surface && !w->Text.empty()) display::Current().SetSurfaceTitle(uintptr_t(hwnd), w->Text);
       return TRUE;
     }
     case WM_NCCALCSIZE: {

@@ -250,6 +250,18 @@ bool MouseMessage(const display::TInputEvent& e, MSG& msg) {
   return true;
 }
 
+// The characters a backend's keyboard layout made of recent key presses,
+// for TranslateMessage; a few suffice, as a retrieved key is translated soon.
+struct TLayoutChar {
+  WPARAM Vk = 0;
+  LPARAM LParam = 0;
+  DWORD Time = 0;
+  BYTE Char = 0;
+  bool Valid = false;
+};
+TLayoutChar gLayoutChars[16];
+size_t gLayoutNext = 0;
+
 bool KeyMessage(const display::TInputEvent& e, MSG& msg) {
   const bool down = e.Kind == display::TInputKind::KeyDown;
   const int vk = e.VirtualKey;
@@ -270,6 +282,10 @@ bool KeyMessage(const display::TInputEvent& e, MSG& msg) {
   if (down ? wasDown : true) lp |= KF_REPEAT_BIT;
   if (!down) lp |= KF_UP_BIT;
   msg.lParam = LPARAM(int32_t(uint32_t(lp)));
+  if (down && e.LayoutChar) {
+    gLayoutChars[gLayoutNext] = {msg.wParam, msg.lParam, msg.time, e.Char ? CodePage1252(e.Char) : BYTE(0), true};
+    gLayoutNext = (gLayoutNext + 1) % std::size(gLayoutChars);
+  }
   if (HasHook(WH_CBT)) {
     // Nothing: keys skipped by hooks are reported by retrieval (WH_KEYBOARD).
   }
@@ -318,9 +334,23 @@ bool TakeInputMessage(MSG& msg) {
       case display::TInputKind::Deactivate:
         Activate(nullptr, false);
         break;
+      case display::TInputKind::Activate: {
+        // A window manager gave a window the keyboard.
+        TWnd* w = FromHandle(reinterpret_cast<HWND>(e.Surface));
+        if (w && IsEnabledChain(w)) Activate(w, false);
+        break;
+      }
     }
   }
   return false;
+}
+
+int LayoutCharOf(const MSG& msg) {
+  for (size_t i = 0; i < std::size(gLayoutChars); ++i) {
+    const TLayoutChar& c = gLayoutChars[(gLayoutNext + std::size(gLayoutChars) - 1 - i) % std::size(gLayoutChars)];
+    if (c.Valid && c.Vk == msg.wParam && c.LParam == msg.lParam && c.Time == msg.time) return c.Char;
+  }
+  return -1;
 }
 
 void NoteKeyMessage(const MSG& msg) {

@@ -1,6 +1,7 @@
 #include "platform/win/Kernel.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -108,7 +109,20 @@ DWORD SetLastErrorFromErrno() noexcept {
 BOOL CloseHandle(HANDLE handle) noexcept { return kernel::CloseKernelHandle(handle) ? TRUE : FALSE; }
 
 DWORD GetCurrentProcessId() noexcept { return DWORD(getpid()); }
-DWORD GetCurrentThreadId() noexcept { return DWORD(syscall(SYS_gettid)); }
+namespace {
+thread_local DWORD tThreadId = 0;
+}
+
+// Asked of the kernel once per thread: the message loop asks several times
+// per message. A forked child's thread asks again.
+DWORD GetCurrentThreadId() noexcept {
+  if (!tThreadId) {
+    static const bool forkResets = pthread_atfork(nullptr, nullptr, [] { tThreadId = 0; }) == 0;
+    (void)forkResets;
+    tThreadId = DWORD(syscall(SYS_gettid));
+  }
+  return tThreadId;
+}
 
 void Sleep(DWORD milliseconds) noexcept {
   timespec ts{time_t(milliseconds / 1000), long(milliseconds % 1000) * 1000000L};

@@ -452,10 +452,17 @@ BOOL TranslateMessage(const MSG* msg) {
   if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) {
     return msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP;
   }
-  BYTE state[256];
-  GetKeyboardState(state);
   WORD ch = 0;
-  const int n = ToAscii(UINT(msg->wParam), (UINT(msg->lParam) >> 16) & 0xFF, state, &ch, 0);
+  int n = 0;
+  const int layoutChar = LayoutCharOf(*msg);
+  if (layoutChar >= 0) {
+    ch = WORD(layoutChar);
+    n = layoutChar ? 1 : 0;
+  } else {
+    BYTE state[256];
+    GetKeyboardState(state);
+    n = ToAscii(UINT(msg->wParam), (UINT(msg->lParam) >> 16) & 0xFF, state, &ch, 0);
+  }
   if (n == 1) {
     MSG c = *msg;
     c.message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;

@@ -157,6 +157,9 @@ void WindowHiding(TWnd* w);
 void WindowDestroying(TWnd* w);
 // Updates the keyboard state from a retrieved key message.
 void NoteKeyMessage(const MSG& msg);
+// The character (code page) a display's keyboard layout made of a key-down
+// message, 0 if it makes none; -1 when the display left it to ToAscii.
+int LayoutCharOf(const MSG& msg);
 // The next time a hover or timer needs the queue's attention (ms), or ~0.
 uint64_t NextTrackingDeadline();
 void CheckTracking(uint64_t now);

@@ -1,0 +1,507 @@
+// The X11 display under Xvfb: the demo program's window in screenshots taken
+// by xwd and decoded by ImageMagick, and input sent by xdotool arriving as
+// the right messages. Each test starts its own Xvfb on a free display number.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/ExternalTool.h"
+
+// Xlib last, for the focus change and close request the test makes itself.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern "C" char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kTimeoutMs = 10000;  // only reached when something is broken
+
+bool HaveTool(const std::string& tool, const std::string& package) {
+  const std::string probe = "command -v " + tool + " >/dev/null 2>&1";
+  if (std::system(probe.c_str()) == 0) return true;
+  ADD_FAILURE() << "The tool '" << tool << "' is missing: install the Debian package " << package;
+  return false;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, int stdoutFd,
+            int stderrFd) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> envStore;
+  for (char** e = environ; *e; ++e) {
+    bool replaced = false;
+    for (const std::string& x : extraEnv)
+      if (std::strncmp(*e, x.c_str(), x.find('=') + 1) == 0) replaced = true;
+    if (!replaced) envStore.push_back(*e);
+  }
+  for (const std::string& x : extraEnv)
+    if (x.back() != '=') envStore.push_back(x);  // "NAME=" removes NAME
+  std::vector<char*> envp;
+  for (std::string& e : envStore) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+  if (stderrFd >= 0) posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Waits for a child's exit code; -1 if it did not end in time (then killed).
+int WaitExit(pid_t pid, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  int status = 0;
+  while (Clock::now() < deadline) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return -1;
+}
+
+// An Xvfb of our own: 640 x 480, 24 bits, black desktop.
+class TXvfb {
+ public:
+  bool Start() {
+    if (!HaveTool("Xvfb", "xvfb")) return false;
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    // The server picks a free number and writes it to the pipe when ready.
+    FPid = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x480x24", "-br", "-nolisten",
+                  "tcp"},
+                 {}, -1, quiet);
+    close(fds[1]);
+    close(quiet);
+    std::string number;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs);
+    while (FPid > 0 && Clock::now() < deadline) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      char buf[16];
+      const ssize_t n = read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      number.append(buf, size_t(n));
+      if (number.find('\n') != std::string::npos) break;
+    }
+    close(fds[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
+    if (number.empty()) {
+      ADD_FAILURE() << "Xvfb did not start";
+      return false;
+    }
+    FName = ":" + number;
+    return true;
+  }
+  ~TXvfb() {
+    if (FPid > 0) {
+      kill(FPid, SIGTERM);
+      WaitExit(FPid, 5000);
+    }
+  }
+  const std::string& Name() const { return FName; }
+
+ private:
+  pid_t FPid = -1;
+  std::string FName;
+};
+
+// The demo program with its message log on a pipe.
+class TDemo {
+ public:
+  bool Start(const std::vector<std::string>& env, const std::vector<std::string>& args,
+             const std::string& stderrPath) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    const int err = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::vector<std::string> argv{TESSELOR_X11_DEMO};
+    argv.insert(argv.end(), args.begin(), args.end());
+    FPid = Spawn(argv, env, fds[1], err);
+    close(fds[1]);
+    close(err);
+    FOut = fds[0];
+    return FPid > 0;
+  }
+  ~TDemo() {
+    if (FPid > 0) {
+      kill(FPid, SIGKILL);
+      waitpid(FPid, nullptr, 0);
+    }
+    if (FOut >= 0) close(FOut);
+  }
+
+  // Waits for a line starting with `prefix` after the lines already looked
+  // at; returns it, or "" on time-out.
+  std::string WaitFor(const std::string& prefix) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs);
+    for (;;) {
+      for (; FNext < FLines.size(); ++FNext)
+        if (FLines[FNext].rfind(prefix, 0) == 0) return FLines[FNext++];
+      if (Clock::now() >= deadline || !ReadSome(50)) {
+        if (Clock::now() >= deadline) return "";
+      }
+    }
+  }
+  // The lines since `mark` whose first word is in `names`.
+  std::vector<std::string> Since(size_t mark, const std::vector<std::string>& names) const {
+    std::vector<std::string> out;
+    for (size_t i = mark; i < FLines.size(); ++i) {
+      const std::string word = FLines[i].substr(0, FLines[i].find(' '));
+      for (const std::string& n : names)
+        if (word == n) out.push_back(FLines[i]);
+    }
+    return out;
+  }
+  size_t Mark() const { return FLines.size(); }
+  int Exit() {
+    const int code = WaitExit(FPid, kTimeoutMs);
+    FPid = -1;
+    return code;
+  }
+
+ private:
+  bool ReadSome(int waitMs) {
+    pollfd p{FOut, POLLIN, 0};
+    if (poll(&p, 1, waitMs) <= 0) return true;
+    char buf[4096];
+    const ssize_t n = read(FOut, buf, sizeof buf);
+    if (n <= 0) return false;
+    FPartial.append(buf, size_t(n));
+    size_t nl;
+    while ((nl = FPartial.find('\n')) != std::string::npos) {
+      FLines.push_back(FPartial.substr(0, nl));
+      FPartial.erase(0, nl + 1);
+    }
+    return true;
+  }
+
+  pid_t FPid = -1;
+  int FOut = -1;
+  std::string FPartial;
+  std::vector<std::string> FLines;
+  size_t FNext = 0;
+};
+
+struct TRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct TImage {
+  int Width = 0;
+  int Height = 0;
+  std::vector<uint8_t> Rgb;
+  uint32_t At(int x, int y) const {
+    const size_t i = (size_t(y) * size_t(Width) + size_t(x)) * 3;
+    return (uint32_t(Rgb[i]) << 16) | (uint32_t(Rgb[i + 1]) << 8) | Rgb[i + 2];
+  }
+};
+
+bool ReadPpm(const std::string& path, TImage& image) {
+  std::ifstream in(path, std::ios::binary);
+  // Header fields, with the comments ImageMagick writes between them.
+  auto field = [&in]() {
+    std::string token;
+    while (in >> token && token[0] == '#') in.ignore(1 << 20, '\n');
+    return token;
+  };
+  const std::string magic = field();
+  image.Width = std::atoi(field().c_str());
+  image.Height = std::atoi(field().c_str());
+  const int maxValue = std::atoi(field().c_str());
+  in.get();
+  if (magic != "P6" || maxValue != 255 || image.Width <= 0 || image.Height <= 0) return false;
+  image.Rgb.resize(size_t(image.Width) * size_t(image.Height) * 3);
+  in.read(reinterpret_cast<char*>(image.Rgb.data()), std::streamsize(image.Rgb.size()));
+  return bool(in);
+}
+
+std::string Hex(uint32_t rgb) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%06X", unsigned(rgb));
+  return buf;
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+std::vector<long> Numbers(const std::string& line) {
+  std::istringstream in(line.substr(line.find(' ') + 1));
+  std::vector<long> v;
+  long n;
+  while (in >> n) v.push_back(n);
+  return v;
+}
+
+class X11DisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(HaveTool("xdotool", "xdotool"));
+    ASSERT_TRUE(HaveTool("xwd", "x11-apps"));
+    ASSERT_TRUE(HaveTool("convert", "imagemagick"));
+    ASSERT_TRUE(Xvfb.Start());
+    // xdotool takes the display from the environment only.
+    const char* old = std::getenv("DISPLAY");
+    OldDisplay = old ? old : "";
+    HadDisplay = old != nullptr;
+    setenv("DISPLAY", Xvfb.Name().c_str(), 1);
+    ASSERT_TRUE(Demo.Start({"DISPLAY=" + Xvfb.Name()}, {Scratch / "painted.ppm"}, Scratch / "demo-stderr.txt"));
+    const std::string colors = Demo.WaitFor("COLORS ");
+    const std::string text = Demo.WaitFor("TEXT ");
+    const std::string ready = Demo.WaitFor("READY ");
+    ASSERT_FALSE(ready.empty()) << "The demo did not show its window: "
+                                << testsupport::ReadFileBytes(Scratch / "demo-stderr.txt");
+    const std::vector<long> r = Numbers(ready);
+    ASSERT_EQ(r.size(), 8u);
+    Frame = {int(r[0]), int(r[1]), int(r[2]), int(r[3])};
+    Client = {int(r[4]), int(r[5]), int(r[6]), int(r[7])};
+    TextBox = Numbers(text);
+    std::istringstream c(colors.substr(7));
+    for (uint32_t* color : {&CaptionColor, &GradientColor, &CaptionTextColor, &Light, &Highlight, &Shadow, &DarkShadow}) {
+      std::string hex;
+      c >> hex;
+      ASSERT_FALSE(hex.empty()) << colors;
+      *color = uint32_t(std::stoul(hex, nullptr, 16));
+    }
+    ASSERT_TRUE(ReadPpm(Scratch / "painted.ppm", Painted));
+    ASSERT_EQ(Painted.Width, Frame.right - Frame.left);
+    ASSERT_EQ(Painted.Height, Frame.bottom - Frame.top);
+  }
+  void TearDown() override {
+    if (HadDisplay) setenv("DISPLAY", OldDisplay.c_str(), 1);
+    else unsetenv("DISPLAY");
+  }
+
+  bool Screenshot(TImage& shot) {
+    const std::string xwd = Scratch / "shot.xwd", ppm = Scratch / "shot.ppm";
+    return testsupport::RunTool("xwd", "x11-apps", "-root -silent -display " + Xvfb.Name() + " -out " + xwd) &&
+           testsupport::RunTool("convert", "imagemagick", xwd + " ppm:" + ppm) && ReadPpm(ppm, shot);
+  }
+
+  // Pixels of the screen that differ from the demo's own picture of its
+  // window, placed at (left, top).
+  static int Differences(const TImage& shot, const TImage& window, int left, int top) {
+    int n = 0;
+    for (int y = 0; y < window.Height; ++y)
+      for (int x = 0; x < window.Width; ++x) {
+        const int sx = left + x, sy = top + y;
+        if (sx < 0 || sy < 0 || sx >= shot.Width || sy >= shot.Height || shot.At(sx, sy) != window.At(x, y)) ++n;
+      }
+    return n;
+  }
+
+  // Screenshots until the window shows at (left, top) exactly as painted.
+  int ShownAt(int left, int top, TImage& shot) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs);
+    int diff = -1;
+    do {
+      if (!Screenshot(shot)) return -1;
+      diff = Differences(shot, Painted, left, top);
+      if (diff == 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    } while (Clock::now() < deadline);
+    return diff;
+  }
+
+  void Xdotool(const std::string& args) { ASSERT_TRUE(testsupport::RunTool("xdotool", "xdotool", args)); }
+
+  testsupport::ScratchFolder Scratch;
+  TXvfb Xvfb;
+  TDemo Demo;
+  std::string OldDisplay;
+  bool HadDisplay = false;
+  TRect Frame, Client;  // the window's rectangle and its client area's, on the screen
+  std::vector<long> TextBox;
+  uint32_t CaptionColor = 0, GradientColor = 0, CaptionTextColor = 0;
+  uint32_t Light = 0, Highlight = 0, Shadow = 0, DarkShadow = 0;  // the frame's raised edge
+  TImage Painted;
+};
+
+TEST_F(X11DisplayTest, ScreenshotShowsFrameCaptionAndContent) {
+  TImage shot;
+  ASSERT_EQ(ShownAt(Frame.left, Frame.top, shot), 0) << "the screen differs from what the window painted";
+  ASSERT_EQ(shot.Width, 640);
+  const int midX = (Frame.left + Frame.right) / 2, midY = (Frame.top + Frame.bottom) / 2;
+  // The desktop around the window; the frame's raised edge on all four
+  // sides, exactly at the window's rectangle.
+  for (auto [x, y] : {std::pair{Frame.left - 1, midY}, {Frame.right, midY}, {midX, Frame.top - 1}, {midX, Frame.bottom}})
+    EXPECT_EQ(shot.At(x, y), 0x000000u) << x << "," << y;
+  EXPECT_EQ(Hex(shot.At(Frame.left, midY)), Hex(Light));
+  EXPECT_EQ(Hex(shot.At(Frame.left + 1, midY)), Hex(Highlight));
+  EXPECT_EQ(Hex(shot.At(midX, Frame.top)), Hex(Light));
+  EXPECT_EQ(Hex(shot.At(midX, Frame.top + 1)), Hex(Highlight));
+  EXPECT_EQ(Hex(shot.At(Frame.right - 1, midY)), Hex(DarkShadow));
+  EXPECT_EQ(Hex(shot.At(Frame.right - 2, midY)), Hex(Shadow));
+  EXPECT_EQ(Hex(shot.At(midX, Frame.bottom - 1)), Hex(DarkShadow));
+  EXPECT_EQ(Hex(shot.At(midX, Frame.bottom - 2)), Hex(Shadow));
+  EXPECT_EQ(shot.At(Client.left, midY), 0xFFFFFFu);
+  EXPECT_NE(shot.At(Client.left - 1, midY), 0xFFFFFFu);
+  // The caption: a gradient from the active caption colour to its end
+  // colour across the top, and the title in the caption text colour.
+  const int border = Client.left - Frame.left;
+  const int captionTop = Frame.top + border;
+  EXPECT_PRED3(Near, shot.At(Client.left, captionTop), CaptionColor, 8) << Hex(shot.At(Client.left, captionTop));
+  EXPECT_PRED3(Near, shot.At(Client.right - 1, captionTop), GradientColor, 8)
+      << Hex(shot.At(Client.right - 1, captionTop));
+  int titlePixels = 0;
+  for (int y = captionTop; y < Client.top; ++y)
+    for (int x = Client.left; x < (Client.left + Client.right) / 2; ++x)
+      if (shot.At(x, y) == CaptionTextColor) ++titlePixels;
+  EXPECT_GT(titlePixels, 40) << "no caption text";
+  // The content at its client coordinates.
+  auto client = [&](int x, int y) { return shot.At(Client.left + x, Client.top + y); };
+  EXPECT_EQ(client(70, 50), 0xFF0000u) << "the red box";
+  EXPECT_EQ(client(19, 50), 0xFFFFFFu);
+  EXPECT_EQ(client(200, 60), 0x0000FFu) << "the blue ellipse";
+  EXPECT_EQ(client(152, 22), 0xFFFFFFu) << "outside the ellipse's curve";
+  ASSERT_EQ(TextBox.size(), 4u);
+  int ink = 0;
+  for (long y = TextBox[1]; y < TextBox[3]; ++y)
+    for (long x = TextBox[0]; x < TextBox[2]; ++x)
+      if (client(int(x), int(y)) == 0x000000u) ++ink;
+  EXPECT_GT(ink, 200) << "no text";
+  EXPECT_EQ(client(int(TextBox[2]) + 5, int(TextBox[1] + TextBox[3]) / 2), 0xFFFFFFu);
+}
+
+TEST_F(X11DisplayTest, ClicksWheelAndKeysArriveAsMessages) {
+  const int x = Client.left + 200, y = Client.top + 150;
+  size_t mark = Demo.Mark();
+  Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1 click 3 click 2 click 4 click 5");
+  ASSERT_FALSE(Demo.WaitFor("WM_MOUSEWHEEL -120").empty());
+  EXPECT_EQ(Demo.Since(mark, {"WM_LBUTTONDOWN", "WM_LBUTTONUP", "WM_RBUTTONDOWN", "WM_RBUTTONUP", "WM_MBUTTONDOWN",
+                              "WM_MBUTTONUP", "WM_MOUSEWHEEL"}),
+            (std::vector<std::string>{"WM_LBUTTONDOWN 200 150", "WM_LBUTTONUP 200 150", "WM_RBUTTONDOWN 200 150",
+                                      "WM_RBUTTONUP 200 150", "WM_MBUTTONDOWN 200 150", "WM_MBUTTONUP 200 150",
+                                      "WM_MOUSEWHEEL 120", "WM_MOUSEWHEEL -120"}));
+
+  // Typing: shifted letters, and characters outside ASCII that xdotool
+  // maps to a spare key (the pause lets the demo read that mapping).
+  mark = Demo.Mark();
+  Xdotool("type --delay 40 'Hi \xC3\xA9\xE2\x82\xAC'");
+  Xdotool("key Return BackSpace F5 Left ctrl+a Delete");
+  ASSERT_FALSE(Demo.WaitFor("WM_KEYUP 2E").empty());
+  EXPECT_EQ(Demo.Since(mark, {"WM_CHAR"}),
+            (std::vector<std::string>{"WM_CHAR 72", "WM_CHAR 105", "WM_CHAR 32", "WM_CHAR 233", "WM_CHAR 128",
+                                      "WM_CHAR 13", "WM_CHAR 8", "WM_CHAR 1"}));
+  // Key-down codes with the extended-key bit.
+  const std::vector<std::string> downs = Demo.Since(mark, {"WM_KEYDOWN"});
+  for (const char* expected : {"WM_KEYDOWN 10 0", "WM_KEYDOWN 48 0", "WM_KEYDOWN 49 0", "WM_KEYDOWN 20 0",
+                               "WM_KEYDOWN 0D 0", "WM_KEYDOWN 08 0", "WM_KEYDOWN 74 0", "WM_KEYDOWN 25 1",
+                               "WM_KEYDOWN 11 0", "WM_KEYDOWN 41 0", "WM_KEYDOWN 2E 1"})
+    EXPECT_NE(std::find(downs.begin(), downs.end(), expected), downs.end()) << expected;
+}
+
+TEST_F(X11DisplayTest, KeysFollowTheKeyboardLayout) {
+  ASSERT_TRUE(HaveTool("setxkbmap", "x11-xkb-utils"));
+  ASSERT_TRUE(testsupport::RunTool("setxkbmap", "x11-xkb-utils", "-display " + Xvfb.Name() + " de"));
+  // On a German keyboard Z and Y swap places, @ is AltGr+Q (Ctrl+Alt to
+  // Windows) and ö has a key of its own.
+  const size_t mark = Demo.Mark();
+  Xdotool("type --delay 40 'zy@\xC3\xB6'");
+  ASSERT_FALSE(Demo.WaitFor("WM_CHAR 246").empty());
+  EXPECT_EQ(Demo.Since(mark, {"WM_KEYDOWN", "WM_CHAR"}),
+            (std::vector<std::string>{"WM_KEYDOWN 5A 0", "WM_CHAR 122", "WM_KEYDOWN 59 0", "WM_CHAR 121",
+                                      "WM_KEYDOWN 11 0", "WM_KEYDOWN 12 1", "WM_KEYDOWN 51 0", "WM_CHAR 64",
+                                      "WM_KEYDOWN BA 0", "WM_CHAR 246"}));
+}
+
+TEST_F(X11DisplayTest, DraggingTheCaptionMovesTheWindowAndFocusAndCloseReachIt) {
+  TImage shot;
+  ASSERT_EQ(ShownAt(Frame.left, Frame.top, shot), 0);
+  const int x = (Frame.left + Frame.right) / 2, y = Frame.top + 10;
+  size_t mark = Demo.Mark();
+  Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1 mousemove " +
+          std::to_string(x + 80) + " " + std::to_string(y + 60) + " mouseup 1");
+  ASSERT_FALSE(Demo.WaitFor("WM_EXITSIZEMOVE").empty());
+  EXPECT_EQ(Demo.Since(mark, {"WM_NCLBUTTONDOWN", "WM_SYSCOMMAND", "WM_ENTERSIZEMOVE", "WM_MOVE", "WM_EXITSIZEMOVE"}),
+            (std::vector<std::string>{"WM_NCLBUTTONDOWN 2", "WM_SYSCOMMAND F010", "WM_ENTERSIZEMOVE",
+                                      "WM_MOVE " + std::to_string(Client.left + 80) + " " +
+                                          std::to_string(Client.top + 60),
+                                      "WM_EXITSIZEMOVE"}));
+  EXPECT_EQ(ShownAt(Frame.left + 80, Frame.top + 60, shot), 0) << "the window is not at its new place";
+  EXPECT_EQ(shot.At(Frame.left + 10, Frame.top + 10), 0x000000u) << "the old place shows the desktop";
+
+  // The keyboard going to another window, and coming back by the window
+  // manager's hand (here xdotool's), is activation.
+  ::Display* dpy = XOpenDisplay(Xvfb.Name().c_str());
+  ASSERT_NE(dpy, nullptr);
+  std::unique_ptr<::Display, int (*)(::Display*)> closer(dpy, &XCloseDisplay);
+  mark = Demo.Mark();
+  XSetInputFocus(dpy, DefaultRootWindow(dpy), RevertToNone, CurrentTime);
+  XSync(dpy, False);
+  ASSERT_FALSE(Demo.WaitFor("WM_ACTIVATEAPP 0").empty());
+  bool ok = false;
+  std::string found;
+  {
+    std::unique_ptr<FILE, int (*)(FILE*)> p(popen("xdotool search --class TesselorX11Demo", "r"), &pclose);
+    char buf[64] = {};
+    ok = p && std::fgets(buf, sizeof buf, p.get()) != nullptr;
+    found = buf;
+  }
+  ASSERT_TRUE(ok) << "xdotool does not find the demo's window by its class";
+  const unsigned long xid = std::stoul(found);
+  Xdotool("windowfocus " + std::to_string(xid));
+  ASSERT_FALSE(Demo.WaitFor("WM_ACTIVATE 1").empty());
+  EXPECT_EQ(Demo.Since(mark, {"WM_ACTIVATE", "WM_ACTIVATEAPP"}),
+            (std::vector<std::string>{"WM_ACTIVATE 0", "WM_ACTIVATEAPP 0", "WM_ACTIVATEAPP 1", "WM_ACTIVATE 1"}));
+
+  // A window manager's close request goes through the window procedure.
+  mark = Demo.Mark();
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = xid;
+  ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy, xid, False, NoEventMask, &ev);
+  XSync(dpy, False);
+  ASSERT_FALSE(Demo.WaitFor("WM_DESTROY").empty());
+  EXPECT_EQ(Demo.Since(mark, {"WM_SYSCOMMAND", "WM_CLOSE", "WM_DESTROY"}),
+            (std::vector<std::string>{"WM_SYSCOMMAND F060", "WM_CLOSE", "WM_DESTROY"}));
+  EXPECT_EQ(Demo.Exit(), 0);
+}
+
+TEST(X11DisplayOpenTest, WithoutADisplayTheProgramSaysHowToGetOne) {
+  testsupport::ScratchFolder scratch;
+  struct TCase {
+    std::string Env;
+    std::string Says;
+  };
+  // "DISPLAY=" removes the variable; display 59999 has no server.
+  for (const TCase& c : {TCase{"DISPLAY=", "DISPLAY environment variable is empty"},
+                         TCase{"DISPLAY=:59999", "\":59999\" cannot be reached"}}) {
+    TDemo demo;
+    ASSERT_TRUE(demo.Start({c.Env}, {}, scratch / "stderr.txt"));
+    EXPECT_EQ(demo.Exit(), 2) << c.Env;
+    const std::string said = testsupport::ReadFileBytes(scratch / "stderr.txt");
+    EXPECT_NE(said.find(c.Says), std::string::npos) << said;
+    EXPECT_NE(said.find("xvfb-run ./run.sh"), std::string::npos) << said;
+  }
+}
+
+}  // namespace
