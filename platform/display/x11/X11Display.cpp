@@ -121,7 +121,7 @@ class TX11Display final : public TDisplay {
   // Reads what the connection holds and turns it into events.
   void Pump();
   void Translate(XEvent& ev);
-  void OnKey(XKeyEvent& k);
+  void OnKey(XKeyEvent& k, bool composing);
   void OnButton(const XButtonEvent& b);
   void Push(TInputKind kind, TSurf* s, Time time, int x, int y);
   uint32_t MapTime(Time t);
@@ -256,7 +256,10 @@ void TX11Display::ReadWorkArea() {
 }
 
 // Shared memory works only with a server on this machine; attaching tells.
+// TESSELOR_X11_NO_SHM=1 sends pixels in requests, as to a remote server.
 void TX11Display::ProbeShm() {
+  const char* noShm = std::getenv("TESSELOR_X11_NO_SHM");
+  if (noShm && std::strcmp(noShm, "1") == 0) return;
   if (!FDirect || !XShmQueryExtension(FDpy)) return;
   XShmSegmentInfo info{};
   info.shmid = shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600);
@@ -658,7 +661,7 @@ void TX11Display::OnButton(const XButtonEvent& b) {
   FEvents.back().Button = button;
 }
 
-void TX11Display::OnKey(XKeyEvent& k) {
+void TX11Display::OnKey(XKeyEvent& k, bool composing) {
   TSurf* s = FindWindow(k.window);
   const bool press = k.type == KeyPress;
   KeySym sym = NoSymbol;
@@ -671,7 +674,7 @@ void TX11Display::OnKey(XKeyEvent& k) {
 
   // The characters the layout (and an input method's composing) makes.
   std::vector<uint32_t> chars;
-  if (press) {
+  if (press && !composing) {
     if (s && s->Ic) {
       char buf[64];
       Status status = 0;
@@ -717,12 +720,20 @@ void TX11Display::OnKey(XKeyEvent& k) {
 }
 
 void TX11Display::Translate(XEvent& ev) {
-  // An input method may take keys (composing); it answers for itself.
-  if (FIm && XFilterEvent(&ev, None)) return;
+  // An input method may take keys to compose (a dead key, then a letter):
+  // the key still goes down, without a character; the method then sends
+  // what it composed as a key event of keycode 0.
+  if (FIm) {
+    XEvent original = ev;  // a finished composition rewrites the event it takes
+    if (XFilterEvent(&ev, None)) {
+      if (original.type == KeyPress && original.xkey.keycode != 0) OnKey(original.xkey, true);
+      return;
+    }
+  }
   switch (ev.type) {
     case KeyPress:
     case KeyRelease:
-      OnKey(ev.xkey);
+      OnKey(ev.xkey, false);
       break;
     case ButtonPress:
     case ButtonRelease:
@@ -750,12 +761,20 @@ void TX11Display::Translate(XEvent& ev) {
       Push(TInputKind::MouseMove, FindWindow(c.window), c.time, c.x_root, c.y_root);
       break;
     }
-    case FocusIn: {
+    case FocusIn:
+    case FocusOut: {
+      // Keyboard grabs and the pointer's own focus (focus on the root) say
+      // nothing about which window has the keyboard.
       const XFocusChangeEvent& f = ev.xfocus;
-      if (f.mode == NotifyGrab || f.mode == NotifyUngrab || f.detail == NotifyPointer || f.detail == NotifyInferior)
-        break;
       TSurf* s = FindWindow(f.window);
-      if (!s) break;
+      if (!s || f.mode == NotifyGrab || f.mode == NotifyUngrab || f.detail == NotifyPointer ||
+          f.detail == NotifyInferior)
+        break;
+      if (ev.type == FocusOut) {
+        if (s->Ic) XUnsetICFocus(s->Ic);
+        if (s->Id == FFocused) FFocusOutPending = true;
+        break;
+      }
       if (s->Ic) XSetICFocus(s->Ic);
       FFocusOutPending = false;
       // A window manager (or the user through it) gave one of ours the keyboard.
@@ -763,16 +782,6 @@ void TX11Display::Translate(XEvent& ev) {
         FFocused = s->Id;
         Push(TInputKind::Activate, s, CurrentTime, FCursor.x, FCursor.y);
       }
-      break;
-    }
-    case FocusOut: {
-      const XFocusChangeEvent& f = ev.xfocus;
-      if (f.mode == NotifyGrab || f.mode == NotifyUngrab || f.detail == NotifyPointer || f.detail == NotifyInferior)
-        break;
-      TSurf* s = FindWindow(f.window);
-      if (!s) break;
-      if (s->Ic) XUnsetICFocus(s->Ic);
-      if (s->Id == FFocused) FFocusOutPending = true;
       break;
     }
     case Expose: {

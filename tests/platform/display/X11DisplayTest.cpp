@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/display/x11/X11Display.h"
 #include "support/ExternalTool.h"
 
 // Xlib last, for the focus change and close request the test makes itself.
@@ -81,17 +82,17 @@ int WaitExit(pid_t pid, int timeoutMs) {
   return -1;
 }
 
-// An Xvfb of our own: 640 x 480, 24 bits, black desktop.
+// An Xvfb of our own: 640 x 480, 24 bits unless asked otherwise, black desktop.
 class TXvfb {
  public:
-  bool Start() {
+  bool Start(int depth = 24) {
     if (!HaveTool("Xvfb", "xvfb")) return false;
     int fds[2];
     if (pipe(fds) != 0) return false;
     const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
     // The server picks a free number and writes it to the pipe when ready.
-    FPid = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x480x24", "-br", "-nolisten",
-                  "tcp"},
+    FPid = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x480x" + std::to_string(depth),
+                  "-br", "-nolisten", "tcp"},
                  {}, -1, quiet);
     close(fds[1]);
     close(quiet);
@@ -263,13 +264,15 @@ class X11DisplayTest : public ::testing::Test {
     ASSERT_TRUE(HaveTool("xdotool", "xdotool"));
     ASSERT_TRUE(HaveTool("xwd", "x11-apps"));
     ASSERT_TRUE(HaveTool("convert", "imagemagick"));
-    ASSERT_TRUE(Xvfb.Start());
+    ASSERT_TRUE(Xvfb.Start(Depth()));
     // xdotool takes the display from the environment only.
     const char* old = std::getenv("DISPLAY");
     OldDisplay = old ? old : "";
     HadDisplay = old != nullptr;
     setenv("DISPLAY", Xvfb.Name().c_str(), 1);
-    ASSERT_TRUE(Demo.Start({"DISPLAY=" + Xvfb.Name()}, {Scratch / "painted.ppm"}, Scratch / "demo-stderr.txt"));
+    std::vector<std::string> env = ExtraEnv();
+    env.push_back("DISPLAY=" + Xvfb.Name());
+    ASSERT_TRUE(Demo.Start(env, {Scratch / "painted.ppm"}, Scratch / "demo-stderr.txt"));
     const std::string colors = Demo.WaitFor("COLORS ");
     const std::string text = Demo.WaitFor("TEXT ");
     const std::string ready = Demo.WaitFor("READY ");
@@ -302,25 +305,31 @@ class X11DisplayTest : public ::testing::Test {
            testsupport::RunTool("convert", "imagemagick", xwd + " ppm:" + ppm) && ReadPpm(ppm, shot);
   }
 
+  virtual int Depth() const { return 24; }
+  virtual std::vector<std::string> ExtraEnv() const { return {}; }
+
   // Pixels of the screen that differ from the demo's own picture of its
-  // window, placed at (left, top).
-  static int Differences(const TImage& shot, const TImage& window, int left, int top) {
+  // window, placed at (left, top), by more than `tolerance` in a channel.
+  static int Differences(const TImage& shot, const TImage& window, int left, int top, int tolerance) {
     int n = 0;
     for (int y = 0; y < window.Height; ++y)
       for (int x = 0; x < window.Width; ++x) {
         const int sx = left + x, sy = top + y;
-        if (sx < 0 || sy < 0 || sx >= shot.Width || sy >= shot.Height || shot.At(sx, sy) != window.At(x, y)) ++n;
+        if (sx < 0 || sy < 0 || sx >= shot.Width || sy >= shot.Height ||
+            !Near(shot.At(sx, sy), window.At(x, y), tolerance))
+          ++n;
       }
     return n;
   }
 
-  // Screenshots until the window shows at (left, top) exactly as painted.
-  int ShownAt(int left, int top, TImage& shot) {
+  // Screenshots until the window shows at (left, top) as painted: exactly,
+  // or within a tolerance on a server with fewer bits per channel.
+  int ShownAt(int left, int top, TImage& shot, int tolerance = 0) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs);
     int diff = -1;
     do {
       if (!Screenshot(shot)) return -1;
-      diff = Differences(shot, Painted, left, top);
+      diff = Differences(shot, Painted, left, top, tolerance);
       if (diff == 0) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
     } while (Clock::now() < deadline);
@@ -387,6 +396,30 @@ TEST_F(X11DisplayTest, ScreenshotShowsFrameCaptionAndContent) {
   EXPECT_EQ(client(int(TextBox[2]) + 5, int(TextBox[1] + TextBox[3]) / 2), 0xFFFFFFu);
 }
 
+// A server of 16-bit colour takes the pixels converted, channel by channel.
+class X11Display16BitTest : public X11DisplayTest {
+ protected:
+  int Depth() const override { return 16; }
+};
+
+TEST_F(X11Display16BitTest, ScreenshotShowsThePaintedWindow) {
+  TImage shot;
+  EXPECT_EQ(ShownAt(Frame.left, Frame.top, shot, 8), 0) << "the screen differs from what the window painted";
+  EXPECT_PRED3(Near, shot.At(Client.left + 70, Client.top + 50), 0xFF0000u, 8);
+  EXPECT_PRED3(Near, shot.At(Client.left + 200, Client.top + 60), 0x0000FFu, 8);
+}
+
+// Without shared memory (a remote server) the pixels travel in requests.
+class X11DisplayNoShmTest : public X11DisplayTest {
+ protected:
+  std::vector<std::string> ExtraEnv() const override { return {"TESSELOR_X11_NO_SHM=1"}; }
+};
+
+TEST_F(X11DisplayNoShmTest, ScreenshotShowsThePaintedWindow) {
+  TImage shot;
+  EXPECT_EQ(ShownAt(Frame.left, Frame.top, shot), 0) << "the screen differs from what the window painted";
+}
+
 TEST_F(X11DisplayTest, ClicksWheelAndKeysArriveAsMessages) {
   const int x = Client.left + 200, y = Client.top + 150;
   size_t mark = Demo.Mark();
@@ -398,15 +431,14 @@ TEST_F(X11DisplayTest, ClicksWheelAndKeysArriveAsMessages) {
                                       "WM_RBUTTONUP 200 150", "WM_MBUTTONDOWN 200 150", "WM_MBUTTONUP 200 150",
                                       "WM_MOUSEWHEEL 120", "WM_MOUSEWHEEL -120"}));
 
-  // Typing: shifted letters, and characters outside ASCII that xdotool
-  // maps to a spare key (the pause lets the demo read that mapping).
+  // Typing, and keys that make control characters or none.
   mark = Demo.Mark();
-  Xdotool("type --delay 40 'Hi \xC3\xA9\xE2\x82\xAC'");
+  Xdotool("type 'Hi '");
   Xdotool("key Return BackSpace F5 Left ctrl+a Delete");
   ASSERT_FALSE(Demo.WaitFor("WM_KEYUP 2E").empty());
   EXPECT_EQ(Demo.Since(mark, {"WM_CHAR"}),
-            (std::vector<std::string>{"WM_CHAR 72", "WM_CHAR 105", "WM_CHAR 32", "WM_CHAR 233", "WM_CHAR 128",
-                                      "WM_CHAR 13", "WM_CHAR 8", "WM_CHAR 1"}));
+            (std::vector<std::string>{"WM_CHAR 72", "WM_CHAR 105", "WM_CHAR 32", "WM_CHAR 13", "WM_CHAR 8",
+                                      "WM_CHAR 1"}));
   // Key-down codes with the extended-key bit.
   const std::vector<std::string> downs = Demo.Since(mark, {"WM_KEYDOWN"});
   for (const char* expected : {"WM_KEYDOWN 10 0", "WM_KEYDOWN 48 0", "WM_KEYDOWN 49 0", "WM_KEYDOWN 20 0",
@@ -418,15 +450,23 @@ TEST_F(X11DisplayTest, ClicksWheelAndKeysArriveAsMessages) {
 TEST_F(X11DisplayTest, KeysFollowTheKeyboardLayout) {
   ASSERT_TRUE(HaveTool("setxkbmap", "x11-xkb-utils"));
   ASSERT_TRUE(testsupport::RunTool("setxkbmap", "x11-xkb-utils", "-display " + Xvfb.Name() + " de"));
-  // On a German keyboard Z and Y swap places, @ is AltGr+Q (Ctrl+Alt to
-  // Windows) and ö has a key of its own.
+  // On a German keyboard Z and Y swap places, @ and the euro sign are
+  // AltGr+Q and AltGr+E (Ctrl+Alt to Windows), and ö has a key of its own;
+  // characters reach the window in the code page.
   const size_t mark = Demo.Mark();
-  Xdotool("type --delay 40 'zy@\xC3\xB6'");
+  Xdotool("type 'zy@\xE2\x82\xAC\xC3\xB6'");
   ASSERT_FALSE(Demo.WaitFor("WM_CHAR 246").empty());
   EXPECT_EQ(Demo.Since(mark, {"WM_KEYDOWN", "WM_CHAR"}),
             (std::vector<std::string>{"WM_KEYDOWN 5A 0", "WM_CHAR 122", "WM_KEYDOWN 59 0", "WM_CHAR 121",
                                       "WM_KEYDOWN 11 0", "WM_KEYDOWN 12 1", "WM_KEYDOWN 51 0", "WM_CHAR 64",
+                                      "WM_KEYDOWN 11 0", "WM_KEYDOWN 12 1", "WM_KEYDOWN 45 0", "WM_CHAR 128",
                                       "WM_KEYDOWN BA 0", "WM_CHAR 246"}));
+  // A dead key composes with the next: both keys go down, one character.
+  const size_t composed = Demo.Mark();
+  Xdotool("key dead_acute e");
+  ASSERT_FALSE(Demo.WaitFor("WM_KEYUP 45").empty());
+  EXPECT_EQ(Demo.Since(composed, {"WM_KEYDOWN", "WM_CHAR"}),
+            (std::vector<std::string>{"WM_KEYDOWN BB 0", "WM_KEYDOWN 45 0", "WM_CHAR 233"}));
 }
 
 TEST_F(X11DisplayTest, DraggingTheCaptionMovesTheWindowAndFocusAndCloseReachIt) {
@@ -484,6 +524,30 @@ TEST_F(X11DisplayTest, DraggingTheCaptionMovesTheWindowAndFocusAndCloseReachIt) 
   EXPECT_EQ(Demo.Since(mark, {"WM_SYSCOMMAND", "WM_CLOSE", "WM_DESTROY"}),
             (std::vector<std::string>{"WM_SYSCOMMAND F060", "WM_CLOSE", "WM_DESTROY"}));
   EXPECT_EQ(Demo.Exit(), 0);
+}
+
+TEST(X11DisplayWaitTest, WaitEndsOnWakeFromAnotherThreadOrWhenItsTimeIsUp) {
+  TXvfb xvfb;
+  ASSERT_TRUE(xvfb.Start());
+  std::unique_ptr<win::display::TDisplay> display(win::display::OpenX11Display(xvfb.Name()));
+  auto elapsedMs = [](Clock::time_point since) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+  };
+  auto start = Clock::now();
+  EXPECT_FALSE(display->Wait(60));
+  EXPECT_GE(elapsedMs(start), 60);
+  std::thread waker([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    display->Wake();
+  });
+  start = Clock::now();
+  EXPECT_TRUE(display->Wait(kTimeoutMs));
+  waker.join();
+  // A wake before the wait ends the next wait at once.
+  display->Wake();
+  start = Clock::now();
+  EXPECT_TRUE(display->Wait(5000));
+  EXPECT_LT(elapsedMs(start), 1000);
 }
 
 TEST(X11DisplayOpenTest, WithoutADisplayTheProgramSaysHowToGetOne) {
