@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -852,7 +853,9 @@ bool TX11Display::NextEvent(TInputEvent& event) {
 }
 
 bool TX11Display::Wait(uint32_t timeoutMs) {
-  const uint64_t start = NowMs();
+  // Microseconds, so the wait lasts the whole time asked (poll counts whole
+  // milliseconds, rounded up here).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     if (!FEvents.empty()) return true;
     Pump();
@@ -860,9 +863,9 @@ bool TX11Display::Wait(uint32_t timeoutMs) {
     XFlush(FDpy);
     int wait = -1;
     if (timeoutMs != kNoLimit) {
-      const uint64_t spent = NowMs() - start;
-      if (spent >= timeoutMs) return false;
-      wait = int(std::min<uint64_t>(timeoutMs - spent, 0x7FFFFFFF));
+      const auto left = deadline - std::chrono::steady_clock::now();
+      if (left <= std::chrono::steady_clock::duration::zero()) return false;
+      wait = int(std::min<int64_t>(std::chrono::ceil<std::chrono::milliseconds>(left).count(), 0x7FFFFFFF));
     }
     pollfd fds[2] = {{ConnectionNumber(FDpy), POLLIN, 0}, {FWakeFd, POLLIN, 0}};
     const int n = poll(fds, 2, wait);

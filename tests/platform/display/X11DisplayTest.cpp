@@ -469,7 +469,7 @@ TEST_F(X11DisplayTest, KeysFollowTheKeyboardLayout) {
             (std::vector<std::string>{"WM_KEYDOWN BB 0", "WM_KEYDOWN 45 0", "WM_CHAR 233"}));
 }
 
-TEST_F(X11DisplayTest, DraggingTheCaptionMovesTheWindowAndFocusAndCloseReachIt) {
+TEST_F(X11DisplayTest, DraggingTheFrameMovesAndSizesTheWindowAndFocusAndCloseReachIt) {
   TImage shot;
   ASSERT_EQ(ShownAt(Frame.left, Frame.top, shot), 0);
   const int x = (Frame.left + Frame.right) / 2, y = Frame.top + 10;
@@ -484,6 +484,26 @@ TEST_F(X11DisplayTest, DraggingTheCaptionMovesTheWindowAndFocusAndCloseReachIt) 
                                       "WM_EXITSIZEMOVE"}));
   EXPECT_EQ(ShownAt(Frame.left + 80, Frame.top + 60, shot), 0) << "the window is not at its new place";
   EXPECT_EQ(shot.At(Frame.left + 10, Frame.top + 10), 0x000000u) << "the old place shows the desktop";
+
+  // Dragging the bottom-right corner sizes it; the frame is redrawn at the
+  // new edges.
+  const TRect moved{Frame.left + 80, Frame.top + 60, Frame.right + 80, Frame.bottom + 60};
+  mark = Demo.Mark();
+  Xdotool("mousemove " + std::to_string(moved.right - 2) + " " + std::to_string(moved.bottom - 2) +
+          " mousedown 1 mousemove " + std::to_string(moved.right + 38) + " " + std::to_string(moved.bottom + 18) +
+          " mouseup 1");
+  ASSERT_FALSE(Demo.WaitFor("WM_EXITSIZEMOVE").empty());
+  const std::vector<std::string> sized = Demo.Since(mark, {"WM_SIZE"});
+  ASSERT_FALSE(sized.empty());
+  EXPECT_EQ(sized.back(), "WM_SIZE " + std::to_string(Client.right - Client.left + 40) + " " +
+                              std::to_string(Client.bottom - Client.top + 20));
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs);
+  do {
+    ASSERT_TRUE(Screenshot(shot));
+  } while (shot.At(moved.right + 39, moved.top + 100) != DarkShadow && Clock::now() < deadline);
+  EXPECT_EQ(Hex(shot.At(moved.right + 39, moved.top + 100)), Hex(DarkShadow)) << "the right edge after sizing";
+  EXPECT_EQ(Hex(shot.At(moved.left + 100, moved.bottom + 19)), Hex(DarkShadow)) << "the bottom edge after sizing";
+  EXPECT_EQ(shot.At(moved.right + 30, moved.top + 100), 0xFFFFFFu) << "the client area grew";
 
   // The keyboard going to another window, and coming back by the window
   // manager's hand (here xdotool's), is activation.
