@@ -321,7 +321,8 @@ std::string CurrencyText(Currency value) {
 }
 
 bool ParseCurrency(std::string_view text, Currency& value) {
-  // Plain decimals convert exactly; anything else through the float value.
+  // Plain decimals convert exactly, to the last ten-thousandth of the range;
+  // anything else goes through the float value.
   std::string_view s = text;
   const bool negative = !s.empty() && s.front() == '-';
   if (negative) s.remove_prefix(1);
@@ -331,18 +332,20 @@ bool ParseCurrency(std::string_view text, Currency& value) {
   auto digits = [](std::string_view d) {
     return std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
   };
-  if (!whole.empty() && whole.size() <= 14 && digits(whole) && frac.size() <= 4 && digits(frac)) {
-    Int64 v = 0;
-    for (char c : whole) v = v * 10 + (c - '0');
-    for (size_t i = 0; i < 4; ++i) v = v * 10 + (i < frac.size() ? frac[i] - '0' : 0);
-    value = negative ? -v : v;
+  if (!whole.empty() && whole.size() <= 15 && digits(whole) && frac.size() <= 4 && digits(frac)) {
+    UInt64 v = 0;
+    for (char c : whole) v = v * 10 + UInt64(c - '0');
+    for (size_t i = 0; i < 4; ++i) v = v * 10 + UInt64(i < frac.size() ? frac[i] - '0' : 0);
+    const UInt64 limit = negative ? UInt64(INT64_MAX) + 1 : UInt64(INT64_MAX);
+    if (v > limit) return false;
+    value = negative ? Currency(0 - v) : Currency(v);
     return true;
   }
   Extended f = 0;
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), f);
   if (ec != std::errc() || ptr != text.data() + text.size()) return false;
   const Extended scaled = std::round(f * 10000);
-  if (!(std::fabs(scaled) < 9.2e18L)) return false;
+  if (!(scaled >= -9223372036854775808.0L && scaled < 9223372036854775808.0L)) return false;
   value = Currency(scaled);
   return true;
 }

@@ -13,6 +13,13 @@
 
 namespace rtl::detail {
 
+// Frees an object made for the length of a block.
+template <class T>
+struct TFreeGuard {
+  T* Obj;
+  ~TFreeGuard() { FreeObj(Obj); }
+};
+
 // ------------------------------------------------------------ little endian
 
 inline void PutLE(std::string& out, uint64_t value, int bytes) {

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
 #include <charconv>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "platform/rtl/CodePage.h"
@@ -21,14 +25,33 @@ using detail::IsIdentStart;
 // Objects and values nest at most this deep, in text as in binary.
 constexpr int kMaxNesting = 200;
 
+// A float written in full: from_chars, except that subnormal values, which
+// it counts as out of range, are read by the C library in the C locale.
+template <class F>
+bool ParseFloat(std::string_view text, F& value) {
+  const char* first = text.data();
+  const char* last = first + text.size();
+  auto [ptr, ec] = std::from_chars(first, last, value);
+  if (ptr != last) return false;
+  if (ec == std::errc()) return true;
+  if (ec != std::errc::result_out_of_range) return false;
+  static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
+  const std::string s(text);
+  char* end = nullptr;
+  F v;
+  if constexpr (std::is_same_v<F, float>)
+    v = strtof_l(s.c_str(), &end, cLocale);
+  else if constexpr (std::is_same_v<F, double>)
+    v = strtod_l(s.c_str(), &end, cLocale);
+  else
+    v = strtold_l(s.c_str(), &end, cLocale);
+  if (end != s.c_str() + s.size() || !std::isfinite(v) || v == 0) return false;
+  value = v;
+  return true;
+}
+
 // ------------------------------------------------------------ text to binary
 
-// One character of a string literal: a code point from quoted text, or the
-// number of a #n.
-struct TStrUnit {
-  char32_t Value;
-  bool IsCode;
-};
 
 class TTextToBinary {
  public:
@@ -93,6 +116,17 @@ class TTextToBinary {
     return name;
   }
 
+  // Whether the word ahead is the keyword, and not a property named so
+  // (which an = or a dot follows).
+  bool KeywordAhead(std::string_view keyword) {
+    const std::string_view word = PeekWord();
+    if (!detail::SameName(word, keyword)) return false;
+    size_t after = FPos + word.size();
+    while (after < FText.size() && (FText[after] == ' ' || FText[after] == '\t')) ++after;
+    return after >= FText.size() || (FText[after] != '=' && FText[after] != '.');
+  }
+  bool ObjectAhead() { return KeywordAhead("object") || KeywordAhead("inherited") || KeywordAhead("inline"); }
+
   // The next word without taking it; "" when a word does not follow.
   std::string_view PeekWord() {
     SkipBlanks();
@@ -146,22 +180,20 @@ class TTextToBinary {
       FOut.push_back(char(0xF0 | flags.Bits()));
       if (flags.Contains(ffChildPos)) PutInteger(childPos);
     }
+    // A longer class name's length byte would read as a prefix.
+    if (className.size() >= 0xF0) Error("Class name too long");
     PutStr(className);
     PutStr(name);
-    auto isObjectWord = [](std::string_view w) {
-      return detail::SameName(w, "object") || detail::SameName(w, "inherited") || detail::SameName(w, "inline");
-    };
     for (;;) {
-      const std::string_view word = PeekWord();
-      if (word.empty()) {
+      if (PeekWord().empty()) {
         if (AtEnd()) Expected("'end'");
         Expected("Property name");
       }
-      if (detail::SameName(word, "end") || isObjectWord(word)) break;
+      if (KeywordAhead("end") || ObjectAhead()) break;
       ConvertProperty();
     }
     FOut.push_back(char(vaNull));
-    while (isObjectWord(PeekWord())) ConvertObject();
+    while (ObjectAhead()) ConvertObject();
     FOut.push_back(char(vaNull));
     if (!detail::SameName(Ident(), "end")) Expected("'end'");
     --FNesting;
@@ -231,14 +263,11 @@ class TTextToBinary {
       PutInteger(IntegerValue());
       return;
     }
-    const char* first = number.data();
-    const char* last = number.data() + number.size();
     auto bad = [&] { Error("Invalid floating point number " + std::string(number)); };
     switch (suffix) {
       case 's': {
         float f = 0;
-        auto [p, ec] = std::from_chars(first, last, f);
-        if (ec != std::errc() || p != last) bad();
+        if (!ParseFloat(number, f)) bad();
         FOut.push_back(char(vaSingle));
         detail::PutLE(FOut, detail::FloatBits(f), 4);
         break;
@@ -252,8 +281,7 @@ class TTextToBinary {
       }
       case 'x': {
         Extended x = 0;
-        auto [p, ec] = std::from_chars(first, last, x);
-        if (ec != std::errc() || p != last) bad();
+        if (!ParseFloat(number, x)) bad();
         unsigned char bytes[10];
         detail::EncodeExtended(x, bytes);
         FOut.push_back(char(vaExtended));
@@ -262,8 +290,7 @@ class TTextToBinary {
       }
       default: {  // double or date
         double d = 0;
-        auto [p, ec] = std::from_chars(first, last, d);
-        if (ec != std::errc() || p != last) bad();
+        if (!ParseFloat(number, d)) bad();
         FOut.push_back(char(suffix == 'd' ? vaDate : vaDouble));
         detail::PutLE(FOut, detail::DoubleBits(d), 8);
       }
@@ -271,7 +298,7 @@ class TTextToBinary {
   }
 
   // Adjacent 'quoted' and #n parts.
-  void StringToken(std::vector<TStrUnit>& units) {
+  void StringToken(std::u32string& units) {
     bool any = false;
     for (;;) {
       if (Peek() == '\'') {
@@ -293,7 +320,7 @@ class TTextToBinary {
         }
         std::u32string cps;
         if (!detail::DecodeUtf8(raw, cps)) Error("Invalid UTF-8 text in string");
-        for (char32_t cp : cps) units.push_back({cp, false});
+        units += cps;
       } else if (Peek() == '#') {
         any = true;
         ++FPos;
@@ -303,7 +330,7 @@ class TTextToBinary {
         else
           Expected("Character code");
         if (code < 0 || code > 0x10FFFF) Error("Invalid character code " + std::to_string(code));
-        units.push_back({char32_t(code), true});
+        units.push_back(char32_t(code));
       } else {
         break;
       }
@@ -312,7 +339,7 @@ class TTextToBinary {
   }
 
   void ConvertString() {
-    std::vector<TStrUnit> units;
+    std::u32string units;
     StringToken(units);
     while (IsSymbol('+')) {
       ++FPos;
@@ -323,10 +350,10 @@ class TTextToBinary {
     std::string ansi;
     ansi.reserve(units.size());
     bool fits = true;
-    for (const TStrUnit& u : units) {
+    for (char32_t u : units) {
       char c;
-      if (u.IsCode ? u.Value <= 0xFF : CodePointToAnsiChar(u.Value, c)) {
-        ansi.push_back(u.IsCode ? char(u.Value) : c);
+      if (CodePointToAnsiChar(u, c)) {
+        ansi.push_back(c);
       } else {
         fits = false;
         break;
@@ -343,9 +370,7 @@ class TTextToBinary {
       FOut += ansi;
       return;
     }
-    std::u32string cps;
-    for (const TStrUnit& u : units) cps.push_back(u.Value);
-    const std::u16string wide = detail::CodePointsToUtf16(cps);
+    const std::u16string wide = detail::CodePointsToUtf16(units);
     FOut.push_back(char(vaWString));
     detail::PutLE(FOut, wide.size(), 4);
     for (char16_t w : wide) detail::PutLE(FOut, w, 2);
@@ -446,11 +471,13 @@ class TTextToBinary {
         if (!detail::SameName(Ident(), "item")) Expected("'item'");
         if (IsSymbol('[')) {
           ++FPos;
-          PutInteger(IntegerValue());
+          const Int64 index = IntegerValue();
+          if (index < INT32_MIN || index > INT32_MAX) Error("Invalid item index");
+          PutInteger(index);
           Expect(']');
         }
         FOut.push_back(char(vaList));
-        while (!detail::SameName(PeekWord(), "end")) {
+        while (!KeywordAhead("end")) {
           if (AtEnd()) Expected("'end'");
           ConvertProperty();
         }
@@ -548,6 +575,7 @@ class TBinaryToText {
       if (prefix & 0x08) Invalid();
       flags = TFilerFlags::FromBits(prefix & 0x07);
       if (flags.Contains(ffChildPos)) childPos = IntValue(TValueType(Byte()));
+      if (childPos < INT32_MIN || childPos > INT32_MAX) Invalid();
     }
     const std::string_view className = Name(true);
     const std::string_view objectName = Str();

@@ -24,9 +24,11 @@
 // `item ... end`>.
 //
 // Text is read as UTF-8 and written as ASCII except for printable non-ASCII
-// characters, which are written as UTF-8. In a string #n is the code-page
-// byte n when the whole string fits the system code page; otherwise the
-// string is a wide string and #n is the character with code point n.
+// characters, which are written as UTF-8. In a string #n is the character
+// with code point n (#8364 is the euro sign, as is the quoted sign); a string
+// whose characters all fit the system code page is stored in it, any other
+// as a wide string. A property may be named like a keyword (end, object):
+// an = or a dot after the name tells them apart.
 // Writing the text of a stream and converting that text back gives the same
 // bytes for everything our writer produces; converting text our converter
 // wrote gives the same text back.

@@ -16,6 +16,8 @@ RTL_IMPLEMENT_CLASS(rtl::TReader)
 
 namespace rtl {
 
+using detail::TFreeGuard;
+
 namespace {
 
 // A property error already described ("Error reading ..."): it passes the
@@ -33,12 +35,6 @@ class EPropertyReadError : public EReadError {
 // Data read in pieces of this size, so a length in a damaged stream
 // allocates no more than the stream really holds.
 constexpr size_t kChunk = 64 * 1024;
-
-template <class T>
-struct TFreeGuard {
-  T* Obj;
-  ~TFreeGuard() { FreeObj(Obj); }
-};
 
 }  // namespace
 

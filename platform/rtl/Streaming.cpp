@@ -13,13 +13,9 @@ RTL_IMPLEMENT_CLASS(rtl::TResourceStream)
 
 namespace rtl {
 
-namespace {
+using detail::TFreeGuard;
 
-template <class T>
-struct TFreeGuard {
-  T* Obj;
-  ~TFreeGuard() { FreeObj(Obj); }
-};
+namespace {
 
 constexpr Word kResourceMemoryFlags = 0x1030;
 
@@ -85,7 +81,7 @@ void TStream::ReadResHeader() {
   if (Read(head, 3) != 3 || head[0] != 0xFF || detail::GetLE(head + 1, 2) != 10) invalid();
   // The name: at most 255 characters and its closing zero.
   for (int i = 0;; ++i) {
-    char c;
+    char c = 0;
     if (i > 255 || Read(&c, 1) != 1) invalid();
     if (c == '\0') break;
   }

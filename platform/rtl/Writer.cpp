@@ -13,13 +13,9 @@ RTL_IMPLEMENT_CLASS(rtl::TWriter)
 
 namespace rtl {
 
-namespace {
+using detail::TFreeGuard;
 
-template <class T>
-struct TFreeGuard {
-  T* Obj;
-  ~TFreeGuard() { FreeObj(Obj); }
-};
+namespace {
 
 bool IsDateType(const TTypeInfo* type) {
   return detail::SameName(type->Name, "TDateTime") || detail::SameName(type->Name, "TDate") ||
@@ -558,6 +554,8 @@ void TWriter::WriteData(TComponent* Instance) {
   if (ancestorListLeft && (!FAncestor || (*FAncestorList)[size_t(FAncestorPos)] != FAncestor))
     flags.Include(ffChildPos);
   WritePrefix(flags, FChildPos);
+  // A longer class name's length byte would read as a prefix.
+  if (Instance->ClassName().size() >= 0xF0) throw EWriteError("Class name too long: " + Instance->ClassName());
   WriteStr(Instance->ClassName());
   WriteStr(Instance->Name());
   const Int64 propertiesPosition = Position();

@@ -2,32 +2,16 @@
 // seed (and every finding added to a corpus) stays a regression test.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <vector>
-
 #include "fuzz/regexpr/RegExprFuzz.h"
 #include "fuzz/variants/VariantsFuzz.h"
+#include "support/FuzzReplay.h"
 
 namespace {
 
-void Replay(const char* corpus, int (*target)(const uint8_t*, size_t)) {
-  const std::filesystem::path dir = std::filesystem::path(TESSELOR_SOURCE_DIR) / "tests/fuzz" / corpus;
-  ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    SCOPED_TRACE(entry.path().filename().string());
-    EXPECT_EQ(target(bytes.data(), bytes.size()), 0);
-    ++files;
-  }
-  EXPECT_GT(files, 0) << "empty corpus " << dir;
-}
+using testsupport::ReplayFuzzCorpus;
 
-TEST(FuzzCorpusReplay, RegExprCompile) { Replay("regexpr/compile-corpus", fuzz::RegExprCompile); }
-TEST(FuzzCorpusReplay, RegExprMatch) { Replay("regexpr/match-corpus", fuzz::RegExprMatch); }
-TEST(FuzzCorpusReplay, VariantStream) { Replay("variants/stream-corpus", fuzz::VariantStream); }
+TEST(FuzzCorpusReplay, RegExprCompile) { ReplayFuzzCorpus("regexpr/compile-corpus", fuzz::RegExprCompile); }
+TEST(FuzzCorpusReplay, RegExprMatch) { ReplayFuzzCorpus("regexpr/match-corpus", fuzz::RegExprMatch); }
+TEST(FuzzCorpusReplay, VariantStream) { ReplayFuzzCorpus("variants/stream-corpus", fuzz::VariantStream); }
 
 }  // namespace

@@ -8,13 +8,9 @@
 #include "platform/rtl/StreamingFixtures.h"
 #include "support/ExternalTool.h"
 
-namespace {
+using streamingtest::TFreeGuard;
 
-template <class T>
-struct TFreeGuard {
-  T* Obj;
-  ~TFreeGuard() { rtl::FreeObj(Obj); }
-};
+namespace {
 
 std::string Hex(size_t count) {
   static const char* kDigits = "0123456789ABCDEF";
@@ -36,12 +32,14 @@ TEST(ObjectText, CanonicalTextsRoundTripThroughTheBinaryForm) {
       "object Form1: TForm1\nend\n",
       "object TForm1\n  object TPanel\n  end\nend\n",
       "inherited Form2: TForm2\n  inline Frame1: TFrame1 [2]\n  end\n  inherited B: TButton [-1]\n  end\nend\n",
+      // Properties named like keywords.
+      "object A: T\n  end = 1\n  object.x = 2\n  inline = (\n    end)\n  C = <\n    item\n      end = 3\n    end>\nend\n",
       // Integers of every width, and identifiers.
       "object A: T\n  I8 = -128\n  I16 = 32767\n  I32 = -2147483648\n  I64 = 9223372036854775807\n"
       "  Ident = alClient\n  Ref = Form2.Popup1\n  B1 = True\n  B2 = False\n  N = nil\n  V = Null\nend\n",
       // Floats: double, single, currency, date, extended.
       "object A: T\n  D1 = 0.1\n  D2 = 2.0\n  D3 = -1e+20\n  D4 = 5e-324\n  S = 1.5s\n  C1 = 12.5c\n"
-      "  C2 = -3c\n  C3 = 0.0001c\n  Dt = 45000.25d\n  X = 0.1x\nend\n",
+      "  C2 = -3c\n  C3 = 0.0001c\n  C4 = -922337203685477.5808c\n  Dt = 45000.25d\n  X = 0.1x\nend\n",
       // Strings: quotes, controls, printable non-ASCII, invisible bytes,
       // empty, code-page bytes without a character, wide strings.
       "object A: T\n  S1 = 'It''s'\n  S2 = 'a'#13#10'b'\n  S3 = 'Caf\xC3\xA9 \xE2\x82\xAC'\n  S4 = #160'x'#173\n"
@@ -76,8 +74,10 @@ TEST(ObjectText, ValuesTakeTheSmallestTagsAndTheCodePageWhereTheyFit) {
   EXPECT_EQ(value("2147483648"), std::string("\x13\x00\x00\x00\x80\x00\x00\x00\x00", 9));
   EXPECT_EQ(value("'A' + 'B'#67"), std::string("\x06\x03" "ABC", 5));
   EXPECT_EQ(value("'\xC3\xA9'"), std::string("\x06\x01\xE9", 3));       // é in the code page
-  EXPECT_EQ(value("#8364"), std::string("\x12\x01\x00\x00\x00\xAC\x20", 7));  // #n of a wide string
-  EXPECT_EQ(value("'\xE2\x82\xAC'"), std::string("\x06\x01\x80", 3));   // € is in the code page
+  // #n is a code point: the euro sign is in the code page, omega is not.
+  EXPECT_EQ(value("#8364"), std::string("\x06\x01\x80", 3));
+  EXPECT_EQ(value("'\xE2\x82\xAC'"), std::string("\x06\x01\x80", 3));
+  EXPECT_EQ(value("#937"), std::string("\x12\x01\x00\x00\x00\xA9\x03", 7));
   EXPECT_EQ(value("'" + std::string(256, 'z') + "'").substr(0, 5), std::string("\x0C\x00\x01\x00\x00", 5));
   EXPECT_EQ(value("True"), "\x09");
   EXPECT_EQ(value("1.5"), std::string("\x15\x00\x00\x00\x00\x00\x00\xF8\x3F", 9));
@@ -107,6 +107,7 @@ TEST(ObjectText, BadTextRaisesParserErrorsWithTheLine) {
       {"object A: T\n  P = }\nend\n", "Invalid property value on line 2"},
       {"object A: T\n  P = [a b]\nend\n", "',' expected on line 2"},
       {"object A: T\n  P = <\n    thing\n  >\nend\n", "'item' expected on line 3"},
+      {"object A: T\n  P = <\n    item [5000000000]\n    end>\nend\n", "Invalid item index on line 3"},
       {"object A: T\n  P = 'a' +\nend\n", "String expected on line 3"},
   };
   for (const Case& c : cases) {
@@ -118,6 +119,7 @@ TEST(ObjectText, BadTextRaisesParserErrorsWithTheLine) {
       EXPECT_EQ(e.Message, c.message);
     }
   }
+  EXPECT_THROW(rtl::ObjectTextToBinary("object A: T" + std::string(240, 'x') + "\nend\n"), rtl::EParserError);
   std::string deep = "object A: T\n  P = " + std::string(100000, '(');
   EXPECT_THROW(rtl::ObjectTextToBinary(deep), rtl::EParserError);
 }

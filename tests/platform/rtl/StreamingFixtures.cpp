@@ -97,12 +97,6 @@ constexpr TMethodEntry kFormMethods[] = {
 constexpr TFieldEntry kForm2Fields[] = {Field<&TSampleForm2::Extra1>("Extra1")};
 constexpr TMethodEntry kForm2Methods[] = {Method<&TSampleForm2::Extra1Click>("Extra1Click")};
 
-template <class T>
-struct TFreeGuard {
-  T* Obj;
-  ~TFreeGuard() { FreeObj(Obj); }
-};
-
 }  // namespace
 
 void TSampleFont::Assign(TPersistent* Source) {

@@ -16,6 +16,13 @@
 
 namespace streamingtest {
 
+// Frees an object made for the length of a block.
+template <class T>
+struct TFreeGuard {
+  T* Obj;
+  ~TFreeGuard() { rtl::FreeObj(Obj); }
+};
+
 enum TSampleStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TSampleStyles = rtl::Set<TSampleStyle>;
 const rtl::TTypeInfo* TypeInfoOf(TSampleStyle);

@@ -77,12 +77,6 @@ class StreamingTest : public ::testing::Test {
   void SetUp() override { RegisterSampleClasses(); }
 };
 
-template <class T>
-struct TFreeGuard {
-  T* Obj;
-  ~TFreeGuard() { rtl::FreeObj(Obj); }
-};
-
 std::string ReadErrorOf(const std::string& bytes, const char** className = nullptr) {
   TSampleForm* form = rtl::Create<TSampleForm>(nullptr);
   TFreeGuard<TSampleForm> guard{form};

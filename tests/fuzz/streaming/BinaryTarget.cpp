@@ -1,0 +1,3 @@
+#include "StreamingFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return fuzz::ObjectStream(data, size); }
