@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "imaging/ImagingFormats.h"
 #include "imaging/ImagingUtility.h"
 #include "platform/rtl/Strings.h"
@@ -357,6 +361,14 @@ Integer FindPaletteColor(const TPixel32* Palette, Integer EntryCount, TPixel32 C
 // Unit start-up
 
 void InitializeImaging() {
+#if defined(__GLIBC__)
+  // Every merge of the pyramid allocates and frees a few megabytes of
+  // pixels. By default the allocator hands such blocks back to the system
+  // and takes them again for the next merge, paying a page fault for every
+  // page each time; kept in the heap they are simply reused.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
   InitFormatDescriptors(FormatInfos);
   GlobalMetadata();
 

@@ -134,87 +134,313 @@ struct TFlatTable {
 //   column value = ((0 + w0 * p0) + w1 * p1) + ...   over the row cluster,
 //   pixel value  = ((0 + v0 * c0) + v1 * c1) + ...   over the column cluster,
 // with p = byte / 255 and a final clamp8(round(value * 255)). The loops
-// below perform exactly these operations, only grouped so that they run
-// over many columns at once.
+// below perform exactly these operations, only many columns at once: each
+// lane of a vector is one IEEE single operation, whatever the vector width,
+// and nothing is fused (the build forbids contraction). The hot loops are
+// compiled twice, for AVX2 and for the base instruction set, and the
+// processor picks one when the program starts.
 
+typedef float TFloat8 __attribute__((vector_size(32)));
 typedef float TFloat4 __attribute__((vector_size(16)));
+typedef unsigned char TByte8 __attribute__((vector_size(8)));
+typedef unsigned char TByte16 __attribute__((vector_size(16)));
 
-// byte / 255 for a whole row of channel bytes, the same division the
-// generic fetch's table was built with.
-void BytesToFloats(const Byte* src, Single* dst, Integer count) {
-  for (Integer i = 0; i < count; ++i) dst[i] = Single(src[i]) / 255.0f;
+#define TESSELOR_HOT __attribute__((target_clones("avx2", "default")))
+
+// Eight-lane vectors pass between the small inline helpers below only,
+// never across a call between differently compiled functions, so the
+// calling-convention note about them does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// byte / 255 for a row of channel bytes: the same division the generic
+// fetch's table was built with. (Bytes widen to 32-bit integers first: the
+// compiler turns that into one instruction, a direct byte-to-float
+// conversion into eight.)
+typedef int TInt8 __attribute__((vector_size(32)));
+
+typedef unsigned char TByte32 __attribute__((vector_size(32)));
+
+TESSELOR_HOT void BytesToFloats(const Byte* src, Single* dst, Integer count) {
+  Integer i = 0;
+  const TByte16 zero = {};
+  for (; i + 16 <= count; i += 8) {
+    TByte16 b;
+    std::memcpy(&b, src + i, sizeof b);
+    // Each byte becomes the low byte of a 32-bit integer.
+    const TByte32 widened = __builtin_shufflevector(b, zero, 0, 16, 16, 16, 1, 16, 16, 16, 2, 16, 16,
+                                                    16, 3, 16, 16, 16, 4, 16, 16, 16, 5, 16, 16, 16,
+                                                    6, 16, 16, 16, 7, 16, 16, 16);
+    TInt8 n;
+    std::memcpy(&n, &widened, sizeof n);
+    const TFloat8 f = __builtin_convertvector(n, TFloat8) / 255.0f;
+    std::memcpy(dst + i, &f, sizeof f);
+  }
+  for (; i < count; ++i) dst[i] = Single(src[i]) / 255.0f;
+}
+
+// out[i] = ((0 + w[0] * rows[0][i]) + w[1] * rows[1][i]) + ...
+TESSELOR_HOT void VerticalPass(Single* out, const Single* const* rows, const Single* weights,
+                               Integer taps, Integer count) {
+  Integer i = 0;
+  for (; i + 32 <= count; i += 32) {
+    TFloat8 a = {}, b = {}, c = {}, d = {};
+    for (Integer k = 0; k < taps; ++k) {
+      const Single* row = rows[k] + i;
+      const Single w = weights[k];
+      TFloat8 x;
+      std::memcpy(&x, row, sizeof x);
+      a += w * x;
+      std::memcpy(&x, row + 8, sizeof x);
+      b += w * x;
+      std::memcpy(&x, row + 16, sizeof x);
+      c += w * x;
+      std::memcpy(&x, row + 24, sizeof x);
+      d += w * x;
+    }
+    std::memcpy(out + i, &a, sizeof a);
+    std::memcpy(out + i + 8, &b, sizeof b);
+    std::memcpy(out + i + 16, &c, sizeof c);
+    std::memcpy(out + i + 24, &d, sizeof d);
+  }
+  for (; i < count; ++i) {
+    Single a = 0.0f;
+    for (Integer k = 0; k < taps; ++k) a += weights[k] * rows[k][i];
+    out[i] = a;
+  }
+}
+
+// Destination columns in fours whose clusters are equally long. A group
+// starts at Base (the first tap's offset into the column values) and uses
+// a pattern: for each tap, the four columns' offsets from Base and their
+// weights, each weight repeated over the four lanes of its column. Groups
+// that differ only by where they start share a pattern, so halving, where
+// all inner groups look alike, reads one small pattern over and over. A
+// group whose clusters differ (at the edges) has Pattern -1 and goes one
+// column at a time.
+struct TColumnGroups {
+  struct TPattern {
+    Integer Taps;
+    std::vector<Integer> Offsets;  // per tap: 4
+    std::vector<Single> Weights;   // per tap: 16
+    // Halving: tap k of column i lies at source column 2i + k of the group.
+    bool Halving = false;
+    bool operator==(const TPattern&) const = default;
+  };
+  std::vector<Integer> Base;     // per group
+  std::vector<Integer> Pattern;  // per group
+  std::vector<TPattern> Patterns;
+
+  void Prepare(const TFlatTable& cols, Integer width) {
+    for (Integer c = 0; c + 4 <= width; c += 4) {
+      const Integer n = cols.First[size_t(c) + 1] - cols.First[size_t(c)];
+      bool equal = true;
+      for (Integer i = 1; i < 4; ++i)
+        equal = equal && cols.First[size_t(c + i) + 1] - cols.First[size_t(c + i)] == n;
+      if (!equal || n == 0) {
+        Base.push_back(0);
+        Pattern.push_back(-1);
+        continue;
+      }
+      const Integer base = cols.Pos[size_t(cols.First[size_t(c)])] * 3;
+      TPattern pattern{n, {}, {}};
+      for (Integer k = 0; k < n; ++k)
+        for (Integer i = 0; i < 4; ++i) {
+          const size_t tap = size_t(cols.First[size_t(c + i)] + k);
+          pattern.Offsets.push_back(cols.Pos[tap] * 3 - base);
+          for (int lane = 0; lane < 4; ++lane) pattern.Weights.push_back(cols.Weight[tap]);
+        }
+      pattern.Halving = true;
+      for (Integer k = 0; k < n; ++k)
+        for (Integer i = 0; i < 4; ++i)
+          pattern.Halving = pattern.Halving && pattern.Offsets[size_t(k * 4 + i)] == (2 * i + k) * 3;
+      Integer index = 0;
+      while (index < Integer(Patterns.size()) && !(Patterns[size_t(index)] == pattern)) ++index;
+      if (index == Integer(Patterns.size())) Patterns.push_back(std::move(pattern));
+      Base.push_back(base);
+      Pattern.push_back(index);
+    }
+  }
+};
+
+inline TFloat4 LoadFloat4(const Single* p) {
+  TFloat4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline TFloat8 LoadFloat8(const Single* p) {
+  TFloat8 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Two four-lane vectors side by side (a macro: a function returning an
+// eight-lane vector would change its calling convention between clones).
+#define TESSELOR_PAIR(lo, hi) __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7)
+
+// clamp8(round(v * 255)) of lanes 0 to 2 (and 4 to 6) into bytes, as
+// ClampRound8 does it one value at a time.
+#define TESSELOR_STORE_CHANNELS(value, first, second)                        \
+  do {                                                                      \
+    TFloat8 v_ = (value) * 255.0f;                                          \
+    v_ = v_ > 0.0f ? v_ : 0.0f; /* NaN gives 0 as well */                   \
+    v_ = v_ >= 255.0f ? 255.0f : v_;                                        \
+    const TFloat8 r_ = (v_ + 8388608.0f) - 8388608.0f; /* ties to even */   \
+    const TInt8 i_ = __builtin_convertvector(r_, TInt8);                    \
+    Byte* f_ = (first);                                                     \
+    Byte* s_ = (second);                                                    \
+    f_[0] = Byte(i_[0]);                                                    \
+    f_[1] = Byte(i_[1]);                                                    \
+    f_[2] = Byte(i_[2]);                                                    \
+    if (s_) {                                                               \
+      s_[0] = Byte(i_[4]);                                                  \
+      s_[1] = Byte(i_[5]);                                                  \
+      s_[2] = Byte(i_[6]);                                                  \
+    }                                                                       \
+  } while (false)
+
+// One destination row from the column values (three channels a column,
+// with a spare float after the last): the channels of a column move
+// together in four lanes, two columns share one vector, and four columns
+// go at once so their independent sums overlap; lanes 3 and 7 are never
+// stored.
+TESSELOR_HOT void HorizontalPass(Byte* out, const Single* column, const TFlatTable* cols,
+                                 const TColumnGroups* groups, Integer width) {
+  auto single = [&](Integer c) {
+    TFloat4 acc = {};
+    for (Integer k = cols->First[size_t(c)]; k < cols->First[size_t(c) + 1]; ++k)
+      acc += cols->Weight[size_t(k)] * LoadFloat4(column + size_t(cols->Pos[size_t(k)]) * 3);
+    TESSELOR_STORE_CHANNELS(TESSELOR_PAIR(acc, TFloat4{}), out + size_t(c) * 3, nullptr);
+  };
+  const Integer groupCount = Integer(groups->Pattern.size());
+  for (Integer g = 0; g < groupCount; ++g) {
+    const Integer c = g * 4, index = groups->Pattern[size_t(g)];
+    if (index < 0) {
+      for (Integer i = c; i < c + 4; ++i) single(i);
+      continue;
+    }
+    const TColumnGroups::TPattern& pattern = groups->Patterns[size_t(index)];
+    const Single* base = column + groups->Base[size_t(g)];
+    const Integer* offsets = pattern.Offsets.data();
+    const Single* weights = pattern.Weights.data();
+    TFloat8 a = {}, b = {};
+    if (pattern.Halving) {
+      // The same sums with the offsets known here: 0, 6, 12 and 18 floats
+      // from the tap's first column.
+      for (Integer k = 0; k < pattern.Taps; ++k, base += 3, weights += 16) {
+        a += LoadFloat8(weights) * TESSELOR_PAIR(LoadFloat4(base), LoadFloat4(base + 6));
+        b += LoadFloat8(weights + 8) * TESSELOR_PAIR(LoadFloat4(base + 12), LoadFloat4(base + 18));
+      }
+    } else {
+      for (Integer k = 0; k < pattern.Taps; ++k, offsets += 4, weights += 16) {
+        a += LoadFloat8(weights) *
+             TESSELOR_PAIR(LoadFloat4(base + offsets[0]), LoadFloat4(base + offsets[1]));
+        b += LoadFloat8(weights + 8) *
+             TESSELOR_PAIR(LoadFloat4(base + offsets[2]), LoadFloat4(base + offsets[3]));
+      }
+    }
+    TESSELOR_STORE_CHANNELS(a, out + size_t(c) * 3, out + size_t(c + 1) * 3);
+    TESSELOR_STORE_CHANNELS(b, out + size_t(c + 2) * 3, out + size_t(c + 3) * 3);
+  }
+  for (Integer c = groupCount * 4; c < width; ++c) single(c);
+}
+
+// The contributor tables of one call, prepared for the loops above. The
+// tiler halves tiles of the same few sizes over and over, so the last
+// tables made on each thread are kept and used again.
+struct TPreparedTables {
+  Integer DstX = 0, DstWidth = 0, SrcX = 0, SrcWidth = 0;
+  Integer DstY = 0, DstHeight = 0, SrcY = 0, SrcHeight = 0;
+  TResampleKernel Kernel = nullptr;
+  Single Radius = 0;
+  TFlatTable Cols{TMappingTable{}};  // positions relative to MinX
+  TFlatTable Rows{TMappingTable{}};
+  TColumnGroups Groups;
+  Integer MinX = 0, Span = 0;
+  Integer RingSize = 1;  // the most source rows one row cluster spans
+  bool Empty = true;
+
+  bool Matches(const TPreparedTables& o) const {
+    return DstX == o.DstX && DstWidth == o.DstWidth && SrcX == o.SrcX && SrcWidth == o.SrcWidth &&
+           DstY == o.DstY && DstHeight == o.DstHeight && SrcY == o.SrcY &&
+           SrcHeight == o.SrcHeight && Kernel == o.Kernel && Radius == o.Radius;
+  }
+
+  void Prepare() {
+    const TMappingTable colTable =
+        BuildMappingTable(DstX, DstX + DstWidth, SrcX, SrcX + SrcWidth, Radius, Kernel);
+    const TMappingTable rowTable =
+        BuildMappingTable(DstY, DstY + DstHeight, SrcY, SrcY + SrcHeight, Radius, Kernel);
+    Integer maxX;
+    Empty = colTable.empty() || rowTable.empty() || !GetMappingRange(colTable, MinX, maxX);
+    if (Empty) return;
+    Span = maxX - MinX + 1;
+    Cols = TFlatTable(colTable);
+    for (Integer& p : Cols.Pos) p -= MinX;
+    Groups.Prepare(Cols, DstWidth);
+    Rows = TFlatTable(rowTable);
+    for (size_t r = 0; r + 1 < Rows.First.size(); ++r) {
+      const Integer first = Rows.First[r], end = Rows.First[r + 1];
+      if (end <= first) continue;
+      const auto [lo, hi] = std::minmax_element(Rows.Pos.begin() + first, Rows.Pos.begin() + end);
+      RingSize = std::max(RingSize, *hi - *lo + 1);
+    }
+  }
+};
+
+const TPreparedTables& PreparedTables(const TPreparedTables& key) {
+  thread_local std::vector<TPreparedTables> recent;
+  for (const TPreparedTables& t : recent)
+    if (t.Matches(key)) return t;
+  if (recent.size() >= 4) recent.erase(recent.begin());
+  recent.push_back(key);
+  recent.back().Prepare();
+  return recent.back();
 }
 
 void ResampleRectR8G8B8(const TImageData& Src, Integer SrcX, Integer SrcY, Integer SrcWidth,
                         Integer SrcHeight, TImageData& Dst, Integer DstX, Integer DstY,
                         Integer DstWidth, Integer DstHeight, TResampleKernel Kernel,
                         Single Radius) {
-  const TMappingTable colTable =
-      BuildMappingTable(DstX, DstX + DstWidth, SrcX, SrcX + SrcWidth, Radius, Kernel);
-  const TMappingTable rowTable =
-      BuildMappingTable(DstY, DstY + DstHeight, SrcY, SrcY + SrcHeight, Radius, Kernel);
-  if (colTable.empty() || rowTable.empty()) return;
-  Integer minX, maxX;
-  GetMappingRange(colTable, minX, maxX);
-  const TFlatTable cols(colTable);
-  const TFlatTable rows(rowTable);
-
-  const Integer span = maxX - minX + 1;
-  const Integer spanFloats = span * 3;
+  TPreparedTables key;
+  key.DstX = DstX;
+  key.DstWidth = DstWidth;
+  key.SrcX = SrcX;
+  key.SrcWidth = SrcWidth;
+  key.DstY = DstY;
+  key.DstHeight = DstHeight;
+  key.SrcY = SrcY;
+  key.SrcHeight = SrcHeight;
+  key.Kernel = Kernel;
+  key.Radius = Radius;
+  const TPreparedTables& t = PreparedTables(key);
+  if (t.Empty) return;
+  const Integer spanFloats = t.Span * 3;
 
   // Source rows as floats, kept in a ring: the rows of consecutive row
   // clusters overlap, and each is converted once while it is in use.
-  Integer ringSize = 1;
-  for (size_t r = 0; r + 1 < rows.First.size(); ++r) {
-    const Integer first = rows.First[r], last = rows.First[r + 1] - 1;
-    if (last < first) continue;
-    Integer lo = rows.Pos[size_t(first)], hi = lo;
-    for (Integer k = first; k <= last; ++k) {
-      lo = std::min(lo, rows.Pos[size_t(k)]);
-      hi = std::max(hi, rows.Pos[size_t(k)]);
-    }
-    ringSize = std::max(ringSize, hi - lo + 1);
-  }
-  std::vector<Single> ring(size_t(ringSize) * size_t(spanFloats));
-  std::vector<Integer> ringRow(size_t(ringSize), -1);
-  auto sourceRow = [&](Integer y) -> const Single* {
-    const size_t slot = size_t(y % ringSize);
-    Single* row = ring.data() + slot * size_t(spanFloats);
-    if (ringRow[slot] != y) {
-      BytesToFloats(PixelAt(Src, minX, y, 3), row, spanFloats);
-      ringRow[slot] = y;
-    }
-    return row;
-  };
-
-  // The column values, three channels a column, with one spare float so a
-  // four-lane load at the last column stays inside.
+  std::vector<Single> ring(size_t(t.RingSize) * size_t(spanFloats));
+  std::vector<Integer> ringRow(size_t(t.RingSize), -1);
+  std::vector<const Single*> rowPointers;
+  // The column values, with one spare float so a four-lane load at the
+  // last column stays inside.
   std::vector<Single> column(size_t(spanFloats) + 1, 0.0f);
-  Single* const vbuf = column.data();
 
   for (Integer r = 0; r < DstHeight; ++r) {
-    // Vertical pass.
-    std::fill(vbuf, vbuf + spanFloats, 0.0f);
-    for (Integer k = rows.First[size_t(r)]; k < rows.First[size_t(r) + 1]; ++k) {
-      const Single w = rows.Weight[size_t(k)];
-      const Single* p = sourceRow(rows.Pos[size_t(k)]);
-      for (Integer i = 0; i < spanFloats; ++i) vbuf[i] += w * p[i];
-    }
-    // Horizontal pass: the three channels of a column move together in the
-    // low lanes of one vector; the fourth lane is never stored.
-    Byte* out = PixelAt(Dst, DstX, DstY + r, 3);
-    for (Integer c = 0; c < DstWidth; ++c, out += 3) {
-      TFloat4 acc = {0.0f, 0.0f, 0.0f, 0.0f};
-      for (Integer k = cols.First[size_t(c)]; k < cols.First[size_t(c) + 1]; ++k) {
-        TFloat4 v;
-        std::memcpy(&v, vbuf + size_t(cols.Pos[size_t(k)] - minX) * 3, sizeof v);
-        const Single w = cols.Weight[size_t(k)];
-        acc += TFloat4{w, w, w, w} * v;
+    const Integer first = t.Rows.First[size_t(r)], taps = t.Rows.First[size_t(r) + 1] - first;
+    rowPointers.resize(size_t(taps));
+    for (Integer k = 0; k < taps; ++k) {
+      const Integer y = t.Rows.Pos[size_t(first + k)];
+      const size_t slot = size_t(y % t.RingSize);
+      Single* row = ring.data() + slot * size_t(spanFloats);
+      if (ringRow[slot] != y) {
+        BytesToFloats(PixelAt(Src, t.MinX, y, 3), row, spanFloats);
+        ringRow[slot] = y;
       }
-      out[0] = ClampRound8(acc[0] * 255.0f);
-      out[1] = ClampRound8(acc[1] * 255.0f);
-      out[2] = ClampRound8(acc[2] * 255.0f);
+      rowPointers[size_t(k)] = row;
     }
+    VerticalPass(column.data(), rowPointers.data(), t.Rows.Weight.data() + first, taps,
+                 spanFloats);
+    HorizontalPass(PixelAt(Dst, DstX, DstY + r, 3), column.data(), &t.Cols, &t.Groups, DstWidth);
   }
 }
 

@@ -209,3 +209,42 @@ TEST_F(ImagingJpeg, StreamStandsJustPastTheImage) {
 
 }  // namespace
 }  // namespace imaging
+
+namespace imaging {
+namespace {
+
+// One merge of the pyramid: four tiles read, joined, halved with Nearest
+// and saved. The same chain through libjpeg's and ImageMagick's tools gives
+// the same file.
+TEST_F(ImagingJpeg, PyramidMergeMatchesTheToolChain) {
+  testsupport::ScratchFolder dir;
+  const std::string whole = dir / "whole.ppm";
+  ASSERT_TRUE(test::Convert("-seed 6 -size 512x512 plasma:fractal -depth 8 " + whole));
+  ASSERT_TRUE(test::Convert(whole + " -crop 256x256 +repage -depth 8 " + dir / "t%d.ppm"));
+  const char* names[4] = {"t0", "t1", "t2", "t3"};  // top left, top right, bottom left, bottom right
+  for (const char* n : names)
+    ASSERT_TRUE(test::Cjpeg("-quality 90 -outfile " + dir / (std::string(n) + ".jpg") + " " +
+                            dir / (std::string(n) + ".ppm")));
+
+  TImage tiles[4], mosaic;
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(ReadImageFile(dir / (std::string(names[i]) + ".jpg"), tiles[i]));
+  ASSERT_TRUE(CreateImage(512, 512, ifR8G8B8, mosaic));
+  for (int i = 0; i < 4; ++i)
+    ASSERT_TRUE(CopyImageRect(tiles[i], 0, 0, 256, 256, mosaic, (i % 2) * 256, (i / 2) * 256));
+  ASSERT_TRUE(ScaleImage(mosaic, 256, 256, sfNearest));
+  ASSERT_TRUE(SetImagingOption(ImagingJpegQuality, 90));
+  ASSERT_TRUE(WriteImageFile(dir / "merged.jpg", mosaic));
+
+  for (const char* n : names)
+    ASSERT_TRUE(test::Djpeg("-ppm -outfile " + dir / (std::string(n) + ".dec.ppm") + " " +
+                            dir / (std::string(n) + ".jpg")));
+  auto dec = [&](int i) { return dir / (std::string(names[i]) + ".dec.ppm"); };
+  ASSERT_TRUE(test::Convert("\\( " + dec(0) + " " + dec(1) + " +append \\) \\( " + dec(2) + " " +
+                            dec(3) + " +append \\) -append -sample 256x256! -depth 8 " +
+                            dir / "ref.ppm"));
+  ASSERT_TRUE(test::Cjpeg("-quality 90 -baseline -outfile " + dir / "ref.jpg" + " " + dir / "ref.ppm"));
+  EXPECT_EQ(testsupport::ReadFileBytes(dir / "merged.jpg"), testsupport::ReadFileBytes(dir / "ref.jpg"));
+}
+
+}  // namespace
+}  // namespace imaging

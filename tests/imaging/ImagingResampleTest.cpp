@@ -95,6 +95,8 @@ TEST(ImagingResample, R8G8B8PathGivesTheGenericBits) {
     Integer sx, sy, sw, sh, dx, dy, dw, dh;
   } const cases[] = {
       {0, 0, 61, 47, 0, 0, 30, 23},   // halving, odd sizes
+      {0, 0, 60, 46, 0, 0, 30, 23},   // halving, even sizes
+      {1, 0, 58, 40, 3, 1, 29, 20},   // halving inside larger images
       {0, 0, 61, 47, 0, 0, 131, 9},   // enlarging one axis, shrinking the other
       {5, 3, 20, 30, 7, 2, 13, 41},   // rectangles inside larger images
       {0, 0, 1, 47, 0, 0, 5, 20},     // a one-column source
