@@ -900,6 +900,7 @@ class TDragControlObject : public TDragObject {
 
 // Ends a drag in progress without dropping.
 void CancelDrag();
+bool DragActive();
 
 void InitializeControls();
 void FinalizeControls();

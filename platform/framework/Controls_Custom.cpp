@@ -405,6 +405,8 @@ void TControl::EndDrag(bool Drop) {
 
 bool TControl::Dragging() const { return DragState::Get().Control == this; }
 
+bool DragActive() { return DragState::Get().Control != nullptr; }
+
 void CancelDrag() {
   if (DragState::Get().Control) DragState::Get().Finish(false);
 }

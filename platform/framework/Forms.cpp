@@ -164,6 +164,14 @@ void TCustomForm::Loaded() {
   }
 }
 
+void TCustomForm::GetChildren(const rtl::TGetChildProc& Proc, TComponent* Root) {
+  inherited::GetChildren(Proc, Root);
+  for (Integer i = 0; i < ComponentCount(); ++i) {
+    TComponent* c = Components(i);
+    if (!c->HasParent()) Proc(c);
+  }
+}
+
 // --- bounds
 
 void TCustomForm::SetClientWidth(Integer Value) {

@@ -190,6 +190,9 @@ class TCustomForm : public TWinControl {
   void ReadState(rtl::TReader* Reader) override;
   void Notification(TComponent* AComponent, rtl::TOperation Operation) override;
   void PaintWindow(win::HDC DC) override;
+  // The form's controls, then the components it owns that have no parent
+  // (non-visual ones), as a form description lists them.
+  void GetChildren(const rtl::TGetChildProc& Proc, TComponent* Root) override;
 
  protected:
   void Construct() override;
@@ -461,6 +464,7 @@ class TApplication : public TComponent {
   THintWindow* FHintWindow = nullptr;
   int FHintTimerMode = 0;  // 0 none, 1 show, 2 hide
   TControl* FMouseControl = nullptr;
+  bool FMouseEntered = false;  // FMouseControl got its CM_MOUSEENTER
 
   TExceptionEvent FOnException;
   TIdleEvent FOnIdle;

@@ -267,6 +267,11 @@ bool TApplication::ProcessMessage(MSG& Msg) {
     return true;
   }
   bool handled = false;
+  // Escape ends a drag wherever the keyboard is.
+  if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_ESCAPE && DragActive()) {
+    CancelDrag();
+    return true;
+  }
   if (FOnMessage) FOnMessage(Msg, handled);
   if (!IsHintMsg(Msg) && !handled && !IsKeyMsg(Msg)) {
     TranslateMessage(&Msg);
@@ -331,19 +336,29 @@ TControl* TApplication::DoMouseIdle() {
   GetCursorPos(&p);
   TControl* target = FindDragTarget(p, true);
   TControl* capture = GetCaptureControl();
+  // Enter and leave come in pairs. While another control holds the mouse,
+  // the control under it hears of no enter; once the capture ends with the
+  // mouse still there, it does.
   if (FMouseControl != target) {
-    if ((FMouseControl && !capture) || (capture && FMouseControl == capture))
-      FMouseControl->Perform(CM_MOUSELEAVE, 0, LPARAM(FMouseControl));
+    TControl* old = FMouseControl;
+    const bool entered = FMouseEntered;
     FMouseControl = target;
-    if ((FMouseControl && !capture) || (capture && FMouseControl == capture))
-      FMouseControl->Perform(CM_MOUSEENTER, 0, LPARAM(FMouseControl));
+    FMouseEntered = false;
+    if (old && entered) old->Perform(CM_MOUSELEAVE, 0, LPARAM(old));
+  }
+  if (FMouseControl && !FMouseEntered && (!capture || FMouseControl == capture)) {
+    FMouseEntered = true;
+    FMouseControl->Perform(CM_MOUSEENTER, 0, LPARAM(FMouseControl));
   }
   return target;
 }
 
 void TApplication::ControlDestroyed(TControl* Control) {
   if (FMainForm == Control) FMainForm = nullptr;
-  if (FMouseControl == Control) FMouseControl = nullptr;
+  if (FMouseControl == Control) {
+    FMouseControl = nullptr;
+    FMouseEntered = false;
+  }
   if (FHintControl == Control) {
     FHintControl = nullptr;
     CancelHint();

@@ -467,7 +467,8 @@ class TBitmap : public TGraphic {
   win::HPALETTE Palette() override;
   void SetPalette(win::HPALETTE Value) override;
 
-  // A DIB section holding the pixels (made on first use).
+  // A DIB section holding the pixels (made on first use). The bitmap's
+  // canvas lets go of it, so the caller may select it into a DC.
   win::HBITMAP Handle();
   // Adopts a bitmap handle: its pixels are copied and it is deleted.
   void SetHandle(win::HBITMAP Value);
@@ -519,6 +520,7 @@ class TBitmap : public TGraphic {
   uint8_t* Bits() { return FHandle ? FDibBits : FPixels.data(); }
   const uint8_t* Bits() const { return FHandle ? FDibBits : FPixels.data(); }
   void FreeContext();
+  win::HBITMAP HandleNeeded();
   void FreeGdiHandle(bool KeepPixels);
   void LoadDib(const uint8_t* Data, size_t Size, size_t PixelOffset);
 

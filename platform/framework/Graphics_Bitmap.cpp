@@ -404,6 +404,14 @@ uint32_t TBitmap::PixelRGB(Integer X, Integer Y) const {
 }
 
 win::HBITMAP TBitmap::Handle() {
+  // A bitmap is selected into one DC at a time: whoever asks for the handle
+  // may select it, so the canvas lets go of it (and takes it again when it
+  // next draws).
+  FreeContext();
+  return HandleNeeded();
+}
+
+win::HBITMAP TBitmap::HandleNeeded() {
   if (!FHandle && FWidth > 0 && FHeight > 0) {
     TDibHeader h;
     MakeDibHeader(h, FWidth, FHeight, FPixelFormat, FColors);
@@ -554,6 +562,7 @@ void TBitmap::Draw(TCanvas* ACanvas, const TRect& R) {
   if (Empty()) return;
   win::HDC dst = ACanvas->Handle();
   win::HDC src = Canvas()->Handle();
+  if (ACanvas == Canvas()) return;
   if (Transparent()) {
     const win::COLORREF key = ColorToRGB(TransparentColor() & 0xFFFFFF);
     win::TransparentBlt(dst, R.left, R.top, R.right - R.left, R.bottom - R.top, src, 0, 0, FWidth, FHeight, key);
@@ -779,7 +788,7 @@ void TBitmap::WriteData(rtl::TStream* Stream) {
 void TBitmapCanvas::CreateHandle() {
   win::HDC dc = win::CreateCompatibleDC(nullptr);
   if (FBitmap) {
-    win::HBITMAP h = FBitmap->Handle();
+    win::HBITMAP h = FBitmap->HandleNeeded();
     if (h) FOldBitmap = static_cast<win::HBITMAP>(win::SelectObject(dc, h));
   }
   SetHandle(dc);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -52,11 +53,13 @@ struct TMessageLog {
       if (e.first == name) out.push_back(e.second);
     return out;
   }
-  // Only the framework's notifications (CM_ and CN_).
+  // Only the framework's notifications (CM_ and CN_), without the
+  // invalidation requests controls send themselves.
   std::vector<std::pair<std::string, win::UINT>> Notifications() const {
     std::vector<std::pair<std::string, win::UINT>> out;
     for (auto& e : Entries)
-      if (e.second >= win::CM_BASE && e.second < win::CN_BASE + 0x400) out.push_back(e);
+      if (e.second >= win::CM_BASE && e.second < win::CN_BASE + 0x400 && e.second != win::CM_INVALIDATE)
+        out.push_back(e);
     return out;
   }
 };
@@ -69,9 +72,12 @@ class TTestControl : public gui::TCustomControl {
   explicit TTestControl(rtl::TComponent* AOwner) : gui::TCustomControl(AOwner) {}
   TMessageLog* Log = nullptr;
   std::string Keys;  // "D<vk> P<char> U<vk>" as they come
+  // Sees every message first (after the log).
+  std::function<void(TTestControl*, win::TMessage&)> Spy;
 
   void WndProc(win::TMessage& Message) override {
     if (Log) Log->Entries.push_back({Name(), Message.Msg});
+    if (Spy) Spy(this, Message);
     if (Message.Msg == win::WM_LBUTTONDOWN && CanFocus()) SetFocus();
     inherited::WndProc(Message);
   }
