@@ -4,6 +4,7 @@
 
 #include "controls/JclRevisionRecords.h"
 #include "controls/JclUnitVersioning.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/win/Kernel.h"
 #include "platform/win/Locale.h"
 
@@ -11,19 +12,11 @@ namespace controls {
 
 char CodePageDefaultChar = '?';
 
-std::string SystemErrorText(win::DWORD errorCode) {
-  char buffer[512];
-  win::DWORD n = win::FormatMessageA(win::FORMAT_MESSAGE_FROM_SYSTEM | win::FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                     errorCode, 0, buffer, sizeof buffer, nullptr);
-  while (n > 0 && (static_cast<unsigned char>(buffer[n - 1]) <= ' ' || buffer[n - 1] == '.')) --n;
-  return std::string(buffer, n);
-}
-
 EJclWin32Error::EJclWin32Error(const std::string& resourceText)
     : EJclWin32Error(win::GetLastError(), resourceText) {}
 
 EJclWin32Error::EJclWin32Error(win::DWORD errorCode, const std::string& resourceText)
-    : FLastError(errorCode), FLastErrorMsg(SystemErrorText(errorCode)) {
+    : FLastError(errorCode), FLastErrorMsg(rtl::SysErrorMessage(rtl::Integer(errorCode))) {
   Message = "Win32 error: " + FLastErrorMsg + " (" + std::to_string(FLastError) + ")\r\n" + resourceText;
 }
 

@@ -16,8 +16,9 @@ class EJclError : public rtl::Exception {
 };
 RTL_DECLARE_EXCEPTION(EJclInternalError, EJclError);
 
-// A failed system call: the calling thread's last error with the system's
-// text for it, then the caller's own text on a second line:
+// A failed system call: the calling thread's last error (a system error
+// code, as every failing call below the libraries leaves it) with the
+// system's text for it, then the caller's own text on a second line:
 // "Win32 error: <text> (<code>)" CR LF <resource text>.
 class EJclWin32Error : public EJclError {
  public:
@@ -31,10 +32,6 @@ class EJclWin32Error : public EJclError {
   win::DWORD FLastError;
   std::string FLastErrorMsg;
 };
-
-// The system's text for an error code, without its closing full stop and
-// line break, as messages quote it.
-std::string SystemErrorText(win::DWORD errorCode);
 
 // The code page's default character, set at start-up.
 extern char CodePageDefaultChar;

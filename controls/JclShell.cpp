@@ -4,6 +4,7 @@
 #include "controls/JclFileUtils.h"
 #include "controls/JclRevisionRecords.h"
 #include "controls/JclUnitVersioning.h"
+#include "platform/win/ShellMemory.h"
 
 namespace controls {
 
@@ -14,6 +15,18 @@ win::DWORD gShellVersion = 0;
 win::DWORD ShellVersion() {
   if (gShellVersion == 0) gShellVersion = FileVersionHigh("shell32.dll");
   return gShellVersion;
+}
+
+bool FreeShellItemList(void*& Pidl) {
+  if (!Pidl) return true;
+  win::IMalloc* counted = nullptr;
+  if (win::SHGetMalloc(&counted) != rtl::S_OK || !counted) return false;
+  rtl::IPtr<win::IMalloc> allocator;
+  allocator.Attach(counted);
+  if (allocator->DidAlloc(Pidl) < 1) return false;
+  allocator->Free(Pidl);
+  Pidl = nullptr;
+  return true;
 }
 
 void InitializeJclShell() { RegisterUnitRevision(ModuleInstance(), &UnitVersioningJclShell); }

@@ -9,6 +9,12 @@ namespace controls {
 // bits), read on first use and kept; a 0 is read again next time.
 win::DWORD ShellVersion();
 
+// Gives an item identifier list back to the shell's allocator: true for
+// null (nothing to do) and for a block the allocator owned (then freed and
+// Pidl cleared); false when the allocator cannot be had or the block is
+// not its own.
+bool FreeShellItemList(void*& Pidl);
+
 void InitializeJclShell();
 void FinalizeJclShell();
 

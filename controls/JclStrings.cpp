@@ -44,6 +44,11 @@ TJclStringBuilder* TJclStringBuilder::AppendChars(const char* chars, int count, 
 
 TJclStringBuilder* TJclStringBuilder::AppendChar(char ch, int repeat) { return AppendChars(&ch, 1, repeat); }
 
+rtl::HRESULT TJclStringBuilder::QueryInterface(const rtl::TGUID& iid, void** obj) {
+  if (rtl::GetInterfaces<IToString>(this, iid, obj)) return rtl::S_OK;
+  return inherited::QueryInterface(iid, obj);
+}
+
 std::string TJclStringBuilder::BuiltText() const {
   return FCharCount <= 0 ? std::string() : std::string(FChars.data(), size_t(FCharCount));
 }

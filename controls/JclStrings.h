@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "controls/JclBase.h"
-#include "platform/rtl/Object.h"
+#include "platform/rtl/Interfaces.h"
 
 namespace controls {
 
@@ -27,10 +27,18 @@ void BuildCharTables(TJclCharTables& tables);
 // The tables of this unit, built at its start-up.
 extern TJclCharTables StrCharTables;
 
+// Something that can say what it holds as text.
+class IToString : public virtual rtl::IInterface {
+ public:
+  static constexpr rtl::TGUID IID = rtl::TGUID::Parse("{CC60251A-C9A5-46AB-867F-19E5CD555650}");
+  virtual std::string ToString() = 0;
+};
+
 // A character buffer that grows by two thirds when it runs out, up to a
-// maximum capacity.
-class TJclStringBuilder : public rtl::TObject {
-  RTL_DECLARE_CLASS(TJclStringBuilder, rtl::TObject)
+// maximum capacity. Reference counted: held through IToString it goes with
+// its last reference.
+class TJclStringBuilder : public rtl::TInterfacedObject, public IToString {
+  RTL_DECLARE_CLASS(TJclStringBuilder, rtl::TInterfacedObject)
  public:
   explicit TJclStringBuilder(int capacity = 16, int maxCapacity = 0x7FFFFFFF);
   // Nothing when Count <= 0; raises ArgumentOutOfRangeException "Argument
@@ -42,7 +50,8 @@ class TJclStringBuilder : public rtl::TObject {
   int Capacity() const noexcept { return int(FChars.size()); }
   int MaxCapacity() const noexcept { return FMaxCapacity; }
   std::string BuiltText() const;
-  std::string ToString() const { return BuiltText(); }
+  std::string ToString() override { return BuiltText(); }
+  rtl::HRESULT QueryInterface(const rtl::TGUID& iid, void** obj) override;
 
  private:
   std::vector<char> FChars;

@@ -3,8 +3,11 @@
 #include <cstring>
 
 #include "controls/JclBase.h"
+#include "controls/JclFileUtils.h"
+#include "controls/JclSysUtils.h"
 #include "controls/JclRevisionRecords.h"
 #include "controls/JclUnitVersioning.h"
+#include "platform/win/Modules.h"
 
 namespace controls {
 
@@ -19,9 +22,14 @@ bool NtVersion3 = false;
 // ---- Windows version ----
 
 bool ReadNativeSystemInfo(win::SYSTEM_INFO& info) {
-  // Every system here has the native query.
-  win::GetNativeSystemInfo(&info);
-  return true;
+  using TGetNativeSystemInfo = void (*)(win::LPSYSTEM_INFO);
+  if (win::HMODULE kernel = win::GetModuleHandleA("kernel32.dll"))
+    if (auto native = reinterpret_cast<TGetNativeSystemInfo>(win::GetProcAddress(kernel, "GetNativeSystemInfo"))) {
+      native(&info);
+      return true;
+    }
+  win::GetSystemInfo(&info);
+  return false;
 }
 
 TWindowsVersionFacts SystemWindowsVersionFacts() {
@@ -95,6 +103,9 @@ void ProbeSystemAtStartup() {
   NtFamily = vi.dwPlatformId == win::VER_PLATFORM_WIN32_NT;
   // The kernel's file version matters only on the Windows 95 family.
   KernelProductVersion = 0;
+  win::VS_FIXEDFILEINFO kernel;
+  if (!NtFamily && FixedFileVersionInfo(ModuleFileName(win::GetModuleHandleA("kernel32.dll")), kernel))
+    KernelProductVersion = kernel.dwProductVersionMS;
   for (bool& flag : WindowsVersionFlags) flag = false;
   NtVersion3 = false;
   const TWindowsVersionKind kind = ClassifyWindowsVersion();

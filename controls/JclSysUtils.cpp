@@ -5,6 +5,8 @@
 
 #include "controls/JclRevisionRecords.h"
 #include "controls/JclUnitVersioning.h"
+#include "platform/rtl/CodePage.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/win/Locale.h"
 #include "platform/win/SharedMemory.h"
 
@@ -26,46 +28,31 @@ TMMFHandleListItem* SharedBlocks = nullptr;
 std::atomic<TJclIntfCriticalSection*> SharedBlocksLock{nullptr};
 std::atomic<bool> SharedBlocksShutDown{false};
 
-// Holds the list lock while it lives; after shutdown it locks nothing.
-class TSharedBlocksAccess {
- public:
-  TSharedBlocksAccess() {
-    if (SharedBlocksShutDown) return;
-    TJclIntfCriticalSection* lock = SharedBlocksLock.load();
-    if (!lock) {
-      TJclIntfCriticalSection* made = rtl::Create<TJclIntfCriticalSection>();
-      if (SharedBlocksLock.compare_exchange_strong(lock, made)) {
-        lock = made;
-      } else {
-        made->Free();  // another thread installed its lock first
-      }
+// A reference to the list lock, held while the list is used; after
+// shutdown it locks nothing.
+rtl::IPtr<rtl::IInterface> SharedBlocksAccess() {
+  if (SharedBlocksShutDown) return nullptr;
+  TJclIntfCriticalSection* lock = SharedBlocksLock.load();
+  if (!lock) {
+    TJclIntfCriticalSection* made = rtl::Create<TJclIntfCriticalSection>();
+    if (SharedBlocksLock.compare_exchange_strong(lock, made)) {
+      lock = made;
+    } else {
+      made->Free();  // another thread installed its lock first
     }
-    FLock = lock;
-    FLock->AddRef();
   }
-  ~TSharedBlocksAccess() {
-    if (FLock) FLock->Release();
-  }
-  TSharedBlocksAccess(const TSharedBlocksAccess&) = delete;
-  TSharedBlocksAccess& operator=(const TSharedBlocksAccess&) = delete;
-
- private:
-  TJclIntfCriticalSection* FLock = nullptr;
-};
+  return rtl::IPtr<rtl::IInterface>(lock);
+}
 
 bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  std::string ua = a, ub = b;
-  win::CharUpperBuffA(ua.data(), win::DWORD(ua.size()));
-  win::CharUpperBuffA(ub.data(), win::DWORD(ub.size()));
-  return ua == ub;
+  return a.size() == b.size() && rtl::AnsiUpperCase(a) == rtl::AnsiUpperCase(b);
 }
 
 }  // namespace
 
 win::DWORD OpenSharedBlock(void*& p, const std::string& name, win::DWORD size, win::DWORD access) {
   p = nullptr;
-  TSharedBlocksAccess guard;
+  const rtl::IPtr<rtl::IInterface> guard = SharedBlocksAccess();
   for (TMMFHandleListItem* item = SharedBlocks; item; item = item->NextItem) {
     if (SameTextIgnoringCase(item->BlockName, name)) {
       ++item->RefCount;
@@ -99,7 +86,7 @@ win::DWORD OpenSharedBlock(void*& p, const std::string& name, win::DWORD size, w
 
 bool CloseSharedBlock(void*& p) {
   if (!p) return true;
-  TSharedBlocksAccess guard;
+  const rtl::IPtr<rtl::IInterface> guard = SharedBlocksAccess();
   for (TMMFHandleListItem** link = &SharedBlocks; *link; link = &(*link)->NextItem) {
     TMMFHandleListItem* item = *link;
     if (item->ViewAddress != p) continue;
@@ -120,7 +107,7 @@ bool CloseSharedBlock(void*& p) {
 bool SharedCloseMapping(void*& p) { return CloseSharedBlock(p); }
 
 std::size_t SharedBlockCount() {
-  TSharedBlocksAccess guard;
+  const rtl::IPtr<rtl::IInterface> guard = SharedBlocksAccess();
   std::size_t n = 0;
   for (TMMFHandleListItem* item = SharedBlocks; item; item = item->NextItem) ++n;
   return n;
@@ -129,6 +116,40 @@ std::size_t SharedBlockCount() {
 void ZeroBuffer(void* buffer, std::ptrdiff_t count) noexcept {
   if (count > 0) std::memset(buffer, 0, size_t(count));
 }
+
+rtl::HRESULT TJclIntfCriticalSection::QueryInterface(const rtl::TGUID& iid, void** obj) {
+  if (rtl::GetInterfaces<rtl::IInterface>(this, iid, obj)) return rtl::S_OK;
+  *obj = nullptr;
+  return rtl::E_NOINTERFACE;
+}
+
+rtl::Integer TJclIntfCriticalSection::AddRef() {
+  win::EnterCriticalSection(&FSection);
+  return 0;
+}
+
+rtl::Integer TJclIntfCriticalSection::Release() {
+  win::LeaveCriticalSection(&FSection);
+  return 0;
+}
+
+void UnloadLibraryHandle(win::HMODULE& module) {
+  if (!module) return;
+  win::FreeLibrary(module);
+  module = nullptr;
+}
+
+std::string ModuleFileName(win::HMODULE module) {
+  char buffer[261];
+  const win::DWORD n = win::GetModuleFileNameA(module, buffer, sizeof buffer);
+  return std::string(buffer, n);
+}
+
+rtl::Byte CurrencyDecimalsSetting() { return rtl::FormatSettings.CurrencyDecimals; }
+std::string CurrencyStringSetting() { return rtl::FormatSettings.CurrencyString; }
+char DecimalSeparatorSetting() { return rtl::FormatSettings.DecimalSeparator; }
+rtl::Byte NegCurrFormatSetting() { return rtl::FormatSettings.NegCurrFormat; }
+rtl::Word TwoDigitYearCenturyWindowSetting() { return rtl::FormatSettings.TwoDigitYearCenturyWindow; }
 
 void InitializeJclSysUtils() {
   SharedBlocksShutDown = false;

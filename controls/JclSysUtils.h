@@ -8,6 +8,8 @@
 
 #include "controls/JclBase.h"
 #include "controls/JclSynch.h"
+#include "platform/rtl/Interfaces.h"
+#include "platform/win/Modules.h"
 
 namespace controls {
 
@@ -15,19 +17,21 @@ RTL_DECLARE_EXCEPTION(ESharedMemError, EJclError);
 
 // A critical section entered by taking a reference and left by dropping
 // it, so that a variable holding a reference holds the lock until it is
-// cleared. It is never freed by reference counting.
-class TJclIntfCriticalSection : public rtl::TObject {
+// cleared:
+//   rtl::IPtr<rtl::IInterface> lock(section);  // entered
+//   ...                                         // left when lock goes
+// Its reference counting never frees it; it is freed with Free().
+class TJclIntfCriticalSection : public rtl::TObject, public virtual rtl::IInterface {
   RTL_DECLARE_CLASS(TJclIntfCriticalSection, rtl::TObject)
  public:
   TJclIntfCriticalSection() { win::InitializeCriticalSection(&FSection); }
-  rtl::Integer AddRef() noexcept {
-    win::EnterCriticalSection(&FSection);
-    return 0;
-  }
-  rtl::Integer Release() noexcept {
-    win::LeaveCriticalSection(&FSection);
-    return 0;
-  }
+  // Answers IInterface (taking a reference, so entering); E_NOINTERFACE
+  // otherwise.
+  rtl::HRESULT QueryInterface(const rtl::TGUID& iid, void** obj) override;
+  // Enters; answers 0.
+  rtl::Integer AddRef() override;
+  // Leaves; answers 0.
+  rtl::Integer Release() override;
 
  protected:
   ~TJclIntfCriticalSection() override { win::DeleteCriticalSection(&FSection); }
@@ -52,6 +56,19 @@ std::size_t SharedBlockCount();
 
 // Fills Count bytes with 0 when Count > 0.
 void ZeroBuffer(void* buffer, std::ptrdiff_t count) noexcept;
+
+// Frees a loaded library when the handle is not null and clears it.
+void UnloadLibraryHandle(win::HMODULE& module);
+// The file name of a loaded module (null: the program), at most 260
+// characters.
+std::string ModuleFileName(win::HMODULE module);
+
+// The runtime's current format settings, as the validating edit reads them.
+rtl::Byte CurrencyDecimalsSetting();
+std::string CurrencyStringSetting();
+char DecimalSeparatorSetting();
+rtl::Byte NegCurrFormatSetting();
+rtl::Word TwoDigitYearCenturyWindowSetting();
 
 void InitializeJclSysUtils();
 void FinalizeJclSysUtils();

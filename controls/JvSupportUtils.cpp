@@ -1,9 +1,15 @@
 #include "controls/JvSupportUtils.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/Locale.h"
+#include "platform/win/MessageLoop.h"
+#include "platform/win/Messages.h"
 
 namespace controls {
 
@@ -47,6 +53,105 @@ int MakeYear4Digit(int year, int pivot) {
   int result = year + pivot / 100 * 100;
   if (result < pivot) result += 100;
   return result;
+}
+
+// ---- lenient number readers ----
+
+namespace {
+
+std::string KeepOnly(const std::string& text, const char* keep, char separator) {
+  std::string kept;
+  for (char c : text)
+    if (c == separator || (c != '\0' && std::strchr(keep, c))) kept += c;
+  return kept;
+}
+
+char SystemLocaleChar(win::LCTYPE type) {
+  char buffer[8];
+  return win::GetLocaleInfoA(win::LOCALE_SYSTEM_DEFAULT, type, buffer, sizeof buffer) > 1 ? buffer[0] : '.';
+}
+
+}  // namespace
+
+rtl::Extended PlainTextToFloat(const std::string& Text, rtl::Extended Default) {
+  const std::string kept = KeepOnly(Text, "+-0123456789", rtl::FormatSettings.DecimalSeparator);
+  rtl::Extended value;
+  return !kept.empty() && rtl::TryStrToFloat(kept, value) ? value : Default;
+}
+
+bool TextToFloatWithSeparator(const std::string& Text, char Separator, rtl::Extended& Value) {
+  if (Text.empty()) return false;
+  rtl::TFormatSettings settings = rtl::FormatSettings;
+  settings.ThousandSeparator = SystemLocaleChar(win::LOCALE_STHOUSAND);
+  settings.DecimalSeparator = Separator != ' ' ? Separator : SystemLocaleChar(win::LOCALE_SDECIMAL);
+  if (Text.find('.') != std::string::npos && Text.find(settings.DecimalSeparator) == std::string::npos)
+    settings.DecimalSeparator = '.';
+  std::string kept = KeepOnly(Text, "+-0123456789Ee", settings.DecimalSeparator);
+  if (kept.empty()) return false;
+  if (kept.back() == '-') kept += '0';
+  if (kept.back() == settings.DecimalSeparator) kept += '0';
+  return rtl::TryStrToFloat(kept, Value, settings);
+}
+
+rtl::Extended TextToFloatDef(const std::string& Text, char Separator, rtl::Extended Default) {
+  rtl::Extended value;
+  return TextToFloatWithSeparator(Text, Separator, value) ? value : Default;
+}
+
+// ---- drawing and messages ----
+
+win::LRESULT SendMessagePtr(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, const void* LParam) {
+  return win::SendMessageA(Wnd, Msg, WParam, reinterpret_cast<win::LPARAM>(LParam));
+}
+
+int DrawTextNoModify(win::HDC DC, const std::string& Text, int Count, win::UINT Format, win::RECT& Rect) {
+  return win::DrawTextA(DC, Text.c_str(), Count, &Rect, Format & ~win::DT_MODIFYSTRING);
+}
+
+std::string FitPathToWidth(const std::string& Text, win::HDC DC, int MaxWidth) {
+  std::string result = Text;
+  win::SIZE height{};
+  win::GetTextExtentPoint32A(DC, "Wq", 2, &height);
+  win::RECT rect{0, 0, MaxWidth, height.cy};
+  const int drawn = win::DrawTextA(DC, result.data(), -1, &rect,
+                                   win::DT_SINGLELINE | win::DT_CALCRECT | win::DT_NOPREFIX |
+                                       win::DT_PATH_ELLIPSIS | win::DT_MODIFYSTRING);
+  if (drawn <= 0) return Text;
+  result.resize(std::strlen(result.c_str()));
+  return result;
+}
+
+std::string ShortenWithEllipsis(const std::string& Text, win::HDC DC, int MaxWidth) {
+  auto width = [DC](const std::string& s) {
+    win::SIZE size{};
+    win::GetTextExtentPoint32A(DC, s.c_str(), int(s.size()), &size);
+    return size.cx;
+  };
+  std::string result = Text;
+  const int length = int(Text.size());
+  for (int i = 1; i <= length && width(result) > MaxWidth; ++i)
+    result = Text.substr(0, size_t(std::max(0, length - i - 1))) + "...";
+  return result;
+}
+
+int RectWidth(const win::RECT& R) { return std::abs(R.right - R.left); }
+int RectHeight(const win::RECT& R) { return std::abs(R.bottom - R.top); }
+
+void RemovePendingMessage(win::HWND Wnd, win::UINT Msg) {
+  win::MSG message;
+  if (win::PeekMessageA(&message, Wnd, Msg, Msg, win::PM_REMOVE) && message.message == win::WM_QUIT)
+    win::PostQuitMessage(int(message.wParam));
+}
+
+bool BlitRect(win::HDC DestDC, int X, int Y, int Width, int Height, win::HDC SrcDC, int SrcX, int SrcY,
+              win::DWORD Rop) {
+  return win::BitBlt(DestDC, X, Y, Width, Height, SrcDC, SrcX, SrcY, Rop) != win::FALSE;
+}
+
+bool SameGuid(const rtl::TGUID& A, const rtl::TGUID& B) { return rtl::IsEqualGUID(A, B); }
+
+void RaiseIfFalse(bool Ok) {
+  if (!Ok) rtl::RaiseLastOSError();
 }
 
 }  // namespace controls

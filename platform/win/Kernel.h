@@ -12,7 +12,12 @@ using LPCVOID = const void*;
 using LCID = DWORD;
 using LANGID = WORD;
 
-// System error codes, with their documented numbers.
+// System error codes, with their documented numbers. They are the one
+// currency of failure below the libraries: every failing call of this layer
+// and of the runtime (rtl's file functions and streams) sets the thread's
+// last error to one of them, translating errno where a POSIX call failed
+// (ErrorFromErrno); rtl::GetLastOSError, rtl::SysErrorMessage and the
+// libraries' system-error exceptions read that code and its text here.
 constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD NO_ERROR = 0;
 constexpr DWORD ERROR_INVALID_FUNCTION = 1;
@@ -39,13 +44,16 @@ constexpr DWORD ERROR_BAD_PATHNAME = 161;
 constexpr DWORD ERROR_BUSY = 170;
 constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
+constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
 constexpr DWORD ERROR_NOT_OWNER = 288;
 constexpr DWORD ERROR_INVALID_ADDRESS = 487;
 constexpr DWORD ERROR_INVALID_FLAGS = 1004;
+constexpr DWORD ERROR_IO_DEVICE = 1117;
 constexpr DWORD ERROR_MAPPED_ALIGNMENT = 1132;
 constexpr DWORD ERROR_TIMEOUT = 1460;
 constexpr DWORD ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
 constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
+constexpr DWORD ERROR_CANT_RESOLVE_FILENAME = 1921;
 
 // The invalid handle that file and mapping functions use.
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(intptr_t(-1));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win/ScrollBars.h"
+#include "platform/win/SysInfo.h"
 #include "platform/win/SystemMetrics.h"
 #include "platform/win/Window.h"
 
@@ -57,6 +58,8 @@ struct TRegistry {
     Export("user32.dll", "SetLayeredWindowAttributes", reinterpret_cast<FARPROC>(&SetLayeredWindowAttributes));
     Export("user32.dll", "GetLayeredWindowAttributes", reinterpret_cast<FARPROC>(&GetLayeredWindowAttributes));
     Add("kernel32.dll", 0x00060001, 0);
+    Export("kernel32.dll", "GetNativeSystemInfo", reinterpret_cast<FARPROC>(&GetNativeSystemInfo));
+    Export("kernel32.dll", "IsWow64Process", reinterpret_cast<FARPROC>(&IsWow64Process));
     Add("msimg32.dll", 0x00060001, 0);
     Add("comctl32.dll", 0x00050052, 0);
     Export("comctl32.dll", "InitializeFlatSB", reinterpret_cast<FARPROC>(&FlatScrollBarInit));

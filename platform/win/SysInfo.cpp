@@ -76,6 +76,15 @@ void GetSystemInfo(LPSYSTEM_INFO info) noexcept {
 
 void GetNativeSystemInfo(LPSYSTEM_INFO info) noexcept { GetSystemInfo(info); }
 
+BOOL IsWow64Process(HANDLE, BOOL* wow64) noexcept {
+  if (!wow64) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *wow64 = FALSE;
+  return TRUE;
+}
+
 BOOL IsProcessorFeaturePresent(DWORD feature) noexcept {
   if (!CpuidPresent()) return FALSE;
   DWORD std1[4], ext1[4] = {0, 0, 0, 0}, max[4];

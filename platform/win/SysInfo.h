@@ -37,6 +37,9 @@ using LPSYSTEM_INFO = SYSTEM_INFO*;
 void GetSystemInfo(LPSYSTEM_INFO info) noexcept;
 // The same: programs here run natively, never under emulation.
 void GetNativeSystemInfo(LPSYSTEM_INFO info) noexcept;
+// Programs here are never 32-bit programs on a 64-bit system: *Wow64 is
+// FALSE. FALSE with ERROR_INVALID_PARAMETER for a null Wow64.
+BOOL IsWow64Process(HANDLE process, BOOL* wow64) noexcept;
 
 constexpr DWORD PF_FLOATING_POINT_PRECISION_ERRATA = 0;
 constexpr DWORD PF_MMX_INSTRUCTIONS_AVAILABLE = 3;

@@ -205,7 +205,8 @@ int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rc, UINT fmt) {
   }
 
   const bool ellipsis = flags & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS);
-  if (ellipsis && !(flags & DT_CALCRECT)) {
+  // Measuring shortens too when the caller asks for the shortened text.
+  if (ellipsis && (!(flags & DT_CALCRECT) || (flags & DT_MODIFYSTRING))) {
     const int rcH = std::max<int>(0, rc->bottom - rc->top);
     bool dropped = false;
     if (!single && (flags & DT_WORDBREAK) && (flags & DT_END_ELLIPSIS)) {

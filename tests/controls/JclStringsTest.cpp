@@ -8,6 +8,7 @@
 #include "controls/JclStrings.h"
 #include "controls/JclUnicode.h"
 #include "platform/win/Locale.h"
+#include "platform/win/ShellMemory.h"
 
 using namespace controls;
 
@@ -33,6 +34,10 @@ TEST(JclStringBuilder, GrowsByTwoThirdsUpToItsMaximum) {
     EXPECT_EQ(e.Message, "Argument out of range");
   }
   b->Free();
+
+  // Held through its interface, it goes with the last reference.
+  rtl::IPtr<IToString> text(rtl::Create<TJclStringBuilder>(4, 100)->AppendChars("held", 4));
+  EXPECT_EQ(text->ToString(), "held");
 }
 
 TEST(JclStrings, PrefixSuffixAndPadding) {
@@ -80,6 +85,18 @@ TEST(JclFileUtils, VersionsOfTheSystemLibraries) {
   EXPECT_EQ(FileVersionHigh("/bin/sh"), 0u);
   EXPECT_FALSE(FixedFileVersionInfo("/bin/sh", info));
   EXPECT_EQ(ShellVersion(), 0x00060000u);
+}
+
+TEST(JclShell, ItemListsGoBackToTheShellsAllocator) {
+  void* pidl = nullptr;
+  EXPECT_TRUE(FreeShellItemList(pidl));
+  pidl = win::CoTaskMemAlloc(20);
+  EXPECT_TRUE(FreeShellItemList(pidl));
+  EXPECT_EQ(pidl, nullptr);
+  int foreign = 0;
+  void* notOurs = &foreign;
+  EXPECT_FALSE(FreeShellItemList(notOurs));
+  EXPECT_EQ(notOurs, &foreign);
 }
 
 TEST(JclUnicode, ComparisonByLocale) {

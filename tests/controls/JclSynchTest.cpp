@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstring>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "controls/JclBase.h"
 #include "controls/JclSynch.h"
 #include "controls/JclSysUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/win/Modules.h"
 #include "platform/win/SharedMemory.h"
 
 using namespace controls;
@@ -102,6 +107,58 @@ TEST(SharedBlocks, ZeroBufferFillsOnlyPositiveCounts) {
   EXPECT_EQ(buf[0], 'a');
   ZeroBuffer(buf, 3);
   EXPECT_EQ(std::string(buf, 4), std::string("\0\0\0d", 4));
+}
+
+TEST(JclIntfCriticalSection, AReferenceHoldsTheLock) {
+  TJclIntfCriticalSection* section = rtl::Create<TJclIntfCriticalSection>();
+  std::atomic<bool> entered{false};
+  std::thread other;
+  {
+    rtl::IPtr<rtl::IInterface> held(section);
+    other = std::thread([&] {
+      rtl::IPtr<rtl::IInterface> mine(section);
+      entered = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(entered);
+  }
+  other.join();
+  EXPECT_TRUE(entered);
+
+  void* obj = nullptr;
+  EXPECT_EQ(section->QueryInterface(rtl::IInterface::IID, &obj), rtl::S_OK);
+  EXPECT_EQ(obj, static_cast<rtl::IInterface*>(section));
+  EXPECT_EQ(static_cast<rtl::IInterface*>(obj)->Release(), 0);  // leaves what the query entered
+  EXPECT_EQ(section->QueryInterface(rtl::TGUID::Parse("{8E6579C3-D683-4562-AFAB-D23C8526E386}"), &obj),
+            rtl::E_NOINTERFACE);
+  EXPECT_EQ(obj, nullptr);
+  section->Free();
+}
+
+TEST(JclSysUtils, LibrariesModulesAndLocaleSettings) {
+  win::HMODULE module = win::LoadLibraryA("msimg32.dll");
+  ASSERT_NE(module, nullptr);
+  UnloadLibraryHandle(module);
+  EXPECT_EQ(module, nullptr);
+  UnloadLibraryHandle(module);  // nothing to do
+
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(ModuleFileName(nullptr), std::string(exe, size_t(n)).substr(0, 260));
+  EXPECT_EQ(ModuleFileName(win::GetModuleHandleA("kernel32.dll")), "kernel32.dll");
+
+  EXPECT_EQ(CurrencyDecimalsSetting(), 2);
+  EXPECT_EQ(CurrencyStringSetting(), "$");
+  EXPECT_EQ(DecimalSeparatorSetting(), '.');
+  EXPECT_EQ(TwoDigitYearCenturyWindowSetting(), 50);
+  rtl::FormatSettings.DecimalSeparator = ',';
+  rtl::FormatSettings.CurrencyString = "EUR";
+  rtl::FormatSettings.NegCurrFormat = 8;
+  EXPECT_EQ(DecimalSeparatorSetting(), ',');
+  EXPECT_EQ(CurrencyStringSetting(), "EUR");
+  EXPECT_EQ(NegCurrFormatSetting(), 8);
+  rtl::ResetFormatSettings();
 }
 
 }  // namespace

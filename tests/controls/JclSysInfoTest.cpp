@@ -10,6 +10,7 @@
 
 #include "controls/JclSysInfo.h"
 #include "platform/win/CpuInfo.h"
+#include "platform/win/Modules.h"
 
 using namespace controls;
 
@@ -219,6 +220,21 @@ TEST(WindowsVersion, StartUpProbeOfThisSystem) {
   EXPECT_EQ(KernelProductVersion, 0u);
   for (int k = VersionWin95; k <= VersionWinServer2008R2; ++k) EXPECT_EQ(WindowsVersionFlags[k], k == VersionWin7) << k;
   EXPECT_FALSE(NtVersion3);
+}
+
+void FakeNativeSystemInfo(win::LPSYSTEM_INFO info) {
+  *info = win::SYSTEM_INFO{};
+  info->dwPageSize = 12345;
+}
+
+TEST(WindowsVersion, NativeSystemInfoComesThroughTheKernelModule) {
+  win::SYSTEM_INFO info;
+  EXPECT_TRUE(ReadNativeSystemInfo(info));
+  EXPECT_EQ(long(info.dwPageSize), sysconf(_SC_PAGESIZE));
+  win::RegisterModuleExport("kernel32.dll", "GetNativeSystemInfo", &FakeNativeSystemInfo);
+  EXPECT_TRUE(ReadNativeSystemInfo(info));
+  EXPECT_EQ(info.dwPageSize, 12345u);
+  win::RegisterModuleExport("kernel32.dll", "GetNativeSystemInfo", &win::GetNativeSystemInfo);
 }
 
 TEST(CacheDescriptors, TextsOfPublishedRows) {

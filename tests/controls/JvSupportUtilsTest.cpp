@@ -2,6 +2,12 @@
 
 #include "controls/JvSupportUtils.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Kernel.h"
+#include "platform/win/Locale.h"
+#include "platform/win/MessageLoop.h"
+#include "platform/win/Messages.h"
 
 using namespace controls;
 
@@ -37,6 +43,104 @@ TEST(JvSupportUtils, FourDigitYears) {
     FAIL();
   } catch (const rtl::Exception& e) {
     EXPECT_EQ(e.Message, "JvSupportUtils.MakeYear4Digit: Pivot < 0");
+  }
+}
+
+TEST(JvSupportUtils, LenientNumberReaders) {
+  struct Case {
+    const char* Text;
+    char Separator;
+    const char* LocaleDecimal;
+    bool Ok;
+    rtl::Extended Value;
+  };
+  const Case cases[] = {
+      {"1.5", ' ', ",", true, 1.5},       // a "." where the locale has none
+      {"1,5", ' ', ",", true, 1.5},       {"1,5", ' ', ".", true, 15},
+      {"-", ' ', ".", true, 0},           {"12,", ',', ".", true, 12},
+      {"2.5", ',', ".", true, 2.5},       {"1 000,25", ',', ".", true, 1000.25},
+      {"$1,234.50", ' ', ".", true, 1234.5}, {"1e3 m", ' ', ".", true, 1000},
+      {"", ' ', ".", false, 0},           {"abc", ' ', ".", false, 0},
+      {"--5", ' ', ".", false, 0},        {"3-", ' ', ".", false, 0},
+  };
+  for (const Case& c : cases) {
+    win::SetLocaleInfoA(win::LOCALE_SYSTEM_DEFAULT, win::LOCALE_SDECIMAL, c.LocaleDecimal);
+    rtl::Extended value = -1;
+    EXPECT_EQ(TextToFloatWithSeparator(c.Text, c.Separator, value), c.Ok) << c.Text;
+    if (c.Ok) {
+      EXPECT_EQ(value, c.Value) << c.Text;
+    }
+    EXPECT_EQ(TextToFloatDef(c.Text, c.Separator, -7), c.Ok ? c.Value : -7) << c.Text;
+  }
+  win::ResetLocaleInfo();
+
+  // The plain reader keeps signs, digits and the runtime's separator only.
+  const std::pair<const char*, rtl::Extended> plain[] = {
+      {"12.5 kg", 12.5}, {"", 7}, {"abc", 7}, {"1e3", 13}, {"-3,5", -35}, {"+-1", 7}};
+  for (const auto& [text, expected] : plain) EXPECT_EQ(PlainTextToFloat(text, 7), expected) << text;
+  rtl::FormatSettings.DecimalSeparator = ',';
+  EXPECT_EQ(PlainTextToFloat("3,5 cm", 7), 3.5);
+  EXPECT_EQ(PlainTextToFloat("3.5 cm", 7), 35);
+  rtl::ResetFormatSettings();
+}
+
+TEST(JvSupportUtils, TextFittedToAWidth) {
+  win::HDC dc = win::CreateCompatibleDC(nullptr);
+  auto width = [dc](const std::string& s) {
+    win::SIZE size{};
+    win::GetTextExtentPoint32A(dc, s.c_str(), int(s.size()), &size);
+    return int(size.cx);
+  };
+  const std::string text = "A caption far too long for its button";
+  EXPECT_EQ(ShortenWithEllipsis(text, dc, width(text)), text);
+  const std::string shortened = ShortenWithEllipsis(text, dc, width(text) / 2);
+  EXPECT_LE(width(shortened), width(text) / 2);
+  EXPECT_EQ(shortened.substr(shortened.size() - 3), "...");
+  EXPECT_EQ(text.compare(0, shortened.size() - 3, shortened, 0, shortened.size() - 3), 0);
+  EXPECT_EQ(ShortenWithEllipsis(text, dc, 0), "...");
+
+  const std::string path = "/home/someone/pictures/holidays/2009/panorama.tif";
+  EXPECT_EQ(FitPathToWidth(path, dc, width(path) + 5), path);
+  const std::string fitted = FitPathToWidth(path, dc, width(path) / 2);
+  EXPECT_LE(width(fitted), width(path) / 2);
+  EXPECT_NE(fitted.find("..."), std::string::npos);
+  EXPECT_EQ(fitted.substr(fitted.size() - 13), "/panorama.tif");
+
+  std::string kept = path;
+  win::RECT r{0, 0, 40, 20};
+  DrawTextNoModify(dc, kept, -1, win::DT_CALCRECT | win::DT_PATH_ELLIPSIS | win::DT_MODIFYSTRING, r);
+  EXPECT_EQ(kept, path);
+  EXPECT_EQ(RectWidth(win::RECT{10, 0, 4, 0}), 6);
+  EXPECT_EQ(RectHeight(win::RECT{0, 3, 0, 10}), 7);
+  win::DeleteDC(dc);
+}
+
+TEST(JvSupportUtils, RemovingAPendingMessageKeepsAQuit) {
+  const win::DWORD thread = win::GetCurrentThreadId();
+  win::PostThreadMessageA(thread, win::WM_USER + 5, 1, 0);
+  win::PostThreadMessageA(thread, win::WM_USER + 6, 2, 0);
+  RemovePendingMessage(nullptr, win::WM_USER + 5);
+  win::MSG m;
+  EXPECT_FALSE(win::PeekMessageA(&m, nullptr, win::WM_USER + 5, win::WM_USER + 5, win::PM_NOREMOVE));
+  ASSERT_TRUE(win::PeekMessageA(&m, nullptr, win::WM_USER + 6, win::WM_USER + 6, win::PM_REMOVE));
+
+  win::PostQuitMessage(42);
+  RemovePendingMessage(nullptr, win::WM_QUIT);
+  ASSERT_TRUE(win::PeekMessageA(&m, nullptr, win::WM_QUIT, win::WM_QUIT, win::PM_REMOVE));
+  EXPECT_EQ(m.wParam, 42u);
+  EXPECT_FALSE(win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE));
+}
+
+TEST(JvSupportUtils, RaiseIfFalseReportsTheLastSystemError) {
+  EXPECT_NO_THROW(RaiseIfFalse(true));
+  win::SetLastError(win::ERROR_FILE_TOO_LARGE);
+  try {
+    RaiseIfFalse(false);
+    FAIL();
+  } catch (const rtl::EOSError& e) {
+    EXPECT_EQ(e.ErrorCode, win::ERROR_FILE_TOO_LARGE);
+    EXPECT_EQ(e.Message,
+              "System Error.  Code: 223.\r\nThe file size exceeds the limit allowed and cannot be saved");
   }
 }
 

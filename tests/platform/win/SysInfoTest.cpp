@@ -7,6 +7,7 @@
 
 #include "platform/win/CpuInfo.h"
 #include "platform/win/Locale.h"
+#include "platform/win/Modules.h"
 #include "platform/win/SysInfo.h"
 #include "platform/win/Version.h"
 
@@ -43,6 +44,19 @@ TEST(SystemInfo, MatchesWhatTheKernelReports) {
   SYSTEM_INFO native;
   GetNativeSystemInfo(&native);
   EXPECT_EQ(native.dwNumberOfProcessors, si.dwNumberOfProcessors);
+}
+
+TEST(SystemInfo, KernelModuleExportsTheNativeQueries) {
+  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  ASSERT_NE(kernel, nullptr);
+  EXPECT_EQ(GetProcAddress(kernel, "GetNativeSystemInfo"), reinterpret_cast<FARPROC>(&GetNativeSystemInfo));
+  auto isWow64 = reinterpret_cast<BOOL (*)(HANDLE, BOOL*)>(GetProcAddress(kernel, "IsWow64Process"));
+  ASSERT_NE(isWow64, nullptr);
+  BOOL wow64 = TRUE;
+  EXPECT_TRUE(isWow64(nullptr, &wow64));
+  EXPECT_FALSE(wow64);
+  EXPECT_FALSE(isWow64(nullptr, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
 TEST(Version, OneFixedWindows7) {
