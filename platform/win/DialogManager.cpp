@@ -210,7 +210,10 @@ LRESULT DefaultDialogHandling(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NEXTDLGCTL: {
       HWND target = lParam ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(h, GetFocus(), wParam != 0);
-      if (target) DlgSetFocus(target);
+      if (!target) return 0;
+      // Remembered too, so a dialog not yet shown gets it when it shows.
+      if (s) s->SavedFocus = target;
+      DlgSetFocus(target);
       return 0;
     }
     case WM_GETFONT:
