@@ -7,6 +7,7 @@
 #include "platform/framework/Graphics.h"
 #include "platform/framework/ImgList.h"
 #include "platform/framework/Jpeg.h"
+#include "platform/framework/StdCtrls.h"
 
 namespace gui {
 
@@ -18,6 +19,7 @@ const std::vector<rtl::TUnitEntry>& FrameworkUnits() {
       {"ImgList", InitializeImgList, nullptr},
       {"ActnList", InitializeActnList, nullptr},
       {"Forms", InitializeForms, FinalizeForms},
+      {"StdCtrls", InitializeStdCtrls, nullptr},
       {"ExtCtrls", InitializeExtCtrls, nullptr},
   };
   return units;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win/Clipboard.h"
+#include "platform/win/Timers.h"
 #include "platform/win/DialogManager.h"
 #include "platform/win/StdControls.h"
 #include "WindowTestSupport.h"
@@ -57,6 +58,33 @@ class StdControlsTest : public WindowTest {
       }
     }
   }
+
+  // Runs `run` (which shows a modal dialog); once the dialog is up and
+  // active, `script` drives it from inside the dialog's own loop.
+  template <class R>
+  R WithDialog(std::function<R()> run, std::function<void(HWND)> script) {
+    gScriptOwner = this;
+    Script = std::move(script);
+    SetTimer(Host, 77, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+      StdControlsTest* self = gScriptOwner;
+      HWND active = GetActiveWindow();
+      if (!self || !self->Script || !active || !IsWindowVisible(active)) return;
+      char cls[16] = {};
+      GetClassNameA(active, cls, sizeof cls);
+      if (std::string(cls) != WC_DIALOG) return;
+      auto s = std::move(self->Script);
+      self->Script = nullptr;
+      self->DialogForPump = active;
+      s(active);
+    });
+    R r = run();
+    KillTimer(Host, 77);
+    gScriptOwner = nullptr;
+    DialogForPump = nullptr;
+    return r;
+  }
+  std::function<void(HWND)> Script;
+  static inline StdControlsTest* gScriptOwner = nullptr;
 
   // The centre of a control's client point in screen coordinates.
   POINT Screen(HWND h, int x, int y) {
