@@ -105,6 +105,8 @@ class TX11Display final : public TDisplay {
   void SetCursorPos(POINT pos) override;
   void SetCursorImage(const TCursorImage& cursor) override;
 
+  bool Wakeable() const { return FWakeFd >= 0; }
+
  private:
   TSurf* Find(TSurfaceId id);
   TSurf* FindWindow(Window w);
@@ -1012,7 +1014,13 @@ TDisplay* OpenX11Display(const std::string& name) {
     throw EDisplayUnavailable(std::string("No X display is set: the DISPLAY environment variable is empty. ") + howTo);
   ::Display* dpy = XOpenDisplay(target.c_str());
   if (!dpy) throw EDisplayUnavailable("The X display \"" + target + "\" cannot be reached. " + howTo);
-  return new TX11Display(dpy);
+  auto* display = new TX11Display(dpy);
+  if (!display->Wakeable()) {
+    const std::string reason = std::strerror(errno);
+    delete display;
+    throw EDisplayUnavailable("No event descriptor for waking the GUI thread: " + reason);
+  }
+  return display;
 }
 
 void UseX11Display(const std::string& name) {
