@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/win/Gdi.h"
 #include "platform/win/ScrollBars.h"
 #include "platform/win/SysInfo.h"
 #include "platform/win/SystemMetrics.h"
@@ -61,6 +62,9 @@ struct TRegistry {
     Export("kernel32.dll", "GetNativeSystemInfo", reinterpret_cast<FARPROC>(&GetNativeSystemInfo));
     Export("kernel32.dll", "IsWow64Process", reinterpret_cast<FARPROC>(&IsWow64Process));
     Add("msimg32.dll", 0x00060001, 0);
+    Export("msimg32.dll", "AlphaBlend", reinterpret_cast<FARPROC>(&AlphaBlend));
+    Export("msimg32.dll", "GradientFill", reinterpret_cast<FARPROC>(&GradientFill));
+    Export("msimg32.dll", "TransparentBlt", reinterpret_cast<FARPROC>(&TransparentBlt));
     Add("comctl32.dll", 0x00050052, 0);
     Export("comctl32.dll", "InitializeFlatSB", reinterpret_cast<FARPROC>(&FlatScrollBarInit));
     Export("comctl32.dll", "UninitializeFlatSB", reinterpret_cast<FARPROC>(&FlatScrollBarUninit));

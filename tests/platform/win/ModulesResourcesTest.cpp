@@ -38,6 +38,10 @@ TEST(ModulesTest, DefaultsFakesAndAbsentModules) {
   EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(user, "GetScrollBarInfo")),
             reinterpret_cast<void*>(&GetScrollBarInfo));
   EXPECT_EQ(GetProcAddress(user, "NoSuchFunction"), nullptr);
+  // The skin engine looks its triangle gradients up at start-up.
+  HMODULE img = LoadLibraryA("msimg32.dll");
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(img, "GradientFill")), reinterpret_cast<void*>(&GradientFill));
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(img, "AlphaBlend")), reinterpret_cast<void*>(&AlphaBlend));
   EXPECT_EQ(GetModuleHandleA("User32.DLL"), user);
   DWORD ms = 0;
   ASSERT_TRUE(GetModuleVersion("shell32.dll", &ms, nullptr));
