@@ -373,6 +373,20 @@ void ConvertSpecial(TImageData& Image, const TDataFormatInfo* SrcInfo,
 // start-up; until then such a conversion raises.
 void SetSpecialConverter(TSpecialConverter Converter);
 
+// The coder of the special formats (DXT1, DXT3, DXT5, BTC, ATI1N, ATI2N and
+// Binary), installed by the unit's start-up. Decoding writes Width * Height
+// pixels of the format's nearest ordinary format (A8R8G8B8 or Gray8) to
+// Dst; encoding reads as many from Src into Image, an image of Format whose
+// pixels are allocated. Block formats take and give whole 4x4 blocks, so
+// their images have sides that are multiples of 4.
+void DecompressSpecial(const TImageData& Image, void* Dst, TImageDataFormat Format);
+void CompressSpecial(const void* Src, TImageData& Image, TImageDataFormat Format);
+// Through the nearest ordinary formats; an image encoded into a block
+// format is first stretched (nearest neighbour) to whole blocks. Image is
+// replaced only when the conversion succeeds.
+void ConvertSpecialFormats(TImageData& Image, const TDataFormatInfo* SrcInfo,
+                           const TDataFormatInfo* DstInfo);
+
 // ---------------------------------------------------------------------------
 // Palette reduction (median cut, cut at the midpoint of the widest weighted
 // channel range).

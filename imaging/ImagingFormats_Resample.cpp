@@ -627,6 +627,7 @@ void ResampleRectGeneric(const TImageData& Src, Integer SrcX, Integer SrcY, Inte
 
 void InitializeImagingFormats() {
   for (Integer i = 0; i < ResampleFilterCount; ++i) KernelTable[i] = DefaultKernels[i];
+  SetSpecialConverter(ConvertSpecialFormats);
 }
 
 void FinalizeImagingFormats() {}

@@ -5,6 +5,11 @@
 #include "imaging/ImagingFormats.h"
 #include "imaging/ImagingIO.h"
 #include "imaging/ImagingJpeg.h"
+#include "imaging/ImagingPcx.h"
+#include "imaging/ImagingPortableMaps.h"
+#include "imaging/ImagingRadiance.h"
+#include "imaging/ImagingTarga.h"
+#include "imaging/ImagingXpm.h"
 #include "imaging/ImagingUtility.h"
 
 namespace imaging {
@@ -18,6 +23,11 @@ const std::vector<rtl::TUnitEntry>& ImagingUnits() {
       // starts, in the registry's order.
       {"ImagingBitmap", InitializeImagingBitmap, FinalizeImagingBitmap},
       {"ImagingJpeg", InitializeImagingJpeg, FinalizeImagingJpeg},
+      {"ImagingTarga", InitializeImagingTarga, FinalizeImagingTarga},
+      {"ImagingPortableMaps", InitializeImagingPortableMaps, FinalizeImagingPortableMaps},
+      {"ImagingRadiance", InitializeImagingRadiance, FinalizeImagingRadiance},
+      {"ImagingPcx", InitializeImagingPcx, FinalizeImagingPcx},
+      {"ImagingXpm", InitializeImagingXpm, FinalizeImagingXpm},
       {"Imaging", InitializeImaging, FinalizeImaging},
   };
   return units;

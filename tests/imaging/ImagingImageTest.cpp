@@ -251,6 +251,7 @@ TEST(ImagingImage, ChangeFormatReportsFailuresWithTheImage) {
     EXPECT_NE(message.find(" Exception Message: "), std::string::npos);
   }
   EXPECT_EQ(image.Format, ifA8R8G8B8);
+  SetSpecialConverter(ConvertSpecialFormats);
 }
 
 TEST(ImagingPalettes, FillAndSearch) {
