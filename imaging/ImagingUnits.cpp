@@ -2,6 +2,7 @@
 
 #include "imaging/Imaging.h"
 #include "imaging/ImagingBitmap.h"
+#include "imaging/ImagingDds.h"
 #include "imaging/ImagingFormats.h"
 #include "imaging/ImagingIO.h"
 #include "imaging/ImagingJpeg.h"
@@ -23,6 +24,7 @@ const std::vector<rtl::TUnitEntry>& ImagingUnits() {
       // starts, in the registry's order.
       {"ImagingBitmap", InitializeImagingBitmap, FinalizeImagingBitmap},
       {"ImagingJpeg", InitializeImagingJpeg, FinalizeImagingJpeg},
+      {"ImagingDds", InitializeImagingDds, FinalizeImagingDds},
       {"ImagingTarga", InitializeImagingTarga, FinalizeImagingTarga},
       {"ImagingPortableMaps", InitializeImagingPortableMaps, FinalizeImagingPortableMaps},
       {"ImagingRadiance", InitializeImagingRadiance, FinalizeImagingRadiance},
