@@ -2,6 +2,7 @@
 
 #include "imaging/Imaging.h"
 #include "imaging/ImagingBitmap.h"
+#include "imaging/ImagingCanvases.h"
 #include "imaging/ImagingDds.h"
 #include "imaging/ImagingFormats.h"
 #include "imaging/ImagingIO.h"
@@ -30,6 +31,7 @@ const std::vector<rtl::TUnitEntry>& ImagingUnits() {
       {"ImagingRadiance", InitializeImagingRadiance, FinalizeImagingRadiance},
       {"ImagingPcx", InitializeImagingPcx, FinalizeImagingPcx},
       {"ImagingXpm", InitializeImagingXpm, FinalizeImagingXpm},
+      {"ImagingCanvases", InitializeImagingCanvases, FinalizeImagingCanvases},
       {"Imaging", InitializeImaging, FinalizeImaging},
   };
   return units;

@@ -1,0 +1,537 @@
+#include "imaging/ImagingCanvases.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "imaging/ImagingCodecIO.h"
+#include "imaging/ImagingFormats.h"
+
+RTL_IMPLEMENT_CLASS(imaging::TImagingCanvas)
+RTL_IMPLEMENT_CLASS(imaging::TFastARGB32Canvas)
+
+namespace imaging {
+
+namespace {
+
+// The last ordinary format id: special formats start after it.
+constexpr TImageDataFormat LastOrdinaryId = 219;
+// Ids above this one are in no canvas's set.
+constexpr TImageDataFormat LastSetId = 239;
+
+struct TCanvasEntry {
+  TImagingCanvasClass Class;
+  TImageFormats Formats;
+};
+std::vector<TCanvasEntry>* CanvasClasses = nullptr;
+
+[[noreturn]] void RaiseCanvasError(const std::string& Template, std::initializer_list<rtl::TVarRec> Args) {
+  throw EImagingCanvasError(rtl::Format(Template, Args));
+}
+
+// Intersection of a rectangle with the clip rectangle, as position and size.
+bool IntersectWithClip(const TRect& Rect, const TRect& Clip, Integer& X, Integer& Y, Integer& W, Integer& H) {
+  const Integer left = std::max<Integer>(Rect.left, Clip.left), top = std::max<Integer>(Rect.top, Clip.top);
+  const Integer right = std::min<Integer>(Rect.right, Clip.right);
+  const Integer bottom = std::min<Integer>(Rect.bottom, Clip.bottom);
+  X = left;
+  Y = top;
+  W = right - left;
+  H = bottom - top;
+  return W > 0 && H > 0;
+}
+
+// Source over destination in floats: a = sa + da - sa * da, colour weighted
+// by the source's share of a.
+inline TPixelFloat BlendOver(const TPixelFloat& S, const TPixelFloat& D) {
+  const Single a = S.A + D.A - S.A * D.A;
+  const Single f = a == 0.0f ? 0.0f : S.A / a;
+  return {f * S.B + (1 - f) * D.B, f * S.G + (1 - f) * D.G, f * S.R + (1 - f) * D.R, a};
+}
+
+// The integer over-blend of the fast canvas.
+inline void BlendOver32(TPixel32 S, TPixel32& D) {
+  const Integer a = (((256 - S.A) * D.A) >> 8) + S.A + 1;
+  D.A = Byte(std::min(a, 255));
+  const Integer c = S.A * 256 / a;
+  D.R = Byte((c * S.R + (256 - c) * D.R) >> 8);
+  D.G = Byte((c * S.G + (256 - c) * D.G) >> 8);
+  D.B = Byte((c * S.B + (256 - c) * D.B) >> 8);
+}
+
+TResampleFilter KernelOf(TStretchFilter Filter) {
+  switch (Filter) {
+    case sfBilinear: return rfTriangle;
+    case sfBicubic: return rfCatmullRom;
+    case sfLanczos: return rfLanczos;
+    default: return rfBox;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TImagingCanvas
+
+void TImagingCanvas::Create(TImageData* AImage) {
+  if (!AImage)
+    RaiseCanvasError("Invalid pointer (%p) to TImageData passed to TImagingCanvas constructor.", {AImage});
+  if (!IsImageValid(*AImage))
+    RaiseCanvasError("Invalid image data passed to TImagingCanvas constructor (%s).", {ImageInfoText(*AImage)});
+  if (AImage->Format > LastSetId || !GetSupportedFormats().Contains(AImage->Format))
+    RaiseCanvasError("Image passed to TImagingCanvas constructor is in unsupported format (%s)",
+                     {ImageInfoText(*AImage)});
+  FPData = AImage;
+  PenWidth = 1;
+  SetPenColor32(TPixel32::FromColor(0xFFFFFFFF));
+  SetFillColor32(TPixel32::FromColor(0xFF000000));
+  FillStyle = fsSolid;
+  PenStyle = psSolid;
+  UpdateCanvasState();
+}
+
+void TImagingCanvas::UpdateCanvasState() {
+  FDataSizeOnUpdate = FPData->Size;
+  ClipRect = TRect{0, 0, FPData->Width, FPData->Height};
+  GetDataFormatInfo(FPData->Format, FFormatInfo);
+}
+
+TImageFormats TImagingCanvas::GetSupportedFormats() const {
+  TImageFormats formats;
+  for (TImageDataFormat id = ifIndex8; id <= LastOrdinaryId; ++id) formats.Include(id);
+  return formats;
+}
+
+void TImagingCanvas::SetPenColor32(TPixel32 Color) {
+  FPenColor32 = Color;
+  TranslatePixel(&Color, &FPenColorFP, ifA8R8G8B8, ifA32R32G32B32F, nullptr, nullptr);
+}
+void TImagingCanvas::SetPenColorFP(const TPixelFloat& Color) {
+  FPenColorFP = Color;
+  TranslatePixel(&Color, &FPenColor32, ifA32R32G32B32F, ifA8R8G8B8, nullptr, nullptr);
+}
+void TImagingCanvas::SetFillColor32(TPixel32 Color) {
+  FFillColor32 = Color;
+  TranslatePixel(&Color, &FFillColorFP, ifA8R8G8B8, ifA32R32G32B32F, nullptr, nullptr);
+}
+void TImagingCanvas::SetFillColorFP(const TPixelFloat& Color) {
+  FFillColorFP = Color;
+  TranslatePixel(&Color, &FFillColor32, ifA32R32G32B32F, ifA8R8G8B8, nullptr, nullptr);
+}
+
+Byte* TImagingCanvas::PixelPointer(Integer X, Integer Y) const noexcept {
+  return static_cast<Byte*>(FPData->Bits) +
+         (size_t(X) + size_t(Y) * size_t(FPData->Width)) * size_t(FFormatInfo.BytesPerPixel);
+}
+
+const void* TImagingCanvas::TranslateColor(const TPixelFloat& Color) {
+  TranslatePixel(&Color, FColorBuffer, ifA32R32G32B32F, FPData->Format, nullptr, FPData->Palette);
+  return FColorBuffer;
+}
+
+TPixel32 TImagingCanvas::GetPixel32(Integer X, Integer Y) {
+  return FFormatInfo.FetchPixel32(PixelPointer(X, Y), &FFormatInfo, FPData->Palette);
+}
+
+TPixelFloat TImagingCanvas::GetPixelFloat(Integer X, Integer Y) {
+  return FFormatInfo.FetchPixelFloat(PixelPointer(X, Y), &FFormatInfo, FPData->Palette);
+}
+
+void TImagingCanvas::SetPixel32(Integer X, Integer Y, TPixel32 Color) {
+  if (X >= ClipRect.left && Y >= ClipRect.top && X < ClipRect.right && Y < ClipRect.bottom)
+    FFormatInfo.StorePixel32(PixelPointer(X, Y), &FFormatInfo, FPData->Palette, Color);
+}
+
+void TImagingCanvas::SetPixelFloat(Integer X, Integer Y, const TPixelFloat& Color) {
+  if (X >= ClipRect.left && Y >= ClipRect.top && X < ClipRect.right && Y < ClipRect.bottom)
+    FFormatInfo.StorePixelFloat(PixelPointer(X, Y), &FFormatInfo, FPData->Palette, Color);
+}
+
+void TImagingCanvas::HorzSpan(Integer X1, Integer X2, Integer Y, const void* Value, Integer Bpp) {
+  if (Y < ClipRect.top || Y >= ClipRect.bottom) return;
+  if (X1 > X2) std::swap(X1, X2);
+  X1 = std::max<Integer>(X1, ClipRect.left);
+  X2 = std::min<Integer>(X2, ClipRect.right);
+  if (X1 >= X2) return;
+  Byte* p = PixelPointer(X1, Y);
+  const Integer count = X2 - X1;
+  switch (Bpp) {
+    case 1:
+      std::memset(p, *static_cast<const Byte*>(Value), size_t(count));
+      break;
+    case 2: {
+      Word v;
+      std::memcpy(&v, Value, 2);
+      for (Integer i = 0; i < count; ++i, p += 2) std::memcpy(p, &v, 2);
+      break;
+    }
+    case 4: {
+      Cardinal v;
+      std::memcpy(&v, Value, 4);
+      for (Integer i = 0; i < count; ++i, p += 4) std::memcpy(p, &v, 4);
+      break;
+    }
+    default:
+      for (Integer i = 0; i < count; ++i, p += Bpp) std::memcpy(p, Value, size_t(Bpp));
+  }
+}
+
+void TImagingCanvas::HorzLine(Integer X1, Integer X2, Integer Y) {
+  if (PenStyle == psClear) return;
+  if (X1 > X2) std::swap(X1, X2);
+  const Integer w = PenWidth;
+  Integer x, y, width, height;
+  if (IntersectWithClip(TRect{X1, Y - w / 2, X2, Y + w / 2 + w % 2}, ClipRect, x, y, width, height))
+    FillImageRect(*FPData, x, y, width, height, TranslateColor(FPenColorFP));
+}
+
+void TImagingCanvas::VertLine(Integer X, Integer Y1, Integer Y2) {
+  if (PenStyle == psClear) return;
+  if (Y1 > Y2) std::swap(Y1, Y2);
+  const Integer w = PenWidth;
+  Integer x, y, width, height;
+  if (IntersectWithClip(TRect{X - w / 2, Y1, X + w / 2 + w % 2, Y2}, ClipRect, x, y, width, height))
+    FillImageRect(*FPData, x, y, width, height, TranslateColor(FPenColorFP));
+}
+
+void TImagingCanvas::Line(Integer X1, Integer Y1, Integer X2, Integer Y2) {
+  if (PenStyle == psClear) return;
+  if (X1 == X2) {
+    VertLine(X1, Y1, Y2);
+    return;
+  }
+  if (Y1 == Y2) {
+    HorzLine(X1, X2, Y1);
+    return;
+  }
+  const bool steep = std::abs(Int64(Y2) - Y1) > std::abs(Int64(X2) - X1);
+
+  // A thick pen: the line again at offsets across its main direction, each
+  // copy one pixel wide.
+  if (PenWidth > 1 && FLineRecursion == 0) {
+    const Integer n = PenWidth / 2;
+    const Integer m = PenWidth % 2 == 0 ? n - 1 : n;
+    FLineRecursion = 1;
+    try {
+      for (Integer d = -m; d <= n; ++d) {
+        if (steep)
+          Line(X1 + d, Y1, X2 + d, Y2);
+        else
+          Line(X1, Y1 + d, X2, Y2 + d);
+      }
+    } catch (...) {
+      FLineRecursion = 0;
+      throw;
+    }
+    FLineRecursion = 0;
+    return;
+  }
+
+  auto outcode = [this](Integer x, Integer y) {
+    return (x < ClipRect.left ? 1 : 0) | (x > ClipRect.right ? 2 : 0) | (y < ClipRect.top ? 4 : 0) |
+           (y > ClipRect.bottom ? 8 : 0);
+  };
+  if (outcode(X1, Y1) & outcode(X2, Y2)) return;
+
+  const void* color = TranslateColor(FPenColorFP);
+  const Integer bpp = FFormatInfo.BytesPerPixel;
+  if (steep) {
+    std::swap(X1, Y1);
+    std::swap(X2, Y2);
+  }
+  if (X1 > X2) {
+    std::swap(X1, X2);
+    std::swap(Y1, Y2);
+  }
+  const Int64 dx = Int64(X2) - X1, dy = std::abs(Int64(Y2) - Y1);
+  const Integer step = Y2 > Y1 ? 1 : -1;
+  Int64 error = 0;
+  Integer y = Y1;
+  for (Integer x = X1;; ++x) {
+    const Integer px = steep ? y : x, py = steep ? x : y;
+    if (px >= ClipRect.left && py >= ClipRect.top && px < ClipRect.right && py < ClipRect.bottom)
+      std::memcpy(PixelPointer(px, py), color, size_t(bpp));
+    error += dy;
+    if (2 * error >= dx) {
+      y += step;
+      error -= dx;
+    }
+    if (x == X2) break;
+  }
+}
+
+void TImagingCanvas::FillRect(const TRect& Rect) {
+  if (FillStyle == fsClear) return;
+  Integer x, y, width, height;
+  if (IntersectWithClip(Rect, ClipRect, x, y, width, height))
+    FillImageRect(*FPData, x, y, width, height, TranslateColor(FFillColorFP));
+}
+
+void TImagingCanvas::Clear() {
+  FillImageRect(*FPData, 0, 0, FPData->Width, FPData->Height, TranslateColor(FFillColorFP));
+}
+
+void TImagingCanvas::CheckBeforeBlending(TBlendingFactor SrcFactor, TBlendingFactor DestFactor,
+                                         TImagingCanvas* DestCanvas) {
+  if (SrcFactor == bfSrcColor || SrcFactor == bfOneMinusSrcColor)
+    throw EImagingCanvasBlendingError("Invalid source blending factor. Check the documentation for TBlendingFactor.");
+  if (DestFactor == bfDstColor || DestFactor == bfOneMinusDstColor)
+    throw EImagingCanvasBlendingError(
+        "Invalid destination blending factor. Check the documentation for TBlendingFactor.");
+  if (DestCanvas->FFormatInfo.IsIndexed)
+    throw EImagingCanvasBlendingError("Blending destination canvas cannot be in indexed mode.");
+}
+
+void TImagingCanvas::DrawAlpha(const TRect& SrcRect, TImagingCanvas* DestCanvas, Integer DestX, Integer DestY) {
+  CheckBeforeBlending(bfIgnore, bfIgnore, DestCanvas);
+  Integer sx = SrcRect.left, sy = SrcRect.top, w = SrcRect.right - SrcRect.left, h = SrcRect.bottom - SrcRect.top;
+  ClipCopyBounds(sx, sy, w, h, DestX, DestY, FPData->Width, FPData->Height, DestCanvas->ClipRect);
+  if (w <= 0 || h <= 0) return;
+  for (Integer y = 0; y < h; ++y)
+    for (Integer x = 0; x < w; ++x) {
+      const TPixelFloat s = GetPixelFloat(sx + x, sy + y);
+      const TPixelFloat d = DestCanvas->GetPixelFloat(DestX + x, DestY + y);
+      DestCanvas->SetPixelFloat(DestX + x, DestY + y, BlendOver(s, d));
+    }
+}
+
+void TImagingCanvas::StretchDrawAlpha(const TRect& SrcRect, TImagingCanvas* DestCanvas, const TRect& DestRect,
+                                      TStretchFilter Filter) {
+  CheckBeforeBlending(bfIgnore, bfIgnore, DestCanvas);
+  Integer sx = SrcRect.left, sy = SrcRect.top, sw = SrcRect.right - SrcRect.left, sh = SrcRect.bottom - SrcRect.top;
+  Integer dx = DestRect.left, dy = DestRect.top, dw = DestRect.right - DestRect.left,
+          dh = DestRect.bottom - DestRect.top;
+  ClipStretchBounds(sx, sy, sw, sh, dx, dy, dw, dh, FPData->Width, FPData->Height, DestCanvas->ClipRect);
+  if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
+  const TResampleFilter filter = KernelOf(Filter);
+  const TMappingTable cols =
+      BuildMappingTable(dx, dx + dw, sx, sx + sw, ResampleFilterRadius(filter), ResampleFilterKernel(filter));
+  const TMappingTable rows =
+      BuildMappingTable(dy, dy + dh, sy, sy + sh, ResampleFilterRadius(filter), ResampleFilterKernel(filter));
+  Integer minX, maxX;
+  if (cols.empty() || rows.empty() || !GetMappingRange(cols, minX, maxX)) return;
+  std::vector<TPixelFloat> line(size_t(maxX - minX + 1));
+  for (Integer r = 0; r < dh; ++r) {
+    for (Integer x = minX; x <= maxX; ++x) {
+      TPixelFloat acc{};
+      for (const TContributor& c : rows[size_t(r)]) {
+        const TPixelFloat p = GetPixelFloat(x, c.Pos);
+        acc.B += c.Weight * p.B;
+        acc.G += c.Weight * p.G;
+        acc.R += c.Weight * p.R;
+        acc.A += c.Weight * p.A;
+      }
+      line[size_t(x - minX)] = acc;
+    }
+    for (Integer col = 0; col < dw; ++col) {
+      TPixelFloat acc{};
+      for (const TContributor& c : cols[size_t(col)]) {
+        const TPixelFloat& p = line[size_t(c.Pos - minX)];
+        acc.B += c.Weight * p.B;
+        acc.G += c.Weight * p.G;
+        acc.R += c.Weight * p.R;
+        acc.A += c.Weight * p.A;
+      }
+      const TPixelFloat d = DestCanvas->GetPixelFloat(dx + col, dy + r);
+      DestCanvas->SetPixelFloat(dx + col, dy + r, BlendOver(acc, d));
+    }
+  }
+}
+
+void TImagingCanvas::ApplyConvolution(const Integer* Kernel, Integer Size, Integer Divisor, Integer Bias,
+                                      Boolean ClampChannels) {
+  const Integer left = ClipRect.left, top = ClipRect.top, right = ClipRect.right, bottom = ClipRect.bottom;
+  if (Size <= 0 || left >= right || top >= bottom) return;
+  const Single scale = Divisor > 1 ? 1.0f / Single(Divisor) : 1.0f;
+  TScopedImage copy;
+  CloneImage(*FPData, copy);
+  const Integer bpp = FFormatInfo.BytesPerPixel;
+  const Byte* bits = static_cast<const Byte*>(copy.Bits);
+  auto source = [&](Integer x, Integer y) {
+    return FFormatInfo.FetchPixelFloat(bits + (size_t(x) + size_t(y) * size_t(copy.Width)) * size_t(bpp),
+                                       &FFormatInfo, copy.Palette);
+  };
+  for (Integer y = top; y < bottom; ++y)
+    for (Integer x = left; x < right; ++x) {
+      TPixelFloat sum{};
+      for (Integer i = 0; i < Size; ++i) {
+        const Integer sy = std::clamp(y + i - Size / 2, top, bottom - 1);
+        for (Integer j = 0; j < Size; ++j) {
+          const Integer sx = std::clamp(x + j - Size / 2, left, right - 1);
+          const Single k = Single(Kernel[i * Size + j]);
+          const TPixelFloat p = source(sx, sy);
+          sum.R += k * p.R;
+          sum.G += k * p.G;
+          sum.B += k * p.B;
+        }
+      }
+      TPixelFloat result{sum.B * scale + Single(Bias), sum.G * scale + Single(Bias), sum.R * scale + Single(Bias),
+                         source(x, y).A};
+      if (ClampChannels) ClampPixelFloat(result);
+      FFormatInfo.StorePixelFloat(PixelPointer(x, y), &FFormatInfo, FPData->Palette, result);
+    }
+}
+
+void TImagingCanvas::InvertColors() {
+  for (Integer y = ClipRect.top; y < ClipRect.bottom; ++y)
+    for (Integer x = ClipRect.left; x < ClipRect.right; ++x) {
+      TPixelFloat p = GetPixelFloat(x, y);
+      p.R = 1 - p.R;
+      p.G = 1 - p.G;
+      p.B = 1 - p.B;
+      SetPixelFloat(x, y, p);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TFastARGB32Canvas
+
+TImageFormats TFastARGB32Canvas::GetSupportedFormats() const { return TImageFormats{ifA8R8G8B8}; }
+
+void TFastARGB32Canvas::UpdateCanvasState() {
+  inherited::UpdateCanvasState();
+  FScanlines.resize(size_t(FPData->Height));
+  auto* bits = static_cast<TPixel32*>(FPData->Bits);
+  for (Integer i = 0; i < FPData->Height; ++i) FScanlines[size_t(i)] = bits + size_t(i) * size_t(FPData->Width);
+}
+
+TPixel32 TFastARGB32Canvas::GetPixel32(Integer X, Integer Y) { return FScanlines[size_t(Y)][X]; }
+
+void TFastARGB32Canvas::SetPixel32(Integer X, Integer Y, TPixel32 Color) {
+  if (X >= ClipRect.left && Y >= ClipRect.top && X < ClipRect.right && Y < ClipRect.bottom)
+    FScanlines[size_t(Y)][X] = Color;
+}
+
+void TFastARGB32Canvas::DrawAlpha(const TRect& SrcRect, TImagingCanvas* DestCanvas, Integer DestX, Integer DestY) {
+  auto* dest = dynamic_cast<TFastARGB32Canvas*>(DestCanvas);
+  if (!dest || DestCanvas->ClassType() != ClassType()) {
+    inherited::DrawAlpha(SrcRect, DestCanvas, DestX, DestY);
+    return;
+  }
+  Integer sx = SrcRect.left, sy = SrcRect.top, w = SrcRect.right - SrcRect.left, h = SrcRect.bottom - SrcRect.top;
+  ClipCopyBounds(sx, sy, w, h, DestX, DestY, FPData->Width, FPData->Height, dest->ClipRect);
+  if (w <= 0 || h <= 0) return;
+  for (Integer y = 0; y < h; ++y) {
+    const TPixel32* s = FScanlines[size_t(sy + y)] + sx;
+    TPixel32* d = dest->FScanlines[size_t(DestY + y)] + DestX;
+    for (Integer x = 0; x < w; ++x) BlendOver32(s[x], d[x]);
+  }
+}
+
+void TFastARGB32Canvas::StretchDrawAlpha(const TRect& SrcRect, TImagingCanvas* DestCanvas, const TRect& DestRect,
+                                         TStretchFilter Filter) {
+  auto* dest = dynamic_cast<TFastARGB32Canvas*>(DestCanvas);
+  if (Filter == sfBicubic || !dest || DestCanvas->ClassType() != ClassType()) {
+    inherited::StretchDrawAlpha(SrcRect, DestCanvas, DestRect, Filter);
+    return;
+  }
+  Integer sx = SrcRect.left, sy = SrcRect.top, sw = SrcRect.right - SrcRect.left, sh = SrcRect.bottom - SrcRect.top;
+  Integer dx = DestRect.left, dy = DestRect.top, dw = DestRect.right - DestRect.left,
+          dh = DestRect.bottom - DestRect.top;
+  ClipStretchBounds(sx, sy, sw, sh, dx, dy, dw, dh, FPData->Width, FPData->Height, dest->ClipRect);
+  if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
+  // 16.16 steps in 64 bits: source extents of 32768 and more would
+  // overflow 32.
+  const Int64 xStep = (Int64(sw) << 16) / dw, yStep = (Int64(sh) << 16) / dh;
+  if (Filter == sfNearest) {
+    Int64 yAcc = 0;
+    for (Integer y = 0; y < dh; ++y, yAcc += yStep) {
+      const TPixel32* s = FScanlines[size_t(sy + (yAcc >> 16))] + sx;
+      TPixel32* d = dest->FScanlines[size_t(dy + y)] + dx;
+      Int64 xAcc = 0;
+      for (Integer x = 0; x < dw; ++x, xAcc += xStep) BlendOver32(s[xAcc >> 16], d[x]);
+    }
+    return;
+  }
+  // Bilinear with pixel-centre mapping; a coordinate before the first
+  // pixel takes that pixel alone.
+  Int64 yc = yStep / 2 - 0x8000;
+  for (Integer y = 0; y < dh; ++y, yc += yStep) {
+    Int64 iy = 0, fy = 0;
+    if (yc >= 0) {
+      iy = yc >> 16;
+      fy = yc & 0xFFFF;
+    }
+    iy = std::min<Int64>(iy, sh - 1);
+    const Int64 ny = iy < sh - 1 ? iy + 1 : iy;
+    const Int64 gy = 65536 - fy;
+    const TPixel32* row0 = FScanlines[size_t(sy + iy)] + sx;
+    const TPixel32* row1 = FScanlines[size_t(sy + ny)] + sx;
+    TPixel32* d = dest->FScanlines[size_t(dy + y)] + dx;
+    Int64 xc = xStep / 2 - 0x8000;
+    for (Integer x = 0; x < dw; ++x, xc += xStep) {
+      Int64 ix = 0, fx = 0;
+      if (xc >= 0) {
+        ix = xc >> 16;
+        fx = xc & 0xFFFF;
+      }
+      ix = std::min<Int64>(ix, sw - 1);
+      const Int64 nx = ix < sw - 1 ? ix + 1 : ix;
+      const Int64 w11 = (fy * fx) >> 16, w10 = fy - w11;
+      const Int64 w01 = (gy * fx) >> 16, w00 = gy - w01;
+      const TPixel32 a = row0[ix], b = row0[nx], c = row1[ix], e = row1[nx];
+      auto mix = [&](Byte TPixel32::*channel) {
+        return Byte((w00 * (a.*channel) + w01 * (b.*channel) + w10 * (c.*channel) + w11 * (e.*channel) + 0x8000) >>
+                    16);
+      };
+      const TPixel32 sample{mix(&TPixel32::B), mix(&TPixel32::G), mix(&TPixel32::R), mix(&TPixel32::A)};
+      BlendOver32(sample, d[x]);
+    }
+  }
+}
+
+void TFastARGB32Canvas::InvertColors() {
+  for (Integer y = ClipRect.top; y < ClipRect.bottom; ++y) {
+    TPixel32* p = FScanlines[size_t(y)];
+    for (Integer x = ClipRect.left; x < ClipRect.right; ++x) {
+      p[x].R = Byte(~p[x].R);
+      p[x].G = Byte(~p[x].G);
+      p[x].B = Byte(~p[x].B);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The registry
+
+void RegisterCanvas(TImagingCanvasClass CanvasClass) {
+  if (!CanvasClass || !CanvasClass->InheritsFrom(&TImagingCanvas::StaticClass())) return;
+  if (!CanvasClasses) CanvasClasses = new std::vector<TCanvasEntry>();
+  for (const TCanvasEntry& e : *CanvasClasses)
+    if (e.Class == CanvasClass) return;
+  // The supported set is a class operation: asked once of a scratch
+  // instance.
+  rtl::TObject* probe = CanvasClass->NewInstance();
+  if (!probe) return;
+  const TImageFormats formats = static_cast<TImagingCanvas*>(probe)->GetSupportedFormats();
+  probe->Free();
+  CanvasClasses->push_back({CanvasClass, formats});
+}
+
+TImagingCanvasClass FindBestCanvasForImage(TImageDataFormat Format) {
+  if (CanvasClasses && Format >= 0 && Format <= LastSetId)
+    for (auto it = CanvasClasses->rbegin(); it != CanvasClasses->rend(); ++it)
+      if (it->Formats.Contains(Format)) return it->Class;
+  return &TImagingCanvas::StaticClass();
+}
+
+TImagingCanvasClass FindBestCanvasForImage(const TImageData& Image) { return FindBestCanvasForImage(Image.Format); }
+
+TImagingCanvas* CreateCanvas(TImagingCanvasClass CanvasClass, TImageData* Image) {
+  auto* canvas = static_cast<TImagingCanvas*>(CanvasClass->NewInstance());
+  try {
+    canvas->Create(Image);
+  } catch (...) {
+    canvas->Free();
+    throw;
+  }
+  return canvas;
+}
+
+void InitializeImagingCanvases() { RegisterCanvas(&TFastARGB32Canvas::StaticClass()); }
+
+void FinalizeImagingCanvases() {
+  delete CanvasClasses;
+  CanvasClasses = nullptr;
+}
+
+}  // namespace imaging

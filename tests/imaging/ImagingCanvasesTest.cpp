@@ -1,0 +1,257 @@
+// The drawing canvases: the class registry, pens and lines, clipping,
+// blending on both the float and the integer path, stretching, the
+// convolution filter against ImageMagick's, and inversion.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "imaging/CodecTestSupport.h"
+#include "imaging/ImagingCanvases.h"
+
+namespace imaging {
+namespace {
+
+using test::TImage;
+
+// A canvas freed at the end of the scope.
+struct TCanvas {
+  TImagingCanvas* Canvas;
+  TCanvas(TImageData& Image) : Canvas(CreateCanvas(FindBestCanvasForImage(Image), &Image)) {}
+  ~TCanvas() { Canvas->Free(); }
+  TImagingCanvas* operator->() const { return Canvas; }
+};
+
+// The pixels of an image that differ from its background (pixel 0 of a
+// cleared image is not set by the cases below).
+std::set<std::pair<Integer, Integer>> Drawn(TImagingCanvas* Canvas, TPixel32 Background) {
+  std::set<std::pair<Integer, Integer>> drawn;
+  for (Integer y = 0; y < Canvas->ImageData()->Height; ++y)
+    for (Integer x = 0; x < Canvas->ImageData()->Width; ++x)
+      if (!(Canvas->GetPixel32(x, y) == Background)) drawn.insert({x, y});
+  return drawn;
+}
+
+const TPixel32 Black{0, 0, 0, 255};
+
+TEST(ImagingCanvases, RegistryAndBinding) {
+  EXPECT_EQ(FindBestCanvasForImage(ifA8R8G8B8), &TFastARGB32Canvas::StaticClass());
+  for (TImageDataFormat f : std::initializer_list<TImageDataFormat>{ifR8G8B8, ifGray8, ifIndex8, ifA16B16G16R16F, ifDXT1, 300})
+    EXPECT_EQ(FindBestCanvasForImage(f), &TImagingCanvas::StaticClass()) << f;
+
+  TImage dxt;
+  ASSERT_TRUE(CreateImage(8, 8, ifDXT1, dxt));
+  EXPECT_THROW(CreateCanvas(&TImagingCanvas::StaticClass(), &dxt), EImagingCanvasError);
+  EXPECT_THROW(CreateCanvas(&TImagingCanvas::StaticClass(), nullptr), EImagingCanvasError);
+  TImage invalid;
+  EXPECT_THROW(CreateCanvas(&TImagingCanvas::StaticClass(), &invalid), EImagingCanvasError);
+  TImage rgb;
+  ASSERT_TRUE(CreateImage(4, 4, ifR8G8B8, rgb));
+  EXPECT_THROW(CreateCanvas(&TFastARGB32Canvas::StaticClass(), &rgb), EImagingCanvasError);
+
+  // Bound again to an image of another size: the clip and pens are reset.
+  TCanvas canvas(rgb);
+  canvas->ClipRect = TRect{1, 1, 2, 2};
+  canvas->PenWidth = 5;
+  TImage bigger;
+  ASSERT_TRUE(CreateImage(9, 7, ifR8G8B8, bigger));
+  canvas->Create(&bigger);
+  EXPECT_EQ(canvas->ClipRect, (TRect{0, 0, 9, 7}));
+  EXPECT_EQ(canvas->PenWidth, 1);
+  EXPECT_EQ(canvas->PenColor32(), TPixel32::FromColor(0xFFFFFFFF));
+  EXPECT_EQ(canvas->FillColor32(), TPixel32::FromColor(0xFF000000));
+}
+
+// Lines on both paths: the float canvas on R8G8B8, the integer one on
+// A8R8G8B8.
+TEST(ImagingCanvases, PensAndLines) {
+  for (TImageDataFormat format : {ifR8G8B8, ifA8R8G8B8}) {
+    SCOPED_TRACE(GetDataFormatName(format));
+    TImage image;
+    ASSERT_TRUE(CreateImage(32, 24, format, image));
+    TCanvas canvas(image);
+    auto fresh = [&] {
+      canvas->Clear();
+      return Drawn(canvas.Canvas, Black).empty();
+    };
+
+    // HorzLine (10, 20, 5): x 10 .. 19; width 1 row 5, 2 rows 4-5, 3 rows
+    // 4-6. VertLine likewise across x.
+    const std::pair<Integer, std::pair<Integer, Integer>> widths[] = {{1, {5, 5}}, {2, {4, 5}}, {3, {4, 6}}};
+    for (const auto& [width, rows] : widths) {
+      SCOPED_TRACE(width);
+      ASSERT_TRUE(fresh());
+      canvas->PenWidth = width;
+      canvas->HorzLine(20, 10, 5);
+      std::set<std::pair<Integer, Integer>> expected;
+      for (Integer y = rows.first; y <= rows.second; ++y)
+        for (Integer x = 10; x < 20; ++x) expected.insert({x, y});
+      EXPECT_EQ(Drawn(canvas.Canvas, Black), expected);
+      ASSERT_TRUE(fresh());
+      canvas->VertLine(5, 10, 20);
+      std::set<std::pair<Integer, Integer>> vertical;
+      for (auto [x, y] : expected) vertical.insert({y, x});
+      EXPECT_EQ(Drawn(canvas.Canvas, Black), vertical);
+    }
+
+    // Line (0, 0, 4, 2) with width 1, and from either end.
+    canvas->PenWidth = 1;
+    const std::set<std::pair<Integer, Integer>> slope = {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}};
+    ASSERT_TRUE(fresh());
+    canvas->Line(0, 0, 4, 2);
+    EXPECT_EQ(Drawn(canvas.Canvas, Black), slope);
+    // A steep one is the same with x and y exchanged.
+    ASSERT_TRUE(fresh());
+    canvas->Line(0, 0, 2, 4);
+    std::set<std::pair<Integer, Integer>> steep;
+    for (auto [x, y] : slope) steep.insert({y, x});
+    EXPECT_EQ(Drawn(canvas.Canvas, Black), steep);
+
+    // Width 3 from (0, 10) to (20, 12): the thin line at y offsets -1, 0, 1.
+    std::set<std::pair<Integer, Integer>> thin;
+    for (Integer d = -1; d <= 1; ++d) {
+      ASSERT_TRUE(fresh());
+      canvas->Line(0, 10 + d, 20, 12 + d);
+      for (auto p : Drawn(canvas.Canvas, Black)) thin.insert(p);
+    }
+    ASSERT_TRUE(fresh());
+    canvas->PenWidth = 3;
+    canvas->Line(0, 10, 20, 12);
+    EXPECT_EQ(Drawn(canvas.Canvas, Black), thin);
+
+    // Clipping: nothing outside ClipRect is written, reading is unclipped;
+    // a clear pen draws nothing; Clear ignores the clip.
+    ASSERT_TRUE(fresh());
+    canvas->PenWidth = 1;
+    canvas->ClipRect = TRect{2, 2, 6, 6};
+    canvas->SetPixel32(1, 1, TPixel32{1, 2, 3, 255});
+    canvas->SetPixel32(6, 3, TPixel32{1, 2, 3, 255});
+    canvas->Line(0, 0, 30, 15);
+    canvas->FillRect(TRect{-5, 4, 40, 5});
+    for (auto [x, y] : Drawn(canvas.Canvas, Black)) {
+      EXPECT_TRUE(x >= 2 && x < 6 && y >= 2 && y < 6) << x << "," << y;
+    }
+    EXPECT_EQ(canvas->GetPixel32(20, 10), Black);
+    canvas->PenStyle = psClear;
+    canvas->FillStyle = fsClear;
+    canvas->ClipRect = TRect{0, 0, 32, 24};
+    ASSERT_TRUE(fresh());
+    canvas->Line(0, 0, 30, 15);
+    canvas->HorzLine(0, 30, 3);
+    canvas->FillRect(TRect{0, 0, 30, 20});
+    EXPECT_TRUE(Drawn(canvas.Canvas, Black).empty());
+    canvas->ClipRect = TRect{0, 0, 1, 1};
+    canvas->SetFillColor32(TPixel32{9, 9, 9, 255});
+    canvas->Clear();
+    EXPECT_EQ(canvas->GetPixel32(31, 23), (TPixel32{9, 9, 9, 255}));
+    // A line far outside the image on both sides is rejected whole.
+    canvas->PenStyle = psSolid;
+    canvas->ClipRect = TRect{0, 0, 32, 24};
+    canvas->Line(-1000000, -5, 2000000000, -7);
+  }
+}
+
+TEST(ImagingCanvases, BlendingOnBothPaths) {
+  const TPixel32 red{0, 0, 255, 255}, blue{255, 0, 0, 255};
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "integer" : "float");
+    TImage src, dst;
+    ASSERT_TRUE(CreateImage(3, 1, ifA8R8G8B8, src));
+    ASSERT_TRUE(CreateImage(3, 1, ifA8R8G8B8, dst));
+    auto* s = static_cast<TPixel32*>(src.Bits);
+    auto* d = static_cast<TPixel32*>(dst.Bits);
+    s[0] = TPixel32{0, 0, 255, 0};  // transparent red
+    s[1] = red;                     // opaque red
+    s[2] = TPixel32{0, 0, 0, 0};    // transparent onto transparent
+    d[0] = blue;
+    d[1] = TPixel32{255, 0, 0, 128};
+    d[2] = TPixel32{7, 7, 7, 0};
+    const TImagingCanvasClass cls = fast ? &TFastARGB32Canvas::StaticClass() : &TImagingCanvas::StaticClass();
+    TImagingCanvas* from = CreateCanvas(cls, &src);
+    TImagingCanvas* to = CreateCanvas(cls, &dst);
+    from->DrawAlpha(TRect{0, 0, 3, 1}, to, 0, 0);
+    EXPECT_EQ(d[0], blue);
+    // The integer blend weighs an opaque source 255/256.
+    EXPECT_EQ(d[1], fast ? (TPixel32{0, 0, 254, 255}) : red);
+    if (fast) EXPECT_EQ(d[2], (TPixel32{7, 7, 7, 1}));
+    else EXPECT_EQ(d[2], (TPixel32{7, 7, 7, 0}));
+    from->Free();
+    to->Free();
+  }
+  // Blending into an indexed canvas is refused.
+  TImage src, indexed;
+  ASSERT_TRUE(CreateImage(2, 2, ifA8R8G8B8, src));
+  ASSERT_TRUE(CreateImage(2, 2, ifIndex8, indexed));
+  TCanvas from(src), to(indexed);
+  EXPECT_THROW(from->DrawAlpha(TRect{0, 0, 2, 2}, to.Canvas, 0, 0), EImagingCanvasBlendingError);
+  EXPECT_THROW(from->StretchDrawAlpha(TRect{0, 0, 2, 2}, to.Canvas, TRect{0, 0, 2, 2}, sfNearest),
+               EImagingCanvasBlendingError);
+}
+
+// Opaque stretches: the integer nearest path picks the pixels of the
+// library's nearest stretch (within the integer blend's 1); its bilinear
+// path stays within 2 of the float one.
+TEST(ImagingCanvases, StretchDrawAlpha) {
+  testsupport::ScratchFolder dir;
+  TImage picture;
+  ASSERT_TRUE(ReadImageFile(test::MakePicture(dir, "13x9"), picture));
+  ASSERT_TRUE(ChangeImageFormat(picture, ifA8R8G8B8));
+  TImage reference;
+  ASSERT_TRUE(CreateImage(31, 20, ifA8R8G8B8, reference));
+  ASSERT_TRUE(StretchImageRect(picture, 0, 0, 13, 9, reference, 0, 0, 31, 20, sfNearest));
+
+  TImage fastNearest, fastLinear, floatLinear;
+  for (TImageData* image : {&fastNearest, &fastLinear, &floatLinear}) ASSERT_TRUE(CreateImage(31, 20, ifA8R8G8B8, *image));
+  TImagingCanvas* src = CreateCanvas(&TFastARGB32Canvas::StaticClass(), &picture);
+  TImagingCanvas* slowSrc = CreateCanvas(&TImagingCanvas::StaticClass(), &picture);
+  TCanvas a(fastNearest), b(fastLinear);
+  TImagingCanvas* c = CreateCanvas(&TImagingCanvas::StaticClass(), &floatLinear);
+  src->StretchDrawAlpha(TRect{0, 0, 13, 9}, a.Canvas, TRect{0, 0, 31, 20}, sfNearest);
+  src->StretchDrawAlpha(TRect{0, 0, 13, 9}, b.Canvas, TRect{0, 0, 31, 20}, sfBilinear);
+  slowSrc->StretchDrawAlpha(TRect{0, 0, 13, 9}, c, TRect{0, 0, 31, 20}, sfBilinear);
+  EXPECT_LE(test::MaxDifference(test::RgbSamples(fastNearest), test::RgbSamples(reference)), 1);
+  EXPECT_LE(test::MaxDifference(test::RgbSamples(fastLinear), test::RgbSamples(floatLinear)), 2);
+  EXPECT_EQ(test::AlphaSamples(fastLinear), std::string(31 * 20, '\xFF'));
+  src->Free();
+  slowSrc->Free();
+  c->Free();
+}
+
+// A 3x3 box with divisor 9, edges repeated, as ImageMagick's convolution
+// with its kernel scaled to sum 1; inversion on both paths alike.
+TEST(ImagingCanvases, ConvolutionAndInversion) {
+  testsupport::ScratchFolder dir;
+  const std::string ppm = test::MakePicture(dir, "17x11");
+  const std::string ref = dir / "ref.ppm";
+  ASSERT_TRUE(test::Convert(ppm + " -define convolve:scale='!' -morphology Convolve '3x3:1,1,1,1,1,1,1,1,1' -depth 8 " + ref));
+  TImage image;
+  ASSERT_TRUE(ReadImageFile(ppm, image));
+  ASSERT_EQ(image.Format, ifR8G8B8);
+  {
+    TCanvas canvas(image);
+    const Integer box[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+    canvas->ApplyConvolution(box, 3, 9, 0, true);
+  }
+  EXPECT_LE(test::MaxDifference(test::RgbSamples(image), test::ReadPnm(ref).Samples), 1);
+
+  TImage slow, fast;
+  ASSERT_TRUE(CloneImage(image, slow));
+  ASSERT_TRUE(ChangeImageFormat(slow, ifA8R8G8B8));
+  static_cast<TPixel32*>(slow.Bits)[0].A = 77;
+  ASSERT_TRUE(CloneImage(slow, fast));
+  TImagingCanvas* s = CreateCanvas(&TImagingCanvas::StaticClass(), &slow);
+  TCanvas f(fast);
+  s->ClipRect = f->ClipRect = TRect{0, 0, 10, 5};
+  s->InvertColors();
+  f->InvertColors();
+  s->Free();
+  EXPECT_TRUE(test::RgbSamples(slow) == test::RgbSamples(fast));
+  EXPECT_EQ(static_cast<TPixel32*>(fast.Bits)[0].A, 77);
+  const TPixel32 before = GetImagePixel32(image, 3, 2), after = GetImagePixel32(fast, 3, 2);
+  EXPECT_EQ(after.R, 255 - before.R);
+  EXPECT_EQ(GetImagePixel32(fast, 12, 8), GetImagePixel32(image, 12, 8));  // outside the clip
+}
+
+}  // namespace
+}  // namespace imaging
