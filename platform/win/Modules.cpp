@@ -10,6 +10,7 @@
 
 #include "platform/win/Gdi.h"
 #include "platform/win/ScrollBars.h"
+#include "platform/win/Shell.h"
 #include "platform/win/SysInfo.h"
 #include "platform/win/SystemMetrics.h"
 #include "platform/win/Window.h"
@@ -70,6 +71,7 @@ struct TRegistry {
     Export("comctl32.dll", "UninitializeFlatSB", reinterpret_cast<FARPROC>(&FlatScrollBarUninit));
     Add("shell32.dll", 0x00060000, 0);
     Add("SHFolder.dll", 0x00060001, 0);
+    Export("SHFolder.dll", "SHGetFolderPathA", reinterpret_cast<FARPROC>(&SHGetFolderPathA));
   }
 
   TModule* Add(const std::string& name, DWORD ms, DWORD ls) {
