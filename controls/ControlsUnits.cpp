@@ -15,6 +15,8 @@
 #include "controls/JclUnicode.h"
 #include "controls/JclUnitVersioning.h"
 #include "controls/JclRevisionRecords.h"
+#include "controls/JvExControls.h"
+#include "controls/JvThemes.h"
 #include "controls/JvTypes.h"
 #include "controls/JvZlibMultiple.h"
 
@@ -57,6 +59,8 @@ std::vector<rtl::TUnitEntry> ControlsUnitList() {
       {"sevenzip", Initializesevenzip, Finalizesevenzip},
       {"JclCompression", InitializeJclCompression, FinalizeJclCompression},
       {"JvTypes", InitializeJvTypes, FinalizeJvTypes},
+      {"JvThemes", InitializeJvThemes, FinalizeJvThemes},
+      {"JvExControls", InitializeJvExControls, FinalizeJvExControls},
       {"JvZlibMultiple", InitializeJvZlibMultiple, FinalizeJvZlibMultiple},
   };
 }

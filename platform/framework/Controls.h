@@ -838,6 +838,17 @@ struct TMenuHooks {
 };
 TMenuHooks& MenuHooks();
 
+// How a windowed control answers WM_PRINTCLIENT when its own class does
+// not: by default it paints its client area into the DC in wParam
+// (PRF_CHECKVISIBLE skips hidden controls). A library may put a handler
+// in front of the framework's, calling the one it replaced for the work;
+// SetPrintClientHandler answers the handler it replaced, and nullptr puts
+// the framework's own back.
+using TPrintClientHandler = void (*)(TWinControl* Control, TMessage& Message);
+TPrintClientHandler SetPrintClientHandler(TPrintClientHandler Handler);
+TPrintClientHandler PrintClientHandler();
+void DefaultPrintClientHandler(TWinControl* Control, TMessage& Message);
+
 // The framework control owning a window (nullptr for other windows).
 TWinControl* FindControl(win::HWND Handle);
 // The framework control under a screen point (graphic controls included).

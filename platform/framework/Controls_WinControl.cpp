@@ -381,6 +381,7 @@ void TWinControl::Dispatch(TMessage& Message) {
     case WM_NCDESTROY: WMNCDestroy(Message); return;
     case WM_NCCALCSIZE: WMNCCalcSize(Message); return;
     case WM_NCPAINT: WMNCPaint(Message); return;
+    case WM_PRINTCLIENT: PrintClientHandler()(this, Message); return;
     case WM_SYSCOLORCHANGE: WMSysColorChange(Message); return;
     case WM_WININICHANGE: WMWinIniChange(Message); return;
     case WM_CONTEXTMENU: { TWMContextMenu m(Message); WMContextMenu(m); return; }
@@ -1106,6 +1107,27 @@ void TWinControl::WMPaint(TWMPaint& Message) {
   SelectObject(mem, old);
   DeleteDC(mem);
   DeleteObject(bitmap);
+}
+
+namespace {
+TPrintClientHandler gPrintClientHandler = &DefaultPrintClientHandler;
+}  // namespace
+
+TPrintClientHandler SetPrintClientHandler(TPrintClientHandler Handler) {
+  TPrintClientHandler previous = gPrintClientHandler;
+  gPrintClientHandler = Handler ? Handler : &DefaultPrintClientHandler;
+  return previous;
+}
+
+TPrintClientHandler PrintClientHandler() { return gPrintClientHandler; }
+
+void DefaultPrintClientHandler(TWinControl* Control, TMessage& Message) {
+  if (!(Message.LParam & PRF_CHECKVISIBLE) || Control->Visible()) {
+    TWMPaint m(Message);
+    Control->PaintHandler(m);
+  } else {
+    Control->DefaultHandler(Message);
+  }
 }
 
 void TWinControl::PaintHandler(TWMPaint& Message) {

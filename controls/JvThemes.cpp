@@ -1,0 +1,118 @@
+#include "controls/JvThemes.h"
+
+#include "platform/win/Gdi.h"
+#include "platform/win/ImageList.h"
+
+namespace controls {
+
+bool IsNoClipRect(const TRect& R) {
+  return R.left == 0x7FFFFFFF && R.top == 0x7FFFFFFF && R.right == 0x7FFFFFFF && R.bottom == 0x7FFFFFFF;
+}
+
+void PerformParentErase(TControl* Control, win::HDC DC, TPoint Offset, const TRect& ClipRect) {
+  if (!Control || !Control->Parent()) return;
+  const bool moved = Offset.x != 0 && Offset.y != 0;
+  win::POINT origin{};
+  win::HRGN previousClip = nullptr;
+  auto restore = [&] {
+    if (moved) win::SetWindowOrgEx(DC, origin.x, origin.y, nullptr);
+    if (previousClip) {
+      win::SelectClipRgn(DC, previousClip);
+      win::DeleteObject(previousClip);
+    }
+  };
+  try {
+    if (moved) {
+      win::GetWindowOrgEx(DC, &origin);
+      if (Control->InheritsFrom(&gui::TGraphicControl::StaticClass()))
+        win::SetWindowOrgEx(DC, -Offset.x, -Offset.y, nullptr);
+      else
+        win::SetWindowOrgEx(DC, origin.x + Offset.x, origin.y + Offset.y, nullptr);
+    }
+    if (!IsNoClipRect(ClipRect)) {
+      win::HRGN current = win::CreateRectRgn(0, 0, 0, 0);
+      // A DC without a clip region keeps none to put back.
+      if (win::GetClipRgn(DC, current) == 1) previousClip = current;
+      else win::DeleteObject(current);
+      win::HRGN clip = win::CreateRectRgnIndirect(&ClipRect);
+      win::SelectClipRgn(DC, clip);
+      win::DeleteObject(clip);
+    }
+    Control->Parent()->Perform(win::WM_ERASEBKGND, win::WPARAM(DC), win::LPARAM(DC));
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}
+
+void EraseParentBackground(TControl* Control, win::HDC DC, TPoint Offset) {
+  PerformParentErase(Control, DC, Offset, NoClipRect);
+}
+
+void EraseParentBackgroundAtPosition(TControl* Control, win::HDC DC) {
+  EraseParentBackground(Control, DC, {Control->Left(), Control->Top()});
+}
+
+bool RepaintByInvalidate(TControl*) { return false; }
+bool PaintsOnGlass(TControl*) { return false; }
+
+int DrawTextOnDC(win::HDC DC, const std::string& Text, win::RECT& Rect, win::UINT Format) {
+  return win::DrawTextA(DC, Text.c_str(), int(Text.size()), &Rect, Format);
+}
+
+bool DrawImageListItem(win::HIMAGELIST ImageList, int Index, win::HDC DC, int X, int Y, win::UINT Style) {
+  return win::ImageList_Draw(ImageList, Index, DC, X, Y, Style) != 0;
+}
+
+TThemeServices* CurrentThemeServices() {
+  static TThemeServices services;
+  return &services;
+}
+
+bool ThemedContentRect(TThemeServices* Services, win::HDC DC, const TThemedElementDetails& Details, TRect& Rect,
+                       const TRect& BoundingRect) {
+  Rect = Services->ContentRect(DC, Details, BoundingRect);
+  return true;
+}
+
+// ---- the print-client fix ----
+
+namespace {
+
+gui::TPrintClientHandler gFrameworkHandler = nullptr;
+
+// Saves the DC's state around the framework's own handling, so that a
+// control printing itself cannot leave the caller's DC with a changed
+// origin, clip region or selected objects.
+void PrintClientWithSavedDC(gui::TWinControl* Control, win::TMessage& Message) {
+  const win::HDC dc = reinterpret_cast<win::HDC>(Message.WParam);
+  const int saved = win::SaveDC(dc);
+  try {
+    gFrameworkHandler(Control, Message);
+  } catch (...) {
+    win::RestoreDC(dc, saved);
+    throw;
+  }
+  win::RestoreDC(dc, saved);
+}
+
+}  // namespace
+
+bool PrintClientFixInstalled() { return gFrameworkHandler != nullptr; }
+
+void InitializeJvThemes() {
+  if (gFrameworkHandler) return;
+  gFrameworkHandler = gui::SetPrintClientHandler(&PrintClientWithSavedDC);
+}
+
+void FinalizeJvThemes() {
+  if (!gFrameworkHandler) return;
+  // Only our own handler is taken out again; one installed after it stays
+  // and may still call ours, which then keeps calling the framework's.
+  if (gui::PrintClientHandler() != &PrintClientWithSavedDC) return;
+  gui::SetPrintClientHandler(gFrameworkHandler);
+  gFrameworkHandler = nullptr;
+}
+
+}  // namespace controls

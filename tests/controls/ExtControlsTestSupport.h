@@ -1,0 +1,54 @@
+// Shared pieces of the extended controls' tests: the framework's headless
+// fixture with the control library's units started too, and reading what a
+// window shows.
+#pragma once
+
+#include "controls/ControlsUnits.h"
+#include "tests/platform/framework/FrameworkTestSupport.h"
+
+namespace exttest {
+
+class ExtControlsTest : public fwtest::FrameworkTest {
+ protected:
+  void SetUp() override {
+    fwtest::FrameworkTest::SetUp();
+    static rtl::TUnitRunner units(controls::ControlsUnitList());
+    static bool started = false;
+    if (!started) {
+      started = true;
+      units.Initialize();
+    }
+  }
+
+  // What the screen shows at a point of a control's window (its non-client
+  // area included: (0, 0) is the window's top-left corner), as 0x00BBGGRR.
+  win::COLORREF WindowPixel(win::HWND wnd, int x, int y) {
+    win::HWND top = wnd;
+    while (win::GetParent(top)) top = win::GetParent(top);
+    int w = 0, h = 0;
+    const auto px = Display->ReadSurface(win::display::TSurfaceId(top), &w, &h);
+    win::RECT tr, wr;
+    win::GetWindowRect(top, &tr);
+    win::GetWindowRect(wnd, &wr);
+    const int sx = wr.left - tr.left + x, sy = wr.top - tr.top + y;
+    if (sx < 0 || sy < 0 || sx >= w || sy >= h) return 0xFFFFFFFF;
+    const uint32_t v = px[size_t(sy) * size_t(w) + size_t(sx)];
+    return win::COLORREF(((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16));
+  }
+  // A point of a control's client area (graphic controls included).
+  win::COLORREF ClientPixel(gui::TControl* c, int x, int y) {
+    gui::TWinControl* host = dynamic_cast<gui::TWinControl*>(c);
+    win::POINT p{x, y};
+    if (!host) {
+      host = c->Parent();
+      p = {x + c->Left(), y + c->Top()};
+    }
+    win::RECT wr;
+    win::GetWindowRect(host->Handle(), &wr);
+    win::POINT s = p;
+    win::ClientToScreen(host->Handle(), &s);
+    return WindowPixel(host->Handle(), s.x - wr.left, s.y - wr.top);
+  }
+};
+
+}  // namespace exttest
