@@ -15,7 +15,14 @@
 #include "controls/JclUnicode.h"
 #include "controls/JclUnitVersioning.h"
 #include "controls/JclRevisionRecords.h"
+#include "controls/JvExComCtrls.h"
 #include "controls/JvExControls.h"
+#include "controls/JvLibUtils.h"
+#include "controls/JvProgressBar.h"
+#include "controls/JvStatusBar.h"
+#include "controls/JvXPButtons.h"
+#include "controls/JvXPCore.h"
+#include "controls/JvXPProgressBar.h"
 #include "controls/JvThemes.h"
 #include "controls/JvTypes.h"
 #include "controls/JvZlibMultiple.h"
@@ -61,6 +68,13 @@ std::vector<rtl::TUnitEntry> ControlsUnitList() {
       {"JvTypes", InitializeJvTypes, FinalizeJvTypes},
       {"JvThemes", InitializeJvThemes, FinalizeJvThemes},
       {"JvExControls", InitializeJvExControls, FinalizeJvExControls},
+      {"JvExComCtrls", InitializeJvExComCtrls, FinalizeJvExComCtrls},
+      {"JvLibUtils", InitializeJvLibUtils, FinalizeJvLibUtils},
+      {"JvProgressBar", InitializeJvProgressBar, FinalizeJvProgressBar},
+      {"JvXPProgressBar", InitializeJvXPProgressBar, FinalizeJvXPProgressBar},
+      {"JvXPCore", InitializeJvXPCore, FinalizeJvXPCore},
+      {"JvXPButtons", InitializeJvXPButtons, FinalizeJvXPButtons},
+      {"JvStatusBar", InitializeJvStatusBar, FinalizeJvStatusBar},
       {"JvZlibMultiple", InitializeJvZlibMultiple, FinalizeJvZlibMultiple},
   };
 }

@@ -1,6 +1,7 @@
 #include "platform/framework/FrameworkUnits.h"
 
 #include "platform/framework/ActnList.h"
+#include "platform/framework/ComCtrls.h"
 #include "platform/framework/Controls.h"
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
@@ -21,6 +22,7 @@ const std::vector<rtl::TUnitEntry>& FrameworkUnits() {
       {"Forms", InitializeForms, FinalizeForms},
       {"StdCtrls", InitializeStdCtrls, nullptr},
       {"ExtCtrls", InitializeExtCtrls, nullptr},
+      {"ComCtrls", InitializeComCtrls, nullptr},
   };
   return units;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "controls/ControlsUnits.h"
+#include "platform/win/Painting.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
 namespace exttest {
@@ -25,8 +26,17 @@ class ExtControlsTest : public fwtest::FrameworkTest {
   win::COLORREF WindowPixel(win::HWND wnd, int x, int y) {
     win::HWND top = wnd;
     while (win::GetParent(top)) top = win::GetParent(top);
-    int w = 0, h = 0;
-    const auto px = Display->ReadSurface(win::display::TSurfaceId(top), &w, &h);
+    // Pending painting is done now and presented before reading.
+    win::RedrawWindow(top, nullptr, nullptr, win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);
+    Settle();
+    const auto* state = Display->Surface(win::display::TSurfaceId(top));
+    if (top != FShotWindow || !state || state->PresentCount != FShotCount) {
+      FShot = Display->ReadSurface(win::display::TSurfaceId(top), &FShotWidth, &FShotHeight);
+      FShotWindow = top;
+      FShotCount = state ? state->PresentCount : -1;
+    }
+    const auto& px = FShot;
+    const int w = FShotWidth, h = FShotHeight;
     win::RECT tr, wr;
     win::GetWindowRect(top, &tr);
     win::GetWindowRect(wnd, &wr);
@@ -49,6 +59,11 @@ class ExtControlsTest : public fwtest::FrameworkTest {
     win::ClientToScreen(host->Handle(), &s);
     return WindowPixel(host->Handle(), s.x - wr.left, s.y - wr.top);
   }
+
+ private:
+  std::vector<uint32_t> FShot;
+  win::HWND FShotWindow = nullptr;
+  int FShotCount = -1, FShotWidth = 0, FShotHeight = 0;
 };
 
 }  // namespace exttest

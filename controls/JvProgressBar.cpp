@@ -1,0 +1,167 @@
+#include "controls/JvProgressBar.h"
+
+#include <algorithm>
+
+#include "platform/rtl/TypInfo.h"
+#include "platform/win/DrawFrame.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/SystemMetrics.h"
+
+RTL_IMPLEMENT_CLASS(controls::TJvBaseProgressBar)
+RTL_IMPLEMENT_CLASS(controls::TJvBaseGradientProgressBar)
+
+namespace controls {
+
+const rtl::TTypeInfo* TypeInfoOf(TProgressBarOrientation) {
+  static constexpr const char* kNames[] = {"pbHorizontal", "pbVertical"};
+  static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TProgressBarOrientation", kNames);
+  return &kInfo;
+}
+
+void TJvBaseProgressBar::Construct() {
+  inherited::Construct();
+  SetControlStyle(ControlStyle() + gui::TControlStyle{gui::csOpaque});
+  SetBounds(Left(), Top(), 150, win::GetSystemMetrics(win::SM_CXVSCROLL));
+}
+
+void TJvBaseProgressBar::SetSmooth(bool Value) {
+  if (FSmooth == Value) return;
+  FSmooth = Value;
+  Invalidate();
+}
+
+// Position, Min and Max keep Min <= Position <= Max.
+void TJvBaseProgressBar::SetPosition(Integer Value) {
+  Value = std::clamp(Value, FMin, std::max(FMin, FMax));
+  if (Value == FPosition) return;
+  FPosition = Value;
+  NotifyChange();
+  Invalidate();
+}
+
+void TJvBaseProgressBar::SetMin(Integer Value) {
+  if (Value > FMax) Value = FMax;
+  if (FPosition < Value) FPosition = Value;
+  if (Value == FMin) return;
+  FMin = Value;
+  NotifyChange();
+  Invalidate();
+}
+
+void TJvBaseProgressBar::SetMax(Integer Value) {
+  if (Value < FMin) Value = FMin;
+  if (FPosition > Value) FPosition = Value;
+  if (Value == FMax) return;
+  FMax = Value;
+  NotifyChange();
+  Invalidate();
+}
+
+void TJvBaseProgressBar::SetOrientation(TProgressBarOrientation Value) {
+  if (FOrientation == Value) return;
+  FOrientation = Value;
+  if (!ComponentState().Contains(rtl::csLoading)) SetBounds(Left(), Top(), Width(), Height());
+}
+
+void TJvBaseProgressBar::SetBlockSize(Integer Value) {
+  if (FBlockSize == Value) return;
+  FBlockSize = Value;
+  Invalidate();
+}
+
+void TJvBaseProgressBar::SetBarColor(TColor Value) {
+  if (FBarColor == Value) return;
+  FBarColor = Value;
+  Invalidate();
+}
+
+void TJvBaseProgressBar::SetStep(Integer Value) {
+  if (FStep == Value) return;
+  FStep = Value <= 0 ? 1 : Value;
+}
+
+Integer TJvBaseProgressBar::BarExtent() { return FOrientation == pbVertical ? Height() : Width(); }
+
+void TJvBaseProgressBar::NotifyChange() {
+  if (FOnChange) FOnChange(this);
+}
+
+void TJvBaseProgressBar::AdvanceStep() { AdvanceBy(FStep); }
+
+void TJvBaseProgressBar::AdvanceBy(Integer Delta) {
+  Integer p = FPosition + Delta;
+  if (p > FMax) p = FMax;
+  if (p < FMin) p = FMin;
+  SetPosition(p);
+}
+
+void TJvBaseProgressBar::Paint() {
+  if (FMax - FMin < 1 || Width() <= 0 || Height() <= 0) return;
+  DrawBar(Canvas(), gui::MulDiv(BarExtent(), FPosition - FMin, FMax - FMin));
+}
+
+void TJvBaseProgressBar::DrawBar(TCanvas* ACanvas, Integer BarSize) {
+  gui::TRect r = ClientRect();
+  ACanvas->Brush()->SetStyle(gui::bsSolid);
+  ACanvas->Brush()->SetColor(Color());
+  ACanvas->FillRect(r);
+  win::DrawEdge(ACanvas->Handle(), &r, win::BDR_SUNKENOUTER, win::BF_RECT | win::BF_ADJUST);
+  if (BarSize == 0) return;
+  ACanvas->Brush()->SetColor(FBarColor);
+  const Integer w = Width(), h = Height();
+  if (FOrientation == pbVertical) {
+    if (FSmooth) {
+      r.top = std::max(r.bottom - BarSize, 2);
+      win::InflateRect(&r, -1, -1);
+      ACanvas->FillRect(r);
+      return;
+    }
+    gui::TRect b = r;
+    b.top = h - FBlockSize - 2;
+    b.bottom = b.top + FBlockSize;
+    win::InflateRect(&b, -1, -1);
+    while (BarSize > 0) {
+      if (b.top < 3) b.top = 3;
+      if (b.bottom <= b.top) break;
+      ACanvas->FillRect(b);
+      win::OffsetRect(&b, 0, -FBlockSize);
+      BarSize -= FBlockSize;
+    }
+    return;
+  }
+  if (FSmooth) {
+    r.right = r.left + BarSize;
+    win::InflateRect(&r, -1, -1);
+    r.right = std::min(r.right, w - 2);
+    if (!win::IsRectEmpty(&r)) ACanvas->FillRect(r);
+    return;
+  }
+  gui::TRect b = r;
+  b.right = b.left + FBlockSize;
+  win::InflateRect(&b, -1, -1);
+  const Integer pitch = (b.right - b.left) + 2;
+  while (BarSize > 0) {
+    if (b.right > w - 3) b.right = w - 3;
+    if (b.right <= b.left) break;
+    ACanvas->FillRect(b);
+    win::OffsetRect(&b, pitch, 0);
+    BarSize -= pitch;
+  }
+}
+
+void TJvBaseGradientProgressBar::SetBarColorFrom(TColor Value) {
+  if (FBarColorFrom == Value) return;
+  FBarColorFrom = Value;
+  Invalidate();
+}
+
+void TJvBaseGradientProgressBar::SetBarColorTo(TColor Value) {
+  if (FBarColorTo == Value) return;
+  FBarColorTo = Value;
+  Invalidate();
+}
+
+void InitializeJvProgressBar() {}
+void FinalizeJvProgressBar() {}
+
+}  // namespace controls

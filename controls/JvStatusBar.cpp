@@ -1,0 +1,199 @@
+#include "controls/JvStatusBar.h"
+
+#include <algorithm>
+
+#include "platform/framework/ActnList.h"
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/win/MessageLoop.h"
+#include "platform/win/StatusBar.h"
+#include "platform/win/Window.h"
+
+RTL_IMPLEMENT_CLASS(controls::TJvStatusPanel)
+RTL_IMPLEMENT_CLASS(controls::TJvStatusBar)
+
+namespace controls {
+
+using namespace win;
+
+// ---- panels ----
+
+TJvStatusBar* TJvStatusPanel::Bar() const { return dynamic_cast<TJvStatusBar*>(StatusBar()); }
+
+void TJvStatusPanel::Assign(rtl::TPersistent* Source) {
+  if (auto* p = dynamic_cast<TJvStatusPanel*>(Source)) {
+    FMarginLeft = p->FMarginLeft;
+    FMarginTop = p->FMarginTop;
+    SetControl(p->FControl);
+  }
+  inherited::Assign(Source);
+}
+
+void TJvStatusPanel::SetControl(TControl* Value) {
+  TJvStatusBar* bar = Bar();
+  if (FControl == Value) return;
+  if (FControl && bar) FControl->RemoveFreeNotification(bar);
+  FControl = Value;
+  if (FControl && bar) {
+    // The bar itself, or a control it sits in, would make a parent cycle.
+    for (TControl* p = bar; p; p = p->Parent())
+      if (p == FControl) {
+        FControl = nullptr;
+        throw EJvLibException("Invalid control selection");
+      }
+    FControl->FreeNotification(bar);
+    FControl->SetParent(bar);
+    FControl->SetHeight(bar->ClientHeight() - 4);
+  }
+  Changed(false);
+  if (bar) bar->MovePanelControls();
+}
+
+void TJvStatusPanel::SetMarginLeft(Integer Value) {
+  if (FMarginLeft == Value) return;
+  FMarginLeft = Value;
+  Changed(false);
+  if (TJvStatusBar* bar = Bar()) bar->MovePanelControls();
+}
+
+void TJvStatusPanel::SetMarginTop(Integer Value) {
+  if (FMarginTop == Value) return;
+  FMarginTop = Value;
+  Changed(false);
+  if (TJvStatusBar* bar = Bar()) bar->MovePanelControls();
+}
+
+void TJvStatusPanel::Destruct() {
+  if (FControl) {
+    if (TJvStatusBar* bar = Bar()) FControl->RemoveFreeNotification(bar);
+    FControl = nullptr;
+  }
+  inherited::Destruct();
+}
+
+// ---- the bar ----
+
+void TJvStatusBar::Construct() {
+  inherited::Construct();
+  SetControlStyle(ControlStyle() + gui::TControlStyle{gui::csAcceptsControls});
+}
+
+gui::TStatusPanelClass TJvStatusBar::GetPanelClass() { return &TJvStatusPanel::StaticClass(); }
+
+// Visual styles are never in use here, so the class never redraws whole
+// on horizontal size changes.
+void TJvStatusBar::CreateParams(gui::TCreateParams& Params) {
+  inherited::CreateParams(Params);
+  Params.WindowClass.style &= ~CS_HREDRAW;
+}
+
+void TJvStatusBar::MovePanelControls() {
+  Integer x = 0;
+  for (Integer i = 0; i < Panels()->Count(); ++i) {
+    auto* p = dynamic_cast<TJvStatusPanel*>(Panels()->Items(i));
+    if (p && p->Control())
+      p->Control()->SetBounds(x + p->MarginLeft(), p->MarginTop(), p->Control()->Width(), p->Control()->Height());
+    x += Panels()->Items(i)->Width();
+  }
+}
+
+void TJvStatusBar::PositionOrSizeChanged() {
+  inherited::PositionOrSizeChanged();
+  Realign();
+  MovePanelControls();
+}
+
+void TJvStatusBar::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation != rtl::opRemove || ComponentState().Contains(rtl::csDestroying) || !Panels()) return;
+  for (Integer i = 0; i < Panels()->Count(); ++i)
+    if (auto* p = dynamic_cast<TJvStatusPanel*>(Panels()->Items(i)); p && p->FControl == AComponent)
+      p->FControl = nullptr;
+  auto it = std::find(FHiddenControls.begin(), FHiddenControls.end(), static_cast<TControl*>(dynamic_cast<TControl*>(AComponent)));
+  if (it != FHiddenControls.end()) FHiddenControls.erase(it);
+}
+
+void TJvStatusBar::SetHintMode(bool Value) {
+  if (FHintMode == Value) return;
+  if (Value) {
+    Panels()->BeginUpdate();
+    FHiddenControls.clear();
+    for (Integer i = 0; i < ControlCount(); ++i) {
+      TControl* c = Controls(i);
+      if (c->Visible()) FHiddenControls.push_back(c);
+    }
+    for (TControl* c : FHiddenControls) c->Hide();
+    FHintMode = true;
+  } else {
+    FHintMode = false;
+    Panels()->EndUpdate();
+    for (TControl* c : FHiddenControls) c->Show();
+    FHiddenControls.clear();
+  }
+}
+
+bool TJvStatusBar::ExecuteAction(gui::TBasicAction* Action) {
+  auto* hint = dynamic_cast<gui::THintAction*>(Action);
+  if (AutoHint() && hint && !DoHint()) {
+    const std::string text = rtl::Trim(hint->Hint());
+    if (text.empty()) {
+      SetHintMode(false);
+      return true;
+    }
+    SetHintMode(true);
+    if (HandleAllocated()) {
+      const int part = -1;
+      SendMessageA(Handle(), SB_SETPARTS, 1, LPARAM(&part));
+      WPARAM flags = SBT_NOBORDERS;
+      if (UseRightToLeftReading()) flags |= SBT_RTLREADING;
+      SendMessageA(Handle(), SB_SETTEXTA, flags, LPARAM(text.c_str()));
+    }
+    return true;
+  }
+  SetHintMode(false);
+  return inherited::ExecuteAction(Action);
+}
+
+void TJvStatusBar::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_PAINT:
+      if (FHintMode) DefaultHandler(Message);
+      else inherited::Dispatch(Message);
+      return;
+    case SB_SETPARTS:
+      inherited::Dispatch(Message);
+      MovePanelControls();
+      return;
+  }
+  inherited::Dispatch(Message);
+}
+
+namespace {
+
+constexpr rtl::TPropInfo kPanelProps[] = {
+    rtl::Prop<&TJvStatusPanel::AboutJvLib, &TJvStatusPanel::SetAboutJvLib>("AboutJvLib").NotStored(),
+    rtl::Prop<&TJvStatusPanel::Control, &TJvStatusPanel::SetControl>("Control"),
+    rtl::Prop<&TJvStatusPanel::MarginLeft, &TJvStatusPanel::SetMarginLeft>("MarginLeft", 3),
+    rtl::Prop<&TJvStatusPanel::MarginTop, &TJvStatusPanel::SetMarginTop>("MarginTop", 3),
+};
+
+using S = TJvStatusBar;
+constexpr rtl::TPropInfo kJvStatusBarProps[] = {
+    rtl::Prop<&S::HintColor, &S::SetHintColor>("HintColor", gui::clDefault).WithType(&gui::TColorType),
+    rtl::Prop<&S::OnMouseEnter, &S::SetOnMouseEnter>("OnMouseEnter"),
+    rtl::Prop<&S::OnMouseLeave, &S::SetOnMouseLeave>("OnMouseLeave"),
+    rtl::Prop<&S::OnParentColorChange, &S::SetOnParentColorChange>("OnParentColorChange"),
+};
+
+}  // namespace
+
+void InitializeJvStatusBar() {
+  rtl::RegisterProperties(TJvStatusPanel::StaticClass(), kPanelProps);
+  rtl::RegisterProperties(TJvStatusBar::StaticClass(), kJvStatusBarProps);
+  rtl::RegisterClasses({&TJvStatusBar::StaticClass()});
+}
+
+void FinalizeJvStatusBar() {}
+
+}  // namespace controls

@@ -1,0 +1,123 @@
+// The status bar: simple mode shows its text, hosted controls follow their
+// panels, refused and freed controls, and the hint mode.
+#include "ExtControlsTestSupport.h"
+#include "controls/JvStatusBar.h"
+#include "platform/framework/ActnList.h"
+#include "platform/win/MessageLoop.h"
+#include "platform/win/StatusBar.h"
+
+namespace exttest {
+namespace {
+
+using namespace controls;
+
+class StatusBarTest : public ExtControlsTest {
+ protected:
+  void SetUp() override {
+    ExtControlsTest::SetUp();
+    Form = NewForm("F", gui::Rect(100, 100, 650, 400));
+    Bar = rtl::Create<TJvStatusBar>(Form);
+    Bar->SetParent(Form);
+    Form->Show();
+    Settle();
+  }
+  void TearDown() override {
+    Form->Free();
+    ExtControlsTest::TearDown();
+  }
+  std::string PartText(int part) {
+    char buf[256] = {};
+    win::SendMessageA(Bar->Handle(), win::SB_GETTEXTA, win::WPARAM(part), win::LPARAM(buf));
+    return buf;
+  }
+  int Parts() { return int(win::SendMessageA(Bar->Handle(), win::SB_GETPARTS, 0, 0)); }
+  void Hint(const std::string& text) {
+    auto* a = rtl::Create<gui::THintAction>(nullptr);
+    a->SetHint(text);
+    EXPECT_TRUE(Bar->ExecuteAction(a));
+    a->Free();
+  }
+  gui::TForm* Form = nullptr;
+  TJvStatusBar* Bar = nullptr;
+};
+
+TEST_F(StatusBarTest, SimpleModeShowsExactlyItsText) {
+  // The main window's bar: 19 high at the bottom, its colour, no grip.
+  Bar->SetHeight(19);
+  Bar->SetColor(0x00F0CDBA);
+  Bar->SetSimplePanel(true);
+  Bar->SetSizeGrip(false);
+  Bar->SetSimpleText("Level 3 of 7...");
+  Settle();
+  EXPECT_EQ(Bar->Top() + Bar->Height(), Form->ClientHeight());
+  EXPECT_EQ(PartText(255), "Level 3 of 7...");
+  // Text pixels in the font's colour on the bar's colour.
+  int dark = 0, back = 0;
+  for (int y = 2; y < 17; ++y)
+    for (int x = 0; x < 120; ++x) {
+      const win::COLORREF c = ClientPixel(Bar, x, y);
+      if (c == 0) ++dark;
+      if (c == 0x00F0CDBA) ++back;
+    }
+  EXPECT_GT(dark, 20);
+  EXPECT_GT(back, 500);
+  EXPECT_EQ(ClientPixel(Bar, 500, 10), win::COLORREF(0x00F0CDBA));
+}
+
+TEST_F(StatusBarTest, HostedControlsFollowTheirPanels) {
+  for (int i = 0; i < 2; ++i) Bar->Panels()->Add()->SetWidth(100);
+  auto* hosted = NewControl(Form, "Hosted", gui::Bounds(0, 0, 40, 5));
+  auto* panel = static_cast<TJvStatusPanel*>(Bar->Panels()->Items(1));
+  panel->SetControl(hosted);
+  EXPECT_EQ(hosted->Parent(), Bar);
+  EXPECT_EQ(hosted->Left(), 103);
+  EXPECT_EQ(hosted->Top(), 3);
+  EXPECT_EQ(hosted->Height(), Bar->ClientHeight() - 4);
+  Bar->Panels()->Items(0)->SetWidth(50);
+  EXPECT_EQ(hosted->Left(), 53);
+  panel->SetMarginLeft(10);
+  EXPECT_EQ(hosted->Left(), 60);
+  // Freeing the control clears the panel's reference.
+  hosted->Free();
+  EXPECT_EQ(panel->Control(), nullptr);
+}
+
+TEST_F(StatusBarTest, TheBarAndItsParentsAreRefused) {
+  Bar->Panels()->Add();
+  auto* panel = static_cast<TJvStatusPanel*>(Bar->Panels()->Items(0));
+  for (gui::TControl* c : std::initializer_list<gui::TControl*>{Bar, Form}) {
+    try {
+      panel->SetControl(c);
+      ADD_FAILURE() << "accepted " << c->ClassName();
+    } catch (const EJvLibException& e) {
+      EXPECT_STREQ(e.what(), "Invalid control selection");
+    }
+    EXPECT_EQ(panel->Control(), nullptr);
+  }
+  EXPECT_EQ(Bar->Parent(), Form);
+}
+
+TEST_F(StatusBarTest, HintModeHidesHostedControlsAndShowsTheHint) {
+  Bar->SetAutoHint(true);
+  for (int i = 0; i < 2; ++i) Bar->Panels()->Add()->SetWidth(100);
+  Bar->Panels()->Items(0)->SetText("first");
+  auto* shown = NewControl(Form, "Shown", gui::Bounds(0, 0, 30, 10));
+  auto* hidden = NewControl(Form, "Hidden", gui::Bounds(0, 0, 30, 10));
+  static_cast<TJvStatusPanel*>(Bar->Panels()->Items(0))->SetControl(shown);
+  static_cast<TJvStatusPanel*>(Bar->Panels()->Items(1))->SetControl(hidden);
+  hidden->Hide();
+  Hint("  Hello ");
+  EXPECT_TRUE(Bar->HintMode());
+  EXPECT_EQ(Parts(), 1);
+  EXPECT_EQ(PartText(0), "Hello");
+  EXPECT_FALSE(shown->Visible());
+  Hint("");
+  EXPECT_FALSE(Bar->HintMode());
+  EXPECT_EQ(Parts(), 2);
+  EXPECT_EQ(PartText(0), "first");
+  EXPECT_TRUE(shown->Visible());
+  EXPECT_FALSE(hidden->Visible()) << "a child hidden before stays hidden";
+}
+
+}  // namespace
+}  // namespace exttest

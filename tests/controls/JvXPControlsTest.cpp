@@ -1,0 +1,304 @@
+// XP-style button and progress bar: what they show in each state, and the
+// button's mouse, keyboard and dialog behaviour.
+#include "ExtControlsTestSupport.h"
+#include "controls/JvXPButtons.h"
+#include "controls/JvXPProgressBar.h"
+#include "platform/framework/StdCtrls.h"
+#include "platform/win/Input.h"
+
+namespace exttest {
+namespace {
+
+using namespace controls;
+using win::COLORREF;
+
+int Red(COLORREF c) { return int(c & 0xFF); }
+int Blue(COLORREF c) { return int((c >> 16) & 0xFF); }
+
+struct TClickSink : rtl::TObject {
+  int Clicks = 0;
+  void OnClick(rtl::TObject*) { ++Clicks; }
+};
+
+class XPButtonTest : public ExtControlsTest {
+ protected:
+  void SetUp() override {
+    ExtControlsTest::SetUp();
+    Form = NewForm("F", gui::Rect(100, 100, 400, 300));
+    Form->SetColor(gui::clWhite);
+    Edit = rtl::Create<gui::TEdit>(Form);
+    Edit->SetBounds(10, 100, 80, 20);
+    Edit->SetParent(Form);
+    Button = rtl::Create<TJvXPButton>(Form);
+    Button->SetBounds(10, 10, 73, 21);
+    Button->SetCaption("Split");
+    Button->SetParent(Form);
+    Button->SetOnClick(rtl::TNotifyEvent(&Sink, &TClickSink::OnClick));
+    Other = rtl::Create<TJvXPButton>(Form);
+    Other->SetBounds(100, 10, 73, 21);
+    Other->SetCaption("Other");
+    Other->SetParent(Form);
+    Form->Show();
+    Edit->SetFocus();
+    Settle();
+  }
+  void TearDown() override {
+    Form->Free();
+    ExtControlsTest::TearDown();
+  }
+  COLORREF Px(int x, int y) { return ClientPixel(Button, x, y); }
+  // Whether any pixel of the caption's middle band has the colour.
+  bool TextHas(COLORREF c) {
+    for (int y = 5; y < 16; ++y)
+      for (int x = 15; x < 60; ++x)
+        if (Px(x, y) == c) return true;
+    return false;
+  }
+  void MouseTo(int x, int y) {
+    const win::POINT p = At(Button, x, y);
+    Display->InjectMouseMove(p.x, p.y);
+    Settle();
+  }
+
+  gui::TForm* Form = nullptr;
+  gui::TEdit* Edit = nullptr;
+  TJvXPButton* Button = nullptr;
+  TJvXPButton* Other = nullptr;
+  TClickSink Sink;
+};
+
+TEST_F(XPButtonTest, EachStateShowsItsFaceRingAndBorder) {
+  const COLORREF border = 0x733800, disabledBorder = 0xBDC7CE;
+  // normal: border, white-ish face down to the inner edge, dark caption.
+  EXPECT_EQ(Px(36, 0), border);
+  EXPECT_GE(Red(Px(36, 1)), 0xFA);
+  EXPECT_EQ(Px(2, 10), Px(36, 10)) << "the face reaches the inner edge";
+  EXPECT_TRUE(TextHas(0x000000));
+  // hot: an orange ring two pixels wide, the face inside it.
+  MouseTo(30, 10);
+  EXPECT_TRUE(Button->IsHot());
+  for (int x : {1, 2}) EXPECT_GT(Red(Px(x, 10)) - Blue(Px(x, 10)), 0x40) << x;
+  EXPECT_LT(Red(Px(3, 10)) - Blue(Px(3, 10)), 0x20);
+  // pressed: the darker pressed face from the first row on.
+  const win::POINT p = At(Button, 30, 10);
+  Display->InjectMouseDown(p.x, p.y);
+  Settle();
+  EXPECT_TRUE(Button->IsPressed());
+  EXPECT_LE(Red(Px(36, 1)), 0xDA);
+  EXPECT_LT(Red(Px(1, 10)) - Blue(Px(1, 10)), 0x20) << "no ring while pressed";
+  Display->InjectMouseUp(p.x, p.y);
+  Settle();
+  EXPECT_EQ(Sink.Clicks, 1);
+  // focused (the press focused it), mouse away: a blue ring.
+  MouseTo(150, 80);
+  EXPECT_TRUE(Button->Focused());
+  EXPECT_FALSE(Button->IsHot());
+  EXPECT_GT(Blue(Px(1, 10)) - Red(Px(1, 10)), 0x40);
+  // default while an ordinary edit is focused: the same blue ring.
+  Edit->SetFocus();
+  Settle();
+  EXPECT_LT(Blue(Px(1, 10)) - Red(Px(1, 10)), 0x20) << "no ring unfocused";
+  Button->SetDefault(true);
+  Settle();
+  EXPECT_GT(Blue(Px(1, 10)) - Red(Px(1, 10)), 0x40);
+  // focusing another XP button takes the default ring away.
+  Other->SetFocus();
+  Settle();
+  EXPECT_LT(Blue(Px(1, 10)) - Red(Px(1, 10)), 0x20);
+  // disabled: grey border, embossed caption without black.
+  Button->SetEnabled(false);
+  Settle();
+  EXPECT_EQ(Px(36, 0), disabledBorder);
+  EXPECT_TRUE(TextHas(gui::ColorToRGB(gui::clBtnShadow)));
+  EXPECT_FALSE(TextHas(0x000000));
+}
+
+TEST_F(XPButtonTest, DraggingOffBeforeReleaseNeitherClicksNorStaysHot) {
+  const win::POINT in = At(Button, 30, 10);
+  Display->InjectMouseMove(in.x, in.y);
+  Display->InjectMouseDown(in.x, in.y);
+  Settle();
+  const win::POINT out = At(Button, 200, 100);
+  Display->InjectMouseMove(out.x, out.y);
+  Display->InjectMouseUp(out.x, out.y);
+  Settle();
+  EXPECT_EQ(Sink.Clicks, 0);
+  EXPECT_FALSE(Button->IsHot());
+  EXPECT_FALSE(Button->IsPressed());
+}
+
+TEST_F(XPButtonTest, KeysClickOnceAsADialogExpects) {
+  Button->SetFocus();
+  Settle();
+  Display->InjectKey(win::VK_SPACE);
+  Settle();
+  EXPECT_EQ(Sink.Clicks, 1);
+  // Escape: only a Cancel button, and not with Shift held.
+  Edit->SetFocus();
+  Settle();
+  Display->InjectKey(win::VK_ESCAPE);
+  Settle();
+  EXPECT_EQ(Sink.Clicks, 1);
+  Button->SetCancel(true);
+  Display->InjectKeyDown(win::VK_SHIFT);
+  Display->InjectKey(win::VK_ESCAPE);
+  Display->InjectKeyUp(win::VK_SHIFT);
+  Settle();
+  EXPECT_EQ(Sink.Clicks, 1);
+  Display->InjectKey(win::VK_ESCAPE);
+  Settle();
+  EXPECT_EQ(Sink.Clicks, 2);
+  // Enter: the default button while an ordinary edit has the focus.
+  Display->InjectKey(win::VK_RETURN);
+  Settle();
+  EXPECT_EQ(Sink.Clicks, 2);
+  Button->SetDefault(true);
+  Display->InjectKey(win::VK_RETURN);
+  Settle();
+  EXPECT_EQ(Sink.Clicks, 3);
+  // The button's ModalResult reaches the form on a click.
+  Button->SetModalResult(gui::mrOk);
+  Button->Click();
+  EXPECT_EQ(Form->ModalResult(), gui::mrOk);
+  Form->SetModalResult(gui::mrNone);
+}
+
+TEST_F(XPButtonTest, UnpairedEndUpdateFails) {
+  Button->BeginUpdate();
+  Button->EndUpdate();
+  try {
+    Button->EndUpdate();
+    FAIL() << "no exception";
+  } catch (const EAssertionFailed& e) {
+    EXPECT_STREQ(e.what(), "Unpaired call to TJvXPCustomControl.EndUpdate");
+  }
+}
+
+TEST_F(XPButtonTest, DisabledAutoGrayGlyphTurnsLightGrey) {
+  auto* glyph = rtl::Create<gui::TBitmap>();
+  glyph->SetPixelFormat(gui::pf24bit);
+  glyph->SetSize(8, 8);
+  // A fuchsia edge (the bottom-left pixel: transparent) around maroon,
+  // whose mean 42 turns into 142.
+  glyph->Canvas()->Brush()->SetColor(gui::clFuchsia);
+  glyph->Canvas()->FillRect(gui::Rect(0, 0, 8, 8));
+  glyph->Canvas()->Brush()->SetColor(0x000080);
+  glyph->Canvas()->FillRect(gui::Rect(1, 1, 7, 7));
+  Button->Glyph()->SetBitmap(glyph);
+  glyph->Free();
+  Button->SetCaption("");
+  Settle();
+  // Centred: (73 - 8) / 2 = 32, (21 - 8) / 2 = 6; the edge is left out.
+  EXPECT_EQ(Px(35, 9), COLORREF(0x000080));
+  EXPECT_EQ(Px(32, 6), Px(28, 6));
+  Button->SetEnabled(false);
+  Settle();
+  EXPECT_EQ(Px(35, 9), COLORREF(0x8E8E8E));
+}
+
+// ---- progress bars ----
+
+class XPProgressBarTest : public ExtControlsTest {
+ protected:
+  void SetUp() override {
+    ExtControlsTest::SetUp();
+    Form = NewForm("F", gui::Rect(100, 100, 400, 300));
+    Form->SetColor(gui::clYellow);
+    Bar = rtl::Create<TJvXPProgressBar>(Form);
+    Bar->SetBounds(10, 10, 160, 10);
+    Bar->SetBarColorFrom(gui::clRed);
+    Bar->SetBarColorTo(gui::clBlue);
+    Bar->SetParent(Form);
+    Form->Show();
+    Settle();
+  }
+  void TearDown() override {
+    Form->Free();
+    ExtControlsTest::TearDown();
+  }
+  COLORREF Px(int x, int y) { return ClientPixel(Bar, x, y); }
+  gui::TForm* Form = nullptr;
+  TJvXPProgressBar* Bar = nullptr;
+};
+
+TEST_F(XPProgressBarTest, FrameCornersAndBlocksAtSeveralPositions) {
+  const COLORREF mid = 12500670, dark = 6842472, light = 15724527, window = gui::ColorToRGB(gui::clWindow);
+  // Frame: cut corners show the parent; the bevel's lines.
+  EXPECT_EQ(Px(0, 0), COLORREF(0x00FFFF));
+  EXPECT_EQ(Px(0, 5), dark);
+  EXPECT_EQ(Px(1, 0), mid);
+  EXPECT_EQ(Px(1, 1), dark);
+  EXPECT_EQ(Px(2, 5), light);
+  EXPECT_EQ(Px(50, 0), dark);
+  EXPECT_EQ(Px(50, 2), light);
+  EXPECT_EQ(Px(5, 4), window) << "position 0 shows no block";
+  struct TCase {
+    int Max, Position;
+    int LastBar;  // last x that belongs to a block in row 4
+    int Empty;    // an x after it that shows the bar's colour
+  };
+  const std::vector<TCase> cases = {
+      {100, 50, 81, 84},    // 80 pixels: ten blocks from x 4, 8 apart
+      {100, 10, 17, 20},    // 16 pixels: two blocks
+      {12, 12, 156, 157},   // full: clipped at W - 3
+  };
+  for (const TCase& k : cases) {
+    Bar->SetMax(k.Max);
+    Bar->SetPosition(k.Position);
+    Settle();
+    EXPECT_NE(Px(k.LastBar, 4), window) << k.Max << " " << k.Position;
+    if (k.Empty < 157) {
+      EXPECT_EQ(Px(k.Empty, 4), window) << k.Max << " " << k.Position;
+    }
+  }
+  // Blocks are 6 wide with 2-pixel gaps, rows 3 to 6: the upper half runs
+  // from the "to" colour down to the "from" colour, the lower half back.
+  Bar->SetMax(100);
+  Bar->SetPosition(50);
+  Settle();
+  EXPECT_EQ(Px(5, 3), COLORREF(0xFF0000));
+  EXPECT_EQ(Px(5, 4), COLORREF(0x0000FF));
+  EXPECT_EQ(Px(5, 5), COLORREF(0x0000FF));
+  EXPECT_EQ(Px(5, 6), COLORREF(0xFF0000));
+  EXPECT_EQ(Px(9, 4), COLORREF(0x0000FF));
+  EXPECT_EQ(Px(10, 4), window);
+  EXPECT_EQ(Px(11, 4), window);
+  EXPECT_EQ(Px(12, 4), COLORREF(0x0000FF));
+  EXPECT_EQ(Px(5, 2), light);
+  EXPECT_EQ(Px(5, 7), window);
+  // Max equal to Min paints nothing (the old picture stays).
+  Bar->SetMin(100);
+  EXPECT_EQ(Bar->Position(), 100);
+}
+
+TEST_F(XPProgressBarTest, SettersKeepPositionInRange) {
+  struct TSink : rtl::TObject {
+    int Changes = 0;
+    void Changed(rtl::TObject*) { ++Changes; }
+  } sink;
+  Bar->SetOnChange(rtl::TNotifyEvent(&sink, &TSink::Changed));
+  Bar->SetPosition(70);
+  EXPECT_EQ(sink.Changes, 1);
+  Bar->SetMax(40);  // Position follows without its own notification
+  EXPECT_EQ(Bar->Position(), 40);
+  EXPECT_EQ(sink.Changes, 2);
+  Bar->SetPosition(500);
+  EXPECT_EQ(Bar->Position(), 40);
+  Bar->SetMin(30);
+  Bar->SetPosition(-5);
+  EXPECT_EQ(Bar->Position(), 30);
+  Bar->SetMin(60);  // above Max: lowered to Max
+  EXPECT_EQ(Bar->Min(), 40);
+  EXPECT_EQ(Bar->Position(), 40);
+  Bar->SetStep(0);
+  EXPECT_EQ(Bar->Step(), 1);
+  Bar->SetMin(0);
+  Bar->SetPosition(0);
+  Bar->SetStep(7);
+  Bar->AdvanceStep();
+  Bar->AdvanceBy(100);
+  EXPECT_EQ(Bar->Position(), 40);
+}
+
+}  // namespace
+}  // namespace exttest
