@@ -1,0 +1,70 @@
+#include "ImagingFuzz.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "imaging/Imaging.h"
+#include "imaging/ImagingUnits.h"
+#include "platform/rtl/RtlUnits.h"
+#include "platform/rtl/UnitRunner.h"
+
+namespace fuzz {
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+int Load(const char* Ext, const uint8_t* data, size_t size) {
+  imaging::TImageFileFormat* format = imaging::FindFormatByExtension(Ext);
+  Check(format != nullptr);
+  const auto length = imaging::Integer(size);
+  imaging::DetectFormatOfMemory(data, length);
+  imaging::TDynImageDataArray images;
+  try {
+    if (format->LoadFromMemory(data, length, images)) {
+      Check(!images.empty());
+      for (imaging::TImageData& image : images) {
+        Check(imaging::IsImageValid(image));
+        Check(imaging::ChangeImageFormat(image, imaging::ifA8R8G8B8) || image.Format == imaging::ifA8R8G8B8);
+      }
+    }
+  } catch (const imaging::EImagingError&) {
+  }
+  imaging::FreeImagesInArray(images);
+  return 0;
+}
+
+}  // namespace
+
+void StartImagingUnits() {
+  static rtl::TUnitRunner* runner = [] {
+    std::vector<rtl::TUnitEntry> units = rtl::RtlUnits();
+    const auto& imagingUnits = imaging::ImagingUnits();
+    units.insert(units.end(), imagingUnits.begin(), imagingUnits.end());
+    auto* r = new rtl::TUnitRunner(units);
+    r->Initialize();
+    return r;
+  }();
+  (void)runner;
+}
+
+int LoadDds(const uint8_t* data, size_t size) { return Load("dds", data, size); }
+int LoadTarga(const uint8_t* data, size_t size) { return Load("tga", data, size); }
+int LoadRadiance(const uint8_t* data, size_t size) { return Load("hdr", data, size); }
+int LoadPcx(const uint8_t* data, size_t size) { return Load("pcx", data, size); }
+// The five portable-map formats share one reader; each takes its own
+// magics, so the second byte picks the format.
+int LoadPortableMap(const uint8_t* data, size_t size) {
+  const char kind = size > 1 ? char(data[1]) : '7';
+  const char* ext = kind == '1' || kind == '4'   ? "pbm"
+                    : kind == '2' || kind == '5' ? "pgm"
+                    : kind == '3' || kind == '6' ? "ppm"
+                    : kind == 'F' || kind == 'f' ? "pfm"
+                                                 : "pam";
+  return Load(ext, data, size);
+}
+int LoadXpm(const uint8_t* data, size_t size) { return Load("xpm", data, size); }
+
+}  // namespace fuzz

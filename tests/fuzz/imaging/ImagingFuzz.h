@@ -1,0 +1,26 @@
+// Fuzz entry points of the image loaders, shared by the libFuzzer targets
+// and by the test that replays their seed corpora. The imaging units must
+// be started (StartImagingUnits in a fuzzer, the test environment in the
+// test program).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace fuzz {
+
+// Starts the runtime's and the imaging library's units once.
+void StartImagingUnits();
+
+// Any bytes loaded by one format's reader, whatever their content test
+// says: only the library's error may come out, every image given back must
+// be valid and convert to 32-bit ARGB, and the content test must not fail
+// on the bytes.
+int LoadDds(const uint8_t* data, size_t size);
+int LoadTarga(const uint8_t* data, size_t size);
+int LoadRadiance(const uint8_t* data, size_t size);
+int LoadPcx(const uint8_t* data, size_t size);
+int LoadPortableMap(const uint8_t* data, size_t size);
+int LoadXpm(const uint8_t* data, size_t size);
+
+}  // namespace fuzz
