@@ -12,6 +12,7 @@
 #include <new>
 
 #include "app/MondrelUtils.h"
+#include "app/PyramidBuilder.h"
 #include "app/ViewerFiles.h"
 #include "imaging/Imaging.h"
 #include "imaging/ImagingUtility.h"
@@ -117,7 +118,11 @@ struct TTilingEngine::TColumn {
 };
 
 TTilingEngine::TTilingEngine(ITilingHost& Host)
-    : FHost(Host), FArchiveFolder(ProgramFolder()), FColumnBufferBudget(DefaultColumnBufferBudget) {}
+    : FHost(Host),
+      FPyramidBuilder(std::make_unique<TPyramidBuilder>()),
+      FLevelBuilder(FPyramidBuilder.get()),
+      FArchiveFolder(ProgramFolder()),
+      FColumnBufferBudget(DefaultColumnBufferBudget) {}
 
 TTilingEngine::~TTilingEngine() { CloseAllColumns(); }
 

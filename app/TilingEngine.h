@@ -54,6 +54,7 @@ class ITilingHost : public ISourceHost {
 };
 
 class TTilingEngine;
+class TPyramidBuilder;
 
 // Builds the coarser levels of a viewer layout from its level-0 tiles on
 // disk. Returns false when the run was stopped during the build.
@@ -112,8 +113,10 @@ class TTilingEngine {
   // write their lines to the raw files in batches and each tile is encoded
   // from its raw file.
   void SetColumnBufferBudget(size_t Bytes) { FColumnBufferBudget = Bytes; }
-  // The pyramid builder; without one no coarser level is made.
+  // The pyramid builder: the engine's own TPyramidBuilder unless set;
+  // without one no coarser level is made.
   void SetLevelBuilder(ILevelBuilder* Builder) { FLevelBuilder = Builder; }
+  TPyramidBuilder& PyramidBuilder() { return *FPyramidBuilder; }
 
   // The run's state, for the window and the level builders.
   ITilingHost& Host() { return FHost; }
@@ -147,7 +150,8 @@ class TTilingEngine {
   void SetStatus(const std::string& Text) { FHost.SetStatusText(Text); }
 
   ITilingHost& FHost;
-  ILevelBuilder* FLevelBuilder = nullptr;
+  std::unique_ptr<TPyramidBuilder> FPyramidBuilder;
+  ILevelBuilder* FLevelBuilder;
   std::string FArchiveFolder;
 
   std::string FTilePrefix;

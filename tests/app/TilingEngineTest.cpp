@@ -312,8 +312,9 @@ TEST_F(NoneRun, PanoJsRunReportsEveryStepInOrder) {
                                    "Exporting row 3/3 (Image lines to process: 88)",
                                    "Exporting row 3/3 (Image lines to process: 1)"});
   for (int x = 1; x <= 4; ++x) expected.push_back("Converting X=" + Dec(x) + " Y=3 to JPG");
-  expected.insert(expected.end(), {"Creating scaled images", "Copying PanoJS files",
-                                   "Tiling completed. 17 tiles created"});
+  expected.insert(expected.end(), {"Creating scaled images", "Level 2 - scaling row 1+2/3",
+                                   "Level 2 - scaling row 3+4/3", "Level 3 - scaling row 1+2/2",
+                                   "Copying PanoJS files", "Tiling completed. 17 tiles created"});
   EXPECT_EQ(Outline(Host.Statuses), expected);
   EXPECT_TRUE(Host.Visible[0] && Host.Visible[1] && Host.Visible[2] && !Host.Visible[3]);
   EXPECT_EQ(Host.Position[0], 12);

@@ -1,0 +1,284 @@
+#include "app/PyramidBuilder.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/MondrelUtils.h"
+#include "imaging/Imaging.h"
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace app {
+
+namespace {
+
+// More threads than this gain nothing: a row pair of a 1000000-pixel-wide
+// level has fewer merges than the pool has threads at the coarser levels,
+// and the finest ones are bound by the disk.
+constexpr Integer MaxMergeThreads = 32;
+
+Integer DefaultThreadCount() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return std::clamp<Integer>(Integer(n), 1, MaxMergeThreads);
+}
+
+// The five images of one merge, released whatever happens.
+struct TMergeImages {
+  imaging::TImageData Mosaic;
+  imaging::TImageData Sources[4];
+  TMergeImages() {
+    imaging::ZeroImage(Mosaic);
+    for (imaging::TImageData& source : Sources) imaging::ZeroImage(source);
+  }
+  ~TMergeImages() {
+    imaging::ReleaseImage(Mosaic);
+    for (imaging::TImageData& source : Sources) imaging::ReleaseImage(source);
+  }
+  TMergeImages(const TMergeImages&) = delete;
+  TMergeImages& operator=(const TMergeImages&) = delete;
+};
+
+// One merge: the four finer tiles (TL, TR, BL, BR) and the new tile.
+struct TMergeJob {
+  std::string Names[5];
+  bool Done = false;
+  std::exception_ptr Error;
+};
+
+}  // namespace
+
+// Threads that merge the tiles of one row pair while the GUI thread reports
+// them in order. Each thread works in an imaging context of its own, a copy
+// of the GUI thread's options (the JPEG quality the Split set) made when the
+// pool starts.
+class TPyramidBuilder::TMergeWorkers {
+ public:
+  TMergeWorkers(Integer Count, Integer Filter) : FFilter(Filter) {
+    for (Integer i = 0; i < Count; ++i)
+      FContexts.push_back(imaging::MainImagingContext().CopyForThread());
+    try {
+      for (Integer i = 0; i < Count; ++i)
+        FThreads.emplace_back(&TMergeWorkers::Work, this, FContexts[size_t(i)].get());
+    } catch (...) {
+      Quit();
+      throw;
+    }
+  }
+  ~TMergeWorkers() { Quit(); }
+  TMergeWorkers(const TMergeWorkers&) = delete;
+  TMergeWorkers& operator=(const TMergeWorkers&) = delete;
+
+  // Merges Jobs on the threads; Report runs on the calling thread once for
+  // each merge, in order, as soon as that merge and all before it are done.
+  // A merge that raised raises here, in its turn, after the merges already
+  // running have ended (the later ones are not started).
+  template <class TReport>
+  void Run(std::vector<TMergeJob>& Jobs, TReport&& Report) {
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      FJobs = &Jobs;
+      FNext = 0;
+    }
+    FWake.notify_all();
+    for (size_t i = 0; i < Jobs.size(); ++i) {
+      {
+        std::unique_lock<std::mutex> lock(FLock);
+        FDone.wait(lock, [&] { return Jobs[i].Done; });
+        if (Jobs[i].Error) {
+          FNext = Jobs.size();
+          FDone.wait(lock, [&] { return FRunning == 0; });
+          FJobs = nullptr;
+          std::rethrow_exception(Jobs[i].Error);
+        }
+      }
+      try {
+        Report();
+      } catch (...) {
+        Finish();
+        throw;
+      }
+    }
+    Finish();
+  }
+
+ private:
+  // No further merge of the batch starts; returns when none is running.
+  void Finish() {
+    std::unique_lock<std::mutex> lock(FLock);
+    if (FJobs) FNext = FJobs->size();
+    FDone.wait(lock, [&] { return FRunning == 0; });
+    FJobs = nullptr;
+  }
+
+  void Quit() {
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      FQuit = true;
+    }
+    FWake.notify_all();
+    for (std::thread& thread : FThreads) thread.join();
+    FThreads.clear();
+  }
+
+  void Work(imaging::TImagingContext* Context) {
+    imaging::SetThreadImagingContext(Context);
+    std::unique_lock<std::mutex> lock(FLock);
+    for (;;) {
+      FWake.wait(lock, [&] { return FQuit || (FJobs && FNext < FJobs->size()); });
+      if (FQuit) break;
+      TMergeJob& job = (*FJobs)[FNext++];
+      ++FRunning;
+      lock.unlock();
+      try {
+        MergeQuad(job.Names[0], job.Names[1], job.Names[2], job.Names[3], job.Names[4], FFilter);
+      } catch (...) {
+        job.Error = std::current_exception();
+      }
+      lock.lock();
+      job.Done = true;
+      --FRunning;
+      FDone.notify_all();
+    }
+    lock.unlock();
+    imaging::SetThreadImagingContext(nullptr);
+  }
+
+  const Integer FFilter;
+  std::vector<std::unique_ptr<imaging::TImagingContext>> FContexts;
+  std::vector<std::thread> FThreads;
+  std::mutex FLock;
+  std::condition_variable FWake;  // a batch was posted, or the pool quits
+  std::condition_variable FDone;  // a merge ended
+  std::vector<TMergeJob>* FJobs = nullptr;
+  size_t FNext = 0;
+  Integer FRunning = 0;
+  bool FQuit = false;
+};
+
+TPyramidBuilder::TPyramidBuilder() : FThreadCount(DefaultThreadCount()) {}
+
+TPyramidBuilder::~TPyramidBuilder() = default;
+
+bool TPyramidBuilder::BuildLevels(TTilingEngine& Engine, TTileLayout Layout,
+                                  const std::string& Base, Integer Cols, Integer Levels,
+                                  Integer Rows) {
+  switch (Layout) {
+    case tlOpenZoom: return BuildZoomifyLevels(Engine, Base, Cols, Levels, Rows);
+    case tlDeepZoom: return BuildDeepZoomLevels(Engine, Base, Cols, Levels, Rows);
+    default: return BuildPanoJsLevels(Engine, Base, Cols, Levels, Rows);
+  }
+}
+
+bool TPyramidBuilder::BuildPanoJsLevels(TTilingEngine& Engine, const std::string& Base,
+                                        Integer Cols, Integer Levels, Integer Rows) {
+  return Build(Engine, nmPanoJs, Base, Cols, Levels, Rows);
+}
+
+bool TPyramidBuilder::BuildZoomifyLevels(TTilingEngine& Engine, const std::string& Base,
+                                         Integer Cols, Integer Levels, Integer Rows) {
+  return Build(Engine, nmZoomify, Base, Cols, Levels, Rows);
+}
+
+bool TPyramidBuilder::BuildDeepZoomLevels(TTilingEngine& Engine, const std::string& Base,
+                                          Integer Cols, Integer Levels, Integer Rows) {
+  return Build(Engine, nmDeepZoom, Base, Cols, Levels, Rows);
+}
+
+bool TPyramidBuilder::Build(TTilingEngine& Engine, TNaming Naming, const std::string& Base,
+                            Integer Cols, Integer Levels, Integer Rows) {
+  if (Levels <= 0) return true;
+  ITilingHost& host = Engine.Host();
+  const TLevelTable& table = Engine.LevelTable();
+  const std::string ext = "." + rtl::LowerCase(Engine.TileFormat());
+  const Integer filter = Engine.ScaleFilter();
+  // Every name goes through the layout's folder routine, which creates the
+  // folder when missing: a Zoomify tile group may appear for a tile that
+  // does not exist.
+  const auto name = [&](Integer level, Integer x, Integer y) {
+    switch (Naming) {
+      case nmZoomify: return ZoomifyTileBase(table, Base, level, x, y) + ext;
+      case nmDeepZoom: return DeepZoomTileBase(Base, level, x, y) + ext;
+      default: return PanoJsTileBase(Base, level, x, y) + ext;
+    }
+  };
+  std::unique_ptr<TMergeWorkers> workers;
+  if (FThreadCount > 1) workers = std::make_unique<TMergeWorkers>(FThreadCount, filter);
+  std::vector<TMergeJob> jobs;
+
+  for (Integer i = 1; i <= Levels; ++i) {
+    const Integer finer = Naming == nmPanoJs ? i - 1 : Levels - i + 1;
+    const Integer level = Naming == nmPanoJs ? i : Levels - i;
+    // Bars 1 to 9 serve the first nine levels; bar 10 every later one.
+    const Integer bar = std::min(i, ProgressBarCount - 1);
+    if (i >= ProgressBarCount - 1) host.SetProgressPosition(bar, 0);
+    const Integer barMax = Rows * Cols;
+    host.SetProgressMax(bar, barMax);
+    const auto merged = [&] {
+      host.SetProgressPosition(bar, host.ProgressPosition(bar) + 4);
+      host.ProcessMessages();
+    };
+    const std::string rowsText = FormatThousands(Rows);
+    Integer outRow = 0;
+    for (Integer y = 0; y < Rows; y += 2) {
+      host.SetStatusText("Level " + std::to_string(i + 1) + " - scaling row " +
+                         FormatThousands(y + 1) + "+" + FormatThousands(y + 2) + "/" + rowsText);
+      host.ProcessMessages();
+      if (host.StopRequested()) {
+        host.SetStatusText(TilingText::Aborted);
+        return false;
+      }
+      jobs.assign(size_t(Cols + 1) / 2, TMergeJob());
+      for (Integer x = 0, outCol = 0; x < Cols; x += 2, ++outCol) {
+        std::string* names = jobs[size_t(outCol)].Names;
+        names[0] = name(finer, x, y);
+        names[1] = name(finer, x + 1, y);
+        names[2] = name(finer, x, y + 1);
+        names[3] = name(finer, x + 1, y + 1);
+        names[4] = name(level, outCol, outRow);
+      }
+      if (workers) {
+        workers->Run(jobs, merged);
+      } else {
+        for (const TMergeJob& job : jobs) {
+          MergeQuad(job.Names[0], job.Names[1], job.Names[2], job.Names[3], job.Names[4], filter);
+          merged();
+        }
+      }
+      ++outRow;
+    }
+    host.SetProgressPosition(bar, barMax);
+    Cols = (Cols + 1) / 2;
+    Rows = (Rows + 1) / 2;
+  }
+  return true;
+}
+
+void TPyramidBuilder::MergeQuad(const std::string& TL, const std::string& TR,
+                                const std::string& BL, const std::string& BR,
+                                const std::string& Out, Integer Filter) {
+  using namespace imaging;
+  TMergeImages images;
+  TImageData(&src)[4] = images.Sources;
+  const std::string* names[4] = {&TL, &TR, &BL, &BR};
+  // A tile that is missing or cannot be read stays 0 x 0.
+  for (int i = 0; i < 4; ++i)
+    if (rtl::FileExists(*names[i])) ReadImageFile(*names[i], src[i]);
+
+  TImageData& mosaic = images.Mosaic;
+  if (!CreateImage(src[0].Width + src[1].Width, src[0].Height + src[2].Height, ifR8G8B8, mosaic))
+    return;  // no tile at all: nothing to save
+  const Integer x[4] = {0, src[0].Width, 0, src[0].Width};
+  const Integer y[4] = {0, 0, src[0].Height, src[0].Height};
+  for (int i = 0; i < 4; ++i)
+    if (src[i].Bits) CopyImageRect(src[i], 0, 0, src[i].Width, src[i].Height, mosaic, x[i], y[i]);
+  // Halved, each side at least 1: a 1 x 1 mosaic stays as it is.
+  ScaleImage(mosaic, std::max(1, mosaic.Width / 2), std::max(1, mosaic.Height / 2),
+             TStretchFilter(Filter));
+  WriteImageFile(Out, mosaic);
+}
+
+}  // namespace app
