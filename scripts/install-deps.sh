@@ -9,9 +9,6 @@ for pkg in "${wanted[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
   [[ "$status" == *"install ok installed"* ]] || missing+=("$pkg")
 done
-# The build fetches OpenSeadragon for the viewer archives with npm. A Node.js
-# that brings its own npm (and conflicts with Debian's npm package) counts.
-command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"
