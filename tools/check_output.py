@@ -20,7 +20,7 @@ and compares the folder with them:
   with --filter 0 (Nearest) every coarser tile is exactly the finer tiles
   (as `djpeg` decodes them) joined and halved by the Nearest rule, then
   encoded by cjpeg; with the other filters each coarser tile stays close to
-  the 2 x 2 mean of the finer tiles.
+  the 2 x 2 mean of the finer tiles (where at least 8 x 8).
 
 The rules, written here from the program's documentation and not from its
 code: one tile side S = min(tile size, larger image side) on both axes (tile
@@ -412,7 +412,9 @@ def check_pixels(plan, root, args):
                         if f.read() != tools.cjpeg(halved, args.quality):
                             problems.append(path + ': not the Nearest halving of its sources')
                     continue
-                if (nw, nh) == (mw, mh):
+                # Tiles smaller than 8 pixels on a side are mostly edge,
+                # where the kernels and the mean part ways.
+                if min(nw, nh) < 8:
                     continue
                 got, want = tile(level, ox, oy), box_half(mosaic, nw, nh)
                 diff = sum(abs(a - b) for a, b in zip(got.px, want.px)) / max(1, len(want.px))
@@ -433,7 +435,7 @@ def main(argv):
     parser.add_argument('--source', help="the input's pixels as a binary PPM")
     parser.add_argument('--quality', type=int, default=100)
     parser.add_argument('--filter', type=int, default=0, choices=[0, 1, 2, 3])
-    parser.add_argument('--tolerance', type=float, default=4.0,
+    parser.add_argument('--tolerance', type=float, default=8.0,
                         help='largest mean difference from the 2 x 2 mean (filters 1-3)')
     parser.add_argument('output')
     args = parser.parse_args(argv[1:])

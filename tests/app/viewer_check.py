@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Opens viewer pages in headless Chromium and checks what they show.
 
-usage: viewer_check.py --source PPM --scratch DIR URL...
+usage: viewer_check.py --source PPM --scratch DIR [--serve ROOT] URL...
 
 For each URL, in one fresh browser (a new profile, no network use): loads
 the page, waits until the page reports its tiles drawn (window.tesselorState
@@ -15,12 +15,16 @@ The browser is driven over its DevTools protocol on a pipe (fds 3 and 4).
 """
 import argparse
 import base64
+import fcntl
+import functools
+import http.server
 import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 CHROMIUM_FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -37,6 +41,13 @@ class Browser:
             sys.exit('chromium is missing: install the Debian package chromium')
         to_child_r, self.to_child = os.pipe()
         self.from_child, from_child_w = os.pipe()
+        # The child's ends go to fds 3 and 4 (the protocol's pipe), moved
+        # clear of them first so neither dup2 clobbers the other.
+        high = []
+        for fd in (to_child_r, from_child_w):
+            high.append(fcntl.fcntl(fd, fcntl.F_DUPFD_CLOEXEC, 10))
+            os.close(fd)
+        to_child_r, from_child_w = high
 
         def wire():
             os.dup2(to_child_r, 3)
@@ -45,7 +56,7 @@ class Browser:
         self.proc = subprocess.Popen(
             [exe] + CHROMIUM_FLAGS + ['--user-data-dir=' + profile,
                                       '--window-size=%d,%d' % (WIDTH, HEIGHT), 'about:blank'],
-            pass_fds=(to_child_r, from_child_w), preexec_fn=wire,
+            close_fds=False, preexec_fn=wire,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(to_child_r)
         os.close(from_child_w)
@@ -131,10 +142,28 @@ def local(url):
     return url.startswith(('file:', 'data:', 'about:', 'blob:', 'http://127.0.0.1'))
 
 
+# The descriptor a served page must read, by the page's name.
+DESCRIPTORS = {'OpenZoom.html': 'img/ImageProperties.xml',
+               'DeepZoom.html': 'dzc_output_images/img.xml'}
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(root):
+    """Serves root on 127.0.0.1 from a thread; returns the server."""
+    handler = functools.partial(QuietHandler, directory=root)
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
 def check_page(browser, url, source, scratch, tolerance, index):
     browser.events.clear()
     browser.call('Page.navigate', {'url': url}, session=True)
-    deadline, state = time.time() + 30, None
+    deadline, state = time.time() + 20, None
     while time.time() < deadline:
         state = browser.evaluate('JSON.stringify(window.tesselorState || null)')
         state = json.loads(state) if state else None
@@ -147,8 +176,17 @@ def check_page(browser, url, source, scratch, tolerance, index):
     remote = [u for u in requests if not local(u)]
     if remote:
         problems.append('loaded from the network: ' + ', '.join(remote))
+    page = url.rsplit('/', 1)[-1]
+    if url.startswith('http:') and page in DESCRIPTORS:
+        if not any(u.endswith(DESCRIPTORS[page]) for u in requests):
+            problems.append('served, but never read ' + DESCRIPTORS[page])
     if not state or not state.get('ready'):
-        problems.append('tiles never drawn (state %s)' % json.dumps(state))
+        seen = browser.evaluate(
+            'JSON.stringify({visibility: document.visibilityState, items: window.tesselorViewer ? '
+            'window.tesselorViewer.world.getItemCount() : null, loaded: window.tesselorViewer && '
+            'window.tesselorViewer.world.getItemCount() ? '
+            'window.tesselorViewer.world.getItemAt(0).getFullyLoaded() : null})')
+        problems.append('tiles never drawn (state %s, page %s)' % (json.dumps(state), seen))
         return problems, state
     shot = os.path.join(scratch, 'shot%d.png' % index)
     with open(shot, 'wb') as f:
@@ -188,9 +226,14 @@ def main(argv):
     parser.add_argument('--source', required=True)
     parser.add_argument('--scratch', required=True)
     parser.add_argument('--tolerance', type=float, default=12.0)
+    parser.add_argument('--serve', help='a folder to serve on the loopback address')
     parser.add_argument('urls', nargs='+')
     args = parser.parse_args(argv[1:])
     failed = 0
+    server = serve(args.serve) if args.serve else None
+    if server:
+        base = 'http://127.0.0.1:%d/' % server.server_address[1]
+        args.urls = [base + u[len('served:'):] if u.startswith('served:') else u for u in args.urls]
     profile = tempfile.mkdtemp(prefix='profile-', dir=args.scratch)
     browser = Browser(profile)
     try:
@@ -202,6 +245,8 @@ def main(argv):
             failed += bool(problems)
     finally:
         browser.close()
+        if server:
+            server.shutdown()
         shutil.rmtree(profile, ignore_errors=True)
     return 1 if failed else 0
 

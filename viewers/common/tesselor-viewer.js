@@ -145,8 +145,8 @@
         // The tiles are drawn by the next frame.
         global.requestAnimationFrame(function () {
           global.requestAnimationFrame(function () {
-            var rect = viewer.viewport.imageToViewerElementRectangle(
-              new global.OpenSeadragon.Rect(0, 0, width, height));
+            var rect = viewer.viewport.viewportToViewerElementRectangle(
+              item.imageToViewportRectangle(new global.OpenSeadragon.Rect(0, 0, width, height)));
             var box = viewer.element.getBoundingClientRect();
             state.imageRect = { x: box.left + rect.x, y: box.top + rect.y, w: rect.width, h: rect.height };
             state.ready = true;
