@@ -44,6 +44,10 @@ struct Layout {
   const char* TileSize;
 };
 
+// Test names, not bytes, in the parameters' printouts.
+void PrintTo(const Shape& shape, std::ostream* os) { *os << shape.Name; }
+void PrintTo(const Layout& layout, std::ostream* os) { *os << layout.Name; }
+
 const Layout Layouts[] = {
     {"panojs", tlPanoJs, "128"},
     {"openzoom", tlOpenZoom, "256"},
