@@ -26,6 +26,8 @@
 #include "controls/JvThemes.h"
 #include "controls/JvTypes.h"
 #include "controls/JvZlibMultiple.h"
+#include "controls/XPGraphUtil.h"
+#include "controls/xpPanel.h"
 
 namespace controls {
 
@@ -75,6 +77,8 @@ std::vector<rtl::TUnitEntry> ControlsUnitList() {
       {"JvXPCore", InitializeJvXPCore, FinalizeJvXPCore},
       {"JvXPButtons", InitializeJvXPButtons, FinalizeJvXPButtons},
       {"JvStatusBar", InitializeJvStatusBar, FinalizeJvStatusBar},
+      {"XPGraphUtil", InitializeXPGraphUtil, FinalizeXPGraphUtil},
+      {"xpPanel", InitializexpPanel, FinalizexpPanel},
       {"JvZlibMultiple", InitializeJvZlibMultiple, FinalizeJvZlibMultiple},
   };
 }

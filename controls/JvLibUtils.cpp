@@ -21,6 +21,11 @@ namespace controls {
 using namespace win;
 
 namespace {
+// 0x00RRGGBB (how bitmaps report pixels) as a colour value 0x00BBGGRR.
+COLORREF SwapRB(uint32_t rgb) { return COLORREF(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF)); }
+}  // namespace
+
+namespace {
 
 constexpr DWORD kRopDSPDxax = 0x00E20746;
 
@@ -153,7 +158,7 @@ void BlitWithKeyColor(TCanvas* Canvas, Integer DstX, Integer DstY, Integer DstW,
     } else {
       COLORREF key;
       if (mono) key = 0xFFFFFF;
-      else if (KeyColor == gui::clDefault) key = Bitmap->PixelRGB(0, Bitmap->Height() - 1);
+      else if (KeyColor == gui::clDefault) key = SwapRB(Bitmap->PixelRGB(0, Bitmap->Height() - 1));
       else key = RGBOf(KeyColor) & 0xFFFFFF;
       TransparentBlt(dst, DstX, DstY, DstW, DstH, src->Handle(), SrcX, SrcY, SrcW, SrcH, key);
     }

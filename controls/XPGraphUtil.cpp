@@ -1,0 +1,190 @@
+#include "controls/XPGraphUtil.h"
+
+#include <algorithm>
+
+#include "platform/rtl/TypInfo.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/GdiRect.h"
+
+namespace controls {
+
+using namespace win;
+
+const rtl::TTypeInfo* TypeInfoOf(TFillDirection) {
+  static constexpr const char* kNames[] = {"fdTopToBottom",        "fdBottomToTop",     "fdLeftToRight",
+                                           "fdRightToLeft",        "fdVerticalFromCenter", "fdHorizFromCenter",
+                                           "fdXP"};
+  static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TFillDirection", kNames);
+  return &kInfo;
+}
+
+namespace {
+
+COLORREF RGBOf(TColor c) { return gui::ColorToRGB(c) & 0xFFFFFF; }
+
+void Solid(TCanvas* Canvas, const TRect& R, COLORREF C) {
+  Canvas->Brush()->SetStyle(gui::bsSolid);
+  Canvas->Brush()->SetColor(TColor(C));
+  Canvas->FillRect(R);
+}
+
+}  // namespace
+
+void GradientFillRect(TCanvas* Canvas, const TRect& Rect, TColor FromColor, Integer Count, Integer Direction,
+                      TColor ToColor) {
+  if (IsRectEmpty(&Rect)) return;
+  if (Count < 2) {
+    Solid(Canvas, Rect, RGBOf(FromColor));
+    return;
+  }
+  COLORREF start = RGBOf(FromColor), end = RGBOf(ToColor);
+  if (Direction == 1 || Direction == 3) std::swap(start, end);
+  const bool vertical = Direction == 0 || Direction == 1;
+  const Integer extent = vertical ? Rect.bottom - Rect.top : Rect.right - Rect.left;
+  const Integer n = std::max<Integer>(2, std::min(Count, extent));
+  const Integer band = extent / n;
+  const Integer origin = vertical ? Rect.top : Rect.left;
+  auto part = [&](Integer from, Integer to) {
+    return vertical ? gui::Rect(Rect.left, from, Rect.right, to) : gui::Rect(from, Rect.top, to, Rect.bottom);
+  };
+  if (band > 0)
+    for (Integer i = 0; i < n; ++i) {
+      COLORREF c = 0;
+      for (int shift : {0, 8, 16}) {
+        const Integer a = Integer((start >> shift) & 0xFF), b = Integer((end >> shift) & 0xFF);
+        c |= COLORREF(std::clamp(a + gui::MulDiv(i, b - a, n - 1), 0, 255)) << shift;
+      }
+      Solid(Canvas, part(origin + i * band, origin + (i + 1) * band), c);
+    }
+  const Integer rest = extent - band * n;
+  if (rest > 0) Solid(Canvas, part(origin + extent - rest, origin + extent), end);
+}
+
+namespace {
+
+// Each row of the rim's left strip blends the pixel left of it into the one
+// right of it.
+void BlendLeftRim(TCanvas* Canvas, const TRect& R) {
+  const Integer s = kXPRimSize;
+  for (Integer y = R.top + s; y < R.bottom; ++y) {
+    const TColor left = Canvas->Pixels(R.left + s / 4 - 1, y), right = Canvas->Pixels(R.left + s, y);
+    GradientFillRect(Canvas, gui::Rect(R.left + s / 4, y, R.left + s, y + 1), left, 8, 2, right);
+  }
+}
+
+void XPRimFill(TCanvas* Canvas, const TRect& R, TColor From, TColor To, Integer Count) {
+  const Integer s = kXPRimSize;
+  const TColor light = Darken(From, -30);
+  Canvas->Brush()->SetStyle(gui::bsSolid);
+  Canvas->Brush()->SetColor(To);
+  Canvas->FrameRect(R);
+  GradientFillRect(Canvas, gui::Rect(R.left + s, R.top + s, R.right, R.bottom - s), To, Count, 0, From);
+  GradientFillRect(Canvas, gui::Rect(R.left + s, R.bottom - s, R.right, R.bottom), From, Count, 0, To);
+  BlendLeftRim(Canvas, R);
+  GradientFillRect(Canvas, gui::Rect(R.left + s, R.top, R.right, R.top + s / 4), light, 8, 0, From);
+  GradientFillRect(Canvas, gui::Rect(R.left + s, R.top + s / 4, R.right, R.top + s), From, 8, 0, To);
+  GradientFillRect(Canvas, gui::Rect(R.left, R.top + s, R.left + s / 4, R.bottom), light, 8, 2, From);
+  BlendLeftRim(Canvas, R);
+  for (Integer i = 0; i <= s; ++i) {
+    Canvas->Pen()->SetColor(Canvas->Pixels(R.left + i, R.top + s + 1));
+    Canvas->MoveTo(R.left + i, R.top + s);
+    Canvas->LineTo(R.left + i, R.top + i);
+    Canvas->LineTo(R.left + s, R.top + i);
+  }
+}
+
+}  // namespace
+
+void GradientFill(TCanvas* Canvas, const TRect& Rect, TColor FromColor, TColor ToColor, TFillDirection Direction,
+                  Integer Count) {
+  switch (Direction) {
+    case fdVerticalFromCenter: {
+      const Integer mid = Rect.top + (Rect.bottom - Rect.top) / 2;
+      GradientFillRect(Canvas, gui::Rect(Rect.left, Rect.top, Rect.right, mid), FromColor, Count, 0, ToColor);
+      GradientFillRect(Canvas, gui::Rect(Rect.left, mid, Rect.right, Rect.bottom), FromColor, Count, 1, ToColor);
+      break;
+    }
+    case fdHorizFromCenter: {
+      const Integer mid = Rect.left + (Rect.right - Rect.left) / 2;
+      GradientFillRect(Canvas, gui::Rect(Rect.left, Rect.top, mid, Rect.bottom), FromColor, Count, 2, ToColor);
+      GradientFillRect(Canvas, gui::Rect(mid, Rect.top, Rect.right, Rect.bottom), FromColor, Count, 3, ToColor);
+      break;
+    }
+    case fdXP: XPRimFill(Canvas, Rect, FromColor, ToColor, Count); break;
+    default: GradientFillRect(Canvas, Rect, FromColor, Count, Integer(Direction), ToColor);
+  }
+}
+
+void TileBitmap(TCanvas* Canvas, const TRect& Rect, TBitmap* Bitmap) {
+  if (!Bitmap || Bitmap->Empty()) return;
+  const HDC dc = Canvas->Handle();
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, Rect.left, Rect.top, Rect.right, Rect.bottom);
+  const Integer w = Bitmap->Width(), h = Bitmap->Height();
+  const Integer cols = (Rect.right - Rect.left) / w + 1, rows = (Rect.bottom - Rect.top) / h + 1;
+  try {
+    for (Integer y = 0; y < rows; ++y)
+      for (Integer x = 0; x < cols; ++x) Canvas->Draw(Rect.left + x * w, Rect.top + y * h, Bitmap);
+  } catch (...) {
+    RestoreDC(dc, saved);
+    throw;
+  }
+  RestoreDC(dc, saved);
+}
+
+TColor Darken(TColor Color, Integer Amount) {
+  const COLORREF c = RGBOf(Color);
+  COLORREF out = 0;
+  for (int shift : {0, 8, 16}) out |= COLORREF(std::clamp(Integer((c >> shift) & 0xFF) - Amount, 0, 255)) << shift;
+  return TColor(out);
+}
+
+void GrayBitmap(TBitmap* Bitmap) {
+  if (!Bitmap || Bitmap->Empty()) return;
+  Bitmap->SetPixelFormat(gui::pf24bit);
+  for (Integer y = 0; y < Bitmap->Height(); ++y) {
+    uint8_t* p = Bitmap->ScanLine(y);
+    for (Integer x = 0; x < Bitmap->Width(); ++x, p += 3) p[0] = p[1] = p[2] = uint8_t((p[0] + p[1] + p[2]) / 3);
+  }
+  Bitmap->SetModified(true);
+}
+
+void DrawTransparentBitmap(TCanvas* Canvas, const TRect& Rect, TBitmap* Bitmap, TColor TransparentColor) {
+  if (!Bitmap || Bitmap->Empty()) return;
+  const Integer w = Rect.right - Rect.left, h = Rect.bottom - Rect.top;
+  const HDC dst = Canvas->Handle();
+  gui::TBitmapCanvas* src = Bitmap->Canvas();
+  const rtl::TNotifyEvent change = src->OnChange();
+  src->SetOnChange(nullptr);
+  const int oldMode = SetStretchBltMode(dst, STRETCH_DELETESCANS);
+  if (TransparentColor == gui::clNone) {
+    StretchBlt(dst, Rect.left, Rect.top, w, h, src->Handle(), 0, 0, Bitmap->Width(), Bitmap->Height(),
+               DWORD(Canvas->CopyMode()));
+  } else {
+    const COLORREF key = Bitmap->Monochrome() ? 0xFFFFFF : RGBOf(TransparentColor);
+    TransparentBlt(dst, Rect.left, Rect.top, w, h, src->Handle(), 0, 0, Bitmap->Width(), Bitmap->Height(), key);
+  }
+  SetStretchBltMode(dst, oldMode);
+  src->SetOnChange(change);
+}
+
+void CopyBitmap(TBitmap* Source, TBitmap* Target) {
+  if (!Source || !Target) return;
+  try {
+    Target->Dormant();
+  } catch (const std::exception&) {
+    // Releasing the old image is best effort.
+  }
+  Target->SetPixelFormat(Source->PixelFormat());
+  Target->SetSize(Source->Width(), Source->Height());
+  if (Source->Empty()) return;
+  POINT origin{};
+  GetWindowOrgEx(Source->Canvas()->Handle(), &origin);
+  BitBlt(Target->Canvas()->Handle(), 0, 0, Source->Width(), Source->Height(), Source->Canvas()->Handle(), origin.x,
+         origin.y, SRCCOPY);
+}
+
+void InitializeXPGraphUtil() {}
+void FinalizeXPGraphUtil() {}
+
+}  // namespace controls

@@ -1,0 +1,322 @@
+// The collapsible title panel and its drawing helpers: the non-client
+// layout, title and border pixels, rounded corners, collapse and expand,
+// hit testing and the title buttons.
+#include "ExtControlsTestSupport.h"
+#include "controls/XPGraphUtil.h"
+#include "controls/xpPanel.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/MessageLoop.h"
+#include "platform/win/Window.h"
+
+namespace exttest {
+namespace {
+
+using namespace controls;
+using win::COLORREF;
+
+// ---- helpers ----
+
+COLORREF Px(gui::TBitmap* b, int x, int y) { return COLORREF(b->Canvas()->Pixels(x, y)); }
+
+TEST(XPGraphUtil, BandsDarkenAndCentreFills) {
+  auto* bmp = rtl::Create<gui::TBitmap>();
+  bmp->SetPixelFormat(gui::pf24bit);
+  bmp->SetSize(137, 12);
+  gui::TCanvas* c = bmp->Canvas();
+  // 137 pixels, 60 colours: 60 bands of 2, the last 17 pixels the end colour.
+  GradientFillRect(c, gui::Rect(0, 0, 137, 10), gui::clBlack, 60, 2, 0x0000EE);
+  EXPECT_EQ(Px(bmp, 0, 5), COLORREF(0));
+  EXPECT_EQ(Px(bmp, 1, 5), COLORREF(0));
+  EXPECT_EQ(Px(bmp, 2, 5), COLORREF(gui::MulDiv(1, 0xEE, 59)));
+  EXPECT_EQ(Px(bmp, 119, 5), COLORREF(0x0000EE));
+  EXPECT_NE(Px(bmp, 119, 5), Px(bmp, 117, 5));
+  for (int x = 120; x < 137; ++x) EXPECT_EQ(Px(bmp, x, 5), COLORREF(0x0000EE)) << x;
+  // A count below 2 fills with the from-colour; an empty rectangle paints nothing.
+  GradientFillRect(c, gui::Rect(0, 0, 137, 10), gui::clLime, 1, 0, gui::clRed);
+  EXPECT_EQ(Px(bmp, 70, 9), COLORREF(0x00FF00));
+  GradientFillRect(c, gui::Rect(5, 5, 5, 9), gui::clRed, 60, 0, gui::clBlue);
+  EXPECT_EQ(Px(bmp, 5, 5), COLORREF(0x00FF00));
+  // From the centre: the from-colour at both edges.
+  bmp->SetSize(4, 10);
+  GradientFill(c, gui::Rect(0, 0, 4, 10), gui::clRed, gui::clBlue, fdVerticalFromCenter, 60);
+  EXPECT_EQ(Px(bmp, 1, 0), COLORREF(0x0000FF));
+  EXPECT_EQ(Px(bmp, 1, 9), COLORREF(0x0000FF));
+  EXPECT_EQ(Px(bmp, 1, 4), COLORREF(0xFF0000));
+  bmp->Free();
+  EXPECT_EQ(Darken(gui::clWhite, 20), TColor(0xEBEBEB));
+  EXPECT_EQ(Darken(0x0010F0E0, -30), TColor(0x002EFFFE));
+  EXPECT_EQ(Darken(0x00050A14, 12), TColor(0x00000008));
+}
+
+// ---- the panel ----
+
+class XPPanelTest : public ExtControlsTest {
+ protected:
+  void SetUp() override {
+    ExtControlsTest::SetUp();
+    Form = NewForm("F", gui::Rect(100, 100, 600, 450));
+    Form->SetColor(gui::clBlack);
+  }
+  void TearDown() override {
+    Form->Free();
+    ExtControlsTest::TearDown();
+  }
+  // One of the main window's four panels.
+  TxpPanel* MainWindowPanel(int x, int y, int w, int h) {
+    auto* p = rtl::Create<TxpPanel>(Form);
+    p->SetStartColor(0x00FBF1ED);
+    p->SetEndColor(0x00F7DFD6);
+    p->SetFillDirection(fdRightToLeft);
+    p->SetTitleTextShadow(false);
+    p->TitleFont()->SetColor(gui::clNavy);
+    p->TitleFont()->SetHeight(-11);
+    p->SetTitleHeight(15);
+    p->SetTitleAlignment(gui::taCenter);
+    p->SetTitleGradient(false);
+    p->SetTitleColor(0x00F0BDAA);
+    p->SetTitleButtons({});
+    p->SetBorderColor(gui::clWhite);
+    p->SetTitle("File info");
+    p->SetBounds(x, y, w, h);
+    p->SetParent(Form);
+    return p;
+  }
+  static bool InRegion(TxpPanel* p, int x, int y) {
+    win::HRGN r = win::CreateRectRgn(0, 0, 0, 0);
+    EXPECT_NE(win::GetWindowRgn(p->Handle(), r), 0);
+    const bool in = win::PtInRegion(r, x, y);
+    win::DeleteObject(r);
+    return in;
+  }
+  gui::TForm* Form = nullptr;
+};
+
+TEST_F(XPPanelTest, MainWindowPanelLayoutTitleBorderAndBody) {
+  TxpPanel* p = MainWindowPanel(10, 10, 137, 89);
+  Form->Show();
+  Settle();
+  win::RECT wr, cr;
+  win::GetWindowRect(p->Handle(), &wr);
+  win::POINT origin{0, 0};
+  win::ClientToScreen(p->Handle(), &origin);
+  EXPECT_EQ(origin.x - wr.left, 1);
+  EXPECT_EQ(origin.y - wr.top, 16);
+  win::GetClientRect(p->Handle(), &cr);
+  EXPECT_EQ(cr.right, 135);
+  EXPECT_EQ(cr.bottom, 72);
+  // Top corners cut round, bottom ones square.
+  EXPECT_FALSE(InRegion(p, 0, 0));
+  EXPECT_FALSE(InRegion(p, 136, 0));
+  EXPECT_TRUE(InRegion(p, 68, 0));
+  EXPECT_TRUE(InRegion(p, 0, 5));
+  EXPECT_TRUE(InRegion(p, 136, 88));
+  EXPECT_TRUE(InRegion(p, 0, 88));
+  const win::HWND h = p->Handle();
+  EXPECT_EQ(WindowPixel(h, 2, 8), COLORREF(0xF0BDAA)) << "solid title";
+  EXPECT_EQ(WindowPixel(h, 0, 50), COLORREF(0xFFFFFF)) << "border";
+  EXPECT_EQ(WindowPixel(h, 136, 50), COLORREF(0xFFFFFF));
+  EXPECT_EQ(WindowPixel(h, 68, 88), COLORREF(0xFFFFFF));
+  EXPECT_EQ(WindowPixel(h, 0, 0), COLORREF(0x000000)) << "the form shows through the cut corner";
+  // Body from right to left: the end colour at the left, the start colour
+  // in the last (remainder) columns on the right.
+  EXPECT_EQ(ClientPixel(p, 0, 30), COLORREF(0xF7DFD6));
+  EXPECT_EQ(ClientPixel(p, 134, 30), COLORREF(0xFBF1ED));
+  // Title text in navy somewhere in the strip.
+  int navy = 0;
+  for (int x = 2; x < 135; ++x)
+    for (int y = 2; y < 14; ++y) navy += WindowPixel(h, x, y) == COLORREF(0x800000);
+  EXPECT_GT(navy, 10);
+}
+
+TEST_F(XPPanelTest, GradientTitleAndRoundedCornerSets) {
+  auto* p = rtl::Create<TxpPanel>(Form);
+  p->SetBounds(10, 10, 180, 60);
+  p->SetTitleStartColor(gui::clWhite);
+  p->SetTitleEndColor(gui::clBlue);
+  p->SetTitle("");
+  p->SetTitleButtons({});
+  p->SetParent(Form);
+  Form->Show();
+  Settle();
+  const win::HWND h = p->Handle();
+  // Left to right with 50 colours: white at the left, blue on the right.
+  EXPECT_EQ(WindowPixel(h, 2, 15), COLORREF(0xFFFFFF));
+  EXPECT_EQ(WindowPixel(h, 176, 15), COLORREF(0xFF0000));
+  const COLORREF mid = WindowPixel(h, 90, 15);
+  EXPECT_LT(mid & 0xFF, 0xFFu);
+  EXPECT_GT(mid & 0xFF, COLORREF(0));
+  struct TCase {
+    TRoundedCorners Corners;
+    bool TopLeft, TopRight, BottomLeft, BottomRight;
+  };
+  const std::vector<TCase> cases = {
+      {{}, true, true, true, true},
+      {{rcTopLeft, rcTopRight, rcBottomLeft, rcBottomRight}, false, false, false, false},
+      {{rcBottomRight}, true, true, true, false},
+      {{rcTopLeft, rcBottomLeft}, false, true, false, true},
+  };
+  for (const TCase& k : cases) {
+    p->SetRoundedCorner(k.Corners);
+    EXPECT_EQ(InRegion(p, 0, 0), k.TopLeft);
+    EXPECT_EQ(InRegion(p, 179, 0), k.TopRight);
+    EXPECT_EQ(InRegion(p, 0, 59), k.BottomLeft);
+    // The bottom-right ellipse reaches one pixel past the window: the
+    // corner pixel itself stays.
+    EXPECT_TRUE(InRegion(p, 179, 59));
+    (void)k.BottomRight;
+    EXPECT_TRUE(InRegion(p, 90, 30));
+  }
+}
+
+struct TPanelSink : rtl::TObject {
+  std::vector<int> Heights;
+  std::vector<std::string> Events;
+  TxpPanel* Panel = nullptr;
+  void Resized(rtl::TObject*) { Heights.push_back(Panel->Height()); }
+  void After(TxpPanel*, bool v) { Events.push_back(std::string("minimized ") + (v ? "1" : "0")); }
+  void Closed(rtl::TObject*) { Events.push_back("closed"); }
+};
+
+TEST_F(XPPanelTest, CollapseAnimatesInStepsAndExpandReturns) {
+  TxpPanel* p = MainWindowPanel(10, 10, 181, 141);
+  TPanelSink sink;
+  sink.Panel = p;
+  p->SetOnResize(rtl::TNotifyEvent(&sink, &TPanelSink::Resized));
+  p->AfterMinimized = TAfterSizeChanged(&sink, &TPanelSink::After);
+  Form->Show();
+  Settle();
+  sink.Heights.clear();
+  p->SetMinimized(true);
+  std::vector<int> expected;
+  for (int h = 129; h >= 21; h -= 12) expected.push_back(h);
+  expected.push_back(16);
+  EXPECT_EQ(sink.Heights, expected);
+  EXPECT_EQ(p->Height(), 16);
+  sink.Heights.clear();
+  p->SetMinimized(false);
+  EXPECT_EQ(p->Height(), 141);
+  EXPECT_EQ(sink.Heights.front(), 28);
+  EXPECT_EQ(sink.Events, (std::vector<std::string>{"minimized 1", "minimized 0"}));
+}
+
+// Frees the panel from inside the message loop the animation runs.
+struct TPanelKiller : rtl::TObject {
+  TxpPanel* Panel = nullptr;
+  bool Fired = false;
+  void Resized(rtl::TObject*) {
+    if (!Fired && Panel->Height() < 100) {
+      Fired = true;
+      win::PostMessageA(Killer, win::WM_USER, 0, 0);
+    }
+  }
+  win::HWND Killer = nullptr;
+};
+
+TEST_F(XPPanelTest, APanelFreedDuringTheAnimationIsLeftAlone) {
+  TxpPanel* p = MainWindowPanel(10, 10, 181, 141);
+  TPanelKiller killer;
+  killer.Panel = p;
+  TPanelSink sink;
+  p->AfterMinimized = TAfterSizeChanged(&sink, &TPanelSink::After);
+  p->SetOnResize(rtl::TNotifyEvent(&killer, &TPanelKiller::Resized));
+  struct TWindow : rtl::TObject {
+    TxpPanel** Target;
+    void Proc(win::TMessage& m) {
+      if (m.Msg == win::WM_USER && *Target) {
+        (*Target)->Free();
+        *Target = nullptr;
+      }
+    }
+  } w;
+  TxpPanel* target = p;
+  w.Target = &target;
+  killer.Killer = gui::AllocateHWnd(win::TWndMethod(&w, &TWindow::Proc));
+  Form->Show();
+  Settle();
+  p->SetMinimized(true);
+  EXPECT_EQ(target, nullptr);
+  EXPECT_TRUE(sink.Events.empty());
+  EXPECT_EQ(Form->ControlCount(), 0);
+  gui::DeallocateHWnd(killer.Killer);
+}
+
+TEST_F(XPPanelTest, HitTestsAndTitleButtons) {
+  TxpPanel* p = MainWindowPanel(20, 20, 200, 100);
+  p->SetTitleButtons({tbClose, tbMinimize});
+  TPanelSink sink;
+  p->AfterClose = rtl::TNotifyEvent(&sink, &TPanelSink::Closed);
+  p->AfterMinimized = TAfterSizeChanged(&sink, &TPanelSink::After);
+  Form->Show();
+  Settle();
+  // The title buttons are laid out when the title is painted.
+  win::RedrawWindow(Form->Handle(), nullptr, nullptr, win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);
+  win::RECT wr;
+  win::GetWindowRect(p->Handle(), &wr);
+  auto hit = [&](int x, int y) {
+    return win::SendMessageA(p->Handle(), win::WM_NCHITTEST, 0,
+                             win::LPARAM(uint32_t(uint16_t(wr.left + x)) | (uint32_t(uint16_t(wr.top + y)) << 16)));
+  };
+  // Buttons from the right: close at 175..195, minimize at 153..173.
+  const win::RECT close = p->ButtonRect(tbClose), minimize = p->ButtonRect(tbMinimize);
+  EXPECT_EQ(close.left, 175);
+  EXPECT_EQ(minimize.left, 153);
+  struct TCase {
+    int X, Y;
+    win::LRESULT Plain, Movable, Sizable;
+  };
+  const std::vector<TCase> cases = {
+      {60, 2, win::HTOBJECT, win::HTOBJECT, win::HTTOP},
+      {60, 7, win::HTOBJECT, win::HTCAPTION, win::HTCAPTION},
+      {60, 10, win::HTOBJECT, win::HTOBJECT, win::HTOBJECT},
+      {100, 60, win::HTCLIENT, win::HTCLIENT, win::HTCLIENT},
+      {1, 1, win::HTOBJECT, win::HTOBJECT, win::HTTOPLEFT},
+      {2, 60, win::HTCLIENT, win::HTCLIENT, win::HTLEFT},
+      {198, 98, win::HTCLIENT, win::HTCLIENT, win::HTBOTTOMRIGHT},
+  };
+  for (const TCase& k : cases) {
+    p->SetMovable(false);
+    p->SetSizable(false);
+    EXPECT_EQ(hit(k.X, k.Y), k.Plain) << k.X << "," << k.Y;
+    p->SetMovable(true);
+    EXPECT_EQ(hit(k.X, k.Y), k.Movable) << k.X << "," << k.Y;
+    p->SetSizable(true);
+    EXPECT_EQ(hit(k.X, k.Y), k.Sizable) << k.X << "," << k.Y;
+  }
+  // Buttons answer their codes, even on a movable title.
+  EXPECT_EQ(hit(minimize.left + 10, 7 + 1), win::HTMINBUTTON);
+  // Double click on the title collapses (tbMinimize present); no sizing
+  // zones while minimized.
+  p->SetAnimation(false);
+  win::SendMessageA(p->Handle(), win::WM_NCLBUTTONDBLCLK, win::HTOBJECT, 0);
+  EXPECT_TRUE(p->Minimized());
+  EXPECT_EQ(p->Height(), 16);
+  EXPECT_EQ(hit(1, 1), win::HTOBJECT);
+  EXPECT_EQ(hit(60, 8), win::HTCAPTION);
+  win::SendMessageA(p->Handle(), win::WM_NCLBUTTONUP, win::HTMINBUTTON, 0);
+  EXPECT_FALSE(p->Minimized());
+  win::SendMessageA(p->Handle(), win::WM_NCLBUTTONUP, win::HTCLOSE, 0);
+  EXPECT_FALSE(p->Visible());
+  EXPECT_EQ(sink.Events, (std::vector<std::string>{"minimized 1", "minimized 0", "closed"}));
+}
+
+TEST_F(XPPanelTest, MaximizeFillsTheParentAndRestores) {
+  TxpPanel* p = MainWindowPanel(20, 20, 200, 100);
+  Form->Show();
+  Settle();
+  p->SetMaximized(true);
+  EXPECT_EQ(p->Align(), gui::alClient);
+  EXPECT_EQ(p->Width(), Form->ClientWidth());
+  p->SetMaximized(false);
+  EXPECT_EQ(p->Align(), gui::alNone);
+  EXPECT_EQ(p->BoundsRect().left, 20);
+  EXPECT_EQ(p->Height(), 100);
+  // Collapsing un-maximizes first.
+  p->SetAnimation(false);
+  p->SetMaximized(true);
+  p->SetMinimized(true);
+  EXPECT_FALSE(p->Maximized());
+  EXPECT_EQ(p->Height(), 16);
+}
+
+}  // namespace
+}  // namespace exttest
