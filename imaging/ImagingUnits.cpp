@@ -5,8 +5,10 @@
 #include "imaging/ImagingCanvases.h"
 #include "imaging/ImagingDds.h"
 #include "imaging/ImagingFormats.h"
+#include "imaging/ImagingGif.h"
 #include "imaging/ImagingIO.h"
 #include "imaging/ImagingJpeg.h"
+#include "imaging/ImagingNetworkGraphics.h"
 #include "imaging/ImagingPcx.h"
 #include "imaging/ImagingPortableMaps.h"
 #include "imaging/ImagingRadiance.h"
@@ -25,6 +27,9 @@ const std::vector<rtl::TUnitEntry>& ImagingUnits() {
       // starts, in the registry's order.
       {"ImagingBitmap", InitializeImagingBitmap, FinalizeImagingBitmap},
       {"ImagingJpeg", InitializeImagingJpeg, FinalizeImagingJpeg},
+      {"ImagingNetworkGraphics", InitializeImagingNetworkGraphics,
+       FinalizeImagingNetworkGraphics},
+      {"ImagingGif", InitializeImagingGif, FinalizeImagingGif},
       {"ImagingDds", InitializeImagingDds, FinalizeImagingDds},
       {"ImagingTarga", InitializeImagingTarga, FinalizeImagingTarga},
       {"ImagingPortableMaps", InitializeImagingPortableMaps, FinalizeImagingPortableMaps},
