@@ -15,6 +15,7 @@
 #include "controls/JclUnicode.h"
 #include "controls/JclUnitVersioning.h"
 #include "controls/JclRevisionRecords.h"
+#include "controls/JvButtonGlyph.h"
 #include "controls/JvExComCtrls.h"
 #include "controls/JvExControls.h"
 #include "controls/JvLibUtils.h"
@@ -72,6 +73,7 @@ std::vector<rtl::TUnitEntry> ControlsUnitList() {
       {"JvExControls", InitializeJvExControls, FinalizeJvExControls},
       {"JvExComCtrls", InitializeJvExComCtrls, FinalizeJvExComCtrls},
       {"JvLibUtils", InitializeJvLibUtils, FinalizeJvLibUtils},
+      {"JvButtonGlyph", InitializeJvButtonGlyph, FinalizeJvButtonGlyph},
       {"JvProgressBar", InitializeJvProgressBar, FinalizeJvProgressBar},
       {"JvXPProgressBar", InitializeJvXPProgressBar, FinalizeJvXPProgressBar},
       {"JvXPCore", InitializeJvXPCore, FinalizeJvXPCore},

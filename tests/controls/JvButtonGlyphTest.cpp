@@ -1,0 +1,250 @@
+// Button glyphs: cells of a strip per state, disabled (embossed and
+// classic) and inactive images, the shared image lists, glyph and caption
+// placement, and the drawing utilities the images are made with.
+#include "ExtControlsTestSupport.h"
+#include "controls/JvButtonGlyph.h"
+#include "controls/JvLibUtils.h"
+#include "platform/win/Gdi.h"
+
+#include <cmath>
+
+namespace exttest {
+namespace {
+
+using namespace controls;
+using win::COLORREF;
+
+COLORREF Px(gui::TBitmap* b, int x, int y) { return COLORREF(b->Canvas()->Pixels(x, y)); }
+
+gui::TBitmap* Canvas32(int w, int h, TColor fill) {
+  auto* b = rtl::Create<gui::TBitmap>();
+  b->SetPixelFormat(gui::pf24bit);
+  b->SetSize(w, h);
+  b->Canvas()->Brush()->SetColor(fill);
+  b->Canvas()->FillRect(gui::Rect(0, 0, w, h));
+  return b;
+}
+
+// A strip of 16 by 16 cells: each a square (4..11) of its colour on fuchsia.
+gui::TBitmap* Strip(std::initializer_list<TColor> colours) {
+  auto* b = Canvas32(16 * int(colours.size()), 16, gui::clFuchsia);
+  int x = 0;
+  for (TColor c : colours) {
+    b->Canvas()->Brush()->SetColor(c);
+    b->Canvas()->FillRect(gui::Rect(x + 4, 4, x + 12, 12));
+    x += 16;
+  }
+  return b;
+}
+
+class GlyphTest : public ExtControlsTest {
+ protected:
+  void TearDown() override {
+    for (auto* g : Glyphs) g->Free();
+    ExtControlsTest::TearDown();
+  }
+  TJvxButtonGlyph* NewGlyph(gui::TBitmap* strip) {
+    auto* g = rtl::Create<TJvxButtonGlyph>();
+    g->SetGlyphBitmap(strip);
+    strip->Free();
+    Glyphs.push_back(g);
+    return g;
+  }
+  // What a state draws on white.
+  gui::TBitmap* Drawn(TJvxButtonGlyph* g, uint8_t state) {
+    auto* out = Canvas32(20, 20, gui::clWhite);
+    g->DrawStateImage(out->Canvas(), 0, 0, state);
+    return out;
+  }
+  std::vector<TJvxButtonGlyph*> Glyphs;
+};
+
+TEST_F(GlyphTest, StripSizeSetsTheCellCount) {
+  struct TCase {
+    int W, H, Before, After;
+  };
+  for (const TCase& k : std::vector<TCase>{{64, 16, 1, 4}, {96, 16, 1, 1}, {50, 16, 2, 2}, {80, 16, 1, 5}}) {
+    auto* g = rtl::Create<TJvxButtonGlyph>();
+    g->SetNumGlyphs(k.Before);
+    auto* b = Canvas32(k.W, k.H, gui::clRed);
+    g->SetGlyphBitmap(b);
+    b->Free();
+    EXPECT_EQ(g->NumGlyphs(), k.After) << k.W << "x" << k.H;
+    g->Free();
+  }
+}
+
+TEST_F(GlyphTest, EachStateTakesItsCell) {
+  TJvxButtonGlyph* three = NewGlyph(Strip({gui::clRed, gui::clLime, gui::clBlue}));
+  TJvxButtonGlyph* two = NewGlyph(Strip({gui::clRed, gui::clLime}));
+  EXPECT_EQ(three->NumGlyphs(), 3);
+  EXPECT_EQ(three->TransparentColor(), gui::clFuchsia);
+  struct TCase {
+    TJvxButtonGlyph* Glyph;
+    uint8_t State;
+    COLORREF Centre;
+  };
+  const std::vector<TCase> cases = {
+      {three, kGlyphUp, 0x0000FF},       {three, kGlyphDisabled, 0x00FF00}, {three, kGlyphDown, 0xFF0000},
+      {three, kGlyphExclusive, 0x0000FF}, {two, kGlyphDown, 0x0000FF},      {two, kGlyphDisabled, 0x00FF00},
+  };
+  for (const TCase& k : cases) {
+    gui::TBitmap* out = Drawn(k.Glyph, k.State);
+    EXPECT_EQ(Px(out, 8, 8), k.Centre) << int(k.State);
+    EXPECT_EQ(Px(out, 1, 1), COLORREF(0xFFFFFF)) << "the fuchsia edge is transparent";
+    out->Free();
+  }
+}
+
+TEST_F(GlyphTest, DisabledAndInactiveImagesOfASingleCell) {
+  const COLORREF shadow = gui::ColorToRGB(gui::clBtnShadow), light = gui::ColorToRGB(gui::clBtnHighlight);
+  // Classic: the black outline becomes shadow with a highlight one pixel
+  // down and right; the rest is button face, left out.
+  TJvxButtonGlyph* classic = NewGlyph(Strip({gui::clBlack}));
+  // Embossed (new style): any colour other than the transparent one.
+  TJvxButtonGlyph* embossed = NewGlyph(Strip({gui::clRed}));
+  embossed->SetGrayNewStyle(true);
+  for (TJvxButtonGlyph* g : {classic, embossed}) {
+    gui::TBitmap* out = Drawn(g, kGlyphDisabled);
+    EXPECT_EQ(Px(out, 4, 4), shadow);
+    EXPECT_EQ(Px(out, 11, 11), shadow);
+    EXPECT_EQ(Px(out, 12, 12), light);
+    EXPECT_EQ(Px(out, 12, 5), light);
+    EXPECT_EQ(Px(out, 4, 12), COLORREF(0xFFFFFF));
+    EXPECT_EQ(Px(out, 2, 2), COLORREF(0xFFFFFF));
+    out->Free();
+  }
+  // Inactive: grey (77 R + 150 G + 29 B) / 256 of cell 0; the transparent
+  // colour stays (and is left out).
+  gui::TBitmap* out = Drawn(embossed, kGlyphInactive);
+  EXPECT_EQ(Px(out, 8, 8), COLORREF(0x4C4C4C));
+  EXPECT_EQ(Px(out, 2, 2), COLORREF(0xFFFFFF));
+  out->Free();
+  EXPECT_EQ(embossed->GrayPixel(gui::clBtnFace), gui::clBtnFace);
+  EXPECT_EQ(embossed->GrayPixel(0x003264C8), TColor(0x007C7C7C));
+}
+
+TEST_F(GlyphTest, GlyphsOfOneSizeShareAListAndGiveBackTheirSlots) {
+  TJvxButtonGlyph* a = NewGlyph(Strip({gui::clRed}));
+  TJvxButtonGlyph* b = NewGlyph(Strip({gui::clBlue}));
+  a->BuildStateImage(kGlyphUp);
+  a->BuildStateImage(kGlyphDisabled);
+  b->BuildStateImage(kGlyphUp);
+  ASSERT_NE(a->GlyphList(), nullptr);
+  EXPECT_EQ(a->GlyphList(), b->GlyphList());
+  TJvGlyphList* list = a->GlyphList();
+  EXPECT_EQ(list->UsedCount(), 3);
+  a->Free();
+  Glyphs.erase(Glyphs.begin());
+  EXPECT_EQ(list->UsedCount(), 1);
+  // A freed slot is used again; the list does not grow.
+  const int before = list->Count();
+  TJvxButtonGlyph* c = NewGlyph(Strip({gui::clLime}));
+  c->BuildStateImage(kGlyphUp);
+  EXPECT_EQ(list->Count(), before);
+  c->Free();
+  b->Free();
+  Glyphs.clear();
+  EXPECT_EQ(GlyphCache(), nullptr);
+  // A strip narrower than its cell count gives no image.
+  TJvxButtonGlyph* narrow = NewGlyph(Canvas32(3, 16, gui::clRed));
+  narrow->SetNumGlyphs(4);
+  EXPECT_EQ(narrow->BuildStateImage(kGlyphUp), -1);
+}
+
+TEST_F(GlyphTest, LayoutPlacesGlyphAndCaption) {
+  TJvxButtonGlyph* g = NewGlyph(Strip({gui::clRed}));
+  gui::TBitmap* out = Canvas32(100, 40, gui::clWhite);
+  gui::TCanvas* c = out->Canvas();
+  const std::string caption = "Go";
+  const int tw = c->TextWidth(caption);
+  std::string text = caption;
+  TPoint glyph;
+  TRect bounds;
+  // Margin and spacing worked out: a third of the room each.
+  g->ComputeLayout(c, gui::Rect(0, 0, 76, 30), {0, 0}, text, kGlyphLeft, -1, -1, false, nullptr, -1, win::DT_CENTER,
+                   glyph, bounds);
+  const int m = (76 - 16 - tw) / 3;
+  EXPECT_EQ(glyph.x, m);
+  EXPECT_EQ(bounds.left, m + 16 + m);
+  EXPECT_EQ(glyph.y, 7);
+  // The main window's speed buttons: glyph only, top layout, spacing 1.
+  text.clear();
+  g->ComputeLayout(c, gui::Rect(3, 3, 20, 18), {0, 0}, text, kGlyphTop, -1, 1, false, nullptr, -1, win::DT_CENTER,
+                   glyph, bounds);
+  EXPECT_EQ(glyph.x, 3);
+  EXPECT_EQ(glyph.y, 2);
+  // A caption wider than the room is cut with "..." unless it may wrap.
+  text = "A caption far too long";
+  g->FitCaption(c, text, 40);
+  EXPECT_LE(c->TextWidth(text), 40);
+  ASSERT_GE(text.size(), 3u);
+  EXPECT_EQ(text.substr(text.size() - 3), "...");
+  g->SetWordWrap(true);
+  text = "A caption far too long";
+  g->FitCaption(c, text, 40);
+  EXPECT_EQ(text, "A caption far too long");
+  // Drawn: the glyph at its place, the caption beside it, an arrow.
+  g->SetWordWrap(false);
+  const TRect r = g->DrawGlyphAndCaption(c, gui::Rect(0, 0, 76, 30), {0, 0}, caption, kGlyphLeft, -1, -1, true,
+                                         kGlyphUp, win::DT_CENTER);
+  EXPECT_GT(r.right, r.left);
+  out->Free();
+}
+
+TEST(JvLibUtils, GradientAndCheckerBitmaps) {
+  auto* b = Canvas32(4, 100, gui::clWhite);
+  FillGradient(b->Canvas(), gui::Rect(0, 0, 4, 100), gui::clBlack, gui::clRed, 0, 16);
+  for (int band = 0; band < 16; ++band)
+    for (int y = band * 6; y < band * 6 + 6; ++y)
+      EXPECT_EQ(Px(b, 1, y), COLORREF(std::lround(band * 255.0 / 15))) << y;
+  for (int y = 96; y < 100; ++y) EXPECT_EQ(Px(b, 1, y), COLORREF(0x0000FF));
+  auto* swapped = Canvas32(4, 100, gui::clWhite);
+  FillGradient(swapped->Canvas(), gui::Rect(0, 0, 4, 100), gui::clRed, gui::clBlack, 1, 16);
+  for (int y = 0; y < 100; ++y) EXPECT_EQ(Px(swapped, 2, y), Px(b, 2, y)) << y;
+  // 10 pixels with 255 colours: ten one-pixel bands.
+  FillGradient(b->Canvas(), gui::Rect(0, 0, 4, 10), gui::clBlack, gui::clRed, 0, 255);
+  EXPECT_EQ(Px(b, 0, 0), COLORREF(0));
+  EXPECT_EQ(Px(b, 0, 9), COLORREF(0x0000FF));
+  EXPECT_EQ(Px(b, 0, 1), COLORREF(std::lround(255.0 / 9)));
+  b->Free();
+  swapped->Free();
+  gui::TBitmap* checker = MakeCheckerBitmap(gui::clRed, gui::clBlue);
+  EXPECT_EQ(Px(checker, 0, 0), COLORREF(0xFF0000));
+  EXPECT_EQ(Px(checker, 1, 1), COLORREF(0xFF0000));
+  EXPECT_EQ(Px(checker, 2, 0), COLORREF(0xFF0000));
+  EXPECT_EQ(Px(checker, 1, 0), COLORREF(0x0000FF));
+  EXPECT_EQ(Px(checker, 0, 1), COLORREF(0x0000FF));
+  checker->Free();
+}
+
+TEST(JvLibUtils, KeyColourTakesTheBottomLeftPixelByDefault) {
+  auto* src = Canvas32(4, 4, gui::clLime);
+  src->Canvas()->SetPixels(0, 3, gui::clRed);
+  src->Canvas()->SetPixels(2, 2, gui::clRed);
+  auto* dst = Canvas32(4, 4, gui::clWhite);
+  DrawWithKeyColor(dst->Canvas(), 0, 0, src, gui::clDefault);
+  EXPECT_EQ(Px(dst, 2, 2), COLORREF(0xFFFFFF));
+  EXPECT_EQ(Px(dst, 1, 1), COLORREF(0x00FF00));
+  DrawWithKeyColor(dst->Canvas(), 0, 0, src, gui::clNone);
+  EXPECT_EQ(Px(dst, 2, 2), COLORREF(0x0000FF));
+  src->Free();
+  dst->Free();
+}
+
+TEST(JvLibUtils, ReplaceReferenceMovesTheFreeNotification) {
+  auto* owner = rtl::Create<rtl::TComponent>(nullptr);
+  auto* a = rtl::Create<rtl::TComponent>(nullptr);
+  rtl::TComponent* field = nullptr;
+  EXPECT_FALSE(ReplaceReference(nullptr, a, field));
+  EXPECT_TRUE(ReplaceReference(owner, a, field));
+  EXPECT_EQ(field, a);
+  EXPECT_FALSE(ReplaceReference(owner, a, field));
+  EXPECT_TRUE(ReplaceReference(owner, static_cast<rtl::TComponent*>(nullptr), field));
+  EXPECT_EQ(field, nullptr);
+  a->Free();
+  owner->Free();
+}
+
+}  // namespace
+}  // namespace exttest
