@@ -3,6 +3,7 @@
 #include "platform/framework/ActnList.h"
 #include "platform/framework/ComCtrls.h"
 #include "platform/framework/Controls.h"
+#include "platform/framework/Dialogs.h"
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/Graphics.h"
@@ -23,6 +24,7 @@ const std::vector<rtl::TUnitEntry>& FrameworkUnits() {
       {"StdCtrls", InitializeStdCtrls, nullptr},
       {"ExtCtrls", InitializeExtCtrls, nullptr},
       {"ComCtrls", InitializeComCtrls, nullptr},
+      {"Dialogs", InitializeDialogs, FinalizeDialogs},
   };
   return units;
 }

@@ -442,7 +442,9 @@ void TCanvas::Changing() {
 void TCanvas::CreateHandle() { throw rtl::EInvalidOperation("Canvas does not allow drawing"); }
 
 win::HDC TCanvas::Handle() {
-  RequiredState({csHandleValid});
+  // Whoever draws on the handle directly gets the canvas's font, pen and
+  // brush selected into it, as the framework's canvas does.
+  RequiredState({csHandleValid, csFontValid, csPenValid, csBrushValid});
   return FHandle;
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/display/Display.h"
+#include "platform/win/MessageBoxIcons.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Resources.h"
 #include "platform/win/SystemMetrics.h"
@@ -45,6 +46,7 @@ HICON Standard(int id, bool icon) {
     slot->Shared = true;
     slot->Width = icon ? 32 : 32;
     slot->Height = 32;
+    if (icon) PaintStandardIcon(id, slot->Pixels);
     gImages.insert(slot.get());
   }
   return Handle(slot.get());

@@ -124,6 +124,7 @@ class TDesktopFolder final : public IShellFolder {
 };
 
 TDesktopFolder gDesktop;
+TShellLaunchHook gLaunchHook = nullptr;
 
 }  // namespace
 
@@ -282,6 +283,8 @@ HRESULT SHGetFolderPathA(HWND, int csidl, HANDLE, DWORD, LPSTR path) {
   return rtl::DirectoryExists(p) ? rtl::S_OK : rtl::S_FALSE;
 }
 
+void SetShellLaunchHook(TShellLaunchHook hook) { gLaunchHook = hook; }
+
 HINSTANCE ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT) {
   auto code = [](intptr_t c) { return reinterpret_cast<HINSTANCE>(c); };
   if (operation && *operation && std::strcmp(operation, "open") != 0) return code(SE_ERR_NOASSOC);
@@ -298,6 +301,8 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR parameters, 
   }
   std::string nativeTarget;
   if (!rtl::AnsiToSystemFileName(target, nativeTarget)) return code(SE_ERR_FNF);
+  if (gLaunchHook)
+    return code(gLaunchHook({"xdg-open", target}, directory ? directory : "") ? 42 : SE_ERR_NOASSOC);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/rtl/Interfaces.h"
 #include "platform/win/ShellMemory.h"
@@ -131,6 +132,11 @@ constexpr int SE_ERR_FNF = 2, SE_ERR_PNF = 3, SE_ERR_ACCESSDENIED = 5, SE_ERR_OO
 // given, is the opener's working folder.
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
                         INT showCommand);
+// Tests may take over the launch: the hook gets the opener's argument
+// vector and working folder and answers whether it started; null restores
+// the real launch.
+using TShellLaunchHook = bool (*)(const std::vector<std::string>& argv, const std::string& directory);
+void SetShellLaunchHook(TShellLaunchHook hook);
 inline HINSTANCE ShellExecute(HWND o, LPCSTR op, LPCSTR f, LPCSTR p, LPCSTR d, INT s) {
   return ShellExecuteA(o, op, f, p, d, s);
 }

@@ -370,6 +370,16 @@ TEST_F(BrowseFolderTest, ShellExecuteOpensWithAnArgumentVector) {
   EXPECT_EQ(code(ShellExecuteA(Host, "print", odd.c_str(), nullptr, nullptr, 1)), SE_ERR_NOASSOC);
   TEnv none("PATH", Root + "/nowhere");
   EXPECT_EQ(code(ShellExecuteA(Host, nullptr, odd.c_str(), nullptr, nullptr, 1)), SE_ERR_NOASSOC);
+
+  // A test's launcher sees what would have been started.
+  static std::vector<std::string> seen;
+  SetShellLaunchHook([](const std::vector<std::string>& argv, const std::string&) {
+    seen = argv;
+    return true;
+  });
+  EXPECT_GT(code(ShellExecuteA(Host, "open", "https://example.org/a?b=1", nullptr, nullptr, 1)), 32);
+  SetShellLaunchHook(nullptr);
+  EXPECT_EQ(seen, (std::vector<std::string>{"xdg-open", "https://example.org/a?b=1"}));
 }
 
 }  // namespace
