@@ -603,7 +603,9 @@ TEST_F(ImagingNetworkGraphics, JngWithAlphaBothWays) {
     for (const auto& c : Chunks(testsupport::ReadFileBytes(path))) ids.push_back(c.first);
     EXPECT_EQ(ids, (std::vector<std::string>{"JHDR", "JDAT", lossyAlpha ? "JDAA" : "IDAT", "IEND"}));
     // pngcheck knows JPEG alpha data (alpha compression 8) only by name.
-    if (!lossyAlpha) EXPECT_TRUE(PngCheck("-q " + path));
+    if (!lossyAlpha) {
+      EXPECT_TRUE(PngCheck("-q " + path));
+    }
     // ImageMagick reads our colour and alpha; we read them back the same.
     const std::string rgba = dir / "back.rgba";
     ASSERT_TRUE(test::Convert(path + " -depth 8 rgba:" + rgba));

@@ -23,4 +23,12 @@ int LoadPcx(const uint8_t* data, size_t size);
 int LoadPortableMap(const uint8_t* data, size_t size);
 int LoadXpm(const uint8_t* data, size_t size);
 
+// The same for PNG (animated PNG composed), MNG, JNG and GIF (frames
+// composed); what loads must moreover save as PNG and load back to the
+// same pixels (CodecsFuzz.cpp).
+int LoadPng(const uint8_t* data, size_t size);
+int LoadMng(const uint8_t* data, size_t size);
+int LoadJng(const uint8_t* data, size_t size);
+int LoadGif(const uint8_t* data, size_t size);
+
 }  // namespace fuzz
