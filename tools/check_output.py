@@ -3,7 +3,8 @@
 
 usage: check_output.py --layout {panojs,openzoom,deepzoom,none} --tile N
                        --width W --height H --name INPUT [--format {jpg,raw}]
-                       [--source PPM --quality Q [--filter F]] OUTPUT_FOLDER
+                       [--source PPM --quality Q [--filter F] [--skip-level0]]
+                       OUTPUT_FOLDER
 
 From the layout, the tile size, the image's size and the input's file name
 alone it works out every tile, folder and descriptor a complete run leaves,
@@ -256,15 +257,17 @@ def nearest(src, w, h):
 
 def box_half(src, w, h):
     """Mean of each 2 x 2 block (edges clamped), a reference for the kernels."""
+    # Byte offsets of the two source columns of each output byte (R, G, B).
+    pairs = [(min(2 * x, src.w - 1) * 3 + c, min(2 * x + 1, src.w - 1) * 3 + c)
+             for x in range(w) for c in range(3)]
     out = Image(w, h)
+    stride = src.w * 3
     for y in range(h):
         y0, y1 = min(2 * y, src.h - 1), min(2 * y + 1, src.h - 1)
-        for x in range(w):
-            x0, x1 = min(2 * x, src.w - 1), min(2 * x + 1, src.w - 1)
-            for c in range(3):
-                s = (src.px[(y0 * src.w + x0) * 3 + c] + src.px[(y0 * src.w + x1) * 3 + c] +
-                     src.px[(y1 * src.w + x0) * 3 + c] + src.px[(y1 * src.w + x1) * 3 + c])
-                out.px[(y * w + x) * 3 + c] = (s + 2) // 4
+        top = src.px[y0 * stride:(y0 + 1) * stride]
+        bottom = src.px[y1 * stride:(y1 + 1) * stride]
+        out.px[y * w * 3:(y + 1) * w * 3] = bytes(
+            (top[a] + top[b] + bottom[a] + bottom[b] + 2) // 4 for a, b in pairs)
     return out
 
 
@@ -373,7 +376,7 @@ def check_pixels(plan, root, args):
         tools = Tools(scratch)
         level0 = plan.steps[0]
         y0 = 0
-        for y, th in enumerate(level0['heights']):
+        for y, th in enumerate([] if args.skip_level0 else level0['heights']):
             x0 = 0
             for x, tw in enumerate(level0['widths']):
                 path = plan.tile_path(level0['level'], x, y)
@@ -435,6 +438,9 @@ def main(argv):
     parser.add_argument('--source', help="the input's pixels as a binary PPM")
     parser.add_argument('--quality', type=int, default=100)
     parser.add_argument('--filter', type=int, default=0, choices=[0, 1, 2, 3])
+    parser.add_argument('--skip-level0', action='store_true',
+                        help='leave out the comparison of level 0 with the source (it does not '
+                             'depend on the filter: checked once is enough)')
     parser.add_argument('--tolerance', type=float, default=8.0,
                         help='largest mean difference from the 2 x 2 mean (filters 1-3)')
     parser.add_argument('output')
