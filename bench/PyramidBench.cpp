@@ -37,6 +37,8 @@ Result RunEngine(const std::string& tif, const std::string& out, int filter) {
     engine.SetArchiveFolder(ArchiveFolder());
     if (!engine.IdentifyInput(tif, 0, 0)) return false;
     engine.Split();
+    std::printf("  filter %d: %s\n", filter, host.Status.c_str());
+    std::fflush(stdout);
     return host.Messages.empty() && host.Status.rfind("Tiling completed", 0) == 0;
   });
   std::filesystem::remove_all(out);
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
   const std::string tif = scratch + "bench.tif";
   std::printf("Generating %u x %u RGB TIFF in %s\n", width, height, scratch.c_str());
   bench::MakeInputs(tif, "", width, height);
+  std::fflush(stdout);  // not again from each child
   const double mp = double(width) * height / 1e6;
 
   // Interleaved rounds, the best of each kept.
