@@ -1,30 +1,10 @@
-// Starts the runtime's and the imaging library's units once for the whole
-// test program, in the program's order, and shuts them down at the end.
-#include <gtest/gtest.h>
-
-#include <vector>
-
-#include "imaging/ImagingUnits.h"
-#include "platform/rtl/RtlUnits.h"
+// The runtime's and the imaging library's units, started once for the whole
+// test program.
+#include "support/UnitsEnvironment.h"
 
 namespace {
 
-class TImagingEnvironment : public testing::Environment {
- public:
-  void SetUp() override { FRunner.Initialize(); }
-  void TearDown() override { FRunner.Finalize(); }
-
- private:
-  static std::vector<rtl::TUnitEntry> Units() {
-    std::vector<rtl::TUnitEntry> units = rtl::RtlUnits();
-    const auto& imagingUnits = imaging::ImagingUnits();
-    units.insert(units.end(), imagingUnits.begin(), imagingUnits.end());
-    return units;
-  }
-  rtl::TUnitRunner FRunner{Units()};
-};
-
 const testing::Environment* const Registered =
-    testing::AddGlobalTestEnvironment(new TImagingEnvironment);
+    testing::AddGlobalTestEnvironment(new testsupport::TImagingUnitsEnvironment);
 
 }  // namespace
