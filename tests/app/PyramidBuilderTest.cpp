@@ -154,9 +154,10 @@ TEST_F(PyramidRun, StopDuringALevelEndsTheRunBeforeTheNextRowPair) {
     if (s == "Level 3 - scaling row 1+2/2") h.Stop = true;
   };
   Engine.Split();
-  const std::vector<std::string> tail(Host.Statuses.end() - 3, Host.Statuses.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"Level 3 - scaling row 1+2/2", "Tiling aborted",
-                                            "Tiling aborted. Elapsed time : 00:00:00"}));
+  // The elapsed time may reach a second on a busy machine.
+  const std::vector<std::string> tail(Host.Statuses.end() - 3, Host.Statuses.end() - 1);
+  EXPECT_EQ(tail, (std::vector<std::string>{"Level 3 - scaling row 1+2/2", "Tiling aborted"}));
+  EXPECT_EQ(Host.LastStatus().rfind("Tiling aborted. Elapsed time : 00:00:0", 0), 0u);
   std::set<std::string> files = ListFiles(Out / "img");
   EXPECT_EQ(files.size(), 12u + 4u);
   EXPECT_TRUE(files.count("photo_00001_00001_00001.jpg"));
