@@ -25,6 +25,7 @@
 #include "controls/JvXPCore.h"
 #include "controls/JvXPProgressBar.h"
 #include "controls/JvThemes.h"
+#include "controls/JvDataProvider.h"
 #include "controls/JvTypes.h"
 #include "controls/JvZlibMultiple.h"
 #include "controls/XPGraphUtil.h"
@@ -81,6 +82,7 @@ std::vector<rtl::TUnitEntry> ControlsUnitList() {
       {"JvStatusBar", InitializeJvStatusBar, FinalizeJvStatusBar},
       {"XPGraphUtil", InitializeXPGraphUtil, FinalizeXPGraphUtil},
       {"xpPanel", InitializexpPanel, FinalizexpPanel},
+      {"JvDataProvider", InitializeJvDataProvider, FinalizeJvDataProvider},
       {"JvZlibMultiple", InitializeJvZlibMultiple, FinalizeJvZlibMultiple},
   };
 }

@@ -1,0 +1,741 @@
+// The data consumer, its extension base, the item selection and the view
+// list.
+#include "controls/JvDataProvider.h"
+
+#include <algorithm>
+
+#include "platform/framework/Controls.h"
+#include "platform/rtl/TypInfo.h"
+
+RTL_IMPLEMENT_CLASS(controls::TJvDataConsumer)
+RTL_IMPLEMENT_CLASS(controls::TJvDataConsumerAggregatedObject)
+RTL_IMPLEMENT_CLASS(controls::TJvDataConsumerItemSelect)
+RTL_IMPLEMENT_CLASS(controls::TJvCustomDataConsumerViewList)
+RTL_IMPLEMENT_CLASS(controls::TJvDataConsumerViewList)
+
+namespace controls {
+
+using rtl::TGUID;
+
+namespace {
+TJvDataConsumerAggregatedObject* ConsumerExtension(TExtensibleInterfacedPersistent* Owner, Integer Index) {
+  return dynamic_cast<TJvDataConsumerAggregatedObject*>(Owner->Extension(Index));
+}
+
+// Calls f on every consumer extension in list order, tolerating a list
+// that changes under the calls.
+template <class F>
+void ForEachExtension(TExtensibleInterfacedPersistent* Owner, F f) {
+  for (Integer i = 0; i < Owner->ExtensionCount(); ++i)
+    if (TJvDataConsumerAggregatedObject* ext = ConsumerExtension(Owner, i)) f(ext);
+}
+
+IPtr<IJvDataItem> ItemOf(rtl::IInterface* Source) {
+  IPtr<IJvDataItem> item;
+  if (Source) rtl::Supports(Source, item);
+  return item;
+}
+
+// Brackets provider access of a consumer; leaves also on failure.
+class TAccess {
+ public:
+  explicit TAccess(TJvDataConsumer* Consumer) : FConsumer(Consumer) { FConsumer->BeginAccess(); }
+  ~TAccess() noexcept(false) {
+    if (std::uncaught_exceptions() > FExceptions) {
+      try {
+        FConsumer->EndAccess();
+      } catch (...) {
+      }
+    } else {
+      FConsumer->EndAccess();
+    }
+  }
+  TAccess(const TAccess&) = delete;
+  TAccess& operator=(const TAccess&) = delete;
+
+ private:
+  TJvDataConsumer* FConsumer;
+  int FExceptions = std::uncaught_exceptions();
+};
+}  // namespace
+
+// ------------------------------------------------------------------ consumer
+
+TJvDataConsumer::TJvDataConsumer(rtl::TComponent* AOwner, std::vector<Integer> Attributes) : FOwner(AOwner) {
+  for (Integer a : Attributes)
+    if (std::find(FAttributes.begin(), FAttributes.end(), a) == FAttributes.end()) FAttributes.push_back(a);
+}
+
+void TJvDataConsumer::BeforeDestruction() {
+  AfterConsumerChange = nullptr;
+  BeforeProviderChange = nullptr;
+  AfterProviderChange = nullptr;
+  AfterCreateExtension = nullptr;
+  BeforeCreateExtension = nullptr;
+  AssignProvider(nullptr);
+  FServers.clear();
+  inherited::BeforeDestruction();
+}
+
+bool TJvDataConsumer::OwnInterface(const TGUID& IID, void** Obj) {
+  return rtl::GetInterfaces<IJvDataConsumer, IJvDataChangeListener, IJvDataConsumerSource,
+                            IJvDataConsumerLinkNotify>(this, IID, Obj) ||
+         inherited::OwnInterface(IID, Obj);
+}
+
+bool TJvDataConsumer::HasAttribute(Integer Attribute) {
+  return std::find(FAttributes.rbegin(), FAttributes.rend(), Attribute) != FAttributes.rend();
+}
+
+void TJvDataConsumer::StartChange(TJvConsumerChangeReason Reason) {
+  if (BeforeConsumerChange) BeforeConsumerChange(this, Reason);
+}
+
+void TJvDataConsumer::FinishChange(TJvConsumerChangeReason Reason) {
+  if (auto* control = dynamic_cast<gui::TControl*>(FOwner)) control->Invalidate();
+  if (AfterConsumerChange) AfterConsumerChange(this, Reason);
+}
+
+void TJvDataConsumer::BeginAccess() {
+  EnterConsumerContext(FProvider.Get(), static_cast<IJvDataConsumer*>(this), FContext.Get());
+}
+
+void TJvDataConsumer::EndAccess() { LeaveConsumerContext(FProvider.Get()); }
+
+void TJvDataConsumer::ReportSelection(IJvDataItem* Item) {
+  ForEachExtension(this, [&](TJvDataConsumerAggregatedObject* ext) { ext->SelectionReported(Item); });
+  IPtr<IJvDataItemExecute> execute;
+  if (Item && rtl::Supports(Item, execute)) execute->Execute(FOwner);
+}
+
+void TJvDataConsumer::ChangePending(IJvDataProvider* Provider, TJvProviderChangeReason Reason,
+                                    rtl::IInterface* Source) {
+  if (BeforeProviderChange) BeforeProviderChange(Provider, Reason, Source);
+  ForEachExtension(this,
+                   [&](TJvDataConsumerAggregatedObject* ext) { ext->ProviderNoteChanging(Provider, Reason, Source); });
+  if (Reason == prcProviderDestroying) AssignProvider(nullptr);
+}
+
+void TJvDataConsumer::ChangeApplied(IJvDataProvider* Provider, TJvProviderChangeReason Reason,
+                                    rtl::IInterface* Source) {
+  if (AfterProviderChange) AfterProviderChange(Provider, Reason, Source);
+  ForEachExtension(this,
+                   [&](TJvDataConsumerAggregatedObject* ext) { ext->ProviderNoteChanged(Provider, Reason, Source); });
+  if (Reason == prcViewsRebuild) BroadcastViewChange(nullptr);
+  else FinishChange(crcData);
+}
+
+void TJvDataConsumer::LinkedItemChanged(IJvDataConsumerServer* Server, IJvDataItem* Item) {
+  ForEachExtension(this, [&](TJvDataConsumerAggregatedObject* ext) { ext->LinkedItemChanged(Server, Item); });
+}
+
+void TJvDataConsumer::ServerAttached(IJvDataConsumerServer* Server) { FServers.emplace_back(Server); }
+
+void TJvDataConsumer::ServerDetached(IJvDataConsumerServer* Server) {
+  for (size_t i = 0; i < FServers.size(); ++i)
+    if (FServers[i].Get() == Server) {
+      FServers.erase(FServers.begin() + std::ptrdiff_t(i));
+      return;
+    }
+}
+
+bool TJvDataConsumer::ExtensionSwitchAllowed() {
+  return ExtensionCount() > 0 && !FFixupPending && !FHasPendingContext;
+}
+
+bool TJvDataConsumer::IsOwnerLoading() { return FOwner && FOwner->ComponentState().Contains(rtl::csLoading); }
+
+bool TJvDataConsumer::NeedExtensionFixups() {
+  if (FFixupPending && !IsOwnerLoading()) return true;
+  for (Integer i = 0; i < ExtensionCount(); ++i)
+    if (TJvDataConsumerAggregatedObject* ext = ConsumerExtension(this, i))
+      if (ext->StreamedWithoutProvider()) return true;
+  return false;
+}
+
+bool TJvDataConsumer::NeedContextFixup() { return FHasPendingContext && !IsOwnerLoading(); }
+
+bool TJvDataConsumer::IsLoading() { return NeedExtensionFixups() || NeedContextFixup(); }
+
+void TJvDataConsumer::AssignProvider(IJvDataProvider* Value) {
+  if (Value == FProvider.Get()) return;
+  StartChange(crcProvider);
+  if (FProvider) FProvider->RemoveChangeListener(static_cast<IJvDataChangeListener*>(this));
+  if (ExtensionSwitchAllowed())
+    ForEachExtension(this, [](TJvDataConsumerAggregatedObject* ext) { ext->ProviderSwitching(); });
+  FProvider = Value;
+  if (FProvider) FProvider->AddChangeListener(static_cast<IJvDataChangeListener*>(this));
+  if (NeedContextFixup()) {
+    const std::string name = FPendingContextName;
+    SetContext(name);
+    FHasPendingContext = false;
+    FPendingContextName.clear();
+  } else {
+    IPtr<IJvDataContextList> contexts;
+    if (FProvider && rtl::Supports(FProvider, contexts) && contexts->ContextCount() > 0)
+      SetContextRef(contexts->ContextAt(0).Get());
+    else
+      SetContextRef(nullptr);
+  }
+  ProviderSwitched();
+  if (!IsLoading())
+    for (size_t i = 0; i < FServers.size(); ++i)
+      FServers[i]->ClientProviderChanged(static_cast<IJvDataConsumerLinkNotify*>(this));
+  if (NeedExtensionFixups()) {
+    ForEachExtension(this, [](TJvDataConsumerAggregatedObject* ext) { ext->ApplyFixup(); });
+    FFixupPending = false;
+  }
+  BroadcastViewChange(nullptr);
+  FinishChange(crcProvider);
+}
+
+void TJvDataConsumer::ProviderSwitched() {
+  if (!FFixupPending && !FHasPendingContext) {
+    for (Integer i = 0; i < ExtensionCount();) {
+      TJvDataConsumerAggregatedObject* ext = ConsumerExtension(this, i);
+      if (!ext || ext->StreamedWithoutProvider() || ext->SurvivesProviderSwitch()) {
+        if (ext) ext->ProviderSwitched();
+        ++i;
+      } else {
+        DetachExtension(ext);
+      }
+    }
+  }
+  UpdateExtensions();
+}
+
+void TJvDataConsumer::ContextSwitched() {
+  if (!FFixupPending && !FHasPendingContext) {
+    for (Integer i = 0; i < ExtensionCount();) {
+      TJvDataConsumerAggregatedObject* ext = ConsumerExtension(this, i);
+      if (!ext || ext->StreamedWithoutProvider() || ext->SurvivesContextSwitch()) {
+        if (ext) ext->ContextSwitched();
+        ++i;
+      } else {
+        DetachExtension(ext);
+      }
+    }
+  }
+  UpdateExtensions();
+}
+
+void TJvDataConsumer::UpdateExtensions() {
+  if (!FProvider) {
+    ClearExtensions();
+    return;
+  }
+  TClassArray classes;
+  {
+    TAccess access(this);
+    classes = FProvider->ExtensionClasses();
+  }
+  for (rtl::TClass cls : classes)
+    if (ExtensionIndexOfClass(cls) < 0) CreateExtensionOf(cls, false);
+  if (HasAttribute(3) && !FindExtension<TJvDataConsumerViewList>())
+    CreateExtensionOf(&TJvDataConsumerViewList::StaticClass(), true);
+}
+
+void TJvDataConsumer::CreateExtensionOf(rtl::TClass AClass, bool IsViewList) {
+  if (BeforeCreateExtension) BeforeCreateExtension(this, AClass);
+  if (!AClass) return;
+  auto* ext = dynamic_cast<TJvDataConsumerAggregatedObject*>(CreateExtension(AClass, this));
+  if (IsViewList) ExtensionCreated(ext);
+  else if (AfterCreateExtension) AfterCreateExtension(this, ext);
+}
+
+void TJvDataConsumer::ExtensionCreated(TJvDataConsumerAggregatedObject* Extension) {
+  if (AfterCreateExtension) AfterCreateExtension(this, Extension);
+  if (auto* view = dynamic_cast<TJvCustomDataConsumerViewList*>(Extension)) view->Reload();
+}
+
+void TJvDataConsumer::SetContextRef(IJvDataContext* Value) {
+  if (Value == FContext.Get()) return;
+  if (Value) {
+    IPtr<IJvDataContextList> owner = Value->OwnerContexts();
+    IPtr<IJvDataProvider> provider = owner ? owner->ListProvider() : nullptr;
+    if (provider.Get() != FProvider.Get())
+      throw EJvLibDataConsumer("The specified context is not part of the same provider");
+  }
+  StartChange(crcContext);
+  if (ExtensionSwitchAllowed())
+    ForEachExtension(this, [](TJvDataConsumerAggregatedObject* ext) { ext->ContextSwitching(); });
+  FContext = Value;
+  ContextSwitched();
+  FinishChange(crcContext);
+}
+
+std::string TJvDataConsumer::Context() const { return FContext ? FContext->ReadName() : std::string(); }
+
+void TJvDataConsumer::SetContext(const std::string& Value) {
+  if (Value == Context()) return;
+  if (!FProvider) {
+    if (IsOwnerLoading()) {
+      FPendingContextName = Value;
+      FHasPendingContext = true;
+      return;
+    }
+    throw EJvLibDataConsumer("You must specify a provider before setting the context");
+  }
+  if (Value.empty()) {
+    SetContextRef(nullptr);
+    return;
+  }
+  IPtr<IJvDataContextList> contexts;
+  if (!rtl::Supports(FProvider, contexts)) throw EJvLibDataConsumer("Provider does not support contexts");
+  IPtr<IJvDataContext> context = contexts->ResolveContext(Value);
+  if (!context) throw EJvLibDataConsumer("Provider has no context named \"" + Value + "\"");
+  SetContextRef(context.Get());
+}
+
+bool TJvDataConsumer::IsContextStored() {
+  IPtr<IJvDataContextList> contexts;
+  if (!FProvider || !rtl::Supports(FProvider, contexts) || contexts->ContextCount() == 0) return false;
+  return contexts->ContextAt(0).Get() != FContext.Get();
+}
+
+void TJvDataConsumer::OwnerLoaded() {
+  if (FHasPendingContext) {
+    const std::string name = FPendingContextName;
+    SetContext(name);
+    FHasPendingContext = false;
+    FPendingContextName.clear();
+  }
+  if (FFixupPending) {
+    ForEachExtension(this, [](TJvDataConsumerAggregatedObject* ext) { ext->ApplyFixup(); });
+    FFixupPending = false;
+  }
+}
+
+void TJvDataConsumer::BroadcastViewChange(TJvDataConsumerAggregatedObject* Extension) {
+  try {
+    ForEachExtension(this, [&](TJvDataConsumerAggregatedObject* ext) {
+      if (ext != Extension) ext->OtherViewChanged(Extension);
+    });
+  } catch (...) {
+    FinishChange(crcView);
+    throw;
+  }
+  FinishChange(crcView);
+}
+
+// ----------------------------------------------------------- extension base
+
+TJvDataConsumer* TJvDataConsumerAggregatedObject::ConsumerImpl() const {
+  return dynamic_cast<TJvDataConsumer*>(Owner());
+}
+
+void TJvDataConsumerAggregatedObject::ExtensionChanged(TJvConsumerChangeReason Reason) {
+  TJvDataConsumer* consumer = ConsumerImpl();
+  FStreamedWithoutProvider = !consumer->Provider();
+  consumer->FinishChange(Reason);
+}
+
+void TJvDataConsumerAggregatedObject::ReportViewChange() { ConsumerImpl()->BroadcastViewChange(this); }
+
+void TJvDataConsumerAggregatedObject::RequestFixup() {
+  ConsumerImpl()->SetFixupPending();
+  FStreamedWithoutProvider = true;
+}
+
+IPtr<IJvDataItems> TJvDataConsumerAggregatedObject::ViewRootItems() {
+  TJvDataConsumer* consumer = ConsumerImpl();
+  IPtr<IJvDataConsumerSelection> selection;
+  if (rtl::Supports(static_cast<IJvDataConsumer*>(consumer), selection))
+    if (IPtr<IJvDataItem> selected = selection->SelectedItem()) {
+      IPtr<IJvDataItems> sub;
+      rtl::Supports(selected, sub);
+      return sub;
+    }
+  IPtr<IJvDataItems> items;
+  if (IPtr<IJvDataProvider> provider = consumer->Provider()) rtl::Supports(provider, items);
+  return items;
+}
+
+// ------------------------------------------------------------ item selection
+
+bool TJvDataConsumerItemSelect::OwnInterface(const TGUID& IID, void** Obj) {
+  return rtl::GetInterfaces<IJvDataConsumerSelection>(this, IID, Obj) || inherited::OwnInterface(IID, Obj);
+}
+
+void TJvDataConsumerItemSelect::SelectItem(IJvDataItem* Item) {
+  if (Item == FItem.Get()) return;
+  FItem = Item;
+  ReportViewChange();
+}
+
+std::string TJvDataConsumerItemSelect::Item() { return FItem ? FItem->ReadID() : std::string(); }
+
+void TJvDataConsumerItemSelect::SetItem(const std::string& Value) {
+  if (Value == Item()) return;
+  if (Value.empty()) {
+    SelectItem(nullptr);
+    return;
+  }
+  TJvDataConsumer* consumer = ConsumerImpl();
+  if (!consumer->Provider()) {
+    rtl::TComponent* owner = consumer->OwnerComponent();
+    if (owner && owner->ComponentState().Contains(rtl::csLoading)) {
+      FPendingItem = Value;
+      RequestFixup();
+      return;
+    }
+    throw EJvLibDataConsumer("You must specify a provider before setting the item");
+  }
+  TAccess access(consumer);
+  IPtr<IJvDataIDLookup> lookup;
+  if (!rtl::Supports(consumer->Provider(), lookup)) throw rtl::EIntfCastError("Interface not supported");
+  IPtr<IJvDataItem> found = lookup->FindID(Value, true);
+  if (!found) throw EJvLibDataConsumer("Item not found in the selected context");
+  SelectItem(found.Get());
+}
+
+void TJvDataConsumerItemSelect::ApplyFixup() {
+  const std::string pending = FPendingItem;
+  FPendingItem.clear();
+  SetItem(pending);
+}
+
+void TJvDataConsumerItemSelect::ProviderNoteChanging(IJvDataProvider*, TJvProviderChangeReason Reason,
+                                                     rtl::IInterface* Source) {
+  if (Reason != prcItemDeleted || !FItem) return;
+  IPtr<IJvDataItem> item = ItemOf(Source);
+  if (!item) return;
+  TAccess access(ConsumerImpl());
+  if (item.Get() == FItem.Get() || item->IsAncestorOf(FItem.Get(), false)) FItem.Reset();
+}
+
+// ------------------------------------------------------------------ view list
+
+bool TJvCustomDataConsumerViewList::OwnInterface(const TGUID& IID, void** Obj) {
+  return rtl::GetInterfaces<IJvDataConsumerView>(this, IID, Obj) || inherited::OwnInterface(IID, Obj);
+}
+
+void TJvCustomDataConsumerViewList::Construct() {
+  inherited::Construct();
+  if (TJvDataConsumer* consumer = ConsumerImpl())
+    if (consumer->Provider()) Reload();
+}
+
+void TJvCustomDataConsumerViewList::SetLevelIndent(Integer Value) {
+  if (Value == FLevelIndent) return;
+  FLevelIndent = Value;
+  ExtensionChanged(crcSettings);
+}
+
+void TJvCustomDataConsumerViewList::ClearRows() {
+  while (RowCount() > 0) DeleteRow(0);
+}
+
+void TJvCustomDataConsumerViewList::Reload() {
+  ClearRows();
+  TJvDataConsumer* consumer = ConsumerImpl();
+  if (consumer->Provider()) {
+    TAccess access(consumer);
+    Integer pos = 0;
+    if (IPtr<IJvDataItems> root = ViewRootItems()) InsertList(pos, root.Get(), InitialExpandDepth());
+  }
+  ReportViewChange();
+}
+
+void TJvCustomDataConsumerViewList::RevealItem(IJvDataItem* Item) {
+  if (!Item || ItemVisibility(Item) == kVisibilityHidden || RowOfItem(Item) >= 0) return;
+  IPtr<IJvDataItems> list = Item->OwnerList();
+  IPtr<IJvDataItem> parent = list ? list->ParentItem() : nullptr;
+  if (!parent) return;
+  RevealItem(parent.Get());
+  const Integer row = RowOfItem(parent.Get());
+  if (row < 0) return;
+  if (RowExpanded(row)) throw EJvLibDataConsumer("ViewList out of sync");
+  ToggleExpanded(row);
+}
+
+std::vector<Cardinal> TJvCustomDataConsumerViewList::TreeLines(Integer Row) {
+  if (Row < 0 || Row >= RowCount()) return {};
+  const Integer level = RowLevel(Row);
+  std::vector<Cardinal> bits(size_t((level + 31) / 32), 0);
+  Integer row = Row;
+  for (Integer d = level - 1; d >= 0; --d) {
+    row = ParentRow(row);
+    if (row < 0) break;
+    if (NextSiblingRow(row) >= 0) bits[size_t(d / 32)] |= Cardinal(1) << (d % 32);
+  }
+  return bits;
+}
+
+void TJvCustomDataConsumerViewList::ProviderNoteChanging(IJvDataProvider*, TJvProviderChangeReason Reason,
+                                                         rtl::IInterface* Source) {
+  if (Reason != prcItemDeleted) return;
+  IPtr<IJvDataItem> item = ItemOf(Source);
+  if (!item) return;
+  TAccess access(ConsumerImpl());
+  const Integer row = RowOfItem(item.Get());
+  if (row >= 0) {
+    DeleteRow(row);
+    ReportViewChange();
+  }
+}
+
+void TJvCustomDataConsumerViewList::ProviderNoteChanged(IJvDataProvider*, TJvProviderChangeReason Reason,
+                                                        rtl::IInterface* Source) {
+  if (Reason != prcItemAdded) return;
+  IPtr<IJvDataItem> item = ItemOf(Source);
+  if (!item) return;
+  TAccess access(ConsumerImpl());
+  IPtr<IJvDataItems> list = item->OwnerList();
+  IPtr<IJvDataItem> parent = list ? list->ParentItem() : nullptr;
+  if (!parent) {
+    AddChildRow(-1, item.Get());
+    ReportViewChange();
+    return;
+  }
+  Integer row = RowOfItem(parent.Get());
+  if (row < 0 && RevealNewItems()) {
+    RevealItem(parent.Get());
+    row = RowOfItem(parent.Get());
+  }
+  if (row < 0) return;
+  if (RowExpanded(row)) {
+    AddChildRow(row, item.Get());
+    ReportViewChange();
+  } else if (RevealNewItems()) {
+    if (!RowHasChildren(row)) SetRowFlags(row, vlfHasList | vlfHasChildren, vlfHasList | vlfHasChildren);
+    ToggleExpanded(row);
+  }
+}
+
+Cardinal TJvDataConsumerViewList::RowFlags(Integer Row) const {
+  return ValidRow(Row) ? FViewItems[size_t(Row)].Flags : 0;
+}
+
+Integer TJvDataConsumerViewList::RowLevel(Integer Row) {
+  return ValidRow(Row) ? Integer(FViewItems[size_t(Row)].Flags & vlfLevelMask) : -1;
+}
+
+bool TJvDataConsumerViewList::RowExpanded(Integer Row) { return (RowFlags(Row) & vlfExpanded) != 0; }
+
+bool TJvDataConsumerViewList::RowHasChildren(Integer Row) { return (RowFlags(Row) & vlfHasChildren) != 0; }
+
+void TJvDataConsumerViewList::SetRowFlags(Integer Row, Cardinal Value, Cardinal Mask) {
+  if (!ValidRow(Row)) return;
+  Cardinal& flags = FViewItems[size_t(Row)].Flags;
+  flags = (flags & ~Mask) | (Value & Mask);
+}
+
+void TJvDataConsumerViewList::RemoveRows(Integer From, Integer Count) {
+  if (Count <= 0) return;
+  FViewItems.erase(FViewItems.begin() + From, FViewItems.begin() + From + Count);
+}
+
+Cardinal TJvDataConsumerViewList::ItemFlags(IJvDataItem* Item, IPtr<IJvDataItems>* SubList) {
+  Cardinal flags = 0;
+  IPtr<IJvDataItems> sub;
+  if (rtl::Supports(Item, sub)) {
+    flags |= vlfHasList;
+    if (sub->ItemCount() > 0) flags |= vlfHasChildren;
+  }
+  if (SubList) *SubList = sub;
+  return flags;
+}
+
+void TJvDataConsumerViewList::InsertList(Integer& Pos, IJvDataItems* List, Integer Depth) {
+  const Integer count = List->ItemCount();
+  FViewItems.insert(FViewItems.begin() + Pos, size_t(count), TViewListItem{});
+  Cardinal level = 0;
+  if (Pos > 0) {
+    level = (FViewItems[size_t(Pos - 1)].Flags & vlfLevelMask) + 1;
+    FViewItems[size_t(Pos - 1)].Flags |= vlfExpanded;
+  }
+  Integer hidden = 0;
+  for (Integer i = 0; i < count; ++i) {
+    IPtr<IJvDataItem> item = List->ItemAt(i);
+    if (ItemVisibility(item.Get()) == kVisibilityHidden) {
+      ++hidden;
+      continue;
+    }
+    IPtr<IJvDataItems> sub;
+    const Cardinal flags = level | ItemFlags(item.Get(), &sub);
+    FViewItems[size_t(Pos)] = {item->ReadID(), flags};
+    if ((flags & vlfHasChildren) && Depth != 0) {
+      Integer childPos = Pos + 1;
+      InsertList(childPos, sub.Get(), Depth - 1);
+      Pos = childPos - 1;
+    }
+    ++Pos;
+  }
+  RemoveRows(Pos, hidden);
+}
+
+void TJvDataConsumerViewList::InsertRow(Integer Pos, Integer ParentRow, IJvDataItem* Item) {
+  if (ItemVisibility(Item) == kVisibilityHidden) return;
+  const Cardinal level = ParentRow < 0 ? 0 : Cardinal(RowLevel(ParentRow) + 1);
+  const Cardinal flags = level | ItemFlags(Item, nullptr);
+  Pos = std::clamp(Pos, 0, RowCount());
+  FViewItems.insert(FViewItems.begin() + Pos, TViewListItem{Item->ReadID(), flags});
+  if (ParentRow >= 0 && ParentRow < Pos)
+    FViewItems[size_t(ParentRow)].Flags |= vlfExpanded | vlfHasList | vlfHasChildren;
+}
+
+void TJvDataConsumerViewList::AddChildRow(Integer ParentRow, IJvDataItem* Item) {
+  if (ItemVisibility(Item) == kVisibilityHidden) return;
+  if (ParentRow < 0) {
+    InsertRow(RowCount(), -1, Item);
+    return;
+  }
+  if (!ValidRow(ParentRow)) return;
+  if (!RowExpanded(ParentRow)) {
+    if (!RowHasChildren(ParentRow)) SetRowFlags(ParentRow, vlfHasList | vlfHasChildren, vlfHasList | vlfHasChildren);
+    ToggleExpanded(ParentRow);
+  }
+  if (RowOfItem(Item) >= 0) return;
+  const Integer level = RowLevel(ParentRow);
+  Integer pos = ParentRow + 1;
+  while (pos < RowCount() && RowLevel(pos) > level) ++pos;
+  InsertRow(pos, ParentRow, Item);
+}
+
+void TJvDataConsumerViewList::AddItemBelow(Integer ParentRow, IJvDataItem* Item, Integer Depth) {
+  if (ItemVisibility(Item) == kVisibilityHidden) return;
+  if (ParentRow >= 0 && !ValidRow(ParentRow)) return;
+  if (ParentRow >= 0 && RowHasChildren(ParentRow) && !RowExpanded(ParentRow)) {
+    ToggleExpanded(ParentRow);
+    return;
+  }
+  Integer pos = RowCount();
+  Cardinal level = 0;
+  if (ParentRow >= 0) {
+    level = Cardinal(RowLevel(ParentRow) + 1);
+    pos = ParentRow + 1;
+    while (pos < RowCount() && RowLevel(pos) >= Integer(level)) ++pos;
+  }
+  IPtr<IJvDataItems> sub;
+  const Cardinal flags = level | ItemFlags(Item, &sub);
+  FViewItems.insert(FViewItems.begin() + pos, TViewListItem{Item->ReadID(), flags});
+  if (ParentRow >= 0) FViewItems[size_t(ParentRow)].Flags |= vlfExpanded | vlfHasList | vlfHasChildren;
+  if (Depth != 0 && (flags & vlfHasChildren)) {
+    Integer childPos = pos + 1;
+    InsertList(childPos, sub.Get(), Depth - 1);
+  }
+}
+
+void TJvDataConsumerViewList::CollapseRow(Integer Row) {
+  if (!RowExpanded(Row) || !RowHasChildren(Row)) return;
+  const Integer level = RowLevel(Row);
+  Integer end = Row + 1;
+  while (end < RowCount() && RowLevel(end) > level) ++end;
+  RemoveRows(Row + 1, end - Row - 1);
+  FViewItems[size_t(Row)].Flags &= ~vlfExpanded;
+}
+
+void TJvDataConsumerViewList::DeleteRow(Integer Row) {
+  if (!ValidRow(Row)) return;
+  CollapseRow(Row);
+  const Integer level = RowLevel(Row);
+  const bool firstChild = Row > 0 && level == RowLevel(Row - 1) + 1;
+  RemoveRows(Row, 1);
+  if (firstChild && (Row >= RowCount() || RowLevel(Row) != level))
+    FViewItems[size_t(Row - 1)].Flags &= ~(vlfHasChildren | vlfExpanded);
+}
+
+void TJvDataConsumerViewList::ToggleExpanded(Integer Row) {
+  if (!RowHasChildren(Row)) return;
+  if (RowExpanded(Row)) {
+    CollapseRow(Row);
+  } else {
+    IPtr<IJvDataItem> item = RowItem(Row);
+    IPtr<IJvDataItems> sub;
+    if (item && rtl::Supports(item, sub)) {
+      Integer pos = Row + 1;
+      InsertList(pos, sub.Get(), 0);
+    }
+  }
+  ReportViewChange();
+}
+
+Integer TJvDataConsumerViewList::RowOfID(const std::string& ID) {
+  for (Integer i = RowCount() - 1; i >= 0; --i)
+    if (rtl::detail::SameName(FViewItems[size_t(i)].ID, ID)) return i;
+  return -1;
+}
+
+Integer TJvDataConsumerViewList::RowOfItem(IJvDataItem* Item) { return Item ? RowOfID(Item->ReadID()) : -1; }
+
+Integer TJvDataConsumerViewList::ChildPosOfID(const std::string& ID) {
+  const Integer row = RowOfID(ID);
+  if (row <= 0) return row;
+  const Integer level = RowLevel(row);
+  Integer pos = 0;
+  for (Integer r = row - 1; r >= 0 && RowLevel(r) >= level; --r)
+    if (RowLevel(r) == level) ++pos;
+  return pos;
+}
+
+Integer TJvDataConsumerViewList::ChildPosOfItem(IJvDataItem* Item) { return Item ? ChildPosOfID(Item->ReadID()) : -1; }
+
+IPtr<IJvDataItem> TJvDataConsumerViewList::RowItem(Integer Row) {
+  if (!ValidRow(Row)) return nullptr;
+  const Integer parentRow = ParentRow(Row);
+  IPtr<IJvDataItems> list;
+  if (parentRow >= 0) {
+    IPtr<IJvDataItem> parent = RowItem(parentRow);
+    if (parent) rtl::Supports(parent, list);
+  } else {
+    list = ViewRootItems();
+  }
+  IPtr<IJvDataIDLookup> lookup;
+  if (!list || !rtl::Supports(list, lookup)) return nullptr;
+  return lookup->FindID(FViewItems[size_t(Row)].ID, false);
+}
+
+Integer TJvDataConsumerViewList::ParentRow(Integer Row) {
+  if (!ValidRow(Row)) return -1;
+  const Integer level = RowLevel(Row);
+  for (Integer r = Row - 1; r >= 0; --r)
+    if (RowLevel(r) < level) return r;
+  return -1;
+}
+
+IPtr<IJvDataItem> TJvDataConsumerViewList::ParentRowItem(Integer Row) {
+  const Integer row = ParentRow(Row);
+  return row < 0 ? nullptr : RowItem(row);
+}
+
+Integer TJvDataConsumerViewList::NextSiblingRow(Integer Row) {
+  if (!ValidRow(Row)) return -1;
+  const Integer level = RowLevel(Row);
+  Integer r = Row + 1;
+  while (r < RowCount() && RowLevel(r) > level) ++r;
+  return r < RowCount() && RowLevel(r) == level ? r : -1;
+}
+
+IPtr<IJvDataItem> TJvDataConsumerViewList::NextSiblingItem(Integer Row) {
+  const Integer row = NextSiblingRow(Row);
+  return row < 0 ? nullptr : RowItem(row);
+}
+
+Integer TJvDataConsumerViewList::ChildRowOfRow(Integer ParentRow, Integer Index) {
+  if (ParentRow < -1 || ParentRow >= RowCount()) return -1;
+  Integer row = ParentRow + 1;
+  // Only a row directly beneath its parent is a child; a collapsed parent
+  // or a count past its children answers -1.
+  if (!ValidRow(row) || RowLevel(row) != (ParentRow < 0 ? 0 : RowLevel(ParentRow) + 1)) return -1;
+  for (Integer i = 0; i < Index && row >= 0; ++i) row = NextSiblingRow(row);
+  return row;
+}
+
+IPtr<IJvDataItem> TJvDataConsumerViewList::ChildItemOfRow(Integer ParentRow, Integer Index) {
+  const Integer row = ChildRowOfRow(ParentRow, Index);
+  return row < 0 ? nullptr : RowItem(row);
+}
+
+Integer TJvDataConsumerViewList::ChildRow(IJvDataItem* ParentItem, Integer Index) {
+  const Integer parentRow = ParentItem ? RowOfItem(ParentItem) : -1;
+  if (ParentItem && parentRow < 0) return -1;
+  return ChildRowOfRow(parentRow, Index);
+}
+
+IPtr<IJvDataItem> TJvDataConsumerViewList::ChildItem(IJvDataItem* ParentItem, Integer Index) {
+  const Integer row = ChildRow(ParentItem, Index);
+  return row < 0 ? nullptr : RowItem(row);
+}
+
+}  // namespace controls

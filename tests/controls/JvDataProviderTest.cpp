@@ -1,0 +1,775 @@
+// The item data-provider framework over a small provider made here: items
+// and paths, interface lookup through extensions, streaming, contexts, the
+// consumer, its view list and the text extensions and renderer.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+#include "ExtendedControlsFixture.h"
+#include "controls/JvDataProvider.h"
+#include "platform/framework/Graphics.h"
+#include "platform/rtl/ObjectText.h"
+#include "platform/rtl/Reader.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/Writer.h"
+
+using namespace controls;
+
+namespace {
+
+// ------------------------------------------------------------ fixtures
+
+// An item that answers its own visibility.
+class TTestItem : public TJvBaseDataItem, public IJvDataItemState {
+  RTL_DECLARE_CLASS(TTestItem, TJvBaseDataItem)
+ public:
+  using TJvBaseDataItem::TJvBaseDataItem;
+  Byte Visibility = kVisibilityUndecided;
+  Byte ItemVisible() override { return Visibility; }
+
+ protected:
+  bool OwnInterface(const rtl::TGUID& IID, void** Obj) override {
+    return rtl::GetInterfaces<IJvDataItemState>(this, IID, Obj) || inherited::OwnInterface(IID, Obj);
+  }
+};
+
+// A consumer stand-in that answers visibility for items.
+class TVisibilityConsumer : public rtl::TInterfacedObject, public IJvDataConsumer, public IJvDataConsumerItemState {
+  RTL_DECLARE_CLASS(TVisibilityConsumer, rtl::TInterfacedObject)
+ public:
+  Byte Answer = kVisibilityUndecided;
+  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override {
+    if (rtl::GetInterfaces<IJvDataConsumer, IJvDataConsumerItemState>(this, IID, Obj)) return rtl::S_OK;
+    return inherited::QueryInterface(IID, Obj);
+  }
+  rtl::TComponent* OwnerComponent() override { return nullptr; }
+  bool HasAttribute(Integer) override { return false; }
+  Byte ItemVisibleFor(IJvDataItem*) override { return Answer; }
+};
+
+struct TChange {
+  bool Before;
+  TJvProviderChangeReason Reason;
+};
+
+class TTestProvider : public rtl::TInterfacedObject, public IJvDataProvider {
+  RTL_DECLARE_CLASS(TTestProvider, rtl::TInterfacedObject)
+ public:
+  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override {
+    if (rtl::GetInterfaces<IJvDataProvider>(this, IID, Obj)) return rtl::S_OK;
+    if ((IID == IJvDataItems::IID || IID == IJvDataIDLookup::IID) && Top)
+      return Top->QueryInterface(IID, Obj);
+    if (IID == IJvDataContextList::IID && Contexts) return Contexts->QueryInterface(IID, Obj);
+    return inherited::QueryInterface(IID, Obj);
+  }
+  void AddChangeListener(IJvDataChangeListener* L) override { Listeners.emplace_back(L); }
+  void RemoveChangeListener(IJvDataChangeListener* L) override {
+    for (size_t i = 0; i < Listeners.size(); ++i)
+      if (Listeners[i].Get() == L) {
+        Listeners.erase(Listeners.begin() + std::ptrdiff_t(i));
+        return;
+      }
+  }
+  IPtr<IJvDataItems> TopItems() override { return Top; }
+  void BeforeChange(TJvProviderChangeReason R, rtl::IInterface* Source) override {
+    Changes.push_back({true, R});
+    for (auto l : std::vector(Listeners)) l->ChangePending(this, R, Source);
+  }
+  void AfterChange(TJvProviderChangeReason R, rtl::IInterface* Source) override {
+    Changes.push_back({false, R});
+    for (auto l : std::vector(Listeners)) l->ChangeApplied(this, R, Source);
+  }
+  TClassArray ExtensionClasses() override { return Wanted; }
+  void PushConsumer(IJvDataConsumer* C) override { Consumers.emplace_back(C); }
+  IPtr<IJvDataConsumer> CurrentConsumer() override { return Consumers.empty() ? nullptr : Consumers.back(); }
+  void PopConsumer() override { Consumers.pop_back(); }
+  void PushContext(IJvDataContext* C) override { ContextStack.emplace_back(C); }
+  IPtr<IJvDataContext> CurrentContext() override {
+    return ContextStack.empty() ? nullptr : ContextStack.back();
+  }
+  void PopContext() override { ContextStack.pop_back(); }
+
+  IPtr<IJvDataItems> Top;
+  IPtr<IJvDataContextList> Contexts;
+  std::vector<IPtr<IJvDataChangeListener>> Listeners;
+  std::vector<IPtr<IJvDataConsumer>> Consumers;
+  std::vector<IPtr<IJvDataContext>> ContextStack;
+  std::vector<TChange> Changes;
+  TClassArray Wanted;
+};
+
+// Two extensions answering the same interface, one of them hidden.
+class TAnswerA : public TJvDataItemAggregatedObject, public IJvDataItemExecute {
+  RTL_DECLARE_CLASS(TAnswerA, TJvDataItemAggregatedObject)
+ public:
+  using TJvDataItemAggregatedObject::TJvDataItemAggregatedObject;
+  bool OwnInterface(const rtl::TGUID& IID, void** Obj) override {
+    return rtl::GetInterfaces<IJvDataItemExecute>(this, IID, Obj);
+  }
+  void Execute(rtl::TComponent*) override {}
+};
+class TAnswerB : public TJvDataItemAggregatedObject, public IJvDataItemExecute {
+  RTL_DECLARE_CLASS(TAnswerB, TJvDataItemAggregatedObject)
+ public:
+  using TJvDataItemAggregatedObject::TJvDataItemAggregatedObject;
+  bool HiddenFlag = false;
+  bool Hidden() override { return HiddenFlag; }
+  bool OwnInterface(const rtl::TGUID& IID, void** Obj) override {
+    return rtl::GetInterfaces<IJvDataItemExecute>(this, IID, Obj);
+  }
+  void Execute(rtl::TComponent*) override {}
+};
+class TUnregisteredItem : public TJvBaseDataItem {
+  RTL_DECLARE_CLASS(TUnregisteredItem, TJvBaseDataItem)
+ public:
+  using TJvBaseDataItem::TJvBaseDataItem;
+};
+
+// A component publishing an item list, so the list travels inside a form
+// stream and its text form.
+class TListHolder : public rtl::TComponent {
+  RTL_DECLARE_CLASS(TListHolder, rtl::TComponent)
+ public:
+  using rtl::TComponent::TComponent;
+  TJvDataItemsList* List() const { return FList; }
+  void SetList(TJvDataItemsList*) {}
+  TJvDataItemsList* FList = nullptr;
+};
+constexpr rtl::TPropInfo kHolderProps[] = {rtl::Prop<&TListHolder::List, &TListHolder::SetList>("List")};
+
+}  // namespace
+
+RTL_IMPLEMENT_CLASS(TTestItem)
+RTL_IMPLEMENT_CLASS(TVisibilityConsumer)
+RTL_IMPLEMENT_CLASS(TTestProvider)
+RTL_IMPLEMENT_CLASS(TAnswerA)
+RTL_IMPLEMENT_CLASS(TAnswerB)
+RTL_IMPLEMENT_CLASS(TUnregisteredItem)
+RTL_IMPLEMENT_CLASS(TListHolder)
+
+namespace {
+
+void StartOnce() {
+  ectest::StartUnits();
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterDataClass<TTestItem>();
+  RegisterDataClass<TAnswerA>();
+  RegisterDataClass<TAnswerB>();
+  RegisterDataFactory<TUnregisteredItem>();
+  rtl::RegisterProperties(TListHolder::StaticClass(), kHolderProps);
+  rtl::RegisterClass(&TListHolder::StaticClass());
+}
+
+// Adds an item of class T with an ID and a text to a list.
+template <class T = TTestItem>
+T* AddItem(TJvDataItemsList* list, const std::string& id, const std::string& text = "") {
+  T* item = rtl::Create<T>(static_cast<IJvDataItems*>(list));
+  item->SetID(id);
+  if (!text.empty()) rtl::Create<TJvDataItemTextImpl>(item)->SetText(text);
+  list->StoreItem(item);
+  return item;
+}
+
+TJvDataItemsList* SubList(TJvBaseDataItem* parent) {
+  return rtl::Create<TJvDataItemsList>(static_cast<IJvDataItem*>(parent));
+}
+
+// The tree:  A (B, C (G), D)  S  T  DUP  DUP
+struct TTree {
+  IPtr<TTestProvider> Provider;
+  TJvDataItemsList* Top;
+  TTestItem *A, *B, *C, *D, *G, *S, *T, *Dup1, *Dup2;
+  TJvDataItemsList *ASub, *CSub;
+
+  TTree() {
+    Provider = rtl::Create<TTestProvider>();
+    Top = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(Provider.Get()));
+    Provider->Top = static_cast<IJvDataItems*>(Top);
+    A = AddItem(Top, "A", "Alpha");
+    S = AddItem(Top, "S", "Sierra");
+    T = AddItem(Top, "T", "Tango");
+    Dup1 = AddItem(Top, "DUP");
+    Dup2 = AddItem(Top, "DUP");
+    ASub = SubList(A);
+    B = AddItem(ASub, "B", "Bravo");
+    C = AddItem(ASub, "C", "Charlie");
+    D = AddItem(ASub, "D", "Delta");
+    CSub = SubList(C);
+    G = AddItem(CSub, "G", "Golf");
+  }
+  ~TTree() {
+    Provider->Top.Reset();  // the list holds the provider: break the cycle
+    Provider->Contexts.Reset();
+  }
+};
+
+std::string IdOf(const IPtr<IJvDataItem>& item) { return item ? item->ReadID() : "<none>"; }
+
+class DataProviderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { StartOnce(); }
+};
+
+// ------------------------------------------------------------ items
+
+TEST_F(DataProviderTest, NewItemIdsAre32UpperHexDigitsAndDistinct) {
+  std::set<std::string> ids;
+  const std::regex form("^[0-9A-F]{32}$");
+  for (int i = 0; i < 2000; ++i) {
+    const std::string id = NewItemID();
+    ASSERT_TRUE(std::regex_match(id, form)) << id;
+    ids.insert(id);
+  }
+  EXPECT_EQ(ids.size(), 2000u);
+  TTree tree;
+  TJvBaseDataItem* fresh = rtl::Create<TJvBaseDataItem>(static_cast<IJvDataItems*>(tree.Top));
+  EXPECT_TRUE(std::regex_match(fresh->ID(), form));
+  fresh->Free();
+}
+
+TEST_F(DataProviderTest, PathsIndexPathsAndLookup) {
+  TTree t;
+  IJvDataItems* top = t.Top;
+  IJvDataItems* aSub = t.ASub;
+  const struct {
+    IJvDataItems* From;
+    const char* Path;
+    const char* Expected;
+  } cases[] = {
+      {top, "A/B", "B"},      {top, "A\\B", "B"},   {top, "a/b", "B"},      {top, "X/S", "S"},
+      {top, "A/C/G", "G"},    {aSub, "../S", "S"},  {aSub, "/T", "T"},      {top, "A/Q", "<none>"},
+      {top, "S/B", "<none>"}, {top, "", "<none>"},  {aSub, "C\\G", "G"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IdOf(c.From->ItemByPath(c.Path)), c.Expected) << c.Path;
+
+  // Of two items with one ID, the one with the higher index answers.
+  EXPECT_EQ(top->ItemByPath("DUP")->Implementor(), t.Dup2);
+
+  IPtr<IJvDataIDLookup> lookup;
+  ASSERT_TRUE(rtl::Supports(top, lookup));
+  EXPECT_EQ(IdOf(lookup->FindID("G", true)), "G");
+  EXPECT_EQ(IdOf(lookup->FindID("G", false)), "<none>");
+
+  EXPECT_EQ(IdOf(top->ItemByIndexPath({0, 1, 0})), "G");
+  EXPECT_EQ(IdOf(top->ItemByIndexPath({})), "<none>");
+  EXPECT_EQ(t.G->PositionInList(), 0);
+  EXPECT_EQ(t.D->PositionInList(), 2);
+  EXPECT_TRUE(t.A->IsAncestorOf(t.G, false));
+  EXPECT_FALSE(t.A->IsAncestorOf(t.G, true));
+  EXPECT_TRUE(t.C->IsAncestorOf(t.G, true));
+  EXPECT_FALSE(t.S->IsAncestorOf(t.G, false));
+  EXPECT_THROW(top->ItemAt(99), rtl::EListError);
+}
+
+TEST_F(DataProviderTest, InterfaceLookupOrderAndDuplicateExtensions) {
+  TTree t;
+  TAnswerA* a = rtl::Create<TAnswerA>(t.S);
+  TAnswerB* b = rtl::Create<TAnswerB>(t.S);
+  IPtr<IJvDataItemExecute> exec;
+  ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItem*>(t.S), exec));
+  EXPECT_EQ(dynamic_cast<TAnswerB*>(exec.Get()), b);  // the later attached wins
+  exec.Reset();
+  b->HiddenFlag = true;
+  ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItem*>(t.S), exec));
+  EXPECT_EQ(dynamic_cast<TAnswerA*>(exec.Get()), a);  // a hidden one is never asked
+  exec.Reset();
+
+  // The object's own table answers before any extension.
+  IPtr<IJvDataItem> self;
+  ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItem*>(t.S), self));
+  EXPECT_EQ(self.Get(), static_cast<IJvDataItem*>(t.S));
+
+  const Integer before = t.S->ExtensionCount();
+  try {
+    rtl::Create<TAnswerA>(t.S);
+    FAIL() << "a second extension of one class was attached";
+  } catch (const EJvLibException& e) {
+    EXPECT_STREQ(e.what(), "Implementation of that class already exists");
+  }
+  EXPECT_EQ(t.S->ExtensionCount(), before);
+  t.S->DetachExtension(a);
+  EXPECT_EQ(t.S->ExtensionCount(), before - 1);
+  t.S->DetachExtension(a);  // no longer attached: nothing
+  EXPECT_EQ(t.S->ExtensionCount(), before - 1);
+}
+
+TEST_F(DataProviderTest, ListEditingAnnouncesAndRefusesUndeletableItems) {
+  TTree t;
+  rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
+  IPtr<IJvDataItemsEditing> edit;
+  ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), edit));
+  t.Provider->Changes.clear();
+  edit->DeleteItem(1);  // S
+  ASSERT_EQ(t.Provider->Changes.size(), 2u);
+  EXPECT_EQ(t.Provider->Changes[0].Reason, prcItemDeleted);
+  EXPECT_EQ(t.Top->ItemCount(), 4);
+  EXPECT_EQ(IdOf(t.Top->ItemAt(1)), "T");
+
+  IPtr<IJvDataItem> item = t.Top->ItemAt(0);
+  edit->RemoveItem(item);
+  EXPECT_FALSE(item);  // the caller's reference is cleared
+  EXPECT_EQ(t.Top->ItemCount(), 3);
+
+  TJvDataItemsList* other = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(t.Provider.Get()));
+  IPtr<IJvDataItems> keep = static_cast<IJvDataItems*>(other);
+  TTestItem* fresh = rtl::Create<TTestItem>(static_cast<IJvDataItems*>(t.Top));
+  edit->AddItem(fresh);
+  EXPECT_EQ(t.Top->ItemCount(), 4);
+  edit->ClearItems();
+  EXPECT_EQ(t.Top->ItemCount(), 0);
+}
+
+// ------------------------------------------------------------ streaming
+
+std::string WriteList(TJvBaseDataItems* list, const std::string& path = "") {
+  rtl::TMemoryStream* stream = rtl::Create<rtl::TMemoryStream>();
+  {
+    rtl::TWriter* writer = rtl::Create<rtl::TWriter>(stream, 4096);
+    writer->SetPropPath(path);
+    writer->WriteProperties(list);
+    EXPECT_EQ(writer->PropPath(), path);  // put back after the nested entries
+    writer->WriteListEnd();
+    writer->Free();
+  }
+  std::string bytes(static_cast<const char*>(stream->Memory()), size_t(stream->Size()));
+  stream->Free();
+  return bytes;
+}
+
+void ReadList(TJvBaseDataItems* list, const std::string& bytes) {
+  rtl::TMemoryStream* stream = rtl::Create<rtl::TMemoryStream>();
+  stream->Write(bytes.data(), Integer(bytes.size()));
+  stream->SetPosition(0);
+  rtl::TReader* reader = rtl::Create<rtl::TReader>(stream, 4096);
+  try {
+    while (!reader->EndOfList()) reader->ReadProperty(list);
+  } catch (...) {
+    reader->Free();
+    stream->Free();
+    throw;
+  }
+  reader->Free();
+  stream->Free();
+}
+
+std::string Text(IJvDataItem* item) {
+  IPtr<IJvDataItemText> text;
+  return rtl::Supports(item, text) ? text->Text() : "<no text>";
+}
+
+TEST_F(DataProviderTest, ItemsStreamWithSubItemsAndExtensionsThroughTheTextForm) {
+  TTree t;
+  AddItem<TUnregisteredItem>(t.Top, "SKIPPED");
+  TListHolder* holder = rtl::Create<TListHolder>(nullptr);
+  holder->SetName("Holder");
+  holder->FList = t.Top;
+  rtl::TMemoryStream* stream = rtl::Create<rtl::TMemoryStream>();
+  stream->WriteComponent(holder);
+  const std::string binary(static_cast<const char*>(stream->Memory()), size_t(stream->Size()));
+  stream->Free();
+  const std::string text = rtl::ObjectBinaryToText(binary);
+  EXPECT_NE(text.find("List.Items = <"), std::string::npos) << text;
+  EXPECT_NE(text.find("ClassName = 'TJvDataItemTextImpl'"), std::string::npos) << text;
+  EXPECT_NE(text.find("SubItems = <"), std::string::npos) << text;
+  EXPECT_NE(text.find("Text = 'Golf'"), std::string::npos) << text;
+  EXPECT_EQ(text.find("SKIPPED"), std::string::npos) << "an unregistered item class was written";
+  EXPECT_EQ(text.find("List.ID"), std::string::npos) << "nested names carry the owner's path";
+
+  TTree copy;
+  TJvDataItemsList* fresh = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(copy.Provider.Get()));
+  IPtr<IJvDataItems> keep = static_cast<IJvDataItems*>(fresh);
+  holder->FList = fresh;
+  rtl::TMemoryStream* in = rtl::Create<rtl::TMemoryStream>();
+  const std::string again = rtl::ObjectTextToBinary(text);
+  in->Write(again.data(), Integer(again.size()));
+  in->SetPosition(0);
+  in->ReadComponent(holder);
+  in->Free();
+  holder->Free();
+
+  ASSERT_EQ(fresh->ItemCount(), 5);
+  const char* ids[] = {"A", "S", "T", "DUP", "DUP"};
+  for (Integer i = 0; i < 5; ++i) EXPECT_EQ(fresh->ItemAt(i)->ReadID(), ids[i]);
+  EXPECT_EQ(Text(fresh->ItemAt(0).Get()), "Alpha");
+  IPtr<IJvDataItem> g = fresh->ItemByPath("A/C/G");
+  ASSERT_TRUE(g);
+  EXPECT_EQ(Text(g.Get()), "Golf");
+  EXPECT_TRUE(fresh->ItemAt(0)->IsAncestorOf(g.Get(), false));
+}
+
+TEST_F(DataProviderTest, StreamErrorsAndListsWithoutStreamableItems) {
+  TTree t;
+  TJvDataItemsList* lone = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(t.Provider.Get()));
+  IPtr<IJvDataItems> keep = static_cast<IJvDataItems*>(lone);
+  AddItem<TUnregisteredItem>(lone, "X");
+  const std::string bytes = WriteList(lone, "Outer.");
+  // "Outer.Items", an empty collection, the end of the properties.
+  const std::string expected = std::string("\x0BOuter.Items") + char(rtl::vaCollection) + char(rtl::vaNull) +
+                               char(rtl::vaNull);
+  EXPECT_EQ(bytes, expected);
+
+  auto readError = [&](const std::string& payload) -> std::string {
+    TJvDataItemsList* list = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(t.Provider.Get()));
+    IPtr<IJvDataItems> hold = static_cast<IJvDataItems*>(list);
+    try {
+      ReadList(list, std::string("\x05Items") + payload + char(rtl::vaNull));
+    } catch (const rtl::Exception& e) {
+      return e.Message;
+    }
+    return "no error";
+  };
+  const char coll = char(rtl::vaCollection), list = char(rtl::vaList), nul = char(rtl::vaNull),
+             str = char(rtl::vaString);
+  EXPECT_NE(readError(std::string(1, list)).find("Expected collection"), std::string::npos);
+  EXPECT_NE(readError(std::string{coll, list} + "\x04Name" + str + "\x01X").find("Missing ClassName property"),
+            std::string::npos);
+  EXPECT_NE(readError(std::string{coll, list} + "\x09" "ClassName" + str + "\x10TJvDataItemsList")
+                .find("Invalid class type"),
+            std::string::npos);
+  EXPECT_NE(readError(std::string{coll, list} + "\x09" "ClassName" + str + "\x06TNoSuch").find("not found"),
+            std::string::npos);
+  (void)nul;
+}
+
+TEST_F(DataProviderTest, ReadingAnAttachedExtensionClassFillsTheExisting) {
+  TTree t;
+  TJvDataItemTextImpl* text = t.S->FindExtension<TJvDataItemTextImpl>();
+  ASSERT_NE(text, nullptr);
+  rtl::TMemoryStream* stream = rtl::Create<rtl::TMemoryStream>();
+  rtl::TWriter* writer = rtl::Create<rtl::TWriter>(stream, 4096);
+  text->SetText("Changed");
+  writer->WriteProperties(t.S);
+  writer->WriteListEnd();
+  writer->Free();
+  text->SetText("Sierra");
+  const Integer count = t.S->ExtensionCount();
+  stream->SetPosition(0);
+  rtl::TReader* reader = rtl::Create<rtl::TReader>(stream, 4096);
+  while (!reader->EndOfList()) reader->ReadProperty(t.S);
+  reader->Free();
+  stream->Free();
+  EXPECT_EQ(t.S->ExtensionCount(), count);
+  EXPECT_EQ(text->Text(), "Changed");
+}
+
+// ------------------------------------------------------------ free routines
+
+TEST_F(DataProviderTest, VisibilityDrawStatesAndPainterLookup) {
+  TTree t;
+  IPtr<TVisibilityConsumer> consumer = rtl::Create<TVisibilityConsumer>();
+  const struct {
+    bool HasConsumer;
+    Byte Consumer, Item, Expected;
+  } cases[] = {
+      {true, 0, 1, 0}, {true, 3, 0, 0}, {true, 2, 1, 1}, {true, 1, 0, 1}, {false, 0, 0, 0}, {false, 0, 3, 3},
+  };
+  for (const auto& c : cases) {
+    consumer->Answer = c.Consumer;
+    t.S->Visibility = c.Item;
+    if (c.HasConsumer) t.Provider->PushConsumer(consumer.Get());
+    EXPECT_EQ(ItemVisibility(t.S), c.Expected) << int(c.Consumer) << "/" << int(c.Item);
+    if (c.HasConsumer) t.Provider->PopConsumer();
+  }
+  EXPECT_EQ(ItemVisibility(nullptr), 3);
+
+  EXPECT_TRUE(ToProviderDrawStates({gui::odNoAccel, gui::odComboBoxEdit}).Empty());
+  EXPECT_EQ(ToProviderDrawStates({gui::odSelected, gui::odInactive, gui::odNoAccel}),
+            (TJvProviderDrawStates{pdsSelected, pdsInactive}));
+
+  // G's list has no painter; the list holding its parent C has one.
+  EXPECT_FALSE(FindItemsPainter(t.G));
+  auto* renderer = rtl::Create<TJvCustomDataItemsTextRenderer>(t.ASub);
+  IPtr<IJvDataItemsPainter> found = FindItemsPainter(t.G);
+  EXPECT_EQ(dynamic_cast<TJvCustomDataItemsTextRenderer*>(found.Get()), renderer);
+}
+
+// ------------------------------------------------------------ contexts
+
+TEST_F(DataProviderTest, ContextNamesPathsAndDeletion) {
+  TTree t;
+  auto* top = rtl::Create<TJvDataContexts>(static_cast<IJvDataProvider*>(t.Provider.Get()), nullptr, nullptr);
+  t.Provider->Contexts = static_cast<IJvDataContextList*>(top);
+  auto* main = rtl::Create<TJvManagedDataContext>(top, "main");
+  top->AddContext(main);
+  auto* fixed = rtl::Create<TJvFixedDataContext>(top, "Fixed");
+  top->AddContext(fixed);
+  auto* other = rtl::Create<TJvDataContext>(top, "Other");
+  top->AddContext(other);
+
+  IPtr<IJvDataContext> clash = rtl::Create<TJvDataContext>(top, "Main2");
+  static_cast<TJvDataContext*>(clash->Implementor())->ReadName();
+  EXPECT_THROW(rtl::Create<TJvDataContext>(top, "MAIN"), EJvLibDataContexts);  // names clash ignoring case
+  IPtr<IJvDataContextRenaming> rename;
+  ASSERT_TRUE(rtl::Supports(static_cast<IJvDataContext*>(main), rename));
+  rename->Rename("main");  // its own name: nothing
+  EXPECT_THROW(rename->Rename("other"), EJvLibDataContexts);
+  EXPECT_EQ(main->ReadName(), "main");
+
+  // A sub-list under "main" holding "X".
+  auto* sub = rtl::Create<TJvDataContexts>(static_cast<IJvDataProvider*>(t.Provider.Get()), nullptr,
+                                           static_cast<IJvDataContext*>(main));
+  IPtr<IJvDataContextList> keepSub = static_cast<IJvDataContextList*>(sub);
+  auto* x = rtl::Create<TJvDataContext>(sub, "X");
+  sub->AddContext(x);
+  EXPECT_EQ(sub->ResolveContext("x").Get(), static_cast<IJvDataContext*>(x));
+  EXPECT_EQ(sub->ResolveContext("../Other").Get(), static_cast<IJvDataContext*>(other));
+  EXPECT_EQ(sub->ResolveContext("/Fixed").Get(), static_cast<IJvDataContext*>(fixed));
+  EXPECT_FALSE(top->ResolveContext("../Other"));
+  EXPECT_FALSE(top->ResolveContext("Nope"));
+
+  t.Provider->Changes.clear();
+  top->DeleteContext(1);  // the fixed one: silently stays
+  EXPECT_EQ(top->ContextCount(), 3);
+  EXPECT_TRUE(t.Provider->Changes.empty());
+  top->RemoveContext(other);
+  EXPECT_EQ(top->ContextCount(), 2);
+  ASSERT_EQ(t.Provider->Changes.size(), 2u);
+  EXPECT_EQ(t.Provider->Changes[1].Reason, prcContextDeleted);
+  EXPECT_THROW(rtl::Create<TJvDataContext>(nullptr, "Y"), EJvLibDataContexts);
+}
+
+// ------------------------------------------------------------ consumer
+
+class TConsumerLog : public rtl::TObject {
+ public:
+  std::vector<std::string> Calls;
+  void Before(TJvDataConsumer*, TJvConsumerChangeReason r) { Calls.push_back("B" + std::to_string(r)); }
+  void After(TJvDataConsumer*, TJvConsumerChangeReason r) { Calls.push_back("A" + std::to_string(r)); }
+};
+
+TEST_F(DataProviderTest, ConsumerAttributesCallbacksAndProviderDestruction) {
+  TTree t;
+  TJvDataConsumer* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{1, 3, 3});
+  EXPECT_EQ(consumer->Attributes(), (std::vector<Integer>{1, 3}));
+  EXPECT_FALSE(consumer->HasAttribute(2));
+  consumer->Free();
+
+  TConsumerLog log;
+  consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{1});
+  consumer->BeforeConsumerChange = {&log, &TConsumerLog::Before};
+  consumer->AfterConsumerChange = {&log, &TConsumerLog::After};
+  consumer->AssignProvider(t.Provider.Get());
+  EXPECT_EQ(log.Calls, (std::vector<std::string>{"B0", "A2", "A0"}));
+  log.Calls.clear();
+  consumer->AssignProvider(t.Provider.Get());
+  EXPECT_TRUE(log.Calls.empty());
+  EXPECT_EQ(t.Provider->Listeners.size(), 1u);
+
+  EXPECT_THROW(consumer->SetContext("Nope"), EJvLibDataConsumer);  // no context list
+  // The provider going away clears the consumer's provider.
+  t.Provider->BeforeChange(prcProviderDestroying, static_cast<IJvDataProvider*>(t.Provider.Get()));
+  EXPECT_FALSE(consumer->Provider());
+  EXPECT_TRUE(t.Provider->Listeners.empty());
+  EXPECT_THROW(consumer->SetContext("Nope"), EJvLibDataConsumer);
+  consumer->SetContext("");  // its current name: nothing
+  log.Calls.clear();
+  consumer->Free();
+  EXPECT_TRUE(log.Calls.empty());
+}
+
+TEST_F(DataProviderTest, ConsumerTakesTheFirstContextAndSelectsItems) {
+  TTree t;
+  auto* top = rtl::Create<TJvDataContexts>(static_cast<IJvDataProvider*>(t.Provider.Get()), nullptr, nullptr);
+  t.Provider->Contexts = static_cast<IJvDataContextList*>(top);
+  top->AddContext(rtl::Create<TJvDataContext>(top, "First"));
+  top->AddContext(rtl::Create<TJvDataContext>(top, "Second"));
+  t.Provider->Wanted = {&TJvDataConsumerItemSelect::StaticClass()};
+
+  TJvDataConsumer* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
+  consumer->AssignProvider(t.Provider.Get());
+  EXPECT_EQ(consumer->Context(), "First");
+  EXPECT_FALSE(consumer->IsContextStored());
+  consumer->SetContext("second");
+  EXPECT_EQ(consumer->Context(), "Second");
+  EXPECT_TRUE(consumer->IsContextStored());
+  try {
+    consumer->SetContext("Third");
+    FAIL();
+  } catch (const EJvLibDataConsumer& e) {
+    EXPECT_STREQ(e.what(), "Provider has no context named \"Third\"");
+  }
+
+  auto* select = consumer->FindExtension<TJvDataConsumerItemSelect>();
+  ASSERT_NE(select, nullptr);
+  select->SetItem("g");
+  EXPECT_EQ(select->Item(), "G");
+  EXPECT_THROW(select->SetItem("Nope"), EJvLibDataConsumer);
+  EXPECT_EQ(select->Item(), "G");
+  // Deleting an ancestor of the selection clears it.
+  rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
+  IPtr<IJvDataItemsEditing> edit;
+  ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), edit));
+  edit->DeleteItem(0);
+  EXPECT_EQ(select->Item(), "");
+  EXPECT_TRUE(t.Provider->Consumers.empty() && t.Provider->ContextStack.empty());
+  consumer->Free();
+}
+
+// ------------------------------------------------------------ view list
+
+struct TView {
+  TJvDataConsumer* Consumer;
+  TJvDataConsumerViewList* List;
+  explicit TView(TTestProvider* provider, Integer depth) {
+    Consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{3});
+    Consumer->AssignProvider(provider);
+    List = Consumer->FindExtension<TJvDataConsumerViewList>();
+    List->SetInitialExpandDepth(depth);
+    List->Reload();
+  }
+  ~TView() { Consumer->Free(); }
+  std::string Rows() {
+    std::string out;
+    for (Integer r = 0; r < List->RowCount(); ++r)
+      out += IdOf(List->RowItem(r)) + std::to_string(List->RowLevel(r)) + " ";
+    return out;
+  }
+};
+
+TEST_F(DataProviderTest, ViewListRowsLevelsAndExpansion) {
+  TTree t;
+  t.T->Visibility = kVisibilityHidden;
+  {
+    TView view(t.Provider.Get(), -1);
+    EXPECT_EQ(view.Rows(), "A0 B1 C1 G2 D1 S0 DUP0 DUP0 ");
+    EXPECT_EQ(view.List->ChildPosOfID("d"), 2);
+    EXPECT_EQ(view.List->ChildPosOfID("A"), 0);
+    EXPECT_EQ(view.List->ParentRow(3), 2);
+    EXPECT_EQ(view.List->NextSiblingRow(2), 4);
+    EXPECT_EQ(view.List->NextSiblingRow(4), -1);
+    EXPECT_EQ(view.List->ChildRow(t.A, 2), 4);
+    EXPECT_EQ(IdOf(view.List->ChildItem(t.A, 1)), "C");
+    EXPECT_EQ(view.List->TreeLines(3), (std::vector<Cardinal>{0b11}));  // A and C have next siblings
+    EXPECT_TRUE(view.List->TreeLines(0).empty());
+    // Rows outside the list answer nothing instead of reading past it.
+    EXPECT_EQ(view.List->RowLevel(99), -1);
+    EXPECT_FALSE(view.List->RowItem(-2));
+    EXPECT_EQ(view.List->ChildRowOfRow(view.List->RowCount() - 1, 5), -1);
+    EXPECT_EQ(view.List->NextSiblingRow(1000), -1);
+  }
+  {
+    TView view(t.Provider.Get(), 0);
+    EXPECT_EQ(view.Rows(), "A0 S0 DUP0 DUP0 ");
+    EXPECT_EQ(view.List->RowFlags(0), vlfHasList | vlfHasChildren);
+    EXPECT_EQ(view.List->RowFlags(1), 0u);
+    view.List->ToggleExpanded(0);
+    EXPECT_EQ(view.Rows(), "A0 B1 C1 D1 S0 DUP0 DUP0 ");
+    EXPECT_TRUE(view.List->RowExpanded(0));
+    view.List->ToggleExpanded(0);
+    EXPECT_EQ(view.Rows(), "A0 S0 DUP0 DUP0 ");
+  }
+}
+
+TEST_F(DataProviderTest, ViewListFollowsAddedAndDeletedItems) {
+  TTree t;
+  rtl::Create<TJvBaseDataItemsListManagement>(t.CSub);
+  rtl::Create<TJvBaseDataItemsListManagement>(t.ASub);
+  TView view(t.Provider.Get(), -1);
+  IPtr<IJvDataItemsEditing> edit;
+  ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.CSub), edit));
+  edit->DeleteItem(0);  // G, the only child of the expanded C
+  EXPECT_EQ(view.Rows(), "A0 B1 C1 D1 S0 T0 DUP0 DUP0 ");
+  EXPECT_EQ(view.List->RowFlags(2), vlfHasList | 1u);  // keeps bit 30, loses 29 and 31
+
+  ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.ASub), edit));
+  TTestItem* e = rtl::Create<TTestItem>(static_cast<IJvDataItems*>(t.ASub));
+  e->SetID("E");
+  edit->AddItem(e);
+  EXPECT_EQ(view.Rows(), "A0 B1 C1 D1 E1 S0 T0 DUP0 DUP0 ");
+
+  // Under a collapsed parent nothing changes unless new items are revealed.
+  view.List->ToggleExpanded(0);
+  TTestItem* f = rtl::Create<TTestItem>(static_cast<IJvDataItems*>(t.ASub));
+  f->SetID("F");
+  edit->AddItem(f);
+  EXPECT_EQ(view.Rows(), "A0 S0 T0 DUP0 DUP0 ");
+  view.List->SetRevealNewItems(true);
+  TTestItem* h = rtl::Create<TTestItem>(static_cast<IJvDataItems*>(t.ASub));
+  h->SetID("H");
+  edit->AddItem(h);
+  EXPECT_EQ(view.Rows(), "A0 B1 C1 D1 E1 F1 H1 S0 T0 DUP0 DUP0 ");
+}
+
+// ------------------------------------------------------------ texts and renderer
+
+TEST_F(DataProviderTest, ContextTextsFallBackAlongAncestorsAndGoWithTheirContext) {
+  TTree t;
+  auto* top = rtl::Create<TJvDataContexts>(static_cast<IJvDataProvider*>(t.Provider.Get()), nullptr, nullptr);
+  t.Provider->Contexts = static_cast<IJvDataContextList*>(top);
+  auto* a = rtl::Create<TJvDataContext>(top, "A");
+  top->AddContext(a);
+  auto* subList = rtl::Create<TJvDataContexts>(static_cast<IJvDataProvider*>(t.Provider.Get()), nullptr,
+                                               static_cast<IJvDataContext*>(a));
+  IPtr<IJvDataContextList> keep = static_cast<IJvDataContextList*>(subList);
+  auto* b = rtl::Create<TJvDataContext>(subList, "B");
+  subList->AddContext(b);
+
+  auto* text = rtl::Create<TJvDataItemContextTextImpl>(t.G);
+  text->SetText("default");
+  auto under = [&](IJvDataContext* c, auto f) {
+    t.Provider->PushContext(c);
+    f();
+    t.Provider->PopContext();
+  };
+  under(a, [&] { text->SetText("in A"); });
+  under(b, [&] {
+    EXPECT_EQ(text->Text(), "in A");
+    EXPECT_TRUE(text->IsDefault());
+    text->SetText("in B");
+    EXPECT_FALSE(text->IsDefault());
+  });
+  under(a, [&] { EXPECT_EQ(text->Text(), "in A"); });
+  under(b, [&] {
+    text->RevertToDefault();
+    EXPECT_EQ(text->Text(), "in A");
+  });
+  EXPECT_EQ(text->Text(), "default");
+
+  // A context that goes takes its texts with it.
+  t.G->ContextGone(a);
+  under(a, [&] { EXPECT_EQ(text->Text(), "default"); });
+
+  // Equal writes announce nothing.
+  auto* image = rtl::Create<TJvDataItemImageImpl>(t.G);
+  t.Provider->Changes.clear();
+  image->SetImageIndex(4);
+  image->SetImageIndex(4);
+  EXPECT_EQ(t.Provider->Changes.size(), 2u);
+}
+
+TEST_F(DataProviderTest, TextRendererMeasuresAndDrawsItems) {
+  TTree t;
+  auto* renderer = rtl::Create<TJvCustomDataItemsTextRenderer>(t.Top);
+  gui::TBitmap* bitmap = rtl::Create<gui::TBitmap>();
+  bitmap->SetSize(200, 40);
+  gui::TCanvas* canvas = bitmap->Canvas();
+  const win::SIZE sample = canvas->TextExtent("WyWyWyWyWyWyWyWyWyWy");
+  const win::SIZE avg = renderer->MeasureIndex(canvas, -1);
+  EXPECT_EQ(avg.cx, sample.cx);
+  EXPECT_EQ(avg.cy, sample.cy);
+  EXPECT_EQ(renderer->MeasureIndex(canvas, 0).cx, canvas->TextExtent("Alpha").cx);
+  EXPECT_EQ(renderer->MeasureIndex(canvas, 3).cx, canvas->TextExtent(kNoItemTextInterface).cx);
+  try {
+    renderer->MeasureIndex(canvas, 5);
+    FAIL();
+  } catch (const EJvLibDataItems& e) {
+    EXPECT_STREQ(e.what(), "List index out of bounds (5)");
+  }
+  canvas->Brush()->SetColor(gui::clWhite);
+  canvas->FillRect(gui::Rect(0, 0, 200, 40));
+  canvas->Font()->SetColor(gui::clBlack);
+  gui::TRect r = gui::Rect(0, 0, 200, 20);
+  renderer->PaintIndex(canvas, r, 0, {});
+  int dark = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 60; ++x)
+      if (canvas->Pixels(x, y) == gui::clBlack) ++dark;
+  EXPECT_GT(dark, 10);
+  bitmap->Free();
+}
+
+}  // namespace
