@@ -16,16 +16,15 @@
 
 namespace ectest {
 
+// The runners are never finalized: at exit the registries they would
+// clean are already gone.
 inline void StartUnits() {
-  static rtl::TUnitRunner rtlUnits(rtl::RtlUnits());
-  static rtl::TUnitRunner framework(gui::FrameworkUnits());
-  static rtl::TUnitRunner controls(controls::ControlsUnitList());
   static bool started = false;
   if (started) return;
   started = true;
-  rtlUnits.Initialize();
-  framework.Initialize();
-  controls.Initialize();
+  (new rtl::TUnitRunner(rtl::RtlUnits()))->Initialize();
+  (new rtl::TUnitRunner(gui::FrameworkUnits()))->Initialize();
+  (new rtl::TUnitRunner(controls::ControlsUnitList()))->Initialize();
 }
 
 // Runs the posted and sent messages waiting on the thread.
