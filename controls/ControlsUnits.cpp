@@ -27,6 +27,7 @@
 #include "controls/JvThemes.h"
 #include "controls/JvDataProvider.h"
 #include "controls/JvTypes.h"
+#include "controls/JvgSpeedButton.h"
 #include "controls/JvZlibMultiple.h"
 #include "controls/XPGraphUtil.h"
 #include "controls/xpPanel.h"
@@ -83,6 +84,7 @@ std::vector<rtl::TUnitEntry> ControlsUnitList() {
       {"XPGraphUtil", InitializeXPGraphUtil, FinalizeXPGraphUtil},
       {"xpPanel", InitializexpPanel, FinalizexpPanel},
       {"JvDataProvider", InitializeJvDataProvider, FinalizeJvDataProvider},
+      {"JvgSpeedButton", InitializeJvgSpeedButton, FinalizeJvgSpeedButton},
       {"JvZlibMultiple", InitializeJvZlibMultiple, FinalizeJvZlibMultiple},
   };
 }

@@ -2,6 +2,7 @@
 
 #include "platform/framework/ActnList.h"
 #include "platform/framework/ComCtrls.h"
+#include "platform/framework/Buttons.h"
 #include "platform/framework/Controls.h"
 #include "platform/framework/Dialogs.h"
 #include "platform/framework/ExtCtrls.h"
@@ -25,6 +26,7 @@ const std::vector<rtl::TUnitEntry>& FrameworkUnits() {
       {"ExtCtrls", InitializeExtCtrls, nullptr},
       {"ComCtrls", InitializeComCtrls, nullptr},
       {"Dialogs", InitializeDialogs, FinalizeDialogs},
+      {"Buttons", InitializeButtons, FinalizeButtons},
   };
   return units;
 }
