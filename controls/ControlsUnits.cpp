@@ -27,6 +27,7 @@
 #include "controls/JvThemes.h"
 #include "controls/JvDataProvider.h"
 #include "controls/JvTypes.h"
+#include "controls/JvValidateEdit.h"
 #include "controls/JvgSpeedButton.h"
 #include "controls/JvZlibMultiple.h"
 #include "controls/XPGraphUtil.h"
@@ -85,6 +86,7 @@ std::vector<rtl::TUnitEntry> ControlsUnitList() {
       {"xpPanel", InitializexpPanel, FinalizexpPanel},
       {"JvDataProvider", InitializeJvDataProvider, FinalizeJvDataProvider},
       {"JvgSpeedButton", InitializeJvgSpeedButton, FinalizeJvgSpeedButton},
+      {"JvValidateEdit", InitializeJvValidateEdit, FinalizeJvValidateEdit},
       {"JvZlibMultiple", InitializeJvZlibMultiple, FinalizeJvZlibMultiple},
   };
 }

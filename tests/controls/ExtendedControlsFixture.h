@@ -11,6 +11,7 @@
 #include "platform/framework/FrameworkUnits.h"
 #include "platform/rtl/RtlUnits.h"
 #include "platform/win/Input.h"
+#include "platform/win/Timers.h"
 #include "platform/win/MessageLoop.h"
 #include "platform/win/Window.h"
 
@@ -56,6 +57,29 @@ class ControlTest : public ::testing::Test {
   void TearDown() override {
     Drain();
     gui::FinalizeForms();
+  }
+
+  // The framework's pump, after letting the paint throttle's interval pass.
+  void Settle() {
+    Display->AdvanceClock(30);
+    gui::Application->ProcessMessages();
+  }
+  static win::POINT At(gui::TControl* c, int x, int y) { return c->ClientToScreen({x, y}); }
+  void Click(gui::TControl* c, int x = 5, int y = 5) {
+    Display->AdvanceClock(win::GetDoubleClickTime() + 1);
+    const win::POINT p = At(c, x, y);
+    Display->InjectClick(p.x, p.y);
+    Settle();
+  }
+  // A pixel of a shown form's window as a colour value (0x00BBGGRR).
+  gui::TColor FormPixel(gui::TCustomForm* form, gui::TControl* c, int x, int y) {
+    int w = 0, h = 0;
+    const auto px = Display->ReadSurface(win::display::TSurfaceId(form->Handle()), &w, &h);
+    win::RECT wr;
+    win::GetWindowRect(form->Handle(), &wr);
+    const win::POINT p = At(c, x, y);
+    const uint32_t rgb = px[size_t(p.y - wr.top) * size_t(w) + size_t(p.x - wr.left)] & 0xFFFFFF;
+    return gui::TColor(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
   }
 
   win::display::THeadlessDisplay* Display = nullptr;

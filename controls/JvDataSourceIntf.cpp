@@ -1,0 +1,204 @@
+#include "controls/JvDataSourceIntf.h"
+
+#include "platform/rtl/SysUtils.h"
+
+RTL_IMPLEMENT_CLASS(controls::TJvDataConnector)
+RTL_IMPLEMENT_CLASS(controls::TJvDataConnectorField)
+RTL_IMPLEMENT_CLASS(controls::TJvFieldDataConnector)
+
+namespace controls {
+
+namespace {
+rtl::IPtr<IJvDataSourceConnectorHandler> HandlerOf(const rtl::IPtr<IJvDataSource>& Source) {
+  rtl::IPtr<IJvDataSourceConnectorHandler> handler;
+  if (Source) rtl::Supports(Source, handler);
+  return handler;
+}
+}  // namespace
+
+void TJvDataConnector::SetDataSource(const rtl::IPtr<IJvDataSource>& Value) {
+  if (Value == FDataSource) return;
+  bool detachFailed = false;
+  std::exception_ptr failure;
+  if (FDataSource) {
+    if (auto handler = HandlerOf(FDataSource)) handler->RemoveConnector(this);
+    FDataSource.Reset();
+    try {
+      SourceDetached();
+    } catch (...) {
+      detachFailed = true;
+      failure = std::current_exception();
+    }
+  }
+  FDataSource = Value;
+  if (auto handler = HandlerOf(FDataSource)) {
+    handler->AddConnector(this);
+    SourceAttached();
+  } else {
+    FDataSource.Reset();
+  }
+  if (detachFailed) std::rethrow_exception(failure);
+}
+
+void TJvDataConnector::SourceAttached() {
+  FModified = false;
+  FActive = true;
+  NotifyConnector(DCN_ACTIVECHANGED);
+}
+
+void TJvDataConnector::SourceDetached() {
+  NotifyConnector(DCN_ACTIVECHANGED);
+  FActive = false;
+  FModified = false;
+}
+
+void TJvDataConnector::NotifyConnector(rtl::Cardinal Id) {
+  rtl::TMessage message{Id, 0, 0, 0};
+  Dispatch(message);
+}
+
+void TJvDataConnector::Dispatch(rtl::TMessage& Message) {
+  switch (Message.Msg) {
+    case DCN_ACTIVECHANGED:
+      if (!Locked()) {
+        ActivityChanged();
+        FModified = false;
+      }
+      return;
+    case DCN_RECORDCHANGED:
+      if (!Locked()) {
+        UnderLock([this] { ShowFieldValue(); });
+        FModified = false;
+      }
+      return;
+    case DCN_UPDATEDATA:
+      if (FActive) {
+        UnderLock([this] { StoreControlValue(); });
+        FModified = false;
+      }
+      return;
+    case DCN_LAYOUTCHANGED:
+      if (!Locked()) {
+        FieldsChanged();
+        FModified = false;
+      }
+      return;
+    default:
+      inherited::Dispatch(Message);
+  }
+}
+
+bool TJvDataConnector::EditAllowed() { return FActive && FDataSource; }
+
+void TJvDataConnector::ReloadFromSource() {
+  if (!FDataSource || !FDataSource->IsConnected() || !FActive) return;
+  FActive = false;
+  try {
+    NotifyConnector(DCN_RECORDCHANGED);
+  } catch (...) {
+    FActive = true;
+    throw;
+  }
+  FActive = true;
+  FModified = false;
+}
+
+void TJvDataConnector::NoteModified() {
+  if (!FActive || Locked()) return;
+  BeginSourceEdit();
+  FModified = true;
+}
+
+void TJvDataConnector::BeginSourceEdit() {
+  if (EditAllowed() && !Locked()) UnderLock([this] { FDataSource->BeginEdit(); });
+}
+
+void TJvDataConnector::WriteBackPending() {
+  if (!FDataSource || !FDataSource->IsConnected() || !FModified || !FActive) return;
+  UnderLock([this] { StoreControlValue(); });
+  FModified = false;
+}
+
+void TJvDataConnector::Assign(rtl::TPersistent* Source) {
+  if (auto* other = dynamic_cast<TJvDataConnector*>(Source)) {
+    SetDataSource(other->FDataSource);
+    return;
+  }
+  inherited::Assign(Source);
+}
+
+void TJvDataConnector::Destruct() {
+  if (auto handler = HandlerOf(FDataSource)) handler->RemoveConnector(this);
+  FDataSource.Reset();
+  inherited::Destruct();
+}
+
+void TJvDataConnectorField::Resolve(IJvDataSource* Source) {
+  FSource = Source;
+  FField = FSource && FSource->IsConnected() ? FSource->FieldByName(FName) : nullptr;
+}
+
+void TJvDataConnectorField::Rename(const std::string& Value) {
+  if (Value == FName) return;
+  FName = Value;
+  Resolve(FSource.Get());
+}
+
+bool TJvDataConnectorField::IsValid() {
+  if (FSource && !FField) Resolve(FSource.Get());
+  return FSource && FField;
+}
+
+bool TJvDataConnectorField::CanModify() { return IsValid() && FSource->FieldCanModify(FField); }
+bool TJvDataConnectorField::IsNull() { return !IsValid() || FSource->FieldIsNull(FField); }
+rtl::Variant TJvDataConnectorField::Value() { return IsValid() ? FSource->GetFieldValue(FField) : rtl::Null(); }
+void TJvDataConnectorField::SetValue(const rtl::Variant& Value) {
+  if (IsValid()) FSource->SetFieldValue(FField, Value);
+}
+std::string TJvDataConnectorField::Text() { return IsValid() ? FSource->GetFieldText(FField) : std::string(); }
+void TJvDataConnectorField::SetText(const std::string& Value) {
+  if (IsValid()) FSource->SetFieldText(FField, Value);
+}
+
+void TJvFieldDataConnector::Construct() {
+  inherited::Construct();
+  FField = rtl::Create<TJvDataConnectorField>();
+}
+
+void TJvFieldDataConnector::Destruct() {
+  inherited::Destruct();
+  rtl::FreeAndNil(FField);
+}
+
+void TJvFieldDataConnector::SetDataField(const std::string& Value) {
+  FField->Rename(Value);
+  NotifyConnector(DCN_RECORDCHANGED);
+}
+
+void TJvFieldDataConnector::ResolveField() { FField->Resolve(FDataSource.Get()); }
+
+void TJvFieldDataConnector::SourceAttached() {
+  ResolveField();
+  inherited::SourceAttached();
+}
+void TJvFieldDataConnector::SourceDetached() {
+  ResolveField();
+  inherited::SourceDetached();
+}
+void TJvFieldDataConnector::ActivityChanged() {
+  ResolveField();
+  inherited::ActivityChanged();
+}
+void TJvFieldDataConnector::FieldsChanged() {
+  ResolveField();
+  inherited::FieldsChanged();
+}
+
+bool TJvFieldDataConnector::EditAllowed() { return inherited::EditAllowed() && FField->CanModify(); }
+
+void TJvFieldDataConnector::Assign(rtl::TPersistent* Source) {
+  inherited::Assign(Source);
+  if (auto* other = dynamic_cast<TJvFieldDataConnector*>(Source)) SetDataField(other->DataField());
+}
+
+}  // namespace controls

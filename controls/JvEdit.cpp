@@ -1,0 +1,197 @@
+#include "controls/JvEdit.h"
+
+#include "platform/framework/Graphics.h"
+#include "platform/framework/Messages.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Reader.h"
+#include "platform/win/Edit.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/MessageLoop.h"
+#include "platform/win/Painting.h"
+#include "platform/win/Window.h"
+
+RTL_IMPLEMENT_CLASS(controls::TJvCustomEditDataConnector)
+RTL_IMPLEMENT_CLASS(controls::TJvCustomEdit)
+
+namespace controls {
+
+void TJvCustomEditDataConnector::ShowFieldValue() {
+  if (Field()->IsValid()) {
+    FEdit->SetReadOnly(!Field()->CanModify());
+    FEdit->SetText(Field()->Text());
+  } else {
+    FEdit->SetText("");
+    FEdit->SetReadOnly(false);
+  }
+}
+
+void TJvCustomEditDataConnector::StoreControlValue() {
+  Field()->SetText(FEdit->Text());
+  FEdit->SetText(Field()->Text());
+}
+
+void TJvCustomEdit::Construct() {
+  inherited::Construct();
+  FDataConnector = MakeDataConnector();
+  SetClipboardCommands({caCopy, caCut, caPaste, caClear, caUndo});
+}
+
+void TJvCustomEdit::Destruct() {
+  rtl::FreeAndNil(FDataConnector);
+  inherited::Destruct();
+}
+
+TJvFieldDataConnector* TJvCustomEdit::MakeDataConnector() { return rtl::Create<TJvCustomEditDataConnector>(this); }
+
+void TJvCustomEdit::SetClipboardCommands(TJvClipboardCommands Value) {
+  inherited::SetClipboardCommands(Value);
+  // Nothing or only copying allowed: the text cannot change.
+  SetReadOnly(Value.Empty() || Value == TJvClipboardCommands{caCopy});
+}
+
+void TJvCustomEdit::SetDisabledColor(gui::TColor Value) {
+  if (Value == FDisabledColor) return;
+  FDisabledColor = Value;
+  if (!Enabled()) Invalidate();
+}
+
+void TJvCustomEdit::SetDisabledTextColor(gui::TColor Value) {
+  if (Value == FDisabledTextColor) return;
+  FDisabledTextColor = Value;
+  if (!Enabled()) Invalidate();
+}
+
+void TJvCustomEdit::WriteEditText(const std::string& Value) {
+  if (FLoadedDone && !ComponentState().Contains(rtl::csLoading)) Font()->SetColor(FLoadedFontColor);
+  TControl::SetText(Value);
+}
+
+void TJvCustomEdit::Loaded() {
+  inherited::Loaded();
+  FLoadedDone = true;
+  FLoadedFontColor = Font()->Color();
+  FDataConnector->ReloadFromSource();
+}
+
+void TJvCustomEdit::Change() {
+  inherited::Change();
+  if (!ComponentState().Contains(rtl::csLoading)) FDataConnector->NoteModified();
+}
+
+void TJvCustomEdit::KeyDown(rtl::Word& Key, gui::TShiftState Shift) {
+  SyncEditGroup();
+  inherited::KeyDown(Key, Shift);
+}
+
+void TJvCustomEdit::KeyPress(char& Key) {
+  inherited::KeyPress(Key);
+  if (Key == 27 && FDataConnector->Active() && FDataConnector->Field()->CanModify()) {
+    FDataConnector->ReloadFromSource();
+    SelectAll();
+    Key = 0;
+  }
+}
+
+void TJvCustomEdit::DoEnter() {
+  inherited::DoEnter();
+  EmptyTextEnter();
+}
+
+void TJvCustomEdit::DoExit() {
+  try {
+    FDataConnector->WriteBackPending();
+  } catch (...) {
+    SetFocus();
+    throw;
+  }
+  inherited::DoExit();
+  EmptyTextExit();
+}
+
+void TJvCustomEdit::EnabledChanged() {
+  inherited::EnabledChanged();
+  Invalidate();
+}
+
+bool TJvCustomEdit::EraseBackground(gui::TCanvas* Canvas, Integer Param) {
+  if (Enabled()) return inherited::EraseBackground(Canvas, Param);
+  Canvas->Brush()->SetColor(FDisabledColor);
+  Canvas->Brush()->SetStyle(gui::bsSolid);
+  Canvas->FillRect(ClientRect());
+  return true;
+}
+
+void TJvCustomEdit::DefineProperties(rtl::TFiler* Filer) {
+  inherited::DefineProperties(Filer);
+  // Older form descriptions: read, never written.
+  Filer->DefineProperty("Ctl3D", [this](rtl::TReader* r) { SetFlat(!r->ReadBoolean()); }, nullptr, false);
+  Filer->DefineProperty("ParentCtl3D", [this](rtl::TReader* r) { SetParentFlat(r->ReadBoolean()); }, nullptr, false);
+  Filer->DefineProperty("Modified", [](rtl::TReader* r) { r->ReadBoolean(); }, nullptr, false);
+}
+
+void TJvCustomEdit::Dispatch(rtl::TMessage& Message) {
+  switch (Message.Msg) {
+    case win::WM_CUT:
+    case win::WM_CLEAR:
+    case win::WM_UNDO:
+    case win::WM_PASTE:
+      if (ReadOnly()) return;
+      inherited::Dispatch(Message);
+      if (Message.Msg == win::WM_PASTE) SyncEditGroup();
+      return;
+    case win::WM_PAINT:
+      if (ComponentState().Contains(rtl::csDestroying)) return;
+      if (!Enabled() && PaintDisabled(Message)) return;
+      inherited::Dispatch(Message);
+      return;
+    default:
+      inherited::Dispatch(Message);
+  }
+}
+
+bool TJvCustomEdit::PaintDisabled(rtl::TMessage& Message) {
+  if (gui::ColorToRGB(FDisabledTextColor) == gui::ColorToRGB(gui::clGrayText) &&
+      gui::ColorToRGB(FDisabledColor) == gui::ColorToRGB(gui::clWindow))
+    return false;  // the window's own disabled look
+  std::string text = GetText();
+  if (PasswordChar() != 0) text.assign(text.size(), PasswordChar());
+  return RenderEditText(this, text, Alignment(), Focused(), false, FDisabledTextColor, Message);
+}
+
+bool RenderEditText(gui::TCustomEdit* Edit, const std::string& Text, gui::TAlignment Alignment, bool StandardPaint,
+                    bool PopupVisible, gui::TColor TextColor, rtl::TMessage& PaintMessage) {
+  if (Edit->ComponentState().Contains(rtl::csDestroying)) return true;
+  if (StandardPaint && !Edit->ControlState().Contains(gui::csPaintCopy)) return false;
+  const win::HWND wnd = Edit->Handle();
+  win::PAINTSTRUCT ps{};
+  win::HDC dc = reinterpret_cast<win::HDC>(PaintMessage.WParam);
+  const bool ownCycle = dc == nullptr;
+  if (ownCycle) dc = win::BeginPaint(wnd, &ps);
+  const win::HGDIOBJ oldFont = win::SelectObject(dc, Edit->Font()->Handle());
+  win::RECT r{};
+  win::SendMessageA(wnd, win::EM_GETRECT, 0, win::LPARAM(&r));
+  if (!Edit->Ctl3D() && Edit->BorderStyle() == gui::bsSingle) {
+    const win::HBRUSH frame = win::CreateSolidBrush(gui::ColorToRGB(gui::clWindowFrame));
+    const win::RECT client = Edit->ClientRect();
+    win::FrameRect(dc, &client, frame);
+    win::DeleteObject(frame);
+  }
+  win::SIZE extent{};
+  win::GetTextExtentPoint32(dc, Text.c_str(), int(Text.size()), &extent);
+  Integer x = r.left;
+  if (!PopupVisible) {
+    if (Alignment == gui::taRightJustify) x = r.right - extent.cx;
+    else if (Alignment == gui::taCenter) x = (r.left + r.right - extent.cx) / 2;
+  }
+  Edit->Perform(win::WM_ERASEBKGND, win::WPARAM(dc), win::LPARAM(dc));
+  const int saved = win::SaveDC(dc);
+  win::SetBkMode(dc, win::TRANSPARENT);
+  win::SetTextColor(dc, gui::ColorToRGB(TextColor));
+  win::ExtTextOut(dc, x, r.top, win::ETO_CLIPPED, &r, Text.c_str(), win::UINT(Text.size()), nullptr);
+  win::RestoreDC(dc, saved);
+  win::SelectObject(dc, oldFont);
+  if (ownCycle) win::EndPaint(wnd, &ps);
+  return true;
+}
+
+}  // namespace controls

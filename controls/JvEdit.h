@@ -1,0 +1,87 @@
+// The library's single-line edit: alignment, its own painting in chosen
+// colours while disabled, clipboard commands that also drive read-only,
+// the legacy Ctl3D entries read into Flat, and a data connector.
+#pragma once
+
+#include <string>
+
+#include "controls/JvDataSourceIntf.h"
+#include "controls/JvExControls.h"
+
+namespace controls {
+
+class TJvCustomEdit;
+
+class TJvCustomEditDataConnector : public TJvFieldDataConnector {
+  RTL_DECLARE_CLASS(TJvCustomEditDataConnector, TJvFieldDataConnector)
+ public:
+  explicit TJvCustomEditDataConnector(TJvCustomEdit* Edit) : FEdit(Edit) {}
+
+ protected:
+  void ShowFieldValue() override;
+  void StoreControlValue() override;
+
+ private:
+  TJvCustomEdit* FEdit;
+};
+
+class TJvCustomEdit : public TJvExCustomEdit {
+  RTL_DECLARE_CLASS(TJvCustomEdit, TJvExCustomEdit)
+ public:
+  explicit TJvCustomEdit(rtl::TComponent* AOwner) : TJvExCustomEdit(AOwner) {}
+
+  gui::TColor DisabledColor() const { return FDisabledColor; }
+  virtual void SetDisabledColor(gui::TColor Value);
+  gui::TColor DisabledTextColor() const { return FDisabledTextColor; }
+  virtual void SetDisabledTextColor(gui::TColor Value);
+  bool Flat() const { return !Ctl3D(); }
+  virtual void SetFlat(bool Value) { SetCtl3D(!Value); }
+  bool ParentFlat() const { return ParentCtl3D(); }
+  void SetParentFlat(bool Value) { SetParentCtl3D(Value); }
+  bool IsFlatStored() const { return !ParentCtl3D(); }
+  TJvFieldDataConnector* DataConnector() const { return FDataConnector; }
+  void SetDataConnector(TJvFieldDataConnector* Value) { FDataConnector->Assign(Value); }
+  void SetClipboardCommands(TJvClipboardCommands Value) override;
+
+  // The text as the window has it, and the write accessor behind Text.
+  virtual std::string ReadEditText() { return GetText(); }
+  virtual void WriteEditText(const std::string& Value);
+  std::string Text() { return ReadEditText(); }
+  void SetText(const std::string& Value) { WriteEditText(Value); }
+
+  void Loaded() override;
+  void Dispatch(rtl::TMessage& Message) override;
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+  virtual TJvFieldDataConnector* MakeDataConnector();
+  virtual void SyncEditGroup() {}
+  virtual void EmptyTextEnter() {}
+  virtual void EmptyTextExit() {}
+  void Change() override;
+  void KeyDown(rtl::Word& Key, gui::TShiftState Shift) override;
+  void KeyPress(char& Key) override;
+  void DoEnter() override;
+  void DoExit() override;
+  void EnabledChanged() override;
+  bool EraseBackground(gui::TCanvas* Canvas, Integer Param) override;
+  void DefineProperties(rtl::TFiler* Filer) override;
+  // Paints a disabled edit in its own colours; false: the window paints.
+  bool PaintDisabled(rtl::TMessage& Message);
+
+ private:
+  gui::TColor FDisabledColor = gui::clWindow;
+  gui::TColor FDisabledTextColor = gui::clGrayText;
+  TJvFieldDataConnector* FDataConnector = nullptr;
+  bool FLoadedDone = false;
+  gui::TColor FLoadedFontColor = gui::clWindowText;
+};
+
+// Draws an edit's text in TextColor over its erased background, at the
+// place the window would put it; false when the caller is to paint
+// normally (StandardPaint set).
+bool RenderEditText(gui::TCustomEdit* Edit, const std::string& Text, gui::TAlignment Alignment, bool StandardPaint,
+                    bool PopupVisible, gui::TColor TextColor, rtl::TMessage& PaintMessage);
+
+}  // namespace controls

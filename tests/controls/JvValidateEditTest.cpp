@@ -1,0 +1,267 @@
+// The validating edit as the main window uses it (tile size 64..2048 and
+// quality 5..100, integers), typed into, pasted into, left and written,
+// and its other formats, decorations, bounds and clipboard rules.
+#include <gtest/gtest.h>
+
+#include "ExtendedControlsFixture.h"
+#include "controls/JvValidateEdit.h"
+#include "platform/rtl/ObjectText.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/win/Clipboard.h"
+#include "platform/win/Edit.h"
+
+using namespace controls;
+
+namespace {
+
+class TCounter : public rtl::TObject {
+ public:
+  int Changes = 0, ValueChanges = 0;
+  void Change(rtl::TObject*) { ++Changes; }
+  void ValueChanged(rtl::TObject*) { ++ValueChanges; }
+};
+
+class ValidateEditTest : public ectest::ControlTest {
+ protected:
+  void SetUp() override {
+    ControlTest::SetUp();
+    Form = rtl::Create<gui::TForm>(gui::Application);
+    Form->SetBounds(100, 100, 300, 200);
+    Tile = NewEdit(64, 2048, "256");
+    Quality = NewEdit(5, 100, "100");
+    Quality->SetTop(40);
+    Quality->SetMaxLength(3);
+    Form->Show();
+    Settle();
+  }
+  void TearDown() override {
+    Form->Free();
+    ControlTest::TearDown();
+  }
+  TJvValidateEdit* NewEdit(double min, double max, const std::string& text) {
+    auto* e = rtl::Create<TJvValidateEdit>(Form);
+    e->SetParent(Form);
+    e->SetBounds(10, 10, 120, 21);
+    e->SetHasMinValue(true);
+    e->SetHasMaxValue(true);
+    e->SetMaxValue(max);
+    e->SetMinValue(min);
+    e->SetEditText(text);
+    return e;
+  }
+  // Typing goes through the window's own procedure, as keys would.
+  void Type(TJvValidateEdit* e, const std::string& chars) {
+    for (char c : chars) win::SendMessageA(e->Handle(), win::WM_CHAR, win::WPARAM(static_cast<unsigned char>(c)), 1);
+  }
+  void Retype(TJvValidateEdit* e, const std::string& chars) {
+    e->SetFocus();
+    win::SendMessageA(e->Handle(), win::EM_SETSEL, 0, -1);
+    win::SendMessageA(e->Handle(), win::WM_CLEAR, 0, 0);
+    Type(e, chars);
+  }
+  void Leave(TJvValidateEdit* e) {
+    (e == Tile ? Quality : Tile)->SetFocus();
+    Settle();
+  }
+
+
+ public:
+  gui::TForm* Form = nullptr;
+  TJvValidateEdit* Tile = nullptr;
+  TJvValidateEdit* Quality = nullptr;
+};
+
+TEST_F(ValidateEditTest, MainWindowEditsClampWhenLeftAndKeepTypedValuesUntilThen) {
+  const struct {
+    TJvValidateEdit* ValidateEditTest::*Edit;
+    const char* Typed;
+    const char* Shown;
+  } cases[] = {
+      {&ValidateEditTest::Tile, "5", "64"},        {&ValidateEditTest::Tile, "99999", "2048"},
+      {&ValidateEditTest::Tile, "64", "64"},       {&ValidateEditTest::Tile, "2048", "2048"},
+      {&ValidateEditTest::Tile, "0512", "512"},    {&ValidateEditTest::Quality, "", "5"},
+      {&ValidateEditTest::Quality, "101", "100"},  {&ValidateEditTest::Quality, "75", "75"},
+  };
+  for (const auto& c : cases) {
+    TJvValidateEdit* e = this->*c.Edit;
+    Retype(e, c.Typed);
+    Leave(e);
+    EXPECT_EQ(e->Text(), c.Shown) << c.Typed;
+    EXPECT_EQ(e->Value().AsInteger(), std::stoi(c.Shown)) << c.Typed;
+  }
+  // Typed and not yet left: the value is what was typed.
+  Retype(Tile, "5000");
+  EXPECT_EQ(Tile->Value().AsInteger(), 5000);
+  Leave(Tile);
+  EXPECT_EQ(Tile->Value().AsInteger(), 2048);
+}
+
+TEST_F(ValidateEditTest, WrittenValuesAreClampedAndShown) {
+  const struct {
+    TJvValidateEdit* ValidateEditTest::*Edit;
+    int Written;
+    const char* Shown;
+  } cases[] = {
+      {&ValidateEditTest::Tile, 256, "256"},   {&ValidateEditTest::Tile, 5000, "2048"},
+      {&ValidateEditTest::Tile, 1, "64"},      {&ValidateEditTest::Quality, 10, "10"},
+      {&ValidateEditTest::Quality, 3, "5"},
+  };
+  for (const auto& c : cases) {
+    (this->*c.Edit)->SetValue(c.Written);
+    EXPECT_EQ((this->*c.Edit)->Text(), c.Shown) << c.Written;
+  }
+  // Null clears (and the display shows the integer reading), it never raises.
+  Tile->SetHasMinValue(false);
+  Tile->SetValue(rtl::Null());
+  EXPECT_EQ(Tile->Text(), "0");
+}
+
+TEST_F(ValidateEditTest, TypedCharactersPastesAndEscape) {
+  auto* e = rtl::Create<TJvValidateEdit>(Form);
+  e->SetParent(Form);
+  e->SetTop(80);
+  EXPECT_EQ(e->Text(), "0");  // a new edit shows 0
+  e->SetFocus();
+  win::SendMessageA(e->Handle(), win::EM_SETSEL, 0, -1);
+  Type(e, "-1a-2b");
+  EXPECT_EQ(e->Text(), "-12");  // the sign only first and once, letters never
+  win::SendMessageA(e->Handle(), win::EM_SETSEL, 0, -1);
+  win::SetClipboardText("1a2-3");
+  win::SendMessageA(e->Handle(), win::WM_PASTE, 0, 0);
+  EXPECT_EQ(e->Text(), "123");
+  EXPECT_EQ(e->EditText(), "123");
+
+  win::SendMessageA(e->Handle(), win::EM_SETSEL, 3, 3);
+  Type(e, "9");
+  EXPECT_EQ(e->Text(), "1239");
+  rtl::Word esc = win::VK_ESCAPE;
+  win::SendMessageA(e->Handle(), win::WM_KEYDOWN, esc, 1);
+  EXPECT_EQ(e->Text(), "123");  // the last commit comes back, all selected
+  EXPECT_EQ(e->SelStart(), 0);
+  EXPECT_EQ(e->SelLength(), 3);
+}
+
+TEST_F(ValidateEditTest, EmptyAndZeroDisplays) {
+  auto* e = rtl::Create<TJvValidateEdit>(Form);
+  e->SetParent(Form);
+  e->SetZeroEmpty(true);
+  EXPECT_EQ(e->Text(), "");
+  e->SetZeroEmpty(false);
+  e->SetAllowEmpty(true);
+  e->SetEditText("");
+  EXPECT_EQ(e->Text(), "");
+  EXPECT_EQ(e->Value().AsInteger(), 0);
+  e->SetAllowEmpty(false);
+  e->SetEditText("007");
+  EXPECT_EQ(e->Text(), "7");
+}
+
+TEST_F(ValidateEditTest, FormatsDecorationsAndBounds) {
+  auto* e = rtl::Create<TJvValidateEdit>(Form);
+  e->SetParent(Form);
+  e->SetDisplayPrefix("$");
+  e->SetEditText("12");
+  EXPECT_EQ(e->Text(), "$12");
+  EXPECT_EQ(e->Value().AsInteger(), 12);
+  e->SetDisplayPrefix("");
+
+  e->SetMinValue(20);
+  e->SetMaxValue(10);
+  EXPECT_EQ(e->MinValue(), 10);
+
+  rtl::FormatSettings.DecimalSeparator = '.';
+  e->SetDisplayFormat(dfFloat);
+  EXPECT_EQ(e->Alignment(), gui::taRightJustify);
+  e->SetDecimalPlaces(2);
+  e->SetTrimDecimals(true);
+  e->SetValue(1.5);
+  EXPECT_EQ(e->Text(), "1.5");
+  e->SetValue(2.0);
+  EXPECT_EQ(e->Text(), "2");
+
+  e->SetDisplayFormat(dfHex);
+  e->SetValue(255);
+  EXPECT_EQ(e->Text(), "FF");
+  EXPECT_EQ(e->Value().AsInteger(), 255);
+  e->SetDisplayFormat(dfInteger);  // hex text converts by its base
+  EXPECT_EQ(e->Text(), "255");
+
+  e->SetDisplayFormat(dfAlphabetic);
+  EXPECT_EQ(e->Alignment(), gui::taLeftJustify);
+  e->SetEditText("ab1c!");
+  EXPECT_EQ(e->Text(), "abc");
+  EXPECT_EQ(e->Value().AsString(), "abc");
+}
+
+TEST_F(ValidateEditTest, ChangeEventsFollowCommitsThatChangeTheText) {
+  TCounter counter;
+  Tile->SetOnChange(rtl::TNotifyEvent(&counter, &TCounter::Change));
+  Tile->OnValueChanged = rtl::TNotifyEvent(&counter, &TCounter::ValueChanged);
+  Tile->SetValue(300);
+  EXPECT_EQ(counter.Changes, 1);
+  EXPECT_EQ(counter.ValueChanges, 1);
+  Tile->SetValue(300);
+  EXPECT_EQ(counter.Changes, 1);
+  EXPECT_EQ(counter.ValueChanges, 1);
+}
+
+TEST_F(ValidateEditTest, ClipboardCommandsDriveReadOnly) {
+  Tile->SetClipboardCommandsProperty({caCopy});
+  EXPECT_TRUE(Tile->ReadOnly());
+  win::SetClipboardText("999");
+  win::SendMessageA(Tile->Handle(), win::EM_SETSEL, 0, -1);
+  win::SendMessageA(Tile->Handle(), win::WM_PASTE, 0, 0);
+  win::SendMessageA(Tile->Handle(), win::WM_CUT, 0, 0);
+  EXPECT_EQ(Tile->Text(), "256");
+  win::SendMessageA(Tile->Handle(), win::WM_COPY, 0, 0);
+  EXPECT_EQ(win::GetClipboardText(), "256");
+  Tile->SetClipboardCommandsProperty({caCopy, caCut, caPaste, caClear, caUndo});
+  EXPECT_FALSE(Tile->ReadOnly());
+  Tile->SetClipboardCommandsProperty({});
+  EXPECT_TRUE(Tile->ReadOnly());
+}
+
+TEST_F(ValidateEditTest, DisabledEditPaintsInItsOwnColours) {
+  Tile->SetEnabled(false);
+  Tile->SetDisabledColor(gui::clYellow);
+  Tile->SetDisabledTextColor(gui::clRed);
+  Tile->Repaint();
+  Settle();
+  EXPECT_EQ(FormPixel(Form, Tile, 3, 2), gui::clYellow);
+  // Right-aligned red text near the right edge.
+  int red = 0;
+  for (int x = Tile->ClientWidth() / 2; x < Tile->ClientWidth(); ++x)
+    for (int y = 0; y < Tile->ClientHeight(); ++y)
+      if (FormPixel(Form, Tile, x, y) == gui::clRed) ++red;
+  EXPECT_GT(red, 5);
+}
+
+TEST_F(ValidateEditTest, ReadFromAFormDescriptionAsTheMainWindowHasIt) {
+  const std::string text =
+      "object Holder: TForm\n"
+      "  object edtTX: TJvValidateEdit\n"
+      "    Left = 8\n    Top = 8\n    Width = 60\n    Height = 19\n"
+      "    AutoSize = False\n    BevelInner = bvLowered\n    BevelKind = bkFlat\n    BorderStyle = bsNone\n"
+      "    CriticalPoints.MaxValueIncluded = False\n    CriticalPoints.MinValueIncluded = False\n"
+      "    EditText = '256'\n    HasMaxValue = True\n    HasMinValue = True\n"
+      "    MaxValue = 2048.000000000000000000\n    MinValue = 64.000000000000000000\n    TabOrder = 0\n"
+      "  end\n"
+      "end\n";
+  gui::TForm* holder = rtl::Create<gui::TForm>(gui::Application);
+  const std::string binary = rtl::ObjectTextToBinary(text);
+  rtl::TMemoryStream* stream = rtl::Create<rtl::TMemoryStream>();
+  stream->Write(binary.data(), rtl::Integer(binary.size()));
+  stream->SetPosition(0);
+  stream->ReadComponent(holder);
+  stream->Free();
+  auto* edit = dynamic_cast<TJvValidateEdit*>(holder->FindComponent("edtTX"));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->Text(), "256");
+  EXPECT_EQ(edit->MinValue(), 64);
+  edit->SetValue(9000);
+  EXPECT_EQ(edit->Text(), "2048");
+  holder->Free();
+}
+
+}  // namespace
