@@ -26,6 +26,7 @@
 #include "controls/JvXPProgressBar.h"
 #include "controls/JvThemes.h"
 #include "controls/JvDataProvider.h"
+#include "controls/JvSpeedButton.h"
 #include "controls/JvTypes.h"
 #include "controls/JvValidateEdit.h"
 #include "controls/JvgSpeedButton.h"
@@ -87,6 +88,7 @@ std::vector<rtl::TUnitEntry> ControlsUnitList() {
       {"JvDataProvider", InitializeJvDataProvider, FinalizeJvDataProvider},
       {"JvgSpeedButton", InitializeJvgSpeedButton, FinalizeJvgSpeedButton},
       {"JvValidateEdit", InitializeJvValidateEdit, FinalizeJvValidateEdit},
+      {"JvSpeedButton", InitializeJvSpeedButton, FinalizeJvSpeedButton},
       {"JvZlibMultiple", InitializeJvZlibMultiple, FinalizeJvZlibMultiple},
   };
 }

@@ -1,0 +1,177 @@
+// The library's speed button: a windowless push button with a glyph and a
+// caption, a flat look, hot tracking, groups with a latched down state and
+// auto-repeat while held.
+#pragma once
+
+#include <string>
+
+#include "controls/JvExControls.h"
+#include "platform/framework/Buttons.h"
+
+namespace gui {
+class TTimer;
+}
+
+namespace controls {
+
+enum TJvSpeedButtonState : uint8_t { sbsUp, sbsDisabled, sbsDown, sbsExclusive, sbsInactive };
+enum TJvDropDownMenuPos : uint8_t { dmpBottom, dmpRight };
+
+// The group message: WParam the group, LParam the button that went down.
+constexpr win::UINT CM_JVBUTTONPRESSED = 0xB201;
+
+class TJvHotTrackOptions : public TJvPersistentProperty {
+  RTL_DECLARE_CLASS(TJvHotTrackOptions, TJvPersistentProperty)
+ public:
+  using TJvPersistentProperty::TJvPersistentProperty;
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool Value);
+  gui::TColor Color() const { return FColor; }
+  void SetColor(gui::TColor Value);
+  bool FrameVisible() const { return FFrameVisible; }
+  void SetFrameVisible(bool Value);
+  gui::TColor FrameColor() const { return FFrameColor; }
+  void SetFrameColor(gui::TColor Value);
+  void Assign(rtl::TPersistent* Source) override;
+
+ private:
+  template <class T>
+  void Change(T& Field, T Value, const char* Name);
+  bool FEnabled = false;
+  gui::TColor FColor = 0x00D2BDB6;
+  bool FFrameVisible = false;
+  gui::TColor FFrameColor = 0x006A240A;
+};
+
+// Draws the classic frame of a speed button and answers the inside.
+gui::TRect DrawSpeedButtonFrame(gui::TCanvas* Canvas, gui::TRect Rect, bool Pressed, bool Flat,
+                                gui::TButtonStyle Style, gui::TColor Color);
+
+class TJvSpeedButton : public TJvExGraphicControl {
+  RTL_DECLARE_CLASS(TJvSpeedButton, TJvExGraphicControl)
+ public:
+  explicit TJvSpeedButton(rtl::TComponent* AOwner) : TJvExGraphicControl(AOwner) {}
+
+  gui::TAlignment Alignment() const { return FAlignment; }
+  void SetAlignment(gui::TAlignment Value) { Store(FAlignment, Value); }
+  bool AllowAllUp() const { return FAllowAllUp; }
+  void SetAllowAllUp(bool Value);
+  bool AllowTimer() const { return FAllowTimer; }
+  void SetAllowTimer(bool Value);
+  Integer GroupIndex() const { return FGroupIndex; }
+  void SetGroupIndex(Integer Value);
+  bool Down() const { return FDown; }
+  void SetDown(bool Value);
+  bool Flat() const { return FFlat; }
+  void SetFlat(bool Value) { Store(FFlat, Value); }
+  gui::TBitmap* Glyph() const { return FGlyph; }
+  void SetGlyph(gui::TBitmap* Value);
+  bool GrayedInactive() const { return FGrayedInactive; }
+  void SetGrayedInactive(bool Value) { Store(FGrayedInactive, Value); }
+  bool GrayNewStyle() const { return FGrayNewStyle; }
+  void SetGrayNewStyle(bool Value) { Store(FGrayNewStyle, Value); }
+  bool HotTrack() const { return FHotTrack; }
+  void SetHotTrack(bool Value) { FHotTrack = Value; }
+  gui::TFont* HotTrackFont() const { return FHotTrackFont; }
+  void SetHotTrackFont(gui::TFont* Value);
+  TJvTrackFontOptions HotTrackFontOptions() const { return FHotTrackFontOptions; }
+  void SetHotTrackFontOptions(TJvTrackFontOptions Value);
+  TJvHotTrackOptions* HotTrackOptions() const { return FHotTrackOptions; }
+  void SetHotTrackOptions(TJvHotTrackOptions* Value);
+  gui::TBitmap* HotTrackGlyph() const { return FHotTrackGlyph; }
+  void SetHotTrackGlyph(gui::TBitmap* Value);
+  rtl::Word InitPause() const { return FInitPause; }
+  void SetInitPause(rtl::Word Value) { FInitPause = Value; }
+  gui::TButtonLayout Layout() const { return FLayout; }
+  void SetLayout(gui::TButtonLayout Value) { Store(FLayout, Value); }
+  Integer Margin() const { return FMargin; }
+  void SetMargin(Integer Value);
+  bool MarkDropDown() const { return FMarkDropDown; }
+  void SetMarkDropDown(bool Value) { Store(FMarkDropDown, Value); }
+  TJvDropDownMenuPos MenuPosition() const { return FMenuPosition; }
+  void SetMenuPosition(TJvDropDownMenuPos Value) { FMenuPosition = Value; }
+  Integer ModalResult() const { return FModalResult; }
+  void SetModalResult(Integer Value) { FModalResult = Value; }
+  Integer NumGlyphs() const { return FNumGlyphs; }
+  void SetNumGlyphs(Integer Value);
+  rtl::Word RepeatInterval() const { return FRepeatInterval; }
+  void SetRepeatInterval(rtl::Word Value) { FRepeatInterval = Value; }
+  Integer Spacing() const { return FSpacing; }
+  void SetSpacing(Integer Value) { Store(FSpacing, Value); }
+  gui::TButtonStyle Style() const { return FStyle; }
+  void SetStyle(gui::TButtonStyle Value) { Store(FStyle, Value); }
+  bool Transparent() const { return FTransparent; }
+  void SetTransparent(bool Value) { Store(FTransparent, Value); }
+  bool WordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool Value) { Store(FWordWrap, Value); }
+  bool DoubleBuffered() const { return FDoubleBuffered; }
+  void SetDoubleBuffered(bool Value) { FDoubleBuffered = Value; }
+
+  TJvSpeedButtonState State() const noexcept { return FState; }
+  gui::TTimer* RepeatTimer() const noexcept { return FRepeatTimer; }
+  // Where the glyph was drawn last (client coordinates), for tests.
+  gui::TPoint LastGlyphOrigin() const noexcept { return FLastGlyphOrigin; }
+
+  void Click() override;
+  void Loaded() override;
+  void Dispatch(rtl::TMessage& Message) override;
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+  void Paint() override;
+  virtual void PaintGlyphAndCaption(gui::TCanvas* Canvas, gui::TRect Rect, gui::TPoint Offset,
+                                    TJvSpeedButtonState GlyphState);
+  void MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(gui::TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, Integer X, Integer Y) override;
+  void MouseEnter(gui::TControl* Control) override;
+  void MouseLeave(gui::TControl* Control) override;
+  void EnabledChanged() override;
+  void FontChanged() override;
+  void TextChanged() override;
+  bool AcceptsDialogChar(rtl::Word Key, gui::TShiftState Shift) override;
+
+ private:
+  template <class T>
+  void Store(T& Field, T Value) {
+    if (Field == Value) return;
+    Field = Value;
+    Invalidate();
+  }
+  bool Inside(Integer X, Integer Y) { return X >= 0 && X < ClientWidth() && Y >= 0 && Y <= ClientHeight(); }
+  void FinishPress(gui::TMouseButton Button, Integer X, Integer Y);
+  void NotifyGroup();
+  void RepeatTimerTick(rtl::TObject* Sender);
+  void FollowFont();
+  bool NeedsHotRepaint();
+  void TextChangedThunk(rtl::TObject* Sender);
+
+  gui::TAlignment FAlignment = gui::taCenter;
+  bool FAllowAllUp = false, FAllowTimer = false, FDown = false, FFlat = false;
+  Integer FGroupIndex = 0;
+  gui::TBitmap* FGlyph = nullptr;
+  gui::TBitmap* FHotTrackGlyph = nullptr;
+  bool FGrayedInactive = true, FGrayNewStyle = true, FHotTrack = false;
+  gui::TFont* FHotTrackFont = nullptr;
+  TJvTrackFontOptions FHotTrackFontOptions{hoFollowFont, hoPreserveColor, hoPreserveStyle};
+  TJvHotTrackOptions* FHotTrackOptions = nullptr;
+  rtl::Word FInitPause = 500, FRepeatInterval = 100;
+  gui::TButtonLayout FLayout = gui::blGlyphTop;
+  Integer FMargin = -1, FNumGlyphs = 1, FSpacing = 1, FModalResult = 0;
+  bool FMarkDropDown = true;
+  TJvDropDownMenuPos FMenuPosition = dmpBottom;
+  gui::TButtonStyle FStyle = gui::bsAutoDetect;
+  bool FTransparent = false, FWordWrap = false, FDoubleBuffered = true;
+  TJvSpeedButtonState FState = sbsUp;
+  bool FDragging = false;
+  gui::TTimer* FRepeatTimer = nullptr;
+  gui::TPoint FLastGlyphOrigin{-1, -1};
+};
+
+const rtl::TTypeInfo* TypeInfoOf(TJvDropDownMenuPos);
+
+void InitializeJvSpeedButton();
+void FinalizeJvSpeedButton();
+
+}  // namespace controls

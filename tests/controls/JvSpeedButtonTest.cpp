@@ -1,0 +1,190 @@
+// The speed button as the main window has it (23 by 21, classic raised
+// frame, a 16 by 16 glyph, no caption): pixels, clicks from real mouse
+// input, auto-repeat on the virtual clock, groups and accelerators.
+#include <gtest/gtest.h>
+
+#include "ExtendedControlsFixture.h"
+#include "controls/JvSpeedButton.h"
+#include "platform/framework/ExtCtrls.h"
+#include "platform/framework/Messages.h"
+
+using namespace controls;
+
+namespace {
+
+class TClicks : public rtl::TObject {
+ public:
+  int Count = 0;
+  void Click(rtl::TObject*) { ++Count; }
+};
+
+class SpeedButtonTest : public ectest::ControlTest {
+ protected:
+  void SetUp() override {
+    ControlTest::SetUp();
+    Form = rtl::Create<gui::TForm>(gui::Application);
+    Form->SetBounds(100, 100, 200, 150);
+    Button = NewButton(10, 10);
+    Form->Show();
+    Settle();
+  }
+  void TearDown() override {
+    Form->Free();
+    ControlTest::TearDown();
+  }
+  TJvSpeedButton* NewButton(int x, int y) {
+    auto* b = rtl::Create<TJvSpeedButton>(Form);
+    b->SetParent(Form);
+    b->SetBounds(x, y, 23, 21);
+    gui::TBitmap* glyph = rtl::Create<gui::TBitmap>();
+    glyph->SetPixelFormat(gui::pf32bit);
+    glyph->SetSize(16, 16);
+    glyph->Canvas()->Brush()->SetColor(gui::clRed);
+    glyph->Canvas()->FillRect(gui::Rect(0, 0, 16, 16));
+    glyph->Canvas()->SetPixels(0, 15, gui::clFuchsia);
+    b->SetGlyph(glyph);
+    glyph->Free();
+    b->SetOnClick(rtl::TNotifyEvent(&Clicks, &TClicks::Click));
+    return b;
+  }
+  // Paints the button into a bitmap of its size; a pixel of that.
+  gui::TColor Px(int x, int y) {
+    gui::TBitmap* shot = rtl::Create<gui::TBitmap>();
+    shot->SetPixelFormat(gui::pf24bit);
+    shot->SetSize(23, 21);
+    Button->Perform(win::WM_PAINT, win::WPARAM(shot->Canvas()->Handle()), 0);
+    const gui::TColor c = shot->Canvas()->Pixels(x, y);
+    shot->Free();
+    return c;
+  }
+  void Press(int x, int y) {
+    const win::POINT p = At(Button, x, y);
+    Display->InjectMouseMove(p.x, p.y);
+    Display->InjectMouseDown(p.x, p.y);
+    Settle();
+  }
+  void Release(int x, int y) {
+    const win::POINT p = At(Button, x, y);
+    Display->InjectMouseMove(p.x, p.y);
+    Display->InjectMouseUp(p.x, p.y);
+    Settle();
+  }
+
+  gui::TForm* Form = nullptr;
+  TJvSpeedButton* Button = nullptr;
+  TClicks Clicks;
+};
+
+gui::TColor Channels(gui::TColor c, int delta) {
+  const win::COLORREF v = gui::ColorToRGB(c);
+  auto ch = [delta](int x) { return std::clamp(x + delta, 0, 255); };
+  return gui::TColor(ch(v & 0xFF) | ch((v >> 8) & 0xFF) << 8 | ch((v >> 16) & 0xFF) << 16);
+}
+
+TEST_F(SpeedButtonTest, MainWindowButtonFrameAndGlyphPlace) {
+  const gui::TColor face = gui::TColor(gui::ColorToRGB(gui::clBtnFace));
+  const gui::TColor frame = gui::TColor(gui::ColorToRGB(gui::clWindowFrame));
+  const struct {
+    int X, Y;
+    gui::TColor Expected;
+  } cases[] = {
+      {11, 0, Channels(face, 64)}, {0, 10, Channels(face, 64)},  {11, 20, frame}, {22, 10, frame},
+      {11, 1, face},               {1, 10, face},                {21, 10, Channels(face, -64)},
+      {11, 19, Channels(face, -64)}, {3, 2, gui::clRed},         {18, 17, gui::clRed},
+      {3, 17, face},  // the keyed corner of the glyph
+  };
+  for (const auto& c : cases) EXPECT_EQ(Px(c.X, c.Y), c.Expected) << c.X << "," << c.Y;
+  EXPECT_EQ(Button->LastGlyphOrigin().x, 3);
+  EXPECT_EQ(Button->LastGlyphOrigin().y, 2);
+  Press(11, 10);
+  EXPECT_EQ(Button->State(), sbsDown);
+  Px(0, 0);
+  EXPECT_EQ(Button->LastGlyphOrigin().x, 4);
+  EXPECT_EQ(Button->LastGlyphOrigin().y, 3);
+  Release(11, 10);
+}
+
+TEST_F(SpeedButtonTest, ClicksCountOnlyReleasesOnTheButton) {
+  const struct {
+    int X, Y, Clicks;
+  } cases[] = {{11, 10, 1}, {23, 10, 0}, {11, 21, 1}, {-1, 5, 0}};
+  for (const auto& c : cases) {
+    Clicks.Count = 0;
+    Press(5, 5);
+    Release(c.X, c.Y);
+    EXPECT_EQ(Clicks.Count, c.Clicks) << c.X << "," << c.Y;
+    EXPECT_EQ(Button->State(), sbsUp);
+  }
+}
+
+TEST_F(SpeedButtonTest, AutoRepeatWhileHeld) {
+  Button->SetAllowTimer(true);
+  Display->SetAutoAdvance(false);
+  Press(5, 5);
+  ASSERT_NE(Button->RepeatTimer(), nullptr);
+  Display->AdvanceClock(499);
+  gui::Application->ProcessMessages();
+  EXPECT_EQ(Clicks.Count, 0);
+  Display->AdvanceClock(2);
+  gui::Application->ProcessMessages();
+  EXPECT_EQ(Clicks.Count, 1);
+  for (int i = 0; i < 3; ++i) {
+    Display->AdvanceClock(100);
+    gui::Application->ProcessMessages();
+  }
+  EXPECT_EQ(Clicks.Count, 4);
+  // Off the button the ticks go on without clicks.
+  const win::POINT off = At(Button, 40, 5);
+  Display->InjectMouseMove(off.x, off.y);
+  gui::Application->ProcessMessages();
+  Display->AdvanceClock(300);
+  gui::Application->ProcessMessages();
+  EXPECT_EQ(Clicks.Count, 4);
+  EXPECT_TRUE(Button->RepeatTimer()->Enabled());
+  Display->InjectMouseUp(off.x, off.y);
+  gui::Application->ProcessMessages();
+  EXPECT_FALSE(Button->RepeatTimer()->Enabled());
+  Display->SetAutoAdvance(true);
+}
+
+TEST_F(SpeedButtonTest, GroupsLatchOneButtonDown) {
+  TJvSpeedButton* other = NewButton(40, 10);
+  Button->SetGroupIndex(1);
+  other->SetGroupIndex(1);
+  Button->SetDown(true);
+  EXPECT_EQ(Button->State(), sbsExclusive);
+  other->SetDown(true);
+  EXPECT_TRUE(other->Down());
+  EXPECT_FALSE(Button->Down());
+  other->SetDown(false);  // AllowAllUp is off: stays down
+  EXPECT_TRUE(other->Down());
+  other->SetAllowAllUp(true);
+  EXPECT_TRUE(Button->AllowAllUp());  // the group follows the sender
+  other->SetDown(false);
+  EXPECT_FALSE(other->Down());
+
+  TJvSpeedButton* plain = NewButton(70, 10);
+  plain->SetDown(true);
+  EXPECT_FALSE(plain->Down());
+}
+
+TEST_F(SpeedButtonTest, AcceleratorNeedsAlt) {
+  Button->SetCaption("&Go");
+  Button->Perform(win::CM_DIALOGCHAR, 'G', 0);
+  EXPECT_EQ(Clicks.Count, 0);
+  Button->Perform(win::CM_DIALOGCHAR, 'G', 0x20000000);
+  EXPECT_EQ(Clicks.Count, 1);
+  // The click hands the button's modal result to the form, 0 included.
+  Form->SetModalResult(gui::mrOk);
+  Button->Click();
+  EXPECT_EQ(Form->ModalResult(), gui::mrNone);
+}
+
+TEST_F(SpeedButtonTest, FlatButtonWithoutTheMouseDrawsNoFrame) {
+  Button->SetFlat(true);
+  const gui::TColor face = gui::TColor(gui::ColorToRGB(Form->Color()));
+  EXPECT_EQ(Px(11, 0), face);
+  EXPECT_EQ(Px(0, 10), face);
+}
+
+}  // namespace
