@@ -25,6 +25,7 @@
 #include "controls/JvXPCore.h"
 #include "controls/JvXPProgressBar.h"
 #include "controls/JvThemes.h"
+#include "controls/JvCombobox.h"
 #include "controls/JvDataProvider.h"
 #include "controls/JvSpeedButton.h"
 #include "controls/JvTypes.h"
@@ -89,6 +90,7 @@ std::vector<rtl::TUnitEntry> ControlsUnitList() {
       {"JvgSpeedButton", InitializeJvgSpeedButton, FinalizeJvgSpeedButton},
       {"JvValidateEdit", InitializeJvValidateEdit, FinalizeJvValidateEdit},
       {"JvSpeedButton", InitializeJvSpeedButton, FinalizeJvSpeedButton},
+      {"JvCombobox", InitializeJvCombobox, FinalizeJvCombobox},
       {"JvZlibMultiple", InitializeJvZlibMultiple, FinalizeJvZlibMultiple},
   };
 }

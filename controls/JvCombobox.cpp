@@ -1,0 +1,677 @@
+#include "controls/JvCombobox.h"
+
+#include <algorithm>
+
+#include "platform/framework/Graphics.h"
+#include "platform/framework/Messages.h"
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Reader.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/win/ComboBox.h"
+#include "platform/win/Edit.h"
+#include "platform/win/Input.h"
+#include "platform/win/MessageLoop.h"
+#include "platform/win/Window.h"
+
+RTL_IMPLEMENT_CLASS(controls::TJvComboBoxStrings)
+RTL_IMPLEMENT_CLASS(controls::TJvCustomComboBox)
+RTL_IMPLEMENT_CLASS(controls::TJvComboBox)
+
+namespace controls {
+
+namespace {
+
+[[noreturn]] void IndexError(Integer Index) {
+  throw rtl::EStringListError("List index out of bounds (" + std::to_string(Index) + ")");
+}
+
+std::string LowerText(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  return s;
+}
+
+std::string TextOfItem(IJvDataItem* Item) {
+  IPtr<IJvDataItemText> text;
+  if (Item && rtl::Supports(Item, text)) return text->Text();
+  return kNoItemTextInterface;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ strings
+
+void TJvComboBoxStrings::Construct() {
+  inherited::Construct();
+  FInternalList = rtl::Create<rtl::TStringList>();
+}
+
+void TJvComboBoxStrings::Destruct() {
+  rtl::FreeAndNil(FInternalList);
+  inherited::Destruct();
+}
+
+TJvCustomComboBox* TJvComboBoxStrings::Combo() const { return static_cast<TJvCustomComboBox*>(ComboBox); }
+
+bool TJvComboBoxStrings::Loading() const { return Combo()->ComponentState().Contains(rtl::csLoading); }
+
+// Editing the strings leaves provider mode.
+void TJvComboBoxStrings::LeaveProviderMode() {
+  if (TJvDataConsumer* consumer = Combo()->Provider()) consumer->AssignProvider(nullptr);
+}
+
+Integer TJvComboBoxStrings::Add(const std::string& S) {
+  if (Loading() && FUseInternal) return FInternalList->Add(S);
+  LeaveProviderMode();
+  return inherited::Add(S);
+}
+
+void TJvComboBoxStrings::Insert(Integer Index, const std::string& S) {
+  if (Loading() && FUseInternal) {
+    FInternalList->Insert(Index, S);
+    return;
+  }
+  LeaveProviderMode();
+  inherited::Insert(Index, S);
+}
+
+void TJvComboBoxStrings::Delete(Integer Index) {
+  if (Loading() && FUseInternal) {
+    FInternalList->Delete(Index);
+    return;
+  }
+  LeaveProviderMode();
+  inherited::Delete(Index);
+}
+
+void TJvComboBoxStrings::Clear() {
+  if (DestroyCount > 0 && FUseInternal) return;
+  if (Loading() && FUseInternal) {
+    FInternalList->Clear();
+    return;
+  }
+  LeaveProviderMode();
+  inherited::Clear();
+}
+
+std::string TJvComboBoxStrings::Get(Integer Index) {
+  if (FUseInternal) return FInternalList->Strings(Index);
+  return inherited::Get(Index);  // read with the item's own length
+}
+
+Integer TJvComboBoxStrings::GetCount() {
+  if (DestroyCount > 0 && FUseInternal) return 0;
+  if (FUseInternal) return FInternalList->Count();
+  return inherited::GetCount();
+}
+
+rtl::TObject* TJvComboBoxStrings::GetObject(Integer Index) {
+  if (FUseInternal) return FInternalList->Objects(Index);
+  return inherited::GetObject(Index);
+}
+
+void TJvComboBoxStrings::PutObject(Integer Index, rtl::TObject* AObject) {
+  if (FUseInternal) FInternalList->SetObjects(Index, AObject);
+  else inherited::PutObject(Index, AObject);
+}
+
+Integer TJvComboBoxStrings::IndexOf(const std::string& S) {
+  if (FUseInternal) return FInternalList->IndexOf(S);
+  return inherited::IndexOf(S);
+}
+
+void TJvComboBoxStrings::SetUpdateState(bool Updating) {
+  FUpdating = Updating;
+  inherited::SetUpdateState(Updating);
+}
+
+void TJvComboBoxStrings::MoveItemsToList() {
+  const win::HWND h = ComboBox->Handle();
+  win::SendMessageA(h, win::WM_SETREDRAW, 0, 0);
+  FInternalList->Clear();
+  while (win::SendMessageA(h, win::CB_GETCOUNT, 0, 0) > 0) {
+    const std::string text = inherited::Get(0);
+    FInternalList->AddObject(text, inherited::GetObject(0));
+    win::SendMessageA(h, win::CB_DELETESTRING, 0, 0);
+  }
+  FUseInternal = true;
+  if (!FUpdating) win::SendMessageA(h, win::WM_SETREDRAW, 1, 0);
+}
+
+void TJvComboBoxStrings::MoveItemsToWindow() {
+  const win::HWND h = ComboBox->Handle();
+  win::SendMessageA(h, win::WM_SETREDRAW, 0, 0);
+  FInternalList->BeginUpdate();
+  try {
+    win::SendMessageA(h, win::CB_RESETCONTENT, 0, 0);
+    for (Integer i = 0; i < FInternalList->Count(); ++i) {
+      const win::LRESULT at =
+          win::SendMessageA(h, win::CB_ADDSTRING, 0, win::LPARAM(FInternalList->Strings(i).c_str()));
+      if (at < 0) throw gui::EOutOfResources("Unable to insert a line");
+      win::SendMessageA(h, win::CB_SETITEMDATA, win::WPARAM(at), win::LPARAM(FInternalList->Objects(i)));
+    }
+    FInternalList->Clear();
+  } catch (...) {
+    FInternalList->EndUpdate();
+    throw;
+  }
+  FInternalList->EndUpdate();
+  FUseInternal = false;
+  if (!FUpdating) win::SendMessageA(h, win::WM_SETREDRAW, 1, 0);
+}
+
+// ------------------------------------------------------------ combo box
+
+void TJvCustomComboBox::Construct() {
+  inherited::Construct();
+  FConsumer = rtl::Create<TJvDataConsumer>(this, std::vector<Integer>{1, 3});
+  FConsumer->AfterConsumerChange = TJvDataConsumerChangeEvent(this, &TJvCustomComboBox::ConsumerChanged);
+  FConsumer->AfterCreateExtension =
+      TJvDataConsumerAfterCreateExtensionEvent(this, &TJvCustomComboBox::ViewListCreated);
+  FEmptyFontColor = gui::clGrayText;
+}
+
+void TJvCustomComboBox::Destruct() {
+  inherited::Destruct();
+  rtl::FreeAndNil(FConsumer);
+}
+
+void TJvCustomComboBox::SetReadOnly(bool Value) {
+  FReadOnly = Value;
+  if (HandleAllocated() && EditHandle()) win::SendMessageA(EditHandle(), win::EM_SETREADONLY, Value ? 1 : 0, 0);
+}
+
+void TJvCustomComboBox::SetEmptyValue(const std::string& Value) {
+  FEmptyValue = Value;
+  if (!HandleAllocated()) return;
+  if (Focused()) HideEmptyValue();
+  else ShowEmptyValue();
+}
+
+void TJvCustomComboBox::SetDropDownWidth(Integer Value) {
+  Value = std::max(0, Value);
+  if (Value == FDropDownWidth) return;
+  FDropDownWidth = Value;
+  if (HandleAllocated() && !ComponentState().Contains(rtl::csDesigning))
+    win::SendMessageA(Handle(), win::CB_SETDROPPEDWIDTH, win::WPARAM(Value), 0);
+}
+
+void TJvCustomComboBox::SetMeasureStyle(TJvComboBoxMeasureStyle Value) {
+  if (Value == FMeasureStyle) return;
+  FMeasureStyle = Value;
+  RecreateWnd();
+}
+
+void TJvCustomComboBox::SetItemHeight(Integer Value) {
+  FLastSetItemHeight = Value;
+  inherited::SetItemHeight(Value);
+}
+
+void TJvCustomComboBox::Loaded() {
+  inherited::Loaded();
+  RecreateWnd();
+  if (FPendingItemIndex >= -1) SetItemIndex(FPendingItemIndex);
+  FPendingItemIndex = -2;
+}
+
+void TJvCustomComboBox::SetStreamedItemIndex(Integer Value) {
+  if (ComponentState().Contains(rtl::csLoading)) FPendingItemIndex = Value;
+  else SetItemIndex(Value);
+}
+
+std::string TJvCustomComboBox::GetText() { return FIsEmptyValue ? std::string() : inherited::GetText(); }
+
+std::string TJvCustomComboBox::ReadText() { return GetText(); }
+
+void TJvCustomComboBox::ShowEmptyValue() {
+  if (FEmptyValue.empty() || !ReadText().empty()) return;
+  TControl::SetText(FEmptyValue);
+  FIsEmptyValue = true;
+  if (!ComponentState().Contains(rtl::csDesigning)) {
+    FOldFontColor = Font()->Color();
+    Font()->SetColor(FEmptyFontColor);
+  }
+}
+
+void TJvCustomComboBox::HideEmptyValue() {
+  if (FEmptyValue.empty() || !FIsEmptyValue) return;
+  FIsEmptyValue = false;
+  TControl::SetText("");
+  if (!ComponentState().Contains(rtl::csDesigning)) Font()->SetColor(FOldFontColor);
+}
+
+void TJvCustomComboBox::DoEnter() {
+  HideEmptyValue();
+  inherited::DoEnter();
+}
+
+void TJvCustomComboBox::DoExit() {
+  inherited::DoExit();
+  ShowEmptyValue();
+}
+
+void TJvCustomComboBox::KeyPress(char& Key) {
+  if (FReadOnly && Key == 8) Key = 0;
+  inherited::KeyPress(Key);
+}
+
+void TJvCustomComboBox::CreateParams(gui::TCreateParams& Params) {
+  inherited::CreateParams(Params);
+  if (FProviderMode) {
+    Params.Style &= ~(win::CBS_SORT | win::CBS_HASSTRINGS);
+    if (!(Params.Style & (win::CBS_OWNERDRAWFIXED | win::CBS_OWNERDRAWVARIABLE)))
+      Params.Style |= win::CBS_OWNERDRAWFIXED;
+  }
+  FIsFixedHeight = !(Params.Style & win::CBS_OWNERDRAWVARIABLE);
+}
+
+void TJvCustomComboBox::CreateWnd() {
+  inherited::CreateWnd();
+  if (EditHandle()) win::SendMessageA(EditHandle(), win::EM_SETREADONLY, FReadOnly ? 1 : 0, 0);
+  if (FDropDownWidth > 0 && !ComponentState().Contains(rtl::csDesigning))
+    win::SendMessageA(Handle(), win::CB_SETDROPPEDWIDTH, win::WPARAM(FDropDownWidth), 0);
+  SyncWindowItemCount();
+  if (Focused()) HideEmptyValue();
+  else ShowEmptyValue();
+}
+
+void TJvCustomComboBox::DestroyWnd() {
+  auto* strings = static_cast<TJvComboBoxStrings*>(Items());
+  // A provider-mode window holds placeholders only: nothing of it is kept.
+  if ((FProviderMode || FClearOnDestroy) && HandleAllocated()) win::SendMessageA(Handle(), win::CB_RESETCONTENT, 0, 0);
+  if (FProviderMode) ++strings->DestroyCount;
+  try {
+    inherited::DestroyWnd();
+  } catch (...) {
+    if (FProviderMode) --strings->DestroyCount;
+    throw;
+  }
+  if (FProviderMode) --strings->DestroyCount;
+}
+
+void TJvCustomComboBox::DefineProperties(rtl::TFiler* Filer) {
+  inherited::DefineProperties(Filer);
+  Filer->DefineProperty("Ctl3D", [this](rtl::TReader* r) { SetFlat(!r->ReadBoolean()); }, nullptr, false);
+  Filer->DefineProperty("ParentCtl3D", [this](rtl::TReader* r) { SetParentFlat(r->ReadBoolean()); }, nullptr, false);
+}
+
+// ------------------------------------------------------------ read-only
+
+bool TJvCustomComboBox::SwallowedWhileReadOnly(rtl::TMessage& Message) {
+  if (!FReadOnly || ComponentState().Contains(rtl::csDesigning)) return false;
+  const win::WPARAM key = Message.WParam;
+  switch (Message.Msg) {
+    case win::WM_KEYDOWN:
+      return key == win::VK_UP || key == win::VK_DOWN || key == win::VK_LEFT || key == win::VK_RIGHT ||
+             key == win::VK_F4 || key == win::VK_PRIOR || key == win::VK_NEXT || key == win::VK_HOME ||
+             key == win::VK_END || key == win::VK_BACK || key == win::VK_DELETE;
+    case win::WM_CHAR:
+      return true;
+    case win::WM_SYSKEYDOWN:
+      return key == win::VK_UP || key == win::VK_DOWN;
+    case win::WM_COMMAND:
+    case win::CN_COMMAND:
+      return win::HIWORD(key) == win::CBN_SELCHANGE;
+    case win::CN_KEYDOWN:
+      if (key == win::VK_F4) {
+        Message.Result = 1;
+        return true;
+      }
+      return false;
+    case win::CN_SYSKEYDOWN:
+      if (key == win::VK_UP || key == win::VK_DOWN) {
+        Message.Result = 1;
+        return true;
+      }
+      return false;
+    case win::WM_LBUTTONDOWN:
+      // Only focuses: the list does not open.
+      if (CanFocus()) SetFocus();
+      return true;
+    case win::WM_LBUTTONDBLCLK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TJvCustomComboBox::WndProc(rtl::TMessage& Message) {
+  if (SwallowedWhileReadOnly(Message)) return;
+  inherited::WndProc(Message);
+}
+
+void TJvCustomComboBox::EditWndProc(rtl::TMessage& Message) {
+  if (Message.Msg != win::WM_LBUTTONDOWN && SwallowedWhileReadOnly(Message)) return;
+  inherited::EditWndProc(Message);
+}
+
+// ------------------------------------------------------------ provider mode
+
+IPtr<IJvDataConsumerView> TJvCustomComboBox::View() {
+  IPtr<IJvDataConsumerView> view;
+  rtl::Supports(static_cast<IJvDataConsumer*>(FConsumer), view);
+  return view;
+}
+
+IPtr<IJvDataItem> TJvCustomComboBox::RowItem(Integer Row) {
+  IPtr<IJvDataConsumerView> view = View();
+  return view ? view->RowItem(Row) : nullptr;
+}
+
+void TJvCustomComboBox::ConsumerChanged(TJvDataConsumer*, TJvConsumerChangeReason Reason) {
+  if (Reason != crcProvider && FProviderSwitching) return;
+  if (Reason == crcProvider && !FProviderSwitching) {
+    auto* strings = static_cast<TJvComboBoxStrings*>(Items());
+    const bool entering = !FProviderMode;
+    const bool hasWindow = HandleAllocated();
+    FProviderSwitching = true;
+    try {
+      // The strings are parked from the window of the normal mode and put
+      // back into the new one, which keeps strings again.
+      if (entering) {
+        if (hasWindow) strings->MoveItemsToList();
+        FProviderMode = true;
+        if (hasWindow) RecreateWnd();
+      } else {
+        FProviderMode = false;
+        FClearOnDestroy = true;
+        if (hasWindow) RecreateWnd();
+        FClearOnDestroy = false;
+        if (strings->UseInternal()) strings->MoveItemsToWindow();
+      }
+    } catch (...) {
+      FProviderSwitching = false;
+      FClearOnDestroy = false;
+      throw;
+    }
+  }
+  SyncWindowItemCount();
+  if (HandleAllocated()) Refresh();
+  if (Reason == crcProvider) FProviderSwitching = false;
+}
+
+void TJvCustomComboBox::ViewListCreated(TJvDataConsumer*, TJvDataConsumerAggregatedObject* Extension) {
+  IPtr<IJvDataConsumerView> view;
+  if (!Extension || !Extension->OwnInterface(IJvDataConsumerView::IID, reinterpret_cast<void**>(&view))) return;
+  IPtr<IJvDataConsumerView> owned;
+  owned.Attach(view.Detach());
+  owned->SetRevealNewItems(true);
+  owned->SetInitialExpandDepth(-1);
+  owned->Reload();
+}
+
+void TJvCustomComboBox::SyncWindowItemCount() {
+  if (!HandleAllocated() || !FProviderMode) return;
+  Integer rows = 0;
+  if (FConsumer->Provider()) {
+    FConsumer->BeginAccess();
+    try {
+      if (IPtr<IJvDataConsumerView> view = View()) rows = view->RowCount();
+    } catch (...) {
+      FConsumer->EndAccess();
+      throw;
+    }
+    FConsumer->EndAccess();
+  }
+  const win::HWND h = Handle();
+  Integer count = Integer(win::SendMessageA(h, win::CB_GETCOUNT, 0, 0));
+  for (; count < rows; ++count) win::SendMessageA(h, win::CB_ADDSTRING, 0, win::LPARAM(""));
+  for (; count > rows; --count) win::SendMessageA(h, win::CB_DELETESTRING, 0, 0);
+}
+
+Integer TJvCustomComboBox::GetCount() {
+  if (!FProviderMode) return inherited::GetCount();
+  IPtr<IJvDataConsumerView> view = View();
+  return view ? view->RowCount() : 0;
+}
+
+std::string TJvCustomComboBox::ItemText(Integer Index) {
+  if (!FProviderMode) return Items()->Strings(Index);
+  if (!FConsumer->Provider()) return {};
+  IPtr<IJvDataConsumerView> view = View();
+  if (!view) return {};
+  if (Index < 0 || Index >= view->RowCount()) IndexError(Index);
+  FConsumer->BeginAccess();
+  std::string text;
+  try {
+    text = TextOfItem(view->RowItem(Index).Get());
+  } catch (...) {
+    FConsumer->EndAccess();
+    throw;
+  }
+  FConsumer->EndAccess();
+  return text;
+}
+
+Integer TJvCustomComboBox::FindItemText(Integer Start, const std::string& Text, bool Exact) {
+  IPtr<IJvDataConsumerView> view = View();
+  if (!view || !FConsumer->Provider()) return -1;
+  FConsumer->BeginAccess();
+  Integer found = -1;
+  try {
+    const Integer count = view->RowCount();
+    if (Start < -1 || Start >= count) Start = -1;
+    const std::string wanted = LowerText(Text);
+    for (Integer n = 0; n < count && found < 0; ++n) {
+      const Integer i = (Start + 1 + n) % count;
+      IPtr<IJvDataItemText> text;
+      IPtr<IJvDataItem> item = view->RowItem(i);
+      if (!item || !rtl::Supports(item, text)) continue;
+      const std::string t = LowerText(text->Text());
+      if (Exact ? t == wanted : t.compare(0, wanted.size(), wanted) == 0) found = i;
+    }
+  } catch (...) {
+    FConsumer->EndAccess();
+    throw;
+  }
+  FConsumer->EndAccess();
+  return found;
+}
+
+void TJvCustomComboBox::Dispatch(rtl::TMessage& Message) {
+  if (FProviderMode) {
+    switch (Message.Msg) {
+      case win::CN_COMMAND:
+        if (win::HIWORD(Message.WParam) == win::CBN_SELCHANGE) {
+          const Integer index = ItemIndex();
+          IPtr<IJvDataItem> item;
+          if (FConsumer->Provider()) {
+            FConsumer->BeginAccess();
+            item = RowItem(index);
+            FConsumer->EndAccess();
+          }
+          TControl::SetText(item ? TextOfItem(item.Get()) : std::string());
+          Click();
+          if (OnSelect()) OnSelect()(this);
+          if (FConsumer->Provider()) FConsumer->ReportSelection(item.Get());
+          return;
+        }
+        break;
+      case win::CB_FINDSTRING:
+      case win::CB_FINDSTRINGEXACT:
+      case win::CB_SELECTSTRING: {
+        const std::string text = Message.LParam ? reinterpret_cast<const char*>(Message.LParam) : "";
+        Message.Result = FindItemText(Integer(Message.WParam), text, Message.Msg == win::CB_FINDSTRINGEXACT);
+        if (Message.Msg == win::CB_SELECTSTRING && Message.Result >= 0) SetItemIndex(Integer(Message.Result));
+        return;
+      }
+      default:
+        break;
+    }
+  }
+  if (Message.Msg == win::WM_INITDIALOG) {
+    inherited::Dispatch(Message);
+    if (FMeasureStyle == cmsAfterCreate ||
+        (FProviderMode && !(FMeasureStyle == cmsBeforeDraw && !FIsFixedHeight)))
+      MeasureAllItems();
+    return;
+  }
+  inherited::Dispatch(Message);
+}
+
+// ------------------------------------------------------------ measuring and drawing
+
+void TJvCustomComboBox::MeasureItem(Integer Index, Integer& Height) {
+  if (ComponentState().Contains(rtl::csLoading) || FMeasureStyle != cmsStandard || FProviderMode) return;
+  MeasureOneItem(Index, Height);
+}
+
+void TJvCustomComboBox::MeasureOneItem(Integer Index, Integer& Height) {
+  const bool ownerDraw = Style() == gui::csOwnerDrawFixed || Style() == gui::csOwnerDrawVariable;
+  if (OnMeasureItem() && ownerDraw) {
+    OnMeasureItem()(this, Index, Height);
+    return;
+  }
+  if (!FProviderMode || !FConsumer->Provider()) return;
+  FConsumer->BeginAccess();
+  try {
+    win::SIZE size{0, 0};
+    bool measured = false;
+    if (Index == -1 || FIsFixedHeight || !HandleAllocated()) {
+      IPtr<IJvDataItemsPainter> painter;
+      if (rtl::Supports(FConsumer->Provider(), painter)) {
+        size = painter->AverageSize(Canvas());
+        measured = true;
+      }
+    } else if (IPtr<IJvDataItem> item = RowItem(Index)) {
+      IPtr<IJvDataItemPainter> self;
+      if (rtl::Supports(item, self)) {
+        size = self->MeasureSelf(Canvas());
+        measured = true;
+      } else if (IPtr<IJvDataItemsPainter> painter = FindItemsPainter(item.Get())) {
+        size = painter->SizeOfItem(Canvas(), item.Get());
+        measured = true;
+      }
+    }
+    if (measured && size.cy > Height) Height = size.cy;
+  } catch (...) {
+    FConsumer->EndAccess();
+    throw;
+  }
+  FConsumer->EndAccess();
+}
+
+void TJvCustomComboBox::MeasureAllItems() {
+  if (!HandleAllocated()) return;
+  const Integer last = FIsFixedHeight ? std::min(0, GetCount() - 1) : GetCount() - 1;
+  for (Integer i = -1; i <= last; ++i) {
+    Integer height = FLastSetItemHeight;
+    MeasureOneItem(i, height);
+    win::SendMessageA(Handle(), win::CB_SETITEMHEIGHT, win::WPARAM(i), win::LPARAM(height));
+  }
+}
+
+void TJvCustomComboBox::DrawItem(Integer Index, gui::TRect Rect, gui::TOwnerDrawState State) {
+  if (ComponentState().Contains(rtl::csDestroying)) return;
+  if (FMeasureStyle == cmsBeforeDraw && !FIsFixedHeight) {
+    Integer height = FLastSetItemHeight;
+    MeasureOneItem(Index, height);
+    win::SendMessageA(Handle(), win::CB_SETITEMHEIGHT, win::WPARAM(Index), win::LPARAM(height));
+  }
+  const bool ownerDraw = Style() == gui::csOwnerDrawFixed || Style() == gui::csOwnerDrawVariable;
+  if (OnDrawItem() && ownerDraw) {
+    OnDrawItem()(this, Index, Rect, State);
+    return;
+  }
+  TJvProviderDrawStates states = ToProviderDrawStates(State);
+  if (!Enabled()) states += TJvProviderDrawStates{pdsGrayed, pdsDisabled};
+  gui::TCanvas* canvas = Canvas();
+  if (FProviderMode && FConsumer->Provider()) {
+    FConsumer->BeginAccess();
+    try {
+      if (IPtr<IJvDataItem> item = RowItem(Index)) {
+        IPtr<IJvDataConsumerView> view = View();
+        Rect.left += view->RowLevel(Index) * view->LevelIndent();
+        canvas->Font()->Assign(Font());
+        const bool selected = State.Contains(gui::odSelected);
+        canvas->Brush()->SetColor(selected ? gui::clHighlight : Color());
+        if (selected) canvas->Font()->SetColor(gui::clHighlightText);
+        canvas->FillRect(Rect);
+        IPtr<IJvDataItemPainter> self;
+        if (rtl::Supports(item, self)) self->PaintSelf(canvas, Rect, states);
+        else if (IPtr<IJvDataItemsPainter> painter = FindItemsPainter(item.Get()))
+          painter->PaintItem(canvas, Rect, item.Get(), states);
+        else
+          canvas->TextRect(Rect, Rect.left, Rect.top, TextOfItem(item.Get()));
+        FConsumer->EndAccess();
+        return;
+      }
+    } catch (...) {
+      FConsumer->EndAccess();
+      throw;
+    }
+    FConsumer->EndAccess();
+  }
+  canvas->FillRect(Rect);
+  if (Index >= 0 && Index < GetCount()) canvas->TextOut(Rect.left + 2, Rect.top, ItemText(Index));
+}
+
+// ------------------------------------------------------------ published
+
+const rtl::TTypeInfo* TypeInfoOf(TJvComboBoxMeasureStyle) {
+  static constexpr const char* kNames[] = {"cmsStandard", "cmsAfterCreate", "cmsBeforeDraw"};
+  static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TJvComboBoxMeasureStyle", kNames);
+  return &kInfo;
+}
+
+namespace {
+using C = TJvComboBox;
+constexpr rtl::TPropInfo kComboProps[] = {
+    rtl::Prop<&C::Align, &C::SetAlign>("Align", gui::alNone),
+    rtl::Prop<&C::Anchors, &C::SetAnchors>("Anchors").StoredIf<&C::IsAnchorsStored>(),
+    rtl::Prop<&C::AutoComplete, &C::SetAutoComplete>("AutoComplete", true),
+    rtl::Prop<&C::CharCase, &C::SetCharCase>("CharCase", gui::ecNormal),
+    rtl::Prop<&C::Color, &C::SetColor>("Color").WithType(&gui::TColorType).StoredIf<&C::IsColorStored>(),
+    rtl::Prop<&C::Constraints, &C::SetConstraints>("Constraints"),
+    rtl::Prop<&C::DropDownCount, &C::SetDropDownCount>("DropDownCount", 8),
+    rtl::Prop<&C::DropDownWidth, &C::SetDropDownWidth>("DropDownWidth", 0),
+    rtl::Prop<&C::EmptyValue, &C::SetEmptyValue>("EmptyValue"),
+    rtl::Prop<&C::EmptyFontColor, &C::SetEmptyFontColor>("EmptyFontColor", gui::clGrayText)
+        .WithType(&gui::TColorType),
+    rtl::Prop<&C::Enabled, &C::SetEnabled>("Enabled", true).StoredIf<&C::IsEnabledStored>(),
+    rtl::Prop<&C::Flat, &C::SetFlat>("Flat").StoredIf<&C::IsFlatStored>(),
+    rtl::Prop<&C::Font, &C::SetFont>("Font").StoredIf<&C::IsFontStored>(),
+    rtl::Prop<&C::HintColor, &C::SetHintColor>("HintColor", gui::clDefault).WithType(&gui::TColorType),
+    rtl::Prop<&C::ItemHeight, &C::SetItemHeight>("ItemHeight"),
+    rtl::Prop<&C::Items, &C::SetItems>("Items"),
+    rtl::Prop<&C::MaxLength, &C::SetMaxLength>("MaxLength", 0),
+    rtl::Prop<&C::MeasureStyle, &C::SetMeasureStyle>("MeasureStyle", cmsStandard),
+    rtl::Prop<&C::ParentColor, &C::SetParentColor>("ParentColor"),
+    rtl::Prop<&C::ParentFlat, &C::SetParentFlat>("ParentFlat", true),
+    rtl::Prop<&C::ParentFont, &C::SetParentFont>("ParentFont", true),
+    rtl::Prop<&C::ParentShowHint, &C::SetParentShowHint>("ParentShowHint", true),
+    rtl::Prop<&C::Provider, &C::SetProvider>("Provider"),
+    rtl::Prop<&C::ReadOnly, &C::SetReadOnly>("ReadOnly", false),
+    rtl::Prop<&C::ShowHint, &C::SetShowHint>("ShowHint").StoredIf<&C::IsShowHintStored>(),
+    rtl::Prop<&C::Sorted, &C::SetSorted>("Sorted", false),
+    rtl::Prop<&C::Style, &C::SetStyle>("Style", gui::csDropDown),
+    rtl::Prop<&C::TabOrder, &C::SetTabOrder>("TabOrder", -1),
+    rtl::Prop<&C::TabStop, &C::SetTabStop>("TabStop"),
+    rtl::Prop<&C::Text, &C::SetText>("Text"),
+    rtl::Prop<&C::Visible, &C::SetVisible>("Visible", true).StoredIf<&C::IsVisibleStored>(),
+    rtl::Prop<&C::StreamedItemIndex, &C::SetStreamedItemIndex>("ItemIndex", -1),
+    rtl::Prop<&C::OnChange, &C::SetOnChange>("OnChange"),
+    rtl::Prop<&C::OnClick, &C::SetOnClick>("OnClick").StoredIf<&C::IsOnClickStored>(),
+    rtl::Prop<&C::OnCloseUp, &C::SetOnCloseUp>("OnCloseUp"),
+    rtl::Prop<&C::OnDrawItem, &C::SetOnDrawItem>("OnDrawItem"),
+    rtl::Prop<&C::OnDropDown, &C::SetOnDropDown>("OnDropDown"),
+    rtl::Prop<&C::OnEnter, &C::SetOnEnter>("OnEnter"),
+    rtl::Prop<&C::OnExit, &C::SetOnExit>("OnExit"),
+    rtl::Prop<&C::OnKeyDown, &C::SetOnKeyDown>("OnKeyDown"),
+    rtl::Prop<&C::OnKeyPress, &C::SetOnKeyPress>("OnKeyPress"),
+    rtl::Prop<&C::OnMeasureItem, &C::SetOnMeasureItem>("OnMeasureItem"),
+    rtl::Prop<&C::OnMouseEnter, &C::SetOnMouseEnter>("OnMouseEnter"),
+    rtl::Prop<&C::OnMouseLeave, &C::SetOnMouseLeave>("OnMouseLeave"),
+    rtl::Prop<&C::OnSelect, &C::SetOnSelect>("OnSelect"),
+};
+}  // namespace
+
+void InitializeJvCombobox() {
+  rtl::RegisterProperties(TJvComboBox::StaticClass(), kComboProps);
+  rtl::RegisterClass(&TJvComboBox::StaticClass());
+}
+
+void FinalizeJvCombobox() { rtl::UnRegisterClass(&TJvComboBox::StaticClass()); }
+
+}  // namespace controls

@@ -1,0 +1,227 @@
+// The combo box as the main window's filter list (four items, drop-down
+// style, flat), read-only, with a placeholder, and in provider mode over a
+// small provider made here.
+#include <gtest/gtest.h>
+
+#include "ExtendedControlsFixture.h"
+#include "controls/JvCombobox.h"
+#include "platform/framework/Messages.h"
+#include "platform/rtl/ObjectText.h"
+#include "platform/rtl/Streams.h"
+#include "platform/win/ComboBox.h"
+
+using namespace controls;
+
+namespace {
+
+// A provider with one flat list of items that have texts.
+class TListProvider : public rtl::TInterfacedObject, public IJvDataProvider {
+  RTL_DECLARE_CLASS(TListProvider, rtl::TInterfacedObject)
+ public:
+  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override {
+    if (rtl::GetInterfaces<IJvDataProvider>(this, IID, Obj)) return rtl::S_OK;
+    if ((IID == IJvDataItems::IID || IID == IJvDataIDLookup::IID) && Top) return Top->QueryInterface(IID, Obj);
+    return inherited::QueryInterface(IID, Obj);
+  }
+  void AddChangeListener(IJvDataChangeListener* L) override { Listeners.emplace_back(L); }
+  void RemoveChangeListener(IJvDataChangeListener* L) override {
+    std::erase_if(Listeners, [L](const IPtr<IJvDataChangeListener>& x) { return x.Get() == L; });
+  }
+  IPtr<IJvDataItems> TopItems() override { return Top; }
+  void BeforeChange(TJvProviderChangeReason, rtl::IInterface*) override {}
+  void AfterChange(TJvProviderChangeReason, rtl::IInterface*) override {}
+  TClassArray ExtensionClasses() override { return {}; }
+  void PushConsumer(IJvDataConsumer* C) override { Consumers.emplace_back(C); }
+  IPtr<IJvDataConsumer> CurrentConsumer() override { return Consumers.empty() ? nullptr : Consumers.back(); }
+  void PopConsumer() override { Consumers.pop_back(); }
+  void PushContext(IJvDataContext* C) override { Contexts.emplace_back(C); }
+  IPtr<IJvDataContext> CurrentContext() override { return Contexts.empty() ? nullptr : Contexts.back(); }
+  void PopContext() override { Contexts.pop_back(); }
+
+  IPtr<IJvDataItems> Top;
+  std::vector<IPtr<IJvDataChangeListener>> Listeners;
+  std::vector<IPtr<IJvDataConsumer>> Consumers;
+  std::vector<IPtr<IJvDataContext>> Contexts;
+};
+
+}  // namespace
+
+RTL_IMPLEMENT_CLASS(TListProvider)
+
+namespace {
+
+class TEvents : public rtl::TObject {
+ public:
+  int Changes = 0;
+  void Change(rtl::TObject*) { ++Changes; }
+};
+
+class ComboBoxTest : public ectest::ControlTest {
+ protected:
+  void SetUp() override {
+    ControlTest::SetUp();
+    Form = rtl::Create<gui::TForm>(gui::Application);
+    Form->SetBounds(100, 100, 300, 200);
+    Combo = rtl::Create<TJvComboBox>(Form);
+    Combo->SetParent(Form);
+    Combo->SetBounds(10, 10, 150, 21);
+    Combo->SetFlat(true);
+    Combo->SetItemHeight(13);
+    for (const char* s : {"Nearest (fastest)", "Bilinear", "Bicubic", "Lanczos (slowest)"}) Combo->Items()->Add(s);
+    Combo->SetItemIndex(0);
+    Other = rtl::Create<gui::TEdit>(Form);
+    Other->SetParent(Form);
+    Other->SetTop(60);
+    Form->Show();
+    Settle();
+  }
+  void TearDown() override {
+    Form->Free();
+    ControlTest::TearDown();
+  }
+  void Key(rtl::Word vk) {
+    Combo->SetFocus();
+    Display->InjectKeyDown(uint8_t(vk));
+    Display->InjectKeyUp(uint8_t(vk));
+    Settle();
+  }
+  std::vector<std::string> Strings() {
+    std::vector<std::string> out;
+    for (rtl::Integer i = 0; i < Combo->Items()->Count(); ++i) out.push_back(Combo->Items()->Strings(i));
+    return out;
+  }
+
+  gui::TForm* Form = nullptr;
+  TJvComboBox* Combo = nullptr;
+  gui::TEdit* Other = nullptr;
+};
+
+const std::vector<std::string> kFilters = {"Nearest (fastest)", "Bilinear", "Bicubic", "Lanczos (slowest)"};
+
+TEST_F(ComboBoxTest, FilterListSelectsByKeysAndMouse) {
+  EXPECT_EQ(Combo->Text(), "Nearest (fastest)");
+  EXPECT_TRUE(Combo->Flat());
+  EXPECT_FALSE(Combo->Ctl3D());
+  TEvents events;
+  Combo->SetOnChange(rtl::TNotifyEvent(&events, &TEvents::Change));
+  Key(win::VK_DOWN);
+  Key(win::VK_DOWN);
+  EXPECT_EQ(Combo->ItemIndex(), 2);
+  EXPECT_EQ(Combo->Text(), "Bicubic");
+  EXPECT_GE(events.Changes, 1);
+}
+
+TEST_F(ComboBoxTest, ReadOnlyRefusesKeysTypingAndClicks) {
+  Combo->SetReadOnly(true);
+  for (rtl::Word vk : {win::VK_DOWN, win::VK_UP, win::VK_F4, win::VK_BACK}) Key(vk);
+  Combo->SetFocus();
+  Display->InjectKeyDown(win::VK_MENU);
+  Display->InjectKeyDown(win::VK_DOWN);
+  Display->InjectKeyUp(win::VK_DOWN);
+  Display->InjectKeyUp(win::VK_MENU);
+  Settle();
+  win::SendMessageA(Combo->EditHandle(), win::WM_CHAR, 'x', 1);
+  Settle();
+  EXPECT_EQ(Combo->ItemIndex(), 0);
+  EXPECT_EQ(Combo->Text(), "Nearest (fastest)");
+  Click(Combo, Combo->Width() - 5, 5);
+  EXPECT_FALSE(Combo->DroppedDown());
+  Combo->SetReadOnly(false);
+  Key(win::VK_DOWN);
+  EXPECT_EQ(Combo->ItemIndex(), 1);
+}
+
+TEST_F(ComboBoxTest, WidthsMeasureStyleAndPlaceholder) {
+  Combo->SetDropDownWidth(-5);
+  EXPECT_EQ(Combo->DropDownWidth(), 0);
+  Combo->SetDropDownWidth(300);
+  EXPECT_EQ(win::SendMessageA(Combo->Handle(), win::CB_GETDROPPEDWIDTH, 0, 0), 300);
+
+  const win::HWND before = Combo->Handle();
+  Combo->SetMeasureStyle(cmsAfterCreate);
+  EXPECT_NE(Combo->Handle(), before);  // the window was made again
+  EXPECT_EQ(Strings(), kFilters);
+
+  Combo->Items()->Clear();
+  Combo->SetText("");
+  Combo->SetEmptyValue("(none)");
+  Other->SetFocus();
+  Settle();
+  EXPECT_TRUE(Combo->IsEmptyValueShown());
+  EXPECT_EQ(Combo->Text(), "");
+  EXPECT_EQ(Combo->Font()->Color(), gui::clGrayText);
+  char shown[32] = {};
+  win::GetWindowTextA(Combo->Handle(), shown, sizeof shown);
+  EXPECT_STREQ(shown, "(none)");
+  Combo->SetFocus();
+  Settle();
+  EXPECT_FALSE(Combo->IsEmptyValueShown());
+  EXPECT_EQ(Combo->Font()->Color(), gui::clWindowText);
+}
+
+TEST_F(ComboBoxTest, ProviderModeParksTheStringsAndFindsItemsRoundTheList) {
+  IPtr<TListProvider> provider = rtl::Create<TListProvider>();
+  auto* list = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(provider.Get()));
+  provider->Top = static_cast<IJvDataItems*>(list);
+  for (const char* t : {"Apple", "Banana", "Cherry", "Apricot"}) {
+    auto* item = rtl::Create<TJvBaseDataItem>(static_cast<IJvDataItems*>(list));
+    rtl::Create<TJvDataItemTextImpl>(item)->SetText(t);
+    list->StoreItem(item);
+  }
+  Combo->Provider()->AssignProvider(provider.Get());
+  ASSERT_TRUE(Combo->IsProviderMode());
+  EXPECT_EQ(win::SendMessageA(Combo->Handle(), win::CB_GETCOUNT, 0, 0), 4);
+  EXPECT_EQ(Combo->ItemText(2), "Cherry");
+  EXPECT_THROW(Combo->ItemText(9), rtl::EStringListError);
+  const struct {
+    rtl::Integer Start;
+    const char* Text;
+    win::UINT Msg;
+    win::LRESULT Expected;
+  } finds[] = {
+      {-1, "ap", win::CB_FINDSTRING, 0},       {0, "ap", win::CB_FINDSTRING, 3},
+      {3, "ap", win::CB_FINDSTRING, 0},        {-1, "cherry", win::CB_FINDSTRINGEXACT, 2},
+      {-1, "che", win::CB_FINDSTRINGEXACT, -1}, {2, "kiwi", win::CB_FINDSTRING, -1},
+      {-7, "banana", win::CB_FINDSTRING, 1},   {99, "apple", win::CB_FINDSTRING, 0},
+  };
+  for (const auto& f : finds)
+    EXPECT_EQ(Combo->Perform(f.Msg, win::WPARAM(f.Start), win::LPARAM(f.Text)), f.Expected)
+        << f.Text << " from " << f.Start;
+
+  // Editing the strings leaves provider mode with the parked strings back.
+  Combo->Items()->Add("Mitchell");
+  EXPECT_FALSE(Combo->IsProviderMode());
+  EXPECT_FALSE(Combo->Provider()->Provider());
+  std::vector<std::string> expected = kFilters;
+  expected.push_back("Mitchell");
+  EXPECT_EQ(Strings(), expected);
+  provider->Top.Reset();
+}
+
+TEST_F(ComboBoxTest, ReadFromAFormDescriptionAsTheMainWindowHasIt) {
+  const std::string text =
+      "object Holder: TForm\n"
+      "  object cbScaling: TJvComboBox\n"
+      "    Left = 8\n    Top = 8\n    Width = 121\n    Height = 21\n"
+      "    Flat = True\n    ParentFlat = False\n    ItemHeight = 13\n    ItemIndex = 0\n"
+      "    TabOrder = 0\n    Text = 'Nearest (fastest)'\n"
+      "    Items.Strings = (\n      'Nearest (fastest)'\n      'Bilinear'\n      'Bicubic'\n"
+      "      'Lanczos (slowest)')\n"
+      "  end\n"
+      "end\n";
+  gui::TForm* holder = rtl::Create<gui::TForm>(gui::Application);
+  const std::string binary = rtl::ObjectTextToBinary(text);
+  rtl::TMemoryStream* stream = rtl::Create<rtl::TMemoryStream>();
+  stream->Write(binary.data(), rtl::Integer(binary.size()));
+  stream->SetPosition(0);
+  stream->ReadComponent(holder);
+  stream->Free();
+  auto* combo = dynamic_cast<TJvComboBox*>(holder->FindComponent("cbScaling"));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_TRUE(combo->Flat());
+  EXPECT_EQ(combo->Items()->Count(), 4);
+  EXPECT_EQ(combo->ItemIndex(), 0);
+  holder->Free();
+}
+
+}  // namespace
