@@ -360,7 +360,9 @@ class TImageFileFormat : public rtl::TObject {
   Boolean CanLoad() const noexcept { return FFeatures.Contains(ffLoad); }
   Boolean CanSave() const noexcept { return FFeatures.Contains(ffSave); }
   Boolean IsMultiImage() const noexcept { return FFeatures.Contains(ffMultiImage); }
-  TOpenMode SaveOpenMode() const noexcept {
+  // How a save opens its target; a format whose saves may append decides
+  // per save.
+  virtual TOpenMode SaveOpenMode() const {
     return FFeatures.Contains(ffReadWriteSave) ? omReadWrite : omCreate;
   }
   Integer FirstSaveIndex() const noexcept { return FFirstSaveIndex; }

@@ -13,6 +13,7 @@
 #include "imaging/ImagingPortableMaps.h"
 #include "imaging/ImagingRadiance.h"
 #include "imaging/ImagingTarga.h"
+#include "imaging/ImagingTiff.h"
 #include "imaging/ImagingXpm.h"
 #include "imaging/ImagingUtility.h"
 
@@ -37,6 +38,7 @@ const std::vector<rtl::TUnitEntry>& ImagingUnits() {
       {"ImagingPcx", InitializeImagingPcx, FinalizeImagingPcx},
       {"ImagingXpm", InitializeImagingXpm, FinalizeImagingXpm},
       {"ImagingCanvases", InitializeImagingCanvases, FinalizeImagingCanvases},
+      {"ImagingTiff", InitializeImagingTiff, FinalizeImagingTiff},
       {"Imaging", InitializeImaging, FinalizeImaging},
   };
   return units;

@@ -1,0 +1,485 @@
+#include "imaging/ImagingTiff.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "imaging/ImagingCodecIO.h"
+#include "imaging/ImagingFormats.h"
+#include "imaging/ImagingIO.h"
+#include "imaging/ImagingUtility.h"
+
+RTL_IMPLEMENT_CLASS(imaging::TTiffFileFormat)
+
+namespace imaging {
+
+namespace {
+
+// Compression option index -> TIFF Compression tag value.
+constexpr uint16_t CompressionTable[6] = {COMPRESSION_NONE,     COMPRESSION_LZW,
+                                          COMPRESSION_PACKBITS, COMPRESSION_DEFLATE,
+                                          COMPRESSION_JPEG,     COMPRESSION_CCITTFAX4};
+
+// Per thread, as every other piece of the library's state that a thread
+// with its own context may touch.
+thread_local std::string LastError = "None";
+
+// libtiff's messages for our handles come here and nowhere else: the
+// process-wide handlers (the program's own) stay as they are.
+int ErrorHandler(TIFF*, void*, const char* Module, const char* Fmt, va_list Args) {
+  char text[1024];
+  std::vsnprintf(text, sizeof text, Fmt, Args);
+  LastError = std::string(Module ? Module : "") + ": " + text;
+  return 1;
+}
+
+// The client data libtiff hands back to the procedures: the table and the
+// handle, the position the TIFF starts at (offsets in the file are relative
+// to it), and an exception of the table kept until libtiff has returned,
+// since it must not travel through libtiff's C frames.
+struct TTiffClient {
+  const TIOCallbacks* IO;
+  TImagingHandle Handle;
+  Int64 Base;
+  std::exception_ptr Failure;
+  // The whole TIFF, read when libtiff asks to map it: its readers of tiled
+  // pages through the RGBA interface work only on mapped files.
+  std::vector<Byte> Mapped;
+};
+
+template <class R, class Call>
+R Guarded(TTiffClient* Client, R Failed, Call call) noexcept {
+  if (Client->Failure) return Failed;
+  try {
+    return call();
+  } catch (...) {
+    Client->Failure = std::current_exception();
+    return Failed;
+  }
+}
+
+tmsize_t TiffRead(thandle_t Data, void* Buffer, tmsize_t Size) {
+  auto* client = static_cast<TTiffClient*>(Data);
+  return Guarded(client, tmsize_t(-1), [&]() -> tmsize_t {
+    tmsize_t done = 0;
+    while (done < Size) {
+      const Integer chunk =
+          Integer(std::min<tmsize_t>(Size - done, std::numeric_limits<Integer>::max()));
+      const Integer read = client->IO->Read(client->Handle, static_cast<Byte*>(Buffer) + done, chunk);
+      if (read <= 0) break;
+      done += read;
+    }
+    return done;
+  });
+}
+
+tmsize_t TiffWrite(thandle_t Data, void* Buffer, tmsize_t Size) {
+  auto* client = static_cast<TTiffClient*>(Data);
+  return Guarded(client, tmsize_t(-1), [&]() -> tmsize_t {
+    tmsize_t done = 0;
+    while (done < Size) {
+      const Integer chunk =
+          Integer(std::min<tmsize_t>(Size - done, std::numeric_limits<Integer>::max()));
+      const Integer written =
+          client->IO->Write(client->Handle, static_cast<const Byte*>(Buffer) + done, chunk);
+      if (written <= 0) break;
+      done += written;
+    }
+    return done;
+  });
+}
+
+toff_t TiffSeek(thandle_t Data, toff_t Offset, int Whence) {
+  auto* client = static_cast<TTiffClient*>(Data);
+  if (Offset == toff_t(-1)) return toff_t(-1);
+  return Guarded(client, toff_t(-1), [&]() -> toff_t {
+    const TIOCallbacks& io = *client->IO;
+    Int64 target;
+    switch (Whence) {
+      case SEEK_SET:
+        if (Offset > toff_t(std::numeric_limits<Integer>::max())) return toff_t(-1);
+        target = client->Base + Int64(Offset);
+        break;
+      case SEEK_CUR:
+        target = Int64(io.Tell(client->Handle)) + Int64(Offset);
+        break;
+      case SEEK_END:
+        target = Int64(GetInputSize(io, client->Handle)) + Int64(Offset);
+        break;
+      default:
+        return toff_t(-1);
+    }
+    if (target < client->Base || target > std::numeric_limits<Integer>::max()) return toff_t(-1);
+    const Integer position = io.Seek(client->Handle, Integer(target), smFromBeginning);
+    return toff_t(Int64(position) - client->Base);
+  });
+}
+
+int TiffClose(thandle_t) { return 0; }  // the framework closes the handle
+
+toff_t TiffSize(thandle_t Data) {
+  auto* client = static_cast<TTiffClient*>(Data);
+  return Guarded(client, toff_t(0), [&]() -> toff_t {
+    return toff_t(std::max<Int64>(0, GetInputSize(*client->IO, client->Handle) - client->Base));
+  });
+}
+
+int TiffMap(thandle_t Data, void** Base, toff_t* Size) {
+  auto* client = static_cast<TTiffClient*>(Data);
+  return Guarded(client, 0, [&]() -> int {
+    const TIOCallbacks& io = *client->IO;
+    if (client->Mapped.empty()) {
+      const Integer position = io.Tell(client->Handle);
+      const Int64 size = Int64(GetInputSize(io, client->Handle)) - client->Base;
+      if (size <= 0) return 0;
+      client->Mapped.resize(size_t(size));
+      io.Seek(client->Handle, Integer(client->Base), smFromBeginning);
+      const Integer read = io.Read(client->Handle, client->Mapped.data(), Integer(size));
+      io.Seek(client->Handle, position, smFromBeginning);
+      if (read != size) {
+        client->Mapped.clear();
+        return 0;
+      }
+    }
+    *Base = client->Mapped.data();
+    *Size = toff_t(client->Mapped.size());
+    return 1;
+  });
+}
+void TiffUnmap(thandle_t, void*, toff_t) {}
+
+// An open TIFF, closed with the object.
+class TTiffFile {
+ public:
+  TTiffFile(const TIOCallbacks& IO, TImagingHandle Handle, const char* Mode)
+      : FClient{&IO, Handle, IO.Tell(Handle), nullptr, {}} {
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, ErrorHandler, nullptr);
+    FTiff = TIFFClientOpenExt("LibTIFF", Mode, &FClient, TiffRead, TiffWrite, TiffSeek, TiffClose,
+                              TiffSize, TiffMap, TiffUnmap, options);
+    TIFFOpenOptionsFree(options);
+  }
+  ~TTiffFile() {
+    if (FTiff) TIFFClose(FTiff);
+  }
+  TTiffFile(const TTiffFile&) = delete;
+  TTiffFile& operator=(const TTiffFile&) = delete;
+
+  TIFF* Get() const { return FTiff; }
+  // Closes the file (writing what libtiff still holds), then raises an
+  // exception of the table that libtiff had to swallow.
+  void Close() {
+    TIFF* tiff = FTiff;
+    FTiff = nullptr;
+    if (tiff) TIFFClose(tiff);
+    CheckFailure();
+  }
+  void CheckFailure() {
+    if (FClient.Failure) std::rethrow_exception(std::exchange(FClient.Failure, nullptr));
+  }
+
+ private:
+  TTiffClient FClient;
+  TIFF* FTiff = nullptr;
+};
+
+[[noreturn]] void RaiseTiffError() {
+  RaiseImagingError("TIFF error: %s", {LastError});
+}
+
+// The data format of a page whose samples are stored as one of the
+// library's formats, else ifUnknown.
+TImageDataFormat MappedFormat(uint16_t Photometric, uint16_t SampleFormat, uint16_t Bits,
+                              uint16_t Samples) {
+  switch (Photometric) {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK:
+      if (SampleFormat == SAMPLEFORMAT_UINT) {
+        if (Bits == 1 && Samples == 1) return ifBinary;
+        if (Bits == 8) return Samples == 1 ? ifGray8 : Samples == 2 ? ifA8Gray8 : ifUnknown;
+        if (Bits == 16) return Samples == 1 ? ifGray16 : Samples == 2 ? ifA16Gray16 : ifUnknown;
+        if (Bits == 32 && Samples == 1) return ifGray32;
+      } else if (SampleFormat == SAMPLEFORMAT_IEEEFP && Samples == 1) {
+        if (Bits == 16) return ifR16F;
+        if (Bits == 32) return ifR32F;
+      }
+      return ifUnknown;
+    case PHOTOMETRIC_RGB:
+      if (SampleFormat == SAMPLEFORMAT_UINT) {
+        if (Bits == 8) return Samples == 3 ? ifR8G8B8 : Samples == 4 ? ifA8R8G8B8 : ifUnknown;
+        if (Bits == 16) return Samples == 3 ? ifR16G16B16 : Samples == 4 ? ifA16R16G16B16 : ifUnknown;
+      } else if (SampleFormat == SAMPLEFORMAT_IEEEFP && Samples == 4) {
+        if (Bits == 16) return ifA16R16G16B16F;
+        if (Bits == 32) return ifA32R32G32B32F;
+      }
+      return ifUnknown;
+    case PHOTOMETRIC_PALETTE:
+      return SampleFormat == SAMPLEFORMAT_UINT && Bits == 8 && Samples == 1 ? ifIndex8 : ifUnknown;
+    default:
+      return ifUnknown;
+  }
+}
+
+// The bytes of one row of Width pixels in Format.
+Int64 RowBytes(TImageDataFormat Format, Integer Width) {
+  if (Format == ifBinary) return (Int64(Width) + 7) / 8;
+  return Int64(Width) * GetFormatInfo(Format)->BytesPerPixel;
+}
+
+// Rows as stored, read scan line by scan line. False when libtiff's rows
+// differ from the library's (the RGBA path reads the page then).
+bool ReadMappedPage(TIFF* Tiff, Integer Width, Integer Height, TImageDataFormat Format,
+                    uint16_t Photometric, uint16_t SampleFormat, uint16_t Samples,
+                    TImageData& Image) {
+  const Int64 rowBytes = RowBytes(Format, Width);
+  if (TIFFIsTiled(Tiff) || Int64(TIFFScanlineSize64(Tiff)) != rowBytes) return false;
+  CreateImageOrRaise(Width, Height, Format, Image);
+  Byte* bits = static_cast<Byte*>(Image.Bits);
+  // A row that fails leaves it and the rest as zeros; libtiff keeps the
+  // reason as the last error.
+  for (Integer r = 0; r < Height; ++r)
+    if (TIFFReadScanline(Tiff, bits + size_t(r) * size_t(rowBytes), uint32_t(r), 0) < 0) break;
+
+  if (Format == ifIndex8) {
+    uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    if (TIFFGetField(Tiff, TIFFTAG_COLORMAP, &red, &green, &blue) && red && green && blue)
+      for (Integer j = 0; j < 256; ++j)
+        Image.Palette[j] = TPixel32{Byte(blue[j] >> 8), Byte(green[j] >> 8), Byte(red[j] >> 8), 255};
+  }
+  if (Photometric == PHOTOMETRIC_RGB) SwapImageChannels(Image, 0, 2);
+  if (Photometric == PHOTOMETRIC_MINISWHITE && Samples == 1 && SampleFormat == SAMPLEFORMAT_UINT)
+    for (Integer i = 0; i < Image.Size; ++i) bits[i] = Byte(~bits[i]);
+  return true;
+}
+
+void ReadPage(TIFF* Tiff, Integer Index, TImageData& Image, TMetadata* Metadata) {
+  uint32_t width = 0, height = 0;
+  TIFFGetField(Tiff, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(Tiff, TIFFTAG_IMAGELENGTH, &height);
+  if (width == 0 || height == 0 || width > uint32_t(std::numeric_limits<Integer>::max()) ||
+      height > uint32_t(std::numeric_limits<Integer>::max()))
+    RaiseImagingError("TIFF page %d has an invalid size %u x %u.", {Index, width, height});
+  uint16_t orientation = ORIENTATION_TOPLEFT, bits = 1, samples = 1, sampleFormat = SAMPLEFORMAT_UINT,
+           photometric = 0xFFFF, planar = PLANARCONFIG_CONTIG;
+  uint32_t rowsPerStrip = 0;
+  TIFFGetFieldDefaulted(Tiff, TIFFTAG_ORIENTATION, &orientation);
+  TIFFGetFieldDefaulted(Tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(Tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(Tiff, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+  TIFFGetFieldDefaulted(Tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+  TIFFGetFieldDefaulted(Tiff, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(Tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+
+  uint16_t unit = RESUNIT_INCH;
+  float xres = 0, yres = 0;
+  TIFFGetFieldDefaulted(Tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+  if (unit != RESUNIT_NONE && TIFFGetField(Tiff, TIFFTAG_XRESOLUTION, &xres) &&
+      TIFFGetField(Tiff, TIFFTAG_YRESOLUTION, &yres) && xres >= 0.1f && yres >= 0.1f)
+    Metadata->SetPhysicalPixelSize(unit == RESUNIT_CENTIMETER ? ruDpcm : ruDpi, false, xres, yres,
+                                   Index);
+
+  const Integer w = Integer(width), h = Integer(height);
+  if (planar == PLANARCONFIG_CONTIG || samples == 1) {
+    const TImageDataFormat format = MappedFormat(photometric, sampleFormat, bits, samples);
+    if (format != ifUnknown &&
+        ReadMappedPage(Tiff, w, h, format, photometric, sampleFormat, samples, Image))
+      return;
+  }
+
+  CreateImageOrRaise(w, h, ifA8R8G8B8, Image);
+  if (!TIFFReadRGBAImageOriented(Tiff, width, height, static_cast<uint32_t*>(Image.Bits),
+                                 orientation, 0))
+    RaiseTiffError();
+  // libtiff's raster holds R, G, B, A bytes.
+  SwapImageChannels(Image, 0, 2);
+}
+
+}  // namespace
+
+std::string LastTiffError() { return LastError; }
+
+void TTiffFileFormat::DescribeFormat() {
+  FName = "Tagged Image File Format";
+  FFeatures = {ffLoad, ffSave, ffMultiImage, ffReadWriteSave};
+  FSupportedFormats = {ifIndex8, ifGray8,          ifA8Gray8, ifGray16,       ifGray32,
+                       ifA16Gray16, ifR8G8B8,      ifA8R8G8B8, ifR16G16B16,  ifA16R16G16B16,
+                       ifR32F,  ifA32R32G32B32F,  ifR16F,    ifA16R16G16B16F, ifBinary};
+  FCompression = 1;
+  FJpegQuality = 90;
+  FAppendMode = 0;
+  SetMasks("*.tif,*.tiff");
+  RegisterOption(ImagingTiffCompression, &FCompression);
+  RegisterOption(ImagingTiffJpegQuality, &FJpegQuality);
+  RegisterOption(ImagingTiffAppendMode, &FAppendMode);
+}
+
+TOpenMode TTiffFileFormat::SaveOpenMode() const {
+  // OptionValue hands out the field itself on the GUI thread; reading it
+  // changes nothing.
+  auto* self = const_cast<TTiffFileFormat*>(this);
+  return self->OptionValue(ImagingTiffAppendMode, self->FAppendMode) != 0 ? omReadWrite : omCreate;
+}
+
+Boolean TTiffFileFormat::MatchesContent(TImagingHandle Handle) {
+  if (!Handle) return false;
+  Byte id[4] = {};
+  if (PeekBytes(GetCurrentIO(), Handle, id, 4) != 4) return false;
+  return (id[0] == 'M' && id[1] == 'M' && id[2] == 0 && id[3] == '*') ||
+         (id[0] == 'I' && id[1] == 'I' && id[2] == '*' && id[3] == 0);
+}
+
+void TTiffFileFormat::ConvertForSaving(TImageData& Image, const TDataFormatInfo& Info) {
+  if (Info.SwappedTwin != ifUnknown && FSupportedFormats.Contains(Info.SwappedTwin))
+    ChangeImageFormat(Image, Info.SwappedTwin);
+  else if (Info.IsFloat)
+    ChangeImageFormat(Image, Info.ChannelCount == 1 ? ifR32F : ifA32R32G32B32F);
+  else if (Info.HasGray)
+    ChangeImageFormat(Image, Info.HasAlpha ? ifA16Gray16 : ifGray32);
+  else
+    ChangeImageFormat(Image, Info.HasAlpha ? ifA8R8G8B8 : ifR8G8B8);
+}
+
+Boolean TTiffFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Images,
+                                    Boolean OnlyFirst) {
+  TTiffFile file(GetCurrentIO(), Handle, "r");
+  if (!file.Get()) {
+    file.CheckFailure();
+    return false;
+  }
+  TIFF* tiff = file.Get();
+  Integer pages = Word(TIFFNumberOfDirectories(tiff));
+  if (OnlyFirst) pages = std::min(pages, 1);
+  Images.assign(size_t(pages), TImageData{});
+  try {
+    for (Integer i = 0; i < pages; ++i) {
+      if (!TIFFSetDirectory(tiff, tdir_t(i))) {
+        file.CheckFailure();
+        RaiseTiffError();
+      }
+      ReadPage(tiff, i, Images[size_t(i)], Metadata());
+      file.CheckFailure();
+    }
+    file.Close();
+  } catch (...) {
+    FreeImagesInArray(Images);
+    Images.clear();
+    throw;
+  }
+  return pages > 0;
+}
+
+Boolean TTiffFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataArray& Images,
+                                     Integer) {
+  Integer compression = OptionValue(ImagingTiffCompression, FCompression);
+  if (Cardinal(compression) > 5) compression = 1;
+  const Integer quality = OptionValue(ImagingTiffJpegQuality, FJpegQuality);
+  const bool append = OptionValue(ImagingTiffAppendMode, FAppendMode) != 0;
+
+  TTiffFile file(GetCurrentIO(), Handle, append ? "a" : "w");
+  if (!file.Get()) {
+    file.CheckFailure();
+    return false;
+  }
+  TIFF* tiff = file.Get();
+  for (Integer i = FFirstSaveIndex; i <= FLastSaveIndex; ++i) {
+    TImageData savable;
+    Boolean mustFree = false;
+    if (!MakeSavable(Images[size_t(i)], savable, mustFree)) continue;
+    struct TRelease {
+      TImageData& Image;
+      bool Free;
+      ~TRelease() {
+        if (Free) ReleaseImage(Image);
+      }
+    } release{savable, mustFree};
+
+    const TDataFormatInfo* info = imaging::GetFormatInfo(savable.Format);
+    const bool binary = savable.Format == ifBinary;
+    const uint16_t samples = uint16_t(info->ChannelCount);
+    const uint16_t bits = binary ? 1 : uint16_t(info->BytesPerPixel / info->ChannelCount * 8);
+    uint16_t code = CompressionTable[compression];
+    if (code == COMPRESSION_JPEG &&
+        !(bits == 8 && (samples == 1 || samples == 3) && !info->IsIndexed && !info->IsFloat))
+      code = COMPRESSION_LZW;
+    if (code == COMPRESSION_CCITTFAX4 && !binary) code = COMPRESSION_LZW;
+    if (binary && compression != 0) code = COMPRESSION_CCITTFAX4;
+    const uint16_t photometric = info->IsIndexed                        ? PHOTOMETRIC_PALETTE
+                                 : (info->HasGray || samples == 1) ? PHOTOMETRIC_MINISBLACK
+                                                                   : PHOTOMETRIC_RGB;
+
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(savable.Width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(savable.Height));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, info->IsFloat ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_UINT);
+    // The last sample of a format with alpha is unassociated alpha, so that
+    // other readers take it as such.
+    if (info->HasAlpha && !info->IsIndexed) {
+      const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+      TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
+    }
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, code);
+    if (code == COMPRESSION_JPEG) TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, int(quality));
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, uint32_t(savable.Height)));
+
+    Single x, y;
+    if (Metadata()->GetPhysicalPixelSize(ruDpcm, x, y, true, i) ||
+        Metadata()->GetPhysicalPixelSize(ruDpcm, x, y, true, 0)) {
+      if (x > 0 && y > 0) {
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_CENTIMETER));
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, double(x));
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, double(y));
+      }
+    }
+
+    if (info->IsIndexed) {
+      std::vector<uint16_t> map(3 * 256);
+      for (Integer j = 0; j < 256; ++j) {
+        map[size_t(j)] = Widen8To16(savable.Palette[j].R);
+        map[size_t(256 + j)] = Widen8To16(savable.Palette[j].G);
+        map[size_t(512 + j)] = Widen8To16(savable.Palette[j].B);
+      }
+      TIFFSetField(tiff, TIFFTAG_COLORMAP, map.data(), map.data() + 256, map.data() + 512);
+    }
+
+    // Rows go out through a buffer, red and blue exchanged for RGB pages:
+    // the caller's image is never touched.
+    const size_t rowBytes = size_t(RowBytes(savable.Format, savable.Width));
+    const size_t channelBytes = bits / 8;
+    const size_t pixelBytes = size_t(info->BytesPerPixel);
+    std::vector<Byte> row(rowBytes);
+    const Byte* src = static_cast<const Byte*>(savable.Bits);
+    for (Integer r = 0; r < savable.Height; ++r, src += rowBytes) {
+      std::memcpy(row.data(), src, rowBytes);
+      if (photometric == PHOTOMETRIC_RGB)
+        for (size_t p = 0; p < rowBytes; p += pixelBytes)
+          std::swap_ranges(row.data() + p, row.data() + p + channelBytes,
+                           row.data() + p + 2 * channelBytes);
+      if (TIFFWriteScanline(tiff, row.data(), uint32_t(r), 0) < 0) {
+        file.CheckFailure();
+        RaiseTiffError();
+      }
+    }
+    if (!TIFFWriteDirectory(tiff)) {
+      file.CheckFailure();
+      RaiseTiffError();
+    }
+  }
+  file.Close();
+  return true;
+}
+
+void InitializeImagingTiff() { RegisterFileFormatClass(&TTiffFileFormat::StaticClass()); }
+void FinalizeImagingTiff() {}
+
+}  // namespace imaging

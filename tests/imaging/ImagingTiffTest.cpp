@@ -1,0 +1,335 @@
+// The TIFF codec against libtiff's tools, netpbm and ImageMagick: files
+// they write load with the mapped data format and their pixels, files we
+// write carry the tags asked for and read back the same in their readers.
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "imaging/ImagingTestSupport.h"
+#include "imaging/ImagingTiff.h"
+#include "platform/rtl/Streams.h"
+
+namespace imaging {
+namespace {
+
+using test::TImage;
+using testsupport::ScratchFolder;
+
+bool Tiff(const std::string& Tool, const std::string& Args) {
+  return testsupport::RunTool(Tool, "libtiff-tools", Args);
+}
+
+TTiffFileFormat* TiffFormat() {
+  return static_cast<TTiffFileFormat*>(FindFormatByClass(&TTiffFileFormat::StaticClass()));
+}
+
+// The values tiffdump shows for a tag of directory Dir ("" when absent).
+std::string TagValues(const ScratchFolder& dir, const std::string& Path, int Tag, int Dir = 0) {
+  const std::string out = dir / "dump.txt";
+  EXPECT_TRUE(Tiff("tiffdump", Path + " > " + out));
+  const std::string text = testsupport::ReadFileBytes(out);
+  size_t start = 0;
+  for (int d = 0; d <= Dir; ++d) {
+    start = text.find("Directory " + std::to_string(d) + ":", start);
+    if (start == std::string::npos) return "";
+  }
+  const size_t end = text.find("Directory " + std::to_string(Dir + 1) + ":", start);
+  const std::string section = text.substr(start, end == std::string::npos ? end : end - start);
+  std::smatch m;
+  if (!std::regex_search(section, m, std::regex("\\(" + std::to_string(Tag) + "\\) [A-Z]+ \\(\\d+\\) \\d+<([^>]*)>")))
+    return "";
+  return m[1];
+}
+
+// 8-bit RGB samples of any image of ours.
+std::string RgbSamples(const TImageData& Image) {
+  TImage copy;
+  EXPECT_TRUE(CloneImage(Image, copy));
+  EXPECT_TRUE(ChangeImageFormat(copy, ifR8G8B8));
+  return test::PnmOf(copy).Samples;
+}
+
+// ImageMagick's RGB samples of a file.
+std::string ToolRgb(const ScratchFolder& dir, const std::string& Path) {
+  const std::string ppm = dir / "ref.ppm";
+  EXPECT_TRUE(test::Convert(Path + " -depth 8 " + ppm));
+  return test::ReadPnm(ppm).Samples;
+}
+
+class ImagingTiff : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(PushOptions());
+    In = Dir / "in.ppm";
+    ASSERT_TRUE(test::Convert("-seed 5 -size 37x23 plasma:fractal -depth 8 " + In));
+    Base = Dir / "base.tif";
+    ASSERT_TRUE(test::Convert(In + " -compress none " + Base));
+  }
+  void TearDown() override {
+    PopOptions();
+    GlobalMetadata()->ClearMetaItemsForSaving();
+  }
+
+  ScratchFolder Dir;
+  std::string In, Base;
+};
+
+TEST_F(ImagingTiff, ReadsTiffcpCompressionsAndLayouts) {
+  const std::string source = test::ReadPnm(In).Samples;
+  struct Case {
+    const char* args;
+    TImageDataFormat format;
+    int tolerance;  // JPEG is compared with libtiff's own RGBA reading
+  } cases[] = {
+      {"-c none", ifR8G8B8, 0},     {"-c lzw", ifR8G8B8, 0},
+      {"-c packbits", ifR8G8B8, 0}, {"-c zip", ifR8G8B8, 0},
+      {"-c jpeg:90", ifA8R8G8B8, -1}, {"-p separate", ifA8R8G8B8, 0},
+      {"-c lzw -s -r 5", ifR8G8B8, 0}, {"-t -w 16 -l 16", ifA8R8G8B8, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const std::string path = Dir / "c.tif";
+    ASSERT_TRUE(Tiff("tiffcp", std::string(c.args) + " " + Base + " " + path));
+    TImage image;
+    ASSERT_NO_THROW(ASSERT_TRUE(ReadImageFile(path, image)));
+    EXPECT_EQ(image.Format, c.format);
+    if (c.tolerance < 0) {
+      const std::string rgba = Dir / "rgba.tif";
+      ASSERT_TRUE(Tiff("tiff2rgba", path + " " + rgba));
+      EXPECT_EQ(RgbSamples(image), ToolRgb(Dir, rgba));
+    } else {
+      EXPECT_EQ(RgbSamples(image), source);
+    }
+  }
+}
+
+TEST_F(ImagingTiff, ReadsGrayBinaryDeepFloatAndPaletteFiles) {
+  const std::string pgm = Dir / "in.pgm", pbm = Dir / "in.pbm";
+  ASSERT_TRUE(test::Convert(In + " -colorspace Gray -depth 8 " + pgm));
+  ASSERT_TRUE(test::Convert(In + " -colorspace Gray -threshold 50% " + pbm));
+  const std::string grayTif = Dir / "g.tif", bitTif = Dir / "b.tif";
+  ASSERT_TRUE(test::Netpbm("pnmtotiff", "-miniswhite " + pgm + " > " + grayTif));
+  ASSERT_TRUE(test::Netpbm("pnmtotiff", "-miniswhite " + pbm + " > " + bitTif));
+  ASSERT_EQ(TagValues(Dir, grayTif, 262), "0");
+
+  TImage gray;
+  ASSERT_TRUE(ReadImageFile(grayTif, gray));
+  EXPECT_EQ(gray.Format, ifGray8);
+  EXPECT_EQ(test::PnmOf(gray).Samples, test::ReadPnm(pgm).Samples);
+
+  // Binary: 1 is white, rows padded to bytes, as in a raw PBM inverted.
+  TImage binary;
+  ASSERT_TRUE(ReadImageFile(bitTif, binary));
+  ASSERT_EQ(binary.Format, ifBinary);
+  const std::string pbmBytes = testsupport::ReadFileBytes(pbm);
+  const std::string raster = pbmBytes.substr(pbmBytes.size() - size_t(binary.Size));
+  const Byte* bits = static_cast<const Byte*>(binary.Bits);
+  const int stride = (binary.Width + 7) / 8;
+  for (int y = 0; y < binary.Height; ++y)
+    for (int x = 0; x < binary.Width; ++x) {
+      const bool pbmBlack = (Byte(raster[size_t(y * stride + x / 8)]) >> (7 - x % 8)) & 1;
+      const bool ourWhite = (bits[y * stride + x / 8] >> (7 - x % 8)) & 1;
+      ASSERT_NE(pbmBlack, ourWhite) << x << "," << y;
+    }
+
+  // 16-bit RGB: ImageMagick widens each 8-bit sample by 257.
+  const std::string deep = Dir / "deep.tif";
+  ASSERT_TRUE(test::Convert(In + " -depth 16 " + deep));
+  TImage rgb16;
+  ASSERT_TRUE(ReadImageFile(deep, rgb16));
+  ASSERT_EQ(rgb16.Format, ifR16G16B16);
+  const std::string source = test::ReadPnm(In).Samples;
+  const Word* w = static_cast<const Word*>(rgb16.Bits);
+  for (size_t i = 0; i < source.size(); i += 3) {
+    ASSERT_EQ(w[i + 2], Byte(source[i]) * 257);
+    ASSERT_EQ(w[i], Byte(source[i + 2]) * 257);
+  }
+
+  // Float grey and float RGBA.
+  const std::string fgray = Dir / "fg.tif", frgba = Dir / "fa.tif";
+  // ImageMagick writes these files but then reports a predictor tag its
+  // libtiff does not know, so its exit code is ignored.
+  const std::string floats = " -define quantum:format=floating-point -depth 32 -compress none ";
+  ASSERT_TRUE(test::Convert(pgm + floats + fgray + " 2>/dev/null; test -s " + fgray));
+  ASSERT_TRUE(test::Convert(In + " -alpha set -channel A -fx 0.25 +channel" + floats + frgba +
+                            " 2>/dev/null; test -s " + frgba));
+  TImage f1, f4;
+  ASSERT_TRUE(ReadImageFile(fgray, f1));
+  ASSERT_TRUE(ReadImageFile(frgba, f4));
+  ASSERT_EQ(f1.Format, ifR32F);
+  ASSERT_EQ(f4.Format, ifA32R32G32B32F);
+  const std::string graySamples = test::ReadPnm(pgm).Samples;
+  for (size_t i = 0; i < graySamples.size(); ++i)
+    ASSERT_NEAR(static_cast<const float*>(f1.Bits)[i], Byte(graySamples[i]) / 255.0f, 1e-5);
+  const float* px = static_cast<const float*>(f4.Bits);
+  EXPECT_NEAR(px[2], Byte(source[0]) / 255.0f, 1e-5);  // red of the first pixel
+  EXPECT_NEAR(px[0], Byte(source[2]) / 255.0f, 1e-5);
+  EXPECT_NEAR(px[3], 0.25f, 1e-3);
+
+  // A palette file.
+  const std::string pal = Dir / "pal.tif";
+  ASSERT_TRUE(test::Convert(In + " -colors 60 -type Palette -depth 8 " + pal));
+  ASSERT_EQ(TagValues(Dir, pal, 262), "3");
+  TImage indexed;
+  ASSERT_TRUE(ReadImageFile(pal, indexed));
+  EXPECT_EQ(indexed.Format, ifIndex8);
+  EXPECT_EQ(RgbSamples(indexed), ToolRgb(Dir, pal));
+}
+
+TEST_F(ImagingTiff, LoadsEveryPageOrOnlyTheFirst) {
+  const std::string other = Dir / "other.tif", both = Dir / "both.tif";
+  ASSERT_TRUE(test::Convert("-size 9x4 xc:#123456 -compress none " + other));
+  ASSERT_TRUE(Tiff("tiffcp", Base + " " + other + " " + both));
+  TDynImageDataArray images;
+  ASSERT_TRUE(TiffFormat()->LoadFromFile(both, images));
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(images[0].Width, 37);
+  EXPECT_EQ(images[1].Width, 9);
+  EXPECT_EQ(GetImagePixel32(images[1], 3, 2).Color(), 0xFF123456u);
+  ASSERT_TRUE(TiffFormat()->LoadFromFile(both, images, true));
+  EXPECT_EQ(images.size(), 1u);
+  FreeImagesInArray(images);
+}
+
+TEST_F(ImagingTiff, SavedPagesCarryTheirTagsAndReadBackInImageMagick) {
+  TImage image;
+  test::ImageOf(test::ReadPnm(In), image);
+  const std::string source = test::ReadPnm(In).Samples;
+  GlobalMetadata()->SetPhysicalPixelSize(ruDpi, true, 254, 127);
+  struct Case {
+    int option;
+    const char* tag;
+  } cases[] = {{0, "1"}, {1, "5"}, {2, "32773"}, {3, "32946"}, {4, "7"}, {5, "5"}, {9, "5"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    ASSERT_TRUE(SetImagingOption(ImagingTiffCompression, c.option));
+    const std::string path = Dir / "ours.tif";
+    ASSERT_TRUE(WriteImageFile(path, image));
+    EXPECT_EQ(TagValues(Dir, path, 259), c.tag);
+    EXPECT_EQ(TagValues(Dir, path, 278), "23");  // one strip
+    EXPECT_EQ(TagValues(Dir, path, 296), "3");
+    EXPECT_EQ(TagValues(Dir, path, 282), "100");
+    EXPECT_EQ(TagValues(Dir, path, 283), "50");
+    if (c.option == 4)
+      EXPECT_LE(test::MaxDifference(ToolRgb(Dir, path), source), 40);
+    else
+      EXPECT_EQ(ToolRgb(Dir, path), source);
+  }
+
+  // 16-bit RGB never goes to JPEG.
+  ASSERT_TRUE(SetImagingOption(ImagingTiffCompression, 4));
+  TImage deep;
+  ASSERT_TRUE(CloneImage(image, deep));
+  ASSERT_TRUE(ChangeImageFormat(deep, ifR16G16B16));
+  const std::string deepPath = Dir / "deep.tif";
+  ASSERT_TRUE(WriteImageFile(deepPath, deep));
+  EXPECT_EQ(TagValues(Dir, deepPath, 259), "5");
+  EXPECT_EQ(TagValues(Dir, deepPath, 258), "16 16 16");
+  EXPECT_EQ(ToolRgb(Dir, deepPath), source);
+}
+
+TEST_F(ImagingTiff, SavesBinaryIndexedAndAlphaPagesOthersRead) {
+  // Binary: Group 4 unless "none" is asked for.
+  TImage binary;
+  ASSERT_TRUE(CreateImage(13, 5, ifBinary, binary));
+  Byte* bits = static_cast<Byte*>(binary.Bits);
+  for (int i = 0; i < binary.Size; ++i) bits[i] = Byte(0x5A ^ (i * 37));
+  for (int option : {0, 1}) {
+    SCOPED_TRACE(option);
+    ASSERT_TRUE(SetImagingOption(ImagingTiffCompression, option));
+    const std::string path = Dir / "bin.tif", pbm = Dir / "bin.pbm";
+    ASSERT_TRUE(WriteImageFile(path, binary));
+    EXPECT_EQ(TagValues(Dir, path, 259), option ? "4" : "1");
+    ASSERT_TRUE(test::Convert(path + " " + pbm));
+    const std::string pbmBytes = testsupport::ReadFileBytes(pbm);
+    const std::string raster = pbmBytes.substr(pbmBytes.size() - size_t(binary.Size));
+    for (int i = 0; i < binary.Size; ++i)
+      ASSERT_EQ(Byte(~raster[size_t(i)]) & (i % 2 ? 0xF8 : 0xFF), bits[i] & (i % 2 ? 0xF8 : 0xFF)) << i;
+  }
+
+  // Index8 with its colour map; A8R8G8B8 with its alpha as an extra sample.
+  ASSERT_TRUE(SetImagingOption(ImagingTiffCompression, 1));
+  TImage indexed;
+  ASSERT_TRUE(CreateImage(6, 4, ifIndex8, indexed));
+  for (int j = 0; j < 256; ++j) indexed.Palette[j] = TPixel32{Byte(j), Byte(255 - j), Byte(j * 7), 255};
+  for (int i = 0; i < indexed.Size; ++i) static_cast<Byte*>(indexed.Bits)[i] = Byte(i * 11);
+  const std::string palPath = Dir / "pal.tif";
+  ASSERT_TRUE(WriteImageFile(palPath, indexed));
+  EXPECT_EQ(TagValues(Dir, palPath, 262), "3");
+  EXPECT_EQ(ToolRgb(Dir, palPath), RgbSamples(indexed));
+
+  TImage argb;
+  ASSERT_TRUE(CreateImage(5, 3, ifA8R8G8B8, argb));
+  for (int i = 0; i < 15; ++i)
+    static_cast<TPixel32*>(argb.Bits)[i] = TPixel32{Byte(i * 9), Byte(i * 5), Byte(200 - i), Byte(i * 17)};
+  const std::string argbPath = Dir / "argb.tif", raw = Dir / "argb.rgba";
+  ASSERT_TRUE(WriteImageFile(argbPath, argb));
+  ASSERT_TRUE(test::Convert(argbPath + " -depth 8 rgba:" + raw));
+  const std::string rgba = testsupport::ReadFileBytes(raw);
+  ASSERT_EQ(rgba.size(), 60u);
+  for (int i = 0; i < 15; ++i) {
+    const TPixel32 p = static_cast<TPixel32*>(argb.Bits)[i];
+    EXPECT_EQ(Byte(rgba[size_t(i * 4)]), p.R);
+    EXPECT_EQ(Byte(rgba[size_t(i * 4 + 2)]), p.B);
+    EXPECT_EQ(Byte(rgba[size_t(i * 4 + 3)]), p.A);
+  }
+}
+
+TEST_F(ImagingTiff, AppendModeAddsPagesAndAPlainSaveLeavesNoStaleBytes) {
+  TImage small;
+  ASSERT_TRUE(CreateImage(4, 4, ifGray8, small));
+  const std::string path = Dir / "pages.tif";
+  // A larger old file at the target: the new file has no tail of it.
+  testsupport::WriteFileBytes(path, std::string(100000, 'x'));
+  ASSERT_TRUE(WriteImageFile(path, small));
+  const auto oneSize = std::filesystem::file_size(path);
+  EXPECT_LT(oneSize, 1000u);
+  ASSERT_TRUE(Tiff("tiffinfo", path + " > /dev/null"));
+
+  ASSERT_TRUE(SetImagingOption(ImagingTiffAppendMode, 1));
+  TDynImageDataArray two(2);
+  ASSERT_TRUE(CreateImage(3, 2, ifR8G8B8, two[0]));
+  ASSERT_TRUE(CreateImage(2, 7, ifGray16, two[1]));
+  ASSERT_TRUE(TiffFormat()->SaveToFile(path, two));
+  FreeImagesInArray(two);
+  EXPECT_EQ(TagValues(Dir, path, 256, 2), "2");
+  const std::string count = Dir / "count.txt";
+  ASSERT_TRUE(test::Convert("-ping -format '%n\\n' " + path + " info: | head -1 > " + count));
+  EXPECT_EQ(testsupport::ReadFileBytes(count), "3\n");
+}
+
+int GlobalErrors = 0;
+extern "C" void CountingHandler(const char*, const char*, va_list) { ++GlobalErrors; }
+
+TEST_F(ImagingTiff, KeepsTheProcessWideHandlersAndRecordsItsOwnErrors) {
+  // A header whose first directory lies past the end of the data.
+  std::string bad = std::string("II*\0", 4) + std::string("\x00\x10\x00\x00", 4) + "padding!";
+  const TIFFErrorHandler previous = TIFFSetErrorHandler(CountingHandler);
+  GlobalErrors = 0;
+  TImage image;
+  EXPECT_FALSE(ReadImageMemory(bad.data(), Integer(bad.size()), image));
+  EXPECT_EQ(GlobalErrors, 0);
+  EXPECT_NE(LastTiffError(), "None");
+  EXPECT_EQ(TIFFSetErrorHandler(previous), &CountingHandler);
+}
+
+TEST_F(ImagingTiff, ReadsATiffThatStartsInsideAStream) {
+  const std::string file = testsupport::ReadFileBytes(Base);
+  rtl::TMemoryStream* stream = rtl::Create<rtl::TMemoryStream>();
+  const std::string prefix(100, 'p');
+  stream->WriteBuffer(prefix.data(), Integer(prefix.size()));
+  stream->WriteBuffer(file.data(), Integer(file.size()));
+  stream->SetPosition(100);
+  TImage image;
+  EXPECT_TRUE(ReadImageStream(stream, image));
+  stream->Free();
+  EXPECT_EQ(RgbSamples(image), test::ReadPnm(In).Samples);
+}
+
+}  // namespace
+}  // namespace imaging
