@@ -8,6 +8,7 @@
 #include "imaging/ImagingGif.h"
 #include "imaging/ImagingIO.h"
 #include "imaging/ImagingJpeg.h"
+#include "imaging/ImagingJpeg2000.h"
 #include "imaging/ImagingNetworkGraphics.h"
 #include "imaging/ImagingPcx.h"
 #include "imaging/ImagingPortableMaps.h"
@@ -39,6 +40,8 @@ const std::vector<rtl::TUnitEntry>& ImagingUnits() {
       {"ImagingXpm", InitializeImagingXpm, FinalizeImagingXpm},
       {"ImagingCanvases", InitializeImagingCanvases, FinalizeImagingCanvases},
       {"ImagingTiff", InitializeImagingTiff, FinalizeImagingTiff},
+      // After the GIF codec: option 56 is then JPEG 2000's CodeStreamOnly.
+      {"ImagingJpeg2000", InitializeImagingJpeg2000, FinalizeImagingJpeg2000},
       {"Imaging", InitializeImaging, FinalizeImaging},
   };
   return units;

@@ -1,0 +1,261 @@
+// The JPEG 2000 codec against OpenJPEG's own tools: what opj_compress makes
+// loads with the source's pixels and channels in place, what we save
+// opj_decompress gives back unchanged, and the channel mapping, scaling and
+// colour conversion that are ours.
+#include <gtest/gtest.h>
+#include <openjpeg.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "imaging/ImagingColors.h"
+#include "imaging/ImagingJpeg2000.h"
+#include "imaging/ImagingTestSupport.h"
+#include "platform/rtl/Streams.h"
+
+namespace imaging {
+namespace {
+
+using test::TImage;
+using testsupport::ScratchFolder;
+
+// Three resolutions: the tool's default of six needs sides of 32 or more.
+bool OpjCompress(const std::string& Args) {
+  return testsupport::RunTool("opj_compress", "libopenjp2-tools", Args + " -n 3 >/dev/null");
+}
+bool OpjDecompress(const std::string& Args) {
+  return testsupport::RunTool("opj_decompress", "libopenjp2-tools", Args + " >/dev/null");
+}
+
+class ImagingJpeg2000 : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(PushOptions());
+    Ppm = Dir / "in.ppm";
+    Pgm = Dir / "in.pgm";
+    ASSERT_TRUE(test::Convert("-seed 7 -size 45x31 plasma:fractal -depth 8 " + Ppm));
+    ASSERT_TRUE(test::Convert(Ppm + " -colorspace Gray -depth 8 " + Pgm));
+  }
+  void TearDown() override { PopOptions(); }
+
+  ScratchFolder Dir;
+  std::string Ppm, Pgm;
+};
+
+TEST_F(ImagingJpeg2000, LoadsLosslessFilesOfOpjCompressWithTheSourcePixels) {
+  for (const char* ext : {"jp2", "j2k"})
+    for (const std::string& source : {Ppm, Pgm}) {
+      SCOPED_TRACE(source + " as " + ext);
+      const std::string path = Dir / (std::string("x.") + ext);
+      ASSERT_TRUE(OpjCompress("-i " + source + " -o " + path));
+      TImage image;
+      ASSERT_TRUE(ReadImageFile(path, image));
+      EXPECT_EQ(image.Format, source == Ppm ? ifR8G8B8 : ifGray8);
+      EXPECT_EQ(test::PnmOf(image).Samples, test::ReadPnm(source).Samples);
+    }
+}
+
+TEST_F(ImagingJpeg2000, TwelveBitSamplesScaleToTheFullSixteenBitRange) {
+  // A PGM of maxval 4095 gives a code stream of precision 12.
+  std::string pgm = "P5\n16 8\n4095\n";
+  std::vector<int> values;
+  for (int i = 0; i < 128; ++i) values.push_back(i == 0 ? 4095 : (i * 977) % 4096);
+  for (int v : values) pgm += std::string{char(v >> 8), char(v & 0xFF)};
+  testsupport::WriteFileBytes(Dir / "p12.pgm", pgm);
+  ASSERT_TRUE(OpjCompress("-i " + Dir / "p12.pgm" + " -o " + Dir / "p12.j2k"));
+  TImage image;
+  ASSERT_TRUE(ReadImageFile(Dir / "p12.j2k", image));
+  ASSERT_EQ(image.Format, ifGray16);
+  const Word* w = static_cast<const Word*>(image.Bits);
+  EXPECT_EQ(w[0], 65535);
+  for (size_t i = 0; i < values.size(); ++i) ASSERT_EQ(w[i], values[i] * 65535 / 4095) << i;
+}
+
+TEST_F(ImagingJpeg2000, AlphaFromOtherToolsAndOursStaysInPlace) {
+  // RGBA: opj_compress takes the PNG's alpha as an alpha channel.
+  const std::string png = Dir / "rgba.png", raw = Dir / "rgba.raw";
+  // Without colour chunks: opj_compress would apply the PNG's gamma.
+  ASSERT_TRUE(test::Convert(Ppm + " -alpha set -channel A -fx 'i/w' +channel "
+                            "-define png:exclude-chunk=gAMA,cHRM,sRGB,bKGD,iCCP " + png));
+  ASSERT_TRUE(test::Convert(png + " -depth 8 rgba:" + raw));
+  ASSERT_TRUE(OpjCompress("-i " + png + " -o " + Dir / "rgba.jp2"));
+  TImage rgba;
+  ASSERT_TRUE(ReadImageFile(Dir / "rgba.jp2", rgba));
+  ASSERT_EQ(rgba.Format, ifA8R8G8B8);
+  const std::string expected = testsupport::ReadFileBytes(raw);
+  const Byte* p = static_cast<const Byte*>(rgba.Bits);
+  for (size_t i = 0; i < expected.size(); i += 4) {
+    ASSERT_EQ(p[i + 2], Byte(expected[i])) << i;
+    ASSERT_EQ(p[i], Byte(expected[i + 2])) << i;
+    ASSERT_EQ(p[i + 3], Byte(expected[i + 3])) << i;
+  }
+
+  // Gray and alpha saved losslessly come back in their places, from a JP2
+  // (with channel definitions) and from a bare code stream (without).
+  TImage ga;
+  ASSERT_TRUE(CreateImage(9, 7, ifA8Gray8, ga));
+  Byte* g = static_cast<Byte*>(ga.Bits);
+  for (int i = 0; i < 63; ++i) {
+    g[i * 2] = Byte(i * 4);
+    g[i * 2 + 1] = Byte(255 - i);
+  }
+  ASSERT_TRUE(SetImagingOption(ImagingJpeg2000LosslessCompression, 1));
+  for (int codeStream : {0, 1}) {
+    SCOPED_TRACE(codeStream);
+    ASSERT_TRUE(SetImagingOption(ImagingJpeg2000CodeStreamOnly, codeStream));
+    const std::string path = Dir / (codeStream ? "ga.j2k" : "ga.jp2");
+    ASSERT_TRUE(WriteImageFile(path, ga));
+    TImage back;
+    ASSERT_TRUE(ReadImageFile(path, back));
+    ASSERT_EQ(back.Format, ifA8Gray8);
+    EXPECT_EQ(std::memcmp(back.Bits, ga.Bits, size_t(ga.Size)), 0);
+  }
+
+  // Our RGBA JP2 records its alpha in a channel definition box.
+  ASSERT_TRUE(SetImagingOption(ImagingJpeg2000CodeStreamOnly, 0));
+  ASSERT_TRUE(WriteImageFile(Dir / "ours.jp2", rgba));
+  const std::string ours = testsupport::ReadFileBytes(Dir / "ours.jp2");
+  const size_t jp2h = ours.find("jp2h"), jp2c = ours.find("jp2c");
+  ASSERT_NE(jp2h, std::string::npos);
+  const size_t cdef = ours.find("cdef");
+  EXPECT_TRUE(cdef != std::string::npos && cdef > jp2h && cdef < jp2c);
+  const std::string png2 = Dir / "back.png", raw2 = Dir / "back.raw";
+  ASSERT_TRUE(OpjDecompress("-i " + Dir / "ours.jp2" + " -o " + png2));
+  ASSERT_TRUE(test::Convert(png2 + " -depth 8 rgba:" + raw2));
+  EXPECT_EQ(testsupport::ReadFileBytes(raw2), expected);
+}
+
+TEST_F(ImagingJpeg2000, SavedFilesReadBackInOpjDecompress) {
+  TImage rgb, gray;
+  test::ImageOf(test::ReadPnm(Ppm), rgb);
+  test::ImageOf(test::ReadPnm(Pgm), gray);
+  struct Case {
+    int codeStream;
+    int lossless;
+    const char* ext;
+    const char* magic;
+  } cases[] = {{1, 1, "j2k", "\xFF\x4F\xFF\x51"},
+               {0, 1, "jp2", "\x00\x00\x00\x0C\x6A\x50\x20\x20"},
+               {0, 0, "jp2", "\x00\x00\x00\x0C\x6A\x50\x20\x20"}};
+  for (const Case& c : cases)
+    for (TImage* image : {&rgb, &gray}) {
+      SCOPED_TRACE(std::string(c.ext) + (c.lossless ? " lossless" : " lossy"));
+      ASSERT_TRUE(SetImagingOption(ImagingJpeg2000CodeStreamOnly, c.codeStream));
+      ASSERT_TRUE(SetImagingOption(ImagingJpeg2000LosslessCompression, c.lossless));
+      const std::string path = Dir / (std::string("ours.") + c.ext);
+      ASSERT_TRUE(WriteImageFile(path, *image));
+      const std::string bytes = testsupport::ReadFileBytes(path);
+      const size_t magicSize = c.codeStream ? 4 : 8;
+      EXPECT_EQ(bytes.substr(0, magicSize), std::string(c.magic, magicSize));
+      const bool isGray = image == &gray;
+      const std::string out = Dir / (isGray ? "back.pgm" : "back.ppm");
+      ASSERT_TRUE(OpjDecompress("-i " + path + " -o " + out));
+      const std::string theirs = test::ReadPnm(out).Samples, source = test::PnmOf(*image).Samples;
+      if (c.lossless)
+        EXPECT_EQ(theirs, source);
+      else
+        EXPECT_LE(test::MaxDifference(theirs, source), 48);
+    }
+  // The quality decides the size of a lossy file.
+  ASSERT_TRUE(SetImagingOption(ImagingJpeg2000LosslessCompression, 0));
+  size_t sizes[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(SetImagingOption(ImagingJpeg2000Quality, i ? 95 : 20));
+    ASSERT_TRUE(WriteImageFile(Dir / "q.jp2", rgb));
+    sizes[i] = testsupport::ReadFileBytes(Dir / "q.jp2").size();
+  }
+  EXPECT_LT(sizes[0] * 2, sizes[1]);
+}
+
+// A 4:2:0 sYCC JP2 made with OpenJPEG directly: the chroma planes are half
+// size, and the codec converts to RGB. Each 2 x 2 block has one colour, so
+// subsampling loses nothing.
+TEST_F(ImagingJpeg2000, SubsampledSyccLoadsAsRgb) {
+  const int w = 16, h = 12;
+  std::vector<TPixel32> rgb(size_t(w * h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      rgb[size_t(y * w + x)] = TPixel32{Byte(40 + (x / 2) * 20), Byte(200 - (y / 2) * 25),
+                                        Byte(30 + (x / 2 + y / 2) * 15), 255};
+  opj_image_cmptparm_t parameters[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    parameters[i].dx = parameters[i].dy = i ? 2 : 1;
+    parameters[i].w = OPJ_UINT32(i ? w / 2 : w);
+    parameters[i].h = OPJ_UINT32(i ? h / 2 : h);
+    parameters[i].prec = 8;
+  }
+  opj_image_t* image = opj_image_create(3, parameters, OPJ_CLRSPC_SYCC);
+  ASSERT_NE(image, nullptr);
+  image->x1 = w;
+  image->y1 = h;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const TPixel32 c = rgb[size_t(y * w + x)];
+      const double Y = 0.299 * c.R + 0.587 * c.G + 0.114 * c.B;
+      image->comps[0].data[y * w + x] = int(std::lround(Y));
+      if (x % 2 == 0 && y % 2 == 0) {
+        image->comps[1].data[(y / 2) * (w / 2) + x / 2] = int(std::lround(128 + (c.B - Y) / 1.772));
+        image->comps[2].data[(y / 2) * (w / 2) + x / 2] = int(std::lround(128 + (c.R - Y) / 1.402));
+      }
+    }
+  opj_codec_t* codec = opj_create_compress(OPJ_CODEC_JP2);
+  opj_cparameters_t cp;
+  opj_set_default_encoder_parameters(&cp);
+  cp.numresolution = 3;
+  ASSERT_TRUE(opj_setup_encoder(codec, &cp, image));
+  const std::string path = Dir / "sycc.jp2";
+  opj_stream_t* stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE);
+  ASSERT_TRUE(opj_start_compress(codec, image, stream) && opj_encode(codec, stream) &&
+              opj_end_compress(codec, stream));
+  opj_stream_destroy(stream);
+  opj_destroy_codec(codec);
+  opj_image_destroy(image);
+
+  TImage loaded;
+  ASSERT_TRUE(ReadImageFile(path, loaded));
+  ASSERT_EQ(loaded.Format, ifR8G8B8);
+  for (int i = 0; i < w * h; ++i) {
+    const Byte* p = static_cast<const Byte*>(loaded.Bits) + i * 3;
+    ASSERT_NEAR(p[2], rgb[size_t(i)].R, 2) << i;
+    ASSERT_NEAR(p[1], rgb[size_t(i)].G, 2) << i;
+    ASSERT_NEAR(p[0], rgb[size_t(i)].B, 2) << i;
+  }
+}
+
+TEST_F(ImagingJpeg2000, AStreamIsLeftJustPastTheDataTheDecoderUsed) {
+  for (const char* ext : {"jp2", "j2k"}) {
+    SCOPED_TRACE(ext);
+    const std::string path = Dir / (std::string("s.") + ext);
+    ASSERT_TRUE(OpjCompress("-i " + Pgm + " -o " + path));
+    const std::string file = testsupport::ReadFileBytes(path);
+    const std::string trailer = "trailing bytes of something else";
+    rtl::TMemoryStream* stream = rtl::Create<rtl::TMemoryStream>();
+    stream->WriteBuffer(file.data(), Integer(file.size()));
+    stream->WriteBuffer(trailer.data(), Integer(trailer.size()));
+    stream->SetPosition(0);
+    TImage image;
+    EXPECT_TRUE(ReadImageStream(stream, image));
+    EXPECT_EQ(stream->Position(), Int64(file.size()));
+    stream->Free();
+  }
+}
+
+TEST_F(ImagingJpeg2000, DamagedFilesFailWithoutLoading) {
+  ASSERT_TRUE(OpjCompress("-i " + Ppm + " -o " + Dir / "d.j2k"));
+  const std::string file = testsupport::ReadFileBytes(Dir / "d.j2k");
+  for (size_t keep : {size_t(4), size_t(60), file.size() / 2}) {
+    SCOPED_TRACE(keep);
+    TImage image;
+    bool loaded = false;
+    try {
+      loaded = ReadImageMemory(file.data(), Integer(keep), image);
+    } catch (const EImagingError&) {
+    }
+    EXPECT_FALSE(loaded);
+  }
+}
+
+}  // namespace
+}  // namespace imaging
