@@ -15,6 +15,7 @@
 #include "controls/JclUnicode.h"
 #include "controls/JclUnitVersioning.h"
 #include "controls/JclRevisionRecords.h"
+#include "controls/JvBrowseFolder.h"
 #include "controls/JvButtonGlyph.h"
 #include "controls/JvExComCtrls.h"
 #include "controls/JvExControls.h"
@@ -91,6 +92,7 @@ std::vector<rtl::TUnitEntry> ControlsUnitList() {
       {"JvValidateEdit", InitializeJvValidateEdit, FinalizeJvValidateEdit},
       {"JvSpeedButton", InitializeJvSpeedButton, FinalizeJvSpeedButton},
       {"JvCombobox", InitializeJvCombobox, FinalizeJvCombobox},
+      {"JvBrowseFolder", InitializeJvBrowseFolder, FinalizeJvBrowseFolder},
       {"JvZlibMultiple", InitializeJvZlibMultiple, FinalizeJvZlibMultiple},
   };
 }

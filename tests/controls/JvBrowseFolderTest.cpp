@@ -1,0 +1,236 @@
+// The folder-browse dialog: its option rules, what it asks the shell for
+// under several shell versions, root folders, and runs of the real
+// browser over a folder tree made here, driven from its own events.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+
+#include "ExtendedControlsFixture.h"
+#include "controls/JclShell.h"
+#include "controls/JvBrowseFolder.h"
+#include "controls/JvTypes.h"
+#include "platform/rtl/FileUtils.h"
+#include "platform/win/StdControls.h"
+#include "platform/win/SystemMetrics.h"
+
+using namespace controls;
+
+namespace {
+
+win::DWORD gVersion = 0x00060000;
+win::DWORD TestVersion() { return gVersion; }
+
+class TRecorder : public rtl::TObject {
+ public:
+  std::vector<std::string> Shown, Changes;
+  std::string Hide;
+  bool AddHidden = false;
+  std::function<void(TJvBrowseForFolderDialog*)> Script;
+  void ShouldShow(rtl::TObject*, const std::string& item, bool& show) {
+    Shown.push_back(item);
+    if (!Hide.empty() && item == Hide) show = false;
+  }
+  void EnumFlags(rtl::TObject*, const std::string&, TJvBrowsableObjectClasses& classes) {
+    if (AddHidden) classes += TJvBrowsableObjectClasses{ocIncludeHidden};
+  }
+  void Change(rtl::TObject*, const std::string& dir) { Changes.push_back(dir); }
+  void Initialized(rtl::TObject* sender) {
+    if (Script) Script(static_cast<TJvBrowseForFolderDialog*>(sender));
+  }
+};
+
+class BrowseFolderTest : public ectest::ControlTest {
+ protected:
+  void SetUp() override {
+    ControlTest::SetUp();
+    gVersion = 0x00060000;
+    BrowseShellVersion = &TestVersion;
+    Root = "/tmp/tesselor-jvbrowse-" + std::to_string(getpid());
+    for (const char* d : {"", "/a", "/a/b", "/.hidden", "/c"}) rtl::ForceDirectories(Root + d);
+    std::ofstream(Root + "/file.txt") << "x";
+    Dialog = rtl::Create<TJvBrowseForFolderDialog>(nullptr);
+    Dialog->SetTitle("Output directory");
+    Dialog->OnInitialized = rtl::TNotifyEvent(&Rec, &TRecorder::Initialized);
+  }
+  void TearDown() override {
+    Dialog->Free();
+    BrowseShellVersion = &ShellVersion;
+    std::system(("rm -rf " + Root).c_str());
+    ControlTest::TearDown();
+  }
+  // Runs the dialog; the script runs when it is initialised, then the
+  // button Command is pressed.
+  bool Run(int Command, std::function<void(TJvBrowseForFolderDialog*)> script = nullptr) {
+    Rec.Script = [script, Command](TJvBrowseForFolderDialog* d) {
+      if (script) script(d);
+      win::PostMessageA(d->DialogHandle(), win::WM_COMMAND, win::WPARAM(Command), 0);
+    };
+    return Dialog->RunModal();
+  }
+
+  std::string Root;
+  TJvBrowseForFolderDialog* Dialog = nullptr;
+  TRecorder Rec;
+};
+
+TEST_F(BrowseFolderTest, OptionRules) {
+  const TOptionsDir defaults{odStatusAvailable, odNewDialogStyle};
+  const struct {
+    TOptionsDir From, To, Expected;
+  } cases[] = {
+      {defaults, defaults + TOptionsDir{odIncludeUrls},
+       {odStatusAvailable, odIncludeFiles, odIncludeUrls, odEditBox, odNewDialogStyle}},
+      {{odStatusAvailable, odIncludeFiles, odIncludeUrls, odEditBox, odNewDialogStyle},
+       {odStatusAvailable, odIncludeFiles, odIncludeUrls, odNewDialogStyle},
+       {odStatusAvailable, odIncludeFiles, odNewDialogStyle}},
+      {defaults, {odIncludeUrls}, {odIncludeFiles, odEditBox, odNewDialogStyle}},
+      {{odEditBox, odValidate}, {odEditBox, odValidate, odUsageHint}, {odUsageHint, odNewDialogStyle}},
+      {defaults, defaults + TOptionsDir{odValidate}, defaults + TOptionsDir{odValidate, odEditBox}},
+      {defaults, defaults + TOptionsDir{odShareable}, defaults + TOptionsDir{odShareable}},
+  };
+  for (const auto& c : cases) {
+    auto* d = rtl::Create<TJvBrowseForFolderDialog>(nullptr);
+    d->SetOptions(c.From);
+    d->SetOptions(c.To);
+    EXPECT_EQ(d->Options(), c.Expected) << c.To.Bits();
+    d->Free();
+  }
+}
+
+TEST_F(BrowseFolderTest, RequestsFollowTheShellVersion) {
+  const TOptionsDir defaults{odStatusAvailable, odNewDialogStyle};
+  EXPECT_EQ(TJvBrowseForFolderDialog::BrowseFlags(TJvBrowseForFolderDialog::MaskForVersion(defaults, 0x00060000)),
+            0x0044u);
+  const TOptionsDir three{odStatusAvailable, odNewDialogStyle, odEditBox};
+  // 4.71 is packed 0x00040047: below 5.0 no new style, below 0x00040071 no edit box.
+  EXPECT_EQ(TJvBrowseForFolderDialog::BrowseFlags(TJvBrowseForFolderDialog::MaskForVersion(three, 0x00040047)),
+            0x0004u);
+  EXPECT_EQ(TJvBrowseForFolderDialog::BrowseFlags({odUsageHint, odNoNewButtonFolder, odShareable}), 0x8300u);
+
+  gVersion = 0x00030000;
+  try {
+    Dialog->RunModal();
+    FAIL() << "an old shell was used";
+  } catch (const EJvLibException& e) {
+    EXPECT_STREQ(e.what(), "Shell not compatible with BrowseForFolder");
+  }
+}
+
+TEST_F(BrowseFolderTest, TitleCarriesTheStatusTextOnlyInTheNewStyle) {
+  Dialog->SetStatusText("S");
+  Dialog->SetTitle("T");
+  std::string title;
+  EXPECT_TRUE(Run(win::IDCANCEL, [&](TJvBrowseForFolderDialog* d) { title = d->BrowseTitle(); }) == false);
+  EXPECT_EQ(title, "T\rS");
+  Dialog->SetTitle("");
+  Run(win::IDCANCEL, [&](TJvBrowseForFolderDialog* d) { title = d->BrowseTitle(); });
+  EXPECT_EQ(title, "S");
+  Dialog->SetTitle("T");
+  Dialog->SetOptions({odStatusAvailable});
+  Run(win::IDCANCEL, [&](TJvBrowseForFolderDialog* d) { title = d->BrowseTitle(); });
+  EXPECT_EQ(title, "T");
+}
+
+TEST_F(BrowseFolderTest, SpecialFoldersFallBackByShellVersion) {
+  bool byPath = false;
+  gVersion = 0x00050000;
+  EXPECT_EQ(TJvBrowseForFolderDialog::ResolveSpecialFolder(fdMyDocuments, byPath), fdPersonal);
+  EXPECT_FALSE(byPath);
+  EXPECT_EQ(TJvBrowseForFolderDialog::ResolveSpecialFolder(fdCommonMusic, byPath), fdCommonDocuments);
+  gVersion = 0x00040070;
+  EXPECT_EQ(TJvBrowseForFolderDialog::ResolveSpecialFolder(fdAppData, byPath), fdAppData);
+  EXPECT_TRUE(byPath);
+  gVersion = 0x00060000;
+  EXPECT_EQ(TJvBrowseForFolderDialog::ResolveSpecialFolder(fdMyDocuments, byPath), fdMyDocuments);
+  EXPECT_FALSE(byPath);
+
+  // Leaving a special folder keeps its path as the root path.
+  const char* home = std::getenv("HOME");
+  const std::string oldHome = home ? home : "";
+  setenv("HOME", Root.c_str(), 1);
+  Dialog->SetRootDirectory(fdProfile);
+  EXPECT_EQ(Dialog->RootDirectoryPath(), Root);
+  Dialog->SetRootDirectory(fdNoSpecialFolder);
+  EXPECT_EQ(Dialog->RootDirectoryPath(), Root);
+  setenv("HOME", oldHome.c_str(), 1);
+}
+
+TEST_F(BrowseFolderTest, RunsOverAFolderTree) {
+  Dialog->SetRootDirectoryPath(Root);
+  Dialog->SetDirectory(Root + "/a/b");
+  Dialog->OnChange = TJvBrowseFolderChange(&Rec, &TRecorder::Change);
+  ASSERT_TRUE(Run(win::IDOK));
+  EXPECT_EQ(Dialog->Directory(), Root + "/a/b");
+  EXPECT_EQ(Dialog->DisplayName(), "b");
+  EXPECT_FALSE(Rec.Changes.empty());
+  EXPECT_EQ(Dialog->DialogHandle(), nullptr);
+
+  // Cancel leaves the chosen folder as it was.
+  Dialog->SetDirectory(Root + "/c");
+  EXPECT_FALSE(Run(win::IDCANCEL));
+  EXPECT_EQ(Dialog->Directory(), Root + "/c");
+}
+
+TEST_F(BrowseFolderTest, FilterDecidesWhatFoldersList) {
+  Dialog->SetRootDirectoryPath(Root);
+  Run(win::IDCANCEL);
+  EXPECT_TRUE(Rec.Shown.empty());  // no handlers: no filter
+
+  Dialog->OnShouldShow = TJvBrowseShouldShow(&Rec, &TRecorder::ShouldShow);
+  Dialog->OnGetEnumFlags = TJvBrowseGetEnumFlags(&Rec, &TRecorder::EnumFlags);
+  Rec.Hide = Root + "/a";
+  Dialog->SetDirectory(Root + "/a/b");
+  Run(win::IDCANCEL);
+  const std::set<std::string> shown(Rec.Shown.begin(), Rec.Shown.end());
+  EXPECT_TRUE(shown.count(Root + "/c"));
+  EXPECT_FALSE(shown.count(Root + "/.hidden"));
+  EXPECT_FALSE(shown.count(Root + "/file.txt"));
+
+  Rec.Shown.clear();
+  Rec.AddHidden = true;
+  Run(win::IDCANCEL);
+  const std::set<std::string> withHidden(Rec.Shown.begin(), Rec.Shown.end());
+  EXPECT_TRUE(withHidden.count(Root + "/.hidden"));
+}
+
+TEST_F(BrowseFolderTest, HelpButtonSitsLevelWithTheFirstButton) {
+  Dialog->SetHelpContext(7);
+  Dialog->SetRootDirectoryPath(Root);
+  win::RECT help{}, first{};
+  Run(win::IDCANCEL, [&](TJvBrowseForFolderDialog* d) {
+    const win::HWND h = win::FindWindowExA(d->DialogHandle(), nullptr, "BUTTON", "&Help");
+    ASSERT_NE(h, nullptr);
+    const win::HWND b = win::FindWindowExA(d->DialogHandle(), nullptr, "BUTTON", nullptr);
+    win::GetWindowRect(h, &help);
+    win::GetWindowRect(b, &first);
+    win::MapWindowPoints(nullptr, d->DialogHandle(), reinterpret_cast<win::POINT*>(&help), 2);
+  });
+  EXPECT_EQ(help.left, 12);
+  EXPECT_EQ(help.bottom - help.top, first.bottom - first.top);
+}
+
+TEST_F(BrowseFolderTest, ScreenCentrePlacementCountsFromZero) {
+  win::RECT work{};
+  win::SystemParametersInfoA(win::SPI_GETWORKAREA, 0, &work, 0);
+  gui::TForm* form = rtl::Create<gui::TForm>(gui::Application);
+  form->SetBounds(0, 0, 420, 340);
+  form->HandleNeeded();
+  win::RECT client{};
+  win::GetClientRect(form->Handle(), &client);
+  TJvBrowseForFolderDialog::PlaceDialog(nullptr, form->Handle(), fpScreenCenter);
+  win::RECT r{};
+  win::GetWindowRect(form->Handle(), &r);
+  EXPECT_EQ(r.left, (work.right - work.left - client.right) / 2);
+  EXPECT_EQ(r.top, (work.bottom - work.top - client.bottom) / 2);
+  TJvBrowseForFolderDialog::PlaceDialog(nullptr, form->Handle(), fpTopLeft);
+  win::GetWindowRect(form->Handle(), &r);
+  EXPECT_EQ(r.left, work.left);
+  EXPECT_EQ(r.top, work.top);
+  form->Free();
+}
+
+}  // namespace
