@@ -10,6 +10,7 @@
 #include "platform/framework/Graphics.h"
 #include "platform/framework/ImgList.h"
 #include "platform/framework/Jpeg.h"
+#include "platform/framework/Menus.h"
 #include "platform/framework/StdCtrls.h"
 
 namespace gui {
@@ -25,6 +26,7 @@ const std::vector<rtl::TUnitEntry>& FrameworkUnits() {
       {"StdCtrls", InitializeStdCtrls, nullptr},
       {"ExtCtrls", InitializeExtCtrls, nullptr},
       {"ComCtrls", InitializeComCtrls, nullptr},
+      {"Menus", InitializeMenus, FinalizeMenus},
       {"Dialogs", InitializeDialogs, FinalizeDialogs},
       {"Buttons", InitializeButtons, FinalizeButtons},
   };

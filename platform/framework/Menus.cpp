@@ -1,0 +1,421 @@
+// Menus over the window manager's menus. The window manager's menu is
+// built from the item tree when first needed and thrown away on any change.
+#include "platform/framework/Menus.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/framework/StdCtrls.h"
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/win/Input.h"
+#include "platform/win/Menus.h"
+#include "platform/win/MessageLoop.h"
+#include "platform/win/Window.h"
+
+namespace gui {
+
+RTL_IMPLEMENT_CLASS(TMenuItem)
+RTL_IMPLEMENT_CLASS(TMenu)
+RTL_IMPLEMENT_CLASS(TPopupMenu)
+RTL_IMPLEMENT_CLASS(TMainMenu)
+
+namespace {
+
+win::UINT gNextCommand = 0;
+
+win::UINT NewCommand() {
+  gNextCommand = gNextCommand % 0xEFFF + 1;  // below the system's SC_ range
+  return gNextCommand;
+}
+
+struct TKeyName {
+  win::WORD Key;
+  const char* Name;
+};
+constexpr TKeyName kKeyNames[] = {
+    {0x08, "BkSp"}, {0x09, "Tab"},   {0x0D, "Enter"}, {0x1B, "Esc"},  {0x20, "Space"}, {0x21, "PgUp"},
+    {0x22, "PgDn"}, {0x23, "End"},   {0x24, "Home"},  {0x25, "Left"}, {0x26, "Up"},    {0x27, "Right"},
+    {0x28, "Down"}, {0x2D, "Ins"},   {0x2E, "Del"}};
+
+std::string KeyName(win::WORD key) {
+  for (const TKeyName& k : kKeyNames)
+    if (k.Key == key) return k.Name;
+  if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) return std::string(1, char(key));
+  if (key >= 0x70 && key <= 0x87) return "F" + std::to_string(key - 0x6F);
+  return std::string();
+}
+
+// The caption without its mnemonic markers ("&&" stays one "&").
+std::string StripHotkey(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '&' && i + 1 < s.size()) ++i;
+    out += s[i];
+  }
+  return out;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+TShortCut ShortCut(win::WORD Key, TShiftState Shift) {
+  if (Key & 0xFF00) return 0;
+  TShortCut s = Key;
+  if (Shift.Contains(ssShift)) s |= scShift;
+  if (Shift.Contains(ssCtrl)) s |= scCtrl;
+  if (Shift.Contains(ssAlt)) s |= scAlt;
+  return s;
+}
+
+std::string ShortCutToText(TShortCut ShortCut) {
+  const std::string name = KeyName(ShortCut & 0xFF);
+  if (name.empty()) return std::string();
+  std::string out;
+  if (ShortCut & scShift) out += "Shift+";
+  if (ShortCut & scCtrl) out += "Ctrl+";
+  if (ShortCut & scAlt) out += "Alt+";
+  return out + name;
+}
+
+TShortCut TextToShortCut(const std::string& Text) {
+  std::string rest = Upper(Text);
+  TShortCut mods = 0;
+  for (;;) {
+    if (rest.rfind("SHIFT+", 0) == 0) mods |= scShift, rest.erase(0, 6);
+    else if (rest.rfind("CTRL+", 0) == 0) mods |= scCtrl, rest.erase(0, 5);
+    else if (rest.rfind("ALT+", 0) == 0) mods |= scAlt, rest.erase(0, 4);
+    else break;
+  }
+  for (win::WORD key = 1; key < 0x100; ++key) {
+    const std::string name = KeyName(key);
+    if (!name.empty() && Upper(name) == rest) return TShortCut(key | mods);
+  }
+  return 0;
+}
+
+// ================================================================== TMenuItem
+
+TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), FCommand(NewCommand()) {}
+
+void TMenuItem::Destruct() {
+  if (FParent) FParent->Remove(this);
+  while (!FItems.empty()) FItems.back()->Free();
+  if (FHandle && !FParent) win::DestroyMenu(FHandle);
+  FHandle = nullptr;
+  TComponent::Destruct();
+}
+
+TMenuItem* TMenuItem::Items(Integer Index) const {
+  if (Index < 0 || Index >= Count()) throw rtl::EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  return FItems[size_t(Index)];
+}
+
+void TMenuItem::Add(TMenuItem* Item) { Insert(Count(), Item); }
+
+void TMenuItem::Insert(Integer Index, TMenuItem* Item) {
+  if (!Item) return;
+  if (Item->FParent) throw EMenuError("Menu inserted twice");
+  if (Index < 0 || Index > Count()) throw rtl::EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  FItems.insert(FItems.begin() + Index, Item);
+  Item->FParent = this;
+  Changed();
+}
+
+void TMenuItem::Remove(TMenuItem* Item) {
+  auto it = std::find(FItems.begin(), FItems.end(), Item);
+  if (it == FItems.end()) return;
+  Changed();
+  FItems.erase(it);
+  Item->FParent = nullptr;
+}
+
+void TMenuItem::Delete(Integer Index) { Items(Index)->Free(); }
+
+void TMenuItem::Clear() {
+  while (!FItems.empty()) FItems.back()->Free();
+}
+
+Integer TMenuItem::IndexOf(TMenuItem* Item) const {
+  auto it = std::find(FItems.begin(), FItems.end(), Item);
+  return it == FItems.end() ? -1 : Integer(it - FItems.begin());
+}
+
+TMenuItem* TMenuItem::Find(const std::string& ACaption) const {
+  const std::string wanted = Upper(StripHotkey(ACaption));
+  for (TMenuItem* i : FItems)
+    if (Upper(StripHotkey(i->FCaption)) == wanted) return i;
+  return nullptr;
+}
+
+TMenu* TMenuItem::GetParentMenu() const {
+  const TMenuItem* root = this;
+  while (root->FParent) root = root->FParent;
+  return root->FMenu;
+}
+
+// Any change throws the built menu away; the next use builds it again.
+void TMenuItem::Changed() {
+  TMenuItem* root = this;
+  while (root->FParent) root = root->FParent;
+  if (root->FHandle) win::DestroyMenu(root->FHandle);
+  root->Rebuild();
+}
+
+void TMenuItem::Rebuild() {
+  FHandle = nullptr;
+  for (TMenuItem* i : FItems) i->Rebuild();
+}
+
+win::HMENU TMenuItem::Handle() {
+  if (FHandle) return FHandle;
+  if (FItems.empty() && FParent) return nullptr;
+  const bool bar = !FParent && FMenu && FMenu->InheritsFrom(&TMainMenu::StaticClass());
+  FHandle = bar ? win::CreateMenu() : win::CreatePopupMenu();
+  for (TMenuItem* i : FItems)
+    if (i->FVisible) i->AppendTo(FHandle);
+  return FHandle;
+}
+
+void TMenuItem::AppendTo(win::HMENU Menu) {
+  win::UINT flags = IsLine() ? win::MF_SEPARATOR : win::MF_STRING;
+  if (!FEnabled) flags |= win::MF_GRAYED;
+  if (FChecked) flags |= win::MF_CHECKED;
+  if (FBreak == mbBreak) flags |= win::MF_MENUBREAK;
+  if (FBreak == mbBarBreak) flags |= win::MF_MENUBARBREAK;
+  TMenu* menu = GetParentMenu();
+  if (menu && menu->OwnerDraw() && !IsLine()) flags |= win::MF_OWNERDRAW;
+  std::string text = FCaption;
+  if (FShortCut) text += "\t" + ShortCutToText(FShortCut);
+  win::UINT_PTR id = FCommand;
+  if (win::HMENU sub = Handle()) {
+    flags |= win::MF_POPUP;
+    id = win::UINT_PTR(sub);
+  }
+  win::AppendMenuA(Menu, flags, id, (flags & win::MF_OWNERDRAW) ? reinterpret_cast<win::LPCSTR>(this) : text.c_str());
+  if (FRadioItem && FChecked) {
+    win::MENUITEMINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = win::MIIM_FTYPE;
+    win::GetMenuItemInfoA(Menu, FCommand, win::FALSE, &info);
+    info.fType |= win::MFT_RADIOCHECK;
+    win::SetMenuItemInfoA(Menu, FCommand, win::FALSE, &info);
+  }
+  if (FDefault) win::SetMenuDefaultItem(Menu, FCommand, win::FALSE);
+}
+
+void TMenuItem::SetCaption(const std::string& Value) {
+  if (FCaption == Value) return;
+  FCaption = Value;
+  Changed();
+}
+void TMenuItem::SetEnabled(bool Value) {
+  if (FEnabled == Value) return;
+  FEnabled = Value;
+  Changed();
+}
+void TMenuItem::SetVisible(bool Value) {
+  if (FVisible == Value) return;
+  FVisible = Value;
+  Changed();
+}
+void TMenuItem::SetChecked(bool Value) {
+  if (FChecked == Value) return;
+  FChecked = Value;
+  if (Value && FRadioItem && FParent)
+    for (TMenuItem* i : FParent->FItems)
+      if (i != this && i->FRadioItem && i->FGroupIndex == FGroupIndex) i->FChecked = false;
+  Changed();
+}
+void TMenuItem::SetRadioItem(bool Value) {
+  if (FRadioItem == Value) return;
+  FRadioItem = Value;
+  Changed();
+}
+void TMenuItem::SetGroupIndex(rtl::Byte Value) {
+  if (FGroupIndex == Value) return;
+  FGroupIndex = Value;
+  Changed();
+}
+void TMenuItem::SetDefault(bool Value) {
+  if (FDefault == Value) return;
+  if (Value && FParent)
+    for (TMenuItem* i : FParent->FItems) i->FDefault = false;
+  FDefault = Value;
+  Changed();
+}
+void TMenuItem::SetBreak(TMenuBreak Value) {
+  if (FBreak == Value) return;
+  FBreak = Value;
+  Changed();
+}
+void TMenuItem::SetShortCut(TShortCut Value) {
+  if (FShortCut == Value) return;
+  FShortCut = Value;
+  Changed();
+}
+void TMenuItem::SetImageIndex(Integer Value) {
+  if (FImageIndex == Value) return;
+  FImageIndex = Value;
+  Changed();
+}
+
+void TMenuItem::Click() {
+  if (FEnabled && FOnClick) FOnClick(this);
+}
+
+// ================================================================== TMenu
+
+void TMenu::Construct() {
+  TComponent::Construct();
+  FItems = rtl::Create<TMenuItem>(this);
+  FItems->FMenu = this;
+}
+
+void TMenu::Destruct() {
+  rtl::FreeAndNil(FItems);
+  TComponent::Destruct();
+}
+
+namespace {
+
+TMenuItem* FindIn(TMenuItem* item, win::UINT command) {
+  for (Integer i = 0; i < item->Count(); ++i) {
+    TMenuItem* c = item->Items(i);
+    if (c->Count() == 0 && c->Command() == command) return c;
+    if (TMenuItem* found = FindIn(c, command)) return found;
+  }
+  return nullptr;
+}
+
+TMenuItem* FindShortCut(TMenuItem* item, TShortCut key) {
+  for (Integer i = 0; i < item->Count(); ++i) {
+    TMenuItem* c = item->Items(i);
+    if (!c->Visible() || !c->Enabled()) continue;
+    if (c->ShortCut() == key && c->Count() == 0) return c;
+    if (TMenuItem* found = FindShortCut(c, key)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TMenuItem* TMenu::FindItem(win::UINT Command) const { return FindIn(FItems, Command); }
+
+bool TMenu::DispatchCommand(win::UINT Command) {
+  TMenuItem* item = FindItem(Command);
+  if (!item) return false;
+  item->Click();
+  return true;
+}
+
+bool TMenu::IsShortCut(TWMKey& Message) {
+  const TShortCut key = ShortCut(Message.CharCode(), KeyDataToShiftState(Message.KeyData()));
+  if (!key) return false;
+  TMenuItem* item = FindShortCut(FItems, key);
+  if (!item) return false;
+  item->Click();
+  return true;
+}
+
+// ================================================================== TPopupMenu
+
+void TPopupMenu::Destruct() {
+  if (FWindow) DeallocateHWnd(FWindow);
+  FWindow = nullptr;
+  TMenu::Destruct();
+}
+
+void TPopupMenu::Notification(TComponent* AComponent, rtl::TOperation Operation) {
+  TMenu::Notification(AComponent, Operation);
+  if (Operation == rtl::opRemove && AComponent == FPopupComponent) FPopupComponent = nullptr;
+}
+
+void TPopupMenu::WndProc(TMessage& Message) {
+  Message.Result = win::DefWindowProcA(FWindow, Message.Msg, Message.WParam, Message.LParam);
+}
+
+win::HWND TPopupMenu::WindowHandle() {
+  if (!FWindow) FWindow = AllocateHWnd(win::TWndMethod(this, &TPopupMenu::WndProc));
+  return FWindow;
+}
+
+void TPopupMenu::Popup(Integer X, Integer Y) {
+  static constexpr win::UINT kAlign[] = {win::TPM_LEFTALIGN, win::TPM_RIGHTALIGN, win::TPM_CENTERALIGN};
+  if (FOnPopup) FOnPopup(this);
+  if (Items()->Count() == 0) return;
+  const win::UINT command = win::UINT(win::TrackPopupMenu(
+      Handle(), kAlign[FAlignment] | win::TPM_RIGHTBUTTON | win::TPM_RETURNCMD, X, Y, 0, WindowHandle(), nullptr));
+  if (command) DispatchCommand(command);
+}
+
+// ================================================================== start-up
+
+const rtl::TTypeInfo* TypeInfoOf(TMenuBreak) {
+  static constexpr const char* kNames[] = {"mbNone", "mbBreak", "mbBarBreak"};
+  static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TMenuBreak", kNames);
+  return &kInfo;
+}
+const rtl::TTypeInfo* TypeInfoOf(TPopupAlignment) {
+  static constexpr const char* kNames[] = {"paLeft", "paRight", "paCenter"};
+  static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TPopupAlignment", kNames);
+  return &kInfo;
+}
+
+namespace {
+
+constexpr rtl::TPropInfo kMenuItemProps[] = {
+    rtl::Prop<&TMenuItem::Break, &TMenuItem::SetBreak>("Break", mbNone),
+    rtl::Prop<&TMenuItem::Caption, &TMenuItem::SetCaption>("Caption"),
+    rtl::Prop<&TMenuItem::Checked, &TMenuItem::SetChecked>("Checked", false),
+    rtl::Prop<&TMenuItem::Default, &TMenuItem::SetDefault>("Default", false),
+    rtl::Prop<&TMenuItem::Enabled, &TMenuItem::SetEnabled>("Enabled", true),
+    rtl::Prop<&TMenuItem::GroupIndex, &TMenuItem::SetGroupIndex>("GroupIndex", 0),
+    rtl::Prop<&TMenuItem::Hint, &TMenuItem::SetHint>("Hint"),
+    rtl::Prop<&TMenuItem::ImageIndex, &TMenuItem::SetImageIndex>("ImageIndex", -1),
+    rtl::Prop<&TMenuItem::RadioItem, &TMenuItem::SetRadioItem>("RadioItem", false),
+    rtl::Prop<&TMenuItem::ShortCut, &TMenuItem::SetShortCut>("ShortCut", 0),
+    rtl::Prop<&TMenuItem::Visible, &TMenuItem::SetVisible>("Visible", true),
+    rtl::Prop<&TMenuItem::OnClick, &TMenuItem::SetOnClick>("OnClick"),
+};
+
+constexpr rtl::TPropInfo kMenuProps[] = {
+    rtl::Prop<&TMenu::OwnerDraw, &TMenu::SetOwnerDraw>("OwnerDraw", false),
+};
+
+constexpr rtl::TPropInfo kPopupMenuProps[] = {
+    rtl::Prop<&TPopupMenu::Alignment, &TPopupMenu::SetAlignment>("Alignment", paLeft),
+    rtl::Prop<&TPopupMenu::AutoPopup, &TPopupMenu::SetAutoPopup>("AutoPopup", true),
+    rtl::Prop<&TPopupMenu::OnPopup, &TPopupMenu::SetOnPopup>("OnPopup"),
+};
+
+bool PopupForControl(TControl* Control, TPopupMenu* Menu, TPoint ScreenPos) {
+  if (!Menu || !Menu->AutoPopup()) return false;
+  Menu->SetPopupComponent(Control);
+  Menu->Popup(ScreenPos.x, ScreenPos.y);
+  return true;
+}
+
+bool PopupShortCut(TPopupMenu* Menu, TWMKey& Message) { return Menu && Menu->IsShortCut(Message); }
+
+}  // namespace
+
+void InitializeMenus() {
+  rtl::RegisterProperties(TMenuItem::StaticClass(), kMenuItemProps);
+  rtl::RegisterProperties(TMenu::StaticClass(), kMenuProps);
+  rtl::RegisterProperties(TPopupMenu::StaticClass(), kPopupMenuProps);
+  rtl::RegisterClasses({&TMenuItem::StaticClass(), &TPopupMenu::StaticClass(), &TMainMenu::StaticClass()});
+  MenuHooks().Popup = &PopupForControl;
+  MenuHooks().IsShortCut = &PopupShortCut;
+}
+
+void FinalizeMenus() {
+  if (MenuHooks().Popup == &PopupForControl) MenuHooks().Popup = nullptr;
+  if (MenuHooks().IsShortCut == &PopupShortCut) MenuHooks().IsShortCut = nullptr;
+}
+
+}  // namespace gui

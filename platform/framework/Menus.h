@@ -1,0 +1,181 @@
+// Menus: TMenuItem trees over the window manager's menus, TPopupMenu
+// (shown at a point, or by a control's context menu through the
+// framework's menu hooks) and TMainMenu, shortcuts and their text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/framework/Controls.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace gui {
+
+class TMenu;
+
+class EMenuError : public rtl::Exception {
+ public:
+  using rtl::Exception::Exception;
+};
+
+// A shortcut: the virtual key in the low byte with scShift, scCtrl and
+// scAlt.
+using TShortCut = win::WORD;
+constexpr TShortCut scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000, scNone = 0;
+TShortCut ShortCut(win::WORD Key, TShiftState Shift);
+// "Ctrl+Shift+A", "F4", "Del"; empty for none.
+std::string ShortCutToText(TShortCut ShortCut);
+// The reverse of ShortCutToText, without regard to case; 0 when unknown.
+TShortCut TextToShortCut(const std::string& Text);
+
+enum TMenuBreak : uint8_t { mbNone, mbBreak, mbBarBreak };
+const rtl::TTypeInfo* TypeInfoOf(TMenuBreak);
+
+class TMenuItem : public TComponent {
+  RTL_DECLARE_CLASS(TMenuItem, TComponent)
+ public:
+  explicit TMenuItem(TComponent* AOwner);
+
+  // "-" makes a separator; "&" marks the mnemonic.
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(const std::string& Value);
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool Value);
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value);
+  bool Checked() const { return FChecked; }
+  // Checking a radio item clears the others of its group.
+  void SetChecked(bool Value);
+  bool RadioItem() const { return FRadioItem; }
+  void SetRadioItem(bool Value);
+  rtl::Byte GroupIndex() const { return FGroupIndex; }
+  void SetGroupIndex(rtl::Byte Value);
+  bool Default() const { return FDefault; }
+  void SetDefault(bool Value);
+  TMenuBreak Break() const { return FBreak; }
+  void SetBreak(TMenuBreak Value);
+  TShortCut ShortCut() const { return FShortCut; }
+  void SetShortCut(TShortCut Value);
+  const std::string& Hint() const { return FHint; }
+  void SetHint(const std::string& Value) { FHint = Value; }
+  Integer ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(Integer Value);
+  TNotifyEvent OnClick() const { return FOnClick; }
+  void SetOnClick(const TNotifyEvent& Value) { FOnClick = Value; }
+  bool IsLine() const { return FCaption == "-"; }
+
+  // --- the tree ---
+  Integer Count() const { return Integer(FItems.size()); }
+  TMenuItem* Items(Integer Index) const;
+  TMenuItem* Parent() const { return FParent; }
+  void Add(TMenuItem* Item);
+  void Insert(Integer Index, TMenuItem* Item);
+  void Remove(TMenuItem* Item);
+  // Removes and frees.
+  void Delete(Integer Index);
+  void Clear();
+  Integer IndexOf(TMenuItem* Item) const;
+  Integer MenuIndex() const { return FParent ? FParent->IndexOf(const_cast<TMenuItem*>(this)) : -1; }
+  // The item with this caption (mnemonic markers ignored), or null.
+  TMenuItem* Find(const std::string& ACaption) const;
+
+  // The command id the window manager reports for this item.
+  win::UINT Command() const { return FCommand; }
+  // The item's sub-menu, built on first use; null for an item without
+  // sub-items.
+  win::HMENU Handle();
+  TMenu* GetParentMenu() const;
+  virtual void Click();
+
+ protected:
+  void Destruct() override;
+
+ private:
+  friend class TMenu;
+
+  void Changed();
+  void Rebuild();
+  void AppendTo(win::HMENU Menu);
+
+  std::string FCaption, FHint;
+  bool FEnabled = true, FVisible = true, FChecked = false, FRadioItem = false, FDefault = false;
+  rtl::Byte FGroupIndex = 0;
+  TMenuBreak FBreak = mbNone;
+  TShortCut FShortCut = 0;
+  Integer FImageIndex = -1;
+  TNotifyEvent FOnClick;
+  std::vector<TMenuItem*> FItems;
+  TMenuItem* FParent = nullptr;
+  TMenu* FMenu = nullptr;  // for the root item
+  win::UINT FCommand = 0;
+  win::HMENU FHandle = nullptr;
+};
+
+class TMenu : public TComponent {
+  RTL_DECLARE_CLASS(TMenu, TComponent)
+ public:
+  explicit TMenu(TComponent* AOwner) : TComponent(AOwner) {}
+  // The root item: its sub-items are the menu's.
+  TMenuItem* Items() const { return FItems; }
+  win::HMENU Handle() { return FItems->Handle(); }
+  bool OwnerDraw() const { return FOwnerDraw; }
+  void SetOwnerDraw(bool Value) { FOwnerDraw = Value; }
+  TMenuItem* FindItem(win::UINT Command) const;
+  // Clicks the item of the command; false when there is none.
+  bool DispatchCommand(win::UINT Command);
+  // Clicks the enabled, visible item whose shortcut the key is.
+  bool IsShortCut(TWMKey& Message);
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+
+ private:
+  TMenuItem* FItems = nullptr;
+  bool FOwnerDraw = false;
+};
+
+enum TPopupAlignment : uint8_t { paLeft, paRight, paCenter };
+const rtl::TTypeInfo* TypeInfoOf(TPopupAlignment);
+
+class TPopupMenu : public TMenu {
+  RTL_DECLARE_CLASS(TPopupMenu, TMenu)
+ public:
+  explicit TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
+  TPopupAlignment Alignment() const { return FAlignment; }
+  void SetAlignment(TPopupAlignment Value) { FAlignment = Value; }
+  bool AutoPopup() const { return FAutoPopup; }
+  void SetAutoPopup(bool Value) { FAutoPopup = Value; }
+  TComponent* PopupComponent() const { return FPopupComponent; }
+  void SetPopupComponent(TComponent* Value) { FPopupComponent = Value; }
+  TNotifyEvent OnPopup() const { return FOnPopup; }
+  void SetOnPopup(const TNotifyEvent& Value) { FOnPopup = Value; }
+  // The hidden window that owns the menu while it is shown.
+  win::HWND WindowHandle();
+  // Shows the menu at the screen point; returns once it is closed, after
+  // the chosen item's OnClick.
+  virtual void Popup(Integer X, Integer Y);
+
+ protected:
+  void Destruct() override;
+  void Notification(TComponent* AComponent, rtl::TOperation Operation) override;
+
+ private:
+  void WndProc(TMessage& Message);
+  TPopupAlignment FAlignment = paLeft;
+  bool FAutoPopup = true;
+  TComponent* FPopupComponent = nullptr;
+  TNotifyEvent FOnPopup;
+  win::HWND FWindow = nullptr;
+};
+
+class TMainMenu : public TMenu {
+  RTL_DECLARE_CLASS(TMainMenu, TMenu)
+ public:
+  explicit TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}
+};
+
+void InitializeMenus();
+void FinalizeMenus();
+
+}  // namespace gui
