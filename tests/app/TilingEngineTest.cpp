@@ -246,7 +246,8 @@ TEST_F(NoneRun, RawTilesAreTheExactCrops) {
                 "Exporting row 3/3 (Image lines to process: 88)",
                 "Exporting row 3/3 (Image lines to process: 1)",
                 "Tiling completed (X = 4 / Y = 3)"}));
-  EXPECT_EQ(Host.LastStatus().substr(32), ". Elapsed time : 00:00:00");
+  // A busy machine may take a second or two; the format is what counts.
+  EXPECT_EQ(Host.LastStatus().substr(32, 23), ". Elapsed time : 00:00:");
   EXPECT_EQ(Host.Pumps, 600);  // once before each scan line
   EXPECT_EQ(Host.Max[0], 12);
   EXPECT_EQ(Host.Position[0], 12);
@@ -349,10 +350,10 @@ TEST_F(NoneRun, StopBeforeAScanLine) {
     EXPECT_TRUE(ReadFileBytes(Tile(x, 1, ".raw")) == PatternCrop(uint32_t(x) * 256, 256, w, 44));
   }
   EXPECT_EQ(ListFiles(Out / "img"), expected);
-  const std::vector<std::string> tail(Host.Statuses.end() - 4, Host.Statuses.end());
+  const std::vector<std::string> tail(Host.Statuses.end() - 4, Host.Statuses.end() - 1);
   EXPECT_EQ(tail, (std::vector<std::string>{"Exporting row 2/3 (Image lines to process: 300)",
-                                            "Aborting...", "Tiling aborted",
-                                            "Tiling aborted. Elapsed time : 00:00:00"}));
+                                            "Aborting...", "Tiling aborted"}));
+  EXPECT_EQ(Host.LastStatus().substr(0, 37), "Tiling aborted. Elapsed time : 00:00:");
   EXPECT_FALSE(Host.Saw("Creating scaled images"));
   EXPECT_EQ(Host.Position[0], 0);
   EXPECT_FALSE(Host.Enabled[tcView]);
@@ -459,7 +460,7 @@ TEST_F(NoneRun, MissingOrInvalidInputStopsBeforeAnythingIsCreated) {
   Engine.Split();
   EXPECT_EQ(Host.Messages, std::vector<std::string>{"File not found or bad file!"});
   EXPECT_FALSE(std::filesystem::exists(Out / "img"));
-  EXPECT_EQ(Host.LastStatus(), ". Elapsed time : 00:00:00");
+  EXPECT_EQ(Host.LastStatus().substr(0, 23), ". Elapsed time : 00:00:");
   EXPECT_FALSE(Host.Enabled[tcStop]);
 
   testsupport::WriteFileBytes(In / "notes.txt", "text");
