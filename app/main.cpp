@@ -1,7 +1,24 @@
-// Tesselor's main block.
+// Tesselor's main block: the units start in order, the application and its
+// three windows are made, the message loop runs until the main window
+// closes, and the units finish in reverse order.
 #include <cstdio>
 
+#include "app/About.h"
+#include "app/AppUnits.h"
+#include "app/Main.h"
+#include "app/RawInfo.h"
 #include "platform/display/x11/X11Display.h"
+#include "platform/framework/Forms.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Input.h"
+
+namespace {
+
+rtl::Integer ShowMessageBox(const std::string& Text, const std::string& Caption, win::UINT Flags) {
+  return win::MessageBoxA(win::GetActiveWindow(), Text.c_str(), Caption.c_str(), Flags);
+}
+
+}  // namespace
 
 int main() {
   // The program's windows are X windows; without a display it says how to get one.
@@ -11,6 +28,14 @@ int main() {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }
-  std::puts("Tesselor is built. Its windows are not yet part of the program.");
+  rtl::TUnitRunner units(app::ProgramUnits());
+  units.Initialize();
+  gui::MessageBoxProc = &ShowMessageBox;
+  gui::Application->Initialize();
+  gui::Application->CreateForm(app::Form1);
+  gui::Application->CreateForm(app::Form2);
+  gui::Application->CreateForm(app::FrmRawInfo);
+  gui::Application->Run();
+  units.Finalize();
   return 0;
 }

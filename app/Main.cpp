@@ -1,0 +1,319 @@
+#include "app/Main.h"
+
+#include "app/About.h"
+#include "app/MondrelUtils.h"
+#include "app/RawInfo.h"
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/win/FileDialog.h"
+#include "platform/win/MessageBox.h"
+
+namespace app {
+
+RTL_IMPLEMENT_CLASS(app::TForm1)
+
+TForm1* Form1 = nullptr;
+TForm2* Form2 = nullptr;
+TFrmRawInfo* FrmRawInfo = nullptr;
+
+namespace {
+
+constexpr const char* InputFilter =
+    "All supported file types (*.raw;*.kro;*.tif;*.tiff)|*.raw;*.kro;*.tif;*.tiff|Raw (*.raw)|*.raw|"
+    "Kolor Raw (*.kro)|*.kro|Tiff (*.tif,*.tiff)|*.tif;*.tiff";
+
+// The file-open dialog's filter: "Text|masks|..." as "Text\0masks\0...\0\0".
+std::string DialogFilter(const std::string& Filter) {
+  std::string out = Filter;
+  for (char& c : out)
+    if (c == '|') c = '\0';
+  out.append(2, '\0');
+  return out;
+}
+
+}  // namespace
+
+TForm1::TForm1(rtl::TComponent* AOwner) : gui::TForm(AOwner) {}
+
+void TForm1::Construct() {
+  inherited::Construct();
+  FEngine = std::make_unique<TTilingEngine>(*this);
+}
+
+void TForm1::Destruct() {
+  FEngine.reset();
+  inherited::Destruct();
+}
+
+gui::TControl* TForm1::ProgressBar(Integer Bar) {
+  gui::TPanel* bars[ProgressBarCount] = {PBZL0, PBZL1, PBZL2, PBZL3, PBZL4, PBZL5,
+                                          PBZL6, PBZL7, PBZL8, PBZL9, PBZL10};
+  return Bar >= 0 && Bar < ProgressBarCount ? bars[Bar] : nullptr;
+}
+
+// ------------------------------------------------------------------ states
+
+void TForm1::EnableInput() {
+  SpeedButton1->SetEnabled(true);
+  btnTile->SetEnabled(true);
+}
+
+void TForm1::DisableInput() {
+  SpeedButton1->SetEnabled(false);
+  btnTile->SetEnabled(false);
+  BtnView->SetEnabled(false);
+}
+
+void TForm1::ResetProgressBars() {
+  for (Integer bar = 0; bar < ProgressBarCount; ++bar) {
+    SetProgressVisible(bar, false);
+    SetProgressPosition(bar, 0);
+  }
+}
+
+// ---------------------------------------------------------------- handlers
+
+void TForm1::SpeedButton1Click(rtl::TObject*) {
+  char file[4096] = {};
+  const std::string filter = DialogFilter(InputFilter);
+  win::OPENFILENAMEA ofn;
+  ofn.hwndOwner = Handle();
+  ofn.lpstrFilter = filter.c_str();
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.Flags = win::OFN_HIDEREADONLY | win::OFN_ENABLESIZING;
+  if (!win::GetOpenFileNameA(&ofn)) return;
+  const std::string path = file;
+  if (!rtl::FileExists(path)) return;
+  ChooseInput(path);
+}
+
+void TForm1::ChooseInput(const std::string& Path) {
+  DisableInput();
+  ResetProgressBars();
+  if (FEngine->IdentifyInput(Path, Left(), Top())) {
+    const TFileInfo& info = FEngine->Source.Info;
+    Label3->SetCaption(FormatThousands(info.FileSize));
+    Label4->SetCaption(FormatThousands(info.Width));
+    Label5->SetCaption(FormatThousands(info.Height));
+    Label6->SetCaption(std::to_string(info.Bits));
+    SetStatusText("Image is valid");
+    cxLabel1->SetHint(Path);
+    cxLabel1->SetCaption(rtl::ExtractFileName(Path));
+    cxLabel2->SetCaption(rtl::ExtractFilePath(Path));
+  } else {
+    cxLabel1->SetCaption("");
+    for (gui::TLabel* label : {Label3, Label4, Label5, Label6}) label->SetCaption("");
+  }
+  // "Split" is offered after any existing file; it tells what is wrong.
+  EnableInput();
+}
+
+void TForm1::btnTileClick(rtl::TObject*) { FEngine->Split(); }
+
+void TForm1::SpeedButton2Click(rtl::TObject*) {
+  // Chooses the output folder; an empty caption means the input's folder.
+  cxLabel2->SetCaption("");
+}
+
+std::string TForm1::ViewPage() {
+  std::string page;
+  if (rbPanoJs->Checked()) page = "PanoJS.html";
+  if (rbDeepZoom->Checked()) page = "DeepZoom.html";
+  if (rbOpenZoom->Checked()) page = "OpenZoom.html";
+  return page;
+}
+
+void TForm1::BtnViewClick(rtl::TObject*) {
+  const std::string page = ViewPage();
+  if (page.empty()) return;
+  ShellOpen(FEngine->OutputDir() + page);
+}
+
+void TForm1::btnAboutClick(rtl::TObject*) {
+  // Integer halving toward zero, as the window's designer placed it.
+  Form2->SetLeft(Left() + (Width() - Form2->Width()) / 2);
+  Form2->SetTop(Top() + 45);
+  Form2->ShowModal();
+}
+
+void TForm1::edtTXChange(rtl::TObject*) {
+  const std::string text = edtTX->Text();
+  FTileSizeValid = text == "128" || text == "256" || text == "512" || text == "1024";
+}
+
+void TForm1::rb2Click(rtl::TObject*) { rbNone->SetChecked(true); }
+
+void TForm1::rbPanoJsClick(rtl::TObject*) {
+  rb1->SetChecked(true);
+  edtTX->SetText("256");
+}
+
+void TForm1::btnStopClick(rtl::TObject*) { FStopRequested = true; }
+
+void TForm1::FormCloseQuery(rtl::TObject*, bool& CanClose) {
+  // A running Split keeps the window: closing is refused silently.
+  FCanClose = !btnStop->Enabled();
+  CanClose = FCanClose;
+}
+
+void TForm1::cxLabel2DblClick(rtl::TObject*) { cxLabel2->SetCaption(""); }
+
+// ------------------------------------------------------------ host services
+
+void TForm1::ShowMessage(const std::string& Text) {
+  gui::Application->MessageBox(Text, gui::Application->Title(), win::MB_OK);
+}
+
+bool TForm1::QueryRawSize(Integer Left, Integer Top, Int64 FileSize, TRawSize& Size) {
+  FrmRawInfo->SetLeft(Left);
+  FrmRawInfo->SetTop(Top);
+  FrmRawInfo->PrepareForFile(FileSize);
+  if (FrmRawInfo->ShowModal() != gui::mrOk) return false;
+  Size.Width = FrmRawInfo->RawWidth();
+  Size.Height = FrmRawInfo->RawHeight();
+  Size.EightBit = FrmRawInfo->EightBit();
+  return true;
+}
+
+TTileLayout TForm1::Layout() {
+  if (rbPanoJs->Checked()) return tlPanoJs;
+  if (rbNone->Checked()) return tlNone;
+  if (rbOpenZoom->Checked()) return tlOpenZoom;
+  if (rbDeepZoom->Checked()) return tlDeepZoom;
+  return tlNone;
+}
+
+bool TForm1::RawFormatSelected() { return rb0->Checked(); }
+bool TForm1::JpgFormatSelected() { return rb1->Checked(); }
+bool TForm1::PngFormatSelected() { return rb2->Checked(); }
+
+std::string TForm1::TileSizeText() { return edtTX->Text(); }
+
+void TForm1::SetTileSizeValue(Integer Value) { edtTX->SetText(std::to_string(Value)); }
+
+Integer TForm1::QualityValue() {
+  // The edit's bounds, as committing it would apply them.
+  const Integer q = SafeStrToInt(edtQuality->Text());
+  return q < 5 ? 5 : q > 100 ? 100 : q;
+}
+
+Integer TForm1::FilterIndex() { return cbScaling->ItemIndex(); }
+
+std::string TForm1::InputPath() { return cxLabel1->Hint(); }
+std::string TForm1::InputName() { return cxLabel1->Caption(); }
+std::string TForm1::OutputFolder() { return cxLabel2->Caption(); }
+
+std::string TForm1::StatusText() { return Stat1->Caption(); }
+
+void TForm1::SetStatusText(const std::string& Text) { Stat1->SetCaption(Text); }
+
+void TForm1::SetProgressMax(Integer Bar, Integer Value) {
+  FProgressMax[Bar] = Value;
+  if (FProgressPosition[Bar] > Value) FProgressPosition[Bar] = Value;
+}
+
+void TForm1::SetProgressPosition(Integer Bar, Integer Value) {
+  FProgressPosition[Bar] = Value < 0 ? 0 : Value > FProgressMax[Bar] ? FProgressMax[Bar] : Value;
+}
+
+void TForm1::SetProgressVisible(Integer Bar, bool Visible) {
+  if (gui::TControl* bar = ProgressBar(Bar)) bar->SetVisible(Visible);
+}
+
+void TForm1::SetControlEnabled(TTilingControl Control, bool Enabled) {
+  switch (Control) {
+    case tcInput: SpeedButton1->SetEnabled(Enabled); break;
+    case tcSplit: btnTile->SetEnabled(Enabled); break;
+    case tcStop: btnStop->SetEnabled(Enabled); break;
+    case tcView: BtnView->SetEnabled(Enabled); break;
+  }
+}
+
+void TForm1::SetScreenCursor(TScreenCursor Cursor) {
+  gui::Screen->SetCursor(Cursor == scHourGlass ? gui::crHourGlass : gui::crDefault);
+}
+
+void TForm1::ProcessMessages() { gui::Application->ProcessMessages(); }
+
+// ---------------------------------------------------------------- the unit
+
+namespace {
+
+constexpr rtl::TFieldEntry kFields[] = {
+    rtl::Field<&TForm1::Label1>("Label1"),
+    rtl::Field<&TForm1::Stat1>("Stat1"),
+    rtl::Field<&TForm1::btnTile>("btnTile"),
+    rtl::Field<&TForm1::xpnl1>("xpnl1"),
+    rtl::Field<&TForm1::lbl4>("lbl4"),
+    rtl::Field<&TForm1::lbl1>("lbl1"),
+    rtl::Field<&TForm1::lbl2>("lbl2"),
+    rtl::Field<&TForm1::lblBits>("lblBits"),
+    rtl::Field<&TForm1::xpnl2>("xpnl2"),
+    rtl::Field<&TForm1::lbl5>("lbl5"),
+    rtl::Field<&TForm1::edtTX>("edtTX"),
+    rtl::Field<&TForm1::rb0>("rb0"),
+    rtl::Field<&TForm1::rb1>("rb1"),
+    rtl::Field<&TForm1::rb2>("rb2"),
+    rtl::Field<&TForm1::cxLabel1>("cxLabel1"),
+    rtl::Field<&TForm1::SpeedButton1>("SpeedButton1"),
+    rtl::Field<&TForm1::btnAbout>("btnAbout"),
+    rtl::Field<&TForm1::BtnView>("BtnView"),
+    rtl::Field<&TForm1::cxLabel2>("cxLabel2"),
+    rtl::Field<&TForm1::SpeedButton2>("SpeedButton2"),
+    rtl::Field<&TForm1::Label2>("Label2"),
+    rtl::Field<&TForm1::Label3>("Label3"),
+    rtl::Field<&TForm1::Label4>("Label4"),
+    rtl::Field<&TForm1::Label5>("Label5"),
+    rtl::Field<&TForm1::Label6>("Label6"),
+    rtl::Field<&TForm1::xpPanel1>("xpPanel1"),
+    rtl::Field<&TForm1::rbOpenZoom>("rbOpenZoom"),
+    rtl::Field<&TForm1::rbPanoJs>("rbPanoJs"),
+    rtl::Field<&TForm1::Label7>("Label7"),
+    rtl::Field<&TForm1::edtQuality>("edtQuality"),
+    rtl::Field<&TForm1::rbNone>("rbNone"),
+    rtl::Field<&TForm1::xpPanel2>("xpPanel2"),
+    rtl::Field<&TForm1::PBZL0>("PBZL0"),
+    rtl::Field<&TForm1::PBZL1>("PBZL1"),
+    rtl::Field<&TForm1::PBZL2>("PBZL2"),
+    rtl::Field<&TForm1::PBZL3>("PBZL3"),
+    rtl::Field<&TForm1::PBZL4>("PBZL4"),
+    rtl::Field<&TForm1::PBZL5>("PBZL5"),
+    rtl::Field<&TForm1::PBZL6>("PBZL6"),
+    rtl::Field<&TForm1::PBZL7>("PBZL7"),
+    rtl::Field<&TForm1::PBZL8>("PBZL8"),
+    rtl::Field<&TForm1::PBZL9>("PBZL9"),
+    rtl::Field<&TForm1::PBZL10>("PBZL10"),
+    rtl::Field<&TForm1::btnStop>("btnStop"),
+    rtl::Field<&TForm1::cbScaling>("cbScaling"),
+    rtl::Field<&TForm1::Label8>("Label8"),
+    rtl::Field<&TForm1::rbDeepZoom>("rbDeepZoom"),
+};
+
+constexpr rtl::TMethodEntry kMethods[] = {
+    rtl::Method<&TForm1::SpeedButton1Click>("SpeedButton1Click"),
+    rtl::Method<&TForm1::btnTileClick>("btnTileClick"),
+    rtl::Method<&TForm1::SpeedButton2Click>("SpeedButton2Click"),
+    rtl::Method<&TForm1::BtnViewClick>("BtnViewClick"),
+    rtl::Method<&TForm1::btnAboutClick>("btnAboutClick"),
+    rtl::Method<&TForm1::edtTXChange>("edtTXChange"),
+    rtl::Method<&TForm1::rb2Click>("rb2Click"),
+    rtl::Method<&TForm1::rbPanoJsClick>("rbPanoJsClick"),
+    rtl::Method<&TForm1::btnStopClick>("btnStopClick"),
+    rtl::Method<&TForm1::FormCloseQuery>("FormCloseQuery"),
+    rtl::Method<&TForm1::cxLabel2DblClick>("cxLabel2DblClick"),
+};
+
+}  // namespace
+
+void InitializeMain() {
+  rtl::RegisterFields(TForm1::StaticClass(), kFields);
+  rtl::RegisterMethods(TForm1::StaticClass(), kMethods);
+  rtl::RegisterClass(&TForm1::StaticClass());
+}
+
+void FinalizeMain() {}
+
+}  // namespace app

@@ -1,0 +1,152 @@
+// The main window: the user picks an input image, an output folder, the
+// tile options and a viewer layout, starts a Split, may stop it, opens the
+// result and shows the about box. The Split runs inside the "Split" click
+// handler; the window is the tiling engine's host.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/TilingEngine.h"
+#include "editors/cxLabel.h"
+#include "editors/cxRadioGroup.h"
+#include "platform/framework/ExtCtrls.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/StdCtrls.h"
+
+namespace app {
+
+class TForm2;
+class TFrmRawInfo;
+
+class TForm1 : public gui::TForm, public ITilingHost {
+  RTL_DECLARE_CLASS(TForm1, gui::TForm)
+ public:
+  explicit TForm1(rtl::TComponent* AOwner);
+
+  // Components, in the order of the form description.
+  gui::TLabel* Label1 = nullptr;
+  gui::TPanel* Stat1 = nullptr;
+  gui::TButton* btnTile = nullptr;
+  gui::TPanel* xpnl1 = nullptr;
+  gui::TLabel* lbl4 = nullptr;
+  gui::TLabel* lbl1 = nullptr;
+  gui::TLabel* lbl2 = nullptr;
+  gui::TLabel* lblBits = nullptr;
+  gui::TPanel* xpnl2 = nullptr;
+  gui::TLabel* lbl5 = nullptr;
+  gui::TEdit* edtTX = nullptr;
+  editors::TcxRadioButton* rb0 = nullptr;
+  editors::TcxRadioButton* rb1 = nullptr;
+  editors::TcxRadioButton* rb2 = nullptr;
+  editors::TcxLabel* cxLabel1 = nullptr;
+  gui::TButton* SpeedButton1 = nullptr;
+  gui::TButton* btnAbout = nullptr;
+  gui::TButton* BtnView = nullptr;
+  editors::TcxLabel* cxLabel2 = nullptr;
+  gui::TButton* SpeedButton2 = nullptr;
+  gui::TLabel* Label2 = nullptr;
+  gui::TLabel* Label3 = nullptr;
+  gui::TLabel* Label4 = nullptr;
+  gui::TLabel* Label5 = nullptr;
+  gui::TLabel* Label6 = nullptr;
+  gui::TPanel* xpPanel1 = nullptr;
+  editors::TcxRadioButton* rbOpenZoom = nullptr;
+  editors::TcxRadioButton* rbPanoJs = nullptr;
+  gui::TLabel* Label7 = nullptr;
+  gui::TEdit* edtQuality = nullptr;
+  editors::TcxRadioButton* rbNone = nullptr;
+  gui::TPanel* xpPanel2 = nullptr;
+  gui::TPanel* PBZL0 = nullptr;
+  gui::TPanel* PBZL1 = nullptr;
+  gui::TPanel* PBZL2 = nullptr;
+  gui::TPanel* PBZL3 = nullptr;
+  gui::TPanel* PBZL4 = nullptr;
+  gui::TPanel* PBZL5 = nullptr;
+  gui::TPanel* PBZL6 = nullptr;
+  gui::TPanel* PBZL7 = nullptr;
+  gui::TPanel* PBZL8 = nullptr;
+  gui::TPanel* PBZL9 = nullptr;
+  gui::TPanel* PBZL10 = nullptr;
+  gui::TButton* btnStop = nullptr;
+  gui::TComboBox* cbScaling = nullptr;
+  gui::TLabel* Label8 = nullptr;
+  editors::TcxRadioButton* rbDeepZoom = nullptr;
+
+  // Handlers, bound by name from the form description.
+  void SpeedButton1Click(rtl::TObject* Sender);
+  void btnTileClick(rtl::TObject* Sender);
+  void SpeedButton2Click(rtl::TObject* Sender);
+  void BtnViewClick(rtl::TObject* Sender);
+  void btnAboutClick(rtl::TObject* Sender);
+  void edtTXChange(rtl::TObject* Sender);
+  void rb2Click(rtl::TObject* Sender);
+  void rbPanoJsClick(rtl::TObject* Sender);
+  void btnStopClick(rtl::TObject* Sender);
+  void FormCloseQuery(rtl::TObject* Sender, bool& CanClose);
+  void cxLabel2DblClick(rtl::TObject* Sender);
+
+  // Sets the input as choosing it in the file-open dialog does.
+  void ChooseInput(const std::string& Path);
+  // The page "View" opens for the layout selected now ("" for None).
+  std::string ViewPage();
+
+  TTilingEngine& Engine() { return *FEngine; }
+  bool TileSizeValid() const { return FTileSizeValid; }
+  bool LastCloseAnswer() const { return FCanClose; }
+  std::string StatusText() override;
+  Integer ProgressMax(Integer Bar) const { return FProgressMax[Bar]; }
+  Integer ProgressPosition(Integer Bar) override { return FProgressPosition[Bar]; }
+  gui::TControl* ProgressBar(Integer Bar);
+
+  // ISourceHost and ITilingHost: what the reader and the run see of the
+  // window.
+  void ShowMessage(const std::string& Text) override;
+  bool QueryRawSize(Integer Left, Integer Top, Int64 FileSize, TRawSize& Size) override;
+  TTileLayout Layout() override;
+  bool RawFormatSelected() override;
+  bool JpgFormatSelected() override;
+  bool PngFormatSelected() override;
+  std::string TileSizeText() override;
+  void SetTileSizeValue(Integer Value) override;
+  Integer QualityValue() override;
+  Integer FilterIndex() override;
+  std::string InputPath() override;
+  std::string InputName() override;
+  std::string OutputFolder() override;
+  void SetStatusText(const std::string& Text) override;
+  void SetProgressMax(Integer Bar, Integer Value) override;
+  void SetProgressPosition(Integer Bar, Integer Value) override;
+  void SetProgressVisible(Integer Bar, bool Visible) override;
+  void SetControlEnabled(TTilingControl Control, bool Enabled) override;
+  void SetScreenCursor(TScreenCursor Cursor) override;
+  void ProcessMessages() override;
+  bool StopRequested() override { return FStopRequested; }
+  void SetStopRequested(bool Value) override { FStopRequested = Value; }
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+
+ private:
+  void EnableInput();
+  void DisableInput();
+  void ResetProgressBars();
+
+  std::unique_ptr<TTilingEngine> FEngine;
+  bool FTileSizeValid = true;
+  bool FStopRequested = false;
+  bool FCanClose = true;
+  Integer FProgressMax[ProgressBarCount] = {};
+  Integer FProgressPosition[ProgressBarCount] = {};
+};
+
+// The three windows, alive from start-up to shutdown.
+extern TForm1* Form1;
+extern TForm2* Form2;
+extern TFrmRawInfo* FrmRawInfo;
+
+void InitializeMain();
+void FinalizeMain();
+
+}  // namespace app

@@ -1,0 +1,331 @@
+// The main window: its state after start-up, choosing an input, the option
+// rules a Split applies, the run's effect on closing and "View", and the
+// about box's place.
+#include <filesystem>
+
+#include "AppFixtures.h"
+#include "WindowsFixture.h"
+#include "app/MondrelManager.h"
+
+namespace apptest {
+namespace {
+
+using app::TForm1;
+
+TEST_F(WindowsTest, TheMainWindowStartsIdleWithItsDefaults) {
+  EXPECT_EQ(Main->Caption(), "Tesselor 2.0.0");
+  EXPECT_EQ(Main->ClientWidth(), 550);
+  EXPECT_EQ(Main->ClientHeight(), 281);
+  EXPECT_EQ(Main->Color(), 15781306);
+  EXPECT_EQ(Main->Font()->Name(), "MS Sans Serif");
+  // Centred on the screen.
+  EXPECT_EQ(Main->Left(), (gui::Screen->Width() - Main->Width()) / 2);
+  EXPECT_EQ(Main->Top(), (gui::Screen->Height() - Main->Height()) / 2);
+  EXPECT_EQ(Main->BorderStyle(), gui::bsSingle);
+  EXPECT_EQ(Main->BorderIcons(), gui::TBorderIcons({gui::biSystemMenu, gui::biMinimize}));
+  EXPECT_EQ(gui::Application->MainForm(), Main);
+
+  // Idle without input: Split, View and Stop disabled, everything else enabled.
+  EXPECT_FALSE(Main->btnTile->Enabled());
+  EXPECT_FALSE(Main->BtnView->Enabled());
+  EXPECT_FALSE(Main->btnStop->Enabled());
+  for (gui::TControl* c : std::initializer_list<gui::TControl*>{
+           Main->SpeedButton1, Main->SpeedButton2, Main->btnAbout, Main->cbScaling, Main->edtTX,
+           Main->edtQuality, Main->rb0, Main->rb1, Main->rb2, Main->rbPanoJs, Main->rbOpenZoom,
+           Main->rbDeepZoom, Main->rbNone})
+    EXPECT_TRUE(c->Enabled()) << c->Name();
+
+  EXPECT_EQ(Main->btnTile->Caption(), "Split");
+  EXPECT_EQ(Main->btnTile->Left(), 368);
+  EXPECT_EQ(Main->btnTile->Top(), 24);
+  EXPECT_EQ(Main->btnStop->Caption(), "Stop");
+  EXPECT_EQ(Main->BtnView->Caption(), "View");
+  EXPECT_EQ(Main->btnAbout->Caption(), "About");
+  EXPECT_EQ(Main->edtTX->Text(), "256");
+  EXPECT_EQ(Main->edtQuality->Text(), "100");
+  EXPECT_EQ(Main->cbScaling->ItemIndex(), 0);
+  EXPECT_EQ(Main->cbScaling->Items()->Count(), 4);
+  EXPECT_EQ(Main->cbScaling->Items()->Strings(0), "Nearest (fastest)");
+  EXPECT_EQ(Main->cbScaling->Items()->Strings(3), "Lanczos (slowest)");
+  EXPECT_TRUE(Main->rbPanoJs->Checked());
+  EXPECT_TRUE(Main->rb1->Checked());
+  for (auto* rb : {Main->rb0, Main->rb2, Main->rbOpenZoom, Main->rbDeepZoom, Main->rbNone})
+    EXPECT_FALSE(rb->Checked()) << rb->Name();
+  EXPECT_EQ(Main->rb0->Caption(), "RAW");
+  EXPECT_EQ(Main->rb2->Caption(), "PNG");
+  EXPECT_EQ(Main->rbOpenZoom->Caption(), "OpenZoom/Zoomify");
+  EXPECT_EQ(Main->rbDeepZoom->Caption(), "Deep Zoom");
+
+  // The labels of the editor suite: empty, framed, on their colour.
+  for (auto* label : {Main->cxLabel1, Main->cxLabel2}) {
+    EXPECT_EQ(label->Caption(), "");
+    EXPECT_EQ(label->Width(), 318);
+    EXPECT_EQ(label->Height(), 21);
+    EXPECT_FALSE(label->AutoSize());
+    EXPECT_EQ(label->Style()->Color(), 16244694);
+    EXPECT_EQ(label->Style()->BorderStyle(), editors::ebsSingle);
+    EXPECT_EQ(label->Properties()->Alignment()->Vert(), editors::taVCenter);
+  }
+  EXPECT_TRUE(Main->cxLabel1->ShowHint());
+  EXPECT_EQ(Main->cxLabel2->Top(), 72);
+
+  // The level bars: hidden, stacked as a pyramid.
+  for (int bar = 0; bar < app::ProgressBarCount; ++bar) {
+    gui::TControl* c = Main->ProgressBar(bar);
+    ASSERT_NE(c, nullptr);
+    EXPECT_FALSE(c->Visible()) << bar;
+    EXPECT_EQ(c->Left(), 9 + 5 * bar);
+    EXPECT_EQ(c->Top(), 108 - 10 * bar);
+    EXPECT_EQ(c->Width(), 160 - 10 * bar);
+    EXPECT_EQ(c->Height(), 10);
+  }
+
+  // The other two windows exist from start-up on, hidden.
+  ASSERT_NE(app::Form2, nullptr);
+  ASSERT_NE(app::FrmRawInfo, nullptr);
+  EXPECT_FALSE(app::Form2->Visible());
+  EXPECT_FALSE(app::FrmRawInfo->Visible());
+  EXPECT_EQ(app::Form2->Caption(), "About");
+  EXPECT_EQ(app::FrmRawInfo->Caption(), "Open file");
+}
+
+TEST_F(WindowsTest, ChoosingAnInputShowsItsSizeOrEmptiesTheFields) {
+  testsupport::ScratchFolder dir;
+  WriteKro(dir / "photo.kro", 1000, 600);
+  Main->ChooseInput(dir / "photo.kro");
+  EXPECT_TRUE(gMessages.empty());
+  EXPECT_EQ(Main->Label3->Caption(), "2.400.020");
+  EXPECT_EQ(Main->Label4->Caption(), "1.000");
+  EXPECT_EQ(Main->Label5->Caption(), "600");
+  EXPECT_EQ(Main->Label6->Caption(), "8");
+  EXPECT_EQ(Main->StatusText(), "Image is valid");
+  EXPECT_EQ(Main->cxLabel1->Caption(), "photo.kro");
+  EXPECT_EQ(Main->cxLabel1->Hint(), dir / "photo.kro");
+  EXPECT_EQ(Main->cxLabel2->Caption(), dir.Path());
+  EXPECT_TRUE(Main->btnTile->Enabled());
+  EXPECT_TRUE(Main->SpeedButton1->Enabled());
+  EXPECT_FALSE(Main->BtnView->Enabled());
+
+  // Invalid inputs empty the fields but keep the hint and the status; Split
+  // is offered anyway and tells what is wrong.
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* message;  // "" for none
+  } cases[] = {
+      {"notes.txt", "just text", ""},
+      {"wide.kro", KroHeader(1000001, 1), app::SourceText::TooLarge},
+      {"deep.kro", KroHeader(10, 10, 16), app::SourceText::Only8Bit},
+      {"short.kro", "KRO", app::SourceText::KroHeader},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gMessages.clear();
+    testsupport::WriteFileBytes(dir / c.name, c.bytes);
+    Main->ChooseInput(dir / c.name);
+    if (*c.message)
+      EXPECT_EQ(gMessages, std::vector<std::string>{c.message});
+    else
+      EXPECT_TRUE(gMessages.empty());
+    EXPECT_EQ(Main->cxLabel1->Caption(), "");
+    for (gui::TLabel* l : {Main->Label3, Main->Label4, Main->Label5, Main->Label6}) EXPECT_EQ(l->Caption(), "");
+    EXPECT_EQ(Main->cxLabel1->Hint(), dir / "photo.kro");
+    EXPECT_EQ(Main->StatusText(), "Image is valid");
+    EXPECT_TRUE(Main->btnTile->Enabled());
+  }
+
+  // A KRO exactly 1000000 pixels wide passes.
+  testsupport::WriteFileBytes(dir / "edge.kro", KroHeader(1000000, 1));
+  gMessages.clear();
+  Main->ChooseInput(dir / "edge.kro");
+  EXPECT_TRUE(gMessages.empty());
+  EXPECT_EQ(Main->Label4->Caption(), "1.000.000");
+
+  // Split on the text file: the message, then the elapsed time.
+  testsupport::WriteFileBytes(dir / "notes.txt", "just text");
+  Main->ChooseInput(dir / "notes.txt");
+  Main->cxLabel1->SetHint(dir / "notes.txt");
+  gMessages.clear();
+  Click(Main->btnTile);
+  EXPECT_EQ(gMessages, std::vector<std::string>{"File not found or bad file!"});
+  EXPECT_EQ(Main->StatusText(), "Image is valid. Elapsed time : 00:00:00");
+  EXPECT_TRUE(Main->btnTile->Enabled());
+  EXPECT_FALSE(Main->btnStop->Enabled());
+}
+
+TEST_F(WindowsTest, RadioButtonsCoupleTheFormatAndTheLayout) {
+  Click(Main->rb0);  // RAW tiles: no viewer layout
+  EXPECT_TRUE(Main->rb0->Checked());
+  EXPECT_FALSE(Main->rb1->Checked());
+  EXPECT_TRUE(Main->rbNone->Checked());
+  EXPECT_FALSE(Main->rbPanoJs->Checked());
+
+  Main->edtTX->SetText("1024");
+  Click(Main->rbDeepZoom);  // a viewer layout: JPEG tiles of 256
+  EXPECT_TRUE(Main->rbDeepZoom->Checked());
+  EXPECT_FALSE(Main->rbNone->Checked());
+  EXPECT_TRUE(Main->rb1->Checked());
+  EXPECT_FALSE(Main->rb0->Checked());
+  EXPECT_EQ(Main->edtTX->Text(), "256");
+
+  Click(Main->rb2);  // PNG
+  EXPECT_TRUE(Main->rbNone->Checked());
+  EXPECT_TRUE(Main->rb2->Checked());
+
+  // The tile size is valid only as one of the four offered sizes.
+  for (const char* text : {"128", "256", "512", "1024"}) {
+    Main->edtTX->SetText(text);
+    EXPECT_TRUE(Main->TileSizeValid()) << text;
+  }
+  for (const char* text : {"300", "", "0256", "2048"}) {
+    Main->edtTX->SetText(text);
+    EXPECT_FALSE(Main->TileSizeValid()) << text;
+  }
+}
+
+TEST_F(WindowsTest, DoubleClickingTheOutputFolderEmptiesIt) {
+  Main->cxLabel2->SetCaption("/tmp/out/");
+  DoubleClick(Main->cxLabel2);
+  EXPECT_EQ(Main->cxLabel2->Caption(), "");
+}
+
+TEST_F(WindowsTest, SplitAppliesTheTileSizeAndQualityRules) {
+  testsupport::ScratchFolder dir;
+  WriteKro(dir / "img.kro", 40, 30);
+  Main->ChooseInput(dir / "img.kro");
+  Main->rbNone->SetChecked(true);
+  Main->rb0->SetChecked(true);
+  struct Case {
+    app::TTileLayout layout;
+    const char* typed;
+    const char* after;
+  } cases[] = {
+      {app::tlNone, "300", "256"},
+      {app::tlNone, "512", "512"},
+      {app::tlNone, "abc", "256"},
+      {app::tlOpenZoom, "512", "256"},
+      {app::tlDeepZoom, "1024", "256"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    // RAW tiles go with layout None; a viewer layout takes JPEG tiles.
+    if (c.layout == app::tlNone)
+      Main->rb0->SetChecked(true);
+    else
+      (c.layout == app::tlOpenZoom ? Main->rbOpenZoom : Main->rbDeepZoom)->SetChecked(true);
+    ASSERT_EQ(Main->Layout(), c.layout);
+    Main->edtTX->SetText(c.typed);
+    Main->btnTileClick(Main->btnTile);
+    EXPECT_EQ(Main->edtTX->Text(), c.after);
+  }
+  // The quality is held within the edit's bounds.
+  Main->rb0->SetChecked(true);
+  for (auto [typed, used] : {std::pair{"0", 5}, std::pair{"3", 5}, std::pair{"999", 100}, std::pair{"40", 40}}) {
+    Main->edtQuality->SetText(typed);
+    Main->btnTileClick(Main->btnTile);
+    EXPECT_EQ(Main->Engine().TileQuality(), used) << typed;
+  }
+  // The filter is the list's index.
+  Main->cbScaling->SetItemIndex(3);
+  Main->btnTileClick(Main->btnTile);
+  EXPECT_EQ(Main->Engine().ScaleFilter(), 3);
+}
+
+TEST_F(WindowsTest, ClosingIsRefusedDuringARunAndAcceptedAfterIt) {
+  testsupport::ScratchFolder dir;
+  WriteKro(dir / "img.kro", 64, 64);
+  Main->ChooseInput(dir / "img.kro");
+  Main->rbNone->SetChecked(true);
+  Main->rb0->SetChecked(true);
+  // The close box is pressed while the run processes its messages.
+  Display->InjectCloseRequest(win::display::TSurfaceId(Main->Handle()));
+  Main->btnTileClick(Main->btnTile);
+  EXPECT_FALSE(Main->LastCloseAnswer());
+  EXPECT_TRUE(Main->Visible());
+  EXPECT_TRUE(gMessages.empty());
+  EXPECT_EQ(Main->StatusText().rfind("Tiling completed (X = 1 / Y = 1)", 0), 0u) << Main->StatusText();
+  EXPECT_FALSE(Main->btnStop->Enabled());
+  Main->Close();
+  EXPECT_TRUE(Main->LastCloseAnswer());
+  EXPECT_TRUE(gui::Application->Terminated());
+}
+
+TEST_F(WindowsTest, AFailedRunReturnsTheWindowToIdle) {
+  testsupport::ScratchFolder dir;
+  WriteKro(dir / "img.kro", 64, 64);
+  Main->ChooseInput(dir / "img.kro");
+  Main->rbNone->SetChecked(true);
+  // An output folder that cannot be made.
+  testsupport::WriteFileBytes(dir / "file", "x");
+  Main->cxLabel2->SetCaption(dir / "file/sub/");
+  Click(Main->btnTile);
+  ASSERT_EQ(gMessages.size(), 1u);
+  EXPECT_FALSE(Main->btnStop->Enabled());
+  EXPECT_TRUE(Main->btnTile->Enabled());
+  EXPECT_TRUE(Main->SpeedButton1->Enabled());
+  EXPECT_EQ(gui::Screen->Cursor(), gui::crDefault);
+  Main->Close();
+  EXPECT_TRUE(Main->LastCloseAnswer());
+}
+
+TEST_F(WindowsTest, ViewOpensThePageOfTheSelectedLayout) {
+  testsupport::ScratchFolder dir;
+  WriteKro(dir / "img.kro", 64, 64);
+  Main->ChooseInput(dir / "img.kro");
+  Main->rbNone->SetChecked(true);
+  Click(Main->btnTile);
+  EXPECT_FALSE(Main->BtnView->Enabled());  // None writes no viewer
+
+  Main->rbPanoJs->SetChecked(true);
+  Main->rb1->SetChecked(true);
+  Click(Main->btnTile);
+  EXPECT_EQ(Main->StatusText().rfind("Tiling completed. ", 0), 0u) << Main->StatusText();
+  ASSERT_TRUE(Main->BtnView->Enabled());
+  Click(Main->BtnView);
+  EXPECT_EQ(gOpened, std::vector<std::string>{dir.Path() + "PanoJS.html"});
+  // The layout is read when clicked.
+  for (auto [rb, page] : {std::pair{Main->rbDeepZoom, "DeepZoom.html"}, std::pair{Main->rbOpenZoom, "OpenZoom.html"},
+                          std::pair{Main->rbNone, ""}}) {
+    rb->SetChecked(true);
+    EXPECT_EQ(Main->ViewPage(), page);
+  }
+}
+
+TEST_F(WindowsTest, TheAboutBoxShowsCentredBelowTheTitle) {
+  Main->SetBounds(100, 50, Main->Width(), Main->Height());
+  gui::TForm* seen = nullptr;
+  int left = 0, top = 0;
+  Display->SetShowHook([&](win::display::TSurfaceId, const std::string& cls, const std::string&) {
+    if (cls != "TForm2") return;
+    seen = app::Form2;
+    left = app::Form2->Left();
+    top = app::Form2->Top();
+    win::PostMessageA(app::Form2->Handle(), win::WM_CLOSE, 0, 0);
+  });
+  Click(Main->btnAbout);
+  ASSERT_EQ(seen, app::Form2);
+  EXPECT_EQ(left, 100 + (Main->Width() - app::Form2->Width()) / 2);
+  EXPECT_EQ(top, 50 + 45);
+  EXPECT_FALSE(app::Form2->Visible());
+
+  // Its icon, stored under the PNG picture class, is a 32 x 32 picture.
+  gui::TGraphic* icon = app::Form2->Image1->Picture()->Graphic();
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->ClassName(), "TPNGGraphic");
+  EXPECT_EQ(icon->Width(), 32);
+  EXPECT_EQ(icon->Height(), 32);
+  EXPECT_EQ(app::Form2->ClientWidth(), 261);
+  EXPECT_EQ(app::Form2->ClientHeight(), 154);
+  EXPECT_EQ(app::Form2->lbl1->Caption(), "Vers. 2.0.0");
+
+  // The link opens the product's page; the cursor shows it is one.
+  app::Form2->lbl4MouseEnter(app::Form2->lbl4);
+  EXPECT_EQ(app::Form2->Cursor(), gui::crHandPoint);
+  app::Form2->lbl4MouseLeave(app::Form2->lbl4);
+  EXPECT_EQ(app::Form2->Cursor(), gui::crDefault);
+  app::Form2->lbl4Click(app::Form2->lbl4);
+  EXPECT_EQ(gOpened, std::vector<std::string>{app::ProductPage});
+}
+
+}  // namespace
+}  // namespace apptest

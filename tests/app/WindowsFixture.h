@@ -1,0 +1,99 @@
+// The program's three windows on the headless display: the program's units
+// started once, a fresh application per test with the windows made as the
+// main block makes them, message boxes and shell opens recorded, and input
+// injected as a user gives it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/About.h"
+#include "app/AppUnits.h"
+#include "app/Main.h"
+#include "app/RawInfo.h"
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/Forms.h"
+#include "platform/win/Input.h"
+#include "platform/win/MessageLoop.h"
+#include "platform/win/Timers.h"
+#include "platform/win/Window.h"
+
+namespace apptest {
+
+inline std::vector<std::string> gMessages;
+inline std::vector<std::string> gOpened;
+
+class WindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Started once and left running: the registries they fill are static
+    // objects that may go before a static runner would finish them.
+    static rtl::TUnitRunner* units = nullptr;
+    if (!units) {
+      units = new rtl::TUnitRunner(app::ProgramUnits());
+      units->Initialize();
+    }
+    Display = &win::display::Headless();
+    Display->SetAutoAdvance(true);
+    Display->SetShowHook(nullptr);
+    win::display::TInputEvent e;
+    while (Display->NextEvent(e)) {
+    }
+    gui::InitializeForms();
+    gMessages.clear();
+    gOpened.clear();
+    gui::MessageBoxProc = [](const std::string& Text, const std::string&, win::UINT) -> rtl::Integer {
+      gMessages.push_back(Text);
+      return 1;
+    };
+    app::ShellOpenProc = [](const std::string& Target) { gOpened.push_back(Target); };
+    gui::Application->Initialize();
+    gui::Application->CreateForm(app::Form1);
+    gui::Application->CreateForm(app::Form2);
+    gui::Application->CreateForm(app::FrmRawInfo);
+    Main = app::Form1;
+    Main->Show();
+    Settle();
+  }
+
+  void TearDown() override {
+    Display->SetShowHook(nullptr);
+    gui::FinalizeForms();
+    app::Form1 = nullptr;
+    app::Form2 = nullptr;
+    app::FrmRawInfo = nullptr;
+    win::MSG m;
+    while (win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE)) {
+    }
+  }
+
+  void Settle() {
+    Display->AdvanceClock(30);
+    gui::Application->ProcessMessages();
+  }
+
+  static win::POINT At(gui::TControl* c, int x, int y) { return c->ClientToScreen({x, y}); }
+
+  // A single click, far enough in time from the last one.
+  void Click(gui::TControl* c, int x = 5, int y = 5) {
+    Display->AdvanceClock(win::GetDoubleClickTime() + 1);
+    const win::POINT p = At(c, x, y);
+    Display->InjectClick(p.x, p.y);
+    Settle();
+  }
+
+  void DoubleClick(gui::TControl* c, int x = 5, int y = 5) {
+    Display->AdvanceClock(win::GetDoubleClickTime() + 1);
+    const win::POINT p = At(c, x, y);
+    Display->InjectClick(p.x, p.y);
+    Display->InjectClick(p.x, p.y);
+    Settle();
+  }
+
+  win::display::THeadlessDisplay* Display = nullptr;
+  app::TForm1* Main = nullptr;
+};
+
+}  // namespace apptest
