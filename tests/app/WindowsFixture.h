@@ -1,7 +1,7 @@
-// The program's three windows on the headless display: the program's units
-// started once, a fresh application per test with the windows made as the
-// main block makes them, message boxes and shell opens recorded, and input
-// injected as a user gives it.
+// The program's three windows on the headless display (the test program's
+// environment starts the program's units): a fresh application per test
+// with the windows made as the main block makes them, message boxes and
+// shell opens recorded, and input injected as a user gives it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,13 +28,6 @@ inline std::vector<std::string> gOpened;
 class WindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Started once and left running: the registries they fill are static
-    // objects that may go before a static runner would finish them.
-    static rtl::TUnitRunner* units = nullptr;
-    if (!units) {
-      units = new rtl::TUnitRunner(app::ProgramUnits());
-      units->Initialize();
-    }
     Display = &win::display::Headless();
     Display->SetAutoAdvance(true);
     Display->SetShowHook(nullptr);
