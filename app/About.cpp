@@ -1,38 +1,16 @@
 #include "app/About.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/TypInfo.h"
-
-extern char** environ;
+#include "platform/win/Shell.h"
 
 namespace app {
 
 RTL_IMPLEMENT_CLASS(app::TForm2)
 
-namespace {
-
-// The opener gets the target as its one argument, never through a shell.
-void SpawnOpener(const std::string& Target) {
-  if (Target.empty()) return;
-  std::string program = "xdg-open";
-  char* argv[] = {program.data(), const_cast<char*>(Target.c_str()), nullptr};
-  pid_t pid;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return;
-  // xdg-open hands the target on and ends; reap it without blocking the
-  // window for long.
-  int status;
-  waitpid(pid, &status, WNOHANG);
-}
-
-}  // namespace
-
-TShellOpenProc ShellOpenProc = &SpawnOpener;
-
 void ShellOpen(const std::string& Target) {
-  if (ShellOpenProc) ShellOpenProc(Target);
+  if (Target.empty()) return;
+  win::ShellExecuteA(gui::Application->Handle(), "open", Target.c_str(), nullptr, nullptr, 0);
 }
 
 void TForm2::lbl4Click(rtl::TObject*) { ShellOpen(ProductPage); }

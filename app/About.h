@@ -13,10 +13,8 @@ namespace app {
 // The page the about box's link opens.
 constexpr const char* ProductPage = "https://tesselor.example/";
 
-// Opens a file, folder or address with the desktop's opener, as the shell's
-// "open" action does; tests replace it to see what would be opened.
-using TShellOpenProc = void (*)(const std::string& Target);
-extern TShellOpenProc ShellOpenProc;
+// The shell's "open" action on a file, folder or address, owned by the
+// application window, without parameters or folder, shown hidden.
 void ShellOpen(const std::string& Target);
 
 class TForm2 : public gui::TForm {

@@ -6,7 +6,6 @@
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/FileDialog.h"
 #include "platform/win/MessageBox.h"
 
 namespace app {
@@ -18,19 +17,6 @@ TForm2* Form2 = nullptr;
 TFrmRawInfo* FrmRawInfo = nullptr;
 
 namespace {
-
-constexpr const char* InputFilter =
-    "All supported file types (*.raw;*.kro;*.tif;*.tiff)|*.raw;*.kro;*.tif;*.tiff|Raw (*.raw)|*.raw|"
-    "Kolor Raw (*.kro)|*.kro|Tiff (*.tif,*.tiff)|*.tif;*.tiff";
-
-// The file-open dialog's filter: "Text|masks|..." as "Text\0masks\0...\0\0".
-std::string DialogFilter(const std::string& Filter) {
-  std::string out = Filter;
-  for (char& c : out)
-    if (c == '|') c = '\0';
-  out.append(2, '\0');
-  return out;
-}
 
 }  // namespace
 
@@ -46,8 +32,8 @@ void TForm1::Destruct() {
   inherited::Destruct();
 }
 
-gui::TControl* TForm1::ProgressBar(Integer Bar) {
-  gui::TPanel* bars[ProgressBarCount] = {PBZL0, PBZL1, PBZL2, PBZL3, PBZL4, PBZL5,
+controls::TJvXPProgressBar* TForm1::ProgressBar(Integer Bar) {
+  controls::TJvXPProgressBar* bars[ProgressBarCount] = {PBZL0, PBZL1, PBZL2, PBZL3, PBZL4, PBZL5,
                                           PBZL6, PBZL7, PBZL8, PBZL9, PBZL10};
   return Bar >= 0 && Bar < ProgressBarCount ? bars[Bar] : nullptr;
 }
@@ -75,17 +61,8 @@ void TForm1::ResetProgressBars() {
 // ---------------------------------------------------------------- handlers
 
 void TForm1::SpeedButton1Click(rtl::TObject*) {
-  char file[4096] = {};
-  const std::string filter = DialogFilter(InputFilter);
-  win::OPENFILENAMEA ofn;
-  ofn.hwndOwner = Handle();
-  ofn.lpstrFilter = filter.c_str();
-  ofn.nFilterIndex = 1;
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = sizeof file;
-  ofn.Flags = win::OFN_HIDEREADONLY | win::OFN_ENABLESIZING;
-  if (!win::GetOpenFileNameA(&ofn)) return;
-  const std::string path = file;
+  if (!OpenDialog1->Execute()) return;
+  const std::string path = OpenDialog1->FileName();
   if (!rtl::FileExists(path)) return;
   ChooseInput(path);
 }
@@ -102,7 +79,8 @@ void TForm1::ChooseInput(const std::string& Path) {
     SetStatusText("Image is valid");
     cxLabel1->SetHint(Path);
     cxLabel1->SetCaption(rtl::ExtractFileName(Path));
-    cxLabel2->SetCaption(rtl::ExtractFilePath(Path));
+    OutputFolder1->SetDirectory(rtl::ExtractFilePath(Path));
+    cxLabel2->SetCaption(OutputFolder1->Directory());
   } else {
     cxLabel1->SetCaption("");
     for (gui::TLabel* label : {Label3, Label4, Label5, Label6}) label->SetCaption("");
@@ -114,8 +92,14 @@ void TForm1::ChooseInput(const std::string& Path) {
 void TForm1::btnTileClick(rtl::TObject*) { FEngine->Split(); }
 
 void TForm1::SpeedButton2Click(rtl::TObject*) {
-  // Chooses the output folder; an empty caption means the input's folder.
-  cxLabel2->SetCaption("");
+  // An empty caption means the input's folder to the run.
+  if (!OutputFolder1->Execute()) {
+    cxLabel2->SetCaption("");
+    return;
+  }
+  std::string folder = OutputFolder1->Directory();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  cxLabel2->SetCaption(folder);
 }
 
 std::string TForm1::ViewPage() {
@@ -206,18 +190,15 @@ std::string TForm1::InputPath() { return cxLabel1->Hint(); }
 std::string TForm1::InputName() { return cxLabel1->Caption(); }
 std::string TForm1::OutputFolder() { return cxLabel2->Caption(); }
 
-std::string TForm1::StatusText() { return Stat1->Caption(); }
+std::string TForm1::StatusText() { return Stat1->SimpleText(); }
 
-void TForm1::SetStatusText(const std::string& Text) { Stat1->SetCaption(Text); }
+void TForm1::SetStatusText(const std::string& Text) { Stat1->SetSimpleText(Text); }
 
-void TForm1::SetProgressMax(Integer Bar, Integer Value) {
-  FProgressMax[Bar] = Value;
-  if (FProgressPosition[Bar] > Value) FProgressPosition[Bar] = Value;
-}
+void TForm1::SetProgressMax(Integer Bar, Integer Value) { ProgressBar(Bar)->SetMax(Value); }
 
-void TForm1::SetProgressPosition(Integer Bar, Integer Value) {
-  FProgressPosition[Bar] = Value < 0 ? 0 : Value > FProgressMax[Bar] ? FProgressMax[Bar] : Value;
-}
+void TForm1::SetProgressPosition(Integer Bar, Integer Value) { ProgressBar(Bar)->SetPosition(Value); }
+
+Integer TForm1::ProgressPosition(Integer Bar) { return ProgressBar(Bar)->Position(); }
 
 void TForm1::SetProgressVisible(Integer Bar, bool Visible) {
   if (gui::TControl* bar = ProgressBar(Bar)) bar->SetVisible(Visible);
@@ -244,6 +225,7 @@ namespace {
 
 constexpr rtl::TFieldEntry kFields[] = {
     rtl::Field<&TForm1::Label1>("Label1"),
+    rtl::Field<&TForm1::OpenDialog1>("OpenDialog1"),
     rtl::Field<&TForm1::Stat1>("Stat1"),
     rtl::Field<&TForm1::btnTile>("btnTile"),
     rtl::Field<&TForm1::xpnl1>("xpnl1"),
@@ -264,6 +246,7 @@ constexpr rtl::TFieldEntry kFields[] = {
     rtl::Field<&TForm1::cxLabel2>("cxLabel2"),
     rtl::Field<&TForm1::SpeedButton2>("SpeedButton2"),
     rtl::Field<&TForm1::Label2>("Label2"),
+    rtl::Field<&TForm1::OutputFolder1>("OutputFolder1"),
     rtl::Field<&TForm1::Label3>("Label3"),
     rtl::Field<&TForm1::Label4>("Label4"),
     rtl::Field<&TForm1::Label5>("Label5"),

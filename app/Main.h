@@ -8,8 +8,14 @@
 #include <string>
 
 #include "app/TilingEngine.h"
+#include "controls/JvBrowseFolder.h"
+#include "controls/JvStatusBar.h"
+#include "controls/JvXPButtons.h"
+#include "controls/JvXPProgressBar.h"
+#include "controls/xpPanel.h"
 #include "editors/cxLabel.h"
 #include "editors/cxRadioGroup.h"
+#include "platform/framework/Dialogs.h"
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/StdCtrls.h"
@@ -26,14 +32,15 @@ class TForm1 : public gui::TForm, public ITilingHost {
 
   // Components, in the order of the form description.
   gui::TLabel* Label1 = nullptr;
-  gui::TPanel* Stat1 = nullptr;
-  gui::TButton* btnTile = nullptr;
-  gui::TPanel* xpnl1 = nullptr;
+  gui::TOpenDialog* OpenDialog1 = nullptr;
+  controls::TJvStatusBar* Stat1 = nullptr;
+  controls::TJvXPButton* btnTile = nullptr;
+  controls::TxpPanel* xpnl1 = nullptr;
   gui::TLabel* lbl4 = nullptr;
   gui::TLabel* lbl1 = nullptr;
   gui::TLabel* lbl2 = nullptr;
   gui::TLabel* lblBits = nullptr;
-  gui::TPanel* xpnl2 = nullptr;
+  controls::TxpPanel* xpnl2 = nullptr;
   gui::TLabel* lbl5 = nullptr;
   gui::TEdit* edtTX = nullptr;
   editors::TcxRadioButton* rb0 = nullptr;
@@ -41,34 +48,35 @@ class TForm1 : public gui::TForm, public ITilingHost {
   editors::TcxRadioButton* rb2 = nullptr;
   editors::TcxLabel* cxLabel1 = nullptr;
   gui::TButton* SpeedButton1 = nullptr;
-  gui::TButton* btnAbout = nullptr;
-  gui::TButton* BtnView = nullptr;
+  controls::TJvXPButton* btnAbout = nullptr;
+  controls::TJvXPButton* BtnView = nullptr;
   editors::TcxLabel* cxLabel2 = nullptr;
   gui::TButton* SpeedButton2 = nullptr;
   gui::TLabel* Label2 = nullptr;
+  controls::TJvBrowseForFolderDialog* OutputFolder1 = nullptr;
   gui::TLabel* Label3 = nullptr;
   gui::TLabel* Label4 = nullptr;
   gui::TLabel* Label5 = nullptr;
   gui::TLabel* Label6 = nullptr;
-  gui::TPanel* xpPanel1 = nullptr;
+  controls::TxpPanel* xpPanel1 = nullptr;
   editors::TcxRadioButton* rbOpenZoom = nullptr;
   editors::TcxRadioButton* rbPanoJs = nullptr;
   gui::TLabel* Label7 = nullptr;
   gui::TEdit* edtQuality = nullptr;
   editors::TcxRadioButton* rbNone = nullptr;
-  gui::TPanel* xpPanel2 = nullptr;
-  gui::TPanel* PBZL0 = nullptr;
-  gui::TPanel* PBZL1 = nullptr;
-  gui::TPanel* PBZL2 = nullptr;
-  gui::TPanel* PBZL3 = nullptr;
-  gui::TPanel* PBZL4 = nullptr;
-  gui::TPanel* PBZL5 = nullptr;
-  gui::TPanel* PBZL6 = nullptr;
-  gui::TPanel* PBZL7 = nullptr;
-  gui::TPanel* PBZL8 = nullptr;
-  gui::TPanel* PBZL9 = nullptr;
-  gui::TPanel* PBZL10 = nullptr;
-  gui::TButton* btnStop = nullptr;
+  controls::TxpPanel* xpPanel2 = nullptr;
+  controls::TJvXPProgressBar* PBZL0 = nullptr;
+  controls::TJvXPProgressBar* PBZL1 = nullptr;
+  controls::TJvXPProgressBar* PBZL2 = nullptr;
+  controls::TJvXPProgressBar* PBZL3 = nullptr;
+  controls::TJvXPProgressBar* PBZL4 = nullptr;
+  controls::TJvXPProgressBar* PBZL5 = nullptr;
+  controls::TJvXPProgressBar* PBZL6 = nullptr;
+  controls::TJvXPProgressBar* PBZL7 = nullptr;
+  controls::TJvXPProgressBar* PBZL8 = nullptr;
+  controls::TJvXPProgressBar* PBZL9 = nullptr;
+  controls::TJvXPProgressBar* PBZL10 = nullptr;
+  controls::TJvXPButton* btnStop = nullptr;
   gui::TComboBox* cbScaling = nullptr;
   gui::TLabel* Label8 = nullptr;
   editors::TcxRadioButton* rbDeepZoom = nullptr;
@@ -95,9 +103,8 @@ class TForm1 : public gui::TForm, public ITilingHost {
   bool TileSizeValid() const { return FTileSizeValid; }
   bool LastCloseAnswer() const { return FCanClose; }
   std::string StatusText() override;
-  Integer ProgressMax(Integer Bar) const { return FProgressMax[Bar]; }
-  Integer ProgressPosition(Integer Bar) override { return FProgressPosition[Bar]; }
-  gui::TControl* ProgressBar(Integer Bar);
+  Integer ProgressPosition(Integer Bar) override;
+  controls::TJvXPProgressBar* ProgressBar(Integer Bar);
 
   // ISourceHost and ITilingHost: what the reader and the run see of the
   // window.
@@ -137,8 +144,6 @@ class TForm1 : public gui::TForm, public ITilingHost {
   bool FTileSizeValid = true;
   bool FStopRequested = false;
   bool FCanClose = true;
-  Integer FProgressMax[ProgressBarCount] = {};
-  Integer FProgressPosition[ProgressBarCount] = {};
 };
 
 // The three windows, alive from start-up to shutdown.

@@ -9,16 +9,6 @@
 #include "app/RawInfo.h"
 #include "platform/display/x11/X11Display.h"
 #include "platform/framework/Forms.h"
-#include "platform/win/MessageBox.h"
-#include "platform/win/Input.h"
-
-namespace {
-
-rtl::Integer ShowMessageBox(const std::string& Text, const std::string& Caption, win::UINT Flags) {
-  return win::MessageBoxA(win::GetActiveWindow(), Text.c_str(), Caption.c_str(), Flags);
-}
-
-}  // namespace
 
 int main() {
   // The program's windows are X windows; without a display it says how to get one.
@@ -30,7 +20,6 @@ int main() {
   }
   rtl::TUnitRunner units(app::ProgramUnits());
   units.Initialize();
-  gui::MessageBoxProc = &ShowMessageBox;
   gui::Application->Initialize();
   gui::Application->CreateForm(app::Form1);
   gui::Application->CreateForm(app::Form2);

@@ -6,6 +6,9 @@
 #include "AppFixtures.h"
 #include "WindowsFixture.h"
 #include "app/MondrelManager.h"
+#include "platform/win/BrowseFolder.h"
+#include "platform/win/DialogManager.h"
+#include "platform/win/FileDialog.h"
 
 namespace apptest {
 namespace {
@@ -268,24 +271,66 @@ TEST_F(WindowsTest, AFailedRunReturnsTheWindowToIdle) {
   EXPECT_TRUE(Main->LastCloseAnswer());
 }
 
-TEST_F(WindowsTest, ViewOpensThePageOfTheSelectedLayout) {
+// The whole road a user takes: the input chosen in the file-open dialog,
+// the output folder in the folder browser, "Split", then "View"; the output
+// folder passes the independent checker.
+TEST_F(WindowsTest, AFullSplitThroughTheWindowPassesTheOutputChecker) {
+  testsupport::ScratchFolder in, out;
+  constexpr uint32_t W = 600, H = 400;
+  WriteKro(in / "photo.kro", W, H);
+  WritePpm(in / "source.ppm", W, H);
+  Main->Engine().SetArchiveFolder(std::string(TESSELOR_BINARY_DIR) + "/app/");
+  std::vector<std::string> dialogs;
+  Display->SetShowHook([&](win::display::TSurfaceId id, const std::string& cls, const std::string& title) {
+    if (cls != "#32770") return;
+    dialogs.push_back(title);
+    const win::HWND dialog = win::HWND(id);
+    if (win::HWND name = win::GetDlgItem(dialog, win::kFileDialogNameId)) {
+      win::SetFocus(name);
+      win::SetWindowTextA(name, (in / "photo.kro").c_str());
+    } else {
+      const std::string folder = out.Path();
+      win::SendMessageA(dialog, win::BFFM_SETSELECTIONA, win::TRUE, win::LPARAM(folder.c_str()));
+    }
+    Display->InjectAfter(5);
+    Display->InjectKey(win::VK_RETURN);
+    Display->InjectAfter(0);
+  });
+  Click(Main->SpeedButton1);
+  ASSERT_EQ(Main->cxLabel1->Caption(), "photo.kro");
+  EXPECT_EQ(Main->cxLabel2->Caption(), in.Path());
+  Click(Main->SpeedButton2);
+  ASSERT_EQ(Main->cxLabel2->Caption(), out.Path());
+  EXPECT_EQ(dialogs.size(), 2u);
+  Display->SetShowHook(nullptr);
+
+  Click(Main->btnTile);
+  ASSERT_TRUE(gMessages.empty()) << gMessages.front();
+  EXPECT_EQ(Main->StatusText().rfind("Tiling completed. ", 0), 0u) << Main->StatusText();
+  EXPECT_TRUE(Main->StatusText().find(". Elapsed time : ") != std::string::npos);
+  EXPECT_FALSE(Main->btnStop->Enabled());
+  EXPECT_EQ(Main->ProgressPosition(0), 3 * 2);
+  const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+  EXPECT_TRUE(testsupport::RunTool(
+      python, "python3",
+      std::string(TESSELOR_SOURCE_DIR) + "/tools/check_output.py --layout panojs --tile 256 --width " +
+          std::to_string(W) + " --height " + std::to_string(H) + " --name photo.kro --source " +
+          (in / "source.ppm") + " --quality 100 --filter 0 " + out.Path()));
+
+  ASSERT_TRUE(Main->BtnView->Enabled());
+  Click(Main->BtnView);
+  EXPECT_EQ(gOpened, std::vector<std::string>{out.Path() + "PanoJS.html"});
+}
+
+TEST_F(WindowsTest, ViewFollowsTheLayoutSelectedWhenClicked) {
   testsupport::ScratchFolder dir;
   WriteKro(dir / "img.kro", 64, 64);
   Main->ChooseInput(dir / "img.kro");
   Main->rbNone->SetChecked(true);
   Click(Main->btnTile);
   EXPECT_FALSE(Main->BtnView->Enabled());  // None writes no viewer
-
-  Main->rbPanoJs->SetChecked(true);
-  Main->rb1->SetChecked(true);
-  Click(Main->btnTile);
-  EXPECT_EQ(Main->StatusText().rfind("Tiling completed. ", 0), 0u) << Main->StatusText();
-  ASSERT_TRUE(Main->BtnView->Enabled());
-  Click(Main->BtnView);
-  EXPECT_EQ(gOpened, std::vector<std::string>{dir.Path() + "PanoJS.html"});
-  // The layout is read when clicked.
-  for (auto [rb, page] : {std::pair{Main->rbDeepZoom, "DeepZoom.html"}, std::pair{Main->rbOpenZoom, "OpenZoom.html"},
-                          std::pair{Main->rbNone, ""}}) {
+  for (auto [rb, page] : {std::pair{Main->rbPanoJs, "PanoJS.html"}, std::pair{Main->rbDeepZoom, "DeepZoom.html"},
+                          std::pair{Main->rbOpenZoom, "OpenZoom.html"}, std::pair{Main->rbNone, ""}}) {
     rb->SetChecked(true);
     EXPECT_EQ(Main->ViewPage(), page);
   }
@@ -324,7 +369,7 @@ TEST_F(WindowsTest, TheAboutBoxShowsCentredBelowTheTitle) {
   app::Form2->lbl4MouseLeave(app::Form2->lbl4);
   EXPECT_EQ(app::Form2->Cursor(), gui::crDefault);
   app::Form2->lbl4Click(app::Form2->lbl4);
-  EXPECT_EQ(gOpened, std::vector<std::string>{app::ProductPage});
+  EXPECT_EQ(gOpened, std::vector<std::string>{app::ProductPage});  // one argument, no shell
 }
 
 }  // namespace

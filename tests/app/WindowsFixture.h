@@ -1,7 +1,7 @@
 // The program's three windows on the headless display (the test program's
 // environment starts the program's units): a fresh application per test
 // with the windows made as the main block makes them, message boxes and
-// shell opens recorded, and input injected as a user gives it.
+// the shell opener's arguments recorded, and input injected as a user gives it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "platform/framework/Forms.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageLoop.h"
+#include "platform/win/Shell.h"
 #include "platform/win/Timers.h"
 #include "platform/win/Window.h"
 
@@ -41,7 +42,12 @@ class WindowsTest : public ::testing::Test {
       gMessages.push_back(Text);
       return 1;
     };
-    app::ShellOpenProc = [](const std::string& Target) { gOpened.push_back(Target); };
+    // The shell's opener: its argument vector is recorded, nothing starts.
+    win::SetShellLaunchHook([](const std::vector<std::string>& Argv, const std::string&) {
+      gOpened.insert(gOpened.end(), Argv.begin() + 1, Argv.end());
+      EXPECT_EQ(Argv.front(), "xdg-open");
+      return true;
+    });
     gui::Application->Initialize();
     gui::Application->CreateForm(app::Form1);
     gui::Application->CreateForm(app::Form2);
@@ -53,6 +59,7 @@ class WindowsTest : public ::testing::Test {
 
   void TearDown() override {
     Display->SetShowHook(nullptr);
+    win::SetShellLaunchHook(nullptr);
     gui::FinalizeForms();
     app::Form1 = nullptr;
     app::Form2 = nullptr;
