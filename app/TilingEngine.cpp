@@ -15,6 +15,7 @@
 #include "app/PyramidBuilder.h"
 #include "app/ViewerFiles.h"
 #include "imaging/Imaging.h"
+#include "imaging/ImagingNetworkGraphics.h"
 #include "imaging/ImagingUtility.h"
 #include "platform/framework/Graphics.h"
 #include "platform/framework/Jpeg.h"
@@ -517,10 +518,28 @@ void TTilingEngine::ConvertColumn(TColumn& Column, Integer TileW, Integer TileH)
   ::unlink((Column.BaseName + ".raw").c_str());
 }
 
+void TTilingEngine::WritePngTile(const std::string& BaseName, Integer TileW, Integer TileH, size_t Got) {
+  // The raw tile's R, G, B rows as the library's B, G, R pixels; rows past
+  // a short read stay zero.
+  imaging::TImageData image;
+  if (!imaging::CreateImage(TileW, TileH, imaging::ifR8G8B8, image)) return;
+  const size_t bytes = std::min(Got, size_t(image.Size));
+  uint8_t* dst = static_cast<uint8_t*>(image.Bits);
+  std::memcpy(dst, FRawTile.data(), bytes);
+  for (size_t i = 0; i + 2 < bytes; i += 3) std::swap(dst[i], dst[i + 2]);
+  ReplaceTile(BaseName + ".png");
+  try {
+    imaging::TImageFileFormat* png = imaging::FindFormatByClass(&imaging::TPNGFileFormat::StaticClass());
+    if (png) png->SaveToFile(BaseName + ".png", imaging::TDynImageDataArray{image});
+  } catch (const std::exception&) {
+    // As for JPEG tiles: a tile that cannot be encoded is left out.
+  }
+  imaging::ReleaseImage(image);
+}
+
 void TTilingEngine::ConvertRawTile(const std::string& BaseName, Integer TileW, Integer TileH) {
-  // Until the imaging library writes PNG tiles, only JPEG tiles are encoded
-  // and every other format keeps its raw tiles.
-  if (FTileFormat != "JPG") return;
+  // JPEG and PNG tiles are encoded; RAW runs keep their raw tiles.
+  if (FTileFormat != "JPG" && FTileFormat != "PNG") return;
   const std::string rawPath = BaseName + ".raw";
   const int fd = ::open(rawPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
@@ -535,6 +554,11 @@ void TTilingEngine::ConvertRawTile(const std::string& BaseName, Integer TileW, I
     got += size_t(n);
   }
   ::close(fd);
+  if (FTileFormat == "PNG") {
+    WritePngTile(BaseName, TileW, TileH, got);
+    ::unlink(rawPath.c_str());
+    return;
+  }
 
   TOwned<gui::TBitmap> bitmap;
   bitmap->SetPixelFormat(gui::pf24bit);

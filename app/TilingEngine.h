@@ -101,9 +101,12 @@ class TTilingEngine {
   void TileDeepZoom();
 
   // Encodes BaseName + ".raw" (TileW x TileH pixels R, G, B) as a JPEG file
-  // BaseName + ".jpg" when the run's format is "JPG", then deletes the raw
-  // file; other formats keep their raw tiles.
+  // BaseName + ".jpg" when the run's format is "JPG", or as a PNG file
+  // BaseName + ".png" when it is "PNG", then deletes the raw file; RAW runs
+  // keep their raw tiles.
   void ConvertRawTile(const std::string& BaseName, Integer TileW, Integer TileH);
+  // The first Got bytes of FRawTile as the PNG tile BaseName + ".png".
+  void WritePngTile(const std::string& BaseName, Integer TileW, Integer TileH, size_t Got);
 
   // Where the viewer archives lie; the program's folder unless set.
   void SetArchiveFolder(const std::string& Folder) { FArchiveFolder = Folder; }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "imaging/ImagingCanvases.h"
 #include "imaging/ImagingFormats.h"
 #include "imaging/ImagingIO.h"
 #include "imaging/ImagingNetworkGraphics.h"
@@ -661,6 +662,101 @@ void AddImageFrame(TNGFileSaver& Saver, const TImageData& Image, Boolean IsJpeg)
 // ---------------------------------------------------------------------------
 // Animation
 
-void ComposeFrames(TDynImageDataArray&, const TACTL&, const TFrameList&) {}
+namespace {
+
+// A canvas that frees itself.
+struct TScopedCanvas {
+  TImagingCanvas* Canvas = nullptr;
+  explicit TScopedCanvas(TImagingCanvasClass Class)
+      : Canvas(static_cast<TImagingCanvas*>(Class->NewInstance())) {}
+  ~TScopedCanvas() {
+    if (Canvas) Canvas->Free();
+  }
+};
+
+bool NeedsComposing(const TACTL& ACTL, const TFrameList& Frames) {
+  const TIHDR& ihdr = Frames[0]->IHDR;
+  if (Frames.size() != ACTL.NumFrames) return true;
+  for (const auto& frame : Frames) {
+    if (frame->ImageWidth != ihdr.Width || frame->ImageHeight != ihdr.Height) return true;
+    const Byte dispose = frame->FCTL.DisposeOp, blend = frame->FCTL.BlendOp;
+    if (!((dispose == 0 && blend == 0) || (dispose == 1 && blend == 0) || (dispose == 1 && blend == 1)))
+      return true;
+  }
+  return false;
+}
+
+// An offset of the canvas' size or beyond puts the frame off the canvas.
+Integer Offset(Cardinal Value, Integer Limit) { return Value > Cardinal(Limit) ? Limit : Integer(Value); }
+
+}  // namespace
+
+void ComposeFrames(TDynImageDataArray& Images, const TACTL& ACTL, const TFrameList& Frames) {
+  if (Frames.empty() || Images.size() != Frames.size() || !NeedsComposing(ACTL, Frames)) return;
+  // 1-bit frames are drawn as the grey images they stand for.
+  for (TImageData& image : Images)
+    if (image.Format == ifBinary && !ChangeImageFormat(image, ifGray8))
+      RaiseImagingError("The animation frames cannot be composed.");
+  // The default image is not part of the animation when it has no fcTL of
+  // its own and the animation counts one frame less than the file.
+  const size_t first = (size_t(ACTL.NumFrames) + 1 == Frames.size() && Frames[0]->FCTL.Width == 0) ? 1 : 0;
+  const Integer width = Integer(Frames[0]->IHDR.Width), height = Integer(Frames[0]->IHDR.Height);
+  const TImagingCanvasClass canvasClass = FindBestCanvasForImage(Images[0]);
+  TScopedCanvas target(canvasClass), source(canvasClass);
+  TDynImageDataArray outputs;
+  TImageData keep;
+  struct TRelease {
+    TDynImageDataArray& Outputs;
+    TImageData& Keep;
+    ~TRelease() {
+      FreeImagesInArray(Outputs);
+      ReleaseImage(Keep);
+    }
+  } release{outputs, keep};
+  if (!CreateImage(width, height, Images[0].Format, keep))
+    RaiseImagingError("Invalid animation canvas size %d x %d.", {width, height});
+
+  for (size_t f = first; f < Frames.size(); ++f) {
+    const TFrameInfo& frame = *Frames[f];
+    TImageData& image = Images[f];
+    outputs.emplace_back();
+    TImageData& output = outputs.back();
+    if (!CreateImage(width, height, image.Format, output))
+      RaiseImagingError("Invalid animation canvas size %d x %d.", {width, height});
+    if (output.Palette && image.Palette) std::copy(image.Palette, image.Palette + 256, output.Palette);
+    target.Canvas->Create(&output);
+    const bool firstOutput = f == first;
+    const TFrameInfo* before = firstOutput ? nullptr : Frames[f - 1].get();
+    const TImageData* previous = firstOutput ? nullptr : &outputs[outputs.size() - 2];
+    if (frame.FCTL.DisposeOp == 2 && before && before->FCTL.DisposeOp != 2)
+      CopyImageRect(*previous, 0, 0, width, height, keep, 0, 0);
+    if (firstOutput) {
+      target.Canvas->SetFillColor32(TPixel32{0, 0, 0, 0});
+      target.Canvas->Clear();
+    } else if (before->FCTL.DisposeOp == 2) {
+      CopyImageRect(keep, 0, 0, width, height, output, 0, 0);
+    } else {
+      CopyImageRect(*previous, 0, 0, width, height, output, 0, 0);
+      if (before->FCTL.DisposeOp == 1) {
+        target.Canvas->SetFillColor32(TPixel32{0, 0, 0, 0});
+        const Integer x = Offset(before->FCTL.XOffset, width), y = Offset(before->FCTL.YOffset, height);
+        const Integer w = Offset(before->FCTL.Width, width - x), h = Offset(before->FCTL.Height, height - y);
+        target.Canvas->FillRect(BoundsToRect(x, y, w, h));
+      }
+    }
+    if (IsImageValid(image)) {
+      const Integer x = Offset(frame.FCTL.XOffset, width), y = Offset(frame.FCTL.YOffset, height);
+      if (frame.FCTL.BlendOp == 0) {
+        CopyImageRect(image, 0, 0, image.Width, image.Height, output, x, y);
+      } else {
+        source.Canvas->Create(&image);
+        source.Canvas->DrawAlpha(BoundsToRect(0, 0, image.Width, image.Height), target.Canvas, x, y);
+      }
+    }
+    ReleaseImage(image);
+  }
+  FreeImagesInArray(Images);
+  Images.swap(outputs);
+}
 
 }  // namespace imaging::ng

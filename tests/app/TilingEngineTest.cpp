@@ -406,15 +406,31 @@ TEST_F(NoneRun, ReadErrorFinishesTheRowWithZeroLines) {
   }
 }
 
-// PNG tiles are not encoded yet: the run keeps its raw tiles.
-TEST_F(NoneRun, PngRunKeepsRawTiles) {
+// PNG tiles carry the crops' exact pixels, under the names the other
+// formats use; no raw tile is left.
+TEST_F(NoneRun, PngTilesHoldTheirCropsExactly) {
   Host.Jpg = false;
   Host.Png = true;
   Engine.Split();
+  EXPECT_TRUE(Host.Messages.empty());
   EXPECT_TRUE(Host.Saw("Converting tile to PNG (X=1/4 Y=1/3)"));
   EXPECT_TRUE(Host.Saw("Converting X=4 Y=3 to PNG"));
-  apptest::ExpectRawTilesOfPattern(Out / "img/", "photo", 1000, 600, 256);
   EXPECT_EQ(Engine.TileFormat(), "PNG");
+  std::set<std::string> names;
+  ScratchFolder ref;
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const uint32_t w = x == 3 ? 232 : 256, h = y == 2 ? 88 : 256;
+      const std::string name = "photo_00000_" + PadNumber5(x) + "_" + PadNumber5(y) + ".png";
+      names.insert(name);
+      const std::string tile = Out / ("img/" + name);
+      ASSERT_TRUE(RunTool("pngcheck", "pngcheck", "-q " + tile));
+      ASSERT_TRUE(RunTool("pngtopam", "netpbm", tile + " > " + (ref / "tile.ppm")));
+      EXPECT_TRUE(ReadFileBytes(ref / "tile.ppm") ==
+                  "P6\n" + Dec(w) + " " + Dec(h) + "\n255\n" + PatternCrop(uint32_t(x) * 256, uint32_t(y) * 256, w, h))
+          << name;
+    }
+  EXPECT_EQ(ListFiles(Out / "img"), names);
 }
 
 // ---------------------------------------------------------------------------

@@ -477,6 +477,74 @@ TEST_F(ImagingNetworkGraphics, AnimatedPngChunkRulesAndDelays) {
   FreeImagesInArray(images);
 }
 
+// RGBA rows of one colour (R, G, B, A), deflated.
+std::string RgbaData(Cardinal Width, Cardinal Height, Cardinal Rgba) {
+  std::string raw;
+  const std::string pixel{char(Rgba >> 24), char(Rgba >> 16), char(Rgba >> 8), char(Rgba)};
+  for (Cardinal y = 0; y < Height; ++y) {
+    raw += '\0';
+    for (Cardinal x = 0; x < Width; ++x) raw += pixel;
+  }
+  std::vector<Byte> packed = DeflateBuffer(raw.data(), raw.size(), 6, 0);
+  return std::string(packed.begin(), packed.end());
+}
+
+std::string FctlOps(Cardinal Seq, Cardinal W, Cardinal H, Cardinal X, Cardinal Y, Byte Dispose, Byte Blend) {
+  return PngChunk("fcTL", BE(Seq) + BE(W) + BE(H) + BE(X) + BE(Y) + BE(1, 2) + BE(10, 2) +
+                              std::string{char(Dispose), char(Blend)});
+}
+
+TEST_F(ImagingNetworkGraphics, AnimatedPngFramesComposeOnTheCanvas) {
+  // A 4 x 2 RGBA canvas: red everywhere; half-transparent green blended at
+  // (1,1), then cleared (dispose 1); blue at (0,0), then the state before it
+  // restored (dispose 2); white at (3,0) off to the right edge.
+  std::string body = PngChunk("acTL", BE(4) + BE(0));
+  body += FctlOps(0, 4, 2, 0, 0, 0, 0) + PngChunk("IDAT", RgbaData(4, 2, 0xFF0000FF));
+  body += FctlOps(1, 2, 1, 1, 1, 1, 1) + PngChunk("fdAT", BE(2) + RgbaData(2, 1, 0x00FF0080));
+  body += FctlOps(3, 1, 1, 0, 0, 2, 0) + PngChunk("fdAT", BE(4) + RgbaData(1, 1, 0x0000FFFF));
+  body += FctlOps(5, 2, 1, 3, 0, 0, 0) + PngChunk("fdAT", BE(6) + RgbaData(2, 1, 0xFFFFFFFF));
+  const std::string file = "\x89PNG\r\n\x1a\n" +
+                           PngChunk("IHDR", BE(4) + BE(2) + std::string("\x08\x06\x00\x00\x00", 5)) + body +
+                           PngChunk("IEND", "");
+  TDynImageDataArray images;
+  ASSERT_TRUE(Png()->LoadFromMemory(file.data(), Integer(file.size()), images));
+  ASSERT_EQ(images.size(), 4u);
+  const Cardinal red = 0xFFFF0000, blue = 0xFF0000FF, white = 0xFFFFFFFF, clear = 0;
+  const Cardinal blended = 0xFF7F8000;  // green at alpha 128 over red
+  const Cardinal expected[4][8] = {
+      {red, red, red, red, red, red, red, red},
+      {red, red, red, red, red, blended, blended, red},
+      {blue, red, red, red, red, clear, clear, red},
+      // Dispose 2 returns to the output before the blue frame.
+      {red, red, red, white, red, blended, blended, red},
+  };
+  for (size_t f = 0; f < 4; ++f) {
+    ASSERT_EQ(images[f].Format, ifA8R8G8B8);
+    ASSERT_EQ(images[f].Width, 4);
+    for (int i = 0; i < 8; ++i) {
+      const TPixel32 got = static_cast<const TPixel32*>(images[f].Bits)[i];
+      const TPixel32 want = TPixel32::FromColor(expected[f][i]);
+      EXPECT_LE(std::abs(got.R - want.R) + std::abs(got.G - want.G) + std::abs(got.B - want.B) +
+                    std::abs(got.A - want.A),
+                2)
+          << "frame " << f << " pixel " << i << ": " << std::hex << got.Color();
+    }
+  }
+  FreeImagesInArray(images);
+
+  // A default image outside the animation is left out; full-size frames
+  // with dispose 0 and blend 0 come back unchanged.
+  const std::string plain = "\x89PNG\r\n\x1a\n" +
+                            PngChunk("IHDR", BE(4) + BE(2) + std::string("\x08\x06\x00\x00\x00", 5)) +
+                            PngChunk("acTL", BE(1) + BE(0)) + PngChunk("IDAT", RgbaData(4, 2, 0x123456FF)) +
+                            FctlOps(0, 4, 2, 0, 0, 0, 0) + PngChunk("fdAT", BE(1) + RgbaData(4, 2, 0xABCDEF80)) +
+                            PngChunk("IEND", "");
+  ASSERT_TRUE(Png()->LoadFromMemory(plain.data(), Integer(plain.size()), images));
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(static_cast<const Cardinal*>(images[0].Bits)[7], 0x80ABCDEFu);
+  FreeImagesInArray(images);
+}
+
 // ---------------------------------------------------------------------------
 // Damaged files
 
