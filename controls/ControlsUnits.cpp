@@ -17,6 +17,7 @@
 #include "controls/JclRevisionRecords.h"
 #include "controls/JvBrowseFolder.h"
 #include "controls/JvButtonGlyph.h"
+#include "controls/JvCaret.h"
 #include "controls/JvExComCtrls.h"
 #include "controls/JvExControls.h"
 #include "controls/JvLibUtils.h"
@@ -80,6 +81,7 @@ std::vector<rtl::TUnitEntry> ControlsUnitList() {
       {"JvExComCtrls", InitializeJvExComCtrls, FinalizeJvExComCtrls},
       {"JvLibUtils", InitializeJvLibUtils, FinalizeJvLibUtils},
       {"JvButtonGlyph", InitializeJvButtonGlyph, FinalizeJvButtonGlyph},
+      {"JvCaret", InitializeJvCaret, FinalizeJvCaret},
       {"JvProgressBar", InitializeJvProgressBar, FinalizeJvProgressBar},
       {"JvXPProgressBar", InitializeJvXPProgressBar, FinalizeJvXPProgressBar},
       {"JvXPCore", InitializeJvXPCore, FinalizeJvXPCore},

@@ -1,0 +1,88 @@
+// The caret settings and the pixel-width limit.
+#include "ExtControlsTestSupport.h"
+#include "controls/JvCaret.h"
+#include "platform/framework/StdCtrls.h"
+#include "platform/win/Caret.h"
+
+namespace exttest {
+namespace {
+
+using namespace controls;
+
+struct TCount : rtl::TObject {
+  int Changes = 0;
+  void Changed(rtl::TObject*) { ++Changes; }
+};
+
+TEST_F(ExtControlsTest, CaretShapesChangesAndTheSystemCaret) {
+  try {
+    rtl::Create<TJvCaret>(nullptr);
+    FAIL();
+  } catch (const EJvLibException& e) {
+    EXPECT_STREQ(e.what(), "TJvCaret: cannot be created without a valid Owner");
+  }
+  auto* form = NewForm("F");
+  auto* edit = rtl::Create<gui::TEdit>(form);
+  edit->SetParent(form);
+  form->Show();
+  edit->SetFocus();
+  Settle();
+  auto* caret = rtl::Create<TJvCaret>(edit);
+  TCount count;
+  caret->SetOnChanged(rtl::TNotifyEvent(&count, &TCount::Changed));
+  // The default shape never touches the system caret.
+  EXPECT_TRUE(caret->HasDefaultShape());
+  caret->CreateSystemCaret();
+  EXPECT_FALSE(caret->SystemCaretMade());
+  // Two changes held: one notification.
+  caret->HoldChanges();
+  caret->SetWidth(3);
+  caret->SetHeight(14);
+  EXPECT_EQ(count.Changes, 0);
+  caret->ReleaseChanges();
+  EXPECT_EQ(count.Changes, 1);
+  caret->CreateSystemCaret();
+  EXPECT_TRUE(caret->SystemCaretMade());
+  caret->DestroySystemCaret();
+  EXPECT_FALSE(caret->SystemCaretMade());
+  // Assigning takes the size; a bitmap resets size and grey.
+  auto* other = rtl::Create<TJvCaret>(edit);
+  other->Assign(caret);
+  EXPECT_EQ(other->Width(), 3);
+  EXPECT_EQ(other->Height(), 14);
+  auto* shape = rtl::Create<gui::TBitmap>();
+  shape->SetSize(2, 10);
+  caret->SetGray(true);
+  caret->SetBitmap(shape);
+  EXPECT_EQ(caret->Width(), 0);
+  EXPECT_EQ(caret->Height(), 0);
+  EXPECT_FALSE(caret->Gray());
+  EXPECT_TRUE(caret->HasBitmapShape());
+  shape->Free();
+  other->Free();
+  caret->Free();
+  form->Free();
+}
+
+TEST_F(ExtControlsTest, MaxPixelCutsTheTextToItsWidth) {
+  auto* form = NewForm("F");
+  form->Show();
+  Settle();
+  auto* limit = rtl::Create<TJvMaxPixel>(form);
+  std::string text = "WWWWWWWWWWWW";
+  EXPECT_TRUE(limit->FitText(text, form->Font()));
+  EXPECT_EQ(text, "WWWWWWWWWWWW");
+  limit->SetLength(50);
+  EXPECT_TRUE(limit->FitText(text, form->Font()));
+  form->Canvas()->SetFont(form->Font());
+  EXPECT_LE(form->Canvas()->TextWidth(text), 50);
+  EXPECT_GT(form->Canvas()->TextWidth(text + "W"), 50);
+  std::string shortText = "i";
+  EXPECT_FALSE(limit->FitText(shortText, form->Font()));
+  EXPECT_EQ(shortText, "i");
+  limit->Free();
+  form->Free();
+}
+
+}  // namespace
+}  // namespace exttest
