@@ -48,16 +48,6 @@ void ExpectSameRgba(const std::string& Ours, const std::string& Theirs, const st
   }
 }
 
-std::string Capture(const std::string& Command) {
-  std::string out;
-  FILE* pipe = popen(Command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
 
 bool HasTool(const std::string& Tool, const std::string& Package) {
   if (std::system(("command -v " + Tool + " >/dev/null 2>&1").c_str()) == 0) return true;
@@ -147,7 +137,7 @@ TEST_F(ImagingGif, SavedAnimationsReadBackInGiflibAndImageMagick) {
   ASSERT_TRUE(Gif()->SaveToFile(path, TDynImageDataArray{tall, wide, noise}));
 
   ASSERT_TRUE(HasTool("giftext", "giflib-tools"));
-  const std::string text = Capture("giftext " + path + " 2>&1");
+  const std::string text = test::ToolOutput("giftext " + path + " 2>&1");
   EXPECT_NE(text.find("Screen Size - Width = 200, Height = 150"), std::string::npos) << text;
   EXPECT_NE(text.find("GIF89 application block"), std::string::npos) << text;
   // Delays 70 and 75 ms save as 7 hundredths, a missing one as 65.

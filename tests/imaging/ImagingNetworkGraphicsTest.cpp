@@ -93,17 +93,6 @@ TImageFileFormat* Mng() { return FindFormatByClass(&TMNGFileFormat::StaticClass(
 
 bool PngCheck(const std::string& Args) { return testsupport::RunTool("pngcheck", "pngcheck", Args); }
 
-// Output of a command (stdout), for pngcheck's reports.
-std::string Capture(const std::string& Command) {
-  std::string out;
-  FILE* pipe = popen(Command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
 
 class ImagingNetworkGraphics : public testing::Test {
  protected:
@@ -280,7 +269,7 @@ TEST_F(ImagingNetworkGraphics, SavedFilesPassPngcheckAndReadBackInImageMagick) {
 
 // The filter types pngcheck lists for every row.
 std::string RowFilters(const std::string& Path) {
-  const std::string report = Capture("pngcheck -vv " + Path);
+  const std::string report = test::ToolOutput("pngcheck -vv " + Path);
   const size_t at = report.find("row filters");
   if (at == std::string::npos) return report;
   const size_t line = report.find('\n', at) + 1;
@@ -343,7 +332,7 @@ TEST_F(ImagingNetworkGraphics, PhysicalPixelSizeTravelsInPhys) {
   const std::string path = dir / "p.png";
   ASSERT_TRUE(WriteImageFile(path, picture));
   // 300 dpi = 11811 dots a metre.
-  EXPECT_NE(Capture("pngcheck -v " + path).find("11811x5906 pixels/meter"), std::string::npos);
+  EXPECT_NE(test::ToolOutput("pngcheck -v " + path).find("11811x5906 pixels/meter"), std::string::npos);
   GlobalMetadata()->ClearMetaItems();
   TImage back;
   ASSERT_TRUE(ReadImageFile(path, back));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -118,6 +119,19 @@ inline int MaxDifference(const std::string& A, const std::string& B) {
   for (size_t i = 0; i < A.size() && i < B.size(); ++i)
     worst = std::max(worst, std::abs(int(Byte(A[i])) - int(Byte(B[i]))));
   return worst;
+}
+
+// What a command prints on its standard output (the reports of pngcheck and
+// giftext).
+inline std::string ToolOutput(const std::string& Command) {
+  std::string out;
+  FILE* pipe = popen(Command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
 }
 
 // The external tools, each named with the Debian package that brings it.
