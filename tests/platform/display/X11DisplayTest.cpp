@@ -23,6 +23,7 @@
 
 #include "platform/display/x11/X11Display.h"
 #include "support/ExternalTool.h"
+#include "support/Xvfb.h"
 
 // Xlib last, for the focus change and close request the test makes itself.
 #include <X11/Xlib.h>
@@ -35,99 +36,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kTimeoutMs = 10000;  // only reached when something is broken
 
-bool HaveTool(const std::string& tool, const std::string& package) {
-  const std::string probe = "command -v " + tool + " >/dev/null 2>&1";
-  if (std::system(probe.c_str()) == 0) return true;
-  ADD_FAILURE() << "The tool '" << tool << "' is missing: install the Debian package " << package;
-  return false;
-}
-
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, int stdoutFd,
-            int stderrFd) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> envStore;
-  for (char** e = environ; *e; ++e) {
-    bool replaced = false;
-    for (const std::string& x : extraEnv)
-      if (std::strncmp(*e, x.c_str(), x.find('=') + 1) == 0) replaced = true;
-    if (!replaced) envStore.push_back(*e);
-  }
-  for (const std::string& x : extraEnv)
-    if (x.back() != '=') envStore.push_back(x);  // "NAME=" removes NAME
-  std::vector<char*> envp;
-  for (std::string& e : envStore) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
-  if (stderrFd >= 0) posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-// Waits for a child's exit code; -1 if it did not end in time (then killed).
-int WaitExit(pid_t pid, int timeoutMs) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  int status = 0;
-  while (Clock::now() < deadline) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return -1;
-}
-
-// An Xvfb of our own: 640 x 480, 24 bits unless asked otherwise, black desktop.
-class TXvfb {
- public:
-  bool Start(int depth = 24) {
-    if (!HaveTool("Xvfb", "xvfb")) return false;
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    // The server picks a free number and writes it to the pipe when ready.
-    FPid = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x480x" + std::to_string(depth),
-                  "-br", "-nolisten", "tcp"},
-                 {}, -1, quiet);
-    close(fds[1]);
-    close(quiet);
-    std::string number;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs);
-    while (FPid > 0 && Clock::now() < deadline) {
-      pollfd p{fds[0], POLLIN, 0};
-      if (poll(&p, 1, 50) <= 0) continue;
-      char buf[16];
-      const ssize_t n = read(fds[0], buf, sizeof buf);
-      if (n <= 0) break;
-      number.append(buf, size_t(n));
-      if (number.find('\n') != std::string::npos) break;
-    }
-    close(fds[0]);
-    while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
-    if (number.empty()) {
-      ADD_FAILURE() << "Xvfb did not start";
-      return false;
-    }
-    FName = ":" + number;
-    return true;
-  }
-  ~TXvfb() {
-    if (FPid > 0) {
-      kill(FPid, SIGTERM);
-      WaitExit(FPid, 5000);
-    }
-  }
-  const std::string& Name() const { return FName; }
-
- private:
-  pid_t FPid = -1;
-  std::string FName;
-};
+using testsupport::HaveTool;
+using testsupport::Spawn;
+using testsupport::TXvfb;
+using testsupport::WaitExit;
 
 // The demo program with its message log on a pipe.
 class TDemo {
