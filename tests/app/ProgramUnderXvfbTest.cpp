@@ -61,16 +61,22 @@ TEST(ProgramUnderXvfb, AUserChoosesAFileAndSplitsIt) {
   ASSERT_FALSE(main.empty()) << "the main window did not show";
   // Where the client area is: the frame is the window's own (3 pixels, a
   // 22-pixel caption above a 550 x 281 client).
-  std::string geometry = Xdotool(display, "getwindowgeometry --shell " + main);
+  // The window is mapped before it takes its size: wait for the size.
   int x = 0, y = 0, w = 0, h = 0;
-  for (const char* key : {"X=", "Y=", "WIDTH=", "HEIGHT="}) {
-    const size_t at = geometry.find(key);
-    ASSERT_NE(at, std::string::npos) << geometry;
-    const int v = std::atoi(geometry.c_str() + at + std::strlen(key));
-    (key[0] == 'X' ? x : key[0] == 'Y' ? y : key[0] == 'W' ? w : h) = v;
-  }
-  EXPECT_EQ(w, 556);
-  EXPECT_EQ(h, 306);
+  const auto sized = Clock::now() + std::chrono::seconds(20);
+  do {
+    const std::string geometry = Xdotool(display, "getwindowgeometry --shell " + main);
+    for (const char* key : {"X=", "Y=", "WIDTH=", "HEIGHT="}) {
+      const size_t at = geometry.find(key);
+      if (at == std::string::npos) continue;
+      const int v = std::atoi(geometry.c_str() + at + std::strlen(key));
+      (key[0] == 'X' ? x : key[0] == 'Y' ? y : key[0] == 'W' ? w : h) = v;
+    }
+    if (w == 556 && h == 306) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (Clock::now() < sized);
+  ASSERT_EQ(w, 556);
+  ASSERT_EQ(h, 306);
   const int cx = x + 3, cy = y + h - 3 - 281;
   const auto click = [&](int px, int py) {
     Xdotool(display, "mousemove " + std::to_string(cx + px) + " " + std::to_string(cy + py) + " click 1");
@@ -97,7 +103,10 @@ TEST(ProgramUnderXvfb, AUserChoosesAFileAndSplitsIt) {
   ASSERT_FALSE(WaitWindow(display, "Open").empty()) << "the open dialog did not show";
   Xdotool(display, "type --delay 5 '" + (dir / "photo.kro") + "'");
   Xdotool(display, "key Return");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto closed = Clock::now() + std::chrono::seconds(20);
+  while (!Xdotool(display, "search --name '^Open$'").empty() && Clock::now() < closed)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the file's header is read
   click(408, 36);
 
   // The viewer page is the run's last file.
