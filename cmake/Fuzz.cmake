@@ -12,6 +12,9 @@ add_link_options(-fsanitize=address,undefined)
 # clang refuses some constexpr functions that gcc, the project's compiler,
 # accepts; they are never needed as constants.
 add_compile_options(-Wno-invalid-constexpr)
+# clang refuses 32-byte vector values passed between functions without AVX
+# (the resampler's eight-float rows); the fuzz machines have it.
+add_compile_options(-mavx)
 
 # tesselor_fuzzer(<name> SOURCES <file>... DEPS <target>...)
 function(tesselor_fuzzer name)
