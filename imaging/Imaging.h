@@ -343,6 +343,9 @@ class TImageFileFormat : public rtl::TObject {
   virtual Boolean IsImageSupported(const TImageData& Image);
   // A copy of the descriptor of a known data format.
   Boolean GetFormatInfo(TImageDataFormat Format, TDataFormatInfo& Info) const;
+  // Puts option values that are out of range back; called before a save
+  // and by the picture classes that copy a format's options.
+  virtual void ValidateOptions();
 
   // Read Images from Handle through the current table: one image (only the
   // first when OnlyFirst) per image in the file.
@@ -381,8 +384,6 @@ class TImageFileFormat : public rtl::TObject {
   // Converts Image (a clone) to a format in SupportedFormats; Info is the
   // descriptor of its current format.
   virtual void ConvertForSaving(TImageData& Image, const TDataFormatInfo& Info);
-  // Puts option values that are out of range back; called before a save.
-  virtual void ValidateOptions();
 
   // Masks from a comma-separated list; their extensions follow.
   void SetMasks(const std::string& MaskList);

@@ -3,6 +3,7 @@
 #include "imaging/Imaging.h"
 #include "imaging/ImagingBitmap.h"
 #include "imaging/ImagingCanvases.h"
+#include "imaging/ImagingComponents.h"
 #include "imaging/ImagingDds.h"
 #include "imaging/ImagingFormats.h"
 #include "imaging/ImagingGif.h"
@@ -12,6 +13,7 @@
 #include "imaging/ImagingNetworkGraphics.h"
 #include "imaging/ImagingPcx.h"
 #include "imaging/ImagingPortableMaps.h"
+#include "imaging/ImagingPsd.h"
 #include "imaging/ImagingRadiance.h"
 #include "imaging/ImagingTarga.h"
 #include "imaging/ImagingTiff.h"
@@ -42,7 +44,10 @@ const std::vector<rtl::TUnitEntry>& ImagingUnits() {
       {"ImagingTiff", InitializeImagingTiff, FinalizeImagingTiff},
       // After the GIF codec: option 56 is then JPEG 2000's CodeStreamOnly.
       {"ImagingJpeg2000", InitializeImagingJpeg2000, FinalizeImagingJpeg2000},
+      {"ImagingPsd", InitializeImagingPsd, FinalizeImagingPsd},
       {"Imaging", InitializeImaging, FinalizeImaging},
+      // The picture classes, under the extensions of every format above.
+      {"ImagingComponents", InitializeImagingComponents, FinalizeImagingComponents},
   };
   return units;
 }

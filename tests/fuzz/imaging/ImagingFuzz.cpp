@@ -66,5 +66,10 @@ int LoadPortableMap(const uint8_t* data, size_t size) {
   return Load(ext, data, size);
 }
 int LoadXpm(const uint8_t* data, size_t size) { return Load("xpm", data, size); }
+int LoadTiff(const uint8_t* data, size_t size) { return Load("tif", data, size); }
+int LoadJpeg2000(const uint8_t* data, size_t size) { return Load("jp2", data, size); }
+int LoadPsd(const uint8_t* data, size_t size) {
+  return Load(size > 5 && data[5] == 2 ? "psb" : "psd", data, size);
+}
 
 }  // namespace fuzz

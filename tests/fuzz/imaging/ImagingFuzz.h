@@ -22,6 +22,11 @@ int LoadRadiance(const uint8_t* data, size_t size);
 int LoadPcx(const uint8_t* data, size_t size);
 int LoadPortableMap(const uint8_t* data, size_t size);
 int LoadXpm(const uint8_t* data, size_t size);
+// The codecs over libtiff and OpenJPEG, and the Photoshop reader (PSD or
+// PSB by the version field).
+int LoadTiff(const uint8_t* data, size_t size);
+int LoadJpeg2000(const uint8_t* data, size_t size);
+int LoadPsd(const uint8_t* data, size_t size);
 
 // The same for PNG (animated PNG composed), MNG, JNG and GIF (frames
 // composed); what loads must moreover save as PNG and load back to the

@@ -1,0 +1,89 @@
+#include "imaging/ImagingClasses.h"
+
+RTL_IMPLEMENT_CLASS(imaging::TBaseImage)
+RTL_IMPLEMENT_CLASS(imaging::TSingleImage)
+
+namespace imaging {
+
+void TBaseImage::Construct() {
+  inherited::Construct();
+  BindImage();
+}
+
+Boolean TBaseImage::IsValid() const { return FCurrentImage && IsImageValid(*FCurrentImage); }
+
+void TBaseImage::NotifyImageChanged() {
+  if (OnImageChanged) OnImageChanged(this);
+  NotifyPixelsModified();
+}
+
+void TBaseImage::NotifyPixelsModified() {
+  if (OnPixelsModified) OnPixelsModified(this);
+}
+
+void TBaseImage::SetFormat(TImageDataFormat Format) {
+  if (IsValid() && ChangeImageFormat(*FCurrentImage, Format)) NotifyImageChanged();
+}
+
+void TBaseImage::ClearImage() {
+  if (FCurrentImage) ReleaseImage(*FCurrentImage);
+}
+
+void TBaseImage::LoadFromFile(const std::string& FileName) {
+  if (FCurrentImage && ReadImageFile(FileName, *FCurrentImage)) NotifyImageChanged();
+}
+
+void TBaseImage::LoadFromStream(rtl::TStream* Stream) {
+  if (FCurrentImage && ReadImageStream(Stream, *FCurrentImage)) NotifyImageChanged();
+}
+
+void TBaseImage::SaveToStream(const std::string& Ext, rtl::TStream* Stream) {
+  if (IsValid()) WriteImageStream(Ext, Stream, *FCurrentImage);
+}
+
+// ---------------------------------------------------------------------------
+
+void TSingleImage::Construct() {
+  inherited::Construct();
+  ClearImage();
+}
+
+void TSingleImage::Destruct() {
+  ReleaseImage(FImageData);
+  inherited::Destruct();
+}
+
+TSingleImage* TSingleImage::CreateFromImage(const TImageData& Image) {
+  TSingleImage* result = rtl::Create<TSingleImage>();
+  if (IsImageValid(Image)) {
+    try {
+      CloneImage(Image, result->FImageData);
+    } catch (...) {
+      result->Free();
+      throw;
+    }
+    result->NotifyImageChanged();
+  }
+  return result;
+}
+
+void TSingleImage::Assign(rtl::TPersistent* Source) {
+  if (!Source) {
+    ReleaseImage(FImageData);
+    BindImage();
+    return;
+  }
+  if (Source->Is<TSingleImage>()) {
+    auto* other = static_cast<TSingleImage*>(Source);
+    if (other == this) return;
+    ReleaseImage(FImageData);
+    if (other->IsValid()) {
+      CloneImage(other->FImageData, FImageData);
+      NotifyImageChanged();
+    }
+    return;
+  }
+  inherited::Assign(Source);
+}
+
+}  // namespace imaging
