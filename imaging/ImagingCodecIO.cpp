@@ -41,6 +41,10 @@ void CreateImageOrRaise(Integer Width, Integer Height, TImageDataFormat Format, 
 
 TScopedImage::~TScopedImage() { ReleaseImage(*this); }
 
+TSavableImage::~TSavableImage() {
+  if (MustFree) ReleaseImage(Image);
+}
+
 TImageData TScopedImage::Release() noexcept {
   TImageData result = *this;
   ZeroImage(*this);

@@ -54,6 +54,17 @@ struct TScopedImage : TImageData {
   TImageData Release() noexcept;
 };
 
+// The image a save writes (MakeSavable): a converted copy is released with
+// the object.
+struct TSavableImage {
+  TSavableImage() = default;
+  TSavableImage(const TSavableImage&) = delete;
+  TSavableImage& operator=(const TSavableImage&) = delete;
+  ~TSavableImage();
+  TImageData Image;
+  Boolean MustFree = false;
+};
+
 // Sequential reading in 16 KB pieces. GiveBack moves the handle back to
 // just after the last byte delivered.
 class TInputReader {

@@ -422,16 +422,9 @@ Boolean TJpeg2000FileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArra
 
 Boolean TJpeg2000FileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataArray& Images,
                                          Integer Index) {
-  TImageData savable;
-  Boolean mustFree = false;
-  if (!MakeSavable(Images[size_t(Index)], savable, mustFree)) return false;
-  struct TRelease {
-    TImageData& Image;
-    bool Free;
-    ~TRelease() {
-      if (Free) ReleaseImage(Image);
-    }
-  } release{savable, mustFree};
+  TSavableImage saved;
+  if (!MakeSavable(Images[size_t(Index)], saved.Image, saved.MustFree)) return false;
+  const TImageData& savable = saved.Image;
 
   const TDataFormatInfo* info = imaging::GetFormatInfo(savable.Format);
   const Integer n = info->ChannelCount;

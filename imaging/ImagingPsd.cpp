@@ -366,16 +366,9 @@ Boolean TPSDFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Im
 
 Boolean TPSDFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataArray& Images,
                                     Integer Index) {
-  TImageData savable;
-  Boolean mustFree = false;
-  if (!MakeSavable(Images[size_t(Index)], savable, mustFree)) return false;
-  struct TRelease {
-    TImageData& Image;
-    bool Free;
-    ~TRelease() {
-      if (Free) ReleaseImage(Image);
-    }
-  } release{savable, mustFree};
+  TSavableImage saved;
+  if (!MakeSavable(Images[size_t(Index)], saved.Image, saved.MustFree)) return false;
+  const TImageData& savable = saved.Image;
 
   const TDataFormatInfo& info = *imaging::GetFormatInfo(savable.Format);
   const Integer n = info.ChannelCount;

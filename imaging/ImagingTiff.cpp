@@ -65,34 +65,33 @@ R Guarded(TTiffClient* Client, R Failed, Call call) noexcept {
   }
 }
 
-tmsize_t TiffRead(thandle_t Data, void* Buffer, tmsize_t Size) {
-  auto* client = static_cast<TTiffClient*>(Data);
-  return Guarded(client, tmsize_t(-1), [&]() -> tmsize_t {
+// Moves Size bytes in pieces the table's 32-bit counts can carry.
+template <class Transfer>
+tmsize_t TransferAll(TTiffClient* Client, tmsize_t Size, Transfer transfer) {
+  return Guarded(Client, tmsize_t(-1), [&]() -> tmsize_t {
     tmsize_t done = 0;
     while (done < Size) {
       const Integer chunk =
           Integer(std::min<tmsize_t>(Size - done, std::numeric_limits<Integer>::max()));
-      const Integer read = client->IO->Read(client->Handle, static_cast<Byte*>(Buffer) + done, chunk);
-      if (read <= 0) break;
-      done += read;
+      const Integer moved = transfer(done, chunk);
+      if (moved <= 0) break;
+      done += moved;
     }
     return done;
   });
 }
 
+tmsize_t TiffRead(thandle_t Data, void* Buffer, tmsize_t Size) {
+  auto* client = static_cast<TTiffClient*>(Data);
+  return TransferAll(client, Size, [&](tmsize_t Done, Integer Count) {
+    return client->IO->Read(client->Handle, static_cast<Byte*>(Buffer) + Done, Count);
+  });
+}
+
 tmsize_t TiffWrite(thandle_t Data, void* Buffer, tmsize_t Size) {
   auto* client = static_cast<TTiffClient*>(Data);
-  return Guarded(client, tmsize_t(-1), [&]() -> tmsize_t {
-    tmsize_t done = 0;
-    while (done < Size) {
-      const Integer chunk =
-          Integer(std::min<tmsize_t>(Size - done, std::numeric_limits<Integer>::max()));
-      const Integer written =
-          client->IO->Write(client->Handle, static_cast<const Byte*>(Buffer) + done, chunk);
-      if (written <= 0) break;
-      done += written;
-    }
-    return done;
+  return TransferAll(client, Size, [&](tmsize_t Done, Integer Count) {
+    return client->IO->Write(client->Handle, static_cast<const Byte*>(Buffer) + Done, Count);
   });
 }
 
@@ -389,16 +388,9 @@ Boolean TTiffFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataA
   }
   TIFF* tiff = file.Get();
   for (Integer i = FFirstSaveIndex; i <= FLastSaveIndex; ++i) {
-    TImageData savable;
-    Boolean mustFree = false;
-    if (!MakeSavable(Images[size_t(i)], savable, mustFree)) continue;
-    struct TRelease {
-      TImageData& Image;
-      bool Free;
-      ~TRelease() {
-        if (Free) ReleaseImage(Image);
-      }
-    } release{savable, mustFree};
+    TSavableImage saved;
+    if (!MakeSavable(Images[size_t(i)], saved.Image, saved.MustFree)) continue;
+    const TImageData& savable = saved.Image;
 
     const TDataFormatInfo* info = imaging::GetFormatInfo(savable.Format);
     const bool binary = savable.Format == ifBinary;
