@@ -9,7 +9,9 @@
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/FrameworkUnits.h"
+#include "platform/rtl/ObjectText.h"
 #include "platform/rtl/RtlUnits.h"
+#include "platform/rtl/Streams.h"
 #include "platform/win/Input.h"
 #include "platform/win/Timers.h"
 #include "platform/win/MessageLoop.h"
@@ -80,6 +82,24 @@ class ControlTest : public ::testing::Test {
     const win::POINT p = At(c, x, y);
     const uint32_t rgb = px[size_t(p.y - wr.top) * size_t(w) + size_t(p.x - wr.left)] & 0xFFFFFF;
     return gui::TColor(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+  }
+
+  // A form read from the framework's text form of a description.
+  static gui::TForm* ReadFormText(const std::string& text) {
+    gui::TForm* form = rtl::Create<gui::TForm>(gui::Application);
+    const std::string binary = rtl::ObjectTextToBinary(text);
+    rtl::TMemoryStream* stream = rtl::Create<rtl::TMemoryStream>();
+    stream->Write(binary.data(), rtl::Integer(binary.size()));
+    stream->SetPosition(0);
+    try {
+      stream->ReadComponent(form);
+    } catch (...) {
+      stream->Free();
+      form->Free();
+      throw;
+    }
+    stream->Free();
+    return form;
   }
 
   win::display::THeadlessDisplay* Display = nullptr;

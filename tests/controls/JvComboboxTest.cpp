@@ -20,7 +20,8 @@ class TListProvider : public rtl::TInterfacedObject, public IJvDataProvider {
  public:
   rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override {
     if (rtl::GetInterfaces<IJvDataProvider>(this, IID, Obj)) return rtl::S_OK;
-    if ((IID == IJvDataItems::IID || IID == IJvDataIDLookup::IID) && Top) return Top->QueryInterface(IID, Obj);
+    if ((IID == IJvDataItems::IID || IID == IJvDataIDLookup::IID || IID == IJvDataItemsPainter::IID) && Top)
+      return Top->QueryInterface(IID, Obj);
     return inherited::QueryInterface(IID, Obj);
   }
   void AddChangeListener(IJvDataChangeListener* L) override { Listeners.emplace_back(L); }
@@ -188,6 +189,12 @@ TEST_F(ComboBoxTest, ProviderModeParksTheStringsAndFindsItemsRoundTheList) {
     EXPECT_EQ(Combo->Perform(f.Msg, win::WPARAM(f.Start), win::LPARAM(f.Text)), f.Expected)
         << f.Text << " from " << f.Start;
 
+  // Items are measured by the list's renderer, never below the set height.
+  rtl::Create<TJvCustomDataItemsTextRenderer>(list);
+  Combo->MeasureAllItems();
+  const win::SIZE sample = Combo->Canvas()->TextExtent("WyWyWyWyWyWyWyWyWyWy");
+  EXPECT_EQ(win::SendMessageA(Combo->Handle(), win::CB_GETITEMHEIGHT, 0, 0), std::max<win::LRESULT>(13, sample.cy));
+
   // Editing the strings leaves provider mode with the parked strings back.
   Combo->Items()->Add("Mitchell");
   EXPECT_FALSE(Combo->IsProviderMode());
@@ -209,13 +216,7 @@ TEST_F(ComboBoxTest, ReadFromAFormDescriptionAsTheMainWindowHasIt) {
       "      'Lanczos (slowest)')\n"
       "  end\n"
       "end\n";
-  gui::TForm* holder = rtl::Create<gui::TForm>(gui::Application);
-  const std::string binary = rtl::ObjectTextToBinary(text);
-  rtl::TMemoryStream* stream = rtl::Create<rtl::TMemoryStream>();
-  stream->Write(binary.data(), rtl::Integer(binary.size()));
-  stream->SetPosition(0);
-  stream->ReadComponent(holder);
-  stream->Free();
+  gui::TForm* holder = ReadFormText(text);
   auto* combo = dynamic_cast<TJvComboBox*>(holder->FindComponent("cbScaling"));
   ASSERT_NE(combo, nullptr);
   EXPECT_TRUE(combo->Flat());

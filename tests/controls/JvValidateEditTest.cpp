@@ -248,13 +248,7 @@ TEST_F(ValidateEditTest, ReadFromAFormDescriptionAsTheMainWindowHasIt) {
       "    MaxValue = 2048.000000000000000000\n    MinValue = 64.000000000000000000\n    TabOrder = 0\n"
       "  end\n"
       "end\n";
-  gui::TForm* holder = rtl::Create<gui::TForm>(gui::Application);
-  const std::string binary = rtl::ObjectTextToBinary(text);
-  rtl::TMemoryStream* stream = rtl::Create<rtl::TMemoryStream>();
-  stream->Write(binary.data(), rtl::Integer(binary.size()));
-  stream->SetPosition(0);
-  stream->ReadComponent(holder);
-  stream->Free();
+  gui::TForm* holder = ReadFormText(text);
   auto* edit = dynamic_cast<TJvValidateEdit*>(holder->FindComponent("edtTX"));
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(edit->Text(), "256");
