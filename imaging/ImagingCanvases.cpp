@@ -58,6 +58,22 @@ inline void BlendOver32(TPixel32 S, TPixel32& D) {
   D.B = Byte((c * S.B + (256 - c) * D.B) >> 8);
 }
 
+// A 16.16 source coordinate within Extent pixels: a coordinate before the
+// first pixel is that pixel with no share of the next; the last pixel is
+// its own next.
+struct TSamplePos {
+  Int64 Index, Fraction, Next;
+};
+inline TSamplePos SamplePos(Int64 Coordinate, Integer Extent) {
+  TSamplePos p{0, 0, 0};
+  if (Coordinate >= 0) {
+    p.Index = std::min<Int64>(Coordinate >> 16, Extent - 1);
+    p.Fraction = Coordinate & 0xFFFF;
+  }
+  p.Next = p.Index < Extent - 1 ? p.Index + 1 : p.Index;
+  return p;
+}
+
 TResampleFilter KernelOf(TStretchFilter Filter) {
   switch (Filter) {
     case sfBilinear: return rfTriangle;
@@ -446,26 +462,15 @@ void TFastARGB32Canvas::StretchDrawAlpha(const TRect& SrcRect, TImagingCanvas* D
   // pixel takes that pixel alone.
   Int64 yc = yStep / 2 - 0x8000;
   for (Integer y = 0; y < dh; ++y, yc += yStep) {
-    Int64 iy = 0, fy = 0;
-    if (yc >= 0) {
-      iy = yc >> 16;
-      fy = yc & 0xFFFF;
-    }
-    iy = std::min<Int64>(iy, sh - 1);
-    const Int64 ny = iy < sh - 1 ? iy + 1 : iy;
-    const Int64 gy = 65536 - fy;
-    const TPixel32* row0 = FScanlines[size_t(sy + iy)] + sx;
-    const TPixel32* row1 = FScanlines[size_t(sy + ny)] + sx;
+    const TSamplePos py = SamplePos(yc, sh);
+    const Int64 fy = py.Fraction, gy = 65536 - fy;
+    const TPixel32* row0 = FScanlines[size_t(sy + py.Index)] + sx;
+    const TPixel32* row1 = FScanlines[size_t(sy + py.Next)] + sx;
     TPixel32* d = dest->FScanlines[size_t(dy + y)] + dx;
     Int64 xc = xStep / 2 - 0x8000;
     for (Integer x = 0; x < dw; ++x, xc += xStep) {
-      Int64 ix = 0, fx = 0;
-      if (xc >= 0) {
-        ix = xc >> 16;
-        fx = xc & 0xFFFF;
-      }
-      ix = std::min<Int64>(ix, sw - 1);
-      const Int64 nx = ix < sw - 1 ? ix + 1 : ix;
+      const TSamplePos px = SamplePos(xc, sw);
+      const Int64 ix = px.Index, nx = px.Next, fx = px.Fraction;
       const Int64 w11 = (fy * fx) >> 16, w10 = fy - w11;
       const Int64 w01 = (gy * fx) >> 16, w00 = gy - w01;
       const TPixel32 a = row0[ix], b = row0[nx], c = row1[ix], e = row1[nx];

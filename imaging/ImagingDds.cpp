@@ -411,9 +411,7 @@ Boolean TDDSFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataAr
 
   TScopedImage firstCopy;
   TImageData first;
-  Boolean mustFree;
-  if (!MakeSavable(Images[size_t(FFirstSaveIndex)], first, mustFree)) return false;
-  if (mustFree) static_cast<TImageData&>(firstCopy) = first;
+  if (!MakeSavableImage(*this, Images[size_t(FFirstSaveIndex)], firstCopy, first)) return false;
   const TDataFormatInfo* info = imaging::GetFormatInfo(first.Format);
 
   TLayout layout;

@@ -397,9 +397,7 @@ Boolean TPortableMapFileFormat::WriteWithMagic(TImagingHandle Handle, const TDyn
                                                Integer OptionId) {
   TScopedImage copy;
   TImageData image;
-  Boolean mustFree;
-  if (!MakeSavable(Images[size_t(Index)], image, mustFree)) return false;
-  if (mustFree) static_cast<TImageData&>(copy) = image;
+  if (!MakeSavableImage(*this, Images[size_t(Index)], copy, image)) return false;
   const bool binary = OptionId < 0 || OptionValue(OptionId, FSaveBinary) != 0;
   SaveMap(Handle, image, binary ? BinaryMagic : TextMagic);
   return true;
@@ -514,9 +512,7 @@ void TPFMFileFormat::ConvertForSaving(TImageData& Image, const TDataFormatInfo& 
 Boolean TPFMFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataArray& Images, Integer Index) {
   TScopedImage copy;
   TImageData image;
-  Boolean mustFree;
-  if (!MakeSavable(Images[size_t(Index)], image, mustFree)) return false;
-  if (mustFree) static_cast<TImageData&>(copy) = image;
+  if (!MakeSavableImage(*this, Images[size_t(Index)], copy, image)) return false;
   SaveMap(Handle, image, image.Format == ifR32F ? 'f' : 'F');
   return true;
 }

@@ -236,9 +236,7 @@ Boolean THdrFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataAr
                                     Integer Index) {
   TScopedImage copy;
   TImageData image;
-  Boolean mustFree;
-  if (!MakeSavable(Images[size_t(Index)], image, mustFree)) return false;
-  if (mustFree) static_cast<TImageData&>(copy) = image;
+  if (!MakeSavableImage(*this, Images[size_t(Index)], copy, image)) return false;
 
   TOutputWriter out(GetCurrentIO(), Handle);
   out.Write(std::string("#?RADIANCE\n#Made with Tesselor Imaging Library\nFORMAT=32-bit_rle_rgbe\n\n"));

@@ -292,9 +292,7 @@ Boolean TTargaFileFormat::WriteImages(TImagingHandle Handle, const TDynImageData
                                       Integer Index) {
   TScopedImage copy;
   TImageData image;
-  Boolean mustFree;
-  if (!MakeSavable(Images[size_t(Index)], image, mustFree)) return false;
-  if (mustFree) static_cast<TImageData&>(copy) = image;
+  if (!MakeSavableImage(*this, Images[size_t(Index)], copy, image)) return false;
   if (image.Width > 0xFFFF || image.Height > 0xFFFF)
     RaiseImagingError("The image is too large for a Targa file (%d x %d).", {image.Width, image.Height});
 

@@ -228,9 +228,7 @@ Boolean TXPMFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataAr
                                     Integer Index) {
   TScopedImage copy;
   TImageData image;
-  Boolean mustFree;
-  if (!MakeSavable(Images[size_t(Index)], image, mustFree)) return false;
-  if (mustFree) static_cast<TImageData&>(copy) = image;
+  if (!MakeSavableImage(*this, Images[size_t(Index)], copy, image)) return false;
 
   const size_t pixels = size_t(image.Width) * size_t(image.Height);
   const Cardinal* bits = static_cast<const Cardinal*>(image.Bits);
