@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "imaging/ImagingCodecIO.h"
@@ -230,8 +231,11 @@ void LevelSize(Integer Width, Integer Height, Integer Level, Integer& W, Integer
 Int64 SurfaceBytes(TImageDataFormat Format, Integer W, Integer H) {
   const TDataFormatInfo* info = GetFormatInfo(Format);
   info->FixDimensions(Format, W, H);
+  // A surface no image can hold counts as more than any file has.
+  const Int64 area = Int64(W) * H;
+  if (area > std::numeric_limits<Integer>::max()) return std::numeric_limits<Int64>::max() / 4;
   if (info->IsSpecial) return Int64(info->PixelsSize(Format, W, H));
-  return Int64(W) * H * info->BytesPerPixel;
+  return area * info->BytesPerPixel;
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <vector>
 
+#if __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "imaging/Imaging.h"
 #include "imaging/ImagingUnits.h"
 #include "platform/rtl/RtlUnits.h"
@@ -39,12 +43,20 @@ int Load(const char* Ext, const uint8_t* data, size_t size) {
 }  // namespace
 
 void StartImagingUnits() {
+  // The units stay started until the process ends; what they hold then is
+  // not a leak of any input, so the leak checker is told to pass it over.
   static rtl::TUnitRunner* runner = [] {
     std::vector<rtl::TUnitEntry> units = rtl::RtlUnits();
     const auto& imagingUnits = imaging::ImagingUnits();
     units.insert(units.end(), imagingUnits.begin(), imagingUnits.end());
+#if __has_include(<sanitizer/lsan_interface.h>)
+    __lsan_disable();
+#endif
     auto* r = new rtl::TUnitRunner(units);
     r->Initialize();
+#if __has_include(<sanitizer/lsan_interface.h>)
+    __lsan_enable();
+#endif
     return r;
   }();
   (void)runner;
