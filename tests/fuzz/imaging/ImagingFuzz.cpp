@@ -3,7 +3,15 @@
 #include <cstdlib>
 #include <vector>
 
-#if __has_include(<sanitizer/lsan_interface.h>)
+// The leak checker comes with AddressSanitizer (the fuzz build only).
+#if defined(__SANITIZE_ADDRESS__)
+#define IMAGING_FUZZ_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define IMAGING_FUZZ_LSAN 1
+#endif
+#endif
+#ifdef IMAGING_FUZZ_LSAN
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -49,12 +57,12 @@ void StartImagingUnits() {
     std::vector<rtl::TUnitEntry> units = rtl::RtlUnits();
     const auto& imagingUnits = imaging::ImagingUnits();
     units.insert(units.end(), imagingUnits.begin(), imagingUnits.end());
-#if __has_include(<sanitizer/lsan_interface.h>)
+#ifdef IMAGING_FUZZ_LSAN
     __lsan_disable();
 #endif
     auto* r = new rtl::TUnitRunner(units);
     r->Initialize();
-#if __has_include(<sanitizer/lsan_interface.h>)
+#ifdef IMAGING_FUZZ_LSAN
     __lsan_enable();
 #endif
     return r;
