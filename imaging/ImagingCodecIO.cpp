@@ -51,14 +51,6 @@ TImageData TScopedImage::Release() noexcept {
   return result;
 }
 
-bool MakeSavableImage(TImageFileFormat& Format, const TImageData& Image, TScopedImage& Copy,
-                      TImageData& Savable) {
-  Boolean mustFree;
-  if (!Format.MakeSavable(Image, Savable, mustFree)) return false;
-  if (mustFree) static_cast<TImageData&>(Copy) = Savable;
-  return true;
-}
-
 // ---------------------------------------------------------------------------
 
 TInputReader::TInputReader(const TIOCallbacks& IO, TImagingHandle Handle)

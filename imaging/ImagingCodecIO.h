@@ -65,13 +65,6 @@ struct TSavableImage {
   Boolean MustFree = false;
 };
 
-class TImageFileFormat;
-
-// Image as Format saves it, in Savable: the image itself, or a converted
-// copy that Copy holds and releases. False when the format cannot save it.
-bool MakeSavableImage(TImageFileFormat& Format, const TImageData& Image, TScopedImage& Copy,
-                      TImageData& Savable);
-
 // Sequential reading in 16 KB pieces. GiveBack moves the handle back to
 // just after the last byte delivered.
 class TInputReader {

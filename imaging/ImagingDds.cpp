@@ -413,9 +413,9 @@ Boolean TDDSFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataAr
   if (cube && n < Int64(faces) * mips) cube = false;
   if (volume && n < VolumeImageCount(depth, mips)) volume = false;
 
-  TScopedImage firstCopy;
-  TImageData first;
-  if (!MakeSavableImage(*this, Images[size_t(FFirstSaveIndex)], firstCopy, first)) return false;
+  TSavableImage firstCopy;
+  if (!MakeSavable(Images[size_t(FFirstSaveIndex)], firstCopy.Image, firstCopy.MustFree)) return false;
+  TImageData& first = firstCopy.Image;
   const TDataFormatInfo* info = imaging::GetFormatInfo(first.Format);
 
   TLayout layout;

@@ -395,9 +395,9 @@ void TPortableMapFileFormat::SaveMap(TImagingHandle Handle, const TImageData& Im
 Boolean TPortableMapFileFormat::WriteWithMagic(TImagingHandle Handle, const TDynImageDataArray& Images,
                                                Integer Index, char TextMagic, char BinaryMagic,
                                                Integer OptionId) {
-  TScopedImage copy;
-  TImageData image;
-  if (!MakeSavableImage(*this, Images[size_t(Index)], copy, image)) return false;
+  TSavableImage copy;
+  if (!MakeSavable(Images[size_t(Index)], copy.Image, copy.MustFree)) return false;
+  TImageData& image = copy.Image;
   const bool binary = OptionId < 0 || OptionValue(OptionId, FSaveBinary) != 0;
   SaveMap(Handle, image, binary ? BinaryMagic : TextMagic);
   return true;
@@ -510,9 +510,9 @@ void TPFMFileFormat::ConvertForSaving(TImageData& Image, const TDataFormatInfo& 
 }
 
 Boolean TPFMFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataArray& Images, Integer Index) {
-  TScopedImage copy;
-  TImageData image;
-  if (!MakeSavableImage(*this, Images[size_t(Index)], copy, image)) return false;
+  TSavableImage copy;
+  if (!MakeSavable(Images[size_t(Index)], copy.Image, copy.MustFree)) return false;
+  TImageData& image = copy.Image;
   SaveMap(Handle, image, image.Format == ifR32F ? 'f' : 'F');
   return true;
 }

@@ -234,9 +234,9 @@ Boolean THdrFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Im
 
 Boolean THdrFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataArray& Images,
                                     Integer Index) {
-  TScopedImage copy;
-  TImageData image;
-  if (!MakeSavableImage(*this, Images[size_t(Index)], copy, image)) return false;
+  TSavableImage copy;
+  if (!MakeSavable(Images[size_t(Index)], copy.Image, copy.MustFree)) return false;
+  TImageData& image = copy.Image;
 
   TOutputWriter out(GetCurrentIO(), Handle);
   out.Write(std::string("#?RADIANCE\n#Made with Tesselor Imaging Library\nFORMAT=32-bit_rle_rgbe\n\n"));

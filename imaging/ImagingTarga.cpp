@@ -290,9 +290,9 @@ Boolean TTargaFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& 
 
 Boolean TTargaFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataArray& Images,
                                       Integer Index) {
-  TScopedImage copy;
-  TImageData image;
-  if (!MakeSavableImage(*this, Images[size_t(Index)], copy, image)) return false;
+  TSavableImage copy;
+  if (!MakeSavable(Images[size_t(Index)], copy.Image, copy.MustFree)) return false;
+  TImageData& image = copy.Image;
   if (image.Width > 0xFFFF || image.Height > 0xFFFF)
     RaiseImagingError("The image is too large for a Targa file (%d x %d).", {image.Width, image.Height});
 

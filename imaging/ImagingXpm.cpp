@@ -226,9 +226,9 @@ Boolean TXPMFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Im
 
 Boolean TXPMFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataArray& Images,
                                     Integer Index) {
-  TScopedImage copy;
-  TImageData image;
-  if (!MakeSavableImage(*this, Images[size_t(Index)], copy, image)) return false;
+  TSavableImage copy;
+  if (!MakeSavable(Images[size_t(Index)], copy.Image, copy.MustFree)) return false;
+  TImageData& image = copy.Image;
 
   const size_t pixels = size_t(image.Width) * size_t(image.Height);
   const Cardinal* bits = static_cast<const Cardinal*>(image.Bits);
