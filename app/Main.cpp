@@ -16,10 +16,6 @@ TForm1* Form1 = nullptr;
 TForm2* Form2 = nullptr;
 TFrmRawInfo* FrmRawInfo = nullptr;
 
-namespace {
-
-}  // namespace
-
 TForm1::TForm1(rtl::TComponent* AOwner) : gui::TForm(AOwner) {}
 
 void TForm1::Construct() {
@@ -132,7 +128,7 @@ void TForm1::rb2Click(rtl::TObject*) { rbNone->SetChecked(true); }
 
 void TForm1::rbPanoJsClick(rtl::TObject*) {
   rb1->SetChecked(true);
-  edtTX->SetText("256");
+  edtTX->SetDisplayedText("256");
 }
 
 void TForm1::btnStopClick(rtl::TObject*) { FStopRequested = true; }
@@ -176,11 +172,12 @@ bool TForm1::PngFormatSelected() { return rb2->Checked(); }
 
 std::string TForm1::TileSizeText() { return edtTX->Text(); }
 
-void TForm1::SetTileSizeValue(Integer Value) { edtTX->SetText(std::to_string(Value)); }
+void TForm1::SetTileSizeValue(Integer Value) { edtTX->SetValue(Value); }
 
 Integer TForm1::QualityValue() {
-  // The edit's bounds, as committing it would apply them.
-  const Integer q = SafeStrToInt(edtQuality->Text());
+  // Text still being typed is not bounded yet: the edit's bounds, as
+  // committing it would apply them.
+  const Integer q = edtQuality->Value().AsInteger();
   return q < 5 ? 5 : q > 100 ? 100 : q;
 }
 

@@ -9,7 +9,10 @@
 
 #include "app/TilingEngine.h"
 #include "controls/JvBrowseFolder.h"
+#include "controls/JvCombobox.h"
+#include "controls/JvSpeedButton.h"
 #include "controls/JvStatusBar.h"
+#include "controls/JvValidateEdit.h"
 #include "controls/JvXPButtons.h"
 #include "controls/JvXPProgressBar.h"
 #include "controls/xpPanel.h"
@@ -42,16 +45,16 @@ class TForm1 : public gui::TForm, public ITilingHost {
   gui::TLabel* lblBits = nullptr;
   controls::TxpPanel* xpnl2 = nullptr;
   gui::TLabel* lbl5 = nullptr;
-  gui::TEdit* edtTX = nullptr;
+  controls::TJvValidateEdit* edtTX = nullptr;
   editors::TcxRadioButton* rb0 = nullptr;
   editors::TcxRadioButton* rb1 = nullptr;
   editors::TcxRadioButton* rb2 = nullptr;
   editors::TcxLabel* cxLabel1 = nullptr;
-  gui::TButton* SpeedButton1 = nullptr;
+  controls::TJvSpeedButton* SpeedButton1 = nullptr;
   controls::TJvXPButton* btnAbout = nullptr;
   controls::TJvXPButton* BtnView = nullptr;
   editors::TcxLabel* cxLabel2 = nullptr;
-  gui::TButton* SpeedButton2 = nullptr;
+  controls::TJvSpeedButton* SpeedButton2 = nullptr;
   gui::TLabel* Label2 = nullptr;
   controls::TJvBrowseForFolderDialog* OutputFolder1 = nullptr;
   gui::TLabel* Label3 = nullptr;
@@ -62,7 +65,7 @@ class TForm1 : public gui::TForm, public ITilingHost {
   editors::TcxRadioButton* rbOpenZoom = nullptr;
   editors::TcxRadioButton* rbPanoJs = nullptr;
   gui::TLabel* Label7 = nullptr;
-  gui::TEdit* edtQuality = nullptr;
+  controls::TJvValidateEdit* edtQuality = nullptr;
   editors::TcxRadioButton* rbNone = nullptr;
   controls::TxpPanel* xpPanel2 = nullptr;
   controls::TJvXPProgressBar* PBZL0 = nullptr;
@@ -77,7 +80,7 @@ class TForm1 : public gui::TForm, public ITilingHost {
   controls::TJvXPProgressBar* PBZL9 = nullptr;
   controls::TJvXPProgressBar* PBZL10 = nullptr;
   controls::TJvXPButton* btnStop = nullptr;
-  gui::TComboBox* cbScaling = nullptr;
+  controls::TJvComboBox* cbScaling = nullptr;
   gui::TLabel* Label8 = nullptr;
   editors::TcxRadioButton* rbDeepZoom = nullptr;
 

@@ -4,6 +4,7 @@
 // holds. Created once at start-up and reused for every RAW file.
 #pragma once
 
+#include "controls/JvgSpeedButton.h"
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/StdCtrls.h"
@@ -25,8 +26,8 @@ class TFrmRawInfo : public gui::TForm {
   gui::TLabel* lbl3 = nullptr;
   gui::TLabel* lbl6 = nullptr;
   gui::TLabel* lbl13 = nullptr;
-  gui::TButton* JvgSButton2 = nullptr;      // cancel
-  gui::TButton* JvgSpeedButton1 = nullptr;  // OK
+  controls::TJvgSpeedButton* JvgSButton2 = nullptr;      // cancel
+  controls::TJvgSpeedButton* JvgSpeedButton1 = nullptr;  // OK
   gui::TRadioButton* RB8bit = nullptr;
   gui::TRadioButton* RB16bit = nullptr;
   gui::TEdit* edWidth = nullptr;

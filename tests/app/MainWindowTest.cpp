@@ -180,10 +180,53 @@ TEST_F(WindowsTest, RadioButtonsCoupleTheFormatAndTheLayout) {
     Main->edtTX->SetText(text);
     EXPECT_TRUE(Main->TileSizeValid()) << text;
   }
-  for (const char* text : {"300", "", "0256", "2048"}) {
+  for (const char* text : {"300", "", "2048"}) {
     Main->edtTX->SetText(text);
     EXPECT_FALSE(Main->TileSizeValid()) << text;
   }
+}
+
+// What the user leaves in the two number edits is held within their
+// bounds; letters never get in, and the quality takes three digits at most.
+TEST_F(WindowsTest, TheNumberEditsHoldWhatIsLeftInThemWithinTheirBounds) {
+  struct Case {
+    controls::TJvValidateEdit* edit;
+    const char* typed;
+    const char* shown;
+  } cases[] = {
+      {Main->edtTX, "5", "64"},         {Main->edtTX, "99999", "2048"}, {Main->edtTX, "2048", "2048"},
+      {Main->edtTX, "64", "64"},        {Main->edtTX, "5a1x2", "512"},  {Main->edtQuality, "", "5"},
+      {Main->edtQuality, "1234", "100"}, {Main->edtQuality, "-40", "5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.edit->Name()) + " " + c.typed);
+    Click(c.edit);
+    ASSERT_TRUE(c.edit->Focused());
+    c.edit->SelectAll();
+    Display->InjectKey(win::VK_DELETE);
+    Display->InjectText(c.typed);
+    Settle();
+    Display->InjectKey(win::VK_TAB);
+    Settle();
+    EXPECT_FALSE(c.edit->Focused());
+    EXPECT_EQ(c.edit->Text(), c.shown);
+  }
+  // The tile size is judged on the text as typed: 0256 is not an offered size.
+  EXPECT_TRUE(Main->TileSizeValid());
+  Click(Main->edtTX);
+  Main->edtTX->SelectAll();
+  Display->InjectText("0256");
+  Settle();
+  EXPECT_FALSE(Main->TileSizeValid());
+
+  // A quality typed but not yet left is read as typed, within the bounds.
+  Click(Main->edtQuality);
+  Main->edtQuality->SelectAll();
+  Display->InjectText("999");
+  Settle();
+  EXPECT_EQ(Main->edtQuality->Text(), "999");
+  EXPECT_EQ(Main->edtQuality->Value().AsInteger(), 999);
+  EXPECT_EQ(Main->QualityValue(), 100);
 }
 
 TEST_F(WindowsTest, DoubleClickingTheOutputFolderEmptiesIt) {
@@ -334,6 +377,68 @@ TEST_F(WindowsTest, ViewFollowsTheLayoutSelectedWhenClicked) {
     rb->SetChecked(true);
     EXPECT_EQ(Main->ViewPage(), page);
   }
+}
+
+// What the screen shows of the windows' pictures: the speed buttons'
+// glyphs with their key colour left out, the raw-size dialog's glyphs, the
+// about box's picture, and the main window's icon.
+TEST_F(WindowsTest, TheWindowsShowTheirPictures) {
+  std::vector<uint32_t> screen;
+  const auto shoot = [&](gui::TForm* form) {
+    form->Repaint();
+    for (int i = 0; i < 10; ++i) Settle();
+    screen = Display->ReadScreen();
+  };
+  // 0xRRGGBB of a point of a control.
+  const auto pixel = [&](gui::TControl* c, int x, int y) {
+    const win::POINT p = At(c, x, y);
+    return screen[size_t(p.y) * size_t(gui::Screen->Width()) + size_t(p.x)] & 0xFFFFFF;
+  };
+  const auto keyShows = [&](gui::TControl* c) {
+    for (int y = 0; y < c->Height(); ++y)
+      for (int x = 0; x < c->Width(); ++x)
+        if (pixel(c, x, y) == 0xFF00FF) return true;
+    return false;
+  };
+
+  // The glyphs stand at (3, 2) of the 23 x 21 buttons: the document's ink
+  // corner at its (3, 1) and paper inside it; the folder's ink at (1, 5).
+  shoot(Main);
+  EXPECT_EQ(pixel(Main->SpeedButton1, 3 + 3, 2 + 1), 0x404040u);
+  EXPECT_EQ(pixel(Main->SpeedButton1, 3 + 5, 2 + 3), 0xFFFFFFu);
+  EXPECT_EQ(pixel(Main->SpeedButton2, 3 + 1, 2 + 5), 0x785A14u);
+  EXPECT_FALSE(keyShows(Main->SpeedButton1));
+  EXPECT_FALSE(keyShows(Main->SpeedButton2));
+  // The window's icon, for its caption.
+  EXPECT_EQ(Main->Icon()->Width(), 16);
+  EXPECT_NE(win::SendMessageA(Main->Handle(), win::WM_GETICON, win::ICON_BIG, 0), 0);
+
+  // The raw-size dialog's 16 x 16 glyphs stand at (5, 5) of the 25 x 25
+  // buttons: the cross's stroke at its (3, 3), the check's at (2, 8).
+  app::FrmRawInfo->Show();
+  shoot(app::FrmRawInfo);
+  EXPECT_EQ(pixel(app::FrmRawInfo->JvgSButton2, 5 + 3, 5 + 3), 0xC81E1Eu);
+  EXPECT_EQ(pixel(app::FrmRawInfo->JvgSpeedButton1, 5 + 2, 5 + 8), 0x28A028u);
+  EXPECT_FALSE(keyShows(app::FrmRawInfo->JvgSButton2));
+  EXPECT_FALSE(keyShows(app::FrmRawInfo->JvgSpeedButton1));
+  app::FrmRawInfo->Hide();
+
+  // The about box shows its picture as the picture holds it.
+  app::Form2->Show();
+  shoot(app::Form2);
+  gui::TImage* image = app::Form2->Image1;
+  gui::TGraphic* picture = image->Picture()->Graphic();
+  ASSERT_NE(picture, nullptr);
+  auto* bitmap = static_cast<gui::TBitmap*>(picture);
+  int differ = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const gui::TColor c = bitmap->Canvas()->Pixels(x, y);
+      const uint32_t rgb = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+      differ += pixel(image, x, y) != rgb;
+    }
+  EXPECT_EQ(differ, 0);
+  app::Form2->Hide();
 }
 
 TEST_F(WindowsTest, TheAboutBoxShowsCentredBelowTheTitle) {
