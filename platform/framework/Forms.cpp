@@ -693,10 +693,12 @@ TModalResult TCustomForm::ShowModal() {
       FFormState.Exclude(fsModal);
     };
     try {
+      // Reset before showing: a close request made while the window
+      // appears sets the result, and resetting after Show would lose it.
+      FModalResult = mrNone;
       Show();
       try {
         SendMessageA(Handle(), CM_ACTIVATE, 0, 0);
-        FModalResult = mrNone;
         do {
           Application->HandleMessage();
           if (Application->Terminated()) FModalResult = mrCancel;

@@ -123,6 +123,44 @@ TEST_F(FrameworkTest, ModalFormOpenedFromARunningHandlerReturnsItsModalResult) {
   main->Free();
 }
 
+// A close request that arrives while the modal form is being shown (its
+// window appearing, its OnShow) ends the modal showing instead of being lost.
+TEST_F(FrameworkTest, ACloseRequestWhileAModalFormShowsEndsIt) {
+  auto* main = NewForm<TMainForm>("Main");
+  main->Show();
+  Settle();
+  main->Dialog = NewForm<TDialogForm>("Dialog");
+  main->Dialog->SetBoundsRect(Bounds(0, 0, 200, 120));
+  main->Dialog->Ok = NewControl(main->Dialog, "Ok", Bounds(20, 20, 80, 25));
+  // Were the request lost, a later click finds no result yet and ends the
+  // showing with OK.
+  struct TProbe : rtl::TObject {
+    TDialogForm* D = nullptr;
+    bool Lost = false;
+    void Click(rtl::TObject*) {
+      Lost = D->ModalResult() == mrNone;
+      if (Lost) D->SetModalResult(mrOk);
+    }
+  } probe;
+  probe.D = main->Dialog;
+  main->Dialog->Ok->SetOnClick(rtl::TNotifyEvent(&probe, &TProbe::Click));
+  Display->SetShowHook([&](win::display::TSurfaceId, const std::string& cls, const std::string&) {
+    if (cls != "TDialogForm") return;
+    main->Dialog->Close();
+    Display->InjectAfter(5);
+    const win::POINT p = At(main->Dialog->Ok, 5, 5);
+    Display->InjectClick(p.x, p.y);
+    Display->InjectAfter(0);
+  });
+  EXPECT_EQ(main->Dialog->ShowModal(), mrCancel);
+  EXPECT_FALSE(probe.Lost);
+  EXPECT_FALSE(main->Dialog->Visible());
+  Display->SetShowHook(nullptr);
+  Settle();
+  main->Dialog->Free();
+  main->Free();
+}
+
 TEST_F(FrameworkTest, HandlerExceptionsReachHandleExceptionWithTitleAndErrorIcon) {
   auto* main = NewForm<TMainForm>("Main");
   TTestControl* a = NewControl(main, "A", Bounds(10, 10, 60, 20));
