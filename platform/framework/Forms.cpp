@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/framework/ControlsInternal.h"
+#include "platform/framework/Menus.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Streaming.h"
 #include "platform/win/Input.h"
@@ -137,7 +138,7 @@ void TCustomForm::Notification(TComponent* AComponent, rtl::TOperation Operation
   if (Operation != rtl::opRemove) return;
   if (AComponent == FActiveControl) FActiveControl = nullptr;
   if (AComponent == FFocusedControl) FFocusedControl = nullptr;
-  if (AComponent == reinterpret_cast<TComponent*>(FMenu)) FMenu = nullptr;
+  if (AComponent == FMenu) FMenu = nullptr;
 }
 
 void TCustomForm::ReadState(rtl::TReader* Reader) {
@@ -198,7 +199,7 @@ TRect TCustomForm::GetClientRect() {
   TCreateParams params;
   CreateParams(params);
   RECT frame{0, 0, 0, 0};
-  AdjustWindowRectEx(&frame, params.Style, FALSE, params.ExStyle);
+  AdjustWindowRectEx(&frame, params.Style, FMenu && FMenu->Items()->Count() > 0, params.ExStyle);
   return {0, 0, std::max<Integer>(0, FWidth - (frame.right - frame.left)),
           std::max<Integer>(0, FHeight - (frame.bottom - frame.top))};
 }
@@ -258,6 +259,7 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
 
 void TCustomForm::CreateWnd() {
   inherited::CreateWnd();
+  if (FMenu) FMenu->SetWindowHandle(FHandle);
   if (!FIcon->Empty()) SendMessageA(FHandle, WM_SETICON, ICON_BIG, LPARAM(FIcon->Handle()));
   else if (Application && !Application->Icon()->Empty())
     SendMessageA(FHandle, WM_SETICON, ICON_BIG, LPARAM(Application->Icon()->Handle()));
@@ -331,9 +333,13 @@ void TCustomForm::SetWindowState(TWindowState Value) {
 }
 
 void TCustomForm::SetMenu(TMainMenu* Value) {
+  if (FMenu && FMenu != Value) FMenu->SetWindowHandle(nullptr);
   FMenu = Value;
-  if (Value) reinterpret_cast<TComponent*>(Value)->FreeNotification(this);
-  if (FHandle) Perform(CM_MENUCHANGED, 0, 0);
+  if (Value) Value->FreeNotification(this);
+  if (!FHandle) return;
+  if (FMenu) FMenu->SetWindowHandle(FHandle);
+  else win::SetMenu(FHandle, nullptr);
+  Perform(CM_MENUCHANGED, 0, 0);
 }
 
 TCanvas* TCustomForm::Canvas() const { return FCanvas; }
@@ -378,6 +384,13 @@ void TCustomForm::Dispatch(TMessage& Message) {
     case CM_ICONCHANGED: CMIconChanged(Message); return;
     case CM_ACTIONEXECUTE: CMActionExecute(Message); return;
     case CM_ACTIONUPDATE: CMActionUpdate(Message); return;
+    case WM_COMMAND:
+    case WM_INITMENUPOPUP:
+    case WM_MEASUREITEM:
+    case WM_DRAWITEM:
+      // The form's menu bar: its commands, drop-downs and owner-drawn items.
+      if (FMenu && FMenu->DispatchMenuMessage(Message)) return;
+      break;
   }
   inherited::Dispatch(Message);
 }
@@ -837,6 +850,7 @@ void TCustomForm::SendCancelMode(TControl* Sender) {
 bool TCustomForm::IsShortCut(TWMKey& Message) {
   bool handled = false;
   if (FOnShortCut) FOnShortCut(Message, handled);
+  if (!handled && FMenu && FMenu->WindowHandle()) handled = FMenu->IsShortCut(Message);
   return handled;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/framework/ControlsInternal.h"
 #include "platform/framework/Forms.h"
+#include "platform/framework/Menus.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/TypInfo.h"
@@ -859,6 +860,7 @@ constexpr rtl::TPropInfo kFormProps[] = {
     rtl::Prop<&F::FormStyle, &F::SetFormStyle>("FormStyle", fsNormal),
     rtl::Prop<&F::Icon, &F::SetIcon>("Icon"),
     rtl::Prop<&F::KeyPreview, &F::SetKeyPreview>("KeyPreview", false),
+    rtl::Prop<&F::Menu, &F::SetMenu>("Menu"),
     rtl::Prop<&F::OldCreateOrder, &F::SetOldCreateOrder>("OldCreateOrder"),
     rtl::Prop<&F::ParentBiDiMode, &F::SetParentBiDiMode>("ParentBiDiMode", true),
     rtl::Prop<&F::PixelsPerInch, &F::SetPixelsPerInch>("PixelsPerInch"),

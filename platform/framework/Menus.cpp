@@ -1,16 +1,21 @@
 // Menus over the window manager's menus. The window manager's menu is
-// built from the item tree when first needed and thrown away on any change.
+// built from the item tree when first needed and thrown away on any change
+// (a main menu shown on a form builds it again at once).
 #include "platform/framework/Menus.h"
 
 #include <algorithm>
 #include <cctype>
 
+#include "platform/framework/Forms.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/win/DrawFrame.h"
 #include "platform/win/Input.h"
 #include "platform/win/Menus.h"
 #include "platform/win/MessageLoop.h"
+#include "platform/win/SysColors.h"
+#include "platform/win/SystemMetrics.h"
 #include "platform/win/Window.h"
 
 namespace gui {
@@ -129,9 +134,11 @@ void TMenuItem::Insert(Integer Index, TMenuItem* Item) {
 void TMenuItem::Remove(TMenuItem* Item) {
   auto it = std::find(FItems.begin(), FItems.end(), Item);
   if (it == FItems.end()) return;
-  Changed();
   FItems.erase(it);
   Item->FParent = nullptr;
+  Changed();
+  // The removed item's sub-menu went with the old menu.
+  Item->Rebuild();
 }
 
 void TMenuItem::Delete(Integer Index) { Items(Index)->Free(); }
@@ -158,12 +165,16 @@ TMenu* TMenuItem::GetParentMenu() const {
   return root->FMenu;
 }
 
-// Any change throws the built menu away; the next use builds it again.
+// Any change throws the built menu away; the next use builds it again. The
+// menu hears of it first, so a window showing the old menu is given the
+// new one before the old is destroyed.
 void TMenuItem::Changed() {
   TMenuItem* root = this;
   while (root->FParent) root = root->FParent;
-  if (root->FHandle) win::DestroyMenu(root->FHandle);
+  const win::HMENU old = root->FHandle;
   root->Rebuild();
+  if (root->FMenu) root->FMenu->MenuChanged();
+  if (old) win::DestroyMenu(old);
 }
 
 void TMenuItem::Rebuild() {
@@ -181,31 +192,26 @@ win::HMENU TMenuItem::Handle() {
   return FHandle;
 }
 
+// Every item, one with a sub-menu too, carries its command id, by which
+// owner-draw messages find it.
 void TMenuItem::AppendTo(win::HMENU Menu) {
-  win::UINT flags = IsLine() ? win::MF_SEPARATOR : win::MF_STRING;
-  if (!FEnabled) flags |= win::MF_GRAYED;
-  if (FChecked) flags |= win::MF_CHECKED;
-  if (FBreak == mbBreak) flags |= win::MF_MENUBREAK;
-  if (FBreak == mbBarBreak) flags |= win::MF_MENUBARBREAK;
+  win::MENUITEMINFOA info;
+  info.fMask = win::MIIM_FTYPE | win::MIIM_STATE | win::MIIM_ID | win::MIIM_STRING | win::MIIM_SUBMENU;
+  info.fType = IsLine() ? win::MFT_SEPARATOR : win::MFT_STRING;
+  if (FRadioItem) info.fType |= win::MFT_RADIOCHECK;
+  if (FBreak == mbBreak) info.fType |= win::MFT_MENUBREAK;
+  if (FBreak == mbBarBreak) info.fType |= win::MFT_MENUBARBREAK;
   TMenu* menu = GetParentMenu();
-  if (menu && menu->OwnerDraw() && !IsLine()) flags |= win::MF_OWNERDRAW;
+  if (menu && menu->OwnerDraw()) info.fType |= win::MFT_OWNERDRAW;
+  if (!FEnabled) info.fState |= win::MFS_GRAYED;
+  if (FChecked) info.fState |= win::MFS_CHECKED;
+  if (FDefault) info.fState |= win::MFS_DEFAULT;
+  info.wID = FCommand;
+  info.hSubMenu = Handle();
   std::string text = FCaption;
   if (FShortCut) text += "\t" + ShortCutToText(FShortCut);
-  win::UINT_PTR id = FCommand;
-  if (win::HMENU sub = Handle()) {
-    flags |= win::MF_POPUP;
-    id = win::UINT_PTR(sub);
-  }
-  win::AppendMenuA(Menu, flags, id, (flags & win::MF_OWNERDRAW) ? reinterpret_cast<win::LPCSTR>(this) : text.c_str());
-  if (FRadioItem && FChecked) {
-    win::MENUITEMINFOA info{};
-    info.cbSize = sizeof info;
-    info.fMask = win::MIIM_FTYPE;
-    win::GetMenuItemInfoA(Menu, FCommand, win::FALSE, &info);
-    info.fType |= win::MFT_RADIOCHECK;
-    win::SetMenuItemInfoA(Menu, FCommand, win::FALSE, &info);
-  }
-  if (FDefault) win::SetMenuDefaultItem(Menu, FCommand, win::FALSE);
+  info.dwTypeData = text.data();
+  win::InsertMenuItemA(Menu, win::UINT(-1), win::TRUE, &info);
 }
 
 void TMenuItem::SetCaption(const std::string& Value) {
@@ -268,6 +274,102 @@ void TMenuItem::Click() {
   if (FEnabled && FOnClick) FOnClick(this);
 }
 
+namespace {
+
+bool IsBarItem(const TMenuItem* item) {
+  const TMenuItem* parent = item->Parent();
+  TMenu* menu = item->GetParentMenu();
+  return parent && !parent->Parent() && menu && menu->InheritsFrom(&TMainMenu::StaticClass());
+}
+
+constexpr Integer kBarItemPadding = 7;  // as the window manager pads bar items
+
+Integer CheckColumn() { return win::GetSystemMetrics(win::SM_CXMENUCHECK) + 6; }
+
+}  // namespace
+
+void TMenuItem::MeasureItem(TCanvas* ACanvas, Integer& Width, Integer& Height) {
+  if (IsBarItem(this)) {
+    Width = ACanvas->TextWidth(StripHotkey(FCaption)) + 2 * kBarItemPadding;
+    Height = win::GetSystemMetrics(win::SM_CYMENU) - 1;
+  } else if (IsLine()) {
+    Width = 0;
+    Height = 8;
+  } else {
+    Width = ACanvas->TextWidth(StripHotkey(FCaption));
+    if (FShortCut) Width += 16 + ACanvas->TextWidth(ShortCutToText(FShortCut));
+    Height = std::max<Integer>(ACanvas->TextHeight("W") + 4, win::GetSystemMetrics(win::SM_CYMENUCHECK) + 2);
+  }
+  if (FOnMeasureItem) FOnMeasureItem(this, ACanvas, Width, Height);
+}
+
+void TMenuItem::AdvancedDrawItem(TCanvas* ACanvas, TRect ARect, TOwnerDrawState State, bool TopLevel) {
+  if (FOnAdvancedDrawItem) {
+    FOnAdvancedDrawItem(this, ACanvas, ARect, State);
+    return;
+  }
+  if (FOnDrawItem) {
+    FOnDrawItem(this, ACanvas, ARect, State.Contains(odSelected));
+    return;
+  }
+  // Without handlers the item looks as the window manager draws it.
+  const bool selected = State.Contains(odSelected) && !IsLine();
+  ACanvas->Brush()->SetColor(selected ? clHighlight : clMenu);
+  ACanvas->FillRect(ARect);
+  const win::HDC dc = ACanvas->Handle();
+  if (IsLine()) {
+    win::RECT line{ARect.left + 1, (ARect.top + ARect.bottom) / 2 - 1, ARect.right - 1, (ARect.top + ARect.bottom) / 2 + 1};
+    win::DrawEdge(dc, &line, win::EDGE_ETCHED, win::BF_TOP);
+    return;
+  }
+  const bool grayed = State.Contains(odGrayed) || State.Contains(odDisabled);
+  ACanvas->Font()->SetColor(grayed ? clGrayText : selected ? clHighlightText : clMenuText);
+  ACanvas->Brush()->SetStyle(bsClear);
+  win::RECT r = ARect;
+  if (TopLevel) {
+    win::DrawText(ACanvas->Handle(), FCaption.c_str(), -1, &r, win::DT_SINGLELINE | win::DT_CENTER | win::DT_VCENTER);
+    return;
+  }
+  if (FChecked) {
+    win::RECT box{r.left, r.top + (r.bottom - r.top - CheckColumn()) / 2, r.left + CheckColumn(), 0};
+    box.bottom = box.top + CheckColumn();
+    win::DrawFrameControl(dc, &box, win::DFC_MENU, FRadioItem ? win::DFCS_MENUBULLET : win::DFCS_MENUCHECK);
+  }
+  r.left += CheckColumn();
+  r.right -= CheckColumn();
+  win::DrawText(ACanvas->Handle(), FCaption.c_str(), -1, &r, win::DT_SINGLELINE | win::DT_LEFT | win::DT_VCENTER);
+  if (FShortCut) {
+    const std::string keys = ShortCutToText(FShortCut);
+    win::DrawText(ACanvas->Handle(), keys.c_str(), -1, &r, win::DT_SINGLELINE | win::DT_RIGHT | win::DT_VCENTER | win::DT_NOPREFIX);
+  }
+}
+
+// --- streaming
+
+TComponent* TMenuItem::GetParentComponent() {
+  if (FParent && FParent->FMenu) return FParent->FMenu;
+  return FParent;
+}
+
+void TMenuItem::SetParentComponent(TComponent* Value) {
+  if (FParent) FParent->Remove(this);
+  if (auto* menu = dynamic_cast<TMenu*>(Value)) menu->Items()->Add(this);
+  else if (auto* item = dynamic_cast<TMenuItem*>(Value)) item->Add(this);
+}
+
+void TMenuItem::GetChildren(const rtl::TGetChildProc& Proc, TComponent* Root) {
+  for (TMenuItem* i : FItems)
+    if (i->Owner() == Root) Proc(i);
+}
+
+void TMenuItem::SetChildOrder(TComponent* Child, Integer Order) {
+  auto* item = dynamic_cast<TMenuItem*>(Child);
+  if (!item || item->FParent != this || Order < 0 || Order >= Count()) return;
+  FItems.erase(std::find(FItems.begin(), FItems.end(), item));
+  FItems.insert(FItems.begin() + Order, item);
+  Changed();
+}
+
 // ================================================================== TMenu
 
 void TMenu::Construct() {
@@ -286,7 +388,7 @@ namespace {
 TMenuItem* FindIn(TMenuItem* item, win::UINT command) {
   for (Integer i = 0; i < item->Count(); ++i) {
     TMenuItem* c = item->Items(i);
-    if (c->Count() == 0 && c->Command() == command) return c;
+    if (c->Command() == command) return c;
     if (TMenuItem* found = FindIn(c, command)) return found;
   }
   return nullptr;
@@ -313,6 +415,90 @@ bool TMenu::DispatchCommand(win::UINT Command) {
   return true;
 }
 
+namespace {
+
+TMenuItem* FindPopup(TMenuItem* item, win::HMENU menu) {
+  for (Integer i = 0; i < item->Count(); ++i) {
+    TMenuItem* c = item->Items(i);
+    if (c->Count() > 0 && c->Handle() == menu) return c;
+    if (TMenuItem* found = FindPopup(c, menu)) return found;
+  }
+  return nullptr;
+}
+
+// A canvas over an owner-draw DC, in the screen's menu font.
+class TMenuCanvas {
+ public:
+  explicit TMenuCanvas(win::HDC DC) : FCanvas(rtl::Create<TCanvas>()) {
+    FCanvas->SetHandle(DC);
+    if (Screen) FCanvas->SetFont(Screen->MenuFont());
+  }
+  ~TMenuCanvas() {
+    FCanvas->SetHandle(nullptr);
+    FCanvas->Free();
+  }
+  TCanvas* operator->() const { return FCanvas; }
+  TCanvas* Get() const { return FCanvas; }
+
+ private:
+  TCanvas* FCanvas;
+};
+
+}  // namespace
+
+bool TMenu::DispatchPopup(win::HMENU Menu) {
+  TMenuItem* item = FindPopup(FItems, Menu);
+  if (!item) return false;
+  item->Click();
+  return true;
+}
+
+void TMenu::SetOwnerDraw(bool Value) {
+  if (FOwnerDraw == Value) return;
+  FOwnerDraw = Value;
+  FItems->Changed();
+}
+
+void TMenu::GetChildren(const rtl::TGetChildProc& Proc, TComponent* Root) { FItems->GetChildren(Proc, Root); }
+
+bool TMenu::DispatchMenuMessage(TMessage& Message) {
+  switch (Message.Msg) {
+    case win::WM_COMMAND:
+      // From a menu: no control, notification code 0.
+      return Message.LParam == 0 && win::HIWORD(Message.WParam) == 0 && DispatchCommand(win::LOWORD(Message.WParam));
+    case win::WM_INITMENUPOPUP:
+      return DispatchPopup(reinterpret_cast<win::HMENU>(Message.WParam));
+    case win::WM_MEASUREITEM: {
+      auto* mis = reinterpret_cast<win::MEASUREITEMSTRUCT*>(Message.LParam);
+      TMenuItem* item = mis && mis->CtlType == win::ODT_MENU ? FindItem(mis->itemID) : nullptr;
+      if (!item) return false;
+      win::HDC dc = win::CreateCompatibleDC(nullptr);
+      {
+        TMenuCanvas canvas(dc);
+        Integer width = Integer(mis->itemWidth), height = Integer(mis->itemHeight);
+        item->MeasureItem(canvas.Get(), width, height);
+        mis->itemWidth = win::UINT(std::max<Integer>(0, width));
+        mis->itemHeight = win::UINT(std::max<Integer>(0, height));
+      }
+      win::DeleteDC(dc);
+      Message.Result = 1;
+      return true;
+    }
+    case win::WM_DRAWITEM: {
+      auto* dis = reinterpret_cast<win::DRAWITEMSTRUCT*>(Message.LParam);
+      TMenuItem* item = dis && dis->CtlType == win::ODT_MENU ? FindItem(dis->itemID) : nullptr;
+      if (!item) return false;
+      const bool topLevel = item->Parent() == FItems && InheritsFrom(&TMainMenu::StaticClass());
+      TMenuCanvas canvas(dis->hDC);
+      item->AdvancedDrawItem(canvas.Get(), dis->rcItem, OwnerDrawStateOf(dis->itemState), topLevel);
+      Message.Result = 1;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 bool TMenu::IsShortCut(TWMKey& Message) {
   const TShortCut key = ShortCut(Message.CharCode(), KeyDataToShiftState(Message.KeyData()));
   if (!key) return false;
@@ -336,6 +522,12 @@ void TPopupMenu::Notification(TComponent* AComponent, rtl::TOperation Operation)
 }
 
 void TPopupMenu::WndProc(TMessage& Message) {
+  try {
+    if (DispatchMenuMessage(Message)) return;
+  } catch (...) {
+    if (Application) Application->HandleException(this);
+    return;
+  }
   Message.Result = win::DefWindowProcA(FWindow, Message.Msg, Message.WParam, Message.LParam);
 }
 
@@ -351,6 +543,35 @@ void TPopupMenu::Popup(Integer X, Integer Y) {
   const win::UINT command = win::UINT(win::TrackPopupMenu(
       Handle(), kAlign[FAlignment] | win::TPM_RIGHTBUTTON | win::TPM_RETURNCMD, X, Y, 0, WindowHandle(), nullptr));
   if (command) DispatchCommand(command);
+}
+
+// ================================================================== TMainMenu
+
+void TMainMenu::SetWindowHandle(win::HWND Value) {
+  if (FWindowHandle && FWindowHandle != Value && win::IsWindow(FWindowHandle) &&
+      win::GetMenu(FWindowHandle) == BuiltHandle())
+    win::SetMenu(FWindowHandle, nullptr);
+  FWindowHandle = Value;
+  UpdateWindowMenu();
+}
+
+// A menu without items shows no bar.
+void TMainMenu::UpdateWindowMenu() {
+  if (!FWindowHandle || !win::IsWindow(FWindowHandle)) return;
+  win::SetMenu(FWindowHandle, Items()->Count() > 0 ? Handle() : nullptr);
+}
+
+void TMainMenu::MenuChanged() {
+  if (!FWindowHandle || ComponentState().Contains(rtl::csDestroying)) return;
+  UpdateWindowMenu();
+  if (win::IsWindow(FWindowHandle)) win::SendMessageA(FWindowHandle, win::CM_MENUCHANGED, 0, 0);
+}
+
+void TMainMenu::Destruct() {
+  if (FWindowHandle && win::IsWindow(FWindowHandle) && win::GetMenu(FWindowHandle) == BuiltHandle())
+    win::SetMenu(FWindowHandle, nullptr);
+  FWindowHandle = nullptr;
+  TMenu::Destruct();
 }
 
 // ================================================================== start-up
@@ -381,6 +602,9 @@ constexpr rtl::TPropInfo kMenuItemProps[] = {
     rtl::Prop<&TMenuItem::ShortCut, &TMenuItem::SetShortCut>("ShortCut", 0),
     rtl::Prop<&TMenuItem::Visible, &TMenuItem::SetVisible>("Visible", true),
     rtl::Prop<&TMenuItem::OnClick, &TMenuItem::SetOnClick>("OnClick"),
+    rtl::Prop<&TMenuItem::OnDrawItem, &TMenuItem::SetOnDrawItem>("OnDrawItem"),
+    rtl::Prop<&TMenuItem::OnAdvancedDrawItem, &TMenuItem::SetOnAdvancedDrawItem>("OnAdvancedDrawItem"),
+    rtl::Prop<&TMenuItem::OnMeasureItem, &TMenuItem::SetOnMeasureItem>("OnMeasureItem"),
 };
 
 constexpr rtl::TPropInfo kMenuProps[] = {

@@ -1,12 +1,15 @@
 // Menus: TMenuItem trees over the window manager's menus, TPopupMenu
 // (shown at a point, or by a control's context menu through the
-// framework's menu hooks) and TMainMenu, shortcuts and their text.
+// framework's menu hooks) and TMainMenu (a form's menu bar), owner-drawn
+// items, shortcuts and their text. Items stream as children of their menu
+// or parent item in form descriptions.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/framework/Controls.h"
+#include "platform/framework/StdCtrls.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace gui {
@@ -30,6 +33,11 @@ TShortCut TextToShortCut(const std::string& Text);
 
 enum TMenuBreak : uint8_t { mbNone, mbBreak, mbBarBreak };
 const rtl::TTypeInfo* TypeInfoOf(TMenuBreak);
+
+// Owner-drawn items: the size (preset to the item's own) and the drawing.
+using TMenuMeasureItemEvent = rtl::TMethod<TObject*, TCanvas*, Integer&, Integer&>;
+using TMenuDrawItemEvent = rtl::TMethod<TObject*, TCanvas*, TRect, bool>;
+using TAdvancedMenuDrawItemEvent = rtl::TMethod<TObject*, TCanvas*, TRect, TOwnerDrawState>;
 
 class TMenuItem : public TComponent {
   RTL_DECLARE_CLASS(TMenuItem, TComponent)
@@ -62,6 +70,12 @@ class TMenuItem : public TComponent {
   void SetImageIndex(Integer Value);
   TNotifyEvent OnClick() const { return FOnClick; }
   void SetOnClick(const TNotifyEvent& Value) { FOnClick = Value; }
+  TMenuMeasureItemEvent OnMeasureItem() const { return FOnMeasureItem; }
+  void SetOnMeasureItem(const TMenuMeasureItemEvent& Value) { FOnMeasureItem = Value; }
+  TMenuDrawItemEvent OnDrawItem() const { return FOnDrawItem; }
+  void SetOnDrawItem(const TMenuDrawItemEvent& Value) { FOnDrawItem = Value; }
+  TAdvancedMenuDrawItemEvent OnAdvancedDrawItem() const { return FOnAdvancedDrawItem; }
+  void SetOnAdvancedDrawItem(const TAdvancedMenuDrawItemEvent& Value) { FOnAdvancedDrawItem = Value; }
   bool IsLine() const { return FCaption == "-"; }
 
   // --- the tree ---
@@ -87,6 +101,20 @@ class TMenuItem : public TComponent {
   TMenu* GetParentMenu() const;
   virtual void Click();
 
+  // Owner drawing: the item's own size, then OnMeasureItem's say.
+  virtual void MeasureItem(TCanvas* ACanvas, Integer& Width, Integer& Height);
+  // OnAdvancedDrawItem, else OnDrawItem, else the item draws itself as the
+  // window manager would; a top-level item is one of a menu bar.
+  virtual void AdvancedDrawItem(TCanvas* ACanvas, TRect ARect, TOwnerDrawState State, bool TopLevel);
+
+  // Streaming: an item's parent is its parent item, or the menu for a
+  // top-level item.
+  bool HasParent() override { return true; }
+  TComponent* GetParentComponent() override;
+  void SetParentComponent(TComponent* Value) override;
+  void GetChildren(const rtl::TGetChildProc& Proc, TComponent* Root) override;
+  void SetChildOrder(TComponent* Child, Integer Order) override;
+
  protected:
   void Destruct() override;
 
@@ -104,6 +132,9 @@ class TMenuItem : public TComponent {
   TShortCut FShortCut = 0;
   Integer FImageIndex = -1;
   TNotifyEvent FOnClick;
+  TMenuMeasureItemEvent FOnMeasureItem;
+  TMenuDrawItemEvent FOnDrawItem;
+  TAdvancedMenuDrawItemEvent FOnAdvancedDrawItem;
   std::vector<TMenuItem*> FItems;
   TMenuItem* FParent = nullptr;
   TMenu* FMenu = nullptr;  // for the root item
@@ -119,16 +150,30 @@ class TMenu : public TComponent {
   TMenuItem* Items() const { return FItems; }
   win::HMENU Handle() { return FItems->Handle(); }
   bool OwnerDraw() const { return FOwnerDraw; }
-  void SetOwnerDraw(bool Value) { FOwnerDraw = Value; }
+  void SetOwnerDraw(bool Value);
+  // The item of a command id, any item of the tree.
   TMenuItem* FindItem(win::UINT Command) const;
   // Clicks the item of the command; false when there is none.
   bool DispatchCommand(win::UINT Command);
+  // Clicks the item whose sub-menu is about to open; false for none.
+  bool DispatchPopup(win::HMENU Menu);
   // Clicks the enabled, visible item whose shortcut the key is.
   bool IsShortCut(TWMKey& Message);
+  // The window messages of the menu's window about the menu: WM_COMMAND
+  // from a menu, WM_INITMENUPOPUP, and WM_MEASUREITEM and WM_DRAWITEM of
+  // owner-drawn items. True when handled.
+  bool DispatchMenuMessage(TMessage& Message);
+
+  void GetChildren(const rtl::TGetChildProc& Proc, TComponent* Root) override;
 
  protected:
   void Construct() override;
   void Destruct() override;
+  // The items changed: the built menu was thrown away.
+  virtual void MenuChanged() {}
+  // The window manager's menu as built now, without building it.
+  win::HMENU BuiltHandle() const { return FItems->FHandle; }
+  friend class TMenuItem;
 
  private:
   TMenuItem* FItems = nullptr;
@@ -169,10 +214,22 @@ class TPopupMenu : public TMenu {
   win::HWND FWindow = nullptr;
 };
 
+// A form's menu bar: the form hands it its window, whose menu it keeps
+// up to date (no bar while it has no items).
 class TMainMenu : public TMenu {
   RTL_DECLARE_CLASS(TMainMenu, TMenu)
  public:
   explicit TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}
+  win::HWND WindowHandle() const { return FWindowHandle; }
+  void SetWindowHandle(win::HWND Value);
+
+ protected:
+  void Destruct() override;
+  void MenuChanged() override;
+
+ private:
+  void UpdateWindowMenu();
+  win::HWND FWindowHandle = nullptr;
 };
 
 void InitializeMenus();

@@ -7,6 +7,7 @@
 #include "platform/win/Cursors.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Input.h"
+#include "platform/win/MenusInternal.h"
 #include "platform/win/Painting.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/SystemMetrics.h"
@@ -36,11 +37,18 @@ TFrameMetrics FrameMetricsFor(DWORD style, DWORD exStyle, bool menu) {
   return fm;
 }
 
+TFrameMetrics FrameMetricsOf(const TWnd* w, int windowWidth) {
+  TFrameMetrics fm = FrameMetricsFor(w->Style, w->ExStyle, false);
+  // The bar takes as many rows as its items need at this width.
+  if (w->Menu && !(w->Style & WS_CHILD)) fm.Menu = MenuBarHeight(w->Handle, w->Menu, windowWidth - 2 * fm.Border);
+  return fm;
+}
+
 namespace {
 
 // The area inside frame, caption, menu bar and edge, before scroll bars.
 RECT InnerRect(const TWnd* w, const RECT& window) {
-  const TFrameMetrics fm = FrameMetricsFor(w->Style, w->ExStyle, w->Menu != nullptr);
+  const TFrameMetrics fm = FrameMetricsOf(w, window.right - window.left);
   RECT r = window;
   const int b = fm.Border;
   r.left += b;
@@ -105,7 +113,7 @@ RECT ScrollBarRect(const TWnd* w, int bar) {
 }
 
 RECT CaptionButtonRect(const TWnd* w, LRESULT hit) {
-  const TFrameMetrics fm = FrameMetricsFor(w->Style, w->ExStyle, w->Menu != nullptr);
+  const TFrameMetrics fm = FrameMetricsFor(w->Style, w->ExStyle, false);
   if (!fm.Caption || !(w->Style & WS_SYSMENU)) return {};
   const int width = w->Window.right - w->Window.left;
   const int b = fm.Border;
@@ -138,7 +146,7 @@ LRESULT DefaultHitTest(TWnd* w, POINT screen) {
   if (w->Style & WS_MINIMIZE) return HTCAPTION;
   const POINT p{screen.x - wr.left, screen.y - wr.top};
   const int width = wr.right - wr.left, height = wr.bottom - wr.top;
-  const TFrameMetrics fm = FrameMetricsFor(w->Style, w->ExStyle, w->Menu != nullptr);
+  const TFrameMetrics fm = FrameMetricsOf(w, width);
   const int b = fm.Border;
   if (b > 0 && (p.x < b || p.y < b || p.x >= width - b || p.y >= height - b)) {
     if (!(w->Style & WS_THICKFRAME) || (w->Style & WS_MAXIMIZE)) return HTBORDER;
@@ -354,6 +362,13 @@ LRESULT RunSysCommand(TWnd* w, WPARAM cmd, LPARAM lParam) {
     case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
     case SC_MOVE:
     case SC_SIZE: MoveSizeLoop(w, cmd); break;
+    case SC_MOUSEMENU:
+      TrackMenuBar(hwnd, cmd, lParam);
+      break;
+    case SC_KEYMENU:
+      // Alt+Space asks for the window menu, which windows here have not.
+      if (lParam != ' ') TrackMenuBar(hwnd, cmd, lParam);
+      break;
     case SC_VSCROLL:
     case SC_HSCROLL: {
       const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -369,6 +384,9 @@ LRESULT RunSysCommand(TWnd* w, WPARAM cmd, LPARAM lParam) {
 
 namespace {
 
+// Alt or F10 is down and nothing else was pressed since.
+thread_local bool gMenuKeyAlone = false;
+
 WPARAM SizeCommandFor(LRESULT hit) { return SC_SIZE + WPARAM(hit - HTLEFT + 1); }
 
 LRESULT NcLButtonDown(TWnd* w, WPARAM hit, LPARAM lParam) {
@@ -376,6 +394,9 @@ LRESULT NcLButtonDown(TWnd* w, WPARAM hit, LPARAM lParam) {
   switch (LRESULT(hit)) {
     case HTCAPTION:
       Send(w, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lParam);
+      break;
+    case HTMENU:
+      Send(w, WM_SYSCOMMAND, SC_MOUSEMENU + HTMENU, lParam);
       break;
     case HTLEFT: case HTRIGHT: case HTTOP: case HTTOPLEFT: case HTTOPRIGHT:
     case HTBOTTOM: case HTBOTTOMLEFT: case HTBOTTOMRIGHT:
@@ -564,13 +585,33 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (w->IsChild() && w->Parent && w->Parent != Desktop()) return Send(w->Parent, msg, wParam, lParam);
       return 0;
     case WM_SYSKEYDOWN:
+      // Alt or F10 pressed and released with no key between selects the
+      // menu bar.
+      if (wParam == VK_MENU || wParam == VK_F10) {
+        if (!(lParam & KF_REPEAT_BIT)) gMenuKeyAlone = true;
+      } else {
+        gMenuKeyAlone = false;
+      }
       if (wParam == VK_F4 && (lParam & KF_ALTDOWN_BIT)) {
         TWnd* top = TopLevelOf(w);
         if (top) Send(top, WM_SYSCOMMAND, SC_CLOSE, 0);
       }
       return 0;
+    case WM_KEYDOWN:
+      gMenuKeyAlone = false;
+      return 0;
+    case WM_SYSKEYUP:
+    case WM_KEYUP:
+      if ((wParam == VK_MENU || wParam == VK_F10) && gMenuKeyAlone) {
+        gMenuKeyAlone = false;
+        if (TWnd* top = TopLevelOf(w)) Send(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
+      }
+      return 0;
     case WM_SYSCHAR:
-      if (wParam == ' ' && (lParam & KF_ALTDOWN_BIT)) Send(TopLevelOf(w), WM_SYSCOMMAND, SC_KEYMENU, ' ');
+      gMenuKeyAlone = false;
+      // Alt with a character: the menu bar item of that mnemonic.
+      if ((lParam & KF_ALTDOWN_BIT) && wParam != VK_TAB && wParam != VK_ESCAPE)
+        Send(TopLevelOf(w), WM_SYSCOMMAND, SC_KEYMENU, LPARAM(wParam));
       return 0;
     case WM_CANCELMODE:
       if (GetCapture() == hwnd) ReleaseCapture();

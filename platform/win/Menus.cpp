@@ -11,6 +11,7 @@
 #include "platform/win/DrawFrame.h"
 #include "platform/win/Input.h"
 #include "platform/win/Locale.h"
+#include "platform/win/MenusInternal.h"
 #include "platform/win/MessageLoop.h"
 #include "platform/win/Painting.h"
 #include "platform/win/StdControlsInternal.h"
@@ -22,22 +23,8 @@ namespace {
 
 using namespace detail;
 
-struct TItem {
-  UINT Type = MFT_STRING;
-  UINT State = 0;
-  UINT Id = 0;
-  HMENU Sub = nullptr;
-  ULONG_PTR Data = 0;
-  std::string Text;
-  HBITMAP Bitmap = nullptr;
-  HBITMAP Checked = nullptr;
-  HBITMAP Unchecked = nullptr;
-};
-
-struct TMenu {
-  std::vector<TItem> Items;
-  bool Popup = false;
-};
+using TItem = TMenuItemRec;
+using TMenu = TMenuRec;
 
 struct TMenus {
   std::unordered_map<uintptr_t, std::unique_ptr<TMenu>> Table;
@@ -47,11 +34,6 @@ struct TMenus {
 TMenus& Menus() {
   static TMenus* m = new TMenus();
   return *m;
-}
-
-TMenu* MenuOf(HMENU h) {
-  auto it = Menus().Table.find(uintptr_t(h));
-  return it == Menus().Table.end() ? nullptr : it->second.get();
 }
 
 HMENU NewMenu(bool popup) {
@@ -79,7 +61,8 @@ TItem* Find(HMENU h, UINT item, bool byPosition, HMENU* owner = nullptr, int* in
     TItem& it = m->Items[i];
     if (it.Sub) {
       if (TItem* found = Find(it.Sub, item, false, owner, index)) return found;
-      if (UINT_PTR(it.Sub) == item) {
+      // An item with a sub-menu answers to its handle, or to an id given it.
+      if (UINT_PTR(it.Sub) == item || (it.Id != 0 && it.Id == item)) {
         if (owner) *owner = h;
         if (index) *index = int(i);
         return &it;
@@ -136,18 +119,14 @@ struct TTracking {
   UINT ChosenId = 0;
   HFONT Font = nullptr;
   TTracking* Outer = nullptr;
+  // Tracking a window's menu bar: the bar's menu and its selected item;
+  // the levels are the drop-down of that item and its sub-menus.
+  HMENU Bar = nullptr;
+  int BarSel = -1;
+  bool ByMouse = false;  // the bar was entered by a click: hovering opens drop-downs
 };
 
 TTracking* gTracking = nullptr;
-
-HFONT MenuFont() {
-  static HFONT font = [] {
-    NONCLIENTMETRICSA ncm;
-    SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
-    return CreateFontIndirect(&ncm.lfMenuFont);
-  }();
-  return font;
-}
 
 void Notify(TTracking* t, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!(t->Flags & TPM_NONOTIFY) && IsWindow(t->Owner)) SendMessageA(t->Owner, msg, wParam, lParam);
@@ -179,7 +158,8 @@ SIZE Measure(TTracking* t, TLevel* lv) {
       columns.push_back(TColumn{i, 0, 0});
     }
     int w = 0, h = itemHeight;
-    if (it.Type & MFT_SEPARATOR) {
+    // An owner-drawn separator too is the owner's to measure.
+    if ((it.Type & MFT_SEPARATOR) && !(it.Type & MFT_OWNERDRAW)) {
       h = 8;
     } else if (it.Type & MFT_OWNERDRAW) {
       MEASUREITEMSTRUCT mis;
@@ -417,7 +397,8 @@ void CloseFrom(TTracking* t, size_t level) {
 // item it comes from, which it should not cover.
 bool OpenLevel(TTracking* t, HMENU menu, POINT at, UINT flags, const RECT* exclude) {
   if (!MenuOf(menu)) return false;
-  Notify(t, WM_INITMENUPOPUP, WPARAM(menu), MAKELPARAM(WORD(t->Levels.empty() ? 0 : t->Levels.back()->Sel), FALSE));
+  const int from = t->Levels.empty() ? (t->Bar ? t->BarSel : 0) : t->Levels.back()->Sel;
+  Notify(t, WM_INITMENUPOPUP, WPARAM(menu), MAKELPARAM(WORD(from), FALSE));
   auto lv = std::make_unique<TLevel>();
   lv->Menu = menu;
   const SIZE size = Measure(t, lv.get());
@@ -432,8 +413,13 @@ bool OpenLevel(TTracking* t, HMENU menu, POINT at, UINT flags, const RECT* exclu
   if (flags & TPM_VCENTERALIGN) y -= h / 2;
   else if (flags & TPM_BOTTOMALIGN) y -= h;
   const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
-  if (x + w > screenW) x = exclude ? exclude->left - w : screenW - w;
-  if (y + h > screenH) y = exclude ? std::max<int>(0, exclude->bottom - h) : screenH - h;
+  const bool fromBar = t->Bar && t->Levels.empty();
+  if (x + w > screenW) x = exclude && !fromBar ? exclude->left - w : screenW - w;
+  if (y + h > screenH) {
+    // A drop-down that does not fit below its bar item opens above it.
+    if (exclude) y = std::max<int>(0, fromBar ? exclude->top - h : exclude->bottom - h);
+    else y = screenH - h;
+  }
   x = std::max(0, x);
   y = std::max(0, y);
   TLevel* raw = lv.get();
@@ -445,6 +431,15 @@ bool OpenLevel(TTracking* t, HMENU menu, POINT at, UINT flags, const RECT* exclu
   }
   SetWindowPos(raw->Wnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   return true;
+}
+
+void SelectFirst(TTracking* t, size_t level) {
+  TMenu* m = MenuOf(t->Levels[level]->Menu);
+  for (size_t k = 0; m && k < m->Items.size(); ++k)
+    if (Selectable(m->Items[k])) {
+      Select(t, level, int(k));
+      return;
+    }
 }
 
 void OpenSub(TTracking* t, size_t level, bool selectFirst) {
@@ -460,14 +455,7 @@ void OpenSub(TTracking* t, size_t level, bool selectFirst) {
   ClientToScreen(lv->Wnd, &tl);
   ClientToScreen(lv->Wnd, &br);
   const RECT screenItem{tl.x, tl.y, br.x, br.y};
-  if (OpenLevel(t, it.Sub, POINT{br.x, tl.y - 3}, 0, &screenItem) && selectFirst) {
-    TMenu* sub = MenuOf(it.Sub);
-    for (size_t k = 0; sub && k < sub->Items.size(); ++k)
-      if (Selectable(sub->Items[k])) {
-        Select(t, level + 1, int(k));
-        break;
-      }
-  }
+  if (OpenLevel(t, it.Sub, POINT{br.x, tl.y - 3}, 0, &screenItem) && selectFirst) SelectFirst(t, level + 1);
 }
 
 void Choose(TTracking* t, const TItem& it) {
@@ -475,6 +463,105 @@ void Choose(TTracking* t, const TItem& it) {
   t->Chosen = true;
   t->ChosenId = it.Id;
   t->Done = true;
+}
+
+// --- the menu bar while it is tracked -----------------------------------------------
+
+TMenu* BarMenu(TTracking* t) { return t->Bar ? MenuOf(t->Bar) : nullptr; }
+
+// The bar's item rectangles in screen coordinates.
+std::vector<RECT> BarRects(TTracking* t) {
+  std::vector<RECT> rects = MenuBarItemRects(t->Owner);
+  RECT wr;
+  GetWindowRect(t->Owner, &wr);
+  for (RECT& r : rects) OffsetRect(&r, wr.left, wr.top);
+  return rects;
+}
+
+// The bar item under a screen point, -1 for none; `onBar` tells whether
+// the point is on the bar at all.
+int BarHitTest(TTracking* t, POINT screen, bool* onBar) {
+  *onBar = false;
+  if (!t->Bar) return -1;
+  RECT bar = MenuBarRect(t->Owner);
+  RECT wr;
+  GetWindowRect(t->Owner, &wr);
+  OffsetRect(&bar, wr.left, wr.top);
+  if (!RectHas(bar, screen)) return -1;
+  *onBar = true;
+  const std::vector<RECT> rects = BarRects(t);
+  for (size_t i = 0; i < rects.size(); ++i)
+    if (RectHas(rects[i], screen)) return int(i);
+  return -1;
+}
+
+void SelectBar(TTracking* t, int i) {
+  TMenu* m = BarMenu(t);
+  if (!m || t->BarSel == i) return;
+  for (TItem& it : m->Items) it.State &= ~MFS_HILITE;
+  t->BarSel = i >= 0 && i < int(m->Items.size()) ? i : -1;
+  if (t->BarSel >= 0) {
+    TItem& it = m->Items[size_t(t->BarSel)];
+    it.State |= MFS_HILITE;
+    const UINT flags = it.Type | (it.State & ~MFS_HILITE) | MF_HILITE | (it.Sub ? MF_POPUP : 0);
+    RedrawMenuBar(t->Owner);
+    Notify(t, WM_MENUSELECT, MAKEWPARAM(it.Sub ? WORD(t->BarSel) : WORD(it.Id), WORD(flags)), LPARAM(t->Bar));
+  } else {
+    RedrawMenuBar(t->Owner);
+  }
+}
+
+// Opens the drop-down of the selected bar item below it.
+void OpenBarItem(TTracking* t, bool selectFirst) {
+  TMenu* m = BarMenu(t);
+  if (!m || t->BarSel < 0 || t->BarSel >= int(m->Items.size())) return;
+  const TItem it = m->Items[size_t(t->BarSel)];
+  if (!t->Levels.empty() && t->Levels.front()->Menu == it.Sub) return;
+  CloseFrom(t, 0);
+  if (!it.Sub || !Enabled(it)) return;
+  const std::vector<RECT> rects = BarRects(t);
+  if (size_t(t->BarSel) >= rects.size()) return;
+  const RECT r = rects[size_t(t->BarSel)];
+  if (OpenLevel(t, it.Sub, POINT{r.left, r.bottom}, TPM_LEFTALIGN, &r) && selectFirst) SelectFirst(t, 0);
+}
+
+// Moves along the bar, opening the new item's drop-down when one was open.
+void StepBar(TTracking* t, int step) {
+  TMenu* m = BarMenu(t);
+  if (!m || m->Items.empty()) return;
+  const bool open = !t->Levels.empty();
+  const int n = int(m->Items.size());
+  int i = t->BarSel;
+  for (int k = 0; k < n; ++k) {
+    i = i < 0 ? 0 : (i + step + n) % n;
+    if (Selectable(m->Items[size_t(i)])) break;
+  }
+  CloseFrom(t, 0);
+  SelectBar(t, i);
+  if (open) OpenBarItem(t, true);
+}
+
+// The bar item whose mnemonic was typed: its drop-down opens, or an item
+// without one is chosen. Others ask the owner (WM_MENUCHAR).
+void BarMnemonic(TTracking* t, char ch) {
+  TMenu* m = BarMenu(t);
+  if (!m) return;
+  char key = ch;
+  CharUpperBuffA(&key, 1);
+  int found = -1;
+  for (size_t i = 0; i < m->Items.size() && found < 0; ++i)
+    if (Selectable(m->Items[i]) && MnemonicOf(m->Items[i].Text) == key) found = int(i);
+  if (found < 0) {
+    const LRESULT r = IsWindow(t->Owner) ? SendMessageA(t->Owner, WM_MENUCHAR, MAKEWPARAM(BYTE(ch), 0), LPARAM(t->Bar)) : 0;
+    const WORD action = HIWORD(uintptr_t(r));
+    if (action == MNC_CLOSE) t->Done = true;
+    if ((action == MNC_EXECUTE || action == MNC_SELECT) && LOWORD(uintptr_t(r)) < m->Items.size()) found = LOWORD(uintptr_t(r));
+    if (found < 0) return;
+  }
+  SelectBar(t, found);
+  const TItem& it = m->Items[size_t(found)];
+  if (it.Sub) OpenBarItem(t, true);
+  else Choose(t, it);
 }
 
 // The level and item under a screen point, if any.
@@ -512,6 +599,10 @@ void MoveSelection(TTracking* t, int step) {
 }
 
 void Mnemonic(TTracking* t, char ch) {
+  if (t->Levels.empty()) {
+    BarMnemonic(t, ch);
+    return;
+  }
   const size_t level = t->Levels.size() - 1;
   TLevel* lv = t->Levels[level].get();
   TMenu* m = MenuOf(lv->Menu);
@@ -550,19 +641,55 @@ void Mnemonic(TTracking* t, char ch) {
   }
 }
 
+// Keys while the bar is selected and no drop-down is open.
+void OnBarKey(TTracking* t, WPARAM vk) {
+  TMenu* m = BarMenu(t);
+  switch (vk) {
+    case VK_LEFT: StepBar(t, -1); break;
+    case VK_RIGHT: StepBar(t, 1); break;
+    case VK_UP:
+    case VK_DOWN:
+    case VK_RETURN:
+      if (m && t->BarSel >= 0 && t->BarSel < int(m->Items.size())) {
+        const TItem& it = m->Items[size_t(t->BarSel)];
+        if (it.Sub) OpenBarItem(t, true);
+        else if (vk == VK_RETURN) Choose(t, it);
+      }
+      break;
+    case VK_ESCAPE:
+    case VK_MENU:
+    case VK_F10:
+      t->Done = true;
+      break;
+    default:
+      break;
+  }
+}
+
 void OnKey(TTracking* t, WPARAM vk) {
+  if (t->Levels.empty()) {
+    OnBarKey(t, vk);
+    return;
+  }
   const size_t level = t->Levels.size() - 1;
   TLevel* lv = t->Levels[level].get();
   TMenu* m = MenuOf(lv->Menu);
+  const bool selectedHasSub = m && lv->Sel >= 0 && m->Items[size_t(lv->Sel)].Sub;
   switch (vk) {
     case VK_UP: MoveSelection(t, -1); break;
     case VK_DOWN: MoveSelection(t, 1); break;
-    case VK_RIGHT: OpenSub(t, level, true); break;
+    case VK_RIGHT:
+      // Past the last sub-menu, Right goes on to the next bar item.
+      if (t->Bar && !selectedHasSub) StepBar(t, 1);
+      else OpenSub(t, level, true);
+      break;
     case VK_LEFT:
       if (level > 0) CloseFrom(t, level);
+      else if (t->Bar) StepBar(t, -1);
       break;
     case VK_ESCAPE:
-      if (level > 0) CloseFrom(t, level);
+      // From a bar's drop-down, Escape goes back to the bar itself.
+      if (level > 0 || t->Bar) CloseFrom(t, level);
       else t->Done = true;
       break;
     case VK_RETURN:
@@ -599,12 +726,56 @@ void PassOnClick(const MSG& m, POINT screen) {
   }
 }
 
+// The mouse over the bar: moving switches the open drop-down, pressing
+// opens one (or closes the one of the item pressed), releasing over an
+// item without a drop-down chooses it.
+void OnBarMouse(TTracking* t, const MSG& m, int item) {
+  TMenu* bar = BarMenu(t);
+  if (!bar) return;
+  const bool open = !t->Levels.empty();
+  switch (m.message) {
+    case WM_MOUSEMOVE:
+      if (item >= 0 && item != t->BarSel) {
+        CloseFrom(t, 0);
+        SelectBar(t, item);
+        if (open || t->ByMouse) OpenBarItem(t, false);
+      }
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (item < 0) {
+        t->Done = true;
+      } else if (item == t->BarSel && open) {
+        t->Done = true;
+      } else {
+        t->ByMouse = true;
+        CloseFrom(t, 0);
+        SelectBar(t, item);
+        OpenBarItem(t, false);
+      }
+      break;
+    case WM_LBUTTONUP:
+      if (item >= 0 && item == t->BarSel && !bar->Items[size_t(item)].Sub) Choose(t, bar->Items[size_t(item)]);
+      break;
+    default:
+      break;
+  }
+}
+
 void OnMouse(TTracking* t, const MSG& m) {
   POINT screen{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
   if (m.hwnd) ClientToScreen(m.hwnd, &screen);
   size_t level = 0;
   int item = -1;
   const bool over = HitTest(t, screen, &level, &item);
+  if (!over && t->Bar) {
+    bool onBar = false;
+    const int barItem = BarHitTest(t, screen, &onBar);
+    if (onBar) {
+      OnBarMouse(t, m, barItem);
+      return;
+    }
+  }
   const bool rightOk = (t->Flags & TPM_RIGHTBUTTON) != 0;
   switch (m.message) {
     case WM_MOUSEMOVE:
@@ -654,30 +825,23 @@ void OnMouse(TTracking* t, const MSG& m) {
   }
 }
 
-BOOL Track(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* exclude) {
-  if (!MenuOf(menu) || !IsWindow(owner)) return FALSE;
-  if (gTracking && !(flags & TPM_RECURSE)) return FALSE;
-  TTracking t;
-  t.Owner = owner;
-  t.Flags = flags;
-  t.Font = MenuFont();
-  t.Outer = gTracking;
-  gTracking = &t;
-  Notify(&t, WM_ENTERMENULOOP, TRUE, 0);
-  if (!OpenLevel(&t, menu, POINT{x, y}, flags, exclude)) {
-    gTracking = t.Outer;
-    Notify(&t, WM_EXITMENULOOP, TRUE, 0);
-    return FALSE;
-  }
-  HWND captureWnd = t.Levels.front()->Wnd;
-  SetCapture(captureWnd);
+// The menu loop: mouse and keys go to the menu until it is done; other
+// messages are dispatched as usual. `capture` holds the mouse meanwhile.
+// A WM_QUIT ends the loop and is posted again.
+void RunLoop(TTracking& t, HWND capture) {
+  SetCapture(capture);
   bool quit = false;
   int quitCode = 0;
-  while (!t.Done && !t.Levels.empty() && IsWindow(t.Levels.front()->Wnd)) {
+  auto running = [&] {
+    if (t.Done) return false;
+    if (t.Bar) return IsWindow(t.Owner) != FALSE;
+    return !t.Levels.empty() && IsWindow(t.Levels.front()->Wnd);
+  };
+  while (running()) {
     MSG m;
     if (!PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) {
-      if (IsWindow(t.Owner) && !(flags & TPM_NONOTIFY))
-        SendMessageA(t.Owner, WM_ENTERIDLE, MSGF_MENU, LPARAM(t.Levels.back()->Wnd));
+      if (IsWindow(t.Owner) && !(t.Flags & TPM_NONOTIFY))
+        SendMessageA(t.Owner, WM_ENTERIDLE, MSGF_MENU, LPARAM(t.Levels.empty() ? nullptr : t.Levels.back()->Wnd));
       if (t.Done) break;
     }
     if (!GetMessageA(&m, nullptr, 0, 0)) {
@@ -685,7 +849,7 @@ BOOL Track(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* exclude
       quitCode = int(m.wParam);
       break;
     }
-    if (GetCapture() != captureWnd && IsWindow(captureWnd)) SetCapture(captureWnd);
+    if (GetCapture() != capture && IsWindow(capture)) SetCapture(capture);
     if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST && m.message != WM_MOUSEWHEEL) {
       OnMouse(&t, m);
       continue;
@@ -703,19 +867,101 @@ BOOL Track(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* exclude
     DispatchMessageA(&m);
   }
   CloseFrom(&t, 0);
-  if (GetCapture() == captureWnd || !IsWindow(GetCapture())) ReleaseCapture();
+  if (GetCapture() == capture || !IsWindow(GetCapture())) ReleaseCapture();
+  if (quit) PostQuitMessage(quitCode);
+}
+
+BOOL Track(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* exclude) {
+  if (!MenuOf(menu) || !IsWindow(owner)) return FALSE;
+  if (gTracking && !(flags & TPM_RECURSE)) return FALSE;
+  TTracking t;
+  t.Owner = owner;
+  t.Flags = flags;
+  t.Font = MenuFont();
+  t.Outer = gTracking;
+  gTracking = &t;
+  Notify(&t, WM_ENTERMENULOOP, TRUE, 0);
+  Notify(&t, WM_INITMENU, WPARAM(menu), 0);
+  if (!OpenLevel(&t, menu, POINT{x, y}, flags, exclude)) {
+    gTracking = t.Outer;
+    Notify(&t, WM_EXITMENULOOP, TRUE, 0);
+    return FALSE;
+  }
+  RunLoop(t, t.Levels.front()->Wnd);
   gTracking = t.Outer;
   Notify(&t, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
   Notify(&t, WM_EXITMENULOOP, TRUE, 0);
-  if (quit) PostQuitMessage(quitCode);
   if (flags & TPM_RETURNCMD) return t.Chosen ? BOOL(t.ChosenId) : 0;
   if (t.Chosen && IsWindow(owner)) PostMessageA(owner, WM_COMMAND, MAKEWPARAM(WORD(t.ChosenId), 0), 0);
   return TRUE;
 }
 
+// The item a bar tracking starts on, or -1 when there is nothing to do.
+int BarStartItem(TTracking* t, WPARAM command, LPARAM lParam) {
+  TMenu* m = BarMenu(t);
+  if (!m) return -1;
+  if ((command & 0xFFF0) == SC_MOUSEMENU) {
+    bool onBar = false;
+    return BarHitTest(t, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, &onBar);
+  }
+  for (size_t i = 0; i < m->Items.size(); ++i)
+    if (Selectable(m->Items[i])) return int(i);
+  return -1;
+}
+
 }  // namespace
 
 namespace detail {
+TMenuRec* MenuOf(HMENU h) {
+  auto it = Menus().Table.find(uintptr_t(h));
+  return it == Menus().Table.end() ? nullptr : it->second.get();
+}
+
+void MenuChanged(HMENU h) {
+  if (TMenuRec* m = MenuOf(h)) m->Bar.Valid = false;
+}
+
+HFONT MenuFont() {
+  static HFONT font = [] {
+    NONCLIENTMETRICSA ncm;
+    SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
+    return CreateFontIndirect(&ncm.lfMenuFont);
+  }();
+  return font;
+}
+
+void TrackMenuBar(HWND owner, WPARAM command, LPARAM lParam) {
+  const HMENU bar = GetMenu(owner);
+  if (!MenuOf(bar) || gTracking) return;
+  const bool byMouse = (command & 0xFFF0) == SC_MOUSEMENU;
+  const char typed = byMouse ? 0 : char(lParam);
+  TTracking t;
+  t.Owner = owner;
+  t.Font = MenuFont();
+  t.Bar = bar;
+  t.ByMouse = byMouse;
+  const int start = typed ? -1 : BarStartItem(&t, command, lParam);
+  if (!typed && start < 0) return;
+  t.Outer = gTracking;
+  gTracking = &t;
+  Notify(&t, WM_ENTERMENULOOP, FALSE, 0);
+  Notify(&t, WM_INITMENU, WPARAM(bar), 0);
+  if (typed) {
+    BarMnemonic(&t, typed);
+    if (t.BarSel < 0) t.Done = true;  // no item has that mnemonic
+  } else {
+    SelectBar(&t, start);
+    if (byMouse) OpenBarItem(&t, false);
+  }
+  if (!t.Done) RunLoop(t, owner);
+  CloseFrom(&t, 0);
+  SelectBar(&t, -1);
+  gTracking = t.Outer;
+  Notify(&t, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+  Notify(&t, WM_EXITMENULOOP, FALSE, 0);
+  if (t.Chosen && IsWindow(owner)) PostMessageA(owner, WM_COMMAND, MAKEWPARAM(WORD(t.ChosenId), 0), 0);
+}
+
 void RegisterMenuClass() {
   WNDCLASSEXA wc;
   wc.style = CS_SAVEBITS | CS_DBLCLKS | CS_GLOBALCLASS;
@@ -756,6 +1002,7 @@ BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSub, LPCSTR
     }
   }
   m->Items.insert(m->Items.begin() + long(at), FromFlags(flags, idOrSub, item));
+  MenuChanged(menu);
   return TRUE;
 }
 
@@ -764,10 +1011,12 @@ BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR idOrSub, LPCSTR item) {
 }
 
 BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSub, LPCSTR item) {
-  TItem* it = Find(menu, position, (flags & MF_BYPOSITION) != 0);
+  HMENU owner = nullptr;
+  TItem* it = Find(menu, position, (flags & MF_BYPOSITION) != 0, &owner);
   if (!it) return FALSE;
   if (it->Sub && !(flags & MF_POPUP) && it->Sub != reinterpret_cast<HMENU>(idOrSub)) DestroyMenu(it->Sub);
   *it = FromFlags(flags, idOrSub, item);
+  MenuChanged(owner);
   return TRUE;
 }
 
@@ -789,8 +1038,10 @@ BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOA
 }
 
 BOOL SetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOA* info) {
-  TItem* it = info ? Find(menu, item, byPosition != 0) : nullptr;
+  HMENU owner = nullptr;
+  TItem* it = info ? Find(menu, item, byPosition != 0, &owner) : nullptr;
   if (!it) return FALSE;
+  MenuChanged(owner);
   if (info->fMask & MIIM_TYPE) {
     it->Type = info->fType;
     if (info->fType & MFT_BITMAP) it->Bitmap = reinterpret_cast<HBITMAP>(info->dwTypeData);
@@ -848,6 +1099,7 @@ BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) {
   if (!Find(menu, position, (flags & MF_BYPOSITION) != 0, &owner, &index)) return FALSE;
   TMenu* m = MenuOf(owner);
   m->Items.erase(m->Items.begin() + index);
+  MenuChanged(owner);
   return TRUE;
 }
 
@@ -989,8 +1241,16 @@ BOOL EndMenu() {
   return TRUE;
 }
 
-BOOL GetMenuItemRect(HWND, HMENU menu, UINT item, RECT* rect) {
+BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, RECT* rect) {
   if (!rect) return FALSE;
+  if (hwnd && menu && GetMenu(hwnd) == menu) {
+    const std::vector<RECT> rects = MenuBarItemRects(hwnd);
+    if (item >= rects.size()) return FALSE;
+    RECT wr;
+    GetWindowRect(hwnd, &wr);
+    *rect = RectOffset(rects[item], wr.left, wr.top);
+    return TRUE;
+  }
   for (TTracking* t = gTracking; t; t = t->Outer)
     for (auto& lv : t->Levels)
       if (lv->Menu == menu && item < lv->Rects.size()) {

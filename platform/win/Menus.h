@@ -6,7 +6,10 @@
 // WM_INITMENUPOPUP, WM_MENUSELECT, WM_MEASUREITEM and WM_DRAWITEM for
 // owner-drawn items, WM_EXITMENULOOP) and posts WM_COMMAND for the chosen
 // item, or returns it with TPM_RETURNCMD. A click outside the menu closes
-// it and still reaches the window it was meant for.
+// it and still reaches the window it was meant for. A window's menu
+// (SetMenu) shows as a bar in its non-client area; clicking it, Alt or F10
+// and Alt with an item's mnemonic run the same loop over the bar and its
+// drop-downs.
 #pragma once
 
 #include <string>
@@ -100,7 +103,8 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND own
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS* params);
 // Closes the menu being tracked on this thread.
 BOOL EndMenu();
-// Screen rectangle of an item of a menu that is showing.
+// Screen rectangle of an item of a window's menu bar, or of a pop-up menu
+// that is showing.
 BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, RECT* rect);
 
 }  // namespace win

@@ -1,10 +1,11 @@
 // Painting the non-client area: the classic frame of each border kind, the
-// caption with its buttons, the menu bar's place and the scroll bars.
+// caption with its buttons, the menu bar and the scroll bars.
 #include <algorithm>
 
 #include "platform/win/Cursors.h"
 #include "platform/win/DrawFrame.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/MenusInternal.h"
 #include "platform/win/Painting.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/SystemMetrics.h"
@@ -83,7 +84,7 @@ void DrawCaptionButton(TWnd* w, HDC dc, LRESULT hit, bool pressed) {
 
 void PaintNonClient(TWnd* w, HDC dc) {
   const int width = w->Window.right - w->Window.left, height = w->Window.bottom - w->Window.top;
-  const TFrameMetrics fm = FrameMetricsFor(w->Style, w->ExStyle, w->Menu != nullptr);
+  const TFrameMetrics fm = FrameMetricsOf(w, width);
   RECT r{0, 0, width, height};
   const bool active = w->NcActive;
   if (fm.Border > 0) {
@@ -137,7 +138,7 @@ void PaintNonClient(TWnd* w, HDC dc) {
     r.top += fm.Caption;
   }
   if (fm.Menu) {
-    Fill(dc, r.left, r.top, r.right, r.top + fm.Menu, COLOR_MENU);
+    PaintMenuBar(w->Handle, dc);
     r.top += fm.Menu;
   }
   if (w->ExStyle & WS_EX_CLIENTEDGE) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);

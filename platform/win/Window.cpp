@@ -1622,8 +1622,10 @@ BOOL SetMenu(HWND hwnd, HMENU menu) {
 
 BOOL DrawMenuBar(HWND hwnd) {
   TWnd* w = FromHandle(hwnd);
-  if (!w) return FALSE;
-  InvalidateWindowArea(w, nullptr, false, true, false);
+  if (!w || w->IsChild()) return FALSE;
+  // The bar may need more or fewer rows now: the frame is worked out again.
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   return TRUE;
 }
 

@@ -195,6 +195,8 @@ struct TFrameMetrics {
   bool SmallCaption = false;
 };
 TFrameMetrics FrameMetricsFor(DWORD style, DWORD exStyle, bool menu);
+// A window's metrics at a width, with its menu bar as laid out there.
+TFrameMetrics FrameMetricsOf(const TWnd* w, int windowWidth);
 // The default client rectangle inside a window rectangle (both in the same
 // coordinates), as WM_NCCALCSIZE's default computes it.
 RECT DefaultClientRect(const TWnd* w, const RECT& window);

@@ -1,9 +1,21 @@
-// Popup menus as a user works them: shown at a point or by a right click on
-// a control, chosen by keys, shortcuts and radio groups.
+// Menus as a user works them: popup menus shown at a point or by a right
+// click on a control, chosen by keys, shortcuts and radio groups; a form's
+// main menu read from its description, shown as the window's menu bar and
+// worked by mouse and keys; owner-drawn items through their handlers.
 #include "FrameworkTestSupport.h"
 #include "platform/framework/Menus.h"
+#include "platform/rtl/ObjectText.h"
+#include "platform/rtl/Streaming.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/win/Menus.h"
+#include "platform/win/Resources.h"
 #include "platform/win/StdControls.h"
+#include "platform/win/SysColors.h"
+#include "platform/win/SystemMetrics.h"
+
+namespace platform_tests {
+void RegisterFrameworkResources();
+}
 
 namespace fwtest {
 namespace {
@@ -122,6 +134,294 @@ TEST_F(MenusTest, ShortcutsAndRadioGroups) {
   EXPECT_TRUE(b->Checked());
   EXPECT_EQ(win::GetMenuState(Menu->Handle(), b->Command(), win::MF_BYCOMMAND) & win::MF_CHECKED, win::MF_CHECKED);
   EXPECT_EQ(Menu->Items()->Find("cut"), b);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ main menus
+
+class TMenuForm : public TForm {
+  RTL_DECLARE_CLASS(TMenuForm, TForm)
+ public:
+  explicit TMenuForm(rtl::TComponent* o) : TForm(o) {}
+  TMainMenu* MainMenu = nullptr;
+  TMenuItem* FileItem = nullptr;
+  TMenuItem* OpenItem = nullptr;
+  TMenuItem* ExitItem = nullptr;
+  TMenuItem* HelpItem = nullptr;
+  TMenuItem* AboutItem = nullptr;
+  std::vector<std::string> Clicks;
+  void OpenClick(rtl::TObject*) { Clicks.push_back("open"); }
+  void ExitClick(rtl::TObject*) { Clicks.push_back("exit"); }
+  void AboutClick(rtl::TObject*) { Clicks.push_back("about"); }
+};
+
+}  // namespace fwtest
+RTL_IMPLEMENT_CLASS(fwtest::TMenuForm)
+
+namespace fwtest {
+namespace {
+
+constexpr rtl::TFieldEntry kMenuFormFields[] = {
+    rtl::Field<&TMenuForm::MainMenu>("MainMenu"),   rtl::Field<&TMenuForm::FileItem>("FileItem"),
+    rtl::Field<&TMenuForm::OpenItem>("OpenItem"),   rtl::Field<&TMenuForm::ExitItem>("ExitItem"),
+    rtl::Field<&TMenuForm::HelpItem>("HelpItem"),   rtl::Field<&TMenuForm::AboutItem>("AboutItem"),
+};
+constexpr rtl::TMethodEntry kMenuFormMethods[] = {
+    rtl::Method<&TMenuForm::OpenClick>("OpenClick"),
+    rtl::Method<&TMenuForm::ExitClick>("ExitClick"),
+    rtl::Method<&TMenuForm::AboutClick>("AboutClick"),
+};
+
+class MainMenuTest : public FrameworkTest {
+ protected:
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    static bool registered = false;
+    if (!registered) {
+      registered = true;
+      platform_tests::RegisterFrameworkResources();
+      rtl::RegisterFields(TMenuForm::StaticClass(), kMenuFormFields);
+      rtl::RegisterMethods(TMenuForm::StaticClass(), kMenuFormMethods);
+      rtl::RegisterClass(&TMenuForm::StaticClass());
+    }
+    Application->CreateForm(Form);
+    Form->Show();
+    Settle();
+  }
+  void TearDown() override {
+    Display->SetShowHook(nullptr);
+    Form->Free();
+    FrameworkTest::TearDown();
+  }
+  win::RECT BarItem(int index) {
+    win::RECT r{};
+    EXPECT_TRUE(win::GetMenuItemRect(Form->Handle(), win::GetMenu(Form->Handle()), win::UINT(index), &r));
+    return r;
+  }
+  static win::POINT Centre(win::RECT r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+  void ClickAt(win::POINT p) {
+    Display->AdvanceClock(win::GetDoubleClickTime() + 1);
+    Display->InjectMouseMove(p.x, p.y);
+    Display->InjectClick(p.x, p.y);
+  }
+  // Runs `script` with each drop-down's menu once it shows.
+  void OnDropDown(std::function<void(win::HMENU)> script) {
+    Display->SetShowHook([script](win::display::TSurfaceId id, const std::string& cls, const std::string&) {
+      if (cls == win::WC_MENU)
+        script(win::HMENU(win::SendMessageA(reinterpret_cast<win::HWND>(id), win::MN_GETHMENU, 0, 0)));
+    });
+  }
+  // Pixels of the form's window as the display shows them, by colour,
+  // inside a rectangle in screen coordinates.
+  int CountPixels(win::RECT screen, win::COLORREF color) {
+    int w = 0, h = 0;
+    const std::vector<uint32_t> px = Display->ReadSurface(uintptr_t(Form->Handle()), &w, &h);
+    win::RECT wr;
+    win::GetWindowRect(Form->Handle(), &wr);
+    const uint32_t bgra = (uint32_t(win::GetRValue(color)) << 16) | (uint32_t(win::GetGValue(color)) << 8) |
+                          win::GetBValue(color);
+    int n = 0;
+    for (int y = screen.top - wr.top; y < screen.bottom - wr.top; ++y)
+      for (int x = screen.left - wr.left; x < screen.right - wr.left; ++x)
+        if (x >= 0 && y >= 0 && x < w && y < h && (px[size_t(y * w + x)] & 0xFFFFFF) == bgra) ++n;
+    return n;
+  }
+  TMenuForm* Form = nullptr;
+};
+
+TEST_F(MainMenuTest, TheDescribedMenuIsTheFormsMenuBar) {
+  ASSERT_NE(Form->MainMenu, nullptr);
+  EXPECT_EQ(Form->Menu(), Form->MainMenu);
+  ASSERT_EQ(Form->MainMenu->Items()->Count(), 2);
+  EXPECT_EQ(Form->MainMenu->Items()->Items(0), Form->FileItem);
+  EXPECT_EQ(Form->FileItem->Count(), 3);
+  EXPECT_EQ(Form->OpenItem->Parent(), Form->FileItem);
+  EXPECT_EQ(Form->OpenItem->ShortCut(), TextToShortCut("Ctrl+O"));
+  EXPECT_TRUE(Form->FileItem->Items(1)->IsLine());
+  EXPECT_EQ(Form->ClientHeight(), 200);  // below the bar
+
+  const win::HMENU bar = win::GetMenu(Form->Handle());
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar, Form->MainMenu->Handle());
+  EXPECT_EQ(win::GetMenuItemCount(bar), 2);
+  char text[16];
+  win::GetMenuStringA(bar, 1, text, sizeof text, win::MF_BYPOSITION);
+  EXPECT_STREQ(text, "&Help");
+
+  // The bar as the display shows it: the menu colour with dark captions.
+  const win::RECT file = BarItem(0);
+  EXPECT_EQ(file.bottom - file.top, win::GetSystemMetrics(win::SM_CYMENU) - 1);
+  const int text1 = CountPixels(file, win::GetSysColor(win::COLOR_MENUTEXT));
+  EXPECT_GT(text1, 20);
+  EXPECT_GT(CountPixels(file, win::GetSysColor(win::COLOR_MENU)), text1);
+  EXPECT_GT(CountPixels(BarItem(1), win::GetSysColor(win::COLOR_MENUTEXT)), 20);
+
+  // Written back (hidden again, as it was read), the form gives what it
+  // was read from.
+  Form->Hide();
+  win::HRSRC res = win::FindResourceA(nullptr, "TMenuForm", win::RT_RCDATA);
+  ASSERT_NE(res, nullptr);
+  const std::string embedded(static_cast<const char*>(win::LockResource(win::LoadResource(nullptr, res))),
+                             win::SizeofResource(nullptr, res));
+  auto* s = rtl::Create<rtl::TMemoryStream>();
+  s->WriteComponent(Form);
+  const std::string written(static_cast<const char*>(s->Memory()), size_t(s->Size()));
+  s->Free();
+  EXPECT_EQ(rtl::ObjectBinaryToText(written), rtl::ObjectBinaryToText(embedded));
+}
+
+TEST_F(MainMenuTest, MouseKeysAndShortcutsReachTheItemsOnClick) {
+  int shown = 0;
+  OnDropDown([&](win::HMENU menu) {
+    ++shown;
+    EXPECT_EQ(menu, Form->FileItem->Handle());
+    win::RECT r{};
+    EXPECT_TRUE(win::GetMenuItemRect(nullptr, menu, 2, &r));
+    ClickAt(Centre(r));
+  });
+  ClickAt(Centre(BarItem(0)));
+  Settle();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(Form->Clicks, (std::vector<std::string>{"exit"}));
+
+  // Alt+H opens Help, A chooses About.
+  Display->SetShowHook(nullptr);
+  Display->InjectKeyDown(win::VK_MENU);
+  Display->InjectKey('H');
+  Display->InjectKeyUp(win::VK_MENU);
+  Display->InjectText("a");
+  Settle();
+  // The shortcut chooses Open with no menu shown.
+  OnDropDown([&](win::HMENU) { ADD_FAILURE() << "a menu opened"; });
+  Display->InjectKeyDown(win::VK_CONTROL);
+  Display->InjectKey('O');
+  Display->InjectKeyUp(win::VK_CONTROL);
+  Settle();
+  EXPECT_EQ(Form->Clicks, (std::vector<std::string>{"exit", "about", "open"}));
+  Display->SetShowHook(nullptr);
+
+  // A disabled item is not chosen, by click or shortcut.
+  Form->OpenItem->SetEnabled(false);
+  Display->InjectKeyDown(win::VK_CONTROL);
+  Display->InjectKey('O');
+  Display->InjectKeyUp(win::VK_CONTROL);
+  Settle();
+  EXPECT_EQ(Form->Clicks.size(), 3u);
+}
+
+TEST_F(MainMenuTest, ChangingTheItemsChangesTheBar) {
+  win::RECT before;
+  win::GetClientRect(Form->Handle(), &before);
+  TMenuItem* tools = rtl::Create<TMenuItem>(Form);
+  tools->SetCaption("&Tools");
+  Form->MainMenu->Items()->Add(tools);
+  const win::HMENU bar = win::GetMenu(Form->Handle());
+  EXPECT_EQ(bar, Form->MainMenu->Handle());
+  EXPECT_EQ(win::GetMenuItemCount(bar), 3);
+  EXPECT_GT(BarItem(2).left, BarItem(1).left);
+
+  // A menu with no items shows no bar; the client area gets its room.
+  Form->MainMenu->Items()->Clear();
+  EXPECT_EQ(win::GetMenu(Form->Handle()), nullptr);
+  win::RECT after;
+  win::GetClientRect(Form->Handle(), &after);
+  EXPECT_EQ(after.bottom - before.bottom, win::GetSystemMetrics(win::SM_CYMENU));
+
+  // Freed, the menu leaves the window without a menu.
+  TMenuItem* again = rtl::Create<TMenuItem>(Form);
+  again->SetCaption("&Again");
+  Form->MainMenu->Items()->Add(again);
+  EXPECT_NE(win::GetMenu(Form->Handle()), nullptr);
+  Form->MainMenu->Free();
+  Form->MainMenu = nullptr;
+  EXPECT_EQ(Form->Menu(), nullptr);
+  EXPECT_EQ(win::GetMenu(Form->Handle()), nullptr);
+}
+
+// What the owner-draw handlers were given.
+class TDrawRecorder : public rtl::TObject {
+ public:
+  void Measure(rtl::TObject* Sender, TCanvas*, Integer& Width, Integer& Height) {
+    Measured.push_back(static_cast<TMenuItem*>(Sender)->Caption());
+    Width = 80;
+    Height = 30;
+  }
+  void Draw(rtl::TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State) {
+    Drawn.push_back(static_cast<TMenuItem*>(Sender)->Caption() + (State.Contains(odSelected) ? "*" : ""));
+    ACanvas->Brush()->SetColor(clLime);
+    ACanvas->FillRect(ARect);
+  }
+  void PlainDraw(rtl::TObject* Sender, TCanvas*, TRect, bool Selected) {
+    Drawn.push_back("plain " + static_cast<TMenuItem*>(Sender)->Caption() + (Selected ? "*" : ""));
+  }
+  std::vector<std::string> Measured, Drawn;
+};
+
+TEST_F(MainMenuTest, OwnerDrawnItemsGoThroughTheirHandlers) {
+  TDrawRecorder rec;
+  const win::RECT plainHelp = BarItem(1);
+  Form->FileItem->SetOnMeasureItem(TMenuMeasureItemEvent(&rec, &TDrawRecorder::Measure));
+  Form->FileItem->SetOnAdvancedDrawItem(TAdvancedMenuDrawItemEvent(&rec, &TDrawRecorder::Draw));
+  Form->OpenItem->SetOnMeasureItem(TMenuMeasureItemEvent(&rec, &TDrawRecorder::Measure));
+  Form->OpenItem->SetOnDrawItem(TMenuDrawItemEvent(&rec, &TDrawRecorder::PlainDraw));
+  Form->MainMenu->SetOwnerDraw(true);
+  Settle();
+  EXPECT_EQ(rec.Measured, (std::vector<std::string>{"&File"}));
+  const win::RECT file = BarItem(0), help = BarItem(1);
+  EXPECT_EQ(file.right - file.left, 80);
+  // Help, without handlers, keeps the width the window manager gave it.
+  EXPECT_EQ(help.right - help.left, plainHelp.right - plainHelp.left);
+  // The handler's drawing on the bar; Help draws its caption as the window
+  // manager would.
+  EXPECT_EQ(CountPixels(file, win::GetSysColor(win::COLOR_MENU)), 0);
+  EXPECT_GT(CountPixels(file, win::RGB(0, 255, 0)), (file.right - file.left) * (file.bottom - file.top) / 2);
+  EXPECT_GT(CountPixels(help, win::GetSysColor(win::COLOR_MENUTEXT)), 20);
+
+  // In the drop-down: Open measured by its handler and drawn by the plain
+  // one, selected once the pointer is over it.
+  rec.Drawn.clear();
+  int openHeight = 0;
+  OnDropDown([&](win::HMENU menu) {
+    win::RECT r{};
+    EXPECT_TRUE(win::GetMenuItemRect(nullptr, menu, 0, &r));
+    openHeight = r.bottom - r.top;
+    Display->InjectAfter(50);  // time to paint it unselected, then selected
+    Display->InjectMouseMove(Centre(r).x, Centre(r).y);
+    Display->InjectAfter(100);
+    Display->InjectKey(win::VK_ESCAPE);
+    Display->InjectKey(win::VK_ESCAPE);
+    Display->InjectAfter(0);
+  });
+  ClickAt(Centre(file));
+  Settle();
+  EXPECT_EQ(openHeight, 30);
+  EXPECT_NE(std::find(rec.Drawn.begin(), rec.Drawn.end(), "&File*"), rec.Drawn.end());
+  EXPECT_NE(std::find(rec.Drawn.begin(), rec.Drawn.end(), "plain &Open"), rec.Drawn.end());
+  EXPECT_NE(std::find(rec.Drawn.begin(), rec.Drawn.end(), "plain &Open*"), rec.Drawn.end());
+  EXPECT_EQ(rec.Drawn.back(), "&File");  // the bar drawn again when the menu closed
+}
+
+TEST_F(MenusTest, OwnerDrawnPopupItemsGoThroughTheirHandlers) {
+  TDrawRecorder rec;
+  for (Integer i = 0; i < Menu->Items()->Count(); ++i) {
+    Menu->Items()->Items(i)->SetOnMeasureItem(TMenuMeasureItemEvent(&rec, &TDrawRecorder::Measure));
+    Menu->Items()->Items(i)->SetOnAdvancedDrawItem(TAdvancedMenuDrawItemEvent(&rec, &TDrawRecorder::Draw));
+  }
+  Menu->SetOwnerDraw(true);
+  Display->SetShowHook([this](win::display::TSurfaceId, const std::string& cls, const std::string&) {
+    if (cls != win::WC_MENU) return;
+    Display->InjectKey(win::VK_DOWN);
+    Display->InjectAfter(50);  // time to paint the selection
+    Display->InjectKey(win::VK_RETURN);
+    Display->InjectAfter(0);
+  });
+  Menu->Popup(200, 200);
+  // The separator too is the owner's to measure and draw.
+  EXPECT_EQ(rec.Measured, (std::vector<std::string>{"&Open", "-", "&Locked", "Cu&t"}));
+  EXPECT_NE(std::find(rec.Drawn.begin(), rec.Drawn.end(), "-"), rec.Drawn.end());
+  EXPECT_NE(std::find(rec.Drawn.begin(), rec.Drawn.end(), "&Open*"), rec.Drawn.end());
+  EXPECT_EQ(Clicks, (std::vector<std::string>{"&Open"}));
 }
 
 }  // namespace
