@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "platform/framework/Forms.h"
+#include "platform/framework/ImgList.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/TypInfo.h"
@@ -112,7 +113,35 @@ void TMenuItem::Destruct() {
   while (!FItems.empty()) FItems.back()->Free();
   if (FHandle && !FParent) win::DestroyMenu(FHandle);
   FHandle = nullptr;
+  rtl::FreeAndNil(FBitmap);
   TComponent::Destruct();
+}
+
+void TMenuItem::Notification(TComponent* AComponent, rtl::TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == rtl::opRemove && AComponent == FSubMenuImages) FSubMenuImages = nullptr;
+}
+
+TBitmap* TMenuItem::Bitmap() {
+  if (!FBitmap) {
+    FBitmap = rtl::Create<TBitmap>();
+    FBitmap->SetOnChange(rtl::TNotifyEvent(this, &TMenuItem::BitmapChanged));
+  }
+  return FBitmap;
+}
+
+void TMenuItem::SetBitmap(TBitmap* Value) { Bitmap()->Assign(Value); }
+
+void TMenuItem::BitmapChanged(TObject*) { Changed(); }
+
+void TMenuItem::SetSubMenuImages(TCustomImageList* Value) {
+  FSubMenuImages = Value;
+  if (Value) Value->FreeNotification(this);
+  Changed();
+}
+
+void TMenuItem::MenuChanged(bool Rebuild) {
+  if (Rebuild) Changed();
 }
 
 TMenuItem* TMenuItem::Items(Integer Index) const {
@@ -461,6 +490,17 @@ void TMenu::SetOwnerDraw(bool Value) {
 
 void TMenu::GetChildren(const rtl::TGetChildProc& Proc, TComponent* Root) { FItems->GetChildren(Proc, Root); }
 
+void TMenu::SetImages(TCustomImageList* Value) {
+  FImages = Value;
+  if (Value) Value->FreeNotification(this);
+  FItems->Changed();
+}
+
+void TMenu::Notification(TComponent* AComponent, rtl::TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == rtl::opRemove && AComponent == FImages) FImages = nullptr;
+}
+
 bool TMenu::DispatchMenuMessage(TMessage& Message) {
   switch (Message.Msg) {
     case win::WM_COMMAND:
@@ -581,6 +621,16 @@ const rtl::TTypeInfo* TypeInfoOf(TMenuBreak) {
   static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TMenuBreak", kNames);
   return &kInfo;
 }
+const rtl::TTypeInfo* TypeInfoOf(TMenuAnimations) {
+  static constexpr const char* kNames[] = {"maLeftToRight", "maRightToLeft", "maTopToBottom", "maBottomToTop",
+                                           "maNone"};
+  static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TMenuAnimations", kNames);
+  return &kInfo;
+}
+const rtl::TTypeInfo* TypeInfoOf(TMenuAnimation) {
+  static constexpr rtl::TTypeInfo kInfo = rtl::MakeSetType<TMenuAnimations>("TMenuAnimation");
+  return &kInfo;
+}
 const rtl::TTypeInfo* TypeInfoOf(TPopupAlignment) {
   static constexpr const char* kNames[] = {"paLeft", "paRight", "paCenter"};
   static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TPopupAlignment", kNames);
@@ -590,6 +640,7 @@ const rtl::TTypeInfo* TypeInfoOf(TPopupAlignment) {
 namespace {
 
 constexpr rtl::TPropInfo kMenuItemProps[] = {
+    rtl::Prop<&TMenuItem::Bitmap, &TMenuItem::SetBitmap>("Bitmap"),
     rtl::Prop<&TMenuItem::Break, &TMenuItem::SetBreak>("Break", mbNone),
     rtl::Prop<&TMenuItem::Caption, &TMenuItem::SetCaption>("Caption"),
     rtl::Prop<&TMenuItem::Checked, &TMenuItem::SetChecked>("Checked", false),
@@ -600,6 +651,7 @@ constexpr rtl::TPropInfo kMenuItemProps[] = {
     rtl::Prop<&TMenuItem::ImageIndex, &TMenuItem::SetImageIndex>("ImageIndex", -1),
     rtl::Prop<&TMenuItem::RadioItem, &TMenuItem::SetRadioItem>("RadioItem", false),
     rtl::Prop<&TMenuItem::ShortCut, &TMenuItem::SetShortCut>("ShortCut", 0),
+    rtl::Prop<&TMenuItem::SubMenuImages, &TMenuItem::SetSubMenuImages>("SubMenuImages"),
     rtl::Prop<&TMenuItem::Visible, &TMenuItem::SetVisible>("Visible", true),
     rtl::Prop<&TMenuItem::OnClick, &TMenuItem::SetOnClick>("OnClick"),
     rtl::Prop<&TMenuItem::OnDrawItem, &TMenuItem::SetOnDrawItem>("OnDrawItem"),
@@ -608,12 +660,14 @@ constexpr rtl::TPropInfo kMenuItemProps[] = {
 };
 
 constexpr rtl::TPropInfo kMenuProps[] = {
+    rtl::Prop<&TMenu::Images, &TMenu::SetImages>("Images"),
     rtl::Prop<&TMenu::OwnerDraw, &TMenu::SetOwnerDraw>("OwnerDraw", false),
 };
 
 constexpr rtl::TPropInfo kPopupMenuProps[] = {
     rtl::Prop<&TPopupMenu::Alignment, &TPopupMenu::SetAlignment>("Alignment", paLeft),
     rtl::Prop<&TPopupMenu::AutoPopup, &TPopupMenu::SetAutoPopup>("AutoPopup", true),
+    rtl::Prop<&TPopupMenu::MenuAnimation, &TPopupMenu::SetMenuAnimation>("MenuAnimation", TMenuAnimation{}),
     rtl::Prop<&TPopupMenu::OnPopup, &TPopupMenu::SetOnPopup>("OnPopup"),
 };
 

@@ -14,6 +14,7 @@
 
 namespace gui {
 
+class TCustomImageList;
 class TMenu;
 
 class EMenuError : public rtl::Exception {
@@ -33,6 +34,12 @@ TShortCut TextToShortCut(const std::string& Text);
 
 enum TMenuBreak : uint8_t { mbNone, mbBreak, mbBarBreak };
 const rtl::TTypeInfo* TypeInfoOf(TMenuBreak);
+// How a popup menu would open; kept for its owner-drawing code, which
+// asks for none.
+enum TMenuAnimations : uint8_t { maLeftToRight, maRightToLeft, maTopToBottom, maBottomToTop, maNone };
+using TMenuAnimation = rtl::Set<TMenuAnimations>;
+const rtl::TTypeInfo* TypeInfoOf(TMenuAnimations);
+const rtl::TTypeInfo* TypeInfoOf(TMenuAnimation);
 
 // Owner-drawn items: the size (preset to the item's own) and the drawing.
 using TMenuMeasureItemEvent = rtl::TMethod<TObject*, TCanvas*, Integer&, Integer&>;
@@ -68,6 +75,12 @@ class TMenuItem : public TComponent {
   void SetHint(const std::string& Value) { FHint = Value; }
   Integer ImageIndex() const { return FImageIndex; }
   void SetImageIndex(Integer Value);
+  // The item's own glyph, made when first asked for.
+  TBitmap* Bitmap();
+  void SetBitmap(TBitmap* Value);
+  // The images of the item's sub-items, instead of the menu's.
+  TCustomImageList* SubMenuImages() const { return FSubMenuImages; }
+  void SetSubMenuImages(TCustomImageList* Value);
   TNotifyEvent OnClick() const { return FOnClick; }
   void SetOnClick(const TNotifyEvent& Value) { FOnClick = Value; }
   TMenuMeasureItemEvent OnMeasureItem() const { return FOnMeasureItem; }
@@ -100,6 +113,9 @@ class TMenuItem : public TComponent {
   win::HMENU Handle();
   TMenu* GetParentMenu() const;
   virtual void Click();
+  // The items changed in a way their owner-drawing code knows of: the
+  // window manager's menu is built again (a change of size needs that).
+  void MenuChanged(bool Rebuild);
 
   // Owner drawing: the item's own size, then OnMeasureItem's say.
   virtual void MeasureItem(TCanvas* ACanvas, Integer& Width, Integer& Height);
@@ -117,6 +133,7 @@ class TMenuItem : public TComponent {
 
  protected:
   void Destruct() override;
+  void Notification(TComponent* AComponent, rtl::TOperation Operation) override;
 
  private:
   friend class TMenu;
@@ -124,6 +141,7 @@ class TMenuItem : public TComponent {
   void Changed();
   void Rebuild();
   void AppendTo(win::HMENU Menu);
+  void BitmapChanged(TObject* Sender);
 
   std::string FCaption, FHint;
   bool FEnabled = true, FVisible = true, FChecked = false, FRadioItem = false, FDefault = false;
@@ -135,6 +153,8 @@ class TMenuItem : public TComponent {
   TMenuMeasureItemEvent FOnMeasureItem;
   TMenuDrawItemEvent FOnDrawItem;
   TAdvancedMenuDrawItemEvent FOnAdvancedDrawItem;
+  TBitmap* FBitmap = nullptr;
+  TCustomImageList* FSubMenuImages = nullptr;
   std::vector<TMenuItem*> FItems;
   TMenuItem* FParent = nullptr;
   TMenu* FMenu = nullptr;  // for the root item
@@ -151,6 +171,8 @@ class TMenu : public TComponent {
   win::HMENU Handle() { return FItems->Handle(); }
   bool OwnerDraw() const { return FOwnerDraw; }
   void SetOwnerDraw(bool Value);
+  TCustomImageList* Images() const { return FImages; }
+  void SetImages(TCustomImageList* Value);
   // The item of a command id, any item of the tree.
   TMenuItem* FindItem(win::UINT Command) const;
   // Clicks the item of the command; false when there is none.
@@ -169,6 +191,7 @@ class TMenu : public TComponent {
  protected:
   void Construct() override;
   void Destruct() override;
+  void Notification(TComponent* AComponent, rtl::TOperation Operation) override;
   // The items changed: the built menu was thrown away.
   virtual void MenuChanged() {}
   // The window manager's menu as built now, without building it.
@@ -178,6 +201,7 @@ class TMenu : public TComponent {
  private:
   TMenuItem* FItems = nullptr;
   bool FOwnerDraw = false;
+  TCustomImageList* FImages = nullptr;
 };
 
 enum TPopupAlignment : uint8_t { paLeft, paRight, paCenter };
@@ -195,6 +219,8 @@ class TPopupMenu : public TMenu {
   void SetPopupComponent(TComponent* Value) { FPopupComponent = Value; }
   TNotifyEvent OnPopup() const { return FOnPopup; }
   void SetOnPopup(const TNotifyEvent& Value) { FOnPopup = Value; }
+  TMenuAnimation MenuAnimation() const { return FMenuAnimation; }
+  void SetMenuAnimation(TMenuAnimation Value) { FMenuAnimation = Value; }
   // The hidden window that owns the menu while it is shown.
   win::HWND WindowHandle();
   // Shows the menu at the screen point; returns once it is closed, after
@@ -211,6 +237,7 @@ class TPopupMenu : public TMenu {
   bool FAutoPopup = true;
   TComponent* FPopupComponent = nullptr;
   TNotifyEvent FOnPopup;
+  TMenuAnimation FMenuAnimation;
   win::HWND FWindow = nullptr;
 };
 

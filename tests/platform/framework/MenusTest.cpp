@@ -3,6 +3,7 @@
 // main menu read from its description, shown as the window's menu bar and
 // worked by mouse and keys; owner-drawn items through their handlers.
 #include "FrameworkTestSupport.h"
+#include "platform/framework/ImgList.h"
 #include "platform/framework/Menus.h"
 #include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Streaming.h"
@@ -150,10 +151,13 @@ class TMenuForm : public TForm {
   TMenuItem* ExitItem = nullptr;
   TMenuItem* HelpItem = nullptr;
   TMenuItem* AboutItem = nullptr;
+  TImageList* MenuImages = nullptr;
+  TPopupMenu* PopupMenu = nullptr;
   std::vector<std::string> Clicks;
   void OpenClick(rtl::TObject*) { Clicks.push_back("open"); }
   void ExitClick(rtl::TObject*) { Clicks.push_back("exit"); }
   void AboutClick(rtl::TObject*) { Clicks.push_back("about"); }
+  void FileClick(rtl::TObject*) { Clicks.push_back("file"); }
 };
 
 }  // namespace fwtest
@@ -166,6 +170,7 @@ constexpr rtl::TFieldEntry kMenuFormFields[] = {
     rtl::Field<&TMenuForm::MainMenu>("MainMenu"),   rtl::Field<&TMenuForm::FileItem>("FileItem"),
     rtl::Field<&TMenuForm::OpenItem>("OpenItem"),   rtl::Field<&TMenuForm::ExitItem>("ExitItem"),
     rtl::Field<&TMenuForm::HelpItem>("HelpItem"),   rtl::Field<&TMenuForm::AboutItem>("AboutItem"),
+    rtl::Field<&TMenuForm::MenuImages>("MenuImages"), rtl::Field<&TMenuForm::PopupMenu>("PopupMenu"),
 };
 constexpr rtl::TMethodEntry kMenuFormMethods[] = {
     rtl::Method<&TMenuForm::OpenClick>("OpenClick"),
@@ -240,6 +245,12 @@ TEST_F(MainMenuTest, TheDescribedMenuIsTheFormsMenuBar) {
   EXPECT_EQ(Form->OpenItem->ShortCut(), TextToShortCut("Ctrl+O"));
   EXPECT_TRUE(Form->FileItem->Items(1)->IsLine());
   EXPECT_EQ(Form->ClientHeight(), 200);  // below the bar
+  // What owner-drawing code reads of the menus.
+  EXPECT_EQ(Form->MainMenu->Images(), Form->MenuImages);
+  EXPECT_EQ(Form->FileItem->SubMenuImages(), Form->MenuImages);
+  EXPECT_EQ(Form->PopupMenu->MenuAnimation(), TMenuAnimation{maNone});
+  EXPECT_TRUE(Form->PopupMenu->OwnerDraw());
+  EXPECT_EQ(Form->PopupMenu->Items()->Count(), 1);
 
   const win::HMENU bar = win::GetMenu(Form->Handle());
   ASSERT_NE(bar, nullptr);
@@ -269,6 +280,11 @@ TEST_F(MainMenuTest, TheDescribedMenuIsTheFormsMenuBar) {
   const std::string written(static_cast<const char*>(s->Memory()), size_t(s->Size()));
   s->Free();
   EXPECT_EQ(rtl::ObjectBinaryToText(written), rtl::ObjectBinaryToText(embedded));
+
+  // The images going leave no reference behind.
+  Form->MenuImages->Free();
+  EXPECT_EQ(Form->MainMenu->Images(), nullptr);
+  EXPECT_EQ(Form->FileItem->SubMenuImages(), nullptr);
 }
 
 TEST_F(MainMenuTest, MouseKeysAndShortcutsReachTheItemsOnClick) {
@@ -280,10 +296,12 @@ TEST_F(MainMenuTest, MouseKeysAndShortcutsReachTheItemsOnClick) {
     EXPECT_TRUE(win::GetMenuItemRect(nullptr, menu, 2, &r));
     ClickAt(Centre(r));
   });
+  // An item's OnClick comes as its drop-down opens.
+  Form->FileItem->SetOnClick(TNotifyEvent(Form, &TMenuForm::FileClick));
   ClickAt(Centre(BarItem(0)));
   Settle();
   EXPECT_EQ(shown, 1);
-  EXPECT_EQ(Form->Clicks, (std::vector<std::string>{"exit"}));
+  EXPECT_EQ(Form->Clicks, (std::vector<std::string>{"file", "exit"}));
 
   // Alt+H opens Help, A chooses About.
   Display->SetShowHook(nullptr);
@@ -298,7 +316,7 @@ TEST_F(MainMenuTest, MouseKeysAndShortcutsReachTheItemsOnClick) {
   Display->InjectKey('O');
   Display->InjectKeyUp(win::VK_CONTROL);
   Settle();
-  EXPECT_EQ(Form->Clicks, (std::vector<std::string>{"exit", "about", "open"}));
+  EXPECT_EQ(Form->Clicks, (std::vector<std::string>{"file", "exit", "about", "open"}));
   Display->SetShowHook(nullptr);
 
   // A disabled item is not chosen, by click or shortcut.
@@ -307,7 +325,7 @@ TEST_F(MainMenuTest, MouseKeysAndShortcutsReachTheItemsOnClick) {
   Display->InjectKey('O');
   Display->InjectKeyUp(win::VK_CONTROL);
   Settle();
-  EXPECT_EQ(Form->Clicks.size(), 3u);
+  EXPECT_EQ(Form->Clicks.size(), 4u);
 }
 
 TEST_F(MainMenuTest, ChangingTheItemsChangesTheBar) {
