@@ -28,6 +28,7 @@ RTL_IMPLEMENT_CLASS(gui::TButton)
 RTL_IMPLEMENT_CLASS(gui::TCustomCheckBox)
 RTL_IMPLEMENT_CLASS(gui::TCheckBox)
 RTL_IMPLEMENT_CLASS(gui::TRadioButton)
+RTL_IMPLEMENT_CLASS(gui::TItemWindowStrings)
 RTL_IMPLEMENT_CLASS(gui::TListBoxStrings)
 RTL_IMPLEMENT_CLASS(gui::TCustomListBox)
 RTL_IMPLEMENT_CLASS(gui::TListBox)
@@ -669,29 +670,98 @@ void TRadioButton::Dispatch(TMessage& Message) {
   inherited::Dispatch(Message);
 }
 
-// ============================================================== TListBoxStrings
+// =========================================================== TItemWindowStrings
 
 namespace {
-// The window when it exists or can be made; otherwise the saved list.
-bool ListHasWindow(TCustomListBox* l) { return l->HandleAllocated() || l->Parent(); }
+// LB_ERR and CB_ERR.
+constexpr LRESULT kItemError = -1;
+// A list control's items are its window's when the window exists or can be
+// made; otherwise the control keeps them in a list of its own.
+bool ItemsInWindow(const TWinControl* c) { return c->HandleAllocated() || c->Parent(); }
 }  // namespace
 
-Integer TListBoxStrings::GetCount() {
-  if (!ListHasWindow(ListBox)) return ListBox->FSaveItems->Count();
-  return Integer(SendMessageA(ListBox->Handle(), LB_GETCOUNT, 0, 0));
+bool TItemWindowStrings::HasItemWindow() const { return ItemsInWindow(ItemControl()); }
+
+Integer TItemWindowStrings::GetCount() {
+  if (!HasItemWindow()) return SavedItems()->Count();
+  return Integer(SendMessageA(ItemControl()->Handle(), ItemMessages().GetCount, 0, 0));
+}
+
+std::string TItemWindowStrings::Get(Integer Index) {
+  if (!HasItemWindow()) return SavedItems()->Strings(Index);
+  const TItemMessages& m = ItemMessages();
+  return ListText(ItemControl()->Handle(), m.GetTextLen, m.GetText, Index);
+}
+
+TObject* TItemWindowStrings::GetObject(Integer Index) {
+  if (!HasItemWindow()) return SavedItems()->Objects(Index);
+  const LRESULT r = SendMessageA(ItemControl()->Handle(), ItemMessages().GetItemData, WPARAM(Index), 0);
+  if (r == kItemError) throw rtl::EStringListError(rtl::Format("List index out of bounds (%d)", {Index}));
+  return reinterpret_cast<TObject*>(r);
+}
+
+void TItemWindowStrings::PutObject(Integer Index, TObject* AObject) {
+  if (!HasItemWindow()) {
+    SavedItems()->SetObjects(Index, AObject);
+    return;
+  }
+  SendMessageA(ItemControl()->Handle(), ItemMessages().SetItemData, WPARAM(Index), LPARAM(AObject));
+}
+
+Integer TItemWindowStrings::Add(const std::string& S) {
+  if (!HasItemWindow()) return SavedItems()->Add(S);
+  const LRESULT r = SendMessageA(ItemControl()->Handle(), ItemMessages().AddString, 0, LPARAM(S.c_str()));
+  if (r < 0) throw EOutOfResources("Unable to insert a line");
+  return Integer(r);
+}
+
+void TItemWindowStrings::Insert(Integer Index, const std::string& S) {
+  if (!HasItemWindow()) {
+    SavedItems()->Insert(Index, S);
+    return;
+  }
+  if (SendMessageA(ItemControl()->Handle(), ItemMessages().InsertString, WPARAM(Index), LPARAM(S.c_str())) < 0)
+    throw EOutOfResources("Unable to insert a line");
+}
+
+void TItemWindowStrings::Delete(Integer Index) {
+  if (!HasItemWindow()) {
+    SavedItems()->Delete(Index);
+    return;
+  }
+  SendMessageA(ItemControl()->Handle(), ItemMessages().DeleteString, WPARAM(Index), 0);
+}
+
+Integer TItemWindowStrings::IndexOf(const std::string& S) {
+  if (!HasItemWindow()) return SavedItems()->IndexOf(S);
+  return Integer(
+      SendMessageA(ItemControl()->Handle(), ItemMessages().FindStringExact, WPARAM(-1), LPARAM(S.c_str())));
+}
+
+void TItemWindowStrings::SetUpdateState(bool Updating) {
+  TWinControl* c = ItemControl();
+  if (!c->HandleAllocated()) return;
+  SendMessageA(c->Handle(), WM_SETREDRAW, !Updating, 0);
+  if (!Updating) c->Refresh();
+}
+
+// ============================================================== TListBoxStrings
+
+TWinControl* TListBoxStrings::ItemControl() const { return ListBox; }
+
+rtl::TStringList* TListBoxStrings::SavedItems() const { return ListBox->FSaveItems; }
+
+const TItemMessages& TListBoxStrings::ItemMessages() const {
+  static constexpr TItemMessages kMessages{LB_GETCOUNT,    LB_GETTEXTLEN,    LB_GETTEXT,
+                                           LB_GETITEMDATA, LB_SETITEMDATA,   LB_ADDSTRING,
+                                           LB_INSERTSTRING, LB_DELETESTRING, LB_FINDSTRINGEXACT};
+  return kMessages;
 }
 
 std::string TListBoxStrings::Get(Integer Index) {
-  if (!ListHasWindow(ListBox)) return ListBox->FSaveItems->Strings(Index);
-  if (ListBox->Style() == lbVirtual || ListBox->Style() == lbVirtualOwnerDraw) return ListBox->GetItemText(Index);
-  return ListText(ListBox->Handle(), LB_GETTEXTLEN, LB_GETTEXT, Index);
-}
-
-TObject* TListBoxStrings::GetObject(Integer Index) {
-  if (!ListHasWindow(ListBox)) return ListBox->FSaveItems->Objects(Index);
-  const LRESULT r = SendMessageA(ListBox->Handle(), LB_GETITEMDATA, WPARAM(Index), 0);
-  if (r == LB_ERR) throw rtl::EStringListError(rtl::Format("List index out of bounds (%d)", {Index}));
-  return reinterpret_cast<TObject*>(r);
+  if (HasItemWindow() && (ListBox->Style() == lbVirtual || ListBox->Style() == lbVirtualOwnerDraw))
+    return ListBox->GetItemText(Index);
+  return inherited::Get(Index);
 }
 
 void TListBoxStrings::Put(Integer Index, const std::string& S) {
@@ -700,38 +770,6 @@ void TListBoxStrings::Put(Integer Index, const std::string& S) {
   Delete(Index);
   InsertObject(Index, S, obj);
   if (sel == Index) ListBox->SetItemIndex(Index);
-}
-
-void TListBoxStrings::PutObject(Integer Index, TObject* AObject) {
-  if (!ListHasWindow(ListBox)) {
-    ListBox->FSaveItems->SetObjects(Index, AObject);
-    return;
-  }
-  SendMessageA(ListBox->Handle(), LB_SETITEMDATA, WPARAM(Index), LPARAM(AObject));
-}
-
-Integer TListBoxStrings::Add(const std::string& S) {
-  if (!ListHasWindow(ListBox)) return ListBox->FSaveItems->Add(S);
-  const LRESULT r = SendMessageA(ListBox->Handle(), LB_ADDSTRING, 0, LPARAM(S.c_str()));
-  if (r < 0) throw EOutOfResources("Unable to insert a line");
-  return Integer(r);
-}
-
-void TListBoxStrings::Insert(Integer Index, const std::string& S) {
-  if (!ListHasWindow(ListBox)) {
-    ListBox->FSaveItems->Insert(Index, S);
-    return;
-  }
-  if (SendMessageA(ListBox->Handle(), LB_INSERTSTRING, WPARAM(Index), LPARAM(S.c_str())) < 0)
-    throw EOutOfResources("Unable to insert a line");
-}
-
-void TListBoxStrings::Delete(Integer Index) {
-  if (!ListHasWindow(ListBox)) {
-    ListBox->FSaveItems->Delete(Index);
-    return;
-  }
-  SendMessageA(ListBox->Handle(), LB_DELETESTRING, WPARAM(Index), 0);
 }
 
 void TListBoxStrings::Exchange(Integer Index1, Integer Index2) {
@@ -757,17 +795,6 @@ void TListBoxStrings::Move(Integer CurIndex, Integer NewIndex) {
 }
 
 void TListBoxStrings::Clear() { ListBox->Clear(); }
-
-Integer TListBoxStrings::IndexOf(const std::string& S) {
-  if (!ListHasWindow(ListBox)) return ListBox->FSaveItems->IndexOf(S);
-  return Integer(SendMessageA(ListBox->Handle(), LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(S.c_str())));
-}
-
-void TListBoxStrings::SetUpdateState(bool Updating) {
-  if (!ListBox->HandleAllocated()) return;
-  SendMessageA(ListBox->Handle(), WM_SETREDRAW, !Updating, 0);
-  if (!Updating) ListBox->Refresh();
-}
 
 // ============================================================== TCustomListBox
 
@@ -970,7 +997,7 @@ Integer TCustomListBox::SelCount() {
 }
 
 void TCustomListBox::Clear() {
-  if (!ListHasWindow(this)) {
+  if (!ItemsInWindow(this)) {
     FSaveItems->Clear();
     return;
   }
@@ -1060,79 +1087,25 @@ void TCustomListBox::SetBorderStyle(TBorderStyle Value) {
 
 // ====================================================== TCustomComboBoxStrings
 
-namespace {
-bool ComboHasWindow(TCustomComboBox* c) { return c->HandleAllocated() || c->Parent(); }
-}  // namespace
+TWinControl* TCustomComboBoxStrings::ItemControl() const { return ComboBox; }
 
-Integer TCustomComboBoxStrings::GetCount() {
-  if (!ComboHasWindow(ComboBox)) return ComboBox->FSaveItems->Count();
-  return Integer(SendMessageA(ComboBox->Handle(), CB_GETCOUNT, 0, 0));
-}
+rtl::TStringList* TCustomComboBoxStrings::SavedItems() const { return ComboBox->FSaveItems; }
 
-std::string TCustomComboBoxStrings::Get(Integer Index) {
-  if (!ComboHasWindow(ComboBox)) return ComboBox->FSaveItems->Strings(Index);
-  return ListText(ComboBox->Handle(), CB_GETLBTEXTLEN, CB_GETLBTEXT, Index);
-}
-
-TObject* TCustomComboBoxStrings::GetObject(Integer Index) {
-  if (!ComboHasWindow(ComboBox)) return ComboBox->FSaveItems->Objects(Index);
-  const LRESULT r = SendMessageA(ComboBox->Handle(), CB_GETITEMDATA, WPARAM(Index), 0);
-  if (r == CB_ERR) throw rtl::EStringListError(rtl::Format("List index out of bounds (%d)", {Index}));
-  return reinterpret_cast<TObject*>(r);
-}
-
-void TCustomComboBoxStrings::PutObject(Integer Index, TObject* AObject) {
-  if (!ComboHasWindow(ComboBox)) {
-    ComboBox->FSaveItems->SetObjects(Index, AObject);
-    return;
-  }
-  SendMessageA(ComboBox->Handle(), CB_SETITEMDATA, WPARAM(Index), LPARAM(AObject));
-}
-
-Integer TCustomComboBoxStrings::Add(const std::string& S) {
-  if (!ComboHasWindow(ComboBox)) return ComboBox->FSaveItems->Add(S);
-  const LRESULT r = SendMessageA(ComboBox->Handle(), CB_ADDSTRING, 0, LPARAM(S.c_str()));
-  if (r < 0) throw EOutOfResources("Unable to insert a line");
-  return Integer(r);
-}
-
-void TCustomComboBoxStrings::Insert(Integer Index, const std::string& S) {
-  if (!ComboHasWindow(ComboBox)) {
-    ComboBox->FSaveItems->Insert(Index, S);
-    return;
-  }
-  if (SendMessageA(ComboBox->Handle(), CB_INSERTSTRING, WPARAM(Index), LPARAM(S.c_str())) < 0)
-    throw EOutOfResources("Unable to insert a line");
-}
-
-void TCustomComboBoxStrings::Delete(Integer Index) {
-  if (!ComboHasWindow(ComboBox)) {
-    ComboBox->FSaveItems->Delete(Index);
-    return;
-  }
-  SendMessageA(ComboBox->Handle(), CB_DELETESTRING, WPARAM(Index), 0);
+const TItemMessages& TCustomComboBoxStrings::ItemMessages() const {
+  static constexpr TItemMessages kMessages{CB_GETCOUNT,    CB_GETLBTEXTLEN,  CB_GETLBTEXT,
+                                           CB_GETITEMDATA, CB_SETITEMDATA,   CB_ADDSTRING,
+                                           CB_INSERTSTRING, CB_DELETESTRING, CB_FINDSTRINGEXACT};
+  return kMessages;
 }
 
 void TCustomComboBoxStrings::Clear() {
-  if (!ComboHasWindow(ComboBox)) {
-    ComboBox->FSaveItems->Clear();
+  if (!HasItemWindow()) {
+    SavedItems()->Clear();
     return;
   }
   const std::string text = ComboBox->Text();
   SendMessageA(ComboBox->Handle(), CB_RESETCONTENT, 0, 0);
-  // The edit part keeps what was typed.
   if (ComboBox->EditHandle()) SetWindowTextA(ComboBox->EditHandle(), text.c_str());
-}
-
-Integer TCustomComboBoxStrings::IndexOf(const std::string& S) {
-  if (!ComboHasWindow(ComboBox)) return ComboBox->FSaveItems->IndexOf(S);
-  return Integer(SendMessageA(ComboBox->Handle(), CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(S.c_str())));
-}
-
-void TCustomComboBoxStrings::SetUpdateState(bool Updating) {
-  if (!ComboBox->HandleAllocated()) return;
-  SendMessageA(ComboBox->Handle(), WM_SETREDRAW, !Updating, 0);
-  if (!Updating) ComboBox->Refresh();
 }
 
 // ============================================================= TCustomComboBox
@@ -1347,12 +1320,12 @@ void TCustomComboBox::Dispatch(TMessage& Message) {
 }
 
 Integer TCustomComboBox::ItemIndex() {
-  if (!ComboHasWindow(this)) return FSaveIndex;
+  if (!ItemsInWindow(this)) return FSaveIndex;
   return Integer(SendMessageA(Handle(), CB_GETCURSEL, 0, 0));
 }
 
 void TCustomComboBox::SetItemIndex(Integer Value) {
-  if (!ComboHasWindow(this)) {
+  if (!ItemsInWindow(this)) {
     FSaveIndex = Value;
     return;
   }

@@ -261,31 +261,57 @@ class TRadioButton : public TButtonControl {
   bool FChecked = false;
 };
 
+// ------------------------------------------------- items of list windows
+
+// The message numbers by which a list window's items are counted, read,
+// added, removed and found: a list box's LB_* or a combo box's CB_*.
+struct TItemMessages {
+  win::UINT GetCount, GetTextLen, GetText, GetItemData, SetItemData, AddString, InsertString, DeleteString,
+      FindStringExact;
+};
+
+// The items of a list box or a combo box: the control's window's own while
+// it exists or can be made, otherwise a list the control keeps for it.
+class TItemWindowStrings : public rtl::TStrings {
+  RTL_DECLARE_CLASS(TItemWindowStrings, rtl::TStrings)
+ public:
+  Integer Add(const std::string& S) override;
+  void Delete(Integer Index) override;
+  Integer IndexOf(const std::string& S) override;
+  void Insert(Integer Index, const std::string& S) override;
+
+ protected:
+  virtual TWinControl* ItemControl() const = 0;
+  virtual rtl::TStringList* SavedItems() const = 0;
+  virtual const TItemMessages& ItemMessages() const = 0;
+  bool HasItemWindow() const;
+  std::string Get(Integer Index) override;
+  Integer GetCount() override;
+  TObject* GetObject(Integer Index) override;
+  void PutObject(Integer Index, TObject* AObject) override;
+  void SetUpdateState(bool Updating) override;
+};
+
 // --------------------------------------------------------------- list boxes
 
 class TCustomListBox;
 
-// The items of a list box: the list window's own, or kept here while the
-// window does not exist.
-class TListBoxStrings : public rtl::TStrings {
-  RTL_DECLARE_CLASS(TListBoxStrings, rtl::TStrings)
+class TListBoxStrings : public TItemWindowStrings {
+  RTL_DECLARE_CLASS(TListBoxStrings, TItemWindowStrings)
  public:
   TCustomListBox* ListBox = nullptr;
-  Integer Add(const std::string& S) override;
   void Clear() override;
-  void Delete(Integer Index) override;
   void Exchange(Integer Index1, Integer Index2) override;
-  Integer IndexOf(const std::string& S) override;
-  void Insert(Integer Index, const std::string& S) override;
   void Move(Integer CurIndex, Integer NewIndex) override;
 
  protected:
+  TWinControl* ItemControl() const override;
+  rtl::TStringList* SavedItems() const override;
+  const TItemMessages& ItemMessages() const override;
+  // Items of the virtual styles have their text from OnData.
   std::string Get(Integer Index) override;
-  Integer GetCount() override;
-  TObject* GetObject(Integer Index) override;
+  // Keeps the item's selection.
   void Put(Integer Index, const std::string& S) override;
-  void PutObject(Integer Index, TObject* AObject) override;
-  void SetUpdateState(bool Updating) override;
 };
 
 using TLBGetDataEvent = rtl::TMethod<TWinControl*, Integer, std::string&>;
@@ -381,22 +407,17 @@ class TListBox : public TCustomListBox {
 
 class TCustomComboBox;
 
-class TCustomComboBoxStrings : public rtl::TStrings {
-  RTL_DECLARE_CLASS(TCustomComboBoxStrings, rtl::TStrings)
+class TCustomComboBoxStrings : public TItemWindowStrings {
+  RTL_DECLARE_CLASS(TCustomComboBoxStrings, TItemWindowStrings)
  public:
   TCustomComboBox* ComboBox = nullptr;
-  Integer Add(const std::string& S) override;
+  // The edit part keeps what was typed.
   void Clear() override;
-  void Delete(Integer Index) override;
-  Integer IndexOf(const std::string& S) override;
-  void Insert(Integer Index, const std::string& S) override;
 
  protected:
-  std::string Get(Integer Index) override;
-  Integer GetCount() override;
-  TObject* GetObject(Integer Index) override;
-  void PutObject(Integer Index, TObject* AObject) override;
-  void SetUpdateState(bool Updating) override;
+  TWinControl* ItemControl() const override;
+  rtl::TStringList* SavedItems() const override;
+  const TItemMessages& ItemMessages() const override;
 };
 
 class TCustomComboBox : public TWinControl {

@@ -457,6 +457,10 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!c) {
     if (msg != WM_NCCREATE) return DefWindowProcA(h, msg, wParam, lParam);
     c = CreateControlData<TComboData>(h);
+    // The scroll bar belongs to the list; left on the combo box it would
+    // take a strip beside the button that nothing paints.
+    const DWORD style = StyleOf(h);
+    if (style & (WS_VSCROLL | WS_HSCROLL)) SetWindowLongPtrA(h, GWL_STYLE, LONG_PTR(style & ~(WS_VSCROLL | WS_HSCROLL)));
     return DefWindowProcA(h, msg, wParam, lParam);
   }
   switch (msg) {

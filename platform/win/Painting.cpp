@@ -213,7 +213,7 @@ HRGN ClientRegion(TWnd* w) {
 
 // Applies invalidation or validation to a window and, as asked, its
 // children; area in the window's client coordinates (null: all of it).
-void Redraw(TWnd* w, HRGN area, UINT flags, bool top) {
+void Redraw(TWnd* w, HRGN area, UINT flags) {
   if (!w || w->Destroyed) return;
   HRGN client = ClientRegion(w);
   HRGN target = CreateRectRgn(0, 0, 0, 0);
@@ -229,7 +229,7 @@ void Redraw(TWnd* w, HRGN area, UINT flags, bool top) {
       w->Update = nullptr;
     }
     if ((flags & RDW_ERASE) && w->Update) w->EraseNeeded = true;
-    if ((flags & RDW_FRAME) && (top || !area)) w->FrameNeeded = true;
+    if (flags & RDW_FRAME) w->FrameNeeded = true;
   }
   if ((flags & RDW_INTERNALPAINT) && visible) w->InternalPaint = true;
   if (flags & RDW_VALIDATE) {
@@ -253,9 +253,10 @@ void Redraw(TWnd* w, HRGN area, UINT flags, bool top) {
       OffsetRgn(sub, -k->Client.left, -k->Client.top);
       RECT box;
       if (GetRgnBox(sub, &box) != NULLREGION) {
-        // The child's frame is redrawn when invalidation reaches it.
+        // With RDW_FRAME the child's frame is redrawn too when the
+        // invalidation reaches it (a parent that is shown repaints them all).
         HRGN kw = CreateRectRgn(k->Window.left, k->Window.top, k->Window.right, k->Window.bottom);
-        if (CombineRgn(kw, kw, target, RGN_AND) != NULLREGION) Redraw(k, sub, flags | (flags & RDW_INVALIDATE ? RDW_FRAME : 0), false);
+        if (CombineRgn(kw, kw, target, RGN_AND) != NULLREGION) Redraw(k, sub, flags);
         DeleteObject(kw);
       }
       DeleteObject(sub);
@@ -342,7 +343,7 @@ void InvalidateWindowArea(TWnd* w, const RECT* client, bool erase, bool frame, b
   HRGN area = client ? CreateRectRgnIndirect(client) : nullptr;
   UINT flags = RDW_INVALIDATE | (erase ? RDW_ERASE : 0) | (frame ? RDW_FRAME : 0) |
                (children ? RDW_ALLCHILDREN : RDW_NOCHILDREN);
-  Redraw(w, area, flags, true);
+  Redraw(w, area, flags);
   if (area) DeleteObject(area);
 }
 
@@ -464,7 +465,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
   } else if (rect) {
     area = CreateRectRgnIndirect(rect);
   }
-  Redraw(w, area, flags, true);
+  Redraw(w, area, flags);
   if (area) DeleteObject(area);
   const bool children = (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !(w->Style & WS_CLIPCHILDREN));
   if (flags & RDW_UPDATENOW) {

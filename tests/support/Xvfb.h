@@ -120,4 +120,56 @@ class TXvfb {
   std::string FName;
 };
 
+// A program's standard output, line by line, as it writes it.
+class TOutputLines {
+ public:
+  // Starts the program with its standard output on a pipe read here.
+  bool Start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, int stderrFd = -1) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    FPid = Spawn(args, extraEnv, fds[1], stderrFd);
+    close(fds[1]);
+    FOut = fds[0];
+    return FPid > 0;
+  }
+  ~TOutputLines() {
+    if (FPid > 0) {
+      kill(FPid, SIGKILL);
+      waitpid(FPid, nullptr, 0);
+    }
+    if (FOut >= 0) close(FOut);
+  }
+  // The next line after those already looked at that starts with Prefix,
+  // waited for; "" when none came in time.
+  std::string WaitFor(const std::string& prefix, int timeoutMs = kXvfbTimeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      for (; FNext < FLines.size(); ++FNext)
+        if (FLines[FNext].rfind(prefix, 0) == 0) return FLines[FNext++];
+      if (Clock::now() >= deadline || !ReadSome(50)) return "";
+    }
+  }
+  // Every line read so far.
+  const std::vector<std::string>& Lines() const { return FLines; }
+
+ private:
+  bool ReadSome(int waitMs) {
+    pollfd p{FOut, POLLIN, 0};
+    if (poll(&p, 1, waitMs) <= 0) return true;
+    char buf[4096];
+    const ssize_t n = read(FOut, buf, sizeof buf);
+    if (n <= 0) return false;  // the program ended
+    FPartial.append(buf, size_t(n));
+    for (size_t nl; (nl = FPartial.find('\n')) != std::string::npos; FPartial.erase(0, nl + 1))
+      FLines.push_back(FPartial.substr(0, nl));
+    return true;
+  }
+
+  pid_t FPid = -1;
+  int FOut = -1;
+  std::string FPartial;
+  std::vector<std::string> FLines;
+  size_t FNext = 0;
+};
+
 }  // namespace testsupport

@@ -5,6 +5,7 @@
 #include "platform/win/Edit.h"
 #include "platform/win/ListBox.h"
 #include "platform/win/ScrollBars.h"
+#include "platform/win/SysColors.h"
 #include "StdControlsTestSupport.h"
 
 namespace wintest {
@@ -240,6 +241,28 @@ TEST_F(ComboBoxTest, DropDownListChosenByMouse) {
   EXPECT_FALSE(SendMessageA(c, CB_GETDROPPEDSTATE, 0, 0));
   EXPECT_EQ(Sel(c), 3);
   EXPECT_EQ(CountNotes(c, CBN_SELENDCANCEL), 1);
+}
+
+// A combo box made with WS_VSCROLL (as the framework makes them) gives the
+// scroll bar to its list: the field and its button reach the window's right
+// edge, whose last column is the sunken edge's highlight.
+TEST_F(ComboBoxTest, TheScrollBarStyleGoesToTheList) {
+  for (DWORD style : {DWORD(CBS_DROPDOWN), DWORD(CBS_DROPDOWNLIST)}) {
+    HWND c = MakeCombo(style);
+    UpdateWindow(c);
+    EXPECT_FALSE(GetWindowLongPtrA(c, GWL_STYLE) & WS_VSCROLL) << style;
+    EXPECT_TRUE(GetWindowLongPtrA(Info(c).hwndList, GWL_STYLE) & WS_VSCROLL) << style;
+    RECT wr, cr;
+    GetWindowRect(c, &wr);
+    GetClientRect(c, &cr);
+    const int w = wr.right - wr.left, h = wr.bottom - wr.top;
+    EXPECT_EQ(cr.right, w) << style;
+    EXPECT_EQ(Info(c).rcButton.right, w - 2) << style;
+    HDC dc = GetWindowDC(c);
+    EXPECT_EQ(GetPixel(dc, w - 1, h / 2), GetSysColor(COLOR_3DHILIGHT)) << style;
+    ReleaseDC(c, dc);
+    DestroyWindow(c);
+  }
 }
 
 TEST_F(ComboBoxTest, DropDownListChosenByKeys) {

@@ -160,6 +160,24 @@ TEST_F(WindowTest, ChildrenSiblingsAndRegionsClipPainting) {
   EXPECT_EQ(PixelAt(Display, top, 30, 30), kBlue);  // outside a's shape: the parent shows
 }
 
+// Children made while their parent is hidden, as a form's are, have their
+// frames drawn when the parent shows (a sunken edge's outer corner is the
+// 3-D shadow).
+TEST_F(WindowTest, ShowingAParentDrawsItsChildrensFrames) {
+  for (DWORD clip : {DWORD(0), DWORD(WS_CLIPCHILDREN)}) {
+    HWND top = Top("F", WS_POPUP | clip, {0, 0, 200, 100});
+    HWND child = CreateWindowExA(WS_EX_CLIENTEDGE, kLogClass, "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 30, top,
+                                 nullptr, nullptr, nullptr);
+    Settle();
+    gLog.clear();
+    ShowWindow(top, SW_SHOW);
+    for (int i = 0; i < 3; ++i) Settle();  // one paint per interval
+    EXPECT_EQ(Count(WM_NCPAINT, child), 1) << clip;
+    EXPECT_EQ(PixelAt(Display, top, 10, 10), GetSysColor(COLOR_3DSHADOW)) << clip;
+    DestroyWindow(top);
+  }
+}
+
 TEST_F(WindowTest, PrintDrawsFrameClientAndChildrenIntoAnyDC) {
   HWND top = Top("Pr", WS_POPUP | WS_VISIBLE | WS_BORDER, {0, 0, 100, 80});
   HWND child = Child(top, {10, 10, 30, 30});

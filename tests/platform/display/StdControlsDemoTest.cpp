@@ -1,0 +1,226 @@
+// The standard controls' demo form on a real X server (Xvfb): each control
+// where the demo says it is in a screenshot taken with ImageMagick's import,
+// and xdotool's clicks and typing reaching each control.
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/ExternalTool.h"
+#include "support/Xvfb.h"
+
+namespace {
+
+using testsupport::RunTool;
+
+// The classic colours the controls draw with.
+constexpr uint32_t kWhite = 0xFFFFFF, kFace = 0xD4D0C8, kShadow = 0x808080, kDarkShadow = 0x404040,
+                   kText = 0x000000, kHighlight = 0x0A246A;
+
+struct TBox {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  int MidX() const { return (Left + Right) / 2; }
+  int MidY() const { return (Top + Bottom) / 2; }
+};
+
+struct TShot {
+  int Width = 0, Height = 0;
+  std::string Rgb;
+  uint32_t At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= Width || y >= Height) return 0xFF000000;
+    const size_t i = (size_t(y) * size_t(Width) + size_t(x)) * 3;
+    return uint32_t(uint8_t(Rgb[i])) << 16 | uint32_t(uint8_t(Rgb[i + 1])) << 8 | uint8_t(Rgb[i + 2]);
+  }
+  int Count(const TBox& b, uint32_t colour) const {
+    int n = 0;
+    for (int y = b.Top; y < b.Bottom; ++y)
+      for (int x = b.Left; x < b.Right; ++x) n += At(x, y) == colour;
+    return n;
+  }
+};
+
+std::string Hex(uint32_t c) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%06X", unsigned(c));
+  return buf;
+}
+
+class StdControlsDemoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(testsupport::HaveTool("xdotool", "xdotool"));
+    ASSERT_TRUE(testsupport::HaveTool("import", "imagemagick"));
+    ASSERT_TRUE(Xvfb.Start());
+    // xdotool takes the display from the environment only.
+    const char* old = std::getenv("DISPLAY");
+    OldDisplay = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv("DISPLAY", Xvfb.Name().c_str(), 1);
+    ASSERT_TRUE(Demo.Start({TESSELOR_STDCONTROLS_DEMO}, {"DISPLAY=" + Xvfb.Name()}));
+    ASSERT_FALSE(Demo.WaitFor("READY").empty()) << "the demo did not show its form";
+    for (const std::string& line : Demo.Lines()) Note(line);
+    for (const char* name : {"form", "label", "edit", "button", "check", "group", "jpeg", "png", "list", "combo",
+                             "droplist", "scroll", "status"})
+      ASSERT_TRUE(Rects.count(name)) << name;
+    ASSERT_TRUE(Items.count("list"));
+  }
+  void TearDown() override {
+    if (OldDisplay) setenv("DISPLAY", OldDisplay->c_str(), 1);
+    else unsetenv("DISPLAY");
+  }
+
+  // RECT and ITEMS lines, kept by name.
+  void Note(const std::string& line) {
+    std::istringstream in(line);
+    std::string word, name;
+    TBox b;
+    if (!(in >> word >> name >> b.Left >> b.Top >> b.Right >> b.Bottom)) return;
+    if (word == "RECT") Rects[name] = b;
+    if (word == "ITEMS") Items[name] = b;  // Bottom holds the items' height
+  }
+  // The centre of item `index` of a list whose ITEMS line came.
+  void ClickItem(const std::string& list, int index) {
+    const TBox& i = Items.at(list);
+    Click(i.Left + 10, i.Top + i.Bottom * index + i.Bottom / 2);
+  }
+  void Click(int x, int y) {
+    ASSERT_TRUE(RunTool("xdotool", "xdotool", "mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"));
+    // Far enough apart in time not to make double clicks.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  }
+  void Xdotool(const std::string& args) { ASSERT_TRUE(RunTool("xdotool", "xdotool", args)); }
+  void Expect(const std::string& line) { EXPECT_EQ(Demo.WaitFor(line), line); }
+
+  TShot Screenshot() {
+    TShot shot;
+    const std::string path = Scratch / "shot.ppm";
+    if (!RunTool("import", "imagemagick", "-display " + Xvfb.Name() + " -window root -depth 8 " + path)) return shot;
+    // "P6 <width> <height> 255" and the samples.
+    const std::string ppm = testsupport::ReadFileBytes(path);
+    std::istringstream header(ppm);
+    std::string magic;
+    int maxValue = 0;
+    header >> magic >> shot.Width >> shot.Height >> maxValue;
+    EXPECT_EQ(magic, "P6");
+    EXPECT_EQ(maxValue, 255);
+    const size_t start = size_t(header.tellg()) + 1;
+    shot.Rgb = ppm.substr(std::min(start, ppm.size()));
+    EXPECT_EQ(shot.Rgb.size(), size_t(shot.Width) * size_t(shot.Height) * 3);
+    return shot;
+  }
+
+  testsupport::ScratchFolder Scratch;
+  testsupport::TXvfb Xvfb;
+  testsupport::TOutputLines Demo;
+  std::optional<std::string> OldDisplay;
+  std::map<std::string, TBox> Rects, Items;
+};
+
+// Each control drawn where it is: a named point and the colour it must
+// show, and areas that must hold some text.
+TEST_F(StdControlsDemoTest, ScreenshotShowsEachControl) {
+  const auto& r = Rects;
+  // The demo is ready once it has handed its pixels to the server; the
+  // server may show them a moment later.
+  TShot shot = Screenshot();
+  for (int i = 0; i < 20 && shot.At(r.at("edit").MidX(), r.at("edit").MidY()) != kWhite; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    shot = Screenshot();
+  }
+  ASSERT_GT(shot.Width, 0);
+  const TBox &edit = r.at("edit"), &button = r.at("button"), &check = r.at("check"), &group = r.at("group"),
+             &jpeg = r.at("jpeg"), &png = r.at("png"), &list = r.at("list"), &combo = r.at("combo"),
+             &dropList = r.at("droplist"), &scroll = r.at("scroll");
+  struct TPoint {
+    const char* What;
+    int X, Y;
+    uint32_t Colour;
+  };
+  const TPoint points[] = {
+      {"edit's sunken edge", edit.Left, edit.Top, kShadow},
+      {"edit's field", edit.Right - 6, edit.MidY(), kWhite},
+      {"button's dark corner", button.Right - 1, button.Bottom - 1, kDarkShadow},
+      {"button's face", button.Left + 4, button.MidY(), kFace},
+      {"check box's box", check.Left + 6, check.MidY(), kWhite},
+      {"group box's etched frame", group.Left, group.MidY(), kShadow},
+      {"checked radio button's dot", jpeg.Left + 6, jpeg.MidY(), kText},
+      {"unchecked radio button", png.Left + 6, png.MidY(), kWhite},
+      {"list box's field", list.Left + 60, list.Bottom - 4, kWhite},
+      {"list box's scroll bar", list.Right - 10, list.MidY(), kFace},
+      {"combo box's field", combo.Left + 10, combo.MidY(), kWhite},
+      {"combo box's arrow", combo.Right - 11, combo.MidY(), kText},
+      // Right of the button: the field's sunken edge, not a strip nobody paints.
+      {"combo box's right edge", combo.Right - 1, combo.MidY(), kWhite},
+      {"drop-down list's arrow", dropList.Right - 11, dropList.MidY(), kText},
+      {"drop-down list's right edge", dropList.Right - 1, dropList.MidY(), kWhite},
+      {"scroll bar's left arrow", scroll.Left + 8, scroll.MidY(), kText},
+      {"scroll bar's right arrow", scroll.Right - 9, scroll.MidY(), kText},
+  };
+  for (const TPoint& p : points) EXPECT_EQ(Hex(shot.At(p.X, p.Y)), Hex(p.Colour)) << p.What;
+  // Captions and items in the window text colour.
+  const std::pair<const char*, TBox> texts[] = {
+      {"label", r.at("label")},
+      {"button caption", {button.Left + 20, button.Top + 5, button.Right - 20, button.Bottom - 5}},
+      {"check box caption", {check.Left + 18, check.Top, check.Right, check.Bottom}},
+      {"group box caption", {group.Left + 5, group.Top, group.Left + 60, group.Top + 14}},
+      {"list items", {list.Left + 2, list.Top + 2, list.Right - 20, list.Bottom - 2}},
+      {"drop-down list's choice", {dropList.Left + 3, dropList.Top + 3, dropList.Right - 20, dropList.Bottom - 3}},
+      {"status text", r.at("status")},
+  };
+  for (const auto& [what, box] : texts) EXPECT_GT(shot.Count(box, kText), 15) << what;
+  // The edit and the combo box's field are still empty.
+  EXPECT_EQ(shot.Count({combo.Left + 3, combo.Top + 3, combo.Right - 21, combo.Bottom - 3}, kText), 0);
+}
+
+TEST_F(StdControlsDemoTest, ClicksAndTypingReachTheControls) {
+  const auto& r = Rects;
+  const TBox &edit = r.at("edit"), &check = r.at("check"), &png = r.at("png"), &combo = r.at("combo"),
+             &dropList = r.at("droplist"), &scroll = r.at("scroll");
+  Click(edit.MidX(), edit.MidY());
+  Xdotool("type --delay 5 'tiles 42'");
+  Expect("EDIT tiles 42");
+  Click(r.at("button").MidX(), r.at("button").MidY());
+  Expect("BUTTON 1");
+  Click(check.Left + 6, check.MidY());
+  Expect("CHECK 1");
+  Click(png.Left + 30, png.MidY());
+  Expect("RADIO PNG");
+  ClickItem("list", 2);
+  Expect("LIST 2 Gamma");
+  Xdotool("key Down");
+  Expect("LIST 3 Delta");
+
+  // The drop-down combo box completes what is typed from its items; the
+  // drop-down list changes its choice with the arrow keys.
+  Click(combo.Left + 20, combo.MidY());
+  Xdotool("type --delay 5 'Bl'");
+  Expect("COMBO Blue");
+  Click(dropList.Left + 20, dropList.MidY());
+  Click(dropList.Left + 20, dropList.MidY());  // opened and closed again
+  Xdotool("key Down");
+  Expect("DROPLIST 1 PanoJS");
+
+  // The scroll bar: a line, then a page.
+  Click(scroll.Right - 8, scroll.MidY());
+  Expect("SCROLL 1");
+  Click(scroll.Right - 40, scroll.MidY());
+  Expect("SCROLL 11");
+
+  // What the clicks changed shows: the check mark, the radio dot moved, the
+  // chosen list item highlighted, the typed text in the edit.
+  const TShot shot = Screenshot();
+  ASSERT_GT(shot.Width, 0);
+  EXPECT_GT(shot.Count({check.Left + 2, check.Top + 2, check.Left + 12, check.Bottom - 2}, kText), 5);
+  EXPECT_EQ(Hex(shot.At(png.Left + 6, png.MidY())), Hex(kText));
+  EXPECT_EQ(Hex(shot.At(r.at("jpeg").Left + 6, r.at("jpeg").MidY())), Hex(kWhite));
+  const TBox& listItems = Items.at("list");
+  const int delta = listItems.Top + 3 * listItems.Bottom + 1;
+  EXPECT_GT(shot.Count({listItems.Left, delta, listItems.Right, delta + listItems.Bottom - 2}, kHighlight), 100);
+  EXPECT_GT(shot.Count({edit.Left + 3, edit.Top + 3, edit.Right - 3, edit.Bottom - 3}, kText), 30);
+}
+
+}  // namespace
