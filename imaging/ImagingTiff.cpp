@@ -40,6 +40,11 @@ int ErrorHandler(TIFF*, void*, const char* Module, const char* Fmt, va_list Args
   return 1;
 }
 
+// Warnings are dropped: the codec has no use for them, and a damaged page
+// can warn once a row, which would spend the load's time writing to the
+// program's own handler.
+int WarningHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
 // The client data libtiff hands back to the procedures: the table and the
 // handle, the position the TIFF starts at (offsets in the file are relative
 // to it), and an exception of the table kept until libtiff has returned,
@@ -161,6 +166,7 @@ class TTiffFile {
       : FClient{&IO, Handle, IO.Tell(Handle), nullptr, {}} {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, ErrorHandler, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, WarningHandler, nullptr);
     FTiff = TIFFClientOpenExt("LibTIFF", Mode, &FClient, TiffRead, TiffWrite, TiffSeek, TiffClose,
                               TiffSize, TiffMap, TiffUnmap, options);
     TIFFOpenOptionsFree(options);
@@ -241,10 +247,11 @@ bool ReadMappedPage(TIFF* Tiff, Integer Width, Integer Height, TImageDataFormat 
   if (TIFFIsTiled(Tiff) || Int64(TIFFScanlineSize64(Tiff)) != rowBytes) return false;
   CreateImageOrRaise(Width, Height, Format, Image);
   Byte* bits = static_cast<Byte*>(Image.Bits);
-  // A row that fails leaves it and the rest as zeros; libtiff keeps the
-  // reason as the last error.
+  // A row that fails (data cut short or damaged) fails the page, as the
+  // RGBA path does: a page of zeros past that row is no picture of the file.
   for (Integer r = 0; r < Height; ++r)
-    if (TIFFReadScanline(Tiff, bits + size_t(r) * size_t(rowBytes), uint32_t(r), 0) < 0) break;
+    if (TIFFReadScanline(Tiff, bits + size_t(r) * size_t(rowBytes), uint32_t(r), 0) < 0)
+      RaiseTiffError();
 
   if (Format == ifIndex8) {
     uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;

@@ -303,19 +303,64 @@ TEST_F(ImagingTiff, AppendModeAddsPagesAndAPlainSaveLeavesNoStaleBytes) {
   EXPECT_EQ(testsupport::ReadFileBytes(count), "3\n");
 }
 
-int GlobalErrors = 0;
+int GlobalErrors = 0, GlobalWarnings = 0;
 extern "C" void CountingHandler(const char*, const char*, va_list) { ++GlobalErrors; }
+extern "C" void CountingWarningHandler(const char*, const char*, va_list) { ++GlobalWarnings; }
+
+// A grey TIFF of one uncompressed strip, made by hand: Count is the strip's
+// byte count as the directory states it, Pixels what the file holds.
+// Unsorted lists ImageLength before ImageWidth, which libtiff reads with a
+// warning that the tags are not sorted.
+std::string GreyTiff(unsigned Width, unsigned Height, const std::string& Pixels, unsigned Count,
+                     bool Unsorted = false) {
+  std::string file("II*\0\x08\0\0\0", 8);
+  auto put16 = [&](unsigned v) { file += char(v & 0xFF), file += char(v >> 8); };
+  auto put32 = [&](unsigned v) { put16(v & 0xFFFF), put16(v >> 16); };
+  const unsigned first[2][2] = {{256, Width}, {257, Height}};
+  const unsigned entries[][3] = {{first[Unsorted][0], 3, first[Unsorted][1]},
+                                 {first[!Unsorted][0], 3, first[!Unsorted][1]},
+                                 {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
+                                 {273, 4, 8 + 2 + 8 * 12 + 4}, {278, 3, Height}, {279, 4, Count}};
+  put16(8);
+  for (const auto& e : entries) put16(e[0]), put16(e[1]), put32(1), put32(e[2]);
+  put32(0);
+  return file + Pixels;
+}
 
 TEST_F(ImagingTiff, KeepsTheProcessWideHandlersAndRecordsItsOwnErrors) {
+  const TIFFErrorHandler previous = TIFFSetErrorHandler(CountingHandler);
+  const TIFFErrorHandler previousWarning = TIFFSetWarningHandler(CountingWarningHandler);
+  GlobalErrors = GlobalWarnings = 0;
   // A header whose first directory lies past the end of the data.
   std::string bad = std::string("II*\0", 4) + std::string("\x00\x10\x00\x00", 4) + "padding!";
-  const TIFFErrorHandler previous = TIFFSetErrorHandler(CountingHandler);
-  GlobalErrors = 0;
   TImage image;
   EXPECT_FALSE(ReadImageMemory(bad.data(), Integer(bad.size()), image));
-  EXPECT_EQ(GlobalErrors, 0);
   EXPECT_NE(LastTiffError(), "None");
+  // Warnings about our own handles stay with the codec too: a damaged page
+  // can warn once a row.
+  const std::string unsorted = GreyTiff(1, 1, "\x5A", 1, true);
+  TImage warned;
+  ASSERT_TRUE(ReadImageMemory(unsorted.data(), Integer(unsorted.size()), warned));
+  EXPECT_EQ(warned.Format, ifGray8);
+  EXPECT_EQ(static_cast<const Byte*>(warned.Bits)[0], 0x5A);
+  EXPECT_EQ(GlobalErrors, 0);
+  EXPECT_EQ(GlobalWarnings, 0);
+  EXPECT_EQ(TIFFSetWarningHandler(previousWarning), &CountingWarningHandler);
   EXPECT_EQ(TIFFSetErrorHandler(previous), &CountingHandler);
+}
+
+TEST_F(ImagingTiff, APageCutShortIsAnError) {
+  // 16 bytes announced, 6 there: ImageMagick reports the same read error.
+  const std::string cut = GreyTiff(4, 4, "\1\2\3\4\5\6", 16);
+  TDynImageDataArray images;
+  EXPECT_THROW(TiffFormat()->LoadFromMemory(cut.data(), Integer(cut.size()), images), EImagingError);
+  EXPECT_TRUE(images.empty());
+  EXPECT_NE(LastTiffError().find("Read error"), std::string::npos) << LastTiffError();
+  const std::string whole = GreyTiff(4, 4, std::string(16, '\7'), 16);
+  ASSERT_TRUE(TiffFormat()->LoadFromMemory(whole.data(), Integer(whole.size()), images));
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(static_cast<const Byte*>(images[0].Bits)[15], 7);
+  FreeImagesInArray(images);
 }
 
 TEST_F(ImagingTiff, ReadsATiffThatStartsInsideAStream) {
