@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "imaging/ImagingCodecIO.h"
 #include "imaging/ImagingFormats.h"
 #include "imaging/ImagingIO.h"
 #include "imaging/ImagingUtility.h"
@@ -648,19 +649,6 @@ Boolean TJNGFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Im
     if (Frame.IsJpegFrame) DecodeJngFrame(loader, Frame, Image);
   });
 }
-
-namespace {
-
-// A savable image; a converted copy is released with the object.
-struct TSavableImage {
-  TImageData Image;
-  Boolean MustFree = false;
-  ~TSavableImage() {
-    if (MustFree) ReleaseImage(Image);
-  }
-};
-
-}  // namespace
 
 Boolean TPNGFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataArray& Images,
                                     Integer) {
