@@ -254,8 +254,14 @@ Boolean TNGFileLoader::ReadChunks(TImagingHandle Handle) {
       if (Frames.empty()) RaiseImagingError("The fcTL chunk comes before any image header.");
       TFrameInfo* frame;
       if (Frames.size() == 1 && Frames[0]->IdatData.empty()) {
-        // The default image is the first frame of the animation.
+        // The default image is the first frame of the animation, and so
+        // covers the whole canvas: a smaller one would let a few bytes of
+        // frame data announce a canvas of any size.
         frame = Frames[0].get();
+        const TFCTL fctl = ParseFCTL(data.data());
+        if (fctl.Width != frame->ImageWidth || fctl.Height != frame->ImageHeight ||
+            fctl.XOffset != 0 || fctl.YOffset != 0)
+          RaiseImagingError("The first animation frame does not cover the image header's size.");
       } else {
         frame = &NewFrame();
         frame->CopyFrameHeaders(*Frames[0]);

@@ -565,6 +565,11 @@ TEST_F(ImagingNetworkGraphics, DamagedFilesFailCleanly) {
        "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", BE(40000) + BE(40000) + std::string("\x08\x00\x00\x00\x00", 5)) + data},
       {"zero width", "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", BE(0) + BE(2) + std::string("\x08\x00\x00\x00\x00", 5)) + data},
       {"corrupt zlib", header + PngChunk("IDAT", "\x78\x9c\xff\xff\xff\xff")},
+      // The default image as the first frame must cover the canvas.
+      {"first frame smaller than the canvas",
+       ApngFile(8, 4, PngChunk("acTL", BE(1) + BE(0)) + Fctl(0, 4, 2, 0, 0, 1, 10) + data)},
+      {"first frame off the origin",
+       ApngFile(4, 2, PngChunk("acTL", BE(1) + BE(0)) + Fctl(0, 4, 2, 1, 0, 1, 10) + data)},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
