@@ -379,13 +379,15 @@ namespace {
 
 void ReadJpegStream(TNGFileHandler& Handler, const std::vector<Byte>& Data, TImageData& Image,
                     const TJHDR& JHDR) {
+  // A frame without its data is damaged, whatever its depth: a blank
+  // 12-bit frame is made only for data that is there and not decoded.
+  if (Data.empty()) RaiseImagingError("The JNG frame has no JPEG data.");
   if (JHDR.SampleDepth == 12) {
     // 12-bit JPEG data is not decoded: the frame becomes blank.
     if (!CreateImage(Integer(JHDR.Width), Integer(JHDR.Height), ifR8G8B8, Image))
       RaiseImagingError("Invalid JNG frame size %u x %u.", {JHDR.Width, JHDR.Height});
     return;
   }
-  if (Data.empty()) RaiseImagingError("The JNG frame has no JPEG data.");
   TCustomIOJpegFileFormat* jpeg = rtl::Create<TCustomIOJpegFileFormat>(Handler.FileFormat->Metadata());
   struct TFree {
     TCustomIOJpegFileFormat* J;

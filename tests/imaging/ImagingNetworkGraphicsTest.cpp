@@ -706,5 +706,25 @@ TEST_F(ImagingNetworkGraphics, JngWithAlphaBothWays) {
   EXPECT_GE(Psnr(test::PnmOf(image).Samples, theirRgb), 40);
 }
 
+TEST_F(ImagingNetworkGraphics, TwelveBitJngFramesComeBlankOnlyWithTheirData) {
+  // JHDR: 5 x 3, colour (10), 12-bit samples, JPEG (8), no alpha.
+  const std::string head = "\x8bJNG\r\n\x1a\n" +
+                           PngChunk("JHDR", BE(5) + BE(3) + std::string("\x0a\x0c\x08\0\0\0\0\0", 8));
+  const std::string withData = head + PngChunk("JDAT", "\xff\xd8 12-bit data not decoded") + PngChunk("IEND", "");
+  TImageFileFormat* jng = FindFormatByClass(&TJNGFileFormat::StaticClass());
+  TDynImageDataArray images;
+  ASSERT_TRUE(jng->LoadFromMemory(withData.data(), Integer(withData.size()), images));
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].Format, ifR8G8B8);
+  EXPECT_EQ(images[0].Width, 5);
+  EXPECT_EQ(images[0].Height, 3);
+  FreeImagesInArray(images);
+  // A file that ends before any JDAT holds no picture to stand for.
+  for (const std::string& file : {head, head + PngChunk("IEND", "")}) {
+    EXPECT_THROW(jng->LoadFromMemory(file.data(), Integer(file.size()), images), EImagingError);
+    EXPECT_TRUE(images.empty());
+  }
+}
+
 }  // namespace
 }  // namespace imaging
