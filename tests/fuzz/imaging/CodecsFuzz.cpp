@@ -53,7 +53,11 @@ int LoadAndResave(TImageFileFormat* Format, const uint8_t* data, size_t size) {
   if (loaded) {
     Check(!images.empty());
     for (const TImageData& image : images) Check(IsImageValid(image));
-    CheckPngRoundTrip(images[0]);
+    // Blank images stand for data the loaders do not decode (a frameless
+    // MNG's canvas, a 12-bit JNG frame) at the size the header announces;
+    // saving one of hundreds of megabytes takes the run's time limit under
+    // the sanitizers, so large images skip the round trip.
+    if (Int64(images[0].Width) * images[0].Height <= (Int64(1) << 24)) CheckPngRoundTrip(images[0]);
   }
   FreeImagesInArray(images);
   GlobalMetadata()->ClearMetaItems();
@@ -66,6 +70,13 @@ int LoadPng(const uint8_t* data, size_t size) {
   return LoadAndResave(FindFormatByClass(&TPNGFileFormat::StaticClass()), data, size);
 }
 int LoadMng(const uint8_t* data, size_t size) {
+  // A frameless MNG loads as a blank canvas of the MHDR's frame size, up to
+  // the library's 2 GB: beyond 2^26 pixels the run's memory limit would
+  // report the canvas itself.
+  auto be32 = [&](size_t at) {
+    return Int64(data[at]) << 24 | Int64(data[at + 1]) << 16 | Int64(data[at + 2]) << 8 | data[at + 3];
+  };
+  if (size >= 24 && be32(16) * be32(20) > (Int64(1) << 26)) return 0;
   return LoadAndResave(FindFormatByClass(&TMNGFileFormat::StaticClass()), data, size);
 }
 int LoadJng(const uint8_t* data, size_t size) {
@@ -77,7 +88,7 @@ int LoadGif(const uint8_t* data, size_t size) {
   // Composed frames are screen-size: a screen announced far larger than
   // the data is loaded frame by frame, so a run stays within its memory.
   const bool hugeScreen =
-      size >= 10 && Integer(data[6] | (data[7] << 8)) * Integer(data[8] | (data[9] << 8)) > (1 << 20);
+      size >= 10 && Int64(data[6] | (data[7] << 8)) * Int64(data[8] | (data[9] << 8)) > (1 << 20);
   gif->SetLoadAnimated(hugeScreen ? 0 : 1);
   const int result = LoadAndResave(gif, data, size);
   gif->SetLoadAnimated(1);

@@ -39,6 +39,11 @@ int Load(const char* Ext, const uint8_t* data, size_t size) {
       Check(!images.empty());
       for (imaging::TImageData& image : images) {
         Check(imaging::IsImageValid(image));
+        // A few bytes can stand for a large blank page (fax rows that
+        // libtiff pads white past the data's end, with a warning); turning
+        // hundreds of megabytes into ARGB takes the run's time limit under
+        // the sanitizers, so large images skip the conversion.
+        if (imaging::Int64(image.Width) * image.Height > (imaging::Int64(1) << 24)) continue;
         Check(imaging::ChangeImageFormat(image, imaging::ifA8R8G8B8) || image.Format == imaging::ifA8R8G8B8);
       }
     }
