@@ -1313,6 +1313,19 @@ void TCustomComboBox::Dispatch(TMessage& Message) {
       Message.Result = 1;
       return;
     }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (FControlStyle.Contains(csCaptureMouse)) {
+        // A click that drops the list down leaves the mouse capture with
+        // the list, which closes when it loses it; the control takes the
+        // capture only for a click that dropped nothing.
+        FControlStyle.Exclude(csCaptureMouse);
+        inherited::Dispatch(Message);
+        FControlStyle.Include(csCaptureMouse);
+        if (HandleAllocated() && !DroppedDown()) SetMouseCapture(true);
+        return;
+      }
+      break;
     default:
       break;
   }

@@ -194,15 +194,33 @@ TEST_F(StdControlsDemoTest, ClicksAndTypingReachTheControls) {
   Xdotool("key Down");
   Expect("LIST 3 Delta");
 
-  // The drop-down combo box completes what is typed from its items; the
-  // drop-down list changes its choice with the arrow keys.
+  // The drop-down combo box completes what is typed from its items, and
+  // its list drops down over the form and is chosen from.
   Click(combo.Left + 20, combo.MidY());
   Xdotool("type --delay 5 'Bl'");
   Expect("COMBO Blue");
+  Click(combo.Right - 10, combo.MidY());
+  std::string items = Demo.WaitFor("ITEMS combo");
+  ASSERT_FALSE(items.empty()) << "the combo box's list did not drop down";
+  Note(items);
+  const TBox& dropped = Items.at("combo");
+  TShot shot = Screenshot();
+  // "Red" on white, "Blue" (the one typed) highlighted.
+  EXPECT_EQ(Hex(shot.At(dropped.Right - 5, dropped.Top + 1)), Hex(kWhite)) << "no list shows";
+  EXPECT_EQ(Hex(shot.At(dropped.Right - 5, dropped.Top + 2 * dropped.Bottom + 1)), Hex(kHighlight));
+  EXPECT_GT(shot.Count({dropped.Left, dropped.Top, dropped.Right, dropped.Top + dropped.Bottom}, kText), 10);
+  ClickItem("combo", 1);
+  Expect("COMBO Green");
+
+  // The drop-down list: by mouse, then by keys.
   Click(dropList.Left + 20, dropList.MidY());
-  Click(dropList.Left + 20, dropList.MidY());  // opened and closed again
-  Xdotool("key Down");
-  Expect("DROPLIST 1 PanoJS");
+  items = Demo.WaitFor("ITEMS droplist");
+  ASSERT_FALSE(items.empty()) << "the drop-down list did not drop down";
+  Note(items);
+  ClickItem("droplist", 3);
+  Expect("DROPLIST 3 None");
+  Xdotool("key Up");
+  Expect("DROPLIST 2 Zoomify");
 
   // The scroll bar: a line, then a page.
   Click(scroll.Right - 8, scroll.MidY());
@@ -212,7 +230,7 @@ TEST_F(StdControlsDemoTest, ClicksAndTypingReachTheControls) {
 
   // What the clicks changed shows: the check mark, the radio dot moved, the
   // chosen list item highlighted, the typed text in the edit.
-  const TShot shot = Screenshot();
+  shot = Screenshot();
   ASSERT_GT(shot.Width, 0);
   EXPECT_GT(shot.Count({check.Left + 2, check.Top + 2, check.Left + 12, check.Bottom - 2}, kText), 5);
   EXPECT_EQ(Hex(shot.At(png.Left + 6, png.MidY())), Hex(kText));

@@ -1,0 +1,82 @@
+// The framework's list and combo boxes over their windows: items kept while
+// the window does not exist and handed to it when it does, and choosing
+// from a combo box's list with the mouse.
+#include "FrameworkTestSupport.h"
+#include "platform/framework/StdCtrls.h"
+#include "platform/win/ComboBox.h"
+#include "platform/win/ListBox.h"
+
+namespace fwtest {
+namespace {
+
+// The same edits on a list box's and a combo box's items, made before the
+// window exists and after: the window takes the saved items with their
+// objects, and both answer alike.
+TEST_F(FrameworkTest, ListAndComboItemsAnswerAlikeWithAndWithoutAWindow) {
+  auto* form = NewForm("ItemsForm");
+  auto* list = rtl::Create<gui::TListBox>(form);
+  auto* combo = rtl::Create<gui::TComboBox>(form);
+  // Objects stored with items: any objects will do.
+  rtl::TObject* tagA = rtl::Create<gui::TLabel>(form);
+  rtl::TObject* tagB = rtl::Create<gui::TLabel>(form);
+  const std::vector<std::pair<gui::TWinControl*, rtl::TStrings*>> controls = {{list, list->Items()},
+                                                                             {combo, combo->Items()}};
+  for (auto [control, items] : controls) {
+    SCOPED_TRACE(control->ClassName());
+    items->Add("beta");
+    items->Insert(0, "alpha");
+    items->AddObject("gamma", tagA);
+    items->Add("delta");
+    items->Delete(3);
+    EXPECT_FALSE(control->HandleAllocated());
+    control->SetParent(form);
+    EXPECT_EQ(items->Text(), "alpha\r\nbeta\r\ngamma\r\n");
+    EXPECT_EQ(items->Objects(2), tagA);
+    EXPECT_TRUE(control->HandleAllocated());
+    EXPECT_EQ(items->IndexOf("beta"), 1);
+    EXPECT_EQ(items->IndexOf("be"), -1);  // exact, not a prefix
+    items->SetObjects(0, tagB);
+    items->Insert(1, "after alpha");
+    EXPECT_EQ(items->Objects(0), tagB);
+    EXPECT_EQ(items->Strings(1), "after alpha");
+    EXPECT_EQ(items->Count(), 4);
+    EXPECT_THROW(items->Strings(4), rtl::EStringListError);
+    EXPECT_THROW(items->Objects(-1), rtl::EStringListError);
+  }
+  // A list box keeps the chosen item when its text changes; a combo box
+  // keeps what was typed when its items are cleared.
+  list->SetItemIndex(2);
+  list->Items()->SetStrings(2, "BETA");
+  EXPECT_EQ(list->ItemIndex(), 2);
+  EXPECT_EQ(list->Items()->Strings(2), "BETA");
+  combo->SetText("typed");
+  combo->Items()->Clear();
+  EXPECT_EQ(combo->Items()->Count(), 0);
+  EXPECT_EQ(combo->Text(), "typed");
+}
+
+TEST_F(FrameworkTest, AComboBoxsListIsChosenFromWithTheMouse) {
+  auto* form = NewForm("ComboForm");
+  auto* combo = rtl::Create<gui::TComboBox>(form);
+  combo->SetStyle(gui::csDropDownList);
+  combo->SetBounds(10, 10, 145, 21);
+  combo->SetParent(form);
+  for (const char* s : {"Deep Zoom", "PanoJS", "Zoomify", "None"}) combo->Items()->Add(s);
+  form->Show();
+  Settle();
+  Click(combo, 20, 8);
+  ASSERT_TRUE(combo->DroppedDown());
+  win::RECT item;
+  win::SendMessageA(combo->ListHandle(), win::LB_GETITEMRECT, 2, win::LPARAM(&item));
+  win::POINT p{item.left + 10, (item.top + item.bottom) / 2};
+  win::ClientToScreen(combo->ListHandle(), &p);
+  Display->InjectMouseMove(p.x, p.y);
+  Display->InjectClick(p.x, p.y);
+  Settle();
+  EXPECT_FALSE(combo->DroppedDown());
+  EXPECT_EQ(combo->ItemIndex(), 2);
+  EXPECT_EQ(combo->Text(), "Zoomify");
+}
+
+}  // namespace
+}  // namespace fwtest
