@@ -345,6 +345,16 @@ void MoveSizeLoop(TWnd* w, WPARAM cmd) {
 
 WPARAM ScrollBarKind(LRESULT hit) { return hit == HTVSCROLL ? SB_VERT : SB_HORZ; }
 
+// Where the window menu opens from the keyboard: below the caption icon,
+// or below the caption's left end.
+POINT WindowMenuPoint(const TWnd* w) {
+  const RECT wr = ScreenWindowRect(w);
+  const RECT icon = CaptionButtonRect(w, HTSYSMENU);
+  if (!RectEmpty(icon)) return POINT{wr.left + icon.left, wr.top + icon.bottom};
+  const TFrameMetrics fm = FrameMetricsFor(w->Style, w->ExStyle, false);
+  return POINT{wr.left + fm.Border, wr.top + fm.Border + fm.Caption};
+}
+
 }  // namespace
 
 namespace detail {
@@ -363,11 +373,17 @@ LRESULT RunSysCommand(TWnd* w, WPARAM cmd, LPARAM lParam) {
     case SC_MOVE:
     case SC_SIZE: MoveSizeLoop(w, cmd); break;
     case SC_MOUSEMENU:
-      TrackMenuBar(hwnd, cmd, lParam);
+      if (LRESULT(cmd & 0x000F) == HTSYSMENU) {
+        const RECT wr = ScreenWindowRect(w);
+        const RECT icon = RectOffset(CaptionButtonRect(w, HTSYSMENU), wr.left, wr.top);
+        TrackSystemMenu(hwnd, POINT{icon.left, icon.bottom}, &icon);
+      } else {
+        TrackMenuBar(hwnd, cmd, lParam);
+      }
       break;
     case SC_KEYMENU:
-      // Alt+Space asks for the window menu, which windows here have not.
-      if (lParam != ' ') TrackMenuBar(hwnd, cmd, lParam);
+      if (lParam == ' ') TrackSystemMenu(hwnd, WindowMenuPoint(w), nullptr);
+      else TrackMenuBar(hwnd, cmd, lParam);
       break;
     case SC_VSCROLL:
     case SC_HSCROLL: {
@@ -397,6 +413,9 @@ LRESULT NcLButtonDown(TWnd* w, WPARAM hit, LPARAM lParam) {
       break;
     case HTMENU:
       Send(w, WM_SYSCOMMAND, SC_MOUSEMENU + HTMENU, lParam);
+      break;
+    case HTSYSMENU:
+      Send(w, WM_SYSCOMMAND, SC_MOUSEMENU + HTSYSMENU, lParam);
       break;
     case HTLEFT: case HTRIGHT: case HTTOP: case HTTOPLEFT: case HTTOPRIGHT:
     case HTBOTTOM: case HTBOTTOMLEFT: case HTBOTTOMRIGHT:
@@ -580,6 +599,14 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         Send(w, WM_CONTEXTMENU, WPARAM(hwnd), lParam);
       return 0;
     case WM_CONTEXTMENU:
+      if (w->IsChild() && w->Parent && w->Parent != Desktop()) return Send(w->Parent, msg, wParam, lParam);
+      // On the caption, the window menu at the pointer.
+      if (lParam != -1) {
+        const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const LRESULT hit = DefaultHitTest(w, pt);
+        if (hit == HTCAPTION || hit == HTSYSMENU) TrackSystemMenu(hwnd, pt, nullptr);
+      }
+      return 0;
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
       if (w->IsChild() && w->Parent && w->Parent != Desktop()) return Send(w->Parent, msg, wParam, lParam);

@@ -17,6 +17,7 @@
 #include "platform/win/StdControlsInternal.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/SystemMetrics.h"
+#include "platform/win/Timers.h"
 
 namespace win {
 namespace {
@@ -124,6 +125,11 @@ struct TTracking {
   HMENU Bar = nullptr;
   int BarSel = -1;
   bool ByMouse = false;  // the bar was entered by a click: hovering opens drop-downs
+  // Tracking a window menu: its choice is a WM_SYSCOMMAND; opened by a
+  // click on the caption icon, a second click there soon after closes.
+  bool System = false;
+  RECT Icon{};
+  LONG StartTime = 0;
 };
 
 TTracking* gTracking = nullptr;
@@ -375,7 +381,7 @@ void Select(TTracking* t, size_t level, int i) {
   TMenu* m = MenuOf(lv->Menu);
   if (m && i >= 0 && i < int(m->Items.size())) {
     const TItem& it = m->Items[size_t(i)];
-    UINT flags = it.Type | (it.State & ~MFS_HILITE) | MF_HILITE | (it.Sub ? MF_POPUP : 0);
+    UINT flags = it.Type | (it.State & ~MFS_HILITE) | MF_HILITE | (it.Sub ? MF_POPUP : 0) | (t->System ? MF_SYSMENU : 0);
     const WORD id = it.Sub ? WORD(i) : WORD(it.Id);
     Notify(t, WM_MENUSELECT, MAKEWPARAM(id, WORD(flags)), LPARAM(lv->Menu));
   }
@@ -398,7 +404,8 @@ void CloseFrom(TTracking* t, size_t level) {
 bool OpenLevel(TTracking* t, HMENU menu, POINT at, UINT flags, const RECT* exclude) {
   if (!MenuOf(menu)) return false;
   const int from = t->Levels.empty() ? (t->Bar ? t->BarSel : 0) : t->Levels.back()->Sel;
-  Notify(t, WM_INITMENUPOPUP, WPARAM(menu), MAKELPARAM(WORD(from), FALSE));
+  const bool systemMenu = t->System && t->Levels.empty();
+  Notify(t, WM_INITMENUPOPUP, WPARAM(menu), MAKELPARAM(WORD(from), systemMenu ? TRUE : FALSE));
   auto lv = std::make_unique<TLevel>();
   lv->Menu = menu;
   const SIZE size = Measure(t, lv.get());
@@ -768,6 +775,18 @@ void OnMouse(TTracking* t, const MSG& m) {
   size_t level = 0;
   int item = -1;
   const bool over = HitTest(t, screen, &level, &item);
+  const bool press = m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONDBLCLK;
+  if (!over && t->System && press && RectHas(t->Icon, screen)) {
+    // The caption icon again: a double click closes the window, a slower
+    // click just closes the menu.
+    if (UINT(m.time - t->StartTime) <= GetDoubleClickTime()) {
+      TMenu* menu = t->Levels.empty() ? nullptr : MenuOf(t->Levels.front()->Menu);
+      for (size_t i = 0; menu && i < menu->Items.size(); ++i)
+        if (menu->Items[i].Id == SC_CLOSE) Choose(t, menu->Items[i]);
+    }
+    t->Done = true;
+    return;
+  }
   if (!over && t->Bar) {
     bool onBar = false;
     const int barItem = BarHitTest(t, screen, &onBar);
@@ -871,16 +890,19 @@ void RunLoop(TTracking& t, HWND capture) {
   if (quit) PostQuitMessage(quitCode);
 }
 
-BOOL Track(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* exclude) {
+BOOL Track(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* exclude, const RECT* systemIcon = nullptr) {
   if (!MenuOf(menu) || !IsWindow(owner)) return FALSE;
   if (gTracking && !(flags & TPM_RECURSE)) return FALSE;
   TTracking t;
   t.Owner = owner;
   t.Flags = flags;
   t.Font = MenuFont();
+  t.System = systemIcon != nullptr;
+  if (systemIcon) t.Icon = *systemIcon;
+  t.StartTime = GetMessageTime();
   t.Outer = gTracking;
   gTracking = &t;
-  Notify(&t, WM_ENTERMENULOOP, TRUE, 0);
+  Notify(&t, WM_ENTERMENULOOP, t.System ? FALSE : TRUE, 0);
   Notify(&t, WM_INITMENU, WPARAM(menu), 0);
   if (!OpenLevel(&t, menu, POINT{x, y}, flags, exclude)) {
     gTracking = t.Outer;
@@ -890,10 +912,52 @@ BOOL Track(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* exclude
   RunLoop(t, t.Levels.front()->Wnd);
   gTracking = t.Outer;
   Notify(&t, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
-  Notify(&t, WM_EXITMENULOOP, TRUE, 0);
+  Notify(&t, WM_EXITMENULOOP, t.System ? FALSE : TRUE, 0);
   if (flags & TPM_RETURNCMD) return t.Chosen ? BOOL(t.ChosenId) : 0;
-  if (t.Chosen && IsWindow(owner)) PostMessageA(owner, WM_COMMAND, MAKEWPARAM(WORD(t.ChosenId), 0), 0);
+  if (t.Chosen && IsWindow(owner)) {
+    if (t.System) PostMessageA(owner, WM_SYSCOMMAND, t.ChosenId, MAKELPARAM(WORD(x), WORD(y)));
+    else PostMessageA(owner, WM_COMMAND, MAKEWPARAM(WORD(t.ChosenId), 0), 0);
+  }
   return TRUE;
+}
+
+// --- the window menu ------------------------------------------------------------------
+
+std::unordered_map<uintptr_t, HMENU>& SystemMenus() {
+  static auto* table = new std::unordered_map<uintptr_t, HMENU>();
+  return *table;
+}
+
+// The window menu's items for a window's styles: the sizing commands only
+// for a window with a minimize or maximize box.
+HMENU MakeSystemMenu(DWORD style) {
+  HMENU m = CreatePopupMenu();
+  const bool minMax = (style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) != 0;
+  if (minMax) AppendMenuA(m, MF_STRING, SC_RESTORE, "&Restore");
+  AppendMenuA(m, MF_STRING, SC_MOVE, "&Move");
+  if (minMax) {
+    AppendMenuA(m, MF_STRING, SC_SIZE, "&Size");
+    AppendMenuA(m, MF_STRING, SC_MINIMIZE, "Mi&nimize");
+    AppendMenuA(m, MF_STRING, SC_MAXIMIZE, "Ma&ximize");
+  }
+  AppendMenuA(m, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(m, MF_STRING, SC_CLOSE, "&Close\tAlt+F4");
+  SetMenuDefaultItem(m, SC_CLOSE, FALSE);
+  return m;
+}
+
+// Commands that cannot apply to the window as it is now are grayed; Close
+// keeps what the program gave it unless the class has no close.
+void UpdateSystemMenu(HWND hwnd, HMENU m) {
+  const DWORD style = DWORD(GetWindowLongA(hwnd, GWL_STYLE));
+  const bool minimized = (style & WS_MINIMIZE) != 0, maximized = (style & WS_MAXIMIZE) != 0;
+  auto enable = [&](UINT id, bool on) { EnableMenuItem(m, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
+  enable(SC_RESTORE, minimized || maximized);
+  enable(SC_MOVE, !maximized);
+  enable(SC_SIZE, (style & WS_THICKFRAME) && !minimized && !maximized);
+  enable(SC_MINIMIZE, (style & WS_MINIMIZEBOX) && !minimized);
+  enable(SC_MAXIMIZE, (style & WS_MAXIMIZEBOX) && !maximized);
+  if (GetClassLongA(hwnd, GCL_STYLE) & CS_NOCLOSE) enable(SC_CLOSE, false);
 }
 
 // The item a bar tracking starts on, or -1 when there is nothing to do.
@@ -928,6 +992,14 @@ HFONT MenuFont() {
     return CreateFontIndirect(&ncm.lfMenuFont);
   }();
   return font;
+}
+
+void TrackSystemMenu(HWND owner, POINT at, const RECT* icon) {
+  HMENU m = GetSystemMenu(owner, FALSE);
+  if (!m || gTracking) return;
+  UpdateSystemMenu(owner, m);
+  const RECT none{};
+  Track(m, TPM_LEFTALIGN | TPM_LEFTBUTTON | TPM_RIGHTBUTTON, at.x, at.y, owner, nullptr, icon ? icon : &none);
 }
 
 void TrackMenuBar(HWND owner, WPARAM command, LPARAM lParam) {
@@ -1232,6 +1304,33 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
 
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS* params) {
   return Track(menu, flags, x, y, owner, params ? &params->rcExclude : nullptr);
+}
+
+HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
+  auto& table = SystemMenus();
+  for (auto it = table.begin(); it != table.end();) {
+    if (IsWindow(reinterpret_cast<HWND>(it->first))) {
+      ++it;
+    } else {
+      DestroyMenu(it->second);
+      it = table.erase(it);
+    }
+  }
+  if (!IsWindow(hwnd)) return nullptr;
+  auto found = table.find(uintptr_t(hwnd));
+  if (revert) {
+    if (found != table.end()) {
+      DestroyMenu(found->second);
+      table.erase(found);
+    }
+    return nullptr;
+  }
+  if (found != table.end() && IsMenu(found->second)) return found->second;
+  const DWORD style = DWORD(GetWindowLongA(hwnd, GWL_STYLE));
+  if (!(style & WS_SYSMENU)) return nullptr;
+  const HMENU m = MakeSystemMenu(style);
+  table[uintptr_t(hwnd)] = m;
+  return m;
 }
 
 BOOL EndMenu() {

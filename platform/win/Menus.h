@@ -9,7 +9,8 @@
 // it and still reaches the window it was meant for. A window's menu
 // (SetMenu) shows as a bar in its non-client area; clicking it, Alt or F10
 // and Alt with an item's mnemonic run the same loop over the bar and its
-// drop-downs.
+// drop-downs. Alt+Space, the caption icon and a right click on the
+// caption show the window menu (GetSystemMenu).
 #pragma once
 
 #include <string>
@@ -101,6 +102,11 @@ LONG GetMenuCheckMarkDimensions();
 // chosen or the menu is dismissed.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* notUsed);
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS* params);
+// The window's own copy of the window menu (Restore, Move, Size, Minimize,
+// Maximize, Close), made on first use for a window with WS_SYSMENU; with
+// `revert` the copy is thrown away and nothing is answered. Its choices
+// reach the window as WM_SYSCOMMAND.
+HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 // Closes the menu being tracked on this thread.
 BOOL EndMenu();
 // Screen rectangle of an item of a window's menu bar, or of a pop-up menu

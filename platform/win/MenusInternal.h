@@ -60,4 +60,8 @@ void RedrawMenuBar(HWND owner);
 // with a menu bar.
 void TrackMenuBar(HWND owner, WPARAM command, LPARAM lParam);
 
+// The window menu at a screen point; `icon` is the caption icon's screen
+// rectangle when a click there opened it (a second click closes the window).
+void TrackSystemMenu(HWND owner, POINT at, const RECT* icon);
+
 }  // namespace win::detail

@@ -1,5 +1,6 @@
 // A window's menu bar: the room it takes in the frame, how it is drawn,
-// and opening its drop-downs with the mouse, Alt, F10 and mnemonics.
+// and opening its drop-downs with the mouse, Alt, F10 and mnemonics; the
+// window menu from Alt+Space, the caption icon and the caption.
 #include "platform/win/Menus.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/SystemMetrics.h"
@@ -305,6 +306,95 @@ TEST_F(MenuBarTest, OwnerDrawnBarItemsAreMeasuredAndDrawnByTheWindow) {
   ASSERT_GE(drawn.size(), 2u);
   EXPECT_TRUE(drawn[0].itemState & ODS_SELECTED);
   EXPECT_FALSE(drawn.back().itemState & ODS_SELECTED);
+}
+
+std::vector<UINT> Ids(HMENU m) {
+  std::vector<UINT> ids;
+  for (int i = 0; i < GetMenuItemCount(m); ++i) ids.push_back(GetMenuItemID(m, i));
+  return ids;
+}
+
+TEST_F(MenuBarTest, TheWindowMenuHasTheCommandsTheWindowsStyleAllows) {
+  const HMENU sys = GetSystemMenu(Wnd, FALSE);
+  ASSERT_NE(sys, nullptr);
+  EXPECT_EQ(GetSystemMenu(Wnd, FALSE), sys);
+  EXPECT_EQ(Ids(sys), (std::vector<UINT>{SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, 0, SC_CLOSE}));
+  EXPECT_EQ(GetMenuDefaultItem(sys, FALSE, 0), UINT(SC_CLOSE));
+  HWND dialog = Top("Dlg", WS_POPUP | WS_CAPTION | WS_SYSMENU, {0, 0, 200, 100});
+  EXPECT_EQ(Ids(GetSystemMenu(dialog, FALSE)), (std::vector<UINT>{SC_MOVE, 0, SC_CLOSE}));
+  EXPECT_EQ(GetSystemMenu(Top("Plain", WS_OVERLAPPED | WS_CAPTION, {0, 0, 200, 100}), FALSE), nullptr);
+  // A changed copy reverts to the standard one.
+  DeleteMenu(sys, SC_SIZE, MF_BYCOMMAND);
+  EXPECT_EQ(GetSystemMenu(Wnd, TRUE), nullptr);
+  EXPECT_EQ(GetMenuItemCount(GetSystemMenu(Wnd, FALSE)), 7);
+}
+
+TEST_F(MenuBarTest, AltSpaceAndTheCaptionShowTheWindowMenu) {
+  const HMENU sys = GetSystemMenu(Wnd, FALSE);
+  RECT wr;
+  GetWindowRect(Wnd, &wr);
+  UINT restore = 0, maximize = 0;
+  POINT at{};
+  OnDropDown([&](HWND w) {
+    EXPECT_EQ(HMENU(SendMessageA(w, MN_GETHMENU, 0, 0)), sys);
+    RECT dr;
+    GetWindowRect(w, &dr);
+    at = POINT{dr.left, dr.top};
+    restore = GetMenuState(sys, SC_RESTORE, MF_BYCOMMAND) & MF_GRAYED;
+    maximize = GetMenuState(sys, SC_MAXIMIZE, MF_BYCOMMAND) & MF_GRAYED;
+    Display->InjectText("x");  // Ma&ximize
+  });
+  Display->InjectKeyDown(VK_MENU);
+  Display->InjectKey(VK_SPACE);
+  Display->InjectKeyUp(VK_MENU);
+  Pump();
+  EXPECT_EQ(restore, UINT(MF_GRAYED));
+  EXPECT_EQ(maximize, 0u);
+  EXPECT_TRUE(IsZoomed(Wnd));
+  for (const TLogEntry& e : gLog) {
+    if (e.Msg == WM_INITMENUPOPUP) {
+      EXPECT_EQ(HIWORD(e.LParam), TRUE);  // the window menu
+    }
+  }
+  EXPECT_TRUE(Commands.empty());
+
+  // Maximized, Restore is what it offers; a right click on the caption
+  // shows it at the pointer.
+  GetWindowRect(Wnd, &wr);
+  OnDropDown([&](HWND w) {
+    RECT dr;
+    GetWindowRect(w, &dr);
+    at = POINT{dr.left, dr.top};
+    restore = GetMenuState(sys, SC_RESTORE, MF_BYCOMMAND) & MF_GRAYED;
+    maximize = GetMenuState(sys, SC_MAXIMIZE, MF_BYCOMMAND) & MF_GRAYED;
+    Display->InjectText("r");
+  });
+  const POINT caption{wr.left + 150, wr.top + GetSystemMetrics(SM_CYFRAME) + 5};
+  Display->InjectMouseMove(caption.x, caption.y);
+  Display->InjectClick(caption.x, caption.y, display::mbRight);
+  Pump();
+  EXPECT_EQ(at, caption);
+  EXPECT_EQ(restore, 0u);
+  EXPECT_EQ(maximize, UINT(MF_GRAYED));
+  EXPECT_FALSE(IsZoomed(Wnd));
+
+  // A click on the caption icon opens it below the icon; a second click
+  // there at once closes the window.
+  GetWindowRect(Wnd, &wr);
+  const int border = GetSystemMetrics(SM_CXFRAME);
+  const POINT icon{wr.left + border + 8, wr.top + border + 8};
+  OnDropDown([&](HWND w) {
+    RECT dr;
+    GetWindowRect(w, &dr);
+    at = POINT{dr.left, dr.top};
+    Display->InjectClick(icon.x, icon.y);
+  });
+  Display->AdvanceClock(GetDoubleClickTime() + 1);
+  Display->InjectMouseMove(icon.x, icon.y);
+  Display->InjectClick(icon.x, icon.y);
+  Pump();
+  EXPECT_EQ(at.x, wr.left + border);
+  EXPECT_FALSE(IsWindow(Wnd));
 }
 
 }  // namespace
