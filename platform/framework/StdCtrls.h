@@ -281,6 +281,8 @@ class TItemWindowStrings : public rtl::TStrings {
   void Insert(Integer Index, const std::string& S) override;
 
  protected:
+  // The control, the list it keeps while it has no window, and its
+  // window's item messages.
   virtual TWinControl* ItemControl() const = 0;
   virtual rtl::TStringList* SavedItems() const = 0;
   virtual const TItemMessages& ItemMessages() const = 0;
