@@ -313,9 +313,7 @@ void TxpPanel::Paint() {
     bmp->Free();
   }
   // The border through a private path (no region handle can be mistaken
-  // for this request), and the title with it: the window manager sends a
-  // child window no WM_NCPAINT when its parent is exposed, so the title is
-  // kept up with the client area.
+  // for this request), and the title with it.
   PaintNonClient();
 }
 
@@ -513,20 +511,6 @@ void TxpPanel::PaintNonClient() {
 
 // ---- messages ----
 
-namespace {
-// Asks the panel to draw its title and border once the messages before it
-// are handled (the parent is shown by then).
-constexpr UINT XP_PAINTFRAME = WM_APP + 0x3A1;
-}  // namespace
-
-// The window manager sends a child window no WM_NCPAINT when its parent is
-// shown, and a panel collapsed to its title has no client area whose
-// painting would draw it: the title and border are drawn after the panel
-// shows or changes size.
-void TxpPanel::RequestFrame() {
-  if (HandleAllocated()) PostMessageA(Handle(), XP_PAINTFRAME, 0, 0);
-}
-
 void TxpPanel::SetTitleHot(bool Hot) {
   if (FTitleHot == Hot) return;
   FTitleHot = Hot;
@@ -618,14 +602,6 @@ void TxpPanel::Dispatch(TMessage& Message) {
       SetFullRepaint((FGradientFill && FBGImage->Empty()) || (!FBGImage->Empty() && FBGImageAlign != iaTile));
       UpdateRegion();
       inherited::Dispatch(Message);
-      RequestFrame();
-      return;
-    case CM_SHOWINGCHANGED:
-      inherited::Dispatch(Message);
-      RequestFrame();
-      return;
-    case XP_PAINTFRAME:
-      if (Showing()) PaintNonClient();
       return;
     case WM_NCLBUTTONDOWN: {
       const LRESULT hit = LRESULT(Message.WParam);

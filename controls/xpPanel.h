@@ -151,7 +151,6 @@ class TxpPanel : public gui::TCustomPanel {
 
  private:
   void RepaintAll();
-  void RequestFrame();
   void UpdateRegion();
   // Draws the title and the border on the window DC.
   void PaintNonClient();

@@ -360,11 +360,13 @@ void InitializeImagingComponents() {
 }
 
 void FinalizeImagingComponents() {
-  for (rtl::TClass cls : {&TImagingBitmap::StaticClass(), &TImagingJpeg::StaticClass(),
-                          &TImagingPNG::StaticClass(), &TImagingGIF::StaticClass(),
-                          &TImagingTarga::StaticClass(), &TImagingDDS::StaticClass()}) {
-    gui::TPicture::UnregisterGraphicClass(cls);
-    rtl::UnRegisterClass(cls);
+  // Every class start-up registered (MNG and JNG included), so no picture
+  // class outlives its unit.
+  size_t count = 0;
+  const TGraphicClassEntry* entries = GraphicClasses(count);
+  for (size_t i = 0; i < count; ++i) {
+    gui::TPicture::UnregisterGraphicClass(entries[i].Graphic);
+    rtl::UnRegisterClass(entries[i].Graphic);
   }
   gui::TPicture::UnregisterGraphicClass(&TImagingGraphic::StaticClass());
   rtl::UnRegisterClass(&TImagingGraphic::StaticClass());

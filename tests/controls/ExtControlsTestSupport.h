@@ -9,16 +9,22 @@
 
 namespace exttest {
 
+// The runtime's, the framework's and the control library's units, started
+// once. The control library's runner is never finalized: at exit the
+// registries it would clean are already gone.
+inline void StartUnits() {
+  fwtest::StartUnits();
+  static bool started = false;
+  if (started) return;
+  started = true;
+  (new rtl::TUnitRunner(controls::ControlsUnitList()))->Initialize();
+}
+
 class ExtControlsTest : public fwtest::FrameworkTest {
  protected:
   void SetUp() override {
     fwtest::FrameworkTest::SetUp();
-    static rtl::TUnitRunner units(controls::ControlsUnitList());
-    static bool started = false;
-    if (!started) {
-      started = true;
-      units.Initialize();
-    }
+    StartUnits();
   }
 
   // What the screen shows at a point of a control's window (its non-client

@@ -1,71 +1,20 @@
-// Shared pieces of the extended controls' tests: the runtime's, the
-// framework's and the control library's units started once, and a fixture
-// with a fresh Screen and Application on the headless display.
+// Shared pieces of the extended controls' tests that read forms from their
+// text and click controls.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include "controls/ControlsUnits.h"
-#include "platform/display/headless/HeadlessDisplay.h"
+#include "tests/controls/ExtControlsTestSupport.h"
 #include "platform/framework/Forms.h"
-#include "platform/framework/FrameworkUnits.h"
 #include "platform/rtl/ObjectText.h"
-#include "platform/rtl/RtlUnits.h"
 #include "platform/rtl/Streams.h"
 #include "platform/win/Input.h"
-#include "platform/win/Timers.h"
-#include "platform/win/MessageLoop.h"
-#include "platform/win/Window.h"
 
 namespace ectest {
 
-// The runners are never finalized: at exit the registries they would
-// clean are already gone.
-inline void StartUnits() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  (new rtl::TUnitRunner(rtl::RtlUnits()))->Initialize();
-  (new rtl::TUnitRunner(gui::FrameworkUnits()))->Initialize();
-  (new rtl::TUnitRunner(controls::ControlsUnitList()))->Initialize();
-}
-
-// Runs the posted and sent messages waiting on the thread.
-inline void Drain() {
-  win::MSG msg;
-  while (win::PeekMessageA(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
-    win::TranslateMessage(&msg);
-    win::DispatchMessageA(&msg);
-  }
-}
-
-class ControlTest : public ::testing::Test {
+// The framework's headless fixture with the control library's units, and
+// what the extended controls' tests add to it: clicks, form pixels and
+// forms read from their text.
+class ControlTest : public exttest::ExtControlsTest {
  protected:
-  void SetUp() override {
-    StartUnits();
-    Display = &win::display::Headless();
-    Display->SetAutoAdvance(true);
-    win::display::TInputEvent e;
-    while (Display->NextEvent(e)) {
-    }
-    Display->InjectMouseMove(1270, 1010);
-    Drain();
-    for (uint8_t vk : {win::VK_SHIFT, win::VK_CONTROL, win::VK_MENU})
-      if (win::GetAsyncKeyState(vk) & 0x8000) Display->InjectKeyUp(vk);
-    if (win::GetAsyncKeyState(win::VK_LBUTTON) & 0x8000) Display->InjectMouseUp(1270, 1010);
-    Drain();
-    gui::InitializeForms();
-  }
-  void TearDown() override {
-    Drain();
-    gui::FinalizeForms();
-  }
-
-  // The framework's pump, after letting the paint throttle's interval pass.
-  void Settle() {
-    Display->AdvanceClock(30);
-    gui::Application->ProcessMessages();
-  }
   static win::POINT At(gui::TControl* c, int x, int y) { return c->ClientToScreen({x, y}); }
   void Click(gui::TControl* c, int x = 5, int y = 5) {
     Display->AdvanceClock(win::GetDoubleClickTime() + 1);
@@ -102,7 +51,6 @@ class ControlTest : public ::testing::Test {
     return form;
   }
 
-  win::display::THeadlessDisplay* Display = nullptr;
 };
 
 }  // namespace ectest

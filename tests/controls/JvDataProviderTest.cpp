@@ -152,7 +152,7 @@ RTL_IMPLEMENT_CLASS(TListHolder)
 namespace {
 
 void StartOnce() {
-  ectest::StartUnits();
+  exttest::StartUnits();
   static bool done = false;
   if (done) return;
   done = true;

@@ -126,6 +126,25 @@ TEST(ImagingComponents, FilesLoadThroughTheRegisteredPictureClasses) {
   }
 }
 
+// Shutting the unit down takes back every picture class its start-up
+// registered, MNG and JNG included; starting it again restores them.
+TEST(ImagingComponents, ShutdownUnregistersEveryPictureClass) {
+  const char* extensions[] = {"png", "mng", "jng", "gif", "jpg", "bmp", "tga", "dds", "tif"};
+  for (const char* e : extensions) EXPECT_NE(gui::TPicture::GraphicClassOfExtension(e), nullptr) << e;
+  EXPECT_EQ(gui::TPicture::GraphicClassOfExtension("mng"), &TImagingMNG::StaticClass());
+  FinalizeImagingComponents();
+  // The framework's own classes for some extensions may show again.
+  for (const char* e : extensions) {
+    gui::TGraphicClass left = gui::TPicture::GraphicClassOfExtension(e);
+    EXPECT_TRUE(!left || !left->InheritsFrom(&TImagingGraphic::StaticClass())) << e;
+  }
+  EXPECT_EQ(gui::TPicture::GraphicClassOfExtension("mng"), nullptr);
+  EXPECT_EQ(gui::TPicture::FindGraphicClass("TImagingMNG"), nullptr);
+  EXPECT_EQ(gui::TPicture::FindGraphicClass("TImagingJNG"), nullptr);
+  InitializeImagingComponents();
+  EXPECT_EQ(gui::TPicture::GraphicClassOfExtension("jng"), &TImagingJNG::StaticClass());
+}
+
 TEST(ImagingComponents, BitmapsAndImagesConvertBothWays) {
   // An indexed image with a semi-transparent entry needs 32 bits.
   TImage indexed;

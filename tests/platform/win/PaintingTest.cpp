@@ -135,6 +135,26 @@ TEST_F(WindowTest, RedrawWindowFlags) {
             (std::vector<std::pair<HWND, UINT>>{{open, WM_PAINT}, {inner, WM_PAINT}}));
 }
 
+// A child that is only frame (no client area, so no WM_PAINT would draw it),
+// as a panel collapsed to its title, still has its frame drawn when its
+// parent shows; an invalidation that misses it leaves it alone.
+TEST_F(WindowTest, AChildThatIsOnlyFrameIsDrawnWhenItsParentShows) {
+  HWND top = Top("F", WS_POPUP, {0, 0, 200, 100});
+  HWND onlyFrame = Child(top, {60, 10, 100, 12}, WS_CHILD | WS_VISIBLE | WS_BORDER, 2);
+  RECT client;
+  GetClientRect(onlyFrame, &client);
+  ASSERT_TRUE(IsRectEmpty(&client));
+  gLog.clear();
+  ShowWindow(top, SW_SHOW);
+  UpdateWindow(top);
+  EXPECT_EQ(Count(WM_NCPAINT, onlyFrame), 1);
+  gLog.clear();
+  RECT corner{160, 60, 200, 100};
+  InvalidateRect(top, &corner, TRUE);
+  UpdateWindow(top);
+  EXPECT_EQ(Count(WM_NCPAINT, onlyFrame), 0);
+}
+
 TEST_F(WindowTest, ChildrenSiblingsAndRegionsClipPainting) {
   HWND top = Top("C", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, {0, 0, 200, 100});
   HWND a = Child(top, {10, 10, 60, 60}, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 1);
