@@ -631,7 +631,11 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYUP:
       if ((wParam == VK_MENU || wParam == VK_F10) && gMenuKeyAlone) {
         gMenuKeyAlone = false;
-        if (TWnd* top = TopLevelOf(w)) Send(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
+        // Shift+F10 asks for the focused window's context menu instead.
+        if (wParam == VK_F10 && (GetKeyState(VK_SHIFT) & 0x8000))
+          Send(w, WM_CONTEXTMENU, WPARAM(hwnd), LPARAM(-1));
+        else if (TWnd* top = TopLevelOf(w))
+          Send(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
       }
       return 0;
     case WM_SYSCHAR:

@@ -241,13 +241,18 @@ TEST_F(MenuBarTest, AltF10AndMnemonicsWorkTheBarFromTheKeyboard) {
     // Nothing is left highlighted on the bar.
     EXPECT_FALSE(GetMenuState(Bar, 0, MF_BYPOSITION) & MF_HILITE);
   }
-  // A key pressed while Alt is down keeps Alt's release from selecting the bar.
+  // A key pressed while Alt is down keeps Alt's release from selecting the
+  // bar; Shift+F10 asks for a context menu instead.
   gLog.clear();
   Display->InjectKeyDown(VK_MENU);
   Display->InjectKey(VK_F3);
   Display->InjectKeyUp(VK_MENU);
+  Display->InjectKeyDown(VK_SHIFT);
+  Display->InjectKey(VK_F10);
+  Display->InjectKeyUp(VK_SHIFT);
   Pump();
   EXPECT_EQ(Count(WM_ENTERMENULOOP, Wnd), 0);
+  EXPECT_EQ(Count(WM_CONTEXTMENU, Wnd), 1);
 }
 
 TEST_F(MenuBarTest, OwnerDrawnBarItemsAreMeasuredAndDrawnByTheWindow) {
