@@ -13,11 +13,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/ExternalTool.h"
 
 extern "C" char** environ;
 
@@ -151,6 +154,24 @@ class TOutputLines {
   }
   // Every line read so far.
   const std::vector<std::string>& Lines() const { return FLines; }
+  // Where the lines read so far end, for Since.
+  size_t Mark() const { return FLines.size(); }
+  // The lines from `mark` on whose first word is one of `names`.
+  std::vector<std::string> Since(size_t mark, const std::vector<std::string>& names) const {
+    std::vector<std::string> out;
+    for (size_t i = mark; i < FLines.size(); ++i) {
+      const std::string word = FLines[i].substr(0, FLines[i].find(' '));
+      for (const std::string& n : names)
+        if (word == n) out.push_back(FLines[i]);
+    }
+    return out;
+  }
+  // The program's exit code once it ends (-1: killed when it did not end in time).
+  int Exit(int timeoutMs = kXvfbTimeoutMs) {
+    const int code = WaitExit(FPid, timeoutMs);
+    FPid = -1;
+    return code;
+  }
 
  private:
   bool ReadSome(int waitMs) {
@@ -171,5 +192,43 @@ class TOutputLines {
   std::vector<std::string> FLines;
   size_t FNext = 0;
 };
+
+// An 8-bit RGB image from a binary PPM: what a demo painted, or a screen
+// grabbed with ImageMagick.
+struct TRgbImage {
+  int Width = 0, Height = 0;
+  std::vector<uint8_t> Rgb;
+  // As 0xRRGGBB; 0xFF000000 outside the image.
+  uint32_t At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= Width || y >= Height) return 0xFF000000;
+    const size_t i = (size_t(y) * size_t(Width) + size_t(x)) * 3;
+    return (uint32_t(Rgb[i]) << 16) | (uint32_t(Rgb[i + 1]) << 8) | Rgb[i + 2];
+  }
+};
+
+inline bool ReadPpm(const std::string& path, TRgbImage& image) {
+  std::ifstream in(path, std::ios::binary);
+  // Header fields, with the comments ImageMagick writes between them.
+  auto field = [&in]() {
+    std::string token;
+    while (in >> token && token[0] == '#') in.ignore(1 << 20, '\n');
+    return token;
+  };
+  const std::string magic = field();
+  image.Width = std::atoi(field().c_str());
+  image.Height = std::atoi(field().c_str());
+  const int maxValue = std::atoi(field().c_str());
+  in.get();
+  if (magic != "P6" || maxValue != 255 || image.Width <= 0 || image.Height <= 0) return false;
+  image.Rgb.resize(size_t(image.Width) * size_t(image.Height) * 3);
+  in.read(reinterpret_cast<char*>(image.Rgb.data()), std::streamsize(image.Rgb.size()));
+  return bool(in);
+}
+
+// The whole screen of an X display as ImageMagick's import grabs it.
+inline bool GrabScreen(const std::string& display, const std::string& path, TRgbImage& shot) {
+  return RunTool("import", "imagemagick", "-display " + display + " -window root -depth 8 " + path) &&
+         ReadPpm(path, shot);
+}
 
 }  // namespace testsupport

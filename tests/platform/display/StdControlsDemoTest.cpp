@@ -28,14 +28,7 @@ struct TBox {
   int MidY() const { return (Top + Bottom) / 2; }
 };
 
-struct TShot {
-  int Width = 0, Height = 0;
-  std::string Rgb;
-  uint32_t At(int x, int y) const {
-    if (x < 0 || y < 0 || x >= Width || y >= Height) return 0xFF000000;
-    const size_t i = (size_t(y) * size_t(Width) + size_t(x)) * 3;
-    return uint32_t(uint8_t(Rgb[i])) << 16 | uint32_t(uint8_t(Rgb[i + 1])) << 8 | uint8_t(Rgb[i + 2]);
-  }
+struct TShot : testsupport::TRgbImage {
   int Count(const TBox& b, uint32_t colour) const {
     int n = 0;
     for (int y = b.Top; y < b.Bottom; ++y)
@@ -97,19 +90,7 @@ class StdControlsDemoTest : public ::testing::Test {
 
   TShot Screenshot() {
     TShot shot;
-    const std::string path = Scratch / "shot.ppm";
-    if (!RunTool("import", "imagemagick", "-display " + Xvfb.Name() + " -window root -depth 8 " + path)) return shot;
-    // "P6 <width> <height> 255" and the samples.
-    const std::string ppm = testsupport::ReadFileBytes(path);
-    std::istringstream header(ppm);
-    std::string magic;
-    int maxValue = 0;
-    header >> magic >> shot.Width >> shot.Height >> maxValue;
-    EXPECT_EQ(magic, "P6");
-    EXPECT_EQ(maxValue, 255);
-    const size_t start = size_t(header.tellg()) + 1;
-    shot.Rgb = ppm.substr(std::min(start, ppm.size()));
-    EXPECT_EQ(shot.Rgb.size(), size_t(shot.Width) * size_t(shot.Height) * 3);
+    EXPECT_TRUE(testsupport::GrabScreen(Xvfb.Name(), Scratch / "shot.ppm", shot));
     return shot;
   }
 

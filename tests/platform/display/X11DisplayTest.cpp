@@ -42,113 +42,25 @@ using testsupport::TXvfb;
 using testsupport::WaitExit;
 
 // The demo program with its message log on a pipe.
-class TDemo {
+class TDemo : public testsupport::TOutputLines {
  public:
   bool Start(const std::vector<std::string>& env, const std::vector<std::string>& args,
              const std::string& stderrPath) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return false;
     const int err = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     std::vector<std::string> argv{TESSELOR_X11_DEMO};
     argv.insert(argv.end(), args.begin(), args.end());
-    FPid = Spawn(argv, env, fds[1], err);
-    close(fds[1]);
+    const bool started = TOutputLines::Start(argv, env, err);
     close(err);
-    FOut = fds[0];
-    return FPid > 0;
+    return started;
   }
-  ~TDemo() {
-    if (FPid > 0) {
-      kill(FPid, SIGKILL);
-      waitpid(FPid, nullptr, 0);
-    }
-    if (FOut >= 0) close(FOut);
-  }
-
-  // Waits for a line starting with `prefix` after the lines already looked
-  // at; returns it, or "" on time-out.
-  std::string WaitFor(const std::string& prefix) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs);
-    for (;;) {
-      for (; FNext < FLines.size(); ++FNext)
-        if (FLines[FNext].rfind(prefix, 0) == 0) return FLines[FNext++];
-      if (Clock::now() >= deadline || !ReadSome(50)) {
-        if (Clock::now() >= deadline) return "";
-      }
-    }
-  }
-  // The lines since `mark` whose first word is in `names`.
-  std::vector<std::string> Since(size_t mark, const std::vector<std::string>& names) const {
-    std::vector<std::string> out;
-    for (size_t i = mark; i < FLines.size(); ++i) {
-      const std::string word = FLines[i].substr(0, FLines[i].find(' '));
-      for (const std::string& n : names)
-        if (word == n) out.push_back(FLines[i]);
-    }
-    return out;
-  }
-  size_t Mark() const { return FLines.size(); }
-  int Exit() {
-    const int code = WaitExit(FPid, kTimeoutMs);
-    FPid = -1;
-    return code;
-  }
-
- private:
-  bool ReadSome(int waitMs) {
-    pollfd p{FOut, POLLIN, 0};
-    if (poll(&p, 1, waitMs) <= 0) return true;
-    char buf[4096];
-    const ssize_t n = read(FOut, buf, sizeof buf);
-    if (n <= 0) return false;
-    FPartial.append(buf, size_t(n));
-    size_t nl;
-    while ((nl = FPartial.find('\n')) != std::string::npos) {
-      FLines.push_back(FPartial.substr(0, nl));
-      FPartial.erase(0, nl + 1);
-    }
-    return true;
-  }
-
-  pid_t FPid = -1;
-  int FOut = -1;
-  std::string FPartial;
-  std::vector<std::string> FLines;
-  size_t FNext = 0;
 };
 
 struct TRect {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-struct TImage {
-  int Width = 0;
-  int Height = 0;
-  std::vector<uint8_t> Rgb;
-  uint32_t At(int x, int y) const {
-    const size_t i = (size_t(y) * size_t(Width) + size_t(x)) * 3;
-    return (uint32_t(Rgb[i]) << 16) | (uint32_t(Rgb[i + 1]) << 8) | Rgb[i + 2];
-  }
-};
-
-bool ReadPpm(const std::string& path, TImage& image) {
-  std::ifstream in(path, std::ios::binary);
-  // Header fields, with the comments ImageMagick writes between them.
-  auto field = [&in]() {
-    std::string token;
-    while (in >> token && token[0] == '#') in.ignore(1 << 20, '\n');
-    return token;
-  };
-  const std::string magic = field();
-  image.Width = std::atoi(field().c_str());
-  image.Height = std::atoi(field().c_str());
-  const int maxValue = std::atoi(field().c_str());
-  in.get();
-  if (magic != "P6" || maxValue != 255 || image.Width <= 0 || image.Height <= 0) return false;
-  image.Rgb.resize(size_t(image.Width) * size_t(image.Height) * 3);
-  in.read(reinterpret_cast<char*>(image.Rgb.data()), std::streamsize(image.Rgb.size()));
-  return bool(in);
-}
+using TImage = testsupport::TRgbImage;
+using testsupport::ReadPpm;
 
 std::string Hex(uint32_t rgb) {
   char buf[8];
