@@ -1,6 +1,6 @@
-// Menus over the window manager's menus. The window manager's menu is
-// built from the item tree when first needed and thrown away on any change
-// (a main menu shown on a form builds it again at once).
+// Menus over the window manager's menus. The window manager's menus are
+// built from the item tree when first needed and refilled in place on any
+// change, so their handles stay valid while they show.
 #include "platform/framework/Menus.h"
 
 #include <algorithm>
@@ -166,8 +166,6 @@ void TMenuItem::Remove(TMenuItem* Item) {
   FItems.erase(it);
   Item->FParent = nullptr;
   Changed();
-  // The removed item's sub-menu went with the old menu.
-  Item->Rebuild();
 }
 
 void TMenuItem::Delete(Integer Index) { Items(Index)->Free(); }
@@ -194,21 +192,20 @@ TMenu* TMenuItem::GetParentMenu() const {
   return root->FMenu;
 }
 
-// Any change throws the built menu away; the next use builds it again. The
-// menu hears of it first, so a window showing the old menu is given the
-// new one before the old is destroyed.
+// A change refills the built menus in place, keeping their handles: a menu
+// being shown (an item's OnClick often changes its sub-items as they open)
+// and a window's menu bar go on showing the same menus.
 void TMenuItem::Changed() {
   TMenuItem* root = this;
   while (root->FParent) root = root->FParent;
-  const win::HMENU old = root->FHandle;
-  root->Rebuild();
+  if (root->FHandle) root->Refill();
   if (root->FMenu) root->FMenu->MenuChanged();
-  if (old) win::DestroyMenu(old);
 }
 
-void TMenuItem::Rebuild() {
-  FHandle = nullptr;
-  for (TMenuItem* i : FItems) i->Rebuild();
+void TMenuItem::Refill() {
+  while (win::GetMenuItemCount(FHandle) > 0) win::RemoveMenu(FHandle, 0, win::MF_BYPOSITION);
+  for (TMenuItem* i : FItems)
+    if (i->FVisible) i->AppendTo(FHandle);
 }
 
 win::HMENU TMenuItem::Handle() {
@@ -216,9 +213,20 @@ win::HMENU TMenuItem::Handle() {
   if (FItems.empty() && FParent) return nullptr;
   const bool bar = !FParent && FMenu && FMenu->InheritsFrom(&TMainMenu::StaticClass());
   FHandle = bar ? win::CreateMenu() : win::CreatePopupMenu();
-  for (TMenuItem* i : FItems)
-    if (i->FVisible) i->AppendTo(FHandle);
+  Refill();
   return FHandle;
+}
+
+// While the parent is refilled: the sub-menu of an item with sub-items,
+// refilled too; an item that lost its sub-items loses its sub-menu.
+win::HMENU TMenuItem::SubMenu() {
+  if (FItems.empty()) {
+    if (FHandle) win::DestroyMenu(FHandle);  // no longer in the parent, which was emptied
+    FHandle = nullptr;
+    return nullptr;
+  }
+  if (FHandle) Refill();
+  return Handle();
 }
 
 // Every item, one with a sub-menu too, carries its command id, by which
@@ -236,7 +244,7 @@ void TMenuItem::AppendTo(win::HMENU Menu) {
   if (FChecked) info.fState |= win::MFS_CHECKED;
   if (FDefault) info.fState |= win::MFS_DEFAULT;
   info.wID = FCommand;
-  info.hSubMenu = Handle();
+  info.hSubMenu = SubMenu();
   std::string text = FCaption;
   if (FShortCut) text += "\t" + ShortCutToText(FShortCut);
   info.dwTypeData = text.data();

@@ -139,7 +139,8 @@ class TMenuItem : public TComponent {
   friend class TMenu;
 
   void Changed();
-  void Rebuild();
+  void Refill();
+  win::HMENU SubMenu();
   void AppendTo(win::HMENU Menu);
   void BitmapChanged(TObject* Sender);
 
@@ -192,7 +193,7 @@ class TMenu : public TComponent {
   void Construct() override;
   void Destruct() override;
   void Notification(TComponent* AComponent, rtl::TOperation Operation) override;
-  // The items changed: the built menu was thrown away.
+  // The items changed (the built menus were refilled).
   virtual void MenuChanged() {}
   // The window manager's menu as built now, without building it.
   win::HMENU BuiltHandle() const { return FItems->FHandle; }

@@ -98,6 +98,18 @@ TItem FromFlags(UINT flags, UINT_PTR idOrSub, LPCSTR text) {
 }
 
 bool Selectable(const TItem& it) { return !(it.Type & MFT_SEPARATOR); }
+
+// The item at a position, or null: a menu's owner may change it while it
+// shows (WM_INITMENUPOPUP), so positions are checked when used.
+TItem* ItemAt(HMENU menu, int i) {
+  TMenu* m = MenuOf(menu);
+  return m && i >= 0 && i < int(m->Items.size()) ? &m->Items[size_t(i)] : nullptr;
+}
+
+bool HasSub(HMENU menu, int i) {
+  const TItem* it = ItemAt(menu, i);
+  return it && it->Sub;
+}
 bool Enabled(const TItem& it) { return !(it.State & MFS_GRAYED); }
 
 // --- the loop --------------------------------------------------------------------
@@ -406,6 +418,14 @@ bool OpenLevel(TTracking* t, HMENU menu, POINT at, UINT flags, const RECT* exclu
   const int from = t->Levels.empty() ? (t->Bar ? t->BarSel : 0) : t->Levels.back()->Sel;
   const bool systemMenu = t->System && t->Levels.empty();
   Notify(t, WM_INITMENUPOPUP, WPARAM(menu), MAKELPARAM(WORD(from), systemMenu ? TRUE : FALSE));
+  if (t->Bar && t->Levels.empty()) {
+    // The owner may have refilled the bar as the drop-down opens.
+    TItem* selected = ItemAt(t->Bar, t->BarSel);
+    if (selected && !(selected->State & MFS_HILITE)) {
+      selected->State |= MFS_HILITE;
+      RedrawMenuBar(t->Owner);
+    }
+  }
   auto lv = std::make_unique<TLevel>();
   lv->Menu = menu;
   const SIZE size = Measure(t, lv.get());
@@ -451,9 +471,9 @@ void SelectFirst(TTracking* t, size_t level) {
 
 void OpenSub(TTracking* t, size_t level, bool selectFirst) {
   TLevel* lv = t->Levels[level].get();
-  TMenu* m = MenuOf(lv->Menu);
-  if (!m || lv->Sel < 0) return;
-  const TItem& it = m->Items[size_t(lv->Sel)];
+  const TItem* found = ItemAt(lv->Menu, lv->Sel);
+  if (!found || size_t(lv->Sel) >= lv->Rects.size()) return;
+  const TItem it = *found;
   if (!it.Sub || !Enabled(it)) return;
   if (t->Levels.size() > level + 1 && t->Levels[level + 1]->Menu == it.Sub) return;
   CloseFrom(t, level + 1);
@@ -520,9 +540,9 @@ void SelectBar(TTracking* t, int i) {
 
 // Opens the drop-down of the selected bar item below it.
 void OpenBarItem(TTracking* t, bool selectFirst) {
-  TMenu* m = BarMenu(t);
-  if (!m || t->BarSel < 0 || t->BarSel >= int(m->Items.size())) return;
-  const TItem it = m->Items[size_t(t->BarSel)];
+  const TItem* found = ItemAt(t->Bar, t->BarSel);
+  if (!found) return;
+  const TItem it = *found;
   if (!t->Levels.empty() && t->Levels.front()->Menu == it.Sub) return;
   CloseFrom(t, 0);
   if (!it.Sub || !Enabled(it)) return;
@@ -680,8 +700,7 @@ void OnKey(TTracking* t, WPARAM vk) {
   }
   const size_t level = t->Levels.size() - 1;
   TLevel* lv = t->Levels[level].get();
-  TMenu* m = MenuOf(lv->Menu);
-  const bool selectedHasSub = m && lv->Sel >= 0 && m->Items[size_t(lv->Sel)].Sub;
+  const bool selectedHasSub = HasSub(lv->Menu, lv->Sel);
   switch (vk) {
     case VK_UP: MoveSelection(t, -1); break;
     case VK_DOWN: MoveSelection(t, 1); break;
@@ -700,10 +719,9 @@ void OnKey(TTracking* t, WPARAM vk) {
       else t->Done = true;
       break;
     case VK_RETURN:
-      if (m && lv->Sel >= 0) {
-        const TItem& it = m->Items[size_t(lv->Sel)];
-        if (it.Sub) OpenSub(t, level, true);
-        else Choose(t, it);
+      if (const TItem* it = ItemAt(lv->Menu, lv->Sel)) {
+        if (it->Sub) OpenSub(t, level, true);
+        else Choose(t, *it);
       } else {
         t->Done = true;
       }
@@ -762,7 +780,9 @@ void OnBarMouse(TTracking* t, const MSG& m, int item) {
       }
       break;
     case WM_LBUTTONUP:
-      if (item >= 0 && item == t->BarSel && !bar->Items[size_t(item)].Sub) Choose(t, bar->Items[size_t(item)]);
+      if (const TItem* it = item == t->BarSel ? ItemAt(t->Bar, item) : nullptr) {
+        if (!it->Sub) Choose(t, *it);
+      }
       break;
     default:
       break;
@@ -803,15 +823,11 @@ void OnMouse(TTracking* t, const MSG& m) {
           // Moving to another item closes the sub-menus opened from this level.
           CloseFrom(t, t->Levels[level]->Sel == item ? level + 2 : level + 1);
           Select(t, level, item);
-          TMenu* menu = MenuOf(t->Levels[level]->Menu);
-          if (menu && menu->Items[size_t(item)].Sub) OpenSub(t, level, false);
+          if (HasSub(t->Levels[level]->Menu, item)) OpenSub(t, level, false);
         }
       } else if (!t->Levels.empty()) {
         TLevel* deepest = t->Levels.back().get();
-        if (deepest->Sel >= 0) {
-          TMenu* menu = MenuOf(deepest->Menu);
-          if (!menu || !menu->Items[size_t(deepest->Sel)].Sub) Select(t, t->Levels.size() - 1, -1);
-        }
+        if (deepest->Sel >= 0 && !HasSub(deepest->Menu, deepest->Sel)) Select(t, t->Levels.size() - 1, -1);
       }
       break;
     case WM_LBUTTONDOWN:
@@ -827,16 +843,14 @@ void OnMouse(TTracking* t, const MSG& m) {
         PassOnClick(copy, screen);
       } else if (item >= 0) {
         Select(t, level, item);
-        TMenu* menu = MenuOf(t->Levels[level]->Menu);
-        if (menu && menu->Items[size_t(item)].Sub) OpenSub(t, level, false);
+        if (HasSub(t->Levels[level]->Menu, item)) OpenSub(t, level, false);
       }
       break;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
       if (m.message == WM_RBUTTONUP && !rightOk) break;
-      if (over && item >= 0) {
-        TMenu* menu = MenuOf(t->Levels[level]->Menu);
-        if (menu && !menu->Items[size_t(item)].Sub) Choose(t, menu->Items[size_t(item)]);
+      if (const TItem* it = over ? ItemAt(t->Levels[level]->Menu, item) : nullptr) {
+        if (!it->Sub) Choose(t, *it);
       }
       break;
     default:

@@ -158,6 +158,11 @@ class TMenuForm : public TForm {
   void ExitClick(rtl::TObject*) { Clicks.push_back("exit"); }
   void AboutClick(rtl::TObject*) { Clicks.push_back("about"); }
   void FileClick(rtl::TObject*) { Clicks.push_back("file"); }
+  // Items brought up to date as their menu opens.
+  void FileOpening(rtl::TObject*) {
+    ExitItem->SetEnabled(false);
+    OpenItem->SetCaption("&Open...");
+  }
 };
 
 }  // namespace fwtest
@@ -326,6 +331,37 @@ TEST_F(MainMenuTest, MouseKeysAndShortcutsReachTheItemsOnClick) {
   Display->InjectKeyUp(win::VK_CONTROL);
   Settle();
   EXPECT_EQ(Form->Clicks.size(), 4u);
+}
+
+TEST_F(MainMenuTest, ItemsChangedAsTheirDropDownOpensShowChanged) {
+  const win::HMENU bar = win::GetMenu(Form->Handle());
+  const win::HMENU file = Form->FileItem->Handle();
+  Form->FileItem->SetOnClick(TNotifyEvent(Form, &TMenuForm::FileOpening));
+  char caption[32] = {};
+  win::UINT exitState = 0, barState = 0;
+  int items = 0;
+  OnDropDown([&](win::HMENU menu) {
+    EXPECT_EQ(menu, file);
+    items = win::GetMenuItemCount(menu);
+    win::GetMenuStringA(menu, 0, caption, sizeof caption, win::MF_BYPOSITION);
+    exitState = win::GetMenuState(menu, 2, win::MF_BYPOSITION);
+    barState = win::GetMenuState(bar, 0, win::MF_BYPOSITION);
+    win::RECT r{};
+    EXPECT_TRUE(win::GetMenuItemRect(nullptr, menu, 2, &r));
+    ClickAt(Centre(r));  // Exit, now disabled: nothing
+    Display->InjectKey(win::VK_ESCAPE);
+    Display->InjectKey(win::VK_ESCAPE);
+  });
+  ClickAt(Centre(BarItem(0)));
+  Settle();
+  EXPECT_EQ(items, 3);
+  EXPECT_STREQ(caption, "&Open...\tCtrl+O");
+  EXPECT_TRUE(exitState & win::MF_GRAYED);
+  EXPECT_TRUE(barState & win::MF_HILITE);  // File stays highlighted on the bar
+  EXPECT_TRUE(Form->Clicks.empty());
+  // The same menus all along.
+  EXPECT_EQ(win::GetMenu(Form->Handle()), bar);
+  EXPECT_EQ(Form->FileItem->Handle(), file);
 }
 
 TEST_F(MainMenuTest, ChangingTheItemsChangesTheBar) {
