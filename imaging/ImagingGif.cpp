@@ -333,7 +333,7 @@ class TGifInput {
     return n;
   }
   void Skip(size_t Count) { FPos = std::min(FData.size(), FPos + Count); }
-  void Back(size_t Count) { FPos = Count > FPos ? 0 : FPos - Count; }
+  void SeekTo(size_t Pos) { FPos = std::min(FData.size(), Pos); }
   void SkipSubBlocks() {
     while (!AtEnd()) {
       const Byte length = FData[FPos++];
@@ -420,9 +420,13 @@ Byte TGifReader::ReadExtensions(Byte Current) {
         FIn.Read(FControl, 6);
         FHasControl = true;
       } else if (label == LabelApplication && !FApplicationSeen) {
+        // Blocks not taken are skipped from their first length byte: going
+        // back by what a whole block would have read went back before it
+        // when the data ended inside it, and read it again for ever.
+        const size_t start = FIn.Position();
         const Byte size = FIn.Next();
         if (size <= 10) {
-          FIn.Back(1);
+          FIn.SeekTo(start);
           FIn.SkipSubBlocks();
         } else {
           char id[11] = {};
@@ -449,7 +453,7 @@ Byte TGifReader::ReadExtensions(Byte Current) {
             FIn.SkipSubBlocks();
             FApplicationSeen = true;
           } else {
-            FIn.Back(12);
+            FIn.SeekTo(start);
             FIn.SkipSubBlocks();
           }
         }

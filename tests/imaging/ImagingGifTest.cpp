@@ -221,6 +221,9 @@ TEST_F(ImagingGif, HandMadeFiles) {
        {{3, 0xFFFF0000}, {6, 0xFFFF0000}, {7, 0xFF00FF00}}},
       // Cut inside the image data: the pixels decoded so far stay.
       {"truncated file", (GifHeader(4, 2) + GifImage(0, 0, 4, 2, 1)).substr(0, 38), 1, {{0, 0xFFFF0000}}},
+      // The file ends 3 bytes short inside an application block of 11 bytes.
+      {"application extension cut short", GifHeader(4, 2) + GifImage(0, 0, 4, 2, 1) + "\x21\xFF\x0BPE2.0abc", 1,
+       {{0, 0xFFFF0000}}},
       {"frame starting off the screen ends the reading",
        GifHeader(4, 2) + GifImage(0, 0, 4, 2, 1) + GifImage(6, 0, 1, 1, 2) + GifImage(0, 0, 4, 2, 3) + ";", 1,
        {{0, 0xFFFF0000}}},
