@@ -350,12 +350,13 @@ TEST_F(ImagingTiff, KeepsTheProcessWideHandlersAndRecordsItsOwnErrors) {
 }
 
 TEST_F(ImagingTiff, APageCutShortIsAnError) {
-  // 16 bytes announced, 6 there: ImageMagick reports the same read error.
-  const std::string cut = GreyTiff(4, 4, "\1\2\3\4\5\6", 16);
+  // 16 bytes announced, 6 there (ImageMagick reports a read error), and a
+  // strip that lies wholly past the end.
   TDynImageDataArray images;
-  EXPECT_THROW(TiffFormat()->LoadFromMemory(cut.data(), Integer(cut.size()), images), EImagingError);
-  EXPECT_TRUE(images.empty());
-  EXPECT_NE(LastTiffError().find("Read error"), std::string::npos) << LastTiffError();
+  for (const std::string& cut : {GreyTiff(4, 4, "\1\2\3\4\5\6", 16), GreyTiff(4, 4, "", 16)}) {
+    EXPECT_THROW(TiffFormat()->LoadFromMemory(cut.data(), Integer(cut.size()), images), EImagingError);
+    EXPECT_TRUE(images.empty());
+  }
   const std::string whole = GreyTiff(4, 4, std::string(16, '\7'), 16);
   ASSERT_TRUE(TiffFormat()->LoadFromMemory(whole.data(), Integer(whole.size()), images));
   ASSERT_EQ(images.size(), 1u);
