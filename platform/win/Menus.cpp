@@ -888,6 +888,8 @@ void RunLoop(TTracking& t, HWND capture) {
       continue;
     }
     if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
+      // Alt held down since it opened the menu repeats: that is no new press.
+      if ((m.wParam == VK_MENU || m.wParam == VK_F10) && (m.lParam & KF_REPEAT_BIT)) continue;
       OnKey(&t, m.wParam);
       TranslateMessage(&m);
       continue;

@@ -218,6 +218,15 @@ TEST_F(MenuBarTest, AltF10AndMnemonicsWorkTheBarFromTheKeyboard) {
       {"f10", [&] {
          for (uint8_t k : {VK_F10, VK_RETURN, VK_RIGHT, VK_RETURN}) Display->InjectKey(k);
        }, 201},
+      // Alt held down (repeating) while the drop-down is open keeps it open.
+      {"alt held", [&] {
+         Display->InjectKeyDown(VK_MENU);
+         Display->InjectKey('F');
+         Display->InjectKeyDown(VK_MENU);
+         Display->InjectKeyDown(VK_MENU);
+         Display->InjectKey('X');
+         Display->InjectKeyUp(VK_MENU);
+       }, 102},
       // Alt+N chooses the bar's own command at once.
       {"alt+n", [&] {
          Display->InjectKeyDown(VK_MENU);
