@@ -174,6 +174,13 @@ void DecodePngFrame(Cardinal Width, Cardinal Height, TImageData& Image, const st
   const size_t dist = size_t((bpp + 7) / 8);
   const Int64 rowBytes64 = (Int64(Width) * bpp + 7) / 8;
   const bool interlaced = IHDR.Interlace == 1;
+  auto raiseTooLarge = [&] {
+    RaiseImagingError("The PNG frame of %u x %u pixels cannot come from %d bytes of data.",
+                      {Width, Height, Integer(std::min<size_t>(Data.size(), size_t(maxSide)))});
+  };
+  // A row longer than any image fails before the sums below, which would
+  // overflow 64 bits for it.
+  if (rowBytes64 > maxSide) raiseTooLarge();
 
   Int64 needed = 0;
   if (!interlaced) {
@@ -186,8 +193,7 @@ void DecodePngFrame(Cardinal Width, Cardinal Height, TImageData& Image, const st
   }
   if (needed > maxSide || rowBytes64 * Int64(Height) > maxSide ||
       needed > Int64(Data.size()) * MaxDeflateRatio + 64)
-    RaiseImagingError("The PNG frame of %u x %u pixels cannot come from %d bytes of data.",
-                      {Width, Height, Integer(std::min<size_t>(Data.size(), size_t(maxSide)))});
+    raiseTooLarge();
   const std::vector<Byte> inflated = InflateBuffer(Data.data(), Data.size(), size_t(needed));
   if (Int64(inflated.size()) < needed)
     RaiseImagingError("The PNG image data ends before its last row.");

@@ -563,6 +563,8 @@ TEST_F(ImagingNetworkGraphics, DamagedFilesFailCleanly) {
        "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", BE(4) + BE(2) + std::string("\x04\x02\x00\x00\x00", 5)) + data},
       {"huge size from little data",
        "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", BE(40000) + BE(40000) + std::string("\x08\x00\x00\x00\x00", 5)) + data},
+      {"rows too long to count", "\x89PNG\r\n\x1a\n" +
+                                     PngChunk("IHDR", BE(0x7FFFFFFF) + BE(0x7FFFFFFF) + std::string("\x10\x06\x00\x00\x00", 5)) + data},
       {"zero width", "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", BE(0) + BE(2) + std::string("\x08\x00\x00\x00\x00", 5)) + data},
       {"corrupt zlib", header + PngChunk("IDAT", "\x78\x9c\xff\xff\xff\xff")},
       // The default image as the first frame must cover the canvas.
