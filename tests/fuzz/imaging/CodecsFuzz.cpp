@@ -76,7 +76,7 @@ int LoadMng(const uint8_t* data, size_t size) {
   auto be32 = [&](size_t at) {
     return Int64(data[at]) << 24 | Int64(data[at + 1]) << 16 | Int64(data[at + 2]) << 8 | data[at + 3];
   };
-  if (size >= 24 && be32(16) * be32(20) > (Int64(1) << 26)) return 0;
+  if (size >= 24 && double(be32(16)) * double(be32(20)) > double(1 << 26)) return 0;
   return LoadAndResave(FindFormatByClass(&TMNGFileFormat::StaticClass()), data, size);
 }
 int LoadJng(const uint8_t* data, size_t size) {
