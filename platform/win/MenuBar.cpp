@@ -22,7 +22,6 @@ constexpr int kItemPadding = 7;
 int RowHeight() { return GetSystemMetrics(SM_CYMENU) - 1; }
 
 int ItemWidth(HWND owner, HDC dc, const TMenuItemRec& it) {
-  if (it.Type & MFT_SEPARATOR) return 0;
   if (it.Type & MFT_OWNERDRAW) {
     MEASUREITEMSTRUCT mis;
     mis.CtlType = ODT_MENU;
@@ -31,8 +30,9 @@ int ItemWidth(HWND owner, HDC dc, const TMenuItemRec& it) {
     mis.itemHeight = UINT(RowHeight());
     mis.itemData = it.Data;
     if (IsWindow(owner)) SendMessageA(owner, WM_MEASUREITEM, 0, LPARAM(&mis));
-    return int(mis.itemWidth);
+    return int(std::min<UINT>(mis.itemWidth, 0x7FFF));
   }
+  if (it.Type & MFT_SEPARATOR) return 0;
   if (it.Type & MFT_BITMAP) {
     BITMAP bm;
     if (it.Bitmap && GetObject(it.Bitmap, sizeof bm, &bm)) return bm.bmWidth + 2 * kItemPadding;
@@ -50,6 +50,7 @@ TMenuBarLayout Layout(HWND owner, HMENU menu, int barWidth) {
   if (!m) return TMenuBarLayout{};
   if (m->Bar.Valid && m->Bar.Owner == owner && m->Bar.Width == barWidth) return m->Bar;
   const std::vector<TMenuItemRec> items = m->Items;  // the owner may change the menu while measuring
+  const unsigned version = m->Version;
   std::vector<int> widths;
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ oldFont = SelectObject(dc, MenuFont());
@@ -73,7 +74,7 @@ TMenuBarLayout Layout(HWND owner, HMENU menu, int barWidth) {
   }
   out.Height = (row + 1) * h + 1;
   m = MenuOf(menu);
-  if (m && m->Items.size() == items.size()) {
+  if (m && m->Version == version) {
     out.Valid = true;
     m->Bar = out;
   }

@@ -998,7 +998,10 @@ TMenuRec* MenuOf(HMENU h) {
 }
 
 void MenuChanged(HMENU h) {
-  if (TMenuRec* m = MenuOf(h)) m->Bar.Valid = false;
+  if (TMenuRec* m = MenuOf(h)) {
+    m->Bar.Valid = false;
+    ++m->Version;
+  }
 }
 
 HFONT MenuFont() {

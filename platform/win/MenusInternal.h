@@ -36,6 +36,7 @@ struct TMenuRec {
   std::vector<TMenuItemRec> Items;
   bool Popup = false;
   TMenuBarLayout Bar;
+  unsigned Version = 0;  // counts changes of the items
 };
 
 TMenuRec* MenuOf(HMENU h);
