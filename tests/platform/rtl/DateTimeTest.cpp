@@ -142,9 +142,16 @@ TEST_F(DateTimeTest, FormatUsesTheSettings) {
 }
 
 TEST_F(DateTimeTest, ClockAndFileDates) {
-  const time_t before = std::time(nullptr);
+  // The precise clock Now reads: time() follows a coarse clock that can lag
+  // it by a tick, which put Now past the second time() gave.
+  const auto seconds = [] {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts.tv_sec;
+  };
+  const time_t before = seconds();
   const TDateTime now = Now();
-  const time_t after = std::time(nullptr);
+  const time_t after = seconds();
   tm lb, la;
   localtime_r(&before, &lb);
   localtime_r(&after, &la);
