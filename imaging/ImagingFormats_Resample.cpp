@@ -147,9 +147,14 @@ typedef unsigned char TByte16 __attribute__((vector_size(16)));
 
 #define TESSELOR_HOT __attribute__((target_clones("avx2", "default")))
 
-// Eight-lane vectors pass between the small inline helpers below only,
-// never across a call between differently compiled functions, so the
-// calling-convention note about them does not apply.
+// Eight-lane vectors are returned only by the small helpers below, which
+// are always inlined into the clone that calls them: a helper left as a
+// call (as every inline function is without optimisation) is compiled for
+// the base instruction set, returns the vector in memory, and the AVX2
+// clone reads it from a register, which gave garbage pixels in debug
+// builds. With nothing left as a call, the calling-convention note does
+// not apply.
+#define TESSELOR_VECTOR_HELPER inline __attribute__((always_inline))
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 // byte / 255 for a row of channel bytes: the same division the generic
@@ -262,12 +267,12 @@ struct TColumnGroups {
   }
 };
 
-inline TFloat4 LoadFloat4(const Single* p) {
+TESSELOR_VECTOR_HELPER TFloat4 LoadFloat4(const Single* p) {
   TFloat4 v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
-inline TFloat8 LoadFloat8(const Single* p) {
+TESSELOR_VECTOR_HELPER TFloat8 LoadFloat8(const Single* p) {
   TFloat8 v;
   std::memcpy(&v, p, sizeof v);
   return v;
