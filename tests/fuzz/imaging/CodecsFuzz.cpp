@@ -55,9 +55,9 @@ int LoadAndResave(TImageFileFormat* Format, const uint8_t* data, size_t size) {
     for (const TImageData& image : images) Check(IsImageValid(image));
     // Blank images stand for data the loaders do not decode (a frameless
     // MNG's canvas, a 12-bit JNG frame) at the size the header announces;
-    // saving one of hundreds of megabytes takes the run's time limit under
-    // the sanitizers, so large images skip the round trip.
-    if (Int64(images[0].Width) * images[0].Height <= (Int64(1) << 24)) CheckPngRoundTrip(images[0]);
+    // saving and reloading one of a few million pixels takes seconds under
+    // the sanitizers, so images over a million pixels skip the round trip.
+    if (Int64(images[0].Width) * images[0].Height <= (Int64(1) << 20)) CheckPngRoundTrip(images[0]);
   }
   FreeImagesInArray(images);
   GlobalMetadata()->ClearMetaItems();
