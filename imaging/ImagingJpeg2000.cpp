@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "imaging/ImagingCodecIO.h"
@@ -168,6 +169,54 @@ size_t EndOfCodeStream(const Byte* Data, size_t Size) {
   }
   if (Size - pos >= 2 && BigEndian(Data + pos, 2) == 0xFFD9) return pos + 2;
   return Size;
+}
+
+// Whether the code stream at Data holds a tile-part of every one of Count
+// tiles: OpenJPEG leaves a missing tile as zeros, so a few hundred bytes
+// could stand for an image of any size, while a whole code stream has at
+// least one part of each tile.
+bool HasEveryTile(const Byte* Data, size_t Size, UInt64 Count) {
+  if (Size < 2) return false;
+  std::vector<bool> seen(size_t(Count), false);
+  UInt64 found = 0;
+  size_t pos = 2;  // after SOC
+  while (Size - pos >= 4 && BigEndian(Data + pos, 2) != 0xFF90) {
+    pos += 2 + size_t(BigEndian(Data + pos + 2, 2));
+    if (pos > Size) return false;
+  }
+  while (Size - pos >= 12 && BigEndian(Data + pos, 2) == 0xFF90) {
+    const UInt64 tile = BigEndian(Data + pos + 4, 2), psot = BigEndian(Data + pos + 6, 4);
+    if (tile < Count && !seen[size_t(tile)]) {
+      seen[size_t(tile)] = true;
+      ++found;
+    }
+    if (psot == 0) break;  // the last part, up to the end of the stream
+    if (psot > Size - pos) break;
+    pos += size_t(psot);
+  }
+  return found == Count;
+}
+
+// The code stream of a JP2 file (the contents of its "jp2c" box), or of a
+// raw code stream: its offset and length.
+std::pair<size_t, size_t> CodeStreamOf(const Byte* Data, size_t Size, bool Jp2) {
+  if (!Jp2) return {0, Size};
+  size_t pos = 0;
+  while (Size - pos >= 8) {
+    UInt64 length = BigEndian(Data + pos, 4), header = 8;
+    const UInt64 type = BigEndian(Data + pos + 4, 4);
+    if (length == 1) {
+      if (Size - pos < 16) break;
+      length = BigEndian(Data + pos + 8, 8);
+      header = 16;
+    } else if (length == 0) {
+      length = Size - pos;
+    }
+    if (length < header || length > Size - pos) break;
+    if (type == 0x6A703263) return {pos + size_t(header), size_t(length - header)};
+    pos += size_t(length);
+  }
+  return {Size, 0};
 }
 
 // ---------------------------------------------------------------------------
@@ -393,6 +442,14 @@ Boolean TJpeg2000FileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArra
                       {Integer(std::min<Int64>(width, std::numeric_limits<Integer>::max())),
                        Integer(std::min<Int64>(height, std::numeric_limits<Integer>::max())),
                        count});
+
+  opj_codestream_info_v2_t* streamInfo = opj_get_cstr_info(opj.Codec);
+  const UInt64 tiles = streamInfo ? UInt64(streamInfo->tw) * streamInfo->th : 0;
+  opj_destroy_cstr_info(&streamInfo);
+  const auto [streamStart, streamSize] = CodeStreamOf(buffer.data(), buffer.size(), jp2);
+  if (tiles == 0 || !HasEveryTile(buffer.data() + streamStart, streamSize, tiles))
+    RaiseImagingError("The JPEG 2000 code stream lacks some of its %d tiles.",
+                      {Integer(std::min<UInt64>(tiles, UInt64(std::numeric_limits<Integer>::max())))});
 
   if (!opj_decode(opj.Codec, opj.Stream, opj.Image) || !opj_end_decompress(opj.Codec, opj.Stream))
     return false;

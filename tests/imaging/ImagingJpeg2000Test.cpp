@@ -257,5 +257,29 @@ TEST_F(ImagingJpeg2000, DamagedFilesFailWithoutLoading) {
   }
 }
 
+TEST_F(ImagingJpeg2000, ACodeStreamMissingATileFails) {
+  // 45 x 31 in 16 x 16 tiles: six tiles, one tile-part each.
+  ASSERT_TRUE(OpjCompress("-i " + Ppm + " -t 16,16 -o " + Dir / "tiled.j2k"));
+  const std::string file = testsupport::ReadFileBytes(Dir / "tiled.j2k");
+  TImage whole;
+  ASSERT_TRUE(ReadImageMemory(file.data(), Integer(file.size()), whole));
+  EXPECT_EQ(whole.Width, 45);
+  // The tile-parts, each as long as its Psot field says.
+  std::vector<std::pair<size_t, size_t>> parts;
+  for (size_t pos = file.find("\xFF\x90"); pos + 10 <= file.size() && file.compare(pos, 2, "\xFF\x90") == 0;) {
+    size_t length = 0;
+    for (int i = 6; i < 10; ++i) length = length << 8 | Byte(file[pos + size_t(i)]);
+    parts.emplace_back(pos, length);
+    pos += length;
+  }
+  ASSERT_EQ(parts.size(), 6u);
+  // Without the third tile the stream is still well framed, but OpenJPEG
+  // would give that tile back as zeros.
+  const std::string lacking = file.substr(0, parts[2].first) + file.substr(parts[2].first + parts[2].second);
+  TImage image;
+  EXPECT_THROW(ReadImageMemory(lacking.data(), Integer(lacking.size()), image), EImagingError);
+  EXPECT_FALSE(IsImageValid(image));
+}
+
 }  // namespace
 }  // namespace imaging
