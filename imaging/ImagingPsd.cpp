@@ -438,7 +438,10 @@ Boolean TPSDFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataAr
     out.Put(UInt64(width), 4);
     out.Put(UInt64(n), 2);
     const size_t channelRecords = out.Position();
-    for (Integer k = 0; k < n; ++k) out.Put(0, 2 + sectionBytes);
+    for (Integer k = 0; k < n; ++k) {
+      out.Put(0, 2);
+      out.Put(0, sectionBytes);
+    }
     out.Append("8BIMnorm", 8);
     out.Put(255, 1);  // opacity
     out.Put(0, 1);    // clipping
