@@ -223,7 +223,6 @@ TEST_F(FormStreamingTest, CreateFormReadsTheDescriptionIntoTheRightObjects) {
   Click(form->Button);
   EXPECT_EQ(form->Clicked, 1);
   form->Free();
-  EXPECT_EQ(form->Clicked, 1);
 }
 
 TEST_F(FormStreamingTest, AFormWrittenBackGivesTheSameBytesAndText) {
