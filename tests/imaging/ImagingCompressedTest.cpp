@@ -116,7 +116,8 @@ TEST(ImagingCompressed, EncodesBlocksByTheRules) {
   TPixel32 opaque[16];
   std::copy(std::begin(holes), std::end(holes), opaque);
   opaque[5].A = 128;
-  const Byte* o = reinterpret_cast<const Byte*>(encoded(ifDXT1, opaque).data());
+  const std::string opaqueBlock = encoded(ifDXT1, opaque);
+  const Byte* o = reinterpret_cast<const Byte*>(opaqueBlock.data());
   EXPECT_GT(GetWordLE(o), GetWordLE(o + 2));
 
   // DXT3 keeps the top nibble of alpha; DXT5 stores the largest and the
