@@ -28,7 +28,7 @@ std::vector<RECT> RectsOf(HRGN rgn) {
   auto* data = reinterpret_cast<RGNDATA*>(buf.data());
   EXPECT_EQ(GetRegionData(rgn, size, data), size);
   std::vector<RECT> rects(data->rdh.nCount);
-  std::memcpy(rects.data(), data->Buffer, rects.size() * sizeof(RECT));
+  if (!rects.empty()) std::memcpy(rects.data(), data->Buffer, rects.size() * sizeof(RECT));
   return rects;
 }
 
