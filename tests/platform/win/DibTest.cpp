@@ -159,7 +159,10 @@ TEST(Dib, BitmapFilesWrittenByImageMagickDrawAsTheyLook) {
     ASSERT_GT(file.size(), 54u);
     uint32_t offBits;
     std::memcpy(&offBits, &file[10], 4);
-    auto* bmi = reinterpret_cast<const BITMAPINFO*>(&file[14]);
+    // The header sits at offset 14 of the file: copied out, it is aligned.
+    std::vector<uint32_t> info((file.size() - 14 + 3) / 4);
+    std::memcpy(info.data(), &file[14], file.size() - 14);
+    auto* bmi = reinterpret_cast<const BITMAPINFO*>(info.data());
     const int w = bmi->bmiHeader.biWidth, h = std::abs(bmi->bmiHeader.biHeight);
     SurfaceDC s(w, h, 0x123456);
     ASSERT_EQ(StretchDIBits(s.DC, 0, 0, w, h, 0, 0, w, h, &file[offBits], bmi, DIB_RGB_COLORS, SRCCOPY), h) << f.name;
