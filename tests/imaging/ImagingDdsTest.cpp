@@ -250,6 +250,7 @@ TEST_F(ImagingDds, WritesMipChainsCubeMapsAndVolumes) {
     EXPECT_EQ(static_cast<const Byte*>(Images[i].Bits)[0], (i / 3) * 40) << i;
   }
   // Only five images: a plain texture (a chain as long as the images go).
+  for (size_t i = 5; i < faces.size(); ++i) ReleaseImage(faces[i]);
   faces.resize(5);
   const std::string plain = Save(faces);
   FreeImagesInArray(faces);
