@@ -181,7 +181,9 @@ TEST(ImagingComponents, BitmapsAndImagesConvertBothWays) {
   // Only image objects take a picture's pixels.
   TImagingGraphic* other = rtl::Create<TImagingGraphic>();
   gui::TPicture* picture = rtl::Create<gui::TPicture>();
-  EXPECT_ANY_THROW(picture->Assign(static_cast<rtl::TPersistent*>(rtl::Create<TSingleImage>())));
+  TSingleImage* single = rtl::Create<TSingleImage>();
+  EXPECT_ANY_THROW(picture->Assign(static_cast<rtl::TPersistent*>(single)));
+  single->Free();
   picture->Free();
   other->Free();
 }
