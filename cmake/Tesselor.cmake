@@ -38,7 +38,11 @@ function(tesselor_tests name)
   target_compile_definitions(${name} PRIVATE
     TESSELOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TESSELOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(environment)
+  if(TESSELOR_SANITIZE)
+    set(environment ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitize/lsan.supp")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT 300 ${environment})
 endfunction()
