@@ -168,9 +168,14 @@ std::string TJvBaseDataItem::GetNamePath() {
 
 void TJvBaseDataItem::DefineProperties(rtl::TFiler* Filer) {
   inherited::DefineProperties(Filer);
+  // The sub-list answers for the item and takes the reference itself: only
+  // a typed pointer gives it back to the list rather than to the item.
+  IPtr<IJvDataItems> sub;
+  const bool hasSubItems = rtl::Supports(static_cast<IJvDataItem*>(this), sub);
+  sub.Reset();
   Filer->DefineProperty(
       "SubItems", [this](rtl::TReader* r) { ReadSubItems(r); }, [this](rtl::TWriter* w) { WriteSubItems(w); },
-      rtl::Supports(static_cast<IJvDataItem*>(this), IJvDataItems::IID));
+      hasSubItems);
 }
 
 void TJvBaseDataItem::WriteSubItems(rtl::TWriter* Writer) {

@@ -367,8 +367,12 @@ TEST_F(DataProviderTest, ItemsStreamWithSubItemsAndExtensionsThroughTheTextForm)
   TListHolder* holder = rtl::Create<TListHolder>(nullptr);
   holder->SetName("Holder");
   holder->FList = t.Top;
+  const Integer itemRefs = t.A->RefCount(), subListRefs = t.ASub->RefCount();
   rtl::TMemoryStream* stream = rtl::Create<rtl::TMemoryStream>();
   stream->WriteComponent(holder);
+  // Asking an item for its sub-list while writing leaves both counts alone.
+  EXPECT_EQ(t.A->RefCount(), itemRefs);
+  EXPECT_EQ(t.ASub->RefCount(), subListRefs);
   const std::string binary(static_cast<const char*>(stream->Memory()), size_t(stream->Size()));
   stream->Free();
   const std::string text = rtl::ObjectBinaryToText(binary);
