@@ -92,7 +92,23 @@ int LoadPortableMap(const uint8_t* data, size_t size) {
 }
 int LoadXpm(const uint8_t* data, size_t size) { return Load("xpm", data, size); }
 int LoadTiff(const uint8_t* data, size_t size) { return Load("tif", data, size); }
-int LoadJpeg2000(const uint8_t* data, size_t size) { return Load("jp2", data, size); }
+int LoadJpeg2000(const uint8_t* data, size_t size) {
+  // A code stream of empty packets is valid and decodes to zeros of any
+  // size: 160 bytes for 25 megapixels, whose decoding and copying take
+  // more than the run's time limit under the sanitizers. Streams whose SIZ
+  // announces over 2^22 pixels are passed over.
+  for (size_t i = 0; i + 14 <= size; ++i)
+    if (data[i] == 0xFF && data[i + 1] == 0x51) {
+      auto be32 = [&](size_t at) {
+        return double(uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 |
+                      data[at + 3]);
+      };
+      if (i + 22 <= size && (be32(i + 6) - be32(i + 14)) * (be32(i + 10) - be32(i + 18)) > double(1 << 22))
+        return 0;
+      break;
+    }
+  return Load("jp2", data, size);
+}
 int LoadPsd(const uint8_t* data, size_t size) {
   return Load(size > 5 && data[5] == 2 ? "psb" : "psd", data, size);
 }
