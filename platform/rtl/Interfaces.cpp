@@ -1,15 +1,50 @@
 #include "platform/rtl/Interfaces.h"
 
+#include <mutex>
+#include <utility>
+#include <vector>
+
 RTL_IMPLEMENT_CLASS(rtl::TInterfacedObject)
 RTL_IMPLEMENT_CLASS(rtl::TInterfacedPersistent)
 
 namespace rtl {
 
 namespace detail {
+namespace {
+struct TReleases {
+  std::mutex Lock;
+  std::vector<std::pair<TGUID, TReleaseAs>> Entries{{IInterface::IID, &ReleaseAs<IInterface>}};
+};
+TReleases& Releases() {
+  static TReleases* releases = new TReleases;  // queried until the process ends
+  return *releases;
+}
+}  // namespace
+
+bool RememberRelease(const TGUID& iid, TReleaseAs release) {
+  TReleases& r = Releases();
+  std::lock_guard<std::mutex> hold(r.Lock);
+  for (const auto& e : r.Entries)
+    if (e.first == iid) return true;
+  r.Entries.emplace_back(iid, release);
+  return true;
+}
+
 bool SupportsIID(IInterface* src, const TGUID& iid) {
   void* raw = nullptr;
   if (!src || src->QueryInterface(iid, &raw) != S_OK || !raw) return false;
-  src->Release();  // the count QueryInterface took is the object's, whatever the pointer's type
+  TReleaseAs release = nullptr;
+  {
+    TReleases& r = Releases();
+    std::lock_guard<std::mutex> hold(r.Lock);
+    for (const auto& e : r.Entries)
+      if (e.first == iid) release = e.second;
+  }
+  // An answer given without GetInterfaces is taken to be the object's own.
+  if (release)
+    release(raw);
+  else
+    src->Release();
   return true;
 }
 }  // namespace detail

@@ -51,9 +51,22 @@ class IInterface {
 using IUnknown = IInterface;
 
 namespace detail {
+// A query's result is a void* usable only as the interface asked for, and it
+// may belong to another object than the one asked (a part answering for its
+// owner): the release that goes with each interface is remembered by its
+// GUID when an object first answers for it, so a query made only to test
+// support can give its count back to the object that took it.
+using TReleaseAs = void (*)(void*);
+bool RememberRelease(const TGUID& iid, TReleaseAs release);
+template <class I>
+void ReleaseAs(void* p) {
+  static_cast<I*>(p)->Release();
+}
+
 template <class I, class Self>
 bool TryInterface(Self* self, const TGUID& iid, void** obj) {
   if (iid != I::IID) return false;
+  [[maybe_unused]] static const bool remembered = RememberRelease(I::IID, &ReleaseAs<I>);
   I* intf = self;
   *obj = intf;
   intf->AddRef();

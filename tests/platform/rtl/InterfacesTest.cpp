@@ -157,6 +157,30 @@ TEST(InterfacesTest, SupportsAnswersOnlyWhatIsImplemented) {
   EXPECT_FALSE(rtl::Supports(static_cast<rtl::IInterface*>(nullptr), named));
 }
 
+// An object that hands out another object's interface (here its inner
+// square's): testing support gives the count back to the square that took
+// it, leaving both objects as they were.
+class TFrame : public rtl::TInterfacedObject {
+  RTL_DECLARE_CLASS(TFrame, rtl::TInterfacedObject)
+ public:
+  rtl::IPtr<IShape> Inner{rtl::Create<TSquare>()};
+  rtl::HRESULT QueryInterface(const rtl::TGUID& iid, void** obj) override {
+    if (iid == INamed::IID) return Inner->QueryInterface(iid, obj);
+    return inherited::QueryInterface(iid, obj);
+  }
+};
+RTL_IMPLEMENT_CLASS(TFrame)
+
+TEST(InterfacesTest, SupportsReleasesTheObjectThatAnswered) {
+  rtl::IPtr<rtl::IInterface> frame(rtl::Create<TFrame>());
+  TFrame* outer = dynamic_cast<TFrame*>(frame.Get());
+  TSquare* inner = dynamic_cast<TSquare*>(outer->Inner.Get());
+  const rtl::Integer outerCount = outer->RefCount(), innerCount = inner->RefCount();
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(rtl::Supports(frame.Get(), INamed::IID));
+  EXPECT_EQ(outer->RefCount(), outerCount);
+  EXPECT_EQ(inner->RefCount(), innerCount);
+}
+
 TEST(InterfacesTest, InterfacedPersistentCountsThroughItsOwner) {
   TCountingOwner* owner = rtl::Create<TCountingOwner>();
   TPart* part = rtl::Create<TPart>(owner);
