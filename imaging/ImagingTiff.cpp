@@ -279,7 +279,12 @@ void ReadPage(TIFF* Tiff, Integer Index, TImageData& Image, TMetadata* Metadata)
   TIFFGetFieldDefaulted(Tiff, TIFFTAG_BITSPERSAMPLE, &bits);
   TIFFGetFieldDefaulted(Tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
   TIFFGetFieldDefaulted(Tiff, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
-  TIFFGetFieldDefaulted(Tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+  // Without a Photometric field libtiff's RGBA reader guesses one; a page
+  // that lacks this required field is refused instead. (Fuzzed fax pages
+  // without one and with a strip byte count libtiff had to guess read
+  // 300 bytes as a full 2048 x 65528 page.)
+  if (!TIFFGetField(Tiff, TIFFTAG_PHOTOMETRIC, &photometric))
+    RaiseImagingError("TIFF page %d has no Photometric field.", {Index});
   TIFFGetFieldDefaulted(Tiff, TIFFTAG_PLANARCONFIG, &planar);
   TIFFGetFieldDefaulted(Tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
 

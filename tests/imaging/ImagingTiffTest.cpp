@@ -349,7 +349,7 @@ TEST_F(ImagingTiff, KeepsTheProcessWideHandlersAndRecordsItsOwnErrors) {
   EXPECT_EQ(TIFFSetErrorHandler(previous), &CountingHandler);
 }
 
-TEST_F(ImagingTiff, APageCutShortIsAnError) {
+TEST_F(ImagingTiff, APageCutShortOrWithoutPhotometricIsAnError) {
   // 16 bytes announced, 6 there (ImageMagick reports a read error), and a
   // strip that lies wholly past the end.
   TDynImageDataArray images;
@@ -357,6 +357,15 @@ TEST_F(ImagingTiff, APageCutShortIsAnError) {
     EXPECT_THROW(TiffFormat()->LoadFromMemory(cut.data(), Integer(cut.size()), images), EImagingError);
     EXPECT_TRUE(images.empty());
   }
+  // Without a Photometric field (tag 262 turned into 263, Threshholding)
+  // the page has no meaning to map.
+  std::string noPhotometric = GreyTiff(4, 4, std::string(16, '\7'), 16);
+  const size_t tag = noPhotometric.find(std::string("\x06\x01\x03\x00", 4));
+  ASSERT_NE(tag, std::string::npos);
+  noPhotometric[tag] = '\x07';
+  EXPECT_THROW(TiffFormat()->LoadFromMemory(noPhotometric.data(), Integer(noPhotometric.size()), images),
+               EImagingError);
+  EXPECT_TRUE(images.empty());
   const std::string whole = GreyTiff(4, 4, std::string(16, '\7'), 16);
   ASSERT_TRUE(TiffFormat()->LoadFromMemory(whole.data(), Integer(whole.size()), images));
   ASSERT_EQ(images.size(), 1u);
