@@ -48,9 +48,22 @@ TPathSplit SplitPath(const std::string& Path) {
 
 bool SameText(const std::string& a, const std::string& b) { return rtl::detail::SameName(a, b); }
 
-void ReadClassNameEntry(rtl::TReader* Reader) {
+// An item or item list streams as one entry: its class name, then its
+// properties; reading checks the class is one of Base's descendants.
+void WriteClassedEntry(rtl::TWriter* Writer, rtl::TPersistent* Impl) {
+  Writer->WriteListBegin();
+  Writer->WritePropName("ClassName");
+  Writer->WriteString(Impl->ClassName());
+  Writer->WriteProperties(Impl);
+  Writer->WriteListEnd();
+}
+
+rtl::TClass ReadEntryClass(rtl::TReader* Reader, rtl::TClass Base) {
   Reader->ReadListBegin();
   if (!SameText(Reader->ReadStr(), "ClassName")) throw rtl::EReadError("Missing ClassName property");
+  const rtl::TClass cls = rtl::FindClass(Reader->ReadString());
+  if (!cls->InheritsFrom(Base)) throw rtl::EReadError("Invalid class type");
+  return cls;
 }
 
 void Announce(IJvDataProvider* Provider, bool Before, TJvProviderChangeReason Reason, rtl::IInterface* Source) {
@@ -184,11 +197,7 @@ void TJvBaseDataItem::WriteSubItems(rtl::TWriter* Writer) {
   auto* impl = static_cast<rtl::TPersistent*>(sub->Implementor());
   TPropPathScope scope(Writer);
   Writer->WriteValue(rtl::vaCollection);
-  Writer->WriteListBegin();
-  Writer->WritePropName("ClassName");
-  Writer->WriteString(impl->ClassName());
-  Writer->WriteProperties(impl);
-  Writer->WriteListEnd();
+  WriteClassedEntry(Writer, impl);
   Writer->WriteListEnd();
 }
 
@@ -200,9 +209,7 @@ void TJvBaseDataItem::ReadSubItems(rtl::TReader* Reader) {
   } unpin{this};
   if (Reader->NextValue() != rtl::vaCollection) throw rtl::EReadError("Expected collection");
   Reader->ReadValue();
-  ReadClassNameEntry(Reader);
-  const rtl::TClass cls = rtl::FindClass(Reader->ReadString());
-  if (!cls->InheritsFrom(&TJvBaseDataItems::StaticClass())) throw rtl::EReadError("Invalid class type");
+  const rtl::TClass cls = ReadEntryClass(Reader, &TJvBaseDataItems::StaticClass());
   TJvBaseDataItemSubItems* link = FindExtension<TJvBaseDataItemSubItems>();
   if (link && link->SubItems()->Implementor()->ClassType() != cls) {
     DetachExtension(link);
@@ -326,12 +333,7 @@ void TJvBaseDataItems::WriteItems(rtl::TWriter* Writer) {
   for (Integer i = 0; i < ItemCount(); ++i) {
     IPtr<IJvDataItem> item = ItemAt(i);
     if (!ItemIsStreamable(item.Get())) continue;
-    auto* impl = static_cast<TJvBaseDataItem*>(item->Implementor());
-    Writer->WriteListBegin();
-    Writer->WritePropName("ClassName");
-    Writer->WriteString(impl->ClassName());
-    Writer->WriteProperties(impl);
-    Writer->WriteListEnd();
+    WriteClassedEntry(Writer, static_cast<TJvBaseDataItem*>(item->Implementor()));
   }
   Writer->WriteListEnd();
 }
@@ -340,9 +342,7 @@ void TJvBaseDataItems::ReadItems(rtl::TReader* Reader) {
   if (Reader->NextValue() != rtl::vaCollection) throw rtl::EReadError("Expected collection");
   Reader->ReadValue();
   while (!Reader->EndOfList()) {
-    ReadClassNameEntry(Reader);
-    const rtl::TClass cls = rtl::FindClass(Reader->ReadString());
-    if (!cls->InheritsFrom(&TJvBaseDataItem::StaticClass())) throw rtl::EReadError("Invalid class type");
+    const rtl::TClass cls = ReadEntryClass(Reader, &TJvBaseDataItem::StaticClass());
     TJvBaseDataItem* item = CreateItem(cls, this);
     try {
       StoreItem(item);
