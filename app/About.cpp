@@ -2,7 +2,7 @@
 
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/Shell.h"
+#include "platform/win/dialogs/Shell.h"
 
 namespace app {
 

@@ -6,7 +6,7 @@
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/MessageBox.h"
+#include "platform/win/dialogs/MessageBox.h"
 
 namespace app {
 

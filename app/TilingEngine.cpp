@@ -21,7 +21,7 @@
 #include "platform/framework/Jpeg.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileUtils.h"
-#include "platform/win/Modules.h"
+#include "platform/win/kernel/Modules.h"
 
 namespace app {
 

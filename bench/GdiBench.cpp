@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/win/DrawFrame.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/Surface.h"
-#include "platform/win/SysColors.h"
+#include "platform/win/gdi/DrawFrame.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/Surface.h"
+#include "platform/win/gdi/SysColors.h"
 
 using namespace win;
 

@@ -28,10 +28,10 @@
 
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/display/x11/X11Display.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/MessageLoop.h"
-#include "platform/win/Painting.h"
-#include "platform/win/Window.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/Window.h"
 
 namespace {
 

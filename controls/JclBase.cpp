@@ -5,8 +5,8 @@
 #include "controls/JclRevisionRecords.h"
 #include "controls/JclUnitVersioning.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/win/Kernel.h"
-#include "platform/win/Locale.h"
+#include "platform/win/kernel/Kernel.h"
+#include "platform/win/kernel/Locale.h"
 
 namespace controls {
 

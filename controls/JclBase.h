@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/rtl/Exceptions.h"
-#include "platform/win/WinTypes.h"
+#include "platform/win/kernel/WinTypes.h"
 
 namespace controls {
 

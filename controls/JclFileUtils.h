@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/win/Version.h"
+#include "platform/win/kernel/Version.h"
 
 namespace controls {
 

@@ -4,7 +4,7 @@
 #include "controls/JclFileUtils.h"
 #include "controls/JclRevisionRecords.h"
 #include "controls/JclUnitVersioning.h"
-#include "platform/win/ShellMemory.h"
+#include "platform/win/dialogs/ShellMemory.h"
 
 namespace controls {
 

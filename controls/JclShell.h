@@ -1,7 +1,7 @@
 // Shell queries of the support library.
 #pragma once
 
-#include "platform/win/Kernel.h"
+#include "platform/win/kernel/Kernel.h"
 
 namespace controls {
 

@@ -4,7 +4,7 @@
 
 #include "controls/JclRevisionRecords.h"
 #include "controls/JclUnitVersioning.h"
-#include "platform/win/Locale.h"
+#include "platform/win/kernel/Locale.h"
 
 RTL_IMPLEMENT_CLASS(controls::TJclStringBuilder)
 

@@ -6,7 +6,7 @@
 
 #include "controls/JclBase.h"
 #include "platform/rtl/Object.h"
-#include "platform/win/Sync.h"
+#include "platform/win/kernel/Sync.h"
 
 namespace controls {
 

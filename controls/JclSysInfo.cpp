@@ -7,7 +7,7 @@
 #include "controls/JclSysUtils.h"
 #include "controls/JclRevisionRecords.h"
 #include "controls/JclUnitVersioning.h"
-#include "platform/win/Modules.h"
+#include "platform/win/kernel/Modules.h"
 
 namespace controls {
 

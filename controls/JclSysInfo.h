@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/win/SysInfo.h"
-#include "platform/win/Version.h"
+#include "platform/win/kernel/SysInfo.h"
+#include "platform/win/kernel/Version.h"
 
 namespace controls {
 

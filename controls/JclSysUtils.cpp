@@ -7,8 +7,8 @@
 #include "controls/JclUnitVersioning.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/win/Locale.h"
-#include "platform/win/SharedMemory.h"
+#include "platform/win/kernel/Locale.h"
+#include "platform/win/kernel/SharedMemory.h"
 
 RTL_IMPLEMENT_CLASS(controls::TJclIntfCriticalSection)
 

@@ -9,7 +9,7 @@
 #include "controls/JclBase.h"
 #include "controls/JclSynch.h"
 #include "platform/rtl/Interfaces.h"
-#include "platform/win/Modules.h"
+#include "platform/win/kernel/Modules.h"
 
 namespace controls {
 

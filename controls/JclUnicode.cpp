@@ -7,8 +7,8 @@
 #include "controls/JclRevisionRecords.h"
 #include "controls/JclSynch.h"
 #include "controls/JclUnitVersioning.h"
-#include "platform/win/Locale.h"
-#include "platform/win/Version.h"
+#include "platform/win/kernel/Locale.h"
+#include "platform/win/kernel/Version.h"
 
 namespace controls {
 

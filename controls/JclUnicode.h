@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/win/Kernel.h"
+#include "platform/win/kernel/Kernel.h"
 
 namespace controls {
 

@@ -7,8 +7,8 @@
 #include "controls/JclRevisionRecords.h"
 #include "controls/JclSynch.h"
 #include "controls/JclSysUtils.h"
-#include "platform/win/Kernel.h"
-#include "platform/win/SharedMemory.h"
+#include "platform/win/kernel/Kernel.h"
+#include "platform/win/kernel/SharedMemory.h"
 
 RTL_IMPLEMENT_CLASS(controls::TUnitVersion)
 RTL_IMPLEMENT_CLASS(controls::TUnitVersioningModule)

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/rtl/Object.h"
-#include "platform/win/WinTypes.h"
+#include "platform/win/kernel/WinTypes.h"
 
 namespace controls {
 

@@ -6,14 +6,14 @@
 #include "platform/framework/Forms.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/DialogManager.h"
-#include "platform/win/Input.h"
-#include "platform/win/MessageLoop.h"
-#include "platform/win/Modules.h"
-#include "platform/win/Painting.h"
-#include "platform/win/ObjectInstance.h"
-#include "platform/win/SystemMetrics.h"
-#include "platform/win/Window.h"
+#include "platform/win/controls/DialogManager.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/kernel/Modules.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/ObjectInstance.h"
+#include "platform/win/user/SystemMetrics.h"
+#include "platform/win/user/Window.h"
 
 RTL_IMPLEMENT_CLASS(controls::TJvCommonDialog)
 RTL_IMPLEMENT_CLASS(controls::TJvCommonDialogF)

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "controls/JvBaseDlg.h"
-#include "platform/win/BrowseFolder.h"
+#include "platform/win/dialogs/BrowseFolder.h"
 
 namespace controls {
 

@@ -5,8 +5,8 @@
 #include "controls/JvLibUtils.h"
 #include "controls/JvSupportUtils.h"
 #include "controls/JvThemes.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/GdiRect.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiRect.h"
 
 RTL_IMPLEMENT_CLASS(controls::TJvGlyphList)
 RTL_IMPLEMENT_CLASS(controls::TJvGlyphCache)

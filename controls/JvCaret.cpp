@@ -4,9 +4,9 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/Caret.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/Kernel.h"
+#include "platform/win/user/Caret.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/kernel/Kernel.h"
 
 RTL_IMPLEMENT_CLASS(controls::TJvCaret)
 RTL_IMPLEMENT_CLASS(controls::TJvMaxPixel)

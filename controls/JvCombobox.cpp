@@ -8,11 +8,11 @@
 #include "platform/rtl/Reader.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/ComboBox.h"
-#include "platform/win/Edit.h"
-#include "platform/win/Input.h"
-#include "platform/win/MessageLoop.h"
-#include "platform/win/Window.h"
+#include "platform/win/controls/ComboBox.h"
+#include "platform/win/controls/Edit.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Window.h"
 
 RTL_IMPLEMENT_CLASS(controls::TJvComboBoxStrings)
 RTL_IMPLEMENT_CLASS(controls::TJvCustomComboBox)

@@ -4,11 +4,11 @@
 #include "platform/framework/Messages.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Reader.h"
-#include "platform/win/Edit.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/MessageLoop.h"
-#include "platform/win/Painting.h"
-#include "platform/win/Window.h"
+#include "platform/win/controls/Edit.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/Window.h"
 
 RTL_IMPLEMENT_CLASS(controls::TJvCustomEditDataConnector)
 RTL_IMPLEMENT_CLASS(controls::TJvCustomEdit)

@@ -5,10 +5,10 @@
 
 #include "controls/JvExControls.h"
 #include "platform/framework/Graphics.h"
-#include "platform/win/Edit.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/Painting.h"
-#include "platform/win/Window.h"
+#include "platform/win/controls/Edit.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/Window.h"
 
 namespace controls {
 

@@ -9,10 +9,10 @@
 #include "platform/framework/ImgList.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Streams.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/Input.h"
-#include "platform/win/ObjectInstance.h"
-#include "platform/win/Window.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/ObjectInstance.h"
+#include "platform/win/user/Window.h"
 
 RTL_IMPLEMENT_CLASS(controls::TJvPicture)
 

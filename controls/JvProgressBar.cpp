@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/DrawFrame.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/SystemMetrics.h"
+#include "platform/win/gdi/DrawFrame.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/SystemMetrics.h"
 
 RTL_IMPLEMENT_CLASS(controls::TJvBaseProgressBar)
 RTL_IMPLEMENT_CLASS(controls::TJvBaseGradientProgressBar)

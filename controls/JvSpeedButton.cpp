@@ -8,8 +8,8 @@
 #include "platform/framework/Messages.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/Input.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Input.h"
 
 RTL_IMPLEMENT_CLASS(controls::TJvHotTrackOptions)
 RTL_IMPLEMENT_CLASS(controls::TJvSpeedButton)

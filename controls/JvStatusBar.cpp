@@ -6,9 +6,9 @@
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/MessageLoop.h"
-#include "platform/win/StatusBar.h"
-#include "platform/win/Window.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/controls/StatusBar.h"
+#include "platform/win/user/Window.h"
 
 RTL_IMPLEMENT_CLASS(controls::TJvStatusPanel)
 RTL_IMPLEMENT_CLASS(controls::TJvStatusBar)

@@ -6,10 +6,10 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/Locale.h"
-#include "platform/win/MessageLoop.h"
-#include "platform/win/Messages.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/kernel/Locale.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
 
 namespace controls {
 

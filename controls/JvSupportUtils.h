@@ -9,7 +9,7 @@
 
 #include "platform/rtl/Guid.h"
 #include "platform/rtl/SysTypes.h"
-#include "platform/win/WinTypes.h"
+#include "platform/win/kernel/WinTypes.h"
 
 namespace controls {
 

@@ -1,7 +1,7 @@
 #include "controls/JvThemes.h"
 
-#include "platform/win/Gdi.h"
-#include "platform/win/ImageList.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/ImageList.h"
 
 namespace controls {
 

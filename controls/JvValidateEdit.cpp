@@ -10,10 +10,10 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/Edit.h"
-#include "platform/win/Input.h"
-#include "platform/win/Locale.h"
-#include "platform/win/MessageLoop.h"
+#include "platform/win/controls/Edit.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/kernel/Locale.h"
+#include "platform/win/user/MessageLoop.h"
 
 RTL_IMPLEMENT_CLASS(controls::TJvValidateEditCriticalPoints)
 RTL_IMPLEMENT_CLASS(controls::TJvValidateEditDataConnector)

@@ -5,9 +5,9 @@
 #include "platform/framework/ImgList.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/GdiRect.h"
-#include "platform/win/Input.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiRect.h"
+#include "platform/win/user/Input.h"
 
 RTL_IMPLEMENT_CLASS(controls::TJvXPCustomButton)
 RTL_IMPLEMENT_CLASS(controls::TJvXPButton)

@@ -6,9 +6,9 @@
 #include "platform/framework/Forms.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/Input.h"
-#include "platform/win/Window.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/Window.h"
 
 RTL_IMPLEMENT_CLASS(controls::TJvXPCustomComponent)
 RTL_IMPLEMENT_CLASS(controls::TJvXPStyleManager)

@@ -6,7 +6,7 @@
 #include "platform/framework/Forms.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/GdiRect.h"
+#include "platform/win/gdi/GdiRect.h"
 
 RTL_IMPLEMENT_CLASS(controls::TJvCustomXPProgressBar)
 RTL_IMPLEMENT_CLASS(controls::TJvXPProgressBar)

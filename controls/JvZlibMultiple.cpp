@@ -13,7 +13,7 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/Kernel.h"
+#include "platform/win/kernel/Kernel.h"
 
 RTL_IMPLEMENT_CLASS(controls::TJvZlibMultiple)
 

@@ -5,7 +5,7 @@
 #include "platform/framework/Messages.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/Gdi.h"
+#include "platform/win/gdi/Gdi.h"
 
 RTL_IMPLEMENT_CLASS(controls::TJvgSpeedButton)
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/win/Gdi.h"
-#include "platform/win/Painting.h"
-#include "platform/win/SysColors.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/gdi/SysColors.h"
 
 namespace controls {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/GdiRect.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiRect.h"
 
 namespace controls {
 

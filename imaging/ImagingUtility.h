@@ -8,7 +8,8 @@
 #include <string>
 
 #include "imaging/ImagingTypes.h"
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/Object.h"
+#include "platform/win/kernel/WinTypes.h"
 
 namespace rtl {
 struct TFormatSettings;

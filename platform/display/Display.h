@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/win/WinTypes.h"
+#include "platform/win/kernel/WinTypes.h"
 
 namespace win::display {
 

@@ -4,10 +4,10 @@
 #include "platform/framework/Messages.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/DrawFrame.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/SysColors.h"
-#include "platform/win/Window.h"
+#include "platform/win/gdi/DrawFrame.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/SysColors.h"
+#include "platform/win/user/Window.h"
 
 RTL_IMPLEMENT_CLASS(gui::TSpeedButton)
 

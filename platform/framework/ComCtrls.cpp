@@ -3,8 +3,8 @@
 #include "platform/framework/ActnList.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/MessageLoop.h"
-#include "platform/win/StatusBar.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/controls/StatusBar.h"
 
 RTL_IMPLEMENT_CLASS(gui::TStatusPanel)
 RTL_IMPLEMENT_CLASS(gui::TStatusPanels)

@@ -10,11 +10,11 @@
 #include "platform/rtl/Reader.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/Input.h"
-#include "platform/win/MessageLoop.h"
-#include "platform/win/Painting.h"
-#include "platform/win/SystemMetrics.h"
-#include "platform/win/Window.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/SystemMetrics.h"
+#include "platform/win/user/Window.h"
 
 RTL_IMPLEMENT_CLASS(gui::TSizeConstraints)
 RTL_IMPLEMENT_CLASS(gui::TControl)

@@ -14,8 +14,8 @@
 #include "platform/framework/Graphics.h"
 #include "platform/framework/Messages.h"
 #include "platform/rtl/Component.h"
-#include "platform/win/ObjectInstance.h"
-#include "platform/win/Window.h"
+#include "platform/win/user/ObjectInstance.h"
+#include "platform/win/user/Window.h"
 
 namespace rtl {
 class TReader;

@@ -11,11 +11,11 @@
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/Cursors.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/Input.h"
-#include "platform/win/Painting.h"
-#include "platform/win/Window.h"
+#include "platform/win/user/Cursors.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/Window.h"
 
 RTL_IMPLEMENT_CLASS(gui::TGraphicControl)
 RTL_IMPLEMENT_CLASS(gui::TCustomControl)

@@ -9,14 +9,14 @@
 #include "platform/framework/Forms.h"
 #include "platform/rtl/Reader.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/Cursors.h"
-#include "platform/win/DrawFrame.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/Input.h"
-#include "platform/win/MessageLoop.h"
-#include "platform/win/Painting.h"
-#include "platform/win/SysColors.h"
-#include "platform/win/Window.h"
+#include "platform/win/user/Cursors.h"
+#include "platform/win/gdi/DrawFrame.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/gdi/SysColors.h"
+#include "platform/win/user/Window.h"
 
 RTL_IMPLEMENT_CLASS(gui::TWinControl)
 

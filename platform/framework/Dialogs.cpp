@@ -10,13 +10,13 @@
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/Cursors.h"
-#include "platform/win/FileDialog.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/Input.h"
-#include "platform/win/MessageBox.h"
-#include "platform/win/SystemMetrics.h"
-#include "platform/win/Window.h"
+#include "platform/win/user/Cursors.h"
+#include "platform/win/dialogs/FileDialog.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/dialogs/MessageBox.h"
+#include "platform/win/user/SystemMetrics.h"
+#include "platform/win/user/Window.h"
 
 namespace gui {
 

@@ -5,10 +5,10 @@
 #include "platform/framework/Forms.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/DrawFrame.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/Timers.h"
-#include "platform/win/Window.h"
+#include "platform/win/gdi/DrawFrame.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Timers.h"
+#include "platform/win/user/Window.h"
 
 RTL_IMPLEMENT_CLASS(gui::TTimer)
 RTL_IMPLEMENT_CLASS(gui::TCustomPanel)

@@ -9,12 +9,12 @@
 #include "platform/framework/Menus.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Streaming.h"
-#include "platform/win/Input.h"
-#include "platform/win/MessageLoop.h"
-#include "platform/win/Painting.h"
-#include "platform/win/Resources.h"
-#include "platform/win/SystemMetrics.h"
-#include "platform/win/Window.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/kernel/Resources.h"
+#include "platform/win/user/SystemMetrics.h"
+#include "platform/win/user/Window.h"
 
 RTL_IMPLEMENT_CLASS(gui::TCustomForm)
 RTL_IMPLEMENT_CLASS(gui::TForm)

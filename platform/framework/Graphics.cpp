@@ -6,9 +6,9 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/DrawFrame.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/SysColors.h"
+#include "platform/win/gdi/DrawFrame.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/SysColors.h"
 
 RTL_IMPLEMENT_CLASS(gui::TGraphicsObject)
 RTL_IMPLEMENT_CLASS(gui::TFont)

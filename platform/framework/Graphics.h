@@ -13,7 +13,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Method.h"
 #include "platform/rtl/Persistent.h"
-#include "platform/win/WinTypes.h"
+#include "platform/win/kernel/WinTypes.h"
 
 namespace rtl {
 class TStream;

@@ -6,8 +6,8 @@
 #include "platform/framework/Graphics.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/Resources.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/kernel/Resources.h"
 
 RTL_IMPLEMENT_CLASS(gui::TGraphic)
 RTL_IMPLEMENT_CLASS(gui::TBitmap)

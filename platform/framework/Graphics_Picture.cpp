@@ -10,8 +10,8 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/Cursors.h"
-#include "platform/win/Gdi.h"
+#include "platform/win/user/Cursors.h"
+#include "platform/win/gdi/Gdi.h"
 
 RTL_IMPLEMENT_CLASS(gui::TIcon)
 RTL_IMPLEMENT_CLASS(gui::TPicture)

@@ -7,10 +7,10 @@
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/Cursors.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/ImageList.h"
-#include "platform/win/SysColors.h"
+#include "platform/win/user/Cursors.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/ImageList.h"
+#include "platform/win/gdi/SysColors.h"
 
 RTL_IMPLEMENT_CLASS(gui::TChangeLink)
 RTL_IMPLEMENT_CLASS(gui::TCustomImageList)

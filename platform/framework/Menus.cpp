@@ -11,13 +11,13 @@
 #include "platform/framework/StdCtrls.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/DrawFrame.h"
-#include "platform/win/Input.h"
-#include "platform/win/Menus.h"
-#include "platform/win/MessageLoop.h"
-#include "platform/win/SysColors.h"
-#include "platform/win/SystemMetrics.h"
-#include "platform/win/Window.h"
+#include "platform/win/gdi/DrawFrame.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/Menus.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/gdi/SysColors.h"
+#include "platform/win/user/SystemMetrics.h"
+#include "platform/win/user/Window.h"
 
 namespace gui {
 

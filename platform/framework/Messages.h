@@ -7,8 +7,8 @@
 // sender sees.
 #pragma once
 
-#include "platform/win/Messages.h"
-#include "platform/win/StdControls.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/StdControls.h"
 
 namespace win {
 
@@ -110,7 +110,7 @@ constexpr UINT CN_SYSCHAR = CN_BASE + WM_SYSCHAR;
 constexpr UINT CN_NOTIFY = CN_BASE + WM_NOTIFY;
 
 // The owner-draw records the reflected messages carry are the standard
-// controls' (platform/win/StdControls.h).
+// controls' (platform/win/user/StdControls.h).
 
 }  // namespace win
 

@@ -1,6 +1,6 @@
 #include "platform/rtl/CodePage.h"
 
-#include "platform/win/Locale.h"
+#include "platform/win/kernel/Locale.h"
 
 namespace rtl {
 

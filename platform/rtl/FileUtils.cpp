@@ -16,7 +16,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/win/Kernel.h"
+#include "platform/win/kernel/Kernel.h"
 
 namespace rtl {
 

@@ -6,8 +6,8 @@
 #include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Reader.h"
 #include "platform/rtl/Writer.h"
-#include "platform/win/Modules.h"
-#include "platform/win/Resources.h"
+#include "platform/win/kernel/Modules.h"
+#include "platform/win/kernel/Resources.h"
 
 RTL_IMPLEMENT_CLASS(rtl::TResourceStream)
 

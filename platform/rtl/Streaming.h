@@ -10,7 +10,7 @@
 
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Streams.h"
-#include "platform/win/WinTypes.h"
+#include "platform/win/kernel/WinTypes.h"
 
 namespace rtl {
 

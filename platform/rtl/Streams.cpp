@@ -12,7 +12,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/win/Kernel.h"
+#include "platform/win/kernel/Kernel.h"
 
 RTL_IMPLEMENT_CLASS(rtl::TStream)
 RTL_IMPLEMENT_CLASS(rtl::THandleStream)

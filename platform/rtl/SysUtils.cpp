@@ -8,7 +8,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
-#include "platform/win/Kernel.h"
+#include "platform/win/kernel/Kernel.h"
 
 namespace rtl {
 

@@ -7,7 +7,7 @@
 #include "imaging/ImagingComponents.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Streams.h"
-#include "platform/win/Gdi.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace skin {
 

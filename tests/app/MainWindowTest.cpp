@@ -6,9 +6,9 @@
 #include "AppFixtures.h"
 #include "WindowsFixture.h"
 #include "app/MondrelManager.h"
-#include "platform/win/BrowseFolder.h"
-#include "platform/win/DialogManager.h"
-#include "platform/win/FileDialog.h"
+#include "platform/win/dialogs/BrowseFolder.h"
+#include "platform/win/controls/DialogManager.h"
+#include "platform/win/dialogs/FileDialog.h"
 
 namespace apptest {
 namespace {

@@ -15,11 +15,11 @@
 #include "app/RawInfo.h"
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/framework/Forms.h"
-#include "platform/win/Input.h"
-#include "platform/win/MessageLoop.h"
-#include "platform/win/Shell.h"
-#include "platform/win/Timers.h"
-#include "platform/win/Window.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/dialogs/Shell.h"
+#include "platform/win/user/Timers.h"
+#include "platform/win/user/Window.h"
 
 namespace apptest {
 

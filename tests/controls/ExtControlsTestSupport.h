@@ -4,7 +4,7 @@
 #pragma once
 
 #include "controls/ControlsUnits.h"
-#include "platform/win/Painting.h"
+#include "platform/win/user/Painting.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
 namespace exttest {

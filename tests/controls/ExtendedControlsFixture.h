@@ -6,7 +6,7 @@
 #include "platform/framework/Forms.h"
 #include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Streams.h"
-#include "platform/win/Input.h"
+#include "platform/win/user/Input.h"
 
 namespace ectest {
 

@@ -7,8 +7,8 @@
 #include "controls/JclShell.h"
 #include "controls/JclStrings.h"
 #include "controls/JclUnicode.h"
-#include "platform/win/Locale.h"
-#include "platform/win/ShellMemory.h"
+#include "platform/win/kernel/Locale.h"
+#include "platform/win/dialogs/ShellMemory.h"
 
 using namespace controls;
 

@@ -11,8 +11,8 @@
 #include "controls/JclSynch.h"
 #include "controls/JclSysUtils.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/win/Modules.h"
-#include "platform/win/SharedMemory.h"
+#include "platform/win/kernel/Modules.h"
+#include "platform/win/kernel/SharedMemory.h"
 
 using namespace controls;
 

@@ -10,7 +10,7 @@
 
 #include "controls/JclSysInfo.h"
 #include "platform/win/CpuInfo.h"
-#include "platform/win/Modules.h"
+#include "platform/win/kernel/Modules.h"
 
 using namespace controls;
 

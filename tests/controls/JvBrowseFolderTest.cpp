@@ -14,8 +14,8 @@
 #include "controls/JvBrowseFolder.h"
 #include "controls/JvTypes.h"
 #include "platform/rtl/FileUtils.h"
-#include "platform/win/StdControls.h"
-#include "platform/win/SystemMetrics.h"
+#include "platform/win/user/StdControls.h"
+#include "platform/win/user/SystemMetrics.h"
 
 using namespace controls;
 

@@ -4,7 +4,7 @@
 #include "ExtControlsTestSupport.h"
 #include "controls/JvButtonGlyph.h"
 #include "controls/JvLibUtils.h"
-#include "platform/win/Gdi.h"
+#include "platform/win/gdi/Gdi.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 #include "ExtControlsTestSupport.h"
 #include "controls/JvCaret.h"
 #include "platform/framework/StdCtrls.h"
-#include "platform/win/Caret.h"
+#include "platform/win/user/Caret.h"
 
 namespace exttest {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/framework/Messages.h"
 #include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Streams.h"
-#include "platform/win/ComboBox.h"
+#include "platform/win/controls/ComboBox.h"
 
 using namespace controls;
 

@@ -9,9 +9,9 @@
 #include "controls/JvExControls.h"
 #include "controls/JvExControlsImpl.h"
 #include "controls/JvThemes.h"
-#include "platform/win/Clipboard.h"
-#include "platform/win/Edit.h"
-#include "platform/win/GlobalMemory.h"
+#include "platform/win/user/Clipboard.h"
+#include "platform/win/controls/Edit.h"
+#include "platform/win/kernel/GlobalMemory.h"
 
 namespace exttest {
 namespace {

@@ -3,8 +3,8 @@
 #include "ExtControlsTestSupport.h"
 #include "controls/JvStatusBar.h"
 #include "platform/framework/ActnList.h"
-#include "platform/win/MessageLoop.h"
-#include "platform/win/StatusBar.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/controls/StatusBar.h"
 
 namespace exttest {
 namespace {

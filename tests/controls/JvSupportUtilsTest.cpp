@@ -3,11 +3,11 @@
 #include "controls/JvSupportUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/Kernel.h"
-#include "platform/win/Locale.h"
-#include "platform/win/MessageLoop.h"
-#include "platform/win/Messages.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/kernel/Kernel.h"
+#include "platform/win/kernel/Locale.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
 
 using namespace controls;
 

@@ -8,8 +8,8 @@
 #include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/win/Clipboard.h"
-#include "platform/win/Edit.h"
+#include "platform/win/user/Clipboard.h"
+#include "platform/win/controls/Edit.h"
 
 using namespace controls;
 

@@ -4,7 +4,7 @@
 #include "controls/JvXPButtons.h"
 #include "controls/JvXPProgressBar.h"
 #include "platform/framework/StdCtrls.h"
-#include "platform/win/Input.h"
+#include "platform/win/user/Input.h"
 
 namespace exttest {
 namespace {

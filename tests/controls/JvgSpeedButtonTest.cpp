@@ -6,7 +6,7 @@
 #include "controls/JvgSpeedButton.h"
 #include "controls/JvgUtils.h"
 #include "platform/framework/Messages.h"
-#include "platform/win/SysColors.h"
+#include "platform/win/gdi/SysColors.h"
 
 using namespace controls;
 

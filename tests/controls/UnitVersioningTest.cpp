@@ -12,8 +12,8 @@
 #include "controls/JclRevisionRecords.h"
 #include "controls/JclUnitVersioning.h"
 #include "platform/rtl/UnitRunner.h"
-#include "platform/win/KernelObjects.h"
-#include "platform/win/SharedMemory.h"
+#include "platform/win/kernel/KernelObjects.h"
+#include "platform/win/kernel/SharedMemory.h"
 
 using namespace controls;
 

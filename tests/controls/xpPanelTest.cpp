@@ -4,9 +4,9 @@
 #include "ExtControlsTestSupport.h"
 #include "controls/XPGraphUtil.h"
 #include "controls/xpPanel.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/MessageLoop.h"
-#include "platform/win/Window.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Window.h"
 
 namespace exttest {
 namespace {

@@ -21,8 +21,8 @@
 #include "platform/framework/FrameworkUnits.h"
 #include "platform/rtl/RtlUnits.h"
 #include "platform/rtl/UnitRunner.h"
-#include "platform/win/MessageLoop.h"
-#include "platform/win/Painting.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Painting.h"
 
 namespace {
 

@@ -28,14 +28,14 @@
 #include "platform/framework/StdCtrls.h"
 #include "platform/rtl/RtlUnits.h"
 #include "platform/rtl/UnitRunner.h"
-#include "platform/win/Button.h"
-#include "platform/win/ComboBox.h"
-#include "platform/win/ListBox.h"
-#include "platform/win/MessageLoop.h"
-#include "platform/win/Painting.h"
-#include "platform/win/Timers.h"
-#include "platform/win/ScrollBarCtl.h"
-#include "platform/win/ScrollBars.h"
+#include "platform/win/controls/Button.h"
+#include "platform/win/controls/ComboBox.h"
+#include "platform/win/controls/ListBox.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/Timers.h"
+#include "platform/win/controls/ScrollBarCtl.h"
+#include "platform/win/user/ScrollBars.h"
 
 namespace {
 

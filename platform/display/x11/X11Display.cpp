@@ -19,7 +19,7 @@
 
 #include "platform/display/x11/X11Keys.h"
 #include "platform/rtl/CodePage.h"
-#include "platform/win/Input.h"
+#include "platform/win/user/Input.h"
 
 // Xlib last: its macros (None, Bool, KeyPress, ...) must not reach our headers.
 #include <X11/XKBlib.h>

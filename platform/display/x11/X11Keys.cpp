@@ -1,8 +1,9 @@
 #include "platform/display/x11/X11Keys.h"
 
+#include <initializer_list>
 #include <X11/keysym.h>
 
-#include "platform/win/Input.h"
+#include "platform/win/user/Input.h"
 
 namespace win::display::x11 {
 

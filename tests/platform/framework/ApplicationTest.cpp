@@ -4,7 +4,7 @@
 #include "FrameworkTestSupport.h"
 
 #include "platform/framework/ExtCtrls.h"
-#include "platform/win/Timers.h"
+#include "platform/win/user/Timers.h"
 
 namespace fwtest {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/framework/ActnList.h"
 #include "platform/framework/ExtCtrls.h"
-#include "platform/win/Painting.h"
+#include "platform/win/user/Painting.h"
 
 namespace fwtest {
 namespace {

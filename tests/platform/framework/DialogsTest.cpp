@@ -10,11 +10,11 @@
 #include "platform/framework/Dialogs.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/rtl/FileUtils.h"
-#include "platform/win/DialogManager.h"
-#include "platform/win/FileDialog.h"
-#include "platform/win/ListBox.h"
-#include "platform/win/MessageBox.h"
-#include "platform/win/StdControls.h"
+#include "platform/win/controls/DialogManager.h"
+#include "platform/win/dialogs/FileDialog.h"
+#include "platform/win/controls/ListBox.h"
+#include "platform/win/dialogs/MessageBox.h"
+#include "platform/win/user/StdControls.h"
 
 namespace fwtest {
 namespace {

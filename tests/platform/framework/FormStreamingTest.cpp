@@ -11,7 +11,7 @@
 #include "platform/rtl/Streaming.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/Resources.h"
+#include "platform/win/kernel/Resources.h"
 
 namespace platform_tests {
 void RegisterFrameworkResources();

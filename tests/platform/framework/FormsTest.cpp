@@ -2,7 +2,7 @@
 // modal forms, exceptions in handlers, closing.
 #include "FrameworkTestSupport.h"
 
-#include "platform/win/Painting.h"
+#include "platform/win/user/Painting.h"
 
 RTL_IMPLEMENT_CLASS(fwtest::TTestControl)
 

@@ -17,10 +17,10 @@
 #include "platform/framework/FrameworkUnits.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/RtlUnits.h"
-#include "platform/win/Input.h"
-#include "platform/win/MessageLoop.h"
-#include "platform/win/Timers.h"
-#include "platform/win/Window.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Timers.h"
+#include "platform/win/user/Window.h"
 
 namespace fwtest {
 

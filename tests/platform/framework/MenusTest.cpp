@@ -8,11 +8,11 @@
 #include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Streaming.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/Menus.h"
-#include "platform/win/Resources.h"
-#include "platform/win/StdControls.h"
-#include "platform/win/SysColors.h"
-#include "platform/win/SystemMetrics.h"
+#include "platform/win/user/Menus.h"
+#include "platform/win/kernel/Resources.h"
+#include "platform/win/user/StdControls.h"
+#include "platform/win/gdi/SysColors.h"
+#include "platform/win/user/SystemMetrics.h"
 
 namespace platform_tests {
 void RegisterFrameworkResources();

@@ -12,8 +12,8 @@
 #include "platform/framework/ImgList.h"
 #include "platform/framework/Jpeg.h"
 #include "platform/rtl/Streams.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/SysColors.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/SysColors.h"
 #include "support/ExternalTool.h"
 
 namespace fwtest {

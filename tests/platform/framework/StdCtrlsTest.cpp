@@ -3,8 +3,8 @@
 // from a combo box's list with the mouse.
 #include "FrameworkTestSupport.h"
 #include "platform/framework/StdCtrls.h"
-#include "platform/win/ComboBox.h"
-#include "platform/win/ListBox.h"
+#include "platform/win/controls/ComboBox.h"
+#include "platform/win/controls/ListBox.h"
 
 namespace fwtest {
 namespace {

@@ -12,8 +12,8 @@
 #include "platform/rtl/Streaming.h"
 #include "platform/rtl/StreamingFixtures.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/Modules.h"
-#include "platform/win/Resources.h"
+#include "platform/win/kernel/Modules.h"
+#include "platform/win/kernel/Resources.h"
 #include "support/ExternalTool.h"
 
 using namespace streamingtest;

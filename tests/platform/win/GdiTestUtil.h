@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/win/Gdi.h"
-#include "platform/win/Surface.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/Surface.h"
 
 namespace gditest {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/Clipboard.h"
-#include "platform/win/Timers.h"
-#include "platform/win/DialogManager.h"
-#include "platform/win/StdControls.h"
+#include "platform/win/user/Clipboard.h"
+#include "platform/win/user/Timers.h"
+#include "platform/win/controls/DialogManager.h"
+#include "platform/win/user/StdControls.h"
 #include "WindowTestSupport.h"
 
 namespace wintest {

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "platform/display/headless/HeadlessDisplay.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/Hooks.h"
-#include "platform/win/Input.h"
-#include "platform/win/MessageLoop.h"
-#include "platform/win/Painting.h"
-#include "platform/win/Timers.h"
-#include "platform/win/Window.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Hooks.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/Timers.h"
+#include "platform/win/user/Window.h"
 
 namespace wintest {
 

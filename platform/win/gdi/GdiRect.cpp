@@ -1,0 +1,108 @@
+#include "platform/win/gdi/GdiRect.h"
+
+#include <algorithm>
+
+namespace win {
+
+BOOL SetRect(LPRECT rc, int left, int top, int right, int bottom) {
+  if (!rc) return FALSE;
+  *rc = RECT{left, top, right, bottom};
+  return TRUE;
+}
+
+BOOL SetRectEmpty(LPRECT rc) {
+  if (!rc) return FALSE;
+  *rc = RECT{};
+  return TRUE;
+}
+
+BOOL CopyRect(LPRECT dst, const RECT* src) {
+  if (!dst || !src) return FALSE;
+  *dst = *src;
+  return TRUE;
+}
+
+BOOL OffsetRect(LPRECT rc, int dx, int dy) {
+  if (!rc) return FALSE;
+  rc->left += dx;
+  rc->right += dx;
+  rc->top += dy;
+  rc->bottom += dy;
+  return TRUE;
+}
+
+BOOL InflateRect(LPRECT rc, int dx, int dy) {
+  if (!rc) return FALSE;
+  rc->left -= dx;
+  rc->right += dx;
+  rc->top -= dy;
+  rc->bottom += dy;
+  return TRUE;
+}
+
+BOOL IsRectEmpty(const RECT* rc) {
+  return !rc || rc->right <= rc->left || rc->bottom <= rc->top;
+}
+
+BOOL EqualRect(const RECT* a, const RECT* b) {
+  return a && b && *a == *b;
+}
+
+BOOL PtInRect(const RECT* rc, POINT pt) {
+  return rc && pt.x >= rc->left && pt.x < rc->right && pt.y >= rc->top && pt.y < rc->bottom;
+}
+
+BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b) {
+  if (!dst || !a || !b) return FALSE;
+  RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
+         std::min(a->bottom, b->bottom)};
+  if (IsRectEmpty(a) || IsRectEmpty(b) || IsRectEmpty(&r)) {
+    *dst = RECT{};
+    return FALSE;
+  }
+  *dst = r;
+  return TRUE;
+}
+
+BOOL UnionRect(LPRECT dst, const RECT* a, const RECT* b) {
+  if (!dst || !a || !b) return FALSE;
+  const bool ea = IsRectEmpty(a), eb = IsRectEmpty(b);
+  if (ea && eb) {
+    *dst = RECT{};
+    return FALSE;
+  }
+  if (ea) {
+    *dst = *b;
+  } else if (eb) {
+    *dst = *a;
+  } else {
+    *dst = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
+                std::max(a->bottom, b->bottom)};
+  }
+  return TRUE;
+}
+
+BOOL SubtractRect(LPRECT dst, const RECT* a, const RECT* b) {
+  if (!dst || !a || !b) return FALSE;
+  RECT r = *a;
+  RECT cut;
+  if (IntersectRect(&cut, a, b)) {
+    const bool fullWidth = cut.left <= a->left && cut.right >= a->right;
+    const bool fullHeight = cut.top <= a->top && cut.bottom >= a->bottom;
+    if (fullWidth && fullHeight) {
+      *dst = RECT{};
+      return FALSE;
+    }
+    if (fullWidth) {
+      if (cut.top <= a->top) r.top = cut.bottom;
+      else if (cut.bottom >= a->bottom) r.bottom = cut.top;
+    } else if (fullHeight) {
+      if (cut.left <= a->left) r.left = cut.right;
+      else if (cut.right >= a->right) r.right = cut.left;
+    }
+  }
+  *dst = r;
+  return !IsRectEmpty(&r);
+}
+
+}  // namespace win

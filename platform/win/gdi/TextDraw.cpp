@@ -1,0 +1,279 @@
+// DrawText: formatted text in a rectangle.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/win/gdi/FontCache.h"
+
+namespace win {
+namespace gdi {
+namespace {
+
+using Bytes = std::basic_string<unsigned char>;
+
+struct Line {
+  Bytes Text;
+  std::vector<size_t> Underlines;  // indexes of prefixed characters
+};
+
+class Formatter {
+ public:
+  Formatter(DC* dc, RealFont& rf, UINT fmt) : FDC(dc), FRF(rf), FFmt(fmt) {
+    const int tabChars = (fmt & DT_TABSTOP) ? int((fmt >> 8) & 0xFF) : 8;
+    FTab = std::max(1, (tabChars ? tabChars : 8) * int(rf.Tm.tmAveCharWidth));
+  }
+
+  // Positions of each character from the line start (tabs expanded); the
+  // last entry is the width.
+  std::vector<int> Positions(const Bytes& t) const {
+    std::vector<int> pos(t.size() + 1, 0);
+    const auto adv = TextAdvances(FDC, FRF, t.data(), t.size());
+    int x = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+      pos[i] = x;
+      if (t[i] == '\t' && (FFmt & DT_EXPANDTABS)) x = (x / FTab + 1) * FTab;
+      else if (t[i] >= 0x20) x += adv[i];
+    }
+    pos[t.size()] = x;
+    return pos;
+  }
+  int Width(const Bytes& t) const { return Positions(t).back(); }
+
+  Line StripPrefixes(const Bytes& in) const {
+    Line l;
+    if (FFmt & DT_NOPREFIX) {
+      l.Text = in;
+      return l;
+    }
+    for (size_t i = 0; i < in.size(); ++i) {
+      if (in[i] != '&') {
+        l.Text += in[i];
+      } else if (i + 1 < in.size()) {
+        if (in[i + 1] != '&') l.Underlines.push_back(l.Text.size());
+        l.Text += in[++i];
+      }
+    }
+    return l;
+  }
+
+  // Greedy word wrapping of a paragraph into lines no wider than max.
+  void Wrap(const Line& para, int max, std::vector<Line>& out) const {
+    const Bytes& t = para.Text;
+    size_t i = 0;
+    if (t.empty()) {
+      out.push_back(para);
+      return;
+    }
+    while (i < t.size()) {
+      size_t best = std::string::npos, j = i;
+      // Candidate ends: after each word.
+      while (j < t.size()) {
+        size_t e = j;
+        while (e < t.size() && t[e] == ' ') ++e;
+        while (e < t.size() && t[e] != ' ') ++e;
+        if (Width(t.substr(i, e - i)) <= max) {
+          best = e;
+          j = e;
+        } else {
+          break;
+        }
+      }
+      if (best == std::string::npos) {
+        // The first word alone is too wide: an edit control breaks it.
+        size_t e = i;
+        while (e < t.size() && t[e] == ' ') ++e;
+        while (e < t.size() && t[e] != ' ') ++e;
+        if (FFmt & DT_EDITCONTROL) {
+          size_t k = i + 1;
+          while (k < e && Width(t.substr(i, k + 1 - i)) <= max) ++k;
+          e = k;
+        }
+        best = e;
+      }
+      Line l;
+      l.Text = t.substr(i, best - i);
+      for (size_t u : para.Underlines)
+        if (u >= i && u < best) l.Underlines.push_back(u - i);
+      while (!l.Text.empty() && l.Text.back() == ' ') l.Text.pop_back();
+      out.push_back(std::move(l));
+      i = best;
+      while (i < t.size() && t[i] == ' ') ++i;
+    }
+  }
+
+  // Shortens a line with an ellipsis to fit max; `force` adds one even when
+  // it fits (text was dropped after it).
+  void Ellipsize(Line& l, int max, bool force) const {
+    static const Bytes dots = reinterpret_cast<const unsigned char*>("...");
+    if (!force && Width(l.Text) <= max) return;
+    const Bytes& t = l.Text;
+    if ((FFmt & DT_PATH_ELLIPSIS) && !force) {
+      const size_t sep = t.find_last_of(reinterpret_cast<const unsigned char*>("\\/"));
+      if (sep != Bytes::npos && sep > 0) {
+        const Bytes tail = t.substr(sep);
+        for (size_t k = sep; k-- > 0;) {
+          const Bytes cand = t.substr(0, k) + dots + tail;
+          if (Width(cand) <= max) {
+            l.Text = cand;
+            KeepUnderlines(l, k);
+            return;
+          }
+        }
+        l.Text = dots + tail;
+        l.Underlines.clear();
+        if (Width(l.Text) <= max) return;
+      }
+    }
+    const Bytes base = l.Text;
+    for (size_t k = base.size(); k-- > 0;) {
+      Bytes head = base.substr(0, k);
+      const Bytes cand = head + dots;
+      if (Width(cand) <= max || k == 0) {
+        l.Text = cand;
+        KeepUnderlines(l, k);
+        return;
+      }
+    }
+    l.Text = dots;
+    l.Underlines.clear();
+  }
+
+  static void KeepUnderlines(Line& l, size_t before) {
+    std::vector<size_t> keep;
+    for (size_t u : l.Underlines)
+      if (u < before) keep.push_back(u);
+    l.Underlines = keep;
+  }
+
+ private:
+  DC* FDC;
+  RealFont& FRF;
+  UINT FFmt;
+  int FTab = 64;
+};
+
+}  // namespace
+}  // namespace gdi
+
+using namespace gdi;
+
+int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rc, UINT fmt) {
+  DC* dc = ToDC(hdc);
+  if (!dc || !rc || (!text && count != 0)) return 0;
+  const size_t n = count < 0 ? std::strlen(text) : size_t(count);
+  // With DT_TABSTOP the second byte is the tab size, not flags.
+  const UINT flags = (fmt & DT_TABSTOP) ? (fmt & ~0xFF00u) : fmt;
+  std::lock_guard<std::mutex> lock(FontLock());
+  RealFont& rf = RealOf(dc);
+  const TEXTMETRICA& tm = rf.Tm;
+  const int lineH = tm.tmHeight + ((flags & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
+  const Bytes all(reinterpret_cast<const unsigned char*>(text), n);
+  if (n == 0) {
+    if (flags & DT_CALCRECT) {
+      rc->right = rc->left;
+      rc->bottom = rc->top;
+    }
+    return 0;
+  }
+  Formatter f(dc, rf, fmt);
+  const int maxW = std::max<int>(0, rc->right - rc->left);
+  const bool single = flags & DT_SINGLELINE;
+
+  // Paragraphs, prefixes, wrapping.
+  std::vector<Line> lines;
+  std::vector<Bytes> paras;
+  if (single) {
+    Bytes one;
+    for (unsigned char c : all)
+      if (c != '\r' && c != '\n') one += c;
+    paras.push_back(one);
+  } else {
+    size_t start = 0;
+    for (size_t i = 0; i <= all.size(); ++i) {
+      if (i < all.size() && all[i] != '\r' && all[i] != '\n') continue;
+      paras.push_back(all.substr(start, i - start));
+      if (i < all.size() && all[i] == '\r' && i + 1 < all.size() && all[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+    // A final line break starts no line of its own.
+    if (paras.size() > 1 && paras.back().empty()) paras.pop_back();
+  }
+  for (const Bytes& p : paras) {
+    Line l = f.StripPrefixes(p);
+    if ((flags & DT_WORDBREAK) && !single) f.Wrap(l, maxW, lines);
+    else lines.push_back(std::move(l));
+  }
+
+  const bool ellipsis = flags & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS);
+  // Measuring shortens too when the caller asks for the shortened text.
+  if (ellipsis && (!(flags & DT_CALCRECT) || (flags & DT_MODIFYSTRING))) {
+    const int rcH = std::max<int>(0, rc->bottom - rc->top);
+    bool dropped = false;
+    if (!single && (flags & DT_WORDBREAK) && (flags & DT_END_ELLIPSIS)) {
+      const size_t visible = size_t(std::max(1, lineH > 0 ? rcH / lineH : 1));
+      if (lines.size() > visible) {
+        lines.resize(visible);
+        dropped = true;
+      }
+    }
+    for (size_t i = 0; i < lines.size(); ++i) f.Ellipsize(lines[i], maxW, dropped && i + 1 == lines.size());
+    if ((flags & DT_MODIFYSTRING) && lines.size() == 1 && count != 0) {
+      // Never more than the caller gave: the characters, and the
+      // terminator only where one was there.
+      char* out = const_cast<char*>(text);
+      const Bytes& t = lines[0].Text;
+      const size_t m = std::min(t.size(), n);
+      std::memcpy(out, t.data(), m);
+      if (m < n) out[m] = 0;
+      else if (count < 0) out[n] = 0;
+    }
+  }
+
+  const int total = int(lines.size()) * lineH;
+  int y0 = rc->top;
+  if (single && (flags & DT_VCENTER)) y0 = rc->top + (rc->bottom - rc->top - lineH) / 2;
+  else if (single && (flags & DT_BOTTOM)) y0 = rc->bottom - lineH;
+
+  if (flags & DT_CALCRECT) {
+    int w = 0;
+    for (const Line& l : lines) w = std::max(w, f.Width(l.Text));
+    rc->right = rc->left + w;
+    rc->bottom = rc->top + total;
+    return total;
+  }
+
+  RECT clip = dc->ToDevice(*rc);
+  OffsetRect(&clip, dc->DeviceOrigin.x, dc->DeviceOrigin.y);
+  const RECT* extra = (flags & DT_NOCLIP) ? nullptr : &clip;
+  const bool opaque = dc->S.BkMode == OPAQUE;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const Line& l = lines[i];
+    const int y = y0 + int(i) * lineH;
+    if ((flags & DT_EDITCONTROL) && i > 0 && y + lineH > rc->bottom) break;
+    const auto pos = f.Positions(l.Text);
+    const int w = pos.back();
+    int x = rc->left;
+    if (flags & DT_CENTER) x = rc->left + (maxW - w) / 2;
+    else if (flags & DT_RIGHT) x = rc->right - w;
+    const POINT at = dc->ToDevice(x, y);
+    if (!(flags & DT_PREFIXONLY)) {
+      // Runs between tabs, each at its position.
+      size_t start = 0;
+      for (size_t k = 0; k <= l.Text.size(); ++k) {
+        if (k < l.Text.size() && l.Text[k] >= 0x20) continue;
+        if (k > start) {
+          const auto adv = TextAdvances(dc, rf, l.Text.data() + start, k - start);
+          TextPaint(dc, rf, POINT{at.x + pos[start], at.y}, l.Text.data() + start, k - start, adv, extra, opaque);
+        }
+        start = k + 1;
+      }
+    }
+    if (!(flags & DT_HIDEPREFIX))
+      for (size_t u : l.Underlines)
+        if (u < l.Text.size()) TextUnderline(dc, rf, at, pos[u], pos[u + 1] - pos[u], extra);
+  }
+  if (single && (flags & (DT_VCENTER | DT_BOTTOM))) return y0 - rc->top + lineH;
+  return total;
+}
+
+}  // namespace win

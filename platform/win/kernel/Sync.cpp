@@ -1,0 +1,224 @@
+#include "platform/win/kernel/Sync.h"
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <new>
+
+#include "platform/win/kernel/KernelObjects.h"
+
+namespace win {
+
+namespace {
+
+using kernel::TKernelObject;
+using kernel::TNamedSegment;
+
+// Robust, so that an owner's end abandons the mutex instead of locking out
+// every waiter; recursive, as the system's mutexes are for their owner.
+void InitMutex(pthread_mutex_t* mutex, bool shared) {
+  pthread_mutexattr_t attr;
+  pthread_mutexattr_init(&attr);
+  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
+  if (shared) pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
+  pthread_mutex_init(mutex, &attr);
+  pthread_mutexattr_destroy(&attr);
+}
+
+void InitSharedMutex(void* memory, size_t) { InitMutex(static_cast<pthread_mutex_t*>(memory), true); }
+
+timespec DeadlineAfter(DWORD milliseconds) {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  t.tv_sec += milliseconds / 1000;
+  t.tv_nsec += long(milliseconds % 1000) * 1000000L;
+  if (t.tv_nsec >= 1000000000L) {
+    t.tv_nsec -= 1000000000L;
+    ++t.tv_sec;
+  }
+  return t;
+}
+
+class TMutex final : public TKernelObject {
+ public:
+  // A mutex of this process only.
+  TMutex() : FLocal(new pthread_mutex_t) {
+    InitMutex(FLocal.get(), false);
+    FMutex = FLocal.get();
+  }
+  explicit TMutex(std::shared_ptr<TNamedSegment> segment)
+      : FSegment(std::move(segment)), FMutex(static_cast<pthread_mutex_t*>(FSegment->Memory())) {}
+  ~TMutex() override {
+    if (FLocal) pthread_mutex_destroy(FLocal.get());
+  }
+  bool Valid() const { return FMutex != nullptr; }
+
+  DWORD Wait(DWORD milliseconds) override {
+    int rc;
+    if (milliseconds == INFINITE) {
+      rc = pthread_mutex_lock(FMutex);
+    } else if (milliseconds == 0) {
+      rc = pthread_mutex_trylock(FMutex);
+    } else {
+      const timespec deadline = DeadlineAfter(milliseconds);
+      rc = pthread_mutex_clocklock(FMutex, CLOCK_MONOTONIC, &deadline);
+    }
+    switch (rc) {
+      case 0:
+        return WAIT_OBJECT_0;
+      case EOWNERDEAD:
+        pthread_mutex_consistent(FMutex);
+        return WAIT_ABANDONED;
+      case EBUSY:
+      case ETIMEDOUT:
+        return WAIT_TIMEOUT;
+      default:
+        SetLastError(ErrorFromErrno(rc));
+        return WAIT_FAILED;
+    }
+  }
+
+  bool Release() {
+    if (pthread_mutex_unlock(FMutex) == 0) return true;
+    SetLastError(ERROR_NOT_OWNER);
+    return false;
+  }
+
+ private:
+  std::shared_ptr<TNamedSegment> FSegment;
+  std::unique_ptr<pthread_mutex_t> FLocal;
+  pthread_mutex_t* FMutex = nullptr;
+};
+
+class TEvent final : public TKernelObject {
+ public:
+  TEvent(bool manualReset, bool signalled) : FManualReset(manualReset), FSignalled(signalled) {}
+
+  DWORD Wait(DWORD milliseconds) override {
+    std::unique_lock<std::mutex> lock(FLock);
+    auto signalled = [this] { return FSignalled; };
+    if (milliseconds == INFINITE) {
+      FChanged.wait(lock, signalled);
+    } else if (!FChanged.wait_for(lock, std::chrono::milliseconds(milliseconds), signalled)) {
+      return WAIT_TIMEOUT;
+    }
+    if (!FManualReset) FSignalled = false;
+    return WAIT_OBJECT_0;
+  }
+  void Set() {
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      FSignalled = true;
+    }
+    if (FManualReset)
+      FChanged.notify_all();
+    else
+      FChanged.notify_one();
+  }
+  void Reset() {
+    std::lock_guard<std::mutex> lock(FLock);
+    FSignalled = false;
+  }
+
+ private:
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  const bool FManualReset;
+  bool FSignalled;
+};
+
+HANDLE OpenNamedMutex(LPCSTR name, bool create, bool initialOwner) {
+  bool created = false;
+  auto segment = TNamedSegment::Open("mutex", name, sizeof(pthread_mutex_t), create, InitSharedMutex, created);
+  if (!segment) return nullptr;
+  auto mutex = std::make_shared<TMutex>(std::move(segment));
+  if (!mutex->Valid()) return nullptr;
+  if (created && initialOwner) mutex->Wait(INFINITE);
+  HANDLE h = kernel::NewHandle(mutex);
+  SetLastError(created || !create ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
+  return h;
+}
+
+}  // namespace
+
+HANDLE CreateMutexA(const SECURITY_ATTRIBUTES*, BOOL initialOwner, LPCSTR name) {
+  try {
+    if (name && *name) return OpenNamedMutex(name, true, initialOwner);
+    auto mutex = std::make_shared<TMutex>();
+    if (initialOwner) mutex->Wait(INFINITE);
+    HANDLE h = kernel::NewHandle(mutex);
+    SetLastError(ERROR_SUCCESS);
+    return h;
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+}
+
+HANDLE OpenMutexA(DWORD, BOOL, LPCSTR name) {
+  if (!name || !*name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  try {
+    return OpenNamedMutex(name, false, false);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+}
+
+BOOL ReleaseMutex(HANDLE handle) {
+  auto mutex = kernel::ObjectOf<TMutex>(handle);
+  return mutex && mutex->Release() ? TRUE : FALSE;
+}
+
+HANDLE CreateEventA(const SECURITY_ATTRIBUTES*, BOOL manualReset, BOOL initialState, LPCSTR name) {
+  if (name && *name) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return nullptr;
+  }
+  HANDLE h = kernel::NewHandle(std::make_shared<TEvent>(manualReset != FALSE, initialState != FALSE));
+  SetLastError(ERROR_SUCCESS);
+  return h;
+}
+
+BOOL SetEvent(HANDLE handle) {
+  auto event = kernel::ObjectOf<TEvent>(handle);
+  if (!event) return FALSE;
+  event->Set();
+  return TRUE;
+}
+
+BOOL ResetEvent(HANDLE handle) {
+  auto event = kernel::ObjectOf<TEvent>(handle);
+  if (!event) return FALSE;
+  event->Reset();
+  return TRUE;
+}
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  auto object = kernel::ObjectOf(handle);
+  return object ? object->Wait(milliseconds) : WAIT_FAILED;
+}
+
+void InitializeCriticalSection(LPCRITICAL_SECTION section) noexcept {
+  pthread_mutexattr_t attr;
+  pthread_mutexattr_init(&attr);
+  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutex_init(&section->Lock, &attr);
+  pthread_mutexattr_destroy(&attr);
+}
+
+void DeleteCriticalSection(LPCRITICAL_SECTION section) noexcept { pthread_mutex_destroy(&section->Lock); }
+void EnterCriticalSection(LPCRITICAL_SECTION section) noexcept { pthread_mutex_lock(&section->Lock); }
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) noexcept {
+  return pthread_mutex_trylock(&section->Lock) == 0 ? TRUE : FALSE;
+}
+void LeaveCriticalSection(LPCRITICAL_SECTION section) noexcept { pthread_mutex_unlock(&section->Lock); }
+
+}  // namespace win

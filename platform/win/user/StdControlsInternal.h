@@ -1,0 +1,91 @@
+// Pieces the standard window classes share, for their source files only:
+// per-window state kept in the window's extra bytes, notifications to the
+// parent, colours asked of the parent, fonts, and class registration.
+#pragma once
+
+#include <string>
+
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiRect.h"
+#include "platform/win/user/StdControls.h"
+#include "platform/win/user/Window.h"
+
+namespace win::detail {
+
+// Registers every standard class; the window manager calls it once when it
+// starts.
+void RegisterSystemClasses();
+
+void RegisterButtonClass();
+void RegisterStaticClass();
+void RegisterEditClass();
+void RegisterListBoxClass();
+void RegisterComboBoxClasses();
+void RegisterScrollBarClass();
+void RegisterStatusBarClass();
+void RegisterTooltipsClass();
+void RegisterMenuClass();
+void RegisterDialogClass();
+
+// The combo box's drop-down list ("ComboLBox") reports a click on an item
+// (accept) or elsewhere (point in its client coordinates) to its combo box.
+void ComboListDone(HWND combo, bool accept, POINT listPoint);
+void ComboListReset(HWND list);
+
+// A class whose windows keep a state pointer in their first extra bytes.
+void RegisterControlClass(const char* name, WNDPROC proc, UINT style, LPCSTR cursor, int background);
+
+template <class T>
+T* ControlData(HWND h) {
+  return reinterpret_cast<T*>(GetWindowLongPtrA(h, 0));
+}
+template <class T>
+T* CreateControlData(HWND h) {
+  T* d = new T();
+  SetWindowLongPtrA(h, 0, LONG_PTR(d));
+  return d;
+}
+template <class T>
+void FreeControlData(HWND h) {
+  delete ControlData<T>(h);
+  SetWindowLongPtrA(h, 0, 0);
+}
+
+int ControlId(HWND h);
+// The window that hears a control's notifications: its parent, or the
+// owner of a pop-up.
+HWND NotifyTarget(HWND h);
+// WM_COMMAND(id, code) to the parent.
+void NotifyParent(HWND h, WORD code);
+// Asks the parent for the control's colours (WM_CTLCOLOR*), leaving text
+// colour and background set in the DC; the default when it does not answer.
+HBRUSH ControlColorBrush(HWND h, HDC dc, UINT ctlColorMsg);
+// The control's font, or the default one.
+inline HFONT ControlFont(HFONT set) { return set ? set : DefaultControlFont(); }
+// Height of a line of text in the font.
+int FontLineHeight(HFONT font);
+SIZE TextExtent(HDC dc, const std::string& text);
+// Text without the '&' prefix marks ("&&" stays one '&').
+std::string StripPrefix(const std::string& text);
+// The character after '&' in a caption, upper-cased, or 0.
+char MnemonicOf(const std::string& text);
+
+// Rectangle helpers by value.
+inline bool RectHas(const RECT& r, POINT p) { return PtInRect(&r, p) != 0; }
+inline RECT RectOffset(RECT r, int dx, int dy) {
+  OffsetRect(&r, dx, dy);
+  return r;
+}
+inline RECT RectIntersect(const RECT& a, const RECT& b) {
+  RECT r;
+  IntersectRect(&r, &a, &b);
+  return r;
+}
+inline bool RectEmpty(const RECT& r) { return IsRectEmpty(&r) != 0; }
+
+// Lower-case in the system code page, for prefix searches.
+char FoldCase(char c);
+bool StartsWithNoCase(const std::string& text, const std::string& prefix);
+bool EqualsNoCase(const std::string& a, const std::string& b);
+
+}  // namespace win::detail

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/win/GdiTestUtil.h"
+#include "platform/win/gdi/DrawFrame.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/kernel/Resources.h"
+
+using namespace win;
+using gditest::SurfaceDC;
+
+namespace {
+
+// A BITMAPINFO with room for a full colour table.
+struct Info {
+  alignas(4) unsigned char Bytes[sizeof(BITMAPINFOHEADER) + 256 * 4 + 12] = {};
+  BITMAPINFO* Get() { return reinterpret_cast<BITMAPINFO*>(Bytes); }
+  RGBQUAD* Colors() { return reinterpret_cast<RGBQUAD*>(Bytes + sizeof(BITMAPINFOHEADER)); }
+};
+
+Info MakeInfo(int w, int h, int bpp) {
+  Info i;
+  BITMAPINFOHEADER hdr;
+  hdr.biWidth = w;
+  hdr.biHeight = h;
+  hdr.biBitCount = WORD(bpp);
+  std::memcpy(i.Bytes, &hdr, sizeof hdr);
+  return i;
+}
+
+}  // namespace
+
+TEST(Dib, SectionsKeepRowOrderAndConvertEveryDepth) {
+  // A 5x3 image of distinct colours drawn through GDI into sections of each
+  // depth, read back as 32 bits: exact for 24 and 32 bits, nearest palette
+  // entries for indexed ones, 5 bits per channel for 16.
+  const COLORREF colours[3] = {RGB(255, 0, 0), RGB(0, 0, 0), RGB(255, 255, 255)};
+  for (int bpp : {1, 4, 8, 16, 24, 32}) {
+    for (bool topDown : {true, false}) {
+      Info info = MakeInfo(5, topDown ? -3 : 3, bpp);
+      if (bpp <= 8) {
+        info.Colors()[0] = RGBQUAD{0, 0, 0, 0};
+        info.Colors()[1] = RGBQUAD{255, 255, 255, 0};
+        if (bpp > 1) info.Colors()[2] = RGBQUAD{0, 0, 255, 0};  // red
+        info.Get()->bmiHeader.biClrUsed = bpp > 1 ? 3 : 2;
+      }
+      void* bits = nullptr;
+      HBITMAP dib = CreateDIBSection(nullptr, info.Get(), DIB_RGB_COLORS, &bits, nullptr, 0);
+      ASSERT_NE(dib, nullptr) << bpp;
+      HDC dc = CreateCompatibleDC(nullptr);
+      HGDIOBJ old = SelectObject(dc, dib);
+      for (int y = 0; y < 3; ++y) {
+        HBRUSH b = CreateSolidBrush(colours[y]);
+        RECT r{0, y, 5, y + 1};
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+      }
+      SelectObject(dc, old);
+      // The first row in memory is the top row only for top-down sections.
+      const int stride = ((5 * bpp + 31) / 32) * 4;
+      const auto* raw = static_cast<const unsigned char*>(bits);
+      const unsigned char* bottomRow = raw + (topDown ? 2 : 0) * stride;
+      if (bpp >= 24) {
+        EXPECT_EQ(bottomRow[0], 255) << "white row at the bottom";
+      }
+
+      Info want = MakeInfo(5, -3, 32);
+      std::vector<uint32_t> out(15, 0xDEADBEEF);
+      EXPECT_EQ(GetDIBits(dc, dib, 0, 3, out.data(), want.Get(), DIB_RGB_COLORS), 3);
+      const uint32_t expect[3] = {bpp == 1 ? 0u : 0xFF0000u, 0u, 0xFFFFFFu};
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) {
+          uint32_t got = out[size_t(y * 5 + x)] & 0xFFFFFF;
+          if (bpp == 16) got &= 0xF8F8F8;
+          EXPECT_EQ(got, expect[y] & (bpp == 16 ? 0xF8F8F8u : 0xFFFFFFu)) << bpp << " " << topDown << " " << x << "," << y;
+        }
+      DeleteDC(dc);
+      DeleteObject(dib);
+    }
+  }
+}
+
+TEST(Dib, SetDIBitsAndStretchDIBitsCountScansFromTheBottom) {
+  // Bottom-up 24-bit data: the first row in the buffer is the image's bottom.
+  const int w = 2, h = 3, stride = 8;
+  std::vector<unsigned char> bits(size_t(stride * h), 0);
+  for (int row = 0; row < h; ++row)
+    for (int x = 0; x < w; ++x) bits[size_t(row * stride + x * 3 + 2)] = uint8_t(10 * (row + 1));  // red
+  Info info = MakeInfo(w, h, 24);
+  SurfaceDC s(w, h);
+  EXPECT_EQ(StretchDIBits(s.DC, 0, 0, w, h, 0, 0, w, h, bits.data(), info.Get(), DIB_RGB_COLORS, SRCCOPY), h);
+  EXPECT_EQ(s.At(0, 2), RGB(10, 0, 0));
+  EXPECT_EQ(s.At(0, 0), RGB(30, 0, 0));
+  // The source rectangle's y is measured from the bottom as well.
+  s.Fill(0xFFFFFF);
+  StretchDIBits(s.DC, 0, 0, w, 1, 0, 0, w, 1, bits.data(), info.Get(), DIB_RGB_COLORS, SRCCOPY);
+  EXPECT_EQ(s.At(0, 0), RGB(10, 0, 0));
+
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bmp = CreateBitmap(w, h, 1, 32, nullptr);
+  EXPECT_EQ(SetDIBits(dc, bmp, 0, 3, bits.data(), info.Get(), DIB_RGB_COLORS), 3);
+  HGDIOBJ old = SelectObject(dc, bmp);
+  EXPECT_EQ(GetPixel(dc, 1, 0), RGB(30, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 1, 2), RGB(10, 0, 0));
+  SelectObject(dc, old);
+  // With no bits GetDIBits reports the format and the image size.
+  Info q;
+  q.Get()->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  EXPECT_EQ(GetDIBits(dc, bmp, 0, 0, nullptr, q.Get(), DIB_RGB_COLORS), h);
+  EXPECT_EQ(q.Get()->bmiHeader.biWidth, w);
+  EXPECT_EQ(q.Get()->bmiHeader.biBitCount, 32);
+  EXPECT_EQ(q.Get()->bmiHeader.biSizeImage, DWORD(w * 4 * h));
+  DeleteObject(bmp);
+  DeleteDC(dc);
+}
+
+TEST(Dib, BadHeadersAreRefused) {
+  struct {
+    int w, h, bpp;
+    DWORD compression;
+  } cases[] = {{0, 5, 32, BI_RGB}, {5, 0, 32, BI_RGB}, {-1, 5, 32, BI_RGB}, {5, 5, 12, BI_RGB},
+               {5, 5, 8, BI_RLE8}, {5, 5, 24, BI_BITFIELDS}, {100000, 100000, 32, BI_RGB}};
+  for (const auto& c : cases) {
+    Info info = MakeInfo(c.w, c.h, c.bpp);
+    info.Get()->bmiHeader.biCompression = c.compression;
+    void* bits = reinterpret_cast<void*>(1);
+    EXPECT_EQ(CreateDIBSection(nullptr, info.Get(), DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+    EXPECT_EQ(bits, nullptr);
+  }
+}
+
+TEST(Dib, BitmapFilesWrittenByImageMagickDrawAsTheyLook) {
+  // BMP files from ImageMagick in three depths; drawing each through
+  // StretchDIBits must reproduce the picture ImageMagick reads back as text.
+  const std::string dir = std::string(TESSELOR_BINARY_DIR) + "/dib-fixtures";
+  std::string cmd = "mkdir -p " + dir + " && command -v convert >/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << "ImageMagick's convert is missing: install the Debian package imagemagick";
+  struct {
+    const char* name;
+    const char* args;
+  } files[] = {
+      {"rgb24.bmp", "-size 3x2 xc:red -fill blue -draw 'point 1,0' -fill lime -draw 'point 2,1' -type truecolor"},
+      {"pal8.bmp", "-size 5x3 xc:white -fill black -draw 'point 0,0' -fill red -draw 'point 4,2' -type palette"},
+      {"mono.bmp", "-size 9x2 xc:white -fill black -draw 'point 8,0' -draw 'point 0,1' -type bilevel"},
+  };
+  for (const auto& f : files) {
+    const std::string path = dir + "/" + f.name;
+    cmd = std::string("convert ") + f.args + " BMP3:" + path;
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(file.size(), 54u);
+    uint32_t offBits;
+    std::memcpy(&offBits, &file[10], 4);
+    // The header sits at offset 14 of the file: copied out, it is aligned.
+    std::vector<uint32_t> info((file.size() - 14 + 3) / 4);
+    std::memcpy(info.data(), &file[14], file.size() - 14);
+    auto* bmi = reinterpret_cast<const BITMAPINFO*>(info.data());
+    const int w = bmi->bmiHeader.biWidth, h = std::abs(bmi->bmiHeader.biHeight);
+    SurfaceDC s(w, h, 0x123456);
+    ASSERT_EQ(StretchDIBits(s.DC, 0, 0, w, h, 0, 0, w, h, &file[offBits], bmi, DIB_RGB_COLORS, SRCCOPY), h) << f.name;
+    // ImageMagick's own reading of the file, pixel by pixel.
+    const std::string txt = dir + "/" + f.name + ".txt";
+    cmd = "convert " + path + " -depth 8 txt:- | tail -n +2 > " + txt;
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream t(txt);
+    std::string line;
+    int checked = 0;
+    while (std::getline(t, line)) {
+      int x, y;
+      unsigned r, g, b;
+      const auto hash = line.find('#');
+      ASSERT_NE(hash, std::string::npos) << line;
+      ASSERT_EQ(std::sscanf(line.c_str(), "%d,%d:", &x, &y), 2) << line;
+      ASSERT_EQ(std::sscanf(line.c_str() + hash, "#%2x%2x%2x", &r, &g, &b), 3) << line;
+      EXPECT_EQ(s.At(x, y), RGB(BYTE(r), BYTE(g), BYTE(b))) << f.name << " " << x << "," << y;
+      ++checked;
+    }
+    EXPECT_EQ(checked, w * h) << f.name;
+  }
+}
+
+TEST(Dib, BitmapResourcesLoadAsDeviceBitmaps) {
+  // A 2x2 24-bit image as a resource holds it: header, then bottom-up rows.
+  std::vector<unsigned char> res(40 + 2 * 8, 0);
+  BITMAPINFOHEADER h;
+  h.biWidth = 2;
+  h.biHeight = 2;
+  h.biBitCount = 24;
+  std::memcpy(res.data(), &h, sizeof h);
+  res[40 + 2] = 200;      // bottom-left red
+  res[40 + 8 + 3] = 100;  // top-right blue
+  RegisterResource(RT_BITMAP, "GDI_TEST_BMP", res.data(), res.size());
+  HBITMAP bmp = LoadBitmap(nullptr, "GDI_TEST_BMP");
+  ASSERT_NE(bmp, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bmp);
+  EXPECT_EQ(GetPixel(dc, 0, 1), RGB(200, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 1, 0), RGB(0, 0, 100));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(bmp);
+  // A truncated resource is refused.
+  RegisterResource(RT_BITMAP, "GDI_TEST_SHORT", res.data(), 45);
+  EXPECT_EQ(LoadBitmap(nullptr, "GDI_TEST_SHORT"), nullptr);
+  EXPECT_EQ(LoadBitmap(nullptr, "GDI_NO_SUCH_BMP"), nullptr);
+  HBITMAP sheet = LoadBitmap(nullptr, MAKEINTRESOURCE(OBM_CHECKBOXES));
+  BITMAP bm;
+  ASSERT_TRUE(GetObject(sheet, sizeof bm, &bm));
+  EXPECT_EQ(bm.bmWidth / 4, 13);
+  EXPECT_EQ(bm.bmHeight / 3, 13);
+  DeleteObject(sheet);
+}

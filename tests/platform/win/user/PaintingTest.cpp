@@ -1,0 +1,314 @@
+// Invalidation and painting: coalescing, the BeginPaint steps, RedrawWindow's
+// flags, clipping of children, siblings and window regions, WM_PRINT,
+// scrolling, layered windows and what reaches the display.
+#include "platform/win/WindowTestSupport.h"
+
+#include "platform/win/gdi/SysColors.h"
+
+namespace wintest {
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0);
+
+// Paints the client area in one colour on WM_PAINT (and WM_PRINTCLIENT).
+void PaintSolid(HWND h, COLORREF color) {
+  gHandlers[h] = [color](HWND hw, UINT m, WPARAM w, LPARAM, LRESULT* r) {
+    if (m == WM_ERASEBKGND) {
+      *r = 1;  // the paint covers everything
+      return true;
+    }
+    if (m == WM_PRINTCLIENT) {
+      RECT rc;
+      GetClientRect(hw, &rc);
+      HBRUSH b = CreateSolidBrush(color);
+      FillRect(HDC(w), &rc, b);
+      DeleteObject(b);
+      return true;
+    }
+    if (m != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hw, &ps);
+    RECT rc;
+    GetClientRect(hw, &rc);
+    HBRUSH b = CreateSolidBrush(color);
+    FillRect(dc, &rc, b);
+    DeleteObject(b);
+    EndPaint(hw, &ps);
+    return true;
+  };
+}
+
+// The colour a top-level window's surface shows at a window point.
+COLORREF PixelAt(display::THeadlessDisplay* d, HWND top, int x, int y) {
+  GdiFlushToDisplay();
+  int w = 0, h = 0;
+  const std::vector<uint32_t> px = d->ReadSurface(uintptr_t(top), &w, &h);
+  if (x < 0 || y < 0 || x >= w || y >= h) return CLR_INVALID;
+  const uint32_t p = px[size_t(y) * size_t(w) + size_t(x)];
+  return RGB(BYTE(p >> 16), BYTE(p >> 8), BYTE(p));
+}
+
+TEST_F(WindowTest, InvalidationInABusyLoopPaintsAFewTimesOnly) {
+  HWND h = Top("Busy", WS_POPUP | WS_VISIBLE, {0, 0, 200, 50});
+  Pump();
+  const int presentsBefore = Display->Surface(uintptr_t(h))->PresentCount;
+  gLog.clear();
+  for (int i = 0; i < 100000; ++i) {
+    SetWindowTextA(h, std::to_string(i).c_str());
+    InvalidateRect(h, nullptr, TRUE);
+    Pump();  // as a long run's per-line ProcessMessages
+  }
+  EXPECT_LE(Count(WM_PAINT), 2);
+  EXPECT_LE(Display->Surface(uintptr_t(h))->PresentCount - presentsBefore, 2);
+  // Time passing, or the queue going idle, paints what is still invalid.
+  Display->AdvanceClock(30);
+  Pump();
+  EXPECT_GE(Count(WM_PAINT), 1);
+  RECT r;
+  EXPECT_FALSE(GetUpdateRect(h, &r, FALSE));
+}
+
+TEST_F(WindowTest, BeginPaintErasesAndValidatesTheUpdateRegion) {
+  HWND h = Top("P", WS_POPUP | WS_VISIBLE, {0, 0, 200, 100});
+  Settle();
+  RECT part{10, 20, 30, 40};
+  InvalidateRect(h, &part, TRUE);
+  InvalidateRect(h, &part, TRUE);  // the same area twice: one paint
+  RECT update;
+  ASSERT_TRUE(GetUpdateRect(h, &update, FALSE));
+  EXPECT_EQ(update, part);
+  PAINTSTRUCT seen;
+  gHandlers[h] = [&](HWND hw, UINT m, WPARAM, LPARAM, LRESULT*) {
+    if (m != WM_PAINT) return false;
+    gLog.push_back({hw, 0xFFFF, 0, 0});  // marks where BeginPaint starts
+    BeginPaint(hw, &seen);
+    EndPaint(hw, &seen);
+    return true;
+  };
+  gLog.clear();
+  Display->AdvanceClock(30);
+  Pump();
+  EXPECT_EQ(Messages({WM_PAINT, 0xFFFF, WM_ERASEBKGND}, h), (std::vector<UINT>{WM_PAINT, 0xFFFF, WM_ERASEBKGND}));
+  EXPECT_EQ(seen.rcPaint, part);
+  EXPECT_FALSE(seen.fErase);  // the default procedure erased
+  EXPECT_FALSE(GetUpdateRect(h, &update, FALSE));
+  // Validation takes areas back out.
+  InvalidateRect(h, nullptr, FALSE);
+  ValidateRect(h, nullptr);
+  gLog.clear();
+  Display->AdvanceClock(30);
+  Pump();
+  EXPECT_EQ(Count(WM_PAINT), 0);
+}
+
+TEST_F(WindowTest, RedrawWindowFlags) {
+  HWND top = Top("R", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, {0, 0, 200, 100});
+  HWND child = Child(top, {10, 10, 50, 50});
+  Settle();
+  struct TCase {
+    UINT Flags;
+    std::vector<std::pair<HWND, UINT>> Sent;  // synchronously, before any pumping
+  };
+  const std::vector<TCase> cases = {
+      {RDW_INVALIDATE | RDW_UPDATENOW, {{top, WM_PAINT}}},
+      {RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW, {{top, WM_PAINT}, {child, WM_PAINT}}},
+      {RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW, {{top, WM_ERASEBKGND}}},
+      {RDW_INVALIDATE | RDW_FRAME | RDW_ERASENOW, {{top, WM_NCPAINT}}},
+      {RDW_INTERNALPAINT | RDW_UPDATENOW, {{top, WM_PAINT}}},
+      {RDW_INVALIDATE | RDW_VALIDATE | RDW_UPDATENOW, {}},
+  };
+  for (const TCase& c : cases) {
+    gLog.clear();
+    RedrawWindow(top, nullptr, nullptr, c.Flags);
+    EXPECT_EQ(MessagesWithWindows({WM_PAINT, WM_ERASEBKGND, WM_NCPAINT}), c.Sent) << std::hex << c.Flags;
+    Display->AdvanceClock(30);
+    Pump();
+  }
+  // Without WS_CLIPCHILDREN, invalidating the parent reaches the children.
+  HWND open = Top("O", WS_POPUP | WS_VISIBLE, {300, 0, 500, 100});
+  HWND inner = Child(open, {10, 10, 50, 50});
+  Settle();
+  gLog.clear();
+  InvalidateRect(open, nullptr, FALSE);
+  UpdateWindow(open);
+  EXPECT_EQ(MessagesWithWindows({WM_PAINT}),
+            (std::vector<std::pair<HWND, UINT>>{{open, WM_PAINT}, {inner, WM_PAINT}}));
+}
+
+// A child that is only frame (no client area, so no WM_PAINT would draw it),
+// as a panel collapsed to its title, still has its frame drawn when its
+// parent shows; an invalidation that misses it leaves it alone.
+TEST_F(WindowTest, AChildThatIsOnlyFrameIsDrawnWhenItsParentShows) {
+  HWND top = Top("F", WS_POPUP, {0, 0, 200, 100});
+  HWND onlyFrame = Child(top, {60, 10, 100, 12}, WS_CHILD | WS_VISIBLE | WS_BORDER, 2);
+  RECT client;
+  GetClientRect(onlyFrame, &client);
+  ASSERT_TRUE(IsRectEmpty(&client));
+  gLog.clear();
+  ShowWindow(top, SW_SHOW);
+  UpdateWindow(top);
+  EXPECT_EQ(Count(WM_NCPAINT, onlyFrame), 1);
+  gLog.clear();
+  RECT corner{160, 60, 200, 100};
+  InvalidateRect(top, &corner, TRUE);
+  UpdateWindow(top);
+  EXPECT_EQ(Count(WM_NCPAINT, onlyFrame), 0);
+}
+
+TEST_F(WindowTest, ChildrenSiblingsAndRegionsClipPainting) {
+  HWND top = Top("C", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, {0, 0, 200, 100});
+  HWND a = Child(top, {10, 10, 60, 60}, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 1);
+  HWND b = Child(top, {40, 10, 90, 60}, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 2);
+  PaintSolid(top, kRed);
+  PaintSolid(a, kGreen);
+  PaintSolid(b, kBlue);
+  RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  EXPECT_EQ(PixelAt(Display, top, 5, 5), kRed);
+  EXPECT_EQ(PixelAt(Display, top, 20, 20), kGreen);
+  EXPECT_EQ(PixelAt(Display, top, 50, 20), kGreen);  // a is above b: b is clipped there
+  EXPECT_EQ(PixelAt(Display, top, 80, 20), kBlue);
+  // Repainting the parent alone leaves the children's pixels alone.
+  PaintSolid(top, kBlue);
+  RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN | RDW_UPDATENOW);
+  EXPECT_EQ(PixelAt(Display, top, 5, 5), kBlue);
+  EXPECT_EQ(PixelAt(Display, top, 20, 20), kGreen);
+  // A window region limits what the window paints.
+  SetWindowRgn(a, CreateRectRgn(0, 0, 10, 10), FALSE);
+  PaintSolid(a, kRed);
+  RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  EXPECT_EQ(PixelAt(Display, top, 12, 12), kRed);
+  EXPECT_EQ(PixelAt(Display, top, 30, 30), kBlue);  // outside a's shape: the parent shows
+}
+
+// Children made while their parent is hidden, as a form's are, have their
+// frames drawn when the parent shows (a sunken edge's outer corner is the
+// 3-D shadow).
+TEST_F(WindowTest, ShowingAParentDrawsItsChildrensFrames) {
+  for (DWORD clip : {DWORD(0), DWORD(WS_CLIPCHILDREN)}) {
+    HWND top = Top("F", WS_POPUP | clip, {0, 0, 200, 100});
+    HWND child = CreateWindowExA(WS_EX_CLIENTEDGE, kLogClass, "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 30, top,
+                                 nullptr, nullptr, nullptr);
+    Settle();
+    gLog.clear();
+    ShowWindow(top, SW_SHOW);
+    for (int i = 0; i < 3; ++i) Settle();  // one paint per interval
+    EXPECT_EQ(Count(WM_NCPAINT, child), 1) << clip;
+    EXPECT_EQ(PixelAt(Display, top, 10, 10), GetSysColor(COLOR_3DSHADOW)) << clip;
+    DestroyWindow(top);
+  }
+}
+
+TEST_F(WindowTest, PrintDrawsFrameClientAndChildrenIntoAnyDC) {
+  HWND top = Top("Pr", WS_POPUP | WS_VISIBLE | WS_BORDER, {0, 0, 100, 80});
+  HWND child = Child(top, {10, 10, 30, 30});
+  PaintSolid(top, kRed);
+  PaintSolid(child, kBlue);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HDC screen = GetDC(nullptr);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 100, 80);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  SendMessageA(top, WM_PRINT, WPARAM(mem), PRF_NONCLIENT | PRF_CLIENT | PRF_CHILDREN | PRF_ERASEBKGND);
+  EXPECT_EQ(GetPixel(mem, 0, 0), GetSysColor(COLOR_WINDOWFRAME));  // the border
+  EXPECT_EQ(GetPixel(mem, 5, 5), kRed);
+  EXPECT_EQ(GetPixel(mem, 15, 15), kBlue);  // child at (10,10) in the client, +1 border
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+}
+
+TEST_F(WindowTest, ScrollWindowMovesPixelsAndInvalidatesWhatIsUncovered) {
+  HWND h = Top("Sc", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  PaintSolid(h, kRed);
+  UpdateWindow(h);
+  HDC dc = GetDC(h);
+  RECT stripe{0, 0, 100, 10};
+  HBRUSH blue = CreateSolidBrush(kBlue);
+  FillRect(dc, &stripe, blue);
+  DeleteObject(blue);
+  ReleaseDC(h, dc);
+  gHandlers.erase(h);
+  ScrollWindow(h, 0, 20, nullptr, nullptr);
+  EXPECT_EQ(PixelAt(Display, h, 50, 25), kBlue);  // the stripe moved down 20
+  RECT update;
+  ASSERT_TRUE(GetUpdateRect(h, &update, FALSE));
+  EXPECT_EQ(update, (RECT{0, 0, 100, 20}));
+}
+
+TEST_F(WindowTest, LayeredWindowsBlendOnTheScreen) {
+  HWND back = Top("Back", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  HWND glass = Top("Glass", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100}, WS_EX_LAYERED);
+  PaintSolid(back, kRed);
+  PaintSolid(glass, kBlue);
+  UpdateWindow(back);
+  UpdateWindow(glass);
+  ASSERT_TRUE(SetLayeredWindowAttributes(glass, 0, 128, LWA_ALPHA));
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  EXPECT_TRUE(GetLayeredWindowAttributes(glass, nullptr, &alpha, &flags));
+  EXPECT_EQ(alpha, 128);
+  GdiFlushToDisplay();
+  const std::vector<uint32_t> screen = Display->ReadScreen();
+  const uint32_t p = screen[50 * 1280 + 50];
+  EXPECT_NEAR(int((p >> 16) & 0xFF), 127, 1);  // red behind
+  EXPECT_NEAR(int(p & 0xFF), 128, 1);          // blue in front
+  // Not layered: refused.
+  EXPECT_FALSE(SetLayeredWindowAttributes(back, 0, 128, LWA_ALPHA));
+}
+
+TEST_F(WindowTest, UpdateLayeredWindowTakesPremultipliedPixels) {
+  HWND back = Top("Back", WS_POPUP | WS_VISIBLE, {0, 0, 20, 20});
+  PaintSolid(back, kRed);
+  UpdateWindow(back);
+  HWND layered = Top("L", WS_POPUP | WS_VISIBLE, {0, 0, 20, 20}, WS_EX_LAYERED);
+  // A 20 x 20 source: premultiplied blue at half opacity.
+  BITMAPINFO bi;
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = 20;
+  bi.bmiHeader.biHeight = -20;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_TRUE(dib);
+  for (int i = 0; i < 400; ++i) static_cast<uint32_t*>(bits)[i] = 0x80000080;
+  HDC src = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(src, dib);
+  POINT pos{30, 0}, origin{0, 0};
+  SIZE size{20, 20};
+  BLENDFUNCTION blend;
+  blend.AlphaFormat = AC_SRC_ALPHA;
+  ASSERT_TRUE(UpdateLayeredWindow(layered, nullptr, &pos, &size, src, &origin, 0, &blend, ULW_ALPHA));
+  RECT r;
+  GetWindowRect(layered, &r);
+  EXPECT_EQ(r, (RECT{30, 0, 50, 20}));
+  SetWindowPos(layered, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  GdiFlushToDisplay();
+  const uint32_t p = Display->ReadScreen()[10 * 1280 + 10];
+  EXPECT_NEAR(int((p >> 16) & 0xFF), 127, 1);  // red behind, half covered
+  EXPECT_NEAR(int(p & 0xFF), 128, 1);
+  SelectObject(src, old);
+  DeleteDC(src);
+  DeleteObject(dib);
+}
+
+TEST_F(WindowTest, SysColorChangeReachesHiddenWindowsAndRepaints) {
+  HWND shown = Top("S", WS_POPUP | WS_VISIBLE, {0, 0, 50, 50});
+  HWND hidden = Top("H", WS_POPUP);
+  Settle();
+  gLog.clear();
+  const INT index = COLOR_BTNFACE;
+  const COLORREF color = RGB(1, 2, 3);
+  SetSysColors(1, &index, &color);
+  EXPECT_EQ(Count(WM_SYSCOLORCHANGE, shown), 1);
+  EXPECT_EQ(Count(WM_SYSCOLORCHANGE, hidden), 1);
+  RECT r;
+  EXPECT_TRUE(GetUpdateRect(shown, &r, FALSE));
+  Display->AdvanceClock(30);
+  Pump();
+  EXPECT_EQ(PixelAt(Display, shown, 10, 10), color);  // the class brush is COLOR_BTNFACE
+  ResetSysColors();
+}
+
+}  // namespace
+}  // namespace wintest
