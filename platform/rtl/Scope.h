@@ -1,0 +1,68 @@
+// Clean-up bound to a scope, instead of catching every exception only to
+// clean up and throw it again:
+//
+//   auto list = rtl::CreateOwned<TStringList>();  // freed however the scope ends
+//   BeginUpdate();
+//   rtl::TFinally done([&] { EndUpdate(); });      // runs however the scope ends
+//
+// An owner that hands its object on at the end gives it up with release();
+// a guard whose clean-up is only for failures is dismissed once the work
+// has succeeded.
+#pragma once
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "platform/rtl/Object.h"
+
+namespace rtl {
+
+// Frees an object made by Create, as its owner goes.
+struct TFreeObject {
+  void operator()(TObject* obj) const noexcept { obj->Free(); }
+};
+
+// Owns an object made by Create and frees it with Free. Its Free must not
+// fail (it runs in a destructor): an object whose Free reports an error,
+// such as a stream that writes what it holds, is freed by a TFinally or
+// explicitly, where the error can go on.
+template <class T>
+using TOwnedPtr = std::unique_ptr<T, TFreeObject>;
+
+template <class T, class... Args>
+TOwnedPtr<T> CreateOwned(Args&&... args) {
+  return TOwnedPtr<T>(Create<T>(std::forward<Args>(args)...));
+}
+
+// Runs its clean-up when the scope ends, however it ends. When the scope
+// is left by an exception, an error of the clean-up is dropped so the
+// first one goes on; otherwise it goes on itself.
+template <class F>
+class TFinally {
+ public:
+  explicit TFinally(F cleanup) : FCleanup(std::move(cleanup)) {}
+  TFinally(const TFinally&) = delete;
+  TFinally& operator=(const TFinally&) = delete;
+  ~TFinally() noexcept(false) {
+    if (!FArmed) return;
+    if (std::uncaught_exceptions() == FUnwinding) {
+      FCleanup();
+      return;
+    }
+    try {
+      FCleanup();
+    } catch (...) {
+    }
+  }
+
+  // The clean-up will not run: what it guarded has succeeded.
+  void Dismiss() noexcept { FArmed = false; }
+
+ private:
+  F FCleanup;
+  int FUnwinding = std::uncaught_exceptions();
+  bool FArmed = true;
+};
+
+}  // namespace rtl
