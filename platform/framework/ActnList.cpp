@@ -5,6 +5,7 @@
 #include "platform/framework/Forms.h"
 #include "platform/framework/ImgList.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
 
 RTL_IMPLEMENT_CLASS(gui::TBasicAction)
@@ -80,15 +81,10 @@ void TBasicActionLink::SetAction(TBasicAction* Value) {
 bool TBasicActionLink::Execute(TComponent* AComponent) {
   if (!FAction) return false;
   FAction->SetActionComponent(AComponent);
-  bool result = false;
-  try {
-    result = FAction->Execute();
-  } catch (...) {
+  rtl::TFinally executed([this] {
     if (FAction) FAction->SetActionComponent(nullptr);
-    throw;
-  }
-  if (FAction) FAction->SetActionComponent(nullptr);
-  return result;
+  });
+  return FAction->Execute();
 }
 
 bool TBasicActionLink::Update() { return FAction && FAction->Update(); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/framework/Controls.h"
+#include "platform/rtl/Scope.h"
 
 namespace gui::detail {
 
@@ -27,6 +28,17 @@ extern TKeyDownSeen KeyDownSeen;
 // Forgets a control that is being freed wherever the framework keeps it.
 void ControlGone(TControl* Control);
 bool IsAnchorsStored(TControl* Control);
+
+// Runs paint with Canvas drawing on DC, the canvas locked against other
+// threads for the time.
+template <class F>
+void PaintOnCanvas(TCanvas* Canvas, win::HDC DC, F&& paint) {
+  Canvas->Lock();
+  rtl::TFinally unlock([Canvas] { Canvas->Unlock(); });
+  Canvas->SetHandle(DC);
+  rtl::TFinally release([Canvas] { Canvas->SetHandle(nullptr); });
+  paint();
+}
 
 // The control of a child window ID, for WM_MEASUREITEM (which names only
 // the ID, even while the child is inside its own CreateWindow).

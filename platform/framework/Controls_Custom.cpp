@@ -10,6 +10,7 @@
 #include "platform/framework/Forms.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/user/Cursors.h"
 #include "platform/win/gdi/Gdi.h"
@@ -142,21 +143,7 @@ void TGraphicControl::Dispatch(TMessage& Message) {
 
 void TGraphicControl::WMPaint(TWMPaint& Message) {
   if (!Message.DC() || FComponentState.Contains(rtl::csDestroying)) return;
-  FCanvas->Lock();
-  try {
-    FCanvas->SetHandle(Message.DC());
-    try {
-      Paint();
-    } catch (...) {
-      FCanvas->SetHandle(nullptr);
-      throw;
-    }
-    FCanvas->SetHandle(nullptr);
-  } catch (...) {
-    FCanvas->Unlock();
-    throw;
-  }
-  FCanvas->Unlock();
+  detail::PaintOnCanvas(FCanvas, Message.DC(), [this] { Paint(); });
 }
 
 // ------------------------------------------------------------- custom control
@@ -177,35 +164,18 @@ TCanvas* TCustomControl::Canvas() const { return FCanvas; }
 void TCustomControl::Dispatch(TMessage& Message) {
   if (Message.Msg == WM_PAINT) {
     FControlState.Include(csCustomPaint);
-    try {
-      inherited::Dispatch(Message);
-    } catch (...) {
-      FControlState.Exclude(csCustomPaint);
-      throw;
-    }
-    FControlState.Exclude(csCustomPaint);
+    rtl::TFinally painted([this] { FControlState.Exclude(csCustomPaint); });
+    inherited::Dispatch(Message);
     return;
   }
   inherited::Dispatch(Message);
 }
 
 void TCustomControl::PaintWindow(HDC DC) {
-  FCanvas->Lock();
-  try {
-    FCanvas->SetHandle(DC);
-    try {
-      FCanvas->UpdateTextFlags();
-      Paint();
-    } catch (...) {
-      FCanvas->SetHandle(nullptr);
-      throw;
-    }
-    FCanvas->SetHandle(nullptr);
-  } catch (...) {
-    FCanvas->Unlock();
-    throw;
-  }
-  FCanvas->Unlock();
+  detail::PaintOnCanvas(FCanvas, DC, [this] {
+    FCanvas->UpdateTextFlags();
+    Paint();
+  });
 }
 
 // ------------------------------------------------------------ utility windows

@@ -8,6 +8,7 @@
 #include "platform/framework/ControlsInternal.h"
 #include "platform/framework/Forms.h"
 #include "platform/rtl/Reader.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/user/Cursors.h"
 #include "platform/win/gdi/DrawFrame.h"
@@ -218,14 +219,11 @@ void TWinControl::CreateWnd() {
     if (!RegisterClassA(&wc)) throw EOutOfResources("Error creating window class");
   }
   if ((params.Style & WS_CHILD) && !FControlId) FControlId = detail::AllocateId(this);
-  detail::CreationControl = this;
-  try {
+  {
+    detail::CreationControl = this;
+    rtl::TFinally created([] { detail::CreationControl = nullptr; });
     CreateWindowHandle(params);
-  } catch (...) {
-    detail::CreationControl = nullptr;
-    throw;
   }
-  detail::CreationControl = nullptr;
   if (!FHandle) throw EOutOfResources("Error creating window");
   FText.clear();
   UpdateBounds();
@@ -263,15 +261,11 @@ void TWinControl::DestroyWnd() {
 }
 
 void TWinControl::DestroyWindowHandle() {
-  FControlState.Include(csDestroyingHandle);
-  HWND h = FHandle;
-  try {
-    if (h) DestroyWindow(h);
-  } catch (...) {
-    FControlState.Exclude(csDestroyingHandle);
-    throw;
+  {
+    FControlState.Include(csDestroyingHandle);
+    rtl::TFinally destroyed([this] { FControlState.Exclude(csDestroyingHandle); });
+    if (FHandle) DestroyWindow(FHandle);
   }
-  FControlState.Exclude(csDestroyingHandle);
   FHandle = nullptr;
   FShowing = false;
 }
@@ -759,16 +753,12 @@ void TWinControl::AlignControl(TControl* AControl) {
     return;
   }
   DisableAlign();
-  try {
-    TRect r = GetClientRect();
-    AlignControls(AControl, r);
-  } catch (...) {
+  rtl::TFinally aligned([this] {
     FControlState.Exclude(csAlignmentNeeded);
     --FAlignLevel;
-    throw;
-  }
-  FControlState.Exclude(csAlignmentNeeded);
-  --FAlignLevel;
+  });
+  TRect r = GetClientRect();
+  AlignControls(AControl, r);
 }
 
 void TWinControl::AdjustClientRect(TRect&) {}
@@ -783,6 +773,12 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
       case alRight: return c1->Left() + c1->Width() >= c2->Left() + c2->Width();
       default: return false;
     }
+  };
+  // Moves made here leave the control's anchor rules as they are.
+  auto place = [](TControl* c, Integer l, Integer t, Integer w, Integer h) {
+    c->FAnchorMove = true;
+    rtl::TFinally placed([c] { c->FAnchorMove = false; });
+    c->SetBounds(l, t, w, h);
   };
   auto position = [&](TControl* c, TAlign a) {
     if (a == alNone || c->Anchors() != [&] {
@@ -817,14 +813,7 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
         } else if (!an.Contains(akTop)) {
           t = MulDiv(c->FAnchorRules.y, parentSize.y, c->FOriginalParentSize.y) - h / 2;
         }
-        c->FAnchorMove = true;
-        try {
-          c->SetBounds(l, t, w, h);
-        } catch (...) {
-          c->FAnchorMove = false;
-          throw;
-        }
-        c->FAnchorMove = false;
+        place(c, l, t, w, h);
       }
       if (a == alNone) return;
     }
@@ -850,14 +839,7 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
         break;
       default: break;
     }
-    c->FAnchorMove = true;
-    try {
-      c->SetBounds(l, t, w, h);
-    } catch (...) {
-      c->FAnchorMove = false;
-      throw;
-    }
-    c->FAnchorMove = false;
+    place(c, l, t, w, h);
     // The control may not have taken the size it was given.
     if (c->Width() != w || c->Height() != h) {
       switch (a) {
@@ -902,12 +884,9 @@ void TWinControl::UpdateShowing() {
   }
   if (FHandle && FShowing != show) {
     FShowing = show;
-    try {
-      Perform(CM_SHOWINGCHANGED, 0, 0);
-    } catch (...) {
-      FShowing = !show;
-      throw;
-    }
+    rtl::TFinally undo([&] { FShowing = !show; });
+    Perform(CM_SHOWINGCHANGED, 0, 0);
+    undo.Dismiss();
   }
 }
 
@@ -1087,26 +1066,21 @@ void TWinControl::WMPaint(TWMPaint& Message) {
   ReleaseDC(nullptr, screen);
   HDC mem = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(mem, bitmap);
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(FHandle, &ps);
-  Perform(WM_ERASEBKGND, WPARAM(mem), LPARAM(mem));
-  Message.SetDC(mem);
-  try {
-    WMPaint(Message);
-  } catch (...) {
-    Message.SetDC(nullptr);
-    EndPaint(FHandle, &ps);
+  rtl::TFinally freeBuffer([&] {
     SelectObject(mem, old);
     DeleteDC(mem);
     DeleteObject(bitmap);
-    throw;
+  });
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(FHandle, &ps);
+  rtl::TFinally endPaint([&] { EndPaint(FHandle, &ps); });
+  Perform(WM_ERASEBKGND, WPARAM(mem), LPARAM(mem));
+  {
+    Message.SetDC(mem);
+    rtl::TFinally unset([&] { Message.SetDC(nullptr); });
+    WMPaint(Message);
   }
-  Message.SetDC(nullptr);
   BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
-  EndPaint(FHandle, &ps);
-  SelectObject(mem, old);
-  DeleteDC(mem);
-  DeleteObject(bitmap);
 }
 
 namespace {
@@ -1134,26 +1108,23 @@ void TWinControl::PaintHandler(TWMPaint& Message) {
   HDC dc = Message.DC();
   PAINTSTRUCT ps;
   if (!dc) dc = BeginPaint(Handle(), &ps);
-  try {
-    if (FControls.empty()) {
-      PaintWindow(dc);
-    } else {
-      const int saved = SaveDC(dc);
-      int clip = SIMPLEREGION;
-      for (TControl* c : FControls)
-        if (c->Visible() && c->ControlStyle().Contains(csOpaque)) {
-          clip = ExcludeClipRect(dc, c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height());
-          if (clip == NULLREGION) break;
-        }
-      if (clip != NULLREGION) PaintWindow(dc);
-      RestoreDC(dc, saved);
-    }
-    PaintControls(dc, nullptr);
-  } catch (...) {
+  rtl::TFinally endPaint([&] {
     if (!Message.DC()) EndPaint(FHandle, &ps);
-    throw;
+  });
+  if (FControls.empty()) {
+    PaintWindow(dc);
+  } else {
+    const int saved = SaveDC(dc);
+    int clip = SIMPLEREGION;
+    for (TControl* c : FControls)
+      if (c->Visible() && c->ControlStyle().Contains(csOpaque)) {
+        clip = ExcludeClipRect(dc, c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height());
+        if (clip == NULLREGION) break;
+      }
+    if (clip != NULLREGION) PaintWindow(dc);
+    RestoreDC(dc, saved);
   }
-  if (!Message.DC()) EndPaint(FHandle, &ps);
+  PaintControls(dc, nullptr);
 }
 
 void TWinControl::PaintWindow(HDC DC) {
@@ -1522,14 +1493,11 @@ void TWinControl::CMDialogChar(TCMDialogChar& Message) { Broadcast(Message.Raw);
 // --- reading
 
 void TWinControl::ReadState(rtl::TReader* Reader) {
-  DisableAlign();
-  try {
+  {
+    DisableAlign();
+    rtl::TFinally aligned([this] { EnableAlign(); });
     inherited::ReadState(Reader);
-  } catch (...) {
-    EnableAlign();
-    throw;
   }
-  EnableAlign();
   FixupTabList();
   if (FParent) Perform(CM_PARENTCTL3DCHANGED, 0, 0);
   UpdateControlState();

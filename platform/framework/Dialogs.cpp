@@ -9,6 +9,7 @@
 #include "platform/framework/StdCtrls.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/user/Cursors.h"
 #include "platform/win/dialogs/FileDialog.h"
@@ -147,93 +148,81 @@ win::SIZE MeasureText(TCanvas* canvas, const std::string& text, int maxWidth) {
 }  // namespace
 
 TForm* CreateMessageDialog(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons) {
-  TMessageForm* form = rtl::Create<TMessageForm>(Application);
-  try {
-    form->SetBorderStyle(bsDialog);
-    form->SetPosition(poScreenCenter);
-    form->SetCaption(DlgType == mtCustom && Application ? Application->Title() : kCaptions[DlgType]);
+  rtl::TOwnedPtr<TMessageForm> owned(rtl::Create<TMessageForm>(Application));
+  TMessageForm* form = owned.get();
+  form->SetBorderStyle(bsDialog);
+  form->SetPosition(poScreenCenter);
+  form->SetCaption(DlgType == mtCustom && Application ? Application->Title() : kCaptions[DlgType]);
 
-    const int screenWidth = win::GetSystemMetrics(win::SM_CXSCREEN);
-    const win::SIZE text = MeasureText(form->Canvas(), Msg, std::max(200, screenWidth / 2));
-    int textLeft = kMargin;
-    if (kIcons[DlgType]) {
-      TImage* image = rtl::Create<TImage>(form);
-      image->SetName("Image");
-      image->SetParent(form);
-      image->SetBounds(kMargin, kMargin, kIconSize, kIconSize);
-      // The system's icons are drawn by the system, so the picture is a
-      // bitmap of one on the dialog's face.
-      TBitmap* bitmap = image->Picture()->Bitmap();
-      bitmap->SetSize(kIconSize, kIconSize);
-      bitmap->Canvas()->Brush()->SetColor(form->Color());
-      bitmap->Canvas()->FillRect(TRect{0, 0, kIconSize, kIconSize});
-      win::DrawIcon(bitmap->Canvas()->Handle(), 0, 0, win::LoadIconA(nullptr, kIcons[DlgType]));
-      textLeft += kIconSize + kMargin;
-    }
-    TLabel* label = rtl::Create<TLabel>(form);
-    label->SetName("Message");
-    label->SetParent(form);
-    label->SetShowAccelChar(false);
-    label->SetWordWrap(true);
-    label->SetAutoSize(false);
-    label->SetBounds(textLeft, kMargin, text.cx, text.cy);
-    label->SetCaption(Msg);
-
-    std::vector<const TButtonKind*> kinds;
-    for (size_t i = 0; i < std::size(kButtons); ++i)
-      if (Buttons.Contains(TMsgDlgBtn(i))) kinds.push_back(&kButtons[i]);
-    const int rowWidth = kinds.empty() ? 0 : int(kinds.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
-    const int bodyHeight = std::max<int>(text.cy, kIcons[DlgType] ? kIconSize : 0);
-    const int clientWidth = std::max(textLeft + int(text.cx), rowWidth) + kMargin;
-    const int buttonTop = kMargin + bodyHeight + kMargin;
-    form->SetClientWidth(std::max(clientWidth, 2 * kMargin + kButtonWidth));
-    form->SetClientHeight(buttonTop + kButtonHeight + kMargin);
-
-    const TMsgDlgBtn defaultKind = Buttons.Contains(mbOK) ? mbOK : Buttons.Contains(mbYes) ? mbYes : mbHelp;
-    const TMsgDlgBtn cancelKind = Buttons.Contains(mbCancel) ? mbCancel
-                                  : Buttons.Contains(mbNo)   ? mbNo
-                                                             : mbOK;
-    int x = (form->ClientWidth() - rowWidth) / 2;
-    bool anyDefault = false;
-    for (const TButtonKind* k : kinds) {
-      const auto kind = TMsgDlgBtn(k - kButtons);
-      TButton* b = rtl::Create<TButton>(form);
-      b->SetName(k->Name);
-      b->SetParent(form);
-      b->SetCaption(k->Caption);
-      b->SetModalResult(k->Result);
-      b->SetBounds(x, buttonTop, kButtonWidth, kButtonHeight);
-      if (kind == defaultKind) {
-        b->SetDefault(true);
-        form->SetActiveControl(b);
-        anyDefault = true;
-      }
-      if (kind == cancelKind && Buttons.Contains(cancelKind)) b->SetCancel(true);
-      x += kButtonWidth + kButtonGap;
-    }
-    if (!anyDefault && !kinds.empty()) {
-      auto* first = static_cast<TButton*>(form->FindComponent(kinds.front()->Name));
-      first->SetDefault(true);
-      form->SetActiveControl(first);
-    }
-  } catch (...) {
-    form->Free();
-    throw;
+  const int screenWidth = win::GetSystemMetrics(win::SM_CXSCREEN);
+  const win::SIZE text = MeasureText(form->Canvas(), Msg, std::max(200, screenWidth / 2));
+  int textLeft = kMargin;
+  if (kIcons[DlgType]) {
+    TImage* image = rtl::Create<TImage>(form);
+    image->SetName("Image");
+    image->SetParent(form);
+    image->SetBounds(kMargin, kMargin, kIconSize, kIconSize);
+    // The system's icons are drawn by the system, so the picture is a
+    // bitmap of one on the dialog's face.
+    TBitmap* bitmap = image->Picture()->Bitmap();
+    bitmap->SetSize(kIconSize, kIconSize);
+    bitmap->Canvas()->Brush()->SetColor(form->Color());
+    bitmap->Canvas()->FillRect(TRect{0, 0, kIconSize, kIconSize});
+    win::DrawIcon(bitmap->Canvas()->Handle(), 0, 0, win::LoadIconA(nullptr, kIcons[DlgType]));
+    textLeft += kIconSize + kMargin;
   }
-  return form;
+  TLabel* label = rtl::Create<TLabel>(form);
+  label->SetName("Message");
+  label->SetParent(form);
+  label->SetShowAccelChar(false);
+  label->SetWordWrap(true);
+  label->SetAutoSize(false);
+  label->SetBounds(textLeft, kMargin, text.cx, text.cy);
+  label->SetCaption(Msg);
+
+  std::vector<const TButtonKind*> kinds;
+  for (size_t i = 0; i < std::size(kButtons); ++i)
+    if (Buttons.Contains(TMsgDlgBtn(i))) kinds.push_back(&kButtons[i]);
+  const int rowWidth = kinds.empty() ? 0 : int(kinds.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
+  const int bodyHeight = std::max<int>(text.cy, kIcons[DlgType] ? kIconSize : 0);
+  const int clientWidth = std::max(textLeft + int(text.cx), rowWidth) + kMargin;
+  const int buttonTop = kMargin + bodyHeight + kMargin;
+  form->SetClientWidth(std::max(clientWidth, 2 * kMargin + kButtonWidth));
+  form->SetClientHeight(buttonTop + kButtonHeight + kMargin);
+
+  const TMsgDlgBtn defaultKind = Buttons.Contains(mbOK) ? mbOK : Buttons.Contains(mbYes) ? mbYes : mbHelp;
+  const TMsgDlgBtn cancelKind = Buttons.Contains(mbCancel) ? mbCancel
+                                : Buttons.Contains(mbNo)   ? mbNo
+                                                           : mbOK;
+  int x = (form->ClientWidth() - rowWidth) / 2;
+  bool anyDefault = false;
+  for (const TButtonKind* k : kinds) {
+    const auto kind = TMsgDlgBtn(k - kButtons);
+    TButton* b = rtl::Create<TButton>(form);
+    b->SetName(k->Name);
+    b->SetParent(form);
+    b->SetCaption(k->Caption);
+    b->SetModalResult(k->Result);
+    b->SetBounds(x, buttonTop, kButtonWidth, kButtonHeight);
+    if (kind == defaultKind) {
+      b->SetDefault(true);
+      form->SetActiveControl(b);
+      anyDefault = true;
+    }
+    if (kind == cancelKind && Buttons.Contains(cancelKind)) b->SetCancel(true);
+    x += kButtonWidth + kButtonGap;
+  }
+  if (!anyDefault && !kinds.empty()) {
+    auto* first = static_cast<TButton*>(form->FindComponent(kinds.front()->Name));
+    first->SetDefault(true);
+    form->SetActiveControl(first);
+  }
+  return owned.release();
 }
 
 Integer MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, Integer) {
-  TForm* form = CreateMessageDialog(Msg, DlgType, Buttons);
-  Integer result = mrCancel;
-  try {
-    result = form->ShowModal();
-  } catch (...) {
-    form->Free();
-    throw;
-  }
-  form->Free();
-  return result;
+  rtl::TOwnedPtr<TForm> form(CreateMessageDialog(Msg, DlgType, Buttons));
+  return form->ShowModal();
 }
 
 void ShowMessage(const std::string& Msg) { MessageDlg(Msg, mtCustom, TMsgDlgButtons{mbOK}, 0); }

@@ -8,6 +8,7 @@
 #include "platform/framework/ControlsInternal.h"
 #include "platform/framework/Menus.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Streaming.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/MessageLoop.h"
@@ -66,14 +67,11 @@ void TCustomForm::Construct() {
   if (Screen) Screen->AddForm(this);
   if (!FCreateNew && ClassType() != &TForm::StaticClass() && !FComponentState.Contains(rtl::csDesigning)) {
     FFormState.Include(fsCreating);
-    try {
+    {
+      rtl::TFinally created([this] { FFormState.Exclude(fsCreating); });
       if (!rtl::InitInheritedComponent(this, &TForm::StaticClass()))
         throw rtl::EResNotFound(std::string("Resource ") + ClassName() + " not found");
-    } catch (...) {
-      FFormState.Exclude(fsCreating);
-      throw;
     }
-    FFormState.Exclude(fsCreating);
     if (FOldCreateOrder) DoCreate();
   }
 }
@@ -421,31 +419,12 @@ void TCustomForm::WMPaint(TMessage& Message) {
     return;
   }
   FControlState.Include(csCustomPaint);
-  try {
-    inherited::Dispatch(Message);
-  } catch (...) {
-    FControlState.Exclude(csCustomPaint);
-    throw;
-  }
-  FControlState.Exclude(csCustomPaint);
+  rtl::TFinally painted([this] { FControlState.Exclude(csCustomPaint); });
+  inherited::Dispatch(Message);
 }
 
 void TCustomForm::PaintWindow(HDC DC) {
-  FCanvas->Lock();
-  try {
-    FCanvas->SetHandle(DC);
-    try {
-      Paint();
-    } catch (...) {
-      FCanvas->SetHandle(nullptr);
-      throw;
-    }
-    FCanvas->SetHandle(nullptr);
-  } catch (...) {
-    FCanvas->Unlock();
-    throw;
-  }
-  FCanvas->Unlock();
+  detail::PaintOnCanvas(FCanvas, DC, [this] { Paint(); });
 }
 
 void TCustomForm::Paint() {
@@ -571,52 +550,47 @@ void TCustomForm::CMShowingChanged(TMessage&) {
   static constexpr int kShow[] = {SW_SHOWNORMAL, SW_SHOWMINNOACTIVE, SW_SHOWMAXIMIZED};
   if (FFormState.Contains(fsShowing)) throw rtl::EInvalidOperation("Cannot change Visible in OnShow or OnHide");
   FFormState.Include(fsShowing);
-  try {
-    if (Showing()) {
-      try {
-        DoShow();
-      } catch (...) {
-        if (Application) Application->HandleException(this);
-      }
-      ApplyPosition();
-      if (FParent || FParentWindow) SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
-                                                 SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-      else ShowWindow(FHandle, kShow[FWindowState]);
+  rtl::TFinally shown([this] { FFormState.Exclude(fsShowing); });
+  if (Showing()) {
+    try {
+      DoShow();
+    } catch (...) {
+      if (Application) Application->HandleException(this);
+    }
+    ApplyPosition();
+    if (FParent || FParentWindow) SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                                               SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    else ShowWindow(FHandle, kShow[FWindowState]);
+  } else {
+    try {
+      DoHide();
+    } catch (...) {
+      if (Application) Application->HandleException(this);
+    }
+    if (FParent || FParentWindow) {
+      SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                   SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     } else {
-      try {
-        DoHide();
-      } catch (...) {
-        if (Application) Application->HandleException(this);
-      }
-      if (FParent || FParentWindow) {
-        SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
-                     SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-      } else {
-        // The next window of the application takes the activation.
-        HWND next = nullptr;
-        if (GetActiveWindow() == FHandle && !IsIconic(FHandle)) {
-          for (HWND w = GetWindow(FHandle, GW_HWNDFIRST); w; w = GetWindow(w, GW_HWNDNEXT)) {
-            if (w != FHandle && IsWindowVisible(w) && IsWindowEnabled(w) && FindControl(w) &&
-                FindControl(w)->Is<TCustomForm>()) {
-              next = w;
-              break;
-            }
+      // The next window of the application takes the activation.
+      HWND next = nullptr;
+      if (GetActiveWindow() == FHandle && !IsIconic(FHandle)) {
+        for (HWND w = GetWindow(FHandle, GW_HWNDFIRST); w; w = GetWindow(w, GW_HWNDNEXT)) {
+          if (w != FHandle && IsWindowVisible(w) && IsWindowEnabled(w) && FindControl(w) &&
+              FindControl(w)->Is<TCustomForm>()) {
+            next = w;
+            break;
           }
         }
-        if (next) {
-          SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
-                       SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-          SetActiveWindow(next);
-        } else {
-          ShowWindow(FHandle, SW_HIDE);
-        }
+      }
+      if (next) {
+        SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetActiveWindow(next);
+      } else {
+        ShowWindow(FHandle, SW_HIDE);
       }
     }
-  } catch (...) {
-    FFormState.Exclude(fsShowing);
-    throw;
   }
-  FFormState.Exclude(fsShowing);
 }
 
 void TCustomForm::DoShow() {
@@ -680,61 +654,44 @@ TModalResult TCustomForm::ShowModal() {
   if (HWND capture = GetCapture()) SendMessageA(capture, WM_CANCELMODE, 0, 0);
   ReleaseCapture();
   Application->ModalStarted();
-  TModalResult result = mrNone;
-  try {
-    FFormState.Include(fsModal);
-    HWND activeWindow = GetActiveWindow();
-    const Integer saveFocusCount = gFocusCount;
-    Screen->FSaveFocusedList.insert(Screen->FSaveFocusedList.begin(), Screen->FFocusedForm);
-    Screen->FFocusedForm = this;
-    const TCursor saveCursor = Screen->Cursor();
-    Screen->SetCursor(crDefault);
-    const Integer saveCount = Screen->FCursorCount;
-    std::vector<HWND> disabled = DisableTaskWindows(nullptr);
-    auto restore = [&] {
-      if (Screen->FCursorCount == saveCount) Screen->SetCursor(saveCursor);
-      else Screen->SetCursor(crDefault);
-      EnableTaskWindows(disabled);
-      if (!Screen->FSaveFocusedList.empty()) {
-        Screen->FFocusedForm = Screen->FSaveFocusedList.front();
-        Screen->FSaveFocusedList.erase(Screen->FSaveFocusedList.begin());
-      } else {
-        Screen->FFocusedForm = nullptr;
-      }
-      if (activeWindow && IsWindow(activeWindow)) SetActiveWindow(activeWindow);
-      gFocusCount = saveFocusCount;
-      FFormState.Exclude(fsModal);
-    };
-    try {
-      // Reset before showing: a close request made while the window
-      // appears sets the result, and resetting after Show would lose it.
-      FModalResult = mrNone;
-      Show();
-      try {
-        SendMessageA(Handle(), CM_ACTIVATE, 0, 0);
-        do {
-          Application->HandleMessage();
-          if (Application->Terminated()) FModalResult = mrCancel;
-          else if (FModalResult != mrNone) CloseModal();
-        } while (FModalResult == mrNone);
-        result = FModalResult;
-        SendMessageA(Handle(), CM_DEACTIVATE, 0, 0);
-        if (GetActiveWindow() != FHandle) activeWindow = nullptr;
-      } catch (...) {
-        Hide();
-        throw;
-      }
-      Hide();
-    } catch (...) {
-      restore();
-      throw;
+  rtl::TFinally finished([] { Application->ModalFinished(); });
+  FFormState.Include(fsModal);
+  HWND activeWindow = GetActiveWindow();
+  const Integer saveFocusCount = gFocusCount;
+  Screen->FSaveFocusedList.insert(Screen->FSaveFocusedList.begin(), Screen->FFocusedForm);
+  Screen->FFocusedForm = this;
+  const TCursor saveCursor = Screen->Cursor();
+  Screen->SetCursor(crDefault);
+  const Integer saveCount = Screen->FCursorCount;
+  std::vector<HWND> disabled = DisableTaskWindows(nullptr);
+  rtl::TFinally restore([&] {
+    if (Screen->FCursorCount == saveCount) Screen->SetCursor(saveCursor);
+    else Screen->SetCursor(crDefault);
+    EnableTaskWindows(disabled);
+    if (!Screen->FSaveFocusedList.empty()) {
+      Screen->FFocusedForm = Screen->FSaveFocusedList.front();
+      Screen->FSaveFocusedList.erase(Screen->FSaveFocusedList.begin());
+    } else {
+      Screen->FFocusedForm = nullptr;
     }
-    restore();
-  } catch (...) {
-    Application->ModalFinished();
-    throw;
-  }
-  Application->ModalFinished();
+    if (activeWindow && IsWindow(activeWindow)) SetActiveWindow(activeWindow);
+    gFocusCount = saveFocusCount;
+    FFormState.Exclude(fsModal);
+  });
+  // Reset before showing: a close request made while the window appears
+  // sets the result, and resetting after Show would lose it.
+  FModalResult = mrNone;
+  Show();
+  rtl::TFinally hide([this] { Hide(); });
+  SendMessageA(Handle(), CM_ACTIVATE, 0, 0);
+  do {
+    Application->HandleMessage();
+    if (Application->Terminated()) FModalResult = mrCancel;
+    else if (FModalResult != mrNone) CloseModal();
+  } while (FModalResult == mrNone);
+  const TModalResult result = FModalResult;
+  SendMessageA(Handle(), CM_DEACTIVATE, 0, 0);
+  if (GetActiveWindow() != FHandle) activeWindow = nullptr;
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/framework/Menus.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/user/Cursors.h"
 #include "platform/win/gdi/Gdi.h"
@@ -208,14 +209,12 @@ void TApplication::CreateForm(rtl::TClass InstanceClass, const std::function<voi
     throw rtl::EInvalidOperation(std::string("Cannot create an instance of ") +
                                  (InstanceClass ? InstanceClass->ClassName() : "nil"));
   FCreatingReference = SetReference;
-  rtl::TObject* obj = nullptr;
-  try {
-    obj = InstanceClass->NewInstance(this);
-  } catch (...) {
+  rtl::TFinally unset([&] {
     FCreatingReference = nullptr;
     if (SetReference) SetReference(nullptr);
-    throw;
-  }
+  });
+  rtl::TObject* obj = InstanceClass->NewInstance(this);
+  unset.Dismiss();
   auto* instance = dynamic_cast<TComponent*>(obj);
   if (FCreatingReference) {
     // Not a form: nothing took the reference while it was made.
@@ -238,22 +237,16 @@ void TApplication::Notification(TComponent* AComponent, rtl::TOperation Operatio
 
 void TApplication::Run() {
   FRunning = true;
-  try {
-    if (FMainForm) {
-      if (FShowMainForm) FMainForm->SetVisible(true);
-      do {
-        try {
-          HandleMessage();
-        } catch (...) {
-          HandleException(this);
-        }
-      } while (!FTerminate);
+  rtl::TFinally ran([this] { FRunning = false; });
+  if (!FMainForm) return;
+  if (FShowMainForm) FMainForm->SetVisible(true);
+  do {
+    try {
+      HandleMessage();
+    } catch (...) {
+      HandleException(this);
     }
-  } catch (...) {
-    FRunning = false;
-    throw;
-  }
-  FRunning = false;
+  } while (!FTerminate);
 }
 
 void TApplication::Terminate() {
@@ -429,15 +422,9 @@ void TApplication::SetHint(const std::string& Value) {
     FOnHint(this);
     return;
   }
-  auto* action = rtl::Create<THintAction>(nullptr);
-  try {
-    action->SetHint(Value);
-    action->Execute();
-  } catch (...) {
-    action->Free();
-    throw;
-  }
-  action->Free();
+  auto action = rtl::CreateOwned<THintAction>(nullptr);
+  action->SetHint(Value);
+  action->Execute();
 }
 
 void TApplication::SetShowHint(bool Value) {

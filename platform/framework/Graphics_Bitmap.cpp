@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/framework/Graphics.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/gdi/Gdi.h"
@@ -61,43 +62,20 @@ void TGraphic::Changed() {
 bool TGraphic::Equals(TGraphic* Graphic) {
   if (!Graphic || Graphic->ClassType() != ClassType()) return false;
   if (Empty() || Graphic->Empty()) return Empty() && Graphic->Empty();
-  auto* a = rtl::Create<rtl::TMemoryStream>();
-  auto* b = rtl::Create<rtl::TMemoryStream>();
-  bool same = false;
-  try {
-    WriteData(a);
-    Graphic->WriteData(b);
-    same = a->Size() == b->Size() && std::memcmp(a->Memory(), b->Memory(), size_t(a->Size())) == 0;
-  } catch (...) {
-    a->Free();
-    b->Free();
-    throw;
-  }
-  a->Free();
-  b->Free();
-  return same;
+  auto a = rtl::CreateOwned<rtl::TMemoryStream>();
+  auto b = rtl::CreateOwned<rtl::TMemoryStream>();
+  WriteData(a.get());
+  Graphic->WriteData(b.get());
+  return a->Size() == b->Size() && std::memcmp(a->Memory(), b->Memory(), size_t(a->Size())) == 0;
 }
 
 void TGraphic::LoadFromFile(const std::string& FileName) {
-  auto* stream = rtl::Create<rtl::TFileStream>(FileName, rtl::Word(rtl::fmOpenRead | rtl::fmShareDenyWrite));
-  try {
-    LoadFromStream(stream);
-  } catch (...) {
-    stream->Free();
-    throw;
-  }
-  stream->Free();
+  rtl::WithFileStream(FileName, rtl::Word(rtl::fmOpenRead | rtl::fmShareDenyWrite),
+                      [this](rtl::TFileStream* stream) { LoadFromStream(stream); });
 }
 
 void TGraphic::SaveToFile(const std::string& FileName) {
-  auto* stream = rtl::Create<rtl::TFileStream>(FileName, rtl::fmCreate);
-  try {
-    SaveToStream(stream);
-  } catch (...) {
-    stream->Free();
-    throw;
-  }
-  stream->Free();
+  rtl::WithFileStream(FileName, rtl::fmCreate, [this](rtl::TFileStream* stream) { SaveToStream(stream); });
 }
 
 void TGraphic::ReadData(rtl::TStream* Stream) { LoadFromStream(Stream); }
@@ -756,31 +734,19 @@ void TBitmap::ReadData(rtl::TStream* Stream) {
     return;
   }
   if (rtl::Int64(size) > Stream->Size() - Stream->Position()) InvalidBitmap();
-  auto* part = rtl::Create<rtl::TMemoryStream>();
-  try {
-    part->CopyFrom(Stream, size);
-    part->SetPosition(0);
-    LoadFromStream(part);
-  } catch (...) {
-    part->Free();
-    throw;
-  }
-  part->Free();
+  auto part = rtl::CreateOwned<rtl::TMemoryStream>();
+  part->CopyFrom(Stream, size);
+  part->SetPosition(0);
+  LoadFromStream(part.get());
 }
 
 void TBitmap::WriteData(rtl::TStream* Stream) {
-  auto* part = rtl::Create<rtl::TMemoryStream>();
-  try {
-    if (!Empty()) SaveToStream(part);
-    std::string len;
-    Put32(len, uint32_t(part->Size()));
-    Stream->WriteBuffer(len.data(), 4);
-    if (part->Size()) Stream->WriteBuffer(part->Memory(), rtl::NativeInt(part->Size()));
-  } catch (...) {
-    part->Free();
-    throw;
-  }
-  part->Free();
+  auto part = rtl::CreateOwned<rtl::TMemoryStream>();
+  if (!Empty()) SaveToStream(part.get());
+  std::string len;
+  Put32(len, uint32_t(part->Size()));
+  Stream->WriteBuffer(len.data(), 4);
+  if (part->Size()) Stream->WriteBuffer(part->Memory(), rtl::NativeInt(part->Size()));
 }
 
 // ------------------------------------------------------------ TBitmapCanvas

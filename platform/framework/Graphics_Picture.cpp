@@ -7,6 +7,7 @@
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
@@ -297,33 +298,28 @@ void TPicture::AssignTo(rtl::TPersistent* Dest) {
 }
 
 namespace {
-TGraphic* NewGraphic(TGraphicClass cls) {
+rtl::TOwnedPtr<TGraphic> NewGraphic(TGraphicClass cls) {
   rtl::TObject* obj = cls->NewInstance(nullptr);
   if (!obj) throw EInvalidGraphic(std::string("Cannot create a picture of class ") + cls->ClassName());
-  return static_cast<TGraphic*>(obj);
+  return rtl::TOwnedPtr<TGraphic>(static_cast<TGraphic*>(obj));
 }
 }  // namespace
 
 void TPicture::SetGraphic(TGraphic* Value) {
-  TGraphic* copy = nullptr;
+  rtl::TOwnedPtr<TGraphic> copy;
   if (Value) {
     copy = NewGraphic(Value->ClassType());
-    try {
-      copy->Assign(Value);
-    } catch (...) {
-      copy->Free();
-      throw;
-    }
+    copy->Assign(Value);
     copy->SetOnChange(rtl::TNotifyEvent(this, &TPicture::GraphicChanged));
   }
   if (FGraphic) FGraphic->Free();
-  FGraphic = copy;
+  FGraphic = copy.release();
   Changed(this);
 }
 
 void TPicture::ForceType(TGraphicClass GraphicType) {
   if (FGraphic && FGraphic->InheritsFrom(GraphicType)) return;
-  TGraphic* g = NewGraphic(GraphicType);
+  TGraphic* g = NewGraphic(GraphicType).release();
   g->SetOnChange(rtl::TNotifyEvent(this, &TPicture::GraphicChanged));
   if (FGraphic) FGraphic->Free();
   FGraphic = g;
@@ -347,16 +343,11 @@ void TPicture::LoadFromFile(const std::string& FileName) {
   const std::string ext = rtl::ExtractFileExt(FileName);
   TGraphicClass cls = GraphicClassOfExtension(ext);
   if (!cls) throw EInvalidGraphic("Unknown picture file extension (" + ext + ")");
-  TGraphic* g = NewGraphic(cls);
-  try {
-    g->LoadFromFile(FileName);
-  } catch (...) {
-    g->Free();
-    throw;
-  }
+  rtl::TOwnedPtr<TGraphic> g = NewGraphic(cls);
+  g->LoadFromFile(FileName);
   g->SetOnChange(rtl::TNotifyEvent(this, &TPicture::GraphicChanged));
   if (FGraphic) FGraphic->Free();
-  FGraphic = g;
+  FGraphic = g.release();
   Changed(this);
 }
 
@@ -371,16 +362,11 @@ void TPicture::ReadData(rtl::TStream* Stream) {
   if (len) Stream->ReadBuffer(name.data(), len);
   TGraphicClass cls = FindGraphicClass(name);
   if (!cls) throw EInvalidGraphic("Unknown picture class " + name);
-  TGraphic* g = NewGraphic(cls);
-  try {
-    g->ReadData(Stream);
-  } catch (...) {
-    g->Free();
-    throw;
-  }
+  rtl::TOwnedPtr<TGraphic> g = NewGraphic(cls);
+  g->ReadData(Stream);
   g->SetOnChange(rtl::TNotifyEvent(this, &TPicture::GraphicChanged));
   if (FGraphic) FGraphic->Free();
-  FGraphic = g;
+  FGraphic = g.release();
   Changed(this);
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/user/Cursors.h"
@@ -164,53 +165,37 @@ Integer TCustomImageList::AddMasked(TBitmap* Image, TColor MaskColor) {
 
 Integer TCustomImageList::AddIcon(TIcon* Image) {
   if (!Image || Image->Empty()) return -1;
-  auto* bmp = rtl::Create<TBitmap>();
-  auto* mask = rtl::Create<TBitmap>();
-  Integer result = -1;
-  try {
-    bmp->SetPixelFormat(pf32bit);
-    bmp->SetSize(FWidth, FHeight);
-    mask->SetMonochrome(true);
-    mask->SetSize(FWidth, FHeight);
-    const win::TIconImage* img = nullptr;
-    if (Image->Handle()) img = win::IconImage(Image->Handle());
-    if (img) {
-      // The icon's pixels, scaled by nearest neighbour; alpha 0 is masked.
-      for (Integer y = 0; y < FHeight; ++y) {
-        uint8_t* row = bmp->ScanLine(y);
-        uint8_t* m = mask->ScanLine(y);
-        for (Integer x = 0; x < FWidth; ++x) {
-          const uint32_t p = img->Pixels[size_t(y * img->Height / FHeight) * size_t(img->Width) +
-                                         size_t(x * img->Width / FWidth)];
-          std::memcpy(row + x * 4, &p, 4);
-          if ((p >> 24) == 0) m[x >> 3] |= uint8_t(0x80 >> (x & 7));
-        }
+  auto bmp = rtl::CreateOwned<TBitmap>();
+  auto mask = rtl::CreateOwned<TBitmap>();
+  bmp->SetPixelFormat(pf32bit);
+  bmp->SetSize(FWidth, FHeight);
+  mask->SetMonochrome(true);
+  mask->SetSize(FWidth, FHeight);
+  const win::TIconImage* img = nullptr;
+  if (Image->Handle()) img = win::IconImage(Image->Handle());
+  if (img) {
+    // The icon's pixels, scaled by nearest neighbour; alpha 0 is masked.
+    for (Integer y = 0; y < FHeight; ++y) {
+      uint8_t* row = bmp->ScanLine(y);
+      uint8_t* m = mask->ScanLine(y);
+      for (Integer x = 0; x < FWidth; ++x) {
+        const uint32_t p = img->Pixels[size_t(y * img->Height / FHeight) * size_t(img->Width) +
+                                       size_t(x * img->Width / FWidth)];
+        std::memcpy(row + x * 4, &p, 4);
+        if ((p >> 24) == 0) m[x >> 3] |= uint8_t(0x80 >> (x & 7));
       }
     }
-    result = Add(bmp, mask);
-  } catch (...) {
-    bmp->Free();
-    mask->Free();
-    throw;
   }
-  bmp->Free();
-  mask->Free();
-  return result;
+  return Add(bmp.get(), mask.get());
 }
 
 void TCustomImageList::AddImages(TCustomImageList* Value) {
   if (!Value) return;
-  auto* bmp = rtl::Create<TBitmap>();
-  try {
-    for (Integer i = 0; i < Value->Count(); ++i) {
-      Value->GetBitmap(i, bmp);
-      AddMasked(bmp, clDefault);
-    }
-  } catch (...) {
-    bmp->Free();
-    throw;
+  auto bmp = rtl::CreateOwned<TBitmap>();
+  for (Integer i = 0; i < Value->Count(); ++i) {
+    Value->GetBitmap(i, bmp.get());
+    AddMasked(bmp.get(), clDefault);
   }
-  bmp->Free();
 }
 
 void TCustomImageList::Clear() {
@@ -260,14 +245,13 @@ void TCustomImageList::Move(Integer CurIndex, Integer NewIndex) {
   CheckIndex(CurIndex);
   CheckIndex(NewIndex);
   const Integer n = Count();
-  std::vector<TBitmap*> images, masks;
   BeginUpdate();
-  try {
+  rtl::TFinally updated([this] { EndUpdate(); });
+  {
+    std::vector<rtl::TOwnedPtr<TBitmap>> images, masks;
     for (Integer i = 0; i < n; ++i) {
-      TBitmap* b = rtl::Create<TBitmap>();
-      TBitmap* m = rtl::Create<TBitmap>();
-      images.push_back(b);
-      masks.push_back(m);
+      TBitmap* b = images.emplace_back(rtl::Create<TBitmap>()).get();
+      TBitmap* m = masks.emplace_back(rtl::Create<TBitmap>()).get();
       b->SetPixelFormat(pf32bit);
       b->SetSize(FWidth, FHeight);
       m->SetMonochrome(true);
@@ -275,25 +259,17 @@ void TCustomImageList::Move(Integer CurIndex, Integer NewIndex) {
       ImageList_Draw(FHandle, i, b->Canvas()->Handle(), 0, 0, ILD_IMAGE);
       ImageList_Draw(FHandle, i, m->Canvas()->Handle(), 0, 0, ILD_MASK);
     }
-    TBitmap* b = images[size_t(CurIndex)];
-    TBitmap* m = masks[size_t(CurIndex)];
+    rtl::TOwnedPtr<TBitmap> b = std::move(images[size_t(CurIndex)]);
+    rtl::TOwnedPtr<TBitmap> m = std::move(masks[size_t(CurIndex)]);
     images.erase(images.begin() + CurIndex);
     masks.erase(masks.begin() + CurIndex);
-    images.insert(images.begin() + NewIndex, b);
-    masks.insert(masks.begin() + NewIndex, m);
+    images.insert(images.begin() + NewIndex, std::move(b));
+    masks.insert(masks.begin() + NewIndex, std::move(m));
     ImageList_RemoveAll(FHandle);
     for (Integer i = 0; i < n; ++i)
       ImageList_Add(FHandle, images[size_t(i)]->Handle(), FMasked ? masks[size_t(i)]->Handle() : nullptr);
-  } catch (...) {
-    for (TBitmap* b : images) b->Free();
-    for (TBitmap* m : masks) m->Free();
-    EndUpdate();
-    throw;
   }
-  for (TBitmap* b : images) b->Free();
-  for (TBitmap* m : masks) m->Free();
   Change();
-  EndUpdate();
 }
 
 void TCustomImageList::Draw(TCanvas* Canvas, Integer X, Integer Y, Integer Index, bool Enabled) {
@@ -427,52 +403,36 @@ void TCustomImageList::WriteData(rtl::TStream* Stream) {
   Put32(Stream, uint32_t(FWidth));
   Put32(Stream, uint32_t(FHeight));
   Put32(Stream, uint32_t(n));
-  auto* strip = rtl::Create<TBitmap>();
-  auto* mask = rtl::Create<TBitmap>();
-  try {
-    strip->SetPixelFormat(pf32bit);
-    strip->SetSize(FWidth * n, FHeight);
-    mask->SetMonochrome(true);
-    mask->SetSize(FWidth * n, FHeight);
-    for (Integer i = 0; i < n; ++i) {
-      ImageList_Draw(FHandle, i, strip->Canvas()->Handle(), i * FWidth, 0, ILD_IMAGE);
-      if (FMasked) ImageList_Draw(FHandle, i, mask->Canvas()->Handle(), i * FWidth, 0, ILD_MASK);
-    }
-    strip->WriteData(Stream);
-    if (FMasked) mask->WriteData(Stream);
-  } catch (...) {
-    strip->Free();
-    mask->Free();
-    throw;
+  auto strip = rtl::CreateOwned<TBitmap>();
+  auto mask = rtl::CreateOwned<TBitmap>();
+  strip->SetPixelFormat(pf32bit);
+  strip->SetSize(FWidth * n, FHeight);
+  mask->SetMonochrome(true);
+  mask->SetSize(FWidth * n, FHeight);
+  for (Integer i = 0; i < n; ++i) {
+    ImageList_Draw(FHandle, i, strip->Canvas()->Handle(), i * FWidth, 0, ILD_IMAGE);
+    if (FMasked) ImageList_Draw(FHandle, i, mask->Canvas()->Handle(), i * FWidth, 0, ILD_MASK);
   }
-  strip->Free();
-  mask->Free();
+  strip->WriteData(Stream);
+  if (FMasked) mask->WriteData(Stream);
 }
 
 void TCustomImageList::ReadData(rtl::TStream* Stream) {
   const Integer w = Integer(Get32(Stream)), h = Integer(Get32(Stream)), n = Integer(Get32(Stream));
   if (w <= 0 || h <= 0 || n < 0 || w > 4096 || h > 4096 || n > 65536)
     throw rtl::EReadError("Invalid image list data");
-  auto* strip = rtl::Create<TBitmap>();
-  auto* mask = rtl::Create<TBitmap>();
-  try {
-    strip->ReadData(Stream);
-    if (FMasked) mask->ReadData(Stream);
-    BeginUpdate();
-    FreeHandle();
-    FWidth = w;
-    FHeight = h;
-    CreateImageList();
-    if (n > 0) ImageList_Add(FHandle, strip->Handle(), FMasked ? mask->Handle() : nullptr);
-    Change();
-    EndUpdate();
-  } catch (...) {
-    strip->Free();
-    mask->Free();
-    throw;
-  }
-  strip->Free();
-  mask->Free();
+  auto strip = rtl::CreateOwned<TBitmap>();
+  auto mask = rtl::CreateOwned<TBitmap>();
+  strip->ReadData(Stream);
+  if (FMasked) mask->ReadData(Stream);
+  BeginUpdate();
+  FreeHandle();
+  FWidth = w;
+  FHeight = h;
+  CreateImageList();
+  if (n > 0) ImageList_Add(FHandle, strip->Handle(), FMasked ? mask->Handle() : nullptr);
+  Change();
+  EndUpdate();
 }
 
 void TCustomImageList::DefineProperties(rtl::TFiler* Filer) {

@@ -231,7 +231,7 @@ void TJPEGImage::LoadFromStream(rtl::TStream* Stream) {
   if (left <= 0 || left > (rtl::Int64(1) << 31)) throw EJPEG("JPEG error: no JPEG data");
   std::string data(size_t(left), '\0');
   Stream->ReadBuffer(data.data(), rtl::NativeInt(left));
-  std::unique_ptr<TBitmap, TBitmapFree> bitmap(rtl::Create<TBitmap>());
+  auto bitmap = rtl::CreateOwned<TBitmap>();
   TDecodeTarget target{bitmap.get(), {}};
   auto job = std::make_unique<TDecompressJob>();
   job->data = reinterpret_cast<const unsigned char*>(data.data());

@@ -5,10 +5,10 @@
 // A picture loaded from JPEG data keeps that data and saves it unchanged.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "platform/framework/Graphics.h"
+#include "platform/rtl/Scope.h"
 
 namespace gui {
 
@@ -52,10 +52,7 @@ class TJPEGImage : public TGraphic {
   void AssignTo(rtl::TPersistent* Dest) override;
 
  private:
-  struct TBitmapFree {
-    void operator()(TBitmap* b) const { b->Free(); }
-  };
-  std::unique_ptr<TBitmap, TBitmapFree> FBitmap;
+  rtl::TOwnedPtr<TBitmap> FBitmap;
   std::string FData;  // the JPEG data, when known
   TJPEGQualityRange FQuality = 90;
 };

@@ -7,6 +7,7 @@
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/controls/Button.h"
 #include "platform/win/controls/ComboBox.h"
@@ -268,14 +269,11 @@ void TCustomEdit::CreateParams(TCreateParams& Params) {
 }
 
 void TCustomEdit::CreateWnd() {
-  FCreating = true;
-  try {
+  {
+    FCreating = true;
+    rtl::TFinally created([this] { FCreating = false; });
     inherited::CreateWnd();
-  } catch (...) {
-    FCreating = false;
-    throw;
   }
-  FCreating = false;
   SendMessageA(Handle(), EM_LIMITTEXT, WPARAM(FMaxLength), 0);
   SendMessageA(Handle(), EM_SETMODIFY, FModified, 0);
   if (FPasswordChar) SendMessageA(Handle(), EM_SETPASSWORDCHAR, WPARAM(BYTE(FPasswordChar)), 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
 
 RTL_IMPLEMENT_CLASS(rtl::TCollectionItem)
@@ -112,13 +113,8 @@ void TCollection::Delete(Integer Index) {
 void TCollection::Clear() {
   if (FItems.empty()) return;
   BeginUpdate();
-  try {
-    while (!FItems.empty()) FItems.back()->Free();
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TFinally done([this] { EndUpdate(); });
+  while (!FItems.empty()) FItems.back()->Free();
 }
 
 TCollectionItem* TCollection::FindItemID(Integer ID) const {
@@ -174,14 +170,9 @@ void TCollection::Assign(TPersistent* Source) {
   }
   auto* source = static_cast<TCollection*>(Source);
   BeginUpdate();
-  try {
-    Clear();
-    for (TCollectionItem* item : source->FItems) Add()->Assign(item);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TFinally done([this] { EndUpdate(); });
+  Clear();
+  for (TCollectionItem* item : source->FItems) Add()->Assign(item);
 }
 
 std::string TCollection::PropName() {

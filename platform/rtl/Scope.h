@@ -18,15 +18,26 @@
 
 namespace rtl {
 
-// Frees an object made by Create, as its owner goes.
+// Frees an object made by Create, as its owner goes. When the owner goes
+// because of an exception, an error of Free is dropped and the first one
+// goes on.
 struct TFreeObject {
-  void operator()(TObject* obj) const noexcept { obj->Free(); }
+  void operator()(TObject* obj) const noexcept {
+    if (!std::uncaught_exceptions()) {
+      obj->Free();
+      return;
+    }
+    try {
+      obj->Free();
+    } catch (...) {
+    }
+  }
 };
 
-// Owns an object made by Create and frees it with Free. Its Free must not
-// fail (it runs in a destructor): an object whose Free reports an error,
-// such as a stream that writes what it holds, is freed by a TFinally or
-// explicitly, where the error can go on.
+// Owns an object made by Create and frees it with Free. Free runs in a
+// destructor, so an object whose Free can report an error, such as a
+// stream that writes what it holds, is freed explicitly (or by a
+// TFinally) where the scope ends normally, so its error can go on.
 template <class T>
 using TOwnedPtr = std::unique_ptr<T, TFreeObject>;
 

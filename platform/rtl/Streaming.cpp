@@ -5,6 +5,7 @@
 #include "platform/rtl/FilerFormat.h"
 #include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Reader.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Writer.h"
 #include "platform/win/kernel/Modules.h"
 #include "platform/win/kernel/Resources.h"
@@ -132,13 +133,10 @@ bool InitInheritedComponent(TComponent* Instance, TClass RootAncestor) {
   std::vector<TComponent*>* outer = global;
   global = &loaded;
   bool result;
-  try {
+  {
+    TFinally restore([&] { global = outer; });
     result = initComponent(initComponent, Instance->ClassType());
-  } catch (...) {
-    global = outer;
-    throw;
   }
-  global = outer;
   for (TComponent* c : loaded) c->Loaded();
   return result;
 }

@@ -45,15 +45,6 @@ Int64 SeekTarget(Int64 position, Int64 size, Int64 offset, TSeekOrigin origin) {
 
 }  // namespace
 
-// Frees an object on an error path, where a second error must not replace
-// the first.
-void detail::FreeQuietly(TObject* obj) noexcept {
-  try {
-    FreeObj(obj);
-  } catch (...) {
-  }
-}
-
 // ---- TStream ---------------------------------------------------------------
 
 Int64 TStream::Seek(Int64 Offset, Word Origin) {

@@ -11,6 +11,7 @@
 
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Object.h"
+#include "platform/rtl/Scope.h"
 
 namespace rtl {
 
@@ -205,23 +206,14 @@ class TStringStream : public TStream {
   Int64 FPosition = 0;
 };
 
-namespace detail {
-void FreeQuietly(TObject* obj) noexcept;
-}
-
 // Runs Work(TFileStream*) on the file opened with Mode, then frees the
 // stream; when Work raises, the stream is freed and the error goes on, and
 // a failure to write what the stream still holds raises at the end.
 template <class Work>
 void WithFileStream(std::string_view FileName, Word Mode, Work&& work) {
   TFileStream* fs = Create<TFileStream>(FileName, Mode);
-  try {
-    work(fs);
-  } catch (...) {
-    detail::FreeQuietly(fs);
-    throw;
-  }
-  fs->Free();
+  TFinally free([fs] { fs->Free(); });
+  work(fs);
 }
 
 }  // namespace rtl

@@ -7,6 +7,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Reader.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Writer.h"
@@ -89,15 +90,12 @@ void TStrings::DefineProperties(TFiler* Filer) {
       "Strings",
       [this](TReader* Reader) {
         Reader->ReadListBegin();
-        BeginUpdate();
-        try {
+        {
+          BeginUpdate();
+          TFinally done([this] { EndUpdate(); });
           Clear();
           while (!Reader->EndOfList()) Add(Reader->ReadString());
-        } catch (...) {
-          EndUpdate();
-          throw;
         }
-        EndUpdate();
         Reader->ReadListEnd();
       },
       [this](TWriter* Writer) {

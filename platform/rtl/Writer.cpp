@@ -5,6 +5,7 @@
 
 #include "platform/rtl/Collection.h"
 #include "platform/rtl/FilerFormat.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/rtl/Variant.h"
@@ -467,20 +468,15 @@ void TWriter::WriteInterfaceProp(TPersistent* Instance, const TPropInfo* PropInf
 void TWriter::WriteCollection(TCollection* Value) {
   TPersistent* oldAncestor = FAncestor;
   FAncestor = nullptr;
-  try {
-    WriteValue(vaCollection);
-    if (Value)
-      for (Integer i = 0; i < Value->Count(); ++i) {
-        WriteListBegin();
-        WriteProperties(Value->Items(i));
-        WriteListEnd();
-      }
-    WriteListEnd();
-  } catch (...) {
-    FAncestor = oldAncestor;
-    throw;
-  }
-  FAncestor = oldAncestor;
+  TFinally restore([&] { FAncestor = oldAncestor; });
+  WriteValue(vaCollection);
+  if (Value)
+    for (Integer i = 0; i < Value->Count(); ++i) {
+      WriteListBegin();
+      WriteProperties(Value->Items(i));
+      WriteListEnd();
+    }
+  WriteListEnd();
 }
 
 bool TWriter::CollectionsEqual(TCollection* C1, TCollection* C2) {
