@@ -16,17 +16,19 @@ std::vector<std::string> gLog;
 class TLogged : public rtl::TObject {
   RTL_DECLARE_CLASS(TLogged, rtl::TObject)
  public:
-  explicit TLogged(std::string name) : FName(std::move(name)) {}
+  explicit TLogged(std::string name, bool failFree = false) : FName(std::move(name)), FFailFree(failFree) {}
   void BeforeDestruction() override { gLog.push_back("before " + FName); }
 
  protected:
   void Destruct() override {
     gLog.push_back("free " + FName);
     inherited::Destruct();
+    if (FFailFree) throw rtl::EWriteError("free fails");
   }
 
  private:
   std::string FName;
+  bool FFailFree;
 };
 
 }  // namespace
@@ -84,4 +86,13 @@ TEST(ScopeTest, TheFirstErrorGoesOn) {
     EXPECT_EQ(e.Message, "work fails");
   }
   EXPECT_EQ(runs, 2);
+
+  gLog.clear();
+  try {
+    auto owned = rtl::CreateOwned<TLogged>("owned", true);
+    throw rtl::EReadError("work fails");
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.Message, "work fails");
+  }
+  EXPECT_EQ(gLog, (std::vector<std::string>{"before owned", "free owned"}));
 }
