@@ -5,6 +5,7 @@
 #include "controls/JclBase.h"
 #include "controls/JclRevisionRecords.h"
 #include "controls/JclUnitVersioning.h"
+#include "platform/rtl/Scope.h"
 
 RTL_IMPLEMENT_CLASS(controls::TJclStream)
 
@@ -25,32 +26,17 @@ Int64 TJclStream::CopyFromStream(TStream* Source, Integer BufferSize) {
 }
 
 Int64 TJclStream::CopyFromFile(const std::string& FileName, Integer BufferSize) {
-  TFileStream* file = Create<TFileStream>(FileName, Word(fmOpenRead | fmShareDenyWrite));
-  try {
-    const Int64 copied = CopyStreamData(file, this, BufferSize);
-    file->Free();
-    return copied;
-  } catch (...) {
-    file->Free();
-    throw;
-  }
+  auto file = CreateOwned<TFileStream>(FileName, Word(fmOpenRead | fmShareDenyWrite));
+  return CopyStreamData(file.get(), this, BufferSize);
 }
 
 Int64 TJclStream::CopyToStream(TStream* Dest, Integer BufferSize) { return CopyStreamData(this, Dest, BufferSize); }
 
 Int64 TJclStream::CopyToFile(const std::string& FileName, Integer BufferSize) {
-  TFileStream* file = Create<TFileStream>(FileName, fmCreate);
-  try {
-    const Int64 copied = CopyStreamData(this, file, BufferSize);
-    file->Free();  // writes what the file stream still buffers
-    return copied;
-  } catch (...) {
-    try {
-      file->Free();
-    } catch (...) {
-    }
-    throw;
-  }
+  // Freeing the file stream writes what it still buffers.
+  Int64 copied = 0;
+  WithFileStream(FileName, fmCreate, [&](TFileStream* file) { copied = CopyStreamData(this, file, BufferSize); });
+  return copied;
 }
 
 Int64 CopyStreamData(TStream* Source, TStream* Dest, Integer BufferSize) {

@@ -7,6 +7,7 @@
 #include "controls/JclRevisionRecords.h"
 #include "controls/JclSynch.h"
 #include "controls/JclSysUtils.h"
+#include "platform/rtl/Scope.h"
 #include "platform/win/kernel/Kernel.h"
 #include "platform/win/kernel/SharedMemory.h"
 
@@ -128,25 +129,20 @@ TUnitVersioning* TUnitRegistryState::AcquireUnitRegistry() {
   if (!FRegistryMutex) FRegistryMutex = rtl::Create<TJclMutex>(nullptr, false, UnitVersioningMutexName());
   if (!FRegistry) {
     FRegistryMutex->WaitForever();
-    try {
-      if (!FRegistryBlock)
-        OpenSharedBlock(FRegistryBlock, UnitVersioningBlockName(), sizeof(TRegistryBlock), win::FILE_MAP_ALL_ACCESS);
-      if (FRegistryBlock) {
-        FRegistry = PublishedRegistry(FRegistryBlock);
-        if (!FRegistry) {
-          FRegistry = rtl::Create<TUnitVersioning>();
-          Publish(FRegistryBlock, FRegistry);
-          FOwnsRegistry = true;
-        }
-      } else {
+    rtl::TFinally released([this] { FRegistryMutex->ReleaseOwnership(); });
+    if (!FRegistryBlock)
+      OpenSharedBlock(FRegistryBlock, UnitVersioningBlockName(), sizeof(TRegistryBlock), win::FILE_MAP_ALL_ACCESS);
+    if (FRegistryBlock) {
+      FRegistry = PublishedRegistry(FRegistryBlock);
+      if (!FRegistry) {
         FRegistry = rtl::Create<TUnitVersioning>();
+        Publish(FRegistryBlock, FRegistry);
         FOwnsRegistry = true;
       }
-    } catch (...) {
-      FRegistryMutex->ReleaseOwnership();
-      throw;
+    } else {
+      FRegistry = rtl::Create<TUnitVersioning>();
+      FOwnsRegistry = true;
     }
-    FRegistryMutex->ReleaseOwnership();
   } else if (FRegistryBlock) {
     // Another module may have published another registry, or none.
     FRegistryMutex->WaitForever();

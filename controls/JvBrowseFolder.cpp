@@ -5,6 +5,7 @@
 #include "controls/JvTypes.h"
 #include "platform/framework/Forms.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/controls/DialogManager.h"
 #include "platform/win/user/Input.h"
@@ -217,7 +218,6 @@ bool TJvBrowseForFolderDialog::RunModal() {
   FPlaced = false;
   FHelpButton = nullptr;
   FHelpButtonDistance = 0;
-  bool result = false;
   FUsedOptions = MaskForVersion(FOptions, version);
 
   // The display name is one path component, which fits the shell's buffer.
@@ -242,39 +242,30 @@ bool TJvBrowseForFolderDialog::RunModal() {
     else if (csidl != 0 && win::SHGetSpecialFolderLocation(nullptr, csidl, &root) != rtl::S_OK) root = nullptr;
   }
   info.pidlRoot = root;
-
   // A failure inside the run is passed on after the clean-up: reporting it
   // as a cancel would let the caller act as if nothing was chosen.
-  try {
-    const win::HWND active = win::GetActiveWindow();
-    const std::vector<win::HWND> disabled = gui::DisableTaskWindows(nullptr);
-    win::LPITEMIDLIST chosen = nullptr;
-    try {
-      FreeChosenItem();
-      chosen = win::SHBrowseForFolderA(&info);
-    } catch (...) {
-      gui::EnableTaskWindows(disabled);
-      if (active) win::SetActiveWindow(active);
-      throw;
-    }
-    gui::EnableTaskWindows(disabled);
-    if (active) win::SetActiveWindow(active);
-    FChosen = chosen;
-    result = FChosen != nullptr;
-    if (result) {
-      FDisplayName = win::DisplayNameOfItemList(FChosen);
-      FDirectory = win::PathOfItemList(FChosen);
-    }
-  } catch (...) {
+  rtl::TFinally done([&] {
     win::ILFree(root);
     FDialogHandle = nullptr;
     FOwnerWindow = nullptr;
-    throw;
+  });
+
+  const win::HWND active = win::GetActiveWindow();
+  const std::vector<win::HWND> disabled = gui::DisableTaskWindows(nullptr);
+  win::LPITEMIDLIST chosen = nullptr;
+  {
+    rtl::TFinally enable([&] {
+      gui::EnableTaskWindows(disabled);
+      if (active) win::SetActiveWindow(active);
+    });
+    FreeChosenItem();
+    chosen = win::SHBrowseForFolderA(&info);
   }
-  win::ILFree(root);
-  FDialogHandle = nullptr;
-  FOwnerWindow = nullptr;
-  return result;
+  FChosen = chosen;
+  if (!FChosen) return false;
+  FDisplayName = win::DisplayNameOfItemList(FChosen);
+  FDirectory = win::PathOfItemList(FChosen);
+  return true;
 }
 
 int TJvBrowseForFolderDialog::BrowseCallback(win::HWND Window, win::UINT Message, win::LPARAM Param,
@@ -371,14 +362,8 @@ void TJvBrowseForFolderDialog::UpdateStatusText(const std::string& Path) {
       // The status line's own width (not a sum of mixed coordinates).
       win::RECT r{};
       win::GetClientRect(status, &r);
-      gui::TBitmap* measure = rtl::Create<gui::TBitmap>();
-      try {
-        text = FitPathToWidth(Path, measure->Canvas()->Handle(), r.right - r.left);
-      } catch (...) {
-        measure->Free();
-        throw;
-      }
-      measure->Free();
+      auto measure = rtl::CreateOwned<gui::TBitmap>();
+      text = FitPathToWidth(Path, measure->Canvas()->Handle(), r.right - r.left);
     }
   }
   win::SendMessageA(FDialogHandle, win::BFFM_SETSTATUSTEXTA, 0, win::LPARAM(text.c_str()));

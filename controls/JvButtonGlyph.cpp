@@ -5,6 +5,7 @@
 #include "controls/JvLibUtils.h"
 #include "controls/JvSupportUtils.h"
 #include "controls/JvThemes.h"
+#include "platform/rtl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiRect.h"
 
@@ -42,14 +43,8 @@ Integer TJvGlyphList::TakeSlot() {
   if (it != FUsed.end()) {
     index = Integer(it - FUsed.begin());
   } else {
-    TBitmap* blank = NewCell(Width(), Height());
-    try {
-      index = Add(blank, nullptr);
-    } catch (...) {
-      blank->Free();
-      throw;
-    }
-    blank->Free();
+    rtl::TOwnedPtr<TBitmap> blank(NewCell(Width(), Height()));
+    index = Add(blank.get(), nullptr);
     FUsed.resize(size_t(index) + 1, false);
   }
   FUsed[size_t(index)] = true;
@@ -182,52 +177,44 @@ Integer TJvxButtonGlyph::BuildStateImage(uint8_t State) {
   // A strip narrower than its cell count has no image to give.
   if (w <= 0 || h <= 0) return -1;
   TJvGlyphList* list = NeedList(w, h);
-  TBitmap* cell = NewCell(w, h);
-  TBitmap* made = nullptr;
+  rtl::TOwnedPtr<TBitmap> cell(NewCell(w, h));
+  rtl::TOwnedPtr<TBitmap> made;
   Integer index = -1;
   auto copyCell = [&](Integer k) {
     const TRect src = gui::Bounds(k * w, 0, w, h);
     cell->Canvas()->CopyRect(gui::Rect(0, 0, w, h), FGlyphBitmap->Canvas(), src);
   };
-  try {
-    const Integer source = State < FNumGlyphs ? State : 0;
-    switch (State) {
-      case kGlyphUp:
-      case kGlyphDown:
-      case kGlyphExclusive:
-        copyCell(source);
-        index = list->AddMaskedImage(cell, FTransparentColor);
-        break;
-      case kGlyphDisabled:
-        if (FNumGlyphs >= 2) {
-          copyCell(1);
-          index = list->AddMaskedImage(cell, FTransparentColor);
-        } else if (FGrayNewStyle) {
-          made = MakeEmbossedBitmap(FGlyphBitmap, FTransparentColor);
-          index = list->AddMaskedImage(made, FTransparentColor);
-        } else {
-          made = MakeClassicDisabledBitmap(FGlyphBitmap, gui::clBlack);
-          index = list->AddMaskedImage(made, gui::clBtnFace);
-        }
-        break;
-      case kGlyphInactive:
-        if (FNumGlyphs == 5) {
-          copyCell(4);
-        } else {
-          for (Integer y = 0; y < h; ++y)
-            for (Integer x = 0; x < w; ++x)
-              cell->Canvas()->SetPixels(x, y, GrayPixel(FGlyphBitmap->Canvas()->Pixels(x, y)));
-        }
-        index = list->AddMaskedImage(cell, FTransparentColor);
-        break;
-    }
-  } catch (...) {
-    if (made) made->Free();
-    cell->Free();
-    throw;
+  const Integer source = State < FNumGlyphs ? State : 0;
+  switch (State) {
+    case kGlyphUp:
+    case kGlyphDown:
+    case kGlyphExclusive:
+      copyCell(source);
+      index = list->AddMaskedImage(cell.get(), FTransparentColor);
+      break;
+    case kGlyphDisabled:
+      if (FNumGlyphs >= 2) {
+        copyCell(1);
+        index = list->AddMaskedImage(cell.get(), FTransparentColor);
+      } else if (FGrayNewStyle) {
+        made.reset(MakeEmbossedBitmap(FGlyphBitmap, FTransparentColor));
+        index = list->AddMaskedImage(made.get(), FTransparentColor);
+      } else {
+        made.reset(MakeClassicDisabledBitmap(FGlyphBitmap, gui::clBlack));
+        index = list->AddMaskedImage(made.get(), gui::clBtnFace);
+      }
+      break;
+    case kGlyphInactive:
+      if (FNumGlyphs == 5) {
+        copyCell(4);
+      } else {
+        for (Integer y = 0; y < h; ++y)
+          for (Integer x = 0; x < w; ++x)
+            cell->Canvas()->SetPixels(x, y, GrayPixel(FGlyphBitmap->Canvas()->Pixels(x, y)));
+      }
+      index = list->AddMaskedImage(cell.get(), FTransparentColor);
+      break;
   }
-  if (made) made->Free();
-  cell->Free();
   FIndexes[State] = index;
   FGlyphBitmap->Dormant();
   return index;
@@ -240,39 +227,31 @@ Integer TJvxButtonGlyph::BuildListStateImage(uint8_t State, gui::TCustomImageLis
   if (!Images || Images->Width() == 0 || Images->Height() == 0 || Images->Count() == 0) return -1;
   const Integer w = Images->Width(), h = Images->Height();
   TJvGlyphList* list = NeedList(w, h);
-  TBitmap* cell = NewCell(w, h);
-  TBitmap* mask = nullptr;
+  rtl::TOwnedPtr<TBitmap> cell(NewCell(w, h));
+  rtl::TOwnedPtr<TBitmap> mask;
   Integer index = -1;
-  try {
-    switch (State) {
-      case kGlyphDisabled:
-        DrawImageEmbossed(Images, cell->Canvas(), 0, 0, ImageIndex, gui::clBtnHighlight, gui::clBtnShadow, true);
-        index = list->AddMaskedImage(cell, TColor(RGBOf(gui::clBtnFace)));
-        break;
-      case kGlyphInactive:
-        Images->Draw(cell->Canvas(), 0, 0, ImageIndex);
-        for (Integer y = 0; y < h; ++y)
-          for (Integer x = 0; x < w; ++x) cell->Canvas()->SetPixels(x, y, GrayPixel(cell->Canvas()->Pixels(x, y)));
-        index = list->AddMaskedImage(cell, gui::clBtnFace);
-        break;
-      case kGlyphUp:
-      case kGlyphExclusive:
-        Images->Draw(cell->Canvas(), 0, 0, ImageIndex);
-        mask = rtl::Create<TBitmap>();
-        mask->SetMonochrome(true);
-        mask->SetSize(w, h);
-        Images->Draw(mask->Canvas(), 0, 0, ImageIndex, gui::dsNormal, gui::itMask);
-        index = list->AddImage(cell, mask);
-        break;
-      default: break;
-    }
-  } catch (...) {
-    if (mask) mask->Free();
-    cell->Free();
-    throw;
+  switch (State) {
+    case kGlyphDisabled:
+      DrawImageEmbossed(Images, cell->Canvas(), 0, 0, ImageIndex, gui::clBtnHighlight, gui::clBtnShadow, true);
+      index = list->AddMaskedImage(cell.get(), TColor(RGBOf(gui::clBtnFace)));
+      break;
+    case kGlyphInactive:
+      Images->Draw(cell->Canvas(), 0, 0, ImageIndex);
+      for (Integer y = 0; y < h; ++y)
+        for (Integer x = 0; x < w; ++x) cell->Canvas()->SetPixels(x, y, GrayPixel(cell->Canvas()->Pixels(x, y)));
+      index = list->AddMaskedImage(cell.get(), gui::clBtnFace);
+      break;
+    case kGlyphUp:
+    case kGlyphExclusive:
+      Images->Draw(cell->Canvas(), 0, 0, ImageIndex);
+      mask = rtl::CreateOwned<TBitmap>();
+      mask->SetMonochrome(true);
+      mask->SetSize(w, h);
+      Images->Draw(mask->Canvas(), 0, 0, ImageIndex, gui::dsNormal, gui::itMask);
+      index = list->AddImage(cell.get(), mask.get());
+      break;
+    default: break;
   }
-  if (mask) mask->Free();
-  cell->Free();
   FIndexes[State] = index;
   return index;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/user/Caret.h"
@@ -81,17 +82,12 @@ void TJvCaret::Assign(rtl::TPersistent* Source) {
     return;
   }
   HoldChanges();
-  try {
-    FBitmap->Assign(other->FBitmap);
-    FWidth = other->FWidth;
-    FHeight = other->FHeight;
-    FGray = other->FGray;
-    NotifyChanged();
-  } catch (...) {
-    ReleaseChanges();
-    throw;
-  }
-  ReleaseChanges();
+  rtl::TFinally released([this] { ReleaseChanges(); });
+  FBitmap->Assign(other->FBitmap);
+  FWidth = other->FWidth;
+  FHeight = other->FHeight;
+  FGray = other->FGray;
+  NotifyChanged();
 }
 
 bool TJvCaret::HasDefaultShape() const { return FWidth == 0 && FHeight == 0 && !FGray && FBitmap->Empty(); }
@@ -156,18 +152,11 @@ void TJvMaxPixel::SetFont(gui::TFont* Value) {
 
 bool TJvMaxPixel::FitText(std::string& Text, gui::TFont* ControlFont) {
   if (FLength == 0) return true;
-  auto* canvas = rtl::Create<gui::TControlCanvas>();
-  rtl::Integer before = 0;
-  try {
-    canvas->SetControl(FMeasureControl);
-    canvas->SetFont(FUseControlFont && ControlFont ? ControlFont : FFont);
-    before = canvas->TextWidth(Text);
-    while (!Text.empty() && canvas->TextWidth(Text) > FLength) Text.pop_back();
-  } catch (...) {
-    canvas->Free();
-    throw;
-  }
-  canvas->Free();
+  auto canvas = rtl::CreateOwned<gui::TControlCanvas>();
+  canvas->SetControl(FMeasureControl);
+  canvas->SetFont(FUseControlFont && ControlFont ? ControlFont : FFont);
+  const rtl::Integer before = canvas->TextWidth(Text);
+  while (!Text.empty() && canvas->TextWidth(Text) > FLength) Text.pop_back();
   return FLength < before;
 }
 

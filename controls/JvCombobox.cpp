@@ -6,6 +6,7 @@
 #include "platform/framework/Messages.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Reader.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/controls/ComboBox.h"
@@ -36,6 +37,12 @@ std::string TextOfItem(IJvDataItem* Item) {
   IPtr<IJvDataItemText> text;
   if (Item && rtl::Supports(Item, text)) return text->Text();
   return kNoItemTextInterface;
+}
+
+// The consumer's context is the provider's until the scope ends.
+auto AccessScope(TJvDataConsumer* Consumer) {
+  Consumer->BeginAccess();
+  return rtl::TFinally([Consumer] { Consumer->EndAccess(); });
 }
 
 }  // namespace
@@ -142,8 +149,9 @@ void TJvComboBoxStrings::MoveItemsToList() {
 void TJvComboBoxStrings::MoveItemsToWindow() {
   const win::HWND h = ComboBox->Handle();
   win::SendMessageA(h, win::WM_SETREDRAW, 0, 0);
-  FInternalList->BeginUpdate();
-  try {
+  {
+    FInternalList->BeginUpdate();
+    rtl::TFinally updated([&] { FInternalList->EndUpdate(); });
     win::SendMessageA(h, win::CB_RESETCONTENT, 0, 0);
     for (Integer i = 0; i < FInternalList->Count(); ++i) {
       const win::LRESULT at =
@@ -152,11 +160,7 @@ void TJvComboBoxStrings::MoveItemsToWindow() {
       win::SendMessageA(h, win::CB_SETITEMDATA, win::WPARAM(at), win::LPARAM(FInternalList->Objects(i)));
     }
     FInternalList->Clear();
-  } catch (...) {
-    FInternalList->EndUpdate();
-    throw;
   }
-  FInternalList->EndUpdate();
   FUseInternal = false;
   if (!FUpdating) win::SendMessageA(h, win::WM_SETREDRAW, 1, 0);
 }
@@ -281,13 +285,10 @@ void TJvCustomComboBox::DestroyWnd() {
   // A provider-mode window holds placeholders only: nothing of it is kept.
   if ((FProviderMode || FClearOnDestroy) && HandleAllocated()) win::SendMessageA(Handle(), win::CB_RESETCONTENT, 0, 0);
   if (FProviderMode) ++strings->DestroyCount;
-  try {
-    inherited::DestroyWnd();
-  } catch (...) {
+  rtl::TFinally destroyed([&] {
     if (FProviderMode) --strings->DestroyCount;
-    throw;
-  }
-  if (FProviderMode) --strings->DestroyCount;
+  });
+  inherited::DestroyWnd();
 }
 
 void TJvCustomComboBox::DefineProperties(rtl::TFiler* Filer) {
@@ -366,25 +367,24 @@ void TJvCustomComboBox::ConsumerChanged(TJvDataConsumer*, TJvConsumerChangeReaso
     const bool entering = !FProviderMode;
     const bool hasWindow = HandleAllocated();
     FProviderSwitching = true;
-    try {
-      // The strings are parked from the window of the normal mode and put
-      // back into the new one, which keeps strings again.
-      if (entering) {
-        if (hasWindow) strings->MoveItemsToList();
-        FProviderMode = true;
-        if (hasWindow) RecreateWnd();
-      } else {
-        FProviderMode = false;
-        FClearOnDestroy = true;
-        if (hasWindow) RecreateWnd();
-        FClearOnDestroy = false;
-        if (strings->UseInternal()) strings->MoveItemsToWindow();
-      }
-    } catch (...) {
+    rtl::TFinally undo([this] {
       FProviderSwitching = false;
       FClearOnDestroy = false;
-      throw;
+    });
+    // The strings are parked from the window of the normal mode and put
+    // back into the new one, which keeps strings again.
+    if (entering) {
+      if (hasWindow) strings->MoveItemsToList();
+      FProviderMode = true;
+      if (hasWindow) RecreateWnd();
+    } else {
+      FProviderMode = false;
+      FClearOnDestroy = true;
+      if (hasWindow) RecreateWnd();
+      FClearOnDestroy = false;
+      if (strings->UseInternal()) strings->MoveItemsToWindow();
     }
+    undo.Dismiss();
   }
   SyncWindowItemCount();
   if (HandleAllocated()) Refresh();
@@ -405,14 +405,8 @@ void TJvCustomComboBox::SyncWindowItemCount() {
   if (!HandleAllocated() || !FProviderMode) return;
   Integer rows = 0;
   if (FConsumer->Provider()) {
-    FConsumer->BeginAccess();
-    try {
-      if (IPtr<IJvDataConsumerView> view = View()) rows = view->RowCount();
-    } catch (...) {
-      FConsumer->EndAccess();
-      throw;
-    }
-    FConsumer->EndAccess();
+    const auto access = AccessScope(FConsumer);
+    if (IPtr<IJvDataConsumerView> view = View()) rows = view->RowCount();
   }
   const win::HWND h = Handle();
   Integer count = Integer(win::SendMessageA(h, win::CB_GETCOUNT, 0, 0));
@@ -432,40 +426,26 @@ std::string TJvCustomComboBox::ItemText(Integer Index) {
   IPtr<IJvDataConsumerView> view = View();
   if (!view) return {};
   if (Index < 0 || Index >= view->RowCount()) IndexError(Index);
-  FConsumer->BeginAccess();
-  std::string text;
-  try {
-    text = TextOfItem(view->RowItem(Index).Get());
-  } catch (...) {
-    FConsumer->EndAccess();
-    throw;
-  }
-  FConsumer->EndAccess();
-  return text;
+  const auto access = AccessScope(FConsumer);
+  return TextOfItem(view->RowItem(Index).Get());
 }
 
 Integer TJvCustomComboBox::FindItemText(Integer Start, const std::string& Text, bool Exact) {
   IPtr<IJvDataConsumerView> view = View();
   if (!view || !FConsumer->Provider()) return -1;
-  FConsumer->BeginAccess();
+  const auto access = AccessScope(FConsumer);
   Integer found = -1;
-  try {
-    const Integer count = view->RowCount();
-    if (Start < -1 || Start >= count) Start = -1;
-    const std::string wanted = LowerText(Text);
-    for (Integer n = 0; n < count && found < 0; ++n) {
-      const Integer i = (Start + 1 + n) % count;
-      IPtr<IJvDataItemText> text;
-      IPtr<IJvDataItem> item = view->RowItem(i);
-      if (!item || !rtl::Supports(item, text)) continue;
-      const std::string t = LowerText(text->Text());
-      if (Exact ? t == wanted : t.compare(0, wanted.size(), wanted) == 0) found = i;
-    }
-  } catch (...) {
-    FConsumer->EndAccess();
-    throw;
+  const Integer count = view->RowCount();
+  if (Start < -1 || Start >= count) Start = -1;
+  const std::string wanted = LowerText(Text);
+  for (Integer n = 0; n < count && found < 0; ++n) {
+    const Integer i = (Start + 1 + n) % count;
+    IPtr<IJvDataItemText> text;
+    IPtr<IJvDataItem> item = view->RowItem(i);
+    if (!item || !rtl::Supports(item, text)) continue;
+    const std::string t = LowerText(text->Text());
+    if (Exact ? t == wanted : t.compare(0, wanted.size(), wanted) == 0) found = i;
   }
-  FConsumer->EndAccess();
   return found;
 }
 
@@ -524,32 +504,26 @@ void TJvCustomComboBox::MeasureOneItem(Integer Index, Integer& Height) {
     return;
   }
   if (!FProviderMode || !FConsumer->Provider()) return;
-  FConsumer->BeginAccess();
-  try {
-    win::SIZE size{0, 0};
-    bool measured = false;
-    if (Index == -1 || FIsFixedHeight || !HandleAllocated()) {
-      IPtr<IJvDataItemsPainter> painter;
-      if (rtl::Supports(FConsumer->Provider(), painter)) {
-        size = painter->AverageSize(Canvas());
-        measured = true;
-      }
-    } else if (IPtr<IJvDataItem> item = RowItem(Index)) {
-      IPtr<IJvDataItemPainter> self;
-      if (rtl::Supports(item, self)) {
-        size = self->MeasureSelf(Canvas());
-        measured = true;
-      } else if (IPtr<IJvDataItemsPainter> painter = FindItemsPainter(item.Get())) {
-        size = painter->SizeOfItem(Canvas(), item.Get());
-        measured = true;
-      }
+  const auto access = AccessScope(FConsumer);
+  win::SIZE size{0, 0};
+  bool measured = false;
+  if (Index == -1 || FIsFixedHeight || !HandleAllocated()) {
+    IPtr<IJvDataItemsPainter> painter;
+    if (rtl::Supports(FConsumer->Provider(), painter)) {
+      size = painter->AverageSize(Canvas());
+      measured = true;
     }
-    if (measured && size.cy > Height) Height = size.cy;
-  } catch (...) {
-    FConsumer->EndAccess();
-    throw;
+  } else if (IPtr<IJvDataItem> item = RowItem(Index)) {
+    IPtr<IJvDataItemPainter> self;
+    if (rtl::Supports(item, self)) {
+      size = self->MeasureSelf(Canvas());
+      measured = true;
+    } else if (IPtr<IJvDataItemsPainter> painter = FindItemsPainter(item.Get())) {
+      size = painter->SizeOfItem(Canvas(), item.Get());
+      measured = true;
+    }
   }
-  FConsumer->EndAccess();
+  if (measured && size.cy > Height) Height = size.cy;
 }
 
 void TJvCustomComboBox::MeasureAllItems() {
@@ -578,30 +552,23 @@ void TJvCustomComboBox::DrawItem(Integer Index, gui::TRect Rect, gui::TOwnerDraw
   if (!Enabled()) states += TJvProviderDrawStates{pdsGrayed, pdsDisabled};
   gui::TCanvas* canvas = Canvas();
   if (FProviderMode && FConsumer->Provider()) {
-    FConsumer->BeginAccess();
-    try {
-      if (IPtr<IJvDataItem> item = RowItem(Index)) {
-        IPtr<IJvDataConsumerView> view = View();
-        Rect.left += view->RowLevel(Index) * view->LevelIndent();
-        canvas->Font()->Assign(Font());
-        const bool selected = State.Contains(gui::odSelected);
-        canvas->Brush()->SetColor(selected ? gui::clHighlight : Color());
-        if (selected) canvas->Font()->SetColor(gui::clHighlightText);
-        canvas->FillRect(Rect);
-        IPtr<IJvDataItemPainter> self;
-        if (rtl::Supports(item, self)) self->PaintSelf(canvas, Rect, states);
-        else if (IPtr<IJvDataItemsPainter> painter = FindItemsPainter(item.Get()))
-          painter->PaintItem(canvas, Rect, item.Get(), states);
-        else
-          canvas->TextRect(Rect, Rect.left, Rect.top, TextOfItem(item.Get()));
-        FConsumer->EndAccess();
-        return;
-      }
-    } catch (...) {
-      FConsumer->EndAccess();
-      throw;
+    const auto access = AccessScope(FConsumer);
+    if (IPtr<IJvDataItem> item = RowItem(Index)) {
+      IPtr<IJvDataConsumerView> view = View();
+      Rect.left += view->RowLevel(Index) * view->LevelIndent();
+      canvas->Font()->Assign(Font());
+      const bool selected = State.Contains(gui::odSelected);
+      canvas->Brush()->SetColor(selected ? gui::clHighlight : Color());
+      if (selected) canvas->Font()->SetColor(gui::clHighlightText);
+      canvas->FillRect(Rect);
+      IPtr<IJvDataItemPainter> self;
+      if (rtl::Supports(item, self)) self->PaintSelf(canvas, Rect, states);
+      else if (IPtr<IJvDataItemsPainter> painter = FindItemsPainter(item.Get()))
+        painter->PaintItem(canvas, Rect, item.Get(), states);
+      else
+        canvas->TextRect(Rect, Rect.left, Rect.top, TextOfItem(item.Get()));
+      return;
     }
-    FConsumer->EndAccess();
   }
   canvas->FillRect(Rect);
   if (Index >= 0 && Index < GetCount()) canvas->TextOut(Rect.left + 2, Rect.top, ItemText(Index));

@@ -4,6 +4,7 @@
 
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Reader.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/rtl/Writer.h"
 
@@ -106,16 +107,11 @@ void TExtensibleInterfacedPersistent::DefineProperties(rtl::TFiler* Filer) {
 
 void TExtensibleInterfacedPersistent::ReadExtensions(rtl::TReader* Reader) {
   PinSelf();
-  try {
-    if (Reader->NextValue() != rtl::vaCollection) throw rtl::EReadError("Expected collection");
-    Reader->ReadValue();
-    while (!Reader->EndOfList()) ReadExtension(Reader);
-    Reader->ReadListEnd();
-  } catch (...) {
-    UnpinSelf();
-    throw;
-  }
-  UnpinSelf();
+  rtl::TFinally unpinned([this] { UnpinSelf(); });
+  if (Reader->NextValue() != rtl::vaCollection) throw rtl::EReadError("Expected collection");
+  Reader->ReadValue();
+  while (!Reader->EndOfList()) ReadExtension(Reader);
+  Reader->ReadListEnd();
 }
 
 void TExtensibleInterfacedPersistent::ReadExtension(rtl::TReader* Reader) {
@@ -254,23 +250,17 @@ TJvProviderDrawStates ToProviderDrawStates(gui::TOwnerDrawState State) {
 
 void EnterConsumerContext(IJvDataProvider* Provider, IJvDataConsumer* Consumer, IJvDataContext* Context) {
   Provider->PushConsumer(Consumer);
-  try {
-    Provider->PushContext(Context);
-  } catch (...) {
-    Provider->PopConsumer();
-    throw;
-  }
+  rtl::TFinally undo([Provider] { Provider->PopConsumer(); });
+  Provider->PushContext(Context);
+  undo.Dismiss();
 }
 
 void LeaveConsumerContext(IJvDataProvider* Provider) {
   IPtr<IJvDataConsumer> consumer = Provider->CurrentConsumer();
   Provider->PopConsumer();
-  try {
-    Provider->PopContext();
-  } catch (...) {
-    Provider->PushConsumer(consumer.Get());
-    throw;
-  }
+  rtl::TFinally undo([&] { Provider->PushConsumer(consumer.Get()); });
+  Provider->PopContext();
+  undo.Dismiss();
 }
 
 Byte ItemVisibility(IJvDataItem* Item) {

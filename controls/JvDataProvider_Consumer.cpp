@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/framework/Controls.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
 
 RTL_IMPLEMENT_CLASS(controls::TJvDataConsumer)
@@ -307,15 +308,10 @@ void TJvDataConsumer::OwnerLoaded() {
 }
 
 void TJvDataConsumer::BroadcastViewChange(TJvDataConsumerAggregatedObject* Extension) {
-  try {
-    ForEachExtension(this, [&](TJvDataConsumerAggregatedObject* ext) {
-      if (ext != Extension) ext->OtherViewChanged(Extension);
-    });
-  } catch (...) {
-    FinishChange(crcView);
-    throw;
-  }
-  FinishChange(crcView);
+  rtl::TFinally finished([this] { FinishChange(crcView); });
+  ForEachExtension(this, [&](TJvDataConsumerAggregatedObject* ext) {
+    if (ext != Extension) ext->OtherViewChanged(Extension);
+  });
 }
 
 // ----------------------------------------------------------- extension base

@@ -5,6 +5,7 @@
 
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Reader.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/rtl/Writer.h"
@@ -85,15 +86,8 @@ bool TJvBaseDataItem::ListCountsItems() {
   IPtr<IJvDataProvider> provider = FOwnerList->OwningProvider();
   if (!provider) return FOwnerList->ItemsAreCounted();
   provider->PushContext(nullptr);
-  bool counted;
-  try {
-    counted = FOwnerList->ItemsAreCounted();
-  } catch (...) {
-    provider->PopContext();
-    throw;
-  }
-  provider->PopContext();
-  return counted;
+  rtl::TFinally popped([&] { provider->PopContext(); });
+  return FOwnerList->ItemsAreCounted();
 }
 
 Integer TJvBaseDataItem::AddRef() { return ListCountsItems() ? inherited::AddRef() : -1; }
@@ -343,13 +337,9 @@ void TJvBaseDataItems::ReadItems(rtl::TReader* Reader) {
   Reader->ReadValue();
   while (!Reader->EndOfList()) {
     const rtl::TClass cls = ReadEntryClass(Reader, &TJvBaseDataItem::StaticClass());
-    TJvBaseDataItem* item = CreateItem(cls, this);
-    try {
-      StoreItem(item);
-    } catch (...) {
-      item->Free();
-      throw;
-    }
+    rtl::TOwnedPtr<TJvBaseDataItem> made(CreateItem(cls, this));
+    StoreItem(made.get());
+    TJvBaseDataItem* item = made.release();  // the list holds it now
     while (!Reader->EndOfList()) Reader->ReadProperty(item);
     Reader->ReadListEnd();
   }
@@ -473,14 +463,11 @@ void TJvBaseDataItemsListManagement::RemoveItem(IPtr<IJvDataItem>& Item) {
   if (!impl || impl->RefCount() != 0) return;  // still referenced elsewhere
   TJvDataItemsList* list = List();
   IPtr<IJvDataProvider> provider = list->OwningProvider();
-  impl->PinSelf();
-  try {
+  {
+    impl->PinSelf();
+    rtl::TFinally unpinned([impl] { impl->UnpinSelf(); });
     Announce(provider.Get(), true, prcItemDeleted, static_cast<IJvDataItem*>(impl));
-  } catch (...) {
-    impl->UnpinSelf();
-    throw;
   }
-  impl->UnpinSelf();
   for (Integer i = list->ItemCount() - 1; i >= 0; --i)
     if (list->Items(i) == impl) {
       list->DropItemAt(i);

@@ -1,5 +1,6 @@
 #include "controls/JvDataSourceIntf.h"
 
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
 
 RTL_IMPLEMENT_CLASS(controls::TJvDataConnector)
@@ -92,14 +93,11 @@ bool TJvDataConnector::EditAllowed() { return FActive && FDataSource; }
 
 void TJvDataConnector::ReloadFromSource() {
   if (!FDataSource || !FDataSource->IsConnected() || !FActive) return;
-  FActive = false;
-  try {
+  {
+    FActive = false;
+    rtl::TFinally reactivated([this] { FActive = true; });
     NotifyConnector(DCN_RECORDCHANGED);
-  } catch (...) {
-    FActive = true;
-    throw;
   }
-  FActive = true;
   FModified = false;
 }
 

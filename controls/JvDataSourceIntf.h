@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/rtl/Interfaces.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Variant.h"
 
 namespace controls {
@@ -73,13 +74,8 @@ class TJvDataConnector : public rtl::TPersistent {
   template <class F>
   void UnderLock(F Work) {
     ++FLockCount;
-    try {
-      Work();
-    } catch (...) {
-      --FLockCount;
-      throw;
-    }
-    --FLockCount;
+    rtl::TFinally unlocked([this] { --FLockCount; });
+    Work();
   }
 
   rtl::IPtr<IJvDataSource> FDataSource;

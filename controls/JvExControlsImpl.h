@@ -5,6 +5,7 @@
 
 #include "controls/JvExControls.h"
 #include "platform/framework/Graphics.h"
+#include "platform/rtl/Scope.h"
 #include "platform/win/controls/Edit.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Painting.h"
@@ -212,19 +213,11 @@ void TJvExControl<Base>::RouteEraseBackground(TMessage& Message) {
     return;
   }
   const int saved = win::SaveDC(dc);
-  auto* canvas = rtl::Create<gui::TCanvas>();
-  try {
-    canvas->SetHandle(dc);
-    Message.Result = EraseBackground(canvas, Integer(Message.LParam));
-  } catch (...) {
-    canvas->SetHandle(nullptr);
-    canvas->Free();
-    win::RestoreDC(dc, saved);
-    throw;
-  }
-  canvas->SetHandle(nullptr);
-  canvas->Free();
-  win::RestoreDC(dc, saved);
+  rtl::TFinally restore([&] { win::RestoreDC(dc, saved); });
+  auto canvas = rtl::CreateOwned<gui::TCanvas>();
+  canvas->SetHandle(dc);
+  rtl::TFinally release([&] { canvas->SetHandle(nullptr); });
+  Message.Result = EraseBackground(canvas.get(), Integer(Message.LParam));
 }
 
 template <class Base>
@@ -244,14 +237,11 @@ void TJvExControl<Base>::PaintFlatFrame(win::UINT Msg) {
     win::RECT r;
     win::GetWindowRect(wnd, &r);
     win::OffsetRect(&r, -r.left, -r.top);
-    const win::HDC dc = win::GetWindowDC(wnd);
-    try {
+    {
+      const win::HDC dc = win::GetWindowDC(wnd);
+      rtl::TFinally released([&] { win::ReleaseDC(wnd, dc); });
       DrawFlatFrame(dc, r, this->Color(), this->Focused() || FMouseOver);
-    } catch (...) {
-      win::ReleaseDC(wnd, dc);
-      throw;
     }
-    win::ReleaseDC(wnd, dc);
     if (Msg == win::CM_MOUSELEAVE) {
       const Integer w = this->Width(), h = this->Height();
       win::HRGN a = win::CreateRectRgn(0, 0, w - 1, h - 1);
@@ -286,13 +276,8 @@ void TJvExControl<Base>::WndProc(TMessage& Message) {
       case win::WM_PRINTCLIENT: {
         const win::HDC dc = reinterpret_cast<win::HDC>(Message.WParam);
         const int saved = win::SaveDC(dc);
-        try {
-          Base::WndProc(Message);
-        } catch (...) {
-          win::RestoreDC(dc, saved);
-          throw;
-        }
-        win::RestoreDC(dc, saved);
+        rtl::TFinally restore([&] { win::RestoreDC(dc, saved); });
+        Base::WndProc(Message);
         break;
       }
       default: {

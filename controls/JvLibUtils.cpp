@@ -8,6 +8,7 @@
 #include "platform/framework/Forms.h"
 #include "platform/framework/ImgList.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Input.h"
@@ -44,17 +45,12 @@ struct TPaintCopyScope {
 };
 
 // A scratch bitmap of the given size and 32-bit pixels.
-TBitmap* NewBitmap(Integer W, Integer H, TColor Fill) {
-  auto* b = rtl::Create<TBitmap>();
-  try {
-    b->SetPixelFormat(gui::pf32bit);
-    b->SetSize(W, H);
-    b->Canvas()->Brush()->SetColor(Fill);
-    b->Canvas()->FillRect(gui::Rect(0, 0, W, H));
-  } catch (...) {
-    b->Free();
-    throw;
-  }
+rtl::TOwnedPtr<TBitmap> NewBitmap(Integer W, Integer H, TColor Fill) {
+  auto b = rtl::CreateOwned<TBitmap>();
+  b->SetPixelFormat(gui::pf32bit);
+  b->SetSize(W, H);
+  b->Canvas()->Brush()->SetColor(Fill);
+  b->Canvas()->FillRect(gui::Rect(0, 0, W, H));
   return b;
 }
 
@@ -76,19 +72,14 @@ void PaintShape(TCanvas* Dest, Integer X, Integer Y, TBitmap* Shape, TColor Brus
 
 // A 1-bit copy of Source where pixels of White stay white and every other
 // colour turns black.
-TBitmap* MonochromeOf(TBitmap* Source, COLORREF White) {
-  auto* mono = rtl::Create<TBitmap>();
-  try {
-    mono->SetPixelFormat(gui::pf1bit);
-    mono->SetSize(Source->Width(), Source->Height());
-    HDC src = Source->Canvas()->Handle();
-    const COLORREF oldBk = SetBkColor(src, White);
-    BitBlt(mono->Canvas()->Handle(), 0, 0, Source->Width(), Source->Height(), src, 0, 0, SRCCOPY);
-    SetBkColor(src, oldBk);
-  } catch (...) {
-    mono->Free();
-    throw;
-  }
+rtl::TOwnedPtr<TBitmap> MonochromeOf(TBitmap* Source, COLORREF White) {
+  auto mono = rtl::CreateOwned<TBitmap>();
+  mono->SetPixelFormat(gui::pf1bit);
+  mono->SetSize(Source->Width(), Source->Height());
+  HDC src = Source->Canvas()->Handle();
+  const COLORREF oldBk = SetBkColor(src, White);
+  BitBlt(mono->Canvas()->Handle(), 0, 0, Source->Width(), Source->Height(), src, 0, 0, SRCCOPY);
+  SetBkColor(src, oldBk);
   return mono;
 }
 
@@ -101,18 +92,13 @@ void PaintParentBackground(TControl* Control, TCanvas* Canvas) {
   {
     TPaintCopyScope flag(parent);
     const int saved = SaveDC(dc);
-    try {
-      POINT old;
-      OffsetViewportOrgEx(dc, -Control->Left(), -Control->Top(), &old);
-      const TRect client = parent->ClientRect();
-      IntersectClipRect(dc, client.left, client.top, client.right, client.bottom);
-      parent->Perform(WM_ERASEBKGND, WPARAM(dc), 0);
-      parent->Perform(WM_PAINT, WPARAM(dc), 0);
-    } catch (...) {
-      RestoreDC(dc, saved);
-      throw;
-    }
-    RestoreDC(dc, saved);
+    rtl::TFinally restore([&] { RestoreDC(dc, saved); });
+    POINT old;
+    OffsetViewportOrgEx(dc, -Control->Left(), -Control->Top(), &old);
+    const TRect client = parent->ClientRect();
+    IntersectClipRect(dc, client.left, client.top, client.right, client.bottom);
+    parent->Perform(WM_ERASEBKGND, WPARAM(dc), 0);
+    parent->Perform(WM_PAINT, WPARAM(dc), 0);
   }
   const TRect self = Control->BoundsRect();
   for (Integer i = 0; i < parent->ControlCount(); ++i) {
@@ -123,15 +109,10 @@ void PaintParentBackground(TControl* Control, TCanvas* Canvas) {
     if (!c->Visible() || !IntersectRect(&overlap, &self, &other)) continue;
     TPaintCopyScope flag(c);
     const int saved = SaveDC(dc);
-    try {
-      OffsetViewportOrgEx(dc, c->Left() - Control->Left(), c->Top() - Control->Top(), nullptr);
-      IntersectClipRect(dc, 0, 0, c->Width(), c->Height());
-      c->Perform(WM_PAINT, WPARAM(dc), 0);
-    } catch (...) {
-      RestoreDC(dc, saved);
-      throw;
-    }
-    RestoreDC(dc, saved);
+    rtl::TFinally restore([&] { RestoreDC(dc, saved); });
+    OffsetViewportOrgEx(dc, c->Left() - Control->Left(), c->Top() - Control->Top(), nullptr);
+    IntersectClipRect(dc, 0, 0, c->Width(), c->Height());
+    c->Perform(WM_PAINT, WPARAM(dc), 0);
   }
 }
 
@@ -152,25 +133,20 @@ void BlitWithKeyColor(TCanvas* Canvas, Integer DstX, Integer DstY, Integer DstW,
   src->Lock();
   const rtl::TNotifyEvent change = Bitmap->OnChange();
   Bitmap->SetOnChange(nullptr);
-  try {
-    if (KeyColor == gui::clNone) {
-      StretchBlt(dst, DstX, DstY, DstW, DstH, src->Handle(), SrcX, SrcY, SrcW, SrcH, DWORD(Canvas->CopyMode()));
-    } else {
-      COLORREF key;
-      if (mono) key = 0xFFFFFF;
-      else if (KeyColor == gui::clDefault) key = SwapRB(Bitmap->PixelRGB(0, Bitmap->Height() - 1));
-      else key = RGBOf(KeyColor) & 0xFFFFFF;
-      TransparentBlt(dst, DstX, DstY, DstW, DstH, src->Handle(), SrcX, SrcY, SrcW, SrcH, key);
-    }
-  } catch (...) {
+  rtl::TFinally restore([&] {
     Bitmap->SetOnChange(change);
     src->Unlock();
     if (!mono) SetStretchBltMode(dst, oldMode);
-    throw;
+  });
+  if (KeyColor == gui::clNone) {
+    StretchBlt(dst, DstX, DstY, DstW, DstH, src->Handle(), SrcX, SrcY, SrcW, SrcH, DWORD(Canvas->CopyMode()));
+  } else {
+    COLORREF key;
+    if (mono) key = 0xFFFFFF;
+    else if (KeyColor == gui::clDefault) key = SwapRB(Bitmap->PixelRGB(0, Bitmap->Height() - 1));
+    else key = RGBOf(KeyColor) & 0xFFFFFF;
+    TransparentBlt(dst, DstX, DstY, DstW, DstH, src->Handle(), SrcX, SrcY, SrcW, SrcH, key);
   }
-  Bitmap->SetOnChange(change);
-  src->Unlock();
-  if (!mono) SetStretchBltMode(dst, oldMode);
 }
 
 void DrawWithKeyColor(TCanvas* Canvas, Integer X, Integer Y, TBitmap* Bitmap, TColor KeyColor) {
@@ -180,67 +156,44 @@ void DrawWithKeyColor(TCanvas* Canvas, Integer X, Integer Y, TBitmap* Bitmap, TC
 
 TBitmap* MakeEmbossedBitmap(TBitmap* Bitmap, TColor BackColor) {
   const Integer w = Bitmap->Width(), h = Bitmap->Height();
-  TBitmap* result = NewBitmap(w, h, BackColor);
-  TBitmap* scratch = nullptr;
-  TBitmap* mono = nullptr;
-  try {
-    scratch = NewBitmap(w, h, gui::clWhite);
-    DrawWithKeyColor(scratch->Canvas(), 0, 0, Bitmap, BackColor);
-    mono = MonochromeOf(scratch, 0xFFFFFF);
-    PaintShape(result->Canvas(), 1, 1, mono, gui::clBtnHighlight);
-    PaintShape(result->Canvas(), 0, 0, mono, gui::clBtnShadow);
-  } catch (...) {
-    if (mono) mono->Free();
-    if (scratch) scratch->Free();
-    result->Free();
-    throw;
-  }
-  mono->Free();
-  scratch->Free();
-  return result;
+  rtl::TOwnedPtr<TBitmap> result = NewBitmap(w, h, BackColor);
+  rtl::TOwnedPtr<TBitmap> scratch = NewBitmap(w, h, gui::clWhite);
+  DrawWithKeyColor(scratch->Canvas(), 0, 0, Bitmap, BackColor);
+  rtl::TOwnedPtr<TBitmap> mono = MonochromeOf(scratch.get(), 0xFFFFFF);
+  PaintShape(result->Canvas(), 1, 1, mono.get(), gui::clBtnHighlight);
+  PaintShape(result->Canvas(), 0, 0, mono.get(), gui::clBtnShadow);
+  return result.release();
 }
 
 TBitmap* MakeOutlineEmbossedBitmap(TBitmap* Bitmap, TColor OutlineColor, TColor BackColor, TColor HighlightColor,
                                    TColor ShadowColor, bool DrawHighlight) {
   const Integer w = Bitmap->Width(), h = Bitmap->Height();
-  TBitmap* result = nullptr;
-  TBitmap* scratch = nullptr;
-  TBitmap* mono = nullptr;
-  try {
-    scratch = NewBitmap(w, h, gui::clWhite);
-    if (Bitmap->Monochrome()) {
-      // A monochrome bitmap is made colour first: white font and brush.
-      HDC dc = scratch->Canvas()->Handle();
-      SetTextColor(dc, 0xFFFFFF);
-      SetBkColor(dc, 0xFFFFFF);
-    }
-    scratch->Canvas()->Draw(0, 0, Bitmap);
-    // The outline colour's pixels are the shape: they turn white, then the
-    // shape is painted where the monochrome copy is white.
-    mono = MonochromeOf(scratch, RGBOf(OutlineColor) & 0xFFFFFF);
-    result = NewBitmap(w, h, BackColor);
-    HDC dc = result->Canvas()->Handle();
-    auto paint = [&](Integer x, Integer y, TColor c) {
-      const COLORREF oldText = SetTextColor(dc, 0x000000);
-      const COLORREF oldBk = SetBkColor(dc, 0xFFFFFF);
-      result->Canvas()->Brush()->SetColor(c);
-      HGDIOBJ oldBrush = SelectObject(dc, result->Canvas()->Brush()->Handle());
-      BitBlt(dc, x, y, w, h, mono->Canvas()->Handle(), 0, 0, kRopDSPDxax);
-      SelectObject(dc, oldBrush);
-      SetTextColor(dc, oldText);
-      SetBkColor(dc, oldBk);
-    };
-    if (DrawHighlight) paint(1, 1, HighlightColor);
-    paint(0, 0, ShadowColor);
-  } catch (...) {
-    if (mono) mono->Free();
-    if (scratch) scratch->Free();
-    if (result) result->Free();
-    throw;
+  rtl::TOwnedPtr<TBitmap> scratch = NewBitmap(w, h, gui::clWhite);
+  if (Bitmap->Monochrome()) {
+    // A monochrome bitmap is made colour first: white font and brush.
+    HDC dc = scratch->Canvas()->Handle();
+    SetTextColor(dc, 0xFFFFFF);
+    SetBkColor(dc, 0xFFFFFF);
   }
-  mono->Free();
-  scratch->Free();
-  return result;
+  scratch->Canvas()->Draw(0, 0, Bitmap);
+  // The outline colour's pixels are the shape: they turn white, then the
+  // shape is painted where the monochrome copy is white.
+  rtl::TOwnedPtr<TBitmap> mono = MonochromeOf(scratch.get(), RGBOf(OutlineColor) & 0xFFFFFF);
+  rtl::TOwnedPtr<TBitmap> result = NewBitmap(w, h, BackColor);
+  HDC dc = result->Canvas()->Handle();
+  auto paint = [&](Integer x, Integer y, TColor c) {
+    const COLORREF oldText = SetTextColor(dc, 0x000000);
+    const COLORREF oldBk = SetBkColor(dc, 0xFFFFFF);
+    result->Canvas()->Brush()->SetColor(c);
+    HGDIOBJ oldBrush = SelectObject(dc, result->Canvas()->Brush()->Handle());
+    BitBlt(dc, x, y, w, h, mono->Canvas()->Handle(), 0, 0, kRopDSPDxax);
+    SelectObject(dc, oldBrush);
+    SetTextColor(dc, oldText);
+    SetBkColor(dc, oldBk);
+  };
+  if (DrawHighlight) paint(1, 1, HighlightColor);
+  paint(0, 0, ShadowColor);
+  return result.release();
 }
 
 TBitmap* MakeClassicDisabledBitmap(TBitmap* Bitmap, TColor OutlineColor) {
@@ -249,79 +202,61 @@ TBitmap* MakeClassicDisabledBitmap(TBitmap* Bitmap, TColor OutlineColor) {
 
 void DrawImageEmbossed(gui::TCustomImageList* Images, TCanvas* Canvas, Integer X, Integer Y, Integer Index,
                        TColor HighlightColor, TColor ShadowColor, bool DrawHighlight) {
-  TBitmap* scratch = NewBitmap(Images->Width(), Images->Height(), gui::clWhite);
-  TBitmap* mono = nullptr;
+  rtl::TOwnedPtr<TBitmap> scratch = NewBitmap(Images->Width(), Images->Height(), gui::clWhite);
   const TColor oldBrush = Canvas->Brush()->Color();
-  try {
-    Images->Draw(scratch->Canvas(), 0, 0, Index, gui::dsNormal, gui::itMask);
-    mono = MonochromeOf(scratch, 0xFFFFFF);
-    if (DrawHighlight) PaintShape(Canvas, X + 1, Y + 1, mono, HighlightColor);
-    PaintShape(Canvas, X, Y, mono, ShadowColor);
-  } catch (...) {
-    Canvas->Brush()->SetColor(oldBrush);
-    if (mono) mono->Free();
-    scratch->Free();
-    throw;
-  }
-  Canvas->Brush()->SetColor(oldBrush);
-  mono->Free();
-  scratch->Free();
+  rtl::TFinally restore([&] { Canvas->Brush()->SetColor(oldBrush); });
+  Images->Draw(scratch->Canvas(), 0, 0, Index, gui::dsNormal, gui::itMask);
+  rtl::TOwnedPtr<TBitmap> mono = MonochromeOf(scratch.get(), 0xFFFFFF);
+  if (DrawHighlight) PaintShape(Canvas, X + 1, Y + 1, mono.get(), HighlightColor);
+  PaintShape(Canvas, X, Y, mono.get(), ShadowColor);
 }
 
 TBitmap* MakeCheckerBitmap(TColor Color1, TColor Color2) {
-  TBitmap* b = NewBitmap(8, 8, Color1);
+  rtl::TOwnedPtr<TBitmap> b = NewBitmap(8, 8, Color1);
   for (Integer y = 0; y < 8; ++y)
     for (Integer x = 0; x < 8; ++x)
       if ((x & 1) == (y & 1)) b->Canvas()->SetPixels(x, y, Color2);
-  return b;
+  return b.release();
 }
 
 void FillGradient(TCanvas* Canvas, const TRect& Rect, TColor StartColor, TColor EndColor, Integer Direction,
                   Integer Colors) {
   if (StartColor == gui::clNone && EndColor == gui::clNone) return;
   Canvas->Lock();
-  try {
-    HDC dc = Canvas->Handle();
-    if (IsRectEmpty(&Rect) && GetMapMode(dc) == MM_TEXT) {
-      Canvas->Unlock();
-      return;
-    }
-    COLORREF start = RGBOf(StartColor) & 0xFFFFFF, end = RGBOf(EndColor) & 0xFFFFFF;
-    if (Direction == 1 || Direction == 3) {
-      std::swap(start, end);
-      Direction -= 1;
-    }
-    Canvas->Brush()->SetStyle(gui::bsSolid);
-    if (Colors < 2 || start == end) {
-      Canvas->Brush()->SetColor(TColor(start));
-      Canvas->FillRect(Rect);
-    } else {
-      const bool vertical = Direction == 0;
-      const Integer extent = vertical ? Rect.bottom - Rect.top : Rect.right - Rect.left;
-      const Integer steps = uint8_t(std::max<Integer>(2, std::min(Colors, extent)));
-      const Integer band = extent / steps;
-      auto channel = [&](int a, int b, Integer i) {
-        return int(std::lround(double(a) + double(i) * double(b - a) / double(steps - 1)));
-      };
-      auto fill = [&](Integer from, Integer to, COLORREF c) {
-        Canvas->Brush()->SetColor(TColor(c));
-        Canvas->FillRect(vertical ? gui::Rect(Rect.left, from, Rect.right, to) : gui::Rect(from, Rect.top, to, Rect.bottom));
-      };
-      const Integer origin = vertical ? Rect.top : Rect.left;
-      if (band > 0)
-        for (Integer i = 0; i < steps; ++i) {
-          const COLORREF c = COLORREF(channel(R(start), R(end), i)) | COLORREF(channel(G(start), G(end), i)) << 8 |
-                             COLORREF(channel(B(start), B(end), i)) << 16;
-          fill(origin + i * band, origin + (i + 1) * band, c);
-        }
-      const Integer rest = steps > 0 ? extent % steps : 0;
-      if (rest > 0) fill(origin + extent - rest, origin + extent, end);
-    }
-  } catch (...) {
-    Canvas->Unlock();
-    throw;
+  rtl::TFinally unlock([&] { Canvas->Unlock(); });
+  HDC dc = Canvas->Handle();
+  if (IsRectEmpty(&Rect) && GetMapMode(dc) == MM_TEXT) return;
+  COLORREF start = RGBOf(StartColor) & 0xFFFFFF, end = RGBOf(EndColor) & 0xFFFFFF;
+  if (Direction == 1 || Direction == 3) {
+    std::swap(start, end);
+    Direction -= 1;
   }
-  Canvas->Unlock();
+  Canvas->Brush()->SetStyle(gui::bsSolid);
+  if (Colors < 2 || start == end) {
+    Canvas->Brush()->SetColor(TColor(start));
+    Canvas->FillRect(Rect);
+  } else {
+    const bool vertical = Direction == 0;
+    const Integer extent = vertical ? Rect.bottom - Rect.top : Rect.right - Rect.left;
+    const Integer steps = uint8_t(std::max<Integer>(2, std::min(Colors, extent)));
+    const Integer band = extent / steps;
+    auto channel = [&](int a, int b, Integer i) {
+      return int(std::lround(double(a) + double(i) * double(b - a) / double(steps - 1)));
+    };
+    auto fill = [&](Integer from, Integer to, COLORREF c) {
+      Canvas->Brush()->SetColor(TColor(c));
+      Canvas->FillRect(vertical ? gui::Rect(Rect.left, from, Rect.right, to) : gui::Rect(from, Rect.top, to, Rect.bottom));
+    };
+    const Integer origin = vertical ? Rect.top : Rect.left;
+    if (band > 0)
+      for (Integer i = 0; i < steps; ++i) {
+        const COLORREF c = COLORREF(channel(R(start), R(end), i)) | COLORREF(channel(G(start), G(end), i)) << 8 |
+                           COLORREF(channel(B(start), B(end), i)) << 16;
+        fill(origin + i * band, origin + (i + 1) * band, c);
+      }
+    const Integer rest = steps > 0 ? extent % steps : 0;
+    if (rest > 0) fill(origin + extent - rest, origin + extent, end);
+  }
 }
 
 bool ThreadOwnsActiveWindow() {

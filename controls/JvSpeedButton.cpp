@@ -7,6 +7,7 @@
 #include "platform/framework/Graphics.h"
 #include "platform/framework/Messages.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Input.h"
@@ -40,16 +41,11 @@ void TJvHotTrackOptions::Assign(rtl::TPersistent* Source) {
     return;
   }
   BeginUpdate();
-  try {
-    SetEnabled(other->Enabled());
-    SetColor(other->Color());
-    SetFrameVisible(other->FrameVisible());
-    SetFrameColor(other->FrameColor());
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  rtl::TFinally updated([this] { EndUpdate(); });
+  SetEnabled(other->Enabled());
+  SetColor(other->Color());
+  SetFrameVisible(other->FrameVisible());
+  SetFrameColor(other->FrameColor());
 }
 
 // ------------------------------------------------------------ frame

@@ -1,5 +1,6 @@
 #include "controls/JvThemes.h"
 
+#include "platform/rtl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/ImageList.h"
 
@@ -14,36 +15,30 @@ void PerformParentErase(TControl* Control, win::HDC DC, TPoint Offset, const TRe
   const bool moved = Offset.x != 0 && Offset.y != 0;
   win::POINT origin{};
   win::HRGN previousClip = nullptr;
-  auto restore = [&] {
+  rtl::TFinally restore([&] {
     if (moved) win::SetWindowOrgEx(DC, origin.x, origin.y, nullptr);
     if (previousClip) {
       win::SelectClipRgn(DC, previousClip);
       win::DeleteObject(previousClip);
     }
-  };
-  try {
-    if (moved) {
-      win::GetWindowOrgEx(DC, &origin);
-      if (Control->InheritsFrom(&gui::TGraphicControl::StaticClass()))
-        win::SetWindowOrgEx(DC, -Offset.x, -Offset.y, nullptr);
-      else
-        win::SetWindowOrgEx(DC, origin.x + Offset.x, origin.y + Offset.y, nullptr);
-    }
-    if (!IsNoClipRect(ClipRect)) {
-      win::HRGN current = win::CreateRectRgn(0, 0, 0, 0);
-      // A DC without a clip region keeps none to put back.
-      if (win::GetClipRgn(DC, current) == 1) previousClip = current;
-      else win::DeleteObject(current);
-      win::HRGN clip = win::CreateRectRgnIndirect(&ClipRect);
-      win::SelectClipRgn(DC, clip);
-      win::DeleteObject(clip);
-    }
-    Control->Parent()->Perform(win::WM_ERASEBKGND, win::WPARAM(DC), win::LPARAM(DC));
-  } catch (...) {
-    restore();
-    throw;
+  });
+  if (moved) {
+    win::GetWindowOrgEx(DC, &origin);
+    if (Control->InheritsFrom(&gui::TGraphicControl::StaticClass()))
+      win::SetWindowOrgEx(DC, -Offset.x, -Offset.y, nullptr);
+    else
+      win::SetWindowOrgEx(DC, origin.x + Offset.x, origin.y + Offset.y, nullptr);
   }
-  restore();
+  if (!IsNoClipRect(ClipRect)) {
+    win::HRGN current = win::CreateRectRgn(0, 0, 0, 0);
+    // A DC without a clip region keeps none to put back.
+    if (win::GetClipRgn(DC, current) == 1) previousClip = current;
+    else win::DeleteObject(current);
+    win::HRGN clip = win::CreateRectRgnIndirect(&ClipRect);
+    win::SelectClipRgn(DC, clip);
+    win::DeleteObject(clip);
+  }
+  Control->Parent()->Perform(win::WM_ERASEBKGND, win::WPARAM(DC), win::LPARAM(DC));
 }
 
 void EraseParentBackground(TControl* Control, win::HDC DC, TPoint Offset) {
@@ -88,13 +83,8 @@ gui::TPrintClientHandler gFrameworkHandler = nullptr;
 void PrintClientWithSavedDC(gui::TWinControl* Control, win::TMessage& Message) {
   const win::HDC dc = reinterpret_cast<win::HDC>(Message.WParam);
   const int saved = win::SaveDC(dc);
-  try {
-    gFrameworkHandler(Control, Message);
-  } catch (...) {
-    win::RestoreDC(dc, saved);
-    throw;
-  }
-  win::RestoreDC(dc, saved);
+  rtl::TFinally restore([&] { win::RestoreDC(dc, saved); });
+  gFrameworkHandler(Control, Message);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/framework/Graphics.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/controls/Edit.h"
@@ -421,25 +422,15 @@ void TJvCustomValidateEdit::WriteEditText(const std::string& Value) {
 void TJvCustomValidateEdit::EnforceMaxValue() {
   if (!FHasMaxValue || !IsNumeric() || FEnforcing || !(AsFloat() > FMaxValue)) return;
   FEnforcing = true;
-  try {
-    SetAsFloat(FMaxValue);
-  } catch (...) {
-    FEnforcing = false;
-    throw;
-  }
-  FEnforcing = false;
+  rtl::TFinally enforced([this] { FEnforcing = false; });
+  SetAsFloat(FMaxValue);
 }
 
 void TJvCustomValidateEdit::EnforceMinValue() {
   if (!FHasMinValue || !IsNumeric() || FEnforcing || !(AsFloat() < FMinValue)) return;
   FEnforcing = true;
-  try {
-    SetAsFloat(FMinValue);
-  } catch (...) {
-    FEnforcing = false;
-    throw;
-  }
-  FEnforcing = false;
+  rtl::TFinally enforced([this] { FEnforcing = false; });
+  SetAsFloat(FMinValue);
 }
 
 double TJvCustomValidateEdit::Displayed(double Value) {
@@ -475,30 +466,25 @@ void TJvCustomValidateEdit::DisplayText() {
 
 void TJvCustomValidateEdit::ShowText(std::string S) {
   FSelfChange = true;
-  try {
-    const char sep = DecimalSeparator();
-    if (FTrimDecimals && S.find(sep) != std::string::npos) {
-      std::string tail;
-      if (FDisplayFormat == dfScientific) {
-        const size_t e = S.find_first_of("eE");
-        if (e != std::string::npos) {
-          tail = S.substr(e);
-          S.erase(e);
-        }
+  rtl::TFinally selfChanged([this] { FSelfChange = false; });
+  const char sep = DecimalSeparator();
+  if (FTrimDecimals && S.find(sep) != std::string::npos) {
+    std::string tail;
+    if (FDisplayFormat == dfScientific) {
+      const size_t e = S.find_first_of("eE");
+      if (e != std::string::npos) {
+        tail = S.substr(e);
+        S.erase(e);
       }
-      if (S.find(sep) != std::string::npos) {
-        while (!S.empty() && S.back() == '0') S.pop_back();
-        if (!S.empty() && S.back() == sep) S.pop_back();
-      }
-      S += tail;
     }
-    const std::string shown = FDisplayPrefix + S + FDisplaySuffix;
-    if (shown != GetText()) TJvCustomEdit::WriteEditText(shown);
-  } catch (...) {
-    FSelfChange = false;
-    throw;
+    if (S.find(sep) != std::string::npos) {
+      while (!S.empty() && S.back() == '0') S.pop_back();
+      if (!S.empty() && S.back() == sep) S.pop_back();
+    }
+    S += tail;
   }
-  FSelfChange = false;
+  const std::string shown = FDisplayPrefix + S + FDisplaySuffix;
+  if (shown != GetText()) TJvCustomEdit::WriteEditText(shown);
 }
 
 // ------------------------------------------------------------ properties
@@ -715,14 +701,11 @@ void TJvCustomValidateEdit::Dispatch(rtl::TMessage& Message) {
 
 void TJvCustomValidateEdit::Loaded() {
   const bool active = DataConnector()->Active();
-  DataConnector()->SetActive(false);
-  try {
+  {
+    DataConnector()->SetActive(false);
+    rtl::TFinally reactivate([&] { DataConnector()->SetActive(active); });
     SetEditText(FEditText);
-  } catch (...) {
-    DataConnector()->SetActive(active);
-    throw;
   }
-  DataConnector()->SetActive(active);
   inherited::Loaded();
 }
 

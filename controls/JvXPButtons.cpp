@@ -4,6 +4,7 @@
 #include "platform/framework/Forms.h"
 #include "platform/framework/ImgList.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiRect.h"
@@ -236,74 +237,68 @@ void TJvXPCustomButton::Paint() {
   }
   // 5-6: text flags and glyph.
   UINT flags = DT_END_ELLIPSIS | (FWordWrap ? DT_WORDBREAK : 0);
-  TBitmap* glyph = rtl::Create<TBitmap>();
-  try {
-    gui::TCustomImageList* images = ActionImages();
-    if (images && FImageIndex >= 0 && FImageIndex < images->Count()) {
-      images->GetBitmap(FImageIndex, glyph);
-    } else if (FGlyph->Graphic() && !FGlyph->Graphic()->Empty()) {
-      glyph->Assign(FGlyph->Graphic());
-    }
-    if (FAutoGray && !Enabled() && !glyph->Empty()) MakeGrayGlyph(glyph);
-    const Integer gw = glyph->Width(), gh = glyph->Height();
-    const std::string caption = Caption();
-    // 7: room for the glyph.
-    TRect r = gui::Rect(0, 0, w, h);
-    if (!glyph->Empty() && !caption.empty()) {
-      switch (FLayout) {
-        case blGlyphLeft: r.left += gw + FSpacing; break;
-        case blGlyphRight:
-          r.left -= gw + FSpacing;
-          r.right -= 2 * (gw + FSpacing);
-          flags |= DT_RIGHT;
-          break;
-        case blGlyphTop: r.top += gh + FSpacing; break;
-        case blGlyphBottom: r.top -= gh + FSpacing; break;
-      }
-    }
-    // 8: measured and centred.
-    if (!caption.empty()) {
-      DrawCaptionText(c, caption, flags | DT_CALCRECT, r, FShowAccelChar, Enabled(), Font(), this);
-      OffsetRect(&r, (w - r.right) / 2, (h - r.bottom) / 2);
-    }
-    // 9-10: pressed look and the glyph beside the text.
-    Integer shift = 0;
-    if (pressedLook) {
-      OffsetRect(&r, 1, 1);
-      shift = 1;
-    }
-    if (!glyph->Empty()) {
-      Integer gx, gy;
-      if (caption.empty()) {
-        gx = (w - gw) / 2 + shift;
-        gy = (h - gh) / 2 + shift;
-      } else {
-        switch (FLayout) {
-          case blGlyphLeft: gx = r.left - gw - FSpacing; gy = (h - gh) / 2 + shift; break;
-          case blGlyphRight: gx = r.right + FSpacing; gy = (h - gh) / 2 + shift; break;
-          case blGlyphTop: gx = (w - gw) / 2 + shift; gy = r.top - gh - FSpacing; break;
-          default: gx = (w - gw) / 2 + shift; gy = r.bottom + FSpacing; break;
-        }
-      }
-      glyph->SetTransparent(true);
-      c->Draw(gx, gy, glyph);
-    }
-    // 11: focus rectangle.
-    if (IsFocusedState() && FShowFocusRect) {
-      c->Brush()->SetStyle(gui::bsSolid);
-      c->DrawFocusRect(gui::Bounds(3, 3, w - 6, h - 6));
-    }
-    // 12: the caption.
-    if (!caption.empty()) {
-      SetBkMode(c->Handle(), TRANSPARENT);
-      c->Brush()->SetStyle(gui::bsClear);
-      DrawCaptionText(c, caption, flags, r, FShowAccelChar, Enabled(), Font(), this);
-    }
-  } catch (...) {
-    glyph->Free();
-    throw;
+  auto glyph = rtl::CreateOwned<TBitmap>();
+  gui::TCustomImageList* images = ActionImages();
+  if (images && FImageIndex >= 0 && FImageIndex < images->Count()) {
+    images->GetBitmap(FImageIndex, glyph.get());
+  } else if (FGlyph->Graphic() && !FGlyph->Graphic()->Empty()) {
+    glyph->Assign(FGlyph->Graphic());
   }
-  glyph->Free();
+  if (FAutoGray && !Enabled() && !glyph->Empty()) MakeGrayGlyph(glyph.get());
+  const Integer gw = glyph->Width(), gh = glyph->Height();
+  const std::string caption = Caption();
+  // 7: room for the glyph.
+  TRect r = gui::Rect(0, 0, w, h);
+  if (!glyph->Empty() && !caption.empty()) {
+    switch (FLayout) {
+      case blGlyphLeft: r.left += gw + FSpacing; break;
+      case blGlyphRight:
+        r.left -= gw + FSpacing;
+        r.right -= 2 * (gw + FSpacing);
+        flags |= DT_RIGHT;
+        break;
+      case blGlyphTop: r.top += gh + FSpacing; break;
+      case blGlyphBottom: r.top -= gh + FSpacing; break;
+    }
+  }
+  // 8: measured and centred.
+  if (!caption.empty()) {
+    DrawCaptionText(c, caption, flags | DT_CALCRECT, r, FShowAccelChar, Enabled(), Font(), this);
+    OffsetRect(&r, (w - r.right) / 2, (h - r.bottom) / 2);
+  }
+  // 9-10: pressed look and the glyph beside the text.
+  Integer shift = 0;
+  if (pressedLook) {
+    OffsetRect(&r, 1, 1);
+    shift = 1;
+  }
+  if (!glyph->Empty()) {
+    Integer gx, gy;
+    if (caption.empty()) {
+      gx = (w - gw) / 2 + shift;
+      gy = (h - gh) / 2 + shift;
+    } else {
+      switch (FLayout) {
+        case blGlyphLeft: gx = r.left - gw - FSpacing; gy = (h - gh) / 2 + shift; break;
+        case blGlyphRight: gx = r.right + FSpacing; gy = (h - gh) / 2 + shift; break;
+        case blGlyphTop: gx = (w - gw) / 2 + shift; gy = r.top - gh - FSpacing; break;
+        default: gx = (w - gw) / 2 + shift; gy = r.bottom + FSpacing; break;
+      }
+    }
+    glyph->SetTransparent(true);
+    c->Draw(gx, gy, glyph.get());
+  }
+  // 11: focus rectangle.
+  if (IsFocusedState() && FShowFocusRect) {
+    c->Brush()->SetStyle(gui::bsSolid);
+    c->DrawFocusRect(gui::Bounds(3, 3, w - 6, h - 6));
+  }
+  // 12: the caption.
+  if (!caption.empty()) {
+    SetBkMode(c->Handle(), TRANSPARENT);
+    c->Brush()->SetStyle(gui::bsClear);
+    DrawCaptionText(c, caption, flags, r, FShowAccelChar, Enabled(), Font(), this);
+  }
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "controls/JvLibUtils.h"
 #include "platform/framework/Forms.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/gdi/GdiRect.h"
 
@@ -35,96 +36,90 @@ void TJvCustomXPProgressBar::DrawBar(TCanvas* ACanvas, Integer BarSize) {
   if (Parent()) back = Parent()->Color();
   else if (gui::TCustomForm* form = gui::GetParentForm(this)) back = form->Color();
 
-  auto* bmp = rtl::Create<gui::TBitmap>();
-  try {
-    bmp->SetPixelFormat(gui::pf32bit);
-    bmp->SetSize(w, h);
-    TCanvas* c = bmp->Canvas();
-    c->Brush()->SetStyle(gui::bsSolid);
-    c->Brush()->SetColor(kKeyColor);
-    c->FillRect(gui::Rect(0, 0, w, h));
-    c->Brush()->SetColor(Color());
-    c->FillRect(gui::Rect(3, 2, w - 3, h - 2));
+  auto bmp = rtl::CreateOwned<gui::TBitmap>();
+  bmp->SetPixelFormat(gui::pf32bit);
+  bmp->SetSize(w, h);
+  TCanvas* c = bmp->Canvas();
+  c->Brush()->SetStyle(gui::bsSolid);
+  c->Brush()->SetColor(kKeyColor);
+  c->FillRect(gui::Rect(0, 0, w, h));
+  c->Brush()->SetColor(Color());
+  c->FillRect(gui::Rect(3, 2, w - 3, h - 2));
 
-    struct TLine {
-      Integer X1, Y1, X2, Y2;
-      TColor Colour;
-    };
-    const TLine frame[] = {
-        {0, 1, 0, h - 1, kMidGrey},           {0, 2, 0, h - 2, kDarkGrey},
-        {w - 1, 1, w - 1, h - 1, kMidGrey},   {w - 1, 2, w - 1, h - 2, kDarkGrey},
-        {1, 0, 1, h, kMidGrey},               {1, 1, 1, h - 1, kDarkGrey},
-        {1, 2, 1, h - 2, kMidGrey},           {w - 2, 0, w - 2, h, kMidGrey},
-        {w - 2, 1, w - 2, h - 1, kDarkGrey},  {w - 2, 2, w - 2, h - 2, kMidGrey},
-        {2, 0, 2, h, kDarkGrey},              {2, 1, 2, h - 1, kMidGrey},
-        {2, 3, 2, h - 1, kLightGrey},         {w - 3, 0, w - 3, h, kDarkGrey},
-        {w - 3, 1, w - 3, h - 1, kMidGrey},   {w - 3, 3, w - 3, h - 1, kLightGrey},
-        {3, 0, w - 3, 0, kDarkGrey},          {3, 1, w - 3, 1, kMidGrey},
-        {3, 2, w - 3, 2, kLightGrey},         {3, h - 1, w - 2, h - 1, kDarkGrey},
-        {3, h - 2, w - 3, h - 2, kLightGrey},
-    };
-    c->Pen()->SetWidth(1);
-    c->Pen()->SetStyle(gui::psSolid);
-    for (const TLine& l : frame) {
-      c->Pen()->SetColor(l.Colour);
-      c->MoveTo(l.X1, l.Y1);
-      c->LineTo(l.X2, l.Y2);
-    }
-
-    const Integer s = BlockSize() - 2;
-    const bool vertical = Orientation() == pbVertical;
-    auto paintBlock = [&](gui::TRect b) {
-      if (win::IsRectEmpty(&b)) return;
-      if (!vertical) {
-        const Integer mid = b.top + (b.bottom - b.top) / 2;
-        FillGradient(c, gui::Rect(b.left, b.top, b.right, mid), BarColorFrom(), BarColorTo(), 1, 255);
-        FillGradient(c, gui::Rect(b.left, mid, b.right, b.bottom), BarColorTo(), BarColorFrom(), 1, 255);
-      } else {
-        const Integer mid = b.left + (b.right - b.left) / 2;
-        FillGradient(c, gui::Rect(b.left, b.top, mid, b.bottom), BarColorFrom(), BarColorTo(), 3, 255);
-        FillGradient(c, gui::Rect(mid, b.top, b.right, b.bottom), BarColorTo(), BarColorFrom(), 3, 255);
-      }
-    };
-    if (!vertical && !Smooth()) {
-      gui::TRect b = gui::Rect(4, 3, BlockSize(), h - 3);
-      while (BarSize > 2) {
-        if (b.right > w - 3) b.right = w - 3;
-        paintBlock(b);
-        win::OffsetRect(&b, s, 0);
-        BarSize -= s;
-      }
-    } else if (!vertical) {
-      gui::TRect b = gui::Rect(3, 2, w - 3, h - 2);
-      b.right = b.left + BarSize;
-      win::InflateRect(&b, -1, -1);
-      b.right = std::min(b.right, w - 3);
-      paintBlock(b);
-    } else if (!Smooth()) {
-      gui::TRect b = gui::Rect(3, h - BlockSize() + 1, w - 3, h - 3);
-      while (BarSize > 2) {
-        if (b.top < 3) b.top = 3;
-        paintBlock(b);
-        win::OffsetRect(&b, 0, -s);
-        BarSize -= s;
-      }
-    } else {
-      gui::TRect b = gui::Rect(3, 2, w - 3, h - 2);
-      b.top = std::max(b.bottom - BarSize, 3);
-      win::InflateRect(&b, -1, -1);
-      paintBlock(b);
-    }
-
-    // The key pixels show the background: the frame's cut corners take the
-    // parent's colour.
-    ACanvas->Brush()->SetStyle(gui::bsSolid);
-    ACanvas->Brush()->SetColor(back);
-    ACanvas->FillRect(gui::Rect(0, 0, w, h));
-    DrawWithKeyColor(ACanvas, 0, 0, bmp, kKeyColor);
-  } catch (...) {
-    bmp->Free();
-    throw;
+  struct TLine {
+    Integer X1, Y1, X2, Y2;
+    TColor Colour;
+  };
+  const TLine frame[] = {
+      {0, 1, 0, h - 1, kMidGrey},           {0, 2, 0, h - 2, kDarkGrey},
+      {w - 1, 1, w - 1, h - 1, kMidGrey},   {w - 1, 2, w - 1, h - 2, kDarkGrey},
+      {1, 0, 1, h, kMidGrey},               {1, 1, 1, h - 1, kDarkGrey},
+      {1, 2, 1, h - 2, kMidGrey},           {w - 2, 0, w - 2, h, kMidGrey},
+      {w - 2, 1, w - 2, h - 1, kDarkGrey},  {w - 2, 2, w - 2, h - 2, kMidGrey},
+      {2, 0, 2, h, kDarkGrey},              {2, 1, 2, h - 1, kMidGrey},
+      {2, 3, 2, h - 1, kLightGrey},         {w - 3, 0, w - 3, h, kDarkGrey},
+      {w - 3, 1, w - 3, h - 1, kMidGrey},   {w - 3, 3, w - 3, h - 1, kLightGrey},
+      {3, 0, w - 3, 0, kDarkGrey},          {3, 1, w - 3, 1, kMidGrey},
+      {3, 2, w - 3, 2, kLightGrey},         {3, h - 1, w - 2, h - 1, kDarkGrey},
+      {3, h - 2, w - 3, h - 2, kLightGrey},
+  };
+  c->Pen()->SetWidth(1);
+  c->Pen()->SetStyle(gui::psSolid);
+  for (const TLine& l : frame) {
+    c->Pen()->SetColor(l.Colour);
+    c->MoveTo(l.X1, l.Y1);
+    c->LineTo(l.X2, l.Y2);
   }
-  bmp->Free();
+
+  const Integer s = BlockSize() - 2;
+  const bool vertical = Orientation() == pbVertical;
+  auto paintBlock = [&](gui::TRect b) {
+    if (win::IsRectEmpty(&b)) return;
+    if (!vertical) {
+      const Integer mid = b.top + (b.bottom - b.top) / 2;
+      FillGradient(c, gui::Rect(b.left, b.top, b.right, mid), BarColorFrom(), BarColorTo(), 1, 255);
+      FillGradient(c, gui::Rect(b.left, mid, b.right, b.bottom), BarColorTo(), BarColorFrom(), 1, 255);
+    } else {
+      const Integer mid = b.left + (b.right - b.left) / 2;
+      FillGradient(c, gui::Rect(b.left, b.top, mid, b.bottom), BarColorFrom(), BarColorTo(), 3, 255);
+      FillGradient(c, gui::Rect(mid, b.top, b.right, b.bottom), BarColorTo(), BarColorFrom(), 3, 255);
+    }
+  };
+  if (!vertical && !Smooth()) {
+    gui::TRect b = gui::Rect(4, 3, BlockSize(), h - 3);
+    while (BarSize > 2) {
+      if (b.right > w - 3) b.right = w - 3;
+      paintBlock(b);
+      win::OffsetRect(&b, s, 0);
+      BarSize -= s;
+    }
+  } else if (!vertical) {
+    gui::TRect b = gui::Rect(3, 2, w - 3, h - 2);
+    b.right = b.left + BarSize;
+    win::InflateRect(&b, -1, -1);
+    b.right = std::min(b.right, w - 3);
+    paintBlock(b);
+  } else if (!Smooth()) {
+    gui::TRect b = gui::Rect(3, h - BlockSize() + 1, w - 3, h - 3);
+    while (BarSize > 2) {
+      if (b.top < 3) b.top = 3;
+      paintBlock(b);
+      win::OffsetRect(&b, 0, -s);
+      BarSize -= s;
+    }
+  } else {
+    gui::TRect b = gui::Rect(3, 2, w - 3, h - 2);
+    b.top = std::max(b.bottom - BarSize, 3);
+    win::InflateRect(&b, -1, -1);
+    paintBlock(b);
+  }
+
+  // The key pixels show the background: the frame's cut corners take the
+  // parent's colour.
+  ACanvas->Brush()->SetStyle(gui::bsSolid);
+  ACanvas->Brush()->SetColor(back);
+  ACanvas->FillRect(gui::Rect(0, 0, w, h));
+  DrawWithKeyColor(ACanvas, 0, 0, bmp.get(), kKeyColor);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiRect.h"
@@ -119,17 +120,12 @@ void TileBitmap(TCanvas* Canvas, const TRect& Rect, TBitmap* Bitmap) {
   if (!Bitmap || Bitmap->Empty()) return;
   const HDC dc = Canvas->Handle();
   const int saved = SaveDC(dc);
+  rtl::TFinally restore([&] { RestoreDC(dc, saved); });
   IntersectClipRect(dc, Rect.left, Rect.top, Rect.right, Rect.bottom);
   const Integer w = Bitmap->Width(), h = Bitmap->Height();
   const Integer cols = (Rect.right - Rect.left) / w + 1, rows = (Rect.bottom - Rect.top) / h + 1;
-  try {
-    for (Integer y = 0; y < rows; ++y)
-      for (Integer x = 0; x < cols; ++x) Canvas->Draw(Rect.left + x * w, Rect.top + y * h, Bitmap);
-  } catch (...) {
-    RestoreDC(dc, saved);
-    throw;
-  }
-  RestoreDC(dc, saved);
+  for (Integer y = 0; y < rows; ++y)
+    for (Integer x = 0; x < cols; ++x) Canvas->Draw(Rect.left + x * w, Rect.top + y * h, Bitmap);
 }
 
 TColor Darken(TColor Color, Integer Amount) {

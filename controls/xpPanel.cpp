@@ -5,6 +5,7 @@
 
 #include "platform/framework/Forms.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiRect.h"
@@ -201,8 +202,12 @@ void TxpPanel::SetMinimized(bool Value) {
   const std::shared_ptr<bool> alive = FAlive;
   SetMaximized(false);
   FMinimized = Value;
-  FBusy = true;
-  try {
+  {
+    FBusy = true;
+    // A panel freed while it animated is left alone.
+    rtl::TFinally idle([&] {
+      if (*alive) FBusy = false;
+    });
     if (Value) {
       FRestoreHeight = Height();
       const Integer target = FTitleHeight + FBorderWidth;
@@ -215,11 +220,7 @@ void TxpPanel::SetMinimized(bool Value) {
       if (!*alive) return;
       SetHeight(FRestoreHeight);
     }
-  } catch (...) {
-    if (*alive) FBusy = false;
-    throw;
   }
-  FBusy = false;
   Invalidate();
   if (AfterMinimized) AfterMinimized(this, FMinimized);
 }
@@ -285,32 +286,26 @@ void TxpPanel::Paint() {
   const TRect client = ClientRect();
   const Integer w = client.right, h = client.bottom;
   if (w > 0 && h > 0) {
-    auto* bmp = rtl::Create<TBitmap>();
-    try {
-      bmp->SetPixelFormat(gui::pf24bit);
-      bmp->SetSize(w, h);
-      TCanvas* c = bmp->Canvas();
-      if (FGradientFill) {
-        controls::GradientFill(c, client, FStartColor, FEndColor, FFillDirection, 60);
-      } else {
-        c->Brush()->SetColor(Color());
-        c->FillRect(client);
-      }
-      if (!FBGImage->Empty()) {
-        FBGImage->SetTransparentMode(gui::tmAuto);
-        FBGImage->SetTransparent(FBGImageTransparent);
-        switch (FBGImageAlign) {
-          case iaCenter: c->Draw((w - FBGImage->Width()) / 2, (h - FBGImage->Height()) / 2, FBGImage); break;
-          case iaStretch: c->StretchDraw(client, FBGImage); break;
-          case iaTile: TileBitmap(c, client, FBGImage); break;
-        }
-      }
-      Canvas()->Draw(0, 0, bmp);
-    } catch (...) {
-      bmp->Free();
-      throw;
+    auto bmp = rtl::CreateOwned<TBitmap>();
+    bmp->SetPixelFormat(gui::pf24bit);
+    bmp->SetSize(w, h);
+    TCanvas* c = bmp->Canvas();
+    if (FGradientFill) {
+      controls::GradientFill(c, client, FStartColor, FEndColor, FFillDirection, 60);
+    } else {
+      c->Brush()->SetColor(Color());
+      c->FillRect(client);
     }
-    bmp->Free();
+    if (!FBGImage->Empty()) {
+      FBGImage->SetTransparentMode(gui::tmAuto);
+      FBGImage->SetTransparent(FBGImageTransparent);
+      switch (FBGImageAlign) {
+        case iaCenter: c->Draw((w - FBGImage->Width()) / 2, (h - FBGImage->Height()) / 2, FBGImage); break;
+        case iaStretch: c->StretchDraw(client, FBGImage); break;
+        case iaTile: TileBitmap(c, client, FBGImage); break;
+      }
+    }
+    Canvas()->Draw(0, 0, bmp.get());
   }
   // The border through a private path (no region handle can be mistaken
   // for this request), and the title with it.
@@ -485,28 +480,18 @@ void TxpPanel::PaintNonClient() {
   const TRect W = gui::Rect(0, 0, wr.right - wr.left, wr.bottom - wr.top);
   const TRect T = gui::Rect(0, 0, W.right, FTitleHeight + FBorderWidth);
   const HDC dc = GetWindowDC(Handle());
-  auto* canvas = rtl::Create<TCanvas>();
-  auto* title = rtl::Create<TBitmap>();
-  try {
-    canvas->SetHandle(dc);
-    if (FTitleShow && T.right > 0 && T.bottom > 0) {
-      title->SetPixelFormat(gui::pf24bit);
-      title->SetSize(T.right, T.bottom);
-      DrawTitle(title->Canvas(), T);
-      BitBlt(dc, T.left, T.top, T.right, T.bottom, title->Canvas()->Handle(), 0, 0, SRCCOPY);
-    }
-    if (FShowBorder) DrawBorder(canvas, W);
-  } catch (...) {
-    canvas->SetHandle(nullptr);
-    canvas->Free();
-    title->Free();
-    ReleaseDC(Handle(), dc);
-    throw;
+  rtl::TFinally released([&] { ReleaseDC(Handle(), dc); });
+  auto title = rtl::CreateOwned<TBitmap>();
+  auto canvas = rtl::CreateOwned<TCanvas>();
+  canvas->SetHandle(dc);
+  rtl::TFinally unset([&] { canvas->SetHandle(nullptr); });
+  if (FTitleShow && T.right > 0 && T.bottom > 0) {
+    title->SetPixelFormat(gui::pf24bit);
+    title->SetSize(T.right, T.bottom);
+    DrawTitle(title->Canvas(), T);
+    BitBlt(dc, T.left, T.top, T.right, T.bottom, title->Canvas()->Handle(), 0, 0, SRCCOPY);
   }
-  canvas->SetHandle(nullptr);
-  canvas->Free();
-  title->Free();
-  ReleaseDC(Handle(), dc);
+  if (FShowBorder) DrawBorder(canvas.get(), W);
 }
 
 // ---- messages ----

@@ -6,6 +6,7 @@
 #include "editors/foundation/cxClasses.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -1206,14 +1207,8 @@ void TcxRegExpr::Compile(rtl::TStream* Stream) {
 }
 
 void TcxRegExpr::Compile(const std::string& pattern) {
-  rtl::TStringStream* s = rtl::Create<rtl::TStringStream>(pattern);
-  try {
-    Compile(s);
-  } catch (...) {
-    s->Free();
-    throw;
-  }
-  s->Free();
+  auto s = rtl::CreateOwned<rtl::TStringStream>(pattern);
+  Compile(s.get());
 }
 
 rtl::TMemoryStream* TcxRegExpr::SourceStream() const noexcept { return FCompiled ? FSourceStream : nullptr; }

@@ -9,6 +9,7 @@
 
 #include "imaging/ImagingFormats.h"
 #include "imaging/ImagingUtility.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Strings.h"
 
 RTL_IMPLEMENT_CLASS(imaging::TOptionStack)
@@ -97,16 +98,12 @@ void SetItem(rtl::TStringList* list, const std::string& Id, const rtl::Variant& 
     static_cast<TMetadataItem*>(list->Objects(index))->Value = Value;
     return;
   }
-  TMetadataItem* item = rtl::Create<TMetadataItem>();
+  auto item = rtl::CreateOwned<TMetadataItem>();
   item->Id = Id;
   item->ImageIndex = ImageIndex;
   item->Value = Value;
-  try {
-    list->AddObject(key, item);
-  } catch (...) {
-    item->Free();
-    throw;
-  }
+  list->AddObject(key, item.get());
+  item.release();  // the list holds it now
 }
 
 rtl::Variant GetItem(rtl::TStringList* list, const std::string& Key) {

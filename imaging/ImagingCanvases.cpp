@@ -5,6 +5,7 @@
 
 #include "imaging/ImagingCodecIO.h"
 #include "imaging/ImagingFormats.h"
+#include "platform/rtl/Scope.h"
 
 RTL_IMPLEMENT_CLASS(imaging::TImagingCanvas)
 RTL_IMPLEMENT_CLASS(imaging::TFastARGB32Canvas)
@@ -227,18 +228,13 @@ void TImagingCanvas::Line(Integer X1, Integer Y1, Integer X2, Integer Y2) {
     const Integer n = PenWidth / 2;
     const Integer m = PenWidth % 2 == 0 ? n - 1 : n;
     FLineRecursion = 1;
-    try {
-      for (Integer d = -m; d <= n; ++d) {
-        if (steep)
-          Line(X1 + d, Y1, X2 + d, Y2);
-        else
-          Line(X1, Y1 + d, X2, Y2 + d);
-      }
-    } catch (...) {
-      FLineRecursion = 0;
-      throw;
+    rtl::TFinally drawn([this] { FLineRecursion = 0; });
+    for (Integer d = -m; d <= n; ++d) {
+      if (steep)
+        Line(X1 + d, Y1, X2 + d, Y2);
+      else
+        Line(X1, Y1 + d, X2, Y2 + d);
     }
-    FLineRecursion = 0;
     return;
   }
 
@@ -522,14 +518,9 @@ TImagingCanvasClass FindBestCanvasForImage(TImageDataFormat Format) {
 TImagingCanvasClass FindBestCanvasForImage(const TImageData& Image) { return FindBestCanvasForImage(Image.Format); }
 
 TImagingCanvas* CreateCanvas(TImagingCanvasClass CanvasClass, TImageData* Image) {
-  auto* canvas = static_cast<TImagingCanvas*>(CanvasClass->NewInstance());
-  try {
-    canvas->Create(Image);
-  } catch (...) {
-    canvas->Free();
-    throw;
-  }
-  return canvas;
+  rtl::TOwnedPtr<TImagingCanvas> canvas(static_cast<TImagingCanvas*>(CanvasClass->NewInstance()));
+  canvas->Create(Image);
+  return canvas.release();
 }
 
 void InitializeImagingCanvases() { RegisterCanvas(&TFastARGB32Canvas::StaticClass()); }

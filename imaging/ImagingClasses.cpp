@@ -1,4 +1,5 @@
 #include "imaging/ImagingClasses.h"
+#include "platform/rtl/Scope.h"
 
 RTL_IMPLEMENT_CLASS(imaging::TBaseImage)
 RTL_IMPLEMENT_CLASS(imaging::TSingleImage)
@@ -54,17 +55,12 @@ void TSingleImage::Destruct() {
 }
 
 TSingleImage* TSingleImage::CreateFromImage(const TImageData& Image) {
-  TSingleImage* result = rtl::Create<TSingleImage>();
+  auto result = rtl::CreateOwned<TSingleImage>();
   if (IsImageValid(Image)) {
-    try {
-      CloneImage(Image, result->FImageData);
-    } catch (...) {
-      result->Free();
-      throw;
-    }
+    CloneImage(Image, result->FImageData);
     result->NotifyImageChanged();
   }
-  return result;
+  return result.release();
 }
 
 void TSingleImage::Assign(rtl::TPersistent* Source) {

@@ -12,6 +12,7 @@
 #include "imaging/ImagingNetworkGraphics.h"
 #include "imaging/ImagingTarga.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Strings.h"
 
 RTL_IMPLEMENT_CLASS(imaging::TImagingGraphic)
@@ -185,15 +186,9 @@ void TImagingGraphic::Construct() {
 void TImagingGraphic::LoadFromStream(rtl::TStream* Stream) { ReadImageFromStream(Stream); }
 
 void TImagingGraphic::ReadImageFromStream(rtl::TStream* Stream) {
-  TSingleImage* image = rtl::Create<TSingleImage>();
-  try {
-    image->LoadFromStream(Stream);
-    Assign(image);
-  } catch (...) {
-    image->Free();
-    throw;
-  }
-  image->Free();
+  auto image = rtl::CreateOwned<TSingleImage>();
+  image->LoadFromStream(Stream);
+  Assign(image.get());
 }
 
 void TImagingGraphic::Assign(rtl::TPersistent* Source) {
@@ -253,28 +248,17 @@ void TImagingGraphicForSave::SaveToStream(rtl::TStream* Stream) { WriteImageToSt
 
 void TImagingGraphicForSave::WriteImageToStream(rtl::TStream* Stream) {
   if (FDefaultFileExt.empty()) return;
-  TSingleImage* image = rtl::Create<TSingleImage>();
-  try {
-    image->Assign(this);
-    if (FSavingFormat != ifUnknown) image->SetFormat(FSavingFormat);
-    image->SaveToStream(FDefaultFileExt, Stream);
-  } catch (...) {
-    image->Free();
-    throw;
-  }
-  image->Free();
+  auto image = rtl::CreateOwned<TSingleImage>();
+  image->Assign(this);
+  if (FSavingFormat != ifUnknown) image->SetFormat(FSavingFormat);
+  image->SaveToStream(FDefaultFileExt, Stream);
 }
 
 void TImagingGraphicForSave::SaveWithOptions(rtl::TStream* Stream) {
   PushOptions();
-  try {
-    for (const auto& option : FOptions) SetImagingOption(option.first, option.second);
-    WriteImageToStream(Stream);
-  } catch (...) {
-    PopOptions();
-    throw;
-  }
-  PopOptions();
+  rtl::TFinally popped([this] { PopOptions(); });
+  for (const auto& option : FOptions) SetImagingOption(option.first, option.second);
+  WriteImageToStream(Stream);
 }
 
 // ---------------------------------------------------------------------------
@@ -331,17 +315,12 @@ void TImagingDDS::SaveToStream(rtl::TStream* Stream) {
       break;
   }
   PushOptions();
-  try {
-    SetImagingOption(ImagingDDSSaveCubeMap, 0);
-    SetImagingOption(ImagingDDSSaveVolume, 0);
-    SetImagingOption(ImagingDDSSaveMipMapCount, 1);
-    SetImagingOption(ImagingDDSSaveDepth, 1);
-    WriteImageToStream(Stream);
-  } catch (...) {
-    PopOptions();
-    throw;
-  }
-  PopOptions();
+  rtl::TFinally popped([this] { PopOptions(); });
+  SetImagingOption(ImagingDDSSaveCubeMap, 0);
+  SetImagingOption(ImagingDDSSaveVolume, 0);
+  SetImagingOption(ImagingDDSSaveMipMapCount, 1);
+  SetImagingOption(ImagingDDSSaveDepth, 1);
+  WriteImageToStream(Stream);
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "imaging/Imaging.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
 
 RTL_IMPLEMENT_CLASS(imaging::TBufferedStream)
@@ -182,13 +183,10 @@ TImagingHandle FileOpen(const void* Source, TOpenMode Mode) {
       mode = rtl::fmOpenRead | rtl::fmShareDenyWrite;
       break;
   }
-  rtl::TFileStream* stream = rtl::Create<rtl::TFileStream>(fileName, mode);
-  try {
-    return rtl::Create<TBufferedStream>(stream);
-  } catch (...) {
-    stream->Free();
-    throw;
-  }
+  auto stream = rtl::CreateOwned<rtl::TFileStream>(fileName, mode);
+  TBufferedStream* buffered = rtl::Create<TBufferedStream>(stream.get());
+  stream.release();  // FileClose frees both
+  return buffered;
 }
 
 // Frees both streams in every case; a failure to write back goes on to the

@@ -12,6 +12,7 @@
 #include "imaging/ImagingIO.h"
 #include "imaging/ImagingNetworkGraphics.h"
 #include "imaging/ImagingUtility.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
 
 namespace imaging::ng {
@@ -394,24 +395,18 @@ void ReadJpegStream(TNGFileHandler& Handler, const std::vector<Byte>& Data, TIma
       RaiseImagingError("Invalid JNG frame size %u x %u.", {JHDR.Width, JHDR.Height});
     return;
   }
-  TCustomIOJpegFileFormat* jpeg = rtl::Create<TCustomIOJpegFileFormat>(Handler.FileFormat->Metadata());
-  struct TFree {
-    TCustomIOJpegFileFormat* J;
-    ~TFree() { J->Free(); }
-  } freeJpeg{jpeg};
+  auto jpeg = rtl::CreateOwned<TCustomIOJpegFileFormat>(Handler.FileFormat->Metadata());
   jpeg->SetIO(MemoryIO());
   TMemoryIORec rec{const_cast<Byte*>(Data.data()), 0, Integer(Data.size())};
   TImagingHandle handle = MemoryIO().Open(&rec, omReadOnly);
   TDynImageDataArray images;
   Boolean ok = false;
-  try {
+  {
+    rtl::TFinally dropImages([&] { FreeImagesInArray(images); });
+    rtl::TFinally closed([&] { MemoryIO().Close(handle); });
     ok = jpeg->ReadImages(handle, images, true);
-  } catch (...) {
-    MemoryIO().Close(handle);
-    FreeImagesInArray(images);
-    throw;
+    dropImages.Dismiss();
   }
-  MemoryIO().Close(handle);
   if (!ok || images.empty()) {
     FreeImagesInArray(images);
     RaiseImagingError("The JNG frame's JPEG data cannot be read.");
@@ -423,28 +418,17 @@ void ReadJpegStream(TNGFileHandler& Handler, const std::vector<Byte>& Data, TIma
 
 void WriteJpegStream(const TNGFileSaver& Saver, std::vector<Byte>& Out, const TImageData& Image,
                      bool Progressive) {
-  TCustomIOJpegFileFormat* jpeg = rtl::Create<TCustomIOJpegFileFormat>(Saver.FileFormat->Metadata());
-  rtl::TMemoryStream* stream = rtl::Create<rtl::TMemoryStream>();
-  struct TFree {
-    TCustomIOJpegFileFormat* J;
-    rtl::TMemoryStream* S;
-    ~TFree() {
-      J->Free();
-      S->Free();
-    }
-  } freeBoth{jpeg, stream};
+  auto stream = rtl::CreateOwned<rtl::TMemoryStream>();
+  auto jpeg = rtl::CreateOwned<TCustomIOJpegFileFormat>(Saver.FileFormat->Metadata());
   jpeg->SetIO(StreamIO());
   jpeg->SetQuality(Saver.Quality);
   jpeg->SetProgressive(Progressive ? 1 : 0);
-  TImagingHandle handle = StreamIO().Open(stream, omCreate);
+  TImagingHandle handle = StreamIO().Open(stream.get(), omCreate);
   const TDynImageDataArray images{Image};
-  try {
+  {
+    rtl::TFinally closed([&] { StreamIO().Close(handle); });
     if (!jpeg->WriteImages(handle, images, 0)) RaiseImagingError("The JNG frame cannot be saved as JPEG.");
-  } catch (...) {
-    StreamIO().Close(handle);
-    throw;
   }
-  StreamIO().Close(handle);
   const Byte* p = static_cast<const Byte*>(stream->Memory());
   Out.assign(p, p + stream->Size());
 }

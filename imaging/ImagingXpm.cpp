@@ -6,6 +6,7 @@
 
 #include "imaging/ImagingCodecIO.h"
 #include "imaging/ImagingFormats.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
 
 RTL_IMPLEMENT_CLASS(imaging::TSimpleBucketList)
@@ -232,11 +233,7 @@ Boolean TXPMFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataAr
 
   const size_t pixels = size_t(image.Width) * size_t(image.Height);
   const Cardinal* bits = static_cast<const Cardinal*>(image.Bits);
-  TSimpleBucketList* table = rtl::Create<TSimpleBucketList>();
-  struct TFree {
-    TSimpleBucketList*& List;
-    ~TFree() { rtl::FreeAndNil(List); }
-  } freeTable{table};
+  auto table = rtl::CreateOwned<TSimpleBucketList>();
   for (size_t i = 0; i < pixels; ++i) table->Add(bits[i], std::string());
 
   const Integer colors = table->Count();

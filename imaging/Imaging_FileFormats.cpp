@@ -13,6 +13,7 @@
 #include "imaging/ImagingUtility.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -109,13 +110,9 @@ Boolean ReadFirstImage(TImageFileFormat* Format, TImageData& Image, Load load) {
   if (!Format) return false;
   ReleaseImage(Image);
   TDynImageDataArray images;
-  Boolean loaded;
-  try {
-    loaded = load(images);
-  } catch (...) {
-    FreeImagesInArray(images);
-    throw;
-  }
+  rtl::TFinally dropImages([&] { FreeImagesInArray(images); });
+  const Boolean loaded = load(images);
+  dropImages.Dismiss();
   return TakeFirstImage(loaded, images, Image);
 }
 
@@ -313,31 +310,26 @@ Boolean TImageFileFormat::MakeSavable(const TImageData& Image, TImageData& Savab
     ConvertForSaving(Savable, info);
     return IsImageSupported(Savable);
   };
-  Boolean result;
-  try {
-    const Integer override = GetImagingOption(ImagingSaveOverrideFormat);
-    if (override != InvalidOption && override != 0) {
-      result = CloneImage(Image, Savable) && ChangeImageFormat(Savable, override);
-      if (result && !IsImageSupported(Savable)) result = convertClone();
-    } else if (IsImageSupported(Image)) {
-      Savable = Image;
-      result = true;
-    } else {
-      result = CloneImage(Image, Savable) && convertClone();
-    }
-  } catch (...) {
+  // A copy that will not be written goes at once.
+  rtl::TFinally dropCopy([&] {
     if (Savable.Bits != Image.Bits) ReleaseImage(Savable);
     ZeroImage(Savable);
-    throw;
+  });
+  Boolean result;
+  const Integer override = GetImagingOption(ImagingSaveOverrideFormat);
+  if (override != InvalidOption && override != 0) {
+    result = CloneImage(Image, Savable) && ChangeImageFormat(Savable, override);
+    if (result && !IsImageSupported(Savable)) result = convertClone();
+  } else if (IsImageSupported(Image)) {
+    Savable = Image;
+    result = true;
+  } else {
+    result = CloneImage(Image, Savable) && convertClone();
   }
+  if (!result) return false;
+  dropCopy.Dismiss();
   MustFree = Savable.Bits != Image.Bits;
-  if (!result) {
-    // Nothing will be written: the copy goes now.
-    if (MustFree) ReleaseImage(Savable);
-    ZeroImage(Savable);
-    MustFree = false;
-  }
-  return result;
+  return true;
 }
 
 Boolean TImageFileFormat::PrepareSave(TImagingHandle, const TDynImageDataArray& Images,
@@ -365,32 +357,22 @@ Boolean TImageFileFormat::PrepareSave(TImagingHandle, const TDynImageDataArray& 
 Boolean TImageFileFormat::SaveOne(const TIOCallbacks& IO, const void* Target,
                                   const TDynImageDataArray& Images, Integer Index) {
   TImagingHandle handle = IO.Open(Target, SaveOpenMode());
-  Boolean result;
-  try {
-    result = PrepareSave(handle, Images, Index) && WriteImages(handle, Images, Index);
-  } catch (...) {
-    CloseQuietly(IO, handle);
-    throw;
-  }
-  IO.Close(handle);
-  return result;
+  // Closing writes what is buffered: its failure goes on unless an earlier one does.
+  rtl::TFinally closed([&] { IO.Close(handle); });
+  return PrepareSave(handle, Images, Index) && WriteImages(handle, Images, Index);
 }
 
 Boolean TImageFileFormat::SaveAll(const TIOCallbacks& IO, const void* Target,
                                   const TDynImageDataArray& Images, Boolean OnlyFirst) {
   if (IsMultiImage() || OnlyFirst) return SaveOne(IO, Target, Images, OnlyFirst ? 0 : -1);
   TImagingHandle handle = IO.Open(Target, SaveOpenMode());
+  // Closing writes what is buffered: its failure goes on unless an earlier one does.
+  rtl::TFinally closed([&] { IO.Close(handle); });
   Boolean result = true;
-  try {
-    for (Integer i = 0; result && i < Integer(Images.size()); ++i) {
-      Integer index = i;
-      result = PrepareSave(handle, Images, index) && WriteImages(handle, Images, index);
-    }
-  } catch (...) {
-    CloseQuietly(IO, handle);
-    throw;
+  for (Integer i = 0; result && i < Integer(Images.size()); ++i) {
+    Integer index = i;
+    result = PrepareSave(handle, Images, index) && WriteImages(handle, Images, index);
   }
-  IO.Close(handle);
   return result;
 }
 
@@ -404,21 +386,10 @@ Boolean TImageFileFormat::SaveFileAtomically(const std::string& FileName,
   // when complete: a failed save leaves neither a partial file nor a
   // damaged older one.
   const std::string temp = TemporaryNameFor(FileName);
-  Boolean result;
-  try {
-    result = SaveOne(io, temp.c_str(), Images, Index);
-  } catch (...) {
-    rtl::DeleteFile(temp);
-    throw;
-  }
-  if (!result) {
-    rtl::DeleteFile(temp);
-    return false;
-  }
-  if (!ReplaceFile(temp, FileName)) {
-    rtl::DeleteFile(temp);
-    RaiseImagingError("Cannot create file \"%s\".", {FileName});
-  }
+  rtl::TFinally removeTemp([&] { rtl::DeleteFile(temp); });
+  if (!SaveOne(io, temp.c_str(), Images, Index)) return false;
+  if (!ReplaceFile(temp, FileName)) RaiseImagingError("Cannot create file \"%s\".", {FileName});
+  removeTemp.Dismiss();
   return true;
 }
 
@@ -484,13 +455,9 @@ void RegisterFileFormatClass(rtl::TClass FormatClass) {
       !FormatClass->Factory())
     RaiseImagingError("Cannot register \"%s\" as an image file format.",
                       {FormatClass ? FormatClass->ClassName() : "nil"});
-  rtl::TObject* format = FormatClass->NewInstance(nullptr);
-  try {
-    Registry().push_back(static_cast<TImageFileFormat*>(format));
-  } catch (...) {
-    format->Free();
-    throw;
-  }
+  rtl::TOwnedPtr<TImageFileFormat> format(static_cast<TImageFileFormat*>(FormatClass->NewInstance(nullptr)));
+  Registry().push_back(format.get());
+  format.release();  // the registry holds it now
 }
 
 TImageFileFormat* FindFormatByExtension(const std::string& Ext) {

@@ -6,6 +6,7 @@
 #include "imaging/Imaging.h"
 #include "imaging/ImagingComponents.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
 #include "platform/win/gdi/Gdi.h"
 
@@ -72,16 +73,10 @@ void TPNGGraphic::ReadData(rtl::TStream* Stream) {
     return;
   }
   if (rtl::Int64(size) > Stream->Size() - Stream->Position()) throw gui::EInvalidGraphic("Bitmap image is not valid");
-  auto* part = rtl::Create<rtl::TMemoryStream>();
-  try {
-    part->CopyFrom(Stream, size);
-    part->SetPosition(0);
-    gui::TBitmap::LoadFromStream(part);
-  } catch (...) {
-    part->Free();
-    throw;
-  }
-  part->Free();
+  auto part = rtl::CreateOwned<rtl::TMemoryStream>();
+  part->CopyFrom(Stream, size);
+  part->SetPosition(0);
+  gui::TBitmap::LoadFromStream(part.get());
 }
 
 void TPNGGraphic::Draw(gui::TCanvas* ACanvas, const gui::TRect& R) {
@@ -91,28 +86,22 @@ void TPNGGraphic::Draw(gui::TCanvas* ACanvas, const gui::TRect& R) {
   }
   // Straight alpha blended over what the canvas holds: the blend wants the
   // colours premultiplied, so a premultiplied copy is drawn.
-  auto* premultiplied = rtl::Create<gui::TBitmap>();
-  try {
-    premultiplied->SetPixelFormat(gui::pf32bit);
-    premultiplied->SetSize(Width(), Height());
-    for (rtl::Integer y = 0; y < Height(); ++y) {
-      const uint8_t* from = static_cast<const uint8_t*>(ScanLine(y));
-      uint8_t* to = static_cast<uint8_t*>(premultiplied->ScanLine(y));
-      for (rtl::Integer x = 0; x < Width(); ++x, from += 4, to += 4) {
-        const unsigned a = from[3];
-        for (int c = 0; c < 3; ++c) to[c] = uint8_t((from[c] * a + 127) / 255);
-        to[3] = uint8_t(a);
-      }
+  auto premultiplied = rtl::CreateOwned<gui::TBitmap>();
+  premultiplied->SetPixelFormat(gui::pf32bit);
+  premultiplied->SetSize(Width(), Height());
+  for (rtl::Integer y = 0; y < Height(); ++y) {
+    const uint8_t* from = static_cast<const uint8_t*>(ScanLine(y));
+    uint8_t* to = static_cast<uint8_t*>(premultiplied->ScanLine(y));
+    for (rtl::Integer x = 0; x < Width(); ++x, from += 4, to += 4) {
+      const unsigned a = from[3];
+      for (int c = 0; c < 3; ++c) to[c] = uint8_t((from[c] * a + 127) / 255);
+      to[3] = uint8_t(a);
     }
-    win::BLENDFUNCTION blend;
-    blend.AlphaFormat = win::AC_SRC_ALPHA;
-    win::AlphaBlend(ACanvas->Handle(), R.left, R.top, R.right - R.left, R.bottom - R.top,
-                    premultiplied->Canvas()->Handle(), 0, 0, Width(), Height(), blend);
-  } catch (...) {
-    premultiplied->Free();
-    throw;
   }
-  premultiplied->Free();
+  win::BLENDFUNCTION blend;
+  blend.AlphaFormat = win::AC_SRC_ALPHA;
+  win::AlphaBlend(ACanvas->Handle(), R.left, R.top, R.right - R.left, R.bottom - R.top,
+                  premultiplied->Canvas()->Handle(), 0, 0, Width(), Height(), blend);
 }
 
 void InitializeacPNG() {
