@@ -3,14 +3,14 @@
 
 #include <algorithm>
 
-#include "platform/win/user/Cursors.h"
 #include "platform/win/gdi/DrawFrame.h"
+#include "platform/win/gdi/SysColors.h"
+#include "platform/win/user/Cursors.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Painting.h"
-#include "platform/win/user/ScrollBars.h"
+#include "platform/win/user/ScrollBarGeometry.h"
 #include "platform/win/user/StdControlsInternal.h"
-#include "platform/win/gdi/SysColors.h"
 #include "platform/win/user/SystemMetrics.h"
 #include "platform/win/user/Timers.h"
 
@@ -21,88 +21,20 @@ using namespace detail;
 
 constexpr UINT kFirstRepeatMs = 400;
 constexpr UINT kRepeatMs = 50;
-constexpr int kMinThumb = 8;
-
-enum { kArrowFirst = 1, kPageFirst = 2, kThumb = 3, kPageLast = 4, kArrowLast = 5 };
-
-struct TBarData {
-  int Min = 0, Max = 100;
-  UINT Page = 0;
-  int Pos = 0;
-  int TrackPos = 0;
-  bool Tracking = false;
-  UINT Arrows = ESB_ENABLE_BOTH;
-  int Pressed = 0;
-};
-
-struct TGeometry {
-  bool Vertical = false;
-  int Length = 0;
-  int Arrow = 0;
-  int ThumbTop = 0, ThumbBottom = 0;  // 0 when no thumb
-  RECT Client;
-};
 
 DWORD StyleOf(HWND h) { return DWORD(GetWindowLongPtrA(h, GWL_STYLE)); }
 bool IsGrip(HWND h) { return (StyleOf(h) & (SBS_SIZEGRIP | SBS_SIZEBOX)) != 0; }
 
-bool Scrollable(const TBarData& d) {
-  return d.Page ? int64_t(d.Max) - d.Min + 1 > int64_t(d.Page) : d.Max > d.Min;
-}
-int64_t PosRange(const TBarData& d) { return int64_t(d.Max) - d.Min + 1 - std::max<int64_t>(d.Page, 1); }
-
-void Clamp(TBarData& d) {
-  if (int64_t(d.Page) > int64_t(d.Max) - d.Min + 1) d.Page = UINT(std::max<int64_t>(int64_t(d.Max) - d.Min + 1, 0));
-  const int64_t top = int64_t(d.Max) - std::max<int64_t>(int64_t(d.Page) - 1, 0);
-  d.Pos = int(std::max<int64_t>(std::min<int64_t>(d.Pos, top), d.Min));
+// The bar fills the client area; its arrows and a thumb without a page are
+// square on its thickness.
+TScrollGeometry Geometry(HWND h, const TScrollBarData& d) {
+  RECT c;
+  GetClientRect(h, &c);
+  const bool vertical = (StyleOf(h) & SBS_VERT) != 0;
+  return ScrollGeometry(c, vertical, vertical ? c.right : c.bottom, 0, IsWindowEnabled(h), d);
 }
 
-TGeometry Geometry(HWND h, const TBarData& d) {
-  TGeometry g;
-  GetClientRect(h, &g.Client);
-  g.Vertical = (StyleOf(h) & SBS_VERT) != 0;
-  g.Length = g.Vertical ? g.Client.bottom : g.Client.right;
-  const int thickness = g.Vertical ? g.Client.right : g.Client.bottom;
-  g.Arrow = std::min(thickness, g.Length / 2);
-  const int track = g.Length - 2 * g.Arrow;
-  if (track <= 0 || (d.Arrows & ESB_DISABLE_BOTH) == ESB_DISABLE_BOTH || !Scrollable(d) || !IsWindowEnabled(h)) return g;
-  const int64_t range = int64_t(d.Max) - d.Min + 1;
-  const int thumb = d.Page ? int(std::max<int64_t>(track * int64_t(d.Page) / range, kMinThumb)) : std::min(thickness, track);
-  if (thumb > track) return g;
-  const int64_t posRange = PosRange(d);
-  const int pos = d.Tracking ? d.TrackPos : d.Pos;
-  const int offset = posRange > 0 ? int((int64_t(pos) - d.Min) * (track - thumb) / posRange) : 0;
-  g.ThumbTop = g.Arrow + std::clamp(offset, 0, track - thumb);
-  g.ThumbBottom = g.ThumbTop + thumb;
-  return g;
-}
-
-RECT PartRect(const TGeometry& g, int part) {
-  int a = 0, b = 0;
-  switch (part) {
-    case kArrowFirst: b = g.Arrow; break;
-    case kArrowLast: a = g.Length - g.Arrow; b = g.Length; break;
-    case kPageFirst: a = g.Arrow; b = g.ThumbBottom ? g.ThumbTop : g.Length / 2; break;
-    case kPageLast: a = g.ThumbBottom ? g.ThumbBottom : g.Length / 2; b = g.Length - g.Arrow; break;
-    case kThumb: a = g.ThumbTop; b = g.ThumbBottom; break;
-    default: return g.Client;
-  }
-  if (g.Vertical) return RECT{0, a, g.Client.right, b};
-  return RECT{a, 0, b, g.Client.bottom};
-}
-
-int PartAt(const TGeometry& g, POINT p) {
-  if (!RectHas(g.Client, p)) return 0;
-  const int at = g.Vertical ? p.y : p.x;
-  if (at < g.Arrow) return kArrowFirst;
-  if (at >= g.Length - g.Arrow) return kArrowLast;
-  if (!g.ThumbBottom) return at < g.Length / 2 ? kPageFirst : kPageLast;
-  if (at < g.ThumbTop) return kPageFirst;
-  if (at >= g.ThumbBottom) return kPageLast;
-  return kThumb;
-}
-
-void Paint(HWND h, HDC dc, TBarData* d) {
+void Paint(HWND h, HDC dc, TScrollBarData* d) {
   RECT c;
   GetClientRect(h, &c);
   if (IsGrip(h)) {
@@ -114,31 +46,11 @@ void Paint(HWND h, HDC dc, TBarData* d) {
     }
     return;
   }
-  const TGeometry g = Geometry(h, *d);
-  const bool disabled = !g.ThumbBottom;
-  RECT box = PartRect(g, kArrowFirst);
-  DrawFrameControl(dc, &box, DFC_SCROLL,
-                   (g.Vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) |
-                       (disabled || (d->Arrows & ESB_DISABLE_LTUP) ? DFCS_INACTIVE : 0) |
-                       (d->Pressed == kArrowFirst ? DFCS_PUSHED | DFCS_FLAT : 0));
-  box = PartRect(g, kArrowLast);
-  DrawFrameControl(dc, &box, DFC_SCROLL,
-                   (g.Vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) |
-                       (disabled || (d->Arrows & ESB_DISABLE_RTDN) ? DFCS_INACTIVE : 0) |
-                       (d->Pressed == kArrowLast ? DFCS_PUSHED | DFCS_FLAT : 0));
-  RECT track = g.Vertical ? RECT{0, g.Arrow, c.right, g.Length - g.Arrow} : RECT{g.Arrow, 0, g.Length - g.Arrow, c.bottom};
-  if (!RectEmpty(track)) {
-    HBRUSH brush = ControlColorBrush(h, dc, WM_CTLCOLORSCROLLBAR);
-    FillRect(dc, &track, brush ? brush : GetSysColorBrush(COLOR_SCROLLBAR));
-  }
-  if (d->Pressed == kPageFirst || d->Pressed == kPageLast) {
-    const RECT page = PartRect(g, d->Pressed);
-    if (!RectEmpty(page)) FillRect(dc, &page, GetSysColorBrush(COLOR_3DDKSHADOW));
-  }
-  if (g.ThumbBottom) {
-    RECT thumb = PartRect(g, kThumb);
-    DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT | BF_MIDDLE);
-  }
+  const TScrollGeometry g = Geometry(h, *d);
+  // The parent is asked for the track's brush only when there is a track.
+  HBRUSH track = nullptr;
+  if (!RectEmpty(TrackRect(g))) track = ControlColorBrush(h, dc, WM_CTLCOLORSCROLLBAR);
+  PaintScrollBarParts(dc, g, *d, !g.ThumbBottom, track ? track : GetSysColorBrush(COLOR_SCROLLBAR));
 }
 
 void Redraw(HWND h) {
@@ -152,44 +64,25 @@ void Report(HWND h, WORD code, int pos) {
   SendMessageA(target, (StyleOf(h) & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, WORD(pos)), LPARAM(h));
 }
 
-int PosAt(HWND h, const TBarData& d, int thumbTop) {
-  const TGeometry g = Geometry(h, d);
-  const int track = g.Length - 2 * g.Arrow;
-  const int thumb = g.ThumbBottom - g.ThumbTop;
-  const int64_t posRange = PosRange(d);
-  if (track - thumb <= 0 || posRange <= 0) return d.Min;
-  const int offset = std::clamp(thumbTop - g.Arrow, 0, track - thumb);
-  return int(d.Min + (int64_t(offset) * posRange + (track - thumb) / 2) / (track - thumb));
-}
-
-WORD CodeOf(int part) {
-  switch (part) {
-    case kArrowFirst: return SB_LINEUP;
-    case kArrowLast: return SB_LINEDOWN;
-    case kPageFirst: return SB_PAGEUP;
-    default: return SB_PAGEDOWN;
-  }
-}
-
 // Holds the part pressed until the button comes up, repeating arrows and
 // pages and dragging the thumb.
-void Track(HWND h, TBarData* d, POINT p) {
-  TGeometry g = Geometry(h, *d);
+void Track(HWND h, TScrollBarData* d, POINT p) {
+  const TScrollGeometry g = Geometry(h, *d);
   const int part = PartAt(g, p);
-  if (!part || !g.ThumbBottom) return;
-  if (part == kArrowFirst && (d->Arrows & ESB_DISABLE_LTUP)) return;
-  if (part == kArrowLast && (d->Arrows & ESB_DISABLE_RTDN)) return;
+  if (part == sbpNone || !g.ThumbBottom) return;
+  if (part == sbpArrowFirst && (d->Arrows & ESB_DISABLE_LTUP)) return;
+  if (part == sbpArrowLast && (d->Arrows & ESB_DISABLE_RTDN)) return;
   SetCapture(h);
   d->Pressed = part;
   const int grab = (g.Vertical ? p.y : p.x) - g.ThumbTop;
-  if (part == kThumb) {
+  if (part == sbpThumb) {
     d->Tracking = true;
     d->TrackPos = d->Pos;
   } else {
-    Report(h, CodeOf(part), 0);
+    Report(h, ScrollCodeOf(part), 0);
   }
   Redraw(h);
-  UINT_PTR timer = part == kThumb ? 0 : SetTimer(h, 1, kFirstRepeatMs, nullptr);
+  UINT_PTR timer = part == sbpThumb ? 0 : SetTimer(h, 1, kFirstRepeatMs, nullptr);
   POINT last = p;
   for (;;) {
     MSG m;
@@ -203,21 +96,21 @@ void Track(HWND h, TBarData* d, POINT p) {
       break;
     }
     if (m.message == WM_TIMER && m.hwnd == h && m.wParam == 1) {
-      if (PartAt(Geometry(h, *d), last) == part) Report(h, CodeOf(part), 0);
+      if (PartAt(Geometry(h, *d), last) == part) Report(h, ScrollCodeOf(part), 0);
       SetTimer(h, 1, kRepeatMs, nullptr);
       continue;
     }
     if (m.message == WM_MOUSEMOVE && m.hwnd == h) {
       last = POINT{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
-      if (part == kThumb) {
-        const int pos = PosAt(h, *d, (g.Vertical ? last.y : last.x) - grab);
+      if (part == sbpThumb) {
+        const int pos = PosAtThumbOffset(Geometry(h, *d), *d, (g.Vertical ? last.y : last.x) - grab);
         if (pos != d->TrackPos) {
           d->TrackPos = pos;
           Report(h, SB_THUMBTRACK, pos);
           Redraw(h);
         }
       } else {
-        const int now = PartAt(Geometry(h, *d), last) == part ? part : 0;
+        const int now = PartAt(Geometry(h, *d), last) == part ? part : sbpNone;
         if (now != d->Pressed) {
           d->Pressed = now;
           Redraw(h);
@@ -234,48 +127,35 @@ void Track(HWND h, TBarData* d, POINT p) {
   if (!IsWindow(h)) return;
   if (timer) KillTimer(h, 1);
   if (GetCapture() == h) ReleaseCapture();
-  if (part == kThumb) {
+  if (part == sbpThumb) {
     const int pos = d->TrackPos;
     d->Tracking = false;
     Report(h, SB_THUMBPOSITION, pos);
   }
-  d->Pressed = 0;
+  d->Pressed = sbpNone;
   Report(h, SB_ENDSCROLL, 0);
   if (IsWindow(h)) Redraw(h);
 }
 
-TBarData* DataOf(HWND h) {
+TScrollBarData* DataOf(HWND h) {
   char name[16];
   if (!GetClassNameA(h, name, sizeof name) || !EqualsNoCase(name, WC_SCROLLBAR)) return nullptr;
-  return ControlData<TBarData>(h);
+  return ControlData<TScrollBarData>(h);
 }
 
 int SetInfo(HWND h, LPCSCROLLINFO info, BOOL redraw) {
-  TBarData* d = DataOf(h);
+  TScrollBarData* d = DataOf(h);
   if (!d || !info) return 0;
-  if (info->fMask & SIF_RANGE) {
-    d->Min = info->nMin;
-    d->Max = info->nMax;
-  }
-  if (info->fMask & SIF_PAGE) d->Page = info->nPage;
-  if (info->fMask & SIF_POS) d->Pos = info->nPos;
-  Clamp(*d);
-  if (!d->Tracking) d->TrackPos = d->Pos;
+  ApplyScrollInfo(*d, *info);
   if (info->fMask & SIF_DISABLENOSCROLL) EnableWindow(h, Scrollable(*d));
   if (redraw) Redraw(h);
   return d->Pos;
 }
 
 BOOL GetInfo(HWND h, LPSCROLLINFO info) {
-  TBarData* d = DataOf(h);
+  TScrollBarData* d = DataOf(h);
   if (!d || !info) return FALSE;
-  if (info->fMask & SIF_RANGE) {
-    info->nMin = d->Min;
-    info->nMax = d->Max;
-  }
-  if (info->fMask & SIF_PAGE) info->nPage = d->Page;
-  if (info->fMask & SIF_POS) info->nPos = d->Pos;
-  if (info->fMask & SIF_TRACKPOS) info->nTrackPos = d->Tracking ? d->TrackPos : d->Pos;
+  ReadScrollInfo(*d, *info);
   return TRUE;
 }
 
@@ -295,15 +175,15 @@ bool OnKey(HWND h, WPARAM vk) {
 }
 
 LRESULT ScrollBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  TBarData* d = ControlData<TBarData>(h);
+  TScrollBarData* d = ControlData<TScrollBarData>(h);
   if (!d) {
     if (msg != WM_NCCREATE) return DefWindowProcA(h, msg, wParam, lParam);
-    d = CreateControlData<TBarData>(h);
+    d = CreateControlData<TScrollBarData>(h);
     return DefWindowProcA(h, msg, wParam, lParam);
   }
   switch (msg) {
     case WM_NCDESTROY:
-      FreeControlData<TBarData>(h);
+      FreeControlData<TScrollBarData>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
     case WM_ERASEBKGND:
       return 1;
@@ -383,17 +263,12 @@ LRESULT ScrollBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case SBM_GETSCROLLBARINFO: {
       auto* info = reinterpret_cast<SCROLLBARINFO*>(lParam);
       if (!info) return FALSE;
-      const TGeometry g = Geometry(h, *d);
       RECT wr;
       GetWindowRect(h, &wr);
-      info->rcScrollBar = wr;
-      info->dxyLineButton = g.Arrow;
-      info->xyThumbTop = g.ThumbTop;
-      info->xyThumbBottom = g.ThumbBottom;
-      for (DWORD& s : info->rgstate) s = 0;
-      if (!g.ThumbBottom) info->rgstate[0] |= STATE_SYSTEM_UNAVAILABLE, info->rgstate[kThumb] |= STATE_SYSTEM_INVISIBLE;
+      const TScrollGeometry g = Geometry(h, *d);
+      FillScrollBarInfo(*info, g, wr, *d);
+      if (!g.ThumbBottom) info->rgstate[0] |= STATE_SYSTEM_UNAVAILABLE, info->rgstate[sbpThumb] |= STATE_SYSTEM_INVISIBLE;
       if (!IsWindowVisible(h)) info->rgstate[0] |= STATE_SYSTEM_INVISIBLE;
-      if (d->Pressed) info->rgstate[d->Pressed] |= STATE_SYSTEM_PRESSED;
       return TRUE;
     }
     default:

@@ -11,6 +11,7 @@
 
 #include "platform/win/user/Hooks.h"
 #include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/ScrollBarGeometry.h"
 #include "platform/win/user/ScrollBars.h"
 #include "platform/win/user/Timers.h"
 #include "platform/win/user/Window.h"
@@ -38,17 +39,6 @@ struct TWndClass {
   HBRUSH Background = nullptr;
   std::string MenuName;
   std::vector<uint8_t> Extra;
-};
-
-struct TScrollBarData {
-  int Min = 0;
-  int Max = 100;
-  UINT Page = 0;
-  int Pos = 0;
-  int TrackPos = 0;
-  UINT Arrows = 0;       // ESB_* disabled arrows
-  bool Tracking = false;
-  int Pressed = -1;      // the part held down while tracking (scroll-bar info index), or -1
 };
 
 struct TTopSurface;
