@@ -2,6 +2,7 @@
 // area's layout and hit testing, system commands, and the move/size loop.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/display/Display.h"
 #include "platform/win/user/Cursors.h"
@@ -521,11 +522,10 @@ void PrintWindowTo(TWnd* w, HDC dc, LPARAM flags) {
   RestoreDC(dc, saved);
 }
 
-}  // namespace
-
-LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  TWnd* w = FromHandle(hwnd);
-  if (!w) return 0;
+// The non-client area: creation, layout, hit testing, painting and activation of
+// the frame, its mouse buttons, system commands and the icons.
+std::optional<LRESULT> NonClientMessage(TWnd* w, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const HWND hwnd = w->Handle;
   switch (msg) {
     case WM_NCCREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
@@ -549,16 +549,45 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       w->NcActive = wParam != FALSE;
       if (lParam != -1 && IsWindowVisible(hwnd)) DefaultNcPaint(w, nullptr);
       return TRUE;
-    case WM_ACTIVATE:
-      if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(hwnd);
+    case WM_SYSCOMMAND: return RunSysCommand(w, wParam, lParam);
+    case WM_NCLBUTTONDOWN: return NcLButtonDown(w, wParam, lParam);
+    case WM_NCLBUTTONDBLCLK: {
+      const LRESULT hit = LRESULT(wParam);
+      if (hit == HTCAPTION && (w->Style & WS_MAXIMIZEBOX))
+        Send(w, WM_SYSCOMMAND, (w->Style & (WS_MAXIMIZE | WS_MINIMIZE)) ? SC_RESTORE : SC_MAXIMIZE, lParam);
+      else if (hit == HTSYSMENU && !(w->Class->Style & CS_NOCLOSE))
+        Send(w, WM_SYSCOMMAND, SC_CLOSE, lParam);
+      else if (hit == HTVSCROLL || hit == HTHSCROLL)
+        return NcLButtonDown(w, wParam, lParam);
       return 0;
-    case WM_MOUSEACTIVATE:
-      if (w->IsChild() && w->Parent && w->Parent != Desktop()) {
-        const LRESULT r = Send(w->Parent, WM_MOUSEACTIVATE, wParam, lParam);
-        if (r) return r;
+    }
+    case WM_NCRBUTTONUP:
+      if (LRESULT(wParam) == HTCAPTION || LRESULT(wParam) == HTSYSMENU)
+        Send(w, WM_CONTEXTMENU, WPARAM(hwnd), lParam);
+      return 0;
+    case WM_GETICON:
+      return LRESULT(wParam == ICON_BIG ? w->IconBig : w->IconSmall ? w->IconSmall : w->IconBig);
+    case WM_SETICON: {
+      HICON old;
+      if (wParam == ICON_BIG) {
+        old = w->IconBig;
+        w->IconBig = reinterpret_cast<HICON>(lParam);
+      } else {
+        old = w->IconSmall;
+        w->IconSmall = reinterpret_cast<HICON>(lParam);
       }
-      return MA_ACTIVATE;
-    case WM_SETCURSOR: return DefSetCursor(w, wParam, lParam);
+      if (IsWindowVisible(hwnd)) DefaultNcPaint(w, nullptr);
+      return LRESULT(old);
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+// The window text.
+std::optional<LRESULT> TextMessage(TWnd* w, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const HWND hwnd = w->Handle;
+  switch (msg) {
     case WM_GETTEXT: {
       auto* buffer = reinterpret_cast<char*>(lParam);
       if (!buffer || wParam == 0) return 0;
@@ -575,29 +604,32 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if ((w->Style & WS_CAPTION) == WS_CAPTION && IsWindowVisible(hwnd)) DefaultNcPaint(w, nullptr);
       return TRUE;
     }
-    case WM_CLOSE: DestroyWindow(hwnd); return 0;
-    case WM_SYSCOMMAND: return RunSysCommand(w, wParam, lParam);
-    case WM_NCLBUTTONDOWN: return NcLButtonDown(w, wParam, lParam);
-    case WM_NCLBUTTONDBLCLK: {
-      const LRESULT hit = LRESULT(wParam);
-      if (hit == HTCAPTION && (w->Style & WS_MAXIMIZEBOX))
-        Send(w, WM_SYSCOMMAND, (w->Style & (WS_MAXIMIZE | WS_MINIMIZE)) ? SC_RESTORE : SC_MAXIMIZE, lParam);
-      else if (hit == HTSYSMENU && !(w->Class->Style & CS_NOCLOSE))
-        Send(w, WM_SYSCOMMAND, SC_CLOSE, lParam);
-      else if (hit == HTVSCROLL || hit == HTHSCROLL)
-        return NcLButtonDown(w, wParam, lParam);
+    default:
+      return std::nullopt;
+  }
+}
+
+// Activation, the cursor, context menus, the wheel and the keys that reach the menu
+// bar.
+std::optional<LRESULT> InputMessage(TWnd* w, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const HWND hwnd = w->Handle;
+  switch (msg) {
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(hwnd);
       return 0;
-    }
+    case WM_MOUSEACTIVATE:
+      if (w->IsChild() && w->Parent && w->Parent != Desktop()) {
+        const LRESULT r = Send(w->Parent, WM_MOUSEACTIVATE, wParam, lParam);
+        if (r) return r;
+      }
+      return MA_ACTIVATE;
+    case WM_SETCURSOR: return DefSetCursor(w, wParam, lParam);
     case WM_RBUTTONUP: {
       POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       ClientToScreen(hwnd, &pt);
       Send(w, WM_CONTEXTMENU, WPARAM(hwnd), MAKELPARAM(WORD(pt.x), WORD(pt.y)));
       return 0;
     }
-    case WM_NCRBUTTONUP:
-      if (LRESULT(wParam) == HTCAPTION || LRESULT(wParam) == HTSYSMENU)
-        Send(w, WM_CONTEXTMENU, WPARAM(hwnd), lParam);
-      return 0;
     case WM_CONTEXTMENU:
       if (w->IsChild() && w->Parent && w->Parent != Desktop()) return Send(w->Parent, msg, wParam, lParam);
       // On the caption, the window menu at the pointer.
@@ -647,6 +679,16 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CANCELMODE:
       if (GetCapture() == hwnd) ReleaseCapture();
       return 0;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Closing, moving and sizing, erasing, painting and printing, and colours.
+std::optional<LRESULT> WindowMessage(TWnd* w, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const HWND hwnd = w->Handle;
+  switch (msg) {
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_WINDOWPOSCHANGING: {
       auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
       if (wp && !(wp->flags & SWP_NOSIZE) && !(w->Style & (WS_MINIMIZE | WS_MAXIMIZE)) &&
@@ -704,26 +746,22 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       else w->Style &= ~WS_VISIBLE;
       return 0;
     case WM_QUERYENDSESSION: return TRUE;
-    case WM_GETICON:
-      return LRESULT(wParam == ICON_BIG ? w->IconBig : w->IconSmall ? w->IconSmall : w->IconBig);
-    case WM_SETICON: {
-      HICON old;
-      if (wParam == ICON_BIG) {
-        old = w->IconBig;
-        w->IconBig = reinterpret_cast<HICON>(lParam);
-      } else {
-        old = w->IconSmall;
-        w->IconSmall = reinterpret_cast<HICON>(lParam);
-      }
-      if (IsWindowVisible(hwnd)) DefaultNcPaint(w, nullptr);
-      return LRESULT(old);
-    }
     case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC:
       return CtlColor(msg, wParam);
     default:
-      return 0;
+      return std::nullopt;
   }
+}
+
+}  // namespace
+
+LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TWnd* w = FromHandle(hwnd);
+  if (!w) return 0;
+  for (auto handler : {&NonClientMessage, &TextMessage, &InputMessage, &WindowMessage})
+    if (const auto r = handler(w, msg, wParam, lParam)) return *r;
+  return 0;
 }
 
 }  // namespace win
