@@ -297,12 +297,17 @@ void EndTracking(HWND h, TButtonData* b) {
   if (GetCapture() == h) ReleaseCapture();
 }
 
+void FontChanged(HWND h, TButtonData*, bool redraw) {
+  if (redraw) Redraw(h);
+}
+
 LRESULT ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   TButtonData* b = ControlData<TButtonData>(h);
   if (!b) {
     if (msg != WM_NCCREATE) return DefWindowProcA(h, msg, wParam, lParam);
     b = CreateControlData<TButtonData>(h);
   }
+  if (const auto r = PaintOrFontMessage(h, msg, wParam, lParam, b, &Paint, &FontChanged)) return *r;
   switch (msg) {
     case WM_NCDESTROY:
       FreeControlData<TButtonData>(h);
@@ -310,24 +315,6 @@ LRESULT ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCHITTEST:
       if (TypeOf(h) == BS_GROUPBOX) return HTTRANSPARENT;
       break;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      Paint(h, dc, b);
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Paint(h, reinterpret_cast<HDC>(wParam), b);
-      return 0;
-    case WM_SETFONT:
-      b->Font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(uintptr_t(lParam))) Redraw(h);
-      return 0;
-    case WM_GETFONT:
-      return LRESULT(b->Font);
     case WM_SETTEXT: {
       const LRESULT r = DefWindowProcA(h, msg, wParam, lParam);
       Redraw(h);

@@ -288,20 +288,21 @@ void LostFocus(HWND h, TComboData* c, HWND next) {
   NotifyParent(h, CBN_KILLFOCUS);
 }
 
+// The keys the box takes, on itself or in its edit: the list's moves, and
+// Alt+Up or Alt+Down opening or closing the list.
+bool BoxKey(HWND h, TComboData* c, UINT msg, WPARAM wParam) {
+  if (msg == WM_KEYDOWN) return OnKey(h, c, wParam);
+  if (msg != WM_SYSKEYDOWN || (wParam != VK_UP && wParam != VK_DOWN)) return false;
+  ToggleDrop(h, c);
+  return true;
+}
+
 LRESULT ComboEditProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam) {
   HWND h = GetParent(e);
   TComboData* c = h ? ControlData<TComboData>(h) : nullptr;
   if (!c || !c->EditProc) return DefWindowProcA(e, msg, wParam, lParam);
+  if (BoxKey(h, c, msg, wParam)) return 0;
   switch (msg) {
-    case WM_KEYDOWN:
-      if (OnKey(h, c, wParam)) return 0;
-      break;
-    case WM_SYSKEYDOWN:
-      if (wParam == VK_UP || wParam == VK_DOWN) {
-        ToggleDrop(h, c);
-        return 0;
-      }
-      break;
     case WM_CHAR:
       if (wParam == '\r' || wParam == 0x1B) return 0;
       break;
@@ -452,17 +453,17 @@ LRESULT OnCommand(HWND h, TComboData* c, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  TComboData* c = ControlData<TComboData>(h);
-  if (!c) {
-    if (msg != WM_NCCREATE) return DefWindowProcA(h, msg, wParam, lParam);
-    c = CreateControlData<TComboData>(h);
-    // The scroll bar belongs to the list; left on the combo box it would
-    // take a strip beside the button that nothing paints.
-    const DWORD style = StyleOf(h);
-    if (style & (WS_VSCROLL | WS_HSCROLL)) SetWindowLongPtrA(h, GWL_STYLE, LONG_PTR(style & ~(WS_VSCROLL | WS_HSCROLL)));
-    return DefWindowProcA(h, msg, wParam, lParam);
-  }
+void FontChanged(HWND h, TComboData* c, bool redraw) {
+  const LPARAM again = MAKELPARAM(redraw ? TRUE : FALSE, 0);
+  if (c->Edit) SendMessageA(c->Edit, WM_SETFONT, WPARAM(c->Font), again);
+  if (c->List) SendMessageA(c->List, WM_SETFONT, WPARAM(c->Font), again);
+  if (!OwnerDraw(h)) MeasureField(h, c);
+  FitHeight(h, c);
+  Layout(h, c);
+}
+
+// The window coming and going, its size, children, text and colours.
+std::optional<LRESULT> WindowMessage(HWND h, TComboData* c, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
       Create(h, c, reinterpret_cast<const CREATESTRUCTA*>(lParam));
@@ -488,28 +489,6 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       Layout(h, c);
       break;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      Paint(h, dc, c);
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Paint(h, reinterpret_cast<HDC>(wParam), c);
-      return 0;
-    case WM_SETFONT:
-      c->Font = reinterpret_cast<HFONT>(wParam);
-      if (c->Edit) SendMessageA(c->Edit, WM_SETFONT, wParam, lParam);
-      if (c->List) SendMessageA(c->List, WM_SETFONT, wParam, lParam);
-      if (!OwnerDraw(h)) MeasureField(h, c);
-      FitHeight(h, c);
-      Layout(h, c);
-      return 0;
-    case WM_GETFONT:
-      return LRESULT(c->Font);
     case WM_ENABLE:
       if (c->Edit) EnableWindow(c->Edit, BOOL(wParam));
       if (c->List && TypeOf(h) == CBS_SIMPLE) EnableWindow(c->List, BOOL(wParam));
@@ -521,45 +500,6 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS | (c->Dropped ? DLGC_WANTALLKEYS : 0);
-    case WM_SETFOCUS:
-      if (c->Edit) {
-        SetFocus(c->Edit);
-      } else {
-        GotFocus(h, c);
-      }
-      return 0;
-    case WM_KILLFOCUS:
-      if (!c->Edit) LostFocus(h, c, reinterpret_cast<HWND>(wParam));
-      return 0;
-    case WM_KEYDOWN:
-      if (OnKey(h, c, wParam)) return 0;
-      break;
-    case WM_SYSKEYDOWN:
-      if (wParam == VK_UP || wParam == VK_DOWN) {
-        ToggleDrop(h, c);
-        return 0;
-      }
-      break;
-    case WM_CHAR:
-      if (!c->Edit && wParam >= ' ' && wParam <= 0xFF) TypeAhead(h, c, char(wParam));
-      return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (TypeOf(h) == CBS_SIMPLE) return 0;
-      HWND target = c->Edit ? c->Edit : h;
-      if (GetFocus() != target) SetFocus(target);
-      if (!IsWindow(h)) return 0;
-      if (!c->Edit || RectHas(ButtonRect(h), p)) ToggleDrop(h, c);
-      return 0;
-    }
-    case WM_MOUSEWHEEL:
-      if (!c->Dropped && TypeOf(h) != CBS_SIMPLE) {
-        const int delta = int(int16_t(HIWORD(wParam)));
-        const int sel = CurSel(c);
-        SelectItem(h, c, sel < 0 ? 0 : sel + (delta > 0 ? -1 : 1), true);
-      }
-      return 0;
     case WM_COMMAND:
       return OnCommand(h, c, wParam, lParam);
     case WM_CTLCOLOREDIT:
@@ -585,6 +525,58 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXTLENGTH:
       if (c->Edit) return SendMessageA(c->Edit, msg, wParam, lParam);
       break;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+// Focus, the keyboard and the mouse.
+std::optional<LRESULT> InputMessage(HWND h, TComboData* c, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_SETFOCUS:
+      if (c->Edit) {
+        SetFocus(c->Edit);
+      } else {
+        GotFocus(h, c);
+      }
+      return 0;
+    case WM_KILLFOCUS:
+      if (!c->Edit) LostFocus(h, c, reinterpret_cast<HWND>(wParam));
+      return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      if (BoxKey(h, c, msg, wParam)) return 0;
+      break;
+    case WM_CHAR:
+      if (!c->Edit && wParam >= ' ' && wParam <= 0xFF) TypeAhead(h, c, char(wParam));
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (TypeOf(h) == CBS_SIMPLE) return 0;
+      HWND target = c->Edit ? c->Edit : h;
+      if (GetFocus() != target) SetFocus(target);
+      if (!IsWindow(h)) return 0;
+      if (!c->Edit || RectHas(ButtonRect(h), p)) ToggleDrop(h, c);
+      return 0;
+    }
+    case WM_MOUSEWHEEL:
+      if (!c->Dropped && TypeOf(h) != CBS_SIMPLE) {
+        const int delta = int(int16_t(HIWORD(wParam)));
+        const int sel = CurSel(c);
+        SelectItem(h, c, sel < 0 ? 0 : sel + (delta > 0 ? -1 : 1), true);
+      }
+      return 0;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+// The list: its items, their data and the selection, passed on to the list window.
+std::optional<LRESULT> ListMessage(HWND h, TComboData* c, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
     case CB_ADDSTRING: return SendMessageA(c->List, LB_ADDSTRING, wParam, lParam);
     case CB_INSERTSTRING: return SendMessageA(c->List, LB_INSERTSTRING, wParam, lParam);
     case CB_DELETESTRING: {
@@ -628,8 +620,17 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case CB_SELECTSTRING: {
       const LRESULT i = SendMessageA(c->List, LB_FINDSTRING, wParam, lParam);
       if (i < 0) return CB_ERR;
-      return ComboProc(h, CB_SETCURSEL, WPARAM(i), 0);
+      return ListMessage(h, c, CB_SETCURSEL, WPARAM(i), 0);
     }
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+// The drop-down list: showing it, its size and how it opens.
+std::optional<LRESULT> DropMessage(HWND h, TComboData* c, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
     case CB_SHOWDROPDOWN:
       if (wParam)
         ShowDrop(h, c);
@@ -646,19 +647,6 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       *reinterpret_cast<RECT*>(lParam) = r;
       return CB_OKAY;
     }
-    case CB_SETITEMHEIGHT:
-      if (int(intptr_t(wParam)) == -1) {
-        const int height = int(lParam);
-        if (height <= 0 || height > 255) return CB_ERR;
-        c->FieldItemHeight = height;
-        FitHeight(h, c);
-        Layout(h, c);
-        return CB_OKAY;
-      }
-      return SendMessageA(c->List, LB_SETITEMHEIGHT, wParam, lParam);
-    case CB_GETITEMHEIGHT:
-      if (int(intptr_t(wParam)) == -1) return c->FieldItemHeight;
-      return SendMessageA(c->List, LB_GETITEMHEIGHT, wParam, 0);
     case CB_SETEXTENDEDUI:
       c->ExtendedUI = wParam != 0;
       return CB_OKAY;
@@ -678,6 +666,28 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case CB_GETMINVISIBLE:
       return c->MinVisible;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+// The field: item heights, the edit's text limit and selection, and the parts of the box.
+std::optional<LRESULT> FieldMessage(HWND h, TComboData* c, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case CB_SETITEMHEIGHT:
+      if (int(intptr_t(wParam)) == -1) {
+        const int height = int(lParam);
+        if (height <= 0 || height > 255) return CB_ERR;
+        c->FieldItemHeight = height;
+        FitHeight(h, c);
+        Layout(h, c);
+        return CB_OKAY;
+      }
+      return SendMessageA(c->List, LB_SETITEMHEIGHT, wParam, lParam);
+    case CB_GETITEMHEIGHT:
+      if (int(intptr_t(wParam)) == -1) return c->FieldItemHeight;
+      return SendMessageA(c->List, LB_GETITEMHEIGHT, wParam, 0);
     case CB_LIMITTEXT:
       if (!c->Edit) return CB_ERR;
       SendMessageA(c->Edit, EM_LIMITTEXT, wParam, 0);
@@ -705,6 +715,23 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
+  return std::nullopt;
+}
+
+LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TComboData* c = ControlData<TComboData>(h);
+  if (!c) {
+    if (msg != WM_NCCREATE) return DefWindowProcA(h, msg, wParam, lParam);
+    c = CreateControlData<TComboData>(h);
+    // The scroll bar belongs to the list; left on the combo box it would
+    // take a strip beside the button that nothing paints.
+    const DWORD style = StyleOf(h);
+    if (style & (WS_VSCROLL | WS_HSCROLL)) SetWindowLongPtrA(h, GWL_STYLE, LONG_PTR(style & ~(WS_VSCROLL | WS_HSCROLL)));
+    return DefWindowProcA(h, msg, wParam, lParam);
+  }
+  if (const auto r = PaintOrFontMessage(h, msg, wParam, lParam, c, &Paint, &FontChanged)) return *r;
+  for (auto handler : {&WindowMessage, &InputMessage, &ListMessage, &DropMessage, &FieldMessage})
+    if (const auto r = handler(h, c, msg, wParam, lParam)) return *r;
   return DefWindowProcA(h, msg, wParam, lParam);
 }
 

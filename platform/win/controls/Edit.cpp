@@ -377,48 +377,26 @@ void SetText(HWND h, TEditData* e, const char* text) {
   Changed(h, e);
 }
 
-LRESULT EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  TEditData* e = ControlData<TEditData>(h);
-  if (!e) {
-    if (msg != WM_NCCREATE) return DefWindowProcA(h, msg, wParam, lParam);
-    e = CreateControlData<TEditData>(h);
-    const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-    if (DWORD(cs->style) & ES_PASSWORD) e->Password = '*';
-    if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) e->Text = cs->lpszName;
-    return DefWindowProcA(h, msg, wParam, lParam);
+void FontChanged(HWND h, TEditData* e, bool) {
+  e->OffsetsValid = false;
+  if (e->Focused) {
+    Measure(h, e);
+    CreateCaret(h, nullptr, 1, e->LineHeight);
+    ShowCaret(h);
   }
+  Refresh(h, e);
+}
+
+// The window going, its text set, sized and enabled.
+std::optional<LRESULT> WindowMessage(HWND h, TEditData* e, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_NCDESTROY:
       if (e->Focused) DestroyCaret();
       FreeControlData<TEditData>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      Paint(h, dc, e);
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Paint(h, reinterpret_cast<HDC>(wParam), e);
-      return 0;
     case WM_SETTEXT:
       SetText(h, e, reinterpret_cast<const char*>(lParam));
       return TRUE;
-    case WM_SETFONT:
-      e->Font = reinterpret_cast<HFONT>(wParam);
-      e->OffsetsValid = false;
-      if (e->Focused) {
-        Measure(h, e);
-        CreateCaret(h, nullptr, 1, e->LineHeight);
-        ShowCaret(h);
-      }
-      Refresh(h, e);
-      return 0;
-    case WM_GETFONT:
-      return LRESULT(e->Font);
     case WM_SIZE:
       ScrollCaretIntoView(h, e);
       InvalidateRect(h, nullptr, FALSE);
@@ -429,6 +407,15 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+// Focus and the keyboard.
+std::optional<LRESULT> FocusAndKeyMessage(HWND h, TEditData* e, UINT msg, WPARAM wParam, LPARAM) {
+  switch (msg) {
     case WM_SETFOCUS:
       e->Focused = true;
       Measure(h, e);
@@ -451,6 +438,15 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR:
       OnChar(h, e, wParam);
       return 0;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+// Selecting with the mouse.
+std::optional<LRESULT> MouseMessage(HWND h, TEditData* e, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
     case WM_LBUTTONDOWN: {
       if (GetFocus() != h) SetFocus(h);
       if (!IsWindow(h) || GetFocus() != h) return 0;
@@ -475,6 +471,15 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CAPTURECHANGED:
       e->Selecting = false;
       return 0;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+// The clipboard commands and undo.
+std::optional<LRESULT> ClipboardMessage(HWND h, TEditData* e, UINT msg, WPARAM, LPARAM) {
+  switch (msg) {
     case WM_CUT:
       if (ReadOnly(h) || e->Password) return 0;
       Copy(h, e);
@@ -498,6 +503,16 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_EMPTYUNDOBUFFER:
       e->HasUndo = false;
       return 0;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+// The text as one line: the selection and replacing it, the modified flag,
+// the limit and where the characters stand.
+std::optional<LRESULT> TextMessage(HWND h, TEditData* e, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
     case EM_GETSEL: {
       const int lo = SelLow(e), hi = SelHigh(e);
       if (wParam) *reinterpret_cast<DWORD*>(wParam) = DWORD(lo);
@@ -518,19 +533,6 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case EM_REPLACESEL:
       if (lParam) ReplaceSelection(h, e, ApplyCase(h, reinterpret_cast<const char*>(lParam)), false, wParam != 0);
-      return 0;
-    case EM_GETRECT:
-      if (lParam) *reinterpret_cast<RECT*>(lParam) = FormatRect(h, e);
-      return 0;
-    case EM_SETRECT:
-    case EM_SETRECTNP:
-      if (lParam) {
-        e->HasCustomRect = true;
-        e->CustomRect = *reinterpret_cast<const RECT*>(lParam);
-      } else {
-        e->HasCustomRect = false;
-      }
-      Refresh(h, e);
       return 0;
     case EM_SCROLLCARET:
       ScrollCaretIntoView(h, e);
@@ -562,6 +564,36 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case EM_GETLIMITTEXT:
       return e->Limit;
+    case EM_POSFROMCHAR: {
+      const int i = int(intptr_t(wParam));
+      if (i < 0 || i > Length(e)) return -1;
+      const RECT fr = FormatRect(h, e);
+      return LRESULT(MAKELONG(WORD(TextOrigin(h, e) + e->Offsets[size_t(i)]), WORD(fr.top)));
+    }
+    case EM_CHARFROMPOS:
+      return LRESULT(MAKELONG(WORD(CharFromX(h, e, GET_X_LPARAM(lParam))), 0));
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+// The format rectangle, the margins, the password character and read-only.
+std::optional<LRESULT> AppearanceMessage(HWND h, TEditData* e, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case EM_GETRECT:
+      if (lParam) *reinterpret_cast<RECT*>(lParam) = FormatRect(h, e);
+      return 0;
+    case EM_SETRECT:
+    case EM_SETRECTNP:
+      if (lParam) {
+        e->HasCustomRect = true;
+        e->CustomRect = *reinterpret_cast<const RECT*>(lParam);
+      } else {
+        e->HasCustomRect = false;
+      }
+      Refresh(h, e);
+      return 0;
     case EM_SETPASSWORDCHAR: {
       e->Password = char(wParam);
       const DWORD style = StyleOf(h);
@@ -587,17 +619,26 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case EM_GETMARGINS:
       return LRESULT(MAKELONG(WORD(e->LeftMargin), WORD(e->RightMargin)));
-    case EM_POSFROMCHAR: {
-      const int i = int(intptr_t(wParam));
-      if (i < 0 || i > Length(e)) return -1;
-      const RECT fr = FormatRect(h, e);
-      return LRESULT(MAKELONG(WORD(TextOrigin(h, e) + e->Offsets[size_t(i)]), WORD(fr.top)));
-    }
-    case EM_CHARFROMPOS:
-      return LRESULT(MAKELONG(WORD(CharFromX(h, e, GET_X_LPARAM(lParam))), 0));
     default:
       break;
   }
+  return std::nullopt;
+}
+
+LRESULT EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TEditData* e = ControlData<TEditData>(h);
+  if (!e) {
+    if (msg != WM_NCCREATE) return DefWindowProcA(h, msg, wParam, lParam);
+    e = CreateControlData<TEditData>(h);
+    const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    if (DWORD(cs->style) & ES_PASSWORD) e->Password = '*';
+    if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) e->Text = cs->lpszName;
+    return DefWindowProcA(h, msg, wParam, lParam);
+  }
+  if (const auto r = PaintOrFontMessage(h, msg, wParam, lParam, e, &Paint, &FontChanged)) return *r;
+  for (auto handler :
+       {&WindowMessage, &FocusAndKeyMessage, &MouseMessage, &ClipboardMessage, &TextMessage, &AppearanceMessage})
+    if (const auto r = handler(h, e, msg, wParam, lParam)) return *r;
   return DefWindowProcA(h, msg, wParam, lParam);
 }
 

@@ -595,19 +595,14 @@ void ComboListMouseDown(HWND h, TListData* l, POINT p) {
   if (Valid(h, l, i)) MoveTo(h, l, i, false, false);
 }
 
-LRESULT ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  TListData* l = ControlData<TListData>(h);
-  if (!l) {
-    if (msg != WM_NCCREATE) return DefWindowProcA(h, msg, wParam, lParam);
-    l = CreateControlData<TListData>(h);
-    const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-    l->WantVert = (DWORD(cs->style) & WS_VSCROLL) != 0;
-    l->WantHorz = (DWORD(cs->style) & WS_HSCROLL) != 0;
-    if (DWORD(cs->style) & LBS_COMBOBOX) l->Combo = reinterpret_cast<HWND>(cs->lpCreateParams);
-    l->Font = l->Combo ? reinterpret_cast<HFONT>(SendMessageA(l->Combo, WM_GETFONT, 0, 0)) : nullptr;
-    l->ItemHeight = FontLineHeight(l->Font);
-    return DefWindowProcA(h, msg, wParam, lParam);
-  }
+void FontChanged(HWND h, TListData* l, bool redraw) {
+  if (!OwnerDraw(h)) l->ItemHeight = FontLineHeight(l->Font);
+  UpdateScrollBars(h, l);
+  if (redraw) InvalidateRect(h, nullptr, TRUE);
+}
+
+// The window coming and going, redrawing, sizing and enabling.
+std::optional<LRESULT> WindowMessage(HWND h, TListData* l, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
       if (StyleOf(h) & LBS_OWNERDRAWFIXED) RequestMeasure(h, l, 0);
@@ -617,18 +612,6 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       ResetContent(h, l);
       FreeControlData<TListData>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      Paint(h, dc, l);
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Paint(h, reinterpret_cast<HDC>(wParam), l);
-      return 0;
     case WM_SETREDRAW:
       l->Redraw = wParam != 0;
       if (l->Redraw) {
@@ -636,14 +619,6 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(h, nullptr, TRUE);
       }
       return 0;
-    case WM_SETFONT:
-      l->Font = reinterpret_cast<HFONT>(wParam);
-      if (!OwnerDraw(h)) l->ItemHeight = FontLineHeight(l->Font);
-      UpdateScrollBars(h, l);
-      if (LOWORD(uintptr_t(lParam))) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return LRESULT(l->Font);
     case WM_SIZE:
       l->Top = std::clamp(l->Top, 0, std::max(0, MaxTop(h, l)));
       UpdateScrollBars(h, l);
@@ -654,6 +629,15 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+// Focus and the keyboard.
+std::optional<LRESULT> FocusAndKeyMessage(HWND h, TListData* l, UINT msg, WPARAM wParam, LPARAM) {
+  switch (msg) {
     case WM_SETFOCUS:
       l->Focused = true;
       if (l->Caret < 0 && Count(h, l) > 0) l->Caret = MultiSel(h) ? 0 : std::max(0, l->CurSel);
@@ -672,6 +656,15 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR:
       OnChar(h, l, wParam);
       return 0;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+// The mouse, and the scroll bars it works.
+std::optional<LRESULT> MouseMessage(HWND h, TListData* l, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
     case WM_LBUTTONDOWN: {
       const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       if (DropList(h, l)) {
@@ -686,7 +679,7 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_LBUTTONDBLCLK: {
-      if (DropList(h, l)) return ListProc(h, WM_LBUTTONDOWN, wParam, lParam);
+      if (DropList(h, l)) return MouseMessage(h, l, WM_LBUTTONDOWN, wParam, lParam);
       const int i = ItemAtY(h, l, GET_Y_LPARAM(lParam));
       if (Valid(h, l, i)) {
         MouseSelect(h, l, i, wParam, true);
@@ -741,6 +734,15 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_HSCROLL:
       OnScroll(h, l, false, LOWORD(wParam), ThumbPos(h, SB_HORZ, LOWORD(wParam), HIWORD(wParam)));
       return 0;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+// The items: adding, removing, their text and data, finding them.
+std::optional<LRESULT> ItemMessage(HWND h, TListData* l, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
     case LB_ADDSTRING:
       return InsertItem(h, l, -1, lParam, (StyleOf(h) & LBS_SORT) != 0);
     case LB_INSERTSTRING:
@@ -788,6 +790,40 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       l->Items[size_t(i)].Data = ULONG_PTR(lParam);
       return 0;
     }
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT: {
+      std::string text;
+      if (HasStrings(h)) text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+      else text = std::string(reinterpret_cast<const char*>(lParam), 0);
+      if (!HasStrings(h)) {
+        // Items without strings are found by their data.
+        const int count = Count(h, l);
+        int start = int(intptr_t(wParam));
+        if (start < -1 || start >= count) start = -1;
+        for (int step = 1; step <= count; ++step) {
+          const int i = (start + step) % count;
+          if (l->Items[size_t(i)].Data == ULONG_PTR(lParam)) return i;
+        }
+        return LB_ERR;
+      }
+      return Find(h, l, int(intptr_t(wParam)), text, msg == LB_FINDSTRINGEXACT);
+    }
+    case LB_INITSTORAGE:
+      if (!NoData(h)) l->Items.reserve(l->Items.size() + wParam);
+      return LRESULT(l->Items.capacity());
+    case LB_GETLOCALE:
+      return LOCALE_USER_DEFAULT;
+    case LB_SETLOCALE:
+      return LOCALE_USER_DEFAULT;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+// The selection, the caret and the anchor.
+std::optional<LRESULT> SelectionMessage(HWND h, TListData* l, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
     case LB_GETCURSEL:
       if (MultiSel(h)) return l->Caret;
       return l->CurSel;
@@ -844,24 +880,6 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       else SelectRange(h, l, b, a, false);
       return 0;
     }
-    case LB_FINDSTRING:
-    case LB_FINDSTRINGEXACT: {
-      std::string text;
-      if (HasStrings(h)) text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-      else text = std::string(reinterpret_cast<const char*>(lParam), 0);
-      if (!HasStrings(h)) {
-        // Items without strings are found by their data.
-        const int count = Count(h, l);
-        int start = int(intptr_t(wParam));
-        if (start < -1 || start >= count) start = -1;
-        for (int step = 1; step <= count; ++step) {
-          const int i = (start + step) % count;
-          if (l->Items[size_t(i)].Data == ULONG_PTR(lParam)) return i;
-        }
-        return LB_ERR;
-      }
-      return Find(h, l, int(intptr_t(wParam)), text, msg == LB_FINDSTRINGEXACT);
-    }
     case LB_SELECTSTRING: {
       if (!HasStrings(h) || !lParam) return LB_ERR;
       const int i = Find(h, l, int(intptr_t(wParam)), reinterpret_cast<const char*>(lParam), false);
@@ -874,6 +892,28 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return i;
     }
+    case LB_GETCARETINDEX:
+      return l->Caret;
+    case LB_SETCARETINDEX:
+      if (!Valid(h, l, int(intptr_t(wParam)))) return LB_ERR;
+      SetCaret(h, l, int(intptr_t(wParam)));
+      return 0;
+    case LB_GETANCHORINDEX:
+      return l->Anchor;
+    case LB_SETANCHORINDEX:
+      if (!Valid(h, l, int(intptr_t(wParam)))) return LB_ERR;
+      l->Anchor = int(intptr_t(wParam));
+      return 0;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+// Where the items stand: the top item, their rectangles and heights, tab stops and
+// the horizontal extent.
+std::optional<LRESULT> LayoutMessage(HWND h, TListData* l, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
     case LB_GETTOPINDEX:
       return l->Top;
     case LB_SETTOPINDEX:
@@ -912,18 +952,6 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       Invalidate(h, l);
       return 0;
     }
-    case LB_GETCARETINDEX:
-      return l->Caret;
-    case LB_SETCARETINDEX:
-      if (!Valid(h, l, int(intptr_t(wParam)))) return LB_ERR;
-      SetCaret(h, l, int(intptr_t(wParam)));
-      return 0;
-    case LB_GETANCHORINDEX:
-      return l->Anchor;
-    case LB_SETANCHORINDEX:
-      if (!Valid(h, l, int(intptr_t(wParam)))) return LB_ERR;
-      l->Anchor = int(intptr_t(wParam));
-      return 0;
     case LB_SETTABSTOPS: {
       l->TabStops.clear();
       const auto* stops = reinterpret_cast<const int*>(lParam);
@@ -940,16 +968,29 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       UpdateScrollBars(h, l);
       Invalidate(h, l);
       return 0;
-    case LB_INITSTORAGE:
-      if (!NoData(h)) l->Items.reserve(l->Items.size() + wParam);
-      return LRESULT(l->Items.capacity());
-    case LB_GETLOCALE:
-      return LOCALE_USER_DEFAULT;
-    case LB_SETLOCALE:
-      return LOCALE_USER_DEFAULT;
     default:
       break;
   }
+  return std::nullopt;
+}
+
+LRESULT ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TListData* l = ControlData<TListData>(h);
+  if (!l) {
+    if (msg != WM_NCCREATE) return DefWindowProcA(h, msg, wParam, lParam);
+    l = CreateControlData<TListData>(h);
+    const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    l->WantVert = (DWORD(cs->style) & WS_VSCROLL) != 0;
+    l->WantHorz = (DWORD(cs->style) & WS_HSCROLL) != 0;
+    if (DWORD(cs->style) & LBS_COMBOBOX) l->Combo = reinterpret_cast<HWND>(cs->lpCreateParams);
+    l->Font = l->Combo ? reinterpret_cast<HFONT>(SendMessageA(l->Combo, WM_GETFONT, 0, 0)) : nullptr;
+    l->ItemHeight = FontLineHeight(l->Font);
+    return DefWindowProcA(h, msg, wParam, lParam);
+  }
+  if (const auto r = PaintOrFontMessage(h, msg, wParam, lParam, l, &Paint, &FontChanged)) return *r;
+  for (auto handler :
+       {&WindowMessage, &FocusAndKeyMessage, &MouseMessage, &ItemMessage, &SelectionMessage, &LayoutMessage})
+    if (const auto r = handler(h, l, msg, wParam, lParam)) return *r;
   return DefWindowProcA(h, msg, wParam, lParam);
 }
 

@@ -181,22 +181,11 @@ LRESULT ScrollBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     d = CreateControlData<TScrollBarData>(h);
     return DefWindowProcA(h, msg, wParam, lParam);
   }
+  if (const auto r = PaintOrFontMessage(h, msg, wParam, lParam, d, &Paint)) return *r;
   switch (msg) {
     case WM_NCDESTROY:
       FreeControlData<TScrollBarData>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      Paint(h, dc, d);
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Paint(h, reinterpret_cast<HDC>(wParam), d);
-      return 0;
     case WM_ENABLE:
       InvalidateRect(h, nullptr, FALSE);
       return 0;

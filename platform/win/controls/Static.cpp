@@ -155,6 +155,10 @@ HANDLE SetImage(HWND h, TStaticData* s, UINT type, HANDLE image) {
   return old;
 }
 
+void FontChanged(HWND h, TStaticData*, bool redraw) {
+  if (redraw) InvalidateRect(h, nullptr, TRUE);
+}
+
 LRESULT StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   TStaticData* s = ControlData<TStaticData>(h);
   if (!s) {
@@ -164,6 +168,7 @@ LRESULT StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (DWORD(cs->style) & SS_SUNKEN)
       SetWindowLongPtrA(h, GWL_EXSTYLE, LONG_PTR(cs->dwExStyle | WS_EX_STATICEDGE));
   }
+  if (const auto r = PaintOrFontMessage(h, msg, wParam, lParam, s, &Paint, &FontChanged)) return *r;
   switch (msg) {
     case WM_NCDESTROY:
       FreeControlData<TStaticData>(h);
@@ -171,24 +176,6 @@ LRESULT StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCHITTEST:
       if (!(GetWindowLongPtrA(h, GWL_STYLE) & SS_NOTIFY)) return HTTRANSPARENT;
       break;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      Paint(h, dc, s);
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Paint(h, reinterpret_cast<HDC>(wParam), s);
-      return 0;
-    case WM_SETFONT:
-      s->Font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(uintptr_t(lParam))) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return LRESULT(s->Font);
     case WM_SETTEXT: {
       const LRESULT r = DefWindowProcA(h, msg, wParam, lParam);
       InvalidateRect(h, nullptr, TRUE);

@@ -149,6 +149,10 @@ TPart* PartOf(TStatusData* s, WPARAM index) {
   return (index & 0xFF) < s->Parts.size() ? &s->Parts[index & 0xFF] : nullptr;
 }
 
+void FontChanged(HWND h, TStatusData*, bool redraw) {
+  if (redraw) InvalidateRect(h, nullptr, FALSE);
+}
+
 LRESULT StatusProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   TStatusData* s = ControlData<TStatusData>(h);
   if (!s) {
@@ -158,6 +162,12 @@ LRESULT StatusProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) s->Parts[0].Text = cs->lpszName;
     return DefWindowProcA(h, msg, wParam, lParam);
   }
+  // A DC that comes with WM_PAINT is painted into.
+  if (msg == WM_PAINT && wParam) {
+    Paint(h, reinterpret_cast<HDC>(wParam), s);
+    return 0;
+  }
+  if (const auto r = PaintOrFontMessage(h, msg, wParam, lParam, s, &Paint, &FontChanged)) return *r;
   switch (msg) {
     case WM_CREATE:
       AlignToParent(h, s);
@@ -169,24 +179,6 @@ LRESULT StatusProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       AlignToParent(h, s);
       InvalidateRect(h, nullptr, FALSE);
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = wParam ? reinterpret_cast<HDC>(wParam) : BeginPaint(h, &ps);
-      Paint(h, dc, s);
-      if (!wParam) EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Paint(h, reinterpret_cast<HDC>(wParam), s);
-      return 0;
-    case WM_SETFONT:
-      s->Font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(uintptr_t(lParam))) InvalidateRect(h, nullptr, FALSE);
-      return 0;
-    case WM_GETFONT:
-      return LRESULT(s->Font);
     case WM_NCHITTEST: {
       // Over the grip, the parent window is sized.
       const int grip = GripSize(h);

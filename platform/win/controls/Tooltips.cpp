@@ -230,6 +230,7 @@ LRESULT TipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
                           WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
     return DefWindowProcA(h, msg, wParam, lParam);
   }
+  if (const auto r = PaintOrFontMessage(h, msg, wParam, lParam, t, &Paint)) return *r;
   switch (msg) {
     case WM_NCDESTROY:
       for (TTool& tool : t->Tools)
@@ -240,20 +241,6 @@ LRESULT TipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return HTTRANSPARENT;
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      Paint(h, dc, t);
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_SETFONT:
-      t->Font = reinterpret_cast<HFONT>(wParam);
-      return 0;
-    case WM_GETFONT:
-      return LRESULT(t->Font);
     case WM_TIMER:
       if (wParam == kShowTimer) {
         KillTimer(h, kShowTimer);

@@ -3,10 +3,12 @@
 // parent, colours asked of the parent, fonts, and class registration.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiRect.h"
+#include "platform/win/user/Painting.h"
 #include "platform/win/user/StdControls.h"
 #include "platform/win/user/Window.h"
 
@@ -49,6 +51,44 @@ template <class T>
 void FreeControlData(HWND h) {
   delete ControlData<T>(h);
   SetWindowLongPtrA(h, 0, 0);
+}
+
+// The painting and font messages the standard classes answer alike. The
+// class paints its whole client area, so WM_ERASEBKGND erases nothing;
+// WM_PAINT paints between BeginPaint and EndPaint and WM_PRINTCLIENT into
+// the DC it brings, both through Paint. A class whose state keeps a Font
+// takes WM_SETFONT's there, then reacts in FontChanged (Redraw: whether the
+// sender asked for it); WM_GETFONT answers it. The result of one of these
+// messages, or nothing for the class to handle itself.
+template <class T>
+std::optional<LRESULT> PaintOrFontMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, T* d,
+                                          void (*Paint)(HWND h, HDC dc, T* d),
+                                          void (*FontChanged)(HWND h, T* d, bool Redraw) = nullptr) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      Paint(h, dc, d);
+      EndPaint(h, &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      Paint(h, reinterpret_cast<HDC>(wParam), d);
+      return 0;
+    default:
+      break;
+  }
+  if constexpr (requires { d->Font; }) {
+    if (msg == WM_GETFONT) return LRESULT(d->Font);
+    if (msg == WM_SETFONT) {
+      d->Font = reinterpret_cast<HFONT>(wParam);
+      if (FontChanged) FontChanged(h, d, LOWORD(uintptr_t(lParam)) != 0);
+      return 0;
+    }
+  }
+  return std::nullopt;
 }
 
 int ControlId(HWND h);

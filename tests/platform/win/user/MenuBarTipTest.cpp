@@ -282,6 +282,15 @@ TEST_F(BarsTest, TooltipShowsAfterRestingAndHidesOnClick) {
   HDC dc = GetDC(tip);
   EXPECT_EQ(GetPixel(dc, 1, 1), GetSysColor(COLOR_INFOBK));
   ReleaseDC(tip, dc);
+  // Printed, as the other standard classes are, it paints the same.
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(mem, CreateCompatibleBitmap(screen, tr.right - tr.left, tr.bottom - tr.top));
+  ReleaseDC(nullptr, screen);
+  SendMessageA(tip, WM_PRINTCLIENT, WPARAM(mem), PRF_CLIENT);
+  EXPECT_EQ(GetPixel(mem, 1, 1), GetSysColor(COLOR_INFOBK));
+  DeleteObject(SelectObject(mem, old));
+  DeleteDC(mem);
   Display->InjectClick(p.x, p.y);
   Pump();
   EXPECT_FALSE(IsWindowVisible(tip));
