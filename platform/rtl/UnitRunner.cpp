@@ -1,18 +1,18 @@
 #include "platform/rtl/UnitRunner.h"
 
+#include "platform/rtl/Scope.h"
+
 namespace rtl {
 
 void TUnitRunner::Initialize() {
-  try {
-    while (FStarted < FUnits.size()) {
-      const TUnitEntry& unit = FUnits[FStarted];
-      if (unit.Initialize) unit.Initialize();
-      ++FStarted;
-    }
-  } catch (...) {
-    Finalize();
-    throw;
+  // A unit that fails to start shuts down those started before it.
+  TFinally undo([this] { Finalize(); });
+  while (FStarted < FUnits.size()) {
+    const TUnitEntry& unit = FUnits[FStarted];
+    if (unit.Initialize) unit.Initialize();
+    ++FStarted;
   }
+  undo.Dismiss();
 }
 
 void TUnitRunner::Finalize() noexcept {
