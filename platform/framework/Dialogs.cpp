@@ -221,7 +221,8 @@ TForm* CreateMessageDialog(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgB
 }
 
 Integer MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, Integer) {
-  rtl::TOwnedPtr<TForm> form(CreateMessageDialog(Msg, DlgType, Buttons));
+  TForm* form = CreateMessageDialog(Msg, DlgType, Buttons);
+  rtl::TFinally freed([form] { form->Free(); });
   return form->ShowModal();
 }
 

@@ -1,6 +1,7 @@
 // Pieces the standard window classes share, for their source files only:
-// per-window state kept in the window's extra bytes, notifications to the
-// parent, colours asked of the parent, fonts, and class registration.
+// per-window state kept in the window's extra bytes, the painting and font
+// messages they answer alike, notifications to the parent, colours asked of
+// the parent, fonts, and class registration.
 #pragma once
 
 #include <optional>
