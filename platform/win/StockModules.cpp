@@ -2,6 +2,7 @@
 // user32, kernel32, msimg32 and comctl32 that callers look up by name, and the
 // shell's. They live above the kernel because their functions do.
 #include "platform/win/kernel/Modules.h"
+#include "platform/win/controls/InitCommonControls.h"
 #include "platform/win/dialogs/Shell.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/SysInfo.h"
@@ -37,6 +38,7 @@ void AddStockModules(TModuleAdder& adder) {
   adder.AddModule("comctl32.dll", 0x00050052, 0);
   adder.AddExport("comctl32.dll", "InitializeFlatSB", reinterpret_cast<FARPROC>(&FlatScrollBarInit));
   adder.AddExport("comctl32.dll", "UninitializeFlatSB", reinterpret_cast<FARPROC>(&FlatScrollBarUninit));
+  adder.AddExport("comctl32.dll", "InitCommonControls", reinterpret_cast<FARPROC>(&InitCommonControls));
   adder.AddModule("shell32.dll", 0x00060000, 0);
   adder.AddModule("SHFolder.dll", 0x00060001, 0);
   adder.AddExport("SHFolder.dll", "SHGetFolderPathA", reinterpret_cast<FARPROC>(&SHGetFolderPathA));

@@ -301,6 +301,13 @@ BOOL GetCPInfo(UINT codePage, CPINFO* info) noexcept {
   return TRUE;
 }
 
+BOOL IsDBCSLeadByte(BYTE) noexcept { return FALSE; }
+
+LPSTR CharNextA(LPCSTR current) noexcept {
+  if (!current) return nullptr;
+  return const_cast<LPSTR>(*current ? current + 1 : current);
+}
+
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceBytes, WCHAR* dest,
                         int destChars) noexcept {
   if (!source || sourceBytes == 0 || destChars < 0 ||

@@ -28,6 +28,11 @@ struct CPINFO {
 // ERROR_INVALID_PARAMETER.
 BOOL GetCPInfo(UINT codePage, CPINFO* info) noexcept;
 
+// Stepping through text of the system code page, which has no lead bytes:
+// every character is one byte. CharNextA stays on the terminating zero.
+BOOL IsDBCSLeadByte(BYTE testChar) noexcept;
+LPSTR CharNextA(LPCSTR current) noexcept;
+
 constexpr DWORD MB_PRECOMPOSED = 0x00000001;
 constexpr DWORD MB_ERR_INVALID_CHARS = 0x00000008;
 constexpr DWORD WC_NO_BEST_FIT_CHARS = 0x00000400;

@@ -120,6 +120,17 @@ TEST(CodePage, ConversionsWithUtf8AndUnmappableCharacters) {
   EXPECT_EQ(GetACP(), 1252u);
 }
 
+// The system code page has no lead bytes, so text steps one byte at a
+// time and stops on its terminating zero.
+TEST(CodePage, SteppingThroughSingleByteText) {
+  for (int b = 0; b < 256; ++b) EXPECT_FALSE(IsDBCSLeadByte(BYTE(b))) << b;
+  const char text[] = "a\xE9\x81";
+  EXPECT_EQ(CharNextA(text), text + 1);
+  EXPECT_EQ(CharNextA(text + 1), text + 2);
+  EXPECT_EQ(CharNextA(text + 2), text + 3);
+  EXPECT_EQ(CharNextA(text + 3), text + 3);
+}
+
 TEST(CharacterTypes, ClassesOfTheCodePage) {
   struct Case {
     unsigned char ch;

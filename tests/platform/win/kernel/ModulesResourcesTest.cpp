@@ -12,6 +12,7 @@
 
 #include "platform/win/user/Cursors.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/controls/InitCommonControls.h"
 #include "platform/win/kernel/Modules.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/kernel/Resources.h"
@@ -43,6 +44,8 @@ TEST(ModulesTest, DefaultsFakesAndAbsentModules) {
   EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(img, "GradientFill")), reinterpret_cast<void*>(&GradientFill));
   EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(img, "AlphaBlend")), reinterpret_cast<void*>(&AlphaBlend));
   EXPECT_EQ(GetModuleHandleA("User32.DLL"), user);
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(LoadLibraryA("comctl32.dll"), "InitCommonControls")),
+            reinterpret_cast<void*>(&InitCommonControls));
   DWORD ms = 0;
   ASSERT_TRUE(GetModuleVersion("shell32.dll", &ms, nullptr));
   EXPECT_EQ(ms >> 16, 6u);

@@ -1,0 +1,7 @@
+#include "platform/win/controls/InitCommonControls.h"
+
+namespace win {
+
+void InitCommonControls() {}
+
+}  // namespace win
