@@ -3,11 +3,22 @@
 #include "editors/cxDataStorage.h"
 #include "editors/cxLabel.h"
 #include "editors/cxRadioGroup.h"
+#include "editors/foundation/cxClasses.h"
+#include "editors/foundation/cxLookAndFeelPainters.h"
+#include "editors/foundation/dxThemeManager.h"
+#include "editors/foundation/dxUxTheme.h"
 
 namespace editors {
 
+void RegisterEditorsResources();
+
 const std::vector<rtl::TUnitEntry>& EditorsUnits() {
   static const std::vector<rtl::TUnitEntry> units = {
+      {"EditorsResources", RegisterEditorsResources, nullptr},
+      {"cxClasses", InitializecxClasses, nullptr},
+      {"dxUxTheme", InitializedxUxTheme, FinalizedxUxTheme},
+      {"dxThemeManager", InitializedxThemeManager, FinalizedxThemeManager},
+      {"cxLookAndFeelPainters", InitializecxLookAndFeelPainters, FinalizecxLookAndFeelPainters},
       {"cxDataStorage", InitializecxDataStorage, FinalizecxDataStorage},
       {"cxLabel", InitializecxLabel, nullptr},
       {"cxRadioGroup", InitializecxRadioGroup, nullptr},

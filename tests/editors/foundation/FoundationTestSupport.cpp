@@ -1,0 +1,107 @@
+#include "tests/editors/foundation/FoundationTestSupport.h"
+
+#include <sstream>
+
+#include "editors/EditorsUnits.h"
+#include "platform/rtl/UnitRunner.h"
+
+// The framework fixture's recording control, defined once for this program.
+RTL_IMPLEMENT_CLASS(fwtest::TTestControl)
+
+namespace fdtest {
+
+namespace {
+
+// The runtime's and framework's units (started once for the program by the
+// framework's fixture), then the editor library's, finalized when the
+// program's tests are done.
+class TEditorsEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    fwtest::StartUnits();
+    FRunner.Initialize();
+  }
+  void TearDown() override { FRunner.Finalize(); }
+
+ private:
+  rtl::TUnitRunner FRunner{editors::EditorsUnits()};
+};
+
+const testing::Environment* const Registered = testing::AddGlobalTestEnvironment(new TEditorsEnvironment);
+
+}  // namespace
+
+TPixelBitmap::TPixelBitmap(int W, int H, win::COLORREF FillColor) {
+  FBitmap = rtl::Create<gui::TBitmap>();
+  FBitmap->SetPixelFormat(gui::pf32bit);
+  FBitmap->SetSize(W, H);
+  FCanvas = rtl::Create<editors::TcxCanvas>(FBitmap->Canvas());
+  Fill(FillColor);
+}
+
+TPixelBitmap::~TPixelBitmap() {
+  FCanvas->Free();
+  FBitmap->Free();
+}
+
+void TPixelBitmap::Fill(win::COLORREF Color) {
+  const uint32_t pixel = (Color & 0xFF) << 16 | (Color & 0xFF00) | (Color >> 16 & 0xFF);
+  for (int y = 0; y < Height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(FBitmap->ScanLine(y));
+    for (int x = 0; x < Width(); ++x) row[x] = pixel;
+  }
+}
+
+win::COLORREF TPixelBitmap::At(int X, int Y) const {
+  const uint32_t rgb = FBitmap->PixelRGB(X, Y) & 0xFFFFFF;
+  return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+}
+
+win::COLORREF RGBOf(TColor Color) { return gui::ColorToRGB(Color) & 0xFFFFFF; }
+
+void ExpectMap(const TPixelBitmap& Bmp, int X, int Y, const std::vector<std::string>& Rows,
+               const std::map<char, TColor>& Legend, const std::string& What) {
+  std::ostringstream diff;
+  int wrong = 0;
+  for (size_t r = 0; r < Rows.size(); ++r)
+    for (size_t c = 0; c < Rows[r].size(); ++c) {
+      const char key = Rows[r][c];
+      if (key == '?') continue;
+      win::COLORREF expected = kSentinel;
+      if (key != '.') {
+        auto it = Legend.find(key);
+        ASSERT_NE(it, Legend.end()) << "no colour for '" << key << "'";
+        expected = RGBOf(it->second);
+      }
+      const int x = X + int(c), y = Y + int(r);
+      const win::COLORREF actual = Bmp.At(x, y);
+      if (actual != expected && ++wrong <= 12)
+        diff << " (" << x << "," << y << ") is " << std::hex << actual << " not " << expected << " ('" << key << "')"
+             << std::dec;
+    }
+  EXPECT_EQ(wrong, 0) << What << ":" << diff.str();
+}
+
+const std::map<char, TColor>& SystemLegend() {
+  static const std::map<char, TColor> legend = {
+      {'H', gui::clBtnHighlight}, {'S', gui::clBtnShadow}, {'F', gui::clBtnFace},  {'D', gui::cl3DDkShadow},
+      {'L', gui::cl3DLight},      {'T', gui::clBtnText},   {'W', gui::clWindow},   {'K', gui::clBlack},
+      {'R', gui::clHighlight},    {'w', gui::clWhite},     {'X', gui::clWindowText}, {'M', gui::clWindowFrame},
+  };
+  return legend;
+}
+
+void TSysColorScope::Set(int Index, win::COLORREF Color) {
+  FSaved.push_back({Index, win::GetSysColor(Index)});
+  const win::INT index = Index;
+  win::SetSysColors(1, &index, &Color);
+}
+
+TSysColorScope::~TSysColorScope() {
+  for (auto it = FSaved.rbegin(); it != FSaved.rend(); ++it) {
+    const win::INT index = it->first;
+    win::SetSysColors(1, &index, &it->second);
+  }
+}
+
+}  // namespace fdtest

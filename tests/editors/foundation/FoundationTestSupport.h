@@ -1,0 +1,76 @@
+// Shared pieces of the control foundation's tests: the framework's headless
+// fixture with the editor library's units started for the whole program,
+// bitmaps pre-filled with a sentinel colour wrapped in the suite's canvas,
+// pixel maps spelled as rows of letters, and system colour changes that are
+// put back (with the same broadcast) when the test ends.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "editors/foundation/cxGraphics.h"
+#include "platform/win/gdi/SysColors.h"
+#include "tests/platform/framework/FrameworkTestSupport.h"
+
+namespace fdtest {
+
+using gui::TColor;
+using gui::TRect;
+
+constexpr win::COLORREF kSentinel = 0xFF00FF;  // magenta: untouched pixels
+
+// A 32-bit bitmap filled with the sentinel and the suite's canvas over it.
+class TPixelBitmap {
+ public:
+  TPixelBitmap(int W, int H, win::COLORREF Fill = kSentinel);
+  ~TPixelBitmap();
+  TPixelBitmap(const TPixelBitmap&) = delete;
+  TPixelBitmap& operator=(const TPixelBitmap&) = delete;
+
+  gui::TBitmap* Bitmap() const { return FBitmap; }
+  editors::TcxCanvas* Canvas() const { return FCanvas; }
+  int Width() const { return FBitmap->Width(); }
+  int Height() const { return FBitmap->Height(); }
+  // The pixel as a COLORREF (0x00BBGGRR).
+  win::COLORREF At(int X, int Y) const;
+  void Fill(win::COLORREF Color);
+
+ private:
+  gui::TBitmap* FBitmap;
+  editors::TcxCanvas* FCanvas;
+};
+
+// The RGB value of a colour (system colours resolved).
+win::COLORREF RGBOf(TColor Color);
+
+// Compares a region of the bitmap starting at (X, Y) with rows of letters;
+// each letter stands for a colour of the legend, '.' for the sentinel, '?'
+// for any colour. Reports every differing pixel.
+void ExpectMap(const TPixelBitmap& Bmp, int X, int Y, const std::vector<std::string>& Rows,
+               const std::map<char, TColor>& Legend, const std::string& What = "");
+
+// The usual legend: H highlight, S shadow, F face, D dark shadow, L light,
+// T button text, W window, K black, R highlight colour (selection), w white.
+const std::map<char, TColor>& SystemLegend();
+
+// Changes system colours for the rest of the test and puts the old ones
+// back, as the system broadcasts them, when it goes.
+class TSysColorScope {
+ public:
+  TSysColorScope() = default;
+  ~TSysColorScope();
+  TSysColorScope(const TSysColorScope&) = delete;
+  TSysColorScope& operator=(const TSysColorScope&) = delete;
+  void Set(int Index, win::COLORREF Color);
+
+ private:
+  std::vector<std::pair<int, win::COLORREF>> FSaved;
+};
+
+// The framework's headless fixture with the editor library's units.
+class FoundationTest : public fwtest::FrameworkTest {};
+
+}  // namespace fdtest
