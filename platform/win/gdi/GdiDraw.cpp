@@ -355,8 +355,8 @@ BOOL PolyPolygon(HDC hdc, const POINT* points, const INT* counts, int polygons) 
     }
     return TRUE;
   }
-  FillDeviceShape(dc, Region::Polygon(pts.data(), counts, polygons, dc->S.PolyFillMode, dc->DeviceTop(),
-                                      dc->DeviceBottom()));
+  FillDeviceShape(dc, Region::SystemPolygon(pts.data(), counts, polygons, dc->S.PolyFillMode, dc->DeviceTop(),
+                                            dc->DeviceBottom()));
   size_t at = 0;
   for (int i = 0; i < polygons; ++i) {
     StrokeDevice(dc, std::vector<POINT>(pts.begin() + ptrdiff_t(at), pts.begin() + ptrdiff_t(at + size_t(counts[i]))), true);

@@ -50,8 +50,15 @@ class Region {
   // rows [yLo, yHi) are scanned (drawing passes its target's rows).
   static constexpr int kFar = 1 << 24;
   static Region Polygon(const POINT* pts, const int* counts, int polys, int mode, int yLo = -kFar, int yHi = kFar);
+  // The polygon as the system's polygon calls fill it: pixel (x, y) is
+  // inside when the point (x, y) is, crossings on the left and top edges
+  // counting in and those on the right and bottom ones out (so a triangle
+  // from (0, 0) to (10, 0) to (0, 10) fills ten pixels on its first row).
+  static Region SystemPolygon(const POINT* pts, const int* counts, int polys, int mode, int yLo = -kFar,
+                              int yHi = kFar);
 
  private:
+  static Region Scan(const POINT* pts, const int* counts, int polys, int mode, int yLo, int yHi, double sample);
   std::vector<RECT> FRects;
 };
 

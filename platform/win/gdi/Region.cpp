@@ -206,6 +206,15 @@ Region Region::RoundRect(int l, int t, int r, int b, int w, int h) {
 }
 
 Region Region::Polygon(const POINT* pts, const int* counts, int polys, int mode, int yLo, int yHi) {
+  return Scan(pts, counts, polys, mode, yLo, yHi, 0.5);
+}
+
+Region Region::SystemPolygon(const POINT* pts, const int* counts, int polys, int mode, int yLo, int yHi) {
+  return Scan(pts, counts, polys, mode, yLo, yHi, 0.0);
+}
+
+// Samples each pixel at (x + sample, y + sample).
+Region Region::Scan(const POINT* pts, const int* counts, int polys, int mode, int yLo, int yHi, double sample) {
   struct Edge {
     double x0, y0, x1, y1;
     int dir;
@@ -234,7 +243,7 @@ Region Region::Polygon(const POINT* pts, const int* counts, int polys, int mode,
   std::vector<Cross> xs;
   std::vector<int> spans;
   for (int y = std::max(ymin, yLo); y < std::min(ymax, yHi); ++y) {
-    const double yc = y + 0.5;
+    const double yc = y + sample;
     xs.clear();
     for (const Edge& e : edges)
       if (yc >= e.y0 && yc < e.y1) xs.push_back({e.x0 + (yc - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir});
@@ -245,8 +254,8 @@ Region Region::Polygon(const POINT* pts, const int* counts, int polys, int mode,
       wind += mode == WINDING ? xs[i].dir : 1;
       const bool inside = mode == WINDING ? wind != 0 : (wind & 1) != 0;
       if (!inside) continue;
-      // Pixels whose centres lie between the crossings.
-      auto col = [](double x) { return int(std::clamp(std::ceil(x - 0.5), -1073741824.0, 1073741824.0)); };
+      // Pixels whose sample points lie between the crossings.
+      auto col = [sample](double x) { return int(std::clamp(std::ceil(x - sample), -1073741824.0, 1073741824.0)); };
       const int x0 = col(xs[i].x), x1 = col(xs[i + 1].x);
       if (x1 <= x0) continue;
       if (!spans.empty() && x0 <= spans.back()) spans.back() = std::max(spans.back(), x1);
@@ -297,14 +306,14 @@ HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int
 
 HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode) {
   if (!points || count < 0) return nullptr;
-  return NewRegion(Region::Polygon(points, &count, 1, fillMode));
+  return NewRegion(Region::SystemPolygon(points, &count, 1, fillMode));
 }
 
 HRGN CreatePolyPolygonRgn(const POINT* points, const INT* counts, int polygons, int fillMode) {
   if (!points || !counts || polygons < 0) return nullptr;
   for (int i = 0; i < polygons; ++i)
     if (counts[i] < 0) return nullptr;
-  return NewRegion(Region::Polygon(points, counts, polygons, fillMode));
+  return NewRegion(Region::SystemPolygon(points, counts, polygons, fillMode));
 }
 
 int CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode) {

@@ -137,6 +137,30 @@ TEST(GdiDraw, PolygonFillModesAndStyledLines) {
   Polygon(s.DC, star, 5);
   EXPECT_EQ(s.At(20, 20), kBlue);
 
+  // A small triangle as arrows are drawn: the fill takes the pixels whose
+  // top-left corners lie inside (right and bottom edges out), the pen the
+  // edges themselves.
+  s.Fill(0xFFFFFF);
+  SetPolyFillMode(s.DC, ALTERNATE);
+  POINT arrow[3] = {{2, 3}, {6, 3}, {4, 5}};
+  Polygon(s.DC, arrow, 3);
+  for (int y = 2; y <= 6; ++y)
+    for (int x = 0; x < 9; ++x)
+      EXPECT_EQ(s.At(x, y), (y == 3 && x >= 2 && x <= 5) || (y == 4 && x >= 3 && x <= 4) ? kBlue : kWhite)
+          << x << "," << y;
+  HPEN outline = CreatePen(PS_SOLID, 1, kBlue);
+  SelectObject(s.DC, outline);
+  Polygon(s.DC, arrow, 3);
+  for (int y = 2; y <= 6; ++y)
+    for (int x = 0; x < 9; ++x)
+      EXPECT_EQ(s.At(x, y), (y == 3 && x >= 2 && x <= 6) || (y == 4 && x >= 3 && x <= 5) || (y == 5 && x == 4)
+                                ? kBlue
+                                : kWhite)
+          << x << "," << y;
+  SelectObject(s.DC, GetStockObject(NULL_PEN));
+  DeleteObject(outline);
+  SetPolyFillMode(s.DC, WINDING);
+
   // A polygon far larger than the surface is scanned only where it can show.
   s.Fill(0xFFFFFF);
   POINT huge[3] = {{-1000000000, -1000000000}, {1000000000, -1000000000}, {0, 1000000000}};

@@ -199,6 +199,20 @@ TEST(Region, ShapesAreSymmetricAndInsideTheirBox) {
   EXPECT_FALSE(PtInRegion(alt, 20, 20));
   EXPECT_TRUE(PtInRegion(wind, 20, 20));
   EXPECT_TRUE(PtInRegion(alt, 20, 4));
+  // Polygons sample each pixel at its top-left corner, left and top edges
+  // in, right and bottom out: the triangle's first row has ten pixels and
+  // its last one.
+  POINT tri[3] = {{0, 0}, {10, 0}, {0, 10}};
+  HRGN triangle = CreatePolygonRgn(tri, 3, ALTERNATE);
+  RECT box;
+  GetRgnBox(triangle, &box);
+  EXPECT_EQ(box, (RECT{0, 0, 10, 10}));
+  EXPECT_TRUE(PtInRegion(triangle, 9, 0));
+  EXPECT_TRUE(PtInRegion(triangle, 0, 9));
+  EXPECT_FALSE(PtInRegion(triangle, 1, 9));
+  EXPECT_FALSE(PtInRegion(triangle, 5, 5));
+  EXPECT_TRUE(PtInRegion(triangle, 4, 5));
+  DeleteObject(triangle);
   // Axis-aligned polygon covers exactly its rectangle.
   POINT sq[4] = {{2, 3}, {12, 3}, {12, 9}, {2, 9}};
   HRGN poly = CreatePolygonRgn(sq, 4, ALTERNATE), rect = CreateRectRgn(2, 3, 12, 9);
