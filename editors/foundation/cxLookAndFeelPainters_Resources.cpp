@@ -218,19 +218,6 @@ TCustomImageList* gIndicatorImages = nullptr;
 TBitmap* gScrollBarPatterns[2] = {};
 TBitmap* gAutoHideBitmaps[2] = {};
 
-// The painters' primary palette notifier: rebuilds the radio glyphs in the
-// new colours, in the same list.
-class TSystemPaletteChangedNotifier : public TcxSystemPaletteChangedNotifier {
- public:
-  TSystemPaletteChangedNotifier() : TcxSystemPaletteChangedNotifier(true) {}
-
- protected:
-  void DoChanged() override {
-    if (gRadioImages) gRadioImages->Rebuild();
-    TcxSystemPaletteChangedNotifier::DoChanged();
-  }
-};
-TSystemPaletteChangedNotifier* gNotifier = nullptr;
 
 TBitmap* LoadResourceBitmap(const char* Name, TBitmap* Into = nullptr) {
   TBitmap* b = Into ? Into : rtl::Create<TBitmap>();
@@ -259,18 +246,39 @@ void LoadIndicatorImages() {
   }
 }
 
-void MakeScrollBarPatterns() {
+// Checkerboards of face and highlight, and of black and dark shadow.
+void FillScrollBarPatterns() {
   const uint32_t colors[2][2] = {{DibPixel(clBtnFace), DibPixel(clBtnHighlight)},
                                  {DibPixel(clBlack), DibPixel(cl3DDkShadow)}};
   for (int i = 0; i < 2; ++i) {
-    TBitmap* b = NewBitmap32(8, 8, 0);
+    TBitmap* b = gScrollBarPatterns[i];
     for (Integer y = 0; y < 8; ++y) {
       auto* row = reinterpret_cast<uint32_t*>(b->ScanLine(y));
       for (Integer x = 0; x < 8; ++x) row[x] = colors[i][(x + y) % 2];
     }
-    gScrollBarPatterns[i] = b;
   }
 }
+
+void MakeScrollBarPatterns() {
+  for (TBitmap*& b : gScrollBarPatterns) b = NewBitmap32(8, 8, 0);
+  FillScrollBarPatterns();
+}
+
+// The painters' primary palette notifier: rebuilds the radio glyphs in the
+// new colours, in the same list, and repaints the scroll-bar patterns (made
+// once at start-up, they would otherwise keep the old colours).
+class TSystemPaletteChangedNotifier : public TcxSystemPaletteChangedNotifier {
+ public:
+  TSystemPaletteChangedNotifier() : TcxSystemPaletteChangedNotifier(true) {}
+
+ protected:
+  void DoChanged() override {
+    if (gRadioImages) gRadioImages->Rebuild();
+    if (gScrollBarPatterns[0]) FillScrollBarPatterns();
+    TcxSystemPaletteChangedNotifier::DoChanged();
+  }
+};
+TSystemPaletteChangedNotifier* gNotifier = nullptr;
 
 void LoadAutoHideBitmaps() {
   static constexpr const char* kNames[] = {"CX_AUTOHIDEON", "CX_AUTOHIDEOFF"};

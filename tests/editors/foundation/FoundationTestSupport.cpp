@@ -87,21 +87,41 @@ const std::map<char, TColor>& SystemLegend() {
       {'H', gui::clBtnHighlight}, {'S', gui::clBtnShadow}, {'F', gui::clBtnFace},  {'D', gui::cl3DDkShadow},
       {'L', gui::cl3DLight},      {'T', gui::clBtnText},   {'W', gui::clWindow},   {'K', gui::clBlack},
       {'R', gui::clHighlight},    {'w', gui::clWhite},     {'X', gui::clWindowText}, {'M', gui::clWindowFrame},
+      {'G', gui::clGrayText},
   };
   return legend;
 }
 
-void TSysColorScope::Set(int Index, win::COLORREF Color) {
-  FSaved.push_back({Index, win::GetSysColor(Index)});
-  const win::INT index = Index;
-  win::SetSysColors(1, &index, &Color);
+void DistinctColoursTest::SetUp() {
+  FoundationTest::SetUp();
+  FColors.Set({
+      {win::COLOR_BTNFACE, win::RGB(200, 200, 200)},     {win::COLOR_3DLIGHT, win::RGB(230, 230, 230)},
+      {win::COLOR_BTNSHADOW, win::RGB(120, 120, 120)},   {win::COLOR_3DDKSHADOW, win::RGB(60, 60, 60)},
+      {win::COLOR_BTNHIGHLIGHT, win::RGB(250, 250, 250)}, {win::COLOR_BTNTEXT, win::RGB(10, 10, 10)},
+      {win::COLOR_WINDOWFRAME, win::RGB(40, 0, 0)},      {win::COLOR_WINDOW, win::RGB(250, 250, 240)},
+      {win::COLOR_GRAYTEXT, win::RGB(140, 140, 140)},    {win::COLOR_WINDOWTEXT, win::RGB(0, 0, 40)},
+  });
+}
+
+void TSysColorScope::Set(std::initializer_list<std::pair<int, win::COLORREF>> Colors) {
+  std::vector<win::INT> indexes;
+  std::vector<win::COLORREF> values;
+  for (const auto& [index, colour] : Colors) {
+    FSaved.push_back({index, win::GetSysColor(index)});
+    indexes.push_back(index);
+    values.push_back(colour);
+  }
+  win::SetSysColors(int(indexes.size()), indexes.data(), values.data());
 }
 
 TSysColorScope::~TSysColorScope() {
+  std::vector<win::INT> indexes;
+  std::vector<win::COLORREF> values;
   for (auto it = FSaved.rbegin(); it != FSaved.rend(); ++it) {
-    const win::INT index = it->first;
-    win::SetSysColors(1, &index, &it->second);
+    indexes.push_back(it->first);
+    values.push_back(it->second);
   }
+  if (!indexes.empty()) win::SetSysColors(int(indexes.size()), indexes.data(), values.data());
 }
 
 }  // namespace fdtest

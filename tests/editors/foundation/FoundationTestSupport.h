@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,8 +53,9 @@ win::COLORREF RGBOf(TColor Color);
 void ExpectMap(const TPixelBitmap& Bmp, int X, int Y, const std::vector<std::string>& Rows,
                const std::map<char, TColor>& Legend, const std::string& What = "");
 
-// The usual legend: H highlight, S shadow, F face, D dark shadow, L light,
-// T button text, W window, K black, R highlight colour (selection), w white.
+// The usual legend: H button highlight, S shadow, F face, D dark shadow,
+// L light, T button text, W window, K black, R highlight (selection),
+// w white, X window text, M window frame, G grey text.
 const std::map<char, TColor>& SystemLegend();
 
 // Changes system colours for the rest of the test and puts the old ones
@@ -64,7 +66,9 @@ class TSysColorScope {
   ~TSysColorScope();
   TSysColorScope(const TSysColorScope&) = delete;
   TSysColorScope& operator=(const TSysColorScope&) = delete;
-  void Set(int Index, win::COLORREF Color);
+  void Set(int Index, win::COLORREF Color) { Set({{Index, Color}}); }
+  // Several at once, told in one broadcast.
+  void Set(std::initializer_list<std::pair<int, win::COLORREF>> Colors);
 
  private:
   std::vector<std::pair<int, win::COLORREF>> FSaved;
@@ -72,5 +76,14 @@ class TSysColorScope {
 
 // The framework's headless fixture with the editor library's units.
 class FoundationTest : public fwtest::FrameworkTest {};
+
+// The same, with every system colour the painters use told apart (in the
+// classic scheme several are equal: the face and light colours, button
+// text and black, window and white).
+class DistinctColoursTest : public FoundationTest {
+ protected:
+  void SetUp() override;
+  TSysColorScope FColors;
+};
 
 }  // namespace fdtest

@@ -1,0 +1,444 @@
+// The painters' drawing as pixel maps on bitmaps pre-filled with a sentinel
+// colour, one table per element over painters and states, and the metrics
+// each painter answers.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "editors/foundation/cxLookAndFeelPainters.h"
+#include "editors/foundation/dxOffice11.h"
+#include "platform/framework/ImgList.h"
+#include "platform/framework/StdCtrls.h"
+#include "tests/editors/foundation/FoundationTestSupport.h"
+
+namespace {
+
+using namespace editors;
+using fdtest::ExpectMap;
+using fdtest::RGBOf;
+using fdtest::SystemLegend;
+using fdtest::TPixelBitmap;
+using gui::TColor;
+
+TcxCustomLookAndFeelPainterClass Default() { return cxPainterClass<TcxCustomLookAndFeelPainter>(); }
+TcxCustomLookAndFeelPainterClass Standard() { return cxPainterClass<TcxStandardLookAndFeelPainter>(); }
+TcxCustomLookAndFeelPainterClass Flat() { return cxPainterClass<TcxFlatLookAndFeelPainter>(); }
+TcxCustomLookAndFeelPainterClass UltraFlat() { return cxPainterClass<TcxUltraFlatLookAndFeelPainter>(); }
+TcxCustomLookAndFeelPainterClass Office11() { return cxPainterClass<TcxOffice11LookAndFeelPainter>(); }
+TcxCustomLookAndFeelPainterClass Themed() { return cxPainterClass<TcxWinXPLookAndFeelPainter>(); }
+
+// One drawing and the map it must leave.
+struct TCase {
+  const char* Name;
+  int W, H;
+  std::function<void(TcxCanvas*)> Draw;
+  std::vector<std::string> Map;
+};
+
+class cxPaintersTest : public fdtest::DistinctColoursTest {
+ protected:
+  void Check(const std::vector<TCase>& Cases, const std::map<char, TColor>& Legend = SystemLegend()) {
+    for (const TCase& c : Cases) {
+      TPixelBitmap bmp(c.W, c.H);
+      c.Draw(bmp.Canvas());
+      ExpectMap(bmp, 0, 0, c.Map, Legend, c.Name);
+    }
+  }
+  // The system legend with more letters.
+  static std::map<char, TColor> With(std::map<char, TColor> More) {
+    std::map<char, TColor> legend = SystemLegend();
+    legend.insert(More.begin(), More.end());
+    return legend;
+  }
+};
+
+TEST_F(cxPaintersTest, ButtonEdgesByPainterAndState) {
+  const auto edge = [](TcxCustomLookAndFeelPainterClass P, TcxPainterButtonState S) {
+    return [=](TcxCanvas* C) { P->PaintButtonEdge(C, {0, 0, C->Canvas()->ClipRect().right, C->Canvas()->ClipRect().bottom}, S); };
+  };
+  Check({
+      {"standard normal", 8, 6, edge(Standard(), pbsNormal),
+       {"HHHHHHHD", "HLLLLLSD", "HL....SD", "HL....SD", "HSSSSSSD", "DDDDDDDD"}},
+      {"standard default", 10, 8, edge(Standard(), pbsDefault),
+       {"KKKKKKKKKK", "KHHHHHHHDK", "KHLLLLLSDK", "KHL....SDK", "KHL....SDK", "KHSSSSSSDK", "KDDDDDDDDK",
+        "KKKKKKKKKK"}},
+      {"standard pressed", 8, 6, edge(Standard(), pbsPressed),
+       {"KKKKKKKK", "KSSSSSSK", "KS....SK", "KS....SK", "KSSSSSSK", "KKKKKKKK"}},
+      {"flat normal", 6, 4, edge(Flat(), pbsNormal), {"HHHHHS", "H....S", "H....S", "SSSSSS"}},
+      {"flat hot", 6, 4, edge(Flat(), pbsHot), {"HHHHHS", "H....S", "H....S", "SSSSSS"}},
+      {"flat default", 8, 6, edge(Flat(), pbsDefault),
+       {"KKKKKKKK", "KHHHHHSK", "KH....SK", "KH....SK", "KSSSSSSK", "KKKKKKKK"}},
+      {"flat pressed", 6, 4, edge(Flat(), pbsPressed), {"SSSSSH", "S....H", "S....H", "HHHHHH"}},
+      {"ultra-flat normal", 4, 3, edge(UltraFlat(), pbsNormal), {"TTTT", "T..T", "TTTT"}},
+      {"ultra-flat hot", 4, 3, edge(UltraFlat(), pbsHot), {"RRRR", "R..R", "RRRR"}},
+      {"ultra-flat pressed", 4, 3, edge(UltraFlat(), pbsPressed), {"RRRR", "R..R", "RRRR"}},
+      {"ultra-flat disabled", 4, 3, edge(UltraFlat(), pbsDisabled), {"SSSS", "S..S", "SSSS"}},
+      {"ultra-flat default", 6, 5, edge(UltraFlat(), pbsDefault), {"MMMMMM", "MMMMMM", "MM..MM", "MMMMMM", "MMMMMM"}},
+      {"office11 normal", 4, 3, edge(Office11(), pbsNormal), {"TTTT", "T..T", "TTTT"}},
+      {"office11 disabled", 4, 3, edge(Office11(), pbsDisabled), {"GGGG", "G..G", "GGGG"}},
+      {"office11 hot", 4, 3, edge(Office11(), pbsHot), {"RRRR", "R..R", "RRRR"}},
+      {"office11 default", 6, 5, edge(Office11(), pbsDefault), {"MMMMMM", "MMMMMM", "MM..MM", "MMMMMM", "MMMMMM"}},
+      {"default draws nothing", 4, 3, edge(Default(), pbsNormal), {"....", "....", "...."}},
+  });
+}
+
+TEST_F(cxPaintersTest, FramesAndCheckFrames) {
+  const auto frame = [](TcxCustomLookAndFeelPainterClass P) {
+    return [=](TcxCanvas* C) { P->PaintFrame(C, {0, 0, 6, 4}); };
+  };
+  const auto check = [](TcxCustomLookAndFeelPainterClass P, TcxPainterButtonState S) {
+    return [=](TcxCanvas* C) { P->PaintCheckFrame(C, {0, 0, 6, 6}, S); };
+  };
+  Check({
+      // The standard frame: shadow outside, dark shadow inside; its check
+      // frame the reverse.
+      {"standard frame", 6, 4, frame(Standard()), {"SSSSSH", "SDDDLH", "SLLLLH", "HHHHHH"}},
+      {"flat frame", 6, 4, frame(Flat()), {"SSSSSH", "S....H", "S....H", "HHHHHH"}},
+      {"ultra-flat frame", 6, 4, frame(UltraFlat()), {"SSSSSS", "S....S", "S....S", "SSSSSS"}},
+      {"office11 frame", 6, 4, frame(Office11()), {"SSSSSS", "S....S", "S....S", "SSSSSS"}},
+      {"default frame", 6, 4, frame(Default()), {"......", "......", "......", "......"}},
+      {"standard check", 6, 6, check(Standard(), pbsNormal),
+       {"DDDDDL", "DSSSHL", "DS..HL", "DS..HL", "DHHHHL", "LLLLLL"}},
+      {"flat check", 6, 6, check(Flat(), pbsNormal), {"SSSSSH", "SWWWWH", "SW..WH", "SW..WH", "SWWWWH", "HHHHHH"}},
+      {"flat check pressed", 6, 6, check(Flat(), pbsPressed),
+       {"SSSSSH", "SFFFFH", "SF..FH", "SF..FH", "SFFFFH", "HHHHHH"}},
+      {"ultra-flat check", 6, 6, check(UltraFlat(), pbsNormal),
+       {"TTTTTT", "TWWWWT", "TW..WT", "TW..WT", "TWWWWT", "TTTTTT"}},
+  });
+}
+
+TEST_F(cxPaintersTest, ArrowsOfEachDirection) {
+  const auto arrow = [](TcxPainterArrowDirection D) {
+    return [=](TcxCanvas* C) { Default()->FillArrow(C, {0, 0, 9, 9}, D, gui::clBtnText); };
+  };
+  Check({
+      {"down", 9, 9, arrow(padDown),
+       {".........", ".........", ".........", "..TTTTT..", "...TTT...", "....T....", ".........", ".........",
+        "........."}},
+      {"up", 9, 9, arrow(padUp),
+       {".........", ".........", ".........", "....T....", "...TTT...", "..TTTTT..", ".........", ".........",
+        "........."}},
+      {"left", 9, 9, arrow(padLeft),
+       {".........", ".........", ".....T...", "....TT...", "...TTT...", "....TT...", ".....T...", ".........",
+        "........."}},
+      {"right", 9, 9, arrow(padRight),
+       {".........", ".........", "...T.....", "...TT....", "...TTT...", "...TT....", "...T.....", ".........",
+        "........."}},
+      // A wide rectangle is made square and centred first.
+      {"down in a wide rectangle", 13, 9,
+       [](TcxCanvas* C) { Default()->FillArrow(C, {0, 0, 13, 9}, padDown, gui::clBtnText); },
+       {".............", ".............", ".............", "....TTTTT....", ".....TTT.....", "......T......",
+        ".............", ".............", "............."}},
+  });
+}
+
+TEST_F(cxPaintersTest, ExpandBoxesAndTreeExpanders) {
+  const std::map<char, TColor> legend = With({{'r', gui::clRed}});
+  Check(
+      {
+          {"collapsed", 9, 9,
+           [](TcxCanvas* C) { Default()->PaintExpandBox(C, {0, 0, 9, 9}, false, gui::clRed, gui::clWhite); },
+           {"rrrrrrrrr", "rwwwwwwwr", "rwwwTwwwr", "rwwwTwwwr", "rwTTTTTwr", "rwwwTwwwr", "rwwwTwwwr", "rwwwwwwwr",
+            "rrrrrrrrr"}},
+          {"expanded", 9, 9,
+           [](TcxCanvas* C) { Default()->PaintExpandBox(C, {0, 0, 9, 9}, true, gui::clRed, gui::clWhite); },
+           {"rrrrrrrrr", "rwwwwwwwr", "rwwwwwwwr", "rwwwwwwwr", "rwTTTTTwr", "rwwwwwwwr", "rwwwwwwwr", "rwwwwwwwr",
+            "rrrrrrrrr"}},
+          {"clDefault keeps the inside", 9, 9,
+           [](TcxCanvas* C) { Default()->PaintExpandBox(C, {0, 0, 9, 9}, true, gui::clRed, gui::clDefault); },
+           {"rrrrrrrrr", "r.......r", "r.......r", "r.......r", "r.TTTTT.r", "r.......r", "r.......r", "r.......r",
+            "rrrrrrrrr"}},
+          {"ultra-flat expander", 9, 9,
+           [](TcxCanvas* C) { UltraFlat()->PaintTreeExpander(C, {0, 0, 9, 9}, false, gui::clDefault); },
+           {"SSSSSSSSS", "SFFFFFFFS", "SFFFFFFFS", "SFFFTFFFS", "SFFTTTFFS", "SFFFTFFFS", "SFFFFFFFS", "SFFFFFFFS",
+            "SSSSSSSSS"}},
+          {"standard expander", 9, 9,
+           [](TcxCanvas* C) { Standard()->PaintTreeExpander(C, {0, 0, 9, 9}, true, gui::clWhite); },
+           {"HHHHHHHHD", "HwwwwwwSD", "HwwwwwwSD", "HwwwwwwSD", "HwwTTTwSD", "HwwwwwwSD", "HwwwwwwSD", "HSSSSSSSD",
+            "DDDDDDDDD"}},
+      },
+      legend);
+}
+
+TEST_F(cxPaintersTest, ScrollBarPagesTakeEightByEightPatternsAnchoredAtTheOrigin) {
+  for (const auto& painter : {Standard(), Flat(), UltraFlat(), Office11()})
+    for (const bool pressed : {false, true}) {
+      TPixelBitmap bmp(14, 16);
+      painter->PaintScrollBarPart(bmp.Canvas(), false, {3, 5, 11, 13}, sbpPageUp, pressed ? pbsPressed : pbsNormal);
+      const win::COLORREF even = RGBOf(pressed ? gui::clBlack : gui::clBtnFace),
+                          odd = RGBOf(pressed ? gui::cl3DDkShadow : gui::clBtnHighlight);
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 14; ++x) {
+          const bool inside = x >= 3 && x < 11 && y >= 5 && y < 13;
+          const win::COLORREF expected = !inside ? fdtest::kSentinel : (x + y) % 2 == 0 ? even : odd;
+          ASSERT_EQ(bmp.At(x, y), expected) << painter->ClassName() << " pressed " << pressed << " at " << x << ","
+                                            << y;
+        }
+      EXPECT_EQ(bmp.Canvas()->Brush()->Bitmap(), nullptr);
+    }
+}
+
+TEST_F(cxPaintersTest, ScrollBarThumbsAndButtons) {
+  Check({
+      {"standard thumb", 8, 6,
+       [](TcxCanvas* C) { Standard()->PaintScrollBarPart(C, false, {0, 0, 8, 6}, sbpThumbnail, pbsNormal); },
+       {"FFFFFFFD", "FHHHHHSD", "FHFFFFSD", "FHFFFFSD", "FSSSSSSD", "DDDDDDDD"}},
+      {"disabled thumbs draw nothing", 6, 4,
+       [](TcxCanvas* C) {
+         for (auto p : {Standard(), Flat(), UltraFlat()})
+           p->PaintScrollBarPart(C, true, {0, 0, 6, 4}, sbpThumbnail, pbsDisabled);
+       },
+       {"......", "......", "......", "......"}},
+      {"ultra-flat thumb", 6, 4,
+       [](TcxCanvas* C) { UltraFlat()->PaintScrollBarPart(C, false, {0, 0, 6, 4}, sbpThumbnail, pbsHot); },
+       {"TTTTTT", "TFFFFT", "TFFFFT", "TTTTTT"}},
+      {"flat thumb", 6, 4,
+       [](TcxCanvas* C) { Flat()->PaintScrollBarPart(C, false, {0, 0, 6, 4}, sbpThumbnail, pbsNormal); },
+       {"HHHHHS", "HFFFFS", "HFFFFS", "SSSSSS"}},
+      // The ultra-flat arrow fills the whole button; the flat one sits
+      // inside the edge.
+      {"ultra-flat arrow", 9, 9,
+       [](TcxCanvas* C) { UltraFlat()->PaintScrollBarPart(C, false, {0, 0, 9, 9}, sbpLineDown, pbsNormal); },
+       {"TTTTTTTTT", "TFFFFFFFT", "TFFFFFFFT", "TFTTTTTFT", "TFFTTTFFT", "TFFFTFFFT", "TFFFFFFFT", "TFFFFFFFT",
+        "TTTTTTTTT"}},
+      {"flat arrow", 11, 11,
+       [](TcxCanvas* C) { Flat()->PaintScrollBarPart(C, false, {0, 0, 11, 11}, sbpLineDown, pbsNormal); },
+       {"HHHHHHHHHHS", "HFFFFFFFFFS", "HFFFFFFFFFS", "HFFFFFFFFFS", "HFFTTTTTFFS", "HFFFTTTFFFS", "HFFFFTFFFFS",
+        "HFFFFFFFFFS", "HFFFFFFFFFS", "HFFFFFFFFFS", "SSSSSSSSSSS"}},
+  });
+  // A pressed standard arrow: a shadow ring, then a face ring, the arrow
+  // flat inside.
+  TPixelBitmap bmp(17, 17);
+  Standard()->PaintScrollBarPart(bmp.Canvas(), false, {0, 0, 17, 17}, sbpLineUp, pbsPressed);
+  for (int i = 0; i < 17; ++i) {
+    EXPECT_EQ(bmp.At(i, 0), RGBOf(gui::clBtnShadow)) << i;
+    EXPECT_EQ(bmp.At(16, i), RGBOf(gui::clBtnShadow)) << i;
+  }
+  for (int i = 1; i < 16; ++i) EXPECT_EQ(bmp.At(1, i), RGBOf(gui::clBtnFace)) << i;
+}
+
+TEST_F(cxPaintersTest, HeaderAndFooterBorders) {
+  const TcxNeighbors both{bLeft, bRight};
+  Check({
+      {"standard header with neighbours", 8, 6,
+       [&](TcxCanvas* C) { Standard()->PaintHeaderBorder(C, {0, 0, 8, 6}, both, cxBordersAll); },
+       {"HHHHHHHH", "F......F", "H......S", "H......S", "F......F", "SSSSSSSS"}},
+      {"flat header alone", 6, 4, [](TcxCanvas* C) { Flat()->PaintHeaderBorder(C, {0, 0, 6, 4}, {}, cxBordersAll); },
+       {"HHHHHS", "H....S", "H....S", "SSSSSS"}},
+      {"ultra-flat header, all borders", 6, 4,
+       [](TcxCanvas* C) { UltraFlat()->PaintHeaderBorder(C, {0, 0, 6, 4}, {}, cxBordersAll); },
+       {"TTTTTT", "T....T", "T....T", "TTTTTT"}},
+      {"ultra-flat header, right and bottom always", 6, 4,
+       [](TcxCanvas* C) { UltraFlat()->PaintHeaderBorder(C, {0, 0, 6, 4}, {}, {}); },
+       {".....T", ".....T", ".....T", "TTTTTT"}},
+      {"ultra-flat footer", 6, 4, [](TcxCanvas* C) { UltraFlat()->PaintFooterBorder(C, {0, 0, 6, 4}); },
+       {".....S", ".....S", ".....S", "SSSSSS"}},
+      {"standard footer cell", 6, 4, [](TcxCanvas* C) { Standard()->PaintFooterCellBorder(C, {0, 0, 6, 4}); },
+       {"SSSSSH", "S....H", "S....H", "HHHHHH"}},
+      {"standard header section", 6, 6,
+       [](TcxCanvas* C) { Standard()->PaintHeaderSectionBorder(C, {0, 0, 6, 6}, cxBordersAll, pbsNormal); },
+       {"HHHHHD", "HLLLSD", "HL..SD", "HL..SD", "HSSSSD", "DDDDDD"}},
+      {"standard header section pressed", 4, 3,
+       [](TcxCanvas* C) { Standard()->PaintHeaderSectionBorder(C, {0, 0, 4, 3}, cxBordersAll, pbsPressed); },
+       {"SSSS", "S..S", "SSSS"}},
+  });
+}
+
+TEST_F(cxPaintersTest, Office11HeaderBorderBlendsItsCorners) {
+  auto* office = static_cast<const TcxOffice11LookAndFeelPainter*>(Office11());
+  const TColor top = office->HeaderTopColor(), bottom = office->HeaderBottomColor(),
+               edge = office->HeaderEdgeColor();
+  const std::map<char, TColor> legend = {{'t', top},
+                                         {'b', bottom},
+                                         {'l', office->HeaderLeftColor()},
+                                         {'e', edge},
+                                         {'m', MixColorsByPercent(top, bottom, 50)},
+                                         {'n', MixColorsByPercent(edge, bottom, 50)}};
+  TPixelBitmap bmp(20, 10);
+  office->PaintHeaderBorder(bmp.Canvas(), {0, 0, 20, 10}, {}, cxBordersAll);
+  std::vector<std::string> rows = {"ttttttttttttttttttttm"};
+  rows[0].resize(19);
+  rows[0] += 'm';
+  for (int y = 1; y <= 7; ++y) rows.push_back("l" + std::string(18, '.') + "b");
+  rows.push_back("e" + std::string(18, '.') + "n");
+  rows.push_back(std::string(20, 'b'));
+  ExpectMap(bmp, 0, 0, rows, legend, "no neighbours");
+  // With neighbours on both sides the columns stop short of the corners.
+  TPixelBitmap next(6, 10);
+  office->PaintHeaderBorder(next.Canvas(), {0, 0, 6, 10}, {bLeft, bRight}, cxBordersAll);
+  const std::map<char, TColor> more = [&] {
+    auto l = legend;
+    l['q'] = MixColorsByPercent(top, edge, 25);
+    return l;
+  }();
+  ExpectMap(next, 0, 0,
+            {"tttttt", "t....t", "l....b", "l....b", "l....b", "l....b", "l....b", "q....q", "e....e", "bbbbbb"},
+            more, "neighbours");
+}
+
+TEST_F(cxPaintersTest, Office11HotCaptionCellHasAnUnderlineReachingPastTheCell) {
+  TPixelBitmap bmp(60, 40);
+  Office11()->DrawCaptionCell(bmp.Canvas(), {10, 10, 50, 30}, {10, 10, 50, 30}, pbsHot, gui::taLeftJustify, vaTop,
+                              false, false, "", nullptr, gui::clBlack, gui::clWhite, nullptr, false);
+  const win::COLORREF c1 = RGBOf(Office11HotColor1), c2 = RGBOf(Office11HotColor2);
+  const auto mid = [&](int shift) {
+    const int a = (c1 >> shift) & 0xFF, b = (c2 >> shift) & 0xFF;
+    return win::COLORREF(a + gui::MulDiv(1, b - a, 2)) << shift;
+  };
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x) {
+      win::COLORREF expected = fdtest::kSentinel;
+      if (y >= 10 && y <= 27 && x >= 10 && x < 50) expected = RGBOf(Office11GradientLight);
+      if (y >= 28 && y <= 30 && x >= 9 && x < 50)
+        expected = y == 28 ? c1 : y == 30 ? c2 : mid(0) | mid(8) | mid(16);
+      ASSERT_EQ(bmp.At(x, y), expected) << x << "," << y;
+    }
+  // A footer cell is flat, in the header's top colour.
+  TPixelBitmap footer(10, 8);
+  Office11()->DrawCaptionCell(footer.Canvas(), {0, 0, 10, 8}, {0, 0, 10, 8}, pbsNormal, gui::taLeftJustify, vaTop,
+                              false, false, "", nullptr, gui::clBlack, gui::clWhite, nullptr, true);
+  auto* office = static_cast<const TcxOffice11LookAndFeelPainter*>(Office11());
+  for (int y = 0; y < 8; ++y) EXPECT_EQ(footer.At(5, y), RGBOf(office->HeaderTopColor())) << y;
+}
+
+TEST_F(cxPaintersTest, Office11TreeExpanderBlendsItsCornersWithWhatLiesBeneath) {
+  TPixelBitmap bmp(11, 11, 0x0000FF);
+  Office11()->PaintTreeExpander(bmp.Canvas(), {0, 0, 11, 11}, true, gui::clDefault);
+  EXPECT_EQ(bmp.At(0, 0), RGBOf(MixColorsByPercent(Office11ExpandButtonColor1, 0x0000FF, 25)));
+  const win::COLORREF corner = RGBOf(MixColorsByPercent(Office11ExpandButtonColor2, 0x0000FF, 25));
+  EXPECT_EQ(bmp.At(10, 10), corner);
+  EXPECT_EQ(bmp.At(0, 10), corner);
+  EXPECT_EQ(bmp.At(10, 0), corner);
+  EXPECT_EQ(bmp.At(5, 5), 0u);  // the minus sign
+  EXPECT_EQ(bmp.At(5, 3), RGBOf(Office11ExpandMinusBitmap->Canvas()->Pixels(5, 3)));
+}
+
+TEST_F(cxPaintersTest, PushButtonsFaceAndCaption) {
+  // A pressed ultra-flat button: highlight frame, the pressed face.
+  TPixelBitmap pressed(10, 8);
+  UltraFlat()->PaintButton(pressed.Canvas(), {0, 0, 10, 8}, "", pbsPressed);
+  const std::map<char, TColor> legend = With({{'p', GetLightDownColor()}});
+  ExpectMap(pressed, 0, 0,
+            {"RRRRRRRRRR", "RppppppppR", "RppppppppR", "RppppppppR", "RppppppppR", "RppppppppR", "RppppppppR",
+             "RRRRRRRRRR"},
+            legend, "pressed");
+  EXPECT_EQ(UltraFlat()->ButtonGlyphColor(pbsPressed), gui::clHighlightText);
+  // The caption of an odd-height button sits as in a rectangle one lower.
+  const auto ink = [](int height) {
+    TPixelBitmap bmp(60, 24);
+    Standard()->PaintButton(bmp.Canvas(), {0, 0, 60, height}, "Ab", pbsNormal, false, gui::clWhite, gui::clBlack);
+    TRect box{60, 24, -1, -1};
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 60; ++x)
+        if (bmp.At(x, y) == 0)
+          box = {std::min<int>(box.left, x), std::min<int>(box.top, y), std::max<int>(box.right, x + 1),
+                 std::max<int>(box.bottom, y + 1)};
+    return box;
+  };
+  EXPECT_EQ(ink(21), ink(20));
+  EXPECT_GT(ink(20).right, 0);
+  // Standard captions shift when pressed, ultra-flat ones do not.
+  EXPECT_EQ(Standard()->ButtonCaptionPressShift(), 1);
+  EXPECT_EQ(UltraFlat()->ButtonCaptionPressShift(), 0);
+  // An ultra-flat tool button has no border until it is hot.
+  TPixelBitmap tool(6, 4);
+  UltraFlat()->PaintToolButton(tool.Canvas(), {0, 0, 6, 4}, pbsNormal);
+  ExpectMap(tool, 0, 0, {"FFFFFF", "FFFFFF", "FFFFFF", "FFFFFF"}, SystemLegend(), "tool button");
+  // A disabled check box ticks in the grey text colour.
+  TPixelBitmap box(13, 13);
+  Default()->PaintCheckBox(box.Canvas(), {0, 0, 13, 13}, pbsDisabled, true);
+  int grey = 0, text = 0;
+  for (int y = 0; y < 13; ++y)
+    for (int x = 0; x < 13; ++x) {
+      grey += box.At(x, y) == RGBOf(gui::clGrayText);
+      text += box.At(x, y) == RGBOf(gui::clBtnText);
+    }
+  EXPECT_GT(grey, 6);
+  EXPECT_EQ(text, 0);
+}
+
+TEST_F(cxPaintersTest, UltraFlatGroupButtons) {
+  // Normal: a frame in the border colour inside one row at top and bottom
+  // (and one column at the group's outer ends).
+  TPixelBitmap normal(8, 6);
+  UltraFlat()->PaintGroupButton(normal.Canvas(), {0, 0, 8, 6}, pbsNormal, 1, 0, gui::clBtnText);
+  ExpectMap(normal, 0, 0, {"........", ".TTTTTT.", ".TFFFFT.", ".TFFFFT.", ".TTTTTT.", "........"}, SystemLegend());
+  // Hot in the middle of a group: highlight columns on both sides.
+  TPixelBitmap hot(8, 5);
+  UltraFlat()->PaintGroupButton(hot.Canvas(), {0, 0, 8, 5}, pbsHot, 3, 1, gui::clBtnText);
+  const std::map<char, TColor> legend = With({{'h', GetLightHotColor()}});
+  ExpectMap(hot, 0, 0, {"........", "RhhhhhhR", "RhhhhhhR", "RhhhhhhR", "........"}, legend);
+}
+
+TEST_F(cxPaintersTest, MetricsOfEachPainter) {
+  struct TMetrics {
+    TcxCustomLookAndFeelPainterClass Painter;
+    TcxPainterStyle Style;
+    int FrameWidth, DefaultEdge, NormalEdge, CaptionOffset, TreeExpander, HeaderBorder, FooterInset;
+    TPoint SortArrow;
+    bool HotTrack;
+  };
+  const TMetrics cases[] = {
+      {Default(), pstStandard, 0, 0, 0, 0, 0, 0, 0, {0, 0}, false},
+      {Standard(), pstStandard, 2, 3, 2, 1, 12, 1, 1, {8, 7}, false},
+      {Flat(), pstFlat, 1, 2, 1, 1, 11, 1, 1, {8, 7}, false},
+      {UltraFlat(), pstUltraFlat, 1, 2, 1, 2, 11, 1, 2, {7, 8}, true},
+      {Office11(), pstOffice11, 1, 2, 1, 2, 11, 1, 2, {7, 8}, true},
+      // Without the theme library the themed painter falls back.
+      {Themed(), pstNative, 2, 2, 2, 2, 12, 1, 1, {7, 8}, true},
+  };
+  for (const TMetrics& m : cases) {
+    const std::string name = m.Painter->ClassName();
+    EXPECT_EQ(m.Painter->StyleId(), m.Style) << name;
+    EXPECT_EQ(m.Painter->FrameWidth(), m.FrameWidth) << name;
+    EXPECT_EQ(m.Painter->ButtonEdgeWidth(pbsDefault), m.DefaultEdge) << name;
+    EXPECT_EQ(m.Painter->ButtonEdgeWidth(pbsNormal), m.NormalEdge) << name;
+    EXPECT_EQ(m.Painter->ButtonCaptionOffset(), m.CaptionOffset) << name;
+    EXPECT_EQ(m.Painter->TreeExpanderSize(), m.TreeExpander) << name;
+    EXPECT_EQ(m.Painter->HeaderBorderWidth(), m.HeaderBorder) << name;
+    EXPECT_EQ(m.Painter->FooterCellInset(), m.FooterInset) << name;
+    EXPECT_EQ(m.Painter->SortArrowSize(), m.SortArrow) << name;
+    EXPECT_EQ(m.Painter->HotTrackButtons(), m.HotTrack) << name;
+  }
+  // A group of one ultra-flat button: left edge 2, right edge 1.
+  EXPECT_EQ(UltraFlat()->GroupButtonEdgeWidths(1, 0), (TRect{2, 2, 1, 2}));
+  EXPECT_EQ(UltraFlat()->GroupButtonEdgeWidths(3, 2), (TRect{1, 2, 2, 2}));
+  EXPECT_EQ(Standard()->GroupButtonEdgeWidths(2, 0), (TRect{2, 2, 2, 2}));
+  EXPECT_EQ(Default()->ButtonGlyphColor(pbsDisabled, gui::clRed), gui::clBtnShadow);
+  EXPECT_EQ(Default()->ButtonGlyphColor(pbsNormal), gui::clBtnText);
+  EXPECT_EQ(Default()->ButtonFocusArea(nullptr, {0, 0, 8, 20}), (TRect{0, 0, 8, 20}));
+  EXPECT_EQ(Default()->ButtonFocusArea(nullptr, {0, 0, 10, 20}), (TRect{4, 4, 6, 16}));
+  EXPECT_EQ(UltraFlat()->FilterDismissButtonSize(), (TPoint{16, 15}));
+  // The header width adds the left border and takes off the right one.
+  TPixelBitmap bmp(4, 4);
+  const int text = Standard()->HeaderWidth(bmp.Canvas(), {}, "Level", nullptr);
+  EXPECT_EQ(Standard()->HeaderWidth(bmp.Canvas(), {bLeft}, "Level", nullptr), text + 1);
+  EXPECT_EQ(Standard()->HeaderWidth(bmp.Canvas(), {bRight}, "Level", nullptr), text - 1);
+  // A palette colour follows the one it is defined by.
+  EXPECT_EQ(Office11()->PaletteColor25(), Office11()->PaletteColor12());
+  EXPECT_EQ(Office11()->PaletteColor19(), Office11()->PaletteColor15());
+  EXPECT_EQ(Standard()->PaletteColor33(), gui::clWindow);
+  EXPECT_EQ(Themed()->PaletteColor33(), 0xD5FFFF);
+}
+
+TEST_F(cxPaintersTest, SharedResourcesMadeAtStartUp) {
+  ASSERT_NE(cxIndicatorImages(), nullptr);
+  EXPECT_EQ(cxIndicatorImages()->Count(), 6);
+  EXPECT_EQ(cxIndicatorImages()->Width(), 5);
+  EXPECT_EQ(cxIndicatorImages()->Height(), 9);
+  EXPECT_EQ(CheckBoxSizeOfSystem(), (win::SIZE{13, 13}));
+  EXPECT_EQ(Standard()->CheckBoxSize(), (win::SIZE{13, 13}));
+  for (const bool on : {true, false}) {
+    ASSERT_NE(cxAutoHideBitmap(on), nullptr);
+    EXPECT_EQ(cxAutoHideBitmap(on)->Width(), 12);
+    EXPECT_EQ(cxAutoHideBitmap(on)->Height(), 12);
+  }
+  // The arrow indicator drawn in a header cell: black on the cell, centred.
+  TPixelBitmap bmp(15, 17);
+  UltraFlat()->PaintIndicatorItem(bmp.Canvas(), {0, 0, 15, 17}, ikArrow, gui::clBtnFace, nullptr);
+  EXPECT_EQ(bmp.At(5, 4), 0u);    // the triangle's back, at the glyph's top-left
+  EXPECT_EQ(bmp.At(9, 8), 0u);    // its point
+  EXPECT_EQ(bmp.At(9, 7), RGBOf(gui::clBtnFace));  // white is transparent
+}
+
+}  // namespace
