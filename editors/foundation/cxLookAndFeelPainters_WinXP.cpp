@@ -517,7 +517,9 @@ void TcxWinXPLookAndFeelPainter::PaintScrollBarPart(TcxCanvas* ACanvas, bool AHo
   if (IsRectEmpty(R)) return;
   HTHEME theme = Theme(tcScrollBar);
   if (!theme) {
-    inherited::PaintScrollBarPart(ACanvas, AHorizontal, R, APart, AState);
+    // The standard painter's parts exactly: run as this painter, they would
+    // take the Button theme's edge width for the thumb's face.
+    cxPainterClass<TcxStandardLookAndFeelPainter>()->PaintScrollBarPart(ACanvas, AHorizontal, R, APart, AState);
     return;
   }
   win::HDC dc = ACanvas->Handle();

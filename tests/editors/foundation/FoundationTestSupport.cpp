@@ -2,34 +2,10 @@
 
 #include <sstream>
 
-#include "editors/EditorsUnits.h"
-#include "platform/rtl/UnitRunner.h"
-
 // The framework fixture's recording control, defined once for this program.
 RTL_IMPLEMENT_CLASS(fwtest::TTestControl)
 
 namespace fdtest {
-
-namespace {
-
-// The runtime's and framework's units (started once for the program by the
-// framework's fixture), then the editor library's, finalized when the
-// program's tests are done.
-class TEditorsEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    fwtest::StartUnits();
-    FRunner.Initialize();
-  }
-  void TearDown() override { FRunner.Finalize(); }
-
- private:
-  rtl::TUnitRunner FRunner{editors::EditorsUnits()};
-};
-
-const testing::Environment* const Registered = testing::AddGlobalTestEnvironment(new TEditorsEnvironment);
-
-}  // namespace
 
 TPixelBitmap::TPixelBitmap(int W, int H, win::COLORREF FillColor) {
   FBitmap = rtl::Create<gui::TBitmap>();
