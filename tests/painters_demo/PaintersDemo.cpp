@@ -1,0 +1,207 @@
+// A gallery of the look-and-feel painters on the X11 display: one row per
+// painter (standard, flat, ultra-flat, Office11, and the themed painter,
+// which falls back without a theme library), each with push buttons, check
+// boxes and radio buttons in every state, scroll-bar parts, header cells,
+// tree expanders, frames, arrows, group buttons and indicator glyphs. Once
+// it is shown and painted it writes, one per line,
+//
+//   AT <name> <x> <y>      screen points the test looks at in a screenshot
+//   READY
+//
+// and then runs until it is closed (or for a minute at most).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "editors/EditorsUnits.h"
+#include "editors/foundation/cxLookAndFeelPainters.h"
+#include "platform/display/x11/X11Display.h"
+#include "platform/framework/ExtCtrls.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/FrameworkUnits.h"
+#include "platform/framework/StdCtrls.h"
+#include "platform/rtl/RtlUnits.h"
+#include "platform/rtl/UnitRunner.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Painting.h"
+
+namespace demo {
+
+using namespace editors;
+using gui::TColor;
+
+// Where each row's elements lie, in the gallery's client coordinates.
+constexpr int kRowHeight = 74, kTop = 8;
+constexpr int kButtonX = 120, kButtonW = 56, kButtonH = 22, kButtonStep = 60;
+constexpr int kCheckX = 430, kRadioX = 570, kGlyphStep = 17;
+constexpr int kScrollX = 120, kHeaderX = 240, kExpanderX = 500, kFrameX = 540, kArrowX = 600, kGroupX = 680,
+              kIndicatorX = 760;
+
+int RowTop(int row) { return kTop + row * kRowHeight; }
+
+struct TRow {
+  const char* Name;
+  TcxCustomLookAndFeelPainterClass Painter;
+};
+
+std::vector<TRow> Rows() {
+  return {{"Standard", cxPainterClass<TcxStandardLookAndFeelPainter>()},
+          {"Flat", cxPainterClass<TcxFlatLookAndFeelPainter>()},
+          {"Ultra-flat", cxPainterClass<TcxUltraFlatLookAndFeelPainter>()},
+          {"Office11", cxPainterClass<TcxOffice11LookAndFeelPainter>()},
+          {"Themed (no theme)", cxPainterClass<TcxWinXPLookAndFeelPainter>()}};
+}
+
+constexpr TcxPainterButtonState kStates[] = {pbsDefault, pbsNormal, pbsHot, pbsPressed, pbsDisabled};
+constexpr TcxPainterButtonState kGlyphStates[] = {pbsNormal, pbsHot, pbsPressed, pbsDisabled};
+
+class TGallery : public gui::TCustomControl {
+  RTL_DECLARE_CLASS(TGallery, gui::TCustomControl)
+ public:
+  explicit TGallery(rtl::TComponent* AOwner) : gui::TCustomControl(AOwner) {}
+
+ protected:
+  void Paint() override {
+    auto* canvas = rtl::Create<TcxCanvas>(Canvas());
+    canvas->SetBrushColor(gui::clBtnFace);
+    canvas->FillArea(ClientRect());
+    const auto rows = Rows();
+    for (size_t i = 0; i < rows.size(); ++i) PaintRow(canvas, int(i), rows[i]);
+    canvas->Free();
+  }
+
+ private:
+  static void PaintRow(TcxCanvas* C, int Row, const TRow& R) {
+    const TcxCustomLookAndFeelPainterClass p = R.Painter;
+    const int y = RowTop(Row), y2 = y + 34;
+    C->Font()->SetColor(gui::clBtnText);
+    C->Brush()->SetStyle(gui::bsClear);
+    C->DrawTextInRect(R.Name, {8, y, kButtonX - 4, y + kButtonH}, dtfAlignLeft | dtfAlignVCenter | dtfSingleLine);
+    C->Brush()->SetStyle(gui::bsSolid);
+    static const char* const kCaptions[] = {"Default", "Normal", "Hot", "Pressed", "Disabled"};
+    for (int j = 0; j < 5; ++j) {
+      const int x = kButtonX + j * kButtonStep;
+      p->PaintButton(C, {x, y, x + kButtonW, y + kButtonH}, kCaptions[j], kStates[j]);
+    }
+    for (int k = 0; k < 8; ++k) {
+      const TcxPainterButtonState s = kGlyphStates[k % 4];
+      const bool checked = k >= 4;
+      const int x = kCheckX + k * kGlyphStep;
+      p->PaintCheckBox(C, {x, y + 4, x + 13, y + 17}, s, checked);
+      p->PaintRadioButton(C, kRadioX + k * kGlyphStep, y + 4, s, checked, false, gui::clDefault);
+    }
+    // Scroll-bar parts of a vertical bar: arrows, thumb and page areas.
+    p->PaintScrollBarPart(C, false, {kScrollX, y2, kScrollX + 17, y2 + 17}, sbpLineUp, pbsNormal);
+    p->PaintScrollBarPart(C, false, {kScrollX + 19, y2, kScrollX + 36, y2 + 30}, sbpThumbnail, pbsNormal);
+    p->PaintScrollBarPart(C, false, {kScrollX + 38, y2, kScrollX + 55, y2 + 30}, sbpPageUp, pbsNormal);
+    p->PaintScrollBarPart(C, false, {kScrollX + 57, y2, kScrollX + 74, y2 + 30}, sbpPageDown, pbsPressed);
+    p->PaintScrollBarPart(C, false, {kScrollX + 76, y2, kScrollX + 93, y2 + 17}, sbpLineDown, pbsPressed);
+    p->PaintScrollBarPart(C, true, {kScrollX + 76, y2 + 19, kScrollX + 93, y2 + 36}, sbpLineDown, pbsDisabled);
+    // Header cells: normal, hot, pressed.
+    static const char* const kHeaders[] = {"Level", "Tiles", "Size"};
+    const TcxPainterButtonState headerStates[] = {pbsNormal, pbsHot, pbsPressed};
+    for (int j = 0; j < 3; ++j) {
+      const int x = kHeaderX + j * 84;
+      p->PaintHeader(C, {x, y2, x + 82, y2 + 20}, {x + 4, y2, x + 78, y2 + 20}, {}, cxBordersAll, headerStates[j],
+                     gui::taLeftJustify, vaCenter, false, false, kHeaders[j], nullptr, gui::clBtnText,
+                     gui::clBtnFace, nullptr, j == 2);
+    }
+    // Tree expanders, collapsed and expanded (they leave the clip region).
+    const int e = p->TreeExpanderSize() > 0 ? p->TreeExpanderSize() : 9;
+    const int saved = win::SaveDC(C->Handle());
+    p->PaintTreeExpander(C, {kExpanderX, y2, kExpanderX + e, y2 + e}, false, gui::clDefault);
+    p->PaintTreeExpander(C, {kExpanderX + 16, y2, kExpanderX + 16 + e, y2 + e}, true, gui::clDefault);
+    win::RestoreDC(C->Handle(), saved);
+    p->PaintExpandBox(C, {kExpanderX, y2 + 16, kExpanderX + 9, y2 + 25}, false, gui::clBtnShadow, gui::clWindow);
+    // A frame and the four arrows.
+    p->PaintFrame(C, {kFrameX, y2, kFrameX + 40, y2 + 20});
+    for (int d = 0; d < 4; ++d)
+      p->FillArrow(C, {kArrowX + d * 16, y2, kArrowX + d * 16 + 13, y2 + 13}, TcxPainterArrowDirection(d),
+                   gui::clBtnText);
+    // A group of three buttons and two indicator cells.
+    for (int j = 0; j < 3; ++j)
+      p->PaintGroupButton(C, {kGroupX + j * 22, y2, kGroupX + j * 22 + 22, y2 + 22}, kGlyphStates[j], 3, j,
+                          gui::clBtnShadow);
+    p->PaintIndicatorItem(C, {kIndicatorX, y2, kIndicatorX + 15, y2 + 20}, ikArrow, gui::clBtnFace, nullptr);
+    p->PaintIndicatorItem(C, {kIndicatorX + 17, y2, kIndicatorX + 32, y2 + 20}, ikEdit, gui::clBtnFace, nullptr);
+  }
+};
+
+}  // namespace demo
+
+RTL_IMPLEMENT_CLASS(demo::TGallery)
+
+namespace {
+
+void At(const char* name, gui::TControl* c, int x, int y) {
+  const gui::TPoint p = c->ClientToScreen({x, y});
+  std::printf("AT %s %d %d\n", name, int(p.x), int(p.y));
+}
+
+}  // namespace
+
+int main() {
+  try {
+    win::display::UseX11Display();
+  } catch (const win::display::EDisplayUnavailable& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 2;
+  }
+  rtl::TUnitRunner rtlUnits(rtl::RtlUnits());
+  rtl::TUnitRunner frameworkUnits(gui::FrameworkUnits());
+  rtl::TUnitRunner editorUnits(editors::EditorsUnits());
+  rtlUnits.Initialize();
+  frameworkUnits.Initialize();
+  editorUnits.Initialize();
+  gui::Application->Initialize();
+
+  auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  form->SetCaption("Look-and-feel painters");
+  form->SetBounds(20, 20, 860, 420);
+  form->SetColor(gui::clBtnFace);
+  auto* gallery = rtl::Create<demo::TGallery>(form);
+  gallery->SetAlign(gui::alClient);
+  gallery->SetParent(form);
+
+  form->Show();
+  for (int i = 0; i < 20; ++i) gui::Application->ProcessMessages();
+  win::RedrawWindow(form->Handle(), nullptr, nullptr, win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);
+  for (int i = 0; i < 20; ++i) gui::Application->ProcessMessages();
+
+  auto* timer = rtl::Create<gui::TTimer>(form);
+  struct TQuit : rtl::TObject {
+    void Tick(rtl::TObject*) { gui::Application->Terminate(); }
+  } quit;
+  timer->SetInterval(60000);
+  timer->SetOnTimer(rtl::TNotifyEvent(&quit, &TQuit::Tick));
+  bool announced = false;
+  while (!gui::Application->Terminated()) {
+    win::MSG m;
+    if (!announced && !win::PeekMessageA(&m, nullptr, 0, 0, win::PM_NOREMOVE)) {
+      announced = true;
+      using namespace demo;
+      const int standard = RowTop(0), ultra = RowTop(2), office = RowTop(3);
+      At("standard-normal-left", gallery, kButtonX + kButtonStep, standard + 5);
+      At("standard-normal-right", gallery, kButtonX + kButtonStep + kButtonW - 1, standard + 5);
+      At("ultraflat-pressed-border", gallery, kButtonX + 3 * kButtonStep, ultra + 10);
+      At("ultraflat-hot-face", gallery, kButtonX + 2 * kButtonStep + 3, ultra + 3);
+      At("ultraflat-radio-ring", gallery, kRadioX, ultra + 4 + 6);
+      At("ultraflat-radio-dot", gallery, kRadioX + 4 * kGlyphStep + 6, ultra + 4 + 6);
+      At("office11-check-hot-face", gallery, kCheckX + kGlyphStep + 3, office + 4 + 3);
+      // Page areas: the pattern's parity is the gallery's (the window's
+      // device origin).
+      const int px = kScrollX + 40, py = ultra + 34 + 2;
+      At((px + py) % 2 == 0 ? "page-even" : "page-odd", gallery, px, py);
+      At((px + 1 + py) % 2 == 0 ? "page-even" : "page-odd", gallery, px + 1, py);
+      At("standard-thumb-right", gallery, kScrollX + 19 + 16, standard + 34 + 10);
+      std::printf("READY\n");
+      std::fflush(stdout);
+    }
+    gui::Application->HandleMessage();
+  }
+  editorUnits.Finalize();
+  frameworkUnits.Finalize();
+  rtlUnits.Finalize();
+  return 0;
+}
