@@ -9,6 +9,8 @@
 #include "editors/foundation/dxThemeManager.h"
 #include "editors/foundation/dxUxTheme.h"
 #include "platform/framework/StdCtrls.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/kernel/Modules.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
@@ -75,6 +77,36 @@ TEST_F(ThemedTest, TheLibraryIsBoundByNameWithoutItsMissingEntries) {
   TPixelBitmap bmp(4, 4);
   win::RECT r{0, 0, 4, 4};
   EXPECT_EQ(DrawThemeParentBackground(nullptr, bmp.Canvas()->Handle(), &r), win::E_FAIL);
+}
+
+// A theme library whose parent-background routine leaves another font in
+// the DC; bound for one test by starting the binding unit again.
+win::HFONT gStrayFont = nullptr;
+win::HRESULT StrayParentBackground(win::HWND, win::HDC dc, win::RECT*) {
+  win::SelectObject(dc, gStrayFont);
+  return 0;
+}
+
+TEST_F(ThemedTest, DrawThemeParentBackgroundPutsTheDCsFontBack) {
+  const auto rebind = [] {
+    FinalizedxUxTheme();
+    InitializedxUxTheme();
+  };
+  gStrayFont = win::CreateFont(-20, 0, 0, 0, win::FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Courier New");
+  win::RegisterModuleExport("UxTheme.dll", "DrawThemeParentBackground", &StrayParentBackground);
+  rebind();
+  TPixelBitmap bmp(4, 4);
+  win::HDC dc = bmp.Canvas()->Handle();
+  const win::HGDIOBJ font = win::GetCurrentObject(dc, win::OBJ_FONT);
+  win::RECT r{0, 0, 4, 4};
+  EXPECT_EQ(DrawThemeParentBackground(nullptr, dc, &r), 0);
+  EXPECT_EQ(win::GetCurrentObject(dc, win::OBJ_FONT), font);
+  // The library as the other tests know it: without the routine.
+  win::UnregisterModule("UxTheme.dll");
+  themetest::RegisterFakeThemeModule();
+  rebind();
+  EXPECT_EQ(ThemeEntryPoint(4), nullptr);
+  win::DeleteObject(gStrayFont);
 }
 
 TEST_F(ThemedTest, HandlesAreOpenedOncePerClassAndReopenedForAnotherList) {

@@ -370,6 +370,71 @@ TEST_F(cxPaintersTest, UltraFlatGroupButtons) {
   ExpectMap(hot, 0, 0, {"........", "RhhhhhhR", "RhhhhhhR", "RhhhhhhR", "........"}, legend);
 }
 
+// Draws a background of its own and says so.
+struct TBackground : rtl::TObject {
+  int Calls = 0;
+  bool Draw(TcxCanvas* C, const TRect& R) {
+    ++Calls;
+    C->SetBrushColor(gui::clRed);
+    C->FillArea(R);
+    return true;
+  }
+};
+
+TEST_F(cxPaintersTest, BackgroundEventsAndMonthHeaders) {
+  TBackground background;
+  const TcxDrawBackgroundEvent event(&background, &TBackground::Draw);
+  // The default cell lets the event paint; Office11 header cells never ask.
+  TPixelBitmap cell(10, 6);
+  Default()->DrawCaptionCell(cell.Canvas(), {0, 0, 10, 6}, {0, 0, 10, 6}, pbsNormal, gui::taLeftJustify, vaTop, false,
+                             false, "", nullptr, gui::clBlack, gui::clWhite, event, false);
+  EXPECT_EQ(background.Calls, 1);
+  EXPECT_EQ(cell.At(5, 3), RGBOf(gui::clRed));
+  TPixelBitmap header(10, 8);
+  Office11()->PaintHeader(header.Canvas(), {0, 0, 10, 8}, {0, 0, 10, 8}, {}, cxBordersAll, pbsNormal,
+                          gui::taLeftJustify, vaTop, false, false, "", nullptr, gui::clBlack, gui::clWhite, event);
+  EXPECT_EQ(background.Calls, 1);
+  EXPECT_NE(header.At(5, 3), RGBOf(gui::clRed));
+  // The Office11 month header fills only inside its outer ring.
+  TPixelBitmap month(40, 16);
+  TcxViewParams params;
+  params.Color = gui::clWindow;
+  Office11()->PaintMonthHeader(month.Canvas(), {0, 0, 40, 16}, "", {}, params, haNone, 0, nullptr);
+  for (int x = 0; x < 40; ++x) {
+    EXPECT_EQ(month.At(x, 0), fdtest::kSentinel) << x;
+    EXPECT_EQ(month.At(x, 15), fdtest::kSentinel) << x;
+  }
+  EXPECT_EQ(month.At(1, 1), RGBOf(gui::clWindow));
+  EXPECT_EQ(month.At(38, 14), RGBOf(gui::clWindow));
+  // The standard month header frames its outer sides in black but the one
+  // towards a right neighbour, and draws both arrows.
+  TPixelBitmap standard(40, 16);
+  Standard()->PaintMonthHeader(standard.Canvas(), {0, 0, 40, 16}, "", {bRight}, params, haBoth, 6, nullptr);
+  EXPECT_EQ(standard.At(0, 8), 0u);
+  EXPECT_EQ(standard.At(20, 0), 0u);
+  EXPECT_NE(standard.At(39, 8), 0u);
+  int arrows = 0;
+  for (int y = 1; y < 15; ++y)
+    for (int x = 1; x < 39; ++x) arrows += standard.At(x, y) == RGBOf(gui::clWindowText);
+  EXPECT_GT(arrows, 8);
+}
+
+TEST_F(cxPaintersTest, FramedAreasAndFocusFrames) {
+  TPixelBitmap bmp(8, 6);
+  TcxViewParams params;
+  params.Color = gui::clWindow;
+  bmp.Canvas()->FillFramedArea({1, 1, 7, 5}, params, {bLeft, bTop}, gui::clBtnShadow, 1);
+  ExpectMap(bmp, 0, 0, {"........", ".SSSSSS.", ".SWWWWW.", ".SWWWWW.", ".SWWWWW.", "........"}, SystemLegend());
+  // A focus frame inverts a dotted outline and leaves the inside alone.
+  TPixelBitmap focus(8, 6, 0xFFFFFF);
+  focus.Canvas()->DrawFocusFrame({0, 0, 8, 6});
+  int changed = 0;
+  for (int x = 0; x < 8; ++x) changed += focus.At(x, 0) != 0xFFFFFF;
+  EXPECT_GE(changed, 3);
+  EXPECT_LE(changed, 5);
+  EXPECT_EQ(focus.At(3, 2), 0xFFFFFFu);
+}
+
 TEST_F(cxPaintersTest, MetricsOfEachPainter) {
   struct TMetrics {
     TcxCustomLookAndFeelPainterClass Painter;
