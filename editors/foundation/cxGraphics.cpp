@@ -8,6 +8,7 @@
 #include "platform/win/gdi/DrawFrame.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/SysColors.h"
+#include "platform/win/kernel/Modules.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/Window.h"
@@ -23,10 +24,9 @@ RTL_IMPLEMENT_CLASS(editors::TScreenCanvas)
 RTL_IMPLEMENT_CLASS(editors::TcxScreenCanvas)
 
 namespace {
-bool IsRectEmpty(const TRect& R) { return R.right <= R.left || R.bottom <= R.top; }
 TRect Intersect(const TRect& A, const TRect& B) {
   TRect r{std::max(A.left, B.left), std::max(A.top, B.top), std::min(A.right, B.right), std::min(A.bottom, B.bottom)};
-  return IsRectEmpty(r) ? TRect{} : r;
+  return cxRectIsEmpty(r) ? TRect{} : r;
 }
 constexpr int kCombineModes[] = {win::RGN_COPY, win::RGN_OR, win::RGN_DIFF, win::RGN_AND};
 }  // namespace
@@ -120,7 +120,7 @@ void TcxCanvas::IntersectWithClip(const TRect& R) {
 // ---------------------------------------------------------------- filling
 
 void TcxCanvas::FillArea(const TRect& R, TBitmap* ABitmap, bool ExcludeRect) {
-  if (IsRectEmpty(R)) return;
+  if (cxRectIsEmpty(R)) return;
   if (!ABitmap || ABitmap->Empty()) {
     FCanvas->FillRect(R);
   } else {
@@ -132,7 +132,7 @@ void TcxCanvas::FillArea(const TRect& R, TBitmap* ABitmap, bool ExcludeRect) {
     for (Integer j = firstRow; j <= lastRow; ++j)
       for (Integer i = firstCol; i <= lastCol; ++i) {
         const TRect cell = Intersect(Bounds(i * w, j * h, w, h), R);
-        if (IsRectEmpty(cell)) continue;
+        if (cxRectIsEmpty(cell)) continue;
         const TRect source{cell.left - i * w, cell.top - j * h, cell.right - i * w, cell.bottom - j * h};
         FCanvas->CopyRect(cell, ABitmap->Canvas(), source);
       }
@@ -141,7 +141,7 @@ void TcxCanvas::FillArea(const TRect& R, TBitmap* ABitmap, bool ExcludeRect) {
 }
 
 void TcxCanvas::FrameSides(const TRect& R, TColor Color, Integer Width, TcxBorders Borders, bool ExcludeRect) {
-  if (IsRectEmpty(R)) return;
+  if (cxRectIsEmpty(R)) return;
   if (Color != clDefault) SetBrushColor(Color);
   if (Borders.Contains(bLeft)) FillArea({R.left, R.top, std::min(R.left + Width, R.right), R.bottom}, nullptr, ExcludeRect);
   if (Borders.Contains(bRight))
@@ -403,6 +403,17 @@ TRect& DeflateRectBy(TRect& R, const TRect& Margins) {
   R.right -= Margins.right;
   R.bottom -= Margins.bottom;
   return R;
+}
+
+TBitmap* cxLoadBitmapResource(const char* Name, TBitmap* Into) {
+  TBitmap* b = Into ? Into : rtl::Create<TBitmap>();
+  try {
+    b->LoadFromResourceName(win::MainInstance(), Name);
+  } catch (...) {
+    b->Free();
+    throw;
+  }
+  return b;
 }
 
 TColor GetNearestScreenColor(TColor Color) {

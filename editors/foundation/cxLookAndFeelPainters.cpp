@@ -16,8 +16,6 @@ using rtl::Integer;
 RTL_IMPLEMENT_CLASS(editors::TcxCustomLookAndFeelPainter)
 
 namespace {
-TRect Deflated(const TRect& R, Integer D) { return {R.left + D, R.top + D, R.right - D, R.bottom - D}; }
-bool IsRectEmpty(const TRect& R) { return R.right <= R.left || R.bottom <= R.top; }
 Integer MakeOdd(Integer V) { return V % 2 == 0 ? V + 1 : V; }
 // Halves to the nearest, away from zero, as the platform's multiply-divide
 // rounds them.
@@ -35,6 +33,17 @@ void TcxCustomLookAndFeelPainter::DrawPolygon(TcxCanvas* ACanvas, const TPoint (
   ACanvas->SetBrushColor(AColor);
   ACanvas->Pen()->SetColor(AColor);
   ACanvas->Polygon(P, 2);
+}
+
+void TcxCustomLookAndFeelPainter::DrawCaptionText(TcxCanvas* ACanvas, const TRect& ATextBounds,
+                                                  const std::string& AText, TFont* AFont, TColor ATextColor,
+                                                  TcxDrawTextFlags AFlags) {
+  if (AText.empty()) return;
+  ACanvas->Brush()->SetStyle(bsClear);
+  if (AFont) ACanvas->SetFont(AFont);
+  ACanvas->Font()->SetColor(ATextColor);
+  ACanvas->DrawTextInRect(AText, ATextBounds, AFlags, true);
+  ACanvas->Brush()->SetStyle(bsSolid);
 }
 
 TcxDrawTextFlags TcxCustomLookAndFeelPainter::CaptionTextFlags(TAlignment AAlignmentHorz,
@@ -198,21 +207,16 @@ void TcxCustomLookAndFeelPainter::DrawCaptionCell(TcxCanvas* ACanvas, const TRec
     ACanvas->SetBrushColor(ABkColor);
     ACanvas->FillArea(ABounds);
   }
-  if (AText.empty()) return;
-  ACanvas->Brush()->SetStyle(bsClear);
-  if (AFont) ACanvas->SetFont(AFont);
-  ACanvas->Font()->SetColor(ATextColor);
-  ACanvas->DrawTextInRect(AText, ATextBounds,
-                          CaptionTextFlags(AAlignmentHorz, AAlignmentVert, AMultiLine, AShowEndEllipsis), true);
-  ACanvas->Brush()->SetStyle(bsSolid);
+  DrawCaptionText(ACanvas, ATextBounds, AText, AFont, ATextColor,
+                  CaptionTextFlags(AAlignmentHorz, AAlignmentVert, AMultiLine, AShowEndEllipsis));
 }
 
 TRect TcxCustomLookAndFeelPainter::FooterCellContentRect(const TRect& R) const {
-  return Deflated(R, FooterCellBorderWidth());
+  return cxRectDeflate(R, FooterCellBorderWidth());
 }
 
 TRect TcxCustomLookAndFeelPainter::FooterCellTextRect(const TRect& R) const {
-  return Deflated(FooterCellContentRect(R), 2);
+  return cxRectDeflate(FooterCellContentRect(R), 2);
 }
 
 TcxPainterStyle TcxCustomLookAndFeelPainter::StyleId() const { return pstStandard; }
@@ -324,8 +328,8 @@ Integer TcxCustomLookAndFeelPainter::ButtonEdgeWidth(TcxPainterButtonState) cons
 TColor TcxCustomLookAndFeelPainter::ButtonFaceColor(TcxPainterButtonState) const { return clBtnFace; }
 
 TRect TcxCustomLookAndFeelPainter::ButtonFocusArea(TcxCanvas*, const TRect& R) const {
-  const TRect area = Deflated(R, 4);
-  return IsRectEmpty(area) ? R : area;
+  const TRect area = cxRectDeflate(R, 4);
+  return cxRectIsEmpty(area) ? R : area;
 }
 
 TRect TcxCustomLookAndFeelPainter::GroupButtonEdgeWidths(Integer, Integer) const {
@@ -351,7 +355,7 @@ void TcxCustomLookAndFeelPainter::PaintButton(TcxCanvas* ACanvas, const TRect& R
   TRect r = Rect;
   if (ADrawBorder) {
     PaintButtonEdge(ACanvas, r, AState);
-    r = Deflated(r, ButtonEdgeWidth(AState));
+    r = cxRectDeflate(r, ButtonEdgeWidth(AState));
   }
   ACanvas->Brush()->SetStyle(bsSolid);
   ACanvas->SetBrushColor(ABkColor == clDefault ? ButtonFaceColor(AState) : ABkColor);
@@ -392,7 +396,7 @@ void TcxCustomLookAndFeelPainter::PaintExpandBox(TcxCanvas* ACanvas, const TRect
   ACanvas->FrameSides(R, AFrameColor, 1);
   if (ABkColor != clDefault) {
     ACanvas->SetBrushColor(ABkColor);
-    ACanvas->FillArea(Deflated(R, 1));
+    ACanvas->FillArea(cxRectDeflate(R, 1));
   }
   DrawExpandCross(ACanvas, R, AExpanded, clBtnText);
 }
@@ -437,7 +441,7 @@ void TcxCustomLookAndFeelPainter::PaintCheckFrame(TcxCanvas*, const TRect&, TcxP
 void TcxCustomLookAndFeelPainter::PaintCheckBox(TcxCanvas* ACanvas, const TRect& R, TcxPainterButtonState AState,
                                                 bool AChecked) const {
   PaintCheckFrame(ACanvas, R, AState);
-  PaintCheckGlyph(ACanvas, Deflated(R, CheckFrameWidth()), AState, AChecked,
+  PaintCheckGlyph(ACanvas, cxRectDeflate(R, CheckFrameWidth()), AState, AChecked,
                   AState == pbsDisabled ? clGrayText : clBtnText);
 }
 
@@ -565,7 +569,7 @@ TRect TcxCustomLookAndFeelPainter::HeaderSectionTextRect(const TRect& R, TcxPain
 }
 
 TRect TcxCustomLookAndFeelPainter::HeaderSectionContentRect(const TRect& R, TcxPainterButtonState AState) const {
-  return Deflated(R, HeaderSectionBorderWidth(AState));
+  return cxRectDeflate(R, HeaderSectionBorderWidth(AState));
 }
 
 Integer TcxCustomLookAndFeelPainter::HeaderWidth(TcxCanvas* ACanvas, TcxBorders ABorders, const std::string& AText,
@@ -615,7 +619,7 @@ void TcxCustomLookAndFeelPainter::PaintFilterActivateButton(TcxCanvas* ACanvas, 
 void TcxCustomLookAndFeelPainter::PaintFilterCloseButton(TcxCanvas* ACanvas, const TRect& R,
                                                          TcxPainterButtonState AState) const {
   PaintButtonEdge(ACanvas, R, AState);
-  const TRect inner = Deflated(R, ButtonEdgeWidth(pbsNormal));
+  const TRect inner = cxRectDeflate(R, ButtonEdgeWidth(pbsNormal));
   ACanvas->Brush()->SetStyle(bsSolid);
   ACanvas->SetBrushColor(ButtonFaceColor(AState));
   ACanvas->FillArea(inner);

@@ -295,6 +295,10 @@ class TcxCustomLookAndFeelPainter : public rtl::TObject {
                         bool AAscending) const;
   // The triangle of P filled and outlined in AColor.
   static void DrawPolygon(TcxCanvas* ACanvas, const TPoint (&P)[3], TColor AColor);
+  // A caption's text as the caption cells draw it: clear brush, AFont (when
+  // given) in ATextColor, enabled; the brush solid again afterwards.
+  static void DrawCaptionText(TcxCanvas* ACanvas, const TRect& ATextBounds, const std::string& AText,
+                              gui::TFont* AFont, TColor ATextColor, TcxDrawTextFlags AFlags);
   // The text alignment flags of a caption's four alignment arguments.
   static TcxDrawTextFlags CaptionTextFlags(gui::TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert,
                                            bool AMultiLine, bool AShowEndEllipsis);
@@ -613,8 +617,6 @@ class TcxOffice11LookAndFeelPainter : public TcxUltraFlatLookAndFeelPainter {
   rtl::Integer HeaderBorderWidth() const override;
   bool HeaderSortOptionFlag() const override;
   TColor FooterSeparatorColor() const override;
-  void PaintFilterDropDownButton(TcxCanvas* ACanvas, const TRect& R, TcxPainterButtonState AState,
-                                 bool AIsFilterActive) const override;
   void PaintScrollBarPart(TcxCanvas* ACanvas, bool AHorizontal, const TRect& R, TcxScrollBarPart APart,
                           TcxPainterButtonState AState) const override;
   void PaintMonthHeader(TcxCanvas* ACanvas, const TRect& ABounds, const std::string& AText, TcxNeighbors ANeighbors,

@@ -15,8 +15,6 @@ RTL_IMPLEMENT_CLASS(editors::TcxUltraFlatLookAndFeelPainter)
 
 namespace {
 
-TRect Deflated(const TRect& R, Integer D) { return {R.left + D, R.top + D, R.right - D, R.bottom - D}; }
-bool IsRectEmpty(const TRect& R) { return R.right <= R.left || R.bottom <= R.top; }
 
 void RaisedEdge(TcxCanvas* ACanvas, const TRect& R, TcxBorders ABorders = cxBordersAll) {
   ACanvas->DrawBorderSides(R, clBtnHighlight, clBtnShadow, ABorders);
@@ -38,14 +36,14 @@ void PaintScrollBarPage(TcxCanvas* ACanvas, const TRect& R, TcxPainterButtonStat
 // inside the button's edge, the ultra-flat one over the whole button.
 void PaintFlatScrollBarPart(const TcxCustomLookAndFeelPainter* APainter, TcxCanvas* ACanvas, bool AHorizontal,
                             const TRect& R, TcxScrollBarPart APart, TcxPainterButtonState AState, bool AInsideEdge) {
-  if (IsRectEmpty(R) || (APart == sbpThumbnail && AState == pbsDisabled)) return;
+  if (cxRectIsEmpty(R) || (APart == sbpThumbnail && AState == pbsDisabled)) return;
   if (AState == pbsHot) AState = pbsNormal;
   switch (APart) {
     case sbpLineUp:
     case sbpLineDown:
     case sbpThumbnail: {
       APainter->PaintButton(ACanvas, R, "", AState, true, clDefault, clDefault);
-      const TRect r = AInsideEdge ? Deflated(R, APainter->ButtonEdgeWidth(pbsNormal)) : R;
+      const TRect r = AInsideEdge ? cxRectDeflate(R, APainter->ButtonEdgeWidth(pbsNormal)) : R;
       if (APart != sbpThumbnail)
         APainter->DrawButtonSymbol(ACanvas, r, AState, ScrollArrowDirection(AHorizontal, APart));
       break;
@@ -88,7 +86,7 @@ void TcxFlatLookAndFeelPainter::PaintButtonEdge(TcxCanvas* ACanvas, const TRect&
     SunkenEdge(ACanvas, R);
   } else if (AState == pbsDefault) {
     ACanvas->FrameSides(R, clBlack);
-    RaisedEdge(ACanvas, Deflated(R, 1));
+    RaisedEdge(ACanvas, cxRectDeflate(R, 1));
   } else {
     RaisedEdge(ACanvas, R);
   }
@@ -97,7 +95,7 @@ void TcxFlatLookAndFeelPainter::PaintButtonEdge(TcxCanvas* ACanvas, const TRect&
 void TcxFlatLookAndFeelPainter::PaintTreeExpander(TcxCanvas* ACanvas, const TRect& R, bool AExpanded,
                                                   TColor AColor) const {
   PaintButton(ACanvas, R, "", pbsNormal, true, AColor, clDefault);
-  DrawExpandCross(ACanvas, Deflated(R, 1), AExpanded, clBtnText);
+  DrawExpandCross(ACanvas, cxRectDeflate(R, 1), AExpanded, clBtnText);
   ACanvas->ExcludeFromClip(R);
 }
 
@@ -107,7 +105,7 @@ bool TcxFlatLookAndFeelPainter::HotTrackButtons() const { return false; }
 void TcxFlatLookAndFeelPainter::PaintCheckFrame(TcxCanvas* ACanvas, const TRect& R,
                                                 TcxPainterButtonState AState) const {
   SunkenEdge(ACanvas, R);
-  ACanvas->FrameSides(Deflated(R, 1), CheckFaceColor(AState));
+  ACanvas->FrameSides(cxRectDeflate(R, 1), CheckFaceColor(AState));
 }
 
 void TcxFlatLookAndFeelPainter::PaintHeaderBorder(TcxCanvas* ACanvas, const TRect& R, TcxNeighbors ANeighbors,
@@ -143,7 +141,7 @@ void TcxFlatLookAndFeelPainter::PaintFilterDropDownButton(TcxCanvas* ACanvas, co
     SunkenEdge(ACanvas, R);
   else
     RaisedEdge(ACanvas, R);
-  const TRect inner = Deflated(R, 1);
+  const TRect inner = cxRectDeflate(R, 1);
   ACanvas->SetBrushColor(clBtnFace);
   ACanvas->FillArea(inner);
   DrawArrowGlyph(ACanvas, inner, AIsFilterActive ? clBlue : clBtnText);
@@ -193,8 +191,8 @@ TColor TcxUltraFlatLookAndFeelPainter::ButtonFaceColor(TcxPainterButtonState ASt
 }
 
 TRect TcxUltraFlatLookAndFeelPainter::ButtonFocusArea(TcxCanvas*, const TRect& R) const {
-  const TRect area = Deflated(R, 3);
-  return IsRectEmpty(area) ? R : area;
+  const TRect area = cxRectDeflate(R, 3);
+  return cxRectIsEmpty(area) ? R : area;
 }
 
 TRect TcxUltraFlatLookAndFeelPainter::GroupButtonEdgeWidths(Integer AButtonCount, Integer AButtonIndex) const {
@@ -225,7 +223,7 @@ void TcxUltraFlatLookAndFeelPainter::PaintGroupButton(TcxCanvas* ACanvas, const 
   if (last) --r.right;
   if (AState == pbsNormal || AState == pbsDisabled) {
     ACanvas->FrameSides(r, ABorderColor);
-    r = Deflated(r, 1);
+    r = cxRectDeflate(r, 1);
   } else {
     ACanvas->SetBrushColor(FrameHighlightColor());
     if (!first) {
@@ -246,7 +244,7 @@ void TcxUltraFlatLookAndFeelPainter::PaintButtonEdge(TcxCanvas* ACanvas, const T
   switch (AState) {
     case pbsDefault:
       ACanvas->FrameSides(R, clWindowFrame);
-      ACanvas->FrameSides(Deflated(R, 1), clWindowFrame);
+      ACanvas->FrameSides(cxRectDeflate(R, 1), clWindowFrame);
       break;
     case pbsNormal: ACanvas->FrameSides(R, clBtnText); break;
     case pbsDisabled: ACanvas->FrameSides(R, clBtnShadow); break;
@@ -262,7 +260,7 @@ void TcxUltraFlatLookAndFeelPainter::PaintGroupFrame(TcxCanvas* ACanvas, const T
 void TcxUltraFlatLookAndFeelPainter::PaintTreeExpander(TcxCanvas* ACanvas, const TRect& R, bool AExpanded,
                                                        TColor AColor) const {
   ACanvas->FrameSides(R, clBtnShadow);
-  const TRect inner = Deflated(R, 1);
+  const TRect inner = cxRectDeflate(R, 1);
   ACanvas->SetBrushColor(AColor == clDefault ? clBtnFace : AColor);
   ACanvas->FillArea(inner);
   DrawExpandCross(ACanvas, inner, AExpanded, clBtnText);
@@ -275,7 +273,7 @@ bool TcxUltraFlatLookAndFeelPainter::HotTrackButtons() const { return true; }
 void TcxUltraFlatLookAndFeelPainter::PaintCheckFrame(TcxCanvas* ACanvas, const TRect& R,
                                                      TcxPainterButtonState AState) const {
   ACanvas->FrameSides(R, clBtnText);
-  ACanvas->FrameSides(Deflated(R, 1), CheckFaceColor(AState));
+  ACanvas->FrameSides(cxRectDeflate(R, 1), CheckFaceColor(AState));
 }
 
 void TcxUltraFlatLookAndFeelPainter::PaintHeaderInset(TcxCanvas* ACanvas, const TRect& ABounds,
@@ -285,9 +283,9 @@ void TcxUltraFlatLookAndFeelPainter::PaintHeaderInset(TcxCanvas* ACanvas, const 
                                                       bool AMultiLine, bool AShowEndEllipsis, const std::string& AText,
                                                       TFont* AFont, TColor ATextColor, TColor ABkColor,
                                                       const TcxDrawBackgroundEvent& AOnDrawBackground) const {
-  DrawCaptionCell(ACanvas, ABounds, Deflated(ATextBounds, 1), AState, AAlignmentHorz, AAlignmentVert, AMultiLine,
+  DrawCaptionCell(ACanvas, ABounds, cxRectDeflate(ATextBounds, 1), AState, AAlignmentHorz, AAlignmentVert, AMultiLine,
                   AShowEndEllipsis, AText, AFont, ATextColor, ABkColor, AOnDrawBackground, false);
-  PaintHeaderBorder(ACanvas, Deflated(ABounds, 1), ANeighbors, ABorders);
+  PaintHeaderBorder(ACanvas, cxRectDeflate(ABounds, 1), ANeighbors, ABorders);
 }
 
 void TcxUltraFlatLookAndFeelPainter::PaintHeaderBorder(TcxCanvas* ACanvas, const TRect& R, TcxNeighbors,
@@ -349,7 +347,7 @@ void TcxUltraFlatLookAndFeelPainter::PaintFilterDropDownButton(TcxCanvas* ACanva
                                                                TcxPainterButtonState AState,
                                                                bool AIsFilterActive) const {
   ACanvas->FrameSides(R, ButtonBorderColor(AState));
-  const TRect inner = Deflated(R, 1);
+  const TRect inner = cxRectDeflate(R, 1);
   ACanvas->SetBrushColor(ButtonFaceColor(AState));
   ACanvas->FillArea(inner);
   DrawArrowGlyph(ACanvas, inner, AIsFilterActive ? clBlue : ButtonGlyphColor(AState));

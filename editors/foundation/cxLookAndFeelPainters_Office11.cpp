@@ -13,10 +13,6 @@ using rtl::Integer;
 
 RTL_IMPLEMENT_CLASS(editors::TcxOffice11LookAndFeelPainter)
 
-namespace {
-TRect Deflated(const TRect& R, Integer D) { return {R.left + D, R.top + D, R.right - D, R.bottom - D}; }
-}  // namespace
-
 TColor TcxOffice11LookAndFeelPainter::PaletteColor07() const { return Office11ShadowColor; }
 TColor TcxOffice11LookAndFeelPainter::PaletteColor08() const { return Office11HighlightColor; }
 TColor TcxOffice11LookAndFeelPainter::PaletteColor10() const { return Office11FaceColor; }
@@ -55,14 +51,8 @@ void TcxOffice11LookAndFeelPainter::DrawCaptionCell(TcxCanvas* ACanvas, const TR
       FillGradientRect(ACanvas->Handle(), {l, b - 4, r, b}, c1, c2, false);
     }
   }
-  if (!AText.empty()) {
-    ACanvas->Brush()->SetStyle(bsClear);
-    if (AFont) ACanvas->SetFont(AFont);
-    ACanvas->Font()->SetColor(ATextColor);
-    ACanvas->DrawTextInRect(AText, ATextBounds,
-                            CaptionTextFlags(AAlignmentHorz, AAlignmentVert, AMultiLine, AShowEndEllipsis), true);
-    ACanvas->Brush()->SetStyle(bsSolid);
-  }
+  DrawCaptionText(ACanvas, ATextBounds, AText, AFont, ATextColor,
+                  CaptionTextFlags(AAlignmentHorz, AAlignmentVert, AMultiLine, AShowEndEllipsis));
   // The hot underline reaches over the border: one column left of the cell
   // and one row below it.
   if (AState == pbsHot)
@@ -202,16 +192,6 @@ Integer TcxOffice11LookAndFeelPainter::HeaderBorderWidth() const { return 1; }
 bool TcxOffice11LookAndFeelPainter::HeaderSortOptionFlag() const { return true; }
 TColor TcxOffice11LookAndFeelPainter::FooterSeparatorColor() const { return HeaderBottomColor(); }
 
-void TcxOffice11LookAndFeelPainter::PaintFilterDropDownButton(TcxCanvas* ACanvas, const TRect& R,
-                                                              TcxPainterButtonState AState,
-                                                              bool AIsFilterActive) const {
-  ACanvas->FrameSides(R, ButtonBorderColor(AState));
-  const TRect inner = Deflated(R, 1);
-  ACanvas->SetBrushColor(ButtonFaceColor(AState));
-  ACanvas->FillArea(inner);
-  DrawArrowGlyph(ACanvas, inner, AIsFilterActive ? clBlue : ButtonGlyphColor(AState));
-}
-
 void TcxOffice11LookAndFeelPainter::PaintScrollBarPart(TcxCanvas* ACanvas, bool AHorizontal, const TRect& R,
                                                        TcxScrollBarPart APart, TcxPainterButtonState AState) const {
   if (ThemesUsable({tcScrollBar}))
@@ -225,15 +205,10 @@ void TcxOffice11LookAndFeelPainter::PaintMonthHeader(TcxCanvas* ACanvas, const T
                                                      const TcxViewParams& AViewParams, TcxHeaderArrows AArrows,
                                                      Integer AArrowIndent,
                                                      const TcxDrawBackgroundEvent& AOnDrawBackground) const {
-  const TRect r = Deflated(ABounds, 1);
+  const TRect r = cxRectDeflate(ABounds, 1);
   if (!AOnDrawBackground || !AOnDrawBackground(ACanvas, r)) ACanvas->FillFramedArea(r, AViewParams);
-  if (!AText.empty()) {
-    ACanvas->Brush()->SetStyle(bsClear);
-    if (AViewParams.Font) ACanvas->SetFont(AViewParams.Font);
-    ACanvas->Font()->SetColor(AViewParams.TextColor);
-    ACanvas->DrawTextInRect(AText, r, dtfAlignHCenter | dtfAlignVCenter | dtfSingleLine, true);
-    ACanvas->Brush()->SetStyle(bsSolid);
-  }
+  DrawCaptionText(ACanvas, r, AText, AViewParams.Font, AViewParams.TextColor,
+                  dtfAlignHCenter | dtfAlignVCenter | dtfSingleLine);
   DrawMonthArrows(ACanvas, ABounds, AArrows, AArrowIndent, clWindowText);
 }
 

@@ -8,7 +8,6 @@
 #include "platform/framework/ImgList.h"
 #include "platform/win/gdi/DrawFrame.h"
 #include "platform/win/gdi/Gdi.h"
-#include "platform/win/kernel/Modules.h"
 
 namespace editors {
 
@@ -219,22 +218,11 @@ TBitmap* gScrollBarPatterns[2] = {};
 TBitmap* gAutoHideBitmaps[2] = {};
 
 
-TBitmap* LoadResourceBitmap(const char* Name, TBitmap* Into = nullptr) {
-  TBitmap* b = Into ? Into : rtl::Create<TBitmap>();
-  try {
-    b->LoadFromResourceName(win::MainInstance(), Name);
-  } catch (...) {
-    b->Free();
-    throw;
-  }
-  return b;
-}
-
 void LoadIndicatorImages() {
   static constexpr const char* kNames[] = {"CX_ARROWBITMAP",   "CX_EDITBITMAP",       "CX_INSERTBITMAP",
                                            "CX_MULTIDOTBITMAP", "CX_MULTIARROWBITMAP", "CX_FILTERBITMAP"};
   for (const char* name : kNames) {
-    TBitmap* b = LoadResourceBitmap(name);
+    TBitmap* b = cxLoadBitmapResource(name);
     try {
       if (!gIndicatorImages) gIndicatorImages = rtl::Create<TImageList>(nullptr, b->Width(), b->Height());
       gIndicatorImages->AddMasked(b, clWhite);
@@ -286,7 +274,7 @@ void LoadAutoHideBitmaps() {
     TBitmap* b = rtl::Create<TBitmap>();
     b->SetTransparent(true);
     b->SetSize(16, 16);
-    gAutoHideBitmaps[i] = LoadResourceBitmap(kNames[i], b);
+    gAutoHideBitmaps[i] = cxLoadBitmapResource(kNames[i], b);
   }
 }
 

@@ -11,18 +11,13 @@ using rtl::Integer;
 
 RTL_IMPLEMENT_CLASS(editors::TcxStandardLookAndFeelPainter)
 
-namespace {
-TRect Deflated(const TRect& R, Integer D) { return {R.left + D, R.top + D, R.right - D, R.bottom - D}; }
-bool IsRectEmpty(const TRect& R) { return R.right <= R.left || R.bottom <= R.top; }
-}  // namespace
-
 TcxPainterStyle TcxStandardLookAndFeelPainter::StyleId() const { return pstStandard; }
 TColor TcxStandardLookAndFeelPainter::PaletteColor33() const { return clWindow; }
 Integer TcxStandardLookAndFeelPainter::FrameWidth() const { return 2; }
 
 void TcxStandardLookAndFeelPainter::PaintFrame(TcxCanvas* ACanvas, const TRect& R) const {
   ACanvas->DrawBorderSides(R, clBtnShadow, clBtnHighlight);
-  ACanvas->DrawBorderSides(Deflated(R, 1), cl3DDkShadow, cl3DLight);
+  ACanvas->DrawBorderSides(cxRectDeflate(R, 1), cl3DDkShadow, cl3DLight);
 }
 
 Integer TcxStandardLookAndFeelPainter::ButtonEdgeWidth(TcxPainterButtonState AState) const {
@@ -37,15 +32,15 @@ void TcxStandardLookAndFeelPainter::PaintButtonEdge(TcxCanvas* ACanvas, const TR
   TRect r = Rect;
   if (AState == pbsPressed) {
     ACanvas->FrameSides(r, clBlack);
-    ACanvas->FrameSides(Deflated(r, 1), clBtnShadow);
+    ACanvas->FrameSides(cxRectDeflate(r, 1), clBtnShadow);
     return;
   }
   if (AState == pbsDefault) {
     ACanvas->FrameSides(r, clBlack);
-    r = Deflated(r, 1);
+    r = cxRectDeflate(r, 1);
   }
   ACanvas->DrawBorderSides(r, clBtnHighlight, cl3DDkShadow);
-  ACanvas->DrawBorderSides(Deflated(r, 1), cl3DLight, clBtnShadow);
+  ACanvas->DrawBorderSides(cxRectDeflate(r, 1), cl3DLight, clBtnShadow);
 }
 
 void TcxStandardLookAndFeelPainter::PaintTreeExpander(TcxCanvas* ACanvas, const TRect& Rect, bool AExpanded,
@@ -53,7 +48,7 @@ void TcxStandardLookAndFeelPainter::PaintTreeExpander(TcxCanvas* ACanvas, const 
   TRect r = Rect;
   ACanvas->Draw3DEdge(r, false, false, {bLeft, bTop});
   ACanvas->Draw3DEdge(r, false, true, {bRight, bBottom});
-  r = Deflated(r, 1);
+  r = cxRectDeflate(r, 1);
   ACanvas->DrawBorderSides(r, clBtnHighlight, clBtnShadow, {bRight, bBottom});
   --r.right;
   --r.bottom;
@@ -74,7 +69,7 @@ bool TcxStandardLookAndFeelPainter::HotTrackButtons() const { return false; }
 
 void TcxStandardLookAndFeelPainter::PaintCheckFrame(TcxCanvas* ACanvas, const TRect& R, TcxPainterButtonState) const {
   ACanvas->Draw3DEdge(R, true, false);
-  ACanvas->Draw3DEdge(Deflated(R, 1), true, true);
+  ACanvas->Draw3DEdge(cxRectDeflate(R, 1), true, true);
 }
 
 namespace {
@@ -106,7 +101,7 @@ void TcxStandardLookAndFeelPainter::PaintHeaderSectionBorder(TcxCanvas* ACanvas,
     return;
   }
   ACanvas->DrawBorderSides(R, clBtnHighlight, cl3DDkShadow, ABorders);
-  ACanvas->DrawBorderSides(Deflated(R, 1), cl3DLight, clBtnShadow, ABorders);
+  ACanvas->DrawBorderSides(cxRectDeflate(R, 1), cl3DLight, clBtnShadow, ABorders);
 }
 
 void TcxStandardLookAndFeelPainter::PaintSortArrow(TcxCanvas* ACanvas, const TRect& R, bool AAscending) const {
@@ -139,7 +134,7 @@ void TcxStandardLookAndFeelPainter::PaintFilterDropDownButton(TcxCanvas* ACanvas
     ACanvas->Draw3DEdge(R, true, true);
   else
     ACanvas->Draw3DEdge(R, false, false);
-  const TRect inner = Deflated(R, 1);
+  const TRect inner = cxRectDeflate(R, 1);
   ACanvas->SetBrushColor(clBtnFace);
   ACanvas->FillArea(inner);
   DrawArrowGlyph(ACanvas, inner, AIsFilterActive ? clBlue : clBtnText);
@@ -185,16 +180,16 @@ Integer TcxStandardLookAndFeelPainter::TabBorderWidth(bool) const { return 1; }
 void TcxStandardLookAndFeelPainter::DrawScrollBarBorder(TcxCanvas* ACanvas, const TRect& R, bool APressed) {
   if (APressed) {
     ACanvas->DrawBorderSides(R, clBtnShadow, clBtnShadow);
-    ACanvas->DrawBorderSides(Deflated(R, 1), clBtnFace, clBtnFace);
+    ACanvas->DrawBorderSides(cxRectDeflate(R, 1), clBtnFace, clBtnFace);
   } else {
     ACanvas->DrawBorderSides(R, clBtnFace, cl3DDkShadow);
-    ACanvas->DrawBorderSides(Deflated(R, 1), clBtnHighlight, clBtnShadow);
+    ACanvas->DrawBorderSides(cxRectDeflate(R, 1), clBtnHighlight, clBtnShadow);
   }
 }
 
 void TcxStandardLookAndFeelPainter::PaintScrollBarPart(TcxCanvas* ACanvas, bool AHorizontal, const TRect& R,
                                                        TcxScrollBarPart APart, TcxPainterButtonState AState) const {
-  if (IsRectEmpty(R) || (APart == sbpThumbnail && AState == pbsDisabled)) return;
+  if (cxRectIsEmpty(R) || (APart == sbpThumbnail && AState == pbsDisabled)) return;
   if (AState == pbsHot) AState = pbsNormal;
   switch (APart) {
     case sbpLineUp:
@@ -212,7 +207,7 @@ void TcxStandardLookAndFeelPainter::PaintScrollBarPart(TcxCanvas* ACanvas, bool 
     case sbpThumbnail:
       DrawScrollBarBorder(ACanvas, R, false);
       ACanvas->SetBrushColor(clBtnFace);
-      ACanvas->FillArea(Deflated(R, ButtonEdgeWidth(pbsNormal)));
+      ACanvas->FillArea(cxRectDeflate(R, ButtonEdgeWidth(pbsNormal)));
       break;
     case sbpPageUp:
     case sbpPageDown:

@@ -21,8 +21,6 @@ RTL_IMPLEMENT_CLASS(editors::TcxWinXPLookAndFeelPainter)
 
 namespace {
 
-TRect Deflated(const TRect& R, Integer D) { return {R.left + D, R.top + D, R.right - D, R.bottom - D}; }
-bool IsRectEmpty(const TRect& R) { return R.right <= R.left || R.bottom <= R.top; }
 HTHEME Theme(TdxThemeClass AClass) { return AcquireThemeHandle(AClass); }
 
 // Painter states to theme states, in the order default, normal, hot,
@@ -108,7 +106,7 @@ void TcxWinXPLookAndFeelPainter::PaintFrame(TcxCanvas* ACanvas, const TRect& R) 
   }
   win::HDC dc = ACanvas->Handle();
   const int saved = win::SaveDC(dc);
-  ACanvas->ExcludeFromClip(Deflated(R, 1));
+  ACanvas->ExcludeFromClip(cxRectDeflate(R, 1));
   DrawThemeBackground(theme, dc, win::LVP_EMPTYTEXT, 0, &R);
   win::RestoreDC(dc, saved);
 }
@@ -117,7 +115,7 @@ TRect TcxWinXPLookAndFeelPainter::GroupButtonContentRect(const TRect& R, Integer
                                                          Integer AButtonIndex) const {
   TRect r = inherited::GroupButtonContentRect(R, AButtonCount, AButtonIndex);
   if (HTHEME theme = Theme(tcButton); theme && IsThemeBackgroundPartiallyTransparent(theme, win::BP_PUSHBUTTON, 1))
-    r = Deflated(r, -1);
+    r = cxRectDeflate(r, -1);
   return r;
 }
 
@@ -153,7 +151,7 @@ TRect TcxWinXPLookAndFeelPainter::GroupButtonEdgeWidths(Integer AButtonCount, In
   if (!theme || !ContentIn100(theme, win::BP_PUSHBUTTON, 1, content))
     return inherited::GroupButtonEdgeWidths(AButtonCount, AButtonIndex);
   TRect widths{content.left, content.top, 100 - content.right, 100 - content.bottom};
-  if (IsThemeBackgroundPartiallyTransparent(theme, win::BP_PUSHBUTTON, 1)) widths = Deflated(widths, 1);
+  if (IsThemeBackgroundPartiallyTransparent(theme, win::BP_PUSHBUTTON, 1)) widths = cxRectDeflate(widths, 1);
   return widths;
 }
 
@@ -349,7 +347,7 @@ Integer TcxWinXPLookAndFeelPainter::HeaderSectionBorderWidth(TcxPainterButtonSta
 }
 
 TRect TcxWinXPLookAndFeelPainter::HeaderSectionContentRect(const TRect& R, TcxPainterButtonState AState) const {
-  if (Theme(tcHeader)) return Deflated(R, HeaderBorderWidth());
+  if (Theme(tcHeader)) return cxRectDeflate(R, HeaderBorderWidth());
   return TcxCustomLookAndFeelPainter::HeaderSectionContentRect(R, AState);
 }
 
@@ -514,7 +512,7 @@ void TcxWinXPLookAndFeelPainter::PaintIndicatorHeader(TcxCanvas* ACanvas, const 
 
 void TcxWinXPLookAndFeelPainter::PaintScrollBarPart(TcxCanvas* ACanvas, bool AHorizontal, const TRect& R,
                                                     TcxScrollBarPart APart, TcxPainterButtonState AState) const {
-  if (IsRectEmpty(R)) return;
+  if (cxRectIsEmpty(R)) return;
   HTHEME theme = Theme(tcScrollBar);
   if (!theme) {
     // The standard painter's parts exactly: run as this painter, they would

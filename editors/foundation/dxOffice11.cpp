@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "editors/foundation/cxGraphics.h"
 #include "editors/foundation/dxThemeManager.h"
 #include "editors/foundation/dxUxTheme.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/SysColors.h"
 #include "platform/win/kernel/Locale.h"
-#include "platform/win/kernel/Modules.h"
 #include "platform/win/user/Painting.h"
 
 namespace editors {
@@ -108,20 +108,9 @@ void UpdateOffice11State() {
   Office11ContentColor = Pick(RGB(196, 218, 250), RGB(242, 241, 228), RGB(243, 243, 247), sys(clBtnFace));
 }
 
-TBitmap* LoadExpandBitmap(const char* name) {
-  TBitmap* b = rtl::Create<TBitmap>();
-  try {
-    b->LoadFromResourceName(win::MainInstance(), name);
-  } catch (...) {
-    b->Free();
-    throw;
-  }
-  return b;
-}
-
 void CreateExpandButtonResources() {
-  Office11ExpandMinusBitmap = LoadExpandBitmap("DXEXPANDBUTTON_MINUS");
-  Office11ExpandPlusBitmap = LoadExpandBitmap("DXEXPANDBUTTON_PLUS");
+  Office11ExpandMinusBitmap = cxLoadBitmapResource("DXEXPANDBUTTON_MINUS");
+  Office11ExpandPlusBitmap = cxLoadBitmapResource("DXEXPANDBUTTON_PLUS");
 }
 
 void FreeExpandButtonResources() {

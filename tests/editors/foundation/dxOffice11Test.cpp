@@ -40,7 +40,9 @@ TEST_F(dxOffice11Test, AHorizontalGradientOf600PixelsIn256Bands) {
       EXPECT_TRUE(run == 2 || run == 3) << "band ending at " << x - 1 << " is " << run << " wide";
       run = 1;
     }
-    if (x > 0) EXPECT_GE(red(x), red(x - 1));
+    if (x > 0) {
+      EXPECT_GE(red(x), red(x - 1));
+    }
   }
   EXPECT_EQ(colours.size(), 256u);
 }
