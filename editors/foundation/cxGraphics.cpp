@@ -7,7 +7,6 @@
 #include "platform/framework/Controls.h"
 #include "platform/win/gdi/DrawFrame.h"
 #include "platform/win/gdi/Gdi.h"
-#include "platform/win/gdi/SysColors.h"
 #include "platform/win/kernel/Modules.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Painting.h"
