@@ -6,7 +6,6 @@
 // and tells its subscribers.
 #pragma once
 
-#include <string>
 
 #include "platform/rtl/Method.h"
 #include "platform/rtl/Object.h"
