@@ -6,6 +6,7 @@
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Lists.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/kernel/Locale.h"
 
@@ -55,17 +56,11 @@ void TcxComponent::CollectFakeLinks(rtl::TList*) {}
 void TcxComponent::RefreshFakeLinks() {
   const rtl::TComponentState state = ComponentState();
   if (!state.Contains(rtl::csDesigning) || state.Contains(rtl::csDestroying) || !Owner()) return;
-  rtl::TList* list = rtl::Create<rtl::TList>();
-  try {
-    CollectFakeLinks(list);
-    rtl::TComponent** links[FakeLinkCount] = {&FakeComponentLink1, &FakeComponentLink2, &FakeComponentLink3};
-    for (int i = 0; i < FakeLinkCount; ++i)
-      *links[i] = i < list->Count() ? static_cast<rtl::TComponent*>(list->Items(i)) : nullptr;
-  } catch (...) {
-    list->Free();
-    throw;
-  }
-  list->Free();
+  auto list = rtl::CreateOwned<rtl::TList>();
+  CollectFakeLinks(list.get());
+  rtl::TComponent** links[FakeLinkCount] = {&FakeComponentLink1, &FakeComponentLink2, &FakeComponentLink3};
+  for (int i = 0; i < FakeLinkCount; ++i)
+    *links[i] = i < list->Count() ? static_cast<rtl::TComponent*>(list->Items(i)) : nullptr;
 }
 
 // --------------------------------------------------------- described classes

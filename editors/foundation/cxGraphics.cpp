@@ -5,6 +5,7 @@
 
 #include "editors/foundation/dxUxTheme.h"
 #include "platform/framework/Controls.h"
+#include "platform/rtl/Scope.h"
 #include "platform/win/gdi/DrawFrame.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/Modules.h"
@@ -142,12 +143,11 @@ void TcxCanvas::FillArea(const TRect& R, TBitmap* ABitmap, bool ExcludeRect) {
 void TcxCanvas::FrameSides(const TRect& R, TColor Color, Integer Width, TcxBorders Borders, bool ExcludeRect) {
   if (cxRectIsEmpty(R)) return;
   if (Color != clDefault) SetBrushColor(Color);
-  if (Borders.Contains(bLeft)) FillArea({R.left, R.top, std::min(R.left + Width, R.right), R.bottom}, nullptr, ExcludeRect);
-  if (Borders.Contains(bRight))
-    FillArea({std::max(R.right - Width, R.left), R.top, R.right, R.bottom}, nullptr, ExcludeRect);
-  if (Borders.Contains(bTop)) FillArea({R.left, R.top, R.right, std::min(R.top + Width, R.bottom)}, nullptr, ExcludeRect);
-  if (Borders.Contains(bBottom))
-    FillArea({R.left, std::max(R.bottom - Width, R.top), R.right, R.bottom}, nullptr, ExcludeRect);
+  const auto band = [&](const TRect& B) { FillArea(B, nullptr, ExcludeRect); };
+  if (Borders.Contains(bLeft)) band({R.left, R.top, std::min(R.left + Width, R.right), R.bottom});
+  if (Borders.Contains(bRight)) band({std::max(R.right - Width, R.left), R.top, R.right, R.bottom});
+  if (Borders.Contains(bTop)) band({R.left, R.top, R.right, std::min(R.top + Width, R.bottom)});
+  if (Borders.Contains(bBottom)) band({R.left, std::max(R.bottom - Width, R.top), R.right, R.bottom});
 }
 
 void TcxCanvas::FillFramedArea(const TRect& R, const TcxViewParams& ViewParams, TcxBorders Borders, TColor BorderColor,
@@ -405,14 +405,9 @@ TRect& DeflateRectBy(TRect& R, const TRect& Margins) {
 }
 
 TBitmap* cxLoadBitmapResource(const char* Name, TBitmap* Into) {
-  TBitmap* b = Into ? Into : rtl::Create<TBitmap>();
-  try {
-    b->LoadFromResourceName(win::MainInstance(), Name);
-  } catch (...) {
-    b->Free();
-    throw;
-  }
-  return b;
+  rtl::TOwnedPtr<TBitmap> b(Into ? Into : rtl::Create<TBitmap>());
+  b->LoadFromResourceName(win::MainInstance(), Name);
+  return b.release();
 }
 
 TColor GetNearestScreenColor(TColor Color) {
@@ -468,51 +463,42 @@ void PaintControlInto(TWinControl* C, TControl* Target, TcxCanvas* Canvas, Integ
                       bool PaintSiblings) {
   const win::HDC dc = Canvas->Handle();
   const int saved = win::SaveDC(dc);
-  const bool wasPaintCopy = C->ControlState().Contains(csPaintCopy);
-  try {
-    MoveWindowOrg(dc, DX, DY);
-    Canvas->ApplyClipRegion(rtl::Create<TcxRegion>(R), rcmIntersect);
-    TcxRegion* clip = Canvas->CopyClipRegion();
-    const bool empty = clip->IsEmpty();
-    clip->Free();
-    if (!empty) {
-      C->SetControlState(C->ControlState() + TControlState{csPaintCopy});
-      if (C != Target->Parent()) {
-        TRect frame{0, 0, C->Width(), C->Height()};
-        const TRect whole = frame;
-        PaintWindowEdge(C, dc, frame);
-        if (frame != whole) {
-          Canvas->IntersectWithClip(frame);
-          MoveWindowOrg(dc, frame.left, frame.top);
-        }
-      }
-      Canvas->Canvas()->Lock();
-      try {
-        C->Perform(win::WM_ERASEBKGND, win::WPARAM(dc), win::LPARAM(dc));
-        C->Perform(win::WM_PAINT, win::WPARAM(dc), 0);
-      } catch (...) {
-        Canvas->Canvas()->Unlock();
-        throw;
-      }
-      Canvas->Canvas()->Unlock();
-      if (PaintSiblings) {
-        for (Integer i = 0; i < C->ControlCount(); ++i) {
-          TControl* child = C->Controls(i);
-          if (child == Target) break;
-          auto* windowed = dynamic_cast<TWinControl*>(child);
-          if (windowed && windowed->Visible())
-            PaintControlInto(windowed, Target, Canvas, windowed->Left(), windowed->Top(),
-                             {0, 0, windowed->Width(), windowed->Height()}, true);
-        }
-      }
-    }
-  } catch (...) {
-    if (!wasPaintCopy) C->SetControlState(C->ControlState() - TControlState{csPaintCopy});
-    win::RestoreDC(dc, saved);
-    throw;
+  rtl::TFinally restore([&] { win::RestoreDC(dc, saved); });
+  MoveWindowOrg(dc, DX, DY);
+  Canvas->ApplyClipRegion(rtl::Create<TcxRegion>(R), rcmIntersect);
+  {
+    const rtl::TOwnedPtr<TcxRegion> clip(Canvas->CopyClipRegion());
+    if (clip->IsEmpty()) return;
   }
-  if (!wasPaintCopy) C->SetControlState(C->ControlState() - TControlState{csPaintCopy});
-  win::RestoreDC(dc, saved);
+  const bool wasPaintCopy = C->ControlState().Contains(csPaintCopy);
+  C->SetControlState(C->ControlState() + TControlState{csPaintCopy});
+  rtl::TFinally endCopy([&] {
+    if (!wasPaintCopy) C->SetControlState(C->ControlState() - TControlState{csPaintCopy});
+  });
+  if (C != Target->Parent()) {
+    TRect frame{0, 0, C->Width(), C->Height()};
+    const TRect whole = frame;
+    PaintWindowEdge(C, dc, frame);
+    if (frame != whole) {
+      Canvas->IntersectWithClip(frame);
+      MoveWindowOrg(dc, frame.left, frame.top);
+    }
+  }
+  {
+    Canvas->Canvas()->Lock();
+    rtl::TFinally unlock([&] { Canvas->Canvas()->Unlock(); });
+    C->Perform(win::WM_ERASEBKGND, win::WPARAM(dc), win::LPARAM(dc));
+    C->Perform(win::WM_PAINT, win::WPARAM(dc), 0);
+  }
+  if (!PaintSiblings) return;
+  for (Integer i = 0; i < C->ControlCount(); ++i) {
+    TControl* child = C->Controls(i);
+    if (child == Target) break;
+    auto* windowed = dynamic_cast<TWinControl*>(child);
+    if (windowed && windowed->Visible())
+      PaintControlInto(windowed, Target, Canvas, windowed->Left(), windowed->Top(),
+                       {0, 0, windowed->Width(), windowed->Height()}, true);
+  }
 }
 
 }  // namespace

@@ -177,7 +177,9 @@ class TcxScreenCanvas : public TcxCanvas {
 // Rectangles as the painters use them: empty when it has no width or no
 // height; each side moved inward by D (outward when D is negative).
 inline bool cxRectIsEmpty(const TRect& R) { return R.right <= R.left || R.bottom <= R.top; }
-inline TRect cxRectDeflate(const TRect& R, rtl::Integer D) { return {R.left + D, R.top + D, R.right - D, R.bottom - D}; }
+inline TRect cxRectDeflate(const TRect& R, rtl::Integer D) {
+  return {R.left + D, R.top + D, R.right - D, R.bottom - D};
+}
 // The library's bitmap resource of that name, loaded into Into (made when
 // nil); EResNotFound when there is none.
 gui::TBitmap* cxLoadBitmapResource(const char* Name, gui::TBitmap* Into = nullptr);

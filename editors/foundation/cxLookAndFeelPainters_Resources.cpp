@@ -6,6 +6,7 @@
 #include "editors/foundation/cxLookAndFeelPainters.h"
 #include "editors/foundation/dxOffice11.h"
 #include "platform/framework/ImgList.h"
+#include "platform/rtl/Scope.h"
 #include "platform/win/gdi/DrawFrame.h"
 #include "platform/win/gdi/Gdi.h"
 
@@ -60,58 +61,52 @@ void MeasureRadioGlyph() {
   m.CellWidth = sheet.cx / 4;
   m.CellHeight = sheet.cy / 3;
   const Integer w = m.CellWidth, h = m.CellHeight;
-  TBitmap* cell = NewBitmap32(w, h, 0);
-  try {
-    TRect r{0, 0, w, h};
-    win::DrawFrameControl(cell->Canvas()->Handle(), &r, win::DFC_BUTTON, win::DFCS_BUTTONRADIOMASK | win::DFCS_FLAT);
-    const auto black = [cell](Integer x, Integer y) { return (cell->PixelRGB(x, y) & 0xFFFFFF) == 0; };
-    m.Outline = {-1, -1, 0, 0};
-    Integer width = 0, height = 0;
-    for (Integer x = 0; x < w; ++x)
-      for (Integer y = 0; y < h; ++y)
-        if (black(x, y)) {
-          if (m.Outline.left < 0) m.Outline.left = x;
-          ++width;
-          break;
-        }
+  const rtl::TOwnedPtr<TBitmap> cell(NewBitmap32(w, h, 0));
+  TRect r{0, 0, w, h};
+  win::DrawFrameControl(cell->Canvas()->Handle(), &r, win::DFC_BUTTON, win::DFCS_BUTTONRADIOMASK | win::DFCS_FLAT);
+  const auto black = [&cell](Integer x, Integer y) { return (cell->PixelRGB(x, y) & 0xFFFFFF) == 0; };
+  m.Outline = {-1, -1, 0, 0};
+  Integer width = 0, height = 0;
+  for (Integer x = 0; x < w; ++x)
     for (Integer y = 0; y < h; ++y)
-      for (Integer x = 0; x < w; ++x)
-        if (black(x, y)) {
-          if (m.Outline.top < 0) m.Outline.top = y;
-          ++height;
-          break;
-        }
-    m.Outline.right = m.Outline.left + width;
-    m.Outline.bottom = m.Outline.top + height;
+      if (black(x, y)) {
+        if (m.Outline.left < 0) m.Outline.left = x;
+        ++width;
+        break;
+      }
+  for (Integer y = 0; y < h; ++y)
+    for (Integer x = 0; x < w; ++x)
+      if (black(x, y)) {
+        if (m.Outline.top < 0) m.Outline.top = y;
+        ++height;
+        break;
+      }
+  m.Outline.right = m.Outline.left + width;
+  m.Outline.bottom = m.Outline.top + height;
 
-    cell->Canvas()->Brush()->SetColor(clBlack);
-    cell->Canvas()->FillRect(r);
-    win::DrawFrameControl(cell->Canvas()->Handle(), &r, win::DFC_BUTTON,
-                          win::DFCS_BUTTONRADIOIMAGE | win::DFCS_CHECKED | win::DFCS_FLAT);
-    // The walks over the dot stop at the cell's edges whatever the system
-    // colours are.
-    const uint32_t dot = DibPixel(clWindowText);
-    const auto isDot = [&](Integer x, Integer y) {
-      return x >= 0 && x < w && y >= 0 && y < h && (cell->PixelRGB(x, y) & 0xFFFFFF) == dot;
-    };
-    const Integer cx = m.Outline.left + width / 2, cy = m.Outline.top + height / 2;
-    Integer y = cy - 2;
-    while (y >= 0 && isDot(cx - 1, y)) --y;
-    m.Dot.top = y + 1;
-    y = m.Dot.top + 1;
-    while (y < h && isDot(cx - 1, y)) ++y;
-    m.Dot.bottom = y;
-    Integer x = cx - 2;
-    while (x >= 0 && isDot(x, cy - 1)) --x;
-    m.Dot.left = x + 1;
-    x = m.Dot.left + 1;
-    while (x < w && isDot(x, cy - 1)) ++x;
-    m.Dot.right = x;
-  } catch (...) {
-    cell->Free();
-    throw;
-  }
-  cell->Free();
+  cell->Canvas()->Brush()->SetColor(clBlack);
+  cell->Canvas()->FillRect(r);
+  win::DrawFrameControl(cell->Canvas()->Handle(), &r, win::DFC_BUTTON,
+                        win::DFCS_BUTTONRADIOIMAGE | win::DFCS_CHECKED | win::DFCS_FLAT);
+  // The walks over the dot stop at the cell's edges whatever the system
+  // colours are.
+  const uint32_t dot = DibPixel(clWindowText);
+  const auto isDot = [&](Integer x, Integer y) {
+    return x >= 0 && x < w && y >= 0 && y < h && (cell->PixelRGB(x, y) & 0xFFFFFF) == dot;
+  };
+  const Integer cx = m.Outline.left + width / 2, cy = m.Outline.top + height / 2;
+  Integer y = cy - 2;
+  while (y >= 0 && isDot(cx - 1, y)) --y;
+  m.Dot.top = y + 1;
+  y = m.Dot.top + 1;
+  while (y < h && isDot(cx - 1, y)) ++y;
+  m.Dot.bottom = y;
+  Integer x = cx - 2;
+  while (x >= 0 && isDot(x, cy - 1)) --x;
+  m.Dot.left = x + 1;
+  x = m.Dot.left + 1;
+  while (x < w && isDot(x, cy - 1)) ++x;
+  m.Dot.right = x;
 }
 
 void SetInnerRingCell(std::vector<std::vector<uint8_t>>& P, Integer W, Integer H, Integer x, Integer y) {
@@ -127,63 +122,60 @@ void BuildRadioPattern() {
   auto& P = m.Pattern;
   P.assign(size_t(H), std::vector<uint8_t>(size_t(W), 0));
 
-  TBitmap* b = NewBitmap32(W, H, 0xFFFFFF);
-  try {
-    TCanvas* c = b->Canvas();
-    c->Pen()->SetColor(clBlack);
-    c->Brush()->SetStyle(bsClear);
-    EllipseInRect(c, {0, 0, W, H});
-    for (Integer y = 0; y < H; ++y)
-      for (Integer x = 0; x < W; ++x)
-        if ((b->PixelRGB(x, y) & 0xFFFFFF) == 0) P[size_t(y)][size_t(x)] = (H - 1) * (W - 1 - x) < (W - 1) * y ? 2 : 1;
+  const rtl::TOwnedPtr<TBitmap> b(NewBitmap32(W, H, 0xFFFFFF));
+  TCanvas* c = b->Canvas();
+  c->Pen()->SetColor(clBlack);
+  c->Brush()->SetStyle(bsClear);
+  EllipseInRect(c, {0, 0, W, H});
+  for (Integer y = 0; y < H; ++y)
+    for (Integer x = 0; x < W; ++x)
+      if ((b->PixelRGB(x, y) & 0xFFFFFF) == 0) P[size_t(y)][size_t(x)] = (H - 1) * (W - 1 - x) < (W - 1) * y ? 2 : 1;
 
-    const auto outline = [&](Integer x, Integer y) { return P[size_t(y)][size_t(x)] == 1 || P[size_t(y)][size_t(x)] == 2; };
-    // The body: each row from the middle outwards up to the outline.
-    for (Integer y = 1; y <= H - 2; ++y) {
-      for (Integer x = W / 2 - 1; x >= 0 && P[size_t(y)][size_t(x)] == 0; --x) P[size_t(y)][size_t(x)] = 5;
-      for (Integer x = W / 2; x < W && P[size_t(y)][size_t(x)] == 0; ++x) P[size_t(y)][size_t(x)] = 5;
-    }
-    // The inner ring: the last cell before the outline on every row and
-    // column, and every cell of the first and last inner rows and columns.
-    for (Integer y = 1; y <= H - 2; ++y) {
-      const bool edgeRow = y == 1 || y == H - 2;
-      for (const Integer step : {-1, 1}) {
-        Integer x = step < 0 ? W / 2 - 1 : W / 2, last = -1;
-        for (; x >= 0 && x < W && !outline(x, y); x += step) {
-          if (edgeRow) SetInnerRingCell(P, W, H, x, y);
-          last = x;
-        }
-        if (last >= 0) SetInnerRingCell(P, W, H, last, y);
-      }
-    }
-    for (Integer x = 1; x <= W - 2; ++x) {
-      const bool edgeColumn = x == 1 || x == W - 2;
-      for (const Integer step : {-1, 1}) {
-        Integer y = step < 0 ? H / 2 - 1 : H / 2, last = -1;
-        for (; y >= 0 && y < H && !outline(x, y); y += step) {
-          if (edgeColumn) SetInnerRingCell(P, W, H, x, y);
-          last = y;
-        }
-        if (last >= 0) SetInnerRingCell(P, W, H, x, last);
-      }
-    }
-
-    // The dot.
-    c->Brush()->SetStyle(bsSolid);
-    c->Brush()->SetColor(clWhite);
-    c->FillRect({0, 0, W, H});
-    c->Brush()->SetColor(clBlack);
-    const TRect dot{m.Dot.left - m.Outline.left, m.Dot.top - m.Outline.top, m.Dot.right - m.Outline.left,
-                    m.Dot.bottom - m.Outline.top};
-    EllipseInRect(c, dot);
-    for (Integer y = 0; y < H; ++y)
-      for (Integer x = 0; x < W; ++x)
-        if ((b->PixelRGB(x, y) & 0xFFFFFF) == 0) P[size_t(y)][size_t(x)] = 6;
-  } catch (...) {
-    b->Free();
-    throw;
+  const auto outline = [&](Integer x, Integer y) {
+    const uint8_t v = P[size_t(y)][size_t(x)];
+    return v == 1 || v == 2;
+  };
+  // The body: each row from the middle outwards up to the outline.
+  for (Integer y = 1; y <= H - 2; ++y) {
+    for (Integer x = W / 2 - 1; x >= 0 && P[size_t(y)][size_t(x)] == 0; --x) P[size_t(y)][size_t(x)] = 5;
+    for (Integer x = W / 2; x < W && P[size_t(y)][size_t(x)] == 0; ++x) P[size_t(y)][size_t(x)] = 5;
   }
-  b->Free();
+  // The inner ring: the last cell before the outline on every row and
+  // column, and every cell of the first and last inner rows and columns.
+  for (Integer y = 1; y <= H - 2; ++y) {
+    const bool edgeRow = y == 1 || y == H - 2;
+    for (const Integer step : {-1, 1}) {
+      Integer x = step < 0 ? W / 2 - 1 : W / 2, last = -1;
+      for (; x >= 0 && x < W && !outline(x, y); x += step) {
+        if (edgeRow) SetInnerRingCell(P, W, H, x, y);
+        last = x;
+      }
+      if (last >= 0) SetInnerRingCell(P, W, H, last, y);
+    }
+  }
+  for (Integer x = 1; x <= W - 2; ++x) {
+    const bool edgeColumn = x == 1 || x == W - 2;
+    for (const Integer step : {-1, 1}) {
+      Integer y = step < 0 ? H / 2 - 1 : H / 2, last = -1;
+      for (; y >= 0 && y < H && !outline(x, y); y += step) {
+        if (edgeColumn) SetInnerRingCell(P, W, H, x, y);
+        last = y;
+      }
+      if (last >= 0) SetInnerRingCell(P, W, H, x, last);
+    }
+  }
+
+  // The dot.
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(clWhite);
+  c->FillRect({0, 0, W, H});
+  c->Brush()->SetColor(clBlack);
+  const TRect dot{m.Dot.left - m.Outline.left, m.Dot.top - m.Outline.top, m.Dot.right - m.Outline.left,
+                  m.Dot.bottom - m.Outline.top};
+  EllipseInRect(c, dot);
+  for (Integer y = 0; y < H; ++y)
+    for (Integer x = 0; x < W; ++x)
+      if ((b->PixelRGB(x, y) & 0xFFFFFF) == 0) P[size_t(y)][size_t(x)] = 6;
 }
 
 void EnsureRadioMetrics() {
@@ -222,15 +214,9 @@ void LoadIndicatorImages() {
   static constexpr const char* kNames[] = {"CX_ARROWBITMAP",   "CX_EDITBITMAP",       "CX_INSERTBITMAP",
                                            "CX_MULTIDOTBITMAP", "CX_MULTIARROWBITMAP", "CX_FILTERBITMAP"};
   for (const char* name : kNames) {
-    TBitmap* b = cxLoadBitmapResource(name);
-    try {
-      if (!gIndicatorImages) gIndicatorImages = rtl::Create<TImageList>(nullptr, b->Width(), b->Height());
-      gIndicatorImages->AddMasked(b, clWhite);
-    } catch (...) {
-      b->Free();
-      throw;
-    }
-    b->Free();
+    const rtl::TOwnedPtr<TBitmap> b(cxLoadBitmapResource(name));
+    if (!gIndicatorImages) gIndicatorImages = rtl::Create<TImageList>(nullptr, b->Width(), b->Height());
+    gIndicatorImages->AddMasked(b.get(), clWhite);
   }
 }
 
@@ -346,7 +332,9 @@ void TcxRadioButtonImageList::FillRadioColorMap(uint32_t (&AMap)[7], TcxLookAndF
   TColor rings[4] = {clBtnShadow, clBtnHighlight, body, body};
   switch (AKind) {
     case lfFlat: rings[0] = clBtnShadow, rings[1] = clBtnHighlight, rings[2] = rings[3] = cl3DLight; break;
-    case lfStandard: rings[0] = clBtnShadow, rings[1] = clBtnHighlight, rings[2] = cl3DDkShadow, rings[3] = cl3DLight; break;
+    case lfStandard:
+      rings[0] = clBtnShadow, rings[1] = clBtnHighlight, rings[2] = cl3DDkShadow, rings[3] = cl3DLight;
+      break;
     case lfUltraFlat: {
       const bool lit = AFocused || hotOrPressed || (AIsDesigning && !disabled);
       rings[0] = rings[1] = lit ? clHighlight : clBtnShadow;
@@ -373,31 +361,25 @@ void TcxRadioButtonImageList::FillRadioColorMap(uint32_t (&AMap)[7], TcxLookAndF
 void TcxRadioButtonImageList::BuildImages() {
   if (FImages->Count() > 0) return;
   const Integer w = gMetrics.Width(), h = gMetrics.Height();
-  TBitmap* glyph = NewBitmap32(w, h, 0);
-  try {
-    for (int focused = 0; focused <= 1; ++focused)
-      for (int designing = 0; designing <= 1; ++designing)
-        for (int kind = lfFlat; kind <= lfOffice11; ++kind)
-          for (int checked = 0; checked <= 1; ++checked)
-            for (int state = pbsNormal; state <= pbsDisabled; ++state) {
-              uint32_t map[7];
-              FillRadioColorMap(map, TcxLookAndFeelKind(kind), TcxPainterButtonState(state), checked, focused,
-                                designing);
-              for (Integer y = 0; y < h; ++y) {
-                auto* row = reinterpret_cast<uint32_t*>(glyph->ScanLine(y));
-                for (Integer x = 0; x < w; ++x) row[x] = map[gMetrics.Pattern[size_t(y)][size_t(x)]];
-              }
-              const Integer index = FImages->Add(glyph, FGlyphMask);
-              const Integer slot = ImageSlot(TcxPainterButtonState(state), checked, focused, TcxLookAndFeelKind(kind),
-                                             designing);
-              if (slot >= Integer(gImageIndexMap.size())) gImageIndexMap.resize(size_t(slot) + 1, -1);
-              gImageIndexMap[size_t(slot)] = index;
+  const rtl::TOwnedPtr<TBitmap> glyph(NewBitmap32(w, h, 0));
+  for (int focused = 0; focused <= 1; ++focused)
+    for (int designing = 0; designing <= 1; ++designing)
+      for (int kind = lfFlat; kind <= lfOffice11; ++kind)
+        for (int checked = 0; checked <= 1; ++checked)
+          for (int state = pbsNormal; state <= pbsDisabled; ++state) {
+            uint32_t map[7];
+            FillRadioColorMap(map, TcxLookAndFeelKind(kind), TcxPainterButtonState(state), checked, focused,
+                              designing);
+            for (Integer y = 0; y < h; ++y) {
+              auto* row = reinterpret_cast<uint32_t*>(glyph->ScanLine(y));
+              for (Integer x = 0; x < w; ++x) row[x] = map[gMetrics.Pattern[size_t(y)][size_t(x)]];
             }
-  } catch (...) {
-    glyph->Free();
-    throw;
-  }
-  glyph->Free();
+            const Integer index = FImages->Add(glyph.get(), FGlyphMask);
+            const Integer slot = ImageSlot(TcxPainterButtonState(state), checked, focused, TcxLookAndFeelKind(kind),
+                                           designing);
+            if (slot >= Integer(gImageIndexMap.size())) gImageIndexMap.resize(size_t(slot) + 1, -1);
+            gImageIndexMap[size_t(slot)] = index;
+          }
 }
 
 void TcxRadioButtonImageList::Rebuild() {
@@ -418,15 +400,9 @@ void TcxRadioButtonImageList::DrawImage(TcxCanvas* ACanvas, Integer X, Integer Y
   }
   // On a cell of the background colour, copied opaque.
   const Integer w = FImages->Width(), h = FImages->Height();
-  TBitmap* cell = NewBitmap32(w, h, DibPixel(ABkColor));
-  try {
-    FImages->Draw(cell->Canvas(), 0, 0, index, true);
-    ACanvas->DrawGraphic(X, Y, cell);
-  } catch (...) {
-    cell->Free();
-    throw;
-  }
-  cell->Free();
+  const rtl::TOwnedPtr<TBitmap> cell(NewBitmap32(w, h, DibPixel(ABkColor)));
+  FImages->Draw(cell->Canvas(), 0, 0, index, true);
+  ACanvas->DrawGraphic(X, Y, cell.get());
 }
 
 TcxRadioButtonImageList* GetRadioButtonImages() {

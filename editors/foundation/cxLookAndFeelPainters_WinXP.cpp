@@ -7,6 +7,7 @@
 #include "editors/foundation/dxThemeManager.h"
 #include "editors/foundation/dxUxTheme.h"
 #include "platform/framework/StdCtrls.h"
+#include "platform/rtl/Scope.h"
 #include "platform/win/gdi/DrawFrame.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Painting.h"
@@ -445,22 +446,17 @@ void TcxWinXPLookAndFeelPainter::PaintTab(TcxCanvas* ACanvas, const TRect& R, Tc
   else
     --clip.bottom;
   if (AVertical) {
-    TBitmap* bitmap = rtl::Create<TBitmap>();
-    try {
-      bitmap->SetPixelFormat(pf32bit);
-      bitmap->SetSize(area.right, area.bottom);
-      TcxCanvas* canvas = rtl::Create<TcxCanvas>(bitmap->Canvas());
+    const auto bitmap = rtl::CreateOwned<TBitmap>();
+    bitmap->SetPixelFormat(pf32bit);
+    bitmap->SetSize(area.right, area.bottom);
+    {
+      const auto canvas = rtl::CreateOwned<TcxCanvas>(bitmap->Canvas());
       canvas->SetBrushColor(ABkColor == clDefault || ABkColor == clNone ? clBtnFace : ABkColor);
       canvas->FillArea(area);
       DrawThemeBackground(theme, canvas->Handle(), win::TABP_TABITEM, state, &item, &clip);
-      canvas->TurnBitmap(bitmap, btLeft90);
-      canvas->Free();
-      ACanvas->DrawGraphic(R.left, R.top, bitmap);
-    } catch (...) {
-      bitmap->Free();
-      throw;
+      canvas->TurnBitmap(bitmap.get(), btLeft90);
     }
-    bitmap->Free();
+    ACanvas->DrawGraphic(R.left, R.top, bitmap.get());
   } else {
     DrawThemeBackground(theme, ACanvas->Handle(), win::TABP_TABITEM, state, &item, &clip);
   }

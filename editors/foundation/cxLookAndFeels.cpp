@@ -4,6 +4,7 @@
 
 #include "editors/foundation/dxOffice11.h"
 #include "platform/framework/Controls.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Window.h"
@@ -43,14 +44,12 @@ class TcxSystemPaletteChangedListener : public rtl::TObject {
   }
 
  private:
+  // Every message goes on to the default procedure, also when telling the
+  // notifiers fails.
   void WndProc(rtl::TMessage& Message) {
-    try {
-      if (Message.Msg == win::WM_SYSCOLORCHANGE) DoChange();
-    } catch (...) {
-      Message.Result = win::DefWindowProcA(FWindow, Message.Msg, Message.WParam, Message.LParam);
-      throw;
-    }
-    Message.Result = win::DefWindowProcA(FWindow, Message.Msg, Message.WParam, Message.LParam);
+    rtl::TFinally pass(
+        [&] { Message.Result = win::DefWindowProcA(FWindow, Message.Msg, Message.WParam, Message.LParam); });
+    if (Message.Msg == win::WM_SYSCOLORCHANGE) DoChange();
   }
   // The colour set first, then the primary notifiers and then the others,
   // each list from its last member to its first.

@@ -198,7 +198,8 @@ void FillGradientRect(win::HDC DC, const TRect& R, TColor Color1, TColor Color2,
       const COLORREF c = RGB(win::BYTE(channel(GetRValue(c1), GetRValue(c2), i)),
                              win::BYTE(channel(GetGValue(c1), GetGValue(c2), i)),
                              win::BYTE(channel(GetBValue(c1), GetBValue(c2), i)));
-      const TRect band = Horizontal ? TRect{bandStart, R.top, bandEnd, R.bottom} : TRect{R.left, bandStart, R.right, bandEnd};
+      const TRect band =
+          Horizontal ? TRect{bandStart, R.top, bandEnd, R.bottom} : TRect{R.left, bandStart, R.right, bandEnd};
       FillSolidRect(DC, band, TColor(c));
     }
     bandStart = bandEnd;

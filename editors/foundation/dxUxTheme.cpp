@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/rtl/Scope.h"
 #include "platform/win/controls/InitCommonControls.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/Locale.h"
@@ -149,15 +150,8 @@ HRESULT DrawThemeParentBackground(HWND hwnd, HDC hdc, RECT* prc) {
   auto f = Entry<TDrawThemeParentBackground, EntryIndex("DrawThemeParentBackground")>();
   if (!f) return E_FAIL;
   HGDIOBJ font = GetCurrentObject(hdc, OBJ_FONT);
-  HRESULT result;
-  try {
-    result = f(hwnd, hdc, prc);
-  } catch (...) {
-    SelectObject(hdc, font);
-    throw;
-  }
-  SelectObject(hdc, font);
-  return result;
+  rtl::TFinally restore([&] { SelectObject(hdc, font); });
+  return f(hwnd, hdc, prc);
 }
 
 void InitializedxUxTheme() {

@@ -287,7 +287,8 @@ TEST_F(cxCanvasTest, TextFlagsAndColourMixes) {
     win::UINT Expected;
   } cases[] = {
       {dtfAlignLeft | dtfAlignTop, win::DT_NOPREFIX},
-      {dtfAlignRight | dtfAlignBottom | dtfSingleLine, win::DT_NOPREFIX | win::DT_RIGHT | win::DT_BOTTOM | win::DT_SINGLELINE},
+      {dtfAlignRight | dtfAlignBottom | dtfSingleLine,
+       win::DT_NOPREFIX | win::DT_RIGHT | win::DT_BOTTOM | win::DT_SINGLELINE},
       {dtfAlignHCenter | dtfAlignVCenter | dtfShowPrefix, win::DT_CENTER | win::DT_VCENTER},
       {dtfWordBreak, win::DT_NOPREFIX | win::DT_WORDBREAK | win::DT_EDITCONTROL},
       {dtfWordBreak | dtfDontBreakChars, win::DT_NOPREFIX | win::DT_WORDBREAK},

@@ -54,7 +54,10 @@ class cxPaintersTest : public fdtest::DistinctColoursTest {
 
 TEST_F(cxPaintersTest, ButtonEdgesByPainterAndState) {
   const auto edge = [](TcxCustomLookAndFeelPainterClass P, TcxPainterButtonState S) {
-    return [=](TcxCanvas* C) { P->PaintButtonEdge(C, {0, 0, C->Canvas()->ClipRect().right, C->Canvas()->ClipRect().bottom}, S); };
+    return [=](TcxCanvas* C) {
+      const TRect all = C->Canvas()->ClipRect();
+      P->PaintButtonEdge(C, all, S);
+    };
   };
   Check({
       {"standard normal", 8, 6, edge(Standard(), pbsNormal),
