@@ -174,12 +174,8 @@ std::string TForm1::TileSizeText() { return edtTX->Text(); }
 
 void TForm1::SetTileSizeValue(Integer Value) { edtTX->SetValue(Value); }
 
-Integer TForm1::QualityValue() {
-  // Text still being typed is not bounded yet: the edit's bounds, as
-  // committing it would apply them.
-  const Integer q = edtQuality->Value().AsInteger();
-  return q < 5 ? 5 : q > 100 ? 100 : q;
-}
+// As typed: text still being typed is not bounded yet, the run bounds it.
+Integer TForm1::QualityValue() { return edtQuality->Value().AsInteger(); }
 
 Integer TForm1::FilterIndex() { return cbScaling->ItemIndex(); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -10,7 +11,6 @@
 #include "app/MondrelUtils.h"
 #include "imaging/Imaging.h"
 #include "platform/rtl/FileUtils.h"
-#include "platform/rtl/SysUtils.h"
 
 namespace app {
 
@@ -57,7 +57,7 @@ struct TMergeJob {
 // pool starts.
 class TPyramidBuilder::TMergeWorkers {
  public:
-  TMergeWorkers(Integer Count, Integer Filter) : FFilter(Filter) {
+  TMergeWorkers(Integer Count, imaging::TStretchFilter Filter) : FFilter(Filter) {
     for (Integer i = 0; i < Count; ++i)
       FContexts.push_back(imaging::MainImagingContext().CopyForThread());
     try {
@@ -147,7 +147,7 @@ class TPyramidBuilder::TMergeWorkers {
     imaging::SetThreadImagingContext(nullptr);
   }
 
-  const Integer FFilter;
+  const imaging::TStretchFilter FFilter;
   std::vector<std::unique_ptr<imaging::TImagingContext>> FContexts;
   std::vector<std::thread> FThreads;
   std::mutex FLock;
@@ -163,76 +163,53 @@ TPyramidBuilder::TPyramidBuilder() : FThreadCount(DefaultThreadCount()) {}
 
 TPyramidBuilder::~TPyramidBuilder() = default;
 
-bool TPyramidBuilder::BuildLevels(TTilingEngine& Engine, TTileLayout Layout,
-                                  const std::string& Base, Integer Cols, Integer Levels,
-                                  Integer Rows) {
-  switch (Layout) {
-    case tlOpenZoom: return BuildZoomifyLevels(Engine, Base, Cols, Levels, Rows);
-    case tlDeepZoom: return BuildDeepZoomLevels(Engine, Base, Cols, Levels, Rows);
-    default: return BuildPanoJsLevels(Engine, Base, Cols, Levels, Rows);
-  }
-}
-
-bool TPyramidBuilder::BuildPanoJsLevels(TTilingEngine& Engine, const std::string& Base,
-                                        Integer Cols, Integer Levels, Integer Rows) {
-  return Build(Engine, nmPanoJs, Base, Cols, Levels, Rows);
-}
-
-bool TPyramidBuilder::BuildZoomifyLevels(TTilingEngine& Engine, const std::string& Base,
-                                         Integer Cols, Integer Levels, Integer Rows) {
-  return Build(Engine, nmZoomify, Base, Cols, Levels, Rows);
-}
-
-bool TPyramidBuilder::BuildDeepZoomLevels(TTilingEngine& Engine, const std::string& Base,
-                                          Integer Cols, Integer Levels, Integer Rows) {
-  return Build(Engine, nmDeepZoom, Base, Cols, Levels, Rows);
-}
-
-bool TPyramidBuilder::Build(TTilingEngine& Engine, TNaming Naming, const std::string& Base,
-                            Integer Cols, Integer Levels, Integer Rows) {
-  if (Levels <= 0) return true;
-  ITilingHost& host = Engine.Host();
-  const TLevelTable& table = Engine.LevelTable();
-  const std::string ext = "." + rtl::LowerCase(Engine.TileFormat());
-  const Integer filter = Engine.ScaleFilter();
+bool TPyramidBuilder::BuildLevels(ITilingHost& Host, const TRunOptions& Options,
+                                  const TPyramid& Pyramid) {
+  const Integer levels = Pyramid.Levels;
+  if (levels <= 0) return true;
+  // The imaging library saves the coarser tiles with it; the merge threads
+  // take a copy of the options as they start.
+  imaging::SetImagingOption(imaging::ImagingJpegQuality, Options.Quality);
+  const std::string ext = TileExtension(Options.TileFormat);
+  const imaging::TStretchFilter filter = Options.Filter;
   // Every name goes through the layout's folder routine, which creates the
   // folder when missing: a Zoomify tile group may appear for a tile that
   // does not exist.
   const auto name = [&](Integer level, Integer x, Integer y) {
-    switch (Naming) {
-      case nmZoomify: return ZoomifyTileBase(table, Base, level, x, y) + ext;
-      case nmDeepZoom: return DeepZoomTileBase(Base, level, x, y) + ext;
-      default: return PanoJsTileBase(Base, level, x, y) + ext;
+    switch (Pyramid.Layout) {
+      case tlOpenZoom: return ZoomifyTileBase(*Pyramid.Table, Pyramid.Base, level, x, y) + ext;
+      case tlDeepZoom: return DeepZoomTileBase(Pyramid.Base, level, x, y) + ext;
+      default: return PanoJsTileBase(Pyramid.Base, level, x, y) + ext;
     }
   };
+  // PanoJS counts its levels up from the full resolution, the others down.
+  const bool upward = Pyramid.Layout == tlPanoJs || Pyramid.Layout == tlNone;
   std::unique_ptr<TMergeWorkers> workers;
   if (FThreadCount > 1) workers = std::make_unique<TMergeWorkers>(FThreadCount, filter);
   std::vector<TMergeJob> jobs;
 
-  for (Integer i = 1; i <= Levels; ++i) {
-    const Integer finer = Naming == nmPanoJs ? i - 1 : Levels - i + 1;
-    const Integer level = Naming == nmPanoJs ? i : Levels - i;
+  Integer cols = Pyramid.Cols, rows = Pyramid.Rows;
+  for (Integer i = 1; i <= levels; ++i) {
+    const Integer finer = upward ? i - 1 : levels - i + 1;
+    const Integer level = upward ? i : levels - i;
     // Bars 1 to 9 serve the first nine levels; bar 10 every later one.
     const Integer bar = std::min(i, ProgressBarCount - 1);
-    if (i >= ProgressBarCount - 1) host.SetProgressPosition(bar, 0);
-    const Integer barMax = Rows * Cols;
-    host.SetProgressMax(bar, barMax);
+    if (i >= ProgressBarCount - 1) Host.SetProgressPosition(bar, 0);
+    const Integer barMax = rows * cols;
+    Host.SetProgressMax(bar, barMax);
     const auto merged = [&] {
-      host.SetProgressPosition(bar, host.ProgressPosition(bar) + 4);
-      host.ProcessMessages();
+      Host.SetProgressPosition(bar, Host.ProgressPosition(bar) + 4);
+      Host.ProcessMessages();
     };
-    const std::string rowsText = FormatThousands(Rows);
+    const std::string rowsText = FormatThousands(rows);
     Integer outRow = 0;
-    for (Integer y = 0; y < Rows; y += 2) {
-      host.SetStatusText("Level " + std::to_string(i + 1) + " - scaling row " +
+    for (Integer y = 0; y < rows; y += 2) {
+      Host.SetStatusText("Level " + std::to_string(i + 1) + " - scaling row " +
                          FormatThousands(y + 1) + "+" + FormatThousands(y + 2) + "/" + rowsText);
-      host.ProcessMessages();
-      if (host.StopRequested()) {
-        host.SetStatusText(TilingText::Aborted);
-        return false;
-      }
-      jobs.assign(size_t(Cols + 1) / 2, TMergeJob());
-      for (Integer x = 0, outCol = 0; x < Cols; x += 2, ++outCol) {
+      Host.ProcessMessages();
+      if (Host.StopRequested()) return false;
+      jobs.assign(size_t(cols + 1) / 2, TMergeJob());
+      for (Integer x = 0, outCol = 0; x < cols; x += 2, ++outCol) {
         std::string* names = jobs[size_t(outCol)].Names;
         names[0] = name(finer, x, y);
         names[1] = name(finer, x + 1, y);
@@ -250,16 +227,16 @@ bool TPyramidBuilder::Build(TTilingEngine& Engine, TNaming Naming, const std::st
       }
       ++outRow;
     }
-    host.SetProgressPosition(bar, barMax);
-    Cols = (Cols + 1) / 2;
-    Rows = (Rows + 1) / 2;
+    Host.SetProgressPosition(bar, barMax);
+    cols = (cols + 1) / 2;
+    rows = (rows + 1) / 2;
   }
   return true;
 }
 
 void TPyramidBuilder::MergeQuad(const std::string& TL, const std::string& TR,
                                 const std::string& BL, const std::string& BR,
-                                const std::string& Out, Integer Filter) {
+                                const std::string& Out, imaging::TStretchFilter Filter) {
   using namespace imaging;
   TMergeImages images;
   TImageData(&src)[4] = images.Sources;
@@ -276,8 +253,7 @@ void TPyramidBuilder::MergeQuad(const std::string& TL, const std::string& TR,
   for (int i = 0; i < 4; ++i)
     if (src[i].Bits) CopyImageRect(src[i], 0, 0, src[i].Width, src[i].Height, mosaic, x[i], y[i]);
   // Halved, each side at least 1: a 1 x 1 mosaic stays as it is.
-  ScaleImage(mosaic, std::max(1, mosaic.Width / 2), std::max(1, mosaic.Height / 2),
-             TStretchFilter(Filter));
+  ScaleImage(mosaic, std::max(1, mosaic.Width / 2), std::max(1, mosaic.Height / 2), Filter);
   WriteImageFile(Out, mosaic);
 }
 

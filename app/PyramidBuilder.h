@@ -4,10 +4,9 @@
 // never held in memory; one merge holds at most four tiles and the mosaic.
 #pragma once
 
-#include <memory>
 #include <string>
 
-#include "app/TilingEngine.h"
+#include "app/TilingRun.h"
 
 namespace app {
 
@@ -18,28 +17,17 @@ class TPyramidBuilder : public ILevelBuilder {
   TPyramidBuilder(const TPyramidBuilder&) = delete;
   TPyramidBuilder& operator=(const TPyramidBuilder&) = delete;
 
-  bool BuildLevels(TTilingEngine& Engine, TTileLayout Layout, const std::string& Base,
-                   Integer Cols, Integer Levels, Integer Rows) override;
-
-  // Cols and Rows are those of the full-resolution level. PanoJS numbers
-  // its levels from the full resolution (0) up, Base being the output
-  // folder + "img/" + the input's name + "_"; Zoomify and Deep Zoom number
-  // them from the coarsest (0), Base being their tile root. False when the
-  // run was stopped.
-  bool BuildPanoJsLevels(TTilingEngine& Engine, const std::string& Base, Integer Cols,
-                         Integer Levels, Integer Rows);
-  bool BuildZoomifyLevels(TTilingEngine& Engine, const std::string& Base, Integer Cols,
-                          Integer Levels, Integer Rows);
-  bool BuildDeepZoomLevels(TTilingEngine& Engine, const std::string& Base, Integer Cols,
-                           Integer Levels, Integer Rows);
+  // PanoJS numbers its levels from the full resolution (0) up; Zoomify and
+  // Deep Zoom from the coarsest (0). The coarser tiles are saved with the
+  // run's JPEG quality.
+  bool BuildLevels(ITilingHost& Host, const TRunOptions& Options, const TPyramid& Pyramid) override;
 
   // Joins the tiles TL, TR, BL and BR (a missing or unreadable one counts
   // as 0 x 0) into one 24-bit image, halves it (each side at least 1) with
-  // Filter (0 Nearest, 1 Bilinear, 2 Bicubic, 3 Lanczos) and saves it as
-  // Out in the format its extension names. Nothing is saved when no tile
-  // could be read.
+  // Filter and saves it as Out in the format its extension names. Nothing
+  // is saved when no tile could be read.
   static void MergeQuad(const std::string& TL, const std::string& TR, const std::string& BL,
-                        const std::string& BR, const std::string& Out, Integer Filter);
+                        const std::string& BR, const std::string& Out, imaging::TStretchFilter Filter);
 
   // How many threads merge the tiles of one row pair: 1 merges on the
   // calling thread; the default is the machine's hardware threads. Results,
@@ -49,10 +37,6 @@ class TPyramidBuilder : public ILevelBuilder {
 
  private:
   class TMergeWorkers;
-  enum TNaming { nmPanoJs, nmZoomify, nmDeepZoom };
-
-  bool Build(TTilingEngine& Engine, TNaming Naming, const std::string& Base, Integer Cols,
-             Integer Levels, Integer Rows);
 
   Integer FThreadCount;
 };

@@ -118,6 +118,20 @@ struct TTilingEngine::TColumn {
   uint8_t* Data = nullptr;
 };
 
+// The level-0 grid of a run: one tile side on both axes, the tile columns
+// and rows, the sizes of the last ones, and the coarser levels to come.
+struct TTilingEngine::TGrid {
+  Cardinal Side = 0;
+  Integer Cols = 0;
+  Integer Rows = 0;
+  Integer RestW = 0;  // width of the last column when not Side, else 0
+  Integer RestH = 0;
+  Integer Levels = 0;
+  // The size of 1-based column C and row R.
+  Integer TileW(Integer C) const { return C == Cols && RestW != 0 ? RestW : Integer(Side); }
+  Integer TileH(Integer R) const { return R == Rows && RestH != 0 ? RestH : Integer(Side); }
+};
+
 TTilingEngine::TTilingEngine(ITilingHost& Host)
     : FHost(Host),
       FPyramidBuilder(std::make_unique<TPyramidBuilder>()),
@@ -139,36 +153,39 @@ std::string TTilingEngine::FormatElapsed(Int64 Milliseconds) {
   return text;
 }
 
-void TTilingEngine::Split() {
-  if (FHost.RawFormatSelected()) FTileFormat = "RAW";
-  if (FHost.JpgFormatSelected()) FTileFormat = "JPG";
-  if (FHost.PngFormatSelected()) FTileFormat = "PNG";
+void TTilingEngine::ReadOptions() {
+  if (FHost.RawFormatSelected()) FOptions.TileFormat = tfRaw;
+  if (FHost.JpgFormatSelected()) FOptions.TileFormat = tfJpg;
+  if (FHost.PngFormatSelected()) FOptions.TileFormat = tfPng;
   const Integer filter = FHost.FilterIndex();
-  FScaleFilter = filter >= 1 && filter <= 3 ? filter : 0;
-  FTileQuality = Byte(std::clamp<Integer>(FHost.QualityValue(), 5, 100));
-  // The coarser levels are saved by the imaging library with this quality.
-  imaging::SetImagingOption(imaging::ImagingJpegQuality, FTileQuality);
+  FOptions.Filter = imaging::TStretchFilter(filter >= 1 && filter <= 3 ? filter : 0);
+  // The quality edit's bounds: text still being typed is not bounded yet.
+  FOptions.Quality = Byte(std::clamp<Integer>(FHost.QualityValue(), 5, 100));
+  FOptions.Layout = FHost.Layout();
+  // Zoomify and Deep Zoom tiles are 256 pixels, and so is a size that is
+  // none of the offered ones; the window shows the size the run takes.
+  if (FOptions.Layout == tlOpenZoom || FOptions.Layout == tlDeepZoom ||
+      !IsOfferedTileSize(FHost.TileSizeText()))
+    FHost.SetTileSizeValue(256);
+  const Integer size = SafeStrToInt(FHost.TileSizeText());
+  FOptions.TileSize = IsOfferedTileSize(std::to_string(size)) ? size : 256;
+}
+
+void TTilingEngine::Split() {
+  ReadOptions();
   const Int64 start = imaging::HighResolutionMilliseconds();
-  switch (FHost.Layout()) {
-    case tlOpenZoom:
-      FHost.SetTileSizeValue(256);
-      TileZoomify();
-      break;
-    case tlDeepZoom:
-      FHost.SetTileSizeValue(256);
-      TileDeepZoom();
-      break;
-    default:
-      TilePanoJs();
-      break;
+  switch (FOptions.Layout) {
+    case tlOpenZoom: TileZoomify(); break;
+    case tlDeepZoom: TileDeepZoom(); break;
+    default: TilePanoJs(); break;
   }
   const Int64 end = imaging::HighResolutionMilliseconds();
   SetStatus(FHost.StatusText() + ". Elapsed time : " + FormatElapsed(end - start));
 }
 
-void TTilingEngine::TilePanoJs() { RunTiler(tkPanoJs); }
-void TTilingEngine::TileZoomify() { RunTiler(tkZoomify); }
-void TTilingEngine::TileDeepZoom() { RunTiler(tkDeepZoom); }
+void TTilingEngine::TilePanoJs() { RunTiler(tlPanoJs); }
+void TTilingEngine::TileZoomify() { RunTiler(tlOpenZoom); }
+void TTilingEngine::TileDeepZoom() { RunTiler(tlDeepZoom); }
 
 void TTilingEngine::ResetProgressBars() {
   for (Integer bar = 0; bar < ProgressBarCount; ++bar) {
@@ -177,9 +194,10 @@ void TTilingEngine::ResetProgressBars() {
   }
 }
 
-void TTilingEngine::RunTiler(TTilerKind Kind) {
+// Naming is the layout whose tile names the run writes: PanoJS for PanoJS
+// and None, which is told from PanoJS only once level 0 is done.
+void TTilingEngine::RunTiler(TTileLayout Naming) {
   ResetProgressBars();
-  if (!IsOfferedTileSize(FHost.TileSizeText())) FHost.SetTileSizeValue(256);
   if (!rtl::FileExists(FHost.InputPath()) || !Source.Info.Valid) {
     FHost.ShowMessage(TilingText::BadFile);
     FHost.SetControlEnabled(tcStop, false);
@@ -194,7 +212,7 @@ void TTilingEngine::RunTiler(TTilerKind Kind) {
   // Whatever fails (a tile or folder that cannot be created, a full disk),
   // every file is closed and the window returns to its idle state.
   try {
-    CutTiles(Kind);
+    CutTiles(Naming);
   } catch (const std::bad_alloc&) {
     CloseAllColumns();
     Source.CloseInFile();
@@ -213,18 +231,18 @@ void TTilingEngine::RunTiler(TTilerKind Kind) {
   FHost.SetControlEnabled(tcStop, false);
 }
 
-std::string TTilingEngine::LevelZeroBase(TTilerKind Kind, Integer X, Integer Y, Integer Levels) {
-  switch (Kind) {
-    case tkZoomify: return ZoomifyTileBase(FLevelTable, FTilePrefix, Levels, X, Y);
-    case tkDeepZoom: return DeepZoomTileBase(FTilePrefix, Levels, X, Y);
+std::string TTilingEngine::LevelZeroBase(TTileLayout Naming, Integer X, Integer Y, Integer Levels) {
+  switch (Naming) {
+    case tlOpenZoom: return ZoomifyTileBase(FLevelTable, FTilePrefix, Levels, X, Y);
+    case tlDeepZoom: return DeepZoomTileBase(FTilePrefix, Levels, X, Y);
     default: return FTilePrefix + PadNumber5(X) + "_" + PadNumber5(Y);
   }
 }
 
-void TTilingEngine::OpenRow(TTilerKind Kind, Integer Y, Integer Levels) {
+void TTilingEngine::OpenRow(TTileLayout Naming, Integer Y, Integer Levels) {
   for (size_t x = 0; x < FColumns.size(); ++x) {
     TColumn& column = FColumns[x];
-    column.BaseName = LevelZeroBase(Kind, Integer(x), Y, Levels);
+    column.BaseName = LevelZeroBase(Naming, Integer(x), Y, Levels);
     const std::string path = column.BaseName + ".raw";
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) RaiseCreateError(path, errno);
@@ -284,69 +302,104 @@ void TTilingEngine::CloseAllColumns() noexcept {
   }
 }
 
-void TTilingEngine::CutTiles(TTilerKind Kind) {
-  const TFileInfo& info = Source.Info;
-  Integer nominal = SafeStrToInt(FHost.TileSizeText());
-  if (!IsOfferedTileSize(std::to_string(nominal))) nominal = 256;
-  const Cardinal width = info.Width, height = info.Height;
+// Level 0: the input is read one scan line at a time into one buffer per
+// tile column; each finished row of tiles is closed and converted at once.
+void TTilingEngine::CutTiles(TTileLayout Naming) {
+  const TGrid grid = PlanGrid(Naming);
+  if (!Source.OpenInFile(FHost, FHost.InputPath())) return;
+  ShowProgressBars(Naming, grid);
+  PrepareOutput(Naming);
+  AllocateColumns(grid);
+  OpenRow(Naming, 0, grid.Levels);
+  const Integer row = ExportLines(Naming, grid);
+
+  const bool stopped = FHost.StopRequested();
+  if (stopped) {
+    FHost.SetProgressPosition(0, 0);
+    SetStatus(TilingText::Aborting);
+  }
+  CloseLastRow(grid, row, stopped);
+  Source.CloseInFile();
+  FColumns.clear();
+  FColumnBuffer.reset();
+  if (stopped) {
+    SetStatus(TilingText::Aborted);
+    return;
+  }
+  FHost.SetProgressPosition(0, grid.Cols * grid.Rows);
+  FinishLayout(Naming, grid);
+}
+
+TTilingEngine::TGrid TTilingEngine::PlanGrid(TTileLayout Naming) {
+  const Cardinal width = Source.Info.Width, height = Source.Info.Height;
+  TGrid grid;
   // One tile side on both axes: an image smaller than the tile size gets
   // tiles as large as its larger side, so every descriptor names real tiles.
-  const Cardinal side = std::min<Cardinal>(Cardinal(nominal), std::max(width, height));
-  FTileWidth = FTileHeight = Integer(side);
-  const Integer cols = Integer((width + side - 1) / side);
-  const Integer rows = Integer((height + side - 1) / side);
-  const Integer restW = Integer(width % side), restH = Integer(height % side);
-  const auto tileW = [&](Integer c) { return c == cols && restW != 0 ? restW : Integer(side); };
-  const auto tileH = [&](Integer r) { return r == rows && restH != 0 ? restH : Integer(side); };
+  grid.Side = std::min<Cardinal>(Cardinal(FOptions.TileSize), std::max(width, height));
+  FTileWidth = FTileHeight = Integer(grid.Side);
+  grid.Cols = Integer((width + grid.Side - 1) / grid.Side);
+  grid.Rows = Integer((height + grid.Side - 1) / grid.Side);
+  grid.RestW = Integer(width % grid.Side);
+  grid.RestH = Integer(height % grid.Side);
+  grid.Levels = Naming == tlDeepZoom ? DeepZoomLevelCount(width, height)
+                                     : CountLevels(width, height, grid.Side);
+  FillLevelTable(FLevelTable, grid.Levels, width, height, grid.Side);
+  return grid;
+}
 
-  if (!Source.OpenInFile(FHost, FHost.InputPath())) return;
-
-  FHost.SetProgressMax(0, cols * rows);
+void TTilingEngine::ShowProgressBars(TTileLayout Naming, const TGrid& Grid) {
+  FHost.SetProgressMax(0, Grid.Cols * Grid.Rows);
   FHost.SetProgressPosition(0, 0);
-  const Integer levels =
-      Kind == tkDeepZoom ? DeepZoomLevelCount(width, height) : CountLevels(width, height, side);
-  FillLevelTable(FLevelTable, levels, width, height, side);
   FHost.SetProgressVisible(0, true);
-  if (Kind != tkPanoJs || !FHost.RawFormatSelected())
-    for (Integer bar = 1; bar <= std::min(levels, ProgressBarCount - 1); ++bar)
+  // RAW tiles of PanoJS and None are never merged.
+  if (Naming != tlPanoJs || !FHost.RawFormatSelected())
+    for (Integer bar = 1; bar <= std::min(Grid.Levels, ProgressBarCount - 1); ++bar)
       FHost.SetProgressVisible(bar, true);
+}
 
+// The output folder (the input's unless chosen), the layout's tile root in
+// it and the prefix of the tile names.
+void TTilingEngine::PrepareOutput(TTileLayout Naming) {
   FOutputDir = FHost.OutputFolder();
   if (FOutputDir.empty()) FOutputDir = rtl::ExtractFilePath(FHost.InputPath());
   if (FOutputDir.empty()) FOutputDir = "./";
   if (FOutputDir.back() != '/') FOutputDir += '/';
-  if (Kind == tkDeepZoom) {
+  if (Naming == tlDeepZoom) {
     FTilePrefix = FOutputDir;
     for (const char* folder : {"ClientBin", "GeneratedImages", "dzc_output_images", "img_files"}) {
       FTilePrefix += folder;
       EnsureFolder(FTilePrefix);
       FTilePrefix += '/';
     }
-  } else {
-    EnsureFolder(FOutputDir + "img");
-    FTilePrefix = FOutputDir + "img/";
-    if (Kind == tkPanoJs) {
-      const std::string name = FHost.InputName();
-      FTilePrefix += name.substr(0, name.size() >= 4 ? name.size() - 4 : 0) + "_00000_";
-    }
+    return;
   }
+  EnsureFolder(FOutputDir + "img");
+  FTilePrefix = FOutputDir + "img/";
+  if (Naming == tlPanoJs) {
+    const std::string name = FHost.InputName();
+    FTilePrefix += name.substr(0, name.size() >= 4 ? name.size() - 4 : 0) + "_00000_";
+  }
+}
 
+void TTilingEngine::AllocateColumns(const TGrid& Grid) {
   FKeptOpenLimit = RaiseOpenFileLimit();
   // Column buffers: a whole number of tile lines per column, within budget.
-  const size_t lineBytes = size_t(side) * 3;
-  const size_t lines = std::clamp<size_t>(FColumnBufferBudget / (size_t(cols) * lineBytes), 1, side);
+  const size_t lineBytes = size_t(Grid.Side) * 3;
+  const size_t lines =
+      std::clamp<size_t>(FColumnBufferBudget / (size_t(Grid.Cols) * lineBytes), 1, Grid.Side);
   FColumnCapacity = lines * lineBytes;
-  FColumns.assign(size_t(cols), TColumn());
-  FColumnBuffer = std::make_unique<TPageBlock>(FColumnCapacity * size_t(cols));
+  FColumns.assign(size_t(Grid.Cols), TColumn());
+  FColumnBuffer = std::make_unique<TPageBlock>(FColumnCapacity * size_t(Grid.Cols));
   for (size_t c = 0; c < FColumns.size(); ++c)
     FColumns[c].Data = FColumnBuffer->Data + c * FColumnCapacity;
+}
 
+// The scan-line loop: returns the 1-based tile row being filled when the
+// image ended, the run was stopped or a line could not be read.
+Integer TTilingEngine::ExportLines(TTileLayout Naming, const TGrid& Grid) {
+  const Cardinal height = Source.Info.Height;
+  const std::string rowsText = FormatThousands(Grid.Rows);
   Integer k = 1;
-  OpenRow(Kind, 0, levels);
-
-  const std::string rowsText = FormatThousands(rows);
-  const std::string colsText = FormatThousands(cols);
-  const size_t sourceStep = info.Channels == 4 ? 4 : 3;
   Cardinal j = 0;
   Integer n = 0;
   do {
@@ -365,102 +418,107 @@ void TTilingEngine::CutTiles(TTilerKind Kind) {
       FHost.ShowMessage(TilingText::ReadError);
       break;
     }
-    // Each column takes its part of the line as R, G, B; a fourth channel
-    // is dropped.
-    const uint8_t* line = Source.LineBuffer();
-    for (Integer c = 0; c < cols; ++c) {
-      TColumn& column = FColumns[size_t(c)];
-      const size_t pixels = size_t(tileW(c + 1));
-      if (column.Used + pixels * 3 > FColumnCapacity) FlushColumn(column);
-      uint8_t* dst = column.Data + column.Used;
-      const uint8_t* src = line + size_t(c) * side * sourceStep;
-      if (sourceStep == 3) {
-        std::memcpy(dst, src, pixels * 3);
-      } else {
-        for (size_t p = 0; p < pixels; ++p, dst += 3, src += 4) {
-          dst[0] = src[0];
-          dst[1] = src[1];
-          dst[2] = src[2];
-        }
-      }
-      column.Used += pixels * 3;
-    }
+    DistributeLine(Source.LineBuffer(), Grid);
     ++j;
-    if (Cardinal(k) < j / side + 1) {
-      // A tile row is complete: close and convert it.
+    if (Cardinal(k) < j / Grid.Side + 1) {
       ++k;
-      const std::string rowText = FormatThousands(k - 1);
-      for (Integer c = 1; c <= cols; ++c) {
-        TColumn& column = FColumns[size_t(c - 1)];
-        const bool raw = FHost.RawFormatSelected();
-        if (!raw && !FHost.StopRequested()) {
-          SetStatus("Converting tile to " + FTileFormat + " (X=" + FormatThousands(c) + "/" +
-                    colsText + " Y=" + rowText + "/" + rowsText + ")");
-          ConvertColumn(column, tileW(c), tileH(k - 1));
-        } else {
-          CloseColumn(column);
-        }
-        FHost.SetProgressPosition(0, c + (k - 2) * cols);
-        if (!raw && !FHost.StopRequested()) FHost.ProcessMessages();
-      }
+      CloseTileRow(Grid, k - 1);
       SetStatus(TilingText::CreatingRowTiles);
-      if (j < height) OpenRow(Kind, k - 1, levels);
+      if (j < height) OpenRow(Naming, k - 1, Grid.Levels);
     }
   } while (n != 0 && j < height);
+  return k;
+}
 
-  const bool stopped = FHost.StopRequested();
-  if (stopped) {
-    FHost.SetProgressPosition(0, 0);
-    SetStatus(TilingText::Aborting);
+// Each column takes its part of the line as R, G, B; a fourth channel is
+// dropped.
+void TTilingEngine::DistributeLine(const uint8_t* Line, const TGrid& Grid) {
+  const size_t sourceStep = Source.Info.Channels == 4 ? 4 : 3;
+  for (Integer c = 0; c < Grid.Cols; ++c) {
+    TColumn& column = FColumns[size_t(c)];
+    const size_t pixels = size_t(Grid.TileW(c + 1));
+    if (column.Used + pixels * 3 > FColumnCapacity) FlushColumn(column);
+    uint8_t* dst = column.Data + column.Used;
+    const uint8_t* src = Line + size_t(c) * Grid.Side * sourceStep;
+    if (sourceStep == 3) {
+      std::memcpy(dst, src, pixels * 3);
+    } else {
+      for (size_t p = 0; p < pixels; ++p, dst += 3, src += 4) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+      }
+    }
+    column.Used += pixels * 3;
   }
-  // The last row, still open when the image ended, was stopped or failed.
-  for (Integer c = 1; c <= cols; ++c) {
+}
+
+// A tile row (1-based) is complete: each tile is closed and converted
+// unless RAW is selected; once Stop is pressed the rest stay unconverted.
+void TTilingEngine::CloseTileRow(const TGrid& Grid, Integer Row) {
+  const std::string rowText = FormatThousands(Row) + "/" + FormatThousands(Grid.Rows);
+  const std::string colsText = FormatThousands(Grid.Cols);
+  for (Integer c = 1; c <= Grid.Cols; ++c) {
+    TColumn& column = FColumns[size_t(c - 1)];
+    const bool raw = FHost.RawFormatSelected();
+    if (!raw && !FHost.StopRequested()) {
+      SetStatus(std::string("Converting tile to ") + TileFormatName(FOptions.TileFormat) + " (X=" +
+                FormatThousands(c) + "/" + colsText + " Y=" + rowText + ")");
+      ConvertColumn(column, Grid.TileW(c), Grid.TileH(Row));
+    } else {
+      CloseColumn(column);
+    }
+    FHost.SetProgressPosition(0, c + (Row - 1) * Grid.Cols);
+    if (!raw && !FHost.StopRequested()) FHost.ProcessMessages();
+  }
+}
+
+// The row still open when the image ended, was stopped or failed.
+void TTilingEngine::CloseLastRow(const TGrid& Grid, Integer Row, bool Stopped) {
+  for (Integer c = 1; c <= Grid.Cols; ++c) {
     TColumn& column = FColumns[size_t(c - 1)];
     if (!column.Open) continue;
-    if (stopped || FHost.RawFormatSelected()) {
+    if (Stopped || FHost.RawFormatSelected()) {
       CloseColumn(column);
       continue;
     }
-    SetStatus("Converting X=" + FormatThousands(c) + " Y=" + FormatThousands(k) + " to " +
-              FTileFormat);
-    ConvertColumn(column, tileW(c), tileH(k));
-    FHost.SetProgressPosition(0, c + (k - 1) * cols);
+    SetStatus("Converting X=" + FormatThousands(c) + " Y=" + FormatThousands(Row) + " to " +
+              TileFormatName(FOptions.TileFormat));
+    ConvertColumn(column, Grid.TileW(c), Grid.TileH(Row));
+    FHost.SetProgressPosition(0, c + (Row - 1) * Grid.Cols);
   }
-  Source.CloseInFile();
-  FColumns.clear();
-  FColumnBuffer.reset();
-  if (stopped) {
+}
+
+void TTilingEngine::FinishLayout(TTileLayout Naming, const TGrid& Grid) {
+  TPyramid pyramid;
+  pyramid.Layout = Naming;
+  pyramid.Base = FTilePrefix;
+  pyramid.Cols = Grid.Cols;
+  pyramid.Rows = Grid.Rows;
+  pyramid.Levels = Grid.Levels;
+  pyramid.Table = &FLevelTable;
+  if (Naming == tlPanoJs) {
+    // PanoJS or None: the layout selected now decides.
+    if (FHost.Layout() != tlPanoJs) {
+      SetStatus("Tiling completed (X = " + FormatThousands(Grid.Cols) + " / Y = " +
+                FormatThousands(Grid.Rows) + ")");
+      return;
+    }
+    pyramid.Base.erase(pyramid.Base.size() - 6);  // "..._00000_" -> "..._"
+  }
+  SetStatus(TilingText::CreatingScaled);
+  if (FLevelBuilder && !FLevelBuilder->BuildLevels(FHost, FOptions, pyramid)) {
     SetStatus(TilingText::Aborted);
     return;
   }
-  FHost.SetProgressPosition(0, cols * rows);
-  FinishLayout(Kind, cols, rows, levels);
-}
-
-void TTilingEngine::FinishLayout(TTilerKind Kind, Integer Cols, Integer Rows, Integer Levels) {
-  TTileLayout layout = tlPanoJs;
-  std::string base = FTilePrefix;
-  if (Kind == tkPanoJs) {
-    if (FHost.Layout() != tlPanoJs) {
-      SetStatus("Tiling completed (X = " + FormatThousands(Cols) + " / Y = " +
-                FormatThousands(Rows) + ")");
-      return;
-    }
-    base.erase(base.size() - 6);  // "..._00000_" -> "..._"
-  } else {
-    layout = Kind == tkZoomify ? tlOpenZoom : tlDeepZoom;
-  }
-  SetStatus(TilingText::CreatingScaled);
-  if (FLevelBuilder && !FLevelBuilder->BuildLevels(*this, layout, base, Cols, Levels, Rows))
-    return;
-  const Int64 tiles = CountTableTiles(FLevelTable, Levels);
-  SetStatus(Kind == tkPanoJs ? TilingText::CopyingPanoJs : TilingText::CopyingOpenZoom);
-  RunViewerStep(Kind, tiles);
+  const Int64 tiles = CountTableTiles(FLevelTable, Grid.Levels);
+  SetStatus(Naming == tlPanoJs ? TilingText::CopyingPanoJs : TilingText::CopyingOpenZoom);
+  RunViewerStep(Naming, tiles);
   FHost.SetControlEnabled(tcView, true);
   SetStatus("Tiling completed. " + FormatThousands(tiles) + " tiles created");
 }
 
-void TTilingEngine::RunViewerStep(TTilerKind Kind, Int64 NumTiles) {
+void TTilingEngine::RunViewerStep(TTileLayout Naming, Int64 NumTiles) {
   const Integer width = Integer(Source.Info.Width), height = Integer(Source.Info.Height);
   const auto extract = [&](const char* archive) {
     FHost.SetScreenCursor(scHourGlass);
@@ -474,19 +532,21 @@ void TTilingEngine::RunViewerStep(TTilerKind Kind, Int64 NumTiles) {
   };
   // Failures of this step are dropped: the tiles are complete without it.
   try {
-    switch (Kind) {
-      case tkPanoJs:
+    switch (Naming) {
+      case tlPanoJs:
         extract("panojs.z");
         PatchPanoJsHtml(FOutputDir, FTilePrefix, width, height, rtl::Word(FTileWidth));
         break;
-      case tkZoomify:
+      case tlOpenZoom:
         WriteImageProperties(width, height, NumTiles, rtl::Word(FTileWidth), FTilePrefix);
         extract("openzoom.z");
         break;
-      case tkDeepZoom:
+      case tlDeepZoom:
         extract("deepzoom.z");
         WriteDeepZoomImageXml(width, height, FTilePrefix);
         WriteDeepZoomCollectionXml(width, height, rtl::Word(FTileWidth), FTilePrefix);
+        break;
+      case tlNone:
         break;
     }
   } catch (const std::exception&) {
@@ -494,7 +554,7 @@ void TTilingEngine::RunViewerStep(TTilerKind Kind, Int64 NumTiles) {
 }
 
 void TTilingEngine::ConvertColumn(TColumn& Column, Integer TileW, Integer TileH) {
-  if (FTileFormat != "JPG" || Column.Written != 0) {
+  if (FOptions.TileFormat != tfJpg || Column.Written != 0) {
     CloseColumn(Column);
     ConvertRawTile(Column.BaseName, TileW, TileH);
     return;
@@ -511,7 +571,7 @@ void TTilingEngine::ConvertColumn(TColumn& Column, Integer TileW, Integer TileH)
   ReplaceTile(Column.BaseName + ".jpg");
   try {
     gui::WriteJpegFile(Column.BaseName + ".jpg", Column.Data, rowBytes, TileW, TileH, rows,
-                       gui::jplRGB, FTileQuality);
+                       gui::jplRGB, FOptions.Quality);
   } catch (const std::exception&) {
     // As in ConvertRawTile: a tile that cannot be encoded is left out.
   }
@@ -539,7 +599,7 @@ void TTilingEngine::WritePngTile(const std::string& BaseName, Integer TileW, Int
 
 void TTilingEngine::ConvertRawTile(const std::string& BaseName, Integer TileW, Integer TileH) {
   // JPEG and PNG tiles are encoded; RAW runs keep their raw tiles.
-  if (FTileFormat != "JPG" && FTileFormat != "PNG") return;
+  if (FOptions.TileFormat == tfRaw) return;
   const std::string rawPath = BaseName + ".raw";
   const int fd = ::open(rawPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
@@ -554,7 +614,7 @@ void TTilingEngine::ConvertRawTile(const std::string& BaseName, Integer TileW, I
     got += size_t(n);
   }
   ::close(fd);
-  if (FTileFormat == "PNG") {
+  if (FOptions.TileFormat == tfPng) {
     WritePngTile(BaseName, TileW, TileH, got);
     ::unlink(rawPath.c_str());
     return;
@@ -583,7 +643,7 @@ void TTilingEngine::ConvertRawTile(const std::string& BaseName, Integer TileW, I
   try {
     TOwned<gui::TJPEGImage> jpeg;
     jpeg->Assign(bitmap.Obj);
-    jpeg->SetCompressionQuality(FTileQuality);
+    jpeg->SetCompressionQuality(FOptions.Quality);
     jpeg->SaveToFile(BaseName + ".jpg");
   } catch (const std::exception&) {
     // A tile that cannot be encoded is left out; the run goes on.

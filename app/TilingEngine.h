@@ -10,62 +10,11 @@
 
 #include "app/MondrelManager.h"
 #include "app/TileLevels.h"
+#include "app/TilingRun.h"
 
 namespace app {
 
-enum TTileLayout : Byte { tlPanoJs, tlOpenZoom, tlDeepZoom, tlNone };
-enum TTilingControl : Byte { tcInput, tcSplit, tcStop, tcView };
-enum TScreenCursor : Byte { scDefault, scHourGlass };
-
-// Progress bars PBZL0 (level-0 tiles) .. PBZL10 (levels 10 and above).
-constexpr Integer ProgressBarCount = 11;
-
-// What a run reads from and does to the main window.
-class ITilingHost : public ISourceHost {
- public:
-  // Options, read at the moments the run needs them.
-  virtual TTileLayout Layout() = 0;
-  virtual bool RawFormatSelected() = 0;
-  virtual bool JpgFormatSelected() = 0;
-  virtual bool PngFormatSelected() = 0;
-  virtual std::string TileSizeText() = 0;
-  virtual void SetTileSizeValue(Integer Value) = 0;
-  virtual Integer QualityValue() = 0;
-  virtual Integer FilterIndex() = 0;
-  virtual std::string InputPath() = 0;     // the full path (the input label's hint)
-  virtual std::string InputName() = 0;     // the file name (the input label's caption)
-  virtual std::string OutputFolder() = 0;  // the output label's caption, "" for the input's folder
-
-  // Effects on the window.
-  virtual std::string StatusText() = 0;
-  virtual void SetStatusText(const std::string& Text) = 0;
-  virtual void SetProgressMax(Integer Bar, Integer Value) = 0;
-  virtual void SetProgressPosition(Integer Bar, Integer Value) = 0;
-  virtual Integer ProgressPosition(Integer Bar) = 0;
-  virtual void SetProgressVisible(Integer Bar, bool Visible) = 0;
-  virtual void SetControlEnabled(TTilingControl Control, bool Enabled) = 0;
-  virtual void SetScreenCursor(TScreenCursor Cursor) = 0;
-  virtual void ProcessMessages() = 0;
-  virtual bool StopRequested() = 0;
-  virtual void SetStopRequested(bool Value) = 0;
-
- protected:
-  ~ITilingHost() = default;
-};
-
-class TTilingEngine;
 class TPyramidBuilder;
-
-// Builds the coarser levels of a viewer layout from its level-0 tiles on
-// disk. Returns false when the run was stopped during the build.
-class ILevelBuilder {
- public:
-  virtual bool BuildLevels(TTilingEngine& Engine, TTileLayout Layout, const std::string& Base,
-                           Integer Cols, Integer Levels, Integer Rows) = 0;
-
- protected:
-  ~ILevelBuilder() = default;
-};
 
 namespace TilingText {
 constexpr const char* BadFile = "File not found or bad file!";
@@ -95,18 +44,17 @@ class TTilingEngine {
   // The Split button: takes the options from the window, runs the tiler of
   // the chosen layout and appends the elapsed time to the status text.
   void Split();
-  // The tilers themselves: PanoJS and None, OpenZoom/Zoomify, Deep Zoom.
+  // The tilers themselves, with the options of the last Split: PanoJS and
+  // None, OpenZoom/Zoomify, Deep Zoom.
   void TilePanoJs();
   void TileZoomify();
   void TileDeepZoom();
 
   // Encodes BaseName + ".raw" (TileW x TileH pixels R, G, B) as a JPEG file
-  // BaseName + ".jpg" when the run's format is "JPG", or as a PNG file
-  // BaseName + ".png" when it is "PNG", then deletes the raw file; RAW runs
+  // BaseName + ".jpg" when the run's format is JPG, or as a PNG file
+  // BaseName + ".png" when it is PNG, then deletes the raw file; RAW runs
   // keep their raw tiles.
   void ConvertRawTile(const std::string& BaseName, Integer TileW, Integer TileH);
-  // The first Got bytes of FRawTile as the PNG tile BaseName + ".png".
-  void WritePngTile(const std::string& BaseName, Integer TileW, Integer TileH, size_t Got);
 
   // Where the viewer archives lie; the program's folder unless set.
   void SetArchiveFolder(const std::string& Folder) { FArchiveFolder = Folder; }
@@ -121,13 +69,10 @@ class TTilingEngine {
   void SetLevelBuilder(ILevelBuilder* Builder) { FLevelBuilder = Builder; }
   TPyramidBuilder& PyramidBuilder() { return *FPyramidBuilder; }
 
-  // The run's state, for the window and the level builders.
-  ITilingHost& Host() { return FHost; }
+  // The run's state, for the window and the tests.
+  const TRunOptions& Options() const { return FOptions; }
   const std::string& TilePrefix() const { return FTilePrefix; }
   const std::string& OutputDir() const { return FOutputDir; }
-  const std::string& TileFormat() const { return FTileFormat; }
-  Byte TileQuality() const { return FTileQuality; }
-  Integer ScaleFilter() const { return FScaleFilter; }
   Integer TileWidth() const { return FTileWidth; }
   Integer TileHeight() const { return FTileHeight; }
   const TLevelTable& LevelTable() const { return FLevelTable; }
@@ -136,19 +81,30 @@ class TTilingEngine {
   static std::string FormatElapsed(Int64 Milliseconds);
 
  private:
-  enum TTilerKind { tkPanoJs, tkZoomify, tkDeepZoom };
+  struct TGrid;
   struct TColumn;
+  struct TPageBlock;
 
-  void RunTiler(TTilerKind Kind);
-  void CutTiles(TTilerKind Kind);
-  void FinishLayout(TTilerKind Kind, Integer Cols, Integer Rows, Integer Levels);
-  void RunViewerStep(TTilerKind Kind, Int64 NumTiles);
-  std::string LevelZeroBase(TTilerKind Kind, Integer X, Integer Y, Integer Levels);
-  void OpenRow(TTilerKind Kind, Integer Y, Integer Levels);
+  void ReadOptions();
+  void RunTiler(TTileLayout Naming);
+  void CutTiles(TTileLayout Naming);
+  TGrid PlanGrid(TTileLayout Naming);
+  void ShowProgressBars(TTileLayout Naming, const TGrid& Grid);
+  void PrepareOutput(TTileLayout Naming);
+  void AllocateColumns(const TGrid& Grid);
+  Integer ExportLines(TTileLayout Naming, const TGrid& Grid);
+  void DistributeLine(const uint8_t* Line, const TGrid& Grid);
+  void CloseTileRow(const TGrid& Grid, Integer Row);
+  void CloseLastRow(const TGrid& Grid, Integer Row, bool Stopped);
+  void FinishLayout(TTileLayout Naming, const TGrid& Grid);
+  void RunViewerStep(TTileLayout Naming, Int64 NumTiles);
+  std::string LevelZeroBase(TTileLayout Naming, Integer X, Integer Y, Integer Levels);
+  void OpenRow(TTileLayout Naming, Integer Y, Integer Levels);
   void FlushColumn(TColumn& Column);
   void CloseColumn(TColumn& Column);
   void CloseAllColumns() noexcept;
   void ConvertColumn(TColumn& Column, Integer TileW, Integer TileH);
+  void WritePngTile(const std::string& BaseName, Integer TileW, Integer TileH, size_t Got);
   void ResetProgressBars();
   void SetStatus(const std::string& Text) { FHost.SetStatusText(Text); }
 
@@ -157,11 +113,9 @@ class TTilingEngine {
   ILevelBuilder* FLevelBuilder;
   std::string FArchiveFolder;
 
+  TRunOptions FOptions;
   std::string FTilePrefix;
   std::string FOutputDir;
-  std::string FTileFormat;
-  Byte FTileQuality = 100;
-  Integer FScaleFilter = 0;
   Integer FTileWidth = 0;
   Integer FTileHeight = 0;
   TLevelTable FLevelTable{};
@@ -169,7 +123,6 @@ class TTilingEngine {
   // Level 0: one column per tile column of the current tile row, each with
   // its slice of one block of line buffers.
   std::vector<TColumn> FColumns;
-  struct TPageBlock;
   std::unique_ptr<TPageBlock> FColumnBuffer;
   size_t FColumnCapacity = 0;
   size_t FColumnBufferBudget;

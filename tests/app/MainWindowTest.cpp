@@ -219,14 +219,17 @@ TEST_F(WindowsTest, TheNumberEditsHoldWhatIsLeftInThemWithinTheirBounds) {
   Settle();
   EXPECT_FALSE(Main->TileSizeValid());
 
-  // A quality typed but not yet left is read as typed, within the bounds.
+  // A quality typed but not yet left is read as typed; a run holds it
+  // within the bounds.
   Click(Main->edtQuality);
   Main->edtQuality->SelectAll();
   Display->InjectText("999");
   Settle();
   EXPECT_EQ(Main->edtQuality->Text(), "999");
   EXPECT_EQ(Main->edtQuality->Value().AsInteger(), 999);
-  EXPECT_EQ(Main->QualityValue(), 100);
+  Main->btnTileClick(Main->btnTile);
+  EXPECT_EQ(gMessages, std::vector<std::string>{"File not found or bad file!"});
+  EXPECT_EQ(Main->Engine().Options().Quality, 100);
 }
 
 TEST_F(WindowsTest, DoubleClickingTheOutputFolderEmptiesIt) {
@@ -269,12 +272,12 @@ TEST_F(WindowsTest, SplitAppliesTheTileSizeAndQualityRules) {
   for (auto [typed, used] : {std::pair{"0", 5}, std::pair{"3", 5}, std::pair{"999", 100}, std::pair{"40", 40}}) {
     Main->edtQuality->SetText(typed);
     Main->btnTileClick(Main->btnTile);
-    EXPECT_EQ(Main->Engine().TileQuality(), used) << typed;
+    EXPECT_EQ(Main->Engine().Options().Quality, used) << typed;
   }
   // The filter is the list's index.
   Main->cbScaling->SetItemIndex(3);
   Main->btnTileClick(Main->btnTile);
-  EXPECT_EQ(Main->Engine().ScaleFilter(), 3);
+  EXPECT_EQ(Main->Engine().Options().Filter, 3);
 }
 
 TEST_F(WindowsTest, ClosingIsRefusedDuringARunAndAcceptedAfterIt) {

@@ -7,6 +7,7 @@
 #include "AppFixtures.h"
 #include "app/MondrelUtils.h"
 #include "app/PyramidBuilder.h"
+#include "imaging/Imaging.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST(MergeQuad, JoinsTheTilesThereAreAndHalvesEachSideToAtLeastOne) {
     }
     for (int filter = 0; filter <= 3; ++filter) {
       const std::string out = dir / ("out" + std::to_string(filter) + ".jpg");
-      TPyramidBuilder::MergeQuad(names[0], names[1], names[2], names[3], out, filter);
+      TPyramidBuilder::MergeQuad(names[0], names[1], names[2], names[3], out, imaging::TStretchFilter(filter));
       EXPECT_EQ(JpegSize(out), c.Out) << "filter " << filter;
     }
   }

@@ -415,7 +415,7 @@ TEST_F(NoneRun, PngTilesHoldTheirCropsExactly) {
   EXPECT_TRUE(Host.Messages.empty());
   EXPECT_TRUE(Host.Saw("Converting tile to PNG (X=1/4 Y=1/3)"));
   EXPECT_TRUE(Host.Saw("Converting X=4 Y=3 to PNG"));
-  EXPECT_EQ(Engine.TileFormat(), "PNG");
+  EXPECT_EQ(Engine.Options().TileFormat, tfPng);
   std::set<std::string> names;
   ScratchFolder ref;
   for (int y = 0; y < 3; ++y)
@@ -496,15 +496,15 @@ TEST_F(NoneRun, SplitTakesItsOptionsFromTheWindow) {
   Host.Filter = 7;
   Host.TileSize = "300";
   Engine.Split();
-  EXPECT_EQ(Engine.TileQuality(), 5);
-  EXPECT_EQ(Engine.ScaleFilter(), 0);
+  EXPECT_EQ(Engine.Options().Quality, 5);
+  EXPECT_EQ(Engine.Options().Filter, 0);
   EXPECT_EQ(Host.TileSizeValues, std::vector<int>{256});  // "300" is no offered size
   Host.Quality = 999;
   Host.Filter = 3;
   Host.TileSize = "512";
   Engine.Split();
-  EXPECT_EQ(Engine.TileQuality(), 100);
-  EXPECT_EQ(Engine.ScaleFilter(), 3);
+  EXPECT_EQ(Engine.Options().Quality, 100);
+  EXPECT_EQ(Engine.Options().Filter, 3);
   EXPECT_EQ(Host.TileSizeValues.size(), 1u);
   Host.LayoutValue = tlOpenZoom;
   Engine.Split();
@@ -512,7 +512,7 @@ TEST_F(NoneRun, SplitTakesItsOptionsFromTheWindow) {
   // No format button selected: the last run's format stays.
   Host.Jpg = false;
   Engine.Split();
-  EXPECT_EQ(Engine.TileFormat(), "JPG");
+  EXPECT_EQ(Engine.Options().TileFormat, tfJpg);
 }
 
 TEST(TilingEngine, ElapsedTimeText) {

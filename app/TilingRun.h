@@ -1,0 +1,97 @@
+// What the parts of a Split share: the layouts and tile formats, the
+// options a run takes from the main window, the window as the run sees it,
+// and the builder of the coarser levels of a viewer layout.
+#pragma once
+
+#include <string>
+
+#include "app/MondrelManager.h"
+#include "app/TileLevels.h"
+
+namespace imaging {
+enum TStretchFilter : rtl::Integer;
+}
+
+namespace app {
+
+// PanoJS and None name their tiles alike; None builds no coarser level.
+enum TTileLayout : Byte { tlPanoJs, tlOpenZoom, tlDeepZoom, tlNone };
+enum TTileFormat : Byte { tfRaw, tfJpg, tfPng };
+enum TTilingControl : Byte { tcInput, tcSplit, tcStop, tcView };
+enum TScreenCursor : Byte { scDefault, scHourGlass };
+
+// "RAW", "JPG" or "PNG", as the window and the status texts name them.
+const char* TileFormatName(TTileFormat Format);
+// ".raw", ".jpg" or ".png".
+const char* TileExtension(TTileFormat Format);
+
+// The options of one run, read from the window when the Split starts.
+struct TRunOptions {
+  TTileLayout Layout = tlPanoJs;
+  TTileFormat TileFormat = tfJpg;
+  Byte Quality = 100;  // JPEG quality, 5..100
+  imaging::TStretchFilter Filter = imaging::TStretchFilter(0);
+  Integer TileSize = 256;  // 128, 256, 512 or 1024
+};
+
+// Progress bars PBZL0 (level-0 tiles) .. PBZL10 (levels 10 and above).
+constexpr Integer ProgressBarCount = 11;
+
+// What a run reads from and does to the main window.
+class ITilingHost : public ISourceHost {
+ public:
+  // Options, read at the moments the run needs them.
+  virtual TTileLayout Layout() = 0;
+  virtual bool RawFormatSelected() = 0;
+  virtual bool JpgFormatSelected() = 0;
+  virtual bool PngFormatSelected() = 0;
+  virtual std::string TileSizeText() = 0;
+  virtual void SetTileSizeValue(Integer Value) = 0;
+  virtual Integer QualityValue() = 0;
+  virtual Integer FilterIndex() = 0;
+  virtual std::string InputPath() = 0;     // the full path (the input label's hint)
+  virtual std::string InputName() = 0;     // the file name (the input label's caption)
+  virtual std::string OutputFolder() = 0;  // the output label's caption, "" for the input's folder
+
+  // Effects on the window.
+  virtual std::string StatusText() = 0;
+  virtual void SetStatusText(const std::string& Text) = 0;
+  virtual void SetProgressMax(Integer Bar, Integer Value) = 0;
+  virtual void SetProgressPosition(Integer Bar, Integer Value) = 0;
+  virtual Integer ProgressPosition(Integer Bar) = 0;
+  virtual void SetProgressVisible(Integer Bar, bool Visible) = 0;
+  virtual void SetControlEnabled(TTilingControl Control, bool Enabled) = 0;
+  virtual void SetScreenCursor(TScreenCursor Cursor) = 0;
+  virtual void ProcessMessages() = 0;
+  virtual bool StopRequested() = 0;
+  virtual void SetStopRequested(bool Value) = 0;
+
+ protected:
+  ~ITilingHost() = default;
+};
+
+// The pyramid of a viewer layout, its level 0 written.
+struct TPyramid {
+  TTileLayout Layout = tlPanoJs;  // whose tile names and level numbers
+  // PanoJS: the output folder + "img/" + the input's name + "_"; Zoomify
+  // and Deep Zoom: their tile root.
+  std::string Base;
+  Integer Cols = 0;  // of the full-resolution level
+  Integer Rows = 0;
+  Integer Levels = 0;  // coarser levels to build
+  const TLevelTable* Table = nullptr;
+};
+
+// Builds the coarser levels of a pyramid from its level-0 tiles on disk.
+class ILevelBuilder {
+ public:
+  // False when the run was stopped during the build (Stop is tested
+  // before each row pair).
+  virtual bool BuildLevels(ITilingHost& Host, const TRunOptions& Options,
+                           const TPyramid& Pyramid) = 0;
+
+ protected:
+  ~ILevelBuilder() = default;
+};
+
+}  // namespace app
