@@ -250,6 +250,7 @@ TEST_F(ExtControlsTest, EraseWithoutDcGoesToTheFrameworkEvenWhenOverridden) {
   c->SetParent(form);
   form->Show();
   Settle();
+  c->Overridden = 0;  // showing painted it, through the override
   c->Perform(win::WM_ERASEBKGND, 0, 0);
   EXPECT_EQ(c->Overridden, 0);
   const win::HDC dc = win::GetDC(c->Handle());

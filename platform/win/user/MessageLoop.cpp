@@ -44,14 +44,22 @@ DWORD gGuiThread = 0;
 thread_local TQueue* tQueue = nullptr;
 thread_local int tSendDepth = 0;
 thread_local int tInSend = 0;
-thread_local uint64_t tLastPaint = 0;
-thread_local bool tPainted = false;
 
-// WM_PAINT from PeekMessage comes at most once per this many milliseconds
-// of the display's clock, so a loop that invalidates and pumps messages
-// paints a few times, not once per turn; GetMessage, about to wait, paints
-// at once.
+// PeekMessage hands out WM_PAINT in passes. A pass starts at most once per
+// this many milliseconds of the display's clock and lists every window that
+// needs painting then; each of them gets its WM_PAINT in turn. So a loop
+// that invalidates and pumps messages paints a few times, not once per
+// turn, and a window invalidated again and again (a progress bar's panel)
+// cannot keep those after it (a status text, a button just disabled) from
+// painting while the loop lasts. GetMessage, about to wait, paints at once.
 constexpr uint64_t kPaintIntervalMs = 30;
+
+struct TPaintPass {
+  std::vector<HWND> Windows;  // still to be painted, in order
+  uint64_t Start = 0;
+  bool Begun = false;  // false: the next pass may start at once
+};
+thread_local TPaintPass tPaintPass;
 
 TQueue* QueueOf(DWORD threadId, bool create) {
   std::lock_guard<std::mutex> guard(gQueuesLock);
@@ -208,6 +216,34 @@ bool TakePosted(TQueue& q, HWND filter, UINT minMsg, UINT maxMsg, bool remove, M
   return false;
 }
 
+// WM_PAINT for PeekMessage: the next window of the current pass that still
+// needs painting and matches the filter; when there is none, a new pass if
+// the last one began an interval ago. A look without removing starts no
+// pass.
+bool TakePaintInPass(MSG& m, HWND filter, bool remove, uint64_t now) {
+  TPaintPass& pass = tPaintPass;
+  for (size_t i = 0; i < pass.Windows.size();) {
+    const HWND hwnd = pass.Windows[i];
+    if (filter && hwnd != filter && !IsChild(filter, hwnd)) {
+      ++i;
+    } else if (!TakePaintMessageFor(hwnd, m)) {
+      pass.Windows.erase(pass.Windows.begin() + std::ptrdiff_t(i));
+    } else {
+      if (remove) pass.Windows.erase(pass.Windows.begin() + std::ptrdiff_t(i));
+      return true;
+    }
+  }
+  if (pass.Begun && now - pass.Start < kPaintIntervalMs) return false;
+  if (!remove) return TakePaintMessage(m, filter);
+  pass.Windows = PaintableWindows(filter);
+  if (pass.Windows.empty()) return false;
+  pass.Begun = true;
+  pass.Start = now;
+  TakePaintMessageFor(pass.Windows.front(), m);
+  pass.Windows.erase(pass.Windows.begin());
+  return true;
+}
+
 bool PeekInternal(MSG* out, HWND filter, UINT minMsg, UINT maxMsg, UINT removeFlags, bool throttlePaint) {
   TQueue& q = MyQueue();
   IsGuiThread(q.ThreadId);
@@ -266,14 +302,8 @@ bool PeekInternal(MSG* out, HWND filter, UINT minMsg, UINT maxMsg, UINT removeFl
     std::lock_guard<std::mutex> guard(q.Lock);
     found = TakePosted(q, filter, minMsg, maxMsg, remove, m);
   }
-  if (!found && InRange(WM_PAINT, minMsg, maxMsg) &&
-      !(throttlePaint && tPainted && now - tLastPaint < kPaintIntervalMs)) {
-    found = TakePaintMessage(m, filter);
-    if (found && remove) {
-      tPainted = true;
-      tLastPaint = now;
-    }
-  }
+  if (!found && InRange(WM_PAINT, minMsg, maxMsg))
+    found = throttlePaint ? TakePaintInPass(m, filter, remove, now) : TakePaintMessage(m, filter);
   if (!found) found = TakeTimerMessage(m, filter, minMsg, maxMsg, remove);
 
   // What was painted reaches the display when the queue is idle, or about
@@ -407,7 +437,7 @@ BOOL WaitMessage() {
   // thread takes it at once (as GetMessage does), so a PeekMessage and
   // WaitMessage loop neither spins nor waits for nothing.
   if (HasPaintPending(q.ThreadId)) {
-    tPainted = false;
+    tPaintPass.Begun = false;
     return TRUE;
   }
   WaitForWork();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/display/Display.h"
 #include "platform/win/user/Caret.h"
@@ -298,15 +299,28 @@ bool NeedsPaint(const TWnd* w) {
   return w->Update || w->InternalPaint || w->FrameNeeded;
 }
 
-TWnd* FindPaintable(TWnd* w, DWORD thread, HWND filter) {
+// The first window below w that needs painting, in the order WM_PAINT
+// reaches them (a parent before its children); with All, every one of them
+// goes there instead and the result is null.
+TWnd* FindPaintable(TWnd* w, DWORD thread, HWND filter, std::vector<HWND>* All = nullptr) {
   for (TWnd* c : w->Children) {
     if (!(c->Style & WS_VISIBLE) || c->Destroyed || (c->Style & WS_MINIMIZE && IsTopLevel(c))) continue;
     if (c->ThreadId == thread && NeedsPaint(c) &&
-        (!filter || c->Handle == filter || IsChild(filter, c->Handle)))
-      return c;
-    if (TWnd* inner = FindPaintable(c, thread, filter)) return inner;
+        (!filter || c->Handle == filter || IsChild(filter, c->Handle))) {
+      if (!All) return c;
+      All->push_back(c->Handle);
+    }
+    if (TWnd* inner = FindPaintable(c, thread, filter, All)) return inner;
   }
   return nullptr;
+}
+
+void MakePaintMessage(const TWnd* w, MSG& msg) {
+  msg = MSG();
+  msg.hwnd = w->Handle;
+  msg.message = WM_PAINT;
+  msg.time = DWORD(display::Current().NowMs());
+  msg.pt = display::Current().CursorPos();
 }
 
 void UpdateNow(TWnd* w, bool children) {
@@ -329,11 +343,22 @@ namespace detail {
 bool TakePaintMessage(MSG& msg, HWND filter) {
   TWnd* w = FindPaintable(Desktop(), CurrentThread(), filter);
   if (!w) return false;
-  msg = MSG();
-  msg.hwnd = w->Handle;
-  msg.message = WM_PAINT;
-  msg.time = DWORD(display::Current().NowMs());
-  msg.pt = display::Current().CursorPos();
+  MakePaintMessage(w, msg);
+  return true;
+}
+
+std::vector<HWND> PaintableWindows(HWND filter) {
+  std::vector<HWND> all;
+  FindPaintable(Desktop(), CurrentThread(), filter, &all);
+  return all;
+}
+
+bool TakePaintMessageFor(HWND hwnd, MSG& msg) {
+  TWnd* w = FromHandle(hwnd);
+  if (!w || w->ThreadId != CurrentThread() || !NeedsPaint(w) || !IsVisibleChain(w) ||
+      (TopLevelOf(w)->Style & WS_MINIMIZE))
+    return false;
+  MakePaintMessage(w, msg);
   return true;
 }
 

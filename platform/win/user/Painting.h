@@ -3,12 +3,14 @@
 // window's pixels, and the window device contexts.
 //
 // Invalidation is coalesced: WM_PAINT is generated only when the queue has
-// nothing else, and PeekMessage gives it at most once per 30 ms of the
-// display's clock (GetMessage, about to wait, gives it at once), so a loop
-// that changes a text and pumps messages a million times paints a handful
-// of times. Callers that need the pixels now use UpdateWindow or
-// RedrawWindow(RDW_UPDATENOW). What was painted reaches the display when
-// the queue is idle or about every 30 ms of busy work.
+// nothing else, and PeekMessage gives it in passes, at most one per 30 ms
+// of the display's clock, each window that needs painting getting its
+// WM_PAINT once in a pass (GetMessage, about to wait, gives it at once), so
+// a loop that changes a text and pumps messages a million times paints a
+// handful of times, every window it changed. Callers that need the pixels
+// now use UpdateWindow or RedrawWindow(RDW_UPDATENOW). What was painted
+// reaches the display when the queue is idle or about every 30 ms of busy
+// work.
 #pragma once
 
 #include "platform/win/user/Messages.h"

@@ -163,6 +163,10 @@ void KillWindowTimers(HWND hwnd);
 
 // --- painting (Painting.cpp) --------------------------------------------------------------------
 bool TakePaintMessage(MSG& msg, HWND filter);
+// Every window of this thread that needs painting, in the order WM_PAINT
+// reaches them; and WM_PAINT for one of them while it still does.
+std::vector<HWND> PaintableWindows(HWND filter);
+bool TakePaintMessageFor(HWND hwnd, MSG& msg);
 bool HasPaintPending(DWORD threadId);
 void InvalidateWindowArea(TWnd* w, const RECT* client, bool erase, bool frame, bool children);
 void PaintingHidden(TWnd* w);      // a window was hidden: its parent area shows again

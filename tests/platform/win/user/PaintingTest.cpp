@@ -68,6 +68,36 @@ TEST_F(WindowTest, InvalidationInABusyLoopPaintsAFewTimesOnly) {
   EXPECT_FALSE(GetUpdateRect(h, &r, FALSE));
 }
 
+// A long loop whose every turn invalidates one window (a progress bar's
+// panel) still paints the windows after it that it changed (a button
+// disabled once, a status text set now and then), each about once per
+// interval of work.
+TEST_F(WindowTest, AWindowInvalidatedEveryTurnStarvesNoOther) {
+  HWND top = Top("Busy", WS_POPUP | WS_VISIBLE, {0, 0, 300, 100});
+  HWND panel = Child(top, {0, 0, 150, 50}, WS_CHILD | WS_VISIBLE, 1);
+  HWND button = Child(top, {150, 0, 300, 50}, WS_CHILD | WS_VISIBLE, 2);
+  HWND status = Child(top, {0, 50, 300, 100}, WS_CHILD | WS_VISIBLE, 3);
+  PaintSolid(panel, kBlue);
+  PaintSolid(button, kRed);
+  PaintSolid(status, kGreen);
+  Settle();
+  gLog.clear();
+  for (int turn = 0; turn < 300; ++turn) {
+    InvalidateRect(panel, nullptr, TRUE);
+    if (turn == 5) InvalidateRect(button, nullptr, TRUE);
+    if (turn % 10 == 0) InvalidateRect(status, nullptr, TRUE);
+    Display->AdvanceClock(1);  // a scan line's work
+    Pump();
+  }
+  EXPECT_EQ(Count(WM_PAINT, button), 1);
+  EXPECT_GE(Count(WM_PAINT, status), 9);
+  EXPECT_LE(Count(WM_PAINT, status), 11);
+  EXPECT_GE(Count(WM_PAINT, panel), 9);
+  EXPECT_LE(Count(WM_PAINT, panel), 11);
+  EXPECT_EQ(PixelAt(Display, top, 200, 25), kRed);
+  EXPECT_EQ(PixelAt(Display, top, 150, 75), kGreen);
+}
+
 TEST_F(WindowTest, BeginPaintErasesAndValidatesTheUpdateRegion) {
   HWND h = Top("P", WS_POPUP | WS_VISIBLE, {0, 0, 200, 100});
   Settle();
