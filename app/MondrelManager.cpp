@@ -82,7 +82,7 @@ void TMondrel::ReadKroInfo(ISourceHost& Host) {
   Info.KindName = "KRO";
   uint8_t header[20];
   size_t got = 0;
-  const int fd = ::open(Info.FileName.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(SystemFileName(Info.FileName).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
     bool failed = false;
     got = ReadFully(fd, header, sizeof header, failed);
@@ -127,7 +127,7 @@ void TMondrel::ReadTiffInfo(ISourceHost& Host) {
   Info.FileSize = GetFileSize64(Info.FileName);
   Info.Kind = skTiff;
   Info.KindName = "TIF";
-  TIFF* tif = TIFFOpen(Info.FileName.c_str(), "r");
+  TIFF* tif = TIFFOpen(SystemFileName(Info.FileName).c_str(), "r");
   if (!tif) return;
   uint32_t width = 0, height = 0;
   uint16_t bits = 0, channels = 0;
@@ -167,7 +167,7 @@ bool TMondrel::OpenInFile(ISourceHost& Host, const std::string& FileName) {
   if (Info.Kind == skTiff) {
     // "m": read strips into memory instead of mapping the whole file, so
     // memory stays at a line's worth whatever the image's height.
-    FTiff = TIFFOpen(FileName.c_str(), "rm");
+    FTiff = TIFFOpen(SystemFileName(FileName).c_str(), "rm");
     if (FTiff) {
       RequestRgbLines(FTiff);
       // libtiff writes a whole stored line, whatever the header promised.
@@ -184,7 +184,7 @@ bool TMondrel::OpenInFile(ISourceHost& Host, const std::string& FileName) {
     return false;
   }
   if (Info.Kind == skTiff) return FTiff != nullptr;
-  FFile = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+  FFile = ::open(SystemFileName(FileName).c_str(), O_RDONLY | O_CLOEXEC);
   if (FFile >= 0 && Info.Kind == skKro && ::lseek(FFile, 20, SEEK_SET) != 20) FIOError = true;
   return true;
 }

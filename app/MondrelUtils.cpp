@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/rtl/CodePage.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace app {
@@ -26,8 +27,13 @@ rtl::Integer SafeStrToInt(const std::string& Text) { return rtl::StrToIntDef(Tex
 
 rtl::Int64 GetFileSize64(const std::string& Path) {
   struct stat st;
-  if (Path.empty() || ::stat(Path.c_str(), &st) != 0) return -1;
+  if (Path.empty() || ::stat(SystemFileName(Path).c_str(), &st) != 0) return -1;
   return rtl::Int64(st.st_size);
+}
+
+std::string SystemFileName(const std::string& Path) {
+  std::string name;
+  return rtl::AnsiToSystemFileName(Path, name) ? name : std::string();
 }
 
 std::string PadNumber5(rtl::Integer Value) {

@@ -21,6 +21,11 @@ rtl::Integer SafeStrToInt(const std::string& Text);
 // The size of the file in bytes, or -1 when there is no such file.
 rtl::Int64 GetFileSize64(const std::string& Path);
 
+// The name the file system knows Path by: the program's names are text in
+// the system code page, the file system's are UTF-8. "" for a name no file
+// can have (one holding a NUL).
+std::string SystemFileName(const std::string& Path);
+
 // Tile numbers in file names: five digits, zero-padded; values outside
 // 0..99999 count as 0.
 std::string PadNumber5(rtl::Integer Value);

@@ -82,10 +82,17 @@ void WriteAll(int fd, const uint8_t* data, size_t count, const std::string& path
   }
 }
 
+// Tile files by the program's names (text in the code page).
+int OpenTileFile(const std::string& path, int flags) {
+  return ::open(SystemFileName(path).c_str(), flags | O_CLOEXEC, 0666);
+}
+
+void DeleteTileFile(const std::string& path) { ::unlink(SystemFileName(path).c_str()); }
+
 // A tile of an earlier run is removed before its successor is written:
 // truncating it in place makes the file system flush the old blocks first,
 // which slows a repeated run into the same folder several times over.
-void ReplaceTile(const std::string& path) { ::unlink(path.c_str()); }
+void ReplaceTile(const std::string& path) { DeleteTileFile(path); }
 
 bool IsOfferedTileSize(const std::string& text) {
   return text == "128" || text == "256" || text == "512" || text == "1024";
@@ -244,7 +251,7 @@ void TTilingEngine::OpenRow(TTileLayout Naming, Integer Y, Integer Levels) {
     TColumn& column = FColumns[x];
     column.BaseName = LevelZeroBase(Naming, Integer(x), Y, Levels);
     const std::string path = column.BaseName + ".raw";
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = OpenTileFile(path, O_WRONLY | O_CREAT | O_TRUNC);
     if (fd < 0) RaiseCreateError(path, errno);
     if (Integer(x) < FKeptOpenLimit) {
       column.Fd = fd;
@@ -263,7 +270,7 @@ void TTilingEngine::FlushColumn(TColumn& Column) {
   const std::string path = Column.BaseName + ".raw";
   int fd = Column.Fd;
   if (fd < 0) {
-    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    fd = OpenTileFile(path, O_WRONLY | O_APPEND);
     if (fd < 0) RaiseCreateError(path, errno);
   }
   const size_t used = Column.Used;
@@ -575,7 +582,7 @@ void TTilingEngine::ConvertColumn(TColumn& Column, Integer TileW, Integer TileH)
   } catch (const std::exception&) {
     // As in ConvertRawTile: a tile that cannot be encoded is left out.
   }
-  ::unlink((Column.BaseName + ".raw").c_str());
+  DeleteTileFile(Column.BaseName + ".raw");
 }
 
 void TTilingEngine::WritePngTile(const std::string& BaseName, Integer TileW, Integer TileH, size_t Got) {
@@ -601,7 +608,7 @@ void TTilingEngine::ConvertRawTile(const std::string& BaseName, Integer TileW, I
   // JPEG and PNG tiles are encoded; RAW runs keep their raw tiles.
   if (FOptions.TileFormat == tfRaw) return;
   const std::string rawPath = BaseName + ".raw";
-  const int fd = ::open(rawPath.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenTileFile(rawPath, O_RDONLY);
   if (fd < 0)
     throw rtl::EFOpenError("Cannot open file \"" + rawPath + "\". " + std::strerror(errno));
   const size_t rowBytes = size_t(TileW) * 3;
@@ -616,7 +623,7 @@ void TTilingEngine::ConvertRawTile(const std::string& BaseName, Integer TileW, I
   ::close(fd);
   if (FOptions.TileFormat == tfPng) {
     WritePngTile(BaseName, TileW, TileH, got);
-    ::unlink(rawPath.c_str());
+    DeleteTileFile(rawPath);
     return;
   }
 
@@ -648,7 +655,7 @@ void TTilingEngine::ConvertRawTile(const std::string& BaseName, Integer TileW, I
   } catch (const std::exception&) {
     // A tile that cannot be encoded is left out; the run goes on.
   }
-  ::unlink(rawPath.c_str());
+  DeleteTileFile(rawPath);
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/framework/JpegGlue.h"
+#include "platform/rtl/CodePage.h"
 #include "platform/rtl/Streams.h"
 
 RTL_IMPLEMENT_CLASS(gui::TJPEGImage)
@@ -135,7 +136,13 @@ void WriteJpegFile(const std::string& FileName, const uint8_t* Pixels, size_t St
   const int bytesPerPixel = Layout == jplBGRX ? 4 : 3;
   std::vector<uint8_t> black;
   if (AvailableRows < Height) black.assign(size_t(Width) * size_t(bytesPerPixel), 0);
-  FILE* file = std::fopen(FileName.c_str(), "wb");
+  // The file system's name for it: the program's names are code-page text.
+  std::string systemName;
+  FILE* file = nullptr;
+  if (rtl::AnsiToSystemFileName(FileName, systemName))
+    file = std::fopen(systemName.c_str(), "wb");
+  else
+    errno = ENOENT;
   if (!file)
     throw rtl::EFCreateError("Cannot create file \"" + FileName + "\". " + std::strerror(errno));
   // libjpeg hands over 4 KB at a time; writing in larger blocks saves most
@@ -157,7 +164,7 @@ void WriteJpegFile(const std::string& FileName, const uint8_t* Pixels, size_t St
   const bool closed = std::fclose(file) == 0;
   if (ok && closed) return;
   const std::string reason = ok ? std::string(std::strerror(errno)) : std::string(job.trap.Message);
-  std::remove(FileName.c_str());
+  std::remove(systemName.c_str());
   throw EJPEG("JPEG error: " + reason);
 }
 

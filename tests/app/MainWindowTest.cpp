@@ -8,7 +8,9 @@
 #include "app/MondrelManager.h"
 #include "platform/win/dialogs/BrowseFolder.h"
 #include "platform/win/controls/DialogManager.h"
+#include "platform/win/controls/Edit.h"
 #include "platform/win/dialogs/FileDialog.h"
+#include "platform/win/dialogs/MessageBox.h"
 
 namespace apptest {
 namespace {
@@ -156,6 +158,49 @@ TEST_F(WindowsTest, ChoosingAnInputShowsItsSizeOrEmptiesTheFields) {
   EXPECT_FALSE(Main->btnStop->Enabled());
 }
 
+// Names are code-page text, the file system's UTF-8: a name typed in the
+// file-open dialog that the code page holds opens as any other; one it
+// cannot hold (typed, it comes out with "?") is named in a message and
+// changes nothing.
+TEST_F(WindowsTest, FileNamesOfTheCodePageOpenAndOthersAreNamed) {
+  testsupport::ScratchFolder dir;
+  WriteKro(dir / "\xC3\xA9t\xC3\xA9.kro", 120, 80);     // "été.kro"
+  WriteKro(dir / "\xE5\x9B\xBE.kro", 120, 80);          // a Chinese character
+  std::vector<std::string> refused;
+  std::string typed;
+  Display->SetShowHook([&](win::display::TSurfaceId id, const std::string& cls, const std::string&) {
+    if (cls != "#32770") return;
+    const win::HWND dialog = win::HWND(id);
+    if (win::HWND name = win::GetDlgItem(dialog, win::kFileDialogNameId)) {
+      win::SetFocus(name);
+      Display->InjectAfter(5);
+      Display->InjectText(typed);
+      Display->InjectKey(win::VK_RETURN);
+      // After a refusal the dialog stays open: Escape closes it.
+      Display->InjectAfter(10);
+      Display->InjectKey(win::VK_ESCAPE);
+      Display->InjectAfter(0);
+    } else {
+      char text[512] = {};
+      win::GetWindowTextA(win::GetDlgItem(dialog, win::kMessageBoxTextId), text, sizeof text);
+      refused.push_back(text);
+      win::PostMessageA(dialog, win::WM_COMMAND, win::IDOK, 0);
+    }
+  });
+  typed = dir / "\xC3\xA9t\xC3\xA9.kro";
+  Click(Main->SpeedButton1);
+  EXPECT_TRUE(refused.empty());
+  EXPECT_EQ(Main->cxLabel1->Caption(), "\xE9t\xE9.kro");
+  EXPECT_EQ(Main->Label4->Caption(), "120");
+  EXPECT_TRUE(gMessages.empty());
+
+  typed = dir / "\xE5\x9B\xBE.kro";
+  Click(Main->SpeedButton1);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0], dir / "?.kro\nFile not found.\nCheck the file name and try again.");
+  EXPECT_EQ(Main->cxLabel1->Caption(), "\xE9t\xE9.kro");
+}
+
 TEST_F(WindowsTest, RadioButtonsCoupleTheFormatAndTheLayout) {
   Click(Main->rb0);  // RAW tiles: no viewer layout
   EXPECT_TRUE(Main->rb0->Checked());
@@ -230,6 +275,28 @@ TEST_F(WindowsTest, TheNumberEditsHoldWhatIsLeftInThemWithinTheirBounds) {
   Main->btnTileClick(Main->btnTile);
   EXPECT_EQ(gMessages, std::vector<std::string>{"File not found or bad file!"});
   EXPECT_EQ(Main->Engine().Options().Quality, 100);
+}
+
+// Each filter chosen with the keys shows whole in the list's edit, the
+// longest too: nothing scrolled out on either side.
+TEST_F(WindowsTest, TheFilterListShowsItsWholeSelectedText) {
+  const win::HWND edit = win::GetWindow(Main->cbScaling->Handle(), win::GW_CHILD);
+  ASSERT_NE(edit, nullptr);
+  Click(Main->cbScaling);
+  for (int item = 1; item <= 3; ++item) {
+    Display->InjectKey(win::VK_DOWN);
+    Settle();
+    const std::string text = Main->cbScaling->Text();
+    SCOPED_TRACE(text);
+    ASSERT_EQ(Main->cbScaling->ItemIndex(), item);
+    win::RECT r{};
+    win::SendMessageA(edit, win::EM_GETRECT, 0, win::LPARAM(&r));
+    const auto x = [&](size_t i) {
+      return int(short(win::LOWORD(win::SendMessageA(edit, win::EM_POSFROMCHAR, i, 0))));
+    };
+    EXPECT_GE(x(0), r.left);
+    EXPECT_LE(x(text.size()), r.right);
+  }
 }
 
 TEST_F(WindowsTest, DoubleClickingTheOutputFolderEmptiesIt) {

@@ -7,6 +7,7 @@
 
 #include "AppFixtures.h"
 #include "app/MondrelUtils.h"
+#include "platform/rtl/CodePage.h"
 #include "support/FileSizeLimit.h"
 
 namespace {
@@ -513,6 +514,28 @@ TEST_F(NoneRun, SplitTakesItsOptionsFromTheWindow) {
   Host.Jpg = false;
   Engine.Split();
   EXPECT_EQ(Engine.Options().TileFormat, tfJpg);
+}
+
+// Names are code-page text and the file system's UTF-8: an input named
+// with letters of the code page opens, TIFF and KRO alike, and its tiles
+// carry its name.
+TEST(TilingEngine, InputsNamedInTheCodePageOpen) {
+  ScratchFolder dir;
+  apptest::WritePpm(dir / "source.ppm", 300, 200);
+  ASSERT_TRUE(RunTool("ppm2tiff", "libtiff-tools", (dir / "source.ppm") + " " + (dir / "\xC3\xA9.tif")));
+  apptest::WriteKro(dir / "\xC3\xBC" "ber.kro", 300, 200);
+  for (const std::string name : {"\xE9.tif", "\xFC" "ber.kro"}) {
+    SCOPED_TRACE(name);
+    RecordingHost host;
+    TTilingEngine engine(host);
+    ASSERT_TRUE(host.Choose(engine, dir / name)) << testing::PrintToString(host.Messages);
+    EXPECT_EQ(engine.Source.Info.FileSize, Int64(std::filesystem::file_size(dir / rtl::AnsiToUtf8(name))));
+    ScratchFolder out;
+    apptest::RunNoneRaw(host, engine, out.Path());
+    EXPECT_TRUE(host.Messages.empty());
+    const std::string utf8 = rtl::AnsiToUtf8(name.substr(0, name.size() - 4));
+    apptest::ExpectRawTilesOfPattern(out / "img/", utf8, 300, 200, 256);
+  }
 }
 
 TEST(TilingEngine, ElapsedTimeText) {

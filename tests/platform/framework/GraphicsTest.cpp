@@ -128,6 +128,18 @@ TEST(JPEGImage, CopiesThePixelsWhenAssigned) {
   EXPECT_EQ(jpg->CompressionQuality(), 100);
 }
 
+// File names are code-page text; the file system holds them as UTF-8.
+TEST(JPEGImage, SavesUnderTheFileSystemsNameOfACodePageName) {
+  ScratchFolder dir;
+  Owned<TBitmap> bmp;
+  bmp->SetPixelFormat(gui::pf24bit);
+  bmp->SetSize(8, 8);
+  Owned<TJPEGImage> jpg;
+  jpg->Assign(bmp.Obj);
+  jpg->SaveToFile(dir / "\xE9t\xE9 \x80.jpg");
+  EXPECT_EQ(ReadFileBytes(dir / "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC.jpg").substr(0, 2), "\xFF\xD8");
+}
+
 TEST(JPEGImage, FailuresRaiseAndLeaveNoFile) {
   ScratchFolder dir;
   Owned<TJPEGImage> jpg;
