@@ -216,6 +216,10 @@ bool TPyramidBuilder::BuildLevels(ITilingHost& Host, const TRunOptions& Options,
         names[2] = name(finer, x, y + 1);
         names[3] = name(finer, x + 1, y + 1);
         names[4] = name(level, outCol, outRow);
+        // Only tiles inside the finer grid are read; the names beyond it
+        // still make their folders, as every name of a merge does.
+        if (x + 1 >= cols) names[1].clear(), names[3].clear();
+        if (y + 1 >= rows) names[2].clear(), names[3].clear();
       }
       if (workers) {
         workers->Run(jobs, merged);
@@ -241,9 +245,9 @@ void TPyramidBuilder::MergeQuad(const std::string& TL, const std::string& TR,
   TMergeImages images;
   TImageData(&src)[4] = images.Sources;
   const std::string* names[4] = {&TL, &TR, &BL, &BR};
-  // A tile that is missing or cannot be read stays 0 x 0.
+  // A tile not named, missing or unreadable stays 0 x 0.
   for (int i = 0; i < 4; ++i)
-    if (rtl::FileExists(*names[i])) ReadImageFile(*names[i], src[i]);
+    if (!names[i]->empty() && rtl::FileExists(*names[i])) ReadImageFile(*names[i], src[i]);
 
   TImageData& mosaic = images.Mosaic;
   if (!CreateImage(src[0].Width + src[1].Width, src[0].Height + src[2].Height, ifR8G8B8, mosaic))

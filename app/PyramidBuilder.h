@@ -22,8 +22,8 @@ class TPyramidBuilder : public ILevelBuilder {
   // run's JPEG quality.
   bool BuildLevels(ITilingHost& Host, const TRunOptions& Options, const TPyramid& Pyramid) override;
 
-  // Joins the tiles TL, TR, BL and BR (a missing or unreadable one counts
-  // as 0 x 0) into one 24-bit image, halves it (each side at least 1) with
+  // Joins the tiles TL, TR, BL and BR (one not named, missing or unreadable
+  // counts as 0 x 0) into one 24-bit image, halves it (each side at least 1) with
   // Filter and saves it as Out in the format its extension names. Nothing
   // is saved when no tile could be read.
   static void MergeQuad(const std::string& TL, const std::string& TR, const std::string& BL,

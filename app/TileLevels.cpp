@@ -1,11 +1,64 @@
 #include "app/TileLevels.h"
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 #include "app/MondrelUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace app {
+
+namespace {
+
+// Digits only, Width of them (any number, at least one, for Width 0).
+bool IsNumber(std::string_view s, size_t Width = 0) {
+  if (s.empty() || (Width && s.size() != Width)) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// Parts numbers joined by Separator, then the extension of a tile format.
+bool IsTileName(std::string_view name, char Separator, int Parts, size_t Width = 0) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view ext = name.substr(dot);
+  if (ext != ".jpg" && ext != ".png" && ext != ".raw") return false;
+  std::string_view numbers = name.substr(0, dot);
+  for (int i = 0; i < Parts; ++i) {
+    const size_t end = i + 1 < Parts ? numbers.find(Separator) : numbers.size();
+    if (end == std::string_view::npos || !IsNumber(numbers.substr(0, end), Width)) return false;
+    numbers.remove_prefix(i + 1 < Parts ? end + 1 : end);
+  }
+  return true;
+}
+
+// The names of the files (or the folders) in Folder.
+std::vector<std::string> Entries(const std::string& Folder, bool Folders) {
+  std::vector<std::string> names;
+  rtl::TSearchRec rec;
+  if (rtl::FindFirst(Folder + "*", rtl::faAnyFile, rec) != 0) return names;
+  do {
+    if (rec.Name == "." || rec.Name == "..") continue;
+    if (((rec.Attr & rtl::faDirectory) != 0) == Folders) names.push_back(rec.Name);
+  } while (rtl::FindNext(rec) == 0);
+  rtl::FindClose(rec);
+  return names;
+}
+
+// Removes the tiles of Folder the test accepts; the folder too when that
+// leaves it empty.
+template <class TAccept>
+void RemoveTilesIn(const std::string& Folder, TAccept Accept) {
+  for (const std::string& name : Entries(Folder, false))
+    if (Accept(std::string_view(name))) rtl::DeleteFile(Folder + name);
+  rtl::RemoveDir(Folder);  // refused while anything else is in it
+}
+
+}  // namespace
 
 rtl::Integer CountLevels(rtl::Cardinal Width, rtl::Cardinal Height, rtl::Cardinal Limit) {
   rtl::Cardinal m = Width > Height ? Width : Height;
@@ -49,6 +102,27 @@ void EnsureFolder(const std::string& Folder) {
   const rtl::Integer error = rtl::GetLastOSError();
   throw rtl::EInOutError("Cannot create folder \"" + path + "\". " + rtl::SysErrorMessage(error),
                          error);
+}
+
+void RemovePanoJsTiles(const std::string& Base) {
+  const std::string folder = rtl::ExtractFilePath(Base), name = rtl::ExtractFileName(Base);
+  for (const std::string& file : Entries(folder, false)) {
+    const std::string_view tail = std::string_view(file).substr(std::min(file.size(), name.size()));
+    if (file.compare(0, name.size(), name) == 0 && IsTileName(tail, '_', 3, 5))
+      rtl::DeleteFile(folder + file);
+  }
+}
+
+void RemoveZoomifyTiles(const std::string& Root) {
+  for (const std::string& group : Entries(Root, true))
+    if (group.compare(0, 9, "TileGroup") == 0 && IsNumber(std::string_view(group).substr(9)))
+      RemoveTilesIn(Root + group + "/", [](std::string_view n) { return IsTileName(n, '-', 3); });
+}
+
+void RemoveDeepZoomTiles(const std::string& Root) {
+  for (const std::string& level : Entries(Root, true))
+    if (IsNumber(level))
+      RemoveTilesIn(Root + level + "/", [](std::string_view n) { return IsTileName(n, '_', 2); });
 }
 
 std::string ZoomifyTileFolder(const TLevelTable& Table, const std::string& Base,

@@ -59,6 +59,18 @@ std::string ZoomifyTileBase(const TLevelTable& Table, const std::string& Base, r
 std::string DeepZoomTileBase(const std::string& Base, rtl::Integer Level, rtl::Integer X,
                              rtl::Integer Y);
 
+// What an earlier Split left under a tile root, found by the names only a
+// Split gives its tiles (in any format a run writes: ".jpg", ".png",
+// ".raw"): removed before a new Split writes there, with the tile folders
+// that then stand empty. Nothing else in those folders is touched.
+// PanoJS and None: Base is the output folder + "img/" + the input's name +
+// "_"; every level of that name goes.
+void RemovePanoJsTiles(const std::string& Base);
+// Zoomify: the tile groups under Root, the output folder + "img/".
+void RemoveZoomifyTiles(const std::string& Root);
+// Deep Zoom: the level folders under Root, the tile root ".../img_files/".
+void RemoveDeepZoomTiles(const std::string& Root);
+
 // Creates the folder when it does not exist yet (its parent must exist).
 // Raises EInOutError with the system's reason when it cannot.
 void EnsureFolder(const std::string& Folder);

@@ -89,11 +89,6 @@ int OpenTileFile(const std::string& path, int flags) {
 
 void DeleteTileFile(const std::string& path) { ::unlink(SystemFileName(path).c_str()); }
 
-// A tile of an earlier run is removed before its successor is written:
-// truncating it in place makes the file system flush the old blocks first,
-// which slows a repeated run into the same folder several times over.
-void ReplaceTile(const std::string& path) { DeleteTileFile(path); }
-
 bool IsOfferedTileSize(const std::string& text) {
   return text == "128" || text == "256" || text == "512" || text == "1024";
 }
@@ -316,6 +311,7 @@ void TTilingEngine::CutTiles(TTileLayout Naming) {
   if (!Source.OpenInFile(FHost, FHost.InputPath())) return;
   ShowProgressBars(Naming, grid);
   PrepareOutput(Naming);
+  RemoveEarlierOutput(Naming);
   AllocateColumns(grid);
   OpenRow(Naming, 0, grid.Levels);
   const Integer row = ExportLines(Naming, grid);
@@ -386,6 +382,33 @@ void TTilingEngine::PrepareOutput(TTileLayout Naming) {
     const std::string name = FHost.InputName();
     FTilePrefix += name.substr(0, name.size() >= 4 ? name.size() - 4 : 0) + "_00000_";
   }
+}
+
+// What an earlier Split of this layout left in this place goes first, and
+// nothing else: merges would take its tiles beyond the new grid for
+// neighbours, viewers would find its levels and descriptors, and a file
+// truncated in place has its old blocks flushed before the new ones.
+void TTilingEngine::RemoveEarlierOutput(TTileLayout Naming) {
+  switch (Naming) {
+    case tlOpenZoom:
+      RemoveZoomifyTiles(FTilePrefix);
+      rtl::DeleteFile(ImagePropertiesPath(FTilePrefix));
+      break;
+    case tlDeepZoom:
+      RemoveDeepZoomTiles(FTilePrefix);
+      rtl::DeleteFile(DeepZoomImageXmlPath(FTilePrefix));
+      rtl::DeleteFile(DeepZoomCollectionXmlPath(FTilePrefix));
+      break;
+    default:
+      RemovePanoJsTiles(PanoJsBase());
+      break;
+  }
+}
+
+// "<output>/img/<name>_00000_" -> "<output>/img/<name>_": the PanoJS tiles
+// of every level.
+std::string TTilingEngine::PanoJsBase() const {
+  return FTilePrefix.substr(0, FTilePrefix.size() - 6);
 }
 
 void TTilingEngine::AllocateColumns(const TGrid& Grid) {
@@ -511,7 +534,7 @@ void TTilingEngine::FinishLayout(TTileLayout Naming, const TGrid& Grid) {
                 FormatThousands(Grid.Rows) + ")");
       return;
     }
-    pyramid.Base.erase(pyramid.Base.size() - 6);  // "..._00000_" -> "..._"
+    pyramid.Base = PanoJsBase();
   }
   SetStatus(TilingText::CreatingScaled);
   if (FLevelBuilder && !FLevelBuilder->BuildLevels(FHost, FOptions, pyramid)) {
@@ -575,7 +598,6 @@ void TTilingEngine::ConvertColumn(TColumn& Column, Integer TileW, Integer TileH)
   const size_t rowBytes = size_t(TileW) * 3;
   const Integer rows = Integer(Column.Used / rowBytes);
   Column.Used = 0;
-  ReplaceTile(Column.BaseName + ".jpg");
   try {
     gui::WriteJpegFile(Column.BaseName + ".jpg", Column.Data, rowBytes, TileW, TileH, rows,
                        gui::jplRGB, FOptions.Quality);
@@ -594,7 +616,6 @@ void TTilingEngine::WritePngTile(const std::string& BaseName, Integer TileW, Int
   uint8_t* dst = static_cast<uint8_t*>(image.Bits);
   std::memcpy(dst, FRawTile.data(), bytes);
   for (size_t i = 0; i + 2 < bytes; i += 3) std::swap(dst[i], dst[i + 2]);
-  ReplaceTile(BaseName + ".png");
   try {
     imaging::TImageFileFormat* png = imaging::FindFormatByClass(&imaging::TPNGFileFormat::StaticClass());
     if (png) png->SaveToFile(BaseName + ".png", imaging::TDynImageDataArray{image});
@@ -646,7 +667,6 @@ void TTilingEngine::ConvertRawTile(const std::string& BaseName, Integer TileW, I
       std::swap(dst[0], dst[2]);
     }
   }
-  ReplaceTile(BaseName + ".jpg");
   try {
     TOwned<gui::TJPEGImage> jpeg;
     jpeg->Assign(bitmap.Obj);

@@ -91,6 +91,8 @@ class TTilingEngine {
   TGrid PlanGrid(TTileLayout Naming);
   void ShowProgressBars(TTileLayout Naming, const TGrid& Grid);
   void PrepareOutput(TTileLayout Naming);
+  void RemoveEarlierOutput(TTileLayout Naming);
+  std::string PanoJsBase() const;
   void AllocateColumns(const TGrid& Grid);
   Integer ExportLines(TTileLayout Naming, const TGrid& Grid);
   void DistributeLine(const uint8_t* Line, const TGrid& Grid);

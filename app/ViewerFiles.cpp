@@ -119,9 +119,17 @@ void PatchPanoJsHtml(const std::string& OutDir, const std::string& Prefix, rtl::
   lines->SaveToFile(page);
 }
 
+std::string ImagePropertiesPath(const std::string& Prefix) { return Prefix + "ImageProperties.xml"; }
+
+std::string DeepZoomImageXmlPath(const std::string& Prefix) { return ParentFolder(Prefix) + "img.xml"; }
+
+std::string DeepZoomCollectionXmlPath(const std::string& Prefix) {
+  return ParentFolder(ParentFolder(Prefix)) + "dzc_output.xml";
+}
+
 void WriteImageProperties(rtl::Integer Width, rtl::Integer Height, rtl::Int64 NumTiles,
                           rtl::Word TileSize, const std::string& Prefix) {
-  SaveLines(Prefix + "ImageProperties.xml",
+  SaveLines(ImagePropertiesPath(Prefix),
             {"<IMAGE_PROPERTIES WIDTH=\"" + std::to_string(Width) + "\" HEIGHT=\"" +
              std::to_string(Height) + "\" NUMTILES=\"" + std::to_string(NumTiles) +
              "\" NUMIMAGES=\"1\" VERSION=\"1.8\" TILESIZE=\"" + std::to_string(TileSize) +
@@ -129,7 +137,7 @@ void WriteImageProperties(rtl::Integer Width, rtl::Integer Height, rtl::Int64 Nu
 }
 
 void WriteDeepZoomImageXml(rtl::Integer Width, rtl::Integer Height, const std::string& Prefix) {
-  SaveLines(ParentFolder(Prefix) + "img.xml",
+  SaveLines(DeepZoomImageXmlPath(Prefix),
             {std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><Image TileSize=\"256\" "
                          "Overlap=\"0\" Format=\"jpg\" ServerFormat=\"Default\" xmlns=\"") +
              DeepZoomNamespace + "\"><Size Width=\"" + std::to_string(Width) + "\" Height=\"" +
@@ -138,7 +146,7 @@ void WriteDeepZoomImageXml(rtl::Integer Width, rtl::Integer Height, const std::s
 
 void WriteDeepZoomCollectionXml(rtl::Integer Width, rtl::Integer Height, rtl::Word TileSize,
                                 const std::string& Prefix) {
-  SaveLines(ParentFolder(ParentFolder(Prefix)) + "dzc_output.xml",
+  SaveLines(DeepZoomCollectionXmlPath(Prefix),
             {"<?xml version=\"1.0\" encoding=\"utf-8\"?>",
              "<Collection MaxLevel=\"8\" TileSize=\"" + std::to_string(TileSize) +
                  "\" Format=\"jpg\" NextItemId=\"1\" ServerFormat=\"Default\" xmlns=\"" +

@@ -31,6 +31,11 @@ rtl::Integer FindMarkerLine(const std::string& Tag, rtl::TStrings* Lines);
 void PatchPanoJsHtml(const std::string& OutDir, const std::string& Prefix, rtl::Integer Width,
                      rtl::Integer Height, rtl::Word TileSize);
 
+// Where the descriptors of a layout lie, for its tile root Prefix.
+std::string ImagePropertiesPath(const std::string& Prefix);
+std::string DeepZoomImageXmlPath(const std::string& Prefix);
+std::string DeepZoomCollectionXmlPath(const std::string& Prefix);
+
 // Prefix + "ImageProperties.xml" (OpenZoom/Zoomify).
 void WriteImageProperties(rtl::Integer Width, rtl::Integer Height, rtl::Int64 NumTiles,
                           rtl::Word TileSize, const std::string& Prefix);

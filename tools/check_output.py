@@ -4,7 +4,7 @@
 usage: check_output.py --layout {panojs,openzoom,deepzoom,none} --tile N
                        --width W --height H --name INPUT [--format {jpg,raw}]
                        [--source PPM --quality Q [--filter F] [--skip-level0]]
-                       OUTPUT_FOLDER
+                       [--extra PATH ...] OUTPUT_FOLDER
 
 From the layout, the tile size, the image's size and the input's file name
 alone it works out every tile, folder and descriptor a complete run leaves,
@@ -12,7 +12,9 @@ and compares the folder with them:
 
 - the tile folders hold exactly the expected tiles, each of its expected
   pixel size (JPEG: a baseline frame of that size; RAW: width x height x 3
-  bytes), and exactly the expected folders;
+  bytes), and exactly the expected folders; files named with --extra (paths
+  relative to the output folder, files a run must leave alone) may be there
+  too, with their folders;
 - the descriptors (ImageProperties.xml, img.xml, dzc_output.xml) have their
   exact bytes, and each viewer layout's page is there (PanoJS.html with the
   viewer call and heading of this image);
@@ -313,15 +315,24 @@ def check(args):
         for f in filenames:
             found_files.add(rel + '/' + f)
     expected_files = set(tiles) | {p for p in descriptors if p.startswith(plan.out_root)}
+    extras = set(args.extra)
+    extra_dirs = set()
+    for p in extras:
+        while '/' in p:
+            p = p[:p.rfind('/')]
+            extra_dirs.add(p)
     for p in sorted(expected_files - found_files):
         problems.append('missing: ' + p)
-    for p in sorted(found_files - expected_files):
+    for p in sorted(found_files - expected_files - extras):
         problems.append('unexpected: ' + p)
     expected_dirs = {d for d in plan.folders if d != plan.out_root.rstrip('/')}
     for d in sorted(expected_dirs - found_dirs):
         problems.append('missing folder: ' + d)
-    for d in sorted(found_dirs - expected_dirs):
+    for d in sorted(found_dirs - expected_dirs - extra_dirs):
         problems.append('unexpected folder: ' + d)
+    for p in sorted(extras):
+        if not os.path.isfile(root + p):
+            problems.append('gone: ' + p)
 
     for path, (w, h) in sorted(tiles.items()):
         full = root + path
@@ -443,6 +454,9 @@ def main(argv):
                              'depend on the filter: checked once is enough)')
     parser.add_argument('--tolerance', type=float, default=8.0,
                         help='largest mean difference from the 2 x 2 mean (filters 1-3)')
+    parser.add_argument('--extra', action='append', default=[],
+                        help='a file (relative to the output folder) that is not the run\'s '
+                             'and must still be there')
     parser.add_argument('output')
     args = parser.parse_args(argv[1:])
     plan, tiles, problems = check(args)

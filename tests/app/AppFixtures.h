@@ -204,6 +204,18 @@ inline bool MakeViewerArchives(const std::string& folder, const std::string& scr
       std::string(TESSELOR_SOURCE_DIR) + "/tests/controls/archive_writer.py " + scratch + "archives.list");
 }
 
+// tools/check_output.py over the output folder Folder, with Args (the
+// layout, sizes, name and so on); true when the folder passes.
+inline bool CheckOutput(const std::string& Args, const std::string& Folder) {
+  // Debian's interpreter when there (a version manager's shim in front of it
+  // costs a dozen processes a call), else the first on the PATH.
+  const std::string python =
+      std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+  return testsupport::RunTool(python, "python3",
+                              std::string(TESSELOR_SOURCE_DIR) + "/tools/check_output.py " + Args +
+                                  " " + Folder);
+}
+
 // A None run with RAW tiles of the input at path into folder out.
 inline void RunNoneRaw(RecordingHost& host, app::TTilingEngine& engine, const std::string& out,
                        const std::string& tileSize = "256") {

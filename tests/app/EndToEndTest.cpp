@@ -115,13 +115,12 @@ TEST_P(EndToEnd, EveryFilterPassesTheChecker) {
     engine.Split();
     ASSERT_TRUE(host.Messages.empty()) << host.Messages.front();
     EXPECT_TRUE(host.LastStatus().rfind("Tiling completed", 0) == 0) << host.LastStatus();
-    const std::string args = SourceDir + "/tools/check_output.py --layout " + layout.Name +
-                             " --tile " + layout.TileSize + " --width " + std::to_string(shape.W) +
-                             " --height " + std::to_string(shape.H) + " --name " +
-                             host.InputCaption + " --source " + (in / "source.ppm") +
-                             " --quality 85 --filter " + std::to_string(filter) +
-                             (filter > 0 ? " --skip-level0 " : " ") + out.Path();
-    EXPECT_TRUE(RunTool(Python, "python3", args));
+    EXPECT_TRUE(apptest::CheckOutput(
+        std::string("--layout ") + layout.Name + " --tile " + layout.TileSize + " --width " +
+            std::to_string(shape.W) + " --height " + std::to_string(shape.H) + " --name " +
+            host.InputCaption + " --source " + (in / "source.ppm") + " --quality 85 --filter " +
+            std::to_string(filter) + (filter > 0 ? " --skip-level0" : ""),
+        out.Path()));
   }
 }
 

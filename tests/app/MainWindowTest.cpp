@@ -423,16 +423,38 @@ TEST_F(WindowsTest, AFullSplitThroughTheWindowPassesTheOutputChecker) {
   EXPECT_TRUE(Main->StatusText().find(". Elapsed time : ") != std::string::npos);
   EXPECT_FALSE(Main->btnStop->Enabled());
   EXPECT_EQ(Main->ProgressPosition(0), 3 * 2);
-  const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-  EXPECT_TRUE(testsupport::RunTool(
-      python, "python3",
-      std::string(TESSELOR_SOURCE_DIR) + "/tools/check_output.py --layout panojs --tile 256 --width " +
-          std::to_string(W) + " --height " + std::to_string(H) + " --name photo.kro --source " +
-          (in / "source.ppm") + " --quality 100 --filter 0 " + out.Path()));
+  EXPECT_TRUE(CheckOutput("--layout panojs --tile 256 --width " + std::to_string(W) + " --height " +
+                              std::to_string(H) + " --name photo.kro --source " + (in / "source.ppm") +
+                              " --quality 100 --filter 0",
+                          out.Path()));
 
   ASSERT_TRUE(Main->BtnView->Enabled());
   Click(Main->BtnView);
   EXPECT_EQ(gOpened, std::vector<std::string>{out.Path() + "PanoJS.html"});
+}
+
+// Two inputs in one folder meet in Deep Zoom's fixed names: the second
+// Split, into the input's folder as the window offers it, replaces the
+// first one's pyramid, and the user's other files there stay.
+TEST_F(WindowsTest, ASecondInputInTheSameFolderReplacesTheFirstOnesPyramid) {
+  testsupport::ScratchFolder dir;
+  WriteKro(dir / "large.kro", 1500, 1100);
+  WriteKro(dir / "small.kro", 700, 500);
+  WritePpm(dir / "small.ppm", 700, 500);
+  testsupport::WriteFileBytes(dir / "notes.txt", "the user's");
+  Main->Engine().SetArchiveFolder(std::string(TESSELOR_BINARY_DIR) + "/app/");
+  Click(Main->rbDeepZoom);
+  for (const char* input : {"large.kro", "small.kro"}) {
+    Main->ChooseInput(dir / input);
+    ASSERT_EQ(Main->cxLabel2->Caption(), dir.Path());
+    Click(Main->btnTile);
+  }
+  ASSERT_TRUE(gMessages.empty()) << gMessages.front();
+  EXPECT_EQ(Main->StatusText().rfind("Tiling completed. ", 0), 0u) << Main->StatusText();
+  EXPECT_EQ(testsupport::ReadFileBytes(dir / "notes.txt"), "the user's");
+  EXPECT_TRUE(CheckOutput("--layout deepzoom --width 700 --height 500 --name small.kro --source " +
+                              (dir / "small.ppm") + " --quality 100",
+                          dir.Path()));
 }
 
 TEST_F(WindowsTest, ViewFollowsTheLayoutSelectedWhenClicked) {

@@ -115,12 +115,9 @@ TEST(ProgramUnderXvfb, AUserChoosesAFileAndSplitsIt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_TRUE(std::filesystem::exists(dir / "PanoJS.html")) << "no Split ran";
-  const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-  EXPECT_TRUE(testsupport::RunTool(python, "python3",
-                                   std::string(TESSELOR_SOURCE_DIR) +
-                                       "/tools/check_output.py --layout panojs --tile 256 --width 600 --height "
-                                       "400 --name photo.kro --source " +
-                                       (dir / "source.ppm") + " --quality 100 --filter 0 " + dir.Path()));
+  EXPECT_TRUE(CheckOutput("--layout panojs --tile 256 --width 600 --height 400 --name photo.kro --source " +
+                              (dir / "source.ppm") + " --quality 100 --filter 0",
+                          dir.Path()));
 }
 
 }  // namespace

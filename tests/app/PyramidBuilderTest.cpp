@@ -72,6 +72,29 @@ TEST(MergeQuad, JoinsTheTilesThereAreAndHalvesEachSideToAtLeastOne) {
   }
 }
 
+// A merge reads only tiles inside the finer level's grid: a stray tile
+// beyond it (an earlier run's, or anyone's) is no neighbour.
+TEST(PyramidBuilder, ReadsOnlyTilesInsideTheFinerGrid) {
+  ScratchFolder dir;
+  const std::string base = dir / "img/t_";
+  std::filesystem::create_directory(dir / "img");
+  for (int x = 0; x < 4; ++x) MakeTile(PanoJsTileBase(base, 0, x, 0) + ".jpg", x < 2 ? 64 : 40, 30);
+  MakeTile(PanoJsTileBase(base, 0, 0, 1) + ".jpg", 64, 30);  // below the grid
+  RecordingHost host;
+  TRunOptions options;
+  TPyramid pyramid;
+  pyramid.Layout = tlPanoJs;
+  pyramid.Base = base;
+  pyramid.Cols = 3;  // the fourth tile lies beyond the grid
+  pyramid.Rows = 1;
+  pyramid.Levels = 1;
+  TPyramidBuilder builder;
+  builder.SetThreadCount(1);
+  ASSERT_TRUE(builder.BuildLevels(host, options, pyramid));
+  EXPECT_EQ(JpegSize(PanoJsTileBase(base, 1, 0, 0) + ".jpg"), (Size{64, 15}));
+  EXPECT_EQ(JpegSize(PanoJsTileBase(base, 1, 1, 0) + ".jpg"), (Size{20, 15}));
+}
+
 // A host that also keeps every change of the last progress bar.
 class BarLogHost : public RecordingHost {
  public:

@@ -435,6 +435,74 @@ TEST_F(NoneRun, PngTilesHoldTheirCropsExactly) {
 }
 
 // ---------------------------------------------------------------------------
+// A Split into a place an earlier Split of the same layout wrote.
+
+// The second run leaves what a fresh one would (the checker passes on it),
+// whatever the first left: more levels, more tiles beyond the new grid,
+// another tile size. What is not that layout's output stays: files of the
+// user's beside and among the tiles, and the tiles of other inputs and of
+// other layouts.
+TEST(TilingEngine, ARerunReplacesWhatTheLastRunOfItsLayoutLeft) {
+  struct Case {
+    TTileLayout Layout;
+    const char* Name;  // as the checker names it
+    const char* FirstTile;
+    const char* SecondTile;
+    std::vector<std::string> Strangers;  // relative to the output folder
+  };
+  const std::string dz = "ClientBin/GeneratedImages/dzc_output_images/img_files/";
+  const Case cases[] = {
+      {tlPanoJs, "panojs", "128", "256",
+       {"notes.txt", "img/notes.txt", "img/other_00000_00000_00000.jpg", "img/photo_00000_00000.jpg",
+        "img/photo_00000_00000_00000.jpeg", "img/TileGroup0/0-0-0.jpg"}},
+      {tlNone, "none", "128", "512", {"img/other_00000_00001_00000.jpg", "img/photo_x_00000_00000.jpg"}},
+      {tlOpenZoom, "openzoom", "256", "256",
+       {"img/notes.txt", "img/TileGroup0/notes.txt", "img/TileGroupX/0-0-0.jpg",
+        "img/photo_00000_00000_00000.jpg"}},
+      {tlDeepZoom, "deepzoom", "256", "256",
+       {"ClientBin/notes.txt", dz + "0/notes.txt", dz + "extra/0_0.jpg", dz + "0/0_0_0.jpg",
+        "img/photo_00000_00000_00000.jpg"}},
+  };
+  ScratchFolder in, archives;
+  ASSERT_TRUE(apptest::MakeViewerArchives(archives.Path(), archives.Path()));
+  std::filesystem::create_directory(in / "big");
+  std::filesystem::create_directory(in / "small");
+  apptest::WriteKro(in / "big/photo.kro", 1500, 1100);
+  apptest::WriteKro(in / "small/photo.kro", 700, 500);
+  apptest::WritePpm(in / "small.ppm", 700, 500);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScratchFolder out;
+    RecordingHost host;
+    TTilingEngine engine(host);
+    engine.SetArchiveFolder(archives.Path());
+    host.LayoutValue = c.Layout;
+    host.Output = out.Path();
+    host.Quality = 90;
+    ASSERT_TRUE(host.Choose(engine, in / "big/photo.kro"));
+    host.TileSize = c.FirstTile;
+    engine.Split();
+    for (const std::string& stranger : c.Strangers) {
+      std::filesystem::create_directories(std::filesystem::path(out / stranger).parent_path());
+      testsupport::WriteFileBytes(out / stranger, "not the run's");
+    }
+    ASSERT_TRUE(host.Choose(engine, in / "small/photo.kro"));
+    host.TileSize = c.SecondTile;
+    engine.Split();
+    EXPECT_TRUE(host.Messages.empty()) << host.Messages.front();
+    std::string extras;
+    for (const std::string& stranger : c.Strangers) {
+      EXPECT_EQ(ReadFileBytes(out / stranger), "not the run's") << stranger;
+      extras += " --extra " + stranger;
+    }
+    EXPECT_TRUE(apptest::CheckOutput(std::string("--layout ") + c.Name + " --tile " + c.SecondTile +
+                                         " --width 700 --height 500 --name photo.kro --source " +
+                                         (in / "small.ppm") + " --quality 90" + extras,
+                                     out.Path()));
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Failures of a run.
 
 int OpenDescriptors() {
