@@ -5,11 +5,13 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
 #include "app/MondrelUtils.h"
 #include "imaging/Imaging.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileUtils.h"
 
 namespace app {
@@ -45,6 +47,7 @@ struct TMergeImages {
 // One merge: the four finer tiles (TL, TR, BL, BR) and the new tile.
 struct TMergeJob {
   std::string Names[5];
+  bool Saved = false;
   bool Done = false;
   std::exception_ptr Error;
 };
@@ -134,7 +137,8 @@ class TPyramidBuilder::TMergeWorkers {
       ++FRunning;
       lock.unlock();
       try {
-        MergeQuad(job.Names[0], job.Names[1], job.Names[2], job.Names[3], job.Names[4], FFilter);
+        job.Saved = MergeQuad(job.Names[0], job.Names[1], job.Names[2], job.Names[3], job.Names[4],
+                              FFilter);
       } catch (...) {
         job.Error = std::current_exception();
       }
@@ -164,7 +168,8 @@ TPyramidBuilder::TPyramidBuilder() : FThreadCount(DefaultThreadCount()) {}
 TPyramidBuilder::~TPyramidBuilder() = default;
 
 bool TPyramidBuilder::BuildLevels(ITilingHost& Host, const TRunOptions& Options,
-                                  const TPyramid& Pyramid) {
+                                  const TPyramid& Pyramid, Int64& Written) {
+  Written = 0;
   const Integer levels = Pyramid.Levels;
   if (levels <= 0) return true;
   // The imaging library saves the coarser tiles with it; the merge threads
@@ -224,11 +229,13 @@ bool TPyramidBuilder::BuildLevels(ITilingHost& Host, const TRunOptions& Options,
       if (workers) {
         workers->Run(jobs, merged);
       } else {
-        for (const TMergeJob& job : jobs) {
-          MergeQuad(job.Names[0], job.Names[1], job.Names[2], job.Names[3], job.Names[4], filter);
+        for (TMergeJob& job : jobs) {
+          job.Saved = MergeQuad(job.Names[0], job.Names[1], job.Names[2], job.Names[3],
+                                job.Names[4], filter);
           merged();
         }
       }
+      for (const TMergeJob& job : jobs) Written += job.Saved;
       ++outRow;
     }
     Host.SetProgressPosition(bar, barMax);
@@ -238,27 +245,34 @@ bool TPyramidBuilder::BuildLevels(ITilingHost& Host, const TRunOptions& Options,
   return true;
 }
 
-void TPyramidBuilder::MergeQuad(const std::string& TL, const std::string& TR,
+bool TPyramidBuilder::MergeQuad(const std::string& TL, const std::string& TR,
                                 const std::string& BL, const std::string& BR,
                                 const std::string& Out, imaging::TStretchFilter Filter) {
   using namespace imaging;
   TMergeImages images;
   TImageData(&src)[4] = images.Sources;
   const std::string* names[4] = {&TL, &TR, &BL, &BR};
-  // A tile not named, missing or unreadable stays 0 x 0.
+  // A tile not named or missing stays 0 x 0 (a read error ended level 0
+  // early); one that is there must read.
   for (int i = 0; i < 4; ++i)
-    if (!names[i]->empty() && rtl::FileExists(*names[i])) ReadImageFile(*names[i], src[i]);
+    if (!names[i]->empty() && rtl::FileExists(*names[i]) && !ReadImageFile(*names[i], src[i]))
+      throw rtl::EReadError("Cannot read tile \"" + *names[i] + "\"");
 
   TImageData& mosaic = images.Mosaic;
-  if (!CreateImage(src[0].Width + src[1].Width, src[0].Height + src[2].Height, ifR8G8B8, mosaic))
-    return;  // no tile at all: nothing to save
+  const Integer width = src[0].Width + src[1].Width, height = src[0].Height + src[2].Height;
+  if (width <= 0 || height <= 0) return false;  // no tile at all: nothing to save
+  if (!CreateImage(width, height, ifR8G8B8, mosaic)) throw std::bad_alloc();
   const Integer x[4] = {0, src[0].Width, 0, src[0].Width};
   const Integer y[4] = {0, 0, src[0].Height, src[0].Height};
   for (int i = 0; i < 4; ++i)
     if (src[i].Bits) CopyImageRect(src[i], 0, 0, src[i].Width, src[i].Height, mosaic, x[i], y[i]);
   // Halved, each side at least 1: a 1 x 1 mosaic stays as it is.
   ScaleImage(mosaic, std::max(1, mosaic.Width / 2), std::max(1, mosaic.Height / 2), Filter);
-  WriteImageFile(Out, mosaic);
+  // The library raises for a write that fails; false is a save that wrote
+  // nothing (no format for the name, or one that cannot save this image).
+  if (!WriteImageFile(Out, mosaic))
+    throw rtl::EWriteError("Cannot write tile \"" + Out + "\": no image format saved it");
+  return true;
 }
 
 }  // namespace app

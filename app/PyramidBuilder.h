@@ -20,13 +20,15 @@ class TPyramidBuilder : public ILevelBuilder {
   // PanoJS numbers its levels from the full resolution (0) up; Zoomify and
   // Deep Zoom from the coarsest (0). The coarser tiles are saved with the
   // run's JPEG quality.
-  bool BuildLevels(ITilingHost& Host, const TRunOptions& Options, const TPyramid& Pyramid) override;
+  bool BuildLevels(ITilingHost& Host, const TRunOptions& Options, const TPyramid& Pyramid,
+                   Int64& Written) override;
 
-  // Joins the tiles TL, TR, BL and BR (one not named, missing or unreadable
-  // counts as 0 x 0) into one 24-bit image, halves it (each side at least 1) with
-  // Filter and saves it as Out in the format its extension names. Nothing
-  // is saved when no tile could be read.
-  static void MergeQuad(const std::string& TL, const std::string& TR, const std::string& BL,
+  // Joins the tiles TL, TR, BL and BR (one not named or missing counts as
+  // 0 x 0) into one 24-bit image, halves it (each side at least 1) with
+  // Filter and saves it as Out in the format its extension names. False
+  // when there was no tile to join; raises when a tile there is cannot be
+  // read or the new one cannot be saved.
+  static bool MergeQuad(const std::string& TL, const std::string& TR, const std::string& BL,
                         const std::string& BR, const std::string& Out, imaging::TStretchFilter Filter);
 
   // How many threads merge the tiles of one row pair: 1 merges on the

@@ -82,6 +82,13 @@ void WriteAll(int fd, const uint8_t* data, size_t count, const std::string& path
   }
 }
 
+// A tile that cannot be written ends the run, with its name (once).
+[[noreturn]] void RaiseTileError(const std::string& path, const std::exception& error) {
+  const std::string reason = error.what();
+  if (reason.find('"' + path + '"') != std::string::npos) throw rtl::EWriteError(reason);
+  throw rtl::EWriteError("Cannot write tile \"" + path + "\". " + reason);
+}
+
 // Tile files by the program's names (text in the code page).
 int OpenTileFile(const std::string& path, int flags) {
   return ::open(SystemFileName(path).c_str(), flags | O_CLOEXEC, 0666);
@@ -141,7 +148,7 @@ TTilingEngine::TTilingEngine(ITilingHost& Host)
       FArchiveFolder(ProgramFolder()),
       FColumnBufferBudget(DefaultColumnBufferBudget) {}
 
-TTilingEngine::~TTilingEngine() { CloseAllColumns(); }
+TTilingEngine::~TTilingEngine() { AbandonColumns(); }
 
 bool TTilingEngine::IdentifyInput(const std::string& Path, Integer Left, Integer Top) {
   return app::IdentifyInput(Source, FHost, Path, Left, Top);
@@ -205,6 +212,12 @@ void TTilingEngine::RunTiler(TTileLayout Naming) {
     FHost.SetControlEnabled(tcStop, false);
     return;
   }
+  // The coarser levels are made by reading the finer tiles back.
+  if (FOptions.Layout != tlNone && FOptions.TileFormat == tfRaw) {
+    FHost.ShowMessage(TilingText::RawPyramid);
+    FHost.SetControlEnabled(tcStop, false);
+    return;
+  }
   FHost.SetControlEnabled(tcInput, false);
   FHost.SetControlEnabled(tcSplit, false);
   FHost.SetControlEnabled(tcView, false);
@@ -216,11 +229,11 @@ void TTilingEngine::RunTiler(TTileLayout Naming) {
   try {
     CutTiles(Naming);
   } catch (const std::bad_alloc&) {
-    CloseAllColumns();
+    AbandonColumns();
     Source.CloseInFile();
     FHost.ShowMessage("Out of memory");
   } catch (const std::exception& e) {
-    CloseAllColumns();
+    AbandonColumns();
     Source.CloseInFile();
     FHost.ShowMessage(e.what());
   }
@@ -280,26 +293,47 @@ void TTilingEngine::FlushColumn(TColumn& Column) {
   if (Column.Fd < 0) ::close(fd);
 }
 
-void TTilingEngine::CloseColumn(TColumn& Column) {
-  if (!Column.Open) return;
-  Column.Open = false;
-  try {
-    FlushColumn(Column);
-  } catch (...) {
-    if (Column.Fd >= 0) ::close(Column.Fd);
-    Column.Fd = -1;
-    throw;
-  }
+void TTilingEngine::CloseColumnFile(TColumn& Column) {
   if (Column.Fd >= 0) ::close(Column.Fd);
   Column.Fd = -1;
 }
 
-void TTilingEngine::CloseAllColumns() noexcept {
+// The column's lines all written to its raw file, which is closed. A
+// column whose lines cannot be written stays open: its raw file is no tile.
+void TTilingEngine::CloseColumn(TColumn& Column) {
+  if (!Column.Open) return;
+  try {
+    FlushColumn(Column);
+  } catch (...) {
+    CloseColumnFile(Column);
+    throw;
+  }
+  CloseColumnFile(Column);
+  Column.Open = false;
+}
+
+// A raw file that will never become a tile: closed and removed.
+void TTilingEngine::DiscardColumn(TColumn& Column) {
+  if (!Column.Open) return;
+  CloseColumnFile(Column);
+  Column.Open = false;
+  Column.Used = 0;
+  DeleteTileFile(Column.BaseName + ".raw");
+}
+
+// After a failure: the raw files of a JPG or PNG run are temporaries and
+// go; a RAW run keeps what it could write of its tiles.
+void TTilingEngine::AbandonColumns() noexcept {
   for (TColumn& column : FColumns) {
     try {
-      CloseColumn(column);
+      if (FOptions.TileFormat == tfRaw)
+        CloseColumn(column);
+      else
+        DiscardColumn(column);
     } catch (...) {
-      // Closing after a failure: what cannot be written is lost with it.
+      // What cannot be written is lost with the failure.
+      CloseColumnFile(column);
+      column.Open = false;
     }
   }
 }
@@ -308,6 +342,7 @@ void TTilingEngine::CloseAllColumns() noexcept {
 // tile column; each finished row of tiles is closed and converted at once.
 void TTilingEngine::CutTiles(TTileLayout Naming) {
   const TGrid grid = PlanGrid(Naming);
+  FTilesWritten = 0;
   if (!Source.OpenInFile(FHost, FHost.InputPath())) return;
   ShowProgressBars(Naming, grid);
   PrepareOutput(Naming);
@@ -483,38 +518,52 @@ void TTilingEngine::DistributeLine(const uint8_t* Line, const TGrid& Grid) {
   }
 }
 
-// A tile row (1-based) is complete: each tile is closed and converted
-// unless RAW is selected; once Stop is pressed the rest stay unconverted.
+// A tile row (1-based) is complete: each tile is converted, or kept raw
+// while RAW is selected; once Stop is pressed the rest of the row goes.
 void TTilingEngine::CloseTileRow(const TGrid& Grid, Integer Row) {
   const std::string rowText = FormatThousands(Row) + "/" + FormatThousands(Grid.Rows);
   const std::string colsText = FormatThousands(Grid.Cols);
   for (Integer c = 1; c <= Grid.Cols; ++c) {
     TColumn& column = FColumns[size_t(c - 1)];
     const bool raw = FHost.RawFormatSelected();
-    if (!raw && !FHost.StopRequested()) {
+    if (raw) {
+      CloseColumn(column);
+      ++FTilesWritten;
+    } else if (FHost.StopRequested()) {
+      DiscardColumn(column);
+    } else {
       SetStatus(std::string("Converting tile to ") + TileFormatName(FOptions.TileFormat) + " (X=" +
                 FormatThousands(c) + "/" + colsText + " Y=" + rowText + ")");
       ConvertColumn(column, Grid.TileW(c), Grid.TileH(Row));
-    } else {
-      CloseColumn(column);
+      ++FTilesWritten;
     }
     FHost.SetProgressPosition(0, c + (Row - 1) * Grid.Cols);
     if (!raw && !FHost.StopRequested()) FHost.ProcessMessages();
   }
 }
 
-// The row still open when the image ended, was stopped or failed.
+// The row still open when the image ended, was stopped or failed. Stopped,
+// its raw files are no tiles but for a RAW run.
 void TTilingEngine::CloseLastRow(const TGrid& Grid, Integer Row, bool Stopped) {
   for (Integer c = 1; c <= Grid.Cols; ++c) {
     TColumn& column = FColumns[size_t(c - 1)];
     if (!column.Open) continue;
-    if (Stopped || FHost.RawFormatSelected()) {
+    if (Stopped) {
+      if (FOptions.TileFormat == tfRaw)
+        CloseColumn(column);
+      else
+        DiscardColumn(column);
+      continue;
+    }
+    if (FHost.RawFormatSelected()) {
       CloseColumn(column);
+      ++FTilesWritten;
       continue;
     }
     SetStatus("Converting X=" + FormatThousands(c) + " Y=" + FormatThousands(Row) + " to " +
               TileFormatName(FOptions.TileFormat));
     ConvertColumn(column, Grid.TileW(c), Grid.TileH(Row));
+    ++FTilesWritten;
     FHost.SetProgressPosition(0, c + (Row - 1) * Grid.Cols);
   }
 }
@@ -536,12 +585,17 @@ void TTilingEngine::FinishLayout(TTileLayout Naming, const TGrid& Grid) {
     }
     pyramid.Base = PanoJsBase();
   }
+  // Only once level 0 is done is PanoJS told from None.
+  if (FOptions.TileFormat == tfRaw) throw rtl::Exception(TilingText::RawPyramid);
   SetStatus(TilingText::CreatingScaled);
-  if (FLevelBuilder && !FLevelBuilder->BuildLevels(FHost, FOptions, pyramid)) {
+  Int64 coarser = 0;
+  if (FLevelBuilder && !FLevelBuilder->BuildLevels(FHost, FOptions, pyramid, coarser)) {
     SetStatus(TilingText::Aborted);
     return;
   }
-  const Int64 tiles = CountTableTiles(FLevelTable, Grid.Levels);
+  // The tiles written, counted: the level table halves the image, not the
+  // tile grid, and a read error leaves rows out.
+  const Int64 tiles = FTilesWritten + coarser;
   SetStatus(Naming == tlPanoJs ? TilingText::CopyingPanoJs : TilingText::CopyingOpenZoom);
   RunViewerStep(Naming, tiles);
   FHost.SetControlEnabled(tcView, true);
@@ -592,37 +646,40 @@ void TTilingEngine::ConvertColumn(TColumn& Column, Integer TileW, Integer TileH)
   // The whole tile is still in memory: encode it from there, as
   // ConvertRawTile would from the raw file (the same pixels, the same
   // encoder), and drop the raw file unwritten.
+  CloseColumnFile(Column);
   Column.Open = false;
-  if (Column.Fd >= 0) ::close(Column.Fd);
-  Column.Fd = -1;
+  DeleteTileFile(Column.BaseName + ".raw");
   const size_t rowBytes = size_t(TileW) * 3;
   const Integer rows = Integer(Column.Used / rowBytes);
   Column.Used = 0;
+  const std::string path = Column.BaseName + ".jpg";
   try {
-    gui::WriteJpegFile(Column.BaseName + ".jpg", Column.Data, rowBytes, TileW, TileH, rows,
-                       gui::jplRGB, FOptions.Quality);
-  } catch (const std::exception&) {
-    // As in ConvertRawTile: a tile that cannot be encoded is left out.
+    gui::WriteJpegFile(path, Column.Data, rowBytes, TileW, TileH, rows, gui::jplRGB, FOptions.Quality);
+  } catch (const std::exception& e) {
+    RaiseTileError(path, e);
   }
-  DeleteTileFile(Column.BaseName + ".raw");
 }
 
 void TTilingEngine::WritePngTile(const std::string& BaseName, Integer TileW, Integer TileH, size_t Got) {
   // The raw tile's R, G, B rows as the library's B, G, R pixels; rows past
   // a short read stay zero.
   imaging::TImageData image;
-  if (!imaging::CreateImage(TileW, TileH, imaging::ifR8G8B8, image)) return;
+  if (!imaging::CreateImage(TileW, TileH, imaging::ifR8G8B8, image)) throw std::bad_alloc();
   const size_t bytes = std::min(Got, size_t(image.Size));
   uint8_t* dst = static_cast<uint8_t*>(image.Bits);
   std::memcpy(dst, FRawTile.data(), bytes);
   for (size_t i = 0; i + 2 < bytes; i += 3) std::swap(dst[i], dst[i + 2]);
+  const std::string path = BaseName + ".png";
+  bool saved = false;
   try {
     imaging::TImageFileFormat* png = imaging::FindFormatByClass(&imaging::TPNGFileFormat::StaticClass());
-    if (png) png->SaveToFile(BaseName + ".png", imaging::TDynImageDataArray{image});
-  } catch (const std::exception&) {
-    // As for JPEG tiles: a tile that cannot be encoded is left out.
+    saved = png && png->SaveToFile(path, imaging::TDynImageDataArray{image});
+  } catch (const std::exception& e) {
+    imaging::ReleaseImage(image);
+    RaiseTileError(path, e);
   }
   imaging::ReleaseImage(image);
+  if (!saved) RaiseTileError(path, rtl::Exception("The PNG writer saved nothing"));
 }
 
 void TTilingEngine::ConvertRawTile(const std::string& BaseName, Integer TileW, Integer TileH) {
@@ -642,9 +699,11 @@ void TTilingEngine::ConvertRawTile(const std::string& BaseName, Integer TileW, I
     got += size_t(n);
   }
   ::close(fd);
+  // Read back, the raw file has served: it goes whether the tile is then
+  // written or not.
+  DeleteTileFile(rawPath);
   if (FOptions.TileFormat == tfPng) {
     WritePngTile(BaseName, TileW, TileH, got);
-    DeleteTileFile(rawPath);
     return;
   }
 
@@ -667,15 +726,15 @@ void TTilingEngine::ConvertRawTile(const std::string& BaseName, Integer TileW, I
       std::swap(dst[0], dst[2]);
     }
   }
+  const std::string path = BaseName + ".jpg";
   try {
     TOwned<gui::TJPEGImage> jpeg;
     jpeg->Assign(bitmap.Obj);
     jpeg->SetCompressionQuality(FOptions.Quality);
-    jpeg->SaveToFile(BaseName + ".jpg");
-  } catch (const std::exception&) {
-    // A tile that cannot be encoded is left out; the run goes on.
+    jpeg->SaveToFile(path);
+  } catch (const std::exception& e) {
+    RaiseTileError(path, e);
   }
-  DeleteTileFile(rawPath);
 }
 
 }  // namespace app

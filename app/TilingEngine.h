@@ -26,6 +26,9 @@ constexpr const char* Aborted = "Tiling aborted";
 constexpr const char* CreatingScaled = "Creating scaled images";
 constexpr const char* CopyingPanoJs = "Copying PanoJS files";
 constexpr const char* CopyingOpenZoom = "Copying OpenZoom files";
+constexpr const char* RawPyramid =
+    "RAW tiles cannot be scaled into the levels of a viewer: choose JPG or PNG tiles, or the "
+    "layout None";
 }  // namespace TilingText
 
 class TTilingEngine {
@@ -103,8 +106,10 @@ class TTilingEngine {
   std::string LevelZeroBase(TTileLayout Naming, Integer X, Integer Y, Integer Levels);
   void OpenRow(TTileLayout Naming, Integer Y, Integer Levels);
   void FlushColumn(TColumn& Column);
+  void CloseColumnFile(TColumn& Column);
   void CloseColumn(TColumn& Column);
-  void CloseAllColumns() noexcept;
+  void DiscardColumn(TColumn& Column);
+  void AbandonColumns() noexcept;
   void ConvertColumn(TColumn& Column, Integer TileW, Integer TileH);
   void WritePngTile(const std::string& BaseName, Integer TileW, Integer TileH, size_t Got);
   void ResetProgressBars();
@@ -121,6 +126,7 @@ class TTilingEngine {
   Integer FTileWidth = 0;
   Integer FTileHeight = 0;
   TLevelTable FLevelTable{};
+  Int64 FTilesWritten = 0;  // level-0 tiles of the run
 
   // Level 0: one column per tile column of the current tile row, each with
   // its slice of one block of line buffers.

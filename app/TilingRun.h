@@ -86,9 +86,10 @@ struct TPyramid {
 class ILevelBuilder {
  public:
   // False when the run was stopped during the build (Stop is tested
-  // before each row pair).
-  virtual bool BuildLevels(ITilingHost& Host, const TRunOptions& Options,
-                           const TPyramid& Pyramid) = 0;
+  // before each row pair). Written counts the tiles saved. A tile that
+  // cannot be read or saved raises.
+  virtual bool BuildLevels(ITilingHost& Host, const TRunOptions& Options, const TPyramid& Pyramid,
+                           Int64& Written) = 0;
 
  protected:
   ~ILevelBuilder() = default;

@@ -33,9 +33,9 @@ be halved (remainder dropped) while it exceeds S, Deep Zoom ceil(log2(larger
 side)) levels (none for 1 x 1). Each coarser level halves the tile grid
 upward, ceil(n / 2), and its tile (x, y) is made of the finer tiles 2x..2x+1
 by 2y..2y+1 that exist, halved, each side at least 1. The level table used
-for Zoomify tile groups and the tile count halves the image instead:
-entry F has ceil((W >> (levels - F)) / S) x ceil((H >> (levels - F)) / S)
-tiles.
+for Zoomify tile groups halves the image instead: entry F has
+ceil((W >> (levels - F)) / S) x ceil((H >> (levels - F)) / S) tiles.
+NUMTILES is the number of tiles written.
 
 Exits with 0 when everything matches; otherwise lists each difference.
 """
@@ -76,7 +76,6 @@ class Plan:
             w, h = width >> (self.levels - f), height >> (self.levels - f)
             c, r = -(-w // self.side), -(-h // self.side)
             self.table[f] = (c, r)
-        self.table_tiles = sum(c * r for c, r in self.table.values())
         self.ext = '.' + fmt
         self.out_root = {'panojs': 'img/', 'none': 'img/', 'openzoom': 'img/',
                          'deepzoom': 'ClientBin/GeneratedImages/dzc_output_images/img_files/'}[layout]
@@ -150,7 +149,7 @@ class Plan:
         if self.layout == 'openzoom':
             return {'img/ImageProperties.xml': crlf([
                 '<IMAGE_PROPERTIES WIDTH="%d" HEIGHT="%d" NUMTILES="%d" NUMIMAGES="1" '
-                'VERSION="1.8" TILESIZE="%d" />' % (W, H, self.table_tiles, S)])}
+                'VERSION="1.8" TILESIZE="%d" />' % (W, H, len(self.tiles()), S)])}
         if self.layout == 'deepzoom':
             gen = 'ClientBin/GeneratedImages/'
             return {

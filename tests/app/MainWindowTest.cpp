@@ -6,6 +6,7 @@
 #include "AppFixtures.h"
 #include "WindowsFixture.h"
 #include "app/MondrelManager.h"
+#include "support/FileSizeLimit.h"
 #include "platform/win/dialogs/BrowseFolder.h"
 #include "platform/win/controls/DialogManager.h"
 #include "platform/win/controls/Edit.h"
@@ -382,6 +383,54 @@ TEST_F(WindowsTest, AFailedRunReturnsTheWindowToIdle) {
   EXPECT_EQ(gui::Screen->Cursor(), gui::crDefault);
   Main->Close();
   EXPECT_TRUE(Main->LastCloseAnswer());
+}
+
+// A full disk: the first tile that cannot be written ends the run with a
+// message naming it; the window is idle again with View off, the status
+// does not say the run completed, and no raw file of the run is left.
+TEST_F(WindowsTest, ATileThatCannotBeWrittenEndsTheRun) {
+  testsupport::ScratchFolder dir;
+  WriteKro(dir / "photo.kro", 1000, 600);
+  Main->ChooseInput(dir / "photo.kro");
+  {
+    testsupport::FileSizeLimit limit(20000);  // a JPEG tile of the pattern needs more
+    Click(Main->btnTile);
+  }
+  ASSERT_EQ(gMessages.size(), 1u);
+  EXPECT_EQ(gMessages[0].rfind("Cannot write tile \"" + dir / "img/photo_00000_00000_00000.jpg\"", 0), 0u)
+      << gMessages[0];
+  EXPECT_EQ(Main->StatusText().find("Tiling completed"), std::string::npos) << Main->StatusText();
+  EXPECT_TRUE(Main->btnTile->Enabled());
+  EXPECT_TRUE(Main->SpeedButton1->Enabled());
+  EXPECT_FALSE(Main->btnStop->Enabled());
+  EXPECT_FALSE(Main->BtnView->Enabled());
+  for (const std::string& file : ListFiles(dir / "img")) EXPECT_EQ(file.find(".raw"), std::string::npos) << file;
+}
+
+// Stop pressed during a PNG run: the tiles converted stay, and neither the
+// unconverted rest of the row nor the next row's files, just created, are
+// left behind as raw files.
+TEST_F(WindowsTest, StopLeavesTheTilesConvertedAndNoRawFile) {
+  testsupport::ScratchFolder dir;
+  WriteKro(dir / "photo.kro", 1000, 600);
+  Main->ChooseInput(dir / "photo.kro");
+  Click(Main->rb2);
+  ASSERT_TRUE(Main->rbNone->Checked());
+  WatchStatus([&](const std::string& text) {
+    if (text != "Converting tile to PNG (X=2/4 Y=2/3)") return;
+    const win::POINT p = At(Main->btnStop, 10, 10);
+    Display->InjectClick(p.x, p.y);
+  });
+  Click(Main->btnTile);
+  EXPECT_TRUE(gMessages.empty());
+  std::set<std::string> expected;
+  for (int x = 0; x < 4; ++x) expected.insert("photo_00000_0000" + std::to_string(x) + "_00000.png");
+  expected.insert({"photo_00000_00000_00001.png", "photo_00000_00001_00001.png"});
+  EXPECT_EQ(ListFiles(dir / "img"), expected);
+  EXPECT_EQ(Main->StatusText().rfind("Tiling aborted. Elapsed time : ", 0), 0u) << Main->StatusText();
+  EXPECT_FALSE(Main->btnStop->Enabled());
+  EXPECT_TRUE(Main->btnTile->Enabled());
+  EXPECT_FALSE(Main->BtnView->Enabled());
 }
 
 // The whole road a user takes: the input chosen in the file-open dialog,

@@ -8,6 +8,7 @@
 #include "app/MondrelUtils.h"
 #include "app/PyramidBuilder.h"
 #include "imaging/Imaging.h"
+#include "platform/rtl/Exceptions.h"
 
 namespace {
 
@@ -66,10 +67,29 @@ TEST(MergeQuad, JoinsTheTilesThereAreAndHalvesEachSideToAtLeastOne) {
     }
     for (int filter = 0; filter <= 3; ++filter) {
       const std::string out = dir / ("out" + std::to_string(filter) + ".jpg");
-      TPyramidBuilder::MergeQuad(names[0], names[1], names[2], names[3], out, imaging::TStretchFilter(filter));
+      EXPECT_EQ(TPyramidBuilder::MergeQuad(names[0], names[1], names[2], names[3], out,
+                                           imaging::TStretchFilter(filter)),
+                c.Out.has_value());
       EXPECT_EQ(JpegSize(out), c.Out) << "filter " << filter;
     }
   }
+}
+
+// A merge that cannot read a tile that is there, or saves nothing (no
+// format for the name, or a save that fails without raising), raises: a
+// level left short would otherwise be reported complete.
+TEST(MergeQuad, ATileThatCannotBeReadOrSavedRaises) {
+  ScratchFolder dir;
+  MakeTile(dir / "a.jpg", 16, 16);
+  WriteFileBytes(dir / "b.jpg", "not an image");
+  const auto merge = [&](const std::string& tr, const std::string& out) {
+    return TPyramidBuilder::MergeQuad(dir / "a.jpg", tr, "", "", out, imaging::sfNearest);
+  };
+  EXPECT_THROW(merge(dir / "b.jpg", dir / "out.jpg"), rtl::EReadError);
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.jpg"));
+  EXPECT_THROW(merge("", dir / "out.unknown"), rtl::EWriteError);
+  EXPECT_TRUE(merge(dir / "missing.jpg", dir / "out.jpg"));  // a row a read error left out
+  EXPECT_EQ(JpegSize(dir / "out.jpg"), (Size{8, 8}));
 }
 
 // A merge reads only tiles inside the finer level's grid: a stray tile
@@ -90,7 +110,9 @@ TEST(PyramidBuilder, ReadsOnlyTilesInsideTheFinerGrid) {
   pyramid.Levels = 1;
   TPyramidBuilder builder;
   builder.SetThreadCount(1);
-  ASSERT_TRUE(builder.BuildLevels(host, options, pyramid));
+  Int64 written = 0;
+  ASSERT_TRUE(builder.BuildLevels(host, options, pyramid, written));
+  EXPECT_EQ(written, 2);
   EXPECT_EQ(JpegSize(PanoJsTileBase(base, 1, 0, 0) + ".jpg"), (Size{64, 15}));
   EXPECT_EQ(JpegSize(PanoJsTileBase(base, 1, 1, 0) + ".jpg"), (Size{20, 15}));
 }

@@ -67,24 +67,32 @@ struct SizeCase {
 std::string Dec(long v) { return std::to_string(v); }
 
 // The level-0 names a layout must write (relative to the output folder).
-std::set<std::string> LevelZeroNames(const SizeCase& c, const LayoutCase& l) {
+std::set<std::string> LevelZeroNames(const SizeCase& c, const LayoutCase& l, const std::string& ext) {
   std::set<std::string> names;
   for (int y = 0; y < c.Rows; ++y)
     for (int x = 0; x < c.Cols; ++x) {
       switch (l.Layout) {
         case tlOpenZoom:
           names.insert("img/TileGroup" + Dec((l.ZoomifyBase + y * c.Cols + x) / 256) + "/" +
-                       Dec(l.Levels) + "-" + Dec(x) + "-" + Dec(y) + ".raw");
+                       Dec(l.Levels) + "-" + Dec(x) + "-" + Dec(y) + ext);
           break;
         case tlDeepZoom:
           names.insert("ClientBin/GeneratedImages/dzc_output_images/img_files/" + Dec(l.Levels) +
-                       "/" + Dec(x) + "_" + Dec(y) + ".raw");
+                       "/" + Dec(x) + "_" + Dec(y) + ext);
           break;
         default:
-          names.insert("img/in_00000_" + PadNumber5(x) + "_" + PadNumber5(y) + ".raw");
+          names.insert("img/in_00000_" + PadNumber5(x) + "_" + PadNumber5(y) + ext);
       }
     }
   return names;
+}
+
+// The size in a baseline JPEG's frame header; (0, 0) for anything else.
+std::pair<int, int> JpegFrameSize(const std::string& jpeg) {
+  const size_t sof = jpeg.find("\xFF\xC0");
+  if (jpeg.rfind("\xFF\xD8", 0) != 0 || sof == std::string::npos || sof + 9 > jpeg.size()) return {0, 0};
+  const auto u16 = [&](size_t at) { return int(uint8_t(jpeg[at])) << 8 | int(uint8_t(jpeg[at + 1])); };
+  return {u16(sof + 7), u16(sof + 5)};
 }
 
 TEST(TilingEngine, WorkedExamplesForEveryLayout) {
@@ -140,8 +148,13 @@ TEST(TilingEngine, WorkedExamplesForEveryLayout) {
       ASSERT_TRUE(host.Choose(engine, in / "in.kro"));
       ScratchFolder out;
       host.LayoutValue = l.Layout;
-      host.Raw = true;  // raw tiles: names and sizes without encoding time
-      host.Jpg = false;
+      // None: raw tiles, names and sizes without encoding time; the viewers
+      // build their levels from JPEG tiles.
+      const bool raw = l.Layout == tlNone;
+      const std::string ext = raw ? ".raw" : ".jpg";
+      host.Raw = raw;
+      host.Jpg = !raw;
+      host.Quality = 50;
       host.Output = out.Path();
       engine.Split();
       EXPECT_TRUE(host.Messages.empty());
@@ -150,12 +163,17 @@ TEST(TilingEngine, WorkedExamplesForEveryLayout) {
       std::vector<uint32_t> tiles;
       for (int f = l.Levels; f >= 0; --f) tiles.push_back(engine.LevelTable()[size_t(f)].Tiles);
       EXPECT_EQ(tiles, l.Tiles);
+      // The tiles written: each coarser level halves the grid, rounding up.
       long total = 0;
-      for (uint32_t t : l.Tiles) total += long(t);
+      for (int f = 0, cols = c.Cols, rows = c.Rows; f <= (raw ? 0 : l.Levels); ++f) {
+        total += long(cols) * rows;
+        cols = (cols + 1) / 2;
+        rows = (rows + 1) / 2;
+      }
 
       // The descriptors and the page patch carry the size, the tile side
       // and the tile count.
-      std::set<std::string> expected = LevelZeroNames(c, l);
+      std::set<std::string> expected = LevelZeroNames(c, l, ext);
       const std::string W = Dec(c.W), H = Dec(c.H), side = Dec(c.Side);
       if (l.Layout == tlPanoJs) {
         expected.insert({"PanoJS.html", "js/viewer.js"});
@@ -183,7 +201,12 @@ TEST(TilingEngine, WorkedExamplesForEveryLayout) {
                       "      <Viewport Width=\"1\" X=\"-0\" Y=\"-0\" />\r\n    </I>\r\n  </Items>\r\n"
                       "</Collection>\r\n");
       }
-      EXPECT_EQ(ListFiles(out.Path()), expected);
+      // The coarser levels are the end-to-end tests' to check.
+      const std::set<std::string> files = ListFiles(out.Path());
+      EXPECT_TRUE(std::includes(files.begin(), files.end(), expected.begin(), expected.end()));
+      if (raw) {
+        EXPECT_EQ(files, expected);
+      }
       const std::string outline = WithoutElapsed(host.LastStatus());
       if (l.Layout == tlNone)
         EXPECT_EQ(outline, "Tiling completed (X = " + FormatThousands(c.Cols) + " / Y = " +
@@ -197,17 +220,21 @@ TEST(TilingEngine, WorkedExamplesForEveryLayout) {
       const int lw = int(c.W) - (c.Cols - 1) * c.Side, lh = int(c.H) - (c.Rows - 1) * c.Side;
       std::string lastName;
       if (l.Layout == tlNone || l.Layout == tlPanoJs)
-        lastName = "img/in_00000_" + PadNumber5(c.Cols - 1) + "_" + PadNumber5(c.Rows - 1) + ".raw";
+        lastName = "img/in_00000_" + PadNumber5(c.Cols - 1) + "_" + PadNumber5(c.Rows - 1) + ext;
       else if (l.Layout == tlDeepZoom)
         lastName = "ClientBin/GeneratedImages/dzc_output_images/img_files/" + Dec(l.Levels) + "/" +
-                   Dec(c.Cols - 1) + "_" + Dec(c.Rows - 1) + ".raw";
+                   Dec(c.Cols - 1) + "_" + Dec(c.Rows - 1) + ext;
       else
         lastName = "img/TileGroup" + Dec((l.ZoomifyBase + c.Cols * c.Rows - 1) / 256) + "/" +
-                   Dec(l.Levels) + "-" + Dec(c.Cols - 1) + "-" + Dec(c.Rows - 1) + ".raw";
-      EXPECT_TRUE(ReadFileBytes(out / lastName) ==
-                  PatternCrop(uint32_t((c.Cols - 1) * c.Side), uint32_t((c.Rows - 1) * c.Side),
-                              uint32_t(lw), uint32_t(lh)))
-          << lastName;
+                   Dec(l.Levels) + "-" + Dec(c.Cols - 1) + "-" + Dec(c.Rows - 1) + ext;
+      if (raw) {
+        EXPECT_TRUE(ReadFileBytes(out / lastName) ==
+                    PatternCrop(uint32_t((c.Cols - 1) * c.Side), uint32_t((c.Rows - 1) * c.Side),
+                                uint32_t(lw), uint32_t(lh)))
+            << lastName;
+      } else {
+        EXPECT_EQ(JpegFrameSize(ReadFileBytes(out / lastName)), std::make_pair(lw, lh)) << lastName;
+      }
     }
   }
 }
@@ -336,7 +363,7 @@ TEST_F(NoneRun, SmallImageGivesOneTileAsLargeAsItself) {
 }
 
 // Stop noticed before a scan line: converted rows stay, the open row's raw
-// files keep the lines written so far, nothing else happens.
+// files go (they would never become tiles), nothing else happens.
 TEST_F(NoneRun, StopBeforeAScanLine) {
   Host.LayoutValue = tlPanoJs;
   Host.OnStatus = [](RecordingHost& h, const std::string& s) {
@@ -344,12 +371,7 @@ TEST_F(NoneRun, StopBeforeAScanLine) {
   };
   Engine.Split();
   std::set<std::string> expected;
-  for (int x = 0; x < 4; ++x) {
-    expected.insert("photo_00000_" + PadNumber5(x) + "_00000.jpg");
-    expected.insert("photo_00000_" + PadNumber5(x) + "_00001.raw");
-    const uint32_t w = x == 3 ? 232 : 256;
-    EXPECT_TRUE(ReadFileBytes(Tile(x, 1, ".raw")) == PatternCrop(uint32_t(x) * 256, 256, w, 44));
-  }
+  for (int x = 0; x < 4; ++x) expected.insert("photo_00000_" + PadNumber5(x) + "_00000.jpg");
   EXPECT_EQ(ListFiles(Out / "img"), expected);
   const std::vector<std::string> tail(Host.Statuses.end() - 4, Host.Statuses.end() - 1);
   EXPECT_EQ(tail, (std::vector<std::string>{"Exporting row 2/3 (Image lines to process: 300)",
@@ -361,23 +383,38 @@ TEST_F(NoneRun, StopBeforeAScanLine) {
   EXPECT_TRUE(Idle(Host));
 }
 
-// Stop noticed after a converted tile: the rest of that row stays raw, and
-// the next row's files, just created, stay empty.
+// Stop noticed after a converted tile: the rest of that row and the next
+// row's files, just created, go; the tiles converted stay. A RAW run keeps
+// the lines it wrote.
 TEST_F(NoneRun, StopAfterAConvertedTile) {
+  for (const bool png : {false, true}) {
+    SCOPED_TRACE(png ? "PNG" : "JPG");
+    ScratchFolder out;
+    Host.Output = out.Path();
+    Host.Jpg = !png;
+    Host.Png = png;
+    Host.OnStatus = [png](RecordingHost& h, const std::string& s) {
+      if (s == std::string("Converting tile to ") + (png ? "PNG" : "JPG") + " (X=2/4 Y=1/3)") h.Stop = true;
+    };
+    Engine.Split();
+    const std::string ext = png ? ".png" : ".jpg";
+    EXPECT_EQ(ListFiles(out / "img"),
+              (std::set<std::string>{"photo_00000_00000_00000" + ext, "photo_00000_00001_00000" + ext}));
+    EXPECT_EQ(Outline(Host.Statuses).back(), "Tiling aborted");
+    EXPECT_TRUE(Host.Saw("Aborting..."));
+    EXPECT_TRUE(Idle(Host));
+  }
+
+  ScratchFolder out;
+  Host.Output = out.Path();
+  Host.Raw = true;
+  Host.Png = Host.Jpg = false;
   Host.OnStatus = [](RecordingHost& h, const std::string& s) {
-    if (s == "Converting tile to JPG (X=2/4 Y=1/3)") h.Stop = true;
+    if (s == "Exporting row 2/3 (Image lines to process: 300)") h.Stop = true;
   };
   Engine.Split();
-  EXPECT_EQ(ListFiles(Out / "img"),
-            (std::set<std::string>{"photo_00000_00000_00000.jpg", "photo_00000_00001_00000.jpg",
-                                   "photo_00000_00002_00000.raw", "photo_00000_00003_00000.raw",
-                                   "photo_00000_00000_00001.raw", "photo_00000_00001_00001.raw",
-                                   "photo_00000_00002_00001.raw", "photo_00000_00003_00001.raw"}));
-  EXPECT_TRUE(ReadFileBytes(Tile(3, 0, ".raw")) == PatternCrop(768, 0, 232, 256));
-  EXPECT_EQ(std::filesystem::file_size(Tile(0, 1, ".raw")), 0u);
-  EXPECT_EQ(Outline(Host.Statuses).back(), "Tiling aborted");
-  EXPECT_TRUE(Host.Saw("Aborting..."));
-  EXPECT_TRUE(Idle(Host));
+  EXPECT_EQ(ListFiles(out / "img").size(), 8u);
+  EXPECT_TRUE(ReadFileBytes(out / "img/photo_00000_00003_00001.raw") == PatternCrop(768, 256, 232, 44));
 }
 
 // A read failure ends the image there: the row is closed and converted at
@@ -538,6 +575,118 @@ TEST_F(NoneRun, FullDiskClosesEveryFileAndEndsIdle) {
   Engine.Split();
   EXPECT_EQ(Host.Messages.size(), 1u);
   EXPECT_EQ(ListFiles(Out / "img").size(), 12u);
+}
+
+// A tile that cannot be written, at level 0 in any format or in a coarser
+// level, ends the run with a message naming it: no completion text, View
+// stays off, and no raw file of the run is left. A full disk (JPEG tiles of
+// the busy pattern outgrow a file-size limit), or a folder where the tile
+// should go.
+TEST_F(NoneRun, ATileThatCannotBeWrittenEndsTheRunWithAMessage) {
+  struct Case {
+    const char* Name;
+    TTileLayout Layout;
+    bool Png;
+    size_t Budget;  // the column buffers: a row of tiles, or a line of each
+    rlim_t Limit;   // 0: none
+    std::string FailedTile;  // made a folder when there is no limit
+  };
+  const std::string dz = "ClientBin/GeneratedImages/dzc_output_images/img_files/";
+  const Case cases[] = {
+      {"full disk", tlNone, false, size_t(32) << 20, 20000, "img/photo_00000_00000_00000.jpg"},
+      {"JPEG from raw files", tlDeepZoom, false, 1, 0, dz + "10/1_0.jpg"},
+      {"PNG", tlNone, true, size_t(32) << 20, 0, "img/photo_00000_00002_00001.png"},
+      {"a coarser level", tlOpenZoom, false, size_t(32) << 20, 0, "img/TileGroup0/1-1-0.jpg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScratchFolder out;
+    if (!c.Limit) std::filesystem::create_directories(out / c.FailedTile);
+    RecordingHost host;
+    TTilingEngine engine(host);
+    engine.SetArchiveFolder(out / "no-archives/");
+    engine.SetColumnBufferBudget(c.Budget);
+    ASSERT_TRUE(host.Choose(engine, In / "photo.kro"));
+    host.LayoutValue = c.Layout;
+    host.Jpg = !c.Png;
+    host.Png = c.Png;
+    host.Output = out.Path();
+    {
+      testsupport::FileSizeLimit limit(c.Limit ? c.Limit : RLIM_INFINITY);
+      engine.Split();
+    }
+    ASSERT_EQ(host.Messages.size(), 1u);
+    EXPECT_NE(host.Messages[0].find("\"" + out / c.FailedTile + "\""), std::string::npos) << host.Messages[0];
+    EXPECT_FALSE(host.Saw("Tiling completed. "));
+    EXPECT_FALSE(host.Enabled[tcView]);
+    EXPECT_TRUE(Idle(host));
+    for (const std::string& file : ListFiles(out.Path()))
+      EXPECT_EQ(file.find(".raw"), std::string::npos) << file;
+  }
+}
+
+// The coarser levels are made by reading the finer tiles back, which RAW
+// tiles cannot be: a viewer layout with RAW tiles is refused before
+// anything is written, and a None run turned into PanoJS while it ran ends
+// with the same message instead of a pyramid of one level.
+TEST_F(NoneRun, RawTilesAreRefusedForAViewerLayout) {
+  const std::string refusal =
+      "RAW tiles cannot be scaled into the levels of a viewer: choose JPG or PNG tiles, or the layout None";
+  Host.Raw = true;
+  Host.Jpg = false;
+  for (const TTileLayout layout : {tlPanoJs, tlOpenZoom, tlDeepZoom}) {
+    Host.LayoutValue = layout;
+    Host.Messages.clear();
+    Engine.Split();
+    EXPECT_EQ(Host.Messages, std::vector<std::string>{refusal});
+    EXPECT_FALSE(std::filesystem::exists(Out / "img"));
+    EXPECT_FALSE(std::filesystem::exists(Out / "ClientBin"));
+    EXPECT_FALSE(Host.Enabled[tcStop]);
+  }
+  Host.Messages.clear();
+  Host.LayoutValue = tlNone;
+  Host.OnStatus = [](RecordingHost& h, const std::string& s) {
+    if (s == "Creating row tiles") h.LayoutValue = tlPanoJs;
+  };
+  Engine.Split();
+  EXPECT_EQ(Host.Messages, std::vector<std::string>{refusal});
+  EXPECT_FALSE(Host.Saw("Creating scaled images"));
+  EXPECT_FALSE(Host.Enabled[tcView]);
+  EXPECT_TRUE(Idle(Host));
+}
+
+// "N tiles created" and NUMTILES count the tiles the run wrote: each
+// coarser level halves the tile grid rounding up, which the halved image's
+// table does not always match (4097 x 2049: 221 tiles, the table says 196;
+// Deep Zoom 257 x 1: 11, the table says 2).
+TEST(TilingEngine, TheTileCountsAreTheTilesWritten) {
+  struct Case {
+    uint32_t W, H;
+    TTileLayout Layout;
+    long Tiles;
+  };
+  for (const Case& c : {Case{4097, 2049, tlOpenZoom, 221}, Case{4097, 2049, tlPanoJs, 221},
+                        Case{257, 1, tlDeepZoom, 11}}) {
+    SCOPED_TRACE(testing::Message() << c.W << "x" << c.H << " layout " << int(c.Layout));
+    ScratchFolder in, out;
+    apptest::WriteKro(in / "in.kro", c.W, c.H);
+    RecordingHost host;
+    TTilingEngine engine(host);
+    engine.SetArchiveFolder(out / "no-archives/");
+    ASSERT_TRUE(host.Choose(engine, in / "in.kro"));
+    host.LayoutValue = c.Layout;
+    host.Quality = 20;
+    host.Output = out.Path();
+    engine.Split();
+    EXPECT_TRUE(host.Messages.empty());
+    EXPECT_EQ(WithoutElapsed(host.LastStatus()), "Tiling completed. " + Dec(c.Tiles) + " tiles created");
+    long files = 0;
+    for (const std::string& name : ListFiles(out.Path())) files += name.find(".jpg") != std::string::npos;
+    EXPECT_EQ(files, c.Tiles);
+    if (c.Layout == tlOpenZoom) {
+      EXPECT_NE(ReadFileBytes(out / "img/ImageProperties.xml").find(" NUMTILES=\"221\" "), std::string::npos);
+    }
+  }
 }
 
 TEST_F(NoneRun, MissingOrInvalidInputStopsBeforeAnythingIsCreated) {

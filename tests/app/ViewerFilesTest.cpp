@@ -156,7 +156,8 @@ TEST_F(ViewerStep, DeepZoomPagesThenDescriptors) {
   const std::string collection = ReadFileBytes(Out / "ClientBin/GeneratedImages/dzc_output.xml");
   EXPECT_NE(collection.find("<Collection MaxLevel=\"8\" TileSize=\"256\""), std::string::npos);
   EXPECT_NE(collection.find("<Size Width=\"300\" Height=\"200\" />\r\n"), std::string::npos);
-  EXPECT_EQ(Host.LastStatus().rfind("Tiling completed. 9 tiles created", 0), 0u);
+  // 2 tiles at full resolution and one in each of the 9 coarser levels.
+  EXPECT_EQ(Host.LastStatus().rfind("Tiling completed. 11 tiles created", 0), 0u);
 }
 
 TEST_F(ViewerStep, MissingOrDamagedArchivesAreDropped) {
@@ -169,7 +170,7 @@ TEST_F(ViewerStep, MissingOrDamagedArchivesAreDropped) {
   Run(tlDeepZoom);
   // The damaged archive stops the step before the descriptors.
   EXPECT_FALSE(std::filesystem::exists(Out / "ClientBin/GeneratedImages/dzc_output.xml"));
-  EXPECT_EQ(Host.LastStatus().rfind("Tiling completed. 9 tiles created", 0), 0u);
+  EXPECT_EQ(Host.LastStatus().rfind("Tiling completed. 11 tiles created", 0), 0u);
 }
 
 }  // namespace

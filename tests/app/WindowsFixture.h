@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "app/RawInfo.h"
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/framework/Forms.h"
+#include "platform/win/controls/StatusBar.h"
+#include "platform/win/user/Hooks.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/dialogs/Shell.h"
@@ -25,6 +28,7 @@ namespace apptest {
 
 inline std::vector<std::string> gMessages;
 inline std::vector<std::string> gOpened;
+inline std::function<void(const std::string&)> gStatusWatch;
 
 class WindowsTest : public ::testing::Test {
  protected:
@@ -58,6 +62,8 @@ class WindowsTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    if (FStatusHook) win::UnhookWindowsHookEx(FStatusHook);
+    gStatusWatch = nullptr;
     Display->SetShowHook(nullptr);
     win::SetShellLaunchHook(nullptr);
     gui::FinalizeForms();
@@ -92,8 +98,29 @@ class WindowsTest : public ::testing::Test {
     Settle();
   }
 
+  // Watch sees each text the status bar is given, as it is given (before
+  // the bar shows it): a run's progress, step by step.
+  void WatchStatus(std::function<void(const std::string&)> Watch) {
+    gStatusWatch = std::move(Watch);
+    static win::HWND bar;
+    bar = Main->Stat1->Handle();
+    if (FStatusHook) return;
+    FStatusHook = win::SetWindowsHookExA(
+        win::WH_CALLWNDPROC,
+        [](int code, win::WPARAM w, win::LPARAM l) -> win::LRESULT {
+          const auto* m = reinterpret_cast<const win::CWPSTRUCT*>(l);
+          if (m->hwnd == bar && m->message == win::SB_SETTEXTA && gStatusWatch)
+            gStatusWatch(reinterpret_cast<const char*>(m->lParam));
+          return win::CallNextHookEx(nullptr, code, w, l);
+        },
+        nullptr, win::GetCurrentThreadId());
+  }
+
   win::display::THeadlessDisplay* Display = nullptr;
   app::TForm1* Main = nullptr;
+
+ private:
+  win::HHOOK FStatusHook = nullptr;
 };
 
 }  // namespace apptest
