@@ -12,6 +12,7 @@
 #include "platform/win/controls/Edit.h"
 #include "platform/win/dialogs/FileDialog.h"
 #include "platform/win/dialogs/MessageBox.h"
+#include "platform/win/user/Painting.h"
 
 namespace apptest {
 namespace {
@@ -431,6 +432,72 @@ TEST_F(WindowsTest, StopLeavesTheTilesConvertedAndNoRawFile) {
   EXPECT_FALSE(Main->btnStop->Enabled());
   EXPECT_TRUE(Main->btnTile->Enabled());
   EXPECT_FALSE(Main->BtnView->Enabled());
+}
+
+// The window shows a run as it goes: in the middle of a Split the status
+// bar shows the run's live text, not the last run's, and "Split" and
+// "View" look disabled and "Stop" enabled, as the screen shows them. Time
+// passes as the tiles are converted (3 ms each), which also moves the
+// level-0 bar on every turn.
+TEST_F(WindowsTest, TheWindowShowsTheRunAsItGoes) {
+  testsupport::ScratchFolder dir;
+  WriteKro(dir / "photo.kro", 4000, 600);  // 16 x 3 tiles
+  Main->Engine().SetArchiveFolder(dir / "no-archives/");
+  // A control as the screen shows it.
+  const auto shown = [&](gui::TControl* c) {
+    const std::vector<uint32_t> screen = Display->ReadScreen();
+    const win::POINT p = At(c, 0, 0);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < c->Height(); ++y)
+      for (int x = 0; x < c->Width(); ++x)
+        pixels.push_back(screen[size_t(p.y + y) * size_t(gui::Screen->Width()) + size_t(p.x + x)]);
+    return pixels;
+  };
+  // At rest: everything painted and shown.
+  const auto settled = [&](gui::TControl* c) {
+    Settle();
+    win::RedrawWindow(Main->Handle(), nullptr, nullptr, win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);
+    win::GdiFlushToDisplay();
+    return shown(c);
+  };
+  // With no input, the three are disabled.
+  const auto splitOff = settled(Main->btnTile), viewOff = shown(Main->BtnView), stopOff = shown(Main->btnStop);
+  Main->ChooseInput(dir / "photo.kro");
+  Main->btnTileClick(Main->btnTile);  // the last run, which leaves View on
+  ASSERT_EQ(Main->StatusText().rfind("Tiling completed. ", 0), 0u) << Main->StatusText();
+  const auto statusBefore = settled(Main->Stat1);
+  ASSERT_NE(shown(Main->btnTile), splitOff);
+  ASSERT_NE(shown(Main->BtnView), viewOff);
+
+  std::vector<std::string> texts;
+  std::vector<uint32_t> statusMid, splitMid, viewMid, stopMid;
+  WatchStatus([&](const std::string& text) {
+    if (text.rfind("Converting tile", 0) == 0) Display->AdvanceClock(3);
+    if (text == "Converting tile to JPG (X=12/16 Y=2/3)") {
+      statusMid = shown(Main->Stat1);
+      splitMid = shown(Main->btnTile);
+      viewMid = shown(Main->BtnView);
+      stopMid = shown(Main->btnStop);
+    }
+    if (statusMid.empty()) texts.push_back(text);
+  });
+  Main->btnTileClick(Main->btnTile);
+  ASSERT_FALSE(statusMid.empty());
+  EXPECT_TRUE(splitMid == splitOff) << "Split looks enabled during the run";
+  EXPECT_TRUE(viewMid == viewOff) << "View looks enabled during the run";
+  EXPECT_TRUE(stopMid != stopOff) << "Stop looks disabled during the run";
+  EXPECT_TRUE(statusMid != statusBefore) << "the status shows the last run's text";
+  // The status bar shows a text this run gave it: drawn again after the
+  // run, one of them looks the same.
+  WatchStatus(nullptr);
+  std::string seen;
+  for (auto it = texts.rbegin(); it != texts.rend() && seen.empty(); ++it) {
+    Main->Stat1->SetSimpleText(*it);
+    Main->Stat1->Repaint();
+    win::GdiFlushToDisplay();
+    if (shown(Main->Stat1) == statusMid) seen = *it;
+  }
+  EXPECT_EQ(seen.rfind("Converting tile to JPG (X=", 0), 0u) << seen;
 }
 
 // The whole road a user takes: the input chosen in the file-open dialog,

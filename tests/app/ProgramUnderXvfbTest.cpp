@@ -1,7 +1,7 @@
 // Tesselor started as a user starts it, on an Xvfb of its own: its main
-// window in ImageMagick's screenshot of the screen, and xdotool's clicks and
-// typing choosing a file and running a Split whose output passes the
-// checker.
+// window in ImageMagick's screenshots of the screen, and xdotool's clicks
+// and typing choosing a file and running a Split whose output passes the
+// checker, and whose progress the window shows while it runs.
 #include <filesystem>
 #include <memory>
 
@@ -36,88 +36,180 @@ std::string WaitWindow(const std::string& display, const std::string& title) {
   return "";
 }
 
-TEST(ProgramUnderXvfb, AUserChoosesAFileAndSplitsIt) {
-  ASSERT_TRUE(testsupport::HaveTool("xdotool", "xdotool"));
-  ASSERT_TRUE(testsupport::HaveTool("import", "imagemagick"));
-  testsupport::TXvfb xvfb;
-  ASSERT_TRUE(xvfb.Start(24, "1024x768"));
-  const std::string display = xvfb.Name();
-  testsupport::ScratchFolder dir;
-  WriteKro(dir / "photo.kro", 600, 400);
-  WritePpm(dir / "source.ppm", 600, 400);
-
-  const pid_t program =
-      testsupport::Spawn({std::string(TESSELOR_BINARY_DIR) + "/app/tesselor"}, {"DISPLAY=" + display}, -1, -1);
-  ASSERT_GT(program, 0);
-  struct TStop {
-    pid_t Pid;
-    ~TStop() {
-      kill(Pid, SIGTERM);
-      testsupport::WaitExit(Pid, 5000);
-    }
-  } stop{program};
-
-  const std::string main = WaitWindow(display, "Tesselor 2.0.0");
-  ASSERT_FALSE(main.empty()) << "the main window did not show";
-  // Where the client area is: the frame is the window's own (3 pixels, a
-  // 22-pixel caption above a 550 x 281 client).
-  // The window is mapped before it takes its size: wait for the size.
-  int x = 0, y = 0, w = 0, h = 0;
-  const auto sized = Clock::now() + std::chrono::seconds(20);
-  do {
-    const std::string geometry = Xdotool(display, "getwindowgeometry --shell " + main);
-    for (const char* key : {"X=", "Y=", "WIDTH=", "HEIGHT="}) {
-      const size_t at = geometry.find(key);
-      if (at == std::string::npos) continue;
-      const int v = std::atoi(geometry.c_str() + at + std::strlen(key));
-      (key[0] == 'X' ? x : key[0] == 'Y' ? y : key[0] == 'W' ? w : h) = v;
-    }
-    if (w == 556 && h == 306) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  } while (Clock::now() < sized);
-  ASSERT_EQ(w, 556);
-  ASSERT_EQ(h, 306);
-  const int cx = x + 3, cy = y + h - 3 - 281;
-  const auto click = [&](int px, int py) {
-    Xdotool(display, "mousemove " + std::to_string(cx + px) + " " + std::to_string(cy + py) + " click 1");
-  };
-
-  // The screen as ImageMagick grabs it, once the window has painted: a
-  // point inside the empty "Zoom levels" panel shows the panel, not the desktop.
-  const std::string shot = dir / "screen.png";
-  const std::string probe = "convert " + shot + " -format '%[pixel:p{" + std::to_string(cx + 446) + "," +
-                            std::to_string(cy + 150) + "}]' info:";
-  std::string colour;
-  for (int attempt = 0; attempt < 50 && (colour.empty() || colour == "srgb(0,0,0)"); ++attempt) {
-    if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(testsupport::RunTool("import", "imagemagick", "-display " + display + " -window root " + shot));
-    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(probe.c_str(), "r"), &pclose);
-    char buf[64] = {};
-    colour = p && fgets(buf, sizeof buf, p.get()) ? buf : "";
+// The program on a screen of its own, its main window shown and sized; the
+// user's clicks and typing go to it through xdotool.
+class ProgramUnderXvfb : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(testsupport::HaveTool("xdotool", "xdotool"));
+    ASSERT_TRUE(testsupport::HaveTool("import", "imagemagick"));
+    ASSERT_TRUE(Xvfb.Start(24, "1024x768"));
+    Display = Xvfb.Name();
+    Program = testsupport::Spawn({std::string(TESSELOR_BINARY_DIR) + "/app/tesselor"}, {"DISPLAY=" + Display}, -1, -1);
+    ASSERT_GT(Program, 0);
+    const std::string main = WaitWindow(Display, "Tesselor 2.0.0");
+    ASSERT_FALSE(main.empty()) << "the main window did not show";
+    // Where the client area is: the frame is the window's own (3 pixels, a
+    // 22-pixel caption above a 550 x 281 client).
+    // The window is mapped before it takes its size: wait for the size.
+    int x = 0, y = 0, w = 0, h = 0;
+    const auto sized = Clock::now() + std::chrono::seconds(20);
+    do {
+      const std::string geometry = Xdotool(Display, "getwindowgeometry --shell " + main);
+      for (const char* key : {"X=", "Y=", "WIDTH=", "HEIGHT="}) {
+        const size_t at = geometry.find(key);
+        if (at == std::string::npos) continue;
+        const int v = std::atoi(geometry.c_str() + at + std::strlen(key));
+        (key[0] == 'X' ? x : key[0] == 'Y' ? y : key[0] == 'W' ? w : h) = v;
+      }
+      if (w == 556 && h == 306) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (Clock::now() < sized);
+    ASSERT_EQ(w, 556);
+    ASSERT_EQ(h, 306);
+    ClientX = x + 3;
+    ClientY = y + h - 3 - 281;
   }
-  EXPECT_NE(colour, "srgb(0,0,0)") << "the window's body stays black";
-  EXPECT_NE(colour, "") << "ImageMagick read no pixel";
 
-  // "..." beside the input field, the path typed, Enter; then "Split".
-  click(341, 34);
-  ASSERT_FALSE(WaitWindow(display, "Open").empty()) << "the open dialog did not show";
-  Xdotool(display, "type --delay 5 '" + (dir / "photo.kro") + "'");
-  Xdotool(display, "key Return");
-  const auto closed = Clock::now() + std::chrono::seconds(20);
-  while (!Xdotool(display, "search --name '^Open$'").empty() && Clock::now() < closed)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the file's header is read
-  click(408, 36);
+  void TearDown() override {
+    if (Program > 0) {
+      kill(Program, SIGTERM);
+      testsupport::WaitExit(Program, 5000);
+    }
+  }
+
+  // A point of the client area.
+  void Click(int x, int y) {
+    Xdotool(Display, "mousemove " + std::to_string(ClientX + x) + " " + std::to_string(ClientY + y) + " click 1");
+  }
+  void MoveTo(int x, int y) {
+    Xdotool(Display, "mousemove " + std::to_string(ClientX + x) + " " + std::to_string(ClientY + y));
+  }
+
+  // The screen as ImageMagick grabs it.
+  testsupport::TRgbImage Grab() {
+    testsupport::TRgbImage shot;
+    EXPECT_TRUE(testsupport::GrabScreen(Display, Dir / "screen.ppm", shot));
+    return shot;
+  }
+
+  // The pixels of a rectangle of the client area in a screenshot.
+  std::vector<uint32_t> Area(const testsupport::TRgbImage& shot, int x, int y, int w, int h) const {
+    std::vector<uint32_t> pixels;
+    for (int row = 0; row < h; ++row)
+      for (int col = 0; col < w; ++col) pixels.push_back(shot.At(ClientX + x + col, ClientY + y + row));
+    return pixels;
+  }
+
+  // "..." beside the input field, the path typed, Enter, the dialog gone.
+  void ChooseInput(const std::string& path) {
+    Click(341, 34);
+    ASSERT_FALSE(WaitWindow(Display, "Open").empty()) << "the open dialog did not show";
+    Xdotool(Display, "type --delay 5 '" + path + "'");
+    Xdotool(Display, "key Return");
+    const auto closed = Clock::now() + std::chrono::seconds(20);
+    while (!Xdotool(Display, "search --name '^Open$'").empty() && Clock::now() < closed)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the file's header is read
+  }
+
+  testsupport::TXvfb Xvfb;
+  std::string Display;
+  pid_t Program = -1;
+  int ClientX = 0, ClientY = 0;
+  testsupport::ScratchFolder Dir;
+};
+
+TEST_F(ProgramUnderXvfb, AUserChoosesAFileAndSplitsIt) {
+  WriteKro(Dir / "photo.kro", 600, 400);
+  WritePpm(Dir / "source.ppm", 600, 400);
+
+  // The screen once the window has painted: a point inside the empty "Zoom
+  // levels" panel shows the panel, not the desktop.
+  uint32_t colour = 0;
+  for (int attempt = 0; attempt < 50 && (colour == 0 || colour == 0xFF000000); ++attempt) {
+    if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    colour = Grab().At(ClientX + 446, ClientY + 150);
+  }
+  EXPECT_NE(colour, 0u) << "the window's body stays black";
+  EXPECT_NE(colour, 0xFF000000u) << "ImageMagick read no pixel";
+
+  ChooseInput(Dir / "photo.kro");
+  Click(408, 36);  // "Split"
 
   // The viewer page is the run's last file.
   const auto deadline = Clock::now() + std::chrono::seconds(60);
-  while (!std::filesystem::exists(dir / "PanoJS.html") && Clock::now() < deadline)
+  while (!std::filesystem::exists(Dir / "PanoJS.html") && Clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(std::filesystem::exists(dir / "PanoJS.html")) << "no Split ran";
+  ASSERT_TRUE(std::filesystem::exists(Dir / "PanoJS.html")) << "no Split ran";
   EXPECT_TRUE(CheckOutput("--layout panojs --tile 256 --width 600 --height 400 --name photo.kro --source " +
-                              (dir / "source.ppm") + " --quality 100 --filter 0",
-                          dir.Path()));
+                              (Dir / "source.ppm") + " --quality 100 --filter 0",
+                          Dir.Path()));
+}
+
+// While a Split runs, the screen shows it: "Split" and "View" look as they
+// do disabled, "Stop" as it does enabled, and the status bar shows texts
+// of the run, which change as it goes. The input is noise in PNG tiles,
+// which take a second or two to write.
+TEST_F(ProgramUnderXvfb, TheWindowShowsTheRunAsItGoes) {
+  // The three buttons and the status bar, in client coordinates.
+  struct TArea {
+    int X, Y, W, H;
+  };
+  const TArea split{368, 24, 81, 25}, view{456, 24, 81, 25}, stop{368, 72, 81, 25}, status{0, 262, 550, 19};
+  const uint32_t side = 4000;
+  std::string kro = KroHeader(side, side);
+  kro.resize(20 + size_t(side) * side * 4);
+  uint64_t noise = 88172645463325252ull;  // xorshift64
+  for (size_t i = 20; i + 8 <= kro.size(); i += 8) {
+    noise ^= noise << 13;
+    noise ^= noise >> 7;
+    noise ^= noise << 17;
+    std::memcpy(&kro[i], &noise, 8);
+  }
+  testsupport::WriteFileBytes(Dir / "noise.kro", kro);
+  kro = std::string();
+
+  // With no input, the three buttons are disabled.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const testsupport::TRgbImage idle = Grab();
+  const auto area = [&](const testsupport::TRgbImage& shot, const TArea& a) { return Area(shot, a.X, a.Y, a.W, a.H); };
+  ChooseInput(Dir / "noise.kro");
+  Click(273 + 8, 152 + 8);  // "PNG", which selects the layout None
+  MoveTo(200, 10);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const testsupport::TRgbImage chosen = Grab();
+  ASSERT_TRUE(area(chosen, split) != area(idle, split)) << "Split looks no different enabled";
+
+  Click(408, 36);  // "Split"
+  MoveTo(200, 10);  // off the buttons, which show the pointer over them
+  std::vector<testsupport::TRgbImage> running;
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  while (Clock::now() < deadline) {
+    testsupport::TRgbImage shot = Grab();
+    if (area(shot, stop) == area(idle, stop)) {
+      if (!running.empty()) break;  // the run ended
+      continue;
+    }
+    running.push_back(std::move(shot));
+  }
+  ASSERT_GE(running.size(), 2u) << "too few screenshots during the run";
+  // The first may have come before the first paint after the click.
+  for (size_t i = 1; i < running.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(area(running[i], split) == area(idle, split)) << "Split looks enabled";
+    EXPECT_TRUE(area(running[i], view) == area(idle, view)) << "View looks enabled";
+    EXPECT_TRUE(area(running[i], status) != area(chosen, status)) << "the status shows the text from before";
+  }
+  EXPECT_TRUE(area(running[1], status) != area(running.back(), status)) << "the status does not change";
+
+  // 16 x 16 PNG tiles and nothing else.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  size_t tiles = 0;
+  for (const std::string& file : ListFiles(Dir / "img")) tiles += file.size() > 4 && file.substr(file.size() - 4) == ".png";
+  EXPECT_EQ(tiles, 256u);
+  EXPECT_EQ(ListFiles(Dir / "img").size(), 256u);
 }
 
 }  // namespace
