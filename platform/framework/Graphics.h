@@ -363,6 +363,14 @@ const rtl::TTypeInfo* TypeInfoOf(TPixelFormat);
 // display's format, pfCustom counts as 32).
 Integer PixelFormatBits(TPixelFormat Format) noexcept;
 
+// The stages a picture reports while it loads: the start and the end of
+// each part of the work, and steps in between.
+enum TProgressStage : uint8_t { psStarting, psRunning, psEnding };
+// Sender, stage, percent done, whether the picture should be redrawn now,
+// the area that changed, and a message ("" for none).
+using TProgressEvent =
+    rtl::TMethod<rtl::TObject*, TProgressStage, uint8_t, bool, const TRect&, const std::string&>;
+
 class TGraphic : public rtl::TPersistent {
   RTL_DECLARE_CLASS(TGraphic, rtl::TPersistent)
  public:
@@ -389,6 +397,8 @@ class TGraphic : public rtl::TPersistent {
 
   rtl::TNotifyEvent OnChange() const { return FOnChange; }
   void SetOnChange(const rtl::TNotifyEvent& Value) { FOnChange = Value; }
+  TProgressEvent OnProgress() const { return FOnProgress; }
+  void SetOnProgress(const TProgressEvent& Value) { FOnProgress = Value; }
 
   // The picture as a form description keeps it (TPicture's "Data", after
   // the class name). The default is SaveToStream's bytes.
@@ -404,10 +414,14 @@ class TGraphic : public rtl::TPersistent {
   virtual bool GetTransparent() const { return FTransparent; }
   // Called whenever the picture changes.
   virtual void Changed();
+  // Raises OnProgress.
+  virtual void Progress(rtl::TObject* Sender, TProgressStage Stage, uint8_t PercentDone, bool RedrawNow,
+                        const TRect& R, const std::string& Msg);
   void DefineProperties(rtl::TFiler* Filer) override;
 
  private:
   rtl::TNotifyEvent FOnChange;
+  TProgressEvent FOnProgress;
   bool FModified = false;
   bool FTransparent = false;
 };

@@ -59,6 +59,11 @@ void TGraphic::Changed() {
   if (FOnChange) FOnChange(this);
 }
 
+void TGraphic::Progress(rtl::TObject* Sender, TProgressStage Stage, uint8_t PercentDone, bool RedrawNow,
+                        const TRect& R, const std::string& Msg) {
+  if (FOnProgress) FOnProgress(Sender, Stage, PercentDone, RedrawNow, R, Msg);
+}
+
 bool TGraphic::Equals(TGraphic* Graphic) {
   if (!Graphic || Graphic->ClassType() != ClassType()) return false;
   if (Empty() || Graphic->Empty()) return Empty() && Graphic->Empty();
@@ -737,7 +742,9 @@ void TBitmap::ReadData(rtl::TStream* Stream) {
   auto part = rtl::CreateOwned<rtl::TMemoryStream>();
   part->CopyFrom(Stream, size);
   part->SetPosition(0);
-  LoadFromStream(part.get());
+  // Form data is a bitmap file whatever the picture class reads from
+  // files (a PNG class stores bitmap data under its name).
+  TBitmap::LoadFromStream(part.get());
 }
 
 void TBitmap::WriteData(rtl::TStream* Stream) {

@@ -15,6 +15,9 @@
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/win/kernel/Locale.h"
+#include "platform/win/kernel/Resources.h"
+#include "platform/win/user/Cursors.h"
+#include "platform/win/user/SystemMetrics.h"
 
 extern char** environ;
 
@@ -284,6 +287,35 @@ HRESULT SHGetFolderPathA(HWND, int csidl, HANDLE, DWORD, LPSTR path) {
 }
 
 void SetShellLaunchHook(TShellLaunchHook hook) { gLaunchHook = hook; }
+
+namespace {
+
+BOOL FirstName(HMODULE, LPCSTR, LPSTR name, LONG_PTR param) {
+  auto* first = reinterpret_cast<std::string*>(param);
+  *first = IS_INTRESOURCE(name) ? "#" + std::to_string(uintptr_t(name)) : std::string(name);
+  return FALSE;
+}
+
+}  // namespace
+
+DWORD_PTR SHGetFileInfoA(LPCSTR path, DWORD, SHFILEINFOA* info, UINT size, UINT flags) {
+  if (!path || !info || size < sizeof(SHFILEINFOA) || !(flags & SHGFI_ICON)) return 0;
+  if ((flags & ~(SHGFI_ICON | SHGFI_SMALLICON)) != 0) return 0;
+  char program[4096];
+  if (!GetModuleFileNameA(nullptr, program, sizeof program) || !rtl::FileExists(path) ||
+      rtl::ExpandFileName(path) != rtl::ExpandFileName(program))
+    return 0;
+  std::string name;
+  EnumResourceNamesA(nullptr, RT_GROUP_ICON, FirstName, reinterpret_cast<LONG_PTR>(&name));
+  if (name.empty()) return 0;
+  const bool small = (flags & SHGFI_SMALLICON) != 0;
+  HICON icon = static_cast<HICON>(LoadImageA(MainInstance(), name.c_str(), IMAGE_ICON,
+                                             GetSystemMetrics(small ? SM_CXSMICON : SM_CXICON),
+                                             GetSystemMetrics(small ? SM_CYSMICON : SM_CYICON), 0));
+  if (!icon) return 0;
+  info->hIcon = icon;
+  return 1;
+}
 
 HINSTANCE ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT) {
   auto code = [](intptr_t c) { return reinterpret_cast<HINSTANCE>(c); };

@@ -121,6 +121,26 @@ HRESULT SHGetSpecialFolderLocation(HWND owner, int csidl, LPITEMIDLIST* pidl);
 // location here. Also exported by "SHFolder.dll".
 HRESULT SHGetFolderPathA(HWND owner, int csidl, HANDLE token, DWORD flags, LPSTR path);
 
+// --- file information -------------------------------------------------------------
+constexpr UINT SHGFI_LARGEICON = 0x000000, SHGFI_SMALLICON = 0x000001, SHGFI_ICON = 0x000100;
+
+struct SHFILEINFOA {
+  HICON hIcon = nullptr;
+  int iIcon = 0;
+  DWORD dwAttributes = 0;
+  CHAR szDisplayName[MAX_PATH] = {};
+  CHAR szTypeName[80] = {};
+};
+
+// Only icons are known here, and only the program's: with SHGFI_ICON, the
+// program file gets a new icon (small or large) from the program's first
+// icon resource, which the caller destroys; any other file, a program
+// without an icon resource and any other request answer 0.
+DWORD_PTR SHGetFileInfoA(LPCSTR path, DWORD fileAttributes, SHFILEINFOA* info, UINT size, UINT flags);
+inline DWORD_PTR SHGetFileInfo(LPCSTR p, DWORD a, SHFILEINFOA* i, UINT n, UINT f) {
+  return SHGetFileInfoA(p, a, i, n, f);
+}
+
 // --- ShellExecute ---------------------------------------------------------------------------
 constexpr int SE_ERR_FNF = 2, SE_ERR_PNF = 3, SE_ERR_ACCESSDENIED = 5, SE_ERR_OOM = 8, SE_ERR_NOASSOC = 31;
 

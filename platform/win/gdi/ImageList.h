@@ -49,5 +49,9 @@ BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC hdc, int x, int y, int dx,
 // The bitmaps stay the list's own.
 BOOL ImageList_GetImageInfo(HIMAGELIST list, int index, IMAGEINFO* info);
 HIMAGELIST ImageList_Duplicate(HIMAGELIST list);
+// A new icon of the image with its mask (the flags are those of
+// ImageList_Draw; the image is taken as it is); null for an index outside
+// the list. Icons belong to the window manager, which defines it.
+HICON ImageList_GetIcon(HIMAGELIST list, int index, UINT flags);
 
 }  // namespace win

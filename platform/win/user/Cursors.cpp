@@ -1,5 +1,6 @@
 #include "platform/win/user/Cursors.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -10,6 +11,7 @@
 #include "platform/display/Display.h"
 #include "platform/win/user/MessageBoxIcons.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/ImageList.h"
 #include "platform/win/kernel/Resources.h"
 #include "platform/win/user/SystemMetrics.h"
 
@@ -216,6 +218,111 @@ HICON CreateIconFromResourceEx(const BYTE* bits, DWORD size, BOOL icon, DWORD, i
 
 HICON CreateIconFromResource(const BYTE* bits, DWORD size, BOOL icon, DWORD version) {
   return CreateIconFromResourceEx(bits, size, icon, version, 0, 0, 0);
+}
+
+namespace {
+
+BITMAPINFO TopDown32(int width, int height) {
+  BITMAPINFO bi;
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
+  bi.bmiHeader.biBitCount = 32;
+  return bi;
+}
+
+// The bitmap's pixels as 0xAARRGGBB words, top-down; empty when it is not
+// a bitmap.
+std::vector<uint32_t> PixelsOf(HBITMAP bitmap, int& width, int& height) {
+  BITMAP bm;
+  if (!bitmap || !GetObject(bitmap, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return {};
+  width = bm.bmWidth;
+  height = bm.bmHeight;
+  std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+  BITMAPINFO bi = TopDown32(width, height);
+  HDC dc = CreateCompatibleDC(nullptr);
+  const int rows = GetDIBits(dc, bitmap, 0, UINT(height), pixels.data(), &bi, DIB_RGB_COLORS);
+  DeleteDC(dc);
+  if (rows != height) return {};
+  return pixels;
+}
+
+}  // namespace
+
+HICON CreateIconIndirect(const ICONINFO* info) {
+  if (!info || !info->hbmColor) return nullptr;
+  int width = 0, height = 0, mw = 0, mh = 0;
+  std::vector<uint32_t> color = PixelsOf(info->hbmColor, width, height);
+  if (color.empty()) return nullptr;
+  const std::vector<uint32_t> mask = PixelsOf(info->hbmMask, mw, mh);
+  bool anyAlpha = false;
+  for (uint32_t p : color) anyAlpha = anyAlpha || (p >> 24) != 0;
+  if (!anyAlpha) {
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const bool transparent = x < mw && y < mh && (mask[size_t(y) * size_t(mw) + size_t(x)] & 0xFFFFFF) != 0;
+        uint32_t& p = color[size_t(y) * size_t(width) + size_t(x)];
+        p = (p & 0x00FFFFFF) | (transparent ? 0 : 0xFF000000u);
+      }
+  }
+  auto image = std::make_unique<TIconImage>();
+  image->IsIcon = info->fIcon != FALSE;
+  image->Hotspot = {LONG(info->xHotspot), LONG(info->yHotspot)};
+  image->Width = width;
+  image->Height = height;
+  image->Pixels = std::move(color);
+  return Register(std::move(image));
+}
+
+BOOL GetIconInfo(HICON icon, ICONINFO* info) {
+  const TIconImage* image = IconImage(icon);
+  if (!image || !info) return FALSE;
+  const int w = std::max(image->Width, 1), h = std::max(image->Height, 1);
+  BITMAPINFO bi = TopDown32(w, h);
+  void* bits = nullptr;
+  HBITMAP color = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!color) return FALSE;
+  const size_t stride = (size_t(w) + 15) / 16 * 2;
+  std::vector<uint8_t> maskBits(stride * size_t(h), 0xFF);
+  if (image->Pixels.size() == size_t(w) * size_t(h)) {
+    std::memcpy(bits, image->Pixels.data(), image->Pixels.size() * 4);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (image->Pixels[size_t(y) * size_t(w) + size_t(x)] >> 24)
+          maskBits[size_t(y) * stride + size_t(x) / 8] &= uint8_t(~(0x80 >> (x % 8)));
+  }
+  info->fIcon = image->IsIcon ? TRUE : FALSE;
+  info->xHotspot = DWORD(image->Hotspot.x);
+  info->yHotspot = DWORD(image->Hotspot.y);
+  info->hbmColor = color;
+  info->hbmMask = CreateBitmap(w, h, 1, 1, maskBits.data());
+  return TRUE;
+}
+
+HICON ImageList_GetIcon(HIMAGELIST list, int index, UINT) {
+  IMAGEINFO ii;
+  if (!ImageList_GetImageInfo(list, index, &ii)) return nullptr;
+  const int w = ii.rcImage.right - ii.rcImage.left, h = ii.rcImage.bottom - ii.rcImage.top;
+  ICONINFO info;
+  info.hbmColor = CreateBitmap(w, h, 1, 32, nullptr);
+  info.hbmMask = CreateBitmap(w, h, 1, 1, nullptr);
+  HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldFrom = SelectObject(from, ii.hbmImage), oldTo = SelectObject(to, info.hbmColor);
+  BitBlt(to, 0, 0, w, h, from, ii.rcImage.left, ii.rcImage.top, SRCCOPY);
+  SelectObject(to, info.hbmMask);
+  if (ii.hbmMask) {
+    SelectObject(from, ii.hbmMask);
+    BitBlt(to, 0, 0, w, h, from, ii.rcImage.left, ii.rcImage.top, SRCCOPY);
+  } else {
+    PatBlt(to, 0, 0, w, h, BLACKNESS);  // a list without masks shows every pixel
+  }
+  SelectObject(from, oldFrom);
+  SelectObject(to, oldTo);
+  DeleteDC(from);
+  DeleteDC(to);
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return icon;
 }
 
 HICON CopyIcon(HICON icon) {

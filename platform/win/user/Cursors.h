@@ -64,6 +64,21 @@ HICON CreateIconFromResourceEx(const BYTE* bits, DWORD size, BOOL icon, DWORD ve
                                UINT flags);
 HICON CreateIconFromResource(const BYTE* bits, DWORD size, BOOL icon, DWORD version);
 
+struct ICONINFO {
+  BOOL fIcon = TRUE;
+  DWORD xHotspot = 0;
+  DWORD yHotspot = 0;
+  HBITMAP hbmMask = nullptr;   // monochrome: 1 where the image is transparent
+  HBITMAP hbmColor = nullptr;  // 32 bits per pixel
+};
+// From a colour bitmap and a mask: a colour bitmap with alpha keeps it,
+// otherwise the mask says what shows. The bitmaps stay the caller's. A
+// monochrome icon (no colour bitmap) is not made here.
+HICON CreateIconIndirect(const ICONINFO* info);
+// New bitmaps the caller deletes: the colour as a 32-bit top-down DIB
+// section with the icon's alpha, and the mask (1 where alpha is 0).
+BOOL GetIconInfo(HICON icon, ICONINFO* info);
+
 constexpr UINT DI_MASK = 0x0001;
 constexpr UINT DI_IMAGE = 0x0002;
 constexpr UINT DI_NORMAL = 0x0003;
