@@ -1,9 +1,7 @@
 // The units the skin engine runs on, in the program's order: the runtime,
-// the framework, the imaging library (whose PNG codec the picture class
-// decodes with) and the skin engine; started once for the test program.
+// the framework and the skin engine; started once for the test program.
 #include <gtest/gtest.h>
 
-#include "imaging/ImagingUnits.h"
 #include "platform/framework/FrameworkUnits.h"
 #include "platform/rtl/RtlUnits.h"
 #include "skin/engine/SkinUnits.h"
@@ -12,7 +10,7 @@ namespace {
 
 std::vector<rtl::TUnitEntry> Units() {
   std::vector<rtl::TUnitEntry> units = rtl::RtlUnits();
-  for (const auto* more : {&gui::FrameworkUnits(), &imaging::ImagingUnits(), &skin::SkinUnits()})
+  for (const auto* more : {&gui::FrameworkUnits(), &skin::SkinUnits()})
     units.insert(units.end(), more->begin(), more->end());
   return units;
 }

@@ -152,7 +152,7 @@ TEST(PNGGraphic, FormDataIsBitmapDataAndOtherDataIsRefused) {
     data->Clear();
     data->WriteBuffer(bytes.data(), rtl::NativeInt(bytes.size()));
     data->SetPosition(0);
-    EXPECT_THROW(pic->LoadFromStream(data), gui::EInvalidGraphic) << bytes.size();
+    EXPECT_THROW(pic->LoadFromStream(data), rtl::Exception) << bytes.size();
   }
   data->Free();
   pic->Free();

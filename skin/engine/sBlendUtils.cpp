@@ -1,0 +1,383 @@
+#include "skin/engine/sBlendUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/framework/Graphics.h"
+#include "platform/win/gdi/Gdi.h"
+#include "skin/engine/SkinOwned.h"
+#include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sFastPixels.h"
+#include "skin/engine/sSkinCommands.h"
+
+namespace skin {
+
+using rtl::Integer;
+
+namespace {
+
+uint32_t* PixelRow(gui::TBitmap* Bmp, Integer Y) { return reinterpret_cast<uint32_t*>(Bmp->ScanLine(Y)); }
+
+uint8_t Byte(uint32_t Pixel, int Channel) { return uint8_t(Pixel >> (8 * Channel)); }
+
+// d toward s with weight w (0..255).
+uint8_t Toward(unsigned D, unsigned S, unsigned W) { return uint8_t((D * (256 - W) + S * W) >> 8); }
+
+uint8_t RoundByte(double V) {
+  const double r = std::nearbyint(V);
+  return uint8_t(r < 0 ? 0 : r > 255 ? 255 : r);
+}
+
+// The colour's bytes in pixel order (blue first).
+void ColorBytes(Integer Color, uint8_t (&C)[3]) {
+  const win::COLORREF rgb = gui::ColorToRGB(Color);
+  C[0] = uint8_t(rgb >> 16), C[1] = uint8_t(rgb >> 8), C[2] = uint8_t(rgb);
+}
+
+// Applies F to the three colour bytes of every pixel of R (clipped).
+template <class F>
+void ForEachPixel(gui::TBitmap* Bmp, win::RECT R, F&& Change) {
+  if (!Is32Bit(Bmp)) return;
+  R.left = std::max<Integer>(R.left, 0), R.top = std::max<Integer>(R.top, 0);
+  R.right = std::min(R.right, Bmp->Width()), R.bottom = std::min(R.bottom, Bmp->Height());
+  for (Integer y = R.top; y < R.bottom; ++y) {
+    uint32_t* row = PixelRow(Bmp, y);
+    for (Integer x = R.left; x < R.right; ++x) row[x] = Change(row[x]);
+  }
+}
+
+template <class F>
+void ForEachPixel(gui::TBitmap* Bmp, F&& Change) {
+  if (Bmp) ForEachPixel(Bmp, win::RECT{0, 0, Bmp->Width(), Bmp->Height()}, Change);
+}
+
+// The rows and columns two rectangles of two bitmaps share.
+struct TOverlap {
+  Integer DstX, DstY, SrcX, SrcY, Width, Height;
+};
+
+bool Overlap(const win::RECT& DstRect, const win::RECT& SrcRect, gui::TBitmap* Dst, gui::TBitmap* Src, TOverlap& O) {
+  O = {DstRect.left, DstRect.top, SrcRect.left, SrcRect.top,
+       std::min(DstRect.right - DstRect.left, SrcRect.right - SrcRect.left),
+       std::min(DstRect.bottom - DstRect.top, SrcRect.bottom - SrcRect.top)};
+  if (O.DstX < 0 || O.SrcX < 0) {
+    const Integer shift = -std::min(O.DstX, O.SrcX);
+    O.DstX += shift, O.SrcX += shift, O.Width -= shift;
+  }
+  if (O.DstY < 0 || O.SrcY < 0) {
+    const Integer shift = -std::min(O.DstY, O.SrcY);
+    O.DstY += shift, O.SrcY += shift, O.Height -= shift;
+  }
+  O.Width = std::min({O.Width, Dst->Width() - O.DstX, Src->Width() - O.SrcX});
+  O.Height = std::min({O.Height, Dst->Height() - O.DstY, Src->Height() - O.SrcY});
+  return O.Width > 0 && O.Height > 0;
+}
+
+// The parent's pixel behind destination pixel (X, Y) made opaque; false
+// when it lies outside the parent's image.
+bool ParentPixel(const TParentBgInfo& Info, Integer X, Integer Y, uint32_t& Pixel) {
+  gui::TBitmap* parent = Info.Bmp;
+  const Integer px = Info.X + X, py = Info.Y + Y;
+  if (!parent || px < 0 || py < 0 || px >= parent->Width() || py >= parent->Height()) return false;
+  Pixel = 0xFF000000u | (Is32Bit(parent) ? PixelRow(parent, py)[px] & 0x00FFFFFF : parent->PixelRGB(px, py));
+  return true;
+}
+
+// The Gaussian weights around index 100, cut where the tails carry less
+// than about one grey level; answers the radius.
+Integer MakeGaussKernel(double Sigma, double (&W)[201]) {
+  double sum = 0;
+  for (int i = 0; i <= 200; ++i) sum += W[i] = std::exp(-double((i - 100) * (i - 100)) / (2 * Sigma * Sigma));
+  for (double& w : W) w /= sum;
+  Integer radius = 100;
+  for (double tail = 0; tail < 1.0 / 510 && radius > 1; --radius) tail += 2 * W[100 + radius];
+  sum = 0;
+  for (Integer k = -radius; k <= radius; ++k) sum += W[100 + k];
+  for (Integer k = -radius; k <= radius; ++k) W[100 + k] /= sum;
+  return radius;
+}
+
+// One line of Length bytes, Step apart, convolved with the kernel.
+void BlurLine(uint8_t* Line, Integer Length, ptrdiff_t Step, const double (&W)[201], Integer Radius,
+              std::vector<uint8_t>& Out) {
+  Out.resize(size_t(Length));
+  for (Integer i = 0; i < Length; ++i) {
+    double sum = 0;
+    for (Integer k = -Radius; k <= Radius; ++k) sum += W[100 + k] * Line[std::clamp(i - k, 0, Length - 1) * Step];
+    // The weights add up to 1 only within rounding: a line of one value
+    // keeps it.
+    sum += 1e-6;
+    Out[size_t(i)] = sum >= 255 ? 255 : sum < 0 ? 0 : uint8_t(sum);
+  }
+  for (Integer i = 0; i < Length; ++i) Line[i * Step] = Out[size_t(i)];
+}
+
+}  // namespace
+
+void BlendBitmapAt(gui::TBitmap* Dst, gui::TBitmap* Src, uint8_t DstWeight, const win::RECT& SrcRect,
+                   const win::POINT& DstPoint) {
+  if (!Dst || !Src) return;
+  win::RECT r = SrcRect;
+  win::POINT p = DstPoint;
+  if (p.x < 0) r.left -= p.x, p.x = 0;
+  if (p.y < 0) r.top -= p.y, p.y = 0;
+  if (r.left < 0) p.x -= r.left, r.left = 0;
+  if (r.top < 0) p.y -= r.top, r.top = 0;
+  if (r.right <= r.left || r.bottom <= r.top || p.x >= Dst->Width() || p.y >= Dst->Height() ||
+      r.left >= Src->Width() || r.top >= Src->Height())
+    return;
+  r.right = std::min({r.right, Src->Width(), r.left + Dst->Width() - p.x});
+  r.bottom = std::min({r.bottom, Src->Height(), r.top + Dst->Height() - p.y});
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  auto sum = MakeOwned<TacFastSum32>();
+  if (!sum->Attach(Src, Dst)) return;
+  sum->DstWeight = DstWeight;
+  sum->DstLeft = p.x, sum->DstTop = p.y;
+  sum->DstRight = p.x + (r.right - r.left), sum->DstBottom = p.y + (r.bottom - r.top);
+  sum->SrcLeft = r.left, sum->SrcTop = r.top, sum->SrcRight = r.right, sum->SrcBottom = r.bottom;
+  sum->BlendRect();
+}
+
+void BlendRectKeyed(gui::TBitmap* Dst, Integer X, Integer Y, gui::TBitmap* Src, const win::RECT& SrcRect,
+                    double Factor, Integer KeyColor) {
+  if (!Is32Bit(Dst) || !Is32Bit(Src)) return;
+  win::RECT r = SrcRect;
+  if (r.left < 0) X -= r.left, r.left = 0;
+  if (r.top < 0) Y -= r.top, r.top = 0;
+  r.right = std::min(r.right, Src->Width() - 1);
+  r.bottom = std::min(r.bottom, Src->Height() - 1);
+  const uint32_t key = ExchangeRedBlue(uint32_t(KeyColor));
+  for (Integer sy = r.top; sy <= r.bottom; ++sy) {
+    const Integer dy = Y + sy - r.top;
+    if (dy >= Dst->Height()) break;
+    if (dy < 0) continue;
+    const uint32_t* s = PixelRow(Src, sy);
+    uint32_t* d = PixelRow(Dst, dy);
+    for (Integer sx = r.left; sx <= r.right; ++sx) {
+      const Integer dx = X + sx - r.left;
+      if (dx < 0 || dx >= Dst->Width() || s[sx] == key) continue;
+      uint32_t out = d[dx] & 0xFF000000u;
+      for (int c = 0; c < 3; ++c) {
+        const double sv = Byte(s[sx], c), dv = Byte(d[dx], c);
+        out |= uint32_t(RoundByte(sv - (sv - dv) * Factor)) << (8 * c);
+      }
+      d[dx] = out;
+    }
+  }
+}
+
+void BlendRectToColor(gui::TBitmap* Bmp, const win::RECT& R, Integer Percent, Integer Color) {
+  uint8_t c[3];
+  ColorBytes(Color, c);
+  const double p = Percent / 100.0;
+  ForEachPixel(Bmp, R, [&](uint32_t px) {
+    uint32_t out = px & 0xFF000000u;
+    for (int k = 0; k < 3; ++k) out |= uint32_t(RoundByte(p * Byte(px, k) + (1 - p) * c[k])) << (8 * k);
+    return out;
+  });
+}
+
+void TintBitmap(gui::TBitmap* Bmp, Integer Color, double Factor) {
+  uint8_t c[3];
+  ColorBytes(Color, c);
+  ForEachPixel(Bmp, [&](uint32_t px) {
+    if (px == clKeyPixel) return px;
+    uint32_t out = px & 0xFF000000u;
+    for (int k = 0; k < 3; ++k) out |= uint32_t(RoundByte(Factor * Byte(px, k) + (1 - Factor) * c[k])) << (8 * k);
+    return out;
+  });
+}
+
+void GrayscaleBitmap(gui::TBitmap* Bmp) {
+  ForEachPixel(Bmp, [](uint32_t px) {
+    const uint32_t g = (unsigned(Byte(px, 0)) + Byte(px, 1) + Byte(px, 2)) / 3;
+    return (px & 0xFF000000u) | g << 16 | g << 8 | g;
+  });
+}
+
+namespace {
+
+bool IsGrey(uint32_t Px) { return Byte(Px, 0) == Byte(Px, 1) && Byte(Px, 1) == Byte(Px, 2); }
+
+}  // namespace
+
+void ChangeBitmapHue(gui::TBitmap* Bmp, Integer Degrees) {
+  ForEachPixel(Bmp, [&](uint32_t px) { return px == clKeyPixel || IsGrey(px) ? px : RotatePixelHue(Degrees, px); });
+}
+
+void ChangeBitmapSaturation(gui::TBitmap* Bmp, Integer Amount) {
+  ForEachPixel(Bmp,
+               [&](uint32_t px) { return px == clKeyPixel || IsGrey(px) ? px : ChangeColorSaturation(Amount, px); });
+}
+
+void BlendRectBySourceAlpha(const win::RECT& DstRect, const win::RECT& SrcRect, gui::TBitmap* Dst, gui::TBitmap* Src,
+                            const TParentBgInfo& BgInfo, bool Fill) {
+  TOverlap o;
+  if (!Is32Bit(Dst) || !Is32Bit(Src) || !Overlap(DstRect, SrcRect, Dst, Src, o)) return;
+  for (Integer row = 0; row < o.Height; ++row) {
+    const uint32_t* s = PixelRow(Src, o.SrcY + row) + o.SrcX;
+    uint32_t* d = PixelRow(Dst, o.DstY + row) + o.DstX;
+    for (Integer col = 0; col < o.Width; ++col) {
+      const uint32_t sp = s[col];
+      if (BgInfo.Ready && sp == clKeyPixel) {
+        uint32_t parent;
+        if (Fill && ParentPixel(BgInfo, o.DstX + col, o.DstY + row, parent)) d[col] = parent;
+        continue;
+      }
+      const unsigned a = sp >> 24;
+      uint32_t out = d[col] & 0xFF000000u;
+      for (int k = 0; k < 3; ++k) out |= uint32_t(Toward(Byte(d[col], k), Byte(sp, k), a)) << (8 * k);
+      if (a != 0) {
+        const unsigned da = d[col] >> 24;
+        out = (out & 0x00FFFFFF) | (da + a * (255 - da) / 255) << 24;
+      }
+      d[col] = out;
+    }
+  }
+}
+
+void BlendPicture(const win::RECT& DstRect, const win::RECT& SrcRect, gui::TBitmap* Dst, gui::TBitmap* Src,
+                  const TParentBgInfo& BgInfo, bool Fill, Integer Tint, Integer Transparency, bool Reflection) {
+  if (!Dst || !Src || !Is32Bit(Dst)) return;
+  Src->SetPixelFormat(gui::pf32bit);
+  TOverlap o;
+  if (!Overlap(DstRect, SrcRect, Dst, Src, o)) return;
+  const bool tinted = Tint != clNoTint;
+  uint8_t tint[3] = {};
+  if (tinted) ColorBytes(Tint, tint);
+  const Integer t = std::clamp<Integer>(Transparency, 0, 100);
+  // The colour bytes a source pixel is blended toward.
+  const auto target = [&](uint32_t sp, uint8_t (&v)[3]) {
+    if (!tinted) {
+      for (int k = 0; k < 3; ++k) v[k] = Byte(sp, k);
+      return;
+    }
+    const unsigned g = (unsigned(Byte(sp, 0)) + Byte(sp, 1) + Byte(sp, 2)) / 3;
+    for (int k = 0; k < 3; ++k) v[k] = uint8_t(std::min(255.0, std::nearbyint(g * tint[k] / 255.0)));
+  };
+  const auto blend = [](uint32_t& dp, const uint8_t (&v)[3], unsigned w) {
+    uint32_t out = dp & 0xFF000000u;
+    for (int k = 0; k < 3; ++k) out |= uint32_t(Toward(Byte(dp, k), v[k], w)) << (8 * k);
+    dp = out;
+  };
+  const bool keepLargerAlpha = t == 0 && BgInfo.Ready && !tinted;
+  for (Integer row = 0; row < o.Height; ++row) {
+    const uint32_t* s = PixelRow(Src, o.SrcY + row) + o.SrcX;
+    uint32_t* d = PixelRow(Dst, o.DstY + row) + o.DstX;
+    for (Integer col = 0; col < o.Width; ++col) {
+      const uint32_t sp = s[col];
+      if (BgInfo.Ready && sp == clKeyPixel) {
+        uint32_t parent;
+        if (Fill && ParentPixel(BgInfo, o.DstX + col, o.DstY + row, parent)) d[col] = parent;
+        continue;
+      }
+      const unsigned a = sp >> 24;
+      const unsigned w = t == 0 ? a : unsigned((100 - t) * Integer(a) / 100);
+      uint8_t v[3];
+      target(sp, v);
+      blend(d[col], v, w);
+      if (keepLargerAlpha && a > (d[col] >> 24)) d[col] = (d[col] & 0x00FFFFFF) | a << 24;
+    }
+  }
+  if (!Reflection) return;
+  const Integer half = o.Height / 2;
+  const Integer bottom = o.DstY + o.Height, srcBottom = o.SrcY + o.Height;
+  const Integer rows = std::min(half, Dst->Height() - bottom - 1);
+  unsigned fade = 255;
+  for (Integer k = 1; k <= rows; ++k) {
+    const uint32_t* s = PixelRow(Src, srcBottom - k - 1) + o.SrcX;
+    uint32_t* d = PixelRow(Dst, bottom + k) + o.DstX;
+    for (Integer col = 0; col < o.Width; ++col) {
+      const uint32_t sp = s[col];
+      if (sp == clKeyPixel) continue;
+      const unsigned a = sp >> 24;
+      const unsigned w = t == 0 ? fade * (a / 3) / 255 : unsigned((100 - t) * Integer(a) / 300) * fade / 255;
+      uint8_t v[3];
+      target(sp, v);
+      blend(d[col], v, w);
+    }
+    fade -= std::min(fade, unsigned(255 / half));
+  }
+}
+
+void BlendBitmaps(gui::TBitmap* Dst, gui::TBitmap* First, gui::TBitmap* Second, gui::TBitmap* Mask, uint8_t Weight) {
+  if (!Is32Bit(Dst) || !Is32Bit(First) || !Is32Bit(Second)) return;
+  const Integer w = First->Width(), h = First->Height();
+  if (Second->Width() != w || Second->Height() != h || Dst->Width() < w || Dst->Height() < h) return;
+  if (Mask && (!Is32Bit(Mask) || Mask->Width() != w || Mask->Height() != h)) return;
+  for (Integer y = 0; y < h; ++y) {
+    const uint32_t *a = PixelRow(First, y), *b = PixelRow(Second, y), *m = Mask ? PixelRow(Mask, y) : nullptr;
+    uint32_t* d = PixelRow(Dst, y);
+    for (Integer x = 0; x < w; ++x) {
+      uint32_t out = d[x] & 0xFF000000u;
+      for (int k = 0; k < 3; ++k) {
+        const unsigned weight = m ? Byte(m[x], k) : Weight;
+        out |= ((Byte(a[x], k) * weight + Byte(b[x], k) * (256 - weight)) >> 8) << (8 * k);
+      }
+      d[x] = out;
+    }
+  }
+}
+
+void ApplyMaskColor(gui::TBitmap* Bmp, gui::TBitmap* Mask, Integer Color) {
+  if (!Is32Bit(Bmp) || !Is32Bit(Mask) || Bmp->Width() != Mask->Width() || Bmp->Height() != Mask->Height()) return;
+  uint8_t c[3];
+  ColorBytes(Color, c);
+  for (Integer y = 0; y < Bmp->Height(); ++y) {
+    uint32_t* row = PixelRow(Bmp, y);
+    const uint32_t* m = PixelRow(Mask, y);
+    for (Integer x = 0; x < Bmp->Width(); ++x) {
+      uint32_t out = row[x] & 0xFF000000u;
+      for (int k = 0; k < 3; ++k) {
+        const unsigned mk = Byte(m[x], k);
+        out |= ((Byte(row[x], k) * mk + c[k] * (256 - mk)) >> 8) << (8 * k);
+      }
+      row[x] = out;
+    }
+  }
+}
+
+void PaintSoftRoundShadow(gui::TBitmap* Bmp, const win::RECT& R, Integer Transparency, Integer Color, Integer Steps,
+                          Integer CornerSize) {
+  if (!Is32Bit(Bmp)) return;
+  win::RECT area{std::max<Integer>(R.left, 0), std::max<Integer>(R.top, 0), std::min(R.right, Bmp->Width()),
+                 std::min(R.bottom, Bmp->Height())};
+  const Integer w = area.right - area.left, h = area.bottom - area.top;
+  if (w <= 0 || h <= 0) return;
+  auto copy = TOwned<gui::TBitmap>(CreateBitmap32(w, h));
+  auto mask = TOwned<gui::TBitmap>(CreateBitmap32(w, h));
+  for (Integer y = 0; y < h; ++y)
+    std::copy_n(PixelRow(Bmp, area.top + y) + area.left, w, PixelRow(copy.get(), y));
+  const Integer n = std::min({w / 2, h / 2, Steps}), k = std::min({w / 2, h / 2, CornerSize});
+  const Integer d = Transparency * 255 / 100;
+  gui::TCanvas* canvas = mask->Canvas();
+  // Outside the rounded rings the picture stays as it is (a white mask),
+  // so corners take no colour and transparency 100 leaves no shadow.
+  canvas->Brush()->SetColor(gui::clWhite);
+  canvas->FillRect(win::RECT{0, 0, w, h});
+  canvas->Pen()->SetStyle(gui::psClear);
+  const auto ring = [&](Integer inset, Integer corner, Integer grey) {
+    canvas->Brush()->SetColor(grey * 0x010101);
+    canvas->RoundRect(inset, inset, w - inset, h - inset, corner, corner);
+  };
+  for (Integer t = 0; t <= n; ++t)
+    ring(t, k, t == 0 ? 255 : d + Integer(std::nearbyint(double(255 - d) / (n + 1) * (n + 1 - t))));
+  ring(n, n, d);
+  ApplyMaskColor(copy.get(), mask.get(), Color);
+  for (Integer y = 0; y < h; ++y)
+    std::copy_n(PixelRow(copy.get(), y), w, PixelRow(Bmp, area.top + y) + area.left);
+}
+
+void GaussianBlurMask(gui::TBitmap* Bmp, double Sigma) {
+  if (!Bmp || Bmp->PixelFormat() != gui::pf8bit || Bmp->Empty() || !(Sigma > 0)) return;
+  double w[201];
+  const Integer radius = MakeGaussKernel(Sigma, w);
+  const Integer width = Bmp->Width(), height = Bmp->Height();
+  std::vector<uint8_t> out;
+  for (Integer y = 0; y < height; ++y) BlurLine(Bmp->ScanLine(y), width, 1, w, radius, out);
+  const ptrdiff_t step = height > 1 ? Bmp->ScanLine(1) - Bmp->ScanLine(0) : 0;
+  for (Integer x = 0; x < width; ++x) BlurLine(Bmp->ScanLine(0) + x, height, step, w, radius, out);
+}
+
+}  // namespace skin

@@ -1,0 +1,346 @@
+#include "skin/engine/sGeneralUtils.h"
+
+#include "platform/framework/Dialogs.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/Graphics.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/win/dialogs/Shell.h"
+#include "platform/win/kernel/Modules.h"
+#include "platform/win/kernel/Version.h"
+#include "platform/win/user/SystemMetrics.h"
+#include "platform/win/user/Timers.h"
+#include "skin/engine/sSkinCommands.h"
+
+namespace skin {
+
+using rtl::Integer;
+
+bool Wow64NoComposition = false;
+
+namespace {
+
+using TIsWow64Process = win::BOOL (*)(win::HANDLE, win::BOOL*);
+
+win::HMODULE gKernelModule = nullptr;  // loaded by this unit, freed by it
+TIsWow64Process gIsWow64Process = nullptr;
+
+// GetCurrentProcess's pseudo handle.
+const win::HANDLE kCurrentProcess = reinterpret_cast<win::HANDLE>(intptr_t(-1));
+
+// Desktop composition is asked for only on systems that have it.
+bool CompositionEnabled() {
+  win::OSVERSIONINFOA version;
+  if (!win::GetVersionExA(&version) || version.dwMajorVersion < 6) return false;
+  win::HMODULE dwm = win::LoadLibraryA("dwmapi.dll");
+  if (!dwm) return false;
+  using TDwmIsCompositionEnabled = win::HRESULT (*)(win::BOOL*);
+  auto query = reinterpret_cast<TDwmIsCompositionEnabled>(win::GetProcAddress(dwm, "DwmIsCompositionEnabled"));
+  win::BOOL enabled = win::FALSE;
+  const bool on = query && query(&enabled) == 0 && enabled;
+  win::FreeLibrary(dwm);
+  return on;
+}
+
+bool ReadNonClientMetrics(win::NONCLIENTMETRICSA& Metrics) {
+  // The size of the record before the padded border width was added.
+  constexpr win::UINT kClassicSize = 340;
+  Metrics.cbSize = kClassicSize;
+  return win::SystemParametersInfoA(win::SPI_GETNONCLIENTMETRICS, kClassicSize, &Metrics, 0) != win::FALSE;
+}
+
+const rtl::TPropInfo* FindProp(rtl::TObject* Obj, const std::string& PropName) {
+  return Obj ? rtl::GetPropInfo(Obj, PropName) : nullptr;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ words
+
+TCharSet CharSetOf(std::string_view Chars) {
+  TCharSet set;
+  for (char c : Chars) {
+    const unsigned u = static_cast<unsigned char>(c);
+    set.Words[u / 32] |= 1u << (u % 32);
+  }
+  return set;
+}
+
+bool InCharSet(char C, const TCharSet& Set) {
+  const unsigned u = static_cast<unsigned char>(C);
+  return (Set.Words[u / 32] >> (u % 32)) & 1u;
+}
+
+Integer NthWordPos(Integer N, std::string_view Text, const TCharSet& Delimiters) {
+  Integer count = 0;
+  size_t i = 0;
+  while (i < Text.size()) {
+    while (i < Text.size() && InCharSet(Text[i], Delimiters)) ++i;
+    if (i >= Text.size()) break;
+    if (++count == N) return Integer(i + 1);
+    while (i < Text.size() && !InCharSet(Text[i], Delimiters)) ++i;
+  }
+  return 0;
+}
+
+std::string ExtractNthWord(Integer N, std::string_view Text, const TCharSet& Delimiters) {
+  const Integer pos = NthWordPos(N, Text, Delimiters);
+  if (pos == 0) return {};
+  size_t end = size_t(pos - 1);
+  while (end < Text.size() && !InCharSet(Text[end], Delimiters)) ++end;
+  return std::string(Text.substr(size_t(pos - 1), end - size_t(pos - 1)));
+}
+
+Integer CountWords(std::string_view Text, const TCharSet& Delimiters) {
+  Integer count = 0;
+  bool inWord = false;
+  for (char c : Text) {
+    const bool delimiter = InCharSet(c, Delimiters);
+    if (!delimiter && !inWord) ++count;
+    inWord = !delimiter;
+  }
+  return count;
+}
+
+std::string RemoveChar(std::string_view Text, char C) {
+  std::string result;
+  result.reserve(Text.size());
+  for (char c : Text)
+    if (c != C) result += c;
+  return result;
+}
+
+std::string ReplaceAllText(std::string_view Text, std::string_view Pattern, std::string_view Replacement) {
+  if (Pattern.empty()) return std::string(Text);
+  std::string result;
+  size_t from = 0;
+  for (size_t at = Text.find(Pattern); at != std::string_view::npos; at = Text.find(Pattern, from)) {
+    result.append(Text.substr(from, at - from)).append(Replacement);
+    from = at + Pattern.size();
+  }
+  result.append(Text.substr(from));
+  return result;
+}
+
+// --------------------------------------------------------------- INI text
+
+void ClearIniSections(rtl::TStringList* Sections) {
+  for (Integer i = 0; i < Sections->Count(); ++i) rtl::FreeObj(Sections->Objects(i));
+  Sections->Clear();
+}
+
+void SplitIniSections(rtl::TStrings* Lines, rtl::TStringList* Sections) {
+  ClearIniSections(Sections);
+  rtl::TStringList* current = nullptr;
+  for (Integer i = 0; i < Lines->Count(); ++i) {
+    const std::string line = Lines->Strings(i);
+    if (line.empty() || line[0] == ';') continue;
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      current = rtl::Create<rtl::TStringList>();
+      Sections->AddObject(line.substr(1, line.size() - 2), current);
+    } else if (current) {
+      current->Add(line);
+    }
+  }
+}
+
+std::string ReadIniString(rtl::TStringList* Sections, const std::string& Section, const std::string& Default,
+                          const std::string& Ident) {
+  const Integer s = Sections->IndexOf(Section);
+  if (s < 0) return Default;
+  auto* lines = static_cast<rtl::TStringList*>(Sections->Objects(s));
+  const Integer n = lines ? lines->IndexOfName(Ident) : -1;
+  if (n < 0) return Default;
+  const std::string line = lines->Strings(n);
+  return Ident.size() + 1 < line.size() ? line.substr(Ident.size() + 1) : std::string();
+}
+
+Integer ReadIniInteger(rtl::TStringList* Sections, const std::string& Section, Integer Default,
+                       const std::string& Ident) {
+  std::string text = ReadIniString(Sections, Section, "", Ident);
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text = "$" + text.substr(2);
+  return rtl::StrToIntDef(text, Default);
+}
+
+// ------------------------------------------------- numbers and rectangles
+
+Integer LimitToByte(Integer Value) { return Value < 0 ? 0 : Value > 255 ? 255 : Value; }
+
+void MakeCommandMessage(win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam, rtl::TMessage& Message,
+                        win::LRESULT Result) {
+  Message.Msg = Msg;
+  Message.WParam = WParam;
+  Message.LParam = LParam;
+  Message.Result = Result;
+}
+
+bool ValueBetween(Integer Value, Integer Bound1, Integer Bound2) {
+  return Bound1 <= Bound2 ? Value >= Bound1 && Value <= Bound2 : Value >= Bound2 && Value <= Bound1;
+}
+
+void ExchangeInt(Integer& A, Integer& B) {
+  const Integer t = A;
+  A = B;
+  B = t;
+}
+
+bool RectsOverlap(const win::RECT& R1, const win::RECT& R2) {
+  if (R2.right <= R2.left || R2.bottom <= R2.top) return false;
+  return !(R1.top >= R2.bottom || R1.left >= R2.right || R2.left >= R1.right || R2.top >= R1.bottom);
+}
+
+Integer ClampedRectWidth(const win::RECT& R, bool Clamp) {
+  const Integer w = R.right - R.left;
+  return Clamp && w < 0 ? 0 : w;
+}
+
+Integer ClampedRectHeight(const win::RECT& R, bool Clamp) {
+  const Integer h = R.bottom - R.top;
+  return Clamp && h < 0 ? 0 : h;
+}
+
+void MakeParentBgInfo(gui::TBitmap* Bmp, Integer X, Integer Y, TParentBgInfo& Info) {
+  Info.Bmp = Bmp;
+  Info.X = X;
+  Info.Y = Y;
+  Info.Color = gui::clFuchsia;
+  Info.Ready = true;
+}
+
+// -------------------------------------------------------- system settings
+
+Integer GetCaptionFontHeight() {
+  win::NONCLIENTMETRICSA metrics;
+  return ReadNonClientMetrics(metrics) ? Integer(metrics.lfCaptionFont.lfHeight) : 0;
+}
+
+win::HFONT CreateCaptionFont() {
+  win::NONCLIENTMETRICSA metrics;
+  return ReadNonClientMetrics(metrics) ? win::CreateFontIndirect(&metrics.lfCaptionFont) : nullptr;
+}
+
+bool GetMinimizeAnimation() {
+  win::ANIMATIONINFO info;
+  info.cbSize = sizeof info;
+  return win::SystemParametersInfoA(win::SPI_GETANIMATION, sizeof info, &info, 0) && info.iMinAnimate != 0;
+}
+
+void SetMinimizeAnimation(bool Value) {
+  win::ANIMATIONINFO info;
+  info.cbSize = sizeof info;
+  info.iMinAnimate = Value ? -1 : 0;
+  win::SystemParametersInfoA(win::SPI_SETANIMATION, sizeof info, &info, 0);
+}
+
+void ShowErrorMessage(const std::string& Text) { gui::MessageDlg(Text, gui::mtError, {gui::mbOK}, 0); }
+
+void DelayWithMessages(win::DWORD Milliseconds) {
+  const win::DWORD start = win::GetTickCount();
+  do {
+    if (gui::Application) gui::Application->ProcessMessages();
+  } while (win::GetTickCount() - start < Milliseconds);
+}
+
+bool IsWow64() {
+  win::BOOL wow64 = win::FALSE;
+  return gIsWow64Process && gIsWow64Process(kCurrentProcess, &wow64) && wow64;
+}
+
+// ----------------------------------------------------- properties by name
+
+bool HasPublishedProp(rtl::TObject* Obj, const std::string& PropName) { return FindProp(Obj, PropName) != nullptr; }
+
+rtl::TObject* GetObjectPropByName(rtl::TObject* Obj, const std::string& PropName) {
+  const rtl::TPropInfo* prop = FindProp(Obj, PropName);
+  return prop ? rtl::GetObjectProp(Obj, prop) : nullptr;
+}
+
+Integer GetOrdPropByName(rtl::TObject* Obj, const std::string& PropName) {
+  const rtl::TPropInfo* prop = FindProp(Obj, PropName);
+  return prop ? Integer(rtl::GetOrdProp(Obj, prop)) : -1;
+}
+
+void SetOrdPropByName(rtl::TObject* Obj, const std::string& PropName, Integer Value) {
+  if (const rtl::TPropInfo* prop = FindProp(Obj, PropName)) rtl::SetOrdProp(Obj, prop, Value);
+}
+
+bool SetPropContains(rtl::TObject* Obj, const std::string& PropName, const std::string& ElementName) {
+  const rtl::TPropInfo* prop = FindProp(Obj, PropName);
+  if (!prop) return false;
+  const std::string elements = rtl::GetSetProp(Obj, prop);
+  const TCharSet comma = CharSetOf(",");
+  for (Integer i = 1, n = CountWords(elements, comma); i <= n; ++i)
+    if (ExtractNthWord(i, elements, comma) == ElementName) return true;
+  return false;
+}
+
+bool ChangeSetProp(rtl::TObject* Obj, const std::string& PropName, const std::string& ElementName, bool Include) {
+  const rtl::TPropInfo* prop = FindProp(Obj, PropName);
+  if (!prop) return false;
+  std::string text = rtl::GetSetProp(Obj, prop);
+  if (Include) {
+    // The framework's set text skips empty elements; ours refuses them.
+    if (text.find(ElementName) == std::string::npos) text += (text.empty() ? "" : ",") + ElementName;
+  } else {
+    for (const std::string& part : {"," + ElementName, ElementName + ",", ElementName}) {
+      const size_t at = text.find(part);
+      if (at == std::string::npos) continue;
+      text.erase(at, part.size());
+      break;
+    }
+  }
+  rtl::SetSetProp(Obj, prop, text);
+  return false;
+}
+
+// --------------------------------------------------------- paths and files
+
+std::string PathWithSeparator(const std::string& Path) {
+  if (Path.empty() || Path.back() == rtl::PathDelim) return Path;
+  if (Path.back() == '\\') return Path.substr(0, Path.size() - 1) + rtl::PathDelim;
+  return Path + rtl::PathDelim;
+}
+
+Integer BeginFileSearch(const std::string& Path, Integer Attr, rtl::TSearchRec& F) {
+  return rtl::FindFirst(Path, Attr, F);
+}
+
+Integer NextFileSearch(rtl::TSearchRec& F) { return rtl::FindNext(F); }
+
+void CloseFileSearch(rtl::TSearchRec& F) { rtl::FindClose(F); }
+
+std::string ProgramFolder() {
+  char path[4096];
+  const win::DWORD n = win::GetModuleFileNameA(nullptr, path, sizeof path);
+  return rtl::ExtractFilePath(std::string_view(path, n));
+}
+
+gui::TIcon* GetFileIcon(const std::string& FileName, win::UINT Flags) {
+  if (!rtl::FileExists(FileName)) return nullptr;
+  win::SHFILEINFOA info;
+  if (!win::SHGetFileInfoA(FileName.c_str(), 0, &info, sizeof info, Flags | win::SHGFI_ICON) || !info.hIcon)
+    return nullptr;
+  auto* icon = rtl::Create<gui::TIcon>();
+  icon->SetHandle(info.hIcon);
+  if (icon->Empty()) rtl::FreeAndNil(icon);
+  return icon;
+}
+
+// ------------------------------------------------------------- the unit
+
+void InitializesGeneralUtils() {
+  win::HMODULE kernel = win::GetModuleHandleA("kernel32.dll");
+  if (!kernel) kernel = gKernelModule = win::LoadLibraryA("kernel32.dll");
+  gIsWow64Process =
+      kernel ? reinterpret_cast<TIsWow64Process>(win::GetProcAddress(kernel, "IsWow64Process")) : nullptr;
+  Wow64NoComposition = IsWow64() && !CompositionEnabled();
+}
+
+void FinalizesGeneralUtils() {
+  gIsWow64Process = nullptr;
+  if (gKernelModule) win::FreeLibrary(gKernelModule);
+  gKernelModule = nullptr;
+}
+
+}  // namespace skin

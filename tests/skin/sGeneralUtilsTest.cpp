@@ -1,0 +1,191 @@
+// The general utilities: words, INI text, numbers and rectangles, system
+// settings, properties by name, paths and the start-up look-up; and the
+// skin command message's numbers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/framework/Graphics.h"
+#include "platform/framework/StdCtrls.h"
+#include "platform/rtl/Strings.h"
+#include "platform/win/dialogs/Shell.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/kernel/Resources.h"
+#include "platform/win/user/MessageLoop.h"
+#include "skin/engine/SkinOwned.h"
+#include "skin/engine/sGeneralUtils.h"
+#include "skin/engine/sSkinCommands.h"
+#include "support/ExternalTool.h"
+
+namespace {
+
+using namespace skin;
+
+TEST(GeneralUtils, Words) {
+  const TCharSet semicolon = CharSetOf(";");
+  EXPECT_TRUE(InCharSet(';', semicolon));
+  EXPECT_FALSE(InCharSet('a', semicolon));
+  EXPECT_TRUE(InCharSet('\xFF', CharSetOf("\xFF")));
+  const std::string text = ";;a;;b;";
+  EXPECT_EQ(CountWords(text, semicolon), 2);
+  EXPECT_EQ(NthWordPos(2, text, semicolon), 6);
+  EXPECT_EQ(NthWordPos(3, text, semicolon), 0);
+  EXPECT_EQ(ExtractNthWord(1, text, semicolon), "a");
+  EXPECT_EQ(ExtractNthWord(3, text, semicolon), "");
+  EXPECT_EQ(ExtractNthWord(2, "one, two,three", CharSetOf(", ")), "two");
+  EXPECT_EQ(CountWords("", semicolon), 0);
+  EXPECT_EQ(RemoveChar("a-b--c", '-'), "abc");
+  EXPECT_EQ(ReplaceAllText("aXbXXc", "X", "XX"), "aXXbXXXXc");  // replaced text is not searched again
+  EXPECT_EQ(ReplaceAllText("Abab", "ab", "-"), "Ab-");            // case-sensitive
+}
+
+TEST(GeneralUtils, IniText) {
+  auto lines = MakeOwned<rtl::TStringList>();
+  lines->SetText("dropped=1\n[GLOBALINFO]\n; a comment\n\nVERSION=0x1F\nNAME=Skin=One\n[BUTTON\nBAD=12ab\n[EDIT]\nX=5");
+  auto sections = MakeOwned<rtl::TStringList>();
+  SplitIniSections(lines.get(), sections.get());
+  ASSERT_EQ(sections->Count(), 2);
+  EXPECT_EQ(sections->Strings(0), "GLOBALINFO");
+  // "[BUTTON" does not end with "]": an ordinary line of the section.
+  EXPECT_EQ(static_cast<rtl::TStringList*>(sections->Objects(0))->Count(), 4);
+  EXPECT_EQ(ReadIniString(sections.get(), "GLOBALINFO", "-", "NAME"), "Skin=One");
+  EXPECT_EQ(ReadIniString(sections.get(), "GLOBALINFO", "-", "MISSING"), "-");
+  EXPECT_EQ(ReadIniString(sections.get(), "NOSECTION", "-", "NAME"), "-");
+  EXPECT_EQ(ReadIniInteger(sections.get(), "GLOBALINFO", 7, "VERSION"), 31);
+  EXPECT_EQ(ReadIniInteger(sections.get(), "GLOBALINFO", 7, "BAD"), 7);
+  EXPECT_EQ(ReadIniInteger(sections.get(), "EDIT", 7, "X"), 5);
+  EXPECT_EQ(ReadIniInteger(sections.get(), "EDIT", 7, "Y"), 7);
+  // Splitting again frees the earlier sections (LeakSanitizer watches).
+  SplitIniSections(lines.get(), sections.get());
+  ClearIniSections(sections.get());
+  EXPECT_EQ(sections->Count(), 0);
+}
+
+TEST(GeneralUtils, NumbersAndRectangles) {
+  EXPECT_EQ(LimitToByte(-3), 0);
+  EXPECT_EQ(LimitToByte(300), 255);
+  EXPECT_EQ(LimitToByte(17), 17);
+  EXPECT_TRUE(ValueBetween(5, 10, 0));
+  EXPECT_FALSE(ValueBetween(11, 10, 0));
+  EXPECT_TRUE(ValueBetween(10, 10, 0));
+  EXPECT_EQ(ChooseStr(true, "a", "b"), "a");
+  EXPECT_EQ(ChooseInt(false, 1, 2), 2);
+  EXPECT_EQ(LargerOf(-2, 3), 3);
+  EXPECT_EQ(SmallerOf(-2, 3), -2);
+  rtl::Integer a = 1, b = 2;
+  ExchangeInt(a, b);
+  EXPECT_EQ(a * 10 + b, 21);
+  EXPECT_TRUE(RectsOverlap({0, 0, 10, 10}, {9, 9, 12, 12}));
+  EXPECT_FALSE(RectsOverlap({0, 0, 10, 10}, {10, 0, 12, 5}));
+  EXPECT_FALSE(RectsOverlap({0, 0, 10, 10}, {2, 2, 2, 8}));  // empty second rectangle
+  EXPECT_EQ(ClampedRectWidth({5, 0, 2, 0}, false), -3);
+  EXPECT_EQ(ClampedRectWidth({5, 0, 2, 0}, true), 0);
+  EXPECT_EQ(ClampedRectHeight({0, 1, 0, 4}, true), 3);
+  rtl::TMessage m;
+  MakeCommandMessage(SM_SKINCOMMAND, SkinCommandWParam(scGetColor), 7, m);
+  EXPECT_EQ(m.Msg, 0xA100u);
+  EXPECT_EQ(m.WParam, 21u << 16);
+  EXPECT_EQ(m.LParam, 7);
+  EXPECT_EQ(m.Result, 0);
+  TParentBgInfo info;
+  EXPECT_EQ(info.X, -99);
+  EXPECT_EQ(info.Color, 0xFF00FF);
+  EXPECT_FALSE(info.Ready);
+  auto bmp = MakeOwned<gui::TBitmap>();
+  MakeParentBgInfo(bmp.get(), 3, 4, info);
+  EXPECT_EQ(info.Bmp, bmp.get());
+  EXPECT_EQ(info.Y, 4);
+  EXPECT_TRUE(info.Ready);
+}
+
+TEST(GeneralUtils, SystemSettings) {
+  EXPECT_NE(GetCaptionFontHeight(), 0);
+  win::HFONT font = CreateCaptionFont();
+  EXPECT_NE(font, nullptr);
+  win::DeleteObject(font);
+  const bool before = GetMinimizeAnimation();
+  SetMinimizeAnimation(!before);
+  EXPECT_EQ(GetMinimizeAnimation(), !before);
+  SetMinimizeAnimation(before);
+  EXPECT_EQ(GetMinimizeAnimation(), before);
+  // A 64-bit process: no WOW64, so the flag stays off.
+  EXPECT_FALSE(IsWow64());
+  EXPECT_FALSE(Wow64NoComposition);
+}
+
+TEST(GeneralUtils, PropertiesOfForeignObjectsByName) {
+  auto label = skin::TOwned<gui::TLabel>(rtl::Create<gui::TLabel>(nullptr));
+  EXPECT_TRUE(HasPublishedProp(label.get(), "Caption"));
+  EXPECT_FALSE(HasPublishedProp(label.get(), "NoSuchThing"));
+  EXPECT_EQ(GetObjectPropByName(label.get(), "Font"), label->Font());
+  EXPECT_EQ(GetObjectPropByName(label.get(), "NoSuchThing"), nullptr);
+  SetOrdPropByName(label.get(), "Tag", 42);
+  EXPECT_EQ(GetOrdPropByName(label.get(), "Tag"), 42);
+  EXPECT_EQ(GetOrdPropByName(label.get(), "NoSuchThing"), -1);
+  SetOrdPropByName(label.get(), "NoSuchThing", 1);
+
+  gui::TFont* font = label->Font();
+  EXPECT_FALSE(SetPropContains(font, "Style", "fsBold"));
+  EXPECT_FALSE(ChangeSetProp(font, "Style", "fsBold", true));  // always false
+  EXPECT_TRUE(font->Style().Contains(gui::fsBold));
+  ChangeSetProp(font, "Style", "fsItalic", true);
+  EXPECT_TRUE(SetPropContains(font, "Style", "fsItalic"));
+  EXPECT_FALSE(SetPropContains(font, "Style", "fsitalic"));
+  ChangeSetProp(font, "Style", "fsBold", false);
+  EXPECT_EQ(font->Style(), gui::TFontStyles{gui::fsItalic});
+  ChangeSetProp(font, "Style", "fsItalic", false);
+  EXPECT_TRUE(font->Style().Empty());
+  EXPECT_FALSE(SetPropContains(font, "NoSuchSet", "fsBold"));
+}
+
+TEST(GeneralUtils, PathsAndFiles) {
+  EXPECT_EQ(PathWithSeparator(""), "");
+  EXPECT_EQ(PathWithSeparator("/skins/"), "/skins/");
+  EXPECT_EQ(PathWithSeparator("/skins"), "/skins/");
+  EXPECT_EQ(PathWithSeparator("skins\\"), "skins/");
+  EXPECT_EQ(PathWithSeparator("a"), "a/");
+  const std::string folder = ProgramFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.back(), '/');
+  EXPECT_TRUE(std::filesystem::exists(folder + "skin_tests"));
+
+  testsupport::ScratchFolder dir;
+  testsupport::WriteFileBytes(dir / "b.txt", "x");
+  testsupport::WriteFileBytes(dir / "a.txt", "x");
+  rtl::TSearchRec found;
+  ASSERT_EQ(BeginFileSearch(dir / "*.txt", 0, found), 0);
+  EXPECT_EQ(found.Name, "a.txt");
+  EXPECT_EQ(NextFileSearch(found), 0);
+  EXPECT_EQ(found.Name, "b.txt");
+  EXPECT_NE(NextFileSearch(found), 0);
+  CloseFileSearch(found);
+  // No icon for a file the shell has none for, nor for a missing one.
+  EXPECT_EQ(GetFileIcon(dir / "a.txt", 0), nullptr);
+  EXPECT_EQ(GetFileIcon(dir / "missing.exe", 0), nullptr);
+  // The program file's icon comes from its icon resource.
+  ASSERT_TRUE(testsupport::RunTool("convert", "imagemagick", "-size 16x16 xc:red -size 32x32 xc:blue " + dir / "p.ico"));
+  static const std::string ico = testsupport::ReadFileBytes(dir / "p.ico");
+  const win::TEmbeddedResource icon[] = {{"ICO", "MAINICON", reinterpret_cast<const unsigned char*>(ico.data()), ico.size()}};
+  win::RegisterEmbeddedResources(icon, 1);
+  auto small = skin::TOwned<gui::TIcon>(GetFileIcon(folder + "skin_tests", win::SHGFI_SMALLICON));
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(small->Width(), 16);
+}
+
+TEST(SkinCommands, TheFixedNumberReplacesTheRegisteredOne) {
+  const win::UINT registered = win::RegisterWindowMessageA("VA_RIZADIVO");
+  EXPECT_NE(registered, SM_SKINCOMMAND);
+  EXPECT_EQ(SkinCommandMessage, SM_SKINCOMMAND);
+  EXPECT_EQ(SM_SKINCOMMAND, 0xA100u);
+  // The command in the high word, the flag in the low word.
+  const win::WPARAM on = SkinCommandWParam(scSetUpdating, 1), off = SkinCommandWParam(scSetUpdating, 2);
+  EXPECT_EQ(SkinCommandOf(on), scSetUpdating);
+  EXPECT_TRUE(SkinCommandFlag(on));
+  EXPECT_FALSE(SkinCommandFlag(off));  // only 1 means on
+  EXPECT_EQ(SkinCommandOf(SkinCommandWParam(scGetClientOffset)), 61);
+  EXPECT_EQ(scLastCommand, 61);
+  TacSectionInfo section;
+  EXPECT_EQ(section.SectionIndex, -1);
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// Gradient text and painting: modes 0 and 1 by formula, mode 2 as the
+// vertices GradientFill receives, and the textured painter.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/kernel/Modules.h"
+#include "skin/engine/sGradients.h"
+#include "tests/skin/SkinTestSupport.h"
+
+namespace {
+
+using namespace skin;
+using skintest::At;
+using skintest::Filled32;
+using skintest::MakeBitmap32;
+
+// Pixel K of a run from one colour (0x00BBGGRR) to another over Span: the
+// first colour plus K times the step, added one step at a time.
+uint32_t Step(uint32_t First, uint32_t Second, int Span, int K) {
+  uint32_t out = 0xFF000000u;
+  for (int c = 0; c < 3; ++c) {
+    const double a = (First >> (8 * c)) & 0xFF, b = (Second >> (8 * c)) & 0xFF;
+    double v = a;
+    for (int k = 0; k < K; ++k) v += (b - a) / Span;
+    out |= uint32_t(std::nearbyint(v)) << (16 - 8 * c);
+  }
+  return out;
+}
+
+TEST(Gradients, ParsesGroupsOfFive) {
+  TsGradArray data;
+  ParseGradientData("255;16711680;150;1;0;-5;255;-3;0;7;9", data);
+  ASSERT_EQ(data.size(), 2u);
+  EXPECT_EQ(data[0].Color1, 255);
+  EXPECT_EQ(data[0].Color2, 16711680);
+  EXPECT_EQ(data[0].Percent, 100);  // limited
+  EXPECT_EQ(data[0].Mode, 1);
+  EXPECT_EQ(data[1].Color1, 0);  // a negative colour is 0
+  EXPECT_EQ(data[1].Percent, 0);
+  ParseGradientData("1;2;3;0;0;4;5;6;0", data);  // nine values: one step
+  EXPECT_EQ(data.size(), 1u);
+  ParseGradientData("", data);
+  EXPECT_TRUE(data.empty());
+  EXPECT_THROW(ParseGradientData("1;2;x;0;0", data), rtl::EConvertError);
+}
+
+TEST(Gradients, VerticalStepsByFormula) {
+  // Red to blue over the upper half, blue to red over the lower half.
+  TsGradArray data;
+  ParseGradientData("255;16711680;50;0;0;16711680;255;50;0;0", data);
+  auto bmp = Filled32(10, 20, 0);
+  PaintGradient(bmp.get(), {0, 0, 10, 20}, data);
+  for (int y = 0; y <= 10; ++y) EXPECT_EQ(At(bmp.get(), 3, y), Step(0x0000FF, 0xFF0000, 10, y)) << y;
+  for (int y = 10; y < 20; ++y) EXPECT_EQ(At(bmp.get(), 9, y), Step(0xFF0000, 0x0000FF, 9, y - 10)) << y;
+  EXPECT_EQ(At(bmp.get(), 0, 2), 0xFFCC0033u);
+  EXPECT_EQ(At(bmp.get(), 0, 19), 0xFFFF0000u);
+  // One step of 0 percent still reaches the bottom; a rectangle partly
+  // outside is cut to the bitmap.
+  ParseGradientData("0;65280;0;0;0", data);
+  auto cut = Filled32(4, 6, 0);
+  PaintGradient(cut.get(), {2, -2, 9, 4}, data);
+  EXPECT_EQ(At(cut.get(), 1, 0), 0u);
+  EXPECT_EQ(At(cut.get(), 2, 0), 0xFF000000u);
+  EXPECT_EQ(At(cut.get(), 3, 3), 0xFF00FF00u);
+  EXPECT_EQ(At(cut.get(), 3, 4), 0u);
+  // Equal colours fill alike.
+  ParseGradientData("4210752;4210752;100;0;0", data);
+  PaintGradient(cut.get(), {0, 0, 4, 6}, data);
+  EXPECT_EQ(At(cut.get(), 0, 5), 0xFF404040u);
+}
+
+TEST(Gradients, HorizontalStepsCopyTheTopRow) {
+  TsGradArray data;
+  ParseGradientData("0;16777215;30;1;0;16777215;255;70;1;0", data);
+  auto bmp = Filled32(21, 5, 0);
+  PaintGradient(bmp.get(), {0, 1, 21, 4}, data);
+  // Step 1 ends at round(0.3 * 21) = 6; step 2 runs to column 20.
+  for (int x = 0; x <= 6; ++x) EXPECT_EQ(At(bmp.get(), x, 1), Step(0, 0xFFFFFF, 6, x)) << x;
+  for (int x = 6; x <= 20; ++x) EXPECT_EQ(At(bmp.get(), x, 2), Step(0xFFFFFF, 0x0000FF, 14, x - 6)) << x;
+  EXPECT_EQ(At(bmp.get(), 13, 3), At(bmp.get(), 13, 1));
+  EXPECT_EQ(At(bmp.get(), 13, 0), 0u);
+  EXPECT_EQ(At(bmp.get(), 13, 4), 0u);
+}
+
+// What GradientFill received.
+std::vector<win::TRIVERTEX> gVertices;
+std::vector<win::GRADIENT_TRIANGLE> gMesh;
+win::ULONG gMode = 99;
+
+win::BOOL RecordGradientFill(win::HDC, const win::TRIVERTEX* v, win::ULONG n, const void* mesh, win::ULONG m,
+                             win::ULONG mode) {
+  gVertices.assign(v, v + n);
+  const auto* t = static_cast<const win::GRADIENT_TRIANGLE*>(mesh);
+  gMesh.assign(t, t + m);
+  gMode = mode;
+  return win::TRUE;
+}
+
+TEST(Gradients, TheMeshGoesToGradientFillWithFiveVertices) {
+  // The unit looks the function up at start-up: it finds a recorder.
+  win::FARPROC real = win::GetProcAddress(win::GetModuleHandleA("msimg32.dll"), "GradientFill");
+  win::RegisterModuleExport("msimg32.dll", "GradientFill", &RecordGradientFill);
+  FinalizesGradients();
+  InitializesGradients();
+  TsGradArray data;
+  ParseGradientData("255;0;0;2;0;65280;0;0;2;0", data);  // two steps: red, then green
+  auto bmp = Filled32(10, 8, 0);
+  PaintGradient(bmp.get(), {0, 0, 10, 8}, data);
+  win::RegisterModuleExport("msimg32.dll", "GradientFill", real);
+  FinalizesGradients();
+  InitializesGradients();
+
+  ASSERT_EQ(gVertices.size(), 5u);
+  EXPECT_EQ(gMode, win::GRADIENT_FILL_TRIANGLE);
+  const win::POINT at[5] = {{0, 0}, {5, 4}, {10, 0}, {10, 8}, {0, 8}};
+  for (int k = 0; k < 5; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(gVertices[size_t(k)].x, at[k].x);
+    EXPECT_EQ(gVertices[size_t(k)].y, at[k].y);
+    EXPECT_EQ(gVertices[size_t(k)].Red, k == 0 ? 0xFF00 : 0);
+    EXPECT_EQ(gVertices[size_t(k)].Green, k == 0 ? 0 : 0xFF00);
+    EXPECT_EQ(gVertices[size_t(k)].Blue, 0);
+    EXPECT_EQ(gVertices[size_t(k)].Alpha, 0xFF00);
+  }
+  const win::ULONG triangles[4][3] = {{0, 1, 2}, {1, 2, 3}, {0, 1, 4}, {4, 1, 3}};
+  ASSERT_EQ(gMesh.size(), 4u);
+  for (int t = 0; t < 4; ++t) {
+    EXPECT_EQ(gMesh[size_t(t)].Vertex1, triangles[t][0]);
+    EXPECT_EQ(gMesh[size_t(t)].Vertex2, triangles[t][1]);
+    EXPECT_EQ(gMesh[size_t(t)].Vertex3, triangles[t][2]);
+  }
+  // With the real function the mesh paints: red at the top-left corner,
+  // green toward the others.
+  PaintGradient(bmp.get(), {0, 0, 10, 8}, data);
+  EXPECT_GE(skintest::Channel(At(bmp.get(), 0, 0), 2), 0xC0);
+  EXPECT_GE(skintest::Channel(At(bmp.get(), 9, 7), 1), 0xC0);
+}
+
+TEST(Gradients, TexturedMixesTheTileFromTheBitmapOrigin) {
+  TsGradArray data;
+  ParseGradientData("0;0;100;0;0", data);  // black
+  // A tile bitmap of 3 x 3; its last row and column are never used, so the
+  // tile is 2 x 2: values 10 * x + y in blue.
+  auto tile = MakeBitmap32(3, 3, [](int x, int y) { return uint32_t(10 * x + y + 100); });
+  auto bmp = Filled32(6, 6, 0);
+  PaintGradientTextured(bmp.get(), {1, 1, 6, 6}, data, 128, {0, 0, 0, 0}, tile.get());
+  for (int y = 1; y < 6; ++y)
+    for (int x = 1; x < 6; ++x) {
+      const uint32_t texture = uint32_t(10 * (x % 2) + y % 2 + 100);
+      EXPECT_EQ(At(bmp.get(), x, y), 0xFF000000u | (texture * 128 >> 8)) << x << "," << y;
+    }
+  EXPECT_EQ(At(bmp.get(), 0, 0), 0u);
+  // Horizontal: each row the gradient row over the texture row of that y.
+  ParseGradientData("0;16777215;100;1;0", data);
+  PaintGradientTextured(bmp.get(), {0, 0, 6, 6}, data, 0, {0, 0, 2, 2}, tile.get());
+  EXPECT_EQ(At(bmp.get(), 5, 3), 0xFFFFFFFFu);
+  EXPECT_EQ(At(bmp.get(), 0, 4), 0xFF000000u);
+}
+
+}  // namespace
