@@ -1,0 +1,306 @@
+// The colour manager: a table of conversions between schemes, depths and
+// byte orders with pixel masks; gamma, palettes, pixel formats and the
+// error texts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/framework/Graphics.h"
+#include "platform/win/gdi/Gdi.h"
+#include "skin/engine/SkinOwned.h"
+#include "skin/engine/acColorManager.h"
+
+namespace {
+
+using namespace skin;
+using TBytes = std::vector<uint8_t>;
+
+struct Side {
+  TColorScheme scheme;
+  uint8_t bits, samples;
+};
+
+struct Case {
+  const char* name;
+  Side source, target;
+  TConvertOptions sourceOptions;
+  bool separated;  // the source bytes are dealt to one array per sample
+  TBytes in;
+  uint32_t count;
+  uint8_t mask;
+  TBytes before, after;  // the target buffer
+};
+
+TBytes Convert(TColorManager& m, const Case& c) {
+  m.SetSourceColorScheme(c.source.scheme);
+  m.SetSourceBitsPerSample(c.source.bits);
+  m.SetSourceSamplesPerPixel(c.source.samples);
+  m.SetTargetColorScheme(c.target.scheme);
+  m.SetTargetBitsPerSample(c.target.bits);
+  m.SetTargetSamplesPerPixel(c.target.samples);
+  m.SetSourceOptions(c.sourceOptions);
+  TBytes target = c.before;
+  if (!c.separated) {
+    m.ConvertScanline(c.in.data(), target.data(), c.count, c.mask);
+    return target;
+  }
+  std::vector<TBytes> arrays(c.source.samples);
+  for (size_t i = 0; i < c.in.size(); ++i) arrays[i % c.source.samples].push_back(c.in[i]);
+  std::vector<const void*> pointers;
+  for (const TBytes& a : arrays) pointers.push_back(a.data());
+  m.ConvertScanline(pointers, target.data(), c.count, c.mask);
+  return target;
+}
+
+TEST(ColorManager, ConversionsByTable) {
+  const TConvertOptions none, swap{coNeedByteSwap};
+  const uint8_t k = 0xEE;  // a target byte nothing should touch
+  // 0x1234 stored big-endian, read with the swap as 0x1234 (x 255 div
+  // 65535 = 18); 0x8000 gives 127.
+  const Case cases[] = {
+      {"RGB to BGR", {csRGB, 8, 3}, {csBGR, 8, 3}, none, false, {1, 2, 3, 4, 5, 6}, 2, 0xFF, TBytes(6), {3, 2, 1, 6, 5, 4}},
+      {"RGB to BGR, separated", {csRGB, 8, 3}, {csBGR, 8, 3}, none, true, {1, 2, 3, 4, 5, 6}, 2, 0xFF, TBytes(6),
+       {3, 2, 1, 6, 5, 4}},
+      {"RGB to RGB", {csRGB, 8, 3}, {csRGB, 8, 3}, none, false, {1, 2, 3}, 1, 0xFF, TBytes(3), {1, 2, 3}},
+      {"BGR to RGB", {csBGR, 8, 3}, {csRGB, 8, 3}, none, false, {1, 2, 3}, 1, 0xFF, TBytes(3), {3, 2, 1}},
+      {"RGB into BGRA keeps the alpha", {csRGB, 8, 3}, {csBGRA, 8, 4}, none, false, {1, 2, 3, 4, 5, 6}, 2, 0xFF,
+       TBytes(8, k), {3, 2, 1, k, 6, 5, 4, k}},
+      {"RGBA to BGRA", {csRGBA, 8, 4}, {csBGRA, 8, 4}, none, false, {1, 2, 3, 4}, 1, 0xFF, TBytes(4), {3, 2, 1, 4}},
+      {"RGBA to BGR drops alpha", {csRGBA, 8, 4}, {csBGR, 8, 3}, none, false, {1, 2, 3, 4, 5, 6, 7, 8}, 2, 0xFF,
+       TBytes(6), {3, 2, 1, 7, 6, 5}},
+      {"RGB16 swapped to BGR8", {csRGB, 16, 3}, {csBGR, 8, 3}, swap, false, {0xFF, 0xFF, 0x80, 0x00, 0x12, 0x34}, 1,
+       0xFF, TBytes(3), {18, 127, 255}},
+      {"RGB16 as stored", {csRGB, 16, 3}, {csRGB, 8, 3}, none, false, {0x00, 0xFF, 0x80, 0x00, 0xFF, 0x00}, 1, 0xFF,
+       TBytes(3), {254, 0, 0}},
+      {"RGBA16 alpha scaled", {csRGBA, 16, 4}, {csBGRA, 8, 4}, swap, false, {0, 0, 0, 0, 0, 0, 0x80, 0x00}, 1, 0xFF,
+       TBytes(4), {0, 0, 0, 127}},
+      {"RGB16 to RGB16 swapped", {csRGB, 16, 3}, {csRGB, 16, 3}, swap, false, {0x12, 0x34, 0, 1, 2, 0}, 1, 0xFF,
+       TBytes(6), {0x34, 0x12, 1, 0, 0, 2}},
+      {"RGB8 to RGB16", {csRGB, 8, 3}, {csRGB, 16, 3}, none, false, {1, 0x80, 0xFF}, 1, 0xFF, TBytes(6),
+       {1, 1, 0x80, 0x80, 0xFF, 0xFF}},
+      {"RGB of 4 bits: nothing", {csRGB, 4, 3}, {csBGR, 8, 3}, none, false, {1, 2}, 1, 0xFF, TBytes(3, k), TBytes(3, k)},
+      {"grey 2 to 4 bits", {csGray, 2, 1}, {csGray, 4, 1}, none, false, {0x1B}, 4, 0xFF, TBytes(2), {0x05, 0xAF}},
+      {"grey 8 with mask 0x88", {csGray, 8, 1}, {csGray, 8, 1}, none, false, {10, 20, 30, 40}, 16, 0x88, TBytes(16),
+       {10, 0, 0, 0, 20, 0, 0, 0, 30, 0, 0, 0, 40, 0, 0, 0}},
+      {"grey 1 to 1 with mask 0xAA keeps the other bits", {csGray, 1, 1}, {csGray, 1, 1}, none, false, {0xF0}, 8,
+       0xAA, {0x0F}, {0xAF}},
+      {"grey 8 copied", {csGray, 8, 1}, {csIndexed, 8, 1}, none, false, {7, 8}, 2, 0xFF, TBytes(2), {7, 8}},
+      {"grey 16 swapped to 8", {csGray, 16, 1}, {csGray, 8, 1}, swap, false, {0xFF, 0xFF, 0x80, 0x00}, 2, 0xFF,
+       TBytes(2), {255, 127}},
+      {"grey 8 to 16", {csGray, 8, 1}, {csGray, 16, 1}, none, false, {0x80}, 1, 0xFF, TBytes(2), {0x80, 0x80}},
+      {"grey with alpha 16 to indexed 8", {csGrayAlpha, 16, 1}, {csIndexed, 8, 1}, swap, false,
+       {0x12, 0x34, 0xAB, 0xCD, 0xFF, 0xFF, 0, 0}, 2, 0xFF, TBytes(2), {18, 255}},
+      {"indexed 16 to 4 bits", {csIndexed, 16, 1}, {csIndexed, 4, 1}, none, false,
+       {0xFF, 0xFF, 0, 0, 0x88, 0x88, 0x11, 0x11, 0xFF, 0xFF}, 5, 0xFF, TBytes(3, 0x0F), {0xF0, 0x81, 0xFF}},
+      {"indexed 16 swapped", {csIndexed, 16, 1}, {csIndexed, 16, 1}, swap, false, {0x12, 0x34}, 1, 0xFF, TBytes(2),
+       {0x34, 0x12}},
+      {"indexed 16 copied", {csIndexed, 16, 1}, {csIndexed, 16, 1}, none, false, {0x12, 0x34}, 1, 0xFF, TBytes(2),
+       {0x12, 0x34}},
+      {"indexed 3 bits to 16", {csIndexed, 3, 1}, {csIndexed, 16, 1}, none, false, {0x3C}, 2, 0xFF, TBytes(4),
+       {0x92, 0x24, 0xFF, 0xFF}},
+      {"indexed 3 bits to 16 swapped", {csIndexed, 3, 1}, {csIndexed, 16, 1}, swap, false, {0x3C}, 2, 0xFF, TBytes(4),
+       {0x24, 0x92, 0xFF, 0xFF}},
+      {"indexed 1 to 8 bits", {csIndexed, 1, 1}, {csIndexed, 8, 1}, none, false, {0xA0}, 3, 0xFF, TBytes(3),
+       {255, 0, 255}},
+      {"CMYK 8", {csCMYK, 8, 4}, {csRGB, 8, 3}, none, false, {0, 255, 0, 0, 0, 255, 0, 128}, 2, 0xFF, TBytes(6),
+       {255, 0, 255, 127, 0, 127}},
+      {"CMYK 8, separated, to BGR", {csCMYK, 8, 4}, {csBGR, 8, 3}, none, true, {0, 255, 0, 128}, 1, 0xFF, TBytes(3),
+       {127, 0, 127}},
+      {"CMYK 16 to 8", {csCMYK, 16, 4}, {csRGB, 8, 3}, none, false, {0, 0, 0xFF, 0xFF, 0, 0, 0, 0}, 1, 0xFF, TBytes(3),
+       {255, 0, 255}},
+      {"CMYK 16 to 16", {csCMYK, 16, 4}, {csRGB, 16, 3}, none, false, {0, 0, 0xFF, 0xFF, 0, 0, 0, 0}, 1, 0xFF,
+       TBytes(6), {0xFF, 0xFF, 0, 0, 0xFF, 0xFF}},
+      {"YCbCr grey", {csYCbCr, 8, 3}, {csRGB, 8, 3}, none, false, {100, 128, 128}, 1, 0xFF, TBytes(3), {100, 100, 100}},
+      {"YCbCr red-ish", {csYCbCr, 8, 3}, {csBGR, 8, 3}, none, false, {100, 128, 200}, 1, 0xFF, TBytes(3),
+       {100, 49, 201}},
+      {"YCbCr clamped", {csYCbCr, 8, 3}, {csRGB, 8, 3}, none, false, {250, 128, 255}, 1, 0xFF, TBytes(3),
+       {255, 159, 250}},
+      {"Photo YCC offsets", {csPhotoYCC, 8, 3}, {csRGB, 8, 3}, none, false, {100, 156, 137}, 1, 0xFF, TBytes(3),
+       {100, 100, 100}},
+      {"YCbCr 16 to 16", {csYCbCr, 16, 3}, {csRGB, 16, 3}, none, false, {0, 0, 0x9C, 0x9C, 0x89, 0x89}, 1, 0xFF,
+       TBytes(6), {0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto m = MakeOwned<TColorManager>();
+    EXPECT_EQ(Convert(*m, c), c.after);
+  }
+}
+
+TEST(ColorManager, LabByFormula) {
+  // L*, a*, b* -> RGB by the Part's formulas, as integers of 0..255.
+  const auto lab = [](double l, double a, double b) {
+    double x, y, z;
+    if (l < 7.9996) {
+      y = l / 903.3, x = y + a / 3893.5, z = y - b / 1557.4;
+    } else {
+      const double fy = (l + 16) / 116;
+      x = std::pow(fy + a / 500, 3), y = fy * fy * fy, z = std::pow(fy - b / 200, 3);
+    }
+    const auto clamp = [](double v) { return uint8_t(std::min(255.0, std::max(0.0, std::nearbyint(v * 255)))); };
+    return TBytes{clamp(2.998 * x - 1.458 * y - 0.541 * z), clamp(-0.952 * x + 1.893 * y + 0.059 * z),
+                  clamp(0.099 * x - 0.198 * y + 1.099 * z)};
+  };
+  const TConvertOptions offset{coLabChromaOffset}, byteRange{coLabByteRange, coLabChromaOffset};
+  const Case cases[] = {
+      {"white", {csCIELab, 8, 3}, {csRGB, 8, 3}, offset, false, {100, 128, 128}, 1, 0xFF, TBytes(3), lab(100, 0, 0)},
+      {"dark", {csCIELab, 8, 3}, {csRGB, 8, 3}, offset, false, {5, 140, 120}, 1, 0xFF, TBytes(3), lab(5, 12, -8)},
+      {"signed chroma", {csCIELab, 8, 3}, {csRGB, 8, 3}, {}, false, {60, 0xF6, 20}, 1, 0xFF, TBytes(3),
+       lab(60, -10, 20)},
+      {"byte range, to BGR", {csCIELab, 8, 3}, {csBGR, 8, 3}, byteRange, false, {204, 168, 98}, 1, 0xFF, TBytes(3),
+       [&] {
+         TBytes v = lab(80, 40, -30);
+         return TBytes{v[2], v[1], v[0]};
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto m = MakeOwned<TColorManager>();
+    EXPECT_EQ(Convert(*m, c), c.after);
+  }
+}
+
+TEST(ColorManager, GammaApplyToColoursOnlyAndFillTheWholeTable) {
+  auto m = MakeOwned<TColorManager>();
+  m->InitGamma(1, 1);
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(m->GammaTable()[i], i);
+  m->InitGamma(0, -1);  // not above 0: 1 and 2.2
+  EXPECT_EQ(m->MainGamma(), 1.0f);
+  EXPECT_FLOAT_EQ(m->DisplayGamma(), 2.2f);
+  m->InitGamma(0.45455f, 2.2f);  // a PNG's usual gAMA: the identity, within rounding
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(m->GammaTable()[i], i) << i;
+  m->InitGamma(0.5f, 1);  // squares
+  m->SetTargetOptions({coApplyGamma});
+  const Case rgb{"", {csRGBA, 8, 4}, {csBGRA, 8, 4}, {}, false, {128, 255, 0, 128}, 1, 0xFF, TBytes(4), {0, 255, 64, 128}};
+  EXPECT_EQ(Convert(*m, rgb), rgb.after);  // alpha untouched by gamma
+  // Small depths fill their range, and the rest of the table holds the
+  // highest level rather than values left from before.
+  m->SetSourceBitsPerSample(2);
+  m->SetTargetBitsPerSample(4);
+  m->InitGamma(1, 1);
+  for (int i = 0; i <= 15; ++i) EXPECT_EQ(m->GammaTable()[i], i);
+  for (int i = 16; i < 256; ++i) ASSERT_EQ(m->GammaTable()[i], 15) << i;
+}
+
+std::vector<uint32_t> Entries(win::HPALETTE Palette) {
+  win::PALETTEENTRY e[256];
+  const win::UINT n = win::GetPaletteEntries(Palette, 0, 256, e);
+  std::vector<uint32_t> out;
+  for (win::UINT i = 0; i < n; ++i) out.push_back(uint32_t(e[i].peRed) << 16 | uint32_t(e[i].peGreen) << 8 | e[i].peBlue);
+  win::DeleteObject(Palette);
+  return out;
+}
+
+TEST(ColorManager, Palettes) {
+  auto m = MakeOwned<TColorManager>();
+  m->SetSourceBitsPerSample(8);
+  m->SetTargetBitsPerSample(8);
+  const uint8_t triples[] = {1, 2, 3, 4, 5, 6};
+  const void* one[1] = {triples};
+  EXPECT_EQ(Entries(m->BuildPalette(one, 0, 2, false)), (std::vector<uint32_t>{0x010203, 0x040506}));
+  EXPECT_EQ(Entries(m->BuildPalette(one, 0, 2, true)), (std::vector<uint32_t>{0x030201, 0x060504}));
+  const uint8_t quads[] = {1, 2, 3, 9, 4, 5, 6, 9};
+  const void* q[1] = {quads};
+  EXPECT_EQ(Entries(m->BuildPalette(q, 1, 2, false)), (std::vector<uint32_t>{0x010203, 0x040506}));
+  const uint8_t r[] = {1, 4}, g[] = {2, 5}, b[] = {3, 6};
+  const void* three[3] = {r, g, b};
+  EXPECT_EQ(Entries(m->BuildPalette(three, 2, 2, true)), (std::vector<uint32_t>{0x010203, 0x040506}));
+  // 16-bit triples run the other way round, swapped and reduced.
+  m->SetSourceOptions({coNeedByteSwap});
+  const uint8_t wide[] = {0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00};
+  const void* w[1] = {wide};
+  EXPECT_EQ(Entries(m->BuildPalette(w, 4, 1, false)), (std::vector<uint32_t>{0x007FFF}));
+  EXPECT_EQ(Entries(m->BuildPalette(w, 4, 1, true)), (std::vector<uint32_t>{0xFF7F00}));
+  // More than 256 entries give 256; gamma applies to entries.
+  std::vector<uint8_t> many(300 * 3, 128);
+  const void* all[1] = {many.data()};
+  m->InitGamma(0.5f, 1);
+  m->SetTargetOptions({coApplyGamma});
+  const std::vector<uint32_t> big = Entries(m->BuildPalette(all, 0, 300, false));
+  ASSERT_EQ(big.size(), 256u);
+  EXPECT_EQ(big[255], 0x404040u);
+  // Two bits stretched to four: entries 0, 5, 10 and 15 hold the colours.
+  m->SetTargetOptions({});
+  m->SetSourceBitsPerSample(2);
+  m->SetTargetBitsPerSample(4);
+  const uint8_t four[] = {0, 0, 0, 10, 10, 10, 20, 20, 20, 30, 30, 30};
+  const void* f[1] = {four};
+  const std::vector<uint32_t> stretched = Entries(m->BuildPalette(f, 0, 4, false));
+  ASSERT_EQ(stretched.size(), 16u);
+  EXPECT_EQ(stretched[0], 0u);
+  EXPECT_EQ(stretched[5], 0x0A0A0Au);
+  EXPECT_EQ(stretched[10], 0x141414u);
+  EXPECT_EQ(stretched[15], 0x1E1E1Eu);
+  EXPECT_EQ(stretched[4], 0u);  // 4 * 3 div 15 = 0
+
+  // Grey ramps for the target's bits and samples.
+  m->SetTargetSamplesPerPixel(1);
+  const std::vector<uint32_t> ramp = Entries(m->BuildGrayPalette(false));
+  ASSERT_EQ(ramp.size(), 16u);
+  EXPECT_EQ(ramp[1], 0x111111u);
+  EXPECT_EQ(ramp[15], 0xFFFFFFu);
+  EXPECT_EQ(Entries(m->BuildGrayPalette(true))[0], 0xFFFFFFu);
+  m->SetTargetBitsPerSample(8);
+  EXPECT_EQ(Entries(m->BuildGrayPalette(false)).size(), 256u);
+}
+
+TEST(ColorManager, PixelFormatsOfEitherSide) {
+  const struct {
+    uint8_t samples, bits;
+    gui::TPixelFormat format;
+  } cases[] = {{1, 1, gui::pf1bit},  {1, 2, gui::pf4bit},  {1, 4, gui::pf4bit},   {1, 8, gui::pf8bit},
+               {1, 16, gui::pf8bit}, {1, 5, gui::pfCustom}, {3, 5, gui::pf15bit}, {3, 8, gui::pf24bit},
+               {3, 16, gui::pf24bit}, {4, 8, gui::pf32bit}, {4, 4, gui::pfCustom}, {2, 8, gui::pfCustom}};
+  auto m = MakeOwned<TColorManager>();
+  for (const auto& c : cases) {
+    m->SetTargetSamplesPerPixel(c.samples);
+    m->SetTargetBitsPerSample(c.bits);
+    m->SetSourceSamplesPerPixel(c.samples);
+    m->SetSourceBitsPerSample(c.bits);
+    EXPECT_EQ(m->PixelFormatOf(1), c.format) << int(c.samples) << " x " << int(c.bits);
+    EXPECT_EQ(m->PixelFormatOf(0), c.format);
+  }
+}
+
+std::string ErrorOf(const std::function<void()>& F) {
+  try {
+    F();
+  } catch (const EColorConversionError& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+TEST(ColorManager, ErrorTexts) {
+  auto m = MakeOwned<TColorManager>();
+  const std::string depth = "Color depth is invalid. Bits per sample must be 1, 2, 4, 8 or 16.";
+  const std::string samples = "Sample count per pixel does not correspond to the given color scheme.";
+  EXPECT_EQ(ErrorOf([&] { m->SetSourceBitsPerSample(0); }), depth);
+  EXPECT_EQ(ErrorOf([&] { m->SetTargetBitsPerSample(17); }), depth);
+  EXPECT_EQ(m->TargetBitsPerSample(), 8);  // not stored
+  m->SetSourceBitsPerSample(12);           // odd depths are taken
+  EXPECT_EQ(ErrorOf([&] { m->SetSourceSamplesPerPixel(0); }), samples);
+  EXPECT_EQ(ErrorOf([&] { m->SetTargetSamplesPerPixel(5); }), samples);
+
+  uint8_t in[8] = {}, out[8] = {};
+  const std::string mismatch = "Conversion between indexed and non-indexed pixel formats is not supported.";
+  m->SetSourceBitsPerSample(8);
+  m->SetSourceColorScheme(csGray);
+  m->SetTargetColorScheme(csGrayAlpha);
+  EXPECT_EQ(ErrorOf([&] { m->ConvertScanline(in, out, 1, 0xFF); }), mismatch);
+  m->SetSourceColorScheme(csGrayAlpha);
+  m->SetTargetColorScheme(csIndexed);
+  EXPECT_EQ(ErrorOf([&] { m->ConvertScanline(in, out, 1, 0xFF); }), "no error");
+  m->SetSourceColorScheme(csCMY);
+  m->SetTargetColorScheme(csRGB);
+  const std::string noConverter = "Color conversion failed. Could not find a proper method.";
+  EXPECT_EQ(ErrorOf([&] { m->ConvertScanline(in, out, 1, 0xFF); }), noConverter);
+  EXPECT_EQ(ErrorOf([&] { m->ConvertScanline(in, out, 1, 0xFF); }), noConverter);  // again, until a change
+  m->SetSourceColorScheme(csRGB);
+  EXPECT_EQ(ErrorOf([&] { m->ConvertScanline(in, out, 1, 0xFF); }), "no error");
+}
+
+}  // namespace
