@@ -105,6 +105,18 @@ TColorScheme SchemeOf(uint8_t ColorType) {
   }
 }
 
+// An 8-bit bitmap whose bytes are grey levels, so stretching averages
+// levels as it averages colours.
+TOwned<gui::TBitmap> AlphaMask(Integer Width, Integer Height) {
+  auto mask = MakeOwned<gui::TBitmap>();
+  mask->SetPixelFormat(gui::pf8bit);
+  std::vector<uint32_t> ramp(256);
+  for (uint32_t i = 0; i < 256; ++i) ramp[i] = i * 0x010101u;
+  mask->SetColors(ramp);
+  mask->SetSize(Width, Height);
+  return mask;
+}
+
 gui::TPixelFormat IndexedFormat(uint8_t Bits) {
   return Bits == 1 ? gui::pf1bit : Bits == 4 ? gui::pf4bit : gui::pf8bit;
 }
@@ -528,13 +540,9 @@ void TPNGGraphic::Draw(gui::TCanvas* ACanvas, const gui::TRect& R) {
     win::HDC scaledDC = scaled->Canvas()->Handle();
     win::SetStretchBltMode(scaledDC, win::COLORONCOLOR);
     win::StretchBlt(scaledDC, 0, 0, w, h, Canvas()->Handle(), 0, 0, Width(), Height(), win::SRCCOPY);
-    auto alpha = MakeOwned<gui::TBitmap>();
-    alpha->SetPixelFormat(gui::pf8bit);
-    alpha->SetSize(Width(), Height());
+    TOwned<gui::TBitmap> alpha = AlphaMask(Width(), Height());
     CopyChannel(this, alpha.get(), 3, true);
-    auto scaledAlpha = MakeOwned<gui::TBitmap>();
-    scaledAlpha->SetPixelFormat(gui::pf8bit);
-    scaledAlpha->SetSize(w, h);
+    TOwned<gui::TBitmap> scaledAlpha = AlphaMask(w, h);
     win::HDC alphaDC = scaledAlpha->Canvas()->Handle();
     win::SetStretchBltMode(alphaDC, win::HALFTONE);
     win::StretchBlt(alphaDC, 0, 0, w, h, alpha->Canvas()->Handle(), 0, 0, Width(), Height(), win::SRCCOPY);

@@ -1,186 +1,627 @@
-// The PNG picture class: PNG files written by ImageMagick in each colour
-// type decode to the pixels they were made from; form data stays bitmap
-// data; other data is refused with the picture error; 32-bit pictures are
-// drawn with their alpha.
+// The PNG picture class. Files from independent encoders (pypng, ImageMagick,
+// netpbm's pnmtopng) in every colour type, depth and interlace, and libpng's
+// own pngtest.png, decode to the pixels netpbm's pngtopam reads from them,
+// after the class's reductions (16-bit samples to 8 by v * 255 div 65535,
+// grey with alpha to grey, 2-bit to 4-bit pixels). Hand-made files cover
+// every filter, odd chunk layouts and every error. Form data and saving
+// stay bitmap data; drawing blends by alpha.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/framework/Graphics.h"
 #include "platform/rtl/Streams.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/SkinOwned.h"
+#include "skin/engine/acColorManager.h"
 #include "skin/engine/acPNG.h"
 #include "support/ExternalTool.h"
+#include "tests/skin/SkinTestSupport.h"
 
 namespace {
 
 using skin::TPNGGraphic;
+using skintest::At;
 
-constexpr int W = 5, H = 4;
+// ------------------------------------------------------------------ helpers
 
-struct Rgba {
-  uint8_t r, g, b, a;
-};
-
-// Distinct colours and alphas per pixel, so a swapped channel, a flipped
-// row or a shifted column shows.
-Rgba SourcePixel(int x, int y) {
-  return {uint8_t(40 * x + 10), uint8_t(60 * y + 5), uint8_t(200 - 30 * x - 20 * y), uint8_t(255 - 50 * x)};
+skin::TOwned<TPNGGraphic> Load(const std::string& Bytes) {
+  auto pic = skin::MakeOwned<TPNGGraphic>();
+  auto stream = skin::MakeOwned<rtl::TMemoryStream>();
+  stream->WriteBuffer(Bytes.data(), rtl::NativeInt(Bytes.size()));
+  stream->SetPosition(0);
+  pic->LoadFromStream(stream.get());
+  return pic;
 }
 
-// An RGBA PAM of the source pixels, for ImageMagick to write PNGs from.
-std::string SourcePam() {
-  std::string pam = "P7\nWIDTH " + std::to_string(W) + "\nHEIGHT " + std::to_string(H) +
-                    "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) {
-      const Rgba p = SourcePixel(x, y);
-      pam += {char(p.r), char(p.g), char(p.b), char(p.a)};
-    }
+// The message of what loading the bytes raised, "" when nothing.
+std::string LoadError(const std::string& Bytes) {
+  try {
+    Load(Bytes);
+  } catch (const rtl::Exception& e) {
+    return std::string(e.ClassName()) + ": " + e.what();
+  }
+  return "";
+}
+
+// A PAM file as netpbm writes it.
+struct TPam {
+  int Width = 0, Height = 0, Depth = 0;
+  uint32_t MaxVal = 0;
+  std::vector<uint32_t> Samples;
+  uint32_t At(int X, int Y, int C) const { return Samples[(size_t(Y) * size_t(Width) + size_t(X)) * size_t(Depth) + size_t(C)]; }
+};
+
+TPam ReadPam(const std::string& Path) {
+  const std::string bytes = testsupport::ReadFileBytes(Path);
+  const size_t end = bytes.find("ENDHDR\n");
+  TPam pam;
+  if (end == std::string::npos) {
+    ADD_FAILURE() << "not a PAM: " << Path;
+    return pam;
+  }
+  std::istringstream header(bytes.substr(0, end));
+  for (std::string key; header >> key;) {
+    if (key == "WIDTH") header >> pam.Width;
+    else if (key == "HEIGHT") header >> pam.Height;
+    else if (key == "DEPTH") header >> pam.Depth;
+    else if (key == "MAXVAL") header >> pam.MaxVal;
+  }
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + end + 7);
+  const size_t n = size_t(pam.Width) * size_t(pam.Height) * size_t(pam.Depth);
+  const size_t width = pam.MaxVal > 255 ? 2 : 1;
+  if (bytes.size() < end + 7 + n * width) {
+    ADD_FAILURE() << "short PAM: " << Path;
+    return pam;
+  }
+  for (size_t i = 0; i < n; ++i) pam.Samples.push_back(width == 2 ? uint32_t(p[2 * i] << 8 | p[2 * i + 1]) : p[i]);
   return pam;
 }
 
-TPNGGraphic* LoadPng(const std::string& Path) {
-  auto* png = rtl::Create<TPNGGraphic>();
-  auto* file = rtl::Create<rtl::TFileStream>(Path, rtl::fmOpenRead);
-  try {
-    png->LoadFromStream(file);
-  } catch (...) {
-    file->Free();
-    png->Free();
-    throw;
-  }
-  file->Free();
-  return png;
+// A sample of the reference as the class keeps it in 8 bits.
+uint32_t Reduced(uint32_t V, uint32_t MaxVal) {
+  if (MaxVal == 65535) return V * 255 / 65535;
+  return V * 255 / MaxVal;
 }
 
-// The grey fixtures are the source's green channel.
-uint8_t Grey(const Rgba& p) { return p.g; }
-
-TEST(PNGGraphic, DecodesEveryColourTypeImageMagickWrites) {
-  testsupport::ScratchFolder dir;
-  testsupport::WriteFileBytes(dir / "src.pam", SourcePam());
-  // Grey sources: the green channel as grey, with the source's alpha.
-  ASSERT_TRUE(testsupport::RunTool("convert", "imagemagick",
-                                   dir / "src.pam -channel RGB -separate -delete 0,2 " + dir / "g.pgm"));
-  ASSERT_TRUE(testsupport::RunTool("convert", "imagemagick",
-                                   dir / "g.pgm \\( " + dir / "src.pam -alpha extract \\) -compose CopyOpacity -composite " +
-                                       dir / "ga.pam"));
-  struct Case {
-    const char* name;
-    const char* args;  // ImageMagick's arguments after the source
-    bool grey, alpha;
-    gui::TPixelFormat format;
-  } cases[] = {
-      {"rgb8", "src.pam -alpha off -define png:color-type=2 PNG24:", false, false, gui::pf24bit},
-      {"rgba8", "src.pam -define png:color-type=6 PNG32:", false, true, gui::pf32bit},
-      {"rgb16", "src.pam -alpha off -depth 16 -define png:color-type=2 PNG48:", false, false, gui::pf24bit},
-      {"rgba16", "src.pam -depth 16 -define png:color-type=6 PNG64:", false, true, gui::pf32bit},
-      {"rgb-interlaced", "src.pam -alpha off -interlace PNG -define png:color-type=2 PNG24:", false, false,
-       gui::pf24bit},
-      {"indexed", "src.pam -alpha off -define png:color-type=3 PNG8:", false, false, gui::pf8bit},
-      {"grey8", "g.pgm -define png:color-type=0 -define png:bit-depth=8 PNG:", true, false, gui::pf8bit},
-      // Grey with alpha keeps its grey and drops its alpha.
-      {"grey-alpha", "ga.pam -define png:color-type=4 -define png:bit-depth=8 PNG:", true, false, gui::pf8bit},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string png = dir / (std::string(c.name) + ".png");
-    const std::string args = c.args;
-    const size_t space = args.find(' ');
-    ASSERT_TRUE(testsupport::RunTool("convert", "imagemagick",
-                                     dir / args.substr(0, space) + args.substr(space) + png));
-    TPNGGraphic* pic = LoadPng(png);
-    EXPECT_EQ(pic->Width(), W);
-    EXPECT_EQ(pic->Height(), H);
-    EXPECT_EQ(pic->PixelFormat(), c.format);
-    for (int y = 0; y < H; ++y)
-      for (int x = 0; x < W; ++x) {
-        const Rgba p = SourcePixel(x, y);
-        const gui::TColor want =
-            c.grey ? gui::TColor(Grey(p) * 0x010101) : gui::TColor(p.r | p.g << 8 | p.b << 16);
-        EXPECT_EQ(pic->Canvas()->Pixels(x, y), want) << x << "," << y;
-        if (c.alpha) {
-          EXPECT_EQ(static_cast<const uint8_t*>(pic->ScanLine(y))[4 * x + 3], p.a) << x << "," << y;
-        }
-      }
-    pic->Free();
+gui::TPixelFormat FormatFor(int ColorType, int Depth) {
+  switch (ColorType) {
+    case 2: return gui::pf24bit;
+    case 4: return gui::pf8bit;
+    case 6: return gui::pf32bit;
+    default: return Depth == 1 ? gui::pf1bit : Depth <= 4 ? gui::pf4bit : gui::pf8bit;
   }
 }
 
-TEST(PNGGraphic, TheRegistryOffersItForPngFiles) {
-  testsupport::ScratchFolder dir;
-  testsupport::WriteFileBytes(dir / "src.pam", SourcePam());
-  ASSERT_TRUE(testsupport::RunTool("convert", "imagemagick", dir / "src.pam PNG32:" + dir / "a.png"));
-  auto* picture = rtl::Create<gui::TPicture>();
-  picture->LoadFromFile(dir / "a.png");
-  ASSERT_NE(picture->Graphic(), nullptr);
-  EXPECT_EQ(picture->Graphic()->ClassName(), "TPNGGraphic");
-  EXPECT_EQ(picture->Width(), W);
-  picture->Free();
+// Decodes the file and compares it with pngtopam's reading of it.
+void ExpectSameAsPngtopam(const testsupport::ScratchFolder& Dir, const std::string& Name) {
+  SCOPED_TRACE(Name);
+  const std::string file = Dir / Name, bytes = testsupport::ReadFileBytes(file);
+  ASSERT_GT(bytes.size(), 26u);
+  const int depth = uint8_t(bytes[24]), colorType = uint8_t(bytes[25]);
+  ASSERT_TRUE(testsupport::RunTool("pngtopam", "netpbm", "-alphapam " + file + " > " + file + ".pam"));
+  const TPam ref = ReadPam(file + ".pam");
+  auto pic = Load(bytes);
+  ASSERT_EQ(pic->Width(), ref.Width);
+  ASSERT_EQ(pic->Height(), ref.Height);
+  EXPECT_EQ(pic->PixelFormat(), FormatFor(colorType, depth));
+  const bool grey = ref.Depth <= 2;
+  int wrong = 0;
+  for (int y = 0; y < ref.Height; ++y)
+    for (int x = 0; x < ref.Width; ++x) {
+      const auto r = [&](int c) { return Reduced(ref.At(x, y, c), ref.MaxVal); };
+      const uint32_t want = grey ? r(0) * 0x010101u : r(0) << 16 | r(1) << 8 | r(2);
+      uint32_t got = pic->PixelRGB(x, y);
+      const uint32_t expected = colorType == 6 ? r(3) << 24 | want : want;
+      if (colorType == 6) got = At(pic.get(), x, y);
+      if (got != expected && wrong++ == 0)
+        ADD_FAILURE() << "first difference at " << x << "," << y << ": " << std::hex << got << " for " << expected;
+    }
+  EXPECT_EQ(wrong, 0);
 }
 
-TEST(PNGGraphic, FormDataIsBitmapDataAndOtherDataIsRefused) {
-  // A 2 x 2 bitmap file, as a form stores it: a byte count, then the file.
-  auto* bmp = rtl::Create<gui::TBitmap>();
-  bmp->SetPixelFormat(gui::pf24bit);
-  bmp->SetSize(2, 2);
-  bmp->Canvas()->SetPixels(1, 0, 0x00336699);
-  auto* file = rtl::Create<rtl::TMemoryStream>();
-  bmp->SaveToStream(file);
-  bmp->Free();
-  const std::string bitmapFile(static_cast<const char*>(file->Memory()), size_t(file->Size()));
-  file->Free();
-  const uint32_t n = uint32_t(bitmapFile.size());
-  const std::string formData = std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)} + bitmapFile;
+// Writes the encoders' files and lists them in files.txt.
+const char* const kEncoders = R"PY(
+import os, random, subprocess, sys
+try:
+    import png
+except ImportError:
+    sys.exit("pypng is missing: install the Debian package python3-png")
+out = sys.argv[1]
+rnd = random.Random(7)
+W, H = 13, 7
+names = []
+for ct, depths in [(0, [1, 2, 4, 8, 16]), (2, [8, 16]), (3, [1, 2, 4, 8]), (4, [8, 16]), (6, [8, 16])]:
+    for d in depths:
+        for interlace in (False, True):
+            top = (1 << d) - 1
+            channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[ct]
+            rows = [[rnd.randint(0, top) for _ in range(W * channels)] for _ in range(H)]
+            kw = dict(bitdepth=d, interlace=interlace)
+            if ct == 3:
+                kw["palette"] = [(rnd.randint(0, 255), rnd.randint(0, 255), rnd.randint(0, 255)) for _ in range(1 << d)]
+            else:
+                kw["greyscale"] = ct in (0, 4)
+                kw["alpha"] = ct in (4, 6)
+            name = "pypng-%d-%d-%d.png" % (ct, d, interlace)
+            with open(os.path.join(out, name), "wb") as f:
+                png.Writer(W, H, **kw).write(f, rows)
+            names.append(name)
+# Sources for ImageMagick and netpbm: smooth colours with alpha, few colours, greys.
+def pam(name, depth, tupltype, maxval, pixels):
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(("P7\nWIDTH %d\nHEIGHT %d\nDEPTH %d\nMAXVAL %d\nTUPLTYPE %s\nENDHDR\n" % (W, H, depth, maxval, tupltype)).encode())
+        wide = maxval > 255
+        f.write(b"".join(v.to_bytes(2 if wide else 1, "big") for v in pixels))
+pam("rgba.pam", 4, "RGB_ALPHA", 255, [v for y in range(H) for x in range(W) for v in (19 * x, 36 * y, 200 - 9 * x - 11 * y, 255 - 17 * x)])
+pam("rgb16.pam", 3, "RGB", 65535, [rnd.randint(0, 65535) for _ in range(W * H * 3)])
+pam("few.pam", 3, "RGB", 255, [v for i in range(W * H) for v in [(0, 0, 0), (255, 0, 0), (10, 200, 30), (7, 7, 250)][i % 4]])
+pam("grey16.pam", 1, "GRAYSCALE", 65535, [rnd.randint(0, 65535) for _ in range(W * H)])
+pam("grey.pam", 1, "GRAYSCALE", 255, [(23 * i) % 256 for i in range(W * H)])
+pam("mask.pam", 1, "GRAYSCALE", 255, [(41 * i) % 256 for i in range(W * H)])
+def run(*args):
+    subprocess.run(args, check=True)
+im_cases = [
+    ("im-rgb8.png", ["rgba.pam", "-alpha", "off", "PNG24:"]),
+    ("im-rgba8.png", ["rgba.pam", "PNG32:"]),
+    ("im-rgb16.png", ["rgb16.pam", "PNG48:"]),
+    ("im-rgba16.png", ["rgba.pam", "-depth", "16", "PNG64:"]),
+    ("im-rgb8-adam7.png", ["rgba.pam", "-alpha", "off", "-interlace", "PNG", "PNG24:"]),
+    ("im-rgba8-adam7.png", ["rgba.pam", "-interlace", "PNG", "PNG32:"]),
+    ("im-palette.png", ["few.pam", "PNG8:"]),
+    ("im-grey8.png", ["grey.pam", "-define", "png:color-type=0", "-define", "png:bit-depth=8", "PNG:"]),
+    ("im-grey16.png", ["grey16.pam", "-define", "png:color-type=0", "-define", "png:bit-depth=16", "PNG:"]),
+    ("im-grey-alpha.png", ["rgba.pam", "-colorspace", "Gray", "-define", "png:color-type=4", "PNG:"]),
+]
+for q in range(5):  # the units digit of the quality picks the filter
+    im_cases.append(("im-filter%d.png" % q, ["rgba.pam", "-alpha", "off", "-quality", str(90 + q), "PNG24:"]))
+for name, args in im_cases:
+    *rest, prefix = args
+    run("convert", os.path.join(out, rest[0]), *rest[1:], prefix + os.path.join(out, name))
+    names.append(name)
+# netpbm: pamtopnm/pnmtopng straight, interlaced, 16-bit, palette, grey and alpha.
+def nm(name, source, *options):
+    with open(os.path.join(out, name), "wb") as f:
+        subprocess.run(["pnmtopng", *options, os.path.join(out, source)], check=True, stdout=f, stderr=subprocess.DEVNULL)
+    names.append(name)
+with open(os.path.join(out, "rgb.ppm"), "wb") as f:
+    f.write(b"P6\n%d %d\n255\n" % (W, H) + bytes(v for i in range(W * H) for v in ((31 * i) % 256, (57 * i) % 256, (83 * i) % 256)))
+with open(os.path.join(out, "grey3.pgm"), "wb") as f:
+    f.write(b"P5\n%d %d\n3\n" % (W, H) + bytes(i % 4 for i in range(W * H)))
+with open(os.path.join(out, "alpha.pgm"), "wb") as f:
+    f.write(b"P5\n%d %d\n255\n" % (W, H) + bytes((41 * i) % 256 for i in range(W * H)))
+with open(os.path.join(out, "rgb16.ppm"), "wb") as f:
+    f.write(b"P6\n%d %d\n65535\n" % (W, H) + b"".join(rnd.randint(0, 65535).to_bytes(2, "big") for _ in range(W * H * 3)))
+with open(os.path.join(out, "few.ppm"), "wb") as f:
+    f.write(b"P6\n%d %d\n255\n" % (W, H) + bytes(v for i in range(W * H) for v in [(0, 0, 0), (255, 0, 0), (10, 200, 30)][i % 3]))
+nm("nm-rgb8.png", "rgb.ppm")
+nm("nm-rgb8-adam7.png", "rgb.ppm", "-interlace")
+nm("nm-rgb16.png", "rgb16.ppm")
+nm("nm-palette.png", "few.ppm")
+nm("nm-grey2.png", "grey3.pgm")
+nm("nm-rgba.png", "rgb.ppm", "-alpha=" + os.path.join(out, "alpha.pgm"))
+with open(os.path.join(out, "files.txt"), "w") as f:
+    f.write("\n".join(names) + "\n")
+)PY";
 
-  auto* pic = rtl::Create<TPNGGraphic>();
-  auto* data = rtl::Create<rtl::TMemoryStream>();
-  data->WriteBuffer(formData.data(), rtl::NativeInt(formData.size()));
-  data->SetPosition(0);
-  pic->ReadData(data);
-  EXPECT_EQ(pic->Width(), 2);
-  EXPECT_EQ(pic->Canvas()->Pixels(1, 0), 0x00336699);
-
-  // The same bitmap, and a PNG cut short, given to the PNG reader.
+TEST(PNGGraphic, DecodesWhatIndependentEncodersWrite) {
   testsupport::ScratchFolder dir;
-  testsupport::WriteFileBytes(dir / "src.pam", SourcePam());
-  ASSERT_TRUE(testsupport::RunTool("convert", "imagemagick", dir / "src.pam PNG32:" + dir / "a.png"));
-  const std::string png = testsupport::ReadFileBytes(dir / "a.png");
-  for (const std::string& bytes : {bitmapFile, png.substr(0, png.size() / 2), std::string("\x89PNG")}) {
-    data->Clear();
-    data->WriteBuffer(bytes.data(), rtl::NativeInt(bytes.size()));
-    data->SetPosition(0);
-    EXPECT_THROW(pic->LoadFromStream(data), rtl::Exception) << bytes.size();
+  testsupport::WriteFileBytes(dir / "encoders.py", kEncoders);
+  ASSERT_TRUE(testsupport::RunTool("/usr/bin/python3", "python3 python3-png imagemagick netpbm",
+                                   dir / "encoders.py " + dir.Path()));
+  std::istringstream names(testsupport::ReadFileBytes(dir / "files.txt"));
+  int count = 0;
+  for (std::string name; std::getline(names, name);) {
+    if (name.empty()) continue;
+    ExpectSameAsPngtopam(dir, name);
+    ++count;
   }
-  data->Free();
-  pic->Free();
+  EXPECT_EQ(count, 30 + 15 + 6);
 }
 
-TEST(PNGGraphic, DrawsThirtyTwoBitPicturesWithTheirAlpha) {
+TEST(PNGGraphic, DecodesLibpngsTestImage) {
+  const std::string source = "/usr/share/doc/libpng-dev/examples/pngtest.png";
+  ASSERT_FALSE(testsupport::ReadFileBytes(source).empty()) << "missing " << source << ": install libpng-dev";
+  // pngtopam rescales by the file's sBIT (5 bits); ImageMagick gives the
+  // stored samples.
   testsupport::ScratchFolder dir;
-  testsupport::WriteFileBytes(dir / "src.pam", SourcePam());
-  ASSERT_TRUE(testsupport::RunTool("convert", "imagemagick", dir / "src.pam PNG32:" + dir / "a.png"));
-  TPNGGraphic* pic = LoadPng(dir / "a.png");
-  auto* target = rtl::Create<gui::TBitmap>();
-  target->SetPixelFormat(gui::pf24bit);
-  target->SetSize(W, H);
-  target->Canvas()->Brush()->SetColor(gui::clWhite);
-  target->Canvas()->FillRect({0, 0, W, H});
-  target->Canvas()->Draw(0, 0, pic);
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) {
-      const Rgba p = SourcePixel(x, y);
-      const gui::TColor got = target->Canvas()->Pixels(x, y);
-      const uint8_t want[3] = {p.r, p.g, p.b};
-      for (int c = 0; c < 3; ++c) {
-        const int over = (want[c] * p.a + 255 * (255 - p.a)) / 255;
-        EXPECT_NEAR(int((got >> (8 * c)) & 0xFF), over, 2) << x << "," << y << " channel " << c;
+  ASSERT_TRUE(testsupport::RunTool("convert", "imagemagick", source + " -depth 8 rgba:" + dir / "ref.rgba"));
+  const std::string ref = testsupport::ReadFileBytes(dir / "ref.rgba");
+  auto pic = Load(testsupport::ReadFileBytes(source));
+  ASSERT_EQ(pic->PixelFormat(), gui::pf32bit);
+  ASSERT_EQ(pic->Width(), 91);
+  ASSERT_EQ(pic->Height(), 69);
+  ASSERT_EQ(ref.size(), 91u * 69u * 4u);
+  int wrong = 0;
+  for (int y = 0; y < 69; ++y)
+    for (int x = 0; x < 91; ++x) {
+      const auto* p = reinterpret_cast<const uint8_t*>(ref.data()) + (y * 91 + x) * 4;
+      wrong += At(pic.get(), x, y) != (uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(pic->ImageProperties().Options, 3);  // a header, and gAMA applied
+  EXPECT_TRUE(pic->ImageProperties().Interlaced);
+  EXPECT_NEAR(pic->ImageProperties().FileGamma, 0.45455, 1e-6);
+}
+
+// ------------------------------------------------------- hand-made files
+
+uint32_t Crc(const std::string& Bytes) {
+  return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(Bytes.data()), uInt(Bytes.size())));
+}
+
+std::string Be32(uint32_t V) { return {char(V >> 24), char(V >> 16), char(V >> 8), char(V)}; }
+
+std::string Chunk(const std::string& Type, const std::string& Data) {
+  return Be32(uint32_t(Data.size())) + Type + Data + Be32(Crc(Type + Data));
+}
+
+std::string Ihdr(uint32_t W, uint32_t H, int Depth, int ColorType, int Compression = 0, int Interlace = 0) {
+  return Chunk("IHDR", Be32(W) + Be32(H) + std::string{char(Depth), char(ColorType), char(Compression), 0, char(Interlace)});
+}
+
+std::string Deflate(const std::string& Raw) {
+  uLongf size = compressBound(uLong(Raw.size()));
+  std::string out(size, '\0');
+  compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(Raw.data()), uLong(Raw.size()));
+  out.resize(size);
+  return out;
+}
+
+const std::string kSignature("\x89PNG\r\n\x1A\n", 8);
+const std::string kEnd = Chunk("IEND", "");
+
+// A small RGB picture, 4 x 2, and its raw rows with filter 0.
+std::string RgbRows() {
+  std::string raw;
+  for (int y = 0; y < 2; ++y) {
+    raw += '\0';
+    for (int x = 0; x < 4; ++x) raw += {char(40 * x + 10), char(100 + 50 * y), char(7 * x + y)};
+  }
+  return raw;
+}
+
+std::string RgbPng(const std::string& Between = "") {
+  return kSignature + Ihdr(4, 2, 8, 2) + Between + Chunk("IDAT", Deflate(RgbRows())) + kEnd;
+}
+
+uint8_t Paeth(int A, int B, int C) {
+  const int p = A + B - C, pa = std::abs(p - A), pb = std::abs(p - B), pc = std::abs(p - C);
+  return uint8_t(pa <= pb && pa <= pc ? A : pb <= pc ? B : C);
+}
+
+TEST(PNGGraphic, EveryFilterAndOddChunkLayouts) {
+  // Six rows of 5 RGB pixels, filtered with 0, 1, 2, 3, 4 and 5; an
+  // unknown filter leaves its bytes as they are, which here are the
+  // pixels themselves.
+  const int w = 5, h = 6, bpp = 3, rowBytes = w * bpp;
+  std::vector<std::vector<uint8_t>> pixels(h, std::vector<uint8_t>(rowBytes));
+  for (int y = 0; y < h; ++y)
+    for (int i = 0; i < rowBytes; ++i) pixels[size_t(y)][size_t(i)] = uint8_t((37 * i + 91 * y + i * y * 13) % 256);
+  std::string raw;
+  for (int y = 0; y < h; ++y) {
+    const int filter = y;
+    raw += char(filter);
+    for (int i = 0; i < rowBytes; ++i) {
+      const int x = pixels[size_t(y)][size_t(i)], a = i >= bpp ? pixels[size_t(y)][size_t(i - bpp)] : 0,
+                b = y ? pixels[size_t(y - 1)][size_t(i)] : 0, c = y && i >= bpp ? pixels[size_t(y - 1)][size_t(i - bpp)] : 0;
+      const int predicted = filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2 : filter == 4 ? Paeth(a, b, c) : 0;
+      raw += char(uint8_t(x - predicted));
+    }
+  }
+  // The data split over IDATs, with empty ones and one written "idat";
+  // ancillary chunks, known and unknown (with a wrong CRC, never checked),
+  // before and after.
+  const std::string z = Deflate(raw);
+  std::string bad = Chunk("abCD", "xyz");
+  bad[bad.size() - 1] ^= 1;
+  const std::string file = kSignature + Ihdr(w, h, 8, 2) + bad + Chunk("tEXt", std::string("Title\0x", 7)) +
+                           Chunk("IDAT", "") + Chunk("IDAT", z.substr(0, 7)) + Chunk("idat", z.substr(7, 5)) +
+                           Chunk("IDAT", "") + Chunk("IDAT", z.substr(12)) + Chunk("tEXt", "a") + kEnd;
+  auto pic = Load(file);
+  ASSERT_EQ(pic->PixelFormat(), gui::pf24bit);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::vector<uint8_t>& p = pixels[size_t(y)];
+      EXPECT_EQ(pic->PixelRGB(x, y), uint32_t(p[size_t(3 * x)] << 16 | p[size_t(3 * x + 1)] << 8 | p[size_t(3 * x + 2)]))
+          << x << "," << y;
+    }
+  // Adam7 on pictures whose passes are partly empty.
+  for (auto [pw, ph] : {std::pair{1, 1}, {2, 3}, {5, 1}, {1, 9}}) {
+    SCOPED_TRACE(std::to_string(pw) + "x" + std::to_string(ph));
+    std::string passes;
+    const int rowStart[7] = {0, 0, 4, 0, 2, 0, 1}, rowStep[7] = {8, 8, 8, 4, 4, 2, 2};
+    const int colStart[7] = {0, 4, 0, 2, 0, 1, 0}, colStep[7] = {8, 8, 4, 4, 2, 2, 1};
+    const auto grey = [](int x, int y) { return char(17 * x + 29 * y + 3); };
+    for (int p = 0; p < 7; ++p) {
+      if (colStart[p] >= pw) continue;
+      for (int y = rowStart[p]; y < ph; y += rowStep[p]) {
+        passes += '\0';
+        for (int x = colStart[p]; x < pw; x += colStep[p]) passes += grey(x, y);
       }
     }
-  target->Free();
-  pic->Free();
+    auto small = Load(kSignature + Ihdr(uint32_t(pw), uint32_t(ph), 8, 0, 0, 1) + Chunk("IDAT", Deflate(passes)) + kEnd);
+    for (int y = 0; y < ph; ++y)
+      for (int x = 0; x < pw; ++x) EXPECT_EQ(small->PixelRGB(x, y), uint8_t(grey(x, y)) * 0x010101u) << x << "," << y;
+  }
+}
+
+TEST(PNGGraphic, ErrorsAndTheirTexts) {
+  const std::string invalid = "EInvalidGraphic: Cannot load image. Invalid or unexpected PNG image format.";
+  const std::string crc = "EInvalidGraphic: Cannot load image. CRC error found in PNG file.";
+  const std::string scheme = "EInvalidGraphic: Cannot load image. The compression scheme is not supported for PNG files.";
+  const std::string palette = "EInvalidGraphic: Cannot load image. Palette in PNG file is invalid.";
+  const std::string color = "EInvalidGraphic: Invalid color format in PNG file.";
+  const std::string compression = "EInvalidGraphic: Cannot load image. Compression error found in PNG file.";
+  const std::string extra = "EInvalidGraphic: Cannot load image. Extra compressed data found in PNG file.";
+  const std::string critical = "EInvalidGraphic: Cannot load PNG image. Unexpected but critical chunk detected.";
+  const std::string readError = "EReadError: Stream read error";
+  const std::string z = Deflate(RgbRows());
+  std::string flipped = RgbPng();
+  flipped[flipped.size() - kEnd.size() - 1] ^= 0x40;  // the IDAT's stored CRC
+  // A complete zlib stream of too few rows, and one cut before its end.
+  const std::string oneRow = Deflate(RgbRows().substr(0, 13));
+  const struct {
+    const char* name;
+    std::string file, error;
+  } cases[] = {
+      {"not PNG", "GIF89a and more bytes", invalid},
+      {"four bytes", "\x89PNG", invalid},
+      {"first chunk not IHDR", kSignature + Chunk("gAMA", Be32(45455)) + Ihdr(4, 2, 8, 2) + kEnd, invalid},
+      {"width 0", kSignature + Ihdr(0, 2, 8, 2) + Chunk("IDAT", z) + kEnd, invalid},
+      {"too wide", kSignature + Ihdr(70000, 1, 8, 2) + Chunk("IDAT", z) + kEnd, invalid},
+      {"too many pixels", kSignature + Ihdr(9000, 9000, 8, 2) + Chunk("IDAT", z) + kEnd, invalid},
+      {"short IHDR", kSignature + Chunk("IHDR", std::string(8, '\1')) + kEnd, invalid},
+      {"no image data", kSignature + Ihdr(4, 2, 8, 2) + kEnd, invalid},
+      {"flipped CRC", flipped, crc},
+      {"compression method 1", kSignature + Ihdr(4, 2, 8, 2, 1) + Chunk("IDAT", z) + kEnd, scheme},
+      {"palette of 10 bytes", kSignature + Ihdr(4, 2, 8, 3) + Chunk("PLTE", std::string(10, 'p')) + kEnd, palette},
+      {"RGB of 4 bits", kSignature + Ihdr(4, 2, 4, 2) + Chunk("IDAT", z) + kEnd, color},
+      {"colour type 5", kSignature + Ihdr(4, 2, 8, 5) + Chunk("IDAT", z) + kEnd, color},
+      {"grey of 3 bits", kSignature + Ihdr(4, 2, 3, 0) + Chunk("IDAT", z) + kEnd, color},
+      {"bytes after the zlib end", kSignature + Ihdr(4, 2, 8, 2) + Chunk("IDAT", z + "xyz") + kEnd, extra},
+      {"zlib stream ends a row early", kSignature + Ihdr(4, 2, 8, 2) + Chunk("IDAT", oneRow) + kEnd, extra},
+      {"image data cut short", kSignature + Ihdr(4, 2, 8, 2) + Chunk("IDAT", z.substr(0, z.size() / 2)) + kEnd,
+       compression},
+      {"not deflate data", kSignature + Ihdr(4, 2, 8, 2) + Chunk("IDAT", "\x78\x9C\xFF\xFF\xFF\xFF garbage") + kEnd,
+       compression},
+      {"unknown critical chunk", RgbPng(Chunk("ABCD", "x")), critical},
+      {"palette after the image data",
+       kSignature + Ihdr(4, 2, 8, 2) + Chunk("IDAT", z) + Chunk("PLTE", "abc") + kEnd, critical},
+      {"file cut inside a chunk", RgbPng().substr(0, 50), readError},
+      {"a chunk longer than the file", kSignature + Ihdr(4, 2, 8, 2) + Be32(0x7FFFFF00) + "IDAT" + "x" + kEnd,
+       readError},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LoadError(c.file), c.error) << c.name;
+  EXPECT_EQ(LoadError(RgbPng()), "");
+}
+
+struct TProgressLog : rtl::TObject {
+  std::vector<std::string> Events;
+  void Progress(rtl::TObject*, gui::TProgressStage Stage, uint8_t Percent, bool Redraw, const gui::TRect& R,
+                const std::string& Msg) {
+    Events.push_back(std::to_string(int(Stage)) + " " + std::to_string(Percent) + " " + std::to_string(Redraw) + " " +
+                     std::to_string(R.right) + "x" + std::to_string(R.bottom - R.top) + " " + Msg);
+  }
+};
+
+TEST(PNGGraphic, ReportsProgressAlsoWhenItFails) {
+  auto log = skin::MakeOwned<TProgressLog>();
+  auto pic = skin::MakeOwned<TPNGGraphic>();
+  pic->SetOnProgress(gui::TProgressEvent(log.get(), &TProgressLog::Progress));
+  auto stream = skin::MakeOwned<rtl::TMemoryStream>();
+  const std::string file = RgbPng();
+  stream->WriteBuffer(file.data(), rtl::NativeInt(file.size()));
+  stream->SetPosition(0);
+  pic->LoadFromStream(stream.get());
+  EXPECT_EQ(log->Events,
+            (std::vector<std::string>{"0 0 0 4x1 Preparing...", "2 0 0 4x1 ", "0 0 0 4x1 Transfering...", "2 0 0 4x1 "}));
+  log->Events.clear();
+  const std::string broken = kSignature + Ihdr(4, 2, 8, 2) + Chunk("ABCD", "") + kEnd;
+  stream->Clear();
+  stream->WriteBuffer(broken.data(), rtl::NativeInt(broken.size()));
+  stream->SetPosition(0);
+  EXPECT_THROW(pic->LoadFromStream(stream.get()), gui::EInvalidGraphic);
+  EXPECT_EQ(log->Events, (std::vector<std::string>{"0 0 0 4x1 Preparing...", "2 0 0 4x1 "}));
+}
+
+TEST(PNGGraphic, TransparencyGammaAndPalettes) {
+  // tRNS on RGB keys that colour out when the picture is drawn.
+  std::string raw = std::string("\0", 1) + "\x0A\x14\x1E" "\x01\x02\x03";
+  auto keyed = Load(kSignature + Ihdr(2, 1, 8, 2) + Chunk("tRNS", std::string("\0\x0A\0\x14\0\x1E", 6)) +
+                    Chunk("IDAT", Deflate(raw)) + kEnd);
+  EXPECT_TRUE(keyed->Transparent());
+  EXPECT_EQ(keyed->TransparentColor() & 0xFFFFFF, 0x1E140A);
+  auto canvas = skintest::Filled32(2, 1, 0x00FFFFFF);
+  canvas->Canvas()->Draw(0, 0, keyed.get());
+  EXPECT_EQ(At(canvas.get(), 0, 0) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(At(canvas.get(), 1, 0) & 0xFFFFFF, 0x010203u);
+  // On a 4-bit grey picture the key is the grey the pixels get (3 -> 51).
+  auto grey = Load(kSignature + Ihdr(2, 1, 4, 0) + Chunk("tRNS", std::string("\0\x03", 2)) +
+                   Chunk("IDAT", Deflate(std::string("\0\x3F", 2))) + kEnd);
+  EXPECT_EQ(grey->TransparentColor() & 0xFFFFFF, 0x333333);
+  EXPECT_EQ(grey->PixelRGB(0, 0), 0x333333u);
+  // On an indexed picture tRNS does nothing; 2-bit indexes become 4-bit
+  // pixels with the palette stretched to 16 entries.
+  auto indexed = Load(kSignature + Ihdr(4, 1, 2, 3) + Chunk("PLTE", std::string("\1\1\1\2\2\2\3\3\3\4\4\4", 12)) +
+                      Chunk("tRNS", std::string("\0", 1)) + Chunk("IDAT", Deflate(std::string("\0\x1B", 2))) + kEnd);
+  EXPECT_FALSE(indexed->Transparent());
+  ASSERT_EQ(indexed->PixelFormat(), gui::pf4bit);
+  ASSERT_EQ(indexed->Colors().size(), 16u);
+  EXPECT_EQ(indexed->Colors()[5], 0x020202u);
+  EXPECT_EQ(indexed->Colors()[15], 0x040404u);
+  EXPECT_EQ(indexed->ScanLine(0)[0], 0x05);
+  EXPECT_EQ(indexed->PixelRGB(3, 0), 0x040404u);
+
+  // gAMA 1.0 against a display of 2.2 brightens; the gamma stays with the
+  // picture for its next load.
+  auto pic = Load(kSignature + Ihdr(4, 2, 8, 2) + Chunk("gAMA", Be32(100000)) + Chunk("IDAT", Deflate(RgbRows())) + kEnd);
+  const auto corrected = [](int v) { return uint32_t(std::nearbyint(std::pow(v / 255.0, 1 / 2.2) * 255)); };
+  EXPECT_EQ(pic->PixelRGB(1, 0), corrected(50) << 16 | corrected(100) << 8 | corrected(7));
+  auto stream = skin::MakeOwned<rtl::TMemoryStream>();
+  const std::string plain = RgbPng();
+  stream->WriteBuffer(plain.data(), rtl::NativeInt(plain.size()));
+  stream->SetPosition(0);
+  pic->LoadFromStream(stream.get());
+  EXPECT_EQ(pic->PixelRGB(1, 0), corrected(50) << 16 | corrected(100) << 8 | corrected(7));
+  EXPECT_EQ(Load(plain)->PixelRGB(1, 0), 50u << 16 | 100u << 8 | 7u);
+}
+
+TEST(PNGGraphic, FormDataAndSavingAreBitmapData) {
+  testsupport::ScratchFolder dir;
+  // The about box's case: a 32 x 32 bitmap under the class's name.
+  ASSERT_TRUE(testsupport::RunTool("convert", "imagemagick",
+                                   "-size 32x32 gradient:red-blue -type truecolor BMP3:" + dir / "about.bmp"));
+  const std::string bmp = testsupport::ReadFileBytes(dir / "about.bmp");
+  const uint32_t n = uint32_t(bmp.size());
+  const std::string data = std::string("\x0BTPNGGraphic") + char(n) + char(n >> 8) + char(n >> 16) + char(n >> 24) + bmp;
+  auto picture = skin::MakeOwned<gui::TPicture>();
+  auto stream = skin::MakeOwned<rtl::TMemoryStream>();
+  stream->WriteBuffer(data.data(), rtl::NativeInt(data.size()));
+  stream->SetPosition(0);
+  picture->ReadData(stream.get());
+  ASSERT_NE(picture->Graphic(), nullptr);
+  EXPECT_EQ(picture->Graphic()->ClassName(), "TPNGGraphic");
+  EXPECT_EQ(picture->Width(), 32);
+  auto plainBitmap = skin::MakeOwned<gui::TBitmap>();
+  auto bmpStream = skin::MakeOwned<rtl::TMemoryStream>();
+  bmpStream->WriteBuffer(bmp.data(), rtl::NativeInt(bmp.size()));
+  bmpStream->SetPosition(0);
+  plainBitmap->LoadFromStream(bmpStream.get());
+  auto* read = static_cast<TPNGGraphic*>(picture->Graphic());
+  for (int y = 0; y < 32; y += 7)
+    for (int x = 0; x < 32; x += 5) EXPECT_EQ(read->PixelRGB(x, y), plainBitmap->PixelRGB(x, y));
+  // The same bitmap given to the PNG reader is refused.
+  EXPECT_EQ(LoadError(bmp), "EInvalidGraphic: Cannot load image. Invalid or unexpected PNG image format.");
+
+  // Saving a decoded PNG writes a bitmap file that netpbm reads back to the
+  // PNG's pixels.
+  ASSERT_TRUE(testsupport::RunTool("convert", "imagemagick",
+                                   "-size 9x5 gradient:lime-navy -alpha off PNG24:" + dir / "a.png"));
+  auto pic = Load(testsupport::ReadFileBytes(dir / "a.png"));
+  pic->SaveToFile(dir / "a.bmp");
+  EXPECT_EQ(testsupport::ReadFileBytes(dir / "a.bmp").substr(0, 2), "BM");
+  ASSERT_TRUE(testsupport::RunTool("bmptopnm", "netpbm", dir / "a.bmp > " + dir / "a.ppm 2>/dev/null"));
+  ASSERT_TRUE(testsupport::RunTool("pngtopam", "netpbm", dir / "a.png > " + dir / "b.ppm"));
+  EXPECT_EQ(testsupport::ReadFileBytes(dir / "a.ppm"), testsupport::ReadFileBytes(dir / "b.ppm"));
+  // And the registry offers the class for "png" and by name.
+  EXPECT_EQ(gui::TPicture::GraphicClassOfExtension("png"), &TPNGGraphic::StaticClass());
+  EXPECT_EQ(gui::TPicture::FindGraphicClass("TPNGGraphic"), &TPNGGraphic::StaticClass());
+}
+
+// A borderless top-level window of the headless display to draw on.
+class TDrawWindow {
+ public:
+  TDrawWindow(int W, int H) {
+    static bool registered = false;
+    if (!registered) {
+      win::WNDCLASSA wc;
+      wc.lpfnWndProc = win::DefWindowProcA;
+      wc.lpszClassName = "SkinDrawTest";
+      win::RegisterClassA(&wc);
+      registered = true;
+    }
+    FWnd = win::CreateWindowExA(0, "SkinDrawTest", "", win::WS_POPUP | win::WS_VISIBLE, 0, 0, W, H, nullptr, nullptr,
+                                nullptr, nullptr);
+    FDC = win::GetDC(FWnd);
+    FCanvas = skin::MakeOwned<gui::TCanvas>();
+    FCanvas->SetHandle(FDC);
+    FCanvas->Brush()->SetColor(0x204060);  // red 0x60, green 0x40, blue 0x20
+    FCanvas->FillRect({0, 0, W, H});
+  }
+  ~TDrawWindow() {
+    FCanvas->SetHandle(nullptr);
+    win::ReleaseDC(FWnd, FDC);
+    win::DestroyWindow(FWnd);
+  }
+  gui::TCanvas* Canvas() { return FCanvas.get(); }
+  // The surface's pixel, 0x00RRGGBB.
+  uint32_t Pixel(int X, int Y) {
+    win::GdiFlushToDisplay();
+    int w = 0, h = 0;
+    const std::vector<uint32_t> px = win::display::Headless().ReadSurface(win::display::TSurfaceId(FWnd), &w, &h);
+    if (px.empty()) return 0xFFFFFFFF;
+    return px[size_t(Y) * size_t(w) + size_t(X)] & 0xFFFFFF;
+  }
+
+ private:
+  win::HWND FWnd;
+  win::HDC FDC;
+  skin::TOwned<gui::TCanvas> FCanvas;
+};
+
+TEST(PNGGraphic, DrawsByAlphaAtItsSizeAndScaled) {
+  // 4 x 2, a different colour and alpha per pixel.
+  std::string raw;
+  const auto px = [](int x, int y) {
+    return std::array<uint8_t, 4>{uint8_t(60 * x), uint8_t(200 - 40 * y), uint8_t(30 + 50 * x), uint8_t(x == 0 ? 0 : 85 * x - 10 * y)};
+  };
+  for (int y = 0; y < 2; ++y) {
+    raw += '\0';
+    for (int x = 0; x < 4; ++x)
+      for (uint8_t b : px(x, y)) raw += char(b);
+  }
+  auto pic = Load(kSignature + Ihdr(4, 2, 8, 6) + Chunk("IDAT", Deflate(raw)) + kEnd);
+  const uint8_t bg[3] = {0x60, 0x40, 0x20};  // red, green, blue
+  const auto over = [&](const std::array<uint8_t, 4>& s, unsigned a) {
+    uint32_t out = 0;
+    for (int c = 0; c < 3; ++c) out |= ((bg[c] * (256 - a) + s[size_t(c)] * a) >> 8) << (16 - 8 * c);
+    return out;
+  };
+  {
+    TDrawWindow window(12, 8);
+    window.Canvas()->Draw(1, 1, pic.get());
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 4; ++x) EXPECT_EQ(window.Pixel(x + 1, y + 1), over(px(x, y), px(x, y)[3])) << x << "," << y;
+    EXPECT_EQ(window.Pixel(0, 0), 0x604020u);
+    EXPECT_EQ(window.Pixel(5, 1), 0x604020u);
+  }
+  {
+    // Doubled: every source pixel covers 2 x 2, colour and alpha alike.
+    TDrawWindow window(12, 8);
+    window.Canvas()->StretchDraw({2, 2, 10, 6}, pic.get());
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const auto s = px(x / 2, y / 2);
+        EXPECT_EQ(window.Pixel(x + 2, y + 2), over(s, s[3])) << x << "," << y;
+      }
+    EXPECT_EQ(window.Pixel(10, 5), 0x604020u);
+  }
+  {
+    // Halved: colours without smoothing (the second of each pair), the
+    // alpha averaged over the 2 x 2 block.
+    TDrawWindow window(12, 8);
+    window.Canvas()->StretchDraw({0, 0, 2, 1}, pic.get());
+    for (int x = 0; x < 2; ++x) {
+      unsigned sum = 0;
+      for (int dy = 0; dy < 2; ++dy)
+        for (int dx = 0; dx < 2; ++dx) sum += px(2 * x + dx, dy)[3];
+      EXPECT_EQ(window.Pixel(x, 0), over(px(2 * x + 1, 1), (sum + 2) / 4)) << x;
+    }
+  }
+}
+
+TEST(PNGGraphic, ClearTransparentWhite) {
+  auto bmp = skintest::MakeBitmap32(2, 2, [](int x, int y) { return x == 0 ? 0x00FFFFFFu : y ? 0xFFFFFFFFu : 0x00FFFFFEu; });
+  skin::ClearTransparentWhite(bmp.get());
+  EXPECT_EQ(At(bmp.get(), 0, 0), 0u);
+  EXPECT_EQ(At(bmp.get(), 0, 1), 0u);
+  EXPECT_EQ(At(bmp.get(), 1, 0), 0x00FFFFFEu);
+  EXPECT_EQ(At(bmp.get(), 1, 1), 0xFFFFFFFFu);
+  auto thin = skintest::Filled32(1, 3, 0x00FFFFFF);  // under 2 x 2: left alone
+  skin::ClearTransparentWhite(thin.get());
+  EXPECT_EQ(At(thin.get(), 0, 0), 0x00FFFFFFu);
 }
 
 }  // namespace
