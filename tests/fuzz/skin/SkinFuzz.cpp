@@ -1,0 +1,62 @@
+#include "SkinFuzz.h"
+
+#include <vector>
+
+#include "platform/framework/FrameworkUnits.h"
+#include "platform/framework/Graphics.h"
+#include "platform/rtl/RtlUnits.h"
+#include "platform/rtl/Streams.h"
+#include "skin/engine/SkinOwned.h"
+#include "skin/engine/SkinUnits.h"
+#include "skin/engine/acPNG.h"
+
+namespace fuzz {
+
+namespace {
+// Keeps the pixel reads from being optimised away.
+volatile uint32_t gSink = 0;
+}  // namespace
+
+void StartSkinUnits() {
+  static rtl::TUnitRunner* runner = [] {
+    std::vector<rtl::TUnitEntry> units = rtl::RtlUnits();
+    for (const auto* more : {&gui::FrameworkUnits(), &skin::SkinUnits()})
+      units.insert(units.end(), more->begin(), more->end());
+    auto* r = new rtl::TUnitRunner(units);
+    r->Initialize();
+    return r;
+  }();
+  (void)runner;
+}
+
+int LoadSkinPng(const uint8_t* data, size_t size) {
+  // Headers announcing more than 2^22 pixels are passed over: they only
+  // cost the run its memory and time.
+  if (size >= 24) {
+    const auto be32 = [&](size_t at) {
+      return uint64_t(data[at]) << 24 | uint64_t(data[at + 1]) << 16 | uint64_t(data[at + 2]) << 8 | data[at + 3];
+    };
+    if (be32(16) * be32(20) > (uint64_t(1) << 22)) return 0;
+  }
+  auto picture = skin::MakeOwned<skin::TPNGGraphic>();
+  auto stream = skin::MakeOwned<rtl::TMemoryStream>();
+  if (size) stream->WriteBuffer(data, rtl::NativeInt(size));
+  stream->SetPosition(0);
+  try {
+    picture->LoadFromStream(stream.get());
+  } catch (const rtl::Exception&) {
+    return 0;  // the library's own errors (format, stream, colour conversion)
+  }
+  uint32_t sum = 0;
+  for (rtl::Integer y = 0; y < picture->Height(); ++y)
+    for (rtl::Integer x = 0; x < picture->Width(); ++x) sum += picture->PixelRGB(x, y);
+  auto target = skin::MakeOwned<gui::TBitmap>();
+  target->SetPixelFormat(gui::pf32bit);
+  target->SetSize(64, 64);
+  target->Canvas()->Draw(0, 0, picture.get());
+  target->Canvas()->StretchDraw(gui::Rect(3, 5, 40, 23), picture.get());
+  gSink = sum;
+  return 0;
+}
+
+}  // namespace fuzz
