@@ -36,8 +36,10 @@ void Write16(uint8_t* P, uint16_t V) { std::memcpy(P, &V, 2); }
 // A sample of Bits (8 or 16) bits.
 uint16_t ReadSample(const uint8_t* P, Byte Bits) { return Bits == 16 ? Read16(P) : *P; }
 void WriteSample(uint8_t* P, Byte Bits, uint16_t V) {
-  if (Bits == 16) Write16(P, V);
-  else *P = uint8_t(V);
+  if (Bits == 16)
+    Write16(P, V);
+  else
+    *P = uint8_t(V);
 }
 
 uint8_t ClampToByte(double V) { return uint8_t(V < 0 ? 0 : V > 255 ? 255 : V); }
@@ -67,8 +69,10 @@ void WriteBits(uint8_t* Row, size_t Pos, int N, uint32_t V) {
   }
   for (int k = N - 1; k >= 0; --k, ++Pos) {
     const uint8_t bit = uint8_t(0x80 >> (Pos & 7));
-    if ((V >> k) & 1u) Row[Pos >> 3] |= bit;
-    else Row[Pos >> 3] &= uint8_t(~bit);
+    if ((V >> k) & 1u)
+      Row[Pos >> 3] |= bit;
+    else
+      Row[Pos >> 3] &= uint8_t(~bit);
   }
 }
 
@@ -148,7 +152,8 @@ gui::TPixelFormat TColorManager::PixelFormatOf(Integer Side) const {
       if (bits >= 2 && bits <= 4) return gui::pf4bit;
       if (bits >= 8) return gui::pf8bit;
       break;
-    case 3: return bits <= 5 ? gui::pf15bit : gui::pf24bit;
+    case 3:
+      return bits <= 5 ? gui::pf15bit : gui::pf24bit;
     case 4:
       if (bits >= 8) return gui::pf32bit;
       break;
@@ -162,10 +167,14 @@ void TColorManager::SelectConverter() {
   const bool targetIndexed = FTargetScheme == csIndexed || FTargetScheme == csGray;
   if (sourceIndexed != targetIndexed) throw EColorConversionError(kIndexedMismatch);
   const auto withAlpha = [](TColorScheme s) { return s == csGrayAlpha || s == csRGBA || s == csBGRA; };
-  if (withAlpha(FSourceScheme)) FSourceOptions.Include(coAlpha);
-  else FSourceOptions.Exclude(coAlpha);
-  if (withAlpha(FTargetScheme)) FTargetOptions.Include(coAlpha);
-  else FTargetOptions.Exclude(coAlpha);
+  if (withAlpha(FSourceScheme))
+    FSourceOptions.Include(coAlpha);
+  else
+    FSourceOptions.Exclude(coAlpha);
+  if (withAlpha(FTargetScheme))
+    FTargetOptions.Include(coAlpha);
+  else
+    FTargetOptions.Exclude(coAlpha);
   const bool toRGB = FTargetScheme == csRGB || FTargetScheme == csRGBA;
   const bool toBGR = FTargetScheme == csBGR || FTargetScheme == csBGRA;
   const auto pick = [&](TConverter rgb, TConverter bgr) { FRowConversion = toRGB ? rgb : toBGR ? bgr : nullptr; };
@@ -173,24 +182,38 @@ void TColorManager::SelectConverter() {
   const auto wide = [](Byte b) { return b == 8 || b == 16; };
   switch (FSourceScheme) {
     case csIndexed:
-      if (sb == 16 && tb == 16) FRowConversion = &TColorManager::ConvertIndexed16;
-      else if (sb == 16) FRowConversion = &TColorManager::ConvertIndexed16ToPacked;
-      else if (tb == 16) FRowConversion = &TColorManager::ConvertPackedToIndexed16;
-      else FRowConversion = &TColorManager::ConvertPacked;
+      if (sb == 16 && tb == 16)
+        FRowConversion = &TColorManager::ConvertIndexed16;
+      else if (sb == 16)
+        FRowConversion = &TColorManager::ConvertIndexed16ToPacked;
+      else if (tb == 16)
+        FRowConversion = &TColorManager::ConvertPackedToIndexed16;
+      else
+        FRowConversion = &TColorManager::ConvertPacked;
       break;
     case csGray:
-      if (sb != 16 && tb != 16) FRowConversion = &TColorManager::ConvertPacked;
-      else if (sb >= 8 && tb >= 8) FRowConversion = &TColorManager::ConvertGrayWide;
+      if (sb != 16 && tb != 16)
+        FRowConversion = &TColorManager::ConvertPacked;
+      else if (sb >= 8 && tb >= 8)
+        FRowConversion = &TColorManager::ConvertGrayWide;
       break;
     case csGrayAlpha:
       if (wide(sb) && wide(tb)) FRowConversion = &TColorManager::ConvertGrayWide;
       break;
     case csRGB:
-    case csRGBA: pick(&TColorManager::ConvertRGBToRGB, &TColorManager::ConvertRGBToBGR); break;
+    case csRGBA:
+      pick(&TColorManager::ConvertRGBToRGB, &TColorManager::ConvertRGBToBGR);
+      break;
     case csBGR:
-    case csBGRA: pick(&TColorManager::ConvertBGRToRGB, &TColorManager::ConvertBGRToBGR); break;
-    case csCMYK: pick(&TColorManager::ConvertCMYKToRGB, &TColorManager::ConvertCMYKToBGR); break;
-    case csCIELab: pick(&TColorManager::ConvertLabToRGB, &TColorManager::ConvertLabToBGR); break;
+    case csBGRA:
+      pick(&TColorManager::ConvertBGRToRGB, &TColorManager::ConvertBGRToBGR);
+      break;
+    case csCMYK:
+      pick(&TColorManager::ConvertCMYKToRGB, &TColorManager::ConvertCMYKToBGR);
+      break;
+    case csCIELab:
+      pick(&TColorManager::ConvertLabToRGB, &TColorManager::ConvertLabToBGR);
+      break;
     case csYCbCr:
       BuildYCbCrTables(128, 128);
       pick(&TColorManager::ConvertYCbCrToRGB, &TColorManager::ConvertYCbCrToBGR);
@@ -199,7 +222,8 @@ void TColorManager::SelectConverter() {
       BuildYCbCrTables(137, 156);
       pick(&TColorManager::ConvertPhotoYCCToRGB, &TColorManager::ConvertPhotoYCCToBGR);
       break;
-    default: break;
+    default:
+      break;
   }
   // Also without a converter, so the error repeats until a setting changes.
   FChanged = false;
@@ -348,8 +372,10 @@ void TColorManager::ConvertGrayWide(TSources Source, uint8_t* Target, Cardinal C
     uint16_t v = ReadSample(s, sb);
     s += step;
     if (sb == 16 && swap) v = Swap16(v);
-    if (sb == 8 && tb == 16) v = MulDivWord(v, 65535, 255);
-    else if (sb == 16 && tb == 8) v = MulDivWord(v, 255, 65535);
+    if (sb == 8 && tb == 16)
+      v = MulDivWord(v, 65535, 255);
+    else if (sb == 16 && tb == 8)
+      v = MulDivWord(v, 255, 65535);
     WriteSample(Target, tb, v);
   }
 }
@@ -376,10 +402,18 @@ void TColorManager::ConvertThreeSamples(TSources Source, uint8_t* Target, Cardin
   }
 }
 
-void TColorManager::ConvertRGBToRGB(TSources S, uint8_t* T, Cardinal C, Byte M) { ConvertThreeSamples(S, T, C, M, false); }
-void TColorManager::ConvertRGBToBGR(TSources S, uint8_t* T, Cardinal C, Byte M) { ConvertThreeSamples(S, T, C, M, true); }
-void TColorManager::ConvertBGRToRGB(TSources S, uint8_t* T, Cardinal C, Byte M) { ConvertThreeSamples(S, T, C, M, true); }
-void TColorManager::ConvertBGRToBGR(TSources S, uint8_t* T, Cardinal C, Byte M) { ConvertThreeSamples(S, T, C, M, false); }
+void TColorManager::ConvertRGBToRGB(TSources S, uint8_t* T, Cardinal C, Byte M) {
+  ConvertThreeSamples(S, T, C, M, false);
+}
+void TColorManager::ConvertRGBToBGR(TSources S, uint8_t* T, Cardinal C, Byte M) {
+  ConvertThreeSamples(S, T, C, M, true);
+}
+void TColorManager::ConvertBGRToRGB(TSources S, uint8_t* T, Cardinal C, Byte M) {
+  ConvertThreeSamples(S, T, C, M, true);
+}
+void TColorManager::ConvertBGRToBGR(TSources S, uint8_t* T, Cardinal C, Byte M) {
+  ConvertThreeSamples(S, T, C, M, false);
+}
 
 // ---------------------------------------------------------- colour spaces
 
@@ -394,101 +428,104 @@ void WriteRGB(uint8_t* Target, Byte Bits, bool ToBGR, const uint8_t (&Rgb)[3]) {
   }
 }
 
-}  // namespace
-
-void TColorManager::ConvertCMYK(TSources Source, uint8_t* Target, Cardinal Count, Byte Mask, bool ToBGR) {
-  const Byte sb = FSourceBPS, tb = FTargetBPS;
-  if ((sb != 8 && sb != 16) || (tb != 8 && tb != 16)) return;
-  const Byte sBytes = sb / 8, tBytes = tb / 8;
-  // Separated data only with exactly four arrays.
-  TSourceWalk src(Source, Source.size() == 4, 4, sBytes, 4 * size_t(sBytes));
-  const size_t targetStep = size_t(FTargetOptions.Contains(coAlpha) ? 4 : 3) * tBytes;
+// The walk the colour-space converters share: 8- or 16-bit samples on
+// both sides (any other pair writes nothing), the pixel mask, and target
+// pixels of 3 samples, or 4 when the target has alpha (left untouched).
+// Pixel(sources, target) converts one written pixel.
+template <class F>
+void ForEachWrittenPixel(TSources Source, bool Separated, Integer Samples, Byte SourceBits, Byte TargetBits,
+                         bool TargetAlpha, uint8_t* Target, Cardinal Count, Byte Mask, F&& Pixel) {
+  if ((SourceBits != 8 && SourceBits != 16) || (TargetBits != 8 && TargetBits != 16)) return;
+  const Byte sBytes = SourceBits / 8;
+  TSourceWalk src(Source, Separated, Samples, sBytes, size_t(Samples) * sBytes);
+  const size_t targetStep = size_t(TargetAlpha ? 4 : 3) * (TargetBits / 8);
   TPixelMask mask{Mask};
   for (Cardinal i = 0; i < Count; ++i, Target += targetStep, mask.Next()) {
     if (!mask.Written()) continue;
-    const uint32_t k = ReadSample(src.Ptr[3], sb);
-    if (sb == 16 && tb == 16) {
-      for (int c = 0; c < 3; ++c) {
-        const uint32_t ink = ReadSample(src.Ptr[c], sb);
-        const uint16_t v = uint16_t(ink * k / 65535 - ink - k - 1);  // modulo 65536
-        WriteSample(Target + size_t(ToBGR ? 2 - c : c) * tBytes, tb, v);
-      }
-    } else {
-      uint8_t rgb[3];
-      for (int c = 0; c < 3; ++c) {
-        const int ink = ReadSample(src.Ptr[c], sb), kk = int(k);
-        rgb[c] = sb == 8 ? ClampToByte(ink * kk / 255 - ink - kk + 255)
-                         : ClampToByte(255 - int((int64_t(ink) + kk - int64_t(ink) * kk / 65535) * 255 / 65535));
-      }
-      WriteRGB(Target, tb, ToBGR, rgb);
-    }
+    Pixel(src.Ptr, Target);
     src.Next();
   }
 }
 
+}  // namespace
+
+void TColorManager::ConvertCMYK(TSources Source, uint8_t* Target, Cardinal Count, Byte Mask, bool ToBGR) {
+  const Byte sb = FSourceBPS, tb = FTargetBPS;
+  // Separated data only with exactly four arrays.
+  ForEachWrittenPixel(Source, Source.size() == 4, 4, sb, tb, FTargetOptions.Contains(coAlpha), Target, Count, Mask,
+                      [&](const uint8_t* const* s, uint8_t* t) {
+                        const uint32_t k = ReadSample(s[3], sb);
+                        if (sb == 16 && tb == 16) {
+                          for (int c = 0; c < 3; ++c) {
+                            const uint32_t ink = ReadSample(s[c], sb);
+                            const uint16_t v = uint16_t(ink * k / 65535 - ink - k - 1);  // modulo 65536
+                            WriteSample(t + size_t(ToBGR ? 2 - c : c) * 2, tb, v);
+                          }
+                          return;
+                        }
+                        uint8_t rgb[3];
+                        for (int c = 0; c < 3; ++c) {
+                          const int64_t ink = ReadSample(s[c], sb), kk = k;
+                          rgb[c] = sb == 8 ? ClampToByte(int(ink * kk / 255 - ink - kk + 255))
+                                           : ClampToByte(255 - int((ink + kk - ink * kk / 65535) * 255 / 65535));
+                        }
+                        WriteRGB(t, tb, ToBGR, rgb);
+                      });
+}
+
 void TColorManager::ConvertLab(TSources Source, uint8_t* Target, Cardinal Count, Byte Mask, bool ToBGR) {
   const Byte sb = FSourceBPS, tb = FTargetBPS;
-  if ((sb != 8 && sb != 16) || (tb != 8 && tb != 16)) return;
-  const Byte sBytes = sb / 8, tBytes = tb / 8;
-  TSourceWalk src(Source, Source.size() > 1, 3, sBytes, 3 * size_t(sBytes));
-  const size_t targetStep = size_t(FTargetOptions.Contains(coAlpha) ? 4 : 3) * tBytes;
   const bool byteRange = FSourceOptions.Contains(coLabByteRange);
   const bool offset = FSourceOptions.Contains(coLabChromaOffset);
   const auto chroma = [&](const uint8_t* p) -> double {
     if (offset) return double(ReadSample(p, sb)) - 128;
     return double(int8_t(*p));  // signed bytes (the first byte of a 16-bit sample)
   };
-  TPixelMask mask{Mask};
-  for (Cardinal i = 0; i < Count; ++i, Target += targetStep, mask.Next()) {
-    if (!mask.Written()) continue;
-    double l = ReadSample(src.Ptr[0], sb);
-    if (byteRange) l /= 2.55;
-    const double a = chroma(src.Ptr[1]), b = chroma(src.Ptr[2]);
-    double x, y, z;
-    if (l < 7.9996) {
-      y = l / 903.3;
-      x = y + a / 3893.5;
-      z = y - b / 1557.4;
-    } else {
-      const double fy = (l + 16) / 116;
-      x = std::pow(fy + a / 500, 3);
-      y = fy * fy * fy;
-      z = std::pow(fy - b / 200, 3);
-    }
-    const uint8_t rgb[3] = {ClampToByte(std::nearbyint((2.998 * x - 1.458 * y - 0.541 * z) * 255)),
-                            ClampToByte(std::nearbyint((-0.952 * x + 1.893 * y + 0.059 * z) * 255)),
-                            ClampToByte(std::nearbyint((0.099 * x - 0.198 * y + 1.099 * z) * 255))};
-    WriteRGB(Target, tb, ToBGR, rgb);
-    src.Next();
-  }
+  ForEachWrittenPixel(Source, Source.size() > 1, 3, sb, tb, FTargetOptions.Contains(coAlpha), Target, Count, Mask,
+                      [&](const uint8_t* const* s, uint8_t* t) {
+                        double l = ReadSample(s[0], sb);
+                        if (byteRange) l /= 2.55;
+                        const double a = chroma(s[1]), b = chroma(s[2]);
+                        double x, y, z;
+                        if (l < 7.9996) {
+                          y = l / 903.3;
+                          x = y + a / 3893.5;
+                          z = y - b / 1557.4;
+                        } else {
+                          const double fy = (l + 16) / 116;
+                          x = std::pow(fy + a / 500, 3);
+                          y = fy * fy * fy;
+                          z = std::pow(fy - b / 200, 3);
+                        }
+                        const uint8_t rgb[3] = {ClampToByte(std::nearbyint((2.998 * x - 1.458 * y - 0.541 * z) * 255)),
+                                                ClampToByte(std::nearbyint((-0.952 * x + 1.893 * y + 0.059 * z) * 255)),
+                                                ClampToByte(std::nearbyint((0.099 * x - 0.198 * y + 1.099 * z) * 255))};
+                        WriteRGB(t, tb, ToBGR, rgb);
+                      });
 }
 
 void TColorManager::ConvertYCC(TSources Source, uint8_t* Target, Cardinal Count, Byte Mask, bool ToBGR) {
   const Byte sb = FSourceBPS, tb = FTargetBPS;
-  if ((sb != 8 && sb != 16) || (tb != 8 && tb != 16)) return;
-  const Byte sBytes = sb / 8, tBytes = tb / 8;
-  TSourceWalk src(Source, Source.size() > 1, 3, sBytes, 3 * size_t(sBytes));
-  const size_t targetStep = size_t(FTargetOptions.Contains(coAlpha) ? 4 : 3) * tBytes;
-  TPixelMask mask{Mask};
-  for (Cardinal i = 0; i < Count; ++i, Target += targetStep, mask.Next()) {
-    if (!mask.Written()) continue;
-    const int yy = ReadSample(src.Ptr[0], sb), cb = ReadSample(src.Ptr[1], sb), cr = ReadSample(src.Ptr[2], sb);
-    if (sb == 16 && tb == 16) {
-      const double y = 1.3584 * yy;
-      const double rgb[3] = {y + 1.8215 * (cr - 35209), y - 0.9271435 * (cr - 35209) - 0.4302726 * (cb - 40092),
-                             y + 2.2179 * (cb - 40092)};
-      for (int c = 0; c < 3; ++c)
-        WriteSample(Target + size_t(ToBGR ? 2 - c : c) * tBytes, tb, uint16_t(int32_t(std::nearbyint(rgb[c]))));
-    } else {
-      const auto narrow = [&](int v) { return sb == 16 ? int(MulDivWord(uint16_t(v), 255, 65535)) : v; };
-      const int y = narrow(yy);
-      const size_t b = size_t(narrow(cb)), r = size_t(narrow(cr));
-      const uint8_t rgb[3] = {ClampToByte(y + FCrToRedTable[r]), ClampToByte(y + FCbToGreenTable[b] + FCrToGreenTable[r]),
-                              ClampToByte(y + FCbToBlueTable[b])};
-      WriteRGB(Target, tb, ToBGR, rgb);
-    }
-    src.Next();
-  }
+  ForEachWrittenPixel(
+      Source, Source.size() > 1, 3, sb, tb, FTargetOptions.Contains(coAlpha), Target, Count, Mask,
+      [&](const uint8_t* const* s, uint8_t* t) {
+        const int yy = ReadSample(s[0], sb), cb = ReadSample(s[1], sb), cr = ReadSample(s[2], sb);
+        if (sb == 16 && tb == 16) {
+          const double y = 1.3584 * yy;
+          const double rgb[3] = {y + 1.8215 * (cr - 35209), y - 0.9271435 * (cr - 35209) - 0.4302726 * (cb - 40092),
+                                 y + 2.2179 * (cb - 40092)};
+          for (int c = 0; c < 3; ++c)
+            WriteSample(t + size_t(ToBGR ? 2 - c : c) * 2, tb, uint16_t(int32_t(std::nearbyint(rgb[c]))));
+          return;
+        }
+        const auto narrow = [&](int v) { return sb == 16 ? int(MulDivWord(uint16_t(v), 255, 65535)) : v; };
+        const int y = narrow(yy);
+        const size_t b = size_t(narrow(cb)), r = size_t(narrow(cr));
+        const uint8_t rgb[3] = {ClampToByte(y + FCrToRedTable[r]),
+                                ClampToByte(y + FCbToGreenTable[b] + FCrToGreenTable[r]),
+                                ClampToByte(y + FCbToBlueTable[b])};
+        WriteRGB(t, tb, ToBGR, rgb);
+      });
 }
 
 void TColorManager::ConvertCMYKToRGB(TSources S, uint8_t* T, Cardinal C, Byte M) { ConvertCMYK(S, T, C, M, false); }
@@ -546,7 +583,9 @@ win::HPALETTE TColorManager::BuildPalette(TSources Source, Integer Format, Integ
         case 7:
           for (size_t c = 0; c < 3; ++c) rgb[c] = from16(Read16(array(c) + 2 * i));
           break;
-        default: rgb[0] = rgb[1] = rgb[2] = 0; break;
+        default:
+          rgb[0] = rgb[1] = rgb[2] = 0;
+          break;
       }
       entries[i] = {rgb[0], rgb[1], rgb[2], 0};
     }

@@ -106,8 +106,8 @@ class TColorManager : public rtl::TObject {
   const uint8_t* GammaTable() const { return FGammaTable; }
 
  private:
-  using TConverter = void (TColorManager::*)(std::span<const void* const> Source, uint8_t* Target,
-                                             rtl::Cardinal Count, rtl::Byte Mask);
+  using TConverter = void (TColorManager::*)(std::span<const void* const> Source, uint8_t* Target, rtl::Cardinal Count,
+                                             rtl::Byte Mask);
   using TSampleFunction = uint16_t (*)(const TColorManager& Self, uint16_t Value);
 
   void SelectConverter();
@@ -134,15 +134,13 @@ class TColorManager : public rtl::TObject {
   void ConvertLabToBGR(std::span<const void* const> Source, uint8_t* Target, rtl::Cardinal Count, rtl::Byte Mask);
   void ConvertYCbCrToRGB(std::span<const void* const> Source, uint8_t* Target, rtl::Cardinal Count, rtl::Byte Mask);
   void ConvertYCbCrToBGR(std::span<const void* const> Source, uint8_t* Target, rtl::Cardinal Count, rtl::Byte Mask);
-  void ConvertPhotoYCCToRGB(std::span<const void* const> Source, uint8_t* Target, rtl::Cardinal Count,
-                            rtl::Byte Mask);
-  void ConvertPhotoYCCToBGR(std::span<const void* const> Source, uint8_t* Target, rtl::Cardinal Count,
-                            rtl::Byte Mask);
+  void ConvertPhotoYCCToRGB(std::span<const void* const> Source, uint8_t* Target, rtl::Cardinal Count, rtl::Byte Mask);
+  void ConvertPhotoYCCToBGR(std::span<const void* const> Source, uint8_t* Target, rtl::Cardinal Count, rtl::Byte Mask);
 
   // The shared bodies: three colour samples in or out of reversed order,
   // and the colour-space conversions whose results land in RGB or BGR.
-  void ConvertThreeSamples(std::span<const void* const> Source, uint8_t* Target, rtl::Cardinal Count,
-                           rtl::Byte Mask, bool Reverse);
+  void ConvertThreeSamples(std::span<const void* const> Source, uint8_t* Target, rtl::Cardinal Count, rtl::Byte Mask,
+                           bool Reverse);
   void ConvertCMYK(std::span<const void* const> Source, uint8_t* Target, rtl::Cardinal Count, rtl::Byte Mask,
                    bool ToBGR);
   void ConvertLab(std::span<const void* const> Source, uint8_t* Target, rtl::Cardinal Count, rtl::Byte Mask,

@@ -82,26 +82,32 @@ void UnfilterRow(uint8_t Filter, uint8_t* Row, size_t Length, size_t Bpp, const 
       for (size_t i = 0; i < Length; ++i) Row[i] = uint8_t(Row[i] + Previous[i]);
       break;
     case 3:
-      for (size_t i = 0; i < Length; ++i)
-        Row[i] = uint8_t(Row[i] + ((i >= Bpp ? Row[i - Bpp] : 0) + Previous[i]) / 2);
+      for (size_t i = 0; i < Length; ++i) Row[i] = uint8_t(Row[i] + ((i >= Bpp ? Row[i - Bpp] : 0) + Previous[i]) / 2);
       break;
     case 4:
       for (size_t i = 0; i < Length; ++i)
         Row[i] = uint8_t(Row[i] + (i >= Bpp ? PaethPredict(Row[i - Bpp], Previous[i], Previous[i - Bpp])
                                             : PaethPredict(0, Previous[i], 0)));
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
 TColorScheme SchemeOf(uint8_t ColorType) {
   switch (ColorType) {
-    case 0: return csGray;
-    case 2: return csRGB;
-    case 3: return csIndexed;
-    case 4: return csGrayAlpha;
-    case 6: return csRGBA;
-    default: return csUndefined;
+    case 0:
+      return csGray;
+    case 2:
+      return csRGB;
+    case 3:
+      return csIndexed;
+    case 4:
+      return csGrayAlpha;
+    case 6:
+      return csRGBA;
+    default:
+      return csUndefined;
   }
 }
 
@@ -193,7 +199,8 @@ void TPNGGraphic::ReadChunkHeader() {
 void TPNGGraphic::ReadChunkData() {
   // The length comes from the file: more than the stream holds is an early
   // end, found before the buffer is made that large.
-  if (rtl::Int64(FHeader.Length) + 4 > FStream->Size() - FStream->Position()) throw rtl::EReadError("Stream read error");
+  if (rtl::Int64(FHeader.Length) + 4 > FStream->Size() - FStream->Position())
+    throw rtl::EReadError("Stream read error");
   FRawBuffer.resize(FHeader.Length);
   if (FHeader.Length) FStream->ReadBuffer(FRawBuffer.data(), rtl::NativeInt(FHeader.Length));
   uint8_t stored[4];
@@ -343,44 +350,42 @@ Integer TPNGGraphic::SetupConversion(uint8_t ColorType, uint8_t BitDepth) {
     if (FPalette) win::DeleteObject(FPalette);
     FPalette = m.BuildGrayPalette(false);
   };
+  // Both sides of the colour manager and the bitmap's format.
+  const auto configure = [&](TColorScheme Source, uint8_t Samples, TColorScheme Target, uint8_t TargetSamples,
+                             uint8_t TargetBits, gui::TPixelFormat Format) {
+    m.SetSourceColorScheme(Source), m.SetSourceSamplesPerPixel(Samples), m.SetSourceBitsPerSample(BitDepth);
+    m.SetTargetColorScheme(Target), m.SetTargetSamplesPerPixel(TargetSamples), m.SetTargetBitsPerSample(TargetBits);
+    SetPixelFormat(Format);
+  };
   switch (ColorType) {
     case 0: {
       depthIn({1, 2, 4, 8, 16});
       const uint8_t target = BitDepth == 2 ? 4 : BitDepth == 16 ? 8 : BitDepth;
-      m.SetSourceColorScheme(csGray), m.SetSourceSamplesPerPixel(1), m.SetSourceBitsPerSample(BitDepth);
-      m.SetTargetColorScheme(csGray), m.SetTargetSamplesPerPixel(1), m.SetTargetBitsPerSample(target);
-      SetPixelFormat(IndexedFormat(target));
+      configure(csGray, 1, csGray, 1, target, IndexedFormat(target));
       grayPalette();
       return (BitDepth + 7) / 8;
     }
     case 2:
       depthIn({8, 16});
-      m.SetSourceColorScheme(csRGB), m.SetSourceSamplesPerPixel(3), m.SetSourceBitsPerSample(BitDepth);
-      m.SetTargetColorScheme(csBGR), m.SetTargetSamplesPerPixel(3), m.SetTargetBitsPerSample(8);
-      SetPixelFormat(gui::pf24bit);
+      configure(csRGB, 3, csBGR, 3, 8, gui::pf24bit);
       return BitDepth * 3 / 8;
     case 3: {
       depthIn({1, 2, 4, 8});
       const uint8_t target = BitDepth == 2 ? 4 : BitDepth;
-      m.SetSourceColorScheme(csIndexed), m.SetSourceSamplesPerPixel(1), m.SetSourceBitsPerSample(BitDepth);
-      m.SetTargetColorScheme(csIndexed), m.SetTargetSamplesPerPixel(1), m.SetTargetBitsPerSample(target);
-      SetPixelFormat(IndexedFormat(target));
+      configure(csIndexed, 1, csIndexed, 1, target, IndexedFormat(target));
       return 1;
     }
     case 4:
       depthIn({8, 16});
-      m.SetSourceColorScheme(csGrayAlpha), m.SetSourceSamplesPerPixel(1), m.SetSourceBitsPerSample(BitDepth);
-      m.SetTargetColorScheme(csIndexed), m.SetTargetSamplesPerPixel(1), m.SetTargetBitsPerSample(8);
-      SetPixelFormat(gui::pf8bit);
+      configure(csGrayAlpha, 1, csIndexed, 1, 8, gui::pf8bit);
       grayPalette();
       return BitDepth * 2 / 8;
     case 6:
       depthIn({8, 16});
-      m.SetSourceColorScheme(csRGBA), m.SetSourceSamplesPerPixel(4), m.SetSourceBitsPerSample(BitDepth);
-      m.SetTargetColorScheme(csBGRA), m.SetTargetSamplesPerPixel(4), m.SetTargetBitsPerSample(8);
-      SetPixelFormat(gui::pf32bit);
+      configure(csRGBA, 4, csBGRA, 4, 8, gui::pf32bit);
       return BitDepth * 4 / 8;
-    default: GraphicError(kColorFormat);
+    default:
+      GraphicError(kColorFormat);
   }
 }
 

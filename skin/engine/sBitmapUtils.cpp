@@ -52,13 +52,18 @@ class TDCStateGuard {
 
 double FilterSupport(TacResampleFilter Filter) {
   switch (Filter) {
-    case rfBox: return 0.51;
+    case rfBox:
+      return 0.51;
     case rfTriangle:
-    case rfHermite: return 1;
-    case rfBell: return 1.5;
+    case rfHermite:
+      return 1;
+    case rfBell:
+      return 1.5;
     case rfBSpline:
-    case rfMitchell: return 2;
-    case rfSineWindow: return 3;
+    case rfMitchell:
+      return 2;
+    case rfSineWindow:
+      return 3;
   }
   return 1;
 }
@@ -66,11 +71,16 @@ double FilterSupport(TacResampleFilter Filter) {
 // The filter's value at distance G; Signed is the distance with its sign.
 double FilterValue(TacResampleFilter Filter, double G, double Signed) {
   switch (Filter) {
-    case rfBox: return G <= 0.5 && Signed != -0.5 ? 1 : 0;
-    case rfTriangle: return 1 - G;
-    case rfHermite: return (2 * G - 3) * G * G + 1;
-    case rfBell: return G < 0.5 ? 0.75 - G * G : 0.5 * (G - 1.5) * (G - 1.5);
-    case rfBSpline: return G < 1 ? G * G * G / 2 - G * G + 2.0 / 3 : (2 - G) * (2 - G) * (2 - G) / 6;
+    case rfBox:
+      return G <= 0.5 && Signed != -0.5 ? 1 : 0;
+    case rfTriangle:
+      return 1 - G;
+    case rfHermite:
+      return (2 * G - 3) * G * G + 1;
+    case rfBell:
+      return G < 0.5 ? 0.75 - G * G : 0.5 * (G - 1.5) * (G - 1.5);
+    case rfBSpline:
+      return G < 1 ? G * G * G / 2 - G * G + 2.0 / 3 : (2 - G) * (2 - G) * (2 - G) / 6;
     case rfSineWindow: {
       if (G == 0) return 1;
       const double pg = std::numbers::pi * G;
@@ -90,8 +100,7 @@ void ResampleLine(const uint8_t* Src, uint8_t* Dst, ptrdiff_t DstStride, const T
     int64_t sum[Channels] = {};
     for (const TResampleContributor& c : Weights[i])
       for (int k = 0; k < Channels; ++k) sum[k] += int64_t(c.Weight) * Src[c.Offset + k];
-    for (int k = 0; k < Channels; ++k)
-      Dst[k] = sum[k] < 0 ? 0 : sum[k] >= 0xFF0001 ? 255 : uint8_t(sum[k] >> 16);
+    for (int k = 0; k < Channels; ++k) Dst[k] = sum[k] < 0 ? 0 : sum[k] >= 0xFF0001 ? 255 : uint8_t(sum[k] >> 16);
   }
 }
 
@@ -130,8 +139,8 @@ void FillFrameOnDC(win::HDC DC, const win::RECT& R, Integer Left, Integer Top, I
   for (const win::RECT& s : strips) win::FillRect(DC, &s, brush);
 }
 
-void FillBitmapFrame(gui::TBitmap* Bmp, const win::RECT& R, Integer Left, Integer Top, Integer Right,
-                     Integer Bottom, Integer Color) {
+void FillBitmapFrame(gui::TBitmap* Bmp, const win::RECT& R, Integer Left, Integer Top, Integer Right, Integer Bottom,
+                     Integer Color) {
   FillBitmapRect(Bmp, {R.left, R.top, R.right, R.top + Top}, Color);
   FillBitmapRect(Bmp, {R.left, R.top + Top, R.left + Left, R.bottom}, Color);
   FillBitmapRect(Bmp, {R.left + Left, R.bottom - Bottom, R.right, R.bottom}, Color);
@@ -210,8 +219,8 @@ TResampleWeights MakeResampleWeights(Integer DstSize, Integer SrcSize, TacResamp
   return weights;
 }
 
-void ResampleBitmap(gui::TBitmap* Src, gui::TBitmap* Dst, Integer NewWidth, Integer NewHeight,
-                    TacResampleFilter Filter, Integer) {
+void ResampleBitmap(gui::TBitmap* Src, gui::TBitmap* Dst, Integer NewWidth, Integer NewHeight, TacResampleFilter Filter,
+                    Integer) {
   // The weights divide by the new size: a width of 0 does nothing, as a
   // height of 0 does.
   if (NewWidth <= 0 || NewHeight <= 0) return;
@@ -230,8 +239,10 @@ void ResampleBitmap(gui::TBitmap* Src, gui::TBitmap* Dst, Integer NewWidth, Inte
   work->SetSize(NewWidth, srcHeight);
   const TResampleWeights across = MakeResampleWeights(NewWidth, Src->Width(), Filter, pixelSize);
   for (Integer y = 0; y < srcHeight; ++y) {
-    if (wide) ResampleLine<4>(Src->ScanLine(y), work->ScanLine(y), 4, across);
-    else ResampleLine<3>(Src->ScanLine(y), work->ScanLine(y), 3, across);
+    if (wide)
+      ResampleLine<4>(Src->ScanLine(y), work->ScanLine(y), 4, across);
+    else
+      ResampleLine<3>(Src->ScanLine(y), work->ScanLine(y), 3, across);
   }
   Dst->SetPixelFormat(format);
   Dst->SetSize(NewWidth, NewHeight);
@@ -241,8 +252,10 @@ void ResampleBitmap(gui::TBitmap* Src, gui::TBitmap* Dst, Integer NewWidth, Inte
   for (Integer x = 0; x < NewWidth; ++x) {
     const uint8_t* column = work->ScanLine(0) + ptrdiff_t(x) * pixelSize;
     uint8_t* target = Dst->ScanLine(0) + ptrdiff_t(x) * pixelSize;
-    if (wide) ResampleLine<4>(column, target, dstStep, down);
-    else ResampleLine<3>(column, target, dstStep, down);
+    if (wide)
+      ResampleLine<4>(column, target, dstStep, down);
+    else
+      ResampleLine<3>(column, target, dstStep, down);
   }
 }
 
@@ -254,8 +267,10 @@ void CopyChannel(gui::TBitmap* Bmp32, gui::TBitmap* Bmp8, Integer Channel, bool 
     uint8_t* pixel = Bmp32->ScanLine(y) + Channel;
     uint8_t* mask = Bmp8->ScanLine(y);
     for (Integer x = 0; x < w; ++x, pixel += 4) {
-      if (ToMask) mask[x] = *pixel;
-      else *pixel = mask[x];
+      if (ToMask)
+        mask[x] = *pixel;
+      else
+        *pixel = mask[x];
     }
   }
 }
@@ -268,8 +283,10 @@ void CalcGlyphTextLayout(const win::RECT& Client, const win::SIZE& GlyphSize, co
   const Integer w = Client.right - Client.left, h = Client.bottom - Client.top;
   const Integer gw = GlyphSize.cx, gh = GlyphSize.cy, tw = TextSize.cx, th = TextSize.cy;
   if (Flags & glRightToLeft) {
-    if (Layout == gui::blGlyphLeft) Layout = gui::blGlyphRight;
-    else if (Layout == gui::blGlyphRight) Layout = gui::blGlyphLeft;
+    if (Layout == gui::blGlyphLeft)
+      Layout = gui::blGlyphRight;
+    else if (Layout == gui::blGlyphRight)
+      Layout = gui::blGlyphLeft;
   }
   win::POINT text{0, 0};
   Integer textWidth = tw;
@@ -336,8 +353,8 @@ void CalcGlyphTextLayout(const win::RECT& Client, const win::SIZE& GlyphSize, co
 
 // ------------------------------------------------------- image-list glyphs
 
-void DrawImageListGlyph(gui::TCustomImageList* List, gui::TBitmap* Bmp, Integer X, Integer Y, Integer Index,
-                        Integer, Integer, Integer Frame, Integer FrameCount, bool, win::SIZE& Size) {
+void DrawImageListGlyph(gui::TCustomImageList* List, gui::TBitmap* Bmp, Integer X, Integer Y, Integer Index, Integer,
+                        Integer, Integer Frame, Integer FrameCount, bool, win::SIZE& Size) {
   if (!Bmp || Bmp->Width() == 0 || !List || !List->HandleAllocated()) return;
   FrameCount = std::max(FrameCount, 1);
   const Integer fw = List->Width() / FrameCount, fh = List->Height();

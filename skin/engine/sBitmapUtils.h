@@ -33,8 +33,8 @@ gui::TBitmap* CreateBitmapLike(gui::TBitmap* Bmp);
 void FillRectOnDC(win::HDC DC, const win::RECT& R, rtl::Integer Color);
 // Four strips inside R: top (full width), left (below the top strip),
 // bottom (right of the left strip), right (between top and bottom).
-void FillFrameOnDC(win::HDC DC, const win::RECT& R, rtl::Integer Left, rtl::Integer Top, rtl::Integer Right, rtl::Integer Bottom,
-                   rtl::Integer Color);
+void FillFrameOnDC(win::HDC DC, const win::RECT& R, rtl::Integer Left, rtl::Integer Top, rtl::Integer Right,
+                   rtl::Integer Bottom, rtl::Integer Color);
 // The same strips on a 32-bit bitmap, opaque.
 void FillBitmapFrame(gui::TBitmap* Bmp, const win::RECT& R, rtl::Integer Left, rtl::Integer Top, rtl::Integer Right,
                      rtl::Integer Bottom, rtl::Integer Color);
@@ -58,7 +58,8 @@ struct TResampleContributor {
 using TResampleWeights = std::vector<std::vector<TResampleContributor>>;
 // For each of DstSize pixels the source pixels (offsets Step * index) that
 // make it, indexes outside the source mirrored back into it.
-TResampleWeights MakeResampleWeights(rtl::Integer DstSize, rtl::Integer SrcSize, TacResampleFilter Filter, rtl::Integer Step);
+TResampleWeights MakeResampleWeights(rtl::Integer DstSize, rtl::Integer SrcSize, TacResampleFilter Filter,
+                                     rtl::Integer Step);
 // Resamples Src into Dst (32-bit sources keep alpha as a fourth channel,
 // others become 24-bit; the source is converted too). A new size of 0 or
 // less does nothing; a source under 2 x 2 raises rtl::Exception "Source
@@ -75,16 +76,16 @@ constexpr rtl::Integer glRightToLeft = 2;
 // Places a glyph and a text inside Client: margin -1 centres, spacing -1
 // spreads evenly.
 void CalcGlyphTextLayout(const win::RECT& Client, const win::SIZE& GlyphSize, const win::SIZE& TextSize,
-                         gui::TButtonLayout Layout, gui::TAlignment Alignment, rtl::Integer Margin, rtl::Integer Spacing,
-                         win::POINT& GlyphPos, win::RECT& TextRect, rtl::Integer Flags);
+                         gui::TButtonLayout Layout, gui::TAlignment Alignment, rtl::Integer Margin,
+                         rtl::Integer Spacing, win::POINT& GlyphPos, win::RECT& TextRect, rtl::Integer Flags);
 
 // Draws frame Frame (of FrameCount side by side in each image) of image
 // Index at (X, Y) of the bitmap; Size gets the frame's size. The list draws
 // its own image (Transparency, Tint and Reflection apply to image lists of
 // PNG pictures, which this library has no class for).
-void DrawImageListGlyph(gui::TCustomImageList* List, gui::TBitmap* Bmp, rtl::Integer X, rtl::Integer Y, rtl::Integer Index,
-                        rtl::Integer Transparency, rtl::Integer Tint, rtl::Integer Frame, rtl::Integer FrameCount, bool Reflection,
-                        win::SIZE& Size);
+void DrawImageListGlyph(gui::TCustomImageList* List, gui::TBitmap* Bmp, rtl::Integer X, rtl::Integer Y,
+                        rtl::Integer Index, rtl::Integer Transparency, rtl::Integer Tint, rtl::Integer Frame,
+                        rtl::Integer FrameCount, bool Reflection, win::SIZE& Size);
 // The list's icon of the image as a 32-bit bitmap with alpha.
 bool GetImageListBitmap(gui::TCustomImageList* List, rtl::Integer Index, gui::TBitmap* Bmp);
 // A bitmap without any alpha gets alpha 255 wherever its colour differs

@@ -58,7 +58,10 @@ struct TOverlap {
 };
 
 bool Overlap(const win::RECT& DstRect, const win::RECT& SrcRect, gui::TBitmap* Dst, gui::TBitmap* Src, TOverlap& O) {
-  O = {DstRect.left, DstRect.top, SrcRect.left, SrcRect.top,
+  O = {DstRect.left,
+       DstRect.top,
+       SrcRect.left,
+       SrcRect.top,
        std::min(DstRect.right - DstRect.left, SrcRect.right - SrcRect.left),
        std::min(DstRect.bottom - DstRect.top, SrcRect.bottom - SrcRect.top)};
   if (O.DstX < 0 || O.SrcX < 0) {
@@ -113,6 +116,27 @@ void BlurLine(uint8_t* Line, Integer Length, ptrdiff_t Step, const double (&W)[2
   for (Integer i = 0; i < Length; ++i) Line[i * Step] = Out[size_t(i)];
 }
 
+// Walks the shared rows and columns of the two bitmaps. With a ready
+// background record key pixels are not blended: with Fill they take the
+// parent's pixel, without it they are left. Every other pixel goes to
+// Blend(destination pixel, source pixel).
+template <class F>
+void ForEachOverlapPixel(const TOverlap& O, gui::TBitmap* Dst, gui::TBitmap* Src, const TParentBgInfo& BgInfo,
+                         bool Fill, F&& Blend) {
+  for (Integer row = 0; row < O.Height; ++row) {
+    const uint32_t* s = PixelRow(Src, O.SrcY + row) + O.SrcX;
+    uint32_t* d = PixelRow(Dst, O.DstY + row) + O.DstX;
+    for (Integer col = 0; col < O.Width; ++col) {
+      if (BgInfo.Ready && s[col] == clKeyPixel) {
+        uint32_t parent;
+        if (Fill && ParentPixel(BgInfo, O.DstX + col, O.DstY + row, parent)) d[col] = parent;
+        continue;
+      }
+      Blend(d[col], s[col]);
+    }
+  }
+}
+
 }  // namespace
 
 void BlendBitmapAt(gui::TBitmap* Dst, gui::TBitmap* Src, uint8_t DstWeight, const win::RECT& SrcRect,
@@ -124,8 +148,8 @@ void BlendBitmapAt(gui::TBitmap* Dst, gui::TBitmap* Src, uint8_t DstWeight, cons
   if (p.y < 0) r.top -= p.y, p.y = 0;
   if (r.left < 0) p.x -= r.left, r.left = 0;
   if (r.top < 0) p.y -= r.top, r.top = 0;
-  if (r.right <= r.left || r.bottom <= r.top || p.x >= Dst->Width() || p.y >= Dst->Height() ||
-      r.left >= Src->Width() || r.top >= Src->Height())
+  if (r.right <= r.left || r.bottom <= r.top || p.x >= Dst->Width() || p.y >= Dst->Height() || r.left >= Src->Width() ||
+      r.top >= Src->Height())
     return;
   r.right = std::min({r.right, Src->Width(), r.left + Dst->Width() - p.x});
   r.bottom = std::min({r.bottom, Src->Height(), r.top + Dst->Height() - p.y});
@@ -139,8 +163,8 @@ void BlendBitmapAt(gui::TBitmap* Dst, gui::TBitmap* Src, uint8_t DstWeight, cons
   sum->BlendRect();
 }
 
-void BlendRectKeyed(gui::TBitmap* Dst, Integer X, Integer Y, gui::TBitmap* Src, const win::RECT& SrcRect,
-                    double Factor, Integer KeyColor) {
+void BlendRectKeyed(gui::TBitmap* Dst, Integer X, Integer Y, gui::TBitmap* Src, const win::RECT& SrcRect, double Factor,
+                    Integer KeyColor) {
   if (!Is32Bit(Dst) || !Is32Bit(Src)) return;
   win::RECT r = SrcRect;
   if (r.left < 0) X -= r.left, r.left = 0;
@@ -215,26 +239,16 @@ void BlendRectBySourceAlpha(const win::RECT& DstRect, const win::RECT& SrcRect, 
                             const TParentBgInfo& BgInfo, bool Fill) {
   TOverlap o;
   if (!Is32Bit(Dst) || !Is32Bit(Src) || !Overlap(DstRect, SrcRect, Dst, Src, o)) return;
-  for (Integer row = 0; row < o.Height; ++row) {
-    const uint32_t* s = PixelRow(Src, o.SrcY + row) + o.SrcX;
-    uint32_t* d = PixelRow(Dst, o.DstY + row) + o.DstX;
-    for (Integer col = 0; col < o.Width; ++col) {
-      const uint32_t sp = s[col];
-      if (BgInfo.Ready && sp == clKeyPixel) {
-        uint32_t parent;
-        if (Fill && ParentPixel(BgInfo, o.DstX + col, o.DstY + row, parent)) d[col] = parent;
-        continue;
-      }
-      const unsigned a = sp >> 24;
-      uint32_t out = d[col] & 0xFF000000u;
-      for (int k = 0; k < 3; ++k) out |= uint32_t(Toward(Byte(d[col], k), Byte(sp, k), a)) << (8 * k);
-      if (a != 0) {
-        const unsigned da = d[col] >> 24;
-        out = (out & 0x00FFFFFF) | (da + a * (255 - da) / 255) << 24;
-      }
-      d[col] = out;
+  ForEachOverlapPixel(o, Dst, Src, BgInfo, Fill, [](uint32_t& dp, uint32_t sp) {
+    const unsigned a = sp >> 24;
+    uint32_t out = dp & 0xFF000000u;
+    for (int k = 0; k < 3; ++k) out |= uint32_t(Toward(Byte(dp, k), Byte(sp, k), a)) << (8 * k);
+    if (a != 0) {
+      const unsigned da = dp >> 24;
+      out = (out & 0x00FFFFFF) | (da + a * (255 - da) / 255) << 24;
     }
-  }
+    dp = out;
+  });
 }
 
 void BlendPicture(const win::RECT& DstRect, const win::RECT& SrcRect, gui::TBitmap* Dst, gui::TBitmap* Src,
@@ -248,7 +262,7 @@ void BlendPicture(const win::RECT& DstRect, const win::RECT& SrcRect, gui::TBitm
   if (tinted) ColorBytes(Tint, tint);
   const Integer t = std::clamp<Integer>(Transparency, 0, 100);
   // The colour bytes a source pixel is blended toward.
-  const auto target = [&](uint32_t sp, uint8_t (&v)[3]) {
+  const auto target = [&](uint32_t sp, uint8_t(&v)[3]) {
     if (!tinted) {
       for (int k = 0; k < 3; ++k) v[k] = Byte(sp, k);
       return;
@@ -256,30 +270,19 @@ void BlendPicture(const win::RECT& DstRect, const win::RECT& SrcRect, gui::TBitm
     const unsigned g = (unsigned(Byte(sp, 0)) + Byte(sp, 1) + Byte(sp, 2)) / 3;
     for (int k = 0; k < 3; ++k) v[k] = uint8_t(std::min(255.0, std::nearbyint(g * tint[k] / 255.0)));
   };
-  const auto blend = [](uint32_t& dp, const uint8_t (&v)[3], unsigned w) {
+  const auto blend = [](uint32_t& dp, const uint8_t(&v)[3], unsigned w) {
     uint32_t out = dp & 0xFF000000u;
     for (int k = 0; k < 3; ++k) out |= uint32_t(Toward(Byte(dp, k), v[k], w)) << (8 * k);
     dp = out;
   };
   const bool keepLargerAlpha = t == 0 && BgInfo.Ready && !tinted;
-  for (Integer row = 0; row < o.Height; ++row) {
-    const uint32_t* s = PixelRow(Src, o.SrcY + row) + o.SrcX;
-    uint32_t* d = PixelRow(Dst, o.DstY + row) + o.DstX;
-    for (Integer col = 0; col < o.Width; ++col) {
-      const uint32_t sp = s[col];
-      if (BgInfo.Ready && sp == clKeyPixel) {
-        uint32_t parent;
-        if (Fill && ParentPixel(BgInfo, o.DstX + col, o.DstY + row, parent)) d[col] = parent;
-        continue;
-      }
-      const unsigned a = sp >> 24;
-      const unsigned w = t == 0 ? a : unsigned((100 - t) * Integer(a) / 100);
-      uint8_t v[3];
-      target(sp, v);
-      blend(d[col], v, w);
-      if (keepLargerAlpha && a > (d[col] >> 24)) d[col] = (d[col] & 0x00FFFFFF) | a << 24;
-    }
-  }
+  ForEachOverlapPixel(o, Dst, Src, BgInfo, Fill, [&](uint32_t& dp, uint32_t sp) {
+    const unsigned a = sp >> 24;
+    uint8_t v[3];
+    target(sp, v);
+    blend(dp, v, t == 0 ? a : unsigned((100 - t) * Integer(a) / 100));
+    if (keepLargerAlpha && a > (dp >> 24)) dp = (dp & 0x00FFFFFF) | a << 24;
+  });
   if (!Reflection) return;
   const Integer half = o.Height / 2;
   const Integer bottom = o.DstY + o.Height, srcBottom = o.SrcY + o.Height;
@@ -347,8 +350,7 @@ void PaintSoftRoundShadow(gui::TBitmap* Bmp, const win::RECT& R, Integer Transpa
   if (w <= 0 || h <= 0) return;
   auto copy = TOwned<gui::TBitmap>(CreateBitmap32(w, h));
   auto mask = TOwned<gui::TBitmap>(CreateBitmap32(w, h));
-  for (Integer y = 0; y < h; ++y)
-    std::copy_n(PixelRow(Bmp, area.top + y) + area.left, w, PixelRow(copy.get(), y));
+  for (Integer y = 0; y < h; ++y) std::copy_n(PixelRow(Bmp, area.top + y) + area.left, w, PixelRow(copy.get(), y));
   const Integer n = std::min({w / 2, h / 2, Steps}), k = std::min({w / 2, h / 2, CornerSize});
   const Integer d = Transparency * 255 / 100;
   gui::TCanvas* canvas = mask->Canvas();
@@ -365,8 +367,7 @@ void PaintSoftRoundShadow(gui::TBitmap* Bmp, const win::RECT& R, Integer Transpa
     ring(t, k, t == 0 ? 255 : d + Integer(std::nearbyint(double(255 - d) / (n + 1) * (n + 1 - t))));
   ring(n, n, d);
   ApplyMaskColor(copy.get(), mask.get(), Color);
-  for (Integer y = 0; y < h; ++y)
-    std::copy_n(PixelRow(copy.get(), y), w, PixelRow(Bmp, area.top + y) + area.left);
+  for (Integer y = 0; y < h; ++y) std::copy_n(PixelRow(copy.get(), y), w, PixelRow(Bmp, area.top + y) + area.left);
 }
 
 void GaussianBlurMask(gui::TBitmap* Bmp, double Sigma) {

@@ -189,12 +189,24 @@ uint32_t RotatePixelHue(Integer Degrees, uint32_t Value) {
   const int p = channel(v * (1 - s)), q = channel(v * (1 - f * s)), t = channel(v * (1 - (1 - f) * s));
   int nr, ng, nb;
   switch (sector) {
-    case 0: nr = v, ng = t, nb = p; break;
-    case 1: nr = q, ng = v, nb = p; break;
-    case 2: nr = p, ng = v, nb = t; break;
-    case 3: nr = p, ng = q, nb = v; break;
-    case 4: nr = t, ng = p, nb = v; break;
-    default: nr = v, ng = p, nb = q; break;
+    case 0:
+      nr = v, ng = t, nb = p;
+      break;
+    case 1:
+      nr = q, ng = v, nb = p;
+      break;
+    case 2:
+      nr = p, ng = v, nb = t;
+      break;
+    case 3:
+      nr = p, ng = q, nb = v;
+      break;
+    case 4:
+      nr = t, ng = p, nb = v;
+      break;
+    default:
+      nr = v, ng = p, nb = q;
+      break;
   }
   return (Value & 0xFF000000u) | uint32_t(nr) << 16 | uint32_t(ng) << 8 | uint32_t(nb);
 }

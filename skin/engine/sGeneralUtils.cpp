@@ -332,8 +332,7 @@ gui::TIcon* GetFileIcon(const std::string& FileName, win::UINT Flags) {
 void InitializesGeneralUtils() {
   win::HMODULE kernel = win::GetModuleHandleA("kernel32.dll");
   if (!kernel) kernel = gKernelModule = win::LoadLibraryA("kernel32.dll");
-  gIsWow64Process =
-      kernel ? reinterpret_cast<TIsWow64Process>(win::GetProcAddress(kernel, "IsWow64Process")) : nullptr;
+  gIsWow64Process = kernel ? reinterpret_cast<TIsWow64Process>(win::GetProcAddress(kernel, "IsWow64Process")) : nullptr;
   Wow64NoComposition = IsWow64() && !CompositionEnabled();
 }
 

@@ -16,8 +16,7 @@ using rtl::Integer;
 
 namespace {
 
-using TGradientFill = win::BOOL (*)(win::HDC, const win::TRIVERTEX*, win::ULONG, const void*, win::ULONG,
-                                    win::ULONG);
+using TGradientFill = win::BOOL (*)(win::HDC, const win::TRIVERTEX*, win::ULONG, const void*, win::ULONG, win::ULONG);
 
 win::HMODULE gMsImg32 = nullptr;
 TGradientFill gGradientFill = nullptr;
@@ -63,9 +62,8 @@ void PaintHorizontalRow(const win::RECT& R, const TsGradArray& Data, uint32_t* R
   const Integer width = R.right - R.left, last = R.right - 1;
   Integer x = R.left;
   for (size_t i = 0; i < Data.size(); ++i) {
-    const Integer end = i + 1 == Data.size()
-                            ? last
-                            : std::min(Integer(std::nearbyint(Data[i].Percent * width / 100.0 + x)), last);
+    const Integer end =
+        i + 1 == Data.size() ? last : std::min(Integer(std::nearbyint(Data[i].Percent * width / 100.0 + x)), last);
     if (end - x > 0) {
       TColorRun run(Data[i].Color1, Data[i].Color2, end - x);
       for (Integer c = x; c <= end; ++c) Row[c] = run.Next();
@@ -81,8 +79,7 @@ void ForVerticalSteps(const win::RECT& R, const TsGradArray& Data, Integer Offse
   const Integer height = R.bottom - R.top, last = R.bottom - 1;
   Integer start = R.top + Offset;
   for (size_t i = 0; i < Data.size(); ++i) {
-    const Integer end =
-        i + 1 == Data.size() ? last : std::min((Offset + height) * Data[i].Percent / 100 + start, last);
+    const Integer end = i + 1 == Data.size() ? last : std::min((Offset + height) * Data[i].Percent / 100 + start, last);
     if (end - start > 0) Paint(Data[i], start, end);
     start = end;
   }
@@ -148,8 +145,11 @@ void PaintGradient(gui::TBitmap* Bmp, const win::RECT& R, const TsGradArray& Dat
       for (Integer y = r.top + 1; y < r.bottom; ++y) std::copy(top + r.left, top + r.right, PixelRow(Bmp, y) + r.left);
       break;
     }
-    case 2: PaintMesh(Bmp, r, Data); break;
-    default: break;
+    case 2:
+      PaintMesh(Bmp, r, Data);
+      break;
+    default:
+      break;
   }
 }
 
@@ -193,7 +193,8 @@ void PaintGradientTextured(gui::TBitmap* Bmp, const win::RECT& R, const TsGradAr
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
