@@ -51,6 +51,22 @@ TEST(FastPixels, BothRowOrdersGiveTheSamePixelsInColourOrder) {
   EXPECT_EQ(fast->GetPixel(1, 1), 0x80302010u);
 }
 
+#ifndef NDEBUG
+// Pixel reads, writes and blends are unchecked for speed; debug builds
+// stop at one outside the bitmap.
+TEST(FastPixelsDeathTest, UncheckedAccessAssertsInDebugBuilds) {
+  auto bmp = Filled32(3, 3, 0);
+  auto fast = MakeOwned<TacFast32>();
+  ASSERT_TRUE(fast->Attach(bmp.get()));
+  EXPECT_DEATH(fast->GetPixel(3, 0), "");
+  EXPECT_DEATH(fast->SetPixel(0, -1, 0), "");
+  auto sum = MakeOwned<TacFastSum32>();
+  ASSERT_TRUE(sum->Attach(bmp.get(), bmp.get()));
+  sum->DstRight = 4, sum->DstBottom = 1, sum->SrcRight = 4, sum->SrcBottom = 1;
+  EXPECT_DEATH(sum->BlendRect(), "");
+}
+#endif
+
 TEST(FastPixels, BitmapsUnderTwoByTwoAreNotAttachedAndNotFilled) {
   for (auto [w, h] : {std::pair{1, 5}, std::pair{5, 1}}) {
     auto bmp = Filled32(w, h, 0x12345678);
