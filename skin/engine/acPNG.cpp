@@ -8,7 +8,7 @@
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Streams.h"
 #include "platform/win/gdi/Gdi.h"
-#include "skin/engine/SkinOwned.h"
+#include "platform/rtl/Scope.h"
 #include "skin/engine/acColorManager.h"
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sBlendUtils.h"
@@ -113,8 +113,8 @@ TColorScheme SchemeOf(uint8_t ColorType) {
 
 // An 8-bit bitmap whose bytes are grey levels, so stretching averages
 // levels as it averages colours.
-TOwned<gui::TBitmap> AlphaMask(Integer Width, Integer Height) {
-  auto mask = MakeOwned<gui::TBitmap>();
+rtl::TOwnedPtr<gui::TBitmap> AlphaMask(Integer Width, Integer Height) {
+  auto mask = rtl::CreateOwned<gui::TBitmap>();
   mask->SetPixelFormat(gui::pf8bit);
   std::vector<uint32_t> ramp(256);
   for (uint32_t i = 0; i < 256; ++i) ramp[i] = i * 0x010101u;
@@ -184,7 +184,6 @@ TPNGGraphic::TPNGGraphic() : FColorManager(rtl::Create<TColorManager>()) {}
 
 TPNGGraphic::~TPNGGraphic() {
   rtl::FreeObj(FColorManager);
-  rtl::FreeObj(FDecoder);
   if (FPalette) win::DeleteObject(FPalette);
 }
 
@@ -264,80 +263,77 @@ void TPNGGraphic::LoadFromStream(rtl::TStream* Stream) {
   SetPixelFormat(gui::pfDevice);
   FStream = Stream;
   FBasePosition = Stream->Position();
-  rtl::FreeAndNil(FDecoder);
   if (!ReadHeaderProperties(Stream)) GraphicError(kInvalidFormat);
   Stream->SetPosition(FBasePosition + 8);
   FProgressRect = gui::Rect(0, 0, Integer(std::min<uint32_t>(FImageProperties.Width, INT32_MAX)), 1);
   Report(gui::psStarting, "Preparing...");
-  try {
-    if (FPalette) win::DeleteObject(FPalette);
-    FPalette = nullptr;
-    FBackgroundColor = gui::clWhite;
-    FTransparentColor = gui::clNone;
-    FIDATSize = 0;
-    FSourceBPP = 1;
-    FColorManager->SetSourceOptions({coNeedByteSwap});
-    ReadChunkHeader();
-    ReadChunkData();
-    const uint8_t bitDepth = FRawBuffer[8], colorType = FRawBuffer[9], interlace = FRawBuffer[12];
-    if (FImageProperties.Compression != 2) GraphicError(kCompressionScheme);
-    const TPNGImageProperties& p = FImageProperties;
-    if (p.Width > kMaxSide || p.Height > kMaxSide || uint64_t(p.Width) * p.Height > kMaxPixels)
-      GraphicError(kInvalidFormat);
-    FDecoder = rtl::Create<TLZ77Decoder>(Z_PARTIAL_FLUSH, false);
-    FDecoder->Open();
-    bool decoded = false;
-    for (;;) {
-      ReadChunkHeader();
-      if (IsChunkType("IDAT")) {
-        Report(gui::psEnding, "");
-        DecodeImageData(colorType, bitDepth, interlace);
-        decoded = true;
-        // The chunk after the image data is passed over like any other.
-      } else if (IsChunkType("PLTE")) {
-        if (FHeader.Length % 3 != 0) GraphicError(kPaletteError);
-        ReadChunkData();
-        if (colorType == 3) {
-          FSourceBPP = SetupConversion(colorType, bitDepth);
-          if (FPalette) win::DeleteObject(FPalette);
-          const void* entries[1] = {FRawBuffer.data()};
-          FPalette = FColorManager->BuildPalette(entries, 0, Integer(FHeader.Length / 3), false);
-        }
-        continue;
-      } else if (IsChunkType("gAMA")) {
-        ReadChunkData();
-        if (FRawBuffer.size() >= 4) {
-          FColorManager->InitGamma(float(Be32(FRawBuffer.data()) / 100000.0), 2.2f);
-          TConvertOptions target = FColorManager->TargetOptions();
-          FColorManager->SetTargetOptions(target.Include(coApplyGamma));
-          FImageProperties.Options |= 2;
-        }
-        continue;
-      } else if (IsChunkType("bKGD")) {
-        ReadBackgroundChunk(colorType, bitDepth);
-        continue;
-      } else if (IsChunkType("tRNS")) {
-        ReadTransparencyChunk(colorType, bitDepth);
-        continue;
-      }
-      if (IsChunkType("IEND")) {
-        // A file whose image data never came is no picture, not an empty one.
-        if (!decoded) GraphicError(kInvalidFormat);
-        break;
-      }
-      if (!(FHeader.Type[0] & 0x20)) GraphicError(kCriticalChunk);
-      SkipChunkData();
-    }
-  } catch (...) {
-    rtl::FreeAndNil(FDecoder);
+  // The decoder and the chunk buffer live for this load only; the last
+  // progress event comes also when it fails.
+  rtl::TOwnedPtr<TLZ77Decoder> decoder;
+  rtl::TFinally done([this] {
+    FDecoder = nullptr;
     FRawBuffer = {};
     Report(gui::psEnding, "");
-    throw;
+  });
+  if (FPalette) win::DeleteObject(FPalette);
+  FPalette = nullptr;
+  FBackgroundColor = gui::clWhite;
+  FTransparentColor = gui::clNone;
+  FIDATSize = 0;
+  FSourceBPP = 1;
+  FColorManager->SetSourceOptions({coNeedByteSwap});
+  ReadChunkHeader();
+  ReadChunkData();
+  const uint8_t bitDepth = FRawBuffer[8], colorType = FRawBuffer[9], interlace = FRawBuffer[12];
+  if (FImageProperties.Compression != 2) GraphicError(kCompressionScheme);
+  const TPNGImageProperties& p = FImageProperties;
+  if (p.Width > kMaxSide || p.Height > kMaxSide || uint64_t(p.Width) * p.Height > kMaxPixels)
+    GraphicError(kInvalidFormat);
+  decoder = rtl::CreateOwned<TLZ77Decoder>(Z_PARTIAL_FLUSH, false);
+  FDecoder = decoder.get();
+  FDecoder->Open();
+  bool decoded = false;
+  for (;;) {
+    ReadChunkHeader();
+    if (IsChunkType("IDAT")) {
+      Report(gui::psEnding, "");
+      DecodeImageData(colorType, bitDepth, interlace);
+      decoded = true;
+      // The chunk after the image data is passed over like any other.
+    } else if (IsChunkType("PLTE")) {
+      if (FHeader.Length % 3 != 0) GraphicError(kPaletteError);
+      ReadChunkData();
+      if (colorType == 3) {
+        FSourceBPP = SetupConversion(colorType, bitDepth);
+        if (FPalette) win::DeleteObject(FPalette);
+        const void* entries[1] = {FRawBuffer.data()};
+        FPalette = FColorManager->BuildPalette(entries, 0, Integer(FHeader.Length / 3), false);
+      }
+      continue;
+    } else if (IsChunkType("gAMA")) {
+      ReadChunkData();
+      if (FRawBuffer.size() >= 4) {
+        FColorManager->InitGamma(float(Be32(FRawBuffer.data()) / 100000.0), 2.2f);
+        TConvertOptions target = FColorManager->TargetOptions();
+        FColorManager->SetTargetOptions(target.Include(coApplyGamma));
+        FImageProperties.Options |= 2;
+      }
+      continue;
+    } else if (IsChunkType("bKGD")) {
+      ReadBackgroundChunk(colorType, bitDepth);
+      continue;
+    } else if (IsChunkType("tRNS")) {
+      ReadTransparencyChunk(colorType, bitDepth);
+      continue;
+    }
+    if (IsChunkType("IEND")) {
+      // A file whose image data never came is no picture, not an empty one.
+      if (!decoded) GraphicError(kInvalidFormat);
+      break;
+    }
+    if (!(FHeader.Type[0] & 0x20)) GraphicError(kCriticalChunk);
+    SkipChunkData();
   }
-  TOwned<TLZ77Decoder> decoder(FDecoder);
-  FDecoder = nullptr;
-  FRawBuffer = {};
-  Report(gui::psEnding, "");
   decoder->Close();
 }
 
@@ -470,10 +466,7 @@ void TPNGGraphic::DecodeImageData(uint8_t ColorType, uint8_t BitDepth, uint8_t I
   SetSize(width, height);
   gui::TCanvas* canvas = Canvas();
   canvas->Lock();
-  struct TUnlock {
-    gui::TCanvas* C;
-    ~TUnlock() { C->Unlock(); }
-  } unlock{canvas};
+  rtl::TFinally unlock([canvas] { canvas->Unlock(); });
   canvas->Brush()->SetColor(FBackgroundColor);
   canvas->FillRect(gui::Rect(0, 0, width, height));
   if (FTransparentColor != gui::clNone) {
@@ -532,7 +525,7 @@ void TPNGGraphic::Draw(gui::TCanvas* ACanvas, const gui::TRect& R) {
   const Integer w = R.right - R.left, h = R.bottom - R.top;
   if (Empty() || w <= 0 || h <= 0 || ACanvas == Canvas()) return;
   const Integer workHeight = h + (ShowReflection ? h / 2 : 0);
-  auto work = TOwned<gui::TBitmap>(CreateBitmap32(w, workHeight));
+  auto work = rtl::TOwnedPtr<gui::TBitmap>(CreateBitmap32(w, workHeight));
   win::HDC target = ACanvas->Handle();
   win::BitBlt(work->Canvas()->Handle(), 0, 0, w, workHeight, target, R.left, R.top, win::SRCCOPY);
   const gui::TRect whole = gui::Rect(0, 0, w, h);
@@ -541,13 +534,13 @@ void TPNGGraphic::Draw(gui::TCanvas* ACanvas, const gui::TRect& R) {
     BlendPicture(whole, whole, work.get(), this, none, false, clNoTint, 0, ShowReflection);
   } else {
     // Colours are stretched without smoothing, the alpha with it.
-    auto scaled = TOwned<gui::TBitmap>(CreateBitmap32(w, h));
+    auto scaled = rtl::TOwnedPtr<gui::TBitmap>(CreateBitmap32(w, h));
     win::HDC scaledDC = scaled->Canvas()->Handle();
     win::SetStretchBltMode(scaledDC, win::COLORONCOLOR);
     win::StretchBlt(scaledDC, 0, 0, w, h, Canvas()->Handle(), 0, 0, Width(), Height(), win::SRCCOPY);
-    TOwned<gui::TBitmap> alpha = AlphaMask(Width(), Height());
+    rtl::TOwnedPtr<gui::TBitmap> alpha = AlphaMask(Width(), Height());
     CopyChannel(this, alpha.get(), 3, true);
-    TOwned<gui::TBitmap> scaledAlpha = AlphaMask(w, h);
+    rtl::TOwnedPtr<gui::TBitmap> scaledAlpha = AlphaMask(w, h);
     win::HDC alphaDC = scaledAlpha->Canvas()->Handle();
     win::SetStretchBltMode(alphaDC, win::HALFTONE);
     win::StretchBlt(alphaDC, 0, 0, w, h, alpha->Canvas()->Handle(), 0, 0, Width(), Height(), win::SRCCOPY);
@@ -559,7 +552,7 @@ void TPNGGraphic::Draw(gui::TCanvas* ACanvas, const gui::TRect& R) {
 
 void ClearTransparentWhite(gui::TBitmap* Bmp) {
   if (!Bmp || Bmp->PixelFormat() != gui::pf32bit) return;
-  auto fast = MakeOwned<TacFast32>();
+  auto fast = rtl::CreateOwned<TacFast32>();
   if (!fast->Attach(Bmp)) return;
   for (Integer y = 0; y < fast->Height(); ++y) {
     uint32_t* row = fast->Row(y);

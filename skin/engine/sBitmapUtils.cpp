@@ -15,7 +15,7 @@
 #include "platform/win/kernel/Version.h"
 #include "platform/win/user/Cursors.h"
 #include "platform/win/user/Painting.h"
-#include "skin/engine/SkinOwned.h"
+#include "platform/rtl/Scope.h"
 #include "skin/engine/sFastPixels.h"
 
 namespace skin {
@@ -29,24 +29,6 @@ win::SIZE CheckBoxSize{};
 namespace {
 
 win::HMODULE gUser32 = nullptr;
-
-// Restores a DC's state and deletes a GDI object when it goes, also when
-// drawing fails.
-class TDCStateGuard {
- public:
-  TDCStateGuard(win::HDC DC, win::HGDIOBJ Object) : FDC(DC), FSaved(win::SaveDC(DC)), FObject(Object) {}
-  ~TDCStateGuard() {
-    win::RestoreDC(FDC, FSaved);
-    if (FObject) win::DeleteObject(FObject);
-  }
-  TDCStateGuard(const TDCStateGuard&) = delete;
-  TDCStateGuard& operator=(const TDCStateGuard&) = delete;
-
- private:
-  win::HDC FDC;
-  int FSaved;
-  win::HGDIOBJ FObject;
-};
 
 // ------------------------------------------------------------- resampling
 
@@ -124,14 +106,22 @@ gui::TBitmap* CreateBitmapLike(gui::TBitmap* Bmp) {
 
 void FillRectOnDC(win::HDC DC, const win::RECT& R, Integer Color) {
   win::HBRUSH brush = win::CreateSolidBrush(gui::ColorToRGB(Color));
-  TDCStateGuard guard(DC, brush);
+  const int saved = win::SaveDC(DC);
+  rtl::TFinally restore([&] {
+    win::RestoreDC(DC, saved);
+    win::DeleteObject(brush);
+  });
   win::FillRect(DC, &R, brush);
 }
 
 void FillFrameOnDC(win::HDC DC, const win::RECT& R, Integer Left, Integer Top, Integer Right, Integer Bottom,
                    Integer Color) {
   win::HBRUSH brush = win::CreateSolidBrush(gui::ColorToRGB(Color));
-  TDCStateGuard guard(DC, brush);
+  const int saved = win::SaveDC(DC);
+  rtl::TFinally restore([&] {
+    win::RestoreDC(DC, saved);
+    win::DeleteObject(brush);
+  });
   const win::RECT strips[4] = {{R.left, R.top, R.right, R.top + Top},
                                {R.left, R.top + Top, R.left + Left, R.bottom},
                                {R.left + Left, R.bottom - Bottom, R.right, R.bottom},
@@ -234,7 +224,7 @@ void ResampleBitmap(gui::TBitmap* Src, gui::TBitmap* Dst, Integer NewWidth, Inte
   const Integer pixelSize = wide ? 4 : 3;
   Src->SetPixelFormat(format);
   const Integer srcHeight = Src->Height();
-  auto work = MakeOwned<gui::TBitmap>();
+  auto work = rtl::CreateOwned<gui::TBitmap>();
   work->SetPixelFormat(format);
   work->SetSize(NewWidth, srcHeight);
   const TResampleWeights across = MakeResampleWeights(NewWidth, Src->Width(), Filter, pixelSize);
@@ -362,7 +352,7 @@ void DrawImageListGlyph(gui::TCustomImageList* List, gui::TBitmap* Bmp, Integer 
   const Integer frameLeft = std::min(Frame, FrameCount - 1) * fw;
   // The list draws the whole image onto what lies under the glyph, and the
   // frame's part goes back.
-  auto work = TOwned<gui::TBitmap>(CreateBitmap32(List->Width(), fh));
+  auto work = rtl::TOwnedPtr<gui::TBitmap>(CreateBitmap32(List->Width(), fh));
   win::BitBlt(work->Canvas()->Handle(), frameLeft, 0, fw, fh, Bmp->Canvas()->Handle(), X, Y, win::SRCCOPY);
   List->Draw(work->Canvas(), 0, 0, Index, true);
   win::BitBlt(Bmp->Canvas()->Handle(), X, Y, fw, fh, work->Canvas()->Handle(), frameLeft, 0, win::SRCCOPY);

@@ -6,7 +6,7 @@
 
 #include "platform/framework/Graphics.h"
 #include "platform/win/gdi/Gdi.h"
-#include "skin/engine/SkinOwned.h"
+#include "platform/rtl/Scope.h"
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sFastPixels.h"
 #include "skin/engine/sSkinCommands.h"
@@ -154,7 +154,7 @@ void BlendBitmapAt(gui::TBitmap* Dst, gui::TBitmap* Src, uint8_t DstWeight, cons
   r.right = std::min({r.right, Src->Width(), r.left + Dst->Width() - p.x});
   r.bottom = std::min({r.bottom, Src->Height(), r.top + Dst->Height() - p.y});
   if (r.right <= r.left || r.bottom <= r.top) return;
-  auto sum = MakeOwned<TacFastSum32>();
+  auto sum = rtl::CreateOwned<TacFastSum32>();
   if (!sum->Attach(Src, Dst)) return;
   sum->DstWeight = DstWeight;
   sum->DstLeft = p.x, sum->DstTop = p.y;
@@ -348,8 +348,8 @@ void PaintSoftRoundShadow(gui::TBitmap* Bmp, const win::RECT& R, Integer Transpa
                  std::min(R.bottom, Bmp->Height())};
   const Integer w = area.right - area.left, h = area.bottom - area.top;
   if (w <= 0 || h <= 0) return;
-  auto copy = TOwned<gui::TBitmap>(CreateBitmap32(w, h));
-  auto mask = TOwned<gui::TBitmap>(CreateBitmap32(w, h));
+  auto copy = rtl::TOwnedPtr<gui::TBitmap>(CreateBitmap32(w, h));
+  auto mask = rtl::TOwnedPtr<gui::TBitmap>(CreateBitmap32(w, h));
   for (Integer y = 0; y < h; ++y) std::copy_n(PixelRow(Bmp, area.top + y) + area.left, w, PixelRow(copy.get(), y));
   const Integer n = std::min({w / 2, h / 2, Steps}), k = std::min({w / 2, h / 2, CornerSize});
   const Integer d = Transparency * 255 / 100;

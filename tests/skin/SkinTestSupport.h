@@ -7,15 +7,15 @@
 #include <memory>
 
 #include "platform/framework/Graphics.h"
-#include "skin/engine/SkinOwned.h"
+#include "platform/rtl/Scope.h"
 
 namespace skintest {
 
-using TBitmapPtr = skin::TOwned<gui::TBitmap>;
+using TBitmapPtr = rtl::TOwnedPtr<gui::TBitmap>;
 
 // A 32-bit bitmap whose pixel (x, y) is Pixel(x, y), as 0xAARRGGBB.
 inline TBitmapPtr MakeBitmap32(int Width, int Height, const std::function<uint32_t(int, int)>& Pixel) {
-  TBitmapPtr bmp = skin::MakeOwned<gui::TBitmap>();
+  TBitmapPtr bmp = rtl::CreateOwned<gui::TBitmap>();
   bmp->SetPixelFormat(gui::pf32bit);
   bmp->SetSize(Width, Height);
   for (int y = 0; y < Height; ++y) {

@@ -10,7 +10,7 @@
 
 #include "platform/framework/Graphics.h"
 #include "platform/win/gdi/Gdi.h"
-#include "skin/engine/SkinOwned.h"
+#include "platform/rtl/Scope.h"
 #include "skin/engine/acColorManager.h"
 
 namespace {
@@ -125,7 +125,7 @@ TEST(ColorManager, ConversionsByTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto m = MakeOwned<TColorManager>();
+    auto m = rtl::CreateOwned<TColorManager>();
     EXPECT_EQ(Convert(*m, c), c.after);
   }
 }
@@ -158,13 +158,13 @@ TEST(ColorManager, LabByFormula) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto m = MakeOwned<TColorManager>();
+    auto m = rtl::CreateOwned<TColorManager>();
     EXPECT_EQ(Convert(*m, c), c.after);
   }
 }
 
 TEST(ColorManager, GammaApplyToColoursOnlyAndFillTheWholeTable) {
-  auto m = MakeOwned<TColorManager>();
+  auto m = rtl::CreateOwned<TColorManager>();
   m->InitGamma(1, 1);
   for (int i = 0; i < 256; ++i) ASSERT_EQ(m->GammaTable()[i], i);
   m->InitGamma(0, -1);  // not above 0: 1 and 2.2
@@ -195,7 +195,7 @@ std::vector<uint32_t> Entries(win::HPALETTE Palette) {
 }
 
 TEST(ColorManager, Palettes) {
-  auto m = MakeOwned<TColorManager>();
+  auto m = rtl::CreateOwned<TColorManager>();
   m->SetSourceBitsPerSample(8);
   m->SetTargetBitsPerSample(8);
   const uint8_t triples[] = {1, 2, 3, 4, 5, 6};
@@ -254,7 +254,7 @@ TEST(ColorManager, PixelFormatsOfEitherSide) {
   } cases[] = {{1, 1, gui::pf1bit},  {1, 2, gui::pf4bit},  {1, 4, gui::pf4bit},   {1, 8, gui::pf8bit},
                {1, 16, gui::pf8bit}, {1, 5, gui::pfCustom}, {3, 5, gui::pf15bit}, {3, 8, gui::pf24bit},
                {3, 16, gui::pf24bit}, {4, 8, gui::pf32bit}, {4, 4, gui::pfCustom}, {2, 8, gui::pfCustom}};
-  auto m = MakeOwned<TColorManager>();
+  auto m = rtl::CreateOwned<TColorManager>();
   for (const auto& c : cases) {
     m->SetTargetSamplesPerPixel(c.samples);
     m->SetTargetBitsPerSample(c.bits);
@@ -275,7 +275,7 @@ std::string ErrorOf(const std::function<void()>& F) {
 }
 
 TEST(ColorManager, ErrorTexts) {
-  auto m = MakeOwned<TColorManager>();
+  auto m = rtl::CreateOwned<TColorManager>();
   const std::string depth = "Color depth is invalid. Bits per sample must be 1, 2, 4, 8 or 16.";
   const std::string samples = "Sample count per pixel does not correspond to the given color scheme.";
   EXPECT_EQ(ErrorOf([&] { m->SetSourceBitsPerSample(0); }), depth);

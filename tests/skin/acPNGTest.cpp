@@ -23,7 +23,7 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/Window.h"
-#include "skin/engine/SkinOwned.h"
+#include "platform/rtl/Scope.h"
 #include "skin/engine/acColorManager.h"
 #include "skin/engine/acPNG.h"
 #include "support/ExternalTool.h"
@@ -36,9 +36,9 @@ using skintest::At;
 
 // ------------------------------------------------------------------ helpers
 
-skin::TOwned<TPNGGraphic> Load(const std::string& Bytes) {
-  auto pic = skin::MakeOwned<TPNGGraphic>();
-  auto stream = skin::MakeOwned<rtl::TMemoryStream>();
+rtl::TOwnedPtr<TPNGGraphic> Load(const std::string& Bytes) {
+  auto pic = rtl::CreateOwned<TPNGGraphic>();
+  auto stream = rtl::CreateOwned<rtl::TMemoryStream>();
   stream->WriteBuffer(Bytes.data(), rtl::NativeInt(Bytes.size()));
   stream->SetPosition(0);
   pic->LoadFromStream(stream.get());
@@ -417,10 +417,10 @@ struct TProgressLog : rtl::TObject {
 };
 
 TEST(PNGGraphic, ReportsProgressAlsoWhenItFails) {
-  auto log = skin::MakeOwned<TProgressLog>();
-  auto pic = skin::MakeOwned<TPNGGraphic>();
+  auto log = rtl::CreateOwned<TProgressLog>();
+  auto pic = rtl::CreateOwned<TPNGGraphic>();
   pic->SetOnProgress(gui::TProgressEvent(log.get(), &TProgressLog::Progress));
-  auto stream = skin::MakeOwned<rtl::TMemoryStream>();
+  auto stream = rtl::CreateOwned<rtl::TMemoryStream>();
   const std::string file = RgbPng();
   stream->WriteBuffer(file.data(), rtl::NativeInt(file.size()));
   stream->SetPosition(0);
@@ -469,7 +469,7 @@ TEST(PNGGraphic, TransparencyGammaAndPalettes) {
   auto pic = Load(kSignature + Ihdr(4, 2, 8, 2) + Chunk("gAMA", Be32(100000)) + Chunk("IDAT", Deflate(RgbRows())) + kEnd);
   const auto corrected = [](int v) { return uint32_t(std::nearbyint(std::pow(v / 255.0, 1 / 2.2) * 255)); };
   EXPECT_EQ(pic->PixelRGB(1, 0), corrected(50) << 16 | corrected(100) << 8 | corrected(7));
-  auto stream = skin::MakeOwned<rtl::TMemoryStream>();
+  auto stream = rtl::CreateOwned<rtl::TMemoryStream>();
   const std::string plain = RgbPng();
   stream->WriteBuffer(plain.data(), rtl::NativeInt(plain.size()));
   stream->SetPosition(0);
@@ -486,16 +486,16 @@ TEST(PNGGraphic, FormDataAndSavingAreBitmapData) {
   const std::string bmp = testsupport::ReadFileBytes(dir / "about.bmp");
   const uint32_t n = uint32_t(bmp.size());
   const std::string data = std::string("\x0BTPNGGraphic") + char(n) + char(n >> 8) + char(n >> 16) + char(n >> 24) + bmp;
-  auto picture = skin::MakeOwned<gui::TPicture>();
-  auto stream = skin::MakeOwned<rtl::TMemoryStream>();
+  auto picture = rtl::CreateOwned<gui::TPicture>();
+  auto stream = rtl::CreateOwned<rtl::TMemoryStream>();
   stream->WriteBuffer(data.data(), rtl::NativeInt(data.size()));
   stream->SetPosition(0);
   picture->ReadData(stream.get());
   ASSERT_NE(picture->Graphic(), nullptr);
   EXPECT_EQ(picture->Graphic()->ClassName(), "TPNGGraphic");
   EXPECT_EQ(picture->Width(), 32);
-  auto plainBitmap = skin::MakeOwned<gui::TBitmap>();
-  auto bmpStream = skin::MakeOwned<rtl::TMemoryStream>();
+  auto plainBitmap = rtl::CreateOwned<gui::TBitmap>();
+  auto bmpStream = rtl::CreateOwned<rtl::TMemoryStream>();
   bmpStream->WriteBuffer(bmp.data(), rtl::NativeInt(bmp.size()));
   bmpStream->SetPosition(0);
   plainBitmap->LoadFromStream(bmpStream.get());
@@ -535,7 +535,7 @@ class TDrawWindow {
     FWnd = win::CreateWindowExA(0, "SkinDrawTest", "", win::WS_POPUP | win::WS_VISIBLE, 0, 0, W, H, nullptr, nullptr,
                                 nullptr, nullptr);
     FDC = win::GetDC(FWnd);
-    FCanvas = skin::MakeOwned<gui::TCanvas>();
+    FCanvas = rtl::CreateOwned<gui::TCanvas>();
     FCanvas->SetHandle(FDC);
     FCanvas->Brush()->SetColor(0x204060);  // red 0x60, green 0x40, blue 0x20
     FCanvas->FillRect({0, 0, W, H});
@@ -558,7 +558,7 @@ class TDrawWindow {
  private:
   win::HWND FWnd;
   win::HDC FDC;
-  skin::TOwned<gui::TCanvas> FCanvas;
+  rtl::TOwnedPtr<gui::TCanvas> FCanvas;
 };
 
 TEST(PNGGraphic, DrawsByAlphaAtItsSizeAndScaled) {

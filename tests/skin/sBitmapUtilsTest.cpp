@@ -74,12 +74,12 @@ TEST(BitmapUtils, ResampleWeightsOfEveryFilter) {
 
 TEST(BitmapUtils, ResampleBitmapCopiesScalesAndRefuses) {
   // A 24-bit 4 x 2 source of greys 10, 20, 30, 40 per row.
-  auto src = skin::MakeOwned<gui::TBitmap>();
+  auto src = rtl::CreateOwned<gui::TBitmap>();
   src->SetPixelFormat(gui::pf24bit);
   src->SetSize(4, 2);
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 4; ++x) std::fill_n(src->ScanLine(y) + 3 * x, 3, uint8_t(10 * (x + 1)));
-  auto dst = skin::MakeOwned<gui::TBitmap>();
+  auto dst = rtl::CreateOwned<gui::TBitmap>();
   ResampleBitmap(src.get(), dst.get(), 4, 2, rfMitchell);  // the same size copies
   EXPECT_EQ(dst->PixelFormat(), gui::pf24bit);
   for (int y = 0; y < 2; ++y) EXPECT_EQ(std::vector<uint8_t>(dst->ScanLine(y), dst->ScanLine(y) + 12),
@@ -193,7 +193,7 @@ TEST(BitmapUtils, FramesAndFills) {
 
 TEST(BitmapUtils, ChannelsAndAlphaFromTheCorner) {
   auto bmp = MakeBitmap32(3, 2, [](int x, int y) { return 0x11223344u + uint32_t(x + 3 * y); });
-  auto mask = skin::MakeOwned<gui::TBitmap>();
+  auto mask = rtl::CreateOwned<gui::TBitmap>();
   mask->SetPixelFormat(gui::pf8bit);
   mask->SetSize(3, 2);
   CopyChannel(bmp.get(), mask.get(), 0, true);
@@ -218,7 +218,7 @@ TEST(BitmapUtils, ImageListGlyphs) {
     const uint32_t colors[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFF00FF};
     return colors[x / 2];
   });
-  auto list = skin::TOwned<gui::TCustomImageList>(rtl::Create<gui::TCustomImageList>(nullptr, 4, 2));
+  auto list = rtl::TOwnedPtr<gui::TCustomImageList>(rtl::Create<gui::TCustomImageList>(nullptr, 4, 2));
   list->AddMasked(strip.get(), gui::clFuchsia);
   ASSERT_EQ(list->Count(), 2);
 
@@ -236,7 +236,7 @@ TEST(BitmapUtils, ImageListGlyphs) {
   DrawImageListGlyph(list.get(), canvas.get(), 6, 1, 1, 0, clNoTint, 1, 2, false, size);
   EXPECT_EQ(At(canvas.get(), 6, 1) & 0xFFFFFF, 0x777777u);
 
-  auto glyph = skin::MakeOwned<gui::TBitmap>();
+  auto glyph = rtl::CreateOwned<gui::TBitmap>();
   ASSERT_TRUE(GetImageListBitmap(list.get(), 1, glyph.get()));
   EXPECT_EQ(glyph->PixelFormat(), gui::pf32bit);
   EXPECT_EQ(glyph->Width(), 4);

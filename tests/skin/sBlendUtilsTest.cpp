@@ -200,7 +200,7 @@ TEST(Blend, SoftShadowFullInTheMiddleAndNoneAtTransparency100) {
 
 TEST(Blend, GaussianBlurKeepsWhiteAndSpreadsADarkPixelEvenly) {
   const auto mask = [](uint8_t fill) {
-    auto bmp = skin::MakeOwned<gui::TBitmap>();
+    auto bmp = rtl::CreateOwned<gui::TBitmap>();
     bmp->SetPixelFormat(gui::pf8bit);
     bmp->SetSize(21, 21);
     for (int y = 0; y < 21; ++y) std::fill_n(bmp->ScanLine(y), 21, fill);

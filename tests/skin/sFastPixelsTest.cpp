@@ -34,7 +34,7 @@ TEST(FastPixels, BothRowOrdersGiveTheSamePixelsInColourOrder) {
     SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
     uint32_t* bits = nullptr;
     win::HBITMAP dib = Section(topDown, bits);
-    auto fast = MakeOwned<TacFast32>();
+    auto fast = rtl::CreateOwned<TacFast32>();
     ASSERT_TRUE(fast->Attach(dib));
     EXPECT_EQ(fast->RowStep(), topDown ? 12 : -12);
     for (int y = 0; y < 3; ++y)
@@ -46,7 +46,7 @@ TEST(FastPixels, BothRowOrdersGiveTheSamePixelsInColourOrder) {
   }
   // The framework's bitmap; the Part's example pixel.
   auto bmp = Filled32(2, 2, 0x80102030);
-  auto fast = MakeOwned<TacFast32>();
+  auto fast = rtl::CreateOwned<TacFast32>();
   ASSERT_TRUE(fast->Attach(bmp.get()));
   EXPECT_EQ(fast->GetPixel(1, 1), 0x80302010u);
 }
@@ -56,11 +56,11 @@ TEST(FastPixels, BothRowOrdersGiveTheSamePixelsInColourOrder) {
 // stop at one outside the bitmap.
 TEST(FastPixelsDeathTest, UncheckedAccessAssertsInDebugBuilds) {
   auto bmp = Filled32(3, 3, 0);
-  auto fast = MakeOwned<TacFast32>();
+  auto fast = rtl::CreateOwned<TacFast32>();
   ASSERT_TRUE(fast->Attach(bmp.get()));
   EXPECT_DEATH(fast->GetPixel(3, 0), "");
   EXPECT_DEATH(fast->SetPixel(0, -1, 0), "");
-  auto sum = MakeOwned<TacFastSum32>();
+  auto sum = rtl::CreateOwned<TacFastSum32>();
   ASSERT_TRUE(sum->Attach(bmp.get(), bmp.get()));
   sum->DstRight = 4, sum->DstBottom = 1, sum->SrcRight = 4, sum->SrcBottom = 1;
   EXPECT_DEATH(sum->BlendRect(), "");
@@ -70,16 +70,16 @@ TEST(FastPixelsDeathTest, UncheckedAccessAssertsInDebugBuilds) {
 TEST(FastPixels, BitmapsUnderTwoByTwoAreNotAttachedAndNotFilled) {
   for (auto [w, h] : {std::pair{1, 5}, std::pair{5, 1}}) {
     auto bmp = Filled32(w, h, 0x12345678);
-    auto fast = MakeOwned<TacFast32>();
+    auto fast = rtl::CreateOwned<TacFast32>();
     EXPECT_FALSE(fast->Attach(bmp.get()));
     EXPECT_EQ(fast->Width(), 0);
     FillBitmapRect(bmp.get(), {0, 0, 5, 5}, gui::clRed);
     EXPECT_EQ(At(bmp.get(), 0, 0), 0x12345678u);
   }
-  auto wide = skin::MakeOwned<gui::TBitmap>();  // not 32-bit: refused too
+  auto wide = rtl::CreateOwned<gui::TBitmap>();  // not 32-bit: refused too
   wide->SetPixelFormat(gui::pf24bit);
   wide->SetSize(4, 4);
-  EXPECT_FALSE(MakeOwned<TacFast32>()->Attach(wide.get()));
+  EXPECT_FALSE(rtl::CreateOwned<TacFast32>()->Attach(wide.get()));
 }
 
 TEST(FastPixels, FillsAreOpaqueAndStayInsideTheBitmap) {
@@ -113,7 +113,7 @@ TEST(FastPixels, BlendRectDividesBy256AtEveryWeight) {
     SCOPED_TRACE(weight);
     auto s = Filled32(4, 4, src * 0x01010101u);
     auto d = Filled32(4, 4, dst * 0x01010101u);
-    auto sum = MakeOwned<TacFastSum32>();
+    auto sum = rtl::CreateOwned<TacFastSum32>();
     ASSERT_TRUE(sum->Attach(s.get(), d.get()));
     sum->DstWeight = uint8_t(weight);
     sum->DstLeft = 1, sum->DstTop = 2, sum->DstRight = 3, sum->DstBottom = 4;
@@ -127,7 +127,7 @@ TEST(FastPixels, BlendRectDividesBy256AtEveryWeight) {
   }
   // 255 never comes out: 255 over 255 is 254.
   auto s = Filled32(2, 2, 0xFFFFFFFF), d = Filled32(2, 2, 0xFFFFFFFF);
-  auto sum = MakeOwned<TacFastSum32>();
+  auto sum = rtl::CreateOwned<TacFastSum32>();
   ASSERT_TRUE(sum->Attach(s.get(), d.get()));
   sum->DstRight = sum->SrcRight = 2, sum->DstBottom = sum->SrcBottom = 2;
   sum->BlendRect();

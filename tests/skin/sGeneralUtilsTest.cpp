@@ -12,7 +12,7 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/Resources.h"
 #include "platform/win/user/MessageLoop.h"
-#include "skin/engine/SkinOwned.h"
+#include "platform/rtl/Scope.h"
 #include "skin/engine/sGeneralUtils.h"
 #include "skin/engine/sSkinCommands.h"
 #include "support/ExternalTool.h"
@@ -40,9 +40,9 @@ TEST(GeneralUtils, Words) {
 }
 
 TEST(GeneralUtils, IniText) {
-  auto lines = MakeOwned<rtl::TStringList>();
+  auto lines = rtl::CreateOwned<rtl::TStringList>();
   lines->SetText("dropped=1\n[GLOBALINFO]\n; a comment\n\nVERSION=0x1F\nNAME=Skin=One\n[BUTTON\nBAD=12ab\n[EDIT]\nX=5");
-  auto sections = MakeOwned<rtl::TStringList>();
+  auto sections = rtl::CreateOwned<rtl::TStringList>();
   SplitIniSections(lines.get(), sections.get());
   ASSERT_EQ(sections->Count(), 2);
   EXPECT_EQ(sections->Strings(0), "GLOBALINFO");
@@ -91,7 +91,7 @@ TEST(GeneralUtils, NumbersAndRectangles) {
   EXPECT_EQ(info.X, -99);
   EXPECT_EQ(info.Color, 0xFF00FF);
   EXPECT_FALSE(info.Ready);
-  auto bmp = MakeOwned<gui::TBitmap>();
+  auto bmp = rtl::CreateOwned<gui::TBitmap>();
   MakeParentBgInfo(bmp.get(), 3, 4, info);
   EXPECT_EQ(info.Bmp, bmp.get());
   EXPECT_EQ(info.Y, 4);
@@ -114,7 +114,7 @@ TEST(GeneralUtils, SystemSettings) {
 }
 
 TEST(GeneralUtils, PropertiesOfForeignObjectsByName) {
-  auto label = skin::TOwned<gui::TLabel>(rtl::Create<gui::TLabel>(nullptr));
+  auto label = rtl::TOwnedPtr<gui::TLabel>(rtl::Create<gui::TLabel>(nullptr));
   EXPECT_TRUE(HasPublishedProp(label.get(), "Caption"));
   EXPECT_FALSE(HasPublishedProp(label.get(), "NoSuchThing"));
   EXPECT_EQ(GetObjectPropByName(label.get(), "Font"), label->Font());
@@ -167,7 +167,7 @@ TEST(GeneralUtils, PathsAndFiles) {
   static const std::string ico = testsupport::ReadFileBytes(dir / "p.ico");
   const win::TEmbeddedResource icon[] = {{"ICO", "MAINICON", reinterpret_cast<const unsigned char*>(ico.data()), ico.size()}};
   win::RegisterEmbeddedResources(icon, 1);
-  auto small = skin::TOwned<gui::TIcon>(GetFileIcon(folder + "skin_tests", win::SHGFI_SMALLICON));
+  auto small = rtl::TOwnedPtr<gui::TIcon>(GetFileIcon(folder + "skin_tests", win::SHGFI_SMALLICON));
   ASSERT_NE(small, nullptr);
   EXPECT_EQ(small->Width(), 16);
 }

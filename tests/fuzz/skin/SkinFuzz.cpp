@@ -6,7 +6,7 @@
 #include "platform/framework/Graphics.h"
 #include "platform/rtl/RtlUnits.h"
 #include "platform/rtl/Streams.h"
-#include "skin/engine/SkinOwned.h"
+#include "platform/rtl/Scope.h"
 #include "skin/engine/SkinUnits.h"
 #include "skin/engine/acPNG.h"
 
@@ -38,8 +38,8 @@ int LoadSkinPng(const uint8_t* data, size_t size) {
     };
     if (be32(16) * be32(20) > (uint64_t(1) << 22)) return 0;
   }
-  auto picture = skin::MakeOwned<skin::TPNGGraphic>();
-  auto stream = skin::MakeOwned<rtl::TMemoryStream>();
+  auto picture = rtl::CreateOwned<skin::TPNGGraphic>();
+  auto stream = rtl::CreateOwned<rtl::TMemoryStream>();
   if (size) stream->WriteBuffer(data, rtl::NativeInt(size));
   stream->SetPosition(0);
   try {
@@ -50,7 +50,7 @@ int LoadSkinPng(const uint8_t* data, size_t size) {
   uint32_t sum = 0;
   for (rtl::Integer y = 0; y < picture->Height(); ++y)
     for (rtl::Integer x = 0; x < picture->Width(); ++x) sum += picture->PixelRGB(x, y);
-  auto target = skin::MakeOwned<gui::TBitmap>();
+  auto target = rtl::CreateOwned<gui::TBitmap>();
   target->SetPixelFormat(gui::pf32bit);
   target->SetSize(64, 64);
   target->Canvas()->Draw(0, 0, picture.get());
