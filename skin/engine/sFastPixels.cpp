@@ -187,27 +187,10 @@ uint32_t RotatePixelHue(Integer Degrees, uint32_t Value) {
   const double f = hh - sector;
   const auto channel = [](double x) { return int(RoundToByte(std::min(std::max(x, 0.0), 255.0))); };
   const int p = channel(v * (1 - s)), q = channel(v * (1 - f * s)), t = channel(v * (1 - (1 - f) * s));
-  int nr, ng, nb;
-  switch (sector) {
-    case 0:
-      nr = v, ng = t, nb = p;
-      break;
-    case 1:
-      nr = q, ng = v, nb = p;
-      break;
-    case 2:
-      nr = p, ng = v, nb = t;
-      break;
-    case 3:
-      nr = p, ng = q, nb = v;
-      break;
-    case 4:
-      nr = t, ng = p, nb = v;
-      break;
-    default:
-      nr = v, ng = p, nb = q;
-      break;
-  }
+  // Red, green and blue by sector; "any other" sector takes the last row.
+  const int rgb[6][3] = {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}};
+  const int* c = rgb[sector >= 0 && sector < 5 ? sector : 5];
+  const int nr = c[0], ng = c[1], nb = c[2];
   return (Value & 0xFF000000u) | uint32_t(nr) << 16 | uint32_t(ng) << 8 | uint32_t(nb);
 }
 

@@ -131,7 +131,7 @@ TEST(ColorManager, ConversionsByTable) {
 }
 
 TEST(ColorManager, LabByFormula) {
-  // L*, a*, b* -> RGB by the Part's formulas, as integers of 0..255.
+  // L*, a*, b* -> RGB by the conversion's formulas, as integers of 0..255.
   const auto lab = [](double l, double a, double b) {
     double x, y, z;
     if (l < 7.9996) {

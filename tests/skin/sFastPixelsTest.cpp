@@ -44,7 +44,7 @@ TEST(FastPixels, BothRowOrdersGiveTheSamePixelsInColourOrder) {
     EXPECT_EQ(bits[topDown ? 2 : 8], 0x11443322u);
     win::DeleteObject(dib);
   }
-  // The framework's bitmap; the Part's example pixel.
+  // The framework's bitmap, with alpha 0x80, red 0x10, green 0x20, blue 0x30.
   auto bmp = Filled32(2, 2, 0x80102030);
   auto fast = rtl::CreateOwned<TacFast32>();
   ASSERT_TRUE(fast->Attach(bmp.get()));
