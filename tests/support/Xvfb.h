@@ -81,20 +81,36 @@ class TXvfb {
  public:
   bool Start(int depth = 24, const std::string& size = "640x480") {
     if (!HaveTool("Xvfb", "xvfb")) return false;
-    // Each try takes a number far from the ones other test processes take:
-    // a server that is going away removes the socket of its number, so a
-    // number just given back must not be taken again at once.
-    static int tries = 0;
-    for (int attempt = 0; attempt < 8; ++attempt, ++tries) {
-      const int number = 100 + int((unsigned(getpid()) * 977u + unsigned(tries) * 7919u) % 30000u);
-      const std::string n = std::to_string(number);
-      if (access(("/tmp/.X" + n + "-lock").c_str(), F_OK) == 0 ||
-          access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) == 0)
-        continue;
-      if (StartOn(number, depth, size)) return true;
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    // The server picks a free number and writes it to the pipe when ready.
+    // It must not reset when its last client leaves: a client connecting
+    // during the reset (a program starting while xdotool polls) is refused.
+    FPid = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size + "x" + std::to_string(depth),
+                  "-br", "-nolisten", "tcp", "-noreset"},
+                 {}, -1, quiet);
+    close(fds[1]);
+    close(quiet);
+    std::string number;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kXvfbTimeoutMs);
+    while (FPid > 0 && Clock::now() < deadline) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      char buf[16];
+      const ssize_t n = read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      number.append(buf, size_t(n));
+      if (number.find('\n') != std::string::npos) break;
     }
-    ADD_FAILURE() << "Xvfb did not start";
-    return false;
+    close(fds[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
+    if (number.empty()) {
+      ADD_FAILURE() << "Xvfb did not start";
+      return false;
+    }
+    FName = ":" + number;
+    return true;
   }
   ~TXvfb() {
     if (FPid > 0) {
@@ -105,42 +121,6 @@ class TXvfb {
   const std::string& Name() const { return FName; }
 
  private:
-  // Starts a server on the display number; it writes the number to the
-  // pipe once it is ready for clients.
-  bool StartOn(int number, int depth, const std::string& size) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    FPid = Spawn({"Xvfb", ":" + std::to_string(number), "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                  size + "x" + std::to_string(depth), "-br", "-nolisten", "tcp"},
-                 {}, -1, quiet);
-    close(fds[1]);
-    close(quiet);
-    std::string reported;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kXvfbTimeoutMs);
-    while (FPid > 0 && Clock::now() < deadline) {
-      pollfd p{fds[0], POLLIN, 0};
-      if (poll(&p, 1, 50) <= 0) continue;
-      char buf[16];
-      const ssize_t n = read(fds[0], buf, sizeof buf);
-      if (n <= 0) break;  // the server ended: the number was taken after all
-      reported.append(buf, size_t(n));
-      if (reported.find('\n') != std::string::npos) break;
-    }
-    close(fds[0]);
-    while (!reported.empty() && (reported.back() == '\n' || reported.back() == '\r')) reported.pop_back();
-    if (reported.empty()) {
-      if (FPid > 0) {
-        kill(FPid, SIGTERM);
-        WaitExit(FPid, 5000);
-      }
-      FPid = -1;
-      return false;
-    }
-    FName = ":" + reported;
-    return true;
-  }
-
   pid_t FPid = -1;
   std::string FName;
 };
