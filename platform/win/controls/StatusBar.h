@@ -6,16 +6,11 @@
 // itself at the bottom of its parent when sent WM_SIZE.
 #pragma once
 
-#include "platform/win/user/StdControls.h"
+#include "platform/win/controls/CommonControls.h"
 
 namespace win {
 
 constexpr DWORD SBARS_SIZEGRIP = 0x0100, SBARS_TOOLTIPS = 0x0800, SBT_TOOLTIPS = 0x0800;
-constexpr DWORD CCS_TOP = 0x0001, CCS_NOMOVEY = 0x0002, CCS_BOTTOM = 0x0003, CCS_NORESIZE = 0x0004,
-                CCS_NOPARENTALIGN = 0x0008, CCS_ADJUSTABLE = 0x0020, CCS_NODIVIDER = 0x0040, CCS_VERT = 0x0080;
-
-constexpr UINT CCM_FIRST = 0x2000;
-constexpr UINT CCM_SETBKCOLOR = CCM_FIRST + 1;
 constexpr UINT SB_SETTEXTA = WM_USER + 1, SB_GETTEXTA = WM_USER + 2, SB_GETTEXTLENGTHA = WM_USER + 3,
                SB_SETPARTS = WM_USER + 4, SB_GETPARTS = WM_USER + 6, SB_GETBORDERS = WM_USER + 7,
                SB_SETMINHEIGHT = WM_USER + 8, SB_SIMPLE = WM_USER + 9, SB_GETRECT = WM_USER + 10,
@@ -25,6 +20,5 @@ constexpr UINT SB_SETTEXT = SB_SETTEXTA, SB_GETTEXT = SB_GETTEXTA, SB_GETTEXTLEN
 constexpr WPARAM SB_SIMPLEID = 0x00FF;
 constexpr WPARAM SBT_OWNERDRAW = 0x1000, SBT_NOBORDERS = 0x0100, SBT_POPOUT = 0x0200, SBT_RTLREADING = 0x0400,
                  SBT_NOTABPARSING = 0x0800;
-constexpr COLORREF CLR_DEFAULT = 0xFF000000;
 
 }  // namespace win

@@ -5,6 +5,7 @@
 #include "platform/win/kernel/Locale.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/StdControlsInternal.h"
+#include "platform/win/controls/CommonControlsInternal.h"
 #include "platform/win/gdi/SysColors.h"
 
 namespace win {
@@ -36,6 +37,7 @@ void RegisterSystemClasses() {
   RegisterTooltipsClass();
   RegisterMenuClass();
   RegisterDialogClass();
+  RegisterCommonControlClasses();
 }
 
 void RegisterControlClass(const char* name, WNDPROC proc, UINT style, LPCSTR cursor, int background) {

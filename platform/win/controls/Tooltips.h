@@ -5,7 +5,7 @@
 // the tooltip through TTM_RELAYEVENT, or by themselves with TTF_SUBCLASS.
 #pragma once
 
-#include "platform/win/user/StdControls.h"
+#include "platform/win/controls/CommonControls.h"
 
 namespace win {
 
@@ -27,7 +27,6 @@ constexpr UINT TTM_ADDTOOL = TTM_ADDTOOLA, TTM_DELTOOL = TTM_DELTOOLA, TTM_UPDAT
 constexpr UINT TTN_FIRST = UINT(-520);
 constexpr UINT TTN_GETDISPINFOA = TTN_FIRST, TTN_SHOW = TTN_FIRST - 1, TTN_POP = TTN_FIRST - 2;
 constexpr UINT TTN_GETDISPINFO = TTN_GETDISPINFOA;
-inline const LPSTR LPSTR_TEXTCALLBACKA = reinterpret_cast<LPSTR>(intptr_t(-1));
 
 struct TOOLINFOA {
   UINT cbSize = sizeof(TOOLINFOA);

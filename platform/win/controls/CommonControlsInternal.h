@@ -1,0 +1,44 @@
+// Pieces the common control classes share, for their source files only:
+// WM_NOTIFY to the parent, the custom-draw exchange, and the one-pixel
+// lines and little arrows they draw.
+#pragma once
+
+#include <string>
+
+#include "platform/win/controls/CommonControls.h"
+#include "platform/win/user/StdControlsInternal.h"
+
+namespace win::detail {
+
+// Every common control class; the standard classes' registration calls it.
+void RegisterCommonControlClasses();
+void RegisterUpDownClass();
+void RegisterTrackBarClass();
+
+// Fills in the record's header (sender, its id, the code) and sends
+// WM_NOTIFY to the control's parent; answers the parent's result.
+LRESULT SendNotify(HWND from, UINT code, NMHDR* header);
+// A notification that carries nothing but its header.
+LRESULT SendSimpleNotify(HWND from, UINT code);
+
+// One custom-draw stage: answers the parent's CDRF_* flags.
+LRESULT SendCustomDraw(HWND from, NMCUSTOMDRAW& cd, DWORD stage);
+
+// A solid triangle pointing up, down, left or right, centred in r, `size`
+// pixels along its base.
+enum TArrowDirection { adUp, adDown, adLeft, adRight };
+void DrawArrow(HDC dc, RECT r, TArrowDirection direction, int size, COLORREF colour);
+// Lines with the system's dotted pattern (every other pixel), as the tree
+// view's lines and the header's track line.
+void DottedHLine(HDC dc, int x1, int x2, int y, COLORREF colour);
+void DottedVLine(HDC dc, int x, int y1, int y2, COLORREF colour);
+
+// Text of a caller's buffer, or "" for none and for the callback marker.
+std::string TextOf(const char* text);
+// Copies text into a caller's buffer of `size` bytes (terminated, cut).
+void CopyText(const std::string& text, char* buffer, int size);
+
+// The text colour and background a control draws its items with.
+COLORREF ResolveColor(COLORREF c, int sysColor);
+
+}  // namespace win::detail
