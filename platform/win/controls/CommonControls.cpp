@@ -12,6 +12,7 @@ namespace win::detail {
 void RegisterCommonControlClasses() {
   RegisterUpDownClass();
   RegisterTrackBarClass();
+  RegisterTabControlClass();
 }
 
 LRESULT SendNotify(HWND from, UINT code, NMHDR* header) {

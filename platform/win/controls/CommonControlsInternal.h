@@ -14,6 +14,7 @@ namespace win::detail {
 void RegisterCommonControlClasses();
 void RegisterUpDownClass();
 void RegisterTrackBarClass();
+void RegisterTabControlClass();
 
 // Fills in the record's header (sender, its id, the code) and sends
 // WM_NOTIFY to the control's parent; answers the parent's result.
