@@ -13,6 +13,8 @@ void RegisterCommonControlClasses() {
   RegisterUpDownClass();
   RegisterTrackBarClass();
   RegisterTabControlClass();
+  RegisterHeaderClass();
+  RegisterListViewClass();
 }
 
 LRESULT SendNotify(HWND from, UINT code, NMHDR* header) {

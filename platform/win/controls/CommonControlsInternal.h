@@ -15,6 +15,10 @@ void RegisterCommonControlClasses();
 void RegisterUpDownClass();
 void RegisterTrackBarClass();
 void RegisterTabControlClass();
+void RegisterHeaderClass();
+void RegisterListViewClass();
+// The width of a header's columns side by side.
+int HeaderTotalWidth(HWND header);
 
 // Fills in the record's header (sender, its id, the code) and sends
 // WM_NOTIFY to the control's parent; answers the parent's result.
