@@ -15,6 +15,7 @@ void RegisterCommonControlClasses() {
   RegisterTabControlClass();
   RegisterHeaderClass();
   RegisterListViewClass();
+  RegisterTreeViewClass();
 }
 
 LRESULT SendNotify(HWND from, UINT code, NMHDR* header) {

@@ -17,6 +17,7 @@ void RegisterTrackBarClass();
 void RegisterTabControlClass();
 void RegisterHeaderClass();
 void RegisterListViewClass();
+void RegisterTreeViewClass();
 // The width of a header's columns side by side.
 int HeaderTotalWidth(HWND header);
 
