@@ -16,6 +16,7 @@ void RegisterCommonControlClasses() {
   RegisterHeaderClass();
   RegisterListViewClass();
   RegisterTreeViewClass();
+  RegisterToolBarClass();
 }
 
 LRESULT SendNotify(HWND from, UINT code, NMHDR* header) {

@@ -18,6 +18,7 @@ void RegisterTabControlClass();
 void RegisterHeaderClass();
 void RegisterListViewClass();
 void RegisterTreeViewClass();
+void RegisterToolBarClass();
 // The width of a header's columns side by side.
 int HeaderTotalWidth(HWND header);
 
