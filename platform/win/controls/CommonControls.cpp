@@ -17,6 +17,7 @@ void RegisterCommonControlClasses() {
   RegisterListViewClass();
   RegisterTreeViewClass();
   RegisterToolBarClass();
+  RegisterMDIClientClass();
 }
 
 LRESULT SendNotify(HWND from, UINT code, NMHDR* header) {

@@ -19,6 +19,7 @@ void RegisterHeaderClass();
 void RegisterListViewClass();
 void RegisterTreeViewClass();
 void RegisterToolBarClass();
+void RegisterMDIClientClass();
 // The width of a header's columns side by side.
 int HeaderTotalWidth(HWND header);
 

@@ -26,6 +26,14 @@ bool gSwapButtons = false;
 BYTE gKeyState[256] = {};    // as of the messages retrieved
 BYTE gAsyncState[256] = {};  // as input arrives
 
+// Whether the window is, or lies in, a document window of a
+// multiple-document frame.
+bool InMDIChild(const TWnd* w) {
+  for (; w && w->IsChild(); w = w->Parent)
+    if (w->ExStyle & WS_EX_MDICHILD) return true;
+  return false;
+}
+
 struct TLastClick {
   HWND Hwnd = nullptr;
   UINT Message = 0;
@@ -203,15 +211,18 @@ bool MouseMessage(const display::TInputEvent& e, MSG& msg) {
   }
   if (hit == HTERROR || (!capture && !IsEnabledChain(target))) return false;
 
-  // A press in an inactive window activates it first, unless it says no.
+  // A press in an inactive window activates it first, unless it says no;
+  // so does one in a document window of a multiple-document frame, which
+  // its client activates.
   if (e.Kind == display::TInputKind::MouseDown && !capture) {
     TWnd* top = TopLevelOf(target);
-    if (top && FromHandle(gActive) != top && top->ThreadId == CurrentThread()) {
+    const bool inactive = top && FromHandle(gActive) != top;
+    if (top && (inactive || InMDIChild(target)) && top->ThreadId == CurrentThread()) {
       const LRESULT ma = Send(target, WM_MOUSEACTIVATE, WPARAM(top->Handle),
                               MAKELPARAM(WORD(int16_t(hit)), WORD(clientMsg)));
       if (FromHandle(hwnd) == nullptr) return false;
-      if ((ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT || ma == 0) && !(top->ExStyle & WS_EX_NOACTIVATE) &&
-          !top->Destroyed)
+      if (inactive && (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT || ma == 0) &&
+          !(top->ExStyle & WS_EX_NOACTIVATE) && !top->Destroyed)
         Activate(top, true);
       if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return false;
       target = FromHandle(hwnd);

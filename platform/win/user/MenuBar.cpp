@@ -44,7 +44,8 @@ int ItemWidth(HWND owner, HDC dc, const TMenuItemRec& it) {
 
 // Lays the bar out for a width: items go left to right and wrap to a new
 // row when they do not fit (an item wider than the bar gets a row of its
-// own); a menu break starts a new row too.
+// own); a menu break starts a new row too; a right-justified item and those
+// after it in its row go to the row's right end.
 TMenuBarLayout Layout(HWND owner, HMENU menu, int barWidth) {
   TMenuRec* m = MenuOf(menu);
   if (!m) return TMenuBarLayout{};
@@ -71,6 +72,16 @@ TMenuBarLayout Layout(HWND owner, HMENU menu, int barWidth) {
     }
     out.Rects.push_back(RECT{x, row * h, x + w, row * h + h});
     x += w;
+  }
+  // From the first right-justified item on, its row ends at the bar's end.
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (!(items[i].Type & MFT_RIGHTJUSTIFY)) continue;
+    size_t last = i;
+    while (last + 1 < items.size() && out.Rects[last + 1].top == out.Rects[i].top) ++last;
+    const int shift = barWidth - int(out.Rects[last].right);
+    if (shift > 0)
+      for (size_t k = i; k <= last; ++k) OffsetRect(&out.Rects[k], shift, 0);
+    break;
   }
   out.Height = (row + 1) * h + 1;
   m = MenuOf(menu);
