@@ -161,6 +161,7 @@ std::shared_ptr<RealFont> Realise(const LOGFONTA& lf) {
   rf->Face = ftFace;
   rf->Family = m.Family;
   rf->Symbol = symbol;
+  rf->WindowSymbols = face == "webdings";
   rf->Mono = lf.lfQuality != ANTIALIASED_QUALITY && lf.lfQuality != CLEARTYPE_QUALITY;
   rf->SynthBold = weight >= 600 && m.Weight < FC_WEIGHT_DEMIBOLD;
   rf->SynthItalic = lf.lfItalic && m.Slant == FC_SLANT_ROMAN;
@@ -268,6 +269,60 @@ GlyphImage Render(RealFont& rf) {
 
 bool IsControl(unsigned char c) { return c < 0x20; }
 
+// The window-button symbols of "Webdings" ("0" minimize, "1" maximize,
+// "2" restore, "r" close), drawn from lines in a square of about the
+// face's cap height standing on the baseline, so they are the same on
+// every machine whatever symbol fonts it has.
+bool IsWindowSymbol(unsigned char c) { return c == '0' || c == '1' || c == '2' || c == 'r'; }
+
+int WindowSymbolSide(int ppem) { return std::max(5, ppem * 3 / 4); }
+
+GlyphImage WindowSymbol(unsigned char c, int ppem) {
+  const int s = WindowSymbolSide(ppem);
+  const int t = std::max(1, (s + 5) / 10);  // line thickness
+  GlyphImage g;
+  g.Width = g.Height = s;
+  g.Left = (ppem - s) / 2;
+  g.Top = s;
+  g.Coverage.assign(size_t(s) * s, 0);
+  auto fill = [&](int x0, int y0, int x1, int y1) {
+    for (int y = std::max(0, y0); y < std::min(s, y1); ++y)
+      for (int x = std::max(0, x0); x < std::min(s, x1); ++x) g.Coverage[size_t(y) * s + x] = 255;
+  };
+  auto clear = [&](int x0, int y0, int x1, int y1) {
+    for (int y = std::max(0, y0); y < std::min(s, y1); ++y)
+      for (int x = std::max(0, x0); x < std::min(s, x1); ++x) g.Coverage[size_t(y) * s + x] = 0;
+  };
+  // A window outline: a thick top (its caption), thin other sides.
+  auto window = [&](int x0, int y0, int x1, int y1) {
+    fill(x0, y0, x1, y0 + 2 * t);
+    fill(x0, y0, x0 + t, y1);
+    fill(x1 - t, y0, x1, y1);
+    fill(x0, y1 - t, x1, y1);
+  };
+  switch (c) {
+    case '0': fill(t, s - 2 * t, s - 2 * t, s); break;
+    case '1': window(0, 0, s, s); break;
+    case '2': {
+      const int w = s * 2 / 3 + 1;
+      window(s - w, 0, s, w);
+      clear(0, s - w, w, s);
+      window(0, s - w, w, s);
+      break;
+    }
+    default:
+      // Two diagonals of the line's thickness.
+      for (int y = 0; y < s; ++y)
+        for (int k = 0; k < t + 1; ++k) {
+          const int x = y - t / 2 + k;
+          fill(x, y, x + 1, y + 1);
+          fill(s - 1 - x, y, s - x, y + 1);
+        }
+      break;
+  }
+  return g;
+}
+
 }  // namespace
 
 std::mutex& FontLock() {
@@ -295,7 +350,9 @@ RealFont::~RealFont() {
 int RealFont::AdvanceOf(unsigned char c) {
   if (HaveAdvance[c]) return Advance[c];
   int adv = 0;
-  if (!IsControl(c) && LoadGlyph(*this, c)) {
+  if (WindowSymbols && IsWindowSymbol(c)) {
+    adv = Ppem;
+  } else if (!IsControl(c) && LoadGlyph(*this, c)) {
     adv = int((static_cast<FT_Face>(Face)->glyph->advance.x + 32) >> 6);
   }
   Advance[c] = adv;
@@ -307,7 +364,8 @@ const GlyphImage& RealFont::GlyphOf(unsigned char c) {
   auto& slot = Glyphs[c];
   if (!slot) {
     slot = std::make_unique<GlyphImage>();
-    if (!IsControl(c) && LoadGlyph(*this, c)) *slot = Render(*this);
+    if (WindowSymbols && IsWindowSymbol(c)) *slot = WindowSymbol(c, Ppem);
+    else if (!IsControl(c) && LoadGlyph(*this, c)) *slot = Render(*this);
   }
   return *slot;
 }
@@ -315,6 +373,7 @@ const GlyphImage& RealFont::GlyphOf(unsigned char c) {
 GlyphImage RealFont::RotatedGlyph(unsigned char c, double angle) {
   auto* face = static_cast<FT_Face>(Face);
   if (IsControl(c)) return GlyphImage{};
+  if (WindowSymbols && IsWindowSymbol(c)) return WindowSymbol(c, Ppem);
   FT_Matrix m;
   m.xx = FT_Fixed(std::lround(std::cos(angle) * 65536));
   m.xy = FT_Fixed(std::lround(-std::sin(angle) * 65536));

@@ -37,6 +37,7 @@ struct RealFont {
   bool Mono = true;        // unsmoothed glyphs
   bool SynthBold = false, SynthItalic = false;
   bool Symbol = false;     // a symbol face answered by a stand-in
+  bool WindowSymbols = false;  // "Webdings": its window-button symbols drawn from lines
   TEXTMETRICA Tm;
   int UnderlinePos = 0, UnderlineThickness = 1;  // below the baseline
   int StrikePos = 0, StrikeThickness = 1;        // above the baseline
