@@ -33,7 +33,6 @@ struct TMDIData {
   UINT FirstChild = kDefaultFirstChild;
   std::vector<HWND> Children;  // in the order of their ids
   HWND Active = nullptr;
-  int ListStart = -1;          // where the window list begins in the window menu
   // The maximized child's items in the frame's menu bar.
   HWND ButtonsFor = nullptr;
   HMENU ButtonsMenu = nullptr;
@@ -55,10 +54,20 @@ std::string Title(HWND h) { return GetWindowTextString(h); }
 
 // ---- the window menu ----
 
+// Takes the children's items (and the separator before them) out of the
+// window menu; a menu its owner filled again has none left.
 void ClearList(TMDIData* d) {
-  if (!d->WindowMenu || !IsMenu(d->WindowMenu) || d->ListStart < 0) return;
-  while (GetMenuItemCount(d->WindowMenu) > d->ListStart) DeleteMenu(d->WindowMenu, UINT(d->ListStart), MF_BYPOSITION);
-  d->ListStart = -1;
+  if (!d->WindowMenu || !IsMenu(d->WindowMenu)) return;
+  int first = -1;
+  for (int i = GetMenuItemCount(d->WindowMenu) - 1; i >= 0; --i) {
+    const UINT id = GetMenuItemID(d->WindowMenu, i);
+    if (id < d->FirstChild || id >= d->FirstChild + kMaxListed) continue;
+    DeleteMenu(d->WindowMenu, UINT(i), MF_BYPOSITION);
+    first = i;
+  }
+  const int last = GetMenuItemCount(d->WindowMenu) - 1;
+  if (first > 0 && first - 1 == last && (GetMenuState(d->WindowMenu, UINT(last), MF_BYPOSITION) & MF_SEPARATOR))
+    DeleteMenu(d->WindowMenu, UINT(last), MF_BYPOSITION);
 }
 
 // The window menu ends with a separator and the children by number, the
@@ -66,7 +75,6 @@ void ClearList(TMDIData* d) {
 void RefreshList(TMDIData* d) {
   ClearList(d);
   if (!d->WindowMenu || !IsMenu(d->WindowMenu) || d->Children.empty()) return;
-  d->ListStart = GetMenuItemCount(d->WindowMenu);
   AppendMenuA(d->WindowMenu, MF_SEPARATOR, 0, nullptr);
   for (size_t i = 0; i < d->Children.size() && int(i) < kMaxListed; ++i) {
     const std::string label = "&" + std::to_string(i + 1) + " " + Title(d->Children[i]);
@@ -458,6 +466,7 @@ LRESULT OnMDIMessage(HWND client, TMDIData* d, UINT msg, WPARAM wParam, LPARAM l
     }
     case WM_MDIREFRESHMENU:
       RefreshList(d);
+      RemoveButtons(d);
       UpdateButtons(d);
       return LRESULT(GetMenu(d->Frame));
     default: return 0;
