@@ -1,6 +1,7 @@
 #include "platform/framework/ComCtrls.h"
 
 #include "platform/framework/ActnList.h"
+#include "platform/framework/ComCtrlsInternal.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/user/MessageLoop.h"
@@ -234,6 +235,8 @@ void InitializeComCtrls() {
   rtl::RegisterProperties(TStatusPanel::StaticClass(), kPanelProps);
   rtl::RegisterProperties(TStatusBar::StaticClass(), kStatusBarProps);
   rtl::RegisterClasses({&TStatusBar::StaticClass()});
+  detail::InitializeComCtrlsTabs();
+  detail::InitializeComCtrlsRanges();
 }
 
 }  // namespace gui
