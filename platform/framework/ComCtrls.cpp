@@ -237,6 +237,9 @@ void InitializeComCtrls() {
   rtl::RegisterClasses({&TStatusBar::StaticClass()});
   detail::InitializeComCtrlsTabs();
   detail::InitializeComCtrlsRanges();
+  detail::InitializeComCtrlsListView();
+  detail::InitializeComCtrlsTreeView();
+  detail::InitializeComCtrlsToolBar();
 }
 
 }  // namespace gui

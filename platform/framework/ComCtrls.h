@@ -474,6 +474,7 @@ class TListColumn : public rtl::TCollectionItem {
   std::string GetDisplayName() override;
 
  private:
+  friend class TCustomListView;
   TCustomListView* ListView() const;
   std::string FCaption;
   Integer FWidth = 50;
@@ -877,6 +878,8 @@ class TToolButton : public TGraphicControl {
   Integer Index() const;
   TToolBar* ToolBar() const;
   void Click() override;
+  // Put on a tool bar (or read into one), it becomes one of its buttons.
+  void SetParent(TWinControl* AParent) override;
   void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
   void Dispatch(TMessage& Message) override;
 
@@ -941,8 +944,8 @@ class TToolBar : public TWinControl {
   void SetOnAdvancedCustomDraw(const TTBAdvancedCustomDrawEvent& Value);
   TTBAdvancedCustomDrawBtnEvent OnAdvancedCustomDrawButton() const { return FOnAdvancedCustomDrawButton; }
   void SetOnAdvancedCustomDrawButton(const TTBAdvancedCustomDrawBtnEvent& Value);
+  void GetChildren(const rtl::TGetChildProc& Proc, TComponent* Root) override;
   void Dispatch(TMessage& Message) override;
-  void WndProc(TMessage& Message) override;
 
  protected:
   void Construct() override;

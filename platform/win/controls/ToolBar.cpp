@@ -40,9 +40,9 @@ struct TToolData {
   std::vector<std::string> Strings;
   HIMAGELIST Images = nullptr, HotImages = nullptr, DisabledImages = nullptr;
   HFONT Font = nullptr;
-  SIZE ButtonSize{0, 0};    // asked for with TB_SETBUTTONSIZE
+  SIZE ButtonSize{24, 22};  // as TB_SETBUTTONSIZE asks, at least the image and padding
   SIZE BitmapSize{16, 15};
-  SIZE Padding{8, 7};
+  SIZE Padding{7, 6};
   int Indent = 0;
   DWORD ExStyle = 0;
   int MaxTextRows = 1;

@@ -6,6 +6,12 @@
 #include "platform/framework/StdCtrls.h"
 #include "platform/win/controls/TabControl.h"
 #include "platform/win/controls/UpDown.h"
+#include "platform/win/controls/ListView.h"
+#include "platform/win/controls/ToolBar.h"
+#include "platform/win/controls/TreeView.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/SysColors.h"
+#include "platform/win/user/Painting.h"
 
 namespace fwtest {
 namespace {
@@ -223,6 +229,227 @@ TEST_F(ComCtrlsTest, ATrackBarsPositionFollowsTheKeys) {
   Display->InjectKey(win::VK_HOME);
   Settle();
   EXPECT_EQ(tb->Position(), 0);
+}
+
+}  // namespace
+}  // namespace fwtest
+
+namespace fwtest {
+namespace {
+
+struct TViewLog : rtl::TObject {
+  std::vector<std::string> Events;
+  bool Allow = true;
+  void SelectItem(rtl::TObject*, TListItem* Item, bool Selected) {
+    Events.push_back((Selected ? "select " : "unselect ") + Item->Caption());
+  }
+  void ColumnClick(rtl::TObject*, TListColumn* Column) { Events.push_back("column " + Column->Caption()); }
+  void NodeChanging(rtl::TObject*, TTreeNode* Node, bool& AllowChange) {
+    Events.push_back("changing " + Node->Text());
+    AllowChange = Allow;
+  }
+  void NodeChanged(rtl::TObject*, TTreeNode* Node) { Events.push_back("changed " + (Node ? Node->Text() : "-")); }
+  void Expanding(rtl::TObject*, TTreeNode* Node, bool& AllowExpansion) {
+    Events.push_back("expanding " + Node->Text());
+    AllowExpansion = Allow;
+  }
+  void Deleted(rtl::TObject*, TTreeNode* Node) { Events.push_back("deleted " + Node->Text()); }
+  void ButtonClicked(rtl::TObject* Sender) { Events.push_back("click " + static_cast<TToolButton*>(Sender)->Name()); }
+  void BarDraw(TToolBar*, const TRect&, TCustomDrawStage Stage, bool& DefaultDraw) {
+    Events.push_back(Stage == cdPrePaint ? "bar" : "bar after");
+    (void)DefaultDraw;
+  }
+  void ButtonDraw(TToolBar* Sender, TToolButton* Button, TCustomDrawState State, TCustomDrawStage, TTBCustomDrawFlags& Flags,
+                  bool& DefaultDraw) {
+    Events.push_back("button " + Button->Name() + (State.Contains(cdsChecked) ? " checked" : ""));
+    if (Button->Name() == "Open") {
+      // This one the handler paints itself.
+      TRect r = Button->BoundsRect();
+      Sender->Canvas()->Brush()->SetColor(clRed);
+      Sender->Canvas()->FillRect(r);
+      DefaultDraw = false;
+    }
+    if (Button->Name() == "Bold") Flags.Include(tbNoEdges);
+  }
+};
+
+class ViewsTest : public FrameworkTest {
+ protected:
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    Log = rtl::Create<TViewLog>();
+  }
+  void TearDown() override {
+    FrameworkTest::TearDown();
+    Log->Free();
+  }
+  TViewLog* Log = nullptr;
+};
+
+TEST_F(ViewsTest, AListViewsItemsColumnsAndSelectionOutliveItsWindow) {
+  TForm* form = NewForm("ListForm");
+  auto* lv = rtl::Create<TListView>(form);
+  lv->SetViewStyle(vsReport);
+  lv->SetBounds(10, 10, 300, 200);
+  for (const char* c : {"Name", "Size"}) lv->Columns()->Add()->SetCaption(c);
+  lv->Columns()->Items(0)->SetWidth(120);
+  for (const char* n : {"alpha", "bravo", "charlie"}) {
+    TListItem* item = lv->Items()->Add();
+    item->SetCaption(n);
+    item->SubItems()->Add(std::string(n) + " size");
+  }
+  lv->SetParent(form);
+  lv->SetOnSelectItem(TLVSelectItemEvent(Log, &TViewLog::SelectItem));
+  lv->SetOnColumnClick(TLVColumnClickEvent(Log, &TViewLog::ColumnClick));
+  form->Show();
+  Settle();
+  const win::HWND h = lv->Handle();
+  EXPECT_EQ(win::SendMessageA(h, win::LVM_GETITEMCOUNT, 0, 0), 3);
+  char text[32] = {};
+  win::LVITEMA sub;
+  sub.iSubItem = 1;
+  sub.pszText = text;
+  sub.cchTextMax = sizeof text;
+  win::SendMessageA(h, win::LVM_GETITEMTEXTA, 1, win::LPARAM(&sub));
+  EXPECT_STREQ(text, "bravo size");
+  // Chosen with the mouse, said by OnSelectItem.
+  const TRect r = lv->Items()->Item(1)->DisplayRect(win::LVIR_LABEL);
+  Click(lv, r.left + 4, (r.top + r.bottom) / 2);
+  EXPECT_EQ(Log->Events, (std::vector<std::string>{"select bravo"}));
+  EXPECT_EQ(lv->Selected(), lv->Items()->Item(1));
+  EXPECT_EQ(lv->ItemIndex(), 1);
+  // A column click through the header.
+  const win::HWND header = reinterpret_cast<win::HWND>(win::SendMessageA(h, win::LVM_GETHEADER, 0, 0));
+  Log->Events.clear();
+  const win::POINT p = {130, 8};
+  win::POINT s = p;
+  win::ClientToScreen(header, &s);
+  Display->AdvanceClock(win::GetDoubleClickTime() + 1);
+  Display->InjectClick(s.x, s.y);
+  Settle();
+  EXPECT_EQ(Log->Events, (std::vector<std::string>{"column Size"}));
+  // A window made again keeps the items and the choice.
+  lv->SetMultiSelect(true);
+  EXPECT_NE(lv->Handle(), h);
+  EXPECT_EQ(win::SendMessageA(lv->Handle(), win::LVM_GETITEMCOUNT, 0, 0), 3);
+  EXPECT_EQ(lv->ItemIndex(), 1);
+  EXPECT_EQ(lv->Columns()->Items(0)->Width(), 120);
+  // Another view, the same window.
+  const win::HWND again = lv->Handle();
+  lv->SetViewStyle(vsList);
+  EXPECT_EQ(lv->Handle(), again);
+  EXPECT_EQ(win::SendMessageA(again, win::LVM_GETVIEW, 0, 0), win::LRESULT(win::LV_VIEW_LIST));
+  lv->Items()->Delete(0);
+  EXPECT_EQ(win::SendMessageA(again, win::LVM_GETITEMCOUNT, 0, 0), 2);
+}
+
+TEST_F(ViewsTest, ATreeViewsNodesOpenCloseAndOutliveItsWindow) {
+  TForm* form = NewForm("TreeForm");
+  auto* tv = rtl::Create<TTreeView>(form);
+  tv->SetBounds(10, 10, 200, 200);
+  TTreeNode* pictures = tv->Items()->Add(nullptr, "Pictures");
+  TTreeNode* scans = tv->Items()->AddChild(pictures, "Scans");
+  tv->Items()->AddChildFirst(pictures, "Panoramas");
+  tv->Items()->Add(pictures, "Output");
+  EXPECT_EQ(tv->Items()->Count(), 4);
+  EXPECT_EQ(tv->Items()->Item(1)->Text(), "Panoramas");  // depth first
+  EXPECT_EQ(scans->Index(), 1);
+  EXPECT_EQ(scans->Level(), 1);
+  tv->SetParent(form);
+  tv->SetOnChanging(TTVChangingEvent(Log, &TViewLog::NodeChanging));
+  tv->SetOnChange(TTVChangedEvent(Log, &TViewLog::NodeChanged));
+  tv->SetOnExpanding(TTVExpandingEvent(Log, &TViewLog::Expanding));
+  tv->SetOnDeletion(TTVExpandedEvent(Log, &TViewLog::Deleted));
+  form->Show();
+  Settle();
+  EXPECT_EQ(win::SendMessageA(tv->Handle(), win::TVM_GETCOUNT, 0, 0), 4);
+  // The button opens it.
+  const TRect pr = pictures->DisplayRect(true);
+  Click(tv, pr.left - 9, (pr.top + pr.bottom) / 2);
+  EXPECT_EQ(Log->Events, (std::vector<std::string>{"expanding Pictures"}));
+  EXPECT_TRUE(pictures->Expanded());
+  // A click chooses a node, as the handler allows.
+  Log->Events.clear();
+  const TRect sr = scans->DisplayRect(true);
+  Click(tv, sr.left + 4, (sr.top + sr.bottom) / 2);
+  EXPECT_EQ(Log->Events, (std::vector<std::string>{"changing Scans", "changed Scans"}));
+  EXPECT_EQ(tv->Selected(), scans);
+  EXPECT_EQ(tv->GetNodeAt(sr.left + 4, sr.top + 2), scans);
+  // Made again, the window shows the same nodes, open and chosen alike.
+  const win::HWND h = tv->Handle();
+  tv->SetShowLines(false);
+  EXPECT_NE(tv->Handle(), h);
+  EXPECT_TRUE(pictures->Expanded());
+  EXPECT_EQ(tv->Selected(), scans);
+  // Deleting says so for the node and its children.
+  Log->Events.clear();
+  pictures->Delete();
+  EXPECT_EQ(Log->Events, (std::vector<std::string>{"changing Output", "changed Output", "deleted Pictures",
+                                                   "deleted Panoramas", "deleted Scans"}));
+  EXPECT_EQ(tv->Items()->Count(), 1);
+}
+
+TEST_F(ViewsTest, AToolBarsButtonsAreItsWindowsButtons) {
+  TForm* form = NewForm("BarForm");
+  auto* bar = rtl::Create<TToolBar>(form);
+  bar->SetParent(form);
+  auto add = [&](const char* name, TToolButtonStyle style) {
+    auto* b = rtl::Create<TToolButton>(form);
+    b->SetName(name);
+    b->SetStyle(style);
+    b->SetParent(bar);
+    b->SetOnClick(TNotifyEvent(Log, &TViewLog::ButtonClicked));
+    return b;
+  };
+  TToolButton* open = add("Open", tbsButton);
+  TToolButton* sep = add("Sep", tbsSeparator);
+  TToolButton* bold = add("Bold", tbsCheck);
+  TToolButton* left = add("Left", tbsCheck);
+  TToolButton* right = add("Right", tbsCheck);
+  left->SetGrouped(true);
+  right->SetGrouped(true);
+  form->Show();
+  Settle();
+  EXPECT_EQ(bar->Align(), alTop);
+  EXPECT_EQ(bar->ButtonCount(), 5);
+  EXPECT_EQ(win::SendMessageA(bar->Handle(), win::TB_BUTTONCOUNT, 0, 0), 5);
+  // Each button lies where the window put its own.
+  win::RECT r;
+  win::SendMessageA(bar->Handle(), win::TB_GETITEMRECT, 2, win::LPARAM(&r));
+  EXPECT_EQ(bold->BoundsRect(), TRect(r));
+  EXPECT_EQ(bold->Width(), 23);
+  EXPECT_EQ(sep->Width(), 8);
+  EXPECT_EQ(bold->Index(), 2);
+  // Clicks reach the buttons' OnClick; check buttons go down and up.
+  Click(open, 5, 5);
+  Click(bold, 5, 5);
+  EXPECT_TRUE(bold->Down());
+  Click(bold, 5, 5);
+  EXPECT_FALSE(bold->Down());
+  Click(left, 5, 5);
+  Click(right, 5, 5);
+  EXPECT_FALSE(left->Down());
+  EXPECT_TRUE(right->Down());
+  EXPECT_EQ(Log->Events, (std::vector<std::string>{"click Open", "click Bold", "click Bold", "click Left", "click Right"}));
+  // Setting Down from code shows in the window.
+  bold->SetDown(true);
+  EXPECT_TRUE(win::SendMessageA(bar->Handle(), win::TB_ISBUTTONCHECKED, 2, 0));
+  // The advanced custom-draw events paint the bar and its buttons.
+  Log->Events.clear();
+  bar->SetOnAdvancedCustomDraw(TTBAdvancedCustomDrawEvent(Log, &TViewLog::BarDraw));
+  bar->SetOnAdvancedCustomDrawButton(TTBAdvancedCustomDrawBtnEvent(Log, &TViewLog::ButtonDraw));
+  win::UpdateWindow(bar->Handle());
+  EXPECT_EQ(Log->Events, (std::vector<std::string>{"bar", "button Open", "button Bold checked", "button Left",
+                                                   "button Right checked"}));
+  win::HDC dc = win::GetDC(bar->Handle());
+  EXPECT_EQ(win::GetPixel(dc, open->Left() + 3, open->Top() + 3), win::RGB(255, 0, 0));
+  // No edges for the checked Bold: its face's corner stays face coloured.
+  EXPECT_EQ(win::GetPixel(dc, bold->Left(), bold->Top()), win::GetSysColor(win::COLOR_BTNFACE));
+  win::ReleaseDC(bar->Handle(), dc);
+  // A button freed leaves the window.
+  sep->Free();
+  EXPECT_EQ(win::SendMessageA(bar->Handle(), win::TB_BUTTONCOUNT, 0, 0), 4);
+  EXPECT_EQ(bold->Index(), 1);
 }
 
 }  // namespace

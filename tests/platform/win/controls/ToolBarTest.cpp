@@ -109,14 +109,18 @@ class ToolBarTest : public CommonControlsTest {
 
 TEST_F(ToolBarTest, ButtonsLieSideBySideAndWrap) {
   MakeBar(0);
-  // 16-pixel images: 24 x 23 buttons under the 2-pixel divider.
+  // The default 24 x 22 buttons under the 2-pixel divider.
   const RECT first = ItemRect(0), sep = ItemRect(2), drop = ItemRect(6), whole = ItemRect(7);
-  EXPECT_EQ(std::vector<LONG>({first.left, first.top, first.right, first.bottom}), std::vector<LONG>({0, 2, 24, 25}));
+  EXPECT_EQ(std::vector<LONG>({first.left, first.top, first.right, first.bottom}), std::vector<LONG>({0, 2, 24, 24}));
   EXPECT_EQ(sep.right - sep.left, 8);
   EXPECT_EQ(ItemRect(3).left, 56);
   EXPECT_EQ(drop.right - drop.left, 24 + 14);
   EXPECT_EQ(whole.right - whole.left, 24 + 14);
-  EXPECT_EQ(SendMessageA(Bar, TB_GETBUTTONSIZE, 0, 0), MAKELONG(24, 23));
+  EXPECT_EQ(SendMessageA(Bar, TB_GETBUTTONSIZE, 0, 0), MAKELONG(24, 22));
+  // Smaller buttons asked for are no smaller than an image and its padding.
+  SendMessageA(Bar, TB_SETBUTTONSIZE, 0, MAKELPARAM(20, 20));
+  EXPECT_EQ(SendMessageA(Bar, TB_GETBUTTONSIZE, 0, 0), MAKELONG(16 + 7, 16 + 6));
+  SendMessageA(Bar, TB_SETBUTTONSIZE, 0, MAKELPARAM(24, 22));
   EXPECT_EQ(SendMessageA(Bar, TB_GETROWS, 0, 0), 1);
   // What an adapter reads of a button.
   TBBUTTON b;
@@ -248,7 +252,7 @@ TEST_F(ToolBarTest, TextsStringsDeletionAndTheParentsWidth) {
   SendMessageA(Bar, TB_GETBUTTONTEXTA, 200, LPARAM(text));
   EXPECT_STREQ(text, "Save");
   // Captions make every button taller.
-  EXPECT_GT(ItemRect(1).bottom - ItemRect(1).top, 23);
+  EXPECT_GT(ItemRect(1).bottom - ItemRect(1).top, 22);
   SendMessageA(Bar, TB_DELETEBUTTON, 0, 0);
   EXPECT_EQ(Events, (std::vector<std::string>{"deleting 200"}));
   EXPECT_EQ(SendMessageA(Bar, TB_COMMANDTOINDEX, 200, 0), -1);
