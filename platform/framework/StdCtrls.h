@@ -200,7 +200,9 @@ class TButton : public TButtonControl {
  protected:
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
-  void SetButtonStyle(bool ADefault);
+  // Shows the button as the form's default one or not; an owner-drawn
+  // descendant draws that itself.
+  virtual void SetButtonStyle(bool ADefault);
 
  private:
   bool FCancel = false;
