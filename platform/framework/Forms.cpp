@@ -137,6 +137,7 @@ void TCustomForm::Notification(TComponent* AComponent, rtl::TOperation Operation
   if (AComponent == FActiveControl) FActiveControl = nullptr;
   if (AComponent == FFocusedControl) FFocusedControl = nullptr;
   if (AComponent == FMenu) FMenu = nullptr;
+  if (AComponent == FWindowMenu) FWindowMenu = nullptr;
 }
 
 void TCustomForm::ReadState(rtl::TReader* Reader) {
@@ -253,6 +254,7 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
   if (icons.Contains(biHelp)) Params.ExStyle |= WS_EX_CONTEXTHELP;
   if (FFormStyle == fsStayOnTop) Params.ExStyle |= WS_EX_TOPMOST;
   if (FAlphaBlend || FTransparentColor) Params.ExStyle |= WS_EX_LAYERED;
+  if (FFormStyle == fsMDIChild) MDIChildParams(Params);
 }
 
 void TCustomForm::CreateWnd() {
@@ -262,6 +264,7 @@ void TCustomForm::CreateWnd() {
   else if (Application && !Application->Icon()->Empty())
     SendMessageA(FHandle, WM_SETICON, ICON_BIG, LPARAM(Application->Icon()->Handle()));
   UpdateLayeredAttributes();
+  if (FFormStyle == fsMDIForm) CreateMDIClient();
 }
 
 void TCustomForm::UpdateLayeredAttributes() {
@@ -313,12 +316,20 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
 
 void TCustomForm::SetFormStyle(TFormStyle Value) {
   if (FFormStyle == Value) return;
-  if (Value == fsMDIChild || Value == fsMDIForm || FFormStyle == fsMDIChild || FFormStyle == fsMDIForm)
-    throw rtl::EInvalidOperation("Cannot change the form style to or from a multiple document form");
+  const bool mdi = Value == fsMDIChild || Value == fsMDIForm || FFormStyle == fsMDIChild || FFormStyle == fsMDIForm;
+  if (!mdi) {
+    FFormStyle = Value;
+    if (FHandle)
+      SetWindowPos(FHandle, Value == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return;
+  }
+  // Into or out of a frame, or becoming one: the window is made again.
+  if (Value == fsMDIChild && FPosition == poDesigned) FPosition = poDefault;
+  DestroyHandle();
   FFormStyle = Value;
-  if (FHandle)
-    SetWindowPos(FHandle, Value == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  UpdateControlState();
+  if (Value == fsMDIChild) SetVisible(true);
 }
 
 void TCustomForm::SetPosition(TPosition Value) { FPosition = Value; }
@@ -382,6 +393,17 @@ void TCustomForm::Dispatch(TMessage& Message) {
     case CM_ICONCHANGED: CMIconChanged(Message); return;
     case CM_ACTIONEXECUTE: CMActionExecute(Message); return;
     case CM_ACTIONUPDATE: CMActionUpdate(Message); return;
+    case CM_MENUCHANGED:
+      inherited::Dispatch(Message);
+      RefreshMDIMenu();
+      return;
+    case WM_MDIACTIVATE:
+      inherited::Dispatch(Message);
+      if (FFormStyle == fsMDIChild) MDIActivated(reinterpret_cast<HWND>(Message.LParam) == FHandle);
+      return;
+    case WM_NCDESTROY:
+      FClientHandle = nullptr;  // gone with the frame
+      break;
     case WM_COMMAND:
     case WM_INITMENUPOPUP:
     case WM_MEASUREITEM:
@@ -398,6 +420,11 @@ void TCustomForm::WMClose(TMessage&) { Close(); }
 void TCustomForm::WMActivate(TWMActivate& Message) {
   FActive = Message.Active() != WA_INACTIVE;
   if (!FActive) return;
+  // A frame's keyboard goes to its active child.
+  if (FClientHandle && ActiveMDIChild()) {
+    win::SetFocus(FClientHandle);
+    return;
+  }
   if (!FActiveControl && !FComponentState.Contains(rtl::csDesigning))
     FActiveControl = FindNextWinControl(nullptr, true, true, false);
   SetWindowFocus();
@@ -558,8 +585,9 @@ void TCustomForm::CMShowingChanged(TMessage&) {
       if (Application) Application->HandleException(this);
     }
     ApplyPosition();
-    if (FParent || FParentWindow) SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
-                                               SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (FFormStyle == fsMDIChild) ShowMDIChild();
+    else if (FParent || FParentWindow) SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                                                    SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     else ShowWindow(FHandle, kShow[FWindowState]);
   } else {
     try {

@@ -16,6 +16,8 @@
 namespace gui {
 
 class TMainMenu;
+class TMenuItem;
+class TForm;
 class TApplication;
 class TScreen;
 
@@ -31,12 +33,14 @@ enum TFormStateItem : uint8_t { fsCreating, fsVisible, fsShowing, fsModal, fsCre
 using TFormState = rtl::Set<TFormStateItem>;
 enum TCloseAction : uint8_t { caNone, caHide, caFree, caMinimize };
 enum TDefaultMonitor : uint8_t { dmDesktop, dmPrimary, dmMainForm, dmActiveForm };
+enum TTileMode : uint8_t { tbHorizontal, tbVertical };
 const rtl::TTypeInfo* TypeInfoOf(TBorderIcon);
 const rtl::TTypeInfo* TypeInfoOf(TBorderIcons);
 const rtl::TTypeInfo* TypeInfoOf(TPosition);
 const rtl::TTypeInfo* TypeInfoOf(TWindowState);
 const rtl::TTypeInfo* TypeInfoOf(TFormStyle);
 const rtl::TTypeInfo* TypeInfoOf(TDefaultMonitor);
+const rtl::TTypeInfo* TypeInfoOf(TTileMode);
 
 using TModalResult = Integer;
 constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6,
@@ -133,10 +137,30 @@ class TCustomForm : public TWinControl {
   void SetOldCreateOrder(bool Value) { FOldCreateOrder = Value; }
   bool Scaled() const { return FScaled; }
   void SetScaled(bool Value) { FScaled = Value; }
-  // MDI: the client window and children (no MDI here: none).
-  win::HWND ClientHandle() const { return nullptr; }
-  TCustomForm* ActiveMDIChild() const { return nullptr; }
-  Integer MDIChildCount() const { return 0; }
+
+  // --- multiple documents ---
+  // An MDI form's window holds a client window (made with it and laid in
+  // the room its aligned controls leave), and the client holds the MDI
+  // children: forms of style fsMDIChild, which go into the application's
+  // main form when that is an MDI form, or else into the first MDI form
+  // made ("Cannot create form. No MDI forms are currently active" without
+  // one). Children cannot be hidden; closed, they minimize.
+  win::HWND ClientHandle() const { return FClientHandle; }
+  TForm* ActiveMDIChild() const;
+  Integer MDIChildCount() const;
+  // The children, the most recently active first.
+  TForm* MDIChildren(Integer Index) const;
+  // The menu item whose sub-menu lists the children (it needs items of its
+  // own to have a sub-menu).
+  TMenuItem* WindowMenu() const { return FWindowMenu; }
+  void SetWindowMenu(TMenuItem* Value);
+  TTileMode TileMode() const { return FTileMode; }
+  void SetTileMode(TTileMode Value) { FTileMode = Value; }
+  void Cascade();
+  void Tile();
+  void ArrangeIcons();
+  void Next();
+  void Previous();
   // Nothing designs forms at run time.
   TObject* Designer() const { return nullptr; }
 
@@ -184,8 +208,10 @@ class TCustomForm : public TWinControl {
 
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
+  void CreateWindowHandle(const TCreateParams& Params) override;
   void WndProc(TMessage& Message) override;
   void Dispatch(TMessage& Message) override;
+  void DefaultHandler(TMessage& Message) override;
   void Loaded() override;
   void ReadState(rtl::TReader* Reader) override;
   void Notification(TComponent* AComponent, rtl::TOperation Operation) override;
@@ -199,6 +225,8 @@ class TCustomForm : public TWinControl {
   void Destruct() override;
   void SetWindowFocus();
   void CloseModal();
+  void AlignControls(TControl* AControl, TRect& Rect) override;
+  void VisibleChanging() override;
 
   void WMClose(TMessage& Message);
   void WMActivate(TWMActivate& Message);
@@ -221,6 +249,11 @@ class TCustomForm : public TWinControl {
   void IconChanged(TObject* Sender);
   void UpdateLayeredAttributes();
   void ApplyPosition();
+  void RefreshMDIMenu();
+  void MDIActivated(bool Active);
+  void MDIChildParams(TCreateParams& Params);
+  void CreateMDIClient();
+  void ShowMDIChild();
 
   bool FCreateNew = false;
   TWinControl* FActiveControl = nullptr;
@@ -248,6 +281,9 @@ class TCustomForm : public TWinControl {
   TIcon* FIcon = nullptr;
   TControlCanvas* FCanvas = nullptr;
   TMainMenu* FMenu = nullptr;
+  win::HWND FClientHandle = nullptr;
+  TMenuItem* FWindowMenu = nullptr;
+  TTileMode FTileMode = tbHorizontal;
   TNotifyEvent FOnActivate, FOnCreate, FOnDeactivate, FOnDestroy, FOnHide, FOnPaint, FOnShow;
   TCloseEvent FOnClose;
   TCloseQueryEvent FOnCloseQuery;
@@ -430,6 +466,7 @@ class TApplication : public TComponent {
   bool ProcessMessage(win::MSG& Msg);
   void Idle(const win::MSG& Msg);
   bool IsKeyMsg(win::MSG& Msg);
+  bool IsMDIMsg(win::MSG& Msg);
   bool IsHintMsg(win::MSG& Msg);
   TControl* DoMouseIdle();
   void StartHintTimer(Integer Value, int Mode);

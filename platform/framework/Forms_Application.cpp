@@ -11,6 +11,7 @@
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/win/controls/MDIClient.h"
 #include "platform/win/user/Cursors.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Input.h"
@@ -267,7 +268,7 @@ bool TApplication::ProcessMessage(MSG& Msg) {
     return true;
   }
   if (FOnMessage) FOnMessage(Msg, handled);
-  if (!IsHintMsg(Msg) && !handled && !IsKeyMsg(Msg)) {
+  if (!IsHintMsg(Msg) && !handled && !IsMDIMsg(Msg) && !IsKeyMsg(Msg)) {
     TranslateMessage(&Msg);
     DispatchMessageA(&Msg);
   }
@@ -318,6 +319,14 @@ bool TApplication::IsKeyMsg(MSG& Msg) {
     return wnd && SendMessageA(wnd, CN_BASE + Msg.message, Msg.wParam, Msg.lParam) != 0;
   }
   return FindControl(wnd) && SendMessageA(wnd, CN_BASE + Msg.message, Msg.wParam, Msg.lParam) != 0;
+}
+
+// Ctrl+F4 and Ctrl+F6 while an MDI child has the keyboard.
+bool TApplication::IsMDIMsg(MSG& Msg) {
+  if (Msg.message != WM_KEYDOWN && Msg.message != WM_SYSKEYDOWN) return false;
+  TCustomForm* form = Screen ? Screen->ActiveCustomForm() : nullptr;
+  if (!form || form->FormStyle() != fsMDIChild || !form->HandleAllocated()) return false;
+  return TranslateMDISysAccel(GetParent(form->Handle()), &Msg);
 }
 
 bool TApplication::IsHintMsg(MSG& Msg) {
@@ -802,6 +811,11 @@ const rtl::TTypeInfo* TypeInfoOf(TWindowState) {
   static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TWindowState", kNames);
   return &kInfo;
 }
+const rtl::TTypeInfo* TypeInfoOf(TTileMode) {
+  static constexpr const char* kNames[] = {"tbHorizontal", "tbVertical"};
+  static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TTileMode", kNames);
+  return &kInfo;
+}
 const rtl::TTypeInfo* TypeInfoOf(TFormStyle) {
   static constexpr const char* kNames[] = {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"};
   static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TFormStyle", kNames);
@@ -854,8 +868,10 @@ constexpr rtl::TPropInfo kFormProps[] = {
     rtl::Prop<&F::Position, &F::SetPosition>("Position", poDesigned),
     rtl::Prop<&F::Scaled, &F::SetScaled>("Scaled", true),
     rtl::Prop<&F::ShowHint, &F::SetShowHint>("ShowHint").StoredIf<&F::IsShowHintStored>(),
+    rtl::Prop<&F::TileMode, &F::SetTileMode>("TileMode", tbHorizontal),
     rtl::Prop<&F::Visible, &F::SetVisible>("Visible", false),
     rtl::Prop<&F::WindowState, &F::SetWindowState>("WindowState", wsNormal),
+    rtl::Prop<&F::WindowMenu, &F::SetWindowMenu>("WindowMenu"),
     rtl::Prop<&F::OnActivate, &F::SetOnActivate>("OnActivate"),
     rtl::Prop<&F::OnClick, &F::SetOnClick>("OnClick").StoredIf<&F::IsOnClickStored>(),
     rtl::Prop<&F::OnClose, &F::SetOnClose>("OnClose"),

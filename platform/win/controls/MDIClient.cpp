@@ -263,8 +263,10 @@ void Activate(HWND client, TMDIData* d, HWND child) {
       if (old && IsWindow(old)) ShowWindow(old, SW_SHOWNOACTIVATE);
     }
     SendMessageA(child, WM_NCACTIVATE, TRUE, 0);
-    SendMessageA(child, WM_MDIACTIVATE, WPARAM(old), LPARAM(child));
+    // Focused first, so the child can hand the keyboard on to one of its
+    // controls as it hears it is active.
     if (GetActiveWindow() == d->Frame) SetFocus(child);
+    SendMessageA(child, WM_MDIACTIVATE, WPARAM(old), LPARAM(child));
   }
   RefreshList(d);
   UpdateButtons(d);
@@ -575,6 +577,19 @@ LRESULT DefFrameProcA(HWND frame, HWND client, UINT msg, WPARAM wParam, LPARAM l
     default: break;
   }
   return DefWindowProcA(frame, msg, wParam, lParam);
+}
+
+BOOL TranslateMDISysAccel(HWND client, const MSG* msg) {
+  if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+  TMDIData* d = DataOf(client);
+  if (!d || !d->Active || !IsWindowEnabled(d->Active)) return FALSE;
+  if (GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0) return FALSE;
+  WPARAM cmd = 0;
+  if (msg->wParam == VK_F4) cmd = SC_CLOSE;
+  else if (msg->wParam == VK_F6) cmd = GetKeyState(VK_SHIFT) < 0 ? SC_PREVWINDOW : SC_NEXTWINDOW;
+  if (!cmd) return FALSE;
+  SendMessageA(d->Active, WM_SYSCOMMAND, cmd, 0);
+  return TRUE;
 }
 
 // ---- the children ----

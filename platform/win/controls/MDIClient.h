@@ -51,5 +51,9 @@ inline LRESULT DefFrameProc(HWND f, HWND c, UINT m, WPARAM w, LPARAM l) { return
 // to fill the client, closing through WM_MDIDESTROY.
 LRESULT DefMDIChildProcA(HWND child, UINT msg, WPARAM wParam, LPARAM lParam);
 inline LRESULT DefMDIChildProc(HWND c, UINT m, WPARAM w, LPARAM l) { return DefMDIChildProcA(c, m, w, l); }
+// The keyboard of the children's window menu: Ctrl+F4 closes the active
+// child, Ctrl+F6 (with Shift: backwards) goes on to the next one; TRUE when
+// the message was one of those and was carried out.
+BOOL TranslateMDISysAccel(HWND client, const MSG* msg);
 
 }  // namespace win
