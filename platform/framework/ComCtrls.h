@@ -872,6 +872,8 @@ class TToolButton : public TGraphicControl {
   void SetMarked(bool Value);
   TToolButtonStyle Style() const { return FStyle; }
   void SetStyle(TToolButtonStyle Value);
+  // The bar sizes its buttons: only a separator's width is its own.
+  bool IsWidthStored() const { return FStyle == tbsSeparator || FStyle == tbsDivider; }
   bool Wrap() const { return FWrap; }
   void SetWrap(bool Value);
   // Its place among the bar's buttons.

@@ -540,8 +540,9 @@ using C = TCustomTabControl;
 using TC = TTabControl;
 constexpr rtl::TPropInfo kTabControlProps[] = {
     TAB_CONTROL_PROPS(TC),
-    rtl::Prop<&TC::TabIndex, &TC::SetTabIndex>("TabIndex", -1),
+    // The index after the tabs, which it needs when read.
     rtl::Prop<&TC::Tabs, &TC::SetTabs>("Tabs"),
+    rtl::Prop<&TC::TabIndex, &TC::SetTabIndex>("TabIndex", -1),
 };
 
 using PC = TPageControl;
@@ -553,6 +554,11 @@ constexpr rtl::TPropInfo kPageControlProps[] = {
 
 using S = TTabSheet;
 constexpr rtl::TPropInfo kTabSheetProps[] = {
+    // Its page control places and sizes it.
+    rtl::Prop<&S::Left, &S::SetLeft>("Left").NotStored(),
+    rtl::Prop<&S::Top, &S::SetTop>("Top").NotStored(),
+    rtl::Prop<&S::Width, &S::SetWidth>("Width").NotStored(),
+    rtl::Prop<&S::Height, &S::SetHeight>("Height").NotStored(),
     rtl::Prop<&S::Caption, &S::SetCaption>("Caption").StoredIf<&S::IsCaptionStored>(),
     rtl::Prop<&S::Enabled, &S::SetEnabled>("Enabled", true).StoredIf<&S::IsEnabledStored>(),
     rtl::Prop<&S::Font, &S::SetFont>("Font").StoredIf<&S::IsFontStored>(),

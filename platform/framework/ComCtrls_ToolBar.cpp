@@ -505,6 +505,8 @@ namespace {
 
 using TB = TToolButton;
 constexpr rtl::TPropInfo kButtonProps[] = {
+    rtl::Prop<&TB::Width, &TB::SetWidth>("Width").StoredIf<&TB::IsWidthStored>(),
+    rtl::Prop<&TB::Height, &TB::SetHeight>("Height").NotStored(),
     rtl::Prop<&TB::AllowAllUp, &TB::SetAllowAllUp>("AllowAllUp", false),
     rtl::Prop<&TB::Caption, &TB::SetCaption>("Caption").StoredIf<&TB::IsCaptionStored>(),
     rtl::Prop<&TB::Down, &TB::SetDown>("Down", false),
