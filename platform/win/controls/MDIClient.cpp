@@ -178,12 +178,17 @@ void RequestScroll(HWND client, TMDIData* d) {
 }
 
 // The bars span the children and the client together; none while a child
-// is maximized.
+// is maximized. Whether they are needed is judged on the whole area, so
+// children that fit once the bars are gone do not keep them.
 void CalcScroll(HWND client, TMDIData* d) {
   d->ScrollPending = false;
   RECT c;
   GetClientRect(client, &c);
-  RECT all = c;
+  const DWORD style = DWORD(GetWindowLongPtrA(client, GWL_STYLE));
+  const int cxv = GetSystemMetrics(SM_CXVSCROLL), cyh = GetSystemMetrics(SM_CYHSCROLL);
+  if (style & WS_VSCROLL) c.right += cxv;
+  if (style & WS_HSCROLL) c.bottom += cyh;
+  RECT kids{0, 0, 0, 0};
   const bool maximized = d->Active && IsZoomed(d->Active);
   if (!maximized)
     for (HWND ch : d->Children) {
@@ -191,25 +196,29 @@ void CalcScroll(HWND client, TMDIData* d) {
       RECT r;
       GetWindowRect(ch, &r);
       MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&r), 2);
-      UnionRect(&all, &all, &r);
+      UnionRect(&kids, &kids, &r);
     }
-  const DWORD style = DWORD(GetWindowLongPtrA(client, GWL_STYLE));
+  const bool any = !IsRectEmpty(&kids);
+  bool h = any && (kids.left < c.left || kids.right > c.right);
+  bool v = any && (kids.top < c.top || kids.bottom > c.bottom);
+  // One bar takes room the other direction may then need.
+  if (h && !v) v = kids.bottom > c.bottom - cyh;
+  if (v && !h) h = kids.right > c.right - cxv;
+  if (h) c.bottom -= cyh;
+  if (v) c.right -= cxv;
+  RECT all = c;
+  if (any) UnionRect(&all, &all, &kids);
   SCROLLINFO si;
   si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-  if (style & WS_HSCROLL || all.left < c.left || all.right > c.right) {
-    si.nMin = all.left;
-    si.nMax = all.right - 1;
-    si.nPage = UINT(c.right);
-    si.nPos = 0;
-    SetScrollInfo(client, SB_HORZ, &si, TRUE);
-  }
-  if (style & WS_VSCROLL || all.top < c.top || all.bottom > c.bottom) {
-    si.nMin = all.top;
-    si.nMax = all.bottom - 1;
-    si.nPage = UINT(c.bottom);
-    si.nPos = 0;
-    SetScrollInfo(client, SB_VERT, &si, TRUE);
-  }
+  si.nMin = all.left;
+  si.nMax = all.right - 1;
+  si.nPage = UINT(c.right - c.left);
+  si.nPos = 0;
+  SetScrollInfo(client, SB_HORZ, &si, TRUE);
+  si.nMin = all.top;
+  si.nMax = all.bottom - 1;
+  si.nPage = UINT(c.bottom - c.top);
+  SetScrollInfo(client, SB_VERT, &si, TRUE);
 }
 
 void OnScroll(HWND client, TMDIData* d, int bar, WORD code, int thumb) {

@@ -146,12 +146,19 @@ HRGN VisibleRegion(TWnd* w, bool windowArea, bool clipChildren, bool clipSibling
     clipSiblings = false;
   }
   if (clipChildren || (w->Style & WS_CLIPCHILDREN)) {
+    // Children show only inside the client area: a frame or scroll bar
+    // they reach under is still the window's own to paint.
+    const POINT co = TopOffset(w, false);
+    HRGN client = CreateRectRgn(co.x, co.y, co.x + (w->Client.right - w->Client.left),
+                                co.y + (w->Client.bottom - w->Client.top));
     for (TWnd* k : w->Children) {
       if (!(k->Style & WS_VISIBLE)) continue;
       HRGN kr = RegionOfWindow(k);
+      CombineRgn(kr, kr, client, RGN_AND);
       CombineRgn(rgn, rgn, kr, RGN_DIFF);
       DeleteObject(kr);
     }
+    DeleteObject(client);
   }
   return rgn;
 }

@@ -284,5 +284,44 @@ TEST_F(MDIClientTest, MinimizedChildrenLineUpAndOthersScrollIntoView) {
   EXPECT_LE(InClient(b).right, ClientArea().right);
 }
 
+TEST_F(MDIClientTest, BarsComeOnlyWhenNeededAndPaintOverTheChildrenUnderThem) {
+  const RECT c = ClientArea();
+  const int cxv = GetSystemMetrics(SM_CXVSCROLL), cyh = GetSystemMetrics(SM_CYHSCROLL);
+  // Past the bottom right corner: both bars, drawn over the child's corner
+  // that lies under them.
+  HWND a = NewChild("A", {c.right - 100, c.bottom - 80, c.right + 50, c.bottom + 40});
+  Pump();
+  SCROLLBARINFO h, v;
+  GetScrollBarInfo(Client, OBJID_HSCROLL, &h);
+  GetScrollBarInfo(Client, OBJID_VSCROLL, &v);
+  ASSERT_FALSE(h.rgstate[0] & STATE_SYSTEM_INVISIBLE);
+  ASSERT_FALSE(v.rgstate[0] & STATE_SYSTEM_INVISIBLE);
+  // Red over everything, then the client's frame drawn again: no red is
+  // left in the bars, under the child or not.
+  HDC frameDC = GetWindowDC(Frame);
+  RECT fr;
+  GetWindowRect(Frame, &fr);
+  RECT all{0, 0, fr.right - fr.left, fr.bottom - fr.top};
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(frameDC, &all, red);
+  DeleteObject(red);
+  ReleaseDC(Frame, frameDC);
+  RedrawWindow(Client, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  int unpainted = 0;
+  HDC dc = GetWindowDC(Frame);
+  for (const RECT& bar : {h.rcScrollBar, v.rcScrollBar})
+    for (int x = bar.left; x < bar.right; ++x)
+      for (int y = bar.top; y < bar.bottom; ++y) unpainted += GetPixel(dc, x - fr.left, y - fr.top) == RGB(255, 0, 0);
+  ReleaseDC(Frame, dc);
+  EXPECT_EQ(unpainted, 0);
+  // Back inside, where it fits only once the bars are gone: they go.
+  SetWindowPos(a, nullptr, c.right - 150 - cxv / 2, c.bottom - 100 - cyh / 2, 150, 100, SWP_NOZORDER | SWP_NOACTIVATE);
+  Pump();
+  GetScrollBarInfo(Client, OBJID_HSCROLL, &h);
+  GetScrollBarInfo(Client, OBJID_VSCROLL, &v);
+  EXPECT_TRUE(h.rgstate[0] & STATE_SYSTEM_INVISIBLE);
+  EXPECT_TRUE(v.rgstate[0] & STATE_SYSTEM_INVISIBLE);
+}
+
 }  // namespace
 }  // namespace wintest

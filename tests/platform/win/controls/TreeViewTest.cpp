@@ -2,6 +2,8 @@
 // clicks and keys, moving the selection, scrolling, deleting and sorting,
 // with the notifications the parent hears in order, and the lines and
 // buttons where the items are.
+#include <cstring>
+
 #include "platform/win/controls/TreeView.h"
 #include "platform/win/user/ScrollBars.h"
 #include "platform/win/CommonControlsTestSupport.h"
@@ -73,8 +75,9 @@ class TreeViewTest : public CommonControlsTest {
     return out;
   }
   RECT ItemRect(HTREEITEM item, bool textOnly) {
+    // The message takes the item in the rectangle's first bytes.
     RECT r{};
-    *reinterpret_cast<HTREEITEM*>(&r) = item;
+    std::memcpy(static_cast<void*>(&r), &item, sizeof item);
     SendMessageA(Tree, TVM_GETITEMRECT, textOnly, LPARAM(&r));
     return r;
   }
