@@ -384,6 +384,20 @@ void PaintingHidden(TWnd* w) {
   TWnd* p = w->Parent;
   RECT r = w->Window;  // parent client coordinates
   InvalidateWindowArea(p, &r, true, false, true);
+  // Siblings it covered, and their children, show their frames again too
+  // (a restored MDI child uncovers the captions of the others).
+  std::vector<HWND> siblings;
+  for (TWnd* k : p->Children)
+    if (k != w) siblings.push_back(k->Handle);
+  for (HWND h : siblings) {
+    TWnd* k = FromHandle(h);
+    RECT overlap;
+    if (!k || !(k->Style & WS_VISIBLE) || !IntersectRect(&overlap, &k->Window, &r)) continue;
+    HRGN area = CreateRectRgnIndirect(&r);
+    OffsetRgn(area, -k->Client.left, -k->Client.top);
+    Redraw(k, area, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    DeleteObject(area);
+  }
 }
 
 void SurfaceCreate(TWnd* w) {

@@ -185,6 +185,25 @@ TEST_F(WindowTest, AChildThatIsOnlyFrameIsDrawnWhenItsParentShows) {
   EXPECT_EQ(Count(WM_NCPAINT, onlyFrame), 0);
 }
 
+// A child moved off others shows their frames again, and their children's
+// frames where it uncovers them, as a restored MDI child uncovers the
+// captions under it.
+TEST_F(WindowTest, AChildMovedAwayUncoversTheFramesUnderIt) {
+  HWND top = Top("U", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, {0, 0, 300, 200});
+  HWND under = Child(top, {10, 10, 150, 150}, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_CLIPSIBLINGS, 1);
+  HWND inner = Child(under, {5, 5, 100, 100}, WS_CHILD | WS_VISIBLE | WS_BORDER, 2);
+  HWND aside = Child(top, {200, 150, 290, 190}, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_CLIPSIBLINGS, 3);
+  HWND over = Child(top, {0, 0, 190, 160}, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 4);
+  SetWindowPos(over, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Settle();
+  gLog.clear();
+  SetWindowPos(over, nullptr, 160, 0, 30, 20, SWP_NOZORDER | SWP_NOACTIVATE);
+  RedrawWindow(top, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  EXPECT_EQ(Count(WM_NCPAINT, under), 1);
+  EXPECT_EQ(Count(WM_NCPAINT, inner), 1);
+  EXPECT_EQ(Count(WM_NCPAINT, aside), 0);  // never under it
+}
+
 TEST_F(WindowTest, ChildrenSiblingsAndRegionsClipPainting) {
   HWND top = Top("C", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, {0, 0, 200, 100});
   HWND a = Child(top, {10, 10, 60, 60}, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 1);
