@@ -2,6 +2,7 @@
 #include "platform/framework/ComCtrls.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/framework/ComCtrlsInternal.h"
 #include "platform/framework/ImgList.h"
@@ -151,7 +152,8 @@ void TTreeNode::MakeVisible() {
 TRect TTreeNode::DisplayRect(bool TextOnly) {
   TRect r{};
   if (HWND h = WindowOf(this)) {
-    *reinterpret_cast<HTREEITEM*>(&r) = FItemId;
+    // The message takes the item in the rectangle's first bytes.
+    std::memcpy(static_cast<void*>(&r), &FItemId, sizeof FItemId);
     if (!SendMessageA(h, TVM_GETITEMRECT, TextOnly, LPARAM(&r))) r = TRect{};
   }
   return r;

@@ -3,6 +3,7 @@
 #include "platform/win/controls/TreeView.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <unordered_set>
@@ -765,7 +766,10 @@ LRESULT OnSort(HWND h, TTreeData* d, UINT msg, WPARAM recurse, LPARAM lParam) {
 LRESULT OnGetItemRect(HWND h, TTreeData* d, WPARAM textOnly, LPARAM lParam) {
   auto* r = reinterpret_cast<RECT*>(lParam);
   if (!r) return FALSE;
-  TNode* n = NodeOf(d, *reinterpret_cast<HTREEITEM*>(lParam));
+  // The item comes in the rectangle's first bytes.
+  HTREEITEM item;
+  std::memcpy(&item, r, sizeof item);
+  TNode* n = NodeOf(d, item);
   const int row = n ? RowOf(d, n) : -1;
   if (row < 0) return FALSE;
   *r = textOnly ? LabelRect(h, d, n) : RowRect(h, d, row);
@@ -851,6 +855,8 @@ LRESULT OnTreeMessage(HWND h, TTreeData* d, UINT msg, WPARAM wParam, LPARAM lPar
   }
 }
 
+void FontChanged(HWND h, TTreeData* d, bool) { Changed(h, d); }
+
 LRESULT TreeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   TTreeData* d = ControlData<TTreeData>(h);
   if (!d) {
@@ -858,6 +864,7 @@ LRESULT TreeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     CreateControlData<TTreeData>(h);
     return DefWindowProcA(h, msg, wParam, lParam);
   }
+  if (const auto r = PaintOrFontMessage(h, msg, wParam, lParam, d, &Paint, &FontChanged)) return *r;
   const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (msg) {
     case WM_NCDESTROY:
@@ -866,15 +873,6 @@ LRESULT TreeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       for (auto& k : d->Root.Kids) NotifyDeleted(h, k.get());
       return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = wParam ? reinterpret_cast<HDC>(wParam) : BeginPaint(h, &ps);
-      Paint(h, dc, d);
-      if (!wParam) EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT: Paint(h, reinterpret_cast<HDC>(wParam), d); return 0;
     case WM_SIZE:
     case WM_STYLECHANGED: Changed(h, d); return 0;
     case WM_SETFOCUS:
@@ -882,11 +880,6 @@ LRESULT TreeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(h, nullptr, TRUE);
       SendSimpleNotify(h, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
       return 0;
-    case WM_SETFONT:
-      d->Font = reinterpret_cast<HFONT>(wParam);
-      Changed(h, d);
-      return 0;
-    case WM_GETFONT: return LRESULT(d->Font);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN: OnButtonDown(h, d, at, false); return 0;
     case WM_LBUTTONDBLCLK: OnButtonDown(h, d, at, true); return 0;
