@@ -401,6 +401,10 @@ LRESULT OnOrderMessage(HWND h, THeaderData* d, UINT msg, WPARAM wParam, LPARAM l
   }
 }
 
+void FontChanged(HWND h, THeaderData*, bool redraw) {
+  if (redraw) InvalidateRect(h, nullptr, TRUE);
+}
+
 LRESULT HeaderProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   THeaderData* d = ControlData<THeaderData>(h);
   if (!d) {
@@ -408,25 +412,12 @@ LRESULT HeaderProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     CreateControlData<THeaderData>(h);
     return DefWindowProcA(h, msg, wParam, lParam);
   }
+  if (const auto r = PaintOrFontMessage(h, msg, wParam, lParam, d, &Paint, &FontChanged)) return *r;
   const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (msg) {
     case WM_NCDESTROY:
       FreeControlData<THeaderData>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = wParam ? reinterpret_cast<HDC>(wParam) : BeginPaint(h, &ps);
-      Paint(h, dc, d);
-      if (!wParam) EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT: Paint(h, reinterpret_cast<HDC>(wParam), d); return 0;
-    case WM_SETFONT:
-      d->Font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(uintptr_t(lParam))) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT: return LRESULT(d->Font);
     case WM_SETCURSOR: {
       POINT p;
       GetCursorPos(&p);

@@ -1193,6 +1193,12 @@ LRESULT OnItemMessage(HWND h, TListData* d, UINT msg, WPARAM wParam, LPARAM lPar
   }
 }
 
+// The header takes the same font.
+void FontChanged(HWND h, TListData* d, bool redraw) {
+  if (d->Header) SendMessageA(d->Header, WM_SETFONT, WPARAM(d->Font), redraw);
+  Refresh(h, d);
+}
+
 LRESULT ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   TListData* d = ControlData<TListData>(h);
   if (!d) {
@@ -1200,21 +1206,13 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     CreateControlData<TListData>(h);
     return DefWindowProcA(h, msg, wParam, lParam);
   }
+  if (const auto r = PaintOrFontMessage(h, msg, wParam, lParam, d, &Paint, &FontChanged)) return *r;
   const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (msg) {
     case WM_CREATE: ViewChanged(h, d); return 0;
     case WM_NCDESTROY:
       FreeControlData<TListData>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = wParam ? reinterpret_cast<HDC>(wParam) : BeginPaint(h, &ps);
-      Paint(h, dc, d);
-      if (!wParam) EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT: Paint(h, reinterpret_cast<HDC>(wParam), d); return 0;
     case WM_SIZE: UpdateScroll(h, d); InvalidateRect(h, nullptr, TRUE); return 0;
     case WM_STYLECHANGED:
       if (wParam == WPARAM(GWL_STYLE)) ViewChanged(h, d);
@@ -1224,12 +1222,6 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(h, nullptr, TRUE);
       SendSimpleNotify(h, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
       return 0;
-    case WM_SETFONT:
-      d->Font = reinterpret_cast<HFONT>(wParam);
-      if (d->Header) SendMessageA(d->Header, WM_SETFONT, wParam, lParam);
-      Refresh(h, d);
-      return 0;
-    case WM_GETFONT: return LRESULT(d->Font);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN: OnButtonDown(h, d, at, false, false); return 0;
     case WM_LBUTTONDBLCLK: OnButtonDown(h, d, at, false, true); return 0;

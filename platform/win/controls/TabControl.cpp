@@ -597,6 +597,11 @@ LRESULT OnItemMessage(HWND h, TTabData* d, UINT msg, WPARAM wParam, LPARAM lPara
   }
 }
 
+void FontChanged(HWND h, TTabData* d, bool redraw) {
+  UpdateScroller(h, d);
+  if (redraw) InvalidateRect(h, nullptr, TRUE);
+}
+
 LRESULT TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   TTabData* d = ControlData<TTabData>(h);
   if (!d) {
@@ -604,31 +609,17 @@ LRESULT TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     CreateControlData<TTabData>(h);
     return DefWindowProcA(h, msg, wParam, lParam);
   }
+  if (const auto r = PaintOrFontMessage(h, msg, wParam, lParam, d, &Paint, &FontChanged)) return *r;
   const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (msg) {
     case WM_NCDESTROY:
       FreeControlData<TTabData>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = wParam ? reinterpret_cast<HDC>(wParam) : BeginPaint(h, &ps);
-      Paint(h, dc, d);
-      if (!wParam) EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT: Paint(h, reinterpret_cast<HDC>(wParam), d); return 0;
     case WM_SIZE:
     case WM_STYLECHANGED: Changed(h, d); return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     case WM_ENABLE: InvalidateRect(h, nullptr, FALSE); return 0;
-    case WM_SETFONT:
-      d->Font = reinterpret_cast<HFONT>(wParam);
-      UpdateScroller(h, d);
-      if (LOWORD(uintptr_t(lParam))) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT: return LRESULT(d->Font);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: OnButtonDown(h, d, at); return 0;

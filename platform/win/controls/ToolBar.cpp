@@ -742,6 +742,8 @@ bool IsButtonMessage(UINT msg) {
 
 bool IsStateMessage(UINT msg) { return (msg >= TB_ENABLEBUTTON && msg <= TB_ISBUTTONHIGHLIGHTED) || msg == TB_SETSTATE || msg == TB_GETSTATE; }
 
+void FontChanged(HWND h, TToolData* d, bool) { Changed(h, d); }
+
 LRESULT ToolProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   TToolData* d = ControlData<TToolData>(h);
   if (!d) {
@@ -749,30 +751,17 @@ LRESULT ToolProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     CreateControlData<TToolData>(h);
     return DefWindowProcA(h, msg, wParam, lParam);
   }
+  if (const auto r = PaintOrFontMessage(h, msg, wParam, lParam, d, &Paint, &FontChanged)) return *r;
   const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (msg) {
     case WM_CREATE: AlignToParent(h, d); return 0;
     case WM_NCDESTROY:
       FreeControlData<TToolData>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = wParam ? reinterpret_cast<HDC>(wParam) : BeginPaint(h, &ps);
-      Paint(h, dc, d);
-      if (!wParam) EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT: Paint(h, reinterpret_cast<HDC>(wParam), d); return 0;
     case WM_SIZE:
       AlignToParent(h, d);
       InvalidateRect(h, nullptr, TRUE);
       return 0;
-    case WM_SETFONT:
-      d->Font = reinterpret_cast<HFONT>(wParam);
-      Changed(h, d);
-      return 0;
-    case WM_GETFONT: return LRESULT(d->Font);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: OnButtonDown(h, d, at); return 0;
     case WM_MOUSEMOVE: OnMouseMove(h, d, at); return 0;

@@ -335,21 +335,13 @@ LRESULT TrackProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     CreateControlData<TTrackData>(h);
     return DefWindowProcA(h, msg, wParam, lParam);
   }
+  if (const auto r = PaintOrFontMessage(h, msg, wParam, lParam, d, &Paint)) return *r;
   const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (msg) {
     case WM_CREATE: AutoTicks(h, d); return 0;
     case WM_NCDESTROY:
       FreeControlData<TTrackData>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = wParam ? reinterpret_cast<HDC>(wParam) : BeginPaint(h, &ps);
-      Paint(h, dc, d);
-      if (!wParam) EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT: Paint(h, reinterpret_cast<HDC>(wParam), d); return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     case WM_ENABLE:

@@ -315,6 +315,7 @@ LRESULT UpDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     CreateControlData<TUpDownData>(h);
     return DefWindowProcA(h, msg, wParam, lParam);
   }
+  if (const auto r = PaintOrFontMessage(h, msg, wParam, lParam, d, &Paint)) return *r;
   const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (msg) {
     case WM_CREATE: OnCreate(h, d); return 0;
@@ -322,15 +323,6 @@ LRESULT UpDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       ReleaseBuddy(d);
       FreeControlData<TUpDownData>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = wParam ? reinterpret_cast<HDC>(wParam) : BeginPaint(h, &ps);
-      Paint(h, dc, d);
-      if (!wParam) EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT: Paint(h, reinterpret_cast<HDC>(wParam), d); return 0;
     case WM_ENABLE:
       if (!wParam) StopPress(h, d);
       InvalidateRect(h, nullptr, FALSE);

@@ -57,7 +57,8 @@ void FreeControlData(HWND h) {
 // The painting and font messages the standard classes answer alike. The
 // class paints its whole client area, so WM_ERASEBKGND erases nothing;
 // WM_PAINT paints between BeginPaint and EndPaint and WM_PRINTCLIENT into
-// the DC it brings, both through Paint. A class whose state keeps a Font
+// the DC it brings (as WM_PAINT does with a DC in wParam), both through
+// Paint. A class whose state keeps a Font
 // takes WM_SETFONT's there, then reacts in FontChanged (Redraw: whether the
 // sender asked for it); WM_GETFONT answers it. The result of one of these
 // messages, or nothing for the class to handle itself.
@@ -69,6 +70,12 @@ std::optional<LRESULT> PaintOrFontMessage(HWND h, UINT msg, WPARAM wParam, LPARA
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
+      // A DC in wParam is painted into as it is (parents paint controls
+      // into memory DCs so).
+      if (wParam) {
+        Paint(h, reinterpret_cast<HDC>(wParam), d);
+        return 0;
+      }
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(h, &ps);
       Paint(h, dc, d);

@@ -112,6 +112,26 @@ TEST_F(ButtonTest, OwnerDrawButtonsAskTheParentToPaint) {
   ReleaseDC(b, dc);
 }
 
+// The standard classes paint into a DC that WM_PAINT brings, as a parent
+// painting its controls into a memory DC expects.
+TEST_F(ButtonTest, WMPaintWithADCPaintsIntoThatDC) {
+  HWND b = Make(WC_BUTTON, "Go", BS_PUSHBUTTON, {10, 10, 90, 35});
+  UpdateWindow(b);
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(mem, CreateCompatibleBitmap(screen, 80, 25));
+  ReleaseDC(nullptr, screen);
+  RECT all{0, 0, 80, 25};
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(mem, &all, red);
+  DeleteObject(red);
+  SendMessageA(b, WM_PAINT, WPARAM(mem), 0);
+  EXPECT_EQ(GetPixel(mem, 4, 12), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(GetPixel(mem, 79, 24), GetSysColor(COLOR_3DDKSHADOW));
+  DeleteObject(SelectObject(mem, old));
+  DeleteDC(mem);
+}
+
 TEST_F(ButtonTest, StaticsPassClicksThroughUnlessTheyNotify) {
   HWND plain = Make(WC_STATIC, "Label", SS_LEFT, {10, 10, 100, 30}, 1);
   HWND notify = Make(WC_STATIC, "Link", SS_LEFT | SS_NOTIFY, {10, 40, 100, 60}, 2);

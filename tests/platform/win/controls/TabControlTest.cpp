@@ -126,6 +126,30 @@ TEST_F(TabControlTest, TheSelectedTabStandsOutAndOpensIntoTheBody) {
   EXPECT_GT(CountPixels(t, sel, dot), 20);
 }
 
+// A parent painting the control into a memory DC sends WM_PAINT with the
+// DC; the control paints there and leaves its window as it was.
+TEST_F(TabControlTest, WMPaintWithADCPaintsIntoThatDC) {
+  HWND t = MakeTabs(0, {10, 10, 250, 170}, 3);
+  UpdateWindow(t);
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(mem, CreateCompatibleBitmap(screen, 240, 160));
+  ReleaseDC(nullptr, screen);
+  RECT all{0, 0, 240, 160};
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(mem, &all, red);
+  DeleteObject(red);
+  InvalidateRect(t, nullptr, FALSE);  // an update region BeginPaint would take
+  SendMessageA(t, WM_PAINT, WPARAM(mem), 0);
+  const RECT tab = ItemRect(t, 1);  // not the selected one
+  EXPECT_EQ(GetPixel(mem, 120, 100), GetSysColor(COLOR_BTNFACE));  // the body
+  EXPECT_EQ(GetPixel(mem, (tab.left + tab.right) / 2, tab.top), GetSysColor(COLOR_BTNHIGHLIGHT));
+  RECT update;
+  EXPECT_TRUE(GetUpdateRect(t, &update, FALSE));  // still to be painted on screen
+  DeleteObject(SelectObject(mem, old));
+  DeleteDC(mem);
+}
+
 TEST_F(TabControlTest, ClicksAndKeysChooseATabAskingTheParentFirst) {
   HWND t = MakeTabs(0, {10, 10, 300, 150}, 4);
   EXPECT_EQ(Sel(t), 0);  // the first tab inserted is selected
