@@ -22,16 +22,12 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/display/x11/X11Display.h"
 #include "platform/framework/Buttons.h"
 #include "platform/framework/ComCtrls.h"
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
-#include "platform/framework/FrameworkUnits.h"
 #include "platform/framework/Menus.h"
 #include "platform/framework/StdCtrls.h"
-#include "platform/rtl/RtlUnits.h"
-#include "platform/rtl/UnitRunner.h"
 #include "platform/win/controls/ListView.h"
 #include "platform/win/controls/TabControl.h"
 #include "platform/win/controls/TrackBar.h"
@@ -39,6 +35,7 @@
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/Timers.h"
+#include "tests/support/FrameworkDemo.h"
 
 namespace {
 
@@ -180,17 +177,8 @@ TMenuItem* Item(TComponent* owner, TMenuItem* parent, const char* caption) {
 }  // namespace
 
 int main() {
-  try {
-    win::display::UseX11Display();
-  } catch (const win::display::EDisplayUnavailable& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 2;
-  }
-  rtl::TUnitRunner rtlUnits(rtl::RtlUnits());
-  rtl::TUnitRunner frameworkUnits(FrameworkUnits());
-  rtlUnits.Initialize();
-  frameworkUnits.Initialize();
-  Application->Initialize();
+  testsupport::TFrameworkDemo demo;
+  if (!demo.Start()) return 2;
   TReporter report;
   TReporter::Self = &report;
   using E = rtl::TNotifyEvent;
@@ -314,55 +302,41 @@ int main() {
   // "Controls" in front again.
   win::SendMessageA(frame->ClientHandle(), win::WM_MDIACTIVATE, win::WPARAM(controls->Handle()), 0);
 
-  for (int i = 0; i < 20; ++i) Application->ProcessMessages();
-  win::RedrawWindow(frame->Handle(), nullptr, nullptr,
-                    win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);
-  for (int i = 0; i < 20; ++i) Application->ProcessMessages();
+  testsupport::TFrameworkDemo::Settle(frame->Handle());
 
-  // The frame is no main form (it has no description to be made from), so
-  // the application's messages are handled here until it is told to stop.
-  // Once the queue is idle everything painted has been presented.
-  bool announced = false;
-  while (!Application->Terminated()) {
-    win::MSG m;
-    if (!announced && !win::PeekMessageA(&m, nullptr, 0, 0, win::PM_NOREMOVE)) {
-      announced = true;
-      Rect("frame", frame->Handle());
-      Rect("client", frame->ClientHandle());
-      Rect("toolbar", bar->Handle());
-      for (TToolButton* b : tools)
-        if (!b->Caption().empty() && b->Style() != tbsSeparator)
-          Box("RECT", "tool" + b->Caption(), OnScreen(bar->Handle(), b->BoundsRect()));
-      TReporter::Bar(frame);
-      Rect("controls", controls->Handle());
-      Rect("tree", treeChild->Handle());
-      Rect("list", listChild->Handle());
-      Rect("pages", pages->Handle());
-      for (int i = 0; i < 2; ++i) {
-        win::RECT r;
-        win::SendMessageA(pages->Handle(), win::TCM_GETITEMRECT, win::WPARAM(i), win::LPARAM(&r));
-        Box("RECT", "page" + std::to_string(i), OnScreen(pages->Handle(), r));
-      }
-      Rect("edit", edit->Handle());
-      Rect("updown", updown->Handle());
-      Rect("track", track->Handle());
-      win::RECT thumb;
-      win::SendMessageA(track->Handle(), win::TBM_GETTHUMBRECT, 0, win::LPARAM(&thumb));
-      Box("RECT", "thumb", OnScreen(track->Handle(), thumb));
-      Rect("ok", ok->Handle());
-      Rect("help", help->Handle());
-      Rect("treeview", tree->Handle());
-      TReporter::Nodes(tree);
-      Rect("listview", list->Handle());
-      Rect("header", reinterpret_cast<win::HWND>(win::SendMessageA(list->Handle(), win::LVM_GETHEADER, 0, 0)));
-      for (Integer i = 0; i < list->Items()->Count(); ++i)
-        Box("RECT", "item" + std::to_string(i),
-            OnScreen(list->Handle(), list->Items()->Item(i)->DisplayRect(win::LVIR_BOUNDS)));
-      Say("READY");
+  testsupport::TFrameworkDemo::Run([&] {
+    Rect("frame", frame->Handle());
+    Rect("client", frame->ClientHandle());
+    Rect("toolbar", bar->Handle());
+    for (TToolButton* b : tools)
+      if (!b->Caption().empty() && b->Style() != tbsSeparator)
+        Box("RECT", "tool" + b->Caption(), OnScreen(bar->Handle(), b->BoundsRect()));
+    TReporter::Bar(frame);
+    Rect("controls", controls->Handle());
+    Rect("tree", treeChild->Handle());
+    Rect("list", listChild->Handle());
+    Rect("pages", pages->Handle());
+    for (int i = 0; i < 2; ++i) {
+      win::RECT r;
+      win::SendMessageA(pages->Handle(), win::TCM_GETITEMRECT, win::WPARAM(i), win::LPARAM(&r));
+      Box("RECT", "page" + std::to_string(i), OnScreen(pages->Handle(), r));
     }
-    Application->HandleMessage();
-  }
-  frameworkUnits.Finalize();
-  rtlUnits.Finalize();
+    Rect("edit", edit->Handle());
+    Rect("updown", updown->Handle());
+    Rect("track", track->Handle());
+    win::RECT thumb;
+    win::SendMessageA(track->Handle(), win::TBM_GETTHUMBRECT, 0, win::LPARAM(&thumb));
+    Box("RECT", "thumb", OnScreen(track->Handle(), thumb));
+    Rect("ok", ok->Handle());
+    Rect("help", help->Handle());
+    Rect("treeview", tree->Handle());
+    TReporter::Nodes(tree);
+    Rect("listview", list->Handle());
+    Rect("header", reinterpret_cast<win::HWND>(win::SendMessageA(list->Handle(), win::LVM_GETHEADER, 0, 0)));
+    for (Integer i = 0; i < list->Items()->Count(); ++i)
+      Box("RECT", "item" + std::to_string(i),
+          OnScreen(list->Handle(), list->Items()->Item(i)->DisplayRect(win::LVIR_BOUNDS)));
+    Say("READY");
+  });
   return 0;
 }

@@ -20,14 +20,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/display/x11/X11Display.h"
 #include "platform/framework/ComCtrls.h"
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
-#include "platform/framework/FrameworkUnits.h"
 #include "platform/framework/StdCtrls.h"
-#include "platform/rtl/RtlUnits.h"
-#include "platform/rtl/UnitRunner.h"
 #include "platform/win/controls/Button.h"
 #include "platform/win/controls/ComboBox.h"
 #include "platform/win/controls/ListBox.h"
@@ -36,6 +32,7 @@
 #include "platform/win/user/Timers.h"
 #include "platform/win/controls/ScrollBarCtl.h"
 #include "platform/win/user/ScrollBars.h"
+#include "tests/support/FrameworkDemo.h"
 
 namespace {
 
@@ -170,17 +167,8 @@ T* Make(TWinControl* parent, int x, int y, int w, int h) {
 }  // namespace
 
 int main() {
-  try {
-    win::display::UseX11Display();
-  } catch (const win::display::EDisplayUnavailable& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 2;
-  }
-  rtl::TUnitRunner rtlUnits(rtl::RtlUnits());
-  rtl::TUnitRunner frameworkUnits(FrameworkUnits());
-  rtlUnits.Initialize();
-  frameworkUnits.Initialize();
-  Application->Initialize();
+  testsupport::TFrameworkDemo demo;
+  if (!demo.Start()) return 2;
 
   auto* form = rtl::Create<TForm>(Application, CreateNew);
   form->SetCaption("Standard controls");
@@ -248,37 +236,23 @@ int main() {
   timer->SetOnTimer(E(&report, &TReporter::Quit));
 
   form->Show();
-  for (int i = 0; i < 20; ++i) Application->ProcessMessages();
-  win::RedrawWindow(form->Handle(), nullptr, nullptr, win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);
-  for (int i = 0; i < 20; ++i) Application->ProcessMessages();
-
-  // The form is no main form (it has no description to be made from), so
-  // the application's messages are handled here until it is told to stop.
-  // Once the queue is idle everything painted has been presented.
-  bool announced = false;
-  while (!Application->Terminated()) {
-    win::MSG m;
-    if (!announced && !win::PeekMessageA(&m, nullptr, 0, 0, win::PM_NOREMOVE)) {
-      announced = true;
-      Rect("form", form);
-      Rect("label", static_cast<TControl*>(label));
-      Rect("edit", edit);
-      Rect("button", button);
-      Rect("check", check);
-      Rect("group", group);
-      Rect("jpeg", jpeg);
-      Rect("png", png);
-      Rect("list", list);
-      Rect("combo", combo);
-      Rect("droplist", dropList);
-      Rect("scroll", scroll);
-      Rect("status", status);
-      TReporter::Items("list", list->Handle());
-      TReporter::Say("READY");
-    }
-    Application->HandleMessage();
-  }
-  frameworkUnits.Finalize();
-  rtlUnits.Finalize();
+  testsupport::TFrameworkDemo::Settle(form->Handle());
+  testsupport::TFrameworkDemo::Run([&] {
+    Rect("form", form);
+    Rect("label", static_cast<TControl*>(label));
+    Rect("edit", edit);
+    Rect("button", button);
+    Rect("check", check);
+    Rect("group", group);
+    Rect("jpeg", jpeg);
+    Rect("png", png);
+    Rect("list", list);
+    Rect("combo", combo);
+    Rect("droplist", dropList);
+    Rect("scroll", scroll);
+    Rect("status", status);
+    TReporter::Items("list", list->Handle());
+    TReporter::Say("READY");
+  });
   return 0;
 }

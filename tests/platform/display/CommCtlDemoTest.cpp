@@ -3,79 +3,46 @@
 // ImageMagick's import, and xdotool working the page control's tabs, the
 // up-down and track bar, a tree's nodes, the list, the tool bar, the
 // frame's window menu and a maximized child's buttons in the menu bar.
-#include <cstdlib>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "support/ExternalTool.h"
-#include "support/Xvfb.h"
+#include "support/DemoUnderXvfb.h"
 
 namespace {
 
-using testsupport::RunTool;
+using testsupport::Hex;
+using testsupport::TBox;
 
 // The classic colours the controls draw with.
 constexpr uint32_t kWhite = 0xFFFFFF, kFace = 0xD4D0C8, kShadow = 0x808080, kText = 0x000000,
                    kHighlight = 0x0A246A, kAppWorkspace = 0x808080, kGreen = 0x008000, kNavy = 0x000080;
 
-struct TBox {
-  int Left = 0, Top = 0, Right = 0, Bottom = 0;
-  int MidX() const { return (Left + Right) / 2; }
-  int MidY() const { return (Top + Bottom) / 2; }
-};
+using testsupport::TShot;
 
-struct TShot : testsupport::TRgbImage {
-  int Count(const TBox& b, uint32_t colour) const {
-    int n = 0;
-    for (int y = b.Top; y < b.Bottom; ++y)
-      for (int x = b.Left; x < b.Right; ++x) n += At(x, y) == colour;
-    return n;
-  }
-  // Greys from the inactive caption's gradient (and its white text).
-  int CountGrey(const TBox& b) const {
-    int n = 0;
-    for (int y = b.Top; y < b.Bottom; ++y)
-      for (int x = b.Left; x < b.Right; ++x) {
-        const uint32_t c = At(x, y), r = c >> 16, g = (c >> 8) & 0xFF, bl = c & 0xFF;
-        n += r == g && g == bl && r >= 0x80;
-      }
-    return n;
-  }
-};
-
-std::string Hex(uint32_t c) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%06X", unsigned(c));
-  return buf;
+// Greys from an inactive caption's gradient (and its white text).
+int CountGrey(const TShot& shot, const TBox& b) {
+  int n = 0;
+  for (int y = b.Top; y < b.Bottom; ++y)
+    for (int x = b.Left; x < b.Right; ++x) {
+      const uint32_t c = shot.At(x, y), r = c >> 16, g = (c >> 8) & 0xFF, bl = c & 0xFF;
+      n += r == g && g == bl && r >= 0x80;
+    }
+  return n;
 }
 
-class CommCtlDemoTest : public ::testing::Test {
+class CommCtlDemoTest : public testsupport::TDemoUnderXvfb {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(testsupport::HaveTool("xdotool", "xdotool"));
-    ASSERT_TRUE(testsupport::HaveTool("import", "imagemagick"));
-    ASSERT_TRUE(Xvfb.Start());
-    // xdotool takes the display from the environment only.
-    const char* old = std::getenv("DISPLAY");
-    OldDisplay = old ? std::optional<std::string>(old) : std::nullopt;
-    setenv("DISPLAY", Xvfb.Name().c_str(), 1);
-    ASSERT_TRUE(Demo.Start({TESSELOR_COMMCTL_DEMO}, {"DISPLAY=" + Xvfb.Name()}));
-    ASSERT_FALSE(Demo.WaitFor("READY").empty()) << "the demo did not show its frame";
+    ASSERT_NO_FATAL_FAILURE(StartDemo(TESSELOR_COMMCTL_DEMO));
     for (const std::string& line : Demo.Lines()) Note(line);
     for (const char* name : {"frame", "client", "toolbar", "toolTile", "toolMax", "toolBold", "bar0", "bar1",
                              "controls", "tree", "list", "pages", "page0", "page1", "edit", "updown", "track",
                              "thumb", "ok", "help", "treeview", "listview", "header", "item0", "item1"})
       ASSERT_TRUE(Rects.count(name)) << name;
     ASSERT_TRUE(Nodes.count("Pictures"));
-  }
-  void TearDown() override {
-    if (OldDisplay) setenv("DISPLAY", OldDisplay->c_str(), 1);
-    else unsetenv("DISPLAY");
   }
 
   // RECT, NODE and POPUP lines, kept by name.
@@ -96,31 +63,6 @@ class CommCtlDemoTest : public ::testing::Test {
       Note(line);
     }
   }
-  void Click(int x, int y) {
-    ASSERT_TRUE(RunTool("xdotool", "xdotool", "mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"));
-    // Far enough apart in time not to make double clicks.
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  }
-  void Click(const TBox& b) { Click(b.MidX(), b.MidY()); }
-  void Xdotool(const std::string& args) { ASSERT_TRUE(RunTool("xdotool", "xdotool", args)); }
-  void Expect(const std::string& line) { EXPECT_EQ(Demo.WaitFor(line), line); }
-
-  // A screenshot once the server shows what the demo handed it: the point
-  // given holds the colour given.
-  TShot ScreenshotWhen(int x, int y, uint32_t colour) {
-    TShot shot;
-    for (int i = 0; i < 20; ++i) {
-      EXPECT_TRUE(testsupport::GrabScreen(Xvfb.Name(), Scratch / "shot.ppm", shot));
-      if (shot.At(x, y) == colour) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return shot;
-  }
-
-  testsupport::ScratchFolder Scratch;
-  testsupport::TXvfb Xvfb;
-  testsupport::TOutputLines Demo;
-  std::optional<std::string> OldDisplay;
   std::map<std::string, TBox> Rects, Nodes;
   std::map<int, TBox> Popup;
 };
@@ -259,7 +201,7 @@ TEST_F(CommCtlDemoTest, TheWindowMenuAndAMaximizedChildsButtonsWorkTheChildren) 
   shot = ScreenshotWhen(client.Right - 6, client.Bottom - 6, kAppWorkspace);
   EXPECT_EQ(Hex(shot.At(client.Right - 6, client.Bottom - 6)), Hex(kAppWorkspace));
   const TBox caption{tree.Left + 4, tree.Top + 4, tree.Right - 60, tree.Top + 20};
-  EXPECT_GT(shot.CountGrey(caption), (caption.Right - caption.Left) * (caption.Bottom - caption.Top) * 4 / 5)
+  EXPECT_GT(CountGrey(shot, caption), (caption.Right - caption.Left) * (caption.Bottom - caption.Top) * 4 / 5)
       << "the tree child's inactive caption";
   EXPECT_GT(shot.Count({tree.Right - 60, tree.Top + 4, tree.Right - 4, tree.Top + 20}, kText), 10)
       << "its caption buttons";

@@ -1,69 +1,33 @@
 // The standard controls' demo form on a real X server (Xvfb): each control
 // where the demo says it is in a screenshot taken with ImageMagick's import,
 // and xdotool's clicks and typing reaching each control.
-#include <cstdlib>
-#include <fstream>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "support/ExternalTool.h"
-#include "support/Xvfb.h"
+#include "support/DemoUnderXvfb.h"
 
 namespace {
 
-using testsupport::RunTool;
+using testsupport::Hex;
+using testsupport::TBox;
+using testsupport::TShot;
 
 // The classic colours the controls draw with.
 constexpr uint32_t kWhite = 0xFFFFFF, kFace = 0xD4D0C8, kShadow = 0x808080, kDarkShadow = 0x404040,
                    kText = 0x000000, kHighlight = 0x0A246A;
 
-struct TBox {
-  int Left = 0, Top = 0, Right = 0, Bottom = 0;
-  int MidX() const { return (Left + Right) / 2; }
-  int MidY() const { return (Top + Bottom) / 2; }
-};
-
-struct TShot : testsupport::TRgbImage {
-  int Count(const TBox& b, uint32_t colour) const {
-    int n = 0;
-    for (int y = b.Top; y < b.Bottom; ++y)
-      for (int x = b.Left; x < b.Right; ++x) n += At(x, y) == colour;
-    return n;
-  }
-};
-
-std::string Hex(uint32_t c) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%06X", unsigned(c));
-  return buf;
-}
-
-class StdControlsDemoTest : public ::testing::Test {
+class StdControlsDemoTest : public testsupport::TDemoUnderXvfb {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(testsupport::HaveTool("xdotool", "xdotool"));
-    ASSERT_TRUE(testsupport::HaveTool("import", "imagemagick"));
-    ASSERT_TRUE(Xvfb.Start());
-    // xdotool takes the display from the environment only.
-    const char* old = std::getenv("DISPLAY");
-    OldDisplay = old ? std::optional<std::string>(old) : std::nullopt;
-    setenv("DISPLAY", Xvfb.Name().c_str(), 1);
-    ASSERT_TRUE(Demo.Start({TESSELOR_STDCONTROLS_DEMO}, {"DISPLAY=" + Xvfb.Name()}));
-    ASSERT_FALSE(Demo.WaitFor("READY").empty()) << "the demo did not show its form";
+    ASSERT_NO_FATAL_FAILURE(StartDemo(TESSELOR_STDCONTROLS_DEMO));
     for (const std::string& line : Demo.Lines()) Note(line);
     for (const char* name : {"form", "label", "edit", "button", "check", "group", "jpeg", "png", "list", "combo",
                              "droplist", "scroll", "status"})
       ASSERT_TRUE(Rects.count(name)) << name;
     ASSERT_TRUE(Items.count("list"));
-  }
-  void TearDown() override {
-    if (OldDisplay) setenv("DISPLAY", OldDisplay->c_str(), 1);
-    else unsetenv("DISPLAY");
   }
 
   // RECT and ITEMS lines, kept by name.
@@ -80,24 +44,6 @@ class StdControlsDemoTest : public ::testing::Test {
     const TBox& i = Items.at(list);
     Click(i.Left + 10, i.Top + i.Bottom * index + i.Bottom / 2);
   }
-  void Click(int x, int y) {
-    ASSERT_TRUE(RunTool("xdotool", "xdotool", "mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"));
-    // Far enough apart in time not to make double clicks.
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  }
-  void Xdotool(const std::string& args) { ASSERT_TRUE(RunTool("xdotool", "xdotool", args)); }
-  void Expect(const std::string& line) { EXPECT_EQ(Demo.WaitFor(line), line); }
-
-  TShot Screenshot() {
-    TShot shot;
-    EXPECT_TRUE(testsupport::GrabScreen(Xvfb.Name(), Scratch / "shot.ppm", shot));
-    return shot;
-  }
-
-  testsupport::ScratchFolder Scratch;
-  testsupport::TXvfb Xvfb;
-  testsupport::TOutputLines Demo;
-  std::optional<std::string> OldDisplay;
   std::map<std::string, TBox> Rects, Items;
 };
 
@@ -105,13 +51,7 @@ class StdControlsDemoTest : public ::testing::Test {
 // show, and areas that must hold some text.
 TEST_F(StdControlsDemoTest, ScreenshotShowsEachControl) {
   const auto& r = Rects;
-  // The demo is ready once it has handed its pixels to the server; the
-  // server may show them a moment later.
-  TShot shot = Screenshot();
-  for (int i = 0; i < 20 && shot.At(r.at("edit").MidX(), r.at("edit").MidY()) != kWhite; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    shot = Screenshot();
-  }
+  TShot shot = ScreenshotWhen(r.at("edit").MidX(), r.at("edit").MidY(), kWhite);
   ASSERT_GT(shot.Width, 0);
   const TBox &edit = r.at("edit"), &button = r.at("button"), &check = r.at("check"), &group = r.at("group"),
              &jpeg = r.at("jpeg"), &png = r.at("png"), &list = r.at("list"), &combo = r.at("combo"),

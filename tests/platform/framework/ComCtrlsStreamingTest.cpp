@@ -10,15 +10,9 @@
 #include "platform/framework/Menus.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/rtl/ObjectText.h"
-#include "platform/rtl/Streaming.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/controls/TabControl.h"
-#include "platform/win/kernel/Resources.h"
 #include "platform/win/user/Menus.h"
-
-namespace platform_tests {
-void RegisterFrameworkResources();
-}
 
 namespace fwtest {
 
@@ -76,26 +70,11 @@ class ComCtrlsStreamingTest : public FrameworkTest {
     static bool registered = false;
     if (!registered) {
       registered = true;
-      platform_tests::RegisterFrameworkResources();
+      UseFrameworkResources();
       rtl::RegisterFields(TComCtrlsForm::StaticClass(), kFields);
       rtl::RegisterFields(TMDIFrameForm::StaticClass(), kFrameFields);
       rtl::RegisterClasses({&TComCtrlsForm::StaticClass(), &TMDIFrameForm::StaticClass()});
     }
-  }
-
-  static std::string Embedded(const char* name) {
-    win::HRSRC res = win::FindResourceA(nullptr, name, win::RT_RCDATA);
-    if (!res) return {};
-    return std::string(static_cast<const char*>(win::LockResource(win::LoadResource(nullptr, res))),
-                       win::SizeofResource(nullptr, res));
-  }
-
-  static std::string Written(rtl::TComponent* c) {
-    auto* s = rtl::Create<rtl::TMemoryStream>();
-    s->WriteComponent(c);
-    std::string bytes(static_cast<const char*>(s->Memory()), size_t(s->Size()));
-    s->Free();
-    return bytes;
   }
 };
 
@@ -155,7 +134,7 @@ TEST_F(ComCtrlsStreamingTest, TheCommonControlsAreReadFromTheirDescription) {
 TEST_F(ComCtrlsStreamingTest, AFormOfCommonControlsWrittenBackGivesTheSameBytes) {
   for (const char* name : {"TComCtrlsForm", "TMDIFrameForm"}) {
     SCOPED_TRACE(name);
-    const std::string embedded = Embedded(name);
+    const std::string embedded = EmbeddedResource(name);
     ASSERT_FALSE(embedded.empty());
     TForm* form = nullptr;
     if (std::string(name) == "TComCtrlsForm") {
@@ -167,7 +146,7 @@ TEST_F(ComCtrlsStreamingTest, AFormOfCommonControlsWrittenBackGivesTheSameBytes)
       Application->CreateForm(f);
       form = f;
     }
-    const std::string written = Written(form);
+    const std::string written = WrittenComponent(form);
     EXPECT_EQ(rtl::ObjectBinaryToText(written), rtl::ObjectBinaryToText(embedded));
     EXPECT_TRUE(written == embedded);
     form->Free();

@@ -8,14 +8,8 @@
 
 #include "platform/rtl/Collection.h"
 #include "platform/rtl/ObjectText.h"
-#include "platform/rtl/Streaming.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/TypInfo.h"
-#include "platform/win/kernel/Resources.h"
-
-namespace platform_tests {
-void RegisterFrameworkResources();
-}
 
 namespace fwtest {
 
@@ -153,7 +147,7 @@ class FormStreamingTest : public FrameworkTest {
     static bool registered = false;
     if (!registered) {
       registered = true;
-      platform_tests::RegisterFrameworkResources();
+      UseFrameworkResources();
       rtl::RegisterProperties(TTestColumn::StaticClass(), kColumnProps);
       rtl::RegisterProperties(TTestList::StaticClass(), kListProps);
       rtl::RegisterProperties(TTestImage::StaticClass(), kImageProps);
@@ -164,21 +158,6 @@ class FormStreamingTest : public FrameworkTest {
       rtl::RegisterClasses({&TTestList::StaticClass(), &TTestImage::StaticClass(), &TTestPanel::StaticClass(),
                             &TDescribedForm::StaticClass()});
     }
-  }
-
-  static std::string Embedded(const char* name) {
-    win::HRSRC res = win::FindResourceA(nullptr, name, win::RT_RCDATA);
-    if (!res) return {};
-    return std::string(static_cast<const char*>(win::LockResource(win::LoadResource(nullptr, res))),
-                       win::SizeofResource(nullptr, res));
-  }
-
-  static std::string Written(rtl::TComponent* c) {
-    auto* s = rtl::Create<rtl::TMemoryStream>();
-    s->WriteComponent(c);
-    std::string bytes(static_cast<const char*>(s->Memory()), size_t(s->Size()));
-    s->Free();
-    return bytes;
   }
 };
 
@@ -226,11 +205,11 @@ TEST_F(FormStreamingTest, CreateFormReadsTheDescriptionIntoTheRightObjects) {
 }
 
 TEST_F(FormStreamingTest, AFormWrittenBackGivesTheSameBytesAndText) {
-  const std::string embedded = Embedded("TDescribedForm");
+  const std::string embedded = EmbeddedResource("TDescribedForm");
   ASSERT_FALSE(embedded.empty());
   TDescribedForm* form = nullptr;
   Application->CreateForm(form);
-  const std::string written = Written(form);
+  const std::string written = WrittenComponent(form);
   EXPECT_EQ(rtl::ObjectBinaryToText(written), rtl::ObjectBinaryToText(embedded));
   EXPECT_TRUE(written == embedded);
   form->Free();

@@ -1,7 +1,8 @@
 // Shared pieces of the framework's tests: the runtime's and framework's
 // units started once, a fresh Screen and Application for every test on the
-// headless display, the message boxes the application showed, and a
-// custom control that records what reaches it.
+// headless display, the message boxes the application showed, a custom
+// control that records what reaches it, and the form descriptions the
+// build embedded with a component written back to compare with them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,12 +18,44 @@
 #include "platform/framework/FrameworkUnits.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/RtlUnits.h"
+#include "platform/rtl/Streaming.h"
+#include "platform/win/kernel/Resources.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Timers.h"
 #include "platform/win/user/Window.h"
 
+namespace platform_tests {
+void RegisterFrameworkResources();
+}
+
 namespace fwtest {
+
+// The form descriptions of tests/platform/framework/resources, registered
+// by whichever test reads one first.
+inline void UseFrameworkResources() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  platform_tests::RegisterFrameworkResources();
+}
+
+// A resource's bytes as the build embedded them; empty when there is none.
+inline std::string EmbeddedResource(const char* name) {
+  win::HRSRC res = win::FindResourceA(nullptr, name, win::RT_RCDATA);
+  if (!res) return {};
+  return std::string(static_cast<const char*>(win::LockResource(win::LoadResource(nullptr, res))),
+                     win::SizeofResource(nullptr, res));
+}
+
+// A component written as a form description's bytes.
+inline std::string WrittenComponent(rtl::TComponent* c) {
+  auto* s = rtl::Create<rtl::TMemoryStream>();
+  s->WriteComponent(c);
+  std::string bytes(static_cast<const char*>(s->Memory()), size_t(s->Size()));
+  s->Free();
+  return bytes;
+}
 
 inline void StartUnits() {
   static rtl::TUnitRunner rtlUnits(rtl::RtlUnits());

@@ -6,17 +6,11 @@
 #include "platform/framework/ImgList.h"
 #include "platform/framework/Menus.h"
 #include "platform/rtl/ObjectText.h"
-#include "platform/rtl/Streaming.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/user/Menus.h"
-#include "platform/win/kernel/Resources.h"
 #include "platform/win/user/StdControls.h"
 #include "platform/win/gdi/SysColors.h"
 #include "platform/win/user/SystemMetrics.h"
-
-namespace platform_tests {
-void RegisterFrameworkResources();
-}
 
 namespace fwtest {
 namespace {
@@ -190,7 +184,7 @@ class MainMenuTest : public FrameworkTest {
     static bool registered = false;
     if (!registered) {
       registered = true;
-      platform_tests::RegisterFrameworkResources();
+      UseFrameworkResources();
       rtl::RegisterFields(TMenuForm::StaticClass(), kMenuFormFields);
       rtl::RegisterMethods(TMenuForm::StaticClass(), kMenuFormMethods);
       rtl::RegisterClass(&TMenuForm::StaticClass());
@@ -276,15 +270,9 @@ TEST_F(MainMenuTest, TheDescribedMenuIsTheFormsMenuBar) {
   // Written back (hidden again, as it was read), the form gives what it
   // was read from.
   Form->Hide();
-  win::HRSRC res = win::FindResourceA(nullptr, "TMenuForm", win::RT_RCDATA);
-  ASSERT_NE(res, nullptr);
-  const std::string embedded(static_cast<const char*>(win::LockResource(win::LoadResource(nullptr, res))),
-                             win::SizeofResource(nullptr, res));
-  auto* s = rtl::Create<rtl::TMemoryStream>();
-  s->WriteComponent(Form);
-  const std::string written(static_cast<const char*>(s->Memory()), size_t(s->Size()));
-  s->Free();
-  EXPECT_EQ(rtl::ObjectBinaryToText(written), rtl::ObjectBinaryToText(embedded));
+  const std::string embedded = EmbeddedResource("TMenuForm");
+  ASSERT_FALSE(embedded.empty());
+  EXPECT_EQ(rtl::ObjectBinaryToText(WrittenComponent(Form)), rtl::ObjectBinaryToText(embedded));
 
   // The images going leave no reference behind.
   Form->MenuImages->Free();
