@@ -938,7 +938,8 @@ class TToolBar : public TWinControl {
   void SetTransparent(bool Value);
   bool Wrapable() const { return FWrapable; }
   void SetWrapable(bool Value);
-  // Nothing customizes a bar here; the adapters ask.
+  // Bars are not customized by the user here; code that paints over one
+  // asks so it can tell.
   bool Customizing() const { return false; }
   // The canvas custom drawing paints on (the DC of the drawing in hand).
   TCanvas* Canvas() const { return FCanvas; }
