@@ -45,4 +45,9 @@ function(tesselor_tests name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
     PROPERTIES TIMEOUT 300 ${environment})
+  # Besides each test in a process of its own, the whole program once in one
+  # process, so a test that leans on what an earlier one left behind fails.
+  # A high cost starts it first, beside the short ones.
+  add_test(NAME ${name}.WholeProgram COMMAND ${name} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+  set_tests_properties(${name}.WholeProgram PROPERTIES TIMEOUT 900 COST 10000 ${environment})
 endfunction()

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <mutex>
+#include <utility>
 
 #include "platform/win/gdi/GdiInternal.h"
 
@@ -53,6 +54,8 @@ BOOL SetSysColors(int count, const INT* indexes, const COLORREF* colors) {
 
 void ResetSysColors() { gColors = kClassic; }
 
-void SetSysColorChangeHandler(TSysColorChangeHandler handler) { gHandler = handler; }
+TSysColorChangeHandler SetSysColorChangeHandler(TSysColorChangeHandler handler) {
+  return std::exchange(gHandler, handler);
+}
 
 }  // namespace win

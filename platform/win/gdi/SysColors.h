@@ -31,6 +31,7 @@ BOOL SetSysColors(int count, const INT* indexes, const COLORREF* colors);
 void ResetSysColors();
 
 using TSysColorChangeHandler = void (*)();
-void SetSysColorChangeHandler(TSysColorChangeHandler handler);
+// Answers the handler it replaces, so a caller can put it back.
+TSysColorChangeHandler SetSysColorChangeHandler(TSysColorChangeHandler handler);
 
 }  // namespace win

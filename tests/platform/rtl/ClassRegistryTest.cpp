@@ -5,20 +5,22 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TypInfo.h"
 
-// Each test runs in a process of its own, so the registry starts empty.
+// The registry is the process's: the framework's classes may be in it
+// already, so these classes have names of their own (the framework has a
+// TShape and a TPen), and each test takes out what it registered.
 
 namespace {
 
-class TShape : public rtl::TComponent {
-  RTL_DECLARE_CLASS(TShape, rtl::TComponent)
+class TFigure : public rtl::TComponent {
+  RTL_DECLARE_CLASS(TFigure, rtl::TComponent)
  public:
   using TComponent::TComponent;
 };
 
-class TCircle : public TShape {
-  RTL_DECLARE_CLASS(TCircle, TShape)
+class TCircle : public TFigure {
+  RTL_DECLARE_CLASS(TCircle, TFigure)
  public:
-  using TShape::TShape;
+  using TFigure::TFigure;
 };
 
 class TCanvasLike : public rtl::TPersistent {
@@ -31,8 +33,8 @@ class TTool : public rtl::TComponent {
   using TComponent::TComponent;
 };
 
-class TPen : public TTool {
-  RTL_DECLARE_CLASS(TPen, TTool)
+class TStylus : public TTool {
+  RTL_DECLARE_CLASS(TStylus, TTool)
  public:
   using TTool::TTool;
 };
@@ -57,15 +59,28 @@ constexpr rtl::TFieldEntry kFormFields[] = {rtl::Field<&TFormWithFields::Circle1
 
 }  // namespace
 
-RTL_IMPLEMENT_CLASS(TShape)
+RTL_IMPLEMENT_CLASS(TFigure)
 RTL_IMPLEMENT_CLASS(TCircle)
 RTL_IMPLEMENT_CLASS(TCanvasLike)
 RTL_IMPLEMENT_CLASS(TTool)
-RTL_IMPLEMENT_CLASS(TPen)
+RTL_IMPLEMENT_CLASS(TStylus)
 RTL_IMPLEMENT_CLASS(other::TCircle)
 RTL_IMPLEMENT_CLASS(TFormWithFields)
 
-TEST(ClassRegistryTest, RegisteredClassesAndTheirAncestorsAreFoundByName) {
+namespace {
+
+class ClassRegistryTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    rtl::ActivateClassGroup(&rtl::TPersistent::StaticClass());
+    rtl::UnRegisterClasses({&TFigure::StaticClass(), &TCircle::StaticClass(), &other::TCircle::StaticClass(),
+                            &TCanvasLike::StaticClass(), &TTool::StaticClass(), &TStylus::StaticClass()});
+  }
+};
+
+}  // namespace
+
+TEST_F(ClassRegistryTest, RegisteredClassesAndTheirAncestorsAreFoundByName) {
   EXPECT_EQ(rtl::GetClass("TCircle"), nullptr);
   try {
     rtl::FindClass("TCircle");
@@ -75,7 +90,7 @@ TEST(ClassRegistryTest, RegisteredClassesAndTheirAncestorsAreFoundByName) {
   }
   rtl::RegisterClasses({&TCircle::StaticClass()});
   EXPECT_EQ(rtl::FindClass("tcircle"), &TCircle::StaticClass());
-  EXPECT_EQ(rtl::GetClass("TShape"), &TShape::StaticClass());
+  EXPECT_EQ(rtl::GetClass("TFigure"), &TFigure::StaticClass());
   EXPECT_EQ(rtl::GetClass("TComponent"), &rtl::TComponent::StaticClass());
   EXPECT_EQ(rtl::GetClass("TObject"), nullptr);
 
@@ -95,34 +110,34 @@ TEST(ClassRegistryTest, RegisteredClassesAndTheirAncestorsAreFoundByName) {
 
   rtl::UnRegisterClass(&TCircle::StaticClass());
   EXPECT_EQ(rtl::GetClass("TCircle"), nullptr);
-  EXPECT_EQ(rtl::GetClass("TShape"), &TShape::StaticClass());
+  EXPECT_EQ(rtl::GetClass("TFigure"), &TFigure::StaticClass());
   rtl::RegisterClass(&other::TCircle::StaticClass());
   EXPECT_EQ(rtl::GetClass("TCircle"), &other::TCircle::StaticClass());
 }
 
-TEST(ClassRegistryTest, GroupsHideTheirClassesUntilActivated) {
+TEST_F(ClassRegistryTest, GroupsHideTheirClassesUntilActivated) {
   rtl::StartClassGroup(&TCanvasLike::StaticClass());
-  rtl::RegisterClass(&TPen::StaticClass());  // registered before its group is named
+  rtl::RegisterClass(&TStylus::StaticClass());  // registered before its group is named
   rtl::GroupDescendentsWith(&TTool::StaticClass(), &TCanvasLike::StaticClass());
-  rtl::RegisterClass(&TShape::StaticClass());
-  EXPECT_EQ(rtl::ClassGroupOf(&TPen::StaticClass()), &TCanvasLike::StaticClass());
-  EXPECT_EQ(rtl::ClassGroupOf(&TShape::StaticClass()), &rtl::TPersistent::StaticClass());
+  rtl::RegisterClass(&TFigure::StaticClass());
+  EXPECT_EQ(rtl::ClassGroupOf(&TStylus::StaticClass()), &TCanvasLike::StaticClass());
+  EXPECT_EQ(rtl::ClassGroupOf(&TFigure::StaticClass()), &rtl::TPersistent::StaticClass());
 
   // TPersistent's group is active; the canvas group is not.
-  EXPECT_EQ(rtl::GetClass("TShape"), &TShape::StaticClass());
-  EXPECT_EQ(rtl::GetClass("TPen"), nullptr);
+  EXPECT_EQ(rtl::GetClass("TFigure"), &TFigure::StaticClass());
+  EXPECT_EQ(rtl::GetClass("TStylus"), nullptr);
   EXPECT_EQ(rtl::ActivateClassGroup(&TCanvasLike::StaticClass()), &rtl::TPersistent::StaticClass());
-  EXPECT_EQ(rtl::GetClass("TPen"), &TPen::StaticClass());
-  EXPECT_EQ(rtl::GetClass("TShape"), &TShape::StaticClass());
+  EXPECT_EQ(rtl::GetClass("TStylus"), &TStylus::StaticClass());
+  EXPECT_EQ(rtl::GetClass("TFigure"), &TFigure::StaticClass());
   EXPECT_EQ(rtl::ActivateClassGroup(&rtl::TPersistent::StaticClass()), &TCanvasLike::StaticClass());
-  EXPECT_EQ(rtl::GetClass("TPen"), nullptr);
+  EXPECT_EQ(rtl::GetClass("TStylus"), nullptr);
 }
 
-TEST(ClassRegistryTest, FormFieldsNameTheClassesOfTheirComponents) {
+TEST_F(ClassRegistryTest, FormFieldsNameTheClassesOfTheirComponents) {
   rtl::RegisterFields(TFormWithFields::StaticClass(), kFormFields);
   // Found without registration, as a form reader finds its components'.
   EXPECT_EQ(rtl::GetFieldClass(&TFormWithFields::StaticClass(), "TCIRCLE"), &TCircle::StaticClass());
-  EXPECT_EQ(rtl::GetFieldClass(&TFormWithFields::StaticClass(), "TShape"), nullptr);
+  EXPECT_EQ(rtl::GetFieldClass(&TFormWithFields::StaticClass(), "TFigure"), nullptr);
   TFormWithFields* form = rtl::Create<TFormWithFields>(nullptr);
   auto* circle = rtl::Create<TCircle>(form);
   EXPECT_TRUE(rtl::SetPublishedField(form, "circle1", circle));

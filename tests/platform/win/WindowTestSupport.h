@@ -125,6 +125,10 @@ class WindowTest : public ::testing::Test {
       if (GetAsyncKeyState(vk) & 0x8000) Display->InjectKeyUp(vk);
     if (GetAsyncKeyState(VK_LBUTTON) & 0x8000) Display->InjectMouseUp(1270, 1010);
     Pump();
+    // A key whose release no window received (an earlier test closed its
+    // window with Alt+F4) would still read as held to this thread.
+    const BYTE released[256] = {};
+    SetKeyboardState(released);
     Display->AdvanceClock(30);  // no paint of an earlier test holds this one's back
     gLog.clear();
   }

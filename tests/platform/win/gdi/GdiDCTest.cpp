@@ -201,14 +201,15 @@ TEST(GdiDC, SysColorBrushesFollowChangesAndFillRectTakesIndexPlusOne) {
   EXPECT_EQ(s.At(1, 1), RGB(212, 208, 200));
   int index = COLOR_BTNFACE;
   COLORREF green = RGB(0, 128, 0);
-  static int changes = 0;
-  SetSysColorChangeHandler([] { ++changes; });
+  static int changes;
+  changes = 0;
+  const TSysColorChangeHandler windowManager = SetSysColorChangeHandler([] { ++changes; });
   SetSysColors(1, &index, &green);
   EXPECT_EQ(changes, 1);
   FillRect(s.DC, &r, face);
   EXPECT_EQ(s.At(0, 0), green);
   ResetSysColors();
-  SetSysColorChangeHandler(nullptr);
+  SetSysColorChangeHandler(windowManager);
   FillRect(s.DC, &r, reinterpret_cast<HBRUSH>(uintptr_t(COLOR_WINDOWTEXT + 1)));
   EXPECT_EQ(s.At(0, 0), 0u);
   EXPECT_TRUE(DeleteObject(face));
