@@ -9,15 +9,18 @@
 
 namespace exttest {
 
+// The control library's units as the tests run them. The runner is never
+// destroyed: at exit the registries it would clean are already gone.
+inline rtl::TUnitRunner& ControlUnits() {
+  static auto* runner = new rtl::TUnitRunner(controls::ControlsUnitList());
+  return *runner;
+}
+
 // The runtime's, the framework's and the control library's units, started
-// once. The control library's runner is never finalized: at exit the
-// registries it would clean are already gone.
+// once, and again after a test that ran the library's shutdown.
 inline void StartUnits() {
   fwtest::StartUnits();
-  static bool started = false;
-  if (started) return;
-  started = true;
-  (new rtl::TUnitRunner(controls::ControlsUnitList()))->Initialize();
+  if (ControlUnits().StartedCount() == 0) ControlUnits().Initialize();
 }
 
 class ExtControlsTest : public fwtest::FrameworkTest {

@@ -14,6 +14,7 @@
 #include "platform/rtl/UnitRunner.h"
 #include "platform/win/kernel/KernelObjects.h"
 #include "platform/win/kernel/SharedMemory.h"
+#include "tests/controls/ExtControlsTestSupport.h"
 
 using namespace controls;
 
@@ -27,6 +28,12 @@ bool NamedObjectExists(const char* kind, const std::string& name) {
 }
 
 TEST(UnitVersioning, StartUpEntersEveryRecordInOrderAndShutdownLeavesNothing) {
+  // The library's units may be running for the tests before this one: the
+  // lifecycle here is this test's own, and theirs starts again after it.
+  exttest::ControlUnits().Finalize();
+  struct TRestart {
+    ~TRestart() { exttest::StartUnits(); }
+  } restart;
   rtl::TUnitRunner units(ControlsUnitList());
   units.Initialize();
   ASSERT_EQ(SupportUnitRevisionCount, 34);

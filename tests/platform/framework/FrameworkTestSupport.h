@@ -152,6 +152,9 @@ class FrameworkTest : public ::testing::Test {
       if (win::GetAsyncKeyState(vk) & 0x8000) Display->InjectKeyUp(vk);
     if (win::GetAsyncKeyState(win::VK_LBUTTON) & 0x8000) Display->InjectMouseUp(1270, 1010);
     Drain();
+    // A release that no window received still reads as held to this thread.
+    const win::BYTE released[256] = {};
+    win::SetKeyboardState(released);
     Display->AdvanceClock(30);
     gui::InitializeForms();
     gBoxes.clear();
