@@ -20,6 +20,7 @@
 #include "controls/JvCaret.h"
 #include "controls/JvExComCtrls.h"
 #include "controls/JvExControls.h"
+#include "controls/JvFixedEditPopUp.h"
 #include "controls/JvLibUtils.h"
 #include "controls/JvProgressBar.h"
 #include "controls/JvStatusBar.h"
@@ -29,6 +30,7 @@
 #include "controls/JvThemes.h"
 #include "controls/JvCombobox.h"
 #include "controls/JvDataProvider.h"
+#include "controls/JvDataSourceIntf.h"
 #include "controls/JvSpeedButton.h"
 #include "controls/JvTypes.h"
 #include "controls/JvValidateEdit.h"
@@ -91,6 +93,8 @@ std::vector<rtl::TUnitEntry> ControlsUnitList() {
       {"xpPanel", InitializexpPanel, FinalizexpPanel},
       {"JvDataProvider", InitializeJvDataProvider, FinalizeJvDataProvider},
       {"JvgSpeedButton", InitializeJvgSpeedButton, FinalizeJvgSpeedButton},
+      {"JvDataSourceIntf", InitializeJvDataSourceIntf, FinalizeJvDataSourceIntf},
+      {"JvFixedEditPopUp", InitializeJvFixedEditPopUp, FinalizeJvFixedEditPopUp},
       {"JvValidateEdit", InitializeJvValidateEdit, FinalizeJvValidateEdit},
       {"JvSpeedButton", InitializeJvSpeedButton, FinalizeJvSpeedButton},
       {"JvCombobox", InitializeJvCombobox, FinalizeJvCombobox},

@@ -150,6 +150,17 @@ void TJvMaxPixel::SetFont(gui::TFont* Value) {
   if (Value && Value != FFont) FFont->Assign(Value);
 }
 
+void TJvMaxPixel::Assign(rtl::TPersistent* Source) {
+  auto* other = dynamic_cast<TJvMaxPixel*>(Source);
+  if (!other) {
+    inherited::Assign(Source);
+    return;
+  }
+  SetLength(other->FLength);
+  SetUseControlFont(other->FUseControlFont);
+  SetFont(other->FFont);
+}
+
 bool TJvMaxPixel::FitText(std::string& Text, gui::TFont* ControlFont) {
   if (FLength == 0) return true;
   auto canvas = rtl::CreateOwned<gui::TControlCanvas>();

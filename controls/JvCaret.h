@@ -77,6 +77,8 @@ class TJvMaxPixel : public rtl::TPersistent {
   // Cuts characters off the end of Text until it is no wider than Length
   // pixels (0: no limit); true when the text was wider than that.
   bool FitText(std::string& Text, gui::TFont* ControlFont);
+  // From another limit: its length, font choice and font.
+  void Assign(rtl::TPersistent* Source) override;
 
  protected:
   void Construct() override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/JvCaret.h"
 #include "platform/framework/Graphics.h"
 #include "platform/framework/Messages.h"
 #include "platform/rtl/ClassRegistry.h"
@@ -173,12 +174,25 @@ void TJvCustomComboBox::Construct() {
   FConsumer->AfterConsumerChange = TJvDataConsumerChangeEvent(this, &TJvCustomComboBox::ConsumerChanged);
   FConsumer->AfterCreateExtension =
       TJvDataConsumerAfterCreateExtensionEvent(this, &TJvCustomComboBox::ViewListCreated);
+  FMaxPixel = rtl::Create<TJvMaxPixel>(this);
+  FMaxPixel->SetOnChanged(rtl::TNotifyEvent(this, &TJvCustomComboBox::ApplyMaxPixel));
   FEmptyFontColor = gui::clGrayText;
 }
 
 void TJvCustomComboBox::Destruct() {
   inherited::Destruct();
+  rtl::FreeAndNil(FMaxPixel);
   rtl::FreeAndNil(FConsumer);
+}
+
+void TJvCustomComboBox::SetMaxPixel(TJvMaxPixel* Value) { FMaxPixel->Assign(Value); }
+
+void TJvCustomComboBox::ApplyMaxPixel(rtl::TObject*) {
+  if (Style() == gui::csDropDownList) return;
+  std::string text = Text();
+  FMaxPixel->FitText(text, Font());
+  if (text != Text()) SetText(text);
+  SetSelStart(Integer(Text().size()));
 }
 
 void TJvCustomComboBox::SetReadOnly(bool Value) {
@@ -603,6 +617,7 @@ constexpr rtl::TPropInfo kComboProps[] = {
     rtl::Prop<&C::ItemHeight, &C::SetItemHeight>("ItemHeight"),
     rtl::Prop<&C::Items, &C::SetItems>("Items"),
     rtl::Prop<&C::MaxLength, &C::SetMaxLength>("MaxLength", 0),
+    rtl::Prop<&C::MaxPixel, &C::SetMaxPixel>("MaxPixel"),
     rtl::Prop<&C::MeasureStyle, &C::SetMeasureStyle>("MeasureStyle", cmsStandard),
     rtl::Prop<&C::ParentColor, &C::SetParentColor>("ParentColor"),
     rtl::Prop<&C::ParentFlat, &C::SetParentFlat>("ParentFlat", true),

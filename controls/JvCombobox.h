@@ -15,6 +15,7 @@ enum TJvComboBoxMeasureStyle : uint8_t { cmsStandard, cmsAfterCreate, cmsBeforeD
 const rtl::TTypeInfo* TypeInfoOf(TJvComboBoxMeasureStyle);
 
 class TJvCustomComboBox;
+class TJvMaxPixel;
 
 // The item strings: answer from a private list while the provider mode
 // parks the items there, from the window otherwise.
@@ -70,6 +71,8 @@ class TJvCustomComboBox : public TJvExCustomComboBox {
   TJvComboBoxMeasureStyle MeasureStyle() const { return FMeasureStyle; }
   void SetMeasureStyle(TJvComboBoxMeasureStyle Value);
   void SetItemHeight(Integer Value) override;
+  TJvMaxPixel* MaxPixel() const { return FMaxPixel; }
+  void SetMaxPixel(TJvMaxPixel* Value);
   TJvDataConsumer* Provider() const { return FConsumer; }
   void SetProvider(TJvDataConsumer*) {}
   bool IsProviderMode() const noexcept { return FProviderMode; }
@@ -119,11 +122,14 @@ class TJvCustomComboBox : public TJvExCustomComboBox {
   bool SwallowedWhileReadOnly(rtl::TMessage& Message);
   void ConsumerChanged(TJvDataConsumer* Consumer, TJvConsumerChangeReason Reason);
   void ViewListCreated(TJvDataConsumer* Consumer, TJvDataConsumerAggregatedObject* Extension);
+  // A changed pixel limit cuts the typed text (not in a drop-down list).
+  void ApplyMaxPixel(rtl::TObject* Sender);
   IPtr<IJvDataConsumerView> View();
   void SyncWindowItemCount();
   IPtr<IJvDataItem> RowItem(Integer Row);
 
   TJvDataConsumer* FConsumer = nullptr;
+  TJvMaxPixel* FMaxPixel = nullptr;
   bool FProviderMode = false, FProviderSwitching = false, FIsFixedHeight = true;
   bool FReadOnly = false;
   std::string FEmptyValue;

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/TypInfo.h"
 
 RTL_IMPLEMENT_CLASS(controls::TJvDataConnector)
 RTL_IMPLEMENT_CLASS(controls::TJvDataConnectorField)
@@ -198,5 +199,21 @@ void TJvFieldDataConnector::Assign(rtl::TPersistent* Source) {
   inherited::Assign(Source);
   if (auto* other = dynamic_cast<TJvFieldDataConnector*>(Source)) SetDataField(other->DataField());
 }
+
+namespace {
+constexpr rtl::TPropInfo kConnectorProps[] = {
+    rtl::Prop<&TJvDataConnector::DataSource, &TJvDataConnector::SetDataSource>("DataSource"),
+};
+constexpr rtl::TPropInfo kFieldConnectorProps[] = {
+    rtl::Prop<&TJvFieldDataConnector::DataField, &TJvFieldDataConnector::SetDataField>("DataField"),
+};
+}  // namespace
+
+void InitializeJvDataSourceIntf() {
+  rtl::RegisterProperties(TJvDataConnector::StaticClass(), kConnectorProps);
+  rtl::RegisterProperties(TJvFieldDataConnector::StaticClass(), kFieldConnectorProps);
+}
+
+void FinalizeJvDataSourceIntf() {}
 
 }  // namespace controls

@@ -127,4 +127,7 @@ class TJvFieldDataConnector : public TJvDataConnector {
   TJvDataConnectorField* FField = nullptr;
 };
 
+void InitializeJvDataSourceIntf();
+void FinalizeJvDataSourceIntf();
+
 }  // namespace controls

@@ -1,5 +1,9 @@
 #include "controls/JvEdit.h"
 
+#include <algorithm>
+
+#include "controls/JvCaret.h"
+#include "controls/JvFixedEditPopUp.h"
 #include "platform/framework/Graphics.h"
 #include "platform/framework/Messages.h"
 #include "platform/rtl/Filer.h"
@@ -34,11 +38,49 @@ void TJvCustomEdit::Construct() {
   inherited::Construct();
   FDataConnector = MakeDataConnector();
   SetClipboardCommands({caCopy, caCut, caPaste, caClear, caUndo});
+  FCaret = rtl::Create<TJvCaret>(this);
+  FCaret->SetOnChanged(rtl::TNotifyEvent(this, &TJvCustomEdit::CaretChanged));
+  FMaxPixel = rtl::Create<TJvMaxPixel>(this);
+  FMaxPixel->SetOnChanged(rtl::TNotifyEvent(this, &TJvCustomEdit::MaxPixelChanged));
 }
 
 void TJvCustomEdit::Destruct() {
   rtl::FreeAndNil(FDataConnector);
+  rtl::FreeAndNil(FMaxPixel);
+  rtl::FreeAndNil(FCaret);
   inherited::Destruct();
+}
+
+void TJvCustomEdit::SetCaret(TJvCaret* Value) { FCaret->Assign(Value); }
+
+void TJvCustomEdit::SetMaxPixel(TJvMaxPixel* Value) { FMaxPixel->Assign(Value); }
+
+void TJvCustomEdit::CaretChanged(rtl::TObject*) { FCaret->CreateSystemCaret(); }
+
+void TJvCustomEdit::MaxPixelChanged(rtl::TObject*) { FitToMaxPixel(); }
+
+void TJvCustomEdit::FitToMaxPixel() {
+  std::string text = Text();
+  FMaxPixel->FitText(text, Font());
+  if (text == Text()) return;
+  const Integer caret = SelStart();
+  SetText(text);
+  SetSelStart(std::min(caret, Integer(text.size())));
+}
+
+gui::TPopupMenu* TJvCustomEdit::GetPopupMenu() {
+  if (gui::TPopupMenu* own = PopupMenu()) return own;
+  return FixedDefaultEditPopUp(this);
+}
+
+void TJvCustomEdit::FocusReceived(win::HWND PreviousWnd) {
+  inherited::FocusReceived(PreviousWnd);
+  FCaret->CreateSystemCaret();
+}
+
+void TJvCustomEdit::FocusLost(win::HWND NextWnd) {
+  FCaret->DestroySystemCaret();
+  inherited::FocusLost(NextWnd);
 }
 
 TJvFieldDataConnector* TJvCustomEdit::MakeDataConnector() { return rtl::Create<TJvCustomEditDataConnector>(this); }
@@ -75,6 +117,7 @@ void TJvCustomEdit::Loaded() {
 
 void TJvCustomEdit::Change() {
   inherited::Change();
+  if (Parent()) FitToMaxPixel();
   if (!ComponentState().Contains(rtl::csLoading)) FDataConnector->NoteModified();
 }
 

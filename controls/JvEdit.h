@@ -1,6 +1,8 @@
 // The library's single-line edit: alignment, its own painting in chosen
-// colours while disabled, clipboard commands that also drive read-only,
-// the legacy Ctl3D entries read into Flat, and a data connector.
+// colours while disabled, a caret of its own shape, a limit of the text's
+// width in pixels, clipboard commands that also drive read-only, the
+// legacy Ctl3D entries read into Flat, a data connector, and the shared
+// context menu when it has none of its own.
 #pragma once
 
 #include <string>
@@ -10,7 +12,9 @@
 
 namespace controls {
 
+class TJvCaret;
 class TJvCustomEdit;
+class TJvMaxPixel;
 
 class TJvCustomEditDataConnector : public TJvFieldDataConnector {
   RTL_DECLARE_CLASS(TJvCustomEditDataConnector, TJvFieldDataConnector)
@@ -41,6 +45,10 @@ class TJvCustomEdit : public TJvExCustomEdit {
   bool IsFlatStored() const { return !ParentCtl3D(); }
   TJvFieldDataConnector* DataConnector() const { return FDataConnector; }
   void SetDataConnector(TJvFieldDataConnector* Value) { FDataConnector->Assign(Value); }
+  TJvCaret* Caret() const { return FCaret; }
+  void SetCaret(TJvCaret* Value);
+  TJvMaxPixel* MaxPixel() const { return FMaxPixel; }
+  void SetMaxPixel(TJvMaxPixel* Value);
   void SetClipboardCommands(TJvClipboardCommands Value) override;
 
   // The text as the window has it, and the write accessor behind Text.
@@ -51,6 +59,8 @@ class TJvCustomEdit : public TJvExCustomEdit {
 
   void Loaded() override;
   void Dispatch(rtl::TMessage& Message) override;
+  // The edit's own PopupMenu, else the shared edit menu prepared for it.
+  gui::TPopupMenu* GetPopupMenu() override;
 
  protected:
   void Construct() override;
@@ -66,14 +76,22 @@ class TJvCustomEdit : public TJvExCustomEdit {
   void DoExit() override;
   void EnabledChanged() override;
   bool EraseBackground(gui::TCanvas* Canvas, Integer Param) override;
+  void FocusReceived(win::HWND PreviousWnd) override;
+  void FocusLost(win::HWND NextWnd) override;
   void DefineProperties(rtl::TFiler* Filer) override;
   // Paints a disabled edit in its own colours; false: the window paints.
   bool PaintDisabled(rtl::TMessage& Message);
 
  private:
+  void CaretChanged(rtl::TObject* Sender);
+  void MaxPixelChanged(rtl::TObject* Sender);
+  // Cuts the text to the pixel limit, the caret kept where it can stay.
+  void FitToMaxPixel();
   gui::TColor FDisabledColor = gui::clWindow;
   gui::TColor FDisabledTextColor = gui::clGrayText;
   TJvFieldDataConnector* FDataConnector = nullptr;
+  TJvCaret* FCaret = nullptr;
+  TJvMaxPixel* FMaxPixel = nullptr;
   bool FLoadedDone = false;
   gui::TColor FLoadedFontColor = gui::clWindowText;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "controls/JvCaret.h"
 #include "controls/JvSupportUtils.h"
 #include "platform/framework/Graphics.h"
 #include "platform/rtl/ClassRegistry.h"
@@ -767,12 +768,14 @@ constexpr rtl::TPropInfo kValidateEditProps[] = {
     rtl::Prop<&E::BevelKind, &E::SetBevelKind>("BevelKind", gui::bkNone),
     rtl::Prop<&E::BevelOuter, &E::SetBevelOuter>("BevelOuter"),
     rtl::Prop<&E::BorderStyle, &E::SetBorderStyle>("BorderStyle", gui::bsSingle).WithType(&gui::TBorderStyleType),
+    rtl::Prop<&E::Caret, &E::SetCaret>("Caret"),
     rtl::Prop<&E::CharCase, &E::SetCharCase>("CharCase", gui::ecNormal),
     rtl::Prop<&E::ClipboardCommands, &E::SetClipboardCommandsProperty>(
         "ClipboardCommands", TJvClipboardCommands{caCopy, caCut, caPaste, caClear, caUndo}),
     rtl::Prop<&E::Color, &E::SetColor>("Color").WithType(&gui::TColorType).StoredIf<&E::IsColorStored>(),
     rtl::Prop<&E::Constraints, &E::SetConstraints>("Constraints"),
     rtl::Prop<&E::CriticalPoints, &E::SetCriticalPoints>("CriticalPoints"),
+    rtl::Prop<&E::DataConnector, &E::SetDataConnector>("DataConnector"),
     rtl::Prop<&E::DisabledColor, &E::SetDisabledColor>("DisabledColor", gui::clWindow).WithType(&gui::TColorType),
     rtl::Prop<&E::DisabledTextColor, &E::SetDisabledTextColor>("DisabledTextColor", gui::clGrayText)
         .WithType(&gui::TColorType),
@@ -824,11 +827,17 @@ constexpr rtl::TPropInfo kValidateEditProps[] = {
     rtl::Prop<&E::OnValueChanged, &E::OnValueChanged>("OnValueChanged"),
 };
 
+constexpr rtl::TPropInfo kConnectorProps[] = {
+    rtl::Prop<&TJvValidateEditDataConnector::NullValue, &TJvValidateEditDataConnector::SetNullValue>("NullValue")
+        .StoredIf<&TJvValidateEditDataConnector::IsNullValueStored>(),
+};
+
 }  // namespace
 
 void InitializeJvValidateEdit() {
   rtl::RegisterProperties(TJvValidateEditCriticalPoints::StaticClass(), kCriticalProps);
   rtl::RegisterProperties(TJvValidateEdit::StaticClass(), kValidateEditProps);
+  rtl::RegisterProperties(TJvValidateEditDataConnector::StaticClass(), kConnectorProps);
   rtl::RegisterClass(&TJvValidateEdit::StaticClass());
 }
 

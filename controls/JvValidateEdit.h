@@ -59,6 +59,7 @@ class TJvValidateEditDataConnector : public TJvFieldDataConnector {
   explicit TJvValidateEditDataConnector(TJvCustomValidateEdit* Edit) : FEdit(Edit) {}
   const rtl::Variant& NullValue() const { return FNullValue; }
   void SetNullValue(const rtl::Variant& Value);
+  bool IsNullValueStored() const { return !FNullValue.IsEmpty(); }
   void Assign(rtl::TPersistent* Source) override;
 
  protected:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ExtendedControlsFixture.h"
+#include "controls/JvCaret.h"
 #include "controls/JvCombobox.h"
 #include "platform/framework/Messages.h"
 #include "platform/rtl/ObjectText.h"
@@ -158,6 +159,25 @@ TEST_F(ComboBoxTest, WidthsMeasureStyleAndPlaceholder) {
   Settle();
   EXPECT_FALSE(Combo->IsEmptyValueShown());
   EXPECT_EQ(Combo->Font()->Color(), gui::clWindowText);
+}
+
+TEST_F(ComboBoxTest, APixelLimitCutsTheTypedTextWhenItChanges) {
+  Form->Canvas()->SetFont(Combo->Font());
+  const rtl::Integer limit = Form->Canvas()->TextWidth("Nearest");
+  Combo->MaxPixel()->SetLength(limit);
+  EXPECT_EQ(Combo->Text(), "Nearest");
+  EXPECT_EQ(Combo->SelStart(), 7);  // the caret after the last character
+  // Writing the property copies the settings.
+  auto* settings = rtl::Create<TJvMaxPixel>(Combo);
+  settings->SetLength(0);
+  Combo->SetMaxPixel(settings);
+  EXPECT_EQ(Combo->MaxPixel()->Length(), 0);
+  settings->Free();
+  // A drop-down list's text is one of its items: it is never cut.
+  Combo->SetStyle(gui::csDropDownList);
+  Combo->SetItemIndex(3);
+  Combo->MaxPixel()->SetLength(limit);
+  EXPECT_EQ(Combo->Text(), "Lanczos (slowest)");
 }
 
 TEST_F(ComboBoxTest, ProviderModeParksTheStringsAndFindsItemsRoundTheList) {

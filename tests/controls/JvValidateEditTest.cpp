@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ExtendedControlsFixture.h"
+#include "controls/JvCaret.h"
 #include "controls/JvValidateEdit.h"
 #include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Streams.h"
@@ -243,7 +244,9 @@ TEST_F(ValidateEditTest, ReadFromAFormDescriptionAsTheMainWindowHasIt) {
       "  object edtTX: TJvValidateEdit\n"
       "    Left = 8\n    Top = 8\n    Width = 60\n    Height = 19\n"
       "    AutoSize = False\n    BevelInner = bvLowered\n    BevelKind = bkFlat\n    BorderStyle = bsNone\n"
+      "    Caret.Height = 12\n    Caret.Width = 2\n"
       "    CriticalPoints.MaxValueIncluded = False\n    CriticalPoints.MinValueIncluded = False\n"
+      "    DataConnector.DataField = 'TileSize'\n"
       "    EditText = '256'\n    HasMaxValue = True\n    HasMinValue = True\n"
       "    MaxValue = 2048.000000000000000000\n    MinValue = 64.000000000000000000\n    TabOrder = 0\n"
       "  end\n"
@@ -253,6 +256,10 @@ TEST_F(ValidateEditTest, ReadFromAFormDescriptionAsTheMainWindowHasIt) {
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(edit->Text(), "256");
   EXPECT_EQ(edit->MinValue(), 64);
+  // The published caret and data connector take their settings.
+  EXPECT_EQ(edit->Caret()->Width(), 2);
+  EXPECT_EQ(edit->Caret()->Height(), 12);
+  EXPECT_EQ(edit->DataConnector()->DataField(), "TileSize");
   edit->SetValue(9000);
   EXPECT_EQ(edit->Text(), "2048");
   holder->Free();

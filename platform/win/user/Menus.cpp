@@ -11,6 +11,7 @@
 #include "platform/win/gdi/DrawFrame.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/kernel/Locale.h"
+#include "platform/win/kernel/Modules.h"
 #include "platform/win/user/MenusInternal.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Painting.h"
@@ -1350,6 +1351,27 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
   const HMENU m = MakeSystemMenu(style);
   table[uintptr_t(hwnd)] = m;
   return m;
+}
+
+HMENU LoadMenuA(HINSTANCE instance, LPCSTR name) {
+  constexpr UINT kEditSelectAll = 0x00B1;  // EM_SETSEL, which selects all from this item
+  const HMODULE user32 = GetModuleHandleA("user32.dll");
+  if (!instance || instance != user32 || !IS_INTRESOURCE(name) || uintptr_t(name) != 1) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  HMENU edit = CreatePopupMenu();
+  AppendMenuA(edit, MF_STRING, WM_UNDO, "&Undo");
+  AppendMenuA(edit, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(edit, MF_STRING, WM_CUT, "Cu&t");
+  AppendMenuA(edit, MF_STRING, WM_COPY, "&Copy");
+  AppendMenuA(edit, MF_STRING, WM_PASTE, "&Paste");
+  AppendMenuA(edit, MF_STRING, WM_CLEAR, "&Delete");
+  AppendMenuA(edit, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(edit, MF_STRING, kEditSelectAll, "Select &All");
+  HMENU menu = CreateMenu();
+  AppendMenuA(menu, MF_POPUP, UINT_PTR(edit), "");
+  return menu;
 }
 
 BOOL EndMenu() {

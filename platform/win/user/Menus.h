@@ -107,6 +107,13 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TP
 // `revert` the copy is thrown away and nothing is answered. Its choices
 // reach the window as WM_SYSCOMMAND.
 HMENU GetSystemMenu(HWND hwnd, BOOL revert);
+// A menu resource of a module. Only the system's own menus are known:
+// user32.dll's menu 1, whose first sub-menu is the edit's context menu
+// (Undo, Cut, Copy, Paste, Delete and Select All under the ids of the
+// messages they send). Anything else answers null with
+// ERROR_RESOURCE_NAME_NOT_FOUND. The caller destroys the menu.
+HMENU LoadMenuA(HINSTANCE instance, LPCSTR name);
+inline HMENU LoadMenu(HINSTANCE i, LPCSTR n) { return LoadMenuA(i, n); }
 // Closes the menu being tracked on this thread.
 BOOL EndMenu();
 // Screen rectangle of an item of a window's menu bar, or of a pop-up menu

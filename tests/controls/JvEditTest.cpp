@@ -1,0 +1,200 @@
+// The extended edit's own parts: the shared context menu a right click
+// shows, the caret of its own shape made and destroyed with the focus, and
+// the limit of its text's width in pixels.
+#include <gtest/gtest.h>
+
+#include "ExtendedControlsFixture.h"
+#include "controls/JvCaret.h"
+#include "controls/JvEdit.h"
+#include "controls/JvValidateEdit.h"
+#include "platform/framework/Menus.h"
+#include "platform/win/controls/Edit.h"
+#include "platform/win/user/Clipboard.h"
+#include "platform/win/user/Menus.h"
+
+using namespace controls;
+
+namespace {
+
+class EditTest : public ectest::ControlTest {
+ protected:
+  void SetUp() override {
+    ControlTest::SetUp();
+    Form = NewForm("EditHost");
+    // A validating edit that takes any text, as the published properties
+    // (ClipboardCommands among them) are its.
+    Edit = rtl::Create<TJvValidateEdit>(Form);
+    Edit->SetDisplayFormat(dfNone);
+    Edit->SetParent(Form);
+    Edit->SetBounds(10, 10, 120, 21);
+    Form->Show();
+    Settle();
+  }
+  void TearDown() override {
+    Display->SetShowHook(nullptr);
+    Form->Free();
+    ControlTest::TearDown();
+  }
+  void Select(Integer start, Integer end) { win::SendMessageA(Edit->Handle(), win::EM_SETSEL, start, end); }
+
+  // A right click on the edit; while the menu shows, its captions and
+  // greyed items are noted and Keys are pressed.
+  struct TShownMenu {
+    int Shown = 0;
+    std::vector<std::string> Captions;
+    std::vector<bool> Enabled;
+  };
+  TShownMenu RightClick(std::initializer_list<uint8_t> Keys = {win::VK_ESCAPE}) {
+    TShownMenu seen;
+    const std::vector<uint8_t> keys(Keys);
+    Display->SetShowHook([&](win::display::TSurfaceId id, const std::string& cls, const std::string&) {
+      if (cls != win::WC_MENU) return;
+      ++seen.Shown;
+      const auto menu = win::HMENU(win::SendMessageA(reinterpret_cast<win::HWND>(id), win::MN_GETHMENU, 0, 0));
+      for (int i = 0; i < win::GetMenuItemCount(menu); ++i) {
+        char text[64] = {};
+        win::GetMenuStringA(menu, win::UINT(i), text, sizeof text, win::MF_BYPOSITION);
+        seen.Captions.push_back(text);
+        seen.Enabled.push_back(!(win::GetMenuState(menu, win::UINT(i), win::MF_BYPOSITION) & win::MF_GRAYED));
+      }
+      for (uint8_t k : keys) Display->InjectKey(k);
+    });
+    Display->AdvanceClock(win::GetDoubleClickTime() + 1);
+    const win::POINT p = At(Edit, 20, 8);
+    Display->InjectClick(p.x, p.y, win::display::mbRight);
+    Settle();
+    Display->SetShowHook(nullptr);
+    return seen;
+  }
+
+  gui::TForm* Form = nullptr;
+  TJvValidateEdit* Edit = nullptr;
+};
+
+// Undo, -, Cut, Copy, Paste, Delete, -, Select All.
+std::vector<bool> Items(bool undo, bool cut, bool copy, bool paste, bool del, bool all) {
+  return {undo, true, cut, copy, paste, del, true, all};
+}
+
+TEST_F(EditTest, ARightClickShowsTheSharedMenuEnabledForTheEditsState) {
+  // Empty: nothing to select, cut, copy or delete.
+  TShownMenu seen = RightClick();
+  ASSERT_EQ(seen.Shown, 1);
+  EXPECT_EQ(seen.Captions, (std::vector<std::string>{"&Undo", "-", "Cu&t", "&Copy", "&Paste", "&Delete", "-",
+                                                      "Select &All"}));
+  EXPECT_EQ(seen.Enabled, Items(false, false, false, true, false, false));
+
+  // With text and nothing selected; then with all of it selected.
+  Edit->SetText("tiles");
+  Select(2, 2);
+  EXPECT_EQ(RightClick().Enabled, Items(false, false, false, true, false, true));
+  Select(0, -1);
+  EXPECT_EQ(RightClick().Enabled, Items(false, true, true, true, true, false));
+
+  // Read-only: copying only.
+  Edit->SetReadOnly(true);
+  EXPECT_EQ(RightClick().Enabled, Items(false, false, true, false, false, false));
+  Edit->SetReadOnly(false);
+  // The published clipboard commands decide as well: without cutting.
+  Edit->SetClipboardCommandsProperty({caCopy, caPaste, caClear, caUndo});
+  Select(0, -1);
+  EXPECT_EQ(RightClick().Enabled, Items(false, false, true, true, true, false));
+  // An edit that does not publish them offers all but deleting's command.
+  auto* plain = rtl::Create<TJvCustomEdit>(Form);
+  plain->SetParent(Form);
+  plain->SetClipboardCommands({caCopy});
+  plain->SetReadOnly(false);
+  plain->SetText("abc");
+  win::SendMessageA(plain->Handle(), win::EM_SETSEL, 0, 1);
+  gui::TPopupMenu* menu = plain->GetPopupMenu();
+  EXPECT_TRUE(menu->Items()->Items(2)->Enabled());  // Cut
+  plain->Free();
+}
+
+TEST_F(EditTest, TheMenusItemsWorkThroughTheEditsOwnHandling) {
+  Edit->SetText("tiles");
+  Select(1, 1);
+  RightClick({'A'});  // Select All
+  EXPECT_EQ(Edit->SelStart(), 0);
+  EXPECT_EQ(Edit->SelLength(), 5);
+  win::SetClipboardText("");
+  RightClick({'C'});  // Copy
+  EXPECT_EQ(win::GetClipboardText(), "tiles");
+  RightClick({'D'});  // Delete
+  EXPECT_EQ(Edit->Text(), "");
+  EXPECT_TRUE(RightClick().Enabled[0]);  // now there is something to undo
+  RightClick({'U'});
+  EXPECT_EQ(Edit->Text(), "tiles");
+  // Pasting into a read-only edit does nothing, even when asked directly.
+  Edit->SetReadOnly(true);
+  win::SetClipboardText("xyz");
+  Select(0, -1);
+  Edit->Perform(win::WM_PASTE, 0, 0);
+  EXPECT_EQ(Edit->Text(), "tiles");
+}
+
+TEST_F(EditTest, AnEditsOwnMenuWinsAndAFreedEditLeavesTheSharedMenu) {
+  auto* own = rtl::Create<gui::TPopupMenu>(Form);
+  Edit->SetPopupMenu(own);
+  EXPECT_EQ(Edit->GetPopupMenu(), own);
+  Edit->SetPopupMenu(nullptr);
+  gui::TPopupMenu* shared = Edit->GetPopupMenu();
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(shared->PopupComponent(), Edit);
+  // One menu for every edit, following the one that asked last.
+  auto* other = rtl::Create<TJvCustomEdit>(Form);
+  other->SetParent(Form);
+  EXPECT_EQ(other->GetPopupMenu(), shared);
+  EXPECT_EQ(shared->PopupComponent(), other);
+  other->Free();
+  EXPECT_EQ(shared->PopupComponent(), nullptr);
+  // Without an edit its items do nothing.
+  shared->Items()->Items(7)->Click();
+}
+
+TEST_F(EditTest, TheCaretOfItsOwnShapeComesAndGoesWithTheFocus) {
+  auto* other = rtl::Create<TJvCustomEdit>(Form);
+  other->SetParent(Form);
+  other->SetTop(40);
+  TJvCaret* caret = Edit->Caret();
+  ASSERT_NE(caret, nullptr);
+  Edit->SetFocus();
+  Settle();
+  EXPECT_FALSE(caret->SystemCaretMade());  // the default shape is the window's own
+  caret->SetWidth(3);
+  caret->SetHeight(14);
+  EXPECT_TRUE(caret->SystemCaretMade());  // a change re-creates it at once
+  other->SetFocus();
+  Settle();
+  EXPECT_FALSE(caret->SystemCaretMade());
+  Edit->SetFocus();
+  Settle();
+  EXPECT_TRUE(caret->SystemCaretMade());
+  // Writing the property copies the settings.
+  auto* settings = rtl::Create<TJvCaret>(other);
+  settings->SetWidth(2);
+  other->SetCaret(settings);
+  EXPECT_EQ(other->Caret()->Width(), 2);
+  EXPECT_NE(other->Caret(), settings);
+  settings->Free();
+}
+
+TEST_F(EditTest, TheTextIsCutToThePixelLimitWithTheCaretKept) {
+  Form->Canvas()->SetFont(Edit->Font());
+  const Integer limit = Form->Canvas()->TextWidth("1234");
+  Edit->SetText("123456");
+  Select(2, 2);
+  Edit->MaxPixel()->SetLength(limit);  // a new limit applies at once
+  EXPECT_EQ(Edit->Text(), "1234");
+  EXPECT_EQ(Edit->SelStart(), 2);
+  // Typing past it is cut as the text changes; the caret stays at the end.
+  Select(4, 4);
+  win::SendMessageA(Edit->Handle(), win::WM_CHAR, '5', 1);
+  EXPECT_EQ(Edit->Text(), "1234");
+  EXPECT_EQ(Edit->SelStart(), 4);
+  Edit->MaxPixel()->SetLength(0);
+  win::SendMessageA(Edit->Handle(), win::WM_CHAR, '5', 1);
+  EXPECT_EQ(Edit->Text(), "12345");
+}
+
+}  // namespace
