@@ -1,6 +1,8 @@
 // Pop-up menus, status bars, scroll-bar controls and tooltips as a user
 // meets them.
 #include "platform/win/user/Menus.h"
+#include "platform/win/controls/Edit.h"
+#include "platform/win/kernel/Modules.h"
 #include "platform/win/controls/ScrollBarCtl.h"
 #include "platform/win/user/ScrollBars.h"
 #include "platform/win/controls/StatusBar.h"
@@ -77,6 +79,26 @@ TEST_F(MenuTest, ItemsKeepTheirStateAndText) {
   EXPECT_EQ(back.dwItemData, 77u);
   EXPECT_TRUE(DeleteMenu(Menu, 104, MF_BYCOMMAND));
   EXPECT_EQ(GetMenuItemCount(Menu), 5);
+}
+
+TEST_F(MenuTest, TheSystemsEditMenuIsUser32sMenuOne) {
+  const HMENU menu = LoadMenuA(GetModuleHandleA("user32.dll"), MAKEINTRESOURCE(1));
+  ASSERT_NE(menu, nullptr);
+  const HMENU edit = GetSubMenu(menu, 0);
+  ASSERT_NE(edit, nullptr);
+  const std::pair<UINT, const char*> items[] = {{WM_UNDO, "&Undo"},   {WM_CUT, "Cu&t"},      {WM_COPY, "&Copy"},
+                                                {WM_PASTE, "&Paste"}, {WM_CLEAR, "&Delete"}, {EM_SETSEL, "Select &All"}};
+  for (const auto& [id, caption] : items) {
+    char text[32] = {};
+    EXPECT_GT(GetMenuStringA(edit, id, text, sizeof text, MF_BYCOMMAND), 0) << caption;
+    EXPECT_STREQ(text, caption);
+  }
+  EXPECT_TRUE(DestroyMenu(menu));
+  // No other menu resource is known.
+  SetLastError(0);
+  EXPECT_EQ(LoadMenuA(GetModuleHandleA("user32.dll"), MAKEINTRESOURCE(2)), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_RESOURCE_NAME_NOT_FOUND));
+  EXPECT_EQ(LoadMenuA(GetModuleHandleA("kernel32.dll"), MAKEINTRESOURCE(1)), nullptr);
 }
 
 TEST_F(MenuTest, ClickingAnItemReturnsItsCommand) {
