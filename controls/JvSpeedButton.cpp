@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "controls/JvButtonGlyph.h"
+#include "controls/JvSupportUtils.h"
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
+#include "platform/framework/ImgList.h"
+#include "platform/framework/Menus.h"
 #include "platform/framework/Graphics.h"
 #include "platform/framework/Messages.h"
 #include "platform/rtl/ClassRegistry.h"
@@ -11,9 +15,11 @@
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
 
 RTL_IMPLEMENT_CLASS(controls::TJvHotTrackOptions)
 RTL_IMPLEMENT_CLASS(controls::TJvSpeedButton)
+RTL_IMPLEMENT_CLASS(controls::TJvSpeedButtonActionLink)
 
 namespace controls {
 
@@ -138,6 +144,93 @@ void TJvSpeedButton::Destruct() {
 
 void TJvSpeedButton::TextChangedThunk(rtl::TObject*) { Invalidate(); }
 
+void TJvSpeedButton::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation == rtl::opRemove && AComponent == FDropDownMenu) FDropDownMenu = nullptr;
+}
+
+void TJvSpeedButton::SetDropDownMenu(gui::TPopupMenu* Value) {
+  if (Value == FDropDownMenu) return;
+  if (FDropDownMenu) FDropDownMenu->RemoveFreeNotification(this);
+  FDropDownMenu = Value;
+  if (FDropDownMenu) FDropDownMenu->FreeNotification(this);
+  if (FMarkDropDown) Invalidate();
+}
+
+gui::TPoint TJvSpeedButton::DropDownMenuOrigin() {
+  if (!FDropDownMenu) return {0, 0};
+  const gui::TPopupAlignment align = FDropDownMenu->Alignment();
+  if (FMenuPosition == dmpBottom) {
+    const Integer x = align == gui::paLeft ? -1 : align == gui::paRight ? Width() + 1 : Width() / 2;
+    return {x, Height()};
+  }
+  if (align == gui::paLeft) return {Width(), -1};
+  if (align == gui::paRight) return {-1, -1};
+  return {Width() / 2, Height()};
+}
+
+bool TJvSpeedButton::PopupDropDownMenu(gui::TPoint Origin, bool Manual) {
+  if (ComponentState().Contains(rtl::csDesigning) || !FDropDownMenu) return false;
+  if (!Manual && !FDropDownMenu->AutoPopup()) return false;
+  if (gui::TCustomForm* form = gui::GetParentForm(this)) form->SendCancelMode(nullptr);
+  FDropDownMenu->SetPopupComponent(this);
+  const gui::TPoint at = ClientToScreen(Origin);
+  FDropDownMenu->Popup(at.x, at.y);
+  return true;
+}
+
+void TJvSpeedButton::ActionChange(rtl::TObject* Sender, bool CheckDefaults) {
+  inherited::ActionChange(Sender, CheckDefaults);
+  auto* action = dynamic_cast<gui::TCustomAction*>(Sender);
+  if (!action) return;
+  if (CheckDefaults || FGroupIndex == 0) SetGroupIndex(action->GroupIndex());
+  gui::TCustomImageList* images = action->ActionList() ? action->ActionList()->Images() : nullptr;
+  if (FGlyph->Empty() && images && action->ImageIndex() >= 0 && action->ImageIndex() < images->Count())
+    GlyphFromImageList(images, action->ImageIndex());
+}
+
+void TJvSpeedButton::GlyphFromImageList(gui::TCustomImageList* Images, Integer Index) {
+  gui::TBitmap* glyph = rtl::Create<gui::TBitmap>();
+  try {
+    glyph->SetSize(Images->Width(), Images->Height());
+    glyph->Canvas()->Brush()->SetStyle(gui::bsSolid);
+    glyph->Canvas()->Brush()->SetColor(gui::clFuchsia);
+    glyph->Canvas()->FillRect(gui::Rect(0, 0, glyph->Width(), glyph->Height()));
+    Images->Draw(glyph->Canvas(), 0, 0, Index, true);
+    glyph->SetTransparentColor(gui::clFuchsia);
+    SetGlyph(glyph);
+  } catch (...) {
+    glyph->Free();
+    throw;
+  }
+  glyph->Free();
+}
+
+// ------------------------------------------------------------ action link
+
+TJvSpeedButton* TJvSpeedButtonActionLink::Button() const { return dynamic_cast<TJvSpeedButton*>(FClient); }
+
+bool TJvSpeedButtonActionLink::IsCheckedLinked() {
+  TJvSpeedButton* button = Button();
+  auto* action = dynamic_cast<gui::TCustomAction*>(Action());
+  return inherited::IsCheckedLinked() && button && action && button->GroupIndex() != 0 && button->AllowAllUp() &&
+         action->Checked() == button->Down();
+}
+
+bool TJvSpeedButtonActionLink::IsGroupIndexLinked() {
+  TJvSpeedButton* button = Button();
+  auto* action = dynamic_cast<gui::TCustomAction*>(Action());
+  return button && action && button->GroupIndex() == action->GroupIndex();
+}
+
+void TJvSpeedButtonActionLink::SetChecked(bool Value) {
+  if (IsCheckedLinked()) Button()->SetDown(Value);
+}
+
+void TJvSpeedButtonActionLink::SetGroupIndex(Integer Value) {
+  if (IsGroupIndexLinked()) Button()->SetGroupIndex(Value);
+}
+
 void TJvSpeedButton::SetGlyph(gui::TBitmap* Value) {
   FGlyph->Assign(Value);
   Invalidate();
@@ -235,6 +328,7 @@ void TJvSpeedButton::Dispatch(rtl::TMessage& Message) {
       return;
     }
     case win::WM_LBUTTONDBLCLK:
+      if (FMenuTracking) return;
       inherited::Dispatch(Message);
       if (FDown) DblClick();
       return;
@@ -297,6 +391,7 @@ void TJvSpeedButton::MouseLeave(gui::TControl* Control) {
 }
 
 void TJvSpeedButton::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, Integer X, Integer Y) {
+  if (FMenuTracking) return;
   inherited::MouseDown(Button, Shift, X, Y);
   if (Button != gui::mbLeft || !Enabled()) return;
   if (!FDown) {
@@ -304,6 +399,17 @@ void TJvSpeedButton::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift,
     Invalidate();
   }
   FDragging = true;
+  FMenuTracking = true;
+  try {
+    // The press ends when the menu closes; menu tracking still set, it
+    // clicks nothing.
+    if (PopupDropDownMenu(DropDownMenuOrigin(), false)) FinishPress(Button, X, Y);
+    DropPressOnButton();
+  } catch (...) {
+    FMenuTracking = false;
+    throw;
+  }
+  FMenuTracking = false;
   if (FAllowTimer) {
     if (!FRepeatTimer) FRepeatTimer = rtl::Create<gui::TTimer>(nullptr);
     FRepeatTimer->SetEnabled(false);
@@ -311,6 +417,14 @@ void TJvSpeedButton::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift,
     FRepeatTimer->SetOnTimer(rtl::TNotifyEvent(this, &TJvSpeedButton::RepeatTimerTick));
     FRepeatTimer->SetEnabled(true);
   }
+}
+
+void TJvSpeedButton::DropPressOnButton() {
+  win::MSG next;
+  if (!win::PeekMessageA(&next, nullptr, 0, 0, win::PM_NOREMOVE)) return;
+  if (next.message != win::WM_LBUTTONDOWN && next.message != win::WM_LBUTTONDBLCLK) return;
+  const gui::TPoint p = ScreenToClient({next.pt.x, next.pt.y});
+  if (Inside(p.x, p.y)) RemovePendingMessage(next.hwnd, next.message);
 }
 
 void TJvSpeedButton::RepeatTimerTick(rtl::TObject*) {
@@ -355,7 +469,7 @@ void TJvSpeedButton::FinishPress(gui::TMouseButton Button, Integer X, Integer Y)
     FState = sbsExclusive;
     Invalidate();
   }
-  if (inside) Click();
+  if (inside && !FMenuTracking) Click();
 }
 
 void TJvSpeedButton::Paint() {
@@ -402,30 +516,35 @@ void TJvSpeedButton::Paint() {
       }
     }
   }
-  PaintGlyphAndCaption(canvas, r, offset, glyphState);
+  PaintGlyphAndCaption(canvas, r, offset, glyphState, FMarkDropDown && FDropDownMenu);
 }
 
 // Glyph and caption laid out inside Rect: centred, or Margin from the edge
 // on the layout's side, Spacing apart; the glyph cell of the state when
-// the strip has one, keyed on its bottom-left pixel.
+// the strip has one, keyed on its bottom-left pixel. The drop arrow takes
+// room beside the glyph, or beside the caption when the glyph is on the
+// left or there is none.
 void TJvSpeedButton::PaintGlyphAndCaption(gui::TCanvas* Canvas, gui::TRect Rect, gui::TPoint Offset,
-                                          TJvSpeedButtonState GlyphState) {
+                                          TJvSpeedButtonState GlyphState, bool ShowArrow) {
   gui::TBitmap* glyph = FHotTrack && (MouseOver() || FDragging) && !FHotTrackGlyph->Empty() ? FHotTrackGlyph : FGlyph;
   const Integer cells = std::max(1, FNumGlyphs);
   const Integer gw = glyph->Empty() ? 0 : glyph->Width() / cells;
   const Integer gh = glyph->Empty() ? 0 : glyph->Height();
   const std::string caption = Caption();
   const win::SIZE text = caption.empty() ? win::SIZE{0, 0} : Canvas->TextExtent(caption);
+  const bool arrowByGlyph = ShowArrow && gw > 0 && gh > 0 && FLayout != gui::blGlyphLeft;
+  const Integer lw = gw + (arrowByGlyph ? 6 : 0);                               // the glyph's room
+  const Integer tw = text.cx + (ShowArrow && !arrowByGlyph ? 9 : 0);             // the caption's room
   const Integer spacing = caption.empty() || gw == 0 ? 0 : FSpacing;
   const Integer w = Rect.right - Rect.left, h = Rect.bottom - Rect.top;
   const bool vertical = FLayout == gui::blGlyphTop || FLayout == gui::blGlyphBottom;
-  const Integer total = vertical ? gh + spacing + text.cy : gw + spacing + text.cx;
+  const Integer total = vertical ? gh + spacing + text.cy : lw + spacing + tw;
   const Integer extent = vertical ? h : w;
   const Integer margin = FMargin == -1 ? extent / 2 - total / 2 : FMargin;
   gui::TPoint g{}, t{};
   if (vertical) {
-    g.x = Rect.left + (w - gw) / 2;
-    t.x = Rect.left + (w - text.cx) / 2;
+    g.x = Rect.left + (w - lw) / 2;
+    t.x = Rect.left + (w - tw) / 2;
     if (FLayout == gui::blGlyphTop) {
       g.y = Rect.top + margin;
       t.y = g.y + gh + spacing;
@@ -438,10 +557,10 @@ void TJvSpeedButton::PaintGlyphAndCaption(gui::TCanvas* Canvas, gui::TRect Rect,
     t.y = Rect.top + (h - text.cy) / 2;
     if (FLayout == gui::blGlyphLeft) {
       g.x = Rect.left + margin;
-      t.x = g.x + gw + spacing;
+      t.x = g.x + lw + spacing;
     } else {
-      g.x = Rect.right - margin - gw;
-      t.x = g.x - spacing - text.cx;
+      g.x = Rect.right - margin - lw;
+      t.x = g.x - spacing - tw;
     }
   }
   g = {g.x + Offset.x, g.y + Offset.y};
@@ -460,6 +579,15 @@ void TJvSpeedButton::PaintGlyphAndCaption(gui::TCanvas* Canvas, gui::TRect Rect,
     if (GlyphState == sbsDisabled) Canvas->Font()->SetColor(gui::clGrayText);
     Canvas->TextOut(t.x, t.y, caption);
   }
+  if (!ShowArrow) return;
+  const uint8_t arrowState = GlyphState == sbsDisabled ? kGlyphDisabled : 0;
+  if (arrowByGlyph)
+    TJvxButtonGlyph::DrawDropArrow(Canvas, g.x + gw + 1, g.y + gh / 2, arrowState);
+  else if (!caption.empty())
+    TJvxButtonGlyph::DrawDropArrow(Canvas, t.x + text.cx + 3, t.y + text.cy / 2, arrowState);
+  else
+    TJvxButtonGlyph::DrawDropArrow(Canvas, (Rect.left + Rect.right - 7) / 2 + Offset.x, t.y + text.cy / 2,
+                                   arrowState);
 }
 
 const rtl::TTypeInfo* TypeInfoOf(TJvDropDownMenuPos) {
@@ -479,6 +607,7 @@ constexpr rtl::TPropInfo kHotTrackProps[] = {
 
 using B = TJvSpeedButton;
 constexpr rtl::TPropInfo kSpeedButtonProps[] = {
+    rtl::Prop<&B::Action, &B::SetAction>("Action"),
     rtl::Prop<&B::Align, &B::SetAlign>("Align", gui::alNone),
     rtl::Prop<&B::Alignment, &B::SetAlignment>("Alignment", gui::taCenter),
     rtl::Prop<&B::AllowAllUp, &B::SetAllowAllUp>("AllowAllUp", false),
@@ -489,6 +618,7 @@ constexpr rtl::TPropInfo kSpeedButtonProps[] = {
     rtl::Prop<&B::Constraints, &B::SetConstraints>("Constraints"),
     rtl::Prop<&B::DoubleBuffered, &B::SetDoubleBuffered>("DoubleBuffered", true),
     rtl::Prop<&B::Down, &B::SetDown>("Down", false),
+    rtl::Prop<&B::DropDownMenu, &B::SetDropDownMenu>("DropDownMenu"),
     rtl::Prop<&B::Enabled, &B::SetEnabled>("Enabled", true).StoredIf<&B::IsEnabledStored>(),
     rtl::Prop<&B::Flat, &B::SetFlat>("Flat", false),
     rtl::Prop<&B::Font, &B::SetFont>("Font").StoredIf<&B::IsFontStored>(),

@@ -1,16 +1,19 @@
 // The library's speed button: a windowless push button with a glyph and a
-// caption, a flat look, hot tracking, groups with a latched down state and
-// auto-repeat while held.
+// caption, a flat look, hot tracking, groups with a latched down state,
+// auto-repeat while held, a drop-down menu shown on press, and an action
+// link that also carries the checked state and the group.
 #pragma once
 
 #include <string>
 
 #include "controls/JvExControls.h"
+#include "platform/framework/ActnList.h"
 #include "platform/framework/Buttons.h"
 
 namespace gui {
+class TPopupMenu;
 class TTimer;
-}
+}  // namespace gui
 
 namespace controls {
 
@@ -46,6 +49,23 @@ class TJvHotTrackOptions : public TJvPersistentProperty {
 // Draws the classic frame of a speed button and answers the inside.
 gui::TRect DrawSpeedButtonFrame(gui::TCanvas* Canvas, gui::TRect Rect, bool Pressed, bool Flat,
                                 gui::TButtonStyle Style, gui::TColor Color);
+
+class TJvSpeedButton;
+
+// The button's action link: Checked drives Down while the button is
+// grouped with AllowAllUp and agrees with the action; the group index
+// follows the action's while they agree.
+class TJvSpeedButtonActionLink : public gui::TControlActionLink {
+  RTL_DECLARE_CLASS(TJvSpeedButtonActionLink, gui::TControlActionLink)
+ public:
+  bool IsCheckedLinked() override;
+  bool IsGroupIndexLinked() override;
+  void SetChecked(bool Value) override;
+  void SetGroupIndex(Integer Value) override;
+
+ private:
+  TJvSpeedButton* Button() const;
+};
 
 class TJvSpeedButton : public TJvExGraphicControl {
   RTL_DECLARE_CLASS(TJvSpeedButton, TJvExGraphicControl)
@@ -88,6 +108,8 @@ class TJvSpeedButton : public TJvExGraphicControl {
   void SetMargin(Integer Value);
   bool MarkDropDown() const { return FMarkDropDown; }
   void SetMarkDropDown(bool Value) { Store(FMarkDropDown, Value); }
+  gui::TPopupMenu* DropDownMenu() const { return FDropDownMenu; }
+  void SetDropDownMenu(gui::TPopupMenu* Value);
   TJvDropDownMenuPos MenuPosition() const { return FMenuPosition; }
   void SetMenuPosition(TJvDropDownMenuPos Value) { FMenuPosition = Value; }
   Integer ModalResult() const { return FModalResult; }
@@ -112,16 +134,28 @@ class TJvSpeedButton : public TJvExGraphicControl {
   // Where the glyph was drawn last (client coordinates), for tests.
   gui::TPoint LastGlyphOrigin() const noexcept { return FLastGlyphOrigin; }
 
+  // Where the drop-down menu opens, in the button's coordinates, by
+  // MenuPosition and the menu's alignment; (0, 0) without a menu.
+  gui::TPoint DropDownMenuOrigin();
+  // Shows the menu at Origin and answers once it closed; false at design
+  // time, without a menu, or when not Manual and the menu's AutoPopup is
+  // off.
+  bool PopupDropDownMenu(gui::TPoint Origin, bool Manual);
+  bool MenuTracking() const noexcept { return FMenuTracking; }
+
   void Click() override;
   void Loaded() override;
   void Dispatch(rtl::TMessage& Message) override;
+  void ActionChange(rtl::TObject* Sender, bool CheckDefaults) override;
+  const rtl::TClassInfo* GetActionLinkClass() override { return &TJvSpeedButtonActionLink::StaticClass(); }
 
  protected:
   void Construct() override;
   void Destruct() override;
+  void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
   void Paint() override;
   virtual void PaintGlyphAndCaption(gui::TCanvas* Canvas, gui::TRect Rect, gui::TPoint Offset,
-                                    TJvSpeedButtonState GlyphState);
+                                    TJvSpeedButtonState GlyphState, bool ShowArrow);
   void MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(gui::TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, Integer X, Integer Y) override;
@@ -141,6 +175,10 @@ class TJvSpeedButton : public TJvExGraphicControl {
   }
   bool Inside(Integer X, Integer Y) { return X >= 0 && X < ClientWidth() && Y >= 0 && Y <= ClientHeight(); }
   void FinishPress(gui::TMouseButton Button, Integer X, Integer Y);
+  // The press that closed the menu is not a new press of this button.
+  void DropPressOnButton();
+  // The action's image, on a fuchsia key, as the glyph.
+  void GlyphFromImageList(gui::TCustomImageList* Images, Integer Index);
   void NotifyGroup();
   void RepeatTimerTick(rtl::TObject* Sender);
   void FollowFont();
@@ -160,6 +198,8 @@ class TJvSpeedButton : public TJvExGraphicControl {
   gui::TButtonLayout FLayout = gui::blGlyphTop;
   Integer FMargin = -1, FNumGlyphs = 1, FSpacing = 1, FModalResult = 0;
   bool FMarkDropDown = true;
+  gui::TPopupMenu* FDropDownMenu = nullptr;
+  bool FMenuTracking = false;
   TJvDropDownMenuPos FMenuPosition = dmpBottom;
   gui::TButtonStyle FStyle = gui::bsAutoDetect;
   bool FTransparent = false, FWordWrap = false, FDoubleBuffered = true;

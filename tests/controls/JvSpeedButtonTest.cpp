@@ -5,8 +5,12 @@
 
 #include "ExtendedControlsFixture.h"
 #include "controls/JvSpeedButton.h"
+#include "platform/framework/ActnList.h"
 #include "platform/framework/ExtCtrls.h"
+#include "platform/framework/ImgList.h"
+#include "platform/framework/Menus.h"
 #include "platform/framework/Messages.h"
+#include "platform/win/user/Menus.h"
 
 using namespace controls;
 
@@ -185,6 +189,119 @@ TEST_F(SpeedButtonTest, FlatButtonWithoutTheMouseDrawsNoFrame) {
   const gui::TColor face = gui::TColor(gui::ColorToRGB(Form->Color()));
   EXPECT_EQ(Px(11, 0), face);
   EXPECT_EQ(Px(0, 10), face);
+}
+
+TEST_F(SpeedButtonTest, TheDropDownMenuOpensBesideTheButtonByPositionAndAlignment) {
+  EXPECT_EQ(Button->DropDownMenuOrigin(), gui::TPoint(0, 0));  // no menu
+  auto* menu = rtl::Create<gui::TPopupMenu>(Form);
+  Button->SetDropDownMenu(menu);
+  const struct {
+    TJvDropDownMenuPos Position;
+    gui::TPopupAlignment Alignment;
+    gui::TPoint Origin;
+  } cases[] = {
+      {dmpBottom, gui::paLeft, {-1, 21}},  {dmpBottom, gui::paRight, {24, 21}}, {dmpBottom, gui::paCenter, {11, 21}},
+      {dmpRight, gui::paLeft, {23, -1}},   {dmpRight, gui::paRight, {-1, -1}},  {dmpRight, gui::paCenter, {11, 21}},
+  };
+  for (const auto& c : cases) {
+    Button->SetMenuPosition(c.Position);
+    menu->SetAlignment(c.Alignment);
+    EXPECT_EQ(Button->DropDownMenuOrigin(), c.Origin) << int(c.Position) << "," << int(c.Alignment);
+  }
+  // A menu freed goes from the button.
+  menu->Free();
+  EXPECT_EQ(Button->DropDownMenu(), nullptr);
+}
+
+TEST_F(SpeedButtonTest, PressingShowsTheMenuAndTheClickThatClosesItIsSwallowed) {
+  auto* menu = rtl::Create<gui::TPopupMenu>(Form);
+  auto* item = rtl::Create<gui::TMenuItem>(menu);
+  item->SetCaption("&Open");
+  menu->Items()->Add(item);
+  Button->SetDropDownMenu(menu);
+  // The arrow marks the menu: beside the glyph, which moves left for it.
+  Px(0, 0);
+  const gui::TPoint glyph = Button->LastGlyphOrigin();
+  EXPECT_EQ(glyph.x, 1);
+  EXPECT_EQ(Px(glyph.x + 16 + 1 + 3, glyph.y + 8 + 2), gui::TColor(gui::ColorToRGB(gui::clBtnText)));
+
+  int shown = 0;
+  win::RECT at{};
+  Display->SetShowHook([&](win::display::TSurfaceId id, const std::string& cls, const std::string&) {
+    if (cls != win::WC_MENU) return;
+    ++shown;
+    win::GetWindowRect(reinterpret_cast<win::HWND>(id), &at);
+    // A click on the button closes the menu; it does not press it again.
+    const win::POINT p = At(Button, 11, 10);
+    Display->InjectClick(p.x, p.y);
+  });
+  Press(11, 10);
+  Display->SetShowHook(nullptr);
+  Release(11, 10);
+  EXPECT_EQ(shown, 1);
+  const win::POINT below = At(Button, -1, 21);
+  EXPECT_EQ(at.left, below.x);
+  EXPECT_EQ(at.top, below.y);
+  EXPECT_EQ(Clicks.Count, 0);  // the press ended while the menu was up
+  EXPECT_EQ(Button->State(), sbsUp);
+  EXPECT_FALSE(Button->MenuTracking());
+  // Without AutoPopup the press is a plain one; asked for by hand, the
+  // menu still shows.
+  menu->SetAutoPopup(false);
+  Press(11, 10);
+  Release(11, 10);
+  EXPECT_EQ(Clicks.Count, 1);
+  EXPECT_EQ(shown, 1);
+  Display->SetShowHook([&](win::display::TSurfaceId, const std::string& cls, const std::string&) {
+    if (cls != win::WC_MENU) return;
+    ++shown;
+    Display->InjectKey(win::VK_ESCAPE);
+  });
+  EXPECT_TRUE(Button->PopupDropDownMenu({0, 0}, true));
+  EXPECT_EQ(shown, 2);
+  Display->SetShowHook(nullptr);
+}
+
+TEST_F(SpeedButtonTest, TheActionLinkCarriesCheckedGroupAndImage) {
+  auto* list = rtl::Create<gui::TActionList>(Form);
+  auto* images = rtl::Create<gui::TImageList>(Form);
+  images->SetWidth(16);
+  images->SetHeight(16);
+  gui::TBitmap* picture = rtl::Create<gui::TBitmap>();
+  picture->SetSize(16, 16);
+  picture->Canvas()->Brush()->SetColor(gui::clBlue);
+  picture->Canvas()->FillRect(gui::Rect(0, 0, 16, 16));
+  images->Add(picture, nullptr);
+  picture->Free();
+  list->SetImages(images);
+  auto* action = rtl::Create<gui::TAction>(Form);
+  action->SetActionList(list);
+  action->SetGroupIndex(3);
+  action->SetImageIndex(0);
+
+  TJvSpeedButton* fresh = rtl::Create<TJvSpeedButton>(Form);
+  fresh->SetParent(Form);
+  fresh->SetBounds(60, 10, 23, 21);
+  fresh->SetAction(action);
+  EXPECT_EQ(fresh->GroupIndex(), 3);  // taken while the button has none
+  EXPECT_EQ(fresh->Glyph()->Width(), 16);  // the action's image, the button having no glyph
+  EXPECT_EQ(fresh->Glyph()->Canvas()->Pixels(5, 5), gui::clBlue);
+
+  // Checked drives Down only while the button may come up again.
+  action->SetChecked(true);
+  EXPECT_FALSE(fresh->Down());
+  action->SetChecked(false);
+  fresh->SetAllowAllUp(true);
+  action->SetChecked(true);
+  EXPECT_TRUE(fresh->Down());
+  action->SetChecked(false);
+  EXPECT_FALSE(fresh->Down());
+  // The group follows the action while they agree.
+  action->SetGroupIndex(5);
+  EXPECT_EQ(fresh->GroupIndex(), 5);
+  fresh->SetGroupIndex(7);
+  action->SetGroupIndex(6);
+  EXPECT_EQ(fresh->GroupIndex(), 7);
 }
 
 }  // namespace
