@@ -12,10 +12,21 @@
 
 RTL_IMPLEMENT_CLASS(controls::TJvXPCustomButton)
 RTL_IMPLEMENT_CLASS(controls::TJvXPButton)
+RTL_IMPLEMENT_CLASS(controls::TJvXPCustomButtonActionLink)
 
 namespace controls {
 
 using namespace win;
+
+void TJvXPCustomButtonActionLink::SetImageIndex(Integer Value) {
+  if (auto* button = dynamic_cast<TJvXPCustomButton*>(FClient); button && IsImageIndexLinked())
+    button->SetImageIndex(Value);
+}
+
+void TJvXPCustomButtonActionLink::Destruct() {
+  if (FClient) FClient->Invalidate();
+  inherited::Destruct();
+}
 
 void TJvXPCustomButton::Construct() {
   inherited::Construct();
@@ -196,12 +207,15 @@ void TJvXPCustomButton::Dispatch(TMessage& Message) {
   const Integer key = Integer(Message.WParam);
   const gui::TShiftState shift = gui::KeyboardStateToShiftState();
   const bool noModifier = (shift * gui::TShiftState{gui::ssShift, gui::ssCtrl, gui::ssAlt}).Empty();
-  if (!CanFocus()) return;
-  if ((key == VK_RETURN && (Focused() || (FDefault && !IsXPControlActive()))) ||
-      (key == VK_ESCAPE && FCancel && noModifier)) {
+  const bool mine = (key == VK_RETURN && (Focused() || (FDefault && !IsXPControlActive()))) ||
+                    (key == VK_ESCAPE && FCancel && noModifier);
+  if (mine && CanFocus()) {
     Click();
     Message.Result = 1;
+    return;
   }
+  // Not this button's key: the framework's handling once more.
+  inherited::Dispatch(Message);
 }
 
 void TJvXPCustomButton::Paint() {

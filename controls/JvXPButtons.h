@@ -5,12 +5,27 @@
 
 #include "controls/JvLibUtils.h"
 #include "controls/JvXPCore.h"
+#include "platform/framework/ActnList.h"
 
 namespace gui {
 class TChangeLink;
 }
 
 namespace controls {
+
+class TJvXPCustomButton;
+
+// The button's action link: the image index is always linked and shown at
+// once; a link that goes redraws the button.
+class TJvXPCustomButtonActionLink : public gui::TControlActionLink {
+  RTL_DECLARE_CLASS(TJvXPCustomButtonActionLink, gui::TControlActionLink)
+ public:
+  bool IsImageIndexLinked() override { return true; }
+  void SetImageIndex(Integer Value) override;
+
+ protected:
+  void Destruct() override;
+};
 
 class TJvXPCustomButton : public TJvXPCustomStyleControl {
   RTL_DECLARE_CLASS(TJvXPCustomButton, TJvXPCustomStyleControl)
@@ -51,6 +66,7 @@ class TJvXPCustomButton : public TJvXPCustomStyleControl {
   void KeyDown(rtl::Word& Key, gui::TShiftState Shift) override;
   void KeyUp(rtl::Word& Key, gui::TShiftState Shift) override;
   void ActionChange(rtl::TObject* Sender, bool CheckDefaults) override;
+  const rtl::TClassInfo* GetActionLinkClass() override { return &TJvXPCustomButtonActionLink::StaticClass(); }
 
  protected:
   void Construct() override;

@@ -3,6 +3,8 @@
 #include "ExtControlsTestSupport.h"
 #include "controls/JvXPButtons.h"
 #include "controls/JvXPProgressBar.h"
+#include "platform/framework/ActnList.h"
+#include "platform/framework/Messages.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/win/user/Input.h"
 
@@ -163,6 +165,42 @@ TEST_F(XPButtonTest, KeysClickOnceAsADialogExpects) {
   Form->SetModalResult(gui::mrNone);
 }
 
+// A control inside the button that counts the dialog keys it is offered.
+class TKeyCounter : public gui::TGraphicControl {
+  RTL_DECLARE_CLASS(TKeyCounter, gui::TGraphicControl)
+ public:
+  explicit TKeyCounter(rtl::TComponent* AOwner) : gui::TGraphicControl(AOwner) {}
+  int Offered = 0;
+  void Dispatch(rtl::TMessage& Message) override {
+    if (Message.Msg == win::CM_DIALOGKEY) ++Offered;
+    inherited::Dispatch(Message);
+  }
+};
+
+TEST_F(XPButtonTest, AKeyTheButtonDoesNotTakeGoesThroughTheFrameworkAgain) {
+  auto* inner = rtl::Create<TKeyCounter>(Form);
+  inner->SetParent(Button);
+  Button->Perform(win::CM_DIALOGKEY, win::VK_TAB, 0);
+  EXPECT_EQ(inner->Offered, 2);  // before the button's own test and after it
+  EXPECT_EQ(Sink.Clicks, 0);
+  inner->Offered = 0;
+  Button->SetCancel(true);
+  EXPECT_EQ(Button->Perform(win::CM_DIALOGKEY, win::VK_ESCAPE, 0), 1);
+  EXPECT_EQ(inner->Offered, 1);  // taken: only the first pass
+  EXPECT_EQ(Sink.Clicks, 1);
+}
+
+TEST_F(XPButtonTest, TheActionLinkShowsTheActionsImageAtOnce) {
+  auto* action = rtl::Create<gui::TAction>(Form);
+  Button->SetAction(action);
+  ASSERT_NE(Button->ActionLink(), nullptr);
+  EXPECT_TRUE(Button->ActionLink()->IsImageIndexLinked());
+  action->SetImageIndex(2);  // linked even without an image list
+  EXPECT_EQ(Button->ImageIndex(), 2);
+  Button->SetAction(nullptr);
+  EXPECT_EQ(Button->ActionLink(), nullptr);
+}
+
 TEST_F(XPButtonTest, UnpairedEndUpdateFails) {
   Button->BeginUpdate();
   Button->EndUpdate();
@@ -302,3 +340,5 @@ TEST_F(XPProgressBarTest, SettersKeepPositionInRange) {
 
 }  // namespace
 }  // namespace exttest
+
+RTL_IMPLEMENT_CLASS(exttest::TKeyCounter)
