@@ -741,7 +741,9 @@ class TJvDataItemContextTextImpl : public TJvDataItemTextImpl, public IJvDataIte
 
  private:
   struct TEntry {
-    IJvDataContext* Context;  // identity only
+    // Held, so no later context can come to the same address while the
+    // entry lasts; the entry goes when its context is deleted.
+    IPtr<IJvDataContext> Context;
     std::string Text;
   };
   IPtr<IJvDataContext> CurrentContext();

@@ -62,7 +62,7 @@ IPtr<IJvDataContext> TJvDataItemContextTextImpl::CurrentContext() {
 
 Integer TJvDataItemContextTextImpl::IndexOf(IJvDataContext* Context) const {
   for (size_t i = 0; i < FContextTexts.size(); ++i)
-    if (FContextTexts[i].Context == Context) return Integer(i);
+    if (FContextTexts[i].Context.Get() == Context) return Integer(i);
   return -1;
 }
 
@@ -86,7 +86,7 @@ void TJvDataItemContextTextImpl::SetText(const std::string& Value) {
   ItemChange(this, [&] {
     const Integer i = IndexOf(context.Get());
     if (i >= 0) FContextTexts[size_t(i)].Text = Value;
-    else FContextTexts.push_back({context.Get(), Value});
+    else FContextTexts.push_back({context, Value});
   });
 }
 
@@ -103,7 +103,6 @@ bool TJvDataItemContextTextImpl::IsDefault() {
 }
 
 void TJvDataItemContextTextImpl::ContextGone(IJvDataContext* Context) {
-  // A later context at the same address must not inherit these texts.
   const Integer i = IndexOf(Context);
   if (i >= 0) FContextTexts.erase(FContextTexts.begin() + i);
 }

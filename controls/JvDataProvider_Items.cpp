@@ -542,6 +542,8 @@ void TJvDataContexts::DeleteContext(Integer Index) {
   IPtr<IJvDataProvider> provider = ListProvider();
   Announce(provider.Get(), true, prcContextDeleted, context.Get());
   FContexts.erase(FContexts.begin() + Index);
+  // The items drop what they keep for the context.
+  if (IPtr<IJvDataItems> items = provider ? provider->TopItems() : nullptr) items->ContextGone(context.Get());
   context.Reset();
   Announce(provider.Get(), false, prcContextDeleted, ancestor.Get());
 }

@@ -733,9 +733,21 @@ TEST_F(DataProviderTest, ContextTextsFallBackAlongAncestorsAndGoWithTheirContext
   });
   EXPECT_EQ(text->Text(), "default");
 
-  // A context that goes takes its texts with it.
-  t.G->ContextGone(a);
-  under(a, [&] { EXPECT_EQ(text->Text(), "default"); });
+  // A context deleted from its list takes its texts with it, also from
+  // items deep in the tree; held on to, it reads the default text.
+  under(a, [&] { EXPECT_EQ(text->Text(), "in A"); });
+  IPtr<IJvDataContext> held = static_cast<IJvDataContext*>(a);
+  top->RemoveContext(a);
+  EXPECT_EQ(top->ContextCount(), 0);
+  under(held.Get(), [&] { EXPECT_EQ(text->Text(), "default"); });
+  held.Reset();
+  // A new context, wherever it is made, starts without texts.
+  auto* fresh = rtl::Create<TJvDataContext>(top, "A");
+  top->AddContext(fresh);
+  under(fresh, [&] {
+    EXPECT_EQ(text->Text(), "default");
+    EXPECT_TRUE(text->IsDefault());
+  });
 
   // Equal writes announce nothing.
   auto* image = rtl::Create<TJvDataItemImageImpl>(t.G);
