@@ -88,8 +88,16 @@ void TForm1::ChooseInput(const std::string& Path) {
 void TForm1::btnTileClick(rtl::TObject*) { FEngine->Split(); }
 
 void TForm1::SpeedButton2Click(rtl::TObject*) {
+  // A browser that could not be shown is no cancel: the folder stays.
+  bool chosen = false;
+  try {
+    chosen = OutputFolder1->Execute();
+  } catch (const rtl::Exception& e) {
+    ShowMessage(e.Message);
+    return;
+  }
   // An empty caption means the input's folder to the run.
-  if (!OutputFolder1->Execute()) {
+  if (!chosen) {
     cxLabel2->SetCaption("");
     return;
   }
@@ -99,17 +107,19 @@ void TForm1::SpeedButton2Click(rtl::TObject*) {
 }
 
 std::string TForm1::ViewPage() {
-  std::string page;
-  if (rbPanoJs->Checked()) page = "PanoJS.html";
-  if (rbDeepZoom->Checked()) page = "DeepZoom.html";
-  if (rbOpenZoom->Checked()) page = "OpenZoom.html";
-  return page;
+  switch (FEngine->ViewerLayout()) {
+    case tlPanoJs: return "PanoJS.html";
+    case tlDeepZoom: return "DeepZoom.html";
+    case tlOpenZoom: return "OpenZoom.html";
+    default: return "";
+  }
 }
 
 void TForm1::BtnViewClick(rtl::TObject*) {
-  const std::string page = ViewPage();
-  if (page.empty()) return;
-  ShellOpen(FEngine->OutputDir() + page);
+  // The layout written, not the radio button chosen since: a page of
+  // another layout is not in the folder. Without a page, the folder.
+  if (FEngine->OutputDir().empty()) return;
+  ShellOpen(FEngine->OutputDir() + ViewPage());
 }
 
 void TForm1::btnAboutClick(rtl::TObject*) {

@@ -99,7 +99,8 @@ class TForm1 : public gui::TForm, public ITilingHost {
 
   // Sets the input as choosing it in the file-open dialog does.
   void ChooseInput(const std::string& Path);
-  // The page "View" opens for the layout selected now ("" for None).
+  // The page "View" opens: that of the layout the last run wrote, whatever
+  // is selected since; "" (the output folder itself) when it wrote none.
   std::string ViewPage();
 
   TTilingEngine& Engine() { return *FEngine; }

@@ -74,8 +74,10 @@ void TFrmRawInfo::RB8bitChange(rtl::TObject*) {
 
 void TFrmRawInfo::SpeedButton1Click(rtl::TObject*) {
   const Int64 w = NumberIn(edWidth), h = NumberIn(EdHeight);
-  // Sides come from edits of at most seven digits, so the product fits.
-  if (w <= 0 || h <= 0 || w > MaxSide || h > MaxSide || w * h != FPixelCount) return;
+  // Sides come from edits of at most seven digits, so the product fits. A
+  // file too short for one pixel matches a side of 0: the reader then says
+  // "Height or Width = 0" rather than the dialog staying open without a word.
+  if (w < 0 || h < 0 || w > MaxSide || h > MaxSide || w * h != FPixelCount) return;
   FRawWidth = rtl::Cardinal(w);
   FRawHeight = rtl::Cardinal(h);
   SetModalResult(gui::mrOk);

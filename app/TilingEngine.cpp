@@ -221,6 +221,7 @@ void TTilingEngine::RunTiler(TTileLayout Naming) {
   FHost.SetControlEnabled(tcInput, false);
   FHost.SetControlEnabled(tcSplit, false);
   FHost.SetControlEnabled(tcView, false);
+  FViewerLayout = tlNone;
   FHost.SetStopRequested(false);
   FHost.SetControlEnabled(tcStop, true);
   SetStatus(TilingText::Preparing);
@@ -598,6 +599,7 @@ void TTilingEngine::FinishLayout(TTileLayout Naming, const TGrid& Grid) {
   const Int64 tiles = FTilesWritten + coarser;
   SetStatus(Naming == tlPanoJs ? TilingText::CopyingPanoJs : TilingText::CopyingOpenZoom);
   RunViewerStep(Naming, tiles);
+  FViewerLayout = Naming;
   FHost.SetControlEnabled(tcView, true);
   SetStatus("Tiling completed. " + FormatThousands(tiles) + " tiles created");
 }

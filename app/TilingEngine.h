@@ -79,8 +79,12 @@ class TTilingEngine {
   Integer TileWidth() const { return FTileWidth; }
   Integer TileHeight() const { return FTileHeight; }
   const TLevelTable& LevelTable() const { return FLevelTable; }
+  // The layout whose viewer files the last run wrote; tlNone when it wrote
+  // none (layout None, a stopped or failed run).
+  TTileLayout ViewerLayout() const { return FViewerLayout; }
 
-  // "hh:nn:ss" of whole seconds; hours go past 23.
+  // "hh:nn:ss" of whole seconds; hours go past 23, so a run of a day or
+  // more does not read as a short one.
   static std::string FormatElapsed(Int64 Milliseconds);
 
  private:
@@ -127,6 +131,7 @@ class TTilingEngine {
   Integer FTileHeight = 0;
   TLevelTable FLevelTable{};
   Int64 FTilesWritten = 0;  // level-0 tiles of the run
+  TTileLayout FViewerLayout = tlNone;
 
   // Level 0: one column per tile column of the current tile row, each with
   // its slice of one block of line buffers.

@@ -6,6 +6,7 @@
 #include "platform/framework/Forms.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Scope.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/controls/DialogManager.h"
 #include "platform/win/user/Input.h"
@@ -243,7 +244,9 @@ bool TJvBrowseForFolderDialog::RunModal() {
   }
   info.pidlRoot = root;
   // A failure inside the run is passed on after the clean-up: reporting it
-  // as a cancel would let the caller act as if nothing was chosen.
+  // as a cancel would let the caller act as if nothing was chosen. A dialog
+  // that could not be shown is such a failure (the shell sets a last error
+  // then, and none for a cancel).
   rtl::TFinally done([&] {
     win::ILFree(root);
     FDialogHandle = nullptr;
@@ -253,6 +256,7 @@ bool TJvBrowseForFolderDialog::RunModal() {
   const win::HWND active = win::GetActiveWindow();
   const std::vector<win::HWND> disabled = gui::DisableTaskWindows(nullptr);
   win::LPITEMIDLIST chosen = nullptr;
+  win::DWORD failure = win::ERROR_SUCCESS;
   {
     rtl::TFinally enable([&] {
       gui::EnableTaskWindows(disabled);
@@ -260,8 +264,11 @@ bool TJvBrowseForFolderDialog::RunModal() {
     });
     FreeChosenItem();
     chosen = win::SHBrowseForFolderA(&info);
+    if (!chosen) failure = win::GetLastError();
   }
   FChosen = chosen;
+  if (failure != win::ERROR_SUCCESS)
+    throw EJvLibException("The folder browser could not be shown: " + rtl::SysErrorMessage(Integer(failure)));
   if (!FChosen) return false;
   FDisplayName = win::DisplayNameOfItemList(FChosen);
   FDirectory = win::PathOfItemList(FChosen);

@@ -13,6 +13,7 @@
 #include "platform/win/dialogs/FileDialog.h"
 #include "platform/win/dialogs/MessageBox.h"
 #include "platform/win/user/Painting.h"
+#include "platform/win/user/Hooks.h"
 
 namespace apptest {
 namespace {
@@ -573,18 +574,64 @@ TEST_F(WindowsTest, ASecondInputInTheSameFolderReplacesTheFirstOnesPyramid) {
                           dir.Path()));
 }
 
-TEST_F(WindowsTest, ViewFollowsTheLayoutSelectedWhenClicked) {
+TEST_F(WindowsTest, ViewOpensThePageOfTheLayoutTheLastRunWrote) {
   testsupport::ScratchFolder dir;
   WriteKro(dir / "img.kro", 64, 64);
   Main->ChooseInput(dir / "img.kro");
+  Main->Engine().SetArchiveFolder(std::string(TESSELOR_BINARY_DIR) + "/app/");
+  Main->rbDeepZoom->SetChecked(true);
+  Click(Main->btnTile);
+  ASSERT_TRUE(Main->BtnView->Enabled());
+  // Another layout chosen since: its page is not in the folder.
+  for (auto* rb : {Main->rbPanoJs, Main->rbOpenZoom, Main->rbNone}) {
+    rb->SetChecked(true);
+    EXPECT_EQ(Main->ViewPage(), "DeepZoom.html");
+  }
+  Click(Main->BtnView);
+  EXPECT_EQ(gOpened, std::vector<std::string>{dir.Path() + "DeepZoom.html"});
+
+  // None writes no viewer: "View" stays off, and asked all the same it
+  // opens the output folder itself.
+  gOpened.clear();
   Main->rbNone->SetChecked(true);
   Click(Main->btnTile);
-  EXPECT_FALSE(Main->BtnView->Enabled());  // None writes no viewer
-  for (auto [rb, page] : {std::pair{Main->rbPanoJs, "PanoJS.html"}, std::pair{Main->rbDeepZoom, "DeepZoom.html"},
-                          std::pair{Main->rbOpenZoom, "OpenZoom.html"}, std::pair{Main->rbNone, ""}}) {
-    rb->SetChecked(true);
-    EXPECT_EQ(Main->ViewPage(), page);
+  EXPECT_FALSE(Main->BtnView->Enabled());
+  EXPECT_EQ(Main->ViewPage(), "");
+  Main->BtnViewClick(Main->BtnView);
+  EXPECT_EQ(gOpened, std::vector<std::string>{dir.Path()});
+}
+
+// Refuses every dialog window, as a system short of resources would.
+win::LRESULT RefuseDialogs(int code, win::WPARAM wParam, win::LPARAM lParam) {
+  if (code == win::HCBT_CREATEWND) {
+    char cls[16] = {};
+    win::GetClassNameA(reinterpret_cast<win::HWND>(wParam), cls, sizeof cls);
+    if (std::string(cls) == win::WC_DIALOG) return 1;
   }
+  return win::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(WindowsTest, AFolderBrowserThatCannotShowSaysSoAndKeepsTheFolder) {
+  testsupport::ScratchFolder dir;
+  WriteKro(dir / "img.kro", 64, 64);
+  Main->ChooseInput(dir / "img.kro");
+  ASSERT_EQ(Main->cxLabel2->Caption(), dir.Path());
+  {
+    struct THook {
+      win::HHOOK Handle = win::SetWindowsHookExA(win::WH_CBT, &RefuseDialogs, nullptr, win::GetCurrentThreadId());
+      ~THook() { win::UnhookWindowsHookEx(Handle); }
+    } hook;
+    Click(Main->SpeedButton2);
+  }
+  ASSERT_EQ(gMessages.size(), 1u);
+  EXPECT_EQ(gMessages[0].rfind("The folder browser could not be shown", 0), 0u) << gMessages[0];
+  EXPECT_EQ(Main->cxLabel2->Caption(), dir.Path());
+  // A cancel still empties it: the tiles then go next to the input.
+  Display->SetShowHook([&](win::display::TSurfaceId id, const std::string& cls, const std::string&) {
+    if (cls == "#32770") win::PostMessageA(win::HWND(id), win::WM_COMMAND, win::IDCANCEL, 0);
+  });
+  Click(Main->SpeedButton2);
+  EXPECT_EQ(Main->cxLabel2->Caption(), "");
 }
 
 // What the screen shows of the windows' pictures: the speed buttons'

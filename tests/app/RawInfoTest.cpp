@@ -159,5 +159,25 @@ TEST_F(WindowsTest, ARawFileIsSizedThroughTheDialogAsAUserTypesIt) {
   }
 }
 
+TEST_F(WindowsTest, ARawFileTooShortForAPixelIsAcceptedAsZeroAndThenRefusedWithAWord) {
+  testsupport::ScratchFolder dir;
+  testsupport::WriteFileBytes(dir / "tiny.raw", std::string(2, '\x7f'));
+  int shown = 0;
+  Display->SetShowHook([&](win::display::TSurfaceId, const std::string& cls, const std::string&) {
+    if (cls != "TFrmRawInfo") return;
+    ++shown;
+    Display->InjectAfter(5);
+    const win::POINT ok = At(app::FrmRawInfo->JvgSpeedButton1, 5, 5);
+    Display->InjectClick(ok.x, ok.y);  // 0 x 0 holds the file's 0 pixels
+    Display->InjectAfter(0);
+  });
+  app::FrmRawInfo->edWidth->SetText("0");
+  Main->ChooseInput(dir / "tiny.raw");
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(app::FrmRawInfo->Visible());
+  EXPECT_EQ(gMessages, std::vector<std::string>{"Height or Width = 0"});
+  EXPECT_FALSE(Main->Engine().Source.Info.Valid);
+}
+
 }  // namespace
 }  // namespace apptest

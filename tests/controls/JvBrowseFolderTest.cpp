@@ -14,6 +14,7 @@
 #include "controls/JvBrowseFolder.h"
 #include "controls/JvTypes.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/win/user/Hooks.h"
 #include "platform/win/user/StdControls.h"
 #include "platform/win/user/SystemMetrics.h"
 
@@ -173,6 +174,37 @@ TEST_F(BrowseFolderTest, RunsOverAFolderTree) {
   Dialog->SetDirectory(Root + "/c");
   EXPECT_FALSE(Run(win::IDCANCEL));
   EXPECT_EQ(Dialog->Directory(), Root + "/c");
+}
+
+// Refuses every dialog window, as a system short of resources would.
+win::LRESULT RefuseDialogs(int code, win::WPARAM wParam, win::LPARAM lParam) {
+  if (code == win::HCBT_CREATEWND) {
+    char cls[16] = {};
+    win::GetClassNameA(reinterpret_cast<win::HWND>(wParam), cls, sizeof cls);
+    if (std::string(cls) == win::WC_DIALOG) return 1;
+  }
+  return win::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(BrowseFolderTest, ADialogThatCannotShowFailsRatherThanCancels) {
+  Dialog->SetDirectory(Root + "/c");
+  {
+    struct THook {
+      win::HHOOK Handle = win::SetWindowsHookExA(win::WH_CBT, &RefuseDialogs, nullptr, win::GetCurrentThreadId());
+      ~THook() { win::UnhookWindowsHookEx(Handle); }
+    } hook;
+    ASSERT_NE(hook.Handle, nullptr);
+    try {
+      Dialog->RunModal();
+      ADD_FAILURE() << "a dialog that never showed read as a cancel";
+    } catch (const EJvLibException& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("The folder browser could not be shown: ", 0), 0u) << e.what();
+    }
+  }
+  EXPECT_EQ(Dialog->Directory(), Root + "/c");
+  EXPECT_EQ(Dialog->DialogHandle(), nullptr);
+  // And a cancel is still a cancel.
+  EXPECT_FALSE(Run(win::IDCANCEL));
 }
 
 TEST_F(BrowseFolderTest, FilterDecidesWhatFoldersList) {

@@ -553,7 +553,10 @@ bool IsValidFolderName(const std::string& name) {
 }
 
 LPITEMIDLIST SHBrowseForFolderA(BROWSEINFOA* info) {
-  if (!info) return nullptr;
+  if (!info) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
   TBrowser d(info);
   const std::string rootPath = PathOfItemList(info->pidlRoot);
   TRow root;
@@ -590,9 +593,13 @@ LPITEMIDLIST SHBrowseForFolderA(BROWSEINFOA* info) {
     t.Items.push_back({WC_BUTTON, "&Make New Folder", kBrowseNewFolderId, BS_PUSHBUTTON | WS_TABSTOP, 0, none});
   if (d.NewStyle) t.Items.push_back({WC_SCROLLBAR, "", kGripId, SBS_SIZEGRIP, 0, none});
 
+  SetLastError(ERROR_SUCCESS);
   const INT_PTR r = DialogBoxIndirectParamA(nullptr, t, info->hwndOwner, &DialogProc, LPARAM(&d));
   if (r != IDOK) {
     ILFree(d.Result);
+    // A caller tells a dialog that never showed from a cancel by the last error.
+    if (r != -1) SetLastError(ERROR_SUCCESS);
+    else if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
   return d.Result;

@@ -73,9 +73,10 @@ class IFolderFilterSite : public virtual rtl::IInterface {
   virtual HRESULT SetFilter(rtl::IInterface* filter) = 0;
 };
 
-// The chosen item (free it through the shell's allocator), or null when
-// cancelled. BFFM_VALIDATEFAILED answered with 0 closes the dialog as a
-// cancel.
+// The chosen item (free it through the shell's allocator), or null: when
+// cancelled the last error is 0; when the dialog could not be shown it is
+// not (ERROR_INVALID_HANDLE unless the failure set another).
+// BFFM_VALIDATEFAILED answered with 0 closes the dialog as a cancel.
 LPITEMIDLIST SHBrowseForFolderA(BROWSEINFOA* info);
 inline LPITEMIDLIST SHBrowseForFolder(BROWSEINFOA* info) { return SHBrowseForFolderA(info); }
 
