@@ -38,13 +38,13 @@ const std::vector<rtl::TUnitEntry>& ImagingUnits() {
       {"ImagingTarga", InitializeImagingTarga, FinalizeImagingTarga},
       {"ImagingPortableMaps", InitializeImagingPortableMaps, FinalizeImagingPortableMaps},
       {"ImagingRadiance", InitializeImagingRadiance, FinalizeImagingRadiance},
+      // After the GIF codec: option 56 is then JPEG 2000's CodeStreamOnly.
+      {"ImagingJpeg2000", InitializeImagingJpeg2000, FinalizeImagingJpeg2000},
+      {"ImagingTiff", InitializeImagingTiff, FinalizeImagingTiff},
+      {"ImagingPsd", InitializeImagingPsd, FinalizeImagingPsd},
       {"ImagingPcx", InitializeImagingPcx, FinalizeImagingPcx},
       {"ImagingXpm", InitializeImagingXpm, FinalizeImagingXpm},
       {"ImagingCanvases", InitializeImagingCanvases, FinalizeImagingCanvases},
-      {"ImagingTiff", InitializeImagingTiff, FinalizeImagingTiff},
-      // After the GIF codec: option 56 is then JPEG 2000's CodeStreamOnly.
-      {"ImagingJpeg2000", InitializeImagingJpeg2000, FinalizeImagingJpeg2000},
-      {"ImagingPsd", InitializeImagingPsd, FinalizeImagingPsd},
       {"Imaging", InitializeImaging, FinalizeImaging},
       // The picture classes, under the extensions of every format above.
       {"ImagingComponents", InitializeImagingComponents, FinalizeImagingComponents},

@@ -69,9 +69,16 @@ class ImagingFileFormats : public testing::Test {
 };
 
 TEST_F(ImagingFileFormats, RegistryOrderAndLookups) {
-  ASSERT_GE(FileFormatCount(), 2);
-  EXPECT_EQ(FileFormatAt(0)->Name(), "Windows Bitmap Image");
-  EXPECT_EQ(FileFormatAt(1)->Name(), "Joint Photographic Experts Group Image");
+  // The order decides FileFormatAt and which format wins a detection by content.
+  const char* const kOrder[] = {
+      "Windows Bitmap Image", "Joint Photographic Experts Group Image", "Portable Network Graphics",
+      "Multiple Network Graphics", "JPEG Network Graphics", "Graphics Interchange Format", "DirectDraw Surface",
+      "Truevision Targa Image", "Portable Bit Map", "Portable Gray Map", "Portable Pixel Map",
+      "Portable Arbitrary Map", "Portable Float Map", "Radiance HDR/RGBE", "JPEG 2000 Image",
+      "Tagged Image File Format", "Photoshop Image", "Photoshop Large Image", "ZSoft Paintbrush Image",
+      "X Window Pixmap"};
+  ASSERT_GE(FileFormatCount(), 20);
+  for (Integer i = 0; i < 20; ++i) EXPECT_EQ(FileFormatAt(i)->Name(), kOrder[i]) << i;
   EXPECT_EQ(FileFormatAt(-1), nullptr);
   EXPECT_EQ(FileFormatAt(FileFormatCount()), nullptr);
   TImageFileFormat* jpeg = FindFormatByClass(&TJpegFileFormat::StaticClass());
