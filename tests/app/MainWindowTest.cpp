@@ -97,6 +97,22 @@ TEST_F(WindowsTest, TheMainWindowStartsIdleWithItsDefaults) {
   EXPECT_EQ(app::FrmRawInfo->Caption(), "Open file");
 }
 
+// "File info" holds four rows of 13-pixel labels below its 16-pixel title
+// (and 1-pixel border) in an 89-pixel panel: its client area is 72 pixels
+// high, so rows 22 pixels apart from 8 on would put the last one at 74,
+// outside it. The rows are 18 pixels apart from 4, and all show.
+TEST_F(WindowsTest, EveryRowOfFileInfoLiesInsideItsPanel) {
+  ASSERT_EQ(Main->xpnl1->ClientHeight(), 72);
+  const gui::TLabel* rows[] = {Main->lbl4, Main->lbl1, Main->lbl2, Main->lblBits,
+                               Main->Label3, Main->Label4, Main->Label5, Main->Label6};
+  for (const gui::TLabel* label : rows) {
+    EXPECT_EQ(label->Parent(), Main->xpnl1) << label->Name();
+    EXPECT_GE(label->Top(), 0) << label->Name();
+    EXPECT_LE(label->Top() + label->Height(), Main->xpnl1->ClientHeight()) << label->Name();
+  }
+  EXPECT_EQ(Main->lblBits->Top() - Main->lbl4->Top(), 3 * 18);
+}
+
 TEST_F(WindowsTest, ChoosingAnInputShowsItsSizeOrEmptiesTheFields) {
   testsupport::ScratchFolder dir;
   WriteKro(dir / "photo.kro", 1000, 600);
