@@ -1,7 +1,8 @@
 // Tesselor started as a user starts it, on an Xvfb of its own: its main
 // window in ImageMagick's screenshots of the screen, and xdotool's clicks
 // and typing choosing a file and running a Split whose output passes the
-// checker, and whose progress the window shows while it runs.
+// checker, and whose progress the window shows while it runs; a right click
+// on an edit showing its menu.
 #include <filesystem>
 #include <memory>
 
@@ -78,9 +79,10 @@ class ProgramUnderXvfb : public testing::Test {
     }
   }
 
-  // A point of the client area.
-  void Click(int x, int y) {
-    Xdotool(Display, "mousemove " + std::to_string(ClientX + x) + " " + std::to_string(ClientY + y) + " click 1");
+  // A point of the client area, with the left button or another.
+  void Click(int x, int y, int button = 1) {
+    Xdotool(Display, "mousemove " + std::to_string(ClientX + x) + " " + std::to_string(ClientY + y) + " click " +
+                         std::to_string(button));
   }
   void MoveTo(int x, int y) {
     Xdotool(Display, "mousemove " + std::to_string(ClientX + x) + " " + std::to_string(ClientY + y));
@@ -210,6 +212,46 @@ TEST_F(ProgramUnderXvfb, TheWindowShowsTheRunAsItGoes) {
   for (const std::string& file : ListFiles(Dir / "img")) tiles += file.size() > 4 && file.substr(file.size() - 4) == ".png";
   EXPECT_EQ(tiles, 256u);
   EXPECT_EQ(ListFiles(Dir / "img").size(), 256u);
+}
+
+// A right click on the tile-size edit shows the shared edit menu at the
+// pointer, in the system's menu colour with its items' text; Escape closes
+// it. With TESSELOR_SCREENSHOT_DIR set, the screenshot is kept there as
+// edit-menu.png.
+TEST_F(ProgramUnderXvfb, ARightClickOnTheTileSizeEditShowsTheEditMenu) {
+  // "Tile info" has its client area at (149, 128); the edit is at (56, 3) in it.
+  const int ex = 149 + 56 + 12, ey = 128 + 3 + 8;
+  // Pixels of a colour where the menu goes: right of and below the pointer.
+  const auto menuPixels = [&](const testsupport::TRgbImage& shot, uint32_t colour) {
+    int n = 0;
+    for (uint32_t c : Area(shot, ex + 4, ey + 4, 76, 106)) n += c == colour;
+    return n;
+  };
+  constexpr uint32_t kMenu = 0xD4D0C8, kText = 0x000000, kGrey = 0x808080;
+  // Once the window has painted: the tile-size panel is there.
+  testsupport::TRgbImage before;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    before = Grab();
+    if (before.At(ClientX + 149 + 40, ClientY + 128 + 10) != 0) break;
+  }
+  EXPECT_LT(menuPixels(before, kMenu), 3000);  // radio buttons' faces are there
+  Click(ex, ey, 3);
+  testsupport::TRgbImage menu;
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    menu = Grab();
+  } while (menuPixels(menu, kMenu) < 5000 && Clock::now() < deadline);
+  // The menu's face, the items the edit can take in black (its "256" is
+  // selected: Cut, Copy, Paste, Delete) and the others (Undo, Select All)
+  // in grey.
+  EXPECT_GE(menuPixels(menu, kMenu), 5000) << "no menu at the pointer";
+  EXPECT_GT(menuPixels(menu, kText), 20);
+  EXPECT_GT(menuPixels(menu, kGrey), 20);
+  if (const char* keep = std::getenv("TESSELOR_SCREENSHOT_DIR"))
+    testsupport::RunTool("convert", "imagemagick", (Dir / "screen.ppm") + " " + keep + "/edit-menu.png");
+  Xdotool(Display, "key Escape");
 }
 
 }  // namespace
