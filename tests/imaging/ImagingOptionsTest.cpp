@@ -77,6 +77,11 @@ TEST_F(ImagingOptions, UnboundIdsAreRefused) {
 }
 
 TEST_F(ImagingOptions, LaterRegistrationReplacesTheBinding) {
+  // Id 56 is the JPEG 2000 codec's: it gets its binding back afterwards.
+  struct TRebind {
+    Integer* Codec = ImagingOptionVariable(56);
+    ~TRebind() { RegisterImagingOption(56, Codec); }
+  } rebind;
   Integer gifLoadAnimated = 1, codeStreamOnly = 0;
   ASSERT_TRUE(RegisterImagingOption(56, &gifLoadAnimated));
   ASSERT_TRUE(RegisterImagingOption(56, &codeStreamOnly));
