@@ -190,20 +190,14 @@ void TJvSpeedButton::ActionChange(rtl::TObject* Sender, bool CheckDefaults) {
 }
 
 void TJvSpeedButton::GlyphFromImageList(gui::TCustomImageList* Images, Integer Index) {
-  gui::TBitmap* glyph = rtl::Create<gui::TBitmap>();
-  try {
-    glyph->SetSize(Images->Width(), Images->Height());
-    glyph->Canvas()->Brush()->SetStyle(gui::bsSolid);
-    glyph->Canvas()->Brush()->SetColor(gui::clFuchsia);
-    glyph->Canvas()->FillRect(gui::Rect(0, 0, glyph->Width(), glyph->Height()));
-    Images->Draw(glyph->Canvas(), 0, 0, Index, true);
-    glyph->SetTransparentColor(gui::clFuchsia);
-    SetGlyph(glyph);
-  } catch (...) {
-    glyph->Free();
-    throw;
-  }
-  glyph->Free();
+  auto glyph = rtl::CreateOwned<gui::TBitmap>();
+  glyph->SetSize(Images->Width(), Images->Height());
+  glyph->Canvas()->Brush()->SetStyle(gui::bsSolid);
+  glyph->Canvas()->Brush()->SetColor(gui::clFuchsia);
+  glyph->Canvas()->FillRect(gui::Rect(0, 0, glyph->Width(), glyph->Height()));
+  Images->Draw(glyph->Canvas(), 0, 0, Index, true);
+  glyph->SetTransparentColor(gui::clFuchsia);
+  SetGlyph(glyph.get());
 }
 
 // ------------------------------------------------------------ action link
@@ -399,17 +393,14 @@ void TJvSpeedButton::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift,
     Invalidate();
   }
   FDragging = true;
-  FMenuTracking = true;
-  try {
+  {
+    FMenuTracking = true;
+    rtl::TFinally tracked([this] { FMenuTracking = false; });
     // The press ends when the menu closes; menu tracking still set, it
     // clicks nothing.
     if (PopupDropDownMenu(DropDownMenuOrigin(), false)) FinishPress(Button, X, Y);
     DropPressOnButton();
-  } catch (...) {
-    FMenuTracking = false;
-    throw;
   }
-  FMenuTracking = false;
   if (FAllowTimer) {
     if (!FRepeatTimer) FRepeatTimer = rtl::Create<gui::TTimer>(nullptr);
     FRepeatTimer->SetEnabled(false);
