@@ -7,13 +7,13 @@
 #include "WindowsFixture.h"
 #include "app/MondrelManager.h"
 #include "support/FileSizeLimit.h"
+#include "support/RefuseDialogs.h"
 #include "platform/win/dialogs/BrowseFolder.h"
 #include "platform/win/controls/DialogManager.h"
 #include "platform/win/controls/Edit.h"
 #include "platform/win/dialogs/FileDialog.h"
 #include "platform/win/dialogs/MessageBox.h"
 #include "platform/win/user/Painting.h"
-#include "platform/win/user/Hooks.h"
 
 namespace apptest {
 namespace {
@@ -617,26 +617,14 @@ TEST_F(WindowsTest, ViewOpensThePageOfTheLayoutTheLastRunWrote) {
   EXPECT_EQ(gOpened, std::vector<std::string>{dir.Path()});
 }
 
-// Refuses every dialog window, as a system short of resources would.
-win::LRESULT RefuseDialogs(int code, win::WPARAM wParam, win::LPARAM lParam) {
-  if (code == win::HCBT_CREATEWND) {
-    char cls[16] = {};
-    win::GetClassNameA(reinterpret_cast<win::HWND>(wParam), cls, sizeof cls);
-    if (std::string(cls) == win::WC_DIALOG) return 1;
-  }
-  return win::CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
 TEST_F(WindowsTest, AFolderBrowserThatCannotShowSaysSoAndKeepsTheFolder) {
   testsupport::ScratchFolder dir;
   WriteKro(dir / "img.kro", 64, 64);
   Main->ChooseInput(dir / "img.kro");
   ASSERT_EQ(Main->cxLabel2->Caption(), dir.Path());
   {
-    struct THook {
-      win::HHOOK Handle = win::SetWindowsHookExA(win::WH_CBT, &RefuseDialogs, nullptr, win::GetCurrentThreadId());
-      ~THook() { win::UnhookWindowsHookEx(Handle); }
-    } hook;
+    testsupport::TRefuseDialogs refuse;
+    ASSERT_TRUE(refuse.Installed());
     Click(Main->SpeedButton2);
   }
   ASSERT_EQ(gMessages.size(), 1u);

@@ -10,11 +10,11 @@
 #include <set>
 
 #include "ExtendedControlsFixture.h"
+#include "support/RefuseDialogs.h"
 #include "controls/JclShell.h"
 #include "controls/JvBrowseFolder.h"
 #include "controls/JvTypes.h"
 #include "platform/rtl/FileUtils.h"
-#include "platform/win/user/Hooks.h"
 #include "platform/win/user/StdControls.h"
 #include "platform/win/user/SystemMetrics.h"
 
@@ -176,24 +176,11 @@ TEST_F(BrowseFolderTest, RunsOverAFolderTree) {
   EXPECT_EQ(Dialog->Directory(), Root + "/c");
 }
 
-// Refuses every dialog window, as a system short of resources would.
-win::LRESULT RefuseDialogs(int code, win::WPARAM wParam, win::LPARAM lParam) {
-  if (code == win::HCBT_CREATEWND) {
-    char cls[16] = {};
-    win::GetClassNameA(reinterpret_cast<win::HWND>(wParam), cls, sizeof cls);
-    if (std::string(cls) == win::WC_DIALOG) return 1;
-  }
-  return win::CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
 TEST_F(BrowseFolderTest, ADialogThatCannotShowFailsRatherThanCancels) {
   Dialog->SetDirectory(Root + "/c");
   {
-    struct THook {
-      win::HHOOK Handle = win::SetWindowsHookExA(win::WH_CBT, &RefuseDialogs, nullptr, win::GetCurrentThreadId());
-      ~THook() { win::UnhookWindowsHookEx(Handle); }
-    } hook;
-    ASSERT_NE(hook.Handle, nullptr);
+    testsupport::TRefuseDialogs refuse;
+    ASSERT_TRUE(refuse.Installed());
     try {
       Dialog->RunModal();
       ADD_FAILURE() << "a dialog that never showed read as a cancel";
