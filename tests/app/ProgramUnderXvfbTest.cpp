@@ -26,9 +26,10 @@ std::string Xdotool(const std::string& display, const std::string& args) {
   return out;
 }
 
-// The first window whose title is Title, waited for.
+// The first window whose title is Title, waited for: a minute, as a busy
+// machine running the tests side by side can take long to start a program.
 std::string WaitWindow(const std::string& display, const std::string& title) {
-  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
   while (Clock::now() < deadline) {
     const std::string id = Xdotool(display, "search --name '^" + title + "$'");
     if (!id.empty()) return id.substr(0, id.find('\n'));
