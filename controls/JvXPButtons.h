@@ -13,8 +13,6 @@ class TChangeLink;
 
 namespace controls {
 
-class TJvXPCustomButton;
-
 // The button's action link: the image index is always linked and shown at
 // once; a link that goes redraws the button.
 class TJvXPCustomButtonActionLink : public gui::TControlActionLink {
