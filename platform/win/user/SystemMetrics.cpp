@@ -40,6 +40,10 @@ struct TParams {
   UINT CaretWidth = 1;
   RECT WorkArea{};
   bool WorkAreaSet = false;
+  // The width of a vertical scroll bar and the height of a horizontal one
+  // (the non-client metrics' iScrollWidth and iScrollHeight).
+  int ScrollWidth = 17;
+  int ScrollHeight = 17;
 };
 
 TParams& Params() {
@@ -87,6 +91,31 @@ RECT WorkArea() {
   return p.WorkAreaSet ? p.WorkArea : display::Current().WorkArea();
 }
 
+// A window with scroll bars of its own lays out its frame again.
+BOOL RefreshScrollBarFrame(HWND h, LPARAM) {
+  if (GetWindowLongPtrA(h, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL))
+    SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return TRUE;
+}
+
+BOOL RefreshScrollBarFrames(HWND h, LPARAM) {
+  RefreshScrollBarFrame(h, 0);
+  EnumChildWindows(h, &RefreshScrollBarFrame, 0);
+  return TRUE;
+}
+
+// Keeps the scroll-bar sizes of new non-client metrics; the other sizes
+// and the fonts stay the classic scheme's.
+BOOL SetNonClientMetrics(LPVOID in) {
+  const auto* ncm = static_cast<const NONCLIENTMETRICSA*>(in);
+  constexpr UINT kWithoutPadding = UINT(offsetof(NONCLIENTMETRICSA, iPaddedBorderWidth));
+  if (!ncm || ncm->cbSize < kWithoutPadding || ncm->iScrollWidth <= 0 || ncm->iScrollHeight <= 0) return FALSE;
+  Params().ScrollWidth = ncm->iScrollWidth;
+  Params().ScrollHeight = ncm->iScrollHeight;
+  EnumWindows(&RefreshScrollBarFrames, 0);
+  return TRUE;
+}
+
 template <class T>
 BOOL Put(LPVOID out, T value) {
   if (!out) return FALSE;
@@ -100,8 +129,9 @@ int GetSystemMetrics(int index) {
   switch (index) {
     case SM_CXSCREEN: return Screen().cx;
     case SM_CYSCREEN: return Screen().cy;
-    case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL: return 17;
-    case SM_CYVTHUMB: case SM_CXHTHUMB: return 17;
+    // Arrows and the smallest thumbs are square.
+    case SM_CXVSCROLL: case SM_CXHSCROLL: case SM_CXHTHUMB: return Params().ScrollWidth;
+    case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CYVTHUMB: return Params().ScrollHeight;
     case SM_CYCAPTION: return 19;
     case SM_CXBORDER: case SM_CYBORDER: return 1;
     case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
@@ -176,7 +206,10 @@ BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID pvParam, UINT winIn
     case SPI_GETNONCLIENTMETRICS:
       return NonClientMetrics(pvParam ? std::max(uiParam, static_cast<NONCLIENTMETRICSA*>(pvParam)->cbSize) : 0,
                               pvParam);
-    case SPI_SETNONCLIENTMETRICS: changed = true; break;
+    case SPI_SETNONCLIENTMETRICS:
+      if (!SetNonClientMetrics(pvParam)) return FALSE;
+      changed = true;
+      break;
     case SPI_GETWORKAREA: return Put<RECT>(pvParam, WorkArea());
     case SPI_SETWORKAREA:
       if (pvParam) {

@@ -6,6 +6,7 @@
 #include "platform/win/user/Clipboard.h"
 #include "platform/win/kernel/GlobalMemory.h"
 #include "platform/win/user/ObjectInstance.h"
+#include "platform/win/user/ScrollBars.h"
 #include "platform/win/user/SystemMetrics.h"
 
 namespace wintest {
@@ -122,6 +123,52 @@ TEST_F(WindowTest, SystemParametersAndMetrics) {
   EXPECT_EQ(MonitorFromPoint({-100, -100}, MONITOR_DEFAULTTONULL), nullptr);
   EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 17);
   EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 19);
+}
+
+// New non-client metrics change the scroll-bar sizes every caller asks for,
+// the scroll bars of windows already shown, and are told to every
+// top-level window (hidden ones too) after they are in force.
+TEST_F(WindowTest, NewScrollBarSizesReachMetricsFramesAndListeners) {
+  HWND h = Top("V", WS_POPUP | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, {0, 0, 200, 100});
+  HWND child = Child(h, {10, 10, 110, 60}, WS_CHILD | WS_VISIBLE | WS_VSCROLL);
+  HWND hidden = Top("H", WS_POPUP);
+  NONCLIENTMETRICSA ncm;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0));
+  EXPECT_EQ(ncm.iScrollWidth, 17);
+  struct TRestore {
+    NONCLIENTMETRICSA Old;
+    ~TRestore() { SystemParametersInfoA(SPI_SETNONCLIENTMETRICS, sizeof Old, &Old, 0); }
+  } restore{ncm};
+  int widthSeen = 0;
+  gHandlers[hidden] = [&](HWND, UINT m, WPARAM wp, LPARAM, LRESULT*) {
+    if (m == WM_SETTINGCHANGE && wp == SPI_SETNONCLIENTMETRICS) widthSeen = GetSystemMetrics(SM_CXVSCROLL);
+    return false;
+  };
+  ncm.iScrollWidth = 24;
+  ncm.iScrollHeight = 20;
+  gLog.clear();
+  ASSERT_TRUE(SystemParametersInfoA(SPI_SETNONCLIENTMETRICS, sizeof ncm, &ncm, SPIF_SENDCHANGE));
+  gHandlers.erase(hidden);
+  EXPECT_EQ(widthSeen, 24);
+  EXPECT_EQ(Count(WM_SETTINGCHANGE, hidden), 1);
+  for (const auto& [metric, size] : {std::pair{SM_CXVSCROLL, 24}, {SM_CXHSCROLL, 24}, {SM_CXHTHUMB, 24},
+                                     {SM_CYHSCROLL, 20}, {SM_CYVSCROLL, 20}, {SM_CYVTHUMB, 20}})
+    EXPECT_EQ(GetSystemMetrics(metric), size) << metric;
+  RECT client;
+  GetClientRect(h, &client);
+  EXPECT_EQ(client, (RECT{0, 0, 176, 80}));
+  GetClientRect(child, &client);
+  EXPECT_EQ(client, (RECT{0, 0, 76, 50}));
+  SCROLLBARINFO sbi;
+  sbi.cbSize = sizeof sbi;
+  ASSERT_TRUE(GetScrollBarInfo(h, OBJID_VSCROLL, &sbi));
+  EXPECT_EQ(sbi.rcScrollBar.right - sbi.rcScrollBar.left, 24);
+
+  // Sizes that are not sizes are refused and change nothing.
+  ncm.iScrollWidth = 0;
+  EXPECT_FALSE(SystemParametersInfoA(SPI_SETNONCLIENTMETRICS, sizeof ncm, &ncm, 0));
+  EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 24);
+  EXPECT_FALSE(SystemParametersInfoA(SPI_SETNONCLIENTMETRICS, sizeof ncm, nullptr, 0));
 }
 
 }  // namespace
