@@ -5,6 +5,7 @@
 #include "editors/cxRadioGroup.h"
 #include "editors/foundation/cxClasses.h"
 #include "editors/foundation/cxLookAndFeelPainters.h"
+#include "editors/foundation/cxLookAndFeels.h"
 #include "editors/foundation/dxThemeManager.h"
 #include "editors/foundation/dxUxTheme.h"
 
@@ -19,6 +20,7 @@ const std::vector<rtl::TUnitEntry>& EditorsUnits() {
       {"dxUxTheme", InitializedxUxTheme, FinalizedxUxTheme},
       {"dxThemeManager", InitializedxThemeManager, FinalizedxThemeManager},
       {"cxLookAndFeelPainters", InitializecxLookAndFeelPainters, FinalizecxLookAndFeelPainters},
+      {"cxLookAndFeels", InitializecxLookAndFeels, FinalizecxLookAndFeels},
       {"cxDataStorage", InitializecxDataStorage, FinalizecxDataStorage},
       {"cxLabel", InitializecxLabel, nullptr},
       {"cxRadioGroup", InitializecxRadioGroup, nullptr},

@@ -1,9 +1,13 @@
 #include "editors/foundation/cxLookAndFeels.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "editors/foundation/cxLookAndFeelPainters.h"
 #include "editors/foundation/dxOffice11.h"
 #include "platform/framework/Controls.h"
+#include "platform/framework/Forms.h"
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/user/Messages.h"
@@ -12,10 +16,18 @@
 namespace editors {
 
 RTL_IMPLEMENT_CLASS(editors::TcxSystemPaletteChangedNotifier)
+RTL_IMPLEMENT_CLASS(editors::TcxLookAndFeel)
+RTL_IMPLEMENT_CLASS(editors::TcxLookAndFeelController)
 
 const rtl::TTypeInfo* TypeInfoOf(TcxLookAndFeelKind) {
   static constexpr const char* kNames[] = {"lfFlat", "lfStandard", "lfUltraFlat", "lfOffice11"};
   static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TcxLookAndFeelKind", kNames);
+  return &kInfo;
+}
+
+const rtl::TTypeInfo* TypeInfoOf(TcxLookAndFeelValue) {
+  static constexpr const char* kNames[] = {"lfvKind", "lfvNativeStyle"};
+  static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TcxLookAndFeelValue", kNames);
   return &kInfo;
 }
 
@@ -93,5 +105,257 @@ void TcxSystemPaletteChangedNotifier::Destruct() {
 void TcxSystemPaletteChangedNotifier::DoChanged() {
   if (OnChanged) OnChanged(this);
 }
+
+// ------------------------------------------------------------ look and feel
+
+namespace {
+TcxLookAndFeel* gRootLookAndFeel = nullptr;
+// The controllers among the root's listeners.
+int gControllerCount = 0;
+
+bool IsController(IcxLookAndFeelListener* L) { return L->GetListener()->Is<TcxLookAndFeelController>(); }
+
+// The painter class of each kind.
+TcxCustomLookAndFeelPainterClass KindPainter(TcxLookAndFeelKind Kind) {
+  switch (Kind) {
+    case lfFlat: return cxPainterClass<TcxFlatLookAndFeelPainter>();
+    case lfStandard: return cxPainterClass<TcxStandardLookAndFeelPainter>();
+    case lfOffice11: return cxPainterClass<TcxOffice11LookAndFeelPainter>();
+    case lfUltraFlat: break;
+  }
+  return cxPainterClass<TcxUltraFlatLookAndFeelPainter>();
+}
+}  // namespace
+
+TcxLookAndFeel* GetRootLookAndFeel() { return gRootLookAndFeel; }
+
+rtl::HRESULT TcxLookAndFeel::QueryInterface(const rtl::TGUID& IID, void** Obj) {
+  if (rtl::GetInterfaces<IcxLookAndFeelListener>(this, IID, Obj)) return rtl::S_OK;
+  return inherited::QueryInterface(IID, Obj);
+}
+
+void TcxLookAndFeel::Construct() {
+  inherited::Construct();
+  FPaletteNotifier = rtl::Create<TcxSystemPaletteChangedNotifier>(false);
+  FPaletteNotifier->OnChanged = rtl::TNotifyEvent(this, &TcxLookAndFeel::PaletteChanged);
+  if (gRootLookAndFeel) {
+    gRootLookAndFeel->AddChangeListener(this);
+    FKind = EffectiveKind();
+    FNativeStyle = EffectiveNativeStyle();
+  }
+}
+
+void TcxLookAndFeel::Destruct() {
+  rtl::FreeAndNil(FPaletteNotifier);
+  // Each dependent moves to the root; the list stays as it is meanwhile.
+  FDestroying = true;
+  for (size_t i = 0; i < FChangeListeners.size(); ++i) FChangeListeners[i]->MasterDestroying(this);
+  FDestroying = false;
+  FChangeListeners.clear();
+  if (TcxLookAndFeel* master = Master()) master->RemoveChangeListener(this);
+  if (FIsRootLookAndFeel) {
+    gRootLookAndFeel = nullptr;
+    FIsRootLookAndFeel = false;
+  }
+  inherited::Destruct();
+}
+
+void TcxLookAndFeel::Assign(rtl::TPersistent* Source) {
+  auto* source = dynamic_cast<TcxLookAndFeel*>(Source);
+  if (!source) {
+    inherited::Assign(Source);
+    return;
+  }
+  SaveState();
+  FOwnKind = source->FOwnKind;
+  FOwnNativeStyle = source->FOwnNativeStyle;
+  FAssignedValues = source->FAssignedValues;
+  SetMaster(source->FMaster);
+  CheckChanged();
+}
+
+TcxLookAndFeelKind TcxLookAndFeel::InheritedKind() const {
+  if (FIsRootLookAndFeel) return lfUltraFlat;
+  if (TcxLookAndFeel* master = Master()) return master->FKind;
+  return lfUltraFlat;
+}
+
+bool TcxLookAndFeel::InheritedNativeStyle() const {
+  if (FIsRootLookAndFeel) return false;
+  if (TcxLookAndFeel* master = Master()) return master->FNativeStyle;
+  return false;
+}
+
+TcxLookAndFeelKind TcxLookAndFeel::EffectiveKind() const {
+  return FAssignedValues.Contains(lfvKind) ? FOwnKind : InheritedKind();
+}
+
+bool TcxLookAndFeel::EffectiveNativeStyle() const {
+  return FAssignedValues.Contains(lfvNativeStyle) ? FOwnNativeStyle : InheritedNativeStyle();
+}
+
+void TcxLookAndFeel::Changed(TcxLookAndFeelValues ChangedValues) {
+  if (ChangedValues.Empty() || FDestroying) return;
+  FKind = EffectiveKind();
+  FNativeStyle = EffectiveNativeStyle();
+  // A listener that removes itself does not make the next one be skipped.
+  for (size_t i = 0; i < FChangeListeners.size();) {
+    const size_t count = FChangeListeners.size();
+    FChangeListeners[i]->MasterChanged(this, ChangedValues);
+    if (FChangeListeners.size() == count) ++i;
+  }
+  if (OnChanged) OnChanged(this, ChangedValues);
+}
+
+void TcxLookAndFeel::SaveState() {
+  FSavedKind = FKind;
+  FSavedNativeStyle = FNativeStyle;
+}
+
+void TcxLookAndFeel::CheckChanged() {
+  TcxLookAndFeelValues changed;
+  if (EffectiveKind() != FSavedKind) changed.Include(lfvKind);
+  if (EffectiveNativeStyle() != FSavedNativeStyle) changed.Include(lfvNativeStyle);
+  Changed(changed);
+}
+
+void TcxLookAndFeel::SetKind(TcxLookAndFeelKind Value) {
+  const TcxLookAndFeelKind old = FKind;
+  FAssignedValues.Include(lfvKind);
+  FOwnKind = Value;
+  if (EffectiveKind() != old) Changed({lfvKind});
+}
+
+void TcxLookAndFeel::SetNativeStyle(bool Value) {
+  const bool old = FNativeStyle;
+  FAssignedValues.Include(lfvNativeStyle);
+  FOwnNativeStyle = Value;
+  if (EffectiveNativeStyle() != old) Changed({lfvNativeStyle});
+}
+
+void TcxLookAndFeel::SetAssignedValues(TcxLookAndFeelValues Value) {
+  if (FAssignedValues == Value) return;
+  SaveState();
+  FAssignedValues = Value;
+  CheckChanged();
+}
+
+TcxLookAndFeel* TcxLookAndFeel::Master() const {
+  if (FIsRootLookAndFeel) return nullptr;
+  return FMaster ? FMaster : gRootLookAndFeel;
+}
+
+void TcxLookAndFeel::SetMaster(TcxLookAndFeel* AMaster) {
+  if (FIsRootLookAndFeel || AMaster == this || AMaster == Master()) return;
+  SaveState();
+  if (TcxLookAndFeel* old = Master()) old->RemoveChangeListener(this);
+  FMaster = AMaster;
+  if (TcxLookAndFeel* master = Master()) master->AddChangeListener(this);
+  CheckChanged();
+}
+
+void TcxLookAndFeel::MasterChanged(TcxLookAndFeel*, TcxLookAndFeelValues ChangedValues) {
+  TcxLookAndFeelValues inherited = ChangedValues * TcxLookAndFeelValues{lfvKind, lfvNativeStyle};
+  inherited -= FAssignedValues;
+  Changed(inherited);
+}
+
+void TcxLookAndFeel::MasterDestroying(TcxLookAndFeel*) { SetMaster(nullptr); }
+
+void TcxLookAndFeel::SystemPaletteChanged() { Changed({lfvNativeStyle}); }
+
+void TcxLookAndFeel::PaletteChanged(rtl::TObject*) { SystemPaletteChanged(); }
+
+void TcxLookAndFeel::AddChangeListener(IcxLookAndFeelListener* Listener) {
+  if (!Listener) return;
+  const bool controller = IsController(Listener);
+  if (controller && !FIsRootLookAndFeel) return;
+  if (std::find(FChangeListeners.begin(), FChangeListeners.end(), Listener) != FChangeListeners.end()) return;
+  FChangeListeners.push_back(Listener);
+  if (controller) ++gControllerCount;
+}
+
+void TcxLookAndFeel::RemoveChangeListener(IcxLookAndFeelListener* Listener) {
+  if (!Listener) return;
+  const auto it = std::find(FChangeListeners.begin(), FChangeListeners.end(), Listener);
+  if (it == FChangeListeners.end()) return;
+  if (!FDestroying) FChangeListeners.erase(it);
+  // Without controllers the root is back at its defaults.
+  if (IsController(Listener) && FIsRootLookAndFeel && --gControllerCount == 0) Reset();
+}
+
+TcxCustomLookAndFeelPainterClass TcxLookAndFeel::SelectPainter(TdxThemeClass ThemeClass) const {
+  if (FNativeStyle && IsThemeClassUsable(ThemeClass)) return cxPainterClass<TcxWinXPLookAndFeelPainter>();
+  return KindPainter(FKind);
+}
+
+TcxCustomLookAndFeelPainterClass TcxLookAndFeel::SelectPainterForClasses(TdxThemeClasses ThemeClasses) const {
+  if (FNativeStyle && ThemesUsable(ThemeClasses)) return cxPainterClass<TcxWinXPLookAndFeelPainter>();
+  return KindPainter(FKind);
+}
+
+// -------------------------------------------------------------- controller
+
+rtl::HRESULT TcxLookAndFeelController::QueryInterface(const rtl::TGUID& IID, void** Obj) {
+  if (rtl::GetInterfaces<IcxLookAndFeelListener>(this, IID, Obj)) return rtl::S_OK;
+  return inherited::QueryInterface(IID, Obj);
+}
+
+void TcxLookAndFeelController::Construct() {
+  inherited::Construct();
+  if (gRootLookAndFeel) gRootLookAndFeel->AddChangeListener(this);
+}
+
+void TcxLookAndFeelController::Destruct() {
+  if (gRootLookAndFeel) gRootLookAndFeel->RemoveChangeListener(this);
+  inherited::Destruct();
+}
+
+TcxLookAndFeelKind TcxLookAndFeelController::Kind() const {
+  return gRootLookAndFeel ? gRootLookAndFeel->Kind() : lfUltraFlat;
+}
+
+void TcxLookAndFeelController::SetKind(TcxLookAndFeelKind Value) {
+  if (gRootLookAndFeel) gRootLookAndFeel->SetKind(Value);
+}
+
+bool TcxLookAndFeelController::NativeStyle() const {
+  return gRootLookAndFeel ? gRootLookAndFeel->NativeStyle() : false;
+}
+
+void TcxLookAndFeelController::SetNativeStyle(bool Value) {
+  if (gRootLookAndFeel) gRootLookAndFeel->SetNativeStyle(Value);
+}
+
+// The form's designer would hear of it; at run time no form has one.
+void TcxLookAndFeelController::MasterDestroying(TcxLookAndFeel*) {}
+
+// ------------------------------------------------------------ unit start-up
+
+namespace {
+constexpr rtl::TPropInfo kLookAndFeelProps[] = {
+    rtl::Prop<&TcxLookAndFeel::AssignedValues, &TcxLookAndFeel::SetAssignedValues>("AssignedValues").NotStored(),
+    rtl::Prop<&TcxLookAndFeel::Kind, &TcxLookAndFeel::SetKind>("Kind").StoredIf<&TcxLookAndFeel::IsKindStored>(),
+    rtl::Prop<&TcxLookAndFeel::NativeStyle, &TcxLookAndFeel::SetNativeStyle>("NativeStyle")
+        .StoredIf<&TcxLookAndFeel::IsNativeStyleStored>(),
+};
+constexpr rtl::TPropInfo kLookAndFeelControllerProps[] = {
+    rtl::Prop<&TcxLookAndFeelController::Kind, &TcxLookAndFeelController::SetKind>("Kind", lfUltraFlat),
+    rtl::Prop<&TcxLookAndFeelController::NativeStyle, &TcxLookAndFeelController::SetNativeStyle>("NativeStyle",
+                                                                                              false),
+};
+}  // namespace
+
+void InitializecxLookAndFeels() {
+  rtl::RegisterProperties(TcxLookAndFeel::StaticClass(), kLookAndFeelProps);
+  rtl::RegisterProperties(TcxLookAndFeelController::StaticClass(), kLookAndFeelControllerProps);
+  rtl::RegisterClass(&TcxLookAndFeelController::StaticClass());
+  rtl::GroupDescendentsWith(&TcxLookAndFeelController::StaticClass(), &gui::TForm::StaticClass());
+  gRootLookAndFeel = rtl::Create<TcxLookAndFeel>(nullptr);
+  gRootLookAndFeel->FIsRootLookAndFeel = true;
+}
+
+// Its listeners move to no master.
+void FinalizecxLookAndFeels() { rtl::FreeAndNil(gRootLookAndFeel); }
 
 }  // namespace editors

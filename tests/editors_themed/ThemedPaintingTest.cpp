@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "editors/foundation/cxLookAndFeelPainters.h"
+#include "editors/foundation/cxLookAndFeels.h"
+#include "platform/rtl/Scope.h"
 #include "editors/foundation/dxOffice11.h"
 #include "editors/foundation/dxThemeManager.h"
 #include "editors/foundation/dxUxTheme.h"
@@ -456,6 +458,30 @@ TEST_F(ThemedTest, AHotOffice11CaptionCellUnderlinesFromOneHotColourToTheOther) 
   EXPECT_EQ(bmp.At(30, 31), fdtest::kSentinel);
   // Under Luna a pressed Office11 caption is the symbol colour.
   EXPECT_EQ(Office11()->ButtonGlyphColor(pbsPressed), Office11SymbolColor);
+}
+
+// A look and feel with NativeStyle takes the themed painter while the theme
+// opens its class (or every class of the set), and its Kind's otherwise.
+TEST_F(ThemedTest, NativeStyleChoosesTheThemedPainterWhileTheClassOpens) {
+  auto l = rtl::CreateOwned<TcxLookAndFeel>(nullptr);
+  l->SetKind(lfFlat);
+  const TcxCustomLookAndFeelPainterClass flat = cxPainterClass<TcxFlatLookAndFeelPainter>();
+  EXPECT_EQ(l->SelectPainter(tcButton), flat);  // not native
+  l->SetNativeStyle(true);
+  EXPECT_EQ(l->SelectPainter(tcButton), Themed());
+  EXPECT_EQ(l->PainterClass(), Themed());
+  EXPECT_EQ(l->SelectPainterForClasses({tcButton, tcScrollBar}), Themed());
+  Refuse(tcScrollBar, u"SCROLLBAR");
+  EXPECT_EQ(l->SelectPainter(tcScrollBar), flat);
+  EXPECT_EQ(l->SelectPainterForClasses({tcButton, tcScrollBar}), flat);
+  EXPECT_EQ(l->SelectPainter(tcButton), Themed());
+  // Visual styles switched off: the Kind's painter everywhere.
+  Fake().Active = false;
+  BroadcastThemeChange();
+  EXPECT_EQ(l->SelectPainter(tcButton), flat);
+  EXPECT_EQ(l->PainterClass(), flat);
+  Fake().Active = true;
+  BroadcastThemeChange();
 }
 
 }  // namespace
