@@ -4,8 +4,10 @@
 #include "editors/cxLabel.h"
 #include "editors/cxRadioGroup.h"
 #include "editors/foundation/cxClasses.h"
+#include "editors/foundation/cxControls.h"
 #include "editors/foundation/cxLookAndFeelPainters.h"
 #include "editors/foundation/cxLookAndFeels.h"
+#include "editors/foundation/cxScrollBar.h"
 #include "editors/foundation/dxThemeManager.h"
 #include "editors/foundation/dxUxTheme.h"
 
@@ -21,6 +23,8 @@ const std::vector<rtl::TUnitEntry>& EditorsUnits() {
       {"dxThemeManager", InitializedxThemeManager, FinalizedxThemeManager},
       {"cxLookAndFeelPainters", InitializecxLookAndFeelPainters, FinalizecxLookAndFeelPainters},
       {"cxLookAndFeels", InitializecxLookAndFeels, FinalizecxLookAndFeels},
+      {"cxScrollBar", InitializecxScrollBar, nullptr},
+      {"cxControls", InitializecxControls, FinalizecxControls},
       {"cxDataStorage", InitializecxDataStorage, FinalizecxDataStorage},
       {"cxLabel", InitializecxLabel, nullptr},
       {"cxRadioGroup", InitializecxRadioGroup, nullptr},

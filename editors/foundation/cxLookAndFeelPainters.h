@@ -695,6 +695,8 @@ win::SIZE CheckBoxSizeOfSystem();
 gui::TCustomImageList* cxIndicatorImages();
 // The 8 x 8 page-area patterns: normal, and pressed.
 gui::TBitmap* cxScrollBarPattern(bool APressed);
+// Paints the patterns again in the present system colours (made at first).
+void MakeScrollBarPatterns();
 // The pin glyphs, loaded for the life of the process.
 gui::TBitmap* cxAutoHideBitmap(bool AOn);
 

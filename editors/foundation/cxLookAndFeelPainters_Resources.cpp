@@ -233,10 +233,6 @@ void FillScrollBarPatterns() {
   }
 }
 
-void MakeScrollBarPatterns() {
-  for (TBitmap*& b : gScrollBarPatterns) b = NewBitmap32(8, 8, 0);
-  FillScrollBarPatterns();
-}
 
 // The painters' primary palette notifier: rebuilds the radio glyphs in the
 // new colours, in the same list, and repaints the scroll-bar patterns (made
@@ -416,6 +412,12 @@ TcxRadioButtonImageList* GetRadioButtonImages() {
 win::SIZE CheckBoxSizeOfSystem() { return gCheckBoxSize; }
 TCustomImageList* cxIndicatorImages() { return gIndicatorImages; }
 TBitmap* cxScrollBarPattern(bool APressed) { return gScrollBarPatterns[APressed ? 1 : 0]; }
+
+void MakeScrollBarPatterns() {
+  for (TBitmap*& b : gScrollBarPatterns)
+    if (!b) b = NewBitmap32(8, 8, 0);
+  FillScrollBarPatterns();
+}
 TBitmap* cxAutoHideBitmap(bool AOn) { return gAutoHideBitmaps[AOn ? 0 : 1]; }
 
 void InitializecxLookAndFeelPainters() {

@@ -1444,6 +1444,11 @@ const rtl::TTypeInfo* TypeInfoOf(TComboBoxStyle) {
   static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TComboBoxStyle", kNames);
   return &kInfo;
 }
+const rtl::TTypeInfo* TypeInfoOf(TScrollBarKind) {
+  static constexpr const char* kNames[] = {"sbHorizontal", "sbVertical"};
+  static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TScrollBarKind", kNames);
+  return &kInfo;
+}
 const rtl::TTypeInfo* TypeInfoOf(TListBoxStyle) {
   static constexpr const char* kNames[] = {"lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable", "lbVirtual",
                                            "lbVirtualOwnerDraw"};

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -129,6 +130,12 @@ DWORD GetCurrentThreadId() noexcept {
     tThreadId = DWORD(syscall(SYS_gettid));
   }
   return tThreadId;
+}
+
+void OutputDebugStringA(LPCSTR text) noexcept {
+  if (!text) return;
+  std::fputs(text, stderr);
+  std::fflush(stderr);
 }
 
 void Sleep(DWORD milliseconds) noexcept {

@@ -85,6 +85,10 @@ DWORD GetCurrentThreadId() noexcept;
 // Suspends the calling thread for at least the given milliseconds.
 void Sleep(DWORD milliseconds) noexcept;
 
+// The debug log: the text goes to the process's standard error, where a
+// developer watching the program sees it.
+void OutputDebugStringA(LPCSTR text) noexcept;
+
 constexpr DWORD FORMAT_MESSAGE_ALLOCATE_BUFFER = 0x00000100;
 constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
 constexpr DWORD FORMAT_MESSAGE_FROM_STRING = 0x00000400;

@@ -71,4 +71,12 @@ TEST(ShellAllocator, KnowsItsOwnBlocks) {
   malloc->Release();
 }
 
+TEST(DebugLog, TextGoesToStandardErrorAsItIs) {
+  testing::internal::CaptureStderr();
+  win::OutputDebugStringA("one line\n");
+  win::OutputDebugStringA(nullptr);
+  win::OutputDebugStringA("and more");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "one line\nand more");
+}
+
 }  // namespace

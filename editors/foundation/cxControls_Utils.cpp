@@ -1,0 +1,553 @@
+// Hidden message windows, timers on one shared window, mouse-leave
+// tracking, the popup-menu routines, the popup form and its placement, and
+// the small utilities of the control base.
+#include <algorithm>
+#include <set>
+
+#include "editors/foundation/cxControls.h"
+#include "platform/framework/Menus.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/kernel/Modules.h"
+#include "platform/win/user/Cursors.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/SystemMetrics.h"
+#include "platform/win/user/Timers.h"
+
+namespace editors {
+
+RTL_IMPLEMENT_CLASS(editors::TcxMessageWindow)
+RTL_IMPLEMENT_CLASS(editors::TcxTimer)
+RTL_IMPLEMENT_CLASS(editors::TcxPopupWindow)
+
+// --------------------------------------------------------- message windows
+
+void TcxMessageWindow::Construct() {
+  inherited::Construct();
+  FHandle = gui::AllocateHWnd(win::TWndMethod(this, &TcxMessageWindow::WndProc));
+}
+
+void TcxMessageWindow::Destruct() {
+  if (FHandle) gui::DeallocateHWnd(FHandle);
+  FHandle = nullptr;
+  inherited::Destruct();
+}
+
+void TcxMessageWindow::WndProc(win::TMessage& Message) {
+  Message.Result = win::DefWindowProcA(FHandle, Message.Msg, Message.WParam, Message.LParam);
+}
+
+// The window every TcxTimer runs on: a WM_TIMER goes to the running timer
+// whose id (its own address) it carries, and is dropped for any other id,
+// such as a timer freed while its message was on its way.
+class TcxTimerWindow : public TcxMessageWindow {
+  using inherited = TcxMessageWindow;
+
+ public:
+  std::set<TcxTimer*> Running;
+
+ protected:
+  void WndProc(win::TMessage& Message) override {
+    if (Message.Msg != win::WM_TIMER) {
+      inherited::WndProc(Message);
+      return;
+    }
+    auto* timer = reinterpret_cast<TcxTimer*>(Message.WParam);
+    // The timer may free itself from its tick: nothing touches it after.
+    if (Running.count(timer)) timer->TimerElapsed();
+  }
+};
+
+namespace {
+TcxMessageWindow* gSharedMessageWindow = nullptr;
+TcxTimerWindow* gTimerWindow = nullptr;
+
+TcxTimerWindow* TimerWindow() {
+  if (!gTimerWindow) gTimerWindow = rtl::Create<TcxTimerWindow>();
+  return gTimerWindow;
+}
+}  // namespace
+
+TcxMessageWindow* GetTimerWindow() { return TimerWindow(); }
+
+TcxMessageWindow* GetSharedMessageWindow() {
+  if (!gSharedMessageWindow) gSharedMessageWindow = rtl::Create<TcxMessageWindow>();
+  return gSharedMessageWindow;
+}
+
+// ------------------------------------------------------------------ timers
+
+void TcxTimer::Destruct() {
+  StopTimer();
+  inherited::Destruct();
+}
+
+void TcxTimer::SetEnabled(bool Value) {
+  if (FEnabled == Value) return;
+  FEnabled = Value;
+  UpdateTimer();
+}
+
+void TcxTimer::SetInterval(rtl::Cardinal Value) {
+  if (Value == 0 || Value == FInterval) return;
+  FInterval = Value;
+  UpdateTimer();
+}
+
+void TcxTimer::SetOnTimer(const rtl::TNotifyEvent& Value) {
+  FOnTimer = Value;
+  UpdateTimer();
+}
+
+void TcxTimer::TimerElapsed() {
+  if (FOnTimer) FOnTimer(this);
+}
+
+void TcxTimer::UpdateTimer() {
+  StopTimer();
+  StartTimer();
+}
+
+void TcxTimer::StopTimer() {
+  if (!FRunning) return;
+  win::KillTimer(TimerWindow()->Handle(), reinterpret_cast<win::UINT_PTR>(this));
+  TimerWindow()->Running.erase(this);
+  FRunning = false;
+}
+
+// A failed SetTimer is tried again at the next change.
+void TcxTimer::StartTimer() {
+  if (!FEnabled || FRunning || !FOnTimer) return;
+  FRunning = win::SetTimer(TimerWindow()->Handle(), reinterpret_cast<win::UINT_PTR>(this), FInterval, nullptr) != 0;
+  if (FRunning) TimerWindow()->Running.insert(this);
+}
+
+// ---------------------------------------------------------- mouse tracking
+
+namespace {
+
+class TMouseTrackingTimer : public TcxTimer {
+ public:
+  TMouseTrackingTimer(gui::TWinControl* AControl, const TRect& ABounds, IcxMouseTrackingCaller* ACaller)
+      : TcxTimer(nullptr), Control(AControl), Bounds(ABounds), Caller(ACaller) {}
+  gui::TWinControl* Control;
+  TRect Bounds;  // screen coordinates
+  IcxMouseTrackingCaller* Caller;
+
+ protected:
+  void Construct() override {
+    TcxTimer::Construct();
+    SetInterval(10);
+    SetOnTimer(rtl::TNotifyEvent(this, &TMouseTrackingTimer::Tick));
+  }
+
+ private:
+  bool MouseInside(const TPoint& P) {
+    rtl::IPtr<IcxMouseTrackingCaller2> caller2;
+    if (rtl::Supports(Caller, caller2))
+      return Control && Control->HandleAllocated() && caller2->PtInCaller(Control->ScreenToClient(P));
+    return win::PtInRect(&Bounds, P) != 0;
+  }
+
+  void Tick(rtl::TObject*);
+};
+
+// The timers tracking now; they own themselves through this list.
+std::vector<TMouseTrackingTimer*> gTrackingTimers;
+
+TMouseTrackingTimer* FindTrackingTimer(IcxMouseTrackingCaller* Caller) {
+  for (TMouseTrackingTimer* t : gTrackingTimers)
+    if (t->Caller == Caller) return t;
+  return nullptr;
+}
+
+// Frees the timers still tracking (a caller that never ended its
+// tracking); answers how many there were.
+size_t FreeTrackingTimers() {
+  std::vector<TMouseTrackingTimer*> timers;
+  timers.swap(gTrackingTimers);
+  for (TMouseTrackingTimer* t : timers) t->Free();
+  return timers.size();
+}
+
+void TMouseTrackingTimer::Tick(rtl::TObject*) {
+  TPoint p;
+  GetCursorPosition(p);
+  if (MouseInside(p)) return;
+  if (Control && Control->HandleAllocated()) {
+    const TRect client = Control->ClientRect();
+    if (!win::PtInRect(&client, Control->ScreenToClient(p)))
+      win::SendMessageA(Control->Handle(), win::CM_MOUSELEAVE, 0, reinterpret_cast<win::LPARAM>(Control));
+  }
+  IcxMouseTrackingCaller* caller = Caller;
+  caller->MouseLeave();
+  // Frees this timer, which the caller may already have done.
+  EndMouseTracking(caller);
+}
+
+}  // namespace
+
+void BeginMouseTracking(gui::TWinControl* AControl, const TRect& Bounds, IcxMouseTrackingCaller* Caller) {
+  if (!Caller || IsMouseTracked(Caller)) return;
+  TRect r = Bounds;
+  if (AControl) {
+    const TPoint topLeft = AControl->ClientToScreen({r.left, r.top});
+    const TPoint bottomRight = AControl->ClientToScreen({r.right, r.bottom});
+    r = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+  }
+  gTrackingTimers.push_back(rtl::Create<TMouseTrackingTimer>(AControl, r, Caller));
+}
+
+void EndMouseTracking(IcxMouseTrackingCaller* Caller) {
+  TMouseTrackingTimer* timer = FindTrackingTimer(Caller);
+  if (!timer) return;
+  std::erase(gTrackingTimers, timer);
+  timer->Free();
+}
+
+bool IsMouseTracked(IcxMouseTrackingCaller* Caller) { return FindTrackingTimer(Caller) != nullptr; }
+
+// ------------------------------------------------------------- popup menus
+
+bool IsPopupMenu(rtl::TComponent* AComponent) {
+  return AComponent && (AComponent->Is<gui::TPopupMenu>() || rtl::Supports(AComponent, IcxPopupMenu::IID));
+}
+
+// A framework popup menu always has its window here (made on demand), so
+// it is asked whenever it is one.
+bool IsPopupMenuShortCut(rtl::TComponent* APopupMenu, gui::TWMKey& Message) {
+  if (!APopupMenu) return false;
+  rtl::IPtr<IcxPopupMenu> menu;
+  if (rtl::Supports(APopupMenu, menu)) return menu->IsShortCut(Message);
+  if (auto* popup = dynamic_cast<gui::TPopupMenu*>(APopupMenu)) return popup->WindowHandle() && popup->IsShortCut(Message);
+  return false;
+}
+
+bool ShowPopupMenu(gui::TControl* AControl, rtl::TComponent* APopupMenu, rtl::Integer X, rtl::Integer Y) {
+  if (!APopupMenu) return false;
+  rtl::IPtr<IcxPopupMenu> menu;
+  if (rtl::Supports(APopupMenu, menu)) {
+    menu->Popup(X, Y);
+    return true;
+  }
+  auto* popup = dynamic_cast<gui::TPopupMenu*>(APopupMenu);
+  if (!popup || !popup->AutoPopup()) return false;
+  popup->SetPopupComponent(AControl);
+  popup->Popup(X, Y);
+  return true;
+}
+
+// ------------------------------------------------------------ popup window
+
+void TcxPopupWindow::Construct() {
+  inherited::Construct();
+  gui::TCustomForm::SetBorderStyle(gui::bsNone);
+  SetDefaultMonitor(gui::dmDesktop);
+  SetFormStyle(gui::fsStayOnTop);
+  FcxCanvas = rtl::Create<TcxCanvas>(Canvas());
+}
+
+void TcxPopupWindow::Destruct() {
+  rtl::FreeAndNil(FcxCanvas);
+  inherited::Destruct();
+}
+
+rtl::Integer TcxPopupWindow::BorderWidth() {
+  switch (FBorderStyle) {
+    case pwbSingle:
+    case pwbFlat: return 1;
+    case pwb3D: return 2;
+    case pwbNone: break;
+  }
+  return 0;
+}
+
+rtl::Integer TcxPopupWindow::NonClientExtent(rtl::Integer) { return BorderWidth() + FFrameSpace; }
+
+void TcxPopupWindow::OwnerScreenBounds(TRect& R) {
+  R = FAnchorBounds;
+  if (!FAnchorParent) return;
+  const TPoint topLeft = FAnchorParent->ClientToScreen({R.left, R.top});
+  const TPoint bottomRight = FAnchorParent->ClientToScreen({R.right, R.bottom});
+  R = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
+void TcxPopupWindow::TakeOwnerFont() {
+  if (FAnchorParent) Font()->Assign(FAnchorParent->Font());
+}
+
+namespace {
+// Where an alignment puts the popup (P) and the point it hangs from
+// (Anchor) along one axis: Start and End of the owner, Size of the popup;
+// Beside places it before or after the owner rather than along it.
+void PlaceOnAxis(rtl::Integer Align, bool Beside, rtl::Integer Start, rtl::Integer End, rtl::Integer Size,
+                 rtl::Integer& P, rtl::Integer& Anchor) {
+  switch (Align) {
+    case 0:
+      P = Beside ? Start - Size : Start;
+      Anchor = Start;
+      break;
+    case 1:
+      P = (Start + End - Size) / 2;
+      Anchor = P;
+      break;
+    case 2:
+      P = Beside ? End : End - Size;
+      Anchor = End;
+      break;
+  }
+}
+}  // namespace
+
+void TcxPopupWindow::CalcPosition(TPoint& P) {
+  rtl::Integer horz = FAlignHorz, vert = FAlignVert;
+  TRect r;
+  OwnerScreenBounds(r);
+  const bool vertical = FDirection == 1;
+  TPoint anchor{};
+  PlaceOnAxis(horz, !vertical, r.left, r.right, Width(), P.x, anchor.x);
+  PlaceOnAxis(vert, vertical, r.top, r.bottom, Height(), P.y, anchor.y);
+  TRect a;
+  GetWorkAreaAtPoint(anchor, a);
+  FlipToFit(horz, vert, P, r, a);
+  ClampToWorkArea(P, horz, vert, a);
+}
+
+// Along the direction: to the other side of the owner when the popup does
+// not fit where it is and there is more room there; centred never flips.
+void TcxPopupWindow::FlipToFit(rtl::Integer& AHorz, rtl::Integer& AVert, TPoint& P, const TRect& R, const TRect& A) {
+  const auto flip = [](rtl::Integer& Align, rtl::Integer& Pos, rtl::Integer Size, rtl::Integer Start,
+                       rtl::Integer End, rtl::Integer AreaStart, rtl::Integer AreaEnd) {
+    const bool moreRoomBefore = AreaEnd - End < Start - AreaStart;
+    const rtl::Integer was = Align;
+    if (Align == 2 && AreaEnd < Pos + Size && moreRoomBefore)
+      Align = 0;
+    else if (Align == 0 && Pos < AreaStart && !moreRoomBefore)
+      Align = 2;
+    rtl::Integer anchor = 0;
+    if (Align != was) PlaceOnAxis(Align, true, Start, End, Size, Pos, anchor);
+  };
+  if (FDirection == 1)
+    flip(AVert, P.y, Height(), R.top, R.bottom, A.top, A.bottom);
+  else
+    flip(AHorz, P.x, Width(), R.left, R.right, A.left, A.right);
+}
+
+// Across the direction (and along it when centred) the popup is pushed
+// into the work area; along it, it may reach past the area's edge.
+void TcxPopupWindow::ClampToWorkArea(TPoint& P, rtl::Integer AHorz, rtl::Integer AVert, const TRect& A) {
+  const auto clamp = [](rtl::Integer& P, rtl::Integer Size, rtl::Integer AreaStart, rtl::Integer AreaEnd) {
+    if (AreaEnd < P + Size) P = AreaEnd - Size;
+    if (P < AreaStart) P = AreaStart;
+  };
+  if (FDirection == 1 || AHorz == 1) clamp(P.x, Width(), A.left, A.right);
+  if (FDirection == 0 || AVert == 1) clamp(P.y, Height(), A.top, A.bottom);
+}
+
+void TcxPopupWindow::AutoSizeToControls() {
+  if (!FAdjustable) return;
+  rtl::Integer right = 0, bottom = 0;
+  for (rtl::Integer i = 0; i < ControlCount(); ++i) {
+    gui::TControl* c = Controls(i);
+    right = std::max(right, c->Left() + c->Width());
+    bottom = std::max(bottom, c->Top() + c->Height());
+  }
+  for (rtl::Integer i = 0; i < ControlCount(); ++i) {
+    gui::TControl* c = Controls(i);
+    c->SetBounds(c->Left() + NonClientExtent(0), c->Top() + NonClientExtent(1), c->Width(), c->Height());
+  }
+  if (ControlCount() == 0 && right == 0) return;
+  SetWidth(NonClientExtent(0) + right + NonClientExtent(2));
+  SetHeight(NonClientExtent(1) + bottom + NonClientExtent(3));
+}
+
+void TcxPopupWindow::Paint() {
+  inherited::Paint();
+  DrawFrameBorder();
+}
+
+void TcxPopupWindow::DrawFrameBorder() {
+  const TRect r{0, 0, Width(), Height()};
+  switch (FBorderStyle) {
+    case pwbSingle: FcxCanvas->FrameSides(r, FFrameColor); break;
+    case pwbFlat: FcxCanvas->Draw3DEdge(r, false, false); break;
+    case pwb3D:
+      FcxCanvas->Draw3DEdge(r, false, true);
+      FcxCanvas->Draw3DEdge(cxRectDeflate(r, 1), false, false);
+      break;
+    case pwbNone: break;
+  }
+}
+
+void TcxPopupWindow::CloseUp() { Hide(); }
+
+void TcxPopupWindow::ShowAtPosition() {
+  TakeOwnerFont();
+  AutoSizeToControls();
+  TPoint p;
+  CalcPosition(p);
+  SetLeft(p.x);
+  CalcPosition(p);
+  SetTop(p.y);
+  Show();
+}
+
+void TcxPopupWindow::Deactivate() {
+  inherited::Deactivate();
+  CloseUp();
+}
+
+// The owner form keeps its active caption while the popup is open.
+void TcxPopupWindow::WMActivate(gui::TWMActivate& Message) {
+  inherited::Dispatch(Message.Raw);
+  if (Message.Active() == win::WA_INACTIVE) return;
+  FFormerActiveWindow = Message.ActiveWindow();
+  if (FFormerActiveWindow) win::SendMessageA(FFormerActiveWindow, win::WM_NCACTIVATE, win::TRUE, 0);
+}
+
+void TcxPopupWindow::WMActivateApp(win::TMessage& Message) {
+  inherited::Dispatch(Message);
+  if (Message.WParam) return;
+  if (FFormerActiveWindow) win::SendMessageA(FFormerActiveWindow, win::WM_NCACTIVATE, win::FALSE, 0);
+  CloseUp();
+}
+
+void TcxPopupWindow::Dispatch(win::TMessage& Message) {
+  switch (Message.Msg) {
+    case win::WM_ACTIVATE: {
+      gui::TWMActivate m(Message);
+      WMActivate(m);
+      return;
+    }
+    case win::WM_ACTIVATEAPP: WMActivateApp(Message); return;
+    default: break;
+  }
+  inherited::Dispatch(Message);
+}
+
+// --------------------------------------------------------------- utilities
+
+namespace {
+win::HMODULE gUser32 = nullptr;
+}
+
+void GetWorkAreaAtPoint(const TPoint& P, TRect& R) {
+  using TMonitorFromPoint = win::HMONITOR (*)(win::POINT, win::DWORD);
+  using TGetMonitorInfo = win::BOOL (*)(win::HMONITOR, win::MONITORINFO*);
+  if (reinterpret_cast<uintptr_t>(gUser32) > 32) {
+    auto fromPoint = reinterpret_cast<TMonitorFromPoint>(win::GetProcAddress(gUser32, "MonitorFromPoint"));
+    auto getInfo = reinterpret_cast<TGetMonitorInfo>(win::GetProcAddress(gUser32, "GetMonitorInfoA"));
+    if (fromPoint && getInfo) {
+      win::MONITORINFO info;
+      info.cbSize = 40;
+      if (getInfo(fromPoint(P, win::MONITOR_DEFAULTTONEAREST), &info)) {
+        R = info.rcWork;
+        return;
+      }
+    }
+  }
+  win::SystemParametersInfoA(win::SPI_GETWORKAREA, 0, &R, 0);
+}
+
+bool HasParentWithHandle(gui::TControl* AControl) {
+  for (gui::TWinControl* p = AControl ? AControl->Parent() : nullptr; p; p = p->Parent())
+    if (p->HandleAllocated()) return true;
+  return false;
+}
+
+bool IsComponentLoading(rtl::TComponent* AComponent) {
+  return AComponent->ComponentState().Contains(rtl::csLoading);
+}
+
+rtl::Integer GetDoubleClickInterval() { return rtl::Integer(win::GetDoubleClickTime()); }
+
+void GetCursorPosition(TPoint& P) {
+  win::POINT p{};
+  win::GetCursorPos(&p);
+  P = p;
+}
+
+bool IsChildWindow(win::HWND Wnd) { return (win::GetWindowLongPtrA(Wnd, win::GWL_STYLE) & win::WS_CHILD) != 0; }
+
+bool IsCtrlPressed() { return win::GetKeyState(win::VK_CONTROL) < 0; }
+
+bool IsTextChar(char Ch) { return uint8_t(Ch) >= 32; }
+
+void MapPointBetweenWindows(win::HWND FromWnd, win::HWND ToWnd, TPoint& P) {
+  win::MapWindowPoints(FromWnd, ToWnd, &P, 1);
+}
+
+void MapRectBetweenWindows(win::HWND FromWnd, win::HWND ToWnd, TRect& R) {
+  win::POINT corners[2] = {{R.left, R.top}, {R.right, R.bottom}};
+  for (win::POINT& p : corners) win::MapWindowPoints(FromWnd, ToWnd, &p, 1);
+  R = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+std::string RemoveAccelChars(const std::string& S) {
+  std::string result;
+  for (size_t i = 0; i < S.size(); ++i) {
+    if (S[i] != '&') {
+      result += S[i];
+      continue;
+    }
+    if (i + 1 == S.size()) {
+      result += '_';
+      break;
+    }
+    result += S[++i];
+  }
+  return result;
+}
+
+rtl::Word ShiftStateToMouseKeys(gui::TShiftState Shift) {
+  rtl::Word keys = 0;
+  if (Shift.Contains(gui::ssShift)) keys |= win::MK_SHIFT;
+  if (Shift.Contains(gui::ssCtrl)) keys |= win::MK_CONTROL;
+  if (Shift.Contains(gui::ssLeft)) keys |= win::MK_LBUTTON;
+  if (Shift.Contains(gui::ssRight)) keys |= win::MK_RBUTTON;
+  if (Shift.Contains(gui::ssMiddle)) keys |= win::MK_MBUTTON;
+  return keys;
+}
+
+rtl::Word MapKeyCode(rtl::Word Key) { return Key; }
+
+// ---------------------------------------------------------------- cursors
+
+void LoadcxCursors() {
+  static constexpr struct {
+    gui::TCursor Number;
+    const char* Name;
+  } kCursors[] = {
+      {crcxDragCopy, "CX_DRAGCOPYCURSOR"},     {crcxFullScroll, "CX_FULLSCROLLCURSOR"},
+      {crcxHorScroll, "CX_HORSCROLLCURSOR"},   {crcxVerScroll, "CX_VERSCROLLCURSOR"},
+      {crcxUpScroll, "CX_UPSCROLLCURSOR"},     {crcxRightScroll, "CX_RIGHTSCROLLCURSOR"},
+      {crcxDownScroll, "CX_DOWNSCROLLCURSOR"}, {crcxLeftScroll, "CX_LEFTSCROLLCURSOR"},
+      {crcxRemove, "CX_REMOVECURSOR"},         {crcxVertSize, "CX_VERTSIZECURSOR"},
+      {crcxHorzSize, "CX_HORZSIZECURSOR"},     {crcxMultiDrag, "CX_MULTIDRAGCURSOR"},
+      {crcxNoDrop, "CX_NODROPCURSOR"},         {crcxDrag, "CX_DRAGCURSOR"},
+  };
+  if (!gui::Screen) return;
+  const win::HMODULE module = win::GetModuleHandleA(nullptr);
+  for (const auto& c : kCursors) gui::Screen->SetCursors(c.Number, win::LoadCursorA(module, c.Name));
+  gui::Screen->SetCursors(crcxHandPoint, win::LoadCursorA(nullptr, win::IDC_HAND));
+}
+
+// -------------------------------------------------------- unit start-up
+
+void InitializecxControls() {
+  LoadcxCursors();
+  gUser32 = win::LoadLibraryA("USER32");
+}
+
+// Tracking timers left behind are a caller's fault, not a reason to end
+// the program: they are freed and the fact goes to the debug log.
+void FinalizecxControls() {
+  if (const size_t left = FreeTrackingTimers())
+    win::OutputDebugStringA(("cxControls: " + std::to_string(left) + " mouse tracking timer(s) left at shutdown\n").c_str());
+  if (reinterpret_cast<uintptr_t>(gUser32) > 32) win::FreeLibrary(gUser32);
+  gUser32 = nullptr;
+  rtl::FreeAndNil(gTimerWindow);
+  rtl::FreeAndNil(gSharedMessageWindow);
+}
+
+}  // namespace editors

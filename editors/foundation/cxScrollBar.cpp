@@ -1,0 +1,486 @@
+#include "editors/foundation/cxScrollBar.h"
+
+#include <algorithm>
+
+#include "editors/foundation/cxControls.h"
+#include "editors/foundation/dxUxTheme.h"
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/win/user/SystemMetrics.h"
+
+namespace editors {
+
+RTL_IMPLEMENT_CLASS(editors::TcxScrollBar)
+
+namespace {
+constexpr rtl::Integer kInitialRepeatDelay = 400;
+constexpr rtl::Integer kRepeatInterval = 60;
+// How far the mouse may leave the bar while dragging the thumb before the
+// bar snaps back: along the bar and across it.
+constexpr rtl::Integer kTrackingSlackAlong = 34;
+constexpr rtl::Integer kTrackingSlackAcross = 136;
+
+const char* const kOutOfRange = "Scrollbar property out of range";
+}  // namespace
+
+void GetSystemScrollBarSize(win::SIZE& Size) {
+  Size.cx = win::GetSystemMetrics(win::SM_CXVSCROLL);
+  Size.cy = win::GetSystemMetrics(win::SM_CYHSCROLL);
+}
+
+void TcxScrollBar::Construct() {
+  inherited::Construct();
+  FBitmap = rtl::Create<gui::TBitmap>();
+  FBitmap->SetPixelFormat(gui::pfDevice);
+  FBitmapCanvas = rtl::Create<TcxCanvas>(FBitmap->Canvas());
+  FLookAndFeel = rtl::Create<TcxLookAndFeel>(this);
+  FLookAndFeel->OnChanged = TcxLookAndFeelChangedEvent(this, &TcxScrollBar::LookAndFeelChanged);
+  SetWidth(121);
+  SetControlStyle({gui::csCaptureMouse, gui::csFramed, gui::csOpaque});
+  win::SIZE size;
+  GetSystemScrollBarSize(size);
+  SetHeight(size.cy);
+  FThemeNotificator = rtl::Create<TdxThemeChangedNotificator>();
+  FThemeNotificator->OnThemeChanged = rtl::TNotifyEvent(this, &TcxScrollBar::ThemeChanged);
+  FTimer = rtl::Create<TcxTimer>(nullptr);
+  FTimer->SetEnabled(false);
+  FTimer->SetInterval(kInitialRepeatDelay);
+  FTimer->SetOnTimer(rtl::TNotifyEvent(this, &TcxScrollBar::RepeatTick));
+  CalcMinThumbSize();
+  CalcArrowRects();
+}
+
+void TcxScrollBar::Destruct() {
+  rtl::FreeAndNil(FTimer);
+  rtl::FreeAndNil(FThemeNotificator);
+  rtl::FreeAndNil(FLookAndFeel);
+  rtl::FreeAndNil(FBitmapCanvas);
+  rtl::FreeAndNil(FBitmap);
+  inherited::Destruct();
+}
+
+TcxCustomLookAndFeelPainterClass TcxScrollBar::Painter() const { return FLookAndFeel->SelectPainter(tcScrollBar); }
+
+// ------------------------------------------------------------------ range
+
+void TcxScrollBar::SetScrollParams(rtl::Integer AMin, rtl::Integer AMax, rtl::Integer APosition,
+                                   rtl::Integer APageSize, bool ARedraw) {
+  if (AMax < AMin || AMax < APageSize) throw rtl::EInvalidOperation(cxGetResourceString(kOutOfRange));
+  ARedraw = ARedraw && HandleAllocated();
+  APosition = std::clamp(APosition, AMin, AMax);
+  if (AMin == FMin && AMax == FMax && APageSize == FPageSize && APosition == FPosition) return;
+  FMin = AMin;
+  FMax = AMax;
+  FPageSize = APageSize;
+  if (APosition == FPosition) {
+    CalcThumb();
+    if (ARedraw) Redraw();
+    return;
+  }
+  SetEnabled(true);
+  FPosition = APosition;
+  CalcThumb();
+  if (ARedraw) Redraw();
+  Change();
+}
+
+void TcxScrollBar::Change() {
+  Changed();
+  if (FOnChange) FOnChange(this);
+}
+
+void TcxScrollBar::DoScroll(gui::TScrollCode ScrollCode, rtl::Integer& ScrollPos) {
+  if (FOnScroll) FOnScroll(this, ScrollCode, ScrollPos);
+}
+
+void TcxScrollBar::Scroll(gui::TScrollCode ACode) {
+  rtl::Integer pos = FPosition;
+  switch (ACode) {
+    case gui::scLineUp: pos -= FSmallChange; break;
+    case gui::scLineDown: pos += FSmallChange; break;
+    case gui::scPageUp: pos -= FLargeChange; break;
+    case gui::scPageDown: pos += FLargeChange; break;
+    case gui::scTop: pos = FMin; break;
+    case gui::scBottom: pos = FMax; break;
+    default: break;
+  }
+  pos = std::clamp(pos, FMin, FMax);
+  DoScroll(ACode, pos);
+  pos = std::clamp(pos, FMin, FMax);
+  if (pos == FPosition) return;
+  if (ACode == gui::scTrack) {
+    FPosition = pos;
+    Redraw();
+  } else {
+    SetPosition(pos);
+  }
+}
+
+// -------------------------------------------------------------- geometry
+
+void TcxScrollBar::SetKind(gui::TScrollBarKind Value) {
+  if (FKind == Value) return;
+  FKind = Value;
+  if (ComponentState().Contains(rtl::csLoading))
+    CalcArrowRects();
+  else
+    SetBounds(Left(), Top(), Height(), Width());
+  Invalidate();
+}
+
+void TcxScrollBar::SetBounds(rtl::Integer ALeft, rtl::Integer ATop, rtl::Integer AWidth, rtl::Integer AHeight) {
+  const TRect old = BoundsRect();
+  inherited::SetBounds(ALeft, ATop, AWidth, AHeight);
+  if (!FBitmap || BoundsRect() == old || Width() <= 0 || Height() <= 0) return;
+  FBitmap->SetSize(Width(), Height());
+  CalcArrowRects();
+}
+
+void TcxScrollBar::CalcArrowRects() {
+  win::SIZE size;
+  GetSystemScrollBarSize(size);
+  const rtl::Integer w = Width(), h = Height();
+  if (Horizontal()) {
+    const rtl::Integer a = std::min<rtl::Integer>(size.cy, w / 2);
+    FFirstArrow = {0, 0, a, h};
+    FSecondArrow = {w - a, 0, w, h};
+  } else {
+    const rtl::Integer a = std::min<rtl::Integer>(size.cx, h / 2);
+    FFirstArrow = {0, 0, w, a};
+    FSecondArrow = {0, h - a, w, h};
+  }
+  CalcThumb();
+}
+
+rtl::Integer TcxScrollBar::TrackStart() const { return Horizontal() ? FFirstArrow.right : FFirstArrow.bottom; }
+rtl::Integer TcxScrollBar::TrackEnd() const { return Horizontal() ? FSecondArrow.left : FSecondArrow.top; }
+
+void TcxScrollBar::CalcThumb() {
+  FThumb = {};
+  const rtl::Integer track = TrackEnd() - TrackStart();
+  rtl::Integer length = 0, offset = 0;
+  bool hasThumb = Enabled();
+  if (hasThumb && FPageSize != 0) {
+    length = std::min(track, gui::MulDiv(FPageSize, track, FMax - FMin + 1));
+    hasThumb = track >= FMinThumbSize && FMax != FMin;
+    length = std::max(length, FMinThumbSize);
+    const rtl::Integer d = FMax - FMin - FPageSize + 1;
+    if (d != 0) offset = gui::MulDiv(track - length, std::min(FPosition - FMin, d), d);
+  } else if (hasThumb) {
+    length = win::GetSystemMetrics(Horizontal() ? win::SM_CXHTHUMB : win::SM_CYVTHUMB);
+    hasThumb = track >= length;
+    if (track - length > 0 && FMax != FMin) offset = gui::MulDiv(track - length, FPosition - FMin, FMax - FMin);
+  }
+  if (hasThumb) {
+    const rtl::Integer start = TrackStart() + offset;
+    FThumb = Horizontal() ? TRect{start, 0, start + length, Height()} : TRect{0, start, Width(), start + length};
+  }
+  CalcPageRects();
+}
+
+void TcxScrollBar::CalcPageRects() {
+  FPageUp = FPageDown = {};
+  if (cxRectIsEmpty(FThumb)) return;
+  if (Horizontal()) {
+    FPageUp = {TrackStart(), 0, FThumb.left, Height()};
+    FPageDown = {FThumb.right, 0, TrackEnd(), Height()};
+  } else {
+    FPageUp = {0, TrackStart(), Width(), FThumb.top};
+    FPageDown = {0, FThumb.bottom, Width(), TrackEnd()};
+  }
+}
+
+// 8 pixels, or the themed gripper's length when the theme draws the bar.
+void TcxScrollBar::CalcMinThumbSize() {
+  FMinThumbSize = 8;
+  if (Painter() != cxPainterClass<TcxWinXPLookAndFeelPainter>()) return;
+  const win::HTHEME theme = AcquireThemeHandle(tcScrollBar);
+  if (!theme) return;
+  const int part = Horizontal() ? 9 : 8;
+  win::SIZE least{}, natural{};
+  if (GetThemePartSize(theme, nullptr, part, 1, win::TS_MIN, &least) != rtl::S_OK) return;
+  const auto along = [&](const win::SIZE& s) { return Horizontal() ? s.cx : s.cy; };
+  if (GetThemePartSize(theme, nullptr, part, 1, win::TS_TRUE, &natural) != rtl::S_OK)
+    FMinThumbSize = along(least);
+  else
+    FMinThumbSize = std::max(along(least), along(natural) + 4);
+  FMinThumbSize = std::max<rtl::Integer>(FMinThumbSize, 8);
+}
+
+rtl::Integer TcxScrollBar::PositionFromThumb() const {
+  rtl::Integer range = FMax - FMin;
+  if (FPageSize > 0) range += 1 - FPageSize;
+  const rtl::Integer length = Horizontal() ? FThumb.right - FThumb.left : FThumb.bottom - FThumb.top;
+  const rtl::Integer free = TrackEnd() - TrackStart() - length;
+  if (free == 0) return FMin;
+  const rtl::Integer start = Horizontal() ? FThumb.left : FThumb.top;
+  return FMin + gui::MulDiv(range, start - TrackStart(), free);
+}
+
+TcxScrollBarPart TcxScrollBar::HitTest(const TPoint& P) const {
+  const auto in = [&](const TRect& R) { return win::PtInRect(&R, P) != 0; };
+  if (!in({0, 0, Width(), Height()})) return sbpNone;
+  if (in(FFirstArrow)) return sbpLineUp;
+  if (in(FSecondArrow)) return sbpLineDown;
+  if (cxRectIsEmpty(FThumb)) return sbpNone;
+  if (in(FThumb)) return sbpThumbnail;
+  if (in(FPageUp)) return sbpPageUp;
+  if (in(FPageDown)) return sbpPageDown;
+  return sbpNone;
+}
+
+// ------------------------------------------------------------- the mouse
+
+bool TcxScrollBar::PressesArrowOrPage() const {
+  return FState == sbpLineUp || FState == sbpLineDown || FState == sbpPageUp || FState == sbpPageDown;
+}
+
+void TcxScrollBar::ScrollForPart(TcxScrollBarPart APart) {
+  switch (APart) {
+    case sbpLineUp: Scroll(gui::scLineUp); break;
+    case sbpLineDown: Scroll(gui::scLineDown); break;
+    case sbpThumbnail: Scroll(gui::scTrack); break;
+    case sbpPageUp: Scroll(gui::scPageUp); break;
+    case sbpPageDown: Scroll(gui::scPageDown); break;
+    case sbpNone: break;
+  }
+}
+
+void TcxScrollBar::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
+  inherited::MouseDown(Button, Shift, X, Y);
+  if (Button != gui::mbLeft) return;
+  const TcxScrollBarPart part = HitTest({X, Y});
+  if (part == sbpNone) return;
+  if (part == sbpThumbnail) {
+    FDownPoint = {X, Y};
+    FSavePosition = FPosition;
+    FSaveThumbPos = {FThumb.left, FThumb.top};
+    Scroll(gui::scTrack);
+  }
+  FState = FHotPart = part;
+  if (part != sbpThumbnail) {
+    ScrollForPart(part);
+    FTimer->SetInterval(kInitialRepeatDelay);
+    FTimer->SetEnabled(true);
+  }
+  Redraw();
+}
+
+// The first repeat comes after 400 ms, the next ones every 60 ms, while
+// the pressed part is under the mouse.
+void TcxScrollBar::RepeatTick(rtl::TObject*) {
+  if (!MouseCapture() || !PressesArrowOrPage()) {
+    CancelPress();
+    return;
+  }
+  if (FTimer->Interval() == kInitialRepeatDelay) FTimer->SetInterval(kRepeatInterval);
+  ScrollForPart(FState);
+  TPoint p;
+  GetCursorPosition(p);
+  FTimer->SetEnabled(HitTest(ScreenToClient(p)) == FState);
+}
+
+void TcxScrollBar::MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
+  inherited::MouseMove(Shift, X, Y);
+  const TcxScrollBarPart part = HitTest({X, Y});
+  if (FState != sbpThumbnail) {
+    if (PressesArrowOrPage()) FTimer->SetEnabled(part == FState);
+    if (part != FHotPart && Painter()->HotTrackButtons()) {
+      FHotPart = part;
+      Redraw();
+    } else {
+      FHotPart = part;
+    }
+    return;
+  }
+  TRect tracking{-kTrackingSlackAcross, -kTrackingSlackAlong, Width() + kTrackingSlackAcross,
+                 Height() + kTrackingSlackAlong};
+  if (Horizontal())
+    tracking = {-kTrackingSlackAlong, -kTrackingSlackAcross, Width() + kTrackingSlackAlong,
+                Height() + kTrackingSlackAcross};
+  if (!FUnlimitedTracking && !win::PtInRect(&tracking, TPoint{X, Y})) {
+    // Too far away: back to where the press began.
+    if (FSavePosition != FPosition) {
+      SetPosition(FSavePosition);
+      Scroll(gui::scTrack);
+    }
+    return;
+  }
+  const rtl::Integer offset = Horizontal() ? X - FDownPoint.x : Y - FDownPoint.y;
+  if (offset == 0) return;
+  const rtl::Integer length = Horizontal() ? FThumb.right - FThumb.left : FThumb.bottom - FThumb.top;
+  const rtl::Integer saved = Horizontal() ? FSaveThumbPos.x : FSaveThumbPos.y;
+  const rtl::Integer start = std::clamp(saved + offset, TrackStart(), TrackEnd() - length);
+  if (Horizontal())
+    FThumb = {start, 0, start + length, Height()};
+  else
+    FThumb = {0, start, Width(), start + length};
+  CalcPageRects();
+  Redraw();
+  const rtl::Integer pos = PositionFromThumb();
+  if (pos == FPosition) return;
+  FPosition = pos;
+  Scroll(gui::scTrack);
+}
+
+void TcxScrollBar::MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
+  inherited::MouseUp(Button, Shift, X, Y);
+  CancelPress();
+  FHotPart = HitTest({X, Y});
+}
+
+void TcxScrollBar::CancelPress() {
+  if (FState == sbpNone) return;
+  if (FState == sbpThumbnail) {
+    SetPosition(PositionFromThumb());
+    Scroll(gui::scPosition);
+  }
+  FTimer->SetEnabled(false);
+  FState = FHotPart = sbpNone;
+  Scroll(gui::scEndScroll);
+  CalcThumb();
+  Invalidate();
+}
+
+void TcxScrollBar::MouseEnter(gui::TControl*) {
+  if (Painter()->HotTrackButtons() || PressesArrowOrPage()) Redraw();
+}
+
+void TcxScrollBar::MouseLeave(gui::TControl*) {
+  if (FState == sbpThumbnail) return;
+  FHotPart = sbpNone;
+  if (Painter()->HotTrackButtons() || PressesArrowOrPage()) Invalidate();
+}
+
+// ---------------------------------------------------------------- painting
+
+TcxPainterButtonState TcxScrollBar::PartState(TcxScrollBarPart APart) const {
+  if (!Enabled()) return pbsDisabled;
+  if (APart == sbpThumbnail && !Painter()->HotTrackButtons()) return pbsNormal;
+  if (FState != sbpNone) return APart == FState && APart == FHotPart ? pbsPressed : pbsNormal;
+  if (APart == FHotPart && !ComponentState().Contains(rtl::csDesigning)) return pbsHot;
+  return pbsNormal;
+}
+
+void TcxScrollBar::Paint() {
+  const TcxCustomLookAndFeelPainterClass painter = Painter();
+  const bool horizontal = Horizontal();
+  if (cxRectIsEmpty(FThumb))
+    painter->PaintScrollBarPart(FBitmapCanvas, horizontal, {0, 0, Width(), Height()}, sbpPageUp, pbsNormal);
+  else
+    painter->PaintScrollBarPart(FBitmapCanvas, horizontal, FThumb, sbpThumbnail, PartState(sbpThumbnail));
+  painter->PaintScrollBarPart(FBitmapCanvas, horizontal, FFirstArrow, sbpLineUp, PartState(sbpLineUp));
+  painter->PaintScrollBarPart(FBitmapCanvas, horizontal, FSecondArrow, sbpLineDown, PartState(sbpLineDown));
+  if (!cxRectIsEmpty(FPageUp))
+    painter->PaintScrollBarPart(FBitmapCanvas, horizontal, FPageUp, sbpPageUp, PartState(sbpPageUp));
+  if (!cxRectIsEmpty(FPageDown))
+    painter->PaintScrollBarPart(FBitmapCanvas, horizontal, FPageDown, sbpPageDown, PartState(sbpPageDown));
+  win::BitBlt(Canvas()->Handle(), 0, 0, Width(), Height(), FBitmap->Canvas()->Handle(), 0, 0, win::SRCCOPY);
+}
+
+void TcxScrollBar::Redraw() {
+  if (HandleAllocated()) Repaint();
+}
+
+void TcxScrollBar::LookAndFeelChanged(TcxLookAndFeel*, TcxLookAndFeelValues) {
+  CalcMinThumbSize();
+  CalcArrowRects();
+  Invalidate();
+}
+
+void TcxScrollBar::ThemeChanged(rtl::TObject*) {
+  CalcMinThumbSize();
+  CalcArrowRects();
+  Invalidate();
+  MakeScrollBarPatterns();
+  if (Parent()) Parent()->Realign();
+}
+
+void TcxScrollBar::Dispatch(win::TMessage& Message) {
+  switch (Message.Msg) {
+    case win::WM_ERASEBKGND: Message.Result = 1; return;
+    case win::WM_CANCELMODE:
+      inherited::Dispatch(Message);
+      CancelPress();
+      return;
+    case win::CN_HSCROLL:
+    case win::CN_VSCROLL: Scroll(gui::TScrollCode(win::LOWORD(Message.WParam))); return;
+    case win::CM_ENABLEDCHANGED:
+      inherited::Dispatch(Message);
+      CalcArrowRects();
+      if (!Enabled()) CancelPress();
+      Invalidate();
+      return;
+    case win::CM_VISIBLECHANGED:
+      inherited::Dispatch(Message);
+      if (!Visible()) CancelPress();
+      return;
+    case win::CM_MOUSEENTER:
+      inherited::Dispatch(Message);
+      MouseEnter(reinterpret_cast<gui::TControl*>(Message.LParam));
+      return;
+    case win::CM_MOUSELEAVE:
+      inherited::Dispatch(Message);
+      MouseLeave(reinterpret_cast<gui::TControl*>(Message.LParam));
+      return;
+    case win::CM_SYSCOLORCHANGE:
+    case win::CN_CTLCOLORSCROLLBAR:
+      MakeScrollBarPatterns();
+      break;
+    default: break;
+  }
+  inherited::Dispatch(Message);
+}
+
+// --------------------------------------------------------- unit start-up
+
+namespace {
+constexpr rtl::TPropInfo kScrollBarProps[] = {
+    rtl::Prop<&TcxScrollBar::Align, &TcxScrollBar::SetAlign>("Align", gui::alNone),
+    rtl::Prop<&TcxScrollBar::Anchors, &TcxScrollBar::SetAnchors>("Anchors").StoredIf<&TcxScrollBar::IsAnchorsStored>(),
+    rtl::Prop<&TcxScrollBar::Constraints, &TcxScrollBar::SetConstraints>("Constraints"),
+    rtl::Prop<&TcxScrollBar::Ctl3D, &TcxScrollBar::SetCtl3D>("Ctl3D", true),
+    rtl::Prop<&TcxScrollBar::DragCursor, &TcxScrollBar::SetDragCursor>("DragCursor", gui::crDrag)
+        .WithType(&gui::TCursorType),
+    rtl::Prop<&TcxScrollBar::DragKind, &TcxScrollBar::SetDragKind>("DragKind", gui::dkDrag),
+    rtl::Prop<&TcxScrollBar::DragMode, &TcxScrollBar::SetDragMode>("DragMode", gui::dmManual),
+    rtl::Prop<&TcxScrollBar::Enabled, &TcxScrollBar::SetEnabled>("Enabled", true)
+        .StoredIf<&TcxScrollBar::IsEnabledStored>(),
+    rtl::Prop<&TcxScrollBar::Kind, &TcxScrollBar::SetKind>("Kind", gui::sbHorizontal),
+    rtl::Prop<&TcxScrollBar::LargeChange, &TcxScrollBar::SetLargeChange>("LargeChange", 1),
+    rtl::Prop<&TcxScrollBar::LookAndFeel, &TcxScrollBar::SetLookAndFeel>("LookAndFeel"),
+    rtl::Prop<&TcxScrollBar::Max, &TcxScrollBar::SetMax>("Max", 100),
+    rtl::Prop<&TcxScrollBar::Min, &TcxScrollBar::SetMin>("Min", 0),
+    rtl::Prop<&TcxScrollBar::PageSize, &TcxScrollBar::SetPageSize>("PageSize"),
+    rtl::Prop<&TcxScrollBar::ParentCtl3D, &TcxScrollBar::SetParentCtl3D>("ParentCtl3D", true),
+    rtl::Prop<&TcxScrollBar::ParentShowHint, &TcxScrollBar::SetParentShowHint>("ParentShowHint", true),
+    rtl::Prop<&TcxScrollBar::Position, &TcxScrollBar::SetPosition>("Position", 0),
+    rtl::Prop<&TcxScrollBar::ShowHint, &TcxScrollBar::SetShowHint>("ShowHint")
+        .StoredIf<&TcxScrollBar::IsShowHintStored>(),
+    rtl::Prop<&TcxScrollBar::SmallChange, &TcxScrollBar::SetSmallChange>("SmallChange", 1),
+    rtl::Prop<&TcxScrollBar::TabOrder, &TcxScrollBar::SetTabOrder>("TabOrder", -1),
+    rtl::Prop<&TcxScrollBar::TabStop, &TcxScrollBar::SetTabStop>("TabStop"),
+    rtl::Prop<&TcxScrollBar::UnlimitedTracking, &TcxScrollBar::SetUnlimitedTracking>("UnlimitedTracking", false),
+    rtl::Prop<&TcxScrollBar::Visible, &TcxScrollBar::SetVisible>("Visible", true)
+        .StoredIf<&TcxScrollBar::IsVisibleStored>(),
+    rtl::Prop<&TcxScrollBar::OnChange, &TcxScrollBar::SetOnChange>("OnChange"),
+    rtl::Prop<&TcxScrollBar::OnContextPopup, &TcxScrollBar::SetOnContextPopup>("OnContextPopup"),
+    rtl::Prop<&TcxScrollBar::OnDragDrop, &TcxScrollBar::SetOnDragDrop>("OnDragDrop"),
+    rtl::Prop<&TcxScrollBar::OnDragOver, &TcxScrollBar::SetOnDragOver>("OnDragOver"),
+    rtl::Prop<&TcxScrollBar::OnEndDrag, &TcxScrollBar::SetOnEndDrag>("OnEndDrag"),
+    rtl::Prop<&TcxScrollBar::OnEnter, &TcxScrollBar::SetOnEnter>("OnEnter"),
+    rtl::Prop<&TcxScrollBar::OnExit, &TcxScrollBar::SetOnExit>("OnExit"),
+    rtl::Prop<&TcxScrollBar::OnKeyDown, &TcxScrollBar::SetOnKeyDown>("OnKeyDown"),
+    rtl::Prop<&TcxScrollBar::OnKeyPress, &TcxScrollBar::SetOnKeyPress>("OnKeyPress"),
+    rtl::Prop<&TcxScrollBar::OnKeyUp, &TcxScrollBar::SetOnKeyUp>("OnKeyUp"),
+    rtl::Prop<&TcxScrollBar::OnScroll, &TcxScrollBar::SetOnScroll>("OnScroll"),
+    rtl::Prop<&TcxScrollBar::OnStartDrag, &TcxScrollBar::SetOnStartDrag>("OnStartDrag"),
+};
+}  // namespace
+
+void InitializecxScrollBar() {
+  rtl::RegisterProperties(TcxScrollBar::StaticClass(), kScrollBarProps);
+  rtl::RegisterClass(&TcxScrollBar::StaticClass());
+}
+
+}  // namespace editors

@@ -1,0 +1,284 @@
+// What the control base stands on: timers on the shared window and the
+// virtual clock, mouse-leave tracking, the popup-menu routines, the popup
+// form's placement, size and border, the cursors, and the unit's shutdown
+// with tracking left behind.
+#include <gtest/gtest.h>
+
+#include "editors/foundation/cxControls.h"
+#include "platform/framework/Menus.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/user/Cursors.h"
+#include "platform/win/user/SystemMetrics.h"
+#include "tests/editors/foundation/FoundationTestSupport.h"
+
+namespace fdtest {
+
+// A control that tracks the mouse for itself and counts what it is told.
+class TTrackedControl : public fwtest::TTestControl, public editors::IcxMouseTrackingCaller {
+  RTL_DECLARE_CLASS(TTrackedControl, fwtest::TTestControl)
+ public:
+  explicit TTrackedControl(rtl::TComponent* AOwner) : fwtest::TTestControl(AOwner) {}
+  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override {
+    if (rtl::GetInterfaces<editors::IcxMouseTrackingCaller>(this, IID, Obj)) return rtl::S_OK;
+    return inherited::QueryInterface(IID, Obj);
+  }
+  void MouseLeave() override { ++Left; }
+  int Left = 0;
+};
+
+// The suite's popup-menu interface on a component.
+class TOwnMenu : public rtl::TComponent, public editors::IcxPopupMenu {
+  RTL_DECLARE_CLASS(TOwnMenu, rtl::TComponent)
+ public:
+  explicit TOwnMenu(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {}
+  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override {
+    if (rtl::GetInterfaces<editors::IcxPopupMenu>(this, IID, Obj)) return rtl::S_OK;
+    return inherited::QueryInterface(IID, Obj);
+  }
+  bool IsShortCut(gui::TWMKey& Message) override { return Message.CharCode() == 'Q'; }
+  void Popup(rtl::Integer X, rtl::Integer Y) override { At = {X, Y}; }
+  gui::TPoint At{-1, -1};
+};
+
+}  // namespace fdtest
+
+RTL_IMPLEMENT_CLASS(fdtest::TTrackedControl)
+RTL_IMPLEMENT_CLASS(fdtest::TOwnMenu)
+
+namespace {
+
+using namespace editors;
+using fdtest::TTrackedControl;
+
+class ControlsUtilsTest : public fdtest::FoundationTest {};
+
+struct TTicks : rtl::TObject {
+  std::vector<uint32_t> At;
+  void Tick(rtl::TObject*) { At.push_back(win::GetTickCount()); }
+};
+
+TEST_F(ControlsUtilsTest, TimersRunOnTheSharedWindowOnlyWithAnEvent) {
+  auto timer = rtl::CreateOwned<TcxTimer>(nullptr);
+  EXPECT_EQ(timer->Interval(), 1000u);
+  timer->SetInterval(0);
+  EXPECT_EQ(timer->Interval(), 1000u);
+  timer->SetInterval(50);
+  EXPECT_TRUE(timer->Enabled());
+  EXPECT_FALSE(timer->Running());  // nothing to call: no window timer
+  TTicks ticks;
+  Display->SetAutoAdvance(false);
+  const uint32_t start = win::GetTickCount();
+  timer->SetOnTimer(rtl::TNotifyEvent(&ticks, &TTicks::Tick));
+  EXPECT_TRUE(timer->Running());
+  for (int i = 0; i < 12; ++i) {
+    Display->AdvanceClock(10);
+    Drain();
+  }
+  ASSERT_EQ(ticks.At.size(), 2u);
+  EXPECT_EQ(ticks.At[0] - start, 50u);
+  EXPECT_EQ(ticks.At[1] - start, 100u);
+  timer->SetEnabled(false);
+  EXPECT_FALSE(timer->Running());
+  Display->AdvanceClock(100);
+  Drain();
+  EXPECT_EQ(ticks.At.size(), 2u);
+
+  // A tick on its way for a timer freed meanwhile goes nowhere.
+  timer->SetEnabled(true);
+  const auto id = reinterpret_cast<win::WPARAM>(timer.get());
+  timer.reset();
+  win::PostMessageA(GetTimerWindow()->Handle(), win::WM_TIMER, id, 0);
+  Drain();
+  EXPECT_EQ(ticks.At.size(), 2u);
+}
+
+TEST_F(ControlsUtilsTest, LeavingATrackedControlTellsItOnceWithinATick) {
+  gui::TForm* form = NewForm("TrackForm");
+  auto* control = rtl::Create<TTrackedControl>(form);
+  control->SetBoundsRect({10, 10, 60, 40});
+  control->SetParent(form);
+  fwtest::TMessageLog log;
+  control->Log = &log;
+  form->Show();
+  Drain();
+  const win::POINT inside = At(control, 5, 5);
+  Display->InjectMouseMove(inside.x, inside.y);
+  Drain();
+  Display->SetAutoAdvance(false);
+  BeginMouseTracking(control, control->ClientRect(), control);
+  BeginMouseTracking(control, control->ClientRect(), control);  // one timer
+  EXPECT_TRUE(IsMouseTracked(control));
+  Display->AdvanceClock(30);  // still inside
+  Drain();
+  EXPECT_EQ(control->Left, 0);
+
+  const win::POINT outside = At(control, 70, 5);
+  Display->InjectMouseMove(outside.x, outside.y);
+  Drain();
+  log.Entries.clear();
+  Display->AdvanceClock(10);
+  Drain();
+  EXPECT_EQ(control->Left, 1);
+  EXPECT_EQ(log.Of(control->Name()), std::vector<win::UINT>{win::CM_MOUSELEAVE});
+  EXPECT_FALSE(IsMouseTracked(control));
+  Display->AdvanceClock(50);
+  Drain();
+  EXPECT_EQ(control->Left, 1);
+  EndMouseTracking(control);  // no longer tracked: nothing happens
+  form->Free();
+}
+
+TEST_F(ControlsUtilsTest, ShutdownFreesTrackingLeftBehindAndSaysSo) {
+  gui::TForm* form = NewForm("LeftForm");
+  auto* tracked = rtl::Create<TTrackedControl>(form);
+  BeginMouseTracking(nullptr, {0, 0, 1, 1}, tracked);
+  testing::internal::CaptureStderr();
+  EXPECT_NO_THROW(FinalizecxControls());
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("mouse tracking"), std::string::npos) << log;
+  EXPECT_FALSE(IsMouseTracked(tracked));
+  // Started again, the unit is whole: its cursors are back in the table.
+  gui::Screen->SetCursors(crcxFullScroll, nullptr);
+  InitializecxControls();
+  EXPECT_NE(gui::Screen->Cursors(crcxFullScroll), gui::Screen->Cursors(gui::crDefault));
+  form->Free();
+}
+
+TEST_F(ControlsUtilsTest, TheSuitesCursorsAreItsOwnDrawings) {
+  LoadcxCursors();
+  const win::HCURSOR arrow = gui::Screen->Cursors(gui::crDefault);
+  for (gui::TCursor c = crcxDragCopy; c <= crcxDrag; ++c) {
+    const win::HCURSOR h = gui::Screen->Cursors(c);
+    EXPECT_NE(h, arrow) << c;
+    const win::TIconImage* image = win::IconImage(h);
+    ASSERT_NE(image, nullptr) << c;
+    EXPECT_EQ(image->Width, 32);
+  }
+  // The scrolling cursors point from their middle, the dragging ones from
+  // the arrow's tip.
+  EXPECT_EQ(win::IconImage(gui::Screen->Cursors(crcxFullScroll))->Hotspot, (win::POINT{15, 15}));
+  EXPECT_EQ(win::IconImage(gui::Screen->Cursors(crcxDrag))->Hotspot, (win::POINT{0, 0}));
+  EXPECT_EQ(gui::Screen->Cursors(crcxHandPoint), win::LoadCursorA(nullptr, win::IDC_HAND));
+}
+
+TEST_F(ControlsUtilsTest, PopupMenusOfEitherKind) {
+  auto own = rtl::CreateOwned<fdtest::TOwnMenu>(nullptr);
+  auto popup = rtl::CreateOwned<gui::TPopupMenu>(nullptr);
+  auto other = rtl::CreateOwned<rtl::TComponent>(nullptr);
+  EXPECT_TRUE(IsPopupMenu(own.get()));
+  EXPECT_TRUE(IsPopupMenu(popup.get()));
+  EXPECT_FALSE(IsPopupMenu(other.get()));
+  EXPECT_FALSE(IsPopupMenu(nullptr));
+
+  win::TMessage m{win::WM_KEYDOWN, 'Q', 0, 0};
+  gui::TWMKey key(m);
+  EXPECT_TRUE(IsPopupMenuShortCut(own.get(), key));
+  EXPECT_FALSE(IsPopupMenuShortCut(other.get(), key));
+  EXPECT_FALSE(IsPopupMenuShortCut(nullptr, key));
+
+  EXPECT_TRUE(ShowPopupMenu(nullptr, own.get(), 12, 34));
+  EXPECT_EQ(own->At, (gui::TPoint{12, 34}));
+  EXPECT_FALSE(ShowPopupMenu(nullptr, other.get(), 0, 0));
+  EXPECT_FALSE(ShowPopupMenu(nullptr, nullptr, 0, 0));
+  popup->SetAutoPopup(false);
+  EXPECT_FALSE(ShowPopupMenu(nullptr, popup.get(), 0, 0));
+}
+
+TEST_F(ControlsUtilsTest, SmallUtilities) {
+  EXPECT_EQ(RemoveAccelChars("Sa&ve && E&xit&"), "Save & Exit_");
+  EXPECT_EQ(RemoveAccelChars(""), "");
+  EXPECT_EQ(RemoveAccelChars("&"), "_");
+  EXPECT_EQ(ShiftStateToMouseKeys({gui::ssShift, gui::ssAlt, gui::ssLeft, gui::ssMiddle, gui::ssDouble}),
+            win::MK_SHIFT | win::MK_LBUTTON | win::MK_MBUTTON);
+  EXPECT_EQ(ShiftStateToMouseKeys({gui::ssCtrl, gui::ssRight}), win::MK_CONTROL | win::MK_RBUTTON);
+  EXPECT_TRUE(IsTextChar(' '));
+  EXPECT_TRUE(IsTextChar(char(0xE9)));
+  EXPECT_FALSE(IsTextChar('\t'));
+}
+
+// The popup's placement in a work area of 1024 x 768: a popup 200 x 300.
+class PopupPlacementTest : public fdtest::FoundationTest {
+ protected:
+  void SetUp() override {
+    FoundationTest::SetUp();
+    win::SystemParametersInfoA(win::SPI_GETWORKAREA, 0, &FSavedWorkArea, 0);
+    win::RECT area{0, 0, 1024, 768};
+    win::SystemParametersInfoA(win::SPI_SETWORKAREA, 0, &area, 0);
+  }
+  void TearDown() override {
+    win::SystemParametersInfoA(win::SPI_SETWORKAREA, 0, &FSavedWorkArea, 0);
+    FoundationTest::TearDown();
+  }
+  win::RECT FSavedWorkArea{};
+};
+
+TEST_F(PopupPlacementTest, BesideTheOwnerFlippedAndPushedIntoTheWorkArea) {
+  const struct {
+    const char* Name;
+    TRect Owner;
+    int Direction, Horz, Vert, Width;
+    gui::TPoint Expected;
+  } cases[] = {
+      {"below", {100, 100, 300, 120}, 1, 0, 2, 200, {100, 120}},
+      {"no room below: above", {100, 600, 300, 620}, 1, 0, 2, 200, {100, 300}},
+      {"no room either side: stays below", {100, 300, 300, 320}, 1, 0, 2, 200, {100, 320}},
+      {"pushed left", {900, 100, 1000, 120}, 1, 0, 2, 200, {824, 120}},
+      {"right edges aligned", {400, 100, 700, 120}, 1, 2, 2, 200, {500, 120}},
+      {"centred, too wide", {400, 100, 500, 120}, 1, 1, 2, 1200, {0, 120}},
+      {"above, no room: below", {100, 200, 300, 220}, 1, 0, 0, 200, {100, 220}},
+      {"to the right", {100, 100, 300, 120}, 0, 2, 0, 200, {300, 100}},
+      {"to the right, no room: left", {900, 100, 1000, 120}, 0, 2, 0, 200, {700, 100}},
+      {"to the right, pushed up", {100, 700, 300, 720}, 0, 2, 0, 200, {300, 468}},
+  };
+  auto popup = rtl::CreateOwned<TcxPopupWindow>();
+  for (const auto& c : cases) {
+    popup->SetBounds(0, 0, c.Width, 300);
+    popup->SetDirection(c.Direction);
+    popup->SetAlignHorz(c.Horz);
+    popup->SetAlignVert(c.Vert);
+    popup->SetAnchorBounds(c.Owner);
+    gui::TPoint p;
+    popup->CalcPosition(p);
+    EXPECT_EQ(p, c.Expected) << c.Name;
+    EXPECT_EQ(popup->AlignVert(), c.Vert) << c.Name;  // the popup's own values stay
+  }
+}
+
+TEST_F(PopupPlacementTest, ShownBesideItsOwnerSizedToItsControlsAndFramed) {
+  gui::TForm* owner = NewForm("PopupOwner", {100, 100, 500, 400});
+  owner->Show();
+  auto popup = rtl::CreateOwned<TcxPopupWindow>();
+  auto* child = NewControl(popup.get(), "Inner", {0, 0, 40, 20});
+  child->SetColor(gui::clRed);
+  popup->SetBorderStyle(pwbSingle);
+  popup->SetFrameSpace(2);
+  popup->SetFrameColor(gui::clBlue);
+  popup->SetAnchorParent(owner);
+  popup->SetAnchorBounds({10, 10, 60, 30});
+  popup->ShowAtPosition();
+  for (int i = 0; i < 5; ++i) Settle();
+  EXPECT_EQ(child->BoundsRect(), (TRect{3, 3, 43, 23}));
+  EXPECT_EQ(popup->Width(), 46);
+  EXPECT_EQ(popup->Height(), 26);
+  const gui::TPoint corner = owner->ClientToScreen({10, 30});
+  EXPECT_EQ(popup->Left(), corner.x);
+  EXPECT_EQ(popup->Top(), corner.y);
+  EXPECT_TRUE(popup->Visible());
+  // The frame ring in the frame colour, the frame space inside it.
+  const std::vector<uint32_t> screen = Display->ReadScreen();
+  const auto pixel = [&](int x, int y) {
+    const gui::TPoint p = popup->ClientToScreen({x, y});
+    return screen[size_t(p.y) * size_t(gui::Screen->Width()) + size_t(p.x)] & 0xFFFFFF;
+  };
+  EXPECT_EQ(pixel(0, 0), 0x0000FFu);
+  EXPECT_EQ(pixel(45, 25), 0x0000FFu);
+  EXPECT_EQ(pixel(5, 5), 0xFF0000u);
+  const win::COLORREF face = fdtest::RGBOf(gui::clBtnFace);
+  EXPECT_EQ(pixel(1, 1), (face & 0xFF) << 16 | (face & 0xFF00) | (face >> 16));
+  // Closing up hides it.
+  popup->CloseUp();
+  EXPECT_FALSE(popup->Visible());
+  owner->Free();
+}
+
+}  // namespace
