@@ -1,6 +1,7 @@
 #include "editors/EditorsUnits.h"
 
 #include "editors/cxDataStorage.h"
+#include "editors/cxEditPaintUtils.h"
 #include "editors/cxLabel.h"
 #include "editors/cxRadioGroup.h"
 #include "editors/foundation/cxClasses.h"
@@ -26,6 +27,7 @@ const std::vector<rtl::TUnitEntry>& EditorsUnits() {
       {"cxScrollBar", InitializecxScrollBar, nullptr},
       {"cxControls", InitializecxControls, FinalizecxControls},
       {"cxDataStorage", InitializecxDataStorage, FinalizecxDataStorage},
+      {"cxEditPaintUtils", InitializecxEditPaintUtils, FinalizecxEditPaintUtils},
       {"cxLabel", InitializecxLabel, nullptr},
       {"cxRadioGroup", InitializecxRadioGroup, nullptr},
   };

@@ -100,6 +100,11 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type);
 BOOL DeleteObject(HGDIOBJ obj);
 HGDIOBJ GetStockObject(int index);
 DWORD GetObjectType(HGDIOBJ obj);
+// How many GDI objects the process holds (GR_GDIOBJECTS: device contexts,
+// bitmaps, brushes, pens, fonts, regions, palettes, stock ones included);
+// 0 for other kinds.
+constexpr DWORD GR_GDIOBJECTS = 0;
+DWORD GetGuiResources(HANDLE process, DWORD flags);
 int GetDeviceCaps(HDC hdc, int index);
 
 COLORREF SetTextColor(HDC hdc, COLORREF color);

@@ -33,6 +33,16 @@ void Register(GdiObject* obj) {
   Table().insert(obj);
 }
 
+}  // namespace gdi
+
+DWORD GetGuiResources(HANDLE, DWORD flags) {
+  if (flags != GR_GDIOBJECTS) return 0;
+  std::lock_guard<std::mutex> lock(gdi::gTableLock);
+  return DWORD(gdi::Table().size());
+}
+
+namespace gdi {
+
 GdiObject* Lookup(const void* handle, DWORD type) {
   if (!handle) return nullptr;
   auto* obj = static_cast<const GdiObject*>(handle);

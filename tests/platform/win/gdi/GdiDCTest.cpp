@@ -132,6 +132,8 @@ TEST(GdiDC, SaveAndRestoreLevels) {
 }
 
 TEST(GdiDC, ObjectsSelectedStayAliveUntilReleased) {
+  DeleteDC(CreateCompatibleDC(nullptr));  // the stock objects, made on first use
+  const DWORD objects = GetGuiResources(nullptr, GR_GDIOBJECTS);
   HDC mem = CreateCompatibleDC(nullptr);
   HBITMAP bmp = CreateBitmap(4, 4, 1, 32, nullptr);
   HBRUSH blue = CreateSolidBrush(kBlue);
@@ -157,8 +159,10 @@ TEST(GdiDC, ObjectsSelectedStayAliveUntilReleased) {
   EXPECT_EQ(GetPixel(other, 3, 3), 0u);
   EXPECT_EQ(GetPixel(other, 4, 3), CLR_INVALID);
   DeleteDC(other);
+  EXPECT_EQ(GetGuiResources(nullptr, GR_GDIOBJECTS), objects + 2);  // the DC and the bitmap
   DeleteDC(mem);
   EXPECT_TRUE(DeleteObject(bmp));
+  EXPECT_EQ(GetGuiResources(nullptr, GR_GDIOBJECTS), objects);
 }
 
 TEST(GdiDC, PatternBrushAnchorsAtDeviceOrigin) {
