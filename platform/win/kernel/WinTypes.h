@@ -27,6 +27,9 @@ using UINT_PTR = uintptr_t;
 using DWORD_PTR = uintptr_t;
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
+// COM results, shared by the theme library and the shell.
+using HRESULT = int32_t;
+inline constexpr HRESULT E_FAIL = int32_t(0x80004005u);
 using LRESULT = intptr_t;
 using ATOM = uint16_t;
 using COLORREF = uint32_t;  // 0x00BBGGRR

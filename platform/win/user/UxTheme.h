@@ -11,9 +11,6 @@
 
 namespace win {
 
-using HRESULT = int32_t;
-constexpr HRESULT E_FAIL = int32_t(0x80004005u);
-
 inline bool SUCCEEDED(HRESULT hr) noexcept { return hr >= 0; }
 inline bool FAILED(HRESULT hr) noexcept { return hr < 0; }
 
