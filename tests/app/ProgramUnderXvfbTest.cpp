@@ -2,11 +2,15 @@
 // window in ImageMagick's screenshots of the screen, and xdotool's clicks
 // and typing choosing a file and running a Split whose output passes the
 // checker, and whose progress the window shows while it runs; a right click
-// on an edit showing its menu.
+// on an edit showing its menu; its radio buttons clicked there looking
+// exactly as the same window on the headless display, where the same
+// clicks check the same buttons.
 #include <filesystem>
 #include <memory>
 
 #include "AppFixtures.h"
+#include "WindowsFixture.h"
+#include "platform/win/user/Painting.h"
 #include "support/ExternalTool.h"
 #include "support/Xvfb.h"
 
@@ -253,6 +257,74 @@ TEST_F(ProgramUnderXvfb, ARightClickOnTheTileSizeEditShowsTheEditMenu) {
   if (const char* keep = std::getenv("TESSELOR_SCREENSHOT_DIR"))
     testsupport::RunTool("convert", "imagemagick", (Dir / "screen.ppm") + " " + keep + "/edit-menu.png");
   Xdotool(Display, "key Escape");
+}
+
+// The program on Xvfb beside a test of the same window on the headless
+// display.
+class TProgramBeside : public ProgramUnderXvfb {
+ public:
+  void Start() { SetUp(); }
+  ~TProgramBeside() override { TearDown(); }
+  void TestBody() override {}
+  using ProgramUnderXvfb::Click;
+  using ProgramUnderXvfb::ClientX;
+  using ProgramUnderXvfb::ClientY;
+  using ProgramUnderXvfb::Display;
+  using ProgramUnderXvfb::Grab;
+};
+
+// The seven radio buttons on X11 and on the headless display, after the
+// same clicks: the same pixels, and the checks where the handlers put them.
+TEST_F(WindowsTest, RadioButtonsUnderXvfbLookAndClickAsOnTheHeadlessDisplay) {
+  TProgramBeside run;
+  run.Start();
+  if (HasFatalFailure()) return;
+  const std::vector<editors::TcxRadioButton*> buttons = {Main->rb0,      Main->rb1,        Main->rb2,   Main->rbPanoJs,
+                                                         Main->rbOpenZoom, Main->rbDeepZoom, Main->rbNone};
+  // A control's place in the client area.
+  const auto offset = [&](gui::TControl* c) {
+    const gui::TPoint p = c->ClientToScreen({0, 0}), o = Main->ClientOrigin();
+    return gui::TPoint{p.x - o.x, p.y - o.y};
+  };
+  const auto compare = [&](const std::string& when) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the program repaints
+    const testsupport::TRgbImage shot = run.Grab();
+    Settle();
+    win::RedrawWindow(Main->Handle(), nullptr, nullptr, win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);
+    Settle();
+    const std::vector<uint32_t> screen = Display->ReadScreen();
+    const gui::TPoint origin = Main->ClientOrigin();
+    for (editors::TcxRadioButton* b : buttons) {
+      const gui::TPoint o = offset(b);
+      int differ = 0;
+      for (int y = 0; y < b->Height(); ++y)
+        for (int x = 0; x < b->Width(); ++x) {
+          const uint32_t headless =
+              screen[size_t(origin.y + o.y + y) * size_t(gui::Screen->Width()) + size_t(origin.x + o.x + x)] & 0xFFFFFF;
+          differ += shot.At(run.ClientX + o.x + x, run.ClientY + o.y + y) != headless;
+        }
+      EXPECT_EQ(differ, 0) << when << ": " << b->Name();
+      // The dot in the glyph's middle is black when checked.
+      const bool dot = shot.At(run.ClientX + o.x + 7, run.ClientY + o.y + 8) == 0;
+      EXPECT_EQ(dot, b->Checked()) << when << ": " << b->Name();
+    }
+  };
+  Xdotool(run.Display, "mousemove 0 0");
+  Display->InjectMouseMove(0, 0);
+  compare("at start");
+  EXPECT_TRUE(Main->rb1->Checked());
+  EXPECT_TRUE(Main->rbPanoJs->Checked());
+  // RAW tiles: no viewer layout; then a viewer layout: JPEG tiles.
+  for (editors::TcxRadioButton* b : {Main->rb0, Main->rbDeepZoom}) {
+    const gui::TPoint o = offset(b);
+    run.Click(o.x + 20, o.y + 8);
+    Click(b, 20, 8);
+    compare("after clicking " + b->Name());
+  }
+  EXPECT_TRUE(Main->rbDeepZoom->Checked());
+  EXPECT_TRUE(Main->rb1->Checked());
+  EXPECT_FALSE(Main->rbNone->Checked());
+  EXPECT_FALSE(Main->rb0->Checked());
 }
 
 }  // namespace
