@@ -1,0 +1,224 @@
+// The painter-drawn scroll bar: its geometry over a table of positions,
+// the range check that changes nothing, the kind swapping the size, the
+// auto-repeat of a held arrow on the virtual clock, the thumb's drag and
+// snap-back, and what it paints.
+#include <gtest/gtest.h>
+
+#include "editors/foundation/cxScrollBar.h"
+#include "platform/rtl/Scope.h"
+#include "tests/editors/foundation/FoundationTestSupport.h"
+
+namespace {
+
+using namespace editors;
+
+struct TScrolls : rtl::TObject {
+  struct TEvent {
+    gui::TScrollCode Code;
+    rtl::Integer Pos;
+    uint32_t Time;
+  };
+  std::vector<TEvent> Events;
+  int Changes = 0;
+  void Scrolled(rtl::TObject*, gui::TScrollCode Code, rtl::Integer& Pos) {
+    Events.push_back({Code, Pos, win::GetTickCount()});
+  }
+  void Changed(rtl::TObject*) { ++Changes; }
+  std::vector<uint32_t> TimesOf(gui::TScrollCode Code, uint32_t Since) const {
+    std::vector<uint32_t> out;
+    for (const TEvent& e : Events)
+      if (e.Code == Code) out.push_back(e.Time - Since);
+    return out;
+  }
+};
+
+class ScrollBarTest : public fdtest::FoundationTest {
+ protected:
+  void SetUp() override {
+    FoundationTest::SetUp();
+    FForm = NewForm("ScrollForm", {100, 100, 500, 400});
+    Bar = rtl::Create<TcxScrollBar>(FForm);
+    Bar->SetParent(FForm);
+    Bar->SetKind(gui::sbVertical);
+    Bar->SetBounds(10, 10, 17, 200);
+    Bar->SetScrollParams(0, 99, 0, 10);
+    Bar->SetOnScroll(gui::TScrollEvent(&Scrolls, &TScrolls::Scrolled));
+    Bar->SetOnChange(rtl::TNotifyEvent(&Scrolls, &TScrolls::Changed));
+    FForm->Show();
+    Settle();
+  }
+  void TearDown() override {
+    FForm->Free();
+    FoundationTest::TearDown();
+  }
+  gui::TForm* FForm = nullptr;
+  TcxScrollBar* Bar = nullptr;
+  TScrolls Scrolls;
+};
+
+TEST_F(ScrollBarTest, TheThumbAlongTheTrackOverATableOfPositions) {
+  // Arrows of 17 leave a track of 166; the thumb is MulDiv(10, 166, 100) long.
+  EXPECT_EQ(Bar->FirstArrowRect(), (TRect{0, 0, 17, 17}));
+  EXPECT_EQ(Bar->SecondArrowRect(), (TRect{0, 183, 17, 200}));
+  const struct {
+    rtl::Integer Position;
+    TRect Thumb;
+  } cases[] = {
+      {0, {0, 17, 17, 34}}, {45, {0, 92, 17, 109}}, {90, {0, 166, 17, 183}}, {99, {0, 166, 17, 183}},
+  };
+  for (const auto& c : cases) {
+    Bar->SetPosition(c.Position);
+    EXPECT_EQ(Bar->ThumbRect(), c.Thumb) << c.Position;
+    EXPECT_EQ(Bar->PageUpRect(), (TRect{0, 17, 17, c.Thumb.top})) << c.Position;
+    EXPECT_EQ(Bar->PageDownRect(), (TRect{0, c.Thumb.bottom, 17, 183})) << c.Position;
+  }
+  // What lies where.
+  Bar->SetPosition(45);
+  const struct {
+    TPoint P;
+    TcxScrollBarPart Part;
+  } hits[] = {{{8, 5}, sbpLineUp}, {{8, 50}, sbpPageUp}, {{8, 100}, sbpThumbnail},
+              {{8, 150}, sbpPageDown}, {{8, 190}, sbpLineDown}, {{20, 100}, sbpNone}};
+  for (const auto& h : hits) EXPECT_EQ(Bar->HitTest(h.P), h.Part) << h.P.y;
+  // Too short a track has no thumb; nor has a bar without a range.
+  Bar->SetHeight(40);
+  EXPECT_TRUE(cxRectIsEmpty(Bar->ThumbRect()));
+  EXPECT_EQ(Bar->HitTest({8, 30}), sbpLineDown);
+  EXPECT_EQ(Bar->HitTest({8, 20}), sbpNone);
+  Bar->SetHeight(200);
+  Bar->SetScrollParams(5, 5, 5, 5);
+  EXPECT_TRUE(cxRectIsEmpty(Bar->ThumbRect()));
+}
+
+TEST_F(ScrollBarTest, AnInvalidRangeRaisesAndChangesNothing) {
+  Bar->SetPosition(30);
+  const TRect thumb = Bar->ThumbRect();
+  for (const auto& set : {std::function<void()>([&] { Bar->SetMax(5); }),  // below the page
+                          std::function<void()>([&] { Bar->SetMin(100); }),
+                          std::function<void()>([&] { Bar->SetScrollParams(10, 9, 0, 0); })}) {
+    try {
+      set();
+      ADD_FAILURE() << "no error";
+    } catch (const rtl::EInvalidOperation& e) {
+      EXPECT_STREQ(e.what(), "Scrollbar property out of range");
+    }
+    EXPECT_EQ(Bar->Min(), 0);
+    EXPECT_EQ(Bar->Max(), 99);
+    EXPECT_EQ(Bar->PageSize(), 10);
+    EXPECT_EQ(Bar->Position(), 30);
+    EXPECT_EQ(Bar->ThumbRect(), thumb);
+  }
+  // Positions are kept in the range; a moved position enables the bar.
+  Bar->SetEnabled(false);
+  Scrolls.Changes = 0;
+  Bar->SetPosition(500);
+  EXPECT_EQ(Bar->Position(), 99);
+  EXPECT_TRUE(Bar->Enabled());
+  EXPECT_EQ(Scrolls.Changes, 1);
+  Bar->SetPosition(99);
+  EXPECT_EQ(Scrolls.Changes, 1);
+}
+
+TEST_F(ScrollBarTest, ChangingTheKindSwapsTheSize) {
+  auto bar = rtl::CreateOwned<TcxScrollBar>(nullptr);
+  EXPECT_EQ(bar->Kind(), gui::sbHorizontal);
+  EXPECT_EQ(bar->Width(), 121);
+  EXPECT_EQ(bar->Height(), 17);
+  bar->SetKind(gui::sbVertical);
+  EXPECT_EQ(bar->Width(), 17);
+  EXPECT_EQ(bar->Height(), 121);
+  EXPECT_EQ(bar->FirstArrowRect(), (TRect{0, 0, 17, 17}));
+}
+
+TEST_F(ScrollBarTest, AHeldArrowRepeatsAfter400MsThenEvery60WhileUnderTheMouse) {
+  Display->SetAutoAdvance(false);
+  const win::POINT arrow = At(Bar, 8, 190), away = At(Bar, 60, 190);
+  const uint32_t start = win::GetTickCount();
+  Display->InjectMouseDown(arrow.x, arrow.y);
+  Drain();
+  EXPECT_EQ(Bar->State(), sbpLineDown);
+  const auto run = [&](int ms) {
+    for (int t = 0; t < ms; t += 10) {
+      Display->AdvanceClock(10);
+      Drain();
+    }
+  };
+  run(540);
+  EXPECT_EQ(Scrolls.TimesOf(gui::scLineDown, start), (std::vector<uint32_t>{0, 400, 460, 520}));
+  EXPECT_EQ(Bar->Position(), 4);
+  // Off the arrow the repeat pauses; back on it, it goes on.
+  Display->InjectMouseMove(away.x, away.y);
+  run(300);
+  EXPECT_EQ(Bar->Position(), 4);
+  Display->InjectMouseMove(arrow.x, arrow.y);
+  run(130);
+  EXPECT_EQ(Bar->Position(), 6);
+  Display->InjectMouseUp(arrow.x, arrow.y);
+  Drain();
+  EXPECT_EQ(Bar->State(), sbpNone);
+  EXPECT_EQ(Scrolls.Events.back().Code, gui::scEndScroll);
+  run(200);
+  EXPECT_EQ(Bar->Position(), 6);
+}
+
+TEST_F(ScrollBarTest, ADraggedThumbSnapsBackWhenTheMouseGoesTooFar) {
+  Bar->SetKind(gui::sbHorizontal);  // 200 x 17
+  ASSERT_EQ(Bar->ThumbRect(), (TRect{17, 0, 34, 17}));
+  const win::POINT press = At(Bar, 25, 8);
+  Display->InjectMouseDown(press.x, press.y);
+  Drain();
+  EXPECT_EQ(Bar->State(), sbpThumbnail);
+  // 83 pixels right of the press: halfway along the track.
+  Display->InjectMouseMove(press.x + 83, press.y);
+  Drain();
+  EXPECT_EQ(Bar->ThumbRect(), (TRect{100, 0, 117, 17}));
+  EXPECT_EQ(Bar->Position(), 50);
+  EXPECT_EQ(Scrolls.Events.back().Code, gui::scTrack);
+  EXPECT_EQ(Scrolls.Events.back().Pos, 50);
+  // Within 136 pixels across it still follows; 200 away it goes back.
+  Display->InjectMouseMove(press.x + 83, press.y + 130);
+  Drain();
+  EXPECT_EQ(Bar->Position(), 50);
+  Display->InjectMouseMove(press.x + 83, press.y + 200);
+  Drain();
+  EXPECT_EQ(Bar->Position(), 0);
+  EXPECT_EQ(Bar->ThumbRect(), (TRect{17, 0, 34, 17}));
+  EXPECT_EQ(Scrolls.Events.back().Code, gui::scTrack);
+  Display->InjectMouseUp(press.x + 83, press.y + 200);
+  Drain();
+  EXPECT_EQ(Bar->Position(), 0);
+  ASSERT_GE(Scrolls.Events.size(), 2u);
+  EXPECT_EQ(Scrolls.Events[Scrolls.Events.size() - 2].Code, gui::scPosition);
+  EXPECT_EQ(Scrolls.Events.back().Code, gui::scEndScroll);
+}
+
+TEST_F(ScrollBarTest, ThePainterDrawsThePartsWhereTheyAre) {
+  Bar->SetPosition(45);
+  Bar->Repaint();
+  Settle();
+  const std::vector<uint32_t> screen = Display->ReadScreen();
+  const auto pixel = [&](int x, int y) {
+    const win::POINT p = At(Bar, x, y);
+    const uint32_t v = screen[size_t(p.y) * size_t(gui::Screen->Width()) + size_t(p.x)];
+    return win::COLORREF((v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF));
+  };
+  // Ultra-flat: the page areas are the face and highlight checkerboard
+  // anchored at the bar's origin.
+  for (const auto& [x, y] : {std::pair{3, 40}, {4, 40}, {8, 150}, {9, 150}})
+    EXPECT_EQ(pixel(x, y), fdtest::RGBOf((x + y) % 2 ? gui::clBtnHighlight : gui::clBtnFace)) << x << "," << y;
+  // Every part is the painter's, at its place.
+  fdtest::TPixelBitmap parts(17, 200);
+  const TcxCustomLookAndFeelPainterClass painter = cxPainterClass<TcxUltraFlatLookAndFeelPainter>();
+  EXPECT_EQ(Bar->Painter(), painter);
+  painter->PaintScrollBarPart(parts.Canvas(), false, Bar->ThumbRect(), sbpThumbnail, pbsNormal);
+  painter->PaintScrollBarPart(parts.Canvas(), false, Bar->FirstArrowRect(), sbpLineUp, pbsNormal);
+  painter->PaintScrollBarPart(parts.Canvas(), false, Bar->SecondArrowRect(), sbpLineDown, pbsNormal);
+  painter->PaintScrollBarPart(parts.Canvas(), false, Bar->PageUpRect(), sbpPageUp, pbsNormal);
+  painter->PaintScrollBarPart(parts.Canvas(), false, Bar->PageDownRect(), sbpPageDown, pbsNormal);
+  int differ = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 17; ++x) differ += pixel(x, y) != parts.At(x, y);
+  EXPECT_EQ(differ, 0);
+}
+
+}  // namespace
