@@ -17,11 +17,8 @@
 #include "editors/foundation/cxLookAndFeels.h"
 #include "editors/foundation/cxScrollBar.h"
 #include "platform/framework/Forms.h"
+#include "platform/framework/ImgList.h"
 #include "platform/rtl/Interfaces.h"
-
-namespace gui {
-class TDragImageList;
-}
 
 namespace editors {
 
@@ -215,6 +212,338 @@ void MapRectBetweenWindows(win::HWND FromWnd, win::HWND ToWnd, TRect& R);
 std::string RemoveAccelChars(const std::string& S);
 rtl::Word ShiftStateToMouseKeys(gui::TShiftState Shift);
 rtl::Word MapKeyCode(rtl::Word Key);
+
+// ------------------------------------------------------------ control base
+
+class TcxControl;
+
+enum TcxDragAndDropState : uint8_t { ddsNone, ddsStarting, ddsInProcess };
+enum TcxWantedKey : uint8_t { wkAllKeys, wkArrows, wkChars, wkTab };
+using TcxWantedKeys = rtl::Set<TcxWantedKey>;
+
+// The control's private message: compare the bars with the system's
+// scroll-bar size.
+constexpr win::UINT CXM_SCROLLBARSIZECHANGED = 0x8131;
+
+// Told that another object takes the control's mouse capture.
+class IcxMouseCaptureObject : public virtual rtl::IInterface {
+ public:
+  static constexpr rtl::TGUID IID = rtl::TGUID::Parse("{ACB73657-6066-4564-9A3D-D4D0273AA82F}");
+  virtual void DoCancelMode() = 0;
+};
+
+// Hears of a control's new font.
+class IcxFontListener {
+ public:
+  virtual void FontChanged(TcxControl* Sender, gui::TFont* Font) = 0;
+
+ protected:
+  ~IcxFontListener() = default;
+};
+
+// What a control computes for one of its bars before applying it.
+struct TcxControlScrollBarData {
+  rtl::Integer Min = 0, Max = 100, Position = 0, PageSize = 0;
+  int16_t SmallChange = 1, LargeChange = 1;
+  bool Enabled = true, Visible = false, AllowShow = false, AllowHide = false;
+};
+
+// One of a control's own bars: shown, hidden, enabled and ranged from its
+// Data.
+class TcxControlScrollBar : public TcxScrollBar {
+  RTL_DECLARE_CLASS(TcxControlScrollBar, TcxScrollBar)
+ public:
+  explicit TcxControlScrollBar(rtl::TComponent* AOwner) : TcxScrollBar(AOwner) {}
+  void WndProc(win::TMessage& Message) override;
+  void Dispatch(win::TMessage& Message) override;
+  TcxControlScrollBarData Data;
+  // A visible bar takes the range at once, clamped so that no range error
+  // escapes the resize or message that asked for it.
+  void ApplyData();
+
+ protected:
+  void Construct() override;
+  virtual void FocusParent();
+};
+
+// The square between the two bars.
+class TcxSizeGrip : public gui::TCustomControl {
+  RTL_DECLARE_CLASS(TcxSizeGrip, gui::TCustomControl)
+ public:
+  explicit TcxSizeGrip(rtl::TComponent* AOwner) : gui::TCustomControl(AOwner) {}
+
+ protected:
+  void Construct() override;
+  void Paint() override;
+};
+
+// A component that belongs to a control (its parent component).
+class TcxControlChildComponent : public TcxComponent {
+  RTL_DECLARE_CLASS(TcxControlChildComponent, TcxComponent)
+ public:
+  explicit TcxControlChildComponent(rtl::TComponent* AOwner) : TcxComponent(AOwner) {}
+  // Owned by the control's owner (AOwnerFromControl) or by nobody.
+  TcxControlChildComponent(TcxControl* AControl, bool AOwnerFromControl);
+  TcxControl* Control() const { return FControl; }
+  virtual void SetControl(TcxControl* Value) { FControl = Value; }
+  rtl::TComponent* GetParentComponent() override;
+  bool HasParent() override { return FControl != nullptr; }
+  void SetParentComponent(rtl::TComponent* Value) override;
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+  bool IsDestroying() const { return ComponentState().Contains(rtl::csDestroying); }
+  // Called by the constructor.
+  virtual void Initialize() {}
+
+ private:
+  TcxControl* FControl = nullptr;
+  TcxControl* FCreateControl = nullptr;
+};
+
+// The control's own drag and drop: follows the mouse from a left press
+// until release. Descendants supply their own.
+class TcxDragAndDropObject : public rtl::TObject {
+  RTL_DECLARE_CLASS(TcxDragAndDropObject, rtl::TObject)
+ public:
+  explicit TcxDragAndDropObject(TcxControl* AControl);
+  TcxControl* Control() const { return FControl; }
+  TcxCanvas* Canvas() const { return FCanvas; }
+  bool Dirty() const { return FDirty; }
+  void SetDirty(bool Value);
+  TPoint CurMousePos{-1, -1}, PrevMousePos{-1, -1};
+
+  virtual void DirtyChanged() {}
+  virtual gui::TCursor GetDragAndDropCursor(bool Accepted);
+  virtual bool ImmediateStart() { return false; }
+  virtual void EndDragAndDrop(bool) {}
+  virtual void BeginDragAndDrop() { DirtyChanged(); }
+  virtual void DragAndDrop(const TPoint& P, bool& Accepted);
+  virtual void AfterDragAndDrop() { SetDirty(true); }
+  // Both positions at P, then BeginDragAndDrop.
+  void Init(const TPoint& P);
+
+ private:
+  TcxControl* FControl;
+  TcxCanvas* FCanvas;
+  bool FDirty = false;
+};
+
+// The framework drag's object for a suite control: the copy cursor while
+// Ctrl is held over a target that accepts; it frees itself when done.
+class TcxDragControlObject : public gui::TDragControlObject {
+  RTL_DECLARE_CLASS(TcxDragControlObject, gui::TDragControlObject)
+ public:
+  using gui::TDragControlObject::TDragControlObject;
+  gui::TCursor GetDragCursor(bool Accepted, rtl::Integer X, rtl::Integer Y) override;
+  void Finished(rtl::TObject* Target, rtl::Integer X, rtl::Integer Y, bool Accepted) override;
+};
+
+class TcxDragImageList : public gui::TDragImageList {
+  RTL_DECLARE_CLASS(TcxDragImageList, gui::TDragImageList)
+ public:
+  using gui::TDragImageList::TDragImageList;
+};
+
+// The framework drag object over a suite control now (nil after it left).
+gui::TDragObject* CurrentDragObject();
+// Both distances from Origin below the drag threshold.
+bool InDragThreshold(const TPoint& Origin, rtl::Integer X, rtl::Integer Y);
+// With the mouse captured by Wnd, waits for the mouse to leave the
+// threshold square around it (1), a button release (0), or Escape, a lost
+// capture or quitting (2). Every message taken is dispatched.
+rtl::Integer DetectDragStart(win::HWND Wnd);
+
+// The base of every windowed control of the suite.
+class TcxControl : public gui::TCustomControl, public IcxLookAndFeelHost {
+  RTL_DECLARE_CLASS(TcxControl, gui::TCustomControl)
+ public:
+  explicit TcxControl(rtl::TComponent* AOwner) : gui::TCustomControl(AOwner) {}
+  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override;
+  void BeforeDestruction() override;
+  void WndProc(win::TMessage& Message) override;
+  void Dispatch(win::TMessage& Message) override;
+
+  TcxCanvas* cxCanvas() const { return FCanvas; }
+  TcxLookAndFeel* LookAndFeel() const { return FLookAndFeel; }
+  void SetLookAndFeel(TcxLookAndFeel* Value) { FLookAndFeel->Assign(Value); }
+  bool FocusOnClick() const { return FFocusOnClick; }
+  void SetFocusOnClick(bool Value) { FFocusOnClick = Value; }
+  // A framework popup menu or one of the suite's; anything else is nil.
+  rtl::TComponent* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(rtl::TComponent* AComponent);
+  TcxWantedKeys WantedKeys() const { return FWantedKeys; }
+  void SetWantedKeys(TcxWantedKeys Keys) { FWantedKeys = Keys; }
+  TcxControlScrollBar* HScrollBar() const { return FHScrollBar; }
+  TcxControlScrollBar* VScrollBar() const { return FVScrollBar; }
+  TcxSizeGrip* SizeGrip() const { return FSizeGrip; }
+  rtl::TNotifyEvent OnFocusChanged() const { return FOnFocusChanged; }
+  void SetOnFocusChanged(const rtl::TNotifyEvent& Value) { FOnFocusChanged = Value; }
+
+  // A bar's description (Kind 0 horizontal, 1 vertical): hidden when it
+  // may not show; hidden (AllowHide) or shown disabled when there is
+  // nothing to scroll; else ranged and enabled.
+  void SetScrollBarInfo(gui::TScrollBarKind Kind, rtl::Integer Min, rtl::Integer Max, rtl::Integer Step,
+                        rtl::Integer Page, rtl::Integer Position, bool AllowShow, bool AllowHide);
+  bool IsHScrollBarVisible() const;
+  bool IsVScrollBarVisible() const;
+  virtual void UpdateScrollBars();
+  // 1 a line left, 2 right, 3 up, 4 down; 0 nothing.
+  void ScrollByCode(rtl::Integer Code);
+  void InvalidateArea(const TRect& R, bool EraseBackground);
+  rtl::TObject* MouseCaptureObject() const { return FMouseCaptureObject; }
+  void SetMouseCaptureObject(rtl::TObject* AObject);
+  void AddFontListener(IcxFontListener* Listener);
+  void RemoveFontListener(IcxFontListener* Listener);
+
+  // Its own drag and drop.
+  TcxDragAndDropState DragAndDropState() const { return FDragAndDropState; }
+  void SetDragAndDropState(TcxDragAndDropState Value);
+  TcxDragAndDropObject* DragAndDropObject();
+  void FinishDragAndDrop(bool Accepted);
+  bool IsMiddleButtonScrolling() const { return FMiddleButtonScrolling; }
+
+  // IcxLookAndFeelHost
+  TcxLookAndFeel* GetLookAndFeel() override { return FLookAndFeel; }
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+  void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
+  void CreateParams(gui::TCreateParams& Params) override;
+  void CreateWnd() override;
+  void Resize() override;
+  void KeyDown(rtl::Word& Key, gui::TShiftState Shift) override;
+  void MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override;
+  void MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override;
+  void MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override;
+  bool DoMouseWheel(gui::TShiftState Shift, rtl::Integer WheelDelta, TPoint MousePos) override;
+  void DoContextPopup(TPoint MousePos, bool& Handled) override;
+  gui::TPopupMenu* GetPopupMenu() override;
+  void DoStartDrag(gui::TDragObject*& DragObject) override;
+  void DoEndDrag(rtl::TObject* Target, rtl::Integer X, rtl::Integer Y) override;
+  void DragOver(rtl::TObject* Source, rtl::Integer X, rtl::Integer Y, gui::TDragState State, bool& Accept) override;
+  gui::TDragImageList* GetDragImages() override;
+
+  // The operations descendants change, in their order.
+  virtual bool PopupMenuAt(rtl::TComponent* AMenu, rtl::Integer X, rtl::Integer Y);
+  virtual void ParentBackgroundChanged() {}
+  virtual void MouseDownStartsDrag(gui::TMouseButton Button, rtl::Integer X, rtl::Integer Y);
+  virtual bool StartDragAllowed(rtl::Integer, rtl::Integer, gui::TShiftState) { return true; }
+  virtual void BeforeMouseDown(gui::TMouseButton, gui::TShiftState, rtl::Integer, rtl::Integer) {}
+  virtual void BringScrollBarsToFront();
+  virtual void CancelMouseOperation();
+  virtual bool CanFocusOnClick();
+  virtual bool CanFocusOnMouseDown(rtl::Integer, rtl::Integer) { return CanFocusOnClick(); }
+  virtual bool CanFocusOnScrollBarClick(TcxControlScrollBar*) { return CanFocusOnClick(); }
+  virtual rtl::Integer FrameWidth() { return 0; }
+  virtual void GetBounds(TRect& R);
+  virtual void GetClientBounds(TRect& R);
+  virtual gui::TCursor StoredCursor(rtl::Integer, rtl::Integer) { return FStoredCursor; }
+  virtual bool IsDesigning() const { return ComponentState().Contains(rtl::csDesigning); }
+  virtual bool IsFocused() { return Focused(); }
+  virtual uint8_t ScrollBarsKind() { return IsVScrollBarVisible() ? 2 : 0; }
+  virtual bool EraseBackgroundTest() { return false; }
+  virtual void ParentScrollBars();
+  virtual bool IsOwnScrollControl(gui::TControl* AControl);
+  virtual TcxCustomLookAndFeelPainterClass GetPainter() { return FLookAndFeel->PainterClass(); }
+  virtual void LookAndFeelChanged(TcxLookAndFeel*, TcxLookAndFeelValues) {}
+  virtual void HScrollBarBounds(TRect& R);
+  virtual void SizeGripBounds(TRect& R);
+  virtual void VScrollBarBounds(TRect& R);
+  virtual void InitScrollBarsParameters() {}
+  virtual bool ScrollBarsHook(gui::TScrollBarKind) { return false; }
+  virtual bool HasScrollBars() { return true; }
+  virtual bool ScrollBarsEnabled() { return true; }
+  virtual void DoScroll(gui::TScrollBarKind, gui::TScrollCode, rtl::Integer&) {}
+  virtual void PlaceScrollBars();
+  virtual TcxDragAndDropObject* CreateDragAndDropObject();  // its class's object
+  virtual void PaintDragImage(TcxCanvas*, const TRect&) {}
+  virtual gui::TDragImageList* CreateDragImages();  // its class's list
+  virtual void DragImageSize(TPoint& P) { P = {0, 0}; }
+  virtual bool HasDragImages() { return false; }
+  virtual void InitDragImages(gui::TDragImageList* List);
+  virtual bool CanFocusInForm();
+  virtual bool StartDragTest(rtl::Integer X, rtl::Integer Y);
+
+  // Dynamic operations.
+  virtual void ColorChanging() {}
+  virtual void VisibleChanged() {}
+  virtual void AddChildComponent(TcxControlChildComponent* C) { C->SetControl(this); }
+  virtual void RemoveChildComponent(TcxControlChildComponent* C) { C->SetControl(nullptr); }
+  virtual bool AllowUnfocusedMouseDown() { return false; }
+  virtual void BoundsChanged() { UpdateScrollBars(); }
+  virtual bool CanDragAt(rtl::Integer, rtl::Integer) { return FDragAndDropState == ddsNone; }
+  virtual void CursorChanged();
+  virtual void ResetMouseState();
+  virtual void FocusChanged();
+  virtual void FontChanged();
+  virtual bool WantsDesignMouse(rtl::Integer, rtl::Integer, gui::TShiftState);
+  virtual gui::TDragObject* CreateDragObject();  // its class's object
+  virtual bool MayFocus() { return true; }
+  // The framework's CM_MOUSEENTER and CM_MOUSELEAVE handling fires
+  // OnMouseEnter and OnMouseLeave already.
+  virtual void MouseEnter(gui::TControl*) {}
+  virtual void MouseLeave(gui::TControl*) {}
+  virtual void TextChanged() {}
+  virtual void DragAndDrop(const TPoint& P, bool& Accepted);
+  virtual void EndDragAndDrop(bool Accepted);
+  virtual bool StartDragAndDrop(const TPoint&) { return false; }
+  virtual bool AcceptDragObject(gui::TDragObject*) { return true; }
+  virtual void BeginDragAndDrop();
+
+  // Scrolling in the direction of the mouse from where the middle button
+  // was pressed, faster with distance, until the next click.
+  void MiddleButtonScroll();
+
+ private:
+  friend class TcxControlScrollBar;
+  friend class TcxControlChildComponent;
+  friend class TcxSettingsController;
+  void CreateScrollBars();
+  void DestroyScrollBars();
+  void CalculateScrollBars();
+  void ReduceMutualScrollBars();
+  void ScrollBarScroll(rtl::TObject* Sender, gui::TScrollCode ScrollCode, rtl::Integer& ScrollPos);
+  TcxControlScrollBar* ScrollBarOf(gui::TScrollBarKind Kind) const;
+  void CheckScrollBarSizes();
+  bool IsPopupMenuShortCutInChain(gui::TWMKey& Message);
+  void WMContextMenu(gui::TWMContextMenu& Message);
+  void WMGetDlgCode(win::TMessage& Message);
+  void WMPaint(win::TMessage& Message);
+  void CNKeyDown(win::TMessage& Message);
+  void LookAndFeelChangedHandler(TcxLookAndFeel* Sender, TcxLookAndFeelValues ChangedValues);
+  TPoint MessagePoint(const win::TMessage& Message);
+
+  TcxCanvas* FCanvas = nullptr;
+  bool FCreatingWindow = false;
+  gui::TCursor FStoredCursor = gui::crDefault;
+  bool FSettingCursor = false;
+  TcxDragAndDropObject* FDragAndDropObject = nullptr;
+  TcxDragAndDropState FDragAndDropState = ddsNone;
+  gui::TCursor FDragAndDropPrevCursor = gui::crDefault;
+  gui::TDragImageList* FDragImages = nullptr;
+  bool FFinishingDragAndDrop = false;
+  bool FFocusOnClick = true;
+  std::vector<IcxFontListener*> FFontListeners;
+  TcxControlScrollBar* FHScrollBar = nullptr;
+  bool FHScrollBarVisible = false, FVScrollBarVisible = false;  // saved by the outermost update
+  bool FScrollBarsStable = false;
+  bool FCalculatingScrollBarsParams = false;
+  TcxWantedKeys FWantedKeys;
+  TcxLookAndFeel* FLookAndFeel = nullptr;
+  bool FCapturedOnMouseDown = false;
+  rtl::TObject* FMouseCaptureObject = nullptr;
+  TPoint FMouseDownPos;
+  rtl::TComponent* FPopupMenu = nullptr;
+  TcxSizeGrip* FSizeGrip = nullptr;
+  bool FUpdatingScrollBars = false;
+  TcxControlScrollBar* FVScrollBar = nullptr;
+  bool FMiddleButtonScrolling = false;
+  bool FParentBackgroundSaved = true;
+  rtl::TNotifyEvent FOnFocusChanged;
+};
 
 // The suite's screen cursors.
 constexpr gui::TCursor crcxDragCopy = 2100, crcxFullScroll = 2101, crcxHorScroll = 2102, crcxVerScroll = 2103,

@@ -6,6 +6,7 @@
 
 #include "editors/foundation/cxControls.h"
 #include "platform/framework/Menus.h"
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Scope.h"
 #include "platform/win/kernel/Modules.h"
 #include "platform/win/user/Cursors.h"
@@ -534,9 +535,13 @@ void LoadcxCursors() {
 
 // -------------------------------------------------------- unit start-up
 
+// The control base's settings controller (cxControls.cpp).
+void FreeSettingsController();
+
 void InitializecxControls() {
   LoadcxCursors();
   gUser32 = win::LoadLibraryA("USER32");
+  rtl::GroupDescendentsWith(&TcxControlChildComponent::StaticClass(), &gui::TControl::StaticClass());
 }
 
 // Tracking timers left behind are a caller's fault, not a reason to end
@@ -546,6 +551,7 @@ void FinalizecxControls() {
     win::OutputDebugStringA(("cxControls: " + std::to_string(left) + " mouse tracking timer(s) left at shutdown\n").c_str());
   if (reinterpret_cast<uintptr_t>(gUser32) > 32) win::FreeLibrary(gUser32);
   gUser32 = nullptr;
+  FreeSettingsController();
   rtl::FreeAndNil(gTimerWindow);
   rtl::FreeAndNil(gSharedMessageWindow);
 }

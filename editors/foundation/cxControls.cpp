@@ -1,0 +1,792 @@
+// The custom-control base: its own bars and grip, focus on click, keys,
+// the wheel, popup menus, the mouse capture object, and the settings
+// controller that tells every control of a new scroll-bar size.
+#include "editors/foundation/cxControls.h"
+
+#include <algorithm>
+
+#include "platform/framework/Menus.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/controls/DialogManager.h"
+#include "platform/win/gdi/GdiRect.h"
+#include "platform/win/user/Cursors.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/SystemMetrics.h"
+
+namespace editors {
+
+RTL_IMPLEMENT_CLASS(editors::TcxControlScrollBar)
+RTL_IMPLEMENT_CLASS(editors::TcxSizeGrip)
+RTL_IMPLEMENT_CLASS(editors::TcxControlChildComponent)
+RTL_IMPLEMENT_CLASS(editors::TcxControl)
+
+// ------------------------------------------------------ settings controller
+
+// Tells every control with scroll bars that the system's scroll-bar size
+// changed; its window lives while it has controls.
+class TcxSettingsController : public rtl::TObject {
+ public:
+  void Add(TcxControl* AControl) {
+    if (FControls.empty()) FWindow = gui::AllocateHWnd(win::TWndMethod(this, &TcxSettingsController::WndProc));
+    FControls.push_back(AControl);
+  }
+  void Remove(TcxControl* AControl) {
+    std::erase(FControls, AControl);
+    if (FControls.empty() && FWindow) {
+      gui::DeallocateHWnd(FWindow);
+      FWindow = nullptr;
+    }
+  }
+
+ protected:
+  void Destruct() override {
+    if (FWindow) gui::DeallocateHWnd(FWindow);
+    FWindow = nullptr;
+    rtl::TObject::Destruct();
+  }
+
+ private:
+  void WndProc(win::TMessage& Message) {
+    try {
+      if (Message.Msg == win::WM_SETTINGCHANGE && Message.WParam == win::SPI_SETNONCLIENTMETRICS) {
+        for (TcxControl* c : FControls)
+          if (c->HandleAllocated()) win::SendNotifyMessageA(c->Handle(), CXM_SCROLLBARSIZECHANGED, 0, 0);
+        Message.Result = 0;
+        return;
+      }
+      Message.Result = win::DefWindowProcA(FWindow, Message.Msg, Message.WParam, Message.LParam);
+    } catch (...) {
+      if (gui::Application) gui::Application->HandleException(this);
+    }
+  }
+
+  std::vector<TcxControl*> FControls;
+  win::HWND FWindow = nullptr;
+};
+
+namespace {
+TcxSettingsController* gSettingsController = nullptr;
+
+TcxSettingsController* SettingsController() {
+  if (!gSettingsController) gSettingsController = rtl::Create<TcxSettingsController>();
+  return gSettingsController;
+}
+}  // namespace
+
+void FreeSettingsController() { rtl::FreeAndNil(gSettingsController); }
+
+// -------------------------------------------------------------- scroll bars
+
+void TcxControlScrollBar::Construct() {
+  inherited::Construct();
+  SetColor(gui::clBtnFace);
+  SetControlStyle(ControlStyle() - gui::TControlStyle{gui::csFramed} + gui::TControlStyle{gui::csNoDesignVisible});
+  SetTabStop(false);
+  SetVisible(false);
+  if (auto* control = dynamic_cast<TcxControl*>(Owner())) LookAndFeel()->SetMaster(control->LookAndFeel());
+}
+
+void TcxControlScrollBar::ApplyData() {
+  if (Data.Visible) {
+    const rtl::Integer max = std::max(Data.Max, Data.Min);
+    const rtl::Integer page = std::clamp(Data.PageSize, 0, std::max(max, 0));
+    SetScrollParams(Data.Min, max, Data.Position, page);
+    SetSmallChange(Data.SmallChange);
+    SetLargeChange(Data.LargeChange);
+  }
+  SetEnabled(Data.Enabled);
+  SetVisible(Data.Visible);
+}
+
+void TcxControlScrollBar::FocusParent() {
+  gui::TWinControl* parent = Parent();
+  if (!parent) return;
+  if (auto* control = dynamic_cast<TcxControl*>(parent)) {
+    if (control->CanFocusOnScrollBarClick(this)) control->SetFocus();
+  } else if (parent->CanFocus()) {
+    parent->SetFocus();
+  }
+}
+
+void TcxControlScrollBar::WndProc(win::TMessage& Message) {
+  if (Message.Msg == win::WM_LBUTTONDOWN) FocusParent();
+  inherited::WndProc(Message);
+}
+
+void TcxControlScrollBar::Dispatch(win::TMessage& Message) {
+  if (Message.Msg == win::CM_DESIGNHITTEST) {
+    Message.Result = 1;
+    return;
+  }
+  inherited::Dispatch(Message);
+}
+
+void TcxSizeGrip::Construct() {
+  inherited::Construct();
+  SetColor(gui::clBtnFace);
+  SetControlStyle(ControlStyle() + gui::TControlStyle{gui::csNoDesignVisible});
+}
+
+void TcxSizeGrip::Paint() {
+  Canvas()->Brush()->SetColor(Color());
+  Canvas()->FillRect(ClientRect());
+}
+
+// ---------------------------------------------------------- child component
+
+TcxControlChildComponent::TcxControlChildComponent(TcxControl* AControl, bool AOwnerFromControl)
+    : TcxComponent(AOwnerFromControl && AControl ? AControl->Owner() : nullptr), FCreateControl(AControl) {}
+
+void TcxControlChildComponent::Construct() {
+  inherited::Construct();
+  Initialize();
+  if (FCreateControl) SetControl(FCreateControl);
+}
+
+void TcxControlChildComponent::Destruct() {
+  if (FControl) FControl->RemoveChildComponent(this);
+  inherited::Destruct();
+}
+
+rtl::TComponent* TcxControlChildComponent::GetParentComponent() { return FControl; }
+
+void TcxControlChildComponent::SetParentComponent(rtl::TComponent* Value) {
+  if (auto* control = dynamic_cast<TcxControl*>(Value)) control->AddChildComponent(this);
+}
+
+// ------------------------------------------------------------------ control
+
+rtl::HRESULT TcxControl::QueryInterface(const rtl::TGUID& IID, void** Obj) {
+  if (rtl::GetInterfaces<IcxLookAndFeelHost>(this, IID, Obj)) return rtl::S_OK;
+  return inherited::QueryInterface(IID, Obj);
+}
+
+void TcxControl::Construct() {
+  inherited::Construct();
+  if (HasDragImages()) SetControlStyle(ControlStyle() + gui::TControlStyle{gui::csDisplayDragImage});
+  FCanvas = rtl::Create<TcxCanvas>(Canvas());
+  FStoredCursor = Cursor();
+  FLookAndFeel = rtl::Create<TcxLookAndFeel>(this);
+  FLookAndFeel->OnChanged = TcxLookAndFeelChangedEvent(this, &TcxControl::LookAndFeelChangedHandler);
+  if (HasScrollBars()) CreateScrollBars();
+  SetTabStop(MayFocus());
+  FParentBackgroundSaved = true;
+  SetParentBackground(true);
+}
+
+void TcxControl::Destruct() {
+  EndDrag(false);
+  DestroyScrollBars();
+  FFontListeners.clear();
+  rtl::FreeAndNil(FDragImages);
+  rtl::FreeAndNil(FDragAndDropObject);
+  rtl::FreeAndNil(FCanvas);
+  rtl::FreeAndNil(FLookAndFeel);
+  ClearObjectLinks(this);
+  inherited::Destruct();
+}
+
+void TcxControl::BeforeDestruction() {
+  if (!ComponentState().Contains(rtl::csDestroying)) Destroying();
+  inherited::BeforeDestruction();
+}
+
+void TcxControl::LookAndFeelChangedHandler(TcxLookAndFeel* Sender, TcxLookAndFeelValues ChangedValues) {
+  LookAndFeelChanged(Sender, ChangedValues);
+}
+
+void TcxControl::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation == rtl::opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
+}
+
+void TcxControl::SetPopupMenu(rtl::TComponent* AComponent) {
+  if (!IsPopupMenu(AComponent)) AComponent = nullptr;
+  if (AComponent == FPopupMenu) return;
+  if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
+  FPopupMenu = AComponent;
+  if (FPopupMenu) FPopupMenu->FreeNotification(this);
+}
+
+gui::TPopupMenu* TcxControl::GetPopupMenu() { return dynamic_cast<gui::TPopupMenu*>(FPopupMenu); }
+
+void TcxControl::CreateParams(gui::TCreateParams& Params) {
+  inherited::CreateParams(Params);
+  Params.Style |= win::WS_CLIPCHILDREN;
+}
+
+void TcxControl::CreateWnd() {
+  FCreatingWindow = true;
+  rtl::TFinally done([&] { FCreatingWindow = false; });
+  inherited::CreateWnd();
+  ParentScrollBars();
+}
+
+void TcxControl::Resize() {
+  inherited::Resize();
+  BoundsChanged();
+}
+
+void TcxControl::InvalidateArea(const TRect& R, bool EraseBackground) {
+  if (HandleAllocated()) win::InvalidateRect(Handle(), &R, EraseBackground);
+}
+
+void TcxControl::AddFontListener(IcxFontListener* Listener) {
+  if (std::find(FFontListeners.begin(), FFontListeners.end(), Listener) == FFontListeners.end())
+    FFontListeners.push_back(Listener);
+}
+
+void TcxControl::RemoveFontListener(IcxFontListener* Listener) { std::erase(FFontListeners, Listener); }
+
+void TcxControl::FontChanged() {
+  for (IcxFontListener* l : std::vector<IcxFontListener*>(FFontListeners)) l->FontChanged(this, Font());
+  Invalidate();
+}
+
+void TcxControl::CursorChanged() {
+  if (!FSettingCursor) FStoredCursor = Cursor();
+}
+
+void TcxControl::FocusChanged() {
+  if (FOnFocusChanged) FOnFocusChanged(this);
+}
+
+void TcxControl::ResetMouseState() {
+  FCapturedOnMouseDown = false;
+  SetMouseCaptureObject(nullptr);
+}
+
+bool TcxControl::WantsDesignMouse(rtl::Integer, rtl::Integer, gui::TShiftState) {
+  return FDragAndDropState != ddsNone || FCapturedOnMouseDown;
+}
+
+bool TcxControl::CanFocusOnClick() { return !IsDesigning() && FFocusOnClick && MayFocus() && CanFocus(); }
+
+bool TcxControl::CanFocusInForm() {
+  if (!CanFocus()) return false;
+  gui::TCustomForm* form = gui::GetParentForm(this);
+  return !form || (form->CanFocus() && form->Enabled() && form->Visible());
+}
+
+bool TcxControl::StartDragTest(rtl::Integer X, rtl::Integer Y) {
+  return DragMode() == gui::dmManual || InDragThreshold(FMouseDownPos, X, Y);
+}
+
+void TcxControl::SetMouseCaptureObject(rtl::TObject* AObject) {
+  if (AObject == FMouseCaptureObject) return;
+  rtl::IPtr<IcxMouseCaptureObject> old;
+  if (FMouseCaptureObject && rtl::Supports(FMouseCaptureObject, old)) old->DoCancelMode();
+  const bool hadCapture = MouseCapture();
+  FMouseCaptureObject = AObject;
+  SetMouseCapture(AObject != nullptr);
+  if (hadCapture && !MouseCapture() && FDragAndDropState == ddsStarting && HandleAllocated())
+    win::SendMessageA(Handle(), win::WM_CANCELMODE, 0, 0);
+}
+
+void TcxControl::CancelMouseOperation() {
+  FinishDragAndDrop(true);
+  SetMouseCaptureObject(nullptr);
+}
+
+bool TcxControl::PopupMenuAt(rtl::TComponent* AMenu, rtl::Integer X, rtl::Integer Y) {
+  return ShowPopupMenu(this, AMenu, X, Y);
+}
+
+// ------------------------------------------------------------- the bars
+
+void TcxControl::CreateScrollBars() {
+  FHScrollBar = rtl::Create<TcxControlScrollBar>(this);
+  FHScrollBar->SetKind(gui::sbHorizontal);
+  FHScrollBar->SetOnScroll(gui::TScrollEvent(this, &TcxControl::ScrollBarScroll));
+  FVScrollBar = rtl::Create<TcxControlScrollBar>(this);
+  FVScrollBar->SetKind(gui::sbVertical);
+  FVScrollBar->SetOnScroll(gui::TScrollEvent(this, &TcxControl::ScrollBarScroll));
+  FSizeGrip = rtl::Create<TcxSizeGrip>(this);
+  FSizeGrip->SetVisible(false);
+  CheckScrollBarSizes();
+  SettingsController()->Add(this);
+}
+
+void TcxControl::DestroyScrollBars() {
+  if (!FHScrollBar) return;
+  if (gSettingsController) gSettingsController->Remove(this);
+  rtl::FreeAndNil(FSizeGrip);
+  rtl::FreeAndNil(FVScrollBar);
+  rtl::FreeAndNil(FHScrollBar);
+}
+
+void TcxControl::ParentScrollBars() {
+  if (!FHScrollBar) return;
+  FHScrollBar->SetParent(this);
+  FVScrollBar->SetParent(this);
+  FSizeGrip->SetParent(this);
+}
+
+bool TcxControl::IsOwnScrollControl(gui::TControl* AControl) {
+  return AControl && (AControl == FHScrollBar || AControl == FVScrollBar || AControl == FSizeGrip);
+}
+
+TcxControlScrollBar* TcxControl::ScrollBarOf(gui::TScrollBarKind Kind) const {
+  return Kind == gui::sbHorizontal ? FHScrollBar : FVScrollBar;
+}
+
+bool TcxControl::IsHScrollBarVisible() const {
+  if (!FHScrollBar) return false;
+  return FCalculatingScrollBarsParams ? FHScrollBar->Data.Visible : FHScrollBar->Visible();
+}
+
+bool TcxControl::IsVScrollBarVisible() const {
+  if (!FVScrollBar) return false;
+  return FCalculatingScrollBarsParams ? FVScrollBar->Data.Visible : FVScrollBar->Visible();
+}
+
+void TcxControl::GetBounds(TRect& R) {
+  R = HandleAllocated() ? ClientRect() : TRect{0, 0, Width(), Height()};
+}
+
+void TcxControl::GetClientBounds(TRect& R) {
+  GetBounds(R);
+  R = cxRectDeflate(R, FrameWidth());
+  if (IsHScrollBarVisible()) R.bottom -= FHScrollBar->Height();
+  if (IsVScrollBarVisible()) R.right -= FVScrollBar->Width();
+}
+
+void TcxControl::HScrollBarBounds(TRect& R) {
+  GetClientBounds(R);
+  R.top = R.bottom;
+  R.bottom += FHScrollBar->Height();
+}
+
+void TcxControl::VScrollBarBounds(TRect& R) {
+  GetClientBounds(R);
+  R.left = R.right;
+  R.right += FVScrollBar->Width();
+}
+
+void TcxControl::SizeGripBounds(TRect& R) {
+  R = {FVScrollBar->Left(), FHScrollBar->Top(), FVScrollBar->Left() + FVScrollBar->Width(),
+       FHScrollBar->Top() + FHScrollBar->Height()};
+}
+
+void TcxControl::PlaceScrollBars() {
+  TRect r;
+  if (FHScrollBar->Visible()) {
+    HScrollBarBounds(r);
+    FHScrollBar->SetBoundsRect(r);
+  }
+  if (FVScrollBar->Visible()) {
+    VScrollBarBounds(r);
+    FVScrollBar->SetBoundsRect(r);
+  }
+  if (FSizeGrip->Visible()) {
+    SizeGripBounds(r);
+    FSizeGrip->SetBoundsRect(r);
+  }
+}
+
+void TcxControl::BringScrollBarsToFront() {
+  FHScrollBar->BringToFront();
+  FVScrollBar->BringToFront();
+  FSizeGrip->BringToFront();
+}
+
+void TcxControl::SetScrollBarInfo(gui::TScrollBarKind Kind, rtl::Integer Min, rtl::Integer Max, rtl::Integer Step,
+                                  rtl::Integer Page, rtl::Integer Position, bool AllowShow, bool AllowHide) {
+  TcxControlScrollBarData& data = ScrollBarOf(Kind)->Data;
+  data.AllowShow = AllowShow;
+  data.AllowHide = AllowHide;
+  data.Visible = false;
+  if (!AllowShow) return;
+  if (Min > Max || Page >= Max - Min + 1 || Position < Min) {
+    // Nothing to scroll: hidden, or a disabled bar stays.
+    if (!AllowHide) {
+      data.Enabled = false;
+      data.Visible = true;
+    }
+    return;
+  }
+  data.Min = Min;
+  data.Max = Max;
+  data.Position = Position;
+  data.PageSize = Page;
+  data.SmallChange = int16_t(Step);
+  data.LargeChange = int16_t(Page);
+  data.Enabled = true;
+  data.Visible = true;
+}
+
+// Showing one bar narrows the client bounds and may bring the other: the
+// descendant describes both again until neither changes.
+void TcxControl::CalculateScrollBars() {
+  if (FCalculatingScrollBarsParams) return;
+  FCalculatingScrollBarsParams = true;
+  rtl::TFinally done([&] { FCalculatingScrollBarsParams = false; });
+  FHScrollBar->Data.Visible = false;
+  FVScrollBar->Data.Visible = false;
+  bool h, v;
+  do {
+    h = FHScrollBar->Data.Visible;
+    v = FVScrollBar->Data.Visible;
+    InitScrollBarsParameters();
+  } while (h != FHScrollBar->Data.Visible || v != FVScrollBar->Data.Visible);
+  ReduceMutualScrollBars();
+}
+
+// Two bars each needed only because the other takes space both go.
+void TcxControl::ReduceMutualScrollBars() {
+  const TcxControlScrollBarData h = FHScrollBar->Data, v = FVScrollBar->Data;
+  const auto reducible = [](const TcxControlScrollBarData& d) { return d.Visible && d.Enabled && d.AllowHide; };
+  if (!reducible(h) || !reducible(v)) return;
+  const bool hFlag = ScrollBarsHook(gui::sbHorizontal) && FVScrollBar->Width() + h.PageSize >= h.Max - h.Min + 1;
+  const bool vFlag = ScrollBarsHook(gui::sbVertical) && FHScrollBar->Height() + v.PageSize >= v.Max - v.Min + 1;
+  if (!hFlag || !vFlag) return;
+  SetScrollBarInfo(gui::sbHorizontal, h.Min, h.Max, h.SmallChange, h.PageSize + FVScrollBar->Width(), h.Position,
+                   h.AllowShow, h.AllowHide);
+  SetScrollBarInfo(gui::sbVertical, v.Min, v.Max, v.SmallChange, v.PageSize + FHScrollBar->Height(), v.Position,
+                   v.AllowShow, v.AllowHide);
+}
+
+void TcxControl::UpdateScrollBars() {
+  if (!HasScrollBars() || !FHScrollBar) return;
+  const bool nested = FUpdatingScrollBars;
+  if (!nested) {
+    FHScrollBarVisible = FHScrollBar->Visible();
+    FVScrollBarVisible = FVScrollBar->Visible();
+  }
+  FUpdatingScrollBars = true;
+  rtl::TFinally done([&] {
+    FUpdatingScrollBars = nested;
+    if (!nested) FScrollBarsStable = false;
+  });
+  const bool h0 = FHScrollBar->Visible(), v0 = FVScrollBar->Visible();
+  if (!FScrollBarsStable) {
+    CalculateScrollBars();
+    FScrollBarsStable = nested && FHScrollBar->Data.Visible == FHScrollBarVisible &&
+                        FVScrollBar->Data.Visible == FVScrollBarVisible;
+    if (FScrollBarsStable) {
+      // The bars would flip for ever: the one that changed stays, disabled.
+      for (auto [bar, saved] : {std::pair{FHScrollBar, FHScrollBarVisible}, {FVScrollBar, FVScrollBarVisible}})
+        if (bar->Visible() != saved) {
+          bar->SetEnabled(false);
+          bar->SetVisible(true);
+        }
+    } else {
+      FHScrollBar->ApplyData();
+      FVScrollBar->ApplyData();
+    }
+  }
+  if (FHScrollBar->Visible() != h0 || FVScrollBar->Visible() != v0) {
+    BoundsChanged();
+    return;
+  }
+  FSizeGrip->SetVisible(FHScrollBar->Visible() && FVScrollBar->Visible());
+  PlaceScrollBars();
+  if (ScrollBarsEnabled()) BringScrollBarsToFront();
+}
+
+// The bars follow the system's scroll-bar size.
+void TcxControl::CheckScrollBarSizes() {
+  if (!HasScrollBars() || !FHScrollBar) return;
+  const rtl::Integer height = win::GetSystemMetrics(win::SM_CYHSCROLL), width = win::GetSystemMetrics(win::SM_CXVSCROLL);
+  if (FHScrollBar->Height() == height && FVScrollBar->Width() == width) return;
+  FHScrollBar->SetHeight(height);
+  FVScrollBar->SetWidth(width);
+  BoundsChanged();
+}
+
+void TcxControl::ScrollBarScroll(rtl::TObject* Sender, gui::TScrollCode ScrollCode, rtl::Integer& ScrollPos) {
+  DoScroll(static_cast<TcxScrollBar*>(Sender)->Kind(), ScrollCode, ScrollPos);
+}
+
+void TcxControl::ScrollByCode(rtl::Integer Code) {
+  if (Code < 1 || Code > 4 || !HasScrollBars() || !FHScrollBar) return;
+  const gui::TScrollBarKind kind = Code <= 2 ? gui::sbHorizontal : gui::sbVertical;
+  const gui::TScrollCode scroll = Code % 2 ? gui::scLineUp : gui::scLineDown;
+  rtl::Integer pos = ScrollBarOf(kind)->Position();
+  // Scrolling may end the control (a descendant's handler).
+  TcxObjectLink* link = CreateObjectLink(this);
+  rtl::TFinally release([&] { ReleaseObjectLink(link); });
+  DoScroll(kind, scroll, pos);
+  if (link->LinkedObject) Update();
+}
+
+bool TcxControl::DoMouseWheel(gui::TShiftState Shift, rtl::Integer WheelDelta, TPoint MousePos) {
+  if (inherited::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  const uint8_t kind = ScrollBarsKind();
+  if (kind == 0 || WheelDelta == 0) return false;
+  const rtl::Integer code = kind == 2 ? (WheelDelta > 0 ? 3 : 4) : (WheelDelta > 0 ? 1 : 2);
+  for (rtl::Integer i = 0; i < gui::Mouse->WheelScrollLines(); ++i) ScrollByCode(code);
+  return true;
+}
+
+// ----------------------------------------------------------------- the mouse
+
+void TcxControl::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
+  FMouseDownPos = {X, Y};
+  TcxObjectLink* link = CreateObjectLink(this);
+  rtl::TFinally release([&] {
+    if (link->LinkedObject && MouseCapture()) FCapturedOnMouseDown = true;
+    ReleaseObjectLink(link);
+  });
+  if (CanFocusOnMouseDown(X, Y) && !Shift.Contains(gui::ssDouble)) {
+    const TRect before = BoundsRect();
+    SetFocus();
+    if (!link->LinkedObject) return;
+    gui::TCustomForm* form = gui::GetParentForm(this);
+    if (form && form->ActiveControl() == this && !IsFocused()) win::SetFocus(Handle());
+    if (!IsFocused() && !AllowUnfocusedMouseDown()) {
+      SetMouseCapture(false);
+      return;
+    }
+    // A control moved by its focusing still gets the point under the mouse.
+    X += before.left - Left();
+    Y += before.top - Top();
+  }
+  // Its own drag and drop from a left press on a place that starts one.
+  if (Button == gui::mbLeft && !Shift.Contains(gui::ssDouble) && StartDragAndDrop({X, Y})) {
+    if (DragAndDropObject()->ImmediateStart())
+      BeginDragAndDrop();
+    else
+      SetDragAndDropState(ddsStarting);
+  } else {
+    FinishDragAndDrop(false);
+  }
+  if (!link->LinkedObject) return;
+  BeforeMouseDown(Button, Shift, X, Y);
+  if (link->LinkedObject) inherited::MouseDown(Button, Shift, X, Y);
+}
+
+void TcxControl::MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
+  {
+    FSettingCursor = true;
+    rtl::TFinally done([&] { FSettingCursor = false; });
+    SetCursor(StoredCursor(X, Y));
+  }
+  inherited::MouseMove(Shift, X, Y);
+  if (FDragAndDropState == ddsStarting && !InDragThreshold(FMouseDownPos, X, Y)) BeginDragAndDrop();
+  if (FDragAndDropState == ddsInProcess) {
+    bool accepted = false;
+    DragAndDrop({X, Y}, accepted);
+  }
+}
+
+void TcxControl::MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
+  FCapturedOnMouseDown = false;
+  CancelMouseOperation();
+  inherited::MouseUp(Button, Shift, X, Y);
+}
+
+// -------------------------------------------------------------- keys, menus
+
+bool TcxControl::IsPopupMenuShortCutInChain(gui::TWMKey& Message) {
+  if (IsDesigning()) return false;
+  for (gui::TControl* c = this; c; c = c->Parent())
+    if (auto* control = dynamic_cast<TcxControl*>(c); control && IsPopupMenuShortCut(control->FPopupMenu, Message))
+      return true;
+  return false;
+}
+
+void TcxControl::KeyDown(rtl::Word& Key, gui::TShiftState Shift) {
+  if (Key == win::VK_ESCAPE) FinishDragAndDrop(false);
+  inherited::KeyDown(Key, Shift);
+}
+
+void TcxControl::CNKeyDown(win::TMessage& Message) {
+  gui::TWMKey key(Message);
+  if (IsPopupMenuShortCutInChain(key)) {
+    Message.Result = 1;
+    return;
+  }
+  if (FDragAndDropState == ddsNone) {
+    inherited::Dispatch(Message);
+    return;
+  }
+  // While dragging every key is swallowed; Escape reaches KeyDown.
+  if (Message.WParam == win::VK_ESCAPE && HandleAllocated())
+    win::SendMessageA(Handle(), win::WM_KEYDOWN, Message.WParam, Message.LParam);
+  Message.Result = 1;
+}
+
+void TcxControl::WMGetDlgCode(win::TMessage& Message) {
+  win::LRESULT code = 0;
+  if (FWantedKeys.Contains(wkAllKeys)) code += win::DLGC_WANTALLKEYS;
+  if (FWantedKeys.Contains(wkArrows)) code += win::DLGC_WANTARROWS;
+  if (FWantedKeys.Contains(wkChars)) code += win::DLGC_WANTCHARS;
+  if (FWantedKeys.Contains(wkTab) && win::GetKeyState(win::VK_CONTROL) >= 0) code += win::DLGC_WANTTAB;
+  Message.Result = code;
+}
+
+void TcxControl::DoContextPopup(TPoint MousePos, bool& Handled) {
+  inherited::DoContextPopup(MousePos, Handled);
+  if (Handled) return;
+  if (MousePos.x == -1 && MousePos.y == -1) MousePos = {0, 0};
+  const TPoint p = ClientToScreen(MousePos);
+  Handled = PopupMenuAt(FPopupMenu, p.x, p.y);
+}
+
+void TcxControl::WMContextMenu(gui::TWMContextMenu& Message) {
+  if (Message.Result != 0) return;
+  if (!IsDesigning()) {
+    TPoint p{Message.XPos(), Message.YPos()};
+    if (p.x != -1 || p.y != -1) {
+      p = ScreenToClient(p);
+      const TRect client = ClientRect();
+      if (!win::PtInRect(&client, p)) {
+        inherited::Dispatch(Message.Raw);
+        return;
+      }
+    }
+    bool handled = false;
+    DoContextPopup(p, handled);
+    if (handled) {
+      Message.Result = 1;
+      return;
+    }
+  }
+  inherited::Dispatch(Message.Raw);
+}
+
+// ---------------------------------------------------------------- messages
+
+// lParam's point, or the cursor's for a control too large for its 16 bits.
+TPoint TcxControl::MessagePoint(const win::TMessage& Message) {
+  if (Width() <= 0x8000 && Height() <= 0x8000) return {win::GET_X_LPARAM(Message.LParam), win::GET_Y_LPARAM(Message.LParam)};
+  TPoint p;
+  GetCursorPosition(p);
+  return ScreenToClient(p);
+}
+
+void TcxControl::WMPaint(win::TMessage& Message) {
+  gui::TDragImageList* images = nullptr;
+  if (auto* drag = dynamic_cast<gui::TDragControlObject*>(CurrentDragObject()); drag && drag->Control())
+    images = drag->Control()->GetDragImages();
+  if (images) images->HideDragImage();
+  inherited::Dispatch(Message);
+  if (images) images->ShowDragImage();
+}
+
+void TcxControl::WndProc(win::TMessage& Message) {
+  TcxObjectLink* link = CreateObjectLink(this);
+  rtl::TFinally release([&] { ReleaseObjectLink(link); });
+  const bool leftDown = Message.Msg == win::WM_LBUTTONDOWN || Message.Msg == win::WM_LBUTTONDBLCLK;
+  bool handled = false;
+  if (leftDown && !gui::DragActive() &&
+      (IsDesigning() ? WantsDesignMouse(win::GET_X_LPARAM(Message.LParam), win::GET_Y_LPARAM(Message.LParam),
+                                        {gui::ssLeft})
+                     : DragMode() == gui::dmAutomatic)) {
+    // Handled here, so the framework does not start its drag on the press.
+    gui::TWMMouse mouse(Message);
+    if (!IsControlMouseMsg(mouse)) {
+      SetControlState(ControlState() + gui::TControlState{gui::csLButtonDown});
+      Dispatch(Message);
+      if (link->LinkedObject) SetControlState(ControlState() - gui::TControlState{gui::csLButtonDown});
+    }
+    handled = true;
+  }
+  if (!handled) inherited::WndProc(Message);
+  if (!link->LinkedObject) return;
+  switch (Message.Msg) {
+    case win::WM_SETFOCUS:
+    case win::WM_KILLFOCUS: FocusChanged(); break;
+    case win::WM_PAINT:
+      if (ParentBackground() != FParentBackgroundSaved) {
+        FParentBackgroundSaved = ParentBackground();
+        ParentBackgroundChanged();
+      }
+      break;
+    case win::WM_LBUTTONDOWN:
+    case win::WM_RBUTTONDOWN:
+    case win::WM_MBUTTONDOWN: {
+      const TPoint p = MessagePoint(Message);
+      const gui::TMouseButton button = Message.Msg == win::WM_LBUTTONDOWN   ? gui::mbLeft
+                                       : Message.Msg == win::WM_RBUTTONDOWN ? gui::mbRight
+                                                                            : gui::mbMiddle;
+      MouseDownStartsDrag(button, p.x, p.y);
+      break;
+    }
+    default: break;
+  }
+}
+
+void TcxControl::Dispatch(win::TMessage& Message) {
+  switch (Message.Msg) {
+    case win::WM_GETDLGCODE: WMGetDlgCode(Message); return;
+    case win::WM_CONTEXTMENU: {
+      gui::TWMContextMenu m(Message);
+      WMContextMenu(m);
+      return;
+    }
+    case win::WM_ERASEBKGND:
+      if (!EraseBackgroundTest()) {
+        Message.Result = 1;
+        return;
+      }
+      break;
+    case win::WM_PAINT: WMPaint(Message); return;
+    case win::WM_NCCALCSIZE:
+      inherited::Dispatch(Message);
+      if (HandleAllocated()) win::PostMessageA(Handle(), CXM_SCROLLBARSIZECHANGED, 0, 0);
+      return;
+    case CXM_SCROLLBARSIZECHANGED: CheckScrollBarSizes(); return;
+    case win::WM_CANCELMODE:
+      inherited::Dispatch(Message);
+      FinishDragAndDrop(false);
+      ResetMouseState();
+      return;
+    case win::WM_SETCURSOR:
+      if (IsDesigning() && FDragAndDropState == ddsNone) {
+        TPoint p;
+        GetCursorPosition(p);
+        p = ScreenToClient(p);
+        if (WantsDesignMouse(p.x, p.y, {gui::ssLeft})) {
+          win::SetCursor(gui::Screen->Cursors(StoredCursor(p.x, p.y)));
+          Message.Result = 1;
+          return;
+        }
+      }
+      break;
+    case win::CN_KEYDOWN: CNKeyDown(Message); return;
+    case win::CN_SYSKEYDOWN: {
+      gui::TWMKey key(Message);
+      if (IsPopupMenuShortCutInChain(key)) {
+        Message.Result = 1;
+        return;
+      }
+      break;
+    }
+    case win::CM_DESIGNHITTEST:
+      inherited::Dispatch(Message);
+      if (Message.Result == 0)
+        Message.Result = WantsDesignMouse(win::GET_X_LPARAM(Message.LParam), win::GET_Y_LPARAM(Message.LParam),
+                                          gui::KeysToShiftState(rtl::Word(Message.WParam)));
+      return;
+    case win::CM_COLORCHANGED: ColorChanging(); break;
+    case win::CM_CURSORCHANGED: CursorChanged(); break;
+    case win::CM_FONTCHANGED:
+      inherited::Dispatch(Message);
+      FontChanged();
+      return;
+    case win::CM_MOUSEENTER:
+      inherited::Dispatch(Message);
+      MouseEnter(Message.LParam ? reinterpret_cast<gui::TControl*>(Message.LParam) : this);
+      return;
+    case win::CM_MOUSELEAVE:
+      inherited::Dispatch(Message);
+      MouseLeave(Message.LParam ? reinterpret_cast<gui::TControl*>(Message.LParam) : this);
+      return;
+    case win::CM_TEXTCHANGED:
+      DefaultHandler(Message);
+      TextChanged();
+      return;
+    case win::CM_VISIBLECHANGED:
+      inherited::Dispatch(Message);
+      VisibleChanged();
+      return;
+    default: break;
+  }
+  inherited::Dispatch(Message);
+}
+
+}  // namespace editors

@@ -1,0 +1,443 @@
+// The custom-control base: its bars described, reduced and sized with the
+// system, the wheel, its own drag and drop with threshold and Escape, and
+// middle-button scrolling on the virtual clock, which leaves no anchor and
+// no capture behind and touches nothing of a control destroyed meanwhile.
+#include <gtest/gtest.h>
+
+#include "editors/foundation/cxControls.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/user/Cursors.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/SystemMetrics.h"
+#include "tests/editors/foundation/FoundationTestSupport.h"
+
+namespace fdtest {
+
+// A drag-and-drop object that says how it ended.
+class TRecordingDragAndDrop : public editors::TcxDragAndDropObject {
+  RTL_DECLARE_CLASS(TRecordingDragAndDrop, editors::TcxDragAndDropObject)
+ public:
+  using editors::TcxDragAndDropObject::TcxDragAndDropObject;
+  void EndDragAndDrop(bool Accepted) override { Ended.push_back(Accepted); }
+  static inline std::vector<bool> Ended;
+};
+
+// Content of a given size behind both bars, every scroll recorded.
+class TScrollingControl : public editors::TcxControl {
+  RTL_DECLARE_CLASS(TScrollingControl, editors::TcxControl)
+ public:
+  explicit TScrollingControl(rtl::TComponent* AOwner) : editors::TcxControl(AOwner) {}
+  struct TScroll {
+    gui::TScrollBarKind Kind;
+    gui::TScrollCode Code;
+    uint32_t Time;
+  };
+  gui::TPoint Content{0, 0};
+  // Fixed pages instead of the client's size (0: the client's).
+  gui::TPoint Pages{0, 0};
+  bool AllowHide = true;
+  bool Hooks[2] = {false, false};
+  bool StartsDrag = false;
+  int DragObjectsMade = 0;
+  std::vector<TScroll> Scrolls;
+  std::function<void()> OnScrolled;
+
+  using editors::TcxControl::MiddleButtonScroll;
+  void Describe() { UpdateScrollBars(); }
+
+ protected:
+  void InitScrollBarsParameters() override {
+    TRect r;
+    GetClientBounds(r);
+    SetScrollBarInfo(gui::sbHorizontal, 0, Content.x - 1, 1, Pages.x ? Pages.x : r.right - r.left, 0, true, AllowHide);
+    SetScrollBarInfo(gui::sbVertical, 0, Content.y - 1, 1, Pages.y ? Pages.y : r.bottom - r.top, 0, true, AllowHide);
+  }
+  bool ScrollBarsHook(gui::TScrollBarKind Kind) override { return Hooks[Kind]; }
+  void DoScroll(gui::TScrollBarKind Kind, gui::TScrollCode Code, rtl::Integer&) override {
+    Scrolls.push_back({Kind, Code, win::GetTickCount()});
+    if (OnScrolled) OnScrolled();
+  }
+  bool StartDragAndDrop(const gui::TPoint&) override { return StartsDrag; }
+
+  editors::TcxDragAndDropObject* CreateDragAndDropObject() override {
+    ++DragObjectsMade;
+    return rtl::Create<TRecordingDragAndDrop>(this);
+  }
+};
+
+}  // namespace fdtest
+
+RTL_IMPLEMENT_CLASS(fdtest::TRecordingDragAndDrop)
+RTL_IMPLEMENT_CLASS(fdtest::TScrollingControl)
+
+namespace {
+
+using namespace editors;
+using fdtest::TScrollingControl;
+
+class ControlBaseTest : public fdtest::FoundationTest {
+ protected:
+  void SetUp() override {
+    FoundationTest::SetUp();
+    FForm = NewForm("BaseForm", {100, 100, 500, 400});
+    Control = rtl::Create<TScrollingControl>(FForm);
+    Control->SetName("Scrolling");
+    Control->SetBounds(10, 10, 100, 100);
+    Control->SetParent(FForm);
+    FForm->Show();
+    Settle();
+  }
+  void TearDown() override {
+    if (FForm) FForm->Free();
+    FoundationTest::TearDown();
+  }
+  // Far enough in time from any earlier press not to make a double click.
+  void AwayFromLastClick() { Display->AdvanceClock(win::GetDoubleClickTime() + 1); }
+  // Which of the bars and the grip show.
+  std::string Shown() const {
+    return std::string(Control->HScrollBar()->Visible() ? "H" : "") + (Control->VScrollBar()->Visible() ? "V" : "") +
+           (Control->SizeGrip()->Visible() ? "G" : "");
+  }
+  gui::TForm* FForm = nullptr;
+  TScrollingControl* Control = nullptr;
+};
+
+TEST_F(ControlBaseTest, BarsShowWhatTheContentNeeds) {
+  // Nothing described: no bars, no grip, the bounds are the client's.
+  TRect client;
+  Control->Describe();
+  EXPECT_EQ(Shown(), "");
+  const struct {
+    gui::TPoint Content;
+    bool AllowHide;
+    const char* Shown;
+    bool HEnabled, VEnabled;
+  } cases[] = {
+      {{50, 50}, true, "", true, true},
+      {{50, 100}, true, "", true, true},  // the page is the whole range
+      {{50, 101}, true, "V", true, true},
+      {{95, 101}, true, "HVG", true, true},  // the vertical bar brings the horizontal one
+      {{150, 150}, true, "HVG", true, true},
+      {{50, 50}, false, "HVG", false, false},  // nothing to scroll, but the bars stay, disabled
+  };
+  for (const auto& c : cases) {
+    Control->Content = c.Content;
+    Control->AllowHide = c.AllowHide;
+    Control->Describe();
+    EXPECT_EQ(Shown(), c.Shown) << c.Content.x << "x" << c.Content.y;
+    if (Control->HScrollBar()->Visible()) EXPECT_EQ(Control->HScrollBar()->Enabled(), c.HEnabled);
+    if (Control->VScrollBar()->Visible()) EXPECT_EQ(Control->VScrollBar()->Enabled(), c.VEnabled);
+  }
+  // Both bars and the grip inside the bounds.
+  Control->Content = {150, 150};
+  Control->AllowHide = true;
+  Control->Describe();
+  EXPECT_EQ(Control->HScrollBar()->BoundsRect(), (TRect{0, 83, 83, 100}));
+  EXPECT_EQ(Control->VScrollBar()->BoundsRect(), (TRect{83, 0, 100, 83}));
+  EXPECT_EQ(Control->SizeGrip()->BoundsRect(), (TRect{83, 83, 100, 100}));
+  EXPECT_EQ(Control->HScrollBar()->Max(), 149);
+  EXPECT_EQ(Control->HScrollBar()->PageSize(), 83);
+}
+
+TEST_F(ControlBaseTest, TwoBarsNeededOnlyForEachOtherBothGo) {
+  // Pages of 83 as if both bars were there: each bar fits its content
+  // (95) once the other's 17 pixels are given back.
+  Control->Content = {95, 95};
+  Control->Pages = {83, 83};
+  const struct {
+    bool H, V;
+    const char* Shown;
+  } hooks[] = {{true, true, ""}, {true, false, "HVG"}, {false, false, "HVG"}};
+  for (const auto& h : hooks) {
+    Control->Hooks[gui::sbHorizontal] = h.H;
+    Control->Hooks[gui::sbVertical] = h.V;
+    Control->Describe();
+    EXPECT_EQ(Shown(), h.Shown) << h.H << h.V;
+  }
+}
+
+TEST_F(ControlBaseTest, ARangeThatCannotBeShownIsClampedNotRaised) {
+  // A negative minimum: a page below the range but above the maximum,
+  // which the bar's own setters refuse.
+  EXPECT_NO_THROW(Control->SetScrollBarInfo(gui::sbVertical, -50, 10, 1, 20, 0, true, true));
+  EXPECT_NO_THROW(Control->VScrollBar()->ApplyData());
+  EXPECT_TRUE(Control->VScrollBar()->Visible());
+  EXPECT_EQ(Control->VScrollBar()->Min(), -50);
+  EXPECT_EQ(Control->VScrollBar()->Max(), 10);
+  EXPECT_THROW(Control->VScrollBar()->SetPageSize(20), rtl::EInvalidOperation);
+}
+
+TEST_F(ControlBaseTest, AWheelNotchScrollsTheSystemsLinesAlongTheVerticalBar) {
+  Control->Content = {50, 300};
+  Control->Describe();
+  ASSERT_EQ(Shown(), "V");
+  const win::POINT p = At(Control, 20, 20);
+  Display->InjectMouseMove(p.x, p.y);
+  Display->InjectWheel(p.x, p.y, -120);
+  Settle();
+  ASSERT_EQ(Control->Scrolls.size(), size_t(gui::Mouse->WheelScrollLines()));
+  for (const auto& s : Control->Scrolls) {
+    EXPECT_EQ(s.Kind, gui::sbVertical);
+    EXPECT_EQ(s.Code, gui::scLineDown);
+  }
+  // Only a horizontal bar: the base control leaves the wheel alone.
+  Control->Content = {300, 50};
+  Control->Describe();
+  ASSERT_EQ(Shown(), "H");
+  Control->Scrolls.clear();
+  Display->InjectWheel(p.x, p.y, 120);
+  Settle();
+  EXPECT_TRUE(Control->Scrolls.empty());
+}
+
+TEST_F(ControlBaseTest, ANewSystemScrollBarSizeResizesBothBars) {
+  Control->Content = {150, 150};
+  Control->Describe();
+  win::NONCLIENTMETRICSA ncm;
+  ASSERT_TRUE(win::SystemParametersInfoA(win::SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0));
+  const win::NONCLIENTMETRICSA old = ncm;
+  rtl::TFinally restore([&] {
+    win::NONCLIENTMETRICSA back = old;
+    win::SystemParametersInfoA(win::SPI_SETNONCLIENTMETRICS, sizeof back, &back, win::SPIF_SENDCHANGE);
+  });
+  ncm.iScrollWidth = 22;
+  ncm.iScrollHeight = 20;
+  ASSERT_TRUE(win::SystemParametersInfoA(win::SPI_SETNONCLIENTMETRICS, sizeof ncm, &ncm, win::SPIF_SENDCHANGE));
+  EXPECT_EQ(Control->VScrollBar()->Width(), 22);
+  EXPECT_EQ(Control->HScrollBar()->Height(), 20);
+  EXPECT_EQ(Control->VScrollBar()->BoundsRect(), (TRect{78, 0, 100, 80}));
+  EXPECT_EQ(Control->HScrollBar()->BoundsRect(), (TRect{0, 80, 78, 100}));
+}
+
+TEST_F(ControlBaseTest, OwnDragAndDropStartsPastTheThresholdAndEscapeCancelsIt) {
+  fdtest::TRecordingDragAndDrop::Ended.clear();
+  gui::Mouse->SetDragThreshold(5);
+  // A plain click where nothing drags makes no object.
+  Click(Control, 20, 20);
+  EXPECT_EQ(Control->DragAndDropState(), ddsNone);
+  EXPECT_EQ(Control->DragObjectsMade, 0);
+  EXPECT_TRUE(Control->Focused());
+
+  Control->StartsDrag = true;
+  gui::Screen->SetCursor(gui::crHourGlass);
+  const win::POINT p = At(Control, 20, 20);
+  AwayFromLastClick();
+  Display->InjectMouseDown(p.x, p.y);
+  Settle();
+  EXPECT_EQ(Control->DragAndDropState(), ddsStarting);
+  Display->InjectMouseMove(p.x + 4, p.y);
+  Settle();
+  EXPECT_EQ(Control->DragAndDropState(), ddsStarting);
+  Display->InjectMouseMove(p.x + 5, p.y);
+  Settle();
+  EXPECT_EQ(Control->DragAndDropState(), ddsInProcess);
+  EXPECT_TRUE(Control->MouseCapture());
+  EXPECT_EQ(gui::Screen->Cursor(), gui::crNoDrop);  // not accepted anywhere
+  Display->InjectKey(win::VK_ESCAPE);
+  Settle();
+  EXPECT_EQ(Control->DragAndDropState(), ddsNone);
+  EXPECT_EQ(fdtest::TRecordingDragAndDrop::Ended, std::vector<bool>{false});
+  EXPECT_EQ(gui::Screen->Cursor(), gui::crHourGlass);
+  EXPECT_FALSE(Control->MouseCapture());
+  Display->InjectMouseUp(p.x + 5, p.y);
+  Settle();
+  EXPECT_EQ(fdtest::TRecordingDragAndDrop::Ended.size(), 1u);
+  gui::Screen->SetCursor(gui::crDefault);
+
+  // Released after moving: ended, accepted.
+  AwayFromLastClick();
+  Display->InjectMouseDown(p.x, p.y);
+  Display->InjectMouseMove(p.x, p.y + 9);
+  Display->InjectMouseUp(p.x, p.y + 9);
+  Settle();
+  EXPECT_EQ(fdtest::TRecordingDragAndDrop::Ended, (std::vector<bool>{false, true}));
+  EXPECT_EQ(Control->DragAndDropState(), ddsNone);
+}
+
+// Windows of a class left on the thread.
+int WindowsOfClass(const char* Class) {
+  struct TFind {
+    const char* Class;
+    int Count = 0;
+  } find{Class};
+  win::EnumThreadWindows(win::GetCurrentThreadId(), [](win::HWND h, win::LPARAM l) {
+    auto* f = reinterpret_cast<TFind*>(l);
+    char name[32] = {};
+    win::GetClassNameA(h, name, sizeof name);
+    f->Count += std::string(name) == f->Class;
+    return win::TRUE;
+  }, win::LPARAM(&find));
+  return find.Count;
+}
+
+TEST_F(ControlBaseTest, MiddleButtonScrollingFollowsTheMouseUntilTheNextClick) {
+  Control->Content = {50, 1000};
+  Control->Describe();
+  ASSERT_EQ(Shown(), "V");
+  LoadcxCursors();
+  const win::POINT a = At(Control, 40, 40);
+  Display->InjectMouseMove(a.x, a.y);
+  Drain();
+  AwayFromLastClick();
+  const uint32_t start = win::GetTickCount();
+  // A middle click (the mode stays on), 53 pixels straight down, and after
+  // a second a left click that ends the mode.
+  Display->InjectMouseDown(a.x, a.y, win::display::mbMiddle);
+  Display->InjectMouseUp(a.x, a.y, win::display::mbMiddle);
+  Display->InjectAfter(50);
+  Display->InjectMouseMove(a.x, a.y + 53);
+  Display->InjectAfter(1050);
+  Display->InjectMouseDown(a.x, a.y + 53);
+  Display->InjectAfter(0);
+  Drain();
+  EXPECT_FALSE(Control->IsMiddleButtonScrolling());
+  // Speed (53 - 14) div 5 + 1 = 8: a line every 13 - 8 = 5 ticks of 20 ms.
+  std::vector<uint32_t> times;
+  for (const auto& s : Control->Scrolls) {
+    EXPECT_EQ(s.Kind, gui::sbVertical);
+    EXPECT_EQ(s.Code, gui::scLineDown);
+    times.push_back(s.Time - start);
+  }
+  EXPECT_EQ(times, (std::vector<uint32_t>{100, 200, 300, 400, 500, 600, 700, 800, 900, 1000}));
+  EXPECT_EQ(WindowsOfClass("STATIC"), 0);
+  EXPECT_EQ(win::GetCapture(), nullptr);
+  Display->InjectMouseUp(a.x, a.y + 53);
+  Drain();
+
+  // Sideways, with no horizontal bar, nothing scrolls; a middle click that
+  // never left the zone keeps the mode on until the next click.
+  Control->Scrolls.clear();
+  Display->InjectMouseMove(a.x, a.y);
+  Drain();
+  AwayFromLastClick();
+  const uint32_t second = win::GetTickCount();
+  Display->InjectMouseDown(a.x, a.y, win::display::mbMiddle);
+  Display->InjectAfter(50);
+  Display->InjectMouseMove(a.x + 80, a.y);
+  Display->InjectAfter(500);
+  Display->InjectMouseUp(a.x + 80, a.y, win::display::mbMiddle);
+  Display->InjectAfter(800);
+  Display->InjectMouseDown(a.x + 80, a.y);
+  Display->InjectAfter(0);
+  Drain();
+  EXPECT_GE(win::GetTickCount() - second, 800u);
+  EXPECT_TRUE(Control->Scrolls.empty());
+  EXPECT_FALSE(Control->IsMiddleButtonScrolling());
+  EXPECT_EQ(WindowsOfClass("STATIC"), 0);
+  EXPECT_EQ(win::GetCapture(), nullptr);
+  Display->InjectMouseUp(a.x + 80, a.y);
+  Drain();
+}
+
+TEST_F(ControlBaseTest, AControlDestroyedWhileItScrollsIsLeftAlone) {
+  Control->Content = {50, 1000};
+  Control->Describe();
+  // The first scroll frees the control (and its form) from inside the loop.
+  Control->OnScrolled = [&] {
+    FForm->Free();
+    FForm = nullptr;
+  };
+  const win::POINT a = At(Control, 40, 40);
+  Display->InjectMouseMove(a.x, a.y);
+  Drain();
+  AwayFromLastClick();
+  // A middle click, then down far enough to scroll: the mode runs on until
+  // the control is gone.
+  Display->InjectMouseDown(a.x, a.y, win::display::mbMiddle);
+  Display->InjectMouseUp(a.x, a.y, win::display::mbMiddle);
+  Display->InjectAfter(50);
+  Display->InjectMouseMove(a.x, a.y + 80);
+  Display->InjectAfter(0);
+  Drain();
+  EXPECT_EQ(FForm, nullptr);
+  EXPECT_EQ(WindowsOfClass("STATIC"), 0);
+  EXPECT_EQ(win::GetCapture(), nullptr);
+  EXPECT_EQ(Display->PendingEvents(), 0u);
+}
+
+// The framework's drag of a control: started by the drag-start loop once
+// the mouse leaves the threshold, with the copy cursor while Ctrl is held
+// over a target that accepts.
+struct TAcceptAll : rtl::TObject {
+  void Over(rtl::TObject*, rtl::TObject*, rtl::Integer, rtl::Integer, gui::TDragState, bool& Accept) { Accept = true; }
+  void Dropped(rtl::TObject*, rtl::TObject* Source, rtl::Integer, rtl::Integer) { Source == nullptr ? 0 : ++Drops; }
+  int Drops = 0;
+};
+
+TEST_F(ControlBaseTest, AnAutomaticDragStartsPastTheThresholdAndCopiesWithCtrl) {
+  LoadcxCursors();
+  TAcceptAll accept;
+  fwtest::TTestControl* target = NewControl(FForm, "Target", {200, 10, 300, 110});
+  target->SetOnDragOver(gui::TDragOverEvent(&accept, &TAcceptAll::Over));
+  target->SetOnDragDrop(gui::TDragDropEvent(&accept, &TAcceptAll::Dropped));
+  Control->SetDragMode(gui::dmAutomatic);
+  Settle();
+  const win::POINT p = At(Control, 20, 20), over = At(target, 30, 30);
+  Display->InjectMouseMove(p.x, p.y);
+  Drain();
+  AwayFromLastClick();
+  Display->InjectMouseDown(p.x, p.y);
+  Display->InjectMouseMove(p.x + 10, p.y);
+  Display->InjectKeyDown(win::VK_CONTROL);
+  Display->InjectMouseMove(over.x, over.y);
+  Drain();
+  EXPECT_TRUE(Control->Dragging());
+  EXPECT_EQ(win::GetCursor(), gui::Screen->Cursors(crcxDragCopy));
+  Display->InjectKeyUp(win::VK_CONTROL);
+  Display->InjectMouseMove(over.x + 1, over.y);
+  Drain();
+  EXPECT_EQ(win::GetCursor(), gui::Screen->Cursors(gui::crDrag));
+  Display->InjectMouseUp(over.x + 1, over.y);
+  Drain();
+  EXPECT_FALSE(Control->Dragging());
+  EXPECT_EQ(accept.Drops, 1);
+  EXPECT_EQ(win::GetCapture(), nullptr);
+}
+
+// Frees the test's form when its timer fires.
+struct TFormKiller : rtl::TObject {
+  gui::TForm** Form = nullptr;
+  void Tick(rtl::TObject* Sender) {
+    static_cast<TcxTimer*>(Sender)->SetEnabled(false);
+    (*Form)->Free();
+    *Form = nullptr;
+  }
+};
+
+TEST_F(ControlBaseTest, AControlDestroyedWhileTheDragStartWaitsIsLeftAlone) {
+  Control->SetDragMode(gui::dmAutomatic);
+  TFormKiller killer;
+  killer.Form = &FForm;
+  auto timer = rtl::CreateOwned<TcxTimer>(nullptr);
+  timer->SetInterval(50);
+  timer->SetEnabled(false);
+  timer->SetOnTimer(rtl::TNotifyEvent(&killer, &TFormKiller::Tick));
+  // A window below takes the release once the form is gone.
+  gui::TForm* below = NewForm("Below", {100, 100, 500, 400});
+  below->Show();
+  FForm->Hide();
+  FForm->Show();
+  Settle();
+  ASSERT_EQ(win::WindowFromPoint(At(Control, 20, 20)), Control->Handle());
+  const win::POINT p = At(Control, 20, 20);
+  Display->InjectMouseMove(p.x, p.y);
+  Drain();
+  AwayFromLastClick();
+  // The press waits for the mouse to move; meanwhile the timer ends it all.
+  timer->SetEnabled(true);
+  Display->InjectMouseDown(p.x, p.y);
+  Display->InjectAfter(200);
+  Display->InjectMouseUp(p.x, p.y);
+  Display->InjectAfter(0);
+  Drain();
+  EXPECT_EQ(FForm, nullptr);
+  EXPECT_FALSE(gui::DragActive());
+  EXPECT_EQ(win::GetCapture(), nullptr);
+  Display->AdvanceClock(200);
+  Drain();
+  EXPECT_EQ(Display->PendingEvents(), 0u);
+  EXPECT_GE(win::GetKeyState(win::VK_LBUTTON), 0);
+  below->Free();
+}
+
+}  // namespace
