@@ -171,18 +171,20 @@ size_t FreeTrackingTimers() {
   return timers.size();
 }
 
+// The leave notifications may end the tracking, which frees this timer:
+// what it needs is copied first, and nothing of it is touched after.
 void TMouseTrackingTimer::Tick(rtl::TObject*) {
   TPoint p;
   GetCursorPosition(p);
   if (MouseInside(p)) return;
-  if (Control && Control->HandleAllocated()) {
-    const TRect client = Control->ClientRect();
-    if (!win::PtInRect(&client, Control->ScreenToClient(p)))
-      win::SendMessageA(Control->Handle(), win::CM_MOUSELEAVE, 0, reinterpret_cast<win::LPARAM>(Control));
-  }
+  gui::TWinControl* control = Control;
   IcxMouseTrackingCaller* caller = Caller;
+  if (control && control->HandleAllocated()) {
+    const TRect client = control->ClientRect();
+    if (!win::PtInRect(&client, control->ScreenToClient(p)))
+      win::SendMessageA(control->Handle(), win::CM_MOUSELEAVE, 0, reinterpret_cast<win::LPARAM>(control));
+  }
   caller->MouseLeave();
-  // Frees this timer, which the caller may already have done.
   EndMouseTracking(caller);
 }
 

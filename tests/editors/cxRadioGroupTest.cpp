@@ -192,6 +192,24 @@ TEST_F(RadioButtonTest, TheGlyphFollowsTheButtonsState) {
   ExpectGlyph(A, pbsDisabled, false, false, "disabled");
 }
 
+// Without the application's own enter and leave (raw dispatching only),
+// the mouse-tracking timer alone ends the hot state within its tick.
+TEST_F(RadioButtonTest, TheTrackingTimerEndsTheHotStateOnItsOwn) {
+  Display->SetAutoAdvance(false);
+  const win::POINT over = At(A, 30, 8), away = At(FOther, 150, 30);
+  Display->InjectMouseMove(over.x, over.y);
+  Drain();
+  EXPECT_EQ(A->ButtonState(), 1);
+  EXPECT_TRUE(IsMouseTracked(A));
+  Display->InjectMouseMove(away.x, away.y);
+  Drain();
+  EXPECT_EQ(A->ButtonState(), 1);
+  Display->AdvanceClock(10);
+  Drain();
+  EXPECT_EQ(A->ButtonState(), 2);
+  EXPECT_FALSE(IsMouseTracked(A));
+}
+
 TEST_F(RadioButtonTest, ADisabledCaptionIsEmbossed) {
   const TRect before = InkBox(A, 14, 0, 49, 17);
   A->SetEnabled(false);
