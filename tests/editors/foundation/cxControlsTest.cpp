@@ -55,7 +55,8 @@ class TScrollingControl : public editors::TcxControl {
   bool ScrollBarsHook(gui::TScrollBarKind Kind) override { return Hooks[Kind]; }
   void DoScroll(gui::TScrollBarKind Kind, gui::TScrollCode Code, rtl::Integer&) override {
     Scrolls.push_back({Kind, Code, win::GetTickCount()});
-    if (OnScrolled) OnScrolled();
+    // A copy: the handler may free this control, and its copy of it.
+    if (const std::function<void()> scrolled = OnScrolled) scrolled();
   }
   bool StartDragAndDrop(const gui::TPoint&) override { return StartsDrag; }
 
