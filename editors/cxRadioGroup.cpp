@@ -286,28 +286,16 @@ bool TcxRadioButton::DoShowPopupMenu(rtl::TComponent* AMenu, rtl::Integer X, rtl
 void TcxRadioButton::DoContextPopup(TPoint MousePos, bool& Handled) {
   inherited::DoContextPopup(MousePos, Handled);
   if (Handled) return;
-  if (MousePos.x == -1 && MousePos.y == -1) MousePos = {0, 0};
-  const TPoint p = ClientToScreen(MousePos);
+  const TPoint p = ContextPopupScreenPoint(this, MousePos);
   Handled = DoShowPopupMenu(FPopupMenu, p.x, p.y);
 }
 
+// At design time, or outside the client area, the framework's own handling.
 void TcxRadioButton::WMContextMenu(gui::TWMContextMenu& Message) {
   if (Message.Result != 0) return;
-  if (IsDesigning()) {
-    inherited::Dispatch(Message.Raw);
-    return;
-  }
-  TPoint p{Message.XPos(), Message.YPos()};
-  if (p.x != -1 || p.y != -1) {
-    p = ScreenToClient(p);
-    const TRect client = ClientRect();
-    if (!win::PtInRect(&client, p)) {
-      inherited::Dispatch(Message.Raw);
-      return;
-    }
-  }
+  TPoint p;
   bool handled = false;
-  DoContextPopup(p, handled);
+  if (!IsDesigning() && GetContextMenuPoint(this, Message, p)) DoContextPopup(p, handled);
   Message.Result = handled;
   if (!handled) inherited::Dispatch(Message.Raw);
 }
@@ -336,11 +324,11 @@ void TcxRadioButton::Dispatch(win::TMessage& Message) {
       return;
     case win::CM_MOUSEENTER:
       inherited::Dispatch(Message);
-      MouseEnter(Message.LParam ? reinterpret_cast<gui::TControl*>(Message.LParam) : this);
+      MouseEnter(MouseMessageControl(Message, this));
       return;
     case win::CM_MOUSELEAVE:
       inherited::Dispatch(Message);
-      MouseLeave(Message.LParam ? reinterpret_cast<gui::TControl*>(Message.LParam) : this);
+      MouseLeave(MouseMessageControl(Message, this));
       return;
     case win::CM_SYSCOLORCHANGE:
       inherited::Dispatch(Message);

@@ -621,31 +621,19 @@ void TcxControl::WMGetDlgCode(win::TMessage& Message) {
 void TcxControl::DoContextPopup(TPoint MousePos, bool& Handled) {
   inherited::DoContextPopup(MousePos, Handled);
   if (Handled) return;
-  if (MousePos.x == -1 && MousePos.y == -1) MousePos = {0, 0};
-  const TPoint p = ClientToScreen(MousePos);
+  const TPoint p = ContextPopupScreenPoint(this, MousePos);
   Handled = PopupMenuAt(FPopupMenu, p.x, p.y);
 }
 
 void TcxControl::WMContextMenu(gui::TWMContextMenu& Message) {
   if (Message.Result != 0) return;
-  if (!IsDesigning()) {
-    TPoint p{Message.XPos(), Message.YPos()};
-    if (p.x != -1 || p.y != -1) {
-      p = ScreenToClient(p);
-      const TRect client = ClientRect();
-      if (!win::PtInRect(&client, p)) {
-        inherited::Dispatch(Message.Raw);
-        return;
-      }
-    }
-    bool handled = false;
-    DoContextPopup(p, handled);
-    if (handled) {
-      Message.Result = 1;
-      return;
-    }
-  }
-  inherited::Dispatch(Message.Raw);
+  TPoint p;
+  bool handled = false;
+  if (!IsDesigning() && GetContextMenuPoint(this, Message, p)) DoContextPopup(p, handled);
+  if (handled)
+    Message.Result = 1;
+  else
+    inherited::Dispatch(Message.Raw);
 }
 
 // ---------------------------------------------------------------- messages
@@ -770,11 +758,11 @@ void TcxControl::Dispatch(win::TMessage& Message) {
       return;
     case win::CM_MOUSEENTER:
       inherited::Dispatch(Message);
-      MouseEnter(Message.LParam ? reinterpret_cast<gui::TControl*>(Message.LParam) : this);
+      MouseEnter(MouseMessageControl(Message, this));
       return;
     case win::CM_MOUSELEAVE:
       inherited::Dispatch(Message);
-      MouseLeave(Message.LParam ? reinterpret_cast<gui::TControl*>(Message.LParam) : this);
+      MouseLeave(MouseMessageControl(Message, this));
       return;
     case win::CM_TEXTCHANGED:
       DefaultHandler(Message);

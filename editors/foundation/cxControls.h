@@ -212,6 +212,15 @@ void MapRectBetweenWindows(win::HWND FromWnd, win::HWND ToWnd, TRect& R);
 std::string RemoveAccelChars(const std::string& S);
 rtl::Word ShiftStateToMouseKeys(gui::TShiftState Shift);
 rtl::Word MapKeyCode(rtl::Word Key);
+// Where a context-menu message asks for the menu, in Control's client
+// coordinates ((-1, -1) from the keyboard); false for a point outside the
+// client area (on an own scroll bar), which the framework handles.
+bool GetContextMenuPoint(gui::TControl* Control, gui::TWMContextMenu& Message, TPoint& P);
+// The screen point a popup menu opens at for a context point: the client
+// origin for the keyboard's (-1, -1).
+TPoint ContextPopupScreenPoint(gui::TControl* Control, TPoint MousePos);
+// The control a CM_MOUSEENTER or CM_MOUSELEAVE names, or Self without one.
+gui::TControl* MouseMessageControl(const win::TMessage& Message, gui::TControl* Self);
 
 // ------------------------------------------------------------ control base
 

@@ -514,6 +514,23 @@ rtl::Word ShiftStateToMouseKeys(gui::TShiftState Shift) {
 
 rtl::Word MapKeyCode(rtl::Word Key) { return Key; }
 
+bool GetContextMenuPoint(gui::TControl* Control, gui::TWMContextMenu& Message, TPoint& P) {
+  P = {Message.XPos(), Message.YPos()};
+  if (P.x == -1 && P.y == -1) return true;
+  P = Control->ScreenToClient(P);
+  const TRect client = Control->ClientRect();
+  return win::PtInRect(&client, P) != 0;
+}
+
+TPoint ContextPopupScreenPoint(gui::TControl* Control, TPoint MousePos) {
+  if (MousePos.x == -1 && MousePos.y == -1) MousePos = {0, 0};
+  return Control->ClientToScreen(MousePos);
+}
+
+gui::TControl* MouseMessageControl(const win::TMessage& Message, gui::TControl* Self) {
+  return Message.LParam ? reinterpret_cast<gui::TControl*>(Message.LParam) : Self;
+}
+
 // ---------------------------------------------------------------- cursors
 
 void LoadcxCursors() {
