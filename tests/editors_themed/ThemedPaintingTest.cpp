@@ -6,6 +6,7 @@
 
 #include "editors/foundation/cxLookAndFeelPainters.h"
 #include "editors/foundation/cxLookAndFeels.h"
+#include "editors/foundation/cxScrollBar.h"
 #include "platform/rtl/Scope.h"
 #include "editors/foundation/dxOffice11.h"
 #include "editors/foundation/dxThemeManager.h"
@@ -482,6 +483,24 @@ TEST_F(ThemedTest, NativeStyleChoosesTheThemedPainterWhileTheClassOpens) {
   EXPECT_EQ(l->PainterClass(), flat);
   Fake().Active = true;
   BroadcastThemeChange();
+}
+
+// A themed scroll bar's thumb is never shorter than the theme's gripper
+// with its margins (the larger of its least size and its own size plus
+// 4), measured along the bar; 8 without the theme.
+TEST_F(ThemedTest, AThemedScrollBarsThumbIsAtLeastTheThemesGripper) {
+  auto bar = rtl::CreateOwned<TcxScrollBar>(nullptr);
+  EXPECT_EQ(bar->MinThumbSize(), 8);
+  bar->LookAndFeel()->SetNativeStyle(true);
+  EXPECT_EQ(bar->MinThumbSize(), themetest::kFakePartSize.cx + 4);
+  bar->SetKind(gui::sbVertical);
+  bar->LookAndFeel()->SetNativeStyle(false);
+  bar->LookAndFeel()->SetNativeStyle(true);
+  EXPECT_EQ(bar->MinThumbSize(), themetest::kFakePartSize.cy + 4);
+  Refuse(tcScrollBar, u"SCROLLBAR");
+  bar->LookAndFeel()->SetNativeStyle(false);
+  bar->LookAndFeel()->SetNativeStyle(true);
+  EXPECT_EQ(bar->MinThumbSize(), 8);
 }
 
 }  // namespace
