@@ -9,8 +9,10 @@
 #include "app/RawInfo.h"
 #include "platform/display/x11/X11Display.h"
 #include "platform/framework/Forms.h"
+#include "platform/rtl/SysUtils.h"
 
-int main() {
+int main(int argc, char** argv) {
+  rtl::SetCommandLine(argc, argv);
   // The program's windows are X windows; without a display it says how to get one.
   try {
     win::display::UseX11Display();

@@ -9,6 +9,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/win/kernel/Kernel.h"
+#include "platform/win/kernel/Modules.h"
 
 namespace rtl {
 
@@ -864,5 +865,28 @@ void RaiseLastOSError(Integer LastError) {
 }
 
 void RaiseLastOSError() { RaiseLastOSError(GetLastOSError()); }
+
+// ---- the command line --------------------------------------------------------
+
+namespace {
+std::vector<std::string> gArguments;
+}  // namespace
+
+void SetCommandLine(int ArgC, const char* const* ArgV) {
+  gArguments.clear();
+  for (int i = 1; i < ArgC; ++i) gArguments.emplace_back(ArgV[i] ? ArgV[i] : "");
+}
+
+Integer ParamCount() { return Integer(gArguments.size()); }
+
+std::string ParamStr(Integer Index) {
+  if (Index == 0) {
+    char path[4096];
+    const win::DWORD n = win::GetModuleFileNameA(nullptr, path, sizeof path);
+    return std::string(path, n);
+  }
+  if (Index < 1 || Index > ParamCount()) return "";
+  return gArguments[size_t(Index - 1)];
+}
 
 }  // namespace rtl

@@ -181,4 +181,14 @@ Integer GetLastOSError() noexcept;
 [[noreturn]] void RaiseLastOSError();
 [[noreturn]] void RaiseLastOSError(Integer LastError);
 
+// ---- the command line --------------------------------------------------------
+
+// The program's arguments as main received them; main hands them over once.
+void SetCommandLine(int ArgC, const char* const* ArgV);
+// The number of arguments after the program's name.
+Integer ParamCount();
+// Argument Index (1..ParamCount); 0 is the program file's full name; ""
+// for any other index.
+std::string ParamStr(Integer Index);
+
 }  // namespace rtl

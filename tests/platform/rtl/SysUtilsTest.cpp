@@ -248,4 +248,18 @@ TEST(SysUtilsErrors, OsErrors) {
   }
 }
 
+TEST(SysUtilsCommandLine, ArgumentsAsMainGaveThem) {
+  const char* const argv[] = {"prog", "/acver", "two words"};
+  SetCommandLine(3, argv);
+  EXPECT_EQ(ParamCount(), 2);
+  EXPECT_EQ(ParamStr(1), "/acver");
+  EXPECT_EQ(ParamStr(2), "two words");
+  EXPECT_EQ(ParamStr(3), "");
+  EXPECT_EQ(ParamStr(-1), "");
+  // The program file, whatever main was told.
+  EXPECT_EQ(ParamStr(0).substr(ParamStr(0).rfind('/') + 1), "platform_tests");
+  SetCommandLine(0, nullptr);
+  EXPECT_EQ(ParamCount(), 0);
+}
+
 }  // namespace
