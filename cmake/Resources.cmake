@@ -8,7 +8,8 @@
 # start-up declares and calls it. A file's kind follows its extension (.bmp,
 # .ico, .cur, .strings; anything else is RCDATA) and its name is the file
 # name without extension. Form descriptions (.form) are converted to the
-# binary form first (Forms.cmake) and embedded as RCDATA.
+# binary form first (Forms.cmake) and embedded as RCDATA. Python scripts
+# (.py) that draw a folder's pictures stay beside them, not embedded.
 set(TESSELOR_EMBED_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/EmbedResources.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/Forms.cmake")
 
@@ -22,6 +23,7 @@ function(tesselor_embed_resources target)
   endif()
   get_filename_component(dir "${ARG_DIR}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   file(GLOB files CONFIGURE_DEPENDS "${dir}/*")
+  list(FILTER files EXCLUDE REGEX "\\.py$")
   list(SORT files)
   set(forms ${files})
   list(FILTER forms INCLUDE REGEX "\\.form$")

@@ -29,20 +29,6 @@ TIsWow64Process gIsWow64Process = nullptr;
 // GetCurrentProcess's pseudo handle.
 const win::HANDLE kCurrentProcess = reinterpret_cast<win::HANDLE>(intptr_t(-1));
 
-// Desktop composition is asked for only on systems that have it.
-bool CompositionEnabled() {
-  win::OSVERSIONINFOA version;
-  if (!win::GetVersionExA(&version) || version.dwMajorVersion < 6) return false;
-  win::HMODULE dwm = win::LoadLibraryA("dwmapi.dll");
-  if (!dwm) return false;
-  using TDwmIsCompositionEnabled = win::HRESULT (*)(win::BOOL*);
-  auto query = reinterpret_cast<TDwmIsCompositionEnabled>(win::GetProcAddress(dwm, "DwmIsCompositionEnabled"));
-  win::BOOL enabled = win::FALSE;
-  const bool on = query && query(&enabled) == 0 && enabled;
-  win::FreeLibrary(dwm);
-  return on;
-}
-
 bool ReadNonClientMetrics(win::NONCLIENTMETRICSA& Metrics) {
   // The size of the record before the padded border width was added.
   constexpr win::UINT kClassicSize = 340;
@@ -242,6 +228,19 @@ void DelayWithMessages(win::DWORD Milliseconds) {
   } while (win::GetTickCount() - start < Milliseconds);
 }
 
+bool DwmCompositionEnabled() {
+  win::OSVERSIONINFOA version;
+  if (!win::GetVersionExA(&version) || version.dwMajorVersion < 6) return false;
+  win::HMODULE dwm = win::LoadLibraryA("dwmapi.dll");
+  if (!dwm) return false;
+  using TDwmIsCompositionEnabled = win::HRESULT (*)(win::BOOL*);
+  auto query = reinterpret_cast<TDwmIsCompositionEnabled>(win::GetProcAddress(dwm, "DwmIsCompositionEnabled"));
+  win::BOOL enabled = win::FALSE;
+  const bool on = query && query(&enabled) == 0 && enabled;
+  win::FreeLibrary(dwm);
+  return on;
+}
+
 bool IsWow64() {
   win::BOOL wow64 = win::FALSE;
   return gIsWow64Process && gIsWow64Process(kCurrentProcess, &wow64) && wow64;
@@ -333,7 +332,7 @@ void InitializesGeneralUtils() {
   win::HMODULE kernel = win::GetModuleHandleA("kernel32.dll");
   if (!kernel) kernel = gKernelModule = win::LoadLibraryA("kernel32.dll");
   gIsWow64Process = kernel ? reinterpret_cast<TIsWow64Process>(win::GetProcAddress(kernel, "IsWow64Process")) : nullptr;
-  Wow64NoComposition = IsWow64() && !CompositionEnabled();
+  Wow64NoComposition = IsWow64() && !DwmCompositionEnabled();
 }
 
 void FinalizesGeneralUtils() {

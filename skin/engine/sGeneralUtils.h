@@ -88,6 +88,9 @@ void ShowErrorMessage(const std::string& Text);
 // Processes the application's pending messages, at least once, until the
 // time has passed.
 void DelayWithMessages(win::DWORD Milliseconds);
+// Whether the desktop composes windows (false before version 6 and without
+// its library).
+bool DwmCompositionEnabled();
 // A 32-bit process on a 64-bit system (false when the system cannot say).
 bool IsWow64();
 // Set at start-up: a WOW64 process without desktop composition, which

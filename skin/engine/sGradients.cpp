@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 #include "platform/framework/Graphics.h"
 #include "platform/rtl/SysUtils.h"
@@ -112,17 +114,22 @@ void PaintMesh(gui::TBitmap* Bmp, const win::RECT& R, const TsGradArray& Data) {
 
 void ParseGradientData(const std::string& Text, TsGradArray& Data) {
   Data.clear();
-  if (Text.empty()) return;
-  const TCharSet semicolon = CharSetOf(";");
-  const Integer n = CountWords(Text, semicolon) / 5;
-  Data.resize(size_t(n));
-  for (Integer i = 0; i < n; ++i) {
-    const auto word = [&](Integer k) { return rtl::StrToInt(ExtractNthWord(5 * i + k, Text, semicolon)); };
-    TsGradItem& item = Data[size_t(i)];
-    item.Color1 = std::max(0, word(1));
-    item.Color2 = std::max(0, word(2));
-    item.Percent = uint8_t(std::clamp(word(3), 0, 100));
-    item.Mode = word(4);
+  // The words once, so a long description costs time in step with it.
+  std::vector<std::string_view> words;
+  const std::string_view text = Text;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find(';', at), text.size());
+    if (end > at) words.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  Data.resize(words.size() / 5);
+  for (size_t i = 0; i < Data.size(); ++i) {
+    const auto word = [&](size_t k) { return rtl::StrToInt(words[5 * i + k]); };
+    TsGradItem& item = Data[i];
+    item.Color1 = std::max(0, word(0));
+    item.Color2 = std::max(0, word(1));
+    item.Percent = uint8_t(std::clamp(word(2), 0, 100));
+    item.Mode = word(3);
   }
 }
 
