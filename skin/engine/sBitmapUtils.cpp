@@ -104,6 +104,38 @@ gui::TBitmap* CreateBitmapLike(gui::TBitmap* Bmp) {
   return bmp;
 }
 
+void CopyBitmapRect(gui::TBitmap* Dst, const win::RECT& D, gui::TBitmap* Src, Integer SrcX, Integer SrcY) {
+  if (D.right <= D.left || D.bottom <= D.top) return;
+  win::BitBlt(Dst->Canvas()->Handle(), D.left, D.top, D.right - D.left, D.bottom - D.top, Src->Canvas()->Handle(),
+              SrcX, SrcY, win::SRCCOPY);
+}
+
+void StretchBitmapRect(gui::TBitmap* Dst, const win::RECT& D, gui::TBitmap* Src, const win::RECT& SrcRect) {
+  const win::RECT& s = SrcRect;
+  if (D.right <= D.left || D.bottom <= D.top || s.right <= s.left || s.bottom <= s.top) return;
+  const win::HDC dc = Dst->Canvas()->Handle();
+  const int oldMode = win::SetStretchBltMode(dc, win::COLORONCOLOR);
+  win::StretchBlt(dc, D.left, D.top, D.right - D.left, D.bottom - D.top, Src->Canvas()->Handle(), s.left, s.top,
+                  s.right - s.left, s.bottom - s.top, win::SRCCOPY);
+  win::SetStretchBltMode(dc, oldMode);
+}
+
+void TileBitmapRect(gui::TBitmap* Dst, const win::RECT& D, gui::TBitmap* Src, const win::RECT& SrcRect) {
+  const Integer tw = SrcRect.right - SrcRect.left, th = SrcRect.bottom - SrcRect.top;
+  if (tw <= 0 || th <= 0) return;
+  for (Integer y = D.top; y < D.bottom; y += th)
+    for (Integer x = D.left; x < D.right; x += tw)
+      CopyBitmapRect(Dst, win::RECT{x, y, std::min(x + tw, D.right), std::min(y + th, D.bottom)}, Src, SrcRect.left,
+                     SrcRect.top);
+}
+
+void FillColorRect(gui::TBitmap* Bmp, const win::RECT& R, Integer Color) {
+  if (Is32Bit(Bmp))
+    FillBitmapRect(Bmp, R, Color);
+  else
+    FillRectOnDC(Bmp->Canvas()->Handle(), R, Color);
+}
+
 void FillRectOnDC(win::HDC DC, const win::RECT& R, Integer Color) {
   win::HBRUSH brush = win::CreateSolidBrush(gui::ColorToRGB(Color));
   const int saved = win::SaveDC(DC);

@@ -29,6 +29,16 @@ gui::TBitmap* CreateBitmap32(rtl::Integer Width, rtl::Integer Height);
 // A new bitmap of the same size and pixel format.
 gui::TBitmap* CreateBitmapLike(gui::TBitmap* Bmp);
 
+// Opaque copies between bitmaps through their device contexts: Src at
+// (SrcX, SrcY) into D; SrcRect stretched over D (colour on colour); SrcRect
+// tiled over D from D's top-left, the last row and column cut (a source of
+// no size copies nothing).
+void CopyBitmapRect(gui::TBitmap* Dst, const win::RECT& D, gui::TBitmap* Src, rtl::Integer SrcX, rtl::Integer SrcY);
+void StretchBitmapRect(gui::TBitmap* Dst, const win::RECT& D, gui::TBitmap* Src, const win::RECT& SrcRect);
+void TileBitmapRect(gui::TBitmap* Dst, const win::RECT& D, gui::TBitmap* Src, const win::RECT& SrcRect);
+// A colour fill of R: opaque on 32-bit bitmaps, with a brush on others.
+void FillColorRect(gui::TBitmap* Bmp, const win::RECT& R, rtl::Integer Color);
+
 // A solid brush of the colour (resolved to RGB), the DC's state kept.
 void FillRectOnDC(win::HDC DC, const win::RECT& R, rtl::Integer Color);
 // Four strips inside R: top (full width), left (below the top strip),

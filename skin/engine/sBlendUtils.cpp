@@ -77,16 +77,6 @@ bool Overlap(const win::RECT& DstRect, const win::RECT& SrcRect, gui::TBitmap* D
   return O.Width > 0 && O.Height > 0;
 }
 
-// The parent's pixel behind destination pixel (X, Y) made opaque; false
-// when it lies outside the parent's image.
-bool ParentPixel(const TParentBgInfo& Info, Integer X, Integer Y, uint32_t& Pixel) {
-  gui::TBitmap* parent = Info.Bmp;
-  const Integer px = Info.X + X, py = Info.Y + Y;
-  if (!parent || px < 0 || py < 0 || px >= parent->Width() || py >= parent->Height()) return false;
-  Pixel = 0xFF000000u | (Is32Bit(parent) ? PixelRow(parent, py)[px] & 0x00FFFFFF : parent->PixelRGB(px, py));
-  return true;
-}
-
 // The Gaussian weights around index 100, cut where the tails carry less
 // than about one grey level; answers the radius.
 Integer MakeGaussKernel(double Sigma, double (&W)[201]) {
@@ -138,6 +128,14 @@ void ForEachOverlapPixel(const TOverlap& O, gui::TBitmap* Dst, gui::TBitmap* Src
 }
 
 }  // namespace
+
+bool ParentPixel(const TParentBgInfo& Info, Integer X, Integer Y, uint32_t& Pixel) {
+  gui::TBitmap* parent = Info.Bmp;
+  const Integer px = Info.X + X, py = Info.Y + Y;
+  if (!parent || px < 0 || py < 0 || px >= parent->Width() || py >= parent->Height()) return false;
+  Pixel = 0xFF000000u | (Is32Bit(parent) ? PixelRow(parent, py)[px] & 0x00FFFFFF : parent->PixelRGB(px, py));
+  return true;
+}
 
 void BlendBitmapAt(gui::TBitmap* Dst, gui::TBitmap* Src, uint8_t DstWeight, const win::RECT& SrcRect,
                    const win::POINT& DstPoint) {

@@ -23,6 +23,9 @@ struct TParentBgInfo;
 // "No tint" for BlendPicture.
 constexpr rtl::Integer clNoTint = 0x1FFFFFFF;
 
+// The parent's pixel behind destination pixel (X, Y) of a record, made
+// opaque; false when it lies outside the parent's image.
+bool ParentPixel(const TParentBgInfo& Info, rtl::Integer X, rtl::Integer Y, uint32_t& Pixel);
 // Lays the source rectangle onto the destination at the point; each byte,
 // alpha included, becomes (d * DstWeight + s * (255 - DstWeight) + 127)
 // div 256. Clipped to both bitmaps.

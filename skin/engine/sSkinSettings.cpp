@@ -71,13 +71,15 @@ void TacAnimEffects::Construct() {
 }
 
 void TacAnimEffects::Destruct() {
-  for (rtl::TObject** part : std::initializer_list<rtl::TObject**>{
-           reinterpret_cast<rtl::TObject**>(&FBlendOnMoving), reinterpret_cast<rtl::TObject**>(&FButtons),
-           reinterpret_cast<rtl::TObject**>(&FDialogShow), reinterpret_cast<rtl::TObject**>(&FFormShow),
-           reinterpret_cast<rtl::TObject**>(&FFormHide), reinterpret_cast<rtl::TObject**>(&FDialogHide),
-           reinterpret_cast<rtl::TObject**>(&FMinimizing), reinterpret_cast<rtl::TObject**>(&FPageChange),
-           reinterpret_cast<rtl::TObject**>(&FSkinChanging)})
-    rtl::FreeAndNil(*part);
+  rtl::FreeAndNil(FBlendOnMoving);
+  rtl::FreeAndNil(FButtons);
+  rtl::FreeAndNil(FDialogShow);
+  rtl::FreeAndNil(FFormShow);
+  rtl::FreeAndNil(FFormHide);
+  rtl::FreeAndNil(FDialogHide);
+  rtl::FreeAndNil(FMinimizing);
+  rtl::FreeAndNil(FPageChange);
+  rtl::FreeAndNil(FSkinChanging);
   inherited::Destruct();
 }
 

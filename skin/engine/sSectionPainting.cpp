@@ -1,0 +1,488 @@
+#include "skin/engine/sSectionPainting.h"
+
+#include <algorithm>
+
+#include "platform/framework/Controls.h"
+#include "platform/framework/Graphics.h"
+#include "platform/framework/Jpeg.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/gdi/Gdi.h"
+#include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sBlendUtils.h"
+#include "skin/engine/sFastPixels.h"
+#include "skin/engine/sGeneralUtils.h"
+#include "skin/engine/sGradients.h"
+#include "skin/engine/sMaskData.h"
+#include "skin/engine/sMaskPainting.h"
+#include "skin/engine/sSkinCommands.h"
+#include "skin/engine/sSkinManager.h"
+
+namespace skin {
+
+using rtl::Integer;
+
+namespace {
+
+constexpr win::RECT kNothingLeft{-1, -1, -1, -1};
+
+uint32_t* Row(gui::TBitmap* Bmp, Integer Y) { return reinterpret_cast<uint32_t*>(Bmp->ScanLine(Y)); }
+
+gui::TBitmap* SourceOf(const TsMaskData& Mask) {
+  if (Mask.Bmp) return Mask.Bmp.get();
+  return Mask.Manager ? Mask.Manager->MasterBitmap : nullptr;
+}
+
+bool Empty(const win::RECT& R) { return R.right <= R.left || R.bottom <= R.top; }
+
+TParentBgInfo Moved(const TParentBgInfo& BgInfo, const win::POINT& Offset) {
+  TParentBgInfo moved = BgInfo;
+  moved.X += Offset.x;
+  moved.Y += Offset.y;
+  return moved;
+}
+
+// What the section painters read of a section in one state.
+struct TFill {
+  Integer Color = 0;
+  Integer Transparency = 0;
+  Integer ImagePercent = 0;
+  Integer GradientPercent = 0;
+  const TsGradArray* Gradient = nullptr;
+  const TsMaskData* Texture = nullptr;  // a skin image
+  gui::TGraphic* Picture = nullptr;     // or a picture of the pattern list
+};
+
+TsSkinManager* ManagerOr(TsSkinManager* Manager) { return Manager ? Manager : DefaultManager; }
+
+// The state within the section's states; 0 or 1 for its looks.
+Integer LimitState(const TsGeneralData& Section, Integer State) {
+  return std::clamp<Integer>(State, 0, std::max<Integer>(Section.States - 1, 0));
+}
+
+// The background under R: the parent's image, or the record's colour.
+void PutBackground(gui::TBitmap* Bmp, const win::RECT& R, const TParentBgInfo& BgInfo, const win::POINT& Offset) {
+  if (!BgInfo.Ready) {
+    FillColorRect(Bmp, R, BgInfo.Color);
+    return;
+  }
+  if (BgInfo.Bmp && BgInfo.Bmp != Bmp) CopyBitmapRect(Bmp, R, BgInfo.Bmp, BgInfo.X + Offset.x, BgInfo.Y + Offset.y);
+}
+
+// The section's own look in R: texture, gradient and colour layered by
+// their percents.
+void PaintSectionFill(gui::TBitmap* Bmp, const win::RECT& R, const TFill& Fill, const TParentBgInfo& BgInfo,
+                      bool Combined) {
+  const bool hasTexture = Fill.Texture || Fill.Picture;
+  // A share for a texture the skin lacks would only keep what lay there.
+  const Integer I = hasTexture ? Fill.ImagePercent : 0, G = Fill.GradientPercent;
+  const bool hasGradient = Fill.Gradient && !Fill.Gradient->empty();
+  if (Combined && I + G == 100 && G >= 1 && G <= 99 && Fill.Texture && Fill.Texture->DrawMode == 0 && hasGradient &&
+      (*Fill.Gradient)[0].Mode < 2) {
+    if (gui::TBitmap* source = SourceOf(*Fill.Texture)) {
+      PaintGradientTextured(Bmp, R, *Fill.Gradient, uint8_t(I * 255 / 100), Fill.Texture->R, source);
+      return;
+    }
+  }
+  bool textured = false;
+  if (I > 0) {
+    win::RECT left = R;
+    if (Fill.Picture) {
+      TileGraphic(Bmp, R, Fill.Picture);
+      left = kNothingLeft;
+    } else if (Fill.Texture->MaskRows != 0) {
+      PaintPattern(Bmp, left, BgInfo, *Fill.Texture, Fill.Texture->DrawMode);
+    } else if (Fill.Texture->Bmp) {
+      TileGraphic(Bmp, R, Fill.Texture->Bmp.get());
+      left = kNothingLeft;
+    } else {
+      PaintTexture(Bmp, left, nullptr, *Fill.Texture, Fill.Texture->DrawMode);
+    }
+    if (left.left != -1 || left.right != -1) FillColorRect(Bmp, left, Fill.Color);
+    textured = true;
+  }
+  if (G > 0) {
+    if (textured) {
+      const Integer w = R.right - R.left, h = R.bottom - R.top;
+      rtl::TOwnedPtr<gui::TBitmap> gradient(CreateBitmap32(w, h));
+      if (hasGradient)
+        PaintGradient(gradient.get(), win::RECT{0, 0, w, h}, *Fill.Gradient);
+      else
+        FillColorRect(gradient.get(), win::RECT{0, 0, w, h}, Fill.Color);
+      BlendBitmapAt(Bmp, gradient.get(), uint8_t(std::min(I * 255 / 100, 255)), win::RECT{0, 0, w, h},
+                    win::POINT{R.left, R.top});
+    } else if (hasGradient) {
+      PaintGradient(Bmp, R, *Fill.Gradient);
+    } else {
+      FillColorRect(Bmp, R, Fill.Color);
+    }
+  }
+  const Integer S = I + G;
+  if (S <= 0)
+    FillColorRect(Bmp, R, Fill.Color);
+  else if (S < 100)
+    BlendRectToColor(Bmp, R, S, Fill.Color);
+}
+
+// The texture of a state: the index given (taken when it is no masked
+// pattern), else the section's "PATTERN" or "HOTPATTERN" image, else that
+// picture of the pattern list.
+void FindTexture(TsSkinManager* Manager, Integer SectionIndex, const std::string& SectionName, bool Hot,
+                 Integer Given, TFill& Fill) {
+  const char* property = Hot ? "HOTPATTERN" : "PATTERN";
+  Integer index = Given;
+  if (Given == -1)
+    index = Manager->GetMaskIndex(SectionIndex, SectionName, property);
+  else if (!Manager->IsValidMaskIndex(Given) || Manager->ma[size_t(Given)].MaskRows != 0)
+    index = -1;
+  if (Manager->IsValidMaskIndex(index)) {
+    Fill.Texture = &Manager->ma[size_t(index)];
+    return;
+  }
+  const Integer pattern = Manager->GetPatternIndex(SectionIndex, SectionName, property);
+  if (pattern >= 0) Fill.Picture = Manager->pa[size_t(pattern)].Img.get();
+}
+
+// Lays the fill over the background by the transparency.
+void PaintFillOverBackground(gui::TBitmap* Bmp, const win::RECT& R, const TFill& Fill, const TParentBgInfo& BgInfo,
+                             const win::POINT& Offset, bool Combined) {
+  const Integer w = R.right - R.left, h = R.bottom - R.top;
+  rtl::TOwnedPtr<gui::TBitmap> fill(CreateBitmap32(w, h));
+  PaintSectionFill(fill.get(), win::RECT{0, 0, w, h}, Fill, Moved(BgInfo, Offset), Combined);
+  PutBackground(Bmp, R, BgInfo, Offset);
+  BlendBitmapAt(Bmp, fill.get(), uint8_t(LimitToByte(Fill.Transparency * 255 / 100)), win::RECT{0, 0, w, h},
+                win::POINT{R.left, R.top});
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ backgrounds
+
+void PaintSectionBackground(Integer SectionIndex, const std::string& SectionName, const TParentBgInfo& BgInfo,
+                            Integer State, const win::RECT& R, const win::POINT& Offset, gui::TBitmap* Bmp,
+                            TsSkinManager* Manager, Integer TextureIndex, Integer HotTextureIndex, Integer CustomColor) {
+  Manager = ManagerOr(Manager);
+  if (!Manager || !Bmp || !Manager->IsValidSectionIndex(SectionIndex) || Empty(R)) return;
+  const TsGeneralData& section = Manager->gd[size_t(SectionIndex)];
+  const bool hot = LimitState(section, State) > 0;
+  const TsGenState& look = section.Props[hot ? 1 : 0];
+  TFill fill;
+  if (CustomColor != Integer(gui::clFuchsia)) {
+    fill.Color = CustomColor;
+  } else {
+    fill.Color = look.Color;
+    fill.Transparency = look.Transparency;
+    if (fill.Transparency != 100) {
+      fill.ImagePercent = look.ImagePercent;
+      fill.GradientPercent = look.GradientPercent;
+      if (fill.GradientPercent != 0) fill.Gradient = &look.GradientArray;
+      if (fill.ImagePercent > 0)
+        FindTexture(Manager, SectionIndex, SectionName, hot, hot ? HotTextureIndex : TextureIndex, fill);
+    }
+  }
+  const Integer t = fill.Transparency;
+  const TParentBgInfo moved = Moved(BgInfo, Offset);
+  if ((!BgInfo.Ready && BgInfo.Color == Integer(gui::clFuchsia)) || t == 0) {
+    // Nothing known under the rectangle, or nothing of it shows.
+    PaintSectionFill(Bmp, R, fill, moved, true);
+  } else if (t == 100) {
+    PutBackground(Bmp, R, BgInfo, Offset);
+  } else if (BgInfo.Ready || fill.GradientPercent != 0 || fill.ImagePercent != 0) {
+    PaintFillOverBackground(Bmp, R, fill, BgInfo, Offset, true);
+  } else {
+    FillColorRect(Bmp, R, Integer(MixColors(uint32_t(BgInfo.Color), uint32_t(fill.Color), t / 100.0)));
+  }
+  if (hot || CustomColor != Integer(gui::clFuchsia)) return;
+  // A masked pattern over the normal look.
+  const Integer pattern = TextureIndex != -1 ? TextureIndex : HotTextureIndex;
+  if (!Manager->IsValidMaskIndex(pattern)) return;
+  const TsMaskData& mask = Manager->ma[size_t(pattern)];
+  if (mask.MaskRows > 0 && mask.DrawMode == 10) {
+    win::RECT r = R;
+    PaintPattern(Bmp, r, moved, mask, 10);
+  }
+}
+
+void PaintSectionBackgroundEx(Integer SectionIndex, Integer TextureIndex, Integer HotTextureIndex,
+                              const TParentBgInfo& BgInfo, Integer State, const win::RECT& R,
+                              const win::POINT& Offset, gui::TBitmap* Bmp, TsSkinManager* Manager) {
+  Manager = ManagerOr(Manager);
+  if (!Manager || !Bmp || !Manager->IsValidSectionIndex(SectionIndex) || Empty(R)) return;
+  const TsGeneralData& section = Manager->gd[size_t(SectionIndex)];
+  const bool hot = LimitState(section, State) > 0;
+  const TsGenState& look = section.Props[hot ? 1 : 0];
+  TFill fill;
+  fill.Color = look.Color;
+  fill.Transparency = look.Transparency;
+  fill.ImagePercent = look.ImagePercent;
+  fill.GradientPercent = look.GradientPercent;
+  if (fill.GradientPercent != 0) fill.Gradient = &look.GradientArray;
+  const Integer texture = hot ? HotTextureIndex : TextureIndex;
+  if (fill.ImagePercent > 0 && Manager->IsValidMaskIndex(texture)) fill.Texture = &Manager->ma[size_t(texture)];
+  const Integer t = fill.Transparency;
+  const TParentBgInfo moved = Moved(BgInfo, Offset);
+  if (!BgInfo.Ready || t == 0) {
+    // Without the parent's image the transparency is not applied; a fully
+    // transparent section then shows the record's colour.
+    if (!BgInfo.Ready && t == 100 && fill.ImagePercent + fill.GradientPercent <= 0) fill.Color = BgInfo.Color;
+    PaintSectionFill(Bmp, R, fill, moved, false);
+  } else if (t == 100) {
+    PutBackground(Bmp, R, BgInfo, Offset);
+  } else {
+    PaintFillOverBackground(Bmp, R, fill, BgInfo, Offset, false);
+  }
+}
+
+// ------------------------------------------------------------------ items
+
+void PaintSectionItem(Integer SectionIndex, const std::string& SectionName, const TParentBgInfo& BgInfo, uint8_t,
+                      Integer State, const win::RECT& R, const win::POINT& Offset, gui::TBitmap* Bmp,
+                      TsSkinManager* Manager, Integer TextureIndex, Integer HotTextureIndex) {
+  Manager = ManagerOr(Manager);
+  if (!Bmp || Empty(R) || !Manager || !Manager->IsValidSectionIndex(SectionIndex)) return;
+  if (R.left < 0 || R.top < 0 || R.right > Bmp->Width() || R.bottom > Bmp->Height()) return;
+  const TsGeneralData& section = Manager->gd[size_t(SectionIndex)];
+  const Integer state = LimitState(section, State);
+  PaintSectionBackground(SectionIndex, SectionName, BgInfo, state, R, Offset, Bmp, Manager, TextureIndex,
+                         HotTextureIndex);
+  TParentBgInfo itself;
+  MakeParentBgInfo(Bmp, 0, 0, itself);
+  const auto corner = [&](Integer Index, bool Right, bool Bottom) {
+    if (!Manager->IsValidMaskIndex(Index)) return;
+    const TsMaskData& mask = Manager->ma[size_t(Index)];
+    const win::POINT at{Right ? R.right - MaskFrameWidth(mask) : R.left,
+                        Bottom ? R.bottom - MaskFrameHeight(mask) : R.top};
+    DrawMaskGlyph(Bmp, at, state, 1, mask, itself);
+  };
+  corner(section.ImgTopLeft, false, false);
+  corner(section.ImgTopRight, true, false);
+  corner(section.ImgBottomLeft, false, true);
+  corner(section.ImgBottomRight, true, true);
+  if (Manager->IsValidMaskIndex(section.BorderIndex))
+    PaintSkinMask(Bmp, R, 0, Moved(BgInfo, Offset), Manager->ma[size_t(section.BorderIndex)], state, true);
+}
+
+void PaintSectionItemEx(Integer SectionIndex, Integer BorderIndex, Integer TextureIndex, Integer HotTextureIndex,
+                        const std::string&, TParentBgInfo& BgInfo, uint8_t, Integer State, const win::RECT& R,
+                        const win::POINT& Offset, gui::TBitmap* Bmp, TsSkinManager* Manager) {
+  Manager = ManagerOr(Manager);
+  if (!Bmp || Empty(R) || !Manager || !Manager->IsValidSectionIndex(SectionIndex)) return;
+  if (R.left < 0 || R.top < 0 || R.right > Bmp->Width() || R.bottom > Bmp->Height()) return;
+  const Integer state = LimitState(Manager->gd[size_t(SectionIndex)], State);
+  PaintSectionBackgroundEx(SectionIndex, TextureIndex, HotTextureIndex, BgInfo, state, R, Offset, Bmp, Manager);
+  if (!Manager->IsValidMaskIndex(BorderIndex)) return;
+  BgInfo.X += Offset.x;
+  BgInfo.Y += Offset.y;
+  rtl::TFinally back([&] {
+    BgInfo.X -= Offset.x;
+    BgInfo.Y -= Offset.y;
+  });
+  PaintSkinMask(Bmp, R, 0, BgInfo, Manager->ma[size_t(BorderIndex)], state, true);
+}
+
+void PaintSectionItemOnDC(Integer SectionIndex, const std::string& SectionName, const TParentBgInfo& BgInfo,
+                          uint8_t Unused, Integer State, const win::RECT& R, const win::POINT& Offset, win::HDC DC,
+                          TsSkinManager* Manager) {
+  Manager = ManagerOr(Manager);
+  if (!Manager || !Manager->IsValidSectionIndex(SectionIndex) || R.left < 0 || R.top < 0) return;
+  const Integer w = R.right - R.left, h = R.bottom - R.top;
+  if (w < 1 || h < 1) return;
+  const int saved = win::SaveDC(DC);
+  rtl::TFinally restore([&] { win::RestoreDC(DC, saved); });
+  rtl::TOwnedPtr<gui::TBitmap> bmp(CreateBitmap32(w, h));
+  PaintSectionItem(SectionIndex, SectionName, BgInfo, Unused, State, win::RECT{0, 0, w, h}, Offset, bmp.get(),
+                   Manager);
+  win::BitBlt(DC, R.left, R.top, w, h, bmp->Canvas()->Handle(), 0, 0, win::SRCCOPY);
+}
+
+Integer PaintSectionByName(gui::TBitmap* Bmp, const std::string& Name, const std::string& FallbackName, Integer State,
+                           TsSkinManager* Manager, const win::RECT& R, Integer Color, win::HDC DC) {
+  Manager = ManagerOr(Manager);
+  if (!Manager || !Bmp) return -1;
+  Integer index = Manager->GetSectionIndex(Name);
+  std::string name = Name;
+  if (index < 0) {
+    index = Manager->GetSectionIndex(FallbackName);
+    name = FallbackName;
+  }
+  if (!Manager->IsValidSectionIndex(index)) return index;
+  TParentBgInfo bg;
+  if (DC) {
+    win::BitBlt(Bmp->Canvas()->Handle(), 0, 0, Bmp->Width(), Bmp->Height(), DC, R.left, R.top, win::SRCCOPY);
+    MakeParentBgInfo(Bmp, 0, 0, bg);
+  } else {
+    bg.Color = Color;
+    bg.Ready = false;
+  }
+  PaintSectionItem(index, name, bg, 0, State, win::RECT{0, 0, Bmp->Width(), Bmp->Height()}, win::POINT{0, 0}, Bmp,
+                   DefaultManager);
+  return index;
+}
+
+// --------------------------------------------------------------- textures
+
+void TileGraphic(gui::TBitmap* Bmp, const win::RECT& R, gui::TGraphic* Picture) {
+  if (!Bmp || !Picture || Picture->Empty() || Empty(R)) return;
+  if (Picture->Is<gui::TBitmap>()) {
+    auto* tile = static_cast<gui::TBitmap*>(Picture);
+    TileBitmapRect(Bmp, R, tile, win::RECT{0, 0, tile->Width(), tile->Height()});
+    return;
+  }
+  if (!Picture->Is<gui::TJPEGImage>()) return;
+  gui::TCanvas* canvas = Bmp->Canvas();
+  const win::HDC dc = canvas->Handle();
+  const int saved = win::SaveDC(dc);
+  rtl::TFinally restore([&] { win::RestoreDC(dc, saved); });
+  win::IntersectClipRect(dc, R.left, R.top, R.right, R.bottom);
+  for (Integer y = R.top; y < R.bottom; y += Picture->Height())
+    for (Integer x = R.left; x < R.right; x += Picture->Width()) canvas->Draw(x, y, Picture);
+}
+
+void PaintTexture(gui::TBitmap* Bmp, win::RECT& R, gui::TGraphic* Picture, const TsMaskData& Mask, Integer DrawMode) {
+  if (Picture && !Picture->Empty()) {
+    TileGraphic(Bmp, R, Picture);
+    R = kNothingLeft;
+    return;
+  }
+  gui::TBitmap* src = SourceOf(Mask);
+  if (!Bmp || !src || Empty(R)) return;
+  const Integer w = Mask.R.right - Mask.R.left, h = Mask.R.bottom - Mask.R.top;
+  if (w <= 0 || h <= 0) return;
+  const win::RECT all = R;
+  win::RECT band = all;
+  switch (DrawMode) {
+    case 0:
+      TileBitmapRect(Bmp, all, src, Mask.R);
+      R = kNothingLeft;
+      return;
+    case 1:
+      StretchBitmapRect(Bmp, all, src, Mask.R);
+      R = kNothingLeft;
+      return;
+    case 2:
+    case 4:
+      band.bottom = std::min(all.top + h, all.bottom);
+      R.top = band.bottom;
+      break;
+    case 3:
+    case 5:
+      band.right = std::min(all.left + w, all.right);
+      R.left = band.right;
+      break;
+    case 6:
+      band.top = std::max(all.bottom - h, all.top);
+      R.bottom = band.top;
+      break;
+    case 10:
+      for (Integer y = all.top; y + h < all.bottom; y += h)
+        TileBitmapRect(Bmp, win::RECT{all.left, y, all.right, y + h}, src, Mask.R);
+      R = kNothingLeft;
+      return;
+    default:  // 7, and what no mode names
+      band.left = std::max(all.right - w, all.left);
+      R = DrawMode == 7 ? win::RECT{all.left, all.top, band.left, all.bottom} : band;
+      break;
+  }
+  if (DrawMode == 4 || DrawMode == 5)
+    StretchBitmapRect(Bmp, band, src, Mask.R);
+  else
+    TileBitmapRect(Bmp, band, src, Mask.R);
+  if (Empty(R)) R = kNothingLeft;
+}
+
+void PaintPattern(gui::TBitmap* Bmp, win::RECT& R, const TParentBgInfo& BgInfo, const TsMaskData& Mask,
+                  Integer DrawMode) {
+  const win::RECT all = R;
+  R = kNothingLeft;
+  if (!Bmp || !Mask.Manager || Mask.ImageCount < 1 || Empty(all)) return;
+  const Integer tw = (Mask.R.right - Mask.R.left) / Mask.ImageCount, th = (Mask.R.bottom - Mask.R.top) / 2;
+  if (tw <= 0 || th <= 0) return;
+  const win::RECT tile{Mask.R.left, Mask.R.top, Mask.R.left + tw, Mask.R.top + th};
+  if (DrawMode == 0) {
+    for (Integer y = all.top; y < all.bottom; y += th)
+      for (Integer x = all.left; x < all.right; x += tw)
+        PaintPatternTile(win::RECT{x, y, std::min(x + tw, all.right), std::min(y + th, all.bottom)}, tile, Bmp, BgInfo,
+                         Mask);
+    return;
+  }
+  if (DrawMode != 10) return;
+  Integer right = all.left, bottom = all.top;
+  for (Integer x = all.left; x < all.right - tw; x += tw) right = x + tw;
+  for (Integer y = all.top; y < all.bottom - th; y += th) bottom = y + th;
+  if (right == all.left) bottom = all.top;
+  for (Integer y = all.top; y < bottom; y += th)
+    for (Integer x = all.left; x < right; x += tw)
+      PaintPatternTile(win::RECT{x, y, x + tw, y + th}, tile, Bmp, BgInfo, Mask);
+  // The background shows below and right of the whole tiles.
+  const auto background = [&](const win::RECT& Band) {
+    if (Empty(Band)) return;
+    if (BgInfo.Ready) {
+      if (BgInfo.Bmp && BgInfo.Bmp != Bmp) CopyBitmapRect(Bmp, Band, BgInfo.Bmp, BgInfo.X + Band.left, BgInfo.Y + Band.top);
+    } else {
+      FillColorRect(Bmp, Band, BgInfo.Color);
+    }
+  };
+  background(win::RECT{all.left, bottom, all.right, all.bottom});
+  background(win::RECT{right, all.top, all.right, bottom});
+}
+
+void PaintPatternTile(const win::RECT& DstRect, const win::RECT& SrcRect, gui::TBitmap* Bmp,
+                      const TParentBgInfo& BgInfo, const TsMaskData& Mask) {
+  gui::TBitmap* src = SourceOf(Mask);
+  if (!Bmp || !src || !Is32Bit(Bmp) || !Is32Bit(src)) return;
+  Integer dl = DstRect.left, dt = DstRect.top, sl = SrcRect.left, st = SrcRect.top;
+  Integer cols = std::min(DstRect.right - dl, SrcRect.right - sl);
+  Integer rows = std::min(DstRect.bottom - dt, SrcRect.bottom - st);
+  if (const Integer left = std::min(dl, sl); left < 0) dl -= left, sl -= left, cols += left;
+  if (const Integer top = std::min(dt, st); top < 0) dt -= top, st -= top, rows += top;
+  const Integer maskOffset = (Mask.R.bottom - Mask.R.top) / 2;
+  cols = std::min({cols, Bmp->Width() - dl, src->Width() - sl});
+  rows = std::min({rows, Bmp->Height() - dt, src->Height() - st - maskOffset});
+  if (rows < 1 || cols < 1) return;
+  const bool fuchsia = BgInfo.Color == Integer(gui::clFuchsia);
+  const uint32_t color = ExchangeRedBlue(uint32_t(BgInfo.Color));
+  for (Integer y = 0; y < rows; ++y) {
+    const uint32_t* s = Row(src, st + y) + sl;
+    const uint32_t* m = Row(src, st + y + maskOffset) + sl;
+    uint32_t* d = Row(Bmp, dt + y) + dl;
+    for (Integer x = 0; x < cols; ++x) {
+      if (s[x] != clKeyPixel) {
+        uint32_t out = d[x] & 0xFF000000u;
+        for (int c = 0; c < 24; c += 8) {
+          const uint32_t mc = (m[x] >> c) & 0xFF;
+          out |= uint32_t(LimitToByte(Integer((((d[x] >> c) & 0xFF) * mc + ((s[x] >> c) & 0xFF) * (256 - mc)) >> 8)))
+                 << c;
+        }
+        d[x] = out;
+      } else if (BgInfo.Ready) {
+        uint32_t parent = color;
+        if (fuchsia && !ParentPixel(BgInfo, dl + x, dt + y, parent)) continue;
+        d[x] = (d[x] & 0xFF000000u) | (parent & 0x00FFFFFF);
+      } else if (!fuchsia) {
+        d[x] = color;
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------- disabled look
+
+void ApplyDisabledLook(gui::TBitmap* Bmp, Integer Flags, gui::TControl* Parent, const TParentBgInfo& BgInfo,
+                       const win::POINT& Offset) {
+  if (!Bmp || Bmp->Empty()) return;
+  if ((Flags & 2) != 0) GrayscaleBitmap(Bmp);
+  if ((Flags & 1) == 0) return;
+  if (BgInfo.Ready && BgInfo.Bmp) {
+    const Integer x = BgInfo.X + Offset.x, y = BgInfo.Y + Offset.y;
+    BlendRectKeyed(Bmp, 0, 0, BgInfo.Bmp, win::RECT{x, y, x + Bmp->Width() - 1, y + Bmp->Height() - 1}, 0.4,
+                   Integer(gui::clFuchsia));
+    return;
+  }
+  Integer color = BgInfo.Color;
+  if (color == Integer(gui::clFuchsia) && Parent) {
+    const bool skinned = Parent->Perform(SkinCommandMessage, SkinCommandWParam(scIsSkinned), 0) == 1;
+    color = skinned ? Integer(Parent->Perform(SkinCommandMessage, SkinCommandWParam(scGetColor), 0)) : Parent->Color();
+  }
+  BlendRectToColor(Bmp, win::RECT{0, 0, Bmp->Width(), Bmp->Height()}, 50, Integer(gui::ColorToRGB(color)));
+}
+
+}  // namespace skin
