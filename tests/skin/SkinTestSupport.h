@@ -36,3 +36,53 @@ inline uint32_t At(gui::TBitmap* Bmp, int X, int Y) {
 inline uint8_t Channel(uint32_t Pixel, int C) { return uint8_t(Pixel >> (8 * C)); }
 
 }  // namespace skintest
+
+#include <string>
+#include <vector>
+
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/Controls.h"
+#include "platform/framework/StdCtrls.h"
+#include "platform/win/user/Input.h"
+#include "skin/engine/sSkinManager.h"
+
+namespace skintest {
+
+// The default skin: its folder in the sources, the folder holding only its
+// packed file (made by the build beside the tests), and the packed file.
+inline std::string SkinsFolder() { return TESSELOR_SOURCE_DIR "/skin/skins/"; }
+inline std::string PackedFolder() { return TESSELOR_BINARY_DIR "/tests/"; }
+inline std::string PackedDefault() { return PackedFolder() + "Default.asz"; }
+
+using TManagerPtr = rtl::TOwnedPtr<skin::TsSkinManager>;
+
+// A manager with the skin directory set, then the skin named.
+inline TManagerPtr LoadSkin(const std::string& Directory, const std::string& Name) {
+  TManagerPtr manager = rtl::CreateOwned<skin::TsSkinManager>(nullptr);
+  manager->SetSkinDirectory(Directory);
+  manager->SetSkinName(Name);
+  return manager;
+}
+
+// The texts of the message forms shown while it lives, each answered with
+// Return.
+class TBoxRecorder {
+ public:
+  TBoxRecorder() {
+    win::display::Headless().SetShowHook([this](win::display::TSurfaceId Id, const std::string& Class,
+                                                 const std::string&) {
+      if (Class != "TMessageForm") return;
+      auto* form = gui::FindControl(reinterpret_cast<win::HWND>(Id));
+      auto* label = form ? static_cast<gui::TLabel*>(form->FindComponent("Message")) : nullptr;
+      Texts.push_back(label ? label->Caption() : "?");
+      win::display::Headless().InjectKey(win::VK_RETURN);
+    });
+  }
+  ~TBoxRecorder() { win::display::Headless().SetShowHook(nullptr); }
+  TBoxRecorder(const TBoxRecorder&) = delete;
+  TBoxRecorder& operator=(const TBoxRecorder&) = delete;
+
+  std::vector<std::string> Texts;
+};
+
+}  // namespace skintest

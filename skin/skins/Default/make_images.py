@@ -1,0 +1,205 @@
+#!/usr/bin/python3
+"""Draws the images of the default skin into this folder:
+
+MASTER.BMP  24-bit, 128 x 48, fuchsia (255, 0, 255) where nothing is drawn:
+  (0,0)-(54,48)    COMBOBTN border: 3 frames of 18 x 24 (normal, hot,
+                   pressed), each with its grey mask in the 24 rows below
+                   (black shows the image, white keeps what lies under it,
+                   grey half of each)
+  (56,0)-(86,10)   EDIT border: 3 frames of 10 x 10 (normal, hot, focused)
+  (56,12)-(68,24)  PANEL border: one frame of 12 x 12, a 3-D bevel
+  (88,0)-(104,16)  PANEL texture: a 16 x 16 tile of fine diagonal grain
+  (88,16)-(104,32) COMBOBTN texture: a 16 x 16 tile of soft dots
+  (104,0)-(116,12) PANEL corner accents: four 6 x 6 glyphs, left-top,
+                   right-top, left-bottom, right-bottom
+BUTTON.PNG  RGBA, 60 x 20: BUTTON border, 3 frames of 20 x 20 (normal,
+            hot, pressed), rounded outside corners in transparent fuchsia
+EDGE.BMP    24-bit, 30 x 20: DIALOG border, 3 frames of 10 x 10 over
+            their masks (a stand-alone bitmap: 3 frames, 1 mask row)
+
+Every picture is made here from these rules; needs pypng (Debian
+python3-png). The pictures are kept in the repository beside this script.
+"""
+import os
+import struct
+
+import png
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FUCHSIA = (255, 0, 255)
+
+
+class Canvas:
+    def __init__(self, width, height, fill=FUCHSIA):
+        self.width, self.height = width, height
+        self.pixels = [[fill] * width for _ in range(height)]
+
+    def put(self, x, y, color):
+        self.pixels[y][x] = color
+
+    def rect(self, left, top, right, bottom, color):
+        for y in range(top, bottom):
+            for x in range(left, right):
+                self.put(x, y, color)
+
+    def outline(self, left, top, right, bottom, color):
+        for x in range(left, right):
+            self.put(x, top, color)
+            self.put(x, bottom - 1, color)
+        for y in range(top, bottom):
+            self.put(left, y, color)
+            self.put(right - 1, y, color)
+
+
+def mix(a, b, t):
+    """a toward b by t (0..1), per channel, rounded."""
+    return tuple(round(p + (q - p) * t) for p, q in zip(a, b))
+
+
+def write_bmp(canvas, name):
+    """A bottom-up 24-bit BMP file."""
+    stride = (canvas.width * 3 + 3) // 4 * 4
+    rows = b""
+    for row in reversed(canvas.pixels):
+        line = b"".join(bytes((b, g, r)) for r, g, b in row)
+        rows += line + b"\0" * (stride - len(line))
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(rows), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, canvas.width, canvas.height, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
+    with open(os.path.join(HERE, name), "wb") as f:
+        f.write(header + info + rows)
+
+
+def combo_button(c, x0, state):
+    """18 x 24 over its mask: a rounded outline and a down arrow; inside the
+    outline the mask keeps what lies under the button."""
+    face = [(226, 232, 240), (200, 222, 246), (170, 190, 214)][state]
+    edge = [(112, 124, 140), (52, 112, 190), (44, 74, 120)][state]
+    arrow = [(48, 56, 70), (24, 60, 120), (255, 255, 255)][state]
+    for y in range(24):
+        for x in range(18):
+            on_edge = x in (0, 17) or y in (0, 23)
+            corner = (x in (0, 17)) and (y in (0, 23))
+            if corner:
+                color, mask = FUCHSIA, 255
+            elif on_edge:
+                # Half-shown pixels beside the corners soften the rounding.
+                color, mask = edge, 128 if (x in (1, 16) or y in (1, 22)) else 0
+            else:
+                color, mask = face, 255
+            c.put(x0 + x, y, color)
+            c.put(x0 + x, 24 + y, (mask, mask, mask))
+    # A down arrow in the middle, 7, 5, 3 and 1 pixels wide.
+    for row, width in enumerate((7, 5, 3, 1)):
+        for dx in range(width):
+            x = x0 + 9 - width // 2 + dx - 1
+            c.put(x, 10 + row, arrow)
+            c.put(x, 34 + row, (0, 0, 0))
+
+
+def edit_frame(c, x0, y0, state):
+    """10 x 10: a dark line outside, a lighter one inside it; the middle is
+    never painted."""
+    outer = [(122, 138, 153), (51, 153, 255), (0, 102, 204)][state]
+    inner = [(228, 232, 238), (204, 228, 252), (170, 206, 240)][state]
+    c.outline(x0, y0, x0 + 10, y0 + 10, outer)
+    c.outline(x0 + 1, y0 + 1, x0 + 9, y0 + 9, inner)
+
+
+def panel_frame(c, x0, y0):
+    """12 x 12, borders 3: light top and left, dark bottom and right."""
+    light, mid, dark, shadow = (255, 255, 255), (236, 240, 244), (160, 168, 178), (120, 128, 138)
+    c.rect(x0, y0, x0 + 12, y0 + 12, mid)
+    for i in range(3):
+        for k in range(i, 12 - i):
+            c.put(x0 + k, y0 + i, light if i < 2 else mid)
+            c.put(x0 + i, y0 + k, light if i < 2 else mid)
+            c.put(x0 + k, y0 + 11 - i, shadow if i == 0 else dark if i == 1 else mid)
+            c.put(x0 + 11 - i, y0 + k, shadow if i == 0 else dark if i == 1 else mid)
+
+
+def grain(c, x0, y0):
+    """16 x 16 of light diagonal grain."""
+    for y in range(16):
+        for x in range(16):
+            c.put(x0 + x, y0 + y, (212, 220, 230) if (x + y) % 4 == 0 else (232, 236, 242))
+
+
+def dots(c, x0, y0):
+    """16 x 16 of soft dots on a pale ground."""
+    for y in range(16):
+        for x in range(16):
+            d = min((x % 8 - 3.5) ** 2 + (y % 8 - 3.5) ** 2, 16) / 16
+            c.put(x0 + x, y0 + y, mix((150, 176, 210), (236, 242, 250), d))
+
+
+def accents(c, x0, y0):
+    """Four 6 x 6 corner accents (left-top, right-top, left-bottom,
+    right-bottom): a dark 2 x 2 square three pixels in from the corner, with
+    a lighter pixel toward the middle."""
+    dark, light = (88, 110, 140), (150, 170, 196)
+    for i in range(4):
+        right, bottom = i % 2, i // 2
+        bx, by = x0 + 6 * right, y0 + 6 * bottom
+        sx, sy = (1 if right else 3), (1 if bottom else 3)
+        c.rect(bx + sx, by + sy, bx + sx + 2, by + sy + 2, dark)
+        c.put(bx + (sx - 1 if right else sx + 2), by + (sy - 1 if bottom else sy + 2), light)
+
+
+def master():
+    c = Canvas(128, 48)
+    for state in range(3):
+        combo_button(c, 18 * state, state)
+        edit_frame(c, 56 + 10 * state, 0, state)
+    panel_frame(c, 56, 12)
+    grain(c, 88, 0)
+    dots(c, 88, 16)
+    accents(c, 104, 0)
+    write_bmp(c, "MASTER.BMP")
+
+
+def button():
+    """Three 20 x 20 frames, borders 2: a rounded outline and an inner
+    highlight; pixels outside the rounding are transparent fuchsia."""
+    outline = [(112, 112, 112), (60, 127, 177), (44, 98, 139)]
+    highlight = [(252, 252, 252), (229, 244, 252), (158, 176, 186)]
+    rows = []
+    for y in range(20):
+        row = []
+        for state in range(3):
+            for x in range(20):
+                edge_x, edge_y = min(x, 19 - x), min(y, 19 - y)
+                if edge_x == 0 and edge_y == 0:
+                    rgba = FUCHSIA + (0,)
+                elif edge_x == 0 or edge_y == 0:
+                    rgba = outline[state] + (255,)
+                elif (edge_x == 1 and edge_y <= 1) or (edge_y == 1 and edge_x <= 1):
+                    rgba = mix(outline[state], highlight[state], 0.5) + (255,)
+                elif edge_x == 1 or edge_y == 1:
+                    rgba = highlight[state] + (255,)
+                else:
+                    rgba = (240, 240, 240, 255)
+                row += rgba
+        rows.append(row)
+    with open(os.path.join(HERE, "BUTTON.PNG"), "wb") as f:
+        png.Writer(60, 20, greyscale=False, alpha=True, bitdepth=8).write(f, rows)
+
+
+def edge():
+    """Three 10 x 10 frames over their masks, borders 3: a raised edge whose
+    outer line is half shown."""
+    c = Canvas(30, 20)
+    for state in range(3):
+        x0 = 10 * state
+        tone = [(96, 104, 116), (64, 96, 150), (40, 60, 96)][state]
+        c.rect(x0, 0, x0 + 10, 10, (244, 246, 248))
+        c.outline(x0, 0, x0 + 10, 10, tone)
+        c.outline(x0 + 1, 1, x0 + 9, 9, mix(tone, (255, 255, 255), 0.6))
+        c.rect(x0, 10, x0 + 10, 20, (0, 0, 0))
+        c.outline(x0, 10, x0 + 10, 20, (128, 128, 128))
+    write_bmp(c, "EDGE.BMP")
+
+
+if __name__ == "__main__":
+    master()
+    button()
+    edge()

@@ -1,0 +1,440 @@
+// Loading skins: the default skin from its folder, from its packed file
+// (made by the build's own packer) and as a stored skin of the same bytes
+// gives one dump, equal to values worked out by hand from its description
+// and pictures; the hue and saturation transforms by formula; the rules of
+// descriptions (inheritance, defaults, notices, each image form) on small
+// hand-written skins.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/framework/Graphics.h"
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
+#include "skin/engine/acSkinPack.h"
+#include "skin/engine/sBlendUtils.h"
+#include "skin/engine/sFastPixels.h"
+#include "skin/engine/sGeneralUtils.h"
+#include "skin/engine/sMaskData.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/engine/sSkinSettings.h"
+#include "support/ExternalTool.h"
+#include "tests/skin/SkinTestSupport.h"
+
+namespace {
+
+using skin::TsSkinManager;
+using skintest::LoadSkin;
+using skintest::TManagerPtr;
+
+std::string Steps(const skin::TsGradArray& Steps) {
+  std::ostringstream out;
+  for (const auto& s : Steps) out << "(" << s.Color1 << "," << s.Color2 << "," << int(s.Percent) << "," << s.Mode << ")";
+  return out.str();
+}
+
+std::string Fonts(const std::array<rtl::Integer, 5>& Colors) {
+  std::ostringstream out;
+  for (size_t i = 0; i < Colors.size(); ++i) out << (i ? "," : "") << Colors[i];
+  return out.str();
+}
+
+// Everything the load put into the manager, one line per item.
+std::string Dump(TsSkinManager* M) {
+  std::ostringstream out;
+  const skin::TsSkinData& d = *M->SkinData;
+  out << "skin " << d.Version << " " << d.Author << " title " << d.TitleHeight << "/" << d.MaxTitleHeight
+      << " border " << d.BorderWidth << " offset " << d.FormOffset << " shadow " << d.Shadow1Color << ","
+      << d.Shadow1Offset << "," << d.Shadow1Blur << "," << d.Shadow1Transparency << " bordercolor "
+      << d.BorderColor << "\n";
+  for (const skin::TsGeneralData& s : M->gd) {
+    out << s.ClassName << " parent=" << s.ParentClass << " states=" << s.States << " color=" << s.Color << "/"
+        << s.HotColor << " font=" << Fonts(s.FontColor) << "/" << Fonts(s.HotFontColor) << " trans=" << s.Transparency
+        << "/" << s.HotTransparency << " grad=" << s.GradientPercent << "/" << s.HotGradientPercent
+        << " image=" << s.ImagePercent << "/" << s.HotImagePercent << " steps=" << Steps(s.GradientArray) << "/"
+        << Steps(s.HotGradientArray) << " fading=" << s.FadingEnabled << "," << s.FadingIterations
+        << " focus=" << s.ShowFocus << " border=" << s.BorderIndex << " corners=" << s.ImgTopLeft << ","
+        << s.ImgTopRight << "," << s.ImgBottomLeft << "," << s.ImgBottomRight << "\n";
+    // The looks by state equal the flat fields.
+    for (int hot = 0; hot < 2; ++hot) {
+      const skin::TsGenState& p = s.Props[size_t(hot)];
+      EXPECT_EQ(p.Color, hot ? s.HotColor : s.Color) << s.ClassName;
+      EXPECT_EQ(p.FontColor, hot ? s.HotFontColor : s.FontColor) << s.ClassName;
+      EXPECT_EQ(p.Transparency, hot ? s.HotTransparency : s.Transparency) << s.ClassName;
+      EXPECT_EQ(Steps(p.GradientArray), Steps(hot ? s.HotGradientArray : s.GradientArray)) << s.ClassName;
+    }
+  }
+  for (const skin::TsMaskData& m : M->ma) {
+    out << m.ClassName << "." << m.PropertyName << " ";
+    if (m.Bmp)
+      out << "own " << m.Bmp->Width() << "x" << m.Bmp->Height();
+    else
+      out << "master";
+    out << " R=" << m.R.left << "," << m.R.top << "," << m.R.right << "," << m.R.bottom << " count=" << m.ImageCount
+        << " rows=" << m.MaskRows << " kind=" << int(m.ImageKind) << " draw=" << m.DrawMode << " width=" << m.BorderWidth
+        << " borders=" << m.BorderLeft << "," << m.BorderTop << "," << m.BorderRight << "," << m.BorderBottom << "\n";
+    EXPECT_EQ(m.Manager, M);
+  }
+  const auto& c = M->CommonIndexes;
+  out << "patterns " << M->pa.size() << " common " << c.GlobalInfo << " combo " << c.ComboBtn.Section << ","
+      << c.ComboBtn.Border << "," << c.ComboBtn.Pattern << "," << c.ComboBtn.HotPattern << " exborder " << c.ExBorder
+      << " glyph " << c.CheckGlyphs[0] << " tab " << c.Tabs[0].Section << " scroll " << c.ScrollParts[0].Section << "\n";
+  return out.str();
+}
+
+// Worked out by hand from skin/skins/Default/Options.dat and the pictures
+// make_images.py draws: DIALOG and PANEL take their states, font colour and
+// gradient from FORM; STATES 1 makes the hot look the normal look; the
+// stand-alone EDGE.BMP gets three frames, one mask row and borders of a
+// third of a frame (30 / 9 = 3, 20 / 6 = 3); EDIT's "#" rectangle takes its
+// border width for all four borders.
+const char* const kDefaultDump =
+    "skin 7.31 Tesselor title 24/24 border 4 offset 4 shadow 0,2,3,60 bordercolor 8421504\n"
+    "GLOBALINFO parent= states=4 color=15790320/16777215 font=0,-1,-1,-1,-1/0,-1,-1,-1,-1 trans=0/0 grad=0/0 "
+    "image=0/0 steps=/ fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
+    "FORM parent= states=1 color=15987699/15987699 font=2105376,-1,-1,-1,-1/2105376,-1,-1,-1,-1 trans=0/0 "
+    "grad=100/100 image=0/0 steps=(16448250,15132390,60,0)(15132390,14211288,40,0)/"
+    "(16448250,15132390,60,0)(15132390,14211288,40,0) fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
+    "DIALOG parent=FORM states=1 color=15921906/15921906 font=2105376,-1,-1,-1,-1/2105376,-1,-1,-1,-1 trans=0/0 "
+    "grad=100/100 image=0/0 steps=(16448250,15132390,60,0)(15132390,14211288,40,0)/"
+    "(16448250,15132390,60,0)(15132390,14211288,40,0) fading=0,5 focus=0 border=0 corners=-1,-1,-1,-1\n"
+    "BUTTON parent= states=3 color=15790320/16577768 font=0,-1,-1,-1,-1/6697728,-1,-1,-1,-1 trans=0/0 "
+    "grad=100/100 image=0/0 steps=(16777215,15263976,50,0)(15263976,14211288,50,0)/"
+    "(16643562,16242888,50,0)(16242888,15780008,50,0) fading=1,4 focus=1 border=1 corners=-1,-1,-1,-1\n"
+    "EDIT parent= states=3 color=16777215/15794175 font=0,-1,-1,-1,-1/0,-1,-1,-1,-1 trans=0/30 grad=0/0 "
+    "image=0/0 steps=/ fading=0,5 focus=0 border=2 corners=-1,-1,-1,-1\n"
+    "PANEL parent=FORM states=1 color=15263976/15263976 font=2105376,-1,-1,-1,-1/2105376,-1,-1,-1,-1 trans=30/30 "
+    "grad=0/0 image=40/40 steps=(16448250,15132390,60,0)(15132390,14211288,40,0)/"
+    "(16448250,15132390,60,0)(15132390,14211288,40,0) fading=0,5 focus=0 border=4 corners=5,6,7,8\n"
+    "COMBOBTN parent= states=3 color=15000804/16244694 font=0,-1,-1,-1,-1/0,-1,-1,-1,-1 trans=0/0 grad=60/60 "
+    "image=40/40 steps=(16777215,14737632,100,0)/(16775408,15849925,100,0) fading=0,5 focus=0 border=11 "
+    "corners=-1,-1,-1,-1\n"
+    "DIALOG.BORDERSMASK own 30x20 R=0,0,30,20 count=3 rows=1 kind=0 draw=1 width=0 borders=3,3,3,3\n"
+    "BUTTON.BORDERSMASK own 60x20 R=0,0,60,20 count=3 rows=0 kind=0 draw=1 width=0 borders=2,2,2,2\n"
+    "EDIT.BORDERSMASK master R=56,0,86,10 count=3 rows=0 kind=0 draw=0 width=2 borders=2,2,2,2\n"
+    "PANEL.PATTERN master R=88,0,104,16 count=1 rows=0 kind=1 draw=0 width=0 borders=0,0,0,0\n"
+    "PANEL.BORDERSMASK master R=56,12,68,24 count=1 rows=0 kind=0 draw=0 width=0 borders=3,3,3,3\n"
+    "PANEL.IMGTOPLEFT master R=104,0,110,6 count=1 rows=0 kind=2 draw=1 width=0 borders=0,0,0,0\n"
+    "PANEL.IMGTOPRIGHT master R=110,0,116,6 count=1 rows=0 kind=2 draw=1 width=0 borders=0,0,0,0\n"
+    "PANEL.IMGBTMLEFT master R=104,6,110,12 count=1 rows=0 kind=2 draw=1 width=0 borders=0,0,0,0\n"
+    "PANEL.IMGBTMRIGHT master R=110,6,116,12 count=1 rows=0 kind=2 draw=1 width=0 borders=0,0,0,0\n"
+    "COMBOBTN.PATTERN master R=88,16,104,32 count=1 rows=0 kind=1 draw=0 width=0 borders=0,0,0,0\n"
+    "COMBOBTN.HOTPATTERN master R=88,16,104,32 count=1 rows=0 kind=1 draw=0 width=0 borders=0,0,0,0\n"
+    "COMBOBTN.BORDERSMASK master R=0,0,54,48 count=3 rows=1 kind=0 draw=4 width=0 borders=4,4,4,4\n"
+    "patterns 0 common 0 combo 6,11,9,10 exborder -1 glyph -1 tab -1 scroll -1\n";
+
+std::string FileBytes(const std::string& Path) { return testsupport::ReadFileBytes(Path); }
+
+TManagerPtr LoadStored(const std::string& PackedBytes, const std::string& Directory) {
+  TManagerPtr manager = rtl::CreateOwned<TsSkinManager>(nullptr);
+  manager->SetSkinDirectory(Directory);
+  skin::TsStoredSkin* stored = static_cast<skin::TsStoredSkin*>(manager->InternalSkins()->Add());
+  stored->SetName("Default");
+  stored->Data()->WriteBuffer(PackedBytes.data(), rtl::NativeInt(PackedBytes.size()));
+  manager->SetSkinName("Default");
+  return manager;
+}
+
+TEST(SkinLoad, DefaultSkinFromFolderPackedFileAndStoredSkinGivesOneDump) {
+  testsupport::ScratchFolder empty;
+  const TManagerPtr folder = LoadSkin(skintest::SkinsFolder(), "Default");
+  const TManagerPtr packed = LoadSkin(skintest::PackedFolder(), "Default");
+  const TManagerPtr stored = LoadStored(FileBytes(skintest::PackedDefault()), empty.Path());
+  for (TsSkinManager* m : {folder.get(), packed.get(), stored.get()}) {
+    EXPECT_TRUE(m->Active());
+    EXPECT_TRUE(m->SkinData->Active);
+    EXPECT_EQ(Dump(m), kDefaultDump);
+    ASSERT_NE(m->MasterBitmap, nullptr);
+    EXPECT_EQ(m->MasterBitmap->Width(), 128);
+    EXPECT_EQ(m->MasterBitmap->PixelFormat(), gui::pf32bit);
+    EXPECT_EQ(m->SkinInfo(), "7.31");
+  }
+  EXPECT_FALSE(folder->SkinIsPacked);
+  EXPECT_TRUE(packed->SkinIsPacked);
+  EXPECT_TRUE(stored->SkinIsPacked);
+  EXPECT_EQ(folder->SkinData->SkinPath, skintest::SkinsFolder() + "Default/");
+  EXPECT_EQ(packed->SkinData->SkinPath, skintest::PackedFolder());
+  EXPECT_EQ(stored->SkinData->SkinPath, "");
+  // The pictures are the same pixels whatever the source.
+  for (size_t i = 0; i < folder->ma.size(); ++i) {
+    if (!folder->ma[i].Bmp) continue;
+    const auto& a = *folder->ma[i].Bmp;
+    const auto& b = *packed->ma[i].Bmp;
+    for (int y = 0; y < a.Height(); ++y)
+      ASSERT_EQ(0, std::memcmp(a.ScanLine(y), b.ScanLine(y), size_t(a.Width()) * 4)) << i << " row " << y;
+  }
+}
+
+// ------------------------------------------------------- hue and saturation
+
+// The colours a transform changes, in the order Dump lists them: every
+// section's looks and gradient steps.
+std::vector<rtl::Integer> SectionColors(TsSkinManager* M) {
+  std::vector<rtl::Integer> out;
+  for (const auto& s : M->gd) {
+    for (rtl::Integer c : {s.Color, s.HotColor, s.GlowColor, s.HotGlowColor}) out.push_back(c);
+    for (const auto* f : {&s.FontColor, &s.HotFontColor}) out.insert(out.end(), f->begin(), f->end());
+    for (const auto* steps : {&s.GradientArray, &s.HotGradientArray})
+      for (const auto& step : *steps) out.insert(out.end(), {step.Color1, step.Color2});
+  }
+  out.insert(out.end(), {M->SkinData->Shadow1Color, M->SkinData->BorderColor});
+  return out;
+}
+
+TEST(SkinLoad, HueAndSaturationChangeColoursAndPicturesByFormula) {
+  const TManagerPtr plain = LoadSkin(skintest::PackedFolder(), "Default");
+  const std::vector<rtl::Integer> before = SectionColors(plain.get());
+  struct Case {
+    rtl::Integer Hue, Saturation;
+    std::function<uint32_t(uint32_t)> Colour, Pixel;
+  };
+  const Case cases[] = {
+      {120, 0, [](uint32_t c) { return skin::ChangeColorHue(120, c); },
+       [](uint32_t p) { return skin::RotatePixelHue(120, p); }},
+      {0, 150, [](uint32_t c) { return skin::ApplySaturation(c, 49); }, nullptr},  // 150 mod 101
+  };
+  for (const Case& c : cases) {
+    // Changing either loads the skin again.
+    TManagerPtr changed = LoadSkin(skintest::PackedFolder(), "Default");
+    changed->SetHueOffset(c.Hue);
+    changed->SetSaturation(c.Saturation);
+    const std::vector<rtl::Integer> after = SectionColors(changed.get());
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+      EXPECT_EQ(after[i], before[i] < 0 ? before[i] : rtl::Integer(c.Colour(uint32_t(before[i])))) << i;
+    // The hot looks took the same change.
+    for (const auto& s : changed->gd) EXPECT_EQ(s.Props[1].Color, s.HotColor);
+    if (!c.Pixel) continue;
+    // Pictures: every pixel but the key and the greys turns by the hue.
+    gui::TBitmap* a = plain->MasterBitmap;
+    gui::TBitmap* b = changed->MasterBitmap;
+    for (int y = 0; y < a->Height(); ++y)
+      for (int x = 0; x < a->Width(); ++x) {
+        const uint32_t p = skintest::At(a, x, y);
+        const bool grey = skintest::Channel(p, 0) == skintest::Channel(p, 1) && skintest::Channel(p, 1) == skintest::Channel(p, 2);
+        ASSERT_EQ(skintest::At(b, x, y), p == skin::clKeyPixel || grey ? p : c.Pixel(p)) << x << "," << y;
+      }
+  }
+  // A colour of the description, worked out by hand: COMBOBTN's pure
+  // white gradient start stays white; BUTTON's hot font colour 0x663300
+  // (red 0, green 0x33, blue 0x66) turned by 120 degrees puts its blue into
+  // red's place.
+  EXPECT_EQ(skin::ChangeColorHue(120, 0xFFFFFF), 0xFFFFFFu);
+  EXPECT_EQ(skin::ChangeColorHue(120, 0x663300), 0x330066u);
+}
+
+// ------------------------------------------------------ description rules
+
+// A folder skin "S" in a scratch folder with this description (and the
+// files given).
+class DescriptionTest : public ::testing::Test {
+ protected:
+  TManagerPtr Load(const std::string& Description,
+                   const std::vector<std::pair<std::string, std::string>>& Files = {}) {
+    rtl::ForceDirectories(Folder / "S");
+    testsupport::WriteFileBytes(Folder / "S/Options.dat", Description);
+    for (const auto& [name, bytes] : Files) testsupport::WriteFileBytes(Folder / ("S/" + name), bytes);
+    return LoadSkin(Folder.Path(), "S");
+  }
+  std::string Master() const { return FileBytes(skintest::SkinsFolder() + "Default/MASTER.BMP"); }
+  testsupport::ScratchFolder Folder;
+};
+
+TEST_F(DescriptionTest, MissingKeysTakeTheirDefaults) {
+  const auto m = Load("[GLOBALINFO]\r\n[FORM]\r\nCOLOR=255\r\n");
+  ASSERT_EQ(m->gd.size(), 2u);
+  const skin::TsGeneralData& form = m->gd[1];
+  EXPECT_EQ(form.States, 4);
+  EXPECT_EQ(form.HotColor, 0xFFFFFF);
+  EXPECT_EQ(form.GlowColor, 0xFFFFFF);
+  EXPECT_EQ(form.FadingIterations, 5);
+  EXPECT_EQ(form.FontColor[1], -1);
+  EXPECT_EQ(m->SkinData->TitleHeight, 30);
+  EXPECT_EQ(m->SkinData->MaxTitleHeight, 30);
+  EXPECT_EQ(m->SkinData->Shadow1Blur, -1);
+  EXPECT_EQ(m->SkinData->Version, 0);
+}
+
+TEST_F(DescriptionTest, InheritedSystemColoursBecomeRgbAndLoopsEnd) {
+  // clBtnFace (-16777201) written in a section stays as written; taken
+  // through PARENTCLASS it becomes its RGB value. A and B name each other.
+  const auto m = Load(
+      "[BASE]\r\nFONTCOLOR=-16777201\r\nGLOW=7\r\n"
+      "[CHILD]\r\nPARENTCLASS=BASE\r\n"
+      "[OWN]\r\nPARENTCLASS=BASE\r\nFONTCOLOR=-16777201\r\n"
+      "[A]\r\nPARENTCLASS=B\r\n[B]\r\nPARENTCLASS=A\r\n[SELF]\r\nPARENTCLASS=SELF\r\n");
+  const auto section = [&](const char* Name) { return m->gd[size_t(m->GetSectionIndex(Name))]; };
+  EXPECT_EQ(section("CHILD").FontColor[0], rtl::Integer(gui::ColorToRGB(gui::clBtnFace)));
+  EXPECT_EQ(section("CHILD").GlowLevel, 7);
+  EXPECT_EQ(section("OWN").FontColor[0], -16777201);
+  EXPECT_EQ(section("A").GlowLevel, 0);
+  EXPECT_EQ(section("SELF").States, 4);
+  EXPECT_EQ(m->GetMaskIndex(m->GetSectionIndex("A"), "A", "BORDERSMASK"), -1);
+}
+
+TEST_F(DescriptionTest, ImageFormsMakeTheirEntries) {
+  // The same picture file under names of any letter case; a PNG name with
+  // a lower-case extension makes no entry.
+  const std::string png = FileBytes(skintest::SkinsFolder() + "Default/BUTTON.PNG");
+  const auto m = Load(
+      "[GLOBALINFO]\r\nMASTERBITMAP=master.bmp\r\n"
+      "[B]\r\nONE=!Button.PNG!3!1\r\nLOWER=!BUTTON.png!3!1\r\nSHORT=!BUTTON.PNG\r\n"
+      "GLYPH=@0104,0000,0116,0006,2,0\r\nTEX=~0088,0000,0104,0016,03,1\r\nRECT=#(1,2,3,4)\r\n",
+      {{"MASTER.BMP", Master()}, {"button.png", png}});
+  ASSERT_EQ(m->ma.size(), 5u);
+  const auto& one = m->ma[0];
+  EXPECT_EQ(one.PropertyName, "ONE");
+  EXPECT_EQ(one.ImageCount, 3);
+  EXPECT_EQ(one.MaskRows, 1);
+  EXPECT_EQ(one.BorderLeft, 60 / 9);
+  EXPECT_EQ(one.BorderTop, 20 / 6);
+  EXPECT_EQ(one.DrawMode, 1);
+  const auto& single = m->ma[1];
+  EXPECT_EQ(single.PropertyName, "SHORT");
+  EXPECT_EQ(single.ImageCount, 1);  // a missing count counts as 0, and 0 as 1
+  EXPECT_EQ(m->ma[2].ImageKind, skin::ikGlyph);
+  EXPECT_EQ(m->ma[2].ImageCount, 2);
+  const auto& tex = m->ma[3];
+  EXPECT_EQ(tex.ImageKind, skin::ikTexture);
+  EXPECT_EQ(tex.DrawMode, 3);
+  EXPECT_EQ(tex.MaskRows, 1);
+  const auto& rect = m->ma[4];
+  EXPECT_EQ(rect.R.left, 1);
+  EXPECT_EQ(rect.R.bottom, 4);
+  EXPECT_EQ(rect.ImageCount, 1);
+  EXPECT_EQ(rect.DrawMode, 1);
+}
+
+TEST_F(DescriptionTest, DamagedValuesLoadClampedOrFail) {
+  // Counts below one, negative rows and borders, rectangles reaching out
+  // of the master bitmap (128 x 48) load within it.
+  const auto m = Load(
+      "[GLOBALINFO]\r\nMASTERBITMAP=MASTER.BMP\r\n"
+      "[X]\r\nA=^0100,0040,9999,9999,0004,0004,0004,0004,0,9,1,0\r\n"
+      "B=#(-5,-5,20,20)(-3,-2,-4,1)\r\nC=!EDGE.BMP!0!-1!0!-4!-4!-4!-4!1\r\n",
+      {{"MASTER.BMP", Master()}, {"EDGE.BMP", FileBytes(skintest::SkinsFolder() + "Default/EDGE.BMP")}});
+  ASSERT_EQ(m->ma.size(), 3u);
+  const auto& a = m->ma[0];
+  EXPECT_EQ(a.R.right, 128);
+  EXPECT_EQ(a.R.bottom, 48);
+  EXPECT_EQ(a.ImageCount, 1);
+  EXPECT_EQ(a.MaskRows, 9);
+  const auto& b = m->ma[1];
+  EXPECT_EQ(b.R.left, 0);
+  EXPECT_EQ(b.R.top, 0);
+  EXPECT_EQ(b.ImageCount, 1);
+  EXPECT_EQ(b.MaskRows, 0);
+  EXPECT_EQ(b.BorderWidth, 0);
+  const auto& c = m->ma[2];
+  EXPECT_EQ(c.ImageCount, 1);
+  EXPECT_EQ(c.MaskRows, 0);
+  EXPECT_EQ(c.BorderLeft, 30 / 3);  // no borders left: a third of the frame
+  // Strict numbers: a fixed column that is no number, or a value too short
+  // for its columns, and a shadow offset that is no number fail the load.
+  for (const char* bad : {"[GLOBALINFO]\r\nMASTERBITMAP=MASTER.BMP\r\n[X]\r\nA=@01x4,0000,0110,0006,1,0\r\n",
+                          "[GLOBALINFO]\r\nMASTERBITMAP=MASTER.BMP\r\n[X]\r\nA=^0000,0000,0010,0010\r\n",
+                          "[GLOBALINFO]\r\nSHADOW1OFFSET=abc\r\n"}) {
+    skintest::TBoxRecorder boxes;
+    const auto failed = Load(bad, {{"MASTER.BMP", Master()}});
+    EXPECT_EQ(failed->SkinName(), "") << bad;
+    ASSERT_EQ(boxes.Texts.size(), 1u) << bad;
+    EXPECT_NE(boxes.Texts[0].find("is not a valid integer value"), std::string::npos) << boxes.Texts[0];
+  }
+}
+
+TEST_F(DescriptionTest, NamesOutsideTheSkinFolderAreMissingFiles) {
+  // The same picture beside the folder, named by "..", by an absolute path
+  // and by a drive; and a name inside a sub-folder, of another letter case.
+  const std::string edge = FileBytes(skintest::SkinsFolder() + "Default/EDGE.BMP");
+  testsupport::WriteFileBytes(Folder / "OUT.BMP", edge);
+  rtl::ForceDirectories(Folder / "S/Sub");
+  testsupport::WriteFileBytes(Folder / "S/Sub/In.bmp", edge);
+  const auto m = Load("[X]\r\nA=../OUT.BMP\r\nB=" + Folder / "OUT.BMP" + "\r\nC=C:\\OUT.BMP\r\nD=..\\OUT.BMP\r\n" +
+                      "E=!Sub/../../OUT.BMP!1\r\nF=SUB\\IN.BMP\r\n");
+  ASSERT_EQ(m->ma.size(), 1u);
+  EXPECT_EQ(m->ma[0].PropertyName, "F");
+}
+
+TEST_F(DescriptionTest, VersionNotices) {
+  {
+    skintest::TBoxRecorder boxes;
+    Load("[GLOBALINFO]\r\nVERSION=8\r\n");
+    ASSERT_EQ(boxes.Texts.size(), 1u);
+    EXPECT_EQ(boxes.Texts[0].rfind("This version of the skin have not complete support by used ZezodIruvired", 0), 0u);
+  }
+  for (const bool asked : {false, true}) {
+    const char* const argv[] = {"prog", "/ACTEST"};
+    rtl::SetCommandLine(asked ? 2 : 1, argv);
+    skintest::TBoxRecorder boxes;
+    Load("[GLOBALINFO]\r\nVERSION=6,5\r\n");  // not a number with a point: 0
+    rtl::SetCommandLine(0, nullptr);
+    ASSERT_EQ(boxes.Texts.size(), asked ? 1u : 0u);
+    if (asked) EXPECT_EQ(boxes.Texts[0].rfind("You are using an old version of the \"S\" skin.", 0), 0u);
+  }
+  skintest::TBoxRecorder boxes;
+  EXPECT_EQ(Load("[GLOBALINFO]\r\nVERSION=7.99\r\n")->SkinData->Version, 7.99);
+  EXPECT_TRUE(boxes.Texts.empty());
+}
+
+TEST_F(DescriptionTest, JpegPicturesBySize) {
+  // cjpeg makes the pictures: 1000 x 900 pixels stay a picture of the
+  // pattern list, 1000 x 899 become a texture image.
+  for (const auto& [name, height] : {std::pair{"BIG", 900}, std::pair{"SMALL", 899}}) {
+    const std::string ppm = Folder / (std::string(name) + ".ppm");
+    testsupport::WriteFileBytes(ppm, "P6\n1000 " + std::to_string(height) + "\n255\n" +
+                                         std::string(size_t(1000 * height * 3), char(0x40)));
+    rtl::ForceDirectories(Folder / "S");
+    ASSERT_TRUE(testsupport::RunTool("cjpeg", "libjpeg-turbo-progs",
+                                     "-outfile " + Folder / ("S/" + std::string(name) + ".JPG") + " " + ppm));
+  }
+  const auto m = Load("[FORM]\r\nPATTERN=BIG.JPG\r\nHOTPATTERN=small.jpg\r\n");
+  ASSERT_EQ(m->pa.size(), 1u);
+  EXPECT_EQ(m->pa[0].PropertyName, "PATTERN");
+  EXPECT_EQ(m->pa[0].Img->Height(), 900);
+  ASSERT_EQ(m->ma.size(), 1u);
+  EXPECT_EQ(m->ma[0].PropertyName, "HOTPATTERN");
+  EXPECT_EQ(m->ma[0].ImageKind, skin::ikTexture);
+  EXPECT_EQ(m->ma[0].Bmp->Height(), 899);
+  EXPECT_EQ(skintest::At(m->ma[0].Bmp.get(), 5, 5), 0xFF404040u);
+  EXPECT_EQ(m->GetPatternIndex(m->GetSectionIndex("FORM"), "FORM", "PATTERN"), 0);
+}
+
+TEST_F(DescriptionTest, CommonSectionsReplaceOrAddSections) {
+  rtl::ForceDirectories(Folder / "S");
+  testsupport::WriteFileBytes(Folder / "S/Options.dat",
+                              "[FORM]\r\nCOLOR=255\r\nGLOW=3\r\nSTATES=2\r\n[BUTTON]\r\nCOLOR=1\r\n");
+  TManagerPtr m = rtl::CreateOwned<TsSkinManager>(nullptr);
+  m->SetSkinDirectory(Folder.Path());
+  m->SetSkinName("S");
+  auto common = rtl::CreateOwned<rtl::TStringList>();
+  common->SetText("[ BUTTON ]\r\nCOLOR = 65280\r\nPARENTCLASS=form\r\n; a comment = kept\r\n[NEW]\r\nHOTCOLOR=7\r\n");
+  m->SetCommonSections(common.get());
+  EXPECT_EQ(m->CommonSections()->Strings(0), "[BUTTON]");
+  EXPECT_EQ(m->CommonSections()->Strings(3), "; a comment = kept");
+  ASSERT_EQ(m->gd.size(), 3u);
+  const auto& button = m->gd[1];
+  EXPECT_EQ(button.ClassName, "BUTTON");
+  EXPECT_EQ(button.Color, 65280);
+  EXPECT_EQ(button.GlowLevel, 3);  // from FORM, found without regard to case
+  EXPECT_EQ(button.States, 4);     // from the description's own BUTTON
+  EXPECT_EQ(m->gd[2].ClassName, "NEW");
+  EXPECT_EQ(m->gd[2].HotColor, 7);
+}
+
+TEST(SkinLoad, ResolvingTheSkinDirectory) {
+  const std::string program = skin::ProgramFolder();
+  const std::string parent = rtl::ExtractFilePath(rtl::ExcludeTrailingPathDelimiter(program));
+  const std::pair<const char*, std::string> cases[] = {
+      {"..\\Skins", parent + "Skins/"},
+      {"../Skins/", parent + "Skins/"},
+      {".\\Skins", program + "Skins/"},
+      {"Skins", program + "Skins/"},
+      {"/srv/skins", "/srv/skins/"},
+      {"c:\\Skins", "c:\\Skins/"},
+      {"\\\\server\\skins\\", "\\\\server\\skins/"},
+  };
+  for (const auto& [value, expected] : cases) EXPECT_EQ(skin::ResolveSkinDirectory(value), expected) << value;
+}
+
+}  // namespace
