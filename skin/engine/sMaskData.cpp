@@ -8,6 +8,9 @@ namespace skin {
 
 using rtl::Integer;
 
+void TFreeSkinPicture::operator()(gui::TBitmap* Picture) const { rtl::FreeObj(Picture); }
+void TFreeSkinPicture::operator()(gui::TGraphic* Picture) const { rtl::FreeObj(Picture); }
+
 namespace {
 
 // The next section up a PARENTCLASS chain, -1 at its end. Steps stays

@@ -7,11 +7,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/rtl/Object.h"
-#include "platform/rtl/Scope.h"
 #include "platform/win/kernel/WinTypes.h"
 #include "skin/engine/sGradients.h"
 
@@ -23,6 +23,15 @@ class TGraphic;
 namespace skin {
 
 class TsSkinManager;
+
+// Frees the pictures the skin data owns (out of line, so users of these
+// records need not know the picture classes).
+struct TFreeSkinPicture {
+  void operator()(gui::TBitmap* Picture) const;
+  void operator()(gui::TGraphic* Picture) const;
+};
+template <class T>
+using TSkinPicturePtr = std::unique_ptr<T, TFreeSkinPicture>;
 
 // The skin's global values (GLOBALINFO).
 class TsSkinData : public rtl::TObject {
@@ -105,7 +114,7 @@ enum TacImageKind : uint8_t { ikFramed, ikTexture, ikGlyph };
 // mask rows below the image rows. Loading keeps ImageCount at 1 or more,
 // MaskRows and the border widths at 0 or more, and R inside its bitmap.
 struct TsMaskData {
-  rtl::TOwnedPtr<gui::TBitmap> Bmp;  // nil: R lies in the master bitmap
+  TSkinPicturePtr<gui::TBitmap> Bmp;  // nil: R lies in the master bitmap
   std::string ClassName;
   std::string PropertyName;
   win::RECT R{};
@@ -123,7 +132,7 @@ using TsMaskArray = std::vector<TsMaskData>;
 
 // A large picture (a JPEG of 900,000 pixels or more).
 struct TsPatternData {
-  rtl::TOwnedPtr<gui::TGraphic> Img;
+  TSkinPicturePtr<gui::TGraphic> Img;
   std::string ClassName;
   std::string PropertyName;
 };

@@ -12,6 +12,7 @@
 
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Method.h"
+#include "platform/rtl/Scope.h"
 #include "platform/win/kernel/Version.h"
 #include "platform/win/user/Hooks.h"
 #include "skin/engine/sMaskData.h"
@@ -57,7 +58,7 @@ struct TsLoadedSkin {
   TsGeneralDataArray gd;
   TsMaskArray ma;
   TsPatternArray pa;
-  rtl::TOwnedPtr<gui::TBitmap> MasterBitmap;
+  TSkinPicturePtr<gui::TBitmap> MasterBitmap;
   bool SkinIsPacked = false;
 };
 

@@ -347,7 +347,7 @@ class TSkinReader {
     Normalize(m, bmp->Width(), bmp->Height());
     if (m.BorderLeft + m.BorderTop + m.BorderRight + m.BorderBottom == 0) SetDefaultBorders(m);
     gui::TBitmap* source = bmp.get();
-    m.Bmp = std::move(bmp);
+    m.Bmp.reset(bmp.release());
     AddMask(std::move(m), source);
   }
 
@@ -363,7 +363,7 @@ class TSkinReader {
     m.MaskRows = 1;
     SetDefaultBorders(m);
     gui::TBitmap* source = bmp.get();
-    m.Bmp = std::move(bmp);
+    m.Bmp.reset(bmp.release());
     AddMask(std::move(m), source);
   }
 
@@ -430,7 +430,7 @@ class TSkinReader {
       auto bmp = rtl::CreateOwned<gui::TBitmap>();
       bmp->LoadFromStream(stream);
       MakeBitmap32(bmp.get());
-      FSkin.MasterBitmap = std::move(bmp);
+      FSkin.MasterBitmap.reset(bmp.release());
     });
   }
 
@@ -488,7 +488,7 @@ class TSkinReader {
     if (!jpeg) return;
     const std::string section = rtl::UpperCase(Section), key = rtl::UpperCase(Key);
     if (FilesOnly || rtl::Int64(jpeg->Width()) * jpeg->Height() >= kPatternPixels) {
-      FSkin.pa.push_back(TsPatternData{rtl::TOwnedPtr<gui::TGraphic>(jpeg.release()), section, key});
+      FSkin.pa.push_back(TsPatternData{TSkinPicturePtr<gui::TGraphic>(jpeg.release()), section, key});
       return;
     }
     TsMaskData m;
