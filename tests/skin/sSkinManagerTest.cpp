@@ -1,0 +1,352 @@
+// The skin manager: which source a skin name loads from, what a failed or
+// impossible load leaves, the skin names of a directory, the defaults of a
+// new manager and its settings, the preview record of an outside skin
+// editor; and the engine's start-up and shutdown.
+#include "skin/engine/sSkinManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "platform/framework/Graphics.h"
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/Scope.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/win/kernel/Resources.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "skin/engine/acPNG.h"
+#include "skin/engine/sConst.h"
+#include "skin/engine/sSkinCommands.h"
+#include "skin/engine/sSkinSettings.h"
+#include "support/ExternalTool.h"
+#include "tests/skin/SkinTestSupport.h"
+
+namespace skin {
+void RegisterSkinResources();
+}
+
+namespace {
+
+using skin::TsSkinManager;
+using skintest::LoadSkin;
+using skintest::TManagerPtr;
+
+// A skin directory in a scratch folder.
+class SkinDirectoryTest : public ::testing::Test {
+ protected:
+  // The default skin's folder copied under the name.
+  void CopyDefaultFolder(const std::string& Name) {
+    std::filesystem::copy(skintest::SkinsFolder() + "Default", Folder / Name);
+  }
+  void CopyPacked(const std::string& Name) {
+    std::filesystem::copy_file(skintest::PackedDefault(), Folder / (Name + ".asz"));
+  }
+  void WriteSkin(const std::string& Name, const std::string& Description) {
+    rtl::ForceDirectories(Folder / Name);
+    testsupport::WriteFileBytes(Folder / (Name + "/Options.dat"), Description);
+  }
+  testsupport::ScratchFolder Folder;
+};
+
+TEST_F(SkinDirectoryTest, PackedFileWinsOverFolderExceptInPreview) {
+  CopyDefaultFolder("Default");
+  CopyPacked("Default");
+  EXPECT_TRUE(LoadSkin(Folder.Path(), "Default")->SkinIsPacked);
+  skin::PreviewMode = true;
+  rtl::TFinally done([] { skin::PreviewMode = false; });
+  const TManagerPtr preview = LoadSkin(Folder.Path(), "Default");
+  EXPECT_FALSE(preview->SkinIsPacked);
+  EXPECT_EQ(preview->gd.size(), 7u);
+}
+
+TEST_F(SkinDirectoryTest, AnUnknownNameTakesAStoredSkinOrEndsTheSkin) {
+  const TManagerPtr none = LoadSkin(Folder.Path(), "Nothing");
+  EXPECT_FALSE(none->Active());
+  EXPECT_FALSE(none->SkinData->Active);
+  EXPECT_TRUE(none->gd.empty());
+  EXPECT_EQ(none->SkinInfo(), "N/A");
+
+  TManagerPtr stored = rtl::CreateOwned<TsSkinManager>(nullptr);
+  stored->SetSkinDirectory(Folder.Path());
+  auto* first = static_cast<skin::TsStoredSkin*>(stored->InternalSkins()->Add());
+  first->SetName("First");
+  const std::string bytes = testsupport::ReadFileBytes(skintest::PackedDefault());
+  first->Data()->WriteBuffer(bytes.data(), rtl::NativeInt(bytes.size()));
+  static_cast<skin::TsStoredSkin*>(stored->InternalSkins()->Add())->SetName("Second");
+  stored->SetSkinName("Nothing");
+  EXPECT_TRUE(stored->Active());
+  EXPECT_EQ(stored->SkinName(), "First");
+  EXPECT_EQ(stored->gd.size(), 7u);
+  EXPECT_EQ(stored->InternalSkins()->IndexOf("Second"), 1);
+  EXPECT_EQ(stored->InternalSkins()->IndexOf("second"), -1);
+  // A stored skin without data gives no description: no sections.
+  stored->SetSkinName("Second");
+  EXPECT_TRUE(stored->Active());
+  EXPECT_TRUE(stored->gd.empty());
+}
+
+TEST_F(SkinDirectoryTest, AFailedLoadKeepsTheOldSkinWholeAndShowsWhy) {
+  CopyDefaultFolder("Default");
+  const TManagerPtr m = LoadSkin(Folder.Path(), "Default");
+  ASSERT_EQ(m->ma.size(), 12u);
+  // This one fails once its images are loaded, at a gradient.
+  std::filesystem::copy_file(skintest::SkinsFolder() + "Default/MASTER.BMP", Folder / "MASTER.BMP");
+  WriteSkin("Broken", "[GLOBALINFO]\r\nMASTERBITMAP=MASTER.BMP\r\n[X]\r\nA=~0088,0000,0104,0016,00\r\n"
+                      "GRADIENTDATA=1;2;x;0;0\r\n");
+  std::filesystem::copy_file(Folder / "MASTER.BMP", Folder / "Broken/MASTER.BMP");
+  skintest::TBoxRecorder boxes;
+  m->SetSkinName("Broken");
+  EXPECT_EQ(boxes.Texts, std::vector<std::string>{"'x' is not a valid integer value"});
+  EXPECT_EQ(m->SkinName(), "Default");
+  EXPECT_TRUE(m->Active());
+  EXPECT_TRUE(m->SkinData->Active);
+  EXPECT_EQ(m->SkinData->Version, 7.31);
+  EXPECT_EQ(m->gd.size(), 7u);
+  ASSERT_EQ(m->ma.size(), 12u);
+  EXPECT_EQ(m->ma[11].PropertyName, "BORDERSMASK");
+  EXPECT_EQ(m->CommonIndexes.ComboBtn.Border, 11);
+  ASSERT_NE(m->MasterBitmap, nullptr);
+  EXPECT_EQ(m->MasterBitmap->Width(), 128);
+  // A damaged packed file the same way.
+  testsupport::WriteFileBytes(Folder / "Damaged.asz", "ASzf\x05");
+  m->SetSkinName("Damaged");
+  EXPECT_EQ(boxes.Texts.back(), "Stream read error");
+  EXPECT_EQ(m->SkinName(), "Default");
+  EXPECT_EQ(m->ma.size(), 12u);
+}
+
+TEST_F(SkinDirectoryTest, SkinNames) {
+  WriteSkin("Beta", "");
+  rtl::ForceDirectories(Folder / "NoSkin");
+  WriteSkin(".Hidden", "");
+  for (const char* file : {"alpha.asz", "UPPER.ASZ", "two.dots.asz", "Options.dat"})
+    testsupport::WriteFileBytes(Folder / file, "");
+  TManagerPtr m = rtl::CreateOwned<TsSkinManager>(nullptr);
+  m->SetSkinDirectory(Folder.Path());
+  auto names = rtl::CreateOwned<rtl::TStringList>();
+  std::string first;
+  const struct {
+    skin::TacSkinTypes Kind;
+    const char* Names;
+    const char* First;
+  } kinds[] = {
+      {skin::stUnpacked, "Beta", "Beta"},
+      {skin::stPacked, "alpha,two", "alpha"},
+      {skin::stAllSkins, "alpha,Beta,two", "alpha"},
+  };
+  for (const auto& k : kinds) {
+    m->GetSkinNames(names.get(), k.Kind, first);
+    EXPECT_EQ(names->CommaText(), k.Names) << int(k.Kind);
+    EXPECT_EQ(first, k.First) << int(k.Kind);
+  }
+  static_cast<skin::TsStoredSkin*>(m->InternalSkins()->Add())->SetName("Stored");
+  m->GetSkinNames(names.get(), skin::stAllSkins, first);
+  EXPECT_EQ(names->CommaText(), "alpha,Beta,Stored,two");
+  EXPECT_EQ(first, "Stored");
+}
+
+TEST(SkinManager, DefaultsOfANewManagerAndItsSettings) {
+  TManagerPtr m = rtl::CreateOwned<TsSkinManager>(nullptr);
+  EXPECT_EQ(m->SkinDirectory(), "c:\\Skins");
+  EXPECT_EQ(m->SkinName(), "");
+  EXPECT_TRUE(m->Active());
+  EXPECT_TRUE(m->IsDefault());
+  EXPECT_EQ(skin::DefaultManager, m.get());
+  EXPECT_TRUE(m->SkinnedPopups());
+  EXPECT_FALSE(m->ExtendedBorders());
+  EXPECT_EQ(m->SkinningRules(), (skin::TacSkinningRules{skin::srStdForms, skin::srStdDialogs, skin::srThirdParty}));
+  EXPECT_EQ(m->Version(), "7.31");
+  EXPECT_EQ(m->SkinInfo(), "N/A");
+  EXPECT_EQ(m->HueOffset(), 0);
+  for (rtl::Integer i = 0; i < skin::ThirdPartyKinds; ++i) {
+    std::string text;
+    m->ThirdParty()->GetByIndex(i, text);
+    EXPECT_EQ(text, i == 1 ? "TButton" : " ") << i;
+    EXPECT_EQ(m->ThirdLists[size_t(i)]->Strings(0), i == 1 ? "TButton" : " ") << i;
+  }
+  std::string untouched = "x";
+  m->ThirdParty()->GetByIndex(18, untouched);
+  EXPECT_EQ(untouched, "x");
+  const skin::TacAnimEffects* a = m->AnimEffects();
+  EXPECT_EQ(a->SkinChanging()->Mode(), skin::atFading);
+  EXPECT_EQ(a->SkinChanging()->Time(), 100);
+  EXPECT_TRUE(a->FormShow()->Active());
+  EXPECT_EQ(a->FormShow()->Mode(), skin::atAero);
+  EXPECT_EQ(a->FormShow()->Time(), 0);
+  EXPECT_FALSE(a->BlendOnMoving()->Active());
+  EXPECT_EQ(a->BlendOnMoving()->BlendValue(), 170);
+  EXPECT_EQ(a->BlendOnMoving()->Time(), 1000);
+  EXPECT_EQ(a->Minimizing()->Time(), 200);
+  EXPECT_EQ(a->Buttons()->Events(),
+            (skin::TacBtnEvents{skin::beMouseEnter, skin::beMouseLeave, skin::beMouseDown, skin::beMouseUp}));
+  EXPECT_EQ(a->Buttons()->Manager, m.get());
+
+  // Only the first manager is the default, until another is made default.
+  TManagerPtr second = rtl::CreateOwned<TsSkinManager>(nullptr);
+  EXPECT_FALSE(second->IsDefault());
+  second->SetIsDefault(true);
+  EXPECT_EQ(skin::DefaultManager, second.get());
+  EXPECT_FALSE(m->IsDefault());
+  second.reset();
+  EXPECT_EQ(skin::DefaultManager, nullptr);
+}
+
+TEST(SkinManager, SettingsStreamWithTheComponent) {
+  TManagerPtr m = rtl::CreateOwned<TsSkinManager>(nullptr);
+  m->SetName("Manager");
+  m->SetActive(false);
+  m->SetSkinName("Default");
+  m->AnimEffects()->FormShow()->SetTime(250);
+  m->ThirdParty()->SetByIndex(0, "");
+  m->ThirdParty()->SetByIndex(4, "TMyCombo\r\nTOtherCombo");
+  auto* stored = static_cast<skin::TsStoredSkin*>(m->InternalSkins()->Add());
+  stored->SetName("Inside");
+  stored->SetBorderColor(0x123456);
+  stored->Data()->WriteBuffer("ASzf", 4);
+  auto stream = rtl::CreateOwned<rtl::TMemoryStream>();
+  stream->WriteComponent(m.get());
+  stream->SetPosition(0);
+  TManagerPtr read = rtl::CreateOwned<TsSkinManager>(nullptr);
+  stream->ReadComponent(read.get());
+  EXPECT_FALSE(read->Active());
+  EXPECT_EQ(read->SkinName(), "Default");
+  EXPECT_EQ(read->AnimEffects()->FormShow()->Time(), 250);
+  ASSERT_EQ(read->InternalSkins()->Count(), 1);
+  const skin::TsStoredSkin* back = read->InternalSkins()->Items(0);
+  EXPECT_EQ(back->Name(), "Inside");
+  EXPECT_EQ(back->BorderColor(), 0x123456);
+  EXPECT_EQ(back->Shadow1Blur(), -1);
+  EXPECT_EQ(back->Data()->Size(), 4);
+  // An emptied list takes its default again once the form is loaded.
+  EXPECT_EQ(read->ThirdLists[0]->Strings(0), " ");
+  EXPECT_EQ(read->ThirdLists[4]->CommaText(), "TMyCombo,TOtherCombo");
+}
+
+TEST(SkinManager, HighlightColours) {
+  testsupport::ScratchFolder folder;
+  rtl::ForceDirectories(folder / "H");
+  const struct {
+    const char* Description;
+    rtl::Integer Normal, Hot;
+  } cases[] = {
+      {"[MENUITEM]\r\nHOTCOLOR=16777215\r\n", rtl::Integer(gui::ColorToRGB(gui::clHighlight)),
+       rtl::Integer(gui::ColorToRGB(gui::clHighlight))},
+      {"[MENUITEM]\r\nHOTCOLOR=255\r\n", 255, 255},
+      {"[SELECTION]\r\nCOLOR=65280\r\nHOTCOLOR=16711680\r\nSTATES=2\r\n[MENUITEM]\r\nHOTCOLOR=255\r\n", 65280,
+       16711680},
+      // Fuchsia is no colour; the hot look of SELECTION is its white default.
+      {"[SELECTION]\r\nCOLOR=16711935\r\n[MENUITEM]\r\nHOTCOLOR=255\r\n", 255, 16777215},
+  };
+  for (const auto& c : cases) {
+    testsupport::WriteFileBytes(folder / "H/Options.dat", c.Description);
+    const TManagerPtr m = LoadSkin(folder.Path(), "H");
+    EXPECT_EQ(m->GetHighlightColor(false), c.Normal) << c.Description;
+    EXPECT_EQ(m->GetHighlightColor(true), c.Hot) << c.Description;
+  }
+}
+
+// ------------------------------------------------------------- the preview
+
+std::string PreviewRecord(uint32_t Tag, const std::string& Name, const std::string& Directory, const std::string& Text) {
+  std::string record(30646, '\0');
+  for (int i = 0; i < 4; ++i) record[size_t(i)] = char(Tag >> (8 * i));
+  std::memcpy(record.data() + 4, Name.data(), std::min<size_t>(Name.size(), 128));
+  std::memcpy(record.data() + 132, Directory.data(), std::min<size_t>(Directory.size(), 513));
+  std::memcpy(record.data() + 645, Text.data(), std::min<size_t>(Text.size(), 30001));
+  return record;
+}
+
+bool SendPreview(TsSkinManager* M, std::string Record, size_t Size) {
+  win::COPYDATASTRUCT data;
+  data.cbData = win::DWORD(Size);
+  data.lpData = Record.data();
+  rtl::TMessage message;
+  message.Msg = win::WM_COPYDATA;
+  message.WParam = 7;
+  message.LParam = intptr_t(&data);
+  const bool taken = M->ApplySkinPreviewData(message);
+  EXPECT_EQ(message.Result, taken ? 1 : 0);
+  return taken;
+}
+
+TEST(SkinManager, PreviewRecordOfAnOutsideSkinEditor) {
+  rtl::TFinally done([] { skin::PreviewMode = false; });
+  TManagerPtr m = rtl::CreateOwned<TsSkinManager>(nullptr);
+  const std::string text = "[GLOBALINFO]\r\nVERSION=7.5\r\n[FORM]\r\nCOLOR=255\r\n";
+  const std::string record = PreviewRecord(0xA400, "Default", skintest::SkinsFolder(), text);
+  // Only a record of exactly its size, with its tag.
+  EXPECT_FALSE(SendPreview(m.get(), record, record.size() - 1));
+  EXPECT_FALSE(SendPreview(m.get(), PreviewRecord(0xA401, "Default", "", ""), 30646));
+  EXPECT_FALSE(skin::PreviewMode);
+  ASSERT_TRUE(SendPreview(m.get(), record, record.size()));
+  EXPECT_TRUE(skin::PreviewMode);
+  EXPECT_EQ(skin::PreviewOptions, nullptr);
+  EXPECT_EQ(m->SkinName(), "Default");
+  EXPECT_EQ(m->SkinDirectory(), skintest::SkinsFolder());
+  EXPECT_FALSE(m->NonAutoUpdate);
+  ASSERT_EQ(m->gd.size(), 2u);
+  EXPECT_EQ(m->gd[1].Color, 255);
+  EXPECT_EQ(m->SkinData->Version, 7.5);
+  // Texts that fill their fields end there.
+  const std::string full = PreviewRecord(0xA400, std::string(200, 'N'), std::string(600, 'D'), std::string(40000, 'T'));
+  ASSERT_TRUE(SendPreview(m.get(), full, full.size()));
+  EXPECT_EQ(m->SkinName(), std::string(128, 'N'));
+  EXPECT_EQ(m->SkinDirectory(), std::string(513, 'D'));
+}
+
+// ------------------------------------------------------- start-up, shutdown
+
+TEST(SkinStartUp, TheEnginesGlobals) {
+  EXPECT_EQ(skin::SkinCommandMessage, 0xA100u);
+  EXPECT_NE(win::RegisterWindowMessageA("VA_RIZADIVO"), 0xA100u);
+  ASSERT_NE(skin::DefaultShadowActive, nullptr);
+  ASSERT_NE(skin::DefaultShadowInactive, nullptr);
+  EXPECT_EQ(skin::DefaultShadowActive->Width(), 32);
+  EXPECT_EQ(skin::DefaultShadowActive->Height(), 32);
+  EXPECT_EQ(skin::DefaultShadowInactive->Width(), 31);
+  EXPECT_EQ(skin::DefaultShadowInactive->Height(), 31);
+  EXPECT_EQ(skin::DefaultShadowActive->PixelFormat(), gui::pf32bit);
+  EXPECT_EQ(gui::TPicture::GraphicClassOfExtension("png"), &skin::TPNGGraphic::StaticClass());
+  EXPECT_EQ(skin::EmptyBgInfo.Bmp, nullptr);
+  EXPECT_EQ(skin::EmptyBgInfo.X, -99);
+  EXPECT_EQ(skin::EmptyBgInfo.Y, -99);
+  EXPECT_EQ(skin::EmptyBgInfo.Color, 0xFF00FF);
+  EXPECT_FALSE(skin::EmptyBgInfo.Ready);
+  EXPECT_TRUE(skin::IsNTFamily);
+  EXPECT_EQ(skin::OSVersionInfo.dwOSVersionInfoSize, 148u);
+  EXPECT_EQ(skin::SkinCaptions[skin::capOK], "OK");
+  EXPECT_EQ(skin::SkinCaptions[skin::capHelp], "&Help");
+  EXPECT_EQ(skin::SkinCaptions[skin::capDecimal], "Decimal - ");
+  EXPECT_EQ(skin::SkinCaptions[skin::capColor2], "Color");
+  EXPECT_EQ(skin::SkinCaptions[skin::capSkinPreview], "Skin preview");
+  EXPECT_EQ(skin::TruthTexts[1], std::string("TRUE"));
+}
+
+TEST(SkinStartUp, WithoutAShadowPictureStartUpFails) {
+  skin::TPNGGraphic* active = skin::DefaultShadowActive;
+  win::ClearResources();
+  rtl::TFinally restore([] { skin::RegisterSkinResources(); });
+  try {
+    skin::InitializesSkinManager();
+    ADD_FAILURE() << "started without its shadow pictures";
+  } catch (const rtl::EResNotFound& e) {
+    EXPECT_EQ(e.Message, "Resource acSHDA not found");
+  }
+  EXPECT_EQ(skin::DefaultShadowActive, active);
+}
+
+TEST(SkinStartUp, TheVersionSwitchShowsTheEngine) {
+  const char* const argv[] = {"prog", "/acver"};
+  rtl::SetCommandLine(2, argv);
+  rtl::TFinally restore([] { rtl::SetCommandLine(0, nullptr); });
+  skintest::TBoxRecorder boxes;
+  skin::InitializesSkinManager();
+  EXPECT_EQ(boxes.Texts, std::vector<std::string>{"ZezodIruvired 7.31"});
+  EXPECT_EQ(skin::DefaultShadowInactive->Width(), 31);
+}
+
+}  // namespace
