@@ -1,0 +1,317 @@
+// Nine-part painting read back pixel by pixel: every source pixel carries
+// its own coordinates (red x, green y), so each destination pixel tells
+// which source pixel landed on it. Borders that do not fit, frames by
+// state, tiling and stretching by DrawMode, masked pieces, keyed corners
+// over a parent, glyphs and glyph strips.
+#include "skin/engine/sMaskPainting.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/framework/Graphics.h"
+#include "skin/engine/sConst.h"
+#include "skin/engine/sFastPixels.h"
+#include "skin/engine/sGeneralUtils.h"
+#include "skin/engine/sMaskData.h"
+#include "skin/engine/sSkinCommands.h"
+#include "skin/engine/sSkinManager.h"
+#include "tests/skin/SkinTestSupport.h"
+
+namespace {
+
+using namespace skin;
+using skintest::At;
+using skintest::Filled32;
+using skintest::MakeBitmap32;
+
+constexpr uint32_t kBlank = 0xFF101010;
+
+// Source pixel (x, y): red x, green y, opaque.
+uint32_t Coded(int X, int Y) { return 0xFF000000u | uint32_t(X) << 16 | uint32_t(Y) << 8; }
+int XOf(uint32_t Pixel) { return int(Pixel >> 16 & 0xFF); }
+int YOf(uint32_t Pixel) { return int(Pixel >> 8 & 0xFF); }
+
+class MaskPaintingTest : public ::testing::Test {
+ protected:
+  // An entry with a bitmap of its own.
+  TsMaskData Entry(skintest::TBitmapPtr Bmp, int Count, int Rows, int Left, int Top, int Right, int Bottom,
+                   int DrawMode = 0) {
+    TsMaskData m;
+    m.R = {0, 0, Bmp->Width(), Bmp->Height()};
+    m.Bmp.reset(Bmp.release());
+    m.ImageCount = int16_t(Count);
+    m.MaskRows = int16_t(Rows);
+    m.BorderLeft = int16_t(Left);
+    m.BorderTop = int16_t(Top);
+    m.BorderRight = int16_t(Right);
+    m.BorderBottom = int16_t(Bottom);
+    m.DrawMode = int16_t(DrawMode);
+    m.Manager = Manager.get();
+    return m;
+  }
+  // The source x of each pixel of row Y, -1 where nothing was painted.
+  static std::vector<int> SourceColumns(gui::TBitmap* Bmp, int Y) {
+    std::vector<int> out;
+    for (int x = 0; x < Bmp->Width(); ++x) out.push_back(At(Bmp, x, Y) == kBlank ? -1 : XOf(At(Bmp, x, Y)));
+    return out;
+  }
+  skintest::TManagerPtr Manager = rtl::CreateOwned<TsSkinManager>(nullptr);
+};
+
+TEST_F(MaskPaintingTest, BordersThatDoNotFitAreCutEvenly) {
+  // One frame 12 wide; which source columns each destination column shows.
+  // The middle row has no centre (DrawMode 0).
+  const struct {
+    int Left, Right, Width;
+    std::vector<int> Top, Middle;
+  } cases[] = {
+      {4, 4, 5, {0, 1, 2, 10, 11}, {0, 1, 2, 10, 11}},           // 3 and 2
+      {4, 4, 6, {0, 1, 2, 9, 10, 11}, {0, 1, 2, 9, 10, 11}},     // 3 and 3
+      {4, 3, 6, {0, 1, 2, 9, 10, 11}, {0, 1, 2, 9, 10, 11}},     // 4 and 3, overlapping by one
+      {4, 4, 9, {0, 1, 2, 3, 4, 8, 9, 10, 11}, {0, 1, 2, 3, -1, 8, 9, 10, 11}},
+  };
+  for (const auto& c : cases) {
+    TsMaskData m = Entry(MakeBitmap32(12, 12, Coded), 1, 0, c.Left, 2, c.Right, 2);
+    auto bmp = Filled32(c.Width, 12, kBlank);
+    PaintSkinMask(bmp.get(), {0, 0, c.Width, 12}, 0, EmptyBgInfo, m, 0, false);
+    EXPECT_EQ(SourceColumns(bmp.get(), 0), c.Top) << c.Left << "+" << c.Right << " on " << c.Width;
+    EXPECT_EQ(SourceColumns(bmp.get(), 6), c.Middle) << c.Left << "+" << c.Right << " on " << c.Width;
+  }
+  // The same cut between top and bottom.
+  TsMaskData m = Entry(MakeBitmap32(12, 12, Coded), 1, 0, 2, 4, 2, 4);
+  auto bmp = Filled32(12, 5, kBlank);
+  PaintSkinMask(bmp.get(), {0, 0, 12, 5}, 0, EmptyBgInfo, m, 0, false);
+  std::vector<int> rows;
+  for (int y = 0; y < 5; ++y) rows.push_back(YOf(At(bmp.get(), 0, y)));
+  EXPECT_EQ(rows, (std::vector<int>{0, 1, 2, 10, 11}));
+}
+
+TEST_F(MaskPaintingTest, NothingTooSmallAndStateZeroLeftOut) {
+  TsMaskData m = Entry(MakeBitmap32(12, 12, Coded), 1, 0, 3, 3, 3, 3, 2);
+  auto bmp = Filled32(12, 12, kBlank);
+  PaintSkinMask(bmp.get(), {0, 0, 12, 12}, 0, EmptyBgInfo, m, 0, false);
+  EXPECT_EQ(At(bmp.get(), 0, 0), kBlank);  // DrawMode bit 1: state 0 unpainted
+  PaintSkinMask(bmp.get(), {0, 0, 12, 1}, 0, EmptyBgInfo, m, 1, false);
+  EXPECT_EQ(At(bmp.get(), 0, 0), kBlank);  // one pixel high
+  PaintSkinMask(bmp.get(), {0, 0, 2, 2}, 0, EmptyBgInfo, m, 1, false);
+  EXPECT_EQ(At(bmp.get(), 0, 0), Coded(0, 0));  // 2 x 2: corners cut to 1 x 1
+  EXPECT_EQ(At(bmp.get(), 1, 1), Coded(11, 11));
+  m.Manager = nullptr;
+  auto other = Filled32(12, 12, kBlank);
+  PaintSkinMask(other.get(), {0, 0, 12, 12}, 0, EmptyBgInfo, m, 1, false);
+  EXPECT_EQ(At(other.get(), 0, 0), kBlank);  // no manager
+}
+
+TEST_F(MaskPaintingTest, StatesPickFramesAndDrawModeTilesOrStretches) {
+  // Three frames of 8 x 8, borders 2: sides and centre of 4.
+  for (const int drawMode : {0, 1, 4, 5}) {
+    TsMaskData m = Entry(MakeBitmap32(24, 8, Coded), 3, 0, 2, 2, 2, 2, drawMode);
+    for (const int state : {0, 2, 7}) {
+      auto bmp = Filled32(24, 14, kBlank);
+      PaintSkinMask(bmp.get(), {0, 0, 24, 14}, 0, EmptyBgInfo, m, state, false);
+      const int frame = std::min(state, 2) * 8;
+      std::vector<int> top, middle;
+      for (int x = 0; x < 24; ++x) top.push_back(XOf(At(bmp.get(), x, 0)) - frame);
+      std::vector<int> want = {0, 1};
+      for (int k = 0; k < 20; ++k) want.push_back((drawMode & 1) ? 2 + k / 5 : 2 + k % 4);
+      want.insert(want.end(), {6, 7});
+      EXPECT_EQ(top, want) << drawMode << " state " << state;
+      // The centre only with bit 2.
+      const uint32_t centre = At(bmp.get(), 12, 7);
+      if (drawMode & 4)
+        EXPECT_EQ(XOf(centre) - frame, (drawMode & 1) ? 2 + 10 / 5 : 2 + 10 % 4) << drawMode;
+      else
+        EXPECT_EQ(centre, kBlank) << drawMode;
+    }
+  }
+}
+
+TEST_F(MaskPaintingTest, NoMiddleRowPaintsCornersAndTopAndBottom) {
+  TsMaskData m = Entry(MakeBitmap32(12, 6, Coded), 1, 0, 3, 3, 3, 3, 4);
+  auto bmp = Filled32(20, 20, kBlank);
+  PaintSkinMask(bmp.get(), {0, 0, 20, 20}, 0, EmptyBgInfo, m, 0, false);
+  EXPECT_EQ(At(bmp.get(), 10, 1), Coded(3 + 7 % 6, 1));
+  EXPECT_EQ(At(bmp.get(), 10, 18), Coded(3 + 7 % 6, 4));
+  EXPECT_EQ(At(bmp.get(), 0, 10), kBlank);
+  EXPECT_EQ(At(bmp.get(), 10, 10), kBlank);
+}
+
+TEST_F(MaskPaintingTest, MaskedEntriesBlendThroughTheirMaskAndNeverStretch) {
+  // 8 x 8 image over its mask: mask byte 255 in the left half, 0 right.
+  auto src = MakeBitmap32(8, 16, [](int x, int y) {
+    if (y >= 8) return x < 4 ? 0xFFFFFFFFu : 0xFF000000u;
+    return 0xFF000000u | uint32_t(40 + x) << 16 | uint32_t(80 + y) << 8 | 0x99;
+  });
+  TsMaskData m = Entry(std::move(src), 1, 1, 2, 2, 2, 2, 1 | 4);
+  const uint32_t d = 0xFF204060;
+  auto bmp = Filled32(8, 8, d);
+  PaintSkinMask(bmp.get(), {0, 0, 8, 8}, 0, EmptyBgInfo, m, 0, false);
+  const auto blend = [](uint32_t D, uint32_t S, uint32_t M) {
+    uint32_t out = D & 0xFF000000u;
+    for (int c = 0; c < 24; c += 8) out |= (((D >> c & 0xFF) * M + (S >> c & 0xFF) * (256 - M)) >> 8) << c;
+    return out;
+  };
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const uint32_t s = 0xFF000000u | uint32_t(40 + x) << 16 | uint32_t(80 + y) << 8 | 0x99;
+      ASSERT_EQ(At(bmp.get(), x, y), blend(d, s, x < 4 ? 255 : 0)) << x << "," << y;
+    }
+  // A side longer than its piece gets one piece only, even with bit 0.
+  auto wide = Filled32(16, 8, d);
+  PaintSkinMask(wide.get(), {0, 0, 16, 8}, 0, EmptyBgInfo, m, 0, false);
+  EXPECT_EQ(At(wide.get(), 4, 0), blend(d, 0xFF2C5099, 0));  // source (4, 0)
+  EXPECT_EQ(At(wide.get(), 6, 0), d);                         // past the piece
+}
+
+TEST_F(MaskPaintingTest, TransparentCornerPixels) {
+  // Corner pixel (0, 0) is the key; the parent image is blue.
+  auto parent = Filled32(30, 30, 0xFF0000FF);
+  TParentBgInfo ready;
+  MakeParentBgInfo(parent.get(), 5, 5, ready);
+  TParentBgInfo known;  // not ready: a colour
+  known.Color = 0x00FF00;
+  const auto keyed = [](int X, int Y) { return X == 0 && Y == 0 ? clKeyPixel : Coded(X, Y); };
+  const uint32_t d = 0xFF112233;
+  struct Case {
+    bool Masked, Ready, Fill;
+    uint32_t Want;
+  };
+  const Case cases[] = {
+      {false, true, true, 0xFF0000FF},   // the parent shows
+      {false, true, false, d},           // stays
+      {false, false, true, 0xFF00FF00},  // the record's colour
+      {true, true, true, 0xFF0000FF},
+      {true, false, true, 0x0000FF00},   // the colour's four bytes
+      {true, false, false, d},
+  };
+  for (const Case& c : cases) {
+    auto src = c.Masked ? MakeBitmap32(8, 16, [&](int x, int y) { return y < 8 ? keyed(x, y) : 0xFF000000u; })
+                        : MakeBitmap32(8, 8, keyed);
+    TsMaskData m = Entry(std::move(src), 1, c.Masked ? 1 : 0, 2, 2, 2, 2);
+    auto bmp = Filled32(8, 8, d);
+    PaintSkinMask(bmp.get(), {0, 0, 8, 8}, 0, c.Ready ? ready : known, m, 0, c.Fill);
+    EXPECT_EQ(At(bmp.get(), 0, 0), c.Want) << c.Masked << c.Ready << c.Fill;
+    EXPECT_EQ(At(bmp.get(), 1, 0) & 0xFFFFFF, Coded(1, 0) & 0xFFFFFF) << c.Masked << c.Ready << c.Fill;
+  }
+  // Masked, ready, not filling: the key itself is blended in.
+  auto src = MakeBitmap32(8, 16, [&](int x, int y) { return y < 8 ? keyed(x, y) : 0xFF808080u; });
+  TsMaskData m = Entry(std::move(src), 1, 1, 2, 2, 2, 2);
+  auto bmp = Filled32(8, 8, d);
+  PaintSkinMask(bmp.get(), {0, 0, 8, 8}, 0, ready, m, 0, false);
+  EXPECT_EQ(At(bmp.get(), 0, 0), 0xFF000000u | ((0x11 * 128 + 0xFF * 128) >> 8) << 16 | ((0x22 * 128) >> 8) << 8 |
+                                     ((0x33 * 128 + 0xFF * 128) >> 8));
+}
+
+TEST_F(MaskPaintingTest, KeyedCopiesAndGlyphs) {
+  // A keyed copy at a negative x draws the part inside.
+  auto src = MakeBitmap32(4, 4, [](int x, int y) { return x == 2 ? clKeyPixel : Coded(x, y); });
+  auto bmp = Filled32(6, 6, kBlank);
+  CopyKeyed(bmp.get(), src.get(), -1, 1, {0, 0, 3, 3}, gui::clFuchsia, EmptyBgInfo);
+  EXPECT_EQ(At(bmp.get(), 0, 1), Coded(1, 0));
+  EXPECT_EQ(At(bmp.get(), 1, 1), kBlank);  // the key
+  EXPECT_EQ(At(bmp.get(), 2, 4), Coded(3, 3));
+  CopyGlyphKeyed(bmp.get(), src.get(), 4, -2, gui::clFuchsia);
+  EXPECT_EQ(At(bmp.get(), 4, 0), Coded(0, 2));
+  EXPECT_EQ(At(bmp.get(), 5, 1), Coded(1, 3));
+
+  // DrawMaskGlyph, mode 2 on a masked entry: every mask byte raised by 100.
+  auto glyph = MakeBitmap32(4, 4, [](int x, int y) { return y < 2 ? 0xFF00C864u : (x == 0 ? 0xFF000000u : 0xFF646464u); });
+  TsMaskData m = Entry(std::move(glyph), 1, 1, 0, 0, 0, 0);
+  for (const int mode : {1, 2}) {
+    auto out = Filled32(4, 4, 0x80FFFFFF);
+    DrawMaskGlyph(out.get(), {1, 1}, 0, mode, m, EmptyBgInfo);
+    const auto byte = [&](unsigned D, unsigned S, unsigned M) {
+      M = std::min(M + (mode == 1 ? 0u : 100u), 255u);
+      return (D * M + S * (256 - M)) >> 8;
+    };
+    const uint32_t alpha0 = 0x80 + 255 * (255 - 0x80) / 255, alpha100 = 0x80 + 155 * (255 - 0x80) / 255;
+    EXPECT_EQ(At(out.get(), 1, 1), alpha0 << 24 | byte(255, 0, 0) << 16 | byte(255, 0xC8, 0) << 8 | byte(255, 0x64, 0))
+        << mode;
+    EXPECT_EQ(At(out.get(), 2, 1), alpha100 << 24 | byte(255, 0, 100) << 16 | byte(255, 0xC8, 100) << 8 |
+                                       byte(255, 0x64, 100))
+        << mode;
+    EXPECT_EQ(At(out.get(), 0, 0), 0x80FFFFFFu);
+  }
+}
+
+TEST_F(MaskPaintingTest, GlyphStripsByState) {
+  // A 24-bit strip of four 3-pixel frames, each filled with its number;
+  // the bottom-left pixel of each frame is the key.
+  const auto strip = [](gui::TPixelFormat Format, int Frames) {
+    auto bmp = rtl::CreateOwned<gui::TBitmap>();
+    bmp->SetPixelFormat(gui::pf24bit);
+    bmp->SetSize(3 * Frames, 3);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 3 * Frames; ++x) {
+        uint8_t* p = bmp->ScanLine(y) + 3 * x;
+        const bool key = y == 2 && x % 3 == 0;
+        p[0] = key ? 0xEE : uint8_t(10 + x / 3);
+        p[1] = p[2] = key ? 0xEE : 0;
+      }
+    bmp->SetPixelFormat(Format);
+    return bmp;
+  };
+  const struct {
+    gui::TPixelFormat Format;
+    int Frames, State;
+    bool Down;
+    int Frame;
+  } cases[] = {
+      {gui::pf24bit, 4, 0, false, 0}, {gui::pf24bit, 4, 1, false, 1}, {gui::pf24bit, 4, 2, false, 2},
+      {gui::pf24bit, 4, 2, true, 3},  {gui::pf24bit, 2, 2, false, 1}, {gui::pf4bit, 4, 1, false, 0},
+  };
+  for (const auto& c : cases) {
+    auto glyph = strip(c.Format, c.Frames);
+    auto bmp = Filled32(5, 5, kBlank);
+    DrawStateGlyph(glyph.get(), bmp.get(), {1, 1, 4, 4}, c.Frames, true, 0, c.State, 0, c.Down);
+    if (c.Format == gui::pf24bit) {
+      EXPECT_EQ(At(bmp.get(), 2, 2) & 0xFF, uint32_t(10 + c.Frame)) << c.Frames << " " << c.State;
+    } else {
+      EXPECT_NE(At(bmp.get(), 2, 2), kBlank);
+      EXPECT_EQ(At(bmp.get(), 2, 2), [&] {
+        auto first = Filled32(5, 5, kBlank);
+        DrawStateGlyph(glyph.get(), first.get(), {1, 1, 4, 4}, c.Frames, true, 0, 0, 0, false);
+        return At(first.get(), 2, 2);
+      }());
+    }
+    EXPECT_EQ(At(bmp.get(), 1, 3), kBlank) << "the key stays out";
+  }
+}
+
+TEST_F(MaskPaintingTest, NinePartCopyWithLShapedCorners) {
+  auto src = MakeBitmap32(10, 10, Coded);
+  auto bmp = Filled32(20, 20, kBlank);
+  // Borders 3; the bottom corners limited to 1 high with the right one
+  // limited to 2 wide: the bottom side is one row, the corners' parts
+  // above it L-shaped.
+  StretchNinePart(bmp.get(), src.get(), {0, 0, 20, 20}, {0, 0, 10, 10}, {3, 3, 3, 3}, {3, 3, 2, 1}, {0, 0, 0, 0}, 0,
+                  true);
+  EXPECT_EQ(At(bmp.get(), 17, 19), Coded(7, 9));   // bottom row: the whole border width
+  EXPECT_EQ(At(bmp.get(), 18, 17), Coded(8, 7));   // above it: the limited width
+  EXPECT_EQ(At(bmp.get(), 17, 17), kBlank);
+  EXPECT_EQ(At(bmp.get(), 2, 17), Coded(2, 7));    // the left one 3 wide
+  EXPECT_EQ(At(bmp.get(), 10, 18), kBlank);        // the bottom side is one row
+  EXPECT_EQ(At(bmp.get(), 10, 19), Coded(3 + 7 % 4, 9));
+  EXPECT_EQ(At(bmp.get(), 10, 10), Coded(3 + 7 % 4, 3 + 7 % 4));  // centre tiled
+}
+
+TEST_F(MaskPaintingTest, CornerRunsOfAWindowRegion) {
+  // Two frames of 6 x 6; in frame 0 the top rows start and end with key
+  // runs of 2 and 1 pixels.
+  auto src = MakeBitmap32(12, 6, [](int x, int y) {
+    const bool key = x < 6 && ((y == 0 && (x < 2 || x == 5)) || (y == 1 && x == 0));
+    return key ? clKeyPixel : Coded(x, y);
+  });
+  TsMaskData m = Entry(std::move(src), 2, 0, 3, 2, 3, 2);
+  TAOR rects;
+  AddMaskCornerRects(rects, 100, m, 10, false);
+  ASSERT_EQ(rects.size(), 3u);
+  EXPECT_EQ(rects[0].left, 0);
+  EXPECT_EQ(rects[0].right, 2);
+  EXPECT_EQ(rects[0].top, 10);
+  EXPECT_EQ(rects[1].left, 99);  // column 5 of a 6-wide frame at the right of 100
+  EXPECT_EQ(rects[1].right, 100);
+  EXPECT_EQ(rects[2].top, 11);
+  EXPECT_EQ(rects[2].right, 1);
+}
+
+}  // namespace
