@@ -93,11 +93,12 @@ void CheckImageSize(rtl::TStream* Stream, const std::string& Name) {
   if (AnnouncedSize(Stream, pixels) && pixels > kMaxImagePixels) ImageTooLarge(Name);
 }
 
-// Makes a loaded image 32-bit: a picture that had no alpha becomes opaque.
+// Makes a loaded image 32-bit: a picture that had no alpha becomes opaque
+// but for its fuchsia pixels, which widening left as the transparent key.
 void MakeBitmap32(gui::TBitmap* Bmp) {
   if (Bmp->PixelFormat() != gui::pf32bit) {
     Bmp->SetPixelFormat(gui::pf32bit);
-    SetRectAlpha(Bmp, win::RECT{0, 0, Bmp->Width(), Bmp->Height()}, 255, false);
+    SetRectAlpha(Bmp, win::RECT{0, 0, Bmp->Width(), Bmp->Height()}, 255, true);
   }
   Bmp->SetTransparentColor(gui::clFuchsia);
   Bmp->SetTransparent(true);
