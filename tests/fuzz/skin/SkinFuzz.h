@@ -17,4 +17,15 @@ void StartSkinUnits();
 // drawn, at its size and scaled, onto a 32-bit bitmap.
 int LoadSkinPng(const uint8_t* data, size_t size);
 
+// Any bytes as a packed skin: read, and when they read, loaded as a skin
+// stored in a form and its sections painted. Only the library's errors may
+// come out.
+int LoadPackedSkin(const uint8_t* data, size_t size);
+
+// Any bytes as a skin description ("Options.dat") beside the default
+// skin's pictures: loaded with the hue and saturation the first byte
+// chooses, and every section painted in two states over a parent image.
+// Only the library's errors may come out; message forms are answered.
+int LoadSkinDescription(const uint8_t* data, size_t size);
+
 }  // namespace fuzz
