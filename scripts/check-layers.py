@@ -58,7 +58,8 @@ def main():
     table = rank_table()
     faults = []
     for top in sorted(os.listdir(root)):
-        if top.startswith(".") or top in OUTSIDE or not os.path.isdir(os.path.join(root, top)):
+        # Build folders (build/, build-asan/, build-fuzz/ ...) hold no sources.
+        if top.startswith((".", "build")) or top in OUTSIDE or not os.path.isdir(os.path.join(root, top)):
             continue
         for dirpath, dirnames, filenames in os.walk(os.path.join(root, top)):
             dirnames[:] = [d for d in dirnames if d != "resources"]
