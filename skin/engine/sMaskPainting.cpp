@@ -30,16 +30,6 @@ gui::TBitmap* SourceOf(const TsMaskData& Mask) {
   return Mask.Manager ? Mask.Manager->MasterBitmap : nullptr;
 }
 
-// Each colour byte of d weighted by the mask byte against s.
-uint32_t MaskBlend(uint32_t D, uint32_t S, uint32_t M) {
-  uint32_t out = D & 0xFF000000u;
-  for (int c = 0; c < 24; c += 8) {
-    const uint32_t m = (M >> c) & 0xFF;
-    out |= ((((D >> c) & 0xFF) * m + ((S >> c) & 0xFF) * (256 - m)) >> 8) << c;
-  }
-  return out;
-}
-
 // A piece from its left-top corner and size.
 win::RECT Piece(Integer X, Integer Y, Integer W, Integer H) { return win::RECT{X, Y, X + W, Y + H}; }
 
@@ -117,24 +107,39 @@ void PaintSkinMask(gui::TBitmap* Bmp, const win::RECT& R, uint8_t, const TParent
   }
 }
 
+uint32_t MaskBlend(uint32_t D, uint32_t S, uint32_t M) {
+  uint32_t out = D & 0xFF000000u;
+  for (int c = 0; c < 24; c += 8) {
+    const uint32_t m = (M >> c) & 0xFF;
+    out |= ((((D >> c) & 0xFF) * m + ((S >> c) & 0xFF) * (256 - m)) >> 8) << c;
+  }
+  return out;
+}
+
+bool MaskedArea(const win::RECT& DstRect, const win::RECT& SrcRect, gui::TBitmap* Dst, gui::TBitmap* Src,
+                Integer MaskOffset, TMaskedArea& Area) {
+  if (!Dst || !Src || !Is32Bit(Dst) || !Is32Bit(Src)) return false;
+  TMaskedArea& a = Area;
+  a = TMaskedArea{DstRect.left, DstRect.top, SrcRect.left, SrcRect.top, std::min(DstRect.right - DstRect.left,
+                  SrcRect.right - SrcRect.left), std::min(DstRect.bottom - DstRect.top, SrcRect.bottom - SrcRect.top)};
+  if (const Integer left = std::min(a.DstX, a.SrcX); left < 0) a.DstX -= left, a.SrcX -= left, a.Cols += left;
+  if (const Integer top = std::min(a.DstY, a.SrcY); top < 0) a.DstY -= top, a.SrcY -= top, a.Rows += top;
+  a.Cols = std::min({a.Cols, Dst->Width() - a.DstX, Src->Width() - a.SrcX});
+  a.Rows = std::min({a.Rows, Dst->Height() - a.DstY, Src->Height() - a.SrcY - MaskOffset});
+  return a.Rows >= 1 && a.Cols >= 1;
+}
+
 void CopyThroughMask(const win::RECT& DstRect, const win::RECT& SrcRect, gui::TBitmap* Dst, gui::TBitmap* Src,
                      const TParentBgInfo& BgInfo, bool Fill, const TsMaskData& Mask) {
-  if (!Dst || !Src || !Is32Bit(Dst) || !Is32Bit(Src)) return;
-  Integer dl = DstRect.left, dt = DstRect.top, sl = SrcRect.left, st = SrcRect.top;
-  Integer cols = std::min(DstRect.right - dl, SrcRect.right - sl);
-  Integer rows = std::min(DstRect.bottom - dt, SrcRect.bottom - st);
-  if (const Integer left = std::min(dl, sl); left < 0) dl -= left, sl -= left, cols += left;
-  if (const Integer top = std::min(dt, st); top < 0) dt -= top, st -= top, rows += top;
   const Integer maskOffset = (Mask.R.bottom - Mask.R.top) / 2;
-  cols = std::min({cols, Dst->Width() - dl, Src->Width() - sl});
-  rows = std::min({rows, Dst->Height() - dt, Src->Height() - st - maskOffset});
-  if (rows < 1 || cols < 1) return;
+  TMaskedArea a;
+  if (!MaskedArea(DstRect, SrcRect, Dst, Src, maskOffset, a)) return;
   const uint32_t parentColor = ExchangeRedBlue(uint32_t(BgInfo.Color));
-  for (Integer y = 0; y < rows; ++y) {
-    const uint32_t* s = Row(Src, st + y) + sl;
-    const uint32_t* m = Row(Src, st + y + maskOffset) + sl;
-    uint32_t* d = Row(Dst, dt + y) + dl;
-    for (Integer x = 0; x < cols; ++x) {
+  for (Integer y = 0; y < a.Rows; ++y) {
+    const uint32_t* s = Row(Src, a.SrcY + y) + a.SrcX;
+    const uint32_t* m = Row(Src, a.SrcY + y + maskOffset) + a.SrcX;
+    uint32_t* d = Row(Dst, a.DstY + y) + a.DstX;
+    for (Integer x = 0; x < a.Cols; ++x) {
       const bool key = s[x] == clKeyPixel;
       if (BgInfo.Ready && Fill) {
         if (!key) {
@@ -142,7 +147,7 @@ void CopyThroughMask(const win::RECT& DstRect, const win::RECT& SrcRect, gui::TB
           continue;
         }
         uint32_t parent;
-        if (ParentPixel(BgInfo, dl + x, dt + y, parent)) d[x] = parent;
+        if (ParentPixel(BgInfo, a.DstX + x, a.DstY + y, parent)) d[x] = parent;
       } else if (BgInfo.Ready) {
         d[x] = MaskBlend(d[x], s[x], m[x]);
       } else if (key) {

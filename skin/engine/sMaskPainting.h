@@ -25,6 +25,19 @@ namespace skin {
 struct TsMaskData;
 struct TParentBgInfo;
 
+// The part of a masked piece that can be copied: the overlap of the
+// destination and source rectangles with their negative starts cut, kept
+// inside both 32-bit bitmaps, the mask rows (MaskOffset below the image
+// rows) inside the source too. False when nothing is left.
+struct TMaskedArea {
+  rtl::Integer DstX = 0, DstY = 0, SrcX = 0, SrcY = 0, Cols = 0, Rows = 0;
+};
+bool MaskedArea(const win::RECT& DstRect, const win::RECT& SrcRect, gui::TBitmap* Dst, gui::TBitmap* Src,
+                rtl::Integer MaskOffset, TMaskedArea& Area);
+// Each colour byte of D weighted by the mask's byte against S:
+// (d * m + s * (256 - m)) div 256; D's alpha stays.
+uint32_t MaskBlend(uint32_t D, uint32_t S, uint32_t M);
+
 // Rectangles a window region leaves out.
 using TAOR = std::vector<win::RECT>;
 

@@ -52,6 +52,19 @@ struct TFill {
   gui::TGraphic* Picture = nullptr;     // or a picture of the pattern list
 };
 
+// A look's colour and transparency, and with Layers its percents and
+// gradient.
+TFill LookFill(const TsGenState& Look, bool Layers) {
+  TFill fill;
+  fill.Color = Look.Color;
+  fill.Transparency = Look.Transparency;
+  if (!Layers) return fill;
+  fill.ImagePercent = Look.ImagePercent;
+  fill.GradientPercent = Look.GradientPercent;
+  if (fill.GradientPercent != 0) fill.Gradient = &Look.GradientArray;
+  return fill;
+}
+
 TsSkinManager* ManagerOr(TsSkinManager* Manager) { return Manager ? Manager : DefaultManager; }
 
 // The state within the section's states; 0 or 1 for its looks.
@@ -169,15 +182,9 @@ void PaintSectionBackground(Integer SectionIndex, const std::string& SectionName
   if (CustomColor != Integer(gui::clFuchsia)) {
     fill.Color = CustomColor;
   } else {
-    fill.Color = look.Color;
-    fill.Transparency = look.Transparency;
-    if (fill.Transparency != 100) {
-      fill.ImagePercent = look.ImagePercent;
-      fill.GradientPercent = look.GradientPercent;
-      if (fill.GradientPercent != 0) fill.Gradient = &look.GradientArray;
-      if (fill.ImagePercent > 0)
-        FindTexture(Manager, SectionIndex, SectionName, hot, hot ? HotTextureIndex : TextureIndex, fill);
-    }
+    fill = LookFill(look, look.Transparency != 100);
+    if (fill.ImagePercent > 0)
+      FindTexture(Manager, SectionIndex, SectionName, hot, hot ? HotTextureIndex : TextureIndex, fill);
   }
   const Integer t = fill.Transparency;
   const TParentBgInfo moved = Moved(BgInfo, Offset);
@@ -210,12 +217,7 @@ void PaintSectionBackgroundEx(Integer SectionIndex, Integer TextureIndex, Intege
   const TsGeneralData& section = Manager->gd[size_t(SectionIndex)];
   const bool hot = LimitState(section, State) > 0;
   const TsGenState& look = section.Props[hot ? 1 : 0];
-  TFill fill;
-  fill.Color = look.Color;
-  fill.Transparency = look.Transparency;
-  fill.ImagePercent = look.ImagePercent;
-  fill.GradientPercent = look.GradientPercent;
-  if (fill.GradientPercent != 0) fill.Gradient = &look.GradientArray;
+  TFill fill = LookFill(look, true);
   const Integer texture = hot ? HotTextureIndex : TextureIndex;
   if (fill.ImagePercent > 0 && Manager->IsValidMaskIndex(texture)) fill.Texture = &Manager->ma[size_t(texture)];
   const Integer t = fill.Transparency;
@@ -427,35 +429,22 @@ void PaintPattern(gui::TBitmap* Bmp, win::RECT& R, const TParentBgInfo& BgInfo, 
 
 void PaintPatternTile(const win::RECT& DstRect, const win::RECT& SrcRect, gui::TBitmap* Bmp,
                       const TParentBgInfo& BgInfo, const TsMaskData& Mask) {
-  gui::TBitmap* src = SourceOf(Mask);
-  if (!Bmp || !src || !Is32Bit(Bmp) || !Is32Bit(src)) return;
-  Integer dl = DstRect.left, dt = DstRect.top, sl = SrcRect.left, st = SrcRect.top;
-  Integer cols = std::min(DstRect.right - dl, SrcRect.right - sl);
-  Integer rows = std::min(DstRect.bottom - dt, SrcRect.bottom - st);
-  if (const Integer left = std::min(dl, sl); left < 0) dl -= left, sl -= left, cols += left;
-  if (const Integer top = std::min(dt, st); top < 0) dt -= top, st -= top, rows += top;
   const Integer maskOffset = (Mask.R.bottom - Mask.R.top) / 2;
-  cols = std::min({cols, Bmp->Width() - dl, src->Width() - sl});
-  rows = std::min({rows, Bmp->Height() - dt, src->Height() - st - maskOffset});
-  if (rows < 1 || cols < 1) return;
+  TMaskedArea a;
+  if (!MaskedArea(DstRect, SrcRect, Bmp, SourceOf(Mask), maskOffset, a)) return;
+  gui::TBitmap* src = SourceOf(Mask);
   const bool fuchsia = BgInfo.Color == Integer(gui::clFuchsia);
   const uint32_t color = ExchangeRedBlue(uint32_t(BgInfo.Color));
-  for (Integer y = 0; y < rows; ++y) {
-    const uint32_t* s = Row(src, st + y) + sl;
-    const uint32_t* m = Row(src, st + y + maskOffset) + sl;
-    uint32_t* d = Row(Bmp, dt + y) + dl;
-    for (Integer x = 0; x < cols; ++x) {
+  for (Integer y = 0; y < a.Rows; ++y) {
+    const uint32_t* s = Row(src, a.SrcY + y) + a.SrcX;
+    const uint32_t* m = Row(src, a.SrcY + y + maskOffset) + a.SrcX;
+    uint32_t* d = Row(Bmp, a.DstY + y) + a.DstX;
+    for (Integer x = 0; x < a.Cols; ++x) {
       if (s[x] != clKeyPixel) {
-        uint32_t out = d[x] & 0xFF000000u;
-        for (int c = 0; c < 24; c += 8) {
-          const uint32_t mc = (m[x] >> c) & 0xFF;
-          out |= uint32_t(LimitToByte(Integer((((d[x] >> c) & 0xFF) * mc + ((s[x] >> c) & 0xFF) * (256 - mc)) >> 8)))
-                 << c;
-        }
-        d[x] = out;
+        d[x] = MaskBlend(d[x], s[x], m[x]);
       } else if (BgInfo.Ready) {
         uint32_t parent = color;
-        if (fuchsia && !ParentPixel(BgInfo, dl + x, dt + y, parent)) continue;
+        if (fuchsia && !ParentPixel(BgInfo, a.DstX + x, a.DstY + y, parent)) continue;
         d[x] = (d[x] & 0xFF000000u) | (parent & 0x00FFFFFF);
       } else if (!fuchsia) {
         d[x] = color;

@@ -213,21 +213,17 @@ void TsSkinManager::ReloadSkin() {
     LoadSkinFromFolder();
 }
 
-void TsSkinManager::SetHueOffset(Integer Value) {
-  if (Value == FHueOffset) return;
-  FHueOffset = Value;
+void TsSkinManager::SetTransform(Integer& Field, Integer Value) {
+  if (Value == Field) return;
+  Field = Value;
   if (!FActive || Loading()) return;
   ReloadSkin();
   if (!NonAutoUpdate) RepaintForms(true);
 }
 
-void TsSkinManager::SetSaturation(Integer Value) {
-  if (Value == FSaturation) return;
-  FSaturation = Value;
-  if (!FActive || Loading()) return;
-  ReloadSkin();
-  if (!NonAutoUpdate) RepaintForms(true);
-}
+void TsSkinManager::SetHueOffset(Integer Value) { SetTransform(FHueOffset, Value); }
+
+void TsSkinManager::SetSaturation(Integer Value) { SetTransform(FSaturation, Value); }
 
 void TsSkinManager::SetExtendedBorders(bool Value) {
   if (Value == FExtendedBorders) return;

@@ -196,6 +196,8 @@ class TsSkinManager : public rtl::TComponent {
  private:
   bool Loading() const;
   void ReloadSkin();
+  // Stores a hue offset or saturation and loads the skin again with it.
+  void SetTransform(rtl::Integer& Field, rtl::Integer Value);
   void TakeOver(TsLoadedSkin& Skin);
 
   TacSkinEffects* FEffects = nullptr;

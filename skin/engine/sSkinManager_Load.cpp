@@ -65,14 +65,18 @@ bool AnnouncedSize(rtl::TStream* Stream, uint64_t& Pixels) {
     return true;
   }
   if (head[0] != 0xFF || head[1] != 0xD8) return false;
-  // JPEG: the markers up to the first start of frame.
+  // JPEG: the markers up to the first start of frame, bytes between them
+  // passed over as the decoder passes them.
   Stream->SetPosition(start + 2);
   const auto next = [Stream](uint8_t& Byte) { return Stream->Read(&Byte, 1) == 1; };
   for (;;) {
     uint8_t byte = 0, marker = 0xFF;
-    if (!next(byte) || byte != 0xFF) return false;
+    do
+      if (!next(byte)) return false;
+    while (byte != 0xFF);
     while (marker == 0xFF)
       if (!next(marker)) return false;
+    if (marker == 0) continue;  // a stuffed zero, no marker
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // markers without a segment
     uint8_t segment[7];
     if (Stream->Read(segment, 2) != 2) return false;
@@ -140,16 +144,38 @@ Integer Column(const std::string& Value, Integer From, Integer Count) {
 using TReadInt = std::function<Integer(const std::string& Key, Integer Default)>;
 using TReadStr = std::function<std::string(const std::string& Key, const std::string& Default)>;
 
-void CopyState(const TsGeneralData& S, bool Hot, TsGenState& State) {
-  State.Color = Hot ? S.HotColor : S.Color;
-  State.FontColor = Hot ? S.HotFontColor : S.FontColor;
-  State.GradientPercent = Hot ? S.HotGradientPercent : S.GradientPercent;
-  State.GradientData = Hot ? S.HotGradientData : S.GradientData;
-  State.GradientArray = Hot ? S.HotGradientArray : S.GradientArray;
-  State.ImagePercent = Hot ? S.HotImagePercent : S.ImagePercent;
-  State.GlowColor = Hot ? S.HotGlowColor : S.GlowColor;
-  State.GlowSize = Hot ? S.HotGlowSize : S.GlowSize;
-  State.Transparency = Hot ? S.HotTransparency : S.Transparency;
+// One look of a section: the normal look's keys, or the hot look's ("HOT"
+// before most of them). COLOR is an RGB value whatever the section says,
+// HOTCOLOR as the section says it.
+TsGenState ReadLook(bool Hot, const TReadInt& ReadInt, const TReadStr& ReadStr) {
+  const std::string hot = Hot ? "HOT" : "";
+  TsGenState look;
+  const Integer color = ReadInt(hot + "COLOR", 0xFFFFFF);
+  look.Color = Hot ? color : Integer(gui::ColorToRGB(color));
+  look.FontColor = {ReadInt(hot + "FONTCOLOR", 0), ReadInt(hot + "TCLEFT", -1), ReadInt(hot + "TCTOP", -1),
+                    ReadInt(hot + "TCRIGHT", -1), ReadInt(hot + "TCBOTTOM", -1)};
+  look.Transparency = ReadInt(hot + "TRANSPARENCY", 0);
+  look.GradientPercent = ReadInt(hot + "GRADIENTPERCENT", 0);
+  look.ImagePercent = ReadInt(hot + "IMAGEPERCENT", 0);
+  look.GradientData = ReadStr(hot + "GRADIENTDATA", Hot ? "" : " ");
+  if (look.GradientData.size() < 2) look.GradientPercent = 0;
+  ParseGradientData(look.GradientData, look.GradientArray);
+  look.GlowColor = Integer(gui::ColorToRGB(ReadInt(Hot ? "HGCOL" : "GCOL", 0xFFFFFF)));
+  look.GlowSize = uint8_t(ReadInt(Hot ? "HGSIZE" : "GSIZE", 0));
+  return look;
+}
+
+// The flat fields of a look.
+void SetFlatFields(TsGeneralData& S, bool Hot, const TsGenState& Look) {
+  (Hot ? S.HotColor : S.Color) = Look.Color;
+  (Hot ? S.HotFontColor : S.FontColor) = Look.FontColor;
+  (Hot ? S.HotTransparency : S.Transparency) = Look.Transparency;
+  (Hot ? S.HotGradientPercent : S.GradientPercent) = Look.GradientPercent;
+  (Hot ? S.HotGradientData : S.GradientData) = Look.GradientData;
+  (Hot ? S.HotGradientArray : S.GradientArray) = Look.GradientArray;
+  (Hot ? S.HotImagePercent : S.ImagePercent) = Look.ImagePercent;
+  (Hot ? S.HotGlowColor : S.GlowColor) = Look.GlowColor;
+  (Hot ? S.HotGlowSize : S.GlowSize) = Look.GlowSize;
 }
 
 TsGeneralData ReadSection(const std::string& Name, const std::string& ParentClass, Integer States,
@@ -157,52 +183,19 @@ TsGeneralData ReadSection(const std::string& Name, const std::string& ParentClas
   TsGeneralData s;
   s.ParentClass = ParentClass;
   s.ClassName = Name;
-  s.Color = Integer(gui::ColorToRGB(ReadInt("COLOR", 0xFFFFFF)));
+  s.States = States;
   s.ReservedBoolean = IsTrue(ReadStr("RESERVEDBOOLEAN", "0"));
   s.GiveOwnFont = IsTrue(ReadStr("GIVEOWNFONT", "0"));
   s.ShowFocus = IsTrue(ReadStr("SHOWFOCUS", "0"));
   s.FadingEnabled = IsTrue(ReadStr("FADINGENABLED", "0"));
   s.GlowLevel = ReadInt("GLOW", 0);
   s.GlowMargin = ReadInt("GLOWMARGIN", 0);
-  s.FontColor = {ReadInt("FONTCOLOR", 0), ReadInt("TCLEFT", -1), ReadInt("TCTOP", -1), ReadInt("TCRIGHT", -1),
-                 ReadInt("TCBOTTOM", -1)};
-  s.Transparency = ReadInt("TRANSPARENCY", 0);
-  s.GradientPercent = ReadInt("GRADIENTPERCENT", 0);
-  s.ImagePercent = ReadInt("IMAGEPERCENT", 0);
-  s.GradientData = ReadStr("GRADIENTDATA", " ");
-  if (s.GradientData.size() < 2) s.GradientPercent = 0;
-  ParseGradientData(s.GradientData, s.GradientArray);
   s.FadingIterations = ReadInt("FADINGITERATIONS", 5);
-  s.GlowColor = Integer(gui::ColorToRGB(ReadInt("GCOL", 0xFFFFFF)));
-  s.GlowSize = uint8_t(ReadInt("GSIZE", 0));
-  s.States = States;
-  CopyState(s, false, s.Props[0]);
-  if (s.States < 2) {
-    // One state: the hot look is the normal look, flat fields included.
-    s.Props[1] = s.Props[0];
-    s.HotColor = s.Color;
-    s.HotTransparency = s.Transparency;
-    s.HotGradientPercent = s.GradientPercent;
-    s.HotGradientData = s.GradientData;
-    s.HotGradientArray = s.GradientArray;
-    s.HotImagePercent = s.ImagePercent;
-    s.HotFontColor = s.FontColor;
-    s.HotGlowColor = s.GlowColor;
-    s.HotGlowSize = s.GlowSize;
-    return s;
-  }
-  s.HotFontColor = {ReadInt("HOTFONTCOLOR", 0), ReadInt("HOTTCLEFT", -1), ReadInt("HOTTCTOP", -1),
-                    ReadInt("HOTTCRIGHT", -1), ReadInt("HOTTCBOTTOM", -1)};
-  s.HotGlowColor = Integer(gui::ColorToRGB(ReadInt("HGCOL", 0xFFFFFF)));
-  s.HotGlowSize = uint8_t(ReadInt("HGSIZE", 0));
-  s.HotColor = ReadInt("HOTCOLOR", 0xFFFFFF);
-  s.HotTransparency = ReadInt("HOTTRANSPARENCY", 0);
-  s.HotGradientPercent = ReadInt("HOTGRADIENTPERCENT", 0);
-  s.HotImagePercent = ReadInt("HOTIMAGEPERCENT", 0);
-  s.HotGradientData = ReadStr("HOTGRADIENTDATA", "");
-  if (s.HotGradientData.size() < 2) s.HotGradientPercent = 0;
-  ParseGradientData(s.HotGradientData, s.HotGradientArray);
-  CopyState(s, true, s.Props[1]);
+  s.Props[0] = ReadLook(false, ReadInt, ReadStr);
+  // One state: the hot look is the normal look, flat fields included.
+  s.Props[1] = s.States < 2 ? s.Props[0] : ReadLook(true, ReadInt, ReadStr);
+  SetFlatFields(s, false, s.Props[0]);
+  SetFlatFields(s, true, s.Props[1]);
   return s;
 }
 
@@ -297,9 +290,11 @@ class TSkinReader {
 
   // ------------------------------------------------------------ images
 
-  void AddMask(TsMaskData Mask, gui::TBitmap* Source) {
+  // Adds the entry, within its bitmap (its own or the master bitmap).
+  void AddMask(TsMaskData Mask) {
+    const gui::TBitmap* source = Mask.Bmp ? Mask.Bmp.get() : FSkin.MasterBitmap.get();
     Mask.Manager = FManager;
-    Normalize(Mask, Source ? Source->Width() : 0, Source ? Source->Height() : 0);
+    Normalize(Mask, source ? source->Width() : 0, source ? source->Height() : 0);
     FSkin.ma.push_back(std::move(Mask));
   }
 
@@ -347,32 +342,34 @@ class TSkinReader {
     }
     Normalize(m, bmp->Width(), bmp->Height());
     if (m.BorderLeft + m.BorderTop + m.BorderRight + m.BorderBottom == 0) SetDefaultBorders(m);
-    gui::TBitmap* source = bmp.get();
     m.Bmp.reset(bmp.release());
-    AddMask(std::move(m), source);
+    AddMask(std::move(m));
+  }
+
+  // An entry named by its section and key in upper case.
+  static TsMaskData UpperCaseEntry(const std::string& Section, const std::string& Key) {
+    TsMaskData m;
+    m.ClassName = rtl::UpperCase(Section);
+    m.PropertyName = rtl::UpperCase(Key);
+    return m;
   }
 
   // A stand-alone bitmap file: three frames over one mask row.
   void AddBitmapFile(const std::string& Section, const std::string& Key, const std::string& Value, bool FilesOnly) {
     auto bmp = LoadImageFile(Value, false, FilesOnly);
     if (!bmp) return;
-    TsMaskData m;
-    m.ClassName = rtl::UpperCase(Section);
-    m.PropertyName = rtl::UpperCase(Key);
+    TsMaskData m = UpperCaseEntry(Section, Key);
     m.R = win::RECT{0, 0, bmp->Width(), bmp->Height()};
     m.ImageCount = 3;
     m.MaskRows = 1;
     SetDefaultBorders(m);
-    gui::TBitmap* source = bmp.get();
     m.Bmp.reset(bmp.release());
-    AddMask(std::move(m), source);
+    AddMask(std::move(m));
   }
 
   // The "@", "^" and "~" forms: fixed columns.
   void AddMasterImage(const std::string& Section, const std::string& Key, const std::string& Value) {
-    TsMaskData m;
-    m.ClassName = rtl::UpperCase(Section);
-    m.PropertyName = rtl::UpperCase(Key);
+    TsMaskData m = UpperCaseEntry(Section, Key);
     m.R = win::RECT{Column(Value, 2, 4), Column(Value, 7, 4), Column(Value, 12, 4), Column(Value, 17, 4)};
     switch (Value[0]) {
       case '@':
@@ -400,7 +397,7 @@ class TSkinReader {
         m.MaskRows = Value.size() >= 25 ? Small(Column(Value, 25, 1)) : 0;
         break;
     }
-    AddMask(std::move(m), FSkin.MasterBitmap.get());
+    AddMask(std::move(m));
   }
 
   // "#(left,top,right,bottom)(count,rows,border width,draw mode)".
@@ -411,9 +408,7 @@ class TSkinReader {
       const std::string word = ExtractNthWord(N, Text, numbers);
       return word.empty() ? Default : rtl::StrToIntDef(word, 0);
     };
-    TsMaskData m;
-    m.ClassName = rtl::UpperCase(Section);
-    m.PropertyName = rtl::UpperCase(Key);
+    TsMaskData m = UpperCaseEntry(Section, Key);
     m.R = win::RECT{number(rect, 1, 0), number(rect, 2, 0), number(rect, 3, 0), number(rect, 4, 0)};
     m.ImageCount = Small(number(frames, 1, 0));
     m.MaskRows = Small(number(frames, 2, 0));
@@ -421,7 +416,7 @@ class TSkinReader {
     m.DrawMode = Small(number(frames, 4, 1));
     Normalize(m, FSkin.MasterBitmap->Width(), FSkin.MasterBitmap->Height());
     SetFramedBorders(m);
-    AddMask(std::move(m), FSkin.MasterBitmap.get());
+    AddMask(std::move(m));
   }
 
   void LoadMasterBitmap() {
@@ -487,21 +482,18 @@ class TSkinReader {
       jpeg->LoadFromStream(stream);
     });
     if (!jpeg) return;
-    const std::string section = rtl::UpperCase(Section), key = rtl::UpperCase(Key);
+    TsMaskData m = UpperCaseEntry(Section, Key);
     if (FilesOnly || rtl::Int64(jpeg->Width()) * jpeg->Height() >= kPatternPixels) {
-      FSkin.pa.push_back(TsPatternData{TSkinPicturePtr<gui::TGraphic>(jpeg.release()), section, key});
+      FSkin.pa.push_back(
+          TsPatternData{TSkinPicturePtr<gui::TGraphic>(jpeg.release()), m.ClassName, m.PropertyName});
       return;
     }
-    TsMaskData m;
-    m.ClassName = section;
-    m.PropertyName = key;
     m.ImageKind = ikTexture;
     m.R = win::RECT{0, 0, jpeg->Width(), jpeg->Height()};
     m.Bmp.reset(CreateBitmap32(jpeg->Width(), jpeg->Height()));
     m.Bmp->Canvas()->Draw(0, 0, jpeg.get());
     SetRectAlpha(m.Bmp.get(), m.R, 255, false);
-    gui::TBitmap* source = m.Bmp.get();
-    AddMask(std::move(m), source);
+    AddMask(std::move(m));
   }
 
   void LoadJpegImages() {

@@ -4,11 +4,11 @@
 #include "skin/engine/acSkinPack.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
 
 #include "platform/rtl/Scope.h"
+#include "support/Deflate.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/ZLibStreams.h"
 #include "support/ExternalTool.h"
@@ -24,14 +24,7 @@ std::string Le32(int32_t V) {
   return s;
 }
 
-std::string Deflated(const std::string& Data) {
-  uLongf size = compressBound(uLong(Data.size()));
-  std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(Data.data()),
-            uLong(Data.size()), 9);
-  out.resize(size);
-  return out;
-}
+using testsupport::Deflated;
 
 std::string Entry(const std::string& Name, const std::string& Data) {
   return Le32(int32_t(Name.size())) + Name + Le32(int32_t(Data.size())) + Deflated(Data);

@@ -150,7 +150,7 @@ TEST_F(SectionPaintingTest, TexturesAndGradientsLayeredByTheirPercents) {
   // 60 + 40: one pass, the texture weighing 60 * 255 / 100 = 153; the tile
   // repeats from the bitmap's origin, its last column and row left out.
   const auto combined = Paint("MIX6040", Colour(0xFF00FF));
-  for (const auto [x, y] : {std::pair{1, 1}, std::pair{5, 7}, std::pair{8, 2}}) {
+  for (const auto& [x, y] : {std::pair{1, 1}, std::pair{5, 7}, std::pair{8, 2}}) {
     const uint32_t t = Coded(x % 3, y % 3), g = At(gradient.get(), x, y);
     for (int c = 0; c < 3; ++c)
       EXPECT_EQ(channel(At(combined.get(), x, y), c), (channel(g, c) * (256 - 153) + channel(t, c) * 153) >> 8)
@@ -160,7 +160,7 @@ TEST_F(SectionPaintingTest, TexturesAndGradientsLayeredByTheirPercents) {
   // 30 + 30: the texture tiled from the rectangle, the gradient laid over it
   // keeping 30 percent (weight 76), then 40 percent of the colour (red).
   const auto layered = Paint("MIX3030", Colour(0xFF00FF));
-  for (const auto [x, y] : {std::pair{1, 1}, std::pair{6, 3}, std::pair{8, 8}}) {
+  for (const auto& [x, y] : {std::pair{1, 1}, std::pair{6, 3}, std::pair{8, 8}}) {
     const uint32_t t = Coded((x - 1) % 4, (y - 1) % 4), g = At(gradient.get(), x, y);
     const uint32_t red[3] = {0, 0, 255};
     for (int c = 0; c < 3; ++c) {

@@ -40,6 +40,26 @@ std::string Fonts(const std::array<rtl::Integer, 5>& Colors) {
   return out.str();
 }
 
+// An image entry: where it lies, its frames and borders.
+std::string MaskLine(const skin::TsMaskData& M) {
+  std::ostringstream out;
+  out << M.ClassName << "." << M.PropertyName << " ";
+  if (M.Bmp)
+    out << "own " << M.Bmp->Width() << "x" << M.Bmp->Height();
+  else
+    out << "master";
+  out << " R=" << M.R.left << "," << M.R.top << "," << M.R.right << "," << M.R.bottom << " count=" << M.ImageCount
+      << " rows=" << M.MaskRows << " kind=" << int(M.ImageKind) << " draw=" << M.DrawMode << " width=" << M.BorderWidth
+      << " borders=" << M.BorderLeft << "," << M.BorderTop << "," << M.BorderRight << "," << M.BorderBottom;
+  return out.str();
+}
+
+std::vector<std::string> MaskLines(TsSkinManager* M) {
+  std::vector<std::string> lines;
+  for (const skin::TsMaskData& m : M->ma) lines.push_back(MaskLine(m));
+  return lines;
+}
+
 // Everything the load put into the manager, one line per item.
 std::string Dump(TsSkinManager* M) {
   std::ostringstream out;
@@ -66,14 +86,7 @@ std::string Dump(TsSkinManager* M) {
     }
   }
   for (const skin::TsMaskData& m : M->ma) {
-    out << m.ClassName << "." << m.PropertyName << " ";
-    if (m.Bmp)
-      out << "own " << m.Bmp->Width() << "x" << m.Bmp->Height();
-    else
-      out << "master";
-    out << " R=" << m.R.left << "," << m.R.top << "," << m.R.right << "," << m.R.bottom << " count=" << m.ImageCount
-        << " rows=" << m.MaskRows << " kind=" << int(m.ImageKind) << " draw=" << m.DrawMode << " width=" << m.BorderWidth
-        << " borders=" << m.BorderLeft << "," << m.BorderTop << "," << m.BorderRight << "," << m.BorderBottom << "\n";
+    out << MaskLine(m) << "\n";
     EXPECT_EQ(m.Manager, M);
   }
   const auto& c = M->CommonIndexes;
@@ -282,28 +295,15 @@ TEST_F(DescriptionTest, ImageFormsMakeTheirEntries) {
       "[B]\r\nONE=!Button.PNG!3!1\r\nLOWER=!BUTTON.png!3!1\r\nSHORT=!BUTTON.PNG\r\n"
       "GLYPH=@0104,0000,0116,0006,2,0\r\nTEX=~0088,0000,0104,0016,03,1\r\nRECT=#(1,2,3,4)\r\n",
       {{"MASTER.BMP", Master()}, {"button.png", png}});
-  ASSERT_EQ(m->ma.size(), 5u);
-  const auto& one = m->ma[0];
-  EXPECT_EQ(one.PropertyName, "ONE");
-  EXPECT_EQ(one.ImageCount, 3);
-  EXPECT_EQ(one.MaskRows, 1);
-  EXPECT_EQ(one.BorderLeft, 60 / 9);
-  EXPECT_EQ(one.BorderTop, 20 / 6);
-  EXPECT_EQ(one.DrawMode, 1);
-  const auto& single = m->ma[1];
-  EXPECT_EQ(single.PropertyName, "SHORT");
-  EXPECT_EQ(single.ImageCount, 1);  // a missing count counts as 0, and 0 as 1
-  EXPECT_EQ(m->ma[2].ImageKind, skin::ikGlyph);
-  EXPECT_EQ(m->ma[2].ImageCount, 2);
-  const auto& tex = m->ma[3];
-  EXPECT_EQ(tex.ImageKind, skin::ikTexture);
-  EXPECT_EQ(tex.DrawMode, 3);
-  EXPECT_EQ(tex.MaskRows, 1);
-  const auto& rect = m->ma[4];
-  EXPECT_EQ(rect.R.left, 1);
-  EXPECT_EQ(rect.R.bottom, 4);
-  EXPECT_EQ(rect.ImageCount, 1);
-  EXPECT_EQ(rect.DrawMode, 1);
+  // Defaults: a third of a frame (60 / 9, 20 / 6; 60 / 3, 20 / 3); a
+  // missing count counts as 0 and becomes 1.
+  EXPECT_EQ(MaskLines(m.get()), (std::vector<std::string>{
+                                    "B.ONE own 60x20 R=0,0,60,20 count=3 rows=1 kind=0 draw=1 width=0 borders=6,3,6,3",
+                                    "B.SHORT own 60x20 R=0,0,60,20 count=1 rows=0 kind=0 draw=1 width=0 borders=20,6,20,6",
+                                    "B.GLYPH master R=104,0,116,6 count=2 rows=0 kind=2 draw=1 width=0 borders=0,0,0,0",
+                                    "B.TEX master R=88,0,104,16 count=1 rows=1 kind=1 draw=3 width=0 borders=0,0,0,0",
+                                    "B.RECT master R=1,2,3,4 count=1 rows=0 kind=0 draw=1 width=0 borders=0,0,0,0",
+                                }));
 }
 
 TEST_F(DescriptionTest, DamagedValuesLoadClampedOrFail) {
@@ -314,22 +314,11 @@ TEST_F(DescriptionTest, DamagedValuesLoadClampedOrFail) {
       "[X]\r\nA=^0100,0040,9999,9999,0004,0004,0004,0004,0,9,1,0\r\n"
       "B=#(-5,-5,20,20)(-3,-2,-4,1)\r\nC=!EDGE.BMP!0!-1!0!-4!-4!-4!-4!1\r\n",
       {{"MASTER.BMP", Master()}, {"EDGE.BMP", FileBytes(skintest::SkinsFolder() + "Default/EDGE.BMP")}});
-  ASSERT_EQ(m->ma.size(), 3u);
-  const auto& a = m->ma[0];
-  EXPECT_EQ(a.R.right, 128);
-  EXPECT_EQ(a.R.bottom, 48);
-  EXPECT_EQ(a.ImageCount, 1);
-  EXPECT_EQ(a.MaskRows, 9);
-  const auto& b = m->ma[1];
-  EXPECT_EQ(b.R.left, 0);
-  EXPECT_EQ(b.R.top, 0);
-  EXPECT_EQ(b.ImageCount, 1);
-  EXPECT_EQ(b.MaskRows, 0);
-  EXPECT_EQ(b.BorderWidth, 0);
-  const auto& c = m->ma[2];
-  EXPECT_EQ(c.ImageCount, 1);
-  EXPECT_EQ(c.MaskRows, 0);
-  EXPECT_EQ(c.BorderLeft, 30 / 3);  // no borders left: a third of the frame
+  EXPECT_EQ(MaskLines(m.get()), (std::vector<std::string>{
+                                    "X.A master R=100,40,128,48 count=1 rows=9 kind=0 draw=1 width=0 borders=4,4,4,4",
+                                    "X.B master R=0,0,20,20 count=1 rows=0 kind=0 draw=1 width=0 borders=6,6,6,6",
+                                    "X.C own 30x20 R=0,0,30,20 count=1 rows=0 kind=0 draw=1 width=0 borders=10,6,10,6",
+                                }));
   // Strict numbers: a fixed column that is no number, or a value too short
   // for its columns, and a shadow offset that is no number fail the load.
   for (const char* bad : {"[GLOBALINFO]\r\nMASTERBITMAP=MASTER.BMP\r\n[X]\r\nA=@01x4,0000,0110,0006,1,0\r\n",
@@ -370,7 +359,9 @@ TEST_F(DescriptionTest, VersionNotices) {
     Load("[GLOBALINFO]\r\nVERSION=6,5\r\n");  // not a number with a point: 0
     rtl::SetCommandLine(0, nullptr);
     ASSERT_EQ(boxes.Texts.size(), asked ? 1u : 0u);
-    if (asked) EXPECT_EQ(boxes.Texts[0].rfind("You are using an old version of the \"S\" skin.", 0), 0u);
+    if (asked) {
+      EXPECT_EQ(boxes.Texts[0].rfind("You are using an old version of the \"S\" skin.", 0), 0u);
+    }
   }
   skintest::TBoxRecorder boxes;
   EXPECT_EQ(Load("[GLOBALINFO]\r\nVERSION=7.99\r\n")->SkinData->Version, 7.99);

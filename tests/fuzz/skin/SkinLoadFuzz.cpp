@@ -3,6 +3,7 @@
 
 #include "SkinFuzz.h"
 #include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/Forms.h"
 #include "platform/framework/Graphics.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/Strings.h"
@@ -19,14 +20,18 @@ namespace fuzz {
 
 namespace {
 
-// Message forms (a load's error, a version notice) are answered at once.
+// Message forms (a load's error, a version notice) are answered at once;
+// what the windows posted meanwhile is handled before the next input.
 struct TAnswerBoxes {
   TAnswerBoxes() {
     win::display::Headless().SetShowHook([](win::display::TSurfaceId, const std::string& Class, const std::string&) {
       if (Class == "TMessageForm") win::display::Headless().InjectKey(win::VK_RETURN);
     });
   }
-  ~TAnswerBoxes() { win::display::Headless().SetShowHook(nullptr); }
+  ~TAnswerBoxes() {
+    win::display::Headless().SetShowHook(nullptr);
+    if (gui::Application) gui::Application->ProcessMessages();
+  }
 };
 
 // Paints every section in states 0 and 1 into a small bitmap over a parent.

@@ -4,24 +4,17 @@
 #include "platform/rtl/ZLibStreams.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
 
 #include "platform/rtl/Scope.h"
+#include "support/Deflate.h"
 
 namespace {
 
 using namespace rtl;
 
-std::string Deflated(const std::string& Data) {
-  uLongf size = compressBound(uLong(Data.size()));
-  std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(Data.data()),
-            uLong(Data.size()), 9);
-  out.resize(size);
-  return out;
-}
+using testsupport::Deflated;
 
 // Bytes that deflate cannot shrink, so the stream spans several blocks.
 std::string Noise(size_t Size, uint32_t Seed) {
