@@ -146,7 +146,7 @@ using TReadStr = std::function<std::string(const std::string& Key, const std::st
 
 // One look of a section: the normal look's keys, or the hot look's ("HOT"
 // before most of them). COLOR is an RGB value whatever the section says,
-// HOTCOLOR as the section says it.
+// HOTCOLOR as the section says it; the percents are kept within 0..100.
 TsGenState ReadLook(bool Hot, const TReadInt& ReadInt, const TReadStr& ReadStr) {
   const std::string hot = Hot ? "HOT" : "";
   TsGenState look;
@@ -154,9 +154,10 @@ TsGenState ReadLook(bool Hot, const TReadInt& ReadInt, const TReadStr& ReadStr) 
   look.Color = Hot ? color : Integer(gui::ColorToRGB(color));
   look.FontColor = {ReadInt(hot + "FONTCOLOR", 0), ReadInt(hot + "TCLEFT", -1), ReadInt(hot + "TCTOP", -1),
                     ReadInt(hot + "TCRIGHT", -1), ReadInt(hot + "TCBOTTOM", -1)};
-  look.Transparency = ReadInt(hot + "TRANSPARENCY", 0);
-  look.GradientPercent = ReadInt(hot + "GRADIENTPERCENT", 0);
-  look.ImagePercent = ReadInt(hot + "IMAGEPERCENT", 0);
+  // Percents beyond 0..100 would only overflow the painters' weights.
+  look.Transparency = std::clamp(ReadInt(hot + "TRANSPARENCY", 0), 0, 100);
+  look.GradientPercent = std::clamp(ReadInt(hot + "GRADIENTPERCENT", 0), 0, 100);
+  look.ImagePercent = std::clamp(ReadInt(hot + "IMAGEPERCENT", 0), 0, 100);
   look.GradientData = ReadStr(hot + "GRADIENTDATA", Hot ? "" : " ");
   if (look.GradientData.size() < 2) look.GradientPercent = 0;
   ParseGradientData(look.GradientData, look.GradientArray);

@@ -319,6 +319,13 @@ TEST_F(DescriptionTest, DamagedValuesLoadClampedOrFail) {
                                     "X.B master R=0,0,20,20 count=1 rows=0 kind=0 draw=1 width=0 borders=6,6,6,6",
                                     "X.C own 30x20 R=0,0,30,20 count=1 rows=0 kind=0 draw=1 width=0 borders=10,6,10,6",
                                 }));
+  // Percents beyond 0..100 load within them.
+  const auto percents = Load("[Y]\r\nTRANSPARENCY=15987699\r\nIMAGEPERCENT=-5\r\nHOTIMAGEPERCENT=300\r\n");
+  const skin::TsGeneralData& y = percents->gd[0];
+  EXPECT_EQ(y.Transparency, 100);
+  EXPECT_EQ(y.ImagePercent, 0);
+  EXPECT_EQ(y.HotImagePercent, 100);
+  EXPECT_EQ(y.Props[0].Transparency, 100);
   // Strict numbers: a fixed column that is no number, or a value too short
   // for its columns, and a shadow offset that is no number fail the load.
   for (const char* bad : {"[GLOBALINFO]\r\nMASTERBITMAP=MASTER.BMP\r\n[X]\r\nA=@01x4,0000,0110,0006,1,0\r\n",
