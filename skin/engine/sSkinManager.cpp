@@ -113,8 +113,10 @@ void TsSkinManager::Construct() {
   if (!DefaultManager) {
     FIsDefault = true;
     DefaultManager = this;
-    if (IsNTFamily && !ComponentState().Contains(rtl::csDesigning) && gui::Application)
+    if (IsNTFamily && !ComponentState().Contains(rtl::csDesigning) && gui::Application) {
       gui::Application->HookMainWindow(gui::TWindowHook(this, &TsSkinManager::MainWindowHook));
+      FHooksMainWindow = true;
+    }
   }
 }
 
@@ -147,11 +149,11 @@ void TsSkinManager::Destruct() {
   ma.clear();
   gd.clear();
   rtl::FreeAndNil(MasterBitmap);
-  if (DefaultManager == this) {
-    if (IsNTFamily && !ComponentState().Contains(rtl::csDesigning) && gui::Application)
-      gui::Application->UnhookMainWindow(gui::TWindowHook(this, &TsSkinManager::MainWindowHook));
-    DefaultManager = nullptr;
-  }
+  // The manager that hooked the main window unhooks it, default or not by
+  // now, so no hook outlives its manager.
+  if (FHooksMainWindow && gui::Application)
+    gui::Application->UnhookMainWindow(gui::TWindowHook(this, &TsSkinManager::MainWindowHook));
+  if (DefaultManager == this) DefaultManager = nullptr;
   StoreThirdPartyLists();
   for (rtl::TStringList*& list : ThirdLists) rtl::FreeAndNil(list);
   rtl::FreeAndNil(FThirdParty);

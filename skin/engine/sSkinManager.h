@@ -209,6 +209,7 @@ class TsSkinManager : public rtl::TComponent {
   bool FSkinnedPopups = true;
   bool FActive = true;
   bool FIsDefault = false;
+  bool FHooksMainWindow = false;
   rtl::Integer FSaturation = 0;
   rtl::Integer FHueOffset = 0;
   std::string FSkinDirectory;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/framework/Forms.h"
 #include "platform/framework/Graphics.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Scope.h"
@@ -193,6 +194,11 @@ TEST(SkinManager, DefaultsOfANewManagerAndItsSettings) {
   EXPECT_FALSE(m->IsDefault());
   second.reset();
   EXPECT_EQ(skin::DefaultManager, nullptr);
+  // The first one hooked the application's window and takes its hook with
+  // it, though no longer the default: the window's messages reach no
+  // freed manager.
+  m.reset();
+  win::SendMessageA(gui::Application->Handle(), win::WM_THEMECHANGED, 0, 0);
 }
 
 TEST(SkinManager, SettingsStreamWithTheComponent) {
