@@ -232,6 +232,30 @@ TEST(SkinManager, SettingsStreamWithTheComponent) {
   EXPECT_EQ(read->ThirdLists[4]->CommaText(), "TMyCombo,TOtherCombo");
 }
 
+TEST(SkinManager, ExtendedBordersTakeTheDefaultShadows) {
+  // The default skin has no EXBORDER image: the default pictures serve,
+  // their white, fully transparent pixels cleared.
+  TManagerPtr m = rtl::CreateOwned<TsSkinManager>(nullptr);
+  m->SetExtendedBorders(true);
+  ASSERT_TRUE(m->ExtendedBorders());
+  m->SetSkinDirectory(skintest::PackedFolder());
+  m->SetSkinName("Default");
+  EXPECT_EQ(m->FormShadowSize.left, 11);
+  EXPECT_EQ(m->FormShadowSize.top, 10);
+  EXPECT_EQ(m->FormShadowSize.right, 11);
+  EXPECT_EQ(m->FormShadowSize.bottom, 12);
+  ASSERT_NE(m->ShadowActive, nullptr);
+  EXPECT_EQ(m->ShadowActive->Width(), 32);
+  EXPECT_EQ(m->ShadowInactive->Height(), 31);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const uint32_t pixel = skintest::At(skin::DefaultShadowActive, x, y);
+      ASSERT_EQ(skintest::At(m->ShadowActive, x, y), pixel == 0x00FFFFFF ? 0u : pixel);
+    }
+  m->SetExtendedBorders(false);
+  EXPECT_FALSE(m->ExtendedBorders());
+}
+
 TEST(SkinManager, HighlightColours) {
   testsupport::ScratchFolder folder;
   rtl::ForceDirectories(folder / "H");
