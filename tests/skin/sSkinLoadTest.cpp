@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <tuple>
 
 #include "platform/framework/Graphics.h"
 #include "platform/rtl/FileUtils.h"
@@ -350,6 +351,22 @@ TEST_F(DescriptionTest, NamesOutsideTheSkinFolderAreMissingFiles) {
                       "E=!Sub/../../OUT.BMP!1\r\nF=SUB\\IN.BMP\r\n");
   ASSERT_EQ(m->ma.size(), 1u);
   EXPECT_EQ(m->ma[0].PropertyName, "F");
+}
+
+TEST_F(DescriptionTest, PicturesTooLargeAreRefusedBeforeTheyAreDecoded) {
+  // A PNG header of 5000 x 5000 pixels, and a JPEG whose frame says 4097 x
+  // 4097 after a comment and stray bytes: refused by their headers alone.
+  using namespace std::string_literals;
+  std::string png = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x13\x88\0\0\x13\x88\x08\x06\0\0\0"s;
+  png.resize(40, '\0');
+  std::string jpeg = "\xFF\xD8\xFF\xFE\0\x04"s + "ab\x11\x22\xFF\xFF\xC0\0\x11\x08\x10\x01\x10\x01\x03"s;
+  jpeg.resize(60, '\0');
+  for (const auto& [value, name, bytes] :
+       {std::tuple{"!BIG.PNG!1", "BIG.PNG", png}, std::tuple{"BIG.JPG", "BIG.JPG", jpeg}}) {
+    skintest::TBoxRecorder boxes;
+    Load(std::string("[X]\r\nA=") + value + "\r\n", {{name, bytes}});
+    EXPECT_EQ(boxes.Texts, std::vector<std::string>{std::string("The skin's image \"") + name + "\" is too large"});
+  }
 }
 
 TEST_F(DescriptionTest, VersionNotices) {

@@ -84,6 +84,19 @@ TEST_F(SkinDirectoryTest, AnUnknownNameTakesAStoredSkinOrEndsTheSkin) {
   EXPECT_EQ(stored->gd.size(), 7u);
   EXPECT_EQ(stored->InternalSkins()->IndexOf("Second"), 1);
   EXPECT_EQ(stored->InternalSkins()->IndexOf("second"), -1);
+  // A stored skin whose data is no packed skin fails to load and keeps its
+  // data.
+  auto* damaged = static_cast<skin::TsStoredSkin*>(stored->InternalSkins()->Add());
+  damaged->SetName("Damaged");
+  damaged->Data()->WriteBuffer("ASzg\0\0\0\0", 8);
+  {
+    skintest::TBoxRecorder boxes;
+    stored->SetSkinName("Damaged");
+    EXPECT_EQ(boxes.Texts, std::vector<std::string>{"Loaded data is not a packed DezarEvad file"});
+  }
+  EXPECT_EQ(stored->SkinName(), "First");
+  EXPECT_EQ(damaged->Data()->Size(), 8);
+  EXPECT_EQ(std::memcmp(damaged->Data()->Memory(), "ASzg", 4), 0);
   // A stored skin without data gives no description: no sections.
   stored->SetSkinName("Second");
   EXPECT_TRUE(stored->Active());
