@@ -104,9 +104,9 @@ void ReadPackedSkinStream(TacSkinConvertor*& Convertor) {
     } else {
       Convertor->Items.push_back(
           TacImageItem{name, rtl::UpperCase(rtl::ExtractFileExt(name)) == ".BMP", std::move(data)});
+      Convertor->ItemCount = Integer(Convertor->Items.size());
     }
   }
-  Convertor->ItemCount = Integer(Convertor->Items.size());
   if (!Convertor->Options) Damaged("it holds no description (\"Options.dat\")");
 }
 
