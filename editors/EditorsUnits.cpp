@@ -5,6 +5,7 @@
 #include "editors/cxLabel.h"
 #include "editors/cxRadioGroup.h"
 #include "editors/foundation/cxClasses.h"
+#include "editors/foundation/cxContainer.h"
 #include "editors/foundation/cxControls.h"
 #include "editors/foundation/cxLookAndFeelPainters.h"
 #include "editors/foundation/cxLookAndFeels.h"
@@ -26,6 +27,7 @@ const std::vector<rtl::TUnitEntry>& EditorsUnits() {
       {"cxLookAndFeels", InitializecxLookAndFeels, FinalizecxLookAndFeels},
       {"cxScrollBar", InitializecxScrollBar, nullptr},
       {"cxControls", InitializecxControls, FinalizecxControls},
+      {"cxContainer", InitializecxContainer, FinalizecxContainer},
       {"cxDataStorage", InitializecxDataStorage, FinalizecxDataStorage},
       {"cxEditPaintUtils", InitializecxEditPaintUtils, FinalizecxEditPaintUtils},
       {"cxLabel", InitializecxLabel, nullptr},

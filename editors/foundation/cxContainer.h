@@ -1,20 +1,565 @@
-// The container control's unit. So far it holds the test every control of
-// the suite makes before drawing itself with the theme (whether native
-// style is asked for and the theme draws the control's class), and the
-// identity of the inner controls' interface.
+// The container control's unit: TcxContainer, the base of every editor,
+// which frames one optional inner window control with a border drawn by
+// the suite, keeps four state styles (normal, focused, disabled, hot),
+// computes its frame into a view info that paints it and shapes the
+// window, tracks the mouse for hot tracking, mirrors the inner window's
+// native scroll bars with its own and routes focus and keys to the inner
+// control. Beside it the styles (each value assigned in the style, or
+// lent along a chain of style controllers, or a default), the style
+// controller that lends one look to many styles, and the view info with
+// the routines that frame, fill and shape.
 #pragma once
 
+#include <vector>
+
+#include "editors/foundation/cxControls.h"
 #include "editors/foundation/dxThemeManager.h"
 #include "platform/rtl/Guid.h"
+#include "platform/win/user/ScrollBars.h"
 
 namespace editors {
+
+class TcxContainer;
+class TcxContainerStyle;
+class TcxContainerStyles;
+class TcxContainerViewInfo;
+class TcxStyleController;
+
+// ------------------------------------------------------------------ types
+
+enum TcxContainerStateItem : uint8_t { cvsNormal, cvsFocused, cvsDisabled, cvsHot };
+using TcxContainerViewState = rtl::Set<TcxContainerStateItem>;
+
+enum TcxContainerStyleState : uint8_t { cssNormal, cssFocused, cssDisabled, cssHot };
+
+enum TcxContainerBorderStyle : uint8_t { cbsNone, cbsSingle, cbsThick, cbsFlat, cbs3D, cbsUltraFlat, cbsOffice11 };
+const rtl::TTypeInfo* TypeInfoOf(TcxContainerBorderStyle);
+
+// One value of a style, 0..31; the base class has the first ten, the edit
+// style four more.
+enum TcxContainerStyleValue : uint8_t {
+  csvBorderColor,
+  csvBorderStyle,
+  csvColor,
+  csvEdges,
+  csvFont,
+  csvHotTrack,
+  csvShadow,
+  csvTextColor,
+  csvTextStyle,
+  csvTransparentBorder,
+  csvLast = 31
+};
+using TcxContainerStyleValues = rtl::Set<TcxContainerStyleValue>;
+const rtl::TTypeInfo* TypeInfoOf(TcxContainerStyleValue);
+
+// Class references: each makes an object of its class.
+using TcxContainerStyleClass = TcxContainerStyle* (*)(rtl::TPersistent* AOwner, TcxContainerStyleState AState,
+                                                      TcxContainerStyle* AParentStyle, bool ADirectAccessMode);
+using TcxContainerStylesClass = TcxContainerStyles* (*)(rtl::TPersistent* AOwner, TcxContainerStyleClass AStyleClass);
+using TcxContainerViewInfoClass = TcxContainerViewInfo* (*)();
+
+template <class T>
+TcxContainerStyle* cxMakeStyle(rtl::TPersistent* AOwner, TcxContainerStyleState AState,
+                               TcxContainerStyle* AParentStyle, bool ADirectAccessMode) {
+  return rtl::Create<T>(AOwner, AState, AParentStyle, ADirectAccessMode);
+}
+template <class T>
+TcxContainerStyles* cxMakeStyles(rtl::TPersistent* AOwner, TcxContainerStyleClass AStyleClass) {
+  return rtl::Create<T>(AOwner, AStyleClass);
+}
+template <class T>
+TcxContainerViewInfo* cxMakeViewInfo() {
+  return rtl::Create<T>();
+}
 
 // What an inner control of a container answers; its controls treat
 // themselves as inner controls when they support it.
 inline constexpr rtl::TGUID IID_IcxContainerInnerControl =
     rtl::TGUID::Parse("{1B111318-D9C9-4C35-9EFF-5D95793C0106}");
 
+class IcxContainerInnerControl : public virtual rtl::IInterface {
+ public:
+  static constexpr rtl::TGUID IID = IID_IcxContainerInnerControl;
+  virtual gui::TWinControl* GetControl() = 0;
+  virtual TcxContainer* GetControlContainer() = 0;
+};
+
+// ----------------------------------------------------------------- styles
+
+// The visual values of one state of a container, each assigned here or
+// lent along the base style's chain of style controllers, else a default.
+// The normal style is the base: it owns the font, the look and feel and
+// the link to a style controller; the state styles read the base-only
+// values from it. A style in direct-access mode is a plain value holder
+// for painting and tells no one of its changes.
+class TcxContainerStyle : public rtl::TPersistent {
+  RTL_DECLARE_CLASS(TcxContainerStyle, rtl::TPersistent)
+ public:
+  TcxContainerStyle(rtl::TPersistent* AOwner, TcxContainerStyleState AState, TcxContainerStyle* AParentStyle,
+                    bool ADirectAccessMode);
+  void Assign(rtl::TPersistent* Source) override;
+
+  // Published values.
+  TcxContainerStyleValues AssignedValues() const;
+  void SetAssignedValues(TcxContainerStyleValues Value);
+  TColor BorderColor();
+  void SetBorderColor(TColor Value);
+  TcxContainerBorderStyle BorderStyle();
+  void SetBorderStyle(TcxContainerBorderStyle Value);
+  TColor Color() { return GetColor(); }
+  void SetColor(TColor Value);
+  TcxBorders Edges();
+  void SetEdges(TcxBorders Value);
+  gui::TFont* Font();
+  void SetFont(gui::TFont* Value);
+  bool HotTrack();
+  void SetHotTrack(bool Value);
+  TcxLookAndFeel* LookAndFeel();
+  void SetLookAndFeel(TcxLookAndFeel* Value);
+  bool Shadow();
+  void SetShadow(bool Value);
+  TcxStyleController* StyleController();
+  void SetStyleController(TcxStyleController* Value);
+  TColor TextColor() { return GetTextColor(); }
+  void SetTextColor(TColor Value);
+  gui::TFontStyles TextStyle() { return GetTextStyle(); }
+  void SetTextStyle(gui::TFontStyles Value);
+  bool TransparentBorder();
+  void SetTransparentBorder(bool Value);
+
+  // Stored tests of the published values.
+  bool IsBorderColorStored() { return IsValueStored(csvBorderColor); }
+  bool IsBorderStyleStored() { return IsValueStored(csvBorderStyle); }
+  bool IsColorStored() { return IsValueStored(csvColor); }
+  bool IsEdgesStored() { return IsValueStored(csvEdges); }
+  bool IsFontStored() { return IsValueStored(csvFont); }
+  bool IsHotTrackStored() { return IsValueStored(csvHotTrack); }
+  bool IsShadowStored() { return IsValueStored(csvShadow); }
+  bool IsTextColorStored() { return IsValueStored(csvTextColor); }
+  bool IsTextStyleStored() { return IsValueStored(csvTextStyle); }
+  bool IsTransparentBorderStored() { return IsValueStored(csvTransparentBorder); }
+  bool IsLookAndFeelStored() { return IsBaseStyle(); }
+  bool IsStyleControllerStored() { return IsBaseStyle(); }
+
+  // Changes between BeginUpdate and EndUpdate make one notification.
+  void BeginUpdate();
+  void EndUpdate();
+  // A copy of the base style's font with the text colour and style.
+  gui::TFont* ResolvedFont();
+  bool IsBaseStyle() const { return FParentStyle == nullptr; }
+  TcxContainerStyle* BaseStyle() { return IsBaseStyle() ? this : FParentStyle; }
+  TcxContainerStyleState State() const { return FState; }
+  bool DirectAccessMode() const { return FDirectAccessMode; }
+  // The owner when it is a container, else nil.
+  TcxContainer* Container() const;
+  // The base style's controller as stored (the default controller too).
+  TcxStyleController* StoredStyleController() { return BaseStyle()->FStyleController; }
+  // The own font takes the controller chain's font, or a default one
+  // unless the owner container takes its parent's.
+  void UpdateFont();
+  // The first value whose name matches, without regard to case.
+  bool FindStyleValue(const std::string& AName, rtl::Integer& Index);
+  // Whether a state style may stream the value of that name.
+  bool IsStatePropertyAllowed(const std::string& AName);
+
+  // The owner's reaction to a change (the style set sets it).
+  rtl::TNotifyEvent OnChanged;
+
+  // Operations descendants change, in their order.
+  virtual void Changed();
+  virtual void ControllerChanged();
+  virtual void ControllerRemoved(TcxStyleController* AController);
+  virtual TColor DefaultBorderColor();
+  virtual TcxContainerBorderStyle DefaultBorderStyle();
+  virtual TColor DefaultColor();
+  virtual TcxBorders DefaultEdges() { return cxBordersAll; }
+  virtual bool DefaultHotTrack() { return true; }
+  virtual bool DefaultShadow() { return false; }
+  virtual TColor DefaultTextColor();
+  virtual gui::TFontStyles DefaultTextStyle();
+  virtual bool DefaultTransparentBorder() { return true; }
+  virtual void FontChanged(rtl::TObject* Sender);
+  virtual TColor GetColor();
+  virtual TcxStyleController* DefaultStyleController();
+  // The colour the owning container shows: an assigned colour wins over
+  // the parent's.
+  virtual TColor GetVisibleColor();
+  virtual TColor GetTextColor();
+  virtual gui::TFontStyles GetTextStyle();
+  virtual TcxContainerStyleValues BaseOnlyValues();
+  virtual rtl::Integer StyleValueCount() { return 10; }
+  virtual bool StyleValueName(rtl::Integer Index, std::string& Name);
+  virtual bool HasContainerBorder();
+  // Assigned here or along the controller chain (never TransparentBorder).
+  virtual bool IsValueDefined(TcxContainerStyleValue Value);
+  virtual void RestoreDefaults();
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+  void DefineProperties(rtl::TFiler* Filer) override;
+  rtl::TPersistent* GetOwner() override { return FOwner; }
+  bool IsDestroying() const { return FDestroying; }
+  bool IsValueAssigned(TcxContainerStyleValue Value) const { return FAssignedValues.Contains(Value); }
+
+ private:
+  friend class TcxStyleController;
+  bool IsValueStored(TcxContainerStyleValue Value);
+  void Notify();
+  void LookAndFeelChanged(TcxLookAndFeel* Sender, TcxLookAndFeelValues ChangedValues);
+  // Stores a value unless it is assigned and equal, then tells.
+  template <class T>
+  void StoreValue(T& Field, const T& Value, TcxContainerStyleValue Bit);
+  // This style when it assigns Value, else the controller style of the
+  // same state along the chain that defines it; nil when none does.
+  TcxContainerStyle* DefiningStyle(TcxContainerStyleValue Value);
+
+  TColor FBorderColor = gui::clWindowFrame;
+  TcxContainerBorderStyle FBorderStyle = cbsNone;
+  TcxBorders FEdges = cxBordersAll;
+  bool FHotTrack = true;
+  bool FShadow = false;
+  bool FTransparentBorder = true;
+  TColor FColor = gui::clWindow;
+  gui::TFont* FFont = nullptr;
+  TColor FTextColor = gui::clWindowText;
+  gui::TFontStyles FTextStyle;
+  TcxContainerStyleValues FAssignedValues;
+  bool FDirectAccessMode;
+  rtl::TPersistent* FOwner;
+  TcxContainerStyleState FState;
+  TcxContainerStyle* FParentStyle;
+  TcxLookAndFeel* FLookAndFeel = nullptr;
+  TcxStyleController* FStyleController = nullptr;
+  gui::TFont* FVisibleFont = nullptr;
+  rtl::Integer FUpdateCount = 0;
+  bool FModified = false;
+  bool FDestroying = false;
+  rtl::Integer FFontLockCount = 0;
+};
+
+// The four styles of one owner: normal (the base), focused, disabled and
+// hot.
+class TcxContainerStyles : public rtl::TObject {
+  RTL_DECLARE_CLASS(TcxContainerStyles, rtl::TObject)
+ public:
+  TcxContainerStyles(rtl::TPersistent* AOwner, TcxContainerStyleClass AStyleClass)
+      : FOwner(AOwner), FStyleClass(AStyleClass) {}
+  TcxContainerStyle* StateStyle(TcxContainerStyleState State) const { return FStyles[State]; }
+  TcxContainerStyle* NormalStyle() const { return FStyles[cssNormal]; }
+  TcxContainerStyle* FocusedStyle() const { return FStyles[cssFocused]; }
+  TcxContainerStyle* DisabledStyle() const { return FStyles[cssDisabled]; }
+  TcxContainerStyle* HotStyle() const { return FStyles[cssHot]; }
+  void AssignStateStyle(TcxContainerStyleState State, TcxContainerStyle* Value) { FStyles[State]->Assign(Value); }
+  void AssignNormalStyle(TcxContainerStyle* Value) { AssignStateStyle(cssNormal, Value); }
+  void AssignFocusedStyle(TcxContainerStyle* Value) { AssignStateStyle(cssFocused, Value); }
+  void AssignDisabledStyle(TcxContainerStyle* Value) { AssignStateStyle(cssDisabled, Value); }
+  void AssignHotStyle(TcxContainerStyle* Value) { AssignStateStyle(cssHot, Value); }
+  void SetOnChanged(const rtl::TNotifyEvent& Handler);
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+
+ private:
+  rtl::TPersistent* FOwner;
+  TcxContainerStyleClass FStyleClass;
+  TcxContainerStyle* FStyles[4] = {};
+};
+
+// A non-visual component whose style set lends its values to every style
+// linked to it, so that many editors share one look.
+class TcxStyleController : public TcxComponent {
+  RTL_DECLARE_CLASS(TcxStyleController, TcxComponent)
+ public:
+  explicit TcxStyleController(rtl::TComponent* AOwner) : TcxComponent(AOwner) {}
+  TcxContainerStyles* Styles() const { return FStyles; }
+  TcxContainerStyle* Style() const { return FStyles->NormalStyle(); }
+  // The normal style's controller; writes are ignored.
+  TcxStyleController* FakeStyleController() const;
+  void SetFakeStyleController(TcxStyleController*) {}
+  rtl::TNotifyEvent OnStyleChanged() const { return FOnStyleChanged; }
+  void SetOnStyleChanged(const rtl::TNotifyEvent& Value) { FOnStyleChanged = Value; }
+  const std::vector<TcxContainerStyle*>& Listeners() const { return FListeners; }
+  bool IsDestroying() const { return FDestroying; }
+  // The font is scaled once, where it is assigned along the chain.
+  void ScaleFont(rtl::Integer M, rtl::Integer D);
+
+  virtual void AddStyleListener(TcxContainerStyle* AStyle);
+  virtual TcxContainerStyleClass StyleClassOf() { return &cxMakeStyle<TcxContainerStyle>; }
+  virtual TcxContainerStylesClass GetStylesClass() { return &cxMakeStyles<TcxContainerStyles>; }
+  virtual void RemoveStyleListener(TcxContainerStyle* AStyle);
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+  void Loaded() override;
+  void Changed();
+
+ private:
+  void StyleChanged(rtl::TObject* Sender) { Changed(); }
+  bool FDestroying = false;
+  bool FFontScaled = false;
+  std::vector<TcxContainerStyle*> FListeners;
+  rtl::TNotifyEvent FOnStyleChanged;
+  TcxContainerStyles* FStyles = nullptr;
+};
+
+// The controller every base style links to when it names none (the edit
+// style controller of the editors' start-up); nil without one.
+TcxStyleController* GetDefaultContainerStyleController();
+void SetDefaultContainerStyleController(TcxStyleController* Value);
+
+// -------------------------------------------------------------- view info
+
+// What a container paints, computed on every refresh: the frame's
+// rectangles, the border style, width, colour and edges, the background
+// colour, the shadow, the view state and the theme's class, part and
+// state. Painting and the window's shape work from it alone.
+class TcxContainerViewInfo : public rtl::TObject {
+  RTL_DECLARE_CLASS(TcxContainerViewInfo, rtl::TObject)
+ public:
+  TcxContainerViewInfo() = default;
+
+  TColor FillColor = gui::clWindow;
+  TColor LineColor = gui::clBtnShadow;
+  TRect InnerRect;
+  TcxContainerBorderStyle LineStyle = cbsNone;
+  rtl::Integer LineWidth = 0;
+  TRect ControlRect;
+  TRect ClientArea;
+  TcxContainerViewState ViewState{cvsNormal};
+  TcxBorders LineEdges;
+  bool UseTheme = false;
+  bool ShadowShown = false;
+  rtl::Integer ThemePart = 0, ThemeState = 0;
+  TdxThemeClass ThemeClassIndex = tcButton;
+
+  virtual void DrawFrameBorder(TcxCanvas* ACanvas, const TRect& R);
+  virtual TcxContainerBorderStyle GetBorderStyle() { return LineStyle; }
+  virtual void DrawBackground(TcxCanvas* ACanvas);
+  virtual void SetBackgroundColor(TColor Value) { FillColor = Value; }
+  // ClientArea from another container view info; other sources change
+  // nothing.
+  virtual void Assign(rtl::TObject* Source);
+  // An empty region the caller frees.
+  virtual TcxRegion* CreateUpdateRegion(TcxContainerViewInfo* AViewInfo);
+  virtual void MoveBy(rtl::Integer DX, rtl::Integer DY);
+  virtual void Paint(TcxCanvas* ACanvas) { DrawBackground(ACanvas); }
+
+  // The plain border around InnerRect by LineStyle, LineWidth and
+  // LineEdges, with the shadow bands first when shown.
+  void DrawBorder(TcxCanvas* ACanvas);
+};
+
+// --------------------------------------------------------------- container
+
+// The container's private message: mirror the inner window's bars again.
+constexpr win::UINT CXM_SYNCSCROLLBARS = 0x8068;
+
+// The last window region given to the inner control (Whole: none).
+struct TcxContainerInnerControlBounds {
+  bool Whole = true;
+  TRect Rect;
+};
+
+class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
+  RTL_DECLARE_CLASS(TcxContainer, TcxControl)
+ public:
+  explicit TcxContainer(rtl::TComponent* AOwner) : TcxControl(AOwner) {}
+  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override;
+  void WndProc(win::TMessage& Message) override;
+  void Dispatch(win::TMessage& Message) override;
+  void Loaded() override;
+  // Never while designing or while the window goes; the container's window
+  // or the inner control has the focus.
+  bool Focused();
+  void SetFocus() override;
+  void GetTabOrderList(std::vector<gui::TWinControl*>& List) override;
+  void AlignControls(gui::TControl* AControl, TRect& Rect) override;
+  void AdjustClientRect(TRect& Rect) override;
+  void SetDragMode(gui::TDragMode Value) override;
+
+  TcxStyleController* FakeStyleController();
+  void SetFakeStyleController(TcxStyleController*) {}
+
+  // The framed control (made and freed by descendants), or nil.
+  gui::TWinControl* FramedControl() const { return FInnerControl; }
+  void SetFramedControl(gui::TWinControl* Value) { FInnerControl = Value; }
+  TcxContainerStyles* Styles() const { return FStyles; }
+  TcxContainerStyle* Style() const { return FStyles->NormalStyle(); }
+  // The style of the current view state.
+  TcxContainerStyle* ActiveStyle();
+  TcxContainerViewInfo* ViewInfo() const { return FViewInfo; }
+  TcxContainerViewState ViewState() const { return FViewInfo->ViewState; }
+  bool IsDestroying() const { return FIsDestroying; }
+  bool InnerControlMouseDown() const { return FInnerControlMouseDown; }
+  void SetInnerControlMouseDown(bool Value) { FInnerControlMouseDown = Value; }
+
+  // The view refresh used by most handlers.
+  void ShortRefreshContainer(bool Flag);
+  void ChangeLockCount(bool Increase);
+  bool IsAlignLocked() const { return FLockAlignControlsCount > 0; }
+  // False for a style value that is hidden, or that the style rules out.
+  bool IsStylePropertyVisible(const std::string& APropertyName, bool ACheckStyle);
+
+  // IcxMouseTrackingCaller
+  void MouseLeave() override { TrackedMouseLeft(); }
+
+  // Operations descendants change, in their order.
+  virtual bool IsFocusedTest() { return Focused(); }
+  virtual void SyncInnerControl();
+  virtual void CalculateViewInfo(const TPoint& P, bool HotAllowed);
+  virtual bool CanShowContextPopup(const TPoint&) { return true; }
+  virtual void ContainerStyleChanged(rtl::TObject* Sender);
+  virtual bool DefaultParentColor() { return false; }
+  virtual void TrackedMouseLeft();
+  virtual void BorderExtents(TRect& R);
+  virtual void GetChildVisibleArea(const TRect& ClipRect, gui::TControl* AControl,
+                                   TcxContainerInnerControlBounds& Info);
+  virtual void CalcContentRect(TRect& R);
+  virtual TcxContainerStyleClass StyleClass() { return &cxMakeStyle<TcxContainerStyle>; }
+  virtual TcxContainerStylesClass StylesClass() { return &cxMakeStyles<TcxContainerStyles>; }
+  virtual TcxContainerViewInfoClass ViewInfoClass() { return &cxMakeViewInfo<TcxContainerViewInfo>; }
+  virtual bool HasShadow();
+  virtual TcxContainerStyle* StyleForState(TcxContainerViewState AState);
+  virtual TcxContainerStyleValues HiddenStyleValues() { return {}; }
+  // True: the container aligns and tab-orders its children as a plain
+  // window control does.
+  virtual bool IsLayoutLocked() { return false; }
+  virtual bool RepaintOnParentChange() { return false; }
+  virtual bool RefreshViewState(const TPoint& P, rtl::Integer Button, gui::TShiftState Shift, bool Flag);
+  virtual void UpdateWindowShape();
+  virtual void PlaceInnerControl();
+  virtual void ClipCanvasToShape();
+  virtual bool WantsTabKey() { return false; }
+  virtual void SyncScrollBarWithInner(TcxControlScrollBar* ABar);
+  virtual TdxThemeClass ThemeClass() { return tcEdit; }
+  virtual rtl::Integer ThemePart() { return 1; }
+  virtual rtl::Integer EditThemeState();
+  virtual void ScrollBarClientRect(const win::SCROLLBARINFO& Info, TRect& R);
+  virtual bool ScrollBarEnabledFromInfo(TcxControlScrollBar* ABar, const win::SCROLLBARINFO& Info);
+  virtual bool GetInnerScrollBarInfo(win::SCROLLBARINFO& Info, gui::TScrollBarKind Kind);
+  virtual bool IsScrollBarInfoVisible(const win::SCROLLBARINFO& Info);
+  virtual bool IsNativeStyle();
+  virtual void FocusInnerControl();
+  virtual void ApplyDragKind(gui::TDragKind Value);
+  virtual void ShowInnerControl(gui::TControl* AControl, bool AVisible);
+  virtual void ResetInnerBounds() { FInnerControlBounds.Whole = true; }
+  virtual void HotTrackBounds(TRect& R);
+  virtual bool InnerControlWantsAllKeys() { return false; }
+  virtual bool InnerControlDefaultHandler(win::TMessage&) { return false; }
+  // Offers CN_KEYDOWN and CN_SYSKEYDOWN to the popup menus of the
+  // container and its parents first: true (Result 1) when one took it.
+  virtual bool ForwardKeyMessage(win::TMessage& Msg);
+  virtual bool IsInPlaceMode() { return false; }
+  virtual void SyncScrollBars(bool ValuesOnly);
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+  void CreateHandle() override;
+  void CreateParams(gui::TCreateParams& Params) override;
+  void CreateWindowHandle(const gui::TCreateParams& Params) override;
+  void Resize() override;
+  void Paint() override;
+  void ChangeScale(rtl::Integer M, rtl::Integer D) override;
+  void DoContextPopup(TPoint MousePos, bool& Handled) override;
+  void DragCanceled() override;
+  gui::TDragImageList* GetDragImages() override;
+  void KeyDown(rtl::Word& Key, gui::TShiftState Shift) override;
+  void MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override;
+  void MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override;
+  void MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override;
+
+  // The control base's operations.
+  void GetClientBounds(TRect& R) override;
+  bool HasScrollBars() override { return false; }
+  bool StartDragAllowed(rtl::Integer, rtl::Integer, gui::TShiftState) override { return false; }
+  bool CanFocusOnClick() override;
+  bool IsFocused() override { return IsFocusedTest(); }
+  // The container's own bars follow the inner window's native ones.
+  void UpdateScrollBars() override;
+  void ColorChanging() override;
+  void CursorChanged() override;
+  bool MayFocus() override;
+  void FocusChanged() override;
+  void MouseEnter(gui::TControl* AControl) override;
+  void MouseLeave(gui::TControl* AControl) override;
+  // CM_ENABLEDCHANGED, after the inherited handling.
+  virtual void EnabledChanged();
+
+  bool IsCreating() const { return FIsCreating; }
+  // The internal-setting flag: the container sets its own Color or Font
+  // from its style.
+  bool IsSettingFromStyle() const { return FInternalSetting; }
+
+ private:
+  friend class TcxContainerStyle;
+  bool InnerBoundsChanged(gui::TControl* AControl, const TcxContainerInnerControlBounds& Info) const;
+  bool IsOwnScrollBarOrGrip(gui::TControl* AControl);
+  // Runs Action with the internal-setting flag on, cleared also on failure.
+  template <class F>
+  void SettingFromStyle(F&& Action);
+  void WMKillFocus(win::TMessage& Message);
+  void WMSetCursor(win::TMessage& Message);
+  void WMSetFocus(win::TMessage& Message);
+  void WMWindowPosChanging(win::TMessage& Message);
+  void CMFontChanged(win::TMessage& Message);
+  void CMParentColorChanged(win::TMessage& Message);
+  void CMParentFontChanged(win::TMessage& Message);
+  void StyleChanged(rtl::TObject* Sender) { ContainerStyleChanged(Sender); }
+
+  gui::TWinControl* FInnerControl = nullptr;
+  TcxContainerInnerControlBounds FInnerControlBounds;
+  bool FInnerControlMouseDown = false;
+  bool FIsDestroying = false;
+  bool FRefreshLocked = false;
+  bool FIsRefreshing = false;
+  bool FInternalSetting = false;
+  bool FIsCreating = false;
+  rtl::Integer FLockAlignControlsCount = 0;
+  TcxContainerStyles* FStyles = nullptr;
+  TcxContainerViewInfo* FViewInfo = nullptr;
+  TcxContainerViewState FActiveStyleState{cvsNormal};
+  TcxContainerStyle* FActiveStyle = nullptr;
+};
+
+// ---------------------------------------------------------------- routines
+
+// 0, 1, 2, 2, 2, 1, 1 for none, single, thick, flat, 3D, ultra-flat and
+// Office11.
+rtl::Integer GetContainerBorderWidth(TcxContainerBorderStyle ALineStyle);
+void InflateRectOnEdges(TRect& R, rtl::Integer Width, TcxBorders Edges);
+void DeflateRectOnMissingEdges(TRect& R, rtl::Integer Width, TcxBorders Edges);
+// The 3-pixel clBtnShadow bands right of and below R, each left out of the
+// clip region once filled.
+void DrawShadowBands(TcxCanvas* ACanvas, const TRect& R);
+// The four bands of R around Inner (all of R when Inner is empty).
+void FillRectExcept(TcxCanvas* ACanvas, const TRect& R, const TRect& Inner, TColor Color);
+void InvalidateRectExcept(win::HWND Wnd, const TRect& R, const TRect& Inner, bool Erase);
+void InvalidateControlRect(gui::TWinControl* AControl, const TRect& R, bool Erase);
+// Nil with NoRegion; else R's region, with R offset by (3, 3) added for
+// a shadow, less Hole.
+win::HRGN CreateWindowShapeRegion(const TRect& R, bool NoRegion, const TRect& Hole, bool WithShadow);
+// Sets that region on the window only when it differs from the window's.
+void ApplyWindowShape(win::HWND Wnd, const TRect& R, bool NoRegion, const TRect& Hole, bool WithShadow);
 // NativeStyle is set and the theme opens a handle for the class.
 bool NativeThemeUsable(bool NativeStyle, TdxThemeClass ThemeClass);
+// 1 left, 2 right, 3 middle.
+rtl::Integer MouseButtonToCode(gui::TMouseButton Button);
+TPoint GetMouseScreenPos();
+// The shift state from the keyboard's state, mouse buttons included.
+gui::TShiftState GetCurrentShiftState();
+bool StringsMatch(const std::string& S1, const std::string& S2, bool CaseSensitive = false);
+TRect GetControlLocalRect(gui::TControl* AControl);
+// GetScrollBarInfo of user32, looked up at start-up.
+void BindGetScrollBarInfo();
+bool IsScrollBarInfoAvailable();
+bool CallGetScrollBarInfo(win::HWND Wnd, win::LONG ObjectId, win::SCROLLBARINFO& Info);
+
+void InitializecxContainer();
+void FinalizecxContainer();
 
 }  // namespace editors

@@ -90,9 +90,7 @@ void TcxControlScrollBar::Construct() {
 
 void TcxControlScrollBar::ApplyData() {
   if (Data.Visible) {
-    const rtl::Integer max = std::max(Data.Max, Data.Min);
-    const rtl::Integer page = std::clamp(Data.PageSize, 0, std::max(max, 0));
-    SetScrollParams(Data.Min, max, Data.Position, page);
+    SetScrollParamsClamped(Data.Min, Data.Max, Data.Position, Data.PageSize);
     SetSmallChange(Data.SmallChange);
     SetLargeChange(Data.LargeChange);
   }

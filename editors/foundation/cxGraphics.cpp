@@ -6,6 +6,7 @@
 #include "editors/foundation/dxUxTheme.h"
 #include "platform/framework/Controls.h"
 #include "platform/rtl/Scope.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/win/gdi/DrawFrame.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/Modules.h"
@@ -22,6 +23,12 @@ RTL_IMPLEMENT_CLASS(editors::TcxRegion)
 RTL_IMPLEMENT_CLASS(editors::TcxCanvas)
 RTL_IMPLEMENT_CLASS(editors::TScreenCanvas)
 RTL_IMPLEMENT_CLASS(editors::TcxScreenCanvas)
+
+const rtl::TTypeInfo* TypeInfoOf(TcxBorder) {
+  static constexpr const char* kNames[] = {"bLeft", "bTop", "bRight", "bBottom"};
+  static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TcxBorder", kNames);
+  return &kInfo;
+}
 
 namespace {
 TRect Intersect(const TRect& A, const TRect& B) {

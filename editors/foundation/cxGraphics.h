@@ -16,6 +16,9 @@
 namespace gui {
 class TControl;
 }
+namespace rtl {
+struct TTypeInfo;
+}
 
 namespace editors {
 
@@ -57,6 +60,7 @@ class TcxRegion : public rtl::TObject {
 
 enum TcxBorder : uint8_t { bLeft, bTop, bRight, bBottom };
 using TcxBorders = rtl::Set<TcxBorder>;
+const rtl::TTypeInfo* TypeInfoOf(TcxBorder);
 constexpr TcxBorders cxBordersAll{bLeft, bTop, bRight, bBottom};
 
 // The suite's text flag word.

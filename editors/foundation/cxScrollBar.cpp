@@ -84,6 +84,12 @@ void TcxScrollBar::SetScrollParams(rtl::Integer AMin, rtl::Integer AMax, rtl::In
   Change();
 }
 
+void TcxScrollBar::SetScrollParamsClamped(rtl::Integer AMin, rtl::Integer AMax, rtl::Integer APosition,
+                                          rtl::Integer APageSize, bool ARedraw) {
+  const rtl::Integer max = std::max(AMax, AMin);
+  SetScrollParams(AMin, max, APosition, std::clamp(APageSize, 0, std::max(max, 0)), ARedraw);
+}
+
 void TcxScrollBar::Change() {
   Changed();
   if (FOnChange) FOnChange(this);

@@ -52,6 +52,10 @@ class TcxScrollBar : public gui::TCustomControl {
   // position moved (which also enables the bar).
   void SetScrollParams(rtl::Integer AMin, rtl::Integer AMax, rtl::Integer APosition, rtl::Integer APageSize,
                        bool ARedraw = true);
+  // The same for a caller that must not fail: Max is raised to Min, the
+  // page kept within 0..Max, the position within Min..Max.
+  void SetScrollParamsClamped(rtl::Integer AMin, rtl::Integer AMax, rtl::Integer APosition, rtl::Integer APageSize,
+                              bool ARedraw = true);
   // Moves as the code says, asking OnScroll; scTrack moves without OnChange.
   void Scroll(gui::TScrollCode ACode);
   TcxScrollBarPart HitTest(const TPoint& P) const;

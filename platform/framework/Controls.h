@@ -569,7 +569,7 @@ class TWinControl : public TControl {
   TWinControl* FindNextWinControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent);
   void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
   void SelectFirst();
-  void GetTabOrderList(std::vector<TWinControl*>& List);
+  virtual void GetTabOrderList(std::vector<TWinControl*>& List);
   Integer TabOrder() const;
   void SetTabOrder(Integer Value);
   bool TabStop() const { return FTabStop; }
