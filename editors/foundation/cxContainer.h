@@ -406,6 +406,8 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
 
   // IcxMouseTrackingCaller
   void MouseLeave() override { TrackedMouseLeft(); }
+  // The focus came or went: inner controls call it for their own window.
+  void FocusChanged() override;
 
   // Operations descendants change, in their order.
   virtual bool IsFocusedTest() { return Focused(); }
@@ -484,7 +486,6 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   void ColorChanging() override;
   void CursorChanged() override;
   bool MayFocus() override;
-  void FocusChanged() override;
   void MouseEnter(gui::TControl* AControl) override;
   void MouseLeave(gui::TControl* AControl) override;
   // CM_ENABLEDCHANGED, after the inherited handling.
