@@ -14,13 +14,6 @@ RTL_IMPLEMENT_CLASS(editors::TcxLabelEditStyle)
 RTL_IMPLEMENT_CLASS(editors::TcxCustomLabel)
 RTL_IMPLEMENT_CLASS(editors::TcxLabel)
 
-const rtl::TTypeInfo* TypeInfoOf(TcxEditBorderStyle) {
-  static constexpr const char* kNames[] = {"ebsNone", "ebsSingle", "ebsThick", "ebsFlat",
-                                           "ebs3D",   "ebsUltraFlat", "ebsOffice11"};
-  static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TcxEditBorderStyle", kNames);
-  return &kInfo;
-}
-
 const rtl::TTypeInfo* TypeInfoOf(TcxEditVertAlignment) {
   static constexpr const char* kNames[] = {"taTopJustify", "taBottomJustify", "taVCenter"};
   static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TcxEditVertAlignment", kNames);

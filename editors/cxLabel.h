@@ -4,15 +4,14 @@
 // properties, AutoSize, and the hint and double-click of any control.
 #pragma once
 
+#include "editors/cxEdit.h"
 #include "platform/framework/Controls.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/rtl/Persistent.h"
 
 namespace editors {
 
-enum TcxEditBorderStyle : uint8_t { ebsNone, ebsSingle, ebsThick, ebsFlat, ebs3D, ebsUltraFlat, ebsOffice11 };
 enum TcxEditVertAlignment : uint8_t { taTopJustify, taBottomJustify, taVCenter };
-const rtl::TTypeInfo* TypeInfoOf(TcxEditBorderStyle);
 const rtl::TTypeInfo* TypeInfoOf(TcxEditVertAlignment);
 
 class TcxCustomLabel;
