@@ -2,18 +2,22 @@
 // painter (standard, flat, ultra-flat, Office11, and the themed painter,
 // which falls back without a theme library), each with push buttons, check
 // boxes and radio buttons in every state, scroll-bar parts, header cells,
-// tree expanders, frames, arrows, group buttons and indicator glyphs. Once
-// it is shown and painted it writes, one per line,
+// tree expanders, frames, arrows, group buttons and indicator glyphs; and
+// below them a row of containers, one of each border style, a shadowed
+// one, a focused one and one the test hovers over. Once it is shown and
+// painted it writes, one per line,
 //
 //   AT <name> <x> <y>      screen points the test looks at in a screenshot
 //   READY
 //
 // and then runs until it is closed (or for a minute at most).
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "editors/EditorsUnits.h"
+#include "editors/foundation/cxContainer.h"
 #include "editors/foundation/cxLookAndFeelPainters.h"
 #include "platform/display/x11/X11Display.h"
 #include "platform/framework/ExtCtrls.h"
@@ -39,6 +43,9 @@ constexpr int kScrollX = 120, kHeaderX = 240, kExpanderX = 500, kFrameX = 540, k
               kIndicatorX = 760;
 
 int RowTop(int row) { return kTop + row * kRowHeight; }
+
+// The containers' row, in the form's client coordinates.
+constexpr int kBoxTop = 390, kBoxW = 60, kBoxH = 24, kBoxStep = 74;
 
 struct TRow {
   const char* Name;
@@ -158,14 +165,45 @@ int main() {
 
   auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
   form->SetCaption("Look-and-feel painters");
-  form->SetBounds(20, 20, 860, 420);
+  form->SetBounds(20, 20, 860, 460);
   form->SetColor(gui::clBtnFace);
   auto* gallery = rtl::Create<demo::TGallery>(form);
-  gallery->SetAlign(gui::alClient);
+  gallery->SetBounds(0, 0, 860, demo::kBoxTop - 8);
   gallery->SetParent(form);
+  // The containers: each border style, then shadowed, focused and hot.
+  struct TBox {
+    const char* Name;
+    int Style;  // a border style, or -1 for the look and feel's
+    editors::TcxLookAndFeelKind Kind;
+    bool Shadow;
+  };
+  const TBox boxes[] = {
+      {"none", editors::cbsNone, editors::lfUltraFlat, false},
+      {"single", editors::cbsSingle, editors::lfUltraFlat, false},
+      {"thick", editors::cbsThick, editors::lfUltraFlat, false},
+      {"flat", editors::cbsFlat, editors::lfUltraFlat, false},
+      {"3d", editors::cbs3D, editors::lfUltraFlat, false},
+      {"ultraflat", -1, editors::lfUltraFlat, false},
+      {"office11", -1, editors::lfOffice11, false},
+      {"shadow", editors::cbsSingle, editors::lfUltraFlat, true},
+      {"focused", editors::cbsSingle, editors::lfUltraFlat, false},
+      {"hot", -1, editors::lfUltraFlat, false},
+  };
+  std::vector<editors::TcxContainer*> containers;
+  for (int i = 0; i < int(std::size(boxes)); ++i) {
+    auto* c = rtl::Create<editors::TcxContainer>(form);
+    c->SetBounds(8 + i * demo::kBoxStep, demo::kBoxTop, demo::kBoxW, demo::kBoxH);
+    editors::TcxContainerStyle* style = c->Style();
+    if (boxes[i].Style >= 0) style->SetBorderStyle(editors::TcxContainerBorderStyle(boxes[i].Style));
+    style->LookAndFeel()->SetKind(boxes[i].Kind);
+    style->SetShadow(boxes[i].Shadow);
+    c->SetParent(form);
+    containers.push_back(c);
+  }
 
   form->Show();
   for (int i = 0; i < 20; ++i) gui::Application->ProcessMessages();
+  containers[8]->SetFocus();
   win::RedrawWindow(form->Handle(), nullptr, nullptr, win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);
   for (int i = 0; i < 20; ++i) gui::Application->ProcessMessages();
 
@@ -195,6 +233,16 @@ int main() {
       At((px + py) % 2 == 0 ? "page-even" : "page-odd", gallery, px, py);
       At((px + 1 + py) % 2 == 0 ? "page-even" : "page-odd", gallery, px + 1, py);
       At("standard-thumb-right", gallery, kScrollX + 19 + 16, standard + 34 + 10);
+      // Each container's outer ring, the ring inside it and its middle.
+      for (size_t i = 0; i < containers.size(); ++i) {
+        const std::string name = std::string("box-") + boxes[i].Name;
+        At((name + "-ring0").c_str(), containers[i], 0, kBoxH / 2);
+        At((name + "-ring1").c_str(), containers[i], 1, kBoxH / 2);
+        At((name + "-inside").c_str(), containers[i], kBoxW / 2, kBoxH / 2);
+      }
+      // The shadow's band below the box, and its corner left to the form.
+      At("box-shadow-band", containers[7], kBoxW / 2, kBoxH - 2);
+      At("box-shadow-corner", containers[7], kBoxW - 2, 2);
       std::printf("READY\n");
       std::fflush(stdout);
     }

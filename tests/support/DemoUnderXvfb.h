@@ -45,10 +45,10 @@ class TDemoUnderXvfb : public ::testing::Test {
  protected:
   // Starts the server and the program, and waits for its READY line.
   // Call through ASSERT_NO_FATAL_FAILURE.
-  void StartDemo(const std::string& program) {
+  void StartDemo(const std::string& program, const std::string& screenSize = "640x480") {
     ASSERT_TRUE(HaveTool("xdotool", "xdotool"));
     ASSERT_TRUE(HaveTool("import", "imagemagick"));
-    ASSERT_TRUE(Xvfb.Start());
+    ASSERT_TRUE(Xvfb.Start(24, screenSize));
     const char* old = std::getenv("DISPLAY");
     OldDisplay = old ? std::optional<std::string>(old) : std::nullopt;
     setenv("DISPLAY", Xvfb.Name().c_str(), 1);

@@ -118,17 +118,19 @@ BYTE CodePage1252(uint32_t cp) {
   return rtl::CodePointToAnsiChar(char32_t(cp), c) ? BYTE(c) : BYTE('?');
 }
 
+// As the system does, the focus has moved by the time the window losing it
+// hears of it: GetFocus answers the new window during WM_KILLFOCUS.
 void SetFocusRaw(TWnd* w) {
   TWnd* old = FromHandle(gFocus);
   if (old == w && (w || !gFocus)) return;
-  const HWND newHandle = w ? w->Handle : nullptr;
+  const HWND newHandle = (w && !w->Destroyed) ? w->Handle : nullptr;
+  const HWND oldHandle = old ? old->Handle : nullptr;
+  gFocus = newHandle;
   if (old) {
     Send(old, WM_KILLFOCUS, WPARAM(newHandle), 0);
     // A handler that moved the focus itself wins.
-    if (gFocus != (old->Destroyed ? gFocus : old->Handle)) return;
+    if (gFocus != newHandle) return;
   }
-  const HWND oldHandle = old ? old->Handle : nullptr;
-  gFocus = (w && !w->Destroyed) ? w->Handle : nullptr;
   if (w && !w->Destroyed) Send(w, WM_SETFOCUS, WPARAM(oldHandle), 0);
 }
 

@@ -22,8 +22,7 @@
 namespace fdtest {
 
 // A native edit that answers 42 to a key release and tells its container
-// when it gains or loses the focus, as the suite's inner controls do
-// (while it loses the focus it still has it, so only the gain shows).
+// when it gains or loses the focus, as the suite's inner controls do.
 class TAnsweringEdit : public gui::TEdit {
   RTL_DECLARE_CLASS(TAnsweringEdit, gui::TEdit)
  public:
@@ -285,6 +284,7 @@ TEST_F(ContainerTest, TabMovesToTheNextControlAndCtrlTabDoesNot) {
   Settle();
   EXPECT_FALSE(box->Focused());
   EXPECT_TRUE(next->Focused());
+  EXPECT_FALSE(box->ViewState().Contains(cvsFocused));
 }
 
 TEST_F(ContainerTest, KeysSentToTheContainerReachItsInnerEdit) {
@@ -308,7 +308,6 @@ TEST_F(ContainerTest, KeysSentToTheContainerReachItsInnerEdit) {
   Settle();
   EXPECT_TRUE(next->Focused());
   EXPECT_FALSE(box->Focused());
-  box->ShortRefreshContainer(false);
   EXPECT_FALSE(box->ViewState().Contains(cvsFocused));
 }
 

@@ -53,6 +53,37 @@ TEST_F(WindowTest, ApplicationDeactivationReachesEveryTopLevelWindow) {
   EXPECT_EQ(Count(WM_KILLFOCUS, a), 1);
 }
 
+// The focus has moved by the time the window losing it hears of it, and a
+// handler that moves it elsewhere then wins.
+TEST_F(WindowTest, TheFocusHasMovedWhenTheOldWindowHearsOfIt) {
+  HWND a = Top("A", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 200, 200});
+  HWND first = Child(a, {10, 10, 50, 50}), second = Child(a, {60, 10, 100, 50}, WS_CHILD | WS_VISIBLE, 2),
+       third = Child(a, {110, 10, 150, 50}, WS_CHILD | WS_VISIBLE, 3);
+  SetFocus(first);
+  HWND seenInKill = nullptr, seenInSet = nullptr;
+  gHandlers[first] = [&](HWND, UINT m, WPARAM, LPARAM, LRESULT*) {
+    if (m == WM_KILLFOCUS) seenInKill = GetFocus();
+    return false;
+  };
+  gHandlers[second] = [&](HWND, UINT m, WPARAM, LPARAM, LRESULT*) {
+    if (m == WM_SETFOCUS) seenInSet = GetFocus();
+    return false;
+  };
+  SetFocus(second);
+  EXPECT_EQ(seenInKill, second);
+  EXPECT_EQ(seenInSet, second);
+  gHandlers[second] = [&](HWND, UINT m, WPARAM, LPARAM, LRESULT*) {
+    if (m == WM_KILLFOCUS) SetFocus(third);
+    return false;
+  };
+  gLog.clear();
+  SetFocus(first);
+  EXPECT_EQ(GetFocus(), third);
+  EXPECT_EQ(Count(WM_SETFOCUS, first), 0);
+  EXPECT_EQ(Count(WM_SETFOCUS, third), 1);
+  gHandlers.clear();
+}
+
 TEST_F(WindowTest, ClicksGoToTheWindowUnderThePointerAndActivateIt) {
   HWND a = Top("A", WS_POPUP | WS_VISIBLE, {0, 0, 200, 200});
   HWND b = Top("B", WS_POPUP | WS_VISIBLE, {300, 0, 500, 200});
