@@ -104,6 +104,7 @@ HRESULT Color(HTHEME theme, int part, int state, int prop, COLORREF* color) {
     case TMT_COLOR: *color = kFakeFaceColor; return 0;
     case TMT_BORDERCOLOR: *color = kFakeBorderColor; return 0;
     case TMT_TEXTCOLOR: *color = kFakeTextColor; return 0;
+    case TMT_FILLCOLOR: *color = kFakeFillColor; return 0;
     default: return E_FAIL;
   }
 }

@@ -48,6 +48,7 @@ void RegisterFakeThemeModule();
 constexpr win::COLORREF kFakeFaceColor = 0x00A0B0C0;    // TMT_COLOR
 constexpr win::COLORREF kFakeBorderColor = 0x00102030;  // TMT_BORDERCOLOR
 constexpr win::COLORREF kFakeTextColor = 0x00405060;    // TMT_TEXTCOLOR
+constexpr win::COLORREF kFakeFillColor = 0x00708090;    // TMT_FILLCOLOR
 constexpr int kFakeMargin = 3;                          // content rectangles
 constexpr win::SIZE kFakePartSize{15, 14};
 
