@@ -4,7 +4,6 @@
 // border's outer ring and the shadow's corners to the parent.
 #include <algorithm>
 
-#include "editors/cxEditPaintUtils.h"
 #include "editors/foundation/cxContainer.h"
 #include "editors/foundation/dxOffice11.h"
 #include "editors/foundation/dxUxTheme.h"
