@@ -138,7 +138,8 @@ void PrepareTextOutData(TcxTextMetrics& Metrics, TcxTextOutData& Data, std::stri
                         gui::TColor SelTextColor, gui::TColor SelBkColor, rtl::Integer SelLength, rtl::Integer SelStart,
                         TcxTextOutFlags Flags, const gui::TRect& Rect);
 void PrepareTextOutData(gui::TCanvas* Canvas, TcxTextOutData& Data, std::string_view Text, rtl::Integer RightIndent,
-                        rtl::Integer LeftIndent, rtl::Integer MaxLineCount, gui::TColor SelTextColor, gui::TColor SelBkColor,
-                        rtl::Integer SelLength, rtl::Integer SelStart, TcxTextOutFlags Flags, const gui::TRect& Rect);
+                        rtl::Integer LeftIndent, rtl::Integer MaxLineCount, gui::TColor SelTextColor,
+                        gui::TColor SelBkColor, rtl::Integer SelLength, rtl::Integer SelStart, TcxTextOutFlags Flags,
+                        const gui::TRect& Rect);
 
 }  // namespace editors

@@ -173,15 +173,9 @@ void FillRectWithBrush(win::HDC DC, const TRect& R, win::HBRUSH ABrush) { win::F
 
 void FillRectExceptInner(TcxCanvas* ACanvas, const TRect& AOuter, const TRect& AInner, win::HBRUSH ABrush) {
   if (cxRectIsEmpty(AOuter) || AOuter == AInner) return;
-  win::HDC dc = ACanvas->Handle();
-  if (cxRectIsEmpty(AInner)) {
-    FillRectWithBrush(dc, AOuter, ABrush);
-    return;
-  }
-  FillRectWithBrush(dc, {AOuter.left, AOuter.top, AInner.left, AOuter.bottom}, ABrush);
-  FillRectWithBrush(dc, {AInner.left, AOuter.top, AInner.right, AInner.top}, ABrush);
-  FillRectWithBrush(dc, {AInner.right, AOuter.top, AOuter.right, AOuter.bottom}, ABrush);
-  FillRectWithBrush(dc, {AInner.left, AInner.bottom, AInner.right, AOuter.bottom}, ABrush);
+  TRect bands[4];
+  for (Integer i = 0, n = GetRectBandsExcept(AOuter, AInner, bands); i < n; ++i)
+    FillRectWithBrush(ACanvas->Handle(), bands[i], ABrush);
 }
 
 // ------------------------------------------------------------------ lines

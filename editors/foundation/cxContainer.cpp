@@ -399,8 +399,8 @@ bool TcxContainer::ScrollBarEnabledFromInfo(TcxControlScrollBar* ABar, const win
 bool TcxContainer::GetInnerScrollBarInfo(win::SCROLLBARINFO& Info, gui::TScrollBarKind Kind) {
   if (FIsDestroying || !Parent() || !FInnerControl || !HandleAllocated() || !FInnerControl->HandleAllocated())
     return false;
-  return CallGetScrollBarInfo(FInnerControl->Handle(), Kind == gui::sbHorizontal ? win::OBJID_HSCROLL : win::OBJID_VSCROLL,
-                              Info);
+  const win::LONG bar = Kind == gui::sbHorizontal ? win::OBJID_HSCROLL : win::OBJID_VSCROLL;
+  return CallGetScrollBarInfo(FInnerControl->Handle(), bar, Info);
 }
 
 bool TcxContainer::IsScrollBarInfoVisible(const win::SCROLLBARINFO& Info) {
@@ -622,10 +622,12 @@ void TcxContainer::CMFontChanged(win::TMessage& Message) {
     ShortRefreshContainer(false);
     return;
   }
+  // The style takes the font; one it did not assign stays unassigned, and
+  // keeps the font rather than going back to a default one.
   TcxContainerStyle* style = Style();
   const bool wasAssigned = style->AssignedValues().Contains(csvFont);
   style->SetFont(Font());
-  if (!wasAssigned) style->SetAssignedValues(style->AssignedValues() - TcxContainerStyleValues{csvFont});
+  if (!wasAssigned) style->ForgetAssignedValue(csvFont);
   inherited::Dispatch(Message);
 }
 
@@ -633,8 +635,7 @@ void TcxContainer::CMParentColorChanged(win::TMessage& Message) {
   TcxContainerStyle* style = Style();
   const bool wasAssigned = style->AssignedValues().Contains(csvColor);
   inherited::Dispatch(Message);
-  if (ParentColor() || !wasAssigned)
-    style->SetAssignedValues(style->AssignedValues() - TcxContainerStyleValues{csvColor});
+  if (ParentColor() || !wasAssigned) style->ForgetAssignedValue(csvColor);
   if (style->Color() != Color()) ContainerStyleChanged(style);
   if (RepaintOnParentChange() && !ParentColor()) Invalidate();
 }
@@ -644,8 +645,7 @@ void TcxContainer::CMParentFontChanged(win::TMessage& Message) {
   const bool wasAssigned = style->AssignedValues().Contains(csvFont);
   inherited::Dispatch(Message);
   if (!ParentFont()) style->UpdateFont();
-  if (ParentFont() || !wasAssigned)
-    style->SetAssignedValues(style->AssignedValues() - TcxContainerStyleValues{csvFont});
+  if (ParentFont() || !wasAssigned) style->ForgetAssignedValue(csvFont);
 }
 
 void TcxContainer::Dispatch(win::TMessage& Message) {

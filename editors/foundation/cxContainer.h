@@ -158,6 +158,9 @@ class TcxContainerStyle : public rtl::TPersistent {
   // The own font takes the controller chain's font, or a default one
   // unless the owner container takes its parent's.
   void UpdateFont();
+  // The value no longer counts as assigned here, but stays as it is: no
+  // font is reset and no one is told.
+  void ForgetAssignedValue(TcxContainerStyleValue Value) { FAssignedValues.Exclude(Value); }
   // The first value whose name matches, without regard to case.
   bool FindStyleValue(const std::string& AName, rtl::Integer& Index);
   // Whether a state style may stream the value of that name.
@@ -537,7 +540,10 @@ void DeflateRectOnMissingEdges(TRect& R, rtl::Integer Width, TcxBorders Edges);
 // The 3-pixel clBtnShadow bands right of and below R, each left out of the
 // clip region once filled.
 void DrawShadowBands(TcxCanvas* ACanvas, const TRect& R);
-// The four bands of R around Inner (all of R when Inner is empty).
+// The bands of R around Inner: left, top, right and bottom, or R alone when
+// Inner is empty; answers how many.
+rtl::Integer GetRectBandsExcept(const TRect& R, const TRect& Inner, TRect (&Bands)[4]);
+// Those bands filled; nothing when R is empty or Inner itself.
 void FillRectExcept(TcxCanvas* ACanvas, const TRect& R, const TRect& Inner, TColor Color);
 void InvalidateRectExcept(win::HWND Wnd, const TRect& R, const TRect& Inner, bool Erase);
 void InvalidateControlRect(gui::TWinControl* AControl, const TRect& R, bool Erase);

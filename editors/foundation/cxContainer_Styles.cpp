@@ -303,7 +303,9 @@ void TcxContainerStyle::SetAssignedValues(TcxContainerStyleValues Value) {
 }
 
 void TcxContainerStyle::SetBorderColor(TColor Value) { StoreValue(FBorderColor, Value, csvBorderColor); }
-void TcxContainerStyle::SetBorderStyle(TcxContainerBorderStyle Value) { StoreValue(FBorderStyle, Value, csvBorderStyle); }
+void TcxContainerStyle::SetBorderStyle(TcxContainerBorderStyle Value) {
+  StoreValue(FBorderStyle, Value, csvBorderStyle);
+}
 void TcxContainerStyle::SetColor(TColor Value) { StoreValue(FColor, Value, csvColor); }
 void TcxContainerStyle::SetTextColor(TColor Value) { StoreValue(FTextColor, Value, csvTextColor); }
 void TcxContainerStyle::SetTextStyle(gui::TFontStyles Value) { StoreValue(FTextStyle, Value, csvTextStyle); }

@@ -44,31 +44,29 @@ void DrawShadowBands(TcxCanvas* ACanvas, const TRect& R) {
   ACanvas->FillArea({R.right, R.top + 3, R.right + 3, R.bottom + 3}, nullptr, true);
 }
 
-namespace {
-
-// The four bands of R around Inner, or R itself when Inner is empty.
-template <class F>
-void ForBandsExcept(const TRect& R, const TRect& Inner, F&& Band) {
+rtl::Integer GetRectBandsExcept(const TRect& R, const TRect& Inner, TRect (&Bands)[4]) {
   if (cxRectIsEmpty(Inner)) {
-    Band(R);
-    return;
+    Bands[0] = R;
+    return 1;
   }
-  Band(TRect{R.left, R.top, Inner.left, R.bottom});
-  Band(TRect{Inner.left, R.top, Inner.right, Inner.top});
-  Band(TRect{Inner.right, R.top, R.right, R.bottom});
-  Band(TRect{Inner.left, Inner.bottom, Inner.right, R.bottom});
+  Bands[0] = {R.left, R.top, Inner.left, R.bottom};
+  Bands[1] = {Inner.left, R.top, Inner.right, Inner.top};
+  Bands[2] = {Inner.right, R.top, R.right, R.bottom};
+  Bands[3] = {Inner.left, Inner.bottom, Inner.right, R.bottom};
+  return 4;
 }
-
-}  // namespace
 
 void FillRectExcept(TcxCanvas* ACanvas, const TRect& R, const TRect& Inner, TColor Color) {
   if (cxRectIsEmpty(R) || R == Inner) return;
   ACanvas->SetBrushColor(Color);
-  ForBandsExcept(R, Inner, [&](const TRect& B) { ACanvas->FillArea(B); });
+  TRect bands[4];
+  for (rtl::Integer i = 0, n = GetRectBandsExcept(R, Inner, bands); i < n; ++i) ACanvas->FillArea(bands[i]);
 }
 
 void InvalidateRectExcept(win::HWND Wnd, const TRect& R, const TRect& Inner, bool Erase) {
-  ForBandsExcept(R, Inner, [&](const TRect& B) { win::InvalidateRect(Wnd, &B, Erase); });
+  TRect bands[4];
+  for (rtl::Integer i = 0, n = GetRectBandsExcept(R, Inner, bands); i < n; ++i)
+    win::InvalidateRect(Wnd, &bands[i], Erase);
 }
 
 void InvalidateControlRect(gui::TWinControl* AControl, const TRect& R, bool Erase) {

@@ -49,7 +49,10 @@ class TFixedFont final : public TcxTextMetrics {
 
 std::vector<std::string> RowTexts(std::string_view Text, const TcxTextRows& Rows, int Count) {
   std::vector<std::string> out;
-  for (int i = 0; i < Count; ++i) out.emplace_back(Text.substr(size_t(Rows[size_t(i)].TextOffset), size_t(Rows[size_t(i)].Length)));
+  for (int i = 0; i < Count; ++i) {
+    const TcxTextRowInfo& row = Rows[size_t(i)];
+    out.emplace_back(Text.substr(size_t(row.TextOffset), size_t(row.Length)));
+  }
   return out;
 }
 
@@ -68,7 +71,8 @@ TEST(TextLayout, RowsOverATableOfBreaksAndLimits) {
       {"word break keeps the blank", "a b", 2 * A, 100, tfWordBreak, 0, {"a ", "b"}, true},
       {"justify drops it", "a b", 2 * A, 100, tfJustify, 0, {"a", "b"}, true},
       {"a long word overflows", "abcdefghij", 4 * A, 100, tfWordBreak, 0, {"abcdefghij"}, true},
-      {"character break splits it", "abcdefghij", 4 * A, 100, tfWordBreak | tfCharBreak, 0, {"abcd", "efgh", "ij"}, true},
+      {"character break splits it", "abcdefghij", 4 * A, 100, tfWordBreak | tfCharBreak, 0, {"abcd", "efgh", "ij"},
+       true},
       {"never an empty row", "abc", 1, 100, tfWordBreak | tfCharBreak, 0, {"a", "b", "c"}, true},
       {"CR LF is one break", "x\r\n\r\ny", 100, 100, 0, 0, {"x", "", "y"}, true},
       {"a lone LF breaks", "x\ny", 100, 100, tfWordBreak, 0, {"x", "y"}, true},

@@ -155,7 +155,8 @@ TEST_F(EditDrawingTest, TheMainWindowsLabelFrame) {
     for (int x = 0; x < 318; ++x) {
       const bool ring0 = x == 0 || y == 0 || x == 317 || y == 20;
       const bool ring1 = !ring0 && (x == 1 || y == 1 || x == 316 || y == 19);
-      const win::COLORREF expected = ring0 ? fdtest::kSentinel : fdtest::RGBOf(ring1 ? gui::clWindowFrame : FLegend['B']);
+      const TColor colour = ring1 ? gui::clWindowFrame : FLegend['B'];
+      const win::COLORREF expected = ring0 ? fdtest::kSentinel : fdtest::RGBOf(colour);
       if (bmp.At(x, y) != expected && ++wrong < 5) ADD_FAILURE() << x << "," << y;
     }
   EXPECT_EQ(wrong, 0);
@@ -319,7 +320,8 @@ TEST_F(EditDrawingTest, ButtonWidths) {
     button->Data.VisibleCaption = c.Caption;
     button->Glyph = c.Glyph;
     const int expected = c.Expected >= 0 ? c.Expected : 4 + bmp.Canvas()->TextWidth(c.Caption) + 3;
-    EXPECT_EQ(EditButtonWidth(bmp.Canvas(), button.get()), expected) << int(c.Kind) << " " << c.Width << " " << c.Caption;
+    EXPECT_EQ(EditButtonWidth(bmp.Canvas(), button.get()), expected)
+        << int(c.Kind) << " " << c.Width << " " << c.Caption;
   }
   // Without a theme library a native button is drawn plain.
   auto native = rtl::CreateOwned<TcxEditButtonViewInfo>();

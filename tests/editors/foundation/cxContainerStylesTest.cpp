@@ -215,6 +215,23 @@ TEST_F(ContainerStylesTest, AFreedControllerHandsItsStylesToTheDefaultOne) {
   EXPECT_EQ(fallback->Listeners().size(), 0u);
 }
 
+// The container's own font goes to its style without counting as assigned
+// there, and is kept; once the style assigns a font, the container's
+// changes stay assigned.
+TEST_F(ContainerStylesTest, TheContainersFontGoesToItsStyle) {
+  auto c = rtl::CreateOwned<TStyledContainer>(nullptr);
+  c->Font()->SetSize(14);
+  EXPECT_EQ(c->Style()->Font()->Size(), 14);
+  EXPECT_EQ(c->Font()->Size(), 14);
+  EXPECT_FALSE(c->Style()->AssignedValues().Contains(csvFont));
+  c->Style()->Font()->SetName("Courier New");
+  EXPECT_TRUE(c->Style()->AssignedValues().Contains(csvFont));
+  EXPECT_EQ(c->Font()->Name(), "Courier New");
+  c->Font()->SetSize(9);
+  EXPECT_TRUE(c->Style()->AssignedValues().Contains(csvFont));
+  EXPECT_EQ(c->Style()->Font()->Size(), 9);
+}
+
 class ContainerStreamingTest : public fdtest::FoundationTest {
  protected:
   void SetUp() override {

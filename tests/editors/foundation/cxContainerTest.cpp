@@ -152,7 +152,8 @@ TEST_F(ContainerTest, FramesOverBorderStylesStatesAndKinds) {
                                  threeD = {"SSSSSSSH", "SDDDDDLH", "SDWWWWLH", "SDWWWWLH", "SLLLLLLH", "HHHHHHHH"};
   const auto ring = [](char Line, char Inside) {
     const std::string l(6, Line), in = std::string(1, Line) + std::string(4, Inside) + Line;
-    return std::vector<std::string>{"........", "." + l + ".", "." + in + ".", "." + in + ".", "." + l + ".", "........"};
+    return std::vector<std::string>{"........",      "." + l + ".", "." + in + ".",
+                                    "." + in + ".", "." + l + ".", "........"};
   };
   const TRect inner{1, 1, 7, 5}, whole{0, 0, 8, 6};
   const struct {
