@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win/GdiTestUtil.h"
+#include "tests/support/ExternalTool.h"
 #include "platform/win/gdi/DrawFrame.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/Resources.h"
@@ -139,8 +140,10 @@ TEST(Dib, BadHeadersAreRefused) {
 TEST(Dib, BitmapFilesWrittenByImageMagickDrawAsTheyLook) {
   // BMP files from ImageMagick in three depths; drawing each through
   // StretchDIBits must reproduce the picture ImageMagick reads back as text.
-  const std::string dir = std::string(TESSELOR_BINARY_DIR) + "/dib-fixtures";
-  std::string cmd = "mkdir -p " + dir + " && command -v convert >/dev/null";
+  // A folder of its own: the same test runs at once in the program's whole run.
+  const testsupport::ScratchFolder scratch;
+  const std::string dir = scratch.Path();
+  std::string cmd = "command -v convert >/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << "ImageMagick's convert is missing: install the Debian package imagemagick";
   struct {
     const char* name;
@@ -151,7 +154,7 @@ TEST(Dib, BitmapFilesWrittenByImageMagickDrawAsTheyLook) {
       {"mono.bmp", "-size 9x2 xc:white -fill black -draw 'point 8,0' -draw 'point 0,1' -type bilevel"},
   };
   for (const auto& f : files) {
-    const std::string path = dir + "/" + f.name;
+    const std::string path = dir + f.name;
     cmd = std::string("convert ") + f.args + " BMP3:" + path;
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::ifstream in(path, std::ios::binary);
@@ -167,7 +170,7 @@ TEST(Dib, BitmapFilesWrittenByImageMagickDrawAsTheyLook) {
     SurfaceDC s(w, h, 0x123456);
     ASSERT_EQ(StretchDIBits(s.DC, 0, 0, w, h, 0, 0, w, h, &file[offBits], bmi, DIB_RGB_COLORS, SRCCOPY), h) << f.name;
     // ImageMagick's own reading of the file, pixel by pixel.
-    const std::string txt = dir + "/" + f.name + ".txt";
+    const std::string txt = dir + f.name + ".txt";
     cmd = "convert " + path + " -depth 8 txt:- | tail -n +2 > " + txt;
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream t(txt);
