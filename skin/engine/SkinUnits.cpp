@@ -5,6 +5,7 @@
 #include "skin/engine/sConst.h"
 #include "skin/engine/sGeneralUtils.h"
 #include "skin/engine/sGradients.h"
+#include "skin/engine/sMessages.h"
 #include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
@@ -27,6 +28,7 @@ const std::vector<rtl::TUnitEntry>& SkinUnits() {
       {"sVclUtils", InitializesVclUtils, FinalizesVclUtils},
       {"sSkinSettings", InitializesSkinSettings, nullptr},
       {"sSkinManager", InitializesSkinManager, FinalizesSkinManager},
+      {"sMessages", InitializesMessages, FinalizesMessages},
       {"sBitmapUtils", InitializesBitmapUtils, FinalizesBitmapUtils},
       {"sGeneralUtils", InitializesGeneralUtils, FinalizesGeneralUtils},
       {"sSkinCommands", InitializesSkinCommands, nullptr},

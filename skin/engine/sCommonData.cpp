@@ -1,0 +1,898 @@
+#include "skin/engine/sCommonData.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/framework/Controls.h"
+#include "platform/framework/ExtCtrls.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/Graphics.h"
+#include "platform/framework/StdCtrls.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiRect.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sConst.h"
+#include "skin/engine/sFastPixels.h"
+#include "skin/engine/sGeneralUtils.h"
+#include "skin/engine/sMessages.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/engine/sSkinSettings.h"
+#include "skin/engine/sStyleSimply.h"
+
+RTL_IMPLEMENT_CLASS(skin::TsCommonData)
+
+namespace skin {
+
+using rtl::Integer;
+
+TGlowSeam GlowSeam;
+gui::TCustomForm* (*ProviderFormOf)(rtl::TPersistent* Object) = nullptr;
+bool EditPending = false;
+std::string EditedSection;
+
+void HideGlowEffect(Integer& GlowId) {
+  if (GlowId < 0) return;
+  if (GlowSeam.Hide)
+    GlowSeam.Hide(GlowId);
+  GlowId = -1;
+}
+
+// ---------------------------------------------------------------- kinds
+
+namespace {
+
+bool InRanges(Integer Code, std::initializer_list<std::pair<Integer, Integer>> Ranges) {
+  for (const auto& [low, high] : Ranges)
+    if (Code >= low && Code <= high) return true;
+  return false;
+}
+
+bool Destroying(const rtl::TComponent* Component) {
+  return Component && Component->ComponentState().Contains(rtl::csDestroying);
+}
+
+bool Loading(const rtl::TComponent* Component) {
+  return Component && Component->ComponentState().Contains(rtl::csLoading);
+}
+
+std::string UpperCase(std::string Text) {
+  std::transform(Text.begin(), Text.end(), Text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+  return Text;
+}
+
+Integer RGBOf(gui::TColor Color) { return Integer(gui::ColorToRGB(Color)); }
+
+// The colour a parent shows: a skinned parent's answer to command 21 (its
+// own colour when it answers clFuchsia), else its colour.
+Integer ParentColor(gui::TControl* Parent) {
+  if (ControlSkinCommand(Parent, scIsSkinned) == 1) {
+    const Integer answer = Integer(DispatchSkinCommand(Parent, scGetColor, 0));
+    if (answer != 0xFF00FF) return answer;
+  }
+  return RGBOf(Parent->Color());
+}
+
+}  // namespace
+
+bool IsColorKind(Integer K) { return InRanges(K, {{2, 18}, {41, 41}, {76, 84}, {96, 96}, {131, 140}}); }
+
+bool IsNoHotKind(Integer K) { return InRanges(K, {{19, 19}, {51, 74}, {110, 110}, {141, 161}}); }
+
+bool IsNoGlowKind(Integer K) {
+  return InRanges(K, {{51, 52}, {54, 54}, {56, 60}, {68, 68}, {73, 74}, {110, 110}, {141, 141}, {143, 143},
+                      {151, 151}, {161, 161}, {226, 226}, {92, 94}});
+}
+
+std::string DefaultSectionOfKind(Integer K) {
+  if (InRanges(K, {{2, 8}, {10, 10}, {41, 41}, {76, 76}, {78, 78}, {83, 85}, {96, 96}, {131, 131}, {140, 140},
+                   {227, 227}}))
+    return "EDIT";
+  if (InRanges(K, {{11, 18}, {81, 82}})) return "COMBOBOX";
+  static const std::pair<Integer, const char*> kSingles[] = {
+      {19, "BAR"},          {20, "BARTITLE"},     {32, "CHECKBOX"},    {152, "CHECKBOX"},   {33, "RADIOBUTTON"},
+      {51, "PANEL"},        {59, "PANEL"},        {68, "PANEL"},       {73, "PANEL"},       {52, "PANEL_LOW"},
+      {58, "PANEL_LOW"},    {53, "TOOLBAR"},      {54, "TOOLBAR"},     {60, "TOOLBAR"},     {56, "DRAGBAR"},
+      {57, "TABSHEET"},     {74, "GROUPBOX"},     {226, "GROUPBOX"},   {75, "SPLITTER"},    {92, "SPEEDBUTTON"},
+      {95, "SPEEDBUTTON"},  {93, "BUTTON"},       {94, "BUTTON"},      {98, "TOOLBUTTON"},  {141, "PAGECONTROL"},
+      {143, "PAGECONTROL"}, {151, "STATUSBAR"},   {161, "GAUGE"},      {165, "TRACKBAR"}};
+  for (const auto& [code, name] : kSingles)
+    if (code == K) return name;
+  return "";
+}
+
+// ---------------------------------------------------------------- the record
+
+TsCommonData::TsCommonData(rtl::TPersistent* AOwner, bool CreateCacheBmp)
+    : OwnerControl(dynamic_cast<gui::TControl*>(AOwner)), OwnerObject(AOwner) {
+  if (CreateCacheBmp) CacheBitmap = CreateBitmap32(0, 0);
+}
+
+TsCommonData::~TsCommonData() {
+  BorderIndex = SectionIndex = TextureIndex = HotTextureIndex = -1;
+  OwnerControl = nullptr;
+  OwnerObject = nullptr;
+  OwnManager = nullptr;
+  rtl::FreeAndNil(CacheBitmap);
+  HideGlowEffect(GlowId);
+}
+
+gui::TWinControl* TsCommonData::OwnerWinControl() const { return dynamic_cast<gui::TWinControl*>(OwnerControl); }
+
+gui::TCustomForm* TsCommonData::ProviderForm() const {
+  return !OwnerControl && ProviderFormOf && OwnerObject ? ProviderFormOf(OwnerObject) : nullptr;
+}
+
+bool TsCommonData::OwnerLoading() const { return Loading(OwnerControl); }
+bool TsCommonData::OwnerDestroying() const { return Destroying(OwnerControl); }
+
+TsSkinManager* TsCommonData::SkinManager() const { return OwnManager ? OwnManager : DefaultManager; }
+
+void TsCommonData::SendToOwner(TSkinCommand Command) {
+  DispatchSkinCommand(OwnerControl, Command, win::LPARAM(SkinManager()));
+}
+
+void TsCommonData::SetSkinManager(TsSkinManager* Value) {
+  if (SkinManager() == Value && (Value != DefaultManager || !OwnManager)) return;
+  OwnManager = Value == DefaultManager ? nullptr : Value;
+  if (OwnerLoading()) return;
+  TsSkinManager* manager = SkinManager();
+  if (manager && !manager->gd.empty())
+    UpdateIndexes();
+  else
+    SectionIndex = -1;
+  if (OwnerControl && OwnerControl->Parent() && !Destroying(OwnerControl->Parent()))
+    SendToOwner(SectionIndex >= 0 ? scSkinRefresh : scSkinRemoved);
+}
+
+void TsCommonData::SetSkinSection(const std::string& Value) {
+  const std::string name = Value.empty() ? "UNKNOWN" : UpperCase(Value);
+  if (name == FSkinSection) return;
+  FSkinSection = name;
+  TsSkinManager* manager = SkinManager();
+  if (manager && !manager->gd.empty())
+    UpdateIndexes();
+  else
+    SectionIndex = -1;
+  if (OwnerControl) {
+    const auto state = OwnerControl->ComponentState();
+    if (!state.Contains(rtl::csLoading) && !state.Contains(rtl::csReading) && !state.Contains(rtl::csDestroying) &&
+        OwnerControl->Parent())
+      SendToOwner(Skinned() ? scSkinRefresh : scSkinRemoved);
+  } else if (ProviderForm()) {
+    BgChanged = true;
+  }
+}
+
+void TsCommonData::SetCustomColor(bool Value) {
+  if (FCustomColor == Value) return;
+  FCustomColor = Value;
+  if (!OwnerLoading()) UpdateOwnerColors(true);
+}
+
+void TsCommonData::SetCustomFont(bool Value) {
+  if (FCustomFont == Value) return;
+  FCustomFont = Value;
+  if (!OwnerLoading()) UpdateOwnerColors(true);
+}
+
+bool TsCommonData::Skinned(bool ActiveSkin) const {
+  TsSkinManager* manager = SkinManager();
+  if (FSkinSection.empty() || !manager || Destroying(manager)) return false;
+  if (!manager->IsValidSectionIndex(SectionIndex) || OwnerDestroying()) return false;
+  return !ActiveSkin || (manager->SkinData && manager->SkinData->Active);
+}
+
+void TsCommonData::UpdateIndexes() {
+  BgChanged = true;
+  TsSkinManager* manager = SkinManager();
+  SectionIndex = manager && manager->Active() ? manager->GetSectionIndex(FSkinSection) : -1;
+  UpdateBgKind();
+  SkinState = 0;
+  if (manager && manager->IsValidSectionIndex(SectionIndex)) {
+    BorderIndex = manager->gd[size_t(SectionIndex)].BorderIndex;
+    TextureIndex = manager->GetTextureIndex(SectionIndex, FSkinSection, "PATTERN");
+    HotTextureIndex = manager->GetTextureIndex(SectionIndex, FSkinSection, "HOTPATTERN");
+    UpdateTransparency(false);
+  } else {
+    TextureIndex = HotTextureIndex = -1;
+  }
+}
+
+void TsCommonData::ChooseDefaultSection() {
+  if (!FSkinSection.empty()) {
+    UpdateIndexes();
+    return;
+  }
+  std::string name = DefaultSectionOfKind(KindCode);
+  if (name.empty() && OwnerObject) name = OwnerObject->ClassName();
+  SetSkinSection(name);
+}
+
+void TsCommonData::AfterLoad() {
+  ChooseDefaultSection();
+  if (Skinned() && OwnerControl && OwnerControl->Parent() && !OwnerLoading()) {
+    if (OwnerWinControl()) NotifyParentFormLoaded(OwnerControl);
+    UpdateOwnerColors(false);
+  }
+}
+
+void TsCommonData::UpdateOwnerColors(bool Repaint) {
+  if (!Skinned() || !IsColorKind(KindCode) || !OwnerControl) return;
+  const TsGeneralData& section = SkinManager()->gd[size_t(SectionIndex)];
+  auto adjust = [this](Integer Color) {
+    uint32_t c = uint32_t(Color);
+    if (HueOffset != 0) c = ChangeColorHue(HueOffset, c);
+    if (Saturation != 0) c = ApplySaturation(c, Saturation);
+    return gui::TColor(c);
+  };
+  if (!FCustomColor) {
+    const gui::TColor color = adjust(section.Color);
+    if (OwnerControl->Color() != color) OwnerControl->SetColor(color);
+  }
+  if (!FCustomFont) {
+    const gui::TColor color = adjust(section.Props[0].FontColor[1]);
+    if (OwnerControl->Font()->Color() != color) OwnerControl->Font()->SetColor(color);
+  }
+  if (Repaint) Invalidate();
+}
+
+void TsCommonData::UpdateBgKind() {
+  BgKind = 0;
+  TsSkinManager* manager = SkinManager();
+  if (!manager || !manager->IsValidSectionIndex(SectionIndex)) return;
+  const TsGeneralData& section = manager->gd[size_t(SectionIndex)];
+  if (section.ImagePercent != 0) BgKind |= bkTexture;
+  if (section.GradientPercent != 0 && !section.GradientArray.empty()) {
+    switch (section.GradientArray[0].Mode) {
+      case 0: BgKind |= bkHeightVaries; break;
+      case 1: BgKind |= bkWidthVaries; break;
+      case 2: BgKind |= bkWidthVaries | bkHeightVaries; break;
+      default: break;
+    }
+  }
+}
+
+bool TsCommonData::BackgroundIsComplex() {
+  TsSkinManager* manager = SkinManager();
+  if (!manager || !manager->IsValidSectionIndex(SectionIndex)) return false;
+  const TsGeneralData& section = manager->gd[size_t(SectionIndex)];
+  if (manager->IsValidMaskIndex(BorderIndex)) {
+    const TsMaskData& mask = manager->ma[size_t(BorderIndex)];
+    if (MaskBorderLeft(mask) + MaskBorderRight(mask) > 20 || MaskBorderTop(mask) + MaskBorderBottom(mask) > 20)
+      return true;
+  }
+  bool result = false;
+  if (section.Transparency == 100) {
+    if (!OwnerControl || !OwnerControl->Parent()) return true;
+    if (!(DispatchSkinCommand(OwnerControl->Parent(), scSkinState, 0) & ssUniformBg)) return true;
+  } else if (section.Transparency != 0) {
+    return true;
+  }
+  if (section.ImagePercent != 0) return result;
+  return result || section.GradientPercent != 0;
+}
+
+void TsCommonData::UpdateTransparency(bool TellChildren) {
+  SkinState &= uint16_t(~ssUniformBg);
+  if (OwnerControl) {
+    const bool container = dynamic_cast<gui::TCustomPanel*>(OwnerControl) ||
+                           dynamic_cast<gui::TCustomForm*>(OwnerControl);
+    if (container && !BackgroundIsComplex()) SkinState |= ssUniformBg;
+    if (TellChildren)
+      if (auto* windowed = OwnerWinControl())
+        for (Integer i = 0; i < windowed->ControlCount(); ++i)
+          DispatchSkinCommand(windowed->Controls(i), scSkinState, 1);
+  } else if (gui::TCustomForm* form = ProviderForm()) {
+    if (form->FormStyle() != gui::fsMDIForm && !BackgroundIsComplex()) SkinState |= ssUniformBg;
+  }
+}
+
+Integer TsCommonData::GetStateColor(Integer State, win::HWND Wnd) {
+  if (Skinned()) {
+    const TsGeneralData& section = SkinManager()->gd[size_t(SectionIndex)];
+    const TsGenState& look = section.Props[State > 0 && section.States > 1 ? 1 : 0];
+    const Integer t = look.Transparency;
+    if (t == 0 && !FCustomColor) return look.Color;
+    if (t > 0) {
+      Integer parent = RGBOf(gui::clBtnFace);
+      if (OwnerControl && OwnerControl->Parent())
+        parent = ParentColor(OwnerControl->Parent());
+      else if (Wnd && win::GetParent(Wnd))
+        parent = GetWindowSkinColor(win::GetParent(Wnd));
+      if (t >= 100) return parent;
+      return Integer(MixColors(uint32_t(parent), uint32_t(look.Color), t / 100.0));
+    }
+  }
+  if (OwnerControl) return RGBOf(OwnerControl->Color());
+  if (gui::TCustomForm* form = ProviderForm()) return RGBOf(form->Color());
+  return RGBOf(gui::clBtnFace);
+}
+
+bool TsCommonData::ControlIsHot() {
+  if (!OwnerControl || OwnerDestroying() || !OwnerControl->Enabled() ||
+      OwnerControl->ComponentState().Contains(rtl::csDesigning))
+    return false;
+  if (Focused) return true;
+  if (auto* windowed = OwnerWinControl(); windowed && !dynamic_cast<gui::TCustomPanel*>(windowed) &&
+                                          windowed->HandleAllocated() && win::GetFocus() == windowed->Handle())
+    return true;
+  return MouseAbove && !IsNoHotKind(KindCode);
+}
+
+bool TsCommonData::DrawsOwnBackground() {
+  return AnimationRunning || !(SkinState & ssUniformBg) || ControlIsHot();
+}
+
+bool TsCommonData::PaintingSuspended() {
+  TsSkinManager* manager = SkinManager();
+  if (!manager || manager->ComponentState().Contains(rtl::csDesigning)) return false;
+  if (!DrawsOwnBackground()) return Updating;
+  if (OwnerControl) {
+    if (OwnerDestroying() || Updating) return Updating;
+    return OwnerControl->Parent() && DispatchSkinCommand(OwnerControl->Parent(), scIsBusy, 0) != 0;
+  }
+  if (gui::TCustomForm* form = ProviderForm(); form && form->Parent())
+    return DispatchSkinCommand(form->Parent(), scIsBusy, 0) != 0;
+  return false;
+}
+
+bool TsCommonData::RepaintAllowed() {
+  if (UrgentPaint || !Skinned() || !OwnerControl || !OwnerControl->Enabled()) return true;
+  const TsGeneralData& section = SkinManager()->gd[size_t(SectionIndex)];
+  gui::TWinControl* parent = OwnerControl->Parent();
+  if (section.Transparency > 0 && parent && parent->HandleAllocated())
+    return SendSkinCommand(parent->Handle(), scNeedsChildRepaint, 0) != 0;
+  return false;
+}
+
+void TsCommonData::BeginUpdate() {
+  Updating = true;
+  SkinState |= ssUpdating;
+  if (OwnerControl)
+    DispatchSkinCommand(OwnerControl, scBeginUpdate, 0);
+  else if (gui::TCustomForm* form = ProviderForm(); form && form->HandleAllocated())
+    SendSkinCommand(form->Handle(), scBeginUpdate, 0);
+}
+
+void TsCommonData::EndUpdate(bool Repaint) {
+  Updating = false;
+  SkinState &= uint16_t(~ssUpdating);
+  if (OwnerControl)
+    DispatchSkinCommand(OwnerControl, scEndUpdate, 0);
+  else if (gui::TCustomForm* form = ProviderForm(); form && form->HandleAllocated())
+    SendSkinCommand(form->Handle(), scEndUpdate, 0);
+  if (Repaint) Invalidate();
+}
+
+void TsCommonData::Invalidate() {
+  constexpr win::UINT kFlags = win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_ERASE | win::RDW_INVALIDATE;
+  if (OwnerControl) {
+    if (OwnerDestroying() || OwnerLoading()) return;
+    BgChanged = true;
+    if (!OwnerControl->Parent() || !OwnerControl->Visible()) return;
+    if (auto* windowed = OwnerWinControl()) {
+      if (windowed->HandleAllocated()) win::RedrawWindow(windowed->Handle(), nullptr, nullptr, kFlags);
+    } else {
+      OwnerControl->Repaint();
+    }
+  } else if (gui::TCustomForm* form = ProviderForm()) {
+    BgChanged = true;
+    if (form->HandleAllocated()) win::RedrawWindow(form->Handle(), nullptr, nullptr, kFlags);
+  }
+}
+
+void TsCommonData::InitCacheBitmap() {
+  if (!CacheBitmap) CacheBitmap = CreateBitmap32(0, 0);
+  if (CacheBitmap->PixelFormat() != gui::pf32bit) CacheBitmap->SetPixelFormat(gui::pf32bit);
+  if (OwnerControl) {
+    const Integer w = std::max<Integer>(OwnerControl->Width(), 0), h = std::max<Integer>(OwnerControl->Height(), 0);
+    if (CacheBitmap->Width() != w || CacheBitmap->Height() != h) CacheBitmap->SetSize(w, h);
+  }
+}
+
+void TsCommonData::UpdateGlow(bool HideOnly, win::HWND Wnd) {
+  TsSkinManager* manager = SkinManager();
+  if (!manager || !manager->Effects() || !manager->Effects()->AllowGlowing()) return;
+  if (!manager->IsValidSectionIndex(SectionIndex)) return;
+  const TsGeneralData& section = manager->gd[size_t(SectionIndex)];
+  if (section.GlowLevel < 1) return;
+  win::RECT area{}, visible{};
+  win::HWND parent = nullptr;
+  if (OwnerControl) {
+    const bool leftDown = OwnerControl->ControlState().Contains(gui::csLButtonDown);
+    if (!MouseAbove || leftDown || (HideOnly && GlowId >= 0)) {
+      HideGlowEffect(GlowId);
+      return;
+    }
+    if (HideOnly) return;
+    gui::TCustomForm* form = ParentFormOf(OwnerControl);
+    if (!form || !form->HandleAllocated()) return;
+    parent = form->Parent() && form->Parent()->HandleAllocated() ? form->Parent()->Handle() : form->Handle();
+    if (auto* windowed = OwnerWinControl()) {
+      if (!windowed->HandleAllocated()) return;
+      win::GetWindowRect(windowed->Handle(), &area);
+      win::HDC dc = win::GetWindowDC(windowed->Handle());
+      win::GetClipBox(dc, &visible);
+      win::ReleaseDC(windowed->Handle(), dc);
+      win::OffsetRect(&visible, area.left, area.top);
+    } else {
+      const gui::TPoint origin = OwnerControl->ClientOrigin();
+      area = {origin.x, origin.y, origin.x + OwnerControl->Width(), origin.y + OwnerControl->Height()};
+      visible = area;
+      if (gui::TWinControl* owner = OwnerControl->Parent(); owner && owner->HandleAllocated()) {
+        win::RECT client{};
+        win::GetClientRect(owner->Handle(), &client);
+        const gui::TPoint parentOrigin = owner->ClientOrigin();
+        win::OffsetRect(&client, parentOrigin.x, parentOrigin.y);
+        win::IntersectRect(&visible, &visible, &client);
+      }
+    }
+  } else {
+    if (!Wnd) return;
+    win::GetWindowRect(Wnd, &area);
+    win::HDC dc = win::GetWindowDC(Wnd);
+    win::GetClipBox(dc, &visible);
+    win::ReleaseDC(Wnd, dc);
+    win::OffsetRect(&visible, area.left, area.top);
+    parent = GetTopParentWindow(Wnd);
+  }
+  if (GlowSeam.Show)
+    GlowId = GlowSeam.Show(area, visible, FSkinSection, manager, parent, 255, section.GlowMargin, "GLOW");
+}
+
+void TsCommonData::AnswerBgRequest(TBgRequest& Request, Integer State, win::HWND Wnd) {
+  if (!Skinned() || FCustomColor) {
+    Request.Kind = 1;
+    if (OwnerControl)
+      Request.Color = RGBOf(OwnerControl->Color());
+    else if (gui::TCustomForm* form = ProviderForm())
+      Request.Color = RGBOf(form->Color());
+    else
+      Request.Color = RGBOf(gui::clBtnFace);
+    return;
+  }
+  TsSkinManager* manager = SkinManager();
+  const TsGeneralData& section = manager->gd[size_t(SectionIndex)];
+  const bool hot = State != 0;
+  const Integer t = hot ? section.HotTransparency : section.Transparency;
+  const Integer g = hot ? section.HotGradientPercent : section.GradientPercent;
+  const Integer i = hot ? section.HotImagePercent : section.ImagePercent;
+  auto copyCache = [&]() {
+    Request.Kind = 2;
+    if (Request.Fill) {
+      win::HDC dc = CacheBitmap->Canvas()->Handle();
+      win::BitBlt(Request.DC, Request.Rect.left, Request.Rect.top, Request.Rect.right - Request.Rect.left,
+                  Request.Rect.bottom - Request.Rect.top, dc, Request.X, Request.Y, win::SRCCOPY);
+      return;
+    }
+    Request.Bmp = CacheBitmap;
+    Request.X = 0;
+    Request.Y = 0;
+  };
+  if (t == 100 && ((SkinState & ssUniformBg) || !CacheBitmap || BgChanged)) {
+    gui::TWinControl* parent = nullptr;
+    win::POINT position{};
+    if (OwnerControl) {
+      parent = OwnerControl->Parent();
+      position = {OwnerControl->Left(), OwnerControl->Top()};
+    } else if (gui::TCustomForm* form = ProviderForm()) {
+      parent = form->Parent();
+      position = {form->Left(), form->Top()};
+    }
+    if (parent) {
+      GetControlBackground(Request, parent, Request.Fill);
+      if (Request.Kind != 2) return;
+    } else if (!Wnd) {
+      Request.Kind = 1;
+      Request.Color = DefaultManager ? DefaultManager->GetGlobalColor() : RGBOf(gui::clBtnFace);
+      return;
+    } else {
+      win::HWND parentWnd = win::GetParent(Wnd);
+      GetWindowBackground(Request, parentWnd, Request.Fill);
+      if (Request.Kind != 2) return;
+      win::RECT r{};
+      win::GetWindowRect(Wnd, &r);
+      position = {r.left, r.top};
+      if (parentWnd) win::ScreenToClient(parentWnd, &position);
+    }
+    Request.X += position.x;
+    Request.Y += position.y;
+    return;
+  }
+  if (t > 0) {
+    if (!CacheBitmap) {
+      Request.Kind = 1;
+      Request.Color = 0xFF00FF;
+      return;
+    }
+    copyCache();
+    return;
+  }
+  if (g <= 0 && i < 1) {
+    Request.Kind = 1;
+    Request.Bmp = CacheBitmap;
+    Request.Color = GetStateColor(State);
+    if (Request.Fill) {
+      win::HBRUSH brush = win::CreateSolidBrush(win::COLORREF(Request.Color));
+      win::FillRect(Request.DC, &Request.Rect, brush);
+      win::DeleteObject(brush);
+    }
+    return;
+  }
+  Request.Color = manager->GetGlobalColor();
+  if (!CacheBitmap) {
+    Request.Color = 0xFF00FF;
+    Request.Kind = 1;
+    return;
+  }
+  copyCache();
+}
+
+void TsCommonData::GetParentBgInfo(TParentBgInfo& Info) {
+  if (Skinned() && OwnerControl) {
+    TBgRequest request;
+    if (OwnerControl->Parent()) {
+      GetControlBackground(request, OwnerControl->Parent(), 0);
+      BgRequestToInfo(request, Info);
+      return;
+    }
+    if (auto* windowed = OwnerWinControl(); windowed && windowed->HandleAllocated()) {
+      GetWindowBackground(request, win::GetParent(windowed->Handle()), 0);
+      BgRequestToInfo(request, Info);
+      return;
+    }
+  }
+  Info = TParentBgInfo{nullptr, 0, 0, GetStateColor(0), false};
+}
+
+void GetWindowParentBgInfo(win::HWND Wnd, TParentBgInfo& Info) {
+  Info.Ready = false;
+  if (win::HWND parent = Wnd ? win::GetParent(Wnd) : nullptr) {
+    TBgRequest request;
+    GetWindowBackground(request, parent, 0);
+    BgRequestToInfo(request, Info);
+    return;
+  }
+  Info = EmptyBgInfo;
+}
+
+Integer FindParentSectionIndex(gui::TControl* Control, Integer Default, TsSkinManager* Manager) {
+  if (!Control) return Default;
+  for (gui::TWinControl* parent = Control->Parent(); parent; parent = parent->Parent()) {
+    TacSectionInfo info;
+    if (parent->HandleAllocated())
+      SendSkinCommand(parent->Handle(), scGetSectionIndex, win::LPARAM(&info));
+    else
+      DispatchSkinCommand(parent, scGetSectionIndex, win::LPARAM(&info));
+    if (!Manager || !Manager->IsValidSectionIndex(info.SectionIndex)) return Default;
+    const TsGeneralData& section = Manager->gd[size_t(info.SectionIndex)];
+    if (section.Transparency > 50 && parent->Parent()) continue;
+    return section.GiveOwnFont ? info.SectionIndex : Default;
+  }
+  return Default;
+}
+
+// ---------------------------------------------------------------- commands
+
+bool HandleSkinCommand(rtl::TMessage& Message, TsCommonData* Data) {
+  if (!Data || Message.Msg != SkinCommandMessage) return false;
+  auto fromOurManager = [&] { return Message.LParam == win::LPARAM(Data->SkinManager()); };
+  const uint16_t sub = uint16_t(Message.WParam);
+  switch (SkinCommandOf(Message.WParam)) {
+    case scSkinLoaded:
+      if (fromOurManager()) {
+        Data->UpdateIndexes();
+        Data->UpdateTransparency(false);
+        EditPending = false;
+      }
+      return false;
+    case scSkinRemoved:
+      if (fromOurManager()) {
+        TsSkinManager* manager = Data->SkinManager();
+        if (manager && Destroying(manager)) Data->OwnManager = nullptr;
+        Data->BorderIndex = Data->SectionIndex = Data->TextureIndex = Data->HotTextureIndex = -1;
+        Data->Updating = true;
+        if (Data->CacheBitmap) Data->CacheBitmap->SetSize(0, 0);
+        if (auto* edit = dynamic_cast<gui::TCustomEdit*>(Data->OwnerControl)) {
+          if (!Data->CustomColor()) edit->SetColor(gui::clWindow);
+          if (!Data->CustomFont()) edit->Font()->SetColor(gui::clWindowText);
+          if (edit->HandleAllocated())
+            win::RedrawWindow(edit->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE);
+        } else if (auto* windowed = Data->OwnerWinControl()) {
+          for (Integer i = 0; i < windowed->ControlCount(); ++i)
+            if (auto* label = dynamic_cast<gui::TLabel*>(windowed->Controls(i)))
+              label->Font()->SetColor(gui::clWindowText);
+        }
+      }
+      return false;
+    case scSkinRefresh:
+      if (fromOurManager()) {
+        Data->BgChanged = true;
+        Data->Updating = false;
+        Data->UpdateOwnerColors(true);
+        Data->UpdateTransparency(false);
+      }
+      return false;
+    case scIsSkinned:
+      Message.Result = 1;
+      return true;
+    case scSetUpdating:
+      Data->Updating = sub == 1;
+      return false;
+    case scSetUrgentPaint:
+      Data->UrgentPaint = sub == 1;
+      return false;
+    case scIsBusy:
+      Message.Result = Data->BgChanged || Data->Updating ? 1 : 0;
+      return true;
+    case scIsHalfVisible:
+      Message.Result = Data->HalfVisible;
+      return true;
+    case scSectionEdited:
+      if (Data->SkinSection() == EditedSection) {
+        EditPending = false;
+        Data->Invalidate();
+      }
+      return false;
+    case scSetSection:
+      if (Message.LParam) Data->SetSkinSection(reinterpret_cast<TacSectionInfo*>(Message.LParam)->SectionName);
+      return false;
+    case scSetBgChanged:
+      Data->BgChanged = true;
+      return false;
+    case scNeedsChildRepaint: {
+      if (Data->SectionIndex < 0) return false;
+      TsSkinManager* manager = Data->SkinManager();
+      if (!manager || !manager->IsValidSectionIndex(Data->SectionIndex)) return false;
+      const TsGeneralData& section = manager->gd[size_t(Data->SectionIndex)];
+      if (section.Transparency == 100 && Data->OwnerControl && Data->OwnerControl->Parent())
+        Message.Result = DispatchSkinCommand(Data->OwnerControl->Parent(), scNeedsChildRepaint, 0) & 0x7F;
+      else
+        Message.Result = section.GradientPercent + section.ImagePercent > 0 || Data->RepaintAllowed() ? 1 : 0;
+      Message.LParam = Message.Result;
+      return true;
+    }
+    case scBgChanged: {
+      const bool allowed = Data->RepaintAllowed();
+      Data->BgChanged = Data->BgChanged || allowed;
+      if (auto* windowed = Data->OwnerWinControl()) {
+        if (sub == 1 && windowed->HandleAllocated())
+          win::RedrawWindow(windowed->Handle(), nullptr, nullptr,
+                            win::RDW_ALLCHILDREN | win::RDW_NOERASE | win::RDW_NOINTERNALPAINT | win::RDW_INVALIDATE);
+        if (allowed)
+          for (Integer i = 0; i < windowed->ControlCount(); ++i)
+            if (!Destroying(windowed->Controls(i))) DispatchSkinCommand(windowed->Controls(i), scBgChanged, 0);
+      }
+      return false;
+    }
+    case scGetColor: {
+      gui::TControl* owner = Data->OwnerControl;
+      if (!owner) return false;
+      if (!Data->Skinned() || Data->CustomColor()) {
+        Message.Result = RGBOf(owner->Color());
+        return true;
+      }
+      const TsGeneralData& section = Data->SkinManager()->gd[size_t(Data->SectionIndex)];
+      const Integer t = section.Transparency;
+      if (t == 0) {
+        Message.Result = section.Color;
+      } else {
+        const Integer parent = owner->Parent() ? ParentColor(owner->Parent()) : RGBOf(owner->Color());
+        Message.Result =
+            t >= 100 ? parent : Integer(MixColors(uint32_t(parent), uint32_t(section.Color), t / 100.0));
+      }
+      return true;
+    }
+    case scSetHalfVisible:
+      Data->HalfVisible = 1;
+      return false;
+    case scGetSectionIndex:
+      if (Message.LParam) reinterpret_cast<TacSectionInfo*>(Message.LParam)->SectionIndex = Data->SectionIndex;
+      return true;
+    case scGetBackground:
+      Data->AnswerBgRequest(*reinterpret_cast<TBgRequest*>(Message.LParam), 0, nullptr);
+      return true;
+    case scSkinState:
+      if (Message.LParam == 1)
+        Data->UpdateTransparency(true);
+      else
+        Message.Result = Data->SkinState;
+      return true;
+    case scPrinting:
+      if (Message.LParam)
+        Data->SkinState |= ssPrinting;
+      else
+        Data->SkinState &= uint16_t(~ssPrinting);
+      Data->PrintDC = reinterpret_cast<win::HDC>(Message.LParam);
+      return true;
+    case scGetApplication:
+      Message.Result = win::LRESULT(gui::Application);
+      return false;
+    default:
+      return false;
+  }
+}
+
+win::LRESULT HandleCommonMessage(rtl::TMessage& Message, TsCommonData* Data) {
+  if (!Data) return 0;
+  if (Message.Msg == SkinCommandMessage) return HandleSkinCommand(Message, Data) ? Message.Result : 0;
+  gui::TControl* owner = Data->OwnerControl;
+  gui::TWinControl* windowed = Data->OwnerWinControl();
+  const bool designing = owner && owner->ComponentState().Contains(rtl::csDesigning);
+  auto canFocusWithTab = [&] { return windowed && windowed->TabStop() && windowed->CanFocus(); };
+  auto ncPaint = [&] {
+    if (windowed && windowed->HandleAllocated()) win::SendMessageA(windowed->Handle(), win::WM_NCPAINT, 0, 0);
+  };
+  switch (Message.Msg) {
+    case win::WM_MOVE:
+      if (Data->RepaintAllowed()) {
+        Data->BgChanged = true;
+        if (owner) DispatchSkinCommand(owner, scBgChanged, 0, 1);
+        Data->UpdateGlow(true);
+      }
+      break;
+    case win::WM_SIZE:
+      if (Data->Skinned()) {
+        Data->BgChanged = true;
+        TsSkinManager* manager = Data->SkinManager();
+        if (windowed && manager->gd[size_t(Data->SectionIndex)].GradientPercent > 0)
+          for (Integer i = 0; i < windowed->ControlCount(); ++i)
+            if (!Destroying(windowed->Controls(i))) DispatchSkinCommand(windowed->Controls(i), scBgChanged, 0, 1);
+        Data->UpdateGlow(true);
+      }
+      break;
+    case win::WM_SETFOCUS:
+      if (canFocusWithTab()) {
+        Data->BgChanged = true;
+        Data->Focused = true;
+        if (Data->Skinned() && IsColorKind(Data->KindCode) &&
+            Data->SkinManager()->gd[size_t(Data->SectionIndex)].States > 1 && windowed->HandleAllocated())
+          win::RedrawWindow(windowed->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE);
+      }
+      break;
+    case win::WM_KILLFOCUS:
+      if (canFocusWithTab()) {
+        Data->BgChanged = true;
+        Data->Focused = false;
+        if (windowed->Visible() && IsColorKind(Data->KindCode) && windowed->HandleAllocated())
+          win::RedrawWindow(windowed->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE);
+      }
+      break;
+    case 0x1D:
+    case win::CM_ENABLEDCHANGED:
+      Data->MouseAbove = false;
+      Data->Focused = false;
+      if (owner && !owner->Enabled()) HideGlowEffect(Data->GlowId);
+      break;
+    case win::WM_UPDATEUISTATE:
+      if (Data->Skinned()) return 1;
+      if (windowed && windowed->HandleAllocated() && SetWindowThemeProc)
+        SetWindowThemeProc(windowed->Handle(), nullptr, nullptr);
+      break;
+    case win::WM_PARENTNOTIFY:
+      if (uint16_t(Message.WParam) == win::WM_CREATE && windowed) NotifyParentFormLoaded(windowed);
+      break;
+    case win::CM_VISIBLECHANGED:
+      // wParam carries the new visibility.
+      if (Data->CacheBitmap) {
+        if (Message.WParam != 0) {
+          Data->Updating = false;
+          Data->BgChanged = true;
+        } else {
+          Data->CacheBitmap->SetSize(0, 0);
+        }
+      }
+      break;
+    case win::CM_MOUSEENTER:
+      if (designing || !Data->Skinned()) break;
+      if (windowed && DefaultManager) {
+        if (!IsNoHotKind(Data->KindCode)) Data->MouseAbove = true;
+        if (windowed->HandleAllocated()) DefaultManager->SetActiveControl(windowed->Handle());
+        if (!IsNoGlowKind(Data->KindCode)) Data->UpdateGlow(false);
+        if (IsColorKind(Data->KindCode) && Data->SkinManager()->gd[size_t(Data->SectionIndex)].States > 1) {
+          Data->BgChanged = true;
+          ncPaint();
+        }
+      } else if (!IsNoHotKind(Data->KindCode)) {
+        Data->MouseAbove = true;
+      }
+      break;
+    case win::CM_MOUSELEAVE:
+      if (designing || !Data->Skinned()) break;
+      if (!IsNoHotKind(Data->KindCode)) Data->MouseAbove = false;
+      if (!IsNoGlowKind(Data->KindCode) && GlowSeam.HideAll) GlowSeam.HideAll();
+      if (owner && owner->Visible() && IsColorKind(Data->KindCode)) {
+        Data->BgChanged = true;
+        ncPaint();
+      }
+      break;
+    case win::CM_SHOWINGCHANGED:
+      if (owner && owner->Visible()) Data->AfterLoad();
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- cache copies
+
+namespace {
+
+void CopyClipped(TsCommonData* Data, const win::RECT& Source, win::HDC DC, const win::RECT& Clip) {
+  win::HDC src = Data->CacheBitmap->Canvas()->Handle();
+  win::BitBlt(DC, Clip.left, Clip.top, Clip.right - Clip.left, Clip.bottom - Clip.top, src,
+              Source.left + Clip.left, Source.top + Clip.top, win::SRCCOPY);
+}
+
+}  // namespace
+
+void PaintCacheExcludingControls(gui::TWinControl* Control, TsCommonData* Data, const win::RECT& Source,
+                                 Integer OffsetY, Integer OffsetX, bool RefillCorners, win::HDC DC,
+                                 const win::RECT& Clip) {
+  if (!Data || !Data->CacheBitmap) return;
+  if (RefillCorners) FillTransparentCorners(Data, 0);
+  const Integer saved = win::SaveDC(DC);
+  rtl::TFinally restore([&] { win::RestoreDC(DC, saved); });
+  win::IntersectClipRect(DC, Clip.left, Clip.top, Clip.right, Clip.bottom);
+  if (Control)
+    for (Integer i = 0; i < Control->ControlCount(); ++i) {
+      gui::TControl* child = Control->Controls(i);
+      if (!child->Visible()) continue;
+      win::RECT bounds = child->BoundsRect();
+      win::RECT overlap{};
+      if (!win::IntersectRect(&overlap, &bounds, &Clip)) continue;
+      const bool graphic = !dynamic_cast<gui::TWinControl*>(child);
+      const bool exclude = (graphic && !GraphicControlsPaintThemselves) ||
+                           child->ComponentState().Contains(rtl::csDesigning) ||
+                           child->ControlStyle().Contains(gui::csOpaque);
+      if (!exclude) continue;
+      win::OffsetRect(&bounds, OffsetX, OffsetY);
+      win::ExcludeClipRect(DC, bounds.left, bounds.top, bounds.right, bounds.bottom);
+    }
+  CopyClipped(Data, Source, DC, Clip);
+}
+
+void PaintCacheExcludingWindows(win::HWND Wnd, TsCommonData* Data, const win::RECT& Source, Integer OffsetY,
+                                Integer OffsetX, bool RefillCorners, win::HDC DC, const win::RECT& Clip) {
+  if (!Data || !Data->CacheBitmap) return;
+  if (RefillCorners) FillTransparentCorners(Data, 0);
+  const Integer saved = win::SaveDC(DC);
+  rtl::TFinally restore([&] { win::RestoreDC(DC, saved); });
+  win::IntersectClipRect(DC, Clip.left, Clip.top, Clip.right, Clip.bottom);
+  win::RECT parentRect{};
+  win::GetWindowRect(Wnd, &parentRect);
+  for (win::HWND child = win::GetTopWindow(Wnd); child; child = win::GetWindow(child, win::GW_HWNDNEXT)) {
+    if (!win::IsWindowVisible(child)) continue;
+    win::RECT r{};
+    win::GetWindowRect(child, &r);
+    win::OffsetRect(&r, -parentRect.left - OffsetX, -parentRect.top - OffsetY);
+    const win::DWORD style = win::DWORD(win::GetWindowLongA(child, win::GWL_STYLE));
+    const win::DWORD exStyle = win::DWORD(win::GetWindowLongA(child, win::GWL_EXSTYLE));
+    char className[16] = {};
+    win::GetClassNameA(child, className, sizeof className);
+    const bool groupBox = std::string(className) == "Button" && (style & 0xF) == 7;
+    if (!groupBox || (exStyle & win::WS_EX_CLIENTEDGE)) {
+      win::ExcludeClipRect(DC, r.left, r.top, r.right, r.bottom);
+    } else if (DefaultManager) {
+      const Integer caption = Integer(SendSkinCommand(child, scQueryParentInfo, 0));
+      const Integer mask = DefaultManager->GetMaskIndex(DefaultManager->GetSectionIndex("GROUPBOX"), "GROUPBOX",
+                                                        "BORDERSMASK");
+      const Integer left = DefaultManager->MaskBorderLeft(mask), right = DefaultManager->MaskBorderRight(mask),
+                    bottom = DefaultManager->MaskBorderBottom(mask);
+      win::ExcludeClipRect(DC, r.left, r.top, r.right, r.top + caption);
+      win::ExcludeClipRect(DC, r.left, r.top, r.left + left, r.bottom);
+      win::ExcludeClipRect(DC, r.right - right, r.top, r.right, r.bottom);
+      win::ExcludeClipRect(DC, r.left, r.bottom - bottom, r.right, r.bottom);
+    }
+  }
+  CopyClipped(Data, Source, DC, Clip);
+}
+
+}  // namespace skin

@@ -1,0 +1,209 @@
+#include "skin/engine/sMessages.h"
+
+#include "platform/framework/Controls.h"
+#include "platform/framework/Forms.h"
+#include "platform/win/kernel/Modules.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiRect.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Window.h"
+
+namespace skin {
+
+TSetWindowTheme SetWindowThemeProc = nullptr;
+bool AnimationRunning = false;
+
+namespace {
+
+win::HMODULE gUxTheme = nullptr;
+
+bool BeingDestroyed(const rtl::TComponent* Component) {
+  return Component->ComponentState().Contains(rtl::csDestroying);
+}
+
+}  // namespace
+
+win::LRESULT SendSkinCommand(win::HWND Wnd, TSkinCommand Command, win::LPARAM LParam) {
+  return win::SendMessageA(Wnd, SkinCommandMessage, SkinCommandWParam(Command), LParam);
+}
+
+win::LRESULT DispatchToControl(gui::TControl* Control, rtl::TMessage& Message) {
+  Message.Result = 0;
+  if (const auto proc = Control->WindowProc(); !!proc)
+    proc(Message);
+  else
+    Control->WndProc(Message);
+  return Message.Result;
+}
+
+win::LRESULT DispatchSkinCommand(gui::TControl* Control, TSkinCommand Command, win::LPARAM LParam,
+                                 uint16_t SubArgument) {
+  rtl::TMessage message;
+  message.Msg = SkinCommandMessage;
+  message.WParam = SkinCommandWParam(Command, SubArgument);
+  message.LParam = LParam;
+  return DispatchToControl(Control, message);
+}
+
+win::LRESULT SendSkinCommandToControl(gui::TControl* Control, TSkinCommand Command, win::LPARAM LParam) {
+  if (!Control) return 0;
+  if (auto* windowed = dynamic_cast<gui::TWinControl*>(Control)) {
+    if (BeingDestroyed(windowed) || !windowed->HandleAllocated()) return 0;
+    return SendSkinCommand(windowed->Handle(), Command, LParam);
+  }
+  return DispatchSkinCommand(Control, Command, LParam);
+}
+
+bool WindowAnswersSkinCommand(win::HWND Wnd, TSkinCommand Command) { return SendSkinCommand(Wnd, Command, 0) == 1; }
+
+bool ControlIsSkinned(gui::TControl* Control) { return (ControlSkinCommand(Control, scIsSkinned) & 0xFF) != 0; }
+
+gui::TCustomForm* ParentFormOf(gui::TControl* Control) { return Control ? gui::GetParentForm(Control) : nullptr; }
+
+void NotifyParentFormLoaded(gui::TControl* Control) {
+  if (!Control || Control->ComponentState() * rtl::TComponentState{rtl::csDesigning, rtl::csLoading} != rtl::TComponentState{}) return;
+  gui::TCustomForm* form = ParentFormOf(Control);
+  if (form && form != Control && form->HandleAllocated())
+    SendSkinCommand(form->Handle(), scControlLoaded, win::LPARAM(Control));
+}
+
+void RepaintChildControls(gui::TWinControl* Control) {
+  if (AnimationRunning || !Control) return;
+  for (rtl::Integer i = 0; i < Control->ControlCount(); ++i) {
+    gui::TControl* child = Control->Controls(i);
+    auto* windowed = dynamic_cast<gui::TWinControl*>(child);
+    if (!windowed || BeingDestroyed(child)) continue;
+    if (windowed->HandleAllocated() && windowed->Showing())
+      SendSkinCommand(windowed->Handle(), scRepaint, 0);
+    else
+      SendSkinCommandToControl(child, scRepaint, 0);
+  }
+}
+
+void RepaintChildWindows(win::HWND Wnd) {
+  for (win::HWND child = win::GetTopWindow(Wnd); child; child = win::GetWindow(child, win::GW_HWNDNEXT))
+    if (win::GetWindowLongA(child, win::GWL_STYLE) & win::WS_CHILD) SendSkinCommand(child, scRepaint, 0);
+}
+
+rtl::Integer GetControlSkinColor(gui::TControl* Control) {
+  if (!Control) return 0xFF00FF;
+  if (ControlSkinCommand(Control, scIsSkinned) != 1) return rtl::Integer(gui::ColorToRGB(Control->Color()));
+  return rtl::Integer(gui::ColorToRGB(gui::TColor(DispatchSkinCommand(Control, scGetColor, 0xFF00FF))));
+}
+
+rtl::Integer GetWindowSkinColor(win::HWND Wnd) {
+  if (!Wnd) return 0xFF00FF;
+  return rtl::Integer(gui::ColorToRGB(gui::TColor(SendSkinCommand(Wnd, scGetColor, 0xFF00FF))));
+}
+
+void BroadcastToChildControls(gui::TWinControl* Control, rtl::TMessage& Message) {
+  if (!Control) return;
+  // The count is read again at every step: receivers may add or remove
+  // children.
+  for (rtl::Integer i = 0; i < Control->ControlCount(); ++i) {
+    gui::TControl* child = Control->Controls(i);
+    if (BeingDestroyed(child)) return;
+    auto* windowed = dynamic_cast<gui::TWinControl*>(child);
+    if (!windowed || !windowed->HandleAllocated()) {
+      rtl::TMessage copy = Message;
+      DispatchToControl(child, copy);
+      Message.Result = copy.Result;
+    } else if (ControlSkinCommand(windowed, scIsSkinned)) {
+      Message.Result = win::SendMessageA(windowed->Handle(), Message.Msg, Message.WParam, Message.LParam);
+    } else {
+      BroadcastToChildControls(windowed, Message);
+    }
+  }
+}
+
+namespace {
+
+struct TEnumBroadcast {
+  win::HWND Parent;
+  rtl::TMessage* Message;
+};
+
+win::BOOL BroadcastToChild(win::HWND Child, win::LPARAM Data) {
+  auto* broadcast = reinterpret_cast<TEnumBroadcast*>(Data);
+  if (win::GetParent(Child) == broadcast->Parent)
+    broadcast->Message->Result = win::SendMessageA(Child, broadcast->Message->Msg, broadcast->Message->WParam,
+                                                   broadcast->Message->LParam);
+  return win::TRUE;
+}
+
+}  // namespace
+
+void BroadcastToChildWindows(win::HWND Wnd, rtl::TMessage& Message) {
+  TEnumBroadcast broadcast{Wnd, &Message};
+  win::EnumChildWindows(Wnd, BroadcastToChild, win::LPARAM(&broadcast));
+}
+
+bool ControlReadyForPaint(gui::TControl* Control) {
+  if (!Control) return false;
+  if (auto* windowed = dynamic_cast<gui::TWinControl*>(Control); windowed && !windowed->HandleAllocated())
+    return false;
+  if (Control->ControlState().Contains(gui::csCreating) || Control->ControlState().Contains(gui::csReadingState))
+    return false;
+  if (Control->ComponentState() * rtl::TComponentState{rtl::csLoading, rtl::csDestroying} != rtl::TComponentState{}) return false;
+  return Control->Parent() != nullptr;
+}
+
+gui::TCustomForm* FindOwnerForm(rtl::TComponent* Component) {
+  for (rtl::TComponent* c = Component; c; c = c->Owner())
+    if (auto* form = dynamic_cast<gui::TCustomForm*>(c)) return form;
+  return nullptr;
+}
+
+win::UINT TextAlignmentFlags(gui::TControl* Control, rtl::Integer Alignment) {
+  static constexpr win::UINT kAlign[3] = {win::DT_LEFT, win::DT_RIGHT, win::DT_CENTER};
+  const win::UINT flags =
+      (Alignment >= 0 && Alignment < 3 ? kAlign[Alignment] : win::DT_LEFT) | win::DT_EXPANDTABS | win::DT_VCENTER;
+  return Control ? win::UINT(Control->DrawTextBiDiModeFlags(rtl::Integer(flags))) : flags;
+}
+
+void GetClientRectInWindow(win::HWND Wnd, win::RECT& R) {
+  win::GetClientRect(Wnd, &R);
+  win::RECT window{};
+  win::GetWindowRect(Wnd, &window);
+  win::POINT origin{0, 0};
+  win::ClientToScreen(Wnd, &origin);
+  win::OffsetRect(&R, origin.x - window.left, origin.y - window.top);
+}
+
+rtl::Integer SumAlignedControlsSize(gui::TWinControl* Control, rtl::Integer Alignment, bool IncludeGraphic) {
+  rtl::Integer sum = 0;
+  for (rtl::Integer i = 0; i < Control->ControlCount(); ++i) {
+    gui::TControl* child = Control->Controls(i);
+    if (!child->Visible() || child->Align() != gui::TAlign(Alignment)) continue;
+    if (!IncludeGraphic && !dynamic_cast<gui::TWinControl*>(child)) continue;
+    if (Alignment == gui::alTop || Alignment == gui::alBottom)
+      sum += child->Height();
+    else if (Alignment == gui::alLeft || Alignment == gui::alRight)
+      sum += child->Width();
+  }
+  return sum;
+}
+
+win::HWND GetTopParentWindow(win::HWND Wnd) {
+  for (win::HWND parent = win::GetParent(Wnd); parent; parent = win::GetParent(Wnd)) Wnd = parent;
+  return Wnd;
+}
+
+void GetMousePos(win::POINT& P) { win::GetCursorPos(&P); }
+
+void InitializesMessages() {
+  gUxTheme = win::LoadLibraryA("UXTHEME");
+  SetWindowThemeProc =
+      gUxTheme ? reinterpret_cast<TSetWindowTheme>(win::GetProcAddress(gUxTheme, "SetWindowTheme")) : nullptr;
+}
+
+void FinalizesMessages() {
+  SetWindowThemeProc = nullptr;
+  if (gUxTheme) win::FreeLibrary(gUxTheme);
+  gUxTheme = nullptr;
+}
+
+}  // namespace skin

@@ -1,0 +1,291 @@
+#include "skin/engine/sStyleSimply.h"
+
+#include <algorithm>
+
+#include "platform/framework/Controls.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/Graphics.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiRect.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sBlendUtils.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sFastPixels.h"
+#include "skin/engine/sGeneralUtils.h"
+#include "skin/engine/sMaskPainting.h"
+#include "skin/engine/sMessages.h"
+#include "skin/engine/sSectionPainting.h"
+#include "skin/engine/sSkinManager.h"
+
+namespace skin {
+
+using rtl::Integer;
+
+bool GraphicControlsPaintThemselves = false;
+
+namespace {
+
+Integer RGBOf(gui::TColor Color) { return Integer(gui::ColorToRGB(Color)); }
+
+uint32_t& PixelAt(gui::TBitmap* Bmp, Integer X, Integer Y) {
+  return reinterpret_cast<uint32_t*>(Bmp->ScanLine(Y))[X];
+}
+
+bool Inside(gui::TBitmap* Bmp, Integer X, Integer Y) {
+  return X >= 0 && Y >= 0 && X < Bmp->Width() && Y < Bmp->Height();
+}
+
+}  // namespace
+
+void PaintControlBackground(TsCommonData* Data, const TParentBgInfo& BgInfo, Integer State, const win::RECT& R,
+                            const win::POINT& Offset, gui::TBitmap* Bmp, Integer, Integer) {
+  TsSkinManager* manager = Data->SkinManager();
+  const TsGeneralData& section = manager->gd[size_t(Data->SectionIndex)];
+  Integer custom = 0xFF00FF;
+  if (Data->CustomColor()) {
+    if (gui::TCustomForm* form = Data->ProviderForm())
+      custom = RGBOf(form->Color());
+    else if (Data->OwnerControl)
+      custom = RGBOf(Data->OwnerControl->Color());
+  }
+  PaintSectionBackground(Data->SectionIndex, Data->SkinSection(), BgInfo,
+                         std::min<Integer>(State, std::max<Integer>(section.States - 1, 0)), R, Offset, Bmp, manager,
+                         Data->TextureIndex, Data->HotTextureIndex, custom);
+}
+
+void PaintControlItem(TsCommonData* Data, const TParentBgInfo& BgInfo, uint8_t, Integer State, const win::RECT& R,
+                      const win::POINT& Offset, gui::TBitmap* Bmp, bool FillCorners, Integer, Integer) {
+  if (!Bmp || !Data) return;
+  TsSkinManager* manager = Data->SkinManager();
+  if (!manager || !manager->IsValidSectionIndex(Data->SectionIndex)) return;
+  // Rectangles come from skin files and control sizes: paint only what
+  // lies inside the bitmap.
+  if (R.left < 0 || R.top < 0 || R.right > Bmp->Width() || R.bottom > Bmp->Height() || R.right <= R.left ||
+      R.bottom <= R.top)
+    return;
+  const TsGeneralData& section = manager->gd[size_t(Data->SectionIndex)];
+  State = std::min<Integer>(State, std::max<Integer>(section.States - 1, 0));
+  PaintControlBackground(Data, BgInfo, State, R, Offset, Bmp);
+  TParentBgInfo moved = BgInfo;
+  moved.X += Offset.x;
+  moved.Y += Offset.y;
+  TParentBgInfo self;
+  MakeParentBgInfo(Bmp, 0, 0, self);
+  auto corner = [&](Integer Index, bool Right, bool Bottom) {
+    if (!manager->IsValidMaskIndex(Index)) return;
+    const TsMaskData& mask = manager->ma[size_t(Index)];
+    const win::POINT at{Right ? R.right - MaskFrameWidth(mask) : R.left,
+                        Bottom ? R.bottom - MaskFrameHeight(mask) : R.top};
+    DrawMaskGlyph(Bmp, at, State, 1, mask, self);
+  };
+  corner(section.ImgTopLeft, false, false);
+  corner(section.ImgTopRight, true, false);
+  corner(section.ImgBottomLeft, false, true);
+  corner(section.ImgBottomRight, true, true);
+  if (manager->IsValidMaskIndex(Data->BorderIndex) &&
+      !(State == 0 && (manager->ma[size_t(Data->BorderIndex)].DrawMode & 2))) {
+    PaintSkinMask(Bmp, R, 0, moved, manager->ma[size_t(Data->BorderIndex)], State, FillCorners);
+  } else if ((State == 0 ? section.Transparency : section.HotTransparency) != 0) {
+    return;
+  }
+  if (Data->HueOffset != 0) ChangeBitmapHue(Bmp, Data->HueOffset);
+  if (Data->Saturation != 0) ChangeBitmapSaturation(Bmp, Data->Saturation);
+}
+
+namespace {
+
+// Paints the window (or control) into the request's DC, moved so that the
+// asked area lands on Rect.
+template <class Send>
+void PaintIntoRequest(TBgRequest& Request, Send SendPaint) {
+  const Integer saved = win::SaveDC(Request.DC);
+  rtl::TFinally restore([&] { win::RestoreDC(Request.DC, saved); });
+  win::POINT old{};
+  win::OffsetViewportOrgEx(Request.DC, -Request.X, -Request.Y, &old);
+  win::RECT r = Request.Rect;
+  win::OffsetRect(&r, Request.X, Request.Y);
+  win::IntersectClipRect(Request.DC, r.left, r.top, r.right, r.bottom);
+  SendPaint(win::WM_ERASEBKGND);
+  SendPaint(win::WM_PAINT);
+}
+
+}  // namespace
+
+Integer GetWindowBackground(TBgRequest& Request, win::HWND Wnd, uint8_t ReceiverFill) {
+  const uint8_t fill = Request.Fill;
+  Request.Kind = 0;
+  Request.Fill = ReceiverFill;
+  if (Wnd) SendSkinCommand(Wnd, scGetBackground, win::LPARAM(&Request));
+  if (Request.Kind != 0) return 1;
+  if (fill && Request.DC && Wnd) {
+    PaintIntoRequest(Request, [&](win::UINT Msg) { win::SendMessageA(Wnd, Msg, win::WPARAM(Request.DC), 0); });
+    return 0;
+  }
+  Request.Color = DefaultManager ? DefaultManager->GetGlobalColor() : RGBOf(gui::clBtnFace);
+  Request.Kind = 1;
+  return 0;
+}
+
+Integer GetControlBackground(TBgRequest& Request, gui::TControl* Control, uint8_t ReceiverFill) {
+  const uint8_t fill = Request.Fill;
+  Request.Kind = 0;
+  Request.Fill = ReceiverFill;
+  auto* windowed = dynamic_cast<gui::TWinControl*>(Control);
+  auto send = [&](win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) -> win::LRESULT {
+    if (windowed && windowed->HandleAllocated()) return win::SendMessageA(windowed->Handle(), Msg, WParam, LParam);
+    rtl::TMessage message;
+    message.Msg = Msg;
+    message.WParam = WParam;
+    message.LParam = LParam;
+    return DispatchToControl(Control, message);
+  };
+  if (Control) send(SkinCommandMessage, SkinCommandWParam(scGetBackground), win::LPARAM(&Request));
+  if (Request.Kind != 0) return 1;
+  if (fill && Request.DC && Control) {
+    PaintIntoRequest(Request, [&](win::UINT Msg) { send(Msg, win::WPARAM(Request.DC), 0); });
+    return 0;
+  }
+  Request.Kind = 1;
+  Integer color = Control ? Integer(send(SkinCommandMessage, SkinCommandWParam(scGetColor), 0)) : 0;
+  if (color == 0 && Control) color = RGBOf(Control->Color());
+  Request.Color = color;
+  if (Request.Fill && Request.Bmp && Request.DC) {
+    win::HBRUSH brush = win::CreateSolidBrush(win::COLORREF(color));
+    win::FillRect(Request.DC, &Request.Rect, brush);
+    win::DeleteObject(brush);
+  }
+  return 0;
+}
+
+void BgRequestToInfo(const TBgRequest& Request, TParentBgInfo& Info) {
+  if (Request.Kind == 2) {
+    MakeParentBgInfo(Request.Bmp, Request.X, Request.Y, Info);
+    return;
+  }
+  Info.Bmp = nullptr;
+  Info.X = Request.X;
+  Info.Y = Request.Y;
+  Info.Color = RGBOf(gui::TColor(Request.Color));
+  Info.Ready = false;
+}
+
+void FillTransparentCorners(TsCommonData* Data, Integer FrameIndex) {
+  if (!Data || !Data->CacheBitmap || !Data->OwnerControl) return;
+  TsSkinManager* manager = Data->SkinManager();
+  if (!manager || !manager->IsValidMaskIndex(Data->BorderIndex)) return;
+  gui::TControl* owner = Data->OwnerControl;
+  TBgRequest request;
+  if (owner->Parent()) {
+    GetControlBackground(request, owner->Parent(), 0);
+  } else if (auto* windowed = dynamic_cast<gui::TWinControl*>(owner); windowed && windowed->HandleAllocated()) {
+    GetWindowBackground(request, win::GetParent(windowed->Handle()), 0);
+  } else {
+    return;
+  }
+  const TsMaskData& mask = manager->ma[size_t(Data->BorderIndex)];
+  gui::TBitmap* source = mask.Bmp ? mask.Bmp.get() : manager->MasterBitmap;
+  if (!source || !Is32Bit(source)) return;
+  win::RECT r = mask.R;
+  Integer imageCount = mask.ImageCount, maskRows = mask.MaskRows;
+  if (mask.ImageCount == 0 && mask.Bmp) {
+    imageCount = 3;
+    maskRows = 1;
+    r = {0, 0, source->Width(), source->Height()};
+  }
+  const Integer fw = (r.right - r.left) / std::max<Integer>(imageCount, 1);
+  const Integer fh = (r.bottom - r.top) / (maskRows + 1);
+  const bool image = request.Kind == 2 && request.Bmp;
+  if (image) {
+    request.X += owner->Left();
+    request.Y += owner->Top();
+  }
+  const Integer frameX = r.left + fw * std::min<Integer>(FrameIndex, imageCount - 1);
+  const Integer bl = MaskBorderLeft(mask), bt = MaskBorderTop(mask), br = MaskBorderRight(mask),
+                bb = MaskBorderBottom(mask);
+  gui::TBitmap* cache = Data->CacheBitmap;
+  const Integer w = std::min<Integer>(owner->Width(), cache->Width()),
+                h = std::min<Integer>(owner->Height(), cache->Height());
+  struct TBlock {
+    Integer SrcX, SrcY, DstX, DstY, W, H;
+  };
+  const TBlock blocks[4] = {{frameX, r.top, 0, 0, bl, bt},
+                            {frameX, r.top + fh - bb, 0, h - bb, bl, bb},
+                            {frameX + fw - br, r.top + fh - bb, w - br, h - bb, br, bb},
+                            {frameX + fw - br, r.top, w - br, 0, br, bt}};
+  const uint32_t colorPixel = ExchangeRedBlue(uint32_t(request.Color));
+  for (const TBlock& b : blocks)
+    for (Integer y = 0; y < b.H; ++y)
+      for (Integer x = 0; x < b.W; ++x) {
+        const Integer sx = b.SrcX + x, sy = b.SrcY + y, dx = b.DstX + x, dy = b.DstY + y;
+        if (!Inside(source, sx, sy) || !Inside(cache, dx, dy)) continue;
+        if (PixelAt(source, sx, sy) != 0x00FF00FF) continue;
+        uint32_t& target = PixelAt(cache, dx, dy);
+        if (image) {
+          const Integer px = dx + request.X, py = dy + request.Y;
+          if (!Inside(request.Bmp, px, py)) continue;
+          const uint32_t parent = PixelAt(request.Bmp, px, py);
+          target = maskRows > 0 ? (target & 0xFF000000) | (parent & 0x00FFFFFF) : parent & 0x00FFFFFF;
+        } else if (maskRows > 0 || uint32_t(request.Color) != 0xFF00FF) {
+          target = colorPixel;
+        }
+      }
+}
+
+void CopyOutsideMaskCorner(gui::TBitmap* Dst, gui::TBitmap* Src, const win::RECT& DstRect, const win::POINT& SrcPoint,
+                           Integer MaskIndex, TsSkinManager* Manager, Integer Corner) {
+  if (!Dst || !Src || !Is32Bit(Dst) || !Is32Bit(Src)) return;
+  const Integer w = std::min<Integer>(DstRect.right - DstRect.left, Src->Width() - SrcPoint.x);
+  const Integer h = std::min<Integer>(DstRect.bottom - DstRect.top, Src->Height() - SrcPoint.y);
+  const TsMaskData* mask = nullptr;
+  gui::TBitmap* image = nullptr;
+  Integer maskX = 0, maskY = 0;
+  if (MaskIndex >= 0) {
+    if (!Manager || !Manager->IsValidMaskIndex(MaskIndex)) return;
+    mask = &Manager->ma[size_t(MaskIndex)];
+    image = mask->Bmp ? mask->Bmp.get() : Manager->MasterBitmap;
+    if (!image || !Is32Bit(image)) return;
+    const bool right = Corner == win::HTTOPRIGHT || Corner == win::HTBOTTOMRIGHT;
+    const bool bottom = Corner == win::HTBOTTOMLEFT || Corner == win::HTBOTTOMRIGHT;
+    maskX = mask->R.left + (right ? MaskFrameWidth(*mask) - MaskBorderRight(*mask) : 0);
+    maskY = mask->R.top + (bottom ? MaskFrameHeight(*mask) - MaskBorderBottom(*mask) : 0);
+  }
+  for (Integer y = 0; y < h; ++y)
+    for (Integer x = 0; x < w; ++x) {
+      const Integer dx = DstRect.left + x, dy = DstRect.top + y, sx = SrcPoint.x + x, sy = SrcPoint.y + y;
+      if (!Inside(Dst, dx, dy) || !Inside(Src, sx, sy)) continue;
+      bool transparent;
+      if (!mask) {
+        transparent = (PixelAt(Dst, dx, dy) & 0xFFFFFF) == 0xFF00FF;
+      } else {
+        if (!Inside(image, maskX + x, maskY + y)) continue;
+        transparent = (PixelAt(image, maskX + x, maskY + y) & 0xFFFFFF) == 0xFF00FF;
+      }
+      if (transparent) PixelAt(Dst, dx, dy) = PixelAt(Src, sx, sy);
+    }
+}
+
+void CopyFrameStrips(win::HDC Dst, Integer X, Integer Y, Integer W, Integer H, win::HDC Src, Integer SrcX,
+                     Integer SrcY, Integer T) {
+  win::BitBlt(Dst, X, Y, T, H, Src, SrcX, SrcY, win::SRCCOPY);
+  win::BitBlt(Dst, X + T, Y, W - T, T, Src, SrcX + T, SrcY, win::SRCCOPY);
+  win::BitBlt(Dst, X + W - T, Y + T, T, H - T, Src, SrcX + W - T, SrcY + T, win::SRCCOPY);
+  win::BitBlt(Dst, X + T, Y + H - T, W - 2 * T, T, Src, SrcX + T, SrcY + H - T, win::SRCCOPY);
+}
+
+void ExcludeGraphicChildren(win::HDC DC, gui::TWinControl* Parent, Integer OffsetX, Integer OffsetY) {
+  if (GraphicControlsPaintThemselves || !Parent) return;
+  for (Integer i = 0; i < Parent->ControlCount(); ++i) {
+    gui::TControl* child = Parent->Controls(i);
+    if (!child->Visible() || dynamic_cast<gui::TWinControl*>(child)) continue;
+    win::RECT r = child->BoundsRect();
+    win::ExcludeClipRect(DC, r.left + OffsetX, r.top + OffsetY, r.right + OffsetX, r.bottom + OffsetY);
+  }
+}
+
+}  // namespace skin

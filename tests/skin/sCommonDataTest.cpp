@@ -1,0 +1,181 @@
+// Per-control skin state on real controls of the headless display: the
+// skin commands a control with skin state answers, what commands of
+// another manager leave alone, colours through transparent sections,
+// background requests through transparent children, section names and
+// the uniform-background rule.
+#include "skin/engine/sCommonData.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/framework/ExtCtrls.h"
+#include "platform/win/user/MessageLoop.h"
+#include "skin/engine/sMessages.h"
+#include "skin/engine/sStyleSimply.h"
+#include "tests/skin/SkinControlSupport.h"
+
+namespace {
+
+using skin::SkinCommandWParam;
+using skintest::TSkinnedPanel;
+
+class CommonDataTest : public ::testing::Test {
+ protected:
+  skintest::TTestSkin Skin;
+  skintest::TTestForm Form;
+};
+
+TEST_F(CommonDataTest, CommandSevenIsAnsweredOnlyByControlsWithSkinStateAndOnlyUnderItsNumber) {
+  auto* skinned = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 0, 0);
+  auto* plain = Form.Add<gui::TPanel>(nullptr, "", 0, 50);
+  EXPECT_EQ(skin::SendSkinCommand(skinned->Handle(), skin::scIsSkinned, 0), 1);
+  EXPECT_EQ(skin::SendSkinCommand(plain->Handle(), skin::scIsSkinned, 0), 0);
+  EXPECT_TRUE(skin::WindowAnswersSkinCommand(skinned->Handle(), skin::scIsSkinned));
+  // The registered name's number is not the one in use.
+  const win::UINT registered = win::RegisterWindowMessageA("VA_RIZADIVO");
+  ASSERT_NE(registered, skin::SkinCommandMessage);
+  EXPECT_EQ(win::SendMessageA(skinned->Handle(), registered, SkinCommandWParam(skin::scIsSkinned), 0), 0);
+}
+
+TEST_F(CommonDataTest, SkinChangesOfAnotherManagerChangeNothing) {
+  auto* panel = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 0, 0);
+  skin::TsCommonData* data = panel->SkinData;
+  ASSERT_TRUE(data->Skinned());
+  const rtl::Integer section = data->SectionIndex;
+  auto other = rtl::CreateOwned<skin::TsSkinManager>(nullptr);
+  for (auto command : {skin::scSkinLoaded, skin::scSkinRemoved, skin::scSkinRefresh}) {
+    data->BgChanged = false;
+    data->Updating = false;
+    skin::SendSkinCommand(panel->Handle(), command, win::LPARAM(other.get()));
+    EXPECT_EQ(data->SectionIndex, section) << command;
+    EXPECT_FALSE(data->BgChanged) << command;
+    EXPECT_FALSE(data->Updating) << command;
+  }
+  // From its own manager, command 2 forgets the indexes and holds painting.
+  skin::SendSkinCommand(panel->Handle(), skin::scSkinRemoved, win::LPARAM(Skin.get()));
+  EXPECT_EQ(data->SectionIndex, -1);
+  EXPECT_TRUE(data->Updating);
+  skin::SendSkinCommand(panel->Handle(), skin::scSkinLoaded, win::LPARAM(Skin.get()));
+  EXPECT_EQ(data->SectionIndex, section);
+}
+
+TEST_F(CommonDataTest, ColourThroughTransparentSectionsMixesWithTheParent) {
+  // The parent is a plain panel whose colour is black.
+  auto* parent = Form.Add<gui::TPanel>(nullptr, "", 0, 0, 200, 200);
+  parent->SetColor(gui::clBlack);
+  struct TCase {
+    const char* Section;
+    uint32_t Expected;
+  } cases[] = {
+      {"SOLID", skintest::SolidColor},
+      {"HALF", 0x808080},         // 127.5 rounds to the even 128
+      {"QUARTER", 0x00BF00},      // 75 % of the section colour: 191.25
+      {"THREEQUARTER", 0x004000}, // 25 %: 63.75
+      {"CLEAR", 0x000000},        // the parent's colour
+  };
+  for (const auto& c : cases) {
+    auto* child = Form.Add<TSkinnedPanel>(parent, c.Section, 10, 10);
+    EXPECT_EQ(uint32_t(skin::SendSkinCommand(child->Handle(), skin::scGetColor, 0)), c.Expected) << c.Section;
+    EXPECT_EQ(uint32_t(child->SkinData->GetStateColor(0)), c.Expected) << c.Section;
+  }
+  // Unskinned, or with its own colour, a control answers its own colour.
+  auto* custom = Form.Add<TSkinnedPanel>(parent, "HALF", 10, 10);
+  custom->SetColor(gui::TColor(0x123456));
+  custom->SkinData->SetCustomColor(true);
+  EXPECT_EQ(skin::SendSkinCommand(custom->Handle(), skin::scGetColor, 0), 0x123456);
+}
+
+TEST_F(CommonDataTest, BackgroundRequestThroughATransparentChildAddsItsOffsets) {
+  auto* parent = Form.Add<TSkinnedPanel>(nullptr, "GRAD", 0, 0, 200, 200);
+  auto* child = Form.Add<TSkinnedPanel>(parent, "CLEAR", 7, 5);
+  auto* grandchild = Form.Add<TSkinnedPanel>(child, "CLEAR", 3, 2);
+  parent->SkinData->InitCacheBitmap();
+  skin::TBgRequest request;
+  skin::SendSkinCommand(grandchild->Handle(), skin::scGetBackground, win::LPARAM(&request));
+  EXPECT_EQ(request.Kind, 2);
+  EXPECT_EQ(request.Bmp, parent->SkinData->CacheBitmap);
+  EXPECT_EQ(request.X, 10);
+  EXPECT_EQ(request.Y, 7);
+  skin::TParentBgInfo info;
+  grandchild->SkinData->GetParentBgInfo(info);
+  // The record places the parent in the image; painters add the control's
+  // own offset.
+  EXPECT_TRUE(info.Ready);
+  EXPECT_EQ(info.X, 7);
+  EXPECT_EQ(info.Y, 5);
+}
+
+TEST_F(CommonDataTest, BackgroundRequestWithFillPaintsAPlainControlsStateColour) {
+  auto* panel = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 0, 0);
+  auto target = skintest::Filled32(8, 8, 0xFF000000);
+  skin::TBgRequest request;
+  request.Fill = 1;
+  request.DC = target->Canvas()->Handle();
+  request.Rect = {2, 2, 6, 6};
+  skin::SendSkinCommand(panel->Handle(), skin::scGetBackground, win::LPARAM(&request));
+  EXPECT_EQ(request.Kind, 1);
+  EXPECT_EQ(uint32_t(request.Color), skintest::SolidColor);
+  EXPECT_EQ(skintest::At(target.get(), 3, 3) & 0xFFFFFF, 0xFF0000u);  // red, in pixel order
+  EXPECT_EQ(skintest::At(target.get(), 1, 1) & 0xFFFFFF, 0u);
+}
+
+TEST_F(CommonDataTest, SectionNamesAreUpperCasedAndKindsChooseDefaults) {
+  auto* panel = Form.Add<TSkinnedPanel>(nullptr, "", 0, 0);
+  skin::TsCommonData* data = panel->SkinData;
+  data->SetSkinSection("solid");
+  EXPECT_EQ(data->SkinSection(), "SOLID");
+  EXPECT_TRUE(data->Skinned());
+  data->SetSkinSection("");
+  EXPECT_EQ(data->SkinSection(), "UNKNOWN");
+  EXPECT_FALSE(data->Skinned());
+  // A set section by command 15.
+  skin::TacSectionInfo info;
+  info.SectionName = "half";
+  skin::SendSkinCommand(panel->Handle(), skin::scSetSection, win::LPARAM(&info));
+  EXPECT_EQ(data->SkinSection(), "HALF");
+  skin::SendSkinCommand(panel->Handle(), skin::scGetSectionIndex, win::LPARAM(&info));
+  EXPECT_EQ(info.SectionIndex, data->SectionIndex);
+
+  struct TCase {
+    rtl::Integer Kind;
+    const char* Section;
+    bool Color, NoHot, NoGlow;
+  } cases[] = {{3, "EDIT", true, false, false},     {19, "BAR", false, true, false},
+               {51, "PANEL", false, true, true},    {93, "BUTTON", false, false, true},
+               {226, "GROUPBOX", false, false, true}, {300, "TSKINNEDPANEL", false, false, false}};
+  for (const auto& c : cases) {
+    auto* control = Form.Add<TSkinnedPanel>(nullptr, "", 0, 0);
+    control->SkinData->KindCode = c.Kind;
+    control->SkinData->ChooseDefaultSection();
+    EXPECT_EQ(control->SkinData->SkinSection(), c.Section) << c.Kind;
+    EXPECT_EQ(skin::IsColorKind(c.Kind), c.Color) << c.Kind;
+    EXPECT_EQ(skin::IsNoHotKind(c.Kind), c.NoHot) << c.Kind;
+    EXPECT_EQ(skin::IsNoGlowKind(c.Kind), c.NoGlow) << c.Kind;
+  }
+}
+
+TEST_F(CommonDataTest, PanelsWithAPlainSectionHaveAUniformBackground) {
+  auto* solid = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 0, 0);
+  auto* gradient = Form.Add<TSkinnedPanel>(nullptr, "GRAD", 0, 50);
+  auto* half = Form.Add<TSkinnedPanel>(nullptr, "HALF", 0, 100);
+  EXPECT_EQ(skin::SendSkinCommand(solid->Handle(), skin::scSkinState, 0) & skin::ssUniformBg, skin::ssUniformBg);
+  EXPECT_EQ(skin::SendSkinCommand(gradient->Handle(), skin::scSkinState, 0) & skin::ssUniformBg, 0);
+  EXPECT_EQ(skin::SendSkinCommand(half->Handle(), skin::scSkinState, 0) & skin::ssUniformBg, 0);
+}
+
+TEST_F(CommonDataTest, SizingAGradientPanelTellsItsChildrenTheirBackgroundChanged) {
+  auto* gradient = Form.Add<TSkinnedPanel>(nullptr, "GRAD", 0, 0, 100, 100);
+  auto* solid = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 100, 0, 100, 100);
+  auto* inGradient = Form.Add<TSkinnedPanel>(gradient, "SOLID", 1, 1, 10, 10);
+  auto* inSolid = Form.Add<TSkinnedPanel>(solid, "SOLID", 1, 1, 10, 10);
+  inGradient->Commands.clear();
+  inSolid->Commands.clear();
+  gradient->SetWidth(120);
+  solid->SetWidth(120);
+  auto count = [](const std::vector<uint16_t>& Commands) {
+    return std::count(Commands.begin(), Commands.end(), uint16_t(skin::scBgChanged));
+  };
+  EXPECT_GE(count(inGradient->Commands), 1);
+  EXPECT_EQ(count(inSolid->Commands), 0);
+}
+
+}  // namespace
