@@ -11,7 +11,7 @@
 #include "imaging/ImagingUnits.h"
 #include "platform/framework/FrameworkUnits.h"
 #include "platform/rtl/RtlUnits.h"
-#include "skin/engine/SkinUnits.h"
+#include "skin/windows/SkinWindowsUnits.h"
 
 namespace app {
 
@@ -37,7 +37,7 @@ std::vector<rtl::TUnitEntry> ProgramUnits() {
   append(imaging::ImagingUnits());
   // The skin engine starts after the image source and before the about box.
   for (const rtl::TUnitEntry& unit : AppUnits()) {
-    if (std::strcmp(unit.Name, "About") == 0) append(skin::SkinUnits());
+    if (std::strcmp(unit.Name, "About") == 0) append(skin::AllSkinUnits());
     units.push_back(unit);
   }
   return units;

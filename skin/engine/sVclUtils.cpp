@@ -4,14 +4,28 @@
 
 #include "platform/framework/Forms.h"
 #include "platform/framework/Graphics.h"
+#include "platform/rtl/Lists.h"
 #include "platform/win/dialogs/Shell.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/Window.h"
 #include "skin/engine/sGeneralUtils.h"
+#include "skin/engine/sMessages.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/engine/sSkinSettings.h"
 
 namespace skin {
+
+using rtl::Integer;
 
 gui::TIcon* AppIconSmall = nullptr;
 gui::TIcon* AppIconLarge = nullptr;
 std::vector<gui::TForm*> SkinnedForms;
+void (*AnimateSkinChange)(gui::TCustomForm* Form, Integer Time, uint8_t Value, Integer Mode) = nullptr;
+win::HWND (*HookedDialogWindow)(void* Entry) = nullptr;
+
+bool& AnimationFlag() { return AnimationRunning; }
 
 void RegisterSkinnedForm(gui::TForm* Form) { SkinnedForms.push_back(Form); }
 
@@ -24,10 +38,154 @@ void UnregisterSkinnedForm(gui::TForm* Form) {
   }
 }
 
-void PrepareSkinChangingAnimation(TsSkinManager*) {}
-void FreezeFormsForSkinChange(TsSkinManager*) {}
-void ReleaseFormsAfterSkinChange(TsSkinManager*, bool) {}
-void BroadcastToAllForms(rtl::TMessage&) {}
+TacProviderLink* FormProvider(gui::TCustomForm* Form) {
+  if (!Form || !Form->HandleAllocated()) return nullptr;
+  return reinterpret_cast<TacProviderLink*>(SendSkinCommand(Form->Handle(), scGetProvider, 0));
+}
+
+namespace {
+
+bool ApplicationMinimized() {
+  gui::TCustomForm* main = gui::Application ? gui::Application->MainForm() : nullptr;
+  return main && main->HandleAllocated() && win::IsIconic(main->Handle());
+}
+
+// A registered form that takes part in a skin change of the manager, with
+// its provider.
+TacProviderLink* EligibleProvider(gui::TForm* Form, TsSkinManager* Manager) {
+  if (!Form || !Form->HandleAllocated() || win::IsIconic(Form->Handle())) return nullptr;
+  if (Form->FormStyle() == gui::fsMDIChild || Form->Parent() || !Form->Visible()) return nullptr;
+  TacProviderLink* provider = FormProvider(Form);
+  return provider && provider->ProviderManager() == Manager ? provider : nullptr;
+}
+
+bool SkinChangingActive(TsSkinManager* Manager) {
+  return Manager->AnimEffects() && Manager->AnimEffects()->SkinChanging()->Active();
+}
+
+void SetAnimationFlagFor(TsSkinManager* Manager) {
+  if (Manager->IsDefault() && SkinChangingActive(Manager)) AnimationRunning = true;
+}
+
+// The forms of the list as they stand when the walk starts: receivers may
+// register or unregister forms.
+std::vector<gui::TForm*> RegisteredForms() { return SkinnedForms; }
+
+}  // namespace
+
+void PrepareSkinChangingAnimation(TsSkinManager* Manager) {
+  if (!Manager || ApplicationMinimized()) return;
+  if (Manager->ComponentState() * rtl::TComponentState{rtl::csDesigning, rtl::csLoading, rtl::csReading} !=
+      rtl::TComponentState{})
+    return;
+  SetAnimationFlagFor(Manager);
+  for (gui::TForm* form : RegisteredForms())
+    if (TacProviderLink* provider = EligibleProvider(form, Manager)) {
+      if (provider->BorderWindow()) {
+        provider->SetChanging(true);
+        provider->PrepareCover();
+      }
+      provider->SetInAnimation(true);
+    }
+}
+
+void FreezeFormsForSkinChange(TsSkinManager* Manager) {
+  if (!Manager || ApplicationMinimized()) return;
+  SetAnimationFlagFor(Manager);
+  for (gui::TForm* form : RegisteredForms())
+    if (TacProviderLink* provider = EligibleProvider(form, Manager)) {
+      provider->SetInAnimation(true);
+      if (provider->BorderWindow()) provider->ShowCover();
+      win::SendMessageA(form->Handle(), win::WM_SETREDRAW, 0, 0);
+    }
+}
+
+void ReleaseFormsAfterSkinChange(TsSkinManager* Manager, bool Animate) {
+  if (!Manager || ApplicationMinimized()) return;
+  if (Manager->IsDefault()) AnimationRunning = false;
+  for (gui::TForm* form : RegisteredForms())
+    if (EligibleProvider(form, Manager)) win::SendMessageA(form->Handle(), win::WM_SETREDRAW, 1, 0);
+  for (gui::TForm* form : RegisteredForms()) {
+    TacProviderLink* provider = EligibleProvider(form, Manager);
+    if (!provider) continue;
+    if (!Animate) {
+      // The provider leaves its animation state too, or a form frozen for a
+      // change without animation would stay frozen.
+      provider->SetChanging(false);
+      provider->SetInAnimation(false);
+      win::SendMessageA(form->Handle(), win::WM_SETREDRAW, 1, 0);
+      continue;
+    }
+    if (SkinChangingActive(Manager) && AnimateSkinChange) {
+      const TacSkinChanging* changing = Manager->AnimEffects()->SkinChanging();
+      if (provider->DrawsNonClientArea())
+        AnimateSkinChange(form, changing->Time(), form->AlphaBlend() ? form->AlphaBlendValue() : 255,
+                          Integer(changing->Mode()));
+      else
+        AnimateSkinChange(form, 0, 255, 0);
+    }
+    provider->SetChanging(false);
+    if (provider->BorderWindow() && form->WindowState() == gui::wsMaximized) {
+      const win::HWND active = win::GetActiveWindow();
+      const auto style = win::GetWindowLongA(form->Handle(), win::GWL_STYLE);
+      win::SetWindowLongA(form->Handle(), win::GWL_STYLE, style & ~win::LONG(win::WS_VISIBLE));
+      win::ShowWindow(form->Handle(), win::SW_SHOWMAXIMIZED);
+      win::SetWindowLongA(form->Handle(), win::GWL_STYLE, style);
+      if (active) win::SetActiveWindow(active);
+    }
+    provider->SetInAnimation(false);
+    if (provider->DrawsNonClientArea()) {
+      provider->UpdateFrame();
+      win::RedrawWindow(form->Handle(), nullptr, nullptr,
+                        win::RDW_UPDATENOW | win::RDW_ALLCHILDREN | win::RDW_ERASE | win::RDW_INVALIDATE);
+      provider->RepaintBorderWindow();
+    } else {
+      win::RedrawWindow(form->Handle(), nullptr, nullptr,
+                        win::RDW_FRAME | win::RDW_UPDATENOW | win::RDW_ALLCHILDREN | win::RDW_ERASE |
+                            win::RDW_INVALIDATE);
+    }
+  }
+}
+
+namespace {
+
+void SendToForm(gui::TCustomForm* Form, rtl::TMessage& Message) {
+  Message.Result = win::SendMessageA(Form->Handle(), Message.Msg, Message.WParam, Message.LParam);
+  BroadcastToChildControls(Form, Message);
+  if (Form->FormStyle() == gui::fsMDIForm && Form->ClientHandle())
+    win::SendMessageA(Form->ClientHandle(), Message.Msg, Message.WParam, Message.LParam);
+}
+
+bool Busy(const rtl::TComponent* Component) {
+  return Component->ComponentState() * rtl::TComponentState{rtl::csDestroying, rtl::csLoading} !=
+         rtl::TComponentState{};
+}
+
+}  // namespace
+
+void BroadcastToAllForms(rtl::TMessage& Message) {
+  if (gui::Application)
+    // Last created first; receivers may free components, so the index is
+    // checked against the count at every step.
+    for (Integer i = gui::Application->ComponentCount() - 1; i >= 0; --i) {
+      if (i >= gui::Application->ComponentCount()) continue;
+      auto* form = dynamic_cast<gui::TCustomForm*>(gui::Application->Components(i));
+      if (!form || form->FormStyle() == gui::fsMDIChild || Busy(form) || !form->HandleAllocated()) continue;
+      if (WindowAnswersSkinCommand(form->Handle(), scIsSkinned)) continue;
+      SendToForm(form, Message);
+    }
+  BroadcastToProviderForms(Message);
+}
+
+void BroadcastToProviderForms(rtl::TMessage& Message) {
+  for (gui::TForm* form : RegisteredForms())
+    if (form && !form->ComponentState().Contains(rtl::csDestroying) && form->HandleAllocated())
+      SendToForm(form, Message);
+  if (HookedWindows && HookedDialogWindow)
+    for (Integer i = 0; i < HookedWindows->Count(); ++i)
+      if (win::HWND wnd = HookedDialogWindow(HookedWindows->Items(i)); wnd && win::IsWindowVisible(wnd))
+        win::SendMessageA(wnd, Message.Msg, Message.WParam, Message.LParam);
+}
 
 void InitializesVclUtils() {
   const std::string program = gui::Application ? gui::Application->ExeName() : "";

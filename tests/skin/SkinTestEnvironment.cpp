@@ -4,14 +4,14 @@
 
 #include "platform/framework/FrameworkUnits.h"
 #include "platform/rtl/RtlUnits.h"
-#include "skin/engine/SkinUnits.h"
+#include "skin/windows/SkinWindowsUnits.h"
 
 namespace {
 
 std::vector<rtl::TUnitEntry> Units() {
   std::vector<rtl::TUnitEntry> units = rtl::RtlUnits();
-  for (const auto* more : {&gui::FrameworkUnits(), &skin::SkinUnits()})
-    units.insert(units.end(), more->begin(), more->end());
+  const std::vector<rtl::TUnitEntry> skinUnits = skin::AllSkinUnits();
+  for (const auto* more : {&gui::FrameworkUnits(), &skinUnits}) units.insert(units.end(), more->begin(), more->end());
   return units;
 }
 

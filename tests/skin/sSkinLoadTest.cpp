@@ -124,6 +124,26 @@ const char* const kDefaultDump =
     "COMBOBTN parent= states=3 color=15000804/16244694 font=0,-1,-1,-1,-1/0,-1,-1,-1,-1 trans=0/0 grad=60/60 "
     "image=40/40 steps=(16777215,14737632,100,0)/(16775408,15849925,100,0) fading=0,5 focus=0 border=11 "
     "corners=-1,-1,-1,-1\n"
+    "SCROLLBAR1H parent= states=3 color=15263976/13684944 font=0,-1,-1,-1,-1/0,-1,-1,-1,-1 trans=0/0 grad=0/0 "
+    "image=0/0 steps=/ fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
+    "SCROLLBAR2H parent=SCROLLBAR1H states=3 color=15263976/13684944 font=0,-1,-1,-1,-1/0,-1,-1,-1,-1 trans=0/0 grad=0/0 "
+    "image=0/0 steps=/ fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
+    "SCROLLBAR1V parent=SCROLLBAR1H states=3 color=15263976/13684944 font=0,-1,-1,-1,-1/0,-1,-1,-1,-1 trans=0/0 grad=0/0 "
+    "image=0/0 steps=/ fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
+    "SCROLLBAR2V parent=SCROLLBAR1H states=3 color=15263976/13684944 font=0,-1,-1,-1,-1/0,-1,-1,-1,-1 trans=0/0 grad=0/0 "
+    "image=0/0 steps=/ fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
+    "SCROLLBTNLEFT parent= states=3 color=14737632/16242888 font=0,-1,-1,-1,-1/0,-1,-1,-1,-1 trans=0/0 grad=0/0 "
+    "image=0/0 steps=/ fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
+    "SCROLLBTNRIGHT parent=SCROLLBTNLEFT states=3 color=14737632/16242888 font=0,-1,-1,-1,-1/0,-1,-1,-1,-1 trans=0/0 grad=0/0 "
+    "image=0/0 steps=/ fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
+    "SCROLLBTNTOP parent=SCROLLBTNLEFT states=3 color=14737632/16242888 font=0,-1,-1,-1,-1/0,-1,-1,-1,-1 trans=0/0 grad=0/0 "
+    "image=0/0 steps=/ fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
+    "SCROLLBTNBOTTOM parent=SCROLLBTNLEFT states=3 color=14737632/16242888 font=0,-1,-1,-1,-1/0,-1,-1,-1,-1 trans=0/0 grad=0/0 "
+    "image=0/0 steps=/ fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
+    "SCROLLSLIDERH parent= states=3 color=12632256/10526880 font=0,-1,-1,-1,-1/0,-1,-1,-1,-1 trans=0/0 grad=0/0 "
+    "image=0/0 steps=/ fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
+    "SCROLLSLIDERV parent=SCROLLSLIDERH states=3 color=12632256/10526880 font=0,-1,-1,-1,-1/0,-1,-1,-1,-1 trans=0/0 grad=0/0 "
+    "image=0/0 steps=/ fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
     "DIALOG.BORDERSMASK own 30x20 R=0,0,30,20 count=3 rows=1 kind=0 draw=1 width=0 borders=3,3,3,3\n"
     "BUTTON.BORDERSMASK own 60x20 R=0,0,60,20 count=3 rows=0 kind=0 draw=1 width=0 borders=2,2,2,2\n"
     "EDIT.BORDERSMASK master R=56,0,86,10 count=3 rows=0 kind=0 draw=0 width=2 borders=2,2,2,2\n"
@@ -136,7 +156,7 @@ const char* const kDefaultDump =
     "COMBOBTN.PATTERN master R=88,16,104,32 count=1 rows=0 kind=1 draw=0 width=0 borders=0,0,0,0\n"
     "COMBOBTN.HOTPATTERN master R=88,16,104,32 count=1 rows=0 kind=1 draw=0 width=0 borders=0,0,0,0\n"
     "COMBOBTN.BORDERSMASK master R=0,0,54,48 count=3 rows=1 kind=0 draw=4 width=0 borders=4,4,4,4\n"
-    "patterns 0 common 0 combo 6,11,9,10 exborder -1 glyph -1 tab -1 scroll -1\n";
+    "patterns 0 common 0 combo 6,11,9,10 exborder -1 glyph -1 tab -1 scroll 13\n";
 
 std::string FileBytes(const std::string& Path) { return testsupport::ReadFileBytes(Path); }
 

@@ -61,7 +61,7 @@ TEST_F(SkinDirectoryTest, PackedFileWinsOverFolderExceptInPreview) {
   rtl::TFinally done([] { skin::PreviewMode = false; });
   const TManagerPtr preview = LoadSkin(Folder.Path(), "Default");
   EXPECT_FALSE(preview->SkinIsPacked);
-  EXPECT_EQ(preview->gd.size(), 7u);
+  EXPECT_EQ(preview->gd.size(), 17u);
 }
 
 TEST_F(SkinDirectoryTest, AnUnknownNameTakesAStoredSkinOrEndsTheSkin) {
@@ -81,7 +81,7 @@ TEST_F(SkinDirectoryTest, AnUnknownNameTakesAStoredSkinOrEndsTheSkin) {
   stored->SetSkinName("Nothing");
   EXPECT_TRUE(stored->Active());
   EXPECT_EQ(stored->SkinName(), "First");
-  EXPECT_EQ(stored->gd.size(), 7u);
+  EXPECT_EQ(stored->gd.size(), 17u);
   EXPECT_EQ(stored->InternalSkins()->IndexOf("Second"), 1);
   EXPECT_EQ(stored->InternalSkins()->IndexOf("second"), -1);
   // A stored skin whose data is no packed skin fails to load and keeps its
@@ -119,7 +119,7 @@ TEST_F(SkinDirectoryTest, AFailedLoadKeepsTheOldSkinWholeAndShowsWhy) {
   EXPECT_TRUE(m->Active());
   EXPECT_TRUE(m->SkinData->Active);
   EXPECT_EQ(m->SkinData->Version, 7.31);
-  EXPECT_EQ(m->gd.size(), 7u);
+  EXPECT_EQ(m->gd.size(), 17u);
   ASSERT_EQ(m->ma.size(), 12u);
   EXPECT_EQ(m->ma[11].PropertyName, "BORDERSMASK");
   EXPECT_EQ(m->CommonIndexes.ComboBtn.Border, 11);

@@ -1,0 +1,23 @@
+#include "skin/windows/SkinWindowsUnits.h"
+
+#include <cstring>
+
+#include "skin/engine/SkinUnits.h"
+#include "skin/windows/acSBUtils.h"
+
+namespace skin {
+
+std::vector<rtl::TUnitEntry> AllSkinUnits() {
+  // The never-skinned class list precedes the form-change unit; the
+  // adapters follow the bitmap utilities.
+  std::vector<rtl::TUnitEntry> units;
+  for (const rtl::TUnitEntry& unit : SkinUnits()) {
+    if (std::strcmp(unit.Name, "sVclUtils") == 0)
+      units.push_back({"acNeverSkinned", InitializesNeverSkinned, FinalizesNeverSkinned});
+    units.push_back(unit);
+    if (std::strcmp(unit.Name, "sBitmapUtils") == 0) units.push_back({"acSBUtils", InitializesAdapters, FinalizesAdapters});
+  }
+  return units;
+}
+
+}  // namespace skin

@@ -1,0 +1,483 @@
+#include "skin/windows/acSBUtils.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/framework/Controls.h"
+#include "platform/framework/Forms.h"
+#include "platform/rtl/Scope.h"
+#include "platform/rtl/Strings.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiRect.h"
+#include "platform/win/kernel/Modules.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sConst.h"
+#include "skin/engine/sGeneralUtils.h"
+#include "skin/engine/sMessages.h"
+#include "skin/engine/sSectionPainting.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/engine/sStyleSimply.h"
+
+RTL_IMPLEMENT_CLASS(skin::TacMainWnd)
+
+namespace skin {
+
+using rtl::Integer;
+
+bool DialogLookFlag = false;
+bool AdapterListClearing = false;
+
+// What a subclassed window calls. While its adapter lives, messages go to
+// the adapter's window procedure; once the adapter is gone (because
+// another subclasser chained after it, so the old procedure could not be
+// put back) it passes every message straight on, and for a foreign window
+// frees itself after the window's last message.
+class TacWndEntry : public rtl::TObject {
+ public:
+  TacMainWnd* Adapter = nullptr;
+  win::HWND Wnd = nullptr;
+  win::WNDPROC PrevProc = nullptr;
+  win::TWndMethod SavedMethod;
+  win::WNDPROC Thunk = nullptr;  // foreign windows only
+
+  win::TWndMethod Method() { return win::TWndMethod(this, &TacWndEntry::Handle); }
+  void Handle(rtl::TMessage& Message);
+  void Release();
+};
+
+namespace {
+
+std::vector<TacWndEntry*>& Orphans() {
+  static std::vector<TacWndEntry*> list;
+  return list;
+}
+
+void Orphan(TacWndEntry* Entry) {
+  Entry->Adapter = nullptr;
+  Orphans().push_back(Entry);
+}
+
+}  // namespace
+
+void TacWndEntry::Release() {
+  if (Thunk) win::FreeObjectInstance(Thunk);
+  Thunk = nullptr;
+  auto& orphans = Orphans();
+  orphans.erase(std::remove(orphans.begin(), orphans.end(), this), orphans.end());
+  Free();
+}
+
+void TacWndEntry::Handle(rtl::TMessage& Message) {
+  if (TacMainWnd* adapter = Adapter) {
+    // The adapter may unhook itself and free this entry: nothing of this
+    // object is touched afterwards.
+    adapter->WndProc(Message);
+    return;
+  }
+  if (SavedMethod) {
+    SavedMethod(Message);
+    return;
+  }
+  const bool last = Message.Msg == win::WM_NCDESTROY;
+  Message.Result = PrevProc ? win::CallWindowProcA(PrevProc, Wnd, Message.Msg, Message.WParam, Message.LParam) : 0;
+  if (last) Release();
+}
+
+size_t OrphanedWindowEntries() { return Orphans().size(); }
+
+// ---------------------------------------------------------------- adapter
+
+TacMainWnd::TacMainWnd(win::HWND Handle, bool RefreshFrame, const std::string& Section, TsSkinManager* AManager,
+                       TsCommonData* Data)
+    : WndHandle(Handle), Manager(AManager), CommonData(Data), FRefreshFrame(RefreshFrame), FSection(Section) {}
+
+void TacMainWnd::Construct() {
+  inherited::Construct();
+  SavedMethod = {};
+  PrevProc = nullptr;
+  if (SetWindowThemeProc && FSection != "DIALOG") SetWindowThemeProc(WndHandle, L" ", L" ");
+  ProcThunk = nullptr;
+  Unhooked = false;
+  if (CommonData) {
+    if (!Manager) Manager = CommonData->SkinManager();
+  } else {
+    CommonData = rtl::Create<TsCommonData>(nullptr, false);
+    OwnsCommonData = true;
+  }
+  if (CommonData->SkinSection().empty()) CommonData->SetSkinSection(FSection);
+  DialogLook = DialogLookFlag;
+  SaveStdColors();
+  ColorsApplied = false;
+  const Integer length = win::GetWindowTextLengthA(WndHandle);
+  WindowText.assign(size_t(std::max<Integer>(length, 0)), '\0');
+  if (length > 0) WindowText.resize(size_t(win::GetWindowTextA(WndHandle, WindowText.data(), length + 1)));
+  Hook(FRefreshFrame);
+  if (CommonData->OwnerControl) {
+    auto style = CommonData->OwnerControl->ControlStyle();
+    style.Include(gui::csOpaque);
+    CommonData->OwnerControl->SetControlStyle(style);
+  }
+}
+
+gui::TControl* TacMainWnd::HookedControl() const {
+  if (!CommonData) return nullptr;
+  if (CommonData->OwnerControl) return CommonData->OwnerControl;
+  return CommonData->ProviderForm();
+}
+
+void TacMainWnd::InstallHook(win::HWND Handle) {
+  Busy = false;
+  WndHandle = Handle;
+  win::SetPropA(Handle, AdapterProperty, win::HANDLE(this));
+  if (FEntry) return;  // hooked already
+  FEntry = rtl::Create<TacWndEntry>();
+  FEntry->Adapter = this;
+  FEntry->Wnd = Handle;
+  if (gui::TControl* control = HookedControl()) {
+    SavedMethod = control->WindowProc();
+    FEntry->SavedMethod = SavedMethod;
+    control->SetWindowProc(FEntry->Method());
+    return;
+  }
+  PrevProc = reinterpret_cast<win::WNDPROC>(win::GetWindowLongPtrA(Handle, win::GWL_WNDPROC));
+  FEntry->PrevProc = PrevProc;
+  FEntry->Thunk = win::MakeObjectInstance(FEntry->Method());
+  ProcThunk = FEntry->Thunk;
+  win::SetWindowLongPtrA(Handle, win::GWL_WNDPROC, win::LONG_PTR(ProcThunk));
+}
+
+bool TacMainWnd::HookInPlace() const {
+  if (!FEntry) return false;
+  if (gui::TControl* control = HookedControl(); control && SavedMethod)
+    return control->WindowProc() == FEntry->Method();
+  return ProcThunk && reinterpret_cast<win::WNDPROC>(win::GetWindowLongPtrA(WndHandle, win::GWL_WNDPROC)) == ProcThunk;
+}
+
+bool TacMainWnd::RestoreHook() {
+  if (!FEntry) return true;
+  if (!HookInPlace()) return false;
+  if (gui::TControl* control = HookedControl(); control && SavedMethod)
+    control->SetWindowProc(SavedMethod);
+  else
+    win::SetWindowLongPtrA(WndHandle, win::GWL_WNDPROC, win::LONG_PTR(PrevProc));
+  PrevProc = nullptr;
+  ProcThunk = nullptr;
+  FEntry->Adapter = nullptr;
+  FEntry->Release();
+  FEntry = nullptr;
+  return true;
+}
+
+win::LRESULT TacMainWnd::CallPrevWndProc(win::HWND Handle, win::UINT Msg, win::LPARAM& LParam, win::WPARAM WParam) {
+  if (SavedMethod) {
+    rtl::TMessage message;
+    message.Msg = Msg;
+    message.WParam = WParam;
+    message.LParam = LParam;
+    SavedMethod(message);
+    LParam = message.LParam;
+    return message.Result;
+  }
+  if (PrevProc) return win::CallWindowProcA(PrevProc, Handle, Msg, WParam, LParam);
+  return 0;
+}
+
+void TacMainWnd::ReadWindowGeometry(win::HWND Handle) {
+  win::GetWindowRect(Handle, &WindowBounds);
+  ParentHandle = win::GetParent(Handle);
+  win::GetWindowRect(ParentHandle, &ParentBounds);
+  WindowSize = {std::max<Integer>(WindowBounds.right - WindowBounds.left, 0),
+                std::max<Integer>(WindowBounds.bottom - WindowBounds.top, 0)};
+  OriginInParent = {WindowBounds.left, WindowBounds.top};
+  if (ParentHandle) win::ScreenToClient(ParentHandle, &OriginInParent);
+}
+
+void TacMainWnd::BroadcastToChildren(rtl::TMessage& Message) {
+  if (auto* windowed = CommonData ? CommonData->OwnerWinControl() : nullptr)
+    BroadcastToChildControls(windowed, Message);
+  else
+    BroadcastToChildWindows(WndHandle, Message);
+}
+
+void TacMainWnd::WndProc(rtl::TMessage& Message) {
+  const win::HWND handle = WndHandle;
+  auto passOn = [&] { Message.Result = CallPrevWndProc(handle, Message.Msg, Message.LParam, Message.WParam); };
+  switch (Message.Msg) {
+    case win::WM_DESTROY:
+    case win::WM_NCDESTROY:
+      if (CommonData && CommonData->GlowId >= 0) HideGlowEffect(CommonData->GlowId);
+      if (PrevProc || SavedMethod) {
+        passOn();
+        if (Message.Result == 0) {
+          TacMainWnd* self = this;
+          try {
+            UnhookAdapter(handle, false, false, self);
+          } catch (...) {
+            // The window goes either way; its previous handler answered.
+          }
+        }
+      } else {
+        Message.Result = win::SendMessageA(handle, Message.Msg, Message.WParam, Message.LParam);
+      }
+      return;
+    case win::WM_UPDATEUISTATE:
+      return;
+    case win::WM_SIZE:
+      if (CommonData) CommonData->BgChanged = true;
+      break;
+    case win::WM_SETTEXT: {
+      passOn();
+      const Integer length = win::GetWindowTextLengthA(handle);
+      WindowText.assign(size_t(std::max<Integer>(length, 0)), '\0');
+      if (length > 0) WindowText.resize(size_t(win::GetWindowTextA(handle, WindowText.data(), length + 1)));
+      return;
+    }
+    case win::WM_MOUSEMOVE:
+      if (DefaultManager && !DefaultManager->ComponentState().Contains(rtl::csDesigning) &&
+          win::IsWindowEnabled(handle) && DefaultManager->ActiveControl != handle)
+        DefaultManager->SetActiveControl(handle);
+      break;
+    case win::WM_PRINT:
+      Message.Result = win::SendMessageA(handle, win::WM_PAINT, Message.WParam, Message.LParam);
+      return;
+    default:
+      break;
+  }
+  if (!CommonData || !Manager || !Manager->Active() || Message.Msg != SkinCommandMessage) {
+    passOn();
+    return;
+  }
+  const bool ours = Message.LParam == win::LPARAM(CommonData->SkinManager());
+  switch (SkinCommandOf(Message.WParam)) {
+    case scSkinLoaded:
+      if (ours) {
+        CommonData->UpdateIndexes();
+        CommonData->BgChanged = true;
+        BroadcastToChildren(Message);
+      }
+      break;
+    case scSkinRemoved:
+      if (ours) RestoreStdColors();
+      break;
+    case scSkinRefresh:
+      if (!ours) break;
+      CommonData->UpdateIndexes();
+      CommonData->BgChanged = true;
+      CommonData->Updating = false;
+      if (win::IsWindowVisible(handle)) win::SendMessageA(handle, win::WM_PAINT, 0, 0);
+      return;
+    case scRepaint:
+      if (!CommonData->Updating) break;
+      CommonData->Updating = false;
+      CommonData->Updating = CommonData->PaintingSuspended();
+      if (!CommonData->Updating)
+        win::RedrawWindow(handle, nullptr, nullptr,
+                          win::RDW_INVALIDATE | win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW);
+      return;
+    case scIsSkinned:
+      Message.Result = 1;
+      return;
+    case scIsBusy:
+      Message.Result = CommonData->Updating ? 1 : 0;
+      return;
+    case scSetSection:
+      if (Message.LParam) CommonData->SetSkinSection(reinterpret_cast<TacSectionInfo*>(Message.LParam)->SectionName);
+      break;
+    case scNeedsChildRepaint:
+      if (CommonData->OwnerControl) {
+        HandleSkinCommand(Message, CommonData);
+        return;
+      }
+      break;
+    case scGetColor:
+      Message.Result = 0;
+      passOn();
+      if (Message.Result == 0) Message.Result = CommonData->GetStateColor(0, handle);
+      return;
+    case scPrepareCache:
+      PrepareWindowCache(CommonData, handle, false);
+      break;
+    case scGetBackground:
+      CommonData->AnswerBgRequest(*reinterpret_cast<TBgRequest*>(Message.LParam), 0, handle);
+      return;
+    case scPrinting:
+      if (Message.LParam)
+        CommonData->SkinState |= ssPrinting;
+      else
+        CommonData->SkinState &= uint16_t(~ssPrinting);
+      CommonData->PrintDC = reinterpret_cast<win::HDC>(Message.LParam);
+      break;
+    case scGetApplication:
+      Message.Result = win::LRESULT(gui::Application);
+      return;
+    default:
+      break;
+  }
+  passOn();
+}
+
+void TacMainWnd::Destruct() {
+  if (CommonData) {
+    const bool giveBack = !Unhooked && Manager && (!AdapterListClearing || Manager->SkinRemoving);
+    if (giveBack) {
+      RestoreHook();
+      win::RemovePropA(WndHandle, AdapterProperty);
+      RestoreStdColors();
+      if (SetWindowThemeProc) SetWindowThemeProc(WndHandle, nullptr, nullptr);
+    }
+    Unhooked = true;
+    if (OwnsCommonData) rtl::FreeAndNil(CommonData);
+    CommonData = nullptr;
+  }
+  // An entry still in a chain outlives the adapter and passes messages on;
+  // once its window is gone nobody can call it.
+  if (FEntry && !win::IsWindow(WndHandle))
+    FEntry->Release();
+  else if (FEntry)
+    Orphan(FEntry);
+  FEntry = nullptr;
+  Manager = nullptr;
+  inherited::Destruct();
+}
+
+// ---------------------------------------------------------------- routines
+
+TacMainWnd* GetAdapterOfWindow(win::HWND Handle) {
+  return static_cast<TacMainWnd*>(win::GetPropA(Handle, AdapterProperty));
+}
+
+bool UnhookAdapter(win::HWND Handle, bool Free, bool RefreshKind, TacMainWnd*& Adapter) {
+  if (!Adapter) return false;
+  bool outcome = Adapter->Unhooked;
+  if (!Adapter->Unhooked) {
+    outcome = Adapter->RestoreHook();
+    win::RemovePropA(Handle, AdapterProperty);
+    Adapter->RestoreStdColors();
+    if (win::IsWindowVisible(Handle)) RefreshWindowFrame(Handle, RefreshKind);
+    Adapter->Unhooked = outcome;
+  }
+  if (Free) {
+    Adapter->PrevProc = nullptr;
+    Adapter->SavedMethod = {};
+    rtl::FreeAndNil(Adapter);
+  }
+  return outcome;
+}
+
+void RefreshWindowFrame(win::HWND Handle, bool Kind) {
+  if (Kind)
+    win::SetWindowPos(Handle, nullptr, 0, 0, 0, 0,
+                      win::SWP_NOSIZE | win::SWP_NOMOVE | win::SWP_NOZORDER | win::SWP_NOACTIVATE |
+                          win::SWP_FRAMECHANGED);
+  else
+    win::SendMessageA(Handle, win::WM_NCPAINT, 1, 0);
+}
+
+bool SkinHasHotState(TsCommonData* Data) {
+  TsSkinManager* manager = Data ? Data->SkinManager() : nullptr;
+  if (!manager || Data->SectionIndex < 0 || Data->BorderIndex < 0) return false;
+  if (manager->IsValidMaskIndex(Data->BorderIndex) && manager->ma[size_t(Data->BorderIndex)].ImageCount > 1)
+    return true;
+  return manager->IsValidSectionIndex(Data->SectionIndex) && manager->gd[size_t(Data->SectionIndex)].States > 1;
+}
+
+void PrepareWindowCache(TsCommonData* Data, win::HWND Handle, bool DialogLook) {
+  if (!Data || !Handle || !Data->BgChanged) return;
+  win::RECT window{};
+  win::GetWindowRect(Handle, &window);
+  TParentBgInfo background;
+  GetWindowParentBgInfo(Handle, background);
+  Data->InitCacheBitmap();
+  const Integer w = std::max<Integer>(window.right - window.left, 0), h = std::max<Integer>(window.bottom - window.top, 0);
+  if (Data->CacheBitmap->Width() != w || Data->CacheBitmap->Height() != h) Data->CacheBitmap->SetSize(w, h);
+  TsSkinManager* manager = Data->SkinManager();
+  if (DialogLook && DefaultManager && DefaultManager->SkinData &&
+      DefaultManager->SkinData->BorderColor != 0xFF00FF) {
+    gui::TCanvas* canvas = Data->CacheBitmap->Canvas();
+    canvas->Brush()->SetColor(gui::clWindow);
+    canvas->FillRect({0, 0, w, h});
+    canvas->Brush()->SetColor(gui::TColor(DefaultManager->SkinData->BorderColor));
+    canvas->FrameRect({0, 0, w, h});
+  } else {
+    const win::HWND parent = win::GetParent(Handle);
+    if (!parent) return;
+    win::POINT origin{window.left, window.top};
+    if (!win::ScreenToClient(parent, &origin)) return;
+    if (manager && manager->IsValidSectionIndex(Data->SectionIndex)) {
+      const bool hot = (Data->Focused || Data->MouseAbove) && SkinHasHotState(Data);
+      TParentBgInfo used = DialogLook ? skin::EmptyBgInfo : background;
+      PaintControlItem(Data, used, 0, hot ? 1 : 0, {0, 0, w, h}, origin, Data->CacheBitmap, true);
+    }
+  }
+  if (Data->OwnerControl && !Data->OwnerControl->Enabled()) {
+    uint8_t kind = 1;
+    SendSkinCommand(Handle, scGetDisabledKind, win::LPARAM(&kind));
+    TParentBgInfo parentInfo;
+    Data->GetParentBgInfo(parentInfo);
+    ApplyDisabledLook(Data->CacheBitmap, kind, Data->OwnerControl->Parent(), parentInfo,
+                      {Data->OwnerControl->Left(), Data->OwnerControl->Top()});
+  }
+  Data->BgChanged = false;
+}
+
+void SetOrdPropIfPresent(rtl::TObject* Object, const std::string& Name, Integer Value) {
+  if (Object && HasPublishedProp(Object, Name)) SetOrdPropByName(Object, Name, Value);
+}
+
+Integer GetColorPropRGB(rtl::TObject* Object, const std::string& Name) {
+  if (!Object || !HasPublishedProp(Object, Name)) return 0;
+  return Integer(gui::ColorToRGB(gui::TColor(GetOrdPropByName(Object, Name))));
+}
+
+void SendLoadedToTopWindow(win::HWND Handle) {
+  SendSkinCommand(GetTopParentWindow(Handle), scControlLoaded, 0);
+}
+
+// ---------------------------------------------------------------- start-up
+
+TGetScrollBarInfo GetScrollBarInfoProc = nullptr;
+TFlatSBProc InitializeFlatSBProc = nullptr;
+TFlatSBProc UninitializeFlatSBProc = nullptr;
+rtl::TStringList* NeverSkinnedClasses = nullptr;
+
+namespace {
+win::HMODULE gUser32 = nullptr;
+win::HMODULE gComCtl32 = nullptr;
+}  // namespace
+
+void InitializesNeverSkinned() {
+  NeverSkinnedClasses = rtl::Create<rtl::TStringList>();
+  NeverSkinnedClasses->SetSorted(true);
+  NeverSkinnedClasses->Add("TApplication");
+  NeverSkinnedClasses->Add("TfcPopup");
+}
+
+void FinalizesNeverSkinned() { rtl::FreeAndNil(NeverSkinnedClasses); }
+
+void InitializesAdapters() {
+  gUser32 = win::LoadLibraryA("user32.dll");
+  GetScrollBarInfoProc =
+      gUser32 ? reinterpret_cast<TGetScrollBarInfo>(win::GetProcAddress(gUser32, "GetScrollBarInfo")) : nullptr;
+  gComCtl32 = win::LoadLibraryA("comctl32.dll");
+  InitializeFlatSBProc =
+      gComCtl32 ? reinterpret_cast<TFlatSBProc>(win::GetProcAddress(gComCtl32, "InitializeFlatSB")) : nullptr;
+  UninitializeFlatSBProc =
+      gComCtl32 ? reinterpret_cast<TFlatSBProc>(win::GetProcAddress(gComCtl32, "UninitializeFlatSB")) : nullptr;
+}
+
+void FinalizesAdapters() {
+  GetScrollBarInfoProc = nullptr;
+  InitializeFlatSBProc = UninitializeFlatSBProc = nullptr;
+  if (gComCtl32) win::FreeLibrary(gComCtl32);
+  if (gUser32) win::FreeLibrary(gUser32);
+  gComCtl32 = gUser32 = nullptr;
+  // Windows are gone by now: entries left in chains have nobody to serve.
+  while (!Orphans().empty()) Orphans().back()->Release();
+}
+
+}  // namespace skin

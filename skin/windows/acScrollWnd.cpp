@@ -1,0 +1,907 @@
+// The scroll adapter: skinned scroll bars in place of the window's own.
+#include <algorithm>
+
+#include "platform/framework/Controls.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/StdCtrls.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiRect.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/SystemMetrics.h"
+#include "platform/win/user/Timers.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sBlendUtils.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sConst.h"
+#include "skin/engine/sFastPixels.h"
+#include "skin/engine/sGeneralUtils.h"
+#include "skin/engine/sMaskPainting.h"
+#include "skin/engine/sMessages.h"
+#include "skin/engine/sSectionPainting.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/engine/sStyleSimply.h"
+#include "skin/windows/acSBUtils.h"
+
+RTL_IMPLEMENT_CLASS(skin::TacScrollWnd)
+
+namespace skin {
+
+using rtl::Integer;
+
+TScrollTrackState ScrollTrackState;
+
+namespace {
+
+// A thumb drag's values, shared as the track state is.
+struct TThumbDrag {
+  Integer Size = 0, Position = 0, GrabOffset = 0;
+  win::RECT Track{};
+} Drag;
+// The hovered bar's screen rectangle.
+win::RECT HoverRect{};
+
+using TCI = TsCommonIndexes;
+
+Integer Along(const win::RECT& R, bool Horizontal) { return Horizontal ? R.right - R.left : R.bottom - R.top; }
+Integer Start(const win::RECT& R, bool Horizontal) { return Horizontal ? R.left : R.top; }
+Integer End(const win::RECT& R, bool Horizontal) { return Horizontal ? R.right : R.bottom; }
+Integer Coord(const win::POINT& P, bool Horizontal) { return Horizontal ? P.x : P.y; }
+
+// A rectangle from positions along and across the bar.
+win::RECT Span(const win::RECT& Bar, bool Horizontal, Integer From, Integer To) {
+  return Horizontal ? win::RECT{From, Bar.top, To, Bar.bottom} : win::RECT{Bar.left, From, Bar.right, To};
+}
+
+win::POINT MessagePoint() {
+  const win::DWORD pos = win::GetMessagePos();
+  return {Integer(int16_t(pos & 0xFFFF)), Integer(int16_t(pos >> 16))};
+}
+
+Integer SystemArrow() { return win::GetSystemMetrics(win::SM_CXHSCROLL); }
+
+}  // namespace
+
+void TacScrollBar::ReadInfo(win::HWND Handle) {
+  ScrollInfo.cbSize = sizeof(win::SCROLLINFO);
+  ScrollInfo.fMask = win::SIF_RANGE | win::SIF_PAGE | win::SIF_POS | win::SIF_TRACKPOS;
+  win::GetScrollInfo(Handle, BarKind, &ScrollInfo);
+}
+
+Integer GetScrollMetric(const TacScrollBar& Bar, Integer Kind, bool UseSkin) {
+  if (Kind == 1) {
+    if (Bar.BarWidth >= 0) return Bar.BarWidth;
+    return -Bar.BarWidth * win::GetSystemMetrics(Bar.Horizontal() ? win::SM_CYHSCROLL : win::SM_CXVSCROLL);
+  }
+  if (Bar.ArrowLength >= 0) return Bar.ArrowLength;
+  Integer unit = ScrollBarWidth > 0 ? ScrollBarWidth : SystemArrow();
+  TsSkinManager* manager = Bar.Owner && Bar.Owner->CommonData ? Bar.Owner->CommonData->SkinManager() : nullptr;
+  if (UseSkin && manager) {
+    const Integer left = manager->CommonIndexes.ScrollParts[TCI::spBtnLeft].Section;
+    if (manager->IsValidSectionIndex(left) && manager->gd[size_t(left)].ReservedBoolean) {
+      const Integer mask = Bar.Horizontal() ? manager->CommonIndexes.ScrollParts[TCI::spBtnLeft].Border
+                                            : manager->CommonIndexes.ScrollParts[TCI::spBtnTop].Border;
+      if (manager->IsValidMaskIndex(mask)) {
+        const TsMaskData& m = manager->ma[size_t(mask)];
+        unit = std::max(unit, Bar.Horizontal() ? MaskFrameWidth(m) : MaskFrameHeight(m));
+      }
+    }
+  }
+  return -Bar.ArrowLength * unit;
+}
+
+void CalcThumb(const TacScrollBar& Bar, const win::RECT& R, Integer& Size, Integer& Position) {
+  const bool h = Bar.Horizontal();
+  const Integer a = GetScrollMetric(Bar, 0, false);
+  const Integer range = Bar.ScrollInfo.nMax - Bar.ScrollInfo.nMin + 1;
+  const Integer space = Along(R, h) - 2 * a;
+  const Integer page = Integer(Bar.ScrollInfo.nPage);
+  if (page == 0)
+    Size = a;
+  else if (range > 0)
+    Size = std::max<Integer>(gui::MulDiv(page, space, range), Bar.MinThumbSize);
+  else
+    Size = 0;
+  Integer offset = 0;
+  if (range > 0) {
+    const Integer divisor = range - std::max<Integer>(1, page);
+    offset = divisor > 0 ? gui::MulDiv(Bar.ScrollInfo.nPos - Bar.ScrollInfo.nMin, space - Size, divisor) : 0;
+    offset = std::clamp<Integer>(offset, 0, std::max<Integer>(space - Size, 0));
+  }
+  Position = Start(R, h) + a + offset;
+}
+
+Integer HitTestBar(const TacScrollBar& Bar, const win::RECT& R, const win::POINT& P) {
+  const bool h = Bar.Horizontal();
+  const Integer across = h ? P.y : P.x;
+  if (across < (h ? R.top : R.left) || across >= (h ? R.bottom : R.right)) return spNone;
+  const Integer c = Coord(P, h), start = Start(R, h), end = End(R, h), length = end - start;
+  const Integer arrow = SystemArrow();
+  const Integer a = 2 * arrow < length ? arrow : length / 2;
+  if (c >= start && c < start + a) return spFirstArrow;
+  if (c >= end - a && c < end) return spSecondArrow;
+  Integer size = 0, thumb = 0;
+  CalcThumb(Bar, R, size, thumb);
+  if (size >= length - 2 * arrow) return spNone;
+  if (c >= thumb && c < thumb + size) return spThumb;
+  if (c >= start + a && c < thumb) return spPageBefore;
+  if (c >= thumb + size && c < end - a) return spPageAfter;
+  return spNone;
+}
+
+bool ScrollBarEnabled(const TacScrollBar& Bar, win::HWND Handle) {
+  if (GetScrollBarInfoProc) {
+    win::SCROLLBARINFO info{};
+    info.cbSize = sizeof(win::SCROLLBARINFO);
+    if (!GetScrollBarInfoProc(Handle, Bar.Horizontal() ? win::OBJID_HSCROLL : win::OBJID_VSCROLL, &info))
+      return false;
+    return !(info.rgstate[0] & win::STATE_SYSTEM_UNAVAILABLE);
+  }
+  const auto style = win::DWORD(win::GetWindowLongA(Handle, win::GWL_STYLE));
+  return style & (Bar.Horizontal() ? win::WS_HSCROLL : win::WS_VSCROLL);
+}
+
+void SendScrollMessage(win::HWND Handle, win::UINT Msg, Integer Code, Integer Position) {
+  const auto question = win::LPARAM(win::MAKELONG(uint16_t(Code), uint16_t(Msg)));
+  const bool wide = SendSkinCommand(Handle, scBeforeScroll, question) == 1;
+  // Negative positions count as above 65535.
+  const auto high = uint16_t(Position < 0 || Position > 65535 ? 65535 : Position);
+  const auto wParam = win::WPARAM(win::MAKELONG(uint16_t(Code), high));
+  if (wide) {
+    win::SendMessageA(Handle, Msg, wParam, Position);
+  } else {
+    if (Code == win::SB_THUMBTRACK) {
+      win::SCROLLINFO info{};
+      info.cbSize = sizeof info;
+      info.fMask = win::SIF_POS;
+      info.nPos = Position;
+      win::SetScrollInfo(Handle, Msg == win::WM_HSCROLL ? win::SB_HORZ : win::SB_VERT, &info, win::FALSE);
+    }
+    win::SendMessageA(Handle, Msg, wParam, 0);
+  }
+  SendSkinCommand(Handle, scAfterScroll, question);
+}
+
+// ---------------------------------------------------------------- set-up
+
+void TacScrollWnd::Hook(bool RefreshFrame) {
+  Busy = false;
+  HBar = new TacScrollBar;
+  VBar = new TacScrollBar;
+  HBar->Owner = VBar->Owner = this;
+  HBar->BarKind = win::SB_HORZ;
+  VBar->BarKind = win::SB_VERT;
+  HBar->ReadInfo(WndHandle);
+  VBar->ReadInfo(WndHandle);
+  BarOnLeft = win::GetWindowLongA(WndHandle, win::GWL_EXSTYLE) & win::WS_EX_LEFTSCROLLBAR;
+  win::SetPropA(WndHandle, AdapterProperty, win::HANDLE(static_cast<TacMainWnd*>(this)));
+  const auto style = win::DWORD(win::GetWindowLongA(WndHandle, win::GWL_STYLE));
+  HBar->Present = style & win::WS_HSCROLL;
+  VBar->Present = style & win::WS_VSCROLL;
+  ChangeGuard = false;
+  InstallHook(WndHandle);
+  HBar->MinThumbSize = VBar->MinThumbSize = 10;
+  if (RefreshFrame) RefreshWindowFrame(WndHandle, true);
+}
+
+void TacScrollWnd::Destruct() {
+  delete HBar;
+  delete VBar;
+  HBar = VBar = nullptr;
+  inherited::Destruct();
+}
+
+// ---------------------------------------------------------------- geometry
+
+win::RECT TacScrollWnd::GetHorzBarRect() {
+  win::RECT r{};
+  win::GetWindowRect(WndHandle, &r);
+  const Integer hw = HBar->Shown ? GetScrollMetric(*HBar, 1, false) : 0;
+  const Integer vw = VBar->Shown ? GetScrollMetric(*VBar, 1, false) : 0;
+  r.bottom -= NcBottom;
+  r.top = r.bottom - hw;
+  r.left += NcLeft + (BarOnLeft ? vw : 0);
+  r.right -= NcRight + (BarOnLeft ? 0 : vw);
+  return r;
+}
+
+win::RECT TacScrollWnd::GetVertBarRect() {
+  win::RECT r{};
+  win::GetWindowRect(WndHandle, &r);
+  const Integer hw = HBar->Shown ? GetScrollMetric(*HBar, 1, false) : 0;
+  const Integer vw = VBar->Shown ? GetScrollMetric(*VBar, 1, false) : 0;
+  r.top += NcTop;
+  r.bottom -= NcBottom + hw;
+  if (BarOnLeft) {
+    r.left += NcLeft;
+    r.right = r.left + vw;
+  } else {
+    r.right -= NcRight;
+    r.left = r.right - vw;
+  }
+  return r;
+}
+
+bool TacScrollWnd::GetBarRect(Integer Kind, win::RECT& R) {
+  if (Kind == win::SB_HORZ)
+    R = GetHorzBarRect();
+  else if (Kind == win::SB_VERT)
+    R = GetVertBarRect();
+  else
+    return false;
+  return true;
+}
+
+bool TacScrollWnd::GripAtParentCorner(const win::RECT& Corner) {
+  const win::HWND parent = win::GetParent(WndHandle);
+  if (!parent) return true;
+  if (win::GetParent(parent)) return false;
+  win::RECT client{};
+  win::GetClientRect(parent, &client);
+  win::POINT topLeft{0, 0};
+  win::ClientToScreen(parent, &topLeft);
+  win::OffsetRect(&client, topLeft.x, topLeft.y);
+  if (Corner.bottom + NcBottom != client.bottom) return false;
+  return BarOnLeft ? Corner.left - NcLeft == client.left : Corner.right + NcRight == client.right;
+}
+
+void TacScrollWnd::PassOn(rtl::TMessage& Message) {
+  Message.Result = CallPrevWndProc(WndHandle, Message.Msg, Message.LParam, Message.WParam);
+}
+
+void TacScrollWnd::NCCalcSize(rtl::TMessage& Message) {
+  auto* proposed = reinterpret_cast<win::RECT*>(Message.LParam);
+  const win::RECT old = *proposed;
+  const auto style = win::DWORD(win::GetWindowLongA(WndHandle, win::GWL_STYLE));
+  if (style & (win::WS_VSCROLL | win::WS_HSCROLL)) {
+    // The previous handler computes its borders as if there were no bars.
+    ChangeGuard = true;
+    win::SetWindowLongA(WndHandle, win::GWL_STYLE, win::LONG(style & ~(win::WS_VSCROLL | win::WS_HSCROLL)));
+    PassOn(Message);
+    win::SetWindowLongA(WndHandle, win::GWL_STYLE, win::LONG(style));
+    ChangeGuard = false;
+  } else {
+    PassOn(Message);
+  }
+  win::RECT& now = *proposed;
+  NcLeft = now.left - old.left;
+  NcRight = old.right - now.right;
+  NcTop = now.top - old.top;
+  NcBottom = old.bottom - now.bottom;
+  HBar->Present = style & win::WS_HSCROLL;
+  const Integer hw = GetScrollMetric(*HBar, 1, false);
+  HBar->Shown = HBar->Present && now.bottom - now.top >= hw;
+  if (HBar->Shown) now.bottom -= hw;
+  VBar->Present = style & win::WS_VSCROLL;
+  const Integer vw = GetScrollMetric(*VBar, 1, false);
+  VBar->Shown = VBar->Present && now.right - now.left >= vw;
+  if (VBar->Shown) {
+    if (BarOnLeft)
+      now.left += vw;
+    else
+      now.right -= vw;
+  }
+}
+
+void TacScrollWnd::NCHitTest(rtl::TMessage& Message) {
+  const win::POINT p{Integer(int16_t(Message.LParam & 0xFFFF)), Integer(int16_t((Message.LParam >> 16) & 0xFFFF))};
+  const win::RECT h = GetHorzBarRect(), v = GetVertBarRect();
+  if (HBar->Shown && win::PtInRect(&h, p)) {
+    Message.Result = ScrollBarEnabled(*HBar, WndHandle) ? win::HTHSCROLL : win::HTNOWHERE;
+    return;
+  }
+  if (VBar->Shown && win::PtInRect(&v, p)) {
+    Message.Result = ScrollBarEnabled(*VBar, WndHandle) ? win::HTVSCROLL : win::HTNOWHERE;
+    return;
+  }
+  if (HBar->Shown && VBar->Shown) {
+    const win::RECT corner = BarOnLeft ? win::RECT{v.left, h.top, v.right, h.bottom}
+                                       : win::RECT{h.right, h.top, v.right, h.bottom};
+    if (win::PtInRect(&corner, p) && GripAtParentCorner(corner)) {
+      Message.Result = win::HTBOTTOMRIGHT;
+      return;
+    }
+  }
+  PassOn(Message);
+}
+
+// ---------------------------------------------------------------- painting
+
+namespace {
+
+// Paints a section part (index set of the common indexes) into R of Bmp
+// over what Bmp holds there.
+void PaintPart(TsSkinManager* Manager, const TCI::TPart& Part, const char* Name, gui::TBitmap* Bmp,
+               const win::RECT& R, Integer State, const win::POINT& PatternOrigin) {
+  if (!Manager->IsValidSectionIndex(Part.Section) || R.right <= R.left || R.bottom <= R.top) return;
+  rtl::TOwnedPtr<gui::TBitmap> under(CreateBitmap32(Bmp->Width(), Bmp->Height()));
+  win::BitBlt(under->Canvas()->Handle(), 0, 0, Bmp->Width(), Bmp->Height(), Bmp->Canvas()->Handle(), 0, 0,
+              win::SRCCOPY);
+  TParentBgInfo background;
+  MakeParentBgInfo(under.get(), 0, 0, background);
+  PaintSectionItemEx(Part.Section, Part.Border, Part.Pattern, Part.HotPattern, Name, background, 0, State, R,
+                     PatternOrigin, Bmp, Manager);
+}
+
+// The part's glyph, frame State, centred in R.
+void PaintGlyph(TsSkinManager* Manager, Integer Glyph, gui::TBitmap* Bmp, const win::RECT& R, Integer State) {
+  if (!Manager->IsValidMaskIndex(Glyph)) return;
+  const TsMaskData& mask = Manager->ma[size_t(Glyph)];
+  const Integer w = MaskFrameWidth(mask), h = MaskFrameHeight(mask);
+  TParentBgInfo self;
+  MakeParentBgInfo(Bmp, 0, 0, self);
+  DrawMaskGlyph(Bmp, {R.left + (R.right - R.left - w) / 2, R.top + (R.bottom - R.top - h) / 2}, State, 1, mask,
+                self);
+}
+
+}  // namespace
+
+bool TacScrollWnd::PaintScrollBar(TacScrollBar* Bar, win::HDC DC, Integer ThumbOverride, Integer PressedPart,
+                                  const win::RECT& R) {
+  const bool h = Bar->Horizontal();
+  TsSkinManager* manager = CommonData ? CommonData->SkinManager() : nullptr;
+  if (DraggingThumb || !Bar->Shown || !manager) return false;
+  const TCI& ci = manager->CommonIndexes;
+  const TCI::TPart& first = ci.ScrollBars[h ? TCI::sb1H : TCI::sb1V];
+  const TCI::TPart& second = ci.ScrollBars[h ? TCI::sb2H : TCI::sb2V];
+  if (!manager->IsValidSectionIndex(first.Section)) return false;
+  if (!h && Busy) return false;
+  const Integer length = Along(R, h);
+  if (length < 2) return false;
+  Bar->ReadInfo(WndHandle);
+  bool enabled = ScrollBarEnabled(*Bar, WndHandle);
+  if (CommonData->OwnerControl && !CommonData->OwnerControl->Enabled()) enabled = false;
+  const Integer a = GetScrollMetric(*Bar, 0, true);
+  const bool tracked = ScrollTrackState.Window == WndHandle;
+  const bool hovered = tracked && ScrollTrackState.HoveredBar == Bar->BarKind && enabled;
+  if (!tracked) PressedPart = spNone;
+  auto arrowState = [&](Integer Part) {
+    if (!tracked) return 0;
+    if (PressedPart == Part) return 2;
+    return hovered && ScrollTrackState.HotPart == Part ? 1 : 0;
+  };
+  Integer thumbSize = 0, thumbPos = 0;
+  CalcThumb(*Bar, R, thumbSize, thumbPos);
+  if (ThumbOverride != -1) thumbPos = ThumbOverride;
+  const Integer w = R.right - R.left, hgt = R.bottom - R.top;
+  rtl::TOwnedPtr<gui::TBitmap> bmp(CreateBitmap32(w, hgt));
+  // The window's own background under the bar.
+  TBgRequest request;
+  GetWindowBackground(request, WndHandle, 0);
+  TParentBgInfo background;
+  BgRequestToInfo(request, background);
+  if (background.Ready && background.Bmp) {
+    win::BitBlt(bmp->Canvas()->Handle(), 0, 0, w, hgt, background.Bmp->Canvas()->Handle(), background.X + R.left,
+                background.Y + R.top, win::SRCCOPY);
+  } else {
+    FillBitmapRect(bmp.get(), {0, 0, w, hgt}, background.Color == 0xFF00FF ? manager->GetGlobalColor() : background.Color);
+  }
+  const win::RECT local{0, 0, w, hgt};
+  const Integer len = Along(local, h);
+  const TCI::TPart& btnFirst = ci.ScrollParts[h ? TCI::spBtnLeft : TCI::spBtnTop];
+  const TCI::TPart& btnSecond = ci.ScrollParts[h ? TCI::spBtnRight : TCI::spBtnBottom];
+  const char* firstName = h ? "SCROLLBAR1H" : "SCROLLBAR1V";
+  const char* secondName = h ? "SCROLLBAR2H" : "SCROLLBAR2V";
+  const Integer square = SystemArrow();
+  auto paintArrow = [&](const TCI::TPart& Part, const char* Name, const win::RECT& Area, Integer State, bool AtEnd) {
+    PaintPart(manager, Part, Name, bmp.get(), Area, State, {R.left + Area.left, R.top + Area.top});
+    // The glyph in the end square of the system arrow width.
+    const Integer from = AtEnd ? End(Area, h) - std::min(square, Along(Area, h)) : Start(Area, h);
+    PaintGlyph(manager, Part.Glyph, bmp.get(), Span(Area, h, from, from + std::min(square, Along(Area, h))), State);
+  };
+  if (2 * a < len) {
+    const Integer cut = thumbPos - Start(R, h) + thumbSize / 2;
+    PaintPart(manager, first, firstName, bmp.get(), Span(local, h, 0, cut), PressedPart == spPageBefore ? 2 : 0,
+              {R.left, R.top});
+    PaintPart(manager, second, secondName, bmp.get(), Span(local, h, cut, len), PressedPart == spPageAfter ? 2 : 0,
+              {R.left, R.top});
+    paintArrow(btnFirst, h ? "SCROLLBTNLEFT" : "SCROLLBTNTOP", Span(local, h, 0, a), arrowState(spFirstArrow), false);
+    paintArrow(btnSecond, h ? "SCROLLBTNRIGHT" : "SCROLLBTNBOTTOM", Span(local, h, len - a, len),
+               arrowState(spSecondArrow), true);
+    const Integer space = len - 2 * a;
+    const Integer range = Bar->ScrollInfo.nMax - Bar->ScrollInfo.nMin;
+    const Integer minimum = std::max<Integer>(
+        range != 0 ? gui::MulDiv(Integer(Bar->ScrollInfo.nPage), space, range) : 0, Bar->MinThumbSize);
+    if (enabled && thumbSize > 0 && space >= minimum) {
+      const TCI::TPart& slider = ci.ScrollParts[h ? TCI::spSliderH : TCI::spSliderV];
+      const Integer from = thumbPos - Start(R, h);
+      const win::RECT area = Span(local, h, from, from + thumbSize);
+      const Integer state = PressedPart == spThumb ? 2 : hovered && ScrollTrackState.HotPart == spThumb ? 1 : 0;
+      PaintPart(manager, slider, h ? "SCROLLSLIDERH" : "SCROLLSLIDERV", bmp.get(), area, state,
+                {R.left + area.left, R.top + area.top});
+      PaintGlyph(manager, slider.Glyph, bmp.get(), area, state);
+    }
+  } else {
+    const Integer half = len / 2;
+    PaintPart(manager, first, firstName, bmp.get(), Span(local, h, 0, half), 0, {R.left, R.top});
+    PaintPart(manager, second, secondName, bmp.get(), Span(local, h, half, len), 0, {R.left, R.top});
+    paintArrow(btnFirst, h ? "SCROLLBTNLEFT" : "SCROLLBTNTOP", Span(local, h, 0, half), arrowState(spFirstArrow),
+               false);
+    paintArrow(btnSecond, h ? "SCROLLBTNRIGHT" : "SCROLLBTNBOTTOM", Span(local, h, half, len),
+               arrowState(spSecondArrow), true);
+  }
+  if (!enabled) {
+    TBgRequest again;
+    GetWindowBackground(again, WndHandle, 0);
+    if (again.Kind == 2 && again.Bmp) {
+      rtl::TOwnedPtr<gui::TBitmap> bar(CreateBitmap32(w, hgt));
+      win::BitBlt(bar->Canvas()->Handle(), 0, 0, w, hgt, bmp->Canvas()->Handle(), 0, 0, win::SRCCOPY);
+      win::BitBlt(bmp->Canvas()->Handle(), 0, 0, w, hgt, again.Bmp->Canvas()->Handle(), again.X + R.left,
+                  again.Y + R.top, win::SRCCOPY);
+      BlendRectKeyed(bmp.get(), 0, 0, bar.get(), {0, 0, w - 1, hgt - 1}, 0.4, 0xFF00FF);
+    } else {
+      PaintSoftRoundShadow(bmp.get(), local, 60, again.Color, 0, 0);
+    }
+  }
+  win::BitBlt(DC, R.left, R.top, w, hgt, bmp->Canvas()->Handle(), 0, 0, win::SRCCOPY);
+  return true;
+}
+
+void TacScrollWnd::PaintScrollBars(win::HDC DC, Integer ThumbOverride) {
+  if (CommonData) {
+    CommonData->Updating = CommonData->PaintingSuspended();
+    if (CommonData->Updating) return;
+    if (CommonData->OwnerControl && CommonData->OwnerControl->ControlState().Contains(gui::csCreating)) return;
+    if (!win::IsWindowVisible(WndHandle) && !(CommonData->OwnerControl && CommonData->OwnerControl->Showing()))
+      return;
+    if (CommonData->BgChanged) SendSkinCommand(WndHandle, scPrepareCache, 0);
+  }
+  if (!HBar || !VBar) return;
+  const bool ownDC = !DC;
+  if (ownDC) DC = win::GetWindowDC(WndHandle);
+  rtl::TFinally release([&] {
+    if (ownDC) win::ReleaseDC(WndHandle, DC);
+  });
+  win::RECT window{};
+  win::GetWindowRect(WndHandle, &window);
+  for (TacScrollBar* bar : {HBar, VBar}) {
+    if (!bar->Shown) continue;
+    win::RECT r = bar->Horizontal() ? GetHorzBarRect() : GetVertBarRect();
+    win::OffsetRect(&r, -window.left, -window.top);
+    const Integer pressed = ScrollTrackState.ActiveBar == bar->BarKind ? ScrollTrackState.PartUnderMouse : spNone;
+    PaintScrollBar(bar, DC, ThumbOverride, pressed, r);
+  }
+  if (HBar->Shown && VBar->Shown && CommonData) {
+    TsSkinManager* manager = CommonData->SkinManager();
+    const Integer hw = GetScrollMetric(*HBar, 1, false), vw = GetScrollMetric(*VBar, 1, false);
+    const Integer bottom = window.bottom - window.top - NcBottom;
+    const Integer left = BarOnLeft ? NcLeft : window.right - window.left - NcRight - vw;
+    rtl::TOwnedPtr<gui::TBitmap> corner(CreateBitmap32(vw, hw));
+    TBgRequest request;
+    GetWindowBackground(request, WndHandle, 0);
+    if (request.Kind == 2 && request.Bmp)
+      win::BitBlt(corner->Canvas()->Handle(), 0, 0, vw, hw, request.Bmp->Canvas()->Handle(), request.X + left,
+                  request.Y + bottom - hw, win::SRCCOPY);
+    else
+      FillBitmapRect(corner.get(), {0, 0, vw, hw}, request.Color);
+    win::RECT screen{left + window.left, bottom - hw + window.top, left + vw + window.left, bottom + window.top};
+    if (manager && GripAtParentCorner(screen)) {
+      const Integer grip = manager->GetMaskIndex(manager->CommonIndexes.GlobalInfo, "GLOBALINFO", "GRIPIMAGE");
+      if (manager->IsValidMaskIndex(grip)) {
+        const TsMaskData& mask = manager->ma[size_t(grip)];
+        TParentBgInfo self;
+        MakeParentBgInfo(corner.get(), 0, 0, self);
+        DrawMaskGlyph(corner.get(), {vw - MaskFrameWidth(mask), hw - MaskFrameHeight(mask)}, 0, 1, mask, self);
+      }
+    }
+    win::BitBlt(DC, left, bottom - hw, vw, hw, corner->Canvas()->Handle(), 0, 0, win::SRCCOPY);
+  }
+}
+
+void TacScrollWnd::RepaintBar(Integer Kind, Integer PressedPart) {
+  TacScrollBar* bar = Kind == win::SB_HORZ ? HBar : VBar;
+  if (!bar || !bar->Shown) return;
+  win::RECT window{}, r{};
+  win::GetWindowRect(WndHandle, &window);
+  GetBarRect(Kind, r);
+  win::OffsetRect(&r, -window.left, -window.top);
+  win::HDC dc = win::GetWindowDC(WndHandle);
+  PaintScrollBar(bar, dc, -1, PressedPart, r);
+  win::ReleaseDC(WndHandle, dc);
+}
+
+void TacScrollWnd::UpdateScrollBars(bool Repaint) {
+  if (!win::IsWindowVisible(WndHandle) || (CommonData && CommonData->Updating) || !HBar || !VBar) return;
+  HBar->ReadInfo(WndHandle);
+  VBar->ReadInfo(WndHandle);
+  if (Repaint && !AnimationRunning) PaintScrollBars();
+}
+
+// ---------------------------------------------------------------- the mouse
+
+void TacScrollWnd::NCMouseMove(rtl::TMessage& Message) {
+  if (Message.WParam == win::WPARAM(win::HTHSCROLL) || Message.WParam == win::WPARAM(win::HTVSCROLL)) {
+    ScrollTrackState.Window = WndHandle;
+    const Integer kind = Message.WParam == win::WPARAM(win::HTHSCROLL) ? win::SB_HORZ : win::SB_VERT;
+    if (kind != ScrollTrackState.HoveredBar) {
+      ScrollTrackState.LastHotPart = ScrollTrackState.HotPart = spNone;
+      GetBarRect(kind, HoverRect);
+      ScrollTrackState.HoveredBar = kind;
+      ScrollTrackState.HoverTimer = win::SetTimer(WndHandle, HoverTimerId, HoverInterval, nullptr);
+      PaintScrollBars();
+    }
+  }
+  PassOn(Message);
+}
+
+Integer TacScrollWnd::PartUnderMessage() {
+  const Integer kind = ScrollTrackState.ActiveBar;
+  TacScrollBar* bar = kind == win::SB_HORZ ? HBar : VBar;
+  win::RECT r{};
+  if (!bar || !GetBarRect(kind, r)) return spNone;
+  return HitTestBar(*bar, r, MessagePoint());
+}
+
+void TacScrollWnd::NCLButtonDown(rtl::TMessage& Message) {
+  const bool horizontal = Message.WParam == win::WPARAM(win::HTHSCROLL);
+  ScrollTrackState.Window = WndHandle;
+  ScrollTrackState.ScrollMessage = horizontal ? win::WM_HSCROLL : win::WM_VSCROLL;
+  ScrollTrackState.ActiveBar = horizontal ? win::SB_HORZ : win::SB_VERT;
+  TacScrollBar* bar = horizontal ? HBar : VBar;
+  win::RECT r{};
+  GetBarRect(bar->BarKind, r);
+  bar->ReadInfo(WndHandle);
+  const win::POINT p{Integer(int16_t(Message.LParam & 0xFFFF)), Integer(int16_t((Message.LParam >> 16) & 0xFFFF))};
+  const Integer part = HitTestBar(*bar, r, p);
+  ScrollTrackState.ClickedPart = part;
+  const bool enabled = ScrollBarEnabled(*bar, WndHandle);
+  Message.Result = 0;
+  if (part == spNone) {
+    PassOn(Message);
+    return;
+  }
+  if (part >= spFirstArrow && part <= spPageAfter) {
+    if (enabled) {
+      ScrollTrackState.PartUnderMouse = part;
+      RepaintBar(bar->BarKind, part);
+      SendScrollMessage(WndHandle, ScrollTrackState.ScrollMessage, part, 0);
+      ScrollTrackState.RepeatTimer = win::SetTimer(WndHandle, FirstRepeatTimerId, FirstRepeatInterval, nullptr);
+    }
+  } else if (part == spThumb) {
+    if (!enabled) return;
+    CalcThumb(*bar, r, Drag.Size, Drag.Position);
+    Drag.Track = r;
+    DraggingThumb = true;
+    bar->ScrollInfo.nTrackPos = bar->ScrollInfo.nPos;
+    Drag.GrabOffset = Coord(p, horizontal) - Drag.Position;
+    ScrollTrackState.LastThumbPos = bar->ScrollInfo.nPos;
+    ScrollTrackState.PartUnderMouse = spThumb;
+    DraggingThumb = false;  // the painter skips bars while a thumb is dragged
+    RepaintBar(bar->BarKind, spThumb);
+    DraggingThumb = true;
+  }
+  win::SetCapture(WndHandle);
+}
+
+void TacScrollWnd::TrackThumb(const win::POINT& Mouse) {
+  const bool h = ScrollTrackState.ActiveBar == win::SB_HORZ;
+  TacScrollBar* bar = h ? HBar : VBar;
+  const Integer arrow = SystemArrow();
+  const Integer trackStart = Start(Drag.Track, h) + arrow, trackEnd = End(Drag.Track, h) - arrow;
+  Integer position = Coord(Mouse, h) - Drag.GrabOffset;
+  position = std::max(position, trackStart);
+  position = std::min(position, trackEnd - Drag.Size);
+  // The bar drawn with the thumb pressed at the new place.
+  win::RECT window{};
+  win::GetWindowRect(WndHandle, &window);
+  win::RECT r = Drag.Track;
+  win::OffsetRect(&r, -window.left, -window.top);
+  DraggingThumb = false;
+  ScrollTrackState.PartUnderMouse = spThumb;
+  {
+    win::HDC dc = win::GetWindowDC(WndHandle);
+    PaintScrollBar(bar, dc, position - Start(Drag.Track, h) + Start(r, h), spThumb, r);
+    win::ReleaseDC(WndHandle, dc);
+  }
+  DraggingThumb = true;
+  // Positions count from nMin and stay within nMin .. nMax - max(nPage, 1) + 1.
+  const win::SCROLLINFO& info = bar->ScrollInfo;
+  const Integer last = info.nMax - std::max<Integer>(Integer(info.nPage), 1) + 1;
+  const Integer travel = trackEnd - trackStart - Drag.Size;
+  Integer value = info.nMin;
+  if (last > info.nMin && travel > 0) value = info.nMin + gui::MulDiv(position - trackStart, last - info.nMin, travel);
+  value = std::clamp<Integer>(value, info.nMin, std::max<Integer>(last, info.nMin));
+  if (value != ScrollTrackState.LastThumbPos) {
+    bar->ScrollInfo.nTrackPos = value;
+    Busy = true;
+    SendScrollMessage(WndHandle, ScrollTrackState.ScrollMessage, win::SB_THUMBTRACK, value);
+    Busy = false;
+  }
+  ScrollTrackState.LastThumbPos = value;
+}
+
+void TacScrollWnd::MouseMove(rtl::TMessage& Message) {
+  if (DraggingThumb) {
+    TrackThumb(MessagePoint());
+    Message.Result = 0;
+    return;
+  }
+  if (ScrollTrackState.ClickedPart == spNone || ScrollTrackState.Window != WndHandle) {
+    PassOn(Message);
+    return;
+  }
+  const Integer part = PartUnderMessage();
+  ScrollTrackState.PartUnderMouse = part == ScrollTrackState.ClickedPart ? part : spNone;
+  RepaintBar(ScrollTrackState.ActiveBar, ScrollTrackState.PartUnderMouse);
+  Message.Result = 0;
+}
+
+void TacScrollWnd::LButtonUp(rtl::TMessage& Message) {
+  const Integer part = ScrollTrackState.ClickedPart;
+  if (part == spNone || ScrollTrackState.Window != WndHandle) {
+    PassOn(Message);
+    return;
+  }
+  win::ReleaseCapture();
+  if (part >= spFirstArrow && part <= spPageAfter) win::KillTimer(WndHandle, ScrollTrackState.RepeatTimer);
+  Busy = true;
+  const bool dragged = DraggingThumb;
+  if (DraggingThumb) {
+    SendScrollMessage(WndHandle, ScrollTrackState.ScrollMessage, win::SB_THUMBPOSITION, ScrollTrackState.LastThumbPos);
+    DraggingThumb = false;
+  }
+  SendScrollMessage(WndHandle, ScrollTrackState.ScrollMessage, win::SB_ENDSCROLL,
+                    part == spThumb && dragged ? ScrollTrackState.LastThumbPos : 0);
+  Busy = false;
+  const Integer bar = ScrollTrackState.ActiveBar;
+  ScrollTrackState.ClickedPart = ScrollTrackState.PartUnderMouse = ScrollTrackState.ActiveBar = spNone;
+  ScrollTrackState.RepeatTimer = 0;
+  ScrollTrackState.ScrollMessage = 0;
+  RepaintBar(bar, spNone);
+  const std::string owner = CommonData && CommonData->OwnerControl ? CommonData->OwnerControl->ClassName() : "";
+  if (owner == "TImageEnView" || owner == "TImageEnVect") return;
+  const win::DWORD pos = win::GetMessagePos();
+  Message.LParam = win::LPARAM(pos);
+  PassOn(Message);
+}
+
+void TacScrollWnd::Timer(rtl::TMessage& Message) {
+  bool passed = false;
+  if (!ScrollTrackState.HoverTimer && !ScrollTrackState.RepeatTimer) {
+    PassOn(Message);
+    passed = true;
+  }
+  switch (Message.WParam) {
+    case HoverTimerId: {
+      if (DraggingThumb) break;
+      win::POINT cursor{};
+      win::GetCursorPos(&cursor);
+      if (win::PtInRect(&HoverRect, cursor)) {
+        TacScrollBar* bar = ScrollTrackState.HoveredBar == win::SB_HORZ ? HBar : VBar;
+        ScrollTrackState.HotPart = bar ? HitTestBar(*bar, HoverRect, cursor) : spNone;
+        if (ScrollTrackState.HotPart != ScrollTrackState.LastHotPart) RepaintBar(ScrollTrackState.HoveredBar, spNone);
+        ScrollTrackState.LastHotPart = ScrollTrackState.HotPart;
+      } else {
+        win::KillTimer(WndHandle, HoverTimerId);
+        ScrollTrackState.HoverTimer = 0;
+        ScrollTrackState.HoveredBar = ScrollTrackState.LastHotPart = ScrollTrackState.HotPart = spNone;
+        PaintScrollBars();
+      }
+      break;
+    }
+    case FirstRepeatTimerId:
+      win::KillTimer(WndHandle, FirstRepeatTimerId);
+      ScrollTrackState.RepeatTimer = win::SetTimer(WndHandle, RepeatTimerId, RepeatInterval, nullptr);
+      Message.Result = 0;
+      break;
+    case RepeatTimerId: {
+      const Integer part = PartUnderMessage();
+      ScrollTrackState.PartUnderMouse = part == ScrollTrackState.ClickedPart ? part : spNone;
+      RepaintBar(ScrollTrackState.ActiveBar, ScrollTrackState.PartUnderMouse);
+      if (ScrollTrackState.PartUnderMouse != spNone) {
+        Busy = true;
+        SendScrollMessage(WndHandle, ScrollTrackState.ScrollMessage, ScrollTrackState.ClickedPart, 0);
+        Busy = false;
+      }
+      Message.Result = 0;
+      break;
+    }
+    default:
+      if (!passed) PassOn(Message);
+      break;
+  }
+  if (!Busy && !DraggingThumb) UpdateScrollBars(true);
+}
+
+// ---------------------------------------------------------------- procedure
+
+void TacScrollWnd::WndProc(rtl::TMessage& Message) {
+  switch (Message.Msg) {
+    case win::WM_DESTROY:
+    case win::WM_NCDESTROY:
+      if (PrevProc || SavedMethod) {
+        PassOn(Message);
+        if (Message.Result == 0) {
+          TacScrollWnd* self = this;
+          try {
+            UnhookScrollAdapter(WndHandle, false, false, self);
+          } catch (...) {
+            // The window goes either way; its previous handler answered.
+          }
+        }
+      } else {
+        Message.Result = win::SendMessageA(WndHandle, Message.Msg, Message.WParam, Message.LParam);
+      }
+      return;
+    case win::WM_UPDATEUISTATE:
+      return;
+    case win::CM_RECREATEWND:
+      if (!win::IsWindowVisible(WndHandle) && CommonData &&
+          dynamic_cast<gui::TCustomComboBox*>(CommonData->OwnerControl))
+        return;
+      break;
+    default:
+      break;
+  }
+  if (Unhooked) return;
+  if (!CommonData || !CommonData->Skinned(false)) {
+    if (CommonData && Message.Msg == SkinCommandMessage && SkinCommandOf(Message.WParam) == scSkinLoaded &&
+        Message.LParam == win::LPARAM(CommonData->SkinManager()))
+      CommonData->UpdateIndexes();
+    PassOn(Message);
+    return;
+  }
+  if (Message.Msg == SkinCommandMessage) {
+    const bool ours = Message.LParam == win::LPARAM(CommonData->SkinManager());
+    switch (SkinCommandOf(Message.WParam)) {
+      case scSkinLoaded:
+        if (ours) {
+          CommonData->UpdateIndexes();
+          BroadcastToChildren(Message);
+        }
+        break;
+      case scSkinRemoved:
+        if (ours) RestoreStdColors();
+        break;
+      case scSkinRefresh:
+        if (ours) {
+          CommonData->UpdateIndexes();
+          CommonData->BgChanged = true;
+        }
+        break;
+      case scRepaint:
+        if (CommonData->Updating) {
+          CommonData->Updating = false;
+          CommonData->Updating = CommonData->PaintingSuspended();
+          if (!CommonData->Updating)
+            win::RedrawWindow(WndHandle, nullptr, nullptr,
+                              win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_FRAME);
+        }
+        break;
+      case scIsSkinned:
+        Message.Result = 1;
+        return;
+      case scSetUpdating:
+        CommonData->SetUpdating(SkinCommandFlag(Message.WParam));
+        break;
+      case scSetSection:
+        if (Message.LParam)
+          CommonData->SetSkinSection(reinterpret_cast<TacSectionInfo*>(Message.LParam)->SectionName);
+        break;
+      case scGetColor:
+        PassOn(Message);
+        if (Message.Result == 0) Message.Result = CommonData->GetStateColor(0, nullptr);
+        return;
+      case scGetBackground:
+        PassOn(Message);
+        if (auto* request = reinterpret_cast<TBgRequest*>(Message.LParam); request && request->Kind == 0)
+          CommonData->AnswerBgRequest(*request, 0, nullptr);
+        return;
+      case scGetApplication:
+        Message.Result = win::LRESULT(gui::Application);
+        return;
+      default:
+        break;
+    }
+    PassOn(Message);
+    return;
+  }
+  const bool scrollHit = Message.WParam == win::WPARAM(win::HTHSCROLL) || Message.WParam == win::WPARAM(win::HTVSCROLL);
+  switch (Message.Msg) {
+    case win::WM_STYLECHANGED:
+      if (ChangeGuard) {
+        Message.Result = 0;
+        return;
+      }
+      if (Message.WParam == win::WPARAM(win::LONG_PTR(win::GWL_EXSTYLE)))
+        BarOnLeft = reinterpret_cast<win::STYLESTRUCT*>(Message.LParam)->styleNew & win::WS_EX_LEFTSCROLLBAR;
+      PassOn(Message);
+      return;
+    case win::WM_NCCALCSIZE:
+      NCCalcSize(Message);
+      return;
+    case win::WM_NCHITTEST:
+      NCHitTest(Message);
+      return;
+    case win::WM_NCPAINT:
+      if (win::IsWindowVisible(WndHandle) && !CommonData->PaintingSuspended() && !Busy) PaintScrollBars();
+      PassOn(Message);
+      return;
+    case win::WM_NCMOUSEMOVE:
+      NCMouseMove(Message);
+      return;
+    case win::WM_NCLBUTTONDOWN:
+    case win::WM_NCLBUTTONDBLCLK:
+      if (scrollHit)
+        NCLButtonDown(Message);
+      else
+        PassOn(Message);
+      return;
+    case win::WM_NCRBUTTONDOWN:
+    case win::WM_NCRBUTTONUP:
+    case win::WM_NCMBUTTONDOWN:
+    case win::WM_NCMBUTTONUP:
+      if (scrollHit)
+        Message.Result = 0;
+      else
+        PassOn(Message);
+      return;
+    case win::WM_SYSCOMMAND:
+      if (Message.WParam == 0xF077) return;
+      PassOn(Message);
+      return;
+    case win::WM_TIMER:
+      Timer(Message);
+      return;
+    case win::WM_MOUSEMOVE:
+      MouseMove(Message);
+      return;
+    case win::WM_LBUTTONUP:
+      LButtonUp(Message);
+      return;
+    case win::CM_BASE + 0x29:  // the framework's bounds-changed notification
+      if (WindowSize.cx != 0) {
+        PassOn(Message);
+        if (Message.Result == 0)
+          win::SetWindowPos(WndHandle, nullptr, 0, 0, WindowSize.cx, WindowSize.cy,
+                            win::SWP_NOMOVE | win::SWP_NOZORDER | win::SWP_FRAMECHANGED | win::SWP_NOCOPYBITS |
+                                win::SWP_NOOWNERZORDER | win::SWP_NOSENDCHANGING);
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  PassOn(Message);
+  if ((Message.Msg == win::WM_MOUSEWHEEL || Message.Msg == win::CM_BASE + 0x43) && !Busy) UpdateScrollBars(true);
+  if (Message.Msg == win::CM_BASE + 0x07) UpdateScrollBars(true);
+}
+
+bool UnhookScrollAdapter(win::HWND Handle, bool Free, bool RefreshKind, TacScrollWnd*& Adapter) {
+  if (!Adapter) return false;
+  bool outcome = Adapter->Unhooked;
+  if (!Adapter->Unhooked && Adapter->CommonData && Adapter->CommonData->OwnerControl) {
+    // The procedure goes back only while it is ours.
+    outcome = Adapter->RestoreHook();
+    win::RemovePropA(Handle, AdapterProperty);
+    Adapter->RestoreStdColors();
+    if (win::IsWindowVisible(Handle)) RefreshWindowFrame(Handle, RefreshKind);
+    Adapter->Unhooked = outcome;
+  }
+  if (Free) {
+    if (!Adapter->Unhooked) outcome = Adapter->RestoreHook();
+    Adapter->SavedMethod = {};
+    rtl::FreeAndNil(Adapter);
+  }
+  return outcome;
+}
+
+TacScrollBar* GetScrollBarOfWindow(win::HWND Handle, Integer Kind) {
+  auto* adapter = dynamic_cast<TacScrollWnd*>(GetAdapterOfWindow(Handle));
+  if (!adapter) return nullptr;
+  return Kind == win::SB_HORZ ? adapter->HBar : Kind == win::SB_VERT ? adapter->VBar : nullptr;
+}
+
+bool SetMinThumbSize(win::HWND Handle, Integer Kind, Integer Size) {
+  auto* adapter = dynamic_cast<TacScrollWnd*>(GetAdapterOfWindow(Handle));
+  if (!adapter) return false;
+  if ((Kind == win::SB_HORZ || Kind == 3) && adapter->HBar) adapter->HBar->MinThumbSize = Size;
+  if ((Kind == win::SB_VERT || Kind == 3) && adapter->VBar) adapter->VBar->MinThumbSize = Size;
+  return true;
+}
+
+}  // namespace skin

@@ -1,0 +1,244 @@
+// Skinned scroll bars on a foreign window of the headless display: thumb
+// and hit-test tables, the client size the system would give, an arrow
+// held on the virtual clock, thumb drags counted from nMin, and the bars'
+// pixels in their states.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/Forms.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/ScrollBars.h"
+#include "platform/win/user/SystemMetrics.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sBitmapUtils.h"
+#include "skin/windows/acSBUtils.h"
+#include "tests/skin/SkinControlSupport.h"
+
+namespace {
+
+using skin::TacScrollBar;
+using skin::TacScrollWnd;
+
+struct TScroll {
+  win::UINT Msg;
+  int Code, Pos;
+  uint64_t Time;
+};
+std::vector<TScroll> Scrolls;
+
+win::LRESULT ScrolledProc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
+  if (Msg == win::WM_VSCROLL || Msg == win::WM_HSCROLL) {
+    Scrolls.push_back({Msg, int(WParam & 0xFFFF), int((WParam >> 16) & 0xFFFF), win::display::Headless().NowMs()});
+    return 0;
+  }
+  return win::DefWindowProcA(Wnd, Msg, WParam, LParam);
+}
+
+win::HWND CreateScrolledWindow(int X, int Y, int W, int H, win::DWORD Scrollbars = win::WS_VSCROLL | win::WS_HSCROLL) {
+  static const win::ATOM atom = [] {
+    win::WNDCLASSA wc{};
+    wc.lpfnWndProc = ScrolledProc;
+    wc.lpszClassName = "TestScrolledWindow";
+    return win::RegisterClassA(&wc);
+  }();
+  EXPECT_NE(atom, 0);
+  win::HWND wnd = win::CreateWindowExA(0, "TestScrolledWindow", "", win::WS_POPUP | win::WS_BORDER | Scrollbars, X, Y,
+                                       W, H, nullptr, nullptr, nullptr, nullptr);
+  win::SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = win::SIF_RANGE | win::SIF_PAGE | win::SIF_POS;
+  info.nMin = 0;
+  info.nMax = 99;
+  info.nPage = 10;
+  win::SetScrollInfo(wnd, win::SB_VERT, &info, win::FALSE);
+  win::SetScrollInfo(wnd, win::SB_HORZ, &info, win::FALSE);
+  return wnd;
+}
+
+void Pump() {
+  win::MSG m;
+  while (win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE)) {
+    win::TranslateMessage(&m);
+    win::DispatchMessageA(&m);
+  }
+}
+
+class ScrollBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Scrolls.clear();
+    Display.SetAutoAdvance(false);
+  }
+  void TearDown() override { Display.SetAutoAdvance(true); }
+  // A skinned window: its adapter, freed with the window.
+  TacScrollWnd* Adapt(win::HWND Wnd) {
+    auto* adapter = rtl::Create<TacScrollWnd>(Wnd, true, "EDIT", Skin.get(), nullptr);
+    Adapters.emplace_back(adapter);
+    return adapter;
+  }
+
+  win::display::THeadlessDisplay& Display = win::display::Headless();
+  skintest::TManagerPtr Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  std::vector<rtl::TOwnedPtr<TacScrollWnd>> Adapters;
+};
+
+TEST(ScrollBarGeometry, ThumbAndHitTestTables) {
+  const int a = win::GetSystemMetrics(win::SM_CXHSCROLL);
+  TacScrollBar bar;
+  bar.BarKind = win::SB_HORZ;
+  bar.ScrollInfo.nMin = 0;
+  bar.ScrollInfo.nMax = 99;
+  bar.ScrollInfo.nPage = 10;
+  const win::RECT r{0, 0, 200, a};
+  int size = 0, pos = 0;
+  skin::CalcThumb(bar, r, size, pos);
+  const int space = 200 - 2 * a;
+  EXPECT_EQ(size, std::max(gui::MulDiv(10, space, 100), 10));
+  EXPECT_EQ(pos, a);
+  struct TCase {
+    int X, Part;
+  } cases[] = {{a / 2, skin::spFirstArrow}, {200 - a / 2, skin::spSecondArrow}, {a + 1, skin::spThumb},
+               {a + size, skin::spPageAfter}, {199, skin::spSecondArrow}, {-1, skin::spNone}};
+  for (const auto& c : cases) EXPECT_EQ(skin::HitTestBar(bar, r, {c.X, a / 2}), c.Part) << c.X;
+  EXPECT_EQ(skin::HitTestBar(bar, r, {100, a}), skin::spNone);  // below the bar
+  // At the end of the range the thumb ends at the second arrow.
+  bar.ScrollInfo.nPos = 90;
+  skin::CalcThumb(bar, r, size, pos);
+  EXPECT_EQ(pos + size, 200 - a);
+  EXPECT_EQ(skin::HitTestBar(bar, r, {a + 2, a / 2}), skin::spPageBefore);
+  // Too short for two arrows: half-length arrows and no thumb.
+  const win::RECT shortBar{0, 0, 2 * a - 2, a};
+  EXPECT_EQ(skin::HitTestBar(bar, shortBar, {a - 2, 0}), skin::spFirstArrow);
+  EXPECT_EQ(skin::HitTestBar(bar, shortBar, {a - 1, 0}), skin::spSecondArrow);
+  // nPage 0: a thumb as long as an arrow; an empty range: none.
+  bar.ScrollInfo.nPage = 0;
+  skin::CalcThumb(bar, r, size, pos);
+  EXPECT_EQ(size, a);
+  bar.ScrollInfo.nPage = 10;
+  bar.ScrollInfo.nMax = -1;
+  skin::CalcThumb(bar, r, size, pos);
+  EXPECT_EQ(size, 0);
+}
+
+TEST_F(ScrollBarTest, TheClientAreaIsWhatTheSystemWouldGive) {
+  win::HWND plain = CreateScrolledWindow(10, 10, 200, 150);
+  win::HWND skinned = CreateScrolledWindow(10, 10, 200, 150);
+  TacScrollWnd* adapter = Adapt(skinned);
+  win::RECT a{}, b{};
+  win::GetClientRect(plain, &a);
+  win::GetClientRect(skinned, &b);
+  EXPECT_EQ(b.right, a.right);
+  EXPECT_EQ(b.bottom, a.bottom);
+  EXPECT_TRUE(adapter->HBar->Shown && adapter->VBar->Shown);
+  EXPECT_EQ(adapter->NcLeft, 1);  // the border
+  EXPECT_EQ(adapter->NcBottom, 1);
+  // A window too low for a horizontal bar gets none.
+  win::HWND low = CreateScrolledWindow(10, 10, 200, 10);
+  TacScrollWnd* lowAdapter = Adapt(low);
+  EXPECT_FALSE(lowAdapter->HBar->Shown);
+  for (win::HWND w : {plain, skinned, low}) win::DestroyWindow(w);
+}
+
+TEST_F(ScrollBarTest, AHeldArrowRepeatsOnTheVirtualClock) {
+  win::HWND wnd = CreateScrolledWindow(100, 100, 200, 300);
+  TacScrollWnd* adapter = Adapt(wnd);
+  win::ShowWindow(wnd, win::SW_SHOWNA);
+  Pump();
+  const win::RECT bar = adapter->GetVertBarRect();
+  const int a = win::GetSystemMetrics(win::SM_CXHSCROLL);
+  const win::POINT down{(bar.left + bar.right) / 2, bar.bottom - a / 2};
+  Display.InjectMouseDown(down.x, down.y);
+  Pump();
+  ASSERT_EQ(Scrolls.size(), 1u);
+  const uint64_t start = Scrolls[0].Time;
+  for (int t = 0; t < 480; t += 5) {
+    Display.AdvanceClock(5);
+    Pump();
+  }
+  Display.InjectMouseUp(down.x, down.y);
+  Pump();
+  std::vector<std::pair<int, uint64_t>> seen;
+  for (const auto& s : Scrolls) seen.emplace_back(s.Code, s.Time - start);
+  // The first repeat only arms the faster timer.
+  const std::vector<std::pair<int, uint64_t>> expected = {
+      {win::SB_LINEDOWN, 0}, {win::SB_LINEDOWN, 355}, {win::SB_LINEDOWN, 410}, {win::SB_LINEDOWN, 465},
+      {win::SB_ENDSCROLL, 480}};
+  EXPECT_EQ(seen, expected);
+  win::DestroyWindow(wnd);
+}
+
+TEST_F(ScrollBarTest, ThumbDragsCountFromTheRangeStartAndStopAtTheLastPage) {
+  win::HWND wnd = CreateScrolledWindow(100, 100, 200, 300);
+  win::SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = win::SIF_RANGE | win::SIF_POS;
+  info.nMin = 10;
+  info.nMax = 109;
+  info.nPos = 10;
+  win::SetScrollInfo(wnd, win::SB_VERT, &info, win::FALSE);
+  TacScrollWnd* adapter = Adapt(wnd);
+  win::ShowWindow(wnd, win::SW_SHOWNA);
+  Pump();
+  const win::RECT bar = adapter->GetVertBarRect();
+  int size = 0, pos = 0;
+  skin::CalcThumb(*adapter->VBar, bar, size, pos);
+  const int x = (bar.left + bar.right) / 2, a = win::GetSystemMetrics(win::SM_CXHSCROLL);
+  Display.InjectMouseDown(x, pos + 2);
+  Pump();
+  Display.InjectMouseMove(x, pos + 52);
+  Pump();
+  const int travel = (bar.bottom - bar.top) - 2 * a - size;
+  const int expected = 10 + gui::MulDiv(50, 109 - 10 + 1 - 10, travel);
+  ASSERT_FALSE(Scrolls.empty());
+  EXPECT_EQ(Scrolls.back().Code, win::SB_THUMBTRACK);
+  EXPECT_EQ(Scrolls.back().Pos, expected);
+  // Far past the end: the last page's position, never one beyond.
+  Display.InjectMouseMove(x, bar.bottom + 100);
+  Pump();
+  EXPECT_EQ(Scrolls.back().Pos, 109 - 10 + 1);
+  Display.InjectMouseUp(x, bar.bottom + 100);
+  Pump();
+  ASSERT_GE(Scrolls.size(), 2u);
+  EXPECT_EQ(Scrolls[Scrolls.size() - 2].Code, win::SB_THUMBPOSITION);
+  EXPECT_EQ(Scrolls[Scrolls.size() - 2].Pos, 100);
+  EXPECT_EQ(Scrolls.back().Code, win::SB_ENDSCROLL);
+  for (const auto& s : Scrolls) EXPECT_GE(s.Pos, s.Code == win::SB_ENDSCROLL ? 0 : 10);
+  win::DestroyWindow(wnd);
+}
+
+TEST_F(ScrollBarTest, BarsShowTheSkinsPartsInTheirStates) {
+  win::HWND wnd = CreateScrolledWindow(100, 100, 200, 300);
+  TacScrollWnd* adapter = Adapt(wnd);
+  win::ShowWindow(wnd, win::SW_SHOWNA);
+  Pump();
+  win::RECT window{};
+  win::GetWindowRect(wnd, &window);
+  auto image = skintest::Filled32(window.right - window.left, window.bottom - window.top, 0);
+  win::RECT bar = adapter->GetVertBarRect();
+  win::OffsetRect(&bar, -window.left, -window.top);
+  const int a = win::GetSystemMetrics(win::SM_CXHSCROLL);
+  const int x = (bar.left + bar.right) / 2;
+  auto paint = [&] {
+    adapter->PaintScrollBars(image->Canvas()->Handle());
+    return std::vector<uint32_t>{skintest::At(image.get(), x, bar.top + a / 2) & 0xFFFFFF,
+                                 skintest::At(image.get(), x, bar.top + a + 5) & 0xFFFFFF,
+                                 skintest::At(image.get(), x, bar.bottom - a - 5) & 0xFFFFFF};
+  };
+  // Normal: the arrow button, the thumb at the top, the track below it.
+  EXPECT_EQ(paint(), (std::vector<uint32_t>{0xE0E0E0, 0xC0C0C0, 0xE8E8E8}));
+  // The first arrow pressed and the page area after the thumb pressed
+  // take the hot colours.
+  skin::ScrollTrackState.Window = wnd;
+  skin::ScrollTrackState.ActiveBar = win::SB_VERT;
+  skin::ScrollTrackState.PartUnderMouse = skin::spFirstArrow;
+  EXPECT_EQ(paint()[0], 0xC8D8F7u);
+  skin::ScrollTrackState.PartUnderMouse = skin::spPageAfter;
+  EXPECT_EQ(paint()[2], 0xD0D0D0u);
+  skin::ScrollTrackState = {};
+  win::DestroyWindow(wnd);
+}
+
+}  // namespace

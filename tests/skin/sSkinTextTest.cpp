@@ -1,0 +1,138 @@
+// Skin text on the headless display's raster: contours one pixel off the
+// text on the sides the section sets, then the main colour; the disabled
+// colour at 40 % of the font colour; one-colour layers on 32-bit bitmaps;
+// and "..." cutting.
+#include "skin/engine/sSkinText.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/win/gdi/Gdi.h"
+#include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sFastPixels.h"
+#include "tests/skin/SkinControlSupport.h"
+
+namespace {
+
+using skintest::At;
+
+constexpr uint32_t kWhite = 0xFFFFFF, kGreen = 0x00FF00, kRed = 0xFF0000, kBlue = 0x0000FF;
+
+// A white 32-bit bitmap with a large font on its canvas.
+skintest::TBitmapPtr TextTarget() {
+  auto bmp = skintest::Filled32(60, 40, 0xFFFFFFFF);
+  bmp->Canvas()->Font()->SetHeight(-24);
+  bmp->Canvas()->Font()->SetName("Monospace");
+  return bmp;
+}
+
+// Pixel colours (without alpha) and how often they occur.
+std::map<uint32_t, int> Colours(gui::TBitmap* Bmp) {
+  std::map<uint32_t, int> count;
+  for (int y = 0; y < Bmp->Height(); ++y)
+    for (int x = 0; x < Bmp->Width(); ++x) ++count[At(Bmp, x, y) & 0xFFFFFF];
+  return count;
+}
+
+class SkinTextTest : public ::testing::Test {
+ protected:
+  skintest::TTestSkin Skin;
+  rtl::Integer Solid = Skin->GetSectionIndex("SOLID");
+  win::RECT R{5, 5, 55, 35};
+};
+
+TEST_F(SkinTextTest, ContoursLieOnePixelOffOnTheSidesTheSectionSetsUnderTheMainText) {
+  auto bmp = TextTarget();
+  skin::DrawSkinText(bmp->Canvas(), "IH", true, R, win::DT_LEFT | win::DT_TOP | win::DT_SINGLELINE, Solid, 0,
+                     Skin.get());
+  gui::TBitmap* b = bmp.get();
+  auto colour = [&](int x, int y) { return At(b, x, y) & 0xFFFFFF; };
+  const auto colours = Colours(b);
+  // Only the main colour, the left (red) and bottom (blue) contours.
+  for (const auto& [c, n] : colours) EXPECT_TRUE(c == kWhite || c == kGreen || c == kRed || c == kBlue) << std::hex << c;
+  ASSERT_GT(colours.count(kGreen), 0u);
+  ASSERT_GT(colours.count(kRed), 0u);
+  ASSERT_GT(colours.count(kBlue), 0u);
+  for (int y = 1; y + 1 < b->Height(); ++y)
+    for (int x = 1; x + 1 < b->Width(); ++x) {
+      const uint32_t c = colour(x, y);
+      // A left contour pixel has the text at its right, a bottom one the
+      // text above it; the main text covers both where they overlap it.
+      if (c == kRed) {
+        EXPECT_EQ(colour(x + 1, y), kGreen) << x << "," << y;
+      }
+      if (c == kBlue) {
+        EXPECT_EQ(colour(x, y - 1), kGreen) << x << "," << y;
+      }
+      // No right or top contour.
+      if (c == kGreen && colour(x + 1, y) != kGreen) {
+        EXPECT_TRUE(colour(x + 1, y) == kWhite || colour(x + 1, y) == kBlue);
+      }
+      if (c == kGreen && colour(x, y - 1) != kGreen) {
+        EXPECT_TRUE(colour(x, y - 1) == kWhite || colour(x, y - 1) == kRed);
+      }
+    }
+}
+
+TEST_F(SkinTextTest, DisabledTextTakesFortyPercentOfTheFontColourAndNoContours) {
+  auto bmp = TextTarget();
+  skin::DrawSkinText(bmp->Canvas(), "IH", false, R, win::DT_LEFT | win::DT_TOP | win::DT_SINGLELINE, Solid, 0,
+                     Skin.get());
+  // 40 % green over 60 % of the section's red colour, in pixel order.
+  const uint32_t faded = skin::ExchangeRedBlue(skin::MixColors(0x00FF00, 0x0000FF, 0.4));
+  EXPECT_EQ(faded, 0x996600u);
+  for (const auto& [c, n] : Colours(bmp.get())) EXPECT_TRUE(c == kWhite || c == faded) << std::hex << c;
+  EXPECT_GT(Colours(bmp.get())[faded], 0);
+}
+
+TEST_F(SkinTextTest, ControlTextOfADisabledControlFadesTowardTheSkinsGlobalColour) {
+  skintest::TTestForm form;
+  auto* panel = form.Add<skintest::TSkinnedPanel>(nullptr, "SOLID", 0, 0);
+  auto bmp = TextTarget();
+  skin::DrawControlText(bmp->Canvas(), "IH", false, R, win::DT_LEFT | win::DT_TOP | win::DT_SINGLELINE,
+                        panel->SkinData, false);
+  // 40 % green, 60 % of the global grey 0x808080.
+  const uint32_t faded = skin::ExchangeRedBlue(skin::MixColors(0x00FF00, 0x808080, 0.4));
+  EXPECT_EQ(faded, 0x4DB34Du);
+  for (const auto& [c, n] : Colours(bmp.get())) EXPECT_TRUE(c == kWhite || c == faded) << std::hex << c;
+}
+
+TEST_F(SkinTextTest, TextLayersBlendOnlyWhereTheTextCovers) {
+  auto bmp = skintest::Filled32(60, 40, 0x40123456);
+  bmp->Canvas()->Font()->SetHeight(-24);
+  skin::WriteTextLayer(bmp.get(), "IH", 0, false, R, win::DT_LEFT | win::DT_TOP | win::DT_SINGLELINE, 0x0000FF);
+  int covered = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x) {
+      const uint32_t p = At(bmp.get(), x, y);
+      if (p == 0x40123456) continue;
+      ++covered;
+      EXPECT_EQ(p >> 24, 0xFFu);  // opaque where written
+      EXPECT_TRUE(x >= R.left && y >= R.top && x < R.right && y < R.bottom);
+    }
+  EXPECT_GT(covered, 0);
+}
+
+TEST_F(SkinTextTest, CuttingToAWidthKeepsWhatFitsWithAnEllipsis) {
+  auto bmp = TextTarget();
+  gui::TCanvas* canvas = bmp->Canvas();
+  const rtl::Integer twoFit = canvas->TextWidth("ab...");
+  // Fixed-width letters: "abc..." is one letter wider.
+  ASSERT_EQ(canvas->TextWidth("abc..."), twoFit + canvas->TextWidth("c"));
+  struct TCase {
+    rtl::Integer Width;
+    const char* Expected;
+  } cases[] = {{twoFit, "ab..."},
+               {twoFit + canvas->TextWidth("c") - 1, "ab..."},
+               {canvas->TextWidth("abcdef"), "abcdef"},
+               {0, ""},
+               {canvas->TextWidth("..."), ""}};
+  for (const auto& c : cases) {
+    std::string result = "x";
+    skin::CutTextToWidth(canvas, "abcdef", c.Width, result);
+    EXPECT_EQ(result, c.Expected) << c.Width;
+  }
+}
+
+}  // namespace

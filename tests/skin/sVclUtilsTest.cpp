@@ -1,0 +1,161 @@
+// A skin change across forms: broadcasts reach forms last-created first
+// and graphic children by direct dispatch, stop at a child being
+// destroyed; forms with a provider are frozen and released in WM_SETREDRAW
+// pairs; the list of provider forms.
+#include "skin/engine/sVclUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/framework/ExtCtrls.h"
+#include "platform/framework/Forms.h"
+#include "platform/win/user/Messages.h"
+#include "skin/engine/sGeneralUtils.h"
+#include "skin/engine/sMessages.h"
+#include "tests/skin/SkinControlSupport.h"
+
+namespace {
+
+std::vector<std::string> Trace;
+
+// A form that records the skin commands and WM_SETREDRAW it hears and,
+// with a provider, answers command 4 with it (and 7 with 1).
+class TTracingForm : public gui::TForm, public skin::TacProviderLink {
+ public:
+  TTracingForm(rtl::TComponent* AOwner, gui::TCreateNew Tag) : gui::TForm(AOwner, Tag) {}
+  skin::TsSkinManager* Manager = nullptr;  // nil: no provider
+  bool InAnimation = false;
+
+  skin::TsSkinManager* ProviderManager() override { return Manager; }
+  void SetInAnimation(bool Value) override { InAnimation = Value; }
+  bool DrawsNonClientArea() override { return false; }
+
+  void WndProc(rtl::TMessage& Message) override {
+    if (Message.Msg == skin::SkinCommandMessage) {
+      const auto command = skin::SkinCommandOf(Message.WParam);
+      if (command == skin::scGetProvider && Manager) {
+        Message.Result = win::LRESULT(static_cast<skin::TacProviderLink*>(this));
+        return;
+      }
+      if (command == skin::scIsSkinned && Manager) {
+        Message.Result = 1;
+        return;
+      }
+      if (command != skin::scIsSkinned) Trace.push_back(Name() + ":" + std::to_string(command));
+    } else if (Message.Msg == win::WM_SETREDRAW) {
+      Trace.push_back(Name() + ":redraw" + std::to_string(Message.WParam));
+    }
+    gui::TForm::WndProc(Message);
+  }
+};
+
+// A graphic control that records what reaches it.
+class TTracingLabel : public gui::TGraphicControl {
+ public:
+  explicit TTracingLabel(rtl::TComponent* AOwner) : gui::TGraphicControl(AOwner) {}
+  void WndProc(rtl::TMessage& Message) override {
+    if (Message.Msg == skin::SkinCommandMessage) Trace.push_back(Name() + ":" + std::to_string(skin::SkinCommandOf(Message.WParam)));
+    gui::TGraphicControl::WndProc(Message);
+  }
+};
+
+class SkinChangeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Trace.clear(); }
+  void TearDown() override {
+    for (auto* form : Forms) form->Free();
+    skin::SkinnedForms.clear();
+  }
+  TTracingForm* NewForm(const std::string& Name, bool WithProvider) {
+    auto* form = rtl::Create<TTracingForm>(gui::Application, gui::CreateNew);
+    form->SetName(Name);
+    form->SetBounds(10, 10, 200, 150);
+    if (WithProvider) {
+      form->Manager = Skin.get();
+      skin::RegisterSkinnedForm(form);
+    }
+    form->Show();
+    Forms.push_back(form);
+    return form;
+  }
+  rtl::TMessage Command(skin::TSkinCommand C) {
+    rtl::TMessage message;
+    skin::MakeCommandMessage(skin::SkinCommandMessage, skin::SkinCommandWParam(C), win::LPARAM(Skin.get()), message);
+    return message;
+  }
+
+  skintest::TTestSkin Skin;
+  std::vector<TTracingForm*> Forms;
+};
+
+TEST_F(SkinChangeTest, BroadcastsReachFormsLastCreatedFirstThenProviderFormsAndGraphicChildren) {
+  NewForm("A", false);
+  auto* b = NewForm("B", false);
+  NewForm("P", true);
+  NewForm("C", false);
+  auto* label = rtl::Create<TTracingLabel>(b);
+  label->SetName("L");
+  label->SetParent(b);
+  rtl::TMessage message = Command(skin::scSkinRefresh);
+  skin::BroadcastToAllForms(message);
+  // Plain forms from the last created; the provider form, which answers
+  // command 7, after them through the list.
+  EXPECT_EQ(Trace, (std::vector<std::string>{"C:3", "B:3", "L:3", "A:3", "P:3"}));
+}
+
+TEST_F(SkinChangeTest, ABroadcastStopsAtAChildBeingDestroyed) {
+  auto* form = NewForm("F", false);
+  std::vector<TTracingLabel*> labels;
+  for (const char* name : {"L1", "L2", "L3"}) {
+    auto* label = rtl::Create<TTracingLabel>(form);
+    label->SetName(name);
+    label->SetParent(form);
+    labels.push_back(label);
+  }
+  // Marked as being destroyed, as its destructor would.
+  labels[1]->Destroying();
+  rtl::TMessage message = Command(skin::scSkinRefresh);
+  skin::BroadcastToChildControls(form, message);
+  EXPECT_EQ(Trace, (std::vector<std::string>{"L1:3"}));
+}
+
+TEST_F(SkinChangeTest, FormsWithTheManagersProviderAreFrozenAndReleasedInPairs) {
+  auto* p = NewForm("P", true);
+  NewForm("Q", true);
+  NewForm("Plain", false);
+  auto other = rtl::CreateOwned<skin::TsSkinManager>(nullptr);
+  auto* r = NewForm("R", true);
+  r->Manager = other.get();  // another manager's form takes no part
+  skin::FreezeFormsForSkinChange(Skin.get());
+  EXPECT_TRUE(p->InAnimation);
+  EXPECT_TRUE(skin::AnimationRunning);
+  EXPECT_FALSE(r->InAnimation);
+  rtl::TMessage message = Command(skin::scSkinRefresh);
+  skin::BroadcastToAllForms(message);
+  skin::ReleaseFormsAfterSkinChange(Skin.get(), false);
+  EXPECT_FALSE(p->InAnimation);
+  EXPECT_FALSE(skin::AnimationRunning);
+  std::vector<std::string> redraws;
+  for (const auto& entry : Trace)
+    if (entry.find("redraw") != std::string::npos || entry == "Plain:3") redraws.push_back(entry);
+  EXPECT_EQ(redraws, (std::vector<std::string>{"P:redraw0", "Q:redraw0", "Plain:3", "P:redraw1", "Q:redraw1",
+                                               "P:redraw1", "Q:redraw1"}));
+}
+
+TEST(SkinnedFormsList, UnregisteringMovesTheLastEntryIntoTheSlot) {
+  auto* a = reinterpret_cast<gui::TForm*>(0x10);
+  auto* b = reinterpret_cast<gui::TForm*>(0x20);
+  auto* c = reinterpret_cast<gui::TForm*>(0x30);
+  for (auto* f : {a, b, c}) skin::RegisterSkinnedForm(f);
+  skin::UnregisterSkinnedForm(reinterpret_cast<gui::TForm*>(0x40));
+  EXPECT_EQ(skin::SkinnedForms, (std::vector<gui::TForm*>{a, b, c}));
+  skin::UnregisterSkinnedForm(a);
+  EXPECT_EQ(skin::SkinnedForms, (std::vector<gui::TForm*>{c, b}));
+  skin::UnregisterSkinnedForm(b);
+  skin::UnregisterSkinnedForm(c);
+  EXPECT_TRUE(skin::SkinnedForms.empty());
+}
+
+}  // namespace
