@@ -387,6 +387,14 @@ void TsCommonData::Invalidate() {
   }
 }
 
+void TsCommonData::SetPrintDC(win::HDC DC) {
+  if (DC)
+    SkinState |= ssPrinting;
+  else
+    SkinState &= uint16_t(~ssPrinting);
+  PrintDC = DC;
+}
+
 void TsCommonData::InitCacheBitmap() {
   if (!CacheBitmap) CacheBitmap = CreateBitmap32(0, 0);
   if (CacheBitmap->PixelFormat() != gui::pf32bit) CacheBitmap->SetPixelFormat(gui::pf32bit);
@@ -705,11 +713,7 @@ bool HandleSkinCommand(rtl::TMessage& Message, TsCommonData* Data) {
         Message.Result = Data->SkinState;
       return true;
     case scPrinting:
-      if (Message.LParam)
-        Data->SkinState |= ssPrinting;
-      else
-        Data->SkinState &= uint16_t(~ssPrinting);
-      Data->PrintDC = reinterpret_cast<win::HDC>(Message.LParam);
+      Data->SetPrintDC(reinterpret_cast<win::HDC>(Message.LParam));
       return true;
     case scGetApplication:
       Message.Result = win::LRESULT(gui::Application);

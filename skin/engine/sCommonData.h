@@ -128,6 +128,8 @@ class TsCommonData : public rtl::TPersistent {
   void BeginUpdate();
   void EndUpdate(bool Repaint);
   void SetUpdating(bool Value) { Updating = Value; }
+  // Command 38: printing into DC while it is set.
+  void SetPrintDC(win::HDC DC);
   void Invalidate();
   void InitCacheBitmap();
   void UpdateGlow(bool HideOnly, win::HWND Wnd = nullptr);

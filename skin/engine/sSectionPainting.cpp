@@ -236,6 +236,23 @@ void PaintSectionBackgroundEx(Integer SectionIndex, Integer TextureIndex, Intege
 
 // ------------------------------------------------------------------ items
 
+void PaintSectionCorners(const TsGeneralData& Section, const win::RECT& R, Integer State, gui::TBitmap* Bmp,
+                         TsSkinManager* Manager) {
+  TParentBgInfo itself;
+  MakeParentBgInfo(Bmp, 0, 0, itself);
+  const auto corner = [&](Integer Index, bool Right, bool Bottom) {
+    if (!Manager->IsValidMaskIndex(Index)) return;
+    const TsMaskData& mask = Manager->ma[size_t(Index)];
+    const win::POINT at{Right ? R.right - MaskFrameWidth(mask) : R.left,
+                        Bottom ? R.bottom - MaskFrameHeight(mask) : R.top};
+    DrawMaskGlyph(Bmp, at, State, 1, mask, itself);
+  };
+  corner(Section.ImgTopLeft, false, false);
+  corner(Section.ImgTopRight, true, false);
+  corner(Section.ImgBottomLeft, false, true);
+  corner(Section.ImgBottomRight, true, true);
+}
+
 void PaintSectionItem(Integer SectionIndex, const std::string& SectionName, const TParentBgInfo& BgInfo, uint8_t,
                       Integer State, const win::RECT& R, const win::POINT& Offset, gui::TBitmap* Bmp,
                       TsSkinManager* Manager, Integer TextureIndex, Integer HotTextureIndex) {
@@ -246,19 +263,7 @@ void PaintSectionItem(Integer SectionIndex, const std::string& SectionName, cons
   const Integer state = LimitState(section, State);
   PaintSectionBackground(SectionIndex, SectionName, BgInfo, state, R, Offset, Bmp, Manager, TextureIndex,
                          HotTextureIndex);
-  TParentBgInfo itself;
-  MakeParentBgInfo(Bmp, 0, 0, itself);
-  const auto corner = [&](Integer Index, bool Right, bool Bottom) {
-    if (!Manager->IsValidMaskIndex(Index)) return;
-    const TsMaskData& mask = Manager->ma[size_t(Index)];
-    const win::POINT at{Right ? R.right - MaskFrameWidth(mask) : R.left,
-                        Bottom ? R.bottom - MaskFrameHeight(mask) : R.top};
-    DrawMaskGlyph(Bmp, at, state, 1, mask, itself);
-  };
-  corner(section.ImgTopLeft, false, false);
-  corner(section.ImgTopRight, true, false);
-  corner(section.ImgBottomLeft, false, true);
-  corner(section.ImgBottomRight, true, true);
+  PaintSectionCorners(section, R, state, Bmp, Manager);
   if (Manager->IsValidMaskIndex(section.BorderIndex))
     PaintSkinMask(Bmp, R, 0, Moved(BgInfo, Offset), Manager->ma[size_t(section.BorderIndex)], state, true);
 }

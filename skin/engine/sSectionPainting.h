@@ -24,6 +24,7 @@ class TGraphic;
 namespace skin {
 
 class TsSkinManager;
+struct TsGeneralData;
 struct TsMaskData;
 struct TParentBgInfo;
 
@@ -41,6 +42,9 @@ void PaintSectionItem(rtl::Integer SectionIndex, const std::string& SectionName,
                       uint8_t Unused, rtl::Integer State, const win::RECT& R, const win::POINT& Offset,
                       gui::TBitmap* Bmp, TsSkinManager* Manager = nullptr, rtl::Integer TextureIndex = -1,
                       rtl::Integer HotTextureIndex = -1);
+// The section's four corner images (each frame State) at R's corners.
+void PaintSectionCorners(const TsGeneralData& Section, const win::RECT& R, rtl::Integer State, gui::TBitmap* Bmp,
+                         TsSkinManager* Manager);
 // The same with a border image and textures given (never looked up) and no
 // corner images: parts whose images belong to other sections.
 void PaintSectionItemEx(rtl::Integer SectionIndex, rtl::Integer BorderIndex, rtl::Integer TextureIndex,

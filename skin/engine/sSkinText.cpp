@@ -50,10 +50,6 @@ uint32_t WithHueAndSaturation(const TsCommonData* Data, Integer Color) {
   return c;
 }
 
-const std::array<Integer, 5>& StateFontColors(const TsGeneralData& Section, bool Hot) {
-  return Hot && Section.States > 1 ? Section.HotFontColor : Section.FontColor;
-}
-
 }  // namespace
 
 void DrawSkinTextBuf(gui::TCanvas* Canvas, const char* Text, bool Enabled, win::RECT R, win::UINT Format,

@@ -75,19 +75,7 @@ void PaintControlItem(TsCommonData* Data, const TParentBgInfo& BgInfo, uint8_t, 
   TParentBgInfo moved = BgInfo;
   moved.X += Offset.x;
   moved.Y += Offset.y;
-  TParentBgInfo self;
-  MakeParentBgInfo(Bmp, 0, 0, self);
-  auto corner = [&](Integer Index, bool Right, bool Bottom) {
-    if (!manager->IsValidMaskIndex(Index)) return;
-    const TsMaskData& mask = manager->ma[size_t(Index)];
-    const win::POINT at{Right ? R.right - MaskFrameWidth(mask) : R.left,
-                        Bottom ? R.bottom - MaskFrameHeight(mask) : R.top};
-    DrawMaskGlyph(Bmp, at, State, 1, mask, self);
-  };
-  corner(section.ImgTopLeft, false, false);
-  corner(section.ImgTopRight, true, false);
-  corner(section.ImgBottomLeft, false, true);
-  corner(section.ImgBottomRight, true, true);
+  PaintSectionCorners(section, R, State, Bmp, manager);
   if (manager->IsValidMaskIndex(Data->BorderIndex) &&
       !(State == 0 && (manager->ma[size_t(Data->BorderIndex)].DrawMode & 2))) {
     PaintSkinMask(Bmp, R, 0, moved, manager->ma[size_t(Data->BorderIndex)], State, FillCorners);

@@ -204,26 +204,43 @@ void TacMainWnd::BroadcastToChildren(rtl::TMessage& Message) {
     BroadcastToChildWindows(WndHandle, Message);
 }
 
+void TacMainWnd::PassOn(rtl::TMessage& Message) {
+  Message.Result = CallPrevWndProc(WndHandle, Message.Msg, Message.LParam, Message.WParam);
+}
+
+void TacMainWnd::UnhookOnDestroy() {
+  TacMainWnd* self = this;
+  UnhookAdapter(WndHandle, false, false, self);
+}
+
+void TacMainWnd::RepaintWhenResumed(win::UINT Flags) {
+  CommonData->Updating = false;
+  CommonData->Updating = CommonData->PaintingSuspended();
+  if (!CommonData->Updating) win::RedrawWindow(WndHandle, nullptr, nullptr, Flags);
+}
+
+void TacMainWnd::HandleDestroy(rtl::TMessage& Message) {
+  if (!PrevProc && !SavedMethod) {
+    Message.Result = win::SendMessageA(WndHandle, Message.Msg, Message.WParam, Message.LParam);
+    return;
+  }
+  PassOn(Message);
+  if (Message.Result != 0) return;
+  try {
+    UnhookOnDestroy();
+  } catch (...) {
+    // The window goes either way; its previous handler answered.
+  }
+}
+
 void TacMainWnd::WndProc(rtl::TMessage& Message) {
   const win::HWND handle = WndHandle;
-  auto passOn = [&] { Message.Result = CallPrevWndProc(handle, Message.Msg, Message.LParam, Message.WParam); };
+  auto passOn = [&] { PassOn(Message); };
   switch (Message.Msg) {
     case win::WM_DESTROY:
     case win::WM_NCDESTROY:
       if (CommonData && CommonData->GlowId >= 0) HideGlowEffect(CommonData->GlowId);
-      if (PrevProc || SavedMethod) {
-        passOn();
-        if (Message.Result == 0) {
-          TacMainWnd* self = this;
-          try {
-            UnhookAdapter(handle, false, false, self);
-          } catch (...) {
-            // The window goes either way; its previous handler answered.
-          }
-        }
-      } else {
-        Message.Result = win::SendMessageA(handle, Message.Msg, Message.WParam, Message.LParam);
-      }
+      HandleDestroy(Message);
       return;
     case win::WM_UPDATEUISTATE:
       return;
@@ -273,11 +290,7 @@ void TacMainWnd::WndProc(rtl::TMessage& Message) {
       return;
     case scRepaint:
       if (!CommonData->Updating) break;
-      CommonData->Updating = false;
-      CommonData->Updating = CommonData->PaintingSuspended();
-      if (!CommonData->Updating)
-        win::RedrawWindow(handle, nullptr, nullptr,
-                          win::RDW_INVALIDATE | win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW);
+      RepaintWhenResumed(win::RDW_INVALIDATE | win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW);
       return;
     case scIsSkinned:
       Message.Result = 1;
@@ -306,11 +319,7 @@ void TacMainWnd::WndProc(rtl::TMessage& Message) {
       CommonData->AnswerBgRequest(*reinterpret_cast<TBgRequest*>(Message.LParam), 0, handle);
       return;
     case scPrinting:
-      if (Message.LParam)
-        CommonData->SkinState |= ssPrinting;
-      else
-        CommonData->SkinState &= uint16_t(~ssPrinting);
-      CommonData->PrintDC = reinterpret_cast<win::HDC>(Message.LParam);
+      CommonData->SetPrintDC(reinterpret_cast<win::HDC>(Message.LParam));
       break;
     case scGetApplication:
       Message.Result = win::LRESULT(gui::Application);

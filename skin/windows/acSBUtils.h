@@ -90,6 +90,14 @@ class TacMainWnd : public rtl::TObject {
   // Puts the previous procedure or method back while the adapter's is
   // still the one in place; false when somebody chained after it.
   bool RestoreHook();
+  void PassOn(rtl::TMessage& Message);
+  // WM_DESTROY and WM_NCDESTROY: passed on, and when the previous handler
+  // answers 0 the adapter unhooks (UnhookOnDestroy).
+  void HandleDestroy(rtl::TMessage& Message);
+  virtual void UnhookOnDestroy();
+  // Command 6 while painting was held back: recomputes the hold and, when
+  // it is over, redraws the window with the flags.
+  void RepaintWhenResumed(win::UINT Flags);
 
  private:
   friend bool UnhookAdapter(win::HWND, bool, bool, TacMainWnd*&);
@@ -186,13 +194,13 @@ class TacScrollWnd : public TacMainWnd {
   void MouseMove(rtl::TMessage& Message);
   void LButtonUp(rtl::TMessage& Message);
   void Timer(rtl::TMessage& Message);
+  void UnhookOnDestroy() override;
   bool PaintScrollBar(TacScrollBar* Bar, win::HDC DC, rtl::Integer ThumbOverride, rtl::Integer PressedPart,
                       const win::RECT& R);
   void RepaintBar(rtl::Integer Kind, rtl::Integer PressedPart);
   void TrackThumb(const win::POINT& Mouse);
   // The part of the active bar under the current message's position.
   rtl::Integer PartUnderMessage();
-  void PassOn(rtl::TMessage& Message);
 };
 
 // The thumb's size and position along the bar rectangle R.

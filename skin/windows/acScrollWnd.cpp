@@ -249,8 +249,9 @@ bool TacScrollWnd::GripAtParentCorner(const win::RECT& Corner) {
   return BarOnLeft ? Corner.left - NcLeft == client.left : Corner.right + NcRight == client.right;
 }
 
-void TacScrollWnd::PassOn(rtl::TMessage& Message) {
-  Message.Result = CallPrevWndProc(WndHandle, Message.Msg, Message.LParam, Message.WParam);
+void TacScrollWnd::UnhookOnDestroy() {
+  TacScrollWnd* self = this;
+  UnhookScrollAdapter(WndHandle, false, false, self);
 }
 
 void TacScrollWnd::NCCalcSize(rtl::TMessage& Message) {
@@ -713,19 +714,7 @@ void TacScrollWnd::WndProc(rtl::TMessage& Message) {
   switch (Message.Msg) {
     case win::WM_DESTROY:
     case win::WM_NCDESTROY:
-      if (PrevProc || SavedMethod) {
-        PassOn(Message);
-        if (Message.Result == 0) {
-          TacScrollWnd* self = this;
-          try {
-            UnhookScrollAdapter(WndHandle, false, false, self);
-          } catch (...) {
-            // The window goes either way; its previous handler answered.
-          }
-        }
-      } else {
-        Message.Result = win::SendMessageA(WndHandle, Message.Msg, Message.WParam, Message.LParam);
-      }
+      HandleDestroy(Message);
       return;
     case win::WM_UPDATEUISTATE:
       return;
@@ -764,13 +753,8 @@ void TacScrollWnd::WndProc(rtl::TMessage& Message) {
         }
         break;
       case scRepaint:
-        if (CommonData->Updating) {
-          CommonData->Updating = false;
-          CommonData->Updating = CommonData->PaintingSuspended();
-          if (!CommonData->Updating)
-            win::RedrawWindow(WndHandle, nullptr, nullptr,
-                              win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_FRAME);
-        }
+        if (CommonData->Updating)
+          RepaintWhenResumed(win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_FRAME);
         break;
       case scIsSkinned:
         Message.Result = 1;
