@@ -13,6 +13,7 @@
 #include "imaging/Imaging.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/Scope.h"
 
 namespace app {
 
@@ -63,13 +64,10 @@ class TPyramidBuilder::TMergeWorkers {
   TMergeWorkers(Integer Count, imaging::TStretchFilter Filter) : FFilter(Filter) {
     for (Integer i = 0; i < Count; ++i)
       FContexts.push_back(imaging::MainImagingContext().CopyForThread());
-    try {
-      for (Integer i = 0; i < Count; ++i)
-        FThreads.emplace_back(&TMergeWorkers::Work, this, FContexts[size_t(i)].get());
-    } catch (...) {
-      Quit();
-      throw;
-    }
+    rtl::TFinally quitOnFailure([this] { Quit(); });
+    for (Integer i = 0; i < Count; ++i)
+      FThreads.emplace_back(&TMergeWorkers::Work, this, FContexts[size_t(i)].get());
+    quitOnFailure.Dismiss();
   }
   ~TMergeWorkers() { Quit(); }
   TMergeWorkers(const TMergeWorkers&) = delete;
@@ -87,6 +85,7 @@ class TPyramidBuilder::TMergeWorkers {
       FNext = 0;
     }
     FWake.notify_all();
+    rtl::TFinally finish([this] { Finish(); });
     for (size_t i = 0; i < Jobs.size(); ++i) {
       {
         std::unique_lock<std::mutex> lock(FLock);
@@ -98,14 +97,8 @@ class TPyramidBuilder::TMergeWorkers {
           std::rethrow_exception(Jobs[i].Error);
         }
       }
-      try {
-        Report();
-      } catch (...) {
-        Finish();
-        throw;
-      }
+      Report();
     }
-    Finish();
   }
 
  private:

@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "app/MondrelUtils.h"
 #include "app/PyramidBuilder.h"
+#include "app/TileEncoders.h"
 #include "app/ViewerFiles.h"
 #include "imaging/Imaging.h"
 #include "imaging/ImagingNetworkGraphics.h"
@@ -21,6 +23,7 @@
 #include "platform/framework/Jpeg.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/Scope.h"
 #include "platform/win/kernel/Modules.h"
 
 namespace app {
@@ -34,15 +37,13 @@ constexpr size_t DefaultColumnBufferBudget = size_t(32) << 20;
 // Descriptors kept free for everything else the process opens.
 constexpr rlim_t ReservedDescriptors = 64;
 
-template <class T>
-struct TOwned {
-  T* Obj = rtl::Create<T>();
-  TOwned() = default;
-  TOwned(const TOwned&) = delete;
-  TOwned& operator=(const TOwned&) = delete;
-  ~TOwned() { Obj->Free(); }
-  T* operator->() const { return Obj; }
-};
+// More encoder threads than this gain nothing: the scan-line loop feeding
+// them is one thread.
+constexpr Integer MaxEncoderThreads = 32;
+
+Integer DefaultEncoderThreads() {
+  return std::clamp<Integer>(Integer(std::thread::hardware_concurrency()), 1, MaxEncoderThreads);
+}
 
 // One raw file per tile column stays open during level 0 (up to 7813 of
 // them): raise the soft limit as far as the hard limit allows and return
@@ -80,13 +81,6 @@ void WriteAll(int fd, const uint8_t* data, size_t count, const std::string& path
     data += n;
     count -= size_t(n);
   }
-}
-
-// A tile that cannot be written ends the run, with its name (once).
-[[noreturn]] void RaiseTileError(const std::string& path, const std::exception& error) {
-  const std::string reason = error.what();
-  if (reason.find('"' + path + '"') != std::string::npos) throw rtl::EWriteError(reason);
-  throw rtl::EWriteError("Cannot write tile \"" + path + "\". " + reason);
 }
 
 // Tile files by the program's names (text in the code page).
@@ -146,7 +140,8 @@ TTilingEngine::TTilingEngine(ITilingHost& Host)
       FPyramidBuilder(std::make_unique<TPyramidBuilder>()),
       FLevelBuilder(FPyramidBuilder.get()),
       FArchiveFolder(ProgramFolder()),
-      FColumnBufferBudget(DefaultColumnBufferBudget) {}
+      FColumnBufferBudget(DefaultColumnBufferBudget),
+      FEncoderThreads(DefaultEncoderThreads()) {}
 
 TTilingEngine::~TTilingEngine() { AbandonColumns(); }
 
@@ -256,8 +251,13 @@ std::string TTilingEngine::LevelZeroBase(TTileLayout Naming, Integer X, Integer 
 }
 
 void TTilingEngine::OpenRow(TTileLayout Naming, Integer Y, Integer Levels) {
+  // The encoders may still read the buffers of the rows before: a row's
+  // buffers are reused only once that row's tiles are written.
+  if (FEncoders && Y >= FRowLag) FEncoders->WaitBatch(Y - FRowLag);
+  uint8_t* bank = FColumnBuffer->Data + size_t(Y % FBanks) * FColumnCapacity * FColumns.size();
   for (size_t x = 0; x < FColumns.size(); ++x) {
     TColumn& column = FColumns[x];
+    column.Data = bank + x * FColumnCapacity;
     column.BaseName = LevelZeroBase(Naming, Integer(x), Y, Levels);
     const std::string path = column.BaseName + ".raw";
     const int fd = OpenTileFile(path, O_WRONLY | O_CREAT | O_TRUNC);
@@ -282,16 +282,13 @@ void TTilingEngine::FlushColumn(TColumn& Column) {
     fd = OpenTileFile(path, O_WRONLY | O_APPEND);
     if (fd < 0) RaiseCreateError(path, errno);
   }
+  rtl::TFinally closeReopened([&] {
+    if (fd != Column.Fd) ::close(fd);
+  });
   const size_t used = Column.Used;
   Column.Used = 0;
   Column.Written += used;
-  try {
-    WriteAll(fd, Column.Data, used, path);
-  } catch (...) {
-    if (Column.Fd < 0) ::close(fd);
-    throw;
-  }
-  if (Column.Fd < 0) ::close(fd);
+  WriteAll(fd, Column.Data, used, path);
 }
 
 void TTilingEngine::CloseColumnFile(TColumn& Column) {
@@ -303,13 +300,10 @@ void TTilingEngine::CloseColumnFile(TColumn& Column) {
 // column whose lines cannot be written stays open: its raw file is no tile.
 void TTilingEngine::CloseColumn(TColumn& Column) {
   if (!Column.Open) return;
-  try {
+  {
+    rtl::TFinally close([&] { CloseColumnFile(Column); });
     FlushColumn(Column);
-  } catch (...) {
-    CloseColumnFile(Column);
-    throw;
   }
-  CloseColumnFile(Column);
   Column.Open = false;
 }
 
@@ -325,6 +319,9 @@ void TTilingEngine::DiscardColumn(TColumn& Column) {
 // After a failure: the raw files of a JPG or PNG run are temporaries and
 // go; a RAW run keeps what it could write of its tiles.
 void TTilingEngine::AbandonColumns() noexcept {
+  // Tiles still queued drop their raw files; those being encoded end before
+  // the buffers they read go.
+  FEncoders.reset();
   for (TColumn& column : FColumns) {
     try {
       if (FOptions.TileFormat == tfRaw)
@@ -358,6 +355,10 @@ void TTilingEngine::CutTiles(TTileLayout Naming) {
     SetStatus(TilingText::Aborting);
   }
   CloseLastRow(grid, row, stopped);
+  if (FEncoders) {
+    FEncoders->WaitAll();
+    FEncoders.reset();
+  }
   Source.CloseInFile();
   FColumns.clear();
   FColumnBuffer.reset();
@@ -451,13 +452,22 @@ void TTilingEngine::AllocateColumns(const TGrid& Grid) {
   FKeptOpenLimit = RaiseOpenFileLimit();
   // Column buffers: a whole number of tile lines per column, within budget.
   const size_t lineBytes = size_t(Grid.Side) * 3;
-  const size_t lines =
-      std::clamp<size_t>(FColumnBufferBudget / (size_t(Grid.Cols) * lineBytes), 1, Grid.Side);
+  const size_t rowLines = FColumnBufferBudget / (size_t(Grid.Cols) * lineBytes);
+  const size_t lines = std::clamp<size_t>(rowLines, 1, Grid.Side);
   FColumnCapacity = lines * lineBytes;
   FColumns.assign(size_t(Grid.Cols), TColumn());
-  FColumnBuffer = std::make_unique<TPageBlock>(FColumnCapacity * size_t(Grid.Cols));
-  for (size_t c = 0; c < FColumns.size(); ++c)
-    FColumns[c].Data = FColumnBuffer->Data + c * FColumnCapacity;
+  // JPEG tiles are encoded on worker threads. When two rows of tiles fit
+  // the budget, the loop fills one while the other's tiles are encoded.
+  // Rows too wide for the budget go through raw files, which the encoders
+  // read back: their tiles never wait in the buffers (but for the last
+  // row's), and two rows of raw files are the most there are at once.
+  FBanks = FRowLag = 1;
+  if (FOptions.TileFormat == tfJpg && FEncoderThreads > 1) {
+    FEncoders = std::make_unique<TTileEncoders>(FEncoderThreads, FOptions.Quality);
+    if (rowLines >= size_t(Grid.Side) * 2) FBanks = 2;
+    FRowLag = lines < Grid.Side ? 2 : FBanks;
+  }
+  FColumnBuffer = std::make_unique<TPageBlock>(FColumnCapacity * size_t(Grid.Cols) * size_t(FBanks));
 }
 
 // The scan-line loop: returns the 1-based tile row being filled when the
@@ -541,6 +551,7 @@ void TTilingEngine::CloseTileRow(const TGrid& Grid, Integer Row) {
     FHost.SetProgressPosition(0, c + (Row - 1) * Grid.Cols);
     if (!raw && !FHost.StopRequested()) FHost.ProcessMessages();
   }
+  if (FEncoders) FEncoders->EndBatch();
 }
 
 // The row still open when the image ended, was stopped or failed. Stopped,
@@ -567,6 +578,7 @@ void TTilingEngine::CloseLastRow(const TGrid& Grid, Integer Row, bool Stopped) {
     ++FTilesWritten;
     FHost.SetProgressPosition(0, c + (Row - 1) * Grid.Cols);
   }
+  if (FEncoders) FEncoders->EndBatch();
 }
 
 void TTilingEngine::FinishLayout(TTileLayout Naming, const TGrid& Grid) {
@@ -608,13 +620,8 @@ void TTilingEngine::RunViewerStep(TTileLayout Naming, Int64 NumTiles) {
   const Integer width = Integer(Source.Info.Width), height = Integer(Source.Info.Height);
   const auto extract = [&](const char* archive) {
     FHost.SetScreenCursor(scHourGlass);
-    try {
-      ExtractViewerFiles(FArchiveFolder + archive, FOutputDir);
-    } catch (...) {
-      FHost.SetScreenCursor(scDefault);
-      throw;
-    }
-    FHost.SetScreenCursor(scDefault);
+    rtl::TFinally restore([&] { FHost.SetScreenCursor(scDefault); });
+    ExtractViewerFiles(FArchiveFolder + archive, FOutputDir);
   };
   // Failures of this step are dropped: the tiles are complete without it.
   try {
@@ -640,26 +647,28 @@ void TTilingEngine::RunViewerStep(TTileLayout Naming, Int64 NumTiles) {
 }
 
 void TTilingEngine::ConvertColumn(TColumn& Column, Integer TileW, Integer TileH) {
-  if (FOptions.TileFormat != tfJpg || Column.Written != 0) {
+  if (FOptions.TileFormat != tfJpg) {
     CloseColumn(Column);
     ConvertRawTile(Column.BaseName, TileW, TileH);
     return;
   }
-  // The whole tile is still in memory: encode it from there, as
-  // ConvertRawTile would from the raw file (the same pixels, the same
-  // encoder), and drop the raw file unwritten.
-  CloseColumnFile(Column);
-  Column.Open = false;
-  DeleteTileFile(Column.BaseName + ".raw");
-  const size_t rowBytes = size_t(TileW) * 3;
-  const Integer rows = Integer(Column.Used / rowBytes);
-  Column.Used = 0;
-  const std::string path = Column.BaseName + ".jpg";
-  try {
-    gui::WriteJpegFile(path, Column.Data, rowBytes, TileW, TileH, rows, gui::jplRGB, FOptions.Quality);
-  } catch (const std::exception& e) {
-    RaiseTileError(path, e);
+  TTileJob job{Column.BaseName, nullptr, TileW, TileH, TileH};
+  if (Column.Written != 0) {
+    CloseColumn(Column);
+  } else {
+    // The whole tile is still in memory: encoded from there, as from the
+    // raw file (the same pixels, the same encoder), which goes unwritten.
+    CloseColumnFile(Column);
+    Column.Open = false;
+    DeleteTileFile(Column.BaseName + ".raw");
+    job.Pixels = Column.Data;
+    job.Rows = Integer(Column.Used / (size_t(TileW) * 3));
+    Column.Used = 0;
   }
+  if (FEncoders)
+    FEncoders->Post(std::move(job));
+  else
+    EncodeTile(job, FOptions.Quality, FRawTile);
 }
 
 void TTilingEngine::WritePngTile(const std::string& BaseName, Integer TileW, Integer TileH, size_t Got) {
@@ -671,72 +680,34 @@ void TTilingEngine::WritePngTile(const std::string& BaseName, Integer TileW, Int
   uint8_t* dst = static_cast<uint8_t*>(image.Bits);
   std::memcpy(dst, FRawTile.data(), bytes);
   for (size_t i = 0; i + 2 < bytes; i += 3) std::swap(dst[i], dst[i + 2]);
+  rtl::TFinally release([&] { imaging::ReleaseImage(image); });
   const std::string path = BaseName + ".png";
   bool saved = false;
   try {
     imaging::TImageFileFormat* png = imaging::FindFormatByClass(&imaging::TPNGFileFormat::StaticClass());
     saved = png && png->SaveToFile(path, imaging::TDynImageDataArray{image});
   } catch (const std::exception& e) {
-    imaging::ReleaseImage(image);
     RaiseTileError(path, e);
   }
-  imaging::ReleaseImage(image);
   if (!saved) RaiseTileError(path, rtl::Exception("The PNG writer saved nothing"));
 }
 
 void TTilingEngine::ConvertRawTile(const std::string& BaseName, Integer TileW, Integer TileH) {
   // JPEG and PNG tiles are encoded; RAW runs keep their raw tiles.
   if (FOptions.TileFormat == tfRaw) return;
-  const std::string rawPath = BaseName + ".raw";
-  const int fd = OpenTileFile(rawPath, O_RDONLY);
-  if (fd < 0)
-    throw rtl::EFOpenError("Cannot open file \"" + rawPath + "\". " + std::strerror(errno));
-  const size_t rowBytes = size_t(TileW) * 3;
-  FRawTile.resize(rowBytes * size_t(TileH));
-  size_t got = 0;
-  while (got < FRawTile.size()) {
-    const ssize_t n = ::read(fd, FRawTile.data() + got, FRawTile.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += size_t(n);
-  }
-  ::close(fd);
-  // Read back, the raw file has served: it goes whether the tile is then
-  // written or not.
-  DeleteTileFile(rawPath);
-  if (FOptions.TileFormat == tfPng) {
-    WritePngTile(BaseName, TileW, TileH, got);
+  if (FOptions.TileFormat == tfJpg) {
+    EncodeTile({BaseName, nullptr, TileW, TileH, TileH}, FOptions.Quality, FRawTile);
     return;
   }
-
-  TOwned<gui::TBitmap> bitmap;
-  bitmap->SetPixelFormat(gui::pf24bit);
-  bitmap->SetSize(TileW, TileH);
-  // Rows past a short read stay as the new bitmap has them: zero.
-  for (Integer y = 0; y < TileH && size_t(y) * rowBytes < got; ++y) {
-    const uint8_t* src = FRawTile.data() + size_t(y) * rowBytes;
-    const size_t bytes = std::min(rowBytes, got - size_t(y) * rowBytes);
-    uint8_t* dst = bitmap->ScanLine(y);
-    const size_t whole = bytes / 3;
-    for (size_t p = 0; p < whole; ++p, src += 3, dst += 3) {
-      dst[0] = src[2];
-      dst[1] = src[1];
-      dst[2] = src[0];
-    }
-    if (bytes % 3) {  // a cut pixel keeps the bytes there are, swapped as a whole
-      std::memcpy(dst, src, bytes % 3);
-      std::swap(dst[0], dst[2]);
-    }
+  FRawTile.resize(size_t(TileW) * 3 * size_t(TileH));
+  size_t got = 0;
+  {
+    // Read back, the raw file has served: it goes whether the tile is then
+    // written or not.
+    rtl::TFinally dropRaw([&] { DeleteTileFile(BaseName + ".raw"); });
+    got = ReadRawTile(BaseName, FRawTile);
   }
-  const std::string path = BaseName + ".jpg";
-  try {
-    TOwned<gui::TJPEGImage> jpeg;
-    jpeg->Assign(bitmap.Obj);
-    jpeg->SetCompressionQuality(FOptions.Quality);
-    jpeg->SaveToFile(path);
-  } catch (const std::exception& e) {
-    RaiseTileError(path, e);
-  }
+  WritePngTile(BaseName, TileW, TileH, got);
 }
 
 }  // namespace app

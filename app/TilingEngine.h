@@ -15,6 +15,7 @@
 namespace app {
 
 class TPyramidBuilder;
+class TTileEncoders;
 
 namespace TilingText {
 constexpr const char* BadFile = "File not found or bad file!";
@@ -67,6 +68,12 @@ class TTilingEngine {
   // write their lines to the raw files in batches and each tile is encoded
   // from its raw file.
   void SetColumnBufferBudget(size_t Bytes) { FColumnBufferBudget = Bytes; }
+  // How many threads encode the JPEG tiles of level 0 while the scan lines
+  // are read: 1 encodes each on the calling thread; the default is the
+  // machine's hardware threads. The files, the status texts and their
+  // order and the points where Stop is tested do not depend on it.
+  void SetEncoderThreadCount(Integer Count) { FEncoderThreads = Count < 1 ? 1 : Count; }
+  Integer EncoderThreadCount() const { return FEncoderThreads; }
   // The pyramid builder: the engine's own TPyramidBuilder unless set;
   // without one no coarser level is made.
   void SetLevelBuilder(ILevelBuilder* Builder) { FLevelBuilder = Builder; }
@@ -139,6 +146,10 @@ class TTilingEngine {
   std::unique_ptr<TPageBlock> FColumnBuffer;
   size_t FColumnCapacity = 0;
   size_t FColumnBufferBudget;
+  Integer FEncoderThreads;
+  std::unique_ptr<TTileEncoders> FEncoders;
+  Integer FBanks = 1;   // row buffers the columns take in turn
+  Integer FRowLag = 1;  // a row waits for the tiles of the row this far back
   Integer FKeptOpenLimit = 0;
   std::vector<uint8_t> FRawTile;  // a raw tile read back for conversion
   std::string FStatus;            // reused per scan line

@@ -5,6 +5,7 @@
 #include "controls/JvZlibMultiple.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Strings.h"
 
 namespace app {
@@ -13,20 +14,11 @@ const char* const DeepZoomNamespace = "http://schemas.microsoft.com/deepzoom/200
 
 namespace {
 
-// A string list for the length of a scope.
-struct TLines {
-  rtl::TStringList* List = rtl::Create<rtl::TStringList>();
-  TLines() = default;
-  TLines(const TLines&) = delete;
-  TLines& operator=(const TLines&) = delete;
-  ~TLines() { List->Free(); }
-};
-
 // The descriptor writers' lines, saved with CR LF ends.
 void SaveLines(const std::string& path, std::initializer_list<std::string> lines) {
-  TLines text;
-  for (const std::string& line : lines) text.List->Add(line);
-  text.List->SaveToFile(path);
+  const auto text = rtl::CreateOwned<rtl::TStringList>();
+  for (const std::string& line : lines) text->Add(line);
+  text->SaveToFile(path);
 }
 
 // "a/b/c/" -> "a/b/"
@@ -40,14 +32,8 @@ std::string ParentFolder(const std::string& folder) {
 }  // namespace
 
 void ExtractViewerFiles(const std::string& ArchivePath, const std::string& TargetDir) {
-  controls::TJvZlibMultiple* reader = rtl::Create<controls::TJvZlibMultiple>(nullptr);
-  try {
-    reader->ExtractArchive(ArchivePath, TargetDir, true, true);
-  } catch (...) {
-    reader->Free();
-    throw;
-  }
-  reader->Free();
+  const auto reader = rtl::CreateOwned<controls::TJvZlibMultiple>(nullptr);
+  reader->ExtractArchive(ArchivePath, TargetDir, true, true);
 }
 
 rtl::Integer FindMarkerLine(const std::string& Tag, rtl::TStrings* Lines) {
@@ -99,8 +85,8 @@ std::string EscapeHtml(const std::string& Text) {
 void PatchPanoJsHtml(const std::string& OutDir, const std::string& Prefix, rtl::Integer Width,
                      rtl::Integer Height, rtl::Word TileSize) {
   const std::string page = OutDir + "PanoJS.html";
-  TLines text;
-  rtl::TStrings* lines = text.List;
+  const auto text = rtl::CreateOwned<rtl::TStringList>();
+  rtl::TStrings* lines = text.get();
   lines->LoadFromFile(page);
   if (lines->Count() == 0) return;
   // Prefix's file part is N + "_00000_": drop the "_00000" before the last

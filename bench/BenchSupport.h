@@ -1,6 +1,8 @@
-// What the tiling benchmarks share: the generated input, a window stand-in
-// that only keeps the last status and any message, and runs in child
-// processes measured for wall time, CPU time and peak memory.
+// What the Split benchmark needs around the engine: the generated input, a
+// window stand-in that keeps the last status and any message, runs in child
+// processes measured for wall time, CPU time and peak memory, and checks of
+// what each run left on disk, made with tools the program does not share
+// (djpeg, tools/check_output.py).
 #pragma once
 
 #include <sys/resource.h>
@@ -11,29 +13,42 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/AppUnits.h"
 #include "app/TilingEngine.h"
 
 namespace bench {
 
-// A picture with smooth areas and texture, so the encoder does real work.
-inline void FillLine(std::vector<uint8_t>& line, uint32_t width, uint32_t y) {
-  for (uint32_t x = 0; x < width; ++x) {
-    const uint32_t t = (x * 7 + y * 13) ^ (x / 37 + y / 29);
-    line[3 * x] = uint8_t(x / 64 + (t & 15));
-    line[3 * x + 1] = uint8_t(y / 48 + ((t >> 2) & 31));
-    line[3 * x + 2] = uint8_t((x + y) / 112 + ((x * y) >> 9 & 7));
-  }
+// The blue channel is noise, so the encoder does real work; red and green
+// are ramps with a little texture. Any pixel can be worked out again
+// from its place, which the checks use.
+inline uint8_t Noise(uint32_t x, uint32_t y) {
+  uint32_t h = x * 0x9E3779B1u ^ (y + 0x7F4A7C15u) * 0x85EBCA77u;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  return uint8_t(h >> 8);
+}
+
+inline void Pixel(uint32_t x, uint32_t y, uint8_t* rgb) {
+  const uint32_t t = (x * 7 + y * 13) ^ (x / 37 + y / 29);
+  // Ramps that stay inside 16..239: values clipped by the decoder would
+  // move a tile's mean away from its source's.
+  rgb[0] = uint8_t(16 + x / 64 % 192 + (t & 15));
+  rgb[1] = uint8_t(16 + y / 48 % 192 + ((t >> 2) & 31));
+  rgb[2] = Noise(x, y);
 }
 
 // An uncompressed RGB TIFF of the picture (16 rows a strip), and a PPM of
 // the same pixels unless ppm is empty.
 inline void MakeInputs(const std::string& tif, const std::string& ppm, uint32_t width,
                        uint32_t height) {
-  TIFF* out = TIFFOpen(tif.c_str(), "w8");
+  TIFF* out = TIFFOpen(tif.c_str(), width * uint64_t(height) * 3 > (uint64_t(1) << 31) ? "w8" : "w");
   TIFFSetField(out, TIFFTAG_IMAGEWIDTH, width);
   TIFFSetField(out, TIFFTAG_IMAGELENGTH, height);
   TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 8);
@@ -45,7 +60,7 @@ inline void MakeInputs(const std::string& tif, const std::string& ppm, uint32_t 
   if (p) std::fprintf(p, "P6\n%u %u\n255\n", width, height);
   std::vector<uint8_t> line(size_t(width) * 3);
   for (uint32_t y = 0; y < height; ++y) {
-    FillLine(line, width, y);
+    for (uint32_t x = 0; x < width; ++x) Pixel(x, y, &line[3 * size_t(x)]);
     TIFFWriteScanline(out, line.data(), y, 0);
     if (p) std::fwrite(line.data(), 1, line.size(), p);
   }
@@ -56,15 +71,14 @@ inline void MakeInputs(const std::string& tif, const std::string& ppm, uint32_t 
 class QuietHost : public app::ITilingHost {
  public:
   app::TTileLayout LayoutValue = app::tlNone;
-  bool Raw = false;
   int Filter = 0;
   std::string Input, Output, Status;
   std::vector<std::string> Messages;
   void ShowMessage(const std::string& Text) override { Messages.push_back(Text); }
   bool QueryRawSize(int, int, int64_t, app::TRawSize&) override { return false; }
   app::TTileLayout Layout() override { return LayoutValue; }
-  bool RawFormatSelected() override { return Raw; }
-  bool JpgFormatSelected() override { return !Raw; }
+  bool RawFormatSelected() override { return false; }
+  bool JpgFormatSelected() override { return true; }
   bool PngFormatSelected() override { return false; }
   std::string TileSizeText() override { return "256"; }
   void SetTileSizeValue(int) override {}
@@ -86,6 +100,33 @@ class QuietHost : public app::ITilingHost {
   void SetStopRequested(bool) override {}
 };
 
+// One Split in this process, with the units the program starts (the image
+// formats among them) started first and finished after. The closing status,
+// or the first message.
+inline std::string RunSplit(app::TTileLayout layout, int filter, const std::string& tif,
+                            const std::string& out, const std::string& archives) {
+  rtl::TUnitRunner units(app::ProgramUnits());
+  units.Initialize();
+  std::string result;
+  {
+    QuietHost host;
+    host.LayoutValue = layout;
+    host.Filter = filter;
+    host.Input = tif;
+    host.Output = out;
+    app::TTilingEngine engine(host);
+    engine.SetArchiveFolder(archives);
+    if (!engine.IdentifyInput(tif, 0, 0))
+      result = "the input was not identified";
+    else {
+      engine.Split();
+      result = host.Messages.empty() ? host.Status : host.Messages[0];
+    }
+  }
+  units.Finalize();
+  return result;
+}
+
 struct Result {
   double Seconds;     // wall time
   double CpuSeconds;  // user + system time of the child and its threads
@@ -97,9 +138,14 @@ struct Result {
 // peak resident memory.
 template <class F>
 Result InChild(F work) {
+  std::fflush(stdout);  // not again from the child
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
-  if (child == 0) _exit(work() ? 0 : 1);
+  if (child == 0) {
+    const bool ok = work();
+    std::fflush(stdout);
+    _exit(ok ? 0 : 1);
+  }
   int status = 0;
   rusage usage{};
   wait4(child, &status, 0, &usage);
@@ -110,20 +156,198 @@ Result InChild(F work) {
   return {seconds, cpu, usage.ru_maxrss, WIFEXITED(status) && WEXITSTATUS(status) == 0};
 }
 
-// Keeps the fastest run's times, the highest peak and any failure: on a
-// shared machine the fastest run is the one least disturbed by others.
-inline void KeepBest(Result& best, const Result& r) {
-  const long peak = std::max(best.PeakKb, r.PeakKb);
-  const bool ok = best.Ok && r.Ok;
-  if (r.Seconds < best.Seconds) best = r;
-  best.PeakKb = peak;
-  best.Ok = ok;
+// The runs of one kind: medians of the times, the highest peak, and
+// whether every run and every check passed.
+struct Series {
+  std::vector<double> Seconds, Cpu;
+  long PeakKb = 0;
+  bool Ok = true;
+  void Add(const Result& r, bool checked) {
+    Seconds.push_back(r.Seconds);
+    Cpu.push_back(r.CpuSeconds);
+    PeakKb = std::max(PeakKb, r.PeakKb);
+    Ok = Ok && r.Ok && checked;
+  }
+  static double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  }
+  double Wall() const { return Median(Seconds); }
+  double CpuTime() const { return Median(Cpu); }
+};
+
+inline void Report(const std::string& what, const Series& s, double megapixels) {
+  std::printf("%-44s %7.2f s wall %7.2f s cpu %7.1f MP/s %7.1f MB peak%s\n", what.c_str(), s.Wall(),
+              s.CpuTime(), megapixels / s.Wall(), double(s.PeakKb) / 1024.0, s.Ok ? "" : "  FAILED");
 }
 
-inline void Report(const char* what, const Result& r, double megapixels) {
-  std::printf("%-40s %7.2f s wall %7.2f s cpu %7.1f MP/s %7.1f MB peak%s\n", what, r.Seconds,
-              r.CpuSeconds, megapixels / r.Seconds, double(r.PeakKb) / 1024.0,
-              r.Ok ? "" : "  FAILED");
+// A ratio only between two runs whose output was right.
+inline void ReportRatio(const char* what, const Series& s, const Series& base) {
+  if (!s.Ok || !base.Ok) {
+    std::printf("  / %s: FAILED\n", what);
+    return;
+  }
+  std::printf("  / %s: %.2fx wall, %.2fx cpu\n", what, s.Wall() / base.Wall(), s.CpuTime() / base.CpuTime());
+}
+
+// ---- checks of the output ----
+
+inline bool Fail(const std::string& why) {
+  std::printf("    check: %s\n", why.c_str());
+  return false;
+}
+
+// Files of a folder with the extension, and all files.
+inline void CountFiles(const std::string& folder, const std::string& ext, long& matching, long& all) {
+  matching = all = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (!entry.is_regular_file()) continue;
+    ++all;
+    matching += entry.path().extension() == ext;
+  }
+}
+
+// The image djpeg decodes from a JPEG file (RGB), or false.
+inline bool Decode(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb) {
+  const std::string command = "djpeg -ppm '" + path + "' 2>/dev/null";
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return false;
+  int maxval = 0;
+  const bool header = std::fscanf(p, "P6 %d %d %d", &width, &height, &maxval) == 3 && maxval == 255 &&
+                      std::fgetc(p) != EOF;
+  if (header) {
+    rgb.resize(size_t(width) * size_t(height) * 3);
+    if (std::fread(rgb.data(), 1, rgb.size(), p) != rgb.size()) rgb.clear();
+  }
+  const int status = pclose(p);
+  return header && status == 0 && !rgb.empty();
+}
+
+// The mean colour of the source region, sampled on a grid of at most 256
+// x 256 points.
+inline void SourceMean(uint32_t x0, uint32_t y0, uint32_t w, uint32_t h, double mean[3]) {
+  const uint32_t sx = std::max<uint32_t>(1, w / 256), sy = std::max<uint32_t>(1, h / 256);
+  double sum[3] = {0, 0, 0};
+  long n = 0;
+  uint8_t rgb[3];
+  for (uint32_t y = y0; y < y0 + h; y += sy)
+    for (uint32_t x = x0; x < x0 + w; x += sx, ++n) {
+      Pixel(x, y, rgb);
+      for (int c = 0; c < 3; ++c) sum[c] += rgb[c];
+    }
+  for (int c = 0; c < 3; ++c) mean[c] = sum[c] / double(n);
+}
+
+// A tile decodes to its size, and its mean colour is the mean of the part
+// of the source it shows (Scale source pixels a tile pixel).
+inline bool CheckTile(const std::string& path, int width, int height, uint32_t x0, uint32_t y0,
+                      uint32_t scale) {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgb;
+  if (!Decode(path, w, h, rgb)) return Fail("cannot decode " + path);
+  if (w != width || h != height)
+    return Fail(path + " is " + std::to_string(w) + " x " + std::to_string(h) + ", not " +
+                std::to_string(width) + " x " + std::to_string(height));
+  // A few pixels stand for no mean.
+  if (scale > 1 && (w < 16 || h < 16)) return true;
+  double mean[3] = {0, 0, 0}, expected[3];
+  for (size_t i = 0; i < rgb.size(); ++i) mean[i % 3] += rgb[i];
+  SourceMean(x0, y0, uint32_t(w) * scale, uint32_t(h) * scale, expected);
+  for (int c = 0; c < 3; ++c) {
+    mean[c] /= double(w) * h;
+    // Halving by the Nearest rule skips half the texture's phases.
+    if (std::fabs(mean[c] - expected[c]) > (scale == 1 ? 3 : 8))
+      return Fail(path + ": channel " + std::to_string(c) + " has the mean " + std::to_string(mean[c]) +
+                  ", the source " + std::to_string(expected[c]));
+  }
+  return true;
+}
+
+// The tile sides of one axis, level by level from the full resolution: a
+// coarser tile halves the two finer ones it joins, each side at least 1.
+inline std::vector<std::vector<int>> TileSides(uint32_t size, int levels) {
+  std::vector<std::vector<int>> sides(1);
+  for (uint32_t at = 0; at < size; at += 256) sides[0].push_back(int(std::min<uint32_t>(256, size - at)));
+  for (int l = 1; l < levels; ++l) {
+    const std::vector<int>& finer = sides.back();
+    std::vector<int> coarser;
+    for (size_t i = 0; i < finer.size(); i += 2)
+      coarser.push_back(std::max(1, (finer[i] + (i + 1 < finer.size() ? finer[i + 1] : 0)) / 2));
+    sides.push_back(coarser);
+  }
+  return sides;
+}
+
+// The levels of a Deep Zoom pyramid under Root (folders 0 to the
+// full-resolution level): each holds exactly its tiles, the first, middle
+// and last tiles of the full resolution and the first tile of every level
+// decode to their sizes and show their part of the source.
+inline bool CheckDeepZoom(const std::string& root, const char* ext, uint32_t width, uint32_t height,
+                          bool wholePyramid) {
+  const int top = int(std::ceil(std::log2(double(std::max(width, height)))));
+  const auto xs = TileSides(width, top + 1), ys = TileSides(height, top + 1);
+  const auto tile = [&](int level, size_t x, size_t y) {
+    return root + std::to_string(level) + "/" + std::to_string(x) + "_" + std::to_string(y) + ext;
+  };
+  if (std::filesystem::exists(root + std::to_string(top + 1))) return Fail("a level too many");
+  for (int k = 0; k <= top; ++k) {
+    long matching = 0, all = 0;
+    CountFiles(root + std::to_string(top - k), ext, matching, all);
+    const long expected = long(xs[size_t(k)].size() * ys[size_t(k)].size());
+    // Another tool's coarser levels follow its own rules: only its full
+    // resolution is counted.
+    if ((wholePyramid || k == 0) && (matching != expected || all != expected))
+      return Fail("level " + std::to_string(top - k) + " holds " + std::to_string(all) + " files, " +
+                  std::to_string(matching) + " tiles, not " + std::to_string(expected));
+  }
+  const size_t cols = xs[0].size(), rows = ys[0].size();
+  for (const auto& [x, y] : {std::pair<size_t, size_t>{0, 0}, {cols / 2, rows / 2}, {cols - 1, rows - 1}})
+    if (!CheckTile(tile(top, x, y), xs[0][x], ys[0][y], uint32_t(x) * 256, uint32_t(y) * 256, 1))
+      return false;
+  if (wholePyramid)
+    for (int k = 1; k <= top; ++k)
+      if (!CheckTile(tile(top - k, 0, 0), xs[size_t(k)][0], ys[size_t(k)][0], 0, 0, 1u << k)) return false;
+  return true;
+}
+
+// tools/check_output.py on a folder of the engine's: every tile and folder
+// of the layout there and nothing else, each tile of its size, the
+// descriptors and the viewer's page.
+inline bool CheckWithTool(const std::string& tool, const char* layout, uint32_t width, uint32_t height,
+                          const std::string& out) {
+  const std::string command = "python3 '" + tool + "' --layout " + layout + " --tile 256 --width " +
+                              std::to_string(width) + " --height " + std::to_string(height) +
+                              " --name bench.tif '" + out + "' > /dev/null 2>&1";
+  if (std::system(command.c_str()) != 0)
+    return Fail("tools/check_output.py finds differences: " + command.substr(0, command.size() - 16));
+  return true;
+}
+
+// The width and height in a JPEG file's frame header.
+inline bool JpegFrameSize(const std::string& path, int& width, int& height) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  uint8_t b[4];
+  bool found = false;
+  if (std::fread(b, 1, 2, f) == 2 && b[0] == 0xFF && b[1] == 0xD8) {
+    while (std::fread(b, 1, 4, f) == 4 && b[0] == 0xFF) {
+      const long length = (b[2] << 8) | b[3];
+      if (b[1] >= 0xC0 && b[1] <= 0xC2) {
+        uint8_t frame[5];
+        if (std::fread(frame, 1, 5, f) == 5) {
+          height = (frame[1] << 8) | frame[2];
+          width = (frame[3] << 8) | frame[4];
+          found = true;
+        }
+        break;
+      }
+      std::fseek(f, length - 2, SEEK_CUR);
+    }
+  }
+  std::fclose(f);
+  return found;
 }
 
 }  // namespace bench

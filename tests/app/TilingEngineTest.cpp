@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 
 #include "AppFixtures.h"
 #include "app/MondrelUtils.h"
@@ -415,6 +416,68 @@ TEST_F(NoneRun, StopAfterAConvertedTile) {
   Engine.Split();
   EXPECT_EQ(ListFiles(out / "img").size(), 8u);
   EXPECT_TRUE(ReadFileBytes(out / "img/photo_00000_00003_00001.raw") == PatternCrop(768, 256, 232, 44));
+}
+
+// Level-0 JPEG tiles encoded on four threads: the same files, byte for
+// byte, the same status texts in the same order, the same pumps and the
+// same stop points as on one, whether two rows of tiles fit the column
+// buffers (one filled while the other is encoded), one row, or only a line
+// of each tile (raw files read back). Stopped inside a row's conversion
+// and before a row's scan lines; and in a Deep Zoom run, whose coarser
+// levels read the tiles level 0 wrote.
+TEST(TilingEngine, EncoderThreadsChangeNoByteNoTextAndNoStopPoint) {
+  struct Record {
+    std::vector<std::string> Statuses;
+    long Pumps;
+    std::map<std::string, std::string> Files;
+  };
+  const auto run = [](int threads, size_t budget, TTileLayout layout, const std::string& stopAt) {
+    ScratchFolder in, out;
+    apptest::WriteKro(in / "photo.kro", 1000, 600);
+    RecordingHost host;
+    TTilingEngine engine(host);
+    engine.SetArchiveFolder(out / "no-archives/");
+    engine.SetColumnBufferBudget(budget);
+    engine.SetEncoderThreadCount(threads);
+    EXPECT_TRUE(host.Choose(engine, in / "photo.kro"));
+    host.LayoutValue = layout;
+    host.Output = out.Path();
+    host.OnStatus = [&](RecordingHost& h, const std::string& s) {
+      if (s == stopAt) h.Stop = true;
+    };
+    engine.Split();
+    EXPECT_TRUE(host.Messages.empty());
+    Record record{host.Statuses, host.Pumps, {}};
+    record.Statuses.back() = WithoutElapsed(record.Statuses.back());
+    for (const std::string& name : ListFiles(out.Path())) record.Files[name] = ReadFileBytes(out / name);
+    return record;
+  };
+  const size_t row = 4 * 256 * 256 * 3;  // one row of the 4 x 3 tiles
+  struct Case {
+    const char* Name;
+    size_t Budget;
+    TTileLayout Layout;
+    std::string StopAt;
+    size_t Files;
+  };
+  const Case cases[] = {
+      {"two rows", 2 * row, tlNone, "", 12},
+      {"one row", row, tlNone, "", 12},
+      {"raw files", 1, tlNone, "", 12},
+      {"two rows, stopped converting", 2 * row, tlNone, "Converting tile to JPG (X=3/4 Y=2/3)", 7},
+      {"raw files, stopped converting", 1, tlNone, "Converting tile to JPG (X=3/4 Y=2/3)", 7},
+      {"two rows, stopped reading", 2 * row, tlNone, "Exporting row 3/3 (Image lines to process: 88)", 8},
+      {"Deep Zoom", 2 * row, tlDeepZoom, "", 25},  // 12 + 4 + 9 x 1 tiles
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Record one = run(1, c.Budget, c.Layout, c.StopAt);
+    const Record four = run(4, c.Budget, c.Layout, c.StopAt);
+    EXPECT_EQ(one.Files.size(), c.Files);
+    EXPECT_TRUE(one.Files == four.Files);
+    EXPECT_EQ(one.Statuses, four.Statuses);
+    EXPECT_EQ(one.Pumps, four.Pumps);
+  }
 }
 
 // A read failure ends the image there: the row is closed and converted at

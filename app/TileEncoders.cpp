@@ -1,0 +1,169 @@
+#include "app/TileEncoders.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "app/MondrelUtils.h"
+#include "platform/framework/Jpeg.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Scope.h"
+
+namespace app {
+
+namespace {
+
+void DeleteRawFile(const std::string& BaseName) {
+  ::unlink(SystemFileName(BaseName + ".raw").c_str());
+}
+
+}  // namespace
+
+void RaiseTileError(const std::string& path, const std::exception& error) {
+  const std::string reason = error.what();
+  if (reason.find('"' + path + '"') != std::string::npos) throw rtl::EWriteError(reason);
+  throw rtl::EWriteError("Cannot write tile \"" + path + "\". " + reason);
+}
+
+size_t ReadRawTile(const std::string& BaseName, std::vector<uint8_t>& Buffer) {
+  const std::string path = BaseName + ".raw";
+  const int fd = ::open(SystemFileName(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw rtl::EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+  size_t got = 0;
+  while (got < Buffer.size()) {
+    const ssize_t n = ::read(fd, Buffer.data() + got, Buffer.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  ::close(fd);
+  std::memset(Buffer.data() + got, 0, Buffer.size() - got);
+  return got;
+}
+
+void EncodeTile(const TTileJob& Job, int Quality, std::vector<uint8_t>& Buffer) {
+  const size_t rowBytes = size_t(Job.Width) * 3;
+  const uint8_t* pixels = Job.Pixels;
+  rtl::Integer rows = Job.Rows;
+  if (!pixels) {
+    // Read back, the raw file has served: it goes whether the tile is then
+    // written or not.
+    rtl::TFinally dropRaw([&] { DeleteRawFile(Job.BaseName); });
+    Buffer.resize(rowBytes * size_t(Job.Height));
+    ReadRawTile(Job.BaseName, Buffer);
+    pixels = Buffer.data();
+    rows = Job.Height;
+  }
+  const std::string path = Job.BaseName + ".jpg";
+  try {
+    gui::WriteJpegFile(path, pixels, rowBytes, Job.Width, Job.Height, rows, gui::jplRGB, Quality);
+  } catch (const std::exception& e) {
+    RaiseTileError(path, e);
+  }
+}
+
+TTileEncoders::TTileEncoders(rtl::Integer Count, int Quality) : FQuality(Quality) {
+  FPending.push_back(0);
+  rtl::TFinally quitOnFailure([this] { Quit(); });
+  for (rtl::Integer i = 0; i < Count; ++i) FThreads.emplace_back(&TTileEncoders::Work, this);
+  quitOnFailure.Dismiss();
+}
+
+TTileEncoders::~TTileEncoders() { Quit(); }
+
+void TTileEncoders::Post(TTileJob Job) {
+  {
+    std::lock_guard<std::mutex> lock(FLock);
+    FQueue.push_back({std::move(Job), FFirstBatch + rtl::Integer(FPending.size()) - 1, FPosted++});
+    ++FPending.back();
+  }
+  FWake.notify_one();
+}
+
+void TTileEncoders::EndBatch() {
+  std::lock_guard<std::mutex> lock(FLock);
+  FPending.push_back(0);
+  while (FPending.size() > 1 && FPending.front() == 0) {
+    FPending.pop_front();
+    ++FFirstBatch;
+  }
+}
+
+void TTileEncoders::WaitBatch(rtl::Integer Batch) {
+  std::unique_lock<std::mutex> lock(FLock);
+  FDone.wait(lock, [&] { return FError || FFirstBatch > Batch; });
+  if (!FError) return;
+  // Nothing further starts; the tiles being encoded end before the first
+  // failure is told.
+  DropQueued();
+  rtl::Integer running = 0;
+  FDone.wait(lock, [&] {
+    running = 0;
+    for (const rtl::Integer pending : FPending) running += pending;
+    return running == 0;
+  });
+  std::rethrow_exception(FError);
+}
+
+void TTileEncoders::WaitAll() {
+  rtl::Integer last;
+  {
+    std::lock_guard<std::mutex> lock(FLock);
+    last = FFirstBatch + rtl::Integer(FPending.size()) - 2;  // the last one closed
+  }
+  WaitBatch(last);
+}
+
+void TTileEncoders::DropQueued() noexcept {
+  for (const TQueued& queued : FQueue) {
+    if (!queued.Job.Pixels) DeleteRawFile(queued.Job.BaseName);
+    rtl::Integer& pending = FPending[size_t(queued.Batch - FFirstBatch)];
+    --pending;
+  }
+  FQueue.clear();
+}
+
+void TTileEncoders::Work() {
+  std::vector<uint8_t> buffer;
+  std::unique_lock<std::mutex> lock(FLock);
+  for (;;) {
+    FWake.wait(lock, [&] { return FQuit || !FQueue.empty(); });
+    if (FQuit) break;
+    const TQueued queued = std::move(FQueue.front());
+    FQueue.pop_front();
+    lock.unlock();
+    std::exception_ptr error;
+    try {
+      EncodeTile(queued.Job, FQuality, buffer);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    lock.lock();
+    if (error && (!FError || queued.Order < FErrorOrder)) {
+      FError = error;
+      FErrorOrder = queued.Order;
+    }
+    if (FError) DropQueued();  // the run ends: nothing further starts
+    --FPending[size_t(queued.Batch - FFirstBatch)];
+    while (FPending.size() > 1 && FPending.front() == 0) {
+      FPending.pop_front();
+      ++FFirstBatch;
+    }
+    FDone.notify_all();
+  }
+}
+
+void TTileEncoders::Quit() noexcept {
+  {
+    std::lock_guard<std::mutex> lock(FLock);
+    DropQueued();
+    FQuit = true;
+  }
+  FWake.notify_all();
+  for (std::thread& thread : FThreads) thread.join();
+  FThreads.clear();
+}
+
+}  // namespace app

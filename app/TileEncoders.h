@@ -1,0 +1,86 @@
+// Level-0 JPEG tiles encoded on worker threads while the scan-line loop
+// goes on: each closed row of tiles is one batch, and the loop waits for
+// a batch only before it reuses that row's buffers or ends level 0. A tile
+// comes from memory (a row buffer the loop leaves alone until its batch is
+// done) or from its raw file, which is read back and deleted.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/rtl/SysTypes.h"
+
+namespace app {
+
+// One tile to encode: BaseName + ".jpg" from Rows lines of Width x Height
+// R, G, B pixels at Pixels (rows past Rows black), or from BaseName +
+// ".raw" when Pixels is null.
+struct TTileJob {
+  std::string BaseName;
+  const uint8_t* Pixels = nullptr;
+  rtl::Integer Width = 0;
+  rtl::Integer Height = 0;
+  rtl::Integer Rows = 0;
+};
+
+// A tile that cannot be written ends the run, with its name (once).
+[[noreturn]] void RaiseTileError(const std::string& Path, const std::exception& Error);
+
+// Reads BaseName + ".raw" into Buffer (its size is the tile's); bytes past
+// a short read are zero. Returns how many were read.
+size_t ReadRawTile(const std::string& BaseName, std::vector<uint8_t>& Buffer);
+
+// Encodes one tile with Quality; Buffer holds a raw tile read back. A tile
+// that cannot be read or written raises EWriteError naming it; the raw file
+// goes once read, whether the tile is then written or not.
+void EncodeTile(const TTileJob& Job, int Quality, std::vector<uint8_t>& Buffer);
+
+class TTileEncoders {
+ public:
+  TTileEncoders(rtl::Integer Count, int Quality);
+  // Tiles still queued are dropped (their raw files deleted); those being
+  // encoded are finished.
+  ~TTileEncoders();
+  TTileEncoders(const TTileEncoders&) = delete;
+  TTileEncoders& operator=(const TTileEncoders&) = delete;
+
+  void Post(TTileJob Job);
+  // Closes the batch being posted; batches are numbered from 0.
+  void EndBatch();
+  // Returns once every tile of the batches up to Batch is written. The
+  // first tile (in posting order) that failed raises here, and no further
+  // tile is started.
+  void WaitBatch(rtl::Integer Batch);
+  // The same for every batch closed.
+  void WaitAll();
+
+ private:
+  struct TQueued {
+    TTileJob Job;
+    rtl::Integer Batch;
+    size_t Order;
+  };
+  void Work();
+  void Quit() noexcept;
+  void DropQueued() noexcept;
+
+  const int FQuality;
+  std::vector<std::thread> FThreads;
+  std::mutex FLock;
+  std::condition_variable FWake;  // a tile was posted, or the pool quits
+  std::condition_variable FDone;  // a tile ended
+  std::deque<TQueued> FQueue;
+  std::deque<rtl::Integer> FPending;  // tiles not yet done, per batch from FFirstBatch
+  rtl::Integer FFirstBatch = 0;
+  size_t FPosted = 0;
+  std::exception_ptr FError;
+  size_t FErrorOrder = 0;
+  bool FQuit = false;
+};
+
+}  // namespace app
