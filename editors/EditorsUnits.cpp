@@ -1,6 +1,7 @@
 #include "editors/EditorsUnits.h"
 
 #include "editors/cxDataStorage.h"
+#include "editors/cxDateUtils.h"
 #include "editors/cxEditPaintUtils.h"
 #include "editors/cxLabel.h"
 #include "editors/cxRadioGroup.h"
@@ -30,6 +31,7 @@ const std::vector<rtl::TUnitEntry>& EditorsUnits() {
       {"cxContainer", InitializecxContainer, FinalizecxContainer},
       {"cxDataStorage", InitializecxDataStorage, FinalizecxDataStorage},
       {"cxEditPaintUtils", InitializecxEditPaintUtils, FinalizecxEditPaintUtils},
+      {"cxDateUtils", nullptr, FinalizecxDateUtils},
       {"cxLabel", InitializecxLabel, nullptr},
       {"cxRadioGroup", InitializecxRadioGroup, nullptr},
   };
