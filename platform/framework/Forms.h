@@ -347,6 +347,10 @@ extern TMessageBoxProc MessageBoxProc;
 constexpr win::UINT kMessageBoxOk = 0x00000000;
 constexpr win::UINT kMessageBoxIconError = 0x00000010;
 
+// WM_WININICHANGE telling that the international settings changed: wParam
+// 0 and lParam pointing to the section name "intl".
+bool IsIntlSettingsChange(const TMessage& Message);
+
 class TApplication : public TComponent {
   RTL_DECLARE_CLASS(TApplication, TComponent)
  public:
@@ -405,6 +409,10 @@ class TApplication : public TComponent {
   const std::string& Hint() const { return FHint; }
   void SetHint(const std::string& Value);
   bool ShowHint() const { return FShowHint; }
+  // When set (the default), WM_WININICHANGE for the section "intl" reloads
+  // the runtime's format settings from the locale.
+  bool UpdateFormatSettings() const { return FUpdateFormatSettings; }
+  void SetUpdateFormatSettings(bool Value) { FUpdateFormatSettings = Value; }
   void SetShowHint(bool Value);
   TColor HintColor() const { return FHintColor; }
   void SetHintColor(TColor Value);
@@ -491,6 +499,7 @@ class TApplication : public TComponent {
 
   std::string FHint;
   bool FShowHint = true;
+  bool FUpdateFormatSettings = true;
   bool FHintActive = false;
   TColor FHintColor = clInfoBk;
   Integer FHintPause = 500;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/framework/ControlsInternal.h"
 #include "platform/framework/Forms.h"
@@ -10,6 +11,7 @@
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Scope.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/controls/MDIClient.h"
 #include "platform/win/user/Cursors.h"
@@ -32,6 +34,11 @@ using namespace win;
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
 THintWindowClass HintWindowClass = &THintWindow::StaticClass();
+
+bool IsIntlSettingsChange(const TMessage& Message) {
+  return Message.Msg == WM_WININICHANGE && Message.WParam == 0 && Message.LParam &&
+         std::strcmp(reinterpret_cast<const char*>(Message.LParam), "intl") == 0;
+}
 
 namespace {
 
@@ -173,6 +180,7 @@ void TApplication::WndProc(TMessage& Message) {
         break;
       case WM_SETTINGCHANGE:
         if (Screen) Screen->ResetFonts();
+        if (FUpdateFormatSettings && IsIntlSettingsChange(Message)) rtl::GetFormatSettings();
         break;
       case WM_QUERYENDSESSION:
         Message.Result = 1;

@@ -1,7 +1,9 @@
 // String and number routines of the runtime, and the format settings they
-// share. The settings are fixed US English defaults held in rtl, never read
-// from the machine's locale, so results are the same on every machine;
-// tests may change them and restore them with ResetFormatSettings().
+// share. The settings start as fixed US English defaults held in rtl, never
+// read from the machine's locale, so results are the same on every machine;
+// GetFormatSettings reloads them from the process's locale data (which
+// SetLocaleInfoA may change), and tests may change them and restore them
+// with ResetFormatSettings().
 #pragma once
 
 #include <string>
@@ -41,6 +43,13 @@ const TFormatSettings& DefaultFormatSettings();
 // The settings every routine uses unless given its own.
 extern TFormatSettings FormatSettings;
 void ResetFormatSettings();
+// The settings the locale's values give: currency, separators, date
+// formats, AM and PM, month and day names; times follow the locale's
+// 12- or 24-hour clock and leading-zero choice. A value the locale does not
+// answer keeps its US English default; an empty separator becomes '\0'.
+TFormatSettings GetLocaleFormatSettings(Cardinal Locale);
+// FormatSettings := the settings of the thread's locale.
+void GetFormatSettings();
 
 constexpr char sLineBreak[] = "\r\n";
 

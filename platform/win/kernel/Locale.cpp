@@ -124,7 +124,7 @@ constexpr TLocaleValue kLocaleData[] = {
     {LOCALE_SDATE, "/"},
     {LOCALE_STIME, ":"},
     {LOCALE_SSHORTDATE, "M/d/yyyy"},
-    {LOCALE_SLONGDATE, "dddd, MMMM dd, yyyy"},
+    {LOCALE_SLONGDATE, "dddd, MMMM d, yyyy"},
     {LOCALE_IDATE, "0"},
     {LOCALE_ILDATE, "0"},
     {LOCALE_ITIME, "0"},

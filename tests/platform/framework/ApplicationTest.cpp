@@ -4,6 +4,9 @@
 #include "FrameworkTestSupport.h"
 
 #include "platform/framework/ExtCtrls.h"
+#include "platform/rtl/Scope.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/win/kernel/Locale.h"
 #include "platform/win/user/Timers.h"
 
 namespace fwtest {
@@ -236,6 +239,37 @@ TEST_F(FrameworkTest, CreateFormWithoutADescriptionRaisesAndLeavesNothing) {
   EXPECT_EQ(form, nullptr);
   EXPECT_EQ(Application->ComponentCount(), 0);
   EXPECT_EQ(Screen->CustomFormCount(), 0);
+}
+
+// A change of the international settings, broadcast to every top-level
+// window, reloads the format settings while UpdateFormatSettings is set.
+TEST_F(FrameworkTest, IntlSettingsChangeReloadsTheFormatSettings) {
+  rtl::TFinally restore([] {
+    win::ResetLocaleInfo();
+    rtl::ResetFormatSettings();
+    Application->SetUpdateFormatSettings(true);
+  });
+  Application->Handle();
+  win::SetLocaleInfoA(win::LOCALE_USER_DEFAULT, win::LOCALE_SDATE, "-");
+  char intl[] = "intl", windows[] = "windows";
+  struct {
+    bool update;
+    win::WPARAM wParam;
+    char* section;
+    char separator;
+  } cases[] = {
+      {true, 0, windows, '/'},
+      {true, 1, intl, '/'},
+      {true, 0, nullptr, '/'},
+      {false, 0, intl, '/'},
+      {true, 0, intl, '-'},
+  };
+  for (const auto& c : cases) {
+    rtl::ResetFormatSettings();
+    Application->SetUpdateFormatSettings(c.update);
+    win::SendMessageA(win::HWND_BROADCAST, win::WM_WININICHANGE, c.wParam, win::LPARAM(c.section));
+    EXPECT_EQ(rtl::FormatSettings.DateSeparator, c.separator) << (c.section ? c.section : "null") << c.update;
+  }
 }
 
 }  // namespace
