@@ -2,6 +2,7 @@
 
 #include "skin/engine/acPNG.h"
 #include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sCommonData.h"
 #include "skin/engine/sConst.h"
 #include "skin/engine/sGeneralUtils.h"
 #include "skin/engine/sGradients.h"
@@ -27,6 +28,7 @@ const std::vector<rtl::TUnitEntry>& SkinUnits() {
       {"sGradients", InitializesGradients, FinalizesGradients},
       {"sVclUtils", InitializesVclUtils, FinalizesVclUtils},
       {"sSkinSettings", InitializesSkinSettings, nullptr},
+      {"sCommonData", InitializesCommonData, nullptr},
       {"sSkinManager", InitializesSkinManager, FinalizesSkinManager},
       {"sMessages", InitializesMessages, FinalizesMessages},
       {"sBitmapUtils", InitializesBitmapUtils, FinalizesBitmapUtils},

@@ -9,6 +9,7 @@
 #include "platform/framework/Graphics.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/rtl/Scope.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiRect.h"
 #include "platform/win/user/Input.h"
@@ -898,5 +899,23 @@ void PaintCacheExcludingWindows(win::HWND Wnd, TsCommonData* Data, const win::RE
   }
   CopyClipped(Data, Source, DC, Clip);
 }
+
+// ---------------------------------------------------------------- published
+
+namespace {
+
+using C = TsCommonData;
+constexpr rtl::TPropInfo kCommonDataProps[] = {
+    rtl::Prop<&C::SkinSection, &C::SetSkinSection>("SkinSection"),
+    // The default manager is never written: a control without a manager of
+    // its own follows whichever manager is the default when it is read.
+    rtl::Prop<&C::SkinManager, &C::SetSkinManager>("SkinManager").StoredIf<&C::IsSkinManagerStored>(),
+    rtl::Prop<&C::CustomColor, &C::SetCustomColor>("CustomColor", false),
+    rtl::Prop<&C::CustomFont, &C::SetCustomFont>("CustomFont", false),
+};
+
+}  // namespace
+
+void InitializesCommonData() { rtl::RegisterProperties(TsCommonData::StaticClass(), kCommonDataProps); }
 
 }  // namespace skin

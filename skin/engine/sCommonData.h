@@ -168,4 +168,7 @@ void PaintCacheExcludingControls(gui::TWinControl* Control, TsCommonData* Data, 
 void PaintCacheExcludingWindows(win::HWND Wnd, TsCommonData* Data, const win::RECT& Source, rtl::Integer OffsetY,
                                 rtl::Integer OffsetX, bool RefillCorners, win::HDC DC, const win::RECT& Clip);
 
+// Registers the published properties.
+void InitializesCommonData();
+
 }  // namespace skin

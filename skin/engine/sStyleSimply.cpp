@@ -163,6 +163,52 @@ void BgRequestToInfo(const TBgRequest& Request, TParentBgInfo& Info) {
   Info.Ready = false;
 }
 
+void FillCornersFromBackground(TsSkinManager* Manager, Integer MaskIndex, Integer FrameIndex, gui::TBitmap* Cache,
+                               Integer Width, Integer Height, const TParentBgInfo& Background) {
+  if (!Manager || !Manager->IsValidMaskIndex(MaskIndex) || !Cache || !Is32Bit(Cache)) return;
+  const TsMaskData& mask = Manager->ma[size_t(MaskIndex)];
+  gui::TBitmap* source = mask.Bmp ? mask.Bmp.get() : Manager->MasterBitmap;
+  if (!source || !Is32Bit(source)) return;
+  win::RECT r = mask.R;
+  Integer imageCount = mask.ImageCount, maskRows = mask.MaskRows;
+  if (mask.ImageCount == 0 && mask.Bmp) {
+    imageCount = 3;
+    maskRows = 1;
+    r = {0, 0, source->Width(), source->Height()};
+  }
+  const Integer fw = (r.right - r.left) / std::max<Integer>(imageCount, 1);
+  const Integer fh = (r.bottom - r.top) / (maskRows + 1);
+  const bool image = Background.Ready && Background.Bmp;
+  const Integer frameX = r.left + fw * std::min<Integer>(FrameIndex, imageCount - 1);
+  const Integer bl = MaskBorderLeft(mask), bt = MaskBorderTop(mask), br = MaskBorderRight(mask),
+                bb = MaskBorderBottom(mask);
+  const Integer w = std::min<Integer>(Width, Cache->Width()), h = std::min<Integer>(Height, Cache->Height());
+  struct TBlock {
+    Integer SrcX, SrcY, DstX, DstY, W, H;
+  };
+  const TBlock blocks[4] = {{frameX, r.top, 0, 0, bl, bt},
+                            {frameX, r.top + fh - bb, 0, h - bb, bl, bb},
+                            {frameX + fw - br, r.top + fh - bb, w - br, h - bb, br, bb},
+                            {frameX + fw - br, r.top, w - br, 0, br, bt}};
+  const uint32_t colorPixel = ExchangeRedBlue(uint32_t(Background.Color));
+  for (const TBlock& b : blocks)
+    for (Integer y = 0; y < b.H; ++y)
+      for (Integer x = 0; x < b.W; ++x) {
+        const Integer sx = b.SrcX + x, sy = b.SrcY + y, dx = b.DstX + x, dy = b.DstY + y;
+        if (!Inside(source, sx, sy) || !Inside(Cache, dx, dy)) continue;
+        if (PixelAt(source, sx, sy) != 0x00FF00FF) continue;
+        uint32_t& target = PixelAt(Cache, dx, dy);
+        if (image) {
+          const Integer px = dx + Background.X, py = dy + Background.Y;
+          if (!Inside(Background.Bmp, px, py)) continue;
+          const uint32_t parent = PixelAt(Background.Bmp, px, py);
+          target = maskRows > 0 ? (target & 0xFF000000) | (parent & 0x00FFFFFF) : parent & 0x00FFFFFF;
+        } else if (maskRows > 0 || uint32_t(Background.Color) != 0xFF00FF) {
+          target = colorPixel;
+        }
+      }
+}
+
 void FillTransparentCorners(TsCommonData* Data, Integer FrameIndex) {
   if (!Data || !Data->CacheBitmap || !Data->OwnerControl) return;
   TsSkinManager* manager = Data->SkinManager();
@@ -176,53 +222,15 @@ void FillTransparentCorners(TsCommonData* Data, Integer FrameIndex) {
   } else {
     return;
   }
-  const TsMaskData& mask = manager->ma[size_t(Data->BorderIndex)];
-  gui::TBitmap* source = mask.Bmp ? mask.Bmp.get() : manager->MasterBitmap;
-  if (!source || !Is32Bit(source)) return;
-  win::RECT r = mask.R;
-  Integer imageCount = mask.ImageCount, maskRows = mask.MaskRows;
-  if (mask.ImageCount == 0 && mask.Bmp) {
-    imageCount = 3;
-    maskRows = 1;
-    r = {0, 0, source->Width(), source->Height()};
+  TParentBgInfo background;
+  BgRequestToInfo(request, background);
+  // An image answer places the parent; the control lies at its position.
+  if (background.Ready) {
+    background.X += owner->Left();
+    background.Y += owner->Top();
   }
-  const Integer fw = (r.right - r.left) / std::max<Integer>(imageCount, 1);
-  const Integer fh = (r.bottom - r.top) / (maskRows + 1);
-  const bool image = request.Kind == 2 && request.Bmp;
-  if (image) {
-    request.X += owner->Left();
-    request.Y += owner->Top();
-  }
-  const Integer frameX = r.left + fw * std::min<Integer>(FrameIndex, imageCount - 1);
-  const Integer bl = MaskBorderLeft(mask), bt = MaskBorderTop(mask), br = MaskBorderRight(mask),
-                bb = MaskBorderBottom(mask);
-  gui::TBitmap* cache = Data->CacheBitmap;
-  const Integer w = std::min<Integer>(owner->Width(), cache->Width()),
-                h = std::min<Integer>(owner->Height(), cache->Height());
-  struct TBlock {
-    Integer SrcX, SrcY, DstX, DstY, W, H;
-  };
-  const TBlock blocks[4] = {{frameX, r.top, 0, 0, bl, bt},
-                            {frameX, r.top + fh - bb, 0, h - bb, bl, bb},
-                            {frameX + fw - br, r.top + fh - bb, w - br, h - bb, br, bb},
-                            {frameX + fw - br, r.top, w - br, 0, br, bt}};
-  const uint32_t colorPixel = ExchangeRedBlue(uint32_t(request.Color));
-  for (const TBlock& b : blocks)
-    for (Integer y = 0; y < b.H; ++y)
-      for (Integer x = 0; x < b.W; ++x) {
-        const Integer sx = b.SrcX + x, sy = b.SrcY + y, dx = b.DstX + x, dy = b.DstY + y;
-        if (!Inside(source, sx, sy) || !Inside(cache, dx, dy)) continue;
-        if (PixelAt(source, sx, sy) != 0x00FF00FF) continue;
-        uint32_t& target = PixelAt(cache, dx, dy);
-        if (image) {
-          const Integer px = dx + request.X, py = dy + request.Y;
-          if (!Inside(request.Bmp, px, py)) continue;
-          const uint32_t parent = PixelAt(request.Bmp, px, py);
-          target = maskRows > 0 ? (target & 0xFF000000) | (parent & 0x00FFFFFF) : parent & 0x00FFFFFF;
-        } else if (maskRows > 0 || uint32_t(request.Color) != 0xFF00FF) {
-          target = colorPixel;
-        }
-      }
+  FillCornersFromBackground(manager, Data->BorderIndex, FrameIndex, Data->CacheBitmap, owner->Width(),
+                            owner->Height(), background);
 }
 
 void CopyOutsideMaskCorner(gui::TBitmap* Dst, gui::TBitmap* Src, const win::RECT& DstRect, const win::POINT& SrcPoint,

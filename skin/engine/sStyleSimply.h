@@ -40,6 +40,12 @@ void BgRequestToInfo(const TBgRequest& Request, TParentBgInfo& Info);
 // Refills the pixels of the cached image under the transparent corners of
 // the control's border image (frame FrameIndex) from the parent.
 void FillTransparentCorners(TsCommonData* Data, rtl::Integer FrameIndex);
+// The same for a cached image of Width x Height with a border image and a
+// background record of its own (the image placed so that the cache's
+// pixel (x, y) lies at (X + x, Y + y)).
+void FillCornersFromBackground(TsSkinManager* Manager, rtl::Integer MaskIndex, rtl::Integer FrameIndex,
+                               gui::TBitmap* Cache, rtl::Integer Width, rtl::Integer Height,
+                               const TParentBgInfo& Background);
 // Copies source pixels into the destination rectangle where the mask's
 // corner (HTTOPLEFT, HTTOPRIGHT, HTBOTTOMLEFT or HTBOTTOMRIGHT; others
 // count as top-left) is transparent; without a mask where the destination

@@ -197,6 +197,21 @@ void TacMainWnd::ReadWindowGeometry(win::HWND Handle) {
   if (ParentHandle) win::ScreenToClient(ParentHandle, &OriginInParent);
 }
 
+void TacMainWnd::FillWindowTransparentCorners(Integer State) {
+  TsSkinManager* manager = CommonData ? CommonData->SkinManager() : nullptr;
+  if (DialogLook || !manager || CommonData->BorderIndex < 0 || !manager->IsValidMaskIndex(CommonData->BorderIndex) ||
+      !CommonData->CacheBitmap || WindowSize.cx <= 1 || WindowSize.cy <= 1)
+    return;
+  TParentBgInfo background;
+  GetWindowParentBgInfo(WndHandle, background);
+  if (background.Ready) {
+    background.X += OriginInParent.x;
+    background.Y += OriginInParent.y;
+  }
+  FillCornersFromBackground(manager, CommonData->BorderIndex, State, CommonData->CacheBitmap, WindowSize.cx,
+                            WindowSize.cy, background);
+}
+
 void TacMainWnd::BroadcastToChildren(rtl::TMessage& Message) {
   if (auto* windowed = CommonData ? CommonData->OwnerWinControl() : nullptr)
     BroadcastToChildControls(windowed, Message);

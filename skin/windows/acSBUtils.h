@@ -57,6 +57,9 @@ class TacMainWnd : public rtl::TObject {
   void InstallHook(win::HWND Handle);
   void ReadWindowGeometry(win::HWND Handle);
   void BroadcastToChildren(rtl::TMessage& Message);
+  // Refills the pixels of the cached image under the transparent corners
+  // of the border image (frame State) from the parent window's background.
+  void FillWindowTransparentCorners(rtl::Integer State);
   // Whether the adapter's window procedure or method is still the one in
   // place (nobody subclassed the window after it).
   bool HookInPlace() const;

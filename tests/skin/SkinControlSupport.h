@@ -59,6 +59,8 @@ class TSkinnedPanel : public gui::TCustomPanel {
   explicit TSkinnedPanel(rtl::TComponent* AOwner) : gui::TCustomPanel(AOwner) {}
   skin::TsCommonData* SkinData = nullptr;
   std::vector<uint16_t> Commands;
+  // Published as "SkinData" (registered by the test program).
+  skin::TsCommonData* GetSkinData() const { return SkinData; }
 
   void WndProc(rtl::TMessage& Message) override {
     if (Message.Msg == skin::SkinCommandMessage) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/framework/ExtCtrls.h"
+#include "platform/rtl/ObjectText.h"
+#include "platform/rtl/Streams.h"
 #include "platform/win/user/MessageLoop.h"
 #include "skin/engine/sMessages.h"
 #include "skin/engine/sStyleSimply.h"
@@ -176,6 +178,20 @@ TEST_F(CommonDataTest, SizingAGradientPanelTellsItsChildrenTheirBackgroundChange
   };
   EXPECT_GE(count(inGradient->Commands), 1);
   EXPECT_EQ(count(inSolid->Commands), 0);
+}
+
+TEST_F(CommonDataTest, TheDefaultManagerIsNeverStreamed) {
+  auto* panel = Form.Add<TSkinnedPanel>(nullptr, "solid", 0, 0);
+  panel->SkinData->SetCustomColor(true);
+  panel->SkinData->SetSkinManager(Skin.get());  // the default manager
+  auto stream = rtl::CreateOwned<rtl::TMemoryStream>();
+  stream->WriteComponent(panel);
+  const std::string text = rtl::ObjectBinaryToText(
+      std::string_view(static_cast<const char*>(stream->Memory()), size_t(stream->Size())));
+  EXPECT_NE(text.find("SkinData.SkinSection = 'SOLID'"), std::string::npos) << text;
+  EXPECT_NE(text.find("SkinData.CustomColor = True"), std::string::npos) << text;
+  EXPECT_EQ(text.find("CustomFont"), std::string::npos) << text;
+  EXPECT_EQ(text.find("SkinManager"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+// Cached control images: corners refilled from the parent's image at the
+// control's own place or with the parent's colour, items painted only
+// inside the bitmap, hue applied only where the Part says.
+#include "skin/engine/sStyleSimply.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/framework/ExtCtrls.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sConst.h"
+#include "skin/engine/sMaskData.h"
+#include "tests/skin/SkinControlSupport.h"
+
+namespace {
+
+using skintest::At;
+using skintest::TSkinnedPanel;
+
+class CachedImageTest : public ::testing::Test {
+ protected:
+  skintest::TManagerPtr Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  skintest::TTestForm Form;
+
+  // A pixel of the BUTTON border's first frame, in its top-left corner,
+  // that is transparent.
+  win::POINT TransparentCorner() {
+    const skin::TsMaskData& mask = Skin->ma[size_t(Skin->gd[size_t(Skin->GetSectionIndex("BUTTON"))].BorderIndex)];
+    for (int y = 0; y < skin::MaskBorderTop(mask); ++y)
+      for (int x = 0; x < skin::MaskBorderLeft(mask); ++x)
+        if (At(mask.Bmp.get(), mask.R.left + x, mask.R.top + y) == 0x00FF00FF) return {x, y};
+    ADD_FAILURE() << "no transparent corner pixel";
+    return {0, 0};
+  }
+};
+
+TEST_F(CachedImageTest, CornersComeFromTheParentsImageAtTheControlsPlace) {
+  auto* parent = Form.Add<TSkinnedPanel>(nullptr, "FORM", 0, 0, 200, 200);
+  auto* button = Form.Add<TSkinnedPanel>(parent, "BUTTON", 7, 5, 40, 20);
+  parent->SkinData->InitCacheBitmap();
+  // Every parent pixel tells where it is.
+  auto pattern = skintest::MakeBitmap32(200, 200, [](int x, int y) { return 0xFF000000u | uint32_t(x << 8 | y); });
+  parent->SkinData->CacheBitmap->Assign(pattern.get());
+  button->SkinData->InitCacheBitmap();
+  auto marker = skintest::Filled32(40, 20, 0xFF00FF00);
+  button->SkinData->CacheBitmap->Assign(marker.get());
+  parent->SkinData->BgChanged = false;
+
+  const win::POINT p = TransparentCorner();
+  skin::FillTransparentCorners(button->SkinData, 0);
+  gui::TBitmap* cache = button->SkinData->CacheBitmap;
+  EXPECT_EQ(At(cache, p.x, p.y), uint32_t((p.x + 7) << 8 | (p.y + 5)));
+  // The mirrored corner at the right bottom, and the middle untouched.
+  EXPECT_EQ(At(cache, 39 - p.x, 19 - p.y), uint32_t((39 - p.x + 7) << 8 | (19 - p.y + 5)));
+  EXPECT_EQ(At(cache, 20, 10), 0xFF00FF00u);
+}
+
+TEST_F(CachedImageTest, CornersTakeTheColourOfAParentThatDoesNotAnswer) {
+  auto* parent = Form.Add<gui::TPanel>(nullptr, "", 0, 0, 200, 200);
+  parent->SetColor(gui::TColor(0x123456));
+  auto* button = Form.Add<TSkinnedPanel>(parent, "BUTTON", 7, 5, 40, 20);
+  button->SkinData->InitCacheBitmap();
+  auto marker = skintest::Filled32(40, 20, 0xFF00FF00);
+  button->SkinData->CacheBitmap->Assign(marker.get());
+  const win::POINT p = TransparentCorner();
+  skin::FillTransparentCorners(button->SkinData, 0);
+  EXPECT_EQ(At(button->SkinData->CacheBitmap, p.x, p.y), 0x00563412u);  // pixel order
+}
+
+TEST_F(CachedImageTest, ItemsArePaintedOnlyInsideTheBitmap) {
+  auto* panel = Form.Add<TSkinnedPanel>(nullptr, "BUTTON", 0, 0, 40, 20);
+  auto bmp = skintest::Filled32(40, 20, 0x11223344);
+  for (const win::RECT r : {win::RECT{-1, 0, 40, 20}, win::RECT{0, 0, 41, 20}, win::RECT{0, 0, 40, 21},
+                            win::RECT{10, 10, 10, 20}}) {
+    skin::PaintControlItem(panel->SkinData, skin::EmptyBgInfo, 0, 0, r, {0, 0}, bmp.get(), true);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 40; ++x) ASSERT_EQ(At(bmp.get(), x, y), 0x11223344u) << r.left << "," << r.right;
+  }
+  skin::PaintControlItem(panel->SkinData, skin::EmptyBgInfo, 0, 0, {0, 0, 40, 20}, {0, 0}, bmp.get(), true);
+  EXPECT_NE(At(bmp.get(), 20, 10), 0x11223344u);
+}
+
+TEST_F(CachedImageTest, HueChangesOnlyItemsThatAreNotSeeThrough) {
+  skintest::TTestSkin test;
+  // A red section without transparency turns green with a hue of 120; the
+  // half-transparent one keeps what it painted.
+  struct TCase {
+    const char* Section;
+    uint32_t Expected;
+  } cases[] = {{"SOLID", 0x00FF00}, {"HALF", 0}};
+  for (const auto& c : cases) {
+    auto* panel = Form.Add<TSkinnedPanel>(nullptr, c.Section, 0, 0, 20, 20);
+    panel->SkinData->SetSkinManager(test.get());
+    panel->SkinData->HueOffset = 120;
+    auto bmp = skintest::Filled32(20, 20, 0xFF000000);
+    skin::TParentBgInfo black{nullptr, 0, 0, 0, false};
+    skin::PaintControlItem(panel->SkinData, black, 0, 0, {0, 0, 20, 20}, {0, 0}, bmp.get(), true);
+    if (c.Expected)
+      EXPECT_EQ(At(bmp.get(), 5, 5) & 0xFFFFFF, c.Expected) << c.Section;
+    else
+      EXPECT_EQ(At(bmp.get(), 5, 5) & 0xFFFFFF, 0x808080u) << c.Section;  // half white over black, no hue
+  }
+}
+
+}  // namespace
