@@ -2,6 +2,8 @@
 
 #include "platform/framework/Controls.h"
 #include "platform/framework/Forms.h"
+#include "platform/framework/Graphics.h"
+#include "platform/rtl/Scope.h"
 #include "platform/win/kernel/Modules.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/gdi/Gdi.h"
@@ -10,6 +12,10 @@
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Window.h"
+#include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sFastPixels.h"
+#include "skin/engine/sStyleSimply.h"
 
 namespace skin {
 
@@ -193,6 +199,96 @@ win::HWND GetTopParentWindow(win::HWND Wnd) {
 }
 
 void GetMousePos(win::POINT& P) { win::GetCursorPos(&P); }
+
+namespace {
+
+bool GraphicPainting = false;
+
+bool PaintableGraphicChild(gui::TControl* Child, win::HDC DC, const win::POINT& Offset) {
+  if (dynamic_cast<gui::TWinControl*>(Child)) return false;
+  const bool designing = Child->ComponentState().Contains(rtl::csDesigning);
+  if (!Child->Visible() && !designing) return false;
+  if (Child->Width() < 1 || Child->Height() < 1) return false;
+  if (designing && Child->ControlStyle().Contains(gui::csNoDesignVisible)) return false;
+  if (BeingDestroyed(Child)) return false;
+  win::RECT bounds = Child->BoundsRect();
+  win::OffsetRect(&bounds, Offset.x, Offset.y);
+  return win::RectVisible(DC, &bounds);
+}
+
+}  // namespace
+
+void PaintGraphicControls(win::HDC DC, gui::TWinControl* Control, const win::POINT& Offset, bool SkipInvisible) {
+  if (GraphicPainting || !Control) return;
+  GraphicPainting = true;
+  rtl::TFinally clear([] { GraphicPainting = false; });
+  if (!Control->Visible() && !Control->ComponentState().Contains(rtl::csDesigning) && SkipInvisible) return;
+  if (Control->ControlCount() == 0) return;
+  win::RECT clip{};
+  const int kind = win::GetClipBox(DC, &clip);
+  if (kind == win::NULLREGION || kind == win::ERROR || clip.right <= clip.left || clip.bottom <= clip.top) {
+    if (Control->HandleAllocated()) SendSkinCommand(Control->Handle(), scSetHalfVisible, 0);
+    return;
+  }
+  TBgRequest background;
+  GetControlBackground(background, Control, 0);
+  auto* form = dynamic_cast<gui::TCustomForm*>(Control);
+  rtl::TOwnedPtr<gui::TBitmap> work;
+  for (rtl::Integer i = 0; i < Control->ControlCount(); ++i) {
+    gui::TControl* child = Control->Controls(i);
+    if (!PaintableGraphicChild(child, DC, Offset)) continue;
+    if (form && form->FormStyle() == gui::fsMDIForm && child->Align() != gui::alNone)
+      DispatchSkinCommand(child, scUpdateBorderForm, 0);
+    if (!work) {
+      work.reset(CreateBitmap32(Control->Width(), Control->Height()));
+      for (rtl::Integer j = 0; j < Control->ControlCount(); ++j) {
+        gui::TControl* other = Control->Controls(j);
+        if (!PaintableGraphicChild(other, DC, Offset)) continue;
+        const win::RECT r = other->BoundsRect();
+        if (other->ControlStyle().Contains(gui::csOpaque)) {
+          FillBitmapRect(work.get(), r, GetControlSkinColor(other));
+        } else if (background.Kind == 2 && background.Bmp) {
+          win::BitBlt(work->Canvas()->Handle(), r.left, r.top, r.right - r.left, r.bottom - r.top,
+                      background.Bmp->Canvas()->Handle(), r.left + background.X, r.top + background.Y, win::SRCCOPY);
+        } else {
+          FillBitmapRect(work.get(), r, rtl::Integer(gui::ColorToRGB(gui::TColor(background.Color))));
+        }
+      }
+    }
+    win::HDC mem = work->Canvas()->Handle();
+    const int saved = win::SaveDC(mem);
+    win::RECT bounds = child->BoundsRect();
+    win::OffsetRect(&bounds, Offset.x, Offset.y);
+    if (!win::RectVisible(DC, &bounds)) SendSkinCommandToControl(child, scSetHalfVisible, 0);
+    win::SetWindowOrgEx(mem, -child->Left(), -child->Top(), nullptr);
+    win::IntersectClipRect(mem, 0, 0, child->Width(), child->Height());
+    const bool copying = Control->ControlState().Contains(gui::csPaintCopy);
+    if (copying) child->SetControlState(child->ControlState() + gui::TControlState{gui::csPaintCopy});
+    try {
+      rtl::TMessage paint;
+      paint.Msg = win::WM_PAINT;
+      paint.WParam = win::WPARAM(mem);
+      DispatchToControl(child, paint);
+    } catch (...) {
+      // A child that fails to paint leaves its place as it was; the others
+      // are still painted.
+    }
+    if (copying) child->SetControlState(child->ControlState() - gui::TControlState{gui::csPaintCopy});
+    win::SetWindowOrgEx(mem, 0, 0, nullptr);
+    win::RestoreDC(mem, saved);
+  }
+  if (!work) return;
+  for (rtl::Integer i = 0; i < Control->ControlCount(); ++i) {
+    gui::TControl* child = Control->Controls(i);
+    if (!PaintableGraphicChild(child, DC, Offset)) continue;
+    const win::RECT r = child->BoundsRect();
+    if (r.left >= 0 && r.top >= 0 && r.left < work->Width() && r.top < work->Height() &&
+        (reinterpret_cast<const uint32_t*>(work->ScanLine(r.top))[r.left] & 0xFFFFFF) == 0xFF00FF)
+      continue;
+    win::BitBlt(DC, r.left + Offset.x, r.top + Offset.y, r.right - r.left, r.bottom - r.top, work->Canvas()->Handle(),
+                r.left, r.top, win::SRCCOPY);
+  }
+}
 
 void InitializesMessages() {
   gUxTheme = win::LoadLibraryA("UXTHEME");

@@ -67,6 +67,11 @@ void GetClientRectInWindow(win::HWND Wnd, win::RECT& R);
 rtl::Integer SumAlignedControlsSize(gui::TWinControl* Control, rtl::Integer Alignment, bool IncludeGraphic);
 win::HWND GetTopParentWindow(win::HWND Wnd);
 void GetMousePos(win::POINT& P);
+// Paints the graphic children of Control onto DC, which shows the
+// control's client area at Offset, each over the control's background in
+// an off-screen image; a child whose image's top-left pixel stays clFuchsia
+// is not copied.
+void PaintGraphicControls(win::HDC DC, gui::TWinControl* Control, const win::POINT& Offset, bool SkipInvisible);
 
 void InitializesMessages();
 void FinalizesMessages();

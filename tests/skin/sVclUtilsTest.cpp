@@ -11,6 +11,7 @@
 
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Messages.h"
 #include "skin/engine/sGeneralUtils.h"
 #include "skin/engine/sMessages.h"
@@ -156,6 +157,55 @@ TEST(SkinnedFormsList, UnregisteringMovesTheLastEntryIntoTheSlot) {
   skin::UnregisterSkinnedForm(b);
   skin::UnregisterSkinnedForm(c);
   EXPECT_TRUE(skin::SkinnedForms.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A graphic control that fills itself with one colour and, when asked, a
+// fuchsia top-left pixel.
+class TSwatch : public gui::TGraphicControl {
+ public:
+  explicit TSwatch(rtl::TComponent* AOwner) : gui::TGraphicControl(AOwner) {}
+  gui::TColor Fill = gui::clBlue;
+  bool FuchsiaCorner = false;
+
+ protected:
+  void Paint() override {
+    Canvas()->Brush()->SetColor(Fill);
+    Canvas()->FillRect({0, 0, Width(), Height()});
+    if (FuchsiaCorner) {
+      Canvas()->Brush()->SetColor(gui::clFuchsia);
+      Canvas()->FillRect({0, 0, 1, 1});
+    }
+  }
+};
+
+TEST(GraphicChildren, PaintedOverTheBackgroundAndLeftOutWhenTheirCornerIsFuchsia) {
+  skintest::TTestSkin skinData;
+  skintest::TTestForm form;
+  auto* panel = form.Add<skintest::TSkinnedPanel>(nullptr, "SOLID", 0, 0, 100, 60);
+  auto* shown = rtl::Create<TSwatch>(form.Form);
+  shown->SetParent(panel);
+  shown->SetBounds(10, 10, 20, 20);
+  auto* hidden = rtl::Create<TSwatch>(form.Form);
+  hidden->SetParent(panel);
+  hidden->SetBounds(50, 10, 20, 20);
+  hidden->FuchsiaCorner = true;
+  auto target = skintest::Filled32(120, 80, 0xFF000000);
+  skin::PaintGraphicControls(target->Canvas()->Handle(), panel, {5, 5}, false);
+  EXPECT_EQ(skintest::At(target.get(), 20, 20) & 0xFFFFFF, 0x0000FFu);  // blue, moved by the offset
+  EXPECT_EQ(skintest::At(target.get(), 60, 20) & 0xFFFFFF, 0u);          // left out
+  EXPECT_EQ(skintest::At(target.get(), 4, 4) & 0xFFFFFF, 0u);
+  // An empty clip paints nothing and tells the control it is half visible.
+  panel->Commands.clear();
+  win::HDC dc = target->Canvas()->Handle();
+  win::IntersectClipRect(dc, 0, 0, 0, 0);
+  shown->Fill = gui::clRed;
+  skin::PaintGraphicControls(dc, panel, {5, 5}, false);
+  EXPECT_EQ(skintest::At(target.get(), 20, 20) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(panel->Commands, std::vector<uint16_t>{skin::scSetHalfVisible});
 }
 
 }  // namespace
