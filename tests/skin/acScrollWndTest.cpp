@@ -170,6 +170,43 @@ TEST_F(ScrollBarTest, AHeldArrowRepeatsOnTheVirtualClock) {
   win::DestroyWindow(wnd);
 }
 
+TEST_F(ScrollBarTest, AnArrowDraggedOffAndBackStopsAndResumesRepeating) {
+  win::HWND wnd = CreateScrolledWindow(100, 100, 200, 300);
+  TacScrollWnd* adapter = Adapt(wnd);
+  win::ShowWindow(wnd, win::SW_SHOWNA);
+  Pump();
+  const win::RECT bar = adapter->GetVertBarRect();
+  const int a = win::GetSystemMetrics(win::SM_CXHSCROLL);
+  const win::POINT up{(bar.left + bar.right) / 2, bar.top + a / 2};
+  Display.InjectMouseDown(up.x, up.y);
+  Pump();
+  ASSERT_EQ(Scrolls.size(), 1u);
+  const uint64_t start = Scrolls[0].Time;
+  auto runTo = [&](uint64_t Ms) {
+    while (Display.NowMs() - start < Ms) {
+      Display.AdvanceClock(5);
+      Pump();
+    }
+  };
+  runTo(320);
+  Display.InjectMouseMove(up.x + 100, up.y);  // off the bar
+  Pump();
+  EXPECT_EQ(skin::ScrollTrackState.PartUnderMouse, skin::spNone);
+  runTo(420);
+  Display.InjectMouseMove(up.x, up.y);  // back on the arrow: pressed again
+  Pump();
+  EXPECT_EQ(skin::ScrollTrackState.PartUnderMouse, skin::spFirstArrow);
+  runTo(480);
+  Display.InjectMouseUp(up.x, up.y);
+  Pump();
+  std::vector<std::pair<int, uint64_t>> seen;
+  for (const auto& s : Scrolls) seen.emplace_back(s.Code, s.Time - start);
+  const std::vector<std::pair<int, uint64_t>> expected = {
+      {win::SB_LINEUP, 0}, {win::SB_LINEUP, 465}, {win::SB_ENDSCROLL, 480}};
+  EXPECT_EQ(seen, expected);
+  win::DestroyWindow(wnd);
+}
+
 TEST_F(ScrollBarTest, ThumbDragsCountFromTheRangeStartAndStopAtTheLastPage) {
   win::HWND wnd = CreateScrolledWindow(100, 100, 200, 300);
   win::SCROLLINFO info{};
@@ -238,6 +275,13 @@ TEST_F(ScrollBarTest, BarsShowTheSkinsPartsInTheirStates) {
   skin::ScrollTrackState.PartUnderMouse = skin::spPageAfter;
   EXPECT_EQ(paint()[2], 0xD0D0D0u);
   skin::ScrollTrackState = {};
+  // A disabled bar fades toward the window's background (white): lighter
+  // than the enabled track, and no thumb.
+  const uint32_t track = paint()[2];
+  win::EnableScrollBar(wnd, win::SB_VERT, win::ESB_DISABLE_BOTH);
+  const std::vector<uint32_t> disabled = paint();
+  for (int c = 0; c < 3; ++c) EXPECT_GT(skintest::Channel(disabled[2], c), skintest::Channel(track, c));
+  EXPECT_EQ(disabled[1], disabled[2]);
   win::DestroyWindow(wnd);
 }
 

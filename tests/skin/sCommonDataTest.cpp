@@ -180,6 +180,21 @@ TEST_F(CommonDataTest, SizingAGradientPanelTellsItsChildrenTheirBackgroundChange
   EXPECT_EQ(count(inSolid->Commands), 0);
 }
 
+TEST_F(CommonDataTest, HidingEmptiesTheCachedImageAndShowingAsksForANewOne) {
+  auto* panel = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 0, 0, 60, 40);
+  skin::TsCommonData* data = panel->SkinData;
+  data->InitCacheBitmap();
+  ASSERT_EQ(data->CacheBitmap->Width(), 60);
+  panel->Hide();
+  EXPECT_EQ(data->CacheBitmap->Width(), 0);
+  EXPECT_EQ(data->CacheBitmap->Height(), 0);
+  data->BgChanged = false;
+  data->Updating = true;
+  panel->Show();
+  EXPECT_TRUE(data->BgChanged);
+  EXPECT_FALSE(data->Updating);
+}
+
 TEST_F(CommonDataTest, TheDefaultManagerIsNeverStreamed) {
   auto* panel = Form.Add<TSkinnedPanel>(nullptr, "solid", 0, 0);
   panel->SkinData->SetCustomColor(true);
