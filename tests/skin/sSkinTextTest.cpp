@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/win/gdi/Gdi.h"
+#include "platform/rtl/Scope.h"
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sFastPixels.h"
 #include "tests/skin/SkinControlSupport.h"
@@ -133,6 +134,44 @@ TEST_F(SkinTextTest, CuttingToAWidthKeepsWhatFitsWithAnEllipsis) {
     skin::CutTextToWidth(canvas, "abcdef", c.Width, result);
     EXPECT_EQ(result, c.Expected) << c.Width;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextGlow, GlowsAroundTheTextAndKeepsTheCallersMaskWhileItFits) {
+  auto bmp = skintest::Filled32(80, 50, 0x00FFFFFF);
+  bmp->Canvas()->Font()->SetHeight(-20);
+  const win::RECT r{20, 15, 60, 35};
+  gui::TBitmap* mask = nullptr;
+  rtl::TFinally freeMask([&] { rtl::FreeAndNil(mask); });
+  skin::DrawTextGlow(bmp.get(), "IH", r, win::DT_LEFT | win::DT_TOP | win::DT_SINGLELINE, 15, 3, 0x0000FF, mask);
+  ASSERT_NE(mask, nullptr);
+  const int m = 3 + 4;
+  EXPECT_EQ(mask->Width(), 40 + 2 * m);
+  EXPECT_EQ(mask->Height(), 20 + 2 * m);
+  // Somewhere the glow shows: red kept, green and blue toward red, alpha up.
+  int glowing = 0;
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 80; ++x) {
+      const uint32_t p = At(bmp.get(), x, y);
+      if (p == 0x00FFFFFF) continue;
+      ++glowing;
+      EXPECT_EQ(skintest::Channel(p, 2), 0xFF);
+      EXPECT_GT(p >> 24, 0u);
+      EXPECT_TRUE(x >= r.left - m && x < r.right + m && y >= r.top - m && y < r.bottom + m);
+    }
+  EXPECT_GT(glowing, 0);
+  // The same size again: the mask is used as it is (a mark in it shows).
+  mask->ScanLine(0)[0] = 0;
+  auto again = skintest::Filled32(80, 50, 0x00FFFFFF);
+  skin::DrawTextGlow(again.get(), "IH", r, win::DT_LEFT | win::DT_TOP | win::DT_SINGLELINE, 15, 3, 0x0000FF, mask);
+  EXPECT_EQ(At(again.get(), r.left - m, r.top - m), 0xFFFF0000u);
+  // Another size rebuilds it.
+  skin::DrawTextGlow(again.get(), "IH", {20, 15, 61, 35}, win::DT_LEFT | win::DT_TOP | win::DT_SINGLELINE, 15, 3,
+                     0x0000FF, mask);
+  EXPECT_NE(mask->ScanLine(0)[0], 0);
 }
 
 }  // namespace
