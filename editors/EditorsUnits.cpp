@@ -3,6 +3,7 @@
 #include "editors/cxDataStorage.h"
 #include "editors/cxDateUtils.h"
 #include "editors/cxEditPaintUtils.h"
+#include "editors/cxFormats.h"
 #include "editors/cxLabel.h"
 #include "editors/cxRadioGroup.h"
 #include "editors/foundation/cxClasses.h"
@@ -31,6 +32,7 @@ const std::vector<rtl::TUnitEntry>& EditorsUnits() {
       {"cxContainer", InitializecxContainer, FinalizecxContainer},
       {"cxDataStorage", InitializecxDataStorage, FinalizecxDataStorage},
       {"cxEditPaintUtils", InitializecxEditPaintUtils, FinalizecxEditPaintUtils},
+      {"cxFormats", nullptr, FinalizecxFormats},
       {"cxDateUtils", nullptr, FinalizecxDateUtils},
       {"cxLabel", InitializecxLabel, nullptr},
       {"cxRadioGroup", InitializecxRadioGroup, nullptr},

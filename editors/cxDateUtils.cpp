@@ -46,7 +46,9 @@ void QuoteForRegExpr(std::string& Dest, const std::string& S) {
 
 void AppendSmartDateWords(std::string& Mask, bool WithNow) {
   LoadSmartDateWords();
-  Mask = "(" + Mask + ")|(";
+  // An empty mask would be an empty group, which the mask language
+  // refuses: the words stand alone then.
+  Mask = Mask.empty() ? std::string("(") : "(" + Mask + ")|(";
   const auto& words = Words();
   bool first = true;
   for (int i = 0; i < cxSmartDateWordCount; ++i) {

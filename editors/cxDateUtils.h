@@ -19,7 +19,8 @@ void LoadSmartDateWords();
 const std::string& SmartDateWord(int Index);
 
 // Mask becomes "(Mask)|(word|word|...)" followed by an optional offset of a
-// sign and one to four digits; "now" only when WithNow.
+// sign and one to four digits; "now" only when WithNow. An empty Mask
+// gives the words alone.
 void AppendSmartDateWords(std::string& Mask, bool WithNow);
 
 // Appends S to Dest as literal text of the mask language: runs of

@@ -77,6 +77,15 @@ TEST(cxDateUtils, SmartWordsWithOffsets) {
   r->Compile(withNow);
   EXPECT_TRUE(Matches(r, "now+1"));
   r->Free();
+
+  std::string wordsOnly;
+  AppendSmartDateWords(wordsOnly, false);
+  EXPECT_TRUE(wordsOnly.starts_with("('today'|")) << wordsOnly;
+  r = rtl::Create<TcxRegExpr>();
+  r->Compile(wordsOnly);
+  EXPECT_TRUE(Matches(r, "bom+7"));
+  EXPECT_FALSE(Matches(r, ""));
+  r->Free();
 }
 
 TEST(cxDateUtils, FinalizationReleasesTheWords) {
