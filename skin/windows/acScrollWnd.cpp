@@ -1,5 +1,6 @@
 // The scroll adapter: skinned scroll bars in place of the window's own.
 #include <algorithm>
+#include <functional>
 
 #include "platform/framework/Controls.h"
 #include "platform/framework/Forms.h"
@@ -863,6 +864,11 @@ bool UnhookScrollAdapter(win::HWND Handle, bool Free, bool RefreshKind, TacScrol
     outcome = Adapter->RestoreHook();
     win::RemovePropA(Handle, AdapterProperty);
     Adapter->RestoreStdColors();
+    for (TacScrollBar*& bar : {std::ref(Adapter->HBar), std::ref(Adapter->VBar)}) {
+      if (bar) bar->Owner = nullptr;
+      delete bar;
+      bar = nullptr;
+    }
     if (win::IsWindowVisible(Handle)) RefreshWindowFrame(Handle, RefreshKind);
     Adapter->Unhooked = outcome;
   }

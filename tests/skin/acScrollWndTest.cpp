@@ -8,6 +8,9 @@
 
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/framework/Forms.h"
+#include "platform/framework/StdCtrls.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sMessages.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/ScrollBars.h"
@@ -142,6 +145,29 @@ TEST_F(ScrollBarTest, TheClientAreaIsWhatTheSystemWouldGive) {
   for (win::HWND w : {plain, skinned, low}) win::DestroyWindow(w);
 }
 
+TEST_F(ScrollBarTest, AFrameworkControlGetsItsWindowMethodBack) {
+  skintest::TTestForm form;
+  auto* list = form.Add<gui::TListBox>(nullptr, "", 10, 10, 120, 80);
+  for (int i = 0; i < 40; ++i) list->Items()->Add("line " + std::to_string(i));
+  const win::TWndMethod original = list->WindowProc();
+  auto* data = rtl::Create<skin::TsCommonData>(list, false);
+  TacScrollWnd* adapter = rtl::Create<TacScrollWnd>(list->Handle(), true, "EDIT", Skin.get(), data);
+  EXPECT_FALSE(list->WindowProc() == original);
+  EXPECT_EQ(skin::SendSkinCommand(list->Handle(), skin::scIsSkinned, 0), 1);
+  EXPECT_EQ(skin::GetScrollBarOfWindow(list->Handle(), win::SB_VERT), adapter->VBar);
+  EXPECT_TRUE(skin::SetMinThumbSize(list->Handle(), 3, 14));
+  EXPECT_EQ(adapter->HBar->MinThumbSize, 14);
+  EXPECT_TRUE(skin::UnhookScrollAdapter(list->Handle(), false, false, adapter));
+  EXPECT_TRUE(list->WindowProc() == original);
+  EXPECT_TRUE(adapter->Unhooked);
+  EXPECT_EQ(adapter->VBar, nullptr);
+  EXPECT_EQ(skin::GetAdapterOfWindow(list->Handle()), nullptr);
+  EXPECT_EQ(skin::SendSkinCommand(list->Handle(), skin::scIsSkinned, 0), 0);
+  skin::UnhookScrollAdapter(list->Handle(), true, false, adapter);
+  EXPECT_EQ(adapter, nullptr);
+  data->Free();
+}
+
 TEST_F(ScrollBarTest, AHeldArrowRepeatsOnTheVirtualClock) {
   win::HWND wnd = CreateScrolledWindow(100, 100, 200, 300);
   TacScrollWnd* adapter = Adapt(wnd);
@@ -243,6 +269,38 @@ TEST_F(ScrollBarTest, ThumbDragsCountFromTheRangeStartAndStopAtTheLastPage) {
   EXPECT_EQ(Scrolls[Scrolls.size() - 2].Pos, 100);
   EXPECT_EQ(Scrolls.back().Code, win::SB_ENDSCROLL);
   for (const auto& s : Scrolls) EXPECT_GE(s.Pos, s.Code == win::SB_ENDSCROLL ? 0 : 10);
+  win::DestroyWindow(wnd);
+}
+
+TEST_F(ScrollBarTest, HoveringFollowsThePartUnderTheCursorUntilItLeavesTheBar) {
+  win::HWND wnd = CreateScrolledWindow(100, 100, 200, 300);
+  TacScrollWnd* adapter = Adapt(wnd);
+  win::ShowWindow(wnd, win::SW_SHOWNA);
+  Pump();
+  const win::RECT bar = adapter->GetVertBarRect();
+  int size = 0, pos = 0;
+  skin::CalcThumb(*adapter->VBar, bar, size, pos);
+  const int x = (bar.left + bar.right) / 2;
+  Display.InjectMouseMove(x, pos + size / 2);
+  Pump();
+  EXPECT_EQ(skin::ScrollTrackState.HoveredBar, win::SB_VERT);
+  EXPECT_NE(skin::ScrollTrackState.HoverTimer, 0u);
+  Display.AdvanceClock(25);
+  Pump();
+  EXPECT_EQ(skin::ScrollTrackState.HotPart, skin::spThumb);
+  // The thumb shows hot.
+  win::RECT window{};
+  win::GetWindowRect(wnd, &window);
+  auto image = skintest::Filled32(window.right - window.left, window.bottom - window.top, 0);
+  adapter->PaintScrollBars(image->Canvas()->Handle());
+  EXPECT_EQ(skintest::At(image.get(), x - window.left, pos + size / 2 - window.top) & 0xFFFFFF, 0xA0A0A0u);
+  Display.InjectMouseMove(10, 10);  // away from the window
+  Pump();
+  Display.AdvanceClock(25);
+  Pump();
+  EXPECT_EQ(skin::ScrollTrackState.HoveredBar, skin::spNone);
+  EXPECT_EQ(skin::ScrollTrackState.HoverTimer, 0u);
+  skin::ScrollTrackState = {};
   win::DestroyWindow(wnd);
 }
 
