@@ -7,8 +7,10 @@
 // pixels; a surface is identified by the value of its window's handle.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/win/kernel/WinTypes.h"
 
@@ -77,6 +79,23 @@ struct TCursorImage {
   POINT Hotspot;
 };
 
+// Keeps a backend's copy of the screen overlay: the changed rectangles of
+// overlay copied into into, which is sized to the overlay first.
+inline void CopyOverlayRects(std::vector<uint32_t>& into, const TPixels& overlay, const RECT* rects, size_t count) {
+  const size_t size = size_t(overlay.Width) * size_t(overlay.Height);
+  if (into.size() != size) into.assign(size, 0);
+  if (!overlay.Bits) return;
+  for (size_t i = 0; i < count; ++i) {
+    const int left = std::max<int>(0, rects[i].left), right = std::min<int>(overlay.Width, rects[i].right);
+    const int top = std::max<int>(0, rects[i].top), bottom = std::min<int>(overlay.Height, rects[i].bottom);
+    for (int y = top; y < bottom && left < right; ++y) {
+      const uint32_t* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(overlay.Bits) +
+                                                              size_t(y) * size_t(overlay.Stride));
+      std::copy(row + left, row + right, into.begin() + ptrdiff_t(size_t(y) * size_t(overlay.Width) + size_t(left)));
+    }
+  }
+}
+
 class TDisplay {
  public:
   virtual ~TDisplay() = default;
@@ -98,6 +117,13 @@ class TDisplay {
   virtual void FocusSurface(TSurfaceId id) = 0;
   // Shows what changed: the rectangles (window coordinates) of pixels.
   virtual void Present(TSurfaceId id, const TPixels& pixels, const RECT* rects, size_t count) = 0;
+  // What was drawn on the screen's own device context: screen-sized words
+  // XORed over everything shown (the low 24 bits count; 0 leaves a pixel as
+  // it is), so an inverted outline shows over the windows and a second
+  // inversion takes it away. rects are the screen rectangles that changed.
+  // The surfaces under them are presented again afterwards, so a backend
+  // that combines the overlay while presenting needs no pixels of its own.
+  virtual void PresentOverlay(const TPixels& overlay, const RECT* rects, size_t count) = 0;
 
   // --- input and waiting ---
   // Takes the next input event, if any. Never blocks.

@@ -8,6 +8,9 @@
 //          <3-D light> <3-D highlight> <3-D shadow> <3-D dark shadow>   (RRGGBB)
 //   TEXT <client left top right bottom of "Hello, X11">
 //   WM_... <arguments>
+//   FOCUSRECT <screen left top right bottom>   (after F9: a focus rectangle
+//          drawn on the screen's device context, over the red box and out
+//          past the window's right side; F9 again takes it away)
 //
 // With a file name as its argument it also writes the window's pixels, as
 // the window manager drew them, there as a binary PPM once they are shown.
@@ -18,6 +21,7 @@
 
 #include "platform/display/x11/X11Display.h"
 #include "platform/win/user/Cursors.h"
+#include "platform/win/gdi/DrawFrame.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/MessageLoop.h"
@@ -126,7 +130,20 @@ LRESULT DemoProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MBUTTONUP: Log("WM_MBUTTONUP %d %d", X(lParam), Y(lParam)); break;
     case WM_MOUSEWHEEL: Log("WM_MOUSEWHEEL %d", int(int16_t(HIWORD(wParam)))); break;
     case WM_NCLBUTTONDOWN: Log("WM_NCLBUTTONDOWN %d", int(wParam)); break;
-    case WM_KEYDOWN: Log("WM_KEYDOWN %02X %d", unsigned(wParam), int((lParam >> 24) & 1)); break;
+    case WM_KEYDOWN:
+      Log("WM_KEYDOWN %02X %d", unsigned(wParam), int((lParam >> 24) & 1));
+      if (wParam == VK_F9) {
+        POINT p{20, 20};
+        ClientToScreen(hwnd, &p);
+        RECT wr;
+        GetWindowRect(hwnd, &wr);
+        const RECT r{p.x, p.y, wr.right + 20, p.y + 60};
+        HDC screen = GetDC(nullptr);
+        DrawFocusRect(screen, &r);
+        ReleaseDC(nullptr, screen);
+        Log("FOCUSRECT %ld %ld %ld %ld", long(r.left), long(r.top), long(r.right), long(r.bottom));
+      }
+      break;
     case WM_KEYUP: Log("WM_KEYUP %02X", unsigned(wParam)); break;
     case WM_CHAR: Log("WM_CHAR %u", unsigned(wParam & 0xFF)); break;
     case WM_SYSKEYDOWN: Log("WM_SYSKEYDOWN %02X", unsigned(wParam)); break;

@@ -117,6 +117,11 @@ void THeadlessDisplay::Present(TSurfaceId id, const TPixels& pixels, const RECT*
   }
 }
 
+void THeadlessDisplay::PresentOverlay(const TPixels& overlay, const RECT* rects, size_t count) {
+  std::lock_guard<std::mutex> guard(FLock);
+  CopyOverlayRects(FOverlay, overlay, rects, count);
+}
+
 bool THeadlessDisplay::NextEvent(TInputEvent& event) {
   std::lock_guard<std::mutex> guard(FLock);
   if (FEvents.empty() || FEvents.front().Time > uint32_t(FClock)) return false;
@@ -415,6 +420,8 @@ std::vector<uint32_t> THeadlessDisplay::ReadScreen() const {
       }
     }
   }
+  if (FOverlay.size() == screen.size())
+    for (size_t i = 0; i < screen.size(); ++i) screen[i] ^= FOverlay[i] & 0x00FFFFFFu;
   return screen;
 }
 

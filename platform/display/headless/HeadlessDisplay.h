@@ -35,6 +35,7 @@ class THeadlessDisplay : public TDisplay {
   void SetSurfaceAlpha(TSurfaceId id, uint8_t alpha, bool perPixelAlpha) override;
   void FocusSurface(TSurfaceId id) override;
   void Present(TSurfaceId id, const TPixels& pixels, const RECT* rects, size_t count) override;
+  void PresentOverlay(const TPixels& overlay, const RECT* rects, size_t count) override;
   bool NextEvent(TInputEvent& event) override;
   bool Wait(uint32_t timeoutMs) override;
   void Wake() override;
@@ -90,7 +91,7 @@ class THeadlessDisplay : public TDisplay {
   TSurfaceId CaptureSurface() const { return FCapture; }
   int CursorStandardId() const { return FCursorId; }
   // One surface's pixels, or the screen composed from the visible surfaces
-  // over the desktop colour, as BGRA rows.
+  // over the desktop colour with the screen overlay on top, as BGRA rows.
   std::vector<uint32_t> ReadSurface(TSurfaceId id, int* width, int* height) const;
   std::vector<uint32_t> ReadScreen() const;
   void SetDesktopColor(uint32_t bgra) { FDesktop = bgra; }
@@ -124,6 +125,7 @@ class THeadlessDisplay : public TDisplay {
   uint32_t FDesktop = 0xFF3A6EA5;
   std::map<TSurfaceId, TSurfaceState> FSurfaces;
   std::vector<TSurfaceId> FOrder;
+  std::vector<uint32_t> FOverlay;  // screen-sized XOR words; empty: none
   TSurfaceId FFocused = 0;
   TSurfaceId FCapture = 0;
   TShowHook FShowHook;

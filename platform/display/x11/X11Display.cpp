@@ -94,6 +94,7 @@ class TX11Display final : public TDisplay {
   void SetSurfaceAlpha(TSurfaceId id, uint8_t alpha, bool perPixelAlpha) override;
   void FocusSurface(TSurfaceId id) override;
   void Present(TSurfaceId id, const TPixels& pixels, const RECT* rects, size_t count) override;
+  void PresentOverlay(const TPixels& overlay, const RECT* rects, size_t count) override;
   bool NextEvent(TInputEvent& event) override;
   bool Wait(uint32_t timeoutMs) override;
   void Wake() override;
@@ -118,6 +119,7 @@ class TX11Display final : public TDisplay {
   void FreeShm(TSurf& s);
   void PutRect(TSurf& s, const TPixels& px, int x, int y, int w, int h);
   void PutConverted(TSurf& s, const TPixels& px, int x, int y, int w, int h);
+  const TPixels& WithOverlay(const TSurf& s, const TPixels& px, int x, int y, int w, int h);
   void SetFocusNow(TSurf& s);
   Cursor MakeCursor(const TCursorImage& c);
 
@@ -139,6 +141,12 @@ class TX11Display final : public TDisplay {
   int FWakeFd = -1;
   SIZE FScreen{};
   RECT FWorkArea{};
+  // The screen overlay (screen-sized XOR words, empty until one is drawn),
+  // and a surface-sized copy of pixels it is combined into for a put.
+  std::vector<uint32_t> FOverlay;
+  int FOverlayWidth = 0;
+  std::vector<uint32_t> FScratch;
+  TPixels FScratchPixels;
   // Pixels go to the server as they are when its format is 32-bit BGRX.
   bool FDirect = false;
   bool FUseShm = false;
@@ -611,10 +619,47 @@ void TX11Display::Present(TSurfaceId id, const TPixels& pixels, const RECT* rect
     const int right = std::min<int>(std::min(pixels.Width, s->Width), rects[i].right);
     const int bottom = std::min<int>(std::min(pixels.Height, s->Height), rects[i].bottom);
     if (left >= right || top >= bottom) continue;
-    PutRect(*s, pixels, left, top, right - left, bottom - top);
+    PutRect(*s, WithOverlay(*s, pixels, left, top, right - left, bottom - top), left, top, right - left,
+            bottom - top);
     XCopyArea(FDpy, s->Back, s->Win, FGc, left, top, unsigned(right - left), unsigned(bottom - top), left, top);
   }
   XFlush(FDpy);
+}
+
+void TX11Display::PresentOverlay(const TPixels& overlay, const RECT* rects, size_t count) {
+  CopyOverlayRects(FOverlay, overlay, rects, count);
+  FOverlayWidth = overlay.Width;
+  // The surfaces under the rectangles are presented again by the caller.
+}
+
+// The pixels of a rectangle of a surface as the screen shows them: with the
+// overlay's words under it XORed in, in a copy, when there are any.
+const TPixels& TX11Display::WithOverlay(const TSurf& s, const TPixels& px, int x, int y, int w, int h) {
+  if (FOverlay.empty() || FOverlayWidth <= 0) return px;
+  const int overlayHeight = int(FOverlay.size() / size_t(FOverlayWidth));
+  const int sx0 = std::max<int>(0, int(s.Bounds.left) + x), sx1 = std::min<int>(FOverlayWidth, int(s.Bounds.left) + x + w);
+  const int sy0 = std::max<int>(0, int(s.Bounds.top) + y), sy1 = std::min<int>(overlayHeight, int(s.Bounds.top) + y + h);
+  bool any = false;
+  for (int sy = sy0; sy < sy1 && !any; ++sy)
+    for (int sx = sx0; sx < sx1; ++sx)
+      if (FOverlay[size_t(sy) * size_t(FOverlayWidth) + size_t(sx)] & 0x00FFFFFFu) {
+        any = true;
+        break;
+      }
+  if (!any) return px;
+  FScratch.resize(size_t(px.Width) * size_t(px.Height));
+  for (int row = y; row < y + h; ++row) {
+    const uint32_t* src =
+        reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(px.Bits) + size_t(row) * size_t(px.Stride));
+    uint32_t* dst = FScratch.data() + size_t(row) * size_t(px.Width);
+    std::copy(src + x, src + x + w, dst + x);
+    const int sy = int(s.Bounds.top) + row;
+    if (sy < sy0 || sy >= sy1) continue;
+    for (int sx = sx0; sx < sx1; ++sx)
+      dst[sx - s.Bounds.left] ^= FOverlay[size_t(sy) * size_t(FOverlayWidth) + size_t(sx)] & 0x00FFFFFFu;
+  }
+  FScratchPixels = TPixels{FScratch.data(), px.Width, px.Height, px.Width * 4};
+  return FScratchPixels;
 }
 
 // ---- input ---------------------------------------------------------------------------------

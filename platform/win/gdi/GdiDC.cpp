@@ -129,6 +129,7 @@ Target::Target(DC* dc, bool write) : FWrite(write) {
   FOrigin = dc->DeviceOrigin;
   if (dc->Surface) {
     TSurface* s = dc->Surface;
+    if (write) ++s->Writes;
     FBits = s->Bits;
     FPitch = s->Stride / 4;
     FW = s->Width;

@@ -16,6 +16,9 @@ struct TSurface {
   int Width = 0;
   int Height = 0;
   int Stride = 0;
+  // Counts the drawing operations that wrote to the surface, so an owner
+  // can tell cheaply whether anything was drawn since it last looked.
+  uint32_t Writes = 0;
 };
 
 // A DC on a surface: device (0,0) lies at deviceOrigin on the surface and

@@ -60,10 +60,29 @@ std::shared_ptr<TPixelBuffer> MakeBuffer(int width, int height) {
   return b;
 }
 
+// The screen's device context draws on an overlay of XOR words over
+// everything shown, zero where nothing was drawn: a focus rectangle drawn
+// there shows over the windows, and drawn again it is gone, as an outline
+// dragged over the screen expects. What was last handed to the display is
+// kept to find what changed.
+struct TScreenOverlay {
+  std::shared_ptr<TPixelBuffer> Buffer;
+  std::vector<uint32_t> Shown;
+  uint32_t ShownWrites = 0;
+};
+
+TScreenOverlay& Overlay() {
+  static TScreenOverlay overlay;
+  return overlay;
+}
+
 std::shared_ptr<TPixelBuffer>& ScreenBuffer() {
-  static std::shared_ptr<TPixelBuffer> screen;
+  auto& screen = Overlay().Buffer;
   const SIZE s = display::Current().ScreenSize();
-  if (!screen || screen->Surf.Width != s.cx || screen->Surf.Height != s.cy) screen = MakeBuffer(s.cx, s.cy);
+  if (!screen || screen->Surf.Width != s.cx || screen->Surf.Height != s.cy) {
+    screen = MakeBuffer(s.cx, s.cy);
+    std::fill(screen->Pixels.begin(), screen->Pixels.end(), 0u);
+  }
   return screen;
 }
 
@@ -453,8 +472,41 @@ void SurfaceRestack() {
   display::Current().RestackSurfaces(order.data(), order.size());
 }
 
+// Hands a changed screen overlay to the display, and marks the windows
+// under the change for presenting again.
+void PresentOverlay(display::TDisplay& d) {
+  TScreenOverlay& o = Overlay();
+  if (!o.Buffer || o.Buffer->Surf.Writes == o.ShownWrites) return;
+  o.ShownWrites = o.Buffer->Surf.Writes;
+  const TSurface& surf = o.Buffer->Surf;
+  if (o.Shown.size() != o.Buffer->Pixels.size()) o.Shown.assign(o.Buffer->Pixels.size(), 0);
+  RECT changed{surf.Width, surf.Height, 0, 0};
+  for (int y = 0; y < surf.Height; ++y) {
+    const uint32_t* now = o.Buffer->Pixels.data() + size_t(y) * size_t(surf.Width);
+    uint32_t* was = o.Shown.data() + size_t(y) * size_t(surf.Width);
+    for (int x = 0; x < surf.Width; ++x) {
+      if (((now[x] ^ was[x]) & 0x00FFFFFFu) == 0) continue;
+      was[x] = now[x] & 0x00FFFFFFu;
+      changed.left = std::min<LONG>(changed.left, x);
+      changed.right = std::max<LONG>(changed.right, x + 1);
+      changed.top = std::min<LONG>(changed.top, y);
+      changed.bottom = std::max<LONG>(changed.bottom, y + 1);
+    }
+  }
+  if (RectEmpty(changed)) return;
+  display::TPixels px;
+  px.Bits = o.Shown.data();
+  px.Width = surf.Width;
+  px.Height = surf.Height;
+  px.Stride = surf.Width * 4;
+  d.PresentOverlay(px, &changed, 1);
+  for (TWnd* t : TopLevels())
+    if (t->Surface) MarkDirty(t, RectOffset(changed, -t->Window.left, -t->Window.top));
+}
+
 void PresentDirty(bool) {
   display::TDisplay& d = display::Current();
+  PresentOverlay(d);
   for (TWnd* t : TopLevels()) {
     if (!t->Surface || !t->Surface->HasDirty) continue;
     TTopSurface& s = *t->Surface;

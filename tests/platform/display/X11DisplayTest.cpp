@@ -220,6 +220,34 @@ TEST_F(X11DisplayTest, ScreenshotShowsFrameCaptionAndContent) {
   EXPECT_EQ(client(int(TextBox[2]) + 5, int(TextBox[1] + TextBox[3]) / 2), 0xFFFFFFu);
 }
 
+// A focus rectangle drawn on the screen's device context shows over the
+// window (the red box's corner inverted to cyan), and the second one drawn
+// takes it away again.
+TEST_F(X11DisplayTest, AnInversionOnTheScreenShowsOverTheWindowUntilInvertedAgain) {
+  TImage shot;
+  ASSERT_EQ(ShownAt(Frame.left, Frame.top, shot), 0);
+  auto screenshotUntil = [&](int x, int y, uint32_t rgb) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs);
+    do {
+      if (Screenshot(shot) && shot.At(x, y) == rgb) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    } while (Clock::now() < deadline);
+    return false;
+  };
+  Xdotool("key F9");
+  const std::vector<long> r = Numbers(Demo.WaitFor("FOCUSRECT "));
+  ASSERT_EQ(r.size(), 4u);
+  // The dots fall where the screen coordinates add up to an even number.
+  const int x = int(r[0] + ((r[0] + r[1]) & 1)), y = int(r[1]);
+  ASSERT_TRUE(screenshotUntil(x, y, 0x00FFFFu)) << Hex(shot.At(x, y));
+  EXPECT_EQ(shot.At(x + 1, y), 0xFF0000u);
+  EXPECT_EQ(shot.At(x + 2, y + 2), 0xFF0000u) << "inside the outline";
+  Xdotool("key F9");
+  ASSERT_FALSE(Demo.WaitFor("FOCUSRECT ").empty());
+  ASSERT_TRUE(screenshotUntil(x, y, 0xFF0000u)) << Hex(shot.At(x, y));
+  EXPECT_EQ(ShownAt(Frame.left, Frame.top, shot), 0) << "the outline left something behind";
+}
+
 // A server of 16-bit colour takes the pixels converted, channel by channel.
 class X11Display16BitTest : public X11DisplayTest {
  protected:

@@ -3,6 +3,7 @@
 // scrolling, layered windows and what reaches the display.
 #include "platform/win/WindowTestSupport.h"
 
+#include "platform/win/gdi/DrawFrame.h"
 #include "platform/win/gdi/SysColors.h"
 
 namespace wintest {
@@ -303,6 +304,44 @@ TEST_F(WindowTest, LayeredWindowsBlendOnTheScreen) {
   EXPECT_NEAR(int(p & 0xFF), 128, 1);          // blue in front
   // Not layered: refused.
   EXPECT_FALSE(SetLayeredWindowAttributes(back, 0, 128, LWA_ALPHA));
+}
+
+// The screen's device context draws over the windows and the desktop: a
+// focus rectangle's dots show inverted in a capture, a window repainted
+// under it keeps them, and the second one drawn takes them away.
+TEST_F(WindowTest, AFocusRectangleOnTheScreenShowsUntilDrawnAgain) {
+  HWND h = Top("Under", WS_POPUP | WS_VISIBLE, {100, 100, 300, 200});
+  PaintSolid(h, kRed);
+  UpdateWindow(h);
+  Display->SetDesktopColor(0xFF102030);
+  const RECT outline{150, 150, 250, 250};  // its lower half over the desktop
+  auto at = [](const std::vector<uint32_t>& screen, int x, int y) { return screen[size_t(y) * 1280 + x] & 0xFFFFFF; };
+  HDC screen = GetDC(nullptr);
+  DrawFocusRect(screen, &outline);
+  GdiFlushToDisplay();
+  std::vector<uint32_t> shot = Display->ReadScreen();
+  EXPECT_EQ(at(shot, 150, 150), 0x00FFFFu);  // a dot over the window: red inverted
+  EXPECT_EQ(at(shot, 151, 150), 0xFF0000u);  // between dots
+  EXPECT_EQ(at(shot, 160, 160), 0xFF0000u);  // inside
+  EXPECT_EQ(at(shot, 150, 248), 0xEFDFCFu);  // over the desktop
+  EXPECT_EQ(at(shot, 249, 249), 0xEFDFCFu);
+  EXPECT_EQ(at(shot, 248, 249), 0x102030u);
+  // A repaint under the outline leaves it on top.
+  InvalidateRect(h, nullptr, TRUE);
+  UpdateWindow(h);
+  GdiFlushToDisplay();
+  EXPECT_EQ(at(Display->ReadScreen(), 150, 150), 0x00FFFFu);
+  DrawFocusRect(screen, &outline);
+  ReleaseDC(nullptr, screen);
+  Pump();  // the idle queue presents
+  shot = Display->ReadScreen();
+  int left = 0;
+  for (int y = outline.top - 2; y < outline.bottom + 2; ++y)
+    for (int x = outline.left - 2; x < outline.right + 2; ++x) {
+      const bool inWindow = x >= 100 && x < 300 && y >= 100 && y < 200;
+      if (at(shot, x, y) != (inWindow ? 0xFF0000u : 0x102030u)) ++left;
+    }
+  EXPECT_EQ(left, 0) << "pixels the outline left behind";
 }
 
 TEST_F(WindowTest, UpdateLayeredWindowTakesPremultipliedPixels) {
