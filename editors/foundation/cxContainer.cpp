@@ -731,8 +731,12 @@ void InitializecxContainer() {
   rtl::RegisterProperties(TcxContainer::StaticClass(), kContainerProps);
   rtl::RegisterClass(&TcxStyleController::StaticClass());
   rtl::GroupDescendentsWith(&TcxStyleController::StaticClass(), &gui::TControl::StaticClass());
+  InitializeContainerPopups();
 }
 
-void FinalizecxContainer() { gGetScrollBarInfo = nullptr; }
+void FinalizecxContainer() {
+  FinalizeContainerPopups();
+  gGetScrollBarInfo = nullptr;
+}
 
 }  // namespace editors

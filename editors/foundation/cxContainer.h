@@ -530,6 +530,120 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   TcxContainerStyle* FActiveStyle = nullptr;
 };
 
+// ------------------------------------------------------- container popup
+
+// The popup's private messages: close it (posted by PostCloseUp), and
+// open it again.
+constexpr win::UINT CXM_POPUPCLOSEUP = 0x8065;
+constexpr win::UINT CXM_POPUPSHOW = 0x8066;
+
+// The popup form of the drop-down editors, opened beside its owner
+// control: a focus-taking popup (an owned pop-up window that takes the
+// focus and runs its own message loop until it closes), or a tool window
+// that never takes the focus. The shown popups are listed, and the unit's
+// three thread hooks close them when the user clicks elsewhere, when the
+// owner's window is hidden, moved out of sight, closed or destroyed, or
+// when the application is deactivated.
+class TcxCustomPopupWindow : public TcxPopupWindow {
+  RTL_DECLARE_CLASS(TcxCustomPopupWindow, TcxPopupWindow)
+ public:
+  explicit TcxCustomPopupWindow(gui::TControl* AOwnerControl) : FOwnerControl(AOwnerControl) {}
+  void Dispatch(win::TMessage& Message) override;
+
+  bool TakesFocus() const { return FTakesFocus; }
+  void SetTakesFocus(bool Value);
+  bool FollowTopmost() const { return FFollowTopmost; }
+  void SetFollowTopmost(bool Value);
+  gui::TWinControl* FocusedControl() const { return FFocusedControl; }
+  gui::TControl* OwnerControl() const { return FOwnerControl; }
+  TcxContainerStyle* PopupStyle() const { return FPopupStyle; }
+  TcxContainerViewInfo* PopupViewInfo() const { return FPopupViewInfo; }
+  bool IsClosingLocked() const { return FClosingLock; }
+  void SetClosingLock(bool Value) { FClosingLock = Value; }
+
+  rtl::TNotifyEvent OnClosed, OnClosing, OnShowed, OnBeforeShow;
+
+  // Only while shown, focus-taking, and the focus is on the popup or in it.
+  bool Focused();
+  bool CanFocus() override { return Visible(); }
+  void PostCloseUp();
+  bool IsOwnerVisible();
+
+  // Operations descendants change, in their order.
+  virtual bool AdjustToWorkArea() { return false; }
+  virtual void DoClosed();
+  virtual void DoClosing();
+  virtual void DoShowed();
+  virtual bool ErasesBackground() { return false; }
+  // The Alt-key combinations a non-focus popup lets through: the page,
+  // arrow and Home/End keys and F4.
+  virtual bool TranslateKey(rtl::Word Key);
+  virtual void CloseByModalResult() { CloseUp(); }
+  virtual void StyleChanged(rtl::TObject*) {}
+  // Moves and shrinks the popup into the work area of the monitor at P,
+  // when AdjustToWorkArea says so.
+  virtual void FitToWorkArea(TPoint& P);
+  virtual TcxContainerStyleClass StyleClass() { return &cxMakeStyle<TcxContainerStyle>; }
+  virtual TcxContainerViewInfoClass ViewInfoClass() { return &cxMakeViewInfo<TcxContainerViewInfo>; }
+  // Opens the popup; a focus-taking one returns when it has closed.
+  virtual void Popup(gui::TWinControl* AFocusedControl);
+  // The mouse entered or left the popup or one of its controls.
+  virtual void PopupMouseEnter(gui::TControl*) {}
+  virtual void PopupMouseLeave(gui::TControl*) {}
+
+  void OwnerScreenBounds(TRect& R) override;
+  void TakeOwnerFont() override {}
+  void CloseUp() override;
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+  void AdjustClientRect(TRect& Rect) override;
+  void CreateHandle() override;
+  void CreateParams(gui::TCreateParams& Params) override;
+  void CreateWnd() override;
+  void Deactivate() override;
+  void KeyDown(rtl::Word& Key, gui::TShiftState Shift) override;
+  void Paint() override;
+
+ private:
+  gui::TWinControl* FocusTarget(gui::TWinControl* AFocusedControl);
+  void RunLoop();
+  void VisibleChanged();
+  void ChangeAndReopen(bool& Field, bool Value);
+
+  gui::TControl* FOwnerControl;
+  gui::TWinControl* FFocusedControl = nullptr;
+  bool FTakesFocus = true;
+  bool FFollowTopmost = false;
+  bool FClosingLock = false;
+  TcxContainerStyle* FPopupStyle = nullptr;
+  TcxContainerViewInfo* FPopupViewInfo = nullptr;
+};
+
+// AForm is a shown popup.
+bool IsShownPopup(gui::TCustomForm* AForm);
+// AControl's window is Wnd, or (IncludeChildren) Wnd lies inside AControl.
+bool IsOwnWindow(gui::TControl* AControl, win::HWND Wnd, bool IncludeChildren);
+// Wnd is a child window of AControl's, or of one of its window controls,
+// or inside a popup that belongs to AControl (its owner, or for a popup,
+// its owner's form); AControl's own window is not inside it.
+bool IsWindowInsideControl(gui::TControl* AControl, win::HWND Wnd);
+// Wnd lies in the form of AControl, or in the top window that form is
+// embedded in.
+bool IsWindowInControlForm(gui::TControl* AControl, win::HWND Wnd);
+// Wnd or the first of its ancestors that is not a child window; 0 if none.
+win::HWND GetTopLevelAncestorWindow(win::HWND Wnd);
+bool IsControlWindowVisible(gui::TControl* AControl);
+// Removes pending messages of the range for Wnd: one, or all of them; a
+// WM_QUIT met is posted again and ends it. True when one was removed.
+bool FlushMessages(win::HWND Wnd, win::UINT MsgMin, win::UINT MsgMax, bool All);
+// The screen canvas the unit makes at start-up.
+TcxScreenCanvas* GetScreenCanvas();
+// Answers the next message Wnd gets as handled (TRUE) without doing
+// anything: a form's caption stays active while its popup opens.
+void SwallowNextMessage(win::HWND Wnd);
+
 // ---------------------------------------------------------------- routines
 
 // 0, 1, 2, 2, 2, 1, 1 for none, single, thick, flat, 3D, ultra-flat and
@@ -568,5 +682,9 @@ bool CallGetScrollBarInfo(win::HWND Wnd, win::LONG ObjectId, win::SCROLLBARINFO&
 
 void InitializecxContainer();
 void FinalizecxContainer();
+// The popups' part of the unit's start-up and shutdown: the list of shown
+// popups, the three hooks and the screen canvas.
+void InitializeContainerPopups();
+void FinalizeContainerPopups();
 
 }  // namespace editors

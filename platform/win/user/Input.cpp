@@ -401,6 +401,9 @@ void NoteKeyMessage(const MSG& msg) {
 
 bool Activate(TWnd* w, bool byMouse, bool bringToTop) {
   if (w) w = TopLevelOf(w);
+  // A child-style window moved to the desktop (a drop-down that leaves the
+  // focus where it is) is never activated, as the system does.
+  if (w && (w->Style & WS_CHILD)) return false;
   TWnd* old = FromHandle(gActive);
   if (w == old && (w || !gActive)) return true;
   const HWND newHandle = w ? w->Handle : nullptr;
@@ -490,7 +493,7 @@ TWnd* NextToActivate(TWnd* leaving) {
   TWnd* owner = leaving->Owner;
   if (owner && IsVisibleChain(owner) && IsEnabledChain(owner) && !(owner->Style & WS_MINIMIZE)) return owner;
   for (TWnd* t : TopLevels())
-    if (t != leaving && (t->Style & WS_VISIBLE) && !(t->Style & (WS_DISABLED | WS_MINIMIZE)) &&
+    if (t != leaving && (t->Style & WS_VISIBLE) && !(t->Style & (WS_DISABLED | WS_MINIMIZE | WS_CHILD)) &&
         !(t->ExStyle & WS_EX_NOACTIVATE) && t->ThreadId == leaving->ThreadId)
       return t;
   return nullptr;

@@ -428,7 +428,8 @@ void SurfaceCreate(TWnd* w) {
   p.ClassName = w->Class->Name;
   p.Title = w->Text;
   p.Bounds = w->Window;
-  p.Popup = (w->Style & WS_POPUP) != 0;
+  // A child-style window moved to the desktop is placed exactly, as a popup.
+  p.Popup = (w->Style & (WS_POPUP | WS_CHILD)) != 0;
   p.Topmost = (w->ExStyle & WS_EX_TOPMOST) != 0;
   p.Owner = w->Owner ? uintptr_t(w->Owner->Handle) : 0;
   display::Current().CreateSurface(p);

@@ -110,6 +110,32 @@ TEST_F(WindowTest, ClicksGoToTheWindowUnderThePointerAndActivateIt) {
     }
 }
 
+// A child-style window moved to the desktop (a drop-down that leaves the
+// focus in its owner's form) is shown, raised and clicked without taking
+// the activation, and the display places it exactly, as a popup.
+TEST_F(WindowTest, AChildStyleWindowOnTheDesktopIsNeverActivated) {
+  HWND form = Top("Form", WS_POPUP | WS_VISIBLE, {0, 0, 200, 200});
+  HWND holder = Top("Holder", WS_POPUP, {0, 0, 10, 10});
+  HWND drop = Child(holder, {300, 0, 400, 100}, WS_CHILD);
+  SetParent(drop, nullptr);
+  ASSERT_EQ(GetActiveWindow(), form);
+  ShowWindow(drop, SW_SHOW);
+  SetWindowPos(drop, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  EXPECT_EQ(GetActiveWindow(), form);
+  gLog.clear();
+  Display->InjectClick(350, 50);
+  Pump();
+  EXPECT_EQ(GetActiveWindow(), form);
+  EXPECT_EQ(Count(WM_LBUTTONDOWN, drop), 1);
+  ASSERT_NE(Display->Surface(uintptr_t(drop)), nullptr);
+  EXPECT_TRUE(Display->Surface(uintptr_t(drop))->Params.Popup);
+  // Hidden, it hands the activation to no one.
+  ShowWindow(form, SW_HIDE);
+  EXPECT_NE(GetActiveWindow(), drop);
+  DestroyWindow(drop);
+  DestroyWindow(holder);
+}
+
 TEST_F(WindowTest, MouseActivateCanRefuseAndEat) {
   HWND a = Top("A", WS_POPUP | WS_VISIBLE, {0, 0, 200, 200});
   HWND b = Top("B", WS_POPUP | WS_VISIBLE, {300, 0, 500, 200});

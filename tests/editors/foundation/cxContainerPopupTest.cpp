@@ -1,0 +1,325 @@
+// The container popup window and its closing hooks on the headless display,
+// with injected input and a small popup of the tests' own: clicks elsewhere
+// in the owner's form, on the owner's drop-down area, inside a popup opened
+// from a popup, or in an MDI frame; the owner hidden; Alt keys; the
+// application deactivated; a focus-taking popup closed by the window
+// manager; the caption kept active; and the screen canvas's outline.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "editors/foundation/cxContainer.h"
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/Forms.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/Window.h"
+#include "tests/editors/foundation/FoundationTestSupport.h"
+
+namespace fdtest {
+
+// A popup that writes "closing <name>" and "closed <name>" to a shared log.
+class TTestPopup : public editors::TcxCustomPopupWindow {
+  RTL_DECLARE_CLASS(TTestPopup, editors::TcxCustomPopupWindow)
+ public:
+  explicit TTestPopup(gui::TControl* AOwnerControl) : editors::TcxCustomPopupWindow(AOwnerControl) {}
+  std::vector<std::string>* Log = nullptr;
+  bool HideOwnerWhenClosed = false;
+
+ protected:
+  void DoClosing() override {
+    if (Log) Log->push_back("closing " + Name());
+    inherited::DoClosing();
+  }
+  void DoClosed() override {
+    if (Log) Log->push_back("closed " + Name());
+    if (HideOwnerWhenClosed) OwnerControl()->Hide();
+    inherited::DoClosed();
+  }
+};
+
+}  // namespace fdtest
+
+RTL_IMPLEMENT_CLASS(fdtest::TTestPopup)
+
+namespace {
+
+using editors::IsShownPopup;
+using fdtest::TTestPopup;
+using fwtest::TTestControl;
+
+bool Has(const fwtest::TMessageLog& Log, const std::string& Name, win::UINT Msg) {
+  const std::vector<win::UINT> m = Log.Of(Name);
+  return std::find(m.begin(), m.end(), Msg) != m.end();
+}
+
+class PopupTest : public fdtest::FoundationTest {
+ protected:
+  void SetUp() override {
+    FoundationTest::SetUp();
+    Form = NewForm("PopupForm", {100, 100, 500, 400});
+    Owner = NewControl(Form, "Owner", {20, 20, 140, 41});
+    Other = NewControl(Form, "Other", {200, 200, 260, 230});
+    Owner->Log = Other->Log = &Messages;
+    Form->Show();
+    Settle();
+  }
+  void TearDown() override {
+    FreePopups();
+    Form->Free();
+    FoundationTest::TearDown();
+  }
+
+  // A popup below its owner control, 120 by 80, not taking the focus.
+  TTestPopup* NewPopup(const std::string& Name, gui::TControl* AOwner, bool TakesFocus = false) {
+    auto* p = rtl::Create<TTestPopup>(AOwner);
+    p->SetName(Name);
+    p->SetTakesFocus(TakesFocus);
+    p->SetAdjustable(false);
+    p->SetBounds(0, 0, 120, 80);
+    p->SetAnchorBounds(AOwner->BoundsRect());
+    p->Log = &Closes;
+    Popups.push_back(p);
+    return p;
+  }
+  void Open(TTestPopup* p, gui::TWinControl* Focused) {
+    p->Popup(Focused);
+    Settle();
+  }
+  void FreePopups() {
+    for (auto it = Popups.rbegin(); it != Popups.rend(); ++it) (*it)->Free();
+    Popups.clear();
+  }
+
+  gui::TForm* Form = nullptr;
+  TTestControl* Owner = nullptr;
+  TTestControl* Other = nullptr;
+  fwtest::TMessageLog Messages;
+  std::vector<std::string> Closes;
+  std::vector<TTestPopup*> Popups;
+};
+
+TEST_F(PopupTest, AClickElsewhereInTheFormClosesThePopupAndStillReachesItsTarget) {
+  TTestPopup* p = NewPopup("Drop", Owner);
+  Open(p, Owner);
+  ASSERT_TRUE(IsShownPopup(p)) << ::testing::PrintToString(Closes);
+  ASSERT_TRUE(p->Visible());
+  // Below the owner, never activated, the owner keeps the focus.
+  const win::POINT below = At(Owner, 0, Owner->Height());
+  EXPECT_EQ(p->Left(), below.x);
+  EXPECT_EQ(p->Top(), below.y);
+  EXPECT_EQ(win::GetFocus(), Owner->Handle());
+  EXPECT_EQ(win::GetActiveWindow(), Form->Handle());
+  // A click in the popup keeps it.
+  Click(p, 10, 10);
+  EXPECT_TRUE(IsShownPopup(p));
+  Click(Other);
+  EXPECT_FALSE(IsShownPopup(p));
+  EXPECT_FALSE(p->Visible());
+  EXPECT_TRUE(Has(Messages, "Other", win::WM_LBUTTONDOWN));
+  EXPECT_EQ(Closes, (std::vector<std::string>{"closing Drop", "closed Drop"}));
+  // An owner whose window is hidden opens nothing.
+  Owner->Hide();
+  Settle();
+  p->Popup(Owner);
+  EXPECT_FALSE(IsShownPopup(p));
+  FreePopups();
+}
+
+// The owner's drop-down area (its anchor bounds): the click closes the
+// popup and goes on to the owner, unless closing hid the owner.
+TEST_F(PopupTest, AClickOnTheOwnersDropDownAreaClosesThePopupAndReachesTheOwner) {
+  TTestPopup* p = NewPopup("Drop", Owner);
+  Open(p, Owner);
+  Click(Owner, Owner->Width() - 5, 5);
+  EXPECT_FALSE(IsShownPopup(p));
+  EXPECT_TRUE(Has(Messages, "Owner", win::WM_LBUTTONDOWN));
+
+  Open(p, Owner);
+  ASSERT_TRUE(IsShownPopup(p));
+  Messages.Entries.clear();
+  p->HideOwnerWhenClosed = true;
+  Click(Owner, Owner->Width() - 5, 5);
+  EXPECT_FALSE(IsShownPopup(p));
+  EXPECT_FALSE(Has(Messages, "Owner", win::WM_LBUTTONDOWN)) << "the click reached an owner no longer visible";
+  FreePopups();
+}
+
+TEST_F(PopupTest, APopupOpenedFromAPopupClosesWithItOnlyOnClicksOutsideBoth) {
+  TTestPopup* outer = NewPopup("Outer", Owner);
+  TTestControl* inner = NewControl(outer, "Inner", {5, 5, 60, 25});
+  Open(outer, Owner);
+  TTestPopup* nested = NewPopup("Nested", inner);
+  Open(nested, inner);
+  ASSERT_TRUE(IsShownPopup(outer));
+  ASSERT_TRUE(IsShownPopup(nested));
+  EXPECT_TRUE(editors::IsWindowInsideControl(outer, nested->Handle()));
+  Click(nested, 10, 10);
+  EXPECT_TRUE(IsShownPopup(outer));
+  EXPECT_TRUE(IsShownPopup(nested));
+  // Elsewhere in the outer popup: only the nested one closes.
+  Click(outer, 100, 10);
+  EXPECT_TRUE(IsShownPopup(outer));
+  EXPECT_FALSE(IsShownPopup(nested));
+  Open(nested, inner);
+  Click(Other);
+  EXPECT_FALSE(IsShownPopup(outer));
+  EXPECT_FALSE(IsShownPopup(nested));
+  FreePopups();
+}
+
+TEST_F(PopupTest, HidingTheOwnerClosesItsPopupAndThoseOpenedAfterItNewestFirst) {
+  TTestControl* third = NewControl(Form, "Third", {300, 20, 360, 40});
+  TTestPopup* before = NewPopup("Before", third);
+  TTestPopup* first = NewPopup("First", Owner);
+  TTestPopup* second = NewPopup("Second", Other);
+  Open(before, third);
+  Open(first, Owner);
+  Open(second, Other);
+  Closes.clear();
+  win::ShowWindow(Owner->Handle(), win::SW_HIDE);
+  Settle();
+  EXPECT_EQ(Closes, (std::vector<std::string>{"closing Second", "closed Second", "closing First", "closed First"}));
+  EXPECT_TRUE(IsShownPopup(before));
+}
+
+// Alt+X would reach the owner's form as a menu key while a non-focus popup
+// is open: it arrives as WM_NULL. Alt+Down is for the popup.
+TEST_F(PopupTest, AltKeysANonFocusPopupRejectsArriveAsNull) {
+  Owner->SetFocus();
+  TTestPopup* p = NewPopup("Drop", Owner);
+  Open(p, Owner);
+  Messages.Entries.clear();
+  Display->InjectKeyDown(win::VK_MENU);
+  Display->InjectKey('X');
+  Display->InjectKey(win::VK_DOWN);
+  Display->InjectKeyUp(win::VK_MENU);
+  Settle();
+  const std::vector<win::UINT> got = Messages.Of("Owner");
+  // Alt alone is no key the popup takes either.
+  EXPECT_EQ(std::count(got.begin(), got.end(), win::WM_NULL), 2);
+  EXPECT_EQ(std::count(got.begin(), got.end(), win::WM_SYSKEYDOWN), 1);
+  EXPECT_NE(Owner->Keys.find("D40 "), std::string::npos) << Owner->Keys;
+  EXPECT_EQ(Owner->Keys.find("D88 "), std::string::npos) << Owner->Keys;
+  FreePopups();
+}
+
+TEST_F(PopupTest, DeactivatingTheApplicationClosesANonFocusPopup) {
+  TTestPopup* p = NewPopup("Drop", Owner);
+  Open(p, Owner);
+  Display->InjectDeactivate();
+  Settle();
+  EXPECT_FALSE(IsShownPopup(p));
+  FreePopups();
+}
+
+// A click on another MDI child, or in the frame's client area, closes a
+// popup of a control in an MDI child.
+TEST_F(PopupTest, AClickInTheMDIAreaClosesThePopupOfAnMDIChildsControl) {
+  auto* frame = NewForm("Frame", {50, 50, 650, 550});
+  frame->SetFormStyle(gui::fsMDIForm);
+  frame->Show();
+  auto* child = NewForm("Child", {0, 0, 250, 200});
+  TTestControl* owner = NewControl(child, "ChildOwner", {10, 10, 100, 30});
+  child->SetFormStyle(gui::fsMDIChild);
+  auto* sibling = NewForm("Sibling", {260, 0, 510, 200});
+  TTestControl* target = NewControl(sibling, "SiblingTarget", {10, 10, 100, 30});
+  sibling->SetFormStyle(gui::fsMDIChild);
+  // Side by side in the frame's client area, not cascaded.
+  child->SetBounds(0, 0, 250, 200);
+  sibling->SetBounds(260, 0, 250, 200);
+  Settle();
+  TTestPopup* p = NewPopup("Drop", owner);
+  Open(p, owner);
+  ASSERT_TRUE(IsShownPopup(p));
+  Click(target);
+  EXPECT_FALSE(IsShownPopup(p));
+  Open(p, owner);
+  ASSERT_TRUE(IsShownPopup(p));
+  const win::POINT empty = At(frame, frame->ClientWidth() - 20, frame->ClientHeight() - 20);
+  Display->AdvanceClock(win::GetDoubleClickTime() + 1);
+  Display->InjectClick(empty.x, empty.y);
+  Settle();
+  EXPECT_FALSE(IsShownPopup(p));
+  FreePopups();
+  frame->Free();
+}
+
+// Kept as it always was: a focus-taking popup closed with WM_CLOSE (here
+// by the window manager) closes its owner's top-level window too.
+TEST_F(PopupTest, AFocusTakingPopupClosedByTheWindowManagerClosesItsOwnersWindowToo) {
+  TTestPopup* p = NewPopup("Focusing", Owner, true);
+  Display->SetShowHook([&](win::display::TSurfaceId id, const std::string& cls, const std::string&) {
+    if (cls == "TTestPopup") Display->InjectCloseRequest(id);
+  });
+  p->Popup(nullptr);  // the popup takes the focus; returns when it has closed
+  Display->SetShowHook(nullptr);
+  EXPECT_EQ(Closes, (std::vector<std::string>{"closing Focusing", "closed Focusing"}));
+  EXPECT_FALSE(IsShownPopup(p));
+  EXPECT_FALSE(p->Visible());
+  EXPECT_FALSE(Form->Visible());
+}
+
+// The caption stays active: the form's next WM_NCACTIVATE is answered as
+// handled without reaching it, once; a second request for the same window
+// before that changes nothing.
+TEST_F(PopupTest, SwallowNextMessageAnswersOneMessageAndPutsTheProcedureBack) {
+  static int reached = 0;
+  static win::WNDPROC previous = nullptr;
+  reached = 0;
+  const win::HWND h = Form->Handle();
+  previous = reinterpret_cast<win::WNDPROC>(win::GetWindowLongPtrA(h, win::GWLP_WNDPROC));
+  const win::WNDPROC counting = [](win::HWND w, win::UINT m, win::WPARAM wp, win::LPARAM lp) -> win::LRESULT {
+    if (m == win::WM_NCACTIVATE) ++reached;
+    return win::CallWindowProcA(previous, w, m, wp, lp);
+  };
+  win::SetWindowLongPtrA(h, win::GWLP_WNDPROC, win::LONG_PTR(counting));
+  editors::SwallowNextMessage(h);
+  editors::SwallowNextMessage(h);
+  EXPECT_EQ(win::SendMessageA(h, win::WM_NCACTIVATE, 0, 0), 1);
+  EXPECT_EQ(reached, 0);
+  win::SendMessageA(h, win::WM_NCACTIVATE, 1, 0);
+  EXPECT_EQ(reached, 1);
+  // With a popup of the form open, the hook swallows its deactivation.
+  TTestPopup* p = NewPopup("Drop", Owner);
+  Open(p, Owner);
+  win::SendMessageA(h, win::WM_NCACTIVATE, 0, 0);
+  EXPECT_EQ(reached, 1);
+  win::SendMessageA(h, win::WM_NCACTIVATE, 0, 0);
+  EXPECT_EQ(reached, 1) << "each deactivation is swallowed while the popup shows";
+  FreePopups();
+  win::SendMessageA(h, win::WM_NCACTIVATE, 0, 0);
+  EXPECT_EQ(reached, 2);
+  win::SetWindowLongPtrA(h, win::GWLP_WNDPROC, win::LONG_PTR(previous));
+}
+
+// The sizing outline of a popup is drawn on the screen canvas: inverted, it
+// shows over the windows; inverted again, it is gone.
+TEST_F(PopupTest, AnOutlineOnTheScreenCanvasShowsUntilInvertedAgain) {
+  gui::TCanvas* canvas = editors::GetScreenCanvas()->Canvas();
+  const win::POINT corner = At(Form, 10, 10);
+  const gui::TRect outline{corner.x, corner.y, corner.x + 50, corner.y + 30};
+  // The pixels of the outline's rectangle as the screen shows them.
+  const auto area = [&] {
+    win::GdiFlushToDisplay();
+    const std::vector<uint32_t> screen = Display->ReadScreen();
+    std::vector<uint32_t> out;
+    for (int y = outline.top; y < outline.bottom; ++y)
+      for (int x = outline.left; x < outline.right; ++x) out.push_back(screen[size_t(y) * 1280 + size_t(x)] & 0xFFFFFF);
+    return out;
+  };
+  const std::vector<uint32_t> before = area();
+  canvas->DrawFocusRect(outline);
+  const std::vector<uint32_t> during = area();
+  const size_t dot = size_t((outline.left + outline.top) & 1);  // the first dot of the top side
+  EXPECT_EQ(during[dot], before[dot] ^ 0xFFFFFF);
+  EXPECT_EQ(during[dot + 1], before[dot + 1]);
+  EXPECT_EQ(during[size_t(5 * 50 + 5)], before[size_t(5 * 50 + 5)]) << "inside the outline";
+  canvas->DrawFocusRect(outline);
+  EXPECT_EQ(area(), before);
+}
+
+}  // namespace
