@@ -2,6 +2,7 @@
 
 #include "editors/cxDataStorage.h"
 #include "editors/cxDateUtils.h"
+#include "editors/cxEdit.h"
 #include "editors/cxEditPaintUtils.h"
 #include "editors/cxFormats.h"
 #include "editors/cxLabel.h"
@@ -34,6 +35,7 @@ const std::vector<rtl::TUnitEntry>& EditorsUnits() {
       {"cxEditPaintUtils", InitializecxEditPaintUtils, FinalizecxEditPaintUtils},
       {"cxFormats", nullptr, FinalizecxFormats},
       {"cxDateUtils", nullptr, FinalizecxDateUtils},
+      {"cxEdit", InitializecxEdit, FinalizecxEdit},
       {"cxLabel", InitializecxLabel, nullptr},
       {"cxRadioGroup", InitializecxRadioGroup, nullptr},
   };

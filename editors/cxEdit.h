@@ -1,16 +1,24 @@
-// The editor framework's base unit. So far: the editors' exception
-// classes, and the view infos an editor is painted from, the edit view
-// info over the container's and one button view info per visible button,
-// with what their painting reads; the properties, view data and the edit
-// control that compute them come later.
+// The editor framework's base unit: the editors' exception classes; the
+// edit properties, which hold an editor family's settings and are its
+// class factory (one metaobject per properties class makes the matching
+// view info and style); the alignment and assigned-values objects; the
+// defaults provider; the edit buttons; repository items shared by many
+// editors and the registry of properties classes; the edit styles with
+// the button values and the default edit style controller every
+// stand-alone editor falls back to; and the view infos an editor is
+// painted from, the edit view info over the container's and one button
+// view info per visible button.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "editors/foundation/cxClasses.h"
 #include "editors/foundation/cxContainer.h"
+#include "platform/rtl/Collection.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Method.h"
+#include "platform/rtl/Variant.h"
 
 namespace editors {
 
@@ -31,8 +39,628 @@ enum TcxEditBorderStyle : uint8_t { ebsNone, ebsSingle, ebsThick, ebsFlat, ebs3D
 const rtl::TTypeInfo* TypeInfoOf(TcxEditBorderStyle);
 
 enum TcxEditButtonKind : uint8_t { bkEllipsis, bkDown, bkGlyph, bkText };
+const rtl::TTypeInfo* TypeInfoOf(TcxEditButtonKind);
 enum TcxEditButtonStyle : uint8_t { btsDefault, bts3D, btsFlat, btsSimple, btsHotFlat, btsUltraFlat, btsOffice11 };
+const rtl::TTypeInfo* TypeInfoOf(TcxEditButtonStyle);
 enum TcxEditButtonState : uint8_t { ebsDisabled, ebsNormal, ebsPressed, ebsHot };
+enum TcxEditButtonTransparency : uint8_t { ebtNone, ebtInactive, ebtAlways, ebtHideInactive, ebtHideUnselected };
+const rtl::TTypeInfo* TypeInfoOf(TcxEditButtonTransparency);
+enum TcxEditPopupBorderStyle : uint8_t { epbsDefault, epbsSingle, epbsFrame3D, epbsFlat };
+const rtl::TTypeInfo* TypeInfoOf(TcxEditPopupBorderStyle);
+enum TcxEditVertAlignment : uint8_t { taTopJustify, taBottomJustify, taVCenter };
+const rtl::TTypeInfo* TypeInfoOf(TcxEditVertAlignment);
+
+// The edit style's values after the container's ten.
+constexpr TcxContainerStyleValue svButtonStyle = TcxContainerStyleValue(10);
+constexpr TcxContainerStyleValue svButtonTransparency = TcxContainerStyleValue(11);
+constexpr TcxContainerStyleValue svPopupBorderStyle = TcxContainerStyleValue(12);
+constexpr TcxContainerStyleValue svGradientButtons = TcxContainerStyleValue(13);
+
+// The shortcut Ctrl+Enter.
+constexpr rtl::Word cxDefaultButtonClickKey = 16397;
+
+class TcxCustomEdit;
+class TcxCustomEditProperties;
+class TcxCustomEditPropertiesValues;
+class TcxCustomEditStyle;
+class TcxEditStyle;
+class TcxEditRepositoryItem;
+
+// ------------------------------------------------------ class factories
+
+// What a properties class makes as a class: the object itself, its
+// assigned-values object and its style; one per properties class.
+class TcxEditPropertiesMeta {
+ public:
+  virtual ~TcxEditPropertiesMeta() = default;
+  virtual const rtl::TClassInfo* ClassInfo() const = 0;
+  virtual TcxCustomEditProperties* Make(rtl::TPersistent* AOwner) const = 0;
+  // GetAssignedValuesClass made.
+  virtual TcxCustomEditPropertiesValues* MakeAssignedValues(TcxCustomEditProperties* AOwner) const = 0;
+  // StyleClassOf.
+  virtual TcxContainerStyleClass StyleClassOf() const = 0;
+  bool InheritsFrom(const TcxEditPropertiesMeta* Other) const {
+    return Other && ClassInfo()->InheritsFrom(Other->ClassInfo());
+  }
+};
+using TcxCustomEditPropertiesClass = const TcxEditPropertiesMeta*;
+
+// A properties class declares its metaobject with this inside its body and
+// defines it with CX_IMPLEMENT_EDIT_PROPERTIES (cxEditMeta.h).
+#define CX_DECLARE_EDIT_PROPERTIES()                                          \
+ public:                                                                      \
+  static ::editors::TcxCustomEditPropertiesClass StaticPropertiesClass();     \
+  ::editors::TcxCustomEditPropertiesClass PropertiesClass() const override {  \
+    return StaticPropertiesClass();                                           \
+  }                                                                           \
+                                                                              \
+ private:
+
+// ------------------------------------------------------------- alignment
+
+// Horizontal and vertical placement of an editor's content. Horz counts as
+// assigned once set, until ResetHorz.
+class TcxEditAlignment : public rtl::TPersistent {
+  RTL_DECLARE_CLASS(TcxEditAlignment, rtl::TPersistent)
+ public:
+  explicit TcxEditAlignment(TcxCustomEditProperties* AOwner = nullptr) : FOwner(AOwner) {}
+  gui::TAlignment Horz() const { return FHorz; }
+  void SetHorz(gui::TAlignment Value);
+  TcxEditVertAlignment Vert() const { return FVert; }
+  void SetVert(TcxEditVertAlignment Value);
+  bool IsHorzAssigned() const { return FIsHorzAssigned; }
+  bool IsHorzStored() const { return FIsHorzAssigned; }
+  void ResetHorz();
+  void Assign(rtl::TPersistent* Source) override;
+  // The alignment without its assigned flag or a notification (the
+  // properties' view takes its default this way).
+  void SetHorzDefault(gui::TAlignment Value) { FHorz = Value; }
+  rtl::TNotifyEvent OnChanged;
+
+ protected:
+  rtl::TPersistent* GetOwner() override;
+  void NotifyChanged();
+
+ private:
+  TcxCustomEditProperties* FOwner;
+  gui::TAlignment FHorz = gui::taLeftJustify;
+  bool FIsHorzAssigned = false;
+  TcxEditVertAlignment FVert = taTopJustify;
+};
+
+// -------------------------------------------------- defaults provider
+
+inline constexpr rtl::TGUID IID_IcxEditDefaultValuesProvider =
+    rtl::TGUID::Parse("{AE727882-6FDF-4E3A-AB35-E58AB28EFE7B}");
+
+// Defaults a data source supplies to the properties using it.
+class IcxEditDefaultValuesProvider : public virtual rtl::IInterface {
+ public:
+  static constexpr rtl::TGUID IID = IID_IcxEditDefaultValuesProvider;
+  virtual bool CanStartEditing() = 0;
+  virtual void DetachFromProperties() = 0;
+  virtual gui::TAlignment AlignmentDefault() = 0;
+  virtual rtl::Integer ValueKindDefault() = 0;
+  virtual bool CanModifyDefault() = 0;
+  virtual std::string DisplayFormatDefault() = 0;
+  virtual std::string EditFormatDefault() = 0;
+  virtual std::string EditMaskDefault() = 0;
+  virtual rtl::Integer IsFloatDefault() = 0;
+  virtual rtl::Integer MaxLengthDefault() = 0;
+  virtual rtl::Extended MaxValueDefault() = 0;
+  virtual rtl::Extended MinValueDefault() = 0;
+  virtual rtl::Integer PrecisionDefault() = 0;
+  virtual bool ReadOnlyDefault() = 0;
+  virtual bool RequiredDefault() = 0;
+  virtual rtl::TObject* Instance() = 0;
+  virtual bool HasDataStore() = 0;
+  virtual bool HasBlobValue() = 0;
+  virtual bool HasCurrencyValue() = 0;
+  virtual bool HasData() = 0;
+  virtual bool HasDisplayFormat(bool AForEditing) = 0;
+  virtual bool HasGetTextHandler() = 0;
+  virtual bool HasSetTextHandler() = 0;
+  virtual bool AcceptsChar(char Key) = 0;
+};
+
+// The provider of an editor without a data source: the plain defaults.
+class TcxCustomEditDefaultValuesProvider : public TcxInterfacedPersistent, public IcxEditDefaultValuesProvider {
+  RTL_DECLARE_CLASS(TcxCustomEditDefaultValuesProvider, TcxInterfacedPersistent)
+ public:
+  explicit TcxCustomEditDefaultValuesProvider(rtl::TPersistent* AOwner) : TcxInterfacedPersistent(AOwner) {}
+  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override;
+  rtl::Integer AddRef() override { return inherited::AddRef(); }
+  rtl::Integer Release() override { return inherited::Release(); }
+
+  bool CanStartEditing() override { return true; }
+  void DetachFromProperties() override;
+  gui::TAlignment AlignmentDefault() override { return gui::taLeftJustify; }
+  rtl::Integer ValueKindDefault() override { return 3; }
+  bool CanModifyDefault() override { return true; }
+  std::string DisplayFormatDefault() override { return {}; }
+  std::string EditFormatDefault() override { return {}; }
+  std::string EditMaskDefault() override { return {}; }
+  rtl::Integer IsFloatDefault() override { return 0; }
+  rtl::Integer MaxLengthDefault() override { return 0; }
+  rtl::Extended MaxValueDefault() override { return 0.0; }
+  rtl::Extended MinValueDefault() override { return 0.0; }
+  rtl::Integer PrecisionDefault() override { return 15; }
+  bool ReadOnlyDefault() override { return false; }
+  bool RequiredDefault() override { return false; }
+  rtl::TObject* Instance() override { return this; }
+  bool HasDataStore() override { return false; }
+  bool HasBlobValue() override { return false; }
+  bool HasCurrencyValue() override { return false; }
+  bool HasData() override { return true; }
+  bool HasDisplayFormat(bool) override { return false; }
+  bool HasGetTextHandler() override { return false; }
+  bool HasSetTextHandler() override { return false; }
+  bool AcceptsChar(char) override { return true; }
+
+ protected:
+  void Destruct() override;
+};
+
+// ---------------------------------------------------------------- buttons
+
+class TcxEditButtons;
+
+// A button inside an editor's frame.
+class TcxEditButton : public rtl::TCollectionItem {
+  RTL_DECLARE_CLASS(TcxEditButton, rtl::TCollectionItem)
+ public:
+  explicit TcxEditButton(rtl::TCollection* Collection) : rtl::TCollectionItem(Collection) {}
+  void Assign(rtl::TPersistent* Source) override;
+
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(const std::string& Value);
+  bool Default() const { return FDefault; }
+  void SetDefault(bool Value);
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool Value);
+  // Made on first read.
+  gui::TBitmap* Glyph();
+  void SetGlyph(gui::TBitmap* Value);
+  bool HasGlyph() const { return FGlyph != nullptr; }
+  bool IsGlyphStored() const;
+  TcxEditButtonKind Kind() const { return FKind; }
+  void SetKind(TcxEditButtonKind Value);
+  bool LeftAlignment() const { return FLeftAlignment; }
+  void SetLeftAlignment(bool Value);
+  bool Stretchable() const { return FStretchable; }
+  void SetStretchable(bool Value);
+  TColor TextColor() const { return FTextColor; }
+  void SetTextColor(TColor Value);
+  const std::string& VisibleCaption() const { return FVisibleCaption; }
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value);
+  rtl::Integer Width() const { return FWidth; }
+  void SetWidth(rtl::Integer Value);
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+
+ private:
+  void GlyphChanged(rtl::TObject*) { Changed(false); }
+  std::string FCaption, FVisibleCaption;
+  bool FDefault = false;
+  bool FEnabled = true;
+  gui::TBitmap* FGlyph = nullptr;
+  TcxEditButtonKind FKind = bkDown;
+  bool FLeftAlignment = false;
+  bool FStretchable = true;
+  TColor FTextColor = gui::clBtnText;
+  bool FVisible = true;
+  rtl::Integer FWidth = 0;
+};
+
+class TcxEditButtons : public rtl::TOwnedCollection {
+  RTL_DECLARE_CLASS(TcxEditButtons, rtl::TOwnedCollection)
+ public:
+  explicit TcxEditButtons(rtl::TPersistent* AOwner)
+      : rtl::TOwnedCollection(AOwner, &TcxEditButton::StaticClass()) {}
+  TcxEditButton* Add() { return static_cast<TcxEditButton*>(rtl::TCollection::Add()); }
+  TcxEditButton* Items(rtl::Integer Index) const {
+    return static_cast<TcxEditButton*>(rtl::TCollection::Items(Index));
+  }
+  rtl::Integer VisibleCount() const;
+  rtl::TNotifyEvent OnChange;
+
+ protected:
+  void Update(rtl::TCollectionItem* Item) override;
+};
+
+// ------------------------------------------------------------- properties
+
+// Which overridable values of the properties are set explicitly.
+class TcxCustomEditPropertiesValues : public rtl::TPersistent {
+  RTL_DECLARE_CLASS(TcxCustomEditPropertiesValues, rtl::TPersistent)
+ public:
+  explicit TcxCustomEditPropertiesValues(TcxCustomEditProperties* AOwner) : FOwner(AOwner) {}
+  void Assign(rtl::TPersistent* Source) override;
+  virtual void RestoreDefaults() { SetReadOnly(false); }
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool Value);
+  // Without telling the owner (the properties' ReadOnly setter).
+  void SetReadOnlyField(bool Value) { FReadOnly = Value; }
+  TcxCustomEditProperties* Properties() const { return FOwner; }
+
+ protected:
+  rtl::TPersistent* GetOwner() override;
+  void BeginUpdate();
+  void EndUpdate();
+  // The owner's class publishes a property of that name.
+  bool IsPropertyPublished(const std::string& APropertyName);
+
+ private:
+  TcxCustomEditProperties* FOwner;
+  bool FReadOnly = false;
+};
+
+using TcxEditButtonClickEvent = rtl::TMethod<rtl::TObject*, rtl::Integer>;
+using TcxEditClosePopupEvent = rtl::TMethod<rtl::TObject*, rtl::Integer>;
+using TcxEditValidateEvent =
+    rtl::TMethod<rtl::TObject*, rtl::Variant&, std::string&, bool&>;
+
+// The settings of an editor family, shared by an editor control, editors
+// painted inside other controls and repository items; the class factory
+// of the family's view data, view info, style and editor.
+class TcxCustomEditProperties : public TcxInterfacedPersistent {
+  RTL_DECLARE_CLASS(TcxCustomEditProperties, TcxInterfacedPersistent)
+ public:
+  static TcxCustomEditPropertiesClass StaticPropertiesClass();
+  virtual TcxCustomEditPropertiesClass PropertiesClass() const { return StaticPropertiesClass(); }
+
+  explicit TcxCustomEditProperties(rtl::TPersistent* AOwner) : TcxInterfacedPersistent(AOwner), FOwner(AOwner) {}
+  void Assign(rtl::TPersistent* Source) override;
+
+  void BeginUpdate();
+  void EndUpdate(bool AInvokeChanged = true);
+  rtl::Integer UpdateCount() const { return FUpdateCount; }
+  void SetChangesLocked(bool Value) { FChangesLocked = Value; }
+  bool ChangesLocked() const { return FChangesLocked; }
+
+  // Published by descendants.
+  // The view of the stored alignment, refreshed on every read.
+  TcxEditAlignment* Alignment();
+  void SetAlignment(TcxEditAlignment* Value) { AssignAlignment(Value); }
+  bool IsAlignmentStored() const;
+  TcxCustomEditPropertiesValues* AssignedValues() const { return FAssignedValues; }
+  void SetAssignedValues(TcxCustomEditPropertiesValues* Value) { FAssignedValues->Assign(Value); }
+  bool AutoSelect() const { return FAutoSelect; }
+  void SetAutoSelect(bool Value);
+  bool BeepOnError() const { return FBeepOnError; }
+  void SetBeepOnError(bool Value);
+  TcxEditButtons* Buttons() const { return FButtons; }
+  void SetButtons(TcxEditButtons* Value) { FButtons->Assign(Value); }
+  rtl::Byte ButtonsMode() const { return FButtonsMode; }
+  void SetButtonsMode(rtl::Byte Value);
+  rtl::Word ButtonClickKey() const { return FButtonClickKey; }
+  void SetButtonClickKey(rtl::Word Value) { FButtonClickKey = Value; }
+  rtl::Word ClearKey() const { return FClearKey; }
+  void SetClearKey(rtl::Word Value) { FClearKey = Value; }
+  bool ImmediatePost() const { return FImmediatePost; }
+  void SetImmediatePost(bool Value) { FImmediatePost = Value; }
+  bool ReadOnly();
+  void SetReadOnly(bool Value);
+  bool IsReadOnlyStored() const { return FAssignedValues->ReadOnly(); }
+  bool Transparent() const { return FTransparent; }
+  void SetTransparent(bool Value);
+  bool UseLeftAlignmentOnEditing() const { return FUseLeftAlignmentOnEditing; }
+  void SetUseLeftAlignmentOnEditing(bool Value);
+  bool IsUseLeftAlignmentOnEditingStored() { return FUseLeftAlignmentOnEditing != DefaultUseLeftAlignmentOnEditing(); }
+  bool AllowMouseWheel() const { return FAllowMouseWheel; }
+  void SetAllowMouseWheel(bool Value) { FAllowMouseWheel = Value; }
+  bool ValidateOnEnter() const { return FValidateOnEnter; }
+  void SetValidateOnEnter(bool Value) { FValidateOnEnter = Value; }
+
+  TcxEditButtonClickEvent OnEditButtonClick;
+  rtl::TNotifyEvent OnChange;
+  TcxEditClosePopupEvent OnPopupClosed;
+  rtl::TNotifyEvent OnEditValueChanged;
+  TcxEditValidateEvent OnValidate;
+  // The owner's ear for Changed; never published nor copied.
+  rtl::TNotifyEvent OnPropertiesChanged;
+
+  bool IsEditingAllowed();
+  IcxEditDefaultValuesProvider* DefaultValuesProvider() const { return FDefaultValuesProvider; }
+  void SetDefaultValuesProvider(IcxEditDefaultValuesProvider* Value);
+  bool UsesProviderFormatting();
+  bool ChangedPending() const { return FChangedLocked; }
+  rtl::TPersistent* Owner() const { return FOwner; }
+  TcxEditAlignment* StoredAlignment() const { return FStoredAlignment; }
+  TcxFreeNotificator* FreeNotificator() const { return FFreeNotificator; }
+
+  // Operations descendants change, in their order.
+  virtual void AlignmentChanged(rtl::TObject* Sender);
+  virtual void AssignAlignment(TcxEditAlignment* Value);
+  virtual void ButtonsChanged(rtl::TObject* Sender) { Changed(); }
+  virtual bool CanValidate() { return false; }
+  virtual bool DefaultUseLeftAlignmentOnEditing() { return true; }
+  virtual void ProviderDestroyed() { FDefaultValuesProvider = nullptr; }
+  virtual void FreeNotification(rtl::TComponent*) {}
+  virtual gui::TAlignment GetDefaultHorzAlignment();
+  // Bit 0: the family can show a display format; bit 1: which provider
+  // format is asked.
+  virtual rtl::Integer GetDisplayFormatOptions() { return 0; }
+  virtual void GetValidateErrorText(rtl::Integer AErrorKind, std::string& Text);
+  virtual bool IsDisplayFormatUsed(bool AFlag);
+  virtual bool IsChangeEventSeparate() { return false; }
+  virtual bool ShowsDisplayTextUnfocused() { return true; }
+  virtual bool HandlesTabKeyItself() { return false; }
+  virtual bool ComparesEditValues() { return false; }
+  virtual void Changed();
+  virtual bool CompareDisplayValues(const rtl::Variant& AEditValue1, const rtl::Variant& AEditValue2);
+  // A new object of the same class without an owner (values not copied).
+  virtual TcxCustomEditProperties* CreateSameClass();
+  virtual void GetDisplayTextW(const rtl::Variant& AEditValue, bool AFlag1, std::string& AText, bool AFlag2);
+  virtual rtl::Integer GetAdditionalFeatures() { return 0; }
+  // 32 with buttons.
+  virtual rtl::Integer GetSpecialFeatures();
+  virtual bool IsActivationChar(char) { return false; }
+  virtual bool IsEditValueValid(const rtl::Variant&, bool) { return true; }
+  virtual bool CanResetEditValue() { return false; }
+  virtual void PrepareDisplayValue(const rtl::Variant& AEditValue, rtl::Variant& ADisplayValue, bool AEditFocused);
+  virtual void RestoreDefaults();
+  virtual void ValidateDisplayValue(rtl::Variant& ADisplayValue, std::string& AErrorText, bool& AError,
+                                    TcxCustomEdit* AEdit);
+  virtual rtl::Integer GetEditValueSource(bool) { return 0; }
+
+  // Runs the OnValidate handlers of the editor's own and repository
+  // properties.
+  void DoValidate(rtl::Variant& ADisplayValue, std::string& AErrorText, bool& AError, TcxCustomEdit* AEdit,
+                  bool& AValueChanged);
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+  bool IsOwnerDestroying();
+
+ private:
+  void FreeNotificatorHandler(rtl::TComponent* AComponent) { FreeNotification(AComponent); }
+
+  rtl::TPersistent* FOwner;
+  bool FAutoSelect = true;
+  bool FBeepOnError = false;
+  TcxEditButtons* FButtons = nullptr;
+  rtl::Byte FButtonsMode = 0;
+  bool FChangedLocked = false;  // a change is pending
+  rtl::Word FClearKey = 0;
+  rtl::Word FButtonClickKey = cxDefaultButtonClickKey;
+  TcxFreeNotificator* FFreeNotificator = nullptr;
+  bool FImmediatePost = false;
+  TcxEditAlignment* FStoredAlignment = nullptr;
+  bool FReadOnly = false;
+  bool FTransparent = false;
+  rtl::Integer FUpdateCount = 0;
+  bool FUseLeftAlignmentOnEditing = true;
+  bool FAllowMouseWheel = true;
+  bool FValidateOnEnter = false;
+  TcxEditAlignment* FAlignment = nullptr;
+  TcxCustomEditPropertiesValues* FAssignedValues = nullptr;
+  bool FChangesLocked = false;
+  IcxEditDefaultValuesProvider* FDefaultValuesProvider = nullptr;  // not counted
+};
+
+// The metaobject of a properties class TProps whose style class is TStyle
+// and whose assigned-values class is TValues.
+template <class TProps, class TStyle = TcxEditStyle, class TValues = TcxCustomEditPropertiesValues>
+class TcxEditPropertiesMetaOf final : public TcxEditPropertiesMeta {
+ public:
+  const rtl::TClassInfo* ClassInfo() const override { return &TProps::StaticClass(); }
+  TcxCustomEditProperties* Make(rtl::TPersistent* AOwner) const override { return rtl::Create<TProps>(AOwner); }
+  TcxCustomEditPropertiesValues* MakeAssignedValues(TcxCustomEditProperties* AOwner) const override {
+    return rtl::Create<TValues>(AOwner);
+  }
+  TcxContainerStyleClass StyleClassOf() const override { return &cxMakeStyle<TStyle>; }
+};
+
+// Defines a properties class's metaobject:
+// CX_IMPLEMENT_EDIT_PROPERTIES(TMyProperties, TMyStyle).
+#define CX_IMPLEMENT_EDIT_PROPERTIES(...)                                          \
+  CX_IMPLEMENT_EDIT_PROPERTIES_OF(CX_FIRST_ARG(__VA_ARGS__, _), __VA_ARGS__)
+#define CX_FIRST_ARG(A, ...) A
+#define CX_IMPLEMENT_EDIT_PROPERTIES_OF(Name, ...)                                  \
+  ::editors::TcxCustomEditPropertiesClass Name::StaticPropertiesClass() {          \
+    static const ::editors::TcxEditPropertiesMetaOf<__VA_ARGS__> meta;             \
+    return &meta;                                                                  \
+  }
+
+// ------------------------------------------------------------- repository
+
+inline constexpr rtl::TGUID IID_IcxEditRepositoryItemObserver =
+    rtl::TGUID::Parse("{4E27D642-022B-4CD2-AB96-64C7CF9B3299}");
+
+// What an editor using a repository item hears of it.
+class IcxEditRepositoryItemObserver : public virtual rtl::IInterface {
+ public:
+  static constexpr rtl::TGUID IID = IID_IcxEditRepositoryItemObserver;
+  virtual void ItemRemoved(TcxEditRepositoryItem* AItem) = 0;
+  virtual void PropertiesChanged(TcxEditRepositoryItem* AItem) = 0;
+};
+
+class TcxEditRepository;
+
+// Properties many editors take their settings from.
+class TcxEditRepositoryItem : public rtl::TComponent {
+  RTL_DECLARE_CLASS(TcxEditRepositoryItem, rtl::TComponent)
+ public:
+  explicit TcxEditRepositoryItem(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {}
+  TcxEditRepository* OwnerRepository() const { return FOwnerRepository; }
+  void SetOwnerRepository(TcxEditRepository* Value);
+  TcxCustomEditProperties* Properties() const { return FProperties; }
+  void SetProperties(TcxCustomEditProperties* Value) { FProperties->Assign(Value); }
+  rtl::TNotifyEvent PropertiesEvents;
+  rtl::Integer ListenerCount() const { return rtl::Integer(FListeners.size()); }
+
+  rtl::TComponent* GetParentComponent() override;
+  bool HasParent() override { return true; }
+  void SetParentComponent(rtl::TComponent* Value) override;
+
+  virtual void PropertiesChanged(rtl::TObject* Sender);
+  virtual void AddListener(IcxEditRepositoryItemObserver* AListener);
+  virtual TcxCustomEditPropertiesClass GetPropertiesClass() { return TcxCustomEditProperties::StaticPropertiesClass(); }
+  virtual std::string GetBaseName();
+  virtual void RemoveListener(IcxEditRepositoryItemObserver* AListener);
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+
+ public:
+  void ReadState(rtl::TReader* Reader) override;
+
+ private:
+  TcxEditRepository* FOwnerRepository = nullptr;
+  TcxCustomEditProperties* FProperties = nullptr;
+  // Components all; they outlive their place in the list.
+  std::vector<IcxEditRepositoryItemObserver*> FListeners;
+};
+
+using TcxEditRepositoryItemClass = const rtl::TClassInfo*;
+
+class TcxEditRepository : public rtl::TComponent {
+  RTL_DECLARE_CLASS(TcxEditRepository, rtl::TComponent)
+ public:
+  explicit TcxEditRepository(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {}
+  void GetChildren(const rtl::TGetChildProc& Proc, rtl::TComponent* Root) override;
+  virtual TcxEditRepositoryItem* CreateItem(TcxEditRepositoryItemClass AItemClass) {
+    return CreateItemEx(AItemClass, this);
+  }
+  virtual TcxEditRepositoryItem* CreateItemEx(TcxEditRepositoryItemClass AItemClass, rtl::TComponent* AOwner);
+  rtl::Integer Count() const { return rtl::Integer(FItems.size()); }
+  TcxEditRepositoryItem* Items(rtl::Integer Index) const { return FItems.at(size_t(Index)); }
+  void RemoveItem(TcxEditRepositoryItem* AItem);
+  void Clear();
+
+ protected:
+  void Destruct() override;
+
+ private:
+  friend class TcxEditRepositoryItem;
+  std::vector<TcxEditRepositoryItem*> FItems;
+};
+
+// ----------------------------------------------------------------- styles
+
+// The container style with the values of edit buttons and popups.
+class TcxCustomEditStyle : public TcxContainerStyle {
+  RTL_DECLARE_CLASS(TcxCustomEditStyle, TcxContainerStyle)
+ public:
+  TcxCustomEditStyle(rtl::TPersistent* AOwner, TcxContainerStyleState AState, TcxContainerStyle* AParentStyle,
+                     bool ADirectAccessMode)
+      : TcxContainerStyle(AOwner, AState, AParentStyle, ADirectAccessMode) {}
+  void Assign(rtl::TPersistent* Source) override;
+
+  TcxEditBorderStyle BorderStyle() { return TcxEditBorderStyle(TcxContainerStyle::BorderStyle()); }
+  void SetBorderStyle(TcxEditBorderStyle Value) { TcxContainerStyle::SetBorderStyle(TcxContainerBorderStyle(Value)); }
+  TcxEditButtonStyle ButtonStyle();
+  void SetButtonStyle(TcxEditButtonStyle Value);
+  TcxEditButtonTransparency ButtonTransparency();
+  void SetButtonTransparency(TcxEditButtonTransparency Value);
+  bool GradientButtons();
+  void SetGradientButtons(bool Value);
+  TcxEditPopupBorderStyle PopupBorderStyle();
+  void SetPopupBorderStyle(TcxEditPopupBorderStyle Value);
+  // Read by the drop-down editors through the normal style.
+  bool Popup() { return static_cast<TcxCustomEditStyle*>(BaseStyle())->FPopup; }
+  void SetPopup(bool Value) { static_cast<TcxCustomEditStyle*>(BaseStyle())->FPopup = Value; }
+
+  bool IsBorderStyleStored() { return IsEditValueStored(csvBorderStyle, "BorderStyle"); }
+  bool IsButtonStyleStored() { return IsEditValueStored(svButtonStyle, "ButtonStyle"); }
+  bool IsButtonTransparencyStored() { return IsEditValueStored(svButtonTransparency, "ButtonTransparency"); }
+  bool IsPopupBorderStyleStored() { return IsEditValueStored(svPopupBorderStyle, "PopupBorderStyle"); }
+
+  TcxStyleController* DefaultStyleController() override;
+  TcxContainerStyleValues BaseOnlyValues() override;
+  rtl::Integer StyleValueCount() override { return 14; }
+  bool StyleValueName(rtl::Integer Index, std::string& Name) override;
+  bool IsValueDefined(TcxContainerStyleValue Value) override;
+
+  virtual TcxEditButtonStyle DefaultButtonStyle();
+  virtual TcxEditButtonTransparency DefaultButtonTransparency();
+  virtual bool DefaultGradientButtons();
+  virtual TcxEditPopupBorderStyle DefaultPopupBorderStyle();
+
+ protected:
+  void Construct() override;
+
+ private:
+  TcxCustomEditStyle* Base() { return static_cast<TcxCustomEditStyle*>(BaseStyle()); }
+  TcxCustomEditStyle* Defining(TcxContainerStyleValue Value) {
+    return static_cast<TcxCustomEditStyle*>(DefiningStyle(Value));
+  }
+  bool IsEditValueStored(TcxContainerStyleValue Value, const char* AName);
+  template <class T>
+  void StoreEditValue(T& Field, const T& Value, TcxContainerStyleValue Bit);
+  TcxEditButtonStyle FButtonStyle = btsDefault;
+  TcxEditButtonTransparency FButtonTransparency = ebtNone;
+  bool FGradientButtons = false;
+  TcxEditPopupBorderStyle FPopupBorderStyle = epbsDefault;
+  bool FPopup = false;
+};
+
+class TcxEditStyle : public TcxCustomEditStyle {
+  RTL_DECLARE_CLASS(TcxEditStyle, TcxCustomEditStyle)
+ public:
+  using TcxCustomEditStyle::TcxCustomEditStyle;
+};
+
+// The style controller of editors: its styles are edit styles.
+class TcxEditStyleController : public TcxStyleController {
+  RTL_DECLARE_CLASS(TcxEditStyleController, TcxStyleController)
+ public:
+  explicit TcxEditStyleController(rtl::TComponent* AOwner) : TcxStyleController(AOwner) {}
+  TcxContainerStyleClass StyleClassOf() override { return &cxMakeStyle<TcxEditStyle>; }
+  TcxEditStyle* Style() const { return StateStyle(cssNormal); }
+  void SetStyle(TcxEditStyle* Value) { Styles()->AssignNormalStyle(Value); }
+  TcxEditStyle* StyleDisabled() const { return StateStyle(cssDisabled); }
+  void SetStyleDisabled(TcxEditStyle* Value) { Styles()->AssignDisabledStyle(Value); }
+  TcxEditStyle* StyleFocused() const { return StateStyle(cssFocused); }
+  void SetStyleFocused(TcxEditStyle* Value) { Styles()->AssignFocusedStyle(Value); }
+  TcxEditStyle* StyleHot() const { return StateStyle(cssHot); }
+  void SetStyleHot(TcxEditStyle* Value) { Styles()->AssignHotStyle(Value); }
+
+ private:
+  TcxEditStyle* StateStyle(TcxContainerStyleState State) const {
+    return static_cast<TcxEditStyle*>(Styles()->StateStyle(State));
+  }
+};
+
+// What the properties need of an editor, defined with the edit control.
+namespace detail {
+bool IsEditControl(rtl::TPersistent* AObject);
+TcxCustomEditProperties* EditOwnProperties(TcxCustomEdit* AEdit);
+TcxCustomEditProperties* EditRepositoryProperties(TcxCustomEdit* AEdit);
+rtl::TObject* EditAsObject(TcxCustomEdit* AEdit);
+rtl::Variant EditDisplayText(TcxCustomEdit* AEdit);
+TcxCustomEditProperties* EditActiveProperties(TcxCustomEdit* AEdit);
+rtl::Variant EditValue(TcxCustomEdit* AEdit);
+}  // namespace detail
+
+// Publishes the edit styles' and style controller's properties.
+void RegisterEditStyleProperties();
+
+// --------------------------------------------------------------- routines
+
+// The registry of edit-properties classes, sorted, made on first use.
+TcxRegisteredClasses* GetEditPropertiesRegistry();
+TcxEditStyleController* GetDefaultEditStyleController();
+// How many properties objects exist (the live list).
+rtl::Integer LivePropertiesCount();
+// Follows the owner query to the first component; nil when none.
+rtl::TComponent* FindOwnerComponent(rtl::TPersistent* APersistent);
+bool VariantsMatchExactly(const rtl::Variant& V1, const rtl::Variant& V2);
+bool IsSpaceChar(char Ch);
+bool IsRegionEmpty(win::HRGN ARegion);
+void CombineRegionOr(win::HRGN ADest, win::HRGN ASource);
+gui::TShiftState MouseButtonToShift(gui::TMouseButton Button);
+gui::TShiftState ButtonCodeToShift(rtl::Integer Button);
+void MaxPoint(TPoint& P, const TPoint& Q);
+
+void InitializecxEdit();
+void FinalizecxEdit();
 
 // A view info's paint option: the editor has an external border.
 constexpr rtl::Integer cxEditPaintExternalBorder = 4;

@@ -8,39 +8,10 @@
 
 namespace editors {
 
-RTL_IMPLEMENT_CLASS(editors::TcxEditAlignment)
 RTL_IMPLEMENT_CLASS(editors::TcxLabelProperties)
 RTL_IMPLEMENT_CLASS(editors::TcxLabelEditStyle)
 RTL_IMPLEMENT_CLASS(editors::TcxCustomLabel)
 RTL_IMPLEMENT_CLASS(editors::TcxLabel)
-
-const rtl::TTypeInfo* TypeInfoOf(TcxEditVertAlignment) {
-  static constexpr const char* kNames[] = {"taTopJustify", "taBottomJustify", "taVCenter"};
-  static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TcxEditVertAlignment", kNames);
-  return &kInfo;
-}
-
-// ---------------------------------------------------------------- alignment
-
-void TcxEditAlignment::SetHorz(gui::TAlignment Value) {
-  FHorz = Value;
-  if (Owner) Owner->Invalidate();
-}
-
-void TcxEditAlignment::SetVert(TcxEditVertAlignment Value) {
-  FVert = Value;
-  if (Owner) Owner->Invalidate();
-}
-
-void TcxEditAlignment::Assign(rtl::TPersistent* Source) {
-  if (auto* a = dynamic_cast<TcxEditAlignment*>(Source)) {
-    FHorz = a->FHorz;
-    FVert = a->FVert;
-    if (Owner) Owner->Invalidate();
-  } else {
-    inherited::Assign(Source);
-  }
-}
 
 void TcxLabelProperties::Construct() {
   inherited::Construct();
@@ -79,7 +50,7 @@ void TcxLabelEditStyle::Assign(rtl::TPersistent* Source) {
 void TcxCustomLabel::Construct() {
   inherited::Construct();
   FProperties = rtl::Create<TcxLabelProperties>();
-  FProperties->Alignment()->Owner = this;
+  FProperties->Alignment()->OnChanged = rtl::TNotifyEvent(this, &TcxCustomLabel::AlignmentChanged);
   FStyle = rtl::Create<TcxLabelEditStyle>();
   FStyle->Owner = this;
   SetBounds(Left(), Top(), 121, 21);
@@ -156,10 +127,6 @@ void TcxCustomLabel::Paint() {
 
 namespace {
 
-constexpr rtl::TPropInfo kAlignmentProps[] = {
-    rtl::Prop<&TcxEditAlignment::Horz, &TcxEditAlignment::SetHorz>("Horz", gui::taLeftJustify),
-    rtl::Prop<&TcxEditAlignment::Vert, &TcxEditAlignment::SetVert>("Vert", taTopJustify),
-};
 constexpr rtl::TPropInfo kPropertiesProps[] = {
     rtl::Prop<&TcxLabelProperties::Alignment, &TcxLabelProperties::SetAlignment>("Alignment"),
 };
@@ -186,7 +153,6 @@ constexpr rtl::TPropInfo kLabelProps[] = {
 }  // namespace
 
 void InitializecxLabel() {
-  rtl::RegisterProperties(TcxEditAlignment::StaticClass(), kAlignmentProps);
   rtl::RegisterProperties(TcxLabelProperties::StaticClass(), kPropertiesProps);
   rtl::RegisterProperties(TcxLabelEditStyle::StaticClass(), kStyleProps);
   rtl::RegisterProperties(TcxLabel::StaticClass(), kLabelProps);

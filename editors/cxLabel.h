@@ -11,26 +11,7 @@
 
 namespace editors {
 
-enum TcxEditVertAlignment : uint8_t { taTopJustify, taBottomJustify, taVCenter };
-const rtl::TTypeInfo* TypeInfoOf(TcxEditVertAlignment);
-
 class TcxCustomLabel;
-
-// Horizontal and vertical placement of an editor's content.
-class TcxEditAlignment : public rtl::TPersistent {
-  RTL_DECLARE_CLASS(TcxEditAlignment, rtl::TPersistent)
- public:
-  gui::TAlignment Horz() const { return FHorz; }
-  void SetHorz(gui::TAlignment Value);
-  TcxEditVertAlignment Vert() const { return FVert; }
-  void SetVert(TcxEditVertAlignment Value);
-  void Assign(rtl::TPersistent* Source) override;
-  TcxCustomLabel* Owner = nullptr;  // repainted on changes
-
- private:
-  gui::TAlignment FHorz = gui::taLeftJustify;
-  TcxEditVertAlignment FVert = taTopJustify;
-};
 
 class TcxLabelProperties : public rtl::TPersistent {
   RTL_DECLARE_CLASS(TcxLabelProperties, rtl::TPersistent)
@@ -80,6 +61,7 @@ class TcxCustomLabel : public gui::TCustomControl {
 
  private:
   void AdjustSize();
+  void AlignmentChanged(rtl::TObject*) { Invalidate(); }
   bool FAutoSize = true;
   TcxLabelProperties* FProperties = nullptr;
   TcxLabelEditStyle* FStyle = nullptr;

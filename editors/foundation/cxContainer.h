@@ -205,6 +205,11 @@ class TcxContainerStyle : public rtl::TPersistent {
   rtl::TPersistent* GetOwner() override { return FOwner; }
   bool IsDestroying() const { return FDestroying; }
   bool IsValueAssigned(TcxContainerStyleValue Value) const { return FAssignedValues.Contains(Value); }
+  // Descendants' own values count as assigned here.
+  void IncludeAssignedValue(TcxContainerStyleValue Value) { FAssignedValues.Include(Value); }
+  // This style when it assigns Value, else the controller style of the
+  // same state along the chain that defines it; nil when none does.
+  TcxContainerStyle* DefiningStyle(TcxContainerStyleValue Value);
 
  private:
   friend class TcxStyleController;
@@ -214,9 +219,6 @@ class TcxContainerStyle : public rtl::TPersistent {
   // Stores a value unless it is assigned and equal, then tells.
   template <class T>
   void StoreValue(T& Field, const T& Value, TcxContainerStyleValue Bit);
-  // This style when it assigns Value, else the controller style of the
-  // same state along the chain that defines it; nil when none does.
-  TcxContainerStyle* DefiningStyle(TcxContainerStyleValue Value);
 
   TColor FBorderColor = gui::clWindowFrame;
   TcxContainerBorderStyle FBorderStyle = cbsNone;

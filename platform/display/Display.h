@@ -144,6 +144,8 @@ class TDisplay {
   virtual POINT CursorPos() = 0;
   virtual void SetCursorPos(POINT pos) = 0;
   virtual void SetCursorImage(const TCursorImage& cursor) = 0;
+  // Sounds the display's bell (a beep); backends without one stay silent.
+  virtual void Bell() {}
 
   // Hands a move or size to a window manager's own loop; false when the
   // backend has none, and the window manager runs its own.

@@ -46,6 +46,9 @@ class THeadlessDisplay : public TDisplay {
   POINT CursorPos() override;
   void SetCursorPos(POINT pos) override;
   void SetCursorImage(const TCursorImage& cursor) override;
+  // Counted, so a test can tell that a beep sounded.
+  void Bell() override { ++FBellCount; }
+  uint64_t BellCount() const { return FBellCount; }
 
   // --- clock ---
   void AdvanceClock(uint32_t ms);
@@ -129,6 +132,7 @@ class THeadlessDisplay : public TDisplay {
   TSurfaceId FFocused = 0;
   TSurfaceId FCapture = 0;
   TShowHook FShowHook;
+  uint64_t FBellCount = 0;
 };
 
 // The headless display in use, installing one if no display exists yet;

@@ -105,6 +105,10 @@ class TX11Display final : public TDisplay {
   POINT CursorPos() override;
   void SetCursorPos(POINT pos) override;
   void SetCursorImage(const TCursorImage& cursor) override;
+  void Bell() override {
+    XBell(FDpy, 0);
+    XFlush(FDpy);
+  }
 
   bool Wakeable() const { return FWakeFd >= 0; }
 

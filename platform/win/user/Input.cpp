@@ -6,6 +6,7 @@
 
 #include "platform/display/Display.h"
 #include "platform/rtl/CodePage.h"
+#include "platform/rtl/Beep.h"
 #include "platform/win/user/Cursors.h"
 #include "platform/win/user/SystemMetrics.h"
 #include "platform/win/user/WindowInternal.h"
@@ -784,6 +785,11 @@ BOOL GetCursorPos(POINT* point) {
   return TRUE;
 }
 
+BOOL MessageBeep(UINT) {
+  display::Current().Bell();
+  return TRUE;
+}
+
 BOOL SetCursorPos(int x, int y) {
   display::Current().SetCursorPos({x, y});
   return TRUE;
@@ -828,3 +834,6 @@ BOOL DragDetect(HWND hwnd, POINT pt) {
 }
 
 }  // namespace win
+
+// The runtime's Beep lies below the display; it sounds here.
+void rtl::Beep() { win::MessageBeep(win::MB_SIMPLEBEEP); }

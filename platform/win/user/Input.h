@@ -153,4 +153,8 @@ BOOL SwapMouseButton(BOOL swap);
 // button stays down (TRUE), or for the button to come up (FALSE).
 BOOL DragDetect(HWND hwnd, POINT pt);
 
+// Sounds the display's bell; every sound type rings the same one.
+constexpr UINT MB_SIMPLEBEEP = 0xFFFFFFFF;
+BOOL MessageBeep(UINT type);
+
 }  // namespace win

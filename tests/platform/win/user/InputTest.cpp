@@ -3,6 +3,7 @@
 // tracking, and characters from keys.
 #include "platform/win/WindowTestSupport.h"
 
+#include "platform/rtl/Beep.h"
 #include "platform/win/user/Cursors.h"
 
 namespace wintest {
@@ -364,6 +365,16 @@ TEST_F(WindowTest, KeyStateFollowsRetrievedMessages) {
   EXPECT_FALSE(GetKeyState(VK_CONTROL) & 0x8000);
   EXPECT_EQ(VkKeyScanA('?'), SHORT(0x100 | VK_OEM_2));
   EXPECT_EQ(MapVirtualKeyA('Q', MAPVK_VK_TO_VSC), 16u);
+}
+
+// MessageBeep and the runtime's Beep both ring the display's bell, which
+// the headless screen counts.
+TEST_F(WindowTest, BeepsRingTheDisplaysBell) {
+  const uint64_t before = Display->BellCount();
+  EXPECT_TRUE(MessageBeep(MB_SIMPLEBEEP));
+  EXPECT_EQ(Display->BellCount(), before + 1);
+  rtl::Beep();
+  EXPECT_EQ(Display->BellCount(), before + 2);
 }
 
 }  // namespace

@@ -1,0 +1,128 @@
+// The filter-edit helpers: pairs kept under the properties class's
+// parent, a controller that goes with its last pair, the operator sets by
+// value type, a filter editor's properties set up from an editor's, and
+// the translation hook.
+#include <gtest/gtest.h>
+
+#include "editors/cxFilterControlUtils.h"
+#include "tests/editors/foundation/FoundationTestSupport.h"
+
+namespace filtertest {
+
+using namespace editors;
+
+class TFilterProperties : public TcxCustomEditProperties {
+  RTL_DECLARE_CLASS(TFilterProperties, TcxCustomEditProperties)
+  CX_DECLARE_EDIT_PROPERTIES()
+ public:
+  using TcxCustomEditProperties::TcxCustomEditProperties;
+};
+class TDerivedFilterProperties : public TFilterProperties {
+  RTL_DECLARE_CLASS(TDerivedFilterProperties, TFilterProperties)
+  CX_DECLARE_EDIT_PROPERTIES()
+ public:
+  using TFilterProperties::TFilterProperties;
+};
+class TFilterHelper : public TcxCustomFilterEditHelper {
+  RTL_DECLARE_CLASS(TFilterHelper, TcxCustomFilterEditHelper)
+ public:
+  bool KeepsDefaultValuesProvider(TcxCustomEditProperties*) const override { return false; }
+};
+
+RTL_IMPLEMENT_CLASS(filtertest::TFilterProperties)
+RTL_IMPLEMENT_CLASS(filtertest::TDerivedFilterProperties)
+RTL_IMPLEMENT_CLASS(filtertest::TFilterHelper)
+CX_IMPLEMENT_EDIT_PROPERTIES(TFilterProperties)
+CX_IMPLEMENT_EDIT_PROPERTIES(TDerivedFilterProperties)
+
+class FilterControlUtilsTest : public fdtest::FoundationTest {};
+
+TEST_F(FilterControlUtilsTest, PairsAreKeptUnderTheParentClassAndTheLastOneTakesTheController) {
+  TcxFilterEditsController* controller = FilterEditsController();
+  EXPECT_EQ(FilterEditsController(), controller);
+  TcxCustomFilterEditHelperClass helper = cxFilterEditHelper<TFilterHelper>();
+  controller->Register(TDerivedFilterProperties::StaticPropertiesClass(), helper);
+  ASSERT_EQ(controller->Count(), 1);
+  EXPECT_EQ(controller->Items(0)->SourceClass, &TFilterProperties::StaticClass());
+  EXPECT_EQ(controller->Items(0)->MappedClass, &TFilterHelper::StaticClass());
+  // Found for the parent class and everything below it.
+  EXPECT_EQ(controller->FindHelper(TFilterProperties::StaticPropertiesClass()), helper);
+  EXPECT_EQ(controller->FindHelper(TDerivedFilterProperties::StaticPropertiesClass()), helper);
+  EXPECT_EQ(controller->FindHelper(TcxCustomEditProperties::StaticPropertiesClass()), nullptr);
+  controller->Unregister(TDerivedFilterProperties::StaticPropertiesClass(), helper);
+  TcxFilterEditsController* fresh = FilterEditsController();
+  EXPECT_EQ(fresh->Count(), 0);
+  // A pair in and out again takes the fresh one too.
+  fresh->Register(TFilterProperties::StaticPropertiesClass(), helper);
+  fresh->Unregister(TFilterProperties::StaticPropertiesClass(), helper);
+}
+
+TEST_F(FilterControlUtilsTest, OperatorSetsByValueType) {
+  TcxCustomFilterEditHelperClass helper = cxFilterEditHelper<TcxCustomFilterEditHelper>();
+  const struct {
+    TcxValueTypeClass ValueType;
+    bool Extended;
+    rtl::Integer Operators;
+  } kCases[] = {
+      {cxValueTypeClass<TcxIntegerValueType>(), false, 1662},
+      {cxValueTypeClass<TcxStringValueType>(), false, 2046},
+      {cxValueTypeClass<TcxStringValueType>(), true, 32766},
+      {cxValueTypeClass<TcxIntegerValueType>(), true, 32766 & ~((1 << 7) | (1 << 8))},
+      {nullptr, false, 1662},
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(helper->GetSupportedOperators(nullptr, c.ValueType, c.Extended), c.Operators)
+        << (c.ValueType ? c.ValueType->ClassName() : "nil") << " " << c.Extended;
+  rtl::Variant v = std::string("12");
+  EXPECT_TRUE(helper->CheckValue(cxValueTypeClass<TcxIntegerValueType>(), v));
+  rtl::Variant bad = std::string("abc");
+  EXPECT_FALSE(helper->CheckValue(cxValueTypeClass<TcxIntegerValueType>(), bad));
+}
+
+TEST_F(FilterControlUtilsTest, AFilterEditorNeverBeepsValidatesOnEnterAndHearsNothing) {
+  auto* edit = rtl::Create<TFilterProperties>(nullptr);
+  edit->SetBeepOnError(true);
+  edit->SetReadOnly(true);
+  edit->Alignment()->SetHorz(gui::taRightJustify);
+  edit->Alignment()->SetVert(taBottomJustify);
+  edit->Buttons()->Add();
+  edit->OnChange = rtl::TNotifyEvent(edit, &TcxCustomEditProperties::ButtonsChanged);
+  edit->OnEditValueChanged = edit->OnChange;
+  auto* provider = rtl::Create<TcxCustomEditDefaultValuesProvider>(nullptr);
+  edit->SetDefaultValuesProvider(provider);
+  auto* filter = rtl::Create<TFilterProperties>(nullptr);
+  cxFilterEditHelper<TFilterHelper>()->InitializeProperties(filter, edit, false);
+  EXPECT_FALSE(filter->BeepOnError());
+  EXPECT_TRUE(filter->ValidateOnEnter());
+  EXPECT_FALSE(filter->ReadOnly());
+  EXPECT_TRUE(filter->IsReadOnlyStored());
+  EXPECT_TRUE(filter->IsEditingAllowed());
+  EXPECT_EQ(filter->Buttons()->Count(), 0);
+  EXPECT_EQ(filter->Alignment()->Horz(), gui::taLeftJustify);
+  EXPECT_EQ(filter->Alignment()->Vert(), taTopJustify);
+  EXPECT_FALSE(filter->OnChange);
+  EXPECT_FALSE(filter->OnEditValueChanged);
+  EXPECT_EQ(filter->DefaultValuesProvider(), nullptr);  // this helper drops it
+  filter->Free();
+  edit->Free();
+  provider->Free();
+}
+
+TEST_F(FilterControlUtilsTest, TranslateTextGoesThroughTheHook) {
+  // The editors' start-up installs the localizer, which keeps texts.
+  EXPECT_NE(TranslateTextHook(), nullptr);
+  std::string result;
+  TranslateText("Filter", result);
+  EXPECT_EQ(result, "Filter");
+  const TcxTranslateTextHook saved = TranslateTextHook();
+  SetTranslateTextHook(nullptr);
+  result = "old";
+  TranslateText("unchanged", result);
+  EXPECT_EQ(result, "unchanged");
+  SetTranslateTextHook([](const std::string& S, std::string& R) { R = "[" + S + "]"; });
+  TranslateText("x", result);
+  EXPECT_EQ(result, "[x]");
+  SetTranslateTextHook(saved);
+}
+
+}  // namespace filtertest
