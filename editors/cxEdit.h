@@ -64,6 +64,8 @@ class TcxCustomEditProperties;
 class TcxCustomEditPropertiesValues;
 class TcxCustomEditStyle;
 class TcxEditStyle;
+class TcxCustomEditViewData;
+class TcxCustomEditViewInfo;
 class TcxEditRepositoryItem;
 
 // ------------------------------------------------------ class factories
@@ -79,6 +81,12 @@ class TcxEditPropertiesMeta {
   virtual TcxCustomEditPropertiesValues* MakeAssignedValues(TcxCustomEditProperties* AOwner) const = 0;
   // StyleClassOf.
   virtual TcxContainerStyleClass StyleClassOf() const = 0;
+  // GetViewDataClass: a view data made with (AProperties, AStyle,
+  // AIsInplace).
+  virtual TcxCustomEditViewData* MakeViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle,
+                                              bool AIsInplace) const = 0;
+  // GetViewInfoClass.
+  virtual TcxContainerViewInfoClass GetViewInfoClass() const = 0;
   bool InheritsFrom(const TcxEditPropertiesMeta* Other) const {
     return Other && ClassInfo()->InheritsFrom(Other->ClassInfo());
   }
@@ -394,6 +402,8 @@ class TcxCustomEditProperties : public TcxInterfacedPersistent {
   virtual bool CompareDisplayValues(const rtl::Variant& AEditValue1, const rtl::Variant& AEditValue2);
   // A new object of the same class without an owner (values not copied).
   virtual TcxCustomEditProperties* CreateSameClass();
+  virtual TcxCustomEditViewData* CreateViewData(TcxCustomEditStyle* AStyle, bool AIsInplace,
+                                                bool APreviewMode = false);
   virtual void GetDisplayTextW(const rtl::Variant& AEditValue, bool AFlag1, std::string& AText, bool AFlag2);
   virtual rtl::Integer GetAdditionalFeatures() { return 0; }
   // 32 with buttons.
@@ -445,7 +455,8 @@ class TcxCustomEditProperties : public TcxInterfacedPersistent {
 
 // The metaobject of a properties class TProps whose style class is TStyle
 // and whose assigned-values class is TValues.
-template <class TProps, class TStyle = TcxEditStyle, class TValues = TcxCustomEditPropertiesValues>
+template <class TProps, class TStyle = TcxEditStyle, class TViewData = TcxCustomEditViewData,
+          class TViewInfo = TcxCustomEditViewInfo, class TValues = TcxCustomEditPropertiesValues>
 class TcxEditPropertiesMetaOf final : public TcxEditPropertiesMeta {
  public:
   const rtl::TClassInfo* ClassInfo() const override { return &TProps::StaticClass(); }
@@ -454,10 +465,16 @@ class TcxEditPropertiesMetaOf final : public TcxEditPropertiesMeta {
     return rtl::Create<TValues>(AOwner);
   }
   TcxContainerStyleClass StyleClassOf() const override { return &cxMakeStyle<TStyle>; }
+  TcxCustomEditViewData* MakeViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle,
+                                      bool AIsInplace) const override {
+    return rtl::Create<TViewData>(AProperties, AStyle, AIsInplace);
+  }
+  TcxContainerViewInfoClass GetViewInfoClass() const override { return &cxMakeViewInfo<TViewInfo>; }
 };
 
 // Defines a properties class's metaobject:
-// CX_IMPLEMENT_EDIT_PROPERTIES(TMyProperties, TMyStyle).
+// CX_IMPLEMENT_EDIT_PROPERTIES(TMyProperties, TMyStyle, TMyViewData,
+// TMyViewInfo).
 #define CX_IMPLEMENT_EDIT_PROPERTIES(...)                                          \
   CX_IMPLEMENT_EDIT_PROPERTIES_OF(CX_FIRST_ARG(__VA_ARGS__, _), __VA_ARGS__)
 #define CX_FIRST_ARG(A, ...) A
@@ -706,10 +723,18 @@ class TcxEditButtonViewInfo : public rtl::TPersistent {
   // Bounds, background colour, state, style and theme state of another
   // button view info.
   void Assign(rtl::TPersistent* Source) override;
+  // Empty when the look equals AOld's, else the bounds' region.
+  virtual TcxRegion* CreateUpdateRegion(TcxEditButtonViewInfo* AOld);
+  // Invalidates the bounds moved by AOffset when the look changed.
+  virtual bool Repaint(gui::TWinControl* AControl, TcxEditButtonViewInfo* AOld, const TPoint& AOffset);
+
+ private:
+  bool LooksLike(const TcxEditButtonViewInfo* AOld) const;
 };
 
 class TcxCustomEditViewInfo;
 
+using TcxEditAdjustButtonStateEvent = rtl::TMethodOf<void(TcxEditButtonState& AState)>;
 using TcxEditDrawEvent = rtl::TMethodOf<void(TcxCustomEditViewInfo* Sender, TcxCanvas* ACanvas, bool& AHandled)>;
 using TcxEditDrawButtonEvent =
     rtl::TMethodOf<void(TcxCustomEditViewInfo* Sender, TcxCanvas* ACanvas, bool& AHandled, rtl::Integer AButtonIndex)>;
@@ -740,6 +765,32 @@ class TcxCustomEditViewInfo : public TcxContainerViewInfo {
   TcxEditDrawEvent OnCustomDraw;
   TcxEditDrawButtonEvent OnCustomDrawButton;
   TcxEditDrawButtonBackgroundEvent OnCustomDrawButtonBackground;
+  TcxEditAdjustButtonStateEvent OnAdjustButtonState;
+  // 0 no hot tracking, 1 hot tracking, 2 hot tracking while selected.
+  rtl::Integer HotState = 0;
+  TcxCustomEditProperties* EditProperties = nullptr;
+  bool EraseBackground = false;
+  bool InnerEditVisible = false;
+  TRect InnerEditBounds;
+  bool PressedOrCaptured = false;
+  bool IsDesigning = false;
+  TPoint Origin;  // where the view info is painted
+  TcxEditPopupBorderStyle PopupBorderStyle = epbsDefault;
+  TRect ContentRect;
+  win::HWND WindowHandle = nullptr;
+
+  // Another edit view info's look, buttons included.
+  void Assign(rtl::TObject* Source) override;
+  TcxRegion* CreateUpdateRegion(TcxContainerViewInfo* AViewInfo) override;
+  void MoveBy(rtl::Integer DX, rtl::Integer DY) override;
+  virtual bool IsViewStateRepaintNeeded() { return true; }
+  bool FindHotButton(rtl::Integer& AIndex);
+  bool IsPointOverButton(const TPoint& P);
+  virtual void PrepareCanvas(TcxCanvas*) {}
+  // Invalidates what differs from AOldViewInfo (everything without one)
+  // on the window; true when something was.
+  virtual bool Repaint(gui::TWinControl* AControl, TcxCustomEditViewInfo* AOldViewInfo);
+  virtual bool RepaintEx(gui::TWinControl* AControl, const TRect& AInnerRect, TcxCustomEditViewInfo* AOldViewInfo);
 
   TcxContainerBorderStyle GetBorderStyle() override { return TcxContainerBorderStyle(EditBorderStyle); }
   // The edit frame with its buttons.
@@ -766,6 +817,119 @@ class TcxCustomEditViewInfo : public TcxContainerViewInfo {
 
  private:
   bool FPaintingButtons = false;
+};
+
+// The margins around an editor's content, computed once per family.
+struct TcxEditContentParams {
+  TRect ExternalBorderBounds;
+  TRect Offsets;  // left, top, right and bottom margins around the text
+  rtl::Byte Options = 0;
+  win::SIZE SizeCorrection{0, 0};
+};
+
+using TcxEditGetDefaultButtonWidthEvent =
+    rtl::TMethodOf<void(TcxCustomEditViewData* Sender, rtl::Integer AIndex, rtl::Integer& AWidth)>;
+using TcxEditGetDisplayTextEvent = rtl::TMethodOf<void(TcxCustomEditViewData* Sender, std::string& AText)>;
+
+// What decides an editor's look, turned for a rectangle, a mouse position,
+// button and shift state into its view info; made for one calculation.
+class TcxCustomEditViewData : public rtl::TPersistent {
+  RTL_DECLARE_CLASS(TcxCustomEditViewData, rtl::TPersistent)
+ public:
+  TcxCustomEditViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle, bool AIsInplace)
+      : Properties(AProperties), FStyle(AStyle), IsInplace(AIsInplace) {}
+
+  TcxCustomEditProperties* Properties;
+  TcxCustomEdit* Edit = nullptr;
+  bool IsInplace;
+  // The outer buttons of the left and right groups (-1: none).
+  rtl::Integer LeftButtonsLeftmost = -1, LeftButtonsRightmost = -1;
+  rtl::Integer RightButtonsLeftmost = -1, RightButtonsRightmost = -1;
+  TcxEditGetDefaultButtonWidthEvent OnGetDefaultButtonWidth;
+  TcxEditGetDisplayTextEvent OnGetDisplayText;
+  TRect CalcBounds;
+  bool StretchButtons = false;
+  rtl::Integer VisibleButtonCount = 0;
+  TcxContainerViewState ViewState;
+  TRect InplaceBorderExtent;
+  TcxEditContentParams ContentParams;
+  bool Enabled = true;
+  bool Focused = false;
+  gui::TAlignment HorzAlignment = gui::taLeftJustify;
+  TcxEditVertAlignment VertAlignment = taTopJustify;
+  rtl::Integer HScrollBarHeight = 0, VScrollBarWidth = 0;  // of visible bars
+  bool IsDesigning = false;
+  bool DisplaySource = false;
+  bool NativeStyle = false;
+  rtl::Integer PaintOptions = 0;
+  bool PreviewMode = false;
+  // Not selected unless a view data is used for more than one calculation
+  // (see SelectedFromViewState).
+  bool Selected = false;
+  rtl::Integer LineLimit = 0;
+  rtl::Integer SelStart = 0, SelLength = 0;
+  TColor SelTextColor = gui::clDefault, SelBkColor = gui::clDefault;
+  win::HWND WindowHandle = nullptr;
+  // The editor's captured button when it has one (set by the editor).
+  rtl::Integer CapturedButton = -1;
+  bool EditHasCapture = false;
+
+  TcxCustomEditStyle* Style() const { return FStyle; }
+  void SetStyle(TcxCustomEditStyle* Value) { FStyle = Value; }
+  rtl::Integer CollectPaintFlags();
+  rtl::Integer AskDefaultButtonWidth(rtl::Integer AIndex);
+  rtl::Integer GetCapturedButtonIndex() const { return CapturedButton; }
+  void PrepareDisplayText(const rtl::Variant& AEditValue, std::string& AText);
+  bool ShowsEditText() const { return Focused; }
+
+  // Operations descendants change, in their order.
+  virtual void CalculateButtonNativeInfo(TcxEditButtonViewInfo* AButtonViewInfo);
+  virtual bool CanPressButton(TcxCustomEditViewInfo*, rtl::Integer) { return true; }
+  virtual TcxContainerViewState GetViewState(const TRect& ABounds, const TPoint& P, rtl::Integer Button,
+                                             gui::TShiftState Shift, bool AIsMouseEvent);
+  virtual void GetContentOffsets(TRect& R);
+  virtual void InitCacheData();
+  virtual bool InitEditContentParams(TcxEditContentParams& AParams);
+  virtual void InitData();
+  virtual void EditValueToDisplayText(const rtl::Variant&, std::string& AText) { AText.clear(); }
+  virtual void CalculateConstantPartSize(TcxCustomEditViewInfo* AViewInfo, win::SIZE& AMinContentSize,
+                                         win::SIZE& ASize);
+  virtual void GetEditContentSizeCore(TcxCanvas*, const rtl::Variant&, win::SIZE& ASize) { ASize = {0, 0}; }
+  virtual bool IsButtonPressed(TcxCustomEditViewInfo*, rtl::Integer) { return false; }
+  virtual void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, rtl::Integer Button,
+                         gui::TShiftState Shift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent);
+  virtual void CalculateButtonBounds(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, rtl::Integer AIndex,
+                                     TRect& AButtonsRect);
+  virtual void CalculateButtonsViewInfo(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P,
+                                        rtl::Integer Button, gui::TShiftState Shift,
+                                        TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent);
+  virtual void CalculateButtonViewInfo(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, rtl::Integer AIndex,
+                                       TRect& AButtonsRect);
+  virtual void PrepareDrawValue(TcxCanvas*, const rtl::Variant&, TcxCustomEditViewInfo*) {}
+  virtual TColor GetBorderColor();
+  virtual void GetBorderExtent(TRect& R);
+  virtual TcxEditBorderStyle GetEditBorderStyle();
+  virtual void GetButtonsExtent(TRect& R);
+  virtual void GetClientExtent(TcxCustomEditViewInfo* AViewInfo, TRect& R);
+  virtual void GetEditContentSizeCorrection(win::SIZE& ASize);
+  virtual bool HasShadow();
+  virtual bool IsNativeStyle(TcxLookAndFeel* ALookAndFeel);
+
+ protected:
+  void Construct() override;
+
+ private:
+  // The normal style's border style as set.
+  TcxEditBorderStyle NormalBorderStyle();
+  void CalculateViewState(const TRect& ABounds, const TPoint& P, rtl::Integer Button, gui::TShiftState Shift,
+                          TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent);
+  void CalculateViewInfoProperties(TcxCustomEditViewInfo* AViewInfo);
+  void CalculateButtonStates(TcxCustomEditViewInfo* AViewInfo, const TPoint& P, rtl::Integer Button,
+                             gui::TShiftState Shift, rtl::Integer APreviousPressed);
+  void StretchButtonBounds(TcxCustomEditViewInfo* AViewInfo, rtl::Integer AExtra, rtl::Integer AFullWidth);
+  TcxEditButtonStyle ResolvedButtonStyle();
+  TcxCustomEditStyle* FStyle;
+  TcxEditBorderStyle FEditBorderStyle = ebsNone;
 };
 
 }  // namespace editors

@@ -1,0 +1,285 @@
+// Edit view data and view info, painted without a control as a grid cell
+// would be: border extents and colours by state, the buttons' layout,
+// stretching and states, buttons hidden while inactive, and the repaint
+// that invalidates exactly what changed between two calculations.
+#include <gtest/gtest.h>
+
+#include "editors/cxEdit.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Painting.h"
+#include "tests/editors/foundation/FoundationTestSupport.h"
+
+namespace viewtest {
+
+using namespace editors;
+
+class TViewProperties : public TcxCustomEditProperties {
+  RTL_DECLARE_CLASS(TViewProperties, TcxCustomEditProperties)
+  CX_DECLARE_EDIT_PROPERTIES()
+ public:
+  using TcxCustomEditProperties::TcxCustomEditProperties;
+};
+RTL_IMPLEMENT_CLASS(viewtest::TViewProperties)
+CX_IMPLEMENT_EDIT_PROPERTIES(TViewProperties)
+
+class EditViewDataTest : public fdtest::FoundationTest {
+ protected:
+  void SetUp() override {
+    FoundationTest::SetUp();
+    Properties = rtl::Create<TViewProperties>(nullptr);
+    Styles = rtl::Create<TcxContainerStyles>(nullptr, TViewProperties::StaticPropertiesClass()->StyleClassOf());
+    ViewInfo = static_cast<TcxCustomEditViewInfo*>(TViewProperties::StaticPropertiesClass()->GetViewInfoClass()());
+    Bitmap = new fdtest::TPixelBitmap(300, 40);
+  }
+  void TearDown() override {
+    delete Bitmap;
+    ViewInfo->Free();
+    Styles->Free();
+    Properties->Free();
+    FoundationTest::TearDown();
+  }
+  TcxEditStyle* Style() { return static_cast<TcxEditStyle*>(Styles->NormalStyle()); }
+  // One calculation, as a refresh makes it.
+  void Calculate(const TRect& Bounds, TPoint P = {-1, -1}, rtl::Integer Button = 0, gui::TShiftState Shift = {},
+                 bool Focused = false, rtl::Integer Captured = -1) {
+    TcxCustomEditViewData* data = Properties->CreateViewData(Style(), false);
+    data->Focused = Focused;
+    data->CapturedButton = Captured;
+    data->Calculate(Bitmap->Canvas(), Bounds, P, Button, Shift, ViewInfo, true);
+    data->Free();
+  }
+  TcxEditButton* AddButton(rtl::Integer Width, bool Left = false) {
+    TcxEditButton* b = Properties->Buttons()->Add();
+    b->SetWidth(Width);
+    b->SetLeftAlignment(Left);
+    return b;
+  }
+  // The button view info of collection item AItem.
+  TcxEditButtonViewInfo* Button(rtl::Integer AItem) {
+    for (TcxEditButtonViewInfo* b : ViewInfo->ButtonsInfo)
+      if (b->Index == AItem) return b;
+    return nullptr;
+  }
+
+  TViewProperties* Properties = nullptr;
+  TcxContainerStyles* Styles = nullptr;
+  TcxCustomEditViewInfo* ViewInfo = nullptr;
+  fdtest::TPixelBitmap* Bitmap = nullptr;
+};
+
+TEST_F(EditViewDataTest, BorderExtentsByStyle) {
+  const struct {
+    TcxEditBorderStyle Border;
+    bool TransparentBorder;
+    bool Shadow;
+    TcxBorders Edges;
+    TRect Extent;
+  } kCases[] = {
+      {ebsThick, true, false, cxBordersAll, {2, 2, 2, 2}},
+      {ebsNone, true, false, cxBordersAll, {2, 2, 2, 2}},
+      {ebsNone, false, false, cxBordersAll, {0, 0, 0, 0}},
+      {ebsSingle, false, false, cxBordersAll, {1, 1, 1, 1}},
+      {ebsUltraFlat, false, false, cxBordersAll, {1, 1, 1, 1}},
+      {ebs3D, false, false, cxBordersAll, {2, 2, 2, 2}},
+      {ebsSingle, false, false, TcxBorders{bLeft, bTop}, {1, 1, 0, 0}},
+      {ebsSingle, false, true, cxBordersAll, {1, 1, 4, 4}},
+  };
+  for (const auto& c : kCases) {
+    Style()->SetBorderStyle(c.Border);
+    Style()->SetTransparentBorder(c.TransparentBorder);
+    Style()->SetShadow(c.Shadow);
+    Style()->SetEdges(c.Edges);
+    Calculate({0, 0, 100, 21});
+    EXPECT_EQ(ViewInfo->BorderExtent, c.Extent) << int(c.Border) << " " << c.TransparentBorder << c.Shadow;
+    const TRect& e = c.Extent;
+    EXPECT_EQ(ViewInfo->InnerRect, (TRect{e.left, e.top, 100 - e.right, 21 - e.bottom}));
+    EXPECT_EQ(ViewInfo->EditBorderStyle,
+              c.Border == ebsUltraFlat || c.Border == ebsOffice11 ? ebsSingle : c.Border);
+  }
+}
+
+TEST_F(EditViewDataTest, UltraFlatBordersLightUpWhenFocusedOrHot) {
+  Style()->SetBorderStyle(ebsUltraFlat);
+  Style()->SetBorderColor(gui::clRed);
+  Calculate({0, 0, 100, 21});
+  EXPECT_EQ(ViewInfo->LineColor, gui::clBtnShadow);
+  Calculate({0, 0, 100, 21}, {-1, -1}, 0, {}, true);
+  EXPECT_EQ(ViewInfo->LineColor, gui::clHighlight);
+  EXPECT_TRUE(ViewInfo->ViewState.Contains(cvsFocused));
+  Calculate({0, 0, 100, 21}, {50, 10});
+  EXPECT_TRUE(ViewInfo->ViewState.Contains(cvsHot));
+  EXPECT_EQ(ViewInfo->LineColor, gui::clHighlight);
+  Style()->SetHotTrack(false);
+  Calculate({0, 0, 100, 21}, {50, 10});
+  EXPECT_EQ(ViewInfo->LineColor, gui::clBtnShadow);
+  // Other borders take the style's colour.
+  Style()->SetBorderStyle(ebsSingle);
+  Calculate({0, 0, 100, 21}, {-1, -1}, 0, {}, true);
+  EXPECT_EQ(ViewInfo->LineColor, gui::clRed);
+  // And the background is the style's colour.
+  Style()->SetColor(gui::clYellow);
+  Calculate({0, 0, 100, 21});
+  EXPECT_EQ(ViewInfo->FillColor, gui::clYellow);
+}
+
+TEST_F(EditViewDataTest, RightButtonsInItemOrderLeftButtonsReversed) {
+  Style()->SetBorderStyle(ebsSingle);
+  Style()->SetTransparentBorder(false);
+  AddButton(16);
+  AddButton(24);
+  AddButton(16, true);
+  AddButton(24, true);
+  Calculate({0, 0, 200, 21});
+  ASSERT_EQ(ViewInfo->ButtonCount(), 4);
+  EXPECT_EQ(Button(0)->Bounds, (TRect{159, 1, 175, 20}));
+  EXPECT_EQ(Button(1)->Bounds, (TRect{175, 1, 199, 20}));  // touches the right border
+  EXPECT_EQ(Button(3)->Bounds, (TRect{1, 1, 25, 20}));     // touches the left border
+  EXPECT_EQ(Button(2)->Bounds, (TRect{25, 1, 41, 20}));
+  EXPECT_TRUE(Button(3)->Data.Leftmost);
+  EXPECT_TRUE(Button(2)->Data.Rightmost);
+  EXPECT_TRUE(Button(0)->Data.Leftmost);
+  EXPECT_TRUE(Button(1)->Data.Rightmost);
+  // The client area leaves both groups out.
+  EXPECT_EQ(ViewInfo->ClientArea, (TRect{41, 1, 159, 20}));
+}
+
+TEST_F(EditViewDataTest, StretchedButtonsShareTheExtraWidthByTheirWidths) {
+  Style()->SetBorderStyle(ebsSingle);
+  Style()->SetTransparentBorder(false);
+  Properties->SetButtonsMode(1);
+  AddButton(16);
+  AddButton(24);
+  Calculate({0, 0, 52, 21});  // 50 inside the border: 10 to spare
+  EXPECT_EQ(Button(1)->Bounds.right - Button(1)->Bounds.left, 24 + 6);
+  EXPECT_EQ(Button(0)->Bounds.right - Button(0)->Bounds.left, 16 + 4);
+  EXPECT_EQ(Button(0)->Bounds.left, 1);
+  EXPECT_EQ(Button(1)->Bounds.right, 51);
+  EXPECT_EQ(Button(0)->VisibleBounds, Button(0)->Bounds);
+  // Narrower than a button: it is cut to what is left.
+  Properties->SetButtonsMode(0);
+  Calculate({0, 0, 32, 21});
+  EXPECT_EQ(Button(1)->Bounds, (TRect{7, 1, 31, 20}));
+  EXPECT_EQ(Button(0)->Bounds, (TRect{-9, 1, 7, 20}));
+  EXPECT_EQ(Button(0)->VisibleBounds, (TRect{1, 1, 7, 20}));
+}
+
+TEST_F(EditViewDataTest, APressedButtonDraggedOffAndBackIsPressedAgain) {
+  Style()->SetTransparentBorder(false);
+  Style()->SetBorderStyle(ebsSingle);
+  AddButton(20);
+  const TRect bounds{0, 0, 100, 21};
+  const TPoint on{90, 10}, off{40, 10};
+  Calculate(bounds, on);
+  EXPECT_EQ(Button(0)->Data.State, ebsHot);
+  EXPECT_EQ(ViewInfo->HotButton, 0);
+  Calculate(bounds, on, 1, {gui::ssLeft});
+  EXPECT_EQ(Button(0)->Data.State, ebsPressed);
+  EXPECT_EQ(ViewInfo->PressedButton, 0);
+  EXPECT_TRUE(ViewInfo->PressedOrCaptured);
+  // Moved off with the button down: normal, nothing pressed or hot.
+  Calculate(bounds, off, 0, {gui::ssLeft}, false, 0);
+  EXPECT_EQ(Button(0)->Data.State, ebsNormal);
+  EXPECT_EQ(ViewInfo->PressedButton, -1);
+  // Back over it while the editor holds it captured.
+  Calculate(bounds, on, 0, {gui::ssLeft}, false, 0);
+  EXPECT_EQ(Button(0)->Data.State, ebsPressed);
+  // Released outside: neither pressed nor hot, so nothing to click.
+  Calculate(bounds, off, 0, {});
+  EXPECT_EQ(Button(0)->Data.State, ebsNormal);
+  EXPECT_EQ(ViewInfo->PressedButton, -1);
+  EXPECT_EQ(ViewInfo->HotButton, -1);
+  // A disabled button stays disabled.
+  Properties->Buttons()->Items(0)->SetEnabled(false);
+  Calculate(bounds, on, 1, {gui::ssLeft});
+  EXPECT_EQ(Button(0)->Data.State, ebsDisabled);
+}
+
+TEST_F(EditViewDataTest, ButtonsHiddenWhileInactiveLeaveTheirSpaceToTheClient) {
+  Style()->SetBorderStyle(ebsSingle);
+  Style()->SetTransparentBorder(false);
+  Style()->SetButtonTransparency(ebtHideInactive);
+  AddButton(20);
+  Calculate({0, 0, 100, 21});
+  EXPECT_EQ(ViewInfo->ButtonCount(), 0);
+  EXPECT_EQ(ViewInfo->ClientArea, (TRect{1, 1, 99, 20}));
+  Calculate({0, 0, 100, 21}, {-1, -1}, 0, {}, true);
+  EXPECT_EQ(ViewInfo->ButtonCount(), 1);
+  EXPECT_EQ(ViewInfo->ClientArea, (TRect{1, 1, 79, 20}));
+  // Always transparent buttons are drawn without their own background.
+  Style()->SetButtonTransparency(ebtAlways);
+  Calculate({0, 0, 100, 21});
+  EXPECT_TRUE(Button(0)->Data.Transparent);
+}
+
+// Invalidation on a window: exactly the rectangles a change needs.
+class EditRepaintTest : public EditViewDataTest {
+ protected:
+  void SetUp() override {
+    EditViewDataTest::SetUp();
+    Form = NewForm<gui::TForm>("RepaintForm");
+    Control = NewControl(Form, "Cell", {10, 10, 110, 31});
+    Form->Show();
+    Settle();
+  }
+  void TearDown() override {
+    Form->Free();
+    EditViewDataTest::TearDown();
+  }
+  bool Updated(int X, int Y) {
+    win::HRGN r = win::CreateRectRgn(0, 0, 0, 0);
+    win::GetUpdateRgn(Control->Handle(), r, false);
+    const bool in = win::PtInRegion(r, X, Y);
+    win::DeleteObject(r);
+    return in;
+  }
+  void Validate() { win::ValidateRect(Control->Handle(), nullptr); }
+  gui::TForm* Form = nullptr;
+  gui::TWinControl* Control = nullptr;
+};
+
+TEST_F(EditRepaintTest, ARepaintInvalidatesExactlyWhatChanged) {
+  Style()->SetBorderStyle(ebsUltraFlat);
+  Style()->SetTransparentBorder(false);
+  AddButton(20);
+  const TRect bounds{0, 0, 100, 21};
+  Calculate(bounds);
+  auto* old = static_cast<TcxCustomEditViewInfo*>(TViewProperties::StaticPropertiesClass()->GetViewInfoClass()());
+  auto copy = [&] { old->Assign(ViewInfo); };
+
+  // Nothing changed: nothing invalidated.
+  copy();
+  Validate();
+  Calculate(bounds);
+  EXPECT_FALSE(ViewInfo->Repaint(Control, old));
+  EXPECT_FALSE(Updated(50, 10));
+  EXPECT_FALSE(Updated(0, 0));
+
+  // The button turns hot, with the view state: all but the content.
+  copy();
+  Validate();
+  Calculate(bounds, {90, 10});
+  EXPECT_TRUE(ViewInfo->Repaint(Control, old));
+  EXPECT_TRUE(Updated(0, 0));
+  EXPECT_TRUE(Updated(90, 10));
+
+  // Only the border colour changes: only the border band.
+  Style()->SetHotTrack(false);
+  Calculate(bounds, {-1, -1});
+  copy();
+  Validate();
+  Calculate(bounds, {-1, -1}, 0, {}, false);
+  old->LineColor = gui::clRed;
+  EXPECT_TRUE(ViewInfo->Repaint(Control, old));
+  EXPECT_TRUE(Updated(0, 0));
+  EXPECT_TRUE(Updated(99, 20));
+  EXPECT_FALSE(Updated(50, 10));
+  EXPECT_FALSE(Updated(90, 10));
+
+  // Without an old view info the whole control goes.
+  Validate();
+  EXPECT_FALSE(ViewInfo->Repaint(Control, nullptr));
+  EXPECT_TRUE(Updated(50, 10));
+  old->Free();
+}
+
+}  // namespace viewtest
