@@ -42,6 +42,14 @@ constexpr rtl::Integer crcxEditMouseWheel = 4101;
 
 const char* const kValidateErrorText = "Invalid input value. Use escape key to abandon changes";
 
+// Stores a changed value and says whether it changed.
+template <class T>
+bool StoreChanged(T& Field, const T& Value) {
+  if (Field == Value) return false;
+  Field = Value;
+  return true;
+}
+
 }  // namespace
 
 const rtl::TTypeInfo* TypeInfoOf(TcxEditVertAlignment) {
@@ -184,9 +192,7 @@ void TcxEditButton::SetDefault(bool Value) {
 }
 
 void TcxEditButton::SetEnabled(bool Value) {
-  if (FEnabled == Value) return;
-  FEnabled = Value;
-  Changed(false);
+  if (StoreChanged(FEnabled, Value)) Changed(false);
 }
 
 gui::TBitmap* TcxEditButton::Glyph() {
@@ -208,33 +214,23 @@ void TcxEditButton::SetGlyph(gui::TBitmap* Value) {
 }
 
 void TcxEditButton::SetKind(TcxEditButtonKind Value) {
-  if (FKind == Value) return;
-  FKind = Value;
-  Changed(false);
+  if (StoreChanged(FKind, Value)) Changed(false);
 }
 
 void TcxEditButton::SetLeftAlignment(bool Value) {
-  if (FLeftAlignment == Value) return;
-  FLeftAlignment = Value;
-  Changed(false);
+  if (StoreChanged(FLeftAlignment, Value)) Changed(false);
 }
 
 void TcxEditButton::SetStretchable(bool Value) {
-  if (FStretchable == Value) return;
-  FStretchable = Value;
-  Changed(false);
+  if (StoreChanged(FStretchable, Value)) Changed(false);
 }
 
 void TcxEditButton::SetTextColor(TColor Value) {
-  if (FTextColor == Value) return;
-  FTextColor = Value;
-  Changed(false);
+  if (StoreChanged(FTextColor, Value)) Changed(false);
 }
 
 void TcxEditButton::SetVisible(bool Value) {
-  if (FVisible == Value) return;
-  FVisible = Value;
-  Changed(false);
+  if (StoreChanged(FVisible, Value)) Changed(false);
 }
 
 void TcxEditButton::SetWidth(rtl::Integer Value) {
@@ -401,13 +397,6 @@ void TcxCustomEditProperties::AssignAlignment(TcxEditAlignment* Value) {
 gui::TAlignment TcxCustomEditProperties::GetDefaultHorzAlignment() {
   if (FDefaultValuesProvider) return FDefaultValuesProvider->AlignmentDefault();
   return FAlignment->Horz();
-}
-
-template <class T>
-static bool StoreChanged(T& Field, const T& Value) {
-  if (Field == Value) return false;
-  Field = Value;
-  return true;
 }
 
 void TcxCustomEditProperties::SetAutoSelect(bool Value) {

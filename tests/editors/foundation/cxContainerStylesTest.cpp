@@ -62,10 +62,18 @@ struct TCounter : rtl::TObject {
 
 class ContainerStylesTest : public fdtest::FoundationTest {
  protected:
-  void TearDown() override {
+  // The editors' start-up sets a default controller; each test starts
+  // without one and puts it back.
+  void SetUp() override {
+    fdtest::FoundationTest::SetUp();
+    FSavedDefault = GetDefaultContainerStyleController();
     SetDefaultContainerStyleController(nullptr);
+  }
+  void TearDown() override {
+    SetDefaultContainerStyleController(FSavedDefault);
     fdtest::FoundationTest::TearDown();
   }
+  TcxStyleController* FSavedDefault = nullptr;
   // A style set owned by nothing, as a painting routine holds one.
   rtl::TOwnedPtr<TcxContainerStyles> NewStyles() {
     return rtl::CreateOwned<TcxContainerStyles>(nullptr, &cxMakeStyle<TcxContainerStyle>);
