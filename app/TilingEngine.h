@@ -64,7 +64,8 @@ class TTilingEngine {
   void SetArchiveFolder(const std::string& Folder) { FArchiveFolder = Folder; }
   const std::string& ArchiveFolder() const { return FArchiveFolder; }
   // Memory for the level-0 column buffers. When a whole row of tiles fits,
-  // JPEG tiles are encoded straight from memory; otherwise the columns
+  // JPEG tiles are encoded straight from memory (when two rows fit, one is
+  // filled while the other's tiles are encoded); otherwise the columns
   // write their lines to the raw files in batches and each tile is encoded
   // from its raw file.
   void SetColumnBufferBudget(size_t Bytes) { FColumnBufferBudget = Bytes; }

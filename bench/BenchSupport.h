@@ -243,7 +243,7 @@ inline void SourceMean(uint32_t x0, uint32_t y0, uint32_t w, uint32_t h, double 
 // A tile decodes to its size, and its mean colour is the mean of the part
 // of the source it shows (Scale source pixels a tile pixel).
 inline bool CheckTile(const std::string& path, int width, int height, uint32_t x0, uint32_t y0,
-                      uint32_t scale) {
+                      uint32_t scale, uint32_t imageW, uint32_t imageH) {
   int w = 0, h = 0;
   std::vector<uint8_t> rgb;
   if (!Decode(path, w, h, rgb)) return Fail("cannot decode " + path);
@@ -254,7 +254,10 @@ inline bool CheckTile(const std::string& path, int width, int height, uint32_t x
   if (scale > 1 && (w < 16 || h < 16)) return true;
   double mean[3] = {0, 0, 0}, expected[3];
   for (size_t i = 0; i < rgb.size(); ++i) mean[i % 3] += rgb[i];
-  SourceMean(x0, y0, uint32_t(w) * scale, uint32_t(h) * scale, expected);
+  // A coarser tile at the image's edge shows a little less than its side
+  // times the scale: each halving rounds down.
+  SourceMean(x0, y0, std::min(uint32_t(w) * scale, imageW - x0), std::min(uint32_t(h) * scale, imageH - y0),
+             expected);
   for (int c = 0; c < 3; ++c) {
     mean[c] /= double(w) * h;
     // Halving by the Nearest rule skips half the texture's phases.
@@ -304,11 +307,12 @@ inline bool CheckDeepZoom(const std::string& root, const char* ext, uint32_t wid
   }
   const size_t cols = xs[0].size(), rows = ys[0].size();
   for (const auto& [x, y] : {std::pair<size_t, size_t>{0, 0}, {cols / 2, rows / 2}, {cols - 1, rows - 1}})
-    if (!CheckTile(tile(top, x, y), xs[0][x], ys[0][y], uint32_t(x) * 256, uint32_t(y) * 256, 1))
+    if (!CheckTile(tile(top, x, y), xs[0][x], ys[0][y], uint32_t(x) * 256, uint32_t(y) * 256, 1, width, height))
       return false;
   if (wholePyramid)
     for (int k = 1; k <= top; ++k)
-      if (!CheckTile(tile(top - k, 0, 0), xs[size_t(k)][0], ys[size_t(k)][0], 0, 0, 1u << k)) return false;
+      if (!CheckTile(tile(top - k, 0, 0), xs[size_t(k)][0], ys[size_t(k)][0], 0, 0, 1u << k, width, height))
+        return false;
   return true;
 }
 

@@ -1,11 +1,13 @@
 // The Split timed and checked, side by side with other tools on the same
 // generated RGB TIFF (blue channel noise): for each size, `vips dzsave`
 // (Debian's libvips-tools, all cores) and the engine's whole Deep Zoom Split
-// (JPG quality 100, tile 256) with each filter; up to 400 megapixels also
-// single-threaded `cjpeg -quality 100 -baseline` of the same pixels and the
-// engine's layout None. Each run is a child process, so its CPU time and
-// peak memory are its own, and each run's output is checked before its
-// figure counts: a run whose output is wrong prints FAILED and no ratio.
+// (JPG quality 100, tile 256) with each filter; where one JPEG frame can
+// hold the image (and up to 400 megapixels) single-threaded `cjpeg -quality
+// 100 -baseline` of the same pixels; and the engine's layout None (level 0
+// alone).
+// Each run is a child process, so its CPU time and peak memory are its
+// own, and each run's output is checked before its figure counts: a run
+// whose output is wrong prints FAILED and no ratio.
 // Rounds are interleaved; the report gives the medians.
 //
 //   SplitBench [scratch folder (default /tmp)] [rounds (default 3)] [WxH ...]
@@ -69,7 +71,7 @@ bool CheckEngineNone(const std::string& out, const std::string& status, Size s) 
     return out + name;
   };
   for (const auto& [x, y] : {std::pair<size_t, size_t>{0, 0}, {cols / 2, rows / 2}, {cols - 1, rows - 1}})
-    if (!bench::CheckTile(tile(x, y), xs[0][x], ys[0][y], uint32_t(x) * 256, uint32_t(y) * 256, 1))
+    if (!bench::CheckTile(tile(x, y), xs[0][x], ys[0][y], uint32_t(x) * 256, uint32_t(y) * 256, 1, s.W, s.H))
       return false;
   return bench::CheckWithTool(Checker, "none", s.W, s.H, out);
 }
@@ -132,9 +134,10 @@ Result RunCjpeg(const std::string& ppm, const std::string& jpg, Size s, bool& ch
 
 bool BenchSize(const std::string& scratch, Size s, int rounds) {
   const std::string tif = scratch + "bench.tif", ppm = scratch + "bench.ppm";
-  // cjpeg needs the pixels as one PPM; past 400 megapixels that file is
-  // left out, and with it the comparison.
-  const bool withCjpeg = s.Megapixels() <= 400;
+  // cjpeg needs the pixels as one PPM, and one JPEG frame holds at most
+  // 65500 pixels a side; past 400 megapixels or that side the comparison
+  // is left out.
+  const bool withCjpeg = s.Megapixels() <= 400 && s.W <= 65500 && s.H <= 65500;
   std::printf("\n%u x %u (%.0f megapixels): generating the TIFF%s in %s\n", s.W, s.H, s.Megapixels(),
               withCjpeg ? " and the PPM" : "", scratch.c_str());
   bench::MakeInputs(tif, withCjpeg ? ppm : "", s.W, s.H);
@@ -152,9 +155,9 @@ bool BenchSize(const std::string& scratch, Size s, int rounds) {
     if (withCjpeg) {
       r = RunCjpeg(ppm, scratch + "cjpeg.jpg", s, checked);
       cjpeg.Add(r, checked);
-      r = RunEngine(app::tlNone, 0, tif, scratch + "engine/", s, checked);
-      none.Add(r, checked);
     }
+    r = RunEngine(app::tlNone, 0, tif, scratch + "engine/", s, checked);
+    none.Add(r, checked);
   }
   const double mp = s.Megapixels();
   std::printf("%u x %u, medians of %d:\n", s.W, s.H, rounds);
@@ -165,12 +168,10 @@ bool BenchSize(const std::string& scratch, Size s, int rounds) {
     bench::ReportRatio("vips", engine[filter], vips);
     ok = ok && engine[filter].Ok;
   }
-  if (withCjpeg) {
-    bench::Report("cjpeg -quality 100 -baseline", cjpeg, mp);
-    bench::Report("engine, None, JPG q100", none, mp);
-    bench::ReportRatio("cjpeg", none, cjpeg);
-    ok = ok && cjpeg.Ok && none.Ok;
-  }
+  if (withCjpeg) bench::Report("cjpeg -quality 100 -baseline", cjpeg, mp);
+  bench::Report("engine, None, JPG q100", none, mp);
+  if (withCjpeg) bench::ReportRatio("cjpeg", none, cjpeg);
+  ok = ok && (!withCjpeg || cjpeg.Ok) && none.Ok;
   std::filesystem::remove(tif);
   std::filesystem::remove(ppm);
   return ok;
