@@ -260,8 +260,10 @@ inline bool CheckTile(const std::string& path, int width, int height, uint32_t x
              expected);
   for (int c = 0; c < 3; ++c) {
     mean[c] /= double(w) * h;
-    // Halving by the Nearest rule skips half the texture's phases.
-    if (std::fabs(mean[c] - expected[c]) > (scale == 1 ? 3 : 8))
+    // Halving by the Nearest rule keeps one phase of the red and green
+    // texture, whose mean is not the texture's; the noise has no phases.
+    const double tolerance = scale == 1 ? 3 : c == 2 ? 8 : 24;
+    if (std::fabs(mean[c] - expected[c]) > tolerance)
       return Fail(path + ": channel " + std::to_string(c) + " has the mean " + std::to_string(mean[c]) +
                   ", the source " + std::to_string(expected[c]));
   }
