@@ -143,16 +143,17 @@ void TCustomForm::Notification(TComponent* AComponent, rtl::TOperation Operation
 void TCustomForm::ReadState(rtl::TReader* Reader) {
   DisableAlign();
   try {
-    FClientWidth = 0;
-    FClientHeight = 0;
+    FClientWidth = -1;
+    FClientHeight = -1;
     inherited::ReadState(Reader);
   } catch (...) {
     EnableAlign();
     throw;
   }
   EnableAlign();
-  if (FClientWidth > 0) inherited::SetClientWidth(FClientWidth);
-  if (FClientHeight > 0) inherited::SetClientHeight(FClientHeight);
+  // A client size of 0 is a size too (a form no larger than its frame).
+  if (FClientWidth >= 0) inherited::SetClientWidth(FClientWidth);
+  if (FClientHeight >= 0) inherited::SetClientHeight(FClientHeight);
 }
 
 void TCustomForm::Loaded() {
@@ -192,15 +193,30 @@ void TCustomForm::SetClientHeight(Integer Value) {
   inherited::SetClientHeight(Value);
 }
 
-TRect TCustomForm::GetClientRect() {
-  if (FHandle) return inherited::GetClientRect();
-  // Without a window yet: the frame its styles will give it.
+TRect TCustomForm::FrameRect() {
   TCreateParams params;
   CreateParams(params);
   RECT frame{0, 0, 0, 0};
   AdjustWindowRectEx(&frame, params.Style, FMenu && FMenu->Items()->Count() > 0, params.ExStyle);
+  return frame;
+}
+
+TRect TCustomForm::GetClientRect() {
+  if (FHandle) return inherited::GetClientRect();
+  // Without a window yet: the frame its styles will give it.
+  const TRect frame = FrameRect();
   return {0, 0, std::max<Integer>(0, FWidth - (frame.right - frame.left)),
           std::max<Integer>(0, FHeight - (frame.bottom - frame.top))};
+}
+
+bool TCustomForm::IsClientWidthStored() {
+  const TRect frame = FrameRect();
+  return FWidth >= frame.right - frame.left;
+}
+
+bool TCustomForm::IsClientHeightStored() {
+  const TRect frame = FrameRect();
+  return FHeight >= frame.bottom - frame.top;
 }
 
 // --- window

@@ -167,6 +167,13 @@ class TCustomForm : public TWinControl {
   void SetClientWidth(Integer Value) override;
   void SetClientHeight(Integer Value) override;
   TRect GetClientRect() override;
+  // A description keeps a side as its client size, unless the form is
+  // smaller than its frame there: a client size of 0 could not give the
+  // side back, so the side itself is kept.
+  bool IsClientWidthStored();
+  bool IsClientHeightStored();
+  bool IsWidthStored() { return !IsClientWidthStored(); }
+  bool IsHeightStored() { return !IsClientHeightStored(); }
 
   // --- events ---
   TNotifyEvent OnActivate() const { return FOnActivate; }
@@ -245,6 +252,8 @@ class TCustomForm : public TWinControl {
   void CMActionUpdate(TMessage& Message);
 
  private:
+  // The frame the form's styles give it, around an empty client area.
+  TRect FrameRect();
   friend class TScreen;
   void IconChanged(TObject* Sender);
   void UpdateLayeredAttributes();
@@ -276,8 +285,9 @@ class TCustomForm : public TWinControl {
   TColor FTransparentColorValue = 0;
   Integer FPixelsPerInch = 96;
   Integer FTextHeight = 13;
-  Integer FClientWidth = 0;
-  Integer FClientHeight = 0;
+  // The client size read from a description; -1 while none was.
+  Integer FClientWidth = -1;
+  Integer FClientHeight = -1;
   TIcon* FIcon = nullptr;
   TControlCanvas* FCanvas = nullptr;
   TMainMenu* FMenu = nullptr;

@@ -840,8 +840,8 @@ namespace {
 using F = TCustomForm;
 
 constexpr rtl::TPropInfo kFormProps[] = {
-    rtl::Prop<&F::Width, &F::SetWidth>("Width").NotStored(),
-    rtl::Prop<&F::Height, &F::SetHeight>("Height").NotStored(),
+    rtl::Prop<&F::Width, &F::SetWidth>("Width").StoredIf<&F::IsWidthStored>(),
+    rtl::Prop<&F::Height, &F::SetHeight>("Height").StoredIf<&F::IsHeightStored>(),
     rtl::Prop<&F::ActiveControl, &F::SetActiveControl>("ActiveControl"),
     rtl::Prop<&F::Align, &F::SetAlign>("Align", alNone),
     rtl::Prop<&F::AlphaBlend, &F::SetAlphaBlend>("AlphaBlend", false),
@@ -852,8 +852,8 @@ constexpr rtl::TPropInfo kFormProps[] = {
     rtl::Prop<&F::BorderStyle, &F::SetBorderStyle>("BorderStyle", bsSizeable),
     rtl::Prop<&F::BorderWidth, &F::SetBorderWidth>("BorderWidth", 0),
     rtl::Prop<&F::Caption, &F::SetCaption>("Caption").StoredIf<&F::IsCaptionStored>(),
-    rtl::Prop<&F::ClientHeight, &F::SetClientHeight>("ClientHeight"),
-    rtl::Prop<&F::ClientWidth, &F::SetClientWidth>("ClientWidth"),
+    rtl::Prop<&F::ClientHeight, &F::SetClientHeight>("ClientHeight").StoredIf<&F::IsClientHeightStored>(),
+    rtl::Prop<&F::ClientWidth, &F::SetClientWidth>("ClientWidth").StoredIf<&F::IsClientWidthStored>(),
     rtl::Prop<&F::Color, &F::SetColor>("Color", clBtnFace).WithType(&TColorType).StoredIf<&F::IsColorStored>(),
     rtl::Prop<&F::TransparentColor, &F::SetTransparentColor>("TransparentColor", false),
     rtl::Prop<&F::TransparentColorValue, &F::SetTransparentColorValue>("TransparentColorValue", 0)

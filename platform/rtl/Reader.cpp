@@ -8,6 +8,7 @@
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Collection.h"
 #include "platform/rtl/FilerFormat.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/rtl/Variant.h"
@@ -768,12 +769,9 @@ void TReader::ReadData(TComponent* Instance) {
     return;
   }
   BeginReferences();
-  try {
-    ReadDataInner(Instance);
-  } catch (...) {
-    FFixups.reset();
-    throw;
-  }
+  TFinally dropFixups([this] { FFixups.reset(); });
+  ReadDataInner(Instance);
+  dropFixups.Dismiss();
   EndReferences();
 }
 
@@ -801,6 +799,30 @@ void TReader::ReadDataInner(TComponent* Instance) {
   while (!EndOfList()) ReadComponent(nullptr);
   ReadListEnd();
 }
+
+namespace {
+
+// Whether Component is freed with Gone: owned or parented by it, however
+// deep (a control owned by the form but placed on a panel goes with the
+// panel).
+bool GoesWith(TComponent* Component, TComponent* Gone) {
+  std::vector<TComponent*> pending{Component};
+  std::vector<TComponent*> seen;
+  while (!pending.empty()) {
+    TComponent* c = pending.back();
+    pending.pop_back();
+    for (TComponent* up : {c->Owner(), c->GetParentComponent()}) {
+      if (!up) continue;
+      if (up == Gone) return true;
+      if (std::find(seen.begin(), seen.end(), up) != seen.end()) continue;
+      seen.push_back(up);
+      pending.push_back(up);
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 TComponent* TReader::ReadComponent(TComponent* Component) {
   TNesting nesting(this);
@@ -859,7 +881,19 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
     }
   }
 
-  try {
+  // On failure a component made here goes, and with it every component read
+  // inside it that it owns or parents: none of those may stay on the loaded
+  // list, where an enclosing component's clean-up would read them.
+  const size_t loadedMark = FLoaded ? FLoaded->size() : 0;
+  TFinally dropMade([&] {
+    if (!created) return;
+    if (FLoaded && FLoaded->size() > loadedMark)
+      FLoaded->erase(std::remove_if(FLoaded->begin() + std::ptrdiff_t(loadedMark), FLoaded->end(),
+                                    [&](TComponent* c) { return GoesWith(c, result); }),
+                     FLoaded->end());
+    FreeObj(result);
+  });
+  {
     result->FComponentState.Include(csLoading);
     if (!flags.Contains(ffInherited)) {
       try {
@@ -877,21 +911,8 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
     result->FComponentState.Exclude(csReading);
     if (flags.Contains(ffChildPos) && FParent) FParent->SetChildOrder(result, childPos);
     if (FLoaded && std::find(FLoaded->begin(), FLoaded->end(), result) == FLoaded->end()) FLoaded->push_back(result);
-  } catch (...) {
-    if (created) {
-      // Its children go with it; none of them may stay on the list.
-      if (FLoaded)
-        FLoaded->erase(std::remove_if(FLoaded->begin(), FLoaded->end(),
-                                      [&](TComponent* c) {
-                                        for (TComponent* o = c; o; o = o->Owner())
-                                          if (o == result) return true;
-                                        return false;
-                                      }),
-                       FLoaded->end());
-      FreeObj(result);
-    }
-    throw;
   }
+  dropMade.Dismiss();
   return result;
 }
 
@@ -910,7 +931,12 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
   bool created = false;
   std::vector<TComponent*> localLoaded;
   std::vector<TComponent*>* global = detail::GlobalLoaded();
-  try {
+  TFinally dropRoot([&] {
+    FLoaded = nullptr;
+    if (result) RemoveFixupReferences(result, "");
+    if (created) FreeObj(result);
+  });
+  {
     TFilerFlags flags;
     Integer childPos = 0;
     ReadPrefix(flags, childPos);
@@ -946,12 +972,8 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
     if (!global)
       for (TComponent* c : localLoaded) c->Loaded();
     GlobalFixupReferences();
-  } catch (...) {
-    FLoaded = nullptr;
-    if (result) RemoveFixupReferences(result, "");
-    if (created) FreeObj(result);
-    throw;
   }
+  dropRoot.Dismiss();
   return result;
 }
 
@@ -963,19 +985,18 @@ void TReader::ReadComponents(TComponent* AOwner, TComponent* AParent, const TGet
   std::vector<TComponent*> loaded;
   FLoaded = &loaded;
   BeginReferences();
-  try {
-    while (!EndOfList()) {
-      ReadSignature();
-      TComponent* component = ReadComponent(nullptr);
-      if (component && Proc) Proc(component);
-    }
-    ReadListEnd();
-    EndReferences();
-  } catch (...) {
+  TFinally dropList([this] {
     FLoaded = nullptr;
     FFixups.reset();
-    throw;
+  });
+  while (!EndOfList()) {
+    ReadSignature();
+    TComponent* component = ReadComponent(nullptr);
+    if (component && Proc) Proc(component);
   }
+  ReadListEnd();
+  EndReferences();
+  dropList.Dismiss();
   FLoaded = nullptr;
   for (TComponent* c : loaded) c->Loaded();
 }
