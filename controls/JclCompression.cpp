@@ -16,6 +16,9 @@ namespace controls {
 using namespace rtl;
 
 int ZLibCheck(int ErrCode) {
+  // A stream that asks for a preset dictionary makes no progress without
+  // one, and nothing here has one to give: retried, it would spin for ever.
+  if (ErrCode == Z_NEED_DICT) throw EJclCompressionError("zlib returned: need dictionary");
   if (ErrCode >= 0) return ErrCode;
   switch (ErrCode) {
     case Z_ERRNO: throw EJclCompressionError("zlib returned: ERRNO");

@@ -99,8 +99,10 @@ class TJclZLibDecompressStream : public TJclDecompressStream {
   bool FInflateInitialized = false;
 };
 
-// Raises EJclCompressionError for a negative zlib result: "zlib returned:
-// data error" and its siblings; returns other results unchanged.
+// Raises EJclCompressionError for a negative zlib result ("zlib returned:
+// data error" and its siblings) and for a stream's request for a preset
+// dictionary ("zlib returned: need dictionary"); returns the results that
+// are progress (Z_OK, Z_STREAM_END) unchanged.
 int ZLibCheck(int ErrCode);
 
 void InitializeJclCompression();

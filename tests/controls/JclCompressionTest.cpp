@@ -19,6 +19,23 @@ std::string Deflate(const std::string& data) {
   return out;
 }
 
+// A zlib stream made against a preset dictionary: its header asks for it.
+std::string WithDictionary(const std::string& data) {
+  z_stream z{};
+  deflateInit(&z, 9);
+  const std::string dictionary = "0123456789,";
+  deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()), uInt(dictionary.size()));
+  std::string out(deflateBound(&z, uLong(data.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = uInt(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = uInt(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
 std::string Sample() {
   std::string s;
   for (int i = 0; i < 20000; ++i) s += std::to_string(i * 37 % 1013) + (i % 9 ? "," : "\n");
@@ -61,6 +78,8 @@ TEST(ZLibCheck, NegativeResultsRaiseZlibsVerdict) {
       {-3, "zlib returned: data error"},   {-4, "zlib returned: memory error"},
       {-5, "zlib returned: buffer error"}, {-6, "zlib returned: version error"},
       {-7, "zLib returned: unknown error (-7)"},
+      // Not progress either: no reader here has a dictionary to give.
+      {Z_NEED_DICT, "zlib returned: need dictionary"},
   };
   for (const auto& [code, text] : cases) EXPECT_EQ(MessageOf([&] { ZLibCheck(code); }), text);
 }
@@ -124,6 +143,7 @@ TEST(JclZLibDecompressStream, CorruptAndCutDataRaise) {
       {packed.substr(0, packed.size() - 10), "Compressed data is truncated"},
       {"", "Compressed data is truncated"},
       {"not zlib at all", "zlib returned: data error"},
+      {WithDictionary(Sample()), "zlib returned: need dictionary"},
   };
   for (const auto& [bytes, text] : cases) {
     rtl::TStringStream* source = rtl::Create<rtl::TStringStream>(bytes);

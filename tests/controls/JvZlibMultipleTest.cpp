@@ -75,7 +75,7 @@ const TUnsafeCase kUnsafe[] = {
     {"js", "a\tb.js", kInvalid},
 };
 
-const char* const kDamage[] = {"flip:1", "cutdata:1", "oversize:1", "truncate:3"};
+const char* const kDamage[] = {"flip:1", "cutdata:1", "oversize:1", "truncate:3", "dict:1"};
 
 class ZlibMultipleTest : public ::testing::Test {
  protected:
@@ -234,6 +234,9 @@ TEST_F(ZlibMultipleTest, DamagedArchivesRaiseAndKeepWhatWasUnpacked) {
       "EJclCompressionError: Compressed data is truncated",
       "EJclCompressionError: The archive is truncated",
       "EJclCompressionError: The archive is truncated",  // inside the last Data
+      // A stream that asks for a preset dictionary cannot be inflated: it
+      // fails instead of being retried for ever.
+      "EJclCompressionError: zlib returned: need dictionary",
   };
   for (size_t i = 0; i < std::size(kDamage); ++i) {
     SCOPED_TRACE(kDamage[i]);

@@ -14,6 +14,8 @@ file, or '-' for an empty one). Entries are compressed at level 9.
             oversize:I  CompressedSize of entry I runs past the archive's end
             empty:I     store entry I with CompressedSize 0 and no Data
             trailing:I  append bytes after the zlib stream inside entry I's Data
+            dict:I      compress entry I against a preset dictionary, which
+                        its zlib header asks for
             truncate:N  drop the last N bytes of the archive
 """
 import struct
@@ -27,6 +29,9 @@ def write_archive(out, mutations, entries):
         folder, name, source = entry.split('|')
         data = b'' if source == '-' else open(source, 'rb').read()
         packed = zlib.compress(data, 9)
+        if ('dict', index) in mutations:
+            packer = zlib.compressobj(9, zlib.DEFLATED, 15, 8, zlib.Z_DEFAULT_STRATEGY, zdict=b'function var')
+            packed = packer.compress(data) + packer.flush()
         size_field = None
         for kind, arg in mutations:
             if arg != index:
