@@ -301,6 +301,11 @@ class TcxRegExprParserAlt {
     return s + "<Finish_Alt>\r\n";
   }
   std::vector<std::unique_ptr<TcxRegExprParserItem>> Items;
+  // Gaps[j] stands before item j and leads to it, and on to Gaps[j + 1]
+  // when item j may be left out: a chain of optional items then links in
+  // as many transitions as it has items, where linking every item to every
+  // later one it can reach would take their square, and so would each key.
+  std::vector<std::unique_ptr<TcxRegExprBlockState>> Gaps;
 };
 
 class TcxRegExprParserAlts {
@@ -395,13 +400,25 @@ void FlagFinalAlts(TcxRegExprParserAlts& alts) {
   }
 }
 
-// The entries an alternative can start with: its first item's, and the
-// following items' while the ones before may be left out.
-void AddFirstEntries(TcxRegExprState* from, const TcxRegExprParserAlt& alt, size_t start = 0) {
-  for (size_t j = start; j < alt.Items.size(); ++j) {
-    from->AddState(alt.Items[j]->Entry());
-    if (!alt.Items[j]->AllowsNone()) break;
+// The entries an alternative can start with from item start on: that
+// item's, and the following items' while the ones before may be left out
+// (through the alternative's gap states when there is more than one).
+void AddFirstEntries(TcxRegExprState* from, TcxRegExprParserAlt& alt, size_t start = 0) {
+  if (start >= alt.Items.size()) return;
+  if (!alt.Items[start]->AllowsNone()) {
+    from->AddState(alt.Items[start]->Entry());
+    return;
   }
+  if (alt.Gaps.empty()) {
+    const size_t n = alt.Items.size();
+    alt.Gaps.resize(n);
+    for (auto& gap : alt.Gaps) gap = std::make_unique<TcxRegExprBlockState>();
+    for (size_t j = 0; j < n; ++j) {
+      alt.Gaps[j]->AddState(alt.Items[j]->Entry());
+      if (alt.Items[j]->AllowsNone() && j + 1 < n) alt.Gaps[j]->AddState(alt.Gaps[j + 1].get());
+    }
+  }
+  from->AddState(alt.Gaps[start].get());
 }
 
 void LinkAlts(TcxRegExprParserAlts& alts);
@@ -559,6 +576,7 @@ class TcxRegExprAutomat {
       while (!stack.empty()) {
         TcxRegExprState* s = stack.back();
         stack.pop_back();
+        ++FFollowed;
         if (s->Mark == epoch) continue;
         s->Mark = epoch;
         if (s->IsBlock())
@@ -576,6 +594,9 @@ class TcxRegExprAutomat {
   std::vector<TcxRegExprStates> FHistory;
   std::vector<TcxRegExprState*> FStack;
   uint32_t FEpoch = 0;
+
+ public:
+  rtl::Int64 FFollowed = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -1280,6 +1301,8 @@ bool TcxRegExpr::AtStart() const {
   CheckCompiled();
   return FAutomat->AtStart();
 }
+
+rtl::Int64 TcxRegExpr::TransitionsFollowed() const noexcept { return FAutomat ? FAutomat->FFollowed : 0; }
 
 void TcxRegExpr::SetAutoLiterals(bool value) {
   FAutoLiterals = value;

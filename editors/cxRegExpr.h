@@ -144,6 +144,11 @@ class TcxRegExpr : public rtl::TObject {
   TcxRegExprLiteralInsertedEvent OnLiteralInserted;
   TcxRegExprLiteralRemovedEvent OnLiteralRemoved;
 
+  // The transitions the matcher has followed since the compile (the compile's
+  // own automatic literals included): the work a key costs, which stays
+  // near the pattern's size whatever the pattern.
+  rtl::Int64 TransitionsFollowed() const noexcept;
+
   // Limits that keep a hostile pattern from exhausting memory or stack.
   static constexpr int MaxRepeatCount = 255;
   static constexpr int MaxNesting = 200;

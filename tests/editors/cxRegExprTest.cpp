@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -358,6 +360,45 @@ TEST(cxRegExpr, LocaleSeparatorsAreReadWhenTheyAreNeeded) {
   EXPECT_TRUE(r->Advance(c));
   EXPECT_EQ(log->Typed, "-");
   log->Free();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(cxRegExpr, AKeyCostsWorkNearThePatternsSizeNotItsSquare) {
+  // Patterns of up to 1,000 characters typed into with automatic literals:
+  // chains of optional items, where linking each to every later one made
+  // every key follow the square of the chain.
+  std::string optional, alternatives;
+  for (int i = 0; i < 500; ++i) optional += "a?";
+  for (int i = 0; i < 160; ++i) alternatives += "(a|b)?";
+  const struct {
+    std::string Pattern;
+    std::string Typed;
+  } cases[] = {{optional, std::string(40, 'a')}, {alternatives, "abbaab"}, {"(a?){255}b", "aab"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Pattern.substr(0, 20));
+    ASSERT_LE(c.Pattern.size(), 1000u);
+    Engine r;
+    r->SetAutoLiterals(true);
+    ASSERT_EQ(CompileErrors(r.R, c.Pattern), "");
+    rtl::Int64 most = 0;
+    auto key = [&](const std::function<void()>& Press) {
+      const rtl::Int64 before = r->TransitionsFollowed();
+      Press();
+      most = std::max(most, r->TransitionsFollowed() - before);
+    };
+    for (int round = 0; round < 2; ++round) {
+      for (char typed : c.Typed)
+        key([&] {
+          char ch = typed;
+          r->Advance(ch);
+        });
+      for (size_t i = 0; i < c.Typed.size(); ++i) key([&] { r->StepBack(); });
+    }
+    EXPECT_LE(most, 20000) << c.Pattern.substr(0, 20);
+  }
 }
 
 }  // namespace
