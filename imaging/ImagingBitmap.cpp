@@ -8,6 +8,7 @@
 #include "imaging/ImagingFormats.h"
 #include "imaging/ImagingIO.h"
 #include "imaging/ImagingUtility.h"
+#include "platform/rtl/Scope.h"
 
 RTL_IMPLEMENT_CLASS(imaging::TBitmapFileFormat)
 
@@ -245,165 +246,162 @@ Boolean TBitmapFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray&
   const TIOCallbacks& io = GetCurrentIO();
   Images.assign(1, TImageData{});
   TImageData& image = Images[0];
-  try {
-    const Int64 start = io.Tell(Handle);
+  rtl::TFinally freeOnFailure([&] { FreeImagesInArray(Images); });
+  const Int64 start = io.Tell(Handle);
 
-    Byte raw[FileHeaderSize + V4HeaderSize] = {};
-    ReadExactly(io, Handle, raw, FileHeaderSize + 4);
-    TFileHeader file;
-    file.Type = GetWord(raw);
-    file.Size = GetLong(raw + 2);
-    file.Offset = GetLong(raw + 10);
-    TInfoHeader info;
-    info.Size = GetLong(raw + 14);
-    const Byte* h = raw + FileHeaderSize;
-    if (info.Size == CoreHeaderSize) {
-      ReadExactly(io, Handle, raw + FileHeaderSize + 4, 8);
-      info.Width = GetWord(h + 4);
-      info.Height = GetWord(h + 6);
-      info.Planes = GetWord(h + 8);
-      info.BitCount = GetWord(h + 10);
-    } else {
-      // The fields up to the bit count are needed; only the first 108 bytes
-      // of a longer header are read.
-      if (info.Size < 16) RaiseImagingError("Unsupported bitmap header size %d.", {Int64(info.Size)});
-      ReadExactly(io, Handle, raw + FileHeaderSize + 4, Integer(std::min<Cardinal>(info.Size - 4, 104)));
-      info.Width = Integer(GetLong(h + 4));
-      info.Height = Integer(GetLong(h + 8));
-      info.Planes = GetWord(h + 12);
-      info.BitCount = GetWord(h + 14);
-      info.Compression = GetLong(h + 16);
-      info.SizeImage = GetLong(h + 20);
-      info.XPelsPerMeter = Integer(GetLong(h + 24));
-      info.YPelsPerMeter = Integer(GetLong(h + 28));
-      info.ClrUsed = GetLong(h + 32);
-      info.ClrImportant = GetLong(h + 36);
-      info.RedMask = GetLong(h + 40);
-      info.GreenMask = GetLong(h + 44);
-      info.BlueMask = GetLong(h + 48);
-      info.AlphaMask = GetLong(h + 52);
-      if (info.SizeImage == 0) info.SizeImage = file.Size - file.Offset;
-    }
-    if (info.Compression == bcBitFields && info.Size == Cardinal(InfoHeaderSize)) {
-      Byte masks[12];
-      ReadExactly(io, Handle, masks, 12);
-      info.RedMask = GetLong(masks);
-      info.GreenMask = GetLong(masks + 4);
-      info.BlueMask = GetLong(masks + 8);
-    }
-
-    TImageDataFormat format;
-    switch (info.BitCount) {
-      case 1:
-      case 4:
-      case 8:
-        format = ifIndex8;
-        break;
-      case 16:
-        if (info.RedMask == 0x0F00)
-          format = info.AlphaMask == 0 ? ifX4R4G4B4 : ifA4R4G4B4;
-        else if (info.RedMask == 0xF800)
-          format = ifR5G6B5;
-        else
-          format = ifA1R5G5B5;
-        break;
-      case 24:
-        format = ifR8G8B8;
-        break;
-      case 32:
-        format = ifA8R8G8B8;
-        break;
-      default:
-        return false;  // no data format for this bit count
-    }
-
-    // An unknown compression (embedded JPEG or PNG data, say) is an error:
-    // a picture that could not be read must not look like a black one.
-    const bool rle8 = info.Compression == bcRLE8, rle4 = info.Compression == bcRLE4;
-    if (info.Compression != bcNone && info.Compression != bcBitFields && !rle8 && !rle4)
-      RaiseImagingError("Unsupported bitmap compression %d.", {Int64(info.Compression)});
-    if ((rle8 && info.BitCount != 8) || (rle4 && info.BitCount != 4))
-      RaiseImagingError("Run-length compression %d does not fit %d bits a pixel.",
-                        {Int64(info.Compression), Integer(info.BitCount)});
-
-    // Sizes are checked before anything is allocated.
-    const bool bottomUp = info.Height > 0;
-    const Int64 height = info.Height < 0 ? -Int64(info.Height) : Int64(info.Height);
-    if (info.Width <= 0 || height <= 0 || height > std::numeric_limits<Integer>::max() ||
-        !CreateImage(info.Width, Integer(height), format, image))
-      RaiseImagingError("Invalid bitmap size %d x %d.", {info.Width, info.Height});
-
-    const Int64 srcRowBytes = (Int64(info.Width) * info.BitCount + 31) / 32 * 4;
-    const TDataFormatInfo* fmt = imaging::GetFormatInfo(format);
-    const size_t imageRowBytes = size_t(image.Width) * size_t(fmt->BytesPerPixel);
-
-    if (info.BitCount <= 8) {
-      SeekTo(io, Handle, start + FileHeaderSize + Int64(info.Size));
-      const Integer maxEntries = 1 << info.BitCount;
-      if (info.Size == CoreHeaderSize) {
-        std::vector<Byte> triples(size_t(maxEntries) * 3);
-        ReadExactly(io, Handle, triples.data(), Integer(triples.size()));
-        for (Integer i = 0; i < maxEntries; ++i)
-          image.Palette[i] = {triples[size_t(i) * 3], triples[size_t(i) * 3 + 1],
-                              triples[size_t(i) * 3 + 2], 0};
-      } else {
-        Cardinal entries = info.ClrUsed != 0 ? info.ClrUsed : Cardinal(maxEntries);
-        entries = std::min<Cardinal>(entries, 256);
-        std::vector<Byte> quads(size_t(entries) * 4);
-        ReadExactly(io, Handle, quads.data(), Integer(quads.size()));
-        for (Cardinal i = 0; i < entries; ++i)
-          image.Palette[i] = {quads[i * 4], quads[i * 4 + 1], quads[i * 4 + 2], quads[i * 4 + 3]};
-      }
-      for (Integer i = 0; i < 256; ++i) image.Palette[i].A = 255;
-    }
-
-    SeekTo(io, Handle, start + Int64(file.Offset));
-    Byte* bits = static_cast<Byte*>(image.Bits);
-    if (rle8 || rle4) {
-      // The data is read whole, but never more than the file still holds.
-      const Int64 left = Int64(GetInputSize(io, Handle)) - io.Tell(Handle);
-      const Int64 size = std::min<Int64>(Int64(info.SizeImage), std::max<Int64>(left, 0));
-      std::vector<Byte> data(static_cast<size_t>(size));
-      ReadExactly(io, Handle, data.data(), Integer(size));
-      if (!TRleDecoder(data, image, bottomUp, rle4).Decode()) RaiseTruncated();
-    } else if (info.BitCount >= 8) {
-      std::vector<Byte> row(static_cast<size_t>(srcRowBytes));
-      for (Integer i = 0; i < image.Height; ++i) {
-        ReadExactly(io, Handle, row.data(), Integer(srcRowBytes));
-        const Integer y = bottomUp ? image.Height - 1 - i : i;
-        std::memcpy(bits + size_t(y) * imageRowBytes, row.data(), imageRowBytes);
-      }
-    } else {
-      const Int64 packedBytes = srcRowBytes * image.Height;
-      if (packedBytes > std::numeric_limits<Integer>::max()) RaiseTruncated();
-      std::vector<Byte> packed(static_cast<size_t>(packedBytes));
-      for (Integer i = 0; i < image.Height; ++i) {
-        const Integer y = bottomUp ? image.Height - 1 - i : i;
-        ReadExactly(io, Handle, packed.data() + size_t(y) * size_t(srcRowBytes), Integer(srcRowBytes));
-      }
-      if (info.BitCount == 1)
-        Expand1BitPixels(packed.data(), bits, image.Width, false, Integer(srcRowBytes), image.Height);
-      else
-        Expand4BitPixels(packed.data(), bits, image.Width, false, Integer(srcRowBytes), image.Height);
-    }
-
-    if (info.AlphaMask == 0) {
-      const Integer count = image.Width * image.Height;
-      if (image.Format == ifA1R5G5B5) {
-        std::vector<Word> pixels(static_cast<size_t>(count));
-        for (Integer i = 0; i < count; ++i) pixels[size_t(i)] = GetWord(bits + size_t(i) * 2);
-        if (!HasAlpha1Bit16(count, pixels.data())) image.Format = ifX1R5G5B5;
-      } else if (image.Format == ifA8R8G8B8) {
-        bool anyAlpha = false;
-        for (Integer i = 0; i < count && !anyAlpha; ++i) anyAlpha = bits[size_t(i) * 4 + 3] != 0;
-        if (!anyAlpha) image.Format = ifX8R8G8B8;
-      }
-    }
-    return true;
-  } catch (...) {
-    FreeImagesInArray(Images);
-    throw;
+  Byte raw[FileHeaderSize + V4HeaderSize] = {};
+  ReadExactly(io, Handle, raw, FileHeaderSize + 4);
+  TFileHeader file;
+  file.Type = GetWord(raw);
+  file.Size = GetLong(raw + 2);
+  file.Offset = GetLong(raw + 10);
+  TInfoHeader info;
+  info.Size = GetLong(raw + 14);
+  const Byte* h = raw + FileHeaderSize;
+  if (info.Size == CoreHeaderSize) {
+    ReadExactly(io, Handle, raw + FileHeaderSize + 4, 8);
+    info.Width = GetWord(h + 4);
+    info.Height = GetWord(h + 6);
+    info.Planes = GetWord(h + 8);
+    info.BitCount = GetWord(h + 10);
+  } else {
+    // The fields up to the bit count are needed; only the first 108 bytes
+    // of a longer header are read.
+    if (info.Size < 16) RaiseImagingError("Unsupported bitmap header size %d.", {Int64(info.Size)});
+    ReadExactly(io, Handle, raw + FileHeaderSize + 4, Integer(std::min<Cardinal>(info.Size - 4, 104)));
+    info.Width = Integer(GetLong(h + 4));
+    info.Height = Integer(GetLong(h + 8));
+    info.Planes = GetWord(h + 12);
+    info.BitCount = GetWord(h + 14);
+    info.Compression = GetLong(h + 16);
+    info.SizeImage = GetLong(h + 20);
+    info.XPelsPerMeter = Integer(GetLong(h + 24));
+    info.YPelsPerMeter = Integer(GetLong(h + 28));
+    info.ClrUsed = GetLong(h + 32);
+    info.ClrImportant = GetLong(h + 36);
+    info.RedMask = GetLong(h + 40);
+    info.GreenMask = GetLong(h + 44);
+    info.BlueMask = GetLong(h + 48);
+    info.AlphaMask = GetLong(h + 52);
+    if (info.SizeImage == 0) info.SizeImage = file.Size - file.Offset;
   }
+  if (info.Compression == bcBitFields && info.Size == Cardinal(InfoHeaderSize)) {
+    Byte masks[12];
+    ReadExactly(io, Handle, masks, 12);
+    info.RedMask = GetLong(masks);
+    info.GreenMask = GetLong(masks + 4);
+    info.BlueMask = GetLong(masks + 8);
+  }
+
+  TImageDataFormat format;
+  switch (info.BitCount) {
+    case 1:
+    case 4:
+    case 8:
+      format = ifIndex8;
+      break;
+    case 16:
+      if (info.RedMask == 0x0F00)
+        format = info.AlphaMask == 0 ? ifX4R4G4B4 : ifA4R4G4B4;
+      else if (info.RedMask == 0xF800)
+        format = ifR5G6B5;
+      else
+        format = ifA1R5G5B5;
+      break;
+    case 24:
+      format = ifR8G8B8;
+      break;
+    case 32:
+      format = ifA8R8G8B8;
+      break;
+    default:
+      return false;  // no data format for this bit count
+  }
+
+  // An unknown compression (embedded JPEG or PNG data, say) is an error:
+  // a picture that could not be read must not look like a black one.
+  const bool rle8 = info.Compression == bcRLE8, rle4 = info.Compression == bcRLE4;
+  if (info.Compression != bcNone && info.Compression != bcBitFields && !rle8 && !rle4)
+    RaiseImagingError("Unsupported bitmap compression %d.", {Int64(info.Compression)});
+  if ((rle8 && info.BitCount != 8) || (rle4 && info.BitCount != 4))
+    RaiseImagingError("Run-length compression %d does not fit %d bits a pixel.",
+                      {Int64(info.Compression), Integer(info.BitCount)});
+
+  // Sizes are checked before anything is allocated.
+  const bool bottomUp = info.Height > 0;
+  const Int64 height = info.Height < 0 ? -Int64(info.Height) : Int64(info.Height);
+  if (info.Width <= 0 || height <= 0 || height > std::numeric_limits<Integer>::max() ||
+      !CreateImage(info.Width, Integer(height), format, image))
+    RaiseImagingError("Invalid bitmap size %d x %d.", {info.Width, info.Height});
+
+  const Int64 srcRowBytes = (Int64(info.Width) * info.BitCount + 31) / 32 * 4;
+  const TDataFormatInfo* fmt = imaging::GetFormatInfo(format);
+  const size_t imageRowBytes = size_t(image.Width) * size_t(fmt->BytesPerPixel);
+
+  if (info.BitCount <= 8) {
+    SeekTo(io, Handle, start + FileHeaderSize + Int64(info.Size));
+    const Integer maxEntries = 1 << info.BitCount;
+    if (info.Size == CoreHeaderSize) {
+      std::vector<Byte> triples(size_t(maxEntries) * 3);
+      ReadExactly(io, Handle, triples.data(), Integer(triples.size()));
+      for (Integer i = 0; i < maxEntries; ++i)
+        image.Palette[i] = {triples[size_t(i) * 3], triples[size_t(i) * 3 + 1],
+                            triples[size_t(i) * 3 + 2], 0};
+    } else {
+      Cardinal entries = info.ClrUsed != 0 ? info.ClrUsed : Cardinal(maxEntries);
+      entries = std::min<Cardinal>(entries, 256);
+      std::vector<Byte> quads(size_t(entries) * 4);
+      ReadExactly(io, Handle, quads.data(), Integer(quads.size()));
+      for (Cardinal i = 0; i < entries; ++i)
+        image.Palette[i] = {quads[i * 4], quads[i * 4 + 1], quads[i * 4 + 2], quads[i * 4 + 3]};
+    }
+    for (Integer i = 0; i < 256; ++i) image.Palette[i].A = 255;
+  }
+
+  SeekTo(io, Handle, start + Int64(file.Offset));
+  Byte* bits = static_cast<Byte*>(image.Bits);
+  if (rle8 || rle4) {
+    // The data is read whole, but never more than the file still holds.
+    const Int64 left = Int64(GetInputSize(io, Handle)) - io.Tell(Handle);
+    const Int64 size = std::min<Int64>(Int64(info.SizeImage), std::max<Int64>(left, 0));
+    std::vector<Byte> data(static_cast<size_t>(size));
+    ReadExactly(io, Handle, data.data(), Integer(size));
+    if (!TRleDecoder(data, image, bottomUp, rle4).Decode()) RaiseTruncated();
+  } else if (info.BitCount >= 8) {
+    std::vector<Byte> row(static_cast<size_t>(srcRowBytes));
+    for (Integer i = 0; i < image.Height; ++i) {
+      ReadExactly(io, Handle, row.data(), Integer(srcRowBytes));
+      const Integer y = bottomUp ? image.Height - 1 - i : i;
+      std::memcpy(bits + size_t(y) * imageRowBytes, row.data(), imageRowBytes);
+    }
+  } else {
+    const Int64 packedBytes = srcRowBytes * image.Height;
+    if (packedBytes > std::numeric_limits<Integer>::max()) RaiseTruncated();
+    std::vector<Byte> packed(static_cast<size_t>(packedBytes));
+    for (Integer i = 0; i < image.Height; ++i) {
+      const Integer y = bottomUp ? image.Height - 1 - i : i;
+      ReadExactly(io, Handle, packed.data() + size_t(y) * size_t(srcRowBytes), Integer(srcRowBytes));
+    }
+    if (info.BitCount == 1)
+      Expand1BitPixels(packed.data(), bits, image.Width, false, Integer(srcRowBytes), image.Height);
+    else
+      Expand4BitPixels(packed.data(), bits, image.Width, false, Integer(srcRowBytes), image.Height);
+  }
+
+  if (info.AlphaMask == 0) {
+    const Integer count = image.Width * image.Height;
+    if (image.Format == ifA1R5G5B5) {
+      std::vector<Word> pixels(static_cast<size_t>(count));
+      for (Integer i = 0; i < count; ++i) pixels[size_t(i)] = GetWord(bits + size_t(i) * 2);
+      if (!HasAlpha1Bit16(count, pixels.data())) image.Format = ifX1R5G5B5;
+    } else if (image.Format == ifA8R8G8B8) {
+      bool anyAlpha = false;
+      for (Integer i = 0; i < count && !anyAlpha; ++i) anyAlpha = bits[size_t(i) * 4 + 3] != 0;
+      if (!anyAlpha) image.Format = ifX8R8G8B8;
+    }
+  }
+  freeOnFailure.Dismiss();
+  return true;
 }
 
 Boolean TBitmapFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataArray& Images,

@@ -8,6 +8,8 @@
 
 #include "imaging/ImagingCodecIO.h"
 #include "imaging/ImagingFormats.h"
+#include "imaging/ImagingUtility.h"
+#include "platform/rtl/Scope.h"
 
 RTL_IMPLEMENT_CLASS(imaging::TDDSFileFormat)
 
@@ -232,10 +234,10 @@ Int64 SurfaceBytes(TImageDataFormat Format, Integer W, Integer H) {
   const TDataFormatInfo* info = GetFormatInfo(Format);
   info->FixDimensions(Format, W, H);
   // A surface no image can hold counts as more than any file has.
-  const Int64 area = Int64(W) * H;
+  const Int64 area = SizeProduct({W, H});
   if (area > std::numeric_limits<Integer>::max()) return std::numeric_limits<Int64>::max() / 4;
   if (info->IsSpecial) return Int64(info->PixelsSize(Format, W, H));
-  return area * info->BytesPerPixel;
+  return SizeProduct({area, info->BytesPerPixel});
 }
 
 }  // namespace
@@ -295,111 +297,111 @@ void TDDSFileFormat::ConvertForSaving(TImageData& Image, const TDataFormatInfo& 
   ChangeImageFormat(Image, format);
 }
 
-Boolean TDDSFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Images, Boolean) {
+Boolean TDDSFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Images, Boolean OnlyFirst) {
   const TIOCallbacks& io = GetCurrentIO();
   OptionValue(ImagingDDSLoadedMipMapCount, FLoadedMipMapCount) = 1;
   OptionValue(ImagingDDSLoadedDepth, FLoadedDepth) = 1;
   OptionValue(ImagingDDSLoadedVolume, FLoadedVolume) = 0;
   OptionValue(ImagingDDSLoadedCubeMap, FLoadedCubeMap) = 0;
   Images.clear();
-  try {
-    Byte raw[HeaderBytes];
-    ReadExactly(io, Handle, raw, HeaderBytes);
-    const TDDSHeader h = ParseHeader(raw);
+  rtl::TFinally freeOnFailure([&] { FreeImagesInArray(Images); });
+  Byte raw[HeaderBytes];
+  ReadExactly(io, Handle, raw, HeaderBytes);
+  const TDDSHeader h = ParseHeader(raw);
 
-    TFileFormat file;
-    if ((h.PFFlags & DDPF_FOURCC) && h.FourCC == FourDX10) {
-      Byte ext[DX10HeaderBytes];
-      ReadExactly(io, Handle, ext, DX10HeaderBytes);
-      const Cardinal dxgi = GetLongLE(ext);
-      Metadata()->SetMetaItem(SMetaDdsDxgiFormat, Integer(dxgi));
-      Metadata()->SetMetaItem(SMetaDdsArraySize, Integer(GetLongLE(ext + 12)));
-      file = FormatOfDxgi(dxgi);
-    } else {
-      file = FormatOfPixelFormat(h);
-    }
-    if (file.Format == ifUnknown) return false;
-    const TDataFormatInfo* info = imaging::GetFormatInfo(file.Format);
-
-    if (h.Width == 0 || h.Height == 0 || h.Width > 0x7FFFFFFF || h.Height > 0x7FFFFFFF)
-      RaiseImagingError("Invalid DDS image size %u x %u.", {h.Width, h.Height});
-    const Integer width = Integer(h.Width), height = Integer(h.Height);
-
-    // Counts come from the header: each is bounded by what the image's size
-    // allows and by the data that is there before anything is allocated.
-    TLayout layout;
-    if (h.MipMapCount >= 2) {
-      layout.Levels = Integer(std::min<Cardinal>(h.MipMapCount, Cardinal(LevelsOf(width, height))));
-      OptionValue(ImagingDDSLoadedMipMapCount, FLoadedMipMapCount) = layout.Levels;
-      Metadata()->SetMetaItem(SMetaDdsMipMapCount, layout.Levels);
-    }
-    const Int64 left = BytesLeft(io, Handle);
-    Int64 count = layout.Levels;
-    if ((h.Caps2 & DDSCAPS2_VOLUME) && (h.Flags & DDSD_DEPTH)) {
-      if (h.Depth == 0 || Int64(h.Depth) > left) RaiseImagingError("Invalid DDS volume depth %u.", {h.Depth});
-      layout.Volume = true;
-      layout.Depth = h.Depth;
-      OptionValue(ImagingDDSLoadedVolume, FLoadedVolume) = 1;
-      OptionValue(ImagingDDSLoadedDepth, FLoadedDepth) = Integer(h.Depth);
-      count = VolumeImageCount(layout.Depth, layout.Levels);
-    }
-    if (h.Caps2 & DDSCAPS2_CUBEMAP) {
-      const Integer faces = std::popcount(h.Caps2 & CubeFaceFlags);
-      if (faces == 0) RaiseImagingError("The DDS cube map has no faces.");
-      layout.Cube = true;
-      layout.Volume = false;
-      OptionValue(ImagingDDSLoadedCubeMap, FLoadedCubeMap) = 1;
-      OptionValue(ImagingDDSLoadedDepth, FLoadedDepth) = faces;
-      count = Int64(layout.Levels) * faces;
-    }
-
-    // The first surface: its size field is a linear size unless only the
-    // pitch flag is set. A pitch shorter than a row is refused.
-    const Int64 computed = SurfaceBytes(file.Format, width, height);
-    const bool linear = (h.Flags & DDSD_LINEARSIZE) || !(h.Flags & DDSD_PITCH) || info->IsSpecial;
-    Int64 firstBytes = computed;
-    Int64 pitch = 0;
-    if (linear) {
-      const Int64 size = h.PitchOrLinearSize;
-      if (size > computed) firstBytes = size;
-    } else if (h.PitchOrLinearSize != 0) {
-      pitch = h.PitchOrLinearSize;
-      if (pitch < Int64(width) * info->BytesPerPixel)
-        RaiseImagingError("The DDS row pitch %u is shorter than a row.", {h.PitchOrLinearSize});
-      firstBytes = pitch * height;
-    }
-    Int64 total = firstBytes;
-    for (Int64 i = 1; i < count && total <= left; ++i) {
-      Integer w, hh;
-      LevelSize(width, height, layout.LevelOf(i), w, hh);
-      total += SurfaceBytes(file.Format, w, hh);
-    }
-    if (total > left) RaiseDataEnds();
-
-    Images.resize(size_t(count));
-    for (Int64 i = 0; i < count; ++i) {
-      TImageData& image = Images[size_t(i)];
-      Integer w, hh;
-      LevelSize(width, height, layout.LevelOf(i), w, hh);
-      CreateImageOrRaise(w, hh, file.Format, image);
-      if (i == 0 && pitch > 0 && pitch * hh != image.Size) {
-        std::vector<Byte> rows(static_cast<size_t>(firstBytes));
-        ReadExactly(io, Handle, rows.data(), firstBytes);
-        CopyRowsPacked(rows.data(), image.Bits, w, Integer(pitch), info->BytesPerPixel, hh);
-      } else {
-        ReadExactly(io, Handle, image.Bits, image.Size);
-        // A first surface announced larger than its pixels: the surplus
-        // belongs to it and is passed over.
-        if (i == 0 && firstBytes > image.Size) io.Seek(Handle, Integer(firstBytes - image.Size), smFromCurrent);
-      }
-      if (file.Swap) SwapImageChannels(image, 0, 2);
-    }
-    OptionValue(ImagingDDSLoadedMipMapCount, FLoadedMipMapCount) = layout.Levels;
-    return true;
-  } catch (...) {
-    FreeImagesInArray(Images);
-    throw;
+  TFileFormat file;
+  if ((h.PFFlags & DDPF_FOURCC) && h.FourCC == FourDX10) {
+    Byte ext[DX10HeaderBytes];
+    ReadExactly(io, Handle, ext, DX10HeaderBytes);
+    const Cardinal dxgi = GetLongLE(ext);
+    Metadata()->SetMetaItem(SMetaDdsDxgiFormat, Integer(dxgi));
+    Metadata()->SetMetaItem(SMetaDdsArraySize, Integer(GetLongLE(ext + 12)));
+    file = FormatOfDxgi(dxgi);
+  } else {
+    file = FormatOfPixelFormat(h);
   }
+  if (file.Format == ifUnknown) return false;
+  const TDataFormatInfo* info = imaging::GetFormatInfo(file.Format);
+
+  if (h.Width == 0 || h.Height == 0 || h.Width > 0x7FFFFFFF || h.Height > 0x7FFFFFFF)
+    RaiseImagingError("Invalid DDS image size %u x %u.", {h.Width, h.Height});
+  const Integer width = Integer(h.Width), height = Integer(h.Height);
+
+  // Counts come from the header: each is bounded by what the image's size
+  // allows and by the data that is there before anything is allocated.
+  TLayout layout;
+  if (h.MipMapCount >= 2) {
+    layout.Levels = Integer(std::min<Cardinal>(h.MipMapCount, Cardinal(LevelsOf(width, height))));
+    OptionValue(ImagingDDSLoadedMipMapCount, FLoadedMipMapCount) = layout.Levels;
+    Metadata()->SetMetaItem(SMetaDdsMipMapCount, layout.Levels);
+  }
+  const Int64 left = BytesLeft(io, Handle);
+  Int64 count = layout.Levels;
+  if ((h.Caps2 & DDSCAPS2_VOLUME) && (h.Flags & DDSD_DEPTH)) {
+    if (h.Depth == 0 || Int64(h.Depth) > left) RaiseImagingError("Invalid DDS volume depth %u.", {h.Depth});
+    layout.Volume = true;
+    layout.Depth = h.Depth;
+    OptionValue(ImagingDDSLoadedVolume, FLoadedVolume) = 1;
+    OptionValue(ImagingDDSLoadedDepth, FLoadedDepth) = Integer(h.Depth);
+    count = VolumeImageCount(layout.Depth, layout.Levels);
+  }
+  if (h.Caps2 & DDSCAPS2_CUBEMAP) {
+    const Integer faces = std::popcount(h.Caps2 & CubeFaceFlags);
+    if (faces == 0) RaiseImagingError("The DDS cube map has no faces.");
+    layout.Cube = true;
+    layout.Volume = false;
+    OptionValue(ImagingDDSLoadedCubeMap, FLoadedCubeMap) = 1;
+    OptionValue(ImagingDDSLoadedDepth, FLoadedDepth) = faces;
+    count = Int64(layout.Levels) * faces;
+  }
+
+  // The first surface: its size field is a linear size unless only the
+  // pitch flag is set. A pitch shorter than a row is refused.
+  const Int64 computed = SurfaceBytes(file.Format, width, height);
+  const bool linear = (h.Flags & DDSD_LINEARSIZE) || !(h.Flags & DDSD_PITCH) || info->IsSpecial;
+  Int64 firstBytes = computed;
+  Int64 pitch = 0;
+  if (linear) {
+    const Int64 size = h.PitchOrLinearSize;
+    if (size > computed) firstBytes = size;
+  } else if (h.PitchOrLinearSize != 0) {
+    pitch = h.PitchOrLinearSize;
+    if (pitch < Int64(width) * info->BytesPerPixel)
+      RaiseImagingError("The DDS row pitch %u is shorter than a row.", {h.PitchOrLinearSize});
+    firstBytes = pitch * height;
+  }
+  Int64 total = firstBytes;
+  for (Int64 i = 1; i < count && total <= left; ++i) {
+    Integer w, hh;
+    LevelSize(width, height, layout.LevelOf(i), w, hh);
+    total += SurfaceBytes(file.Format, w, hh);
+  }
+  if (total > left) RaiseDataEnds();
+
+  // The first surface is the main image's largest level (a cube map's
+  // first face, a volume's first slice).
+  if (OnlyFirst) count = 1;
+  Images.resize(size_t(count));
+  for (Int64 i = 0; i < count; ++i) {
+    TImageData& image = Images[size_t(i)];
+    Integer w, hh;
+    LevelSize(width, height, layout.LevelOf(i), w, hh);
+    CreateImageOrRaise(w, hh, file.Format, image);
+    if (i == 0 && pitch > 0 && pitch * hh != image.Size) {
+      std::vector<Byte> rows(static_cast<size_t>(firstBytes));
+      ReadExactly(io, Handle, rows.data(), firstBytes);
+      CopyRowsPacked(rows.data(), image.Bits, w, Integer(pitch), info->BytesPerPixel, hh);
+    } else {
+      ReadExactly(io, Handle, image.Bits, image.Size);
+      // A first surface announced larger than its pixels: the surplus
+      // belongs to it and is passed over.
+      if (i == 0 && firstBytes > image.Size) io.Seek(Handle, Integer(firstBytes - image.Size), smFromCurrent);
+    }
+    if (file.Swap) SwapImageChannels(image, 0, 2);
+  }
+  OptionValue(ImagingDDSLoadedMipMapCount, FLoadedMipMapCount) = layout.Levels;
+  freeOnFailure.Dismiss();
+  return true;
 }
 
 Boolean TDDSFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataArray& Images, Integer) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "imaging/Imaging.h"
+#include "imaging/ImagingUtility.h"
 
 namespace imaging {
 
@@ -52,14 +53,9 @@ void FixDimensionsBlocks(TImageDataFormat, Integer& Width, Integer& Height) {
   if (Height > 0 && Height <= std::numeric_limits<Integer>::max() - 3) Height = (Height + 3) & ~3;
 }
 
-// A byte count that fits in 32 bits, else 0 (the image cannot be held).
-Integer SizeOrZero(Int64 bytes) {
-  return bytes > 0 && bytes <= std::numeric_limits<Integer>::max() ? Integer(bytes) : 0;
-}
-
 Integer PixelsSizeSpecial(TImageDataFormat Format, Integer Width, Integer Height) {
   if (Width <= 0 || Height <= 0) return 0;
-  const Int64 area = Int64(Width) * Height;
+  const Int64 area = SizeProduct({Width, Height});
   switch (Format) {
     case ifDXT1:
     case ifATI1N:
@@ -71,7 +67,7 @@ Integer PixelsSizeSpecial(TImageDataFormat Format, Integer Width, Integer Height
     case ifBTC:
       return SizeOrZero(area / 4);
     case ifBinary:
-      return SizeOrZero((Int64(Width) + 7) / 8 * Height);
+      return SizeOrZero(SizeProduct({(Int64(Width) + 7) / 8, Height}));
     default:
       return 0;
   }
@@ -267,7 +263,7 @@ void InitFormatDescriptors(TFormatInfoTable& Table) {
 Integer PixelsSizeOrdinary(TImageDataFormat Format, Integer Width, Integer Height) {
   const TDataFormatInfo* info = GetFormatInfo(Format);
   if (!info || Width <= 0 || Height <= 0) return 0;
-  return SizeOrZero(Int64(Width) * Height * info->BytesPerPixel);
+  return SizeOrZero(SizeProduct({Width, Height, info->BytesPerPixel}));
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "imaging/ImagingIO.h"
 #include "imaging/ImagingUtility.h"
+#include "platform/rtl/Scope.h"
 
 RTL_IMPLEMENT_CLASS(imaging::TGIFFileFormat)
 
@@ -358,6 +359,8 @@ class TGifReader {
 
   void Read();
   void Compose();
+  // Reading stops after the first image that loads.
+  bool OnlyFirst = false;
 
  private:
   Byte ReadExtensions(Byte Current);
@@ -405,6 +408,7 @@ void TGifReader::Read() {
     b = ReadExtensions(b);
     if (b != BlockImage) continue;
     ReadImage();
+    if (OnlyFirst && !FImages.empty()) break;
     b = FIn.Next();
     if (b != BlockExtension && b != BlockTrailer && b != BlockImage) break;
   }
@@ -512,7 +516,7 @@ void TGifReader::ReadImage() {
   // after a clear are at most 1, 2, ..., C pixels long: a frame larger than
   // that cannot come from its data and is refused before it is allocated.
   const Int64 codes = Int64(size) * 8 / 3 + 2;
-  const Int64 area = Int64(frame.Width) * frame.Height;
+  const Int64 area = SizeProduct({frame.Width, frame.Height});
   if (frame.Width <= 0 || frame.Height <= 0 || area > codes * (codes + 1) / 2) return;
   TImageData image;
   if (!CreateImage(frame.Width, frame.Height, ifIndex8, image)) return;
@@ -641,7 +645,7 @@ Boolean TGIFFileFormat::MatchesContent(TImagingHandle Handle) {
          (std::memcmp(buffer + 3, "87a", 3) == 0 || std::memcmp(buffer + 3, "89a", 3) == 0);
 }
 
-Boolean TGIFFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Images, Boolean) {
+Boolean TGIFFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Images, Boolean OnlyFirst) {
   FreeImagesInArray(Images);
   const TIOCallbacks& io = GetCurrentIO();
   const Int64 left = Int64(GetInputSize(io, Handle)) - io.Tell(Handle);
@@ -649,13 +653,11 @@ Boolean TGIFFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Im
   if (!data.empty()) data.resize(size_t(std::max(0, io.Read(Handle, data.data(), Integer(data.size())))));
   TGifInput input(std::move(data));
   TGifReader reader(*this, input, Images);
-  try {
-    reader.Read();
-    if (OptionValue(ImagingGIFLoadAnimated, FLoadAnimated)) reader.Compose();
-  } catch (...) {
-    FreeImagesInArray(Images);
-    throw;
-  }
+  reader.OnlyFirst = OnlyFirst;
+  rtl::TFinally freeOnFailure([&] { FreeImagesInArray(Images); });
+  reader.Read();
+  if (OptionValue(ImagingGIFLoadAnimated, FLoadAnimated)) reader.Compose();
+  freeOnFailure.Dismiss();
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "imaging/ImagingColors.h"
 #include "imaging/ImagingUtility.h"
 #include "platform/framework/JpegGlue.h"
+#include "platform/rtl/Scope.h"
 
 #include <jerror.h>
 
@@ -295,57 +296,54 @@ Boolean TJpegFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& I
     }
   } release{job.get()};
 
-  try {
-    if (!RunReadHeader(job.get())) RaiseJpegFailure(failure, job->Trap.Message);
+  rtl::TFinally freeOnFailure([&] { FreeImagesInArray(Images); });
+  if (!RunReadHeader(job.get())) RaiseJpegFailure(failure, job->Trap.Message);
 
-    TImageDataFormat format;
-    switch (job->Info.out_color_space) {
-      case JCS_GRAYSCALE:
-        format = ifGray8;
-        break;
-      case JCS_RGB:
-        // Colour pixels arrive in the library's B, G, R order, for YCbCr
-        // and RGB files alike.
-        job->Info.out_color_space = JCS_EXT_BGR;
-        format = ifR8G8B8;
-        break;
-      case JCS_CMYK:
-        format = ifA8R8G8B8;
-        break;
-      default:
-        return false;
-    }
-    TImageData& image = Images[0];
-    if (!CreateImage(Integer(job->Info.image_width), Integer(job->Info.image_height), format, image))
-      RaiseImagingError("JPEG image of %d x %d pixels cannot be held.",
-                        {Integer(job->Info.image_width), Integer(job->Info.image_height)});
-    job->Bits = static_cast<Byte*>(image.Bits);
-    job->RowBytes = size_t(image.Width) * size_t(imaging::GetFormatInfo(format)->BytesPerPixel);
-    // Every error while decoding is reported: an image of which only some
-    // rows were decoded is never returned as loaded.
-    if (!RunReadRows(job.get())) RaiseJpegFailure(failure, job->Trap.Message);
-
-    if (format == ifA8R8G8B8) {
-      // Adobe CMYK is stored inverted.
-      Byte* p = job->Bits;
-      for (Integer i = 0; i < image.Width * image.Height; ++i, p += 4) {
-        Byte r, g, b;
-        CmykToRgb(Byte(255 - p[0]), Byte(255 - p[1]), Byte(255 - p[2]), Byte(255 - p[3]), r, g, b);
-        p[0] = b;
-        p[1] = g;
-        p[2] = r;
-        p[3] = 255;
-      }
-    }
-    const jpeg_decompress_struct& info = job->Info;
-    if (info.saw_JFIF_marker && info.density_unit > 0 && info.X_density > 0 && info.Y_density > 0)
-      Metadata()->SetPhysicalPixelSize(info.density_unit == 2 ? ruDpcm : ruDpi, false,
-                                       Single(info.X_density), Single(info.Y_density), 0);
-    return true;
-  } catch (...) {
-    FreeImagesInArray(Images);
-    throw;
+  TImageDataFormat format;
+  switch (job->Info.out_color_space) {
+    case JCS_GRAYSCALE:
+      format = ifGray8;
+      break;
+    case JCS_RGB:
+      // Colour pixels arrive in the library's B, G, R order, for YCbCr
+      // and RGB files alike.
+      job->Info.out_color_space = JCS_EXT_BGR;
+      format = ifR8G8B8;
+      break;
+    case JCS_CMYK:
+      format = ifA8R8G8B8;
+      break;
+    default:
+      return false;
   }
+  TImageData& image = Images[0];
+  if (!CreateImage(Integer(job->Info.image_width), Integer(job->Info.image_height), format, image))
+    RaiseImagingError("JPEG image of %d x %d pixels cannot be held.",
+                      {Integer(job->Info.image_width), Integer(job->Info.image_height)});
+  job->Bits = static_cast<Byte*>(image.Bits);
+  job->RowBytes = size_t(image.Width) * size_t(imaging::GetFormatInfo(format)->BytesPerPixel);
+  // Every error while decoding is reported: an image of which only some
+  // rows were decoded is never returned as loaded.
+  if (!RunReadRows(job.get())) RaiseJpegFailure(failure, job->Trap.Message);
+
+  if (format == ifA8R8G8B8) {
+    // Adobe CMYK is stored inverted.
+    Byte* p = job->Bits;
+    for (Integer i = 0; i < image.Width * image.Height; ++i, p += 4) {
+      Byte r, g, b;
+      CmykToRgb(Byte(255 - p[0]), Byte(255 - p[1]), Byte(255 - p[2]), Byte(255 - p[3]), r, g, b);
+      p[0] = b;
+      p[1] = g;
+      p[2] = r;
+      p[3] = 255;
+    }
+  }
+  const jpeg_decompress_struct& info = job->Info;
+  if (info.saw_JFIF_marker && info.density_unit > 0 && info.X_density > 0 && info.Y_density > 0)
+    Metadata()->SetPhysicalPixelSize(info.density_unit == 2 ? ruDpcm : ruDpi, false,
+                                     Single(info.X_density), Single(info.Y_density), 0);
+  freeOnFailure.Dismiss();
+  return true;
 }
 
 Boolean TJpegFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataArray& Images,

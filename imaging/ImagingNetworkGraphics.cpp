@@ -12,6 +12,7 @@
 #include "imaging/ImagingFormats.h"
 #include "imaging/ImagingIO.h"
 #include "imaging/ImagingUtility.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
 
 RTL_IMPLEMENT_CLASS(imaging::TNetworkGraphicsFileFormat)
@@ -584,17 +585,14 @@ struct TStoreMetadataOnExit {
 template <class Decode>
 Boolean ReadFrames(TNGFileLoader& Loader, TDynImageDataArray& Images, Decode decode) {
   FreeImagesInArray(Images);
-  try {
-    Images.resize(Loader.Frames.size());
-    for (size_t i = 0; i < Loader.Frames.size(); ++i) {
-      TFrameInfo& frame = *Loader.Frames[i];
-      decode(frame, Images[i]);
-      ApplyFrameExtras(frame, Images[i]);
-    }
-  } catch (...) {
-    FreeImagesInArray(Images);
-    throw;
+  rtl::TFinally freeOnFailure([&] { FreeImagesInArray(Images); });
+  Images.resize(Loader.Frames.size());
+  for (size_t i = 0; i < Loader.Frames.size(); ++i) {
+    TFrameInfo& frame = *Loader.Frames[i];
+    decode(frame, Images[i]);
+    ApplyFrameExtras(frame, Images[i]);
   }
+  freeOnFailure.Dismiss();
   return true;
 }
 
@@ -618,17 +616,14 @@ Boolean TPNGFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Im
                      &Frame.Palette);
   });
   if (loader.FileType == ngAPNG && Option(ImagingPNGLoadAnimated, FLoadAnimated)) {
-    try {
-      ComposeFrames(Images, loader.ACTL, loader.Frames);
-    } catch (...) {
-      FreeImagesInArray(Images);
-      throw;
-    }
+    rtl::TFinally freeOnFailure([&] { FreeImagesInArray(Images); });
+    ComposeFrames(Images, loader.ACTL, loader.Frames);
+    freeOnFailure.Dismiss();
   }
   return true;
 }
 
-Boolean TMNGFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Images, Boolean) {
+Boolean TMNGFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Images, Boolean OnlyFirst) {
   TNGFileLoader loader(this);
   TStoreMetadataOnExit store{loader};
   if (!loader.ReadChunks(Handle)) return false;
@@ -641,6 +636,7 @@ Boolean TMNGFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Im
                         {Integer(loader.MHDR.FrameWidth), Integer(loader.MHDR.FrameHeight)});
     return true;
   }
+  if (OnlyFirst) loader.Frames.resize(1);
   return ReadFrames(loader, Images, [&](TFrameInfo& Frame, TImageData& Image) {
     DecodeAnyFrame(loader, Frame, Image);
   });

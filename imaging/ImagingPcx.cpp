@@ -6,6 +6,8 @@
 
 #include "imaging/ImagingCodecIO.h"
 #include "imaging/ImagingFormats.h"
+#include "imaging/ImagingUtility.h"
+#include "platform/rtl/Scope.h"
 
 RTL_IMPLEMENT_CLASS(imaging::TPCXFileFormat)
 
@@ -159,58 +161,55 @@ Boolean TPCXFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Im
   const TIOCallbacks& io = GetCurrentIO();
   Images.assign(1, TImageData{});
   TImageData& image = Images[0];
-  try {
-    Byte raw[HeaderSize];
-    ReadExactly(io, Handle, raw, HeaderSize);
-    const TPcxHeader h = ParseHeader(raw);
-    const TPcxLayout layout = LayoutOf(h);
-    if (layout == plNone) return false;
+  rtl::TFinally freeOnFailure([&] { FreeImagesInArray(Images); });
+  Byte raw[HeaderSize];
+  ReadExactly(io, Handle, raw, HeaderSize);
+  const TPcxHeader h = ParseHeader(raw);
+  const TPcxLayout layout = LayoutOf(h);
+  if (layout == plNone) return false;
 
-    const Integer width = Integer(h.XMax) - h.XMin + 1, height = Integer(h.YMax) - h.YMin + 1;
-    if (width <= 0 || height <= 0)
-      RaiseImagingError("Invalid PCX image bounds (%d, %d) - (%d, %d).",
-                        {Integer(h.XMin), Integer(h.YMin), Integer(h.XMax), Integer(h.YMax)});
-    // A plane's row must hold the image's row, or the pixels would come
-    // from outside the data.
-    if (Int64(h.BytesPerLine) * 8 < Int64(width) * h.BitsPerPixel)
-      RaiseImagingError("PCX rows of %d bytes cannot hold %d pixels of %d bits.",
-                        {Integer(h.BytesPerLine), width, Integer(h.BitsPerPixel)});
+  const Integer width = Integer(h.XMax) - h.XMin + 1, height = Integer(h.YMax) - h.YMin + 1;
+  if (width <= 0 || height <= 0)
+    RaiseImagingError("Invalid PCX image bounds (%d, %d) - (%d, %d).",
+                      {Integer(h.XMin), Integer(h.YMin), Integer(h.XMax), Integer(h.YMax)});
+  // A plane's row must hold the image's row, or the pixels would come
+  // from outside the data.
+  if (SizeProduct({h.BytesPerLine, 8}) < SizeProduct({width, h.BitsPerPixel}))
+    RaiseImagingError("PCX rows of %d bytes cannot hold %d pixels of %d bits.",
+                      {Integer(h.BytesPerLine), width, Integer(h.BitsPerPixel)});
 
-    const Int64 dataSize = Int64(h.BytesPerLine) * h.Planes * height;
-    RequireBytes(io, Handle, h.Encoding == 1 ? (dataSize + MaxRun - 1) / MaxRun * 2 : dataSize);
-    const TImageDataFormat format = layout == plRGB ? ifR8G8B8 : layout == plARGB ? ifA8R8G8B8 : ifIndex8;
-    CreateImageOrRaise(width, height, format, image);
+  const Int64 dataSize = SizeProduct({h.BytesPerLine, h.Planes, height});
+  RequireBytes(io, Handle, h.Encoding == 1 ? (dataSize + MaxRun - 1) / MaxRun * 2 : dataSize);
+  const TImageDataFormat format = layout == plRGB ? ifR8G8B8 : layout == plARGB ? ifA8R8G8B8 : ifIndex8;
+  CreateImageOrRaise(width, height, format, image);
 
-    std::vector<Byte> data(static_cast<size_t>(dataSize));
-    if (h.Encoding == 1) {
-      TInputReader in(io, Handle);
-      DecodeRLE(in, data.data(), data.size());
-      in.GiveBack();
-    } else {
-      ReadExactly(io, Handle, data.data(), dataSize);
-    }
-    ExpandRows(data, layout, h, image);
+  std::vector<Byte> data(static_cast<size_t>(dataSize));
+  if (h.Encoding == 1) {
+    TInputReader in(io, Handle);
+    DecodeRLE(in, data.data(), data.size());
+    in.GiveBack();
+  } else {
+    ReadExactly(io, Handle, data.data(), dataSize);
+  }
+  ExpandRows(data, layout, h, image);
 
-    if (layout == pl1Bit || layout == pl2Bit || layout == pl4Bit || layout == pl4BitPlanes) {
-      for (Integer i = 0; i < 16; ++i)
-        image.Palette[i] = {h.Palette16[i * 3 + 2], h.Palette16[i * 3 + 1], h.Palette16[i * 3], 255};
-    } else if (layout == plIndex8) {
-      Byte indicator;
-      if (io.Read(Handle, &indicator, 1) == 1) {
-        if (indicator == PaletteIndicator) {
-          Byte pal[768];
-          ReadExactly(io, Handle, pal, sizeof pal);
-          for (Integer i = 0; i < 256; ++i) image.Palette[i] = {pal[i * 3 + 2], pal[i * 3 + 1], pal[i * 3], 255};
-        } else {
-          io.Seek(Handle, -1, smFromCurrent);
-        }
+  if (layout == pl1Bit || layout == pl2Bit || layout == pl4Bit || layout == pl4BitPlanes) {
+    for (Integer i = 0; i < 16; ++i)
+      image.Palette[i] = {h.Palette16[i * 3 + 2], h.Palette16[i * 3 + 1], h.Palette16[i * 3], 255};
+  } else if (layout == plIndex8) {
+    Byte indicator;
+    if (io.Read(Handle, &indicator, 1) == 1) {
+      if (indicator == PaletteIndicator) {
+        Byte pal[768];
+        ReadExactly(io, Handle, pal, sizeof pal);
+        for (Integer i = 0; i < 256; ++i) image.Palette[i] = {pal[i * 3 + 2], pal[i * 3 + 1], pal[i * 3], 255};
+      } else {
+        io.Seek(Handle, -1, smFromCurrent);
       }
     }
-    return true;
-  } catch (...) {
-    FreeImagesInArray(Images);
-    throw;
   }
+  freeOnFailure.Dismiss();
+  return true;
 }
 
 // ---------------------------------------------------------------------------

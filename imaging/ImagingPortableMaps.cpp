@@ -8,6 +8,7 @@
 #include "imaging/ImagingCodecIO.h"
 #include "imaging/ImagingFormats.h"
 #include "imaging/ImagingUtility.h"
+#include "platform/rtl/Scope.h"
 
 RTL_IMPLEMENT_CLASS(imaging::TPortableMapFileFormat)
 RTL_IMPLEMENT_CLASS(imaging::TPBMFileFormat)
@@ -254,65 +255,59 @@ Boolean TPortableMapFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataA
   const TIOCallbacks& io = GetCurrentIO();
   Images.assign(1, TImageData{});
   TImageData& image = Images[0];
-  try {
-    TInputReader in(io, Handle);
-    Byte magic[2];
-    in.ReadExactly(magic, 2);
-    if (magic[0] != 'P') return false;
-    THeaderTokens tokens(in);
-    TPortableMapInfo info;
-    if (!ReadHeader(tokens, char(magic[1]), FUSFmt, info)) {
-      FreeImagesInArray(Images);
-      return false;
+  rtl::TFinally freeOnFailure([&] { FreeImagesInArray(Images); });
+  TInputReader in(io, Handle);
+  Byte magic[2];
+  in.ReadExactly(magic, 2);
+  if (magic[0] != 'P') return false;
+  THeaderTokens tokens(in);
+  TPortableMapInfo info;
+  if (!ReadHeader(tokens, char(magic[1]), FUSFmt, info)) return false;
+  const TImageDataFormat format = FormatOf(info);
+
+  // What the header announces is checked against the data that is left
+  // before the image is made: a text sample takes a byte at least.
+  Int64 needed = SizeProduct({info.Width, info.Height, info.Depth});
+  if (info.Binary)
+    needed = info.BitCount == 1
+                 ? SizeProduct({(Int64(info.Width) + 7) / 8, info.Height})
+                 : SizeProduct({info.Width, info.Height, imaging::GetFormatInfo(format)->BytesPerPixel});
+  if (needed > in.Remaining()) RaiseDataEnds();
+  CreateImageOrRaise(info.Width, info.Height, format, image);
+
+  if (!info.Binary) {
+    ReadTextSamples(in, tokens, info, image);
+  } else if (info.BitCount == 1) {
+    const size_t rowBytes = (size_t(info.Width) + 7) / 8;
+    std::vector<Byte> row(rowBytes);
+    Byte* dst = static_cast<Byte*>(image.Bits);
+    for (Integer y = 0; y < info.Height; ++y, dst += info.Width) {
+      in.ReadExactly(row.data(), rowBytes);
+      Expand1BitPixels(row.data(), dst, info.Width, false, Integer(rowBytes), 1);
+      for (Integer x = 0; x < info.Width; ++x) dst[x] = Byte(dst[x] - 1);
     }
-    const TImageDataFormat format = FormatOf(info);
-
-    // What the header announces is checked against the data that is left
-    // before the image is made: a text sample takes a byte at least.
-    const Int64 pixels = Int64(info.Width) * info.Height;
-    Int64 needed = pixels * info.Depth;
-    if (info.Binary)
-      needed = info.BitCount == 1 ? (Int64(info.Width) + 7) / 8 * info.Height
-                                  : pixels * imaging::GetFormatInfo(format)->BytesPerPixel;
-    if (needed > in.Remaining()) RaiseDataEnds();
-    CreateImageOrRaise(info.Width, info.Height, format, image);
-
-    if (!info.Binary) {
-      ReadTextSamples(in, tokens, info, image);
-    } else if (info.BitCount == 1) {
-      const size_t rowBytes = (size_t(info.Width) + 7) / 8;
-      std::vector<Byte> row(rowBytes);
-      Byte* dst = static_cast<Byte*>(image.Bits);
-      for (Integer y = 0; y < info.Height; ++y, dst += info.Width) {
-        in.ReadExactly(row.data(), rowBytes);
-        Expand1BitPixels(row.data(), dst, info.Width, false, Integer(rowBytes), 1);
-        for (Integer x = 0; x < info.Width; ++x) dst[x] = Byte(dst[x] - 1);
-      }
-    } else {
-      in.ReadExactly(image.Bits, size_t(image.Size));
-      const size_t count = size_t(image.Size);
-      Byte* bytes = static_cast<Byte*>(image.Bits);
-      if (info.BitCount >= 32) {
-        if (info.IsBigEndian) SwapEndianLongWordArray(image.Bits, Integer(count / 4));
-      } else if (info.BitCount == 16) {
-        if (info.IsBigEndian) SwapEndianWordArray(image.Bits, Integer(count / 2));
-      }
-      if (info.TupleType == ttBlackAndWhite || info.TupleType == ttBlackAndWhiteAlpha)
-        for (size_t i = 0; i < count; ++i) bytes[i] = Byte(-bytes[i]);
+  } else {
+    in.ReadExactly(image.Bits, size_t(image.Size));
+    const size_t count = size_t(image.Size);
+    Byte* bytes = static_cast<Byte*>(image.Bits);
+    if (info.BitCount >= 32) {
+      if (info.IsBigEndian) SwapEndianLongWordArray(image.Bits, Integer(count / 4));
+    } else if (info.BitCount == 16) {
+      if (info.IsBigEndian) SwapEndianWordArray(image.Bits, Integer(count / 2));
     }
-    in.GiveBack();
-
-    if (info.TupleType == ttRGB || info.TupleType == ttRGBAlpha) SwapImageChannels(image, 0, 2);
-    const bool scaled = info.TupleType == ttGrayScale || info.TupleType == ttRGB ||
-                        info.TupleType == ttGrayScaleAlpha || info.TupleType == ttRGBAlpha;
-    if (scaled && info.MaxVal + 1 != (1 << info.BitCount)) ScaleSamples(info, image);
-    // Float maps store the bottom row first.
-    if (info.TupleType == ttGrayScaleFP || info.TupleType == ttRGBFP) FlipImage(image);
-    return true;
-  } catch (...) {
-    FreeImagesInArray(Images);
-    throw;
+    if (info.TupleType == ttBlackAndWhite || info.TupleType == ttBlackAndWhiteAlpha)
+      for (size_t i = 0; i < count; ++i) bytes[i] = Byte(-bytes[i]);
   }
+  in.GiveBack();
+
+  if (info.TupleType == ttRGB || info.TupleType == ttRGBAlpha) SwapImageChannels(image, 0, 2);
+  const bool scaled = info.TupleType == ttGrayScale || info.TupleType == ttRGB ||
+                      info.TupleType == ttGrayScaleAlpha || info.TupleType == ttRGBAlpha;
+  if (scaled && info.MaxVal + 1 != (1 << info.BitCount)) ScaleSamples(info, image);
+  // Float maps store the bottom row first.
+  if (info.TupleType == ttGrayScaleFP || info.TupleType == ttRGBFP) FlipImage(image);
+  freeOnFailure.Dismiss();
+  return true;
 }
 
 void TPortableMapFileFormat::SaveMap(TImagingHandle Handle, const TImageData& Image, char Magic) {

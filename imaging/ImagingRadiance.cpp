@@ -11,6 +11,7 @@
 #include "imaging/ImagingFormats.h"
 #include "imaging/ImagingIO.h"
 #include "imaging/ImagingUtility.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
 
 RTL_IMPLEMENT_CLASS(imaging::THdrFileFormat)
@@ -149,7 +150,9 @@ void RgbeToFloat(TRgbe Pixel, Single& R, Single& G, Single& B) {
 }
 
 TRgbe FloatToRgbe(Single R, Single G, Single B) {
-  auto finite = [](Single v) { return std::isnan(v) ? 0.0f : std::min(v, FLT_MAX); };
+  // RGBE holds neither negative nor endless values: they clamp to 0 and to
+  // the largest float, so no product below leaves the integers.
+  auto finite = [](Single v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, FLT_MAX); };
   R = finite(R);
   G = finite(G);
   B = finite(B);
@@ -185,51 +188,48 @@ Boolean THdrFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Im
   const TIOCallbacks& io = GetCurrentIO();
   Images.assign(1, TImageData{});
   TImageData& image = Images[0];
-  try {
-    THdrHeader header;
-    if (!ReadHeader(io, Handle, Metadata(), header)) RaiseImagingError("Bad HDR/RGBE header format.");
-    if (header.Xyz) RaiseImagingError("XYZ color space not supported.");
-    const Integer width = std::abs(header.Width), height = std::abs(header.Height);
-    if (width == 0 || height == 0 || header.Width == INT32_MIN || header.Height == INT32_MIN)
-      RaiseImagingError("Bad HDR/RGBE header format.");
+  rtl::TFinally freeOnFailure([&] { FreeImagesInArray(Images); });
+  THdrHeader header;
+  if (!ReadHeader(io, Handle, Metadata(), header)) RaiseImagingError("Bad HDR/RGBE header format.");
+  if (header.Xyz) RaiseImagingError("XYZ color space not supported.");
+  const Integer width = std::abs(header.Width), height = std::abs(header.Height);
+  if (width == 0 || height == 0 || header.Width == INT32_MIN || header.Height == INT32_MIN)
+    RaiseImagingError("Bad HDR/RGBE header format.");
 
-    // The coding is decided by the first scanline.
-    Byte first[4] = {};
-    const bool rle = width >= MinRleWidth && width <= 524287 &&
-                     PeekBytes(io, Handle, first, 4) == 4 && first[0] == 2 && first[1] == 2 &&
-                     first[2] < 128;
-    // The least data the scanlines can take, checked before allocating.
-    const Int64 packets = (Int64(width) + MaxRun - 1) / MaxRun;
-    RequireBytes(io, Handle, rle ? Int64(height) * (4 + 4 * 2 * packets) : Int64(width) * height * 4);
-    CreateImageOrRaise(width, height, ifR32G32B32F, image);
+  // The coding is decided by the first scanline.
+  Byte first[4] = {};
+  const bool rle = width >= MinRleWidth && width <= 524287 &&
+                   PeekBytes(io, Handle, first, 4) == 4 && first[0] == 2 && first[1] == 2 &&
+                   first[2] < 128;
+  // The least data the scanlines can take, checked before allocating.
+  const Int64 packets = (Int64(width) + MaxRun - 1) / MaxRun;
+  RequireBytes(io, Handle, rle ? SizeProduct({height, 4 + 4 * 2 * packets}) : SizeProduct({width, height, 4}));
+  CreateImageOrRaise(width, height, ifR32G32B32F, image);
 
-    std::vector<Byte> scanline(size_t(width) * 4);
-    TInputReader in(io, Handle);
-    Single* dst = static_cast<Single*>(image.Bits);
-    for (Integer y = 0; y < height; ++y) {
-      if (rle) {
-        Byte start[4];
-        in.ReadExactly(start, 4);
-        if ((Integer(start[2]) << 8) + start[3] != width) RaiseImagingError("Wrong scanline width.");
-        for (Integer c = 0; c < 4; ++c) DecodeComponent(in, scanline.data() + c, width);
-      } else {
-        in.ReadExactly(scanline.data(), scanline.size());
-      }
-      for (Integer x = 0; x < width; ++x, dst += 3) {
-        const Byte* p = scanline.data() + size_t(x) * 4;
-        // R32G32B32F holds blue first.
-        RgbeToFloat({p[0], p[1], p[2], p[3]}, dst[2], dst[1], dst[0]);
-      }
+  std::vector<Byte> scanline(size_t(width) * 4);
+  TInputReader in(io, Handle);
+  Single* dst = static_cast<Single*>(image.Bits);
+  for (Integer y = 0; y < height; ++y) {
+    if (rle) {
+      Byte start[4];
+      in.ReadExactly(start, 4);
+      if ((Integer(start[2]) << 8) + start[3] != width) RaiseImagingError("Wrong scanline width.");
+      for (Integer c = 0; c < 4; ++c) DecodeComponent(in, scanline.data() + c, width);
+    } else {
+      in.ReadExactly(scanline.data(), scanline.size());
     }
-    in.GiveBack();
-
-    if (header.Width < 0) MirrorImage(image);
-    if (header.Height > 0) FlipImage(image);
-    return true;
-  } catch (...) {
-    FreeImagesInArray(Images);
-    throw;
+    for (Integer x = 0; x < width; ++x, dst += 3) {
+      const Byte* p = scanline.data() + size_t(x) * 4;
+      // R32G32B32F holds blue first.
+      RgbeToFloat({p[0], p[1], p[2], p[3]}, dst[2], dst[1], dst[0]);
+    }
   }
+  in.GiveBack();
+
+  if (header.Width < 0) MirrorImage(image);
+  if (header.Height > 0) FlipImage(image);
+  freeOnFailure.Dismiss();
+  return true;
 }
 
 Boolean THdrFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataArray& Images,

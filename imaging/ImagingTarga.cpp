@@ -6,6 +6,8 @@
 
 #include "imaging/ImagingCodecIO.h"
 #include "imaging/ImagingFormats.h"
+#include "imaging/ImagingUtility.h"
+#include "platform/rtl/Scope.h"
 
 RTL_IMPLEMENT_CLASS(imaging::TTargaFileFormat)
 
@@ -238,54 +240,51 @@ Boolean TTargaFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& 
   const TIOCallbacks& io = GetCurrentIO();
   Images.assign(1, TImageData{});
   TImageData& image = Images[0];
-  try {
-    Byte raw[HeaderSize];
-    ReadExactly(io, Handle, raw, HeaderSize);
-    const TTargaHeader h = ParseHeader(raw);
-    RequireBytes(io, Handle, h.IDLength);
-    io.Seek(Handle, h.IDLength, smFromCurrent);
+  rtl::TFinally freeOnFailure([&] { FreeImagesInArray(Images); });
+  Byte raw[HeaderSize];
+  ReadExactly(io, Handle, raw, HeaderSize);
+  const TTargaHeader h = ParseHeader(raw);
+  RequireBytes(io, Handle, h.IDLength);
+  io.Seek(Handle, h.IDLength, smFromCurrent);
 
-    const TImageDataFormat format = FormatOf(h);
-    if (format == ifUnknown) return false;
-    const Integer bpp = imaging::GetFormatInfo(format)->BytesPerPixel;
-    // The pixels are read in the image's own size: a depth that does not
-    // give that size (16-bit gray with alpha, say) is not one of ours.
-    if (h.PixelSize != bpp * 8 && !(h.PixelSize == 15 && bpp == 2))
-      RaiseImagingError("Unsupported Targa pixel depth %d for image type %d.",
-                        {Integer(h.PixelSize), Integer(h.ImageType)});
+  const TImageDataFormat format = FormatOf(h);
+  if (format == ifUnknown) return false;
+  const Integer bpp = imaging::GetFormatInfo(format)->BytesPerPixel;
+  // The pixels are read in the image's own size: a depth that does not
+  // give that size (16-bit gray with alpha, say) is not one of ours.
+  if (h.PixelSize != bpp * 8 && !(h.PixelSize == 15 && bpp == 2))
+    RaiseImagingError("Unsupported Targa pixel depth %d for image type %d.",
+                      {Integer(h.PixelSize), Integer(h.ImageType)});
 
-    // Every size is checked against the data before anything is allocated.
-    std::vector<Byte> colorMap;
-    if (h.ColorMapType == 1) {
-      const Int64 mapBytes = Int64(h.ColorMapLength) * h.ColorEntrySize / 8;
-      RequireBytes(io, Handle, mapBytes);
-      colorMap.resize(size_t(mapBytes));
-      ReadExactly(io, Handle, colorMap.data(), mapBytes);
-    }
-    const bool rle = h.ImageType >= 9;
-    const Int64 pixels = Int64(h.Width) * h.Height;
-    RequireBytes(io, Handle,
-                 rle ? (pixels + MaxPacketPixels - 1) / MaxPacketPixels * (1 + bpp) : pixels * bpp);
-    CreateImageOrRaise(h.Width, h.Height, format, image);
-    if (format == ifIndex8) ReadPalette(colorMap, h, image.Palette);
-
-    if (rle) {
-      TInputReader in(io, Handle);
-      DecodeRLE(in, static_cast<Byte*>(image.Bits), size_t(pixels), bpp);
-      in.GiveBack();
-    } else {
-      ReadExactly(io, Handle, image.Bits, image.Size);
-    }
-
-    if (image.Format == ifA1R5G5B5 && !HasAlpha1Bit16(Integer(pixels), static_cast<const Word*>(image.Bits)))
-      image.Format = ifX1R5G5B5;
-    SkipTrailer(io, Handle);
-    if (h.Desc < 31) FlipImage(image);
-    return true;
-  } catch (...) {
-    FreeImagesInArray(Images);
-    throw;
+  // Every size is checked against the data before anything is allocated.
+  std::vector<Byte> colorMap;
+  if (h.ColorMapType == 1) {
+    const Int64 mapBytes = SizeProduct({h.ColorMapLength, h.ColorEntrySize}) / 8;
+    RequireBytes(io, Handle, mapBytes);
+    colorMap.resize(size_t(mapBytes));
+    ReadExactly(io, Handle, colorMap.data(), mapBytes);
   }
+  const bool rle = h.ImageType >= 9;
+  const Int64 pixels = SizeProduct({h.Width, h.Height});
+  RequireBytes(io, Handle,
+               rle ? SizeProduct({(pixels + MaxPacketPixels - 1) / MaxPacketPixels, 1 + bpp}) : SizeProduct({pixels, bpp}));
+  CreateImageOrRaise(h.Width, h.Height, format, image);
+  if (format == ifIndex8) ReadPalette(colorMap, h, image.Palette);
+
+  if (rle) {
+    TInputReader in(io, Handle);
+    DecodeRLE(in, static_cast<Byte*>(image.Bits), size_t(pixels), bpp);
+    in.GiveBack();
+  } else {
+    ReadExactly(io, Handle, image.Bits, image.Size);
+  }
+
+  if (image.Format == ifA1R5G5B5 && !HasAlpha1Bit16(Integer(pixels), static_cast<const Word*>(image.Bits)))
+    image.Format = ifX1R5G5B5;
+  SkipTrailer(io, Handle);
+  if (h.Desc < 31) FlipImage(image);
+  freeOnFailure.Dismiss();
+  return true;
 }
 
 Boolean TTargaFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataArray& Images,

@@ -15,6 +15,7 @@
 #include "imaging/ImagingFormats.h"
 #include "imaging/ImagingIO.h"
 #include "imaging/ImagingUtility.h"
+#include "platform/rtl/Scope.h"
 
 RTL_IMPLEMENT_CLASS(imaging::TTiffFileFormat)
 
@@ -368,21 +369,20 @@ Boolean TTiffFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& I
   Integer pages = Word(TIFFNumberOfDirectories(tiff));
   if (OnlyFirst) pages = std::min(pages, 1);
   Images.assign(size_t(pages), TImageData{});
-  try {
-    for (Integer i = 0; i < pages; ++i) {
-      if (!TIFFSetDirectory(tiff, tdir_t(i))) {
-        file.CheckFailure();
-        RaiseTiffError();
-      }
-      ReadPage(tiff, i, Images[size_t(i)], Metadata());
-      file.CheckFailure();
-    }
-    file.Close();
-  } catch (...) {
+  rtl::TFinally freeOnFailure([&] {
     FreeImagesInArray(Images);
     Images.clear();
-    throw;
+  });
+  for (Integer i = 0; i < pages; ++i) {
+    if (!TIFFSetDirectory(tiff, tdir_t(i))) {
+      file.CheckFailure();
+      RaiseTiffError();
+    }
+    ReadPage(tiff, i, Images[size_t(i)], Metadata());
+    file.CheckFailure();
   }
+  file.Close();
+  freeOnFailure.Dismiss();
   return pages > 0;
 }
 

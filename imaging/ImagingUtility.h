@@ -5,6 +5,8 @@
 #pragma once
 
 #include <exception>
+#include <initializer_list>
+#include <limits>
 #include <string>
 
 #include "imaging/ImagingTypes.h"
@@ -74,6 +76,22 @@ constexpr Integer Log2Int(Integer Value) noexcept {
 }
 Integer FloorInt(Single X);
 Integer CeilInt(Single X);
+// The product of sizes, saturated at the largest Int64 (and that for a
+// negative factor): every byte or pixel count worked out from what a file
+// announces goes through it, so a count too large for 64 bits fails the
+// checks against the data and the 32-bit image size instead of wrapping
+// to a small number that passes them.
+constexpr Int64 SizeProduct(std::initializer_list<Int64> Factors) noexcept {
+  constexpr Int64 Saturated = std::numeric_limits<Int64>::max();
+  Int64 result = 1;
+  for (const Int64 f : Factors)
+    if (f < 0 || __builtin_mul_overflow(result, f, &result)) return Saturated;
+  return result;
+}
+// A byte count that fits an image's 32-bit size, else 0 (no image can hold it).
+constexpr Integer SizeOrZero(Int64 Bytes) noexcept {
+  return Bytes > 0 && Bytes <= std::numeric_limits<Integer>::max() ? Integer(Bytes) : 0;
+}
 // A * B div C; callers keep the quotient below 65536 and C above 0.
 constexpr Word MulDivWord(Word A, Word B, Word C) noexcept {
   return Word(Cardinal(A) * Cardinal(B) / C);

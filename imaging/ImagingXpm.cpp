@@ -179,50 +179,47 @@ Boolean TXPMFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Im
   const TIOCallbacks& io = GetCurrentIO();
   Images.assign(1, TImageData{});
   TImageData& image = Images[0];
-  try {
-    std::string text(size_t(BytesLeft(io, Handle)), '\0');
-    ReadExactly(io, Handle, text.data(), Int64(text.size()));
-    const std::vector<std::string> lines = QuotedLines(text);
+  rtl::TFinally freeOnFailure([&] { FreeImagesInArray(Images); });
+  std::string text(size_t(BytesLeft(io, Handle)), '\0');
+  ReadExactly(io, Handle, text.data(), Int64(text.size()));
+  const std::vector<std::string> lines = QuotedLines(text);
 
-    const std::vector<std::string> values = lines.empty() ? std::vector<std::string>() : SplitBlanks(lines[0]);
-    Integer width, height, colors, cpp;
-    if (values.size() < 4 || !ParseCount(values[0], width) || !ParseCount(values[1], height) ||
-        !ParseCount(values[2], colors) || !ParseCount(values[3], cpp)) {
-      FreeImagesInArray(Images);
-      return false;
-    }
-    // Every colour line and every row must be there, each row with all its
-    // codes, before anything is made.
-    const size_t firstRow = 1 + size_t(colors);
-    if (lines.size() < firstRow + size_t(height)) RaiseDataEnds();
-    const size_t rowLength = size_t(width) * size_t(cpp);
-    for (size_t y = 0; y < size_t(height); ++y)
-      if (lines[firstRow + y].size() < rowLength) RaiseDataEnds();
-
-    std::unordered_map<std::string, Cardinal> codes;
-    for (size_t i = 1; i < firstRow; ++i) {
-      const std::string& line = lines[i];
-      const std::string code = line.substr(0, std::min(line.size(), size_t(cpp)));
-      const std::vector<std::string> words = SplitBlanks(line.substr(code.size()));
-      codes.emplace(code, words.size() >= 2 ? ParseColor(words[1]) : 0);
-    }
-
-    CreateImageOrRaise(width, height, ifA8R8G8B8, image);
-    Cardinal* dst = static_cast<Cardinal*>(image.Bits);
-    std::string code(size_t(cpp), ' ');
-    for (size_t y = 0; y < size_t(height); ++y) {
-      const char* row = lines[firstRow + y].data();
-      for (Integer x = 0; x < width; ++x, row += cpp) {
-        code.assign(row, size_t(cpp));
-        const auto found = codes.find(code);
-        *dst++ = found != codes.end() ? found->second : 0;
-      }
-    }
-    return true;
-  } catch (...) {
+  const std::vector<std::string> values = lines.empty() ? std::vector<std::string>() : SplitBlanks(lines[0]);
+  Integer width, height, colors, cpp;
+  if (values.size() < 4 || !ParseCount(values[0], width) || !ParseCount(values[1], height) ||
+      !ParseCount(values[2], colors) || !ParseCount(values[3], cpp)) {
     FreeImagesInArray(Images);
-    throw;
+    return false;
   }
+  // Every colour line and every row must be there, each row with all its
+  // codes, before anything is made.
+  const size_t firstRow = 1 + size_t(colors);
+  if (lines.size() < firstRow + size_t(height)) RaiseDataEnds();
+  const size_t rowLength = size_t(width) * size_t(cpp);
+  for (size_t y = 0; y < size_t(height); ++y)
+    if (lines[firstRow + y].size() < rowLength) RaiseDataEnds();
+
+  std::unordered_map<std::string, Cardinal> codes;
+  for (size_t i = 1; i < firstRow; ++i) {
+    const std::string& line = lines[i];
+    const std::string code = line.substr(0, std::min(line.size(), size_t(cpp)));
+    const std::vector<std::string> words = SplitBlanks(line.substr(code.size()));
+    codes.emplace(code, words.size() >= 2 ? ParseColor(words[1]) : 0);
+  }
+
+  CreateImageOrRaise(width, height, ifA8R8G8B8, image);
+  Cardinal* dst = static_cast<Cardinal*>(image.Bits);
+  std::string code(size_t(cpp), ' ');
+  for (size_t y = 0; y < size_t(height); ++y) {
+    const char* row = lines[firstRow + y].data();
+    for (Integer x = 0; x < width; ++x, row += cpp) {
+      code.assign(row, size_t(cpp));
+      const auto found = codes.find(code);
+      *dst++ = found != codes.end() ? found->second : 0;
+    }
+  }
+  freeOnFailure.Dismiss();
+  return true;
 }
 
 Boolean TXPMFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataArray& Images,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -287,6 +288,40 @@ TEST_F(ImagingFileFormats, WorkerThreadsSaveWithTheirOwnOptions) {
   EXPECT_EQ(GetImagingOption(ImagingJpegQuality), 75);
   EXPECT_EQ(testsupport::ReadFileBytes(FDir / "worker.jpg"),
             testsupport::ReadFileBytes(FDir / "q30.jpg"));
+}
+
+}  // namespace
+}  // namespace imaging
+
+namespace imaging {
+namespace {
+
+TEST_F(ImagingFileFormats, FirstImageOnlyGivesOneImageInEveryMultiImageFormat) {
+  // A three-frame GIF and MNG and a six-face cube map: all of them, or the
+  // first alone when only that is asked (as a multi-page TIFF does).
+  const struct {
+    const char* File;
+    size_t All;
+  } cases[] = {{"gif-corpus/three-frames.gif", 3},
+               {"mng-corpus/three-frames.mng", 3},
+               {"dds-corpus/cube-map-six-faces.dds", 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    const std::string bytes = testsupport::ReadFileBytes(std::string(TESSELOR_SOURCE_DIR) + "/tests/fuzz/imaging/" + c.File);
+    TImageFileFormat* format = FindFormatByFileName(c.File);
+    ASSERT_NE(format, nullptr);
+    TDynImageDataArray all, first;
+    ASSERT_TRUE(format->LoadFromMemory(bytes.data(), Integer(bytes.size()), all));
+    ASSERT_TRUE(format->LoadFromMemory(bytes.data(), Integer(bytes.size()), first, true));
+    EXPECT_EQ(all.size(), c.All);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].Width, all[0].Width);
+    EXPECT_EQ(first[0].Height, all[0].Height);
+    EXPECT_EQ(first[0].Size, all[0].Size);
+    EXPECT_EQ(std::memcmp(first[0].Bits, all[0].Bits, size_t(all[0].Size)), 0);
+    FreeImagesInArray(all);
+    FreeImagesInArray(first);
+  }
 }
 
 }  // namespace

@@ -30,6 +30,10 @@ TEST(ImagingImage, CreateImageChecksSizesBeforeAllocating) {
       {INT_MIN, INT_MIN, ifGray8, false, 0, 0},
       {65536, 65536, ifGray8, false, 0, 0},  // 4 GiB: beyond 32 bits
       {46341, 46341, ifGray8, false, 0, 0},  // just over 2^31 - 1 bytes
+      // Byte counts past 2^64, which wrap to 61,184 and to 0.
+      {1518506280, 1518494220, ifA16B16G16R16, false, 0, 0},
+      {INT_MAX, INT_MAX, ifA32B32G32R32F, false, 0, 0},
+      {INT_MAX, INT_MAX, ifDefault, false, 0, 0},
       {4, 4, 2, false, 0, 0},                // no such format
   };
   for (const Case& c : cases) {

@@ -593,6 +593,26 @@ TEST_F(ImagingNetworkGraphics, DamagedFilesFailCleanly) {
 // ---------------------------------------------------------------------------
 // MNG and JNG
 
+TEST_F(ImagingNetworkGraphics, AFramelessMngIsABlankCanvasOnlyOfASizeAnImageHolds) {
+  auto mng = [](Cardinal Width, Cardinal Height) {
+    return "\x8aMNG\r\n\x1a\n" + PngChunk("MHDR", BE(Width) + BE(Height) + std::string(20, '\0')) +
+           PngChunk("MEND", "");
+  };
+  TImage image;
+  const std::string small = mng(3, 2);
+  ASSERT_TRUE(ReadImageMemory(small.data(), Integer(small.size()), image));
+  EXPECT_EQ(image.Width, 3);
+  EXPECT_EQ(image.Height, 2);
+  // 2^31 - 1 a side: the canvas' byte count passes 64 bits.
+  for (Cardinal side : {0x7FFFFFFFu, 0x10000u, 0x80000000u}) {
+    SCOPED_TRACE(side);
+    const std::string huge = mng(side, side);
+    TImage none;
+    EXPECT_THROW(ReadImageMemory(huge.data(), Integer(huge.size()), none), EImagingError);
+    EXPECT_EQ(none.Bits, nullptr);
+  }
+}
+
 TEST_F(ImagingNetworkGraphics, MngFromImageMagickAndBack) {
   testsupport::ScratchFolder dir;
   TImage a, b;

@@ -277,6 +277,19 @@ TEST_F(ImagingPortableMaps, DamagedFilesFail) {
     EXPECT_THROW(test::LoadFromBytes(file, image), rtl::Exception);
     EXPECT_EQ(image.Bits, nullptr);
   }
+  // Sizes whose byte count passes 64 bits and wraps to what the data holds
+  // (1,518,506,280 x 1,518,494,220 16-bit RGBA: 61,184 bytes) are refused,
+  // not loaded over a buffer of the wrapped size.
+  for (const char* name : {"finding-pam-size-wraps-64-bits.pam", "finding-pam-size-overflows-short.pam",
+                           "finding-ppm-size-wraps-64-bits.ppm"}) {
+    SCOPED_TRACE(name);
+    TImage image;
+    const std::string file =
+        testsupport::ReadFileBytes(std::string(TESSELOR_SOURCE_DIR) + "/tests/fuzz/imaging/portablemap-corpus/" + name);
+    ASSERT_FALSE(file.empty());
+    EXPECT_THROW(test::LoadFromBytes(file, image), rtl::Exception);
+    EXPECT_EQ(image.Bits, nullptr);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,29 @@ TEST(ImagingRadiance, WrittenPixelsAndPackets) {
   EXPECT_EQ((std::vector<int>{p.R, p.G, p.B, p.E}), (std::vector<int>{128, 64, 32, 129}));
   const TRgbe zero = FloatToRgbe(1e-33f, 0, 0);
   EXPECT_EQ(zero.E, 0);
+  // What RGBE cannot hold clamps: negative samples (a float map's -3.0e9)
+  // to 0, endless ones to the largest float; NaN counts as 0.
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    float R, G, B;
+    std::vector<int> Rgbe;
+  } clamped[] = {
+      {1.0f, -3.0e9f, 0.5f, {128, 0, 64, 129}},
+      {-3.0e9f, -inf, -1.0f, {0, 0, 0, 0}},
+      {inf, 1.0f, nan, {255, 0, 0, 255}},
+      {-inf, nan, 0.25f, {0, 0, 128, 127}},
+  };
+  for (const auto& c : clamped) {
+    const TRgbe q = FloatToRgbe(c.R, c.G, c.B);
+    EXPECT_EQ((std::vector<int>{q.R, q.G, q.B, q.E}), c.Rgbe) << c.R << " " << c.G << " " << c.B;
+  }
+  // The float map that showed it, saved as HDR and read back.
+  TImage negative;
+  const std::string pfm = PfmBytes({1, 1, {1.0f, -3.0e9f, 0.0f}});
+  ASSERT_TRUE(test::LoadFromBytes(pfm, negative));
+  TImage back;
+  ASSERT_TRUE(test::LoadFromBytes(test::SaveToBytes("hdr", negative), back));
+  EXPECT_EQ(RgbFloats(back), (std::vector<float>{1.0f, 0.0f, 0.0f}));
 
   // Ten equal pixels: a run of ten for each component; eight different
   // red, green and blue mantissas: one literal packet each.

@@ -70,13 +70,8 @@ int LoadPng(const uint8_t* data, size_t size) {
   return LoadAndResave(FindFormatByClass(&TPNGFileFormat::StaticClass()), data, size);
 }
 int LoadMng(const uint8_t* data, size_t size) {
-  // A frameless MNG loads as a blank canvas of the MHDR's frame size, up to
-  // the library's 2 GB: beyond 2^26 pixels the run's memory limit would
-  // report the canvas itself.
-  auto be32 = [&](size_t at) {
-    return Int64(data[at]) << 24 | Int64(data[at + 1]) << 16 | Int64(data[at + 2]) << 8 | data[at + 3];
-  };
-  if (size >= 24 && double(be32(16)) * double(be32(20)) > double(1 << 26)) return 0;
+  // A frameless MNG loads as a blank canvas of the MHDR's frame size; one
+  // larger than an image can hold is refused by the library's size check.
   return LoadAndResave(FindFormatByClass(&TMNGFileFormat::StaticClass()), data, size);
 }
 int LoadJng(const uint8_t* data, size_t size) {
