@@ -490,6 +490,7 @@ class TcxRegExprAutomat {
     });
     if (next.empty()) return false;
     FHistory.push_back(std::move(FCurrent));
+    FInserted.push_back(false);
     FCurrent = std::move(next);
     ch = out;
     return true;
@@ -499,43 +500,55 @@ class TcxRegExprAutomat {
     if (FHistory.empty()) return false;
     FCurrent = std::move(FHistory.back());
     FHistory.pop_back();
+    FInserted.pop_back();
     return true;
   }
 
   void Restart() {
     FHistory.clear();
+    FInserted.clear();
     FCurrent.assign(1, &FStart);
   }
 
   bool IsFinal() const { return HasFinal(FCurrent); }
   bool AtStart() const { return !FCurrent.empty() && FCurrent.front() == &FStart; }
 
+  // Each inserted literal brings the input closer to a complete match, so
+  // this ends. A pattern can force thousands of literals over state sets
+  // of thousands (a{97,}{97,}), which took seconds; one key inserts what
+  // fits in a bounded amount of work, and the rest are typed, or inserted
+  // after the next key.
+  static constexpr rtl::Int64 InsertWork = 100000;
+
   void InsertLiterals() {
-    // Each inserted literal brings the input closer to a complete match,
-    // so this ends; the bound is a guard only.
+    const rtl::Int64 start = FFollowed;
     for (int guard = 0; guard <= TcxRegExpr::MaxStates && !HasFinal(FCurrent); ++guard) {
+      if (FFollowed - start > InsertWork) return;
       TcxRegExprStates next = NextStates(FCurrent);
       char c;
       if (!IsSingleLiteral(next, c)) return;
       if (FOwner->OnLiteralInserted) FOwner->OnLiteralInserted(c);
       FHistory.push_back(std::move(FCurrent));
+      FInserted.push_back(true);
       FCurrent = std::move(next);
     }
   }
 
   void RemoveLiterals() {
     char c;
-    while (IsSingleLiteral(FCurrent, c)) {
-      if (FHistory.empty()) return;
-      TcxRegExprStates prev = std::move(FHistory.back());
-      FHistory.pop_back();
-      char d;
-      if (!IsSingleLiteral(NextStates(prev), d) || HasFinal(prev)) {
-        FHistory.push_back(std::move(prev));
-        return;
+    while (!FHistory.empty()) {
+      // A literal inserted here is known to be one: taking it back needs
+      // no second look at the states before it.
+      if (!FInserted.back()) {
+        if (!IsSingleLiteral(FCurrent, c)) return;
+        char d;
+        const TcxRegExprStates& prev = FHistory.back();
+        if (!IsSingleLiteral(NextStates(prev), d) || HasFinal(prev)) return;
       }
       if (FOwner->OnLiteralRemoved) FOwner->OnLiteralRemoved();
-      FCurrent = std::move(prev);
+      FCurrent = std::move(FHistory.back());
+      FHistory.pop_back();
+      FInserted.pop_back();
     }
   }
 
@@ -592,6 +605,7 @@ class TcxRegExprAutomat {
   TcxRegExprSimpleState FStart;
   TcxRegExprStates FCurrent;
   std::vector<TcxRegExprStates> FHistory;
+  std::vector<bool> FInserted;  // per history entry: left by an inserted literal
   std::vector<TcxRegExprState*> FStack;
   uint32_t FEpoch = 0;
 

@@ -366,24 +366,34 @@ TEST(cxRegExpr, LocaleSeparatorsAreReadWhenTheyAreNeeded) {
 
 namespace {
 
-TEST(cxRegExpr, AKeyCostsWorkNearThePatternsSizeNotItsSquare) {
+TEST(cxRegExpr, AKeyCostsBoundedWorkWhateverThePattern) {
   // Patterns of up to 1,000 characters typed into with automatic literals:
   // chains of optional items, where linking each to every later one made
-  // every key follow the square of the chain.
+  // every key follow the square of the chain, and nested repetitions that
+  // force 9,409 literals over state sets of thousands, which the compile
+  // and every key back at the start inserted at once (seconds of work).
   std::string optional, alternatives;
   for (int i = 0; i < 500; ++i) optional += "a?";
   for (int i = 0; i < 160; ++i) alternatives += "(a|b)?";
   const struct {
     std::string Pattern;
     std::string Typed;
-  } cases[] = {{optional, std::string(40, 'a')}, {alternatives, "abbaab"}, {"(a?){255}b", "aab"}};
+    rtl::Int64 Bound;  // transitions a compile or a key may follow
+  } cases[] = {{optional, std::string(40, 'a'), 5000},
+               {alternatives, "abbaab", 5000},
+               {"(a?){255}b", "aab", 5000},
+               {"a{97,}{97,}", "aaaa", 150000},
+               {"b?a{97,}{97,}", "baaa", 150000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Pattern.substr(0, 20));
     ASSERT_LE(c.Pattern.size(), 1000u);
     Engine r;
+    TLiteralLog* log = rtl::Create<TLiteralLog>();
+    r->OnLiteralInserted = TcxRegExprLiteralInsertedEvent(log, &TLiteralLog::Inserted);
+    r->OnLiteralRemoved = TcxRegExprLiteralRemovedEvent(log, &TLiteralLog::Removed);
     r->SetAutoLiterals(true);
     ASSERT_EQ(CompileErrors(r.R, c.Pattern), "");
-    rtl::Int64 most = 0;
+    rtl::Int64 most = r->TransitionsFollowed();
     auto key = [&](const std::function<void()>& Press) {
       const rtl::Int64 before = r->TransitionsFollowed();
       Press();
@@ -393,11 +403,17 @@ TEST(cxRegExpr, AKeyCostsWorkNearThePatternsSizeNotItsSquare) {
       for (char typed : c.Typed)
         key([&] {
           char ch = typed;
-          r->Advance(ch);
+          EXPECT_TRUE(r->Advance(ch));
         });
-      for (size_t i = 0; i < c.Typed.size(); ++i) key([&] { r->StepBack(); });
+      // Back to the start, the literals inserted on the way going too.
+      for (int keys = 0; !r->AtStart(); ++keys) {
+        ASSERT_LT(keys, 100);
+        key([&] { r->StepBack(); });
+      }
+      EXPECT_GE(size_t(log->RemovedCount), log->Typed.size());
     }
-    EXPECT_LE(most, 20000) << c.Pattern.substr(0, 20);
+    EXPECT_LE(most, c.Bound);
+    log->Free();
   }
 }
 
