@@ -3,7 +3,8 @@
 // keeps the clock and wakes a waiting GUI thread. Nothing else of a backend
 // is visible to win.
 //
-// Every call but Wake() is made on the GUI thread. Coordinates are screen
+// Every call but Wake(), EnterClock(), WaitOnClock() and LeaveClock() is
+// made on the GUI thread. Coordinates are screen
 // pixels; a surface is identified by the value of its window's handle.
 #pragma once
 
@@ -11,7 +12,9 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include <thread>
 
+#include "platform/win/kernel/Sync.h"
 #include "platform/win/kernel/WinTypes.h"
 
 namespace win::display {
@@ -139,6 +142,20 @@ class TDisplay {
 
   // --- clock, screen and pointer ---
   virtual uint64_t NowMs() = 0;
+  // A worker thread's timed wait on a kernel object (an event), its time-out
+  // counted on this display's clock: WAIT_OBJECT_0, WAIT_TIMEOUT or
+  // WAIT_FAILED, as WaitForSingleObject answers. Backends on the real clock
+  // wait as the kernel does; a virtual clock lets time pass for such waits
+  // as it does for the GUI thread's.
+  virtual DWORD WaitOnClock(HANDLE object, uint32_t timeoutMs) { return WaitForSingleObject(object, timeoutMs); }
+  // A worker thread that waits on the clock is about to run: told before it
+  // starts, and by the thread that signalled an object the worker waits on.
+  // A virtual clock then waits for it to settle (wait again) before time
+  // passes, so time cannot run past the worker's next wait.
+  virtual void EnterClock(std::thread::id thread) { (void)thread; }
+  // The calling thread, which waited on the clock, will not any more (it
+  // ends): a virtual clock stops waiting for it to settle.
+  virtual void LeaveClock() {}
   virtual SIZE ScreenSize() = 0;
   virtual RECT WorkArea() = 0;
   virtual POINT CursorPos() = 0;

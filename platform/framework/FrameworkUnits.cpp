@@ -12,6 +12,7 @@
 #include "platform/framework/Jpeg.h"
 #include "platform/framework/Menus.h"
 #include "platform/framework/StdCtrls.h"
+#include "platform/framework/Threads.h"
 
 namespace gui {
 
@@ -29,6 +30,7 @@ const std::vector<rtl::TUnitEntry>& FrameworkUnits() {
       {"Menus", InitializeMenus, FinalizeMenus},
       {"Dialogs", InitializeDialogs, FinalizeDialogs},
       {"Buttons", InitializeButtons, FinalizeButtons},
+      {"Threads", InitializeThreads, FinalizeThreads},
   };
   return units;
 }

@@ -1,6 +1,7 @@
 #include "platform/display/headless/HeadlessDisplay.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/display/headless/PngWriter.h"
 #include "platform/rtl/Exceptions.h"
@@ -9,6 +10,7 @@ namespace win::display {
 
 namespace {
 constexpr uint32_t kNoLimit = 0xFFFFFFFF;
+constexpr uint64_t kNever = ~uint64_t(0);
 }
 
 THeadlessDisplay::THeadlessDisplay(int screenWidth, int screenHeight)
@@ -135,26 +137,126 @@ bool THeadlessDisplay::NextEvent(TInputEvent& event) {
 bool THeadlessDisplay::Wait(uint32_t timeoutMs) {
   std::unique_lock<std::mutex> lock(FLock);
   auto ready = [this] { return (!FEvents.empty() && FEvents.front().Time <= uint32_t(FClock)) || FWoken; };
-  if (!ready()) {
-    // Input scheduled for later: idle time passes up to it.
-    if (!FEvents.empty() && FAutoAdvance) {
-      const uint64_t due = FEvents.front().Time;
-      if (timeoutMs == kNoLimit || due <= FClock + timeoutMs) {
-        FClock = std::max<uint64_t>(FClock, due);
-        return true;
-      }
-      FClock += timeoutMs;
-      return false;
+  const uint64_t end = timeoutMs == kNoLimit ? kNever : FClock + timeoutMs;
+  // A worker that never settles (blocked on something of the GUI thread's
+  // without waking it) holds the clock this long at most.
+  constexpr auto kSettleLimit = std::chrono::seconds(2);
+  auto settleBy = std::chrono::steady_clock::now() + kSettleLimit;
+  bool settleWaited = false;
+  for (;;) {
+    if (ready()) {
+      FWoken = false;
+      return true;
     }
-    if (timeoutMs == kNoLimit) {
+    if (!FAutoAdvance) {
+      if (timeoutMs != kNoLimit) return false;
       FSignal.wait(lock, [this] { return !FEvents.empty() || FWoken; });
-    } else {
-      if (FAutoAdvance) FClock += timeoutMs;
-      return false;
+      FWoken = false;
+      return true;
     }
+    // Idle time passes once the workers released so far are waiting again.
+    if (!settleWaited && !ClockThreadsSettled()) {
+      if (!FSignal.wait_until(lock, settleBy, [&] { return ready() || ClockThreadsSettled(); }))
+        settleWaited = true;
+      continue;
+    }
+    uint64_t next = end;
+    const bool input = !FEvents.empty() && FEvents.front().Time <= next;
+    if (input) next = std::max<uint64_t>(FClock, FEvents.front().Time);
+    const uint64_t worker = NextClockDeadline();
+    if (worker != kNever && worker <= next) {
+      SetClock(worker);
+      settleWaited = false;
+      settleBy = std::chrono::steady_clock::now() + kSettleLimit;
+      continue;
+    }
+    if (input) {
+      // Input scheduled for later: idle time passes up to it.
+      SetClock(next);
+      return true;
+    }
+    if (next == kNever) {
+      FSignal.wait(lock, [&] {
+        return ready() || NextClockDeadline() != kNever || (!settleWaited && !ClockThreadsSettled());
+      });
+      continue;
+    }
+    SetClock(end);
+    return false;
   }
-  FWoken = false;
-  return true;
+}
+
+void THeadlessDisplay::SetClock(uint64_t ms) {
+  FClock = std::max(FClock, ms);
+  bool released = false;
+  for (auto& [id, t] : FClockThreads)
+    if (t.Waiting && t.Deadline <= FClock) {
+      t.Waiting = false;
+      released = true;
+    }
+  if (released) FSignal.notify_all();
+}
+
+bool THeadlessDisplay::ClockThreadsSettled() const {
+  return std::all_of(FClockThreads.begin(), FClockThreads.end(), [](const auto& t) { return t.second.Waiting; });
+}
+
+uint64_t THeadlessDisplay::NextClockDeadline() const {
+  uint64_t next = kNever;
+  for (const auto& [id, t] : FClockThreads)
+    if (t.Waiting) next = std::min(next, t.Deadline);
+  return next;
+}
+
+DWORD THeadlessDisplay::WaitOnClock(HANDLE object, uint32_t timeoutMs) {
+  std::unique_lock<std::mutex> lock(FLock);
+  TClockThread& self = FClockThreads[std::this_thread::get_id()];
+  self.Deadline = timeoutMs == kNoLimit ? kNever : FClock + timeoutMs;
+  for (;;) {
+    // Kernel objects signal nobody here: they are looked at every
+    // millisecond of real time, at once when the clock moves or EnterClock
+    // says one was signalled.
+    const uint64_t nudges = self.Nudges;
+    lock.unlock();
+    const DWORD result = WaitForSingleObject(object, 0);
+    lock.lock();
+    if (result != WAIT_TIMEOUT) {
+      self.Waiting = false;
+      return result;
+    }
+    // Signalled while it looked, maybe: it looks again before it settles.
+    if (self.Nudges != nudges) continue;
+    if (FClock >= self.Deadline) {
+      self.Waiting = false;
+      return WAIT_TIMEOUT;
+    }
+    if (!self.Waiting) {
+      self.Waiting = true;
+      FSignal.notify_all();
+    }
+    FSignal.wait_for(lock, std::chrono::milliseconds(1),
+                     [&] { return self.Nudges != nudges || FClock >= self.Deadline; });
+  }
+}
+
+void THeadlessDisplay::EnterClock(std::thread::id thread) {
+  {
+    std::lock_guard<std::mutex> guard(FLock);
+    // Running until it waits again; a wait under way looks at its object
+    // before it takes this for a time-out.
+    TClockThread& t = FClockThreads[thread];
+    t.Waiting = false;
+    ++t.Nudges;
+  }
+  FSignal.notify_all();
+}
+
+void THeadlessDisplay::LeaveClock() {
+  {
+    std::lock_guard<std::mutex> guard(FLock);
+    FClockThreads.erase(std::this_thread::get_id());
+  }
+  FSignal.notify_all();
 }
 
 void THeadlessDisplay::Wake() {
@@ -199,7 +301,7 @@ void THeadlessDisplay::SetCursorImage(const TCursorImage& cursor) {
 
 void THeadlessDisplay::AdvanceClock(uint32_t ms) {
   std::lock_guard<std::mutex> guard(FLock);
-  FClock += ms;
+  SetClock(FClock + ms);
 }
 
 void THeadlessDisplay::SetAutoAdvance(bool on) {

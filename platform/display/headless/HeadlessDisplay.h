@@ -4,7 +4,11 @@
 //
 // Time passes only when a test advances it, or when the GUI thread waits
 // with a time-out and nothing is pending: then the clock jumps to the end of
-// the wait, as if the program had sat idle that long.
+// the wait, as if the program had sat idle that long. Worker threads that
+// wait on the clock (WaitOnClock) take part: the clock jumps to the first of
+// their deadlines within the GUI thread's wait, and jumps again only once
+// every such worker is waiting again (or has passed work to the GUI
+// thread), so their ticks come at the same virtual times on every run.
 #pragma once
 
 #include <condition_variable>
@@ -13,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/display/Display.h"
@@ -41,6 +46,9 @@ class THeadlessDisplay : public TDisplay {
   void Wake() override;
   void SetCaptureSurface(TSurfaceId id) override;
   uint64_t NowMs() override;
+  DWORD WaitOnClock(HANDLE object, uint32_t timeoutMs) override;
+  void EnterClock(std::thread::id thread) override;
+  void LeaveClock() override;
   SIZE ScreenSize() override;
   RECT WorkArea() override;
   POINT CursorPos() override;
@@ -112,6 +120,19 @@ class THeadlessDisplay : public TDisplay {
  private:
   void Push(const TInputEvent& event);
   uint32_t Now32();
+  // With the lock held: moves the clock, releasing the waits it reaches.
+  void SetClock(uint64_t ms);
+  bool ClockThreadsSettled() const;
+  uint64_t NextClockDeadline() const;
+
+  // Workers that waited on the clock: while Waiting, the deadline they wait
+  // for; released (not Waiting) from the moment the clock reaches it or
+  // their object is signalled until they wait again.
+  struct TClockThread {
+    uint64_t Deadline = 0;
+    bool Waiting = false;
+    uint64_t Nudges = 0;  // EnterClock calls, each after an object was signalled
+  };
 
   mutable std::mutex FLock;
   std::condition_variable FSignal;
@@ -129,6 +150,7 @@ class THeadlessDisplay : public TDisplay {
   std::map<TSurfaceId, TSurfaceState> FSurfaces;
   std::vector<TSurfaceId> FOrder;
   std::vector<uint32_t> FOverlay;  // screen-sized XOR words; empty: none
+  std::map<std::thread::id, TClockThread> FClockThreads;
   TSurfaceId FFocused = 0;
   TSurfaceId FCapture = 0;
   TShowHook FShowHook;

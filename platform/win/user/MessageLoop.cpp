@@ -1,6 +1,7 @@
 #include "platform/win/user/MessageLoop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 #include "platform/display/Display.h"
@@ -40,7 +41,8 @@ struct TQueue {
 
 std::mutex gQueuesLock;
 std::map<DWORD, TQueue*> gQueues;  // queues live for the process
-DWORD gGuiThread = 0;
+// Read by threads posting to the GUI thread.
+std::atomic<DWORD> gGuiThread{0};
 thread_local TQueue* tQueue = nullptr;
 thread_local int tSendDepth = 0;
 thread_local int tInSend = 0;
@@ -79,8 +81,9 @@ TQueue& MyQueue() {
 
 // The GUI thread waits on the display (input and Wake); others on their queue.
 bool IsGuiThread(DWORD threadId) {
-  if (!gGuiThread) gGuiThread = threadId;
-  return gGuiThread == threadId;
+  DWORD expected = 0;
+  gGuiThread.compare_exchange_strong(expected, threadId);
+  return gGuiThread.load() == threadId;
 }
 
 void WakeQueue(TQueue* q) {
