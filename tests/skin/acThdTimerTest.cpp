@@ -1,0 +1,150 @@
+// The threaded timer on the headless display's virtual clock: ticks at the
+// interval on the GUI thread, none while any of its three conditions fails,
+// an interval change taking effect from the next wait, and destruction that
+// returns at once whether the worker is paused or waiting.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Timers.h"
+#include "skin/engine/acThdTimer.h"
+
+namespace {
+
+using skin::TacThreadedTimer;
+
+// Records its ticks' virtual times (from the test's start) and threads.
+class TTickTimer : public TacThreadedTimer {
+ public:
+  explicit TTickTimer(rtl::TComponent* AOwner) : TacThreadedTimer(AOwner) {}
+  void DoTick() override {
+    Times.push_back(win::display::Headless().NowMs() - Start);
+    Threads.push_back(std::this_thread::get_id());
+    if (OnTick) OnTick(*this);
+  }
+  uint64_t Start = 0;
+  std::vector<uint64_t> Times;
+  std::vector<std::thread::id> Threads;
+  std::function<void(TTickTimer&)> OnTick;
+};
+
+using TTimerPtr = rtl::TOwnedPtr<TTickTimer>;
+
+// A handler for timers made without auto-tick.
+class TCounter : public rtl::TObject {
+ public:
+  int Count = 0;
+  void Tick(rtl::TObject*) { ++Count; }
+};
+
+class ThreadedTimerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Start = win::display::Headless().NowMs(); }
+
+  // The GUI thread's loop until the virtual clock has run Ms from the start.
+  void RunUntil(uint64_t Ms) {
+    static bool done;
+    done = false;
+    const uint64_t now = win::display::Headless().NowMs() - Start;
+    ASSERT_LT(now, Ms);
+    const win::UINT_PTR bound = win::SetTimer(nullptr, 0, win::UINT(Ms - now),
+                                              [](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) { done = true; });
+    win::MSG m;
+    while (!done) {
+      if (win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE))
+        win::DispatchMessageA(&m);
+      else
+        win::WaitMessage();
+    }
+    win::KillTimer(nullptr, bound);
+  }
+
+  TTimerPtr NewTimer(win::DWORD Interval) {
+    TTimerPtr timer(TacThreadedTimer::CreateOwned<TTickTimer>(nullptr, true));
+    timer->Start = Start;
+    timer->SetInterval(Interval);
+    return timer;
+  }
+
+  uint64_t Start = 0;
+};
+
+TEST_F(ThreadedTimerTest, AutoTickTimerTicksAtItsIntervalOnTheGuiThread) {
+  TTimerPtr timer = NewTimer(12);
+  EXPECT_FALSE(timer->Enabled());  // made stopped
+  timer->SetEnabled(true);
+  RunUntil(200);
+  std::vector<uint64_t> expected;
+  for (uint64_t t = 12; t < 200; t += 12) expected.push_back(t);
+  EXPECT_EQ(expected, timer->Times);
+  for (auto id : timer->Threads) EXPECT_EQ(std::this_thread::get_id(), id);
+}
+
+TEST_F(ThreadedTimerTest, NoTickWithoutIntervalEnabledOrHandler) {
+  struct TCase {
+    const char* Name;
+    win::DWORD Interval;
+    bool Enabled;
+    bool Handler;
+  };
+  for (const TCase& c : {TCase{"interval 0", 0, true, true}, TCase{"disabled", 10, false, true},
+                         TCase{"no handler", 10, true, false}}) {
+    SCOPED_TRACE(c.Name);
+    Start = win::display::Headless().NowMs();
+    TCounter counter;
+    rtl::TOwnedPtr<TacThreadedTimer> timer = rtl::CreateOwned<TacThreadedTimer>(nullptr);
+    EXPECT_TRUE(timer->Enabled());
+    EXPECT_EQ(1000u, timer->Interval());
+    if (c.Handler) timer->SetOnTimer(rtl::TNotifyEvent(&counter, &TCounter::Tick));
+    timer->SetInterval(c.Interval);
+    timer->SetEnabled(c.Enabled);
+    RunUntil(100);
+    EXPECT_EQ(0, counter.Count);
+  }
+}
+
+TEST_F(ThreadedTimerTest, SettingsTakeEffectFromTheNextWaitAndAPauseStartsAFreshOne) {
+  TTimerPtr timer = NewTimer(50);
+  timer->SetEnabled(true);
+  // At 20 a new interval: the wait under way still ends at 50.
+  static TTickTimer* changing;
+  changing = timer.get();
+  win::UINT_PTR change = win::SetTimer(nullptr, 0, 20, [](win::HWND, win::UINT, win::UINT_PTR id, win::DWORD) {
+    win::KillTimer(nullptr, id);
+    changing->SetInterval(10);
+  });
+  RunUntil(85);
+  EXPECT_EQ((std::vector<uint64_t>{50, 60, 70, 80}), timer->Times);
+  win::KillTimer(nullptr, change);
+
+  // Disabled by its own tick at 90, enabled again at 100: the next ticks
+  // count from 100.
+  timer->OnTick = [](TTickTimer& t) {
+    if (t.Times.back() == 90) t.SetEnabled(false);
+  };
+  win::SetTimer(nullptr, 0, 15, [](win::HWND, win::UINT, win::UINT_PTR id, win::DWORD) {
+    win::KillTimer(nullptr, id);
+    changing->SetEnabled(true);
+  });
+  RunUntil(125);
+  EXPECT_EQ((std::vector<uint64_t>{50, 60, 70, 80, 90, 110, 120}), timer->Times);
+}
+
+TEST_F(ThreadedTimerTest, DestroyedAtOnceWhetherPausedOrWaiting) {
+  // Paused (interval 0), and in the middle of a long wait: the clock does
+  // not move for either.
+  for (win::DWORD interval : {0u, 1000000u}) {
+    SCOPED_TRACE(interval);
+    TTimerPtr timer = NewTimer(interval);
+    timer->SetEnabled(true);
+    const uint64_t before = win::display::Headless().NowMs();
+    timer.reset();
+    EXPECT_EQ(before, win::display::Headless().NowMs());
+  }
+}
+
+}  // namespace
