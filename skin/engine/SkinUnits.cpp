@@ -1,6 +1,8 @@
 #include "skin/engine/SkinUnits.h"
 
+#include "skin/engine/acGlow.h"
 #include "skin/engine/acPNG.h"
+#include "skin/engine/acThdTimer.h"
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sConst.h"
@@ -26,6 +28,7 @@ const std::vector<rtl::TUnitEntry>& SkinUnits() {
       {"SkinResources", RegisterSkinResources, nullptr},
       {"sConst", InitializesConst, FinalizesConst},
       {"sGradients", InitializesGradients, FinalizesGradients},
+      {"acGlow", InitializesGlow, FinalizesGlow},
       {"sVclUtils", InitializesVclUtils, FinalizesVclUtils},
       {"sSkinSettings", InitializesSkinSettings, nullptr},
       {"sCommonData", InitializesCommonData, nullptr},
@@ -35,6 +38,7 @@ const std::vector<rtl::TUnitEntry>& SkinUnits() {
       {"sGeneralUtils", InitializesGeneralUtils, FinalizesGeneralUtils},
       {"sSkinCommands", InitializesSkinCommands, nullptr},
       {"acPNG", InitializeacPNG, FinalizeacPNG},
+      {"acThdTimer", InitializesThdTimer, nullptr},
   };
   return units;
 }

@@ -106,7 +106,7 @@ TEST_F(SkinDirectoryTest, AnUnknownNameTakesAStoredSkinOrEndsTheSkin) {
 TEST_F(SkinDirectoryTest, AFailedLoadKeepsTheOldSkinWholeAndShowsWhy) {
   CopyDefaultFolder("Default");
   const TManagerPtr m = LoadSkin(Folder.Path(), "Default");
-  ASSERT_EQ(m->ma.size(), 12u);
+  ASSERT_EQ(m->ma.size(), 13u);
   // This one fails once its images are loaded, at a gradient.
   std::filesystem::copy_file(skintest::SkinsFolder() + "Default/MASTER.BMP", Folder / "MASTER.BMP");
   WriteSkin("Broken", "[GLOBALINFO]\r\nMASTERBITMAP=MASTER.BMP\r\n[X]\r\nA=~0088,0000,0104,0016,00\r\n"
@@ -120,9 +120,9 @@ TEST_F(SkinDirectoryTest, AFailedLoadKeepsTheOldSkinWholeAndShowsWhy) {
   EXPECT_TRUE(m->SkinData->Active);
   EXPECT_EQ(m->SkinData->Version, 7.31);
   EXPECT_EQ(m->gd.size(), 17u);
-  ASSERT_EQ(m->ma.size(), 12u);
-  EXPECT_EQ(m->ma[11].PropertyName, "BORDERSMASK");
-  EXPECT_EQ(m->CommonIndexes.ComboBtn.Border, 11);
+  ASSERT_EQ(m->ma.size(), 13u);
+  EXPECT_EQ(m->ma[12].PropertyName, "BORDERSMASK");
+  EXPECT_EQ(m->CommonIndexes.ComboBtn.Border, 12);
   ASSERT_NE(m->MasterBitmap, nullptr);
   EXPECT_EQ(m->MasterBitmap->Width(), 128);
   // A damaged packed file the same way.
@@ -130,7 +130,7 @@ TEST_F(SkinDirectoryTest, AFailedLoadKeepsTheOldSkinWholeAndShowsWhy) {
   m->SetSkinName("Damaged");
   EXPECT_EQ(boxes.Texts.back(), "Stream read error");
   EXPECT_EQ(m->SkinName(), "Default");
-  EXPECT_EQ(m->ma.size(), 12u);
+  EXPECT_EQ(m->ma.size(), 13u);
 }
 
 TEST_F(SkinDirectoryTest, SkinNames) {

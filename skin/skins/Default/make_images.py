@@ -16,6 +16,10 @@ BUTTON.PNG  RGBA, 60 x 20: BUTTON border, 3 frames of 20 x 20 (normal,
             hot, pressed), rounded outside corners in transparent fuchsia
 EDGE.BMP    24-bit, 30 x 20: DIALOG border, 3 frames of 10 x 10 over
             their masks (a stand-alone bitmap: 3 frames, 1 mask row)
+GLOW.PNG    RGBA, 28 x 28: BUTTON glow (GLOW0), one frame, borders 12: a
+            light blue halo fading outwards from the 4 x 4 centre, which
+            stays transparent; colours premultiplied by their alpha, as
+            layered windows take them
 
 Every picture is made here from these rules; needs pypng (Debian
 python3-png). The pictures are kept in the repository beside this script.
@@ -199,7 +203,26 @@ def edge():
     write_bmp(c, "EDGE.BMP")
 
 
+def glow():
+    """The halo: alpha 200 at the element's edge falling to 0 twelve pixels
+    out, squared, over the distance from the centre square."""
+    size, border, color = 28, 12, (102, 170, 255)
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            dx = max(border - (x + 0.5), 0, (x + 0.5) - (size - border))
+            dy = max(border - (y + 0.5), 0, (y + 0.5) - (size - border))
+            d = (dx * dx + dy * dy) ** 0.5
+            a = 0 if d == 0 or d >= border else round(200 * (1 - d / border) ** 2)
+            row += [round(c * a / 255) for c in color] + [a]
+        rows.append(row)
+    with open(os.path.join(HERE, "GLOW.PNG"), "wb") as f:
+        png.Writer(size, size, greyscale=False, alpha=True, bitdepth=8).write(f, rows)
+
+
 if __name__ == "__main__":
     master()
     button()
     edge()
+    glow()
