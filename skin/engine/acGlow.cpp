@@ -8,6 +8,7 @@
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sCommonData.h"
 #include "skin/engine/sMaskPainting.h"
 #include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
@@ -143,12 +144,24 @@ Integer ShowGlowEffect(const RECT& R, const RECT& RVisible, const std::string& S
   return Integer(GlowEffects.size()) - 1;
 }
 
-void HideGlowEffect(Integer Id) {
+namespace {
+
+void HideGlowById(Integer& Id) {
   if (Id < 0 || size_t(Id) >= GlowEffects.size()) return;
   TacGlowEffect* glow = GlowEffects[size_t(Id)];
   GlowEffects[size_t(Id)] = nullptr;
   rtl::FreeObj(glow);
 }
+
+// The per-control state passes the visible part in screen coordinates.
+Integer ShowFromSeam(const RECT& R, const RECT& Visible, const std::string& Section, TsSkinManager* Manager,
+                     HWND Parent, uint8_t Opacity, Integer Margin, const std::string& MaskName) {
+  RECT visible = Visible;
+  OffsetRect(&visible, -R.left, -R.top);
+  return ShowGlowEffect(R, visible, Section, Manager, Parent, Opacity, Margin, MaskName);
+}
+
+}  // namespace
 
 void ClearGlowEffects() {
   TacGlowEffects glows;
@@ -161,9 +174,13 @@ void InitializesGlow() {
   GlowBlend.BlendFlags = 0;
   GlowBlend.SourceConstantAlpha = 255;
   GlowBlend.AlphaFormat = AC_SRC_ALPHA;
+  GlowSeam.Show = ShowFromSeam;
+  GlowSeam.Hide = HideGlowById;
+  GlowSeam.HideAll = ClearGlowEffects;
 }
 
 void FinalizesGlow() {
+  GlowSeam = TGlowSeam();
   gFinalizing = true;
   ClearGlowEffects();
   gFinalizing = false;

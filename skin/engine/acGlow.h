@@ -61,8 +61,8 @@ extern win::BLENDFUNCTION GlowBlend;
 rtl::Integer ShowGlowEffect(const win::RECT& R, const win::RECT& RVisible, const std::string& Section,
                             TsSkinManager* Manager, win::HWND Wnd, rtl::Integer Alpha, rtl::Integer Margin,
                             const std::string& PropertyName);
-// Frees the glow with that id; other ids are ignored.
-void HideGlowEffect(rtl::Integer Id);
+// HideGlowEffect (sCommonData.h) frees the glow with an id (others are
+// ignored) through the seam this unit fills at start-up.
 void ClearGlowEffects();
 
 void InitializesGlow();

@@ -15,6 +15,7 @@
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sCommonData.h"
 #include "tests/skin/SkinTestSupport.h"
 
 namespace {
@@ -121,6 +122,11 @@ TEST_F(GlowTest, SizeAndPlaceByMarginAndVisiblePart) {
     ASSERT_GE(id, 0);
     EXPECT_TRUE(WindowRect(GlowWindow(id)) == c.Expected);
   }
+  // The per-control state's seam gives the visible part on the screen.
+  const rtl::Integer id =
+      GlowSeam.Show(ElementRect, {200, 150, 260, 210}, "BUTTON", Manager.get(), Element->Handle(), 255, 0, "GLOW");
+  ASSERT_GE(id, 0);
+  EXPECT_TRUE(WindowRect(GlowWindow(id)) == (RECT{188, 138, 260, 222}));
 }
 
 TEST_F(GlowTest, TopmostElementsGetTopmostGlows) {
@@ -145,14 +151,16 @@ TEST_F(GlowTest, IdsAndWhenThereIsNoGlow) {
   EXPECT_EQ(0, Show({0, 0, 120, 60}));
   EXPECT_EQ(1, Show({0, 0, 120, 60}));
   const win::HWND first = GlowWindow(0);
-  HideGlowEffect(-1);
-  HideGlowEffect(2);
+  for (rtl::Integer none : {-1, 2}) HideGlowEffect(none);
   EXPECT_EQ(2u, GlowEffects.size());
-  HideGlowEffect(0);
+  rtl::Integer id = 0;
+  HideGlowEffect(id);
+  EXPECT_EQ(-1, id);
   ASSERT_EQ(2u, GlowEffects.size());
   EXPECT_EQ(nullptr, GlowEffects[0]);
   EXPECT_NE(nullptr, GlowEffects[1]);
-  HideGlowEffect(0);  // an empty slot
+  id = 0;
+  HideGlowEffect(id);  // an empty slot
   // The window goes once the queued messages are handled.
   Pump();
   EXPECT_FALSE(win::IsWindow(first));
