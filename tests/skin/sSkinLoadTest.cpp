@@ -117,12 +117,12 @@ const char* const kDefaultDump =
     "grad=100/100 image=0/0 steps=(16777215,15263976,50,0)(15263976,14211288,50,0)/"
     "(16643562,16242888,50,0)(16242888,15780008,50,0) fading=1,4 focus=1 border=1 corners=-1,-1,-1,-1\n"
     "EDIT parent= states=3 color=16777215/15794175 font=0,-1,-1,-1,-1/0,-1,-1,-1,-1 trans=0/30 grad=0/0 "
-    "image=0/0 steps=/ fading=0,5 focus=0 border=2 corners=-1,-1,-1,-1\n"
+    "image=0/0 steps=/ fading=0,5 focus=0 border=3 corners=-1,-1,-1,-1\n"
     "PANEL parent=FORM states=1 color=15263976/15263976 font=2105376,-1,-1,-1,-1/2105376,-1,-1,-1,-1 trans=30/30 "
     "grad=0/0 image=40/40 steps=(16448250,15132390,60,0)(15132390,14211288,40,0)/"
-    "(16448250,15132390,60,0)(15132390,14211288,40,0) fading=0,5 focus=0 border=4 corners=5,6,7,8\n"
+    "(16448250,15132390,60,0)(15132390,14211288,40,0) fading=0,5 focus=0 border=5 corners=6,7,8,9\n"
     "COMBOBTN parent= states=3 color=15000804/16244694 font=0,-1,-1,-1,-1/0,-1,-1,-1,-1 trans=0/0 grad=60/60 "
-    "image=40/40 steps=(16777215,14737632,100,0)/(16775408,15849925,100,0) fading=0,5 focus=0 border=11 "
+    "image=40/40 steps=(16777215,14737632,100,0)/(16775408,15849925,100,0) fading=0,5 focus=0 border=12 "
     "corners=-1,-1,-1,-1\n"
     "SCROLLBAR1H parent= states=3 color=15263976/13684944 font=0,-1,-1,-1,-1/0,-1,-1,-1,-1 trans=0/0 grad=0/0 "
     "image=0/0 steps=/ fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
@@ -146,6 +146,7 @@ const char* const kDefaultDump =
     "image=0/0 steps=/ fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
     "DIALOG.BORDERSMASK own 30x20 R=0,0,30,20 count=3 rows=1 kind=0 draw=1 width=0 borders=3,3,3,3\n"
     "BUTTON.BORDERSMASK own 60x20 R=0,0,60,20 count=3 rows=0 kind=0 draw=1 width=0 borders=2,2,2,2\n"
+    "BUTTON.GLOW0 own 28x28 R=0,0,28,28 count=1 rows=0 kind=0 draw=1 width=0 borders=12,12,12,12\n"
     "EDIT.BORDERSMASK master R=56,0,86,10 count=3 rows=0 kind=0 draw=0 width=2 borders=2,2,2,2\n"
     "PANEL.PATTERN master R=88,0,104,16 count=1 rows=0 kind=1 draw=0 width=0 borders=0,0,0,0\n"
     "PANEL.BORDERSMASK master R=56,12,68,24 count=1 rows=0 kind=0 draw=0 width=0 borders=3,3,3,3\n"
@@ -156,7 +157,7 @@ const char* const kDefaultDump =
     "COMBOBTN.PATTERN master R=88,16,104,32 count=1 rows=0 kind=1 draw=0 width=0 borders=0,0,0,0\n"
     "COMBOBTN.HOTPATTERN master R=88,16,104,32 count=1 rows=0 kind=1 draw=0 width=0 borders=0,0,0,0\n"
     "COMBOBTN.BORDERSMASK master R=0,0,54,48 count=3 rows=1 kind=0 draw=4 width=0 borders=4,4,4,4\n"
-    "patterns 0 common 0 combo 6,11,9,10 exborder -1 glyph -1 tab -1 scroll 13\n";
+    "patterns 0 common 0 combo 6,12,10,11 exborder -1 glyph -1 tab -1 scroll 13\n";
 
 std::string FileBytes(const std::string& Path) { return testsupport::ReadFileBytes(Path); }
 
