@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "platform/win/kernel/Sync.h"
 #include "platform/win/kernel/WinTypes.h"
