@@ -11,6 +11,7 @@
 #include "controls/JclCompression.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/kernel/Kernel.h"
@@ -129,16 +130,6 @@ bool Inside(const std::string& root, const std::string& path) {
                           (root == "/" || path[root.size()] == '/'));
 }
 
-// Frees a file stream on a failure path, where its own error on closing
-// must not hide the first one.
-void FreeQuietly(TStream*& stream) {
-  try {
-    FreeAndNil(stream);
-  } catch (...) {
-    stream = nullptr;
-  }
-}
-
 constexpr TPropInfo kZlibMultipleProps[] = {
     Prop<&TJvZlibMultiple::StorePaths, &TJvZlibMultiple::SetStorePaths>("StorePaths", true),
     Prop<&TJvZlibMultiple::IgnoreExclusive, &TJvZlibMultiple::SetIgnoreExclusive>("IgnoreExclusive", false),
@@ -162,15 +153,10 @@ void TJvZlibMultiple::ReportProgress(Int64 Position, Int64 Total) {
 
 void TJvZlibMultiple::ExtractArchive(const std::string& FileName, const std::string& Directory, bool Overwrite,
                                      bool KeepPaths) {
-  TStream* file = Create<TFileStream>(FileName, Word(fmOpenRead | fmShareDenyWrite));
-  try {
-    file->SetPosition(0);
-    ExtractArchiveStream(file, Directory, Overwrite, KeepPaths);
-  } catch (...) {
-    FreeQuietly(file);
-    throw;
-  }
-  file->Free();
+  auto file = rtl::CreateOwned<TFileStream>(FileName, Word(fmOpenRead | fmShareDenyWrite));
+  file->SetPosition(0);
+  ExtractArchiveStream(file.get(), Directory, Overwrite, KeepPaths);
+  file.reset();
   if (FOnCompletedAction) FOnCompletedAction(this);
 }
 
@@ -205,46 +191,38 @@ void TJvZlibMultiple::ExtractArchiveStream(TStream* Stream, const std::string& D
     std::string realTarget;
     if (!ResolvePath(target, realTarget) || !Inside(realRoot, realTarget)) RaiseOutside(entry);
 
-    TMemoryStream* data = Create<TMemoryStream>();
+    auto data = rtl::CreateOwned<TMemoryStream>();
+    rtl::TOwnedPtr<TJclZLibDecompressStream> inflater;
+    // The output is freed where its errors can go on (a file that cannot be
+    // closed is a failed write); the guard only closes it after a failure.
     TStream* output = nullptr;
-    TJclZLibDecompressStream* inflater = nullptr;
-    try {
-      if (compressedSize > 0) data->CopyFrom(Stream, compressedSize);
-      data->SetPosition(0);
-      if (!Overwrite && FileExists(target)) {
-        data->Free();
-        continue;
-      }
-      bool writeFile = true;
-      if (FOnDecompressingFile) FOnDecompressingFile(this, target, writeFile);
-      if (writeFile) output = Create<TFileStream>(target, fmCreate);
-      Int64 total = 0;
-      Int64 written = 0;
-      // An empty Data is an empty file, not a stream to inflate.
-      if (compressedSize > 0) {
-        inflater = Create<TJclZLibDecompressStream>(data, false, 15);
-        Integer n;
-        do {
-          n = inflater->Read(chunk.data(), kChunkSize);
-          if (output) {
-            output->WriteBuffer(chunk.data(), n);
-            written += n;
-            ReportProgress(written, unpackedSize);
-            while (FPauseRequested) win::Sleep(1);
-          }
-          total += n;
-        } while (n != 0 && !FStopRequested);
-        FreeAndNil(inflater);
-      }
-      if (output) FreeAndNil(output);
-      if (FOnDecompressedFile) FOnDecompressedFile(this, target, Cardinal(total));
-    } catch (...) {
-      FreeAndNil(inflater);
-      FreeQuietly(output);
-      data->Free();
-      throw;
+    rtl::TFinally closeOutput([&] { FreeAndNil(output); });
+    if (compressedSize > 0) data->CopyFrom(Stream, compressedSize);
+    data->SetPosition(0);
+    if (!Overwrite && FileExists(target)) continue;
+    bool writeFile = true;
+    if (FOnDecompressingFile) FOnDecompressingFile(this, target, writeFile);
+    if (writeFile) output = Create<TFileStream>(target, fmCreate);
+    Int64 total = 0;
+    Int64 written = 0;
+    // An empty Data is an empty file, not a stream to inflate.
+    if (compressedSize > 0) {
+      inflater.reset(Create<TJclZLibDecompressStream>(data.get(), false, 15));
+      Integer n;
+      do {
+        n = inflater->Read(chunk.data(), kChunkSize);
+        if (output) {
+          output->WriteBuffer(chunk.data(), n);
+          written += n;
+          ReportProgress(written, unpackedSize);
+          while (FPauseRequested) win::Sleep(1);
+        }
+        total += n;
+      } while (n != 0 && !FStopRequested);
+      inflater.reset();
     }
-    data->Free();
+    if (output) FreeAndNil(output);
+    if (FOnDecompressedFile) FOnDecompressedFile(this, target, Cardinal(total));
   }
 }
 
