@@ -383,7 +383,7 @@ class TcxCustomEditProperties : public TcxInterfacedPersistent {
   // Operations descendants change, in their order.
   virtual void AlignmentChanged(rtl::TObject* Sender);
   virtual void AssignAlignment(TcxEditAlignment* Value);
-  virtual void ButtonsChanged(rtl::TObject* Sender) { Changed(); }
+  virtual void ButtonsChanged(rtl::TObject*) { Changed(); }
   virtual bool CanValidate() { return false; }
   virtual bool DefaultUseLeftAlignmentOnEditing() { return true; }
   virtual void ProviderDestroyed() { FDefaultValuesProvider = nullptr; }
@@ -837,7 +837,7 @@ class TcxCustomEditViewData : public rtl::TPersistent {
   RTL_DECLARE_CLASS(TcxCustomEditViewData, rtl::TPersistent)
  public:
   TcxCustomEditViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle, bool AIsInplace)
-      : Properties(AProperties), FStyle(AStyle), IsInplace(AIsInplace) {}
+      : Properties(AProperties), IsInplace(AIsInplace), FStyle(AStyle) {}
 
   TcxCustomEditProperties* Properties;
   TcxCustomEdit* Edit = nullptr;

@@ -303,7 +303,7 @@ class TcxStyleController : public TcxComponent {
   void Changed();
 
  private:
-  void StyleChanged(rtl::TObject* Sender) { Changed(); }
+  void StyleChanged(rtl::TObject*) { Changed(); }
   bool FDestroying = false;
   bool FFontScaled = false;
   std::vector<TcxContainerStyle*> FListeners;

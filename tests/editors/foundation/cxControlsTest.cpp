@@ -126,8 +126,12 @@ TEST_F(ControlBaseTest, BarsShowWhatTheContentNeeds) {
     Control->AllowHide = c.AllowHide;
     Control->Describe();
     EXPECT_EQ(Shown(), c.Shown) << c.Content.x << "x" << c.Content.y;
-    if (Control->HScrollBar()->Visible()) EXPECT_EQ(Control->HScrollBar()->Enabled(), c.HEnabled);
-    if (Control->VScrollBar()->Visible()) EXPECT_EQ(Control->VScrollBar()->Enabled(), c.VEnabled);
+    if (Control->HScrollBar()->Visible()) {
+      EXPECT_EQ(Control->HScrollBar()->Enabled(), c.HEnabled);
+    }
+    if (Control->VScrollBar()->Visible()) {
+      EXPECT_EQ(Control->VScrollBar()->Enabled(), c.VEnabled);
+    }
   }
   // Both bars and the grip inside the bounds.
   Control->Content = {150, 150};
