@@ -5,6 +5,8 @@
 
 #include "platform/display/headless/PngWriter.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/kernel/KernelObjects.h"
 
 namespace win::display {
 
@@ -208,23 +210,46 @@ uint64_t THeadlessDisplay::NextClockDeadline() const {
   return next;
 }
 
+namespace {
+
+// Hears of the signals of the object a clock thread waits on, so the wait
+// ends when one comes instead of looking at the object again and again.
+class TClockWaitWatcher final : public kernel::TSignalWatcher {
+ public:
+  TClockWaitWatcher(TDisplay& display, std::thread::id thread) : FDisplay(display), FThread(thread) {}
+  // The thread runs again, as after any signal EnterClock is told of.
+  void Signalled() override { FDisplay.EnterClock(FThread); }
+
+ private:
+  TDisplay& FDisplay;
+  const std::thread::id FThread;
+};
+
+}  // namespace
+
 DWORD THeadlessDisplay::WaitOnClock(HANDLE object, uint32_t timeoutMs) {
+  const std::shared_ptr<kernel::TKernelObject> target = kernel::ObjectOf(object);
+  if (!target) return WAIT_FAILED;
+  TClockWaitWatcher watcher(*this, std::this_thread::get_id());
+  const bool watched = target->AddWatcher(&watcher);
+  // Removed with FLock free: a signal being told takes it.
+  rtl::TFinally unwatch([&] {
+    if (watched) target->RemoveWatcher(&watcher);
+  });
   std::unique_lock<std::mutex> lock(FLock);
   TClockThread& self = FClockThreads[std::this_thread::get_id()];
   self.Deadline = timeoutMs == kNoLimit ? kNever : FClock + timeoutMs;
   for (;;) {
-    // Kernel objects signal nobody here: they are looked at every
-    // millisecond of real time, at once when the clock moves or EnterClock
-    // says one was signalled.
+    // Signalled while it looked, maybe: a signal or EnterClock counts a
+    // nudge, and it looks again before it settles.
     const uint64_t nudges = self.Nudges;
     lock.unlock();
-    const DWORD result = WaitForSingleObject(object, 0);
+    const DWORD result = target->Wait(0);
     lock.lock();
     if (result != WAIT_TIMEOUT) {
       self.Waiting = false;
       return result;
     }
-    // Signalled while it looked, maybe: it looks again before it settles.
     if (self.Nudges != nudges) continue;
     if (FClock >= self.Deadline) {
       self.Waiting = false;
@@ -234,8 +259,14 @@ DWORD THeadlessDisplay::WaitOnClock(HANDLE object, uint32_t timeoutMs) {
       self.Waiting = true;
       FSignal.notify_all();
     }
-    FSignal.wait_for(lock, std::chrono::milliseconds(1),
-                     [&] { return self.Nudges != nudges || FClock >= self.Deadline; });
+    auto woken = [&] { return self.Nudges != nudges || FClock >= self.Deadline; };
+    if (watched) {
+      FSignal.wait(lock, woken);
+    } else {
+      // An object that tells nobody (a mutex) is looked at every
+      // millisecond of real time.
+      FSignal.wait_for(lock, std::chrono::milliseconds(1), woken);
+    }
   }
 }
 

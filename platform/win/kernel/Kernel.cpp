@@ -171,6 +171,10 @@ DWORD TKernelObject::Wait(DWORD) {
   return WAIT_FAILED;
 }
 
+bool TKernelObject::AddWatcher(TSignalWatcher*) { return false; }
+
+void TKernelObject::RemoveWatcher(TSignalWatcher*) {}
+
 namespace {
 
 // Handles are multiples of 4 from 4 up, as the system hands them out; a

@@ -13,6 +13,16 @@
 
 namespace win::kernel {
 
+// Told that an object may have become signalled, on the thread that
+// signalled it, with none of the object's locks held.
+class TSignalWatcher {
+ public:
+  virtual void Signalled() = 0;
+
+ protected:
+  ~TSignalWatcher() = default;
+};
+
 // Anything a handle can stand for.
 class TKernelObject {
  public:
@@ -21,6 +31,12 @@ class TKernelObject {
   // WAIT_OBJECT_0, WAIT_ABANDONED, WAIT_TIMEOUT, or WAIT_FAILED with the
   // last error set. Objects that cannot be waited on fail.
   virtual DWORD Wait(DWORD milliseconds);
+  // Lets a waiter that blocks elsewhere hear of signals: Watcher is told of
+  // every one until RemoveWatcher, which returns only once no call to it is
+  // under way. False for objects that cannot tell (a mutex may be released
+  // by another process); their waiters have to look again from time to time.
+  virtual bool AddWatcher(TSignalWatcher* Watcher);
+  virtual void RemoveWatcher(TSignalWatcher* Watcher);
 };
 
 // Enters an object into the handle table and returns its new handle.

@@ -1,5 +1,6 @@
 #include "platform/win/kernel/Sync.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #include "platform/win/kernel/KernelObjects.h"
 
@@ -16,6 +18,7 @@ namespace {
 
 using kernel::TKernelObject;
 using kernel::TNamedSegment;
+using kernel::TSignalWatcher;
 
 // Robust, so that an owner's end abandons the mutex instead of locking out
 // every waiter; recursive, as the system's mutexes are for their owner.
@@ -118,10 +121,23 @@ class TEvent final : public TKernelObject {
       FChanged.notify_all();
     else
       FChanged.notify_one();
+    // Told outside FLock: a watcher may take locks of its own that are held
+    // around a look at this event.
+    std::lock_guard<std::mutex> lock(FWatchLock);
+    for (TSignalWatcher* watcher : FWatchers) watcher->Signalled();
   }
   void Reset() {
     std::lock_guard<std::mutex> lock(FLock);
     FSignalled = false;
+  }
+  bool AddWatcher(TSignalWatcher* Watcher) override {
+    std::lock_guard<std::mutex> lock(FWatchLock);
+    FWatchers.push_back(Watcher);
+    return true;
+  }
+  void RemoveWatcher(TSignalWatcher* Watcher) override {
+    std::lock_guard<std::mutex> lock(FWatchLock);
+    FWatchers.erase(std::remove(FWatchers.begin(), FWatchers.end(), Watcher), FWatchers.end());
   }
 
  private:
@@ -129,6 +145,9 @@ class TEvent final : public TKernelObject {
   std::condition_variable FChanged;
   const bool FManualReset;
   bool FSignalled;
+  // Held while watchers are told, so a removed one is never called after.
+  std::mutex FWatchLock;
+  std::vector<TSignalWatcher*> FWatchers;
 };
 
 HANDLE OpenNamedMutex(LPCSTR name, bool create, bool initialOwner) {

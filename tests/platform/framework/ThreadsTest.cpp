@@ -150,5 +150,34 @@ TEST_F(ThreadsTest, ClockWaitsTimeOutOnTheVirtualClockBesideTheGuiThreadsTimers)
   EXPECT_EQ(before, Display->NowMs());
 }
 
+TEST_F(ThreadsTest, ASignalReleasesAClockWaitBeforeAnyTimePasses) {
+  // Signalled by the GUI thread without telling the clock (no
+  // ClockWaitEnded): the worker runs on before the clock moves again, so its
+  // next wait counts from the signal.
+  win::HANDLE wake = win::CreateEventA(nullptr, win::FALSE, win::FALSE, nullptr);
+  rtl::TFinally closeWake([wake] { win::CloseHandle(wake); });
+  const uint64_t start = Display->NowMs();
+  std::vector<uint64_t> ticks;
+  TThreadPtr worker = rtl::CreateOwned<TLambdaThread>(true, [&](TLambdaThread& self) {
+    if (WaitForSingleObjectOnClock(wake, 1000000) != win::WAIT_OBJECT_0) return;
+    if (WaitForSingleObjectOnClock(wake, 5) != win::WAIT_TIMEOUT) return;
+    self.Synchronize([&] { ticks.push_back(Display->NowMs() - start); });
+  });
+  worker->SetUsesDisplayClock(true);
+  worker->Start();
+  // At 10, once the worker waits its long wait, the signal; at 30 another
+  // timer, which the clock must not reach first.
+  static win::HANDLE gWake;
+  gWake = wake;
+  win::SetTimer(nullptr, 0, 10, [](win::HWND, win::UINT, win::UINT_PTR id, win::DWORD) {
+    win::KillTimer(nullptr, id);
+    win::SetEvent(gWake);
+  });
+  const win::UINT_PTR timer = win::SetTimer(nullptr, 0, 30, [](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) {});
+  PumpUntilFinished(worker.get());
+  win::KillTimer(nullptr, timer);
+  EXPECT_EQ(std::vector<uint64_t>{15}, ticks);
+}
+
 }  // namespace
 }  // namespace fwtest
