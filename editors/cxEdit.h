@@ -819,6 +819,14 @@ class TcxCustomEditViewInfo : public TcxContainerViewInfo {
   bool FPaintingButtons = false;
 };
 
+// What a size request asks of GetEditSize: a height (-1: any), a line
+// limit and a width (negative: any).
+struct TcxEditSizeProperties {
+  rtl::Integer Height = -1;
+  rtl::Integer MaxLineCount = 0;
+  rtl::Integer Width = -1;
+};
+
 // The margins around an editor's content, computed once per family.
 struct TcxEditContentParams {
   TRect ExternalBorderBounds;
@@ -915,6 +923,16 @@ class TcxCustomEditViewData : public rtl::TPersistent {
   virtual bool HasShadow();
   virtual bool IsNativeStyle(TcxLookAndFeel* ALookAndFeel);
 
+  // The size an editor needs to show AEditValue under ASizeProperties;
+  // AEdit's constraints clamp it when one is given.
+  void GetEditSize(TcxCanvas* ACanvas, const rtl::Variant& AEditValue, const TcxEditSizeProperties& ASizeProperties,
+                   win::SIZE& ASize, gui::TControl* AEdit = nullptr);
+  // The frame and buttons around the content, from a view info calculated
+  // for an unbounded rectangle when none is given.
+  void GetEditConstantPartSize(TcxCanvas* ACanvas, win::SIZE& AMinContentSize, win::SIZE& ASize,
+                               TcxCustomEditViewInfo* AViewInfo = nullptr);
+  void GetEditContentSize(TcxCanvas* ACanvas, const rtl::Variant& AEditValue, win::SIZE& ASize);
+
  protected:
   void Construct() override;
 
@@ -931,5 +949,371 @@ class TcxCustomEditViewData : public rtl::TPersistent {
   TcxCustomEditStyle* FStyle;
   TcxEditBorderStyle FEditBorderStyle = ebsNone;
 };
+
+
+// ----------------------------------------------------------- edit control
+
+inline constexpr rtl::TGUID IID_IcxCustomInnerEdit = rtl::TGUID::Parse("{468D21B5-48AA-4077-8ED5-4C6112D460B1}");
+inline constexpr rtl::TGUID IID_IcxInnerEditHelper = rtl::TGUID::Parse("{35667555-6DC8-40D5-B705-B08D5697C621}");
+
+// The window control an editor frames (the inner text edit implements it).
+class IcxCustomInnerEdit : public virtual rtl::IInterface {
+ public:
+  static constexpr rtl::TGUID IID = IID_IcxCustomInnerEdit;
+  virtual gui::TWinControl* GetControl() = 0;
+  // Takes the focus when it can.
+  virtual void SafelySetFocus() = 0;
+  virtual void SetEditor(TcxCustomEdit* AEditor) = 0;
+  virtual void SetOnChange(const rtl::TNotifyEvent& Value) = 0;
+  virtual void SetReadOnly(bool Value) = 0;
+};
+
+// An object that hands out the inner edit it stands for.
+class IcxInnerEditHelper : public virtual rtl::IInterface {
+ public:
+  static constexpr rtl::TGUID IID = IID_IcxInnerEditHelper;
+  virtual IcxCustomInnerEdit* GetHelper() = 0;
+};
+
+
+// Per-activation data of an editor used in place; it forgets the editor
+// when that is freed.
+class TcxCustomEditData : public rtl::TObject {
+  RTL_DECLARE_CLASS(TcxCustomEditData, rtl::TObject)
+ public:
+  explicit TcxCustomEditData(TcxCustomEdit* AEdit) : FEdit(AEdit) {}
+  TcxCustomEdit* Edit() const { return FEdit; }
+  bool Cleared = true;
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+
+ private:
+  void EditFreed(rtl::TComponent*) { FEdit = nullptr; }
+  TcxCustomEdit* FEdit;
+  TcxFreeNotificator* FNotificator = nullptr;
+};
+using TcxCustomEditDataClass = TcxCustomEditData* (*)(TcxCustomEdit*);
+
+// Batches OnChange and OnEditValueChanged while locked.
+struct TcxEditChangeEventsCatcher {
+  rtl::Integer LockCount = 0;
+  bool ChangePending = false;
+  bool EditValueChangedPending = false;
+};
+
+// The editor's link to the data it shows; the plain one keeps no data of
+// its own and answers with the editor's value.
+class TcxEditDataBinding : public rtl::TPersistent {
+  RTL_DECLARE_CLASS(TcxEditDataBinding, rtl::TPersistent)
+ public:
+  explicit TcxEditDataBinding(TcxCustomEdit* AEdit) : FEdit(AEdit) {}
+  TcxCustomEdit* Edit() const { return FEdit; }
+  IcxEditDefaultValuesProvider* ProviderInterface() const { return FProvider; }
+  bool HasProviderData() { return FProvider->HasData(); }
+
+  virtual void Reapply();
+  virtual void GetDisplayValue(rtl::Variant& V);
+  virtual bool IsModified();
+  virtual void ReadStoredValue(rtl::Variant& V);
+  virtual void Reset();
+  virtual void SetDisplayText(const std::string& AText);
+  virtual bool CanModifyData() { return true; }
+  virtual void WriteStoredValue(const rtl::Variant&) {}
+  virtual bool CanPostEditValue();
+  virtual bool IsEditorModified() { return IsModified(); }
+  virtual bool ExecuteAction(gui::TBasicAction*) { return false; }
+  virtual TcxCustomEditDefaultValuesProvider* CreateDefaultValuesProvider();
+  virtual void DataChanged() {}
+  virtual bool UpdateAction(gui::TBasicAction*) { return false; }
+  virtual void UpdateDisplayValue();
+  virtual void UpdateNotConnectedDisplay() {}
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+
+ private:
+  TcxCustomEdit* FEdit;
+  TcxCustomEditDefaultValuesProvider* FProvider = nullptr;
+};
+using TcxEditDataBindingClass = TcxEditDataBinding* (*)(TcxCustomEdit*);
+
+template <class T>
+TcxEditDataBinding* cxMakeDataBinding(TcxCustomEdit* AEdit) {
+  return rtl::Create<T>(AEdit);
+}
+
+using TcxEditEditingEvent = rtl::TMethod<rtl::TObject*, bool&>;
+using TcxEditAfterKeyDownEvent = rtl::TMethod<rtl::TObject*, rtl::Word&, gui::TShiftState>;
+
+// The base of every editor control: a container that owns a properties
+// object and an edit value, is drawn from a view data and view info of
+// its properties' class, and adds modification tracking, validation,
+// posting, batched change events, edit buttons, automatic sizing, in-place
+// activation and repository items.
+class TcxCustomEdit : public TcxContainer, public IcxEditRepositoryItemObserver {
+  RTL_DECLARE_CLASS(TcxCustomEdit, TcxContainer)
+ public:
+  explicit TcxCustomEdit(rtl::TComponent* AOwner, bool AIsInplace = false)
+      : TcxContainer(AOwner), FIsInplace(AIsInplace) {}
+  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override;
+
+  // The repository item's properties when one is set, else the own.
+  TcxCustomEditProperties* ActiveProperties();
+  TcxCustomEditProperties* Properties() const { return FProperties; }
+  void SetProperties(TcxCustomEditProperties* Value) { FProperties->Assign(Value); }
+  TcxEditRepositoryItem* RepositoryItem() const { return FRepositoryItem; }
+  void SetRepositoryItem(TcxEditRepositoryItem* Value);
+  TcxEditDataBinding* DataBinding() const { return FDataBinding; }
+  TcxEditStyle* Style() const { return static_cast<TcxEditStyle*>(TcxContainer::Style()); }
+  void SetStyle(TcxEditStyle* Value) { TcxContainer::Style()->Assign(Value); }
+  TcxEditStyle* StyleDisabled() const { return static_cast<TcxEditStyle*>(Styles()->DisabledStyle()); }
+  void SetStyleDisabled(TcxEditStyle* Value) { Styles()->DisabledStyle()->Assign(Value); }
+  TcxEditStyle* StyleFocused() const { return static_cast<TcxEditStyle*>(Styles()->FocusedStyle()); }
+  void SetStyleFocused(TcxEditStyle* Value) { Styles()->FocusedStyle()->Assign(Value); }
+  TcxEditStyle* StyleHot() const { return static_cast<TcxEditStyle*>(Styles()->HotStyle()); }
+  void SetStyleHot(TcxEditStyle* Value) { Styles()->HotStyle()->Assign(Value); }
+  TcxCustomEditViewInfo* ViewInfo() const { return static_cast<TcxCustomEditViewInfo*>(TcxContainer::ViewInfo()); }
+
+  rtl::Variant EditValue() {
+    rtl::Variant v;
+    GetEditValue(v);
+    return v;
+  }
+  void SetEditValueProp(const rtl::Variant& Value) { SetEditValue(Value); }
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool Value) { ApplyAutoSize(Value); }
+  bool Transparent() const { return FTransparent; }
+  void SetTransparent(bool Value);
+  // Makes sure of a window handle when a parent has one, then reads.
+  rtl::Integer Height();
+  bool IsInplace() const { return FIsInplace; }
+  bool ModifiedAfterEnter() const { return FModifiedAfterEnter; }
+  bool EditModified() const { return FModified; }
+  bool IsPosting() const { return FIsPosting; }
+  bool Validated() const { return FValidated; }
+  void SetValidated(bool Value) { FValidated = Value; }
+  bool IsUserEditing() const { return FIsUserEditing; }
+  void SetUserEditing(bool Value) { FIsUserEditing = Value; }
+  rtl::Integer CapturedButton() const { return FCapturedButton; }
+  TcxCustomEditData* CurrentEditData() const { return FEditData; }
+  const TcxEditChangeEventsCatcher& ChangeEventsCatcher() const { return FChangeEventsCatcher; }
+  IcxCustomInnerEdit* InnerEdit() const { return FInnerEdit; }
+  TcxTimer* DblClickTimer() const { return FDblClickTimer; }
+
+  TcxEditEditingEvent OnEditing;
+  TcxEditAfterKeyDownEvent OnAfterKeyDown;
+  rtl::TNotifyEvent OnPostEditValue;
+  rtl::TNotifyEvent PropertiesEvents;  // never fired
+
+  // IcxEditRepositoryItemObserver
+  void ItemRemoved(TcxEditRepositoryItem*) override { FRepositoryItem = nullptr; }
+  void PropertiesChanged(TcxEditRepositoryItem* AItem) override;
+
+  bool ValidateEdit(bool ARaiseOnError);
+  void PostEditValue(bool AValidate = true);
+  // A post is due: not designing and the binding reports a change.
+  bool NeedsPost();
+  bool DoEditing();
+  void FireChange();
+  void FireEditValueChanged();
+  void LockChangeEvents(bool ALock, bool AInvokeChangedEvents = true);
+  void LockClick(bool ALock);
+  void RefreshAtCursor(bool AIsMouseEvent = false);
+  void CalculateEditViewInfo(const TPoint& P, rtl::Integer Button, gui::TShiftState Shift, bool AIsMouseEvent);
+  rtl::Integer ButtonAt(const TPoint& P);
+  void SetModified(bool Value);
+  void SetModifiedAfterEnter(bool Value);
+  bool ShowsEditText();
+  void SetModifiedAndClick();
+  bool IsClearOrClickKey(rtl::Word Key, gui::TShiftState Shift);
+  bool IsMouseWheelAllowed(gui::TShiftState Shift);
+  void PushModifiedFlags();
+  void PopModifiedFlags();
+  bool HasDefaultButton();
+  // The size the editor asks for its value (automatic sizing).
+  win::SIZE CalculateEditSize();
+
+  // Operations descendants change, in their order.
+  virtual void UpdateInnerControlBounds();
+  virtual void EndPosting() { FIsPosting = false; }
+  virtual void BeginPosting() { FIsPosting = true; }
+  virtual bool CanAutoSize();
+  virtual bool CanAutoWidth();
+  virtual bool IsEditingKey(rtl::Word, gui::TShiftState) { return false; }
+  virtual bool IsEditingChar(char) { return false; }
+  virtual bool CanModify();
+  virtual void InnerEditChanged(rtl::TObject* Sender);
+  virtual void CreateInnerEdit(IcxCustomInnerEdit*& AInnerEdit);
+  virtual TcxCustomEditViewData* CreateViewData();
+  virtual void ClickDefaultButton();
+  virtual void DoButtonClick(rtl::Integer AButtonIndex);
+  virtual void DoButtonDown(rtl::Integer) {}
+  virtual void DoButtonUp(rtl::Integer) {}
+  virtual void DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift);
+  virtual void DoEditKeyPress(char& Key) { CanKeyPressModifyEdit(Key); }
+  virtual void DoEditKeyUp(rtl::Word&, gui::TShiftState) {}
+  virtual void BeforeTabNavigation(gui::TShiftState) {}
+  virtual void DoChange();
+  virtual void DoEditValueChanged();
+  virtual void GetEditSizeProperties(TcxEditSizeProperties& AProps);
+  virtual TcxEditDataBindingClass GetDataBindingClass() { return &cxMakeDataBinding<TcxEditDataBinding>; }
+  virtual void GetDisplayText(std::string& AText) { AText.clear(); }
+  virtual TcxCustomEditDataClass GetEditDataClass() { return nullptr; }
+  virtual void GetCurrentEditValue(rtl::Variant& AValue);
+  virtual void GetEditValue(rtl::Variant& AValue) { AValue = FEditValue; }
+  // Makes the inner control (owned by the editor); nil: none.
+  virtual rtl::TComponent* MakeInnerEdit() { return nullptr; }
+  virtual bool HasInnerEditClass() { return false; }
+  virtual void HandleValidationError(const std::string& AErrorText);
+  virtual void EditDataCleared() {}
+  virtual void InitializeInnerEdit();
+  virtual void InitializeViewData(TcxCustomEditViewData* AViewData);
+  virtual bool CanStartEdit() { return true; }
+  virtual void GetEditValueWhileFocused(rtl::Variant& AValue) { GetEditValue(AValue); }
+  virtual void ApplyDisplayValue(const rtl::Variant&) {}
+  virtual void InternalSetEditValue(const rtl::Variant& AValue);
+  virtual void ApplyValidatedDisplayValue(const rtl::Variant& AValue);
+  virtual bool IsFocusedWithin();
+  virtual bool DrawsButtonsItself(win::HDC) { return false; }
+  virtual bool CanClickWhileLoading() { return false; }
+  virtual bool IsClickKey(rtl::Word Key, gui::TShiftState Shift);
+  virtual bool IsEditValueAssigned();
+  virtual bool IsParentBackgroundUsed() { return false; }
+  virtual bool IsTransparent() { return !FIsInplace && FTransparent; }
+  virtual bool IsValidChar(char Key);
+  virtual void PaintFromStoredValue();
+  virtual void PrepareDisplayValue(const rtl::Variant& AEditValue, rtl::Variant& ADisplayValue, bool AEditFocused);
+  virtual void UpdateButtonStateChanges(TcxCustomEditViewInfo* AOldViewInfo, bool AButtonPressed);
+  virtual void PropertiesChanged(rtl::TObject* Sender);
+  virtual bool IsReadOnly();
+  virtual void RepositoryItemAssigned() {}
+  virtual void RepositoryItemAssigning() {}
+  virtual void Reset();
+  virtual bool ForwardsActivationKey(char) { return true; }
+  virtual bool TrySetDisplayText(const std::string&) { return false; }
+  virtual void ApplyAutoSize(bool Value);
+  virtual void SetEditValue(const rtl::Variant& AValue);
+  virtual void ChangeEditValue(const rtl::Variant& AValue);
+  virtual void SetDisplayValue(const rtl::Variant&) {}
+  virtual void SynchronizeDisplayValue() {}
+  virtual void ReconcileEditValue() {}
+  virtual bool SyncsDisplayOnFocusChange() { return true; }
+  virtual void UpdateDrawValue() {}
+  virtual bool CanKeyDownModifyEdit(rtl::Word Key, gui::TShiftState Shift);
+  virtual bool CanKeyPressModifyEdit(char& Key);
+  virtual bool LetsNavigationKeysThrough() { return false; }
+  virtual void Activate(TcxCustomEditData*& AEditData);
+  virtual void ActivateByKey(char Key, TcxCustomEditData*& AEditData);
+  virtual void ActivateByMouse(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y,
+                               TcxCustomEditData*& AEditData);
+  virtual void Clear() { SetEditValue(rtl::Null()); }
+  virtual void CopyToClipboard() {}
+  virtual void CutToClipboard() {}
+  virtual bool Deactivate();
+  virtual TcxCustomEditPropertiesClass GetPropertiesClass() { return TcxCustomEditProperties::StaticPropertiesClass(); }
+  virtual bool ContainsWindow(win::HWND AWnd);
+  virtual bool IsInnerEditVisible() { return false; }
+  virtual bool CanAcceptRepositoryItem(TcxEditRepositoryItem* AItem);
+  virtual void PasteFromClipboard() {}
+  virtual void TextToEditValue(const rtl::Variant&, rtl::Variant&, bool) {}
+  virtual void SelectAll() {}
+
+  // The container's operations.
+  void BorderExtents(TRect& R) override;
+  TcxContainerStyleClass StyleClass() override;
+  TcxContainerViewInfoClass ViewInfoClass() override;
+  TcxContainerStyleValues HiddenStyleValues() override;
+  bool RepaintOnParentChange() override { return IsParentBackgroundUsed() || IsTransparent(); }
+  bool RefreshViewState(const TPoint& P, rtl::Integer Button, gui::TShiftState Shift, bool AIsMouseEvent) override;
+  void PlaceInnerControl() override;
+  bool WantsTabKey() override { return true; }
+  bool IsNativeStyle() override;
+  void FocusInnerControl() override;
+  bool IsInPlaceMode() override { return FIsInplace; }
+  void FocusChanged() override;
+
+  void WndProc(win::TMessage& Message) override;
+  void Dispatch(win::TMessage& Message) override;
+  void DefaultHandler(win::TMessage& Message) override;
+  void Loaded() override;
+  void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
+  void ReadState(rtl::TReader* Reader) override;
+  void SetName(const std::string& NewName) override;
+  void SetParent(gui::TWinControl* AParent) override;
+  bool CanResize(rtl::Integer& NewWidth, rtl::Integer& NewHeight) override;
+  void RequestAlign() override;
+  bool ExecuteAction(gui::TBasicAction* Action) override;
+  bool UpdateAction(gui::TBasicAction* Action) override;
+  void GetTabOrderList(std::vector<gui::TWinControl*>& List) override;
+  void Click() override;
+  void DblClick() override;
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+  void DefineProperties(rtl::TFiler* Filer) override;
+  void CreateHandle() override;
+  void Paint() override;
+  void KeyDown(rtl::Word& Key, gui::TShiftState Shift) override;
+  void KeyPress(char& Key) override;
+  void KeyUp(rtl::Word& Key, gui::TShiftState Shift) override;
+  void MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override;
+  void DoEnter() override;
+  void DoExit() override;
+  // The creation steps.
+  virtual void Initialize();
+
+ private:
+  void DblClickTimerHandler(rtl::TObject*) { FDblClickTimer->SetEnabled(false); }
+  void OwnPropertiesChanged(rtl::TObject* Sender) { PropertiesChanged(Sender); }
+  void BindOwnProperties(bool ABind);
+  void CheckHandle();
+  bool IsLoadingOrDestroying();
+  bool HasChangeHandler(bool AEditValueChanged);
+  void ReadHeight(rtl::TReader* Reader);
+  void ReadWidth(rtl::TReader* Reader);
+  void WriteHeight(rtl::TWriter* Writer);
+  void WriteWidth(rtl::TWriter* Writer);
+  void ClipboardMessage(win::TMessage& Message);
+  void CMDialogChar(win::TMessage& Message);
+
+  bool FAutoSize = true;
+  rtl::Integer FCapturedButton = -1;
+  TcxEditChangeEventsCatcher FChangeEventsCatcher;
+  rtl::Integer FClickLockCount = 0;
+  TcxTimer* FDblClickTimer = nullptr;
+  TcxCustomEditData* FEditData = nullptr;
+  bool FModifyCheck = false;
+  rtl::Integer FEditValueLockCount = 0;
+  bool FLastActive = false;
+  bool FCheckingHandle = false;
+  IcxCustomInnerEdit* FInnerEdit = nullptr;
+  rtl::TComponent* FInnerEditObject = nullptr;
+  TcxEditContentParams FContentParams;
+  bool FValidated = false;
+  bool FEscapeHandled = false;
+  bool FNeedsPropertiesSync = false;
+  bool FIsInplace;
+  bool FIsPosting = false;
+  bool FIsUserEditing = false;
+  bool FModified = false;
+  bool FModifiedAfterEnter = false;
+  std::vector<std::pair<bool, bool>> FSavedFlags;
+  rtl::Variant FValueAtEnter;
+  bool FRefreshing = false;
+  TcxEditRepositoryItem* FRepositoryItem = nullptr;
+  bool FTransparent = false;
+  bool FIsFocusing = false;
+  TcxEditDataBinding* FDataBinding = nullptr;
+  rtl::Variant FEditValue;
+  TcxCustomEditProperties* FProperties = nullptr;
+  bool FRegionUpdate = false;
+};
+
+// Publishes the edit control's properties for form descriptions.
+void RegisterEditControlProperties();
 
 }  // namespace editors

@@ -693,6 +693,7 @@ void InitializecxEdit() {
   rtl::RegisterProperties(TcxEditButton::StaticClass(), kButtonProps);
   rtl::RegisterProperties(TcxEditRepositoryItem::StaticClass(), kItemProps);
   RegisterEditStyleProperties();
+  RegisterEditControlProperties();
   if (gui::Screen)
     gui::Screen->SetCursors(crcxEditMouseWheel, win::LoadCursorA(win::GetModuleHandleA(nullptr), "CXEDIT_MOUSEWHEEL"));
   gDefaultEditStyleController = rtl::Create<TcxEditStyleController>(nullptr);

@@ -641,3 +641,69 @@ bool TcxCustomEditViewInfo::RepaintEx(gui::TWinControl* AControl, const TRect& A
 }
 
 }  // namespace editors
+
+namespace editors {
+
+// ------------------------------------------------------------------- sizes
+
+void TcxCustomEditViewData::GetEditConstantPartSize(TcxCanvas* ACanvas, win::SIZE& AMinContentSize, win::SIZE& ASize,
+                                                    TcxCustomEditViewInfo* AViewInfo) {
+  TcxCustomEditViewInfo* viewInfo = AViewInfo;
+  if (!viewInfo) viewInfo = static_cast<TcxCustomEditViewInfo*>(Properties->PropertiesClass()->GetViewInfoClass()());
+  rtl::TFinally freed([&] {
+    if (!AViewInfo) viewInfo->Free();
+  });
+  if (!AViewInfo) Calculate(ACanvas, TRect{0, 0, kMaxInt, kMaxInt}, TPoint{-1, -1}, 0, {}, viewInfo, false);
+  CalculateConstantPartSize(viewInfo, AMinContentSize, ASize);
+  // The tallest glyph (and, in place, the tallest caption) of the buttons
+  // the content must leave room for.
+  rtl::Integer tallest = 0;
+  for (rtl::Integer i = 0; i < Properties->Buttons()->Count(); ++i) {
+    TcxEditButton* button = Properties->Buttons()->Items(i);
+    if (!button->Visible()) continue;
+    if (button->Kind() == bkGlyph && button->HasGlyph())
+      tallest = std::max(tallest, rtl::Integer(button->Glyph()->Height()));
+    else if (button->Kind() == bkText && IsInplace && ACanvas)
+      tallest = std::max(tallest, ACanvas->TextHeight(button->Caption()));
+  }
+  if (tallest <= 0) return;
+  TRect extent;
+  GetButtonsExtent(extent);
+  tallest += extent.top + extent.bottom + EditButtonVerticalMargins(ACanvas, viewInfo);
+  AMinContentSize.cy = std::max(rtl::Integer(0), tallest - ASize.cy);
+}
+
+void TcxCustomEditViewData::GetEditContentSize(TcxCanvas* ACanvas, const rtl::Variant& AEditValue, win::SIZE& ASize) {
+  if (Properties->ButtonsMode() != 0) {
+    win::SIZE correction;
+    GetEditContentSizeCorrection(correction);
+    ACanvas->SetFont(FStyle->ResolvedFont());
+    ASize = {0, correction.cy + ACanvas->TextHeight("Zg")};
+    return;
+  }
+  GetEditContentSizeCore(ACanvas, AEditValue, ASize);
+}
+
+void TcxCustomEditViewData::GetEditSize(TcxCanvas* ACanvas, const rtl::Variant& AEditValue,
+                                        const TcxEditSizeProperties& ASizeProperties, win::SIZE& ASize,
+                                        gui::TControl* AEdit) {
+  win::SIZE minContent{0, 0};
+  GetEditConstantPartSize(ACanvas, minContent, ASize);
+  rtl::Integer width = ASizeProperties.Width;
+  bool overflowed = false;
+  if (width >= 0 && width - ASize.cx < 0) overflowed = true;
+  win::SIZE content{0, 0};
+  GetEditContentSize(ACanvas, AEditValue, content);
+  content.cx = std::max(content.cx, minContent.cx);
+  content.cy = std::max(content.cy, minContent.cy);
+  ASize.cx = overflowed ? width : ASize.cx + content.cx;
+  ASize.cy += content.cy;
+  if (!AEdit || IsInplace) return;
+  gui::TSizeConstraints* c = AEdit->Constraints();
+  if (c->MaxHeight() > 0) ASize.cy = std::min<rtl::Integer>(ASize.cy, c->MaxHeight());
+  if (c->MaxWidth() > 0) ASize.cx = std::min<rtl::Integer>(ASize.cx, c->MaxWidth());
+  if (c->MinHeight() > 0) ASize.cy = std::max<rtl::Integer>(ASize.cy, c->MinHeight());
+  if (c->MinWidth() > 0) ASize.cx = std::max<rtl::Integer>(ASize.cx, c->MinWidth());
+}
+
+}  // namespace editors

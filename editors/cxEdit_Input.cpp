@@ -1,0 +1,331 @@
+// The edit control's input: keys (clear, default button, Tab, Enter,
+// Escape and the navigation keys), the mouse with its double-click timer
+// and the edit buttons, focus changes with validation and posting,
+// clipboard messages, and activation in place by key or mouse.
+#include "editors/cxEdit.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/Menus.h"
+#include "platform/framework/Messages.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Window.h"
+
+namespace editors {
+
+// -------------------------------------------------------------------- keys
+
+void TcxCustomEdit::KeyDown(rtl::Word& Key, gui::TShiftState Shift) {
+  FEscapeHandled = false;
+  if (!IsClickKey(Key, Shift)) inherited::KeyDown(Key, Shift);
+  if (Key != 0) DoEditKeyDown(Key, Shift);
+}
+
+void TcxCustomEdit::KeyPress(char& Key) {
+  if (Key == 27 && FEscapeHandled) {
+    FEscapeHandled = false;
+    Key = 0;
+    return;
+  }
+  gui::TWinControl::KeyPress(Key);
+  if (Key != 0) DoEditKeyPress(Key);
+}
+
+void TcxCustomEdit::KeyUp(rtl::Word& Key, gui::TShiftState Shift) {
+  gui::TWinControl::KeyUp(Key, Shift);
+  DoEditKeyUp(Key, Shift);
+}
+
+void TcxCustomEdit::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
+  TcxCustomEditProperties* props = ActiveProperties();
+  const gui::TShortCut shortCut = gui::ShortCut(Key, Shift);
+  if (shortCut == props->ClearKey()) {
+    LockChangeEvents(true);
+    rtl::TFinally unlock([&] { LockChangeEvents(false); });
+    FIsUserEditing = true;
+    rtl::TFinally editing([&] { FIsUserEditing = false; });
+    ChangeEditValue(rtl::Null());
+    FValidated = true;
+    Key = 0;
+    return;
+  }
+  if (shortCut == props->ButtonClickKey() && HasDefaultButton()) {
+    // The character the shortcut will also make is not typed.
+    if (HandleAllocated()) FlushMessages(Handle(), win::WM_CHAR, win::WM_CHAR, false);
+    ClickDefaultButton();
+    Key = 0;
+    return;
+  }
+  if (!CanKeyDownModifyEdit(Key, Shift)) {
+    if (OnAfterKeyDown) OnAfterKeyDown(this, Key, Shift);
+    Key = 0;
+    return;
+  }
+  switch (Key) {
+    case win::VK_TAB:
+      if (Focused() && !Shift.Contains(gui::ssCtrl) && !Shift.Contains(gui::ssAlt) && !props->HandlesTabKeyItself()) {
+        BeforeTabNavigation(Shift);
+        if (OnAfterKeyDown) OnAfterKeyDown(this, Key, Shift);
+        if (Key == 0) return;
+        Key = 0;
+        if (gui::TCustomForm* form = gui::GetParentForm(this))
+          form->SelectNext(form->ActiveControl(), !Shift.Contains(gui::ssShift), true);
+        if (HandleAllocated() && win::GetFocus() == Handle() && FInnerEdit) FInnerEdit->SafelySetFocus();
+        return;
+      }
+      break;
+    case win::VK_RETURN:
+      if (props->ValidateOnEnter()) {
+        Key = 0;
+        LockChangeEvents(true);
+        rtl::TFinally unlock([&] { LockChangeEvents(false); });
+        if (ValidateEdit(true) && NeedsPost()) PostEditValue(false);
+        return;
+      }
+      break;
+    case win::VK_ESCAPE:
+      if (FModifiedAfterEnter) {
+        Reset();
+        FEscapeHandled = true;
+        Key = 0;
+        return;
+      }
+      break;
+  }
+  if (!LetsNavigationKeysThrough() && Key >= win::VK_PRIOR && Key <= win::VK_DOWN) {
+    if (OnAfterKeyDown) OnAfterKeyDown(this, Key, Shift);
+    Key = 0;
+  }
+}
+
+// Escape gives the value back: the stored one where the data has a store,
+// else the one the editor had when it got the focus.
+void TcxCustomEdit::Reset() {
+  if (!FModifiedAfterEnter || !ActiveProperties()->CanResetEditValue()) return;
+  {
+    LockChangeEvents(true);
+    rtl::TFinally unlock([&] { LockChangeEvents(false); });
+    FModifiedAfterEnter = false;
+    rtl::Variant value = FValueAtEnter;
+    if (FDataBinding->ProviderInterface()->HasDataStore()) FDataBinding->ReadStoredValue(value);
+    ChangeEditValue(value);
+    SetModified(true);
+    SelectAll();
+  }
+  if (ActiveProperties()->ImmediatePost() && NeedsPost()) PostEditValue(false);
+}
+
+// ------------------------------------------------------------------ mouse
+
+void TcxCustomEdit::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
+  if (Button == gui::mbLeft && FDblClickTimer->Enabled()) {
+    FDblClickTimer->SetEnabled(false);
+    if (ButtonAt({X, Y}) == -1) DblClick();
+  }
+  inherited::MouseDown(Button, Shift, X, Y);
+  // Kept as the family always had it: a press would go on to the control
+  // registered for the window under the cursor when that window is the
+  // editor's own and the control is another one; both cannot hold at once,
+  // so nothing is ever forwarded.
+  if (HandleAllocated()) {
+    TPoint p;
+    GetCursorPosition(p);
+    const win::HWND under = win::WindowFromPoint(p);
+    gui::TWinControl* control = under ? gui::FindControl(under) : nullptr;
+    if (under == Handle() && control && control != this) {
+      const win::UINT msg = Button == gui::mbLeft    ? win::WM_LBUTTONDOWN
+                            : Button == gui::mbRight ? win::WM_RBUTTONDOWN
+                                                     : win::WM_MBUTTONDOWN;
+      TPoint q = control->ScreenToClient(p);
+      win::TMessage m{msg, ShiftStateToMouseKeys(GetCurrentShiftState()), win::MAKELPARAM(q.x, q.y), 0};
+      control->DefaultHandler(m);
+    }
+  }
+  if (Button == gui::mbLeft && HandleAllocated() && win::GetCapture() == Handle()) {
+    const rtl::Integer index = ButtonAt({X, Y});
+    if (index != -1 && ViewInfo()->ButtonsInfo[size_t(index)]->Data.State == ebsPressed) FCapturedButton = index;
+  }
+}
+
+// Over a button a double click is a second press of it.
+void TcxCustomEdit::DblClick() {
+  TPoint p;
+  GetCursorPosition(p);
+  p = ScreenToClient(p);
+  if (ButtonAt(p) == -1) {
+    inherited::DblClick();
+    return;
+  }
+  gui::TShiftState shift = GetCurrentShiftState();
+  shift.Include(gui::ssLeft);
+  MouseDown(gui::mbLeft, shift, p.x, p.y);
+  Click();
+}
+
+// ------------------------------------------------------------------- focus
+
+void TcxCustomEdit::DoEnter() {
+  if (IsDestroying() || ComponentState().Contains(rtl::csDestroying)) return;
+  if (!FIsFocusing) {
+    PushModifiedFlags();
+    {
+      rtl::TFinally pop([&] { PopModifiedFlags(); });
+      inherited::DoEnter();
+      if (SyncsDisplayOnFocusChange()) FDataBinding->UpdateDisplayValue();
+      if (ActiveProperties()->CanResetEditValue()) FValueAtEnter = EditValue();
+      if (SyncsDisplayOnFocusChange()) SynchronizeDisplayValue();
+    }
+    FModifiedAfterEnter = false;
+  }
+  RefreshAtCursor(false);
+}
+
+void TcxCustomEdit::DoExit() {
+  const bool savedEditing = FIsUserEditing;
+  FIsUserEditing = false;
+  rtl::TFinally restore([&] { FIsUserEditing = savedEditing; });
+  if (IsDestroying() || ComponentState().Contains(rtl::csDestroying) || FIsFocusing) return;
+  bool valid;
+  PushModifiedFlags();
+  {
+    rtl::TFinally pop([&] { PopModifiedFlags(); });
+    {
+      LockChangeEvents(true);
+      rtl::TFinally unlock([&] { LockChangeEvents(false); });
+      valid = ValidateEdit(true);
+      if (valid && !FIsInplace && NeedsPost()) PostEditValue(false);
+    }
+    if (SyncsDisplayOnFocusChange()) FDataBinding->UpdateDisplayValue();
+    UpdateDrawValue();
+    RefreshAtCursor(false);
+  }
+  // A value refused without a message keeps OnExit from firing.
+  if (!valid) return;
+  inherited::DoExit();
+  SetModifiedAfterEnter(false);
+}
+
+void TcxCustomEdit::FocusChanged() {
+  if (IsDestroying() || ComponentState().Contains(rtl::csDestroying) || FIsFocusing) return;
+  const bool active = Focused() && gui::Application && gui::Application->Active();
+  if (active == FLastActive) return;
+  FLastActive = active;
+  inherited::FocusChanged();
+  UpdateDrawValue();
+  gui::TCustomForm* form = gui::GetParentForm(this);
+  bool validate = false;
+  if (form && !form->Visible() && form->FormState().Contains(gui::fsModal) && form->ModalResult() != gui::mrNone &&
+      form->ModalResult() != gui::mrCancel)
+    validate = true;
+  if (!active && HandleAllocated() && Parent() && Parent() == form && form->ControlCount() == 1 &&
+      GetTopLevelAncestorWindow(Handle()) == GetTopLevelAncestorWindow(win::GetFocus()))
+    validate = true;
+  if (validate) ValidateEdit(false);
+}
+
+// --------------------------------------------------------------- messages
+
+void TcxCustomEdit::WndProc(win::TMessage& Message) {
+  if (Message.Msg == win::WM_NCCALCSIZE && FRegionUpdate) {
+    Message.Result = 0;
+    return;
+  }
+  inherited::WndProc(Message);
+}
+
+void TcxCustomEdit::Dispatch(win::TMessage& Message) {
+  switch (Message.Msg) {
+    case win::WM_COPY:
+    case win::WM_CUT:
+    case win::WM_PASTE:
+      ClipboardMessage(Message);
+      return;
+    case win::CM_DIALOGCHAR:
+      CMDialogChar(Message);
+      return;
+    case win::CM_SHOWINGCHANGED:
+      inherited::Dispatch(Message);
+      if (Showing()) PlaceInnerControl();
+      return;
+    default:
+      inherited::Dispatch(Message);
+  }
+}
+
+void TcxCustomEdit::DefaultHandler(win::TMessage& Message) {
+  if (Message.Msg == win::WM_CONTEXTMENU && FIsInplace) return;
+  inherited::DefaultHandler(Message);
+}
+
+void TcxCustomEdit::ClipboardMessage(win::TMessage& Message) {
+  const bool noChange = ActiveProperties()->ReadOnly() || !FDataBinding->HasProviderData();
+  if (Message.Msg == win::WM_COPY) {
+    CopyToClipboard();
+    return;
+  }
+  if (Message.Msg == win::WM_PASTE && noChange) return;
+  FIsUserEditing = true;
+  rtl::TFinally editing([&] { FIsUserEditing = false; });
+  if (Message.Msg == win::WM_PASTE)
+    PasteFromClipboard();
+  else if (noChange)
+    CopyToClipboard();
+  else
+    CutToClipboard();
+}
+
+void TcxCustomEdit::CMDialogChar(win::TMessage& Message) {
+  TcxEditButtons* buttons = ActiveProperties()->Buttons();
+  for (rtl::Integer i = 0; i < buttons->Count(); ++i) {
+    TcxEditButton* b = buttons->Items(i);
+    if (b->Visible() && b->Enabled() && gui::IsAccel(rtl::Word(Message.WParam), b->Caption())) {
+      DoButtonClick(i);
+      Message.Result = 1;
+      return;
+    }
+  }
+  inherited::Dispatch(Message);
+}
+
+// ---------------------------------------------------------------- in place
+
+void TcxCustomEdit::Activate(TcxCustomEditData*& AEditData) {
+  if (!AEditData && GetEditDataClass()) AEditData = GetEditDataClass()(this);
+  FEditData = AEditData;
+  if (FEditData && FEditData->Cleared) {
+    EditDataCleared();
+    FEditData->Cleared = false;
+  }
+  SetVisible(true);
+  if (HandleAllocated() && CanFocus()) {
+    SetFocus();
+    if (ActiveProperties()->AutoSelect()) SelectAll();
+  }
+  SynchronizeDisplayValue();
+  SetModified(false);
+}
+
+void TcxCustomEdit::ActivateByKey(char Key, TcxCustomEditData*& AEditData) {
+  Activate(AEditData);
+  if (ForwardsActivationKey(Key) && HandleAllocated())
+    win::SendMessageA(Handle(), win::WM_CHAR, win::WPARAM(static_cast<unsigned char>(Key)), 0);
+}
+
+void TcxCustomEdit::ActivateByMouse(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y,
+                                    TcxCustomEditData*& AEditData) {
+  Activate(AEditData);
+  if (!HandleAllocated()) return;
+  TPoint p{X, Y};
+  if (Parent()) p = ScreenToClient(Parent()->ClientToScreen(p));
+  const win::LPARAM at = win::MAKELPARAM(p.x, p.y);
+  if (Shift.Contains(gui::ssLeft)) {
+    win::SendMessageA(Handle(), win::WM_LBUTTONDOWN, ShiftStateToMouseKeys(Shift), at);
+    if (win::GetCapture() == Handle() && !(win::GetKeyState(win::VK_LBUTTON) & 0x8000)) win::ReleaseCapture();
+  } else {
+    win::SendMessageA(Handle(), win::WM_LBUTTONUP, ShiftStateToMouseKeys(Shift), at);
+  }
+  FDblClickTimer->SetEnabled(true);
+}
+
+}  // namespace editors

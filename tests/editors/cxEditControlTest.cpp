@@ -1,0 +1,473 @@
+// The edit control through a small editor family of the tests' own: a text
+// held as the display value, validated by the properties' OnValidate. Its
+// value and modified flags, batched change events, validation with the
+// error, focus, selection and beep, an editor freed while a failed
+// validation runs the message loop, repository items, automatic sizing and
+// the size streamed as defined properties; then its input: the clear and
+// default-button keys, Tab, Enter, Escape, the navigation keys, a double
+// click on a button, clipboard messages and activation in place.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "editors/cxEdit.h"
+#include "platform/framework/ExtCtrls.h"
+#include "platform/framework/Menus.h"
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Reader.h"
+#include "platform/rtl/Scope.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/Window.h"
+#include "tests/editors/foundation/FoundationTestSupport.h"
+
+namespace editctl {
+
+using namespace editors;
+
+// Validates and can give the value at entry back.
+class TTestProperties : public TcxCustomEditProperties {
+  RTL_DECLARE_CLASS(TTestProperties, TcxCustomEditProperties)
+  CX_DECLARE_EDIT_PROPERTIES()
+ public:
+  using TcxCustomEditProperties::TcxCustomEditProperties;
+  bool CanValidate() override { return true; }
+  bool CanResetEditValue() override { return true; }
+  bool ComparesEditValues() override { return Compares; }
+  bool Compares = false;
+};
+
+// A family whose content is one line of the style's font.
+class TTestViewData : public TcxCustomEditViewData {
+  RTL_DECLARE_CLASS(TTestViewData, TcxCustomEditViewData)
+ public:
+  using TcxCustomEditViewData::TcxCustomEditViewData;
+  void GetEditContentSizeCore(TcxCanvas*, const rtl::Variant&, win::SIZE& ASize) override { ASize = {40, 13}; }
+};
+
+
+// Event handlers as the framework's methods, each calling a function.
+class TSink : public rtl::TObject {
+  RTL_DECLARE_CLASS(TSink, rtl::TObject)
+ public:
+  std::function<void()> Fn;
+  std::function<void(rtl::Variant&, std::string&, bool&)> ValidateFn;
+  std::function<void(bool&)> EditingFn;
+  std::function<void(rtl::Integer)> ButtonFn;
+  std::function<void(rtl::Word&)> KeyFn;
+  void Notify(rtl::TObject*) { Fn(); }
+  void Validate(rtl::TObject*, rtl::Variant& V, std::string& T, bool& E) { ValidateFn(V, T, E); }
+  void Editing(rtl::TObject*, bool& B) { EditingFn(B); }
+  void Button(rtl::TObject*, rtl::Integer I) { ButtonFn(I); }
+  void Key(rtl::TObject*, rtl::Word& K, gui::TShiftState) { KeyFn(K); }
+};
+
+// Each handler made lives until the test ends.
+inline std::vector<TSink*> gSinks;
+inline TSink* NewSink() {
+  gSinks.push_back(rtl::Create<TSink>());
+  return gSinks.back();
+}
+inline rtl::TNotifyEvent Notify(std::function<void()> F) {
+  TSink* s = NewSink();
+  s->Fn = std::move(F);
+  return rtl::TNotifyEvent(s, &TSink::Notify);
+}
+inline TcxEditValidateEvent Validate(std::function<void(rtl::Variant&, std::string&, bool&)> F) {
+  TSink* s = NewSink();
+  s->ValidateFn = std::move(F);
+  return TcxEditValidateEvent(s, &TSink::Validate);
+}
+inline TcxEditEditingEvent Editing(std::function<void(bool&)> F) {
+  TSink* s = NewSink();
+  s->EditingFn = std::move(F);
+  return TcxEditEditingEvent(s, &TSink::Editing);
+}
+inline TcxEditButtonClickEvent ButtonClick(std::function<void(rtl::Integer)> F) {
+  TSink* s = NewSink();
+  s->ButtonFn = std::move(F);
+  return TcxEditButtonClickEvent(s, &TSink::Button);
+}
+inline TcxEditAfterKeyDownEvent AfterKey(std::function<void(rtl::Word&)> F) {
+  TSink* s = NewSink();
+  s->KeyFn = std::move(F);
+  return TcxEditAfterKeyDownEvent(s, &TSink::Key);
+}
+
+inline int gSetDisplayValueCalls = 0;
+
+// The editor: its display value is a text that follows the edit value.
+class TTestEdit : public TcxCustomEdit {
+  RTL_DECLARE_CLASS(TTestEdit, TcxCustomEdit)
+ public:
+  using TcxCustomEdit::TcxCustomEdit;
+  TTestProperties* Properties() const { return static_cast<TTestProperties*>(TcxCustomEdit::Properties()); }
+  void SetProperties(TTestProperties* Value) { TcxCustomEdit::Properties()->Assign(Value); }
+  TcxCustomEditPropertiesClass GetPropertiesClass() override { return TTestProperties::StaticPropertiesClass(); }
+  void GetDisplayText(std::string& AText) override { AText = Text; }
+  void SetDisplayValue(const rtl::Variant& AValue) override {
+    ++gSetDisplayValueCalls;
+    Text = rtl::VarToStr(AValue);
+  }
+  void SynchronizeDisplayValue() override { Text = rtl::VarToStr(EditValue()); }
+  void ApplyDisplayValue(const rtl::Variant& AValue) override { InternalSetEditValue(AValue); }
+  void SelectAll() override { ++SelectAllCalls; }
+  void CopyToClipboard() override { Log += "copy "; }
+  void CutToClipboard() override { Log += std::string("cut") + (IsUserEditing() ? "(editing) " : " "); }
+  void PasteFromClipboard() override { Log += std::string("paste") + (IsUserEditing() ? "(editing) " : " "); }
+  void DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) override {
+    TcxCustomEdit::DoEditKeyDown(Key, Shift);
+    LastKeyAfter = Key;
+  }
+  void DoEditKeyPress(char& Key) override {
+    Typed += Key;
+    TcxCustomEdit::DoEditKeyPress(Key);
+  }
+  // The user types a new text.
+  void Type(const std::string& AText) {
+    SetUserEditing(true);
+    rtl::TFinally done([&] { SetUserEditing(false); });
+    SetEditValue(rtl::Variant(AText));
+  }
+  bool AutoSizeProp() const { return AutoSize(); }
+  void SetAutoSizeProp(bool Value) { SetAutoSize(Value); }
+
+  std::string Text, Log, Typed;
+  int SelectAllCalls = 0;
+  rtl::Word LastKeyAfter = 0xFFFF;
+};
+
+}  // namespace editctl
+
+RTL_IMPLEMENT_CLASS(editctl::TSink)
+RTL_IMPLEMENT_CLASS(editctl::TTestProperties)
+RTL_IMPLEMENT_CLASS(editctl::TTestViewData)
+RTL_IMPLEMENT_CLASS(editctl::TTestEdit)
+namespace editctl {
+CX_IMPLEMENT_EDIT_PROPERTIES(TTestProperties, TcxEditStyle, TTestViewData)
+}
+
+namespace {
+
+using namespace editors;
+using editctl::TTestEdit;
+using editctl::Notify;
+using editctl::Validate;
+using editctl::Editing;
+using editctl::ButtonClick;
+using editctl::AfterKey;
+
+// A repository item of the family.
+class TTestItem : public TcxEditRepositoryItem {
+  RTL_DECLARE_CLASS(TTestItem, TcxEditRepositoryItem)
+ public:
+  using TcxEditRepositoryItem::TcxEditRepositoryItem;
+  TcxCustomEditPropertiesClass GetPropertiesClass() override {
+    return editctl::TTestProperties::StaticPropertiesClass();
+  }
+};
+
+constexpr rtl::TPropInfo kTestEditProps[] = {
+    rtl::Prop<&TTestEdit::AutoSizeProp, &TTestEdit::SetAutoSizeProp>("AutoSize", true),
+    rtl::Prop<&TTestEdit::Left, &TTestEdit::SetLeft>("Left"),
+    rtl::Prop<&TTestEdit::Top, &TTestEdit::SetTop>("Top"),
+};
+
+class EditControlTest : public fdtest::FoundationTest {
+ protected:
+  void SetUp() override {
+    FoundationTest::SetUp();
+    static bool registered = false;
+    if (!registered) {
+      registered = true;
+      rtl::RegisterProperties(TTestEdit::StaticClass(), kTestEditProps);
+      rtl::RegisterClasses({&TTestEdit::StaticClass()});
+    }
+    editctl::gSetDisplayValueCalls = 0;
+    Form = NewForm("EditForm", {100, 100, 400, 300});
+    Form->Show();
+    Edit = NewEdit("Edit1", {10, 10, 120, 21});
+    Other = NewEdit("Edit2", {10, 50, 120, 21});
+    Settle();
+  }
+  void TearDown() override {
+    Form->Free();
+    for (editctl::TSink* sink : editctl::gSinks) sink->Free();
+    editctl::gSinks.clear();
+    FoundationTest::TearDown();
+  }
+  TTestEdit* NewEdit(const char* Name, TRect Bounds, gui::TWinControl* Parent = nullptr, bool InPlace = false) {
+    auto* e = rtl::Create<TTestEdit>(Form, InPlace);
+    e->SetName(Name);
+    e->SetAutoSize(false);
+    e->SetBounds(Bounds.left, Bounds.top, Bounds.right, Bounds.bottom);  // left, top, width, height
+    e->SetParent(Parent ? Parent : Form);
+    return e;
+  }
+  uint64_t Bells() const { return Display->BellCount(); }
+  // A key pressed on the focused window, as the user types it.
+  void Key(rtl::Word VK, gui::TShiftState Shift = {}) {
+    if (Shift.Contains(gui::ssCtrl)) Display->InjectKeyDown(win::VK_CONTROL);
+    if (Shift.Contains(gui::ssShift)) Display->InjectKeyDown(win::VK_SHIFT);
+    Display->InjectKey(uint8_t(VK));
+    if (Shift.Contains(gui::ssShift)) Display->InjectKeyUp(win::VK_SHIFT);
+    if (Shift.Contains(gui::ssCtrl)) Display->InjectKeyUp(win::VK_CONTROL);
+    Settle();
+  }
+
+  gui::TForm* Form = nullptr;
+  TTestEdit* Edit = nullptr;
+  TTestEdit* Other = nullptr;
+};
+
+// ------------------------------------------------------------------ value
+
+TEST_F(EditControlTest, ValueAndModifiedFlags) {
+  EXPECT_TRUE(Edit->EditValue().IsNull());
+  Edit->SetEditValueProp(rtl::Variant(std::string("abc")));
+  EXPECT_EQ(Edit->Text, "abc");
+  EXPECT_FALSE(Edit->EditModified());
+  EXPECT_FALSE(Edit->ModifiedAfterEnter());
+  Edit->Type("abd");
+  EXPECT_TRUE(Edit->EditModified());
+  EXPECT_TRUE(Edit->ModifiedAfterEnter());
+  EXPECT_FALSE(Edit->Validated());
+  Edit->SetModified(false);
+  EXPECT_FALSE(Edit->ModifiedAfterEnter());
+  // The pushed flags come back.
+  Edit->SetModifiedAfterEnter(true);
+  Edit->PushModifiedFlags();
+  Edit->SetModified(false);
+  Edit->PopModifiedFlags();
+  EXPECT_TRUE(Edit->EditModified());
+  EXPECT_TRUE(Edit->ModifiedAfterEnter());
+  // OnEditing refuses the user's change.
+  Edit->SetModified(false);
+  Edit->OnEditing = Editing([](bool& CanEdit) { CanEdit = false; });
+  Edit->Type("zzz");
+  EXPECT_EQ(Edit->Text, "abd");
+  EXPECT_FALSE(Edit->ModifiedAfterEnter());
+}
+
+TEST_F(EditControlTest, EditValueChangedOnlyForADifferentValueWhenTheFamilyCompares) {
+  Edit->Properties()->Compares = true;
+  int changed = 0, changes = 0;
+  Edit->Properties()->OnEditValueChanged = Notify([&] { ++changed; });
+  Edit->Properties()->OnChange = Notify([&] { ++changes; });
+  Edit->SetEditValueProp(rtl::Variant(std::string("x")));
+  Edit->SetEditValueProp(rtl::Variant(std::string("x")));
+  Edit->SetEditValueProp(rtl::Variant(rtl::Integer(5)));
+  EXPECT_EQ(changed, 2);
+  EXPECT_EQ(changes, 2);
+}
+
+TEST_F(EditControlTest, ChangeEventsBatchedWhileLocked) {
+  int changes = 0, valueChanges = 0;
+  Edit->Properties()->OnChange = Notify([&] { ++changes; });
+  Edit->Properties()->OnEditValueChanged = Notify([&] { ++valueChanges; });
+  Edit->LockChangeEvents(true);
+  for (int i = 0; i < 3; ++i) Edit->FireChange();
+  EXPECT_EQ(changes, 0);
+  Edit->LockChangeEvents(false, true);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(valueChanges, 1);  // a change is also a value change here
+
+  Edit->LockChangeEvents(true);
+  Edit->FireChange();
+  Edit->LockChangeEvents(false, false);
+  EXPECT_EQ(changes, 1);
+  // The next lock drops what the last one left pending.
+  Edit->LockChangeEvents(true);
+  Edit->LockChangeEvents(false, true);
+  EXPECT_EQ(changes, 1);
+  // Nested locks fire at the outermost release only.
+  Edit->LockChangeEvents(true);
+  Edit->LockChangeEvents(true);
+  Edit->FireChange();
+  Edit->LockChangeEvents(false, true);
+  EXPECT_EQ(changes, 1);
+  Edit->LockChangeEvents(false, true);
+  EXPECT_EQ(changes, 2);
+}
+
+// ------------------------------------------------------------- validation
+
+TEST_F(EditControlTest, FailedValidationRaisesKeepsFocusSelectsAndBeepsOnlyWhenAsked) {
+  Edit->Properties()->OnValidate = Validate([](rtl::Variant&, std::string&, bool& Error) { Error = true; });
+  for (bool beep : {false, true}) {
+    SCOPED_TRACE(beep ? "BeepOnError" : "no beep");
+    Edit->Properties()->SetBeepOnError(beep);
+    Other->SetFocus();
+    Settle();
+    Edit->Type("bad");
+    const int selects = Edit->SelectAllCalls;
+    const uint64_t bells = Bells();
+    try {
+      Edit->ValidateEdit(true);
+      ADD_FAILURE() << "no exception";
+    } catch (const EcxEditValidationError& e) {
+      EXPECT_STREQ(e.Message.c_str(), "Invalid input value. Use escape key to abandon changes");
+    }
+    EXPECT_TRUE(Edit->Focused());
+    EXPECT_EQ(Edit->SelectAllCalls, selects + 1);
+    EXPECT_EQ(Bells(), bells + (beep ? 1 : 0));
+    EXPECT_FALSE(Edit->Validated());
+  }
+  // Without raising, the value is simply refused.
+  EXPECT_FALSE(Edit->ValidateEdit(false));
+  // A good value passes once and stays validated.
+  Edit->Properties()->OnValidate = nullptr;
+  EXPECT_TRUE(Edit->ValidateEdit(true));
+  EXPECT_TRUE(Edit->Validated());
+}
+
+TEST_F(EditControlTest, AHandlerThatChangesTheTextHasItShownAfterTheError) {
+  Edit->Properties()->OnValidate = Validate([](rtl::Variant& V, std::string& Text, bool& Error) {
+    V = rtl::Variant(std::string("fixed"));
+    Text = "Not a number";
+    Error = true;
+  });
+  Edit->SetFocus();
+  Edit->Type("bad");
+  EXPECT_THROW(
+      {
+        try {
+          Edit->ValidateEdit(true);
+        } catch (const EcxEditValidationError& e) {
+          EXPECT_EQ(e.Message, "Not a number");
+          throw;
+        }
+      },
+      EcxEditValidationError);
+  EXPECT_EQ(Edit->Text, "fixed");
+}
+
+// A message that the failed validation's message loop handles frees the
+// editor: nothing touches it afterwards, and the error still reaches the
+// caller.
+TEST_F(EditControlTest, AnEditorFreedWhileAFailedValidationRunsMessagesIsLeftAlone) {
+  auto* killer = rtl::Create<fwtest::TTestControl>(Form);
+  killer->SetParent(Form);
+  TTestEdit* victim = Edit;
+  killer->Spy = [&](fwtest::TTestControl*, win::TMessage& M) {
+    if (M.Msg == win::WM_USER + 7 && victim) {
+      victim->Free();
+      victim = nullptr;
+    }
+  };
+  const win::HWND killerWnd = killer->Handle();
+  Edit->Properties()->OnValidate = Validate([&](rtl::Variant& V, std::string&, bool& Error) {
+    V = rtl::Variant(std::string("other"));  // would be shown if the editor lived
+    Error = true;
+    win::PostMessageA(killerWnd, win::WM_USER + 7, 0, 0);
+  });
+  Edit->SetFocus();
+  Edit->Type("bad");
+  Edit = nullptr;
+  EXPECT_THROW(victim->ValidateEdit(true), EcxEditValidationError);
+  EXPECT_EQ(victim, nullptr);
+  EXPECT_EQ(editctl::gSetDisplayValueCalls, 0);
+}
+
+// ------------------------------------------------------------- repository
+
+TEST_F(EditControlTest, RepositoryItemsOfTheFamilyOnly) {
+  auto* foreign = rtl::Create<TcxEditRepositoryItem>(Form);
+  auto* item = rtl::Create<TTestItem>(Form);
+  Edit->SetRepositoryItem(item);
+  try {
+    Edit->SetRepositoryItem(foreign);
+    ADD_FAILURE() << "accepted";
+  } catch (const EcxEditError& e) {
+    EXPECT_EQ(e.Message, "The repository item is not acceptable");
+  }
+  EXPECT_EQ(Edit->RepositoryItem(), item);
+  EXPECT_EQ(Edit->ActiveProperties(), item->Properties());
+  EXPECT_EQ(item->ListenerCount(), 1);
+  // The item's properties speak for the editor: their OnChange fires too.
+  int changes = 0;
+  static_cast<TcxCustomEditProperties*>(item->Properties())->OnChange = Notify([&] { ++changes; });
+  Edit->FireChange();
+  EXPECT_EQ(changes, 1);
+  // Freeing the item leaves the editor on its own properties.
+  item->Free();
+  EXPECT_EQ(Edit->RepositoryItem(), nullptr);
+  EXPECT_EQ(Edit->ActiveProperties(), Edit->Properties());
+}
+
+TEST_F(EditControlTest, ATransparentPropertiesMakeTheEditorTransparentButNotBack) {
+  Edit->Properties()->SetTransparent(true);
+  EXPECT_TRUE(Edit->Transparent());
+  Edit->Properties()->SetTransparent(false);
+  EXPECT_TRUE(Edit->Transparent());
+}
+
+// A property change repaints the whole editor without an inner control.
+TEST_F(EditControlTest, APropertiesChangeInvalidatesTheEditor) {
+  win::ValidateRect(Edit->Handle(), nullptr);
+  Edit->Properties()->SetButtonsMode(0);  // unchanged: nothing
+  Edit->Properties()->Buttons()->Add();
+  TRect r;
+  ASSERT_TRUE(win::GetUpdateRect(Edit->Handle(), &r, false));
+  EXPECT_EQ(r, (TRect{0, 0, 120, 21}));
+}
+
+// -------------------------------------------------------------- auto size
+
+TEST_F(EditControlTest, AutoSizeByAlignment) {
+  const struct {
+    gui::TAlign Align;
+    rtl::Byte ButtonsMode;
+    bool KeepsHeight, KeepsWidth;
+  } kCases[] = {
+      {gui::alNone, 0, false, true},
+      {gui::alTop, 2, false, true},
+      {gui::alLeft, 2, true, false},
+      {gui::alClient, 2, true, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(int(c.Align));
+    auto* host = rtl::Create<gui::TPanel>(Form);
+    host->SetBoundsRect({0, 0, 200, 150});
+    host->SetParent(Form);
+    TTestEdit* e = NewEdit("Sized", {5, 5, 150, 60}, host);
+    e->Properties()->SetButtonsMode(c.ButtonsMode);
+    e->SetAlign(c.Align);
+    const rtl::Integer w = e->Width(), h = e->gui::TControl::Height();
+    e->SetAutoSize(true);
+    const win::SIZE size = e->CalculateEditSize();
+    EXPECT_EQ(e->gui::TControl::Height(), c.KeepsHeight ? h : size.cy);
+    EXPECT_EQ(e->Width(), c.KeepsWidth ? w : size.cx);
+    host->Free();
+  }
+}
+
+TEST_F(EditControlTest, SizeStreamedAsDefinedPropertiesAndReadBackToTheSameBytes) {
+  for (bool autoSize : {false, true}) {
+    SCOPED_TRACE(autoSize ? "auto size" : "fixed size");
+    Edit->SetAutoSize(autoSize);
+    if (!autoSize) Edit->SetBounds(10, 10, 130, 37);
+    const std::string bytes = fwtest::WrittenComponent(Edit);
+    EXPECT_EQ(bytes.find("Height") != std::string::npos, !autoSize);
+    EXPECT_NE(bytes.find("Width"), std::string::npos);
+    auto* copy = rtl::Create<TTestEdit>(nullptr);
+    rtl::TFinally freed([&] { copy->Free(); });
+    auto* s = rtl::Create<rtl::TMemoryStream>();
+    rtl::TFinally freedStream([&] { s->Free(); });
+    s->WriteBuffer(bytes.data(), rtl::Integer(bytes.size()));
+    s->SetPosition(0);
+    copy->SetParent(Form);
+    s->ReadComponent(copy);
+    if (!autoSize) {
+      EXPECT_EQ(copy->gui::TControl::Height(), 37);
+      EXPECT_EQ(copy->Width(), 130);
+    }
+    EXPECT_EQ(fwtest::WrittenComponent(copy), bytes);
+  }
+}
+
+}  // namespace
+
+RTL_IMPLEMENT_CLASS(TTestItem)
