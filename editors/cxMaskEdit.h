@@ -1,0 +1,303 @@
+// The masked editor's modes: one object per kind of mask that decides, key
+// by key, whether the inner edit control may handle a key itself or whether
+// the mode changes the text and the selection and swallows it.
+//
+// The standard mode keeps the text exactly as long as a standard mask and
+// overwrites one position at a time; the regular-expression modes keep the
+// text free in length and let through only keys that keep it a possible
+// beginning of a match, mirroring the text in two halves split at the caret
+// so that each key costs one engine step. The extended mode also types the
+// literals the pattern forces and removes them with the character before.
+//
+// A mode drives its edit through TcxMaskEditModeHost and reads the mask
+// settings through TcxMaskEditModeProperties: the mask edit implements the
+// first and its properties the second; a mode made by the properties alone
+// (to format values for display) has no edit.
+#pragma once
+
+#include <string>
+
+#include "editors/cxEdit.h"
+#include "platform/framework/StdCtrls.h"
+#include "platform/rtl/Object.h"
+#include "platform/rtl/SysTypes.h"
+
+namespace editors {
+
+class TcxRegExpr;
+class TcxStandardMask;
+
+enum TcxEditMaskKind : uint8_t { emkStandard, emkRegExpr, emkRegExprEx };
+
+class EcxMaskEditError : public EcxEditError {
+ public:
+  using EcxEditError::EcxEditError;
+  const char* ClassName() const noexcept override { return "EcxMaskEditError"; }
+};
+
+// A mask is blank when it is empty or made only of NUL, TAB, LF, FF, CR and
+// spaces: the edit then has no mask.
+bool IsMaskBlank(const std::string& Mask);
+
+// The mask settings a mode reads.
+class TcxMaskEditModeProperties {
+ public:
+  virtual bool BeepOnError() const = 0;
+  virtual gui::TEditCharCase CharCase() const = 0;
+  virtual bool CaseInsensitive() const = 0;
+  virtual bool IgnoreMaskBlank() const = 0;
+
+ protected:
+  ~TcxMaskEditModeProperties() = default;
+};
+
+// What a mode drives of its edit. Positions are 0-based character indexes
+// of the inner edit control's text.
+class TcxMaskEditModeHost {
+ public:
+  // The edit's active properties.
+  virtual TcxMaskEditModeProperties* ModeProperties() = 0;
+  // The edit exists, is not being destroyed, and its inner control exists
+  // when it should.
+  virtual bool ModeIsAttached() = 0;
+  // The edit's window exists.
+  virtual bool ModeWindowExists() = 0;
+
+  virtual std::string ModeText() = 0;
+  // The text as the inner control's value, selection at its start.
+  virtual void ModeSetDisplayValue(const std::string& Text) = 0;
+  virtual rtl::Integer ModeSelStart() = 0;
+  virtual rtl::Integer ModeSelLength() = 0;
+  // Where the caret is: either end of the selection.
+  virtual rtl::Integer ModeCaretIndex() = 0;
+  // The ordinary setters, which call the mode's CaretMoved.
+  virtual void ModeSetSelStart(rtl::Integer Value) = 0;
+  virtual void ModeSetSelLength(rtl::Integer Value) = 0;
+  // The same without calling the mode back.
+  virtual void QuietSelStart(rtl::Integer Value) = 0;
+  virtual void QuietSelLength(rtl::Integer Value) = 0;
+  // A key or a character handled by the inner control natively, without
+  // the key events or the mask logic running for it.
+  virtual void SendOwnKey(rtl::Word Key) = 0;
+  virtual void SendOwnChar(char Char) = 0;
+
+  // Shift was held when the key now handled went down.
+  virtual bool ShiftFlag() = 0;
+  virtual void SetShiftFlag(bool Value) = 0;
+  // Whether Char may stand at Position (1-based); the hook may clear Char.
+  virtual bool CharAllowed(char& Char, rtl::Integer Position) = 0;
+
+  // The edit value (through the properties' display preparation for the
+  // edit's focus state), for rebuilding the shown text.
+  virtual std::string ModePreparedEditValue() = 0;
+  // The text was changed by the user since the edit was entered.
+  virtual bool ModeModifiedAfterEnter() = 0;
+  virtual void ModeChangeEditValue(const std::string& Value) = 0;
+
+ protected:
+  ~TcxMaskEditModeHost() = default;
+};
+
+class TcxMaskEditCustomMode : public rtl::TObject {
+  RTL_DECLARE_CLASS(TcxMaskEditCustomMode, rtl::TObject)
+ public:
+  // With an edit, its active properties are used; without one, AProperties.
+  TcxMaskEditCustomMode(TcxMaskEditModeHost* AEdit, TcxMaskEditModeProperties* AProperties);
+
+  virtual TcxEditMaskKind MaskKind() const { return emkStandard; }
+  virtual void AfterPaste() = 0;
+  virtual void ApplyEditMask(const std::string& Mask) = 0;
+  virtual std::string EmptyValueText() = 0;
+  virtual std::string FormatText(const std::string& Text, bool HasLiterals) = 0;
+  virtual void PrepareSelectAll() = 0;
+  virtual bool CaretAtStart() = 0;
+  virtual bool CaretAtEnd() = 0;
+  virtual bool IsValueComplete(const std::string& Text) = 0;
+  virtual void CaretMoved() = 0;
+  virtual void BeforePaste() = 0;
+  // Each key reports true when the inner edit is to handle it itself.
+  virtual bool KeyBackspace() = 0;
+  virtual bool KeyDelete() = 0;
+  virtual bool KeyEnd() = 0;
+  virtual bool KeyHome() = 0;
+  virtual bool KeyLeft() = 0;
+  virtual bool KeyRight() = 0;
+  virtual bool KeyChar(char& Char) = 0;
+  virtual void TextAssigned(const std::string& Text) = 0;
+  virtual void RefreshText();
+  virtual void ApplyEmptyValue() = 0;
+  virtual std::string DisplayText(const std::string& Text, bool HasLiterals) = 0;
+
+  bool IsAttached() const;
+  TcxMaskEditModeProperties* ActiveProperties() const;
+  TcxMaskEditModeHost* Edit() const { return FEdit; }
+  const std::string& EditMask() const { return FEditMask; }
+
+  // Set by the edit before a paste, 0 otherwise.
+  rtl::Integer ClipboardTextLength = 0;
+  bool PendingEmptyValue = false;
+  // The edit's settings as last applied, so that the edit sees changes.
+  gui::TEditCharCase CharCase = gui::ecNormal;
+  rtl::Byte EchoMode = 0;
+
+ protected:
+  void Beep() const;
+  // Shortcuts to the edit.
+  std::string Text() const { return FEdit->ModeText(); }
+  rtl::Integer SelStart() const { return FEdit->ModeSelStart(); }
+  rtl::Integer SelLength() const { return FEdit->ModeSelLength(); }
+  rtl::Integer CaretIndex() const { return FEdit->ModeCaretIndex(); }
+  void SetSelStart(rtl::Integer Value) { FEdit->ModeSetSelStart(Value); }
+  void SetSelLength(rtl::Integer Value) { FEdit->ModeSetSelLength(Value); }
+  bool ShiftFlag() const { return FEdit->ShiftFlag(); }
+
+  std::string FEditMask;
+
+ private:
+  TcxMaskEditModeHost* FEdit;
+  TcxMaskEditModeProperties* FProperties;
+};
+
+class TcxMaskEditStandardMode : public TcxMaskEditCustomMode {
+  RTL_DECLARE_CLASS(TcxMaskEditStandardMode, TcxMaskEditCustomMode)
+ public:
+  TcxMaskEditStandardMode(TcxMaskEditModeHost* AEdit, TcxMaskEditModeProperties* AProperties);
+
+  void AfterPaste() override;
+  void ApplyEditMask(const std::string& Mask) override;
+  std::string EmptyValueText() override;
+  std::string FormatText(const std::string& Text, bool HasLiterals) override;
+  void PrepareSelectAll() override {}
+  bool CaretAtStart() override;
+  bool CaretAtEnd() override;
+  bool IsValueComplete(const std::string& Text) override;
+  void CaretMoved() override;
+  void BeforePaste() override;
+  bool KeyBackspace() override;
+  bool KeyDelete() override;
+  bool KeyEnd() override;
+  bool KeyHome() override;
+  bool KeyLeft() override;
+  bool KeyRight() override;
+  bool KeyChar(char& Char) override;
+  void TextAssigned(const std::string&) override { CaretMoved(); }
+  void RefreshText() override;
+  void ApplyEmptyValue() override;
+  std::string DisplayText(const std::string& Text, bool HasLiterals) override;
+  virtual char BlankCharAt(rtl::Integer Position);
+
+  TcxStandardMask* Mask() const { return FMask; }
+
+ protected:
+  void Destruct() override;
+
+ private:
+  bool IsLiteralAt(rtl::Integer Position) const;
+  bool MaskIsBlank() const { return IsMaskBlank(FEditMask); }
+  void SetCharAt(rtl::Integer Position, char Char);
+
+  TcxStandardMask* FMask;
+  rtl::Integer FSavedSelStart = 0;
+};
+
+class TcxMaskEditRegExprMode : public TcxMaskEditCustomMode {
+  RTL_DECLARE_CLASS(TcxMaskEditRegExprMode, TcxMaskEditCustomMode)
+ public:
+  TcxMaskEditRegExprMode(TcxMaskEditModeHost* AEdit, TcxMaskEditModeProperties* AProperties);
+
+  TcxEditMaskKind MaskKind() const override { return emkRegExpr; }
+  void AfterPaste() override {}
+  void ApplyEditMask(const std::string& Mask) override;
+  std::string EmptyValueText() override { return std::string(); }
+  std::string FormatText(const std::string& Text, bool HasLiterals) override;
+  void PrepareSelectAll() override;
+  bool CaretAtStart() override { return SelStart() == 0; }
+  bool CaretAtEnd() override { return SelStart() == rtl::Integer(Text().size()); }
+  bool IsValueComplete(const std::string& Text) override;
+  void CaretMoved() override { FResyncPending = true; }
+  void BeforePaste() override {}
+  bool KeyBackspace() override;
+  bool KeyDelete() override;
+  bool KeyEnd() override;
+  bool KeyHome() override;
+  bool KeyLeft() override;
+  bool KeyRight() override;
+  bool KeyChar(char& Char) override;
+  void TextAssigned(const std::string& Text) override;
+  void RefreshText() override;
+  void ApplyEmptyValue() override {}
+  std::string DisplayText(const std::string& Text, bool) override { return Text; }
+  virtual void TakeSelection();
+  virtual void PutSelectionBack();
+
+  TcxRegExpr* RegExpr() const { return FRegExpr; }
+  // The engine's case flag from the active properties.
+  void UpdateCaseInsensitive();
+
+ protected:
+  void Destruct() override;
+  void Resync();
+  bool TextAfterFits();
+  void Truncate();
+  void MoveSplitLeft();
+  void MoveSplitRight();
+  // A second engine compiled from this one's pattern, case flag from the
+  // properties; none when this one is not compiled.
+  TcxRegExpr* CreateSecondEngine() const;
+
+  TcxRegExpr* FRegExpr;
+  std::string FTextBefore;
+  std::string FTextAfter;
+  std::string FTakenSelection;
+  bool FTakenFromAfter = false;
+  bool FResyncPending = false;
+};
+
+class TcxMaskEditRegExprExMode : public TcxMaskEditRegExprMode {
+  RTL_DECLARE_CLASS(TcxMaskEditRegExprExMode, TcxMaskEditRegExprMode)
+ public:
+  TcxMaskEditRegExprExMode(TcxMaskEditModeHost* AEdit, TcxMaskEditModeProperties* AProperties);
+
+  TcxEditMaskKind MaskKind() const override { return emkRegExprEx; }
+  void AfterPaste() override {}
+  void ApplyEditMask(const std::string& Mask) override;
+  void ApplyEmptyValue() override;
+  std::string EmptyValueText() override;
+  std::string FormatText(const std::string& Text, bool HasLiterals) override;
+  bool IsValueComplete(const std::string& Text) override;
+  void PrepareSelectAll() override;
+  bool KeyEnd() override;
+  bool KeyHome() override;
+  void BeforePaste() override { ResyncToCaret(); }
+  void TextAssigned(const std::string& Text) override;
+  bool KeyChar(char& Char) override;
+  bool KeyBackspace() override;
+  bool KeyDelete() override;
+  bool KeyLeft() override;
+  bool KeyRight() override;
+  void TakeSelection() override;
+  void PutSelectionBack() override;
+
+ private:
+  void LiteralInserted(char Char) { FInsertedLiterals += Char; }
+  void LiteralRemoved() { ++FRemovedCount; }
+  void PrefixLiteralInserted(char Char) { FPrefixLiterals += Char; }
+  void ResetLiteralLog();
+  void LiteralsOff();
+  void LiteralsOn();
+  // Literals off and on again; whether that inserted start literals.
+  bool ToggleLiterals();
+  void ResyncToCaret();
+  void MoveRightStep();
+  void MoveLeftStep();
+  void RefillTail();
+  void FixTail();
+  // The literals a fresh engine forces at the start of the text.
+  std::string StartLiterals();
+
+  std::string FInsertedLiterals;
+  rtl::Integer FRemovedCount = 0;
+  std::string FPrefixLiterals;
+};
+
+}  // namespace editors
