@@ -1,0 +1,639 @@
+#include "editors/cxDropDownEdit.h"
+
+#include <algorithm>
+
+#include "editors/cxEditUtils.h"
+#include "editors/foundation/cxControls.h"
+#include "editors/foundation/dxThemeManager.h"
+#include "editors/foundation/dxUxTheme.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/Graphics.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/gdi/DrawFrame.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiRect.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/SystemMetrics.h"
+#include "platform/win/user/Window.h"
+
+RTL_IMPLEMENT_CLASS(editors::TcxCustomEditPopupWindowViewInfo)
+RTL_IMPLEMENT_CLASS(editors::TcxCustomEditPopupWindow)
+
+namespace editors {
+
+using rtl::Integer;
+
+namespace {
+
+constexpr int WP_CLOSEBUTTON = 18;
+constexpr int SBP_SIZEBOX = 10;
+constexpr Integer ShadowSize = 3;
+
+// One popup is sized at a time.
+struct TSizingState {
+  bool Sizing = false;
+  // The cursor was set by hovering over a sizing area.
+  bool Hover = false;
+  Integer DX = 0, DY = 0;
+  Integer GX = 0, GY = 0;
+  TRect LastRect;
+  // The outline now on the screen, in screen coordinates, with the number
+  // of its nested rectangles.
+  TRect Outline;
+  Integer OutlineDepth = 0;
+};
+TSizingState gSizing;
+
+bool IsEmpty(const TRect& R) { return R.right <= R.left || R.bottom <= R.top; }
+bool Contains(const TRect& R, Integer X, Integer Y) { return X >= R.left && X < R.right && Y >= R.top && Y < R.bottom; }
+
+gui::TCursor SizingCursor(Integer DX, Integer DY) {
+  if (DX != 0 && DY != 0) return DX == DY ? gui::crSizeNWSE : gui::crSizeNESW;
+  if (DX != 0) return gui::crSizeWE;
+  if (DY != 0) return gui::crSizeNS;
+  return gui::crDefault;
+}
+
+win::SIZE ThemedPartSize(TdxThemeClass AClass, int APart) {
+  win::SIZE s{};
+  if (win::HTHEME theme = AcquireThemeHandle(AClass)) GetThemePartSize(theme, nullptr, APart, 1, win::TS_TRUE, &s);
+  return {s.cx, s.cy};
+}
+
+Integer BasePanelHeight() {
+  return std::max(win::GetSystemMetrics(win::SM_CYHSCROLL), win::GetSystemMetrics(win::SM_CYSIZE));
+}
+
+void DrawOutlineRects(const TRect& R, Integer Depth) {
+  gui::TCanvas* canvas = GetScreenCanvas()->Canvas();
+  TRect r = R;
+  for (Integer i = 0; i < Depth && !IsEmpty(r); ++i) {
+    canvas->DrawFocusRect(r);
+    r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- view info
+
+Integer TcxCustomEditPopupWindowViewInfo::FrameWidth() const {
+  static constexpr Integer widths[] = {0, 1, 4, 2};
+  return Themed ? 1 : widths[FrameStyle];
+}
+
+Integer TcxCustomEditPopupWindowViewInfo::ClientEdgeWidth() const {
+  static constexpr Integer widths[] = {0, 2, 2, 1};
+  if (!HasClientEdge) return 0;
+  return Themed ? 2 : widths[FrameStyle];
+}
+
+Integer TcxCustomEditPopupWindowViewInfo::GetSysPanelHeight() {
+  Integer h = BasePanelHeight();
+  if (HasPanel && Themed && AcquireThemeHandle(tcWindow)) {
+    h = std::max<Integer>(h, ThemedPartSize(tcWindow, WP_CLOSEBUTTON).cy);
+    h = std::max<Integer>(h, ThemedPartSize(tcScrollBar, SBP_SIZEBOX).cy);
+  }
+  return h;
+}
+
+void TcxCustomEditPopupWindowViewInfo::GetBorderExtents(TRect& R) {
+  const Integer w = FrameWidth() + ClientEdgeWidth();
+  R = {w, w, w, w};
+  if (ShadowShown) {
+    R.right += ShadowSize;
+    R.bottom += ShadowSize;
+  }
+  if (HasPanel) {
+    PanelHeight = GetSysPanelHeight();
+    const Integer band = PanelHeight + (Themed || FrameStyle == epbsSingle ? 1 : 0);
+    (GripAtTop() ? R.top : R.bottom) += band;
+  } else {
+    PanelHeight = 0;
+  }
+  SizingBandWidth = BasePanelHeight();
+}
+
+void TcxCustomEditPopupWindowViewInfo::CalculateLayout() {
+  TRect e;
+  GetBorderExtents(e);
+  const TRect b = {0, 0, ControlRect.right - ControlRect.left, ControlRect.bottom - ControlRect.top};
+  ClientArea = {b.left + e.left, b.top + e.top, b.right - e.right, b.bottom - e.bottom};
+  const Integer inner = FrameWidth() + (HasPanel ? 0 : ClientEdgeWidth());
+  InnerBounds = {b.left + inner, b.top + inner, b.right - inner, b.bottom - inner};
+  if (ShadowShown) {
+    InnerBounds.right -= ShadowSize;
+    InnerBounds.bottom -= ShadowSize;
+  }
+  const bool themedBox = HasPanel && Themed && AcquireThemeHandle(tcWindow);
+  static constexpr Integer themeStates[] = {0, 1, 2, 3, 4};
+  CloseBoxThemeState = themedBox ? themeStates[CloseBoxState] : 0;
+  GripRect = GripHitRect = CloseBoxRect = TRect{};
+  if (!HasPanel) return;
+  const Integer base = GetSysPanelHeight();
+  if (Resizable) {
+    Integer w = base - 2, h = base - 2;
+    if (Themed && AcquireThemeHandle(tcScrollBar)) {
+      const win::SIZE box = ThemedPartSize(tcScrollBar, SBP_SIZEBOX);
+      w = std::max<Integer>(w, box.cx + 2);
+      h = std::max<Integer>(h, box.cy + 2);
+    }
+    const Integer left = GripAtLeft() ? InnerBounds.left : InnerBounds.right - w;
+    const Integer top = GripAtTop() ? InnerBounds.top : InnerBounds.bottom - h;
+    GripHitRect = {left, top, left + w, top + h};
+    GripRect = GripHitRect;
+    // The two outer sides move in.
+    if (GripAtLeft()) GripRect.left += 2; else GripRect.right -= 2;
+    if (GripAtTop()) GripRect.top += 2; else GripRect.bottom -= 2;
+  }
+  if (HasCloseButton) {
+    win::SIZE size{base - 4, base - 4};
+    if (themedBox) size = ThemedPartSize(tcWindow, WP_CLOSEBUTTON);
+    const Integer inset = themedBox ? 1 : 3;
+    const Integer left = GripAtLeft() ? InnerBounds.right - inset - size.cx : InnerBounds.left + inset;
+    Integer top;
+    if (themedBox)
+      top = GripAtTop() ? InnerBounds.top + (PanelHeight - size.cy) / 2
+                        : InnerBounds.bottom - (PanelHeight - size.cy) / 2 - size.cy;
+    else
+      top = GripAtTop() ? InnerBounds.top + 2 : InnerBounds.bottom - 2 - size.cy;
+    CloseBoxRect = {left, top, left + size.cx, top + size.cy};
+  }
+}
+
+bool TcxCustomEditPopupWindowViewInfo::HitTestSizing(Integer X, Integer Y) {
+  SizingDX = SizingDY = 0;
+  const TRect b = {0, 0, ControlRect.right - ControlRect.left, ControlRect.bottom - ControlRect.top};
+  if (!Resizable || !Contains(b, X, Y)) return false;
+  if (Contains(GripHitRect, X, Y)) {
+    SizingDX = GripAtLeft() ? -1 : 1;
+    SizingDY = GripAtTop() ? -1 : 1;
+    return true;
+  }
+  if (Contains(InnerBounds, X, Y)) return false;
+  // On the frame band: only the two sides that meet at the grip resize.
+  if (X < SizingBandWidth && GripAtLeft()) SizingDX = -1;
+  else if (X >= b.right - SizingBandWidth && !GripAtLeft()) SizingDX = 1;
+  if (Y < SizingBandWidth && GripAtTop()) SizingDY = -1;
+  else if (Y >= b.bottom - SizingBandWidth && !GripAtTop()) SizingDY = 1;
+  return true;
+}
+
+void TcxCustomEditPopupWindowViewInfo::DrawPopupBorder(TcxCanvas* ACanvas, TRect& R) {
+  const auto shrink = [&R] { R = {R.left + 1, R.top + 1, R.right - 1, R.bottom - 1}; };
+  if (Themed || FrameStyle == epbsSingle) {
+    ACanvas->FrameSides(R, gui::clBtnText);
+    shrink();
+    return;
+  }
+  ACanvas->DrawBorderSides(R, gui::cl3DLight, gui::cl3DDkShadow);
+  shrink();
+  ACanvas->DrawBorderSides(R, gui::clBtnHighlight, gui::clBtnShadow);
+  if (FrameStyle == epbsFrame3D) {
+    shrink();
+    ACanvas->FrameSides(R, HasClientEdge ? gui::clInactiveBorder : gui::clBtnFace);
+    shrink();
+    if (HasClientEdge)
+      ACanvas->FrameSides(R, gui::clBtnFace);
+    else
+      ACanvas->DrawBorderSides(R, gui::clBtnShadow, gui::clBtnHighlight);
+  }
+  shrink();
+}
+
+void TcxCustomEditPopupWindowViewInfo::DrawBackground(TcxCanvas* ACanvas) {
+  TRect r = {0, 0, ControlRect.right - ControlRect.left, ControlRect.bottom - ControlRect.top};
+  if (ShadowShown) {
+    r.right -= ShadowSize;
+    r.bottom -= ShadowSize;
+    DrawShadowBands(ACanvas, r);
+  }
+  DrawPopupBorder(ACanvas, r);
+  const TRect insideFrame = r;
+  const bool panelLine = HasPanel && (FrameStyle == epbsSingle || Themed);
+  if (HasPanel && (FrameStyle == epbsSingle || CloseBoxThemeState != 0)) {
+    TRect c = ClientArea;
+    if (HasClientEdge) {
+      const Integer w = ClientEdgeWidth();
+      c = {c.left - w, c.top - w, c.right + w, c.bottom + w};
+    }
+    const TRect line = GripAtTop() ? TRect{c.left, c.top - 1, c.right, c.top} : TRect{c.left, c.bottom, c.right, c.bottom + 1};
+    ACanvas->SetBrushColor(gui::clBtnText);
+    ACanvas->FillArea(line);
+  }
+  if (HasClientEdge) {
+    TRect e = r;
+    if (HasPanel) (GripAtTop() ? e.top : e.bottom) += (GripAtTop() ? 1 : -1) * (PanelHeight + (panelLine ? 1 : 0));
+    ACanvas->DrawBorderSides(e, gui::clBtnShadow, gui::clBtnHighlight);
+    if (FrameStyle != epbsFlat || Themed) {
+      e = {e.left + 1, e.top + 1, e.right - 1, e.bottom - 1};
+      ACanvas->DrawBorderSides(e, gui::cl3DDkShadow, gui::cl3DLight);
+    }
+  }
+  if (HasPanel) {
+    if (Resizable) {
+      DrawSizeGrip(ACanvas);
+      ACanvas->ExcludeFromClip(GripRect);
+    }
+    if (!IsEmpty(CloseBoxRect)) {
+      DrawCloseButton(ACanvas);
+      ACanvas->ExcludeFromClip(CloseBoxRect);
+    }
+  }
+  ACanvas->SetBrushColor(gui::clBtnFace);
+  ACanvas->FillArea(ClientArea);
+  if (HasPanel) {
+    TRect band = insideFrame;
+    if (GripAtTop())
+      band.bottom = band.top + PanelHeight;
+    else
+      band.top = band.bottom - PanelHeight;
+    ACanvas->FillArea(band);
+  }
+}
+
+// The grip's lines point into its corner: the glyph is mirrored for a left
+// or a top corner.
+void TcxCustomEditPopupWindowViewInfo::DrawSizeGrip(TcxCanvas* ACanvas) {
+  ACanvas->SetBrushColor(gui::clBtnFace);
+  ACanvas->FillArea(GripRect);
+  win::SIZE size{win::GetSystemMetrics(win::SM_CXVSCROLL), win::GetSystemMetrics(win::SM_CYHSCROLL)};
+  const bool themed = Themed && AcquireThemeHandle(tcScrollBar);
+  if (themed) {
+    const win::SIZE box = ThemedPartSize(tcScrollBar, SBP_SIZEBOX);
+    size = {box.cx + 2, box.cy + 2};
+  }
+  TRect g;
+  g.left = GripAtLeft() ? GripRect.left : GripRect.right - size.cx;
+  g.top = GripAtTop() ? GripRect.top : GripRect.bottom - size.cy;
+  g.right = g.left + size.cx;
+  g.bottom = g.top + size.cy;
+  if (GripAtLeft()) g.right -= 2; else g.left += 2;
+  if (GripAtTop()) g.bottom -= 2; else g.top += 2;
+  const Integer w = g.right - g.left, h = g.bottom - g.top;
+  if (w <= 0 || h <= 0) return;
+  gui::TBitmap* glyph = rtl::Create<gui::TBitmap>();
+  rtl::TFinally freeGlyph([glyph] { glyph->Free(); });
+  glyph->SetWidth(w);
+  glyph->SetHeight(h);
+  glyph->Canvas()->Brush()->SetColor(gui::clBtnFace);
+  glyph->Canvas()->FillRect(TRect{0, 0, w, h});
+  win::RECT gr{0, 0, w, h};
+  if (themed)
+    DrawThemeBackground(AcquireThemeHandle(tcScrollBar), glyph->Canvas()->Handle(), SBP_SIZEBOX, 1, &gr);
+  else
+    win::DrawFrameControl(glyph->Canvas()->Handle(), &gr, win::DFC_SCROLL, win::DFCS_SCROLLSIZEGRIP);
+  const bool mirrorX = GripAtLeft(), mirrorY = GripAtTop();
+  win::StretchBlt(ACanvas->Handle(), mirrorX ? g.right - 1 : g.left, mirrorY ? g.bottom - 1 : g.top, mirrorX ? -w : w,
+                  mirrorY ? -h : h, glyph->Canvas()->Handle(), 0, 0, w, h, win::SRCCOPY);
+}
+
+void TcxCustomEditPopupWindowViewInfo::DrawCloseButton(TcxCanvas* ACanvas) {
+  if (CloseBoxThemeState == 0) {
+    PainterForKind(Themed, CloseBoxPainterKind)->PaintFilterCloseButton(ACanvas, CloseBoxRect, CloseBoxState);
+    return;
+  }
+  win::HTHEME theme = AcquireThemeHandle(tcWindow);
+  if (IsThemeBackgroundPartiallyTransparent(theme, WP_CLOSEBUTTON, CloseBoxThemeState)) {
+    ACanvas->SetBrushColor(gui::clBtnFace);
+    ACanvas->FillArea(CloseBoxRect);
+  }
+  const win::RECT r{CloseBoxRect.left, CloseBoxRect.top, CloseBoxRect.right, CloseBoxRect.bottom};
+  DrawThemeBackground(theme, ACanvas->Handle(), WP_CLOSEBUTTON, CloseBoxThemeState, &r);
+}
+
+// ------------------------------------------------------------------ window
+
+TcxCustomEditPopupWindowViewInfo* TcxCustomEditPopupWindow::ViewInfo() const {
+  return static_cast<TcxCustomEditPopupWindowViewInfo*>(PopupViewInfo());
+}
+
+TcxEditPopupWindowOwner* TcxCustomEditPopupWindow::Editor() const {
+  return dynamic_cast<TcxEditPopupWindowOwner*>(OwnerControl());
+}
+
+bool TcxCustomEditPopupWindow::Sizing() const { return gSizing.Sizing; }
+
+void TcxCustomEditPopupWindow::Popup(gui::TWinControl* AFocusedControl) {
+  if (!IsOwnerVisible() && Editor()) Editor()->DeinitPopup();
+  inherited::Popup(AFocusedControl);
+}
+
+bool TcxCustomEditPopupWindow::AdjustToWorkArea() { return Editor() ? Editor()->PopupFitsToWorkArea() : true; }
+
+void TcxCustomEditPopupWindow::AdjustClientRect(TRect& Rect) {
+  TRect e;
+  ViewInfo()->GetClientExtents(e);
+  Rect = {Rect.left + e.left, Rect.top + e.top, Rect.right - e.right, Rect.bottom - e.bottom};
+}
+
+void TcxCustomEditPopupWindow::RecalculateViewInfo() {
+  ViewInfo()->ControlRect = {0, 0, Width(), Height()};
+  ViewInfo()->CalculateLayout();
+  if (Editor()) ViewInfo()->CloseBoxPainterKind = Editor()->PopupControlLookAndFeelKind();
+}
+
+void TcxCustomEditPopupWindow::SendCharToFocused(char Ch) {
+  if (win::HWND focus = win::GetFocus()) win::SendMessageA(focus, win::WM_CHAR, win::WPARAM(uint8_t(Ch)), 0);
+}
+
+void TcxCustomEditPopupWindow::GetMinSize(win::SIZE& Size) {
+  TRect e;
+  ViewInfo()->GetClientExtents(e);
+  Size = {e.left + e.right, e.top + e.bottom};
+  if (Resizable() && HasPanel()) {
+    const TRect& close = ViewInfo()->CloseBoxRect;
+    const TRect& grip = ViewInfo()->GripHitRect;
+    Size.cx += (close.right - close.left) + (grip.right - grip.left) + 10;
+  }
+}
+
+void TcxCustomEditPopupWindow::CalcPosition(TPoint& P) {
+  if (Editor()) SetAnchorBounds(Editor()->PopupOwnerRect());
+  inherited::CalcPosition(P);
+  TRect o, a;
+  OwnerScreenBounds(o);
+  GetWorkAreaAtPoint(P, a);
+  const Integer w = Width(), h = Height();
+  const bool left = (AlignHorz() == 2 && P.x + w == o.right && P.x > a.left) || P.x + w == o.left ||
+                    (P.x + w == a.right && P.x < o.right);
+  const bool above = (AlignVert() == 2 && P.y + h == o.bottom && P.y > a.top) || P.y + h == o.top ||
+                     (P.y + h == a.bottom && P.y < o.bottom);
+  // The grip goes to the corner away from the editor.
+  ViewInfo()->GripCorner = left ? (above ? pgcTopLeft : pgcBottomLeft) : (above ? pgcTopRight : pgcBottomRight);
+  if (ShadowShown() && above) P.y += ShadowSize;
+  RecalculateViewInfo();
+}
+
+void TcxCustomEditPopupWindow::AutoSizeToControls() {
+  ViewInfo()->GripCorner = pgcBottomRight;
+  TcxEditPopupWindowOwner* editor = Editor();
+  if (editor) SetAnchorBounds(editor->PopupOwnerRect());
+  TRect e;
+  ViewInfo()->GetClientExtents(e);
+  RecalculateViewInfo();
+  win::SIZE m;
+  GetMinSize(m);
+  const win::SIZE c = editor ? editor->PopupContentSize() : win::SIZE{};
+  Integer w, h;
+  if (FAutoSizeToContent)
+    w = e.left + e.right + c.cx;
+  else
+    w = FPreferredWidth != 0 ? FPreferredWidth : AnchorBounds().right - AnchorBounds().left;
+  if (Resizable() && FMinPopupWidth > 0) w = std::max(w, FMinPopupWidth);
+  if (FAutoSizeToContent)
+    h = e.top + e.bottom + c.cy;
+  else
+    h = FPreferredHeight > 0 ? FPreferredHeight : std::max(FMinPopupHeight, m.cy);
+  if (Resizable() && FMinPopupHeight > 0) h = std::max(h, FMinPopupHeight);
+  SetBounds(Left(), Top(), std::max(w, m.cx), std::max(h, m.cy));
+}
+
+bool TcxCustomEditPopupWindow::CanResize(Integer& NewWidth, Integer& NewHeight) {
+  if (!Resizable() || (NewWidth == Width() && NewHeight == Height())) return true;
+  win::SIZE m;
+  GetMinSize(m);
+  if (FMinPopupWidth > 0) m.cx = std::max(m.cx, FMinPopupWidth);
+  if (FMinPopupHeight > 0) m.cy = std::max(m.cy, FMinPopupHeight);
+  NewWidth = std::max(NewWidth, m.cx);
+  NewHeight = std::max(NewHeight, m.cy);
+  TcxEditPopupWindowOwner* editor = Editor();
+  if ((NewWidth == Width() && NewHeight == Height()) || !editor || !editor->PopupListIsContent()) return true;
+  TRect e;
+  ViewInfo()->GetClientExtents(e);
+  win::SIZE size{NewWidth - e.left - e.right, NewHeight - e.top - e.bottom};
+  TRect a, o;
+  GetWorkAreaAtPoint({Left(), Top()}, a);
+  OwnerScreenBounds(o);
+  const Integer maxHeight = (ViewInfo()->GripAtTop() ? o.top - a.top : a.bottom - Top()) - e.top - e.bottom;
+  if (editor->AllowsPopupListResize(size, maxHeight)) {
+    NewWidth = std::max(size.cx + e.left + e.right, m.cx);
+    NewHeight = std::max(size.cy + e.top + e.bottom, m.cy);
+  } else {
+    NewWidth = Width();
+    NewHeight = Height();
+  }
+  return true;
+}
+
+void TcxCustomEditPopupWindow::Resize() {
+  inherited::Resize();
+  RecalculateViewInfo();
+  UpdateWindowShape();
+}
+
+void TcxCustomEditPopupWindow::UpdateWindowShape() {
+  if (!HandleAllocated()) return;
+  TRect r{0, 0, Width(), Height()};
+  TRect hole{};
+  if (!Themed() && ShadowShown()) {
+    r.right -= ShadowSize;
+    r.bottom -= ShadowSize;
+    // Above the editor, the shadow would cover it.
+    gui::TControl* owner = OwnerControl();
+    if (ViewInfo()->GripAtTop() && owner) {
+      const gui::TPoint topLeft = owner->ClientToScreen({0, 0});
+      const Integer left = topLeft.x - Left(), right = left + owner->Width();
+      hole = {left, Height() - ShadowSize, right - ShadowSize, Height()};
+    }
+  }
+  ApplyWindowShape(Handle(), r, Themed(), hole, ShadowShown());
+}
+
+void TcxCustomEditPopupWindow::DoShowed() {
+  RecalculateViewInfo();
+  UpdateWindowShape();
+  inherited::DoShowed();
+}
+
+void TcxCustomEditPopupWindow::DoClosing() {
+  inherited::DoClosing();
+  gSizing.Sizing = false;
+  DrawSizingOutline(TRect{});
+}
+
+void TcxCustomEditPopupWindow::DoClosed() {
+  gSizing.Sizing = false;
+  gSizing.Hover = false;
+  inherited::DoClosed();
+}
+
+void TcxCustomEditPopupWindow::CloseByModalResult() {
+  TcxPopupCloseReason reason = pcrUnknown;
+  if (ModalResult() == gui::mrOk) reason = pcrAccept;
+  else if (ModalResult() == gui::mrCancel) reason = pcrCancel;
+  if (Editor()) Editor()->ClosePopup(reason);
+}
+
+void TcxCustomEditPopupWindow::SetCloseBoxState(TcxPainterButtonState Value) {
+  ViewInfo()->CloseBoxState = Value;
+  RecalculateViewInfo();
+  if (HandleAllocated()) {
+    const TRect& r = ViewInfo()->CloseBoxRect;
+    const win::RECT wr{r.left, r.top, r.right, r.bottom};
+    win::InvalidateRect(Handle(), &wr, win::FALSE);
+  }
+}
+
+// The outline is inverted on the screen: drawing the new one first inverts
+// the old one away. The shadow is left out.
+void TcxCustomEditPopupWindow::DrawSizingOutline(const TRect& R) {
+  if (!IsEmpty(gSizing.Outline)) {
+    DrawOutlineRects(gSizing.Outline, gSizing.OutlineDepth);
+    win::GdiFlushToDisplay();
+  }
+  gSizing.Outline = TRect{};
+  if (IsEmpty(R)) return;
+  gSizing.LastRect = R;
+  if (!gSizing.Sizing) return;
+  TRect r = R;
+  if (ShadowShown()) {
+    r.right -= ShadowSize;
+    r.bottom -= ShadowSize;
+  }
+  gSizing.Outline = r;
+  gSizing.OutlineDepth = std::max<Integer>(2, ViewInfo()->FrameWidth() + ViewInfo()->ClientEdgeWidth());
+  DrawOutlineRects(r, gSizing.OutlineDepth);
+  win::GdiFlushToDisplay();
+}
+
+void TcxCustomEditPopupWindow::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, Integer X, Integer Y) {
+  inherited::MouseDown(Button, Shift, X, Y);
+  if (Button != gui::mbLeft) return;
+  TcxCustomEditPopupWindowViewInfo* vi = ViewInfo();
+  if (Contains(vi->CloseBoxRect, X, Y)) {
+    if (vi->CloseBoxState != pbsPressed) SetCloseBoxState(pbsPressed);
+    return;
+  }
+  if (!vi->HitTestSizing(X, Y)) return;
+  SetMouseCapture(true);
+  gSizing.DX = vi->SizingDX;
+  gSizing.DY = vi->SizingDY;
+  gSizing.GX = gSizing.DX == -1 ? X : Width() - X;
+  gSizing.GY = gSizing.DY == -1 ? Y : Height() - Y;
+  gSizing.Sizing = true;
+  SetCursor(SizingCursor(gSizing.DX, gSizing.DY));
+  DrawSizingOutline(BoundsRect());
+}
+
+void TcxCustomEditPopupWindow::MouseMove(gui::TShiftState Shift, Integer X, Integer Y) {
+  inherited::MouseMove(Shift, X, Y);
+  if (gSizing.Sizing) {
+    SizingMove(X, Y);
+    return;
+  }
+  TcxCustomEditPopupWindowViewInfo* vi = ViewInfo();
+  if (!IsEmpty(vi->CloseBoxRect)) {
+    const bool over = Contains(vi->CloseBoxRect, X, Y);
+    const bool held = Shift.Contains(gui::ssLeft) || Shift.Contains(gui::ssRight) || Shift.Contains(gui::ssMiddle);
+    if (vi->CloseBoxState != pbsNormal && !over)
+      SetCloseBoxState(pbsNormal);
+    else if (vi->CloseBoxState == pbsNormal && over && !held)
+      SetCloseBoxState(pbsHot);
+  }
+  if (vi->HitTestSizing(X, Y)) {
+    SetCursor(SizingCursor(vi->SizingDX, vi->SizingDY));
+    gSizing.Hover = true;
+  } else if (gSizing.Hover) {
+    SetCursor(gui::crDefault);
+    gSizing.Hover = false;
+  }
+}
+
+void TcxCustomEditPopupWindow::SizingMove(Integer X, Integer Y) {
+  TcxCustomEditPopupWindowViewInfo* vi = ViewInfo();
+  const Integer dx = gSizing.DX, dy = gSizing.DY;
+  TRect r = BoundsRect();
+  const Integer grabX = dx == -1 ? gSizing.GX : Width() - gSizing.GX;
+  const Integer grabY = dy == -1 ? gSizing.GY : Height() - gSizing.GY;
+  Integer a = X - grabX, b = Y - grabY;
+  // A drag that started on the frame band grows the popup only once the
+  // mouse has left the window; one from the grip follows it at once.
+  const TRect& grip = vi->GripHitRect;
+  if (!IsEmpty(grip)) {
+    const bool fromGrip = Contains(grip, grabX, grabY);
+    if (dx == 1 && a > 0 && X <= Width() && !(fromGrip && grip.left <= X && X < grip.right)) a = 0;
+    if (dy == 1 && b > 0 && Y <= Height() && !(fromGrip && grip.top <= Y && Y < grip.bottom)) b = 0;
+  }
+  if (dx == 0) a = 0;
+  if (dy == 0) b = 0;
+  if ((vi->GripAtLeft() && dx == 1) || (!vi->GripAtLeft() && dx == -1)) a = 0;
+  if ((vi->GripAtTop() && dy == 1) || (!vi->GripAtTop() && dy == -1)) b = 0;
+  (dx == -1 ? r.left : r.right) += a;
+  (dy == -1 ? r.top : r.bottom) += b;
+  Integer w = r.right - r.left, h = r.bottom - r.top;
+  CanResize(w, h);
+  if (w == Width() && h == Height()) return;
+  // Anchored at the sides away from the grip.
+  if (vi->GripAtLeft()) r.left = r.right - w; else r.right = r.left + w;
+  if (vi->GripAtTop()) r.top = r.bottom - h; else r.bottom = r.top + h;
+  TRect o;
+  OwnerScreenBounds(o);
+  if (r.left > o.right - 1) {
+    r.right -= r.left - (o.right - 1);
+    r.left = o.right - 1;
+  }
+  if (r.right < o.left + 1) {
+    r.left += o.left + 1 - r.right;
+    r.right = o.left + 1;
+  }
+  TRect area;
+  const gui::TPoint mouse = ClientToScreen({X, Y});
+  GetWorkAreaAtPoint(mouse, area);
+  r = {std::max(r.left, area.left), std::max(r.top, area.top), std::min(r.right, area.right),
+       std::min(r.bottom, area.bottom)};
+  if (r == BoundsRect()) return;
+  if (Editor()) Editor()->PopupSizeChangedByUser();
+  DrawSizingOutline(r);
+}
+
+void TcxCustomEditPopupWindow::EndSizing(Integer X, Integer Y) {
+  SetMouseCapture(false);
+  gSizing.Sizing = false;
+  DrawSizingOutline(TRect{});
+  const TRect r = gSizing.LastRect;
+  SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  if (Editor()) SetAnchorBounds(Editor()->PopupOwnerRect());
+  RecalculateViewInfo();
+  if (Editor()) Editor()->PositionPopupContent(ViewInfo()->ClientArea);
+  UpdateWindowShape();
+  if (HandleAllocated()) win::InvalidateRect(Handle(), nullptr, win::FALSE);
+  Update();
+  SetCursor(ViewInfo()->HitTestSizing(X, Y) ? SizingCursor(ViewInfo()->SizingDX, ViewInfo()->SizingDY) : gui::crDefault);
+}
+
+void TcxCustomEditPopupWindow::MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, Integer X, Integer Y) {
+  if (Button == gui::mbLeft && gSizing.Sizing) {
+    EndSizing(X, Y);
+  } else if (Button == gui::mbLeft && ViewInfo()->CloseBoxState == pbsPressed) {
+    if (CloseQuery()) {
+      if (Editor()) Editor()->ClosePopup(pcrUnknown);
+      if (!Visible()) return;
+    }
+    SetCloseBoxState(pbsHot);
+  }
+  inherited::MouseUp(Button, Shift, X, Y);
+}
+
+void TcxCustomEditPopupWindow::MouseLeave() {
+  if (ViewInfo()->CloseBoxState != pbsNormal) SetCloseBoxState(pbsNormal);
+  SetCursor(gui::crDefault);
+}
+
+void TcxCustomEditPopupWindow::Dispatch(win::TMessage& Message) {
+  switch (Message.Msg) {
+    case CXM_SENDCHARTOFOCUSED:
+      if (Visible()) SendCharToFocused(char(Message.WParam));
+      return;
+    case win::CM_MOUSELEAVE:
+      inherited::Dispatch(Message);
+      MouseLeave();
+      return;
+    default:
+      inherited::Dispatch(Message);
+  }
+}
+
+}  // namespace editors
