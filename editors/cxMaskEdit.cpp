@@ -502,16 +502,21 @@ bool TcxMaskEditRegExprMode::KeyChar(char& Char) {
   return result;
 }
 
+// Backspace or Delete over a selection: the inner edit deletes it, unless
+// what follows it can then no longer follow, which is cut off with it here.
+bool TcxMaskEditRegExprMode::DeleteSelection() {
+  TakeSelection();
+  if (TextAfterFits()) return true;
+  Edit()->SendOwnKey(win::VK_DELETE);
+  Truncate();
+  return false;
+}
+
 bool TcxMaskEditRegExprMode::KeyBackspace() {
   Resync();
   bool result = true;
   if (SelLength() > 0) {
-    TakeSelection();
-    if (!TextAfterFits()) {
-      Edit()->SendOwnChar(char(win::VK_BACK));
-      Truncate();
-      result = false;
-    }
+    result = DeleteSelection();
   } else if (!FTextBefore.empty()) {
     FRegExpr->StepBack();
     if (!TextAfterFits()) Truncate();
@@ -525,12 +530,7 @@ bool TcxMaskEditRegExprMode::KeyDelete() {
   Resync();
   bool result = true;
   if (SelLength() > 0) {
-    TakeSelection();
-    if (!TextAfterFits()) {
-      Edit()->SendOwnKey(win::VK_DELETE);
-      Truncate();
-      result = false;
-    }
+    result = DeleteSelection();
   } else if (!FTextAfter.empty()) {
     FTakenSelection = FTextAfter.substr(0, 1);
     FTextAfter.erase(0, 1);
@@ -704,6 +704,14 @@ void TcxMaskEditRegExprExMode::ResyncToCaret() {
 
 // Adds to the end of the text the literals the pattern forces after the
 // tail, and brings the caret and the engine back to the split.
+// Every key starts at the caret with an empty literal log; none does
+// anything before a pattern compiled.
+bool TcxMaskEditRegExprExMode::StartKey() {
+  ResyncToCaret();
+  ResetLiteralLog();
+  return FRegExpr->IsCompiled();
+}
+
 void TcxMaskEditRegExprExMode::RefillTail() {
   ResetLiteralLog();
   if (FTextAfter.empty()) return;
@@ -731,10 +739,13 @@ void TcxMaskEditRegExprExMode::FixTail() {
   LiteralsOn();
 }
 
-void TcxMaskEditRegExprExMode::TakeSelection() {
+// The plain operation with literals off; literals that turning them on
+// again inserts (only at the start of the text) are taken back.
+template <class TAction>
+void TcxMaskEditRegExprExMode::WithoutNewLiterals(TAction Action) {
   const size_t before = FInsertedLiterals.size();
   LiteralsOff();
-  inherited::TakeSelection();
+  Action();
   LiteralsOn();
   if (FInsertedLiterals.size() > before) {
     FRegExpr->StepBack();
@@ -742,15 +753,12 @@ void TcxMaskEditRegExprExMode::TakeSelection() {
   }
 }
 
+void TcxMaskEditRegExprExMode::TakeSelection() {
+  WithoutNewLiterals([this] { TcxMaskEditRegExprMode::TakeSelection(); });
+}
+
 void TcxMaskEditRegExprExMode::PutSelectionBack() {
-  const size_t before = FInsertedLiterals.size();
-  LiteralsOff();
-  inherited::PutSelectionBack();
-  LiteralsOn();
-  if (FInsertedLiterals.size() > before) {
-    FRegExpr->StepBack();
-    ResetLiteralLog();
-  }
+  WithoutNewLiterals([this] { TcxMaskEditRegExprMode::PutSelectionBack(); });
 }
 
 void TcxMaskEditRegExprExMode::TextAssigned(const std::string& Text) {
@@ -770,25 +778,27 @@ void TcxMaskEditRegExprExMode::TextAssigned(const std::string& Text) {
   ClipboardTextLength = 0;
 }
 
-bool TcxMaskEditRegExprExMode::KeyChar(char& Char) {
-  ResyncToCaret();
+// A selection taken from the very start: when the pattern starts with
+// literals, they stay and the selection begins after them; the key then
+// runs again over the rest.
+bool TcxMaskEditRegExprExMode::SelectionKeepsStartLiterals(Integer ASelLength) {
+  if (SelStart() != 0 || !ToggleLiterals()) return false;
+  FTextBefore = FInsertedLiterals;
   ResetLiteralLog();
-  if (!FRegExpr->IsCompiled()) return false;
+  const Integer start = Integer(FTextBefore.size());
+  Edit()->QuietSelStart(start);
+  Edit()->QuietSelLength(std::max<Integer>(ASelLength - start, 0));
+  FTextAfter = FTakenSelection.substr(std::min(FTakenSelection.size(), FTextBefore.size())) + FTextAfter;
+  FTakenSelection.clear();
+  return true;
+}
+
+bool TcxMaskEditRegExprExMode::KeyChar(char& Char) {
+  if (!StartKey()) return false;
   const Integer selLength = SelLength();
   if (selLength > 0) {
     TakeSelection();
-    if (SelStart() == 0 && ToggleLiterals()) {
-      // The literals the pattern starts with stay: the selection now
-      // begins after them.
-      FTextBefore = FInsertedLiterals;
-      ResetLiteralLog();
-      const Integer start = Integer(FTextBefore.size());
-      Edit()->QuietSelStart(start);
-      Edit()->QuietSelLength(std::max<Integer>(selLength - start, 0));
-      FTextAfter = FTakenSelection.substr(std::min(FTakenSelection.size(), FTextBefore.size())) + FTextAfter;
-      FTakenSelection.clear();
-      return KeyChar(Char);
-    }
+    if (SelectionKeepsStartLiterals(selLength)) return KeyChar(Char);
   }
   char c = Char;
   if (FRegExpr->Advance(c)) {
@@ -808,22 +818,11 @@ bool TcxMaskEditRegExprExMode::KeyChar(char& Char) {
 }
 
 bool TcxMaskEditRegExprExMode::KeyBackspace() {
-  ResyncToCaret();
-  ResetLiteralLog();
-  if (!FRegExpr->IsCompiled()) return false;
+  if (!StartKey()) return false;
   const Integer selLength = SelLength();
   if (selLength > 0) {
     TakeSelection();
-    if (SelStart() == 0 && ToggleLiterals()) {
-      FTextBefore = FInsertedLiterals;
-      ResetLiteralLog();
-      const Integer start = Integer(FTextBefore.size());
-      Edit()->QuietSelStart(start);
-      Edit()->QuietSelLength(std::max<Integer>(selLength - start, 0));
-      FTextAfter = FTakenSelection.substr(std::min(FTakenSelection.size(), FTextBefore.size())) + FTextAfter;
-      FTakenSelection.clear();
-      return KeyBackspace();
-    }
+    if (SelectionKeepsStartLiterals(selLength)) return KeyBackspace();
     Edit()->SendOwnChar(char(win::VK_BACK));
     FixTail();
   } else if (!FTextBefore.empty()) {
@@ -845,9 +844,7 @@ bool TcxMaskEditRegExprExMode::KeyBackspace() {
 }
 
 bool TcxMaskEditRegExprExMode::KeyDelete() {
-  ResyncToCaret();
-  ResetLiteralLog();
-  if (!FRegExpr->IsCompiled()) return false;
+  if (!StartKey()) return false;
   if (SelLength() > 0) return KeyBackspace();
   if (FTextAfter.empty()) return false;
   if (SelStart() == 0 && ToggleLiterals()) {
@@ -867,9 +864,7 @@ bool TcxMaskEditRegExprExMode::KeyDelete() {
 }
 
 bool TcxMaskEditRegExprExMode::KeyLeft() {
-  ResyncToCaret();
-  ResetLiteralLog();
-  if (!FRegExpr->IsCompiled()) return true;
+  if (!StartKey()) return true;
   const Integer selLength = SelLength();
   if (selLength > 0 && !ShiftFlag()) {
     if (CaretIndex() == SelStart() + selLength) {
@@ -897,9 +892,7 @@ bool TcxMaskEditRegExprExMode::KeyLeft() {
 }
 
 bool TcxMaskEditRegExprExMode::KeyRight() {
-  ResyncToCaret();
-  ResetLiteralLog();
-  if (!FRegExpr->IsCompiled()) return true;
+  if (!StartKey()) return true;
   const Integer selLength = SelLength();
   if (selLength > 0 && !ShiftFlag()) {
     if (CaretIndex() == SelStart()) {

@@ -239,6 +239,7 @@ class TcxMaskEditRegExprMode : public TcxMaskEditCustomMode {
   void Resync();
   bool TextAfterFits();
   void Truncate();
+  bool DeleteSelection();
   void MoveSplitLeft();
   void MoveSplitRight();
   // A second engine compiled from this one's pattern, case flag from the
@@ -287,7 +288,11 @@ class TcxMaskEditRegExprExMode : public TcxMaskEditRegExprMode {
   void LiteralsOn();
   // Literals off and on again; whether that inserted start literals.
   bool ToggleLiterals();
+  bool SelectionKeepsStartLiterals(rtl::Integer ASelLength);
+  template <class TAction>
+  void WithoutNewLiterals(TAction Action);
   void ResyncToCaret();
+  bool StartKey();
   void MoveRightStep();
   void MoveLeftStep();
   void RefillTail();
