@@ -4,6 +4,7 @@
 
 #include "skin/engine/SkinUnits.h"
 #include "skin/windows/acSBUtils.h"
+#include "skin/windows/sSkinProvider.h"
 
 namespace skin {
 
@@ -17,6 +18,8 @@ std::vector<rtl::TUnitEntry> AllSkinUnits() {
     units.push_back(unit);
     if (std::strcmp(unit.Name, "sBitmapUtils") == 0) units.push_back({"acSBUtils", InitializesAdapters, FinalizesAdapters});
   }
+  // The form provider's unit, after the engine's it uses.
+  units.push_back({"sSkinProvider", InitializesSkinProvider, FinalizesSkinProvider});
   return units;
 }
 

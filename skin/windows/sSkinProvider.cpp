@@ -1,0 +1,1502 @@
+#include "skin/windows/sSkinProvider.h"
+
+#include <algorithm>
+
+#include "platform/framework/Menus.h"
+#include "platform/framework/Messages.h"
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Scope.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/kernel/Kernel.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/Menus.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/SystemMetrics.h"
+#include "platform/win/user/Timers.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/acThdTimer.h"
+#include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sGeneralUtils.h"
+#include "skin/engine/sMessages.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/engine/sStyleSimply.h"
+#include "skin/windows/acSBUtils.h"
+
+RTL_IMPLEMENT_CLASS(skin::TacAddedTitle)
+RTL_IMPLEMENT_CLASS(skin::TsTitleIcon)
+RTL_IMPLEMENT_CLASS(skin::TsTitleButtons)
+RTL_IMPLEMENT_CLASS(skin::TsSystemMenu)
+RTL_IMPLEMENT_CLASS(skin::TsSkinProvider)
+
+namespace skin {
+
+using rtl::Integer;
+using rtl::TMessage;
+
+TsSkinProvider* MDIParentProvider = nullptr;
+TsSkinProvider* CurrentMDIChildProvider = nullptr;
+gui::TForm* MDIIconsForm = nullptr;
+bool TitleButtonPressed = false;
+bool OpenMaximizedPending = false;
+bool EditorPreviewMode = false;
+win::HWND EditorPreviewHandle = nullptr;
+bool CopyDataBusy = false;
+bool IconicPreviewEnabled = false;
+bool ShutdownRequested = false;
+Integer BusyCounter = 0;
+bool ResizeActive = false, ResizeFirstMove = false, ResizeMoving = false;
+Integer ResizeHitKind = 0;
+win::RECT ResizeRect{};
+win::POINT ResizeLastPos{};
+win::POINT ResizeMinSize{};
+Integer SkinChangeWaitLimit = 2000;
+
+namespace {
+
+// The desktop's DC of the rubber band, and its saved state.
+win::HDC ResizeDC = nullptr;
+int ResizeSavedDC = 0;
+// RefreshMainMenu's guard against its own re-entry.
+bool RefreshingMainMenu = false;
+// Form state flag 0x800 of the skin state: painting held back while set.
+constexpr uint16_t ssMenuChangePending = 0x0400;
+
+bool Has(const rtl::TComponent* C, rtl::TComponentStateItem Item) {
+  return C && C->ComponentState().Contains(Item);
+}
+
+win::LONG Style(win::HWND Wnd) { return win::GetWindowLongA(Wnd, win::GWL_STYLE); }
+
+void SendNCPaint(gui::TCustomForm* Form) {
+  if (Form && Form->HandleAllocated()) win::SendMessageA(Form->Handle(), win::WM_NCPAINT, 1, 0);
+}
+
+// The message record a skin command carries.
+TMessage SkinCommand(TSkinCommand Command, win::LPARAM LParam) {
+  TMessage m{};
+  m.Msg = SkinCommandMessage;
+  m.WParam = SkinCommandWParam(Command);
+  m.LParam = LParam;
+  return m;
+}
+
+gui::TCustomForm* ProviderFormOfObject(rtl::TPersistent* Object) {
+  auto* provider = dynamic_cast<TsSkinProvider*>(Object);
+  return provider ? provider->HostForm : nullptr;
+}
+
+bool IsMDIChild(gui::TCustomForm* Form) { return Form && Form->FormStyle() == gui::fsMDIChild; }
+bool IsMDIForm(gui::TCustomForm* Form) { return Form && Form->FormStyle() == gui::fsMDIForm; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- helpers
+
+bool FormAutoScroll(gui::TCustomForm* Form) {
+  return Form && rtl::IsPublishedProp(Form, "AutoScroll") && rtl::GetOrdProp(Form, "AutoScroll") != 0;
+}
+
+Integer GetWindowWidth(win::HWND Wnd) {
+  win::RECT r{};
+  win::GetWindowRect(Wnd, &r);
+  return r.right - r.left;
+}
+
+Integer GetWindowHeight(win::HWND Wnd) {
+  win::RECT r{};
+  win::GetWindowRect(Wnd, &r);
+  return r.bottom - r.top;
+}
+
+Integer GetClientWidth(win::HWND Wnd) {
+  win::RECT r{};
+  win::GetClientRect(Wnd, &r);
+  return r.right - r.left;
+}
+
+Integer GetClientHeight(win::HWND Wnd) {
+  win::RECT r{};
+  win::GetClientRect(Wnd, &r);
+  return r.bottom - r.top;
+}
+
+bool MaskIsSingleFrame(Integer Index, TsSkinManager* Manager) {
+  return Index < 0 || !Manager || !Manager->IsValidMaskIndex(Index) || Manager->ma[size_t(Index)].ImageCount == 1;
+}
+
+const rtl::TTypeInfo* TypeInfoOf(TsGripMode) {
+  static constexpr const char* kNames[] = {"gmNone", "gmRightBottom"};
+  static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TsGripMode", kNames);
+  return &kInfo;
+}
+
+const rtl::TTypeInfo* TypeInfoOf(TsResizeMode) {
+  static constexpr const char* kNames[] = {"rmStandard", "rmBorder"};
+  static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TsResizeMode", kNames);
+  return &kInfo;
+}
+
+// ---------------------------------------------------------------- the small classes
+
+TacAddedTitle::TacAddedTitle() {
+  FFont = rtl::Create<gui::TFont>();
+  FFont->SetOnChange(rtl::TNotifyEvent(this, &TacAddedTitle::FontChanged));
+}
+
+TacAddedTitle::~TacAddedTitle() { rtl::FreeAndNil(FFont); }
+
+void TacAddedTitle::SetText(const std::string& Value) {
+  if (FText == Value) return;
+  FText = Value;
+  Changed();
+}
+
+void TacAddedTitle::SetFont(gui::TFont* Value) { FFont->Assign(Value); }
+
+void TacAddedTitle::SetShowMainCaption(bool Value) {
+  if (FShowMainCaption == Value) return;
+  FShowMainCaption = Value;
+  Changed();
+}
+
+void TacAddedTitle::Changed() {
+  if (OnChange) OnChange(this);
+}
+
+TsTitleIcon::TsTitleIcon() { FGlyph = rtl::Create<gui::TBitmap>(); }
+TsTitleIcon::~TsTitleIcon() { rtl::FreeAndNil(FGlyph); }
+void TsTitleIcon::SetGlyph(gui::TBitmap* Value) { FGlyph->Assign(Value); }
+
+// ---------------------------------------------------------------- construction
+
+TsSkinProvider::TsSkinProvider(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {
+  auto* form = dynamic_cast<gui::TCustomForm*>(AOwner);
+  if (!form) throw rtl::EAbort("TsSkinProvider component may be used with forms only!");
+  EditorPreviewMode = !Has(AOwner, rtl::csDesigning) && rtl::ParamCount() > 0 && rtl::ParamStr(1) == "/acpreview";
+  HostForm = form;
+  Inactive = false;
+  if (Has(form, rtl::csDesigning)) {
+    for (Integer i = 0; i < form->ComponentCount(); ++i)
+      if (dynamic_cast<TsSkinProvider*>(form->Components(i))) {
+        HostForm = nullptr;
+        throw rtl::EAbort("Only one instance of the TsSkinProvider component is allowed!");
+      }
+  } else {
+    TMessage m = SkinCommand(scGetProvider, 0);
+    DispatchToControl(form, m);
+    auto* link = reinterpret_cast<TacProviderLink*>(m.Result);
+    if (auto* existing = dynamic_cast<TsSkinProvider*>(link); existing && existing != this) {
+      if (existing->InitPending)
+        existing->Free();
+      else
+        Inactive = true;
+    }
+  }
+}
+
+TsSkinProvider* TsSkinProvider::CreateForHook(gui::TCustomForm* Form) {
+  auto* provider = rtl::Create<TsSkinProvider>(Form);
+  provider->InitPending = true;
+  return provider;
+}
+
+void TsSkinProvider::Construct() {
+  inherited::Construct();
+  InitPending = false;
+  FDrawNonClientArea = true;
+  TitleSectionIndex = CaptionSectionIndex = -1;
+  for (rtl::TComponent* c = this; c; c = c->Owner())
+    if (auto* form = dynamic_cast<gui::TCustomForm*>(c)) {
+      HostForm = form;
+      break;
+    }
+  ChangingSkin = false;
+  FSkinData = rtl::Create<TsCommonData>(this, true);
+  FSkinData->SetSkinSection("FORM");
+  FSkinData->KindCode = 224;
+  if (HostForm && HostForm->ControlState() != gui::TControlState{}) FSkinData->Updating = true;
+  FAddedTitle = rtl::Create<TacAddedTitle>();
+  FAddedTitle->OnChange = rtl::TNotifyEvent(this, &TsSkinProvider::AddedTitleChanged);
+  CompositionAtCreate = DwmCompositionEnabled();
+  MenuLineChanged = true;
+  RegionOutdated = true;
+  FTitleIcon = rtl::Create<TsTitleIcon>();
+  FTitleButtons = rtl::Create<TsTitleButtons>();
+  if (!Designing() && HostForm && !Inactive) {
+    HostForm->SetDoubleBuffered(false);
+    ScratchBitmap = rtl::Create<gui::TBitmap>();
+    ScratchBitmap->Canvas()->Lock();
+    MenuLineImage = CreateBitmap32(0, 0);
+    ResetButtons = true;
+    MenuLineCountCache = -1;
+    PrevWindowProc = HostForm->WindowProc();
+    HostForm->SetWindowProc(win::TWndMethod(this, &TsSkinProvider::FormWindowProc));
+    FHooked = true;
+    if (auto* form = dynamic_cast<gui::TForm*>(HostForm)) RegisterSkinnedForm(form);
+    CaptionActive = true;
+  }
+}
+
+void TsSkinProvider::AfterConstruction() {
+  inherited::AfterConstruction();
+  if (Inactive || InitPending) return;
+  if (Manager() && !Designing()) PrepareForm();
+}
+
+void TsSkinProvider::Loaded() {
+  inherited::Loaded();
+  if (Inactive || InitPending) return;
+  if (Manager() && !Designing() && Skinned()) StartSkinning();
+}
+
+void TsSkinProvider::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (auto* manager = dynamic_cast<TsSkinManager*>(AComponent)) {
+    if (!FSkinData) return;
+    if (Operation == rtl::opRemove && manager == FSkinData->SkinManager())
+      FSkinData->SetSkinManager(nullptr);
+    else if (Operation == rtl::opInsert && !FSkinData->SkinManager())
+      FSkinData->SetSkinManager(manager);
+  }
+}
+
+void TsSkinProvider::CreateAdapter() {
+  // The adapter of the child controls comes with their adapters; until
+  // then the children keep their own look.
+}
+
+void TsSkinProvider::Destruct() {
+  if (FAddedTitle) {
+    UpdateExtBorders(false);
+    rtl::FreeAndNil(FAddedTitle);
+    if (!Designing()) {
+      StopButtonAnimations();
+      HideCaptionCover();
+      if (HostForm && FHooked) {
+        if (auto* form = dynamic_cast<gui::TForm*>(HostForm)) UnregisterSkinnedForm(form);
+        // Only a procedure that is still ours is given back: whoever put
+        // theirs in front of it keeps it.
+        if (HostForm->WindowProc() == win::TWndMethod(this, &TsSkinProvider::FormWindowProc))
+          HostForm->SetWindowProc(PrevWindowProc);
+        FHooked = false;
+        if (IsMDIChild(HostForm) && HostForm->Menu() && MDIParentProvider && MDIParentProvider != this &&
+            !Has(MDIParentProvider, rtl::csDestroying) && !Has(MDIParentProvider->HostForm, rtl::csDestroying)) {
+          MDIParentProvider->FSkinData->BgChanged = true;
+          MDIParentProvider->MenuLineCountCache = -1;
+          SendNCPaint(MDIParentProvider->HostForm);
+        }
+      }
+      if (MDIParentProvider == this) {
+        SetMDIHelper(false);
+        MDIParentProvider = nullptr;
+      }
+      rtl::FreeAndNil(SkinnedSysMenu);
+      if (ScratchBitmap) ScratchBitmap->Canvas()->Unlock();
+      rtl::FreeAndNil(ScratchBitmap);
+      rtl::FreeAndNil(MenuLineImage);
+    }
+  }
+  if (CurrentMDIChildProvider == this) CurrentMDIChildProvider = nullptr;
+  rtl::FreeAndNil(GlowImageA);
+  rtl::FreeAndNil(GlowImageB);
+  rtl::FreeAndNil(FTitleIcon);
+  rtl::FreeAndNil(FTitleButtons);
+  if (ScrollAdapter) UnhookScrollAdapter(ScrollAdapter->WndHandle, true, false, ScrollAdapter);
+  rtl::FreeAndNil(FSkinData);
+  rtl::FreeAndNil(AnimTimer);
+  inherited::Destruct();
+}
+
+void TsSkinProvider::AddedTitleChanged(rtl::TObject*) {
+  FSkinData->BgChanged = true;
+  if (HostForm && HostForm->HandleAllocated() && HostForm->Visible()) RepaintFrame();
+}
+
+// ---------------------------------------------------------------- state queries
+
+bool TsSkinProvider::Designing() const { return Has(this, rtl::csDesigning); }
+
+bool TsSkinProvider::FormDestroying() const {
+  return !HostForm || Has(HostForm, rtl::csDestroying) || Has(this, rtl::csDestroying) ||
+         HostForm->ControlState().Contains(gui::csDestroyingHandle);
+}
+
+bool TsSkinProvider::FormShowing() const { return HostForm && HostForm->HandleAllocated() && HostForm->Showing(); }
+
+TsSkinManager* TsSkinProvider::Manager() const { return FSkinData ? FSkinData->SkinManager() : nullptr; }
+
+TsSkinManager* TsSkinProvider::ProviderManager() { return Manager(); }
+
+bool TsSkinProvider::Skinned(bool CheckManager) const { return FSkinData && FSkinData->Skinned(CheckManager); }
+
+bool TsSkinProvider::HasNonClientArea() {
+  return HostForm->BorderStyle() != gui::bsNone ||
+         (HostForm->HandleAllocated() && (Style(HostForm->Handle()) & win::WS_CHILD)) || IsMDIChild(HostForm);
+}
+
+bool TsSkinProvider::HasStandardBorder() {
+  return HostForm->BorderStyle() == gui::bsSingle || HostForm->BorderStyle() == gui::bsSizeable;
+}
+
+bool TsSkinProvider::DrawsMenuLine() {
+  gui::TMainMenu* menu = HostForm->Menu();
+  const bool autoMerged = menu && rtl::IsPublishedProp(menu, "AutoMerge") && rtl::GetOrdProp(menu, "AutoMerge") != 0;
+  return menu && !autoMerged && menu->Items()->Count() > 0 && !IsMDIChild(HostForm) &&
+         HostForm->BorderStyle() != gui::bsDialog;
+}
+
+bool TsSkinProvider::GripVisible() {
+  if (FGripMode != gmRightBottom || !HostForm->HandleAllocated()) return false;
+  return !win::IsZoomed(HostForm->Handle()) && (Style(HostForm->Handle()) & win::WS_THICKFRAME);
+}
+
+void TsSkinProvider::LockRedraw(bool WithParent) {
+  FSkinData->BeginUpdate();
+  TMessage m{win::WM_SETREDRAW, 0, 0, 0};
+  DispatchToControl(HostForm, m);
+  if (WithParent && IsMDIChild(HostForm) && MDIParentProvider && MDIParentProvider != this)
+    MDIParentProvider->LockRedraw(false);
+}
+
+void TsSkinProvider::UnlockRedraw(bool WithParent) {
+  FSkinData->EndUpdate(false);
+  TMessage m{win::WM_SETREDRAW, 1, 0, 0};
+  DispatchToControl(HostForm, m);
+  if (WithParent && IsMDIChild(HostForm) && MDIParentProvider && MDIParentProvider != this)
+    MDIParentProvider->UnlockRedraw(false);
+}
+
+void TsSkinProvider::RepaintFrame() {
+  if (ChangingSkin || !HostForm->Visible() || !FDrawNonClientArea || FormDestroying() || !Skinned()) return;
+  if (!HostForm->HandleAllocated()) return;
+  if (IsMDIChild(HostForm) && win::IsZoomed(HostForm->Handle()) && MDIParentProvider &&
+      MDIParentProvider != this) {
+    MDIParentProvider->FSkinData->BgChanged = true;
+    gui::TCustomForm* parent = MDIParentProvider->HostForm;
+    win::HDC dc = win::GetWindowDC(parent->Handle());
+    const int saved = win::SaveDC(dc);
+    rtl::TFinally release([&] {
+      win::RestoreDC(dc, saved);
+      win::ReleaseDC(parent->Handle(), dc);
+    });
+    MDIParentProvider->CopyFrameToDC(dc);
+    return;
+  }
+  FSkinData->BgChanged = true;
+  if (!FSkinData->CacheBitmap || FSkinData->CacheBitmap->Width() == 0) UpdateExtBorders(Manager()->ExtendedBorders());
+  win::HDC dc = win::GetWindowDC(HostForm->Handle());
+  const int saved = win::SaveDC(dc);
+  rtl::TFinally release([&] {
+    win::RestoreDC(dc, saved);
+    win::ReleaseDC(HostForm->Handle(), dc);
+  });
+  CopyFrameToDC(dc);
+}
+
+void TsSkinProvider::UpdateFrame() {
+  FSkinData->BgChanged = true;
+  RegionOutdated = true;
+  SendNCPaint(HostForm);
+}
+
+void TsSkinProvider::UpdateScrollAdapter() {
+  if (!FormAutoScroll(HostForm) || !HostForm->HandleAllocated() || FormDestroying()) return;
+  if (Skinned()) {
+    if (UninitializeFlatSBProc) UninitializeFlatSBProc(HostForm->Handle());
+    if (ScrollAdapter && ScrollAdapter->Unhooked) rtl::FreeAndNil(ScrollAdapter);
+    if (!ScrollAdapter)
+      ScrollAdapter = rtl::Create<TacScrollWnd>(HostForm->Handle(), true, std::string(), Manager(), FSkinData);
+  } else {
+    if (ScrollAdapter) UnhookScrollAdapter(HostForm->Handle(), true, true, ScrollAdapter);
+    if (InitializeFlatSBProc) InitializeFlatSBProc(HostForm->Handle());
+  }
+}
+
+// ---------------------------------------------------------------- the skin editor
+
+void TsSkinProvider::AnnounceToEditor(win::HWND Handle) {
+  if (!EditorPreviewMode || EditorPreviewHandle) return;
+  gui::TCustomForm* main = gui::Application ? gui::Application->MainForm() : nullptr;
+  if (main && (!main->HandleAllocated() || main->Handle() != Handle)) return;
+  EditorPreviewHandle = Handle;
+  EditorPreviewMode = false;
+  for (int i = 0; i < 101; ++i) {
+    win::HWND editor = win::FindWindowA(nullptr, SkinEditorTitle);
+    if (!editor) break;
+    if (win::SendMessageA(editor, SM_SKINEDITOR, 3, win::LPARAM(Handle)) == 1) break;
+  }
+  FEditorAnnounced = Handle == EditorPreviewHandle;
+}
+
+void TsSkinProvider::EditorMessage(TMessage& Message) {
+  switch (Message.WParam) {
+    case 1:
+      // Only the form that announced itself to the editor may be closed by
+      // it; any other window's request is refused.
+      if (FEditorAnnounced && HostForm->HandleAllocated() && HostForm->Handle() == EditorPreviewHandle)
+        HostForm->Close();
+      break;
+    case 3:
+      PassOn(Message);
+      break;
+    case 4:
+      Message.Result = 1;
+      break;
+    default:
+      break;
+  }
+}
+
+void TsSkinProvider::EditorCopyData(TMessage& Message) {
+  PassOn(Message);
+  if (!HostForm->HandleAllocated() || HostForm->Handle() != EditorPreviewHandle || !EditorPreviewHandle) return;
+  if (Message.Result != 0 || CopyDataBusy || !Message.LParam || Message.WParam != 7) return;
+  // The preview record has one size; anything else is not the editor's.
+  const auto* data = reinterpret_cast<const win::COPYDATASTRUCT*>(Message.LParam);
+  if (data->cbData != EditorPreviewDataSize || !data->lpData) return;
+  TsSkinManager* manager = Manager();
+  if (!manager) return;
+  CopyDataBusy = true;
+  rtl::TFinally done([] { CopyDataBusy = false; });
+  manager->ApplySkinPreviewData(Message);
+}
+
+// ---------------------------------------------------------------- skin commands
+
+void TsSkinProvider::PassOn(TMessage& Message) {
+  if (PrevWindowProc) PrevWindowProc(Message);
+}
+
+void TsSkinProvider::ApplyGlobalColor() {
+  if (FUseGlobalColor && !FSkinData->CustomColor() && Manager())
+    HostForm->SetColor(gui::TColor(Manager()->GetGlobalColor()));
+}
+
+bool TsSkinProvider::HandleStateIndependentCommand(TMessage& Message) {
+  const uint16_t command = SkinCommandOf(Message.WParam);
+  const bool ours = Message.LParam == win::LPARAM(Manager());
+  switch (command) {
+    case scSkinLoaded:
+      if (ours && !FormDestroying() && FSkinData && !SkinnedSysMenu) PrepareForm();
+      return false;
+    case scSkinRemoved:
+      SkinRemoved(Message);
+      return true;
+    case scIsSkinned:
+      Message.Result = 1;
+      return true;
+    case scSkinState:
+      Message.Result = FSkinData->SkinState;
+      return true;
+    case scGetApplication:
+      Message.Result = win::LRESULT(gui::Application);
+      return true;
+    case scGetClientOffset:
+      Message.Result = win::LRESULT(win::MAKELONG(win::WORD(OffsetX()), win::WORD(OffsetY())));
+      return true;
+    case scEndUpdate:
+      if (FSkinData->SkinState & ssMenuChangePending) {
+        FSkinData->SkinState &= uint16_t(~ssMenuChangePending);
+        win::SendMessageA(HostForm->Handle(), win::CM_MENUCHANGED, 0, 0);
+      }
+      return false;
+    case scGetBackground:
+      AnswerBackground(Message);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TsSkinProvider::SkinRemoved(TMessage& Message) {
+  if (Message.LParam != win::LPARAM(Manager())) {
+    BroadcastToChildControls(HostForm, Message);
+    return;
+  }
+  if (ScrollAdapter) UnhookScrollAdapter(ScrollAdapter->WndHandle, true, true, ScrollAdapter);
+  HandleSkinCommand(Message, FSkinData);
+  MenuLineCountCache = TitleSectionIndex = CaptionSectionIndex = -1;
+  BroadcastToChildControls(HostForm, Message);
+  if (FormDestroying()) return;
+  if (Manager() && HostForm->HandleAllocated()) {
+    SkinFormMenus(false);
+    UpdateSysMenuStyle(false);
+    SetMDIHelper(false);
+    if (HasNonClientArea() && !InMenuLoop) win::SetWindowRgn(HostForm->Handle(), nullptr, win::TRUE);
+    RefreshMainMenu();
+    // Only an MDI parent has a client window to redraw; any other form is
+    // redrawn itself (an empty handle would redraw the whole desktop).
+    const win::HWND target = IsMDIForm(HostForm) && HostForm->ClientHandle() ? HostForm->ClientHandle()
+                                                                             : HostForm->Handle();
+    win::RedrawWindow(target, nullptr, nullptr, win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_ERASE | win::RDW_INVALIDATE);
+    if (target != HostForm->Handle())
+      win::RedrawWindow(HostForm->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE);
+    UpdateExtBorders(false);
+  }
+  for (Integer i = 0; i < HostForm->ControlCount(); ++i)
+    if (auto* label = dynamic_cast<gui::TLabel*>(HostForm->Controls(i))) {
+      label->Font()->SetColor(gui::clWindowText);
+      if (!label->Transparent()) {
+        auto style = label->ControlStyle();
+        style.Include(gui::csOpaque);
+        label->SetControlStyle(style);
+      }
+    }
+  if (FUseGlobalColor && !FSkinData->CustomColor()) HostForm->SetColor(gui::clBtnFace);
+  if (FSkinData->CacheBitmap) FSkinData->CacheBitmap->SetSize(0, 0);
+  InitDone = false;
+}
+
+void TsSkinProvider::SkinLoadedFirst() {
+  StopButtonAnimations();
+  FSkinData->UpdateIndexes();
+  TitleSectionIndex = -1;
+  TitleSkinIndex();
+  TsSkinManager* manager = Manager();
+  CaptionSectionIndex = manager ? manager->GetSectionIndex("CAPTION") : -1;
+  if (manager) {
+    SystemTitleHeight = false;
+    InitTitleButtonIndexes();
+    UpdateSysMenuStyle(true);
+    if (IsMDIForm(HostForm) && HostForm->ActiveMDIChild() &&
+        gui::Screen->ActiveForm() == HostForm->ActiveMDIChild())
+      CaptionActive = true;
+    if (!SkinLoading) SkinFormMenus(true);
+    FSkinData->BgChanged = true;
+    MenuLineCountCache = -1;
+    if (IsMDIForm(HostForm)) SetMDIHelper(true);
+    ApplyGlobalColor();
+  }
+  CreateAdapter();
+}
+
+void TsSkinProvider::SkinLoadedAgain() {
+  FSkinData->UpdateIndexes();
+  TitleSectionIndex = -1;
+  TitleSkinIndex();
+  TsSkinManager* manager = Manager();
+  CaptionSectionIndex = manager ? manager->GetSectionIndex("CAPTION") : -1;
+  if (!manager) return;
+  InitTitleButtonIndexes();
+  UpdateSysMenuStyle(FDrawNonClientArea);
+  FSkinData->BgChanged = true;
+  MenuLineCountCache = -1;
+  SendNCPaint(HostForm);
+  if (IsMDIForm(HostForm)) SetMDIHelper(true);
+}
+
+void TsSkinProvider::SkinRefresh() {
+  TsSkinManager* manager = Manager();
+  CreateAdapter();
+  if (FDrawNonClientArea) UpdateScrollAdapter();
+  if (HostForm->Parent() && !IsMDIChild(HostForm)) FSkinData->SkinState &= uint16_t(~ssUniformBg);
+  MenuLineCountCache = -1;
+  if (!SkinLoading) {
+    RefreshMainMenu();
+    SkinFormMenus(Skinned());
+  }
+  if (HasNonClientArea()) RegionOutdated = true;
+  if (HostForm->Visible() && HostForm->HandleAllocated()) {
+    FSkinData->BgChanged = true;
+    UpdateExtBorders(manager && manager->ExtendedBorders());
+    if (!AnimationRunning) {
+      const win::UINT flags =
+          win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_NOCHILDREN | win::RDW_UPDATENOW | win::RDW_FRAME;
+      win::RedrawWindow(HostForm->Handle(), nullptr, nullptr, flags);
+      if (IsMDIForm(HostForm) && HostForm->ClientHandle())
+        win::RedrawWindow(HostForm->ClientHandle(), nullptr, nullptr, flags);
+    }
+    ApplyGlobalColor();
+    FSkinData->Updating = false;
+  }
+}
+
+void TsSkinProvider::AnswerBackground(TMessage& Message) {
+  auto* request = reinterpret_cast<TBgRequest*>(Message.LParam);
+  if (!FSkinData || !request) return;
+  request->X = request->Y = 0;
+  if (FSkinData->BgChanged && !(FSkinData->Updating && !ChangingSkin) && FSkinData->DrawsOwnBackground())
+    PaintFormCache();
+  if (request->Fill) {
+    request->X += OffsetX();
+    request->Y += OffsetY();
+  }
+  TsSkinManager* manager = Manager();
+  Integer states = manager && manager->IsValidSectionIndex(FSkinData->SectionIndex)
+                       ? manager->gd[size_t(FSkinData->SectionIndex)].States
+                       : 1;
+  const Integer state = std::min<Integer>(CaptionActive ? 1 : 0, std::max<Integer>(states - 1, 0));
+  FSkinData->AnswerBgRequest(*request, state, HostForm->HandleAllocated() ? HostForm->Handle() : nullptr);
+  if (request->Kind == 2 && !request->Fill && !request->Bmp) {
+    PaintFormCache();
+    request->Bmp = FSkinData->CacheBitmap;
+  }
+  request->X += OffsetX();
+  request->Y += OffsetY();
+}
+
+void TsSkinProvider::HandleUnskinnedCommand(TMessage& Message) {
+  switch (SkinCommandOf(Message.WParam)) {
+    case scSkinLoaded:
+      if (Message.LParam == win::LPARAM(Manager()) || !Manager()) SkinLoadedFirst();
+      return;
+    case scGetProvider:
+      Message.Result = win::LRESULT(static_cast<TacProviderLink*>(this));
+      return;
+    default:
+      PassOn(Message);
+  }
+}
+
+void TsSkinProvider::HandleSkinnedCommand(TMessage& Message) {
+  TsSkinManager* manager = Manager();
+  const bool ours = Message.LParam == win::LPARAM(manager);
+  switch (SkinCommandOf(Message.WParam)) {
+    case scSkinLoaded:
+      if (ours) SkinLoadedAgain();
+      return;
+    case scSkinRefresh:
+      if (ours) SkinRefresh();
+      return;
+    case scGetProvider:
+      Message.Result = win::LRESULT(static_cast<TacProviderLink*>(this));
+      return;
+    case scRepaint:
+      if (FSkinData->Updating) {
+        FSkinData->Updating = false;
+        win::RedrawWindow(HostForm->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE);
+      }
+      return;
+    case scSetUpdating:
+      FSkinData->Updating = SkinCommandFlag(Message.WParam);
+      if (FSkinData->PaintingSuspended()) FSkinData->BgChanged = true;
+      return;
+    case scSetBgChanged:
+      FSkinData->BgChanged = true;
+      return;
+    case scSetUrgentPaint:
+      HandleCommonMessage(Message, FSkinData);
+      if (FSkinData->UrgentPaint) PaintFormCache();
+      return;
+    case scIsBusy:
+      Message.Result = !AnimationRunning && FSkinData->DrawsOwnBackground() && FSkinData->Updating ? 1 : 0;
+      return;
+    case scNeedsChildRepaint: {
+      const Integer index = FSkinData->SectionIndex;
+      Integer sum = 0;
+      if (manager && manager->IsValidSectionIndex(index))
+        sum = manager->gd[size_t(index)].GradientPercent + manager->gd[size_t(index)].ImagePercent;
+      Message.Result = Message.LParam = sum > 0 ? 1 : 0;
+      return;
+    }
+    case scGetColor:
+      Message.Result = FSkinData->GetStateColor(0);
+      return;
+    case scControlLoaded:
+      // The children are adapted by the control adapter, not built yet.
+      return;
+    case scBeforeScroll:
+      if (FSkinData->RepaintAllowed()) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 0, 0);
+      return;
+    case scAfterScroll:
+      if (FSkinData->RepaintAllowed()) {
+        win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 1, 0);
+        const win::UINT flags =
+            win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW | win::RDW_FRAME;
+        win::RedrawWindow(HostForm->Handle(), nullptr, nullptr, flags);
+        if (MDIParentProvider == this && HostForm->ClientHandle())
+          win::RedrawWindow(HostForm->ClientHandle(), nullptr, nullptr, flags & ~win::RDW_ERASE);
+      }
+      return;
+    default:
+      return;  // no other command reaches the form while it is skinned
+  }
+}
+
+// ---------------------------------------------------------------- the window method
+
+void TsSkinProvider::FormWindowProc(TMessage& Message) {
+  if (Message.Msg == SkinCommandMessage) {
+    if (HandleStateIndependentCommand(Message)) return;
+    if (FormDestroying() || !Skinned()) {
+      HandleUnskinnedCommand(Message);
+      return;
+    }
+    HandleSkinnedCommand(Message);
+    return;
+  }
+  if (FormDestroying() || !Skinned()) {
+    if (InitPending && !FormDestroying() &&
+        (Message.Msg == win::WM_NCPAINT || Message.Msg == win::WM_NCHITTEST ||
+         (Message.Msg == win::CM_VISIBLECHANGED && Message.WParam == 1))) {
+      InitPending = false;
+      StartSkinning();
+      if (Skinned()) {
+        FormWindowProc(Message);
+        return;
+      }
+    }
+    PassOn(Message);
+    AfterUnskinnedMessage(Message);
+    return;
+  }
+  HandleSkinnedMessage(Message);
+}
+
+void TsSkinProvider::AfterUnskinnedMessage(TMessage& Message) {
+  if (Message.Msg == win::WM_WINDOWPOSCHANGED) {
+    // The hide animation runs only with layered windows and an active hide
+    // effect; without them there is nothing to wait for. A skin change in
+    // progress is waited out with messages pumped, up to a bound.
+    const auto* pos = reinterpret_cast<const win::WINDOWPOS*>(Message.LParam);
+    if (pos && (pos->flags & win::SWP_HIDEWINDOW) && NoAnimation == false && ChangingSkin) {
+      const win::DWORD start = win::GetTickCount();
+      while (ChangingSkin && Integer(win::GetTickCount() - start) < SkinChangeWaitLimit) {
+        win::MSG m;
+        if (win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE)) {
+          win::TranslateMessage(&m);
+          win::DispatchMessageA(&m);
+        } else {
+          win::Sleep(1);
+        }
+      }
+    }
+  } else if (Message.Msg == win::WM_NCDESTROY && IsMDIChild(HostForm) && MDIParentProvider &&
+             MDIParentProvider != this && !Has(MDIParentProvider, rtl::csDestroying) &&
+             !Has(MDIParentProvider->HostForm, rtl::csDestroying) && MDIParentProvider->Skinned()) {
+    MDIParentProvider->InvalidateMenuLine();
+    gui::TCustomForm* parent = MDIParentProvider->HostForm;
+    if (!parent->ActiveMDIChild() && parent->ClientHandle())
+      win::RedrawWindow(parent->ClientHandle(), nullptr, nullptr,
+                        win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_FRAME);
+  }
+}
+
+void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
+  TsSkinManager* manager = Manager();
+  switch (Message.Msg) {
+    case win::WM_NCCREATE:
+    case win::WM_CREATE:
+      PassOn(Message);
+      if (!IsMDIChild(HostForm)) PrepareForm();
+      return;
+    case win::CM_VISIBLECHANGED:
+      PassOn(Message);
+      if (Message.WParam == 0) {
+        if (FSkinData->CacheBitmap && !FormDestroying()) FSkinData->CacheBitmap->SetSize(0, 0);
+        StopButtonAnimations();
+      } else if (HostForm->Parent()) {
+        RepaintChildControls(HostForm);
+      }
+      return;
+    case win::CM_SHOWINGCHANGED:
+      CMShowingChanged(Message);
+      return;
+    case win::CM_ENABLEDCHANGED:
+      PassOn(Message);
+      if (FDrawNonClientArea) {
+        FSkinData->BgChanged = true;
+        SendNCPaint(HostForm);
+      }
+      return;
+    case win::WM_NCPAINT: {
+      if (FSkinData->SkinState & (ssUpdating | ssMenuChangePending)) return;
+      if (HostForm->Parent()) {
+        FSkinData->Updating = FSkinData->PaintingSuspended();
+        if (FSkinData->Updating) return;
+      }
+      if (!FDrawNonClientArea) {
+        PassOn(Message);
+        return;
+      }
+      if (win::IsIconic(HostForm->Handle())) FSkinData->BgChanged = true;
+      if (ShowAnimationPending || !FormShowing() || Has(this, rtl::csLoading) || FormDestroying() ||
+          !SkinnedSysMenu)
+        return;
+      PaintNonClient();
+      Message.Result = 0;
+      return;
+    }
+    case win::WM_PAINT:
+      WMPaint(Message);
+      return;
+    case win::WM_ERASEBKGND:
+      WMEraseBkgnd(Message);
+      return;
+    case win::WM_PRINT:
+      WMPrint(Message);
+      return;
+    case win::WM_PRINTCLIENT:
+      return;
+    case win::WM_SETICON:
+      if (Has(this, rtl::csLoading) || Message.LParam == 0 || AnimationRunning || !FormShowing()) {
+        PassOn(Message);
+        return;
+      }
+      PassOn(Message);
+      RepaintFrame();
+      return;
+    case win::WM_SETTEXT:
+      WMSetText(Message);
+      return;
+    case win::WM_SYSCOLORCHANGE:
+      PassOn(Message);
+      RefreshMainMenu();
+      return;
+    case win::WM_SETREDRAW:
+      if (Message.WParam == 1)
+        RedrawLockCount = std::max<Integer>(RedrawLockCount - 1, 0);
+      else
+        ++RedrawLockCount;
+      PassOn(Message);
+      return;
+    case win::WM_NCACTIVATE:
+      WMNCActivate(Message);
+      return;
+    case win::WM_ACTIVATE:
+      PassOn(Message);
+      if (!FormShowing() || HostForm->FormState().Contains(gui::fsCreating)) return;
+      if (!ScrollAdapter && FDrawNonClientArea) UpdateScrollAdapter();
+      MenuLineCountCache = -1;
+      if ((Message.WParam & 0xFFFF) == win::WA_ACTIVE) {
+        SkinFormMenus(true);
+        if (SkinnedSysMenu) SkinnedSysMenu->UpdateItems(false);
+        if (HostForm->BorderStyle() == gui::bsNone) RepaintChildControls(HostForm);
+      }
+      return;
+    case win::WM_SHOWWINDOW:
+      if (!IsMDIChild(HostForm) && Message.WParam == 1) StateFlags &= sfRestoring;
+      if (!IsMDIChild(HostForm) && Message.LParam == win::SW_PARENTCLOSING && LastShowKind != 0)
+        LastShowKind = win::IsIconic(HostForm->Handle()) ? 2 : win::IsZoomed(HostForm->Handle()) ? 3 : 1;
+      PassOn(Message);
+      if (Message.WParam == 1 && HostForm->Parent() && !IsMDIChild(HostForm)) {
+        FSkinData->SkinState &= uint16_t(~ssUniformBg);
+        FSkinData->BgChanged = true;
+      }
+      return;
+    case win::WM_CLOSE:
+      PassOn(Message);
+      StateFlags &= ~sfHideImage;
+      return;
+    case win::WM_QUERYENDSESSION:
+      ShutdownRequested = true;
+      while (BusyCounter > 0) gui::Application->ProcessMessages();
+      PassOn(Message);
+      return;
+    case win::WM_SIZE:
+      WMSize(Message);
+      return;
+    case win::WM_CHILDACTIVATE:
+      PassOn(Message);
+      RefreshMainMenu();
+      return;
+    case win::WM_MEASUREITEM:
+      PassOn(Message);
+      return;
+    case win::WM_INITMENUPOPUP:
+      InitMenuPopup(Message);
+      return;
+    case win::WM_ENTERIDLE:
+      Message.Result = 0;
+      return;
+    case win::WM_EXITMENULOOP:
+      InMenuLoop = false;
+      rtl::FreeAndNil(MDIIconsForm);
+      PassOn(Message);
+      return;
+    case win::CM_MENUCHANGED:
+      if (HostForm->FormState().Contains(gui::fsCreating) || !HostForm->Visible() || ChangingSkin) {
+        PassOn(Message);
+        return;
+      }
+      if (FSkinData->SkinState & ssUpdating) {
+        FSkinData->SkinState |= ssMenuChangePending;
+        return;
+      }
+      MenuLineCountCache = -1;
+      MenuLineChanged = true;
+      FSkinData->BgChanged = true;
+      PassOn(Message);
+      return;
+    case SM_SKINEDITOR:
+      EditorMessage(Message);
+      return;
+    case win::WM_COPYDATA:
+      EditorCopyData(Message);
+      return;
+    case SM_NOREGION:
+    case 0xB04C:
+      Message.Result = 0;
+      return;
+    default:
+      break;
+  }
+  (void)manager;
+  PassOn(Message);
+}
+
+void TsSkinProvider::CMShowingChanged(TMessage& Message) {
+  if (!FDrawNonClientArea) {
+    PassOn(Message);
+    return;
+  }
+  if (!FormShowing()) {
+    PassOn(Message);
+    return;
+  }
+  if (IsMDIChild(HostForm) && (!MDIParentProvider || MDIParentProvider->ChangingSkin)) {
+    PassOn(Message);
+    return;
+  }
+  if (IsMDIForm(HostForm)) SetMDIHelper(true);
+  StateFlags &= ~sfHideImage;
+  if (EditorPreviewMode && HostForm->HandleAllocated()) AnnounceToEditor(HostForm->Handle());
+  SkinFormMenus(Skinned());
+  // The show animation is not built: the form is shown at once.
+  ShowAnimationPending = false;
+  FSkinData->Updating = false;
+  UpdateExtBorders(Manager() && Manager()->ExtendedBorders());
+  PassOn(Message);
+  UpdateScrollAdapter();
+  win::RedrawWindow(HostForm->Handle(), nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ALLCHILDREN);
+}
+
+void TsSkinProvider::WMNCActivate(TMessage& Message) {
+  StateFlags |= sfActivating;
+  rtl::TFinally done([this] { StateFlags &= ~sfActivating; });
+  CaptionActive = Message.WParam != 0;
+  if (!CaptionActive && LastShowKind == 3) {
+    LastShowKind = 0;
+  } else if (LastShowKind == 3) {
+    FSkinData->Updating = true;
+  } else {
+    FSkinData->BgChanged = true;
+    FSkinData->Updating = false;
+  }
+  if (FormShowing()) {
+    const bool cover = !(ShowAnimationPending || InitPending) && !HostForm->OnPaint();
+    if (ShowAnimationPending || InitPending) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 0, 0);
+    else if (cover) ShowCaptionCover();
+    PassOn(Message);
+    if (ShowAnimationPending || InitPending) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 1, 0);
+    else HideCaptionCover();
+  } else {
+    PassOn(Message);
+  }
+  if (HostForm->FormState().Contains(gui::fsCreating)) return;
+  if (!AnimTimer || !AnimTimer->Enabled()) SendNCPaint(HostForm);
+  SkinFormMenus(Skinned());
+  if (!MenusReady && RefreshMainMenu()) MenusReady = true;
+  Message.Result = 1;
+}
+
+void TsSkinProvider::WMSize(TMessage& Message) {
+  if (FSkinData->Updating) {
+    FSkinData->BgChanged = true;
+    PassOn(Message);
+    return;
+  }
+  const Integer w = GetClientWidth(HostForm->Handle()), h = GetClientHeight(HostForm->Handle());
+  const bool grew = w > PrevClientRect.right || h > PrevClientRect.bottom;
+  const bool shrank = w < PrevClientRect.right || h < PrevClientRect.bottom;
+  TsSkinManager* manager = Manager();
+  if (GripVisible() && manager) {
+    const Integer grip = manager->GetMaskIndex(manager->CommonIndexes.GlobalInfo, "GLOBALINFO", "GRIPIMAGE");
+    if (manager->IsValidMaskIndex(grip)) {
+      const Integer gw = MaskFrameWidth(manager->ma[size_t(grip)]), gh = MaskFrameHeight(manager->ma[size_t(grip)]);
+      if (grew && !FSkinData->DrawsOwnBackground() && PrevClientRect.right > 0) {
+        win::RECT r{PrevClientRect.right - gw, PrevClientRect.bottom - gh, PrevClientRect.right, PrevClientRect.bottom};
+        win::InvalidateRect(HostForm->Handle(), &r, win::TRUE);
+      }
+      if (shrank) {
+        win::RECT r{w - gw, h - gh, w, h};
+        win::InvalidateRect(HostForm->Handle(), &r, !FSkinData->DrawsOwnBackground());
+      }
+    }
+  }
+  rtl::FreeAndNil(GlowImageA);
+  rtl::FreeAndNil(GlowImageB);
+  MenuLineCountCache = -1;
+  if (HostForm->Parent()) {
+    PassOn(Message);
+  } else {
+    FSkinData->Updating = true;
+    rtl::TFinally restore([this] { FSkinData->Updating = false; });
+    PassOn(Message);
+  }
+  if (!AnimationRunning) {
+    if (FormShowing()) {
+      if (!CacheSizeChanged()) {
+        // Same size: nothing of the frame changed.
+      } else {
+        RegionOutdated = true;
+        FSkinData->BgChanged = true;
+        if (FDrawNonClientArea) {
+          SendNCPaint(HostForm);
+          if (!FSkinData->Updating) {
+            RepaintChildControls(HostForm);
+            win::RedrawWindow(HostForm->Handle(), nullptr, nullptr,
+                              win::RDW_INVALIDATE | win::RDW_NOERASE | win::RDW_UPDATENOW | win::RDW_NOFRAME);
+          }
+        }
+      }
+    } else {
+      FSkinData->BgChanged = true;
+    }
+  }
+  PrevClientRect = win::RECT{0, 0, w, h};
+}
+
+void TsSkinProvider::WMSetText(TMessage& Message) {
+  if (!FormShowing() || HostForm->FormState().Contains(gui::fsCreating) || !FDrawNonClientArea) {
+    PassOn(Message);
+    return;
+  }
+  rtl::FreeAndNil(GlowImageA);
+  rtl::FreeAndNil(GlowImageB);
+  if (IsMDIChild(HostForm) && win::IsZoomed(HostForm->Handle()) && MDIParentProvider &&
+      MDIParentProvider != this) {
+    MDIParentProvider->FSkinData->BgChanged = true;
+    MDIParentProvider->ShowCaptionCover();
+    PassOn(Message);
+    MDIParentProvider->HideCaptionCover();
+    return;
+  }
+  FSkinData->BgChanged = true;
+  ShowCaptionCover();
+  PassOn(Message);
+  HideCaptionCover();
+  // The system painted its own caption under the cover: the skinned frame
+  // goes back over it.
+  SendNCPaint(HostForm);
+}
+
+void TsSkinProvider::WMPaint(TMessage& Message) {
+  if (HostForm->ControlState().Contains(gui::csPaintCopy)) return;
+  if (FSkinData->DrawsOwnBackground()) {
+    if (!FormShowing()) {
+      PassOn(Message);
+      return;
+    }
+    PaintClientArea(Message);
+    if (OpenMaximizedPending) {
+      OpenMaximizedPending = false;
+      if (IsMDIChild(HostForm)) win::SendMessageA(HostForm->Handle(), win::WM_SYSCOMMAND, win::SC_MAXIMIZE, 0);
+    }
+    Message.Result = 0;
+  } else {
+    if (!FormShowing()) {
+      PassOn(Message);
+      return;
+    }
+    if (FSkinData->BgChanged && !FormDestroying()) win::InvalidateRect(HostForm->Handle(), nullptr, win::TRUE);
+    win::PAINTSTRUCT ps;
+    win::BeginPaint(HostForm->Handle(), &ps);
+    win::EndPaint(HostForm->Handle(), &ps);
+    Message.Result = 0;
+  }
+  if (!ChangingSkin && HostForm->OnPaint()) HostForm->OnPaint()(HostForm);
+}
+
+void TsSkinProvider::WMEraseBkgnd(TMessage& Message) {
+  if (!FormShowing()) {
+    PassOn(Message);
+    return;
+  }
+  if ((FSkinData->SkinState & ssUpdating) || FSkinData->Updating) return;
+  const win::HDC dc = reinterpret_cast<win::HDC>(Message.WParam);
+  if (HostForm->ControlState().Contains(gui::csPaintCopy) || Message.WParam == win::WPARAM(Message.LParam)) {
+    if (dc && !FSkinData->BgChanged) {
+      if (FSkinData->DrawsOwnBackground())
+        win::BitBlt(dc, 0, 0, HostForm->Width(), HostForm->Height(), FSkinData->CacheBitmap->Canvas()->Handle(),
+                    OffsetX(), OffsetY(), win::SRCCOPY);
+      else
+        FillRectOnDC(dc, win::RECT{0, 0, HostForm->Width(), HostForm->Height()}, FSkinData->GetStateColor(0));
+    }
+    Message.Result = 1;
+    return;
+  }
+  if (FSkinData->DrawsOwnBackground()) {
+    win::RECT clip{};
+    if (dc && win::GetClipBox(dc, &clip) != win::NULLREGION && clip.right > clip.left && clip.bottom > clip.top) {
+      Message.Result = 1;
+      return;
+    }
+    RepaintChildControls(HostForm);
+    return;
+  }
+  EraseClientArea(dc);
+  Message.Result = 1;
+}
+
+void TsSkinProvider::WMPrint(TMessage& Message) {
+  if (Has(this, rtl::csLoading) || HostForm->FormState().Contains(gui::fsCreating) || FormDestroying()) return;
+  if (!MenusReady && RefreshMainMenu()) MenusReady = true;
+  FSkinData->Updating = false;
+  const win::HDC dc = reinterpret_cast<win::HDC>(Message.WParam);
+  if (!dc) return;
+  if (FDrawNonClientArea) CopyFrameToDC(dc);
+  const int saved = win::SaveDC(dc);
+  rtl::TFinally restore([&] { win::RestoreDC(dc, saved); });
+  win::POINT old{};
+  win::SetWindowOrgEx(dc, -OffsetX(), -OffsetY(), &old);
+  win::IntersectClipRect(dc, 0, 0, GetClientWidth(HostForm->Handle()), GetClientHeight(HostForm->Handle()));
+  PaintClientBackground(dc, false);
+}
+
+// ---------------------------------------------------------------- caption cover
+
+void TsSkinProvider::ShowCaptionCover() {
+  if (!FDrawNonClientArea || ChangingSkin || RedrawLockCount > 0 || (StateFlags & sfMoveBlend)) return;
+  if (IsMDIChild(HostForm) && MDIParentProvider && MDIParentProvider->RedrawLockCount > 0) return;
+  if (!HostForm->HandleAllocated()) return;
+  if (!CaptionCover) {
+    CaptionCover = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    CaptionCover->SetTag(-98);
+    CaptionCover->SetOnPaint(rtl::TNotifyEvent(this, &TsSkinProvider::CaptionCoverPaint));
+    CaptionCover->SetBorderStyle(gui::bsNone);
+    CaptionCoverPrevProc = CaptionCover->WindowProc();
+    CaptionCover->SetWindowProc(win::TWndMethod(this, &TsSkinProvider::CaptionCoverWndProc));
+  }
+  win::RECT r{};
+  win::GetWindowRect(HostForm->Handle(), &r);
+  const win::HWND after = (win::GetWindowLongA(HostForm->Handle(), win::GWL_EXSTYLE) & win::WS_EX_TOPMOST)
+                              ? win::HWND_TOPMOST
+                              : win::GetWindow(HostForm->Handle(), win::GW_HWNDPREV);
+  win::ShowWindow(CaptionCover->Handle(), win::SW_HIDE);
+  win::SetWindowPos(CaptionCover->Handle(), after, r.left, r.top, r.right - r.left, std::max<Integer>(HeaderHeight(), 1),
+                    win::SWP_NOREDRAW | win::SWP_NOACTIVATE | win::SWP_SHOWWINDOW | win::SWP_NOOWNERZORDER |
+                        win::SWP_NOSENDCHANGING);
+}
+
+void TsSkinProvider::HideCaptionCover() {
+  if (!CaptionCover) return;
+  gui::TForm* cover = CaptionCover;
+  CaptionCover = nullptr;
+  cover->SetWindowProc(CaptionCoverPrevProc);
+  cover->Free();
+}
+
+void TsSkinProvider::CaptionCoverWndProc(TMessage& Message) {
+  if (Message.Msg == win::WM_ERASEBKGND) return;
+  if (CaptionCoverPrevProc) CaptionCoverPrevProc(Message);
+}
+
+// ---------------------------------------------------------------- set-up
+
+void TsSkinProvider::PrepareForm() {
+  if (InitPending || Inactive || !Manager() || !HostForm || !HostForm->HandleAllocated()) return;
+  FSkinData->AfterLoad();
+  if (!SkinnedSysMenu) {
+    SkinnedSysMenu = rtl::Create<TsSystemMenu>();
+    SkinnedSysMenu->UpdateItems(false);
+  }
+  UpdateSysMenuStyle(true);
+  TsSkinManager* manager = Manager();
+  if (ResetButtons && manager->SkinData && manager->SkinData->Active) {
+    ResetButtons = false;
+    if (IsMDIForm(HostForm) && !Designing()) SetMDIHelper(true);
+  }
+  FSkinData->UpdateIndexes();
+  CaptionSectionIndex = manager->GetSectionIndex("CAPTION");
+  InitTitleButtonIndexes();
+  if (IsMDIChild(HostForm) && MDIParentProvider && MDIParentProvider != this &&
+      !Has(MDIParentProvider, rtl::csDestroying) && Skinned()) {
+    MDIParentProvider->FSkinData->BgChanged = true;
+    MDIParentProvider->MenuLineCountCache = -1;
+  }
+  if (!HostForm->FormState().Contains(gui::fsCreating) && !HostForm->ControlState().Contains(gui::csReadingState) &&
+      !Has(this, rtl::csLoading))
+    ApplyGlobalColor();
+  SkinFormMenus(Skinned());
+  if (!MenusReady && RefreshMainMenu()) MenusReady = true;
+  SkinnedSysMenu->AfterSkinning();
+  if (!Has(this, rtl::csLoading) && FormShowing()) UpdateExtBorders(manager->ExtendedBorders());
+}
+
+void TsSkinProvider::StartSkinning() {
+  PrepareForm();
+  CreateAdapter();
+  if (SkinnedSysMenu) SkinnedSysMenu->UpdateItems(false);
+  InitTitleButtonIndexes();
+  if (HostForm && HostForm->BorderStyle() == gui::bsSizeToolWin) {
+    FAllowBlendOnMoving = false;
+    SetUseGlobalColor(true);
+  }
+}
+
+void TsSkinProvider::InitTitleButtonIndexes() {
+  TsSkinManager* manager = Manager();
+  UserButtonMaskIndex =
+      manager ? manager->GetMaskIndex(manager->CommonIndexes.GlobalInfo, "GLOBALINFO", "TITLEBUTTON") : -1;
+}
+
+void TsSkinProvider::UpdateSysMenuStyle(bool On) {
+  if (!HostForm || !HostForm->HandleAllocated()) return;
+  const win::HWND wnd = HostForm->Handle();
+  const win::LONG style = Style(wnd);
+  if (On) {
+    if ((style & win::WS_SYSMENU) || HasSysMenuStyle) {
+      const win::LONG wanted = FDrawNonClientArea ? style & ~win::LONG(win::WS_SYSMENU) : style | win::WS_SYSMENU;
+      if (wanted != style) win::SetWindowLongA(wnd, win::GWL_STYLE, wanted);
+      HasSysMenuStyle = true;
+    } else {
+      HasSysMenuStyle = false;
+    }
+  } else {
+    if (HasSysMenuStyle) win::SetWindowLongA(wnd, win::GWL_STYLE, style | win::WS_SYSMENU);
+    HasSysMenuStyle = false;
+  }
+}
+
+void TsSkinProvider::SkinFormMenus(bool /*On*/) {
+  // The skinned menus come with their own engine; until then the menus keep
+  // the system's look.
+}
+
+bool TsSkinProvider::RefreshMainMenu() {
+  if (RefreshingMainMenu) return false;
+  RefreshingMainMenu = true;
+  rtl::TFinally done([] { RefreshingMainMenu = false; });
+  gui::TMainMenu* menu = HostForm ? HostForm->Menu() : nullptr;
+  if (!menu || menu->Items()->Count() == 0) return false;
+  menu->Items()->Items(0)->MenuChanged(true);
+  return true;
+}
+
+void TsSkinProvider::InvalidateMenuLine() {
+  FSkinData->BgChanged = true;
+  MenuLineChanged = true;
+  MenuLineCountCache = -1;
+  SendNCPaint(HostForm);
+}
+
+void TsSkinProvider::InitMenuPopup(TMessage& Message) {
+  if (win::HIWORD(Message.LParam)) win::EnableMenuItem(reinterpret_cast<win::HMENU>(Message.WParam), win::SC_SIZE,
+                                                        win::MF_BYCOMMAND | win::MF_GRAYED);
+  PassOn(Message);
+}
+
+void TsSkinProvider::SetMDIHelper(bool /*On*/) {
+  // The MDI companion comes with the MDI client's adapter.
+}
+
+bool TsSkinProvider::MenuItemHasText(win::HMENU Menu, win::UINT Item, win::UINT Flags) {
+  char buffer[256] = {};
+  return win::GetMenuStringA(Menu, Item, buffer, 255, Flags) != 0;
+}
+
+// ---------------------------------------------------------------- property writers
+
+void TsSkinProvider::SetCaptionAlignment(gui::TAlignment Value) {
+  if (FCaptionAlignment == Value) return;
+  FCaptionAlignment = Value;
+  FSkinData->BgChanged = true;
+  if (HostForm->Visible() && !Designing() && Skinned()) RepaintFrame();
+}
+
+void TsSkinProvider::SetShowAppIcon(bool Value) {
+  if (FShowAppIcon == Value) return;
+  FShowAppIcon = Value;
+  FSkinData->BgChanged = true;
+  if (HostForm->Visible()) SendNCPaint(HostForm);
+}
+
+void TsSkinProvider::SetTitleSkin(const std::string& Value) {
+  if (FTitleSkin == Value) return;
+  FTitleSkin = Value;
+  TitleSectionIndex = -1;
+  FSkinData->BgChanged = true;
+  if (HostForm->Visible()) SendNCPaint(HostForm);
+}
+
+void TsSkinProvider::SetMenuLineSkin(const std::string& Value) {
+  if (FMenuLineSkin == Value) return;
+  FMenuLineSkin = Value;
+  if (Designing()) FSkinData->Invalidate();
+}
+
+void TsSkinProvider::SetUseGlobalColor(bool Value) {
+  if (FUseGlobalColor == Value) return;
+  FUseGlobalColor = Value;
+  if (Skinned() && HostForm && Value && !FSkinData->CustomColor() && Manager())
+    HostForm->SetColor(gui::TColor(Manager()->GetGlobalColor()));
+  else if (HostForm)
+    HostForm->SetColor(gui::clBtnFace);
+}
+
+void TsSkinProvider::SetAllowExtBorders(bool Value) {
+  if (FAllowExtBorders == Value) return;
+  FAllowExtBorders = Value;
+  if (Has(this, rtl::csLoading)) return;
+  UpdateExtBorders(Manager() && Manager()->ExtendedBorders());
+  FSkinData->BgChanged = true;
+  if (HostForm->HandleAllocated())
+    win::RedrawWindow(HostForm->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE);
+}
+
+void TsSkinProvider::SetDrawNonClientArea(bool Value) {
+  if (FDrawNonClientArea == Value) return;
+  FDrawNonClientArea = Value;
+  if (Designing()) return;
+  if (Value) {
+    UpdateSysMenuStyle(true);
+    if (FormShowing() && Skinned()) {
+      FSkinData->BgChanged = true;
+      UpdateExtBorders(Manager()->ExtendedBorders());
+      win::RedrawWindow(HostForm->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_UPDATENOW | win::RDW_INVALIDATE);
+      UpdateScrollAdapter();
+    }
+    return;
+  }
+  UpdateExtBorders(false);
+  if (SetWindowThemeProc && HostForm->HandleAllocated()) SetWindowThemeProc(HostForm->Handle(), nullptr, nullptr);
+  if (ScrollAdapter) UnhookScrollAdapter(ScrollAdapter->WndHandle, true, true, ScrollAdapter);
+  if (HasSysMenuStyle && HostForm->HandleAllocated())
+    win::SetWindowLongA(HostForm->Handle(), win::GWL_STYLE, Style(HostForm->Handle()) | win::WS_SYSMENU);
+  if (FormShowing()) {
+    win::SetWindowRgn(HostForm->Handle(), nullptr, win::TRUE);
+    win::RedrawWindow(HostForm->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE);
+  }
+}
+
+// ---------------------------------------------------------------- rubber band
+
+void TsSkinProvider::BeginResizeFrame(Integer X, Integer Y) {
+  if (FResizeMode != rmBorder || !HostForm->Enabled()) return;
+  ResizeActive = true;
+  ResizeDC = win::GetWindowDC(win::GetDesktopWindow());
+  ResizeSavedDC = win::SaveDC(ResizeDC);
+  ResizeRect.top = HostForm->Top();
+  ResizeRect.left = HostForm->Left();
+  win::SetROP2(ResizeDC, win::R2_NOT);
+  if (ResizeMoving) {
+    ResizeLastPos = win::POINT{X, Y};
+    DrawResizeFrame(HostForm->Left(), HostForm->Top());
+  } else {
+    ResizeMinSize = win::POINT{HostForm->Constraints()->MinWidth(), HostForm->Constraints()->MinHeight()};
+    ResizeRect.bottom = ResizeRect.top + HostForm->Height();
+    ResizeRect.right = ResizeRect.left + HostForm->Width();
+    DrawResizeFrame(0, 0);
+  }
+}
+
+void TsSkinProvider::DrawResizeFrame(Integer X, Integer Y) {
+  if (FResizeMode != rmBorder || !ResizeDC) return;
+  Integer dx = 0, dy = 0;
+  if (IsMDIChild(HostForm) && MDIParentProvider && MDIParentProvider != this) {
+    TsSkinProvider* p = MDIParentProvider;
+    gui::TCustomForm* f = p->HostForm;
+    dx = p->FrameWidth() + f->Left() + f->BorderWidth() + 1;
+    dy = 2 * p->SysFrameWidth() + f->Top() + p->CaptionHeight() +
+         (p->HasVisibleMenu() ? p->MenuLineCount() * p->MenuItemHeight() : 0) + f->BorderWidth() - 2;
+  }
+  win::POINT pts[5];
+  if (ResizeMoving) {
+    const Integer x = X + dx, y = Y + dy, w = HostForm->Width(), h = HostForm->Height();
+    pts[0] = {x, y};
+    pts[1] = {x + w - 1, y};
+    pts[2] = {x + w - 1, y + h - 1};
+    pts[3] = {x, y + h - 1};
+    pts[4] = {x, y};
+  } else {
+    const win::RECT r{ResizeRect.left + dx, ResizeRect.top + dy, ResizeRect.right + dx, ResizeRect.bottom + dy};
+    pts[0] = {r.left, r.top};
+    pts[1] = {r.right - 1, r.top};
+    pts[2] = {r.right - 1, r.bottom - 1};
+    pts[3] = {r.left, r.bottom - 1};
+    pts[4] = {r.left, r.top};
+  }
+  win::Polyline(ResizeDC, pts, 5);
+}
+
+void TsSkinProvider::EndResizeFrame(Integer /*X*/, Integer /*Y*/) {
+  if (FResizeMode != rmBorder) return;
+  win::ReleaseCapture();
+  ResizeActive = false;
+  if (!ResizeDC) return;
+  if (ResizeMoving)
+    DrawResizeFrame(ResizeRect.left, ResizeRect.top);
+  else
+    DrawResizeFrame(0, 0);
+  win::RestoreDC(ResizeDC, ResizeSavedDC);
+  win::ReleaseDC(win::GetDesktopWindow(), ResizeDC);
+  ResizeDC = nullptr;
+  if (ResizeMoving) {
+    win::MoveWindow(HostForm->Handle(), ResizeRect.left, ResizeRect.top, HostForm->Width(), HostForm->Height(),
+                    win::TRUE);
+  } else {
+    if (!ResizeFirstMove)
+      win::MoveWindow(HostForm->Handle(), ResizeRect.left, ResizeRect.top, ResizeRect.right - ResizeRect.left,
+                      ResizeRect.bottom - ResizeRect.top, win::TRUE);
+    ResizeFirstMove = false;
+  }
+}
+
+// ---------------------------------------------------------------- start-up
+
+namespace {
+
+using P = TsSkinProvider;
+constexpr rtl::TPropInfo kProviderProps[] = {
+    rtl::Prop<&P::AddedTitle, &P::SetAddedTitle>("AddedTitle"),
+    rtl::Prop<&P::AllowExtBorders, &P::SetAllowExtBorders>("AllowExtBorders", true),
+    rtl::Prop<&P::AllowBlendOnMoving, &P::SetAllowBlendOnMoving>("AllowBlendOnMoving", true),
+    rtl::Prop<&P::CaptionAlignment, &P::SetCaptionAlignment>("CaptionAlignment", gui::taLeftJustify),
+    rtl::Prop<&P::DrawNonClientArea, &P::SetDrawNonClientArea>("DrawNonClientArea", true),
+    rtl::Prop<&P::SkinData>("SkinData"),
+    rtl::Prop<&P::GripMode, &P::SetGripMode>("GripMode", gmNone),
+    rtl::Prop<&P::MakeSkinMenu, &P::SetMakeSkinMenu>("MakeSkinMenu", false),
+    rtl::Prop<&P::MenuLineSkin, &P::SetMenuLineSkin>("MenuLineSkin"),
+    rtl::Prop<&P::ResizeMode, &P::SetResizeMode>("ResizeMode", rmStandard),
+    rtl::Prop<&P::ScreenSnap, &P::SetScreenSnap>("ScreenSnap", false),
+    rtl::Prop<&P::SnapBuffer, &P::SetSnapBuffer>("SnapBuffer", 10),
+    rtl::Prop<&P::ShowAppIcon, &P::SetShowAppIcon>("ShowAppIcon", true),
+    rtl::Prop<&P::TitleButtons, &P::SetTitleButtons>("TitleButtons"),
+    rtl::Prop<&P::TitleIcon, &P::SetTitleIcon>("TitleIcon"),
+    rtl::Prop<&P::TitleSkin, &P::SetTitleSkin>("TitleSkin"),
+    rtl::Prop<&P::UseGlobalColor, &P::SetUseGlobalColor>("UseGlobalColor", true),
+    rtl::Prop<&P::OnAfterAnimation, &P::SetOnAfterAnimation>("OnAfterAnimation"),
+    rtl::Prop<&P::OnExtHitTest, &P::SetOnExtHitTest>("OnExtHitTest"),
+    rtl::Prop<&P::OnSkinItem, &P::SetOnSkinItem>("OnSkinItem"),
+};
+
+using A = TacAddedTitle;
+constexpr rtl::TPropInfo kAddedTitleProps[] = {
+    rtl::Prop<&A::Font, &A::SetFont>("Font"),
+    rtl::Prop<&A::ShowMainCaption, &A::SetShowMainCaption>("ShowMainCaption", true),
+    rtl::Prop<&A::Text, &A::SetText>("Text"),
+};
+
+using I = TsTitleIcon;
+constexpr rtl::TPropInfo kTitleIconProps[] = {
+    rtl::Prop<&I::Glyph, &I::SetGlyph>("Glyph"),
+    rtl::Prop<&I::Height, &I::SetHeight>("Height", 0),
+    rtl::Prop<&I::Width, &I::SetWidth>("Width", 0),
+};
+
+}  // namespace
+
+void InitializesSkinProvider() {
+  rtl::RegisterProperties(TacAddedTitle::StaticClass(), kAddedTitleProps);
+  rtl::RegisterProperties(TsTitleIcon::StaticClass(), kTitleIconProps);
+  rtl::RegisterProperties(TsSkinProvider::StaticClass(), kProviderProps);
+  rtl::RegisterClass(&TsSkinProvider::StaticClass());
+  ProviderFormOf = ProviderFormOfObject;
+}
+
+void FinalizesSkinProvider() {
+  // Desktop composition is never loaded here: there is no library to free.
+  ProviderFormOf = nullptr;
+  MDIParentProvider = CurrentMDIChildProvider = nullptr;
+  EditorPreviewHandle = nullptr;
+  EditorPreviewMode = false;
+}
+
+}  // namespace skin

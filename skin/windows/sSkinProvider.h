@@ -1,0 +1,389 @@
+// The form skin provider: the component a form owns to be skinned as a
+// whole. It puts its own window method in front of the form's, answers the
+// skin commands for the form, paints caption, frame, menu line, size grip
+// and client background from one 32-bit image of the whole window (the
+// form image, the cache bitmap of its skin state), and keeps that image up
+// to date as the form is shown, activated, sized and retitled. Also the
+// set-up of a form for skinning, the property writers, the form's menus,
+// the rubber band of border-only moving and sizing, and the handshake with
+// an outside skin editor.
+//
+// What later work adds is reached through seams that now do the plain
+// thing: the window stays rectangular (no region), the system's title
+// buttons and hit test serve, there is no extended-border window, the show
+// and hide animations do nothing, and the system menu is the native one.
+#pragma once
+
+#include <string>
+
+#include "platform/framework/Forms.h"
+#include "platform/framework/Graphics.h"
+#include "platform/framework/StdCtrls.h"
+#include "platform/rtl/Component.h"
+#include "platform/rtl/Method.h"
+#include "platform/win/kernel/WinTypes.h"
+#include "skin/engine/sVclUtils.h"
+
+namespace gui {
+class TMenuItem;
+}
+
+namespace skin {
+
+class TsCommonData;
+class TsSkinManager;
+class TacScrollWnd;
+class TacThreadedTimer;
+
+enum TsGripMode : uint8_t { gmNone, gmRightBottom };
+enum TsResizeMode : uint8_t { rmStandard, rmBorder };
+enum TacAnimEvent : uint8_t { aeShowing, aeHiding, aeSkinChanging };
+const rtl::TTypeInfo* TypeInfoOf(TsGripMode);
+const rtl::TTypeInfo* TypeInfoOf(TsResizeMode);
+
+using TacNCHitTest = rtl::TMethod<rtl::TMessage&>;
+using TAddItemEvent = rtl::TMethod<rtl::TComponent*, bool&, std::string&>;
+using TacAfterAnimation = rtl::TMethod<TacAnimEvent>;
+
+// Extra text drawn in the caption after the form's own.
+class TacAddedTitle : public rtl::TPersistent {
+  RTL_DECLARE_CLASS(TacAddedTitle, rtl::TPersistent)
+ public:
+  TacAddedTitle();
+  ~TacAddedTitle() override;
+  const std::string& Text() const { return FText; }
+  void SetText(const std::string& Value);
+  gui::TFont* Font() const { return FFont; }
+  void SetFont(gui::TFont* Value);
+  bool ShowMainCaption() const { return FShowMainCaption; }
+  void SetShowMainCaption(bool Value);
+  // Told of every change (the provider repaints its frame).
+  rtl::TNotifyEvent OnChange;
+
+ private:
+  void Changed();
+  void FontChanged(rtl::TObject*) { Changed(); }
+  std::string FText;
+  gui::TFont* FFont = nullptr;
+  bool FShowMainCaption = true;
+};
+
+// The glyph and size of the title icon; an empty glyph shows the form's or
+// the application's icon.
+class TsTitleIcon : public rtl::TPersistent {
+  RTL_DECLARE_CLASS(TsTitleIcon, rtl::TPersistent)
+ public:
+  TsTitleIcon();
+  ~TsTitleIcon() override;
+  gui::TBitmap* Glyph() const { return FGlyph; }
+  void SetGlyph(gui::TBitmap* Value);
+  rtl::Integer Width() const { return FWidth; }
+  void SetWidth(rtl::Integer Value) { FWidth = Value; }
+  rtl::Integer Height() const { return FHeight; }
+  void SetHeight(rtl::Integer Value) { FHeight = Value; }
+
+ private:
+  gui::TBitmap* FGlyph = nullptr;
+  rtl::Integer FWidth = 0, FHeight = 0;
+};
+
+// The user's title-bar buttons; none are drawn yet.
+class TsTitleButtons : public rtl::TPersistent {
+  RTL_DECLARE_CLASS(TsTitleButtons, rtl::TPersistent)
+};
+
+// The form's system menu while it is skinned: the system's own menu serves
+// (the provider only greys and restores what the skin's frame changes).
+class TsSystemMenu : public rtl::TObject {
+  RTL_DECLARE_CLASS(TsSystemMenu, rtl::TObject)
+ public:
+  void UpdateItems(bool /*Rebuild*/) {}
+  void AfterSkinning() {}
+};
+
+// Transient states of a provider (StateFlags).
+constexpr uint32_t sfSizing = 0x1, sfMoveBlend = 0x80, sfMinimizing = 0x100, sfHideImage = 0x200,
+                   sfRestoring = 0x400, sfIconicImage = 0x800, sfSkinChangeCover = 0x1000,
+                   sfStretchedV = 0x2000, sfStretchedH = 0x4000, sfActivating = 0x8000;
+
+// The size of the skin editor's preview record (WM_COPYDATA wParam 7):
+// the only size the provider hands on to the skin manager.
+constexpr win::DWORD EditorPreviewDataSize = 30646;
+// The outside skin editor's window title.
+inline constexpr const char* SkinEditorTitle = "VazezEdira Dizuvi";
+
+class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
+  RTL_DECLARE_CLASS(TsSkinProvider, rtl::TComponent)
+ public:
+  // AOwner must be a form (EAbort "TsSkinProvider component may be used
+  // with forms only!").
+  explicit TsSkinProvider(rtl::TComponent* AOwner);
+  // The provider a dialog hook makes for a form that has none: it waits for
+  // the form's first non-client message before it starts skinning.
+  static TsSkinProvider* CreateForHook(gui::TCustomForm* Form);
+
+  void AfterConstruction() override;
+  void Loaded() override;
+  void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
+  virtual void CreateAdapter();
+
+  // ---- published
+  TacAddedTitle* AddedTitle() const { return FAddedTitle; }
+  void SetAddedTitle(TacAddedTitle* Value) { FAddedTitle->Assign(Value); }
+  bool AllowExtBorders() const { return FAllowExtBorders; }
+  void SetAllowExtBorders(bool Value);
+  bool AllowBlendOnMoving() const { return FAllowBlendOnMoving; }
+  void SetAllowBlendOnMoving(bool Value) { FAllowBlendOnMoving = Value; }
+  gui::TAlignment CaptionAlignment() const { return FCaptionAlignment; }
+  void SetCaptionAlignment(gui::TAlignment Value);
+  bool DrawNonClientArea() const { return FDrawNonClientArea; }
+  void SetDrawNonClientArea(bool Value);
+  TsCommonData* SkinData() const { return FSkinData; }
+  TsGripMode GripMode() const { return FGripMode; }
+  void SetGripMode(TsGripMode Value) { FGripMode = Value; }
+  bool MakeSkinMenu() const { return FMakeSkinMenu; }
+  void SetMakeSkinMenu(bool Value) { FMakeSkinMenu = Value; }
+  const std::string& MenuLineSkin() const { return FMenuLineSkin; }
+  void SetMenuLineSkin(const std::string& Value);
+  TsResizeMode ResizeMode() const { return FResizeMode; }
+  void SetResizeMode(TsResizeMode Value) { FResizeMode = Value; }
+  bool ScreenSnap() const { return FScreenSnap; }
+  void SetScreenSnap(bool Value) { FScreenSnap = Value; }
+  rtl::Integer SnapBuffer() const { return FSnapBuffer; }
+  void SetSnapBuffer(rtl::Integer Value) { FSnapBuffer = Value; }
+  bool ShowAppIcon() const { return FShowAppIcon; }
+  void SetShowAppIcon(bool Value);
+  TsTitleButtons* TitleButtons() const { return FTitleButtons; }
+  void SetTitleButtons(TsTitleButtons* Value) { FTitleButtons->Assign(Value); }
+  TsTitleIcon* TitleIcon() const { return FTitleIcon; }
+  void SetTitleIcon(TsTitleIcon* Value) { FTitleIcon->Assign(Value); }
+  const std::string& TitleSkin() const { return FTitleSkin; }
+  void SetTitleSkin(const std::string& Value);
+  bool UseGlobalColor() const { return FUseGlobalColor; }
+  void SetUseGlobalColor(bool Value);
+  const TacAfterAnimation& OnAfterAnimation() const { return FOnAfterAnimation; }
+  void SetOnAfterAnimation(const TacAfterAnimation& Value) { FOnAfterAnimation = Value; }
+  const TacNCHitTest& OnExtHitTest() const { return FOnExtHitTest; }
+  void SetOnExtHitTest(const TacNCHitTest& Value) { FOnExtHitTest = Value; }
+  const TAddItemEvent& OnSkinItem() const { return FOnSkinItem; }
+  void SetOnSkinItem(const TAddItemEvent& Value) { FOnSkinItem = Value; }
+
+  // ---- state
+  bool RegionOutdated = true;
+  rtl::Integer HotHitCode = 0;
+  gui::TBitmap* ScratchBitmap = nullptr;
+  bool ChildrenNeedPaint = false;
+  bool HasSysMenuStyle = false;
+  bool InitDone = false;
+  rtl::Integer UserButtonMaskIndex = -1;
+  rtl::Integer RedrawLockCount = 0;
+  bool ResetButtons = false;
+  bool MenusReady = false;
+  gui::TBitmap* GlowImageA = nullptr;
+  gui::TBitmap* GlowImageB = nullptr;
+  win::RECT PrevClientRect{};
+  bool SystemTitleHeight = false;
+  rtl::Integer TitleSectionIndex = -1;
+  rtl::Integer CaptionSectionIndex = -1;
+  TacThreadedTimer* AnimTimer = nullptr;
+  bool InitPending = false;
+  bool Inactive = false;
+  bool CompositionAtCreate = false;
+  bool InMenuLoop = false;
+  bool ChangingSkin = false;
+  uint8_t LastShowKind = 0;
+  bool NoAnimation = false;
+  bool ShowAnimationPending = false;
+  TacScrollWnd* ScrollAdapter = nullptr;
+  uint32_t StateFlags = 0;
+  bool SettingRegion = false;
+  bool MenuLineChanged = true;
+  win::TWndMethod PrevWindowProc;
+  bool CaptionActive = false;
+  gui::TBitmap* MenuLineImage = nullptr;
+  gui::TCustomForm* HostForm = nullptr;
+  rtl::Integer MenuLineCountCache = -1;
+  TsSystemMenu* SkinnedSysMenu = nullptr;
+  gui::TForm* CaptionCover = nullptr;
+  win::TWndMethod CaptionCoverPrevProc;
+
+  // ---- small operations
+  bool HasNonClientArea();
+  bool HasStandardBorder();
+  bool DrawsMenuLine();
+  bool GripVisible();
+  bool IsChangingSkin() const { return ChangingSkin; }
+  void LockRedraw(bool WithParent);
+  void UnlockRedraw(bool WithParent);
+  void RepaintFrame();
+  void UpdateScrollAdapter();
+  void PaintGrip(win::HDC DC);
+  // Tells the outside skin editor the form's window (preview mode only).
+  void AnnounceToEditor(win::HWND Handle);
+
+  // ---- the window method
+  void FormWindowProc(rtl::TMessage& Message);
+  void ShowCaptionCover();
+  void HideCaptionCover();
+
+  // ---- set-up, menus, settings
+  void PrepareForm();
+  void StartSkinning();
+  void SkinFormMenus(bool On);
+  bool RefreshMainMenu();
+  void InvalidateMenuLine();
+  void InitMenuPopup(rtl::TMessage& Message);
+  void SetMDIHelper(bool On);
+  void UpdateSysMenuStyle(bool On);
+  void UpdateExtBorders(bool /*On*/) {}
+  void StopButtonAnimations() {}
+  void InitTitleButtonIndexes();
+  void BeginResizeFrame(rtl::Integer X, rtl::Integer Y);
+  void DrawResizeFrame(rtl::Integer X, rtl::Integer Y);
+  void EndResizeFrame(rtl::Integer X, rtl::Integer Y);
+  static bool MenuItemHasText(win::HMENU Menu, win::UINT Item, win::UINT Flags);
+  void CaptionCoverWndProc(rtl::TMessage& Message);
+  void CaptionCoverPaint(rtl::TObject*) {}
+
+  // ---- frame geometry
+  rtl::Integer SysFrameWidth();          // top frame width
+  rtl::Integer FrameWidth();             // frame width (with the extended value)
+  rtl::Integer SystemFrameWidth();       // without it
+  rtl::Integer FrameWidthPlusBorder();   // side thickness
+  rtl::Integer FrameHeightPlusBorder();  // bottom thickness
+  rtl::Integer CaptionHeight(bool Extended = true);
+  rtl::Integer MenuItemHeight();
+  bool HasVisibleMenu();
+  rtl::Integer MenuLineCount();
+  void GetShadowSize(win::RECT& R);
+  rtl::Integer FormImageWidth();
+  rtl::Integer FormImageHeight();
+  rtl::Integer HeaderHeight();
+  rtl::Integer OffsetX();
+  rtl::Integer OffsetY();
+  rtl::Integer FormColor();
+  rtl::Integer FormStateIndex();
+  bool CacheSizeChanged();
+  std::string TitleSkinName() const { return FTitleSkin.empty() ? "FORMTITLE" : FTitleSkin; }
+  rtl::Integer TitleSkinIndex();
+  bool ShowsTitleIcon();
+  void TitleIconRect(win::RECT& R);
+  void GripPosition(rtl::Integer MaskIndex, win::POINT& P);
+  void FormScreenOrigin(win::POINT& P);
+  void ScreenToFormPoint(rtl::Integer X, rtl::Integer Y, win::POINT& P);
+
+  // ---- painting
+  void PaintFormCache();
+  void PaintTitleIcon();
+  void PaintCaptionText(bool OnImagePixels);
+  void PaintNonClient();
+  void CopyFrameToDC(win::HDC DC);
+  void PaintClientArea(rtl::TMessage& Message);
+  void EraseClientArea(win::HDC DC);
+  void PaintClientBackground(win::HDC DC, bool RepaintChildren);
+  void RepaintMenuItem(gui::TMenuItem* Item, const win::RECT& R, uint32_t State);
+  void PaintCaptionCorner(rtl::TObject* Target);
+  // How many times the form image was painted anew (not copied) since the
+  // provider was made.
+  rtl::Integer ImagePaintCount = 0;
+
+  // ---- TacProviderLink
+  TsSkinManager* ProviderManager() override;
+  void SetInAnimation(bool Value) override { ChangingSkin = Value; }
+  bool DrawsNonClientArea() override { return FDrawNonClientArea; }
+  void UpdateFrame() override;
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+
+ private:
+  bool Designing() const;
+  bool FormDestroying() const;
+  bool FormShowing() const;
+  bool Skinned(bool CheckManager = true) const;
+  TsSkinManager* Manager() const;
+  void PassOn(rtl::TMessage& Message);
+  // The skin commands a provider answers whatever its state: true when
+  // handled (not passed on).
+  bool HandleStateIndependentCommand(rtl::TMessage& Message);
+  void HandleUnskinnedCommand(rtl::TMessage& Message);
+  void HandleSkinnedCommand(rtl::TMessage& Message);
+  void SkinRemoved(rtl::TMessage& Message);
+  void SkinLoadedFirst();
+  void SkinLoadedAgain();
+  void SkinRefresh();
+  void AnswerBackground(rtl::TMessage& Message);
+  void ApplyGlobalColor();
+  void HandleSkinnedMessage(rtl::TMessage& Message);
+  void AfterUnskinnedMessage(rtl::TMessage& Message);
+  void WMNCActivate(rtl::TMessage& Message);
+  void WMSize(rtl::TMessage& Message);
+  void WMSetText(rtl::TMessage& Message);
+  void WMPaint(rtl::TMessage& Message);
+  void WMEraseBkgnd(rtl::TMessage& Message);
+  void WMPrint(rtl::TMessage& Message);
+  void CMShowingChanged(rtl::TMessage& Message);
+  void EditorMessage(rtl::TMessage& Message);
+  void EditorCopyData(rtl::TMessage& Message);
+  void PaintMenuLine(const win::RECT& Shadow, rtl::Integer State);
+  void PaintCaptionBar(rtl::Integer State);
+  void CallOnPaintIntoImage();
+  void AddedTitleChanged(rtl::TObject* Sender);
+
+  bool FAllowExtBorders = true;
+  bool FAllowBlendOnMoving = true;
+  gui::TAlignment FCaptionAlignment = gui::taLeftJustify;
+  bool FDrawNonClientArea = true;
+  TsCommonData* FSkinData = nullptr;
+  TsGripMode FGripMode = gmNone;
+  bool FMakeSkinMenu = false;
+  std::string FMenuLineSkin;
+  TsResizeMode FResizeMode = rmStandard;
+  bool FScreenSnap = false;
+  rtl::Integer FSnapBuffer = 10;
+  bool FShowAppIcon = true;
+  TsTitleButtons* FTitleButtons = nullptr;
+  TsTitleIcon* FTitleIcon = nullptr;
+  std::string FTitleSkin;
+  bool FUseGlobalColor = true;
+  TacAddedTitle* FAddedTitle = nullptr;
+  TacAfterAnimation FOnAfterAnimation;
+  TacNCHitTest FOnExtHitTest;
+  TAddItemEvent FOnSkinItem;
+  bool FHooked = false;
+  bool FEditorAnnounced = false;
+};
+
+// ---- unit variables shared by all providers
+extern TsSkinProvider* MDIParentProvider;
+extern TsSkinProvider* CurrentMDIChildProvider;
+extern gui::TForm* MDIIconsForm;
+extern bool TitleButtonPressed;
+extern bool OpenMaximizedPending;
+extern bool EditorPreviewMode;
+extern win::HWND EditorPreviewHandle;
+extern bool CopyDataBusy;
+extern bool IconicPreviewEnabled;
+extern bool ShutdownRequested;
+extern rtl::Integer BusyCounter;
+extern bool ResizeActive, ResizeFirstMove, ResizeMoving;
+extern rtl::Integer ResizeHitKind;
+extern win::RECT ResizeRect;
+extern win::POINT ResizeLastPos;
+extern win::POINT ResizeMinSize;
+// How long the hide path waits for a skin change to end, in milliseconds.
+extern rtl::Integer SkinChangeWaitLimit;
+
+// The form's AutoScroll property, false while the form publishes none.
+bool FormAutoScroll(gui::TCustomForm* Form);
+rtl::Integer GetWindowWidth(win::HWND Wnd);
+rtl::Integer GetWindowHeight(win::HWND Wnd);
+rtl::Integer GetClientWidth(win::HWND Wnd);
+rtl::Integer GetClientHeight(win::HWND Wnd);
+bool MaskIsSingleFrame(rtl::Integer Index, TsSkinManager* Manager);
+
+void InitializesSkinProvider();
+void FinalizesSkinProvider();
+
+}  // namespace skin

@@ -1,0 +1,709 @@
+// The form image of a skinned form: its geometry (frame, caption, menu
+// line, client offsets), its layers (background, grip, caption bar, title
+// icon, menu line, caption text) and how it reaches the window.
+#include <algorithm>
+
+#include "platform/framework/Menus.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Cursors.h"
+#include "platform/win/user/Menus.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/SystemMetrics.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sFastPixels.h"
+#include "skin/engine/sGeneralUtils.h"
+#include "skin/engine/sMaskPainting.h"
+#include "skin/engine/sMessages.h"
+#include "skin/engine/sSectionPainting.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/engine/sSkinText.h"
+#include "skin/engine/sStyleSimply.h"
+#include "skin/windows/acSBUtils.h"
+#include "skin/windows/sSkinProvider.h"
+
+namespace skin {
+
+using rtl::Integer;
+
+namespace {
+
+win::LONG Style(win::HWND Wnd) { return win::GetWindowLongA(Wnd, win::GWL_STYLE); }
+
+bool IsMainForm(gui::TCustomForm* Form) { return gui::Application && gui::Application->MainForm() == Form; }
+
+Integer DefaultIconSize(Integer CaptionHeight) {
+  if (CaptionHeight >= -100 && CaptionHeight < 9) return 1;
+  if (CaptionHeight >= 9 && CaptionHeight <= 16) return 8;
+  return 16;
+}
+
+// A DC's state saved at once and restored with the guard.
+struct TSavedDC {
+  explicit TSavedDC(win::HDC DC) : Dc(DC), Saved(win::SaveDC(DC)) {}
+  ~TSavedDC() { win::RestoreDC(Dc, Saved); }
+  TSavedDC(const TSavedDC&) = delete;
+  TSavedDC& operator=(const TSavedDC&) = delete;
+  win::HDC Dc;
+  int Saved;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- geometry
+
+Integer TsSkinProvider::SystemFrameWidth() {
+  if (!HostForm->HandleAllocated()) return 0;
+  const win::LONG style = Style(HostForm->Handle());
+  if (style & win::WS_THICKFRAME) return win::GetSystemMetrics(win::SM_CXFRAME);
+  if (style & win::WS_BORDER) return win::GetSystemMetrics(win::SM_CXDLGFRAME);
+  return 0;
+}
+
+// Without an extended-border window the frame is the system's.
+Integer TsSkinProvider::FrameWidth() { return SystemFrameWidth(); }
+Integer TsSkinProvider::SysFrameWidth() { return SystemFrameWidth(); }
+Integer TsSkinProvider::FrameWidthPlusBorder() { return FrameWidth() + HostForm->BorderWidth(); }
+Integer TsSkinProvider::FrameHeightPlusBorder() { return SysFrameWidth() + HostForm->BorderWidth(); }
+
+Integer TsSkinProvider::CaptionHeight(bool /*Extended*/) {
+  if (!HostForm->HandleAllocated()) return 0;
+  const win::HWND wnd = HostForm->Handle();
+  const bool iconic = win::IsIconic(wnd);
+  const bool captioned = (Style(wnd) & win::WS_CAPTION) == win::WS_CAPTION;
+  if (!(HasNonClientArea() && captioned) && !iconic) return 0;
+  const auto border = HostForm->BorderStyle();
+  const bool tool = border == gui::bsToolWindow || border == gui::bsSizeToolWin;
+  const Integer metric = win::GetSystemMetrics(tool && !iconic ? win::SM_CYSMCAPTION : win::SM_CYCAPTION);
+  return SystemTitleHeight ? std::max<Integer>(metric, metric + 4) : metric;
+}
+
+Integer TsSkinProvider::MenuItemHeight() {
+  return DrawsMenuLine() ? win::GetSystemMetrics(win::SM_CYMENU) - 1 : 0;
+}
+
+bool TsSkinProvider::HasVisibleMenu() {
+  if (!DrawsMenuLine()) return false;
+  gui::TMenuItem* items = HostForm->Menu()->Items();
+  for (Integer i = 0; i < items->Count(); ++i)
+    if (items->Items(i)->Visible()) return true;
+  return false;
+}
+
+Integer TsSkinProvider::MenuLineCount() {
+  if (MenuLineCountCache != -1) return MenuLineCountCache;
+  if (!HostForm->Menu() || !HostForm->HandleAllocated() || win::IsIconic(HostForm->Handle())) return 0;
+  win::RECT item{};
+  if (!win::GetMenuItemRect(HostForm->Handle(), HostForm->Menu()->Handle(), 0, &item)) return 1;
+  const Integer c = GetClientHeight(HostForm->Handle());
+  Integer s = 0;
+  if (ScrollAdapter && ScrollAdapter->HBar && ScrollAdapter->HBar->Shown) s = win::GetSystemMetrics(win::SM_CYHSCROLL);
+  const Integer limit = HostForm->Top() + HostForm->Height() - c - (SysFrameWidth() + HostForm->BorderWidth()) - s -
+                        2 * HostForm->BorderWidth();
+  const Integer line = win::GetSystemMetrics(win::SM_CYMENU) - 1;
+  MenuLineCountCache = item.bottom < limit ? (limit - item.bottom) / line + 1 : 1;
+  return MenuLineCountCache;
+}
+
+void TsSkinProvider::GetShadowSize(win::RECT& R) { R = win::RECT{0, 0, 0, 0}; }
+
+Integer TsSkinProvider::FormImageWidth() {
+  if (HostForm->HandleAllocated() && win::IsIconic(HostForm->Handle()) && !IsMainForm(HostForm))
+    return GetWindowWidth(HostForm->Handle());
+  return HostForm->Width();
+}
+
+Integer TsSkinProvider::FormImageHeight() {
+  if (HostForm->HandleAllocated() && win::IsIconic(HostForm->Handle()) && !IsMainForm(HostForm))
+    return SysFrameWidth() + CaptionHeight() + 2;
+  return HostForm->Height();
+}
+
+Integer TsSkinProvider::HeaderHeight() {
+  if (!HostForm->HandleAllocated()) return 0;
+  const win::HWND wnd = HostForm->Handle();
+  const win::LONG style = Style(wnd);
+  const Integer outer = GetWindowHeight(wnd) - GetClientHeight(wnd);
+  Integer result;
+  if ((style & win::WS_CAPTION) == win::WS_CAPTION)
+    result = outer - FrameHeightPlusBorder();
+  else
+    result = outer - ((style & win::WS_BORDER) ? FrameHeightPlusBorder() : 0);
+  result = std::max<Integer>(result, 0);
+  if (win::IsIconic(wnd)) result += SysFrameWidth();
+  if (ScrollAdapter && ScrollAdapter->HBar && ScrollAdapter->HBar->Shown)
+    result -= win::GetSystemMetrics(win::SM_CYHSCROLL);
+  return result;
+}
+
+Integer TsSkinProvider::OffsetX() {
+  if (!HostForm->HandleAllocated()) return 0;
+  const win::HWND wnd = HostForm->Handle();
+  Integer bar = 0;
+  if (ScrollAdapter && ScrollAdapter->VBar && ScrollAdapter->VBar->Shown) bar = win::GetSystemMetrics(win::SM_CXVSCROLL);
+  return (GetWindowWidth(wnd) - GetClientWidth(wnd) - bar) / 2;
+}
+
+Integer TsSkinProvider::OffsetY() {
+  if (!HostForm->HandleAllocated()) return 0;
+  const win::HWND wnd = HostForm->Handle();
+  Integer bar = 0;
+  if (ScrollAdapter && ScrollAdapter->HBar && ScrollAdapter->HBar->Shown) bar = win::GetSystemMetrics(win::SM_CYHSCROLL);
+  return GetWindowHeight(wnd) - GetClientHeight(wnd) - ((Style(wnd) & win::WS_BORDER) ? FrameWidthPlusBorder() : 0) -
+         bar;
+}
+
+Integer TsSkinProvider::FormStateIndex() {
+  TsSkinManager* manager = FSkinData->SkinManager();
+  if (!manager || !manager->IsValidSectionIndex(FSkinData->SectionIndex)) return 0;
+  const Integer states = manager->gd[size_t(FSkinData->SectionIndex)].States;
+  return std::max<Integer>(std::min<Integer>(CaptionActive ? 1 : 0, states - 1), 0);
+}
+
+Integer TsSkinProvider::FormColor() {
+  TsSkinManager* manager = FSkinData->SkinManager();
+  if (FSkinData->Skinned() && !FSkinData->CustomColor() && manager &&
+      manager->IsValidSectionIndex(FSkinData->SectionIndex)) {
+    const TsGeneralData& section = manager->gd[size_t(FSkinData->SectionIndex)];
+    return CaptionActive && section.States > 1 ? section.Props[1].Color : section.Props[0].Color;
+  }
+  return gui::ColorToRGB(HostForm->Color());
+}
+
+bool TsSkinProvider::CacheSizeChanged() {
+  gui::TBitmap* image = FSkinData->CacheBitmap;
+  return !image || image->Width() == 0 || image->Width() != FormImageWidth() || image->Height() != HostForm->Height();
+}
+
+Integer TsSkinProvider::TitleSkinIndex() {
+  if (TitleSectionIndex == -1) {
+    TsSkinManager* manager = FSkinData->SkinManager();
+    TitleSectionIndex = manager ? manager->GetSectionIndex(TitleSkinName()) : -1;
+  }
+  return TitleSectionIndex;
+}
+
+bool TsSkinProvider::ShowsTitleIcon() {
+  const auto border = HostForm->BorderStyle();
+  return (border == gui::bsSizeable || border == gui::bsSingle) && FShowAppIcon && HostForm->HandleAllocated() &&
+         win::GetSystemMenu(HostForm->Handle(), win::FALSE) != nullptr;
+}
+
+void TsSkinProvider::TitleIconRect(win::RECT& R) {
+  Integer w = 0, h = 0;
+  if (ShowsTitleIcon()) {
+    const Integer c = CaptionHeight();
+    w = FTitleIcon->Width() ? FTitleIcon->Width() : DefaultIconSize(c);
+    h = FTitleIcon->Height() ? FTitleIcon->Height() : DefaultIconSize(c);
+  }
+  TsSkinManager* manager = FSkinData->SkinManager();
+  const Integer biLeft = manager && manager->SkinData ? manager->SkinData->BILeft : 0;
+  R.left = FrameWidth() + biLeft;
+  R.right = R.left + w;
+  const Integer t0 = SystemFrameWidth() / 2 - 1;
+  R.top = t0 + (SysFrameWidth() + CaptionHeight() - t0 - h) / 2;
+  R.bottom = R.top + h;
+}
+
+void TsSkinProvider::GripPosition(Integer MaskIndex, win::POINT& P) {
+  TsSkinManager* manager = FSkinData->SkinManager();
+  gui::TBitmap* image = FSkinData->CacheBitmap;
+  if (!manager || !manager->IsValidMaskIndex(MaskIndex) || !image) {
+    P = win::POINT{0, 0};
+    return;
+  }
+  const TsMaskData& mask = manager->ma[size_t(MaskIndex)];
+  P.x = image->Width() - MaskFrameWidth(mask) - FrameWidth() - 1;
+  P.y = image->Height() - MaskFrameHeight(mask) - FrameWidth() - 1;
+}
+
+void TsSkinProvider::FormScreenOrigin(win::POINT& P) {
+  win::RECT r{};
+  if (HostForm->FormStyle() != gui::fsMDIChild) {
+    win::GetWindowRect(HostForm->Handle(), &r);
+    P = win::POINT{r.left, r.top};
+    return;
+  }
+  P = win::POINT{0, 0};
+  win::ClientToScreen(HostForm->Handle(), &P);
+  P.x -= FrameWidth();
+  P.y -= SysFrameWidth() + (win::IsIconic(HostForm->Handle()) ? 0 : CaptionHeight());
+}
+
+void TsSkinProvider::ScreenToFormPoint(Integer X, Integer Y, win::POINT& P) {
+  win::POINT origin{};
+  FormScreenOrigin(origin);
+  P = win::POINT{X - origin.x, Y - origin.y};
+}
+
+// ---------------------------------------------------------------- the image
+
+void TsSkinProvider::PaintGrip(win::HDC DC) {
+  TsSkinManager* manager = FSkinData->SkinManager();
+  if (!manager || !FSkinData->CacheBitmap) return;
+  const Integer index = manager->GetMaskIndex(manager->CommonIndexes.GlobalInfo, "GLOBALINFO", "GRIPIMAGE");
+  if (!manager->IsValidMaskIndex(index)) return;
+  const TsMaskData& mask = manager->ma[size_t(index)];
+  const Integer w = MaskFrameWidth(mask), h = MaskFrameHeight(mask);
+  win::POINT at{};
+  GripPosition(index, at);
+  rtl::TOwnedPtr<gui::TBitmap> grip(CreateBitmap32(w, h));
+  // What lies under the grip: a plain colour, or the form image there.
+  if (FSkinData->DrawsOwnBackground())
+    win::BitBlt(grip->Canvas()->Handle(), 0, 0, w, h, FSkinData->CacheBitmap->Canvas()->Handle(), at.x, at.y,
+                win::SRCCOPY);
+  else
+    FillBitmapRect(grip.get(), win::RECT{0, 0, w, h}, FormColor());
+  DrawMaskGlyph(grip.get(), win::POINT{0, 0}, 0, 1, mask, TParentBgInfo());
+  win::BitBlt(DC, at.x, at.y, w, h, grip->Canvas()->Handle(), 0, 0, win::SRCCOPY);
+}
+
+void TsSkinProvider::PaintTitleIcon() {
+  if (!ShowsTitleIcon()) return;
+  gui::TBitmap* image = FSkinData->CacheBitmap;
+  win::RECT r{};
+  TitleIconRect(r);
+  const Integer w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return;
+  if (!FTitleIcon->Glyph()->Empty()) {
+    gui::TBitmap* glyph = FTitleIcon->Glyph();
+    glyph->SetTransparent(true);
+    glyph->SetTransparentColor(gui::clFuchsia);
+    image->Canvas()->StretchDraw(gui::TRect{r.left, r.top, r.left + w, r.top + h}, glyph);
+    return;
+  }
+  // The icon is drawn over a copy of what lies under it; pixels it leaves
+  // as they were keep their alpha, the others become opaque.
+  rtl::TOwnedPtr<gui::TBitmap> saved(CreateBitmap32(w, h));
+  win::BitBlt(saved->Canvas()->Handle(), 0, 0, w, h, image->Canvas()->Handle(), r.left, r.top, win::SRCCOPY);
+  win::HICON icon = nullptr;
+  if (HostForm->Icon() && HostForm->Icon()->HandleAllocated())
+    icon = HostForm->Icon()->Handle();
+  else if (gui::Application && gui::Application->Icon() && gui::Application->Icon()->HandleAllocated())
+    icon = reinterpret_cast<win::HICON>(
+        win::SendMessageA(gui::Application->Handle(), win::WM_GETICON, win::ICON_SMALL2, 0));
+  else if (AppIconSmall && AppIconSmall->HandleAllocated())
+    icon = AppIconSmall->Handle();
+  else
+    icon = win::LoadIconA(nullptr, win::IDI_APPLICATION);
+  if (!icon) return;
+  win::DrawIconEx(image->Canvas()->Handle(), r.left, r.top, icon, w, h, 0, nullptr, win::DI_NORMAL);
+  for (Integer y = 0; y < h; ++y) {
+    auto* dst = reinterpret_cast<uint32_t*>(image->ScanLine(r.top + y)) + r.left;
+    const auto* src = reinterpret_cast<const uint32_t*>(saved->ScanLine(y));
+    for (Integer x = 0; x < w; ++x)
+      dst[x] = (dst[x] & 0xFFFFFF) == (src[x] & 0xFFFFFF) ? src[x] : dst[x] | 0xFF000000u;
+  }
+}
+
+void TsSkinProvider::PaintCaptionBar(Integer State) {
+  TsSkinManager* manager = FSkinData->SkinManager();
+  gui::TBitmap* image = FSkinData->CacheBitmap;
+  const Integer w = image->Width();
+  const Integer captionBottom = SysFrameWidth() + CaptionHeight();
+  const Integer title = TitleSkinIndex();
+  if (manager->IsValidSectionIndex(title)) {
+    const bool iconicSmall = win::IsIconic(HostForm->Handle()) && !IsMainForm(HostForm);
+    const win::RECT r = iconicSmall ? win::RECT{0, 0, w, image->Height()} : win::RECT{0, 0, w, captionBottom};
+    TParentBgInfo bg;
+    MakeParentBgInfo(image, 0, 0, bg);
+    PaintSectionItem(title, TitleSkinName(), bg, 0, State, r, win::POINT{0, 0}, image, manager);
+  }
+  PaintTitleIcon();
+  // The title-bar strip behind the system buttons, as long as the close
+  // button shows.
+  if (HasSysMenuStyle) {
+    const Integer bar = manager->GetMaskIndex(FSkinData->SectionIndex, FSkinData->SkinSection(), "TITLEBAR");
+    if (manager->IsValidMaskIndex(bar)) {
+      const TsMaskData& mask = manager->ma[size_t(bar)];
+      const win::RECT r{w - 2 * MaskFrameWidth(mask), 0, w, CaptionHeight() + SysFrameWidth()};
+      TParentBgInfo bg;
+      MakeParentBgInfo(image, 0, 0, bg);
+      PaintSkinMask(image, r, 0, bg, mask, State, true);
+    }
+  }
+}
+
+void TsSkinProvider::PaintMenuLine(const win::RECT& /*Shadow*/, Integer State) {
+  TsSkinManager* manager = FSkinData->SkinManager();
+  gui::TBitmap* image = FSkinData->CacheBitmap;
+  const Integer itemHeight = MenuItemHeight();
+  if (!DrawsMenuLine() || !HasVisibleMenu() || itemHeight <= 0 || !FDrawNonClientArea || !manager->SkinnedPopups())
+    return;
+  const Integer lines = MenuLineCount();
+  const Integer captionBottom = SysFrameWidth() + CaptionHeight();
+  Integer section = FMenuLineSkin.empty() ? -1 : manager->GetSectionIndex(FMenuLineSkin);
+  std::string name = FMenuLineSkin;
+  if (!manager->IsValidSectionIndex(section)) {
+    section = manager->GetSectionIndex("MENULINE");
+    name = "MENULINE";
+  }
+  if (manager->IsValidSectionIndex(section)) {
+    TParentBgInfo bg;
+    MakeParentBgInfo(image, 0, 0, bg);
+    const win::RECT r{0, captionBottom, image->Width(), captionBottom + lines * itemHeight + 1};
+    PaintSectionItem(section, name, bg, 0, State, r, win::POINT{0, 0}, image, manager);
+  }
+  MenuLineImage->SetSize(image->Width(), lines * itemHeight + 1);
+  win::BitBlt(MenuLineImage->Canvas()->Handle(), 0, 0, MenuLineImage->Width(), MenuLineImage->Height(),
+              image->Canvas()->Handle(), OffsetX() - HostForm->BorderWidth(),
+              OffsetY() - (lines * itemHeight + HostForm->BorderWidth() + 1), win::SRCCOPY);
+  // The items: each top item that draws itself paints into the image at the
+  // place the system gives it.
+  gui::TMenuItem* items = HostForm->Menu()->Items();
+  win::HMENU handle = HostForm->Menu()->Handle();
+  Integer native = 0;
+  for (Integer i = 0; i < items->Count(); ++i) {
+    gui::TMenuItem* item = items->Items(i);
+    if (!item->Visible()) continue;
+    win::RECT rect{};
+    if (win::GetMenuItemRect(HostForm->Handle(), handle, win::UINT(native), &rect)) {
+      win::OffsetRect(&rect, -HostForm->Left(), -HostForm->Top());
+      if (item->OnAdvancedDrawItem())
+        item->OnAdvancedDrawItem()(item, image->Canvas(), rect,
+                                   gui::TOwnerDrawState{gui::odNoAccel, gui::odReserved1});
+    }
+    ++native;
+  }
+}
+
+void TsSkinProvider::PaintCaptionText(bool /*OnImagePixels*/) {
+  if (CaptionHeight() == 0 || !FDrawNonClientArea) return;
+  TsSkinManager* manager = FSkinData->SkinManager();
+  gui::TBitmap* image = FSkinData->CacheBitmap;
+  const bool hasCaption = manager->IsValidSectionIndex(CaptionSectionIndex);
+  win::RECT icon{};
+  TitleIconRect(icon);
+  win::RECT r{};
+  r.left = FrameWidth() + (ShowsTitleIcon() ? icon.right - icon.left : 0) +
+           (manager->SkinData ? manager->SkinData->BILeft : 0) + 4 + (hasCaption ? 2 : 0);
+  r.right = image->Width() - 12;
+  r.bottom = SysFrameWidth() + CaptionHeight();
+  r.top = win::IsZoomed(HostForm->Handle()) ? 3 : 2;
+  if (r.right <= r.left || r.bottom <= r.top) return;
+
+  gui::TCanvas* canvas = image->Canvas();
+  win::SIZE added{0, 0};
+  if (!FAddedTitle->Text().empty()) {
+    canvas->Font()->Assign(FAddedTitle->Font());
+    DCTextSize(canvas->Handle(), FAddedTitle->Text(), added);
+  }
+  const std::string caption = HostForm->Caption();
+  win::SIZE size = added;
+  Integer addedWidth = 0;
+  if (FAddedTitle->ShowMainCaption()) {
+    canvas->Font()->SetHandle(CreateCaptionFont());
+    canvas->Font()->SetCharset(HostForm->Font()->Charset());
+    DCTextSize(canvas->Handle(), caption, size);
+    addedWidth = added.cx;
+  }
+  r.top += (r.bottom - r.top - size.cy) / 2;
+  r.bottom = r.top + size.cy;
+  gui::TAlignment align = FCaptionAlignment;
+  if (HostForm->UseRightToLeftAlignment()) {
+    if (align == gui::taLeftJustify) align = gui::taRightJustify;
+    else if (align == gui::taRightJustify) align = gui::taLeftJustify;
+  }
+  const Integer width = r.right - r.left, needed = size.cx + addedWidth + 4;
+  if (align == gui::taRightJustify) {
+    if (needed < width) r.left = r.right - needed;
+  } else if (align == gui::taCenter) {
+    r.left = std::max<Integer>(r.left, r.left + (width - needed) / 2);
+    r.right = std::min<Integer>(r.left + size.cx, r.right);
+  }
+  win::UINT flags = win::DT_END_ELLIPSIS | win::DT_NOPREFIX | win::DT_SINGLELINE | win::DT_VCENTER;
+  if (HostForm->UseRightToLeftReading()) flags |= win::DT_RTLREADING;
+  const bool active = CaptionActive;
+  const Integer title = TitleSkinIndex();
+  if (FAddedTitle->ShowMainCaption()) {
+    win::RECT own = r;
+    win::DrawTextA(canvas->Handle(), caption.c_str(), int(caption.size()), &own, flags | win::DT_CALCRECT);
+    Integer textSection = title;
+    if (hasCaption) {
+      win::RECT band = own;
+      win::InflateRect(&band, 4, 2);
+      band.left = std::max<Integer>(band.left, 0);
+      band.top = std::max<Integer>(band.top, 0);
+      band.right = std::min<Integer>(band.right, image->Width());
+      band.bottom = std::min<Integer>(band.bottom, image->Height());
+      TParentBgInfo bg;
+      rtl::TOwnedPtr<gui::TBitmap> copy(CreateBitmap32(image->Width(), SysFrameWidth() + CaptionHeight()));
+      win::BitBlt(copy->Canvas()->Handle(), 0, 0, copy->Width(), copy->Height(), canvas->Handle(), 0, 0, win::SRCCOPY);
+      MakeParentBgInfo(copy.get(), 0, 0, bg);
+      const Integer states = manager->gd[size_t(CaptionSectionIndex)].States;
+      PaintSectionItem(CaptionSectionIndex, "CAPTION", bg, 0, std::min<Integer>(active ? 1 : 0, states - 1), band,
+                       win::POINT{0, 0}, image, manager);
+      textSection = CaptionSectionIndex;
+    }
+    canvas->Brush()->SetStyle(gui::bsClear);
+    if (manager->IsValidSectionIndex(textSection)) {
+      DrawSkinText(canvas, caption, HostForm->Enabled(), own, flags, textSection, active ? 1 : 0, manager);
+    } else {
+      canvas->Font()->SetColor(gui::clCaptionText);
+      win::DrawTextA(canvas->Handle(), caption.c_str(), int(caption.size()), &own, flags);
+    }
+    r.left = own.right;
+  }
+  if (!FAddedTitle->Text().empty()) {
+    r.left += 4;
+    r.right = r.left + added.cx + 4;
+    if (r.left + 8 < r.right) {
+      canvas->Font()->Assign(FAddedTitle->Font());
+      Integer color = gui::ColorToRGB(FAddedTitle->Font()->Color());
+      const bool plain = FAddedTitle->Font()->Color() == gui::clNone || FAddedTitle->Font()->Color() == gui::clWindowText;
+      Integer normal = 0, hot = 0;
+      if (manager->IsValidSectionIndex(title)) {
+        normal = manager->gd[size_t(title)].Props[0].FontColor[0];
+        hot = manager->gd[size_t(title)].Props[1].FontColor[0];
+      }
+      if (plain)
+        color = active ? hot : normal;
+      else if (!active)
+        color = Integer(MixColors(uint32_t(color), uint32_t(normal), 0.5));
+      canvas->Font()->SetColor(gui::TColor(color));
+      canvas->Brush()->SetStyle(gui::bsClear);
+      const std::string& text = FAddedTitle->Text();
+      win::DrawTextA(canvas->Handle(), text.c_str(), int(text.size()), &r, flags);
+    }
+  }
+}
+
+void TsSkinProvider::CallOnPaintIntoImage() {
+  if (!HostForm->OnPaint() || !FSkinData->DrawsOwnBackground()) return;
+  gui::TCanvas* canvas = HostForm->Canvas();
+  gui::TBitmap* image = FSkinData->CacheBitmap;
+  const win::HDC previous = canvas->HandleAllocated() ? canvas->Handle() : nullptr;
+  win::HDC dc = image->Canvas()->Handle();
+  TSavedDC saved(dc);
+  win::POINT old{};
+  win::SetWindowOrgEx(dc, -OffsetX(), -OffsetY(), &old);
+  canvas->Lock();
+  canvas->SetHandle(dc);
+  rtl::TFinally restore([&] {
+    canvas->SetHandle(previous);
+    canvas->Unlock();
+  });
+  HostForm->OnPaint()(HostForm);
+}
+
+void TsSkinProvider::PaintFormCache() {
+  if (!HostForm || !HostForm->HandleAllocated()) return;
+  if (HostForm->FormState().Contains(gui::fsCreating) || (StateFlags & sfMoveBlend) || FSkinData->SectionIndex < 0)
+    return;
+  TsSkinManager* manager = FSkinData->SkinManager();
+  if (!manager) return;
+  gui::TBitmap* image = FSkinData->CacheBitmap;
+  if (!image) image = FSkinData->CacheBitmap = CreateBitmap32(0, 0);
+  const Integer w = FormImageWidth(), h = FormImageHeight();
+  if (image->Width() == 0 || image->Height() == 0) {
+    image->SetSize(w, h);
+    FSkinData->UpdateTransparency(false);
+    if (!HostForm->ComponentState().Contains(rtl::csLoading)) {
+      rtl::TMessage m{SkinCommandMessage, SkinCommandWParam(scSkinState), 1, 0};
+      BroadcastToChildControls(HostForm, m);
+    }
+  }
+  if (!FSkinData->BgChanged) {
+    FSkinData->Updating = false;
+    return;
+  }
+  RegionOutdated = true;
+  image->SetSize(w, h);
+  ++ImagePaintCount;
+  const Integer state = FormStateIndex();
+  if (manager->IsValidSectionIndex(FSkinData->SectionIndex)) {
+    TParentBgInfo bg;
+    if (HostForm->Parent()) {
+      TBgRequest request;
+      request.X = HostForm->Left();
+      request.Y = HostForm->Top();
+      GetControlBackground(request, HostForm->Parent(), 0);
+      BgRequestToInfo(request, bg);
+    }
+    const win::RECT whole{0, 0, w, h};
+    if (HasNonClientArea() || HostForm->Parent())
+      PaintControlItem(FSkinData, bg, 0, state, whole, win::POINT{HostForm->Left(), HostForm->Top()}, image, true);
+    else
+      PaintSectionBackground(FSkinData->SectionIndex, FSkinData->SkinSection(), bg, state, whole, win::POINT{0, 0},
+                             image, manager, FSkinData->TextureIndex, FSkinData->HotTextureIndex);
+    if (GripVisible() && FSkinData->DrawsOwnBackground()) PaintGrip(image->Canvas()->Handle());
+    if (CaptionHeight() != 0 && FDrawNonClientArea) PaintCaptionBar(state);
+    PaintMenuLine(win::RECT{}, state);
+    PaintCaptionText(false);
+  }
+  MenuLineChanged = false;
+  FSkinData->BgChanged = false;
+  CallOnPaintIntoImage();
+  InitDone = true;
+  FSkinData->BgChanged = false;
+  FSkinData->Updating = false;
+}
+
+// ---------------------------------------------------------------- to the window
+
+void TsSkinProvider::CopyFrameToDC(win::HDC DC) {
+  gui::TBitmap* image = FSkinData->CacheBitmap;
+  if (FSkinData->BgChanged || !FSkinData->DrawsOwnBackground()) {
+    TsSkinManager* manager = FSkinData->SkinManager();
+    const bool noBorder = !manager || !manager->IsValidSectionIndex(FSkinData->SectionIndex) ||
+                          MaskIsSingleFrame(manager->gd[size_t(FSkinData->SectionIndex)].BorderIndex, manager);
+    if (MenuLineChanged || !image || image->Width() == 0 || noBorder || image->Width() != FormImageWidth() ||
+        image->Height() != HostForm->Height() || !HasNonClientArea())
+      ChildrenNeedPaint = !InitDone;
+    PaintFormCache();
+    FSkinData->BgChanged = false;
+    FSkinData->Updating = false;
+  }
+  image = FSkinData->CacheBitmap;
+  if (!image || image->Width() == 0) return;
+  const win::HWND wnd = HostForm->Handle();
+  const win::LONG style = Style(wnd);
+  const Integer y0 = (style & win::WS_CAPTION) == win::WS_CAPTION ? HeaderHeight() : FrameHeightPlusBorder();
+  const Integer s = (win::IsIconic(wnd) ? 1 : 0) + SysFrameWidth() + CaptionHeight() +
+                    (HasVisibleMenu() ? MenuLineCount() * MenuItemHeight() + 1 : 0) + HostForm->BorderWidth();
+  const Integer iw = image->Width(), ih = image->Height();
+  const Integer side = FrameWidthPlusBorder(), bottom = FrameHeightPlusBorder();
+  const win::HDC src = image->Canvas()->Handle();
+  win::BitBlt(DC, 0, 0, iw, y0, src, 0, 0, win::SRCCOPY);
+  win::BitBlt(DC, 0, y0, side, ih - y0, src, 0, s, win::SRCCOPY);
+  win::BitBlt(DC, side, HostForm->Height() - bottom, iw - side, bottom, src, FrameWidth() + HostForm->BorderWidth(),
+              HostForm->Height() - bottom, win::SRCCOPY);
+  win::BitBlt(DC, iw - side, y0, bottom, ih - bottom, src, iw - side, s, win::SRCCOPY);
+}
+
+void TsSkinProvider::PaintNonClient() {
+  if (OpenMaximizedPending || !FDrawNonClientArea) return;
+  if (FResizeMode == rmBorder && DwmCompositionEnabled()) FResizeMode = rmStandard;
+  if (HostForm->FormStyle() == gui::fsMDIChild && MDIParentProvider && MDIParentProvider != this) {
+    gui::TForm* active = MDIParentProvider->HostForm->ActiveMDIChild();
+    if (active && active != HostForm && active->WindowState() == gui::wsMaximized) return;
+  }
+  if (!MenusReady && RefreshMainMenu()) MenusReady = true;
+  // The window stays rectangular: there is no region to rebuild.
+  if (RegionOutdated && !SettingRegion) RegionOutdated = false;
+  FSkinData->Updating = false;
+  if (!FSkinData->CacheBitmap || FSkinData->CacheBitmap->Width() == 0) FSkinData->BgChanged = true;
+  const win::HWND wnd = HostForm->Handle();
+  win::HDC dc = win::GetWindowDC(wnd);
+  rtl::TFinally release([&] { win::ReleaseDC(wnd, dc); });
+  TSavedDC saved(dc);
+  if (HasNonClientArea() || !(Style(wnd) & win::WS_THICKFRAME) || win::IsIconic(wnd)) {
+    CopyFrameToDC(dc);
+  } else {
+    if (FSkinData->BgChanged) PaintFormCache();
+    gui::TBitmap* image = FSkinData->CacheBitmap;
+    const Integer b = FrameWidthPlusBorder() + 3, w = HostForm->Width(), h = HostForm->Height();
+    const win::HDC src = image->Canvas()->Handle();
+    win::BitBlt(dc, 0, 0, w, b, src, 0, 0, win::SRCCOPY);
+    win::BitBlt(dc, 0, b, b, image->Height(), src, 0, b, win::SRCCOPY);
+    win::BitBlt(dc, b, h - b, w - b, b, src, b, h - b, win::SRCCOPY);
+    win::BitBlt(dc, image->Width() - b, b, b, image->Height(), src, image->Width() - b, b, win::SRCCOPY);
+  }
+  SettingRegion = false;
+}
+
+void TsSkinProvider::PaintClientBackground(win::HDC DC, bool RepaintChildren) {
+  const bool showsParent = false;  // a form section never shows its parent here
+  if (!showsParent) {
+    const bool changed = FSkinData->BgChanged;
+    if (!FSkinData->UrgentPaint) PaintFormCache();
+    gui::TBitmap* image = FSkinData->CacheBitmap;
+    if (HostForm->FormStyle() != gui::fsMDIForm && image && image->Width() > 0) {
+      const win::RECT source{OffsetX(), OffsetY(), OffsetX() + HostForm->ClientWidth(),
+                             OffsetY() + HostForm->ClientHeight()};
+      PaintCacheExcludingControls(HostForm, FSkinData, source, 0, 0, false, DC,
+                                  win::RECT{0, 0, HostForm->ClientWidth(), HostForm->ClientHeight()});
+      PaintGraphicControls(DC, HostForm, win::POINT{0, 0}, changed || ChildrenNeedPaint);
+    }
+    if (RepaintChildren) RepaintChildControls(HostForm);
+  } else if (HostForm->FormStyle() != gui::fsMDIForm) {
+    FillRectOnDC(DC, win::RECT{0, 0, HostForm->ClientWidth(), HostForm->ClientHeight()}, FormColor());
+  }
+  ChildrenNeedPaint = false;
+}
+
+void TsSkinProvider::PaintClientArea(rtl::TMessage& Message) {
+  const win::HWND wnd = HostForm->Handle();
+  if (ShowAnimationPending || (AnimationRunning && Message.WParam == 0) || FormDestroying()) {
+    win::PAINTSTRUCT ps;
+    win::BeginPaint(wnd, &ps);
+    win::EndPaint(wnd, &ps);
+    return;
+  }
+  win::PAINTSTRUCT ps{};
+  const bool bracket = !AnimationRunning;
+  if (bracket) win::BeginPaint(wnd, &ps);
+  gui::TCanvas* canvas = HostForm->Canvas();
+  win::HDC dc = canvas->Handle();
+  const int saved = win::SaveDC(dc);
+  canvas->Lock();
+  rtl::TFinally done([&] {
+    canvas->Unlock();
+    win::RestoreDC(dc, saved);
+    canvas->SetHandle(nullptr);
+    if (bracket) win::EndPaint(wnd, &ps);
+  });
+  FSkinData->Updating = HostForm->Parent() ? FSkinData->PaintingSuspended() : false;
+  if (HostForm->FormStyle() == gui::fsMDIChild && MDIParentProvider && MDIParentProvider != this) {
+    gui::TForm* active = MDIParentProvider->HostForm->ActiveMDIChild();
+    if (active && active != HostForm && active->WindowState() == gui::wsMaximized) return;
+  }
+  PaintClientBackground(dc, true);
+}
+
+void TsSkinProvider::EraseClientArea(win::HDC DC) {
+  const win::HWND wnd = HostForm->Handle();
+  if (DC && CompositionAtCreate) {
+    win::RECT clip{};
+    if (win::GetClipBox(DC, &clip) == win::NULLREGION || clip.right <= clip.left || clip.bottom <= clip.top)
+      DC = nullptr;
+  }
+  win::HDC own = nullptr;
+  if (!DC || DC != FSkinData->PrintDC) {
+    own = win::GetDC(wnd);
+    DC = own;
+  }
+  rtl::TFinally release([&] {
+    if (own) win::ReleaseDC(wnd, own);
+  });
+  FSkinData->Updating = false;
+  if (ShowAnimationPending || FormDestroying()) return;
+  {
+    TSavedDC saved(DC);
+    ExcludeGraphicChildren(DC, HostForm, 0, 0);
+    PaintClientBackground(DC, true);
+    if (GripVisible()) {
+      win::POINT old{};
+      win::SetWindowOrgEx(DC, OffsetX(), OffsetY(), &old);
+      PaintGrip(DC);
+    }
+  }
+  PaintGraphicControls(DC, HostForm, win::POINT{0, 0}, true);
+}
+
+void TsSkinProvider::RepaintMenuItem(gui::TMenuItem* Item, const win::RECT& R, uint32_t /*State*/) {
+  if (!HasVisibleMenu() || !Item || !HostForm->Menu() || !HostForm->Menu()->FindItem(Item->Command())) return;
+  gui::TBitmap* image = FSkinData->CacheBitmap;
+  if (!image || image->Width() == 0) return;
+  if (Item->OnAdvancedDrawItem()) Item->OnAdvancedDrawItem()(Item, image->Canvas(), R, gui::TOwnerDrawState{});
+  const win::HWND wnd = HostForm->Handle();
+  win::HDC dc = win::GetWindowDC(wnd);
+  rtl::TFinally release([&] { win::ReleaseDC(wnd, dc); });
+  TSavedDC saved(dc);
+  win::BitBlt(dc, R.left, R.top, R.right - R.left, R.bottom - R.top, image->Canvas()->Handle(), R.left, R.top,
+              win::SRCCOPY);
+}
+
+void TsSkinProvider::PaintCaptionCorner(rtl::TObject* Target) {
+  auto* form = dynamic_cast<gui::TCustomForm*>(Target);
+  gui::TBitmap* image = FSkinData->CacheBitmap;
+  if (!form || !image) return;
+  win::BitBlt(form->Canvas()->Handle(), 0, 0, 60, win::GetSystemMetrics(win::SM_CYMENU) + 3, image->Canvas()->Handle(),
+              FrameWidth() + HostForm->Width() - 60, CaptionHeight(), win::SRCCOPY);
+}
+
+}  // namespace skin
