@@ -189,8 +189,10 @@ Integer TsSkinProvider::TitleSkinIndex() {
 
 bool TsSkinProvider::ShowsTitleIcon() {
   const auto border = HostForm->BorderStyle();
+  // The skin takes WS_SYSMENU away while it draws the caption, and with it
+  // the system's menu; the form still has one.
   return (border == gui::bsSizeable || border == gui::bsSingle) && FShowAppIcon && HostForm->HandleAllocated() &&
-         win::GetSystemMenu(HostForm->Handle(), win::FALSE) != nullptr;
+         (HasSysMenuStyle || win::GetSystemMenu(HostForm->Handle(), win::FALSE) != nullptr);
 }
 
 void TsSkinProvider::TitleIconRect(win::RECT& R) {
@@ -286,10 +288,13 @@ void TsSkinProvider::PaintTitleIcon() {
   else if (gui::Application && gui::Application->Icon() && gui::Application->Icon()->HandleAllocated())
     icon = reinterpret_cast<win::HICON>(
         win::SendMessageA(gui::Application->Handle(), win::WM_GETICON, win::ICON_SMALL2, 0));
-  else if (AppIconSmall && AppIconSmall->HandleAllocated())
-    icon = AppIconSmall->Handle();
-  else
-    icon = win::LoadIconA(nullptr, win::IDI_APPLICATION);
+  // An application window without a small icon leaves the program's own,
+  // then the system's: a caption without any icon would look broken.
+  if (!icon) {
+    const Integer size = FTitleIcon->Height() ? FTitleIcon->Height() : CaptionHeight() - r.top;
+    gui::TIcon* own = size > 16 && AppIconLarge && AppIconLarge->HandleAllocated() ? AppIconLarge : AppIconSmall;
+    icon = own && own->HandleAllocated() ? own->Handle() : win::LoadIconA(nullptr, win::IDI_APPLICATION);
+  }
   if (!icon) return;
   win::DrawIconEx(image->Canvas()->Handle(), r.left, r.top, icon, w, h, 0, nullptr, win::DI_NORMAL);
   for (Integer y = 0; y < h; ++y) {
@@ -363,9 +368,18 @@ void TsSkinProvider::PaintMenuLine(const win::RECT& /*Shadow*/, Integer State) {
     win::RECT rect{};
     if (win::GetMenuItemRect(HostForm->Handle(), handle, win::UINT(native), &rect)) {
       win::OffsetRect(&rect, -HostForm->Left(), -HostForm->Top());
-      if (item->OnAdvancedDrawItem())
+      if (item->OnAdvancedDrawItem()) {
         item->OnAdvancedDrawItem()(item, image->Canvas(), rect,
                                    gui::TOwnerDrawState{gui::odNoAccel, gui::odReserved1});
+      } else if (manager->IsValidSectionIndex(section)) {
+        // Until the skinned menus draw their items, the line writes each
+        // caption in its own colours over its background.
+        gui::TCanvas* canvas = image->Canvas();
+        canvas->Font()->Assign(gui::Screen->MenuFont());
+        canvas->Brush()->SetStyle(gui::bsClear);
+        DrawSkinText(canvas, item->Caption(), item->Enabled(), rect,
+                     win::DT_CENTER | win::DT_VCENTER | win::DT_SINGLELINE, section, 0, manager);
+      }
     }
     ++native;
   }

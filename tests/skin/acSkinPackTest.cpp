@@ -63,19 +63,20 @@ TEST(PackedSkin, TheBuildsDefaultSkin) {
   EXPECT_EQ(reader->Source, nullptr);
   const std::string folder = skintest::SkinsFolder() + "Default/";
   EXPECT_EQ(Contents(reader->Options), testsupport::ReadFileBytes(folder + "Options.dat"));
-  ASSERT_EQ(reader->ItemCount, 4);
-  const char* const names[] = {"BUTTON.PNG", "EDGE.BMP", "GLOW.PNG", "MASTER.BMP"};
-  for (size_t i = 0; i < 4; ++i) {
+  ASSERT_EQ(reader->ItemCount, 7);
+  const char* const names[] = {"BUTTON.PNG", "EDGE.BMP",   "FRAME.PNG",   "GLOW.PNG",
+                               "GRIP.PNG",   "MASTER.BMP", "TITLEBAR.PNG"};
+  for (size_t i = 0; i < 7; ++i) {
     const skin::TacImageItem& item = reader->Items[i];
     EXPECT_EQ(item.Name, names[i]);
     EXPECT_EQ(item.IsBitmap, std::string(names[i]).ends_with(".BMP"));
     EXPECT_EQ(Contents(item.Data.get()), testsupport::ReadFileBytes(folder + names[i]));
   }
-  EXPECT_EQ(reader->FindItem("master.bmp"), &reader->Items[3]);
+  EXPECT_EQ(reader->FindItem("master.bmp"), &reader->Items[5]);
   EXPECT_EQ(reader->FindItem("MASTER"), nullptr);
   // A missing file leaves the reader as it was.
   skin::LoadPackedSkinFile(folder + "none.asz", reader, true);
-  EXPECT_EQ(reader->ItemCount, 4);
+  EXPECT_EQ(reader->ItemCount, 7);
 }
 
 TEST(PackedSkin, SmallestFileAndEntryNames) {

@@ -98,31 +98,33 @@ std::string Dump(TsSkinManager* M) {
 }
 
 // Worked out by hand from skin/skins/Default/Options.dat and the pictures
-// make_images.py draws: DIALOG and PANEL take their states, font colour and
+// make_images.py draws: DIALOG and PANEL take their font colour and
 // gradient from FORM; STATES 1 makes the hot look the normal look; the
 // stand-alone EDGE.BMP gets three frames, one mask row and borders of a
 // third of a frame (30 / 9 = 3, 20 / 6 = 3); EDIT's "#" rectangle takes its
-// border width for all four borders.
+// border width for all four borders; GLOBALINFO's grip, whose "!" form
+// gives no borders, takes a third of its frame; the form sections come
+// last in the file, their images first (GLOBALINFO and FORM lead).
 const char* const kDefaultDump =
     "skin 7.31 Tesselor title 24/24 border 4 offset 4 shadow 0,2,3,60 bordercolor 8421504\n"
     "GLOBALINFO parent= states=4 color=15790320/16777215 font=0,-1,-1,-1,-1/0,-1,-1,-1,-1 trans=0/0 grad=0/0 "
     "image=0/0 steps=/ fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
-    "FORM parent= states=1 color=15987699/15987699 font=2105376,-1,-1,-1,-1/2105376,-1,-1,-1,-1 trans=0/0 "
+    "FORM parent= states=2 color=15987699/15987699 font=2105376,-1,-1,-1,-1/2105376,-1,-1,-1,-1 trans=0/0 "
     "grad=100/100 image=0/0 steps=(16448250,15132390,60,0)(15132390,14211288,40,0)/"
-    "(16448250,15132390,60,0)(15132390,14211288,40,0) fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
+    "(16448250,15132390,60,0)(15132390,14211288,40,0) fading=0,5 focus=0 border=1 corners=-1,-1,-1,-1\n"
     "DIALOG parent=FORM states=1 color=15921906/15921906 font=2105376,-1,-1,-1,-1/2105376,-1,-1,-1,-1 trans=0/0 "
     "grad=100/100 image=0/0 steps=(16448250,15132390,60,0)(15132390,14211288,40,0)/"
-    "(16448250,15132390,60,0)(15132390,14211288,40,0) fading=0,5 focus=0 border=0 corners=-1,-1,-1,-1\n"
+    "(16448250,15132390,60,0)(15132390,14211288,40,0) fading=0,5 focus=0 border=3 corners=-1,-1,-1,-1\n"
     "BUTTON parent= states=3 color=15790320/16577768 font=0,-1,-1,-1,-1/6697728,-1,-1,-1,-1 trans=0/0 "
     "grad=100/100 image=0/0 steps=(16777215,15263976,50,0)(15263976,14211288,50,0)/"
-    "(16643562,16242888,50,0)(16242888,15780008,50,0) fading=1,4 focus=1 border=1 corners=-1,-1,-1,-1\n"
+    "(16643562,16242888,50,0)(16242888,15780008,50,0) fading=1,4 focus=1 border=4 corners=-1,-1,-1,-1\n"
     "EDIT parent= states=3 color=16777215/15794175 font=0,-1,-1,-1,-1/0,-1,-1,-1,-1 trans=0/30 grad=0/0 "
-    "image=0/0 steps=/ fading=0,5 focus=0 border=3 corners=-1,-1,-1,-1\n"
+    "image=0/0 steps=/ fading=0,5 focus=0 border=6 corners=-1,-1,-1,-1\n"
     "PANEL parent=FORM states=1 color=15263976/15263976 font=2105376,-1,-1,-1,-1/2105376,-1,-1,-1,-1 trans=30/30 "
     "grad=0/0 image=40/40 steps=(16448250,15132390,60,0)(15132390,14211288,40,0)/"
-    "(16448250,15132390,60,0)(15132390,14211288,40,0) fading=0,5 focus=0 border=5 corners=6,7,8,9\n"
+    "(16448250,15132390,60,0)(15132390,14211288,40,0) fading=0,5 focus=0 border=8 corners=9,10,11,12\n"
     "COMBOBTN parent= states=3 color=15000804/16244694 font=0,-1,-1,-1,-1/0,-1,-1,-1,-1 trans=0/0 grad=60/60 "
-    "image=40/40 steps=(16777215,14737632,100,0)/(16775408,15849925,100,0) fading=0,5 focus=0 border=12 "
+    "image=40/40 steps=(16777215,14737632,100,0)/(16775408,15849925,100,0) fading=0,5 focus=0 border=15 "
     "corners=-1,-1,-1,-1\n"
     "SCROLLBAR1H parent= states=3 color=15263976/13684944 font=0,-1,-1,-1,-1/0,-1,-1,-1,-1 trans=0/0 grad=0/0 "
     "image=0/0 steps=/ fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
@@ -144,6 +146,16 @@ const char* const kDefaultDump =
     "image=0/0 steps=/ fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
     "SCROLLSLIDERV parent=SCROLLSLIDERH states=3 color=12632256/10526880 font=0,-1,-1,-1,-1/0,-1,-1,-1,-1 trans=0/0 grad=0/0 "
     "image=0/0 steps=/ fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
+    "FORMTITLE parent= states=2 color=13089198/11822120 font=5261376,-1,-1,-1,-1/16777215,-1,-1,-1,-1 trans=0/0 "
+    "grad=100/100 image=0/0 steps=(15129812,13089198,100,0)/(14456410,11822120,100,0) fading=0,5 focus=0 border=-1 "
+    "corners=-1,-1,-1,-1\n"
+    "CAPTION parent= states=2 color=13089198/11822120 font=5261376,-1,-1,-1,-1/16777215,-1,-1,-1,-1 trans=100/100 "
+    "grad=0/0 image=0/0 steps=/ fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
+    "MENULINE parent= states=1 color=15920360/15920360 font=0,-1,-1,-1,-1/0,-1,-1,-1,-1 trans=0/0 grad=0/0 "
+    "image=0/0 steps=/ fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
+    "GLOBALINFO.GRIPIMAGE own 12x12 R=0,0,12,12 count=1 rows=0 kind=2 draw=1 width=0 borders=4,4,4,4\n"
+    "FORM.BORDERSMASK own 12x12 R=0,0,12,12 count=1 rows=0 kind=0 draw=1 width=0 borders=4,4,4,4\n"
+    "FORM.TITLEBAR own 24x20 R=0,0,24,20 count=2 rows=0 kind=0 draw=1 width=0 borders=4,4,4,4\n"
     "DIALOG.BORDERSMASK own 30x20 R=0,0,30,20 count=3 rows=1 kind=0 draw=1 width=0 borders=3,3,3,3\n"
     "BUTTON.BORDERSMASK own 60x20 R=0,0,60,20 count=3 rows=0 kind=0 draw=1 width=0 borders=2,2,2,2\n"
     "BUTTON.GLOW0 own 28x28 R=0,0,28,28 count=1 rows=0 kind=0 draw=1 width=0 borders=12,12,12,12\n"
@@ -157,7 +169,7 @@ const char* const kDefaultDump =
     "COMBOBTN.PATTERN master R=88,16,104,32 count=1 rows=0 kind=1 draw=0 width=0 borders=0,0,0,0\n"
     "COMBOBTN.HOTPATTERN master R=88,16,104,32 count=1 rows=0 kind=1 draw=0 width=0 borders=0,0,0,0\n"
     "COMBOBTN.BORDERSMASK master R=0,0,54,48 count=3 rows=1 kind=0 draw=4 width=0 borders=4,4,4,4\n"
-    "patterns 0 common 0 combo 6,12,10,11 exborder -1 glyph -1 tab -1 scroll 13\n";
+    "patterns 0 common 0 combo 6,15,13,14 exborder -1 glyph -1 tab -1 scroll 13\n";
 
 std::string FileBytes(const std::string& Path) { return testsupport::ReadFileBytes(Path); }
 

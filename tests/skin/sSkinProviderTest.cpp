@@ -16,6 +16,7 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Cursors.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Painting.h"
@@ -32,7 +33,9 @@ namespace {
 using skin::TsSkinProvider;
 
 // Colours of the fixture skin, as RGB values (0xRRGGBB on the screen).
-constexpr uint32_t FormRGB = 0x00C000, FormHotRGB = 0x00FF00;
+// The form's face is the same in both states: an activation repaints the
+// frame, not the client area.
+constexpr uint32_t FormRGB = 0x00C000, FormHotRGB = FormRGB;
 constexpr uint32_t TitleRGB = 0x000080, TitleHotRGB = 0x0000FF;
 constexpr uint32_t MenuLineRGB = 0x808080;
 constexpr uint32_t BorderRGB = 0x402000, BorderHotRGB = 0x804000;
@@ -67,7 +70,7 @@ class TFormSkin {
             "\nBORDERSMASK=!BORDER.BMP!2!0!0!3!3!3!3!1\n"
             "[FORMTITLE]\nSTATES=2\nCOLOR=" + SkinColor(TitleRGB) + "\nHOTCOLOR=" + SkinColor(TitleHotRGB) +
             "\nFONTCOLOR=16777215\nHOTFONTCOLOR=65535\n"
-            "[MENULINE]\nCOLOR=" + SkinColor(MenuLineRGB) + "\n");
+            "[MENULINE]\nSTATES=1\nCOLOR=" + SkinColor(MenuLineRGB) + "\n");
     Manager = rtl::CreateOwned<skin::TsSkinManager>(nullptr);
     Manager->SetSkinDirectory(Folder.Path());
     Manager->SetSkinName("Forms");
@@ -366,6 +369,194 @@ TEST(SkinProviderGeometry, PlacesTheGripInTheBottomRightCorner) {
   // Image 400 x 300, grip 12 x 12, frame 4, and one pixel more.
   EXPECT_EQ(p.x, 400 - 12 - 4 - 1);
   EXPECT_EQ(p.y, 300 - 12 - 4 - 1);
+}
+
+// ---------------------------------------------------------------- pixels
+
+// The bounding box of the pixels of one colour in a band of rows.
+struct TBox {
+  int Left = 1 << 30, Right = -1;
+  bool Empty() const { return Right < 0; }
+  int Center() const { return (Left + Right) / 2; }
+};
+TBox FindColor(const TShot& Shot, uint32_t Rgb, int Top, int Bottom, int From = 0, int To = -1) {
+  TBox box;
+  if (To < 0) To = Shot.Width;
+  for (int y = Top; y < Bottom; ++y)
+    for (int x = From; x < To; ++x)
+      if (Shot.At(x, y) == Rgb) {
+        box.Left = std::min(box.Left, x);
+        box.Right = std::max(box.Right, x);
+      }
+  return box;
+}
+
+constexpr uint32_t Yellow = 0xFFFF00, White = 0xFFFFFF;
+
+class SkinnedPixels : public ::testing::Test {
+ protected:
+  TsSkinProvider* Make(gui::TFormBorderStyle Border = gui::bsSizeable) {
+    Form = NewForm(Border);
+    Provider = rtl::Create<TsSkinProvider>(Form);
+    return Provider;
+  }
+  void ShowIt() {
+    Form->Show();
+    win::SetForegroundWindow(Form->Handle());
+    Pump();
+  }
+  void TearDown() override {
+    if (Form) Form->Free();
+  }
+  TFormSkin Skin;
+  gui::TForm* Form = nullptr;
+  TsSkinProvider* Provider = nullptr;
+};
+
+TEST_F(SkinnedPixels, ActiveAndInactiveFrames) {
+  Make();
+  // A stock icon with a picture (the application icon has none here).
+  Form->Icon()->SetHandle(win::CopyIcon(win::LoadIconA(nullptr, win::IDI_INFORMATION)));
+  Provider->SetGripMode(skin::gmRightBottom);
+  ShowIt();
+  struct TState {
+    const char* Name;
+    uint32_t Title, Border, Form, Text;
+  };
+  for (const TState& state : {TState{"active", TitleHotRGB, BorderHotRGB, FormHotRGB, Yellow},
+                              TState{"inactive", TitleRGB, BorderRGB, FormRGB, White}}) {
+    SCOPED_TRACE(state.Name);
+    gui::TForm* other = nullptr;
+    if (state.Title == TitleRGB) {
+      // Another window takes the activation.
+      other = NewForm();
+      other->SetBounds(600, 500, 100, 100);
+      other->Show();
+      Pump();
+    }
+    rtl::TFinally done([other] {
+      if (other) other->Free();
+    });
+    const TShot shot(Form->Handle());
+    win::display::Headless().SaveSurfacePng(win::display::TSurfaceId(Form->Handle()), std::string("/tmp/sw1_") + state.Name + ".png");
+    ASSERT_EQ(shot.Width, 400);
+    // The caption band right of the text, the side, the bottom.
+    EXPECT_EQ(shot.At(300, 10), state.Title);
+    EXPECT_EQ(shot.At(300, 0), state.Title);
+    EXPECT_EQ(shot.At(0, 150), state.Border);
+    EXPECT_EQ(shot.At(2, 150), state.Border);
+    EXPECT_EQ(shot.At(3, 150), state.Form);
+    EXPECT_EQ(shot.At(399, 150), state.Border);
+    EXPECT_EQ(shot.At(200, 299), state.Border);
+    // The client background comes from the form image.
+    EXPECT_EQ(shot.At(200, 150), state.Form);
+    // The grip: its glyph's square at the grip position (383, 283) + 6.
+    EXPECT_EQ(shot.At(391, 291), GripRGB);
+    EXPECT_EQ(shot.At(386, 286), state.Form);
+    // The icon at (4, 4), 16 x 16: something other than the band there.
+    int iconPixels = 0;
+    for (int y = 4; y < 20; ++y)
+      for (int x = 4; x < 20; ++x) iconPixels += shot.At(x, y) != state.Title;
+    EXPECT_GT(iconPixels, 20);
+    // The caption text in the title's font colour, after the icon.
+    const TBox text = FindColor(shot, state.Text, 2, 23, 20);
+    ASSERT_FALSE(text.Empty());
+    EXPECT_GE(text.Left, 24);
+    EXPECT_LT(text.Left, 30);
+  }
+}
+
+TEST_F(SkinnedPixels, CaptionAlignmentAndAddedTitle) {
+  Make();
+  ShowIt();
+  // Right of the icon, which may hold the text's colour too.
+  const auto captionText = [this](const TShot& Shot, uint32_t Rgb) { return FindColor(Shot, Rgb, 2, 23, 20); };
+  const TBox left = captionText(TShot(Form->Handle()), Yellow);
+  ASSERT_FALSE(left.Empty());
+  const int width = left.Right - left.Left;
+
+  Provider->SetCaptionAlignment(gui::taRightJustify);
+  Pump();
+  const TBox right = captionText(TShot(Form->Handle()), Yellow);
+  // The text rectangle ends 12 pixels before the right edge.
+  EXPECT_LE(right.Right, 388);
+  EXPECT_GE(right.Right, 380);
+  EXPECT_NEAR(right.Right - right.Left, width, 1);
+
+  Provider->SetCaptionAlignment(gui::taCenter);
+  Pump();
+  const TBox center = captionText(TShot(Form->Handle()), Yellow);
+  // The middle of the text rectangle from 24 to 388.
+  EXPECT_NEAR(center.Center(), (24 + 388) / 2, 4);
+
+  Provider->SetCaptionAlignment(gui::taLeftJustify);
+  Provider->AddedTitle()->Font()->SetColor(gui::clRed);
+  Provider->AddedTitle()->SetText("extra");
+  Pump();
+  const TShot shot(Form->Handle());
+  const TBox caption = captionText(shot, Yellow);
+  const TBox added = captionText(shot, 0xFF0000);
+  ASSERT_FALSE(added.Empty());
+  EXPECT_GT(added.Left, caption.Right + 4);
+  EXPECT_LT(added.Left, caption.Right + 14);
+
+  // Without the main caption the added text stands alone at its place.
+  Provider->AddedTitle()->SetShowMainCaption(false);
+  Pump();
+  const TShot alone(Form->Handle());
+  EXPECT_TRUE(captionText(alone, Yellow).Empty());
+  const TBox only = captionText(alone, 0xFF0000);
+  ASSERT_FALSE(only.Empty());
+  EXPECT_LT(only.Left, 36);
+}
+
+TEST_F(SkinnedPixels, MenuLine) {
+  Form = NewForm();
+  auto* menu = rtl::Create<gui::TMainMenu>(Form);
+  for (const char* caption : {"&File", "&Edit"}) {
+    auto* item = rtl::Create<gui::TMenuItem>(menu);
+    item->SetCaption(caption);
+    menu->Items()->Add(item);
+  }
+  Form->SetMenu(menu);
+  Provider = rtl::Create<TsSkinProvider>(Form);
+  ShowIt();
+  const TShot shot(Form->Handle());
+  // The line lies under the caption: rows 23 to 23 + 18.
+  EXPECT_EQ(shot.At(300, 24), MenuLineRGB);
+  EXPECT_EQ(shot.At(300, 40), MenuLineRGB);
+  EXPECT_EQ(shot.At(300, 22), TitleHotRGB);
+  EXPECT_EQ(shot.At(300, 43), FormHotRGB);
+  // The items' captions are written on it.
+  int ink = 0;
+  for (int y = 24; y < 41; ++y)
+    for (int x = 4; x < 80; ++x) ink += shot.At(x, y) != MenuLineRGB;
+  EXPECT_GT(ink, 10);
+}
+
+TEST_F(SkinnedPixels, TheImageIsPaintedOnlyWhenTheFrameChanges) {
+  Make();
+  ShowIt();
+  const rtl::Integer painted = Provider->ImagePaintCount;
+  ASSERT_GT(painted, 0);
+  // A plain repaint copies the image.
+  win::RedrawWindow(Form->Handle(), nullptr, nullptr,
+                    win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_UPDATENOW);
+  Pump();
+  EXPECT_EQ(Provider->ImagePaintCount, painted);
+  // A new caption repaints it once.
+  Form->SetCaption("Retitled");
+  Pump();
+  EXPECT_EQ(Provider->ImagePaintCount, painted + 1);
+  EXPECT_FALSE(FindColor(TShot(Form->Handle()), Yellow, 2, 23, 20).Empty());
+  // So does a new size.
+  Form->SetBounds(100, 80, 420, 320);
+  Pump();
+  EXPECT_EQ(Provider->ImagePaintCount, painted + 2);
+  const TShot shot(Form->Handle());
+  EXPECT_EQ(shot.Width, 420);
+  EXPECT_EQ(shot.At(419, 160), BorderHotRGB);
+  EXPECT_EQ(shot.At(210, 319), BorderHotRGB);
 }
 
 // ---------------------------------------------------------------- skin editor

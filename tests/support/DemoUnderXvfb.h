@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -45,14 +46,17 @@ class TDemoUnderXvfb : public ::testing::Test {
  protected:
   // Starts the server and the program, and waits for its READY line.
   // Call through ASSERT_NO_FATAL_FAILURE.
-  void StartDemo(const std::string& program, const std::string& screenSize = "640x480") {
+  void StartDemo(const std::string& program, const std::string& screenSize = "640x480",
+                 const std::vector<std::string>& args = {}) {
     ASSERT_TRUE(HaveTool("xdotool", "xdotool"));
     ASSERT_TRUE(HaveTool("import", "imagemagick"));
     ASSERT_TRUE(Xvfb.Start(24, screenSize));
     const char* old = std::getenv("DISPLAY");
     OldDisplay = old ? std::optional<std::string>(old) : std::nullopt;
     setenv("DISPLAY", Xvfb.Name().c_str(), 1);
-    ASSERT_TRUE(Demo.Start({program}, {"DISPLAY=" + Xvfb.Name()}));
+    std::vector<std::string> command{program};
+    command.insert(command.end(), args.begin(), args.end());
+    ASSERT_TRUE(Demo.Start(command, {"DISPLAY=" + Xvfb.Name()}));
     ASSERT_FALSE(Demo.WaitFor("READY").empty()) << "the demo did not show its window";
   }
   void TearDown() override {

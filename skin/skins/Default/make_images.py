@@ -20,6 +20,15 @@ GLOW.PNG    RGBA, 28 x 28: BUTTON glow (GLOW0), one frame, borders 12: a
             light blue halo fading outwards from the 4 x 4 centre, which
             stays transparent; colours premultiplied by their alpha, as
             layered windows take them
+FRAME.PNG   RGBA, 12 x 12: FORM border (the frame of skinned forms), one
+            frame, borders 4: a dark outer line, a light line and two
+            lines of the form's face; the middle transparent fuchsia
+TITLEBAR.PNG RGBA, 24 x 20: FORM title-bar strip behind the title
+            buttons, 2 frames of 12 x 20 (inactive, active), borders 4: a
+            plate a shade darker than the caption with a rounded left end
+GRIP.PNG    RGBA, 12 x 12: GLOBALINFO size grip, one glyph: three
+            diagonal rows of 2 x 2 dots toward the bottom-right corner,
+            the rest transparent fuchsia
 
 Every picture is made here from these rules; needs pypng (Debian
 python3-png). The pictures are kept in the repository beside this script.
@@ -221,8 +230,64 @@ def glow():
         png.Writer(size, size, greyscale=False, alpha=True, bitdepth=8).write(f, rows)
 
 
+def write_png(name, width, height, pixel):
+    """An RGBA PNG whose pixel (x, y) is pixel(x, y), an (r, g, b, a)."""
+    rows = [[c for x in range(width) for c in pixel(x, y)] for y in range(height)]
+    with open(os.path.join(HERE, name), "wb") as f:
+        png.Writer(width, height, greyscale=False, alpha=True, bitdepth=8).write(f, rows)
+
+
+def frame():
+    """The form's frame: rings from the outside in."""
+    rings = [(88, 100, 118), (250, 252, 254), (226, 231, 238), (236, 240, 245)]
+
+    def pixel(x, y):
+        ring = min(x, y, 11 - x, 11 - y)
+        return (rings[ring] + (255,)) if ring < 4 else FUCHSIA + (0,)
+
+    write_png("FRAME.PNG", 12, 12, pixel)
+
+
+def titlebar():
+    """Two 12 x 20 frames: a plate with a rounded left end."""
+    plates = [(150, 164, 184), (30, 80, 150)]
+
+    def pixel(x, y):
+        state, fx = divmod(x, 12)
+        if fx < 2 and (y < 2 - fx or y > 17 + fx):
+            return FUCHSIA + (0,)
+        edge = fx == 0 or y in (0, 19)
+        color = mix(plates[state], (255, 255, 255), 0.35) if edge else plates[state]
+        return color + (255,)
+
+    write_png("TITLEBAR.PNG", 24, 20, pixel)
+
+
+def grip():
+    """Dots on the diagonals x + y = 20, 16 and 12 of a 12 x 12 square."""
+    dark, light = (120, 130, 146), (255, 255, 255)
+
+    def pixel(x, y):
+        for d in (20, 16, 12):
+            # A 2 x 2 dot every 4 pixels along the diagonal, its light
+            # shadow one pixel toward the bottom-right.
+            for cx in range(d - 10, 11, 4):
+                cy = d - cx
+                if 0 <= cx <= 10 and 0 <= cy <= 10:
+                    if cx <= x <= cx + 1 and cy <= y <= cy + 1:
+                        return dark + (255,)
+                    if (x, y) == (cx + 2, cy + 2) and x < 12 and y < 12:
+                        return light + (255,)
+        return FUCHSIA + (0,)
+
+    write_png("GRIP.PNG", 12, 12, pixel)
+
+
 if __name__ == "__main__":
     master()
     button()
     edge()
     glow()
+    frame()
+    titlebar()
+    grip()

@@ -1,0 +1,65 @@
+// Skinned forms on a real X server (Xvfb): a screenshot taken with
+// ImageMagick's import shows each form's frame, caption, menu line and
+// grip drawn from the default skin, not the classic look.
+#include <map>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "tests/skin/SkinTestSupport.h"
+#include "tests/support/DemoUnderXvfb.h"
+
+namespace {
+
+class SkinDemo : public testsupport::TDemoUnderXvfb {
+ protected:
+  void ReadForms() {
+    for (const auto& l : Demo.Lines()) {
+      std::istringstream in(l);
+      std::string word, name;
+      testsupport::TBox b;
+      int w = 0, h = 0;
+      if (in >> word >> name >> b.Left >> b.Top >> w >> h && word == "FORM") {
+        b.Right = b.Left + w;
+        b.Bottom = b.Top + h;
+        Forms[name] = b;
+      }
+    }
+  }
+  std::map<std::string, testsupport::TBox> Forms;
+};
+
+// The default skin's colours (make_images.py and Options.dat).
+constexpr uint32_t FrameOuter = 0x586476, MenuLine = 0xE8ECF2, GripDot = 0x788292;
+
+uint8_t Red(uint32_t c) { return uint8_t(c >> 16); }
+uint8_t Blue(uint32_t c) { return uint8_t(c); }
+
+TEST_F(SkinDemo, ScreenshotShowsTheFormsInTheDefaultSkin) {
+  ASSERT_NO_FATAL_FAILURE(StartDemo(TESSELOR_SKIN_DEMO, "1024x768", {skintest::SkinsFolder()}));
+  ReadForms();
+  ASSERT_EQ(Forms.size(), 6u);
+  const testsupport::TBox& main = Forms["sizeable-menu-grip"];
+  const testsupport::TShot shot = ScreenshotWhen(main.Left, main.MidY(), FrameOuter);
+  for (const char* name : {"sizeable-menu-grip", "single", "dialog", "toolwindow-menu", "sizetoolwin-scrolling"}) {
+    SCOPED_TRACE(name);
+    const testsupport::TBox& f = Forms[name];
+    // The skin's frame on every side.
+    EXPECT_EQ(testsupport::Hex(shot.At(f.Left, f.MidY())), testsupport::Hex(FrameOuter));
+    EXPECT_EQ(testsupport::Hex(shot.At(f.Right - 1, f.MidY())), testsupport::Hex(FrameOuter));
+    EXPECT_EQ(testsupport::Hex(shot.At(f.MidX(), f.Bottom - 1)), testsupport::Hex(FrameOuter));
+    // The caption in the title's blue gradient, not the classic colours.
+    const uint32_t caption = shot.At(f.Left + 200, f.Top + 8);
+    EXPECT_GT(Blue(caption), Red(caption) + 15) << testsupport::Hex(caption);
+  }
+  // The menu line under the caption of the sizeable form, right of its
+  // items.
+  EXPECT_EQ(testsupport::Hex(shot.At(main.Right - 20, main.Top + 4 + 19 + 9)), testsupport::Hex(MenuLine));
+  // Its grip's dots in the bottom-right corner of the client area.
+  EXPECT_GT(shot.Count({main.Right - 20, main.Bottom - 20, main.Right - 4, main.Bottom - 4}, GripDot), 4);
+  // The borderless form has neither frame nor caption.
+  const testsupport::TBox& none = Forms["none"];
+  EXPECT_NE(testsupport::Hex(shot.At(none.Left, none.MidY())), testsupport::Hex(FrameOuter));
+}
+
+}  // namespace
