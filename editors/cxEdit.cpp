@@ -60,6 +60,7 @@ bool TcxCustomEditViewInfo::DoCustomDraw(TcxCanvas* ACanvas) {
 
 void TcxCustomEditViewInfo::DrawButtons(TcxCanvas* ACanvas) {
   if (FPaintingButtons) return;
+  if (auto* edit = dynamic_cast<TcxCustomEdit*>(Edit); edit && edit->DrawsButtonsItself(ACanvas->Handle())) return;
   FPaintingButtons = true;
   rtl::TFinally done([&] { FPaintingButtons = false; });
   for (rtl::Integer i = 0; i < ButtonCount(); ++i) DrawButton(ACanvas, i);

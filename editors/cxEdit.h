@@ -807,6 +807,17 @@ class TcxCustomEditViewInfo : public TcxContainerViewInfo {
   void DrawButtonBackground(TcxCanvas* ACanvas, rtl::Integer AIndex, TColor AColor, const TRect& ARect);
   // In place, OnCustomDraw painted the background.
   bool DoCustomDraw(TcxCanvas* ACanvas);
+  // The same with the window origin moved by AOffset around it.
+  bool DoCustomDrawAt(TcxCanvas* ACanvas, const TPoint& AOffset);
+  // How the area behind the content is painted: 0 the in-place custom
+  // draw, 1 the edit frame, 2 nothing (transparent in place), 3 a fill
+  // with FillColor, 4 the parent painted into it (transparent), 5 the
+  // parent's background.
+  rtl::Integer GetBackgroundPaintingStyle();
+  bool IsBackgroundTransparent();
+  // Paints ARect by the painting style, leaving AContentRect alone unless
+  // ADrawContent.
+  void DrawEditBackgroundArea(TcxCanvas* ACanvas, const TRect& ARect, const TRect& AContentRect, bool ADrawContent);
   // Frees surplus button view infos from the end or appends new ones.
   void SetButtonCount(rtl::Integer Count);
   rtl::Integer ButtonCount() const { return rtl::Integer(ButtonsInfo.size()); }
@@ -1205,6 +1216,11 @@ class TcxCustomEdit : public TcxContainer, public IcxEditRepositoryItemObserver 
   virtual bool CanKeyDownModifyEdit(rtl::Word Key, gui::TShiftState Shift);
   virtual bool CanKeyPressModifyEdit(char& Key);
   virtual bool LetsNavigationKeysThrough() { return false; }
+  // Sees the inner control's messages while subclassed: the base hands
+  // each to the saved window procedure.
+  virtual void InnerEditWindowProc(win::TMessage& Message);
+  virtual void SubclassInnerEdit();
+  virtual void UnsubclassInnerEdit();
   virtual void Activate(TcxCustomEditData*& AEditData);
   virtual void ActivateByKey(char Key, TcxCustomEditData*& AEditData);
   virtual void ActivateByMouse(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y,
@@ -1292,6 +1308,8 @@ class TcxCustomEdit : public TcxContainer, public IcxEditRepositoryItemObserver 
   bool FCheckingHandle = false;
   IcxCustomInnerEdit* FInnerEdit = nullptr;
   rtl::TComponent* FInnerEditObject = nullptr;
+  win::TWndMethod FSavedInnerWindowProc;
+  bool FInnerSubclassed = false;
   TcxEditContentParams FContentParams;
   bool FValidated = false;
   bool FEscapeHandled = false;

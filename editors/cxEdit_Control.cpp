@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "editors/cxEdit.h"
+#include "editors/cxEditUtils.h"
 #include "editors/cxVariants.h"
 #include "platform/framework/Forms.h"
 #include "platform/rtl/Beep.h"
@@ -155,6 +156,7 @@ void TcxCustomEdit::Initialize() {
 void TcxCustomEdit::Destruct() {
   rtl::FreeAndNil(FDblClickTimer);
   if (FRepositoryItem) FRepositoryItem->RemoveListener(this);
+  UnsubclassInnerEdit();
   FInnerEdit = nullptr;
   if (FProperties) {
     BindOwnProperties(false);
@@ -958,3 +960,57 @@ TcxCustomEditProperties* EditActiveProperties(TcxCustomEdit* AEdit) {
 rtl::Variant EditValue(TcxCustomEdit* AEdit) { return AEdit ? AEdit->EditValue() : rtl::Variant(); }
 
 }  // namespace editors::detail
+
+namespace editors {
+
+// ------------------------------------------------------- background area
+
+bool TcxCustomEditViewInfo::DoCustomDrawAt(TcxCanvas* ACanvas, const TPoint& AOffset) {
+  win::POINT saved{0, 0};
+  win::OffsetWindowOrgEx(ACanvas->Handle(), AOffset.x, AOffset.y, &saved);
+  rtl::TFinally restore([&] { win::SetWindowOrgEx(ACanvas->Handle(), saved.x, saved.y, nullptr); });
+  return DoCustomDraw(ACanvas);
+}
+
+rtl::Integer TcxCustomEditViewInfo::GetBackgroundPaintingStyle() {
+  auto* edit = dynamic_cast<TcxCustomEdit*>(Edit);
+  const bool transparent = Transparent || (edit && edit->IsTransparent());
+  if (IsInplace) {
+    if (OnCustomDraw) return 0;
+    return transparent ? 2 : 3;
+  }
+  if (edit && edit->IsParentBackgroundUsed()) return 5;
+  if (transparent) return 4;
+  return UseTheme ? 3 : 1;
+}
+
+bool TcxCustomEditViewInfo::IsBackgroundTransparent() {
+  const rtl::Integer style = GetBackgroundPaintingStyle();
+  return style != 1 && style != 3;
+}
+
+void TcxCustomEditViewInfo::DrawEditBackgroundArea(TcxCanvas* ACanvas, const TRect& ARect, const TRect& AContentRect,
+                                                   bool ADrawContent) {
+  const win::HDC dc = ACanvas->Handle();
+  const int saved = win::SaveDC(dc);
+  rtl::TFinally restore([&] { win::RestoreDC(dc, saved); });
+  if (!ADrawContent)
+    win::ExcludeClipRect(dc, AContentRect.left, AContentRect.top, AContentRect.right, AContentRect.bottom);
+  switch (GetBackgroundPaintingStyle()) {
+    case 0:
+      ACanvas->IntersectWithClip(ARect);
+      DoCustomDraw(ACanvas);
+      break;
+    case 1: DrawEditFrame(ACanvas, this, true, 0); break;
+    case 2: break;
+    case 3: FillRectWithColor(ACanvas, ARect, FillColor); break;
+    case 4:
+      if (Edit) PaintParentInto(Edit, ACanvas, ARect, true);
+      break;
+    case 5:
+      if (Edit) DrawParentBackground(Edit, ACanvas, ARect);
+      break;
+  }
+}
+
+}  // namespace editors

@@ -306,7 +306,29 @@ void TcxCustomEdit::Activate(TcxCustomEditData*& AEditData) {
   SetModified(false);
 }
 
+// The inner control's own procedure is kept and called from the editor's.
+void TcxCustomEdit::SubclassInnerEdit() {
+  if (!FInnerEdit || FInnerSubclassed) return;
+  gui::TWinControl* control = FInnerEdit->GetControl();
+  FSavedInnerWindowProc = control->WindowProc();
+  control->SetWindowProc(win::TWndMethod(this, &TcxCustomEdit::InnerEditWindowProc));
+  FInnerSubclassed = true;
+}
+
+void TcxCustomEdit::UnsubclassInnerEdit() {
+  if (!FInnerSubclassed) return;
+  FInnerSubclassed = false;
+  if (FInnerEdit) FInnerEdit->GetControl()->SetWindowProc(FSavedInnerWindowProc);
+  FSavedInnerWindowProc = {};
+}
+
+void TcxCustomEdit::InnerEditWindowProc(win::TMessage& Message) {
+  if (FSavedInnerWindowProc) FSavedInnerWindowProc(Message);
+}
+
 void TcxCustomEdit::ActivateByKey(char Key, TcxCustomEditData*& AEditData) {
+  SubclassInnerEdit();
+  rtl::TFinally unsubclass([&] { UnsubclassInnerEdit(); });
   Activate(AEditData);
   if (ForwardsActivationKey(Key) && HandleAllocated())
     win::SendMessageA(Handle(), win::WM_CHAR, win::WPARAM(static_cast<unsigned char>(Key)), 0);

@@ -98,6 +98,15 @@ inline TcxEditAfterKeyDownEvent AfterKey(std::function<void(rtl::Word&)> F) {
 
 inline int gSetDisplayValueCalls = 0;
 
+// Keeps what the editor posts.
+class TRecordingBinding : public TcxEditDataBinding {
+  RTL_DECLARE_CLASS(TRecordingBinding, TcxEditDataBinding)
+ public:
+  using TcxEditDataBinding::TcxEditDataBinding;
+  void WriteStoredValue(const rtl::Variant& V) override { Posted.push_back(rtl::VarToStr(V)); }
+  std::vector<std::string> Posted;
+};
+
 // The editor: its display value is a text that follows the edit value.
 class TTestEdit : public TcxCustomEdit {
   RTL_DECLARE_CLASS(TTestEdit, TcxCustomEdit)
@@ -114,6 +123,13 @@ class TTestEdit : public TcxCustomEdit {
   void SynchronizeDisplayValue() override { Text = rtl::VarToStr(EditValue()); }
   void ApplyDisplayValue(const rtl::Variant& AValue) override { InternalSetEditValue(AValue); }
   void SelectAll() override { ++SelectAllCalls; }
+  TcxEditDataBindingClass GetDataBindingClass() override { return &cxMakeDataBinding<TRecordingBinding>; }
+  TRecordingBinding* Binding() const { return static_cast<TRecordingBinding*>(DataBinding()); }
+  void MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override {
+    Presses.push_back({X, Y});
+    TcxCustomEdit::MouseDown(Button, Shift, X, Y);
+  }
+  std::vector<TPoint> Presses;
   void CopyToClipboard() override { Log += "copy "; }
   void CutToClipboard() override { Log += std::string("cut") + (IsUserEditing() ? "(editing) " : " "); }
   void PasteFromClipboard() override { Log += std::string("paste") + (IsUserEditing() ? "(editing) " : " "); }
@@ -142,6 +158,7 @@ class TTestEdit : public TcxCustomEdit {
 }  // namespace editctl
 
 RTL_IMPLEMENT_CLASS(editctl::TSink)
+RTL_IMPLEMENT_CLASS(editctl::TRecordingBinding)
 RTL_IMPLEMENT_CLASS(editctl::TTestProperties)
 RTL_IMPLEMENT_CLASS(editctl::TTestViewData)
 RTL_IMPLEMENT_CLASS(editctl::TTestEdit)
@@ -466,6 +483,213 @@ TEST_F(EditControlTest, SizeStreamedAsDefinedPropertiesAndReadBackToTheSameBytes
     }
     EXPECT_EQ(fwtest::WrittenComponent(copy), bytes);
   }
+}
+
+// ------------------------------------------------------------------ input
+
+TEST_F(EditControlTest, ClearKeyEmptiesTheValue) {
+  Edit->Properties()->SetClearKey(gui::ShortCut(win::VK_DELETE, {}));
+  Edit->SetEditValueProp(rtl::Variant(std::string("abc")));
+  Edit->SetFocus();
+  Settle();
+  Key(win::VK_DELETE);
+  EXPECT_TRUE(Edit->EditValue().IsNull());
+  EXPECT_EQ(Edit->Text, "");
+  EXPECT_TRUE(Edit->Validated());
+  EXPECT_TRUE(Edit->ModifiedAfterEnter());
+  EXPECT_EQ(Edit->LastKeyAfter, 0);
+}
+
+TEST_F(EditControlTest, CtrlEnterClicksTheDefaultButtonAndTypesNothing) {
+  Edit->Properties()->Buttons()->Add();
+  Edit->Properties()->Buttons()->Add()->SetDefault(true);
+  std::vector<rtl::Integer> clicks;
+  Edit->Properties()->OnEditButtonClick = ButtonClick([&](rtl::Integer I) { clicks.push_back(I); });
+  Edit->SetFocus();
+  Settle();
+  Key(win::VK_RETURN, {gui::ssCtrl});
+  EXPECT_EQ(clicks, std::vector<rtl::Integer>{1});
+  EXPECT_EQ(Edit->Typed, "");
+  // Without a default button Ctrl+Enter is an ordinary key.
+  Edit->Properties()->Buttons()->Items(1)->SetDefault(false);
+  Key(win::VK_RETURN, {gui::ssCtrl});
+  EXPECT_EQ(clicks.size(), 1u);
+}
+
+// The editor's own rule, for a family that asks for the Tab key (else the
+// form moves the focus before the editor sees the key).
+TEST_F(EditControlTest, TabMovesTheFocusUnlessHandledAfterTheKey) {
+  Edit->SetWantedKeys(Edit->WantedKeys() + TcxWantedKeys{wkTab});
+  Other->SetWantedKeys(Other->WantedKeys() + TcxWantedKeys{wkTab});
+  Edit->SetFocus();
+  Settle();
+  Key(win::VK_TAB);
+  EXPECT_TRUE(Other->Focused());
+  Key(win::VK_TAB, {gui::ssShift});
+  EXPECT_TRUE(Edit->Focused());
+  // A host that takes the Tab itself keeps the focus where it is.
+  Edit->OnAfterKeyDown = AfterKey([](rtl::Word& K) { K = 0; });
+  Key(win::VK_TAB);
+  EXPECT_TRUE(Edit->Focused());
+}
+
+TEST_F(EditControlTest, EnterValidatesAndPostsOnlyWithValidateOnEnter) {
+  Edit->SetFocus();
+  Settle();
+  Edit->Type("first");
+  Key(win::VK_RETURN);
+  EXPECT_EQ(Edit->LastKeyAfter, win::VK_RETURN);
+  EXPECT_TRUE(Edit->Binding()->Posted.empty());
+  Edit->Properties()->SetValidateOnEnter(true);
+  int changes = 0;
+  Edit->Properties()->OnChange = Notify([&] { ++changes; });
+  Key(win::VK_RETURN);
+  EXPECT_EQ(Edit->LastKeyAfter, 0);
+  EXPECT_TRUE(Edit->Validated());
+  EXPECT_EQ(Edit->Binding()->Posted, std::vector<std::string>{"first"});
+}
+
+TEST_F(EditControlTest, EscapeRestoresTheValueOnEntryAndSwallowsItsCharacter) {
+  Edit->SetEditValueProp(rtl::Variant(std::string("start")));
+  Edit->SetFocus();
+  Settle();
+  Edit->Type("changed");
+  Key(win::VK_ESCAPE);
+  EXPECT_EQ(rtl::VarToStr(Edit->EditValue()), "start");
+  EXPECT_EQ(Edit->Text, "start");
+  EXPECT_FALSE(Edit->ModifiedAfterEnter());
+  EXPECT_TRUE(Edit->EditModified());
+  EXPECT_GE(Edit->SelectAllCalls, 1);
+  EXPECT_EQ(Edit->Typed, "");
+  // With nothing to undo the Escape character comes through.
+  Key(win::VK_ESCAPE);
+  EXPECT_EQ(Edit->Typed, "\x1b");
+}
+
+TEST_F(EditControlTest, NavigationKeysConsumedAfterOnAfterKeyDown) {
+  std::vector<rtl::Word> seen;
+  Edit->OnAfterKeyDown = AfterKey([&](rtl::Word& K) { seen.push_back(K); });
+  Edit->SetWantedKeys(Edit->WantedKeys() + TcxWantedKeys{wkArrows});
+  Edit->SetFocus();
+  Settle();
+  for (rtl::Word vk = win::VK_PRIOR; vk <= win::VK_DOWN; ++vk) {
+    Key(vk);
+    EXPECT_EQ(Edit->LastKeyAfter, 0) << vk;
+  }
+  EXPECT_EQ(seen, (std::vector<rtl::Word>{33, 34, 35, 36, 37, 38, 39, 40}));
+  Key(win::VK_F2);
+  EXPECT_EQ(Edit->LastKeyAfter, win::VK_F2);
+}
+
+TEST_F(EditControlTest, ADoubleClickOnAButtonIsASecondPress) {
+  Edit->Properties()->Buttons()->Add()->SetWidth(16);
+  std::vector<rtl::Integer> clicks;
+  Edit->Properties()->OnEditButtonClick = ButtonClick([&](rtl::Integer I) { clicks.push_back(I); });
+  int doubleClicks = 0;
+  Edit->SetOnDblClick(Notify([&] { ++doubleClicks; }));
+  Settle();
+  ASSERT_EQ(Edit->ViewInfo()->ButtonCount(), 1);
+  const TRect b = Edit->ViewInfo()->ButtonsInfo[0]->Bounds;
+  const win::POINT p = At(Edit, (b.left + b.right) / 2, (b.top + b.bottom) / 2);
+  Display->AdvanceClock(win::GetDoubleClickTime() + 1);
+  Display->InjectClick(p.x, p.y);
+  Display->InjectClick(p.x, p.y);
+  Settle();
+  EXPECT_EQ(clicks, (std::vector<rtl::Integer>{0, 0}));
+  EXPECT_EQ(doubleClicks, 0);
+  // Off the buttons it is a double click.
+  const win::POINT q = At(Edit, 5, 5);
+  Display->AdvanceClock(win::GetDoubleClickTime() + 1);
+  Display->InjectClick(q.x, q.y);
+  Display->InjectClick(q.x, q.y);
+  Settle();
+  EXPECT_EQ(doubleClicks, 1);
+  EXPECT_EQ(clicks.size(), 2u);
+}
+
+TEST_F(EditControlTest, ClipboardMessagesAsUserEdits) {
+  const struct {
+    win::UINT Msg;
+    bool ReadOnly;
+    const char* Log;
+  } kCases[] = {
+      {win::WM_COPY, false, "copy "},
+      {win::WM_CUT, false, "cut(editing) "},
+      {win::WM_PASTE, false, "paste(editing) "},
+      {win::WM_COPY, true, "copy "},
+      {win::WM_CUT, true, "copy "},
+      {win::WM_PASTE, true, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.Msg) + (c.ReadOnly ? " read-only" : ""));
+    Edit->Properties()->SetReadOnly(c.ReadOnly);
+    Edit->Log.clear();
+    win::SendMessageA(Edit->Handle(), c.Msg, 0, 0);
+    EXPECT_EQ(Edit->Log, c.Log);
+    EXPECT_FALSE(Edit->IsUserEditing());
+  }
+}
+
+TEST_F(EditControlTest, AValueRefusedWithoutAMessageKeepsOnExitFromFiring) {
+  int exits = 0;
+  Edit->SetOnExit(Notify([&] { ++exits; }));
+  Edit->SetFocus();
+  Settle();
+  Edit->Type("good");
+  Other->SetFocus();
+  Settle();
+  EXPECT_EQ(exits, 1);
+  Edit->Properties()->OnValidate = Validate([](rtl::Variant&, std::string& Text, bool& Error) {
+    Text.clear();
+    Error = true;
+  });
+  Edit->SetFocus();
+  Settle();
+  Edit->Type("bad");
+  Other->SetFocus();
+  Settle();
+  EXPECT_EQ(exits, 1);
+  EXPECT_TRUE(Edit->Focused());
+}
+
+// A host shows a hidden in-place editor over a cell and hands it the key
+// or the press that started the editing.
+TEST_F(EditControlTest, InPlaceActivationByKeyAndMouse) {
+  auto* host = rtl::Create<fwtest::TTestControl>(Form);
+  host->SetBounds(150, 10, 120, 100);
+  host->SetParent(Form);
+  TTestEdit* cell = NewEdit("Cell", {20, 30, 80, 20}, host, true);
+  cell->SetVisible(false);
+  Settle();
+  EXPECT_FALSE(cell->AutoSize());
+  EXPECT_TRUE(cell->WantedKeys().Contains(wkTab));
+
+  TcxCustomEditData* data = nullptr;
+  cell->Type("old");
+  cell->ActivateByKey('x', data);
+  EXPECT_TRUE(cell->Visible());
+  EXPECT_TRUE(cell->Focused());
+  EXPECT_EQ(cell->Typed, "x");
+  EXPECT_EQ(cell->SelectAllCalls, 1);  // AutoSelect
+  EXPECT_FALSE(cell->EditModified());
+
+  cell->SetVisible(false);
+  Other->SetFocus();
+  Settle();
+  cell->ActivateByMouse({gui::ssLeft}, 25, 35, data);  // the host's coordinates
+  EXPECT_TRUE(cell->Focused());
+  ASSERT_FALSE(cell->Presses.empty());
+  EXPECT_EQ(cell->Presses.back(), (TPoint{5, 5}));
+  EXPECT_TRUE(cell->DblClickTimer()->Enabled());
+  // A second press within the double-click time is the double click.
+  int doubleClicks = 0;
+  cell->SetOnDblClick(Notify([&] { ++doubleClicks; }));
+  const win::POINT p = At(cell, 5, 5);
+  Display->InjectMouseUp(p.x, p.y);
+  Display->InjectClick(p.x, p.y);
+  Settle();
+  EXPECT_EQ(doubleClicks, 1);
+  EXPECT_FALSE(cell->DblClickTimer()->Enabled());
 }
 
 }  // namespace
