@@ -279,7 +279,7 @@ void TcxCustomEdit::CMDialogChar(win::TMessage& Message) {
   TcxEditButtons* buttons = ActiveProperties()->Buttons();
   for (rtl::Integer i = 0; i < buttons->Count(); ++i) {
     TcxEditButton* b = buttons->Items(i);
-    if (b->Visible() && b->Enabled() && gui::IsAccel(rtl::Word(Message.WParam), b->Caption())) {
+    if (b->Enabled() && gui::IsAccel(rtl::Word(Message.WParam), b->Caption())) {
       DoButtonClick(i);
       Message.Result = 1;
       return;

@@ -62,6 +62,7 @@ class TSink : public rtl::TObject {
   void Editing(rtl::TObject*, bool& B) { EditingFn(B); }
   void Button(rtl::TObject*, rtl::Integer I) { ButtonFn(I); }
   void Key(rtl::TObject*, rtl::Word& K, gui::TShiftState) { KeyFn(K); }
+  void Draw(TcxCustomEditViewInfo*, TcxCanvas*, bool& Handled) { Handled = true; }
 };
 
 // Each handler made lives until the test ends.
@@ -155,6 +156,49 @@ class TTestEdit : public TcxCustomEdit {
   rtl::Word LastKeyAfter = 0xFFFF;
 };
 
+// A native edit as the inner control of an editor.
+class TInnerTestEdit : public gui::TEdit, public IcxCustomInnerEdit {
+  RTL_DECLARE_CLASS(TInnerTestEdit, gui::TEdit)
+ public:
+  using gui::TEdit::TEdit;
+  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override {
+    if (rtl::GetInterfaces<IcxCustomInnerEdit>(this, IID, Obj)) return rtl::S_OK;
+    return inherited::QueryInterface(IID, Obj);
+  }
+  gui::TWinControl* GetControl() override { return this; }
+  void SafelySetFocus() override {
+    if (CanFocus()) SetFocus();
+  }
+  void SetEditor(TcxCustomEdit* AEditor) override { Editor = AEditor; }
+  void SetOnChange(const rtl::TNotifyEvent& Value) override { gui::TEdit::SetOnChange(Value); }
+  void SetReadOnly(bool Value) override { gui::TEdit::SetReadOnly(Value); }
+  void WndProc(win::TMessage& Message) override {
+    inherited::WndProc(Message);
+    if (Message.Msg == win::WM_SETFOCUS || Message.Msg == win::WM_KILLFOCUS)
+      if (Editor) Editor->FocusChanged();
+  }
+  TcxCustomEdit* Editor = nullptr;
+};
+
+// The family with an inner edit.
+class TFramedEdit : public TTestEdit {
+  RTL_DECLARE_CLASS(TFramedEdit, TTestEdit)
+ public:
+  using TTestEdit::TTestEdit;
+  bool HasInnerEditClass() override { return true; }
+  rtl::TComponent* MakeInnerEdit() override {
+    auto* e = rtl::Create<TInnerTestEdit>(this);
+    e->SetParent(this);
+    return e;
+  }
+  void InnerEditWindowProc(win::TMessage& Message) override {
+    if (Message.Msg == win::WM_CHAR) ++InnerCharsSeen;
+    TcxCustomEdit::InnerEditWindowProc(Message);
+  }
+  TInnerTestEdit* Inner() const { return dynamic_cast<TInnerTestEdit*>(FramedControl()); }
+  int InnerCharsSeen = 0;
+};
+
 }  // namespace editctl
 
 RTL_IMPLEMENT_CLASS(editctl::TSink)
@@ -162,6 +206,8 @@ RTL_IMPLEMENT_CLASS(editctl::TRecordingBinding)
 RTL_IMPLEMENT_CLASS(editctl::TTestProperties)
 RTL_IMPLEMENT_CLASS(editctl::TTestViewData)
 RTL_IMPLEMENT_CLASS(editctl::TTestEdit)
+RTL_IMPLEMENT_CLASS(editctl::TInnerTestEdit)
+RTL_IMPLEMENT_CLASS(editctl::TFramedEdit)
 namespace editctl {
 CX_IMPLEMENT_EDIT_PROPERTIES(TTestProperties, TcxEditStyle, TTestViewData)
 }
@@ -690,6 +736,73 @@ TEST_F(EditControlTest, InPlaceActivationByKeyAndMouse) {
   Settle();
   EXPECT_EQ(doubleClicks, 1);
   EXPECT_FALSE(cell->DblClickTimer()->Enabled());
+}
+
+TEST_F(EditControlTest, BackgroundPaintingStyles) {
+  auto* host = rtl::Create<fwtest::TTestControl>(Form);
+  host->SetBounds(150, 10, 120, 100);
+  host->SetParent(Form);
+  TTestEdit* cell = NewEdit("Cell", {20, 30, 80, 20}, host, true);
+  Settle();
+  const auto styleOf = [](TTestEdit* E) {
+    E->RefreshAtCursor();
+    return E->ViewInfo()->GetBackgroundPaintingStyle();
+  };
+  EXPECT_EQ(styleOf(Edit), 1);  // the edit frame
+  EXPECT_FALSE(Edit->ViewInfo()->IsBackgroundTransparent());
+  Edit->SetTransparent(true);
+  EXPECT_EQ(styleOf(Edit), 4);  // the parent painted behind it
+  EXPECT_TRUE(Edit->ViewInfo()->IsBackgroundTransparent());
+  EXPECT_EQ(styleOf(cell), 3);  // in place: a fill
+  cell->SetTransparent(true);   // not for an editor in place
+  EXPECT_EQ(styleOf(cell), 3);
+  cell->ViewInfo()->Transparent = true;
+  EXPECT_EQ(cell->ViewInfo()->GetBackgroundPaintingStyle(), 2);
+  cell->ViewInfo()->OnCustomDraw = TcxEditDrawEvent(editctl::NewSink(), &editctl::TSink::Draw);
+  EXPECT_EQ(cell->ViewInfo()->GetBackgroundPaintingStyle(), 0);
+}
+
+// The inner control is bound to the editor, placed in its client area,
+// read-only with it, and its changes are the user's.
+TEST_F(EditControlTest, AnInnerEditWorksForTheEditor) {
+  auto* framed = rtl::Create<editctl::TFramedEdit>(Form);
+  framed->SetName("Framed");
+  framed->SetAutoSize(false);
+  framed->SetBounds(10, 90, 150, 24);
+  framed->SetParent(Form);
+  Settle();
+  editctl::TInnerTestEdit* inner = framed->Inner();
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(framed->InnerEdit(), static_cast<IcxCustomInnerEdit*>(inner));
+  EXPECT_EQ(inner->Editor, framed);
+  EXPECT_FALSE(inner->ParentShowHint());
+  framed->RefreshAtCursor();
+  EXPECT_EQ(inner->BoundsRect(), framed->ViewInfo()->ClientArea);
+
+  int changes = 0;
+  framed->Properties()->OnChange = Notify([&] { ++changes; });
+  framed->SetFocus();
+  Settle();
+  EXPECT_TRUE(inner->Focused());
+  inner->SetText("typed");
+  EXPECT_EQ(changes, 1);
+  EXPECT_TRUE(framed->ModifiedAfterEnter());
+
+  framed->Properties()->SetReadOnly(true);
+  EXPECT_TRUE(inner->ReadOnly());
+  EXPECT_FALSE(framed->ModifiedAfterEnter());  // nothing to keep in a read-only editor
+  framed->Properties()->SetReadOnly(false);
+  EXPECT_FALSE(inner->ReadOnly());
+
+  // Activated by a key, the editor sees the inner control's messages while
+  // the key goes in, and only then.
+  Other->SetFocus();
+  Settle();
+  TcxCustomEditData* data = nullptr;
+  framed->ActivateByKey('q', data);
+  EXPECT_EQ(framed->InnerCharsSeen, 1);
+  win::SendMessageA(inner->Handle(), win::WM_CHAR, 'r', 0);
+  EXPECT_EQ(framed->InnerCharsSeen, 1);
 }
 
 }  // namespace
