@@ -17,7 +17,6 @@
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/SystemMetrics.h"
-#include "platform/win/user/Timers.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/acThdTimer.h"
 #include "skin/engine/sBitmapUtils.h"
@@ -64,8 +63,11 @@ win::HDC ResizeDC = nullptr;
 int ResizeSavedDC = 0;
 // RefreshMainMenu's guard against its own re-entry.
 bool RefreshingMainMenu = false;
-// Form state flag 0x800 of the skin state: painting held back while set.
+// Skin-state bit 0x400: a menu change arrived while the form was updating
+// and is repeated at the end of the update.
 constexpr uint16_t ssMenuChangePending = 0x0400;
+// The taskbar's requests of desktop composition.
+constexpr win::UINT WM_DWMSENDICONICTHUMBNAIL = 0x0323, WM_DWMSENDICONICLIVEPREVIEWBITMAP = 0x0326;
 
 bool Has(const rtl::TComponent* C, rtl::TComponentStateItem Item) {
   return C && C->ComponentState().Contains(Item);
@@ -755,18 +757,7 @@ void TsSkinProvider::AfterUnskinnedMessage(TMessage& Message) {
     // effect; without them there is nothing to wait for. A skin change in
     // progress is waited out with messages pumped, up to a bound.
     const auto* pos = reinterpret_cast<const win::WINDOWPOS*>(Message.LParam);
-    if (pos && (pos->flags & win::SWP_HIDEWINDOW) && NoAnimation == false && ChangingSkin) {
-      const win::DWORD start = win::GetTickCount();
-      while (ChangingSkin && Integer(win::GetTickCount() - start) < SkinChangeWaitLimit) {
-        win::MSG m;
-        if (win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE)) {
-          win::TranslateMessage(&m);
-          win::DispatchMessageA(&m);
-        } else {
-          win::Sleep(1);
-        }
-      }
-    }
+    if (pos && (pos->flags & win::SWP_HIDEWINDOW) && !NoAnimation) WaitForSkinChange();
   } else if (Message.Msg == win::WM_NCDESTROY && IsMDIChild(HostForm) && MDIParentProvider &&
              MDIParentProvider != this && !Has(MDIParentProvider, rtl::csDestroying) &&
              !Has(MDIParentProvider->HostForm, rtl::csDestroying) && MDIParentProvider->Skinned()) {
@@ -778,8 +769,26 @@ void TsSkinProvider::AfterUnskinnedMessage(TMessage& Message) {
   }
 }
 
+void TsSkinProvider::WaitForSkinChange() {
+  // The flag is cleared by this thread's own messages: they are handled
+  // while waiting, and the wait ends after about SkinChangeWaitLimit
+  // milliseconds whatever happens.
+  for (Integer waited = 0; ChangingSkin && waited < SkinChangeWaitLimit; ++waited) {
+    win::MSG m;
+    while (ChangingSkin && win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE)) {
+      win::TranslateMessage(&m);
+      win::DispatchMessageA(&m);
+    }
+    if (ChangingSkin) win::Sleep(1);
+  }
+}
+
 void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
   TsSkinManager* manager = Manager();
+  const auto Command = [this](TSkinCommand C, win::LPARAM L) {
+    TMessage m = SkinCommand(C, L);
+    FormWindowProc(m);
+  };
   switch (Message.Msg) {
     case win::WM_NCCREATE:
     case win::WM_CREATE:
@@ -934,10 +943,31 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
     case 0xB04C:
       Message.Result = 0;
       return;
+    case WM_DWMSENDICONICTHUMBNAIL:
+    case WM_DWMSENDICONICLIVEPREVIEWBITMAP:
+      // Without desktop composition there are no taskbar thumbnails or
+      // live previews to give: the request is answered 0 either way.
+      Message.Result = 0;
+      return;
+    case win::WM_PARENTNOTIFY: {
+      const uint16_t event = uint16_t(Message.WParam);
+      PassOn(Message);
+      if (Has(this, rtl::csLoading) || Has(HostForm, rtl::csLoading) ||
+          (event != win::WM_CREATE && event != win::WM_DESTROY))
+        return;
+      TMessage state = SkinCommand(scSkinState, 1);
+      BroadcastToChildControls(HostForm, state);
+      if (FDrawNonClientArea && ScrollAdapter) ScrollAdapter->UpdateScrollBars(true);
+      return;
+    }
+    case win::CM_FLOAT:
+      PassOn(Message);
+      if (ScrollAdapter) UnhookScrollAdapter(ScrollAdapter->WndHandle, true, true, ScrollAdapter);
+      Command(scSkinRefresh, win::LPARAM(manager));
+      return;
     default:
       break;
   }
-  (void)manager;
   PassOn(Message);
 }
 
@@ -993,7 +1023,6 @@ void TsSkinProvider::WMNCActivate(TMessage& Message) {
   if (!AnimTimer || !AnimTimer->Enabled()) SendNCPaint(HostForm);
   SkinFormMenus(Skinned());
   if (!MenusReady && RefreshMainMenu()) MenusReady = true;
-  Message.Result = 1;
 }
 
 void TsSkinProvider::WMSize(TMessage& Message) {

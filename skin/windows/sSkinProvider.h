@@ -317,6 +317,7 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void ApplyGlobalColor();
   void HandleSkinnedMessage(rtl::TMessage& Message);
   void AfterUnskinnedMessage(rtl::TMessage& Message);
+  void WaitForSkinChange();
   void WMNCActivate(rtl::TMessage& Message);
   void WMSize(rtl::TMessage& Message);
   void WMSetText(rtl::TMessage& Message);
@@ -372,7 +373,8 @@ extern rtl::Integer ResizeHitKind;
 extern win::RECT ResizeRect;
 extern win::POINT ResizeLastPos;
 extern win::POINT ResizeMinSize;
-// How long the hide path waits for a skin change to end, in milliseconds.
+// How long, at most, hiding a form waits for a skin change to end, in
+// milliseconds.
 extern rtl::Integer SkinChangeWaitLimit;
 
 // The form's AutoScroll property, false while the form publishes none.

@@ -610,6 +610,7 @@ void TsSkinProvider::PaintNonClient() {
   } else {
     if (FSkinData->BgChanged) PaintFormCache();
     gui::TBitmap* image = FSkinData->CacheBitmap;
+    if (!image || image->Width() == 0) return;
     const Integer b = FrameWidthPlusBorder() + 3, w = HostForm->Width(), h = HostForm->Height();
     const win::HDC src = image->Canvas()->Handle();
     win::BitBlt(dc, 0, 0, w, b, src, 0, 0, win::SRCCOPY);

@@ -5,6 +5,7 @@
 // metrics, the pixels of the form image, and the skin editor's handshake.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -111,10 +112,13 @@ class TTrace : public rtl::TObject {
   }
   void Proc(rtl::TMessage& Message) {
     if (Message.Msg == skin::SkinCommandMessage) Commands.push_back(skin::SkinCommandOf(Message.WParam));
+    Messages.push_back(Message.Msg);
     Prev(Message);
   }
+  size_t Count(win::UINT Msg) const { return size_t(std::count(Messages.begin(), Messages.end(), Msg)); }
   win::TWndMethod Prev;
   std::vector<uint16_t> Commands;
+  std::vector<win::UINT> Messages;
 };
 
 gui::TForm* NewForm(gui::TFormBorderStyle Border = gui::bsSizeable) {
@@ -301,6 +305,110 @@ TEST_F(SkinnedForm, RemovingTheSkinGivesThePlainFormBack) {
   size_t differing = 0;
   for (size_t i = 0; i < skinned.Pixels.size(); ++i) differing += skinned.Pixels[i] != unskinned.Pixels[i];
   EXPECT_EQ(differing, 0u);
+}
+
+TEST_F(SkinnedForm, RemovingTheSkinRedrawsThisFormOnly) {
+  gui::TForm* other = NewForm();
+  rtl::TFinally done([other] { other->Free(); });
+  other->SetBounds(520, 80, 200, 150);
+  other->Show();
+  Pump();
+  win::UpdateWindow(other->Handle());
+  ASSERT_FALSE(win::GetUpdateRect(other->Handle(), nullptr, win::FALSE));
+  Skin.Manager->SetActive(false);
+  EXPECT_FALSE(win::GetUpdateRect(other->Handle(), nullptr, win::FALSE));
+  EXPECT_TRUE(win::GetUpdateRect(Form->Handle(), nullptr, win::FALSE));
+}
+
+namespace changing {
+
+TsSkinProvider* Changing = nullptr;
+constexpr win::UINT WM_CHANGE_DONE = win::WM_USER + 1;
+
+win::LRESULT Proc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
+  if (Msg == WM_CHANGE_DONE && Changing) Changing->ChangingSkin = false;
+  return win::DefWindowProcA(Wnd, Msg, WParam, LParam);
+}
+
+}  // namespace changing
+
+TEST_F(SkinnedForm, HidingWaitsForASkinChangeWithMessagesHandled) {
+  Skin.Manager->SetActive(false);
+  Pump();
+  // A skin change that the next message of the queue ends.
+  static const bool registered = [] {
+    win::WNDCLASSA wc{};
+    wc.lpfnWndProc = changing::Proc;
+    wc.lpszClassName = "SkinChangeEnd";
+    return win::RegisterClassA(&wc) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  win::HWND helper = win::CreateWindowExA(0, "SkinChangeEnd", "", win::WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                          nullptr, nullptr);
+  rtl::TFinally done([helper] {
+    win::DestroyWindow(helper);
+    changing::Changing = nullptr;
+  });
+  changing::Changing = Provider;
+  Provider->ChangingSkin = true;
+  win::PostMessageA(helper, changing::WM_CHANGE_DONE, 0, 0);
+  Form->Hide();
+  EXPECT_FALSE(Provider->ChangingSkin);
+  EXPECT_FALSE(win::IsWindowVisible(Form->Handle()));
+
+  // A change that never ends is waited for a bounded time only.
+  const rtl::Integer limit = skin::SkinChangeWaitLimit;
+  rtl::TFinally restore([limit] { skin::SkinChangeWaitLimit = limit; });
+  skin::SkinChangeWaitLimit = 20;
+  Form->Show();
+  Pump();
+  Provider->ChangingSkin = true;
+  Form->Hide();
+  EXPECT_TRUE(Provider->ChangingSkin);
+  EXPECT_FALSE(win::IsWindowVisible(Form->Handle()));
+  Provider->ChangingSkin = false;
+}
+
+TEST_F(SkinnedForm, TaskbarPreviewRequestsGetNothing) {
+  for (win::UINT request : {0x0323u, 0x0326u})
+    EXPECT_EQ(win::SendMessageA(Form->Handle(), request, 0, win::MAKELPARAM(120, 90)), 0);
+  EXPECT_EQ(Trace->Count(0x0323) + Trace->Count(0x0326), 0u);
+}
+
+TEST_F(SkinnedForm, TheRubberBandMovesAndSizesTheFormOnceAtTheEnd) {
+  Provider->SetResizeMode(skin::rmBorder);
+  rtl::TFinally reset([] { skin::ResizeMoving = skin::ResizeFirstMove = false; });
+  // Moving: the band follows the mouse, the form stays until the end.
+  skin::ResizeMoving = true;
+  Provider->BeginResizeFrame(150, 90);
+  EXPECT_TRUE(skin::ResizeActive);
+  skin::ResizeRect.left = 160;
+  skin::ResizeRect.top = 120;
+  EXPECT_EQ(Form->Left(), 100);
+  Provider->EndResizeFrame(0, 0);
+  EXPECT_FALSE(skin::ResizeActive);
+  EXPECT_EQ(Form->Left(), 160);
+  EXPECT_EQ(Form->Top(), 120);
+  EXPECT_EQ(Form->Width(), 400);
+  // Sizing released before the band moved leaves the size alone.
+  skin::ResizeMoving = false;
+  skin::ResizeFirstMove = true;
+  Provider->BeginResizeFrame(0, 0);
+  skin::ResizeRect.right = skin::ResizeRect.left + 500;
+  Provider->EndResizeFrame(0, 0);
+  EXPECT_EQ(Form->Width(), 400);
+  EXPECT_FALSE(skin::ResizeFirstMove);
+  // Otherwise the form takes the band's rectangle.
+  Provider->BeginResizeFrame(0, 0);
+  skin::ResizeRect.right = skin::ResizeRect.left + 500;
+  skin::ResizeRect.bottom = skin::ResizeRect.top + 350;
+  Provider->EndResizeFrame(0, 0);
+  EXPECT_EQ(Form->Width(), 500);
+  EXPECT_EQ(Form->Height(), 350);
+  // Other resize modes draw no band.
+  Provider->SetResizeMode(skin::rmStandard);
+  Provider->BeginResizeFrame(0, 0);
+  EXPECT_FALSE(skin::ResizeActive);
 }
 
 // ---------------------------------------------------------------- geometry
