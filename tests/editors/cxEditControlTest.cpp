@@ -104,8 +104,12 @@ class TRecordingBinding : public TcxEditDataBinding {
   RTL_DECLARE_CLASS(TRecordingBinding, TcxEditDataBinding)
  public:
   using TcxEditDataBinding::TcxEditDataBinding;
-  void WriteStoredValue(const rtl::Variant& V) override { Posted.push_back(rtl::VarToStr(V)); }
+  void WriteStoredValue(const rtl::Variant& V) override {
+    if (FailWrites) throw rtl::Exception("The data refused the value");
+    Posted.push_back(rtl::VarToStr(V));
+  }
   std::vector<std::string> Posted;
+  bool FailWrites = false;
 };
 
 // The editor: its display value is a text that follows the edit value.
@@ -803,6 +807,68 @@ TEST_F(EditControlTest, AnInnerEditWorksForTheEditor) {
   EXPECT_EQ(framed->InnerCharsSeen, 1);
   win::SendMessageA(inner->Handle(), win::WM_CHAR, 'r', 0);
   EXPECT_EQ(framed->InnerCharsSeen, 1);
+}
+
+// The size asked for: the frame around the family's content (one line of
+// 40 x 13 here), taller for a taller glyph button, a width too narrow for
+// the frame kept as given, and the editor's constraints last.
+TEST_F(EditControlTest, EditSizeFromTheFrameTheContentAndTheConstraints) {
+  const auto sizeOf = [&](rtl::Integer Width = -1) {
+    TcxCustomEditViewData* data = Edit->CreateViewData();
+    rtl::TFinally freed([&] { data->Free(); });
+    TcxEditSizeProperties props;
+    props.Width = Width;
+    win::SIZE size{0, 0};
+    data->GetEditSize(GetScreenCanvas(), Edit->EditValue(), props, size, Edit);
+    return size;
+  };
+  const win::SIZE plain = sizeOf();
+  EXPECT_EQ(plain.cx, 40 + 4);  // a border extent of 2 on each side
+  EXPECT_EQ(plain.cy, 13 + 4);
+  EXPECT_EQ(sizeOf(3).cx, 3);
+
+  gui::TBitmap* glyph = Edit->Properties()->Buttons()->Add()->Glyph();
+  glyph->SetWidth(8);
+  glyph->SetHeight(30);
+  Edit->Properties()->Buttons()->Items(0)->SetKind(bkGlyph);
+  EXPECT_GT(sizeOf().cy, 30);
+  Edit->Properties()->Buttons()->Clear();
+
+  Edit->Constraints()->SetMaxHeight(12);
+  EXPECT_EQ(sizeOf().cy, 12);
+  Edit->Constraints()->SetMaxHeight(0);
+  Edit->Constraints()->SetMinHeight(40);
+  Edit->Constraints()->SetMinWidth(90);
+  EXPECT_EQ(sizeOf().cy, 40);
+  EXPECT_EQ(sizeOf().cx, 90);
+}
+
+// A post that fails re-focuses a stand-alone editor and raises; an editor
+// in place drops the failure.
+TEST_F(EditControlTest, AFailedPostRaisesOnlyForAStandAloneEditor) {
+  Edit->Binding()->FailWrites = true;
+  Edit->SetFocus();
+  Settle();
+  Edit->Type("v");
+  Other->SetFocus();
+  Settle();
+  Edit->SetModifiedAfterEnter(true);
+  const int selects = Edit->SelectAllCalls;
+  EXPECT_THROW(Edit->PostEditValue(false), rtl::Exception);
+  EXPECT_TRUE(Edit->Focused());
+  EXPECT_EQ(Edit->SelectAllCalls, selects + 1);
+  EXPECT_FALSE(Edit->IsPosting());
+
+  TTestEdit* cell = NewEdit("Cell", {10, 120, 80, 20}, nullptr, true);
+  int posts = 0;
+  cell->OnPostEditValue = Notify([&] {
+    ++posts;
+    throw rtl::Exception("refused");
+  });
+  cell->SetModifiedAfterEnter(true);
+  EXPECT_NO_THROW(cell->PostEditValue(false));
+  EXPECT_EQ(posts, 1);
+  EXPECT_FALSE(cell->IsPosting());
 }
 
 }  // namespace
