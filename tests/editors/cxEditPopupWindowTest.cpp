@@ -14,6 +14,7 @@
 #include "platform/framework/Forms.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/SysColors.h"
+#include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/Window.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
@@ -335,6 +336,124 @@ TEST_F(EditPopupWindowTest, AboveTheEditorTheShadowLeavesItUncovered) {
   EXPECT_FALSE(win::PtInRegion(rgn, w - 2, 1));      // its top corner is cut
   EXPECT_TRUE(win::PtInRegion(rgn, 1, h - 4));       // the frame
   win::DeleteObject(rgn);
+}
+
+}  // namespace
+
+namespace {
+
+class EditPopupFrameTest : public fdtest::DistinctColoursTest {};
+
+// Each ring of the frame, outside in: the left and the right side's colour.
+TEST_F(EditPopupFrameTest, FramesByBorderStyle) {
+  using gui::TColor;
+  struct TRing {
+    TColor leftTop, rightBottom;
+  };
+  struct {
+    const char* what;
+    editors::TcxEditPopupBorderStyle style;
+    bool clientEdge, themed;
+    std::vector<TRing> rings;
+  } cases[] = {
+      {"single", editors::epbsSingle, false, false, {{gui::clBtnText, gui::clBtnText}}},
+      {"themed", editors::epbsFrame3D, false, true, {{gui::clBtnText, gui::clBtnText}}},
+      {"flat",
+       editors::epbsFlat,
+       false,
+       false,
+       {{gui::cl3DLight, gui::cl3DDkShadow}, {gui::clBtnHighlight, gui::clBtnShadow}}},
+      {"3D",
+       editors::epbsFrame3D,
+       false,
+       false,
+       {{gui::cl3DLight, gui::cl3DDkShadow},
+        {gui::clBtnHighlight, gui::clBtnShadow},
+        {gui::clBtnFace, gui::clBtnFace},
+        {gui::clBtnShadow, gui::clBtnHighlight}}},
+      {"3D with a client edge",
+       editors::epbsFrame3D,
+       true,
+       false,
+       {{gui::cl3DLight, gui::cl3DDkShadow},
+        {gui::clBtnHighlight, gui::clBtnShadow},
+        {gui::clInactiveBorder, gui::clInactiveBorder},
+        {gui::clBtnFace, gui::clBtnFace}}},
+  };
+  for (const auto& c : cases) {
+    auto* vi = rtl::Create<editors::TcxCustomEditPopupWindowViewInfo>();
+    vi->FrameStyle = c.style;
+    vi->HasClientEdge = c.clientEdge;
+    vi->Themed = c.themed;
+    fdtest::TPixelBitmap bmp(20, 16);
+    gui::TRect r{0, 0, 20, 16};
+    vi->DrawPopupBorder(bmp.Canvas(), r);
+    const int n = int(c.rings.size());
+    EXPECT_EQ(vi->FrameWidth(), n) << c.what;
+    EXPECT_EQ(r.left, n) << c.what;
+    EXPECT_EQ(r.bottom, 16 - n) << c.what;
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(bmp.At(i, 8), fdtest::RGBOf(c.rings[size_t(i)].leftTop)) << c.what << " ring " << i;
+      EXPECT_EQ(bmp.At(10, i), fdtest::RGBOf(c.rings[size_t(i)].leftTop)) << c.what << " ring " << i;
+      EXPECT_EQ(bmp.At(19 - i, 8), fdtest::RGBOf(c.rings[size_t(i)].rightBottom)) << c.what << " ring " << i;
+      EXPECT_EQ(bmp.At(10, 15 - i), fdtest::RGBOf(c.rings[size_t(i)].rightBottom)) << c.what << " ring " << i;
+    }
+    EXPECT_EQ(bmp.At(n, 8), fdtest::kSentinel) << c.what << ": nothing inside";
+    vi->Free();
+  }
+}
+
+TEST_F(EditPopupWindowTest, ItsSizeFollowsTheContentOrTheSettings) {
+  Make({100, 100, 500, 400});
+  Popup->SetHasPanel(false);
+  Popup->SetResizable(false);
+  Popup->SetShadowShown(false);
+  Popup->SetHasClientEdge(true);  // single: 1 + 2 a side
+  struct {
+    bool autoSize;
+    int preferredW, preferredH, minW, minH;
+    bool resizable;
+    int w, h;
+  } cases[] = {
+      {true, 0, 0, 0, 0, false, 100 + 6, 60 + 6},  // the content and the extents
+      {false, 0, 0, 0, 0, false, 120, 6},           // the editor's width; the minimum height
+      {false, 150, 90, 0, 0, false, 150, 90},
+      {false, 0, 0, 0, 40, false, 120, 40},         // no preferred height: the minimum
+      {false, 150, 90, 200, 100, false, 150, 90},   // minimums count only when sizeable
+      {false, 150, 90, 200, 100, true, 200, 100},
+  };
+  for (const auto& c : cases) {
+    Popup->SetAutoSizeToContent(c.autoSize);
+    Popup->SetPreferredWidth(c.preferredW);
+    Popup->SetPreferredHeight(c.preferredH);
+    Popup->SetMinPopupWidth(c.minW);
+    Popup->SetMinPopupHeight(c.minH);
+    Popup->SetResizable(c.resizable);
+    Open();
+    EXPECT_EQ(Popup->Width(), c.w) << c.autoSize << " " << c.preferredW << " " << c.minW << " " << c.resizable;
+    EXPECT_EQ(Popup->Height(), c.h) << c.autoSize << " " << c.preferredH << " " << c.minH << " " << c.resizable;
+    Popup->CloseUp();
+    Settle();
+  }
+}
+
+TEST_F(EditPopupWindowTest, ModalResultsCloseWithTheirReasonsAndCharactersReachTheFocus) {
+  Make({100, 100, 500, 400});
+  Editor->SetFocus();
+  Open();
+  win::SendMessageA(Popup->Handle(), editors::CXM_SENDCHARTOFOCUSED, 'x', 0);
+  EXPECT_EQ(Editor->Keys, "Px ");
+  for (auto [result, reason] : {std::pair{gui::mrOk, editors::pcrAccept}, std::pair{gui::mrCancel, editors::pcrCancel},
+                                std::pair{gui::mrAbort, editors::pcrUnknown}}) {
+    Open();
+    Popup->SetModalResult(result);
+    Popup->CloseByModalResult();
+    EXPECT_FALSE(Popup->Visible());
+    EXPECT_EQ(Editor->Closes.back(), reason);
+  }
+  // Hidden, the popup passes nothing on.
+  win::SendMessageA(Popup->Handle(), editors::CXM_SENDCHARTOFOCUSED, 'y', 0);
+  EXPECT_EQ(Editor->Keys, "Px ");
 }
 
 }  // namespace

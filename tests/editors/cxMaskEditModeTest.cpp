@@ -369,6 +369,18 @@ TEST(cxMaskEditRegExprExMode, ForcedLiteralsAreTypedAndRemoved) {
     EXPECT_FALSE(e.Mode->IsValueComplete(e.Text));
     EXPECT_TRUE(e.Mode->IsValueComplete("14.56"));
     EXPECT_EQ(e.Mode->FormatText("1234", true), "12.");
+    // Delete takes one character, and a tail that no longer fits.
+    e.Assign("12.34");
+    e.Click(3);
+    e.Key(win::VK_DELETE);
+    EXPECT_EQ(e.Shown(), "12.[]4");
+    e.Click(1);  // the separator goes with the 2, the 4 moves up, and the
+    e.Key(win::VK_DELETE);  // separator it now forces is typed after it
+    EXPECT_EQ(e.Shown(), "1[]4.");
+    e.Assign("12.34");
+    e.Click(1);
+    e.Key(win::VK_DELETE);  // "134" cannot start a match: the tail goes
+    EXPECT_EQ(e.Shown(), "1[]");
   }
   {
     TFakeEdit e(emkRegExprEx, "\\(\\d\\d\\d\\)");
