@@ -21,10 +21,13 @@
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Painting.h"
+#include "platform/win/user/ScrollBars.h"
+#include "platform/win/user/SystemMetrics.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
+#include "skin/windows/acSBUtils.h"
 #include "skin/windows/sSkinProvider.h"
 #include "support/ExternalTool.h"
 #include "tests/skin/SkinTestSupport.h"
@@ -458,6 +461,52 @@ TEST(SkinProviderGeometry, FollowsTheBorderStyleAndTheMenu) {
     EXPECT_EQ(provider->MenuLineCount(), c.Lines);
     EXPECT_EQ(provider->SkinData()->CacheBitmap->Width(), 400);
     EXPECT_EQ(provider->SkinData()->CacheBitmap->Height(), 300);
+  }
+}
+
+TEST(SkinProviderGeometry, SkinnedScrollBarsLeaveTheClientOffsetsAlone) {
+  TFormSkin skin;
+  for (const bool menu : {false, true}) {
+    SCOPED_TRACE(menu ? "with a menu" : "without a menu");
+    gui::TForm* form = NewForm();
+    rtl::TFinally done([form] { form->Free(); });
+    if (menu) {
+      auto* main = rtl::Create<gui::TMainMenu>(form);
+      auto* item = rtl::Create<gui::TMenuItem>(main);
+      item->SetCaption("&File");
+      main->Items()->Add(item);
+      form->SetMenu(main);
+    }
+    auto* provider = rtl::Create<TsSkinProvider>(form);
+    form->Show();
+    Pump();
+    // A form scrolling its contents: both bars, skinned by the provider's
+    // scroll adapter.
+    const win::HWND wnd = form->Handle();
+    win::SetWindowLongA(wnd, win::GWL_STYLE,
+                        win::GetWindowLongA(wnd, win::GWL_STYLE) | win::WS_VSCROLL | win::WS_HSCROLL);
+    win::SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = win::SIF_RANGE | win::SIF_PAGE;
+    info.nMax = 999;
+    info.nPage = 100;
+    win::SetScrollInfo(wnd, win::SB_VERT, &info, win::FALSE);
+    win::SetScrollInfo(wnd, win::SB_HORZ, &info, win::FALSE);
+    provider->ScrollAdapter = rtl::Create<skin::TacScrollWnd>(wnd, true, std::string(), skin.Manager.get(),
+                                                               provider->SkinData());
+    Pump();
+    ASSERT_TRUE(provider->ScrollAdapter->VBar->Shown);
+    ASSERT_TRUE(provider->ScrollAdapter->HBar->Shown);
+    const int bar = win::GetSystemMetrics(win::SM_CXVSCROLL), line = win::GetSystemMetrics(win::SM_CYHSCROLL);
+    const int top = menu ? 42 : 23;
+    EXPECT_EQ(form->ClientWidth(), 400 - 8 - bar);
+    EXPECT_EQ(form->ClientHeight(), 300 - top - 4 - line);
+    // The bars lie inside the frame, past the client area: the client
+    // still starts where the frame and caption end.
+    EXPECT_EQ(provider->OffsetX(), 4);
+    EXPECT_EQ(provider->OffsetY(), top);
+    EXPECT_EQ(provider->HeaderHeight(), top);
+    EXPECT_EQ(provider->MenuLineCount(), menu ? 1 : 0);
   }
 }
 
