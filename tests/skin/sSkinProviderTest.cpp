@@ -828,14 +828,31 @@ TEST(SkinEditorHandshake, TheEditorReachesOnlyTheAnnouncedForm) {
   EXPECT_EQ(editor::Received.size(), 1u);
   EXPECT_EQ(win::SendMessageA(first->Handle(), skin::SM_SKINEDITOR, 4, 0), 1);
 
-  // A preview record of any other size is not the editor's.
-  std::string record(skin::EditorPreviewDataSize - 1, '\0');
+  // The editor's preview record: its tag, the skin's name, folder and
+  // description in fields of 128, 513 and 30,001 bytes.
+  std::string record(skin::EditorPreviewDataSize, '\0');
+  record[0] = char(0x00);
+  record[1] = char(0xA4);
+  const std::string folder = skin.Folder.Path();
+  record.replace(4, 5, "Forms");
+  record.replace(4 + 128, folder.size(), folder);
+  const std::string options = testsupport::ReadFileBytes(skin.Folder / "Forms/Options.dat");
+  record.replace(4 + 128 + 513, options.size(), options);
   win::COPYDATASTRUCT data{};
   data.lpData = record.data();
   data.cbData = win::DWORD(record.size());
-  win::SendMessageA(first->Handle(), win::WM_COPYDATA, 7, win::LPARAM(&data));
-  EXPECT_EQ(skin.Manager->SkinName(), "Forms");
+  rtl::TFinally preview([] { skin::PreviewMode = false; });
+  // Refused by any other form, and in any other size.
+  win::SendMessageA(second->Handle(), win::WM_COPYDATA, 7, win::LPARAM(&data));
   EXPECT_FALSE(skin::PreviewMode);
+  data.cbData = win::DWORD(record.size() - 1);
+  win::SendMessageA(first->Handle(), win::WM_COPYDATA, 7, win::LPARAM(&data));
+  EXPECT_FALSE(skin::PreviewMode);
+  data.cbData = win::DWORD(record.size());
+  win::SendMessageA(first->Handle(), win::WM_COPYDATA, 7, win::LPARAM(&data));
+  EXPECT_TRUE(skin::PreviewMode);
+  EXPECT_EQ(skin.Manager->SkinName(), "Forms");
+  EXPECT_TRUE(skin.Manager->Active());
 
   // Closing is asked of the announced form only.
   win::SendMessageA(second->Handle(), skin::SM_SKINEDITOR, 1, 0);
