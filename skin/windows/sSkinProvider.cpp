@@ -282,10 +282,11 @@ void TsSkinProvider::Destruct() {
       HideCaptionCover();
       if (HostForm && FHooked) {
         if (auto* form = dynamic_cast<gui::TForm*>(HostForm)) UnregisterSkinnedForm(form);
-        // Only a procedure that is still ours is given back: whoever put
-        // theirs in front of it keeps it.
-        if (HostForm->WindowProc() == win::TWndMethod(this, &TsSkinProvider::FormWindowProc))
-          HostForm->SetWindowProc(PrevWindowProc);
+        // The scroll adapter chained itself in front of the provider: it
+        // gives the provider's method back first, so that nothing keeps
+        // calling into the freed provider.
+        if (ScrollAdapter) UnhookScrollAdapter(ScrollAdapter->WndHandle, true, false, ScrollAdapter);
+        HostForm->SetWindowProc(PrevWindowProc);
         FHooked = false;
         if (IsMDIChild(HostForm) && HostForm->Menu() && MDIParentProvider && MDIParentProvider != this &&
             !Has(MDIParentProvider, rtl::csDestroying) && !Has(MDIParentProvider->HostForm, rtl::csDestroying)) {

@@ -510,6 +510,27 @@ TEST(SkinProviderGeometry, SkinnedScrollBarsLeaveTheClientOffsetsAlone) {
   }
 }
 
+TEST(SkinProviderGeometry, FreedBehindItsScrollAdapterTheProviderLeavesNothingBehind) {
+  TFormSkin skin;
+  gui::TForm* form = NewForm();
+  rtl::TFinally done([form] { form->Free(); });
+  form->HandleNeeded();
+  const win::TWndMethod own = form->WindowProc();
+  auto* provider = rtl::Create<TsSkinProvider>(form);
+  form->Show();
+  Pump();
+  // The adapter puts its method in front of the provider's.
+  provider->ScrollAdapter = rtl::Create<skin::TacScrollWnd>(form->Handle(), true, std::string(), skin.Manager.get(),
+                                                             provider->SkinData());
+  ASSERT_FALSE(form->WindowProc() == win::TWndMethod(provider, &TsSkinProvider::FormWindowProc));
+  provider->Free();
+  EXPECT_TRUE(form->WindowProc() == own);
+  form->SetCaption("Still working");
+  form->SetBounds(120, 90, 300, 200);
+  Pump();
+  EXPECT_EQ(form->ClientWidth(), 300 - 8);
+}
+
 TEST(SkinProviderGeometry, PlacesTheGripInTheBottomRightCorner) {
   TFormSkin skin;
   gui::TForm* form = NewForm();
