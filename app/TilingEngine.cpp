@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -34,6 +37,8 @@ namespace {
 // image's size; each column holds at least one line of its tile. A row of
 // 256-pixel tiles of an image 40000 pixels wide fits.
 constexpr size_t DefaultColumnBufferBudget = size_t(32) << 20;
+// Scan lines read ahead of the loop, at most (but at least four lines).
+constexpr size_t ReadAheadBytes = size_t(2) << 20;
 // Descriptors kept free for everything else the process opens.
 constexpr rlim_t ReservedDescriptors = 64;
 
@@ -94,6 +99,94 @@ bool IsOfferedTileSize(const std::string& text) {
   return text == "128" || text == "256" || text == "512" || text == "1024";
 }
 
+// The scan lines read ahead of the loop on a thread of their own, into a
+// ring of line copies, so the loop only hands each line to the columns
+// while the next ones are read. Nothing else touches the input meanwhile.
+// A line that cannot be read ends the reading there, and the loop learns
+// of it when it asks for that line, as if it had read it itself; lines
+// read ahead of a stop are dropped unused.
+class TLineReader {
+ public:
+  TLineReader(TMondrel& Source, Cardinal Height, size_t LineBytes, size_t Slots)
+      : FSource(Source), FHeight(Height), FLineBytes(LineBytes), FSlots(Slots),
+        FRing(new uint8_t[LineBytes * Slots]) {
+    FThread = std::thread(&TLineReader::Work, this);
+  }
+  ~TLineReader() {
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      FQuit = true;
+    }
+    FSpace.notify_one();
+    FThread.join();
+  }
+  TLineReader(const TLineReader&) = delete;
+  TLineReader& operator=(const TLineReader&) = delete;
+
+  // Line J, asked for in order from 0, valid until the next is asked for;
+  // nullptr when it could not be read. Raises what reading it raised.
+  const uint8_t* Line(Cardinal J) {
+    std::unique_lock<std::mutex> lock(FLock);
+    FConsumed = J;
+    if (FWaiting) FSpace.notify_one();
+    FReady.wait(lock, [&] { return FRead > J || FFailed; });
+    if (FRead > J) return Slot(J);
+    if (FError) std::rethrow_exception(FError);
+    return nullptr;
+  }
+
+ private:
+  uint8_t* Slot(Cardinal J) const { return FRing.get() + size_t(J % FSlots) * FLineBytes; }
+
+  void Work() {
+    for (Cardinal j = 0; j < FHeight; ++j) {
+      {
+        std::unique_lock<std::mutex> lock(FLock);
+        FWaiting = true;
+        FSpace.wait(lock, [&] { return FQuit || j - FConsumed < FSlots; });
+        FWaiting = false;
+        if (FQuit) return;
+      }
+      bool read = false;
+      std::exception_ptr error;
+      try {
+        read = FSource.ReadLine(Integer(j)) != 0 && !FSource.IOErrorPending();
+        if (read) std::memcpy(Slot(j), FSource.LineBuffer(), FLineBytes);
+      } catch (...) {
+        error = std::current_exception();
+        read = false;
+      }
+      {
+        std::lock_guard<std::mutex> lock(FLock);
+        if (read) {
+          FRead = j + 1;
+        } else {
+          FFailed = true;
+          FError = error;
+        }
+      }
+      FReady.notify_one();
+      if (!read) return;
+    }
+  }
+
+  TMondrel& FSource;
+  const Cardinal FHeight;
+  const size_t FLineBytes;
+  const size_t FSlots;
+  std::unique_ptr<uint8_t[]> FRing;
+  std::thread FThread;
+  std::mutex FLock;
+  std::condition_variable FReady;  // a line was read, or reading ended
+  std::condition_variable FSpace;  // the loop moved on, or the reader quits
+  Cardinal FConsumed = 0;          // lines before this one are free
+  Cardinal FRead = 0;              // lines read
+  bool FFailed = false;
+  bool FWaiting = false;
+  bool FQuit = false;
+  std::exception_ptr FError;
+};
+
 }  // namespace
 
 // The column buffers: fresh zeroed pages, mapped in one call rather than
@@ -115,7 +208,9 @@ struct TTilingEngine::TPageBlock {
 struct TTilingEngine::TColumn {
   std::string BaseName;  // the tile's path without extension
   int Fd = -1;           // held open, or -1 when written by reopening
-  bool Open = false;     // the tile's raw file exists and takes lines
+  bool Open = false;     // the tile takes lines
+  bool Created = false;  // its raw file exists
+  bool KeepOpen = false; // its raw file stays open between batches
   size_t Used = 0;       // bytes waiting in Data
   size_t Written = 0;    // bytes of the current tile already in its raw file
   uint8_t* Data = nullptr;
@@ -259,23 +354,33 @@ void TTilingEngine::OpenRow(TTileLayout Naming, Integer Y, Integer Levels) {
     TColumn& column = FColumns[x];
     column.Data = bank + x * FColumnCapacity;
     column.BaseName = LevelZeroBase(Naming, Integer(x), Y, Levels);
-    const std::string path = column.BaseName + ".raw";
-    const int fd = OpenTileFile(path, O_WRONLY | O_CREAT | O_TRUNC);
-    if (fd < 0) RaiseCreateError(path, errno);
-    if (Integer(x) < FKeptOpenLimit) {
-      column.Fd = fd;
-    } else {
-      ::close(fd);
-      column.Fd = -1;
-    }
+    column.KeepOpen = Integer(x) < FKeptOpenLimit;
+    column.Fd = -1;
+    column.Created = false;
     column.Open = true;
     column.Used = 0;
     column.Written = 0;
+    // A RAW tile's file is there from the row's start; the raw file of a
+    // JPG or PNG tile is a temporary, made only once its lines leave the
+    // buffer (a tile encoded from memory never has one).
+    if (FOptions.TileFormat == tfRaw) CreateColumnFile(column);
   }
+}
+
+void TTilingEngine::CreateColumnFile(TColumn& Column) {
+  const std::string path = Column.BaseName + ".raw";
+  const int fd = OpenTileFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+  if (fd < 0) RaiseCreateError(path, errno);
+  Column.Created = true;
+  if (Column.KeepOpen)
+    Column.Fd = fd;
+  else
+    ::close(fd);
 }
 
 void TTilingEngine::FlushColumn(TColumn& Column) {
   if (Column.Used == 0) return;
+  if (!Column.Created) CreateColumnFile(Column);
   const std::string path = Column.BaseName + ".raw";
   int fd = Column.Fd;
   if (fd < 0) {
@@ -302,6 +407,9 @@ void TTilingEngine::CloseColumn(TColumn& Column) {
   if (!Column.Open) return;
   {
     rtl::TFinally close([&] { CloseColumnFile(Column); });
+    // A tile with no line read (a read error at its row's start) is an
+    // empty raw file all the same.
+    if (!Column.Created) CreateColumnFile(Column);
     FlushColumn(Column);
   }
   Column.Open = false;
@@ -313,7 +421,8 @@ void TTilingEngine::DiscardColumn(TColumn& Column) {
   CloseColumnFile(Column);
   Column.Open = false;
   Column.Used = 0;
-  DeleteTileFile(Column.BaseName + ".raw");
+  if (Column.Created) DeleteTileFile(Column.BaseName + ".raw");
+  Column.Created = false;
 }
 
 // After a failure: the raw files of a JPG or PNG run are temporaries and
@@ -478,6 +587,13 @@ Integer TTilingEngine::ExportLines(TTileLayout Naming, const TGrid& Grid) {
   Integer k = 1;
   Cardinal j = 0;
   Integer n = 0;
+  // With the encoders on threads of their own, the lines are read on one
+  // too; each copy holds the bytes the columns take from a line.
+  std::unique_ptr<TLineReader> reader;
+  const size_t lineBytes = size_t(Source.Info.Width) * (Source.Info.Channels == 4 ? 4 : 3);
+  if (FEncoders && lineBytes != 0 && lineBytes <= Source.Info.LineSize)
+    reader = std::make_unique<TLineReader>(Source, height, lineBytes,
+                                           std::clamp<size_t>(ReadAheadBytes / lineBytes, 4, 64));
   do {
     FStatus.assign("Exporting row ");
     FStatus += FormatThousands(k);
@@ -489,12 +605,19 @@ Integer TTilingEngine::ExportLines(TTileLayout Naming, const TGrid& Grid) {
     SetStatus(FStatus);
     FHost.ProcessMessages();
     if (FHost.StopRequested()) break;
-    n = Source.ReadLine(Integer(j));
-    if (Source.IOErrorPending() || n == 0) {
+    const uint8_t* line = nullptr;
+    if (reader) {
+      line = reader->Line(j);
+      n = line ? 1 : 0;
+    } else {
+      n = Source.ReadLine(Integer(j));
+      if (!Source.IOErrorPending() && n != 0) line = Source.LineBuffer();
+    }
+    if (!line) {
       FHost.ShowMessage(TilingText::ReadError);
       break;
     }
-    DistributeLine(Source.LineBuffer(), Grid);
+    DistributeLine(line, Grid);
     ++j;
     if (Cardinal(k) < j / Grid.Side + 1) {
       ++k;
@@ -657,13 +780,10 @@ void TTilingEngine::ConvertColumn(TColumn& Column, Integer TileW, Integer TileH)
     CloseColumn(Column);
   } else {
     // The whole tile is still in memory: encoded from there, as from the
-    // raw file (the same pixels, the same encoder), which goes unwritten.
-    CloseColumnFile(Column);
-    Column.Open = false;
-    DeleteTileFile(Column.BaseName + ".raw");
+    // raw file (the same pixels, the same encoder), which is never made.
     job.Pixels = Column.Data;
     job.Rows = Integer(Column.Used / (size_t(TileW) * 3));
-    Column.Used = 0;
+    DiscardColumn(Column);
   }
   if (FEncoders)
     FEncoders->Post(std::move(job));

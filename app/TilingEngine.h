@@ -117,6 +117,7 @@ class TTilingEngine {
   void RunViewerStep(TTileLayout Naming, Int64 NumTiles);
   std::string LevelZeroBase(TTileLayout Naming, Integer X, Integer Y, Integer Levels);
   void OpenRow(TTileLayout Naming, Integer Y, Integer Levels);
+  void CreateColumnFile(TColumn& Column);
   void FlushColumn(TColumn& Column);
   void CloseColumnFile(TColumn& Column);
   void CloseColumn(TColumn& Column);

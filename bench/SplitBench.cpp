@@ -12,6 +12,10 @@
 //
 //   SplitBench [scratch folder (default /tmp)] [rounds (default 3)] [WxH ...]
 //   (sizes default to 16000x12000 60000x20000 200000x2000)
+//   SplitBench --once WxH none|deepzoom [filter 0-3] [scratch folder] [keep]
+//   (one unchecked Split in this process, for a profiler; the input is
+//   generated once and kept in the scratch folder, and so is the output
+//   with "keep")
 #include <unistd.h>
 
 #include <cstdlib>
@@ -179,7 +183,33 @@ bool BenchSize(const std::string& scratch, Size s, int rounds) {
 
 }  // namespace
 
+// One Split of a kept input, in this process, timed but not checked.
+int RunOnce(int argc, char** argv) {
+  Size s{};
+  if (argc < 4 || std::sscanf(argv[2], "%ux%u", &s.W, &s.H) != 2 || s.W == 0 || s.H == 0) {
+    std::fprintf(stderr, "SplitBench --once WxH none|deepzoom [filter] [scratch]\n");
+    return 2;
+  }
+  const app::TTileLayout layout = std::string(argv[3]) == "deepzoom" ? app::tlDeepZoom : app::tlNone;
+  const int filter = argc > 4 ? std::atoi(argv[4]) : 0;
+  const std::string scratch = (argc > 5 ? std::string(argv[5]) : std::string("/tmp")) + "/split-once/";
+  const std::string tif = scratch + std::to_string(s.W) + "x" + std::to_string(s.H) + ".tif";
+  const std::string out = scratch + "out/";
+  std::filesystem::create_directories(scratch);
+  if (!std::filesystem::exists(tif)) bench::MakeInputs(tif, "", s.W, s.H);
+  std::filesystem::remove_all(out);
+  std::filesystem::create_directories(out);
+  const auto start = std::chrono::steady_clock::now();
+  const std::string status = bench::RunSplit(layout, filter, tif, out, Archives);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%.2f s: %s\n", seconds, status.c_str());
+  if (!(argc > 6 && std::string(argv[6]) == "keep")) std::filesystem::remove_all(out);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--once") return RunOnce(argc, argv);
   const std::string scratch = (argc > 1 ? std::string(argv[1]) : std::string("/tmp")) + "/split-bench/";
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   std::vector<Size> sizes;

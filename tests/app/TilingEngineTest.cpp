@@ -423,17 +423,21 @@ TEST_F(NoneRun, StopAfterAConvertedTile) {
 // same stop points as on one, whether two rows of tiles fit the column
 // buffers (one filled while the other is encoded), one row, or only a line
 // of each tile (raw files read back). Stopped inside a row's conversion
-// and before a row's scan lines; and in a Deep Zoom run, whose coarser
-// levels read the tiles level 0 wrote.
+// and before a row's scan lines (the lines read ahead on a thread of their
+// own go unused); an input cut short, whose read error comes where one
+// thread meets it (mid-row and at a row's first line); and in a Deep Zoom
+// run, whose coarser levels read the tiles level 0 wrote.
 TEST(TilingEngine, EncoderThreadsChangeNoByteNoTextAndNoStopPoint) {
   struct Record {
     std::vector<std::string> Statuses;
+    std::vector<std::string> Messages;
     long Pumps;
     std::map<std::string, std::string> Files;
   };
-  const auto run = [](int threads, size_t budget, TTileLayout layout, const std::string& stopAt) {
+  const auto run = [](int threads, size_t budget, TTileLayout layout, const std::string& stopAt,
+                      uint32_t lines) {
     ScratchFolder in, out;
-    apptest::WriteKro(in / "photo.kro", 1000, 600);
+    apptest::WriteKro(in / "photo.kro", 1000, 600, lines);
     RecordingHost host;
     TTilingEngine engine(host);
     engine.SetArchiveFolder(out / "no-archives/");
@@ -446,8 +450,7 @@ TEST(TilingEngine, EncoderThreadsChangeNoByteNoTextAndNoStopPoint) {
       if (s == stopAt) h.Stop = true;
     };
     engine.Split();
-    EXPECT_TRUE(host.Messages.empty());
-    Record record{host.Statuses, host.Pumps, {}};
+    Record record{host.Statuses, host.Messages, host.Pumps, {}};
     record.Statuses.back() = WithoutElapsed(record.Statuses.back());
     for (const std::string& name : ListFiles(out.Path())) record.Files[name] = ReadFileBytes(out / name);
     return record;
@@ -459,6 +462,7 @@ TEST(TilingEngine, EncoderThreadsChangeNoByteNoTextAndNoStopPoint) {
     TTileLayout Layout;
     std::string StopAt;
     size_t Files;
+    uint32_t Lines = UINT32_MAX;  // lines in the file
   };
   const Case cases[] = {
       {"two rows", 2 * row, tlNone, "", 12},
@@ -467,15 +471,19 @@ TEST(TilingEngine, EncoderThreadsChangeNoByteNoTextAndNoStopPoint) {
       {"two rows, stopped converting", 2 * row, tlNone, "Converting tile to JPG (X=3/4 Y=2/3)", 7},
       {"raw files, stopped converting", 1, tlNone, "Converting tile to JPG (X=3/4 Y=2/3)", 7},
       {"two rows, stopped reading", 2 * row, tlNone, "Exporting row 3/3 (Image lines to process: 88)", 8},
+      {"two rows, cut mid-row", 2 * row, tlNone, "", 8, 300},
+      {"raw files, cut at a row's start", 1, tlNone, "", 12, 512},
       {"Deep Zoom", 2 * row, tlDeepZoom, "", 25},  // 12 + 4 + 9 x 1 tiles
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    const Record one = run(1, c.Budget, c.Layout, c.StopAt);
-    const Record four = run(4, c.Budget, c.Layout, c.StopAt);
+    const Record one = run(1, c.Budget, c.Layout, c.StopAt, c.Lines);
+    const Record four = run(4, c.Budget, c.Layout, c.StopAt, c.Lines);
     EXPECT_EQ(one.Files.size(), c.Files);
     EXPECT_TRUE(one.Files == four.Files);
     EXPECT_EQ(one.Statuses, four.Statuses);
+    EXPECT_EQ(one.Messages, four.Messages);
+    EXPECT_EQ(one.Messages.size(), c.Lines == UINT32_MAX ? 0u : 1u);
     EXPECT_EQ(one.Pumps, four.Pumps);
   }
 }
