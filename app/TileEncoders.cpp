@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -43,18 +44,46 @@ size_t ReadRawTile(const std::string& BaseName, std::vector<uint8_t>& Buffer) {
   return got;
 }
 
+// A part of a raw tile, written where it belongs in the file, so parts of
+// one tile may be written in any order.
+void WriteRawPart(const TTileJob& Job) {
+  const std::string path = Job.BaseName + ".raw";
+  const int fd = ::open(SystemFileName(path).c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) throw rtl::EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+  rtl::TFinally close([&] { ::close(fd); });
+  size_t done = 0;
+  while (done < Job.Bytes) {
+    const ssize_t n = ::pwrite(fd, Job.Pixels + done, Job.Bytes - done, off_t(Job.Offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      throw rtl::EWriteError("Cannot write file \"" + path + "\". " + std::strerror(n < 0 ? errno : ENOSPC));
+    done += size_t(n);
+  }
+}
+
 void EncodeTile(const TTileJob& Job, int Quality, std::vector<uint8_t>& Buffer) {
+  if (Job.WriteRaw) {
+    WriteRawPart(Job);
+    return;
+  }
   const size_t rowBytes = size_t(Job.Width) * 3;
   const uint8_t* pixels = Job.Pixels;
   rtl::Integer rows = Job.Rows;
-  if (!pixels) {
+  if (!pixels || Job.RawRows > 0) {
     // Read back, the raw file has served: it goes whether the tile is then
     // written or not.
     rtl::TFinally dropRaw([&] { DeleteRawFile(Job.BaseName); });
     Buffer.resize(rowBytes * size_t(Job.Height));
     ReadRawTile(Job.BaseName, Buffer);
-    pixels = Buffer.data();
     rows = Job.Height;
+    if (pixels) {
+      // The lines still in memory follow those in the file.
+      const rtl::Integer kept = std::min(Job.Rows, Job.Height - Job.RawRows);
+      if (kept > 0)
+        std::memcpy(Buffer.data() + size_t(Job.RawRows) * rowBytes, pixels, size_t(kept) * rowBytes);
+      rows = Job.RawRows + std::max<rtl::Integer>(kept, 0);
+    }
+    pixels = Buffer.data();
   }
   const std::string path = Job.BaseName + ".jpg";
   try {
@@ -82,13 +111,15 @@ void TTileEncoders::Post(TTileJob Job) {
   FWake.notify_one();
 }
 
-void TTileEncoders::EndBatch() {
+rtl::Integer TTileEncoders::EndBatch() {
   std::lock_guard<std::mutex> lock(FLock);
+  const rtl::Integer closed = FFirstBatch + rtl::Integer(FPending.size()) - 1;
   FPending.push_back(0);
   while (FPending.size() > 1 && FPending.front() == 0) {
     FPending.pop_front();
     ++FFirstBatch;
   }
+  return closed;
 }
 
 void TTileEncoders::WaitBatch(rtl::Integer Batch) {
@@ -118,7 +149,10 @@ void TTileEncoders::WaitAll() {
 
 void TTileEncoders::DropQueued() noexcept {
   for (const TQueued& queued : FQueue) {
-    if (!queued.Job.Pixels) DeleteRawFile(queued.Job.BaseName);
+    // A tile to be read from its raw file drops it; a part to be written
+    // leaves the file to whoever made it.
+    if (!queued.Job.WriteRaw && (!queued.Job.Pixels || queued.Job.RawRows > 0))
+      DeleteRawFile(queued.Job.BaseName);
     rtl::Integer& pending = FPending[size_t(queued.Batch - FFirstBatch)];
     --pending;
   }

@@ -19,13 +19,20 @@ namespace app {
 
 // One tile to encode: BaseName + ".jpg" from Rows lines of Width x Height
 // R, G, B pixels at Pixels (rows past Rows black), or from BaseName +
-// ".raw" when Pixels is null.
+// ".raw" when Pixels is null. With RawRows, the tile's first RawRows lines
+// are in the raw file and the Rows at Pixels follow them.
+// With WriteRaw it is no tile but a part of one: Bytes at Pixels go into
+// the existing BaseName + ".raw" at Offset.
 struct TTileJob {
   std::string BaseName;
   const uint8_t* Pixels = nullptr;
   rtl::Integer Width = 0;
   rtl::Integer Height = 0;
   rtl::Integer Rows = 0;
+  rtl::Integer RawRows = 0;
+  bool WriteRaw = false;
+  size_t Offset = 0;
+  size_t Bytes = 0;
 };
 
 // A tile that cannot be written ends the run, with its name (once).
@@ -50,8 +57,9 @@ class TTileEncoders {
   TTileEncoders& operator=(const TTileEncoders&) = delete;
 
   void Post(TTileJob Job);
-  // Closes the batch being posted; batches are numbered from 0.
-  void EndBatch();
+  // Closes the batch being posted and returns its number; batches are
+  // numbered from 0.
+  rtl::Integer EndBatch();
   // Returns once every tile of the batches up to Batch is written. The
   // first tile (in posting order) that failed raises here, and no further
   // tile is started.

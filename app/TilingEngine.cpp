@@ -348,13 +348,15 @@ std::string TTilingEngine::LevelZeroBase(TTileLayout Naming, Integer X, Integer 
 void TTilingEngine::OpenRow(TTileLayout Naming, Integer Y, Integer Levels) {
   // The encoders may still read the buffers of the rows before: a row's
   // buffers are reused only once that row's tiles are written.
-  if (FEncoders && Y >= FRowLag) FEncoders->WaitBatch(Y - FRowLag);
-  uint8_t* bank = FColumnBuffer->Data + size_t(Y % FBanks) * FColumnCapacity * FColumns.size();
+  if (FEncoders && Y >= FRowLag) FEncoders->WaitBatch(FRowBatches[size_t(Y - FRowLag)]);
+  if (FPartsOnThreads)
+    NextBank();
+  else
+    UseBank(Y % FBanks);
   for (size_t x = 0; x < FColumns.size(); ++x) {
     TColumn& column = FColumns[x];
-    column.Data = bank + x * FColumnCapacity;
     column.BaseName = LevelZeroBase(Naming, Integer(x), Y, Levels);
-    column.KeepOpen = Integer(x) < FKeptOpenLimit;
+    column.KeepOpen = !FPartsOnThreads && Integer(x) < FKeptOpenLimit;
     column.Fd = -1;
     column.Created = false;
     column.Open = true;
@@ -365,6 +367,58 @@ void TTilingEngine::OpenRow(TTileLayout Naming, Integer Y, Integer Levels) {
     // buffer (a tile encoded from memory never has one).
     if (FOptions.TileFormat == tfRaw) CreateColumnFile(column);
   }
+}
+
+void TTilingEngine::UseBank(Integer Bank) {
+  FBank = Bank;
+  uint8_t* bank = FColumnBuffer->Data + size_t(Bank) * FColumnCapacity * FColumns.size();
+  for (size_t x = 0; x < FColumns.size(); ++x) FColumns[x].Data = bank + x * FColumnCapacity;
+}
+
+// The other bank, once the encoders are done with what they last took
+// from it.
+void TTilingEngine::NextBank() {
+  const Integer next = (FBank + 1) % FBanks;
+  if (FBankBatch[size_t(next)] >= 0) FEncoders->WaitBatch(FBankBatch[size_t(next)]);
+  FBankBatch[size_t(next)] = -1;
+  UseBank(next);
+  FBankLines = 0;
+}
+
+// Rows too wide for the budget, with the encoders on threads: the bank's
+// lines go to the raw files on the encoders' threads while the loop fills
+// the other bank.
+void TTilingEngine::PostBankParts() {
+  for (TColumn& column : FColumns) {
+    if (column.Used == 0) continue;
+    if (!column.Created) CreateColumnFile(column);
+    TTileJob part{column.BaseName, column.Data};
+    part.WriteRaw = true;
+    part.Offset = column.Written;
+    part.Bytes = column.Used;
+    FEncoders->Post(std::move(part));
+    column.Written += column.Used;
+    column.Used = 0;
+  }
+  FBankBatch[size_t(FBank)] = FEncoders->EndBatch();
+  NextBank();
+}
+
+// The parts of the raw files posted so far are written, before the row's
+// tiles are read from them or their files go.
+void TTilingEngine::WaitForParts() {
+  if (!FPartsOnThreads) return;
+  const Integer other = (FBank + 1) % FBanks;
+  if (FBankBatch[size_t(other)] >= 0) FEncoders->WaitBatch(FBankBatch[size_t(other)]);
+}
+
+// A row's tiles are posted: their batch, which also frees the bank they
+// read, and whose end the row two on waits for.
+void TTilingEngine::EndRowBatch() {
+  if (!FEncoders) return;
+  const Integer batch = FEncoders->EndBatch();
+  FRowBatches.push_back(batch);
+  if (FPartsOnThreads) FBankBatch[size_t(FBank)] = batch;
 }
 
 void TTilingEngine::CreateColumnFile(TColumn& Column) {
@@ -571,11 +625,24 @@ void TTilingEngine::AllocateColumns(const TGrid& Grid) {
   // read back: their tiles never wait in the buffers (but for the last
   // row's), and two rows of raw files are the most there are at once.
   FBanks = FRowLag = 1;
+  FPartsOnThreads = false;
+  FRowBatches.clear();
+  FBank = 0;
+  FBankBatch[0] = FBankBatch[1] = -1;
   if (FOptions.TileFormat == tfJpg && FEncoderThreads > 1) {
     FEncoders = std::make_unique<TTileEncoders>(FEncoderThreads, FOptions.Quality);
     if (rowLines >= size_t(Grid.Side) * 2) FBanks = 2;
     FRowLag = lines < Grid.Side ? 2 : FBanks;
+    // Too wide for a row: two banks of half the lines, one filled while
+    // the encoders write the other's lines to the raw files.
+    if (lines < Grid.Side) {
+      FBanks = 2;
+      FPartsOnThreads = true;
+      FBank = 1;  // the first row takes bank 0
+      FColumnCapacity = std::max<size_t>(lines / 2, 1) * lineBytes;
+    }
   }
+  FBankLineLimit = Integer(FColumnCapacity / lineBytes);
   FColumnBuffer = std::make_unique<TPageBlock>(FColumnCapacity * size_t(Grid.Cols) * size_t(FBanks));
 }
 
@@ -619,11 +686,14 @@ Integer TTilingEngine::ExportLines(TTileLayout Naming, const TGrid& Grid) {
     }
     DistributeLine(line, Grid);
     ++j;
+    ++FBankLines;
     if (Cardinal(k) < j / Grid.Side + 1) {
       ++k;
       CloseTileRow(Grid, k - 1);
       SetStatus(TilingText::CreatingRowTiles);
       if (j < height) OpenRow(Naming, k - 1, Grid.Levels);
+    } else if (FPartsOnThreads && FBankLines == FBankLineLimit) {
+      PostBankParts();
     }
   } while (n != 0 && j < height);
   return k;
@@ -655,6 +725,7 @@ void TTilingEngine::DistributeLine(const uint8_t* Line, const TGrid& Grid) {
 // A tile row (1-based) is complete: each tile is converted, or kept raw
 // while RAW is selected; once Stop is pressed the rest of the row goes.
 void TTilingEngine::CloseTileRow(const TGrid& Grid, Integer Row) {
+  WaitForParts();
   const std::string rowText = FormatThousands(Row) + "/" + FormatThousands(Grid.Rows);
   const std::string colsText = FormatThousands(Grid.Cols);
   for (Integer c = 1; c <= Grid.Cols; ++c) {
@@ -674,12 +745,13 @@ void TTilingEngine::CloseTileRow(const TGrid& Grid, Integer Row) {
     FHost.SetProgressPosition(0, c + (Row - 1) * Grid.Cols);
     if (!raw && !FHost.StopRequested()) FHost.ProcessMessages();
   }
-  if (FEncoders) FEncoders->EndBatch();
+  EndRowBatch();
 }
 
 // The row still open when the image ended, was stopped or failed. Stopped,
 // its raw files are no tiles but for a RAW run.
 void TTilingEngine::CloseLastRow(const TGrid& Grid, Integer Row, bool Stopped) {
+  WaitForParts();
   for (Integer c = 1; c <= Grid.Cols; ++c) {
     TColumn& column = FColumns[size_t(c - 1)];
     if (!column.Open) continue;
@@ -701,7 +773,7 @@ void TTilingEngine::CloseLastRow(const TGrid& Grid, Integer Row, bool Stopped) {
     ++FTilesWritten;
     FHost.SetProgressPosition(0, c + (Row - 1) * Grid.Cols);
   }
-  if (FEncoders) FEncoders->EndBatch();
+  EndRowBatch();
 }
 
 void TTilingEngine::FinishLayout(TTileLayout Naming, const TGrid& Grid) {
@@ -776,7 +848,16 @@ void TTilingEngine::ConvertColumn(TColumn& Column, Integer TileW, Integer TileH)
     return;
   }
   TTileJob job{Column.BaseName, nullptr, TileW, TileH, TileH};
-  if (Column.Written != 0) {
+  if (Column.Written != 0 && FPartsOnThreads) {
+    // The lines written so far are in the raw file (their parts are done,
+    // see WaitForParts); the rest is read from the bank.
+    const size_t rowBytes = size_t(TileW) * 3;
+    job.Pixels = Column.Data;
+    job.Rows = Integer(Column.Used / rowBytes);
+    job.RawRows = Integer(Column.Written / rowBytes);
+    Column.Used = 0;
+    Column.Open = false;
+  } else if (Column.Written != 0) {
     CloseColumn(Column);
   } else {
     // The whole tile is still in memory: encoded from there, as from the

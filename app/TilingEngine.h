@@ -117,6 +117,11 @@ class TTilingEngine {
   void RunViewerStep(TTileLayout Naming, Int64 NumTiles);
   std::string LevelZeroBase(TTileLayout Naming, Integer X, Integer Y, Integer Levels);
   void OpenRow(TTileLayout Naming, Integer Y, Integer Levels);
+  void UseBank(Integer Bank);
+  void NextBank();
+  void PostBankParts();
+  void WaitForParts();
+  void EndRowBatch();
   void CreateColumnFile(TColumn& Column);
   void FlushColumn(TColumn& Column);
   void CloseColumnFile(TColumn& Column);
@@ -152,6 +157,14 @@ class TTilingEngine {
   std::unique_ptr<TTileEncoders> FEncoders;
   Integer FBanks = 1;   // row buffers the columns take in turn
   Integer FRowLag = 1;  // a row waits for the tiles of the row this far back
+  std::vector<Integer> FRowBatches;  // the encoders' batch of each row's tiles
+  // Rows too wide for the budget, with encoder threads: the columns fill
+  // one bank while the encoders write the other's lines to the raw files.
+  bool FPartsOnThreads = false;
+  Integer FBank = 0;                  // the bank being filled
+  Integer FBankBatch[2] = {-1, -1};   // the last batch that reads each bank
+  Integer FBankLines = 0;             // lines in the bank being filled
+  Integer FBankLineLimit = 0;         // lines a bank holds
   Integer FKeptOpenLimit = 0;
   std::vector<uint8_t> FRawTile;  // a raw tile read back for conversion
   std::string FStatus;            // reused per scan line

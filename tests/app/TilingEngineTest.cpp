@@ -421,12 +421,13 @@ TEST_F(NoneRun, StopAfterAConvertedTile) {
 // Level-0 JPEG tiles encoded on four threads: the same files, byte for
 // byte, the same status texts in the same order, the same pumps and the
 // same stop points as on one, whether two rows of tiles fit the column
-// buffers (one filled while the other is encoded), one row, or only a line
-// of each tile (raw files read back). Stopped inside a row's conversion
-// and before a row's scan lines (the lines read ahead on a thread of their
-// own go unused); an input cut short, whose read error comes where one
-// thread meets it (mid-row and at a row's first line); and in a Deep Zoom
-// run, whose coarser levels read the tiles level 0 wrote.
+// buffers (one filled while the other is encoded), one row, or only a few
+// lines of each tile (raw files written and read back on the threads).
+// Stopped inside a row's conversion, before a row's scan lines and inside
+// a row (the lines read ahead on a thread of their own go unused); an
+// input cut short, whose read error comes where one thread meets it
+// (mid-row and at a row's first line); and in a Deep Zoom run, whose
+// coarser levels read the tiles level 0 wrote.
 TEST(TilingEngine, EncoderThreadsChangeNoByteNoTextAndNoStopPoint) {
   struct Record {
     std::vector<std::string> Statuses;
@@ -471,6 +472,7 @@ TEST(TilingEngine, EncoderThreadsChangeNoByteNoTextAndNoStopPoint) {
       {"two rows, stopped converting", 2 * row, tlNone, "Converting tile to JPG (X=3/4 Y=2/3)", 7},
       {"raw files, stopped converting", 1, tlNone, "Converting tile to JPG (X=3/4 Y=2/3)", 7},
       {"two rows, stopped reading", 2 * row, tlNone, "Exporting row 3/3 (Image lines to process: 88)", 8},
+      {"ten lines, stopped mid-row", row / 25, tlNone, "Exporting row 2/3 (Image lines to process: 200)", 4},
       {"two rows, cut mid-row", 2 * row, tlNone, "", 8, 300},
       {"raw files, cut at a row's start", 1, tlNone, "", 12, 512},
       {"Deep Zoom", 2 * row, tlDeepZoom, "", 25},  // 12 + 4 + 9 x 1 tiles
