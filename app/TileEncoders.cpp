@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "app/MondrelUtils.h"
 #include "platform/framework/Jpeg.h"
+#include "platform/framework/JpegGlue.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Scope.h"
 
@@ -18,6 +20,134 @@ namespace {
 
 void DeleteRawFile(const std::string& BaseName) {
   ::unlink(SystemFileName(BaseName + ".raw").c_str());
+}
+
+// What libjpeg touches of a tile stream, in a plain record: its error
+// exit jumps back over C frames only, so no C++ object may be alive
+// between the setjmp in RunStep and the library's calls.
+struct TStreamCore {
+  jpeg_compress_struct cinfo;
+  gui::TJpegErrorTrap trap;
+  FILE* file;
+  bool created;
+  unsigned width;
+  unsigned height;
+  int quality;
+  const uint8_t* pixels;  // the lines of the step
+  unsigned rows;
+  const uint8_t* black;   // a black line, for the lines missing at the end
+};
+
+// The settings are WriteJpegFile's, so the bytes are those of a tile
+// encoded whole.
+__attribute__((noinline)) void StartCore(TStreamCore* s) {
+  jpeg_compress_struct* c = &s->cinfo;
+  jpeg_create_compress(c);
+  s->created = true;
+  jpeg_stdio_dest(c, s->file);
+  c->image_width = s->width;
+  c->image_height = s->height;
+  c->input_components = 3;
+  c->in_color_space = JCS_RGB;
+  jpeg_set_defaults(c);
+  jpeg_set_quality(c, s->quality, TRUE);
+  jpeg_start_compress(c, TRUE);
+}
+
+__attribute__((noinline)) void WriteCore(TStreamCore* s) {
+  jpeg_compress_struct* c = &s->cinfo;
+  JSAMPROW rows[16];
+  unsigned done = 0;
+  while (done < s->rows && c->next_scanline < c->image_height) {
+    unsigned n = 0;
+    for (; n < 16 && done + n < s->rows && c->next_scanline + n < c->image_height; ++n)
+      rows[n] = const_cast<JSAMPROW>(s->pixels + size_t(done + n) * s->width * 3);
+    jpeg_write_scanlines(c, rows, n);
+    done += n;
+  }
+}
+
+__attribute__((noinline)) void FinishCore(TStreamCore* s) {
+  jpeg_compress_struct* c = &s->cinfo;
+  JSAMPROW rows[16];
+  while (c->next_scanline < c->image_height) {
+    unsigned n = 0;
+    for (; n < 16 && c->next_scanline + n < c->image_height; ++n)
+      rows[n] = const_cast<JSAMPROW>(s->black);
+    jpeg_write_scanlines(c, rows, n);
+  }
+  jpeg_finish_compress(c);
+}
+
+bool RunStep(void (*Step)(TStreamCore*), TStreamCore* s) {
+  if (setjmp(s->trap.Jump)) return false;
+  Step(s);
+  return true;
+}
+
+}  // namespace
+
+struct TTileStream {
+  TStreamCore Core{};
+  std::string BaseName;
+  std::vector<uint8_t> Black;
+};
+
+void TTileStreamFree::operator()(TTileStream* Stream) const noexcept {
+  if (Stream->Core.created) jpeg_destroy_compress(&Stream->Core.cinfo);
+  if (Stream->Core.file) std::fclose(Stream->Core.file);
+  delete Stream;
+}
+
+namespace {
+
+[[noreturn]] void RaiseStreamError(const TTileStream& Stream, const std::string& Reason) {
+  RaiseTileError(Stream.BaseName + ".jpg", rtl::Exception("JPEG error: " + Reason));
+}
+
+TTileStreamPtr StartTileStream(const std::string& BaseName, rtl::Integer Width, rtl::Integer Height,
+                               int Quality) {
+  TTileStreamPtr stream(new TTileStream);
+  stream->BaseName = BaseName;
+  const std::string path = BaseName + ".raw";
+  stream->Core.file = std::fopen(SystemFileName(path).c_str(), "wb");
+  if (!stream->Core.file)
+    RaiseTileError(BaseName + ".jpg",
+                   rtl::EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(errno)));
+  stream->Core.width = unsigned(Width);
+  stream->Core.height = unsigned(Height);
+  stream->Core.quality = Quality < 1 ? 1 : Quality > 100 ? 100 : Quality;
+  gui::InstallJpegErrorTrap(reinterpret_cast<j_common_ptr>(&stream->Core.cinfo), &stream->Core.trap);
+  if (!RunStep(StartCore, &stream->Core)) RaiseStreamError(*stream, stream->Core.trap.Message);
+  return stream;
+}
+
+void WriteTileStream(TTileStream& Stream, const uint8_t* Pixels, rtl::Integer Rows) {
+  Stream.Core.pixels = Pixels;
+  Stream.Core.rows = unsigned(Rows < 0 ? 0 : Rows);
+  if (!RunStep(WriteCore, &Stream.Core)) RaiseStreamError(Stream, Stream.Core.trap.Message);
+}
+
+void FinishTileStream(TTileStream& Stream) {
+  Stream.Black.assign(size_t(Stream.Core.width) * 3, 0);
+  Stream.Core.black = Stream.Black.data();
+  if (!RunStep(FinishCore, &Stream.Core)) RaiseStreamError(Stream, Stream.Core.trap.Message);
+  FILE* file = Stream.Core.file;
+  Stream.Core.file = nullptr;
+  if (std::fclose(file) != 0) RaiseStreamError(Stream, std::strerror(errno));
+  const std::string from = SystemFileName(Stream.BaseName + ".raw");
+  if (std::rename(from.c_str(), SystemFileName(Stream.BaseName + ".jpg").c_str()) != 0)
+    RaiseStreamError(Stream, std::strerror(errno));
+}
+
+// A step of a streamed tile; the stream goes once finished.
+void StreamTile(const TTileJob& Job, int Quality) {
+  TTileStreamPtr& stream = *Job.Stream;
+  if (!stream) stream = StartTileStream(Job.BaseName, Job.Width, Job.Height, Quality);
+  if (Job.Rows > 0) WriteTileStream(*stream, Job.Pixels, Job.Rows);
+  if (!Job.Last) return;
+  FinishTileStream(*stream);
+  stream.reset();
 }
 
 }  // namespace
@@ -64,6 +194,10 @@ void WriteRawPart(const TTileJob& Job) {
 void EncodeTile(const TTileJob& Job, int Quality, std::vector<uint8_t>& Buffer) {
   if (Job.WriteRaw) {
     WriteRawPart(Job);
+    return;
+  }
+  if (Job.Stream) {
+    StreamTile(Job, Quality);
     return;
   }
   const size_t rowBytes = size_t(Job.Width) * 3;
@@ -151,7 +285,7 @@ void TTileEncoders::DropQueued() noexcept {
   for (const TQueued& queued : FQueue) {
     // A tile to be read from its raw file drops it; a part to be written
     // leaves the file to whoever made it.
-    if (!queued.Job.WriteRaw && (!queued.Job.Pixels || queued.Job.RawRows > 0))
+    if (!queued.Job.WriteRaw && !queued.Job.Stream && (!queued.Job.Pixels || queued.Job.RawRows > 0))
       DeleteRawFile(queued.Job.BaseName);
     rtl::Integer& pending = FPending[size_t(queued.Batch - FFirstBatch)];
     --pending;

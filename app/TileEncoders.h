@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,12 +18,25 @@
 
 namespace app {
 
+// A JPEG tile compressed a few lines at a time, as its lines are read:
+// the JPEG data goes to BaseName + ".raw" (a temporary, as a raw tile is)
+// and the file is renamed BaseName + ".jpg" once finished. The bytes are
+// those of the tile encoded whole. Freed unfinished, its file is closed
+// and left for the caller to delete.
+struct TTileStream;
+struct TTileStreamFree {
+  void operator()(TTileStream* Stream) const noexcept;
+};
+using TTileStreamPtr = std::unique_ptr<TTileStream, TTileStreamFree>;
+
 // One tile to encode: BaseName + ".jpg" from Rows lines of Width x Height
 // R, G, B pixels at Pixels (rows past Rows black), or from BaseName +
 // ".raw" when Pixels is null. With RawRows, the tile's first RawRows lines
 // are in the raw file and the Rows at Pixels follow them.
 // With WriteRaw it is no tile but a part of one: Bytes at Pixels go into
-// the existing BaseName + ".raw" at Offset.
+// the existing BaseName + ".raw" at Offset. With Stream, Rows lines at
+// Pixels go into the tile's stream (started when null), which Last
+// finishes (lines missing up to Height black).
 struct TTileJob {
   std::string BaseName;
   const uint8_t* Pixels = nullptr;
@@ -33,7 +47,12 @@ struct TTileJob {
   bool WriteRaw = false;
   size_t Offset = 0;
   size_t Bytes = 0;
+  TTileStreamPtr* Stream = nullptr;
+  bool Last = false;
 };
+
+// Memory one tile stream takes, about (libjpeg's buffers and the file's).
+constexpr size_t TileStreamBytes = size_t(48) << 10;
 
 // A tile that cannot be written ends the run, with its name (once).
 [[noreturn]] void RaiseTileError(const std::string& Path, const std::exception& Error);

@@ -37,6 +37,9 @@ namespace {
 // image's size; each column holds at least one line of its tile. A row of
 // 256-pixel tiles of an image 40000 pixels wide fits.
 constexpr size_t DefaultColumnBufferBudget = size_t(32) << 20;
+// Lines of a bank of rows too wide for the budget when their tiles are
+// compressed as they come: more only add to the memory.
+constexpr size_t MaxStreamLines = 64;
 // Scan lines read ahead of the loop, at most (but at least four lines).
 constexpr size_t ReadAheadBytes = size_t(2) << 20;
 // Descriptors kept free for everything else the process opens.
@@ -211,6 +214,9 @@ struct TTilingEngine::TColumn {
   bool Open = false;     // the tile takes lines
   bool Created = false;  // its raw file exists
   bool KeepOpen = false; // its raw file stays open between batches
+  TTileStreamPtr Stream;  // the tile compressed as its lines come
+  Integer Width = 0;      // the tile's size
+  Integer Height = 0;
   size_t Used = 0;       // bytes waiting in Data
   size_t Written = 0;    // bytes of the current tile already in its raw file
   uint8_t* Data = nullptr;
@@ -345,7 +351,7 @@ std::string TTilingEngine::LevelZeroBase(TTileLayout Naming, Integer X, Integer 
   }
 }
 
-void TTilingEngine::OpenRow(TTileLayout Naming, Integer Y, Integer Levels) {
+void TTilingEngine::OpenRow(TTileLayout Naming, const TGrid& Grid, Integer Y) {
   // The encoders may still read the buffers of the rows before: a row's
   // buffers are reused only once that row's tiles are written.
   if (FEncoders && Y >= FRowLag) FEncoders->WaitBatch(FRowBatches[size_t(Y - FRowLag)]);
@@ -355,7 +361,9 @@ void TTilingEngine::OpenRow(TTileLayout Naming, Integer Y, Integer Levels) {
     UseBank(Y % FBanks);
   for (size_t x = 0; x < FColumns.size(); ++x) {
     TColumn& column = FColumns[x];
-    column.BaseName = LevelZeroBase(Naming, Integer(x), Y, Levels);
+    column.BaseName = LevelZeroBase(Naming, Integer(x), Y, Grid.Levels);
+    column.Width = Grid.TileW(Integer(x) + 1);
+    column.Height = Grid.TileH(Y + 1);
     column.KeepOpen = !FPartsOnThreads && Integer(x) < FKeptOpenLimit;
     column.Fd = -1;
     column.Created = false;
@@ -389,8 +397,19 @@ void TTilingEngine::NextBank() {
 // lines go to the raw files on the encoders' threads while the loop fills
 // the other bank.
 void TTilingEngine::PostBankParts() {
+  // A tile's stream takes one step at a time: the last bank's are done
+  // before this one's are posted.
+  if (FStreamed) WaitForParts();
   for (TColumn& column : FColumns) {
     if (column.Used == 0) continue;
+    if (FStreamed) {
+      TTileJob step{column.BaseName, column.Data, column.Width, column.Height, FBankLines};
+      step.Stream = &column.Stream;
+      column.Created = true;  // the stream's file, from the first step on
+      FEncoders->Post(std::move(step));
+      column.Used = 0;
+      continue;
+    }
     if (!column.Created) CreateColumnFile(column);
     TTileJob part{column.BaseName, column.Data};
     part.WriteRaw = true;
@@ -473,6 +492,7 @@ void TTilingEngine::CloseColumn(TColumn& Column) {
 void TTilingEngine::DiscardColumn(TColumn& Column) {
   if (!Column.Open) return;
   CloseColumnFile(Column);
+  Column.Stream.reset();
   Column.Open = false;
   Column.Used = 0;
   if (Column.Created) DeleteTileFile(Column.BaseName + ".raw");
@@ -509,7 +529,7 @@ void TTilingEngine::CutTiles(TTileLayout Naming) {
   PrepareOutput(Naming);
   RemoveEarlierOutput(Naming);
   AllocateColumns(grid);
-  OpenRow(Naming, 0, grid.Levels);
+  OpenRow(Naming, grid, 0);
   const Integer row = ExportLines(Naming, grid);
 
   const bool stopped = FHost.StopRequested();
@@ -618,7 +638,8 @@ void TTilingEngine::AllocateColumns(const TGrid& Grid) {
   const size_t rowLines = FColumnBufferBudget / (size_t(Grid.Cols) * lineBytes);
   const size_t lines = std::clamp<size_t>(rowLines, 1, Grid.Side);
   FColumnCapacity = lines * lineBytes;
-  FColumns.assign(size_t(Grid.Cols), TColumn());
+  FColumns.clear();
+  FColumns.resize(size_t(Grid.Cols));
   // JPEG tiles are encoded on worker threads. When two rows of tiles fit
   // the budget, the loop fills one while the other's tiles are encoded.
   // Rows too wide for the budget go through raw files, which the encoders
@@ -626,6 +647,7 @@ void TTilingEngine::AllocateColumns(const TGrid& Grid) {
   // row's), and two rows of raw files are the most there are at once.
   FBanks = FRowLag = 1;
   FPartsOnThreads = false;
+  FStreamed = false;
   FRowBatches.clear();
   FBank = 0;
   FBankBatch[0] = FBankBatch[1] = -1;
@@ -633,13 +655,25 @@ void TTilingEngine::AllocateColumns(const TGrid& Grid) {
     FEncoders = std::make_unique<TTileEncoders>(FEncoderThreads, FOptions.Quality);
     if (rowLines >= size_t(Grid.Side) * 2) FBanks = 2;
     FRowLag = lines < Grid.Side ? 2 : FBanks;
-    // Too wide for a row: two banks of half the lines, one filled while
-    // the encoders write the other's lines to the raw files.
+    // Too wide for a row: two banks, one filled while the encoders take
+    // the other's lines. They compress them into the tiles as they come
+    // when a compressor per column and banks of a few lines fit the
+    // budget (and the files the columns hold open the limit); otherwise
+    // they write them to the raw files, banks of half the lines.
     if (lines < Grid.Side) {
       FBanks = 2;
       FPartsOnThreads = true;
       FBank = 1;  // the first row takes bank 0
       FColumnCapacity = std::max<size_t>(lines / 2, 1) * lineBytes;
+      const size_t streams = size_t(Grid.Cols) * TileStreamBytes;
+      if (streams < FColumnBufferBudget && Grid.Cols <= FKeptOpenLimit) {
+        const size_t perBank = (FColumnBufferBudget - streams) / (2 * size_t(Grid.Cols) * lineBytes);
+        const size_t streamLines = std::min<size_t>(perBank, MaxStreamLines) / 16 * 16;
+        if (streamLines >= 16 && streamLines < Grid.Side) {
+          FStreamed = true;
+          FColumnCapacity = streamLines * lineBytes;
+        }
+      }
     }
   }
   FBankLineLimit = Integer(FColumnCapacity / lineBytes);
@@ -691,7 +725,7 @@ Integer TTilingEngine::ExportLines(TTileLayout Naming, const TGrid& Grid) {
       ++k;
       CloseTileRow(Grid, k - 1);
       SetStatus(TilingText::CreatingRowTiles);
-      if (j < height) OpenRow(Naming, k - 1, Grid.Levels);
+      if (j < height) OpenRow(Naming, Grid, k - 1);
     } else if (FPartsOnThreads && FBankLines == FBankLineLimit) {
       PostBankParts();
     }
@@ -848,7 +882,16 @@ void TTilingEngine::ConvertColumn(TColumn& Column, Integer TileW, Integer TileH)
     return;
   }
   TTileJob job{Column.BaseName, nullptr, TileW, TileH, TileH};
-  if (Column.Written != 0 && FPartsOnThreads) {
+  if (FStreamed) {
+    // The stream's last lines; it is finished and renamed to the tile.
+    job.Pixels = Column.Data;
+    job.Rows = Integer(Column.Used / (size_t(TileW) * 3));
+    job.Stream = &Column.Stream;
+    job.Last = true;
+    Column.Created = true;
+    Column.Used = 0;
+    Column.Open = false;
+  } else if (Column.Written != 0 && FPartsOnThreads) {
     // The lines written so far are in the raw file (their parts are done,
     // see WaitForParts); the rest is read from the bank.
     const size_t rowBytes = size_t(TileW) * 3;

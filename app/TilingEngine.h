@@ -116,7 +116,7 @@ class TTilingEngine {
   void FinishLayout(TTileLayout Naming, const TGrid& Grid);
   void RunViewerStep(TTileLayout Naming, Int64 NumTiles);
   std::string LevelZeroBase(TTileLayout Naming, Integer X, Integer Y, Integer Levels);
-  void OpenRow(TTileLayout Naming, Integer Y, Integer Levels);
+  void OpenRow(TTileLayout Naming, const TGrid& Grid, Integer Y);
   void UseBank(Integer Bank);
   void NextBank();
   void PostBankParts();
@@ -161,6 +161,7 @@ class TTilingEngine {
   // Rows too wide for the budget, with encoder threads: the columns fill
   // one bank while the encoders write the other's lines to the raw files.
   bool FPartsOnThreads = false;
+  bool FStreamed = false;             // the encoders compress them as they come
   Integer FBank = 0;                  // the bank being filled
   Integer FBankBatch[2] = {-1, -1};   // the last batch that reads each bank
   Integer FBankLines = 0;             // lines in the bank being filled

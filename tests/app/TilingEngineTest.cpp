@@ -422,7 +422,9 @@ TEST_F(NoneRun, StopAfterAConvertedTile) {
 // byte, the same status texts in the same order, the same pumps and the
 // same stop points as on one, whether two rows of tiles fit the column
 // buffers (one filled while the other is encoded), one row, or only a few
-// lines of each tile (raw files written and read back on the threads).
+// lines of each tile: compressed into the tiles as they come, or with too
+// little memory for that, written to raw files and read back on the
+// threads.
 // Stopped inside a row's conversion, before a row's scan lines and inside
 // a row (the lines read ahead on a thread of their own go unused); an
 // input cut short, whose read error comes where one thread meets it
@@ -473,6 +475,11 @@ TEST(TilingEngine, EncoderThreadsChangeNoByteNoTextAndNoStopPoint) {
       {"raw files, stopped converting", 1, tlNone, "Converting tile to JPG (X=3/4 Y=2/3)", 7},
       {"two rows, stopped reading", 2 * row, tlNone, "Exporting row 3/3 (Image lines to process: 88)", 8},
       {"ten lines, stopped mid-row", row / 25, tlNone, "Exporting row 2/3 (Image lines to process: 200)", 4},
+      {"streamed", row / 2, tlNone, "", 12},
+      {"streamed, stopped mid-row", row / 2, tlNone, "Exporting row 2/3 (Image lines to process: 200)", 4},
+      {"streamed, stopped converting", row / 2, tlNone, "Converting tile to JPG (X=3/4 Y=2/3)", 7},
+      {"streamed, cut mid-row", row / 2, tlNone, "", 8, 300},
+      {"streamed, Deep Zoom", row / 2, tlDeepZoom, "", 25},
       {"two rows, cut mid-row", 2 * row, tlNone, "", 8, 300},
       {"raw files, cut at a row's start", 1, tlNone, "", 12, 512},
       {"Deep Zoom", 2 * row, tlDeepZoom, "", 25},  // 12 + 4 + 9 x 1 tiles
