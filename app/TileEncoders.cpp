@@ -140,14 +140,21 @@ void FinishTileStream(TTileStream& Stream) {
     RaiseStreamError(Stream, std::strerror(errno));
 }
 
-// A step of a streamed tile; the stream goes once finished.
+// A step of a streamed tile; the stream goes once finished, and with its
+// file when a step fails (the run ends there).
 void StreamTile(const TTileJob& Job, int Quality) {
   TTileStreamPtr& stream = *Job.Stream;
+  rtl::TFinally dropOnFailure([&] {
+    stream.reset();
+    DeleteRawFile(Job.BaseName);
+  });
   if (!stream) stream = StartTileStream(Job.BaseName, Job.Width, Job.Height, Quality);
   if (Job.Rows > 0) WriteTileStream(*stream, Job.Pixels, Job.Rows);
-  if (!Job.Last) return;
-  FinishTileStream(*stream);
-  stream.reset();
+  if (Job.Last) {
+    FinishTileStream(*stream);
+    stream.reset();
+  }
+  dropOnFailure.Dismiss();
 }
 
 }  // namespace
@@ -285,7 +292,10 @@ void TTileEncoders::DropQueued() noexcept {
   for (const TQueued& queued : FQueue) {
     // A tile to be read from its raw file drops it; a part to be written
     // leaves the file to whoever made it.
-    if (!queued.Job.WriteRaw && !queued.Job.Stream && (!queued.Job.Pixels || queued.Job.RawRows > 0))
+    // A tile's last step goes with the stream's file (the column has let
+    // go of it); earlier steps leave it to the column.
+    if (queued.Job.Stream ? queued.Job.Last
+                          : !queued.Job.WriteRaw && (!queued.Job.Pixels || queued.Job.RawRows > 0))
       DeleteRawFile(queued.Job.BaseName);
     rtl::Integer& pending = FPending[size_t(queued.Batch - FFirstBatch)];
     --pending;

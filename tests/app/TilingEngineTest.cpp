@@ -675,6 +675,8 @@ TEST_F(NoneRun, ATileThatCannotBeWrittenEndsTheRunWithAMessage) {
   const Case cases[] = {
       {"full disk", tlNone, false, size_t(32) << 20, 20000, "img/photo_00000_00000_00000.jpg"},
       {"JPEG from raw files", tlDeepZoom, false, 1, 0, dz + "10/1_0.jpg"},
+      {"JPEG streamed", tlDeepZoom, false, 4 * 256 * 256 * 3 / 2, 0, dz + "10/2_1.jpg"},
+      {"JPEG streamed, full disk", tlNone, false, 4 * 256 * 256 * 3 / 2, 20000, "img/photo_00000_00000_00000.jpg"},
       {"PNG", tlNone, true, size_t(32) << 20, 0, "img/photo_00000_00002_00001.png"},
       {"a coarser level", tlOpenZoom, false, size_t(32) << 20, 0, "img/TileGroup0/1-1-0.jpg"},
   };
