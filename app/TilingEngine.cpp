@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
-#include <exception>
-#include <mutex>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <new>
 #include <thread>
 

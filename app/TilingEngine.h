@@ -65,7 +65,9 @@ class TTilingEngine {
   const std::string& ArchiveFolder() const { return FArchiveFolder; }
   // Memory for the level-0 column buffers. When a whole row of tiles fits,
   // JPEG tiles are encoded straight from memory (when two rows fit, one is
-  // filled while the other's tiles are encoded); otherwise the columns
+  // filled while the other's tiles are encoded); otherwise, with encoder
+  // threads, the tiles are compressed a few lines at a time as the lines
+  // come when a compressor per column fits too; failing that, the columns
   // write their lines to the raw files in batches and each tile is encoded
   // from its raw file.
   void SetColumnBufferBudget(size_t Bytes) { FColumnBufferBudget = Bytes; }
