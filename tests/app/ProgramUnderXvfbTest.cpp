@@ -287,14 +287,13 @@ TEST_F(WindowsTest, RadioButtonsUnderXvfbLookAndClickAsOnTheHeadlessDisplay) {
     return gui::TPoint{p.x - o.x, p.y - o.y};
   };
   const auto compare = [&](const std::string& when) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the program repaints
-    const testsupport::TRgbImage shot = run.Grab();
     Settle();
     win::RedrawWindow(Main->Handle(), nullptr, nullptr, win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);
     Settle();
     const std::vector<uint32_t> screen = Display->ReadScreen();
     const gui::TPoint origin = Main->ClientOrigin();
-    for (editors::TcxRadioButton* b : buttons) {
+    // Pixels of button B that differ between the two screens.
+    const auto differing = [&](const testsupport::TRgbImage& shot, editors::TcxRadioButton* b) {
       const gui::TPoint o = offset(b);
       int differ = 0;
       for (int y = 0; y < b->Height(); ++y)
@@ -303,7 +302,22 @@ TEST_F(WindowsTest, RadioButtonsUnderXvfbLookAndClickAsOnTheHeadlessDisplay) {
               screen[size_t(origin.y + o.y + y) * size_t(gui::Screen->Width()) + size_t(origin.x + o.x + x)] & 0xFFFFFF;
           differ += shot.At(run.ClientX + o.x + x, run.ClientY + o.y + y) != headless;
         }
-      EXPECT_EQ(differ, 0) << when << ": " << b->Name();
+      return differ;
+    };
+    // The program repaints in its own time, later on a loaded machine: the
+    // screen is grabbed again until it matches or ten seconds have gone.
+    testsupport::TRgbImage shot;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      shot = run.Grab();
+      bool same = true;
+      for (editors::TcxRadioButton* b : buttons) same = same && differing(shot, b) == 0;
+      if (same || Clock::now() >= deadline) break;
+    }
+    for (editors::TcxRadioButton* b : buttons) {
+      const gui::TPoint o = offset(b);
+      EXPECT_EQ(differing(shot, b), 0) << when << ": " << b->Name();
       // The dot in the glyph's middle is black when checked.
       const bool dot = shot.At(run.ClientX + o.x + 7, run.ClientY + o.y + 8) == 0;
       EXPECT_EQ(dot, b->Checked()) << when << ": " << b->Name();
