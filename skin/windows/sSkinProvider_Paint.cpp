@@ -453,6 +453,12 @@ void TsSkinProvider::PaintCaptionText(bool /*OnImagePixels*/) {
                        win::POINT{0, 0}, image, manager);
       textSection = CaptionSectionIndex;
     }
+    // A glow behind the text, its mask kept for the next painting.
+    if (manager->IsValidSectionIndex(textSection) && !IsWow64()) {
+      const TsGenState& look = manager->gd[size_t(textSection)].Props[active ? 1 : 0];
+      if (look.GlowSize != 0)
+        DrawTextGlow(image, caption, own, flags, 15, look.GlowSize, look.GlowColor, active ? GlowImageA : GlowImageB);
+    }
     canvas->Brush()->SetStyle(gui::bsClear);
     if (manager->IsValidSectionIndex(textSection)) {
       DrawSkinText(canvas, caption, HostForm->Enabled(), own, flags, textSection, active ? 1 : 0, manager);

@@ -44,6 +44,8 @@ constexpr uint32_t TitleRGB = 0x000080, TitleHotRGB = 0x0000FF;
 constexpr uint32_t MenuLineRGB = 0x808080;
 constexpr uint32_t BorderRGB = 0x402000, BorderHotRGB = 0x804000;
 constexpr uint32_t GripRGB = 0xFF0000;
+// The glow of an active caption's text.
+constexpr uint32_t GlowRGB = 0xFF8000;
 
 // Framework colours are 0x00BBGGRR.
 std::string SkinColor(uint32_t Rgb) {
@@ -73,7 +75,7 @@ class TFormSkin {
         "[FORM]\nSTATES=2\nCOLOR=" + SkinColor(FormRGB) + "\nHOTCOLOR=" + SkinColor(FormHotRGB) +
             "\nBORDERSMASK=!BORDER.BMP!2!0!0!3!3!3!3!1\n"
             "[FORMTITLE]\nSTATES=2\nCOLOR=" + SkinColor(TitleRGB) + "\nHOTCOLOR=" + SkinColor(TitleHotRGB) +
-            "\nFONTCOLOR=16777215\nHOTFONTCOLOR=65535\n"
+            "\nFONTCOLOR=16777215\nHOTFONTCOLOR=65535\nHGSIZE=3\nHGCOL=" + SkinColor(GlowRGB) + "\n"
             "[MENULINE]\nSTATES=1\nCOLOR=" + SkinColor(MenuLineRGB) + "\n");
     Manager = rtl::CreateOwned<skin::TsSkinManager>(nullptr);
     Manager->SetSkinDirectory(Folder.Path());
@@ -686,6 +688,30 @@ TEST_F(SkinnedPixels, CaptionAlignmentAndAddedTitle) {
   const TBox only = captionText(alone, 0xFF0000);
   ASSERT_FALSE(only.Empty());
   EXPECT_LT(only.Left, 36);
+}
+
+TEST_F(SkinnedPixels, AnActiveCaptionGlowsAroundItsText) {
+  Make();
+  ShowIt();
+  // Red without much green only comes from the orange glow on the blue
+  // band (the texts are yellow and white); the inactive look has none.
+  const auto glowing = [this] {
+    const TShot shot(Form->Handle());
+    int n = 0;
+    for (int y = 0; y < 23; ++y)
+      for (int x = 22; x < 200; ++x) {
+        const uint32_t p = shot.At(x, y);
+        n += (p >> 16) > 40 && ((p >> 8) & 0xFF) < 160;
+      }
+    return n;
+  };
+  EXPECT_GT(glowing(), 20);
+  gui::TForm* other = NewForm();
+  rtl::TFinally done([other] { other->Free(); });
+  other->SetBounds(600, 500, 100, 100);
+  other->Show();
+  Pump();
+  EXPECT_EQ(glowing(), 0);
 }
 
 TEST_F(SkinnedPixels, MenuLine) {
