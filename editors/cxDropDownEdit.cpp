@@ -286,7 +286,7 @@ void TcxCustomEditPopupWindowViewInfo::DrawSizeGrip(TcxCanvas* ACanvas) {
   else
     win::DrawFrameControl(glyph->Canvas()->Handle(), &gr, win::DFC_SCROLL, win::DFCS_SCROLLSIZEGRIP);
   const bool mirrorX = GripAtLeft(), mirrorY = GripAtTop();
-  win::StretchBlt(ACanvas->Handle(), mirrorX ? g.right - 1 : g.left, mirrorY ? g.bottom - 1 : g.top, mirrorX ? -w : w,
+  win::StretchBlt(ACanvas->Handle(), mirrorX ? g.right : g.left, mirrorY ? g.bottom : g.top, mirrorX ? -w : w,
                   mirrorY ? -h : h, glyph->Canvas()->Handle(), 0, 0, w, h, win::SRCCOPY);
 }
 

@@ -403,6 +403,40 @@ TEST_F(EditPopupFrameTest, FramesByBorderStyle) {
   }
 }
 
+// The grip's lines point into its corner: the glyph of a top-left grip is
+// that of a bottom-right one turned both ways.
+TEST_F(EditPopupFrameTest, TheGripGlyphPointsIntoItsCorner) {
+  const auto draw = [](editors::TcxPopupGripCorner Corner, fdtest::TPixelBitmap& Bmp) {
+    auto* vi = rtl::Create<editors::TcxCustomEditPopupWindowViewInfo>();
+    vi->FrameStyle = editors::epbsSingle;
+    vi->HasPanel = true;
+    vi->Resizable = true;
+    vi->GripCorner = Corner;
+    vi->ControlRect = {0, 0, Bmp.Width(), Bmp.Height()};
+    vi->CalculateLayout();
+    vi->DrawBackground(Bmp.Canvas());
+    const gui::TRect grip = vi->GripRect;
+    vi->Free();
+    return grip;
+  };
+  fdtest::TPixelBitmap br(80, 60), tl(80, 60);
+  const gui::TRect a = draw(editors::pgcBottomRight, br);
+  const gui::TRect b = draw(editors::pgcTopLeft, tl);
+  const int w = a.right - a.left, h = a.bottom - a.top;
+  ASSERT_EQ(b.right - b.left, w);
+  ASSERT_EQ(b.bottom - b.top, h);
+  EXPECT_EQ(a.right, 80 - 1 - 2);  // inside the frame, moved in by 2 at its outer sides
+  EXPECT_EQ(b.left, 1 + 2);
+  int lines = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const win::COLORREF p = br.At(a.left + x, a.top + y);
+      ASSERT_EQ(tl.At(b.left + w - 1 - x, b.top + h - 1 - y), p) << x << "," << y;
+      if (p != fdtest::RGBOf(gui::clBtnFace)) ++lines;
+    }
+  EXPECT_GT(lines, 0) << "no glyph";
+}
+
 TEST_F(EditPopupWindowTest, ItsSizeFollowsTheContentOrTheSettings) {
   Make({100, 100, 500, 400});
   Popup->SetHasPanel(false);
