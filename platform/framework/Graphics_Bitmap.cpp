@@ -300,6 +300,8 @@ void TBitmap::Reshape(Integer NewWidth, Integer NewHeight, TPixelFormat NewForma
       }
     }
   }
+  // A canvas taken while the bitmap had no pixels holds a DC without it.
+  FreeContext();
   FreeGdiHandle(false);
   FPixels.swap(pixels);
   FColors.swap(colors);

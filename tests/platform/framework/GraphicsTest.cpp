@@ -80,6 +80,17 @@ TEST(Bitmap, KeepsThePictureBetween24And32Bits) {
   EXPECT_EQ(std::memcmp(copy->ScanLine(0), "\x01\x02\x03\x04\x05\x06", 6), 0);
 }
 
+TEST(Bitmap, ACanvasTakenWhileEmptyDrawsOnceTheBitmapIsSized) {
+  Owned<TBitmap> bmp;
+  bmp->SetPixelFormat(gui::pf32bit);
+  win::HDC early = bmp->Canvas()->Handle();
+  ASSERT_NE(early, nullptr);
+  bmp->SetSize(4, 4);
+  bmp->Canvas()->Brush()->SetColor(gui::clRed);
+  bmp->Canvas()->FillRect({0, 0, 4, 4});
+  EXPECT_EQ(reinterpret_cast<const uint32_t*>(bmp->ScanLine(2))[2] & 0xFFFFFF, 0xFF0000u);
+}
+
 // The tile encoder must produce exactly what cjpeg makes of the same
 // pixels, at any quality and for odd sizes (partial MCUs).
 TEST(JPEGImage, EqualsCjpegBaselineOfTheSamePixels) {
