@@ -11,6 +11,7 @@
 #include "platform/framework/Forms.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Scope.h"
+#include "platform/win/user/MessageLoop.h"
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
@@ -83,6 +84,15 @@ class TSkinnedPanel : public gui::TCustomPanel {
     inherited::Destruct();
   }
 };
+
+// Serves the queued messages (paints included).
+inline void Pump() {
+  win::MSG m;
+  while (win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE)) {
+    win::TranslateMessage(&m);
+    win::DispatchMessageA(&m);
+  }
+}
 
 // A shown form for the controls of a test, freed with the test.
 class TTestForm {

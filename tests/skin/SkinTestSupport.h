@@ -29,6 +29,9 @@ inline TBitmapPtr Filled32(int Width, int Height, uint32_t Pixel) {
   return MakeBitmap32(Width, Height, [Pixel](int, int) { return Pixel; });
 }
 
+// The sections and the images of the default skin (skin/skins/Default).
+constexpr size_t DefaultSkinSections = 30, DefaultSkinImages = 26;
+
 inline uint32_t At(gui::TBitmap* Bmp, int X, int Y) {
   return reinterpret_cast<const uint32_t*>(Bmp->ScanLine(Y))[X];
 }

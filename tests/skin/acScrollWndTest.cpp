@@ -61,13 +61,7 @@ win::HWND CreateScrolledWindow(int X, int Y, int W, int H, win::DWORD Scrollbars
   return wnd;
 }
 
-void Pump() {
-  win::MSG m;
-  while (win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE)) {
-    win::TranslateMessage(&m);
-    win::DispatchMessageA(&m);
-  }
-}
+using skintest::Pump;
 
 class ScrollBarTest : public ::testing::Test {
  protected:

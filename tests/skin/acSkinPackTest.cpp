@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/Scope.h"
 #include "support/Deflate.h"
@@ -63,20 +66,27 @@ TEST(PackedSkin, TheBuildsDefaultSkin) {
   EXPECT_EQ(reader->Source, nullptr);
   const std::string folder = skintest::SkinsFolder() + "Default/";
   EXPECT_EQ(Contents(reader->Options), testsupport::ReadFileBytes(folder + "Options.dat"));
-  ASSERT_EQ(reader->ItemCount, 7);
-  const char* const names[] = {"BUTTON.PNG", "EDGE.BMP",   "FRAME.PNG",   "GLOW.PNG",
-                               "GRIP.PNG",   "MASTER.BMP", "TITLEBAR.PNG"};
-  for (size_t i = 0; i < 7; ++i) {
+  // Every picture of the folder, in name order.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with(".BMP") || name.ends_with(".PNG")) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(reader->ItemCount, rtl::Integer(names.size()));
+  for (size_t i = 0; i < names.size(); ++i) {
     const skin::TacImageItem& item = reader->Items[i];
     EXPECT_EQ(item.Name, names[i]);
-    EXPECT_EQ(item.IsBitmap, std::string(names[i]).ends_with(".BMP"));
+    EXPECT_EQ(item.IsBitmap, names[i].ends_with(".BMP"));
     EXPECT_EQ(Contents(item.Data.get()), testsupport::ReadFileBytes(folder + names[i]));
   }
-  EXPECT_EQ(reader->FindItem("master.bmp"), &reader->Items[5]);
+  const auto master = std::find(names.begin(), names.end(), "MASTER.BMP");
+  ASSERT_NE(master, names.end());
+  EXPECT_EQ(reader->FindItem("master.bmp"), &reader->Items[size_t(master - names.begin())]);
   EXPECT_EQ(reader->FindItem("MASTER"), nullptr);
   // A missing file leaves the reader as it was.
   skin::LoadPackedSkinFile(folder + "none.asz", reader, true);
-  EXPECT_EQ(reader->ItemCount, 7);
+  EXPECT_EQ(reader->ItemCount, rtl::Integer(names.size()));
 }
 
 TEST(PackedSkin, SmallestFileAndEntryNames) {

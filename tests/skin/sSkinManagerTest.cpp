@@ -61,7 +61,7 @@ TEST_F(SkinDirectoryTest, PackedFileWinsOverFolderExceptInPreview) {
   rtl::TFinally done([] { skin::PreviewMode = false; });
   const TManagerPtr preview = LoadSkin(Folder.Path(), "Default");
   EXPECT_FALSE(preview->SkinIsPacked);
-  EXPECT_EQ(preview->gd.size(), 20u);
+  EXPECT_EQ(preview->gd.size(), skintest::DefaultSkinSections);
 }
 
 TEST_F(SkinDirectoryTest, AnUnknownNameTakesAStoredSkinOrEndsTheSkin) {
@@ -81,7 +81,7 @@ TEST_F(SkinDirectoryTest, AnUnknownNameTakesAStoredSkinOrEndsTheSkin) {
   stored->SetSkinName("Nothing");
   EXPECT_TRUE(stored->Active());
   EXPECT_EQ(stored->SkinName(), "First");
-  EXPECT_EQ(stored->gd.size(), 20u);
+  EXPECT_EQ(stored->gd.size(), skintest::DefaultSkinSections);
   EXPECT_EQ(stored->InternalSkins()->IndexOf("Second"), 1);
   EXPECT_EQ(stored->InternalSkins()->IndexOf("second"), -1);
   // A stored skin whose data is no packed skin fails to load and keeps its
@@ -106,7 +106,7 @@ TEST_F(SkinDirectoryTest, AnUnknownNameTakesAStoredSkinOrEndsTheSkin) {
 TEST_F(SkinDirectoryTest, AFailedLoadKeepsTheOldSkinWholeAndShowsWhy) {
   CopyDefaultFolder("Default");
   const TManagerPtr m = LoadSkin(Folder.Path(), "Default");
-  ASSERT_EQ(m->ma.size(), 16u);
+  ASSERT_EQ(m->ma.size(), skintest::DefaultSkinImages);
   // This one fails once its images are loaded, at a gradient.
   std::filesystem::copy_file(skintest::SkinsFolder() + "Default/MASTER.BMP", Folder / "MASTER.BMP");
   WriteSkin("Broken", "[GLOBALINFO]\r\nMASTERBITMAP=MASTER.BMP\r\n[X]\r\nA=~0088,0000,0104,0016,00\r\n"
@@ -119,10 +119,12 @@ TEST_F(SkinDirectoryTest, AFailedLoadKeepsTheOldSkinWholeAndShowsWhy) {
   EXPECT_TRUE(m->Active());
   EXPECT_TRUE(m->SkinData->Active);
   EXPECT_EQ(m->SkinData->Version, 7.31);
-  EXPECT_EQ(m->gd.size(), 20u);
-  ASSERT_EQ(m->ma.size(), 16u);
-  EXPECT_EQ(m->ma[15].PropertyName, "BORDERSMASK");
-  EXPECT_EQ(m->CommonIndexes.ComboBtn.Border, 15);
+  EXPECT_EQ(m->gd.size(), skintest::DefaultSkinSections);
+  ASSERT_EQ(m->ma.size(), skintest::DefaultSkinImages);
+  const rtl::Integer comboBorder = m->CommonIndexes.ComboBtn.Border;
+  ASSERT_GE(comboBorder, 0);
+  EXPECT_EQ(m->ma[size_t(comboBorder)].ClassName, "COMBOBTN");
+  EXPECT_EQ(m->ma[size_t(comboBorder)].PropertyName, "BORDERSMASK");
   ASSERT_NE(m->MasterBitmap, nullptr);
   EXPECT_EQ(m->MasterBitmap->Width(), 128);
   // A damaged packed file the same way.
@@ -130,7 +132,7 @@ TEST_F(SkinDirectoryTest, AFailedLoadKeepsTheOldSkinWholeAndShowsWhy) {
   m->SetSkinName("Damaged");
   EXPECT_EQ(boxes.Texts.back(), "Stream read error");
   EXPECT_EQ(m->SkinName(), "Default");
-  EXPECT_EQ(m->ma.size(), 16u);
+  EXPECT_EQ(m->ma.size(), skintest::DefaultSkinImages);
 }
 
 TEST_F(SkinDirectoryTest, SkinNames) {

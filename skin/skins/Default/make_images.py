@@ -30,6 +30,19 @@ GRIP.PNG    RGBA, 12 x 12: GLOBALINFO size grip, one glyph: three
             diagonal rows of 2 x 2 dots toward the bottom-right corner,
             the rest transparent fuchsia
 
+BOXUNCHECKED.BMP, BOXCHECKED.BMP, BOXGRAYED.BMP, RADIOUNCHECKED.BMP,
+RADIOCHECKED.BMP  24-bit, 39 x 26: the check box and radio button
+            glyphs of GLOBALINFO, 3 frames of 13 x 13 (normal, hot,
+            pressed) over their masks
+ARROW.BMP   24-bit, 27 x 12: COMBOBOX's down arrow, 3 frames of 9 x 6
+            over their masks
+DIVIDER.BMP 24-bit, 12 x 12: DIVIDER's border, 3 frames of 4 x 6 (a
+            dark line beside a light one) over their masks
+ETCHED.PNG  RGB, 8 x 8: GROUPBOX's frame, borders 2: an etched line (dark
+            outside, light inside it), fuchsia in the middle
+LOWERED.PNG RGB, 8 x 8: PANEL_LOW's frame, borders 2: a sunken bevel,
+            dark top and left, light bottom and right, fuchsia middle
+
 Every picture is made here from these rules; needs pypng (Debian
 python3-png). The pictures are kept in the repository beside this script.
 """
@@ -283,6 +296,113 @@ def grip():
     write_png("GRIP.PNG", 12, 12, pixel)
 
 
+def masked(c, x0, w, h, pixels):
+    """Draws one frame at column x0 from {(x, y): colour}; the mask row
+    below shows those pixels and keeps everything else."""
+    for y in range(h):
+        for x in range(w):
+            color = pixels.get((x, y))
+            c.put(x0 + x, y, color if color else FUCHSIA)
+            c.put(x0 + x, h + y, (0, 0, 0) if color else (255, 255, 255))
+
+
+GLYPH_EDGE = [(112, 124, 140), (52, 112, 190), (44, 74, 120)]
+GLYPH_FACE = [(255, 255, 255), (226, 240, 252), (200, 212, 228)]
+MARK = (32, 32, 32)
+
+
+def check_glyph(kind, state):
+    """13 x 13 pixels of a box or radio glyph in a state."""
+    pixels = {}
+    for y in range(13):
+        for x in range(13):
+            if kind.startswith("BOX"):
+                edge = x in (0, 12) or y in (0, 12)
+                pixels[(x, y)] = GLYPH_EDGE[state] if edge else GLYPH_FACE[state]
+            else:
+                d = ((x - 6) ** 2 + (y - 6) ** 2) ** 0.5
+                if d < 5.5:
+                    pixels[(x, y)] = GLYPH_FACE[state]
+                elif d < 6.5:
+                    pixels[(x, y)] = GLYPH_EDGE[state]
+    if kind == "BOXCHECKED":
+        # A tick: down from (3, 6) to (5, 8), then up to (9, 4), two rows thick.
+        for x, y in ((3, 6), (4, 7), (5, 8), (6, 7), (7, 6), (8, 5), (9, 4)):
+            pixels[(x, y)] = pixels[(x, y + 1)] = MARK
+    elif kind == "BOXGRAYED":
+        for y in range(4, 9):
+            for x in range(4, 9):
+                pixels[(x, y)] = (128, 128, 128)
+    elif kind == "RADIOCHECKED":
+        for y in range(13):
+            for x in range(13):
+                if (x - 6) ** 2 + (y - 6) ** 2 <= 6.25:
+                    pixels[(x, y)] = MARK
+    return pixels
+
+
+def check_glyphs():
+    for kind in ("BOXUNCHECKED", "BOXCHECKED", "BOXGRAYED", "RADIOUNCHECKED", "RADIOCHECKED"):
+        c = Canvas(39, 26)
+        for state in range(3):
+            masked(c, 13 * state, 13, 13, check_glyph(kind, state))
+        write_bmp(c, kind + ".BMP")
+
+
+def arrow():
+    c = Canvas(27, 12)
+    for state in range(3):
+        color = [(48, 56, 70), (24, 60, 120), (16, 32, 64)][state]
+        pixels = {}
+        for row, width in enumerate((7, 5, 3, 1)):
+            for dx in range(width):
+                pixels[(4 - width // 2 + dx, 1 + row)] = color
+        masked(c, 9 * state, 9, 6, pixels)
+    write_bmp(c, "ARROW.BMP")
+
+
+def divider():
+    c = Canvas(12, 12)
+    for state in range(3):
+        pixels = {}
+        for y in range(6):
+            pixels[(1, y)] = (160, 160, 160)
+            pixels[(2, y)] = (255, 255, 255)
+        masked(c, 4 * state, 4, 6, pixels)
+    write_bmp(c, "DIVIDER.BMP")
+
+
+def write_canvas_png(canvas, name):
+    rows = [[v for px in row for v in px] for row in canvas.pixels]
+    with open(os.path.join(HERE, name), "wb") as f:
+        png.Writer(canvas.width, canvas.height, greyscale=False, bitdepth=8).write(f, rows)
+
+
+def etched():
+    c = Canvas(8, 8)
+    c.outline(0, 0, 8, 8, (160, 168, 178))
+    c.outline(1, 1, 7, 7, (255, 255, 255))
+    write_canvas_png(c, "ETCHED.PNG")
+
+
+def lowered():
+    c = Canvas(8, 8)
+    dark, darker, light, lighter = (160, 168, 178), (120, 128, 138), (236, 240, 244), (255, 255, 255)
+    for i in range(8):
+        c.put(i, 0, darker)
+        c.put(0, i, darker)
+        c.put(i, 7, lighter)
+        c.put(7, i, lighter)
+    for i in range(1, 7):
+        c.put(i, 1, dark)
+        c.put(1, i, dark)
+        c.put(i, 6, light)
+        c.put(6, i, light)
+    c.put(7, 0, lighter)
+    c.put(0, 7, lighter)
+    write_canvas_png(c, "LOWERED.PNG")
+
+
 if __name__ == "__main__":
     master()
     button()
@@ -291,3 +411,8 @@ if __name__ == "__main__":
     frame()
     titlebar()
     grip()
+    check_glyphs()
+    arrow()
+    divider()
+    etched()
+    lowered()

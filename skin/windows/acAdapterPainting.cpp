@@ -1,0 +1,36 @@
+#include "skin/windows/acAdapterPainting.h"
+
+#include "platform/win/gdi/GdiRect.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sBlendUtils.h"
+#include "skin/engine/sConst.h"
+#include "skin/engine/sSkinManager.h"
+
+namespace skin {
+
+void FadeDisabledFace(gui::TBitmap* Cache, const TParentBgInfo& Background, const win::POINT& Origin,
+                      const win::SIZE& Size) {
+  if (!Cache || Size.cx <= 0 || Size.cy <= 0) return;
+  if (Background.Bmp) {
+    const rtl::Integer x = Origin.x + Background.X, y = Origin.y + Background.Y;
+    BlendRectKeyed(Cache, 0, 0, Background.Bmp, {x, y, x + Size.cx - 1, y + Size.cy - 1}, 0.4, gui::clFuchsia);
+  } else {
+    TintBitmap(Cache, Background.Color, 0.4);
+  }
+}
+
+void TrackActiveControl(win::HWND Wnd) {
+  if (!DefaultManager) return;
+  win::POINT p{};
+  win::GetCursorPos(&p);
+  win::RECT r{};
+  win::GetWindowRect(Wnd, &r);
+  if (win::PtInRect(&r, p)) {
+    if (DefaultManager->ActiveControl != Wnd) DefaultManager->SetActiveControl(Wnd);
+  } else if (DefaultManager->ActiveControl == Wnd) {
+    DefaultManager->SetActiveControl(nullptr);
+  }
+}
+
+}  // namespace skin

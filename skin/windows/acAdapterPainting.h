@@ -1,0 +1,42 @@
+// Small pieces the child window adapters share: a device context that is
+// the message's or the window's own, the faded face of a disabled control,
+// and following the control under the mouse.
+#pragma once
+
+#include "platform/framework/Graphics.h"
+#include "platform/win/user/Painting.h"
+#include "skin/engine/sSkinCommands.h"
+
+namespace skin {
+
+// The message's DC when it carries one, else the window's client DC
+// (Window true: its whole-window DC), released when it goes.
+class TOwnDC {
+ public:
+  TOwnDC(win::HWND Wnd, win::HDC Given, bool Window = false)
+      : FWnd(Wnd), FDC(Given ? Given : Window ? win::GetWindowDC(Wnd) : win::GetDC(Wnd)), FOwn(!Given) {}
+  ~TOwnDC() {
+    if (FOwn && FDC) win::ReleaseDC(FWnd, FDC);
+  }
+  TOwnDC(const TOwnDC&) = delete;
+  TOwnDC& operator=(const TOwnDC&) = delete;
+  operator win::HDC() const { return FDC; }
+
+ private:
+  win::HWND FWnd;
+  win::HDC FDC;
+  bool FOwn;
+};
+
+// A disabled control's face over its parent: the parent's image at the
+// control's place (Origin in the parent's client area) laid over the cache
+// so that the face keeps 40 %, fuchsia left out, or each pixel mixed with
+// the parent's colour in the same shares.
+void FadeDisabledFace(gui::TBitmap* Cache, const TParentBgInfo& Background, const win::POINT& Origin,
+                      const win::SIZE& Size);
+
+// The window becomes the default manager's active control while the
+// cursor is inside it, and stops being it when the cursor left.
+void TrackActiveControl(win::HWND Wnd);
+
+}  // namespace skin

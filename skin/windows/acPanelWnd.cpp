@@ -1,0 +1,328 @@
+#include "skin/windows/acPanelWnd.h"
+
+#include <algorithm>
+
+#include "platform/framework/Controls.h"
+#include "platform/framework/ExtCtrls.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/Messages.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiRect.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sConst.h"
+#include "skin/engine/sGeneralUtils.h"
+#include "skin/engine/sMaskPainting.h"
+#include "skin/engine/sMessages.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/engine/sSkinText.h"
+#include "skin/engine/sStyleSimply.h"
+#include "skin/windows/acAdapterPainting.h"
+
+RTL_IMPLEMENT_CLASS(skin::TacPanelWnd)
+RTL_IMPLEMENT_CLASS(skin::TacTransPanelWnd)
+RTL_IMPLEMENT_CLASS(skin::TacSizerWnd)
+
+namespace skin {
+
+using rtl::Integer;
+
+namespace {
+
+gui::TCustomPanel* PanelOf(TsCommonData* Data) {
+  return Data ? dynamic_cast<gui::TCustomPanel*>(Data->OwnerControl) : nullptr;
+}
+
+}  // namespace
+
+std::string PanelSectionOf(gui::TCustomPanel* Panel) {
+  if (!Panel) return "";
+  const gui::TBevelCut outer = Panel->PanelBevelOuter(), inner = Panel->PanelBevelInner();
+  switch (outer) {
+    case gui::bvLowered:
+      return inner == gui::bvRaised ? "GROUPBOX" : "PANEL_LOW";
+    case gui::bvRaised:
+      return inner == gui::bvLowered ? "GROUPBOX" : "PANEL";
+    default:
+      return Panel->BorderStyle() != gui::bsNone ? "PANEL_LOW" : "CHECKBOX";
+  }
+}
+
+// ---------------------------------------------------------------- panel
+
+TacPanelWnd::TacPanelWnd(win::HWND Handle, bool RefreshFrame, const std::string& Section, TsSkinManager* AManager,
+                         TsCommonData* Data)
+    : TacMainWnd(Handle, RefreshFrame, Section.empty() ? PanelSectionOf(PanelOf(Data)) : Section, AManager, Data) {}
+
+void TacPanelWnd::Construct() {
+  inherited::Construct();
+  Panel = PanelOf(CommonData);
+}
+
+bool TacPanelWnd::AcceptsControls() const {
+  return CommonData && CommonData->OwnerControl &&
+         CommonData->OwnerControl->ControlStyle().Contains(gui::csAcceptsControls);
+}
+
+win::RECT TacPanelWnd::CaptionRect() {
+  gui::TControl* owner = CommonData->OwnerControl;
+  win::RECT r = owner ? owner->ClientRect() : win::RECT{0, 0, WindowSize.cx, WindowSize.cy};
+  if (Panel) {
+    Integer inset = Panel->BorderWidth();
+    if (Panel->PanelBevelInner() != gui::bvNone) inset += Panel->PanelBevelWidth();
+    if (Panel->PanelBevelOuter() != gui::bvNone) inset += Panel->PanelBevelWidth();
+    win::InflateRect(&r, -inset, -inset);
+  }
+  return r;
+}
+
+void TacPanelWnd::PrepareCache() {
+  gui::TControl* owner = CommonData->OwnerControl;
+  CommonData->InitCacheBitmap();
+  gui::TBitmap* cache = CommonData->CacheBitmap;
+  const Integer w = owner->Width(), h = owner->Height();
+  if (cache->Width() != w || cache->Height() != h) cache->SetSize(w, h);
+  TParentBgInfo background;
+  CommonData->GetParentBgInfo(background);
+  PaintControlItem(CommonData, background, 0, 0, {0, 0, w, h}, {owner->Left(), owner->Top()}, cache, true);
+  // The caption, centred on the height of "W".
+  gui::TCanvas* canvas = cache->Canvas();
+  canvas->SetFont(owner->Font());
+  canvas->Brush()->SetStyle(gui::bsClear);
+  const win::RECT area = CaptionRect();
+  win::SIZE size{};
+  CanvasTextSize(canvas, "W", size);
+  win::RECT r{area.left, (area.bottom + area.top - size.cy) / 2, area.right, 0};
+  r.bottom = r.top + size.cy;
+  const win::UINT flags = Panel ? TextAlignmentFlags(Panel, Panel->Alignment()) | win::DT_WORDBREAK | win::DT_VCENTER
+                                : win::DT_CENTER | win::DT_VCENTER;
+  DrawControlText(canvas, WindowText, owner->Enabled(), r, flags, CommonData, false);
+  CommonData->BgChanged = false;
+}
+
+void TacPanelWnd::PaintWindow(win::HDC Given) {
+  auto* owner = CommonData->OwnerWinControl();
+  if (!owner || owner->ComponentState().Contains(rtl::csDestroying)) return;
+  CommonData->Updating = CommonData->PaintingSuspended();
+  if (CommonData->Updating) return;
+  TOwnDC dc(owner->Handle(), Given, true);
+  const int saved = win::SaveDC(dc);
+  rtl::TFinally restore([&] { win::RestoreDC(dc, saved); });
+  const bool prepare = CommonData->HalfVisible || CommonData->BgChanged;
+  if (CommonData->RepaintAllowed()) {
+    win::RECT clip{};
+    win::GetClipBox(dc, &clip);
+    CommonData->HalfVisible =
+        clip.right - clip.left != owner->Width() || clip.bottom - clip.top != owner->Height() ? 1 : 0;
+  } else {
+    CommonData->HalfVisible = 0;
+  }
+  if (prepare) PrepareCache();
+  const Integer b = (owner->Width() - owner->ClientWidth()) / 2;
+  const Integer w = owner->Width() - 2 * b, h = owner->Height() - 2 * b;
+  PaintCacheExcludingControls(owner, CommonData, {b, b, b + w, b + h}, 0, 0, true, dc, {0, 0, w, h});
+  PaintGraphicControls(dc, owner, {0, 0}, true);
+  RepaintChildControls(owner);
+}
+
+void TacPanelWnd::PaintBorderRing(win::HDC Given) {
+  ReadWindowGeometry(WndHandle);
+  win::RECT client{};
+  win::GetClientRect(WndHandle, &client);
+  TOwnDC dc(WndHandle, Given, true);
+  SendSkinCommand(WndHandle, scPrepareCache, 0);
+  const Integer c = (WindowSize.cx - client.right) / 2;
+  if (c > 0 && CommonData->CacheBitmap)
+    CopyFrameStrips(dc, 0, 0, WindowSize.cx, WindowSize.cy, CommonData->CacheBitmap->Canvas()->Handle(), 0, 0, c);
+}
+
+void TacPanelWnd::WndProc(rtl::TMessage& Message) {
+  if (!AcceptsControls()) {
+    TacMainWnd::WndProc(Message);
+    return;
+  }
+  const win::HWND handle = WndHandle;
+  auto* owner = CommonData->OwnerWinControl();
+  if (Message.Msg == SkinCommandMessage) {
+    switch (SkinCommandOf(Message.WParam)) {
+      case scSkinLoaded:
+      case scSkinRefresh:
+        TacMainWnd::WndProc(Message);
+        if (owner) BroadcastToChildControls(owner, Message);
+        return;
+      case scSkinRemoved: {
+        CommonData->SectionIndex = -1;
+        auto style = CommonData->OwnerControl->ControlStyle();
+        style.Exclude(gui::csOpaque);
+        CommonData->OwnerControl->SetControlStyle(style);
+        TacMainWnd::WndProc(Message);
+        return;
+      }
+      case scRepaint:
+        CommonData->Updating = false;
+        win::RedrawWindow(handle, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME);
+        return;
+      case scIsSkinned:
+        Message.Result = 1;
+        return;
+      case scPrepareCache:
+        return;
+      case scGetApplication:
+        Message.Result = win::LRESULT(gui::Application);
+        return;
+      default:
+        TacMainWnd::WndProc(Message);
+        return;
+    }
+  }
+  if (!CommonData->Skinned()) {
+    TacMainWnd::WndProc(Message);
+    return;
+  }
+  switch (Message.Msg) {
+    case win::WM_SETTEXT:
+      if (!win::IsWindowVisible(handle)) break;
+      win::SendMessageA(handle, win::WM_SETREDRAW, 0, 0);
+      TacMainWnd::WndProc(Message);
+      win::SendMessageA(handle, win::WM_SETREDRAW, 1, 0);
+      CommonData->BgChanged = true;
+      win::SendMessageA(handle, win::WM_PAINT, 0, 0);
+      return;
+    case win::WM_PAINT: {
+      // The panel is drawn during its erase.
+      win::InvalidateRect(handle, nullptr, win::TRUE);
+      win::PAINTSTRUCT ps{};
+      win::BeginPaint(handle, &ps);
+      win::EndPaint(handle, &ps);
+      return;
+    }
+    case win::WM_ERASEBKGND:
+      PaintWindow(reinterpret_cast<win::HDC>(Message.WParam));
+      Message.Result = 1;
+      return;
+    case win::WM_UPDATEUISTATE:
+      Message.Result = 1;
+      return;
+    case win::WM_NCPAINT:
+      PaintBorderRing(nullptr);
+      Message.Result = 0;
+      return;
+    case win::WM_PARENTNOTIFY:
+      TacMainWnd::WndProc(Message);
+      if ((Message.WParam & 0xFFFF) == win::WM_CREATE) NotifyParentFormLoaded(CommonData->OwnerControl);
+      return;
+    case win::WM_PRINT: {
+      // The DC shows the whole window: the client part starts inside the
+      // border.
+      const auto dc = reinterpret_cast<win::HDC>(Message.WParam);
+      const Integer b = owner ? (owner->Width() - owner->ClientWidth()) / 2 : 0;
+      win::POINT previous{};
+      win::OffsetWindowOrgEx(dc, -b, -b, &previous);
+      PaintWindow(dc);
+      win::SetWindowOrgEx(dc, previous.x, previous.y, nullptr);
+      PaintBorderRing(dc);
+      return;
+    }
+    case win::CM_SHOWINGCHANGED:
+      if (owner && owner->Visible()) {
+        NotifyParentFormLoaded(owner);
+        for (const TSkinCommand command : {scSkinLoaded, scSkinRefresh}) {
+          rtl::TMessage m{};
+          m.Msg = SkinCommandMessage;
+          m.WParam = win::WPARAM(command) << 16;
+          m.LParam = win::LPARAM(Manager);
+          BroadcastToChildControls(owner, m);
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  TacMainWnd::WndProc(Message);
+  if (Message.Msg == win::WM_WINDOWPOSCHANGING) win::SendMessageA(handle, win::WM_NCPAINT, 0, 0);
+}
+
+// ---------------------------------------------------------------- transparent page
+
+void TacTransPanelWnd::PaintWindow(win::HDC Given) {
+  ReadWindowGeometry(WndHandle);
+  win::PAINTSTRUCT ps{};
+  win::BeginPaint(WndHandle, &ps);
+  rtl::TFinally endPaint([&] { win::EndPaint(WndHandle, &ps); });
+  TOwnDC dc(WndHandle, Given, true);
+  CommonData->BgChanged = true;
+  SendSkinCommand(WndHandle, scPrepareCache, 0);
+  const win::RECT all{0, 0, WindowSize.cx, WindowSize.cy};
+  PaintCacheExcludingWindows(WndHandle, CommonData, all, 0, 0, false, dc, all);
+}
+
+void TacTransPanelWnd::WndProc(rtl::TMessage& Message) {
+  switch (Message.Msg) {
+    case win::WM_ERASEBKGND:
+      if (!CommonData) break;
+      PaintWindow(reinterpret_cast<win::HDC>(Message.WParam));
+      Message.Result = 1;
+      return;
+    case win::WM_NCPAINT:
+      Message.Result = 0;
+      return;
+    default:
+      break;
+  }
+  TacMainWnd::WndProc(Message);
+}
+
+// ---------------------------------------------------------------- size grip
+
+void TacSizerWnd::PaintGrip(win::HDC Given) {
+  ReadWindowGeometry(WndHandle);
+  win::PAINTSTRUCT ps{};
+  win::BeginPaint(WndHandle, &ps);
+  rtl::TFinally endPaint([&] { win::EndPaint(WndHandle, &ps); });
+  TOwnDC dc(WndHandle, Given);
+  const Integer w = WindowSize.cx, h = WindowSize.cy;
+  rtl::TOwnedPtr<gui::TBitmap> bmp(CreateBitmap32(w, h));
+  TsSkinManager* manager = CommonData ? CommonData->SkinManager() : nullptr;
+  if (!manager) return;
+  const Integer mask = manager->GetMaskIndex(manager->GetSectionIndex("GLOBALINFO"), "GLOBALINFO", "GRIPIMAGE");
+  if (!manager->IsValidMaskIndex(mask)) return;
+  TBgRequest request;
+  request.Rect = {0, 0, w, h};
+  request.X = OriginInParent.x;
+  request.Y = OriginInParent.y;
+  request.DC = bmp->Canvas()->Handle();
+  request.Fill = 1;
+  GetWindowBackground(request, ParentHandle, 1);
+  const TsMaskData& m = manager->ma[size_t(mask)];
+  const Integer fw = (m.R.right - m.R.left) / std::max<Integer>(m.ImageCount, 1),
+                fh = (m.R.bottom - m.R.top) / (m.MaskRows + 1);
+  TParentBgInfo self;
+  MakeParentBgInfo(bmp.get(), 0, 0, self);
+  DrawMaskGlyph(bmp.get(), {std::max<Integer>(w - fw, 0), std::max<Integer>(h - fh, 0)}, 0, 1, m, self);
+  win::BitBlt(dc, 0, 0, w, h, bmp->Canvas()->Handle(), 0, 0, win::SRCCOPY);
+}
+
+void TacSizerWnd::WndProc(rtl::TMessage& Message) {
+  switch (Message.Msg) {
+    case win::WM_PAINT:
+      PaintGrip(reinterpret_cast<win::HDC>(Message.WParam));
+      return;
+    case win::WM_ERASEBKGND:
+    case win::WM_NCPAINT:
+      return;
+    default:
+      break;
+  }
+  TacMainWnd::WndProc(Message);
+  if (Message.Msg == win::WM_NCHITTEST) {
+    Message.Result = win::HTBOTTOMRIGHT;
+    if (DefaultManager && win::IsWindowEnabled(WndHandle)) DefaultManager->SetActiveControl(nullptr);
+  }
+}
+
+}  // namespace skin

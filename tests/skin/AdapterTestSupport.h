@@ -1,0 +1,108 @@
+// What the tests of the child window adapters share: the default skin and
+// a shown form, an adapter on a framework control with the control's own
+// skin state, a window printed into a 32-bit image, and the boxes of the
+// pixels of a colour (or of dark pixels, for captions) in such an image.
+#pragma once
+
+#include <algorithm>
+#include <string>
+
+#include "platform/framework/Forms.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sMessages.h"
+#include "tests/skin/SkinControlSupport.h"
+
+namespace skintest {
+
+class AdapterTest : public ::testing::Test {
+ protected:
+  AdapterTest() { Form.Form->Show(); }
+  TManagerPtr Skin = LoadSkin(SkinsFolder(), "Default");
+  TTestForm Form;
+};
+
+// An adapter of class T on the control's window, with skin state of its
+// own owned by the control (as the control adapter's items give it).
+template <class T>
+struct TAdapted {
+  explicit TAdapted(gui::TWinControl* Control, const std::string& Section = "") {
+    Data = rtl::Create<skin::TsCommonData>(Control, false);
+    Adapter = rtl::Create<T>(Control->Handle(), true, Section, nullptr, Data);
+  }
+  ~TAdapted() { Release(); }
+  TAdapted(const TAdapted&) = delete;
+  TAdapted& operator=(const TAdapted&) = delete;
+  void Release() {
+    rtl::FreeAndNil(Adapter);
+    rtl::FreeAndNil(Data);
+  }
+  skin::TsCommonData* Data = nullptr;
+  T* Adapter = nullptr;
+};
+
+// The whole window as WM_PRINT paints it.
+inline TBitmapPtr Print(win::HWND Wnd, win::LPARAM Flags = win::PRF_CLIENT | win::PRF_NONCLIENT) {
+  win::RECT r{};
+  win::GetWindowRect(Wnd, &r);
+  TBitmapPtr image = Filled32(r.right - r.left, r.bottom - r.top, 0xFF000000);
+  win::SendMessageA(Wnd, win::WM_PRINT, win::WPARAM(image->Canvas()->Handle()), Flags);
+  return image;
+}
+
+// A box of pixels, right and bottom excluded; empty when none matched.
+struct TBox {
+  int Left = 1 << 20, Top = 1 << 20, Right = -1, Bottom = -1;
+  bool Empty() const { return Right < 0; }
+  void Add(int X, int Y) {
+    Left = std::min(Left, X);
+    Top = std::min(Top, Y);
+    Right = std::max(Right, X + 1);
+    Bottom = std::max(Bottom, Y + 1);
+  }
+};
+
+template <class TTest>
+TBox BoxOf(gui::TBitmap* Image, const win::RECT& Within, TTest Test) {
+  TBox box;
+  for (int y = std::max<int>(Within.top, 0); y < std::min<int>(Within.bottom, Image->Height()); ++y)
+    for (int x = std::max<int>(Within.left, 0); x < std::min<int>(Within.right, Image->Width()); ++x)
+      if (Test(At(Image, x, y) & 0xFFFFFF)) box.Add(x, y);
+  return box;
+}
+
+// Pixels whose channels all lie below Limit.
+inline TBox DarkBox(gui::TBitmap* Image, const win::RECT& Within, uint32_t Limit) {
+  return BoxOf(Image, Within, [Limit](uint32_t P) {
+    return Channel(P, 0) < Limit && Channel(P, 1) < Limit && Channel(P, 2) < Limit;
+  });
+}
+
+// Pixels of the RGB colour.
+inline TBox ColorBox(gui::TBitmap* Image, const win::RECT& Within, uint32_t Rgb) {
+  return BoxOf(Image, Within, [Rgb](uint32_t P) { return P == Rgb; });
+}
+
+inline bool HasColor(gui::TBitmap* Image, const win::RECT& Within, uint32_t Rgb) {
+  return !ColorBox(Image, Within, Rgb).Empty();
+}
+
+// A framework colour as the 0xRRGGBB of a pixel.
+inline uint32_t Rgb(gui::TColor Color) {
+  const uint32_t c = gui::ColorToRGB(Color);
+  return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+}
+
+// A text's size in the font, as DrawText measures it on one line.
+inline win::SIZE TextSize(gui::TFont* Font, const std::string& Text) {
+  TBitmapPtr bmp = Filled32(1, 1, 0);
+  bmp->Canvas()->SetFont(Font);
+  win::RECT r{0, 0, 0, 0};
+  win::DrawTextA(bmp->Canvas()->Handle(), Text.c_str(), int(Text.size()), &r, win::DT_CALCRECT | win::DT_SINGLELINE);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+}  // namespace skintest

@@ -1,0 +1,162 @@
+// Check box, radio button and group box adapters on the headless display
+// with the default skin: the GLOBALINFO glyph per check state and face
+// state (told apart by the pictures' pixels), the glyph at the right edge
+// with BS_LEFTTEXT, an owner-drawn radio button keeping its own face, and
+// the group box's caption strip over the parent, its frame below the
+// caption's middle and a caption wider than the box cut at its edge.
+#include "skin/windows/acCheckWnd.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/framework/StdCtrls.h"
+#include "platform/win/controls/Button.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sSkinManager.h"
+#include "tests/skin/AdapterTestSupport.h"
+
+namespace {
+
+using skintest::At;
+
+// The glyphs' pixels (make_images.py): the outline per frame (normal,
+// hot, pressed), the face of frame 0, the tick, the grey square.
+constexpr uint32_t kEdge[] = {0x707C8C, 0x3470BE, 0x2C4A78};
+constexpr uint32_t kFace = 0xFFFFFF, kMark = 0x202020, kGrey = 0x808080;
+
+class CheckAdapterTest : public skintest::AdapterTest {};
+
+// The colour the engine gives for the parent's background of a window
+// (the unskinned form answers with the skin's global colour).
+uint32_t ParentColor(win::HWND Wnd) {
+  skin::TParentBgInfo info;
+  skin::GetWindowParentBgInfo(Wnd, info);
+  return skintest::Rgb(gui::TColor(info.Color));
+}
+
+TEST_F(CheckAdapterTest, GlyphPerCheckStateAndFaceState) {
+  enum TFace { Plain, Hot, Pushed };
+  struct TCase {
+    const char* Name;
+    bool Radio;
+    win::WPARAM Check;
+    TFace Face;
+    bool LeftText;
+    // Pixels of the glyph, from its top-left.
+    int X, Y;
+    uint32_t Pixel;
+    int Frame;
+  } cases[] = {
+      {"box unchecked", false, win::BST_UNCHECKED, Plain, false, 6, 6, kFace, 0},
+      {"box checked", false, win::BST_CHECKED, Plain, false, 5, 8, kMark, 0},
+      {"box grey", false, win::BST_INDETERMINATE, Plain, false, 6, 6, kGrey, 0},
+      {"box hot", false, win::BST_UNCHECKED, Hot, false, 0, 6, kEdge[1], 1},
+      {"box pushed", false, win::BST_CHECKED, Pushed, false, 0, 6, kEdge[2], 2},
+      {"box text left", false, win::BST_CHECKED, Plain, true, 5, 8, kMark, 0},
+      {"radio unchecked", true, win::BST_UNCHECKED, Plain, false, 6, 6, kFace, 0},
+      {"radio checked", true, win::BST_CHECKED, Plain, false, 6, 6, kMark, 0},
+      {"radio hot", true, win::BST_UNCHECKED, Hot, false, 0, 6, kEdge[1], 1},
+  };
+  const int W = 120, H = 21;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    gui::TButtonControl* control;
+    if (c.Radio) {
+      auto* radio = Form.Add<gui::TRadioButton>(nullptr, "", 10, 10, W, H);
+      if (c.LeftText) radio->SetAlignment(gui::taLeftJustify);
+      control = radio;
+    } else {
+      auto* box = Form.Add<gui::TCheckBox>(nullptr, "", 10, 10, W, H);
+      if (c.LeftText) box->SetAlignment(gui::taLeftJustify);
+      control = box;
+    }
+    control->SetCaption("Keep tiles");
+    skintest::TAdapted<skin::TacCheckBoxWnd> adapted(control);
+    const win::HWND wnd = control->Handle();
+    win::SendMessageA(wnd, win::BM_SETCHECK, c.Check, 0);
+    if (c.Face == Hot) Skin->SetActiveControl(wnd);
+    if (c.Face == Pushed) win::SendMessageA(wnd, win::BM_SETSTATE, 1, 0);
+    EXPECT_EQ(adapted.Adapter->GlyphFrame(), c.Frame);
+    // A radio button has no grey glyph of its own: it would show the box's
+    // (the radio window itself never takes the grey state).
+    EXPECT_EQ(adapted.Adapter->GlyphMask(2),
+              Skin->GetMaskIndex(Skin->GetSectionIndex("GLOBALINFO"), "GLOBALINFO", "BOXGRAYED"));
+    auto image = skintest::Print(wnd);
+    const int left = c.LeftText ? W - 13 : 0, top = (H - 13) / 2;
+    EXPECT_EQ(At(image.get(), left + c.X, top + c.Y) & 0xFFFFFF, c.Pixel);
+    // The caption lies beside the glyph: after it, or from x = 2 with the
+    // glyph at the right.
+    const skintest::TBox caption = skintest::DarkBox(image.get(), c.LeftText ? win::RECT{0, 0, W - 14, H}
+                                                                             : win::RECT{14, 0, W, H}, 0x80);
+    ASSERT_FALSE(caption.Empty());
+    EXPECT_GE(caption.Left, c.LeftText ? 2 : 13 + 4);
+    Skin->SetActiveControl(nullptr);
+    adapted.Release();
+    control->Free();
+  }
+}
+
+TEST_F(CheckAdapterTest, AnOwnerDrawnRadioButtonKeepsItsOwnFace) {
+  const win::HWND wnd = win::CreateWindowExA(0, win::WC_BUTTON, "Own", win::WS_CHILD | win::WS_VISIBLE | win::BS_OWNERDRAW,
+                                             10, 10, 80, 20, Form.Form->Handle(), nullptr, nullptr, nullptr);
+  auto* adapter = rtl::Create<skin::TacCheckBoxWnd>(wnd, true, "", Skin.get(), nullptr);
+  EXPECT_TRUE(adapter->OwnerDraw);
+  // A paint leaves the face as the application drew it.
+  constexpr uint32_t own = 0x123456;
+  auto image = skintest::Filled32(80, 20, 0xFF000000 | own);
+  win::SendMessageA(wnd, win::WM_PAINT, win::WPARAM(image->Canvas()->Handle()), 0);
+  EXPECT_EQ(At(image.get(), 40, 10) & 0xFFFFFF, own);
+  // Its erase gets the parent's background.
+  win::SendMessageA(wnd, win::WM_ERASEBKGND, win::WPARAM(image->Canvas()->Handle()), 0);
+  EXPECT_EQ(At(image.get(), 40, 10) & 0xFFFFFF, ParentColor(wnd));
+  adapter->Free();
+  win::DestroyWindow(wnd);
+}
+
+TEST_F(CheckAdapterTest, GroupBoxCaptionStripFrameAndCut) {
+  struct TCase {
+    const char* Name;
+    const char* Caption;
+    int Width;
+  } cases[] = {{"short caption", "Output", 200}, {"caption wider than the box", "A caption far too wide for it", 60}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const int H = 80;
+    const win::HWND wnd =
+        win::CreateWindowExA(0, win::WC_BUTTON, c.Caption, win::WS_CHILD | win::WS_VISIBLE | win::BS_GROUPBOX, 10, 10,
+                             c.Width, H, Form.Form->Handle(), nullptr, nullptr, nullptr);
+    auto* adapter = rtl::Create<skin::TacGroupBoxWnd>(wnd, true, "", Skin.get(), nullptr);
+    adapter->ReadWindowGeometry(wnd);
+    const win::RECT r = adapter->CaptionRect();
+    const win::SIZE text = skintest::TextSize(Form.Form->Font(), c.Caption);
+    EXPECT_EQ(r.left, 6);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, std::min(6 + int(text.cx) + 8, c.Width - 1));
+    EXPECT_EQ(skin::SendSkinCommand(wnd, skin::scQueryParentInfo, 0), r.bottom - r.top);
+    auto image = skintest::Print(wnd);
+    // Left of the caption the strip is the parent's background; the frame
+    // (ETCHED.PNG: a dark line outside a white one) starts at the
+    // caption's middle and goes round the rest.
+    const uint32_t parent = ParentColor(wnd), dark = 0xA0A8B2, light = 0xFFFFFF;
+    const int top = (r.bottom - r.top) / 2;
+    EXPECT_EQ(At(image.get(), 2, 1) & 0xFFFFFF, parent);
+    EXPECT_EQ(At(image.get(), 0, top - 1) & 0xFFFFFF, parent);
+    EXPECT_EQ(At(image.get(), 2, top) & 0xFFFFFF, dark);
+    EXPECT_EQ(At(image.get(), 2, top + 1) & 0xFFFFFF, light);
+    for (const auto& [x, y] : {std::pair{0, H / 2}, {c.Width - 1, H / 2}, {c.Width / 2, H - 1}})
+      EXPECT_EQ(At(image.get(), x, y) & 0xFFFFFF, dark) << x << "," << y;
+    // Inside, the parent shows.
+    EXPECT_EQ(At(image.get(), c.Width / 2, H / 2) & 0xFFFFFF, parent);
+    // The caption's text stays inside its rectangle.
+    const skintest::TBox caption = skintest::DarkBox(image.get(), {0, 0, c.Width, r.bottom}, 0x60);
+    ASSERT_FALSE(caption.Empty());
+    EXPECT_GE(caption.Left, r.left);
+    EXPECT_LE(caption.Right, r.right);
+    adapter->Free();
+    win::DestroyWindow(wnd);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// Panel and size-grip adapters on the headless display with the default
+// skin: the section a panel's bevels choose, the caption's rectangle inside
+// bevels and border, a lowered panel's pixels, and the grip in the corner
+// (or nothing, for a skin without its picture).
+#include "skin/windows/acPanelWnd.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/framework/ExtCtrls.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/StdControls.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sSkinManager.h"
+#include "tests/skin/AdapterTestSupport.h"
+
+namespace {
+
+using skintest::At;
+
+class PanelAdapterTest : public skintest::AdapterTest {};
+
+TEST_F(PanelAdapterTest, BevelsChooseTheSection) {
+  struct TCase {
+    gui::TBevelCut Outer, Inner;
+    gui::TBorderStyle Border;
+    const char* Section;
+  } cases[] = {{gui::bvLowered, gui::bvRaised, gui::bsNone, "GROUPBOX"},
+               {gui::bvLowered, gui::bvNone, gui::bsNone, "PANEL_LOW"},
+               {gui::bvRaised, gui::bvLowered, gui::bsNone, "GROUPBOX"},
+               {gui::bvRaised, gui::bvSpace, gui::bsNone, "PANEL"},
+               {gui::bvNone, gui::bvRaised, gui::bsSingle, "PANEL_LOW"},
+               {gui::bvSpace, gui::bvNone, gui::bsNone, "CHECKBOX"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Section);
+    auto* panel = Form.Add<gui::TPanel>(nullptr, "", 10, 10, 100, 60);
+    panel->SetPanelBevelOuter(c.Outer);
+    panel->SetPanelBevelInner(c.Inner);
+    panel->SetBorderStyle(c.Border);
+    skintest::TAdapted<skin::TacPanelWnd> adapted(panel);
+    EXPECT_EQ(adapted.Data->SkinSection(), c.Section);
+    EXPECT_EQ(adapted.Adapter->Panel, panel);
+    adapted.Release();
+    panel->Free();
+  }
+}
+
+TEST_F(PanelAdapterTest, ALoweredPanelsFaceFrameAndCaption) {
+  const int W = 160, H = 60;
+  auto* panel = Form.Add<gui::TPanel>(nullptr, "", 10, 10, W, H);
+  panel->SetPanelBevelOuter(gui::bvLowered);
+  panel->SetPanelBevelInner(gui::bvRaised);
+  panel->SetPanelBevelWidth(2);
+  panel->SetBorderWidth(3);
+  panel->SetCaption("Input");
+  // Both bevels of width 2 and a border of 3: seven pixels in.
+  skintest::TAdapted<skin::TacPanelWnd> adapted(panel, "PANEL_LOW");
+  const win::RECT caption = adapted.Adapter->CaptionRect();
+  const win::RECT client = panel->ClientRect();
+  EXPECT_EQ(caption.left, client.left + 7);
+  EXPECT_EQ(caption.top, client.top + 7);
+  EXPECT_EQ(caption.right, client.right - 7);
+  EXPECT_EQ(caption.bottom, client.bottom - 7);
+  skintest::Pump();
+  auto image = skintest::Print(panel->Handle());
+  // LOWERED.PNG: dark outside top and left, light bottom and right; the
+  // face in PANEL_LOW's colour.
+  EXPECT_EQ(At(image.get(), 0, H / 2) & 0xFFFFFF, 0x78808Au);
+  EXPECT_EQ(At(image.get(), W / 2, 0) & 0xFFFFFF, 0x78808Au);
+  EXPECT_EQ(At(image.get(), W - 1, H / 2) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(At(image.get(), W / 2, H - 1) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(At(image.get(), 10, 10) & 0xFFFFFF, 0xE0E0E0u);
+  // The caption centred in its rectangle, vertically on the height of "W".
+  const skintest::TBox text = skintest::DarkBox(image.get(), {3, 3, W - 3, H - 3}, 0x60);
+  ASSERT_FALSE(text.Empty());
+  EXPECT_NEAR((text.Left + text.Right) / 2.0, (caption.left + caption.right) / 2.0, 2.0);
+  const win::SIZE w = skintest::TextSize(panel->Font(), "W");
+  const int top = (caption.bottom + caption.top - int(w.cy)) / 2;
+  EXPECT_GE(text.Top, top);
+  EXPECT_LE(text.Bottom, top + int(w.cy));
+}
+
+win::HWND CreateGrip(win::HWND Parent) {
+  return win::CreateWindowExA(0, win::WC_SCROLLBAR, "", win::WS_CHILD | win::WS_VISIBLE | 0x10, 200, 150, 20, 20, Parent,
+                              nullptr, nullptr, nullptr);
+}
+
+TEST_F(PanelAdapterTest, TheSizeGripSitsInTheCornerAndAnswersBottomRight) {
+  const win::HWND wnd = CreateGrip(Form.Form->Handle());
+  auto* adapter = rtl::Create<skin::TacSizerWnd>(wnd, true, "", Skin.get(), nullptr);
+  auto image = skintest::Filled32(20, 20, 0xFF000000);
+  win::SendMessageA(wnd, win::WM_PAINT, win::WPARAM(image->Canvas()->Handle()), 0);
+  // GRIP.BMP's last dot: white at (9, 9) of its 12 x 12 frame, grey below
+  // and right of it; the parent's background elsewhere.
+  EXPECT_EQ(At(image.get(), 20 - 12 + 9, 20 - 12 + 9) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(At(image.get(), 20 - 12 + 10, 20 - 12 + 10) & 0xFFFFFF, 0x808080u);
+  EXPECT_NE(At(image.get(), 2, 2) & 0xFFFFFF, 0u);
+  EXPECT_EQ(win::SendMessageA(wnd, win::WM_NCHITTEST, 0, 0), win::HTBOTTOMRIGHT);
+  adapter->Free();
+  win::DestroyWindow(wnd);
+}
+
+TEST_F(PanelAdapterTest, ASkinWithoutTheGripPictureLeavesTheGripUnpainted) {
+  skintest::TTestSkin other;
+  const win::HWND wnd = CreateGrip(Form.Form->Handle());
+  auto* adapter = rtl::Create<skin::TacSizerWnd>(wnd, true, "", other.get(), nullptr);
+  adapter->CommonData->SetSkinManager(other.get());
+  auto image = skintest::Filled32(20, 20, 0xFF123456);
+  win::SendMessageA(wnd, win::WM_PAINT, win::WPARAM(image->Canvas()->Handle()), 0);
+  for (const auto& [x, y] : {std::pair{2, 2}, {17, 17}, {19, 19}}) EXPECT_EQ(At(image.get(), x, y), 0xFF123456u);
+  adapter->Free();
+  win::DestroyWindow(wnd);
+}
+
+}  // namespace
