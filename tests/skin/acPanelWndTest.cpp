@@ -90,10 +90,12 @@ TEST_F(PanelAdapterTest, TheSizeGripSitsInTheCornerAndAnswersBottomRight) {
   auto* adapter = rtl::Create<skin::TacSizerWnd>(wnd, true, "", Skin.get(), nullptr);
   auto image = skintest::Filled32(20, 20, 0xFF000000);
   win::SendMessageA(wnd, win::WM_PAINT, win::WPARAM(image->Canvas()->Handle()), 0);
-  // GRIP.BMP's last dot: white at (9, 9) of its 12 x 12 frame, grey below
-  // and right of it; the parent's background elsewhere.
-  EXPECT_EQ(At(image.get(), 20 - 12 + 9, 20 - 12 + 9) & 0xFFFFFF, 0xFFFFFFu);
-  EXPECT_EQ(At(image.get(), 20 - 12 + 10, 20 - 12 + 10) & 0xFFFFFF, 0x808080u);
+  // GRIP.PNG's 12 x 12 glyph in the corner: its last dark dot at (10, 10),
+  // a light shadow at (8, 8) below and right of the dot at (6, 6); the
+  // parent's background elsewhere.
+  EXPECT_EQ(At(image.get(), 20 - 12 + 10, 20 - 12 + 10) & 0xFFFFFF, 0x788292u);
+  EXPECT_EQ(At(image.get(), 20 - 12 + 6, 20 - 12 + 6) & 0xFFFFFF, 0x788292u);
+  EXPECT_EQ(At(image.get(), 20 - 12 + 8, 20 - 12 + 8) & 0xFFFFFF, 0xFFFFFFu);
   EXPECT_NE(At(image.get(), 2, 2) & 0xFFFFFF, 0u);
   EXPECT_EQ(win::SendMessageA(wnd, win::WM_NCHITTEST, 0, 0), win::HTBOTTOMRIGHT);
   adapter->Free();
