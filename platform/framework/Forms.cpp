@@ -35,6 +35,18 @@ bool SendFocusMessage(HWND Window, UINT Msg) {
   return gFocusCount == count;
 }
 
+// The window's icon made from Icon's data, or none where the data is
+// damaged: the form still opens, and its icon keeps the data as it was
+// read, so the form writes it back unchanged.
+HICON WindowIcon(TIcon* Icon) {
+  if (Icon->Empty()) return nullptr;
+  try {
+    return Icon->Handle();
+  } catch (const EInvalidGraphic&) {
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- TCustomForm
@@ -276,9 +288,9 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
 void TCustomForm::CreateWnd() {
   inherited::CreateWnd();
   if (FMenu) FMenu->SetWindowHandle(FHandle);
-  if (!FIcon->Empty()) SendMessageA(FHandle, WM_SETICON, ICON_BIG, LPARAM(FIcon->Handle()));
-  else if (Application && !Application->Icon()->Empty())
-    SendMessageA(FHandle, WM_SETICON, ICON_BIG, LPARAM(Application->Icon()->Handle()));
+  HICON icon = WindowIcon(FIcon);
+  if (!icon && Application) icon = WindowIcon(Application->Icon());
+  if (icon) SendMessageA(FHandle, WM_SETICON, ICON_BIG, LPARAM(icon));
   UpdateLayeredAttributes();
   if (FFormStyle == fsMDIForm) CreateMDIClient();
 }
@@ -370,7 +382,7 @@ void TCustomForm::SetMenu(TMainMenu* Value) {
 TCanvas* TCustomForm::Canvas() const { return FCanvas; }
 
 void TCustomForm::IconChanged(TObject*) {
-  if (FHandle && !FIcon->Empty()) SendMessageA(FHandle, WM_SETICON, ICON_BIG, LPARAM(FIcon->Handle()));
+  if (FHandle && !FIcon->Empty()) SendMessageA(FHandle, WM_SETICON, ICON_BIG, LPARAM(WindowIcon(FIcon)));
 }
 
 // --- messages

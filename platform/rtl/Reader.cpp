@@ -795,7 +795,9 @@ void TReader::ReadDataInner(TComponent* Instance) {
   ReadListEnd();
   FParent = Instance->GetChildParent();
   FOwner = Instance->GetChildOwner();
-  if (!FOwner) FOwner = FRoot;
+  // A description nested inline in another is a root of its own: what is
+  // read inside it is its own, which is where its writer looks for it.
+  if (!FOwner) FOwner = FLookupRoot ? FLookupRoot : FRoot;
   while (!EndOfList()) ReadComponent(nullptr);
   ReadListEnd();
 }

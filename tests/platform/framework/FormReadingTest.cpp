@@ -3,6 +3,9 @@
 // second read.
 #include "FrameworkTestSupport.h"
 
+#include <cstdio>
+#include <functional>
+
 #include "platform/rtl/ObjectText.h"
 
 namespace fwtest {
@@ -70,6 +73,104 @@ TEST_F(FrameworkTest, AFormSmallerThanItsFrameKeepsItsSizeThroughAWriteAndARead)
   ReadInto(back.get(), WrittenComponent(exact.get()));
   EXPECT_EQ(back->Width(), frameWidth);
   EXPECT_EQ(back->Height(), frameHeight);
+}
+
+// Each component of Root's tree: name, class, owner and parent, depth
+// first in the order they were read.
+std::string ComponentTree(rtl::TComponent* Root) {
+  std::string out;
+  std::function<void(rtl::TComponent*, int)> walk = [&](rtl::TComponent* c, int depth) {
+    rtl::TComponent* parent = c->GetParentComponent();
+    out += std::string(size_t(depth) * 2, ' ') + c->Name() + ": " + c->ClassName() + " owner " +
+           (c->Owner() ? c->Owner()->Name() : "-") + " parent " + (parent ? parent->Name() : "-") + "\n";
+    for (Integer i = 0; i < c->ComponentCount(); ++i) walk(c->Components(i), depth + 1);
+  };
+  walk(Root, 0);
+  return out;
+}
+
+TEST_F(FrameworkTest, AFormDescriptionNestedInAnotherKeepsItsComponentsThroughAWriteAndARead) {
+  // The inner form owns what is read inside it, dialogs and controls on its
+  // panels alike; the outer form's own dialog stays the outer form's. (The
+  // components come in the order a form writes them: controls, then the
+  // rest.)
+  const std::string text =
+      "object Outer: TForm\n"
+      "  inline Inner: TForm\n"
+      "    Left = 8\n"
+      "    Top = 8\n"
+      "    object InnerPanel: TPanel\n"
+      "      object InnerLabel: TLabel\n"
+      "        Caption = 'Nested'\n"
+      "      end\n"
+      "    end\n"
+      "    object InnerDialog: TOpenDialog\n"
+      "    end\n"
+      "  end\n"
+      "  object OuterDialog: TOpenDialog\n"
+      "  end\n"
+      "end\n";
+  auto first = rtl::CreateOwned<TBlankForm>(nullptr);
+  ReadInto(first.get(), rtl::ObjectTextToBinary(text));
+  auto* inner = first->FindComponent("Inner");
+  ASSERT_NE(inner, nullptr);
+  for (const char* name : {"InnerDialog", "InnerPanel", "InnerLabel"}) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(inner->FindComponent(name), nullptr);
+    EXPECT_EQ(first->FindComponent(name), nullptr);
+  }
+  EXPECT_NE(first->FindComponent("OuterDialog"), nullptr);
+  const std::string tree = ComponentTree(first.get());
+
+  const std::string written = WrittenComponent(first.get());
+  auto second = rtl::CreateOwned<TBlankForm>(nullptr);
+  ReadInto(second.get(), written);
+  EXPECT_EQ(ComponentTree(second.get()), tree);
+  EXPECT_EQ(WrittenComponent(second.get()), written);
+}
+
+// An .ico file of one 1 x 1 32-bit image whose header gives Width.
+std::string OnePixelIcon(uint32_t Width) {
+  std::string f;
+  auto put = [&](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) f += char(v >> (8 * i));
+  };
+  put(0, 2), put(1, 2), put(1, 2);                           // directory of one entry
+  put(1, 1), put(1, 1), put(0, 2), put(1, 2), put(32, 2);    // 1 x 1, 32 bits
+  put(40 + 4 + 4, 4), put(22, 4);                            // its size and offset
+  put(40, 4), put(Width, 4), put(2, 4), put(1, 2), put(32, 2);  // the bitmap header
+  for (int i = 0; i < 6; ++i) put(0, 4);
+  put(0xFF336699, 4), put(0, 4);  // the pixel and its mask row
+  return f;
+}
+
+TEST_F(FrameworkTest, AFormWithDamagedIconDataOpensAndWritesItBackUnchanged) {
+  // The damaged icon's header announces a width its data cannot hold: the
+  // form still gets its window (without that icon), and every write gives
+  // the data back as read. A sound icon reads and writes the same way.
+  for (const uint32_t width : {1u, 0x02000001u}) {
+    SCOPED_TRACE(width);
+    const std::string icon = OnePixelIcon(width);
+    std::string hex;
+    for (const char c : icon) {
+      char digits[3];
+      std::snprintf(digits, sizeof digits, "%02X", unsigned(uint8_t(c)));
+      hex += digits;
+    }
+    const std::string text = "object F: TForm\n  Icon.Data = {" + hex + "}\nend\n";
+    std::string written;
+    for (int round = 0; round < 2; ++round) {
+      auto form = rtl::CreateOwned<TBlankForm>(nullptr);
+      ReadInto(form.get(), round == 0 ? rtl::ObjectTextToBinary(text) : written);
+      EXPECT_NO_THROW(form->HandleNeeded());
+      EXPECT_EQ(form->Icon()->HandleAllocated(), width == 1);
+      if (width != 1) EXPECT_THROW(form->Icon()->Handle(), EInvalidGraphic);
+      const std::string again = WrittenComponent(form.get());
+      EXPECT_NE(rtl::ObjectBinaryToText(again).find(hex.substr(0, 64)), std::string::npos);
+      if (round == 1) EXPECT_EQ(again, written);
+      written = again;
+    }
+  }
 }
 
 }  // namespace
