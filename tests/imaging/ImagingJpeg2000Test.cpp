@@ -281,5 +281,36 @@ TEST_F(ImagingJpeg2000, ACodeStreamMissingATileFails) {
   EXPECT_FALSE(IsImageValid(image));
 }
 
+TEST_F(ImagingJpeg2000, AStreamAnnouncingMoreThanAnImageHoldsIsRefusedBeforeDecoding) {
+  // The SIZ of a one-tile stream rewritten to sides no image holds (the
+  // tile made as large, so the header stays consistent): OpenJPEG or the
+  // size check refuses it before anything is decoded.
+  ASSERT_TRUE(OpjCompress("-i " + Ppm + " -o " + Dir / "one.j2k"));
+  const std::string file = testsupport::ReadFileBytes(Dir / "one.j2k");
+  const size_t siz = file.find("\xFF\x51");
+  ASSERT_NE(siz, std::string::npos);
+  struct TCase {
+    uint32_t Width, Height;
+  };
+  for (const TCase c : {TCase{65536, 65536}, TCase{0x7FFFFFFF, 0x7FFFFFFF}, TCase{0xFFFFFFF0, 2}}) {
+    SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height);
+    std::string huge = file;
+    auto put32 = [&](size_t at, uint32_t v) {
+      for (int i = 0; i < 4; ++i) huge[at + size_t(i)] = char(v >> (24 - 8 * i));
+    };
+    put32(siz + 6, c.Width), put32(siz + 10, c.Height);   // Xsiz, Ysiz
+    put32(siz + 22, c.Width), put32(siz + 26, c.Height);  // XTsiz, YTsiz
+    TImage image;
+    bool loaded = false;
+    try {
+      loaded = ReadImageMemory(huge.data(), Integer(huge.size()), image);
+    } catch (const EImagingError& e) {
+      EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(IsImageValid(image));
+  }
+}
+
 }  // namespace
 }  // namespace imaging

@@ -1,6 +1,8 @@
 #include "ImagingFuzz.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 // The leak checker comes with AddressSanitizer (the fuzz build only).
@@ -94,16 +96,23 @@ int LoadXpm(const uint8_t* data, size_t size) { return Load("xpm", data, size); 
 int LoadTiff(const uint8_t* data, size_t size) { return Load("tif", data, size); }
 int LoadJpeg2000(const uint8_t* data, size_t size) {
   // A code stream of empty packets is valid and decodes to zeros of any
-  // size: 160 bytes for 25 megapixels, whose decoding and copying take
-  // more than the run's time limit under the sanitizers. Streams whose SIZ
-  // announces over 2^22 pixels are passed over.
+  // size the library takes (up to 2 GB of 32-bit samples): 160 bytes stand
+  // for 25 megapixels, whose decoding takes OpenJPEG more than the run's
+  // time limit under the sanitizers. No check can refuse such a stream
+  // without refusing sound large images, so the target passes over the
+  // streams whose SIZ announces more than 2^22 pixels that the library
+  // would go on to decode; larger ones go to the library, whose size check
+  // must refuse them before anything is decoded.
   for (size_t i = 0; i + 14 <= size; ++i)
     if (data[i] == 0xFF && data[i + 1] == 0x51) {
+      if (i + 40 > size) break;
       auto be32 = [&](size_t at) {
         return double(uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 |
                       data[at + 3]);
       };
-      if (i + 22 <= size && (be32(i + 6) - be32(i + 14)) * (be32(i + 10) - be32(i + 18)) > double(1 << 22))
+      const double pixels = (be32(i + 6) - be32(i + 14)) * (be32(i + 10) - be32(i + 18));
+      const double components = double(data[i + 38] << 8 | data[i + 39]);
+      if (pixels > double(1 << 22) && components >= 1 && pixels * components * 4 <= double(std::numeric_limits<int32_t>::max()))
         return 0;
       break;
     }
