@@ -1,8 +1,10 @@
 // Fuzz entry points of the PNG, MNG, JNG and GIF loaders: besides failing
 // only with the library's error, what loads must save as PNG and load back
 // to the same pixels.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "ImagingFuzz.h"
 #include "imaging/ImagingGif.h"
@@ -70,8 +72,20 @@ int LoadPng(const uint8_t* data, size_t size) {
   return LoadAndResave(FindFormatByClass(&TPNGFileFormat::StaticClass()), data, size);
 }
 int LoadMng(const uint8_t* data, size_t size) {
-  // A frameless MNG loads as a blank canvas of the MHDR's frame size; one
-  // larger than an image can hold is refused by the library's size check.
+  // A frameless MNG loads as a blank canvas of the MHDR's frame size, up to
+  // the 2 GB of 32-bit pixels an image holds. Allocating and freeing one of
+  // hundreds of megabytes takes milliseconds, but seconds under
+  // AddressSanitizer, which poisons all of it: canvases over 2^26 pixels
+  // that the library would make are passed over. Larger ones go to the
+  // library, whose size check must refuse them before allocating.
+  if (size >= 24 && std::memcmp(data + 12, "MHDR", 4) == 0) {
+    auto be32 = [&](size_t at) {
+      return double(uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 |
+                    data[at + 3]);
+    };
+    const double pixels = be32(16) * be32(20);
+    if (pixels > double(1 << 26) && pixels * 4 <= double(std::numeric_limits<int32_t>::max())) return 0;
+  }
   return LoadAndResave(FindFormatByClass(&TMNGFileFormat::StaticClass()), data, size);
 }
 int LoadJng(const uint8_t* data, size_t size) {
