@@ -78,7 +78,8 @@ int LoadMng(const uint8_t* data, size_t size) {
   // AddressSanitizer, which poisons all of it: canvases over 2^26 pixels
   // that the library would make are passed over. Larger ones go to the
   // library, whose size check must refuse them before allocating.
-  if (size >= 24 && std::memcmp(data + 12, "MHDR", 4) == 0) {
+  // The loader takes the first chunk as the MHDR whatever its name.
+  if (size >= 24) {
     auto be32 = [&](size_t at) {
       return double(uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 |
                     data[at + 3]);
