@@ -305,6 +305,10 @@ void ReadPage(TIFF* Tiff, Integer Index, TImageData& Image, TMetadata* Metadata)
       return;
   }
 
+  // A page libtiff's RGBA reader cannot take (an unknown Photometric, say)
+  // is refused before a raster of its size is allocated.
+  char reason[1024] = {};
+  if (!TIFFRGBAImageOK(Tiff, reason)) RaiseImagingError("TIFF error: %s", {std::string(reason)});
   CreateImageOrRaise(w, h, ifA8R8G8B8, Image);
   if (!TIFFReadRGBAImageOriented(Tiff, width, height, static_cast<uint32_t*>(Image.Bits),
                                  orientation, 0))
