@@ -32,7 +32,8 @@ TEST_F(FrameworkTest, AFailureInsideNestedPanelsFreesEachControlOnce) {
   // A label, the form's but placed on the innermost panel, then a class
   // that does not exist: the panels and the label go, each once (the
   // sanitizer build sees a second free or a read after one), one, two and
-  // three panels deep.
+  // three panels deep. Built with TESSELOR_SANITIZE, the reader before its
+  // failure clean-up was mended fails this with a heap-use-after-free.
   for (int depth = 1; depth <= 3; ++depth) {
     SCOPED_TRACE(depth);
     std::string text = "object K: TForm\n";
