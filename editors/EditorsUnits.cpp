@@ -1,5 +1,6 @@
 #include "editors/EditorsUnits.h"
 
+#include "editors/cxCheckBox.h"
 #include "editors/cxDataStorage.h"
 #include "editors/cxDateUtils.h"
 #include "editors/cxEdit.h"
@@ -37,6 +38,7 @@ const std::vector<rtl::TUnitEntry>& EditorsUnits() {
       {"cxDateUtils", nullptr, FinalizecxDateUtils},
       {"cxEdit", InitializecxEdit, FinalizecxEdit},
       {"cxLabel", InitializecxLabel, nullptr},
+      {"cxCheckBox", InitializecxCheckBox, FinalizecxCheckBox},
       {"cxRadioGroup", InitializecxRadioGroup, nullptr},
   };
   return units;
