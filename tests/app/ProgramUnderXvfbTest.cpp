@@ -211,6 +211,15 @@ TEST_F(ProgramUnderXvfb, TheWindowShowsTheRunAsItGoes) {
   }
   EXPECT_TRUE(area(running[1], status) != area(running.back(), status)) << "the status does not change";
 
+  // A loaded machine may take longer than the screenshots' half minute: the
+  // run's end is waited for before its tiles are counted.
+  const auto ended = Clock::now() + std::chrono::seconds(300);
+  bool idleAgain = area(running.back(), stop) == area(idle, stop);
+  while (!idleAgain && Clock::now() < ended) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    idleAgain = area(Grab(), stop) == area(idle, stop);
+  }
+  ASSERT_TRUE(idleAgain) << "the run did not end";
   // 16 x 16 PNG tiles and nothing else.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   size_t tiles = 0;
