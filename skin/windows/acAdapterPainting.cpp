@@ -20,6 +20,13 @@ void FadeDisabledFace(gui::TBitmap* Cache, const TParentBgInfo& Background, cons
   }
 }
 
+void PaintDuringErase(win::HWND Wnd) {
+  win::InvalidateRect(Wnd, nullptr, win::TRUE);
+  win::PAINTSTRUCT ps{};
+  win::BeginPaint(Wnd, &ps);
+  win::EndPaint(Wnd, &ps);
+}
+
 void TrackActiveControl(win::HWND Wnd) {
   if (!DefaultManager) return;
   win::POINT p{};

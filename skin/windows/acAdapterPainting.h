@@ -35,6 +35,10 @@ class TOwnDC {
 void FadeDisabledFace(gui::TBitmap* Cache, const TParentBgInfo& Background, const win::POINT& Origin,
                       const win::SIZE& Size);
 
+// A paint that only asks for an erase of the whole window, where windows
+// that draw during their erase do it.
+void PaintDuringErase(win::HWND Wnd);
+
 // The window becomes the default manager's active control while the
 // cursor is inside it, and stops being it when the cursor left.
 void TrackActiveControl(win::HWND Wnd);

@@ -193,14 +193,10 @@ void TacPanelWnd::WndProc(rtl::TMessage& Message) {
       CommonData->BgChanged = true;
       win::SendMessageA(handle, win::WM_PAINT, 0, 0);
       return;
-    case win::WM_PAINT: {
+    case win::WM_PAINT:
       // The panel is drawn during its erase.
-      win::InvalidateRect(handle, nullptr, win::TRUE);
-      win::PAINTSTRUCT ps{};
-      win::BeginPaint(handle, &ps);
-      win::EndPaint(handle, &ps);
+      PaintDuringErase(handle);
       return;
-    }
     case win::WM_ERASEBKGND:
       PaintWindow(reinterpret_cast<win::HDC>(Message.WParam));
       Message.Result = 1;

@@ -73,7 +73,9 @@ TEST_F(ButtonAdapterTest, PushButtonFacePerState) {
       EXPECT_EQ(At(image.get(), 89, 15) & 0xFFFFFF, kOutline[c.Frame]);
     }
     // The focus frame: dotted, one pixel outside the caption.
-    if (c.Case != Disabled) EXPECT_FALSE(skintest::DarkBox(image.get(), {3, 3, 87, 27}, 0x80).Empty());
+    if (c.Case != Disabled) {
+      EXPECT_FALSE(skintest::DarkBox(image.get(), {3, 3, 87, 27}, 0x80).Empty());
+    }
     const bool dotted = skintest::HasColor(image.get(), {2, 2, 88, 28}, 0x000000) &&
                         skintest::HasColor(image.get(), {2, 2, 88, 28}, skintest::Rgb(gui::clBtnFace));
     EXPECT_EQ(dotted, c.Case == Focused);
@@ -188,10 +190,18 @@ TEST_F(ButtonAdapterTest, BitButtonGlyphFollowsLayoutAndSpacing) {
     // The caption sits on the glyph's far side.
     const TBox caption = skintest::DarkBox(image.get(), {3, 3, W - 3, H - 3}, 0x50);
     ASSERT_FALSE(caption.Empty());
-    if (c.Layout == gui::blGlyphLeft) EXPECT_GE(caption.Left, g.Right);
-    if (c.Layout == gui::blGlyphRight) EXPECT_LE(caption.Right, g.Left);
-    if (c.Layout == gui::blGlyphTop) EXPECT_GE(caption.Top, g.Bottom);
-    if (c.Layout == gui::blGlyphBottom) EXPECT_LE(caption.Bottom, g.Top);
+    if (c.Layout == gui::blGlyphLeft) {
+      EXPECT_GE(caption.Left, g.Right);
+    }
+    if (c.Layout == gui::blGlyphRight) {
+      EXPECT_LE(caption.Right, g.Left);
+    }
+    if (c.Layout == gui::blGlyphTop) {
+      EXPECT_GE(caption.Top, g.Bottom);
+    }
+    if (c.Layout == gui::blGlyphBottom) {
+      EXPECT_LE(caption.Bottom, g.Top);
+    }
     // Pressed, the glyph moves one pixel right and down.
     win::SendMessageA(button->Handle(), win::BM_SETSTATE, 1, 0);
     const TBox pressed = GlyphBox(skintest::Print(button->Handle()).get(), W, H);

@@ -1,0 +1,174 @@
+// Status bar and dialog tool bar adapters on the headless display with the
+// default skin: panels with dividers between them (none after the last),
+// a text too wide for its panel cut with "...", simple mode's text from the
+// left; tool-bar captions split into two lines, a pressed button's caption
+// a pixel right and down, a disabled one faded over the bar, and a caption
+// read at its real length.
+#include "skin/windows/acBarWnd.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/framework/ComCtrls.h"
+#include "platform/win/controls/StatusBar.h"
+#include "platform/win/controls/ToolBar.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sCommonData.h"
+#include "tests/skin/AdapterTestSupport.h"
+
+namespace {
+
+using skintest::At;
+using skintest::TBox;
+
+class BarAdapterTest : public skintest::AdapterTest {};
+
+// DIVIDER.BMP's dark line.
+constexpr uint32_t kDivider = 0xA0A0A0;
+
+bool HasDividerAt(gui::TBitmap* Image, int Right, int H) {
+  return skintest::HasColor(Image, {Right - 6, 2, Right + 1, H - 2}, kDivider);
+}
+
+TEST_F(BarAdapterTest, StatusBarPanelsDividersAndCutText) {
+  auto* bar = Form.Add<gui::TStatusBar>(nullptr, "", 0, 200, 300, 22);
+  bar->SetSizeGrip(false);
+  const int widths[] = {80, 60, 160};
+  const char* texts[] = {"Ready", "A text far too long for its panel", "Tiles"};
+  for (int i = 0; i < 3; ++i) {
+    gui::TStatusPanel* panel = bar->Panels()->Add();
+    panel->SetWidth(widths[i]);
+    panel->SetText(texts[i]);
+  }
+  skintest::TAdapted<skin::TacStatusBarWnd> adapted(bar);
+  EXPECT_EQ(adapted.Adapter->StatusBar, bar);
+  EXPECT_EQ(adapted.Data->SkinSection(), "STATUSBAR");
+  const int H = bar->Height();
+  auto image = skintest::Print(bar->Handle());
+  win::RECT parts[3];
+  for (int i = 0; i < 3; ++i)
+    win::SendMessageA(bar->Handle(), win::SB_GETRECT, win::WPARAM(i), win::LPARAM(&parts[i]));
+  // A divider at the right of every panel but the last.
+  EXPECT_TRUE(HasDividerAt(image.get(), parts[0].right - 1, H));
+  EXPECT_TRUE(HasDividerAt(image.get(), parts[1].right - 1, H));
+  EXPECT_FALSE(skintest::HasColor(image.get(), {parts[2].left + 2, 0, 300, H}, kDivider));
+  // The bar's face in STATUSBAR's colour.
+  EXPECT_EQ(At(image.get(), parts[2].right - 20, 3) & 0xFFFFFF, 0xD8D8D8u);
+  // Each text inside its panel; the long one cut to fit, ending in dots
+  // on the baseline.
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const TBox text = skintest::DarkBox(image.get(), {parts[i].left, 0, parts[i].right, H}, 0x60);
+    ASSERT_FALSE(text.Empty());
+    EXPECT_GE(text.Left, parts[i].left + 2);
+    EXPECT_LE(text.Right, parts[i].right - 4);
+  }
+  const TBox cut = skintest::DarkBox(image.get(), {parts[1].left, 0, parts[1].right, H}, 0x60);
+  const TBox tail = skintest::DarkBox(image.get(), {cut.Right - 2, 0, cut.Right, H}, 0x60);
+  EXPECT_LE(tail.Bottom - tail.Top, 2);
+  EXPECT_GE(tail.Top, cut.Bottom - 3);
+}
+
+TEST_F(BarAdapterTest, SimpleModeWritesTheWindowTextFromTheLeft) {
+  auto* bar = Form.Add<gui::TStatusBar>(nullptr, "", 0, 200, 300, 22);
+  bar->SetSizeGrip(false);
+  for (int i = 0; i < 2; ++i) bar->Panels()->Add()->SetWidth(100);
+  bar->SetSimplePanel(true);
+  bar->SetSimpleText("Splitting");
+  skintest::TAdapted<skin::TacStatusBarWnd> adapted(bar);
+  ASSERT_EQ(win::SendMessageA(bar->Handle(), win::SB_ISSIMPLE, 0, 0), 1);
+  auto image = skintest::Print(bar->Handle());
+  const TBox text = skintest::DarkBox(image.get(), {0, 0, 300, bar->Height()}, 0x60);
+  ASSERT_FALSE(text.Empty());
+  EXPECT_LE(text.Left, 6);
+  EXPECT_FALSE(skintest::HasColor(image.get(), {0, 0, 300, bar->Height()}, kDivider));
+}
+
+TEST(ToolCaption, ThreeWordsOrMoreMakeTwoLines) {
+  struct TCase {
+    const char* Caption;
+    const char* First;
+    const char* Second;
+  } cases[] = {{"one two three four", "one two", "three four"},
+               {"one two three", "one", "two three"},
+               {"one two", "one two", ""},
+               {"single", "single", ""}};
+  for (const TCase& c : cases) {
+    std::string first, second;
+    skin::SplitToolCaption(c.Caption, first, second);
+    EXPECT_EQ(first, c.First) << c.Caption;
+    EXPECT_EQ(second, c.Second) << c.Caption;
+  }
+}
+
+// A dialog's tool bar with three captioned buttons (the second long), a
+// separator, and commands 100, 101, 102.
+win::HWND CreateToolBar(win::HWND Parent, const std::string& LongCaption) {
+  const win::HWND wnd = win::CreateWindowExA(0, win::TOOLBARCLASSNAMEA, "",
+                                             win::WS_CHILD | win::WS_VISIBLE | win::TBSTYLE_FLAT | win::CCS_NORESIZE |
+                                                 win::CCS_NOPARENTALIGN | win::CCS_NODIVIDER,
+                                             0, 0, 300, 40, Parent, nullptr, nullptr, nullptr);
+  win::SendMessageA(wnd, win::TB_BUTTONSTRUCTSIZE, sizeof(win::TBBUTTON), 0);
+  const std::string strings = std::string("Split tiles now please") + '\0' + LongCaption + '\0' + "Go" + '\0' + '\0';
+  const auto first = win::SendMessageA(wnd, win::TB_ADDSTRINGA, 0, win::LPARAM(strings.data()));
+  win::TBBUTTON buttons[4]{};
+  buttons[0] = {0, 100, win::TBSTATE_ENABLED, win::BTNS_BUTTON, {}, 0, first};
+  buttons[1] = {0, 0, 0, win::BTNS_SEP, {}, 0, 0};
+  buttons[2] = {0, 101, win::TBSTATE_ENABLED, win::BTNS_BUTTON, {}, 0, first + 1};
+  buttons[3] = {0, 102, win::TBSTATE_ENABLED, win::BTNS_BUTTON, {}, 0, first + 2};
+  win::SendMessageA(wnd, win::TB_ADDBUTTONSA, 4, win::LPARAM(buttons));
+  win::SendMessageA(wnd, win::TB_SETBUTTONSIZE, 0, win::MAKELPARAM(70, 36));
+  return wnd;
+}
+
+TEST_F(BarAdapterTest, AToolButtonsCaptionIsReadAtItsRealLength) {
+  const std::string longCaption(2000, 'x');
+  const win::HWND wnd = CreateToolBar(Form.Form->Handle(), longCaption);
+  auto* adapter = rtl::Create<skin::TacToolBarWnd>(wnd, true, "CHECKBOX", Skin.get(), nullptr);
+  EXPECT_EQ(adapter->ButtonText(101), longCaption);
+  EXPECT_EQ(adapter->ButtonText(100), "Split tiles now please");
+  EXPECT_EQ(adapter->ButtonText(999), "");
+  adapter->Free();
+  win::DestroyWindow(wnd);
+}
+
+TEST_F(BarAdapterTest, DialogToolBarButtonsAndCaptions) {
+  const win::HWND wnd = CreateToolBar(Form.Form->Handle(), "Stop");
+  auto* adapter = rtl::Create<skin::TacToolBarWnd>(wnd, true, "CHECKBOX", Skin.get(), nullptr);
+  win::RECT go{};
+  win::SendMessageA(wnd, win::TB_GETITEMRECT, 3, win::LPARAM(&go));
+  auto text = [&](gui::TBitmap* Image, const win::RECT& R) { return skintest::DarkBox(Image, R, 0x70); };
+  auto normal = skintest::Print(wnd);
+  // Four words: two lines.
+  win::RECT first{};
+  win::SendMessageA(wnd, win::TB_GETITEMRECT, 0, win::LPARAM(&first));
+  const TBox lines = text(normal.get(), first);
+  ASSERT_FALSE(lines.Empty());
+  EXPECT_GT(lines.Bottom - lines.Top, skintest::TextSize(Form.Form->Font(), "Split").cy + 2);
+  // Pressed: the caption a pixel right and down.
+  const TBox up = text(normal.get(), go);
+  win::SendMessageA(wnd, win::TB_PRESSBUTTON, 102, 1);
+  const TBox down = text(skintest::Print(wnd).get(), go);
+  ASSERT_FALSE(up.Empty());
+  EXPECT_EQ(down.Left, up.Left + 1);
+  EXPECT_EQ(down.Top, up.Top + 1);
+  win::SendMessageA(wnd, win::TB_PRESSBUTTON, 102, 0);
+  // Disabled: the caption's pixels keep 40 % over the bar.
+  int inkX = -1, inkY = -1;
+  for (int y = up.Top; y < up.Bottom && inkX < 0; ++y)
+    for (int x = up.Left; x < up.Right && inkX < 0; ++x)
+      if (!skintest::DarkBox(normal.get(), {x, y, x + 1, y + 1}, 0x60).Empty()) inkX = x, inkY = y;
+  ASSERT_GE(inkX, 0);
+  const uint32_t ink = At(normal.get(), inkX, inkY);
+  win::SendMessageA(wnd, win::TB_ENABLEBUTTON, 102, 0);
+  auto faded = skintest::Print(wnd);
+  const uint32_t bar = At(faded.get(), go.left + 1, go.bottom - 2);
+  for (int k = 0; k < 3; ++k) {
+    const double want = 0.4 * skintest::Channel(ink, k) + 0.6 * skintest::Channel(bar, k);
+    EXPECT_NEAR(skintest::Channel(At(faded.get(), inkX, inkY), k), want, 1.5);
+  }
+  adapter->Free();
+  win::DestroyWindow(wnd);
+}
+
+}  // namespace
