@@ -81,8 +81,12 @@ enum TFormBorderStyle : uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsTool
 using TBorderStyle = TFormBorderStyle;
 enum TScalingFlag : uint8_t { sfLeft, sfTop, sfWidth, sfHeight, sfFont, sfDesignSize };
 using TScalingFlags = rtl::Set<TScalingFlag>;
+// The direction of a scroll bar: a scroll bar control's, or one of a
+// scrolling control's own two.
+enum TScrollBarKind : uint8_t { sbHorizontal, sbVertical };
 
 const rtl::TTypeInfo* TypeInfoOf(TAlign);
+const rtl::TTypeInfo* TypeInfoOf(TScrollBarKind);
 const rtl::TTypeInfo* TypeInfoOf(TAnchorKind);
 const rtl::TTypeInfo* TypeInfoOf(TAnchors);
 const rtl::TTypeInfo* TypeInfoOf(TMouseButton);
@@ -558,6 +562,9 @@ class TWinControl : public TControl {
   void EnableAlign();
   void Realign();
   bool AlignDisabled() const { return FAlignLevel != 0; }
+  // Moves every child by the deltas (a scrolled view) and paints the client
+  // area again.
+  void ScrollBy(Integer DeltaX, Integer DeltaY);
   void GetChildren(const rtl::TGetChildProc& Proc, TComponent* Root) override;
   void SetChildOrder(TComponent* Child, Integer Order) override;
 

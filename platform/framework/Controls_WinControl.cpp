@@ -746,6 +746,26 @@ void TWinControl::EnableAlign() {
 
 void TWinControl::Realign() { AlignControl(nullptr); }
 
+void TWinControl::ScrollBy(Integer DeltaX, Integer DeltaY) {
+  if (DeltaX == 0 && DeltaY == 0) return;
+  DisableAlign();
+  rtl::TFinally aligned([this] { EnableAlign(); });
+  for (Integer i = 0; i < ControlCount(); ++i) {
+    TControl* c = Controls(i);
+    auto* wc = dynamic_cast<TWinControl*>(c);
+    if (wc && wc->FHandle) {
+      // The window moves; its bounds follow from WM_WINDOWPOSCHANGED.
+      SetWindowPos(wc->FHandle, nullptr, wc->FLeft + DeltaX, wc->FTop + DeltaY, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+      // Not SetBounds: a scrolled child keeps its anchor rules.
+      c->FLeft += DeltaX;
+      c->FTop += DeltaY;
+    }
+  }
+  if (FHandle) InvalidateRect(FHandle, nullptr, TRUE);
+}
+
 void TWinControl::AlignControl(TControl* AControl) {
   if (!FHandle || FComponentState.Contains(rtl::csDestroying)) return;
   if (FAlignLevel != 0) {

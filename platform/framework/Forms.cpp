@@ -51,9 +51,9 @@ HICON WindowIcon(TIcon* Icon) {
 
 // ---------------------------------------------------------------- TCustomForm
 
-TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {}
+TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {}
 
-TCustomForm::TCustomForm(TComponent* AOwner, TCreateNew) : TWinControl(AOwner), FCreateNew(true) {}
+TCustomForm::TCustomForm(TComponent* AOwner, TCreateNew) : TScrollingWinControl(AOwner), FCreateNew(true) {}
 
 void TCustomForm::Construct() {
   inherited::Construct();
@@ -460,7 +460,7 @@ void TCustomForm::WMActivate(TWMActivate& Message) {
 
 void TCustomForm::WMSize(TWMSize& Message) {
   if (FComponentState.Contains(rtl::csDestroying)) return;
-  TWinControl::Dispatch(Message.Raw);
+  inherited::Dispatch(Message.Raw);
   switch (Message.SizeType()) {
     case SIZE_RESTORED: FWindowState = wsNormal; break;
     case SIZE_MINIMIZED: FWindowState = wsMinimized; break;

@@ -55,8 +55,99 @@ using TShortCutEvent = rtl::TMethod<TWMKey&, bool&>;
 struct TCreateNew {};
 inline constexpr TCreateNew CreateNew{};
 
-class TCustomForm : public TWinControl {
-  RTL_DECLARE_CLASS(TCustomForm, TWinControl)
+class TScrollingWinControl;
+
+// One of a scrolling control's own scroll bars: the extent its children
+// need (Range), how far the view is scrolled (Position), and whether the
+// bar may show. It shows while Visible and the range passes the client
+// area; the position then runs from 0 to Range less the client extent.
+class TControlScrollBar : public rtl::TPersistent {
+  RTL_DECLARE_CLASS(TControlScrollBar, rtl::TPersistent)
+ public:
+  TControlScrollBar() = default;
+  TControlScrollBar(TScrollingWinControl* AControl, TScrollBarKind AKind) : FControl(AControl), FKind(AKind) {}
+
+  TScrollBarKind Kind() const { return FKind; }
+  // Setting a range by hand ends the control's AutoScroll; an automatic
+  // range is never stored.
+  Integer Range() const { return FRange; }
+  void SetRange(Integer Value);
+  bool IsRangeStored() const;
+  Integer Position() const { return FPosition; }
+  void SetPosition(Integer Value);
+  // The step of a line scroll (the arrows).
+  Integer Increment() const { return FIncrement; }
+  void SetIncrement(Integer Value) { FIncrement = Value; }
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value);
+  // The bar shows on the window.
+  bool IsScrollBarVisible() const;
+  // The position while the bar shows, else 0.
+  Integer ScrollPos() const { return IsScrollBarVisible() ? FPosition : 0; }
+  void Assign(rtl::TPersistent* Source) override;
+
+ private:
+  friend class TScrollingWinControl;
+  // The client extent in this bar's direction.
+  Integer ControlSize() const;
+  // The range the children need: the far edge of the farthest one counted
+  // from the unscrolled origin, plus what right- or bottom-aligned ones take.
+  void CalcAutoRange();
+  void DoSetRange(Integer Value);
+  void ScrollMessage(win::WORD Code);
+
+  TScrollingWinControl* FControl = nullptr;
+  TScrollBarKind FKind = sbHorizontal;
+  Integer FRange = 0;
+  Integer FPosition = 0;
+  Integer FIncrement = 8;
+  bool FVisible = true;
+};
+
+// A windowed control that scrolls its children: with AutoScroll the bars'
+// ranges follow the children's extent, and scrolling moves the children.
+class TScrollingWinControl : public TWinControl {
+  RTL_DECLARE_CLASS(TScrollingWinControl, TWinControl)
+ public:
+  explicit TScrollingWinControl(TComponent* AOwner);
+
+  bool AutoScroll() const { return FAutoScroll; }
+  void SetAutoScroll(bool Value);
+  TControlScrollBar* HorzScrollBar() const { return FHorzScrollBar; }
+  void SetHorzScrollBar(TControlScrollBar* Value) { FHorzScrollBar->Assign(Value); }
+  TControlScrollBar* VertScrollBar() const { return FVertScrollBar; }
+  void SetVertScrollBar(TControlScrollBar* Value) { FVertScrollBar->Assign(Value); }
+  // Scrolls just far enough that the child is wholly in view (its top left
+  // corner first when it is larger than the client area).
+  void ScrollInView(TControl* AControl);
+  // Shows or hides the bars and sets their ranges, pages and positions.
+  void UpdateScrollBars();
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+  void Dispatch(TMessage& Message) override;
+  void CreateWnd() override;
+  void AlignControls(TControl* AControl, TRect& Rect) override;
+  void AdjustClientRect(TRect& Rect) override;
+  void CalcAutoRange();
+
+ private:
+  friend class TControlScrollBar;
+  void WMScroll(TMessage& Message, TControlScrollBar* Bar);
+  void WMSize(TWMSize& Message);
+
+  TControlScrollBar* FHorzScrollBar = nullptr;
+  TControlScrollBar* FVertScrollBar = nullptr;
+  // Off for forms until one asks for it, so a form's children that reach
+  // past its edges never bring bars it was not made with.
+  bool FAutoScroll = false;
+  bool FUpdatingScrollBars = false;
+  int FAutoRangeCount = 0;
+};
+
+class TCustomForm : public TScrollingWinControl {
+  RTL_DECLARE_CLASS(TCustomForm, TScrollingWinControl)
  public:
   // Reads the form description of the form's class (and of its ancestors
   // down to TForm) from the resources; a class other than TForm without

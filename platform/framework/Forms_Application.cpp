@@ -839,6 +839,13 @@ namespace {
 
 using F = TCustomForm;
 
+using SB = TControlScrollBar;
+constexpr rtl::TPropInfo kControlScrollBarProps[] = {
+    rtl::Prop<&SB::Increment, &SB::SetIncrement>("Increment", 8),
+    rtl::Prop<&SB::Range, &SB::SetRange>("Range", 0).StoredIf<&SB::IsRangeStored>(),
+    rtl::Prop<&SB::Visible, &SB::SetVisible>("Visible", true),
+};
+
 constexpr rtl::TPropInfo kFormProps[] = {
     rtl::Prop<&F::Width, &F::SetWidth>("Width").StoredIf<&F::IsWidthStored>(),
     rtl::Prop<&F::Height, &F::SetHeight>("Height").StoredIf<&F::IsHeightStored>(),
@@ -847,6 +854,7 @@ constexpr rtl::TPropInfo kFormProps[] = {
     rtl::Prop<&F::AlphaBlend, &F::SetAlphaBlend>("AlphaBlend", false),
     rtl::Prop<&F::AlphaBlendValue, &F::SetAlphaBlendValue>("AlphaBlendValue", 255),
     rtl::Prop<&F::Anchors, &F::SetAnchors>("Anchors").StoredIf<&F::IsAnchorsStored>(),
+    rtl::Prop<&F::AutoScroll, &F::SetAutoScroll>("AutoScroll", false),
     rtl::Prop<&F::BiDiMode, &F::SetBiDiMode>("BiDiMode").StoredIf<&F::IsBiDiModeStored>(),
     rtl::Prop<&F::BorderIcons, &F::SetBorderIcons>("BorderIcons", TBorderIcons{biSystemMenu, biMinimize, biMaximize}),
     rtl::Prop<&F::BorderStyle, &F::SetBorderStyle>("BorderStyle", bsSizeable),
@@ -867,6 +875,7 @@ constexpr rtl::TPropInfo kFormProps[] = {
     rtl::Prop<&F::ParentFont, &F::SetParentFont>("ParentFont", false),
     rtl::Prop<&F::Font, &F::SetFont>("Font").StoredIf<&F::IsFontStored>(),
     rtl::Prop<&F::FormStyle, &F::SetFormStyle>("FormStyle", fsNormal),
+    rtl::Prop<&F::HorzScrollBar, &F::SetHorzScrollBar>("HorzScrollBar"),
     rtl::Prop<&F::Icon, &F::SetIcon>("Icon"),
     rtl::Prop<&F::KeyPreview, &F::SetKeyPreview>("KeyPreview", false),
     rtl::Prop<&F::Menu, &F::SetMenu>("Menu"),
@@ -877,6 +886,7 @@ constexpr rtl::TPropInfo kFormProps[] = {
     rtl::Prop<&F::Scaled, &F::SetScaled>("Scaled", true),
     rtl::Prop<&F::ShowHint, &F::SetShowHint>("ShowHint").StoredIf<&F::IsShowHintStored>(),
     rtl::Prop<&F::TileMode, &F::SetTileMode>("TileMode", tbHorizontal),
+    rtl::Prop<&F::VertScrollBar, &F::SetVertScrollBar>("VertScrollBar"),
     rtl::Prop<&F::Visible, &F::SetVisible>("Visible", false),
     rtl::Prop<&F::WindowState, &F::SetWindowState>("WindowState", wsNormal),
     rtl::Prop<&F::WindowMenu, &F::SetWindowMenu>("WindowMenu"),
@@ -906,6 +916,7 @@ constexpr rtl::TPropInfo kFormProps[] = {
 }  // namespace
 
 void InitializeForms() {
+  rtl::RegisterProperties(TControlScrollBar::StaticClass(), kControlScrollBarProps);
   rtl::RegisterProperties(TForm::StaticClass(), kFormProps);
   rtl::RegisterClasses({&TCustomForm::StaticClass(), &TForm::StaticClass(), &THintWindow::StaticClass()});
   if (!Screen) Screen = rtl::Create<TScreen>(nullptr);

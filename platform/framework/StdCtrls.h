@@ -35,15 +35,13 @@ const rtl::TTypeInfo* TypeInfoOf(TOwnerDrawState);
 // The owner-draw states of a DRAWITEMSTRUCT's itemState.
 TOwnerDrawState OwnerDrawStateOf(win::UINT itemState);
 
-// Scroll bars: their direction, what a scroll did, and the event that may
-// change the position it reached.
-enum TScrollBarKind : uint8_t { sbHorizontal, sbVertical };
+// Scroll bars (their direction is in Controls.h): what a scroll did, and the
+// event that may change the position it reached.
 enum TScrollCode : uint8_t {
   scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll
 };
 using TScrollBarInc = int16_t;  // 1 to 32767
 using TScrollEvent = rtl::TMethod<TObject*, TScrollCode, Integer&>;
-const rtl::TTypeInfo* TypeInfoOf(TScrollBarKind);
 
 using TDrawItemEvent = rtl::TMethod<TWinControl*, Integer, TRect, TOwnerDrawState>;
 using TMeasureItemEvent = rtl::TMethod<TWinControl*, Integer, Integer&>;
