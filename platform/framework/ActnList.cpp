@@ -19,6 +19,7 @@ RTL_IMPLEMENT_CLASS(gui::TCustomActionList)
 RTL_IMPLEMENT_CLASS(gui::TActionList)
 RTL_IMPLEMENT_CLASS(gui::TActionLink)
 RTL_IMPLEMENT_CLASS(gui::TControlActionLink)
+RTL_IMPLEMENT_CLASS(gui::TWinControlActionLink)
 
 namespace gui {
 
@@ -365,6 +366,13 @@ void TControlActionLink::SetVisible(bool Value) {
 }
 void TControlActionLink::SetOnExecute(const TNotifyEvent& Value) {
   if (IsOnExecuteLinked()) FClient->SetOnClick(Value);
+}
+
+// ------------------------------------------------------ TWinControlActionLink
+
+void TWinControlActionLink::SetClient(TObject* Value) {
+  inherited::SetClient(Value);
+  FWinClient = dynamic_cast<TWinControl*>(Value);
 }
 
 // ------------------------------------------------------------- TControl part

@@ -246,6 +246,18 @@ class TControlActionLink : public TActionLink {
   TControl* FClient = nullptr;
 };
 
+// The link of a windowed control, the base of the links of windowed
+// controls of their own (a check box ties its Checked through one).
+class TWinControlActionLink : public TControlActionLink {
+  RTL_DECLARE_CLASS(TWinControlActionLink, TControlActionLink)
+ public:
+  TWinControl* Client() const { return FWinClient; }
+  void SetClient(TObject* Value) override;
+
+ protected:
+  TWinControl* FWinClient = nullptr;
+};
+
 void InitializeActnList();
 
 }  // namespace gui

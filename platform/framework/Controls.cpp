@@ -959,6 +959,8 @@ TBasicAction* TControl::Action() { return FActionLink ? FActionLink->Action() : 
 
 const rtl::TClassInfo* TControl::GetActionLinkClass() { return &TControlActionLink::StaticClass(); }
 
+const rtl::TClassInfo* TWinControl::GetActionLinkClass() { return &TWinControlActionLink::StaticClass(); }
+
 void TControl::DoActionChange(TObject* Sender) {
   if (FActionLink && Sender == FActionLink->Action()) ActionChange(Sender, false);
 }

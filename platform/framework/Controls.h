@@ -628,6 +628,7 @@ class TWinControl : public TControl {
   virtual void AlignControls(TControl* AControl, TRect& Rect);
   virtual void AdjustClientRect(TRect& Rect);
   virtual void AlignControl(TControl* AControl);
+  const rtl::TClassInfo* GetActionLinkClass() override;
   virtual void PaintWindow(win::HDC DC);
   virtual void KeyDown(Word& Key, TShiftState Shift);
   virtual void KeyUp(Word& Key, TShiftState Shift);

@@ -566,5 +566,69 @@ TEST_F(FrameworkTest, ActionsDriveTheirControlsAndTheHintReachesAStatusControl) 
   form->Free();
 }
 
+// A windowed control with a state of its own, tied to its action's Checked
+// through a link derived from the windowed controls' one.
+class TCheckLink : public TWinControlActionLink {
+  RTL_DECLARE_CLASS(TCheckLink, TWinControlActionLink)
+ public:
+  bool IsCheckedLinked() override;
+  void SetChecked(bool Value) override;
+};
+
+class TCheckControl : public TTestControl {
+  RTL_DECLARE_CLASS(TCheckControl, TTestControl)
+ public:
+  explicit TCheckControl(rtl::TComponent* o) : TTestControl(o) {}
+  bool Checked = false;
+
+ protected:
+  const rtl::TClassInfo* GetActionLinkClass() override { return &TCheckLink::StaticClass(); }
+};
+
+bool TCheckLink::IsCheckedLinked() {
+  auto* check = dynamic_cast<TCheckControl*>(Client());
+  return inherited::IsCheckedLinked() && check && check->Checked == static_cast<TCustomAction*>(FAction)->Checked();
+}
+
+void TCheckLink::SetChecked(bool Value) {
+  if (IsCheckedLinked()) static_cast<TCheckControl*>(Client())->Checked = Value;
+}
+
+}  // namespace
+}  // namespace fwtest
+
+RTL_IMPLEMENT_CLASS(fwtest::TCheckLink)
+RTL_IMPLEMENT_CLASS(fwtest::TCheckControl)
+
+namespace fwtest {
+namespace {
+
+TEST_F(FrameworkTest, WindowedControlsGetAWindowedActionLinkThatDerivedLinksBuildOn) {
+  TForm* form = NewForm("Main");
+  auto* action = rtl::Create<TAction>(form);
+  action->SetCaption("Grid");
+  TTestControl* windowed = NewControl(form, "Windowed", Bounds(10, 10, 60, 25));
+  windowed->SetAction(action);
+  auto* link = dynamic_cast<TWinControlActionLink*>(windowed->ActionLink());
+  ASSERT_NE(nullptr, link);
+  EXPECT_EQ(windowed, link->Client());
+  EXPECT_EQ("Grid", windowed->Caption());
+
+  auto* graphic = rtl::Create<TTestGraphic>(form);
+  graphic->SetParent(form);
+  graphic->SetAction(action);
+  EXPECT_EQ(&TControlActionLink::StaticClass(), graphic->ActionLink()->ClassType());
+
+  auto* check = rtl::Create<TCheckControl>(form);
+  check->SetParent(form);
+  check->SetAction(action);
+  action->SetChecked(true);
+  EXPECT_TRUE(check->Checked);
+  action->SetHelpContext(12);
+  EXPECT_EQ(12, check->HelpContext());
+  EXPECT_EQ(12, windowed->HelpContext());
+  form->Free();
+}
+
 }  // namespace
 }  // namespace fwtest
