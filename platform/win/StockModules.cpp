@@ -6,6 +6,7 @@
 #include "platform/win/dialogs/Shell.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/SysInfo.h"
+#include "platform/win/user/AnimateWindow.h"
 #include "platform/win/user/ScrollBars.h"
 #include "platform/win/user/SystemMetrics.h"
 #include "platform/win/user/Window.h"
@@ -20,6 +21,7 @@ BOOL FlatScrollBarUninit(HWND) { return TRUE; }
 
 void AddStockModules(TModuleAdder& adder) {
   adder.AddModule("user32.dll", 0x00060001, 0);
+  adder.AddExport("user32.dll", "AnimateWindow", reinterpret_cast<FARPROC>(&AnimateWindow));
   adder.AddExport("user32.dll", "GetScrollBarInfo", reinterpret_cast<FARPROC>(&GetScrollBarInfo));
   adder.AddExport("user32.dll", "MonitorFromPoint", reinterpret_cast<FARPROC>(&MonitorFromPoint));
   adder.AddExport("user32.dll", "MonitorFromWindow", reinterpret_cast<FARPROC>(&MonitorFromWindow));
