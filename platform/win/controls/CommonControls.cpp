@@ -18,6 +18,7 @@ void RegisterCommonControlClasses() {
   RegisterTreeViewClass();
   RegisterToolBarClass();
   RegisterMDIClientClass();
+  RegisterSysLinkClass();
 }
 
 LRESULT SendNotify(HWND from, UINT code, NMHDR* header) {

@@ -20,6 +20,7 @@ void RegisterListViewClass();
 void RegisterTreeViewClass();
 void RegisterToolBarClass();
 void RegisterMDIClientClass();
+void RegisterSysLinkClass();
 // The width of a header's columns side by side.
 int HeaderTotalWidth(HWND header);
 
