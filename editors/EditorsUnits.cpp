@@ -8,6 +8,7 @@
 #include "editors/cxFormats.h"
 #include "editors/cxLabel.h"
 #include "editors/cxRadioGroup.h"
+#include "editors/cxTextEdit.h"
 #include "editors/foundation/cxClasses.h"
 #include "editors/foundation/cxContainer.h"
 #include "editors/foundation/cxControls.h"
@@ -37,6 +38,7 @@ const std::vector<rtl::TUnitEntry>& EditorsUnits() {
       {"cxFormats", nullptr, FinalizecxFormats},
       {"cxDateUtils", nullptr, FinalizecxDateUtils},
       {"cxEdit", InitializecxEdit, FinalizecxEdit},
+      {"cxTextEdit", InitializecxTextEdit, FinalizecxTextEdit},
       {"cxLabel", InitializecxLabel, nullptr},
       {"cxCheckBox", InitializecxCheckBox, FinalizecxCheckBox},
       {"cxRadioGroup", InitializecxRadioGroup, nullptr},

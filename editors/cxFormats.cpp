@@ -458,6 +458,8 @@ TcxFormatController* GetFormatController() {
   return gFormatController;
 }
 
+TcxFormatController* FindFormatController() { return gFormatController; }
+
 void FinalizecxFormats() {
   if (gFormatController) gFormatController->Free();
 }

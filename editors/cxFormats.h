@@ -112,6 +112,9 @@ class TcxFormatController : public rtl::TObject {
 
 // The process's controller, made on the first call.
 TcxFormatController* GetFormatController();
+// The controller when one exists, without making it (listeners leaving
+// after the unit's shutdown).
+TcxFormatController* FindFormatController();
 
 void FinalizecxFormats();
 

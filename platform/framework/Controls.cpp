@@ -65,6 +65,13 @@ const rtl::TTypeInfo* TypeInfoOf(TDragKind) {
   static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TDragKind", kNames);
   return &kInfo;
 }
+const rtl::TTypeInfo* TypeInfoOf(TImeMode) {
+  static constexpr const char* kNames[] = {"imDisable", "imClose", "imOpen",  "imDontCare", "imSAlpha",   "imAlpha",
+                                           "imHira",    "imSKata", "imKata", "imChinese",  "imSHanguel", "imHanguel"};
+  static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TImeMode", kNames);
+  return &kInfo;
+}
+
 const rtl::TTypeInfo* TypeInfoOf(TBiDiMode) {
   static constexpr const char* kNames[] = {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign",
                                            "bdRightToLeftReadingOnly"};

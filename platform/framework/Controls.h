@@ -72,6 +72,12 @@ enum TDragMode : uint8_t { dmManual, dmAutomatic };
 enum TDragKind : uint8_t { dkDrag, dkDock };
 enum TDragState : uint8_t { dsDragEnter, dsDragLeave, dsDragMove };
 enum TBiDiMode : uint8_t { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+// How an input method is to be set up for a control; kept and streamed,
+// without effect here (no input method).
+enum TImeMode : uint8_t {
+  imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata, imChinese, imSHanguel, imHanguel
+};
+using TImeName = std::string;
 enum TBevelCut : uint8_t { bvNone, bvLowered, bvRaised, bvSpace };
 enum TBevelEdge : uint8_t { beLeft, beTop, beRight, beBottom };
 using TBevelEdges = rtl::Set<TBevelEdge>;
@@ -95,6 +101,7 @@ const rtl::TTypeInfo* TypeInfoOf(TShiftState);
 const rtl::TTypeInfo* TypeInfoOf(TDragMode);
 const rtl::TTypeInfo* TypeInfoOf(TDragKind);
 const rtl::TTypeInfo* TypeInfoOf(TBiDiMode);
+const rtl::TTypeInfo* TypeInfoOf(TImeMode);
 const rtl::TTypeInfo* TypeInfoOf(TBevelCut);
 const rtl::TTypeInfo* TypeInfoOf(TBevelEdge);
 const rtl::TTypeInfo* TypeInfoOf(TBevelEdges);
