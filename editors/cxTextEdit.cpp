@@ -21,6 +21,7 @@ RTL_IMPLEMENT_CLASS(editors::TcxCustomTextEditLookupData)
 RTL_IMPLEMENT_CLASS(editors::TcxTextEditPropertiesValues)
 RTL_IMPLEMENT_CLASS(editors::TcxCustomTextEditProperties)
 RTL_IMPLEMENT_CLASS(editors::TcxTextEditProperties)
+RTL_IMPLEMENT_CLASS(editors::TcxFilterTextEditHelper)
 
 CX_IMPLEMENT_EDIT_PROPERTIES(TcxCustomTextEditProperties, TcxEditStyle, TcxCustomTextEditViewData,
                              TcxCustomTextEditViewInfo, TcxTextEditPropertiesValues)
@@ -518,6 +519,18 @@ void TcxCustomTextEditProperties::ValidateDisplayValue(rtl::Variant& ADisplayVal
   inherited::ValidateDisplayValue(ADisplayValue, AErrorText, AError, AEdit);
 }
 
+// ------------------------------------------------------------ filter helper
+
+void TcxFilterTextEditHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
+                                                   TcxCustomEditProperties* AEditProperties, bool AHasButtons) const {
+  inherited::InitializeProperties(AProperties, AEditProperties, AHasButtons);
+  auto* text = dynamic_cast<TcxCustomTextEditProperties*>(AProperties);
+  if (!text) return;
+  text->SetAutoSelect(true);
+  text->SetHideSelection(true);
+  text->SetEditViewMode(0);
+}
+
 // ----------------------------------------------------------------- numbers
 
 void GroupThousands(std::string& S) {
@@ -607,8 +620,7 @@ void InitializecxTextEdit() {
 }
 
 void FinalizecxTextEdit() {
-  if (TcxRegisteredClasses* registry = GetEditPropertiesRegistry())
-    registry->Unregister(&TcxTextEditProperties::StaticClass());
+  GetEditPropertiesRegistry()->Unregister(&TcxTextEditProperties::StaticClass());
 }
 
 }  // namespace editors

@@ -10,6 +10,7 @@
 
 #include "editors/cxEdit.h"
 #include "editors/cxEditTextUtils.h"
+#include "editors/cxFilterControlUtils.h"
 #include "editors/cxFormats.h"
 #include "platform/framework/Controls.h"
 #include "platform/framework/StdCtrls.h"
@@ -232,6 +233,14 @@ class TcxTextEditProperties : public TcxCustomTextEditProperties {
 
  public:
   using TcxCustomTextEditProperties::TcxCustomTextEditProperties;
+};
+
+// Sets a text editor up for entering a filter value.
+class TcxFilterTextEditHelper : public TcxCustomFilterEditHelper {
+  RTL_DECLARE_CLASS(TcxFilterTextEditHelper, TcxCustomFilterEditHelper)
+ public:
+  void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
+                            bool AHasButtons) const override;
 };
 
 // Separators into a number's text at every third digit left of the

@@ -597,6 +597,11 @@ class TWinControl : public TControl {
   void SetParentCtl3D(bool Value);
   bool DoubleBuffered() const { return FDoubleBuffered; }
   void SetDoubleBuffered(bool Value) { FDoubleBuffered = Value; }
+  // Kept and streamed; no input method runs here.
+  TImeMode ImeMode() const { return FImeMode; }
+  void SetImeMode(TImeMode Value) { FImeMode = Value; }
+  const TImeName& ImeName() const { return FImeName; }
+  void SetImeName(const TImeName& Value) { FImeName = Value; }
   bool ParentBackground() const { return FControlStyle.Contains(csParentBackground); }
   void SetParentBackground(bool Value);
   TBevelEdges BevelEdges() const { return FBevelEdges; }
@@ -738,6 +743,8 @@ class TWinControl : public TControl {
   bool FCtl3D = true;
   bool FParentCtl3D = true;
   bool FDoubleBuffered = false;
+  TImeMode FImeMode = imDontCare;
+  TImeName FImeName;
   Integer FAlignLevel = 0;
   TBevelEdges FBevelEdges{beLeft, beTop, beRight, beBottom};
   TBevelCut FBevelInner = bvRaised;

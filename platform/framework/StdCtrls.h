@@ -110,6 +110,10 @@ class TCustomEdit : public TWinControl {
   void SetHideSelection(bool Value);
   Integer MaxLength() const { return FMaxLength; }
   void SetMaxLength(Integer Value);
+  // Kept and streamed; text is never converted through an OEM code page
+  // here.
+  bool OEMConvert() const { return FOEMConvert; }
+  void SetOEMConvert(bool Value) { FOEMConvert = Value; }
   bool Modified();
   void SetModified(bool Value);
   char PasswordChar() const { return FPasswordChar; }
@@ -154,6 +158,7 @@ class TCustomEdit : public TWinControl {
   TEditCharCase FCharCase = ecNormal;
   bool FHideSelection = true;
   Integer FMaxLength = 0;
+  bool FOEMConvert = false;
   bool FModified = false;
   char FPasswordChar = 0;
   bool FReadOnly = false;

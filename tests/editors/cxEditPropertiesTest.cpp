@@ -378,14 +378,16 @@ TEST_F(EditPropertiesTest, RepositoryItemsTellTheirListenersLastFirst) {
 TEST_F(EditPropertiesTest, TheRegistryKeepsClassesSortedByTheirLocalizedDescriptions) {
   TcxRegisteredClasses* registry = GetEditPropertiesRegistry();
   EXPECT_TRUE(registry->Sorted());
+  // The library's own editors registered at start-up sort after these.
+  const rtl::Integer registered = registry->Count();
   registry->Register(&TOtherTestProperties::StaticClass(), cxGetResourceString("Beta|second"));
   registry->Register(&TTestProperties::StaticClass(), cxGetResourceString("alpha"));
-  ASSERT_EQ(registry->Count(), 2);
+  ASSERT_EQ(registry->Count(), registered + 2);
   EXPECT_EQ(registry->Items(0), &TTestProperties::StaticClass());
   EXPECT_EQ(registry->GetDescription(1), "Beta");
   registry->Unregister(&TOtherTestProperties::StaticClass());
   registry->Unregister(&TTestProperties::StaticClass());
-  EXPECT_EQ(registry->Count(), 0);
+  EXPECT_EQ(registry->Count(), registered);
 }
 
 TEST_F(EditPropertiesTest, UnitRoutines) {

@@ -9,6 +9,7 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/MenusInternal.h"
+#include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/gdi/SysColors.h"
 #include "platform/win/user/SystemMetrics.h"
@@ -624,6 +625,12 @@ std::optional<LRESULT> InputMessage(TWnd* w, UINT msg, WPARAM wParam, LPARAM lPa
       }
       return MA_ACTIVATE;
     case WM_SETCURSOR: return DefSetCursor(w, wParam, lParam);
+    case WM_IME_CHAR:
+      // A double-byte character arrives as its lead byte and then its
+      // trail byte.
+      if (HIBYTE(LOWORD(wParam))) PostMessageA(hwnd, WM_CHAR, HIBYTE(LOWORD(wParam)), lParam);
+      PostMessageA(hwnd, WM_CHAR, LOBYTE(LOWORD(wParam)), lParam);
+      return 0;
     case WM_RBUTTONUP: {
       POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       ClientToScreen(hwnd, &pt);

@@ -81,6 +81,9 @@ constexpr UINT WM_SYSKEYUP = 0x0105;
 constexpr UINT WM_SYSCHAR = 0x0106;
 constexpr UINT WM_SYSDEADCHAR = 0x0107;
 constexpr UINT WM_KEYLAST = 0x0108;
+// No input method runs here; tests send these as one would.
+constexpr UINT WM_IME_COMPOSITION = 0x010F;
+constexpr UINT WM_IME_CHAR = 0x0286;
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_SYSCOMMAND = 0x0112;

@@ -350,6 +350,23 @@ TEST_F(WindowTest, KeysGoToTheFocusAndTranslateIntoCharacters) {
   EXPECT_FALSE(IsWindow(top));
 }
 
+// No input method runs here; an IME character sent to a window becomes its
+// bytes as characters: the lead byte first for a double-byte one.
+TEST_F(WindowTest, ImeCharactersBecomeCharacters) {
+  HWND top = Top("I", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HWND edit = Child(top, {0, 0, 50, 20});
+  gLog.clear();
+  SendMessageA(edit, WM_IME_CHAR, 0x82A0, 1);
+  SendMessageA(edit, WM_IME_CHAR, 'x', 1);
+  EXPECT_EQ(Count(WM_CHAR, edit), 0) << "posted, not sent";
+  Pump();
+  std::vector<WPARAM> chars;
+  for (const TLogEntry& e : gLog)
+    if (e.Hwnd == edit && e.Msg == WM_CHAR) chars.push_back(e.WParam);
+  EXPECT_EQ(chars, (std::vector<WPARAM>{0x82, 0xA0, 'x'}));
+  EXPECT_EQ(Count(WM_IME_COMPOSITION, edit), 0);
+}
+
 TEST_F(WindowTest, KeyStateFollowsRetrievedMessages) {
   HWND h = Top("K", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
   (void)h;
