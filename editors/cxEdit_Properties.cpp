@@ -6,6 +6,7 @@
 
 #include "editors/cxEdit.h"
 #include "editors/cxFilterControlUtils.h"
+#include "editors/cxSetterUtils.h"
 #include "editors/cxVariants.h"
 #include "platform/framework/Controls.h"
 #include "platform/framework/Forms.h"
@@ -41,14 +42,6 @@ TcxEditStyleController* gDefaultEditStyleController = nullptr;
 constexpr rtl::Integer crcxEditMouseWheel = 4101;
 
 const char* const kValidateErrorText = "Invalid input value. Use escape key to abandon changes";
-
-// Stores a changed value and says whether it changed.
-template <class T>
-bool StoreChanged(T& Field, const T& Value) {
-  if (Field == Value) return false;
-  Field = Value;
-  return true;
-}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "editors/cxSetterUtils.h"
 #include "editors/cxVariants.h"
 #include "platform/framework/Graphics.h"
 #include "platform/rtl/DateTime.h"
@@ -34,13 +35,6 @@ const char* const kValueOutOfBounds = "Value out of bounds";
 const char* const kCouldNotConvert = "Could not convert to numeric value";
 // The precision numbers are shown with when no data source gives one.
 constexpr rtl::Integer kDefaultPrecision = 15;
-
-template <class T>
-bool StoreChanged(T& Field, const T& Value) {
-  if (Field == Value) return false;
-  Field = Value;
-  return true;
-}
 
 }  // namespace
 
