@@ -1,5 +1,6 @@
 // Drawing rates of the software raster: filling, blitting and text, and the
-// painting of a window full of controls.
+// painting of a window full of controls. Every timed run checks pixels of
+// what it drew; a wrong picture reports an error instead of a figure.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,21 +15,39 @@ using namespace win;
 
 namespace {
 
+constexpr uint32_t White = 0xFFFFFF;
+
+// A COLORREF as the surface holds it (0x00RRGGBB).
+uint32_t SurfaceColor(COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c); }
+
 struct Window {
   std::vector<uint32_t> Pixels;
   TSurface Surface;
   HDC DC;
-  explicit Window(int w = 1024, int h = 768, HRGN visible = nullptr) : Pixels(size_t(w) * h, 0xFFFFFF) {
+  explicit Window(int w = 1024, int h = 768, HRGN visible = nullptr) : Pixels(size_t(w) * h, White) {
     Surface = TSurface{Pixels.data(), w, h, w * 4};
     DC = CreateSurfaceDC(&Surface, POINT{0, 0}, visible);
   }
   ~Window() { DeleteSurfaceDC(DC); }
+  uint32_t At(int x, int y) const { return Pixels[size_t(y) * size_t(Surface.Width) + size_t(x)] & 0xFFFFFF; }
+  // Pixels of the rectangle that are not white.
+  long Inked(const RECT& r) const {
+    long n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += At(x, y) != White;
+    return n;
+  }
 };
+
+void Check(benchmark::State& state, bool ok, const char* what) {
+  if (!ok) state.SkipWithError(what);
+}
 
 struct Dib {
   HDC DC;
   HBITMAP Bitmap;
   HGDIOBJ Old;
+  uint32_t* Bits = nullptr;
   Dib(int w, int h, int bpp = 32) {
     BITMAPINFO bi{};
     bi.bmiHeader.biWidth = w;
@@ -37,6 +56,7 @@ struct Dib {
     void* bits = nullptr;
     Bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     auto* p = static_cast<uint32_t*>(bits);
+    Bits = p;
     if (bpp == 32)
       for (int i = 0; i < w * h; ++i) p[i] = 0x80000000u | uint32_t(i * 2654435761u >> 8);
     DC = CreateCompatibleDC(nullptr);
@@ -56,6 +76,9 @@ void FillRects(benchmark::State& state) {
   for (auto _ : state) FillRect(w.DC, &r, b);
   state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
   DeleteObject(b);
+  Check(state, w.At(r.left, r.top) == 0x0A141E && w.At(r.right - 1, r.bottom - 1) == 0x0A141E &&
+                   w.At(r.right, r.bottom) == White,
+        "the rectangle was not filled");
 }
 BENCHMARK(FillRects)->Arg(16)->Arg(100)->Arg(500);
 
@@ -74,6 +97,8 @@ void FillRectsThroughComplexClip(benchmark::State& state) {
   for (auto _ : state) FillRect(w.DC, &r, b);
   state.SetItemsProcessed(state.iterations() * 500 * 500);
   DeleteObject(b);
+  // Hole 3 spans (60..74, 39..47): left alone; beside it, filled.
+  Check(state, w.At(65, 42) == White && w.At(80, 42) == 0x0A141E, "the visible region was not kept");
 }
 BENCHMARK(FillRectsThroughComplexClip);
 
@@ -82,18 +107,25 @@ void BitBltCopy(benchmark::State& state) {
   Dib src(256, 256);
   for (auto _ : state) BitBlt(w.DC, 5, 5, 256, 256, src.DC, 0, 0, SRCCOPY);
   state.SetItemsProcessed(state.iterations() * 256 * 256);
+  Check(state, w.At(5 + 100, 5 + 7) == (src.Bits[7 * 256 + 100] & 0xFFFFFF) && w.At(4, 4) == White,
+        "the bitmap was not copied");
 }
 BENCHMARK(BitBltCopy);
 
 void BitBltMaskedGlyph(benchmark::State& state) {
   // The embossed-image operation over a 16x16 monochrome mask.
+  // Left half set: the brush there, the destination kept in the right half.
   Window w;
-  HBITMAP mask = CreateBitmap(16, 16, 1, 1, nullptr);
+  uint8_t rows[16][2];
+  for (auto& row : rows) row[0] = 0xFF, row[1] = 0;
+  HBITMAP mask = CreateBitmap(16, 16, 1, 1, rows);
   HDC m = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(m, mask);
   SelectObject(w.DC, GetSysColorBrush(COLOR_BTNSHADOW));
   for (auto _ : state) BitBlt(w.DC, 20, 20, 16, 16, m, 0, 0, 0x00E20746);
   state.SetItemsProcessed(state.iterations() * 256);
+  Check(state, w.At(21, 25) == SurfaceColor(GetSysColor(COLOR_BTNSHADOW)) && w.At(32, 25) == White,
+        "the glyph was not drawn through its mask");
   SelectObject(m, old);
   DeleteDC(m);
   DeleteObject(mask);
@@ -106,6 +138,8 @@ void StretchHalftone(benchmark::State& state) {
   SetStretchBltMode(w.DC, HALFTONE);
   for (auto _ : state) StretchBlt(w.DC, 0, 0, 256, 256, src.DC, 0, 0, 512, 512, SRCCOPY);
   state.SetItemsProcessed(state.iterations() * 256 * 256);
+  Check(state, w.Inked(RECT{0, 0, 256, 256}) > 256 * 250 && w.Inked(RECT{256, 0, 300, 256}) == 0,
+        "the bitmap was not stretched into its rectangle");
 }
 BENCHMARK(StretchHalftone);
 
@@ -115,6 +149,11 @@ void AlphaBlendPerPixel(benchmark::State& state) {
   BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   for (auto _ : state) AlphaBlend(w.DC, 0, 0, 256, 256, src.DC, 0, 0, 256, 256, bf);
   state.SetItemsProcessed(state.iterations() * 256 * 256);
+  // The first source pixel is black at half opacity (0x80), blended once per
+  // iteration over white: each blend keeps 127/255 of what was there.
+  uint32_t kept = 255;
+  for (int64_t i = 0; i < int64_t(state.iterations()) && kept != 0; ++i) kept = (kept * 127 + 127) / 255;
+  Check(state, w.At(0, 0) == kept * 0x010101 && w.At(256, 0) == White, "the bitmap was not blended");
 }
 BENCHMARK(AlphaBlendPerPixel);
 
@@ -126,6 +165,11 @@ void TextOutLabel(benchmark::State& state) {
   const char text[] = "Tile size and overlap (pixels)";
   for (auto _ : state) TextOut(w.DC, 10, 10, text, int(sizeof text - 1));
   state.SetItemsProcessed(state.iterations() * int64_t(sizeof text - 1));
+  SIZE extent{};
+  GetTextExtentPoint32(w.DC, text, int(sizeof text - 1), &extent);
+  const RECT line{10, 10, 10 + int(extent.cx), 10 + int(extent.cy)};
+  Check(state, extent.cx > 100 && w.Inked(line) > 100 && w.Inked(RECT{0, 10 + extent.cy, 400, 100}) == 0,
+        "the text was not drawn on its line");
   SelectObject(w.DC, GetStockObject(SYSTEM_FONT));
   DeleteObject(f);
 }
@@ -141,6 +185,8 @@ void DrawTextWrapped(benchmark::State& state) {
     RECT r{10, 10, 160, 200};
     DrawText(w.DC, text, -1, &r, DT_WORDBREAK | DT_END_ELLIPSIS);
   }
+  Check(state, w.Inked(RECT{10, 10, 160, 30}) > 50 && w.Inked(RECT{160, 0, 400, 300}) == 0,
+        "the paragraph was not drawn inside its rectangle");
   SelectObject(w.DC, GetStockObject(SYSTEM_FONT));
   DeleteObject(f);
 }
@@ -174,6 +220,10 @@ void PaintWindowOfControls(benchmark::State& state) {
   }
   SelectObject(w.DC, GetStockObject(SYSTEM_FONT));
   DeleteObject(f);
+  // The form's face between controls, and a caption in the first one.
+  Check(state, w.At(639, 479) == SurfaceColor(GetSysColor(COLOR_BTNFACE)) &&
+                   w.Inked(RECT{32, 14, 156, 48}) > w.Inked(RECT{32, 14, 33, 48}),
+        "the window was not painted");
 }
 BENCHMARK(PaintWindowOfControls)->Unit(benchmark::kMicrosecond);
 

@@ -1,7 +1,9 @@
 // One merge of the pyramid, the call the tiler repeats for every tile of a
 // coarser level: four 256 x 256 JPEG tiles decoded, joined into a 512 x 512
 // mosaic, halved with one of the four filters and encoded; and each of the
-// steps alone, to show where the time goes.
+// steps alone, to show where the time goes. Every timed run checks what it
+// made (a failed read or write, or a tile of the wrong size, reports an
+// error instead of a figure).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -12,9 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/AppUnits.h"
 #include "imaging/Imaging.h"
-#include "imaging/ImagingUnits.h"
-#include "platform/rtl/RtlUnits.h"
 
 using namespace imaging;
 
@@ -22,20 +23,16 @@ namespace {
 
 constexpr Integer TileSide = 256;
 
-// The library started once; four tiles of a smooth picture with some
+// The units the program starts, started once; four tiles of a smooth picture with some
 // texture, saved at quality 90 as the level-0 tiles are.
 struct TTiles {
   rtl::TUnitRunner Runner;
   std::string Dir;
   std::string Names[4];
 
-  static std::vector<rtl::TUnitEntry> Units() {
-    std::vector<rtl::TUnitEntry> units = rtl::RtlUnits();
-    for (const rtl::TUnitEntry& u : ImagingUnits()) units.push_back(u);
-    return units;
-  }
+  bool Ready = true;
 
-  TTiles() : Runner(Units()) {
+  TTiles() : Runner(app::ProgramUnits()) {
     Runner.Initialize();
     char templ[] = "/tmp/tesselor-bench-XXXXXX";
     Dir = mkdtemp(templ);
@@ -54,7 +51,7 @@ struct TTiles {
           p[2] = Byte(80 + 70 * std::cos(gx * 0.007 - gy * 0.021));
         }
       Names[t] = Dir + "/t" + std::to_string(t) + ".jpg";
-      WriteImageFile(Names[t], tile);
+      Ready = WriteImageFile(Names[t], tile) && Ready;
       ReleaseImage(tile);
     }
   }
@@ -71,8 +68,23 @@ TTiles& Tiles() {
   return tiles;
 }
 
-void ReadFour(TImageData (&tiles)[4]) {
-  for (int i = 0; i < 4; ++i) ReadImageFile(Tiles().Names[i], tiles[i]);
+// A tile as the level-0 tiles are: 256 x 256, three 8-bit channels.
+bool IsTile(const TImageData& Image) {
+  return Image.Width == TileSide && Image.Height == TileSide && Image.Format == ifR8G8B8;
+}
+
+bool ReadFour(TImageData (&tiles)[4]) {
+  bool ok = Tiles().Ready;
+  for (int i = 0; i < 4; ++i) ok = ReadImageFile(Tiles().Names[i], tiles[i]) && IsTile(tiles[i]) && ok;
+  return ok;
+}
+
+// What a merge wrote reads back as a tile.
+bool WroteTile(const std::string& FileName) {
+  TImageData back{};
+  const bool ok = ReadImageFile(FileName, back) && IsTile(back);
+  ReleaseImage(back);
+  return ok;
 }
 
 void MakeMosaic(TImageData (&tiles)[4], TImageData& mosaic) {
@@ -96,16 +108,17 @@ void Merge(benchmark::State& state) {
   const TStretchFilter filter = TStretchFilter(state.range(0));
   const std::string out = Tiles().Dir + "/out.jpg";
   double decode = 0, join = 0, halve = 0, encode = 0;
+  bool ok = true;
   for (auto _ : state) {
     TImageData tiles[4] = {}, mosaic{};
     const double t0 = ThreadMicroseconds();
-    ReadFour(tiles);
+    ok = ReadFour(tiles) && ok;
     const double t1 = ThreadMicroseconds();
     MakeMosaic(tiles, mosaic);
     const double t2 = ThreadMicroseconds();
-    ScaleImage(mosaic, TileSide, TileSide, filter);
+    ok = ScaleImage(mosaic, TileSide, TileSide, filter) && ok;
     const double t3 = ThreadMicroseconds();
-    WriteImageFile(out, mosaic);
+    ok = WriteImageFile(out, mosaic) && ok;
     const double t4 = ThreadMicroseconds();
     for (TImageData& t : tiles) ReleaseImage(t);
     ReleaseImage(mosaic);
@@ -113,6 +126,10 @@ void Merge(benchmark::State& state) {
     join += t2 - t1;
     halve += t3 - t2;
     encode += t4 - t3;
+  }
+  if (!ok || !WroteTile(out)) {
+    state.SkipWithError("a merge did not read its four tiles or write its own");
+    return;
   }
   const double total = decode + join + halve + encode;
   state.counters["decode%"] = 100 * decode / total;
@@ -123,52 +140,58 @@ void Merge(benchmark::State& state) {
 BENCHMARK(Merge)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 void DecodeFourTiles(benchmark::State& state) {
+  bool ok = true;
   for (auto _ : state) {
     TImageData tiles[4] = {};
-    ReadFour(tiles);
+    ok = ReadFour(tiles) && ok;
     for (TImageData& t : tiles) ReleaseImage(t);
   }
+  if (!ok) state.SkipWithError("the tiles did not read");
 }
 BENCHMARK(DecodeFourTiles)->Unit(benchmark::kMicrosecond);
 
 void JoinMosaic(benchmark::State& state) {
   TImageData tiles[4] = {};
-  ReadFour(tiles);
+  bool ok = ReadFour(tiles);
   for (auto _ : state) {
     TImageData mosaic{};
     MakeMosaic(tiles, mosaic);
+    ok = ok && mosaic.Width == 2 * TileSide && mosaic.Height == 2 * TileSide;
     ReleaseImage(mosaic);
   }
   for (TImageData& t : tiles) ReleaseImage(t);
+  if (!ok) state.SkipWithError("the mosaic was not made");
 }
 BENCHMARK(JoinMosaic)->Unit(benchmark::kMicrosecond);
 
 void Halve(benchmark::State& state) {
   const TStretchFilter filter = TStretchFilter(state.range(0));
   TImageData tiles[4] = {}, mosaic{};
-  ReadFour(tiles);
+  bool ok = ReadFour(tiles);
   MakeMosaic(tiles, mosaic);
   for (auto _ : state) {
     TImageData work{};
     CloneImage(mosaic, work);
-    ScaleImage(work, TileSide, TileSide, filter);
+    ok = ScaleImage(work, TileSide, TileSide, filter) && IsTile(work) && ok;
     ReleaseImage(work);
   }
   for (TImageData& t : tiles) ReleaseImage(t);
   ReleaseImage(mosaic);
+  if (!ok) state.SkipWithError("the mosaic was not halved to a tile");
 }
 BENCHMARK(Halve)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 // The clone Halve makes before each halving, to subtract from it.
 void CloneMosaic(benchmark::State& state) {
   TImageData tiles[4] = {}, mosaic{};
-  ReadFour(tiles);
+  bool ok = ReadFour(tiles);
   MakeMosaic(tiles, mosaic);
   for (auto _ : state) {
     TImageData work{};
-    CloneImage(mosaic, work);
+    ok = CloneImage(mosaic, work) && work.Width == mosaic.Width && ok;
     ReleaseImage(work);
   }
+  if (!ok) state.SkipWithError("the mosaic was not cloned");
   for (TImageData& t : tiles) ReleaseImage(t);
   ReleaseImage(mosaic);
 }
@@ -176,10 +199,11 @@ BENCHMARK(CloneMosaic)->Unit(benchmark::kMicrosecond);
 
 void EncodeTile(benchmark::State& state) {
   TImageData tile{};
-  ReadImageFile(Tiles().Names[0], tile);
+  bool ok = Tiles().Ready && ReadImageFile(Tiles().Names[0], tile) && IsTile(tile);
   const std::string out = Tiles().Dir + "/out.jpg";
-  for (auto _ : state) WriteImageFile(out, tile);
+  for (auto _ : state) ok = WriteImageFile(out, tile) && ok;
   ReleaseImage(tile);
+  if (!ok || !WroteTile(out)) state.SkipWithError("the tile was not written");
 }
 BENCHMARK(EncodeTile)->Unit(benchmark::kMicrosecond);
 
