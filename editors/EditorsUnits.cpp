@@ -3,10 +3,12 @@
 #include "editors/cxCheckBox.h"
 #include "editors/cxDataStorage.h"
 #include "editors/cxDateUtils.h"
+#include "editors/cxDropDownEdit.h"
 #include "editors/cxEdit.h"
 #include "editors/cxEditPaintUtils.h"
 #include "editors/cxFormats.h"
 #include "editors/cxLabel.h"
+#include "editors/cxMaskEdit.h"
 #include "editors/cxRadioGroup.h"
 #include "editors/cxTextEdit.h"
 #include "editors/foundation/cxClasses.h"
@@ -39,6 +41,8 @@ const std::vector<rtl::TUnitEntry>& EditorsUnits() {
       {"cxDateUtils", nullptr, FinalizecxDateUtils},
       {"cxEdit", InitializecxEdit, FinalizecxEdit},
       {"cxTextEdit", InitializecxTextEdit, FinalizecxTextEdit},
+      {"cxMaskEdit", InitializecxMaskEdit, FinalizecxMaskEdit},
+      {"cxDropDownEdit", InitializecxDropDownEdit, FinalizecxDropDownEdit},
       {"cxLabel", InitializecxLabel, nullptr},
       {"cxCheckBox", InitializecxCheckBox, FinalizecxCheckBox},
       {"cxRadioGroup", InitializecxRadioGroup, nullptr},

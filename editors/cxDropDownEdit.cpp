@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "editors/cxEditUtils.h"
+#include "editors/cxSetterUtils.h"
 #include "editors/foundation/cxControls.h"
 #include "editors/foundation/dxThemeManager.h"
 #include "editors/foundation/dxUxTheme.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/Graphics.h"
 #include "platform/rtl/Scope.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/win/gdi/DrawFrame.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiRect.h"
@@ -20,8 +22,21 @@
 
 RTL_IMPLEMENT_CLASS(editors::TcxCustomEditPopupWindowViewInfo)
 RTL_IMPLEMENT_CLASS(editors::TcxCustomEditPopupWindow)
+RTL_IMPLEMENT_CLASS(editors::TcxCustomDropDownEditProperties)
+RTL_IMPLEMENT_CLASS(editors::TcxFilterDropDownEditHelper)
+RTL_IMPLEMENT_CLASS(editors::TcxPopupEditPopupWindowViewInfo)
+RTL_IMPLEMENT_CLASS(editors::TcxPopupEditPopupWindow)
+RTL_IMPLEMENT_CLASS(editors::TcxCustomPopupEditProperties)
+RTL_IMPLEMENT_CLASS(editors::TcxPopupEditProperties)
 
 namespace editors {
+
+CX_IMPLEMENT_EDIT_PROPERTIES(TcxCustomDropDownEditProperties, TcxEditStyle, TcxCustomTextEditViewData,
+                             TcxCustomTextEditViewInfo, TcxTextEditPropertiesValues)
+CX_IMPLEMENT_EDIT_PROPERTIES(TcxCustomPopupEditProperties, TcxEditStyle, TcxCustomTextEditViewData,
+                             TcxCustomTextEditViewInfo, TcxTextEditPropertiesValues)
+CX_IMPLEMENT_EDIT_PROPERTIES(TcxPopupEditProperties, TcxEditStyle, TcxCustomTextEditViewData,
+                             TcxCustomTextEditViewInfo, TcxTextEditPropertiesValues)
 
 using rtl::Integer;
 
@@ -635,5 +650,251 @@ void TcxCustomEditPopupWindow::Dispatch(win::TMessage& Message) {
       inherited::Dispatch(Message);
   }
 }
+
+// -------------------------------------------------------------- properties
+
+void TcxCustomDropDownEditProperties::Construct() {
+  inherited::Construct();
+  Buttons()->Add()->SetKind(bkDown);
+  FGlyphButtonIndex = GetGlyphButtonIndex();
+}
+
+void TcxCustomDropDownEditProperties::Assign(rtl::TPersistent* Source) {
+  auto* source = dynamic_cast<TcxCustomDropDownEditProperties*>(Source);
+  if (!source) {
+    inherited::Assign(Source);
+    return;
+  }
+  BeginUpdate();
+  rtl::TFinally done([&] { EndUpdate(true); });
+  inherited::Assign(Source);
+  if (TcxEditButton* button = source->GlyphButton()) SetButtonGlyph(button->HasGlyph() ? button->Glyph() : nullptr);
+  SetImmediateDropDown(source->ImmediateDropDown());
+  SetImmediatePopup(source->ImmediatePopup());
+  SetArrowPressedWhileDropped(source->ArrowPressedWhileDropped());
+  SetPopupAutoSize(source->PopupAutoSize());
+  SetPopupClientEdge(source->PopupClientEdge());
+  SetOpenDirection(source->OpenDirection());
+  SetPopupHeight(source->PopupHeight());
+  SetOpenAlignHorz(source->OpenAlignHorz());
+  SetPopupMinHeight(source->PopupMinHeight());
+  SetPopupMinWidth(source->PopupMinWidth());
+  SetPopupSizeable(source->PopupSizeable());
+  SetPopupSysPanelStyle(source->PopupSysPanelStyle());
+  SetOpenAlignVert(source->OpenAlignVert());
+  SetPopupWidth(source->PopupWidth());
+  SetPostPopupValueOnTab(source->PostPopupValueOnTab());
+  OnCloseQuery = source->OnCloseQuery;
+  OnCloseUp = source->OnCloseUp;
+  OnFinalizePopup = source->OnFinalizePopup;
+  OnInitPopup = source->OnInitPopup;
+  OnPopup = source->OnPopup;
+}
+
+TcxEditButton* TcxCustomDropDownEditProperties::GlyphButton() const {
+  return FGlyphButtonIndex >= 0 && FGlyphButtonIndex < Buttons()->Count() ? Buttons()->Items(FGlyphButtonIndex)
+                                                                           : nullptr;
+}
+
+gui::TBitmap* TcxCustomDropDownEditProperties::ButtonGlyph() {
+  TcxEditButton* button = GlyphButton();
+  return button ? button->Glyph() : nullptr;
+}
+
+void TcxCustomDropDownEditProperties::SetButtonGlyph(gui::TBitmap* Value) {
+  TcxEditButton* button = GlyphButton();
+  if (!button) return;
+  button->SetGlyph(Value);
+  UpdateGlyphKind(button);
+}
+
+// A usable glyph makes the button a glyph button; without one it goes back
+// to the arrow.
+void TcxCustomDropDownEditProperties::UpdateGlyphKind(TcxEditButton* AButton) {
+  if (AButton->HasGlyph() && IsGlyphUsable(AButton->Glyph()))
+    AButton->SetKind(bkGlyph);
+  else if (AButton->Kind() == bkGlyph)
+    AButton->SetKind(bkDown);
+}
+
+void TcxCustomDropDownEditProperties::Changed() {
+  if (FChanging) return;
+  {
+    FChanging = true;
+    rtl::TFinally done([&] { FChanging = false; });
+    const Integer index = GetGlyphButtonIndex();
+    if (index >= 0 && index < Buttons()->Count()) UpdateGlyphKind(Buttons()->Items(index));
+  }
+  inherited::Changed();
+}
+
+void TcxCustomDropDownEditProperties::SetArrowPressedWhileDropped(bool Value) {
+  if (StoreChanged(FArrowPressedWhileDropped, Value)) Changed();
+}
+
+void TcxCustomDropDownEditProperties::SetPopupClientEdge(bool Value) {
+  if (StoreChanged(FPopupClientEdge, Value)) Changed();
+}
+
+void TcxCustomDropDownEditProperties::SetPopupSizeable(bool Value) {
+  if (StoreChanged(FPopupSizeable, Value)) Changed();
+}
+
+void TcxCustomDropDownEditProperties::SetPopupSysPanelStyle(bool Value) {
+  if (StoreChanged(FPopupSysPanelStyle, Value)) Changed();
+}
+
+gui::TAlignment TcxCustomDropDownEditProperties::PopupAlignment() const {
+  switch (FOpenAlignHorz) {
+    case 1: return gui::taCenter;
+    case 2: return gui::taRightJustify;
+    default: return gui::taLeftJustify;
+  }
+}
+
+void TcxCustomDropDownEditProperties::SetPopupAlignment(gui::TAlignment Value) {
+  if (Value == PopupAlignment()) return;
+  FOpenAlignHorz = Value == gui::taCenter ? 1 : Value == gui::taRightJustify ? 2 : 0;
+  Changed();
+}
+
+// The popup's sizes change no look of the editor: no change is reported.
+void TcxCustomDropDownEditProperties::SetPopupHeight(Integer Value) {
+  FPopupHeight = std::max(Value, FPopupMinHeight);
+}
+
+void TcxCustomDropDownEditProperties::SetPopupMinHeight(Integer Value) {
+  FPopupMinHeight = std::max<Integer>(Value, 0);
+  SetPopupHeight(FPopupHeight);
+}
+
+void TcxCustomDropDownEditProperties::SetPopupWidth(Integer Value) {
+  Value = std::max<Integer>(Value, 0);
+  FPopupWidth = Value > 0 ? std::max(Value, FPopupMinWidth) : 0;
+}
+
+void TcxCustomDropDownEditProperties::SetPopupMinWidth(Integer Value) {
+  FPopupMinWidth = std::max<Integer>(Value, 0);
+  SetPopupWidth(FPopupWidth);
+}
+
+// -------------------------------------------------------------- popup edit
+
+void TcxPopupEditPopupWindowViewInfo::DrawPopupBorder(TcxCanvas* ACanvas, TRect& R) {
+  if (Themed || FrameStyle != epbsFrame3D) {
+    inherited::DrawPopupBorder(ACanvas, R);
+    return;
+  }
+  const auto shrink = [&R] { R = {R.left + 1, R.top + 1, R.right - 1, R.bottom - 1}; };
+  ACanvas->DrawBorderSides(R, gui::cl3DLight, gui::cl3DDkShadow);
+  shrink();
+  ACanvas->DrawBorderSides(R, gui::clBtnHighlight, gui::clBtnShadow);
+  shrink();
+  ACanvas->FrameSides(R, gui::clInactiveBorder);
+  shrink();
+  ACanvas->FrameSides(R, gui::clBtnFace);
+  shrink();
+}
+
+void TcxCustomPopupEditProperties::Construct() {
+  inherited::Construct();
+  SetPopupAutoSize(true);
+  SetPopupHeight(200);
+  SetPopupMinHeight(100);
+  SetPopupMinWidth(100);
+  SetPopupSizeable(true);
+  SetPopupWidth(250);
+}
+
+void TcxCustomPopupEditProperties::Assign(rtl::TPersistent* Source) {
+  auto* source = dynamic_cast<TcxCustomPopupEditProperties*>(Source);
+  if (!source) {
+    inherited::Assign(Source);
+    return;
+  }
+  {
+    BeginUpdate();
+    rtl::TFinally done([&] { EndUpdate(true); });
+    inherited::Assign(Source);
+  }
+  SetPopupControl(source->PopupControl());
+}
+
+void TcxCustomPopupEditProperties::SetPopupControl(gui::TControl* Value) {
+  if (Value == FPopupControl) return;
+  if (FPopupControl) FreeNotificator()->RemoveSender(FPopupControl);
+  FPopupControl = Value;
+  if (FPopupControl) FreeNotificator()->AddSender(FPopupControl);
+}
+
+void TcxCustomPopupEditProperties::FreeNotification(rtl::TComponent* AComponent) {
+  inherited::FreeNotification(AComponent);
+  if (AComponent == FPopupControl) FPopupControl = nullptr;
+}
+
+void TcxPopupEditProperties::Construct() {
+  inherited::Construct();
+  SetImmediateDropDown(true);
+  SetImmediatePopup(true);
+}
+
+// ---------------------------------------------------------------- start-up
+
+namespace {
+
+using PP = TcxPopupEditProperties;
+
+constexpr rtl::TPropInfo kPopupEditProps[] = {
+    rtl::Prop<&PP::Alignment, &PP::SetAlignment>("Alignment").StoredIf<&PP::IsAlignmentStored>(),
+    rtl::Prop<&PP::AssignedValues, &PP::SetAssignedValues>("AssignedValues"),
+    rtl::Prop<&PP::AutoSelect, &PP::SetAutoSelect>("AutoSelect", true),
+    rtl::Prop<&PP::BeepOnError, &PP::SetBeepOnError>("BeepOnError", false),
+    rtl::Prop<&PP::ButtonGlyph, &PP::SetButtonGlyph>("ButtonGlyph"),
+    rtl::Prop<&PP::CaseInsensitive, &PP::SetCaseInsensitive>("CaseInsensitive", true),
+    rtl::Prop<&PP::CharCase, &PP::SetCharCase>("CharCase", gui::ecNormal),
+    rtl::Prop<&PP::ClearKey, &PP::SetClearKey>("ClearKey", 0),
+    rtl::Prop<&PP::EchoMode, &PP::SetEchoMode>("EchoMode", eemNormal),
+    rtl::Prop<&PP::HideSelection, &PP::SetHideSelection>("HideSelection", true),
+    rtl::Prop<&PP::IgnoreMaskBlank, &PP::SetIgnoreMaskBlank>("IgnoreMaskBlank", false),
+    rtl::Prop<&PP::ImeMode, &PP::SetImeMode>("ImeMode", gui::imDontCare),
+    rtl::Prop<&PP::ImeName, &PP::SetImeName>("ImeName"),
+    rtl::Prop<&PP::ImmediateDropDown, &PP::SetImmediateDropDown>("ImmediateDropDown", true),
+    rtl::Prop<&PP::ImmediatePopup, &PP::SetImmediatePopup>("ImmediatePopup", true),
+    rtl::Prop<&PP::IncrementalSearch, &PP::SetIncrementalSearch>("IncrementalSearch", true),
+    rtl::Prop<&PP::LookupItems, &PP::SetLookupItems>("LookupItems"),
+    rtl::Prop<&PP::LookupItemsSorted, &PP::SetLookupItemsSorted>("LookupItemsSorted", false),
+    rtl::Prop<&PP::MaxLength, &PP::SetMaxLength>("MaxLength").StoredIf<&PP::IsMaxLengthStored>(),
+    rtl::Prop<&PP::MaskKind, &PP::SetMaskKind>("MaskKind", emkStandard),
+    rtl::Prop<&PP::EditMask, &PP::SetEditMask>("EditMask"),
+    rtl::Prop<&PP::OEMConvert, &PP::SetOEMConvert>("OEMConvert", false),
+    rtl::Prop<&PP::PasswordChar, &PP::SetPasswordChar>("PasswordChar", '\0'),
+    rtl::Prop<&PP::PopupAlignment, &PP::SetPopupAlignment>("PopupAlignment", gui::taLeftJustify),
+    rtl::Prop<&PP::PopupAutoSize, &PP::SetPopupAutoSize>("PopupAutoSize", true),
+    rtl::Prop<&PP::PopupClientEdge, &PP::SetPopupClientEdge>("PopupClientEdge", false),
+    rtl::Prop<&PP::PopupControl, &PP::SetPopupControl>("PopupControl"),
+    rtl::Prop<&PP::PopupHeight, &PP::SetPopupHeight>("PopupHeight", 200),
+    rtl::Prop<&PP::PopupMinHeight, &PP::SetPopupMinHeight>("PopupMinHeight", 100),
+    rtl::Prop<&PP::PopupMinWidth, &PP::SetPopupMinWidth>("PopupMinWidth", 100),
+    rtl::Prop<&PP::PopupSizeable, &PP::SetPopupSizeable>("PopupSizeable", true),
+    rtl::Prop<&PP::PopupSysPanelStyle, &PP::SetPopupSysPanelStyle>("PopupSysPanelStyle", false),
+    rtl::Prop<&PP::PopupWidth, &PP::SetPopupWidth>("PopupWidth", 250),
+    rtl::Prop<&PP::ReadOnly, &PP::SetReadOnly>("ReadOnly").StoredIf<&PP::IsReadOnlyStored>(),
+    rtl::Prop<&PP::UseLeftAlignmentOnEditing, &PP::SetUseLeftAlignmentOnEditing>("UseLeftAlignmentOnEditing")
+        .StoredIf<&PP::IsUseLeftAlignmentOnEditingStored>(),
+    rtl::Prop<&PP::ValidateOnEnter, &PP::SetValidateOnEnter>("ValidateOnEnter", true),
+    rtl::Prop<&PP::OnChange>("OnChange"),
+    rtl::Prop<&PP::OnCloseQuery>("OnCloseQuery"),
+    rtl::Prop<&PP::OnCloseUp>("OnCloseUp"),
+    rtl::Prop<&PP::OnEditValueChanged>("OnEditValueChanged"),
+    rtl::Prop<&PP::OnInitPopup>("OnInitPopup"),
+    rtl::Prop<&PP::OnPopup>("OnPopup"),
+    rtl::Prop<&PP::OnValidate>("OnValidate"),
+};
+
+}  // namespace
+
+void InitializecxDropDownEdit() { rtl::RegisterProperties(TcxPopupEditProperties::StaticClass(), kPopupEditProps); }
+
+void FinalizecxDropDownEdit() {}
 
 }  // namespace editors

@@ -7,9 +7,14 @@
 //
 // The popup asks its editor (its owner control) through
 // TcxEditPopupWindowOwner: the drop-down edit implements it.
+//
+// The drop-down edit properties describe the popup: its size and how the
+// user may change it, where it opens, what opens it, and the drop-down
+// button (one of the editor's buttons, drawn as a glyph when it has one).
 #pragma once
 
 #include "editors/cxEdit.h"
+#include "editors/cxMaskEdit.h"
 #include "editors/foundation/cxContainer.h"
 #include "editors/foundation/cxLookAndFeelPainters.h"
 #include "editors/foundation/cxLookAndFeels.h"
@@ -162,5 +167,180 @@ class TcxCustomEditPopupWindow : public TcxCustomPopupWindow {
 // The popup window's private message: a character typed in the editor for
 // the focused control in the popup.
 constexpr win::UINT CXM_SENDCHARTOFOCUSED = 0x806B;
+
+// A popup window class: makes a popup for its editor.
+using TcxCustomEditPopupWindowClass = TcxCustomEditPopupWindow* (*)(gui::TControl* AOwnerControl);
+template <class T>
+TcxCustomEditPopupWindow* cxMakeEditPopupWindow(gui::TControl* AOwnerControl) {
+  return rtl::Create<T>(AOwnerControl);
+}
+
+// The settings of the drop-down editors.
+class TcxCustomDropDownEditProperties : public TcxCustomMaskEditProperties {
+  RTL_DECLARE_CLASS(TcxCustomDropDownEditProperties, TcxCustomMaskEditProperties)
+  CX_DECLARE_EDIT_PROPERTIES()
+
+ public:
+  explicit TcxCustomDropDownEditProperties(rtl::TPersistent* AOwner) : TcxCustomMaskEditProperties(AOwner) {}
+  void Assign(rtl::TPersistent* Source) override;
+
+  // The drop-down button's glyph; nil when there is no such button.
+  gui::TBitmap* ButtonGlyph();
+  void SetButtonGlyph(gui::TBitmap* Value);
+  rtl::Integer GlyphButtonIndex() const { return FGlyphButtonIndex; }
+  bool ImmediateDropDown() const { return FImmediateDropDown; }
+  void SetImmediateDropDown(bool Value) { FImmediateDropDown = Value; }
+  bool ImmediatePopup() const { return FImmediatePopup; }
+  void SetImmediatePopup(bool Value) { FImmediatePopup = Value; }
+  bool ArrowPressedWhileDropped() const { return FArrowPressedWhileDropped; }
+  void SetArrowPressedWhileDropped(bool Value);
+  bool PopupAutoSize() const { return FPopupAutoSize; }
+  void SetPopupAutoSize(bool Value) { FPopupAutoSize = Value; }
+  bool PopupClientEdge() const { return FPopupClientEdge; }
+  void SetPopupClientEdge(bool Value);
+  // 0 beside the editor, 1 above or below it.
+  rtl::Byte OpenDirection() const { return FOpenDirection; }
+  void SetOpenDirection(rtl::Byte Value) { FOpenDirection = Value; }
+  // 0 left, 1 centre, 2 right.
+  rtl::Byte OpenAlignHorz() const { return FOpenAlignHorz; }
+  void SetOpenAlignHorz(rtl::Byte Value) { FOpenAlignHorz = Value; }
+  // 0 top, 1 centre, 2 bottom.
+  rtl::Byte OpenAlignVert() const { return FOpenAlignVert; }
+  void SetOpenAlignVert(rtl::Byte Value) { FOpenAlignVert = Value; }
+  // The published view of OpenAlignHorz.
+  gui::TAlignment PopupAlignment() const;
+  void SetPopupAlignment(gui::TAlignment Value);
+  // Never below PopupMinHeight.
+  rtl::Integer PopupHeight() const { return FPopupHeight; }
+  void SetPopupHeight(rtl::Integer Value);
+  rtl::Integer PopupMinHeight() const { return FPopupMinHeight; }
+  void SetPopupMinHeight(rtl::Integer Value);
+  rtl::Integer PopupMinWidth() const { return FPopupMinWidth; }
+  void SetPopupMinWidth(rtl::Integer Value);
+  bool PopupSizeable() const { return FPopupSizeable; }
+  void SetPopupSizeable(bool Value);
+  bool PopupSysPanelStyle() const { return FPopupSysPanelStyle; }
+  void SetPopupSysPanelStyle(bool Value);
+  // 0 means no preferred width; a positive width is never below
+  // PopupMinWidth.
+  rtl::Integer PopupWidth() const { return FPopupWidth; }
+  void SetPopupWidth(rtl::Integer Value);
+  bool PostPopupValueOnTab() const { return FPostPopupValueOnTab; }
+  void SetPostPopupValueOnTab(bool Value) { FPostPopupValueOnTab = Value; }
+
+  gui::TCloseQueryEvent OnCloseQuery;
+  rtl::TNotifyEvent OnCloseUp;
+  rtl::TNotifyEvent OnFinalizePopup;
+  rtl::TNotifyEvent OnInitPopup;
+  rtl::TNotifyEvent OnPopup;
+
+  // The drop-down button is drawn as a glyph exactly when its glyph is
+  // usable; then the change is reported.
+  void Changed() override;
+
+  // The properties' own, in their order.
+  // Whether the list of lookup items is what the popup shows.
+  virtual bool ListIsPopupContent() { return true; }
+  virtual rtl::Integer GetGlyphButtonIndex() { return 0; }
+  // A click into the text area opens the popup.
+  virtual bool DropsDownOnClick() { return false; }
+  // The value is posted after the popup closed, for every reason, rather
+  // than while it closes for the accepting ones.
+  virtual bool PostsAfterClose() { return false; }
+  virtual TcxCustomEditPopupWindowClass GetPopupWindowClass() {
+    return &cxMakeEditPopupWindow<TcxCustomEditPopupWindow>;
+  }
+  virtual bool FitsPopupToWorkArea() { return true; }
+  virtual bool PopupTakesFocus() { return false; }
+
+ protected:
+  void Construct() override;
+
+ private:
+  TcxEditButton* GlyphButton() const;
+  void UpdateGlyphKind(TcxEditButton* AButton);
+
+  rtl::Integer FGlyphButtonIndex = 0;
+  bool FImmediateDropDown = true;
+  bool FImmediatePopup = false;
+  bool FChanging = false;
+  bool FArrowPressedWhileDropped = false;
+  bool FPopupAutoSize = true;
+  bool FPopupClientEdge = false;
+  rtl::Byte FOpenDirection = 1;
+  rtl::Integer FPopupHeight = 0;
+  rtl::Byte FOpenAlignHorz = 0;
+  rtl::Integer FPopupMinHeight = 0;
+  rtl::Integer FPopupMinWidth = 0;
+  bool FPopupSizeable = false;
+  bool FPopupSysPanelStyle = false;
+  rtl::Byte FOpenAlignVert = 2;
+  rtl::Integer FPopupWidth = 0;
+  bool FPostPopupValueOnTab = false;
+};
+
+// The filter helper of the drop-down family: its editors keep their
+// buttons.
+class TcxFilterDropDownEditHelper : public TcxFilterMaskEditHelper {
+  RTL_DECLARE_CLASS(TcxFilterDropDownEditHelper, TcxFilterMaskEditHelper)
+ public:
+  bool HasButtons() const override { return true; }
+};
+
+// The popup edit's popup: its frame is drawn a little differently.
+class TcxPopupEditPopupWindowViewInfo : public TcxCustomEditPopupWindowViewInfo {
+  RTL_DECLARE_CLASS(TcxPopupEditPopupWindowViewInfo, TcxCustomEditPopupWindowViewInfo)
+ public:
+  void DrawPopupBorder(TcxCanvas* ACanvas, TRect& R) override;
+};
+
+class TcxPopupEditPopupWindow : public TcxCustomEditPopupWindow {
+  RTL_DECLARE_CLASS(TcxPopupEditPopupWindow, TcxCustomEditPopupWindow)
+ public:
+  explicit TcxPopupEditPopupWindow(gui::TControl* AOwnerControl) : TcxCustomEditPopupWindow(AOwnerControl) {}
+  TcxContainerViewInfoClass ViewInfoClass() override { return &cxMakeViewInfo<TcxPopupEditPopupWindowViewInfo>; }
+};
+
+// The settings of the popup edit: the control its popup shows, not owned
+// and forgotten when it is freed.
+class TcxCustomPopupEditProperties : public TcxCustomDropDownEditProperties {
+  RTL_DECLARE_CLASS(TcxCustomPopupEditProperties, TcxCustomDropDownEditProperties)
+  CX_DECLARE_EDIT_PROPERTIES()
+
+ public:
+  explicit TcxCustomPopupEditProperties(rtl::TPersistent* AOwner) : TcxCustomDropDownEditProperties(AOwner) {}
+  void Assign(rtl::TPersistent* Source) override;
+
+  gui::TControl* PopupControl() const { return FPopupControl; }
+  void SetPopupControl(gui::TControl* Value);
+
+  void FreeNotification(rtl::TComponent* AComponent) override;
+  bool ListIsPopupContent() override { return false; }
+  TcxCustomEditPopupWindowClass GetPopupWindowClass() override {
+    return &cxMakeEditPopupWindow<TcxPopupEditPopupWindow>;
+  }
+  bool PopupTakesFocus() override { return true; }
+
+ protected:
+  void Construct() override;
+
+ private:
+  gui::TControl* FPopupControl = nullptr;
+};
+
+// The published popup edit properties.
+class TcxPopupEditProperties : public TcxCustomPopupEditProperties {
+  RTL_DECLARE_CLASS(TcxPopupEditProperties, TcxCustomPopupEditProperties)
+  CX_DECLARE_EDIT_PROPERTIES()
+
+ public:
+  using TcxCustomPopupEditProperties::TcxCustomPopupEditProperties;
+
+ protected:
+  void Construct() override;
+};
+
+void InitializecxDropDownEdit();
+void FinalizecxDropDownEdit();
 
 }  // namespace editors

@@ -3,20 +3,36 @@
 #include <algorithm>
 
 #include "editors/cxRegExpr.h"
+#include "editors/cxSetterUtils.h"
 #include "editors/cxStandardMask.h"
 #include "platform/rtl/Beep.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/win/user/Input.h"
 
 RTL_IMPLEMENT_CLASS(editors::TcxMaskEditCustomMode)
 RTL_IMPLEMENT_CLASS(editors::TcxMaskEditStandardMode)
 RTL_IMPLEMENT_CLASS(editors::TcxMaskEditRegExprMode)
 RTL_IMPLEMENT_CLASS(editors::TcxMaskEditRegExprExMode)
+RTL_IMPLEMENT_CLASS(editors::TcxCustomMaskEditProperties)
+RTL_IMPLEMENT_CLASS(editors::TcxMaskEditProperties)
+RTL_IMPLEMENT_CLASS(editors::TcxFilterMaskEditHelper)
 
 namespace editors {
 
+CX_IMPLEMENT_EDIT_PROPERTIES(TcxCustomMaskEditProperties, TcxEditStyle, TcxCustomTextEditViewData,
+                             TcxCustomTextEditViewInfo, TcxTextEditPropertiesValues)
+CX_IMPLEMENT_EDIT_PROPERTIES(TcxMaskEditProperties, TcxEditStyle, TcxCustomTextEditViewData,
+                             TcxCustomTextEditViewInfo, TcxTextEditPropertiesValues)
+
 using rtl::Integer;
+
+const rtl::TTypeInfo* TypeInfoOf(TcxEditMaskKind) {
+  static constexpr const char* kNames[] = {"emkStandard", "emkRegExpr", "emkRegExprEx"};
+  static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TcxEditMaskKind", kNames);
+  return &kInfo;
+}
 
 bool IsMaskBlank(const std::string& Mask) {
   return std::all_of(Mask.begin(), Mask.end(), [](char c) {
@@ -913,6 +929,245 @@ bool TcxMaskEditRegExprExMode::KeyRight() {
     Edit()->SendOwnKey(win::VK_RIGHT);
   }
   return true;
+}
+
+// -------------------------------------------------------------- properties
+
+namespace {
+
+const char* const kInvalidEditValue = "The edit value is invalid";
+
+}  // namespace
+
+void TcxCustomMaskEditProperties::Construct() {
+  inherited::Construct();
+  SetValidateOnEnter(true);
+}
+
+void TcxCustomMaskEditProperties::Destruct() {
+  FreeDisplayMode();
+  inherited::Destruct();
+}
+
+void TcxCustomMaskEditProperties::Assign(rtl::TPersistent* Source) {
+  auto* source = dynamic_cast<TcxCustomMaskEditProperties*>(Source);
+  if (!source) {
+    inherited::Assign(Source);
+    return;
+  }
+  BeginUpdate();
+  rtl::TFinally done([&] { EndUpdate(true); });
+  inherited::Assign(Source);
+  SetMaskKind(source->MaskKind());
+  SetEditMask(source->EditMask());
+  SetCaseInsensitive(source->CaseInsensitive());
+  SetIgnoreMaskBlank(source->IgnoreMaskBlank());
+  SetAlwaysShowBlanksAndLiterals(source->AlwaysShowBlanksAndLiterals());
+}
+
+std::string TcxCustomMaskEditProperties::EditMask() {
+  if (FMaskKind == emkStandard && IsMaskBlank(FEditMask)) {
+    IcxEditDefaultValuesProvider* provider = DefaultValuesProvider();
+    return provider ? provider->EditMaskDefault() : std::string();
+  }
+  return FEditMask;
+}
+
+void TcxCustomMaskEditProperties::SetEditMask(const std::string& Value) {
+  if (Value == EditMask()) {
+    FEditMask = Value;
+    return;
+  }
+  // A mode of the kind compiles the mask before it is taken.
+  TcxMaskEditCustomMode* check = ModeClass(FMaskKind)(nullptr, this);
+  {
+    rtl::TFinally freeCheck([check] { check->Free(); });
+    check->ApplyEditMask(Value);
+  }
+  FEditMask = Value;
+  Changed();
+}
+
+void TcxCustomMaskEditProperties::SetMaskKind(TcxEditMaskKind Value) {
+  if (StoreChanged(FMaskKind, Value)) Changed();
+}
+
+void TcxCustomMaskEditProperties::SetAlwaysShowBlanksAndLiterals(bool Value) {
+  if (StoreChanged(FAlwaysShowBlanksAndLiterals, Value)) Changed();
+}
+
+void TcxCustomMaskEditProperties::SetIgnoreMaskBlank(bool Value) {
+  if (StoreChanged(FIgnoreMaskBlank, Value)) Changed();
+}
+
+// A text shown in one case is matched regardless of case.
+void TcxCustomMaskEditProperties::SetCaseInsensitive(bool Value) {
+  FCaseInsensitive = CharCase() != gui::ecNormal || Value;
+  Changed();
+}
+
+void TcxCustomMaskEditProperties::SetCharCase(gui::TEditCharCase Value) {
+  if (Value != gui::ecNormal) FCaseInsensitive = true;
+  inherited::SetCharCase(Value);
+}
+
+TcxMaskEditModeClass TcxCustomMaskEditProperties::ModeClass(TcxEditMaskKind AKind) {
+  switch (AKind) {
+    case emkStandard: return &cxMakeMaskEditMode<TcxMaskEditStandardMode>;
+    case emkRegExpr: return &cxMakeMaskEditMode<TcxMaskEditRegExprMode>;
+    default: return &cxMakeMaskEditMode<TcxMaskEditRegExprExMode>;
+  }
+}
+
+void TcxCustomMaskEditProperties::FreeDisplayMode() {
+  if (FDisplayMode) FDisplayMode->Free();
+  FDisplayMode = nullptr;
+  FDisplayModeClass = nullptr;
+}
+
+TcxMaskEditCustomMode* TcxCustomMaskEditProperties::DisplayMode() {
+  const TcxMaskEditModeClass modeClass = ModeClass(FMaskKind);
+  const std::string mask = EditMask();
+  if (FDisplayMode && (FDisplayModeClass != modeClass || FDisplayMode->EditMask() != mask)) FreeDisplayMode();
+  if (!FDisplayMode) {
+    TcxMaskEditCustomMode* mode = modeClass(nullptr, this);
+    rtl::TFinally freeOnError([&] {
+      if (mode != FDisplayMode) mode->Free();
+    });
+    mode->ApplyEditMask(mask);
+    FDisplayMode = mode;
+    FDisplayModeClass = modeClass;
+  }
+  return FDisplayMode;
+}
+
+void TcxCustomMaskEditProperties::Changed() {
+  FreeDisplayMode();
+  inherited::Changed();
+}
+
+Integer TcxCustomMaskEditProperties::GetDisplayFormatOptions() {
+  return IsMasked() ? 0 : inherited::GetDisplayFormatOptions();
+}
+
+bool TcxCustomMaskEditProperties::UsesLookupData() { return !IsMasked() && inherited::UsesLookupData(); }
+
+// A masked text is the mask's business, not the lookup list's.
+bool TcxCustomMaskEditProperties::IsTextAllowed(rtl::Variant& AValue) {
+  return IsMasked() || inherited::IsTextAllowed(AValue);
+}
+
+// A mask fixes the length itself: MaxLength stays 0 while one is set.
+void TcxCustomMaskEditProperties::MaxLengthChanged() {
+  if (FResettingMaxLength) return;
+  if (!IsMasked()) {
+    inherited::MaxLengthChanged();
+    return;
+  }
+  if (MaxLength() == 0) return;
+  FResettingMaxLength = true;
+  BeginUpdate();
+  rtl::TFinally done([&] {
+    EndUpdate(false);
+    FResettingMaxLength = false;
+  });
+  SetMaxLength(0);
+}
+
+void TcxCustomMaskEditProperties::PrepareDisplayValue(const rtl::Variant& AEditValue, rtl::Variant& ADisplayValue,
+                                                      bool AEditFocused) {
+  IcxEditDefaultValuesProvider* provider = DefaultValuesProvider();
+  if (!IsMasked() || (!AEditFocused && provider && provider->HasDisplayFormat(false))) {
+    inherited::PrepareDisplayValue(AEditValue, ADisplayValue, AEditFocused);
+    return;
+  }
+  const std::string text = rtl::VarToStr(AEditValue);
+  TcxMaskEditCustomMode* mode = DisplayMode();
+  const bool full = AEditFocused || !mode->Is<TcxMaskEditStandardMode>() || FAlwaysShowBlanksAndLiterals;
+  ADisplayValue = rtl::Variant(full ? mode->FormatText(text, false) : mode->DisplayText(text, false));
+}
+
+TcxMaskEditCustomMode* TcxCustomMaskEditProperties::CompletenessMode(TcxCustomEdit*) { return DisplayMode(); }
+
+void TcxCustomMaskEditProperties::ValidateDisplayValue(rtl::Variant& ADisplayValue, std::string& AErrorText,
+                                                       bool& AError, TcxCustomEdit* AEdit) {
+  if (!AError && IsMasked() && !CompletenessMode(AEdit)->IsValueComplete(rtl::VarToStr(ADisplayValue))) {
+    AError = true;
+    AErrorText = cxGetResourceString(kInvalidEditValue);
+  }
+  inherited::ValidateDisplayValue(ADisplayValue, AErrorText, AError, AEdit);
+}
+
+// ------------------------------------------------------------ filter helper
+
+Integer TcxFilterMaskEditHelper::GetSupportedOperators(TcxCustomEditProperties* AProperties,
+                                                       TcxValueTypeClass AValueTypeClass, bool AExtended) const {
+  Integer operators = inherited::GetSupportedOperators(AProperties, AValueTypeClass, AExtended);
+  // A pattern over a masked text would match the mask's blanks and literals.
+  auto* mask = dynamic_cast<TcxCustomMaskEditProperties*>(AProperties);
+  if (mask && mask->IsMasked()) operators &= ~((1 << 7) | (1 << 8));
+  return operators;
+}
+
+void TcxFilterMaskEditHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
+                                                   TcxCustomEditProperties* AEditProperties, bool AHasButtons) const {
+  inherited::InitializeProperties(AProperties, AEditProperties, AHasButtons);
+  auto* mask = dynamic_cast<TcxCustomMaskEditProperties*>(AProperties);
+  if (!mask) return;
+  if (mask->MaskKind() == emkRegExpr) mask->SetMaskKind(emkRegExprEx);
+  mask->SetAutoSelect(!mask->IsMasked());
+}
+
+// ---------------------------------------------------------------- start-up
+
+namespace {
+
+using MP = TcxMaskEditProperties;
+
+constexpr rtl::TPropInfo kMaskEditProps[] = {
+    rtl::Prop<&MP::AlwaysShowBlanksAndLiterals, &MP::SetAlwaysShowBlanksAndLiterals>("AlwaysShowBlanksAndLiterals",
+                                                                                      false),
+    rtl::Prop<&MP::CaseInsensitive, &MP::SetCaseInsensitive>("CaseInsensitive", true),
+    rtl::Prop<&MP::IgnoreMaskBlank, &MP::SetIgnoreMaskBlank>("IgnoreMaskBlank", false),
+    rtl::Prop<&MP::MaskKind, &MP::SetMaskKind>("MaskKind", emkStandard),
+    rtl::Prop<&MP::EditMask, &MP::SetEditMask>("EditMask"),
+    rtl::Prop<&MP::Alignment, &MP::SetAlignment>("Alignment").StoredIf<&MP::IsAlignmentStored>(),
+    rtl::Prop<&MP::AssignedValues, &MP::SetAssignedValues>("AssignedValues"),
+    rtl::Prop<&MP::AutoSelect, &MP::SetAutoSelect>("AutoSelect", true),
+    rtl::Prop<&MP::BeepOnError, &MP::SetBeepOnError>("BeepOnError", false),
+    rtl::Prop<&MP::CharCase, &MP::SetCharCase>("CharCase", gui::ecNormal),
+    rtl::Prop<&MP::ClearKey, &MP::SetClearKey>("ClearKey", 0),
+    rtl::Prop<&MP::EchoMode, &MP::SetEchoMode>("EchoMode", eemNormal),
+    rtl::Prop<&MP::HideSelection, &MP::SetHideSelection>("HideSelection", true),
+    rtl::Prop<&MP::ImeMode, &MP::SetImeMode>("ImeMode", gui::imDontCare),
+    rtl::Prop<&MP::ImeName, &MP::SetImeName>("ImeName"),
+    rtl::Prop<&MP::IncrementalSearch, &MP::SetIncrementalSearch>("IncrementalSearch", true),
+    rtl::Prop<&MP::LookupItems, &MP::SetLookupItems>("LookupItems"),
+    rtl::Prop<&MP::LookupItemsSorted, &MP::SetLookupItemsSorted>("LookupItemsSorted", false),
+    rtl::Prop<&MP::MaxLength, &MP::SetMaxLength>("MaxLength").StoredIf<&MP::IsMaxLengthStored>(),
+    rtl::Prop<&MP::OEMConvert, &MP::SetOEMConvert>("OEMConvert", false),
+    rtl::Prop<&MP::PasswordChar, &MP::SetPasswordChar>("PasswordChar", '\0'),
+    rtl::Prop<&MP::ReadOnly, &MP::SetReadOnly>("ReadOnly").StoredIf<&MP::IsReadOnlyStored>(),
+    rtl::Prop<&MP::UseLeftAlignmentOnEditing, &MP::SetUseLeftAlignmentOnEditing>("UseLeftAlignmentOnEditing")
+        .StoredIf<&MP::IsUseLeftAlignmentOnEditingStored>(),
+    rtl::Prop<&MP::ValidateOnEnter, &MP::SetValidateOnEnter>("ValidateOnEnter", true),
+    rtl::Prop<&MP::OnChange>("OnChange"),
+    rtl::Prop<&MP::OnEditValueChanged>("OnEditValueChanged"),
+    rtl::Prop<&MP::OnNewLookupDisplayText>("OnNewLookupDisplayText"),
+    rtl::Prop<&MP::OnValidate>("OnValidate"),
+};
+
+}  // namespace
+
+void InitializecxMaskEdit() {
+  rtl::RegisterProperties(TcxMaskEditProperties::StaticClass(), kMaskEditProps);
+  FilterEditsController()->Register(TcxMaskEditProperties::StaticPropertiesClass(),
+                                    cxFilterEditHelper<TcxFilterMaskEditHelper>());
+}
+
+void FinalizecxMaskEdit() {
+  FilterEditsController()->Unregister(TcxMaskEditProperties::StaticPropertiesClass(),
+                                      cxFilterEditHelper<TcxFilterMaskEditHelper>());
 }
 
 }  // namespace editors

@@ -13,11 +13,16 @@
 // settings through TcxMaskEditModeProperties: the mask edit implements the
 // first and its properties the second; a mode made by the properties alone
 // (to format values for display) has no edit.
+//
+// The mask edit properties hold the mask, its kind and how it is applied;
+// they check a mask when it is set and format values through a mode of
+// their own.
 #pragma once
 
 #include <string>
 
 #include "editors/cxEdit.h"
+#include "editors/cxTextEdit.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/SysTypes.h"
@@ -304,5 +309,106 @@ class TcxMaskEditRegExprExMode : public TcxMaskEditRegExprMode {
   rtl::Integer FRemovedCount = 0;
   std::string FPrefixLiterals;
 };
+
+// A mode class: makes a mode of its class for an edit, or without one for
+// the properties alone.
+using TcxMaskEditModeClass = TcxMaskEditCustomMode* (*)(TcxMaskEditModeHost* AEdit,
+                                                        TcxMaskEditModeProperties* AProperties);
+template <class T>
+TcxMaskEditCustomMode* cxMakeMaskEditMode(TcxMaskEditModeHost* AEdit, TcxMaskEditModeProperties* AProperties) {
+  return rtl::Create<T>(AEdit, AProperties);
+}
+
+// The settings of the masked editors.
+class TcxCustomMaskEditProperties : public TcxCustomTextEditProperties, public TcxMaskEditModeProperties {
+  RTL_DECLARE_CLASS(TcxCustomMaskEditProperties, TcxCustomTextEditProperties)
+  CX_DECLARE_EDIT_PROPERTIES()
+
+ public:
+  explicit TcxCustomMaskEditProperties(rtl::TPersistent* AOwner) : TcxCustomTextEditProperties(AOwner) {}
+  void Assign(rtl::TPersistent* Source) override;
+
+  bool AlwaysShowBlanksAndLiterals() const { return FAlwaysShowBlanksAndLiterals; }
+  void SetAlwaysShowBlanksAndLiterals(bool Value);
+  void SetCaseInsensitive(bool Value);
+  // The stored mask; for a standard mask left blank, the data source's.
+  std::string EditMask();
+  // Checks the mask against the kind first: a regular expression that does
+  // not compile raises EcxMaskEditError and the old mask stays.
+  void SetEditMask(const std::string& Value);
+  void SetIgnoreMaskBlank(bool Value);
+  TcxEditMaskKind MaskKind() const { return FMaskKind; }
+  void SetMaskKind(TcxEditMaskKind Value);
+  void SetCharCase(gui::TEditCharCase Value) override;
+  // The effective mask is not blank.
+  bool IsMasked() { return !IsMaskBlank(EditMask()); }
+  // Stores a mask as it is, unchecked and unreported (the edit, when the
+  // kind changes under it).
+  void StoreEditMaskQuietly(const std::string& Value) { FEditMask = Value; }
+
+  // TcxMaskEditModeProperties
+  bool BeepOnError() const override { return TcxCustomEditProperties::BeepOnError(); }
+  gui::TEditCharCase CharCase() const override { return TcxCustomTextEditProperties::CharCase(); }
+  bool CaseInsensitive() const override { return FCaseInsensitive; }
+  bool IgnoreMaskBlank() const override { return FIgnoreMaskBlank; }
+
+  // The properties' own.
+  virtual TcxMaskEditModeClass ModeClass(TcxEditMaskKind AKind);
+
+  void Changed() override;
+  rtl::Integer GetDisplayFormatOptions() override;
+  bool UsesLookupData() override;
+  bool IsTextAllowed(rtl::Variant& AValue) override;
+  void MaxLengthChanged() override;
+  void PrepareDisplayValue(const rtl::Variant& AEditValue, rtl::Variant& ADisplayValue, bool AEditFocused) override;
+  void ValidateDisplayValue(rtl::Variant& ADisplayValue, std::string& AErrorText, bool& AError,
+                            TcxCustomEdit* AEdit) override;
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+  // The mode that tells whether a text is complete: the edit's when it is
+  // a mask edit, else the properties' own.
+  virtual TcxMaskEditCustomMode* CompletenessMode(TcxCustomEdit* AEdit);
+
+ private:
+  // The properties' own mode, made for the current kind and mask.
+  TcxMaskEditCustomMode* DisplayMode();
+  void FreeDisplayMode();
+
+  bool FAlwaysShowBlanksAndLiterals = false;
+  bool FCaseInsensitive = true;
+  std::string FEditMask;
+  bool FIgnoreMaskBlank = false;
+  TcxEditMaskKind FMaskKind = emkStandard;
+  TcxMaskEditCustomMode* FDisplayMode = nullptr;
+  TcxMaskEditModeClass FDisplayModeClass = nullptr;
+  bool FResettingMaxLength = false;
+};
+
+// The published mask edit properties.
+class TcxMaskEditProperties : public TcxCustomMaskEditProperties {
+  RTL_DECLARE_CLASS(TcxMaskEditProperties, TcxCustomMaskEditProperties)
+  CX_DECLARE_EDIT_PROPERTIES()
+
+ public:
+  using TcxCustomMaskEditProperties::TcxCustomMaskEditProperties;
+};
+
+// Sets a mask edit up for entering a filter value: the pattern operators
+// only for unmasked text, the extended kind for a regular expression.
+class TcxFilterMaskEditHelper : public TcxFilterTextEditHelper {
+  RTL_DECLARE_CLASS(TcxFilterMaskEditHelper, TcxFilterTextEditHelper)
+ public:
+  rtl::Integer GetSupportedOperators(TcxCustomEditProperties* AProperties, TcxValueTypeClass AValueTypeClass,
+                                     bool AExtended) const override;
+  void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
+                            bool AHasButtons) const override;
+};
+
+const rtl::TTypeInfo* TypeInfoOf(TcxEditMaskKind);
+
+void InitializecxMaskEdit();
+void FinalizecxMaskEdit();
 
 }  // namespace editors

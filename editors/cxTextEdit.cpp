@@ -53,7 +53,11 @@ TcxCustomTextEditProperties* TcxTextEditPropertiesValues::TextOwner() const {
 void TcxTextEditPropertiesValues::SetFlag(bool& Flag, bool Value) {
   if (Flag == Value) return;
   Flag = Value;
-  if (Properties()) Properties()->Changed();
+  // MaxLength's flag tells its own notification, which a mask may veto.
+  if (TcxCustomTextEditProperties* owner = TextOwner(); owner && &Flag == &FMaxLength)
+    owner->MaxLengthChanged();
+  else if (Properties())
+    Properties()->Changed();
 }
 
 void TcxTextEditPropertiesValues::RestoreDefaults() {
