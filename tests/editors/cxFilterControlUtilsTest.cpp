@@ -41,20 +41,27 @@ TEST_F(FilterControlUtilsTest, PairsAreKeptUnderTheParentClassAndTheLastOneTakes
   TcxFilterEditsController* controller = FilterEditsController();
   EXPECT_EQ(FilterEditsController(), controller);
   TcxCustomFilterEditHelperClass helper = cxFilterEditHelper<TFilterHelper>();
+  // The library's editors register theirs at start-up.
+  const rtl::Integer registered = controller->Count();
   controller->Register(TDerivedFilterProperties::StaticPropertiesClass(), helper);
-  ASSERT_EQ(controller->Count(), 1);
-  EXPECT_EQ(controller->Items(0)->SourceClass, &TFilterProperties::StaticClass());
-  EXPECT_EQ(controller->Items(0)->MappedClass, &TFilterHelper::StaticClass());
+  ASSERT_EQ(controller->Count(), registered + 1);
+  TcxRegisteredClassListItemData* pair = nullptr;
+  for (rtl::Integer i = 0; i < controller->Count(); ++i)
+    if (controller->Items(i)->MappedClass == &TFilterHelper::StaticClass()) pair = controller->Items(i);
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(pair->SourceClass, &TFilterProperties::StaticClass());
   // Found for the parent class and everything below it.
   EXPECT_EQ(controller->FindHelper(TFilterProperties::StaticPropertiesClass()), helper);
   EXPECT_EQ(controller->FindHelper(TDerivedFilterProperties::StaticPropertiesClass()), helper);
   EXPECT_EQ(controller->FindHelper(TcxCustomEditProperties::StaticPropertiesClass()), nullptr);
   controller->Unregister(TDerivedFilterProperties::StaticPropertiesClass(), helper);
-  TcxFilterEditsController* fresh = FilterEditsController();
-  EXPECT_EQ(fresh->Count(), 0);
-  // A pair in and out again takes the fresh one too.
-  fresh->Register(TFilterProperties::StaticPropertiesClass(), helper);
-  fresh->Unregister(TFilterProperties::StaticPropertiesClass(), helper);
+  TcxFilterEditsController* after = FilterEditsController();
+  EXPECT_EQ(after->Count(), registered);
+  // Without the library's pairs the last one out takes the controller: a
+  // pair in and out again goes to a fresh one.
+  after->Register(TFilterProperties::StaticPropertiesClass(), helper);
+  after->Unregister(TFilterProperties::StaticPropertiesClass(), helper);
+  EXPECT_EQ(FilterEditsController()->Count(), registered);
 }
 
 TEST_F(FilterControlUtilsTest, OperatorSetsByValueType) {
