@@ -186,7 +186,12 @@ void PaintEditCheck(TcxCanvas* ACanvas, const TRect& ACheckRect, TcxCheckBoxStat
 
 gui::TBitmap* CheckTickMask() { return gCheckTickMask; }
 
+// The editor's classes and registrations (cxCheckBox_Control.cpp).
+void InitializecxCheckBoxControl();
+void FinalizecxCheckBoxControl();
+
 void InitializecxCheckBox() {
+  InitializecxCheckBoxControl();
   const win::SIZE size = CheckBoxSizeOfSystem();
   gCheckTickMask = rtl::Create<gui::TBitmap>();
   gCheckTickMask->SetSize(size.cx, size.cy);
@@ -205,6 +210,9 @@ void InitializecxCheckBox() {
   win::DeleteObject(sheet);
 }
 
-void FinalizecxCheckBox() { rtl::FreeAndNil(gCheckTickMask); }
+void FinalizecxCheckBox() {
+  FinalizecxCheckBoxControl();
+  rtl::FreeAndNil(gCheckTickMask);
+}
 
 }  // namespace editors

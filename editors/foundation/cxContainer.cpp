@@ -526,11 +526,13 @@ void TcxContainer::CreateParams(gui::TCreateParams& Params) {
 // The window is made without its caption, which then goes straight to the
 // default window procedure.
 void TcxContainer::CreateWindowHandle(const gui::TCreateParams& Params) {
+  // Read before the window exists: afterwards the text is the new window's,
+  // still empty.
+  const std::string text = Text();
   gui::TCreateParams params = Params;
   params.Caption.clear();
   inherited::CreateWindowHandle(params);
   if (!HandleAllocated()) return;
-  const std::string text = Text();
   win::DefWindowProcA(Handle(), win::WM_SETTEXT, 0, reinterpret_cast<win::LPARAM>(text.c_str()));
 }
 
