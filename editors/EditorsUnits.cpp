@@ -7,6 +7,7 @@
 #include "editors/cxEdit.h"
 #include "editors/cxEditPaintUtils.h"
 #include "editors/cxFormats.h"
+#include "editors/cxGroupBox.h"
 #include "editors/cxLabel.h"
 #include "editors/cxMaskEdit.h"
 #include "editors/cxRadioGroup.h"
@@ -45,6 +46,7 @@ const std::vector<rtl::TUnitEntry>& EditorsUnits() {
       {"cxDropDownEdit", InitializecxDropDownEdit, FinalizecxDropDownEdit},
       {"cxLabel", InitializecxLabel, nullptr},
       {"cxCheckBox", InitializecxCheckBox, FinalizecxCheckBox},
+      {"cxGroupBox", InitializecxGroupBox, nullptr},
       {"cxRadioGroup", InitializecxRadioGroup, nullptr},
   };
   return units;

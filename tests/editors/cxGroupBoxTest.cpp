@@ -1,0 +1,370 @@
+// The group box on the headless display: the frame and caption of the top
+// left place with the caption's height, the 13 caption places, side
+// captions turned and without prefixes, the centred caption inside an
+// unbroken frame, no shadow at the bottom or right, the accelerator
+// focusing the first child; then the button group: balanced columns, row
+// heights, children made and freed with the items, no items laying out
+// nothing, and the arrow keys.
+#include <gtest/gtest.h>
+
+#include "editors/cxGroupBox.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/Window.h"
+#include "tests/editors/foundation/FoundationTestSupport.h"
+
+namespace grouptest {
+
+using namespace editors;
+
+class TTestGroupBox : public TcxCustomGroupBox {
+  RTL_DECLARE_CLASS(TTestGroupBox, TcxCustomGroupBox)
+ public:
+  using TcxCustomGroupBox::TcxCustomGroupBox;
+};
+
+// A child of an item: a focusable control that joins the group's list.
+class TItemControl : public fwtest::TTestControl {
+  RTL_DECLARE_CLASS(TItemControl, fwtest::TTestControl)
+ public:
+  using fwtest::TTestControl::TTestControl;
+  TcxCustomButtonGroup* Group = nullptr;
+
+ protected:
+  void Destruct() override {
+    if (Group) Group->RemoveButton(this);
+    inherited::Destruct();
+  }
+};
+
+class TTestButtonGroup : public TcxCustomButtonGroup {
+  RTL_DECLARE_CLASS(TTestButtonGroup, TcxCustomButtonGroup)
+ public:
+  using TcxCustomButtonGroup::TcxCustomButtonGroup;
+  gui::TWinControl* CreateButton() override {
+    auto* c = rtl::Create<TItemControl>(this);
+    c->Group = this;
+    AddButton(c);
+    return c;
+  }
+};
+
+}  // namespace grouptest
+
+RTL_IMPLEMENT_CLASS(grouptest::TTestGroupBox)
+RTL_IMPLEMENT_CLASS(grouptest::TItemControl)
+RTL_IMPLEMENT_CLASS(grouptest::TTestButtonGroup)
+
+namespace {
+
+using namespace editors;
+using grouptest::TTestButtonGroup;
+using grouptest::TTestGroupBox;
+
+class GroupBoxTest : public fdtest::DistinctColoursTest {
+ protected:
+  void SetUp() override {
+    DistinctColoursTest::SetUp();
+    Form = NewForm("GroupForm", {100, 100, 500, 400});
+    Box = rtl::Create<TTestGroupBox>(Form);
+    Box->SetName("Box");
+    Box->SetCaption("&Output");
+    Box->SetBounds(10, 10, 200, 120);
+    Box->Style()->SetBorderStyle(ebsSingle);
+    Box->SetParent(Form);
+    Form->Show();
+    Settle();
+  }
+  void TearDown() override {
+    Form->Free();
+    DistinctColoursTest::TearDown();
+  }
+  void Shoot() {
+    Settle();
+    win::RedrawWindow(Form->Handle(), nullptr, nullptr, win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);
+    Settle();
+    Screen = Display->ReadScreen();
+  }
+  win::COLORREF Pixel(gui::TControl* c, int x, int y) const {
+    const win::POINT p = At(c, x, y);
+    const uint32_t v = Screen[size_t(p.y) * size_t(gui::Screen->Width()) + size_t(p.x)];
+    return (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF);
+  }
+  int QqHeight() {
+    TcxCanvas* canvas = GetScreenCanvas();
+    canvas->SetFont(Box->CaptionFont());
+    return canvas->TextHeight("Qq");
+  }
+  TRect Extent(bool Client) {
+    TcxCustomEditViewData* data = Box->CreateViewData();
+    rtl::TFinally freed([&] { data->Free(); });
+    TRect r;
+    if (Client)
+      data->GetClientExtent(Box->ViewInfo(), r);
+    else
+      data->GetBorderExtent(r);
+    return r;
+  }
+
+  gui::TForm* Form = nullptr;
+  TTestGroupBox* Box = nullptr;
+  std::vector<uint32_t> Screen;
+};
+
+// A caption 13 pixels high: the border extent 7 at the top, the line at
+// y = 6, the caption from x = 8, children from y = 16.
+TEST_F(GroupBoxTest, TopLeftWithAThirteenPixelCaption) {
+  int size = 6;
+  for (; size <= 14; ++size) {
+    Box->Style()->Font()->SetSize(size);
+    Settle();
+    if (QqHeight() == 13) break;
+  }
+  ASSERT_EQ(QqHeight(), 13) << "no font size gives a 13-pixel caption";
+  auto* child = NewControl(Box, "Child", {0, 0, 10, 10});
+  child->SetAlign(gui::alClient);
+  Shoot();
+  EXPECT_EQ(Extent(false).top, 7);
+  EXPECT_EQ(Extent(true).top, 16);
+  EXPECT_EQ(child->Top(), 16);
+  EXPECT_EQ(Box->ViewInfo()->CaptionRect.left, 8);
+  EXPECT_EQ(Box->ViewInfo()->CaptionRect.top, 0);
+  const win::COLORREF line = gui::ColorToRGB(Box->Style()->BorderColor());
+  EXPECT_EQ(Pixel(Box, 3, 6), line);
+  EXPECT_EQ(Pixel(Box, Box->Width() - 2, 6), line);
+  EXPECT_NE(Pixel(Box, 3, 5), line);
+  EXPECT_NE(Pixel(Box, 3, 7), line);
+  // The caption breaks the line.
+  bool gap = false;
+  for (int x = 8; x < Box->ViewInfo()->CaptionRect.right; ++x) gap |= Pixel(Box, x, 6) != line;
+  EXPECT_TRUE(gap);
+}
+
+TEST_F(GroupBoxTest, CaptionPlacesOverTheThirteen) {
+  const int h = QqHeight();
+  for (int a = alTopLeft; a <= alCenterCenter; ++a) {
+    const auto align = TcxCaptionAlignment(a);
+    Box->SetAlignment(align);
+    Settle();
+    const TRect r = Box->ViewInfo()->CaptionRect;
+    const int w = Box->Width(), ht = Box->Height();
+    SCOPED_TRACE(a);
+    ASSERT_FALSE(cxRectIsEmpty(r));
+    if (a <= alTopRight) EXPECT_EQ(r.top, 0);
+    if (a >= alBottomLeft && a <= alBottomRight) EXPECT_EQ(r.bottom, ht - 2);
+    if (a == alTopLeft || a == alBottomLeft) EXPECT_EQ(r.left, 8);
+    if (a == alTopRight || a == alBottomRight) EXPECT_EQ(r.right, w - 8);
+    if (a == alTopCenter || a == alCenterCenter) EXPECT_LE(std::abs((r.left + r.right) - w), 1);
+    if (IsVerticalCaption(align)) {
+      EXPECT_EQ(r.right - r.left, h) << "across the edge: the text height";
+      EXPECT_GT(r.bottom - r.top, h) << "along the edge: the text";
+      EXPECT_EQ(Box->ShownCaption(), "Output") << "no prefix on the sides";
+      EXPECT_EQ(Box->CaptionFont()->Orientation(), a <= alLeftBottom ? 900 : 2700);
+      if (a <= alLeftBottom) EXPECT_EQ(r.left, -1);
+      else EXPECT_EQ(r.right, w + 1);
+    } else {
+      EXPECT_EQ(Box->ShownCaption(), "&Output");
+      EXPECT_EQ(Box->CaptionFont()->Orientation(), 0);
+    }
+    if (a == alLeftTop || a == alRightTop) EXPECT_EQ(r.top, 8);
+    if (a == alRightBottom) EXPECT_EQ(r.bottom, ht - 8);
+  }
+}
+
+// Turned captions read along the edge: their ink is taller than wide.
+TEST_F(GroupBoxTest, SideCaptionsAreTurned) {
+  for (TcxCaptionAlignment a : {alLeftCenter, alRightCenter}) {
+    Box->SetAlignment(a);
+    Shoot();
+    const TRect r = Box->ViewInfo()->CaptionRect;
+    const win::COLORREF back = Pixel(Box, Box->Width() / 2, Box->Height() / 2);
+    TRect ink{1000, 1000, -1, -1};
+    for (int y = std::max(0, int(r.top)); y < std::min(Box->Height(), int(r.bottom)); ++y)
+      for (int x = std::max(0, int(r.left)); x < std::min(Box->Width(), int(r.right)); ++x)
+        if (Pixel(Box, x, y) != back)
+          ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x + 1), std::max(ink.bottom, y + 1)};
+    ASSERT_GT(ink.right, ink.left) << int(a);
+    EXPECT_GT(ink.bottom - ink.top, 2 * (ink.right - ink.left)) << int(a);
+  }
+}
+
+TEST_F(GroupBoxTest, CentredCaptionLeavesTheFrameWhole) {
+  Box->SetAlignment(alCenterCenter);
+  Shoot();
+  const TRect plainBorder = Extent(false), client = Extent(true);
+  EXPECT_TRUE(win::EqualRect(&plainBorder, &client));
+  const win::COLORREF line = gui::ColorToRGB(Box->Style()->BorderColor());
+  const int top = Box->ViewInfo()->InnerRect.top - 1;
+  for (int x = 8; x < Box->Width() - 8; ++x) EXPECT_EQ(Pixel(Box, x, top), line) << x;
+  // An empty caption: no gap either.
+  Box->SetAlignment(alTopLeft);
+  Box->SetCaption("");
+  Shoot();
+  EXPECT_TRUE(cxRectIsEmpty(Box->ViewInfo()->CaptionRect));
+  const int y = Box->ViewInfo()->InnerRect.top - 1;
+  for (int x = 8; x < 40; ++x) EXPECT_EQ(Pixel(Box, x, y), line) << x;
+}
+
+TEST_F(GroupBoxTest, NoShadowAtTheBottomOrRight) {
+  Box->Style()->SetShadow(true);
+  const struct {
+    TcxCaptionAlignment Align;
+    bool Shadow;
+  } cases[] = {{alTopLeft, true},     {alLeftTop, true},     {alCenterCenter, true},
+               {alBottomLeft, false}, {alBottomRight, false}, {alRightCenter, false}};
+  for (const auto& c : cases) {
+    Box->SetAlignment(c.Align);
+    Settle();
+    EXPECT_EQ(Box->ViewInfo()->ShadowShown, c.Shadow) << int(c.Align);
+  }
+}
+
+TEST_F(GroupBoxTest, TheAcceleratorFocusesTheFirstChild) {
+  auto* first = NewControl(Box, "First", {10, 30, 50, 50});
+  NewControl(Box, "Second", {60, 30, 100, 50});
+  auto* outside = NewControl(Form, "Outside", {250, 10, 290, 30});
+  outside->SetFocus();
+  Settle();
+  Display->InjectKeyDown(win::VK_MENU);
+  Display->InjectKey('O');
+  Display->InjectKeyUp(win::VK_MENU);
+  Settle();
+  EXPECT_TRUE(first->Focused());
+  EXPECT_FALSE(Box->Focused());
+}
+
+// ------------------------------------------------------------ button group
+
+class ButtonGroupTest : public fdtest::FoundationTest {
+ protected:
+  void SetUp() override {
+    FoundationTest::SetUp();
+    Form = NewForm("ButtonForm", {100, 100, 500, 400});
+    Group = rtl::Create<TTestButtonGroup>(Form);
+    Group->SetName("Group");
+    Group->SetBounds(10, 10, 240, 120);
+    Group->SetParent(Form);
+    Form->Show();
+    Settle();
+  }
+  void TearDown() override {
+    Form->Free();
+    FoundationTest::TearDown();
+  }
+  TcxCustomButtonGroupProperties* Props() { return Group->ActiveProperties(); }
+  void SetItems(int N, int Columns) {
+    Props()->Items()->Clear();
+    for (int i = 0; i < N; ++i) Props()->Items()->Add()->SetCaption("Item " + std::to_string(i));
+    Props()->SetColumns(Columns);
+    Settle();
+  }
+  gui::TForm* Form = nullptr;
+  TTestButtonGroup* Group = nullptr;
+};
+
+TEST_F(ButtonGroupTest, BalancedColumnsAndRows) {
+  const struct {
+    int Items, Columns, ColumnCount, Rows;
+  } cases[] = {{7, 3, 3, 3}, {4, 3, 2, 2}, {3, 1, 1, 3}, {2, 5, 2, 1}, {0, 3, 0, 0}};
+  for (const auto& c : cases) {
+    SetItems(c.Items, c.Columns);
+    EXPECT_EQ(Props()->GetColumnCount(), c.ColumnCount) << c.Items << " in " << c.Columns;
+    EXPECT_EQ(Props()->GetRowCount(), c.Rows) << c.Items << " in " << c.Columns;
+  }
+  SetItems(7, 3);
+  const int expected[][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 0}};
+  for (int i = 0; i < 7; ++i) {
+    auto* info = static_cast<TcxGroupBoxButtonViewInfo*>(Group->ViewInfo()->ButtonsInfo[size_t(i)]);
+    EXPECT_EQ(info->Column, expected[i][0]) << i;
+    EXPECT_EQ(info->Row, expected[i][1]) << i;
+  }
+  Props()->SetColumns(0);
+  EXPECT_EQ(Props()->Columns(), 1);
+  Props()->SetColumns(-4);
+  EXPECT_EQ(Props()->Columns(), 1);
+}
+
+TEST_F(ButtonGroupTest, RowHeightsSplitTheClientHeight) {
+  SetItems(3, 1);
+  const TRect client = Group->ViewInfo()->ClientArea;
+  Group->SetHeight(Group->Height() + 50 - (client.bottom - client.top));
+  Settle();
+  const TRect area = Group->ViewInfo()->ClientArea;
+  ASSERT_EQ(area.bottom - area.top, 50);
+  for (int i = 0; i < 3; ++i) {
+    const TRect& b = Group->ViewInfo()->ButtonsInfo[size_t(i)]->Bounds;
+    EXPECT_EQ(b.bottom - b.top, 16) << i;
+    EXPECT_EQ(b.top, area.top + 1 + 16 * i) << i;
+    // The child takes the item's bounds.
+    EXPECT_EQ(Group->Buttons(i)->Top(), b.top) << i;
+    EXPECT_EQ(Group->Buttons(i)->Height(), 16) << i;
+  }
+}
+
+TEST_F(ButtonGroupTest, ChildrenComeAndGoWithTheItems) {
+  SetItems(3, 1);
+  ASSERT_EQ(Group->ButtonCount(), 3);
+  gui::TWinControl* first = Group->Buttons(0);
+  gui::TWinControl* third = Group->Buttons(2);
+  Props()->Items()->Delete(1);
+  Settle();
+  ASSERT_EQ(Group->ButtonCount(), 2);
+  EXPECT_EQ(Group->Buttons(0), first);
+  EXPECT_EQ(Group->Buttons(1), third) << "exactly the second child went";
+  Props()->Items()->Add()->SetCaption("New");
+  EXPECT_EQ(Group->ButtonCount(), 3);
+  Props()->Items()->Items(0)->SetEnabled(false);
+  EXPECT_FALSE(Group->Buttons(0)->Enabled());
+  EXPECT_TRUE(Group->Buttons(1)->Enabled());
+  // Without items nothing is laid out, and nothing divides by zero.
+  Props()->Items()->Clear();
+  Settle();
+  EXPECT_EQ(Group->ButtonCount(), 0);
+  EXPECT_EQ(Group->ViewInfo()->ButtonCount(), 0);
+  Group->SetHeight(Group->Height() + 10);
+  Settle();
+  // The properties going with their items signal nothing.
+  auto* props = rtl::Create<TcxCustomButtonGroupProperties>(nullptr);
+  int changes = 0;
+  struct TCount : rtl::TObject {
+    int* N;
+    void Changed(rtl::TObject*) { ++*N; }
+  } counter;
+  counter.N = &changes;
+  props->Items()->Add();
+  props->OnPropertiesChanged = rtl::TNotifyEvent(&counter, &TCount::Changed);
+  props->Free();
+  EXPECT_EQ(changes, 0);
+}
+
+TEST_F(ButtonGroupTest, ArrowsMoveBetweenChildrenWithoutWrapping) {
+  SetItems(7, 3);  // columns of 3, 3 and 1
+  const struct {
+    int From;
+    rtl::Word Key;
+    int To;  // -1: the key stays
+  } cases[] = {
+      {0, win::VK_DOWN, 1},  {1, win::VK_RIGHT, 4}, {4, win::VK_LEFT, 1},  {1, win::VK_UP, 0},
+      {0, win::VK_UP, -1},   {2, win::VK_DOWN, -1}, {3, win::VK_RIGHT, 6}, {6, win::VK_RIGHT, -1},
+      {6, win::VK_DOWN, -1}, {0, win::VK_LEFT, -1},
+  };
+  for (const auto& c : cases) {
+    Group->Buttons(c.From)->SetFocus();
+    Settle();
+    rtl::Word key = c.Key;
+    Group->DoEditKeyDown(key, {});
+    Settle();
+    const int to = c.To < 0 ? c.From : c.To;
+    EXPECT_TRUE(Group->Buttons(to)->Focused()) << c.From << " key " << c.Key;
+  }
+  // No button focused: the arrows do nothing.
+  NewControl(Form, "Outside", {300, 10, 340, 30})->SetFocus();
+  Settle();
+  rtl::Word key = win::VK_DOWN;
+  Group->DoEditKeyDown(key, {});
+  EXPECT_EQ(key, win::VK_DOWN);
+}
+
+}  // namespace
