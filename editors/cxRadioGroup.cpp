@@ -1,6 +1,14 @@
 #include "editors/cxRadioGroup.h"
 
+#include <algorithm>
+
 #include "editors/cxEditPaintUtils.h"
+#include "editors/cxEditUtils.h"
+#include "editors/cxVariants.h"
+#include "editors/foundation/dxThemeManager.h"
+#include "editors/foundation/dxUxTheme.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/Messages.h"
 #include "editors/foundation/cxContainer.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Scope.h"
@@ -358,6 +366,509 @@ void TcxRadioButton::Dispatch(win::TMessage& Message) {
   inherited::Dispatch(Message);
 }
 
+// ---------------------------------------------------------------- items
+
+RTL_IMPLEMENT_CLASS(editors::TcxRadioGroupItem)
+RTL_IMPLEMENT_CLASS(editors::TcxRadioGroupItems)
+RTL_IMPLEMENT_CLASS(editors::TcxCustomRadioGroupProperties)
+RTL_IMPLEMENT_CLASS(editors::TcxRadioGroupProperties)
+RTL_IMPLEMENT_CLASS(editors::TcxCustomRadioGroupViewInfo)
+RTL_IMPLEMENT_CLASS(editors::TcxCustomRadioGroupViewData)
+RTL_IMPLEMENT_CLASS(editors::TcxCustomRadioGroupButton)
+RTL_IMPLEMENT_CLASS(editors::TcxCustomRadioGroup)
+RTL_IMPLEMENT_CLASS(editors::TcxRadioGroup)
+
+CX_IMPLEMENT_EDIT_PROPERTIES(TcxCustomRadioGroupProperties, TcxEditStyle, TcxCustomRadioGroupViewData,
+                             TcxCustomRadioGroupViewInfo)
+CX_IMPLEMENT_EDIT_PROPERTIES(TcxRadioGroupProperties, TcxEditStyle, TcxCustomRadioGroupViewData,
+                             TcxCustomRadioGroupViewInfo)
+
+namespace {
+
+bool SameExactly(const rtl::Variant& A, const rtl::Variant& B) {
+  return A.VarType() == B.VarType() && VariantsEqual(A, B);
+}
+
+std::string LocalizedDefaultCaption() {
+  std::string text;
+  SetLocalizedResString("", text);
+  return text;
+}
+
+}  // namespace
+
+void TcxRadioGroupItem::Construct() {
+  FValue = rtl::Null();
+  inherited::Construct();
+}
+
+void TcxRadioGroupItem::SetValue(const rtl::Variant& Value) {
+  if (SameExactly(FValue, Value)) return;
+  FValue = Value;
+  if (TcxButtonGroupItems* items = Items()) items->ItemChanged(this, -1, bgcChanged);
+}
+
+void TcxRadioGroupItem::Assign(rtl::TPersistent* Source) {
+  if (auto* source = dynamic_cast<TcxRadioGroupItem*>(Source)) SetValue(source->FValue);
+  inherited::Assign(Source);
+}
+
+// -------------------------------------------------------------- properties
+
+void TcxCustomRadioGroupProperties::Construct() {
+  inherited::Construct();
+  FDefaultCaption = LocalizedDefaultCaption();
+  FDefaultValue = rtl::Null();
+}
+
+TcxButtonGroupItems* TcxCustomRadioGroupProperties::CreateItems() {
+  return rtl::Create<TcxRadioGroupItems>(this, &TcxRadioGroupItem::StaticClass());
+}
+
+void TcxCustomRadioGroupProperties::Assign(rtl::TPersistent* Source) {
+  auto* source = dynamic_cast<TcxCustomRadioGroupProperties*>(Source);
+  if (!source) {
+    inherited::Assign(Source);
+    return;
+  }
+  BeginUpdate();
+  rtl::TFinally ended([&] { EndUpdate(true); });
+  inherited::Assign(Source);
+  FDefaultCaption = source->FDefaultCaption;
+  SetDefaultValue(source->FDefaultValue);
+  SetWordWrap(source->WordWrap());
+}
+
+void TcxCustomRadioGroupProperties::SetDefaultCaption(const std::string& Value) {
+  if (FDefaultCaption == Value) return;
+  FDefaultCaption = Value;
+  Changed();
+}
+
+bool TcxCustomRadioGroupProperties::IsDefaultCaptionStored() const {
+  return FDefaultCaption != LocalizedDefaultCaption();
+}
+
+void TcxCustomRadioGroupProperties::SetDefaultValue(const rtl::Variant& Value) {
+  if (SameExactly(FDefaultValue, Value)) return;
+  FDefaultValue = Value;
+  Changed();
+}
+
+rtl::Integer TcxCustomRadioGroupProperties::GetItemIndexByValue(const rtl::Variant& AValue) {
+  TcxRadioGroupItems* items = Items();
+  for (rtl::Integer i = 0; i < items->Count(); ++i) {
+    TcxRadioGroupItem* item = items->Items(i);
+    if (item->Value().IsNull() ? item->Caption() == rtl::VarToStr(AValue) : VariantsEqual(AValue, item->Value()))
+      return i;
+  }
+  return -1;
+}
+
+bool TcxCustomRadioGroupProperties::CompareDisplayValues(const rtl::Variant& AEditValue1,
+                                                         const rtl::Variant& AEditValue2) {
+  return GetItemIndexByValue(AEditValue1) == GetItemIndexByValue(AEditValue2);
+}
+
+void TcxCustomRadioGroupProperties::GetDisplayTextW(const rtl::Variant& AEditValue, bool, std::string& AText, bool) {
+  const rtl::Integer index = GetItemIndexByValue(AEditValue);
+  AText = index == -1 ? FDefaultCaption : Items()->Items(index)->Caption();
+}
+
+void TcxCustomRadioGroupProperties::PrepareDisplayValue(const rtl::Variant& AEditValue, rtl::Variant& ADisplayValue,
+                                                        bool) {
+  ADisplayValue = rtl::Variant(int32_t(GetItemIndexByValue(AEditValue)));
+}
+
+rtl::Integer TcxCustomRadioGroupProperties::GetColumnCount() {
+  const rtl::Integer c = std::min(Columns(), Items()->Count());
+  return c == 0 ? 1 : c;
+}
+
+// --------------------------------------------------------------- view info
+
+TcxCustomRadioGroupViewInfo::TcxCustomRadioGroupViewInfo() { GetRadioButtonImages(); }
+
+bool TcxCustomRadioGroupViewInfo::IsButtonGlyphTransparent(TcxGroupBoxButtonViewInfo* AButton) {
+  if (IsBackgroundTransparent()) return true;
+  return AButton->Data.NativeStyle && AButton->Data.ThemeState != 0 &&
+         IsThemeBackgroundPartiallyTransparent(AcquireThemeHandle(tcButton), win::BP_RADIOBUTTON,
+                                               AButton->Data.ThemeState);
+}
+
+namespace {
+
+TcxLookAndFeelKind KindOfButtonStyle(TcxEditButtonStyle AStyle) {
+  switch (AStyle) {
+    case btsFlat: return lfFlat;
+    case btsUltraFlat: return lfUltraFlat;
+    case btsOffice11: return lfOffice11;
+    default: return lfStandard;
+  }
+}
+
+}  // namespace
+
+void TcxCustomRadioGroupViewInfo::DrawButtonGlyph(TcxCanvas* ACanvas, TcxGroupBoxButtonViewInfo* AButton,
+                                                  const TRect& AGlyphRect) {
+  TcxRegion* saved = ACanvas->CopyClipRegion();
+  rtl::TFinally restore([&] { ACanvas->ApplyClipRegion(saved); });
+  ACanvas->IntersectWithClip(AButton->Bounds);
+  if (AButton->Data.NativeStyle && AButton->Data.ThemeState != 0) {
+    win::RECT r = AGlyphRect;
+    DrawThemeBackground(AcquireThemeHandle(tcButton), ACanvas->Handle(), win::BP_RADIOBUTTON,
+                        AButton->Data.ThemeState, &r);
+    return;
+  }
+  static constexpr TcxPainterButtonState kStates[] = {pbsDisabled, pbsNormal, pbsPressed, pbsHot};
+  TcxCustomLookAndFeelPainterClass painter = PainterForKind(false, KindOfButtonStyle(AButton->Data.Style));
+  painter->PaintRadioButton(ACanvas, AGlyphRect.left, AGlyphRect.top, kStates[AButton->Data.State],
+                            AButton->Index == ItemIndex, false,
+                            IsBackgroundTransparent() ? gui::clDefault : FillColor, Designing);
+}
+
+void TcxCustomRadioGroupViewInfo::DrawButtonCaption(TcxCanvas* ACanvas, TcxGroupBoxButtonViewInfo* AButton,
+                                                    const TRect& AGlyphRect) {
+  if (Font) ACanvas->SetFont(Font);
+  ACanvas->Font()->SetColor(TextColor);
+  PrepareCanvas(ACanvas);
+  TRect r = AButton->Bounds;
+  if (ButtonAlignment == gui::taRightJustify)
+    r.left = AGlyphRect.right;
+  else
+    r.right = AGlyphRect.left;
+  ACanvas->Brush()->SetStyle(gui::bsClear);
+  if (AButton->Data.NativeStyle) {
+    r.left += 3;
+    r.top -= 1;
+    r.bottom += 1;
+  } else {
+    r.left += 5;
+    r.right -= 1;
+  }
+  if (PaintingCopy) {
+    r.top -= 1;
+    r.bottom -= 1;
+  }
+  ACanvas->DrawTextInRect(AButton->Caption, r, DrawTextFlags, true);
+  ACanvas->Brush()->SetStyle(gui::bsSolid);
+  if (IsInplace || !Focused) return;
+  ACanvas->CalcTextRect(AButton->Caption, r, DrawTextFlags);
+  r = cxRectDeflate(r, -1);
+  r.bottom += 1;
+  ACanvas->SetBrushColor(FillColor);
+  ACanvas->Canvas()->DrawFocusRect(r);
+}
+
+// --------------------------------------------------------------- view data
+
+void TcxCustomRadioGroupViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P,
+                                            rtl::Integer Button, gui::TShiftState Shift,
+                                            TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
+  auto* vi = static_cast<TcxCustomRadioGroupViewInfo*>(AViewInfo);
+  vi->ButtonAlignment = gui::taRightJustify;
+  inherited::Calculate(ACanvas, ABounds, P, Button, Shift, AViewInfo, AIsMouseEvent);
+  GetRadioButtonGlyphSize(IsButtonNativeStyle(Style()->LookAndFeel()), vi->GlyphSize);
+  vi->SetBackgroundColor(Style()->Color());
+  if (Edit) vi->ItemIndex = static_cast<TcxCustomRadioGroup*>(Edit)->ItemIndex();
+}
+
+void TcxCustomRadioGroupViewData::PrepareDrawValue(TcxCanvas*, const rtl::Variant& AEditValue,
+                                                   TcxCustomEditViewInfo* AViewInfo) {
+  auto* vi = static_cast<TcxCustomRadioGroupViewInfo*>(AViewInfo);
+  vi->ItemIndex = PreviewMode ? 0 : static_cast<TcxCustomRadioGroupProperties*>(Properties)->GetItemIndexByValue(AEditValue);
+  if (PaintOptions & 2) vi->PaintFlags |= 2;
+}
+
+void TcxCustomRadioGroupViewData::GetButtonMetrics(bool, TcxCanvas* ACanvas, TcxButtonGroupMetrics& AMetrics) {
+  const rtl::Integer inPlace = IsInplace ? 1 : 0;
+  AMetrics = TcxButtonGroupMetrics{};
+  AMetrics.LeftIndent = 6 - 5 * inPlace;
+  AMetrics.LayoutWidthCorrection = 4 * inPlace - 6;
+  AMetrics.ColumnSpacing = 0;
+  if (!ACanvas) return;
+  const bool native = IsButtonNativeStyle(Style()->LookAndFeel());
+  win::SIZE glyph;
+  GetRadioButtonGlyphSize(native, glyph);
+  AMetrics.GlyphWidth = glyph.cx;
+  AMetrics.GlyphHeight = glyph.cy;
+  AMetrics.CaptionExtra = native ? 5 : 7;
+  AMetrics.CaptionIndent = native ? 1 : 3;
+  AMetrics.OuterPadding = 6 - 5 * inPlace;
+  AMetrics.WrapWidthCorrection = inPlace - 6;
+}
+
+void TcxCustomRadioGroupViewData::CalculateButtonNativeState(TcxCustomEditViewInfo* AViewInfo,
+                                                             TcxGroupBoxButtonViewInfo* AButton) {
+  AButton->Data.ThemeState = 0;
+  if (!AButton->Data.NativeStyle) return;
+  static constexpr int kUnchecked[] = {4, 1, 3, 2}, kChecked[] = {8, 5, 7, 6};
+  const bool checked = AButton->Index == static_cast<TcxCustomRadioGroupViewInfo*>(AViewInfo)->ItemIndex;
+  AButton->Data.ThemePart = win::BP_RADIOBUTTON;
+  AButton->Data.ThemeState = (checked ? kChecked : kUnchecked)[AButton->Data.State];
+}
+
+// ----------------------------------------------------------- child button
+
+TcxCustomRadioGroup* TcxCustomRadioGroupButton::RadioGroup() const {
+  return dynamic_cast<TcxCustomRadioGroup*>(Owner());
+}
+
+void TcxCustomRadioGroupButton::Construct() {
+  inherited::Construct();
+  if (TcxCustomRadioGroup* group = RadioGroup()) {
+    group->AddButton(this);
+    LookAndFeel()->SetMaster(group->Style()->LookAndFeel());
+  }
+}
+
+void TcxCustomRadioGroupButton::Destruct() {
+  if (TcxCustomRadioGroup* group = RadioGroup()) group->RemoveButton(this);
+  inherited::Destruct();
+}
+
+bool TcxCustomRadioGroupButton::IsInPlaceMode() { return RadioGroup() && RadioGroup()->IsInPlaceMode(); }
+bool TcxCustomRadioGroupButton::IsNativeBackground() {
+  return RadioGroup() && RadioGroup()->IsParentBackgroundUsed();
+}
+bool TcxCustomRadioGroupButton::IsNativeStyle() { return RadioGroup() && RadioGroup()->HasNativeButtons(); }
+bool TcxCustomRadioGroupButton::IsTransparent() { return RadioGroup() && RadioGroup()->IsTransparent(); }
+
+bool TcxCustomRadioGroupButton::CanFocus() {
+  TcxCustomRadioGroup* group = RadioGroup();
+  return group ? group->CanFocus() && inherited::CanFocus() : inherited::CanFocus();
+}
+
+void TcxCustomRadioGroupButton::Click() {
+  inherited::Click();
+  TcxCustomRadioGroup* group = RadioGroup();
+  if (group && !group->ComponentState().Contains(rtl::csLoading)) group->Click();
+}
+
+// The group decides: taking the focus checks the button when the group
+// may change (the arrows move the focus, so they check as a click does).
+void TcxCustomRadioGroupButton::DoEnter() {
+  gui::TRadioButton::DoEnter();
+  if (TcxCustomRadioGroup* group = RadioGroup()) group->ButtonEntered(this);
+}
+
+void TcxCustomRadioGroupButton::DoExit() {
+  inherited::DoExit();
+  if (TcxCustomRadioGroup* group = RadioGroup()) group->RefreshAtCursor(false);
+}
+
+void TcxCustomRadioGroupButton::KeyPress(char& Key) {
+  inherited::KeyPress(Key);
+  TcxCustomRadioGroup* group = RadioGroup();
+  if ((Key == 8 || Key == ' ') && group && !group->CanModify()) Key = 0;
+}
+
+void TcxCustomRadioGroupButton::Dispatch(win::TMessage& Message) {
+  if (Message.Msg != win::CN_COMMAND) {
+    inherited::Dispatch(Message);
+    return;
+  }
+  if (FInCommand) return;
+  FInCommand = true;
+  rtl::TFinally done([&] { FInCommand = false; });
+  const win::WORD code = win::HIWORD(Message.WParam);
+  if (code != win::BN_CLICKED && code != win::BN_DOUBLECLICKED) return;
+  TcxCustomRadioGroup* group = RadioGroup();
+  // A read-only group leaves an unchecked button unchecked.
+  try {
+    if (Checked() || !group || (group->CanModify() && group->DoEditing())) inherited::Dispatch(Message);
+  } catch (...) {
+    if (gui::Application) gui::Application->HandleException(this);
+  }
+}
+
+// ------------------------------------------------------------- radio group
+
+void TcxCustomRadioGroup::Initialize() {
+  inherited::Initialize();
+  const bool parentBackground = ControlStyle().Contains(gui::csParentBackground);
+  gui::TControlStyle style{gui::csCaptureMouse, gui::csClickEvents, gui::csSetCaption, gui::csDoubleClicks,
+                           gui::csReplicatable};
+  if (parentBackground) style.Include(gui::csParentBackground);
+  SetControlStyle(style);
+  FPendingItemIndex = -1;
+  SetWidth(185);
+  SetHeight(105);
+}
+
+TcxCustomRadioGroupButton* TcxCustomRadioGroup::RadioButton(rtl::Integer Index) const {
+  return static_cast<TcxCustomRadioGroupButton*>(Buttons(Index));
+}
+
+gui::TWinControl* TcxCustomRadioGroup::CreateButton() { return rtl::Create<TcxCustomRadioGroupButton>(this); }
+
+rtl::Integer TcxCustomRadioGroup::ItemIndex() {
+  for (rtl::Integer i = 0; i < ButtonCount(); ++i)
+    if (RadioButton(i)->Checked()) return i;
+  return -1;
+}
+
+void TcxCustomRadioGroup::SetItemIndex(rtl::Integer Value) {
+  if (ComponentState().Contains(rtl::csReading) || ComponentState().Contains(rtl::csLoading)) {
+    FPendingItemIndex = Value;
+    return;
+  }
+  Value = std::clamp<rtl::Integer>(Value, -1, ButtonCount() - 1);
+  rtl::Variant value;
+  TextToEditValue(rtl::Variant(int32_t(Value)), value, ShowsEditText());
+  ApplyItemIndex(value, Value);
+}
+
+void TcxCustomRadioGroup::ApplyItemIndex(const rtl::Variant& AEditValue, rtl::Integer AIndex) {
+  TcxCustomEdit::InternalSetEditValue(AEditValue);
+  const rtl::Integer checked = ItemIndex();
+  if (checked != AIndex) {
+    if (AIndex < 0) {
+      if (checked >= 0) RadioButton(checked)->SetChecked(false);
+    } else if (AIndex < ButtonCount()) {
+      RadioButton(AIndex)->EnableClicks();
+      RadioButton(AIndex)->SetChecked(true);
+    }
+    if (ComponentState().Contains(rtl::csLoading)) FPendingItemIndex = ItemIndex();
+    FireChange();
+  } else if (!IsUserEditing()) {
+    SetModified(false);
+  }
+  RefreshAtCursor(false);
+}
+
+void TcxCustomRadioGroup::InternalSetEditValue(const rtl::Variant& AValue) {
+  ApplyItemIndex(AValue, ActiveProperties()->GetItemIndexByValue(AValue));
+}
+
+// The incoming value is an item index.
+void TcxCustomRadioGroup::TextToEditValue(const rtl::Variant& ADisplayValue, rtl::Variant& AEditValue, bool) {
+  const rtl::Integer index = ADisplayValue.IsNull() || ADisplayValue.IsEmpty() ? -1 : ADisplayValue.AsInteger();
+  TcxRadioGroupItems* items = ActiveProperties()->Items();
+  if (index < 0 || index >= items->Count()) {
+    AEditValue = ActiveProperties()->DefaultValue();
+    return;
+  }
+  TcxRadioGroupItem* item = items->Items(index);
+  AEditValue = item->Value().IsNull() ? rtl::Variant(item->Caption()) : item->Value();
+}
+
+void TcxCustomRadioGroup::Loaded() {
+  inherited::Loaded();
+  if (!DataBinding()->ProviderInterface()->HasDataStore()) TcxCustomEdit::InternalSetEditValue(ActiveProperties()->DefaultValue());
+  LockChangeEvents(true);
+  LockClick(true);
+  rtl::TFinally done([&] {
+    LockClick(false);
+    LockChangeEvents(false, false);
+  });
+  SetItemIndex(FPendingItemIndex);
+}
+
+void TcxCustomRadioGroup::Activate(TcxCustomEditData*& AEditData) {
+  inherited::Activate(AEditData);
+  if (ButtonCount() == 0) return;
+  const rtl::Integer index = std::max<rtl::Integer>(ItemIndex(), 0);
+  if (RadioButton(index)->CanFocus()) RadioButton(index)->SetFocus();
+}
+
+bool TcxCustomRadioGroup::IsFocusedTest() {
+  if (FocusedButton() != -1) return false;
+  return inherited::IsFocusedTest();
+}
+
+// With nothing checked neither the group nor its buttons take a Tab stop.
+void TcxCustomRadioGroup::GetTabOrderList(std::vector<gui::TWinControl*>& List) {
+  inherited::GetTabOrderList(List);
+  std::erase(List, static_cast<gui::TWinControl*>(this));
+  if ((TabStop() || Focused()) && ItemIndex() != -1)
+    for (rtl::Integer i = 0; i < ButtonCount(); ++i)
+      if (RadioButton(i)->Enabled()) List.push_back(RadioButton(i));
+}
+
+void TcxCustomRadioGroup::ArrangeButtons() {
+  inherited::ArrangeButtons();
+  for (rtl::Integer i = 0; i < ButtonCount() && i < ViewInfo()->ButtonCount(); ++i) {
+    auto* info = static_cast<TcxGroupBoxButtonViewInfo*>(ViewInfo()->ButtonsInfo[size_t(i)]);
+    RadioButton(i)->SetColumn(info->Column);
+    RadioButton(i)->SetRow(info->Row);
+  }
+}
+
+win::HDC TcxCustomRadioGroup::GetButtonDC(rtl::Integer AIndex) {
+  TcxCanvas* canvas = RadioButton(AIndex)->ButtonCanvas();
+  return canvas && canvas->Canvas()->HandleAllocated() ? canvas->Handle() : nullptr;
+}
+
+void TcxCustomRadioGroup::ApplyStyleToButtons() {
+  inherited::ApplyStyleToButtons();
+  if (ViewInfo()->ButtonCount() == 0) return;
+  const TcxLookAndFeelKind kind = KindOfButtonStyle(ViewInfo()->ButtonsInfo[0]->Data.Style);
+  for (rtl::Integer i = 0; i < ButtonCount(); ++i) {
+    TcxCustomRadioGroupButton* b = RadioButton(i);
+    b->LookAndFeel()->SetKind(kind);
+    if (!b->Enabled()) b->Font()->SetColor(StyleDisabled()->ResolvedFont()->Color());
+    b->SetTransparent(Transparent());
+  }
+}
+
+// The checked place stays at its index across item changes.
+void TcxCustomRadioGroup::SynchronizeButtons() {
+  const rtl::Integer index = ItemIndex();
+  inherited::SynchronizeButtons();
+  if (ComponentState().Contains(rtl::csReading)) return;
+  SetItemIndex(index);
+  TcxRadioGroupItems* items = ActiveProperties()->Items();
+  for (rtl::Integer i = 0; i < ButtonCount() && i < items->Count(); ++i) {
+    RadioButton(i)->SetCaption(items->Items(i)->Caption());
+    RadioButton(i)->SetWordWrap(ActiveProperties()->WordWrap());
+  }
+}
+
+void TcxCustomRadioGroup::ButtonEntered(TcxCustomRadioGroupButton* AButton) {
+  RefreshAtCursor(false);
+  if (AButton->Checked()) return;
+  const bool focused = AButton->Focused();
+  {
+    LockChangeEvents(true);
+    rtl::TFinally unlock([&] { LockChangeEvents(false, true); });
+    if (!focused || DoEditing()) {
+      const bool saved = IsUserEditing();
+      SetUserEditing(focused);
+      rtl::TFinally restore([&] { SetUserEditing(saved); });
+      const auto& buttons = InternalButtons();
+      const auto it = std::find(buttons.begin(), buttons.end(), static_cast<gui::TWinControl*>(AButton));
+      SetItemIndex(rtl::Integer(it - buttons.begin()));
+    }
+  }
+  if (focused && ActiveProperties()->ImmediatePost() && !IsDesigning() && DataBinding()->IsEditorModified() &&
+      ValidateEdit(true))
+    PostEditValue(false);
+}
+
+void TcxCustomRadioGroup::Dispatch(win::TMessage& Message) {
+  switch (Message.Msg) {
+    case win::CM_DIALOGCHAR:
+      if (gui::IsAccel(rtl::Word(Message.WParam), Caption()) && CanFocus()) {
+        SelectFirst();
+        Message.Result = 1;
+        return;
+      }
+      break;
+    case win::CM_CTL3DCHANGED:
+      inherited::Dispatch(Message);
+      RefreshAtCursor(false);
+      return;
+    case win::WM_APP + 106: {
+      const rtl::Integer index = rtl::Integer(Message.WParam);
+      if (index >= 0 && index < ButtonCount() && RadioButton(index)->CanFocus()) RadioButton(index)->SetFocus();
+      return;
+    }
+    default: break;
+  }
+  inherited::Dispatch(Message);
+}
+
 // ---------------------------------------------------------- unit start-up
 
 namespace {
@@ -367,11 +878,51 @@ constexpr rtl::TPropInfo kRadioButtonProps[] = {
     rtl::Prop<&TcxRadioButton::PopupMenu, &TcxRadioButton::SetPopupMenu>("PopupMenu"),
     rtl::Prop<&TcxRadioButton::Transparent, &TcxRadioButton::SetTransparent>("Transparent", false),
 };
+
+using RI = TcxRadioGroupItem;
+constexpr rtl::TPropInfo kRadioGroupItemProps[] = {
+    rtl::Prop<&RI::Caption, &RI::SetCaption>("Caption"),
+    rtl::Prop<&RI::Value, &RI::SetValue>("Value").StoredIf<&RI::IsValueStored>(),
+    rtl::Prop<&RI::Tag, &RI::SetTag>("Tag", 0),
+};
+
+using RP = TcxRadioGroupProperties;
+constexpr rtl::TPropInfo kRadioGroupProps[] = {
+    rtl::Prop<&RP::AssignedValues, &RP::SetAssignedValues>("AssignedValues"),
+    rtl::Prop<&RP::ClearKey, &RP::SetClearKey>("ClearKey", 0),
+    rtl::Prop<&RP::Columns, &RP::SetColumns>("Columns", 1),
+    rtl::Prop<&RP::DefaultCaption, &RP::SetDefaultCaption>("DefaultCaption").StoredIf<&RP::IsDefaultCaptionStored>(),
+    rtl::Prop<&RP::DefaultValue, &RP::SetDefaultValue>("DefaultValue").StoredIf<&RP::IsDefaultValueStored>(),
+    rtl::Prop<&RP::ImmediatePost, &RP::SetImmediatePost>("ImmediatePost", false),
+    rtl::Prop<&RP::Items, &RP::SetItems>("Items"),
+    rtl::Prop<&RP::ReadOnly, &RP::SetReadOnly>("ReadOnly").StoredIf<&RP::IsReadOnlyStored>(),
+    rtl::Prop<&RP::WordWrap, &RP::SetWordWrap>("WordWrap", false),
+    rtl::Prop<&RP::OnChange>("OnChange"),
+    rtl::Prop<&RP::OnEditValueChanged>("OnEditValueChanged"),
+};
+
+using RG = TcxRadioGroup;
+constexpr rtl::TPropInfo kRadioGroupControlProps[] = {
+    rtl::Prop<&RG::Alignment, &RG::SetAlignment>("Alignment", alTopLeft),
+    rtl::Prop<&RG::Caption, &RG::SetCaption>("Caption"),
+    rtl::Prop<&RG::ItemIndex, &RG::SetItemIndex>("ItemIndex", -1),
+    rtl::Prop<&RG::Properties, &RG::SetProperties>("Properties"),
+    rtl::Prop<&RG::Transparent, &RG::SetTransparent>("Transparent", false),
+};
+
+const char* const kRadioGroupDescription = "RadioGroup|Represents a group of radio buttons";
+
 }  // namespace
 
 void InitializecxRadioGroup() {
   rtl::RegisterProperties(TcxRadioButton::StaticClass(), kRadioButtonProps);
   rtl::RegisterClass(&TcxRadioButton::StaticClass());
+  rtl::RegisterProperties(TcxRadioGroupItem::StaticClass(), kRadioGroupItemProps);
+  rtl::RegisterProperties(TcxRadioGroupProperties::StaticClass(), kRadioGroupProps);
+  rtl::RegisterProperties(TcxRadioGroup::StaticClass(), kRadioGroupControlProps);
+  rtl::RegisterClass(&TcxRadioGroup::StaticClass());
+  GetEditPropertiesRegistry()->Register(&TcxRadioGroupProperties::StaticClass(),
+                                        cxGetResourceString(kRadioGroupDescription));
 }
 
 }  // namespace editors

@@ -467,8 +467,15 @@ void TWriter::WriteInterfaceProp(TPersistent* Instance, const TPropInfo* PropInf
 
 void TWriter::WriteCollection(TCollection* Value) {
   TPersistent* oldAncestor = FAncestor;
+  // The items' properties are named from the item, not from the object
+  // that holds the collection ("Properties.Items" writes "Caption").
+  const std::string oldPath = FPropPath;
   FAncestor = nullptr;
-  TFinally restore([&] { FAncestor = oldAncestor; });
+  FPropPath.clear();
+  TFinally restore([&] {
+    FAncestor = oldAncestor;
+    FPropPath = oldPath;
+  });
   WriteValue(vaCollection);
   if (Value)
     for (Integer i = 0; i < Value->Count(); ++i) {

@@ -1,0 +1,193 @@
+// The radio group on the headless display: ItemIndex clamped, values and
+// captions mapped case-sensitively, the default value and caption, a
+// read-only group, the tab order with nothing checked, deleting an item
+// before the checked one, a click checking a button, and items with
+// variant values streamed out and back to the same bytes.
+#include <gtest/gtest.h>
+
+#include "editors/cxRadioGroup.h"
+#include "platform/rtl/Scope.h"
+#include "platform/rtl/Streams.h"
+#include "platform/win/user/Input.h"
+#include "tests/editors/foundation/FoundationTestSupport.h"
+
+namespace {
+
+using namespace editors;
+
+struct TRadioCounter : rtl::TObject {
+  int Clicks = 0;
+  void Clicked(rtl::TObject*) { ++Clicks; }
+};
+
+class RadioGroupTest : public fdtest::FoundationTest {
+ protected:
+  void SetUp() override {
+    FoundationTest::SetUp();
+    Form = NewForm("RadioGroupForm", {100, 100, 500, 400});
+    Group = rtl::Create<TcxRadioGroup>(Form);
+    Group->SetName("Group");
+    Group->SetCaption("Format");
+    Group->SetBounds(10, 10, 185, 105);
+    Group->SetParent(Form);
+    for (const char* c : {"Yes", "No", "Maybe"}) Group->Properties()->Items()->Add()->SetCaption(c);
+    Group->SetOnClick(rtl::TNotifyEvent(&Count, &TRadioCounter::Clicked));
+    Other = NewControl(Form, "Other", {250, 10, 290, 30});
+    Form->Show();
+    Settle();
+  }
+  void TearDown() override {
+    Form->Free();
+    FoundationTest::TearDown();
+  }
+  TcxRadioGroupProperties* Props() { return Group->Properties(); }
+  int CheckedChildren() {
+    int n = 0;
+    for (int i = 0; i < Group->ButtonCount(); ++i) n += Group->RadioButton(i)->Checked();
+    return n;
+  }
+  void ClickItem(int I) {
+    gui::TControl* b = Group->RadioButton(I);
+    Click(b, 6, b->Height() / 2);
+  }
+
+  gui::TForm* Form = nullptr;
+  TcxRadioGroup* Group = nullptr;
+  fwtest::TTestControl* Other = nullptr;
+  TRadioCounter Count;
+};
+
+TEST_F(RadioGroupTest, AChildPerItemInColumns) {
+  ASSERT_EQ(Group->ButtonCount(), 3);
+  EXPECT_EQ(Group->RadioButton(2)->Caption(), "Maybe");
+  EXPECT_EQ(Group->ItemIndex(), -1);
+  EXPECT_TRUE(Group->EditValue().IsNull());
+  // 4 items in 3 columns: 2 rows, the width split in 3.
+  Props()->Items()->Add()->SetCaption("Never");
+  Props()->SetColumns(3);
+  Settle();
+  EXPECT_EQ(Props()->GetColumnCount(), 3);
+  EXPECT_EQ(Props()->GetRowCount(), 2);
+  EXPECT_EQ(Group->RadioButton(2)->Left(), Group->RadioButton(0)->Left() + Group->RadioButton(0)->Width());
+  EXPECT_EQ(Group->RadioButton(2)->Top(), Group->RadioButton(0)->Top());
+}
+
+TEST_F(RadioGroupTest, ItemIndexIsClamped) {
+  const struct {
+    int Set, Get;
+  } cases[] = {{1, 1}, {10, 2}, {-5, -1}, {0, 0}, {3, 2}};
+  for (const auto& c : cases) {
+    Group->SetItemIndex(c.Set);
+    EXPECT_EQ(Group->ItemIndex(), c.Get) << c.Set;
+    EXPECT_EQ(CheckedChildren(), c.Get < 0 ? 0 : 1) << c.Set;
+    const rtl::Variant v = Group->EditValue();
+    if (c.Get < 0)
+      EXPECT_TRUE(v.IsNull());
+    else
+      EXPECT_EQ(rtl::VarToStr(v), Props()->Items()->Items(c.Get)->Caption());
+  }
+}
+
+TEST_F(RadioGroupTest, ValuesAndCaptionsMapCaseSensitively) {
+  Props()->Items()->Items(2)->SetValue(rtl::Variant(int32_t(7)));
+  const struct {
+    rtl::Variant Value;
+    int Index;
+  } cases[] = {
+      {rtl::Variant(std::string("Yes")), 0}, {rtl::Variant(std::string("yes")), -1},
+      {rtl::Variant(std::string("No")), 1},  {rtl::Variant(std::string("Maybe")), -1},  // found by its value only
+      {rtl::Variant(int32_t(7)), 2},         {rtl::Null(), -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Props()->GetItemIndexByValue(c.Value), c.Index) << rtl::VarToStr(c.Value);
+    Group->SetEditValueProp(c.Value);
+    EXPECT_EQ(Group->ItemIndex(), c.Index) << rtl::VarToStr(c.Value);
+  }
+  Group->SetItemIndex(2);
+  EXPECT_EQ(Group->EditValue().AsInteger(), 7) << "an item with a value gives its value";
+}
+
+TEST_F(RadioGroupTest, DefaultValueAndCaptionWhenNothingIsChecked) {
+  EXPECT_EQ(Props()->DefaultCaption(), "");
+  Props()->SetDefaultValue(rtl::Variant(std::string("none")));
+  Props()->SetDefaultCaption("(none)");
+  Group->SetItemIndex(1);
+  Group->SetItemIndex(-1);
+  EXPECT_EQ(rtl::VarToStr(Group->EditValue()), "none");
+  std::string text;
+  Props()->GetDisplayTextW(Group->EditValue(), false, text, false);
+  EXPECT_EQ(text, "(none)");
+  Props()->GetDisplayTextW(rtl::Variant(std::string("No")), false, text, false);
+  EXPECT_EQ(text, "No");
+}
+
+TEST_F(RadioGroupTest, AClickChecksAndAReadOnlyGroupIgnoresIt) {
+  ClickItem(1);
+  EXPECT_EQ(Group->ItemIndex(), 1);
+  EXPECT_EQ(rtl::VarToStr(Group->EditValue()), "No");
+  EXPECT_GE(Count.Clicks, 1);
+  Props()->SetReadOnly(true);
+  ClickItem(2);
+  EXPECT_EQ(Group->ItemIndex(), 1) << "read-only";
+  EXPECT_EQ(rtl::VarToStr(Group->EditValue()), "No");
+  // Space typed on a button is swallowed.
+  Group->RadioButton(1)->SetFocus();
+  Settle();
+  Display->InjectKey(win::VK_SPACE);
+  Settle();
+  EXPECT_EQ(Group->ItemIndex(), 1);
+}
+
+TEST_F(RadioGroupTest, NothingCheckedLeavesTheGroupOutOfTheTabOrder) {
+  std::vector<gui::TWinControl*> list;
+  Form->GetTabOrderList(list);
+  const auto has = [&](gui::TWinControl* c) { return std::find(list.begin(), list.end(), c) != list.end(); };
+  EXPECT_FALSE(has(Group));
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(has(Group->RadioButton(i))) << i;
+  EXPECT_TRUE(has(Other));
+  Group->SetItemIndex(1);
+  list.clear();
+  Form->GetTabOrderList(list);
+  EXPECT_FALSE(has(Group));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(has(Group->RadioButton(i))) << i;
+}
+
+TEST_F(RadioGroupTest, DeletingBeforeTheCheckedItemKeepsThePlace) {
+  Group->SetItemIndex(1);
+  Props()->Items()->Delete(0);
+  Settle();
+  ASSERT_EQ(Group->ButtonCount(), 2);
+  EXPECT_EQ(Group->ItemIndex(), 1);
+  EXPECT_EQ(Group->RadioButton(1)->Caption(), "Maybe");
+  EXPECT_EQ(rtl::VarToStr(Group->EditValue()), "Maybe");
+}
+
+TEST_F(RadioGroupTest, ItemsWithVariantValuesStreamBackToTheSameBytes) {
+  Props()->Items()->Items(0)->SetValue(rtl::Variant(int32_t(1)));
+  Props()->Items()->Items(1)->SetValue(rtl::Variant(std::string("n")));
+  Props()->Items()->Items(2)->SetValue(rtl::Variant(2.5));
+  Props()->Items()->Items(2)->SetTag(9);
+  Props()->SetDefaultValue(rtl::Variant(int32_t(0)));
+  Props()->SetColumns(2);
+  Group->SetItemIndex(1);
+  const std::string bytes = fwtest::WrittenComponent(Group);
+
+  auto* copy = rtl::Create<TcxRadioGroup>(nullptr);
+  rtl::TFinally freed([&] { copy->Free(); });
+  copy->SetParent(Form);
+  auto* s = rtl::Create<rtl::TMemoryStream>();
+  rtl::TFinally freedStream([&] { s->Free(); });
+  s->Write(bytes.data(), rtl::Integer(bytes.size()));
+  s->SetPosition(0);
+  s->ReadComponent(copy);
+  ASSERT_EQ(copy->Properties()->Items()->Count(), 3);
+  EXPECT_EQ(copy->Properties()->Items()->Items(0)->Value().AsInteger(), 1);
+  EXPECT_EQ(rtl::VarToStr(copy->Properties()->Items()->Items(1)->Value()), "n");
+  EXPECT_EQ(copy->Properties()->Items()->Items(2)->Value().VarType(), rtl::varDouble);
+  EXPECT_EQ(copy->Properties()->Items()->Items(2)->Tag(), 9);
+  EXPECT_EQ(copy->ButtonCount(), 3);
+  EXPECT_EQ(copy->ItemIndex(), 1);
+  EXPECT_EQ(fwtest::WrittenComponent(copy), bytes);
+}
+
+}  // namespace
