@@ -4,7 +4,9 @@
 // boxes and radio buttons in every state, scroll-bar parts, header cells,
 // tree expanders, frames, arrows, group buttons and indicator glyphs; and
 // below them a row of containers, one of each border style, a shadowed
-// one, a focused one and one the test hovers over. Once it is shown and
+// one, a focused one and one the test hovers over; and below those the
+// editors: check boxes (checked, grayed, unchecked), a group box and a
+// radio group. Once it is shown and
 // painted it writes, one per line,
 //
 //   AT <name> <x> <y>      screen points the test looks at in a screenshot
@@ -17,6 +19,9 @@
 #include <vector>
 
 #include "editors/EditorsUnits.h"
+#include "editors/cxCheckBox.h"
+#include "editors/cxGroupBox.h"
+#include "editors/cxRadioGroup.h"
 #include "editors/foundation/cxContainer.h"
 #include "editors/foundation/cxLookAndFeelPainters.h"
 #include "platform/display/x11/X11Display.h"
@@ -46,6 +51,8 @@ int RowTop(int row) { return kTop + row * kRowHeight; }
 
 // The containers' row, in the form's client coordinates.
 constexpr int kBoxTop = 390, kBoxW = 60, kBoxH = 24, kBoxStep = 74;
+// The editors' row.
+constexpr int kEditorsTop = 430;
 
 struct TRow {
   const char* Name;
@@ -165,7 +172,7 @@ int main() {
 
   auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
   form->SetCaption("Look-and-feel painters");
-  form->SetBounds(20, 20, 860, 460);
+  form->SetBounds(20, 20, 860, 580);
   form->SetColor(gui::clBtnFace);
   auto* gallery = rtl::Create<demo::TGallery>(form);
   gallery->SetBounds(0, 0, 860, demo::kBoxTop - 8);
@@ -200,6 +207,45 @@ int main() {
     c->SetParent(form);
     containers.push_back(c);
   }
+
+  // The editors: three check boxes, a group box and a radio group.
+  std::vector<editors::TcxCheckBox*> checks;
+  const char* const checkCaptions[] = {"&Tiles", "&Grayed", "&Unchecked"};
+  for (int i = 0; i < 3; ++i) {
+    auto* c = rtl::Create<editors::TcxCheckBox>(form);
+    c->SetCaption(checkCaptions[i]);
+    c->SetBounds(8, demo::kEditorsTop + i * 24, 121, 21);
+    c->Style()->SetBorderStyle(editors::ebsUltraFlat);
+    c->Style()->SetHotTrack(false);
+    c->Properties()->SetAllowGrayed(true);
+    c->SetParent(form);
+    checks.push_back(c);
+  }
+  checks[0]->SetChecked(true);
+  checks[1]->SetState(editors::cbsGrayed);
+  auto* groupBox = rtl::Create<editors::TcxCustomGroupBox>(form);
+  groupBox->SetCaption("&Output");
+  groupBox->SetBounds(150, demo::kEditorsTop, 200, 100);
+  groupBox->Style()->SetBorderStyle(editors::ebsSingle);
+  groupBox->SetParent(form);
+  auto* inside = rtl::Create<gui::TButton>(form);
+  inside->SetCaption("Inside");
+  inside->SetBounds(20, 30, 80, 24);
+  inside->SetParent(groupBox);
+  auto* sideBox = rtl::Create<editors::TcxCustomGroupBox>(form);
+  sideBox->SetCaption("Side");
+  sideBox->SetAlignment(editors::alLeftCenter);
+  sideBox->SetBounds(360, demo::kEditorsTop, 100, 100);
+  sideBox->Style()->SetBorderStyle(editors::ebsSingle);
+  sideBox->SetParent(form);
+  auto* radio = rtl::Create<editors::TcxRadioGroup>(form);
+  radio->SetCaption("&Format");
+  radio->SetBounds(470, demo::kEditorsTop, 200, 100);
+  for (const char* item : {"JPG", "PNG", "RAW", "TIFF"})
+    radio->Properties()->Items()->Add()->SetCaption(item);
+  radio->Properties()->SetColumns(2);
+  radio->SetParent(form);
+  radio->SetItemIndex(1);
 
   form->Show();
   for (int i = 0; i < 20; ++i) gui::Application->ProcessMessages();
@@ -243,6 +289,28 @@ int main() {
       // The shadow's band below the box, and its corner left to the form.
       At("box-shadow-band", containers[7], kBoxW / 2, kBoxH - 2);
       At("box-shadow-corner", containers[7], kBoxW - 2, 2);
+      // The editors: the check boxes' glyph frames and middles, the group
+      // box's line and caption, the radio group's buttons.
+      for (size_t i = 0; i < checks.size(); ++i) {
+        const gui::TRect g = checks[i]->ViewInfo()->CheckBoxRect;
+        const std::string name = "check" + std::to_string(i);
+        At((name + "-frame").c_str(), checks[i], g.left, (g.top + g.bottom) / 2);
+        At((name + "-inside").c_str(), checks[i], g.left + 3, g.top + 3);
+      }
+      const gui::TRect caption = groupBox->ViewInfo()->CaptionRect;
+      At("group-line", groupBox, groupBox->Width() - 10, (caption.top + caption.bottom) / 2);
+      At("group-left-line", groupBox, groupBox->ViewInfo()->InnerRect.left - 1, 60);
+      At("group-inside", groupBox, groupBox->Width() / 2, 80);
+      const gui::TRect side = sideBox->ViewInfo()->CaptionRect;
+      std::printf("RECT side-caption %d %d %d %d\n", int(sideBox->ClientToScreen({side.left, side.top}).x),
+                  int(sideBox->ClientToScreen({side.left, side.top}).y),
+                  int(sideBox->ClientToScreen({side.right, side.bottom}).x),
+                  int(sideBox->ClientToScreen({side.right, side.bottom}).y));
+      for (int i = 0; i < radio->ButtonCount(); ++i) {
+        const gui::TRect g = radio->RadioButton(i)->GlyphRect();
+        const std::string name = "radio" + std::to_string(i);
+        At((name + "-middle").c_str(), radio->RadioButton(i), (g.left + g.right) / 2, (g.top + g.bottom) / 2);
+      }
       std::printf("READY\n");
       std::fflush(stdout);
     }
