@@ -294,7 +294,8 @@ int main() {
       for (size_t i = 0; i < checks.size(); ++i) {
         const gui::TRect g = checks[i]->ViewInfo()->CheckBoxRect;
         const std::string name = "check" + std::to_string(i);
-        At((name + "-frame").c_str(), checks[i], g.left, (g.top + g.bottom) / 2);
+        // The frame lies inside a band of the background one pixel wide.
+        At((name + "-frame").c_str(), checks[i], g.left + 1, (g.top + g.bottom) / 2);
         At((name + "-inside").c_str(), checks[i], g.left + 3, g.top + 3);
       }
       const gui::TRect caption = groupBox->ViewInfo()->CaptionRect;

@@ -4,7 +4,8 @@
 // containers' frames: each border style with the outer ring of a
 // transparent border left to the form, the shadow's band and corner, the
 // focused single border thickened, and the ultra-flat line lit while
-// xdotool holds the pointer over it.
+// xdotool holds the pointer over it; below them the check boxes, the group
+// box and the radio group.
 #include <map>
 #include <sstream>
 
@@ -65,6 +66,14 @@ TEST_F(PaintersDemo, ScreenshotShowsEveryPainterAndContainer) {
       {"box-focused-ring0", frame},               {"box-focused-ring1", frame},
       {"box-hot-ring0", face},                    {"box-hot-ring1", shadow},
       {"box-hot-inside", window},
+      // The editors: ultra-flat check boxes framed in the shadow colour
+      // with a window-coloured inside (a grayed one too: its tick is
+      // grey); the group box's single line; the checked radio button's dot.
+      {"check0-frame", shadow},                   {"check0-inside", window},
+      {"check1-frame", shadow},                   {"check2-frame", shadow},
+      {"check2-inside", window},                  {"group-line", frame},
+      {"group-left-line", frame},                 {"group-inside", face},
+      {"radio0-middle", window},                  {"radio1-middle", frame},
   };
   const testsupport::TShot shot = Screenshot();
   for (const auto& [name, colour] : expected) EXPECT_EQ(Pixel(shot, name), colour) << name;
