@@ -475,9 +475,14 @@ void TacScrollWnd::PaintScrollBars(win::HDC DC, Integer ThumbOverride) {
     rtl::TOwnedPtr<gui::TBitmap> corner(CreateBitmap32(vw, hw));
     TBgRequest request;
     GetWindowBackground(request, WndHandle, 0);
+    // The answer places the window's client area in the bitmap; the corner
+    // lies in window coordinates, beside the client area.
+    win::POINT client{0, 0};
+    win::ClientToScreen(WndHandle, &client);
+    const Integer cx = client.x - window.left, cy = client.y - window.top;
     if (request.Kind == 2 && request.Bmp)
-      win::BitBlt(corner->Canvas()->Handle(), 0, 0, vw, hw, request.Bmp->Canvas()->Handle(), request.X + left,
-                  request.Y + bottom - hw, win::SRCCOPY);
+      win::BitBlt(corner->Canvas()->Handle(), 0, 0, vw, hw, request.Bmp->Canvas()->Handle(), request.X + left - cx,
+                  request.Y + bottom - hw - cy, win::SRCCOPY);
     else
       FillBitmapRect(corner.get(), {0, 0, vw, hw}, request.Color);
     win::RECT screen{left + window.left, bottom - hw + window.top, left + vw + window.left, bottom + window.top};

@@ -16,6 +16,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Cursors.h"
 #include "platform/win/user/MessageLoop.h"
@@ -509,6 +510,47 @@ TEST(SkinProviderGeometry, SkinnedScrollBarsLeaveTheClientOffsetsAlone) {
     EXPECT_EQ(provider->OffsetY(), top);
     EXPECT_EQ(provider->HeaderHeight(), top);
     EXPECT_EQ(provider->MenuLineCount(), menu ? 1 : 0);
+  }
+}
+
+TEST(SkinProviderGeometry, AnAutoScrollFormGetsTheScrollAdapterAndLosesItWithTheSkin) {
+  TFormSkin skin;
+  for (const bool autoScroll : {false, true}) {
+    SCOPED_TRACE(autoScroll ? "AutoScroll on" : "AutoScroll off");
+    gui::TForm* form = NewForm();
+    rtl::TFinally done([form] { form->Free(); });
+    // A child past the bottom-right corner of the client area.
+    auto* far = rtl::Create<gui::TButton>(form);
+    far->SetParent(form);
+    far->SetBounds(450, 350, 80, 25);
+    // Set as a form description would: through the published property.
+    rtl::SetOrdProp(form, "AutoScroll", autoScroll ? 1 : 0);
+    auto* provider = rtl::Create<TsSkinProvider>(form);
+    form->Show();
+    Pump();
+    if (!autoScroll) {
+      EXPECT_EQ(provider->ScrollAdapter, nullptr);
+      continue;
+    }
+    ASSERT_NE(provider->ScrollAdapter, nullptr);
+    EXPECT_EQ(provider->ScrollAdapter->WndHandle, form->Handle());
+    EXPECT_TRUE(provider->ScrollAdapter->VBar->Shown);
+    EXPECT_TRUE(provider->ScrollAdapter->HBar->Shown);
+    const int bar = win::GetSystemMetrics(win::SM_CXVSCROLL), line = win::GetSystemMetrics(win::SM_CYHSCROLL);
+    EXPECT_EQ(form->ClientWidth(), 400 - 8 - bar);
+    EXPECT_EQ(form->ClientHeight(), 300 - 23 - 4 - line);
+    // The square between the bars shows the form's face under the grip.
+    const TShot shot(form->Handle());
+    EXPECT_EQ(shot.At(400 - 4 - bar + 1, 300 - 4 - line + 1), FormRGB);
+    // Switching the skin off frees the adapter; the form keeps scrolling
+    // with the system's bars.
+    skin.Manager->SetActive(false);
+    Pump();
+    EXPECT_EQ(provider->ScrollAdapter, nullptr);
+    EXPECT_NE(win::GetWindowLongA(form->Handle(), win::GWL_STYLE) & win::WS_VSCROLL, 0);
+    skin.Manager->SetActive(true);
+    Pump();
+    EXPECT_NE(provider->ScrollAdapter, nullptr);
   }
 }
 
