@@ -247,14 +247,15 @@ TEST(SkinManager, SettingsStreamWithTheComponent) {
   EXPECT_EQ(read->ThirdLists[4]->CommaText(), "TMyCombo,TOtherCombo");
 }
 
-TEST(SkinManager, ExtendedBordersTakeTheDefaultShadows) {
-  // The default skin has no EXBORDER image: the default pictures serve,
-  // their white, fully transparent pixels cleared.
+TEST_F(SkinDirectoryTest, ExtendedBordersTakeTheDefaultShadows) {
+  // A skin without an EXBORDER image: the default pictures serve, their
+  // white, fully transparent pixels cleared.
+  WriteSkin("Plain", "[GLOBALINFO]\nVERSION=7.31\nFORMOFFSET=4\n[FORM]\nSTATES=1\nCOLOR=0\n");
   TManagerPtr m = rtl::CreateOwned<TsSkinManager>(nullptr);
   m->SetExtendedBorders(true);
   ASSERT_TRUE(m->ExtendedBorders());
-  m->SetSkinDirectory(skintest::PackedFolder());
-  m->SetSkinName("Default");
+  m->SetSkinDirectory(Folder.Path());
+  m->SetSkinName("Plain");
   EXPECT_EQ(m->FormShadowSize.left, 11);
   EXPECT_EQ(m->FormShadowSize.top, 10);
   EXPECT_EQ(m->FormShadowSize.right, 11);
@@ -269,6 +270,26 @@ TEST(SkinManager, ExtendedBordersTakeTheDefaultShadows) {
     }
   m->SetExtendedBorders(false);
   EXPECT_FALSE(m->ExtendedBorders());
+}
+
+TEST(SkinManager, ExtendedBordersTakeTheSkinsOwnShadow) {
+  // The default skin's EXBORDER: two frames of 36 x 36 with borders of 14,
+  // the frame's 4 (FORMOFFSET) inside 10 of shadow.
+  TManagerPtr m = rtl::CreateOwned<TsSkinManager>(nullptr);
+  m->SetExtendedBorders(true);
+  m->SetSkinDirectory(skintest::PackedFolder());
+  m->SetSkinName("Default");
+  EXPECT_EQ(m->FormShadowSize, (win::RECT{10, 10, 10, 10}));
+  ASSERT_NE(m->ShadowActive, nullptr);
+  ASSERT_NE(m->ShadowInactive, nullptr);
+  EXPECT_EQ(m->ShadowActive->Width(), 36);
+  EXPECT_EQ(m->ShadowInactive->Height(), 36);
+  // Outside the shadow nothing; at the frame's outer ring opaque; the
+  // active shadow darker than the inactive one.
+  EXPECT_EQ(skintest::At(m->ShadowActive, 0, 18) >> 24, 0u);
+  EXPECT_EQ(skintest::At(m->ShadowActive, 10, 18) >> 24, 255u);
+  EXPECT_GT(skintest::At(m->ShadowActive, 9, 18) >> 24, skintest::At(m->ShadowInactive, 9, 18) >> 24);
+  m->SetExtendedBorders(false);
 }
 
 TEST(SkinManager, HighlightColours) {

@@ -22,7 +22,13 @@ GLOW.PNG    RGBA, 28 x 28: BUTTON glow (GLOW0), one frame, borders 12: a
             layered windows take them
 FRAME.PNG   RGBA, 12 x 12: FORM border (the frame of skinned forms), one
             frame, borders 4: a dark outer line, a light line and two
-            lines of the form's face; the middle transparent fuchsia
+            lines of the form's face; the middle transparent fuchsia, and
+            the corners rounded on a radius of 4 with fuchsia outside (3
+            pixels a corner, cut from the window region)
+EXBORDER.PNG RGBA, 72 x 36: GLOBALINFO extended border, 2 frames of
+            36 x 36 (inactive, active), borders 14: a 10-pixel black shadow
+            whose alpha falls away from the window (at most 40 inactive, 70
+            active) around FRAME.PNG's rings; the middle transparent
 TITLEBAR.PNG RGBA, 24 x 20: FORM title-bar strip behind the title
             buttons, 2 frames of 12 x 20 (inactive, active), borders 4: a
             plate a shade darker than the caption with a rounded left end
@@ -38,6 +44,16 @@ ARROW.BMP   24-bit, 27 x 12: COMBOBOX's down arrow, 3 frames of 9 x 6
             over their masks
 DIVIDER.BMP 24-bit, 12 x 12: DIVIDER's border, 3 frames of 4 x 6 (a
             dark line beside a light one) over their masks
+BICONCLOSE.BMP, BICONMAX.BMP, BICONMIN.BMP, BICONNORM.BMP,
+BICONHELP.BMP  24-bit, 69 x 34: GLOBALINFO title buttons of the large set,
+            3 frames of 23 x 17 (normal, hot, pressed) over their masks: a
+            plate with cut corners (close red, the others blue; lighter when
+            hot, darker when pressed) and a white glyph (a cross, a box, a
+            bar, two boxes, a question mark)
+SICONCLOSE.BMP ... SICONHELP.BMP  the same, 51 x 26, frames of 17 x 13: the
+            small set of tool windows
+TITLEBUTTON.BMP  24-bit, 63 x 34: GLOBALINFO face of user title buttons,
+            3 frames of 21 x 17, a blue plate without glyph
 ETCHED.PNG  RGB, 8 x 8: GROUPBOX's frame, borders 2: an etched line (dark
             outside, light inside it), fuchsia in the middle
 LOWERED.PNG RGB, 8 x 8: PANEL_LOW's frame, borders 2: a sunken bevel,
@@ -250,15 +266,135 @@ def write_png(name, width, height, pixel):
         png.Writer(width, height, greyscale=False, alpha=True, bitdepth=8).write(f, rows)
 
 
+def frame_ring(x, y, size, border):
+    """Which ring of a frame of that size and border width the pixel lies
+    in, counted from the outside; None outside a rounded corner or inside
+    the frame. The corners are rounded on a radius of the border width."""
+    cx = border - min(x, size - 1 - x) - 0.5
+    cy = border - min(y, size - 1 - y) - 0.5
+    if cx > 0 and cy > 0:
+        d = (cx * cx + cy * cy) ** 0.5
+        if d > border:
+            return None
+        return int(border - d)
+    ring = min(x, y, size - 1 - x, size - 1 - y)
+    return ring if ring < border else None
+
+
+FRAME_RINGS = [(88, 100, 118), (250, 252, 254), (226, 231, 238), (236, 240, 245)]
+
+
 def frame():
-    """The form's frame: rings from the outside in."""
-    rings = [(88, 100, 118), (250, 252, 254), (226, 231, 238), (236, 240, 245)]
+    """The form's frame: rings from the outside in, the corners rounded
+    (what lies outside the rounding is cut from the window)."""
 
     def pixel(x, y):
-        ring = min(x, y, 11 - x, 11 - y)
-        return (rings[ring] + (255,)) if ring < 4 else FUCHSIA + (0,)
+        ring = frame_ring(x, y, 12, 4)
+        return (FRAME_RINGS[ring] + (255,)) if ring is not None else FUCHSIA + (0,)
 
     write_png("FRAME.PNG", 12, 12, pixel)
+
+
+def exborder():
+    """Two 36 x 36 frames (inactive, active), borders 14: ten pixels of
+    shadow, alpha falling away from the window and premultiplied, around
+    the four rings of the frame; the middle transparent."""
+    size, shadow = 36, 10
+    depth = [40, 70]
+
+    def pixel(x, y):
+        state, fx = divmod(x, size)
+        inner = size - 2 * shadow
+        ring = frame_ring(fx - shadow, y - shadow, inner, 4)
+        if shadow <= fx < size - shadow and shadow <= y < size - shadow:
+            if ring is not None:
+                return FRAME_RINGS[ring] + (255,)
+            if min(fx - shadow, y - shadow, size - shadow - 1 - fx, size - shadow - 1 - y) >= 4:
+                return (0, 0, 0, 0)
+        dx = max(shadow - fx, 0, fx - (size - shadow - 1))
+        dy = max(shadow - y, 0, y - (size - shadow - 1))
+        d = (dx * dx + dy * dy) ** 0.5
+        a = 0 if d >= shadow else round(depth[state] * (1 - d / shadow) ** 2)
+        return (0, 0, 0, a)
+
+    write_png("EXBORDER.PNG", 2 * size, size, pixel)
+
+
+# Title buttons: three frames (normal, hot, pressed) over their masks; a
+# plate with cut corners and a white glyph. Close is red, the others blue.
+BLUE_PLATES = [(92, 136, 200), (122, 172, 236), (40, 80, 140)]
+RED_PLATES = [(196, 80, 64), (232, 100, 84), (150, 40, 30)]
+GLYPH = (255, 255, 255)
+
+
+def glyph_close(w, h):
+    s = min(w, h) // 2 - 1
+    x0, y0 = (w - s) // 2, (h - s) // 2
+    pts = set()
+    for i in range(s):
+        for t in (0, 1):
+            pts |= {(x0 + i + t, y0 + i), (x0 + s - 1 - i + t, y0 + i)}
+    return pts
+
+
+def glyph_max(w, h):
+    s = min(w, h) // 2
+    x0, y0 = (w - s) // 2, (h - s) // 2
+    pts = set()
+    for i in range(s):
+        pts |= {(x0 + i, y0), (x0 + i, y0 + 1), (x0 + i, y0 + s - 1), (x0, y0 + i), (x0 + s - 1, y0 + i)}
+    return pts
+
+
+def glyph_min(w, h):
+    s = min(w, h) // 2
+    x0, y0 = (w - s) // 2, (h + s) // 2 - 2
+    return {(x0 + i, y0 + t) for i in range(s) for t in (0, 1)}
+
+
+def glyph_norm(w, h):
+    s = min(w, h) // 2 - 1
+    x0, y0 = (w - s) // 2, (h - s) // 2
+    pts = set()
+    for dx, dy in ((2, -2), (0, 0)):
+        for i in range(s):
+            for p in ((x0 + dx + i, y0 + dy), (x0 + dx + i, y0 + dy + s - 1), (x0 + dx, y0 + dy + i),
+                      (x0 + dx + s - 1, y0 + dy + i)):
+                pts.add(p)
+    return pts
+
+
+def glyph_help(w, h):
+    cx, y0 = w // 2, (h - 9) // 2
+    pts = {(cx - 2, y0 + 1), (cx - 1, y0), (cx, y0), (cx + 1, y0), (cx + 2, y0 + 1), (cx + 2, y0 + 2),
+           (cx + 1, y0 + 3), (cx, y0 + 4), (cx, y0 + 5), (cx, y0 + 7), (cx, y0 + 8)}
+    return pts | {(x + 1, y) for x, y in pts if (x, y) != (cx + 2, y0 + 1)}
+
+
+def title_button(name, w, h, plates, glyph):
+    c = Canvas(3 * w, 2 * h)
+    marks = glyph(w, h) if glyph else set()
+    for state in range(3):
+        pixels = {}
+        for y in range(h):
+            for x in range(w):
+                if (x in (0, w - 1)) and (y in (0, h - 1)):
+                    continue
+                edge = x in (0, w - 1) or y in (0, h - 1)
+                plate = mix(plates[state], (0, 0, 0), 0.25) if edge else plates[state]
+                pixels[(x, y)] = GLYPH if (x, y) in marks else plate
+        masked(c, w * state, w, h, pixels)
+    write_bmp(c, name + ".BMP")
+
+
+def title_buttons():
+    kinds = [("CLOSE", RED_PLATES, glyph_close), ("MAX", BLUE_PLATES, glyph_max),
+             ("MIN", BLUE_PLATES, glyph_min), ("NORM", BLUE_PLATES, glyph_norm),
+             ("HELP", BLUE_PLATES, glyph_help)]
+    for kind, plates, glyph in kinds:
+        title_button("BICON" + kind, 23, 17, plates, glyph)
+        title_button("SICON" + kind, 17, 13, plates, glyph)
+    title_button("TITLEBUTTON", 21, 17, BLUE_PLATES, None)
 
 
 def titlebar():
@@ -409,10 +545,12 @@ if __name__ == "__main__":
     edge()
     glow()
     frame()
+    exborder()
     titlebar()
     grip()
     check_glyphs()
     arrow()
     divider()
+    title_buttons()
     etched()
     lowered()
