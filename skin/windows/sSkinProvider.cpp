@@ -29,8 +29,6 @@
 
 RTL_IMPLEMENT_CLASS(skin::TacAddedTitle)
 RTL_IMPLEMENT_CLASS(skin::TsTitleIcon)
-RTL_IMPLEMENT_CLASS(skin::TsTitleButtons)
-RTL_IMPLEMENT_CLASS(skin::TsSystemMenu)
 RTL_IMPLEMENT_CLASS(skin::TsSkinProvider)
 
 namespace skin {
@@ -229,7 +227,7 @@ void TsSkinProvider::Construct() {
   MenuLineChanged = true;
   RegionOutdated = true;
   FTitleIcon = rtl::Create<TsTitleIcon>();
-  FTitleButtons = rtl::Create<TsTitleButtons>();
+  FTitleButtons = rtl::Create<TsTitleButtons>(this);
   if (!Designing() && HostForm && !Inactive) {
     HostForm->SetDoubleBuffered(false);
     ScratchBitmap = rtl::Create<gui::TBitmap>();
@@ -785,6 +783,7 @@ void TsSkinProvider::WaitForSkinChange() {
 }
 
 void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
+  if (HandleMouseMessage(Message)) return;
   TsSkinManager* manager = Manager();
   const auto Command = [this](TSkinCommand C, win::LPARAM L) {
     TMessage m = SkinCommand(C, L);
@@ -1224,7 +1223,7 @@ void TsSkinProvider::PrepareForm() {
   if (InitPending || Inactive || !Manager() || !HostForm || !HostForm->HandleAllocated()) return;
   FSkinData->AfterLoad();
   if (!SkinnedSysMenu) {
-    SkinnedSysMenu = rtl::Create<TsSystemMenu>();
+    SkinnedSysMenu = rtl::Create<TsSystemMenu>(this);
     SkinnedSysMenu->UpdateItems(false);
   }
   UpdateSysMenuStyle(true);
@@ -1259,12 +1258,6 @@ void TsSkinProvider::StartSkinning() {
     FAllowBlendOnMoving = false;
     SetUseGlobalColor(true);
   }
-}
-
-void TsSkinProvider::InitTitleButtonIndexes() {
-  TsSkinManager* manager = Manager();
-  UserButtonMaskIndex =
-      manager ? manager->GetMaskIndex(manager->CommonIndexes.GlobalInfo, "GLOBALINFO", "TITLEBUTTON") : -1;
 }
 
 void TsSkinProvider::UpdateSysMenuStyle(bool On) {
@@ -1514,6 +1507,7 @@ constexpr rtl::TPropInfo kTitleIconProps[] = {
 }  // namespace
 
 void InitializesSkinProvider() {
+  InitializesTitleButtons();
   rtl::RegisterProperties(TacAddedTitle::StaticClass(), kAddedTitleProps);
   rtl::RegisterProperties(TsTitleIcon::StaticClass(), kTitleIconProps);
   rtl::RegisterProperties(TsSkinProvider::StaticClass(), kProviderProps);

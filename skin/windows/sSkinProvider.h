@@ -8,10 +8,11 @@
 // the rubber band of border-only moving and sizing, and the handshake with
 // an outside skin editor.
 //
-// What later work adds is reached through seams that now do the plain
-// thing: the window stays rectangular (no region), the system's title
-// buttons and hit test serve, there is no extended-border window, the show
-// and hide animations do nothing, and the system menu is the native one.
+// The window is cut to the skin's shape, its title buttons, edges and grip
+// answer the mouse from the skin's geometry, and its system menu mirrors
+// the window menu. What later work adds is reached through seams that now
+// do the plain thing: there is no extended-border window, and the show,
+// hide and button animations do nothing.
 #pragma once
 
 #include <string>
@@ -22,7 +23,10 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Method.h"
 #include "platform/win/kernel/WinTypes.h"
+#include "skin/engine/sMaskPainting.h"
 #include "skin/engine/sVclUtils.h"
+#include "skin/windows/sSystemMenu.h"
+#include "skin/windows/sTitleButtons.h"
 
 namespace gui {
 class TMenuItem;
@@ -85,20 +89,6 @@ class TsTitleIcon : public rtl::TPersistent {
  private:
   gui::TBitmap* FGlyph = nullptr;
   rtl::Integer FWidth = 0, FHeight = 0;
-};
-
-// The user's title-bar buttons; none are drawn yet.
-class TsTitleButtons : public rtl::TPersistent {
-  RTL_DECLARE_CLASS(TsTitleButtons, rtl::TPersistent)
-};
-
-// The form's system menu while it is skinned: the system's own menu serves
-// (the provider only greys and restores what the skin's frame changes).
-class TsSystemMenu : public rtl::TObject {
-  RTL_DECLARE_CLASS(TsSystemMenu, rtl::TObject)
- public:
-  void UpdateItems(bool /*Rebuild*/) {}
-  void AfterSkinning() {}
 };
 
 // Transient states of a provider (StateFlags).
@@ -169,6 +159,9 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void SetOnSkinItem(const TAddItemEvent& Value) { FOnSkinItem = Value; }
 
   // ---- state
+  // Transparent corner rectangles cut out of the window region, in form
+  // image coordinates.
+  TAOR RegionRects;
   bool RegionOutdated = true;
   rtl::Integer HotHitCode = 0;
   gui::TBitmap* ScratchBitmap = nullptr;
@@ -206,6 +199,9 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   TsSystemMenu* SkinnedSysMenu = nullptr;
   gui::TForm* CaptionCover = nullptr;
   win::TWndMethod CaptionCoverPrevProc;
+  // The system title buttons, and those of a maximized MDI child shown in
+  // an MDI parent's menu line.
+  TacTitleButtonData MinimizeBtn, MaximizeBtn, CloseBtn, HelpBtn, MDIMinimizeBtn, MDIRestoreBtn, MDICloseBtn;
 
   // ---- small operations
   bool HasNonClientArea();
@@ -238,6 +234,42 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void UpdateExtBorders(bool /*On*/) {}
   void StopButtonAnimations() {}
   void InitTitleButtonIndexes();
+
+  // ---- title buttons
+  TacTitleButtonData* ButtonByHitCode(rtl::Integer Code);
+  TsTitleButton* UserButtonByHitCode(rtl::Integer Code);
+  void PaintTitleButtons();
+  void PlaceTitleButton(TacTitleButtonData& Button, rtl::Integer Image, TsTitleButton* User, bool Enabled);
+  void RepaintTitleButton(rtl::Integer Code);
+  void SetHotButton(rtl::Integer Code, bool Repaint);
+  void SetPressedButton(rtl::Integer Code);
+  rtl::Integer TitleButtonsWidth();
+  rtl::Integer SystemButtonWidth(const TacTitleButtonData& Button);
+  rtl::Integer UserButtonWidth(TsTitleButton* Button);
+  rtl::Integer TitleButtonHeight();
+  rtl::Integer ButtonSpacing();
+  bool ShowsMDIChildButtons();
+  // The restore image (GLOBALINFO's, else the form section's).
+  rtl::Integer RestoreImageIndex();
+  void SaveTitleArea(bool Whole);
+  void RestoreTitleArea();
+  // The system menu's answers (false without one).
+  bool VisibleClose();
+  bool VisibleMax();
+  bool VisibleMin();
+  bool EnabledMax();
+  bool EnabledMin();
+  bool EnabledRestore();
+
+  // ---- the mouse, system commands, moving
+  rtl::Integer HitTest(rtl::TMessage& Message);
+  rtl::Integer TitleButtonAt(const win::POINT& P);
+  void ShowSystemMenu(rtl::Integer X, rtl::Integer Y);
+  // The window's own system menu, its items enabled by the same rules as
+  // the skinned one's (when popups are not skinned).
+  void EnableNativeSysMenuItems(win::HMENU Menu);
+  void StartMoveBlending() {}
+  void EndMoveBlending() {}
   void BeginResizeFrame(rtl::Integer X, rtl::Integer Y);
   void DrawResizeFrame(rtl::Integer X, rtl::Integer Y);
   void EndResizeFrame(rtl::Integer X, rtl::Integer Y);
@@ -264,6 +296,17 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   rtl::Integer FormColor();
   rtl::Integer FormStateIndex();
   bool CacheSizeChanged();
+  rtl::Integer MaximizedTitleShift();
+
+  // ---- the window region
+  void BuildRegionRects();
+  // The form's rectangle at (X, Y) less the corner rectangles; the caller
+  // owns it.
+  win::HRGN MakeRegion(rtl::Integer X, rtl::Integer Y);
+  // Sets the window region; false when there was nothing to set (refused,
+  // not wanted, or the same region as the window has).
+  bool UpdateRegion(bool Redraw);
+  void RemoveRegion(bool Redraw);
   std::string TitleSkinName() const { return FTitleSkin.empty() ? "FORMTITLE" : FTitleSkin; }
   rtl::Integer TitleSkinIndex();
   bool ShowsTitleIcon();
@@ -316,6 +359,17 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void AnswerBackground(rtl::TMessage& Message);
   void ApplyGlobalColor();
   void HandleSkinnedMessage(rtl::TMessage& Message);
+  // The non-client mouse, system commands and moving: true when handled.
+  bool HandleMouseMessage(rtl::TMessage& Message);
+  void WMNCHitTest(rtl::TMessage& Message);
+  void WMNCLButtonDown(rtl::TMessage& Message);
+  void WMNCLButtonUp(rtl::TMessage& Message);
+  void WMNCLButtonDblClk(rtl::TMessage& Message);
+  void WMNCRButtonUp(rtl::TMessage& Message);
+  void WMMouseMove(rtl::TMessage& Message);
+  void WMSysCommand(rtl::TMessage& Message);
+  void WMWindowPosChanging(rtl::TMessage& Message);
+  void SendSysCommand(win::WPARAM Command);
   void AfterUnskinnedMessage(rtl::TMessage& Message);
   void WaitForSkinChange();
   void WMNCActivate(rtl::TMessage& Message);
@@ -354,6 +408,10 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   TAddItemEvent FOnSkinItem;
   bool FHooked = false;
   bool FEditorAnnounced = false;
+  // Whether the form keeps its own region (it answers SM_NOREGION), asked
+  // once.
+  bool RefusesRegion();
+  bool FRegionAsked = false, FRefusesRegion = false;
 };
 
 // ---- unit variables shared by all providers
@@ -384,6 +442,41 @@ rtl::Integer GetWindowHeight(win::HWND Wnd);
 rtl::Integer GetClientWidth(win::HWND Wnd);
 rtl::Integer GetClientHeight(win::HWND Wnd);
 bool MaskIsSingleFrame(rtl::Integer Index, TsSkinManager* Manager);
+
+// ---- frame metrics, layered windows, desktop composition
+bool HasSizingFrame(win::HWND Wnd);
+// The system's caption height for the form's border style (small for tool
+// windows that are not minimized), asked of the system once.
+rtl::Integer FormCaptionHeight(gui::TCustomForm* Form);
+// Makes the window layered with alpha 1 (true), or takes the layered style
+// and WS_VISIBLE away (false). Without layered windows a request to layer
+// changes nothing and answers false.
+bool MakeWindowLayered(win::HWND Wnd, bool On);
+// Shows the bitmap (nil: nothing) in the layered window with its per-pixel
+// alpha times Alpha, at Dest or where the window is.
+void UpdateLayeredFromBitmap(win::HWND Wnd, gui::TBitmap* Bmp, rtl::Integer Alpha, const win::POINT* Dest);
+// A topmost borderless form showing a frozen copy of the window, with its
+// region; the caller frees it.
+gui::TForm* CreateCoverForm(win::HWND Wnd);
+// The whole form, frame, client and child windows, into Bmp, opaque.
+void CopyFormImage(gui::TBitmap* Bmp, TsSkinProvider* Provider);
+win::HWND FindTaskbarWindow();
+bool LoadDwmApi();
+win::HRESULT CallDwmSetWindowAttribute(win::HWND Wnd, win::DWORD Attribute, const void* Value, win::DWORD Size);
+void SetDwmTransitionsDisabled(win::HWND Wnd, bool Flag);
+// Fits a thumbnail box to the source's aspect (nearest, ties to even);
+// false when a side comes out 0.
+bool IconicThumbnailSize(rtl::Integer SourceWidth, rtl::Integer SourceHeight, rtl::Integer& Width,
+                         rtl::Integer& Height);
+bool SetIconicThumbnail(win::HWND Wnd, TsSkinProvider* Provider, rtl::Integer Width, rtl::Integer Height);
+bool SetIconicLivePreview(win::HWND Wnd, TsSkinProvider* Provider);
+void InvalidateIconicBitmaps(win::HWND Wnd);
+
+// When Buffer > |Value + Delta - Edge|, Value := Edge - Delta: strictly
+// closer than the buffer snaps.
+void SnapCoordinate(rtl::Integer& Value, rtl::Integer Edge, rtl::Integer Buffer, rtl::Integer Delta);
+// The work area of the monitor the form is on.
+win::RECT MonitorWorkArea(gui::TCustomForm* Form);
 
 void InitializesSkinProvider();
 void FinalizesSkinProvider();

@@ -321,11 +321,11 @@ void TsSkinProvider::PaintCaptionBar(Integer State) {
   PaintTitleIcon();
   // The title-bar strip behind the system buttons, as long as the close
   // button shows.
-  if (HasSysMenuStyle) {
+  if (VisibleClose()) {
     const Integer bar = manager->GetMaskIndex(FSkinData->SectionIndex, FSkinData->SkinSection(), "TITLEBAR");
     if (manager->IsValidMaskIndex(bar)) {
       const TsMaskData& mask = manager->ma[size_t(bar)];
-      const win::RECT r{w - 2 * MaskFrameWidth(mask), 0, w, CaptionHeight() + SysFrameWidth()};
+      const win::RECT r{w - (2 * MaskFrameWidth(mask) + TitleButtonsWidth()), 0, w, CaptionHeight() + SysFrameWidth()};
       TParentBgInfo bg;
       MakeParentBgInfo(image, 0, 0, bg);
       PaintSkinMask(image, r, 0, bg, mask, State, true);
@@ -395,7 +395,7 @@ void TsSkinProvider::PaintCaptionText(bool /*OnImagePixels*/) {
   win::RECT r{};
   r.left = FrameWidth() + (ShowsTitleIcon() ? icon.right - icon.left : 0) +
            (manager->SkinData ? manager->SkinData->BILeft : 0) + 4 + (hasCaption ? 2 : 0);
-  r.right = image->Width() - 12;
+  r.right = image->Width() - TitleButtonsWidth() - 12;
   r.bottom = SysFrameWidth() + CaptionHeight();
   r.top = win::IsZoomed(HostForm->Handle()) ? 3 : 2;
   if (r.right <= r.left || r.bottom <= r.top) return;
@@ -554,6 +554,10 @@ void TsSkinProvider::PaintFormCache() {
     if (CaptionHeight() != 0 && FDrawNonClientArea) PaintCaptionBar(state);
     PaintMenuLine(win::RECT{}, state);
     PaintCaptionText(false);
+    if (CaptionHeight() != 0 && FDrawNonClientArea) {
+      SaveTitleArea(true);
+      PaintTitleButtons();
+    }
   }
   MenuLineChanged = false;
   FSkinData->BgChanged = false;
@@ -603,11 +607,27 @@ void TsSkinProvider::PaintNonClient() {
     if (active && active != HostForm && active->WindowState() == gui::wsMaximized) return;
   }
   if (!MenusReady && RefreshMainMenu()) MenusReady = true;
-  // The window stays rectangular: there is no region to rebuild.
-  if (RegionOutdated && !SettingRegion) RegionOutdated = false;
+  const win::HWND wnd = HostForm->Handle();
+  rtl::TFinally regionDone([this] { SettingRegion = false; });
+  if (RegionOutdated && !SettingRegion) {
+    if (HasNonClientArea() || HasSizingFrame(wnd) || win::IsIconic(wnd)) {
+      BuildRegionRects();
+      RegionOutdated = false;
+      const bool early = !HostForm->FormState().Contains(gui::fsShowing) &&
+                         (HostForm->Position() == gui::poDefault || win::IsZoomed(wnd));
+      // A region set with a repaint brings this painting back; when the
+      // region did not change there is no repaint to wait for.
+      if (early) {
+        if (UpdateRegion(!AnimationRunning)) return;
+      } else {
+        UpdateRegion(false);
+      }
+    } else {
+      RemoveRegion(false);
+    }
+  }
   FSkinData->Updating = false;
   if (!FSkinData->CacheBitmap || FSkinData->CacheBitmap->Width() == 0) FSkinData->BgChanged = true;
-  const win::HWND wnd = HostForm->Handle();
   win::HDC dc = win::GetWindowDC(wnd);
   rtl::TFinally release([&] { win::ReleaseDC(wnd, dc); });
   TSavedDC saved(dc);

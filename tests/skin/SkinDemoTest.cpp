@@ -60,6 +60,31 @@ TEST_F(SkinDemo, ScreenshotShowsTheFormsInTheDefaultSkin) {
   // The borderless form has neither frame nor caption.
   const testsupport::TBox& none = Forms["none"];
   EXPECT_NE(testsupport::Hex(shot.At(none.Left, none.MidY())), testsupport::Hex(FrameOuter));
+  // The frame's rounded corners are cut from the windows: the desktop
+  // shows through.
+  EXPECT_NE(testsupport::Hex(shot.At(main.Left, main.Top)), testsupport::Hex(shot.At(main.Left + 2, main.Top)));
+  EXPECT_NE(testsupport::Hex(shot.At(main.Left, main.Bottom - 1)), testsupport::Hex(FrameOuter));
+  EXPECT_EQ(testsupport::Hex(shot.At(main.Left + 2, main.Bottom - 1)), testsupport::Hex(FrameOuter));
+  // The title buttons' plates: close red, the others blue.
+  const uint32_t close = shot.At(main.Right - 2 - 4 - 21, main.Top + 5);
+  EXPECT_GT(Red(close), Blue(close) + 60) << testsupport::Hex(close);
+}
+
+TEST_F(SkinDemo, TitleButtonsClickedWithTheMouse) {
+  ASSERT_NO_FATAL_FAILURE(StartDemo(TESSELOR_SKIN_DEMO, "1024x768", {skintest::SkinsFolder()}));
+  ReadForms();
+  ASSERT_EQ(Forms.size(), 6u);
+  // The single form's close button: right of the frame (4) and BIRIGHT
+  // (2), 23 wide, 17 high from 3 pixels down.
+  const testsupport::TBox& single = Forms["single"];
+  Click(single.Right - 4 - 2 - 11, single.Top + 3 + 8);
+  Expect("CLOSE single");
+  // The sizeable form's own button, left of its three system buttons and
+  // 8 more: 21 wide.
+  const testsupport::TBox& main = Forms["sizeable-menu-grip"];
+  const int userRight = main.Right - 4 - 2 - 3 * 23 - 2 - 1 - 8;
+  Click(userRight - 10, main.Top + 3 + 8);
+  Expect("TITLEBUTTON");
 }
 
 }  // namespace

@@ -20,11 +20,13 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Cursors.h"
 #include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Menus.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/ScrollBars.h"
 #include "platform/win/user/SystemMetrics.h"
 #include "platform/win/user/Window.h"
+#include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
@@ -118,6 +120,7 @@ class TTrace : public rtl::TObject {
   }
   void Proc(rtl::TMessage& Message) {
     if (Message.Msg == skin::SkinCommandMessage) Commands.push_back(skin::SkinCommandOf(Message.WParam));
+    if (Message.Msg == win::WM_SYSCOMMAND) SysCommands.push_back(Message.WParam);
     Messages.push_back(Message.Msg);
     Prev(Message);
   }
@@ -125,6 +128,7 @@ class TTrace : public rtl::TObject {
   win::TWndMethod Prev;
   std::vector<uint16_t> Commands;
   std::vector<win::UINT> Messages;
+  std::vector<win::WPARAM> SysCommands;
 };
 
 gui::TForm* NewForm(gui::TFormBorderStyle Border = gui::bsSizeable) {
@@ -700,16 +704,17 @@ TEST_F(SkinnedPixels, CaptionAlignmentAndAddedTitle) {
   Provider->SetCaptionAlignment(gui::taRightJustify);
   Pump();
   const TBox right = captionText(TShot(Form->Handle()), Yellow);
-  // The text rectangle ends 12 pixels before the right edge.
-  EXPECT_LE(right.Right, 388);
-  EXPECT_GE(right.Right, 380);
+  // The text rectangle ends 12 pixels before the title buttons: three of
+  // 21 (the skin has no images of its own for them).
+  EXPECT_LE(right.Right, 388 - 63);
+  EXPECT_GE(right.Right, 380 - 63);
   EXPECT_NEAR(right.Right - right.Left, width, 1);
 
   Provider->SetCaptionAlignment(gui::taCenter);
   Pump();
   const TBox center = captionText(TShot(Form->Handle()), Yellow);
-  // The middle of the text rectangle from 24 to 388.
-  EXPECT_NEAR(center.Center(), (24 + 388) / 2, 4);
+  // The middle of the text rectangle from 24 to 325.
+  EXPECT_NEAR(center.Center(), (24 + 388 - 63) / 2, 4);
 
   Provider->SetCaptionAlignment(gui::taLeftJustify);
   Provider->AddedTitle()->Font()->SetColor(gui::clRed);
@@ -950,6 +955,497 @@ TEST(SkinEditorHandshake, TheEditorReachesOnlyTheAnnouncedForm) {
   win::SendMessageA(first->Handle(), skin::SM_SKINEDITOR, 1, 0);
   Pump();
   EXPECT_FALSE(first->Visible());
+}
+
+// ---------------------------------------------------------------- the default skin's frame
+
+// A 400 x 300 form at (100, 80) in the default skin: a frame of 4 whose
+// corners are rounded off three pixels each, title buttons of 23 x 17
+// (BIRIGHT 2, BISPACE 1), a caption of 19.
+class DefaultSkinForm : public ::testing::Test {
+ protected:
+  void Make(gui::TFormBorderStyle Border = gui::bsSizeable, gui::TBorderIcons Icons = {gui::biSystemMenu,
+                                                                                        gui::biMinimize,
+                                                                                        gui::biMaximize}) {
+    Form = NewForm(Border);
+    Form->SetBorderIcons(Icons);
+    Form->HandleNeeded();
+    Trace = rtl::CreateOwned<TTrace>();
+    Trace->Hook(Form);
+    Provider = rtl::Create<TsSkinProvider>(Form);
+  }
+  void Show() {
+    Form->Show();
+    Pump();
+  }
+  void TearDown() override {
+    if (Form) Form->Free();
+  }
+  // A point of the form image on the screen.
+  win::POINT Screen(int X, int Y) const { return win::POINT{Form->Left() + X, Form->Top() + Y}; }
+  win::LRESULT HitAt(int X, int Y) {
+    const win::POINT p = Screen(X, Y);
+    return win::SendMessageA(Form->Handle(), win::WM_NCHITTEST, 0, win::MAKELPARAM(p.x, p.y));
+  }
+  size_t SysCommands(win::WPARAM Command) const {
+    return size_t(std::count(Trace->SysCommands.begin(), Trace->SysCommands.end(), Command));
+  }
+  void MouseDown(int X, int Y) {
+    const win::POINT p = Screen(X, Y);
+    win::display::Headless().InjectMouseDown(p.x, p.y);
+    Pump();
+  }
+  void MouseUp(int X, int Y) {
+    const win::POINT p = Screen(X, Y);
+    win::display::Headless().InjectMouseUp(p.x, p.y);
+    Pump();
+  }
+  void MouseMove(int X, int Y) {
+    const win::POINT p = Screen(X, Y);
+    win::display::Headless().InjectMouseMove(p.x, p.y);
+    Pump();
+  }
+
+  skintest::TManagerPtr Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  gui::TForm* Form = nullptr;
+  rtl::TOwnedPtr<TTrace> Trace;
+  TsSkinProvider* Provider = nullptr;
+};
+
+bool RegionHas(win::HWND Wnd, int X, int Y) {
+  win::HRGN r = win::CreateRectRgn(0, 0, 0, 0);
+  const bool has = win::GetWindowRgn(Wnd, r) != win::ERROR && win::PtInRegion(r, X, Y);
+  win::DeleteObject(r);
+  return has;
+}
+
+bool HasRegion(win::HWND Wnd) {
+  win::HRGN r = win::CreateRectRgn(0, 0, 0, 0);
+  const bool has = win::GetWindowRgn(Wnd, r) != win::ERROR;
+  win::DeleteObject(r);
+  return has;
+}
+
+TEST_F(DefaultSkinForm, TheRegionCutsTheMasksTransparentCorners) {
+  Make();
+  Show();
+  const win::HWND wnd = Form->Handle();
+  const struct {
+    int X, Y;
+    bool In;
+  } points[] = {
+      {0, 0, false},     {1, 0, false},     {0, 1, false},     {2, 0, true},      {1, 1, true},
+      {399, 0, false},   {398, 0, false},   {399, 1, false},   {397, 0, true},    {398, 1, true},
+      {0, 299, false},   {1, 299, false},   {0, 298, false},   {2, 299, true},    {399, 299, false},
+      {398, 299, false}, {399, 298, false}, {397, 299, true},  {200, 150, true},  {0, 150, true},
+  };
+  for (const auto& p : points) EXPECT_EQ(RegionHas(wnd, p.X, p.Y), p.In) << p.X << ", " << p.Y;
+  // Painting again leaves a region that did not change alone: a resize
+  // costs a bounded number of frame paintings, not an endless chain.
+  TTrace front;
+  front.Hook(Form);
+  rtl::TFinally unhook([&] { Form->SetWindowProc(front.Prev); });
+  Form->SetBounds(100, 80, 420, 310);
+  Pump();
+  EXPECT_GE(front.Count(win::WM_NCPAINT), 1u);
+  EXPECT_LE(front.Count(win::WM_NCPAINT), 4u);
+  EXPECT_FALSE(RegionHas(wnd, 419, 0));
+  EXPECT_TRUE(RegionHas(wnd, 417, 0));
+  front.Messages.clear();
+  win::SendMessageA(wnd, win::WM_NCPAINT, 1, 0);
+  Pump();
+  EXPECT_EQ(front.Count(win::WM_NCPAINT), 1u);
+}
+
+TEST_F(DefaultSkinForm, AMaximizedFormLosesTheFrameOffTheScreen) {
+  Make();
+  Show();
+  Form->SetWindowState(gui::wsMaximized);
+  Pump();
+  const win::HWND wnd = Form->Handle();
+  const int w = skin::GetWindowWidth(wnd), h = skin::GetWindowHeight(wnd);
+  EXPECT_FALSE(RegionHas(wnd, 3, 10));
+  EXPECT_TRUE(RegionHas(wnd, 4, 4));
+  EXPECT_FALSE(RegionHas(wnd, 10, 3));
+  EXPECT_TRUE(RegionHas(wnd, w - 5, h - 5));
+  EXPECT_FALSE(RegionHas(wnd, w - 4, h - 5));
+  EXPECT_FALSE(RegionHas(wnd, w - 5, h - 4));
+}
+
+// Answers the provider's question whether it keeps its own region.
+class TKeepsRegion : public TTrace {
+ public:
+  void Proc(rtl::TMessage& Message) {
+    if (Message.Msg == skin::SM_NOREGION && Message.WParam == skin::SM_NOREGION_ANSWER) {
+      Message.Result = win::LRESULT(skin::SM_NOREGION_ANSWER);
+      return;
+    }
+    Prev(Message);
+  }
+};
+
+TEST_F(DefaultSkinForm, AWindowThatKeepsItsRegionGetsNone) {
+  Make();
+  TKeepsRegion keeper;
+  keeper.Prev = Form->WindowProc();
+  Form->SetWindowProc(win::TWndMethod(&keeper, &TKeepsRegion::Proc));
+  rtl::TFinally unhook([&] { Form->SetWindowProc(keeper.Prev); });
+  Show();
+  Form->SetBounds(100, 80, 420, 310);
+  Pump();
+  EXPECT_FALSE(HasRegion(Form->Handle()));
+}
+
+TEST(SkinProviderLayered, WithoutLayeredWindowsNothingChanges) {
+  gui::TForm* form = NewForm();
+  rtl::TFinally done([form] { form->Free(); });
+  form->Show();
+  Pump();
+  const win::HWND wnd = form->Handle();
+  const win::LONG style = win::GetWindowLongA(wnd, win::GWL_STYLE), ex = win::GetWindowLongA(wnd, win::GWL_EXSTYLE);
+  {
+    const auto saved = skin::UpdateLayeredWindowProc;
+    skin::UpdateLayeredWindowProc = nullptr;
+    rtl::TFinally restore([saved] { skin::UpdateLayeredWindowProc = saved; });
+    EXPECT_FALSE(skin::MakeWindowLayered(wnd, true));
+    EXPECT_EQ(win::GetWindowLongA(wnd, win::GWL_STYLE), style);
+    EXPECT_EQ(win::GetWindowLongA(wnd, win::GWL_EXSTYLE), ex);
+  }
+  ASSERT_TRUE(skin::LayeredWindowsAvailable());
+  EXPECT_TRUE(skin::MakeWindowLayered(wnd, true));
+  EXPECT_NE(win::GetWindowLongA(wnd, win::GWL_EXSTYLE) & win::WS_EX_LAYERED, 0);
+  // Already layered: nothing more.
+  EXPECT_FALSE(skin::MakeWindowLayered(wnd, true));
+  EXPECT_FALSE(skin::MakeWindowLayered(wnd, false));
+  EXPECT_EQ(win::GetWindowLongA(wnd, win::GWL_EXSTYLE) & win::WS_EX_LAYERED, 0);
+  EXPECT_EQ(win::GetWindowLongA(wnd, win::GWL_STYLE) & win::WS_VISIBLE, 0);
+}
+
+TEST_F(DefaultSkinForm, ACoverFormFreezesTheFormsPictureAndShape) {
+  Make();
+  Show();
+  gui::TForm* cover = skin::CreateCoverForm(Form->Handle());
+  rtl::TFinally done([cover] { cover->Free(); });
+  Pump();
+  EXPECT_EQ(cover->Tag(), -98);
+  EXPECT_EQ(cover->Left(), Form->Left());
+  EXPECT_EQ(cover->Top(), Form->Top());
+  EXPECT_EQ(cover->Width(), Form->Width());
+  EXPECT_EQ(cover->Height(), Form->Height());
+  EXPECT_NE(win::GetWindowLongA(cover->Handle(), win::GWL_EXSTYLE) & win::WS_EX_LAYERED, 0);
+  EXPECT_FALSE(RegionHas(cover->Handle(), 0, 0));
+  EXPECT_TRUE(RegionHas(cover->Handle(), 200, 10));
+  const TShot form(Form->Handle()), frozen(cover->Handle());
+  for (const win::POINT p : {win::POINT{200, 10}, win::POINT{2, 150}, win::POINT{380, 10}})
+    EXPECT_EQ(frozen.At(p.x, p.y), form.At(p.x, p.y)) << p.x << ", " << p.y;
+  // The whole form's image is opaque.
+  auto image = rtl::CreateOwned<gui::TBitmap>();
+  image->SetPixelFormat(gui::pf32bit);
+  skin::CopyFormImage(image.get(), Provider);
+  ASSERT_EQ(image->Width(), 400);
+  EXPECT_EQ(skintest::At(image.get(), 200, 150) >> 24, 255u);
+  EXPECT_EQ(skintest::At(image.get(), 200, 10) & 0xFFFFFF, form.At(200, 10));
+}
+
+TEST(SkinProviderComposition, AnswersUnavailableAndKeepsThumbnailsInShape) {
+  EXPECT_FALSE(skin::LoadDwmApi());
+  EXPECT_EQ(skin::CallDwmSetWindowAttribute(nullptr, 3, nullptr, 0), win::HRESULT(0x80004001L));
+  EXPECT_FALSE(skin::SetIconicThumbnail(nullptr, nullptr, 200, 100));
+  EXPECT_FALSE(skin::IconicPreviewEnabled);
+  rtl::Integer w = 200, h = 100;
+  EXPECT_TRUE(skin::IconicThumbnailSize(400, 300, w, h));
+  EXPECT_EQ(w, 133);
+  EXPECT_EQ(h, 100);
+  w = 100, h = 200;
+  EXPECT_TRUE(skin::IconicThumbnailSize(400, 300, w, h));
+  EXPECT_EQ(w, 100);
+  EXPECT_EQ(h, 75);
+  w = 1, h = 100;
+  EXPECT_FALSE(skin::IconicThumbnailSize(400, 1, w, h));
+}
+
+// ---------------------------------------------------------------- title buttons
+
+TEST_F(DefaultSkinForm, TitleButtonsSitFromTheRightEdge) {
+  Make(gui::bsSizeable, {gui::biSystemMenu, gui::biMinimize, gui::biMaximize, gui::biHelp});
+  auto* a = Provider->TitleButtons()->Add();
+  auto* hidden = Provider->TitleButtons()->Add();
+  auto* b = Provider->TitleButtons()->Add();
+  hidden->SetVisible(false);
+  Show();
+  // 400 - BIRIGHT 2 - frame 4 = 394, then 23 wide, 1 apart, centred in
+  // the caption: (4 + 19 - 17) / 2 = 3.
+  const win::RECT close{371, 3, 394, 20}, max{347, 3, 370, 20}, min{323, 3, 346, 20}, help{299, 3, 322, 20};
+  EXPECT_EQ(Provider->CloseBtn.Rect, close);
+  EXPECT_EQ(Provider->MaximizeBtn.Rect, max);
+  EXPECT_EQ(Provider->MinimizeBtn.Rect, min);
+  EXPECT_EQ(Provider->HelpBtn.Rect, help);
+  // User buttons 8 further left, 21 wide; the hidden one is not placed.
+  EXPECT_EQ(a->Data.Rect, (win::RECT{269, 3, 290, 20}));
+  EXPECT_EQ(b->Data.Rect, (win::RECT{247, 3, 268, 20}));
+  // ... but keeps its room beside the caption text.
+  EXPECT_EQ(Provider->TitleButtonsWidth(), 2 + 23 + 3 * 24 + 8 + 3 * 22);
+}
+
+TEST_F(DefaultSkinForm, HitTestTable) {
+  Make(gui::bsSizeable, {gui::biSystemMenu, gui::biMinimize, gui::biMaximize, gui::biHelp});
+  auto* user = Provider->TitleButtons()->Add();
+  auto* off = Provider->TitleButtons()->Add();
+  off->SetEnabled(false);
+  Provider->SetGripMode(skin::gmRightBottom);
+  Show();
+  const auto center = [](const win::RECT& r) { return win::POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+  const struct {
+    win::POINT P;
+    win::LRESULT Code;
+  } cases[] = {
+      {center(Provider->CloseBtn.Rect), win::HTCLOSE},
+      {center(Provider->MaximizeBtn.Rect), win::HTMAXBUTTON},
+      {center(Provider->MinimizeBtn.Rect), win::HTMINBUTTON},
+      {center(Provider->HelpBtn.Rect), win::HTHELP},
+      {center(user->Data.Rect), skin::UserButtonHitCode + 0},
+      {center(off->Data.Rect), win::HTCAPTION},
+      {{1, 150}, win::HTLEFT},
+      {{398, 150}, win::HTRIGHT},
+      {{200, 1}, win::HTTOP},
+      {{200, 298}, win::HTBOTTOM},
+      {{2, 2}, win::HTTOPLEFT},
+      {{397, 2}, win::HTTOPRIGHT},
+      {{2, 298}, win::HTBOTTOMLEFT},
+      {{397, 298}, win::HTBOTTOMRIGHT},
+      {{200, 12}, win::HTCAPTION},
+      {{390, 290}, win::HTBOTTOMRIGHT},
+      {{200, 150}, win::HTCLIENT},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HitAt(c.P.x, c.P.y), c.Code) << c.P.x << ", " << c.P.y;
+}
+
+// A system menu whose form cannot be maximized now (an MDI child without
+// the maximize box shows its button so).
+class TNoMaximize : public skin::TsSystemMenu {
+ public:
+  using skin::TsSystemMenu::TsSystemMenu;
+  bool EnabledMax() override { return false; }
+};
+
+TEST_F(DefaultSkinForm, ButtonsThatCannotActReadAsCaption) {
+  Make(gui::bsSizeable, {gui::biSystemMenu, gui::biMinimize});
+  Show();
+  // Without the maximize box its button is not shown: minimize moves up.
+  EXPECT_EQ(Provider->MinimizeBtn.Rect, (win::RECT{347, 3, 370, 20}));
+  EXPECT_EQ(HitAt(358, 10), win::HTMINBUTTON);
+  // A maximize button shown but disabled is caption.
+  Form->SetBorderIcons({gui::biSystemMenu, gui::biMinimize, gui::biMaximize});
+  rtl::FreeAndNil(Provider->SkinnedSysMenu);
+  Provider->SkinnedSysMenu = rtl::Create<TNoMaximize>(Provider);
+  Provider->SkinData()->BgChanged = true;
+  win::SendMessageA(Form->Handle(), win::WM_NCPAINT, 1, 0);
+  EXPECT_EQ(Provider->MaximizeBtn.Rect, (win::RECT{347, 3, 370, 20}));
+  EXPECT_EQ(HitAt(358, 10), win::HTCAPTION);
+  EXPECT_EQ(HitAt(334, 10), win::HTMINBUTTON);
+}
+
+TEST_F(DefaultSkinForm, ClicksOnTitleButtons) {
+  Make();
+  auto* user = Provider->TitleButtons()->Add();
+  struct TEvents : rtl::TObject {
+    void Down(rtl::TObject*, gui::TMouseButton, gui::TShiftState, rtl::Integer, rtl::Integer) { ++Downs; }
+    void Up(rtl::TObject*, gui::TMouseButton, gui::TShiftState, rtl::Integer, rtl::Integer) { ++Ups; }
+    int Downs = 0, Ups = 0;
+  } events;
+  user->SetOnMouseDown(gui::TMouseEvent(&events, &TEvents::Down));
+  user->SetOnMouseUp(gui::TMouseEvent(&events, &TEvents::Up));
+  Show();
+  // Minimize pressed, moved off and released: nothing.
+  MouseDown(334, 10);
+  MouseMove(200, 10);
+  MouseUp(200, 10);
+  EXPECT_EQ(SysCommands(win::SC_MINIMIZE), 0u);
+  // Close pressed and released elsewhere: nothing.
+  MouseDown(382, 10);
+  MouseUp(200, 10);
+  EXPECT_EQ(SysCommands(win::SC_CLOSE), 0u);
+  // The user button tells of both.
+  const win::RECT& u = user->Data.Rect;
+  MouseDown((u.left + u.right) / 2, 10);
+  MouseUp((u.left + u.right) / 2, 10);
+  EXPECT_EQ(events.Downs, 1);
+  EXPECT_EQ(events.Ups, 1);
+  // Close pressed and released on it: one close.
+  MouseDown(382, 10);
+  MouseUp(382, 10);
+  EXPECT_EQ(SysCommands(win::SC_CLOSE), 1u);
+}
+
+// The plate colour of a title button (RGB) at its (2, 2).
+uint32_t PlateAt(const TShot& Shot, const win::RECT& R) { return Shot.At(R.left + 2, R.top + 2); }
+
+TEST_F(DefaultSkinForm, TitleButtonsArePaintedByState) {
+  Make();
+  auto* off = Provider->TitleButtons()->Add();
+  off->SetEnabled(false);
+  Show();
+  win::SendMessageA(Form->Handle(), win::WM_NCACTIVATE, 1, 0);
+  Pump();
+  const win::RECT close = Provider->CloseBtn.Rect;
+  // Normal, hot and pressed: the three frames of BICONCLOSE.
+  EXPECT_EQ(PlateAt(TShot(Form->Handle()), close), 0xC45040u);
+  HitAt(close.left + 5, 10);
+  EXPECT_EQ(PlateAt(TShot(Form->Handle()), close), 0xE86454u);
+  win::SendMessageA(Form->Handle(), win::WM_NCLBUTTONDOWN, win::HTCLOSE, 0);
+  EXPECT_EQ(PlateAt(TShot(Form->Handle()), close), 0x96281Eu);
+  Provider->SetHotButton(0, true);
+  EXPECT_EQ(PlateAt(TShot(Form->Handle()), close), 0xC45040u);
+  // A disabled user button is drawn faded, as an inactive form's buttons.
+  const uint32_t plate = 0x5C88C8, disabled = PlateAt(TShot(Form->Handle()), off->Data.Rect);
+  EXPECT_NE(disabled, plate);
+  win::SendMessageA(Form->Handle(), win::WM_NCACTIVATE, 0, 0);
+  Pump();
+  const uint32_t inactive = PlateAt(TShot(Form->Handle()), close);
+  EXPECT_NE(inactive, 0xC45040u);
+  EXPECT_NE(inactive, 0xE86454u);
+}
+
+TEST_F(DefaultSkinForm, AHotUserButtonShowsItsHint) {
+  Make();
+  auto* user = Provider->TitleButtons()->Add();
+  user->SetHint("Pin the form");
+  Show();
+  const win::RECT r = user->Data.Rect;
+  EXPECT_EQ(HitAt((r.left + r.right) / 2, 10), skin::UserButtonHitCode);
+  ASSERT_NE(user->HintWnd, nullptr);
+  EXPECT_TRUE(win::IsWindowVisible(user->HintWnd->Handle()));
+  EXPECT_EQ(user->HintWnd->Caption(), "Pin the form");
+  HitAt(200, 150);
+  EXPECT_EQ(user->HintWnd, nullptr);
+}
+
+// ---------------------------------------------------------------- moving
+
+TEST(SkinProviderSnapping, StrictlyCloserThanTheBufferSnaps) {
+  const struct {
+    rtl::Integer Value, Edge, Buffer, Delta, Result;
+  } cases[] = {
+      {10, 0, 10, 0, 10},        {9, 0, 10, 0, 0},          {-9, 0, 10, 0, 0},         {-10, 0, 10, 0, -10},
+      {595, 1000, 10, 400, 600}, {590, 1000, 10, 400, 590}, {591, 1000, 10, 400, 600}, {610, 1000, 10, 400, 610},
+  };
+  for (const auto& c : cases) {
+    rtl::Integer v = c.Value;
+    skin::SnapCoordinate(v, c.Edge, c.Buffer, c.Delta);
+    EXPECT_EQ(v, c.Result) << c.Value << " to " << c.Edge;
+  }
+}
+
+TEST_F(DefaultSkinForm, AMovedFormSnapsToTheWorkAreaLeftAndTopFirst) {
+  Make();
+  Provider->SetScreenSnap(true);
+  Show();
+  const win::RECT area = skin::MonitorWorkArea(Form);
+  Form->SetBounds(area.left + 7, area.top + 12, 400, 300);
+  EXPECT_EQ(Form->Left(), area.left);
+  EXPECT_EQ(Form->Top(), area.top + 12);
+  Form->SetBounds(area.right - 400 - 3, area.bottom - 300 + 9, 400, 300);
+  EXPECT_EQ(Form->Left(), area.right - 400);
+  EXPECT_EQ(Form->Top(), area.bottom - 300);
+  // Both edges within reach: the left one wins.
+  const int wide = area.right - area.left - 6;
+  Form->SetBounds(area.left + 50, area.top + 50, wide, 300);
+  Form->SetBounds(area.left + 4, area.top + 50, wide, 300);
+  EXPECT_EQ(Form->Left(), area.left);
+}
+
+TEST_F(DefaultSkinForm, RestoringPutsTheSystemAnimationBack) {
+  Make();
+  Show();
+  win::ANIMATIONINFO before{};
+  before.cbSize = sizeof before;
+  before.iMinAnimate = 1;
+  win::SystemParametersInfoA(win::SPI_SETANIMATION, sizeof before, &before, 0);
+  Form->SetWindowState(gui::wsMinimized);
+  Pump();
+  win::SendMessageA(Form->Handle(), win::WM_SYSCOMMAND, win::SC_RESTORE, 0);
+  Pump();
+  EXPECT_FALSE(win::IsIconic(Form->Handle()));
+  win::ANIMATIONINFO after{};
+  after.cbSize = sizeof after;
+  win::SystemParametersInfoA(win::SPI_GETANIMATION, sizeof after, &after, 0);
+  EXPECT_EQ(after.iMinAnimate, 1);
+}
+
+// ---------------------------------------------------------------- system menu
+
+TEST(SkinProviderSystemMenu, AnswersPerBorderStyleAndIcons) {
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  using I = gui::TBorderIcons;
+  const I all{gui::biSystemMenu, gui::biMinimize, gui::biMaximize};
+  const struct {
+    gui::TFormBorderStyle Border;
+    I Icons;
+    bool Close, Max, Min, EnMax, EnMin, EnRestore;
+  } cases[] = {
+      {gui::bsSizeable, all, true, true, true, true, true, false},
+      {gui::bsSingle, all, true, true, true, true, true, false},
+      {gui::bsSizeable, I{gui::biSystemMenu, gui::biMinimize}, true, false, true, false, true, false},
+      {gui::bsDialog, all, true, false, false, false, true, false},
+      {gui::bsToolWindow, all, true, false, false, false, true, false},
+      {gui::bsSizeToolWin, all, true, false, false, false, true, false},
+      {gui::bsSizeable, I{}, false, false, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "border style " << int(c.Border));
+    gui::TForm* form = NewForm(c.Border);
+    rtl::TFinally done([form] { form->Free(); });
+    form->SetBorderIcons(c.Icons);
+    auto* provider = rtl::Create<TsSkinProvider>(form);
+    form->Show();
+    Pump();
+    ASSERT_NE(provider->SkinnedSysMenu, nullptr);
+    skin::TsSystemMenu* m = provider->SkinnedSysMenu;
+    EXPECT_EQ(m->VisibleClose(), c.Close);
+    EXPECT_EQ(m->VisibleMax(), c.Max);
+    EXPECT_EQ(m->VisibleMin(), c.Min);
+    EXPECT_EQ(m->EnabledMax(), c.EnMax);
+    EXPECT_EQ(m->EnabledMin(), c.EnMin);
+    EXPECT_EQ(m->EnabledRestore(), c.EnRestore);
+    EXPECT_EQ(m->VisibleSize(), c.Border != gui::bsDialog && c.Border != gui::bsToolWindow);
+    if (m->SizeItem) {
+      EXPECT_EQ(m->SizeItem->Visible(), m->VisibleSize());
+    }
+  }
+}
+
+TEST_F(DefaultSkinForm, CustomSystemCommandsArePostedStandardOnesSent) {
+  Make();
+  win::AppendMenuA(win::GetSystemMenu(Form->Handle(), win::FALSE), win::MF_STRING, 1000, "Custom\tCtrl+K");
+  Show();
+  skin::TsSystemMenu* m = Provider->SkinnedSysMenu;
+  m->UpdateItems(true);
+  gui::TMenuItem* items = m->Items();
+  ASSERT_EQ(m->ExtraItemCount, 1);
+  // Restore, Move, Size, Minimize, Maximize, a line, the custom item, a
+  // line, Close.
+  ASSERT_EQ(items->Count(), 9);
+  EXPECT_TRUE(items->Items(5)->IsLine());
+  EXPECT_EQ(items->Items(6)->Caption(), "Custom");
+  EXPECT_EQ(items->Items(6)->ShortCut(), gui::TextToShortCut("Ctrl+K"));
+  EXPECT_TRUE(items->Items(7)->IsLine());
+  EXPECT_EQ(items->Items(8)->Name(), "acIC");
+  items->Items(6)->Click();
+  EXPECT_EQ(SysCommands(1000), 0u);
+  Pump();
+  EXPECT_EQ(SysCommands(1000), 1u);
+  m->MaximizeItem->Click();
+  EXPECT_EQ(SysCommands(win::SC_MAXIMIZE), 1u);
+  EXPECT_TRUE(win::IsZoomed(Form->Handle()));
+  // The window's own menu, when popups are not skinned, follows the same
+  // rules: maximized, it moves and sizes no more but restores.
+  win::HMENU native = win::GetSystemMenu(Form->Handle(), win::FALSE);
+  Provider->EnableNativeSysMenuItems(native);
+  EXPECT_NE(win::GetMenuState(native, win::SC_MOVE, win::MF_BYCOMMAND) & win::MF_GRAYED, 0u);
+  EXPECT_NE(win::GetMenuState(native, win::SC_SIZE, win::MF_BYCOMMAND) & win::MF_GRAYED, 0u);
+  EXPECT_EQ(win::GetMenuState(native, win::SC_RESTORE, win::MF_BYCOMMAND) & win::MF_GRAYED, 0u);
+  EXPECT_NE(win::GetMenuState(native, win::SC_MAXIMIZE, win::MF_BYCOMMAND) & win::MF_GRAYED, 0u);
+  EXPECT_EQ(win::GetMenuState(native, win::SC_CLOSE, win::MF_BYCOMMAND) & win::MF_GRAYED, 0u);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 //   FORM <name> <left> <top> <width> <height>   each form's window on the screen
 //   READY
 //
-// and then runs until it is closed (or for a minute at most).
+// and then runs until it is closed (or for a minute at most). A form
+// closed by its title button writes "CLOSE <name>"; the sizeable form's
+// own title button, clicked, writes "TITLEBUTTON".
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -54,6 +56,18 @@ void AddMenu(gui::TForm* Form) {
   Form->SetMenu(menu);
 }
 
+// Tells of closed forms and of the user title button.
+struct TReporter : rtl::TObject {
+  void Closed(rtl::TObject* Sender, gui::TCloseAction&) {
+    std::printf("CLOSE %s\n", static_cast<gui::TForm*>(Sender)->Caption().c_str());
+    std::fflush(stdout);
+  }
+  void Clicked(rtl::TObject*, gui::TMouseButton, gui::TShiftState, rtl::Integer, rtl::Integer) {
+    std::printf("TITLEBUTTON\n");
+    std::fflush(stdout);
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,6 +85,7 @@ int main(int argc, char** argv) {
   manager->SetSkinName("Default");
 
   std::vector<gui::TForm*> forms;
+  TReporter reporter;
   for (size_t i = 0; i < std::size(kForms); ++i) {
     const TDemoForm& d = kForms[i];
     auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
@@ -95,8 +110,14 @@ int main(int argc, char** argv) {
       far->SetCaption("Far away");
       if (rtl::IsPublishedProp(form, "AutoScroll")) rtl::SetOrdProp(form, "AutoScroll", 1);
     }
+    form->SetOnClose(gui::TCloseEvent(&reporter, &TReporter::Closed));
     auto* provider = rtl::Create<skin::TsSkinProvider>(form);
-    if (d.Grip) provider->SetGripMode(skin::gmRightBottom);
+    if (d.Grip) {
+      provider->SetGripMode(skin::gmRightBottom);
+      skin::TsTitleButton* button = provider->TitleButtons()->Add();
+      button->SetHint("A button of the form's own");
+      button->SetOnMouseUp(gui::TMouseEvent(&reporter, &TReporter::Clicked));
+    }
     forms.push_back(form);
   }
   for (gui::TForm* form : forms) form->Show();

@@ -1,0 +1,1068 @@
+// The title buttons of a skinned form and the mouse over its frame: which
+// skin images the buttons take, where they sit and how they are painted
+// into the form image, their hot and pressed states, the hit test from the
+// skin's geometry, clicks turned into system commands, the system menu,
+// system commands per kind of form, and snapping to the work area.
+#include <algorithm>
+
+#include "platform/framework/Forms.h"
+#include "platform/framework/Messages.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/Menus.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/SystemMetrics.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sBlendUtils.h"
+#include "skin/engine/sConst.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sGeneralUtils.h"
+#include "skin/engine/sMaskPainting.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/windows/acSBUtils.h"
+#include "skin/windows/sSkinProvider.h"
+
+namespace skin {
+
+using rtl::Integer;
+using rtl::TMessage;
+
+namespace {
+
+bool IsMDIChild(gui::TCustomForm* Form) { return Form && Form->FormStyle() == gui::fsMDIChild; }
+bool IsMDIForm(gui::TCustomForm* Form) { return Form && Form->FormStyle() == gui::fsMDIForm; }
+bool IsMainForm(gui::TCustomForm* Form) { return gui::Application && gui::Application->MainForm() == Form; }
+bool IsEdgeCode(Integer Code) { return Code >= win::HTLEFT && Code <= win::HTBOTTOMRIGHT; }
+bool IsUserCode(Integer Code) { return Code >= UserButtonHitCode; }
+
+win::POINT MessagePoint(const TMessage& Message) {
+  return win::POINT{int16_t(Message.LParam & 0xFFFF), int16_t((Message.LParam >> 16) & 0xFFFF)};
+}
+
+// The system's minimize and restore animation, switched off for the
+// length of a call and put back on every way out.
+template <class F>
+void WithoutSystemAnimation(F&& Call) {
+  win::ANIMATIONINFO info{};
+  info.cbSize = sizeof info;
+  const bool got = win::SystemParametersInfoA(win::SPI_GETANIMATION, sizeof info, &info, 0) != 0;
+  const int old = info.iMinAnimate;
+  if (got && old) {
+    info.iMinAnimate = 0;
+    win::SystemParametersInfoA(win::SPI_SETANIMATION, sizeof info, &info, 0);
+  }
+  rtl::TFinally restore([&] {
+    if (got && old) {
+      info.iMinAnimate = old;
+      win::SystemParametersInfoA(win::SPI_SETANIMATION, sizeof info, &info, 0);
+    }
+  });
+  Call();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- geometry helpers
+
+void SnapCoordinate(Integer& Value, Integer Edge, Integer Buffer, Integer Delta) {
+  if (Buffer > std::abs(Value + Delta - Edge)) Value = Edge - Delta;
+}
+
+win::RECT MonitorWorkArea(gui::TCustomForm* Form) {
+  win::MONITORINFO info{};
+  info.cbSize = sizeof info;
+  win::HMONITOR monitor =
+      win::MonitorFromWindow(Form && Form->HandleAllocated() ? Form->Handle() : nullptr, win::MONITOR_DEFAULTTONEAREST);
+  if (monitor && win::GetMonitorInfoA(monitor, &info)) return info.rcWork;
+  win::RECT r{};
+  win::SystemParametersInfoA(win::SPI_GETWORKAREA, 0, &r, 0);
+  return r;
+}
+
+// ---------------------------------------------------------------- the system menu's answers
+
+bool TsSkinProvider::VisibleClose() { return SkinnedSysMenu && SkinnedSysMenu->VisibleClose(); }
+bool TsSkinProvider::VisibleMax() { return SkinnedSysMenu && SkinnedSysMenu->VisibleMax(); }
+bool TsSkinProvider::VisibleMin() { return SkinnedSysMenu && SkinnedSysMenu->VisibleMin(); }
+bool TsSkinProvider::EnabledMax() { return SkinnedSysMenu && SkinnedSysMenu->EnabledMax(); }
+bool TsSkinProvider::EnabledMin() { return SkinnedSysMenu && SkinnedSysMenu->EnabledMin(); }
+bool TsSkinProvider::EnabledRestore() { return SkinnedSysMenu && SkinnedSysMenu->EnabledRestore(); }
+
+// ---------------------------------------------------------------- the buttons' images
+
+void TsSkinProvider::InitTitleButtonIndexes() {
+  TsSkinManager* manager = Manager();
+  UserButtonMaskIndex = -1;
+  if (!manager || !manager->IsValidSectionIndex(manager->CommonIndexes.GlobalInfo)) return;
+  const Integer global = manager->CommonIndexes.GlobalInfo;
+  const auto Image = [&](const char* Name) { return manager->GetMaskIndex(global, "GLOBALINFO", Name); };
+  MinimizeBtn.HitCode = win::HTMINBUTTON;
+  MaximizeBtn.HitCode = win::HTMAXBUTTON;
+  CloseBtn.HitCode = win::HTCLOSE;
+  HelpBtn.HitCode = win::HTHELP;
+  if (HasStandardBorder()) {
+    MinimizeBtn.ImageIndex = Image("BICONMIN");
+    MaximizeBtn.ImageIndex = Image("BICONMAX");
+    if (VisibleMax() || VisibleMin()) {
+      CloseBtn.ImageIndex = Image("BICONCLOSE");
+    } else {
+      CloseBtn.ImageIndex = Image("BICLOSEALONE");
+      if (!manager->IsValidMaskIndex(CloseBtn.ImageIndex)) CloseBtn.ImageIndex = Image("BICONCLOSE");
+    }
+    HelpBtn.ImageIndex = Image("BICONHELP");
+    MinimizeBtn.BigSet = true;
+  } else {
+    CloseBtn.ImageIndex = Image("SICONCLOSE");
+    MinimizeBtn.ImageIndex = Image("SICONMIN");
+    MaximizeBtn.ImageIndex = Image("SICONMAX");
+    HelpBtn.ImageIndex = Image("SICONHELP");
+    if (!manager->IsValidMaskIndex(HelpBtn.ImageIndex)) HelpBtn.ImageIndex = Image("BICONHELP");
+    MinimizeBtn.BigSet = false;
+  }
+  MaximizeBtn.BigSet = CloseBtn.BigSet = MinimizeBtn.BigSet;
+  HelpBtn.BigSet = false;
+  const bool mdiParent = IsMDIForm(HostForm) && !manager->ComponentState().Contains(rtl::csDesigning);
+  if (!manager->IsValidMaskIndex(CloseBtn.ImageIndex)) {
+    // A skin without the small set: every form takes the large one.
+    CloseBtn.ImageIndex = Image("BICONCLOSE");
+    MinimizeBtn.ImageIndex = Image("BICONMIN");
+    MaximizeBtn.ImageIndex = Image("BICONMAX");
+    HelpBtn.ImageIndex = Image("BICONHELP");
+    CloseBtn.BigSet = MinimizeBtn.BigSet = MaximizeBtn.BigSet = HelpBtn.BigSet = true;
+    if (mdiParent) {
+      MDIMinimizeBtn.ImageIndex = Image("BICONMIN");
+      MDIRestoreBtn.ImageIndex = Image("BICONMAX");
+      MDICloseBtn.ImageIndex = Image("BICONCLOSE");
+      MDIMinimizeBtn.BigSet = MDIRestoreBtn.BigSet = MDICloseBtn.BigSet = true;
+    }
+  } else {
+    if (mdiParent) {
+      MDIMinimizeBtn.ImageIndex = Image("SICONMIN");
+      MDIRestoreBtn.ImageIndex = Image("SICONMAX");
+      MDICloseBtn.ImageIndex = Image("SICONCLOSE");
+      MDIMinimizeBtn.BigSet = MDIRestoreBtn.BigSet = MDICloseBtn.BigSet = false;
+    }
+    if (!manager->IsValidMaskIndex(MDIMinimizeBtn.ImageIndex)) {
+      MDIMinimizeBtn.ImageIndex = MinimizeBtn.ImageIndex;
+      MDIRestoreBtn.ImageIndex = MaximizeBtn.ImageIndex;
+      MDICloseBtn.ImageIndex = CloseBtn.ImageIndex;
+      MDIMinimizeBtn.BigSet = MDIRestoreBtn.BigSet = MDICloseBtn.BigSet = true;
+    }
+  }
+  MDICloseBtn.HitCode = HTMDICLOSE;
+  MDIRestoreBtn.HitCode = HTMDIRESTORE;
+  MDIMinimizeBtn.HitCode = HTMDIMINIMIZE;
+  // Buttons start in their normal state; the record of one without an
+  // image stays out of use.
+  for (TacTitleButtonData* b : {&MinimizeBtn, &MaximizeBtn, &CloseBtn, &HelpBtn, &MDIMinimizeBtn, &MDIRestoreBtn,
+                                &MDICloseBtn})
+    b->State = manager->IsValidMaskIndex(b->ImageIndex) ? 0 : -1;
+  UserButtonMaskIndex = Image("TITLEBUTTON");
+  for (Integer i = 0; i < FTitleButtons->Count(); ++i) FTitleButtons->Items(i)->Data.State = 0;
+}
+
+// ---------------------------------------------------------------- sizes
+
+Integer TsSkinProvider::TitleButtonHeight() {
+  TsSkinManager* manager = FSkinData->SkinManager();
+  if (!manager || !manager->IsValidMaskIndex(CloseBtn.ImageIndex)) return 21;
+  return MaskFrameHeight(manager->ma[size_t(CloseBtn.ImageIndex)]);
+}
+
+Integer TsSkinProvider::SystemButtonWidth(const TacTitleButtonData& Button) {
+  TsSkinManager* manager = FSkinData->SkinManager();
+  if (!manager || !manager->IsValidMaskIndex(Button.ImageIndex)) return 21;
+  const TsMaskData& mask = manager->ma[size_t(Button.ImageIndex)];
+  if (mask.Bmp && mask.ImageCount > 0) return mask.Bmp->Width() / mask.ImageCount;
+  return MaskFrameWidth(mask);
+}
+
+Integer TsSkinProvider::UserButtonWidth(TsTitleButton* Button) {
+  TsSkinManager* manager = FSkinData->SkinManager();
+  const Integer glyph = Button->Glyph()->Empty() ? 0 : Button->Glyph()->Width() + 2;
+  Integer face = 21;
+  if (manager && manager->IsValidMaskIndex(UserButtonMaskIndex))
+    face = MaskFrameWidth(manager->ma[size_t(UserButtonMaskIndex)]);
+  return std::max(glyph, face);
+}
+
+Integer TsSkinProvider::ButtonSpacing() {
+  TsSkinManager* manager = FSkinData->SkinManager();
+  return HasStandardBorder() && manager && manager->SkinData ? manager->SkinData->BISpace : 0;
+}
+
+Integer TsSkinProvider::TitleButtonsWidth() {
+  TsSkinManager* manager = FSkinData->SkinManager();
+  Integer result = manager && manager->SkinData ? manager->SkinData->BIRight : 0;
+  const Integer space = ButtonSpacing();
+  if (VisibleClose()) {
+    result += SystemButtonWidth(CloseBtn);
+    if (VisibleMax()) result += SystemButtonWidth(MaximizeBtn) + space;
+    if (VisibleMin()) result += SystemButtonWidth(MinimizeBtn) + space;
+    if (HostForm->BorderIcons().Contains(gui::biHelp)) result += SystemButtonWidth(HelpBtn) + space;
+  }
+  if (FTitleButtons->Count() > 0) result += 8;
+  // Invisible user buttons keep their room.
+  for (Integer i = 0; i < FTitleButtons->Count(); ++i) result += UserButtonWidth(FTitleButtons->Items(i)) + space;
+  return result;
+}
+
+bool TsSkinProvider::ShowsMDIChildButtons() {
+  if (!CurrentMDIChildProvider || !IsMDIForm(HostForm) || !HostForm->Menu()) return false;
+  gui::TForm* child = HostForm->ActiveMDIChild();
+  return child && child->WindowState() == gui::wsMaximized && child->BorderIcons().Contains(gui::biSystemMenu);
+}
+
+// ---------------------------------------------------------------- painting
+
+void TsSkinProvider::SaveTitleArea(bool Whole) {
+  gui::TBitmap* image = FSkinData->CacheBitmap;
+  if (!image || !ScratchBitmap) return;
+  const Integer w = FrameWidth() + TitleButtonsWidth() + 10;
+  const Integer h = SysFrameWidth() + CaptionHeight() + SysFrameWidth() + MenuItemHeight();
+  ScratchBitmap->SetPixelFormat(image->PixelFormat());
+  ScratchBitmap->SetSize(w, h);
+  const Integer rows = Whole ? h : SysFrameWidth() + CaptionHeight();
+  win::BitBlt(ScratchBitmap->Canvas()->Handle(), 0, 0, w, rows, image->Canvas()->Handle(), image->Width() - 1 - w, 0,
+              win::SRCCOPY);
+}
+
+void TsSkinProvider::RestoreTitleArea() {
+  gui::TBitmap* image = FSkinData->CacheBitmap;
+  if (!image || !ScratchBitmap || ScratchBitmap->Width() == 0) return;
+  const Integer w = ScratchBitmap->Width();
+  win::BitBlt(image->Canvas()->Handle(), image->Width() - 1 - w, 0, w, ScratchBitmap->Height(),
+              ScratchBitmap->Canvas()->Handle(), 0, 0, win::SRCCOPY);
+}
+
+namespace {
+
+// A user button's glyph centred on the button, one pixel right and down
+// while pressed: a 32-bit glyph by its own alpha, another keyed by its
+// bottom-left pixel.
+void DrawUserGlyph(gui::TBitmap* Image, TsTitleButton* Button, Integer Width, Integer Height, bool Pressed) {
+  gui::TBitmap* glyph = Button->Glyph();
+  if (glyph->Empty()) return;
+  const win::RECT& r = Button->Data.Rect;
+  const Integer x = r.left + (Width - glyph->Width()) / 2 + (Pressed ? 1 : 0);
+  const Integer y = r.top + (Height - glyph->Height()) / 2 + (Pressed ? 1 : 0);
+  if (glyph->PixelFormat() == gui::pf32bit) {
+    BlendRectBySourceAlpha(win::RECT{x, y, x + glyph->Width(), y + glyph->Height()},
+                           win::RECT{0, 0, glyph->Width(), glyph->Height()}, Image, glyph, EmptyBgInfo, false);
+  } else {
+    rtl::TOwnedPtr<gui::TBitmap> copy(CreateBitmap32(glyph->Width(), glyph->Height()));
+    win::BitBlt(copy->Canvas()->Handle(), 0, 0, glyph->Width(), glyph->Height(), glyph->Canvas()->Handle(), 0, 0,
+                win::SRCCOPY);
+    const Integer key = Integer(gui::ColorToRGB(glyph->Canvas()->Pixels(0, glyph->Height() - 1)));
+    CopyGlyphKeyed(Image, copy.get(), x, y, key);
+  }
+}
+
+}  // namespace
+
+void TsSkinProvider::PlaceTitleButton(TacTitleButtonData& Button, Integer Image, TsTitleButton* User, bool Enabled) {
+  TsSkinManager* manager = FSkinData->SkinManager();
+  gui::TBitmap* image = FSkinData->CacheBitmap;
+  if (!manager || !image) return;
+  const Integer h = TitleButtonHeight();
+  Button.Rect.left = Button.Rect.right - (User ? UserButtonWidth(User) : SystemButtonWidth(Button));
+  const bool zoomed = win::IsZoomed(HostForm->Handle());
+  Integer top;
+  if (!Button.BigSet || !manager->SkinData || manager->SkinData->BIVAlign != 1) {
+    top = (SysFrameWidth() + CaptionHeight() - h) / 2;
+    if (HasStandardBorder() && h < 16) top += 2;
+  } else {
+    top = zoomed ? 3 : 0;
+  }
+  Button.Rect.top = top;
+  Button.Rect.bottom = top + h;
+  if (!manager->IsValidMaskIndex(Image)) return;
+  const bool faded = Button.State == 0 && (!CaptionActive || !Enabled);
+  TParentBgInfo bg;
+  MakeParentBgInfo(image, 0, 0, bg);
+  DrawMaskGlyph(image, win::POINT{Button.Rect.left, Button.Rect.top}, Button.State, faded ? 2 : 1,
+                manager->ma[size_t(Image)], bg);
+}
+
+Integer TsSkinProvider::RestoreImageIndex() {
+  TsSkinManager* manager = FSkinData->SkinManager();
+  if (!manager) return -1;
+  const Integer index = manager->GetMaskIndex(manager->CommonIndexes.GlobalInfo, "GLOBALINFO", "BICONNORM");
+  if (manager->IsValidMaskIndex(index)) return index;
+  return manager->GetMaskIndex(FSkinData->SectionIndex, FSkinData->SkinSection(), "BICONNORM");
+}
+
+void TsSkinProvider::PaintTitleButtons() {
+  if (!HasNonClientArea()) return;
+  TsSkinManager* manager = FSkinData->SkinManager();
+  gui::TBitmap* image = FSkinData->CacheBitmap;
+  if (!manager || !image) return;
+  const Integer space = ButtonSpacing();
+  Integer x = image->Width() - (manager->SkinData ? manager->SkinData->BIRight : 0) - FrameWidth();
+  RestoreTitleArea();
+  const win::HWND wnd = HostForm->Handle();
+  const auto Place = [&](TacTitleButtonData& Button, Integer Image, bool Enabled) {
+    if (!manager->IsValidMaskIndex(Image)) return;
+    Button.Rect.right = x;
+    PlaceTitleButton(Button, Image, nullptr, Enabled);
+    x = Button.Rect.left - space;
+  };
+  if (VisibleClose()) {
+    Place(CloseBtn, CloseBtn.ImageIndex, true);
+    if (VisibleMax()) {
+      if (win::IsZoomed(wnd))
+        Place(MaximizeBtn, RestoreImageIndex(), EnabledRestore());
+      else
+        Place(MaximizeBtn, MaximizeBtn.ImageIndex, EnabledMax());
+    }
+    if (VisibleMin()) {
+      if (win::IsIconic(wnd) && HostForm->WindowState() == gui::wsMinimized)
+        Place(MinimizeBtn, RestoreImageIndex(), EnabledRestore());
+      else
+        Place(MinimizeBtn, MinimizeBtn.ImageIndex, EnabledMin());
+    }
+    if (HostForm->BorderIcons().Contains(gui::biHelp)) Place(HelpBtn, HelpBtn.ImageIndex, true);
+  }
+  if (FTitleButtons->Count() == 0) return;
+  x -= 8;
+  const Integer h = TitleButtonHeight();
+  for (Integer i = 0; i < FTitleButtons->Count(); ++i) {
+    TsTitleButton* button = FTitleButtons->Items(i);
+    if (!button->Visible()) continue;
+    const Integer face = button->UseSkinData() && manager->IsValidMaskIndex(UserButtonMaskIndex) ? UserButtonMaskIndex : -1;
+    button->Data.Rect.right = x;
+    PlaceTitleButton(button->Data, face, button, button->Enabled());
+    x = button->Data.Rect.left - space;
+    button->Data.HitCode = UserButtonHitCode + i;
+    DrawUserGlyph(image, button, UserButtonWidth(button), h, false);
+  }
+}
+
+TacTitleButtonData* TsSkinProvider::ButtonByHitCode(Integer Code) {
+  switch (Code) {
+    case win::HTMINBUTTON: return &MinimizeBtn;
+    case win::HTMAXBUTTON: return &MaximizeBtn;
+    case win::HTCLOSE: return &CloseBtn;
+    case win::HTHELP: return &HelpBtn;
+    case HTMDICLOSE: return &MDICloseBtn;
+    case HTMDIRESTORE: return &MDIRestoreBtn;
+    case HTMDIMINIMIZE: return &MDIMinimizeBtn;
+    default: break;
+  }
+  TsTitleButton* user = UserButtonByHitCode(Code);
+  return user && user->Visible() ? &user->Data : nullptr;
+}
+
+TsTitleButton* TsSkinProvider::UserButtonByHitCode(Integer Code) {
+  if (!IsUserCode(Code) || Code - UserButtonHitCode >= FTitleButtons->Count()) return nullptr;
+  return FTitleButtons->Items(Code - UserButtonHitCode);
+}
+
+void TsSkinProvider::RepaintTitleButton(Integer Code) {
+  // The button animations come later: every change is painted at once.
+  TacTitleButtonData* button = ButtonByHitCode(Code);
+  TsSkinManager* manager = FSkinData->SkinManager();
+  gui::TBitmap* image = FSkinData->CacheBitmap;
+  if (!button || button->State == -1 || !manager || !image || image->Width() == 0 || !HostForm->HandleAllocated())
+    return;
+  if (Code == HTMDICLOSE && !ShowsMDIChildButtons()) return;
+  const win::HWND wnd = HostForm->Handle();
+  const win::RECT& r = button->Rect;
+  win::RECT icon{};
+  TitleIconRect(icon);
+  // The clean caption under the button, from the copy taken before the
+  // buttons were painted.
+  if (r.left > icon.right && ScratchBitmap && ScratchBitmap->Width() > 0) {
+    const Integer x0 = image->Width() - 1 - ScratchBitmap->Width();
+    win::BitBlt(image->Canvas()->Handle(), r.left, r.top, r.right - r.left, r.bottom - r.top,
+                ScratchBitmap->Canvas()->Handle(), r.left - x0, r.top, win::SRCCOPY);
+  }
+  TsTitleButton* user = UserButtonByHitCode(Code);
+  Integer index = button->ImageIndex;
+  bool enabled = true;
+  if (user) {
+    index = user->UseSkinData() ? UserButtonMaskIndex : -1;
+    enabled = user->Enabled();
+  } else if (Code == win::HTMAXBUTTON) {
+    if (win::IsZoomed(wnd)) {
+      index = RestoreImageIndex();
+      enabled = EnabledRestore();
+    } else {
+      enabled = EnabledMax();
+    }
+  } else if (Code == win::HTMINBUTTON) {
+    if (win::IsIconic(wnd)) {
+      index = RestoreImageIndex();
+      enabled = EnabledRestore();
+    } else {
+      enabled = EnabledMin();
+    }
+  }
+  if (manager->IsValidMaskIndex(index)) {
+    const bool faded = user ? button->State == 0 && (!CaptionActive || !enabled)
+                            : (!enabled || button->State == 0) && (!enabled || !CaptionActive);
+    TParentBgInfo bg;
+    MakeParentBgInfo(image, 0, 0, bg);
+    DrawMaskGlyph(image, win::POINT{r.left, r.top}, button->State, faded ? 2 : 1, manager->ma[size_t(index)], bg);
+  }
+  if (user) DrawUserGlyph(image, user, r.right - r.left, r.bottom - r.top, button->State == 2);
+  win::HDC dc = win::GetWindowDC(wnd);
+  win::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, image->Canvas()->Handle(), r.left, r.top,
+              win::SRCCOPY);
+  win::ReleaseDC(wnd, dc);
+}
+
+void TsSkinProvider::SetHotButton(Integer Code, bool Repaint) {
+  if (!FDrawNonClientArea) return;
+  if (Code == HotHitCode || (HotHitCode == -1 && Code == 0)) return;
+  if (HotHitCode > 0) {
+    if (TacTitleButtonData* old = ButtonByHitCode(HotHitCode)) {
+      if (old->State != -1) old->State = 0;
+      if (TsTitleButton* user = UserButtonByHitCode(HotHitCode)) HideTitleButtonHint(user);
+      if (Repaint) RepaintTitleButton(HotHitCode);
+    }
+  }
+  HotHitCode = Code;
+  if (TacTitleButtonData* now = ButtonByHitCode(Code)) {
+    if (now->State != -1) now->State = 1;
+    if (TsTitleButton* user = UserButtonByHitCode(Code)) ShowTitleButtonHint(user);
+  }
+  TitleButtonPressed = false;
+  if (Repaint) RepaintTitleButton(Code);
+}
+
+void TsSkinProvider::SetPressedButton(Integer Code) {
+  if (Code != HotHitCode && HotHitCode != 0) {
+    if (TacTitleButtonData* old = ButtonByHitCode(HotHitCode)) {
+      if (old->State != -1) old->State = 0;
+      if (TsTitleButton* user = UserButtonByHitCode(HotHitCode)) HideTitleButtonHint(user);
+      RepaintTitleButton(HotHitCode);
+    }
+  }
+  if (Code == win::HTMAXBUTTON && !(EnabledMax() || (win::IsZoomed(HostForm->Handle()) && EnabledRestore()))) {
+    HotHitCode = 0;
+    return;
+  }
+  HotHitCode = Code;
+  if (TacTitleButtonData* now = ButtonByHitCode(Code)) {
+    if (now->State != -1 && (Code != HTMDIRESTORE || EnabledMax())) now->State = 2;
+    if (TsTitleButton* user = UserButtonByHitCode(Code)) HideTitleButtonHint(user);
+  }
+  TitleButtonPressed = true;
+  RepaintTitleButton(Code);
+}
+
+// ---------------------------------------------------------------- hit test
+
+Integer TsSkinProvider::TitleButtonAt(const win::POINT& P) {
+  Integer n = 0;
+  if (VisibleClose()) {
+    n = 1;
+    if (win::PtInRect(&CloseBtn.Rect, P)) return 1;
+    if (VisibleMax()) {
+      n = 2;
+      if (win::PtInRect(&MaximizeBtn.Rect, P)) return 2;
+    }
+    if (VisibleMin()) {
+      ++n;
+      if (win::PtInRect(&MinimizeBtn.Rect, P)) return n;
+    }
+    if (HostForm->BorderIcons().Contains(gui::biHelp)) {
+      ++n;
+      if (win::PtInRect(&HelpBtn.Rect, P)) return n;
+    }
+  }
+  for (Integer i = 0; i < FTitleButtons->Count(); ++i) {
+    ++n;
+    TsTitleButton* button = FTitleButtons->Items(i);
+    if (button->Visible() && win::PtInRect(&button->Data.Rect, P)) return n;
+  }
+  return 0;
+}
+
+Integer TsSkinProvider::HitTest(TMessage& Message) {
+  const win::HWND wnd = HostForm->Handle();
+  const win::POINT screen = MessagePoint(Message);
+  win::POINT p{};
+  ScreenToFormPoint(screen.x, screen.y, p);
+  const bool iconic = win::IsIconic(wnd);
+  const bool help = HostForm->BorderIcons().Contains(gui::biHelp);
+  // 1. Title buttons.
+  const Integer a = TitleButtonAt(p);
+  if (a > 0) {
+    Integer c = 0;
+    if (VisibleClose()) c = 1 + (VisibleMax() ? 1 : 0) + (VisibleMin() || iconic ? 1 : 0) + (help ? 1 : 0);
+    Integer code = 0;
+    if (a > c) {
+      const Integer i = a - c - 1;
+      if (a <= c + FTitleButtons->Count() && FTitleButtons->Items(i)->Enabled()) code = UserButtonHitCode + i;
+    } else if (a == 1) {
+      if (VisibleClose()) code = win::HTCLOSE;
+    } else if (a == 2) {
+      if (VisibleMax())
+        code = EnabledMax() || (EnabledRestore() && !iconic) ? win::HTMAXBUTTON : win::HTCAPTION;
+      else if (VisibleMin() || iconic)
+        code = EnabledMin() ? win::HTMINBUTTON : win::HTCAPTION;
+      else if (help)
+        code = win::HTHELP;
+    } else if (a == 3) {
+      if (VisibleMin() || iconic)
+        code = iconic || EnabledMin() ? win::HTMINBUTTON : win::HTCAPTION;
+      else if (help)
+        code = win::HTHELP;
+    } else if (a == 4) {
+      if (help && VisibleMax()) code = win::HTHELP;
+    }
+    if (code != 0) {
+      SetHotButton(code, true);
+      return code;
+    }
+  }
+  // 2. The sizing edges.
+  const Integer width = GetWindowWidth(wnd), height = GetWindowHeight(wnd);
+  const Integer b = FrameWidth();
+  if (!win::IsZoomed(wnd) && HasSizingFrame(wnd)) {
+    Integer code = 0;
+    if (p.y < SysFrameWidth()) code = win::HTTOP;
+    if (p.y > height - b) code = win::HTBOTTOM;
+    if (p.x < b)
+      code = code == win::HTTOP ? win::HTTOPLEFT : code == win::HTBOTTOM ? win::HTBOTTOMLEFT : win::HTLEFT;
+    if (p.x > width - b)
+      code = code == win::HTTOP ? win::HTTOPRIGHT : code == win::HTBOTTOM ? win::HTBOTTOMRIGHT : win::HTRIGHT;
+    if (code != 0) {
+      SetHotButton(-1, true);
+      return code;
+    }
+  }
+  // 3. The caption.
+  const Integer c = FormCaptionHeight(HostForm), d = SysFrameWidth();
+  if (p.y >= 0 && p.y <= c + d) {
+    const Integer m1 = d + c, m2 = d + CaptionHeight(false) + MenuItemHeight();
+    if (p.y >= std::min(m1, m2) && p.y <= std::max(m1, m2)) return win::HTMENU;
+    win::RECT icon{};
+    TitleIconRect(icon);
+    return win::PtInRect(&icon, p) ? win::HTSYSMENU : win::HTCAPTION;
+  }
+  // 4. The menu line.
+  if (p.y <= c + d + MenuLineCount() * MenuItemHeight()) {
+    Integer code = win::HTMENU;
+    if (ShowsMDIChildButtons()) {
+      if (win::PtInRect(&MDICloseBtn.Rect, p)) code = HTMDICLOSE;
+      else if (win::PtInRect(&MDIRestoreBtn.Rect, p)) code = HTMDIRESTORE;
+      else if (win::PtInRect(&MDIMinimizeBtn.Rect, p)) code = HTMDIMINIMIZE;
+    }
+    SetHotButton(code, true);
+    return code;
+  }
+  // 5. The client area and its grip.
+  bool gripZone = GripVisible();
+  if (!gripZone && ScrollAdapter && ScrollAdapter->HBar && ScrollAdapter->VBar && ScrollAdapter->HBar->Shown &&
+      ScrollAdapter->VBar->Shown) {
+    // The square between the two bars, relative to the window.
+    win::RECT h = ScrollAdapter->GetHorzBarRect(), v = ScrollAdapter->GetVertBarRect(), w{};
+    win::GetWindowRect(wnd, &w);
+    const win::RECT corner{h.right - w.left, h.top - w.top, v.right - w.left, h.bottom - w.top};
+    gripZone = win::PtInRect(&corner, p) != 0;
+  }
+  TsSkinManager* manager = FSkinData->SkinManager();
+  if (gripZone && manager) {
+    const Integer grip = manager->GetMaskIndex(manager->CommonIndexes.GlobalInfo, "GLOBALINFO", "GRIPIMAGE");
+    if (manager->IsValidMaskIndex(grip)) {
+      win::POINT g{};
+      GripPosition(grip, g);
+      if (p.y > g.y && p.x > g.x) {
+        SetHotButton(win::HTBOTTOMRIGHT, true);
+        return win::HTBOTTOMRIGHT;
+      }
+    }
+  }
+  SetHotButton(0, true);
+  return win::HTCLIENT;
+}
+
+// ---------------------------------------------------------------- the system menu
+
+void TsSkinProvider::EnableNativeSysMenuItems(win::HMENU Menu) {
+  const win::HWND wnd = HostForm->Handle();
+  const auto Enable = [Menu](win::UINT Command, bool On) {
+    win::EnableMenuItem(Menu, Command, win::MF_BYCOMMAND | (On ? win::MF_ENABLED : win::MF_GRAYED | win::MF_DISABLED));
+  };
+  Enable(win::SC_RESTORE, SkinnedSysMenu->VisibleRestore() && EnabledRestore());
+  Enable(win::SC_MOVE, SkinnedSysMenu->EnabledMove() && !win::IsIconic(wnd));
+  Enable(win::SC_SIZE, SkinnedSysMenu->VisibleSize() && SkinnedSysMenu->EnabledSize() &&
+                           HostForm->WindowState() == gui::wsNormal);
+  Enable(win::SC_MINIMIZE, VisibleMin() && EnabledMin());
+  Enable(win::SC_MAXIMIZE, VisibleMax() && EnabledMax());
+  Enable(win::SC_CLOSE, VisibleClose());
+}
+
+void TsSkinProvider::ShowSystemMenu(Integer X, Integer Y) {
+  if (!SkinnedSysMenu || !HostForm->HandleAllocated()) return;
+  const win::HWND wnd = HostForm->Handle();
+  TsSkinManager* manager = Manager();
+  if (manager && manager->SkinnedPopups()) {
+    SkinnedSysMenu->UpdateItems(SkinnedSysMenu->ExtraItemCount > 0);
+    if (FMakeSkinMenu && SkinnedSysMenu->Items()->Count() > 0) {
+      gui::TMenuItem* first = SkinnedSysMenu->Items()->Items(0);
+      if (first->Name() == "SkinSelectItem") {
+        // The list of an earlier showing goes, with its separator.
+        gui::TMenuItem* line = SkinnedSysMenu->Items()->Count() > 1 ? SkinnedSysMenu->Items()->Items(1) : nullptr;
+        first->Free();
+        if (line && line->IsLine()) line->Free();
+      }
+      SkinnedSysMenu->MakeSkinItems();
+    }
+    // The items send their commands to the form themselves.
+    SkinnedSysMenu->Popup(X, Y);
+    return;
+  }
+  win::HMENU menu = win::GetSystemMenu(wnd, win::FALSE);
+  if (!menu) return;
+  EnableNativeSysMenuItems(menu);
+  const win::BOOL command = win::TrackPopupMenu(menu, win::TPM_RETURNCMD | win::TPM_RIGHTBUTTON, X, Y, 0, wnd, nullptr);
+  if (command) win::PostMessageA(wnd, win::WM_SYSCOMMAND, win::WPARAM(command), 0);
+}
+
+// ---------------------------------------------------------------- messages
+
+void TsSkinProvider::SendSysCommand(win::WPARAM Command) {
+  if (HostForm->HandleAllocated()) win::SendMessageA(HostForm->Handle(), win::WM_SYSCOMMAND, Command, 0);
+}
+
+bool TsSkinProvider::HandleMouseMessage(TMessage& Message) {
+  switch (Message.Msg) {
+    case win::WM_NCHITTEST:
+      WMNCHitTest(Message);
+      return true;
+    case win::WM_NCLBUTTONDOWN:
+      WMNCLButtonDown(Message);
+      return true;
+    case win::WM_NCLBUTTONUP:
+    case win::WM_LBUTTONUP:
+      WMNCLButtonUp(Message);
+      return true;
+    case win::WM_NCLBUTTONDBLCLK:
+      WMNCLButtonDblClk(Message);
+      return true;
+    case win::WM_NCRBUTTONDOWN:
+      if (Message.WParam == win::HTCAPTION || Message.WParam == win::HTSYSMENU) return true;
+      PassOn(Message);
+      return true;
+    case win::WM_NCRBUTTONUP:
+      WMNCRButtonUp(Message);
+      return true;
+    case 0x0313: {  // the window menu asked for from the taskbar
+      win::POINT p{};
+      win::GetCursorPos(&p);
+      ShowSystemMenu(p.x, p.y);
+      return true;
+    }
+    case win::WM_MOUSELEAVE:
+    case win::CM_MOUSELEAVE: {
+      SetHotButton(0, true);
+      TsSkinManager* manager = Manager();
+      if (manager && manager->ActiveControl) manager->SetActiveControl(nullptr);
+      PassOn(Message);
+      return true;
+    }
+    case win::WM_MOUSEMOVE:
+      WMMouseMove(Message);
+      return true;
+    case win::WM_SYSCOMMAND:
+      WMSysCommand(Message);
+      return true;
+    case win::WM_WINDOWPOSCHANGING:
+      WMWindowPosChanging(Message);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TsSkinProvider::WMNCHitTest(TMessage& Message) {
+  if (CaptionHeight(true) == 0 || !FDrawNonClientArea) {
+    PassOn(Message);
+    return;
+  }
+  const Integer code = HitTest(Message);
+  Message.Result = code;
+  if (code == win::HTNOWHERE || code == win::HTCLIENT || code == win::HTCAPTION || code == win::HTMENU) {
+    PassOn(Message);
+    SetHotButton(0, true);
+    return;
+  }
+  if (FResizeMode == rmBorder && ResizeHitKind == 0 && HostForm->Enabled() && IsEdgeCode(code)) ResizeHitKind = code;
+}
+
+void TsSkinProvider::WMNCLButtonDown(TMessage& Message) {
+  const Integer code = Integer(Message.WParam);
+  const win::HWND wnd = HostForm->Handle();
+  if (!FDrawNonClientArea && code != win::HTSYSMENU) {
+    PassOn(Message);
+    return;
+  }
+  switch (code) {
+    case win::HTSYSMENU: {
+      SetHotButton(0, true);
+      win::POINT o{};
+      FormScreenOrigin(o);
+      win::RECT icon{};
+      TitleIconRect(icon);
+      if (IsMDIChild(HostForm)) {
+        if (MDIParentProvider) ShowSystemMenu(o.x, o.y + FormCaptionHeight(HostForm) + 4);
+      } else {
+        ShowSystemMenu(o.x + FrameWidth(),
+                       o.y + SysFrameWidth() + HostForm->BorderWidth() + (icon.bottom - icon.top) + SysFrameWidth());
+      }
+      return;
+    }
+    case win::HTMENU:
+      PassOn(Message);
+      return;
+    case win::HTMINBUTTON:
+    case win::HTMAXBUTTON:
+    case win::HTCLOSE:
+    case win::HTHELP:
+    case HTMDICLOSE:
+    case HTMDIRESTORE:
+    case HTMDIMINIMIZE:
+      if (CurrentMDIChildProvider && CurrentMDIChildProvider->SkinnedSysMenu) {
+        if (code == HTMDIMINIMIZE && !CurrentMDIChildProvider->EnabledMin()) return;
+        if (code == HTMDIRESTORE && !CurrentMDIChildProvider->EnabledRestore()) return;
+      }
+      SetPressedButton(code);
+      return;
+    default:
+      break;
+  }
+  if (IsUserCode(code) && code < UserButtonHitCode + FTitleButtons->Count()) {
+    SetPressedButton(code);
+    const win::POINT p = MessagePoint(Message);
+    FTitleButtons->Items(code - UserButtonHitCode)->MouseDown(gui::mbLeft, gui::TShiftState{}, p.x, p.y);
+    return;
+  }
+  if (win::IsIconic(wnd)) {
+    SendSysCommand(win::SC_MOVE | win::HTCAPTION);
+    return;
+  }
+  SetHotButton(0, true);
+  if (win::IsZoomed(wnd)) {
+    // A maximized form is not dragged by its caption.
+    const win::POINT s = MessagePoint(Message);
+    win::POINT p{};
+    ScreenToFormPoint(s.x, s.y, p);
+    if (p.y <= SysFrameWidth() + CaptionHeight()) {
+      if (win::GetActiveWindow() != wnd) win::SetFocus(wnd);
+      return;
+    }
+  }
+  win::BOOL fullDrag = win::FALSE;
+  win::SystemParametersInfoA(win::SPI_GETDRAGFULLWINDOWS, 0, &fullDrag, 0);
+  if (fullDrag && FResizeMode == rmBorder && HostForm->Enabled() && code != win::HTMENU) {
+    TMessage caption = Message;
+    caption.WParam = win::HTCAPTION;
+    PassOn(caption);
+    ResizeMoving = !IsEdgeCode(code);
+    SendSysCommand(ResizeMoving ? win::SC_MOVE : win::SC_SIZE);
+    const win::POINT p = MessagePoint(Message);
+    BeginResizeFrame(p.x, p.y);
+    return;
+  }
+  PassOn(Message);
+}
+
+void TsSkinProvider::WMNCLButtonUp(TMessage& Message) {
+  const Integer code = Integer(Message.WParam);
+  const win::HWND wnd = HostForm->Handle();
+  if (!FDrawNonClientArea) {
+    PassOn(Message);
+    return;
+  }
+  switch (code) {
+    case win::HTMINBUTTON: {
+      if (!TitleButtonPressed) {
+        SetHotButton(0, true);
+        PassOn(Message);
+        return;
+      }
+      const win::POINT s = MessagePoint(Message);
+      win::POINT p{};
+      if (Message.Msg == win::WM_LBUTTONUP) {
+        p = s;
+        win::ClientToScreen(wnd, &p);
+        ScreenToFormPoint(p.x, p.y, p);
+      } else {
+        ScreenToFormPoint(s.x, s.y, p);
+      }
+      if (!win::PtInRect(&MinimizeBtn.Rect, p)) {
+        PassOn(Message);
+        return;
+      }
+      SetHotButton(0, true);
+      if (IsMainForm(HostForm)) {
+        NoAnimation = true;
+        rtl::TFinally done([this] { NoAnimation = false; });
+        SendSysCommand(win::SC_MINIMIZE);
+      } else {
+        SendSysCommand(win::IsIconic(wnd) ? win::SC_RESTORE : win::SC_MINIMIZE);
+      }
+      FSkinData->BgChanged = true;
+      return;
+    }
+    case win::HTMAXBUTTON: {
+      const bool zoomed = win::IsZoomed(wnd);
+      if (!EnabledMax() && (!zoomed || !EnabledRestore())) return;
+      if (!TitleButtonPressed) {
+        SetHotButton(0, true);
+        PassOn(Message);
+        return;
+      }
+      SetHotButton(0, true);
+      if (zoomed) {
+        if (IsMDIChild(HostForm)) CurrentMDIChildProvider = nullptr;
+        else HostForm->SetWindowState(gui::wsNormal);
+        SendSysCommand(win::SC_RESTORE);
+        win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE);
+      } else {
+        if (IsMDIChild(HostForm)) CurrentMDIChildProvider = nullptr;
+        SendSysCommand(win::SC_MAXIMIZE);
+      }
+      if (SkinnedSysMenu) SkinnedSysMenu->UpdateItems(false);
+      return;
+    }
+    case win::HTCLOSE:
+      if (TitleButtonPressed) {
+        CloseBtn.State = 0;
+        SendSysCommand(win::SC_CLOSE);
+        StopButtonAnimations();
+        if (!FormDestroying() && HostForm->HandleAllocated() && win::IsWindowVisible(wnd)) SetHotButton(0, true);
+      }
+      return;
+    case win::HTHELP:
+      if (TitleButtonPressed) {
+        SendSysCommand(win::SC_CONTEXTHELP);
+        SetHotButton(0, true);
+        if (SkinnedSysMenu) SkinnedSysMenu->UpdateItems(false);
+        win::SendMessageA(wnd, win::WM_NCPAINT, 1, 0);
+      } else {
+        SetHotButton(0, true);
+      }
+      return;
+    case HTMDICLOSE:
+    case HTMDIRESTORE:
+    case HTMDIMINIMIZE: {
+      gui::TForm* child = HostForm->ActiveMDIChild();
+      if (TitleButtonPressed && child && child->HandleAllocated()) {
+        const win::WPARAM command =
+            code == HTMDICLOSE ? win::SC_CLOSE : code == HTMDIRESTORE ? win::SC_RESTORE : win::SC_MINIMIZE;
+        win::SendMessageA(child->Handle(), win::WM_SYSCOMMAND, command, 0);
+      }
+      SetHotButton(0, code == HTMDIMINIMIZE);
+      return;
+    }
+    default:
+      break;
+  }
+  if (IsUserCode(code) && code < UserButtonHitCode + FTitleButtons->Count()) {
+    if (TitleButtonPressed) {
+      const win::POINT p = MessagePoint(Message);
+      FTitleButtons->Items(code - UserButtonHitCode)->MouseUp(gui::mbLeft, gui::TShiftState{}, p.x, p.y);
+    }
+    SetHotButton(0, true);
+    return;
+  }
+  if (win::IsIconic(wnd) && MDIParentProvider) {
+    win::POINT o{}, cursor{};
+    FormScreenOrigin(o);
+    win::GetCursorPos(&cursor);
+    ShowSystemMenu(o.x + cursor.x, cursor.y);
+    return;
+  }
+  if (FResizeMode == rmBorder && HostForm->Enabled() && !win::IsZoomed(wnd) && ResizeActive) {
+    win::POINT p = MessagePoint(Message);
+    win::ClientToScreen(wnd, &p);
+    EndResizeFrame(p.x, p.y);
+    win::ReleaseCapture();
+    return;
+  }
+  PassOn(Message);
+}
+
+void TsSkinProvider::WMNCLButtonDblClk(TMessage& Message) {
+  const win::HWND wnd = HostForm->Handle();
+  if (FResizeMode == rmBorder && ResizeActive) {
+    const win::POINT p = MessagePoint(Message);
+    EndResizeFrame(p.x, p.y);
+    win::ReleaseCapture();
+    ResizeActive = false;
+  }
+  if (Message.WParam == win::HTCAPTION) {
+    const bool iconic = win::IsIconic(wnd);
+    if ((VisibleClose() && (EnabledMax() || EnabledRestore())) || (!HasNonClientArea() && iconic)) {
+      SendSysCommand(win::IsZoomed(wnd) || iconic ? win::SC_RESTORE : win::SC_MAXIMIZE);
+      if (SkinnedSysMenu) SkinnedSysMenu->UpdateItems(false);
+    } else if (iconic) {
+      SendSysCommand(win::SC_RESTORE);
+      if (SkinnedSysMenu) SkinnedSysMenu->UpdateItems(false);
+    }
+    Message.WParam = 0;
+  } else if (Message.WParam == win::HTSYSMENU) {
+    TsSkinManager* manager = Manager();
+    if (manager && !manager->SkinnedPopups()) FSkinData->Updating = true;
+    HostForm->Close();
+  }
+}
+
+void TsSkinProvider::WMNCRButtonUp(TMessage& Message) {
+  if (!HasNonClientArea()) {
+    PassOn(Message);
+    return;
+  }
+  const Integer code = HitTest(Message);
+  if (code == win::HTCAPTION || code == win::HTSYSMENU) {
+    SetHotButton(0, true);
+    const win::POINT p = MessagePoint(Message);
+    ShowSystemMenu(p.x, p.y);
+  }
+}
+
+void TsSkinProvider::WMMouseMove(TMessage& Message) {
+  PassOn(Message);
+  if (DefaultManager && !DefaultManager->ComponentState().Contains(rtl::csDesigning) && DefaultManager->ActiveControl)
+    DefaultManager->SetActiveControl(nullptr);
+  if (FResizeMode != rmBorder || !HostForm->Enabled()) return;
+  win::POINT p = MessagePoint(Message);
+  win::ClientToScreen(HostForm->Handle(), &p);
+  const Integer x = p.x, y = p.y;
+  if (ResizeMoving) {
+    ResizeFirstMove = false;
+    if (ResizeActive) {
+      DrawResizeFrame(ResizeRect.left, ResizeRect.top);
+      win::OffsetRect(&ResizeRect, x - ResizeLastPos.x, y - ResizeLastPos.y);
+      ResizeLastPos = win::POINT{int(x), int(y)};
+      DrawResizeFrame(ResizeRect.left, ResizeRect.top);
+    }
+    return;
+  }
+  if (ResizeFirstMove) {
+    ResizeLastPos = win::POINT{int(x), int(y)};
+    ResizeFirstMove = false;
+  }
+  if (!ResizeActive) return;
+  DrawResizeFrame(0, 0);
+  const Integer dx = x - ResizeLastPos.x, dy = y - ResizeLastPos.y;
+  const Integer left = HostForm->Left(), top = HostForm->Top(), w = HostForm->Width(), h = HostForm->Height();
+  const auto Top = [&] { ResizeRect.top = std::min<Integer>(top + dy, ResizeRect.bottom - ResizeMinSize.y); };
+  const auto Bottom = [&] { ResizeRect.bottom = std::max<Integer>(top + h + dy, top + ResizeMinSize.y); };
+  const auto Left = [&] { ResizeRect.left = std::min<Integer>(left + dx, ResizeRect.right - ResizeMinSize.x); };
+  const auto Right = [&] { ResizeRect.right = std::max<Integer>(left + w + dx, left + ResizeMinSize.x); };
+  switch (ResizeHitKind) {
+    case win::HTTOP: Top(); break;
+    case win::HTBOTTOM: Bottom(); break;
+    case win::HTLEFT: Left(); break;
+    case win::HTRIGHT: Right(); break;
+    case win::HTTOPLEFT: Top(); Left(); break;
+    case win::HTTOPRIGHT: Top(); Right(); break;
+    case win::HTBOTTOMLEFT: Bottom(); Left(); break;
+    default: Bottom(); Right(); break;
+  }
+  DrawResizeFrame(0, 0);
+}
+
+void TsSkinProvider::WMSysCommand(TMessage& Message) {
+  const win::HWND wnd = HostForm->Handle();
+  const win::WPARAM command = Message.WParam & 0xFFF0;
+  if (!IsMDIChild(HostForm)) {
+    if ((Message.WParam & 0xFFFF) == (win::SC_MOVE | win::HTCAPTION)) {
+      win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_UPDATENOW);
+    } else if ((Message.WParam & 0xFFFF) == win::SC_RESTORE && !IsMainForm(HostForm) && !IsMDIForm(HostForm)) {
+      // Without the restore animation the system's own is left out too.
+      StateFlags &= ~sfHideImage;
+      WithoutSystemAnimation([&] { PassOn(Message); });
+      FSkinData->BgChanged = true;
+      if (HasNonClientArea())
+        win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_INVALIDATE);
+      else
+        RemoveRegion(true);
+      return;
+    }
+  }
+  if (FResizeMode == rmBorder && HostForm->Enabled() && !ResizeActive &&
+      (command == win::SC_MOVE || command == win::SC_SIZE)) {
+    win::SetCapture(wnd);
+    ResizeFirstMove = true;
+    ResizeMoving = command == win::SC_MOVE;
+    if (!ResizeMoving) ResizeHitKind = 0;
+  }
+  if (IsMDIChild(HostForm) || IsMDIForm(HostForm)) {
+    PassOn(Message);
+    if (IsMDIForm(HostForm) && (Message.WParam == win::SC_MINIMIZE || Message.WParam == win::SC_MAXIMIZE ||
+                                Message.WParam == win::SC_RESTORE)) {
+      FSkinData->BgChanged = true;
+      MenuLineCountCache = -1;
+      win::SendMessageA(wnd, win::WM_NCPAINT, 1, 0);
+    }
+    return;
+  }
+  PassOn(Message);
+  if (FormDestroying() || !HostForm->HandleAllocated()) return;
+  switch (Message.WParam) {
+    case win::SC_MINIMIZE:
+      if (FSkinData->CacheBitmap) FSkinData->CacheBitmap->SetSize(0, 0);
+      break;
+    case win::SC_MAXIMIZE:
+    case win::SC_RESTORE:
+      if (VisibleMax()) HotHitCode = win::HTMAXBUTTON;
+      SetHotButton(0, true);
+      if (Message.WParam == win::SC_RESTORE) {
+        FSkinData->BgChanged = true;
+        if (HasNonClientArea())
+          win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_INVALIDATE);
+        else
+          RemoveRegion(true);
+      }
+      break;
+    case win::SC_KEYMENU:
+      if (Message.LParam == 32 && VisibleClose() && HasNonClientArea()) {
+        win::POINT o{};
+        FormScreenOrigin(o);
+        win::RECT icon{};
+        TitleIconRect(icon);
+        ShowSystemMenu(o.x + FrameWidth(), o.y + SysFrameWidth() + HostForm->BorderWidth() + (icon.bottom - icon.top));
+      }
+      break;
+    default:
+      break;
+  }
+  if ((Message.WParam & 0xFFFF) == win::SC_MINIMIZE) ShowAnimationPending = false;
+}
+
+void TsSkinProvider::WMWindowPosChanging(TMessage& Message) {
+  auto* pos = reinterpret_cast<win::WINDOWPOS*>(Message.LParam);
+  if (!pos || SettingRegion || HostForm->ComponentState().Contains(rtl::csLoading)) {
+    PassOn(Message);
+    return;
+  }
+  const win::HWND wnd = HostForm->Handle();
+  if (!win::IsZoomed(wnd) && !(pos->flags & win::SWP_NOMOVE) && (pos->x != 0 || pos->y != 0)) {
+    if (FScreenSnap && FormShowing()) {
+      const win::RECT r = MonitorWorkArea(HostForm);
+      Integer x = pos->x, y = pos->y;
+      // Right and bottom first, so that the left and top edges win when
+      // both are within reach.
+      SnapCoordinate(x, r.right, FSnapBuffer, HostForm->Width());
+      SnapCoordinate(y, r.bottom, FSnapBuffer, HostForm->Height());
+      SnapCoordinate(x, r.left, FSnapBuffer, 0);
+      SnapCoordinate(y, r.top, FSnapBuffer, 0);
+      pos->x = int(x);
+      pos->y = int(y);
+    }
+  }
+  PassOn(Message);
+}
+
+}  // namespace skin
