@@ -58,6 +58,22 @@ ETCHED.PNG  RGB, 8 x 8: GROUPBOX's frame, borders 2: an etched line (dark
             outside, light inside it), fuchsia in the middle
 LOWERED.PNG RGB, 8 x 8: PANEL_LOW's frame, borders 2: a sunken bevel,
             dark top and left, light bottom and right, fuchsia middle
+PAGE.PNG    RGB, 6 x 6: PAGECONTROL's body frame, borders 2: a grey line
+            outside a white one, fuchsia middle
+TABTOP.PNG, TABBOTTOM.PNG, TABLEFT.PNG, TABRIGHT.PNG  RGB, 24 x 8: the
+            tabs' frames, 3 of 8 x 8 (normal, hot, selected), borders 2 on
+            the three outer sides: a grey outline with cut corners
+            (fuchsia) and a white line inside it; the side toward the body
+            has no border, so the face runs into the body there
+COLHEADER.PNG RGB, 12 x 4: COLHEADER's frame, 3 of 4 x 4, borders 1:
+            white top and left, a grey line right and bottom
+SLIDER.PNG  RGBA, 22 x 19: TRACKBAR's thumb, 2 glyphs of 11 x 19 (normal,
+            pressed): a plate pointing down; SLIDERV.PNG, 19 x 22, the same
+            pointing right
+CHANNEL.PNG RGB, 12 x 6: TRACKBAR's channel, 2 frames of 6 x 6 (normal,
+            hot), borders 2, its middle filled
+TICKH.PNG, TICKV.PNG  RGB, 2 x 4 and 4 x 2: TRACKBAR's ticks, 2 glyphs of
+            1 x 4 (4 x 1) in a dark grey
 
 Every picture is made here from these rules; needs pypng (Debian
 python3-png). The pictures are kept in the repository beside this script.
@@ -539,6 +555,98 @@ def lowered():
     write_canvas_png(c, "LOWERED.PNG")
 
 
+def page():
+    c = Canvas(6, 6)
+    c.outline(0, 0, 6, 6, (137, 145, 156))
+    c.outline(1, 1, 5, 5, (255, 255, 255))
+    write_canvas_png(c, "PAGE.PNG")
+
+
+TAB_EDGE = [(137, 145, 156), (80, 130, 190), (137, 145, 156)]
+
+
+def tab_pixel(state, x, y):
+    """One pixel of a top tab's 8 x 8 frame: a grey outline with cut top
+    corners and a white line inside it, over borders of 2 on three sides;
+    the bottom border is empty, so the tab's face runs into the body."""
+    if (x, y) in ((0, 0), (7, 0)):
+        return FUCHSIA
+    if x in (0, 7) or y == 0 or (x, y) in ((1, 1), (6, 1)):
+        return TAB_EDGE[state]
+    if x in (1, 6) or y == 1:
+        return (255, 255, 255)
+    return FUCHSIA
+
+
+def tabs():
+    # The side toward the body is open: bottom for top tabs, top for bottom
+    # tabs, right for left tabs, left for right tabs.
+    turns = {
+        "TABTOP.PNG": lambda x, y: (x, y),
+        "TABBOTTOM.PNG": lambda x, y: (x, 7 - y),
+        "TABLEFT.PNG": lambda x, y: (y, x),
+        "TABRIGHT.PNG": lambda x, y: (y, 7 - x),
+    }
+    for name, turn in turns.items():
+        c = Canvas(24, 8)
+        for state in range(3):
+            for y in range(8):
+                for x in range(8):
+                    c.put(8 * state + x, y, tab_pixel(state, *turn(x, y)))
+        write_canvas_png(c, name)
+
+
+def colheader():
+    c = Canvas(12, 4)
+    for state in range(3):
+        x0 = 4 * state
+        for i in range(4):
+            c.put(x0 + i, 0, (255, 255, 255))
+            c.put(x0, i, (255, 255, 255))
+        for i in range(4):
+            c.put(x0 + 3, i, (176, 184, 196))
+            c.put(x0 + i, 3, (176, 184, 196))
+    write_canvas_png(c, "COLHEADER.PNG")
+
+
+SLIDER_FACE = [(200, 214, 232), (150, 180, 220)]
+SLIDER_EDGE = (70, 90, 120)
+
+
+def slider_pixel(state, x, y):
+    """11 x 19: a plate of 11 x 14 ending in a point five rows long."""
+    if y < 14:
+        edge = x in (0, 10) or y == 0
+        return (SLIDER_EDGE if edge else SLIDER_FACE[state]) + (255,)
+    half = 18 - y  # rows left to the tip
+    if abs(x - 5) > half:
+        return FUCHSIA + (0,)
+    edge = abs(x - 5) == half
+    return (SLIDER_EDGE if edge else SLIDER_FACE[state]) + (255,)
+
+
+def sliders():
+    write_png("SLIDER.PNG", 22, 19, lambda x, y: slider_pixel(x // 11, x % 11, y))
+    write_png("SLIDERV.PNG", 19, 22, lambda x, y: slider_pixel(y // 11, y % 11, x))
+
+
+def channel():
+    c = Canvas(12, 6)
+    for state in range(2):
+        x0 = 6 * state
+        c.rect(x0, 0, x0 + 6, 6, (220, 224, 230))
+        c.outline(x0, 0, x0 + 6, 6, [(120, 128, 140), (60, 120, 190)][state])
+    write_canvas_png(c, "CHANNEL.PNG")
+
+
+def ticks():
+    tick = (100, 110, 125)
+    h = Canvas(2, 4, tick)
+    write_canvas_png(h, "TICKH.PNG")
+    v = Canvas(4, 2, tick)
+    write_canvas_png(v, "TICKV.PNG")
+
+
 if __name__ == "__main__":
     master()
     button()
@@ -554,3 +662,9 @@ if __name__ == "__main__":
     title_buttons()
     etched()
     lowered()
+    page()
+    tabs()
+    colheader()
+    sliders()
+    channel()
+    ticks()
