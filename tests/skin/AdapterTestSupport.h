@@ -90,6 +90,10 @@ inline bool HasColor(gui::TBitmap* Image, const win::RECT& Within, uint32_t Rgb)
   return !ColorBox(Image, Within, Rgb).Empty();
 }
 
+inline bool SameRect(const win::RECT& A, const win::RECT& B) {
+  return A.left == B.left && A.top == B.top && A.right == B.right && A.bottom == B.bottom;
+}
+
 // A framework colour as the 0xRRGGBB of a pixel.
 inline uint32_t Rgb(gui::TColor Color) {
   const uint32_t c = gui::ColorToRGB(Color);

@@ -1,0 +1,213 @@
+// Up-down and track-bar adapters with the default skin: the halves of an
+// up-down control and their states under the mouse, the section a skin
+// without the adapter's falls back to; tick positions for any number of
+// ticks (one tick lies at the channel's start), the ticks and thumb of a
+// real track bar on each side and without ticks.
+#include "skin/windows/acSpinWnd.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/win/controls/TrackBar.h"
+#include "platform/win/controls/UpDown.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sCommonData.h"
+#include "tests/skin/AdapterTestSupport.h"
+
+namespace {
+
+using skintest::At;
+using skintest::SameRect;
+
+class SpinAdapterTest : public skintest::AdapterTest {};
+
+TEST(SpinHalves, OddSizesOverlapByOnePixel) {
+  struct TCase {
+    int W, H;
+    bool Vertical;
+    int Offset;
+    win::RECT First, Second;
+  } cases[] = {
+      {17, 15, true, 0, {0, 0, 17, 8}, {0, 7, 17, 15}},
+      {17, 16, true, 0, {0, 0, 17, 8}, {0, 8, 17, 16}},
+      {17, 15, true, 2, {2, 0, 17, 8}, {2, 7, 17, 15}},
+      {15, 12, false, 2, {0, 0, 8, 12}, {7, 0, 15, 12}},
+      {16, 12, false, 0, {0, 0, 8, 12}, {8, 0, 16, 12}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.W << "x" << c.H << (c.Vertical ? " vertical" : " horizontal"));
+    const skin::TSpinHalves halves = skin::SpinHalves(c.W, c.H, c.Vertical, c.Offset);
+    EXPECT_TRUE(SameRect(halves.First, c.First));
+    EXPECT_TRUE(SameRect(halves.Second, c.Second));
+  }
+}
+
+// UPDOWNBTN's face, normal and hot (pressed takes the hot values too).
+constexpr uint32_t kSpinFace = 0xE8ECF2, kSpinHot = 0xCEE2F8;
+
+TEST_F(SpinAdapterTest, TheHalfUnderTheMouseShowsPressedTheOtherNormal) {
+  const win::HWND wnd = win::CreateWindowExA(0, win::UPDOWN_CLASSA, "", win::WS_CHILD | win::WS_VISIBLE, 40, 40, 17,
+                                             31, Form.Form->Handle(), nullptr, nullptr, nullptr);
+  auto* adapter = rtl::Create<skin::TacSpinWnd>(wnd, true, "UPDOWNBTN", Skin.get(), nullptr);
+  win::RECT screen{};
+  win::GetWindowRect(wnd, &screen);
+  auto paint = [&] {
+    auto image = skintest::Filled32(17, 31, 0xFF000000);
+    win::SendMessageA(wnd, win::WM_PAINT, win::WPARAM(image->Canvas()->Handle()), 0);
+    return image;
+  };
+  // Pressed on the lower half.
+  win::SetCursorPos(screen.left + 8, screen.top + 24);
+  adapter->MouseDown = true;
+  auto image = paint();
+  EXPECT_EQ(adapter->FirstState, 0);
+  EXPECT_EQ(adapter->SecondState, 2);
+  EXPECT_EQ(At(image.get(), 8, 7) & 0xFFFFFF, kSpinFace);
+  EXPECT_EQ(At(image.get(), 8, 23) & 0xFFFFFF, kSpinHot);
+  // Off the control both halves are normal.
+  win::SetCursorPos(screen.left - 20, screen.top - 20);
+  image = paint();
+  EXPECT_EQ(adapter->FirstState, 0);
+  EXPECT_EQ(adapter->SecondState, 0);
+  EXPECT_EQ(At(image.get(), 8, 23) & 0xFFFFFF, kSpinFace);
+  adapter->Free();
+  win::DestroyWindow(wnd);
+}
+
+TEST_F(SpinAdapterTest, ASkinWithoutTheSectionPaintsTheButtonSection) {
+  const win::HWND wnd = win::CreateWindowExA(0, win::UPDOWN_CLASSA, "", win::WS_CHILD | win::WS_VISIBLE, 40, 40, 17,
+                                             30, Form.Form->Handle(), nullptr, nullptr, nullptr);
+  auto* adapter = rtl::Create<skin::TacSpinWnd>(wnd, true, "NOSUCHSECTION", Skin.get(), nullptr);
+  auto image = skintest::Filled32(17, 30, 0xFF000000);
+  win::SetCursorPos(0, 0);
+  win::SendMessageA(wnd, win::WM_PAINT, win::WPARAM(image->Canvas()->Handle()), 0);
+  EXPECT_EQ(adapter->CommonData->SkinSection(), "BUTTON");
+  // BUTTON.PNG's grey outline at the top edge of the upper half.
+  EXPECT_EQ(At(image.get(), 8, 0) & 0xFFFFFF, 0x707070u);
+  adapter->Free();
+  win::DestroyWindow(wnd);
+}
+
+TEST(TrackTicks, PositionsForAnyCount) {
+  // A channel 110 pixels longer than the 11-pixel thumb, from x = 8.
+  const win::RECT channel{8, 20, 8 + 121, 24}, thumb{40, 10, 51, 33};
+  struct TCase {
+    int Count;
+    std::vector<int> Positions;
+    double Step;
+  } cases[] = {
+      {0, {}, 0},
+      {-1, {}, 0},
+      // One tick marks the channel's start; there is nothing to step over.
+      {1, {13}, 0},
+      {2, {13, 123}, 110},
+      {11, {13, 24, 35, 46, 57, 68, 79, 90, 101, 112, 123}, 11},
+      // 110 / 4 = 27.5: 40.5 and 95.5 go to the even neighbour.
+      {5, {13, 40, 68, 96, 123}, 27.5},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Count);
+    double step = -1;
+    EXPECT_EQ(skin::TrackTickPositions(channel, thumb, c.Count, false, step), c.Positions);
+    EXPECT_DOUBLE_EQ(step, c.Step);
+  }
+  // Upright: along y, from half a thumb's height in.
+  double step = 0;
+  const win::RECT upright{10, 8, 14, 8 + 123}, vthumb{2, 50, 25, 61};
+  EXPECT_EQ(skin::TrackTickPositions(upright, vthumb, 3, true, step), (std::vector<int>{13, 69, 125}));
+}
+
+class TrackAdapterTest : public skintest::AdapterTest {
+ protected:
+  // A bar whose channel is 110 pixels longer than its thumb, with ticks at
+  // 0 .. 10.
+  win::HWND MakeBar(win::DWORD Style) {
+    const win::HWND wnd = win::CreateWindowExA(0, win::TRACKBAR_CLASSA, "",
+                                               win::WS_CHILD | win::WS_VISIBLE | win::TBS_AUTOTICKS | Style, 20, 60,
+                                               137, 60, Form.Form->Handle(), nullptr, nullptr, nullptr);
+    win::SendMessageA(wnd, win::TBM_SETRANGE, win::TRUE, win::MAKELPARAM(0, 10));
+    win::SendMessageA(wnd, win::TBM_SETTICFREQ, 1, 0);
+    win::SendMessageA(wnd, win::TBM_SETPOS, win::TRUE, 5);
+    return wnd;
+  }
+  skintest::TBitmapPtr Paint(win::HWND Wnd) {
+    auto image = skintest::Filled32(137, 60, 0xFF000000);
+    win::SendMessageA(Wnd, win::WM_PAINT, win::WPARAM(image->Canvas()->Handle()), 0);
+    return image;
+  }
+  // The columns of tick pixels in the rows.
+  std::vector<int> TickColumns(gui::TBitmap* Image, int Top, int Bottom) {
+    std::vector<int> columns;
+    for (int x = 0; x < Image->Width(); ++x)
+      for (int y = std::max(Top, 0); y < std::min(Bottom, Image->Height()); ++y)
+        if ((At(Image, x, y) & 0xFFFFFF) == kTick) {
+          columns.push_back(x);
+          break;
+        }
+    return columns;
+  }
+  // Pixels of the thumb's blue plate in a row of the thumb.
+  int ThumbWidthAt(gui::TBitmap* Image, const win::RECT& Thumb, int Y) {
+    int n = 0;
+    for (int x = Thumb.left; x < Thumb.right; ++x) {
+      const uint32_t p = At(Image, x, Y);
+      if (skintest::Channel(p, 0) > skintest::Channel(p, 2) + 20) ++n;
+    }
+    return n;
+  }
+  static constexpr uint32_t kTick = 0x646E7D;
+};
+
+TEST_F(TrackAdapterTest, TicksOnEachSideAndNoneWithoutTicks) {
+  // Ticks at 8 + 5 + 11 i, each glyph drawn one frame width (1) left of it.
+  std::vector<int> expected;
+  for (int i = 0; i < 11; ++i) expected.push_back(12 + 11 * i);
+  struct TCase {
+    win::DWORD Style;
+    bool Above, Below;
+  } cases[] = {{0, false, true}, {win::TBS_TOP, true, false}, {win::TBS_BOTH, true, true},
+               {win::TBS_NOTICKS, false, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Style);
+    const win::HWND wnd = MakeBar(c.Style);
+    auto* adapter = rtl::Create<skin::TacTrackWnd>(wnd, true, "TRACKBAR", Skin.get(), nullptr);
+    auto image = Paint(wnd);
+    win::RECT channel{};
+    win::SendMessageA(wnd, win::TBM_GETCHANNELRECT, 0, win::LPARAM(&channel));
+    const int middle = (channel.top + channel.bottom) / 2;
+    EXPECT_EQ(TickColumns(image.get(), 0, middle), c.Above ? expected : std::vector<int>{});
+    EXPECT_EQ(TickColumns(image.get(), middle, 60), c.Below ? expected : std::vector<int>{});
+    if (c.Style != win::TBS_NOTICKS) {
+      EXPECT_DOUBLE_EQ(adapter->TickStep, 11.0);
+    }
+    adapter->Free();
+    win::DestroyWindow(wnd);
+  }
+}
+
+TEST_F(TrackAdapterTest, TheThumbPointsTowardTheTicks) {
+  for (const win::DWORD style : {win::DWORD(0), win::TBS_TOP}) {
+    SCOPED_TRACE(style);
+    const win::HWND wnd = MakeBar(style);
+    auto* adapter = rtl::Create<skin::TacTrackWnd>(wnd, true, "TRACKBAR", Skin.get(), nullptr);
+    auto image = Paint(wnd);
+    win::RECT thumb{};
+    win::SendMessageA(wnd, win::TBM_GETTHUMBRECT, 0, win::LPARAM(&thumb));
+    const int top = ThumbWidthAt(image.get(), thumb, thumb.top + 2);
+    const int bottom = ThumbWidthAt(image.get(), thumb, thumb.bottom - 3);
+    if (style == win::TBS_TOP) {
+      EXPECT_LT(top, bottom);
+    } else {
+      // Drawn at the image's own size: the full plate on top, the tip's
+      // single pixel at the bottom.
+      EXPECT_EQ(top, 11);
+      EXPECT_EQ(bottom, 1);
+    }
+    adapter->Free();
+    win::DestroyWindow(wnd);
+  }
+}
+
+}  // namespace
