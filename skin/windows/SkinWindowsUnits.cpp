@@ -4,6 +4,7 @@
 
 #include "skin/engine/SkinUnits.h"
 #include "skin/windows/acSBUtils.h"
+#include "skin/windows/acTabWnd.h"
 #include "skin/windows/sSkinProvider.h"
 
 namespace skin {
@@ -16,7 +17,11 @@ std::vector<rtl::TUnitEntry> AllSkinUnits() {
     if (std::strcmp(unit.Name, "sVclUtils") == 0)
       units.push_back({"acNeverSkinned", InitializesNeverSkinned, FinalizesNeverSkinned});
     units.push_back(unit);
-    if (std::strcmp(unit.Name, "sBitmapUtils") == 0) units.push_back({"acSBUtils", InitializesAdapters, FinalizesAdapters});
+    if (std::strcmp(unit.Name, "sBitmapUtils") == 0) {
+      units.push_back({"acSBUtils", InitializesAdapters, FinalizesAdapters});
+      // The page adapters go before the adapter unit's own shutdown.
+      units.push_back({"acTabWnd", nullptr, FinalizesPageAdapters});
+    }
   }
   // The form provider's unit, after the engine's it uses.
   units.push_back({"sSkinProvider", InitializesSkinProvider, FinalizesSkinProvider});
