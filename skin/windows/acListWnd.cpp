@@ -1,0 +1,649 @@
+#include "skin/windows/acListWnd.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/framework/ComCtrls.h"
+#include "platform/framework/Controls.h"
+#include "platform/framework/Forms.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/controls/Header.h"
+#include "platform/win/controls/ListView.h"
+#include "platform/win/controls/TreeView.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiRect.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sConst.h"
+#include "skin/engine/sFastPixels.h"
+#include "skin/engine/sGeneralUtils.h"
+#include "skin/engine/sMaskPainting.h"
+#include "skin/engine/sMessages.h"
+#include "skin/engine/sSectionPainting.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/engine/sSkinText.h"
+#include "skin/windows/acAdapterPainting.h"
+
+RTL_IMPLEMENT_CLASS(skin::TacListViewWnd)
+RTL_IMPLEMENT_CLASS(skin::TacTreeViewWnd)
+RTL_IMPLEMENT_CLASS(skin::TacGridWnd)
+RTL_IMPLEMENT_CLASS(skin::TacGridEhWnd)
+
+namespace skin {
+
+using rtl::Integer;
+
+// What a hooked header calls. While the list view's adapter holds it,
+// messages go to the adapter's header procedure; once the adapter let go
+// of a header that another subclasser chained after, it passes messages
+// straight on and frees itself with the header's last message. A new
+// header always gets a new entry, so no header is ever handed a procedure
+// that was freed.
+class TacHeaderEntry : public rtl::TObject {
+ public:
+  TacListViewWnd* Adapter = nullptr;
+  win::HWND Wnd = nullptr;
+  win::WNDPROC PrevProc = nullptr;
+  win::WNDPROC Thunk = nullptr;
+
+  void Handle(rtl::TMessage& Message) {
+    if (TacListViewWnd* adapter = Adapter) {
+      adapter->HeaderWndProc(Message);
+      return;
+    }
+    const bool last = Message.Msg == win::WM_NCDESTROY;
+    Message.Result = PrevProc ? win::CallWindowProcA(PrevProc, Wnd, Message.Msg, Message.WParam, Message.LParam) : 0;
+    if (last) Release();
+  }
+  void Release() {
+    if (Thunk) win::FreeObjectInstance(Thunk);
+    Free();
+  }
+};
+
+namespace {
+
+using TBitmapPtr = rtl::TOwnedPtr<gui::TBitmap>;
+
+Integer RgbOf(Integer Color) { return Integer(gui::ColorToRGB(gui::TColor(Color))); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- list view
+
+void TacListViewWnd::Construct() {
+  inherited::Construct();
+  HotColumn = DownColumn = -1;
+  if (const win::HWND header = win::FindWindowExA(WndHandle, nullptr, win::WC_HEADERA, nullptr)) HookHeader(header);
+}
+
+void TacListViewWnd::Destruct() {
+  UnhookHeader();
+  inherited::Destruct();
+}
+
+bool TacListViewWnd::HeaderHooked() const { return FHeaderEntry && HeaderHandle; }
+
+void TacListViewWnd::HookHeader(win::HWND Header) {
+  if (FHeaderEntry) return;
+  FHeaderEntry = rtl::Create<TacHeaderEntry>();
+  FHeaderEntry->Adapter = this;
+  FHeaderEntry->Wnd = Header;
+  FHeaderEntry->PrevProc = reinterpret_cast<win::WNDPROC>(win::GetWindowLongPtrA(Header, win::GWL_WNDPROC));
+  FHeaderEntry->Thunk = win::MakeObjectInstance(win::TWndMethod(FHeaderEntry, &TacHeaderEntry::Handle));
+  HeaderHandle = Header;
+  HeaderPrevProc = FHeaderEntry->PrevProc;
+  win::SetWindowLongPtrA(Header, win::GWL_WNDPROC, win::LONG_PTR(FHeaderEntry->Thunk));
+}
+
+void TacListViewWnd::UnhookHeader() {
+  TacHeaderEntry* entry = FHeaderEntry;
+  FHeaderEntry = nullptr;
+  const win::HWND header = HeaderHandle;
+  HeaderHandle = nullptr;
+  HeaderPrevProc = nullptr;
+  if (!entry) return;
+  if (!header || !win::IsWindow(header)) {
+    entry->Release();
+  } else if (reinterpret_cast<win::WNDPROC>(win::GetWindowLongPtrA(header, win::GWL_WNDPROC)) == entry->Thunk) {
+    win::SetWindowLongPtrA(header, win::GWL_WNDPROC, win::LONG_PTR(entry->PrevProc));
+    entry->Release();
+  } else {
+    // Somebody chained after the adapter: the entry stays in the chain.
+    entry->Adapter = nullptr;
+  }
+}
+
+void TacListViewWnd::SaveStdColors() {
+  SavedColor = gui::TColor(win::SendMessageA(WndHandle, win::LVM_GETBKCOLOR, 0, 0));
+  SavedFontColor = gui::TColor(win::SendMessageA(WndHandle, win::LVM_GETTEXTCOLOR, 0, 0));
+}
+
+void TacListViewWnd::ApplySkinColors() {
+  inherited::ApplySkinColors();
+  FSkinGone = false;
+  if (DialogLook) {
+    win::SendMessageA(WndHandle, win::LVM_SETBKCOLOR, 0, RgbOf(gui::clWindow));
+    win::SendMessageA(WndHandle, win::LVM_SETTEXTBKCOLOR, 0, RgbOf(gui::clWindow));
+    win::SendMessageA(WndHandle, win::LVM_SETTEXTCOLOR, 0, RgbOf(gui::clWindowText));
+    return;
+  }
+  TsSkinManager* manager = DefaultManager;
+  if (!CommonData || !manager || !manager->IsValidSectionIndex(CommonData->SectionIndex)) return;
+  const TsGeneralData& section = manager->gd[size_t(CommonData->SectionIndex)];
+  win::SendMessageA(WndHandle, win::LVM_SETBKCOLOR, 0, RgbOf(section.Color));
+  win::SendMessageA(WndHandle, win::LVM_SETTEXTBKCOLOR, 0, RgbOf(section.Color));
+  win::SendMessageA(WndHandle, win::LVM_SETTEXTCOLOR, 0, RgbOf(section.FontColor[0]));
+}
+
+void TacListViewWnd::RestoreStdColors() {
+  if (win::IsWindow(WndHandle)) {
+    win::SendMessageA(WndHandle, win::LVM_SETTEXTCOLOR, 0, RgbOf(gui::clWindowText));
+    if (SavedColor != gui::clNone) {
+      win::SendMessageA(WndHandle, win::LVM_SETBKCOLOR, 0, RgbOf(SavedColor));
+      win::SendMessageA(WndHandle, win::LVM_SETTEXTBKCOLOR, 0, RgbOf(SavedColor));
+    }
+  }
+  UnhookHeader();
+  ColorsApplied = false;
+  FSkinGone = true;
+  inherited::RestoreStdColors();
+}
+
+Integer TacListViewWnd::ViewStyle() {
+  if (auto* list = dynamic_cast<gui::TCustomListView*>(CommonData ? CommonData->OwnerControl : nullptr))
+    return Integer(list->ViewStyle());
+  switch (win::SendMessageA(WndHandle, win::LVM_GETVIEW, 0, 0)) {
+    case win::LV_VIEW_ICON: return 0;
+    case win::LV_VIEW_DETAILS: return 3;
+    case win::LV_VIEW_SMALLICON: return 1;
+    default: return 2;
+  }
+}
+
+win::RECT TacListViewWnd::HeaderItemRect(Integer I) {
+  win::RECT r{};
+  if (!HeaderHandle) return r;
+  Integer index = I;
+  if (win::GetWindowLongA(HeaderHandle, win::GWL_STYLE) & win::HDS_FULLDRAG) {
+    const Integer count = Integer(win::SendMessageA(HeaderHandle, win::HDM_GETITEMCOUNT, 0, 0));
+    std::vector<int> order(size_t(std::max<Integer>(count, 0)));
+    if (count > 0 && win::SendMessageA(HeaderHandle, win::HDM_GETORDERARRAY, win::WPARAM(count),
+                                       win::LPARAM(order.data())) &&
+        I >= 0 && I < count)
+      index = order[size_t(I)];
+  }
+  win::SendMessageA(HeaderHandle, win::HDM_GETITEMRECT, win::WPARAM(index), win::LPARAM(&r));
+  return r;
+}
+
+Integer TacListViewWnd::HeaderItemAt(const win::POINT& Screen) {
+  if (!HeaderHandle) return -2;
+  win::POINT p = Screen;
+  if (CommonData && CommonData->OwnerControl) {
+    win::ScreenToClient(WndHandle, &p);
+  } else {
+    win::RECT r{};
+    win::GetWindowRect(HeaderHandle, &r);
+    p.x -= r.left;
+    p.y -= r.top;
+  }
+  const Integer count = Integer(win::SendMessageA(HeaderHandle, win::HDM_GETITEMCOUNT, 0, 0));
+  for (Integer i = 0; i < count; ++i) {
+    const win::RECT r = HeaderItemRect(i);
+    if (win::PtInRect(&r, p)) return i;
+  }
+  return -2;
+}
+
+void TacListViewWnd::PaintHeaderItem(const win::RECT& R, Integer Index, win::HDC Given) {
+  TsSkinManager* manager = CommonData ? CommonData->SkinManager() : nullptr;
+  const Integer w = R.right - R.left, h = R.bottom - R.top;
+  if (!manager || w <= 0 || h <= 0) return;
+  TBitmapPtr bmp(CreateBitmap32(w, h));
+  const Integer state = DownColumn >= 0 ? (Index == DownColumn ? 2 : 0) : (Index == HotColumn ? 1 : 0);
+  gui::TControl* owner = CommonData->OwnerControl;
+  const Integer background = RgbOf(owner ? owner->Color() : gui::clWindow);
+  const Integer section = PaintSectionByName(bmp.get(), "COLHEADER", "BUTTON", state, manager, R, background);
+  gui::TCanvas* canvas = bmp->Canvas();
+  if (auto font = reinterpret_cast<win::HFONT>(win::SendMessageA(WndHandle, win::WM_GETFONT, 0, 0)))
+    canvas->Font()->SetHandle(font);
+  win::RECT text{0, 0, w, h};
+  win::InflateRect(&text, -4, -1);
+  canvas->Brush()->SetStyle(gui::bsClear);
+  if (Index >= 0 && HeaderHandle) {
+    char buffer[129] = {};
+    win::HDITEMA item;
+    item.mask = win::HDI_TEXT | win::HDI_FORMAT | win::HDI_BITMAP | win::HDI_IMAGE;
+    item.pszText = buffer;
+    item.cchTextMax = int(sizeof buffer);
+    win::SendMessageA(HeaderHandle, win::HDM_GETITEMA, win::WPARAM(Index), win::LPARAM(&item));
+    const std::string caption(buffer);
+    Integer arrowMask = -1, arrowWidth = 0, arrowHeight = 0;
+    if (item.fmt & (win::HDF_SORTDOWN | win::HDF_SORTUP)) {
+      const char* name = (item.fmt & win::HDF_SORTDOWN) ? "SCROLLBTNBOTTOM" : "SCROLLBTNTOP";
+      arrowMask = manager->GetMaskIndex(manager->GetSectionIndex(name), name, "GLYPHMASK");
+      if (manager->IsValidMaskIndex(arrowMask)) {
+        arrowWidth = MaskFrameWidth(manager->ma[size_t(arrowMask)]) + 6;
+        arrowHeight = MaskFrameHeight(manager->ma[size_t(arrowMask)]);
+      }
+    }
+    const Integer textWidth = canvas->TextWidth(caption) + 5;
+    switch (item.fmt & win::HDF_JUSTIFYMASK) {
+      case win::HDF_RIGHT:
+        text.right = text.right - arrowWidth;
+        text.left = text.right - textWidth;
+        break;
+      case win::HDF_CENTER:
+        text.left = text.left + (text.right - text.left - textWidth - arrowWidth) / 2;
+        text.right = text.left + textWidth;
+        break;
+      default:
+        text.right = text.left + textWidth;
+        break;
+    }
+    if (manager->IsValidMaskIndex(arrowMask)) {
+      TParentBgInfo self;
+      MakeParentBgInfo(bmp.get(), 0, 0, self);
+      DrawMaskGlyph(bmp.get(), {text.right + 6, (text.bottom - text.top - arrowHeight) / 2}, state, 1,
+                    manager->ma[size_t(arrowMask)], self);
+    }
+    if (state == 2) win::OffsetRect(&text, 1, 1);
+    DrawSkinText(canvas, caption, true, text,
+                 win::DT_VCENTER | win::DT_SINGLELINE | win::DT_EXPANDTABS | win::DT_END_ELLIPSIS, section,
+                 state != 0 ? 1 : 0, manager);
+  }
+  TOwnDC dc(HeaderHandle, Given);
+  win::BitBlt(dc, R.left, R.top, w, h, canvas->Handle(), 0, 0, win::SRCCOPY);
+}
+
+void TacListViewWnd::PaintHeader(win::HDC Given) {
+  if (!HeaderHandle || ViewStyle() != 3) return;
+  win::PAINTSTRUCT ps{};
+  win::BeginPaint(HeaderHandle, &ps);
+  rtl::TFinally endPaint([&] { win::EndPaint(HeaderHandle, &ps); });
+  const Integer count = Integer(win::SendMessageA(HeaderHandle, win::HDM_GETITEMCOUNT, 0, 0));
+  Integer rightmost = 0, height = 0;
+  for (Integer i = 0; i < count; ++i) {
+    const win::RECT r = HeaderItemRect(i);
+    if (win::IsRectEmpty(&r)) continue;
+    rightmost = std::max<Integer>(rightmost, r.right);
+    height = std::max<Integer>(height, r.bottom);
+    PaintHeaderItem(r, Integer(win::SendMessageA(HeaderHandle, win::HDM_ORDERTOINDEX, win::WPARAM(i), 0)), Given);
+  }
+  win::RECT client{};
+  win::GetClientRect(HeaderHandle, &client);
+  const win::RECT rest{rightmost, 0, client.right, height > 0 ? height : client.bottom};
+  if (!win::IsRectEmpty(&rest)) PaintHeaderItem(rest, -2, Given);
+}
+
+void TacListViewWnd::PassToHeader(rtl::TMessage& Message) {
+  Message.Result = HeaderPrevProc && HeaderHandle
+                       ? win::CallWindowProcA(HeaderPrevProc, HeaderHandle, Message.Msg, Message.WParam, Message.LParam)
+                       : 0;
+}
+
+void TacListViewWnd::HeaderWndProc(rtl::TMessage& Message) {
+  if (ViewStyle() != 3) {
+    const bool last = Message.Msg == win::WM_NCDESTROY;
+    PassToHeader(Message);
+    if (last) UnhookHeader();
+    return;
+  }
+  try {
+    switch (Message.Msg) {
+      case win::WM_PAINT:
+        PaintHeader(nullptr);
+        return;
+      case win::WM_ERASEBKGND:
+        Message.Result = 1;
+        return;
+      case win::WM_WINDOWPOSCHANGING:
+        if (win::IsWindowVisible(WndHandle)) win::SendMessageA(WndHandle, win::WM_NCPAINT, 0, 0);
+        break;
+      case win::WM_NCDESTROY:
+        PassToHeader(Message);
+        UnhookHeader();
+        return;
+      case win::WM_NCHITTEST: {
+        PassToHeader(Message);
+        const win::POINT p{win::GET_X_LPARAM(Message.LParam), win::GET_Y_LPARAM(Message.LParam)};
+        const Integer column = HeaderItemAt(p);
+        if (column != HotColumn) {
+          HotColumn = column >= 0 ? Integer(win::SendMessageA(HeaderHandle, win::HDM_ORDERTOINDEX, column, 0)) : -1;
+          win::InvalidateRect(HeaderHandle, nullptr, win::FALSE);
+        }
+        return;
+      }
+      case win::WM_LBUTTONUP:
+        DownColumn = -1;
+        break;
+      case win::WM_LBUTTONDOWN: {
+        PassToHeader(Message);
+        win::HDHITTESTINFO hit{};
+        hit.pt = {win::GET_X_LPARAM(Message.LParam), win::GET_Y_LPARAM(Message.LParam)};
+        win::SendMessageA(HeaderHandle, win::HDM_HITTEST, 0, win::LPARAM(&hit));
+        DownColumn = (hit.flags & (win::HHT_ONDIVIDER | win::HHT_ONDIVOPEN)) ? -1 : hit.iItem;
+        win::RedrawWindow(HeaderHandle, nullptr, nullptr, win::RDW_INVALIDATE);
+        return;
+      }
+      default:
+        break;
+    }
+    PassToHeader(Message);
+  } catch (...) {
+    if (gui::Application) gui::Application->HandleException(nullptr);
+  }
+}
+
+void TacListViewWnd::ScrollByThumb(rtl::TMessage& Message) {
+  const Integer position =
+      Message.LParam ? Integer(Message.LParam) : Integer(uint16_t(win::DWORD(Message.WParam) >> 16));
+  const Integer last = ScrollTrackState.LastThumbPos;
+  if (position == last) return;
+  Integer delta = position - last;
+  win::RECT item{};
+  item.left = win::LVIR_BOUNDS;
+  win::SendMessageA(WndHandle, win::LVM_GETITEMRECT, 0, win::LPARAM(&item));
+  if (Message.Msg == win::WM_VSCROLL) {
+    if (ViewStyle() == 3) delta *= item.bottom - item.top;
+    win::SendMessageA(WndHandle, win::LVM_SCROLL, 0, delta);
+  } else {
+    if (ViewStyle() == 2) delta *= item.right - item.left;
+    win::SendMessageA(WndHandle, win::LVM_SCROLL, win::WPARAM(delta), 0);
+  }
+}
+
+void TacListViewWnd::WndProc(rtl::TMessage& Message) {
+  const win::HWND handle = WndHandle;
+  if (Message.Msg == SkinCommandMessage && CommonData) {
+    switch (SkinCommandOf(Message.WParam)) {
+      case scSkinRefresh:
+        if (Message.LParam != win::LPARAM(CommonData->SkinManager())) break;
+        TacScrollWnd::WndProc(Message);
+        if (HeaderHooked()) {
+          rtl::TMessage paint{};
+          MakeCommandMessage(win::WM_PAINT, 0, 0, paint, 0);
+          HeaderWndProc(paint);
+        }
+        return;
+      case scGetSectionIndex:
+        if (Message.LParam) reinterpret_cast<TacSectionInfo*>(Message.LParam)->SectionIndex = CommonData->SectionIndex;
+        return;
+      case scBeforeScroll:
+        Message.Result = 1;
+        return;
+      default:
+        break;
+    }
+  }
+  switch (Message.Msg) {
+    case win::WM_PAINT:
+      if (CommonData && CommonData->Skinned() && !ColorsApplied) ApplySkinColors();
+      break;
+    case win::WM_NCHITTEST:
+      if (HotColumn >= 0 || DownColumn >= 0) {
+        HotColumn = DownColumn = -1;
+        if (HeaderHandle) win::InvalidateRect(HeaderHandle, nullptr, win::FALSE);
+      }
+      break;
+    case win::WM_VSCROLL:
+    case win::WM_HSCROLL:
+      if (uint16_t(Message.WParam) == win::SB_THUMBTRACK) {
+        ScrollByThumb(Message);
+        return;
+      }
+      Message.LParam = 0;
+      PassOn(Message);
+      return;
+    default:
+      break;
+  }
+  TacScrollWnd::WndProc(Message);
+  if (!win::IsWindow(handle)) return;
+  switch (Message.Msg) {
+    case win::WM_STYLECHANGED:
+    case win::LVM_INSERTITEMA:
+    case win::LVM_ARRANGE:
+      if (CommonData && !CommonData->PaintingSuspended()) UpdateScrollBars(true);
+      break;
+    case win::WM_LBUTTONUP:
+      win::ReleaseCapture();
+      break;
+    case win::WM_PARENTNOTIFY: {
+      if (uint16_t(Message.WParam) != win::WM_CREATE) break;
+      const auto child = reinterpret_cast<win::HWND>(Message.LParam);
+      char name[97] = {};
+      win::GetClassNameA(child, name, int(sizeof name));
+      if (std::string(name) != win::WC_HEADERA) break;
+      if (HeaderHooked()) {
+        UnhookHeader();
+      } else if (CommonData && CommonData->Skinned() && !FSkinGone) {
+        // A header made after the skin went stays as it is.
+        HookHeader(child);
+      }
+      break;
+    }
+    case win::WM_PRINT:
+      if (ViewStyle() == 3 && HeaderHandle) {
+        const auto dc = reinterpret_cast<win::HDC>(Message.WParam);
+        const int saved = win::SaveDC(dc);
+        win::POINT previous{};
+        win::OffsetWindowOrgEx(dc, -NcLeft, -NcLeft, &previous);
+        win::RECT client{};
+        win::GetClientRect(handle, &client);
+        win::IntersectClipRect(dc, 0, 0, client.right, client.bottom);
+        PaintHeader(dc);
+        win::RestoreDC(dc, saved);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------- tree view
+
+void TacTreeViewWnd::ApplySkinColors() {
+  ColorsApplied = true;
+  Integer color = RgbOf(gui::clWindow);
+  if (!DialogLook) {
+    TsSkinManager* manager = CommonData ? CommonData->SkinManager() : nullptr;
+    if (!manager || !manager->IsValidSectionIndex(CommonData->SectionIndex)) return;
+    const TsGeneralData& section = manager->gd[size_t(CommonData->SectionIndex)];
+    const bool hot = section.States > 1 && CommonData->ControlIsHot();
+    color = RgbOf(hot ? section.HotColor : section.Color);
+    if (gui::TControl* owner = CommonData->OwnerControl) {
+      if (!CommonData->CustomFont()) {
+        const Integer font = hot ? section.HotFontColor[0] : section.FontColor[0];
+        if (gui::TColor(font) != owner->Font()->Color()) owner->Font()->SetColor(gui::TColor(font));
+      }
+      if (CommonData->CustomColor() || color == RgbOf(owner->Color())) return;
+    }
+  }
+  win::SendMessageA(WndHandle, win::TVM_SETBKCOLOR, 0, color);
+}
+
+void TacTreeViewWnd::RestoreStdColors() {
+  inherited::RestoreStdColors();
+  ColorsApplied = false;
+  if (win::IsWindowVisible(WndHandle)) win::SendMessageA(WndHandle, win::TVM_SETBKCOLOR, 0, RgbOf(gui::clWindow));
+}
+
+void TacTreeViewWnd::WndProc(rtl::TMessage& Message) {
+  if (!CommonData || Message.Msg != win::WM_ERASEBKGND) {
+    if (Message.Msg == win::WM_PAINT && CommonData && CommonData->Skinned() && !ColorsApplied) ApplySkinColors();
+    TacScrollWnd::WndProc(Message);
+    if (Message.Msg == win::WM_LBUTTONUP) win::ReleaseCapture();
+    return;
+  }
+  // The tree draws its own rows; its erase shows the section's colour.
+  if (CommonData->PaintingSuspended()) return;
+  if (CommonData->BgChanged) PrepareWindowCache(CommonData, WndHandle, DialogLook);
+  TsSkinManager* manager = CommonData->SkinManager();
+  Integer color = RgbOf(gui::clWindow);
+  if (!DialogLook && manager && manager->IsValidSectionIndex(CommonData->SectionIndex))
+    color = RgbOf(manager->gd[size_t(CommonData->SectionIndex)].Color);
+  TOwnDC dc(WndHandle, reinterpret_cast<win::HDC>(Message.WParam));
+  FillRectOnDC(dc, {0, 0, WindowSize.cx, WindowSize.cy}, color);
+  Message.Result = 0;
+}
+
+// ---------------------------------------------------------------- grids
+
+namespace {
+
+constexpr Integer kNoGradientColor = 0x1FFFFFFF;
+
+// A colour property read as RGB; a gradient end of "none" reads as the
+// button face.
+Integer ReadColor(rtl::TObject* Object, const char* Name, bool Gradient = false) {
+  if (!Object || !HasPublishedProp(Object, Name)) return 0;
+  const Integer value = GetOrdPropByName(Object, Name);
+  if (Gradient && value == kNoGradientColor) return RgbOf(gui::clBtnFace);
+  return RgbOf(value);
+}
+
+gui::TFont* FontProp(rtl::TObject* Object, const char* Name) {
+  return Object && HasPublishedProp(Object, Name) ? dynamic_cast<gui::TFont*>(GetObjectPropByName(Object, Name))
+                                                  : nullptr;
+}
+
+}  // namespace
+
+void TacGridWnd::SaveStdColors() {
+  rtl::TObject* grid = CommonData ? CommonData->OwnerControl : nullptr;
+  if (!grid) return;
+  Saved.FixedColor = ReadColor(grid, "FixedColor");
+  if (gui::TFont* font = FontProp(grid, "TitleFont")) Saved.TitleFontColor = RgbOf(font->Color());
+  if (rtl::TObject* look = HasPublishedProp(grid, "ControlLook") ? GetObjectPropByName(grid, "ControlLook") : nullptr) {
+    if (gui::TFont* font = FontProp(grid, "FixedFont")) Saved.TitleFontColor = RgbOf(font->Color());
+    Saved.GridFixedLineColor = ReadColor(grid, "GridFixedLineColor");
+    Saved.GridLineColor = ReadColor(grid, "GridLineColor");
+    Saved.FixedGradientFrom = ReadColor(look, "FixedGradientFrom", true);
+    Saved.FixedGradientTo = ReadColor(look, "FixedGradientTo", true);
+    Saved.FixedGradientMirrorFrom = ReadColor(look, "FixedGradientMirrorFrom", true);
+    Saved.FixedGradientMirrorTo = ReadColor(look, "FixedGradientMirrorTo", true);
+    Saved.SelectionColor = ReadColor(grid, "SelectionColor");
+    Saved.SelectionTextColor = ReadColor(grid, "SelectionTextColor");
+  }
+  Saved.FooterColor = ReadColor(grid, "FooterColor");
+  Saved.FooterCellColor = ReadColor(grid, "FooterCellColor");
+  Saved.TitleColor = ReadColor(grid, "TitleColor");
+  Saved.IndicatorIconColor = ReadColor(grid, "IndicatorIconColor");
+}
+
+namespace {
+
+// Writes every colour of a grid from the values given (missing properties
+// are skipped).
+void WriteGridColors(rtl::TObject* Grid, const TacGridColors& C, Integer FontColor) {
+  SetOrdPropIfPresent(Grid, "FixedColor", C.FixedColor);
+  if (gui::TFont* font = FontProp(Grid, "TitleFont")) font->SetColor(gui::TColor(FontColor));
+  if (rtl::TObject* look = HasPublishedProp(Grid, "ControlLook") ? GetObjectPropByName(Grid, "ControlLook") : nullptr) {
+    if (gui::TFont* font = FontProp(Grid, "FixedFont")) font->SetColor(gui::TColor(FontColor));
+    SetOrdPropIfPresent(Grid, "GridFixedLineColor", C.GridFixedLineColor);
+    SetOrdPropIfPresent(Grid, "GridLineColor", C.GridLineColor);
+    SetOrdPropIfPresent(look, "FixedGradientFrom", C.FixedGradientFrom);
+    SetOrdPropIfPresent(look, "FixedGradientTo", C.FixedGradientTo);
+    SetOrdPropIfPresent(look, "FixedGradientMirrorFrom", C.FixedGradientMirrorFrom);
+    SetOrdPropIfPresent(look, "FixedGradientMirrorTo", C.FixedGradientMirrorTo);
+    SetOrdPropIfPresent(Grid, "SelectionColor", C.SelectionColor);
+    SetOrdPropIfPresent(Grid, "SelectionTextColor", C.SelectionTextColor);
+  }
+  SetOrdPropIfPresent(Grid, "FooterColor", C.FooterColor);
+  SetOrdPropIfPresent(Grid, "FooterCellColor", C.FooterCellColor);
+  SetOrdPropIfPresent(Grid, "TitleColor", C.TitleColor);
+  SetOrdPropIfPresent(Grid, "IndicatorIconColor", C.IndicatorIconColor);
+}
+
+}  // namespace
+
+void TacGridWnd::ApplySkinColors() {
+  inherited::ApplySkinColors();
+  rtl::TObject* grid = CommonData ? CommonData->OwnerControl : nullptr;
+  TsSkinManager* manager = CommonData ? CommonData->SkinManager() : nullptr;
+  if (!grid || !manager || !DefaultManager) return;
+  const Integer global = manager->GetGlobalColor();
+  TacGridColors c;
+  c.FixedColor = global;
+  c.GridFixedLineColor = manager->SkinData ? RgbOf(manager->SkinData->BorderColor) : global;
+  c.GridLineColor = Integer(MixColors(uint32_t(DefaultManager->GetGlobalHotColor()),
+                                      uint32_t(DefaultManager->GetEditFontColor()), 0.7));
+  c.FixedGradientFrom = Integer(MixColors(uint32_t(global), uint32_t(manager->GetGlobalHotColor()), 0.5));
+  c.FixedGradientTo = global;
+  c.FixedGradientMirrorFrom = Integer(MixColors(uint32_t(global), 0, 0.95));
+  c.FixedGradientMirrorTo = Integer(MixColors(uint32_t(global), 0xFFFFFF, 0.9));
+  c.SelectionColor = manager->GetHighlightColor(true);
+  c.SelectionTextColor = manager->GetHighlightFontColor(true);
+  const Integer info = manager->CommonIndexes.GlobalInfo;
+  c.FooterColor = c.FooterCellColor = c.TitleColor =
+      manager->IsValidSectionIndex(info) ? RgbOf(manager->gd[size_t(info)].Color) : global;
+  c.IndicatorIconColor = manager->IsValidSectionIndex(CommonData->SectionIndex)
+                             ? RgbOf(manager->gd[size_t(CommonData->SectionIndex)].FontColor[0])
+                             : 0;
+  WriteGridColors(grid, c, manager->GetGlobalFontColor());
+}
+
+void TacGridWnd::RestoreStdColors() {
+  inherited::RestoreStdColors();
+  gui::TControl* grid = CommonData ? CommonData->OwnerControl : nullptr;
+  if (!grid || grid->ComponentState().Contains(rtl::csDestroying)) return;
+  WriteGridColors(grid, Saved, Saved.TitleFontColor);
+}
+
+void TacGridWnd::WndProc(rtl::TMessage& Message) {
+  const win::HWND handle = WndHandle;
+  switch (Message.Msg) {
+    case win::WM_ERASEBKGND:
+      if (CommonData) CommonData->Updating = CommonData->PaintingSuspended();
+      return;
+    case win::WM_VSCROLL: {
+      rtl::TObject* grid = CommonData ? CommonData->OwnerControl : nullptr;
+      if (!grid || !HasPublishedProp(grid, "DataSource")) break;
+      const uint16_t code = uint16_t(Message.WParam);
+      win::SCROLLINFO info{};
+      info.cbSize = sizeof info;
+      info.fMask = win::SIF_ALL;
+      win::GetScrollInfo(handle, win::SB_VERT, &info);
+      if (code == win::SB_THUMBPOSITION || code == win::SB_THUMBTRACK) {
+        info.fMask = win::SIF_POS;
+        info.nPos = info.nTrackPos;
+        win::SetScrollInfo(handle, win::SB_VERT, &info, win::FALSE);
+      }
+      TacScrollWnd::WndProc(Message);
+      if (code == win::SB_ENDSCROLL && grid->ClassName() != "TwwDBGrid")
+        SendScrollMessage(handle, win::WM_VSCROLL, win::SB_THUMBPOSITION, info.nTrackPos);
+      return;
+    }
+    case win::WM_PRINT: {
+      TacScrollWnd::WndProc(Message);
+      const auto dc = reinterpret_cast<win::HDC>(Message.WParam);
+      const int saved = win::SaveDC(dc);
+      win::POINT previous{};
+      win::OffsetWindowOrgEx(dc, -NcLeft, -NcLeft, &previous);
+      win::RECT client{};
+      win::GetClientRect(handle, &client);
+      win::IntersectClipRect(dc, 0, 0, client.right, client.bottom);
+      win::SendMessageA(handle, win::WM_PAINT, Message.WParam, 0);
+      win::RestoreDC(dc, saved);
+      return;
+    }
+    default:
+      break;
+  }
+  TacScrollWnd::WndProc(Message);
+  if (!win::IsWindow(handle)) return;
+  if (Message.Msg == win::WM_PAINT) {
+    UpdateScrollBars(true);
+  } else if (Message.Msg == win::WM_WINDOWPOSCHANGED && win::IsWindowVisible(handle)) {
+    win::SendMessageA(handle, win::WM_NCPAINT, 0, 0);
+  }
+}
+
+}  // namespace skin
