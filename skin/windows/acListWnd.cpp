@@ -72,6 +72,20 @@ using TBitmapPtr = rtl::TOwnedPtr<gui::TBitmap>;
 
 Integer RgbOf(Integer Color) { return Integer(gui::ColorToRGB(gui::TColor(Color))); }
 
+// Runs Paint on a print DC of the whole window with its origin moved to
+// the client area's corner (Inset across and down) and clipped to it.
+template <class TPaint>
+void InClientArea(win::HWND Wnd, win::HDC DC, Integer Inset, TPaint Paint) {
+  const int saved = win::SaveDC(DC);
+  win::POINT previous{};
+  win::OffsetWindowOrgEx(DC, -Inset, -Inset, &previous);
+  win::RECT client{};
+  win::GetClientRect(Wnd, &client);
+  win::IntersectClipRect(DC, 0, 0, client.right, client.bottom);
+  Paint();
+  win::RestoreDC(DC, saved);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- list view
@@ -432,14 +446,7 @@ void TacListViewWnd::WndProc(rtl::TMessage& Message) {
     case win::WM_PRINT:
       if (ViewStyle() == 3 && HeaderHandle) {
         const auto dc = reinterpret_cast<win::HDC>(Message.WParam);
-        const int saved = win::SaveDC(dc);
-        win::POINT previous{};
-        win::OffsetWindowOrgEx(dc, -NcLeft, -NcLeft, &previous);
-        win::RECT client{};
-        win::GetClientRect(handle, &client);
-        win::IntersectClipRect(dc, 0, 0, client.right, client.bottom);
-        PaintHeader(dc);
-        win::RestoreDC(dc, saved);
+        InClientArea(handle, dc, NcLeft, [&] { PaintHeader(dc); });
       }
       break;
     default:
@@ -500,18 +507,58 @@ namespace {
 
 constexpr Integer kNoGradientColor = 0x1FFFFFFF;
 
-// A colour property read as RGB; a gradient end of "none" reads as the
-// button face.
-Integer ReadColor(rtl::TObject* Object, const char* Name, bool Gradient = false) {
-  if (!Object || !HasPublishedProp(Object, Name)) return 0;
-  const Integer value = GetOrdPropByName(Object, Name);
-  if (Gradient && value == kNoGradientColor) return RgbOf(gui::clBtnFace);
-  return RgbOf(value);
-}
-
 gui::TFont* FontProp(rtl::TObject* Object, const char* Name) {
   return Object && HasPublishedProp(Object, Name) ? dynamic_cast<gui::TFont*>(GetObjectPropByName(Object, Name))
                                                   : nullptr;
+}
+
+// The colour properties of a grid: on the grid or on its "ControlLook";
+// those from "GridFixedLineColor" to "SelectionTextColor" only on grids
+// that have a "ControlLook".
+struct TGridColorProp {
+  const char* Name;
+  bool OnLook, NeedsLook;
+  Integer TacGridColors::*Field;
+};
+constexpr TGridColorProp kGridColorProps[] = {
+    {"FixedColor", false, false, &TacGridColors::FixedColor},
+    {"GridFixedLineColor", false, true, &TacGridColors::GridFixedLineColor},
+    {"GridLineColor", false, true, &TacGridColors::GridLineColor},
+    {"FixedGradientFrom", true, true, &TacGridColors::FixedGradientFrom},
+    {"FixedGradientTo", true, true, &TacGridColors::FixedGradientTo},
+    {"FixedGradientMirrorFrom", true, true, &TacGridColors::FixedGradientMirrorFrom},
+    {"FixedGradientMirrorTo", true, true, &TacGridColors::FixedGradientMirrorTo},
+    {"SelectionColor", false, true, &TacGridColors::SelectionColor},
+    {"SelectionTextColor", false, true, &TacGridColors::SelectionTextColor},
+    {"FooterColor", false, false, &TacGridColors::FooterColor},
+    {"FooterCellColor", false, false, &TacGridColors::FooterCellColor},
+    {"TitleColor", false, false, &TacGridColors::TitleColor},
+    {"IndicatorIconColor", false, false, &TacGridColors::IndicatorIconColor},
+};
+
+rtl::TObject* LookOf(rtl::TObject* Grid) {
+  return HasPublishedProp(Grid, "ControlLook") ? GetObjectPropByName(Grid, "ControlLook") : nullptr;
+}
+
+// Each property the grid has, with the object that holds it.
+template <class TVisit>
+void ForEachGridColor(rtl::TObject* Grid, TVisit Visit) {
+  rtl::TObject* look = LookOf(Grid);
+  for (const TGridColorProp& p : kGridColorProps) {
+    if (p.NeedsLook && !look) continue;
+    rtl::TObject* holder = p.OnLook ? look : Grid;
+    if (HasPublishedProp(holder, p.Name)) Visit(holder, p);
+  }
+}
+
+// Writes every colour of a grid from the values given; both title fonts
+// take FontColor.
+void WriteGridColors(rtl::TObject* Grid, const TacGridColors& C, Integer FontColor) {
+  ForEachGridColor(Grid, [&](rtl::TObject* Holder, const TGridColorProp& P) {
+    SetOrdPropByName(Holder, P.Name, C.*P.Field);
+  });
+  if (gui::TFont* font = FontProp(Grid, "TitleFont")) font->SetColor(gui::TColor(FontColor));
+  if (gui::TFont* font = LookOf(Grid) ? FontProp(Grid, "FixedFont") : nullptr) font->SetColor(gui::TColor(FontColor));
 }
 
 }  // namespace
@@ -519,50 +566,16 @@ gui::TFont* FontProp(rtl::TObject* Object, const char* Name) {
 void TacGridWnd::SaveStdColors() {
   rtl::TObject* grid = CommonData ? CommonData->OwnerControl : nullptr;
   if (!grid) return;
-  Saved.FixedColor = ReadColor(grid, "FixedColor");
+  ForEachGridColor(grid, [&](rtl::TObject* Holder, const TGridColorProp& P) {
+    const Integer value = GetOrdPropByName(Holder, P.Name);
+    // A gradient end of "none" reads as the button face.
+    Saved.*P.Field = P.OnLook && value == kNoGradientColor ? RgbOf(gui::clBtnFace) : RgbOf(value);
+  });
+  // With a fixed font, its colour is the one both fonts get back.
   if (gui::TFont* font = FontProp(grid, "TitleFont")) Saved.TitleFontColor = RgbOf(font->Color());
-  if (rtl::TObject* look = HasPublishedProp(grid, "ControlLook") ? GetObjectPropByName(grid, "ControlLook") : nullptr) {
-    if (gui::TFont* font = FontProp(grid, "FixedFont")) Saved.TitleFontColor = RgbOf(font->Color());
-    Saved.GridFixedLineColor = ReadColor(grid, "GridFixedLineColor");
-    Saved.GridLineColor = ReadColor(grid, "GridLineColor");
-    Saved.FixedGradientFrom = ReadColor(look, "FixedGradientFrom", true);
-    Saved.FixedGradientTo = ReadColor(look, "FixedGradientTo", true);
-    Saved.FixedGradientMirrorFrom = ReadColor(look, "FixedGradientMirrorFrom", true);
-    Saved.FixedGradientMirrorTo = ReadColor(look, "FixedGradientMirrorTo", true);
-    Saved.SelectionColor = ReadColor(grid, "SelectionColor");
-    Saved.SelectionTextColor = ReadColor(grid, "SelectionTextColor");
-  }
-  Saved.FooterColor = ReadColor(grid, "FooterColor");
-  Saved.FooterCellColor = ReadColor(grid, "FooterCellColor");
-  Saved.TitleColor = ReadColor(grid, "TitleColor");
-  Saved.IndicatorIconColor = ReadColor(grid, "IndicatorIconColor");
+  if (gui::TFont* font = LookOf(grid) ? FontProp(grid, "FixedFont") : nullptr)
+    Saved.TitleFontColor = RgbOf(font->Color());
 }
-
-namespace {
-
-// Writes every colour of a grid from the values given (missing properties
-// are skipped).
-void WriteGridColors(rtl::TObject* Grid, const TacGridColors& C, Integer FontColor) {
-  SetOrdPropIfPresent(Grid, "FixedColor", C.FixedColor);
-  if (gui::TFont* font = FontProp(Grid, "TitleFont")) font->SetColor(gui::TColor(FontColor));
-  if (rtl::TObject* look = HasPublishedProp(Grid, "ControlLook") ? GetObjectPropByName(Grid, "ControlLook") : nullptr) {
-    if (gui::TFont* font = FontProp(Grid, "FixedFont")) font->SetColor(gui::TColor(FontColor));
-    SetOrdPropIfPresent(Grid, "GridFixedLineColor", C.GridFixedLineColor);
-    SetOrdPropIfPresent(Grid, "GridLineColor", C.GridLineColor);
-    SetOrdPropIfPresent(look, "FixedGradientFrom", C.FixedGradientFrom);
-    SetOrdPropIfPresent(look, "FixedGradientTo", C.FixedGradientTo);
-    SetOrdPropIfPresent(look, "FixedGradientMirrorFrom", C.FixedGradientMirrorFrom);
-    SetOrdPropIfPresent(look, "FixedGradientMirrorTo", C.FixedGradientMirrorTo);
-    SetOrdPropIfPresent(Grid, "SelectionColor", C.SelectionColor);
-    SetOrdPropIfPresent(Grid, "SelectionTextColor", C.SelectionTextColor);
-  }
-  SetOrdPropIfPresent(Grid, "FooterColor", C.FooterColor);
-  SetOrdPropIfPresent(Grid, "FooterCellColor", C.FooterCellColor);
-  SetOrdPropIfPresent(Grid, "TitleColor", C.TitleColor);
-  SetOrdPropIfPresent(Grid, "IndicatorIconColor", C.IndicatorIconColor);
-}
-
-}  // namespace
 
 void TacGridWnd::ApplySkinColors() {
   inherited::ApplySkinColors();
@@ -623,15 +636,8 @@ void TacGridWnd::WndProc(rtl::TMessage& Message) {
     }
     case win::WM_PRINT: {
       TacScrollWnd::WndProc(Message);
-      const auto dc = reinterpret_cast<win::HDC>(Message.WParam);
-      const int saved = win::SaveDC(dc);
-      win::POINT previous{};
-      win::OffsetWindowOrgEx(dc, -NcLeft, -NcLeft, &previous);
-      win::RECT client{};
-      win::GetClientRect(handle, &client);
-      win::IntersectClipRect(dc, 0, 0, client.right, client.bottom);
-      win::SendMessageA(handle, win::WM_PAINT, Message.WParam, 0);
-      win::RestoreDC(dc, saved);
+      InClientArea(handle, reinterpret_cast<win::HDC>(Message.WParam), NcLeft,
+                   [&] { win::SendMessageA(handle, win::WM_PAINT, Message.WParam, 0); });
       return;
     }
     default:

@@ -254,7 +254,8 @@ void TacTrackWnd::PaintTicks(TsSkinManager* Manager, const win::RECT& R, const w
 void TacTrackWnd::PaintThumb(TsSkinManager* Manager, const win::RECT& T) {
   const bool vertical = IsVertical();
   Integer maskIndex = vertical ? Manager->GetMaskIndex(TrackBarSection, "TRACKBAR", "SLIDERVMASK") : -1;
-  if (!Manager->IsValidMaskIndex(maskIndex)) maskIndex = Manager->GetMaskIndex(TrackBarSection, "TRACKBAR", "SLIDERMASK");
+  if (!Manager->IsValidMaskIndex(maskIndex))
+    maskIndex = Manager->GetMaskIndex(TrackBarSection, "TRACKBAR", "SLIDERMASK");
   if (!Manager->IsValidMaskIndex(maskIndex)) return;
   const TsMaskData& mask = Manager->ma[size_t(maskIndex)];
   const Integer w = MaskFrameWidth(mask), h = std::max<Integer>(MaskFrameHeight(mask), 1);

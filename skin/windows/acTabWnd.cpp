@@ -109,28 +109,30 @@ win::RECT AdjustTabRect(win::RECT R, TacTabPosition Position, Integer Kind, bool
   return R;
 }
 
-win::RECT TabBodyRect(Integer W, Integer H, const win::RECT& P, TacTabPosition Position, bool HasTabs) {
+namespace {
+
+// The body and the tab row share one edge, 4 pixels above the display
+// area for top tabs (1 pixel beside it for the other sides).
+win::RECT SplitTabArea(Integer W, Integer H, const win::RECT& P, TacTabPosition Position, bool HasTabs, bool Row) {
   win::RECT r{0, 0, W, H};
   if (!HasTabs) return r;
   switch (Position) {
-    case tabTop: r.top = P.top - 4; break;
-    case tabBottom: r.bottom = P.bottom + 1; break;
-    case tabLeft: r.left = P.left - 1; break;
-    case tabRight: r.right = P.right + 1; break;
+    case tabTop: (Row ? r.bottom : r.top) = P.top - 4; break;
+    case tabBottom: (Row ? r.top : r.bottom) = P.bottom + 1; break;
+    case tabLeft: (Row ? r.right : r.left) = P.left - 1; break;
+    case tabRight: (Row ? r.left : r.right) = P.right + 1; break;
   }
   return r;
 }
 
+}  // namespace
+
+win::RECT TabBodyRect(Integer W, Integer H, const win::RECT& P, TacTabPosition Position, bool HasTabs) {
+  return SplitTabArea(W, H, P, Position, HasTabs, false);
+}
+
 win::RECT TabRowRect(Integer W, Integer H, const win::RECT& P, TacTabPosition Position, bool HasTabs) {
-  win::RECT r{0, 0, W, H};
-  if (!HasTabs) return r;
-  switch (Position) {
-    case tabTop: r.bottom = P.top - 4; break;
-    case tabBottom: r.top = P.bottom + 1; break;
-    case tabLeft: r.right = P.left - 1; break;
-    case tabRight: r.left = P.right + 1; break;
-  }
-  return r;
+  return SplitTabArea(W, H, P, Position, HasTabs, true);
 }
 
 Integer TabRowOf(const win::RECT& Item, const win::RECT& Row, Integer Rows, TacTabPosition Position) {
