@@ -1236,6 +1236,9 @@ class TcxCustomEdit : public TcxContainer, public IcxEditRepositoryItemObserver 
   virtual void PasteFromClipboard() {}
   virtual void TextToEditValue(const rtl::Variant&, rtl::Variant&, bool) {}
   virtual void SelectAll() {}
+  // Sets the edit value without telling anyone (a family that keeps the
+  // display text first, and reconciles the value with it).
+  void StoreEditValue(const rtl::Variant& AValue) { FEditValue = AValue; }
 
   // The container's operations.
   void BorderExtents(TRect& R) override;
@@ -1264,6 +1267,7 @@ class TcxCustomEdit : public TcxContainer, public IcxEditRepositoryItemObserver 
   bool ExecuteAction(gui::TBasicAction* Action) override;
   bool UpdateAction(gui::TBasicAction* Action) override;
   void GetTabOrderList(std::vector<gui::TWinControl*>& List) override;
+  void GetChildren(const rtl::TGetChildProc& Proc, rtl::TComponent* Root) override;
   void Click() override;
   void DblClick() override;
 

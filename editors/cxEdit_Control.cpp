@@ -918,6 +918,14 @@ bool TcxCustomEdit::UpdateAction(gui::TBasicAction* Action) {
   return inherited::UpdateAction(Action) || FDataBinding->UpdateAction(Action);
 }
 
+// The inner control is a part of the editor, never streamed on its own.
+void TcxCustomEdit::GetChildren(const rtl::TGetChildProc& Proc, rtl::TComponent* Root) {
+  for (rtl::Integer i = 0; i < ControlCount(); ++i) {
+    gui::TControl* c = Controls(i);
+    if (c->Owner() == Root && c != FInnerEditObject) Proc(c);
+  }
+}
+
 void TcxCustomEdit::GetTabOrderList(std::vector<gui::TWinControl*>& List) {
   inherited::GetTabOrderList(List);
   if (FIsInplace && Visible() && Parent()) std::erase(List, Parent());

@@ -615,6 +615,7 @@ void InitializecxTextEdit() {
   rtl::RegisterProperties(TcxTextEditProperties::StaticClass(), kTextEditProps);
   GetEditPropertiesRegistry()->Register(&TcxTextEditProperties::StaticClass(),
                                         cxGetResourceString(kTextEditDescription));
+  RegisterTextEditControlProperties();
 }
 
 void FinalizecxTextEdit() {

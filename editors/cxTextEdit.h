@@ -337,6 +337,425 @@ class TcxCustomTextEditViewInfo : public TcxCustomEditViewInfo {
                              std::string& AText, const TRect& AVisibleBounds);
 };
 
+// ------------------------------------------------------------ inner edit
+
+class TcxCustomTextEdit;
+class TcxCustomInnerTextEdit;
+
+inline constexpr rtl::TGUID IID_IcxInnerTextEdit = rtl::TGUID::Parse("{263EBB8D-1EA9-4CAC-8367-ADD74D2A9651}");
+
+// What a text editor asks of the edit window it frames.
+class IcxInnerTextEdit : public IcxCustomInnerEdit {
+ public:
+  static constexpr rtl::TGUID IID = IID_IcxInnerTextEdit;
+  virtual void ClearSelection() = 0;
+  virtual void CopyToClipboard() = 0;
+  virtual gui::TAlignment GetAlignment() = 0;
+  virtual void SetAlignment(gui::TAlignment Value) = 0;
+  virtual bool GetAutoSelect() = 0;
+  virtual void SetAutoSelect(bool Value) = 0;
+  virtual gui::TEditCharCase GetCharCase() = 0;
+  virtual void SetCharCase(gui::TEditCharCase Value) = 0;
+  virtual TcxEditEchoMode GetEchoMode() = 0;
+  virtual void SetEchoMode(TcxEditEchoMode Value) = 0;
+  virtual bool GetHideSelection() = 0;
+  virtual void SetHideSelection(bool Value) = 0;
+  // The second byte of a double-byte input-method character while its
+  // characters arrive, else 0.
+  virtual char PendingImeByte() = 0;
+  virtual gui::TImeMode GetImeMode() = 0;
+  virtual void SetImeMode(gui::TImeMode Value) = 0;
+  virtual std::string GetImeName() = 0;
+  virtual void SetImeName(const std::string& Value) = 0;
+  virtual bool GetKeyConsumed() = 0;
+  virtual void SetKeyConsumed(bool Value) = 0;
+  virtual rtl::Integer GetMaxLength() = 0;
+  virtual void SetMaxLength(rtl::Integer Value) = 0;
+  virtual bool IsMultiLine() = 0;
+  virtual bool GetOEMConvert() = 0;
+  virtual void SetOEMConvert(bool Value) = 0;
+  virtual rtl::TNotifyEvent GetOnSelectionChange() = 0;
+  virtual void SetOnSelectionChange(const rtl::TNotifyEvent& Value) = 0;
+  virtual char GetPasswordChar() = 0;
+  virtual void SetPasswordChar(char Value) = 0;
+  virtual rtl::Integer GetSelLength() = 0;
+  virtual void SetSelLength(rtl::Integer Value) = 0;
+  virtual rtl::Integer GetSelStart() = 0;
+  virtual void SetSelStart(rtl::Integer Value) = 0;
+  virtual std::string GetSelText() = 0;
+  virtual void SetSelText(const std::string& Value) = 0;
+  virtual void SelectAll() = 0;
+  // The rest of what a text editor uses: the window's default procedure,
+  // the text, the read-only state and locked bounds.
+  virtual win::LRESULT CallDefWndProc(win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) = 0;
+  virtual std::string GetText() = 0;
+  virtual void SetEditValue(const rtl::Variant& Value) = 0;
+  virtual bool GetReadOnly() = 0;
+  virtual void LockBounds(bool ALock) = 0;
+};
+
+// The inner edit's state before a key is handled, to tell whether the
+// window's own handling changed anything.
+struct TcxCustomInnerTextEditPrevState {
+  std::string Text;
+  rtl::Integer SelStart = 0, SelLength = 0;
+  bool TextKept = false;
+};
+
+// The inner edit's companion: answers the inner-edit interfaces for it.
+class TcxCustomInnerTextEditHelper : public TcxInterfacedPersistent,
+                                     public IcxContainerInnerControl,
+                                     public IcxInnerTextEdit {
+  RTL_DECLARE_CLASS(TcxCustomInnerTextEditHelper, TcxInterfacedPersistent)
+ public:
+  explicit TcxCustomInnerTextEditHelper(TcxCustomInnerTextEdit* AEdit);
+  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override;
+  rtl::Integer AddRef() override { return inherited::AddRef(); }
+  rtl::Integer Release() override { return inherited::Release(); }
+  TcxCustomInnerTextEdit* Edit() const { return FEdit; }
+
+  // IcxContainerInnerControl
+  gui::TWinControl* GetControl() override;
+  TcxContainer* GetControlContainer() override;
+  // IcxCustomInnerEdit
+  void SafelySetFocus() override;
+  void SetEditor(TcxCustomEdit* AEditor) override;
+  void SetOnChange(const rtl::TNotifyEvent& Value) override;
+  void SetReadOnly(bool Value) override;
+  // IcxInnerTextEdit
+  void ClearSelection() override;
+  void CopyToClipboard() override;
+  gui::TAlignment GetAlignment() override;
+  void SetAlignment(gui::TAlignment Value) override;
+  bool GetAutoSelect() override;
+  void SetAutoSelect(bool Value) override;
+  gui::TEditCharCase GetCharCase() override;
+  void SetCharCase(gui::TEditCharCase Value) override;
+  TcxEditEchoMode GetEchoMode() override;
+  void SetEchoMode(TcxEditEchoMode Value) override;
+  bool GetHideSelection() override;
+  void SetHideSelection(bool Value) override;
+  char PendingImeByte() override;
+  gui::TImeMode GetImeMode() override;
+  void SetImeMode(gui::TImeMode Value) override;
+  std::string GetImeName() override;
+  void SetImeName(const std::string& Value) override;
+  bool GetKeyConsumed() override;
+  void SetKeyConsumed(bool Value) override;
+  rtl::Integer GetMaxLength() override;
+  void SetMaxLength(rtl::Integer Value) override;
+  bool IsMultiLine() override { return false; }
+  bool GetOEMConvert() override;
+  void SetOEMConvert(bool Value) override;
+  rtl::TNotifyEvent GetOnSelectionChange() override;
+  void SetOnSelectionChange(const rtl::TNotifyEvent& Value) override;
+  char GetPasswordChar() override;
+  void SetPasswordChar(char Value) override;
+  rtl::Integer GetSelLength() override;
+  void SetSelLength(rtl::Integer Value) override;
+  rtl::Integer GetSelStart() override;
+  void SetSelStart(rtl::Integer Value) override;
+  std::string GetSelText() override;
+  void SetSelText(const std::string& Value) override;
+  void SelectAll() override;
+  win::LRESULT CallDefWndProc(win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) override;
+  std::string GetText() override;
+  void SetEditValue(const rtl::Variant& Value) override;
+  bool GetReadOnly() override;
+  void LockBounds(bool ALock) override;
+
+  // The selection saved while an input-method character is pending.
+  void SaveSelection();
+  void RestoreSelection();
+
+ private:
+  TcxCustomInnerTextEdit* FEdit;
+  rtl::Integer FSavedSelStart = 0, FSavedSelLength = 0;
+};
+
+// The edit window a text editor frames: it types, shows the caret and the
+// selection, and hands keys, mouse, focus and clipboard messages to its
+// owner, the editor, first.
+class TcxCustomInnerTextEdit : public gui::TCustomEdit, public IcxContainerInnerControl, public IcxInnerEditHelper {
+  RTL_DECLARE_CLASS(TcxCustomInnerTextEdit, gui::TCustomEdit)
+ public:
+  explicit TcxCustomInnerTextEdit(rtl::TComponent* AOwner);
+  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override;
+
+  TcxCustomInnerTextEditHelper* Helper() const { return FHelper; }
+  // The editor that owns it.
+  TcxCustomTextEdit* Container() const;
+  gui::TAlignment Alignment() const { return FAlignment; }
+  void SetAlignment(gui::TAlignment Value);
+  bool PasswordEcho() const { return FPasswordEcho; }
+  void SetPasswordEcho(bool Value);
+  char EchoPasswordChar() const { return FPasswordChar; }
+  void SetEchoPasswordChar(char Value);
+  bool KeyConsumed() const { return FKeyConsumed; }
+  void SetKeyConsumed(bool Value) { FKeyConsumed = Value; }
+  rtl::Integer ImePendingChars() const { return FImePendingChars; }
+  char ImeSecondByte() const { return FImeSecondByte; }
+  rtl::Integer BoundsLockCount() const { return FBoundsLockCount; }
+  void LockBounds(bool ALock);
+  rtl::TNotifyEvent OnSelectionChange;
+
+  // Where the caret stands, as a character index.
+  rtl::Integer CaretCharIndex();
+  void SaveInnerEditState(TcxCustomInnerTextEditPrevState& AState, bool AKeepText);
+  bool InnerEditStateChanged(const TcxCustomInnerTextEditPrevState& AState);
+
+  // IcxContainerInnerControl
+  gui::TWinControl* GetControl() override { return this; }
+  TcxContainer* GetControlContainer() override;
+  // IcxInnerEditHelper
+  IcxCustomInnerEdit* GetHelper() override { return FHelper; }
+
+  void SetBounds(rtl::Integer ALeft, rtl::Integer ATop, rtl::Integer AWidth, rtl::Integer AHeight) override;
+  void WndProc(win::TMessage& Message) override;
+  void Dispatch(win::TMessage& Message) override;
+  void DefaultHandler(win::TMessage& Message) override;
+  bool CanFocus() override;
+  bool ExecuteAction(gui::TBasicAction* Action) override;
+  bool UpdateAction(gui::TBasicAction* Action) override;
+  void Click() override;
+  void DblClick() override;
+  void MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override;
+  void MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override;
+  void MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override;
+  void DragOver(rtl::TObject* Source, rtl::Integer X, rtl::Integer Y, gui::TDragState State, bool& Accept) override;
+  void DragDrop(rtl::TObject* Source, rtl::Integer X, rtl::Integer Y) override;
+  bool DoMouseWheel(gui::TShiftState, rtl::Integer, TPoint) override { return false; }
+  void CreateParams(gui::TCreateParams& Params) override;
+  void CreateWindowHandle(const gui::TCreateParams& Params) override;
+  void CreateHandle() override;
+  void CreateWnd() override;
+  void KeyDown(rtl::Word& Key, gui::TShiftState Shift) override;
+  void KeyUp(rtl::Word& Key, gui::TShiftState Shift) override;
+  void KeyPress(char& Key) override;
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+  void Change() override;
+  virtual void MouseEnterHook(gui::TControl*) {}
+  virtual void MouseLeaveHook(gui::TControl* AControl);
+
+ private:
+  void UpdateMargins();
+  void UpdatePasswordChar();
+  void WMKeyDown(win::TMessage& Message);
+  void WMChar(win::TMessage& Message);
+  void WMGetDlgCode(win::TMessage& Message);
+  void WMSetFocus(win::TMessage& Message);
+  void WMKillFocus(win::TMessage& Message);
+  void WMImeChar(win::TMessage& Message);
+  void ClipboardMessage(win::TMessage& Message);
+
+  TcxCustomInnerTextEditHelper* FHelper = nullptr;
+  gui::TAlignment FAlignment = gui::taLeftJustify;
+  bool FPasswordEcho = false;
+  char FPasswordChar = '\0';
+  bool FKeyConsumed = false;
+  rtl::Integer FImePendingChars = 0;
+  char FImeSecondByte = '\0';
+  bool FCreating = false;
+  rtl::Integer FBoundsLockCount = 0;
+};
+
+// ------------------------------------------------------------- text edit
+
+// The single-line text editor: the text as its edit value, framed around
+// an edit window, with clipboard operations limited by the maximum length,
+// the incremental search in the lookup items with completion, and
+// keyboard and wheel moves through them (where a family enables them).
+class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListener {
+  RTL_DECLARE_CLASS(TcxCustomTextEdit, TcxCustomEdit)
+ public:
+  using TcxCustomEdit::TcxCustomEdit;
+
+  TcxCustomTextEditProperties* ActiveProperties() {
+    return static_cast<TcxCustomTextEditProperties*>(TcxCustomEdit::ActiveProperties());
+  }
+  TcxCustomTextEditProperties* Properties() const {
+    return static_cast<TcxCustomTextEditProperties*>(TcxCustomEdit::Properties());
+  }
+  void SetProperties(TcxCustomTextEditProperties* Value) { TcxCustomEdit::Properties()->Assign(Value); }
+  TcxCustomTextEditViewInfo* ViewInfo() const {
+    return static_cast<TcxCustomTextEditViewInfo*>(TcxCustomEdit::ViewInfo());
+  }
+  IcxInnerTextEdit* InnerTextEdit() const { return FInnerTextEdit; }
+  TcxCustomInnerTextEdit* InnerTextEditControl() const;
+  TcxCustomTextEditLookupData* LookupData() const { return FLookupData; }
+
+  bool BeepOnEnter() const { return FBeepOnEnter; }
+  void SetBeepOnEnter(bool Value) { FBeepOnEnter = Value; }
+  std::string Text() { return GetEditText(); }
+  void SetText(const std::string& Value) { SetEditText(Value); }
+  rtl::Integer SelStart();
+  void SetSelStart(rtl::Integer Value);
+  rtl::Integer SelLength();
+  void SetSelLength(rtl::Integer Value);
+  std::string SelText();
+  void SetSelText(const std::string& Value);
+  bool AutoCompleteSelection() const { return FAutoCompleteSelection; }
+  void SetAutoCompleteSelection(bool Value) { FAutoCompleteSelection = Value; }
+  bool PopupJustClosed() const { return FPopupJustClosed; }
+  void SetPopupJustClosed(bool Value) { FPopupJustClosed = Value; }
+  bool LookupTextChanging() const { return FLookupTextChanging; }
+  void SetLookupTextChanging(bool Value) { FLookupTextChanging = Value; }
+  bool LookupScrolling() const { return FLookupScrolling; }
+  // A keyboard or clipboard operation of the user is running.
+  bool IsKeyboardOperation() const { return FKeyboardOperation; }
+  bool ClipboardOperation() const { return FClipboardOperation; }
+  void SetClipboardOperation(bool Value) { FClipboardOperation = Value; }
+  // Shows or hides the inner edit whatever the alignment (both off here).
+  void SetInnerEditForcing(bool AShown, bool AHidden);
+  // The caret as a character index of the text.
+  rtl::Integer CaretCharIndex();
+  // The lookup's list window, when one is open.
+  gui::TWinControl* LookupListControl();
+
+  // Edit operations.
+  void InitializeInnerEdit() override;
+  rtl::TComponent* MakeInnerEdit() override;
+  bool HasInnerEditClass() override { return true; }
+  TcxCustomEditPropertiesClass GetPropertiesClass() override {
+    return TcxCustomTextEditProperties::StaticPropertiesClass();
+  }
+  void GetEditSizeProperties(TcxEditSizeProperties& AProps) override;
+  void UpdateInnerControlBounds() override;
+  bool IsInnerEditVisible() override;
+  bool IsEditingKey(rtl::Word Key, gui::TShiftState Shift) override;
+  bool IsEditingChar(char Key) override;
+  void InnerEditChanged(rtl::TObject* Sender) override;
+  void DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) override;
+  void DoEditKeyPress(char& Key) override;
+  void GetDisplayText(std::string& AText) override;
+  void GetEditValueWhileFocused(rtl::Variant& AValue) override { AValue = rtl::Variant(GetEditText()); }
+  bool CanStartEdit() override { return ActiveProperties()->EditingMode() != 3; }
+  void ApplyDisplayValue(const rtl::Variant& AValue) override;
+  void ApplyValidatedDisplayValue(const rtl::Variant& AValue) override;
+  bool IsValidChar(char Key) override;
+  void PropertiesChanged(rtl::TObject* Sender) override;
+  bool TrySetDisplayText(const std::string& AText) override;
+  void SetDisplayValue(const rtl::Variant& AValue) override;
+  void SynchronizeDisplayValue() override;
+  void ReconcileEditValue() override;
+  void UpdateDrawValue() override;
+  bool LetsNavigationKeysThrough() override { return true; }
+  void InnerEditWindowProc(win::TMessage& Message) override;
+  void SubclassInnerEdit() override;
+  void UnsubclassInnerEdit() override;
+  void Activate(TcxCustomEditData*& AEditData) override;
+  void CopyToClipboard() override;
+  void CutToClipboard() override;
+  void PasteFromClipboard() override;
+  void SelectAll() override;
+  void TextToEditValue(const rtl::Variant& AText, rtl::Variant& AValue, bool) override { AValue = AText; }
+  void Reset() override { ResetEdit(); }
+  void Loaded() override;
+  void GetChildVisibleArea(const TRect& ClipRect, gui::TControl* AControl,
+                           TcxContainerInnerControlBounds& Info) override;
+  bool RefreshViewState(const TPoint& P, rtl::Integer Button, gui::TShiftState Shift, bool AIsMouseEvent) override;
+  void Dispatch(win::TMessage& Message) override;
+  bool DoMouseWheel(gui::TShiftState Shift, rtl::Integer WheelDelta, TPoint MousePos) override;
+
+  // New operations, in their order.
+  // A locale change (the editor listens to the format controller).
+  void FormatChanged() override;
+  virtual void SyncInnerEditAppearance();
+  // The text an insert at the selection gives, and the caret after it;
+  // false when it is refused.
+  virtual bool GetTextAfterInsert(const std::string& AInsert, std::string& ANewText, rtl::Integer& ANewSelStart);
+  virtual void CheckRangeAfterChange();
+  virtual void RangeChanged() {}
+  virtual void DoNewLookupDisplayText(const std::string& AText);
+  virtual rtl::Integer GetInnerEditHeight();
+  virtual rtl::Integer GetItemIndex();
+  virtual bool LookupKeysEnabled() { return false; }
+  virtual void LookupSelectItem(rtl::TObject* Sender);
+  virtual std::string GetEditText();
+  virtual bool SetEditText(const std::string& AText);
+  virtual rtl::Variant ItemIndexToLookupKey(rtl::Integer AIndex) { return rtl::Variant(AIndex); }
+  virtual rtl::Variant LookupKeyToEditValue(const rtl::Variant& AKey);
+  virtual rtl::Integer LookupKeyToItemIndex(const rtl::Variant& AKey);
+  virtual bool ChecksTextWithoutData();
+  virtual void ResetAutoComplete();
+  virtual void InnerSelectionChanged(rtl::TObject*) {}
+  virtual void SetTextIfEditing(const std::string& AText);
+  virtual void SetItemIndex(rtl::Integer Value);
+  virtual void InsertText(const std::string& AText);
+  virtual void CheckListText();
+  virtual void DeleteSelection();
+  virtual void ResetEdit() { TcxCustomEdit::Reset(); }
+
+ protected:
+  void Initialize() override;
+  void Destruct() override;
+  void DoExit() override;
+  void KeyPress(char& Key) override;
+
+  bool CanAutoComplete();
+  bool LocateTyped(std::string& AText);
+  void RegroupThousands();
+  void UpdateListHighlight();
+  // Moves through the lookup items as a key or the wheel asks (0 first,
+  // 1 last, 2 next, 3 previous, 4 page up, 5 page down); true when the
+  // current item changed.
+  bool LookupMove(rtl::Integer ADirection);
+  // The lookup data's answers; none without lookup data.
+  bool HasLookupItems();
+  rtl::Variant LookupCurrentKey();
+  bool LookupSearch(std::string& AText, std::string& ATail);
+  void LookupMoveTo(rtl::Integer ADirection);
+  // A keyboard or clipboard operation of the user is running.
+  bool InOperation() const { return FKeyboardOperation || FClipboardOperation || IsUserEditing(); }
+
+ private:
+  friend class TcxCustomInnerTextEdit;
+  friend class TcxCustomInnerTextEditHelper;
+  void GetTextLimitedTo(std::string& S, rtl::Integer AMaxLength);
+  void WMGetText(win::TMessage& Message);
+  void WMSetText(win::TMessage& Message);
+  void WMClear(win::TMessage& Message);
+
+  IcxInnerTextEdit* FInnerTextEdit = nullptr;
+  TcxCustomTextEditLookupData* FLookupData = nullptr;
+  bool FListening = false;
+  bool FBeepOnEnter = true;
+  bool FAutoCompleteSelection = false;
+  bool FAutoCompleteLocked = false;
+  bool FPopupJustClosed = false;
+  bool FLookupScrolling = false;
+  bool FLookupTextChanging = false;
+  bool FSettingText = false;
+  bool FSynchronizing = false;
+  bool FPlacingInnerEdit = false;
+  bool FForceInnerEditShown = false, FForceInnerEditHidden = false;
+  bool FKeyboardOperation = false;
+  bool FClipboardOperation = false;
+  bool FSubclassed = false;
+  std::string FTextAtDestruction;
+};
+
+// The published text edit.
+class TcxTextEdit : public TcxCustomTextEdit {
+  RTL_DECLARE_CLASS(TcxTextEdit, TcxCustomTextEdit)
+ public:
+  using TcxCustomTextEdit::TcxCustomTextEdit;
+  TcxTextEditProperties* Properties() const {
+    return static_cast<TcxTextEditProperties*>(TcxCustomEdit::Properties());
+  }
+  void SetProperties(TcxTextEditProperties* Value) { TcxCustomEdit::Properties()->Assign(Value); }
+  TcxTextEditProperties* ActiveProperties() {
+    return static_cast<TcxTextEditProperties*>(TcxCustomEdit::ActiveProperties());
+  }
+  TcxCustomEditPropertiesClass GetPropertiesClass() override { return TcxTextEditProperties::StaticPropertiesClass(); }
+  bool IsTextStored() { return !Text().empty(); }
+};
+
+void RegisterTextEditControlProperties();
+
 void InitializecxTextEdit();
 void FinalizecxTextEdit();
 

@@ -42,9 +42,8 @@ void TcxCustomTextEditViewData::InitCacheData() {
   ProviderFormatting = Properties->UsesProviderFormatting();
 }
 
-// Follows the editor once the text edit asks for it; an editor without an
-// inner edit, and painting without one, show the text themselves.
-bool TcxCustomTextEditViewData::IsInnerEditVisible() { return false; }
+// Painting without an editor shows the text itself.
+bool TcxCustomTextEditViewData::IsInnerEditVisible() { return Edit && Edit->IsInnerEditVisible(); }
 
 void TcxCustomTextEditViewData::GetTextOffsets(TRect& R) {
   R = ContentParams.Offsets;

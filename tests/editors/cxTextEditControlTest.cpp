@@ -1,0 +1,293 @@
+// The text edit on the headless display: its inner edit window framed in
+// it, typing and the edit value, the maximum length on paste, the inner
+// edit shown only while focused for a centred text, the window-text
+// messages into short buffers, keys the editor handles (Left and Right
+// over a selection, Tab), read-only clipboard messages, the caret index,
+// password echo and what a form stores of it.
+#include <gtest/gtest.h>
+
+#include "editors/cxTextEdit.h"
+#include "platform/rtl/ObjectText.h"
+#include "platform/rtl/Scope.h"
+#include "platform/rtl/Streams.h"
+#include "platform/win/controls/Edit.h"
+#include "platform/win/user/Clipboard.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Window.h"
+#include "tests/editors/foundation/FoundationTestSupport.h"
+
+namespace {
+
+using namespace editors;
+
+struct TCounter : rtl::TObject {
+  int Changes = 0, KeyPresses = 0;
+  std::string Pressed;
+  void Changed(rtl::TObject*) { ++Changes; }
+  void Pressing(rtl::TObject*, char& Key) {
+    ++KeyPresses;
+    Pressed += Key;
+  }
+};
+
+class TextEditTest : public fdtest::FoundationTest {
+ protected:
+  void SetUp() override {
+    FoundationTest::SetUp();
+    Form = NewForm("TextForm", {100, 100, 400, 300});
+    Edit = NewEdit("Edit1", 10);
+    Other = NewEdit("Edit2", 50);
+    Form->Show();
+    Settle();
+  }
+  void TearDown() override {
+    Form->Free();
+    FoundationTest::TearDown();
+  }
+  TcxTextEdit* NewEdit(const char* Name, int Top) {
+    auto* e = rtl::Create<TcxTextEdit>(Form);
+    e->SetName(Name);
+    e->SetBounds(10, Top, 150, 21);
+    e->SetParent(Form);
+    return e;
+  }
+  TcxCustomInnerTextEdit* Inner(TcxTextEdit* E) const { return E->InnerTextEditControl(); }
+  void Focus(TcxTextEdit* E) {
+    E->SetFocus();
+    Settle();
+  }
+  void Key(rtl::Word VK, gui::TShiftState Shift = {}) {
+    if (Shift.Contains(gui::ssCtrl)) Display->InjectKeyDown(win::VK_CONTROL);
+    if (Shift.Contains(gui::ssShift)) Display->InjectKeyDown(win::VK_SHIFT);
+    Display->InjectKey(uint8_t(VK));
+    if (Shift.Contains(gui::ssShift)) Display->InjectKeyUp(win::VK_SHIFT);
+    if (Shift.Contains(gui::ssCtrl)) Display->InjectKeyUp(win::VK_CONTROL);
+    Settle();
+  }
+  void Type(const std::string& Text) {
+    Display->InjectText(Text);
+    Settle();
+  }
+  void SetCaret(TcxTextEdit* E, rtl::Integer Start, rtl::Integer Length = 0) {
+    win::SendMessageA(Inner(E)->Handle(), win::EM_SETSEL, win::WPARAM(Start), Start + Length);
+  }
+
+  gui::TForm* Form = nullptr;
+  TcxTextEdit* Edit = nullptr;
+  TcxTextEdit* Other = nullptr;
+};
+
+TEST_F(TextEditTest, FramesAnInnerEditThatShowsTheValue) {
+  TcxCustomInnerTextEdit* inner = Inner(Edit);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->Parent(), Edit);
+  EXPECT_EQ(Edit->FramedControl(), inner);
+  EXPECT_TRUE(inner->Visible());  // left-aligned: always shown
+  // Inside the frame, without a border of its own.
+  const TRect client = Edit->ViewInfo()->ClientArea;
+  EXPECT_GE(inner->Left(), client.left);
+  EXPECT_GE(inner->Top(), client.top);
+  EXPECT_EQ(win::GetWindowLongA(inner->Handle(), win::GWL_EXSTYLE) & win::WS_EX_CLIENTEDGE, 0);
+  Edit->SetEditValueProp(rtl::Variant(std::string("hello")));
+  EXPECT_EQ(inner->Text(), "hello");
+  EXPECT_EQ(Edit->Text(), "hello");
+  EXPECT_FALSE(Edit->EditModified());
+  Edit->SetText("world");
+  EXPECT_EQ(rtl::VarToStr(Edit->EditValue()), "world");
+  // Registered for forms and as an editor of the registry.
+  EXPECT_NE(rtl::FindClass("TcxTextEdit"), nullptr);
+}
+
+TEST_F(TextEditTest, TypedTextBecomesTheValueWhenTheFocusLeaves) {
+  TCounter counter;
+  Edit->Properties()->OnChange = rtl::TNotifyEvent(&counter, &TCounter::Changed);
+  Focus(Edit);
+  EXPECT_TRUE(Edit->Focused());
+  Type("abc");
+  EXPECT_EQ(Edit->Text(), "abc");
+  EXPECT_TRUE(Edit->ModifiedAfterEnter());
+  EXPECT_EQ(counter.Changes, 3);
+  Focus(Other);
+  EXPECT_EQ(rtl::VarToStr(Edit->EditValue()), "abc");
+  Edit->Properties()->OnChange = {};
+}
+
+// The head before the caret plus the pasted text is cut to MaxLength; a
+// text already longer than it takes no paste.
+TEST_F(TextEditTest, PasteIsLimitedByMaxLength) {
+  Edit->Properties()->SetMaxLength(5);
+  Edit->SetText("abc");
+  Focus(Edit);
+  SetCaret(Edit, 3);
+  win::SetClipboardText("defgh");
+  Key('V', {gui::ssCtrl});
+  EXPECT_EQ(Edit->Text(), "abcde");
+  EXPECT_EQ(Edit->SelStart(), 5);
+  EXPECT_EQ(Edit->SelLength(), 0);
+
+  Edit->Properties()->SetMaxLength(0);
+  Edit->SetText("abcdefg");
+  Edit->Properties()->SetMaxLength(5);
+  SetCaret(Edit, 7);
+  win::SetClipboardText("x");
+  Key('V', {gui::ssCtrl});
+  EXPECT_EQ(Edit->Text(), "abcdefg");
+  // Replacing a selection counts what stays before it.
+  SetCaret(Edit, 1, 6);
+  Key('V', {gui::ssCtrl});
+  EXPECT_EQ(Edit->Text(), "ax");
+  // Typing stops at the limit too.
+  SetCaret(Edit, 2);
+  Type("yzuvw");
+  EXPECT_EQ(Edit->Text(), "axyzu");
+}
+
+TEST_F(TextEditTest, CentredTextShowsTheInnerEditOnlyWhileFocused) {
+  Focus(Other);
+  Edit->SetText("mid");
+  Edit->Properties()->Alignment()->SetHorz(gui::taCenter);
+  Settle();
+  EXPECT_FALSE(Edit->IsInnerEditVisible());
+  EXPECT_FALSE(Inner(Edit)->Visible());
+  EXPECT_EQ(Edit->ViewInfo()->Text, "mid");
+  EXPECT_FALSE(Edit->ViewInfo()->InnerEditVisible);
+  const auto innerAlignment = [&] {
+    return win::GetWindowLongA(Inner(Edit)->Handle(), win::GWL_STYLE) & (win::ES_CENTER | win::ES_RIGHT);
+  };
+  Focus(Edit);
+  EXPECT_TRUE(Edit->IsInnerEditVisible());
+  EXPECT_TRUE(Inner(Edit)->Visible());
+  EXPECT_EQ(win::GetFocus(), Inner(Edit)->Handle());
+  EXPECT_EQ(innerAlignment(), win::LONG(win::ES_LEFT));  // left while editing, by default
+  Focus(Other);
+  EXPECT_FALSE(Inner(Edit)->Visible());
+  EXPECT_FALSE(Edit->ViewInfo()->InnerEditVisible);
+  // Where the properties keep the alignment while editing, the edit window
+  // takes it.
+  Edit->Properties()->SetUseLeftAlignmentOnEditing(false);
+  Focus(Edit);
+  EXPECT_EQ(Inner(Edit)->Alignment(), gui::taCenter);
+  EXPECT_EQ(innerAlignment(), win::LONG(win::ES_CENTER));
+  EXPECT_EQ(Edit->Text(), "mid");
+}
+
+TEST_F(TextEditTest, WindowTextIntoShortBuffers) {
+  Edit->SetText("hello");
+  struct Case {
+    win::WPARAM Size;
+    win::LRESULT Result;
+    const char* Text;
+  };
+  for (const Case& c : {Case{0, 0, ""}, Case{1, 0, ""}, Case{4, 3, "hel"}, Case{6, 5, "hello"}, Case{20, 5, "hello"}}) {
+    char buffer[32];
+    std::memset(buffer, '#', sizeof buffer);
+    const win::LRESULT result = win::SendMessageA(Edit->Handle(), win::WM_GETTEXT, c.Size, win::LPARAM(buffer));
+    EXPECT_EQ(result, c.Result) << c.Size;
+    if (c.Size > 0) EXPECT_STREQ(buffer, c.Text) << c.Size;
+    if (c.Size == 0) EXPECT_EQ(buffer[0], '#');
+  }
+  EXPECT_EQ(win::SendMessageA(Edit->Handle(), win::WM_GETTEXTLENGTH, 0, 0), 5);
+  EXPECT_EQ(win::SendMessageA(Edit->Handle(), win::WM_SETTEXT, 0, win::LPARAM("set")), 1);
+  EXPECT_EQ(Edit->Text(), "set");
+}
+
+TEST_F(TextEditTest, LeftAndRightCollapseASelection) {
+  Edit->SetText("abcdef");
+  Focus(Edit);
+  SetCaret(Edit, 2, 3);
+  Key(win::VK_LEFT);
+  EXPECT_EQ(Edit->SelStart(), 2);
+  EXPECT_EQ(Edit->SelLength(), 0);
+  SetCaret(Edit, 2, 3);
+  Key(win::VK_RIGHT);
+  EXPECT_EQ(Edit->SelStart(), 5);
+  EXPECT_EQ(Edit->SelLength(), 0);
+  // With Shift the edit window extends the selection as usual.
+  Key(win::VK_LEFT, {gui::ssShift});
+  EXPECT_EQ(Edit->SelStart(), 4);
+  EXPECT_EQ(Edit->SelLength(), 1);
+}
+
+TEST_F(TextEditTest, TabMovesTheFocusAndIsNeverTyped) {
+  TCounter counter;
+  Edit->SetOnKeyPress(gui::TKeyPressEvent(&counter, &TCounter::Pressing));
+  Focus(Edit);
+  Type("a");
+  Key(win::VK_TAB);
+  EXPECT_TRUE(Other->Focused());
+  EXPECT_EQ(counter.Pressed, "a");
+  EXPECT_EQ(Edit->Text(), "a");
+}
+
+TEST_F(TextEditTest, ReadOnlyCutCopiesAndPasteAndClearDoNothing) {
+  Edit->SetText("keep");
+  Edit->Properties()->SetReadOnly(true);
+  Focus(Edit);
+  SetCaret(Edit, 0, 2);
+  win::SetClipboardText("zz");
+  win::SendMessageA(Inner(Edit)->Handle(), win::WM_CUT, 0, 0);
+  EXPECT_EQ(Edit->Text(), "keep");
+  EXPECT_EQ(win::GetClipboardText(), "ke");
+  win::SendMessageA(Inner(Edit)->Handle(), win::WM_PASTE, 0, 0);
+  win::SendMessageA(Inner(Edit)->Handle(), win::WM_CLEAR, 0, 0);
+  EXPECT_EQ(Edit->Text(), "keep");
+  // Editable again: cut takes the selection out.
+  Edit->Properties()->SetReadOnly(false);
+  SetCaret(Edit, 0, 2);
+  win::SendMessageA(Inner(Edit)->Handle(), win::WM_CUT, 0, 0);
+  EXPECT_EQ(Edit->Text(), "ep");
+  EXPECT_EQ(win::GetClipboardText(), "ke");
+}
+
+TEST_F(TextEditTest, CaretCharIndex) {
+  Focus(Edit);
+  EXPECT_EQ(Edit->CaretCharIndex(), 0);  // an empty text
+  Edit->SetText("abcdef");
+  for (rtl::Integer i : {0, 1, 3, 5, 6}) {
+    SetCaret(Edit, i);
+    EXPECT_EQ(Edit->CaretCharIndex(), i);
+  }
+}
+
+TEST_F(TextEditTest, PasswordEchoAndCharCaseReachTheInnerEdit) {
+  Edit->Properties()->SetEchoMode(eemPassword);
+  EXPECT_EQ(win::SendMessageA(Inner(Edit)->Handle(), win::EM_GETPASSWORDCHAR, 0, 0), '*');
+  Edit->Properties()->SetPasswordChar('#');
+  EXPECT_EQ(win::SendMessageA(Inner(Edit)->Handle(), win::EM_GETPASSWORDCHAR, 0, 0), '#');
+  Edit->Properties()->SetEchoMode(eemNormal);
+  EXPECT_EQ(win::SendMessageA(Inner(Edit)->Handle(), win::EM_GETPASSWORDCHAR, 0, 0), 0);
+  Edit->Properties()->SetCharCase(gui::ecUpperCase);
+  Focus(Edit);
+  Type("ab");
+  EXPECT_EQ(Edit->Text(), "AB");
+}
+
+TEST_F(TextEditTest, FormStoresWhatIsSetAndReadsItBack) {
+  Edit->SetText("stored");
+  Edit->SetBeepOnEnter(false);
+  Edit->SetTabOrder(0);
+  Edit->Properties()->SetMaxLength(12);
+  Edit->Properties()->Alignment()->SetHorz(gui::taRightJustify);
+  const std::string first = fwtest::WrittenComponent(Edit);
+  const std::string text = rtl::ObjectBinaryToText(first);
+  for (const char* line : {"object Edit1: TcxTextEdit", "BeepOnEnter = False", "Properties.MaxLength = 12",
+                           "Properties.Alignment.Horz = taRightJustify", "Text = 'stored'"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(text.find("TabStop"), std::string::npos) << text;
+
+  // Read back as the only control of another form.
+  auto* form = NewForm("CopyForm");
+  rtl::TFinally freed([&] { form->Free(); });
+  auto* copy = rtl::Create<TcxTextEdit>(form);
+  auto in = rtl::CreateOwned<rtl::TMemoryStream>();
+  in->Write(first.data(), rtl::Integer(first.size()));
+  in->SetPosition(0);
+  in->ReadComponent(copy);
+  copy->SetParent(form);
+  EXPECT_EQ(copy->Text(), "stored");
+  EXPECT_FALSE(copy->BeepOnEnter());
+  EXPECT_EQ(copy->Properties()->MaxLength(), 12);
+  EXPECT_EQ(fwtest::WrittenComponent(copy), first);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The editors' demo form on the X11 display: text edits, left-aligned,
+// centred, right-aligned, with password echo and with a maximum length of
+// 5 characters. Once it is shown and painted it writes, one per line,
+//
+//   BOX <name> <left> <top> <right> <bottom>   an editor's screen rectangle
+//   READY
+//
+// then, whenever the text of an editor changes,
+//
+//   TEXT <name> <text>
+//
+// and runs until it is closed (or for a minute at most).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "editors/EditorsUnits.h"
+#include "editors/cxTextEdit.h"
+#include "platform/display/x11/X11Display.h"
+#include "platform/framework/ExtCtrls.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/FrameworkUnits.h"
+#include "platform/rtl/RtlUnits.h"
+#include "platform/rtl/UnitRunner.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/Window.h"
+
+namespace {
+
+// Writes an editor's text whenever it changes.
+struct TEcho : rtl::TObject {
+  void Changed(rtl::TObject* Sender) {
+    auto* edit = static_cast<editors::TcxTextEdit*>(Sender);
+    std::printf("TEXT %s %s\n", edit->Name().c_str(), edit->Text().c_str());
+    std::fflush(stdout);
+  }
+};
+
+void Box(gui::TControl* c) {
+  const gui::TPoint p = c->ClientToScreen({0, 0});
+  std::printf("BOX %s %d %d %d %d\n", c->Name().c_str(), int(p.x), int(p.y), int(p.x + c->Width()),
+              int(p.y + c->Height()));
+}
+
+}  // namespace
+
+int main() {
+  try {
+    win::display::UseX11Display();
+  } catch (const win::display::EDisplayUnavailable& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 2;
+  }
+  rtl::TUnitRunner rtlUnits(rtl::RtlUnits());
+  rtl::TUnitRunner frameworkUnits(gui::FrameworkUnits());
+  rtl::TUnitRunner editorUnits(editors::EditorsUnits());
+  rtlUnits.Initialize();
+  frameworkUnits.Initialize();
+  editorUnits.Initialize();
+  gui::Application->Initialize();
+
+  auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  form->SetCaption("Editors");
+  form->SetBounds(20, 20, 360, 240);
+  form->SetColor(gui::clBtnFace);
+  TEcho echo;
+  struct TSpec {
+    const char* Name;
+    const char* Text;
+    gui::TAlignment Alignment;
+    bool Password;
+    int MaxLength;
+  };
+  const TSpec specs[] = {
+      {"Left", "", gui::taLeftJustify, false, 0},       {"Centred", "centre", gui::taCenter, false, 0},
+      {"Right", "right", gui::taRightJustify, false, 0}, {"Password", "secret", gui::taLeftJustify, true, 0},
+      {"Short", "", gui::taLeftJustify, false, 5},
+  };
+  std::vector<editors::TcxTextEdit*> edits;
+  for (int i = 0; i < int(std::size(specs)); ++i) {
+    auto* e = rtl::Create<editors::TcxTextEdit>(form);
+    e->SetName(specs[i].Name);
+    e->SetBounds(16, 16 + i * 36, 200, 21);
+    editors::TcxTextEditProperties* props = e->Properties();
+    props->Alignment()->SetHorz(specs[i].Alignment);
+    if (specs[i].Password) props->SetEchoMode(editors::eemPassword);
+    props->SetMaxLength(specs[i].MaxLength);
+    e->SetText(specs[i].Text);
+    props->OnChange = rtl::TNotifyEvent(&echo, &TEcho::Changed);
+    e->SetParent(form);
+    edits.push_back(e);
+  }
+
+  form->Show();
+  for (int i = 0; i < 20; ++i) gui::Application->ProcessMessages();
+  win::RedrawWindow(form->Handle(), nullptr, nullptr, win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);
+  for (int i = 0; i < 20; ++i) gui::Application->ProcessMessages();
+
+  auto* timer = rtl::Create<gui::TTimer>(form);
+  struct TQuit : rtl::TObject {
+    void Tick(rtl::TObject*) { gui::Application->Terminate(); }
+  } quit;
+  timer->SetInterval(60000);
+  timer->SetOnTimer(rtl::TNotifyEvent(&quit, &TQuit::Tick));
+  bool announced = false;
+  while (!gui::Application->Terminated()) {
+    win::MSG m;
+    if (!announced && !win::PeekMessageA(&m, nullptr, 0, 0, win::PM_NOREMOVE)) {
+      announced = true;
+      for (editors::TcxTextEdit* e : edits) Box(e);
+      std::printf("READY\n");
+      std::fflush(stdout);
+    }
+    gui::Application->HandleMessage();
+  }
+  editorUnits.Finalize();
+  frameworkUnits.Finalize();
+  rtlUnits.Finalize();
+  return 0;
+}
