@@ -1,7 +1,8 @@
 // Tab control and page adapters with the default skin: the tab geometry
 // for every position and kind, the body frame with the selected tab drawn
-// over it larger, labels of side tabs turned, the scroller's spin adapter,
-// and the pages of a page control showing the body.
+// over it larger, labels of side tabs turned, only the body and labels
+// with a skin without tab sections, the scroller's spin adapter, and the
+// pages of a page control showing the body.
 #include "skin/windows/acTabWnd.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,30 @@ TEST_F(TabAdapterTest, SideLabelsAreTurned) {
     adapter->Free();
     win::DestroyWindow(wnd);
   }
+}
+
+TEST_F(TabAdapterTest, ASkinWithoutTabSectionsShowsTheBodyAndTheLabels) {
+  testsupport::ScratchFolder folder;
+  rtl::ForceDirectories(folder / "Plain");
+  testsupport::WriteFileBytes(folder / "Plain/Options.dat",
+                              "[GLOBALINFO]\nVERSION=7.31\nCOLOR=15790320\nFONTCOLOR=0\n"
+                              "[PAGECONTROL]\nSTATES=1\nCOLOR=13421772\nFONTCOLOR=255\n");
+  skintest::TManagerPtr plain = skintest::LoadSkin(folder.Path(), "Plain");
+  const win::HWND wnd = MakeTabs(0, 240, 120, 2);
+  win::SendMessageA(wnd, win::TCM_SETCURSEL, 0, 0);
+  auto* adapter = rtl::Create<skin::TacTabControlWnd>(wnd, true, "", plain.get(), nullptr);
+  adapter->CommonData->SetSkinManager(plain.get());
+  auto image = skintest::Print(wnd);
+  const win::RECT body = adapter->BodyRect();
+  EXPECT_EQ(At(image.get(), 20, (body.top + body.bottom) / 2) & 0xFFFFFF, 0xCCCCCCu);
+  EXPECT_FALSE(skintest::HasColor(image.get(), {0, 0, 240, 120}, kTabFace));
+  // Both labels, in the body section's font colour.
+  for (int i = 0; i < 2; ++i) {
+    const win::RECT tab = adapter->TabRect(i, i == 0);
+    EXPECT_TRUE(skintest::HasColor(image.get(), tab, 0xFF0000)) << i;
+  }
+  adapter->Free();
+  win::DestroyWindow(wnd);
 }
 
 TEST_F(TabAdapterTest, TheScrollerGetsASpinAdapter) {
