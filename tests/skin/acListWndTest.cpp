@@ -1,8 +1,9 @@
 // List view, tree view and grid adapters with the default skin: the
 // report view's header painted from "COLHEADER" and the icon view's left
-// to the control; a header made after the skin went; tree colours; grids
-// published with the property names a grid adapter uses, one lacking some
-// of them keeping that part of its look.
+// to the control; a header made after the skin went; the thumb dragged
+// scrolling a report by rows; tree colours; grids published with the
+// property names a grid adapter uses, one lacking some of them keeping
+// that part of its look.
 #include "skin/windows/acListWnd.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +238,30 @@ TEST_F(ListAdapterTest, AHeaderMadeWhileSkinnedIsHooked) {
   EXPECT_TRUE(adapter->HeaderHooked());
   adapter->Free();
   EXPECT_EQ(win::SendMessageA(header, win::HDM_GETITEMCOUNT, 0, 0), 2);
+  win::DestroyWindow(wnd);
+}
+
+TEST_F(ListAdapterTest, DraggingTheThumbScrollsAReportByRows) {
+  const win::HWND wnd = MakeList(win::LVS_REPORT);
+  for (int i = 0; i < 60; ++i) {
+    std::string text = "Row " + std::to_string(i);
+    win::LVITEMA item;
+    item.mask = win::LVIF_TEXT;
+    item.iItem = i;
+    item.pszText = text.data();
+    win::SendMessageA(wnd, win::LVM_INSERTITEMA, 0, win::LPARAM(&item));
+  }
+  auto* adapter = rtl::Create<skin::TacListViewWnd>(wnd, true, "EDIT", Skin.get(), nullptr);
+  // The thumb moved from row 0 to row 7: the report scrolls by seven rows'
+  // height; the same position again changes nothing.
+  skin::ScrollTrackState.LastThumbPos = 0;
+  win::SendMessageA(wnd, win::WM_VSCROLL, win::MAKEWPARAM(win::SB_THUMBTRACK, 7), 0);
+  EXPECT_EQ(win::SendMessageA(wnd, win::LVM_GETTOPINDEX, 0, 0), 7);
+  skin::ScrollTrackState.LastThumbPos = 7;
+  win::SendMessageA(wnd, win::WM_VSCROLL, win::MAKEWPARAM(win::SB_THUMBTRACK, 7), 0);
+  EXPECT_EQ(win::SendMessageA(wnd, win::LVM_GETTOPINDEX, 0, 0), 7);
+  skin::ScrollTrackState.LastThumbPos = -1;
+  adapter->Free();
   win::DestroyWindow(wnd);
 }
 
