@@ -5,22 +5,11 @@
 #include <limits>
 #include <vector>
 
-// The leak checker comes with AddressSanitizer (the fuzz build only).
-#if defined(__SANITIZE_ADDRESS__)
-#define IMAGING_FUZZ_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define IMAGING_FUZZ_LSAN 1
-#endif
-#endif
-#ifdef IMAGING_FUZZ_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "imaging/Imaging.h"
 #include "imaging/ImagingUnits.h"
 #include "platform/rtl/RtlUnits.h"
 #include "platform/rtl/UnitRunner.h"
+#include "tests/fuzz/LeakCheck.h"
 
 namespace fuzz {
 
@@ -64,14 +53,9 @@ void StartImagingUnits() {
     std::vector<rtl::TUnitEntry> units = rtl::RtlUnits();
     const auto& imagingUnits = imaging::ImagingUnits();
     units.insert(units.end(), imagingUnits.begin(), imagingUnits.end());
-#ifdef IMAGING_FUZZ_LSAN
-    __lsan_disable();
-#endif
+    TLeakCheckPaused paused;
     auto* r = new rtl::TUnitRunner(units);
     r->Initialize();
-#ifdef IMAGING_FUZZ_LSAN
-    __lsan_enable();
-#endif
     return r;
   }();
   (void)runner;

@@ -7,8 +7,10 @@
 #include "platform/rtl/RtlUnits.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Scope.h"
+#include "platform/win/gdi/Gdi.h"
 #include "skin/engine/SkinUnits.h"
 #include "skin/engine/acPNG.h"
+#include "tests/fuzz/LeakCheck.h"
 
 namespace fuzz {
 
@@ -22,8 +24,16 @@ void StartSkinUnits() {
     std::vector<rtl::TUnitEntry> units = rtl::RtlUnits();
     for (const auto* more : {&gui::FrameworkUnits(), &skin::SkinUnits()})
       units.insert(units.end(), more->begin(), more->end());
+    TLeakCheckPaused paused;
     auto* r = new rtl::TUnitRunner(units);
     r->Initialize();
+    // The font library reads its configuration when the first text is
+    // measured and keeps (leaking a few bytes of) it for the process: done
+    // here, before any input, rather than inside the first that shows text.
+    win::HDC dc = win::CreateCompatibleDC(nullptr);
+    win::RECT box{0, 0, 100, 20};
+    win::DrawTextA(dc, "A", 1, &box, win::DT_CALCRECT);
+    win::DeleteDC(dc);
     return r;
   }();
   (void)runner;
