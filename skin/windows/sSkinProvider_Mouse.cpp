@@ -430,6 +430,14 @@ void TsSkinProvider::SetHotButton(Integer Code, bool Repaint) {
   if (TacTitleButtonData* now = ButtonByHitCode(Code)) {
     if (now->State != -1) now->State = 1;
     if (TsTitleButton* user = UserButtonByHitCode(Code)) ShowTitleButtonHint(user);
+    // Told when the mouse leaves the frame, so that a button left for
+    // another window or the client area does not stay hot.
+    if (HostForm->HandleAllocated()) {
+      win::TRACKMOUSEEVENT track{};
+      track.dwFlags = win::TME_LEAVE | win::TME_NONCLIENT;
+      track.hwndTrack = HostForm->Handle();
+      win::TrackMouseEvent(&track);
+    }
   }
   TitleButtonPressed = false;
   if (Repaint) RepaintTitleButton(Code);
@@ -662,6 +670,7 @@ bool TsSkinProvider::HandleMouseMessage(TMessage& Message) {
       return true;
     }
     case win::WM_MOUSELEAVE:
+    case win::WM_NCMOUSELEAVE:
     case win::CM_MOUSELEAVE: {
       SetHotButton(0, true);
       TsSkinManager* manager = Manager();

@@ -1306,6 +1306,20 @@ TEST_F(DefaultSkinForm, TitleButtonsArePaintedByState) {
   EXPECT_NE(inactive, 0xE86454u);
 }
 
+TEST_F(DefaultSkinForm, AHotButtonCoolsWhenTheMouseLeavesTheForm) {
+  Make();
+  Show();
+  MouseMove(382, 10);
+  EXPECT_EQ(Provider->CloseBtn.State, 1);
+  EXPECT_EQ(Provider->HotHitCode, win::HTCLOSE);
+  // Off the form altogether: no hit test of the form tells of it.
+  const win::POINT away = Screen(-60, -40);
+  win::display::Headless().InjectMouseMove(away.x, away.y);
+  for (int i = 0; i < 5; ++i) Pump();
+  EXPECT_EQ(Provider->CloseBtn.State, 0);
+  EXPECT_EQ(PlateAt(TShot(Form->Handle()), Provider->CloseBtn.Rect), 0xC45040u);
+}
+
 TEST_F(DefaultSkinForm, AHotUserButtonShowsItsHint) {
   Make();
   auto* user = Provider->TitleButtons()->Add();
