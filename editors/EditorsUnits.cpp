@@ -47,7 +47,7 @@ const std::vector<rtl::TUnitEntry>& EditorsUnits() {
       {"cxLabel", InitializecxLabel, nullptr},
       {"cxCheckBox", InitializecxCheckBox, FinalizecxCheckBox},
       {"cxGroupBox", InitializecxGroupBox, nullptr},
-      {"cxRadioGroup", InitializecxRadioGroup, nullptr},
+      {"cxRadioGroup", InitializecxRadioGroup, FinalizecxRadioGroup},
   };
   return units;
 }

@@ -5,6 +5,7 @@
 // styles blit it in the tick colour.
 #pragma once
 
+#include "editors/cxDropDownEdit.h"
 #include "editors/cxEdit.h"
 #include "editors/cxTextEdit.h"
 #include "editors/foundation/cxGraphics.h"
@@ -299,6 +300,23 @@ class TcxCheckBoxActionLink : public gui::TWinControlActionLink {
 
  private:
   TcxCustomCheckBox* FCheckBox = nullptr;
+};
+
+// A filter row edits a check box condition with a fixed list of two
+// lines: the checked value's text, then the unchecked one's.
+class TcxFilterCheckBoxHelper : public TcxFilterComboBoxHelper {
+  RTL_DECLARE_CLASS(TcxFilterCheckBoxHelper, TcxFilterComboBoxHelper)
+ public:
+  void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
+                            bool AHasButtons) const override;
+  rtl::Integer GetSupportedOperators(TcxCustomEditProperties*, TcxValueTypeClass, bool) const override {
+    return 0x0606;
+  }
+  void GetFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties, rtl::Variant& AValue,
+                      std::string& AText) const override;
+  void ApplyFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties,
+                        const rtl::Variant& AValue) const override;
+  bool ShowsDisplayValue() const override { return true; }
 };
 
 void InitializecxCheckBox();

@@ -31,6 +31,7 @@ RTL_IMPLEMENT_CLASS(editors::TcxCheckBoxProperties)
 RTL_IMPLEMENT_CLASS(editors::TcxCustomCheckBox)
 RTL_IMPLEMENT_CLASS(editors::TcxCheckBox)
 RTL_IMPLEMENT_CLASS(editors::TcxCheckBoxActionLink)
+RTL_IMPLEMENT_CLASS(editors::TcxFilterCheckBoxHelper)
 
 CX_IMPLEMENT_EDIT_PROPERTIES(TcxCustomCheckBoxProperties, TcxCheckBoxStyle, TcxCustomCheckBoxViewData,
                              TcxCustomCheckBoxViewInfo)
@@ -770,6 +771,45 @@ void TcxCheckBoxActionLink::SetChecked(bool Value) {
   if (IsCheckedLinked()) FCheckBox->SetCheckedSilently(Value);
 }
 
+// -------------------------------------------------------------- filter helper
+
+// Only the two lines: the base preparation of a combo box is not run.
+void TcxFilterCheckBoxHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
+                                                   TcxCustomEditProperties* AEditProperties, bool) const {
+  auto* combo = dynamic_cast<TcxCustomComboBoxProperties*>(AProperties);
+  auto* check = dynamic_cast<TcxCustomCheckBoxProperties*>(AEditProperties);
+  if (!combo || !check) return;
+  PrepareFixedList(combo);
+  for (const rtl::Variant& value : {check->ValueChecked(), check->ValueUnchecked()}) {
+    std::string text;
+    check->GetDisplayTextW(value, false, text, false);
+    combo->Items()->Add(text);
+  }
+}
+
+void TcxFilterCheckBoxHelper::GetFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties,
+                                             rtl::Variant& AValue, std::string& AText) const {
+  auto* check = dynamic_cast<TcxCustomCheckBoxProperties*>(AEditProperties);
+  const Integer index = ItemIndexOf(AEdit);
+  AText.clear();
+  if (!check || index < 0 || index > 1) {
+    AValue = rtl::Null();
+    return;
+  }
+  AValue = index == 0 ? check->ValueChecked() : check->ValueUnchecked();
+  check->GetDisplayTextW(AValue, false, AText, false);
+}
+
+void TcxFilterCheckBoxHelper::ApplyFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties,
+                                               const rtl::Variant& AValue) const {
+  auto* check = dynamic_cast<TcxCustomCheckBoxProperties*>(AEditProperties);
+  if (!check) return;
+  rtl::Variant display;
+  check->PrepareDisplayValue(AValue, display, true);
+  static constexpr Integer kIndexOfState[] = {1, 0, -1};  // unchecked, checked, grayed
+  SetItemIndexOf(AEdit, kIndexOfState[display.AsInteger()]);
+}
+
 // ------------------------------------------------------------------ start-up
 
 namespace {
@@ -820,9 +860,13 @@ void InitializecxCheckBoxControl() {
   rtl::RegisterClass(&TcxCheckBox::StaticClass());
   GetEditPropertiesRegistry()->Register(&TcxCheckBoxProperties::StaticClass(),
                                         cxGetResourceString(kCheckBoxDescription));
+  FilterEditsController()->Register(TcxCheckBoxProperties::StaticPropertiesClass(),
+                                    cxFilterEditHelper<TcxFilterCheckBoxHelper>());
 }
 
 void FinalizecxCheckBoxControl() {
+  FilterEditsController()->Unregister(TcxCheckBoxProperties::StaticPropertiesClass(),
+                                      cxFilterEditHelper<TcxFilterCheckBoxHelper>());
   GetEditPropertiesRegistry()->Unregister(&TcxCheckBoxProperties::StaticClass());
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editors/cxEditUtils.h"
+#include "editors/cxFilterControlUtils.h"
 #include "editors/cxSetterUtils.h"
 #include "editors/foundation/cxControls.h"
 #include "editors/foundation/dxThemeManager.h"
@@ -893,8 +894,112 @@ constexpr rtl::TPropInfo kPopupEditProps[] = {
 
 }  // namespace
 
-void InitializecxDropDownEdit() { rtl::RegisterProperties(TcxPopupEditProperties::StaticClass(), kPopupEditProps); }
+// ---------------------------------------------------------------- combo box
 
-void FinalizecxDropDownEdit() {}
+RTL_IMPLEMENT_CLASS(editors::TcxCustomComboBoxProperties)
+RTL_IMPLEMENT_CLASS(editors::TcxComboBoxProperties)
+RTL_IMPLEMENT_CLASS(editors::TcxFilterComboBoxHelper)
+
+CX_IMPLEMENT_EDIT_PROPERTIES(TcxCustomComboBoxProperties, TcxEditStyle, TcxCustomTextEditViewData,
+                             TcxCustomTextEditViewInfo, TcxTextEditPropertiesValues)
+CX_IMPLEMENT_EDIT_PROPERTIES(TcxComboBoxProperties, TcxEditStyle, TcxCustomTextEditViewData,
+                             TcxCustomTextEditViewInfo, TcxTextEditPropertiesValues)
+
+const rtl::TTypeInfo* TypeInfoOf(TcxEditDropDownListStyle) {
+  static constexpr const char* kNames[] = {"lsEditFixedList", "lsEditList", "lsFixedList"};
+  static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TcxEditDropDownListStyle", kNames);
+  return &kInfo;
+}
+
+void TcxCustomComboBoxProperties::Assign(rtl::TPersistent* Source) {
+  auto* source = dynamic_cast<TcxCustomComboBoxProperties*>(Source);
+  if (!source) {
+    inherited::Assign(Source);
+    return;
+  }
+  BeginUpdate();
+  rtl::TFinally ended([&] { EndUpdate(); });
+  inherited::Assign(Source);
+  SetDropDownListStyle(source->FDropDownListStyle);
+  SetDropDownRows(source->FDropDownRows);
+  SetItemHeight(source->FItemHeight);
+  FRevertable = source->FRevertable;
+}
+
+void TcxCustomComboBoxProperties::SetDropDownListStyle(TcxEditDropDownListStyle Value) {
+  if (FDropDownListStyle == Value) return;
+  FDropDownListStyle = Value;
+  Changed();
+}
+
+void TcxCustomComboBoxProperties::SetDropDownRows(rtl::Integer Value) {
+  if (Value < 1 || FDropDownRows == Value) return;
+  FDropDownRows = Value;
+  Changed();
+}
+
+void TcxCustomComboBoxProperties::SetItemHeight(rtl::Integer Value) {
+  if (FItemHeight == Value) return;
+  FItemHeight = Value;
+  Changed();
+}
+
+rtl::Integer TcxCustomComboBoxProperties::EditingMode() const {
+  switch (FDropDownListStyle) {
+    case lsEditFixedList: return 1;
+    case lsFixedList: return 2;
+    default: return 0;
+  }
+}
+
+void TcxFilterComboBoxHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
+                                                   TcxCustomEditProperties* AEditProperties, bool AHasButtons) const {
+  inherited::InitializeProperties(AProperties, AEditProperties, AHasButtons);
+  auto* combo = dynamic_cast<TcxCustomComboBoxProperties*>(AProperties);
+  if (!combo) return;
+  combo->SetButtonGlyph(nullptr);
+  combo->SetDropDownRows(8);
+  combo->SetDropDownListStyle(lsEditList);
+  combo->SetImmediateDropDown(false);
+  combo->SetPopupAlignment(gui::taLeftJustify);
+  combo->SetRevertable(false);
+}
+
+void TcxFilterComboBoxHelper::PrepareFixedList(TcxCustomEditProperties* AProperties) const {
+  auto* combo = dynamic_cast<TcxCustomComboBoxProperties*>(AProperties);
+  if (!combo) return;
+  combo->Items()->Clear();
+  combo->SetDropDownListStyle(lsFixedList);
+  combo->SetDefaultValuesProvider(nullptr);
+  ClearPropertiesEvents(combo);
+}
+
+rtl::Integer TcxFilterComboBoxHelper::ItemIndexOf(TcxCustomEdit* AEdit) {
+  auto* combo = AEdit ? dynamic_cast<TcxCustomComboBoxProperties*>(AEdit->ActiveProperties()) : nullptr;
+  if (!combo) return -1;
+  const rtl::Variant value = AEdit->EditValue();
+  if (value.IsNull() || value.IsEmpty()) return -1;
+  return combo->Items()->IndexOf(rtl::VarToStr(value));
+}
+
+void TcxFilterComboBoxHelper::SetItemIndexOf(TcxCustomEdit* AEdit, rtl::Integer AIndex) {
+  auto* combo = AEdit ? dynamic_cast<TcxCustomComboBoxProperties*>(AEdit->ActiveProperties()) : nullptr;
+  if (!combo) return;
+  if (AIndex < 0 || AIndex >= combo->Items()->Count())
+    AEdit->SetEditValue(rtl::Null());
+  else
+    AEdit->SetEditValue(rtl::Variant(combo->Items()->Strings(AIndex)));
+}
+
+void InitializecxDropDownEdit() {
+  rtl::RegisterProperties(TcxPopupEditProperties::StaticClass(), kPopupEditProps);
+  FilterEditsController()->Register(TcxComboBoxProperties::StaticPropertiesClass(),
+                                    cxFilterEditHelper<TcxFilterComboBoxHelper>());
+}
+
+void FinalizecxDropDownEdit() {
+  FilterEditsController()->Unregister(TcxComboBoxProperties::StaticPropertiesClass(),
+                                      cxFilterEditHelper<TcxFilterComboBoxHelper>());
+}
 
 }  // namespace editors

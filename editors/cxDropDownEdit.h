@@ -340,6 +340,69 @@ class TcxPopupEditProperties : public TcxCustomPopupEditProperties {
   void Construct() override;
 };
 
+// ---------------------------------------------------------------- combo box
+
+// How the combo box's text and list go together.
+enum TcxEditDropDownListStyle : uint8_t { lsEditFixedList, lsEditList, lsFixedList };
+const rtl::TTypeInfo* TypeInfoOf(TcxEditDropDownListStyle);
+
+// The combo box's settings: its items (the lookup items) and how they are
+// listed. The combo box control comes with the drop-down edit control.
+class TcxCustomComboBoxProperties : public TcxCustomDropDownEditProperties {
+  RTL_DECLARE_CLASS(TcxCustomComboBoxProperties, TcxCustomDropDownEditProperties)
+  CX_DECLARE_EDIT_PROPERTIES()
+
+ public:
+  explicit TcxCustomComboBoxProperties(rtl::TPersistent* AOwner) : TcxCustomDropDownEditProperties(AOwner) {}
+  void Assign(rtl::TPersistent* Source) override;
+
+  rtl::TStrings* Items() const { return LookupItems(); }
+  TcxEditDropDownListStyle DropDownListStyle() const { return FDropDownListStyle; }
+  void SetDropDownListStyle(TcxEditDropDownListStyle Value);
+  // Below 1 ignored.
+  rtl::Integer DropDownRows() const { return FDropDownRows; }
+  void SetDropDownRows(rtl::Integer Value);
+  // 0: from the font.
+  rtl::Integer ItemHeight() const { return FItemHeight; }
+  void SetItemHeight(rtl::Integer Value);
+  bool Revertable() const { return FRevertable; }
+  void SetRevertable(bool Value) { FRevertable = Value; }
+
+  // Free text, free text with a list, or list values only.
+  rtl::Integer EditingMode() const override;
+  bool DropsDownOnClick() override { return FDropDownListStyle == lsFixedList; }
+
+ private:
+  TcxEditDropDownListStyle FDropDownListStyle = lsEditList;
+  rtl::Integer FDropDownRows = 8;
+  rtl::Integer FItemHeight = 0;
+  bool FRevertable = false;
+};
+
+class TcxComboBoxProperties : public TcxCustomComboBoxProperties {
+  RTL_DECLARE_CLASS(TcxComboBoxProperties, TcxCustomComboBoxProperties)
+  CX_DECLARE_EDIT_PROPERTIES()
+
+ public:
+  using TcxCustomComboBoxProperties::TcxCustomComboBoxProperties;
+};
+
+// Sets a combo box up for a filter value: a plain list of its items. Until
+// the combo box control exists, the editor's item is the place of its
+// value's text among the items.
+class TcxFilterComboBoxHelper : public TcxFilterDropDownEditHelper {
+  RTL_DECLARE_CLASS(TcxFilterComboBoxHelper, TcxFilterDropDownEditHelper)
+ public:
+  void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
+                            bool AHasButtons) const override;
+  // The filter editor's item (-1: none) and setting it.
+  static rtl::Integer ItemIndexOf(TcxCustomEdit* AEdit);
+  static void SetItemIndexOf(TcxCustomEdit* AEdit, rtl::Integer AIndex);
+  // AProperties as a combo box's with its items cleared, fixed to the
+  // list, without a defaults provider and without events.
+  void PrepareFixedList(TcxCustomEditProperties* AProperties) const;
+};
+
 void InitializecxDropDownEdit();
 void FinalizecxDropDownEdit();
 

@@ -4,6 +4,7 @@
 
 #include "editors/cxEditPaintUtils.h"
 #include "editors/cxEditUtils.h"
+#include "editors/cxFilterControlUtils.h"
 #include "editors/cxVariants.h"
 #include "editors/foundation/dxThemeManager.h"
 #include "editors/foundation/dxUxTheme.h"
@@ -377,6 +378,7 @@ RTL_IMPLEMENT_CLASS(editors::TcxCustomRadioGroupViewData)
 RTL_IMPLEMENT_CLASS(editors::TcxCustomRadioGroupButton)
 RTL_IMPLEMENT_CLASS(editors::TcxCustomRadioGroup)
 RTL_IMPLEMENT_CLASS(editors::TcxRadioGroup)
+RTL_IMPLEMENT_CLASS(editors::TcxFilterRadioGroupHelper)
 
 CX_IMPLEMENT_EDIT_PROPERTIES(TcxCustomRadioGroupProperties, TcxEditStyle, TcxCustomRadioGroupViewData,
                              TcxCustomRadioGroupViewInfo)
@@ -869,6 +871,41 @@ void TcxCustomRadioGroup::Dispatch(win::TMessage& Message) {
   inherited::Dispatch(Message);
 }
 
+// ------------------------------------------------------------ filter helper
+
+// The captions only: the base preparation of a combo box is not run.
+void TcxFilterRadioGroupHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
+                                                     TcxCustomEditProperties* AEditProperties, bool) const {
+  auto* combo = dynamic_cast<TcxCustomComboBoxProperties*>(AProperties);
+  auto* radio = dynamic_cast<TcxCustomRadioGroupProperties*>(AEditProperties);
+  if (!combo || !radio) return;
+  PrepareFixedList(combo);
+  for (rtl::Integer i = 0; i < radio->Items()->Count(); ++i) combo->Items()->Add(radio->Items()->Items(i)->Caption());
+}
+
+void TcxFilterRadioGroupHelper::GetFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties,
+                                               rtl::Variant& AValue, std::string& AText) const {
+  auto* radio = dynamic_cast<TcxCustomRadioGroupProperties*>(AEditProperties);
+  if (!radio) return;
+  const rtl::Integer index = ItemIndexOf(AEdit);
+  if (index < 0 || index >= radio->Items()->Count()) {
+    AValue = radio->DefaultValue();
+    AText = radio->DefaultCaption();
+    return;
+  }
+  AValue = radio->Items()->Items(index)->Value();
+  AText = radio->Items()->Items(index)->Caption();
+}
+
+void TcxFilterRadioGroupHelper::ApplyFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties,
+                                                 const rtl::Variant& AValue) const {
+  auto* radio = dynamic_cast<TcxCustomRadioGroupProperties*>(AEditProperties);
+  if (!radio) return;
+  rtl::Variant display;
+  radio->PrepareDisplayValue(AValue, display, AEdit && AEdit->Focused());
+  SetItemIndexOf(AEdit, display.AsInteger());
+}
+
 // ---------------------------------------------------------- unit start-up
 
 namespace {
@@ -923,6 +960,14 @@ void InitializecxRadioGroup() {
   rtl::RegisterClass(&TcxRadioGroup::StaticClass());
   GetEditPropertiesRegistry()->Register(&TcxRadioGroupProperties::StaticClass(),
                                         cxGetResourceString(kRadioGroupDescription));
+  FilterEditsController()->Register(TcxRadioGroupProperties::StaticPropertiesClass(),
+                                    cxFilterEditHelper<TcxFilterRadioGroupHelper>());
+}
+
+// The properties class stays in the registry; only the filter pair goes.
+void FinalizecxRadioGroup() {
+  FilterEditsController()->Unregister(TcxRadioGroupProperties::StaticPropertiesClass(),
+                                      cxFilterEditHelper<TcxFilterRadioGroupHelper>());
 }
 
 }  // namespace editors

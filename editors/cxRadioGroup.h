@@ -6,6 +6,7 @@
 // kind.
 #pragma once
 
+#include "editors/cxDropDownEdit.h"
 #include "editors/cxGroupBox.h"
 #include "editors/foundation/cxControls.h"
 #include "platform/framework/StdCtrls.h"
@@ -283,7 +284,25 @@ class TcxRadioGroup : public TcxCustomRadioGroup {
   TcxCustomEditPropertiesClass GetPropertiesClass() override { return TcxRadioGroupProperties::StaticPropertiesClass(); }
 };
 
+// A filter row edits a radio group condition with a fixed list of the
+// items' captions.
+class TcxFilterRadioGroupHelper : public TcxFilterComboBoxHelper {
+  RTL_DECLARE_CLASS(TcxFilterRadioGroupHelper, TcxFilterComboBoxHelper)
+ public:
+  void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
+                            bool AHasButtons) const override;
+  rtl::Integer GetSupportedOperators(TcxCustomEditProperties*, TcxValueTypeClass, bool AExtended) const override {
+    return AExtended ? 0x6606 : 0x0606;
+  }
+  void GetFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties, rtl::Variant& AValue,
+                      std::string& AText) const override;
+  void ApplyFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties,
+                        const rtl::Variant& AValue) const override;
+  bool ShowsDisplayValue() const override { return true; }
+};
+
 // Registers the classes and their properties for form descriptions.
 void InitializecxRadioGroup();
+void FinalizecxRadioGroup();
 
 }  // namespace editors

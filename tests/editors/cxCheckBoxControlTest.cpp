@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "editors/cxCheckBox.h"
+#include "editors/cxFilterControlUtils.h"
 #include "editors/cxVariants.h"
 #include "platform/framework/ActnList.h"
 #include "platform/rtl/Scope.h"
@@ -14,6 +15,22 @@
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/Window.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
+
+namespace checktest {
+
+// The filter row's editor: a plain editor with a combo box's properties.
+class TComboStandIn : public editors::TcxCustomEdit {
+  RTL_DECLARE_CLASS(TComboStandIn, editors::TcxCustomEdit)
+ public:
+  using editors::TcxCustomEdit::TcxCustomEdit;
+  editors::TcxCustomEditPropertiesClass GetPropertiesClass() override {
+    return editors::TcxComboBoxProperties::StaticPropertiesClass();
+  }
+};
+
+}  // namespace checktest
+
+RTL_IMPLEMENT_CLASS(checktest::TComboStandIn)
 
 namespace {
 
@@ -362,6 +379,52 @@ TEST_F(CheckBoxTest, PropertiesStreamWhatDiffers) {
   EXPECT_EQ(copy->State(), cbsChecked);
   EXPECT_EQ(copy->Caption(), "&Tiles");
   EXPECT_EQ(bytes.find("ValueUnchecked"), std::string::npos) << "a default is not written";
+}
+
+// The filter helper: a fixed list of the two values' texts, no provider,
+// the operators, and the list's item to a value and back.
+TEST_F(CheckBoxTest, TheFilterHelperListsCheckedThenUnchecked) {
+  TcxCustomFilterEditHelperClass helper = FilterEditsController()->FindHelper(TcxCheckBoxProperties::StaticPropertiesClass());
+  ASSERT_NE(helper, nullptr);
+  ASSERT_NE(dynamic_cast<const TcxFilterCheckBoxHelper*>(helper), nullptr);
+  TcxCheckBoxProperties* check = Box->Properties();
+  check->SetDisplayChecked("Yes");
+  check->SetDisplayUnchecked("No");
+  check->SetValueChecked(rtl::Variant(std::string("Y")));
+  check->SetValueUnchecked(rtl::Variant(std::string("N")));
+  auto* edit = rtl::Create<checktest::TComboStandIn>(Form);
+  auto* combo = static_cast<TcxComboBoxProperties*>(edit->ActiveProperties());
+  combo->Items()->Add("stale");
+  combo->OnChange = rtl::TNotifyEvent(&Count, &TCounter::Changed);
+  helper->InitializeProperties(combo, check, false);
+  ASSERT_EQ(combo->Items()->Count(), 2);
+  EXPECT_EQ(combo->Items()->Strings(0), "Yes");
+  EXPECT_EQ(combo->Items()->Strings(1), "No");
+  EXPECT_EQ(combo->DropDownListStyle(), lsFixedList);
+  EXPECT_EQ(combo->EditingMode(), 2);
+  EXPECT_EQ(combo->DefaultValuesProvider(), nullptr);
+  EXPECT_FALSE(bool(combo->OnChange));
+  EXPECT_EQ(helper->GetSupportedOperators(combo, nullptr, true), 0x0606);
+  EXPECT_TRUE(helper->ShowsDisplayValue());
+
+  const struct {
+    rtl::Variant Value;
+    const char* Shown;  // the list's line, "" for none
+    const char* Back;   // the value read back
+  } cases[] = {
+      {rtl::Variant(std::string("Y")), "Yes", "Y"},
+      {rtl::Variant(std::string("N")), "No", "N"},
+      {rtl::Null(), "", ""},
+  };
+  for (const auto& c : cases) {
+    helper->ApplyFilterValue(edit, check, c.Value);
+    EXPECT_EQ(rtl::VarToStr(edit->EditValue()), c.Shown);
+    rtl::Variant value;
+    std::string text;
+    helper->GetFilterValue(edit, check, value, text);
+    EXPECT_EQ(rtl::VarToStr(value), c.Back);
+    EXPECT_EQ(text, c.Shown);
+  }
 }
 
 }  // namespace

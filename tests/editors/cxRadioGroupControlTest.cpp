@@ -5,11 +5,28 @@
 // variant values streamed out and back to the same bytes.
 #include <gtest/gtest.h>
 
+#include "editors/cxFilterControlUtils.h"
 #include "editors/cxRadioGroup.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
 #include "platform/win/user/Input.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
+
+namespace radiotest {
+
+// The filter row's editor: a plain editor with a combo box's properties.
+class TComboStandIn : public editors::TcxCustomEdit {
+  RTL_DECLARE_CLASS(TComboStandIn, editors::TcxCustomEdit)
+ public:
+  using editors::TcxCustomEdit::TcxCustomEdit;
+  editors::TcxCustomEditPropertiesClass GetPropertiesClass() override {
+    return editors::TcxComboBoxProperties::StaticPropertiesClass();
+  }
+};
+
+}  // namespace radiotest
+
+RTL_IMPLEMENT_CLASS(radiotest::TComboStandIn)
 
 namespace {
 
@@ -188,6 +205,42 @@ TEST_F(RadioGroupTest, ItemsWithVariantValuesStreamBackToTheSameBytes) {
   EXPECT_EQ(copy->ButtonCount(), 3);
   EXPECT_EQ(copy->ItemIndex(), 1);
   EXPECT_EQ(fwtest::WrittenComponent(copy), bytes);
+}
+
+TEST_F(RadioGroupTest, TheFilterHelperListsTheCaptions) {
+  TcxCustomFilterEditHelperClass helper =
+      FilterEditsController()->FindHelper(TcxRadioGroupProperties::StaticPropertiesClass());
+  ASSERT_NE(dynamic_cast<const TcxFilterRadioGroupHelper*>(helper), nullptr);
+  Props()->Items()->Items(1)->SetValue(rtl::Variant(int32_t(0)));
+  Props()->SetDefaultValue(rtl::Variant(int32_t(-1)));
+  Props()->SetDefaultCaption("(any)");
+  auto* edit = rtl::Create<radiotest::TComboStandIn>(Form);
+  auto* combo = static_cast<TcxComboBoxProperties*>(edit->ActiveProperties());
+  helper->InitializeProperties(combo, Props(), true);
+  ASSERT_EQ(combo->Items()->Count(), 3);
+  EXPECT_EQ(combo->Items()->Strings(2), "Maybe");
+  EXPECT_EQ(combo->DropDownListStyle(), lsFixedList);
+  EXPECT_EQ(helper->GetSupportedOperators(combo, nullptr, false), 0x0606);
+  EXPECT_EQ(helper->GetSupportedOperators(combo, nullptr, true), 0x6606);
+  const struct {
+    rtl::Variant Value;
+    const char* Line;
+    const char* Back;
+    const char* Text;
+  } cases[] = {
+      {rtl::Variant(std::string("Yes")), "Yes", "", "Yes"},  // no value: Null comes back
+      {rtl::Variant(int32_t(0)), "No", "0", "No"},
+      {rtl::Variant(std::string("none of them")), "", "-1", "(any)"},  // nothing chosen: the default
+  };
+  for (const auto& c : cases) {
+    helper->ApplyFilterValue(edit, Props(), c.Value);
+    EXPECT_EQ(rtl::VarToStr(edit->EditValue()), c.Line) << c.Line;
+    rtl::Variant value;
+    std::string text;
+    helper->GetFilterValue(edit, Props(), value, text);
+    EXPECT_EQ(rtl::VarToStr(value), c.Back) << c.Line;
+    EXPECT_EQ(text, c.Text) << c.Line;
+  }
 }
 
 }  // namespace
