@@ -44,7 +44,7 @@ const std::vector<rtl::TUnitEntry>& EditorsUnits() {
       {"cxTextEdit", InitializecxTextEdit, FinalizecxTextEdit},
       {"cxMaskEdit", InitializecxMaskEdit, FinalizecxMaskEdit},
       {"cxDropDownEdit", InitializecxDropDownEdit, FinalizecxDropDownEdit},
-      {"cxLabel", InitializecxLabel, nullptr},
+      {"cxLabel", InitializecxLabel, FinalizecxLabel},
       {"cxCheckBox", InitializecxCheckBox, FinalizecxCheckBox},
       {"cxGroupBox", InitializecxGroupBox, nullptr},
       {"cxRadioGroup", InitializecxRadioGroup, FinalizecxRadioGroup},

@@ -180,6 +180,9 @@ void TcxCustomEditStyle::Assign(rtl::TPersistent* Source) {
 namespace {
 
 constexpr rtl::TPropInfo kEditStyleProps[] = {
+    // The container's border style under the editors' names (ebs...).
+    rtl::Prop<&TcxCustomEditStyle::BorderStyle, &TcxCustomEditStyle::SetBorderStyle>("BorderStyle")
+        .StoredIf<&TcxCustomEditStyle::IsBorderStyleStored>(),
     rtl::Prop<&TcxCustomEditStyle::ButtonStyle, &TcxCustomEditStyle::SetButtonStyle>("ButtonStyle")
         .StoredIf<&TcxCustomEditStyle::IsButtonStyleStored>(),
     rtl::Prop<&TcxCustomEditStyle::ButtonTransparency, &TcxCustomEditStyle::SetButtonTransparency>(

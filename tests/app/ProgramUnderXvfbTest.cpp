@@ -280,6 +280,7 @@ class TProgramBeside : public ProgramUnderXvfb {
   using ProgramUnderXvfb::ClientY;
   using ProgramUnderXvfb::Display;
   using ProgramUnderXvfb::Grab;
+  using ProgramUnderXvfb::Dir;
 };
 
 // The seven radio buttons on X11 and on the headless display, after the
@@ -348,6 +349,56 @@ TEST_F(WindowsTest, RadioButtonsUnderXvfbLookAndClickAsOnTheHeadlessDisplay) {
   EXPECT_TRUE(Main->rb1->Checked());
   EXPECT_FALSE(Main->rbNone->Checked());
   EXPECT_FALSE(Main->rb0->Checked());
+}
+
+}  // namespace
+}  // namespace apptest
+
+namespace apptest {
+namespace {
+
+// The two editor labels on X11, framed and filled: the same pixels as the
+// same window on the headless display.
+TEST_F(WindowsTest, LabelsUnderXvfbLookAsOnTheHeadlessDisplay) {
+  TProgramBeside run;
+  run.Start();
+  if (HasFatalFailure()) return;
+  Xdotool(run.Display, "mousemove 0 0");
+  Display->InjectMouseMove(0, 0);
+  Settle();
+  win::RedrawWindow(Main->Handle(), nullptr, nullptr, win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);
+  Settle();
+  const std::vector<uint32_t> screen = Display->ReadScreen();
+  const gui::TPoint origin = Main->ClientOrigin();
+  const auto differing = [&](const testsupport::TRgbImage& shot, gui::TControl* c) {
+    const gui::TPoint p = c->ClientToScreen({0, 0});
+    const int dx = p.x - origin.x, dy = p.y - origin.y;
+    int differ = 0;
+    for (int y = 0; y < c->Height(); ++y)
+      for (int x = 0; x < c->Width(); ++x) {
+        const uint32_t headless = screen[size_t(p.y + y) * size_t(gui::Screen->Width()) + size_t(p.x + x)] & 0xFFFFFF;
+        differ += shot.At(run.ClientX + dx + x, run.ClientY + dy + y) != headless;
+      }
+    return differ;
+  };
+  testsupport::TRgbImage shot;
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    shot = run.Grab();
+    if ((differing(shot, Main->cxLabel1) == 0 && differing(shot, Main->cxLabel2) == 0) || Clock::now() >= deadline)
+      break;
+  }
+  for (editors::TcxLabel* label : {Main->cxLabel1, Main->cxLabel2}) {
+    EXPECT_EQ(differing(shot, label), 0) << label->Name();
+    // Framed in black and filled with RGB(214, 223, 247).
+    const gui::TPoint p = label->ClientToScreen({0, 0});
+    const int x = run.ClientX + p.x - origin.x, y = run.ClientY + p.y - origin.y;
+    EXPECT_EQ(shot.At(x + 1, y + 1), 0x000000u) << label->Name();
+    EXPECT_EQ(shot.At(x + 160, y + 10), 0xD6DFF7u) << label->Name();
+  }
+  if (const char* keep = std::getenv("TESSELOR_SCREENSHOT_DIR"))
+    testsupport::RunTool("convert", "imagemagick", (run.Dir / "screen.ppm") + " " + keep + "/labels.png");
 }
 
 }  // namespace

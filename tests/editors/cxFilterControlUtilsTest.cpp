@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "editors/cxFilterControlUtils.h"
+#include "editors/cxLabel.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
 
 namespace filtertest {
@@ -40,6 +41,12 @@ class FilterControlUtilsTest : public fdtest::FoundationTest {};
 TEST_F(FilterControlUtilsTest, PairsAreKeptUnderTheParentClassAndTheLastOneTakesTheController) {
   TcxFilterEditsController* controller = FilterEditsController();
   EXPECT_EQ(FilterEditsController(), controller);
+  // The label's pair, kept under the label's custom properties class.
+  rtl::Integer labelIndex = -1;
+  ASSERT_TRUE(controller->Find(&TcxLabelProperties::StaticClass(), labelIndex));
+  EXPECT_EQ(controller->Items(labelIndex)->SourceClass, &TcxCustomLabelProperties::StaticClass());
+  EXPECT_EQ(controller->FindHelper(TcxLabelProperties::StaticPropertiesClass()),
+            cxFilterEditHelper<TcxFilterTextEditHelper>());
   TcxCustomFilterEditHelperClass helper = cxFilterEditHelper<TFilterHelper>();
   // The library's editors register theirs at start-up.
   const rtl::Integer registered = controller->Count();
