@@ -10,6 +10,7 @@
 
 #include "editors/cxEditUtils.h"
 #include "editors/cxFilterControlUtils.h"
+#include "editors/cxSetterUtils.h"
 #include "editors/foundation/cxClasses.h"
 #include "editors/foundation/cxControls.h"
 #include "editors/foundation/cxGraphics.h"
@@ -141,15 +142,6 @@ bool PrepareRotatedFont(TcxCanvas* ACanvas, gui::TFont* AFont, rtl::Integer AAng
 }
 
 // --------------------------------------------------------------- properties
-
-namespace {
-template <class T>
-bool StoreChanged(T& Field, const T& Value) {
-  if (Field == Value) return false;
-  Field = Value;
-  return true;
-}
-}  // namespace
 
 void TcxCustomLabelProperties::Destruct() {
   rtl::FreeAndNil(FGlyph);

@@ -281,6 +281,37 @@ class TProgramBeside : public ProgramUnderXvfb {
   using ProgramUnderXvfb::Display;
   using ProgramUnderXvfb::Grab;
   using ProgramUnderXvfb::Dir;
+
+  // A control's place in the client area of its form.
+  static gui::TPoint Offset(gui::TControl* c) {
+    const gui::TPoint p = c->ClientToScreen({0, 0}), o = gui::GetParentForm(c)->ClientOrigin();
+    return gui::TPoint{p.x - o.x, p.y - o.y};
+  }
+  // Pixels of C that differ between a screenshot and the headless screen.
+  int Differing(const testsupport::TRgbImage& shot, const std::vector<uint32_t>& screen, gui::TControl* c) const {
+    const gui::TPoint p = c->ClientToScreen({0, 0}), o = Offset(c);
+    int differ = 0;
+    for (int y = 0; y < c->Height(); ++y)
+      for (int x = 0; x < c->Width(); ++x) {
+        const uint32_t headless = screen[size_t(p.y + y) * size_t(gui::Screen->Width()) + size_t(p.x + x)] & 0xFFFFFF;
+        differ += shot.At(ClientX + o.x + x, ClientY + o.y + y) != headless;
+      }
+    return differ;
+  }
+  // The program repaints in its own time, later on a loaded machine: the
+  // screen is grabbed again until the controls match or ten seconds have
+  // gone.
+  testsupport::TRgbImage GrabMatching(const std::vector<uint32_t>& screen, const std::vector<gui::TControl*>& controls) {
+    testsupport::TRgbImage shot;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      shot = Grab();
+      bool same = true;
+      for (gui::TControl* c : controls) same = same && Differing(shot, screen, c) == 0;
+      if (same || Clock::now() >= deadline) return shot;
+    }
+  }
 };
 
 // The seven radio buttons on X11 and on the headless display, after the
@@ -291,43 +322,15 @@ TEST_F(WindowsTest, RadioButtonsUnderXvfbLookAndClickAsOnTheHeadlessDisplay) {
   if (HasFatalFailure()) return;
   const std::vector<editors::TcxRadioButton*> buttons = {Main->rb0,      Main->rb1,        Main->rb2,   Main->rbPanoJs,
                                                          Main->rbOpenZoom, Main->rbDeepZoom, Main->rbNone};
-  // A control's place in the client area.
-  const auto offset = [&](gui::TControl* c) {
-    const gui::TPoint p = c->ClientToScreen({0, 0}), o = Main->ClientOrigin();
-    return gui::TPoint{p.x - o.x, p.y - o.y};
-  };
   const auto compare = [&](const std::string& when) {
     Settle();
     win::RedrawWindow(Main->Handle(), nullptr, nullptr, win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);
     Settle();
     const std::vector<uint32_t> screen = Display->ReadScreen();
-    const gui::TPoint origin = Main->ClientOrigin();
-    // Pixels of button B that differ between the two screens.
-    const auto differing = [&](const testsupport::TRgbImage& shot, editors::TcxRadioButton* b) {
-      const gui::TPoint o = offset(b);
-      int differ = 0;
-      for (int y = 0; y < b->Height(); ++y)
-        for (int x = 0; x < b->Width(); ++x) {
-          const uint32_t headless =
-              screen[size_t(origin.y + o.y + y) * size_t(gui::Screen->Width()) + size_t(origin.x + o.x + x)] & 0xFFFFFF;
-          differ += shot.At(run.ClientX + o.x + x, run.ClientY + o.y + y) != headless;
-        }
-      return differ;
-    };
-    // The program repaints in its own time, later on a loaded machine: the
-    // screen is grabbed again until it matches or ten seconds have gone.
-    testsupport::TRgbImage shot;
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    for (;;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      shot = run.Grab();
-      bool same = true;
-      for (editors::TcxRadioButton* b : buttons) same = same && differing(shot, b) == 0;
-      if (same || Clock::now() >= deadline) break;
-    }
+    const testsupport::TRgbImage shot = run.GrabMatching(screen, {buttons.begin(), buttons.end()});
     for (editors::TcxRadioButton* b : buttons) {
-      const gui::TPoint o = offset(b);
-      EXPECT_EQ(differing(shot, b), 0) << when << ": " << b->Name();
+      const gui::TPoint o = TProgramBeside::Offset(b);
+      EXPECT_EQ(run.Differing(shot, screen, b), 0) << when << ": " << b->Name();
       // The dot in the glyph's middle is black when checked.
       const bool dot = shot.At(run.ClientX + o.x + 7, run.ClientY + o.y + 8) == 0;
       EXPECT_EQ(dot, b->Checked()) << when << ": " << b->Name();
@@ -340,7 +343,7 @@ TEST_F(WindowsTest, RadioButtonsUnderXvfbLookAndClickAsOnTheHeadlessDisplay) {
   EXPECT_TRUE(Main->rbPanoJs->Checked());
   // RAW tiles: no viewer layout; then a viewer layout: JPEG tiles.
   for (editors::TcxRadioButton* b : {Main->rb0, Main->rbDeepZoom}) {
-    const gui::TPoint o = offset(b);
+    const gui::TPoint o = TProgramBeside::Offset(b);
     run.Click(o.x + 20, o.y + 8);
     Click(b, 20, 8);
     compare("after clicking " + b->Name());
@@ -369,33 +372,13 @@ TEST_F(WindowsTest, LabelsUnderXvfbLookAsOnTheHeadlessDisplay) {
   win::RedrawWindow(Main->Handle(), nullptr, nullptr, win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);
   Settle();
   const std::vector<uint32_t> screen = Display->ReadScreen();
-  const gui::TPoint origin = Main->ClientOrigin();
-  const auto differing = [&](const testsupport::TRgbImage& shot, gui::TControl* c) {
-    const gui::TPoint p = c->ClientToScreen({0, 0});
-    const int dx = p.x - origin.x, dy = p.y - origin.y;
-    int differ = 0;
-    for (int y = 0; y < c->Height(); ++y)
-      for (int x = 0; x < c->Width(); ++x) {
-        const uint32_t headless = screen[size_t(p.y + y) * size_t(gui::Screen->Width()) + size_t(p.x + x)] & 0xFFFFFF;
-        differ += shot.At(run.ClientX + dx + x, run.ClientY + dy + y) != headless;
-      }
-    return differ;
-  };
-  testsupport::TRgbImage shot;
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
-  for (;;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    shot = run.Grab();
-    if ((differing(shot, Main->cxLabel1) == 0 && differing(shot, Main->cxLabel2) == 0) || Clock::now() >= deadline)
-      break;
-  }
+  const testsupport::TRgbImage shot = run.GrabMatching(screen, {Main->cxLabel1, Main->cxLabel2});
   for (editors::TcxLabel* label : {Main->cxLabel1, Main->cxLabel2}) {
-    EXPECT_EQ(differing(shot, label), 0) << label->Name();
+    EXPECT_EQ(run.Differing(shot, screen, label), 0) << label->Name();
     // Framed in black and filled with RGB(214, 223, 247).
-    const gui::TPoint p = label->ClientToScreen({0, 0});
-    const int x = run.ClientX + p.x - origin.x, y = run.ClientY + p.y - origin.y;
-    EXPECT_EQ(shot.At(x + 1, y + 1), 0x000000u) << label->Name();
-    EXPECT_EQ(shot.At(x + 160, y + 10), 0xD6DFF7u) << label->Name();
+    const gui::TPoint o = TProgramBeside::Offset(label);
+    EXPECT_EQ(shot.At(run.ClientX + o.x + 1, run.ClientY + o.y + 1), 0x000000u) << label->Name();
+    EXPECT_EQ(shot.At(run.ClientX + o.x + 160, run.ClientY + o.y + 10), 0xD6DFF7u) << label->Name();
   }
   if (const char* keep = std::getenv("TESSELOR_SCREENSHOT_DIR"))
     testsupport::RunTool("convert", "imagemagick", (run.Dir / "screen.ppm") + " " + keep + "/labels.png");
