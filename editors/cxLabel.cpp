@@ -377,6 +377,8 @@ bool TcxCustomLabelViewInfo::IsPaintingCopy() const {
 
 void TcxCustomLabelViewInfo::DrawContent(TcxCanvas* ACanvas) {
   TSavedFont saved(ACanvas);
+  FPaintTarget = ACanvas;
+  rtl::TFinally forget([&] { FPaintTarget = nullptr; });
   const TRect r = ContentRect;
   const TPoint topLeft{r.left, r.top};
   if (!IsInplace && Transparent && IsPaintingCopy()) {
@@ -407,7 +409,8 @@ bool TcxCustomLabelViewInfo::DrawLabelBackground(TcxCanvas* C, const TRect& R, c
     FillRectWithColor(C, R, FillColor);
   } else if (IsInplace) {
     // What the target of the paint already holds under the cell.
-    C->CopyArea(R, C->Canvas(), TRect{Origin.x, Origin.y, Origin.x + RectWidth(R), Origin.y + RectHeight(R)});
+    TcxCanvas* target = FPaintTarget ? FPaintTarget : C;
+    C->CopyArea(R, target->Canvas(), TRect{Origin.x, Origin.y, Origin.x + RectWidth(R), Origin.y + RectHeight(R)});
   } else if (!IsPaintingCopy() && Edit) {
     const TRect parentRect{Origin.x, Origin.y, Origin.x + RectWidth(R), Origin.y + RectHeight(R)};
     const win::HDC dc = C->Handle();

@@ -183,6 +183,8 @@ class TcxCustomLabelViewInfo : public TcxCustomTextEditViewInfo {
   std::string TextWithoutAccel() const;
 
   gui::TBitmap* FCache = nullptr;
+  // The canvas being painted while the content goes into the cache.
+  TcxCanvas* FPaintTarget = nullptr;
   bool FNeedsRedraw = true;
   TPoint FCachedOrigin{0, 0};
 };

@@ -498,4 +498,34 @@ TEST_F(LabelTest, TheAcceleratorFocusesFocusControl) {
   EXPECT_EQ(Label->FocusControl(), nullptr);
 }
 
+// A transparent cell painted in place shows what the target already holds
+// under it, through the cache.
+TEST_F(LabelTest, AnInPlaceTransparentCellShowsWhatTheTargetHolds) {
+  auto* props = rtl::Create<TcxLabelProperties>(nullptr);
+  auto* styles = rtl::Create<TcxContainerStyles>(nullptr, props->PropertiesClass()->StyleClassOf());
+  auto* vi = static_cast<TcxCustomLabelViewInfo*>(props->PropertiesClass()->GetViewInfoClass()());
+  rtl::TFinally freed([&] {
+    vi->Free();
+    styles->Free();
+    props->Free();
+  });
+  fdtest::TPixelBitmap bmp(120, 30);
+  auto* data = props->CreateViewData(static_cast<TcxEditStyle*>(styles->NormalStyle()), true);
+  data->Calculate(bmp.Canvas(), {10, 5, 110, 25}, {-1, -1}, 0, {}, vi, false);
+  data->PrepareDrawValue(bmp.Canvas(), rtl::Variant(std::string("Ab")), vi);
+  data->Free();
+  EXPECT_EQ(vi->Text, "Ab");
+  vi->Transparent = true;
+  vi->Paint(bmp.Canvas());
+  int ink = 0;
+  for (int y = 0; y < bmp.Height(); ++y)
+    for (int x = 0; x < bmp.Width(); ++x)
+      if (bmp.At(x, y) != fdtest::kSentinel) {
+        ++ink;
+        EXPECT_EQ(bmp.At(x, y), gui::ColorToRGB(gui::clWindowText)) << x << "," << y;
+        EXPECT_TRUE(x >= 11 && x < 40 && y >= 6 && y < 24) << x << "," << y;
+      }
+  EXPECT_GT(ink, 10);
+}
+
 }  // namespace labeltest
