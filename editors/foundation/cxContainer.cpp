@@ -731,6 +731,7 @@ void InitializecxContainer() {
   rtl::RegisterProperties(TcxContainerStyle::StaticClass(), kStyleProps);
   rtl::RegisterProperties(TcxStyleController::StaticClass(), kStyleControllerProps);
   rtl::RegisterProperties(TcxContainer::StaticClass(), kContainerProps);
+  RegisterInnerListBoxProperties();
   rtl::RegisterClass(&TcxStyleController::StaticClass());
   rtl::GroupDescendentsWith(&TcxStyleController::StaticClass(), &gui::TControl::StaticClass());
   InitializeContainerPopups();

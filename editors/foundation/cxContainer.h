@@ -14,6 +14,7 @@
 
 #include "editors/foundation/cxControls.h"
 #include "editors/foundation/dxThemeManager.h"
+#include "platform/framework/StdCtrls.h"
 #include "platform/rtl/Guid.h"
 #include "platform/win/user/ScrollBars.h"
 
@@ -503,6 +504,8 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
 
  private:
   friend class TcxContainerStyle;
+  // Inner controls hand their input to the container's own handlers.
+  friend class TcxCustomInnerListBox;
   bool InnerBoundsChanged(gui::TControl* AControl, const TcxContainerInnerControlBounds& Info) const;
   bool IsOwnScrollBarOrGrip(gui::TControl* AControl);
   // Runs Action with the internal-setting flag on, cleared also on failure.
@@ -530,6 +533,92 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   TcxContainerViewInfo* FViewInfo = nullptr;
   TcxContainerViewState FActiveStyleState{cvsNormal};
   TcxContainerStyle* FActiveStyle = nullptr;
+};
+
+// ---------------------------------------------------------- inner list box
+
+class TcxScrollBar;
+
+// The list box list-based editors put inside a container or a popup: its
+// native scroll bars are covered by the suite's own bars, placed in the
+// parent exactly over them; keys, mouse, drag, wheel, context menu and
+// focus go to the container; typed characters search the items, a pause
+// of AutoCompleteDelay starting a new search.
+class TcxCustomInnerListBox : public gui::TListBox, public IcxContainerInnerControl {
+  RTL_DECLARE_CLASS(TcxCustomInnerListBox, gui::TListBox)
+ public:
+  explicit TcxCustomInnerListBox(rtl::TComponent* AOwner) : gui::TListBox(AOwner) {}
+  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override;
+  void DefaultHandler(win::TMessage& Message) override;
+  void WndProc(win::TMessage& Message) override;
+  void Dispatch(win::TMessage& Message) override;
+  void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
+  gui::TPopupMenu* GetPopupMenu() override;
+  void Click() override;
+  void DblClick() override;
+  void MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override;
+  void MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override;
+  void MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override;
+  void DragOver(rtl::TObject* Source, rtl::Integer X, rtl::Integer Y, gui::TDragState State, bool& Accept) override;
+  void DragDrop(rtl::TObject* Source, rtl::Integer X, rtl::Integer Y) override;
+  bool DoMouseWheel(gui::TShiftState Shift, rtl::Integer WheelDelta, TPoint MousePos) override;
+
+  rtl::Cardinal AutoCompleteDelay() const { return FAutoCompleteDelay; }
+  void SetAutoCompleteDelay(rtl::Cardinal Value) { FAutoCompleteDelay = Value; }
+  // The container served (set by the owning editor), or nil.
+  TcxContainer* Container() const { return FContainer; }
+  void SetContainer(TcxContainer* Value) { FContainer = Value; }
+  TcxScrollBar* HScrollBar() const { return FHScrollBar; }
+  TcxScrollBar* VScrollBar() const { return FVScrollBar; }
+  // The master of both bars' look and feel.
+  TcxLookAndFeel* LookAndFeel() const { return FLookAndFeel; }
+  TcxCanvas* cxCanvas() const { return FCanvas; }
+  // What was typed since the last pause.
+  const std::string& SearchText() const { return FSearchText; }
+  // The square between both own bars, in the list box's window
+  // coordinates; empty unless both are visible.
+  void ScrollCornerRect(TRect& R);
+
+  // IcxContainerInnerControl
+  gui::TWinControl* GetControl() override { return this; }
+  TcxContainer* GetControlContainer() override { return FContainer; }
+
+  // Operations descendants change, in their order.
+  virtual void AutoCompleteKey(char& Key);
+  virtual void LookAndFeelChanged(TcxLookAndFeel* Sender, TcxLookAndFeelValues ChangedValues);
+  virtual bool IsDefaultDraw() { return !OnDrawItem(); }
+  virtual void UpdateScrollBars();
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+  void DestroyWindowHandle() override;
+  void KeyDown(rtl::Word& Key, gui::TShiftState Shift) override;
+  void KeyUp(rtl::Word& Key, gui::TShiftState Shift) override;
+  void KeyPress(char& Key) override;
+
+ private:
+  bool IsDestroyingNow() const;
+  void PlaceScrollBar(TcxScrollBar* ABar);
+  void HScrollHandler(rtl::TObject* Sender, gui::TScrollCode ScrollCode, rtl::Integer& ScrollPos);
+  void VScrollHandler(rtl::TObject* Sender, gui::TScrollCode ScrollCode, rtl::Integer& ScrollPos);
+  void CNDrawItem(win::TMessage& Message);
+  void WMLButtonDown(win::TMessage& Message);
+  void WMNCPaint(win::TMessage& Message);
+  void WMWindowPosChanged(win::TMessage& Message);
+  bool FindItem(const std::string& Prefix, rtl::Integer& Index);
+
+  rtl::Cardinal FAutoCompleteDelay = 500;
+  std::string FSearchText;
+  rtl::Cardinal FLastKeyTime = 0;
+  TcxCanvas* FCanvas = nullptr;
+  TcxScrollBar* FHScrollBar = nullptr;
+  TcxScrollBar* FVScrollBar = nullptr;
+  TcxLookAndFeel* FLookAndFeel = nullptr;
+  TcxContainer* FContainer = nullptr;
+  bool FRedrawLocked = false;
+  rtl::Integer FScrollBarsLockCount = 0;
+  bool FScrollBarsCalculating = false;
 };
 
 // ------------------------------------------------------- container popup
@@ -688,5 +777,7 @@ void FinalizecxContainer();
 // popups, the three hooks and the screen canvas.
 void InitializeContainerPopups();
 void FinalizeContainerPopups();
+// The inner list box's published properties.
+void RegisterInnerListBoxProperties();
 
 }  // namespace editors

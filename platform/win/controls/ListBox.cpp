@@ -564,8 +564,12 @@ void OnScroll(HWND h, TListData* l, bool vertical, WORD code, int thumb) {
   }
 }
 
-int ThumbPos(HWND h, int bar, WORD code, int fallback) {
+// The thumb's position: the window's own bar keeps it whole (beyond 16
+// bits); a scroll bar control working the list (lParam) sends it in
+// wParam.
+int ThumbPos(HWND h, int bar, WORD code, int fallback, LPARAM control) {
   if (code != SB_THUMBTRACK && code != SB_THUMBPOSITION) return fallback;
+  if (control) return fallback;
   SCROLLINFO si;
   si.fMask = SIF_TRACKPOS | SIF_POS;
   if (!GetScrollInfo(h, bar, &si)) return fallback;
@@ -729,10 +733,10 @@ std::optional<LRESULT> MouseMessage(HWND h, TListData* l, UINT msg, WPARAM wPara
       return 0;
     }
     case WM_VSCROLL:
-      OnScroll(h, l, true, LOWORD(wParam), ThumbPos(h, SB_VERT, LOWORD(wParam), HIWORD(wParam)));
+      OnScroll(h, l, true, LOWORD(wParam), ThumbPos(h, SB_VERT, LOWORD(wParam), HIWORD(wParam), lParam));
       return 0;
     case WM_HSCROLL:
-      OnScroll(h, l, false, LOWORD(wParam), ThumbPos(h, SB_HORZ, LOWORD(wParam), HIWORD(wParam)));
+      OnScroll(h, l, false, LOWORD(wParam), ThumbPos(h, SB_HORZ, LOWORD(wParam), HIWORD(wParam), lParam));
       return 0;
     default:
       break;

@@ -135,6 +135,11 @@ TEST_F(ListBoxTest, ScrollBarFollowsTheItemsAndScrollsTheList) {
   EXPECT_GT(last, 1);
   GetScrollInfo(l, SB_VERT, &si);
   EXPECT_EQ(si.nPos, last);
+  // A scroll bar control working the list (its window in lParam) gives
+  // the thumb's position in wParam.
+  SendMessageA(l, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 2), LPARAM(l));
+  EXPECT_EQ(SendMessageA(l, LB_GETTOPINDEX, 0, 0), 2);
+  SendMessageA(l, WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
   // Keys keep the caret's item in view.
   Key(VK_HOME);
   EXPECT_EQ(SendMessageA(l, LB_GETTOPINDEX, 0, 0), 0);
