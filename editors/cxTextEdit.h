@@ -32,11 +32,199 @@ using TcxCharSet = std::bitset<256>;
 
 class TcxCustomTextEditProperties;
 
-// Finds items of a text editor's lookup list from typed text.
-class TcxCustomTextEditLookupData : public rtl::TPersistent {
-  RTL_DECLARE_CLASS(TcxCustomTextEditLookupData, rtl::TPersistent)
-};
+class TcxCustomEditListBox;
+class TcxCustomTextEditLookupData;
 using TcxTextEditLookupDataClass = const rtl::TClassInfo*;
+using TcxCustomEditListBoxClass = const rtl::TClassInfo*;
+
+// Where a move through the lookup items goes.
+enum TcxLookupDirection : uint8_t { ldFirst, ldLast, ldNext, ldPrevious, ldPageUp, ldPageDown };
+
+// How a text editor drives its lookup: incremental search, moving through
+// the items by keys and wheel, and the list a drop-down shows. Keys are
+// item indexes as integer variants; -1 is none.
+class IcxTextEditLookupData : public virtual rtl::IInterface {
+ public:
+  static constexpr rtl::TGUID IID = rtl::TGUID::Parse("{F49C5F08-7758-4362-A360-1DF02354E708}");
+  virtual bool AllowsListResize() = 0;
+  // The list's selection goes to the current item.
+  virtual void SyncListToCurrent() = 0;
+  // The drop-down's moments: its list closed, its list released, its list
+  // shown. Nothing to do for a plain text editor.
+  virtual void ListClosed() = 0;
+  virtual void ListReleased() = 0;
+  virtual void ListShown() = 0;
+  virtual bool IsItemText(const std::string& AText) = 0;
+  virtual gui::TWinControl* ListControl() = 0;
+  virtual rtl::Variant CurrentKey() = 0;
+  // The item's text; empty for no item.
+  virtual void ItemText(const rtl::Variant& AKey, std::string& AText) = 0;
+  virtual rtl::TNotifyEvent OnCurrentItemChanged() = 0;
+  virtual rtl::TNotifyEvent OnItemChosen() = 0;
+  virtual win::SIZE PreferredListSize() = 0;
+  virtual void MoveTo(TcxLookupDirection ADirection, bool ACircular) = 0;
+  virtual void AttachList(gui::TWinControl* AParent) = 0;
+  virtual bool IsEmpty() = 0;
+  virtual bool IsPointOverList(const TPoint& AScreenPoint) = 0;
+  // The first item beginning with AText (letter case ignored), after the
+  // list's selection when AFromCurrent: AText comes back spelled as the
+  // item, ATail holds the item's rest, and the item becomes current.
+  virtual bool Locate(std::string& AText, std::string& ATail, bool AFromCurrent) = 0;
+  virtual void PlaceList(const TRect& R) = 0;
+  virtual void RefreshItems() = 0;
+  // The list's selection becomes the current item.
+  virtual void CommitListChoice() = 0;
+  // The item becomes current, with the editor's LookupTextChanging up
+  // meanwhile; OnItemChosen tells when it changed, or when the editor's
+  // text is not the item's.
+  virtual void ChooseKey(const rtl::Variant& AKey) = 0;
+  virtual void SetOnCurrentItemChanged(const rtl::TNotifyEvent& Value) = 0;
+  virtual void SetOnItemChosen(const rtl::TNotifyEvent& Value) = 0;
+  // The editor's text changed: the current item follows it.
+  virtual void EditTextChanged() = 0;
+};
+
+// What the lookup data asks of the editor it serves beyond the editor
+// base: the flag raised while the editor's text is set from an item, so
+// that the change does not search again. The text edit implements it.
+class IcxTextEditLookupOwner {
+ public:
+  virtual bool LookupTextChanging() = 0;
+  virtual void SetLookupTextChanging(bool Value) = 0;
+
+ protected:
+  ~IcxTextEditLookupOwner() = default;
+};
+
+// A text editor's lookup items (its properties' LookupItems): which item
+// the value came from, which one a list shows selected, and the search
+// of typed text. Its owner is the editor.
+class TcxCustomTextEditLookupData : public TcxInterfacedPersistent, public IcxTextEditLookupData {
+  RTL_DECLARE_CLASS(TcxCustomTextEditLookupData, TcxInterfacedPersistent)
+ public:
+  explicit TcxCustomTextEditLookupData(rtl::TComponent* AOwner);
+  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override;
+  // Made by class reference, with the editor as owner.
+  static TcxCustomTextEditLookupData* CreateOf(TcxTextEditLookupDataClass AClass, TcxCustomEdit* AEdit);
+
+  TcxCustomEdit* Edit() const { return FEdit; }
+  // The editor's active properties, when they are text properties.
+  TcxCustomTextEditProperties* ActiveProperties();
+  rtl::Integer CurrentIndex() const { return FCurrentKey; }
+  rtl::Integer ItemIndex() const { return FItemIndex; }
+  TcxCustomEditListBox* List() const { return FList; }
+  // The list tells of its end (its owner, a popup, frees it).
+  void ListDestroyed(TcxCustomEditListBox* AList);
+
+  // IcxTextEditLookupData
+  bool AllowsListResize() override { return true; }
+  void SyncListToCurrent() override { SetItemIndex(FCurrentKey); }
+  void ListClosed() override {}
+  void ListReleased() override {}
+  void ListShown() override {}
+  bool IsItemText(const std::string& AText) override;
+  gui::TWinControl* ListControl() override;
+  rtl::Variant CurrentKey() override { return rtl::Variant(FCurrentKey); }
+  void ItemText(const rtl::Variant& AKey, std::string& AText) override;
+  rtl::TNotifyEvent OnCurrentItemChanged() override { return FOnCurrentItemChanged; }
+  rtl::TNotifyEvent OnItemChosen() override { return FOnItemChosen; }
+  win::SIZE PreferredListSize() override { return win::SIZE{0, 0}; }
+  void MoveTo(TcxLookupDirection ADirection, bool ACircular) override;
+  void AttachList(gui::TWinControl* AParent) override;
+  bool IsEmpty() override { return GetItemCount() == 0; }
+  bool IsPointOverList(const TPoint& AScreenPoint) override;
+  bool Locate(std::string& AText, std::string& ATail, bool AFromCurrent) override {
+    return Search(AText, ATail, false, AFromCurrent);
+  }
+  void PlaceList(const TRect& R) override;
+  void RefreshItems() override { ItemsChanged(); }
+  void CommitListChoice() override;
+  void ChooseKey(const rtl::Variant& AKey) override;
+  void SetOnCurrentItemChanged(const rtl::TNotifyEvent& Value) override { FOnCurrentItemChanged = Value; }
+  void SetOnItemChosen(const rtl::TNotifyEvent& Value) override { FOnItemChosen = Value; }
+  void EditTextChanged() override;
+
+  // Operations descendants change, in their order.
+  virtual std::string GetItem(rtl::Integer AIndex);
+  virtual rtl::Integer GetItemCount();
+  // Nil: the plain text editor has no list.
+  virtual TcxCustomEditListBoxClass GetListClass() { return nullptr; }
+  // The list's selection callback.
+  virtual void ListSelectionChanged(rtl::TObject* Sender);
+  // AIsTextChange: the editor's whole text changed (rather than typed).
+  virtual bool Search(std::string& AText, std::string& ATail, bool AIsTextChange, bool AFromCurrent);
+  virtual void ItemsChanged();
+
+  // The current item (and the list's selection with it), only for -1 up
+  // to the last item; no one is told.
+  void SetCurrentKey(rtl::Integer AKey);
+  // The list's selection; -1 clears it.
+  void SetItemIndex(rtl::Integer AIndex);
+
+ protected:
+  void Destruct() override;
+  void KeyNotFound(const std::string& AText, bool AIsTextChange);
+  bool IsListVisible();
+  bool IsLookupTextChanging();
+
+ private:
+  rtl::Integer FCurrentKey = -1;
+  rtl::Integer FItemIndex = -1;
+  TcxCustomEditListBox* FList = nullptr;
+  TcxCustomEdit* FEdit = nullptr;
+  rtl::TNotifyEvent FOnCurrentItemChanged;
+  rtl::TNotifyEvent FOnItemChosen;
+  bool FChoosing = false;
+};
+
+// The list a drop-down text editor shows its items in: one row per item,
+// hot tracking the item under the mouse, and the selection told to the
+// lookup data.
+class TcxCustomEditListBox : public TcxCustomInnerListBox {
+  RTL_DECLARE_CLASS(TcxCustomEditListBox, TcxCustomInnerListBox)
+ public:
+  explicit TcxCustomEditListBox(rtl::TComponent* AOwner) : TcxCustomInnerListBox(AOwner) {}
+  void Dispatch(win::TMessage& Message) override;
+  void Click() override;
+  void MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override;
+  bool DoMouseWheel(gui::TShiftState Shift, rtl::Integer WheelDelta, TPoint MousePos) override;
+  bool IsDefaultDraw() override;
+
+  // The selection moves; the callback hears of it.
+  void SetItemIndex(rtl::Integer Value);
+  bool HotTrack() const { return FHotTrack; }
+  void SetHotTrack(bool Value) { FHotTrack = Value; }
+  rtl::TNotifyEvent OnSelectionChanged() const { return FOnSelectionChanged; }
+  void SetOnSelectionChanged(const rtl::TNotifyEvent& Value) { FOnSelectionChanged = Value; }
+  // Empty rows added or the last ones deleted until there are ACount.
+  void SetCount(rtl::Integer ACount);
+  // The editor served: the attached lookup data's, else the list's
+  // owner, or the editor of the popup that owns it.
+  TcxCustomEdit* Edit();
+  // The lookup data the selection is told to.
+  void AttachLookupData(TcxCustomTextEditLookupData* ALookupData);
+  void DetachLookupData(TcxCustomTextEditLookupData* ALookupData);
+
+  // Operations descendants change, in their order.
+  virtual bool CustomDrawItem(rtl::Integer AIndex, const TRect& ARect, gui::TOwnerDrawState AState) { return false; }
+  virtual void GetItemText(rtl::Integer AIndex, std::string& AText);
+  virtual void AfterAttach() {}
+  virtual rtl::Integer GetHeight(rtl::Integer ARowCount) { return ARowCount * GetItemHeight(); }
+  virtual rtl::Integer GetItemHeight();
+  virtual rtl::Integer GetItemWidth(rtl::Integer AIndex);
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+  void DrawItem(rtl::Integer Index, TRect Rect, gui::TOwnerDrawState State) override;
+  void MeasureItem(rtl::Integer Index, rtl::Integer& Height) override;
+  void DoSelectionChanged();
+
+ private:
+  bool FHotTrack = true;
+  rtl::TNotifyEvent FOnSelectionChanged;
+  TcxCustomTextEditLookupData* FLookupData = nullptr;
+};
 
 // Which of the text properties' optional values are set explicitly. Each
 // flag is streamed only when the value it guards is not streamed itself.
