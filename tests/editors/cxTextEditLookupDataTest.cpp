@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 
+#include "editors/cxFilterSummaryFormats.h"
 #include "editors/cxTextEdit.h"
 #include "platform/framework/Forms.h"
 #include "platform/rtl/Scope.h"
@@ -351,6 +352,17 @@ TEST_F(EditListBoxTest, TheListMayGoBeforeTheLookupDataAndAfterIt) {
   Lookup = TcxCustomTextEditLookupData::CreateOf(&TcxCustomTextEditLookupData::StaticClass(), Edit);
   list->SetItemIndex(1);
   EXPECT_EQ(list->ItemIndex(), 1);
+}
+
+// The three summary tables speak of the same kind at the same index: each
+// format and template starts with its kind's caption.
+TEST(SummaryFormats, TablesAgreeByIndex) {
+  for (int i = 0; i < 10; ++i) {
+    const std::string caption = cxSummaryCaptions[i];
+    EXPECT_EQ(std::string(cxSummaryDefaultFormats[i]).substr(0, caption.size()), caption) << i;
+    EXPECT_EQ(std::string(cxSummaryFormatTemplates[i]).substr(0, caption.size()), caption) << i;
+  }
+  EXPECT_STREQ(cxSummaryDefaultFormats[5], "0.00;-0.00");
 }
 
 }  // namespace lookuptest
