@@ -756,7 +756,7 @@ class TcxCustomInnerTextEdit : public gui::TCustomEdit, public IcxContainerInner
 // an edit window, with clipboard operations limited by the maximum length,
 // the incremental search in the lookup items with completion, and
 // keyboard and wheel moves through them (where a family enables them).
-class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListener {
+class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListener, public IcxTextEditLookupOwner {
   RTL_DECLARE_CLASS(TcxCustomTextEdit, TcxCustomEdit)
  public:
   using TcxCustomEdit::TcxCustomEdit;
@@ -789,8 +789,9 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
   void SetAutoCompleteSelection(bool Value) { FAutoCompleteSelection = Value; }
   bool PopupJustClosed() const { return FPopupJustClosed; }
   void SetPopupJustClosed(bool Value) { FPopupJustClosed = Value; }
-  bool LookupTextChanging() const { return FLookupTextChanging; }
-  void SetLookupTextChanging(bool Value) { FLookupTextChanging = Value; }
+  // IcxTextEditLookupOwner
+  bool LookupTextChanging() override { return FLookupTextChanging; }
+  void SetLookupTextChanging(bool Value) override { FLookupTextChanging = Value; }
   bool LookupScrolling() const { return FLookupScrolling; }
   // A keyboard or clipboard operation of the user is running.
   bool IsKeyboardOperation() const { return FKeyboardOperation; }

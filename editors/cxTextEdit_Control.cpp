@@ -31,8 +31,8 @@ RTL_IMPLEMENT_CLASS(editors::TcxTextEdit)
 
 namespace {
 
-constexpr rtl::Integer kMoveFirst = 0, kMoveLast = 1, kMoveNext = 2, kMovePrevious = 3, kMovePageUp = 4,
-                       kMovePageDown = 5;
+constexpr rtl::Integer kMoveFirst = ldFirst, kMoveLast = ldLast, kMoveNext = ldNext, kMovePrevious = ldPrevious,
+                       kMovePageUp = ldPageUp, kMovePageDown = ldPageDown;
 
 }  // namespace
 
@@ -46,6 +46,8 @@ void TcxCustomTextEdit::Initialize() {
   if (FInnerTextEdit)
     FInnerTextEdit->SetOnSelectionChange(rtl::TNotifyEvent(this, &TcxCustomTextEdit::InnerSelectionChanged));
   SetBounds(Left(), Top(), 121, 21);
+  FLookupData = TcxCustomTextEditLookupData::CreateOf(ActiveProperties()->GetLookupDataClass(), this);
+  if (FLookupData) FLookupData->SetOnItemChosen(rtl::TNotifyEvent(this, &TcxCustomTextEdit::LookupSelectItem));
   GetFormatController()->AddListener(this);
   FListening = true;
 }
@@ -489,6 +491,10 @@ void TcxCustomTextEdit::GetEditSizeProperties(TcxEditSizeProperties& AProps) {
 void TcxCustomTextEdit::PropertiesChanged(rtl::TObject* Sender) {
   TcxCustomTextEditProperties* props = ActiveProperties();
   if (FInnerTextEdit) FInnerTextEdit->SetAlignment(props->Alignment()->Horz());
+  if (FLookupData) {
+    FLookupData->RefreshItems();
+    if (!FLookupTextChanging) FLookupData->EditTextChanged();
+  }
   const bool ready = !IsDestroying() && !ComponentState().Contains(rtl::csDestroying) && FInnerTextEdit;
   if (ready && !IsInnerEditVisible()) UpdateDrawValue();
   if (FInnerTextEdit) {
@@ -800,15 +806,21 @@ bool TcxCustomTextEdit::DoMouseWheel(gui::TShiftState Shift, rtl::Integer WheelD
 
 // --------------------------------------------------------------- lookup
 
-bool TcxCustomTextEdit::HasLookupItems() { return false; }
+bool TcxCustomTextEdit::HasLookupItems() { return FLookupData && !FLookupData->IsEmpty(); }
 
-rtl::Variant TcxCustomTextEdit::LookupCurrentKey() { return rtl::Variant(rtl::Integer(-1)); }
+rtl::Variant TcxCustomTextEdit::LookupCurrentKey() {
+  return FLookupData ? FLookupData->CurrentKey() : rtl::Variant(rtl::Integer(-1));
+}
 
-bool TcxCustomTextEdit::LookupSearch(std::string&, std::string&) { return false; }
+bool TcxCustomTextEdit::LookupSearch(std::string& AText, std::string& ATail) {
+  return FLookupData && FLookupData->Locate(AText, ATail, false);
+}
 
-void TcxCustomTextEdit::LookupMoveTo(rtl::Integer) {}
+void TcxCustomTextEdit::LookupMoveTo(rtl::Integer ADirection) {
+  if (FLookupData) FLookupData->MoveTo(TcxLookupDirection(ADirection), false);
+}
 
-gui::TWinControl* TcxCustomTextEdit::LookupListControl() { return nullptr; }
+gui::TWinControl* TcxCustomTextEdit::LookupListControl() { return FLookupData ? FLookupData->ListControl() : nullptr; }
 
 rtl::Integer TcxCustomTextEdit::GetItemIndex() { return LookupKeyToItemIndex(LookupCurrentKey()); }
 

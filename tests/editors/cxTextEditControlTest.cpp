@@ -3,7 +3,9 @@
 // edit shown only while focused for a centred text, the window-text
 // messages into short buffers, keys the editor handles (Left and Right
 // over a selection, Tab), read-only clipboard messages, the caret index,
-// password echo and what a form stores of it.
+// password echo, what a form stores of it, and the lookup items: the
+// incremental search with completion, and moves by keys and wheel where a
+// family enables them.
 #include <gtest/gtest.h>
 
 #include "editors/cxTextEdit.h"
@@ -17,8 +19,11 @@
 #include "tests/editors/foundation/FoundationTestSupport.h"
 
 namespace {
-
 using namespace editors;
+class TLookupKeysEdit;
+}  // namespace
+
+namespace {
 
 struct TCounter : rtl::TObject {
   int Changes = 0, KeyPresses = 0;
@@ -28,6 +33,15 @@ struct TCounter : rtl::TObject {
     ++KeyPresses;
     Pressed += Key;
   }
+};
+
+// A family that moves through its lookup items by keys and wheel, as the
+// drop-down editors do.
+class TLookupKeysEdit : public TcxTextEdit {
+  RTL_DECLARE_CLASS(TLookupKeysEdit, TcxTextEdit)
+ public:
+  using TcxTextEdit::TcxTextEdit;
+  bool LookupKeysEnabled() override { return true; }
 };
 
 class TextEditTest : public fdtest::FoundationTest {
@@ -44,8 +58,9 @@ class TextEditTest : public fdtest::FoundationTest {
     Form->Free();
     FoundationTest::TearDown();
   }
-  TcxTextEdit* NewEdit(const char* Name, int Top) {
-    auto* e = rtl::Create<TcxTextEdit>(Form);
+  template <class T = TcxTextEdit>
+  T* NewEdit(const char* Name, int Top) {
+    auto* e = rtl::Create<T>(Form);
     e->SetName(Name);
     e->SetBounds(10, Top, 150, 21);
     e->SetParent(Form);
@@ -288,6 +303,81 @@ TEST_F(TextEditTest, FormStoresWhatIsSetAndReadsItBack) {
   EXPECT_FALSE(copy->BeepOnEnter());
   EXPECT_EQ(copy->Properties()->MaxLength(), 12);
   EXPECT_EQ(fwtest::WrittenComponent(copy), first);
+}
+
+}  // namespace
+
+RTL_IMPLEMENT_CLASS(TLookupKeysEdit)
+
+namespace {
+
+// Typed text is completed from the first item it starts, spelled as the
+// item, with the rest selected; Backspace searches the typed part again.
+TEST_F(TextEditTest, IncrementalSearchCompletesTypedText) {
+  Edit->Properties()->LookupItems()->Add("Alpha");
+  Edit->Properties()->LookupItems()->Add("Alto");
+  Focus(Edit);
+  const auto expect = [&](const char* Text, rtl::Integer SelStart, rtl::Integer SelLength, const char* What) {
+    EXPECT_EQ(Edit->Text(), Text) << What;
+    EXPECT_EQ(Edit->SelStart(), SelStart) << What;
+    EXPECT_EQ(Edit->SelLength(), SelLength) << What;
+  };
+  Type("al");
+  expect("Alpha", 2, 3, "al");
+  EXPECT_TRUE(Edit->AutoCompleteSelection());
+  Type("t");
+  expect("Alto", 3, 1, "alt");
+  Key(win::VK_BACK);
+  expect("Alpha", 2, 3, "backspace");
+  // Enter takes the completion: all of it selected.
+  Key(win::VK_RETURN);
+  expect("Alpha", 0, 5, "enter");
+  // A text no item starts stays as typed.
+  Key(win::VK_END);
+  Type("x");
+  expect("Alphax", 6, 0, "no item");
+  EXPECT_FALSE(Edit->AutoCompleteSelection());
+  // Without incremental search nothing is completed.
+  Edit->SetText("");
+  Edit->Properties()->SetIncrementalSearch(false);
+  Type("al");
+  expect("al", 2, 0, "off");
+}
+
+TEST_F(TextEditTest, LookupKeysAndWheelMoveThroughTheItems) {
+  auto* e = NewEdit<TLookupKeysEdit>("Lookup", 90);
+  for (const char* item : {"one", "two", "three"}) e->Properties()->LookupItems()->Add(item);
+  Settle();
+  Focus(e);
+  int clicks = 0;
+  TCounter counter;
+  e->SetOnClick(rtl::TNotifyEvent(&counter, &TCounter::Changed));
+  Key(win::VK_DOWN);
+  EXPECT_EQ(e->Text(), "one");
+  Key(win::VK_DOWN);
+  EXPECT_EQ(e->Text(), "two");
+  EXPECT_EQ(e->GetItemIndex(), 1);
+  Key(win::VK_NEXT, {gui::ssCtrl});
+  EXPECT_EQ(e->Text(), "three");
+  Key(win::VK_DOWN);  // not circular
+  EXPECT_EQ(e->Text(), "three");
+  Key(win::VK_UP);
+  EXPECT_EQ(e->Text(), "two");
+  clicks = counter.Changes;
+  EXPECT_EQ(clicks, 4);  // one click a change of item
+  EXPECT_TRUE(e->ModifiedAfterEnter());
+  const win::POINT p = At(e, 20, 10);
+  Display->InjectWheel(p.x, p.y, 120);
+  Settle();
+  EXPECT_EQ(e->Text(), "one");
+  Display->InjectWheel(p.x, p.y, -120);
+  Settle();
+  EXPECT_EQ(e->Text(), "two");
+  // The plain text edit leaves these keys to its edit window.
+  Edit->Properties()->LookupItems()->Add("item");
+  Focus(Edit);
+  Key(win::VK_DOWN);
+  EXPECT_EQ(Edit->Text(), "");
 }
 
 }  // namespace
