@@ -6,6 +6,7 @@
 #include "editors/cxSetterUtils.h"
 #include "editors/cxStandardMask.h"
 #include "platform/rtl/Beep.h"
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
@@ -1157,15 +1158,21 @@ constexpr rtl::TPropInfo kMaskEditProps[] = {
     rtl::Prop<&MP::OnValidate>("OnValidate"),
 };
 
+const char* const kMaskEditDescription = "MaskEdit|Represents a generic masked edit control.";
+
 }  // namespace
 
 void InitializecxMaskEdit() {
   rtl::RegisterProperties(TcxMaskEditProperties::StaticClass(), kMaskEditProps);
+  GetEditPropertiesRegistry()->Register(&TcxMaskEditProperties::StaticClass(),
+                                        cxGetResourceString(kMaskEditDescription));
+  rtl::RegisterClasses({&TcxMaskEdit::StaticClass()});
   FilterEditsController()->Register(TcxMaskEditProperties::StaticPropertiesClass(),
                                     cxFilterEditHelper<TcxFilterMaskEditHelper>());
 }
 
 void FinalizecxMaskEdit() {
+  GetEditPropertiesRegistry()->Unregister(&TcxMaskEditProperties::StaticClass());
   FilterEditsController()->Unregister(TcxMaskEditProperties::StaticPropertiesClass(),
                                       cxFilterEditHelper<TcxFilterMaskEditHelper>());
 }

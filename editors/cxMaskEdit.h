@@ -395,6 +395,104 @@ class TcxMaskEditProperties : public TcxCustomMaskEditProperties {
   using TcxCustomMaskEditProperties::TcxCustomMaskEditProperties;
 };
 
+// The masked text editor: a text edit whose typing, deleting, caret moves
+// and pastes go through a mode of its mask kind.
+class TcxCustomMaskEdit : public TcxCustomTextEdit, public TcxMaskEditModeHost {
+  RTL_DECLARE_CLASS(TcxCustomMaskEdit, TcxCustomTextEdit)
+ public:
+  using TcxCustomTextEdit::TcxCustomTextEdit;
+
+  TcxCustomMaskEditProperties* ActiveProperties() {
+    return static_cast<TcxCustomMaskEditProperties*>(TcxCustomEdit::ActiveProperties());
+  }
+  TcxCustomMaskEditProperties* Properties() const {
+    return static_cast<TcxCustomMaskEditProperties*>(TcxCustomEdit::Properties());
+  }
+  void SetProperties(TcxCustomMaskEditProperties* Value) { TcxCustomEdit::Properties()->Assign(Value); }
+  TcxMaskEditCustomMode* Mode() const { return FMode; }
+  // The active properties have a mask that is not blank.
+  bool IsMasked();
+
+  // TcxMaskEditModeHost
+  TcxMaskEditModeProperties* ModeProperties() override { return ActiveProperties(); }
+  bool ModeIsAttached() override;
+  bool ModeWindowExists() override { return HandleAllocated(); }
+  std::string ModeText() override;
+  void ModeSetDisplayValue(const std::string& Text) override;
+  rtl::Integer ModeSelStart() override { return SelStart(); }
+  rtl::Integer ModeSelLength() override { return SelLength(); }
+  rtl::Integer ModeCaretIndex() override { return CaretCharIndex(); }
+  void ModeSetSelStart(rtl::Integer Value) override { SetSelStart(Value); }
+  void ModeSetSelLength(rtl::Integer Value) override { SetSelLength(Value); }
+  void QuietSelStart(rtl::Integer Value) override;
+  void QuietSelLength(rtl::Integer Value) override;
+  void SendOwnKey(rtl::Word Key) override;
+  void SendOwnChar(char Char) override;
+  bool ShiftFlag() override { return FShiftFlag; }
+  void SetShiftFlag(bool Value) override { FShiftFlag = Value; }
+  // Every character is allowed here.
+  bool CharAllowed(char&, rtl::Integer) override { return true; }
+  std::string ModePreparedEditValue() override;
+  bool ModeModifiedAfterEnter() override { return ModifiedAfterEnter(); }
+  void ModeChangeEditValue(const std::string& Value) override { ChangeEditValue(rtl::Variant(Value)); }
+
+  // The editor's own: the current text set again as the display value.
+  virtual void ReapplyText();
+
+  TcxCustomEditPropertiesClass GetPropertiesClass() override {
+    return TcxCustomMaskEditProperties::StaticPropertiesClass();
+  }
+  void PropertiesChanged(rtl::TObject* Sender) override;
+  void InnerEditChanged(rtl::TObject* Sender) override;
+  void ApplyDisplayValue(const rtl::Variant& AValue) override;
+  void TextToEditValue(const rtl::Variant& AText, rtl::Variant& AValue, bool AFocused) override;
+  std::string GetEditText() override;
+  bool SetEditText(const std::string& AText) override;
+  void SynchronizeDisplayValue() override;
+  void CutToClipboard() override;
+  void PasteFromClipboard() override;
+  void InsertText(const std::string& AText) override;
+  void InnerSelectionChanged(rtl::TObject* Sender) override;
+  void DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) override;
+  void DoEditKeyPress(char& Key) override;
+  void DblClick() override;
+  void Loaded() override;
+
+ protected:
+  void Initialize() override;
+  void Destruct() override;
+  void DoEnter() override;
+  void KeyDown(rtl::Word& Key, gui::TShiftState Shift) override;
+  void KeyPress(char& Key) override;
+  void KeyUp(rtl::Word& Key, gui::TShiftState Shift) override;
+  void MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override;
+  void MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override;
+
+ private:
+  bool UsesFullFormat();
+  void AfterKeyDown(rtl::Word& Key, gui::TShiftState Shift);
+
+  TcxMaskEditCustomMode* FMode = nullptr;
+  std::string FUnfocusedDisplayText;
+  bool FOwnMessage = false;
+  bool FShiftFlag = false;
+  bool FInternalSelection = false;
+};
+
+class TcxMaskEdit : public TcxCustomMaskEdit {
+  RTL_DECLARE_CLASS(TcxMaskEdit, TcxCustomMaskEdit)
+ public:
+  using TcxCustomMaskEdit::TcxCustomMaskEdit;
+  TcxMaskEditProperties* Properties() const {
+    return static_cast<TcxMaskEditProperties*>(TcxCustomEdit::Properties());
+  }
+  void SetProperties(TcxMaskEditProperties* Value) { TcxCustomEdit::Properties()->Assign(Value); }
+  TcxMaskEditProperties* ActiveProperties() {
+    return static_cast<TcxMaskEditProperties*>(TcxCustomEdit::ActiveProperties());
+  }
+  TcxCustomEditPropertiesClass GetPropertiesClass() override { return TcxMaskEditProperties::StaticPropertiesClass(); }
+};
+
 // Sets a mask edit up for entering a filter value: the pattern operators
 // only for unmasked text, the extended kind for a regular expression.
 class TcxFilterMaskEditHelper : public TcxFilterTextEditHelper {

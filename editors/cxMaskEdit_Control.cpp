@@ -1,0 +1,371 @@
+// The mask edit control: keys, clipboard, focus, mouse and value changes
+// routed through the mode of its mask kind.
+#include <string>
+
+#include "editors/cxMaskEdit.h"
+#include "editors/cxStandardMask.h"
+#include "platform/framework/Menus.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/user/Clipboard.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/Messages.h"
+
+RTL_IMPLEMENT_CLASS(editors::TcxCustomMaskEdit)
+RTL_IMPLEMENT_CLASS(editors::TcxMaskEdit)
+
+namespace editors {
+
+using rtl::Integer;
+
+void TcxCustomMaskEdit::Initialize() {
+  inherited::Initialize();
+  // A standard mode first, whatever the kind: the first properties change
+  // makes the mode of the kind.
+  FMode = rtl::Create<TcxMaskEditStandardMode>(this, nullptr);
+  FShiftFlag = false;
+}
+
+void TcxCustomMaskEdit::Destruct() {
+  inherited::Destruct();
+  if (FMode) FMode->Free();
+  FMode = nullptr;
+}
+
+bool TcxCustomMaskEdit::IsMasked() { return FMode && ActiveProperties()->IsMasked(); }
+
+bool TcxCustomMaskEdit::ModeIsAttached() {
+  return !ComponentState().Contains(rtl::csDestroying) && InnerTextEdit() != nullptr;
+}
+
+std::string TcxCustomMaskEdit::ModeText() { return InnerTextEdit() ? InnerTextEdit()->GetText() : std::string(); }
+
+void TcxCustomMaskEdit::ModeSetDisplayValue(const std::string& Text) {
+  if (!InnerTextEdit()) return;
+  InnerTextEdit()->SetEditValue(rtl::Variant(Text));
+  SetSelStart(0);
+}
+
+void TcxCustomMaskEdit::QuietSelStart(Integer Value) {
+  FInternalSelection = true;
+  rtl::TFinally done([&] { FInternalSelection = false; });
+  SetSelStart(Value);
+}
+
+void TcxCustomMaskEdit::QuietSelLength(Integer Value) {
+  FInternalSelection = true;
+  rtl::TFinally done([&] { FInternalSelection = false; });
+  SetSelLength(Value);
+}
+
+// The inner control's own handling, without the editor's key events.
+void TcxCustomMaskEdit::SendOwnKey(rtl::Word Key) {
+  if (!InnerTextEdit() || !HandleAllocated()) return;
+  FOwnMessage = true;
+  rtl::TFinally done([&] { FOwnMessage = false; });
+  InnerTextEdit()->CallDefWndProc(win::WM_KEYDOWN, Key, 0);
+}
+
+void TcxCustomMaskEdit::SendOwnChar(char Char) {
+  if (!InnerTextEdit() || !HandleAllocated()) return;
+  FOwnMessage = true;
+  rtl::TFinally done([&] { FOwnMessage = false; });
+  InnerTextEdit()->CallDefWndProc(win::WM_CHAR, win::WPARAM(rtl::Byte(Char)), 0);
+}
+
+std::string TcxCustomMaskEdit::ModePreparedEditValue() {
+  rtl::Variant display;
+  PrepareDisplayValue(EditValue(), display, Focused());
+  return rtl::VarToStr(display);
+}
+
+void TcxCustomMaskEdit::ReapplyText() { SetDisplayValue(rtl::Variant(ModeText())); }
+
+bool TcxCustomMaskEdit::UsesFullFormat() {
+  return Focused() || !FMode->Is<TcxMaskEditStandardMode>() || ActiveProperties()->AlwaysShowBlanksAndLiterals();
+}
+
+void TcxCustomMaskEdit::Loaded() {
+  inherited::Loaded();
+  if (!IsMasked()) return;
+  LockChangeEvents(true);
+  rtl::TFinally unlock([&] { LockChangeEvents(false, false); });
+  ReapplyText();
+}
+
+void TcxCustomMaskEdit::PropertiesChanged(rtl::TObject* Sender) {
+  TcxCustomMaskEditProperties* props = ActiveProperties();
+  if (!FMode) {
+    inherited::PropertiesChanged(Sender);
+    return;
+  }
+  bool locked = true;
+  props->SetChangesLocked(true);
+  rtl::TFinally unlock([&] {
+    if (locked) props->SetChangesLocked(false);
+  });
+  const std::string mask = props->EditMask();
+  const bool maskDue = FMode->EditMask() != mask || props->FormatChanging();
+  const bool kindDue = FMode->MaskKind() != props->MaskKind();
+  const bool caseDue = FMode->CharCase != props->CharCase();
+  bool maskCleared = false;
+  if (kindDue) {
+    const TcxEditMaskKind oldKind = FMode->MaskKind();
+    FMode->Free();
+    FMode = nullptr;
+    // A mask of one family means nothing to the other: a kind changed
+    // alone drops it.
+    if ((oldKind == emkStandard) != (props->MaskKind() == emkStandard)) {
+      props->StoreEditMaskQuietly(std::string());
+      maskCleared = true;
+    }
+    FMode = props->ModeClass(props->MaskKind())(this, nullptr);
+    FMode->ApplyEditMask(props->EditMask());
+    if (props->IsMasked()) FMode->RefreshText();
+  }
+  if (maskDue) {
+    if (InnerTextEdit()) InnerTextEdit()->SetMaxLength(0);
+    FMode->ApplyEditMask(mask);
+    if (maskCleared) props->StoreEditMaskQuietly(mask);
+    if (props->IsMasked())
+      FMode->RefreshText();
+    else if (FMode->Is<TcxMaskEditStandardMode>() && SelLength() == 1)
+      QuietSelLength(0);
+  }
+  if (caseDue) {
+    if (props->CharCase() == gui::ecNormal) {
+      if (InnerTextEdit()) InnerTextEdit()->SetCharCase(gui::ecNormal);
+      FMode->RefreshText();
+    }
+    FMode->CharCase = props->CharCase();
+  }
+  const bool echoChanged = FMode->EchoMode != rtl::Byte(props->EchoMode());
+  Integer selStart = 0, selLength = 0;
+  if (echoChanged && HandleAllocated()) {
+    selStart = SelStart();
+    selLength = SelLength();
+  }
+  if ((!InnerTextEdit() || !rtl::VarIsNull(EditValue())) && props->IsMasked() &&
+      !ComponentState().Contains(rtl::csDestroying))
+    FMode->ApplyEmptyValue();
+  locked = false;
+  props->SetChangesLocked(false);
+  if (auto* regExpr = dynamic_cast<TcxMaskEditRegExprMode*>(FMode)) regExpr->UpdateCaseInsensitive();
+  inherited::PropertiesChanged(Sender);
+  if (echoChanged) {
+    if (HandleAllocated()) {
+      SetSelStart(selStart);
+      SetSelLength(selLength);
+    }
+    FMode->EchoMode = rtl::Byte(props->EchoMode());
+  }
+  if (kindDue || maskDue || caseDue) FUnfocusedDisplayText = FMode->DisplayText(ModeText(), true);
+}
+
+void TcxCustomMaskEdit::InnerEditChanged(rtl::TObject* Sender) {
+  if (FMode) FUnfocusedDisplayText = FMode->DisplayText(ModeText(), true);
+  inherited::InnerEditChanged(Sender);
+}
+
+void TcxCustomMaskEdit::ApplyDisplayValue(const rtl::Variant& AValue) {
+  if (!IsMasked() || ComponentState().Contains(rtl::csLoading)) {
+    inherited::ApplyDisplayValue(AValue);
+    return;
+  }
+  const std::string text = rtl::VarToStr(AValue);
+  inherited::ApplyDisplayValue(
+      rtl::Variant(UsesFullFormat() ? FMode->FormatText(text, true) : FMode->DisplayText(text, true)));
+  FMode->TextAssigned(ModeText());
+}
+
+void TcxCustomMaskEdit::TextToEditValue(const rtl::Variant& AText, rtl::Variant& AValue, bool AFocused) {
+  if (!IsMasked()) {
+    inherited::TextToEditValue(AText, AValue, AFocused);
+    return;
+  }
+  auto* standard = dynamic_cast<TcxMaskEditStandardMode*>(FMode);
+  if (AFocused || !standard ||
+      (!standard->Mask()->KeepLiterals() && ActiveProperties()->AlwaysShowBlanksAndLiterals()))
+    AValue = rtl::Variant(FMode->DisplayText(rtl::VarToStr(AText), true));
+  else
+    inherited::TextToEditValue(AText, AValue, AFocused);
+}
+
+std::string TcxCustomMaskEdit::GetEditText() { return IsMasked() ? FUnfocusedDisplayText : inherited::GetEditText(); }
+
+bool TcxCustomMaskEdit::SetEditText(const std::string& AText) {
+  if (!IsMasked()) return inherited::SetEditText(AText);
+  ChangeEditValue(rtl::Variant(AText));
+  if (rtl::VarToStr(EditValue()) != FUnfocusedDisplayText) InternalSetEditValue(rtl::Variant(FUnfocusedDisplayText));
+  return true;
+}
+
+void TcxCustomMaskEdit::SynchronizeDisplayValue() {
+  inherited::SynchronizeDisplayValue();
+  if (IsMasked()) FMode->TextAssigned(ModeText());
+}
+
+void TcxCustomMaskEdit::CutToClipboard() {
+  if (!IsMasked()) {
+    inherited::CutToClipboard();
+    return;
+  }
+  CopyToClipboard();
+  if (FMode->KeyDelete()) SendOwnChar('\b');
+}
+
+void TcxCustomMaskEdit::PasteFromClipboard() {
+  if (!IsMasked()) {
+    inherited::PasteFromClipboard();
+    return;
+  }
+  if (!win::IsClipboardFormatAvailable(win::CF_TEXT)) return;
+  const std::string text = win::GetClipboardText();
+  FMode->ClipboardTextLength = Integer(text.size());
+  FMode->BeforePaste();
+  inherited::InsertText(text);
+  FMode->AfterPaste();
+  FMode->ClipboardTextLength = 0;
+}
+
+void TcxCustomMaskEdit::InsertText(const std::string& AText) {
+  if (!IsMasked()) {
+    inherited::InsertText(AText);
+    return;
+  }
+  FMode->ClipboardTextLength = Integer(AText.size());
+  FMode->BeforePaste();
+  inherited::InsertText(AText);
+  FMode->AfterPaste();
+  FMode->ClipboardTextLength = 0;
+}
+
+void TcxCustomMaskEdit::InnerSelectionChanged(rtl::TObject* Sender) {
+  inherited::InnerSelectionChanged(Sender);
+  if (!FInternalSelection && FMode) FMode->CaretMoved();
+}
+
+void TcxCustomMaskEdit::DblClick() {
+  if (IsMasked()) FMode->PrepareSelectAll();
+  inherited::DblClick();
+}
+
+void TcxCustomMaskEdit::DoEnter() {
+  if (IsMasked() && ActiveProperties()->AutoSelect()) FMode->PrepareSelectAll();
+  inherited::DoEnter();
+}
+
+void TcxCustomMaskEdit::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, Integer X, Integer Y) {
+  if (Button == gui::mbLeft && IsMasked()) FMode->CaretMoved();
+  inherited::MouseDown(Button, Shift, X, Y);
+}
+
+void TcxCustomMaskEdit::MouseMove(gui::TShiftState Shift, Integer X, Integer Y) {
+  if (Shift.Contains(gui::ssLeft) && IsMasked()) {
+    const bool saved = FShiftFlag;
+    FShiftFlag = true;
+    rtl::TFinally restore([&] { FShiftFlag = saved; });
+    FMode->CaretMoved();
+  }
+  inherited::MouseMove(Shift, X, Y);
+}
+
+// The keys the mask edit sends its inner control reach no key event.
+void TcxCustomMaskEdit::KeyDown(rtl::Word& Key, gui::TShiftState Shift) {
+  if (!FOwnMessage) inherited::KeyDown(Key, Shift);
+}
+
+void TcxCustomMaskEdit::KeyPress(char& Key) {
+  if (!FOwnMessage) inherited::KeyPress(Key);
+}
+
+void TcxCustomMaskEdit::KeyUp(rtl::Word& Key, gui::TShiftState Shift) {
+  if (!FOwnMessage) inherited::KeyUp(Key, Shift);
+}
+
+void TcxCustomMaskEdit::AfterKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
+  if (OnAfterKeyDown) OnAfterKeyDown(this, Key, Shift);
+}
+
+void TcxCustomMaskEdit::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
+  TcxCustomMaskEditProperties* props = ActiveProperties();
+  const gui::TShortCut shortCut = gui::ShortCut(Key, Shift);
+  if (!IsMasked() || shortCut == props->ClearKey() || (shortCut == props->ButtonClickKey() && HasDefaultButton())) {
+    inherited::DoEditKeyDown(Key, Shift);
+    return;
+  }
+  if (!CanKeyDownModifyEdit(Key, Shift)) {
+    AfterKeyDown(Key, Shift);
+    Key = 0;
+    return;
+  }
+  if (Key == win::VK_TAB) {
+    inherited::DoEditKeyDown(Key, Shift);
+    return;
+  }
+  FShiftFlag = Shift.Contains(gui::ssShift);
+  const bool ctrl = Shift.Contains(gui::ssCtrl);
+  bool native = true;
+  switch (Key) {
+    case win::VK_UP:
+    case win::VK_DOWN:
+      if (!InnerControlWantsAllKeys()) {
+        AfterKeyDown(Key, Shift);
+        Key = 0;
+        return;
+      }
+      break;
+    case win::VK_LEFT:
+    case win::VK_RIGHT: {
+      const bool left = Key == win::VK_LEFT;
+      bool atEdge = false;
+      if (ctrl) {
+        SendOwnKey(left ? win::VK_HOME : win::VK_END);
+        native = left ? FMode->KeyHome() : FMode->KeyEnd();
+      } else {
+        atEdge = left ? FMode->CaretAtStart() : FMode->CaretAtEnd();
+        native = left ? FMode->KeyLeft() : FMode->KeyRight();
+      }
+      // A host of in-place editors moves on from the text's ends.
+      if (!native && atEdge) AfterKeyDown(Key, Shift);
+      break;
+    }
+    case win::VK_DELETE:
+      if (!Shift.Contains(gui::ssShift)) {
+        native = FMode->KeyDelete();
+      } else if (SelLength() == 0) {
+        // Shift+Delete without a selection deletes backwards; the inner
+        // control is told a Backspace, whatever its own Shift+Delete does.
+        if (FMode->KeyBackspace()) SendOwnChar('\b');
+        native = false;
+      }
+      break;
+    case win::VK_HOME: native = FMode->KeyHome(); break;
+    case win::VK_END: native = FMode->KeyEnd(); break;
+    default: break;
+  }
+  if (!native) {
+    Key = 0;
+    return;
+  }
+  inherited::DoEditKeyDown(Key, Shift);
+}
+
+void TcxCustomMaskEdit::DoEditKeyPress(char& Key) {
+  if (!IsMasked()) {
+    inherited::DoEditKeyPress(Key);
+    return;
+  }
+  if (Key == '\t' || Key == '\x1b' || !CanKeyPressModifyEdit(Key)) {
+    Key = 0;
+    return;
+  }
+  if (Key == '\r') return;
+  if (Key == '\x03' || Key == '\x16' || Key == '\x18') {
+    inherited::DoEditKeyPress(Key);
+    return;
+  }
+  const bool native = Key == '\b' ? FMode->KeyBackspace() : FMode->KeyChar(Key);
+  if (!native) Key = 0;
+}
+
+}  // namespace editors

@@ -1,0 +1,162 @@
+// The mask edit on the headless display: keys typed into a focused editor
+// go through the mode of its mask kind, Shift+Delete deletes backwards
+// without a selection and cuts with one, the kind and the mask change
+// together or the mask is dropped, and an unfocused standard mask shows
+// its blanks and literals only when asked to.
+#include <gtest/gtest.h>
+
+#include "editors/cxMaskEdit.h"
+#include "platform/framework/Forms.h"
+#include "platform/rtl/Scope.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/win/user/Clipboard.h"
+#include "platform/win/user/Input.h"
+#include "tests/editors/foundation/FoundationTestSupport.h"
+
+namespace {
+
+using namespace editors;
+
+class MaskEditTest : public fdtest::FoundationTest {
+ protected:
+  void SetUp() override {
+    FoundationTest::SetUp();
+    Form = NewForm("MaskForm", {100, 100, 420, 260});
+    Edit = rtl::Create<TcxMaskEdit>(Form);
+    Edit->SetName("Edit");
+    Edit->SetBoundsRect({10, 10, 210, 31});
+    Edit->SetParent(Form);
+    Other = rtl::Create<TcxMaskEdit>(Form);
+    Other->SetName("Other");
+    Other->SetBoundsRect({10, 50, 210, 71});
+    Other->SetParent(Form);
+    Form->Show();
+    Settle();
+  }
+  void TearDown() override {
+    Form->Free();
+    FoundationTest::TearDown();
+  }
+  void Mask(TcxEditMaskKind Kind, const std::string& Mask) {
+    Edit->Properties()->SetMaskKind(Kind);
+    Edit->Properties()->SetEditMask(Mask);
+  }
+  void Enter() {
+    Edit->SetFocus();
+    Settle();
+  }
+  void Type(const std::string& Text) {
+    Display->InjectText(Text);
+    Settle();
+  }
+  void Key(uint8_t Vk, bool Shift = false) {
+    if (Shift) Display->InjectKeyDown(win::VK_SHIFT);
+    Display->InjectKey(Vk);
+    if (Shift) Display->InjectKeyUp(win::VK_SHIFT);
+    Settle();
+  }
+  std::string Text() { return Edit->InnerTextEdit()->GetText(); }
+  // The text with the selection in brackets.
+  std::string Shown() {
+    std::string s = Text();
+    const int a = Edit->SelStart(), b = a + Edit->SelLength();
+    s.insert(size_t(b), "]");
+    s.insert(size_t(a), "[");
+    return s;
+  }
+
+  gui::TForm* Form = nullptr;
+  TcxMaskEdit* Edit = nullptr;
+  TcxMaskEdit* Other = nullptr;
+};
+
+TEST_F(MaskEditTest, StandardMaskKeys) {
+  Mask(emkStandard, "(999)000-0000;1;_");
+  Enter();
+  EXPECT_EQ(Text(), "(___)___-____");
+  Type("1");
+  EXPECT_EQ(Shown(), "(1[_]_)___-____");
+  Type("23");
+  EXPECT_EQ(Shown(), "(123)[_]__-____");
+  Key(win::VK_HOME);
+  EXPECT_EQ(Shown(), "([1]23)___-____");
+  Key(win::VK_BACK);  // over the selection: blanked
+  EXPECT_EQ(Text(), "(_23)___-____");
+  Key(win::VK_END);
+  Type("x");  // refused
+  EXPECT_EQ(Text(), "(_23)___-____");
+}
+
+TEST_F(MaskEditTest, RegularExpressionKeysAndTheLocaleSeparator) {
+  rtl::TFinally restore([] { rtl::ResetFormatSettings(); });
+  Mask(emkRegExpr, "\\d+");
+  Enter();
+  Type("1a2");
+  EXPECT_EQ(Text(), "12");
+  Edit->Properties()->SetEditMask("");
+  Mask(emkRegExprEx, "\\d\\d/\\d\\d");
+  Edit->SetEditValueProp(rtl::Variant(std::string()));
+  Settle();
+  Type("123");
+  EXPECT_EQ(Text(), "12/3");
+  Key(win::VK_BACK);
+  EXPECT_EQ(Text(), "12/");
+  Key(win::VK_BACK);
+  EXPECT_EQ(Text(), "1");
+}
+
+TEST_F(MaskEditTest, ShiftDeleteDeletesBackwardsOrCuts) {
+  Mask(emkRegExpr, "[a-z]+");
+  Enter();
+  Type("abcd");
+  Key(win::VK_DELETE, true);
+  EXPECT_EQ(Shown(), "abc[]");
+  Key(win::VK_LEFT, true);
+  EXPECT_EQ(Edit->SelLength(), 1);
+  Key(win::VK_DELETE, true);
+  EXPECT_EQ(Text(), "ab");
+  EXPECT_EQ(win::GetClipboardText(), "c");
+}
+
+TEST_F(MaskEditTest, TheKindAloneDropsTheMaskTogetherKeepsIt) {
+  Edit->Properties()->SetMaskKind(emkRegExprEx);
+  EXPECT_EQ(Edit->Mode()->MaskKind(), emkRegExprEx) << "the first change makes the mode of the kind";
+  auto* fresh = rtl::Create<TcxMaskEdit>(Form);
+  EXPECT_EQ(fresh->Mode()->MaskKind(), emkStandard);
+  fresh->Free();
+
+  Mask(emkStandard, "000-000");
+  Edit->Properties()->SetMaskKind(emkRegExpr);
+  EXPECT_EQ(Edit->Properties()->EditMask(), "");
+  auto* source = rtl::Create<TcxMaskEditProperties>(nullptr);
+  rtl::TFinally free([&] { source->Free(); });
+  source->SetMaskKind(emkStandard);
+  source->SetEditMask("00-00");
+  Edit->Properties()->Assign(source);
+  EXPECT_EQ(Edit->Properties()->EditMask(), "00-00");
+  EXPECT_EQ(Edit->Mode()->MaskKind(), emkStandard);
+  EXPECT_EQ(Edit->Mode()->EditMask(), "00-00");
+}
+
+TEST_F(MaskEditTest, AnUnfocusedStandardMaskShowsBlanksOnlyWhenAsked) {
+  Mask(emkStandard, "00-00;0;_");
+  // An incomplete value keeps the focus; a complete one lets it go.
+  Enter();
+  Type("12");
+  Key(win::VK_TAB);
+  EXPECT_TRUE(Edit->Focused());
+  // The refused text is selected whole: typing starts again.
+  Type("1234");
+  Key(win::VK_TAB);
+  ASSERT_FALSE(Edit->Focused());
+  Edit->SetEditValueProp(rtl::Variant(std::string("12")));
+  Settle();
+  // The literal goes and the blanks show as spaces.
+  EXPECT_EQ(Text(), "12  ");
+  Edit->Properties()->SetAlwaysShowBlanksAndLiterals(true);
+  Edit->SetEditValueProp(rtl::Variant(std::string("34")));
+  Settle();
+  EXPECT_EQ(Text(), "34-__");
+}
+
+}  // namespace
