@@ -10,6 +10,7 @@
 #include "editors/foundation/dxUxTheme.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/Graphics.h"
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/gdi/DrawFrame.h"
@@ -892,6 +893,8 @@ constexpr rtl::TPropInfo kPopupEditProps[] = {
     rtl::Prop<&PP::OnValidate>("OnValidate"),
 };
 
+const char* const kPopupEditDescription = "PopupEdit|Represents an edit control with a dropdown list";
+
 }  // namespace
 
 // ---------------------------------------------------------------- combo box
@@ -993,11 +996,15 @@ void TcxFilterComboBoxHelper::SetItemIndexOf(TcxCustomEdit* AEdit, rtl::Integer 
 
 void InitializecxDropDownEdit() {
   rtl::RegisterProperties(TcxPopupEditProperties::StaticClass(), kPopupEditProps);
+  GetEditPropertiesRegistry()->Register(&TcxPopupEditProperties::StaticClass(),
+                                        cxGetResourceString(kPopupEditDescription));
+  rtl::RegisterClasses({&TcxPopupEdit::StaticClass()});
   FilterEditsController()->Register(TcxComboBoxProperties::StaticPropertiesClass(),
                                     cxFilterEditHelper<TcxFilterComboBoxHelper>());
 }
 
 void FinalizecxDropDownEdit() {
+  GetEditPropertiesRegistry()->Unregister(&TcxPopupEditProperties::StaticClass());
   FilterEditsController()->Unregister(TcxComboBoxProperties::StaticPropertiesClass(),
                                       cxFilterEditHelper<TcxFilterComboBoxHelper>());
 }

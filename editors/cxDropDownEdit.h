@@ -403,6 +403,208 @@ class TcxFilterComboBoxHelper : public TcxFilterDropDownEditHelper {
   void PrepareFixedList(TcxCustomEditProperties* AProperties) const;
 };
 
+// What an in-place drop-down editor keeps between activations: the size
+// the user gave its popup.
+class TcxCustomDropDownEditData : public TcxCustomEditData {
+  RTL_DECLARE_CLASS(TcxCustomDropDownEditData, TcxCustomEditData)
+ public:
+  using TcxCustomEditData::TcxCustomEditData;
+  bool SizeKept = false;
+  rtl::Integer Width = 0, Height = 0;
+};
+
+class TcxCustomDropDownEdit;
+
+// The look and feel of the control inside the popup: the editor's.
+class TcxEditPopupControlLookAndFeel : public TcxLookAndFeel {
+  RTL_DECLARE_CLASS(TcxEditPopupControlLookAndFeel, TcxLookAndFeel)
+ public:
+  explicit TcxEditPopupControlLookAndFeel(TcxCustomDropDownEdit* AEdit);
+  // Tells the listeners when the editor's look changed.
+  void Refresh();
+
+ protected:
+  TcxLookAndFeelKind EffectiveKind() const override;
+  bool EffectiveNativeStyle() const override;
+
+ private:
+  TcxCustomDropDownEdit* FEdit;
+};
+
+// Draws the drop-down button pressed while the popup is open.
+class TcxCustomDropDownEditViewData : public TcxCustomTextEditViewData {
+  RTL_DECLARE_CLASS(TcxCustomDropDownEditViewData, TcxCustomTextEditViewData)
+ public:
+  using TcxCustomTextEditViewData::TcxCustomTextEditViewData;
+  bool DroppedDown = false;
+  bool HotAndPopup = false;
+  bool CanPressButton(TcxCustomEditViewInfo* AViewInfo, rtl::Integer AIndex) override;
+  bool IsButtonPressed(TcxCustomEditViewInfo* AViewInfo, rtl::Integer AIndex) override;
+};
+
+// The framework of the editors with a drop-down button that opens a popup
+// beside them: the open and close cycle with its reasons and events, the
+// keys and clicks that open and close it, and the size the user gave it.
+class TcxCustomDropDownEdit : public TcxCustomMaskEdit, public TcxEditPopupWindowOwner {
+  RTL_DECLARE_CLASS(TcxCustomDropDownEdit, TcxCustomMaskEdit)
+ public:
+  using TcxCustomMaskEdit::TcxCustomMaskEdit;
+
+  TcxCustomDropDownEditProperties* ActiveProperties() {
+    return static_cast<TcxCustomDropDownEditProperties*>(TcxCustomEdit::ActiveProperties());
+  }
+  TcxCustomDropDownEditProperties* Properties() const {
+    return static_cast<TcxCustomDropDownEditProperties*>(TcxCustomEdit::Properties());
+  }
+  TcxCustomEditPopupWindow* PopupWindow() const { return FPopupWindow; }
+  TcxEditPopupControlLookAndFeel* PopupControlsLookAndFeel() const { return FPopupControlLookAndFeel; }
+  bool DroppedDown();
+  void SetDroppedDown(bool Value);
+  TcxPopupCloseReason ClosingReason() const { return FClosingReason; }
+  void SetClosingReason(TcxPopupCloseReason Value) { FClosingReason = Value; }
+  bool HotAndPopup() const { return FHotAndPopup; }
+  bool SizeKept() const { return FSizeKept; }
+
+  // TcxEditPopupWindowOwner
+  TRect PopupOwnerRect() override;
+  win::SIZE PopupContentSize() override;
+  TcxLookAndFeelKind PopupControlLookAndFeelKind() override { return FPopupControlLookAndFeel->Kind(); }
+  void DeinitPopup() override;
+  void ClosePopup(TcxPopupCloseReason AReason) override { CloseUp(AReason); }
+  void PopupSizeChangedByUser() override { FResizedInPopup = true; FSizeKept = true; }
+  bool PopupFitsToWorkArea() override { return ActiveProperties()->FitsPopupToWorkArea(); }
+
+  // The editor's own, in their order.
+  virtual bool CanDropDown() { return false; }
+  virtual void CloseUp(TcxPopupCloseReason AReason);
+  virtual void CreatePopupWindow();
+  virtual void DoCloseUp();
+  virtual void InitPopup();
+  virtual void DoPopup();
+  virtual void DropDown();
+  virtual gui::TWinControl* GetPopupFocusedControl();
+  virtual void GetPopupContentSize(win::SIZE& ASize) { ASize = {0, 0}; }
+  virtual void AttachPopupContent() {}
+  virtual void SetupPopupWindow();
+  virtual void PopupLookAndFeelChanged(TcxLookAndFeel*, TcxLookAndFeelValues) {}
+  void PositionPopupContent(const TRect& R) override {}
+  virtual void PositionPopup();
+
+  TcxCustomEditPropertiesClass GetPropertiesClass() override {
+    return TcxCustomDropDownEditProperties::StaticPropertiesClass();
+  }
+  TcxCustomEditDataClass GetEditDataClass() override;
+  bool InnerControlWantsAllKeys() override { return DroppedDown(); }
+  bool IsFocusedTest() override;
+  TcxCustomEditViewData* CreateViewData() override;
+  bool RefreshViewState(const TPoint& P, rtl::Integer Button, gui::TShiftState Shift, bool AIsMouseEvent) override;
+  void DoButtonDown(rtl::Integer AIndex) override;
+  void DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) override;
+  void DoEditKeyPress(char& Key) override;
+  void BeforeTabNavigation(gui::TShiftState Shift) override;
+  bool ForwardsActivationKey(char Key) override;
+  void ActivateByKey(char Key, TcxCustomEditData*& AEditData) override;
+  void PasteFromClipboard() override;
+  bool IsClickKey(rtl::Word Key, gui::TShiftState Shift) override;
+  void Activate(TcxCustomEditData*& AEditData) override;
+  void ActivateByMouse(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y, TcxCustomEditData*& AEditData) override;
+  void EditDataCleared() override;
+  bool Deactivate() override;
+  void PropertiesChanged(rtl::TObject* Sender) override;
+  void ContainerStyleChanged(rtl::TObject* Sender) override;
+  void FocusChanged() override;
+  void Dispatch(win::TMessage& Message) override;
+
+ protected:
+  void Initialize() override;
+  void Destruct() override;
+  void CreateHandle() override;
+  void DestroyWnd() override;
+  void DoExit() override;
+  void MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override;
+
+ protected:
+  // The popup's closed and shown handlers.
+  virtual void PopupClosed(rtl::TObject* Sender);
+  virtual void PopupShowed(rtl::TObject* Sender);
+
+ private:
+  void PopupCloseQuery(rtl::TObject* Sender, bool& CanClose);
+  void NothingHandler(rtl::TObject*) {}
+  void CancelPendingOpening();
+  void UpdateHotAndPopup();
+
+  TcxCustomEditPopupWindow* FPopupWindow = nullptr;
+  TcxEditPopupControlLookAndFeel* FPopupControlLookAndFeel = nullptr;
+  TcxPopupCloseReason FClosingReason = pcrUnknown;
+  bool FPopupInitialized = false;
+  bool FActivatingByMouse = false;
+  bool FHotAndPopup = false;
+  bool FSizeKept = false;
+  bool FResizedInPopup = false;
+};
+
+// The popup edit: its popup shows a control of the application, taken
+// from where it lives while the popup is open and given back after.
+class TcxCustomPopupEdit : public TcxCustomDropDownEdit {
+  RTL_DECLARE_CLASS(TcxCustomPopupEdit, TcxCustomDropDownEdit)
+ public:
+  using TcxCustomDropDownEdit::TcxCustomDropDownEdit;
+
+  TcxCustomPopupEditProperties* ActiveProperties() {
+    return static_cast<TcxCustomPopupEditProperties*>(TcxCustomEdit::ActiveProperties());
+  }
+  TcxCustomPopupEditProperties* Properties() const {
+    return static_cast<TcxCustomPopupEditProperties*>(TcxCustomEdit::Properties());
+  }
+  TcxCustomEditPropertiesClass GetPropertiesClass() override {
+    return TcxCustomPopupEditProperties::StaticPropertiesClass();
+  }
+  bool CanDropDown() override { return ActiveProperties()->PopupControl() != nullptr; }
+  void InitPopup() override;
+  gui::TWinControl* GetPopupFocusedControl() override;
+  void GetPopupContentSize(win::SIZE& ASize) override;
+  void PositionPopupContent(const TRect& R) override;
+  void PositionPopup() override;
+  void PopupClosed(rtl::TObject* Sender) override;
+
+  // Closes the popup from inside its control, without committing.
+  virtual void ClosePopupWith(rtl::TObject* Sender, TcxPopupCloseReason AReason);
+  virtual void RestorePopupControl();
+  virtual void SavePopupControlState();
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+
+ private:
+  void SavedParentFreed(rtl::TComponent* AComponent);
+
+  gui::TAlign FSavedAlign = gui::alNone;
+  gui::TFormBorderStyle FSavedBorderStyle = gui::bsNone;
+  TRect FSavedBounds;
+  gui::TWinControl* FSavedParent = nullptr;
+  bool FSavedVisible = false;
+  // Whether a state is saved: the control is in the popup.
+  bool FStateSaved = false;
+  // Watches the saved parent, which may be freed while the popup shows.
+  TcxFreeNotificator* FParentNotificator = nullptr;
+};
+
+class TcxPopupEdit : public TcxCustomPopupEdit {
+  RTL_DECLARE_CLASS(TcxPopupEdit, TcxCustomPopupEdit)
+ public:
+  using TcxCustomPopupEdit::TcxCustomPopupEdit;
+  TcxPopupEditProperties* Properties() const {
+    return static_cast<TcxPopupEditProperties*>(TcxCustomEdit::Properties());
+  }
+  void SetProperties(TcxPopupEditProperties* Value) { TcxCustomEdit::Properties()->Assign(Value); }
+  TcxPopupEditProperties* ActiveProperties() {
+    return static_cast<TcxPopupEditProperties*>(TcxCustomEdit::ActiveProperties());
+  }
+  TcxCustomEditPropertiesClass GetPropertiesClass() override { return TcxPopupEditProperties::StaticPropertiesClass(); }
+};
+
 void InitializecxDropDownEdit();
 void FinalizecxDropDownEdit();
 

@@ -646,6 +646,8 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
   bool FollowTopmost() const { return FFollowTopmost; }
   void SetFollowTopmost(bool Value);
   gui::TWinControl* FocusedControl() const { return FFocusedControl; }
+  // The control the next CXM_POPUPSHOW focuses.
+  void SetPopupFocusedControl(gui::TWinControl* Value) { FFocusedControl = Value; }
   gui::TControl* OwnerControl() const { return FOwnerControl; }
   TcxContainerStyle* PopupStyle() const { return FPopupStyle; }
   TcxContainerViewInfo* PopupViewInfo() const { return FPopupViewInfo; }

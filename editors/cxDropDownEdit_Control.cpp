@@ -1,0 +1,606 @@
+// The drop-down edit and the popup edit: the open and close cycle of the
+// popup with its reasons and events, the keys and clicks that drive it,
+// and the popup edit's control taken into the popup and given back.
+#include <algorithm>
+#include <string>
+
+#include "editors/cxDropDownEdit.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/Messages.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/user/Clipboard.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Window.h"
+
+RTL_IMPLEMENT_CLASS(editors::TcxCustomDropDownEditData)
+RTL_IMPLEMENT_CLASS(editors::TcxEditPopupControlLookAndFeel)
+RTL_IMPLEMENT_CLASS(editors::TcxCustomDropDownEditViewData)
+RTL_IMPLEMENT_CLASS(editors::TcxCustomDropDownEdit)
+RTL_IMPLEMENT_CLASS(editors::TcxCustomPopupEdit)
+RTL_IMPLEMENT_CLASS(editors::TcxPopupEdit)
+
+namespace editors {
+
+using rtl::Integer;
+
+// --------------------------------------------------- popup look and feel
+
+TcxEditPopupControlLookAndFeel::TcxEditPopupControlLookAndFeel(TcxCustomDropDownEdit* AEdit)
+    : TcxLookAndFeel(AEdit), FEdit(AEdit) {}
+
+TcxLookAndFeelKind TcxEditPopupControlLookAndFeel::EffectiveKind() const {
+  if (!FEdit) return lfStandard;
+  if (FEdit->IsInplace()) return FEdit->Style()->LookAndFeel()->Kind();
+  TcxCustomEditViewInfo* info = FEdit->ViewInfo();
+  if (!info || info->ButtonsInfo.empty()) return lfStandard;
+  switch (info->ButtonsInfo[0]->Data.Style) {
+    case btsFlat:
+    case btsSimple:
+    case btsHotFlat: return lfFlat;
+    case btsUltraFlat: return lfUltraFlat;
+    case btsOffice11: return lfOffice11;
+    default: return lfStandard;
+  }
+}
+
+bool TcxEditPopupControlLookAndFeel::EffectiveNativeStyle() const {
+  return FEdit && FEdit->IsNativeStyle();
+}
+
+void TcxEditPopupControlLookAndFeel::Refresh() {
+  TcxLookAndFeelValues changed;
+  if (EffectiveKind() != Kind()) changed.Include(lfvKind);
+  if (EffectiveNativeStyle() != NativeStyle()) changed.Include(lfvNativeStyle);
+  if (!changed.Empty()) Changed(changed);
+}
+
+// ------------------------------------------------------ drop-down view data
+
+bool TcxCustomDropDownEditViewData::CanPressButton(TcxCustomEditViewInfo*, Integer AIndex) {
+  auto* props = static_cast<TcxCustomDropDownEditProperties*>(Properties);
+  return !(AIndex == props->GlyphButtonIndex() && HotAndPopup);
+}
+
+bool TcxCustomDropDownEditViewData::IsButtonPressed(TcxCustomEditViewInfo* AViewInfo, Integer AIndex) {
+  if (inherited::IsButtonPressed(AViewInfo, AIndex)) return true;
+  auto* props = static_cast<TcxCustomDropDownEditProperties*>(Properties);
+  return AIndex == props->GlyphButtonIndex() && Edit && (DroppedDown || HotAndPopup) &&
+         props->ArrowPressedWhileDropped();
+}
+
+// ----------------------------------------------------------- drop-down edit
+
+void TcxCustomDropDownEdit::Initialize() {
+  inherited::Initialize();
+  if (!IsDesigning()) CreatePopupWindow();
+  FPopupControlLookAndFeel = rtl::Create<TcxEditPopupControlLookAndFeel>(this);
+  FPopupControlLookAndFeel->OnChanged =
+      TcxLookAndFeelChangedEvent(this, &TcxCustomDropDownEdit::PopupLookAndFeelChanged);
+}
+
+void TcxCustomDropDownEdit::Destruct() {
+  CancelPendingOpening();
+  if (FPopupWindow) {
+    FPopupWindow->OnClosed = nullptr;
+    FPopupWindow->Free();
+    FPopupWindow = nullptr;
+  }
+  if (FPopupControlLookAndFeel) FPopupControlLookAndFeel->Free();
+  FPopupControlLookAndFeel = nullptr;
+  inherited::Destruct();
+}
+
+void TcxCustomDropDownEdit::CreatePopupWindow() {
+  FPopupWindow = ActiveProperties()->GetPopupWindowClass()(this);
+  FPopupWindow->SetTakesFocus(ActiveProperties()->PopupTakesFocus());
+  FPopupWindow->SetFollowTopmost(!IsInplace());
+  FPopupWindow->SetBiDiMode(BiDiMode());
+  FPopupWindow->OnClosed = rtl::TNotifyEvent(this, &TcxCustomDropDownEdit::PopupClosed);
+  FPopupWindow->OnClosing = rtl::TNotifyEvent(this, &TcxCustomDropDownEdit::NothingHandler);
+  FPopupWindow->OnBeforeShow = rtl::TNotifyEvent(this, &TcxCustomDropDownEdit::NothingHandler);
+  FPopupWindow->OnShowed = rtl::TNotifyEvent(this, &TcxCustomDropDownEdit::PopupShowed);
+  FPopupWindow->SetOnCloseQuery(gui::TCloseQueryEvent(this, &TcxCustomDropDownEdit::PopupCloseQuery));
+}
+
+bool TcxCustomDropDownEdit::DroppedDown() { return FPopupWindow && IsShownPopup(FPopupWindow); }
+
+void TcxCustomDropDownEdit::SetDroppedDown(bool Value) {
+  if (Value == DroppedDown()) return;
+  if (!Value) {
+    CloseUp(pcrUnknown);
+    return;
+  }
+  // An opening already asked for is not asked for again.
+  if (FPopupWindow && FPopupWindow->HandleAllocated()) {
+    win::MSG msg{};
+    if (win::PeekMessageA(&msg, FPopupWindow->Handle(), CXM_POPUPSHOW, CXM_POPUPSHOW, win::PM_NOREMOVE)) return;
+  }
+  DropDown();
+}
+
+bool TcxCustomDropDownEdit::IsFocusedTest() { return inherited::IsFocusedTest() || DroppedDown(); }
+
+void TcxCustomDropDownEdit::DropDown() {
+  if (!HandleAllocated() || !win::IsWindowVisible(Handle()) || !FPopupWindow) return;
+  InitPopup();
+  if (!CanDropDown()) {
+    DeinitPopup();
+    return;
+  }
+  PositionPopup();
+  FPopupWindow->HandleNeeded();
+  FPopupWindow->SetPopupFocusedControl(GetPopupFocusedControl());
+  win::PostMessageA(FPopupWindow->Handle(), CXM_POPUPSHOW, 0, 0);
+}
+
+void TcxCustomDropDownEdit::CancelPendingOpening() {
+  if (FPopupWindow && FPopupWindow->HandleAllocated() &&
+      FlushMessages(FPopupWindow->Handle(), CXM_POPUPSHOW, CXM_POPUPSHOW, false))
+    PopupClosed(FPopupWindow);
+}
+
+void TcxCustomDropDownEdit::InitPopup() {
+  if (FPopupInitialized) return;
+  FPopupInitialized = true;
+  try {
+    TcxCustomDropDownEditProperties* own = Properties();
+    if (own->OnInitPopup) own->OnInitPopup(this);
+    if (RepositoryItem()) {
+      auto* item = static_cast<TcxCustomDropDownEditProperties*>(RepositoryItem()->Properties());
+      if (item->OnInitPopup) item->OnInitPopup(this);
+    }
+  } catch (...) {
+    FPopupInitialized = false;
+    throw;
+  }
+}
+
+void TcxCustomDropDownEdit::DeinitPopup() {
+  if (!FPopupInitialized) return;
+  FPopupInitialized = false;
+  if (Properties()->OnFinalizePopup) Properties()->OnFinalizePopup(this);
+  if (RepositoryItem()) {
+    auto* item = static_cast<TcxCustomDropDownEditProperties*>(RepositoryItem()->Properties());
+    if (item->OnFinalizePopup) item->OnFinalizePopup(this);
+  }
+}
+
+void TcxCustomDropDownEdit::DoPopup() {
+  FClosingReason = pcrUnknown;
+  if (Properties()->OnPopup) Properties()->OnPopup(this);
+  if (RepositoryItem()) {
+    auto* item = static_cast<TcxCustomDropDownEditProperties*>(RepositoryItem()->Properties());
+    if (item->OnPopup) item->OnPopup(this);
+  }
+}
+
+void TcxCustomDropDownEdit::DoCloseUp() {
+  TcxCustomDropDownEditProperties* own = Properties();
+  TcxCustomDropDownEditProperties* item =
+      RepositoryItem() ? static_cast<TcxCustomDropDownEditProperties*>(RepositoryItem()->Properties()) : nullptr;
+  if (own->OnPopupClosed) own->OnPopupClosed(this, FClosingReason);
+  if (item && item->OnPopupClosed) item->OnPopupClosed(this, FClosingReason);
+  if (own->OnCloseUp) own->OnCloseUp(this);
+  if (item && item->OnCloseUp) item->OnCloseUp(this);
+}
+
+void TcxCustomDropDownEdit::PopupCloseQuery(rtl::TObject*, bool& CanClose) {
+  if (Properties()->OnCloseQuery) Properties()->OnCloseQuery(this, CanClose);
+  if (RepositoryItem()) {
+    auto* item = static_cast<TcxCustomDropDownEditProperties*>(RepositoryItem()->Properties());
+    if (item->OnCloseQuery) item->OnCloseQuery(this, CanClose);
+  }
+}
+
+gui::TWinControl* TcxCustomDropDownEdit::GetPopupFocusedControl() {
+  return InnerTextEdit() ? InnerTextEdit()->GetControl() : nullptr;
+}
+
+win::SIZE TcxCustomDropDownEdit::PopupContentSize() {
+  win::SIZE size{0, 0};
+  GetPopupContentSize(size);
+  return size;
+}
+
+TRect TcxCustomDropDownEdit::PopupOwnerRect() {
+  TRect r;
+  HotTrackBounds(r);
+  if (ViewInfo() && ViewInfo()->ShadowShown) r.right += 3;
+  r = {r.left + Left(), r.top + Top(), r.right + Left(), r.bottom + Top()};
+  return r;
+}
+
+void TcxCustomDropDownEdit::SetupPopupWindow() {
+  TcxCustomDropDownEditProperties* props = ActiveProperties();
+  TcxCustomEditPopupWindow* p = FPopupWindow;
+  p->SetAnchorParent(Parent());
+  p->SetDirection(props->OpenDirection());
+  p->SetAlignHorz(props->OpenAlignHorz());
+  p->SetAlignVert(props->OpenAlignVert());
+  p->SetHasClientEdge(props->PopupClientEdge());
+  p->SetMinPopupHeight(props->PopupMinHeight());
+  p->SetMinPopupWidth(props->PopupMinWidth());
+  p->SetAutoSizeToContent(props->PopupAutoSize());
+  p->SetResizable(props->PopupSizeable());
+  p->SetHasPanel(props->PopupSysPanelStyle());
+  auto* data = dynamic_cast<TcxCustomDropDownEditData*>(CurrentEditData());
+  if (IsInplace() && props->PopupSizeable() && data) {
+    p->SetPreferredWidth(data->Width);
+    p->SetPreferredHeight(data->Height);
+  } else {
+    p->SetPreferredWidth(props->PopupWidth());
+    p->SetPreferredHeight(props->PopupHeight());
+  }
+  p->SetHasCloseButton(Style()->Popup());
+  TcxCustomEditViewInfo* info = ViewInfo();
+  p->SetFrameStyle(info->PopupBorderStyle == epbsDefault ? epbsSingle : info->PopupBorderStyle);
+  p->SetThemed(IsNativeStyle());
+  p->SetShadowShown(info->ShadowShown);
+}
+
+void TcxCustomDropDownEdit::PositionPopup() {
+  FPopupWindow->SetTakesFocus(ActiveProperties()->PopupTakesFocus());
+  AttachPopupContent();
+  SetupPopupWindow();
+  FPopupWindow->AutoSizeToControls();
+  TPoint p;
+  FPopupWindow->CalcPosition(p);
+  FPopupWindow->FitToWorkArea(p);
+  FPopupWindow->SetBounds(p.x, p.y, FPopupWindow->Width(), FPopupWindow->Height());
+  FPopupWindow->RecalculateViewInfo();
+  PositionPopupContent(FPopupWindow->ViewInfo()->ClientArea);
+  FPopupWindow->Invalidate();
+}
+
+void TcxCustomDropDownEdit::CloseUp(TcxPopupCloseReason AReason) {
+  if (!DroppedDown()) return;
+  {
+    LockChangeEvents(true);
+    rtl::TFinally unlock([&] { LockChangeEvents(false); });
+    const bool accepting = AReason == pcrTab || AReason == pcrCloseKey || AReason == pcrAccept;
+    if (accepting && !ActiveProperties()->PostsAfterClose() && ActiveProperties()->ImmediatePost() &&
+        DataBinding()->CanPostEditValue() && ValidateEdit(true))
+      PostEditValue(false);
+  }
+  FClosingReason = AReason;
+  FPopupWindow->CloseUp();
+}
+
+void TcxCustomDropDownEdit::PopupClosed(rtl::TObject*) {
+  TcxCustomDropDownEditProperties* props = ActiveProperties();
+  if (props->PopupSizeable() && FResizedInPopup) {
+    auto* data = dynamic_cast<TcxCustomDropDownEditData*>(CurrentEditData());
+    if (IsInplace() && data) {
+      data->SizeKept = true;
+      data->Width = FPopupWindow->Width();
+      data->Height = FPopupWindow->Height();
+    } else {
+      props->SetPopupWidth(FPopupWindow->Width());
+      props->SetPopupHeight(FPopupWindow->Height());
+    }
+  }
+  DeinitPopup();
+  if (props->EditingMode() == 2) RefreshAtCursor();
+  DoCloseUp();
+  {
+    LockChangeEvents(true);
+    rtl::TFinally unlock([&] { LockChangeEvents(false); });
+    if (props->PostsAfterClose() && props->ImmediatePost() && DataBinding()->CanPostEditValue() &&
+        ValidateEdit(true))
+      PostEditValue(false);
+  }
+  RefreshAtCursor();
+  if (!HandleAllocated()) FHotAndPopup = false;
+}
+
+void TcxCustomDropDownEdit::PopupShowed(rtl::TObject*) {
+  RefreshAtCursor();
+  FPopupWindow->RecalculateViewInfo();
+  PositionPopupContent(FPopupWindow->ViewInfo()->ClientArea);
+  DoPopup();
+  UpdateDrawValue();
+  FResizedInPopup = false;
+}
+
+TcxCustomEditDataClass TcxCustomDropDownEdit::GetEditDataClass() {
+  return [](TcxCustomEdit* AEdit) -> TcxCustomEditData* { return rtl::Create<TcxCustomDropDownEditData>(AEdit); };
+}
+
+TcxCustomEditViewData* TcxCustomDropDownEdit::CreateViewData() {
+  TcxCustomEditViewData* data = inherited::CreateViewData();
+  if (auto* d = dynamic_cast<TcxCustomDropDownEditViewData*>(data)) {
+    d->DroppedDown = DroppedDown();
+    d->HotAndPopup = FHotAndPopup;
+  }
+  return data;
+}
+
+void TcxCustomDropDownEdit::UpdateHotAndPopup() {
+  FHotAndPopup = DroppedDown() && ViewInfo() && ViewInfo()->ViewState.Contains(cvsHot);
+}
+
+bool TcxCustomDropDownEdit::RefreshViewState(const TPoint& P, Integer Button, gui::TShiftState Shift,
+                                            bool AIsMouseEvent) {
+  const bool result = inherited::RefreshViewState(P, Button, Shift, AIsMouseEvent);
+  // A press on the drop-down button of an open popup closes it.
+  if (DroppedDown() && ViewInfo()->PressedOrCaptured && ViewInfo()->PressedButton == -1) CloseUp(pcrUnknown);
+  if (AIsMouseEvent && !(Button == 1 && (win::GetKeyState(win::VK_LBUTTON) & 0x8000))) UpdateHotAndPopup();
+  if (FPopupControlLookAndFeel) FPopupControlLookAndFeel->Refresh();
+  return result;
+}
+
+void TcxCustomDropDownEdit::DoButtonDown(Integer AIndex) {
+  inherited::DoButtonDown(AIndex);
+  if (AIndex == ActiveProperties()->GlyphButtonIndex()) SetDroppedDown(true);
+}
+
+void TcxCustomDropDownEdit::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
+  const bool alt = Shift.Contains(gui::ssAlt);
+  if (((Key == win::VK_UP || Key == win::VK_DOWN) && alt) || (Key == win::VK_F4 && !alt)) {
+    if (DroppedDown())
+      CloseUp(pcrCloseKey);
+    else
+      SetDroppedDown(true);
+    Key = 0;
+    return;
+  }
+  if ((Key == win::VK_RETURN || Key == win::VK_ESCAPE) && !alt && DroppedDown()) {
+    SetPopupJustClosed(true);
+    SetUserEditing(true);
+    {
+      rtl::TFinally done([&] { SetUserEditing(false); });
+      if (Key == win::VK_RETURN)
+        CloseUp(DoEditing() ? pcrAccept : pcrCancel);
+      else
+        CloseUp(pcrCancel);
+    }
+    if (!DroppedDown()) {
+      if (Key == win::VK_ESCAPE && win::GetCapture()) win::ReleaseCapture();
+      Key = 0;
+      return;
+    }
+  }
+  inherited::DoEditKeyDown(Key, Shift);
+}
+
+void TcxCustomDropDownEdit::DoEditKeyPress(char& Key) {
+  TcxCustomDropDownEditProperties* props = ActiveProperties();
+  if (rtl::Byte(Key) >= 32 && !DroppedDown() && props->ImmediateDropDown()) {
+    SetDroppedDown(true);
+    if (props->PopupTakesFocus() && Key != '\r' && CanDropDown() && GetPopupFocusedControl()) {
+      win::PostMessageA(FPopupWindow->Handle(), CXM_SENDCHARTOFOCUSED, win::WPARAM(rtl::Byte(Key)), 0);
+      Key = 0;
+      return;
+    }
+  }
+  inherited::DoEditKeyPress(Key);
+}
+
+void TcxCustomDropDownEdit::BeforeTabNavigation(gui::TShiftState Shift) {
+  if (DroppedDown() && ActiveProperties()->PostPopupValueOnTab()) CloseUp(pcrTab);
+  inherited::BeforeTabNavigation(Shift);
+}
+
+bool TcxCustomDropDownEdit::ForwardsActivationKey(char Key) {
+  TcxCustomDropDownEditProperties* props = ActiveProperties();
+  if (!props->ImmediateDropDown()) return true;
+  return !(props->PopupTakesFocus() && Key != '\r');
+}
+
+void TcxCustomDropDownEdit::ActivateByKey(char Key, TcxCustomEditData*& AEditData) {
+  inherited::ActivateByKey(Key, AEditData);
+  TcxCustomDropDownEditProperties* props = ActiveProperties();
+  if (ForwardsActivationKey(Key)) return;
+  if (rtl::Byte(Key) >= 32 && props->ImmediateDropDown() && !props->ImmediatePopup()) SetDroppedDown(true);
+  if (CanDropDown() && GetPopupFocusedControl() && FPopupWindow->HandleAllocated())
+    win::PostMessageA(FPopupWindow->Handle(), CXM_SENDCHARTOFOCUSED, win::WPARAM(rtl::Byte(Key)), 0);
+}
+
+void TcxCustomDropDownEdit::PasteFromClipboard() {
+  const std::string before = InnerTextEdit() ? InnerTextEdit()->GetText() : std::string();
+  SetUserEditing(true);
+  {
+    rtl::TFinally done([&] { SetUserEditing(false); });
+    inherited::PasteFromClipboard();
+  }
+  const std::string after = InnerTextEdit() ? InnerTextEdit()->GetText() : std::string();
+  if (before != after && ActiveProperties()->ImmediateDropDown() && !DroppedDown()) SetDroppedDown(true);
+}
+
+bool TcxCustomDropDownEdit::IsClickKey(rtl::Word Key, gui::TShiftState Shift) {
+  if (inherited::IsClickKey(Key, Shift)) return true;
+  if (!IsInplace() || !DroppedDown()) return false;
+  return Shift.Contains(gui::ssAlt) || Shift.Contains(gui::ssCtrl) || Key < 32 || Key > 255;
+}
+
+void TcxCustomDropDownEdit::Activate(TcxCustomEditData*& AEditData) {
+  inherited::Activate(AEditData);
+  auto* data = dynamic_cast<TcxCustomDropDownEditData*>(AEditData);
+  FSizeKept = data && data->SizeKept && ActiveProperties()->PopupSizeable();
+  if (ActiveProperties()->ImmediatePopup()) SetDroppedDown(true);
+}
+
+void TcxCustomDropDownEdit::ActivateByMouse(gui::TShiftState Shift, Integer X, Integer Y,
+                                            TcxCustomEditData*& AEditData) {
+  FActivatingByMouse = true;
+  rtl::TFinally done([&] { FActivatingByMouse = false; });
+  inherited::ActivateByMouse(Shift, X, Y, AEditData);
+}
+
+void TcxCustomDropDownEdit::EditDataCleared() {
+  if (auto* data = dynamic_cast<TcxCustomDropDownEditData*>(CurrentEditData())) {
+    data->SizeKept = false;
+    data->Width = ActiveProperties()->PopupWidth();
+    data->Height = ActiveProperties()->PopupHeight();
+  }
+}
+
+bool TcxCustomDropDownEdit::Deactivate() {
+  if (DroppedDown()) CloseUp(pcrUnknown);
+  if (auto* data = dynamic_cast<TcxCustomDropDownEditData*>(CurrentEditData())) data->SizeKept = FSizeKept;
+  const bool result = inherited::Deactivate();
+  CancelPendingOpening();
+  return result;
+}
+
+void TcxCustomDropDownEdit::PropertiesChanged(rtl::TObject* Sender) {
+  if (!ActiveProperties()->PopupSizeable()) FSizeKept = false;
+  if (DroppedDown()) PositionPopup();
+  inherited::PropertiesChanged(Sender);
+}
+
+void TcxCustomDropDownEdit::ContainerStyleChanged(rtl::TObject* Sender) {
+  if (HandleAllocated() && FPopupControlLookAndFeel) FPopupControlLookAndFeel->Refresh();
+  inherited::ContainerStyleChanged(Sender);
+}
+
+void TcxCustomDropDownEdit::FocusChanged() {
+  if (!ActiveProperties()->PopupTakesFocus() && InnerTextEdit() && !InnerTextEdit()->GetControl()->Focused())
+    CloseUp(pcrUnknown);
+  inherited::FocusChanged();
+}
+
+void TcxCustomDropDownEdit::DoExit() {
+  CloseUp(pcrUnknown);
+  inherited::DoExit();
+}
+
+void TcxCustomDropDownEdit::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, Integer X, Integer Y) {
+  inherited::MouseDown(Button, Shift, X, Y);
+  if (FActivatingByMouse || !ActiveProperties()->DropsDownOnClick()) return;
+  const TRect& c = ViewInfo()->ClientArea;
+  if (Button == gui::mbLeft && X >= c.left && X < c.right && Y >= c.top && Y < c.bottom && !DroppedDown() &&
+      !FHotAndPopup)
+    SetDroppedDown(true);
+}
+
+void TcxCustomDropDownEdit::CreateHandle() {
+  inherited::CreateHandle();
+  AttachPopupContent();
+}
+
+void TcxCustomDropDownEdit::DestroyWnd() {
+  if (FPopupWindow) {
+    CloseUp(pcrUnknown);
+    DeinitPopup();
+    FPopupWindow->DestroyHandle();
+  }
+  inherited::DestroyWnd();
+}
+
+void TcxCustomDropDownEdit::Dispatch(win::TMessage& Message) {
+  // No hint while the popup is open.
+  if (Message.Msg == win::CM_HINTSHOW && DroppedDown()) {
+    Message.Result = 1;
+    return;
+  }
+  inherited::Dispatch(Message);
+}
+
+// -------------------------------------------------------------- popup edit
+
+namespace {
+
+const char* const kCircularReference = "Circular referencing is not allowed";
+
+}  // namespace
+
+void TcxCustomPopupEdit::Construct() {
+  inherited::Construct();
+  FParentNotificator = rtl::Create<TcxFreeNotificator>(nullptr);
+  FParentNotificator->OnComponentFreed = rtl::TMethod<rtl::TComponent*>(this, &TcxCustomPopupEdit::SavedParentFreed);
+}
+
+void TcxCustomPopupEdit::Destruct() {
+  if (DroppedDown()) RestorePopupControl();
+  inherited::Destruct();
+  if (FParentNotificator) FParentNotificator->Free();
+  FParentNotificator = nullptr;
+}
+
+// A parent freed while its control is in the popup is never used again:
+// the control then goes back hidden, without a parent.
+void TcxCustomPopupEdit::SavedParentFreed(rtl::TComponent* AComponent) {
+  if (AComponent == FSavedParent) FSavedParent = nullptr;
+}
+
+void TcxCustomPopupEdit::InitPopup() {
+  gui::TControl* control = ActiveProperties()->PopupControl();
+  bool circular = control == this || (PopupWindow() && control == PopupWindow());
+  for (gui::TWinControl* p = Parent(); p && !circular; p = p->Parent()) circular = p == control;
+  if (circular) throw EcxEditError(cxGetResourceString(kCircularReference));
+  inherited::InitPopup();
+}
+
+gui::TWinControl* TcxCustomPopupEdit::GetPopupFocusedControl() {
+  return dynamic_cast<gui::TWinControl*>(ActiveProperties()->PopupControl());
+}
+
+void TcxCustomPopupEdit::GetPopupContentSize(win::SIZE& ASize) {
+  gui::TControl* control = ActiveProperties()->PopupControl();
+  ASize = control ? win::SIZE{control->Width(), control->Height()} : win::SIZE{0, 0};
+}
+
+void TcxCustomPopupEdit::PositionPopupContent(const TRect& R) {
+  gui::TControl* control = ActiveProperties()->PopupControl();
+  if (!control) return;
+  control->SetLeft(R.left);
+  control->SetTop(R.top);
+  control->SetWidth(R.right - R.left);
+  control->SetHeight(R.bottom - R.top);
+}
+
+void TcxCustomPopupEdit::PositionPopup() {
+  gui::TControl* control = ActiveProperties()->PopupControl();
+  if (!control) return;
+  SavePopupControlState();
+  control->SetParent(PopupWindow());
+  control->SetVisible(true);
+  inherited::PositionPopup();
+  control->SetAlign(gui::alClient);
+}
+
+void TcxCustomPopupEdit::SavePopupControlState() {
+  gui::TControl* control = ActiveProperties()->PopupControl();
+  if (!control || FStateSaved) return;
+  FSavedAlign = control->Align();
+  if (auto* form = dynamic_cast<gui::TCustomForm*>(control)) {
+    FSavedBorderStyle = form->BorderStyle();
+    form->SetBorderStyle(gui::bsNone);
+  }
+  FSavedBounds = control->BoundsRect();
+  FSavedParent = control->Parent();
+  if (FSavedParent) FParentNotificator->AddSender(FSavedParent);
+  FSavedVisible = control->Visible();
+  FStateSaved = true;
+}
+
+void TcxCustomPopupEdit::RestorePopupControl() {
+  gui::TControl* control = ActiveProperties()->PopupControl();
+  if (!control || !FStateSaved) return;
+  FStateSaved = false;
+  control->SetVisible(false);
+  control->SetParent(FSavedParent);
+  control->SetAlign(FSavedAlign);
+  control->SetBoundsRect(FSavedBounds);
+  if (auto* form = dynamic_cast<gui::TCustomForm*>(control)) form->SetBorderStyle(FSavedBorderStyle);
+  // Without its parent the control stays hidden.
+  if (FSavedParent) {
+    FParentNotificator->RemoveSender(FSavedParent);
+    control->SetVisible(FSavedVisible);
+  }
+  FSavedParent = nullptr;
+}
+
+void TcxCustomPopupEdit::PopupClosed(rtl::TObject* Sender) {
+  RestorePopupControl();
+  inherited::PopupClosed(Sender);
+}
+
+void TcxCustomPopupEdit::ClosePopupWith(rtl::TObject*, TcxPopupCloseReason AReason) {
+  SetClosingReason(AReason);
+  PopupWindow()->PostCloseUp();
+}
+
+}  // namespace editors

@@ -1,0 +1,276 @@
+// The drop-down framework through the popup edit on the headless display:
+// the keys that open and close the popup with their reasons, opening on
+// the button's press, the popup's size from its control or from the
+// properties and the size the user gave it, no hint while open; the popup
+// control taken into the popup and given back (a form with its border
+// style), a circular control refused, and a control whose parent is freed
+// while the popup shows given back hidden without a parent.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "editors/cxDropDownEdit.h"
+#include "platform/framework/ExtCtrls.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/StdCtrls.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/user/Input.h"
+#include "tests/editors/foundation/FoundationTestSupport.h"
+
+namespace popuptest {
+
+using namespace editors;
+
+// Records the closing reasons.
+class TRecorder : public rtl::TObject {
+  RTL_DECLARE_CLASS(TRecorder, rtl::TObject)
+ public:
+  std::vector<rtl::Integer> Reasons;
+  void Closed(rtl::TObject*, rtl::Integer AReason) { Reasons.push_back(AReason); }
+};
+RTL_IMPLEMENT_CLASS(popuptest::TRecorder)
+
+// The framework's keys are tried on a popup that leaves the focus in the
+// editor; the popup edit's own popup takes it and runs its own loop.
+class TKeyProperties : public TcxPopupEditProperties {
+  RTL_DECLARE_CLASS(TKeyProperties, TcxPopupEditProperties)
+  CX_DECLARE_EDIT_PROPERTIES()
+ public:
+  using TcxPopupEditProperties::TcxPopupEditProperties;
+  bool PopupTakesFocus() override { return false; }
+};
+RTL_IMPLEMENT_CLASS(popuptest::TKeyProperties)
+CX_IMPLEMENT_EDIT_PROPERTIES(TKeyProperties, TcxEditStyle, TcxCustomDropDownEditViewData, TcxCustomTextEditViewInfo,
+                             TcxTextEditPropertiesValues)
+
+class TKeyPopupEdit : public TcxPopupEdit {
+  RTL_DECLARE_CLASS(TKeyPopupEdit, TcxPopupEdit)
+ public:
+  using TcxPopupEdit::TcxPopupEdit;
+  TcxCustomEditPropertiesClass GetPropertiesClass() override { return TKeyProperties::StaticPropertiesClass(); }
+};
+RTL_IMPLEMENT_CLASS(popuptest::TKeyPopupEdit)
+
+// Runs checks while the popup shows, then closes it.
+class TShowChecker : public rtl::TObject {
+  RTL_DECLARE_CLASS(TShowChecker, rtl::TObject)
+ public:
+  std::function<void()> Check;
+  TcxCustomDropDownEdit* Edit = nullptr;
+  int Shown = 0;
+  void Popup(rtl::TObject*) {
+    ++Shown;
+    if (Check) Check();
+    Edit->CloseUp(pcrCancel);
+  }
+};
+RTL_IMPLEMENT_CLASS(popuptest::TShowChecker)
+
+class PopupEditTest : public fdtest::FoundationTest {
+ protected:
+  void SetUp() override {
+    FoundationTest::SetUp();
+    Form = NewForm("PopupForm", {100, 100, 500, 400});
+    Edit = rtl::Create<TKeyPopupEdit>(Form);
+    Edit->SetName("Edit");
+    Edit->SetBoundsRect({10, 10, 210, 31});
+    Edit->SetParent(Form);
+    Holder = rtl::Create<gui::TPanel>(Form);
+    Holder->SetName("Holder");
+    Holder->SetBoundsRect({10, 100, 310, 280});
+    Holder->SetParent(Form);
+    Content = rtl::Create<gui::TPanel>(Form);
+    Content->SetName("Content");
+    Content->SetBoundsRect({5, 6, 165, 126});
+    Content->SetAlign(gui::alNone);
+    Content->SetVisible(false);
+    Content->SetParent(Holder);
+    Recorder = rtl::Create<TRecorder>();
+    Edit->Properties()->OnPopupClosed = TcxEditClosePopupEvent(Recorder, &TRecorder::Closed);
+    Edit->Properties()->SetPopupControl(Content);
+    Form->Show();
+    Settle();
+    Edit->SetFocus();
+    Settle();
+  }
+  void TearDown() override {
+    Form->Free();
+    Recorder->Free();
+    FoundationTest::TearDown();
+  }
+  void Key(uint8_t Vk, uint8_t Modifier = 0) {
+    if (Modifier) Display->InjectKeyDown(Modifier);
+    Display->InjectKey(Vk);
+    if (Modifier) Display->InjectKeyUp(Modifier);
+    Settle();
+  }
+  bool Open() { return Edit->DroppedDown(); }
+
+  gui::TForm* Form = nullptr;
+  TKeyPopupEdit* Edit = nullptr;
+  gui::TPanel* Holder = nullptr;
+  gui::TPanel* Content = nullptr;
+  TRecorder* Recorder = nullptr;
+};
+
+TEST_F(PopupEditTest, KeysOpenAndCloseWithTheirReasons) {
+  Key(win::VK_DOWN);
+  EXPECT_FALSE(Open()) << "Down alone goes to the text";
+  Key(win::VK_F4);
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(Content->Parent(), Edit->PopupWindow());
+  Key(win::VK_F4);
+  EXPECT_FALSE(Open());
+  Key(win::VK_DOWN, win::VK_MENU);
+  ASSERT_TRUE(Open());
+  Edit->SetEditValueProp(rtl::Variant(std::string("kept")));
+  Key(win::VK_ESCAPE);
+  EXPECT_FALSE(Open());
+  EXPECT_EQ(rtl::VarToStr(Edit->EditValue()), "kept");
+  Key(win::VK_F4);
+  Key(win::VK_RETURN);
+  EXPECT_FALSE(Open());
+  EXPECT_EQ(Recorder->Reasons, (std::vector<rtl::Integer>{pcrCloseKey, pcrCancel, pcrAccept}));
+}
+
+TEST_F(PopupEditTest, TypingOpensAndTheButtonOpensOnItsPress) {
+  Display->InjectText("a");
+  Settle();
+  EXPECT_TRUE(Open()) << "ImmediateDropDown";
+  Key(win::VK_ESCAPE);
+  Edit->Properties()->SetImmediateDropDown(false);
+  Display->InjectText("b");
+  Settle();
+  EXPECT_FALSE(Open());
+  // The button is at the right end of the editor.
+  const win::POINT p = At(Edit, Edit->Width() - 6, Edit->Height() / 2);
+  Display->AdvanceClock(win::GetDoubleClickTime() + 1);
+  Display->InjectMouseMove(p.x, p.y);
+  Display->InjectMouseDown(p.x, p.y);
+  Settle();
+  EXPECT_TRUE(Open()) << "open on the press";
+  Display->InjectMouseUp(p.x, p.y);
+  Settle();
+  EXPECT_TRUE(Open());
+  // No hint for the editor while its popup is open.
+  win::TMessage hint{win::CM_HINTSHOW, 0, 0, 0};
+  Edit->Dispatch(hint);
+  EXPECT_NE(hint.Result, 0);
+}
+
+TEST_F(PopupEditTest, ThePopupsSize) {
+  // PopupAutoSize: the control's own size, never below 100 x 100.
+  Key(win::VK_F4);
+  TcxCustomEditPopupWindow* popup = Edit->PopupWindow();
+  TRect e;
+  popup->ViewInfo()->GetClientExtents(e);
+  EXPECT_EQ(popup->Width(), 160 + e.left + e.right);
+  EXPECT_EQ(popup->Height(), 120 + e.top + e.bottom);
+  Key(win::VK_ESCAPE);
+  Content->SetBoundsRect({0, 0, 40, 30});
+  Key(win::VK_F4);
+  EXPECT_EQ(popup->Width(), 100);
+  EXPECT_EQ(popup->Height(), 100);
+  Key(win::VK_ESCAPE);
+  // Without it: PopupWidth x PopupHeight, and the user's size is kept.
+  Edit->Properties()->SetPopupAutoSize(false);
+  Key(win::VK_F4);
+  EXPECT_EQ(popup->Width(), 250);
+  EXPECT_EQ(popup->Height(), 200);
+  popup->SetBounds(popup->Left(), popup->Top(), 300, 220);
+  Edit->PopupSizeChangedByUser();
+  Key(win::VK_ESCAPE);
+  EXPECT_EQ(Edit->Properties()->PopupWidth(), 300);
+  EXPECT_EQ(Edit->Properties()->PopupHeight(), 220);
+  Key(win::VK_F4);
+  EXPECT_EQ(popup->Width(), 300);
+  EXPECT_EQ(popup->Height(), 220);
+  Key(win::VK_ESCAPE);
+}
+
+TEST_F(PopupEditTest, TheControlIsGivenBack) {
+  Content->SetAlign(gui::alBottom);
+  const TRect bounds = Content->BoundsRect();
+  Key(win::VK_F4);
+  EXPECT_EQ(Content->Parent(), Edit->PopupWindow());
+  EXPECT_EQ(Content->Align(), gui::alClient);
+  EXPECT_TRUE(Content->Visible());
+  Key(win::VK_ESCAPE);
+  EXPECT_EQ(Content->Parent(), Holder);
+  EXPECT_EQ(Content->Align(), gui::alBottom);
+  EXPECT_EQ(Content->BoundsRect(), bounds);
+  EXPECT_FALSE(Content->Visible());
+
+  // A form loses its border while inside and gets it back.
+  auto* form = NewForm("Inner", {0, 0, 150, 110});
+  form->SetBorderStyle(gui::bsSizeable);
+  Edit->Properties()->SetPopupControl(form);
+  Key(win::VK_F4);
+  EXPECT_EQ(form->BorderStyle(), gui::bsNone);
+  Key(win::VK_ESCAPE);
+  EXPECT_EQ(form->BorderStyle(), gui::bsSizeable);
+  EXPECT_EQ(form->Parent(), nullptr);
+  // Freeing the control forgets it: the popup no longer opens.
+  form->Free();
+  EXPECT_EQ(Edit->Properties()->PopupControl(), nullptr);
+  Key(win::VK_F4);
+  EXPECT_FALSE(Open());
+}
+
+TEST_F(PopupEditTest, ACircularControlIsRefused) {
+  for (gui::TControl* circular : {static_cast<gui::TControl*>(Edit), static_cast<gui::TControl*>(Form)}) {
+    Edit->Properties()->SetPopupControl(circular);
+    try {
+      Edit->SetDroppedDown(true);
+      FAIL() << "no error";
+    } catch (const EcxEditError& error) {
+      EXPECT_EQ(std::string(error.what()), "Circular referencing is not allowed");
+    }
+    Settle();
+    EXPECT_FALSE(Open());
+  }
+}
+
+TEST_F(PopupEditTest, AParentFreedWhileShownIsNeverUsed) {
+  Key(win::VK_F4);
+  ASSERT_TRUE(Open());
+  Holder->Free();
+  Holder = nullptr;
+  Key(win::VK_ESCAPE);
+  EXPECT_FALSE(Open());
+  EXPECT_EQ(Content->Parent(), nullptr);
+  EXPECT_FALSE(Content->Visible());
+  Content->Free();
+}
+
+TEST_F(PopupEditTest, TheFocusTakingPopupHasTheControlFocused) {
+  auto* edit = rtl::Create<TcxPopupEdit>(Form);
+  edit->SetName("Focusing");
+  edit->SetBoundsRect({220, 10, 380, 31});
+  edit->SetParent(Form);
+  auto* field = rtl::Create<gui::TEdit>(Form);
+  field->SetName("Field");
+  field->SetBoundsRect({10, 10, 100, 31});
+  field->SetParent(Content);
+  edit->Properties()->SetPopupControl(Content);
+  auto* checker = rtl::Create<TShowChecker>();
+  rtl::TFinally freeChecker([&] { checker->Free(); });
+  checker->Edit = edit;
+  bool inside = false, focused = false;
+  checker->Check = [&] {
+    inside = Content->Parent() == edit->PopupWindow();
+    focused = edit->PopupWindow()->Focused();
+  };
+  edit->Properties()->OnPopup = rtl::TNotifyEvent(checker, &TShowChecker::Popup);
+  edit->SetFocus();
+  Settle();
+  Key(win::VK_F4);
+  EXPECT_EQ(checker->Shown, 1);
+  EXPECT_TRUE(inside);
+  EXPECT_TRUE(focused);
+  EXPECT_FALSE(edit->DroppedDown());
+  EXPECT_EQ(Content->Parent(), Holder);
+}
+
+}  // namespace popuptest
