@@ -1,7 +1,10 @@
 // The editors' demo form on a real X server (Xvfb): its text edits show
 // their texts (the centred and right-aligned ones drawn by the editor,
 // the password as stars), and text typed with xdotool reaches the editor
-// clicked, cut at the maximum length where one is set.
+// clicked, cut at the maximum length where one is set; mask edits take
+// only what their masks allow, the extended one typing its literal; the
+// popup edit's popup opens on a click on its button, shows its panel, and
+// closes on a click elsewhere in the form.
 #include <map>
 #include <sstream>
 
@@ -44,7 +47,7 @@ class EditorsDemo : public testsupport::TDemoUnderXvfb {
 TEST_F(EditorsDemo, TextEditsShowTheirTextsAndTakeTypedText) {
   ASSERT_NO_FATAL_FAILURE(StartDemo(TESSELOR_EDITORS_DEMO, "640x480"));
   ReadBoxes();
-  ASSERT_EQ(Boxes.size(), 5u);
+  ASSERT_EQ(Boxes.size(), 8u);
   const testsupport::TShot shot = Screenshot();
   // The empty one holds the focus: its caret at most.
   const auto [lFirst, lLast] = InkColumns(shot, "Left");
@@ -75,6 +78,43 @@ TEST_F(EditorsDemo, TextEditsShowTheirTextsAndTakeTypedText) {
   Xdotool("type --delay 20 d");
   Expect("TEXT Centred centred");
   for (const auto& l : Demo.Lines()) EXPECT_NE(l, "TEXT Short abcdef");
+}
+
+TEST_F(EditorsDemo, MaskEditsAndAPopupEdit) {
+  ASSERT_NO_FATAL_FAILURE(StartDemo(TESSELOR_EDITORS_DEMO, "640x480"));
+  ReadBoxes();
+  ASSERT_EQ(Boxes.size(), 8u);
+  Click(Boxes["Phone"]);
+  Xdotool("key Home");
+  Xdotool("type --delay 20 12a34567890");
+  Expect("TEXT Phone (123)456-7890");
+  Click(Boxes["Date"]);
+  Xdotool("type --delay 20 1x23");
+  Expect("TEXT Date 12/3");
+  const testsupport::TShot masked = Screenshot();
+  EXPECT_GT(Ink(masked, "Phone"), 40);
+
+  // The button sits at the right end of the popup edit.
+  const testsupport::TBox b = Boxes["Popup"];
+  Xdotool("mousemove " + std::to_string(b.Right - 6) + " " + std::to_string((b.Top + b.Bottom) / 2) + " click 1");
+  const std::string shown = Demo.WaitFor("POPUP");
+  ASSERT_FALSE(shown.empty()) << "the popup did not open";
+  std::istringstream in(shown);
+  std::string word;
+  testsupport::TBox p;
+  in >> word >> p.Left >> p.Top >> p.Right >> p.Bottom;
+  EXPECT_GE(p.Top, b.Bottom - 1) << "below the editor";
+  EXPECT_GE(p.Right - p.Left, 180);
+  const testsupport::TShot open = Screenshot();
+  // The popup covers the mask edits below the editor; closed, their white
+  // shows again.
+  const testsupport::TBox inside{p.Left + 4, p.Top + 4, p.Right - 8, p.Bottom - 8};
+  const int whiteOpen = open.Count(inside, 0xFFFFFF);
+  EXPECT_GT(open.Count(inside, 0xD4D0C8), 100) << "the panel's face";
+  Click(Boxes["Left"]);
+  Expect("CLOSED");
+  const testsupport::TShot closed = Screenshot();
+  EXPECT_GT(closed.Count(inside, 0xFFFFFF), whiteOpen + 1000);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The editors' demo form on the X11 display: text edits, left-aligned,
 // centred, right-aligned, with password echo and with a maximum length of
-// 5 characters. Once it is shown and painted it writes, one per line,
+// 5 characters; mask edits with a standard mask and an extended regular
+// expression; a popup edit whose popup shows a panel. Once it is shown and
+// painted it writes, one per line,
 //
 //   BOX <name> <left> <top> <right> <bottom>   an editor's screen rectangle
 //   READY
@@ -9,12 +11,19 @@
 //
 //   TEXT <name> <text>
 //
+// and when the popup opens or closes
+//
+//   POPUP <left> <top> <right> <bottom>   the popup's screen rectangle
+//   CLOSED
+//
 // and runs until it is closed (or for a minute at most).
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "editors/EditorsUnits.h"
+#include "editors/cxDropDownEdit.h"
+#include "editors/cxMaskEdit.h"
 #include "editors/cxTextEdit.h"
 #include "platform/display/x11/X11Display.h"
 #include "platform/framework/ExtCtrls.h"
@@ -31,8 +40,23 @@ namespace {
 // Writes an editor's text whenever it changes.
 struct TEcho : rtl::TObject {
   void Changed(rtl::TObject* Sender) {
-    auto* edit = static_cast<editors::TcxTextEdit*>(Sender);
+    auto* edit = static_cast<editors::TcxCustomTextEdit*>(Sender);
     std::printf("TEXT %s %s\n", edit->Name().c_str(), edit->Text().c_str());
+    std::fflush(stdout);
+  }
+};
+
+// Tells when the popup edit's popup opens and closes.
+struct TPopupEcho : rtl::TObject {
+  editors::TcxPopupEdit* Edit = nullptr;
+  void Shown(rtl::TObject*) {
+    gui::TControl* p = Edit->PopupWindow();
+    std::printf("POPUP %d %d %d %d\n", int(p->Left()), int(p->Top()), int(p->Left() + p->Width()),
+                int(p->Top() + p->Height()));
+    std::fflush(stdout);
+  }
+  void Closed(rtl::TObject*) {
+    std::printf("CLOSED\n");
     std::fflush(stdout);
   }
 };
@@ -62,7 +86,7 @@ int main() {
 
   auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
   form->SetCaption("Editors");
-  form->SetBounds(20, 20, 360, 240);
+  form->SetBounds(20, 20, 360, 380);
   form->SetColor(gui::clBtnFace);
   TEcho echo;
   struct TSpec {
@@ -92,6 +116,42 @@ int main() {
     edits.push_back(e);
   }
 
+  std::vector<gui::TControl*> boxes(edits.begin(), edits.end());
+  struct TMaskSpec {
+    const char* Name;
+    editors::TcxEditMaskKind Kind;
+    const char* Mask;
+  };
+  const TMaskSpec masks[] = {{"Phone", editors::emkStandard, "(999)000-0000;1;_"},
+                             {"Date", editors::emkRegExprEx, "\\d\\d/\\d\\d"}};
+  for (int i = 0; i < int(std::size(masks)); ++i) {
+    auto* e = rtl::Create<editors::TcxMaskEdit>(form);
+    e->SetName(masks[i].Name);
+    e->SetBounds(16, 232 + i * 36, 200, 21);
+    e->Properties()->SetMaskKind(masks[i].Kind);
+    e->Properties()->SetEditMask(masks[i].Mask);
+    e->Properties()->SetIgnoreMaskBlank(true);
+    e->Properties()->OnChange = rtl::TNotifyEvent(&echo, &TEcho::Changed);
+    e->SetParent(form);
+    boxes.push_back(e);
+  }
+  auto* panel = rtl::Create<gui::TPanel>(form);
+  panel->SetName("PopupPanel");
+  panel->SetCaption("In the popup");
+  panel->SetBounds(0, 0, 180, 120);
+  panel->SetVisible(false);
+  panel->SetParent(form);
+  auto* popupEdit = rtl::Create<editors::TcxPopupEdit>(form);
+  popupEdit->SetName("Popup");
+  popupEdit->SetBounds(16, 196, 200, 21);
+  popupEdit->Properties()->SetPopupControl(panel);
+  TPopupEcho popupEcho;
+  popupEcho.Edit = popupEdit;
+  popupEdit->Properties()->OnPopup = rtl::TNotifyEvent(&popupEcho, &TPopupEcho::Shown);
+  popupEdit->Properties()->OnCloseUp = rtl::TNotifyEvent(&popupEcho, &TPopupEcho::Closed);
+  popupEdit->SetParent(form);
+  boxes.push_back(popupEdit);
+
   form->Show();
   for (int i = 0; i < 20; ++i) gui::Application->ProcessMessages();
   win::RedrawWindow(form->Handle(), nullptr, nullptr, win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);
@@ -108,7 +168,7 @@ int main() {
     win::MSG m;
     if (!announced && !win::PeekMessageA(&m, nullptr, 0, 0, win::PM_NOREMOVE)) {
       announced = true;
-      for (editors::TcxTextEdit* e : edits) Box(e);
+      for (gui::TControl* c : boxes) Box(c);
       std::printf("READY\n");
       std::fflush(stdout);
     }
