@@ -48,6 +48,18 @@ void FitBorders(Integer Size, Integer& First, Integer& Second) {
   Second = std::max(Second, 0);
 }
 
+// Tiles of the source piece over the destination through the mask, the
+// last row and column cut.
+void TileThroughMask(const win::RECT& Dst, const win::RECT& Src, gui::TBitmap* Bmp, gui::TBitmap* Source,
+                     const TsMaskData& Mask) {
+  const Integer tw = Src.right - Src.left, th = Src.bottom - Src.top;
+  if (tw <= 0 || th <= 0) return;
+  for (Integer y = Dst.top; y < Dst.bottom; y += th)
+    for (Integer x = Dst.left; x < Dst.right; x += tw)
+      CopyThroughMask({x, y, std::min(x + tw, Dst.right), std::min(y + th, Dst.bottom)}, Src, Bmp, Source, EmptyBgInfo,
+                      false, Mask);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ nine parts
@@ -93,8 +105,12 @@ void PaintSkinMask(gui::TBitmap* Bmp, const win::RECT& R, uint8_t, const TParent
   for (size_t i = 0; i < std::size(parts); ++i) {
     const TPart& p = parts[i];
     if (i == std::size(parts) - 1 && !paintCentre) break;
-    if (Mask.MaskRows > 0) {
-      CopyThroughMask(p.Dst, p.Src, Bmp, src, p.Corner ? BgInfo : EmptyBgInfo, p.Corner && FillCorners, Mask);
+    if (Mask.MaskRows > 0 && p.Corner) {
+      CopyThroughMask(p.Dst, p.Src, Bmp, src, BgInfo, FillCorners, Mask);
+    } else if (Mask.MaskRows > 0) {
+      // A masked side or centre is tiled like a plain one: one piece would
+      // leave the rest of a longer side unpainted.
+      TileThroughMask(p.Dst, p.Src, Bmp, src, Mask);
     } else if (p.Corner) {
       if (p.Src.right > p.Src.left && p.Src.bottom > p.Src.top)
         CopyKeyedWithParent(Bmp, src, p.Dst.left, p.Dst.top, Inclusive(p.Src), Integer(gui::clFuchsia), BgInfo,

@@ -135,7 +135,7 @@ TEST_F(MaskPaintingTest, NoMiddleRowPaintsCornersAndTopAndBottom) {
   EXPECT_EQ(At(bmp.get(), 10, 10), kBlank);
 }
 
-TEST_F(MaskPaintingTest, MaskedEntriesBlendThroughTheirMaskAndNeverStretch) {
+TEST_F(MaskPaintingTest, MaskedEntriesBlendThroughTheirMaskAndTileTheirSides) {
   // 8 x 8 image over its mask: mask byte 255 in the left half, 0 right.
   auto src = MakeBitmap32(8, 16, [](int x, int y) {
     if (y >= 8) return x < 4 ? 0xFFFFFFFFu : 0xFF000000u;
@@ -155,11 +155,16 @@ TEST_F(MaskPaintingTest, MaskedEntriesBlendThroughTheirMaskAndNeverStretch) {
       const uint32_t s = 0xFF000000u | uint32_t(40 + x) << 16 | uint32_t(80 + y) << 8 | 0x99;
       ASSERT_EQ(At(bmp.get(), x, y), blend(d, s, x < 4 ? 255 : 0)) << x << "," << y;
     }
-  // A side longer than its piece gets one piece only, even with bit 0.
+  // A side longer than its piece is tiled with it, even with bit 0: the
+  // top side's piece (source columns 2 to 5) lies at 2, 6 and 10.
   auto wide = Filled32(16, 8, d);
   PaintSkinMask(wide.get(), {0, 0, 16, 8}, 0, EmptyBgInfo, m, 0, false);
-  EXPECT_EQ(At(wide.get(), 4, 0), blend(d, 0xFF2C5099, 0));  // source (4, 0)
-  EXPECT_EQ(At(wide.get(), 6, 0), d);                         // past the piece
+  for (int x : {4, 8, 12}) EXPECT_EQ(At(wide.get(), x, 0), blend(d, 0xFF2C5099, 0)) << x;  // source (4, 0)
+  for (int x : {5, 9, 13}) EXPECT_EQ(At(wide.get(), x, 0), blend(d, 0xFF2D5099, 0)) << x;  // source (5, 0)
+  // The left side tiled down a taller rectangle the same way.
+  auto tall = Filled32(8, 16, d);
+  PaintSkinMask(tall.get(), {0, 0, 8, 16}, 0, EmptyBgInfo, m, 0, false);
+  for (int y : {2, 6, 10}) EXPECT_EQ(At(tall.get(), 0, y), blend(d, 0xFF285299, 255)) << y;  // source (0, 2)
 }
 
 TEST_F(MaskPaintingTest, TransparentCornerPixels) {
