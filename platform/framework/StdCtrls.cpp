@@ -1281,7 +1281,8 @@ void TCustomComboBox::CloseUp() {
 }
 
 void TCustomComboBox::Dispatch(TMessage& Message) {
-  if (IsCtlColor(Message.Msg)) {
+  // The drop-down list asks the combo box itself for its colours.
+  if (IsCtlColor(Message.Msg) || Message.Msg == WM_CTLCOLORLISTBOX) {
     AnswerCtlColor(this, Message);
     return;
   }

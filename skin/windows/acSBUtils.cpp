@@ -353,6 +353,9 @@ void TacMainWnd::Destruct() {
       win::RemovePropA(WndHandle, AdapterProperty);
       RestoreStdColors();
       if (SetWindowThemeProc) SetWindowThemeProc(WndHandle, nullptr, nullptr);
+    } else if (win::IsWindow(WndHandle) && GetAdapterOfWindow(WndHandle) == this) {
+      // A window left as it is must not name an adapter that is gone.
+      win::RemovePropA(WndHandle, AdapterProperty);
     }
     Unhooked = true;
     if (OwnsCommonData) rtl::FreeAndNil(CommonData);

@@ -188,14 +188,16 @@ class TacScrollWnd : public TacMainWnd {
   void Hook(bool RefreshFrame) override;
   void Destruct() override;
 
- private:
-  friend bool UnhookScrollAdapter(win::HWND, bool, bool, TacScrollWnd*&);
+  // What the drop-down list adapter takes over from the bars' handling.
   void NCCalcSize(rtl::TMessage& Message);
   void NCHitTest(rtl::TMessage& Message);
-  void NCMouseMove(rtl::TMessage& Message);
   void NCLButtonDown(rtl::TMessage& Message);
-  void MouseMove(rtl::TMessage& Message);
   void LButtonUp(rtl::TMessage& Message);
+
+ private:
+  friend bool UnhookScrollAdapter(win::HWND, bool, bool, TacScrollWnd*&);
+  void NCMouseMove(rtl::TMessage& Message);
+  void MouseMove(rtl::TMessage& Message);
   void Timer(rtl::TMessage& Message);
   void UnhookOnDestroy() override;
   bool PaintScrollBar(TacScrollBar* Bar, win::HDC DC, rtl::Integer ThumbOverride, rtl::Integer PressedPart,

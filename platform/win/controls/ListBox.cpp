@@ -373,10 +373,18 @@ void PaintItem(HWND h, HDC dc, TListData* l, int i, const RECT& r) {
   if (focus) DrawFocusRect(dc, &r);
 }
 
+// A combo box's list asks its combo box for its colours (naming itself),
+// and the combo box asks its own parent.
+HBRUSH ComboListBrush(HWND h, HWND combo, HDC dc) {
+  auto brush = reinterpret_cast<HBRUSH>(SendMessageA(combo, WM_CTLCOLORLISTBOX, WPARAM(dc), LPARAM(h)));
+  if (!brush) brush = reinterpret_cast<HBRUSH>(DefWindowProcA(combo, WM_CTLCOLORLISTBOX, WPARAM(dc), LPARAM(h)));
+  return brush;
+}
+
 void Paint(HWND h, HDC dc, TListData* l) {
   const RECT c = ClientRect(h);
   const int saved = SaveDC(dc);
-  HBRUSH brush = ControlColorBrush(l->Combo ? l->Combo : h, dc, WM_CTLCOLORLISTBOX);
+  HBRUSH brush = l->Combo ? ComboListBrush(h, l->Combo, dc) : ControlColorBrush(h, dc, WM_CTLCOLORLISTBOX);
   FillRect(dc, &c, brush);
   SelectObject(dc, ControlFont(l->Font));
   SetBkMode(dc, TRANSPARENT);

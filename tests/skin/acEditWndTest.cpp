@@ -1,0 +1,166 @@
+// Edit and combo-box adapters on the headless display with the default
+// skin: the EDIT border drawn around the edit's own text, the section's
+// colours given to the control and its own given back when the skin goes,
+// the COMBOBTN button with the arrow, the drop-down list adapted and
+// coloured by one brush however often it opens, and an item longer than
+// any fixed buffer read whole.
+#include "skin/windows/acEditWnd.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/framework/StdCtrls.h"
+#include "platform/win/controls/ComboBox.h"
+#include "platform/win/controls/ListBox.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/SystemMetrics.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sSkinManager.h"
+#include "tests/skin/AdapterTestSupport.h"
+
+namespace {
+
+using skintest::At;
+using skintest::TBox;
+
+class EditAdapterTest : public skintest::AdapterTest {};
+
+// The EDIT section's colour (white) and the frame of its border image.
+constexpr uint32_t kEditFace = 0xFFFFFF;
+
+uint32_t Pixel(gui::TBitmap* Image, int X, int Y) { return At(Image, X, Y) & 0xFFFFFF; }
+
+TEST_F(EditAdapterTest, EditBorderAroundItsOwnTextAndColoursGivenBack) {
+  auto* edit = Form.Add<gui::TEdit>(nullptr, "", 10, 10, 120, 24);
+  edit->SetText("Tiles");
+  edit->SetColor(gui::clYellow);
+  edit->Font()->SetColor(gui::clMaroon);
+  auto plain = skintest::Print(edit->Handle());
+  {
+    skintest::TAdapted<skin::TacEditWnd> adapted(edit);
+    EXPECT_EQ(adapted.Data->SkinSection(), "EDIT");
+    auto image = skintest::Print(edit->Handle());
+    // The skin's colours on the control.
+    EXPECT_EQ(edit->Color(), gui::TColor(adapted.Data->GetStateColor(0, edit->Handle())));
+    EXPECT_EQ(skintest::Rgb(edit->Color()), kEditFace);
+    EXPECT_EQ(edit->Font()->Color(), gui::TColor(Skin->gd[size_t(adapted.Data->SectionIndex)].Props[0].FontColor[0]));
+    // The border is the cached image's, not the system's edge.
+    const int nc = adapted.Adapter->NcLeft;
+    ASSERT_GT(nc, 0);
+    gui::TBitmap* cache = adapted.Data->CacheBitmap;
+    ASSERT_NE(cache, nullptr);
+    int differs = 0;
+    const int w = edit->Width(), h = edit->Height();
+    for (int x = 0; x < w; ++x)
+      for (int y : {0, h - 1}) {
+        EXPECT_EQ(Pixel(image.get(), x, y), Pixel(cache, x, y)) << x << "," << y;
+        differs += Pixel(image.get(), x, y) != Pixel(plain.get(), x, y);
+      }
+    EXPECT_GT(differs, 0);
+    // The edit's own text inside the border, on the section's face.
+    const TBox text = skintest::DarkBox(image.get(), {nc, nc, w - nc, h - nc}, 0x60);
+    ASSERT_FALSE(text.Empty());
+    EXPECT_EQ(Pixel(image.get(), w - 20, h / 2), kEditFace);
+    // The skin goes: the control's own colours come back.
+    skin::SendSkinCommand(edit->Handle(), skin::scSkinRemoved, win::LPARAM(Skin.get()));
+    EXPECT_EQ(edit->Color(), gui::clYellow);
+    EXPECT_EQ(edit->Font()->Color(), gui::clMaroon);
+  }
+  EXPECT_EQ(skin::GetAdapterOfWindow(edit->Handle()), nullptr);
+}
+
+TEST_F(EditAdapterTest, EmptyListBoxAnswersTopIndexMinusOne) {
+  auto* list = Form.Add<gui::TListBox>(nullptr, "", 10, 10, 120, 80);
+  skintest::TAdapted<skin::TacEditWnd> adapted(list);
+  EXPECT_EQ(win::SendMessageA(list->Handle(), win::LB_GETTOPINDEX, 0, 0), -1);
+  list->Items()->Add("one");
+  EXPECT_EQ(win::SendMessageA(list->Handle(), win::LB_GETTOPINDEX, 0, 0), 0);
+}
+
+gui::TComboBox* AddCombo(skintest::TTestForm& Form, gui::TComboBoxStyle Style) {
+  auto* combo = Form.Add<gui::TComboBox>(nullptr, "", 10, 10, 140, 24);
+  combo->SetStyle(Style);
+  for (const char* item : {"Lanczos", "Bicubic", "Box"}) combo->Items()->Add(item);
+  combo->SetItemIndex(1);
+  return combo;
+}
+
+TEST_F(EditAdapterTest, ComboButtonAtEitherSide) {
+  auto* combo = AddCombo(Form, gui::csDropDownList);
+  skintest::TAdapted<skin::TacComboBoxWnd> adapted(combo);
+  const int w = combo->Width(), h = combo->Height(), sb = win::GetSystemMetrics(win::SM_CXVSCROLL);
+  const win::RECT right = adapted.Adapter->ButtonRect();
+  EXPECT_EQ(right.left, w - sb - 2);
+  EXPECT_EQ(right.right, w - 2);
+  EXPECT_EQ(right.bottom, h - 2);
+  win::SetWindowLongA(combo->Handle(), win::GWL_EXSTYLE,
+                      win::GetWindowLongA(combo->Handle(), win::GWL_EXSTYLE) | win::WS_EX_RTLREADING);
+  const win::RECT left = adapted.Adapter->ButtonRect();
+  EXPECT_EQ(left.left, 2);
+  EXPECT_EQ(left.right, 2 + sb);
+}
+
+TEST_F(EditAdapterTest, ComboPaintsButtonAndSelectedText) {
+  auto* combo = AddCombo(Form, gui::csDropDownList);
+  auto plain = skintest::Print(combo->Handle());
+  skintest::TAdapted<skin::TacComboBoxWnd> adapted(combo);
+  auto image = skintest::Print(combo->Handle());
+  const win::RECT button = adapted.Adapter->ButtonRect();
+  // The button differs from the system's and holds the dark arrow.
+  int differs = 0;
+  for (int y = button.top; y < button.bottom; ++y)
+    for (int x = button.left; x < button.right; ++x) differs += Pixel(image.get(), x, y) != Pixel(plain.get(), x, y);
+  EXPECT_GT(differs, 0);
+  EXPECT_FALSE(skintest::DarkBox(image.get(), button, 0x60).Empty());
+  // "Bicubic" left of the button, a pixel in from the text rectangle.
+  const TBox text = skintest::DarkBox(image.get(), {3, 3, button.left, combo->Height() - 3}, 0x60);
+  ASSERT_FALSE(text.Empty());
+  EXPECT_GE(text.Left, 4);
+  EXPECT_EQ(adapted.Adapter->FieldText(), "Bicubic");
+}
+
+TEST_F(EditAdapterTest, LongItemReadWhole) {
+  auto* combo = AddCombo(Form, gui::csDropDownList);
+  const std::string longItem(10000, 'w');
+  combo->Items()->Add(longItem);
+  combo->SetItemIndex(3);
+  skintest::TAdapted<skin::TacComboBoxWnd> adapted(combo);
+  EXPECT_EQ(adapted.Adapter->FieldText(), longItem);
+  auto image = skintest::Print(combo->Handle());  // paints it without overrunning anything
+  EXPECT_FALSE(skintest::DarkBox(image.get(), {3, 3, 60, combo->Height() - 3}, 0x60).Empty());
+}
+
+// Opens the list, lets it paint (asking the combo box for its colours)
+// and closes it again.
+void DropAndPaint(gui::TComboBox* Combo) {
+  Combo->SetDroppedDown(true);
+  gui::Application->ProcessMessages();
+  Combo->SetDroppedDown(false);
+}
+
+TEST_F(EditAdapterTest, DropListAdaptedAndOneBrushWhateverTheDropDowns) {
+  auto* combo = AddCombo(Form, gui::csDropDownList);
+  skintest::TAdapted<skin::TacComboBoxWnd> adapted(combo);
+  DropAndPaint(combo);
+  skin::TacComboBoxWnd* adapter = adapted.Adapter;
+  ASSERT_NE(adapter->DropListHandle, nullptr);
+  ASSERT_NE(adapter->ListAdapter, nullptr);
+  EXPECT_EQ(skin::GetAdapterOfWindow(adapter->DropListHandle), adapter->ListAdapter);
+  ASSERT_NE(adapter->ListBrush, nullptr);
+  // The list's face in the EDIT colour.
+  win::LOGBRUSH brush{};
+  win::GetObjectA(adapter->ListBrush, sizeof brush, &brush);
+  EXPECT_EQ(brush.lbColor, win::COLORREF(Skin->gd[size_t(adapted.Data->SectionIndex)].Props[0].Color));
+  const win::DWORD before = win::GetGuiResources(nullptr, win::GR_GDIOBJECTS);
+  for (int i = 0; i < 1000; ++i) DropAndPaint(combo);
+  EXPECT_EQ(win::GetGuiResources(nullptr, win::GR_GDIOBJECTS), before);
+  // The skin goes: the list is given back and the brush freed.
+  const win::HWND list = adapter->DropListHandle;
+  const win::HBRUSH used = adapter->ListBrush;
+  skin::SendSkinCommand(combo->Handle(), skin::scSkinRemoved, win::LPARAM(Skin.get()));
+  EXPECT_EQ(adapter->ListAdapter, nullptr);
+  EXPECT_EQ(adapter->ListBrush, nullptr);
+  EXPECT_EQ(win::GetObjectType(used), 0u);
+  EXPECT_EQ(skin::GetAdapterOfWindow(list), nullptr);
+}
+
+}  // namespace
