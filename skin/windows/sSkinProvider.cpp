@@ -25,6 +25,7 @@
 #include "skin/engine/sMessages.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sStyleSimply.h"
+#include "skin/windows/acCtrlAdapter.h"
 #include "skin/windows/acSBUtils.h"
 
 RTL_IMPLEMENT_CLASS(skin::TacAddedTitle)
@@ -257,6 +258,10 @@ void TsSkinProvider::Loaded() {
 
 void TsSkinProvider::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
   inherited::Notification(AComponent, Operation);
+  if (auto* control = dynamic_cast<gui::TWinControl*>(AComponent);
+      control && Operation == rtl::opInsert && Adapter && Adapter->IsControlSupported(control))
+    Adapter->AddItem(control);
+  if (Operation == rtl::opRemove && Adapter) Adapter->ForgetControl(AComponent);
   if (auto* manager = dynamic_cast<TsSkinManager*>(AComponent)) {
     if (!FSkinData) return;
     if (Operation == rtl::opRemove && manager == FSkinData->SkinManager())
@@ -267,11 +272,24 @@ void TsSkinProvider::Notification(rtl::TComponent* AComponent, rtl::TOperation O
 }
 
 void TsSkinProvider::CreateAdapter() {
-  // The adapter of the child controls comes with their adapters; until
-  // then the children keep their own look.
+  if (Designing() || !FSkinData || !FSkinData->Skinned()) return;
+  if (!Adapter) Adapter = rtl::Create<TacCtrlAdapter>(this);
+  Adapter->AddAllItems(nullptr);
+}
+
+void TsSkinProvider::RemoveAdapter() {
+  if (Designing() || !Adapter) return;
+  TMessage unskin = SkinCommand(scSkinRemoved, win::LPARAM(Manager()));
+  SendToAdapter(unskin);
+  rtl::FreeAndNil(Adapter);
+}
+
+void TsSkinProvider::SendToAdapter(TMessage& Message) {
+  if (!Designing() && Adapter) Adapter->Broadcast(Message);
 }
 
 void TsSkinProvider::Destruct() {
+  rtl::FreeAndNil(Adapter);
   if (FAddedTitle) {
     UpdateExtBorders(false);
     rtl::FreeAndNil(FAddedTitle);
@@ -475,8 +493,10 @@ void TsSkinProvider::PassOn(TMessage& Message) {
 }
 
 void TsSkinProvider::ApplyGlobalColor() {
-  if (FUseGlobalColor && !FSkinData->CustomColor() && Manager())
-    HostForm->SetColor(gui::TColor(Manager()->GetGlobalColor()));
+  if (!FUseGlobalColor || FSkinData->CustomColor() || !Manager()) return;
+  // The form's own colour comes back with the skin's removal.
+  if (SavedFormColor == gui::clNone) SavedFormColor = HostForm->Color();
+  HostForm->SetColor(gui::TColor(Manager()->GetGlobalColor()));
 }
 
 bool TsSkinProvider::HandleStateIndependentCommand(TMessage& Message) {
@@ -521,6 +541,10 @@ void TsSkinProvider::SkinRemoved(TMessage& Message) {
     return;
   }
   if (ScrollAdapter) UnhookScrollAdapter(ScrollAdapter->WndHandle, true, true, ScrollAdapter);
+  // The labels the adapter coloured get their own looks back last.
+  const std::vector<TacCtrlAdapter::TLabelLook> labels =
+      Adapter ? Adapter->TakeLabelLooks() : std::vector<TacCtrlAdapter::TLabelLook>{};
+  RemoveAdapter();
   HandleSkinCommand(Message, FSkinData);
   MenuLineCountCache = TitleSectionIndex = CaptionSectionIndex = -1;
   BroadcastToChildControls(HostForm, Message);
@@ -549,7 +573,10 @@ void TsSkinProvider::SkinRemoved(TMessage& Message) {
         label->SetControlStyle(style);
       }
     }
-  if (FUseGlobalColor && !FSkinData->CustomColor()) HostForm->SetColor(gui::clBtnFace);
+  if (FUseGlobalColor && !FSkinData->CustomColor())
+    HostForm->SetColor(SavedFormColor != gui::clNone ? SavedFormColor : gui::clBtnFace);
+  SavedFormColor = gui::clNone;
+  RestoreLabelLooks(labels);
   if (FSkinData->CacheBitmap) FSkinData->CacheBitmap->SetSize(0, 0);
   InitDone = false;
 }
@@ -590,6 +617,7 @@ void TsSkinProvider::SkinLoadedAgain() {
   MenuLineCountCache = -1;
   SendNCPaint(HostForm);
   if (IsMDIForm(HostForm)) SetMDIHelper(true);
+  CreateAdapter();
 }
 
 void TsSkinProvider::SkinRefresh() {
@@ -615,6 +643,8 @@ void TsSkinProvider::SkinRefresh() {
     }
     ApplyGlobalColor();
     FSkinData->Updating = false;
+    TMessage refresh = SkinCommand(scSkinRefresh, win::LPARAM(manager));
+    SendToAdapter(refresh);
   }
 }
 
@@ -700,7 +730,10 @@ void TsSkinProvider::HandleSkinnedCommand(TMessage& Message) {
       Message.Result = FSkinData->GetStateColor(0);
       return;
     case scControlLoaded:
-      // The children are adapted by the control adapter, not built yet.
+      if (Adapter && !Has(HostForm, rtl::csLoading)) {
+        auto* loaded = dynamic_cast<gui::TWinControl*>(reinterpret_cast<rtl::TObject*>(Message.LParam));
+        Adapter->AddAllItems(loaded ? loaded : HostForm);
+      }
       return;
     case scBeforeScroll:
       if (FSkinData->RepaintAllowed()) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 0, 0);
@@ -828,6 +861,7 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
       if (ShowAnimationPending || !FormShowing() || Has(this, rtl::csLoading) || FormDestroying() ||
           !SkinnedSysMenu)
         return;
+      if (!Adapter) CreateAdapter();
       PaintNonClient();
       Message.Result = 0;
       return;

@@ -37,6 +37,7 @@ namespace skin {
 class TsCommonData;
 class TsSkinManager;
 class TacScrollWnd;
+class TacCtrlAdapter;
 class TacThreadedTimer;
 
 enum TsGripMode : uint8_t { gmNone, gmRightBottom };
@@ -116,6 +117,10 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void Loaded() override;
   void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
   virtual void CreateAdapter();
+  // Gives the adapted child controls back (skin command 2 to each) and
+  // frees the control adapter.
+  void RemoveAdapter();
+  void SendToAdapter(rtl::TMessage& Message);
 
   // ---- published
   TacAddedTitle* AddedTitle() const { return FAddedTitle; }
@@ -188,6 +193,8 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   bool NoAnimation = false;
   bool ShowAnimationPending = false;
   TacScrollWnd* ScrollAdapter = nullptr;
+  TacCtrlAdapter* Adapter = nullptr;  // the child controls' adapters
+  gui::TColor SavedFormColor = gui::clNone;  // the form's own, while the skin's colour is on it
   uint32_t StateFlags = 0;
   bool SettingRegion = false;
   bool MenuLineChanged = true;

@@ -1,0 +1,230 @@
+// The control adapter of a skinned form on the headless display with the
+// default skin: which adapter each class name gets (exact names, lists in
+// index order, speed buttons only through their own list), the controls
+// never adapted, the provider's OnSkinItem veto and section, labels made
+// transparent in the skin's font colour, one item however often the form
+// is walked, a recreated window adapted again, and the skin's removal
+// giving every control back.
+#include "skin/windows/acCtrlAdapter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/framework/Buttons.h"
+#include "platform/framework/ExtCtrls.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/StdCtrls.h"
+#include "platform/win/user/Painting.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/engine/sSkinSettings.h"
+#include "skin/windows/acButtonWnd.h"
+#include "skin/windows/sSkinProvider.h"
+#include "tests/skin/AdapterTestSupport.h"
+
+namespace {
+
+using skin::TsSkinProvider;
+
+class CtrlAdapterTest : public ::testing::Test {
+ protected:
+  CtrlAdapterTest() {
+    Form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    Form->SetBounds(60, 60, 400, 300);
+    // Every list empty but for what a test names.
+    for (rtl::Integer i = 0; i < skin::ThirdPartyKinds; ++i) SetList(i, "-");
+  }
+  ~CtrlAdapterTest() override { Form->Free(); }
+
+  void SetList(rtl::Integer Kind, const std::string& Text) {
+    Skin->ThirdParty()->SetByIndex(Kind, Text);
+    Skin->UpdateThirdPartyLists(false);
+  }
+
+  template <class T>
+  T* Add(gui::TWinControl* Parent, rtl::Integer Left, rtl::Integer Top, rtl::Integer Width = 80,
+         rtl::Integer Height = 24) {
+    T* control = rtl::Create<T>(Form);
+    control->SetParent(Parent ? Parent : Form);
+    control->SetBounds(Left, Top, Width, Height);
+    return control;
+  }
+
+  // The provider made, then the form shown: its first frame painting
+  // adapts the children.
+  TsSkinProvider* Skinned() {
+    Provider = rtl::Create<TsSkinProvider>(Form);
+    Form->Show();
+    for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+    return Provider;
+  }
+
+  static std::string AdapterClass(gui::TWinControl* Control) {
+    skin::TacMainWnd* adapter = skin::GetAdapterOfWindow(Control->Handle());
+    return adapter ? adapter->ClassName() : "";
+  }
+
+  skintest::TManagerPtr Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  gui::TForm* Form = nullptr;
+  TsSkinProvider* Provider = nullptr;
+};
+
+TEST_F(CtrlAdapterTest, ClassNamesChooseTheAdapter) {
+  using namespace skin;
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<rtl::Integer, const char*>> Lists;
+    int Control;  // 0 edit, 1 button, 2 check box, 3 combo box, 4 panel
+    const char* Adapter;
+  } cases[] = {
+      {"edit", {{tpEdit, "TEdit"}}, 0, "TacEditWnd"},
+      {"button", {{tpButton, "TButton"}}, 1, "TacBtnWnd"},
+      {"other letter case", {{tpButton, "tbutton"}}, 1, ""},
+      {"check box", {{tpCheckBox, "TCheckBox"}}, 2, "TacCheckBoxWnd"},
+      {"combo box", {{tpComboBox, "TComboBox"}}, 3, "TacComboBoxWnd"},
+      {"panel", {{tpPanel, "TPanel"}}, 4, "TacPanelWnd"},
+      {"lower index first", {{tpCheckBox, "TButton"}, {tpButton, "TMemo\nTButton"}}, 1, "TacBtnWnd"},
+      {"speed-button list only", {{tpSpeedButton, "TEdit"}}, 0, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    gui::TForm* form = Form;
+    Form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    Form->SetBounds(60, 60, 400, 300);
+    for (rtl::Integer i = 0; i < ThirdPartyKinds; ++i) SetList(i, "-");
+    for (const auto& [kind, text] : c.Lists) SetList(kind, text);
+    gui::TWinControl* controls[] = {Add<gui::TEdit>(nullptr, 10, 10), Add<gui::TButton>(nullptr, 10, 40),
+                                    Add<gui::TCheckBox>(nullptr, 10, 70), Add<gui::TComboBox>(nullptr, 10, 100),
+                                    Add<gui::TPanel>(nullptr, 10, 130, 120, 60)};
+    Skinned();
+    EXPECT_EQ(AdapterClass(controls[c.Control]), c.Adapter);
+    EXPECT_EQ(Provider->Adapter->Count(), *c.Adapter ? 1 : 0);
+    Form->Free();
+    Form = form;
+  }
+}
+
+TEST_F(CtrlAdapterTest, ControlsNeverAdapted) {
+  SetList(skin::tpEdit, "TEdit");
+  auto* own = Add<gui::TEdit>(nullptr, 10, 10);
+  own->SetTag(-98);
+  auto* edit = Add<gui::TEdit>(nullptr, 10, 40);
+  Skinned();
+  EXPECT_EQ(AdapterClass(own), "");
+  EXPECT_EQ(AdapterClass(edit), "TacEditWnd");
+  // A control skinned already (it answers command 7) gets no second one.
+  ASSERT_EQ(Provider->Adapter->Count(), 1);
+  Provider->Adapter->AddNewItem(edit, "");
+  EXPECT_EQ(Provider->Adapter->Count(), 1);
+  EXPECT_FALSE(Provider->Adapter->IsControlSupported(edit));
+}
+
+struct TSkinItemHandler : rtl::TObject {
+  void Call(rtl::TComponent* Control, bool& CanBeAdded, std::string& Section) {
+    Asked.push_back(Control->Name());
+    if (Control->Name() == "Vetoed") CanBeAdded = false;
+    if (Control->Name() == "Sectioned") Section = "PANEL_LOW";
+    if (Control->Name() == "Speed") Section = "PANEL_LOW";
+  }
+  std::vector<std::string> Asked;
+};
+
+TEST_F(CtrlAdapterTest, OnSkinItemVetoesAndChoosesTheSection) {
+  SetList(skin::tpEdit, "TEdit");
+  SetList(skin::tpSpeedButton, "TSpeedButton");
+  auto* vetoed = Add<gui::TEdit>(nullptr, 10, 10);
+  vetoed->SetName("Vetoed");
+  auto* sectioned = Add<gui::TEdit>(nullptr, 10, 40);
+  sectioned->SetName("Sectioned");
+  auto* speed = Add<gui::TSpeedButton>(nullptr, 10, 70);
+  speed->SetName("Speed");
+  speed->SetFlat(true);
+  auto* plain = Add<gui::TSpeedButton>(nullptr, 100, 70);
+  TSkinItemHandler handler;
+  // The handler is in place before the controls are adapted.
+  Skin->SetSkinningRules({skin::srStdForms, skin::srStdDialogs});
+  Skinned();
+  ASSERT_NE(Provider->Adapter, nullptr);
+  EXPECT_EQ(Provider->Adapter->Count(), 0);
+  Provider->SetOnSkinItem(skin::TAddItemEvent(&handler, &TSkinItemHandler::Call));
+  Skin->SetSkinningRules({skin::srStdForms, skin::srStdDialogs, skin::srThirdParty});
+  Provider->Adapter->AddAllItems(nullptr);
+  EXPECT_EQ(AdapterClass(vetoed), "");
+  ASSERT_EQ(AdapterClass(sectioned), "TacEditWnd");
+  EXPECT_EQ(skin::GetAdapterOfWindow(sectioned->Handle())->CommonData->SkinSection(), "PANEL_LOW");
+  // Speed buttons: a flat one always "SPEEDBUTTON_SMALL", whatever the
+  // handler said; the others "SPEEDBUTTON".
+  ASSERT_EQ(Provider->Adapter->GraphCount(), 2);
+  for (rtl::Integer i = 0; i < 2; ++i) {
+    skin::TacGraphItem* item = Provider->Adapter->GetGraphItem(i);
+    EXPECT_EQ(item->CommonData->SkinSection(), item->Control == speed ? "SPEEDBUTTON_SMALL" : "SPEEDBUTTON");
+    EXPECT_TRUE(item->Control == speed || item->Control == plain);
+  }
+}
+
+TEST_F(CtrlAdapterTest, SpeedButtonsOnlyThroughTheirOwnList) {
+  SetList(skin::tpButton, "TSpeedButton");
+  Add<gui::TSpeedButton>(nullptr, 10, 10);
+  Skinned();
+  EXPECT_EQ(Provider->Adapter->GraphCount(), 1);
+  SetList(skin::tpButton, "-");
+  Provider->Adapter->RemoveAllItems();
+  Provider->Adapter->AddAllItems(nullptr);
+  EXPECT_EQ(Provider->Adapter->GraphCount(), 0);
+}
+
+TEST_F(CtrlAdapterTest, LabelsTakeTheSkinsFontColourTransparently) {
+  auto* label = Add<gui::TLabel>(nullptr, 10, 10);
+  label->SetCaption("Input file");
+  label->Font()->SetColor(gui::clRed);
+  auto* panel = Add<gui::TPanel>(nullptr, 10, 40, 200, 80);
+  auto* inner = Add<gui::TLabel>(panel, 10, 10);
+  inner->SetCaption("Tile size");
+  Skinned();
+  for (gui::TLabel* l : {label, inner}) {
+    EXPECT_EQ(l->Font()->Color(), gui::TColor(Skin->GetGlobalFontColor()));
+    EXPECT_FALSE(l->ControlStyle().Contains(gui::csOpaque));
+  }
+}
+
+TEST_F(CtrlAdapterTest, OneItemPerControlAndRecreatedWindowsAdaptedAgain) {
+  SetList(skin::tpEdit, "TEdit");
+  auto* edit = Add<gui::TEdit>(nullptr, 10, 10);
+  Skinned();
+  ASSERT_EQ(Provider->Adapter->Count(), 1);
+  Provider->Adapter->AddAllItems(nullptr);
+  Provider->Adapter->AddItem(edit);
+  EXPECT_EQ(Provider->Adapter->Count(), 1);
+  const win::HWND old = edit->Handle();
+  skin::TacMainWnd* first = skin::GetAdapterOfWindow(old);
+  ASSERT_NE(first, nullptr);
+  edit->RecreateWnd();
+  edit->HandleNeeded();
+  EXPECT_TRUE(first->Unhooked);
+  Provider->Adapter->AddAllItems(nullptr);
+  EXPECT_EQ(Provider->Adapter->Count(), 1);
+  EXPECT_EQ(AdapterClass(edit), "TacEditWnd");
+  EXPECT_EQ(Provider->Adapter->GetItem(0)->ScrollWnd->WndHandle, edit->Handle());
+}
+
+TEST_F(CtrlAdapterTest, RemovingTheSkinGivesTheControlsBack) {
+  SetList(skin::tpEdit, "TEdit");
+  SetList(skin::tpButton, "TButton");
+  auto* edit = Add<gui::TEdit>(nullptr, 10, 10);
+  edit->SetColor(gui::clYellow);
+  auto* button = Add<gui::TButton>(nullptr, 10, 40);
+  Skinned();
+  win::UpdateWindow(Form->Handle());
+  EXPECT_EQ(AdapterClass(edit), "TacEditWnd");
+  EXPECT_EQ(AdapterClass(button), "TacBtnWnd");
+  EXPECT_NE(edit->Color(), gui::clYellow);
+  Skin->SetActive(false);
+  EXPECT_EQ(Provider->Adapter, nullptr);
+  EXPECT_EQ(AdapterClass(edit), "");
+  EXPECT_EQ(AdapterClass(button), "");
+  EXPECT_EQ(edit->Color(), gui::clYellow);
+}
+
+}  // namespace
