@@ -114,4 +114,26 @@ TEST_F(PanelAdapterTest, ASkinWithoutTheGripPictureLeavesTheGripUnpainted) {
   win::DestroyWindow(wnd);
 }
 
+// A nested page of a dialog on a skinned panel: the page shows the panel's
+// face where it lies, and leaves its own child windows out.
+TEST_F(PanelAdapterTest, ATransparentPageShowsItsParentsFaceAroundItsChildren) {
+  auto* panel = Form.Add<gui::TPanel>(nullptr, "", 10, 10, 200, 120);
+  panel->SetPanelBevelOuter(gui::bvLowered);
+  skintest::TAdapted<skin::TacPanelWnd> adaptedPanel(panel);
+  ASSERT_EQ(adaptedPanel.Data->SkinSection(), "PANEL_LOW");
+  const win::HWND page = win::CreateWindowExA(0, win::WC_STATIC, "", win::WS_CHILD | win::WS_VISIBLE, 20, 20, 120, 60,
+                                              panel->Handle(), nullptr, nullptr, nullptr);
+  const win::HWND child = win::CreateWindowExA(0, win::WC_STATIC, "", win::WS_CHILD | win::WS_VISIBLE, 10, 10, 30, 20,
+                                               page, nullptr, nullptr, nullptr);
+  auto* adapter = rtl::Create<skin::TacTransPanelWnd>(page, true, "CHECKBOX", Skin.get(), nullptr);
+  auto image = skintest::Filled32(120, 60, 0xFF000000);
+  win::SendMessageA(page, win::WM_ERASEBKGND, win::WPARAM(image->Canvas()->Handle()), 0);
+  // PANEL_LOW's face (0xE0E0E0) around the child, nothing painted under it.
+  for (const auto& [x, y] : {std::pair{2, 2}, {60, 30}, {117, 57}}) EXPECT_EQ(At(image.get(), x, y) & 0xFFFFFF, 0xE0E0E0u);
+  EXPECT_EQ(At(image.get(), 20, 15) & 0xFFFFFF, 0u);
+  adapter->Free();
+  win::DestroyWindow(child);
+  win::DestroyWindow(page);
+}
+
 }  // namespace
