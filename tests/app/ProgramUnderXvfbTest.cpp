@@ -51,7 +51,7 @@ class ProgramUnderXvfb : public testing::Test {
     ASSERT_TRUE(testsupport::HaveTool("import", "imagemagick"));
     ASSERT_TRUE(Xvfb.Start(24, "1024x768"));
     Display = Xvfb.Name();
-    Program = testsupport::Spawn({std::string(TESSELOR_BINARY_DIR) + "/app/tesselor"}, {"DISPLAY=" + Display}, -1, -1);
+    Program = testsupport::Spawn({ProgramPath()}, {"DISPLAY=" + Display}, -1, -1);
     ASSERT_GT(Program, 0);
     const std::string main = WaitWindow(Display, "Tesselor 2.0.0");
     ASSERT_FALSE(main.empty()) << "the main window did not show";
@@ -76,6 +76,8 @@ class ProgramUnderXvfb : public testing::Test {
     ClientX = x + 3;
     ClientY = y + h - 3 - 281;
   }
+
+  virtual std::string ProgramPath() const { return std::string(TESSELOR_BINARY_DIR) + "/app/tesselor"; }
 
   void TearDown() override {
     if (Program > 0) {
@@ -266,6 +268,63 @@ TEST_F(ProgramUnderXvfb, ARightClickOnTheTileSizeEditShowsTheEditMenu) {
   if (const char* keep = std::getenv("TESSELOR_SCREENSHOT_DIR"))
     testsupport::RunTool("convert", "imagemagick", (Dir / "screen.ppm") + " " + keep + "/edit-menu.png");
   Xdotool(Display, "key Escape");
+}
+
+// Tesselor with its windows skinned (a program of the tests; the shipped
+// one is not): the screenshot shows the skin's frame and caption where the
+// plain program shows the system's, and the same clicks still choose a
+// file and run a Split. With TESSELOR_SCREENSHOT_DIR set, both screenshots
+// are kept there (skinned-main.png, plain-main.png).
+class SkinnedProgramUnderXvfb : public ProgramUnderXvfb {
+ protected:
+  std::string ProgramPath() const override { return TESSELOR_SKINNED_PROGRAM; }
+};
+
+TEST_F(SkinnedProgramUnderXvfb, TheSkinnedMainWindowStillSplits) {
+  WriteKro(Dir / "photo.kro", 600, 400);
+  WritePpm(Dir / "source.ppm", 600, 400);
+  testsupport::TRgbImage skinned;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    skinned = Grab();
+    const uint32_t c = skinned.At(ClientX + 446, ClientY + 150);
+    if (c != 0 && c != 0xFF000000u) break;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  skinned = Grab();
+  if (const char* keep = std::getenv("TESSELOR_SCREENSHOT_DIR"))
+    testsupport::RunTool("convert", "imagemagick", (Dir / "screen.ppm") + " " + keep + "/skinned-main.png");
+
+  ChooseInput(Dir / "photo.kro");
+  Click(408, 36);  // "Split"
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  while (!std::filesystem::exists(Dir / "PanoJS.html") && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(std::filesystem::exists(Dir / "PanoJS.html")) << "no Split ran";
+  EXPECT_TRUE(CheckOutput("--layout panojs --tile 256 --width 600 --height 400 --name photo.kro --source " +
+                              (Dir / "source.ppm") + " --quality 100 --filter 0",
+                          Dir.Path()));
+
+  // The plain program in the same place: its caption and status bar look
+  // otherwise.
+  kill(Program, SIGTERM);
+  testsupport::WaitExit(Program, 5000);
+  Program = testsupport::Spawn({ProgramUnderXvfb::ProgramPath()}, {"DISPLAY=" + Display}, -1, -1);
+  ASSERT_FALSE(WaitWindow(Display, "Tesselor 2.0.0").empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const testsupport::TRgbImage plain = Grab();
+  if (const char* keep = std::getenv("TESSELOR_SCREENSHOT_DIR"))
+    testsupport::RunTool("convert", "imagemagick", (Dir / "screen.ppm") + " " + keep + "/plain-main.png");
+  const auto differing = [&](int x, int y, int w, int h) {
+    int n = 0;
+    for (int row = 0; row < h; ++row)
+      for (int col = 0; col < w; ++col)
+        n += skinned.At(ClientX + x + col, ClientY + y + row) != plain.At(ClientX + x + col, ClientY + y + row);
+    return n;
+  };
+  EXPECT_GT(differing(20, -16, 300, 8), 300 * 8 / 2) << "the caption looks as the plain one";
+  EXPECT_GT(differing(0, 262, 550, 19), 550 * 19 / 4) << "the status bar looks as the plain one";
 }
 
 // The program on Xvfb beside a test of the same window on the headless
