@@ -122,6 +122,22 @@ class ProgramUnderXvfb : public testing::Test {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the file's header is read
   }
 
+  // The photo of WriteKro chosen and split with the window's settings; the
+  // run's output checked against its source picture.
+  void SplitPhoto() {
+    ChooseInput(Dir / "photo.kro");
+    Click(408, 36);  // "Split"
+    // The viewer page is the run's last file.
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(Dir / "PanoJS.html") && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(std::filesystem::exists(Dir / "PanoJS.html")) << "no Split ran";
+    EXPECT_TRUE(CheckOutput("--layout panojs --tile 256 --width 600 --height 400 --name photo.kro --source " +
+                                (Dir / "source.ppm") + " --quality 100 --filter 0",
+                            Dir.Path()));
+  }
+
   testsupport::TXvfb Xvfb;
   std::string Display;
   pid_t Program = -1;
@@ -143,18 +159,7 @@ TEST_F(ProgramUnderXvfb, AUserChoosesAFileAndSplitsIt) {
   EXPECT_NE(colour, 0u) << "the window's body stays black";
   EXPECT_NE(colour, 0xFF000000u) << "ImageMagick read no pixel";
 
-  ChooseInput(Dir / "photo.kro");
-  Click(408, 36);  // "Split"
-
-  // The viewer page is the run's last file.
-  const auto deadline = Clock::now() + std::chrono::seconds(60);
-  while (!std::filesystem::exists(Dir / "PanoJS.html") && Clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(std::filesystem::exists(Dir / "PanoJS.html")) << "no Split ran";
-  EXPECT_TRUE(CheckOutput("--layout panojs --tile 256 --width 600 --height 400 --name photo.kro --source " +
-                              (Dir / "source.ppm") + " --quality 100 --filter 0",
-                          Dir.Path()));
+  SplitPhoto();
 }
 
 // While a Split runs, the screen shows it: "Split" and "View" look as they
@@ -295,16 +300,8 @@ TEST_F(SkinnedProgramUnderXvfb, TheSkinnedMainWindowStillSplits) {
   if (const char* keep = std::getenv("TESSELOR_SCREENSHOT_DIR"))
     testsupport::RunTool("convert", "imagemagick", (Dir / "screen.ppm") + " " + keep + "/skinned-main.png");
 
-  ChooseInput(Dir / "photo.kro");
-  Click(408, 36);  // "Split"
-  const auto deadline = Clock::now() + std::chrono::seconds(60);
-  while (!std::filesystem::exists(Dir / "PanoJS.html") && Clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(std::filesystem::exists(Dir / "PanoJS.html")) << "no Split ran";
-  EXPECT_TRUE(CheckOutput("--layout panojs --tile 256 --width 600 --height 400 --name photo.kro --source " +
-                              (Dir / "source.ppm") + " --quality 100 --filter 0",
-                          Dir.Path()));
+  SplitPhoto();
+  if (HasFatalFailure()) return;
 
   // The plain program in the same place: its caption and status bar look
   // otherwise.

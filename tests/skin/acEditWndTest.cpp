@@ -12,6 +12,7 @@
 #include "platform/win/controls/ComboBox.h"
 #include "platform/win/controls/ListBox.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Painting.h"
 #include "platform/win/user/SystemMetrics.h"
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sSkinManager.h"
@@ -133,7 +134,7 @@ TEST_F(EditAdapterTest, LongItemReadWhole) {
 // and closes it again.
 void DropAndPaint(gui::TComboBox* Combo) {
   Combo->SetDroppedDown(true);
-  gui::Application->ProcessMessages();
+  win::RedrawWindow(Combo->ListHandle(), nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_UPDATENOW);
   Combo->SetDroppedDown(false);
 }
 
@@ -150,9 +151,11 @@ TEST_F(EditAdapterTest, DropListAdaptedAndOneBrushWhateverTheDropDowns) {
   win::LOGBRUSH brush{};
   win::GetObjectA(adapter->ListBrush, sizeof brush, &brush);
   EXPECT_EQ(brush.lbColor, win::COLORREF(Skin->gd[size_t(adapted.Data->SectionIndex)].Props[0].Color));
+  // A brush a drop-down would leave a thousand objects behind (what others
+  // freed meanwhile may make it fewer).
   const win::DWORD before = win::GetGuiResources(nullptr, win::GR_GDIOBJECTS);
   for (int i = 0; i < 1000; ++i) DropAndPaint(combo);
-  EXPECT_EQ(win::GetGuiResources(nullptr, win::GR_GDIOBJECTS), before);
+  EXPECT_LE(win::GetGuiResources(nullptr, win::GR_GDIOBJECTS), before);
   // The skin goes: the list is given back and the brush freed.
   const win::HWND list = adapter->DropListHandle;
   const win::HBRUSH used = adapter->ListBrush;
