@@ -28,12 +28,13 @@ class TSkinnedWindows {
   TSkinnedWindows& operator=(const TSkinnedWindows&) = delete;
 
   // The classes of the windows that an adapter fits. The XP buttons, the
-  // progress bars, the title panels, the editors' labels and the main
-  // window's speed buttons draw their own faces and stay out.
+  // progress bars, the title panels, the editors' labels and owner-drawn
+  // radio buttons and the main window's speed buttons draw their own faces
+  // and stay out.
   static void NameTheClasses(skin::TsSkinManager* Manager) {
     const std::pair<rtl::Integer, const char*> lists[] = {
         {skin::tpEdit, "TEdit\nTJvValidateEdit"},
-        {skin::tpCheckBox, "TRadioButton\nTcxRadioButton"},
+        {skin::tpCheckBox, "TRadioButton"},
         {skin::tpComboBox, "TJvComboBox"},
         {skin::tpPanel, "TPanel"},
         {skin::tpStatusBar, "TJvStatusBar"},

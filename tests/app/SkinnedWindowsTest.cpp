@@ -56,8 +56,8 @@ TEST_F(SkinnedWindowsTest, TheControlsThatFitGetTheirAdapters) {
     gui::TWinControl* Control;
     const char* Adapter;
   } cases[] = {{Main->edtTX, "TacEditWnd"},           {Main->edtQuality, "TacEditWnd"},
-               {Main->cbScaling, "TacComboBoxWnd"},   {Main->rb0, "TacCheckBoxWnd"},
-               {Main->rbDeepZoom, "TacCheckBoxWnd"},  {Main->Stat1, "TacStatusBarWnd"},
+               {Main->cbScaling, "TacComboBoxWnd"},   {Main->rb0, ""},
+               {Main->rbDeepZoom, ""},  {Main->Stat1, "TacStatusBarWnd"},
                {Main->btnTile, ""},                   {Main->xpnl1, ""},
                {app::FrmRawInfo->edWidth, "TacEditWnd"},
                {app::FrmRawInfo->RB8bit, "TacCheckBoxWnd"}, {app::FrmRawInfo->Panel1, "TacPanelWnd"}};
@@ -109,8 +109,9 @@ TEST_F(SkinnedWindowsTest, FramesAndAdaptedControlsShowTheSkin) {
   }
   EXPECT_EQ(edit->Color(), gui::TColor(adapter->CommonData->GetStateColor(adapter->CommonData->ControlIsHot() ? 1 : 0,
                                                                          edit->Handle())));
-  // The XP buttons keep their own faces.
-  for (gui::TControl* own : {static_cast<gui::TControl*>(Main->btnTile), static_cast<gui::TControl*>(Main->btnAbout)})
+  // The XP buttons and the editors' radio buttons keep their own faces.
+  for (gui::TControl* own : {static_cast<gui::TControl*>(Main->btnTile), static_cast<gui::TControl*>(Main->btnAbout),
+                             static_cast<gui::TControl*>(Main->rb0)})
     for (int y = 2; y < own->Height() - 2; y += 3)
       EXPECT_EQ(at(plain, own, own->Width() / 2, y), at(skinned, own, own->Width() / 2, y)) << own->Name() << y;
 }
