@@ -18,7 +18,9 @@
 #include "skin/windows/acButtonWnd.h"
 #include "skin/windows/acCheckWnd.h"
 #include "skin/windows/acEditWnd.h"
+#include "skin/windows/acListWnd.h"
 #include "skin/windows/acPanelWnd.h"
+#include "skin/windows/acTabWnd.h"
 #include "skin/windows/acToolBarWnd.h"
 #include "skin/windows/sSkinProvider.h"
 
@@ -53,8 +55,14 @@ std::array<TThirdPartyAdapterMaker, ThirdPartyKinds>& Makers() {
     m[tpBitBtn] = Make<TacBitBtnWnd>;
     m[tpCheckBox] = Make<TacCheckBoxWnd>;
     m[tpComboBox] = Make<TacComboBoxWnd>;
+    m[tpGrid] = Make<TacGridWnd>;
     m[tpGroupBox] = Make<TacGroupBoxWnd>;
+    m[tpListView] = Make<TacListViewWnd>;
     m[tpPanel] = Make<TacPanelWnd>;
+    m[tpTreeView] = Make<TacTreeViewWnd>;
+    m[tpGridEh] = Make<TacGridEhWnd>;
+    m[tpPageControl] = Make<TacPageControlWnd>;
+    m[tpTabControl] = Make<TacTabControlWnd>;
     m[tpToolBar] = Make<TacToolBarVCLWnd>;
     m[tpStatusBar] = Make<TacStatusBarWnd>;
     return m;
