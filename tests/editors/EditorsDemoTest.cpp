@@ -4,7 +4,9 @@
 // clicked, cut at the maximum length where one is set; mask edits take
 // only what their masks allow, the extended one typing its literal; the
 // popup edit's popup opens on a click on its button, shows its panel, and
-// closes on a click elsewhere in the form.
+// closes on a click elsewhere in the form; labels beside them show their
+// effects.
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -47,7 +49,7 @@ class EditorsDemo : public testsupport::TDemoUnderXvfb {
 TEST_F(EditorsDemo, TextEditsShowTheirTextsAndTakeTypedText) {
   ASSERT_NO_FATAL_FAILURE(StartDemo(TESSELOR_EDITORS_DEMO, "640x480"));
   ReadBoxes();
-  ASSERT_EQ(Boxes.size(), 8u);
+  ASSERT_EQ(Boxes.size(), 11u);
   const testsupport::TShot shot = Screenshot();
   // The empty one holds the focus: its caret at most.
   const auto [lFirst, lLast] = InkColumns(shot, "Left");
@@ -83,7 +85,7 @@ TEST_F(EditorsDemo, TextEditsShowTheirTextsAndTakeTypedText) {
 TEST_F(EditorsDemo, MaskEditsAndAPopupEdit) {
   ASSERT_NO_FATAL_FAILURE(StartDemo(TESSELOR_EDITORS_DEMO, "640x480"));
   ReadBoxes();
-  ASSERT_EQ(Boxes.size(), 8u);
+  ASSERT_EQ(Boxes.size(), 11u);
   Click(Boxes["Phone"]);
   Xdotool("key Home");
   Xdotool("type --delay 20 12a34567890");
@@ -115,6 +117,37 @@ TEST_F(EditorsDemo, MaskEditsAndAPopupEdit) {
   Expect("CLOSED");
   const testsupport::TShot closed = Screenshot();
   EXPECT_GT(closed.Count(inside, 0xFFFFFF), whiteOpen + 1000);
+}
+
+TEST_F(EditorsDemo, LabelsShowTheirEffects) {
+  ASSERT_NO_FATAL_FAILURE(StartDemo(TESSELOR_EDITORS_DEMO, "640x480"));
+  ReadBoxes();
+  ASSERT_EQ(Boxes.size(), 11u);
+  const testsupport::TShot shot = Screenshot();
+  for (const char* name : {"Cool", "Fun", "Turned"}) {
+    SCOPED_TRACE(name);
+    EXPECT_GT(Ink(shot, name), 20);
+  }
+  // The shadow of the cool label in its colour; the fun label's copies in
+  // colours between the text's and the background's.
+  const testsupport::TBox cool = Boxes["Cool"];
+  EXPECT_GT(shot.Count({cool.Left + 2, cool.Top + 2, cool.Right - 2, cool.Bottom - 2}, 0xFF0000), 20);
+  const testsupport::TBox fun = Boxes["Fun"];
+  int blended = 0;
+  for (int y = fun.Top + 2; y < fun.Bottom - 2; ++y)
+    for (int x = fun.Left + 2; x < fun.Right - 2; ++x)
+      blended += shot.At(x, y) != 0x000000 && shot.At(x, y) != 0xFFFFFF;
+  EXPECT_GT(blended, 20);
+  // The turned caption runs up the label: its ink is taller than wide.
+  const testsupport::TBox turned = Boxes["Turned"];
+  int top = turned.Bottom, bottom = turned.Top, left = turned.Right, right = turned.Left;
+  for (int y = turned.Top + 2; y < turned.Bottom - 2; ++y)
+    for (int x = turned.Left + 2; x < turned.Right - 2; ++x)
+      if (shot.At(x, y) == 0x000000) {
+        top = std::min(top, y), bottom = std::max(bottom, y);
+        left = std::min(left, x), right = std::max(right, x);
+      }
+  EXPECT_GT(bottom - top, 2 * (right - left));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 
 #include "editors/EditorsUnits.h"
 #include "editors/cxDropDownEdit.h"
+#include "editors/cxLabel.h"
 #include "editors/cxMaskEdit.h"
 #include "editors/cxTextEdit.h"
 #include "platform/display/x11/X11Display.h"
@@ -151,6 +152,37 @@ int main() {
   popupEdit->Properties()->OnCloseUp = rtl::TNotifyEvent(&popupEcho, &TPopupEcho::Closed);
   popupEdit->SetParent(form);
   boxes.push_back(popupEdit);
+
+  // Labels with effects beside the edits: a shadow, blended copies, and a
+  // caption turned a quarter round.
+  struct TLabelSpec {
+    const char* Name;
+    const char* Caption;
+    editors::TcxLabelEffect Effect;
+    int Angle;
+    int Left, Top, Width, Height;
+  };
+  const TLabelSpec labels[] = {{"Cool", "Cool", editors::cxleCool, 0, 232, 16, 112, 40},
+                               {"Fun", "Fun", editors::cxleFun, 0, 232, 64, 112, 40},
+                               {"Turned", "Turned", editors::cxleNormal, 90, 232, 112, 40, 120}};
+  for (const TLabelSpec& l : labels) {
+    auto* label = rtl::Create<editors::TcxLabel>(form);
+    label->SetName(l.Name);
+    label->SetAutoSize(false);
+    label->SetParentColor(false);
+    label->Style()->SetColor(gui::clWhite);
+    label->Style()->SetTextColor(gui::clBlack);
+    label->Style()->Font()->SetName("Arial");
+    label->Style()->Font()->SetSize(l.Angle ? 12 : 18);
+    label->Properties()->SetLabelEffect(l.Effect);
+    label->Properties()->SetAngle(l.Angle);
+    if (l.Effect == editors::cxleCool) label->Properties()->SetShadowedColor(gui::clRed);
+    if (l.Effect != editors::cxleNormal) label->Properties()->SetDepth(4);
+    label->SetBounds(l.Left, l.Top, l.Width, l.Height);
+    label->SetCaption(l.Caption);
+    label->SetParent(form);
+    boxes.push_back(label);
+  }
 
   form->Show();
   for (int i = 0; i < 20; ++i) gui::Application->ProcessMessages();
