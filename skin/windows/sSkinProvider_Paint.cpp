@@ -447,7 +447,8 @@ void TsSkinProvider::PaintCaptionText(bool /*OnImagePixels*/) {
       TParentBgInfo bg;
       rtl::TOwnedPtr<gui::TBitmap> copy(CreateBitmap32(image->Width(), SysFrameWidth() + CaptionHeight()));
       win::BitBlt(copy->Canvas()->Handle(), 0, 0, copy->Width(), copy->Height(), canvas->Handle(), 0, 0, win::SRCCOPY);
-      MakeParentBgInfo(copy.get(), 0, 0, bg);
+      // The band's see-through parts show the title under the band itself.
+      MakeParentBgInfo(copy.get(), band.left, band.top, bg);
       const Integer states = manager->gd[size_t(CaptionSectionIndex)].States;
       PaintSectionItem(CaptionSectionIndex, "CAPTION", bg, 0, std::min<Integer>(active ? 1 : 0, states - 1), band,
                        win::POINT{0, 0}, image, manager);

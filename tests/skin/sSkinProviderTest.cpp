@@ -664,7 +664,6 @@ TEST_F(SkinnedPixels, ActiveAndInactiveFrames) {
       if (other) other->Free();
     });
     const TShot shot(Form->Handle());
-    win::display::Headless().SaveSurfacePng(win::display::TSurfaceId(Form->Handle()), std::string("/tmp/sw1_") + state.Name + ".png");
     ASSERT_EQ(shot.Width, 400);
     // The caption band right of the text, the side, the bottom.
     EXPECT_EQ(shot.At(300, 10), state.Title);
@@ -1024,6 +1023,33 @@ bool HasRegion(win::HWND Wnd) {
   const bool has = win::GetWindowRgn(Wnd, r) != win::ERROR;
   win::DeleteObject(r);
   return has;
+}
+
+// The default skin's caption band is partly see-through: it shows the title
+// bar under itself, whatever the title icon left of it looks like.
+TEST_F(DefaultSkinForm, TheCaptionBandShowsTheTitleUnderItselfNotTheIcon) {
+  Make();
+  Form->SetCaption("A caption");
+  const auto shoot = [this](const char* Icon) {
+    Form->Icon()->SetHandle(win::CopyIcon(win::LoadIconA(nullptr, Icon)));
+    win::RedrawWindow(Form->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_UPDATENOW);
+    Pump();
+    return TShot(Form->Handle());
+  };
+  Show();
+  const TShot information = shoot(win::IDI_INFORMATION);
+  const TShot warning = shoot(win::IDI_WARNING);
+  win::RECT icon{};
+  Provider->TitleIconRect(icon);
+  ASSERT_GT(icon.right, icon.left);
+  int iconDiffers = 0, restDiffers = 0;
+  for (int y = 0; y < Provider->CaptionHeight(); ++y)
+    for (int x = 0; x < 300; ++x) {
+      const bool differs = information.At(x, y) != warning.At(x, y);
+      (x < icon.right ? iconDiffers : restDiffers) += differs;
+    }
+  EXPECT_GT(iconDiffers, 20);
+  EXPECT_EQ(restDiffers, 0);
 }
 
 TEST_F(DefaultSkinForm, TheRegionCutsTheMasksTransparentCorners) {
