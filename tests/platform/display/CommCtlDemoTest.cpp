@@ -173,6 +173,11 @@ TEST_F(CommCtlDemoTest, TheWindowMenuAndAMaximizedChildsButtonsWorkTheChildren) 
   TShot shot = ScreenshotWhen(Popup.at(5).Left + 30, Popup.at(5).MidY(), kFace);
   EXPECT_GT(shot.Count(Popup.at(3), kText), 20) << "&1 Controls";
   EXPECT_GT(shot.Count(Popup.at(5), kText), 10) << "&3 List";
+  // Pointed at first, and chosen once it shows lit: a click that reaches
+  // the menu before it tracks the mouse (a slow start under load) would
+  // choose nothing.
+  Xdotool("mousemove " + std::to_string(Popup.at(5).MidX()) + " " + std::to_string(Popup.at(5).MidY()));
+  ScreenshotWhen(Popup.at(5).Left + 4, Popup.at(5).MidY(), kHighlight);
   Click(Popup.at(5));
   Expect("ACTIVE List");
   // Ctrl+F6 goes on to another child.
