@@ -26,15 +26,11 @@
 #include "editors/cxLabel.h"
 #include "editors/cxMaskEdit.h"
 #include "editors/cxTextEdit.h"
-#include "platform/display/x11/X11Display.h"
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
-#include "platform/framework/FrameworkUnits.h"
-#include "platform/rtl/RtlUnits.h"
 #include "platform/rtl/UnitRunner.h"
-#include "platform/win/user/MessageLoop.h"
-#include "platform/win/user/Painting.h"
 #include "platform/win/user/Window.h"
+#include "tests/support/FrameworkDemo.h"
 
 namespace {
 
@@ -71,19 +67,10 @@ void Box(gui::TControl* c) {
 }  // namespace
 
 int main() {
-  try {
-    win::display::UseX11Display();
-  } catch (const win::display::EDisplayUnavailable& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 2;
-  }
-  rtl::TUnitRunner rtlUnits(rtl::RtlUnits());
-  rtl::TUnitRunner frameworkUnits(gui::FrameworkUnits());
+  testsupport::TFrameworkDemo demo;
+  if (!demo.Start()) return 2;
   rtl::TUnitRunner editorUnits(editors::EditorsUnits());
-  rtlUnits.Initialize();
-  frameworkUnits.Initialize();
   editorUnits.Initialize();
-  gui::Application->Initialize();
 
   auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
   form->SetCaption("Editors");
@@ -185,9 +172,7 @@ int main() {
   }
 
   form->Show();
-  for (int i = 0; i < 20; ++i) gui::Application->ProcessMessages();
-  win::RedrawWindow(form->Handle(), nullptr, nullptr, win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);
-  for (int i = 0; i < 20; ++i) gui::Application->ProcessMessages();
+  testsupport::TFrameworkDemo::Settle(form->Handle());
 
   auto* timer = rtl::Create<gui::TTimer>(form);
   struct TQuit : rtl::TObject {
@@ -195,19 +180,11 @@ int main() {
   } quit;
   timer->SetInterval(60000);
   timer->SetOnTimer(rtl::TNotifyEvent(&quit, &TQuit::Tick));
-  bool announced = false;
-  while (!gui::Application->Terminated()) {
-    win::MSG m;
-    if (!announced && !win::PeekMessageA(&m, nullptr, 0, 0, win::PM_NOREMOVE)) {
-      announced = true;
-      for (gui::TControl* c : boxes) Box(c);
-      std::printf("READY\n");
-      std::fflush(stdout);
-    }
-    gui::Application->HandleMessage();
-  }
+  testsupport::TFrameworkDemo::Run([&] {
+    for (gui::TControl* c : boxes) Box(c);
+    std::printf("READY\n");
+    std::fflush(stdout);
+  });
   editorUnits.Finalize();
-  frameworkUnits.Finalize();
-  rtlUnits.Finalize();
   return 0;
 }
