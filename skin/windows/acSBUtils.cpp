@@ -113,15 +113,19 @@ void TacMainWnd::Construct() {
   DialogLook = DialogLookFlag;
   SaveStdColors();
   ColorsApplied = false;
-  const Integer length = win::GetWindowTextLengthA(WndHandle);
-  WindowText.assign(size_t(std::max<Integer>(length, 0)), '\0');
-  if (length > 0) WindowText.resize(size_t(win::GetWindowTextA(WndHandle, WindowText.data(), length + 1)));
+  ReadWindowText();
   Hook(FRefreshFrame);
   if (CommonData->OwnerControl) {
     auto style = CommonData->OwnerControl->ControlStyle();
     style.Include(gui::csOpaque);
     CommonData->OwnerControl->SetControlStyle(style);
   }
+}
+
+void TacMainWnd::ReadWindowText() {
+  const Integer length = win::GetWindowTextLengthA(WndHandle);
+  WindowText.assign(size_t(std::max<Integer>(length, 0)), '\0');
+  if (length > 0) WindowText.resize(size_t(win::GetWindowTextA(WndHandle, WindowText.data(), length + 1)));
 }
 
 gui::TControl* TacMainWnd::HookedControl() const {
@@ -264,9 +268,7 @@ void TacMainWnd::WndProc(rtl::TMessage& Message) {
       break;
     case win::WM_SETTEXT: {
       passOn();
-      const Integer length = win::GetWindowTextLengthA(handle);
-      WindowText.assign(size_t(std::max<Integer>(length, 0)), '\0');
-      if (length > 0) WindowText.resize(size_t(win::GetWindowTextA(handle, WindowText.data(), length + 1)));
+      ReadWindowText();
       return;
     }
     case win::WM_MOUSEMOVE:

@@ -63,6 +63,8 @@ class TacMainWnd : public rtl::TObject {
   // Whether the adapter's window procedure or method is still the one in
   // place (nobody subclassed the window after it).
   bool HookInPlace() const;
+  // WindowText read again from the window.
+  void ReadWindowText();
 
   bool DialogLook = false;
   std::string WindowText;
