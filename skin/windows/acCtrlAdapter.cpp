@@ -22,6 +22,7 @@
 #include "skin/windows/acPanelWnd.h"
 #include "skin/windows/acTabWnd.h"
 #include "skin/windows/acToolBarWnd.h"
+#include "skin/windows/acWWComboWnd.h"
 #include "skin/windows/sSkinProvider.h"
 
 RTL_IMPLEMENT_CLASS(skin::TacAdapterItem)
@@ -47,6 +48,12 @@ TacMainWnd* Make(gui::TWinControl* Control, const std::string& Section, TsSkinMa
   return rtl::Create<T>(Control->Handle(), true, Section, Manager, Data);
 }
 
+// The extra combo adapter is made on the control itself.
+TacMainWnd* MakeWWCombo(gui::TWinControl* Control, const std::string& Section, TsSkinManager* Manager,
+                        TsCommonData* Data) {
+  return rtl::Create<TacWWComboBoxWnd>(Control, true, Section, Manager, Data);
+}
+
 std::array<TThirdPartyAdapterMaker, ThirdPartyKinds>& Makers() {
   static std::array<TThirdPartyAdapterMaker, ThirdPartyKinds> makers = [] {
     std::array<TThirdPartyAdapterMaker, ThirdPartyKinds> m{};
@@ -60,6 +67,7 @@ std::array<TThirdPartyAdapterMaker, ThirdPartyKinds>& Makers() {
     m[tpListView] = Make<TacListViewWnd>;
     m[tpPanel] = Make<TacPanelWnd>;
     m[tpTreeView] = Make<TacTreeViewWnd>;
+    m[tpWWEdit] = MakeWWCombo;
     m[tpGridEh] = Make<TacGridEhWnd>;
     m[tpPageControl] = Make<TacPageControlWnd>;
     m[tpTabControl] = Make<TacTabControlWnd>;
