@@ -22,6 +22,7 @@
 #include "skin/engine/sSkinManager.h"
 #include "skin/windows/SkinWindowsUnits.h"
 #include "skin/windows/sSkinProvider.h"
+#include "tests/skin_demo/ControlsDemo.h"
 #include "tests/support/FrameworkDemo.h"
 
 namespace {
@@ -122,6 +123,7 @@ int main(int argc, char** argv) {
   }
   for (gui::TForm* form : forms) form->Show();
   for (gui::TForm* form : forms) testsupport::TFrameworkDemo::Settle(form->Handle());
+  skindemo::ShowControlsDemo(manager);
 
   auto* timer = rtl::Create<gui::TTimer>(gui::Application);
   struct TQuit : rtl::TObject {
