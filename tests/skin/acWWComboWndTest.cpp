@@ -1,6 +1,6 @@
 // The extra combo adapter with the default skin on the headless display:
-// the drop-down button per framework combo style and for another maker's
-// combo edit (a test class that drops a list box of its own down), at the
+// the drop-down button (and its arrow) per framework combo style and for
+// another maker's combo edit (a test class that drops a list box of its own down), at the
 // left with right-to-left reading; that list box given the edit adapter
 // as it is made and taken back with the adapter; the list's colour
 // requests answered by the control itself; the control adapter's maker
@@ -93,6 +93,11 @@ TEST_F(WWComboAdapterTest, DropDownButtonPerControl) {
       EXPECT_EQ(r.right - r.left, c.Width);
       EXPECT_EQ(r.top, 2);
       EXPECT_EQ(r.bottom, h - 2);
+      // A button shows the skin's dark arrow.
+      if (c.Width > 0) {
+        auto image = skintest::Print(control->Handle());
+        EXPECT_FALSE(skintest::DarkBox(image.get(), r, 0x60).Empty());
+      }
       adapter->Free();
       data->Free();
     }
