@@ -1,6 +1,7 @@
 #include "skin/engine/SkinUnits.h"
 
 #include "skin/engine/acGlow.h"
+#include "skin/engine/acMenuSupport.h"
 #include "skin/engine/acPNG.h"
 #include "skin/engine/acThdTimer.h"
 #include "skin/engine/sBitmapUtils.h"
@@ -31,6 +32,7 @@ const std::vector<rtl::TUnitEntry>& SkinUnits() {
       {"acGlow", InitializesGlow, FinalizesGlow},
       {"sVclUtils", InitializesVclUtils, FinalizesVclUtils},
       {"sSkinSettings", InitializesSkinSettings, nullptr},
+      {"acMenuSupport", InitializesMenuSupport, FinalizesMenuSupport},
       {"sCommonData", InitializesCommonData, nullptr},
       {"sSkinManager", InitializesSkinManager, FinalizesSkinManager},
       {"sMessages", InitializesMessages, FinalizesMessages},

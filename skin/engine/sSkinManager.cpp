@@ -18,6 +18,7 @@
 #include "platform/win/kernel/Resources.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
+#include "skin/engine/acMenuSupport.h"
 #include "skin/engine/acPNG.h"
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sGeneralUtils.h"
@@ -110,6 +111,8 @@ void TsSkinManager::Construct() {
   FAnimEffects = rtl::Create<TacAnimEffects>();
   FAnimEffects->Manager = this;
   FAnimEffects->Buttons()->Manager = this;
+  FMenuSupport = rtl::Create<TacMenuSupport>();
+  if (MakeSkinableMenus) SkinableMenus = MakeSkinableMenus(this);
   if (!DefaultManager) {
     FIsDefault = true;
     DefaultManager = this;
@@ -124,12 +127,15 @@ void TsSkinManager::AfterConstruction() {
   inherited::AfterConstruction();
   UpdateThirdPartyLists(false);
   if (FSkinDirectory.empty()) FSkinDirectory = kDefaultSkinDirectory;
+  // A manager made at run time gets the icon line a streamed one gets.
+  if (!Loading() && FMenuSupport->IcoLineSkin().empty()) FMenuSupport->SetIcoLineSkin("ICOLINE");
   if (!Loading() && SkinChangeCallback) SkinChangeCallback(FActive && !FSkinName.empty());
 }
 
 void TsSkinManager::Loaded() {
   inherited::Loaded();
   if (FSkinDirectory.empty()) FSkinDirectory = kDefaultSkinDirectory;
+  if (FMenuSupport->IcoLineSkin().empty()) FMenuSupport->SetIcoLineSkin("ICOLINE");
   UpdateThirdPartyLists(false);
   if (FActive && !FSkinName.empty()) SendNewSkin(false);
   if (SkinChangeCallback) SkinChangeCallback(FActive && !FSkinName.empty());
@@ -140,11 +146,13 @@ void TsSkinManager::Destruct() {
   SetExtendedBorders(false);
   rtl::FreeAndNil(FAnimEffects);
   rtl::FreeAndNil(FInternalSkins);
+  rtl::FreeAndNil(SkinableMenus);
   rtl::FreeAndNil(FEffects);
   rtl::FreeAndNil(ShadowActive);
   rtl::FreeAndNil(ShadowInactive);
   rtl::FreeAndNil(FCommonSections);
   rtl::FreeAndNil(SkinData);
+  rtl::FreeAndNil(FMenuSupport);
   pa.clear();
   ma.clear();
   gd.clear();
@@ -237,8 +245,10 @@ void TsSkinManager::SetExtendedBorders(bool Value) {
 }
 
 void TsSkinManager::SetSkinnedPopups(bool Value) {
-  // The skinned menus follow the switch once they exist.
+  const bool changed = FSkinnedPopups != Value;
   FSkinnedPopups = Value;
+  if (changed && Value && IsDefault() && SkinableMenus && !ComponentState().Contains(rtl::csDesigning))
+    SkinableMenus->UpdateActive();
 }
 
 std::string TsSkinManager::SkinInfo() const {
@@ -305,6 +315,7 @@ void TsSkinManager::SendNewSkin(bool Repaint) {
   if (OwnerBusy(Owner())) return;
   const bool designing = ComponentState().Contains(rtl::csDesigning);
   if (!designing && Repaint) FreezeFormsForSkinChange(this);
+  if (SkinableMenus) SkinableMenus->SkinBorderWidthCache = -1;
   SkinData->Active = false;
   SkinBroadcasting = true;
   UpdateCommonIndexes();
@@ -664,6 +675,7 @@ constexpr rtl::TPropInfo kManagerProps[] = {
     rtl::Prop<&M::Version, &M::SetVersion>("Version").NotStored(),
     rtl::Prop<&M::OnAfterChange, &M::SetOnAfterChange>("OnAfterChange"),
     rtl::Prop<&M::OnBeforeChange, &M::SetOnBeforeChange>("OnBeforeChange"),
+    rtl::Prop<&M::MenuSupport>("MenuSupport"),
     rtl::Prop<&M::OnGetMenuExtraLineData, &M::SetOnGetMenuExtraLineData>("OnGetMenuExtraLineData"),
 };
 

@@ -35,6 +35,8 @@ class TacSkinEffects;
 class TacAnimEffects;
 class ThirdPartyList;
 class TsStoredSkins;
+class TacMenuSupport;
+class TsSkinableMenusBase;
 
 enum TacSkinningRule : uint8_t { srStdForms, srStdDialogs, srThirdParty };
 using TacSkinningRules = rtl::Set<TacSkinningRule>;
@@ -107,10 +109,13 @@ class TsSkinManager : public rtl::TComponent {
   void SetOnAfterChange(const rtl::TNotifyEvent& Value) { FOnAfterChange = Value; }
   const rtl::TNotifyEvent& OnBeforeChange() const { return FOnBeforeChange; }
   void SetOnBeforeChange(const rtl::TNotifyEvent& Value) { FOnBeforeChange = Value; }
+  TacMenuSupport* MenuSupport() const { return FMenuSupport; }
   const TacGetExtraLineData& OnGetMenuExtraLineData() const { return FOnGetMenuExtraLineData; }
   void SetOnGetMenuExtraLineData(const TacGetExtraLineData& Value) { FOnGetMenuExtraLineData = Value; }
 
   // ---- the skin
+  // The skinned menus (nil before the window layer started).
+  TsSkinableMenusBase* SkinableMenus = nullptr;
   win::HWND ActiveControl = nullptr;  // the active skinned window
   bool HookInstalled = false;
   bool NonAutoUpdate = false;  // loading does not tell the windows
@@ -204,6 +209,7 @@ class TsSkinManager : public rtl::TComponent {
   TacAnimEffects* FAnimEffects = nullptr;
   TsStoredSkins* FInternalSkins = nullptr;
   ThirdPartyList* FThirdParty = nullptr;
+  TacMenuSupport* FMenuSupport = nullptr;
   rtl::TStringList* FCommonSections = nullptr;
   bool FExtendedBorders = false;
   bool FSkinnedPopups = true;

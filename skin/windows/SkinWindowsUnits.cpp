@@ -5,6 +5,7 @@
 #include "skin/engine/SkinUnits.h"
 #include "skin/windows/acSBUtils.h"
 #include "skin/windows/acTabWnd.h"
+#include "skin/windows/sSkinMenus.h"
 #include "skin/windows/sSkinProvider.h"
 
 namespace skin {
@@ -25,6 +26,7 @@ std::vector<rtl::TUnitEntry> AllSkinUnits() {
   }
   // The form provider's unit, after the engine's it uses.
   units.push_back({"sSkinProvider", InitializesSkinProvider, FinalizesSkinProvider});
+  units.push_back({"sSkinMenus", InitializesSkinMenus, FinalizesSkinMenus});
   return units;
 }
 

@@ -27,6 +27,7 @@
 #include "skin/engine/sStyleSimply.h"
 #include "skin/windows/acCtrlAdapter.h"
 #include "skin/windows/acSBUtils.h"
+#include "skin/windows/sSkinMenus.h"
 
 RTL_IMPLEMENT_CLASS(skin::TacAddedTitle)
 RTL_IMPLEMENT_CLASS(skin::TsTitleIcon)
@@ -1312,9 +1313,30 @@ void TsSkinProvider::UpdateSysMenuStyle(bool On) {
   }
 }
 
-void TsSkinProvider::SkinFormMenus(bool /*On*/) {
-  // The skinned menus come with their own engine; until then the menus keep
-  // the system's look.
+void TsSkinProvider::SkinFormMenus(bool On) {
+  TsSkinManager* manager = Manager();
+  TsSkinableMenus* menus = SkinableMenusOf(manager);
+  if (Designing() || !menus || !manager->IsDefault() || !HostForm) return;
+  const bool popups = On && manager->SkinnedPopups();
+  // Every menu the form owns, the items of its main menu walked as the
+  // components they own.
+  const auto walk = [&](auto&& self, rtl::TComponent* Owner) -> void {
+    for (Integer i = 0; i < Owner->ComponentCount(); ++i) {
+      rtl::TComponent* c = Owner->Components(i);
+      if (auto* main = dynamic_cast<gui::TMainMenu*>(c)) {
+        menus->AttachMainMenu(main, On && FDrawNonClientArea);
+        for (Integer k = 0; k < main->Items()->Count(); ++k) menus->AttachItems(main->Items()->Items(k), popups);
+      } else if (auto* popup = dynamic_cast<gui::TPopupMenu*>(c)) {
+        menus->AttachToMenu(popup, On);
+      } else if (auto* item = dynamic_cast<gui::TMenuItem*>(c)) {
+        if (dynamic_cast<gui::TMainMenu*>(item->GetParentMenu()))
+          self(self, item);
+        else
+          menus->AttachItems(item, popups);
+      }
+    }
+  };
+  walk(walk, HostForm);
 }
 
 bool TsSkinProvider::RefreshMainMenu() {

@@ -24,6 +24,7 @@
 #include "skin/engine/sMaskPainting.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/windows/acSBUtils.h"
+#include "skin/windows/sSkinMenus.h"
 #include "skin/windows/sSkinProvider.h"
 
 namespace skin {
@@ -624,7 +625,9 @@ void TsSkinProvider::ShowSystemMenu(Integer X, Integer Y) {
       }
       SkinnedSysMenu->MakeSkinItems();
     }
-    // The items send their commands to the form themselves.
+    // The skinned menus draw it; the items send their commands to the form
+    // themselves.
+    if (TsSkinableMenus* menus = SkinableMenusOf(manager)) menus->AttachToMenu(SkinnedSysMenu, true);
     SkinnedSysMenu->Popup(X, Y);
     return;
   }

@@ -24,6 +24,7 @@
 #include "skin/engine/sSkinText.h"
 #include "skin/engine/sStyleSimply.h"
 #include "skin/windows/acSBUtils.h"
+#include "skin/windows/sSkinMenus.h"
 #include "skin/windows/sSkinProvider.h"
 
 namespace skin {
@@ -368,12 +369,15 @@ void TsSkinProvider::PaintMenuLine(const win::RECT& /*Shadow*/, Integer State) {
     win::RECT rect{};
     if (win::GetMenuItemRect(HostForm->Handle(), handle, win::UINT(native), &rect)) {
       win::OffsetRect(&rect, -HostForm->Left(), -HostForm->Top());
+      // An item without the skinned handlers gets them.
+      TsSkinableMenus* menus = SkinableMenusOf(manager);
+      if (menus && (!item->OnAdvancedDrawItem() || !item->OnMeasureItem())) menus->AttachMenuItem(item, true);
       if (item->OnAdvancedDrawItem()) {
         item->OnAdvancedDrawItem()(item, image->Canvas(), rect,
                                    gui::TOwnerDrawState{gui::odNoAccel, gui::odReserved1});
       } else if (manager->IsValidSectionIndex(section)) {
-        // Until the skinned menus draw their items, the line writes each
-        // caption in its own colours over its background.
+        // Without skinned menus the line writes each caption in its own
+        // colours over its background.
         gui::TCanvas* canvas = image->Canvas();
         canvas->Font()->Assign(gui::Screen->MenuFont());
         canvas->Brush()->SetStyle(gui::bsClear);

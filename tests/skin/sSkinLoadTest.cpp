@@ -216,6 +216,16 @@ const char* const kDefaultDump =
     "grad=0/0 image=0/0 steps=/ fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
     "COLHEADER parent= states=3 color=16183532/16443094 font=2105376,-1,-1,-1,-1/6563840,-1,-1,-1,-1 "
     "trans=0/0 grad=0/0 image=0/0 steps=/ fading=0,5 focus=0 border=48 corners=-1,-1,-1,-1\n"
+    "MAINMENU parent= states=1 color=16579322/16579322 font=2105376,-1,-1,-1,-1/2105376,-1,-1,-1,-1 "
+    "trans=0/0 grad=0/0 image=0/0 steps=/ fading=0,5 focus=0 border=49 corners=-1,-1,-1,-1\n"
+    "MENUITEM parent= states=2 color=16579322/16112840 font=2105376,-1,-1,-1,-1/5908496,-1,-1,-1,-1 "
+    "trans=100/0 grad=0/0 image=0/0 steps=/ fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
+    "SELECTION parent= states=2 color=16112840/16112840 font=5908496,-1,-1,-1,-1/5908496,-1,-1,-1,-1 "
+    "trans=0/0 grad=0/0 image=0/0 steps=/ fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
+    "ICOLINE parent= states=1 color=15920360/15920360 font=0,-1,-1,-1,-1/0,-1,-1,-1,-1 trans=0/0 grad=0/0 "
+    "image=0/0 steps=/ fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
+    "EXTRALINE parent= states=1 color=13142108/13142108 font=16777215,-1,-1,-1,-1/16777215,-1,-1,-1,-1 "
+    "trans=0/0 grad=0/0 image=0/0 steps=/ fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
     "GLOBALINFO.GRIPIMAGE own 12x12 R=0,0,12,12 count=1 rows=0 kind=2 draw=1 width=0 borders=4,4,4,4\n"
     "GLOBALINFO.BOXUNCHECKED own 39x26 R=0,0,39,26 count=3 rows=1 kind=0 draw=1 width=0 borders=4,4,4,4\n"
     "GLOBALINFO.BOXCHECKED own 39x26 R=0,0,39,26 count=3 rows=1 kind=0 draw=1 width=0 borders=4,4,4,4\n"
@@ -266,6 +276,7 @@ const char* const kDefaultDump =
     "TRACKBAR.TICKHORZ own 2x4 R=0,0,2,4 count=2 rows=0 kind=2 draw=1 width=0 borders=0,1,0,1\n"
     "TRACKBAR.TICKVERT own 4x2 R=0,0,4,2 count=2 rows=0 kind=2 draw=1 width=0 borders=0,0,0,0\n"
     "COLHEADER.BORDERSMASK own 12x4 R=0,0,12,4 count=3 rows=0 kind=0 draw=1 width=0 borders=1,1,1,1\n"
+    "MAINMENU.BORDERSMASK own 9x9 R=0,0,9,9 count=1 rows=0 kind=0 draw=1 width=0 borders=3,3,3,3\n"
     "patterns 0 common 0 combo 6,32,30,31 exborder 17 glyph 2 tab 35 scroll 13\n";
 
 std::string FileBytes(const std::string& Path) { return testsupport::ReadFileBytes(Path); }

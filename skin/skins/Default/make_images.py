@@ -74,6 +74,11 @@ CHANNEL.PNG RGB, 12 x 6: TRACKBAR's channel, 2 frames of 6 x 6 (normal,
             hot), borders 2, its middle filled
 TICKH.PNG, TICKV.PNG  RGB, 2 x 4 and 4 x 2: TRACKBAR's ticks, 2 glyphs of
             1 x 4 (4 x 1) in a dark grey
+MENUFRAME.PNG RGBA, 9 x 9: MAINMENU's border (the frame of popup menus),
+            one frame, borders 3: a dark outer line and two light lines, the
+            middle transparent fuchsia, and each corner cut by three
+            transparent pixels (two in the outer row, one in the next),
+            which the popup window's region leaves out
 
 Every picture is made here from these rules; needs pypng (Debian
 python3-png). The pictures are kept in the repository beside this script.
@@ -647,6 +652,20 @@ def ticks():
     write_canvas_png(v, "TICKV.PNG")
 
 
+MENU_RINGS = [(112, 124, 140), (255, 255, 255), (244, 246, 250)]
+
+
+def menu_frame():
+    def pixel(x, y):
+        cx, cy = min(x, 8 - x), min(y, 8 - y)
+        if cx + cy < 2:
+            return FUCHSIA + (0,)
+        ring = min(cx, cy)
+        return (MENU_RINGS[ring] + (255,)) if ring < 3 else FUCHSIA + (0,)
+
+    write_png("MENUFRAME.PNG", 9, 9, pixel)
+
+
 if __name__ == "__main__":
     master()
     button()
@@ -668,3 +687,4 @@ if __name__ == "__main__":
     sliders()
     channel()
     ticks()
+    menu_frame()

@@ -1,0 +1,64 @@
+// What the skin manager keeps of the skinned menus: the published settings
+// of the popup windows' icon line and extra line, and the skinned menus
+// themselves, which the window layer builds and the manager owns.
+#pragma once
+
+#include <string>
+
+#include "platform/rtl/Persistent.h"
+
+namespace gui {
+class TFont;
+}
+
+namespace skin {
+
+class TsSkinManager;
+
+class TacMenuSupport : public rtl::TPersistent {
+  RTL_DECLARE_CLASS(TacMenuSupport, rtl::TPersistent)
+ public:
+  TacMenuSupport() = default;
+
+  // The section of the line under the item glyphs.
+  const std::string& IcoLineSkin() const { return FIcoLineSkin; }
+  void SetIcoLineSkin(const std::string& Value) { FIcoLineSkin = Value; }
+  bool UseExtraLine() const { return FUseExtraLine; }
+  void SetUseExtraLine(bool Value) { FUseExtraLine = Value; }
+  rtl::Integer ExtraLineWidth() const { return FExtraLineWidth; }
+  void SetExtraLineWidth(rtl::Integer Value) { FExtraLineWidth = Value; }
+  gui::TFont* ExtraLineFont() const { return FExtraLineFont; }
+  // Copies the font.
+  void SetExtraLineFont(gui::TFont* Value);
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+
+ private:
+  std::string FIcoLineSkin;
+  bool FUseExtraLine = false;
+  rtl::Integer FExtraLineWidth = 32;
+  gui::TFont* FExtraLineFont = nullptr;
+};
+
+// The skinned menus as the manager sees them; the window layer derives
+// the real ones (TsSkinableMenus).
+class TsSkinableMenusBase : public rtl::TPersistent {
+  RTL_DECLARE_CLASS(TsSkinableMenusBase, rtl::TPersistent)
+ public:
+  TsSkinableMenusBase() = default;
+  // Brings the menus' owner drawing in line with the skin's state.
+  virtual void UpdateActive() {}
+  // The width of the popup windows' border image; -1: to be found again.
+  rtl::Integer SkinBorderWidthCache = -1;
+};
+
+// Set by the window layer at its start-up; nil until then, and a manager
+// made meanwhile has no skinned menus.
+extern TsSkinableMenusBase* (*MakeSkinableMenus)(TsSkinManager* Manager);
+
+void InitializesMenuSupport();
+void FinalizesMenuSupport();
+
+}  // namespace skin

@@ -1,0 +1,528 @@
+// Skinned menus with the default skin: measuring dividers, caption items,
+// columns, shortcuts and right-to-left menus; items drawn normal, hot,
+// checked, as radio, default and disabled items, with image-list and
+// 32-bit glyphs, and the system menu's glyphs; the menu-bar items in a
+// skinned form's menu line; the popup windows' images (icon line, turned
+// extra line, border) and regions; the images freed when the popups
+// close, and a skinned form's system menu shown as a skinned popup.
+#include "skin/windows/sSkinMenus.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/framework/ImgList.h"
+#include "platform/framework/Menus.h"
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Menus.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/Timers.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/windows/acPopupWnd.h"
+#include "skin/windows/sSkinProvider.h"
+#include "tests/skin/AdapterTestSupport.h"
+
+namespace {
+
+using skin::TsSkinableMenus;
+using skintest::At;
+using skintest::DarkBox;
+using skintest::Filled32;
+using skintest::TBitmapPtr;
+using skintest::TBox;
+
+// The default skin's colours as pixels.
+constexpr uint32_t kMenuFace = 0xFAFAFC, kItemHot = 0xC8DCF5, kIconLine = 0xE8ECF2, kExtraLine = 0x5C88C8,
+                   kMenuEdge = 0x707C8C, kDividerLine = 0x808080, kToolbar = 0xE8E8E8, kMenuLine = 0xE8ECF2;
+constexpr win::UINT kScClose = 0xF060, kScMinimize = 0xF020;
+
+uint32_t Px(gui::TBitmap* Image, int X, int Y) { return At(Image, X, Y) & 0xFFFFFF; }
+
+class SkinMenus : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    skin::ClearMenuWindowInfos();
+    skin::FreeMenuAdapters();
+  }
+  gui::TMenuItem* Add(const std::string& Caption, gui::TMenuItem* Parent = nullptr) {
+    auto* item = rtl::Create<gui::TMenuItem>(Popup.get());
+    item->SetCaption(Caption);
+    (Parent ? Parent : Popup->Items())->Add(item);
+    return item;
+  }
+  win::SIZE Measure(gui::TMenuItem* Item) {
+    TBitmapPtr bmp = Filled32(1, 1, 0);
+    rtl::Integer w = 0, h = 0;
+    Menus->MeasureItem(Item, bmp->Canvas(), w, h);
+    return {w, h};
+  }
+  // The item drawn where the menu lays it out, on a client area of the
+  // menu's size (no window: the image is prepared at that size).
+  TBitmapPtr Draw(gui::TMenuItem* Item, gui::TOwnerDrawState State = {}) {
+    const win::SIZE size = Menus->MenuSize(Item->Parent());
+    TBitmapPtr client = Filled32(size.cx, size.cy, 0xFF000000);
+    int top = 0;
+    for (int i = 0; i < Item->Parent()->IndexOf(Item); ++i) top += Measure(Item->Parent()->Items(i)).cy;
+    Rect = {0, top, size.cx, top + Measure(Item).cy};
+    Menus->DrawMenuItem(Item, client->Canvas(), Rect, State);
+    return client;
+  }
+  // The width of a caption as the items measure it.
+  int TextWidth(const std::string& Text, bool Bold = false) {
+    TBitmapPtr bmp = Filled32(1, 1, 0);
+    bmp->Canvas()->Font()->Assign(gui::Screen->MenuFont());
+    if (Bold) bmp->Canvas()->Font()->SetStyle({gui::fsBold});
+    win::RECT r{0, 0, 0, 0};
+    win::DrawTextA(bmp->Canvas()->Handle(), Text.c_str(), int(Text.size()), &r,
+                   win::DT_CALCRECT | win::DT_SINGLELINE | win::DT_EXPANDTABS | win::DT_NOCLIP);
+    return r.right - r.left;
+  }
+  int LineHeight() {
+    TBitmapPtr bmp = Filled32(1, 1, 0);
+    bmp->Canvas()->Font()->Assign(gui::Screen->MenuFont());
+    return int(std::nearbyint(1.25 * bmp->Canvas()->TextHeight("W")));
+  }
+
+  skintest::TManagerPtr Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  TsSkinableMenus* Menus = skin::SkinableMenusOf(Skin.get());
+  rtl::TOwnedPtr<gui::TPopupMenu> Popup = rtl::CreateOwned<gui::TPopupMenu>(nullptr);
+  win::RECT Rect{};
+};
+
+TEST_F(SkinMenus, TheManagerOwnsMenusThatFollowSkinnedPopups) {
+  ASSERT_NE(Menus, nullptr);
+  EXPECT_EQ(Skin->MenuSupport()->IcoLineSkin(), "ICOLINE");
+  Add("Open");
+  Menus->AttachToMenu(Popup.get(), true);
+  EXPECT_TRUE(Popup->OwnerDraw());
+  EXPECT_TRUE(Popup->MenuAnimation().Contains(gui::maNone));
+  EXPECT_TRUE(bool(Popup->Items()->Items(0)->OnAdvancedDrawItem()));
+  // A handler of the program's own is kept; detaching removes only ours.
+  gui::TMenuItem* own = Add("Own");
+  const gui::TMenuMeasureItemEvent mine(Menus, &TsSkinableMenus::MeasureMenuBarItem);
+  own->SetOnMeasureItem(mine);
+  Menus->AttachToMenu(Popup.get(), true);
+  EXPECT_TRUE(own->OnMeasureItem() == mine);
+  Menus->AttachToMenu(Popup.get(), false);
+  EXPECT_FALSE(Popup->OwnerDraw());
+  EXPECT_FALSE(bool(Popup->Items()->Items(0)->OnAdvancedDrawItem()));
+  EXPECT_TRUE(own->OnMeasureItem() == mine);
+  // Switching popups off and on again walks the application's menus.
+  Skin->SetSkinnedPopups(false);
+  Skin->SetSkinnedPopups(true);
+  EXPECT_TRUE(Menus->Active());
+}
+
+TEST_F(SkinMenus, MeasuringItems) {
+  const int h = LineHeight(), glyph = 16, margin = 2, spacing = 8;
+  gui::TMenuItem* open = Add("&Open");
+  open->SetShortCut(gui::scCtrl | 'O');
+  gui::TMenuItem* line = Add("-");
+  gui::TMenuItem* caption = Add("-Tools-");
+  gui::TMenuItem* plain = Add("Close");
+  struct TCase {
+    const char* Name;
+    gui::TMenuItem* Item;
+    int Width, Height;
+  } cases[] = {
+      {"shortcut", open, 2 * glyph + TextWidth("&OpenCtrl+O") + 3 * margin + spacing, std::max(h, glyph) + 2 * margin},
+      {"divider", line, 2 * glyph + 3 * margin + spacing, 2},
+      {"caption item", caption, 2 * glyph + TextWidth("--Tools--") + 3 * margin + spacing, h + 2 * margin},
+      {"plain", plain, 2 * glyph + TextWidth("Close") + 3 * margin + spacing, std::max(h, glyph) + 2 * margin},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const win::SIZE size = Measure(c.Item);
+    EXPECT_EQ(size.cx, c.Width);
+    EXPECT_EQ(size.cy, c.Height);
+  }
+  // The extra line widens the first column's items only.
+  Skin->MenuSupport()->SetUseExtraLine(true);
+  gui::TMenuItem* second = Add("Second column");
+  second->SetBreak(gui::mbBreak);
+  EXPECT_EQ(Measure(plain).cx, cases[3].Width + 32);
+  EXPECT_EQ(Measure(second).cx, 2 * glyph + TextWidth("Second column") + 3 * margin + spacing);
+  // Columns side by side, 4 pixels apart, each 12 wider than its widest
+  // item; as tall as the tallest.
+  const win::SIZE menu = Menus->MenuSize(Popup->Items());
+  int first = 0, height = 0;
+  for (gui::TMenuItem* item : {open, line, caption, plain}) {
+    first = std::max<int>(first, Measure(item).cx);
+    height += Measure(item).cy;
+  }
+  EXPECT_EQ(menu.cx, first + 12 + 4 + Measure(second).cx + 12);
+  EXPECT_EQ(menu.cy, height);
+  // A right-to-left menu measures alike.
+  win::SetWindowLongA(Popup->WindowHandle(), win::GWL_EXSTYLE, win::WS_EX_RIGHT | win::WS_EX_RTLREADING);
+  EXPECT_EQ(Measure(plain).cx, cases[3].Width + 32);
+}
+
+TEST_F(SkinMenus, NormalHotAndDisabledItems) {
+  gui::TMenuItem* item = Add("Open");
+  Add("Save");
+  TBitmapPtr normal = Draw(item);
+  const int y = (Rect.top + Rect.bottom) / 2, right = Rect.right - 4;
+  // The item shows the window's face right of the icon line, the icon line
+  // under the glyph.
+  EXPECT_EQ(Px(normal.get(), right, y), kMenuFace);
+  EXPECT_EQ(Px(normal.get(), 10, y), kIconLine);
+  const TBox text = DarkBox(normal.get(), Rect, 0x60);
+  ASSERT_FALSE(text.Empty());
+  EXPECT_NEAR(text.Left, 16 + 2 * 2 + 8, 2);
+  // Hot: MENUITEM's hot face.
+  TBitmapPtr hot = Draw(item, {gui::odSelected});
+  EXPECT_EQ(Px(hot.get(), right, y), kItemHot);
+  EXPECT_EQ(Px(hot.get(), 10, y), kItemHot);
+  // Disabled: 40 % of the way to the window's image, so the text is light.
+  item->SetEnabled(false);
+  TBitmapPtr disabled = Draw(item, {gui::odSelected});
+  EXPECT_EQ(Px(disabled.get(), right, y), kMenuFace);
+  EXPECT_TRUE(DarkBox(disabled.get(), Rect, 0x60).Empty());
+  EXPECT_FALSE(DarkBox(disabled.get(), Rect, 0xC0).Empty());
+}
+
+TEST_F(SkinMenus, CheckedRadioAndDefaultItems) {
+  gui::TMenuItem* item = Add("Option");
+  TBitmapPtr plain = Draw(item);
+  item->SetChecked(true);
+  TBitmapPtr checked = Draw(item);
+  item->SetRadioItem(true);
+  TBitmapPtr radio = Draw(item);
+  // The check glyph (13 x 13) at the margin, centred: a box, then a dot.
+  const int gy = (Rect.bottom - Rect.top - 13) / 2;
+  const win::RECT glyph{2, gy, 15, gy + 13};
+  int checkDiffers = 0, radioDiffers = 0;
+  for (int yy = glyph.top; yy < glyph.bottom; ++yy)
+    for (int xx = glyph.left; xx < glyph.right; ++xx) {
+      checkDiffers += Px(checked.get(), xx, yy) != Px(plain.get(), xx, yy);
+      radioDiffers += Px(radio.get(), xx, yy) != Px(checked.get(), xx, yy);
+    }
+  EXPECT_GT(checkDiffers, 40);
+  EXPECT_GT(radioDiffers, 10);
+  // A right-aligned menu puts the glyph at the right end.
+  win::SetWindowLongA(Popup->WindowHandle(), win::GWL_EXSTYLE, win::WS_EX_RIGHT);
+  skin::ClearMenuWindowInfos();
+  TBitmapPtr right = Draw(item);
+  const int w = Rect.right - Rect.left;
+  EXPECT_NE(Px(right.get(), w - 2 - 13 + 2 + 6, gy + 6), Px(right.get(), w - 2 - 13 + 2 - 8, gy + 6));
+  EXPECT_EQ(Px(right.get(), 8, gy + 6), kMenuFace);
+  // The default item is written bold: wider ink.
+  win::SetWindowLongA(Popup->WindowHandle(), win::GWL_EXSTYLE, 0);
+  skin::ClearMenuWindowInfos();
+  item->SetChecked(false);
+  const TBox regular = DarkBox(Draw(item).get(), Rect, 0x60);
+  item->SetDefault(true);
+  const TBox bold = DarkBox(Draw(item).get(), Rect, 0x60);
+  EXPECT_EQ(bold.Left, regular.Left);
+  EXPECT_GT(bold.Right - bold.Left, regular.Right - regular.Left);
+}
+
+TEST_F(SkinMenus, ImageListAnd32BitGlyphs) {
+  rtl::TOwnedPtr<gui::TImageList> images = rtl::CreateOwned<gui::TImageList>(nullptr);
+  images->SetWidth(16);
+  images->SetHeight(16);
+  TBitmapPtr red = Filled32(16, 16, 0xFFFF0000);
+  red->SetPixelFormat(gui::pf24bit);
+  images->Add(red.get(), nullptr);
+  Popup->SetImages(images.get());
+  gui::TMenuItem* listed = Add("Listed");
+  listed->SetImageIndex(0);
+  gui::TMenuItem* blended = Add("Blended");
+  // Half-transparent blue: the face shows through by half.
+  TBitmapPtr blue = Filled32(16, 16, 0x800000FF);
+  blended->Bitmap()->Assign(blue.get());
+  blended->Bitmap()->SetPixelFormat(gui::pf32bit);
+  TBitmapPtr first = Draw(listed);
+  const int d = (Rect.bottom - Rect.top - 16) / 2;
+  EXPECT_EQ(Px(first.get(), d + 8, Rect.top + d + 8), 0xFF0000u);
+  TBitmapPtr second = Draw(blended);
+  const uint32_t p = Px(second.get(), d + 8, Rect.top + d + 8);
+  EXPECT_GT(p & 0xFF, 0xE0u);
+  EXPECT_GT(p >> 16, 0x60u);
+  EXPECT_LT(p >> 16, 0xA0u);
+  // A checked item with a glyph gets a pressed frame around it instead.
+  listed->SetChecked(true);
+  TBitmapPtr framed = Draw(listed);
+  EXPECT_NE(Px(framed.get(), d - 1, Rect.top + d + 8), Px(first.get(), d - 1, Rect.top + d + 8));
+  EXPECT_EQ(Px(framed.get(), d + 8, Rect.top + d + 8), 0xFF0000u);
+}
+
+TEST_F(SkinMenus, SystemMenuItemsShowWindowGlyphs) {
+  Popup->SetName("SysMenu");
+  gui::TMenuItem* close = Add("Close");
+  close->SetTag(rtl::Integer(kScClose));
+  gui::TMenuItem* minimize = Add("Minimize");
+  minimize->SetTag(rtl::Integer(kScMinimize));
+  gui::TMenuItem* other = Add("Other");
+  const auto glyphInk = [&](gui::TMenuItem* Item) {
+    TBitmapPtr image = Draw(Item);
+    std::vector<uint32_t> ink;
+    for (int y = Rect.top; y < Rect.bottom; ++y)
+      for (int x = 4; x < 26; ++x) ink.push_back(Px(image.get(), x, y) < 0x808080 ? 1 : 0);
+    return ink;
+  };
+  const std::vector<uint32_t> closeInk = glyphInk(close), minInk = glyphInk(minimize), none = glyphInk(other);
+  const auto count = [](const std::vector<uint32_t>& V) { return std::count(V.begin(), V.end(), 1u); };
+  EXPECT_GT(count(closeInk), 8);
+  EXPECT_GT(count(minInk), 4);
+  EXPECT_NE(closeInk, minInk);
+  EXPECT_EQ(count(none), 0);
+}
+
+TEST_F(SkinMenus, DividersCaptionItemsAndRightAlignedCaptions) {
+  gui::TMenuItem* top = Add("Open");
+  gui::TMenuItem* line = Add("-");
+  gui::TMenuItem* caption = Add("-Tools-");
+  gui::TMenuItem* pushed = Add("\bRight");
+  (void)top;
+  TBitmapPtr divider = Draw(line);
+  // The line runs on the item's top row past the icon line.
+  EXPECT_EQ(Px(divider.get(), 40, Rect.top), kDividerLine);
+  EXPECT_NE(Px(divider.get(), 40, Rect.top + 1), kDividerLine);
+  EXPECT_NE(Px(divider.get(), 4, Rect.top), kDividerLine);
+  TBitmapPtr tools = Draw(caption);
+  EXPECT_EQ(Px(tools.get(), 4, Rect.top + 2), kToolbar);
+  const TBox word = DarkBox(tools.get(), Rect, 0x60);
+  ASSERT_FALSE(word.Empty());
+  // Centred: about as far from both ends.
+  EXPECT_NEAR(word.Left - Rect.left, Rect.right - word.Right, 3);
+  TBitmapPtr right = Draw(pushed);
+  const TBox text = DarkBox(right.get(), Rect, 0x60);
+  ASSERT_FALSE(text.Empty());
+  // Six spaces after the text keep it off the right edge.
+  const int spaces = TextWidth("      ");
+  EXPECT_NEAR(Rect.right - text.Right, spaces, 3);
+}
+
+TEST_F(SkinMenus, TheWindowImageHasIconLineExtraLineAndBorder) {
+  Skin->MenuSupport()->SetUseExtraLine(true);
+  gui::TMenuItem* item = Add("Open");
+  skin::TMenuWndInfo info;
+  ASSERT_TRUE(Menus->FindMenuWindowInfo(item, 160, info, nullptr, 200));
+  ASSERT_NE(info.Bmp, nullptr);
+  EXPECT_TRUE(info.ExtraLineVisible);
+  gui::TBitmap* image = info.Bmp;
+  EXPECT_EQ(Px(image, 0, 100), kMenuEdge);
+  EXPECT_EQ(Px(image, 150, 100), kMenuFace);
+  // The extra line (32 wide) inside the border, the icon line after it.
+  EXPECT_EQ(Px(image, 4, 10), kExtraLine);
+  EXPECT_EQ(Px(image, 3 + 32 + 2, 100), kIconLine);
+  EXPECT_EQ(Px(image, 3 + 32 + 26 + 2, 100), kMenuFace);
+  // The default caption, written upward in white.
+  const TBox caption = skintest::ColorBox(image, {3, 3, 35, 197}, 0xFFFFFF);
+  ASSERT_FALSE(caption.Empty());
+  EXPECT_GT(caption.Bottom - caption.Top, 3 * (caption.Right - caption.Left));
+  EXPECT_GT(caption.Bottom, 197 - 20);
+  EXPECT_LE(caption.Bottom, 197 - 12 + 1);
+  // A menu whose first item is named "SkinSelectItem" has none.
+  rtl::TOwnedPtr<gui::TPopupMenu> skins = rtl::CreateOwned<gui::TPopupMenu>(nullptr);
+  auto* select = rtl::Create<gui::TMenuItem>(skins.get());
+  select->SetName("SkinSelectItem");
+  select->SetCaption("Skins");
+  skins->Items()->Add(select);
+  ASSERT_TRUE(Menus->FindMenuWindowInfo(select, 160, info, nullptr, 100));
+  EXPECT_FALSE(info.ExtraLineVisible);
+  EXPECT_EQ(Menus->ExtraLineWidth(info), 0);
+  // A menu of a right-aligned window has no icon line.
+  rtl::TOwnedPtr<gui::TPopupMenu> rightMenu = rtl::CreateOwned<gui::TPopupMenu>(nullptr);
+  auto* rightItem = rtl::Create<gui::TMenuItem>(rightMenu.get());
+  rightItem->SetCaption("Right");
+  rightMenu->Items()->Add(rightItem);
+  win::SetWindowLongA(rightMenu->WindowHandle(), win::GWL_EXSTYLE, win::WS_EX_RIGHT);
+  Skin->MenuSupport()->SetUseExtraLine(false);
+  ASSERT_TRUE(Menus->FindMenuWindowInfo(rightItem, 160, info, nullptr, 100));
+  EXPECT_EQ(Px(info.Bmp, 3 + 2, 50), kMenuFace);
+}
+
+TEST_F(SkinMenus, TheRegionLeavesOutTheTransparentCorners) {
+  const win::HWND wnd = win::CreateWindowExA(0, "#32768", "", win::WS_POPUP, 100, 100, 160, 120, nullptr, nullptr,
+                                             nullptr, nullptr);
+  ASSERT_NE(wnd, nullptr);
+  gui::TMenuItem* item = Add("Open");
+  skin::TMenuWndInfo info;
+  ASSERT_TRUE(Menus->FindMenuWindowInfo(item, 160, info, wnd, 120));
+  EXPECT_EQ(info.Wnd, wnd);
+  const auto inside = [wnd](int X, int Y) {
+    win::HRGN rgn = win::CreateRectRgn(0, 0, 0, 0);
+    const bool set = win::GetWindowRgn(wnd, rgn) != win::ERROR;
+    const bool in = set && win::PtInRegion(rgn, X, Y);
+    win::DeleteObject(rgn);
+    return in;
+  };
+  // Three pixels of each corner are cut.
+  for (const win::POINT p : {win::POINT{0, 0}, {1, 0}, {0, 1}, {159, 0}, {158, 0}, {159, 1}, {0, 119}, {1, 119},
+                             {0, 118}, {159, 119}, {158, 119}, {159, 118}})
+    EXPECT_FALSE(inside(p.x, p.y)) << p.x << "," << p.y;
+  for (const win::POINT p : {win::POINT{2, 0}, {1, 1}, {80, 0}, {157, 0}, {80, 60}, {2, 119}})
+    EXPECT_TRUE(inside(p.x, p.y)) << p.x << "," << p.y;
+  // A border without transparent corners still gives a region: the window
+  // less its top-left pixel.
+  Menus->RegionRects.clear();
+  Menus->SetMenuWindowRegion(wnd, info.Bmp);
+  EXPECT_FALSE(inside(0, 0));
+  EXPECT_TRUE(inside(1, 0));
+  EXPECT_TRUE(inside(0, 1));
+  EXPECT_TRUE(inside(159, 119));
+  win::DestroyWindow(wnd);
+}
+
+TEST_F(SkinMenus, ClosingAllPopupsFreesEveryImage) {
+  const auto popupWindow = [](int X) {
+    return win::CreateWindowExA(0, "#32768", "", win::WS_POPUP | win::WS_VISIBLE, X, 100, 120, 80, nullptr, nullptr,
+                                nullptr, nullptr);
+  };
+  const win::HWND first = popupWindow(100), second = popupWindow(300);
+  skin::TacMnuWnd* a = skin::AttachPopupMenuWindow(first);
+  skin::TacMnuWnd* b = skin::AttachPopupMenuWindow(second);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(skin::AttachPopupMenuWindow(first), nullptr);
+  gui::TMenuItem* item = Add("Open");
+  gui::TMenuItem* sub = Add("Sub", Add("More"));
+  skin::TMenuWndInfo info;
+  ASSERT_TRUE(Menus->FindMenuWindowInfo(item, 120, info, first, 80));
+  ASSERT_TRUE(Menus->FindMenuWindowInfo(sub, 120, info, second, 80));
+  EXPECT_EQ(skin::MenuWindowInfos.size(), 2u);
+  // The adapter answers that the window is skinned.
+  EXPECT_EQ(win::SendMessageA(first, skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scIsSkinned), 0), 1);
+  win::DestroyWindow(second);
+  EXPECT_TRUE(skin::MenuWindowInfos.empty());
+  EXPECT_TRUE(b->Unhooked);
+  EXPECT_FALSE(a->Unhooked);
+  win::DestroyWindow(first);
+  EXPECT_TRUE(skin::MenuWindowInfos.empty());
+  // The last adapter goes with the next popup or at shutdown; the others
+  // went with the last popup.
+  ASSERT_EQ(skin::MenuAdapters.size(), 1u);
+  EXPECT_EQ(skin::MenuAdapters[0], a);
+  EXPECT_FALSE(skin::SkinnedPopupShowing);
+}
+
+// ---------------------------------------------------------------- forms
+
+void Pump() {
+  for (int i = 0; i < 5; ++i) {
+    win::MSG msg;
+    while (win::PeekMessageA(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
+      win::TranslateMessage(&msg);
+      win::DispatchMessageA(&msg);
+    }
+  }
+}
+
+class SkinnedFormMenus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Form = rtl::Create<gui::TForm>(nullptr);
+    Form->SetBounds(100, 80, 400, 300);
+    Form->SetCaption("Menus");
+  }
+  void TearDown() override {
+    Form->Free();
+    skin::ClearMenuWindowInfos();
+    skin::FreeMenuAdapters();
+  }
+  skintest::TManagerPtr Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  gui::TForm* Form = nullptr;
+};
+
+TEST_F(SkinnedFormMenus, MenuBarItemsAreDrawnInTheMenuLine) {
+  auto* menu = rtl::Create<gui::TMainMenu>(Form);
+  std::vector<gui::TMenuItem*> items;
+  for (const char* caption : {"&File", "&Edit"}) {
+    auto* item = rtl::Create<gui::TMenuItem>(menu);
+    item->SetCaption(caption);
+    menu->Items()->Add(item);
+    auto* sub = rtl::Create<gui::TMenuItem>(menu);
+    sub->SetCaption("Sub");
+    item->Add(sub);
+    items.push_back(item);
+  }
+  Form->SetMenu(menu);
+  auto* provider = rtl::Create<skin::TsSkinProvider>(Form);
+  Form->Show();
+  Pump();
+  TsSkinableMenus* menus = skin::SkinableMenusOf(Skin.get());
+  // The bar's items and their drop-downs draw themselves from the skin.
+  EXPECT_TRUE(menu->OwnerDraw());
+  EXPECT_TRUE(items[0]->OnAdvancedDrawItem() ==
+              gui::TAdvancedMenuDrawItemEvent(menus, &TsSkinableMenus::DrawMenuBarItem));
+  EXPECT_TRUE(items[0]->Items(0)->OnAdvancedDrawItem() ==
+              gui::TAdvancedMenuDrawItemEvent(menus, &TsSkinableMenus::DrawMenuItem));
+  win::RECT rect{};
+  ASSERT_TRUE(win::GetMenuItemRect(Form->Handle(), menu->Handle(), 0, &rect));
+  win::OffsetRect(&rect, -Form->Left(), -Form->Top());
+  gui::TBitmap* image = provider->SkinData()->CacheBitmap;
+  const int y = rect.top + 1;
+  EXPECT_EQ(Px(image, rect.right + 60, y), kMenuLine);
+  EXPECT_EQ(Px(image, rect.left + 1, y), kMenuLine);
+  EXPECT_FALSE(DarkBox(image, rect, 0x40).Empty());
+  // Hot: MENUITEM's hot face; disabled: light text.
+  menus->DrawMenuBarItem(items[0], image->Canvas(), rect, {gui::odSelected});
+  EXPECT_EQ(Px(image, rect.left + 1, y), kItemHot);
+  items[0]->SetEnabled(false);
+  menus->DrawMenuBarItem(items[0], image->Canvas(), rect, {});
+  // Blended back toward the line at 102 of 255 (the blend may lose one).
+  for (int c = 0; c < 3; ++c)
+    EXPECT_NEAR(skintest::Channel(Px(image, rect.left + 1, y), c), skintest::Channel(kMenuLine, c), 1);
+  EXPECT_TRUE(DarkBox(image, rect, 0x60).Empty());
+  // The skin goes: the bar's handlers go with it.
+  Skin->SetActive(false);
+  Pump();
+  EXPECT_FALSE(bool(items[1]->OnAdvancedDrawItem()));
+}
+
+// What the popup showed while it was open.
+struct TPopupShot {
+  static TPopupShot* Current;
+  win::HWND Wnd = nullptr;
+  std::vector<uint32_t> Pixels;
+  int Width = 0, Height = 0;
+  bool RegionSet = false;
+  int Tries = 0;
+  static void Tick(win::HWND, win::UINT, win::UINT_PTR Id, win::DWORD) {
+    TPopupShot* self = Current;
+    win::HWND wnd = win::FindWindowA("#32768", nullptr);
+    if ((!wnd || !win::IsWindowVisible(wnd)) && ++self->Tries < 50) return;
+    win::KillTimer(nullptr, Id);
+    if (wnd) {
+      // Once more, so the items drawn by now are on the screen.
+      win::UpdateWindow(wnd);
+      win::GdiFlushToDisplay();
+      self->Wnd = wnd;
+      self->Pixels = win::display::Headless().ReadSurface(win::display::TSurfaceId(wnd), &self->Width, &self->Height);
+      win::HRGN rgn = win::CreateRectRgn(0, 0, 0, 0);
+      self->RegionSet = win::GetWindowRgn(wnd, rgn) != win::ERROR && !win::PtInRegion(rgn, 0, 0);
+      win::DeleteObject(rgn);
+    }
+    win::EndMenu();
+  }
+  uint32_t At(int X, int Y) const { return Pixels[size_t(Y) * size_t(Width) + size_t(X)] & 0xFFFFFF; }
+};
+TPopupShot* TPopupShot::Current = nullptr;
+
+TEST_F(SkinnedFormMenus, TheSystemMenuShowsAsASkinnedPopup) {
+  auto* provider = rtl::Create<skin::TsSkinProvider>(Form);
+  Form->Show();
+  Pump();
+  TPopupShot shot;
+  TPopupShot::Current = &shot;
+  win::SetTimer(nullptr, 0, 20, &TPopupShot::Tick);
+  provider->ShowSystemMenu(Form->Left() + 20, Form->Top() + 30);
+  ASSERT_NE(shot.Wnd, nullptr);
+  ASSERT_GT(shot.Width, 40);
+  EXPECT_TRUE(shot.RegionSet);
+  // The frame and face come from MAINMENU, the icon line from ICOLINE.
+  EXPECT_EQ(shot.At(shot.Width / 2, 0), kMenuEdge);
+  EXPECT_EQ(shot.At(shot.Width - 10, shot.Height / 2), kMenuFace);
+  int iconLine = 0;
+  for (int y = 3; y < shot.Height - 3; ++y) iconLine += shot.At(5, y) == kIconLine;
+  EXPECT_GT(iconLine, shot.Height / 3);
+  // The popup's images went when it closed.
+  EXPECT_TRUE(skin::MenuWindowInfos.empty());
+}
+
+}  // namespace
