@@ -1,3 +1,4 @@
+#include "skin/windows/acBorderForm.h"
 #include "skin/windows/sSkinProvider.h"
 
 #include <algorithm>
@@ -409,6 +410,10 @@ void TsSkinProvider::RepaintFrame() {
     return;
   }
   FSkinData->BgChanged = true;
+  if (ExtBorder) {
+    ExtBorder->UpdateBorder(true, 255);
+    return;
+  }
   if (!FSkinData->CacheBitmap || FSkinData->CacheBitmap->Width() == 0) UpdateExtBorders(Manager()->ExtendedBorders());
   win::HDC dc = win::GetWindowDC(HostForm->Handle());
   const int saved = win::SaveDC(dc);
@@ -936,6 +941,14 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
     case win::WM_SIZE:
       WMSize(Message);
       return;
+    case win::WM_WINDOWPOSCHANGED:
+      PassOn(Message);
+      BorderFollowsForm(reinterpret_cast<const win::WINDOWPOS*>(Message.LParam));
+      return;
+    case win::WM_GETMINMAXINFO:
+      PassOn(Message);
+      GetMinMaxInfo(Message);
+      return;
     case win::WM_CHILDACTIVATE:
       PassOn(Message);
       RefreshMainMenu();
@@ -1055,7 +1068,10 @@ void TsSkinProvider::WMNCActivate(TMessage& Message) {
     PassOn(Message);
   }
   if (HostForm->FormState().Contains(gui::fsCreating)) return;
-  if (!AnimTimer || !AnimTimer->Enabled()) SendNCPaint(HostForm);
+  if (!AnimTimer || !AnimTimer->Enabled()) {
+    SendNCPaint(HostForm);
+    if (ExtBorder) ExtBorder->UpdateBorder(true, 255);
+  }
   SkinFormMenus(Skinned());
   if (!MenusReady && RefreshMainMenu()) MenusReady = true;
 }
@@ -1102,6 +1118,13 @@ void TsSkinProvider::WMSize(TMessage& Message) {
         RegionOutdated = true;
         FSkinData->BgChanged = true;
         if (FDrawNonClientArea) {
+          if (ExtBorder && FResizeMode == rmStandard &&
+              !(ScrollAdapter && ((ScrollAdapter->HBar && ScrollAdapter->HBar->Shown) ||
+                                  (ScrollAdapter->VBar && ScrollAdapter->VBar->Shown)))) {
+            StateFlags |= sfSizing;
+            rtl::TFinally sized([this] { StateFlags &= ~sfSizing; });
+            ExtBorder->UpdateBorder(true, 255);
+          }
           SendNCPaint(HostForm);
           if (!FSkinData->Updating) {
             RepaintChildControls(HostForm);
@@ -1139,6 +1162,7 @@ void TsSkinProvider::WMSetText(TMessage& Message) {
   // The system painted its own caption under the cover: the skinned frame
   // goes back over it.
   SendNCPaint(HostForm);
+  if (ExtBorder) ExtBorder->UpdateBorder(true, 255);
 }
 
 void TsSkinProvider::WMPaint(TMessage& Message) {
@@ -1219,7 +1243,7 @@ void TsSkinProvider::WMPrint(TMessage& Message) {
 void TsSkinProvider::ShowCaptionCover() {
   if (!FDrawNonClientArea || ChangingSkin || RedrawLockCount > 0 || (StateFlags & sfMoveBlend)) return;
   if (IsMDIChild(HostForm) && MDIParentProvider && MDIParentProvider->RedrawLockCount > 0) return;
-  if (!HostForm->HandleAllocated()) return;
+  if (!HostForm->HandleAllocated() || (ExtBorder && !HostForm->Menu())) return;
   if (!CaptionCover) {
     CaptionCover = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
     CaptionCover->SetTag(-98);

@@ -10,9 +10,10 @@
 //
 // The window is cut to the skin's shape, its title buttons, edges and grip
 // answer the mouse from the skin's geometry, and its system menu mirrors
-// the window menu. What later work adds is reached through seams that now
-// do the plain thing: there is no extended-border window, and the show,
-// hide and button animations do nothing.
+// the window menu. With the skin manager's ExtendedBorders a layered border
+// window (acBorderForm.h) draws frame and shadow around the form. What
+// later work adds is reached through seams that now do the plain thing:
+// the show, hide and button animations do nothing.
 #pragma once
 
 #include <string>
@@ -39,6 +40,7 @@ class TsSkinManager;
 class TacScrollWnd;
 class TacCtrlAdapter;
 class TacThreadedTimer;
+class TacBorderForm;
 
 enum TsGripMode : uint8_t { gmNone, gmRightBottom };
 enum TsResizeMode : uint8_t { rmStandard, rmBorder };
@@ -238,7 +240,22 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void InitMenuPopup(rtl::TMessage& Message);
   void SetMDIHelper(bool On);
   void UpdateSysMenuStyle(bool On);
-  void UpdateExtBorders(bool /*On*/) {}
+  // Gives the form its border window (On, when it may have one) or frees
+  // it.
+  void UpdateExtBorders(bool On);
+  // The extended-border window; nil without extended borders.
+  TacBorderForm* ExtBorder = nullptr;
+  // Left and width (left, right), top and height (top, bottom) before a
+  // double click on an edge of the border window stretched the form.
+  win::RECT StretchSaved{};
+  // With a border window: how much wider the skin's frame is than the
+  // system's, and how much higher its caption; 0 without.
+  rtl::Integer BorderFormSideOffset();
+  rtl::Integer BorderFormTopOffset();
+  // WM_GETMINMAXINFO: a maximized form's frame lies off the work area.
+  void GetMinMaxInfo(rtl::TMessage& Message);
+  // After WM_WINDOWPOSCHANGED: the border window follows the form.
+  void BorderFollowsForm(const win::WINDOWPOS* Pos);
   void StopButtonAnimations() {}
   void InitTitleButtonIndexes();
 
@@ -248,6 +265,10 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void PaintTitleButtons();
   void PlaceTitleButton(TacTitleButtonData& Button, rtl::Integer Image, TsTitleButton* User, bool Enabled);
   void RepaintTitleButton(rtl::Integer Code);
+  // A hot minimize, maximize or close button glows when the skin gives it
+  // a glow size (BICONCLOSEGLOW ...) and glowing is allowed; any other
+  // state takes the glow away.
+  void UpdateButtonGlow(rtl::Integer Code, TacTitleButtonData& Button, rtl::Integer Image);
   void SetHotButton(rtl::Integer Code, bool Repaint);
   void SetPressedButton(rtl::Integer Code);
   rtl::Integer TitleButtonsWidth();
@@ -390,6 +411,9 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void EditorCopyData(rtl::TMessage& Message);
   void PaintMenuLine(const win::RECT& Shadow, rtl::Integer State);
   void PaintCaptionBar(rtl::Integer State);
+  // With a border window: the skin's shadow and extended frame around the
+  // image.
+  void PaintExtendedFrame();
   void CallOnPaintIntoImage();
   void AddedTitleChanged(rtl::TObject* Sender);
 

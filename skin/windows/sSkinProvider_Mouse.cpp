@@ -16,6 +16,7 @@
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/SystemMetrics.h"
 #include "platform/win/user/Window.h"
+#include "skin/engine/acGlow.h"
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sBlendUtils.h"
 #include "skin/engine/sConst.h"
@@ -23,7 +24,9 @@
 #include "skin/engine/sGeneralUtils.h"
 #include "skin/engine/sMaskPainting.h"
 #include "skin/engine/sSkinManager.h"
+#include "skin/engine/sSkinSettings.h"
 #include "skin/windows/acSBUtils.h"
+#include "skin/windows/acBorderForm.h"
 #include "skin/windows/sSkinMenus.h"
 #include "skin/windows/sSkinProvider.h"
 
@@ -272,10 +275,26 @@ void TsSkinProvider::PlaceTitleButton(TacTitleButtonData& Button, Integer Image,
   const Integer h = TitleButtonHeight();
   Button.Rect.left = Button.Rect.right - (User ? UserButtonWidth(User) : SystemButtonWidth(Button));
   const bool zoomed = win::IsZoomed(HostForm->Handle());
+  win::RECT s{};
+  GetShadowSize(s);
   Integer top;
   if (!Button.BigSet || !manager->SkinData || manager->SkinData->BIVAlign != 1) {
-    top = (SysFrameWidth() + CaptionHeight() - h) / 2;
+    top = (SysFrameWidth() + CaptionHeight() - h) / 2 + s.top;
+    if (ExtBorder && manager->SkinData) {
+      const TsSkinData& d = *manager->SkinData;
+      top += d.CenterOffset;
+      if (zoomed) {
+        top -= 2;
+        if (d.TitleHeight != d.MaxTitleHeight) top += (d.TitleHeight - d.MaxTitleHeight - d.CenterOffset) / 2 - 2;
+      }
+      if (HostForm->WindowState() == gui::wsMaximized) top += SystemFrameWidth() / 2;
+    }
     if (HasStandardBorder() && h < 16) top += 2;
+  } else if (ExtBorder) {
+    top = zoomed ? SystemFrameWidth() + MaximizedTitleShift() +
+                       (SystemTitleHeight ? s.top + BorderFormTopOffset() + 4 : ExtBorder->TopHeightDelta()) -
+                       (DwmCompositionEnabled() ? 0 : 1)
+                 : s.top + manager->SkinData->BITop;
   } else {
     top = zoomed ? 3 : 0;
   }
@@ -303,7 +322,9 @@ void TsSkinProvider::PaintTitleButtons() {
   gui::TBitmap* image = FSkinData->CacheBitmap;
   if (!manager || !image) return;
   const Integer space = ButtonSpacing();
-  Integer x = image->Width() - (manager->SkinData ? manager->SkinData->BIRight : 0) - FrameWidth();
+  win::RECT shadow{};
+  GetShadowSize(shadow);
+  Integer x = image->Width() - (manager->SkinData ? manager->SkinData->BIRight : 0) - shadow.right - FrameWidth();
   RestoreTitleArea();
   const win::HWND wnd = HostForm->Handle();
   const auto Place = [&](TacTitleButtonData& Button, Integer Image, bool Enabled) {
@@ -411,10 +432,50 @@ void TsSkinProvider::RepaintTitleButton(Integer Code) {
     DrawMaskGlyph(image, win::POINT{r.left, r.top}, button->State, faded ? 2 : 1, manager->ma[size_t(index)], bg);
   }
   if (user) DrawUserGlyph(image, user, r.right - r.left, r.bottom - r.top, button->State == 2);
+  UpdateButtonGlow(Code, *button, index);
+  if (ExtBorder) {
+    // The caption is the border window's: it shows the image again.
+    ExtBorder->UpdateBorder(true, 255);
+    return;
+  }
   win::HDC dc = win::GetWindowDC(wnd);
   win::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, image->Canvas()->Handle(), r.left, r.top,
               win::SRCCOPY);
   win::ReleaseDC(wnd, dc);
+}
+
+void TsSkinProvider::UpdateButtonGlow(Integer Code, TacTitleButtonData& Button, Integer Image) {
+  // A glow never changes: a button painted again gets a new one.
+  HideGlowEffect(Button.GlowID);
+  TsSkinManager* manager = FSkinData->SkinManager();
+  if (Button.State != 1 || !manager || !manager->SkinData || !manager->IsValidMaskIndex(Image)) return;
+  const TsSkinData& d = *manager->SkinData;
+  Integer size = 0, margin = 0;
+  switch (Code) {
+    case win::HTMINBUTTON: size = d.BIMinGlow, margin = d.BIMinGlowMargin; break;
+    case win::HTMAXBUTTON: size = d.BIMaxGlow, margin = d.BIMaxGlowMargin; break;
+    case win::HTCLOSE: size = d.BICloseGlow, margin = d.BICloseGlowMargin; break;
+    default: return;
+  }
+  if (size <= 0 || !manager->Effects() || !manager->Effects()->AllowGlowing() || HostForm->Parent() ||
+      IsMDIChild(HostForm))
+    return;
+  // The button on the screen: the image lies under the border window, or
+  // where the form's frame begins.
+  win::POINT origin{};
+  FormScreenOrigin(origin);
+  win::HWND owner = HostForm->Handle();
+  if (ExtBorder && ExtBorder->AForm) {
+    win::RECT r{};
+    owner = ExtBorder->AForm->Handle();
+    win::GetWindowRect(owner, &r);
+    origin = win::POINT{r.left, r.top};
+  }
+  win::RECT r = Button.Rect;
+  win::OffsetRect(&r, origin.x, origin.y);
+  const win::RECT visible{0, 0, r.right - r.left, r.bottom - r.top};
+  Button.GlowID = ShowGlowEffect(r, visible, "GLOBALINFO", manager, owner, 255, margin,
+                                 manager->ma[size_t(Image)].PropertyName + "GLOW");
 }
 
 void TsSkinProvider::SetHotButton(Integer Code, bool Repaint) {
@@ -436,7 +497,8 @@ void TsSkinProvider::SetHotButton(Integer Code, bool Repaint) {
     if (HostForm->HandleAllocated()) {
       win::TRACKMOUSEEVENT track{};
       track.dwFlags = win::TME_LEAVE | win::TME_NONCLIENT;
-      track.hwndTrack = HostForm->Handle();
+      // With a border window the buttons are its.
+      track.hwndTrack = ExtBorder && ExtBorder->AForm ? ExtBorder->AForm->Handle() : HostForm->Handle();
       win::TrackMouseEvent(&track);
     }
   }
@@ -468,6 +530,8 @@ void TsSkinProvider::SetPressedButton(Integer Code) {
 // ---------------------------------------------------------------- hit test
 
 Integer TsSkinProvider::TitleButtonAt(const win::POINT& P) {
+  // The border window tests its own buttons.
+  if (ExtBorder) return 0;
   Integer n = 0;
   if (VisibleClose()) {
     n = 1;
@@ -500,6 +564,15 @@ Integer TsSkinProvider::HitTest(TMessage& Message) {
   ScreenToFormPoint(screen.x, screen.y, p);
   const bool iconic = win::IsIconic(wnd);
   const bool help = HostForm->BorderIcons().Contains(gui::biHelp);
+  if (ExtBorder) {
+    // The window shows only its menu line and client area; the border
+    // window answers for the rest.
+    win::POINT c{0, 0};
+    win::ClientToScreen(wnd, &c);
+    const Integer code = screen.y < c.y ? win::HTMENU : win::HTCLIENT;
+    SetHotButton(code == win::HTMENU ? win::HTMENU : 0, true);
+    return code;
+  }
   // 1. Title buttons.
   const Integer a = TitleButtonAt(p);
   if (a > 0) {
@@ -645,6 +718,13 @@ void TsSkinProvider::SendSysCommand(win::WPARAM Command) {
 }
 
 bool TsSkinProvider::HandleMouseMessage(TMessage& Message) {
+  // The border window hands its frame's mouse messages on with hit code
+  // -1: the hit is its own.
+  if (ExtBorder && Message.WParam == win::WPARAM(-1) &&
+      (Message.Msg == win::WM_NCLBUTTONDOWN || Message.Msg == win::WM_NCLBUTTONUP || Message.Msg == win::WM_NCRBUTTONUP)) {
+    const Integer code = ExtBorder->BorderHitTest(Message);
+    Message.WParam = win::WPARAM(code);
+  }
   switch (Message.Msg) {
     case win::WM_NCHITTEST:
       WMNCHitTest(Message);

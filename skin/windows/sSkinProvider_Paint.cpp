@@ -21,8 +21,10 @@
 #include "skin/engine/sMessages.h"
 #include "skin/engine/sSectionPainting.h"
 #include "skin/engine/sSkinManager.h"
+#include "skin/engine/acPNG.h"
 #include "skin/engine/sSkinText.h"
 #include "skin/engine/sStyleSimply.h"
+#include "skin/windows/acBorderForm.h"
 #include "skin/windows/acSBUtils.h"
 #include "skin/windows/sSkinMenus.h"
 #include "skin/windows/sSkinProvider.h"
@@ -65,13 +67,24 @@ Integer TsSkinProvider::SystemFrameWidth() {
   return 0;
 }
 
-// Without an extended-border window the frame is the system's.
-Integer TsSkinProvider::FrameWidth() { return SystemFrameWidth(); }
-Integer TsSkinProvider::SysFrameWidth() { return SystemFrameWidth(); }
+// The skin's frame width with a border window (when it gives one), else
+// the system's; the border window draws the top frame within the caption.
+Integer TsSkinProvider::FrameWidth() {
+  if (ExtBorder) {
+    TsSkinManager* manager = FSkinData->SkinManager();
+    if (manager && manager->SkinData && manager->SkinData->BorderWidth != 0) return manager->SkinData->BorderWidth;
+  }
+  return SystemFrameWidth();
+}
+Integer TsSkinProvider::SysFrameWidth() { return ExtBorder ? 0 : SystemFrameWidth(); }
+Integer TsSkinProvider::BorderFormSideOffset() { return ExtBorder ? FrameWidth() - SystemFrameWidth() : 0; }
+Integer TsSkinProvider::BorderFormTopOffset() {
+  return ExtBorder ? CaptionHeight(true) - CaptionHeight(false) - SystemFrameWidth() : 0;
+}
 Integer TsSkinProvider::FrameWidthPlusBorder() { return FrameWidth() + HostForm->BorderWidth(); }
 Integer TsSkinProvider::FrameHeightPlusBorder() { return SysFrameWidth() + HostForm->BorderWidth(); }
 
-Integer TsSkinProvider::CaptionHeight(bool /*Extended*/) {
+Integer TsSkinProvider::CaptionHeight(bool Extended) {
   if (!HostForm->HandleAllocated()) return 0;
   const win::HWND wnd = HostForm->Handle();
   const bool iconic = win::IsIconic(wnd);
@@ -80,7 +93,11 @@ Integer TsSkinProvider::CaptionHeight(bool /*Extended*/) {
   const auto border = HostForm->BorderStyle();
   const bool tool = border == gui::bsToolWindow || border == gui::bsSizeToolWin;
   const Integer metric = win::GetSystemMetrics(tool && !iconic ? win::SM_CYSMCAPTION : win::SM_CYCAPTION);
-  return SystemTitleHeight ? std::max<Integer>(metric, metric + 4) : metric;
+  Integer r = 0;
+  TsSkinManager* manager = FSkinData->SkinManager();
+  if (Extended && ExtBorder && manager && manager->SkinData) r = manager->SkinData->TitleHeight;
+  if (SystemTitleHeight) return std::max<Integer>(r, metric + 4);
+  return r != 0 ? r : metric;
 }
 
 Integer TsSkinProvider::MenuItemHeight() {
@@ -110,18 +127,29 @@ Integer TsSkinProvider::MenuLineCount() {
   return MenuLineCountCache;
 }
 
-void TsSkinProvider::GetShadowSize(win::RECT& R) { R = win::RECT{0, 0, 0, 0}; }
+void TsSkinProvider::GetShadowSize(win::RECT& R) {
+  TsSkinManager* manager = FSkinData->SkinManager();
+  R = ExtBorder && manager ? manager->FormShadowSize : win::RECT{0, 0, 0, 0};
+}
 
 Integer TsSkinProvider::FormImageWidth() {
+  win::RECT s{};
+  GetShadowSize(s);
   if (HostForm->HandleAllocated() && win::IsIconic(HostForm->Handle()) && !IsMainForm(HostForm))
-    return GetWindowWidth(HostForm->Handle());
-  return HostForm->Width();
+    return GetWindowWidth(HostForm->Handle()) + s.left + s.right;
+  return HostForm->Width() + s.left + s.right + 2 * BorderFormSideOffset();
 }
 
 Integer TsSkinProvider::FormImageHeight() {
+  Integer h = HostForm->Height();
   if (HostForm->HandleAllocated() && win::IsIconic(HostForm->Handle()) && !IsMainForm(HostForm))
-    return SysFrameWidth() + CaptionHeight() + 2;
-  return HostForm->Height();
+    h = SysFrameWidth() + CaptionHeight() + 2;
+  if (ExtBorder) {
+    win::RECT s{};
+    GetShadowSize(s);
+    h += BorderFormSideOffset() + BorderFormTopOffset() + s.top + s.bottom + (MenuItemHeight() != 0 ? 1 : 0);
+  }
+  return h;
 }
 
 Integer TsSkinProvider::HeaderHeight() {
@@ -129,6 +157,7 @@ Integer TsSkinProvider::HeaderHeight() {
   const win::HWND wnd = HostForm->Handle();
   const win::LONG style = Style(wnd);
   const Integer outer = GetWindowHeight(wnd) - GetClientHeight(wnd);
+  if (ExtBorder) return CaptionHeight();
   Integer result;
   if ((style & win::WS_CAPTION) == win::WS_CAPTION)
     result = outer - FrameHeightPlusBorder();
@@ -145,6 +174,11 @@ Integer TsSkinProvider::OffsetX() {
   if (!HostForm->HandleAllocated()) return 0;
   const win::HWND wnd = HostForm->Handle();
   Integer bar = 0;
+  if (ExtBorder) {
+    win::RECT s{};
+    GetShadowSize(s);
+    return FrameWidthPlusBorder() + s.left;
+  }
   if (ScrollAdapter && ScrollAdapter->VBar && ScrollAdapter->VBar->Shown) bar = win::GetSystemMetrics(win::SM_CXVSCROLL);
   return (GetWindowWidth(wnd) - GetClientWidth(wnd) - bar) / 2;
 }
@@ -153,6 +187,12 @@ Integer TsSkinProvider::OffsetY() {
   if (!HostForm->HandleAllocated()) return 0;
   const win::HWND wnd = HostForm->Handle();
   Integer bar = 0;
+  if (ExtBorder) {
+    win::RECT s{};
+    GetShadowSize(s);
+    const Integer item = MenuItemHeight();
+    return CaptionHeight() + MenuLineCount() * item + HostForm->BorderWidth() + s.top + (item != 0 ? 1 : 0);
+  }
   if (ScrollAdapter && ScrollAdapter->HBar && ScrollAdapter->HBar->Shown) bar = win::GetSystemMetrics(win::SM_CYHSCROLL);
   return GetWindowHeight(wnd) - GetClientHeight(wnd) - ((Style(wnd) & win::WS_BORDER) ? FrameWidthPlusBorder() : 0) -
          bar;
@@ -177,7 +217,7 @@ Integer TsSkinProvider::FormColor() {
 
 bool TsSkinProvider::CacheSizeChanged() {
   gui::TBitmap* image = FSkinData->CacheBitmap;
-  return !image || image->Width() == 0 || image->Width() != FormImageWidth() || image->Height() != HostForm->Height();
+  return !image || image->Width() == 0 || image->Width() != FormImageWidth() || image->Height() != FormImageHeight();
 }
 
 Integer TsSkinProvider::TitleSkinIndex() {
@@ -205,10 +245,18 @@ void TsSkinProvider::TitleIconRect(win::RECT& R) {
   }
   TsSkinManager* manager = FSkinData->SkinManager();
   const Integer biLeft = manager && manager->SkinData ? manager->SkinData->BILeft : 0;
-  R.left = FrameWidth() + biLeft;
+  win::RECT s{};
+  GetShadowSize(s);
+  R.left = FrameWidth() + biLeft + s.left;
   R.right = R.left + w;
-  const Integer t0 = SystemFrameWidth() / 2 - 1;
-  R.top = t0 + (SysFrameWidth() + CaptionHeight() - t0 - h) / 2;
+  const Integer t0 = SystemFrameWidth() / 2 + s.top - 1;
+  R.top = t0 + (SysFrameWidth() + CaptionHeight() + s.top - t0 - h) / 2;
+  if (ExtBorder && manager && manager->SkinData) {
+    const TsSkinData& d = *manager->SkinData;
+    R.top += d.CenterOffset;
+    if (win::IsZoomed(HostForm->Handle()) && d.TitleHeight != d.MaxTitleHeight)
+      R.top += (d.TitleHeight - d.MaxTitleHeight) / 2 - 2;
+  }
   R.bottom = R.top + h;
 }
 
@@ -220,8 +268,10 @@ void TsSkinProvider::GripPosition(Integer MaskIndex, win::POINT& P) {
     return;
   }
   const TsMaskData& mask = manager->ma[size_t(MaskIndex)];
-  P.x = image->Width() - MaskFrameWidth(mask) - FrameWidth() - 1;
-  P.y = image->Height() - MaskFrameHeight(mask) - FrameWidth() - 1;
+  win::RECT s{};
+  GetShadowSize(s);
+  P.x = image->Width() - MaskFrameWidth(mask) - FrameWidth() - s.right - 1;
+  P.y = image->Height() - MaskFrameHeight(mask) - FrameWidth() - s.bottom - 1;
 }
 
 void TsSkinProvider::FormScreenOrigin(win::POINT& P) {
@@ -240,6 +290,12 @@ void TsSkinProvider::FormScreenOrigin(win::POINT& P) {
 void TsSkinProvider::ScreenToFormPoint(Integer X, Integer Y, win::POINT& P) {
   win::POINT origin{};
   FormScreenOrigin(origin);
+  if (ExtBorder && ExtBorder->AForm) {
+    // The image lies under the border window.
+    win::RECT r{};
+    win::GetWindowRect(ExtBorder->AForm->Handle(), &r);
+    origin = win::POINT{r.left, r.top};
+  }
   P = win::POINT{X - origin.x, Y - origin.y};
 }
 
@@ -310,11 +366,14 @@ void TsSkinProvider::PaintCaptionBar(Integer State) {
   TsSkinManager* manager = FSkinData->SkinManager();
   gui::TBitmap* image = FSkinData->CacheBitmap;
   const Integer w = image->Width();
-  const Integer captionBottom = SysFrameWidth() + CaptionHeight();
+  win::RECT s{};
+  GetShadowSize(s);
+  const Integer captionBottom = SysFrameWidth() + CaptionHeight() + s.top;
   const Integer title = TitleSkinIndex();
   if (manager->IsValidSectionIndex(title)) {
     const bool iconicSmall = win::IsIconic(HostForm->Handle()) && !IsMainForm(HostForm);
-    const win::RECT r = iconicSmall ? win::RECT{0, 0, w, image->Height()} : win::RECT{0, 0, w, captionBottom};
+    const win::RECT r = iconicSmall ? win::RECT{s.left, s.top, w - s.right, image->Height() - s.bottom}
+                                    : win::RECT{s.left, s.top, w - s.right, captionBottom};
     TParentBgInfo bg;
     MakeParentBgInfo(image, 0, 0, bg);
     PaintSectionItem(title, TitleSkinName(), bg, 0, State, r, win::POINT{0, 0}, image, manager);
@@ -326,7 +385,8 @@ void TsSkinProvider::PaintCaptionBar(Integer State) {
     const Integer bar = manager->GetMaskIndex(FSkinData->SectionIndex, FSkinData->SkinSection(), "TITLEBAR");
     if (manager->IsValidMaskIndex(bar)) {
       const TsMaskData& mask = manager->ma[size_t(bar)];
-      const win::RECT r{w - (2 * MaskFrameWidth(mask) + TitleButtonsWidth()), 0, w, CaptionHeight() + SysFrameWidth()};
+      const win::RECT r{w - s.right - (2 * MaskFrameWidth(mask) + TitleButtonsWidth()), s.top, w - s.right,
+                        s.top + CaptionHeight() + SysFrameWidth()};
       TParentBgInfo bg;
       MakeParentBgInfo(image, 0, 0, bg);
       PaintSkinMask(image, r, 0, bg, mask, State, true);
@@ -341,7 +401,9 @@ void TsSkinProvider::PaintMenuLine(const win::RECT& /*Shadow*/, Integer State) {
   if (!DrawsMenuLine() || !HasVisibleMenu() || itemHeight <= 0 || !FDrawNonClientArea || !manager->SkinnedPopups())
     return;
   const Integer lines = MenuLineCount();
-  const Integer captionBottom = SysFrameWidth() + CaptionHeight();
+  win::RECT s{};
+  GetShadowSize(s);
+  const Integer captionBottom = SysFrameWidth() + CaptionHeight() + s.top;
   Integer section = FMenuLineSkin.empty() ? -1 : manager->GetSectionIndex(FMenuLineSkin);
   std::string name = FMenuLineSkin;
   if (!manager->IsValidSectionIndex(section)) {
@@ -351,10 +413,10 @@ void TsSkinProvider::PaintMenuLine(const win::RECT& /*Shadow*/, Integer State) {
   if (manager->IsValidSectionIndex(section)) {
     TParentBgInfo bg;
     MakeParentBgInfo(image, 0, 0, bg);
-    const win::RECT r{0, captionBottom, image->Width(), captionBottom + lines * itemHeight + 1};
+    const win::RECT r{s.left, captionBottom, image->Width() - s.right, captionBottom + lines * itemHeight + 1};
     PaintSectionItem(section, name, bg, 0, State, r, win::POINT{0, 0}, image, manager);
   }
-  MenuLineImage->SetSize(image->Width(), lines * itemHeight + 1);
+  MenuLineImage->SetSize(image->Width() - s.left - s.right, lines * itemHeight + 1);
   win::BitBlt(MenuLineImage->Canvas()->Handle(), 0, 0, MenuLineImage->Width(), MenuLineImage->Height(),
               image->Canvas()->Handle(), OffsetX() - HostForm->BorderWidth(),
               OffsetY() - (lines * itemHeight + HostForm->BorderWidth() + 1), win::SRCCOPY);
@@ -368,7 +430,8 @@ void TsSkinProvider::PaintMenuLine(const win::RECT& /*Shadow*/, Integer State) {
     if (!item->Visible()) continue;
     win::RECT rect{};
     if (win::GetMenuItemRect(HostForm->Handle(), handle, win::UINT(native), &rect)) {
-      win::OffsetRect(&rect, -HostForm->Left(), -HostForm->Top());
+      win::OffsetRect(&rect, BorderFormSideOffset() + s.left - HostForm->Left(),
+                      BorderFormTopOffset() + s.top - HostForm->Top() + (SystemTitleHeight ? 4 : 0));
       // An item without the skinned handlers gets them.
       TsSkinableMenus* menus = SkinableMenusOf(manager);
       if (menus && (!item->OnAdvancedDrawItem() || !item->OnMeasureItem())) menus->AttachMenuItem(item, true);
@@ -396,12 +459,21 @@ void TsSkinProvider::PaintCaptionText(bool /*OnImagePixels*/) {
   const bool hasCaption = manager->IsValidSectionIndex(CaptionSectionIndex);
   win::RECT icon{};
   TitleIconRect(icon);
+  win::RECT s{};
+  GetShadowSize(s);
   win::RECT r{};
   r.left = FrameWidth() + (ShowsTitleIcon() ? icon.right - icon.left : 0) +
-           (manager->SkinData ? manager->SkinData->BILeft : 0) + 4 + (hasCaption ? 2 : 0);
-  r.right = image->Width() - TitleButtonsWidth() - 12;
-  r.bottom = SysFrameWidth() + CaptionHeight();
-  r.top = win::IsZoomed(HostForm->Handle()) ? 3 : 2;
+           (manager->SkinData ? manager->SkinData->BILeft : 0) + s.left + 4 + (hasCaption ? 2 : 0);
+  r.right = image->Width() - TitleButtonsWidth() - s.right - 12;
+  r.bottom = SysFrameWidth() + CaptionHeight() + s.top;
+  r.top = win::IsZoomed(HostForm->Handle()) ? (ExtBorder ? s.top + 1 : 3) : s.top + 2;
+  if (ExtBorder && manager->SkinData) {
+    const TsSkinData& d = *manager->SkinData;
+    Integer down = d.CenterOffset;
+    if (HostForm->WindowState() == gui::wsMaximized && d.MaxTitleHeight != 0 && d.MaxTitleHeight != d.TitleHeight)
+      down += (d.TitleHeight - d.MaxTitleHeight) / 2;
+    win::OffsetRect(&r, 0, down);
+  }
   if (r.right <= r.left || r.bottom <= r.top) return;
 
   gui::TCanvas* canvas = image->Canvas();
@@ -449,7 +521,7 @@ void TsSkinProvider::PaintCaptionText(bool /*OnImagePixels*/) {
       band.right = std::min<Integer>(band.right, image->Width());
       band.bottom = std::min<Integer>(band.bottom, image->Height());
       TParentBgInfo bg;
-      rtl::TOwnedPtr<gui::TBitmap> copy(CreateBitmap32(image->Width(), SysFrameWidth() + CaptionHeight()));
+      rtl::TOwnedPtr<gui::TBitmap> copy(CreateBitmap32(image->Width(), SysFrameWidth() + CaptionHeight() + s.top));
       win::BitBlt(copy->Canvas()->Handle(), 0, 0, copy->Width(), copy->Height(), canvas->Handle(), 0, 0, win::SRCCOPY);
       // The band's see-through parts show the title under the band itself.
       MakeParentBgInfo(copy.get(), band.left, band.top, bg);
@@ -515,6 +587,23 @@ void TsSkinProvider::CallOnPaintIntoImage() {
   HostForm->OnPaint()(HostForm);
 }
 
+void TsSkinProvider::PaintExtendedFrame() {
+  TsSkinManager* manager = FSkinData->SkinManager();
+  gui::TBitmap* image = FSkinData->CacheBitmap;
+  gui::TBitmap* shadow = CaptionActive ? manager->ShadowActive : manager->ShadowInactive;
+  if (!shadow || !manager->SkinData || shadow->Width() == 0) return;
+  win::RECT s{};
+  GetShadowSize(s);
+  // The template's shadow and the frame inside it (FORMOFFSET wide) are
+  // laid around the image at their own size, the sides stretched; its
+  // middle is the form's own.
+  const Integer fo = manager->SkinData->FormOffset;
+  const win::RECT borders{s.left + fo, s.top + fo, s.right + fo, s.bottom + fo};
+  StretchNinePart(image, shadow, win::RECT{0, 0, image->Width(), image->Height()},
+                  win::RECT{0, 0, shadow->Width(), shadow->Height()}, borders, borders, win::RECT{1, 1, 1, 1}, -1,
+                  false);
+}
+
 void TsSkinProvider::PaintFormCache() {
   if (!HostForm || !HostForm->HandleAllocated()) return;
   if (HostForm->FormState().Contains(gui::fsCreating) || (StateFlags & sfMoveBlend) || FSkinData->SectionIndex < 0)
@@ -549,7 +638,14 @@ void TsSkinProvider::PaintFormCache() {
       GetControlBackground(request, HostForm->Parent(), 0);
       BgRequestToInfo(request, bg);
     }
-    const win::RECT whole{0, 0, w, h};
+    win::RECT shadow{};
+    GetShadowSize(shadow);
+    if (ExtBorder) {
+      // The shadow starts see-through; the template draws it last.
+      win::PatBlt(image->Canvas()->Handle(), 0, 0, w, h, win::BLACKNESS);
+      SetRectAlpha(image, win::RECT{0, 0, w, h}, 0, false);
+    }
+    const win::RECT whole{shadow.left, shadow.top, w - shadow.right, h - shadow.bottom};
     if (HasNonClientArea() || HostForm->Parent())
       PaintControlItem(FSkinData, bg, 0, state, whole, win::POINT{HostForm->Left(), HostForm->Top()}, image, true);
     else
@@ -557,11 +653,19 @@ void TsSkinProvider::PaintFormCache() {
                              image, manager, FSkinData->TextureIndex, FSkinData->HotTextureIndex);
     if (GripVisible() && FSkinData->DrawsOwnBackground()) PaintGrip(image->Canvas()->Handle());
     if (CaptionHeight() != 0 && FDrawNonClientArea) PaintCaptionBar(state);
-    PaintMenuLine(win::RECT{}, state);
+    PaintMenuLine(shadow, state);
+    if (ExtBorder) PaintExtendedFrame();
     PaintCaptionText(false);
     if (CaptionHeight() != 0 && FDrawNonClientArea) {
       SaveTitleArea(true);
       PaintTitleButtons();
+    }
+    if (ExtBorder) {
+      // Inside the skin's frame the window is opaque, whatever the layers
+      // left in the alpha bytes.
+      const Integer fo = manager->SkinData ? manager->SkinData->FormOffset : 0;
+      SetRectAlpha(image, win::RECT{shadow.left + fo, shadow.top + fo, w - shadow.right - fo, h - shadow.bottom - fo},
+                   255, false);
     }
   }
   MenuLineChanged = false;
@@ -636,7 +740,31 @@ void TsSkinProvider::PaintNonClient() {
   win::HDC dc = win::GetWindowDC(wnd);
   rtl::TFinally release([&] { win::ReleaseDC(wnd, dc); });
   TSavedDC saved(dc);
-  if (HasNonClientArea() || !(Style(wnd) & win::WS_THICKFRAME) || win::IsIconic(wnd)) {
+  if (ExtBorder) {
+    // The border window shows the frame; the window itself shows only its
+    // menu line (and BorderWidth band) between the system frame and the
+    // client area.
+    if (FSkinData->BgChanged) PaintFormCache();
+    gui::TBitmap* image = FSkinData->CacheBitmap;
+    if (!image || image->Width() == 0) return;
+    win::RECT sh{};
+    GetShadowSize(sh);
+    const Integer x = SystemFrameWidth(), y = CaptionHeight(false) + SystemFrameWidth() - (SystemTitleHeight ? 4 : 0);
+    const Integer lines = HasVisibleMenu() ? MenuLineCount() * MenuItemHeight() : 0;
+    const Integer bw = HostForm->BorderWidth();
+    const Integer height = lines + (DrawsMenuLine() ? 1 : 0) + bw;
+    const win::HDC src = image->Canvas()->Handle();
+    win::BitBlt(dc, x, y, image->Width() - sh.left - sh.right, height, src, FrameWidth() + sh.left,
+                OffsetY() - lines - bw - 1, win::SRCCOPY);
+    if (bw != 0) {
+      const Integer cw = HostForm->ClientWidth(), ch = HostForm->ClientHeight();
+      const Integer top = y + height, ox = OffsetX(), oy = OffsetY();
+      win::BitBlt(dc, x, top, bw, ch + bw, src, ox - bw, oy, win::SRCCOPY);
+      win::BitBlt(dc, x + bw + cw, top, bw, ch + bw, src, ox + cw, oy, win::SRCCOPY);
+      win::BitBlt(dc, x + bw, top + ch, cw, bw, src, ox, oy + ch, win::SRCCOPY);
+    }
+    if (!ExtBorder->AForm || !win::IsWindowVisible(ExtBorder->AForm->Handle())) ExtBorder->UpdateBorder(true, 255);
+  } else if (HasNonClientArea() || !(Style(wnd) & win::WS_THICKFRAME) || win::IsIconic(wnd)) {
     CopyFrameToDC(dc);
   } else {
     if (FSkinData->BgChanged) PaintFormCache();
@@ -745,11 +873,15 @@ void TsSkinProvider::RepaintMenuItem(gui::TMenuItem* Item, const win::RECT& R, u
 }
 
 void TsSkinProvider::PaintCaptionCorner(rtl::TObject* Target) {
+  win::RECT shadow{};
+  GetShadowSize(shadow);
+  const auto ShadowRight = [&] { return shadow.right; };
+  const auto ShadowTop = [&] { return shadow.top; };
   auto* form = dynamic_cast<gui::TCustomForm*>(Target);
   gui::TBitmap* image = FSkinData->CacheBitmap;
   if (!form || !image) return;
   win::BitBlt(form->Canvas()->Handle(), 0, 0, 60, win::GetSystemMetrics(win::SM_CYMENU) + 3, image->Canvas()->Handle(),
-              FrameWidth() + HostForm->Width() - 60, CaptionHeight(), win::SRCCOPY);
+              FrameWidth() + HostForm->Width() - ShadowRight() - 60, CaptionHeight() + ShadowTop(), win::SRCCOPY);
 }
 
 }  // namespace skin

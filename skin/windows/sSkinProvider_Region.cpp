@@ -132,7 +132,13 @@ bool TsSkinProvider::UpdateRegion(bool Redraw) {
   win::HRGN region;
   const Integer w = GetWindowWidth(wnd), h = GetWindowHeight(wnd);
   gui::TSizeConstraints* limits = HostForm->Constraints();
-  if (!win::IsZoomed(wnd) || limits->MaxWidth() > 0 || limits->MaxHeight() > 0 ||
+  if (ExtBorder) {
+    // The border window draws caption and frame: the form keeps its menu
+    // line and client area.
+    const Integer f = SystemFrameWidth();
+    const Integer top = SystemTitleHeight ? f + FormCaptionHeight(HostForm) : SysFrameWidth() + FormCaptionHeight(HostForm) + f;
+    region = win::CreateRectRgn(f, top, w - f, h - f);
+  } else if (!win::IsZoomed(wnd) || limits->MaxWidth() > 0 || limits->MaxHeight() > 0 ||
       HostForm->FormStyle() == gui::fsMDIChild) {
     region = MakeRegion(0, 0);
   } else {

@@ -16,7 +16,9 @@ BUTTON.PNG  RGBA, 60 x 20: BUTTON border, 3 frames of 20 x 20 (normal,
             hot, pressed), rounded outside corners in transparent fuchsia
 EDGE.BMP    24-bit, 30 x 20: DIALOG border, 3 frames of 10 x 10 over
             their masks (a stand-alone bitmap: 3 frames, 1 mask row)
-GLOW.PNG    RGBA, 28 x 28: BUTTON glow (GLOW0), one frame, borders 12: a
+GLOW.PNG    RGBA, 28 x 28: BUTTON glow (GLOW0) and the hot title buttons'
+            (BICONCLOSEGLOW0, BICONMAXGLOW0, BICONMINGLOW0), one frame,
+            borders 12: a
             light blue halo fading outwards from the 4 x 4 centre, which
             stays transparent; colours premultiplied by their alpha, as
             layered windows take them

@@ -1,0 +1,384 @@
+// Extended borders on the headless display: the layered border window
+// behind a form of the default skin (its style, owner, place in the
+// z-order, region and per-pixel alpha), its hit testing, the mouse in its
+// shadow reaching the window below, sizing from its edges, edge double
+// clicks that stretch the form, and the glow of hot title buttons.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/Forms.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/SystemMetrics.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/acGlow.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/windows/acBorderForm.h"
+#include "skin/windows/sSkinProvider.h"
+#include "tests/skin/SkinTestSupport.h"
+
+namespace {
+
+using skin::TacBorderForm;
+using skin::TsSkinProvider;
+
+void Pump() {
+  for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+  win::GdiFlushToDisplay();
+}
+
+win::display::THeadlessDisplay& Screen() { return win::display::Headless(); }
+
+// Records what reaches a window's own method.
+class TTrace : public rtl::TObject {
+ public:
+  void Hook(gui::TControl* Control) {
+    Prev = Control->WindowProc();
+    Control->SetWindowProc(win::TWndMethod(this, &TTrace::Proc));
+  }
+  void Proc(rtl::TMessage& Message) {
+    if (Message.Msg == win::WM_SYSCOMMAND) SysCommands.push_back(Message.WParam & 0xFFF0);
+    Messages.push_back(Message.Msg);
+    Prev(Message);
+  }
+  size_t Count(win::UINT Msg) const { return size_t(std::count(Messages.begin(), Messages.end(), Msg)); }
+  win::TWndMethod Prev;
+  std::vector<win::UINT> Messages;
+  std::vector<win::WPARAM> SysCommands;
+};
+
+win::RECT WindowRect(win::HWND Wnd) {
+  win::RECT r{};
+  win::GetWindowRect(Wnd, &r);
+  return r;
+}
+
+bool RegionHas(win::HWND Wnd, int X, int Y) {
+  win::HRGN r = win::CreateRectRgn(0, 0, 0, 0);
+  const bool has = win::GetWindowRgn(Wnd, r) != win::ERROR && win::PtInRegion(r, X, Y);
+  win::DeleteObject(r);
+  return has;
+}
+
+// A 400 x 300 sizeable form at (200, 150) in the default skin with extended
+// borders: a shadow of 10 on every side around a frame of 4 (FORMOFFSET),
+// a caption of 24 (TITLEHEIGHT).
+class BorderForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Skin->SetExtendedBorders(true);
+    ASSERT_TRUE(Skin->ExtendedBorders());
+    Form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    Form->SetBorderStyle(gui::bsSizeable);
+    Form->SetBounds(200, 150, 400, 300);
+    Form->SetCaption("Bordered");
+    Form->HandleNeeded();
+    Trace = rtl::CreateOwned<TTrace>();
+    Trace->Hook(Form);
+    Provider = rtl::Create<TsSkinProvider>(Form);
+    Form->Show();
+    Pump();
+  }
+  void TearDown() override {
+    if (Form) Form->Free();
+    Pump();
+  }
+  TacBorderForm* Border() const { return Provider->ExtBorder; }
+  win::HWND BorderWnd() const { return Border() && Border()->AForm ? Border()->AForm->Handle() : nullptr; }
+  // A point of the border window on the screen.
+  win::POINT At(int X, int Y) const {
+    const win::RECT r = WindowRect(BorderWnd());
+    return win::POINT{r.left + X, r.top + Y};
+  }
+  win::LRESULT HitAt(int X, int Y) const {
+    const win::POINT p = At(X, Y);
+    return win::SendMessageA(BorderWnd(), win::WM_NCHITTEST, 0, win::MAKELPARAM(p.x, p.y));
+  }
+  int Width() const { return WindowRect(BorderWnd()).right - WindowRect(BorderWnd()).left; }
+  int Height() const { return WindowRect(BorderWnd()).bottom - WindowRect(BorderWnd()).top; }
+
+  skintest::TManagerPtr Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  gui::TForm* Form = nullptr;
+  rtl::TOwnedPtr<TTrace> Trace;
+  TsSkinProvider* Provider = nullptr;
+};
+
+TEST_F(BorderForm, LiesDirectlyBehindItsFormAndFollowsIt) {
+  ASSERT_NE(BorderWnd(), nullptr);
+  const win::HWND form = Form->Handle(), border = BorderWnd();
+  EXPECT_EQ(win::GetWindowLongA(border, win::GWL_EXSTYLE), win::LONG(0x08080080));
+  EXPECT_EQ(win::GetWindow(border, win::GW_OWNER), form);
+  EXPECT_TRUE(win::IsWindowVisible(border));
+  EXPECT_EQ(win::GetWindow(form, win::GW_HWNDNEXT), border);
+  // The form's window lies where the skin's frame would be: its left edge
+  // on the frame's (shadow 10 + BORDERWIDTH 4 - the system frame), its top
+  // so that its client area meets the image's.
+  const int frame = win::GetSystemMetrics(win::SM_CXFRAME);
+  const win::RECT f = WindowRect(form), b = WindowRect(border);
+  EXPECT_EQ(f.left - b.left, 10 + 4 - frame);
+  EXPECT_EQ(Border()->LeftOffset(), 10 + 4 - frame);
+  EXPECT_EQ(b.right - b.left, 400 + 20);
+  win::POINT client{0, 0};
+  win::ClientToScreen(form, &client);
+  EXPECT_EQ(client.x - b.left, Provider->OffsetX());
+  EXPECT_EQ(client.y - b.top, Provider->OffsetY());
+
+  // Moved, sized, and brought to the front, it keeps its place behind the
+  // form.
+  Form->SetBounds(250, 170, 360, 280);
+  Pump();
+  const win::RECT f2 = WindowRect(form), b2 = WindowRect(border);
+  EXPECT_EQ(f2.left - b2.left, f.left - b.left);
+  EXPECT_EQ(f2.top - b2.top, f.top - b.top);
+  EXPECT_EQ(b2.right - b2.left, 360 + 20);
+  EXPECT_EQ(win::GetWindow(form, win::GW_HWNDNEXT), border);
+  gui::TForm* other = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  other->SetBounds(10, 10, 100, 100);
+  other->Show();
+  Pump();
+  win::SetWindowPos(form, win::HWND_TOP, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE);
+  Pump();
+  EXPECT_EQ(win::GetWindow(form, win::GW_HWNDNEXT), border);
+  other->Free();
+
+  // Hidden with the form, back with it.
+  Form->Hide();
+  Pump();
+  EXPECT_FALSE(BorderWnd() && win::IsWindowVisible(BorderWnd()));
+  Form->Show();
+  Pump();
+  ASSERT_NE(BorderWnd(), nullptr);
+  EXPECT_TRUE(win::IsWindowVisible(BorderWnd()));
+  EXPECT_EQ(win::GetWindow(form, win::GW_HWNDNEXT), BorderWnd());
+}
+
+TEST_F(BorderForm, ItsRegionLeavesAHoleOverTheClientArea) {
+  const win::HWND border = BorderWnd();
+  ASSERT_NE(border, nullptr);
+  const int ox = Provider->OffsetX(), oy = Provider->OffsetY();
+  EXPECT_TRUE(RegionHas(border, 2, 2));                 // shadow
+  EXPECT_TRUE(RegionHas(border, 12, 40));               // frame
+  EXPECT_TRUE(RegionHas(border, 100, 20));              // caption
+  EXPECT_FALSE(RegionHas(border, ox, oy));              // client
+  EXPECT_FALSE(RegionHas(border, ox + 100, oy + 100));  // client
+  EXPECT_TRUE(RegionHas(border, ox - 1, oy + 100));
+  // The form itself keeps only its client part.
+  const win::HWND form = Form->Handle();
+  win::POINT client{0, 0};
+  win::ClientToScreen(form, &client);
+  const win::RECT f = WindowRect(form);
+  EXPECT_TRUE(RegionHas(form, client.x - f.left, client.y - f.top));
+  EXPECT_FALSE(RegionHas(form, client.x - f.left - 1, client.y - f.top));
+  EXPECT_FALSE(RegionHas(form, 20, 2));
+}
+
+TEST_F(BorderForm, AMaximizedFormsBorderShowsNoShadow) {
+  Form->SetWindowState(gui::wsMaximized);
+  Pump();
+  const win::HWND border = BorderWnd();
+  ASSERT_NE(border, nullptr);
+  EXPECT_FALSE(RegionHas(border, 5, 30));
+  EXPECT_FALSE(RegionHas(border, 100, 12));
+  EXPECT_FALSE(RegionHas(border, 10 + 4 - 1, 30));  // the outer frame is off too
+  EXPECT_TRUE(RegionHas(border, 10 + 4, 30));
+  EXPECT_TRUE(RegionHas(border, 200, 16));
+  Form->SetWindowState(gui::wsNormal);
+  Pump();
+}
+
+// The shadow is drawn with per-pixel alpha: over the desktop it darkens it
+// toward the window, and fades out at its outer edge.
+TEST_F(BorderForm, TheShadowIsSeeThroughOnTheScreen) {
+  const win::HWND border = BorderWnd();
+  ASSERT_NE(border, nullptr);
+  const auto* surface = Screen().Surface(win::display::TSurfaceId(border));
+  ASSERT_NE(surface, nullptr);
+  EXPECT_TRUE(surface->PerPixelAlpha);
+  const int w = surface->Width;
+  const auto alpha = [&](int X, int Y) { return surface->Pixels[size_t(Y) * size_t(w) + size_t(X)] >> 24; };
+  const int mid = surface->Height / 2;
+  EXPECT_EQ(alpha(0, mid), 0u);      // the outer edge of the shadow
+  EXPECT_GT(alpha(9, mid), 0u);      // next to the frame
+  EXPECT_LT(alpha(9, mid), 255u);
+  EXPECT_GT(alpha(9, mid), alpha(4, mid));
+  EXPECT_EQ(alpha(12, mid), 255u);   // the frame
+  EXPECT_EQ(alpha(100, 20), 255u);   // the caption
+
+  Screen().SetDesktopColor(0xFFFFFFFF);
+  win::GdiFlushToDisplay();
+  const std::vector<uint32_t> screen = Screen().ReadScreen();
+  const int sw = Screen().ScreenSize().cx;
+  const win::POINT p = At(9, mid), q = At(1, mid);
+  const uint32_t near = screen[size_t(p.y) * size_t(sw) + size_t(p.x)] & 0xFF;
+  const uint32_t far = screen[size_t(q.y) * size_t(sw) + size_t(q.x)] & 0xFF;
+  EXPECT_LT(near, 0xFFu);  // darkened
+  EXPECT_GT(near, 0x80u);  // but not black
+  EXPECT_GT(far, near);
+}
+
+TEST_F(BorderForm, HitTesting) {
+  ASSERT_NE(BorderWnd(), nullptr);
+  const int w = Width(), h = Height();
+  // The shadow lets the mouse through, the frame answers HTOBJECT.
+  for (const win::POINT p : {win::POINT{2, 100}, win::POINT{100, 3}, win::POINT{w - 2, 100}, win::POINT{100, h - 2}})
+    EXPECT_EQ(HitAt(p.x, p.y), win::HTTRANSPARENT) << p.x << "," << p.y;
+  for (const win::POINT p : {win::POINT{11, 100}, win::POINT{100, 20}, win::POINT{w - 12, 100}})
+    EXPECT_EQ(HitAt(p.x, p.y), 19) << p.x << "," << p.y;
+
+  // What the frame means.
+  const auto code = [&](int X, int Y) {
+    const win::POINT p = At(X, Y);
+    rtl::TMessage m{win::WM_NCHITTEST, 0, win::MAKELPARAM(p.x, p.y), 0};
+    return Border()->BorderHitTest(m);
+  };
+  const win::RECT close = Provider->CloseBtn.Rect, max = Provider->MaximizeBtn.Rect;
+  const win::RECT min = Provider->MinimizeBtn.Rect;
+  const struct {
+    int X, Y;
+    rtl::Integer Code;
+  } table[] = {
+      {(close.left + close.right) / 2, (close.top + close.bottom) / 2, win::HTCLOSE},
+      {(max.left + max.right) / 2, (max.top + max.bottom) / 2, win::HTMAXBUTTON},
+      {(min.left + min.right) / 2, (min.top + min.bottom) / 2, win::HTMINBUTTON},
+      {11, 100, win::HTLEFT},
+      {w - 12, 100, win::HTRIGHT},
+      {100, 11, win::HTTOP},
+      {100, h - 12, win::HTBOTTOM},
+      {11, 11, win::HTTOPLEFT},
+      {w - 12, h - 12, win::HTBOTTOMRIGHT},
+      {150, 25, win::HTCAPTION},
+  };
+  for (const auto& row : table) EXPECT_EQ(code(row.X, row.Y), row.Code) << row.X << "," << row.Y;
+  EXPECT_GT(close.left, w / 2);
+  EXPECT_LE(close.right, w - 10 - 4);  // inside the shadow and the frame
+}
+
+// A press in the shadow goes to the window underneath: it is activated,
+// not the skinned form.
+TEST_F(BorderForm, AClickInTheShadowReachesTheWindowBelow) {
+  gui::TForm* below = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  below->SetBorderStyle(gui::bsNone);
+  below->SetBounds(100, 100, 600, 500);
+  below->Show();
+  Pump();
+  win::SetWindowPos(Form->Handle(), win::HWND_TOP, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE);
+  win::SetActiveWindow(Form->Handle());
+  Pump();
+  TTrace trace;
+  trace.Hook(below);
+  const win::POINT p = At(3, 100);
+  Screen().InjectClick(p.x, p.y);
+  Pump();
+  EXPECT_EQ(trace.Count(win::WM_LBUTTONDOWN), 1u);
+  EXPECT_EQ(win::GetActiveWindow(), below->Handle());
+  EXPECT_EQ(Trace->Count(win::WM_NCLBUTTONDOWN), 0u);
+  below->SetWindowProc(trace.Prev);
+  below->Free();
+}
+
+TEST_F(BorderForm, AnEdgeSizesTheForm) {
+  const win::POINT p = At(11, 120);
+  Screen().InjectMouseDown(p.x, p.y);
+  Screen().InjectMouseMove(p.x - 30, p.y);
+  Screen().InjectMouseUp(p.x - 30, p.y);
+  Pump();
+  EXPECT_EQ(Form->Width(), 430);
+  EXPECT_EQ(Form->Left(), 170);
+  EXPECT_EQ(Width(), 450);
+  EXPECT_EQ(win::GetWindow(Form->Handle(), win::GW_HWNDNEXT), BorderWnd());
+  // A title button is pressed and released through the border window.
+  const win::RECT close = Provider->CloseBtn.Rect;
+  const win::POINT c = At((close.left + close.right) / 2, (close.top + close.bottom) / 2);
+  Screen().InjectMouseMove(c.x, c.y);
+  Screen().InjectClick(c.x, c.y);
+  Pump();
+  EXPECT_EQ(std::count(Trace->SysCommands.begin(), Trace->SysCommands.end(), win::SC_CLOSE), 1);
+}
+
+TEST_F(BorderForm, ADoubleClickOnAnEdgeStretchesTheFormAndASecondGivesItBack) {
+  const win::RECT work = skin::MonitorWorkArea(Form);
+  const auto doubleClick = [&](int X, int Y) {
+    const win::POINT p = At(X, Y);
+    Screen().InjectMouseMove(p.x, p.y);
+    Screen().InjectClick(p.x, p.y);
+    Screen().InjectClick(p.x, p.y);
+    Pump();
+  };
+  doubleClick(11, 150);
+  EXPECT_EQ(Form->Left(), work.left);
+  EXPECT_EQ(Form->Width(), work.right - work.left);
+  EXPECT_EQ(Form->Top(), 150);
+  EXPECT_EQ(Form->Height(), 300);
+  doubleClick(11, 150);
+  EXPECT_EQ(Form->Left(), 200);
+  EXPECT_EQ(Form->Width(), 400);
+
+  doubleClick(150, Height() - 12);
+  EXPECT_EQ(Form->Top(), work.top + Provider->BorderFormTopOffset());
+  EXPECT_EQ(Form->Top() + Form->Height(), work.bottom);
+  EXPECT_EQ(Form->Width(), 400);
+  doubleClick(150, Height() - 12);
+  EXPECT_EQ(Form->Top(), 150);
+  EXPECT_EQ(Form->Height(), 300);
+}
+
+TEST_F(BorderForm, TurnedOffTheFormDrawsItsOwnFrameAgain) {
+  ASSERT_NE(Border(), nullptr);
+  Provider->SetAllowExtBorders(false);
+  win::UpdateWindow(Form->Handle());
+  Pump();
+  EXPECT_EQ(Border(), nullptr);
+  win::RECT shadow{};
+  Provider->GetShadowSize(shadow);
+  EXPECT_EQ(shadow.left, 0);
+  EXPECT_EQ(Provider->SkinData()->CacheBitmap->Width(), 400);
+  EXPECT_FALSE(RegionHas(Form->Handle(), 0, 0));  // the rounded corner is cut again
+  EXPECT_TRUE(RegionHas(Form->Handle(), 20, 2));
+}
+
+}  // namespace
+
+namespace {
+
+// The glows alive now, as their windows' rectangles.
+std::vector<win::RECT> Glows() {
+  std::vector<win::RECT> result;
+  for (skin::TacGlowEffect* glow : skin::GlowEffects)
+    if (glow && glow->Wnd() && win::IsWindowVisible(glow->Wnd()->Handle()))
+      result.push_back(WindowRect(glow->Wnd()->Handle()));
+  return result;
+}
+
+// A hot minimize, maximize or close button glows (the default skin gives
+// them BICONxxxGLOW 8 with a margin of 4 and the GLOW picture, borders 12):
+// the halo lies around the button, 12 - 4 pixels out on every side, and
+// goes when the button cools.
+TEST_F(BorderForm, AHotTitleButtonGlows) {
+  ASSERT_TRUE(Glows().empty());
+  const auto centre = [&](const win::RECT& R) { return At((R.left + R.right) / 2, (R.top + R.bottom) / 2); };
+  for (const win::RECT* button : {&Provider->CloseBtn.Rect, &Provider->MaximizeBtn.Rect, &Provider->MinimizeBtn.Rect}) {
+    const win::POINT c = centre(*button);
+    Screen().InjectMouseMove(c.x, c.y);
+    Pump();
+    const std::vector<win::RECT> glows = Glows();
+    ASSERT_EQ(glows.size(), 1u);
+    const win::POINT corner = At(button->left, button->top);
+    EXPECT_EQ(glows[0].left, corner.x - 8);
+    EXPECT_EQ(glows[0].top, corner.y - 8);
+    EXPECT_EQ(glows[0].right - glows[0].left, button->right - button->left + 16);
+  }
+  // A user button does not glow; the caption cools them all.
+  const win::POINT caption = At(150, 25);
+  Screen().InjectMouseMove(caption.x, caption.y);
+  Pump();
+  EXPECT_TRUE(Glows().empty());
+  EXPECT_EQ(Provider->HotHitCode, 0);
+}
+
+}  // namespace
