@@ -88,3 +88,66 @@ TEST_F(SkinDemo, TitleButtonsClickedWithTheMouse) {
 }
 
 }  // namespace
+
+namespace {
+
+// The form with extended borders (BordersDemo.cpp): its layered border
+// window draws the frame, the caption and the shadow around it. The X11
+// display shows layered windows opaque (Xvfb runs no compositor): the
+// shadow, black with its alpha, shows as a dark band there.
+class BordersDemo : public SkinDemo {
+ protected:
+  void ReadBorders() {
+    for (const auto& l : Demo.Lines()) {
+      std::istringstream in(l);
+      std::string word;
+      testsupport::TBox b;
+      int w = 0, h = 0;
+      if (!(in >> word >> b.Left >> b.Top >> w >> h)) continue;
+      b.Right = b.Left + w;
+      b.Bottom = b.Top + h;
+      if (word == "BORDERED") Form = b;
+      if (word == "BORDER") Border = b;
+    }
+  }
+  testsupport::TBox Form, Border;
+};
+
+TEST_F(BordersDemo, TheBorderWindowFramesTheFormAndItsEdgeAndButtonsWork) {
+  ASSERT_NO_FATAL_FAILURE(StartDemo(TESSELOR_SKIN_DEMO, "1024x768", {skintest::SkinsFolder()}));
+  ReadBorders();
+  ASSERT_GT(Border.Right, Border.Left);
+  // Ten pixels of shadow around the skin's frame, whose outer ring lies
+  // where the form's own frame would.
+  EXPECT_EQ(Border.Right - Border.Left, Form.Right - Form.Left + 20);
+  const int frameLeft = Border.Left + 10;
+  const testsupport::TShot shot = ScreenshotWhen(frameLeft, Border.MidY(), FrameOuter);
+  EXPECT_EQ(testsupport::Hex(shot.At(frameLeft, Border.MidY())), testsupport::Hex(FrameOuter));
+  // The caption in the title's blue, drawn by the border window.
+  const uint32_t caption = shot.At(Border.Left + 200, Border.Top + 10 + 12);
+  EXPECT_GT(Blue(caption), Red(caption) + 15) << testsupport::Hex(caption);
+  // The shadow: dark on this display.
+  const uint32_t shadow = shot.At(Border.Left + 5, Border.MidY());
+  EXPECT_LT(Red(shadow), 0x40) << testsupport::Hex(shadow);
+
+  // The left edge dragged 40 pixels out sizes the form.
+  const int edgeX = Border.Left + 11, edgeY = Border.MidY();
+  Xdotool("mousemove " + std::to_string(edgeX) + " " + std::to_string(edgeY) + " mousedown 1");
+  Xdotool("mousemove " + std::to_string(edgeX - 20) + " " + std::to_string(edgeY));
+  Xdotool("mousemove " + std::to_string(edgeX - 40) + " " + std::to_string(edgeY) + " mouseup 1");
+  Expect("SIZE " + std::to_string(Form.Right - Form.Left + 40) + " " + std::to_string(Form.Bottom - Form.Top));
+
+  // The close button: right of the shadow, the frame (4) and BIRIGHT (2),
+  // 23 x 17 from (24 - 17) / 2 below the shadow. Pointed at until it shows
+  // hot, then clicked.
+  const int closeX = Border.Right - 10 - 4 - 2 - 6, closeY = Border.Top + 10 + 3 + 8;
+  const uint32_t before = Screenshot().At(closeX, closeY);
+  Xdotool("mousemove " + std::to_string(closeX) + " " + std::to_string(closeY));
+  for (int i = 0; i < 40 && Screenshot().At(closeX, closeY) == before; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_NE(testsupport::Hex(Screenshot().At(closeX, closeY)), testsupport::Hex(before));
+  Click(closeX, closeY);
+  Expect("CLOSE bordered");
+}
+
+}  // namespace

@@ -23,6 +23,7 @@
 #include "skin/windows/SkinWindowsUnits.h"
 #include "skin/windows/sSkinProvider.h"
 #include "tests/skin_demo/ControlsDemo.h"
+#include "tests/skin_demo/BordersDemo.h"
 #include "tests/support/FrameworkDemo.h"
 
 namespace {
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
   auto* manager = rtl::Create<skin::TsSkinManager>(gui::Application);
   manager->SetSkinDirectory(argv[1]);
   manager->SetSkinName("Default");
+  skindemo::ShowBordersDemo(argv[1]);
 
   std::vector<gui::TForm*> forms;
   TReporter reporter;
