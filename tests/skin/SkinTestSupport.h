@@ -30,7 +30,7 @@ inline TBitmapPtr Filled32(int Width, int Height, uint32_t Pixel) {
 }
 
 // The sections and the images of the default skin (skin/skins/Default).
-constexpr size_t DefaultSkinSections = 47, DefaultSkinImages = 50;
+constexpr size_t DefaultSkinSections = 47, DefaultSkinImages = 53;
 
 inline uint32_t At(gui::TBitmap* Bmp, int X, int Y) {
   return reinterpret_cast<const uint32_t*>(Bmp->ScanLine(Y))[X];
@@ -40,6 +40,7 @@ inline uint8_t Channel(uint32_t Pixel, int C) { return uint8_t(Pixel >> (8 * C))
 
 }  // namespace skintest
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ inline uint8_t Channel(uint32_t Pixel, int C) { return uint8_t(Pixel >> (8 * C))
 #include "platform/framework/Controls.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/win/user/Input.h"
+#include "platform/win/user/Messages.h"
+#include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
 
 namespace skintest {
@@ -86,6 +89,27 @@ class TBoxRecorder {
   TBoxRecorder& operator=(const TBoxRecorder&) = delete;
 
   std::vector<std::string> Texts;
+};
+
+// Records the messages that reach a control's own window method (hooked in
+// front of it): every message, the skin commands and the system commands.
+class TMessageTrace : public rtl::TObject {
+ public:
+  void Hook(gui::TControl* Control) {
+    Prev = Control->WindowProc();
+    Control->SetWindowProc(win::TWndMethod(this, &TMessageTrace::Proc));
+  }
+  void Proc(rtl::TMessage& Message) {
+    if (Message.Msg == skin::SkinCommandMessage) Commands.push_back(skin::SkinCommandOf(Message.WParam));
+    if (Message.Msg == win::WM_SYSCOMMAND) SysCommands.push_back(Message.WParam);
+    Messages.push_back(Message.Msg);
+    Prev(Message);
+  }
+  size_t Count(win::UINT Msg) const { return size_t(std::count(Messages.begin(), Messages.end(), Msg)); }
+  win::TWndMethod Prev;
+  std::vector<uint16_t> Commands;
+  std::vector<win::UINT> Messages;
+  std::vector<win::WPARAM> SysCommands;
 };
 
 }  // namespace skintest

@@ -35,23 +35,7 @@ void Pump() {
 
 win::display::THeadlessDisplay& Screen() { return win::display::Headless(); }
 
-// Records what reaches a window's own method.
-class TTrace : public rtl::TObject {
- public:
-  void Hook(gui::TControl* Control) {
-    Prev = Control->WindowProc();
-    Control->SetWindowProc(win::TWndMethod(this, &TTrace::Proc));
-  }
-  void Proc(rtl::TMessage& Message) {
-    if (Message.Msg == win::WM_SYSCOMMAND) SysCommands.push_back(Message.WParam & 0xFFF0);
-    Messages.push_back(Message.Msg);
-    Prev(Message);
-  }
-  size_t Count(win::UINT Msg) const { return size_t(std::count(Messages.begin(), Messages.end(), Msg)); }
-  win::TWndMethod Prev;
-  std::vector<win::UINT> Messages;
-  std::vector<win::WPARAM> SysCommands;
-};
+using TTrace = skintest::TMessageTrace;
 
 win::RECT WindowRect(win::HWND Wnd) {
   win::RECT r{};

@@ -111,25 +111,7 @@ struct TShot {
   int Width = 0, Height = 0;
 };
 
-// Records the messages that reach the form's own window method.
-class TTrace : public rtl::TObject {
- public:
-  void Hook(gui::TControl* Control) {
-    Prev = Control->WindowProc();
-    Control->SetWindowProc(win::TWndMethod(this, &TTrace::Proc));
-  }
-  void Proc(rtl::TMessage& Message) {
-    if (Message.Msg == skin::SkinCommandMessage) Commands.push_back(skin::SkinCommandOf(Message.WParam));
-    if (Message.Msg == win::WM_SYSCOMMAND) SysCommands.push_back(Message.WParam);
-    Messages.push_back(Message.Msg);
-    Prev(Message);
-  }
-  size_t Count(win::UINT Msg) const { return size_t(std::count(Messages.begin(), Messages.end(), Msg)); }
-  win::TWndMethod Prev;
-  std::vector<uint16_t> Commands;
-  std::vector<win::UINT> Messages;
-  std::vector<win::WPARAM> SysCommands;
-};
+using TTrace = skintest::TMessageTrace;
 
 gui::TForm* NewForm(gui::TFormBorderStyle Border = gui::bsSizeable) {
   gui::TForm* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
