@@ -219,7 +219,10 @@ void TacBorderForm::UpdateBorder(bool Repaint, Integer Alpha) {
       p->UpdateExtBorders(false);  // frees this object: nothing may follow
       return;
     }
-    if (!win::IsWindowVisible(owner) && (p->StateFlags == 0 || p->StateFlags == sfActivating)) {
+    // A minimized form shows nothing on this display, so neither does its
+    // border, unless the minimize animation holds it.
+    const bool iconic = win::IsIconic(owner) && !(p->StateFlags & (sfMinimizing | sfRestoring));
+    if (iconic || (!win::IsWindowVisible(owner) && (p->StateFlags == 0 || p->StateFlags == sfActivating))) {
       DestroyBorderWindow();
       CommonData->BgChanged = true;
       return;

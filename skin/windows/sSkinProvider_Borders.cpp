@@ -51,7 +51,13 @@ void TsSkinProvider::BorderFollowsForm(const win::WINDOWPOS* Pos) {
     ExtBorder->UpdateBorder(false, 255);
     return;
   }
-  if (!win::IsWindowVisible(wnd) || win::IsIconic(wnd) || (StateFlags & sfMoveBlend)) return;
+  if (win::IsIconic(wnd)) {
+    // A minimized form shows no frame; the minimize animation, when it
+    // runs, holds the border window itself.
+    if (!(StateFlags & sfMinimizing)) ExtBorder->DestroyBorderWindow();
+    return;
+  }
+  if (!win::IsWindowVisible(wnd) || (StateFlags & sfMoveBlend)) return;
   if (Pos->flags & (win::SWP_NOREDRAW | win::SWP_FRAMECHANGED)) return;
   if ((Pos->flags & win::SWP_NOSIZE) && (Pos->flags & win::SWP_NOMOVE) && !(Pos->flags & win::SWP_SHOWWINDOW)) {
     // Only the z-order changed: the border goes right behind the form again.

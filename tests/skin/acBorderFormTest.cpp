@@ -131,6 +131,16 @@ TEST_F(BorderForm, LiesDirectlyBehindItsFormAndFollowsIt) {
   EXPECT_EQ(win::GetWindow(form, win::GW_HWNDNEXT), border);
   other->Free();
 
+  // Gone while the form is minimized, back behind it when it is restored.
+  Form->SetWindowState(gui::wsMinimized);
+  Pump();
+  EXPECT_FALSE(BorderWnd() && win::IsWindowVisible(BorderWnd()));
+  Form->SetWindowState(gui::wsNormal);
+  Pump();
+  ASSERT_NE(BorderWnd(), nullptr);
+  EXPECT_TRUE(win::IsWindowVisible(BorderWnd()));
+  EXPECT_EQ(win::GetWindow(form, win::GW_HWNDNEXT), BorderWnd());
+
   // Hidden with the form, back with it.
   Form->Hide();
   Pump();
