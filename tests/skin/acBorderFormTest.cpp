@@ -10,7 +10,9 @@
 
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/framework/Forms.h"
+#include "platform/framework/Menus.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Cursors.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Painting.h"
@@ -373,6 +375,56 @@ TEST_F(BorderForm, AHotTitleButtonGlows) {
   Pump();
   EXPECT_TRUE(Glows().empty());
   EXPECT_EQ(Provider->HotHitCode, 0);
+}
+
+}  // namespace
+namespace {
+
+// With a main menu the form shows its menu line itself, right under the
+// caption the border window draws, across the skin's frame.
+TEST_F(BorderForm, TheFormShowsItsMenuLineUnderTheBordersCaption) {
+  auto* menu = rtl::Create<gui::TMainMenu>(Form);
+  for (const char* caption : {"&File", "&Edit"}) {
+    auto* item = rtl::Create<gui::TMenuItem>(menu);
+    item->SetCaption(caption);
+    menu->Items()->Add(item);
+  }
+  Form->SetMenu(menu);
+  win::RedrawWindow(Form->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_UPDATENOW);
+  Pump();
+  win::GdiFlushToDisplay();
+  const std::vector<uint32_t> screen = Screen().ReadScreen();
+  const int sw = Screen().ScreenSize().cx;
+  const auto at = [&](win::POINT P) { return screen[size_t(P.y) * size_t(sw) + size_t(P.x)] & 0xFFFFFF; };
+  win::POINT client{0, 0};
+  win::ClientToScreen(Form->Handle(), &client);
+  const int line = Provider->MenuItemHeight() + 1;
+  ASSERT_GT(line, 1);
+  EXPECT_EQ(at(win::POINT{client.x + 300, client.y - line / 2}), 0xE8ECF2u);  // MENULINE
+  const uint32_t caption = at(win::POINT{client.x + 200, client.y - line - 8});
+  EXPECT_GT(caption & 0xFF, (caption >> 16) + 15);  // the title's blue
+  EXPECT_EQ(client.y - WindowRect(BorderWnd()).top, Provider->OffsetY());
+}
+
+// The border window gives the frame the sizing cursors, the caption the
+// arrow.
+TEST_F(BorderForm, EdgesShowTheSizingCursors) {
+  const struct {
+    int X, Y;
+    win::LPCSTR Cursor;
+  } table[] = {
+      {11, 120, win::IDC_SIZEWE},
+      {100, Height() - 12, win::IDC_SIZENS},
+      {Width() - 12, Height() - 12, win::IDC_SIZENWSE},
+      {Width() - 12, 11, win::IDC_SIZENESW},
+      {150, 25, win::IDC_ARROW},
+  };
+  for (const auto& row : table) {
+    const win::POINT p = At(row.X, row.Y);
+    Screen().InjectMouseMove(p.x, p.y);
+    Pump();
+    EXPECT_EQ(Screen().CursorStandardId(), int(uintptr_t(row.Cursor))) << row.X << "," << row.Y;
+  }
 }
 
 }  // namespace
