@@ -41,11 +41,14 @@ inline uint8_t Channel(uint32_t Pixel, int C) { return uint8_t(Pixel >> (8 * C))
 }  // namespace skintest
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/framework/Controls.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/Menus.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/Messages.h"
@@ -90,6 +93,18 @@ class TBoxRecorder {
 
   std::vector<std::string> Texts;
 };
+
+// A main menu of top items with these captions, given to the form.
+inline gui::TMainMenu* AddMainMenu(gui::TCustomForm* Form, std::initializer_list<const char*> Captions) {
+  auto* menu = rtl::Create<gui::TMainMenu>(Form);
+  for (const char* caption : Captions) {
+    auto* item = rtl::Create<gui::TMenuItem>(menu);
+    item->SetCaption(caption);
+    menu->Items()->Add(item);
+  }
+  Form->SetMenu(menu);
+  return menu;
+}
 
 // Records the messages that reach a control's own window method (hooked in
 // front of it): every message, the skin commands and the system commands.

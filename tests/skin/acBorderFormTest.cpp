@@ -383,13 +383,7 @@ namespace {
 // With a main menu the form shows its menu line itself, right under the
 // caption the border window draws, across the skin's frame.
 TEST_F(BorderForm, TheFormShowsItsMenuLineUnderTheBordersCaption) {
-  auto* menu = rtl::Create<gui::TMainMenu>(Form);
-  for (const char* caption : {"&File", "&Edit"}) {
-    auto* item = rtl::Create<gui::TMenuItem>(menu);
-    item->SetCaption(caption);
-    menu->Items()->Add(item);
-  }
-  Form->SetMenu(menu);
+  skintest::AddMainMenu(Form, {"&File", "&Edit"});
   win::RedrawWindow(Form->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_UPDATENOW);
   Pump();
   win::GdiFlushToDisplay();

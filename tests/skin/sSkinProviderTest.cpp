@@ -744,13 +744,7 @@ TEST_F(SkinnedPixels, AnActiveCaptionGlowsAroundItsText) {
 
 TEST_F(SkinnedPixels, MenuLine) {
   Form = NewForm();
-  auto* menu = rtl::Create<gui::TMainMenu>(Form);
-  for (const char* caption : {"&File", "&Edit"}) {
-    auto* item = rtl::Create<gui::TMenuItem>(menu);
-    item->SetCaption(caption);
-    menu->Items()->Add(item);
-  }
-  Form->SetMenu(menu);
+  skintest::AddMainMenu(Form, {"&File", "&Edit"});
   Provider = rtl::Create<TsSkinProvider>(Form);
   ShowIt();
   const TShot shot(Form->Handle());
