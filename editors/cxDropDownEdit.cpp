@@ -5,6 +5,7 @@
 #include "editors/cxEditUtils.h"
 #include "editors/cxFilterControlUtils.h"
 #include "editors/cxSetterUtils.h"
+#include "editors/cxTextEditControlProps.h"
 #include "editors/foundation/cxControls.h"
 #include "editors/foundation/dxThemeManager.h"
 #include "editors/foundation/dxUxTheme.h"
@@ -33,11 +34,11 @@ RTL_IMPLEMENT_CLASS(editors::TcxPopupEditProperties)
 
 namespace editors {
 
-CX_IMPLEMENT_EDIT_PROPERTIES(TcxCustomDropDownEditProperties, TcxEditStyle, TcxCustomTextEditViewData,
+CX_IMPLEMENT_EDIT_PROPERTIES(TcxCustomDropDownEditProperties, TcxEditStyle, TcxCustomDropDownEditViewData,
                              TcxCustomTextEditViewInfo, TcxTextEditPropertiesValues)
-CX_IMPLEMENT_EDIT_PROPERTIES(TcxCustomPopupEditProperties, TcxEditStyle, TcxCustomTextEditViewData,
+CX_IMPLEMENT_EDIT_PROPERTIES(TcxCustomPopupEditProperties, TcxEditStyle, TcxCustomDropDownEditViewData,
                              TcxCustomTextEditViewInfo, TcxTextEditPropertiesValues)
-CX_IMPLEMENT_EDIT_PROPERTIES(TcxPopupEditProperties, TcxEditStyle, TcxCustomTextEditViewData,
+CX_IMPLEMENT_EDIT_PROPERTIES(TcxPopupEditProperties, TcxEditStyle, TcxCustomDropDownEditViewData,
                              TcxCustomTextEditViewInfo, TcxTextEditPropertiesValues)
 
 using rtl::Integer;
@@ -903,10 +904,10 @@ RTL_IMPLEMENT_CLASS(editors::TcxCustomComboBoxProperties)
 RTL_IMPLEMENT_CLASS(editors::TcxComboBoxProperties)
 RTL_IMPLEMENT_CLASS(editors::TcxFilterComboBoxHelper)
 
-CX_IMPLEMENT_EDIT_PROPERTIES(TcxCustomComboBoxProperties, TcxEditStyle, TcxCustomTextEditViewData,
-                             TcxCustomTextEditViewInfo, TcxTextEditPropertiesValues)
-CX_IMPLEMENT_EDIT_PROPERTIES(TcxComboBoxProperties, TcxEditStyle, TcxCustomTextEditViewData,
-                             TcxCustomTextEditViewInfo, TcxTextEditPropertiesValues)
+CX_IMPLEMENT_EDIT_PROPERTIES(TcxCustomComboBoxProperties, TcxEditStyle, TcxCustomComboBoxViewData,
+                             TcxCustomComboBoxViewInfo, TcxTextEditPropertiesValues)
+CX_IMPLEMENT_EDIT_PROPERTIES(TcxComboBoxProperties, TcxEditStyle, TcxCustomComboBoxViewData,
+                             TcxCustomComboBoxViewInfo, TcxTextEditPropertiesValues)
 
 const rtl::TTypeInfo* TypeInfoOf(TcxEditDropDownListStyle) {
   static constexpr const char* kNames[] = {"lsEditFixedList", "lsEditList", "lsFixedList"};
@@ -927,6 +928,19 @@ void TcxCustomComboBoxProperties::Assign(rtl::TPersistent* Source) {
   SetDropDownRows(source->FDropDownRows);
   SetItemHeight(source->FItemHeight);
   FRevertable = source->FRevertable;
+  OnDrawItem = source->OnDrawItem;
+  OnMeasureItem = source->OnMeasureItem;
+}
+
+bool TcxCustomComboBoxProperties::Sorted() const { return LookupItemsSorted(); }
+void TcxCustomComboBoxProperties::SetSorted(bool Value) { SetLookupItemsSorted(Value); }
+
+TcxTextEditLookupDataClass TcxCustomComboBoxProperties::GetLookupDataClass() {
+  return &TcxComboBoxLookupData::StaticClass();
+}
+
+TcxCustomEditPopupWindowClass TcxCustomComboBoxProperties::GetPopupWindowClass() {
+  return &cxMakeEditPopupWindow<TcxComboBoxPopupWindow>;
 }
 
 void TcxCustomComboBoxProperties::SetDropDownListStyle(TcxEditDropDownListStyle Value) {
@@ -994,17 +1008,83 @@ void TcxFilterComboBoxHelper::SetItemIndexOf(TcxCustomEdit* AEdit, rtl::Integer 
     AEdit->SetEditValue(rtl::Variant(combo->Items()->Strings(AIndex)));
 }
 
+namespace {
+
+using CP = TcxComboBoxProperties;
+
+constexpr rtl::TPropInfo kComboBoxProps[] = {
+    rtl::Prop<&CP::Alignment, &CP::SetAlignment>("Alignment").StoredIf<&CP::IsAlignmentStored>(),
+    rtl::Prop<&CP::AssignedValues, &CP::SetAssignedValues>("AssignedValues"),
+    rtl::Prop<&CP::AutoSelect, &CP::SetAutoSelect>("AutoSelect", true),
+    rtl::Prop<&CP::BeepOnError, &CP::SetBeepOnError>("BeepOnError", false),
+    rtl::Prop<&CP::ButtonGlyph, &CP::SetButtonGlyph>("ButtonGlyph"),
+    rtl::Prop<&CP::CaseInsensitive, &CP::SetCaseInsensitive>("CaseInsensitive", true),
+    rtl::Prop<&CP::CharCase, &CP::SetCharCase>("CharCase", gui::ecNormal),
+    rtl::Prop<&CP::ClearKey, &CP::SetClearKey>("ClearKey", 0),
+    rtl::Prop<&CP::DropDownAutoWidth, &CP::SetDropDownAutoWidth>("DropDownAutoWidth", true),
+    rtl::Prop<&CP::DropDownListStyle, &CP::SetDropDownListStyle>("DropDownListStyle", lsEditList),
+    rtl::Prop<&CP::DropDownRows, &CP::SetDropDownRows>("DropDownRows", 8),
+    rtl::Prop<&CP::DropDownSizeable, &CP::SetDropDownSizeable>("DropDownSizeable", false),
+    rtl::Prop<&CP::DropDownWidth, &CP::SetDropDownWidth>("DropDownWidth", 0),
+    rtl::Prop<&CP::HideSelection, &CP::SetHideSelection>("HideSelection", true),
+    rtl::Prop<&CP::IgnoreMaskBlank, &CP::SetIgnoreMaskBlank>("IgnoreMaskBlank", false),
+    rtl::Prop<&CP::ImeMode, &CP::SetImeMode>("ImeMode", gui::imDontCare),
+    rtl::Prop<&CP::ImeName, &CP::SetImeName>("ImeName"),
+    rtl::Prop<&CP::ImmediateDropDown, &CP::SetImmediateDropDown>("ImmediateDropDown", true),
+    rtl::Prop<&CP::ImmediatePost, &CP::SetImmediatePost>("ImmediatePost", false),
+    rtl::Prop<&CP::ImmediateUpdateText, &CP::SetImmediateUpdateText>("ImmediateUpdateText", false),
+    rtl::Prop<&CP::IncrementalSearch, &CP::SetIncrementalSearch>("IncrementalSearch", true),
+    rtl::Prop<&CP::ItemHeight, &CP::SetItemHeight>("ItemHeight", 0),
+    rtl::Prop<&CP::LookupItems, &CP::SetLookupItems>("Items"),
+    rtl::Prop<&CP::MaskKind, &CP::SetMaskKind>("MaskKind", emkStandard),
+    rtl::Prop<&CP::EditMask, &CP::SetEditMask>("EditMask"),
+    rtl::Prop<&CP::MaxLength, &CP::SetMaxLength>("MaxLength").StoredIf<&CP::IsMaxLengthStored>(),
+    rtl::Prop<&CP::OEMConvert, &CP::SetOEMConvert>("OEMConvert", false),
+    rtl::Prop<&CP::PopupAlignment, &CP::SetPopupAlignment>("PopupAlignment", gui::taLeftJustify),
+    rtl::Prop<&CP::PostPopupValueOnTab, &CP::SetPostPopupValueOnTab>("PostPopupValueOnTab", false),
+    rtl::Prop<&CP::ReadOnly, &CP::SetReadOnly>("ReadOnly").StoredIf<&CP::IsReadOnlyStored>(),
+    rtl::Prop<&CP::Revertable, &CP::SetRevertable>("Revertable", false),
+    rtl::Prop<&CP::Sorted, &CP::SetSorted>("Sorted", false),
+    rtl::Prop<&CP::UseLeftAlignmentOnEditing, &CP::SetUseLeftAlignmentOnEditing>("UseLeftAlignmentOnEditing")
+        .StoredIf<&CP::IsUseLeftAlignmentOnEditingStored>(),
+    rtl::Prop<&CP::ValidateOnEnter, &CP::SetValidateOnEnter>("ValidateOnEnter", true),
+    rtl::Prop<&CP::OnChange>("OnChange"),
+    rtl::Prop<&CP::OnCloseUp>("OnCloseUp"),
+    rtl::Prop<&CP::OnDrawItem>("OnDrawItem"),
+    rtl::Prop<&CP::OnEditValueChanged>("OnEditValueChanged"),
+    rtl::Prop<&CP::OnInitPopup>("OnInitPopup"),
+    rtl::Prop<&CP::OnMeasureItem>("OnMeasureItem"),
+    rtl::Prop<&CP::OnNewLookupDisplayText>("OnNewLookupDisplayText"),
+    rtl::Prop<&CP::OnPopup>("OnPopup"),
+    rtl::Prop<&CP::OnValidate>("OnValidate"),
+};
+
+const char* const kComboBoxDescription = "ComboBox|Represents the combo box editor";
+
+constexpr rtl::TPropInfo kComboBoxItemIndexProps[] = {
+    rtl::Prop<&TcxCustomComboBox::ItemIndex, &TcxCustomComboBox::SetItemIndexProp>("ItemIndex").NotStored(),
+};
+
+}  // namespace
+
 void InitializecxDropDownEdit() {
   rtl::RegisterProperties(TcxPopupEditProperties::StaticClass(), kPopupEditProps);
   GetEditPropertiesRegistry()->Register(&TcxPopupEditProperties::StaticClass(),
                                         cxGetResourceString(kPopupEditDescription));
-  rtl::RegisterClasses({&TcxPopupEdit::StaticClass()});
+  rtl::RegisterProperties(TcxComboBoxProperties::StaticClass(), kComboBoxProps);
+  GetEditPropertiesRegistry()->Register(&TcxComboBoxProperties::StaticClass(),
+                                        cxGetResourceString(kComboBoxDescription));
+  rtl::RegisterProperties(TcxCustomComboBox::StaticClass(), kComboBoxItemIndexProps);
+  RegisterTextEditorControlProperties<TcxPopupEdit>();
+  RegisterTextEditorControlProperties<TcxComboBox>();
+  rtl::RegisterClasses({&TcxPopupEdit::StaticClass(), &TcxComboBox::StaticClass()});
   FilterEditsController()->Register(TcxComboBoxProperties::StaticPropertiesClass(),
                                     cxFilterEditHelper<TcxFilterComboBoxHelper>());
 }
 
 void FinalizecxDropDownEdit() {
   GetEditPropertiesRegistry()->Unregister(&TcxPopupEditProperties::StaticClass());
+  GetEditPropertiesRegistry()->Unregister(&TcxComboBoxProperties::StaticClass());
   FilterEditsController()->Unregister(TcxComboBoxProperties::StaticPropertiesClass(),
                                       cxFilterEditHelper<TcxFilterComboBoxHelper>());
 }

@@ -167,6 +167,8 @@ class TcxCustomEditPopupWindow : public TcxCustomPopupWindow {
 // The popup window's private message: a character typed in the editor for
 // the focused control in the popup.
 constexpr win::UINT CXM_SENDCHARTOFOCUSED = 0x806B;
+// The drop-down edit's private message: its list follows its text.
+constexpr win::UINT CXM_SYNCPOPUPSELECTION = 0x806C;
 
 // A popup window class: makes a popup for its editor.
 using TcxCustomEditPopupWindowClass = TcxCustomEditPopupWindow* (*)(gui::TControl* AOwnerControl);
@@ -346,8 +348,16 @@ class TcxPopupEditProperties : public TcxCustomPopupEditProperties {
 enum TcxEditDropDownListStyle : uint8_t { lsEditFixedList, lsEditList, lsFixedList };
 const rtl::TTypeInfo* TypeInfoOf(TcxEditDropDownListStyle);
 
+class TcxCustomComboBox;
+class TcxComboBoxPopupWindow;
+
+// Draws an item of a combo box's list, or its selected item in the editor
+// itself (a nil control when painted without one).
+using TcxEditDrawItemEvent = rtl::TMethod<TcxCustomComboBox*, TcxCanvas*, rtl::Integer, const TRect&,
+                                          gui::TOwnerDrawState>;
+
 // The combo box's settings: its items (the lookup items) and how they are
-// listed. The combo box control comes with the drop-down edit control.
+// listed.
 class TcxCustomComboBoxProperties : public TcxCustomDropDownEditProperties {
   RTL_DECLARE_CLASS(TcxCustomComboBoxProperties, TcxCustomDropDownEditProperties)
   CX_DECLARE_EDIT_PROPERTIES()
@@ -367,10 +377,27 @@ class TcxCustomComboBoxProperties : public TcxCustomDropDownEditProperties {
   void SetItemHeight(rtl::Integer Value);
   bool Revertable() const { return FRevertable; }
   void SetRevertable(bool Value) { FRevertable = Value; }
+  // The published views of the popup's settings; DropDownAutoWidth
+  // changes without a notification.
+  bool DropDownAutoWidth() const { return PopupAutoSize(); }
+  void SetDropDownAutoWidth(bool Value) { SetPopupAutoSize(Value); }
+  bool DropDownSizeable() const { return PopupSizeable(); }
+  void SetDropDownSizeable(bool Value) { SetPopupSizeable(Value); }
+  rtl::Integer DropDownWidth() const { return PopupWidth(); }
+  void SetDropDownWidth(rtl::Integer Value) { SetPopupWidth(Value); }
+  bool Sorted() const;
+  void SetSorted(bool Value);
+
+  TcxEditDrawItemEvent OnDrawItem;
+  gui::TMeasureItemEvent OnMeasureItem;
 
   // Free text, free text with a list, or list values only.
   rtl::Integer EditingMode() const override;
   bool DropsDownOnClick() override { return FDropDownListStyle == lsFixedList; }
+  rtl::Integer GetListPageSize() override { return FDropDownRows; }
+  TcxTextEditLookupDataClass GetLookupDataClass() override;
+  bool UsesLookupData() override { return true; }
+  TcxCustomEditPopupWindowClass GetPopupWindowClass() override;
 
  private:
   TcxEditDropDownListStyle FDropDownListStyle = lsEditList;
@@ -438,6 +465,10 @@ class TcxCustomDropDownEditViewData : public TcxCustomTextEditViewData {
   using TcxCustomTextEditViewData::TcxCustomTextEditViewData;
   bool DroppedDown = false;
   bool HotAndPopup = false;
+  // The whole text is highlighted in a list-only editor that is focused
+  // with its popup closed.
+  void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, rtl::Integer Button,
+                 gui::TShiftState Shift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
   bool CanPressButton(TcxCustomEditViewInfo* AViewInfo, rtl::Integer AIndex) override;
   bool IsButtonPressed(TcxCustomEditViewInfo* AViewInfo, rtl::Integer AIndex) override;
 };
@@ -473,6 +504,8 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit, public TcxEditPopupWindo
   void ClosePopup(TcxPopupCloseReason AReason) override { CloseUp(AReason); }
   void PopupSizeChangedByUser() override { FResizedInPopup = true; FSizeKept = true; }
   bool PopupFitsToWorkArea() override { return ActiveProperties()->FitsPopupToWorkArea(); }
+  bool PopupListIsContent() override;
+  bool AllowsPopupListResize(win::SIZE& Size, rtl::Integer MaxHeight) override;
 
   // The editor's own, in their order.
   virtual bool CanDropDown() { return false; }
@@ -484,11 +517,13 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit, public TcxEditPopupWindo
   virtual void DropDown();
   virtual gui::TWinControl* GetPopupFocusedControl();
   virtual void GetPopupContentSize(win::SIZE& ASize) { ASize = {0, 0}; }
-  virtual void AttachPopupContent() {}
+  virtual void AttachPopupContent();
   virtual void SetupPopupWindow();
   virtual void PopupLookAndFeelChanged(TcxLookAndFeel*, TcxLookAndFeelValues) {}
-  void PositionPopupContent(const TRect& R) override {}
+  void PositionPopupContent(const TRect& R) override;
   virtual void PositionPopup();
+  // The list follows the editor's text while the popup is open.
+  void SyncPopupSelection();
 
   TcxCustomEditPropertiesClass GetPropertiesClass() override {
     return TcxCustomDropDownEditProperties::StaticPropertiesClass();
@@ -514,6 +549,8 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit, public TcxEditPopupWindo
   void ContainerStyleChanged(rtl::TObject* Sender) override;
   void FocusChanged() override;
   void Dispatch(win::TMessage& Message) override;
+  bool LookupKeysEnabled() override;
+  bool DoMouseWheel(gui::TShiftState Shift, rtl::Integer WheelDelta, TPoint MousePos) override;
 
  protected:
   void Initialize() override;
@@ -603,6 +640,151 @@ class TcxPopupEdit : public TcxCustomPopupEdit {
     return static_cast<TcxPopupEditProperties*>(TcxCustomEdit::ActiveProperties());
   }
   TcxCustomEditPropertiesClass GetPropertiesClass() override { return TcxPopupEditProperties::StaticPropertiesClass(); }
+};
+
+// ---------------------------------------------------------- combo box control
+
+// The combo box's popup: as wide as the editor at least, as high as the
+// list's rows, or the size the user gave it.
+class TcxComboBoxPopupWindow : public TcxCustomEditPopupWindow {
+  RTL_DECLARE_CLASS(TcxComboBoxPopupWindow, TcxCustomEditPopupWindow)
+ public:
+  explicit TcxComboBoxPopupWindow(gui::TControl* AOwnerControl) : TcxCustomEditPopupWindow(AOwnerControl) {}
+  void AutoSizeToControls() override;
+};
+
+// The combo box's list: rows measured and drawn by the combo box's events
+// when it has them, and a mouse move ignored after the selection moved
+// under a still cursor.
+class TcxCustomComboBoxListBox : public TcxCustomEditListBox {
+  RTL_DECLARE_CLASS(TcxCustomComboBoxListBox, TcxCustomEditListBox)
+ public:
+  explicit TcxCustomComboBoxListBox(rtl::TComponent* AOwner) : TcxCustomEditListBox(AOwner) {}
+  using TcxCustomEditListBox::GetItemHeight;
+  // The combo box served, or nil.
+  TcxCustomComboBox* ComboBox();
+  bool CustomDrawItem(rtl::Integer AIndex, const TRect& ARect, gui::TOwnerDrawState AState) override;
+  void GetItemText(rtl::Integer AIndex, std::string& AText) override;
+  void AfterAttach() override;
+  // The sum of the first ARowCount rows' heights.
+  rtl::Integer GetHeight(rtl::Integer ARowCount) override;
+  // A row's height; -1 asks for the height of a row in general.
+  virtual rtl::Integer GetItemHeight(rtl::Integer AIndex) { return GetItemHeight(); }
+  void MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override;
+
+ protected:
+  void Construct() override;
+  void MeasureItem(rtl::Integer Index, rtl::Integer& Height) override;
+};
+
+class TcxComboBoxListBox : public TcxCustomComboBoxListBox {
+  RTL_DECLARE_CLASS(TcxComboBoxListBox, TcxCustomComboBoxListBox)
+ public:
+  explicit TcxComboBoxListBox(rtl::TComponent* AOwner) : TcxCustomComboBoxListBox(AOwner) {}
+  using TcxCustomComboBoxListBox::GetItemHeight;
+  // ItemHeight when set, else the font's; OnMeasureItem may change a row's.
+  rtl::Integer GetItemHeight(rtl::Integer AIndex) override;
+  void AfterAttach() override;
+  void SetItemIndex(rtl::Integer Value) override;
+  void MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override;
+};
+
+// The combo box's lookup: its list sized by rows and the widest item, and
+// fitted to whole rows while the user resizes the popup.
+class TcxComboBoxLookupData : public TcxCustomTextEditLookupData {
+  RTL_DECLARE_CLASS(TcxComboBoxLookupData, TcxCustomTextEditLookupData)
+ public:
+  explicit TcxComboBoxLookupData(rtl::TComponent* AOwner) : TcxCustomTextEditLookupData(AOwner) {}
+  using TcxCustomTextEditLookupData::AllowsListResize;
+  using TcxCustomTextEditLookupData::PreferredListSize;
+  TcxCustomEditListBoxClass GetListClass() override { return &TcxComboBoxListBox::StaticClass(); }
+  bool AllowsListResize(win::SIZE& ASize, rtl::Integer AMaxHeight) override;
+  void PreferredListSize(rtl::Integer AMaxHeight, rtl::Integer AMaxWidth, win::SIZE& ASize) override;
+  void AttachList(gui::TWinControl* AParent) override;
+
+ private:
+  TcxCustomComboBoxListBox* ComboList() const;
+};
+
+// The item a fixed-list combo box draws itself (-1: none).
+class TcxCustomComboBoxViewInfo : public TcxCustomTextEditViewInfo {
+  RTL_DECLARE_CLASS(TcxCustomComboBoxViewInfo, TcxCustomTextEditViewInfo)
+ public:
+  rtl::Integer ItemIndex = -1;
+  virtual void DrawComboItem(TcxCanvas* ACanvas, const TRect& R);
+};
+
+class TcxCustomComboBoxViewData : public TcxCustomDropDownEditViewData {
+  RTL_DECLARE_CLASS(TcxCustomComboBoxViewData, TcxCustomDropDownEditViewData)
+ public:
+  using TcxCustomDropDownEditViewData::TcxCustomDropDownEditViewData;
+  void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, rtl::Integer Button,
+                 gui::TShiftState Shift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
+  void PrepareDrawValue(TcxCanvas* ACanvas, const rtl::Variant& AEditValue, TcxCustomEditViewInfo* AViewInfo) override;
+  bool HasNativeLook() override { return true; }
+};
+
+// The drop-down edit whose popup lists its items.
+class TcxCustomComboBox : public TcxCustomDropDownEdit {
+  RTL_DECLARE_CLASS(TcxCustomComboBox, TcxCustomDropDownEdit)
+ public:
+  using TcxCustomDropDownEdit::TcxCustomDropDownEdit;
+
+  TcxCustomComboBoxProperties* ActiveProperties() {
+    return static_cast<TcxCustomComboBoxProperties*>(TcxCustomEdit::ActiveProperties());
+  }
+  TcxCustomComboBoxProperties* Properties() const {
+    return static_cast<TcxCustomComboBoxProperties*>(TcxCustomEdit::Properties());
+  }
+  TcxCustomEditPropertiesClass GetPropertiesClass() override {
+    return TcxCustomComboBoxProperties::StaticPropertiesClass();
+  }
+  rtl::Integer ItemIndex() { return GetItemIndex(); }
+  void SetItemIndexProp(rtl::Integer Value) { SetItemIndex(Value); }
+  // The list ignores the next mouse move.
+  bool PopupMouseMoveLocked() const { return FPopupMouseMoveLock; }
+  void SetPopupMouseMoveLocked(bool Value) { FPopupMouseMoveLock = Value; }
+  // The owner-draw events of the own properties, then the repository's.
+  bool HasDrawItemHandler();
+  void FireDrawItem(TcxCanvas* ACanvas, rtl::Integer AIndex, const TRect& ARect, gui::TOwnerDrawState AState);
+  bool HasMeasureItemHandler();
+  void FireMeasureItem(rtl::Integer AIndex, rtl::Integer& AHeight);
+
+  void Activate(TcxCustomEditData*& AEditData) override;
+  bool CanDropDown() override;
+  void GetPopupContentSize(win::SIZE& ASize) override;
+  void SetupPopupWindow() override;
+  void InnerEditChanged(rtl::TObject* Sender) override;
+  // A value set by the program moves the current item with it.
+  void SynchronizeDisplayValue() override;
+  void DblClick() override;
+  void MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override;
+  void InnerEditWindowProc(win::TMessage& Message) override;
+  void Dispatch(win::TMessage& Message) override;
+
+ protected:
+  void Initialize() override;
+  void PopupShowed(rtl::TObject* Sender) override;
+
+ private:
+  // The list follows the editor's text.
+  bool ListFollowsText();
+
+  bool FPopupMouseMoveLock = false;
+};
+
+class TcxComboBox : public TcxCustomComboBox {
+  RTL_DECLARE_CLASS(TcxComboBox, TcxCustomComboBox)
+ public:
+  using TcxCustomComboBox::TcxCustomComboBox;
+  TcxComboBoxProperties* Properties() const {
+    return static_cast<TcxComboBoxProperties*>(TcxCustomEdit::Properties());
+  }
+  void SetProperties(TcxComboBoxProperties* Value) { TcxCustomEdit::Properties()->Assign(Value); }
+  TcxComboBoxProperties* ActiveProperties() {
+    return static_cast<TcxComboBoxProperties*>(TcxCustomEdit::ActiveProperties());
+  }
+  TcxCustomEditPropertiesClass GetPropertiesClass() override { return TcxComboBoxProperties::StaticPropertiesClass(); }
 };
 
 void InitializecxDropDownEdit();

@@ -62,6 +62,17 @@ bool TcxCustomDropDownEditViewData::CanPressButton(TcxCustomEditViewInfo*, Integ
   return !(AIndex == props->GlyphButtonIndex() && HotAndPopup);
 }
 
+void TcxCustomDropDownEditViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P,
+                                              Integer Button, gui::TShiftState Shift,
+                                              TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
+  inherited::Calculate(ACanvas, ABounds, P, Button, Shift, AViewInfo, AIsMouseEvent);
+  auto* info = static_cast<TcxCustomTextEditViewInfo*>(AViewInfo);
+  auto* edit = dynamic_cast<TcxCustomTextEdit*>(Edit);
+  const bool completing = edit && edit->AutoCompleteSelection() && TextProperties()->FixedListSelection();
+  info->Selected = !IsInplace && TextProperties()->EditingMode() == 2 && Focused && !AViewInfo->Transparent &&
+                   !DroppedDown && !completing;
+}
+
 bool TcxCustomDropDownEditViewData::IsButtonPressed(TcxCustomEditViewInfo* AViewInfo, Integer AIndex) {
   if (inherited::IsButtonPressed(AViewInfo, AIndex)) return true;
   auto* props = static_cast<TcxCustomDropDownEditProperties*>(Properties);
@@ -159,6 +170,7 @@ void TcxCustomDropDownEdit::InitPopup() {
 void TcxCustomDropDownEdit::DeinitPopup() {
   if (!FPopupInitialized) return;
   FPopupInitialized = false;
+  if (LookupData()) LookupData()->SyncListToCurrent();
   if (Properties()->OnFinalizePopup) Properties()->OnFinalizePopup(this);
   if (RepositoryItem()) {
     auto* item = static_cast<TcxCustomDropDownEditProperties*>(RepositoryItem()->Properties());
@@ -194,7 +206,57 @@ void TcxCustomDropDownEdit::PopupCloseQuery(rtl::TObject*, bool& CanClose) {
 }
 
 gui::TWinControl* TcxCustomDropDownEdit::GetPopupFocusedControl() {
+  TcxCustomDropDownEditProperties* props = ActiveProperties();
+  if (LookupData() && props->UsesLookupData() && props->ListIsPopupContent() && props->PopupTakesFocus())
+    return LookupData()->ListControl();
   return InnerTextEdit() ? InnerTextEdit()->GetControl() : nullptr;
+}
+
+bool TcxCustomDropDownEdit::PopupListIsContent() {
+  return LookupData() && ActiveProperties()->UsesLookupData() && ActiveProperties()->ListIsPopupContent();
+}
+
+bool TcxCustomDropDownEdit::AllowsPopupListResize(win::SIZE& Size, Integer MaxHeight) {
+  return !PopupListIsContent() || LookupData()->AllowsListResize(Size, MaxHeight);
+}
+
+void TcxCustomDropDownEdit::AttachPopupContent() {
+  if (FPopupWindow && !IsDesigning() && PopupListIsContent()) LookupData()->AttachList(FPopupWindow);
+}
+
+void TcxCustomDropDownEdit::PositionPopupContent(const TRect& R) {
+  if (LookupData()) LookupData()->PlaceList(R);
+}
+
+void TcxCustomDropDownEdit::SyncPopupSelection() {
+  if (!DroppedDown() || !LookupData()) return;
+  const rtl::Variant oldKey = LookupData()->CurrentKey();
+  {
+    LockClick(true);
+    rtl::TFinally unlock([&] { LockClick(false); });
+    LookupData()->EditTextChanged();
+  }
+  if (!VariantsMatchExactly(oldKey, LookupData()->CurrentKey())) SetModifiedAndClick();
+  TcxCustomTextEditProperties* props = ActiveProperties();
+  if (props->EditingMode() == 0) {
+    const std::string text = GetEditText();
+    const bool atEnd = InnerTextEdit() && InnerTextEdit()->GetSelStart() == Integer(text.size());
+    SetAutoCompleteSelection(atEnd && LookupData()->IsItemText(text));
+  } else if (props->EditingMode() == 2) {
+    SetAutoCompleteSelection(true);
+  }
+}
+
+bool TcxCustomDropDownEdit::LookupKeysEnabled() {
+  if (rtl::TComponent::ComponentState().Contains(rtl::csDestroying) || !InnerEdit()) return false;
+  return !(IsInplace() && !DroppedDown());
+}
+
+bool TcxCustomDropDownEdit::DoMouseWheel(gui::TShiftState Shift, Integer WheelDelta, TPoint MousePos) {
+  if (inherited::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  if (!LookupKeysEnabled() || !DroppedDown() || !PopupListIsContent() || LookupData()->IsEmpty()) return false;
+  if (gui::TWinControl* list = LookupData()->ListControl()) list->DoMouseWheel(Shift, WheelDelta, MousePos);
+  return true;
 }
 
 win::SIZE TcxCustomDropDownEdit::PopupContentSize() {
@@ -259,6 +321,15 @@ void TcxCustomDropDownEdit::CloseUp(TcxPopupCloseReason AReason) {
     LockChangeEvents(true);
     rtl::TFinally unlock([&] { LockChangeEvents(false); });
     const bool accepting = AReason == pcrTab || AReason == pcrCloseKey || AReason == pcrAccept;
+    if (accepting && ActiveProperties()->UsesLookupData() && LookupData()) {
+      const rtl::Variant oldKey = LookupData()->CurrentKey();
+      {
+        LockClick(true);
+        rtl::TFinally unlockClick([&] { LockClick(false); });
+        LookupData()->CommitListChoice();
+      }
+      if (ModifiedAfterEnter() && !VariantsMatchExactly(oldKey, LookupData()->CurrentKey())) SetModifiedAndClick();
+    }
     if (accepting && !ActiveProperties()->PostsAfterClose() && ActiveProperties()->ImmediatePost() &&
         DataBinding()->CanPostEditValue() && ValidateEdit(true))
       PostEditValue(false);
@@ -405,7 +476,10 @@ void TcxCustomDropDownEdit::PasteFromClipboard() {
     inherited::PasteFromClipboard();
   }
   const std::string after = InnerTextEdit() ? InnerTextEdit()->GetText() : std::string();
-  if (before != after && ActiveProperties()->ImmediateDropDown() && !DroppedDown()) SetDroppedDown(true);
+  if (before != after && ActiveProperties()->ImmediateDropDown() && !DroppedDown()) {
+    SetDroppedDown(true);
+    if (LookupData() && HandleAllocated()) win::PostMessageA(Handle(), CXM_SYNCPOPUPSELECTION, 0, 0);
+  }
 }
 
 bool TcxCustomDropDownEdit::IsClickKey(rtl::Word Key, gui::TShiftState Shift) {
@@ -493,6 +567,10 @@ void TcxCustomDropDownEdit::Dispatch(win::TMessage& Message) {
   // No hint while the popup is open.
   if (Message.Msg == win::CM_HINTSHOW && DroppedDown()) {
     Message.Result = 1;
+    return;
+  }
+  if (Message.Msg == CXM_SYNCPOPUPSELECTION) {
+    SyncPopupSelection();
     return;
   }
   inherited::Dispatch(Message);

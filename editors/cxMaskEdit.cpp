@@ -1,5 +1,7 @@
 #include "editors/cxMaskEdit.h"
 
+#include "editors/cxTextEditControlProps.h"
+
 #include <algorithm>
 
 #include "editors/cxRegExpr.h"
@@ -1166,7 +1168,7 @@ void InitializecxMaskEdit() {
   rtl::RegisterProperties(TcxMaskEditProperties::StaticClass(), kMaskEditProps);
   GetEditPropertiesRegistry()->Register(&TcxMaskEditProperties::StaticClass(),
                                         cxGetResourceString(kMaskEditDescription));
-  rtl::RegisterClasses({&TcxMaskEdit::StaticClass()});
+  RegisterTextEditorControlProperties<TcxMaskEdit>();
   FilterEditsController()->Register(TcxMaskEditProperties::StaticPropertiesClass(),
                                     cxFilterEditHelper<TcxFilterMaskEditHelper>());
 }

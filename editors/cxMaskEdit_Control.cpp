@@ -195,6 +195,8 @@ std::string TcxCustomMaskEdit::GetEditText() { return IsMasked() ? FUnfocusedDis
 bool TcxCustomMaskEdit::SetEditText(const std::string& AText) {
   if (!IsMasked()) return inherited::SetEditText(AText);
   ChangeEditValue(rtl::Variant(AText));
+  // Without a window the inner edit tells of no change.
+  if (!HandleAllocated()) FUnfocusedDisplayText = FMode->DisplayText(ModeText(), true);
   if (rtl::VarToStr(EditValue()) != FUnfocusedDisplayText) InternalSetEditValue(rtl::Variant(FUnfocusedDisplayText));
   return true;
 }

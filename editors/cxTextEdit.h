@@ -149,6 +149,13 @@ class TcxCustomTextEditLookupData : public TcxInterfacedPersistent, public IcxTe
   virtual rtl::Integer GetItemCount();
   // Nil: the plain text editor has no list.
   virtual TcxCustomEditListBoxClass GetListClass() { return nullptr; }
+  // The list fitted to a size the user drags its popup to (MaxHeight 0:
+  // no limit); false refuses the size.
+  virtual bool AllowsListResize(win::SIZE& /*ASize*/, rtl::Integer /*AMaxHeight*/) { return AllowsListResize(); }
+  // The size the list asks for within the room there is.
+  virtual void PreferredListSize(rtl::Integer /*AMaxHeight*/, rtl::Integer /*AMaxWidth*/, win::SIZE& ASize) {
+    ASize = PreferredListSize();
+  }
   // The list's selection callback.
   virtual void ListSelectionChanged(rtl::TObject* Sender);
   // AIsTextChange: the editor's whole text changed (rather than typed).
@@ -191,7 +198,7 @@ class TcxCustomEditListBox : public TcxCustomInnerListBox {
   bool IsDefaultDraw() override;
 
   // The selection moves; the callback hears of it.
-  void SetItemIndex(rtl::Integer Value);
+  virtual void SetItemIndex(rtl::Integer Value);
   bool HotTrack() const { return FHotTrack; }
   void SetHotTrack(bool Value) { FHotTrack = Value; }
   rtl::TNotifyEvent OnSelectionChanged() const { return FOnSelectionChanged; }
@@ -779,6 +786,7 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
   void SetBeepOnEnter(bool Value) { FBeepOnEnter = Value; }
   std::string Text() { return GetEditText(); }
   void SetText(const std::string& Value) { SetEditText(Value); }
+  bool IsTextStored() { return !Text().empty(); }
   rtl::Integer SelStart();
   void SetSelStart(rtl::Integer Value);
   rtl::Integer SelLength();
@@ -793,6 +801,7 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
   bool LookupTextChanging() override { return FLookupTextChanging; }
   void SetLookupTextChanging(bool Value) override { FLookupTextChanging = Value; }
   bool LookupScrolling() const { return FLookupScrolling; }
+  void SetLookupScrolling(bool Value) { FLookupScrolling = Value; }
   // A keyboard or clipboard operation of the user is running.
   bool IsKeyboardOperation() const { return FKeyboardOperation; }
   bool ClipboardOperation() const { return FClipboardOperation; }
@@ -940,7 +949,6 @@ class TcxTextEdit : public TcxCustomTextEdit {
     return static_cast<TcxTextEditProperties*>(TcxCustomEdit::ActiveProperties());
   }
   TcxCustomEditPropertiesClass GetPropertiesClass() override { return TcxTextEditProperties::StaticPropertiesClass(); }
-  bool IsTextStored() { return !Text().empty(); }
 };
 
 void RegisterTextEditControlProperties();

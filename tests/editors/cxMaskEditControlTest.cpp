@@ -7,6 +7,7 @@
 
 #include "editors/cxMaskEdit.h"
 #include "platform/framework/Forms.h"
+#include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/user/Clipboard.h"
@@ -157,6 +158,29 @@ TEST_F(MaskEditTest, AnUnfocusedStandardMaskShowsBlanksOnlyWhenAsked) {
   Edit->SetEditValueProp(rtl::Variant(std::string("34")));
   Settle();
   EXPECT_EQ(Text(), "34-__");
+}
+
+// A form description sets a mask edit up by its published properties.
+TEST_F(MaskEditTest, AFormDescriptionSetsItUp) {
+  Mask(emkRegExprEx, "\\d\\d-\\d\\d");
+  Edit->Properties()->SetIgnoreMaskBlank(true);
+  Edit->SetText("12-34");
+  Edit->SetBeepOnEnter(false);
+  auto* form = NewForm("CopyForm");
+  rtl::TFinally freed([&] { form->Free(); });
+  auto* copy = rtl::Create<TcxMaskEdit>(form);
+  const std::string first = fdtest::ReadInto(Edit, copy);
+  copy->SetParent(form);
+  const std::string text = rtl::ObjectBinaryToText(first);
+  for (const char* line : {"object Edit: TcxMaskEdit", "Properties.MaskKind = emkRegExprEx",
+                           "Properties.IgnoreMaskBlank = True", "BeepOnEnter = False", "Text = '12-34'"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(copy->Properties()->MaskKind(), emkRegExprEx);
+  EXPECT_EQ(copy->Properties()->EditMask(), "\\d\\d-\\d\\d");
+  EXPECT_EQ(copy->Text(), "12-34");
+  EXPECT_FALSE(copy->BeepOnEnter());
+  EXPECT_EQ(fwtest::WrittenComponent(copy), first);
+  EXPECT_NE(rtl::FindClass("TcxMaskEdit"), nullptr);
 }
 
 }  // namespace

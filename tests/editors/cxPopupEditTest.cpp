@@ -14,6 +14,7 @@
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/StdCtrls.h"
+#include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Scope.h"
 #include "platform/win/user/Input.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
@@ -271,6 +272,34 @@ TEST_F(PopupEditTest, TheFocusTakingPopupHasTheControlFocused) {
   EXPECT_TRUE(focused);
   EXPECT_FALSE(edit->DroppedDown());
   EXPECT_EQ(Content->Parent(), Holder);
+}
+
+// A form description sets a popup edit up by its published properties.
+TEST_F(PopupEditTest, AFormDescriptionSetsItUp) {
+  auto* edit = rtl::Create<TcxPopupEdit>(Form);
+  edit->SetName("Stored");
+  edit->SetParent(Form);
+  edit->Properties()->SetPopupAutoSize(false);
+  edit->Properties()->SetPopupWidth(300);
+  edit->Properties()->SetPopupAlignment(gui::taRightJustify);
+  edit->SetText("shown");
+  edit->SetTabOrder(0);
+  auto* form = NewForm("CopyForm");
+  rtl::TFinally freed([&] { form->Free(); });
+  auto* copy = rtl::Create<TcxPopupEdit>(form);
+  const std::string first = fdtest::ReadInto(edit, copy);
+  copy->SetParent(form);
+  const std::string text = rtl::ObjectBinaryToText(first);
+  for (const char* line : {"object Stored: TcxPopupEdit", "Properties.PopupAutoSize = False",
+                           "Properties.PopupWidth = 300", "Properties.PopupAlignment = taRightJustify",
+                           "Text = 'shown'"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_FALSE(copy->Properties()->PopupAutoSize());
+  EXPECT_EQ(copy->Properties()->PopupWidth(), 300);
+  EXPECT_EQ(copy->Properties()->PopupAlignment(), gui::taRightJustify);
+  EXPECT_EQ(copy->Text(), "shown");
+  EXPECT_EQ(fwtest::WrittenComponent(copy), first);
+  EXPECT_NE(rtl::FindClass("TcxPopupEdit"), nullptr);
 }
 
 }  // namespace popuptest

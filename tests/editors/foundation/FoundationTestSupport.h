@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "editors/foundation/cxGraphics.h"
+#include "platform/rtl/Scope.h"
+#include "platform/rtl/Streams.h"
 #include "platform/win/gdi/SysColors.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
@@ -73,6 +75,17 @@ class TSysColorScope {
  private:
   std::vector<std::pair<int, win::COLORREF>> FSaved;
 };
+
+// Reads what a form description holds for AComponent into ACopy (a fresh
+// component of another form); answers the bytes written.
+inline std::string ReadInto(rtl::TComponent* AComponent, rtl::TComponent* ACopy) {
+  const std::string bytes = fwtest::WrittenComponent(AComponent);
+  auto in = rtl::CreateOwned<rtl::TMemoryStream>();
+  in->Write(bytes.data(), rtl::Integer(bytes.size()));
+  in->SetPosition(0);
+  in->ReadComponent(ACopy);
+  return bytes;
+}
 
 // The framework's headless fixture with the editor library's units.
 class FoundationTest : public fwtest::FrameworkTest {};
