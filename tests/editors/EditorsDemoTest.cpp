@@ -4,11 +4,14 @@
 // clicked, cut at the maximum length where one is set; mask edits take
 // only what their masks allow, the extended one typing its literal; the
 // popup edit's popup opens on a click on its button, shows its panel, and
-// closes on a click elsewhere in the form; labels beside them show their
-// effects.
+// closes on a click elsewhere in the form; the combo box's list opens on
+// its button, lights the row under the mouse, and a click there chooses
+// it; labels beside them show their effects.
 #include <algorithm>
 #include <map>
 #include <sstream>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -49,7 +52,7 @@ class EditorsDemo : public testsupport::TDemoUnderXvfb {
 TEST_F(EditorsDemo, TextEditsShowTheirTextsAndTakeTypedText) {
   ASSERT_NO_FATAL_FAILURE(StartDemo(TESSELOR_EDITORS_DEMO, "640x480"));
   ReadBoxes();
-  ASSERT_EQ(Boxes.size(), 11u);
+  ASSERT_EQ(Boxes.size(), 12u);
   const testsupport::TShot shot = Screenshot();
   // The empty one holds the focus: its caret at most.
   const auto [lFirst, lLast] = InkColumns(shot, "Left");
@@ -85,7 +88,7 @@ TEST_F(EditorsDemo, TextEditsShowTheirTextsAndTakeTypedText) {
 TEST_F(EditorsDemo, MaskEditsAndAPopupEdit) {
   ASSERT_NO_FATAL_FAILURE(StartDemo(TESSELOR_EDITORS_DEMO, "640x480"));
   ReadBoxes();
-  ASSERT_EQ(Boxes.size(), 11u);
+  ASSERT_EQ(Boxes.size(), 12u);
   Click(Boxes["Phone"]);
   Xdotool("key Home");
   Xdotool("type --delay 20 12a34567890");
@@ -122,7 +125,7 @@ TEST_F(EditorsDemo, MaskEditsAndAPopupEdit) {
 TEST_F(EditorsDemo, LabelsShowTheirEffects) {
   ASSERT_NO_FATAL_FAILURE(StartDemo(TESSELOR_EDITORS_DEMO, "640x480"));
   ReadBoxes();
-  ASSERT_EQ(Boxes.size(), 11u);
+  ASSERT_EQ(Boxes.size(), 12u);
   const testsupport::TShot shot = Screenshot();
   for (const char* name : {"Cool", "Fun", "Turned"}) {
     SCOPED_TRACE(name);
@@ -148,6 +151,44 @@ TEST_F(EditorsDemo, LabelsShowTheirEffects) {
         left = std::min(left, x), right = std::max(right, x);
       }
   EXPECT_GT(bottom - top, 2 * (right - left));
+}
+
+TEST_F(EditorsDemo, AComboBoxOpensAndAnItemIsChosen) {
+  ASSERT_NO_FATAL_FAILURE(StartDemo(TESSELOR_EDITORS_DEMO, "640x480"));
+  ReadBoxes();
+  ASSERT_EQ(Boxes.size(), 12u);
+  const testsupport::TBox b = Boxes["Combo"];
+  Xdotool("mousemove " + std::to_string(b.Right - 6) + " " + std::to_string(b.MidY()) + " click 1");
+  const std::string shown = Demo.WaitFor("LIST");
+  ASSERT_FALSE(shown.empty()) << "the list did not open";
+  std::istringstream in(shown);
+  std::string word;
+  testsupport::TBox p;
+  int rowTop = 0, rowHeight = 0;
+  in >> word >> p.Left >> p.Top >> p.Right >> p.Bottom >> rowTop >> rowHeight;
+  ASSERT_GT(rowHeight, 8);
+  EXPECT_GE(p.Right - p.Left, b.Right - b.Left - 2) << "as wide as the editor";
+  EXPECT_GE(p.Bottom - p.Top, 8 * rowHeight) << "eight rows";
+  const testsupport::TShot open = Screenshot();
+  EXPECT_GT(open.Count({p.Left + 2, rowTop, p.Left + (p.Right - p.Left) / 2, rowTop + 8 * rowHeight}, 0x000000), 100)
+      << "the rows' texts";
+
+  // Point at the third row and wait until it shows lit before clicking.
+  const testsupport::TBox row{p.Left + 4, rowTop + 2 * rowHeight + 1, p.Left + 60, rowTop + 3 * rowHeight - 1};
+  const int y = row.MidY();
+  int lit = 0;
+  for (int i = 0; i < 50 && lit < 100; ++i) {
+    Xdotool("mousemove " + std::to_string(row.Left + 10 + i % 2) + " " + std::to_string(y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const testsupport::TShot hover = Screenshot();
+    lit = (row.Right - row.Left) * (row.Bottom - row.Top) - hover.Count(row, 0xFFFFFF) - hover.Count(row, 0x000000);
+  }
+  ASSERT_GE(lit, 100) << "the row under the mouse did not light";
+  Xdotool("click 1");
+  Expect("TEXT Combo Cherry");
+  Expect("LISTCLOSED");
+  const testsupport::TShot closed = Screenshot();
+  EXPECT_GT(Ink(closed, "Combo"), 20) << "the chosen text in the editor";
 }
 
 }  // namespace

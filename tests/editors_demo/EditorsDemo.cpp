@@ -1,8 +1,8 @@
 // The editors' demo form on the X11 display: text edits, left-aligned,
 // centred, right-aligned, with password echo and with a maximum length of
 // 5 characters; mask edits with a standard mask and an extended regular
-// expression; a popup edit whose popup shows a panel. Once it is shown and
-// painted it writes, one per line,
+// expression; a popup edit whose popup shows a panel; a combo box of
+// twelve fruits. Once it is shown and painted it writes, one per line,
 //
 //   BOX <name> <left> <top> <right> <bottom>   an editor's screen rectangle
 //   READY
@@ -15,6 +15,13 @@
 //
 //   POPUP <left> <top> <right> <bottom>   the popup's screen rectangle
 //   CLOSED
+//
+// and for the combo box's list
+//
+//   LIST <left> <top> <right> <bottom> <row top> <row height>
+//   LISTCLOSED
+//
+// (the row top is the first row's, on the screen)
 //
 // and runs until it is closed (or for a minute at most).
 #include <cstdio>
@@ -43,17 +50,24 @@ struct TEcho : rtl::TObject {
   }
 };
 
-// Tells when the popup edit's popup opens and closes.
+// Tells when a drop-down editor's popup opens and closes; for a combo box
+// also where its list's rows are.
 struct TPopupEcho : rtl::TObject {
-  editors::TcxPopupEdit* Edit = nullptr;
+  editors::TcxCustomDropDownEdit* Edit = nullptr;
+  const char* Tag = "POPUP";
   void Shown(rtl::TObject*) {
     gui::TControl* p = Edit->PopupWindow();
-    std::printf("POPUP %d %d %d %d\n", int(p->Left()), int(p->Top()), int(p->Left() + p->Width()),
+    std::printf("%s %d %d %d %d", Tag, int(p->Left()), int(p->Top()), int(p->Left() + p->Width()),
                 int(p->Top() + p->Height()));
+    if (auto* combo = dynamic_cast<editors::TcxCustomComboBox*>(Edit)) {
+      auto* list = static_cast<editors::TcxCustomComboBoxListBox*>(combo->LookupData()->List());
+      std::printf(" %d %d", int(list->ClientToScreen({0, 0}).y), int(list->GetItemHeight(0)));
+    }
+    std::printf("\n");
     std::fflush(stdout);
   }
   void Closed(rtl::TObject*) {
-    std::printf("CLOSED\n");
+    std::printf("%sCLOSED\n", Tag == std::string("POPUP") ? "" : Tag);
     std::fflush(stdout);
   }
 };
@@ -139,6 +153,22 @@ int main() {
   popupEdit->Properties()->OnCloseUp = rtl::TNotifyEvent(&popupEcho, &TPopupEcho::Closed);
   popupEdit->SetParent(form);
   boxes.push_back(popupEdit);
+
+  // A combo box below the mask edits: more fruits than rows.
+  auto* combo = rtl::Create<editors::TcxComboBox>(form);
+  combo->SetName("Combo");
+  combo->SetBounds(16, 304, 200, 21);
+  for (const char* fruit : {"Apple", "Banana", "Cherry", "Damson", "Elderberry", "Fig", "Grape", "Hawthorn",
+                            "Kiwi", "Lemon", "Mango", "Nectarine"})
+    combo->Properties()->Items()->Add(fruit);
+  TPopupEcho comboEcho;
+  comboEcho.Edit = combo;
+  comboEcho.Tag = "LIST";
+  combo->Properties()->OnPopup = rtl::TNotifyEvent(&comboEcho, &TPopupEcho::Shown);
+  combo->Properties()->OnCloseUp = rtl::TNotifyEvent(&comboEcho, &TPopupEcho::Closed);
+  combo->Properties()->OnChange = rtl::TNotifyEvent(&echo, &TEcho::Changed);
+  combo->SetParent(form);
+  boxes.push_back(combo);
 
   // Labels with effects beside the edits: a shadow, blended copies, and a
   // caption turned a quarter round.
