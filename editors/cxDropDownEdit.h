@@ -669,7 +669,7 @@ class TcxCustomComboBoxListBox : public TcxCustomEditListBox {
   // The sum of the first ARowCount rows' heights.
   rtl::Integer GetHeight(rtl::Integer ARowCount) override;
   // A row's height; -1 asks for the height of a row in general.
-  virtual rtl::Integer GetItemHeight(rtl::Integer AIndex) { return GetItemHeight(); }
+  virtual rtl::Integer GetItemHeight(rtl::Integer /*AIndex*/) { return GetItemHeight(); }
   void MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override;
 
  protected:
