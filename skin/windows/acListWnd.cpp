@@ -264,7 +264,8 @@ void TacListViewWnd::PaintHeaderItem(const win::RECT& R, Integer Index, win::HDC
     if (manager->IsValidMaskIndex(arrowMask)) {
       TParentBgInfo self;
       MakeParentBgInfo(bmp.get(), 0, 0, self);
-      DrawMaskGlyph(bmp.get(), {text.right + 6, (text.bottom - text.top - arrowHeight) / 2}, state, 1,
+      // Centred on the text rectangle, which starts a pixel down.
+      DrawMaskGlyph(bmp.get(), {text.right + 6, text.top + (text.bottom - text.top - arrowHeight) / 2}, state, 1,
                     manager->ma[size_t(arrowMask)], self);
     }
     if (state == 2) win::OffsetRect(&text, 1, 1);

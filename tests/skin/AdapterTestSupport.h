@@ -5,7 +5,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/framework/Forms.h"
 #include "platform/win/gdi/Gdi.h"
@@ -88,6 +90,50 @@ inline TBox ColorBox(gui::TBitmap* Image, const win::RECT& Within, uint32_t Rgb)
 
 inline bool HasColor(gui::TBitmap* Image, const win::RECT& Within, uint32_t Rgb) {
   return !ColorBox(Image, Within, Rgb).Empty();
+}
+
+// The ink of the default skin's arrow and grip glyphs (SCROLLUP.BMP and the
+// rest), normal, hot and pressed.
+constexpr uint32_t kArrowInk[3] = {0x303846, 0x183C78, 0x102040};
+
+// The pixels of one colour within a rectangle, read as an arrow: their box,
+// and which way they point ('U', 'D', 'L', 'R'), when they make a solid
+// triangle whose lines grow by two pixels from a one-pixel point; '?' when
+// they do not.
+struct TArrow {
+  TBox Box;
+  char Points = '?';
+};
+
+inline TArrow FindArrow(gui::TBitmap* Image, const win::RECT& Within, uint32_t Rgb) {
+  TArrow arrow;
+  arrow.Box = ColorBox(Image, Within, Rgb);
+  if (arrow.Box.Empty()) return arrow;
+  const TBox& b = arrow.Box;
+  std::vector<int> rows(size_t(b.Bottom - b.Top)), columns(size_t(b.Right - b.Left));
+  for (int y = b.Top; y < b.Bottom; ++y)
+    for (int x = b.Left; x < b.Right; ++x)
+      if ((At(Image, x, y) & 0xFFFFFF) == Rgb) ++rows[size_t(y - b.Top)], ++columns[size_t(x - b.Left)];
+  // Lines of 1, 3, 5 ... pixels, each centred on the point.
+  const auto grows = [](const std::vector<int>& Lines, int Across) {
+    for (size_t i = 0; i < Lines.size(); ++i)
+      if (Lines[i] != int(2 * i + 1)) return false;
+    return Across == int(2 * Lines.size() - 1);
+  };
+  const auto reversed = [](std::vector<int> Lines) { return std::vector<int>(Lines.rbegin(), Lines.rend()); };
+  const int w = b.Right - b.Left, h = b.Bottom - b.Top;
+  if (grows(rows, w)) arrow.Points = 'U';
+  else if (grows(reversed(rows), w)) arrow.Points = 'D';
+  else if (grows(columns, h)) arrow.Points = 'L';
+  else if (grows(reversed(columns), h)) arrow.Points = 'R';
+  return arrow;
+}
+
+// Whether the box lies in the middle of the rectangle (to the pixel, when
+// their sizes' halves differ).
+inline bool CentredIn(const TBox& Box, const win::RECT& R) {
+  return std::abs((Box.Left - R.left) - (R.right - Box.Right)) <= 1 &&
+         std::abs((Box.Top - R.top) - (R.bottom - Box.Bottom)) <= 1;
 }
 
 inline bool SameRect(const win::RECT& A, const win::RECT& B) {

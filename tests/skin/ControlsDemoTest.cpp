@@ -1,7 +1,8 @@
 // The skin demo's form of common controls on a real X server (Xvfb): the
 // list view's column header in COLHEADER's face, the page's body, the
-// track bar and up-down control in the default skin, and a page chosen by
-// clicking its tab with xdotool, after which the other page shows.
+// track bar and up-down control (with its arrows) in the default skin,
+// and a page chosen by clicking its tab with xdotool, after which the
+// other page shows.
 #include <map>
 #include <sstream>
 
@@ -37,6 +38,8 @@ class ControlsDemo : public testsupport::TDemoUnderXvfb {
 // The default skin's faces (Options.dat): COLHEADER, the page body,
 // UPDOWNBTN, a tab not chosen.
 constexpr uint32_t ColHeader = 0xECF0F6, Body = 0xF6F6F6, SpinFace = 0xE8ECF2, TabFace = 0xE4E8EE;
+// The ink of the skin's arrows (SCROLLUP.BMP and its turns), normal and hot.
+constexpr uint32_t SpinArrow[2] = {0x303846, 0x183C78};
 
 TEST_F(ControlsDemo, SkinnedLookAndATabClickedWithTheMouse) {
   const testsupport::TBox& header = Parts["header"];
@@ -53,6 +56,9 @@ TEST_F(ControlsDemo, SkinnedLookAndATabClickedWithTheMouse) {
   // channel and thumb differ from the form's plain face around them.
   const testsupport::TBox& spin = Parts["spin"];
   EXPECT_GT(shot.Count(spin, SpinFace), 20);
+  // Each half with its arrow: two of the skin's 25-pixel triangles, in
+  // the normal ink or the hot one under the mouse.
+  EXPECT_EQ(shot.Count(spin, SpinArrow[0]) + shot.Count(spin, SpinArrow[1]), 50);
   const testsupport::TBox& track = Parts["track"];
   const uint32_t form = shot.At(track.Right + 8, track.MidY());
   EXPECT_GT((track.Right - track.Left) * (track.Bottom - track.Top) - shot.Count(track, form), 100);

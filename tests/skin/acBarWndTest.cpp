@@ -2,8 +2,9 @@
 // default skin: panels with dividers between them (none after the last),
 // a text too wide for its panel cut with "...", simple mode's text from the
 // left; tool-bar captions split into two lines, a pressed button's caption
-// a pixel right and down, a disabled one faded over the bar, and a caption
-// read at its real length.
+// a pixel right and down, a disabled one faded over the bar, a caption
+// read at its real length, and a whole-drop-down button's arrow at its
+// right.
 #include "skin/windows/acBarWnd.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include "platform/framework/ComCtrls.h"
 #include "platform/win/controls/StatusBar.h"
 #include "platform/win/controls/ToolBar.h"
+#include "platform/win/gdi/ImageList.h"
+#include "platform/win/user/Input.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/sCommonData.h"
@@ -169,6 +172,42 @@ TEST_F(BarAdapterTest, DialogToolBarButtonsAndCaptions) {
   }
   adapter->Free();
   win::DestroyWindow(wnd);
+}
+
+TEST_F(BarAdapterTest, AWholeDropDownButtonShowsADownArrowAtItsRight) {
+  const win::HWND wnd = CreateToolBar(Form.Form->Handle(), "Stop");
+  const win::HIMAGELIST images = win::ImageList_Create(16, 16, win::ILC_COLOR32, 2, 0);
+  win::ImageList_SetImageCount(images, 2);
+  win::SendMessageA(wnd, win::TB_SETIMAGELIST, 0, win::LPARAM(images));
+  // The "Go" button (command 102) with an image, its whole face a drop-down.
+  win::TBBUTTONINFOA info{};
+  info.cbSize = sizeof info;
+  info.dwMask = win::TBIF_STYLE | win::TBIF_IMAGE;
+  info.fsStyle = win::BTNS_BUTTON | win::BTNS_WHOLEDROPDOWN;
+  info.iImage = 1;
+  win::SendMessageA(wnd, win::TB_SETBUTTONINFOA, 102, win::LPARAM(&info));
+  // The button grows by its drop-down part: room for it.
+  win::SetWindowPos(wnd, nullptr, 0, 0, 400, 40, win::SWP_NOMOVE | win::SWP_NOZORDER);
+  auto* adapter = rtl::Create<skin::TacToolBarWnd>(wnd, true, "CHECKBOX", Skin.get(), nullptr);
+  win::RECT go{};
+  win::SendMessageA(wnd, win::TB_GETITEMRECT, 3, win::LPARAM(&go));
+  // Normal (the mouse away), then pressed (a pixel right and down).
+  win::RECT bar{};
+  win::GetWindowRect(wnd, &bar);
+  win::SetCursorPos(bar.right + 50, bar.bottom + 50);
+  for (int pressed = 0; pressed < 2; ++pressed) {
+    SCOPED_TRACE(pressed);
+    win::SendMessageA(wnd, win::TB_PRESSBUTTON, 102, pressed);
+    auto image = skintest::Print(wnd);
+    const skintest::TArrow arrow = skintest::FindArrow(image.get(), go, skintest::kArrowInk[2 * pressed]);
+    ASSERT_FALSE(arrow.Box.Empty());
+    EXPECT_EQ(arrow.Points, 'D');
+    EXPECT_EQ(arrow.Box.Right, go.right - 2 + pressed);
+    EXPECT_LE(std::abs((arrow.Box.Top - go.top - pressed) - (go.bottom + pressed - arrow.Box.Bottom)), 1);
+  }
+  adapter->Free();
+  win::DestroyWindow(wnd);
+  win::ImageList_Destroy(images);
 }
 
 }  // namespace

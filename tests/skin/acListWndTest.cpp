@@ -1,6 +1,6 @@
 // List view, tree view and grid adapters with the default skin: the
 // report view's header painted from "COLHEADER" and the icon view's left
-// to the control; a header made after the skin went; the thumb dragged
+// to the control; a sorted column's arrow beside its caption; a header made after the skin went; the thumb dragged
 // scrolling a report by rows; tree colours; grids published with the
 // property names a grid adapter uses, one lacking some of them keeping
 // that part of its look.
@@ -201,6 +201,50 @@ TEST_F(ListAdapterTest, ReportViewHeaderIsPaintedFromColHeaderIconViewIsLeftAlon
   adapter->Free();
   EXPECT_NE(win::GetWindowLongPtrA(header, win::GWL_WNDPROC), hooked);
   EXPECT_EQ(win::SendMessageA(header, win::HDM_GETITEMCOUNT, 0, 0), 2);
+  win::DestroyWindow(wnd);
+}
+
+TEST_F(ListAdapterTest, ASortedColumnShowsItsArrowRightOfItsCaption) {
+  const win::HWND wnd = MakeList(win::LVS_REPORT);
+  auto* adapter = rtl::Create<skin::TacListViewWnd>(wnd, true, "EDIT", Skin.get(), nullptr);
+  const win::HWND header = HeaderOf(wnd);
+  ASSERT_NE(header, nullptr);
+  skintest::Pump();
+  win::RECT item{};
+  win::SendMessageA(header, win::HDM_GETITEMRECT, 0, win::LPARAM(&item));
+  const int inset = adapter->NcLeft;
+  win::OffsetRect(&item, inset, inset);
+  struct TCase {
+    int Format;
+    bool Pressed;
+    char Points;
+  } cases[] = {{win::HDF_SORTUP, false, 'U'}, {win::HDF_SORTDOWN, false, 'D'}, {win::HDF_SORTDOWN, true, 'D'}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Points << (c.Pressed ? " pressed" : ""));
+    win::HDITEMA format{};
+    format.mask = win::HDI_FORMAT;
+    format.fmt = win::HDF_LEFT | win::HDF_STRING | c.Format;
+    win::SendMessageA(header, win::HDM_SETITEMA, 0, win::LPARAM(&format));
+    if (c.Pressed)
+      win::SendMessageA(header, win::WM_LBUTTONDOWN, win::MK_LBUTTON, win::MAKELPARAM(item.left - inset + 10, 5));
+    auto image = skintest::Print(wnd);
+    if (c.Pressed) win::SendMessageA(header, win::WM_LBUTTONUP, 0, win::MAKELPARAM(item.left - inset + 10, 5));
+    const skintest::TArrow arrow = skintest::FindArrow(image.get(), item, skintest::kArrowInk[c.Pressed ? 2 : 0]);
+    ASSERT_FALSE(arrow.Box.Empty());
+    EXPECT_EQ(arrow.Points, c.Points);
+    // Beyond the caption, and in the middle of the header's height.
+    const uint32_t ink = skintest::kArrowInk[c.Pressed ? 2 : 0];
+    const skintest::TBox text = skintest::BoxOf(image.get(), item, [ink](uint32_t P) {
+      return P != ink && skintest::Channel(P, 0) < 0x70 && skintest::Channel(P, 1) < 0x70 &&
+             skintest::Channel(P, 2) < 0x70;
+    });
+    ASSERT_FALSE(text.Empty());
+    EXPECT_GT(arrow.Box.Left, text.Right);
+    EXPECT_LT(arrow.Box.Right, item.right);
+    EXPECT_LE(std::abs((arrow.Box.Top - item.top) - (item.bottom - arrow.Box.Bottom)), 1)
+        << arrow.Box.Top << "-" << arrow.Box.Bottom << " in " << item.top << "-" << item.bottom;
+  }
+  adapter->Free();
   win::DestroyWindow(wnd);
 }
 

@@ -1,7 +1,8 @@
 // Skinned scroll bars on a foreign window of the headless display: thumb
 // and hit-test tables, the client size the system would give, an arrow
-// held on the virtual clock, thumb drags counted from nMin, and the bars'
-// pixels in their states.
+// held on the virtual clock, thumb drags counted from nMin, the bars'
+// pixels in their states, and the arrows pointing outward from the middles
+// of their end squares, the grips in the thumbs' middles.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/win/user/Window.h"
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/windows/acSBUtils.h"
+#include "tests/skin/AdapterTestSupport.h"
 #include "tests/skin/SkinControlSupport.h"
 
 namespace {
@@ -282,12 +284,12 @@ TEST_F(ScrollBarTest, HoveringFollowsThePartUnderTheCursorUntilItLeavesTheBar) {
   Display.AdvanceClock(25);
   Pump();
   EXPECT_EQ(skin::ScrollTrackState.HotPart, skin::spThumb);
-  // The thumb shows hot.
+  // The thumb shows hot (beside its grip).
   win::RECT window{};
   win::GetWindowRect(wnd, &window);
   auto image = skintest::Filled32(window.right - window.left, window.bottom - window.top, 0);
   adapter->PaintScrollBars(image->Canvas()->Handle());
-  EXPECT_EQ(skintest::At(image.get(), x - window.left, pos + size / 2 - window.top) & 0xFFFFFF, 0xA0A0A0u);
+  EXPECT_EQ(skintest::At(image.get(), bar.left + 2 - window.left, pos + size / 2 - window.top) & 0xFFFFFF, 0xA0A0A0u);
   Display.InjectMouseMove(10, 10);  // away from the window
   Pump();
   Display.AdvanceClock(25);
@@ -312,7 +314,8 @@ TEST_F(ScrollBarTest, BarsShowTheSkinsPartsInTheirStates) {
   const int x = (bar.left + bar.right) / 2;
   auto paint = [&] {
     adapter->PaintScrollBars(image->Canvas()->Handle());
-    return std::vector<uint32_t>{skintest::At(image.get(), x, bar.top + a / 2) & 0xFFFFFF,
+    // The arrow button's face beside its arrow.
+    return std::vector<uint32_t>{skintest::At(image.get(), bar.left + 2, bar.top + a / 2) & 0xFFFFFF,
                                  skintest::At(image.get(), x, bar.top + a + 5) & 0xFFFFFF,
                                  skintest::At(image.get(), x, bar.bottom - a - 5) & 0xFFFFFF};
   };
@@ -334,6 +337,74 @@ TEST_F(ScrollBarTest, BarsShowTheSkinsPartsInTheirStates) {
   const std::vector<uint32_t> disabled = paint();
   for (int c = 0; c < 3; ++c) EXPECT_GT(skintest::Channel(disabled[2], c), skintest::Channel(track, c));
   EXPECT_EQ(disabled[1], disabled[2]);
+  win::DestroyWindow(wnd);
+}
+
+TEST_F(ScrollBarTest, ArrowsPointOutwardFromTheMiddleOfTheirEndSquaresInEveryState) {
+  win::HWND wnd = CreateScrolledWindow(100, 100, 200, 300);
+  TacScrollWnd* adapter = Adapt(wnd);
+  win::ShowWindow(wnd, win::SW_SHOWNA);
+  Pump();
+  win::RECT window{};
+  win::GetWindowRect(wnd, &window);
+  auto image = skintest::Filled32(window.right - window.left, window.bottom - window.top, 0);
+  const int a = win::GetSystemMetrics(win::SM_CXHSCROLL);
+  win::RECT vbar = adapter->GetVertBarRect(), hbar = adapter->GetHorzBarRect();
+  win::OffsetRect(&vbar, -window.left, -window.top);
+  win::OffsetRect(&hbar, -window.left, -window.top);
+  struct TEnd {
+    int Bar, Part;
+    win::RECT Square;
+    char Points;
+  } ends[] = {
+      {win::SB_VERT, skin::spFirstArrow, {vbar.left, vbar.top, vbar.right, vbar.top + a}, 'U'},
+      {win::SB_VERT, skin::spSecondArrow, {vbar.left, vbar.bottom - a, vbar.right, vbar.bottom}, 'D'},
+      {win::SB_HORZ, skin::spFirstArrow, {hbar.left, hbar.top, hbar.left + a, hbar.bottom}, 'L'},
+      {win::SB_HORZ, skin::spSecondArrow, {hbar.right - a, hbar.top, hbar.right, hbar.bottom}, 'R'},
+  };
+  for (const TEnd& end : ends) {
+    for (int state = 0; state < 3; ++state) {
+      SCOPED_TRACE(testing::Message() << end.Points << " state " << state);
+      skin::ScrollTrackState = {};
+      if (state > 0) {
+        skin::ScrollTrackState.Window = wnd;
+        skin::ScrollTrackState.HoveredBar = end.Bar;
+        skin::ScrollTrackState.HotPart = end.Part;
+        if (state == 2) {
+          skin::ScrollTrackState.ActiveBar = end.Bar;
+          skin::ScrollTrackState.PartUnderMouse = end.Part;
+        }
+      }
+      adapter->PaintScrollBars(image->Canvas()->Handle());
+      const skintest::TArrow arrow = skintest::FindArrow(image.get(), end.Square, skintest::kArrowInk[state]);
+      ASSERT_FALSE(arrow.Box.Empty());
+      EXPECT_EQ(arrow.Points, end.Points);
+      EXPECT_TRUE(skintest::CentredIn(arrow.Box, end.Square))
+          << arrow.Box.Left << "," << arrow.Box.Top << "-" << arrow.Box.Right << "," << arrow.Box.Bottom;
+    }
+  }
+  skin::ScrollTrackState = {};
+  // The thumbs carry their grips in their middles: three lines across.
+  const struct {
+    win::RECT Bar;
+    int W, H;
+  } thumbs[] = {{{vbar.left, vbar.top + a, vbar.right, vbar.bottom - a}, 7, 5},
+                {{hbar.left + a, hbar.top, hbar.right - a, hbar.bottom}, 5, 7}};
+  for (const auto& t : thumbs) {
+    const skintest::TBox thumb = skintest::ColorBox(image.get(), t.Bar, 0xC0C0C0);
+    const skintest::TBox grip = skintest::ColorBox(image.get(), t.Bar, skintest::kArrowInk[0]);
+    ASSERT_FALSE(grip.Empty());
+    EXPECT_EQ(grip.Right - grip.Left, t.W);
+    EXPECT_EQ(grip.Bottom - grip.Top, t.H);
+    EXPECT_TRUE(skintest::CentredIn(grip, {thumb.Left, thumb.Top, thumb.Right, thumb.Bottom}));
+  }
+  // Disabled, the arrows still show, faded with the bar.
+  win::EnableScrollBar(wnd, win::SB_VERT, win::ESB_DISABLE_BOTH);
+  adapter->PaintScrollBars(image->Canvas()->Handle());
+  const int x = (vbar.left + vbar.right) / 2;
+  EXPECT_NE(skintest::At(image.get(), x, vbar.top + a / 2), skintest::At(image.get(), vbar.left + 2, vbar.top + a / 2));
+  EXPECT_LT(skintest::Channel(skintest::At(image.get(), x, vbar.top + a / 2), 1),
+            skintest::Channel(skintest::At(image.get(), vbar.left + 2, vbar.top + a / 2), 1));
   win::DestroyWindow(wnd);
 }
 

@@ -1,5 +1,6 @@
 // Up-down and track-bar adapters with the default skin: the halves of an
-// up-down control and their states under the mouse, the section a skin
+// up-down control and their states under the mouse, each half's arrow
+// pointing its way from the half's middle, the section a skin
 // without the adapter's falls back to; tick positions for any number of
 // ticks (one tick lies at the channel's start), the ticks and thumb of a
 // real track bar on each side and without ticks.
@@ -64,16 +65,57 @@ TEST_F(SpinAdapterTest, TheHalfUnderTheMouseShowsPressedTheOtherNormal) {
   auto image = paint();
   EXPECT_EQ(adapter->FirstState, 0);
   EXPECT_EQ(adapter->SecondState, 2);
-  EXPECT_EQ(At(image.get(), 8, 7) & 0xFFFFFF, kSpinFace);
-  EXPECT_EQ(At(image.get(), 8, 23) & 0xFFFFFF, kSpinHot);
+  // The faces beside the arrows.
+  EXPECT_EQ(At(image.get(), 3, 7) & 0xFFFFFF, kSpinFace);
+  EXPECT_EQ(At(image.get(), 3, 23) & 0xFFFFFF, kSpinHot);
   // Off the control both halves are normal.
   win::SetCursorPos(screen.left - 20, screen.top - 20);
   image = paint();
   EXPECT_EQ(adapter->FirstState, 0);
   EXPECT_EQ(adapter->SecondState, 0);
-  EXPECT_EQ(At(image.get(), 8, 23) & 0xFFFFFF, kSpinFace);
+  EXPECT_EQ(At(image.get(), 3, 23) & 0xFFFFFF, kSpinFace);
   adapter->Free();
   win::DestroyWindow(wnd);
+}
+
+TEST_F(SpinAdapterTest, EachHalfShowsItsArrowInItsMiddleInItsState) {
+  struct TCase {
+    win::DWORD Style;
+    int W, H;
+    char First, Second;
+  } cases[] = {{0, 17, 31, 'U', 'D'}, {win::UDS_HORZ, 31, 17, 'L', 'R'}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.First << c.Second);
+    const win::HWND wnd = win::CreateWindowExA(0, win::UPDOWN_CLASSA, "", win::WS_CHILD | win::WS_VISIBLE | c.Style,
+                                               40, 40, c.W, c.H, Form.Form->Handle(), nullptr, nullptr, nullptr);
+    auto* adapter = rtl::Create<skin::TacSpinWnd>(wnd, true, "UPDOWNBTN", Skin.get(), nullptr);
+    win::RECT screen{};
+    win::GetWindowRect(wnd, &screen);
+    const skin::TSpinHalves halves = skin::SpinHalves(c.W, c.H, c.Style == 0, 0);
+    // Off the control, hot on the first half, pressed on the second.
+    const struct {
+      win::POINT At;
+      bool Down;
+      int First, Second;
+    } states[] = {{{screen.left - 20, screen.top - 20}, false, 0, 0},
+                  {{screen.left + 3, screen.top + 3}, false, 1, 0},
+                  {{screen.right - 3, screen.bottom - 3}, true, 0, 2}};
+    for (const auto& state : states) {
+      win::SetCursorPos(state.At.x, state.At.y);
+      adapter->MouseDown = state.Down;
+      auto image = skintest::Filled32(c.W, c.H, 0xFF000000);
+      win::SendMessageA(wnd, win::WM_PAINT, win::WPARAM(image->Canvas()->Handle()), 0);
+      const skintest::TArrow first = skintest::FindArrow(image.get(), halves.First, skintest::kArrowInk[state.First]);
+      const skintest::TArrow second =
+          skintest::FindArrow(image.get(), halves.Second, skintest::kArrowInk[state.Second]);
+      EXPECT_EQ(first.Points, c.First) << state.First;
+      EXPECT_EQ(second.Points, c.Second) << state.Second;
+      EXPECT_TRUE(skintest::CentredIn(first.Box, halves.First));
+      EXPECT_TRUE(skintest::CentredIn(second.Box, halves.Second));
+    }
+    adapter->Free();
+    win::DestroyWindow(wnd);
+  }
 }
 
 TEST_F(SpinAdapterTest, ASkinWithoutTheSectionPaintsTheButtonSection) {

@@ -81,6 +81,18 @@ MENUFRAME.PNG RGBA, 9 x 9: MAINMENU's border (the frame of popup menus),
             middle transparent fuchsia, and each corner cut by three
             transparent pixels (two in the outer row, one in the next),
             which the popup window's region leaves out
+SCROLLUP.BMP, SCROLLDOWN.BMP  24-bit, 27 x 10: the GLYPHMASK arrows of
+            SCROLLBTNTOP and SCROLLBTNBOTTOM (also the up-down's halves,
+            the header's sort arrows and the tool buttons' drop-down
+            arrow), 3 frames of 9 x 5 (normal, hot, pressed) over their
+            masks: a solid triangle 9, 7, 5, 3 and 1 pixels wide, its point
+            up (down); odd sizes, so that it centres exactly in odd squares
+SCROLLLEFT.BMP, SCROLLRIGHT.BMP  24-bit, 15 x 18: the same turned to
+            point left (right), frames of 5 x 9, for SCROLLBTNLEFT and
+            SCROLLBTNRIGHT
+GRIPV.BMP, GRIPH.BMP  24-bit, 21 x 10 and 15 x 14: the GLYPHMASK grips of
+            SCROLLSLIDERV and SCROLLSLIDERH, 3 frames of 7 x 5 (5 x 7):
+            three lines across the thumb, a pixel apart
 
 Every picture is made here from these rules; needs pypng (Debian
 python3-png). The pictures are kept in the repository beside this script.
@@ -668,6 +680,32 @@ def menu_frame():
     write_png("MENUFRAME.PNG", 9, 9, pixel)
 
 
+SCROLL_GLYPH = [(48, 56, 70), (24, 60, 120), (16, 32, 64)]
+
+
+def scroll_glyphs():
+    """The scroll buttons' arrows and the thumbs' grips, one frame a state."""
+    def write(name, w, h, draw):
+        c = Canvas(3 * w, 2 * h)
+        for state in range(3):
+            pixels = {}
+            for x, y in draw():
+                pixels[(x, y)] = SCROLL_GLYPH[state]
+            masked(c, w * state, w, h, pixels)
+        write_bmp(c, name)
+
+    def up():
+        # Row r (from the point) is 2r + 1 wide around column 4.
+        return [(4 + dx, r) for r in range(5) for dx in range(-r, r + 1)]
+
+    write("SCROLLUP.BMP", 9, 5, up)
+    write("SCROLLDOWN.BMP", 9, 5, lambda: [(x, 4 - y) for x, y in up()])
+    write("SCROLLLEFT.BMP", 5, 9, lambda: [(y, x) for x, y in up()])
+    write("SCROLLRIGHT.BMP", 5, 9, lambda: [(4 - y, x) for x, y in up()])
+    write("GRIPV.BMP", 7, 5, lambda: [(x, y) for y in (0, 2, 4) for x in range(7)])
+    write("GRIPH.BMP", 5, 7, lambda: [(x, y) for x in (0, 2, 4) for y in range(7)])
+
+
 if __name__ == "__main__":
     master()
     button()
@@ -690,3 +728,4 @@ if __name__ == "__main__":
     channel()
     ticks()
     menu_frame()
+    scroll_glyphs()
