@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/framework/Graphics.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Painting.h"
 #include "skin/engine/sSkinCommands.h"
 
@@ -26,6 +27,19 @@ class TOwnDC {
   win::HWND FWnd;
   win::HDC FDC;
   bool FOwn;
+};
+
+// A DC's state saved at once and restored with the guard.
+class TSavedDC {
+ public:
+  explicit TSavedDC(win::HDC DC) : FDC(DC), FSaved(win::SaveDC(DC)) {}
+  ~TSavedDC() { win::RestoreDC(FDC, FSaved); }
+  TSavedDC(const TSavedDC&) = delete;
+  TSavedDC& operator=(const TSavedDC&) = delete;
+
+ private:
+  win::HDC FDC;
+  int FSaved;
 };
 
 // A disabled control's face over its parent: the parent's image at the

@@ -29,6 +29,7 @@
 #include "skin/windows/acCtrlAdapter.h"
 #include "skin/windows/acSBUtils.h"
 #include "skin/windows/sSkinMenus.h"
+#include "skin/windows/sMDIForm.h"
 
 RTL_IMPLEMENT_CLASS(skin::TacAddedTitle)
 RTL_IMPLEMENT_CLASS(skin::TsTitleIcon)
@@ -313,10 +314,8 @@ void TsSkinProvider::Destruct() {
           SendNCPaint(MDIParentProvider->HostForm);
         }
       }
-      if (MDIParentProvider == this) {
-        SetMDIHelper(false);
-        MDIParentProvider = nullptr;
-      }
+      SetMDIHelper(false);
+      if (MDIParentProvider == this) MDIParentProvider = nullptr;
       rtl::FreeAndNil(SkinnedSysMenu);
       if (ScratchBitmap) ScratchBitmap->Canvas()->Unlock();
       rtl::FreeAndNil(ScratchBitmap);
@@ -952,6 +951,14 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
     case win::WM_CHILDACTIVATE:
       PassOn(Message);
       RefreshMainMenu();
+      if (MDIParentProvider && MDIParentProvider->MDIHelper) {
+        gui::TForm* active = MDIParentProvider->HostForm->ActiveMDIChild();
+        if (active && active->WindowState() == gui::wsMaximized) MDIParentProvider->MDIHelper->RefreshMenuLine();
+      }
+      return;
+    case win::WM_MDIACTIVATE:
+    case win::WM_MDIDESTROY:
+      WMMDIActivate(Message);
       return;
     case win::WM_MEASUREITEM:
       PassOn(Message);
@@ -1067,7 +1074,25 @@ void TsSkinProvider::WMNCActivate(TMessage& Message) {
   } else {
     PassOn(Message);
   }
+  // A new MDI child's first showing: it is prepared, and the parent's menu
+  // line makes room for what it brings.
+  if (IsMDIChild(HostForm) && HostForm->FormState().Contains(gui::fsCreatedMDIChild) && HostForm->Visible() &&
+      MDIParentProvider && MDIParentProvider != this && MDIParentProvider->MDIHelper) {
+    if (!SkinnedSysMenu) PrepareForm();
+    MDIParentProvider->FSkinData->BgChanged = true;
+    MDIParentProvider->MenuLineCountCache = -1;
+    MDIParentProvider->MDIHelper->RefreshMenuLine();
+    gui::TCustomForm* parent = MDIParentProvider->HostForm;
+    if (parent->ClientHandle()) win::SendMessageA(parent->ClientHandle(), win::WM_NCPAINT, 1, 0);
+  }
   if (HostForm->FormState().Contains(gui::fsCreating)) return;
+  if (HasNonClientArea() && ShowsMDIChildButtons()) {
+    gui::TForm* child = HostForm->ActiveMDIChild();
+    if (Message.WParam != 0 || (child && gui::Screen->ActiveForm() == child)) {
+      CaptionActive = true;
+      MenuLineCountCache = -1;
+    }
+  }
   if (!AnimTimer || !AnimTimer->Enabled()) {
     SendNCPaint(HostForm);
     if (ExtBorder) ExtBorder->UpdateBorder(true, 255);
@@ -1313,6 +1338,7 @@ void TsSkinProvider::StartSkinning() {
   CreateAdapter();
   if (SkinnedSysMenu) SkinnedSysMenu->UpdateItems(false);
   InitTitleButtonIndexes();
+  if (MDIHelper) MDIHelper->ConnectClient();
   if (HostForm && HostForm->BorderStyle() == gui::bsSizeToolWin) {
     FAllowBlendOnMoving = false;
     SetUseGlobalColor(true);
@@ -1386,8 +1412,60 @@ void TsSkinProvider::InitMenuPopup(TMessage& Message) {
   PassOn(Message);
 }
 
-void TsSkinProvider::SetMDIHelper(bool /*On*/) {
-  // The MDI companion comes with the MDI client's adapter.
+void TsSkinProvider::SetMDIHelper(bool On) {
+  if (!On) {
+    rtl::FreeAndNil(MDIHelper);
+    return;
+  }
+  // A client that lost its adapter gets a new companion.
+  const win::HWND client = HostForm ? HostForm->ClientHandle() : nullptr;
+  if (MDIHelper && !(client && SendSkinCommand(client, scIsSkinned, 0) == 1)) rtl::FreeAndNil(MDIHelper);
+  if (MDIHelper) return;
+  MDIParentProvider = this;
+  MDIHelper = rtl::Create<TsMDIForm>(this);
+  MDIHelper->ConnectClient();
+}
+
+void RefreshMDIParentFrame(bool Frame) {
+  TsSkinProvider* parent = MDIParentProvider;
+  if (!parent || !parent->SkinData()) return;
+  TsCommonData* data = parent->SkinData();
+  data->BeginUpdate();
+  if (parent->MDIHelper) parent->MDIHelper->RefreshMenuLine();
+  data->BgChanged = true;
+  rtl::FreeAndNil(parent->GlowImageA);
+  rtl::FreeAndNil(parent->GlowImageB);
+  parent->MenuLineChanged = true;
+  parent->MenuLineCountCache = -1;
+  data->EndUpdate(false);
+  gui::TCustomForm* form = parent->HostForm;
+  if (!form || !form->HandleAllocated()) return;
+  if (form->ClientHandle())
+    win::RedrawWindow(form->ClientHandle(), nullptr, nullptr,
+                      win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW |
+                          (Frame ? win::RDW_FRAME : 0));
+  win::RedrawWindow(form->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_UPDATENOW);
+  if (Frame) parent->RepaintBorderWindow();
+}
+
+void TsSkinProvider::WMMDIActivate(TMessage& Message) {
+  PassOn(Message);
+  if (!IsMDIChild(HostForm)) return;
+  TsSkinProvider* parent = MDIParentProvider;
+  if (parent && parent != this && !Has(parent, rtl::csDestroying) && !FormDestroying()) {
+    if (HostForm->HandleAllocated() && win::IsZoomed(HostForm->Handle())) {
+      parent->FSkinData->BgChanged = true;
+      SendNCPaint(parent->HostForm);
+      RefreshMDIParentFrame(true);
+    } else {
+      MenusReady = false;
+      parent->MenuLineChanged = true;
+      parent->FSkinData->BgChanged = true;
+      parent->MenuLineCountCache = -1;
+      SendNCPaint(parent->HostForm);
+    }
+  }
+  CurrentMDIChildProvider = this;
 }
 
 bool TsSkinProvider::MenuItemHasText(win::HMENU Menu, win::UINT Item, win::UINT Flags) {

@@ -41,6 +41,7 @@ class TacScrollWnd;
 class TacCtrlAdapter;
 class TacThreadedTimer;
 class TacBorderForm;
+class TsMDIForm;
 
 enum TsGripMode : uint8_t { gmNone, gmRightBottom };
 enum TsResizeMode : uint8_t { rmStandard, rmBorder };
@@ -196,6 +197,7 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   bool ShowAnimationPending = false;
   TacScrollWnd* ScrollAdapter = nullptr;
   TacCtrlAdapter* Adapter = nullptr;  // the child controls' adapters
+  TsMDIForm* MDIHelper = nullptr;     // an MDI parent's companion, owned
   gui::TColor SavedFormColor = gui::clNone;  // the form's own, while the skin's colour is on it
   uint32_t StateFlags = 0;
   bool SettingRegion = false;
@@ -277,6 +279,11 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   rtl::Integer TitleButtonHeight();
   rtl::Integer ButtonSpacing();
   bool ShowsMDIChildButtons();
+  rtl::Integer MDIButtonWidth();
+  rtl::Integer MDIButtonHeight();
+  // The maximized child's minimize, restore and close buttons at the right
+  // end of the last menu line.
+  void PaintMDIChildButtons();
   // The restore image (GLOBALINFO's, else the form section's).
   rtl::Integer RestoreImageIndex();
   void SaveTitleArea(bool Whole);
@@ -396,6 +403,7 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void WMNCRButtonUp(rtl::TMessage& Message);
   void WMMouseMove(rtl::TMessage& Message);
   void WMSysCommand(rtl::TMessage& Message);
+  void MDIChildSysCommand(rtl::TMessage& Message);
   void WMWindowPosChanging(rtl::TMessage& Message);
   void SendSysCommand(win::WPARAM Command);
   void AfterUnskinnedMessage(rtl::TMessage& Message);
@@ -410,6 +418,12 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void EditorMessage(rtl::TMessage& Message);
   void EditorCopyData(rtl::TMessage& Message);
   void PaintMenuLine(const win::RECT& Shadow, rtl::Integer State);
+  // The skin's MDIAREA where an MDI parent's client window lies.
+  void PaintMDIArea(rtl::Integer State);
+  // Draws a maximized MDI child's icon where its window menu sits in the
+  // menu bar; answers how many native items that takes (0 or 1).
+  rtl::Integer PaintMDIChildIcon(win::HMENU Menu);
+  void WMMDIActivate(rtl::TMessage& Message);
   void PaintCaptionBar(rtl::Integer State);
   // With a border window: the skin's shadow and extended frame around the
   // image.
@@ -444,6 +458,10 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   bool RefusesRegion();
   bool FRegionAsked = false, FRefusesRegion = false;
 };
+
+// Repaints the MDI parent's menu line, client and frame (with Frame also
+// its border window) after its children changed.
+void RefreshMDIParentFrame(bool Frame);
 
 // ---- unit variables shared by all providers
 extern TsSkinProvider* MDIParentProvider;

@@ -221,7 +221,69 @@ bool TsSkinProvider::ShowsMDIChildButtons() {
   return child && child->WindowState() == gui::wsMaximized && child->BorderIcons().Contains(gui::biSystemMenu);
 }
 
+Integer TsSkinProvider::MDIButtonWidth() {
+  TsSkinManager* manager = FSkinData->SkinManager();
+  if (!manager || !manager->IsValidMaskIndex(MDICloseBtn.ImageIndex)) return 16;
+  const TsMaskData& mask = manager->ma[size_t(MDICloseBtn.ImageIndex)];
+  if (mask.Bmp) return mask.Bmp->Width() / 3;
+  return (mask.R.right - mask.R.left) / std::max<Integer>(mask.ImageCount, 1);
+}
+
+Integer TsSkinProvider::MDIButtonHeight() {
+  TsSkinManager* manager = FSkinData->SkinManager();
+  if (!manager || !manager->IsValidMaskIndex(MDICloseBtn.ImageIndex)) return 16;
+  const TsMaskData& mask = manager->ma[size_t(MDICloseBtn.ImageIndex)];
+  if (mask.Bmp) return mask.Bmp->Height() / 2;
+  return (mask.R.bottom - mask.R.top) / (mask.MaskRows + 1);
+}
+
+namespace {
+
+// The image the MDI restore button shows: a maximized child's restore
+// image (SICONNORM, else BICONNORM), else its own.
+Integer MDIRestoreImage(TsSkinProvider* Provider) {
+  TsSkinManager* manager = Provider->SkinData()->SkinManager();
+  gui::TForm* child = Provider->HostForm->ActiveMDIChild();
+  if (!manager || !child || child->WindowState() != gui::wsMaximized) return Provider->MDIRestoreBtn.ImageIndex;
+  const Integer global = manager->CommonIndexes.GlobalInfo;
+  Integer index = manager->GetMaskIndex(global, "GLOBALINFO", "SICONNORM");
+  if (!manager->IsValidMaskIndex(index)) index = manager->GetMaskIndex(global, "GLOBALINFO", "BICONNORM");
+  return index;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- painting
+
+void TsSkinProvider::PaintMDIChildButtons() {
+  TsSkinManager* manager = FSkinData->SkinManager();
+  gui::TBitmap* image = FSkinData->CacheBitmap;
+  if (!manager || !image || !ShowsMDIChildButtons()) return;
+  win::RECT shadow{};
+  GetShadowSize(shadow);
+  const Integer w = MDIButtonWidth(), h = MDIButtonHeight(), item = MenuItemHeight();
+  const Integer y = SysFrameWidth() + CaptionHeight() + shadow.top + (item - h) / 2 + (MenuLineCount() - 1) * item;
+  const Integer right = image->Width() - FrameWidth() - shadow.right;
+  TsSkinProvider* child = CurrentMDIChildProvider;
+  const bool minEnabled = child && child->EnabledMin(), restoreEnabled = child && child->EnabledRestore();
+  const struct {
+    TacTitleButtonData& Button;
+    Integer Left;
+    Integer Image;
+    bool Enabled;
+  } buttons[] = {{MDIMinimizeBtn, right - 3 * w - 3, MDIMinimizeBtn.ImageIndex, minEnabled},
+                 {MDIRestoreBtn, right - 2 * w - 2, MDIRestoreImage(this), restoreEnabled},
+                 {MDICloseBtn, right - w - 1, MDICloseBtn.ImageIndex, true}};
+  TParentBgInfo bg;
+  MakeParentBgInfo(image, 0, 0, bg);
+  for (const auto& b : buttons) {
+    b.Button.Rect = win::RECT{b.Left, y, b.Left + w, y + h};
+    if (!manager->IsValidMaskIndex(b.Image)) continue;
+    const bool faded = !CaptionActive || !b.Enabled;
+    DrawMaskGlyph(image, win::POINT{b.Left, y}, std::max<Integer>(b.Button.State, 0), faded ? 2 : 1,
+                  manager->ma[size_t(b.Image)], bg);
+  }
+}
 
 void TsSkinProvider::SaveTitleArea(bool Whole) {
   gui::TBitmap* image = FSkinData->CacheBitmap;
@@ -349,6 +411,7 @@ void TsSkinProvider::PaintTitleButtons() {
     }
     if (HostForm->BorderIcons().Contains(gui::biHelp)) Place(HelpBtn, HelpBtn.ImageIndex, true);
   }
+  PaintMDIChildButtons();
   if (FTitleButtons->Count() == 0) return;
   x -= 8;
   const Integer h = TitleButtonHeight();
@@ -416,6 +479,11 @@ void TsSkinProvider::RepaintTitleButton(Integer Code) {
     } else {
       enabled = EnabledMax();
     }
+  } else if (Code == HTMDIRESTORE) {
+    index = MDIRestoreImage(this);
+    enabled = CurrentMDIChildProvider && CurrentMDIChildProvider->EnabledRestore();
+  } else if (Code == HTMDIMINIMIZE) {
+    if (!CurrentMDIChildProvider || !CurrentMDIChildProvider->EnabledMin()) return;
   } else if (Code == win::HTMINBUTTON) {
     if (win::IsIconic(wnd)) {
       index = RestoreImageIndex();
@@ -1090,7 +1158,11 @@ void TsSkinProvider::WMSysCommand(TMessage& Message) {
     ResizeMoving = command == win::SC_MOVE;
     if (!ResizeMoving) ResizeHitKind = 0;
   }
-  if (IsMDIChild(HostForm) || IsMDIForm(HostForm)) {
+  if (IsMDIChild(HostForm)) {
+    MDIChildSysCommand(Message);
+    return;
+  }
+  if (IsMDIForm(HostForm)) {
     PassOn(Message);
     if (IsMDIForm(HostForm) && (Message.WParam == win::SC_MINIMIZE || Message.WParam == win::SC_MAXIMIZE ||
                                 Message.WParam == win::SC_RESTORE)) {
@@ -1131,6 +1203,65 @@ void TsSkinProvider::WMSysCommand(TMessage& Message) {
       break;
   }
   if ((Message.WParam & 0xFFFF) == win::SC_MINIMIZE) ShowAnimationPending = false;
+}
+
+void TsSkinProvider::MDIChildSysCommand(TMessage& Message) {
+  const win::HWND wnd = HostForm->Handle();
+  const win::WPARAM command = Message.WParam & 0xFFF0;
+  TsSkinProvider* parent = MDIParentProvider != this ? MDIParentProvider : nullptr;
+  const bool companion = parent && parent->MDIHelper;
+  // A maximized child leaving that state changes the parent's menu line.
+  bool m = win::IsZoomed(wnd) && Message.WParam != win::SC_MAXIMIZE;
+  switch (command) {
+    case win::SC_MINIMIZE:
+      PassOn(Message);
+      if (FormDestroying() || !HostForm->HandleAllocated()) return;
+      if (SkinnedSysMenu) SkinnedSysMenu->UpdateItems(true);
+      FSkinData->BgChanged = true;
+      if (companion) RefreshMDIParentFrame(true);
+      return;
+    case win::SC_MAXIMIZE:
+      CurrentMDIChildProvider = this;
+      PassOn(Message);
+      if (FormDestroying() || !HostForm->HandleAllocated()) return;
+      win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_UPDATENOW);
+      if (companion) RefreshMDIParentFrame(true);
+      if (SkinnedSysMenu) SkinnedSysMenu->UpdateItems(true);
+      return;
+    case win::SC_CLOSE: {
+      if (companion && m) RefreshMDIParentFrame(true);
+      // The parent's region is left alone while the child goes.
+      if (parent) parent->InMenuLoop = true;
+      rtl::TFinally done([parent] {
+        if (parent && MDIParentProvider == parent) parent->InMenuLoop = false;
+      });
+      PassOn(Message);
+      if (!FormDestroying() && !ComponentState().Contains(rtl::csDestroying)) SetHotButton(0, false);
+      if (companion && m && MDIParentProvider == parent) RefreshMDIParentFrame(true);
+      return;
+    }
+    case win::SC_RESTORE: {
+      m = m || win::IsIconic(wnd);
+      if (OpenMaximizedPending) return;
+      LockRedraw(true);
+      {
+        rtl::TFinally unlock([this] { UnlockRedraw(true); });
+        PassOn(Message);
+        if (FormDestroying() || !HostForm->HandleAllocated()) return;
+        FSkinData->BgChanged = true;
+        const win::LONG style = win::GetWindowLongA(wnd, win::GWL_STYLE);
+        if (FDrawNonClientArea && (style & win::WS_SYSMENU))
+          win::SetWindowLongA(wnd, win::GWL_STYLE, style & ~win::LONG(win::WS_SYSMENU));
+      }
+      win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_UPDATENOW);
+      if (companion && m) RefreshMDIParentFrame(true);
+      if (SkinnedSysMenu) SkinnedSysMenu->UpdateItems(true);
+      return;
+    }
+    default:
+      PassOn(Message);
+      return;
+  }
 }
 
 void TsSkinProvider::WMWindowPosChanging(TMessage& Message) {

@@ -24,6 +24,7 @@
 #include "skin/engine/acPNG.h"
 #include "skin/engine/sSkinText.h"
 #include "skin/engine/sStyleSimply.h"
+#include "skin/windows/acAdapterPainting.h"
 #include "skin/windows/acBorderForm.h"
 #include "skin/windows/acSBUtils.h"
 #include "skin/windows/sSkinMenus.h"
@@ -44,16 +45,6 @@ Integer DefaultIconSize(Integer CaptionHeight) {
   if (CaptionHeight >= 9 && CaptionHeight <= 16) return 8;
   return 16;
 }
-
-// A DC's state saved at once and restored with the guard.
-struct TSavedDC {
-  explicit TSavedDC(win::HDC DC) : Dc(DC), Saved(win::SaveDC(DC)) {}
-  ~TSavedDC() { win::RestoreDC(Dc, Saved); }
-  TSavedDC(const TSavedDC&) = delete;
-  TSavedDC& operator=(const TSavedDC&) = delete;
-  win::HDC Dc;
-  int Saved;
-};
 
 }  // namespace
 
@@ -424,7 +415,9 @@ void TsSkinProvider::PaintMenuLine(const win::RECT& /*Shadow*/, Integer State) {
   // place the system gives it.
   gui::TMenuItem* items = HostForm->Menu()->Items();
   win::HMENU handle = HostForm->Menu()->Handle();
-  Integer native = 0;
+  // A maximized MDI child's window menu takes the line's first place,
+  // shown as the child's icon.
+  Integer native = PaintMDIChildIcon(handle);
   for (Integer i = 0; i < items->Count(); ++i) {
     gui::TMenuItem* item = items->Items(i);
     if (!item->Visible()) continue;
@@ -450,6 +443,48 @@ void TsSkinProvider::PaintMenuLine(const win::RECT& /*Shadow*/, Integer State) {
     }
     ++native;
   }
+}
+
+Integer TsSkinProvider::PaintMDIChildIcon(win::HMENU Menu) {
+  if (MDIParentProvider != this || !HostForm->HandleAllocated()) return 0;
+  gui::TForm* child = HostForm->ActiveMDIChild();
+  if (!child || !child->HandleAllocated() || !win::IsZoomed(child->Handle()) ||
+      !child->BorderIcons().Contains(gui::biSystemMenu))
+    return 0;
+  if (win::GetMenuItemCount(Menu) <= 0 || win::GetSubMenu(Menu, 0) != win::GetSystemMenu(child->Handle(), win::FALSE))
+    return 0;
+  const Integer size = MenuItemHeight() - 2;
+  win::HICON icon = nullptr;
+  if (child->Icon() && child->Icon()->HandleAllocated()) icon = child->Icon()->Handle();
+  else if (AppIconSmall && AppIconSmall->HandleAllocated()) icon = AppIconSmall->Handle();
+  else icon = win::LoadIconA(nullptr, win::IDI_APPLICATION);
+  win::RECT shadow{};
+  GetShadowSize(shadow);
+  if (icon && size > 0)
+    win::DrawIconEx(FSkinData->CacheBitmap->Canvas()->Handle(), FrameWidth() + shadow.left + 1,
+                    SysFrameWidth() + CaptionHeight() + 1, icon, size, size, 0, nullptr, win::DI_NORMAL);
+  return 1;
+}
+
+void TsSkinProvider::PaintMDIArea(Integer /*State*/) {
+  TsSkinManager* manager = FSkinData->SkinManager();
+  gui::TBitmap* image = FSkinData->CacheBitmap;
+  const Integer section = manager->GetSectionIndex("MDIAREA");
+  if (!manager->IsValidSectionIndex(section) || !image) return;
+  win::RECT shadow{};
+  GetShadowSize(shadow);
+  const auto Aligned = [this](gui::TAlign Align) { return SumAlignedControlsSize(HostForm, Align, false); };
+  const Integer side = FrameWidthPlusBorder(), item = MenuItemHeight();
+  win::RECT r{};
+  r.left = Aligned(gui::alLeft) + side + shadow.left;
+  r.top = Aligned(gui::alTop) + (HasVisibleMenu() ? MenuLineCount() * item : 0) + SysFrameWidth() + CaptionHeight() +
+          HostForm->BorderWidth() + (item != 0 ? 1 : 0);
+  r.right = image->Width() - side - Aligned(gui::alRight) - shadow.right;
+  r.bottom = image->Height() - side - Aligned(gui::alBottom) - shadow.bottom;
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  TParentBgInfo bg;
+  MakeParentBgInfo(image, 0, 0, bg);
+  PaintSectionItemOnDC(section, "MDIAREA", bg, 0, 0, r, win::POINT{0, 0}, image->Canvas()->Handle(), manager);
 }
 
 void TsSkinProvider::PaintCaptionText(bool /*OnImagePixels*/) {
@@ -655,6 +690,7 @@ void TsSkinProvider::PaintFormCache() {
     if (CaptionHeight() != 0 && FDrawNonClientArea) PaintCaptionBar(state);
     PaintMenuLine(shadow, state);
     if (ExtBorder) PaintExtendedFrame();
+    if (HostForm->FormStyle() == gui::fsMDIForm && MDIHelper) PaintMDIArea(state);
     PaintCaptionText(false);
     if (CaptionHeight() != 0 && FDrawNonClientArea) {
       SaveTitleArea(true);

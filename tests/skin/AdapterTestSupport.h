@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/framework/Forms.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
+#include "platform/win/user/Painting.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sMessages.h"
@@ -139,6 +141,18 @@ inline bool CentredIn(const TBox& Box, const win::RECT& R) {
 inline bool SameRect(const win::RECT& A, const win::RECT& B) {
   return A.left == B.left && A.top == B.top && A.right == B.right && A.bottom == B.bottom;
 }
+
+// The headless surface of a window, 0xRRGGBB per pixel.
+struct TShot {
+  explicit TShot(win::HWND Wnd) {
+    win::GdiFlushToDisplay();
+    Pixels = win::display::Headless().ReadSurface(win::display::TSurfaceId(Wnd), &Width, &Height);
+    for (uint32_t& p : Pixels) p &= 0xFFFFFF;
+  }
+  uint32_t At(int X, int Y) const { return Pixels[size_t(Y) * size_t(Width) + size_t(X)]; }
+  std::vector<uint32_t> Pixels;
+  int Width = 0, Height = 0;
+};
 
 // A framework colour as the 0xRRGGBB of a pixel.
 inline uint32_t Rgb(gui::TColor Color) {

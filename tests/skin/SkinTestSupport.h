@@ -30,7 +30,7 @@ inline TBitmapPtr Filled32(int Width, int Height, uint32_t Pixel) {
 }
 
 // The sections and the images of the default skin (skin/skins/Default).
-constexpr size_t DefaultSkinSections = 47, DefaultSkinImages = 59;
+constexpr size_t DefaultSkinSections = 48, DefaultSkinImages = 59;
 
 inline uint32_t At(gui::TBitmap* Bmp, int X, int Y) {
   return reinterpret_cast<const uint32_t*>(Bmp->ScanLine(Y))[X];

@@ -226,6 +226,8 @@ const char* const kDefaultDump =
     "image=0/0 steps=/ fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
     "EXTRALINE parent= states=1 color=13142108/13142108 font=16777215,-1,-1,-1,-1/16777215,-1,-1,-1,-1 "
     "trans=0/0 grad=0/0 image=0/0 steps=/ fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
+    "MDIAREA parent= states=1 color=11574412/11574412 font=16777215,-1,-1,-1,-1/16777215,-1,-1,-1,-1 trans=0/0 "
+    "grad=0/0 image=0/0 steps=/ fading=0,5 focus=0 border=-1 corners=-1,-1,-1,-1\n"
     "GLOBALINFO.GRIPIMAGE own 12x12 R=0,0,12,12 count=1 rows=0 kind=2 draw=1 width=0 borders=4,4,4,4\n"
     "GLOBALINFO.BOXUNCHECKED own 39x26 R=0,0,39,26 count=3 rows=1 kind=0 draw=1 width=0 borders=4,4,4,4\n"
     "GLOBALINFO.BOXCHECKED own 39x26 R=0,0,39,26 count=3 rows=1 kind=0 draw=1 width=0 borders=4,4,4,4\n"

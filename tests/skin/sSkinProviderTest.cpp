@@ -33,6 +33,7 @@
 #include "skin/windows/acSBUtils.h"
 #include "skin/windows/sSkinProvider.h"
 #include "support/ExternalTool.h"
+#include "tests/skin/AdapterTestSupport.h"
 #include "tests/skin/SkinTestSupport.h"
 
 namespace {
@@ -99,17 +100,7 @@ void Pump() {
   win::GdiFlushToDisplay();
 }
 
-// The surface of a window, 0xRRGGBB per pixel.
-struct TShot {
-  explicit TShot(win::HWND Wnd) {
-    win::GdiFlushToDisplay();
-    Pixels = win::display::Headless().ReadSurface(win::display::TSurfaceId(Wnd), &Width, &Height);
-    for (uint32_t& p : Pixels) p &= 0xFFFFFF;
-  }
-  uint32_t At(int X, int Y) const { return Pixels[size_t(Y) * size_t(Width) + size_t(X)]; }
-  std::vector<uint32_t> Pixels;
-  int Width = 0, Height = 0;
-};
+using skintest::TShot;
 
 using TTrace = skintest::TMessageTrace;
 

@@ -1,0 +1,365 @@
+// Skinned MDI forms on the headless display: a control's skinned border
+// and the client rectangle it leaves, the MDI client adapter put on and
+// taken off with the skin, the client showing the skin's MDIAREA (or the
+// form's face) with its two-pixel edge, nothing painted behind a maximized
+// child, tiling and cascading, the client scrolled once at a thumb's drop,
+// and a maximized child's buttons in the parent's menu line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/Menus.h"
+#include "platform/rtl/FileUtils.h"
+#include "platform/win/controls/MDIClient.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/ScrollBars.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/windows/acMDIWnd.h"
+#include "skin/windows/sMDIForm.h"
+#include "skin/windows/sSkinProvider.h"
+#include "support/ExternalTool.h"
+#include "tests/skin/AdapterTestSupport.h"
+#include "tests/skin/SkinTestSupport.h"
+
+namespace {
+
+using skin::TsSkinProvider;
+
+// The default skin's MDIAREA and PAGECONTROL colours (RGB).
+constexpr uint32_t MDIAreaRGB = 0x8C9CB0;
+constexpr uint32_t PageRGB = 0xF6F6F6;
+
+void Pump() {
+  for (int i = 0; i < 4; ++i) gui::Application->ProcessMessages();
+  win::GdiFlushToDisplay();
+}
+
+// ---------------------------------------------------------------- control border
+
+struct TBorderCase {
+  const char* Name;
+  int Width;
+  win::RECT Client;
+};
+
+// PAGECONTROL's border mask is two pixels on every side; the rectangle is
+// 40 x 30.
+TEST(PaintControlBorder, LeavesTheClientInsideTheWidestBorder) {
+  skintest::TManagerPtr manager = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  const TBorderCase cases[] = {
+      {"mask only", 0, {2, 2, 38, 28}},
+      {"wider than the mask", 5, {5, 5, 35, 25}},
+      {"over half the height", 16, {16, 16, 24, 16}},
+      {"over half of both", 25, {25, 25, 25, 25}},
+  };
+  for (const TBorderCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto data = rtl::CreateOwned<skin::TsCommonData>(nullptr, false);
+    data->SetSkinManager(manager.get());
+    data->SetSkinSection("PAGECONTROL");
+    data->UpdateIndexes();
+    ASSERT_GE(data->BorderIndex, 0);
+    skintest::TBitmapPtr dc = skintest::Filled32(40, 30, 0xFF000000);
+    win::RECT client{-1, -1, -1, -1};
+    skin::PaintControlBorder(dc->Canvas()->Handle(), win::RECT{0, 0, 40, 30}, c.Width, client, 0, data.get());
+    EXPECT_EQ(client.left, c.Client.left);
+    EXPECT_EQ(client.top, c.Client.top);
+    EXPECT_EQ(client.right, c.Client.right);
+    EXPECT_EQ(client.bottom, c.Client.bottom);
+    EXPECT_GE(client.right, client.left);
+    EXPECT_GE(client.bottom, client.top);
+    if (c.Width > 2) {
+      // The strip between the mask and the width: the state's colour, in
+      // the cache and copied onto the DC.
+      EXPECT_EQ(skintest::At(data->CacheBitmap, 3, 15) & 0xFFFFFF, PageRGB);
+      EXPECT_EQ(skintest::At(dc.get(), 3, 15) & 0xFFFFFF, PageRGB);
+    } else {
+      EXPECT_EQ(skintest::At(dc.get(), 3, 15), 0xFF000000u);  // the DC is left to the caller
+    }
+  }
+}
+
+TEST(PaintControlBorder, WithoutAMaskFillsTheStripsOnTheDC) {
+  skintest::TManagerPtr manager = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  auto data = rtl::CreateOwned<skin::TsCommonData>(nullptr, false);
+  data->SetSkinManager(manager.get());
+  data->SetSkinSection("MDIAREA");
+  data->UpdateIndexes();
+  ASSERT_LT(data->BorderIndex, 0);
+  skintest::TBitmapPtr dc = skintest::Filled32(40, 30, 0xFF000000);
+  win::RECT client{7, 7, 9, 9};
+  skin::PaintControlBorder(dc->Canvas()->Handle(), win::RECT{0, 0, 40, 30}, 3, client, 0, data.get());
+  EXPECT_EQ(client.left, 7);
+  EXPECT_EQ(client.right, 9);
+  EXPECT_EQ(skintest::At(dc.get(), 1, 15) & 0xFFFFFF, MDIAreaRGB);
+  EXPECT_EQ(skintest::At(dc.get(), 20, 28) & 0xFFFFFF, MDIAreaRGB);
+  EXPECT_EQ(skintest::At(dc.get(), 20, 15), 0xFF000000u);
+}
+
+// ---------------------------------------------------------------- MDI forms
+
+using skintest::TShot;
+
+struct TCloser : rtl::TObject {
+  void Closed(rtl::TObject*, gui::TCloseAction& Action) { Action = gui::caFree; }
+};
+
+// A 600 x 450 MDI parent with a menu and two children, each form with its
+// skin provider.
+class SkinnedMDI : public ::testing::Test {
+ protected:
+  void Make(const std::string& SkinFolder = skintest::SkinsFolder()) {
+    Skin = skintest::LoadSkin(SkinFolder, "Default");
+    Parent = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    Parent->SetFormStyle(gui::fsMDIForm);
+    Parent->SetBounds(40, 30, 600, 450);
+    Parent->SetCaption("Documents");
+    auto* menu = rtl::Create<gui::TMainMenu>(Parent);
+    for (const char* caption : {"&File", "&Window"}) {
+      auto* item = rtl::Create<gui::TMenuItem>(menu);
+      item->SetCaption(caption);
+      auto* sub = rtl::Create<gui::TMenuItem>(menu);
+      sub->SetCaption("Item");
+      item->Add(sub);
+      menu->Items()->Add(item);
+    }
+    Parent->SetMenu(menu);
+    ParentProvider = rtl::Create<TsSkinProvider>(Parent);
+    Parent->Show();
+    Pump();
+    for (int i = 0; i < 2; ++i) {
+      auto* child = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+      child->SetCaption("Document " + std::to_string(i + 1));
+      child->SetBounds(10 + 40 * i, 10 + 30 * i, 220, 160);
+      child->SetOnClose(gui::TCloseEvent(&Closer, &TCloser::Closed));
+      ChildProviders.push_back(rtl::Create<TsSkinProvider>(child));
+      child->SetFormStyle(gui::fsMDIChild);
+      Children.push_back(child);
+      Pump();
+    }
+  }
+  void TearDown() override {
+    for (gui::TForm* child : Children)
+      if (child && IsChild(child)) child->Free();
+    if (Parent) Parent->Free();
+    Pump();
+  }
+  bool IsChild(gui::TForm* Form) const {
+    for (int i = 0; Parent && i < Parent->MDIChildCount(); ++i)
+      if (Parent->MDIChildren(i) == Form) return true;
+    return false;
+  }
+  win::HWND Client() const { return Parent->ClientHandle(); }
+  skin::TacMDIWnd* ClientAdapter() const {
+    return dynamic_cast<skin::TacMDIWnd*>(skin::GetAdapterOfWindow(Client()));
+  }
+  // The client window's rectangle in the parent's window.
+  win::RECT ClientInForm() const {
+    win::RECT c{}, f{};
+    win::GetWindowRect(Client(), &c);
+    win::GetWindowRect(Parent->Handle(), &f);
+    win::OffsetRect(&c, -f.left, -f.top);
+    return c;
+  }
+  void Maximize(gui::TForm* Child) {
+    win::SendMessageA(Child->Handle(), win::WM_SYSCOMMAND, win::SC_MAXIMIZE, 0);
+    Pump();
+  }
+  win::POINT Screen(const win::RECT& R) const {
+    return win::POINT{Parent->Left() + (R.left + R.right) / 2, Parent->Top() + (R.top + R.bottom) / 2};
+  }
+  void Click(const win::RECT& R) {
+    const win::POINT p = Screen(R);
+    win::display::Headless().InjectMouseMove(p.x, p.y);
+    Pump();
+    win::display::Headless().InjectMouseDown(p.x, p.y);
+    Pump();
+    win::display::Headless().InjectMouseUp(p.x, p.y);
+    Pump();
+  }
+
+  skintest::TManagerPtr Skin;
+  gui::TForm* Parent = nullptr;
+  TsSkinProvider* ParentProvider = nullptr;
+  std::vector<gui::TForm*> Children;
+  std::vector<TsSkinProvider*> ChildProviders;
+  TCloser Closer;
+};
+
+TEST_F(SkinnedMDI, TheClientIsAdaptedWhileTheSkinIsOn) {
+  Make();
+  ASSERT_NE(ParentProvider->MDIHelper, nullptr);
+  EXPECT_EQ(skin::MDIParentProvider, ParentProvider);
+  skin::TacMDIWnd* adapter = ClientAdapter();
+  ASSERT_NE(adapter, nullptr);
+  EXPECT_EQ(adapter->FormProvider, ParentProvider);
+  EXPECT_EQ(adapter->FormCommonData, ParentProvider->SkinData());
+  EXPECT_EQ(adapter->ParentForm, Parent);
+  Skin->SetActive(false);
+  Pump();
+  EXPECT_EQ(ClientAdapter(), nullptr);
+  EXPECT_EQ(ParentProvider->MDIHelper, nullptr);
+  // Skinned again, the next connection attaches a new one.
+  Skin->SetActive(true);
+  Pump();
+  EXPECT_NE(ClientAdapter(), nullptr);
+}
+
+TEST_F(SkinnedMDI, TheClientShowsTheFormImageWithItsEdge) {
+  Make();
+  // Children out of the way of the corner looked at.
+  for (gui::TForm* child : Children) win::ShowWindow(child->Handle(), win::SW_MINIMIZE);
+  Pump();
+  win::RedrawWindow(Client(), nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_UPDATENOW);
+  Pump();
+  const win::RECT c = ClientInForm();
+  EXPECT_EQ(skin::MDIClientRectInForm(ParentProvider).left, c.left);
+  EXPECT_EQ(skin::MDIClientRectInForm(ParentProvider).top, c.top);
+  const TShot shot(Parent->Handle());
+  gui::TBitmap* image = ParentProvider->SkinData()->CacheBitmap;
+  // The edge and the area inside it: the form image there, MDIAREA.
+  for (const win::POINT p : {win::POINT{c.left, c.top + 30}, win::POINT{c.left + 1, c.top + 30},
+                             win::POINT{c.right - 1, c.top + 30}, win::POINT{c.left + 30, c.top + 20}}) {
+    SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+    EXPECT_EQ(shot.At(p.x, p.y), skintest::At(image, p.x, p.y) & 0xFFFFFF);
+    EXPECT_EQ(shot.At(p.x, p.y), MDIAreaRGB);
+  }
+}
+
+// Without MDIAREA, a form of one colour gives its client that colour, edge
+// and all.
+TEST_F(SkinnedMDI, WithoutMDIAreaTheClientTakesTheFormsColour) {
+  testsupport::ScratchFolder folder;
+  const std::string from = skintest::SkinsFolder() + "Default/", to = folder / "Default/";
+  rtl::ForceDirectories(to);
+  testsupport::RunTool("cp", "coreutils", "-r " + from + ". " + to);
+  std::string options = testsupport::ReadFileBytes(to + "Options.dat");
+  options = options.substr(0, options.find("[MDIAREA]"));
+  testsupport::WriteFileBytes(to + "Options.dat", options);
+  Make(folder.Path());
+  for (gui::TForm* child : Children) win::ShowWindow(child->Handle(), win::SW_MINIMIZE);
+  ParentProvider->SkinData()->SkinState |= skin::ssUniformBg;
+  win::RedrawWindow(Client(), nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_UPDATENOW);
+  Pump();
+  const win::RECT c = ClientInForm();
+  const TShot shot(Parent->Handle());
+  const uint32_t rgb = skintest::Rgb(gui::TColor(ParentProvider->FormColor()));
+  EXPECT_EQ(shot.At(c.left, c.top + 30), rgb);
+  EXPECT_EQ(shot.At(c.left + 1, c.bottom - 10), rgb);
+  EXPECT_EQ(shot.At(c.left + 30, c.top + 20), rgb);
+}
+
+TEST_F(SkinnedMDI, NothingIsPaintedBehindAMaximizedChild) {
+  Make();
+  Maximize(Children[1]);
+  ASSERT_TRUE(win::IsZoomed(Children[1]->Handle()));
+  skintest::TBitmapPtr target = skintest::Filled32(50, 50, 0xFF123456);
+  EXPECT_EQ(win::SendMessageA(Client(), win::WM_ERASEBKGND, win::WPARAM(target->Canvas()->Handle()), 0), 1);
+  EXPECT_EQ(skintest::At(target.get(), 10, 10), 0xFF123456u);
+  // Restored, the erase paints the area.
+  win::SendMessageA(Children[1]->Handle(), win::WM_SYSCOMMAND, win::SC_RESTORE, 0);
+  Pump();
+  EXPECT_EQ(win::SendMessageA(Client(), win::WM_ERASEBKGND, win::WPARAM(target->Canvas()->Handle()), 0), 1);
+  EXPECT_EQ(skintest::At(target.get(), 10, 10) & 0xFFFFFF, MDIAreaRGB);
+}
+
+TEST_F(SkinnedMDI, TileAndCascadeRepaintTheParent) {
+  Make();
+  win::RECT client{};
+  win::GetClientRect(Client(), &client);
+  ParentProvider->MenuLineCountCache = 5;
+  win::SendMessageA(Client(), win::WM_MDITILE, win::MDITILE_VERTICAL, 0);
+  Pump();
+  win::RECT a{}, b{};
+  win::GetWindowRect(Children[0]->Handle(), &a);
+  win::GetWindowRect(Children[1]->Handle(), &b);
+  // Side by side, together as wide as the client.
+  EXPECT_EQ(a.top, b.top);
+  EXPECT_NE(a.left, b.left);
+  EXPECT_EQ((a.right - a.left) + (b.right - b.left), client.right);
+  EXPECT_NE(ParentProvider->MenuLineCountCache, 5);
+  // The active child draws its own caption: it loses the system's menu style.
+  gui::TForm* active = Parent->ActiveMDIChild();
+  ASSERT_NE(active, nullptr);
+  EXPECT_EQ(win::GetWindowLongA(active->Handle(), win::GWL_STYLE) & win::WS_SYSMENU, 0);
+  win::SendMessageA(Client(), win::WM_MDICASCADE, 0, 0);
+  Pump();
+  win::GetWindowRect(Children[0]->Handle(), &a);
+  win::GetWindowRect(Children[1]->Handle(), &b);
+  // Stepped down and right.
+  EXPECT_NE(a.left, b.left);
+  EXPECT_NE(a.top, b.top);
+  EXPECT_EQ(b.left - a.left, b.top - a.top);
+}
+
+TEST_F(SkinnedMDI, ADraggedThumbScrollsTheClientOnceAtTheDrop) {
+  Make();
+  // A child far below the client's bottom gives it a vertical range.
+  Children[0]->SetBounds(10, 600, 200, 150);
+  Pump();
+  win::SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = win::SIF_ALL;
+  ASSERT_TRUE(win::GetScrollInfo(Client(), win::SB_VERT, &si));
+  ASSERT_GT(si.nMax - si.nMin + 1, int(si.nPage));
+  const int before = Children[0]->Top();
+  skin::SendScrollMessage(Client(), win::WM_VSCROLL, win::SB_THUMBTRACK, si.nPos + 100);
+  Pump();
+  EXPECT_EQ(Children[0]->Top(), before);
+  skin::SendScrollMessage(Client(), win::WM_VSCROLL, win::SB_THUMBPOSITION, si.nPos + 100);
+  Pump();
+  EXPECT_EQ(Children[0]->Top(), before - 100);
+}
+
+// ---------------------------------------------------------------- the child's buttons
+
+TEST_F(SkinnedMDI, AMaximizedChildsButtonsSitInTheMenuLineAndWork) {
+  Make();
+  gui::TForm* child = Children[1];
+  EXPECT_FALSE(ParentProvider->ShowsMDIChildButtons());
+  Maximize(child);
+  ASSERT_TRUE(ParentProvider->ShowsMDIChildButtons());
+  const win::RECT close = ParentProvider->MDICloseBtn.Rect, restore = ParentProvider->MDIRestoreBtn.Rect,
+                  minimize = ParentProvider->MDIMinimizeBtn.Rect;
+  // One pixel apart at the right end of the menu line, right of the frame.
+  EXPECT_EQ(close.right, Parent->Width() - ParentProvider->FrameWidth() - 1);
+  EXPECT_EQ(restore.right + 1, close.left);
+  EXPECT_EQ(minimize.right + 1, restore.left);
+  const int captionBottom = ParentProvider->SysFrameWidth() + ParentProvider->CaptionHeight();
+  EXPECT_GE(close.top, captionBottom);
+  EXPECT_LE(close.bottom, captionBottom + ParentProvider->MenuItemHeight());
+  // Painted: the close plate's colour differs from the menu line beside it.
+  const TShot shot(Parent->Handle());
+  EXPECT_NE(shot.At((close.left + close.right) / 2, (close.top + close.bottom) / 2),
+            shot.At(minimize.left - 20, (close.top + close.bottom) / 2));
+  // The hit test names them.
+  for (const auto& [r, code] : {std::pair{close, skin::HTMDICLOSE}, std::pair{restore, skin::HTMDIRESTORE},
+                                std::pair{minimize, skin::HTMDIMINIMIZE}}) {
+    const win::POINT p = Screen(r);
+    EXPECT_EQ(win::SendMessageA(Parent->Handle(), win::WM_NCHITTEST, 0, win::MAKELPARAM(p.x, p.y)), code);
+  }
+  // Restore, maximize again, minimize, and close.
+  Click(restore);
+  EXPECT_FALSE(win::IsZoomed(child->Handle()));
+  EXPECT_FALSE(ParentProvider->ShowsMDIChildButtons());
+  Maximize(child);
+  Click(ParentProvider->MDIMinimizeBtn.Rect);
+  EXPECT_TRUE(win::IsIconic(child->Handle()));
+  Maximize(Children[0]);
+  ASSERT_TRUE(ParentProvider->ShowsMDIChildButtons());
+  const int before = Parent->MDIChildCount();
+  Click(ParentProvider->MDICloseBtn.Rect);
+  EXPECT_EQ(Parent->MDIChildCount(), before - 1);
+  EXPECT_FALSE(IsChild(Children[0]));
+}
+
+}  // namespace
