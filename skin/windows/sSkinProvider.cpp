@@ -863,6 +863,8 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
         return;
       }
       if (win::IsIconic(HostForm->Handle())) FSkinData->BgChanged = true;
+      // An MDI child painted before its first activation is prepared now.
+      if (!SkinnedSysMenu && IsMDIChild(HostForm) && MDIParentProvider && MDIParentProvider != this) PrepareForm();
       if (ShowAnimationPending || !FormShowing() || Has(this, rtl::csLoading) || FormDestroying() ||
           !SkinnedSysMenu)
         return;

@@ -24,6 +24,7 @@
 #include "skin/windows/sSkinProvider.h"
 #include "tests/skin_demo/ControlsDemo.h"
 #include "tests/skin_demo/BordersDemo.h"
+#include "tests/skin_demo/MdiDemo.h"
 #include "tests/support/FrameworkDemo.h"
 
 namespace {
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
   for (gui::TForm* form : forms) form->Show();
   for (gui::TForm* form : forms) testsupport::TFrameworkDemo::Settle(form->Handle());
   skindemo::ShowControlsDemo(manager);
+  skindemo::ShowMdiDemo(460, 580);
 
   auto* timer = rtl::Create<gui::TTimer>(gui::Application);
   struct TQuit : rtl::TObject {
