@@ -943,6 +943,12 @@ class TcxCustomEditViewData : public rtl::TPersistent {
   void GetEditConstantPartSize(TcxCanvas* ACanvas, win::SIZE& AMinContentSize, win::SIZE& ASize,
                                TcxCustomEditViewInfo* AViewInfo = nullptr);
   void GetEditContentSize(TcxCanvas* ACanvas, const rtl::Variant& AEditValue, win::SIZE& ASize);
+  // The constant part for a size request: editors whose content wraps in
+  // a given width (the button group) answer from the request.
+  virtual void GetEditConstantPartSizeFor(TcxCanvas* ACanvas, const TcxEditSizeProperties& /*ASizeProperties*/,
+                                          win::SIZE& AMinContentSize, win::SIZE& ASize) {
+    GetEditConstantPartSize(ACanvas, AMinContentSize, ASize);
+  }
 
  protected:
   void Construct() override;

@@ -688,7 +688,7 @@ void TcxCustomEditViewData::GetEditSize(TcxCanvas* ACanvas, const rtl::Variant& 
                                         const TcxEditSizeProperties& ASizeProperties, win::SIZE& ASize,
                                         gui::TControl* AEdit) {
   win::SIZE minContent{0, 0};
-  GetEditConstantPartSize(ACanvas, minContent, ASize);
+  GetEditConstantPartSizeFor(ACanvas, ASizeProperties, minContent, ASize);
   rtl::Integer width = ASizeProperties.Width;
   bool overflowed = false;
   if (width >= 0 && width - ASize.cx < 0) overflowed = true;

@@ -1,6 +1,7 @@
 #include "editors/cxGroupBox.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "editors/cxEditUtils.h"
 #include "editors/foundation/cxControls.h"
@@ -636,6 +637,54 @@ TcxDrawTextFlags TcxButtonGroupViewData::GetCaptionDrawTextFlags() {
 
 void TcxButtonGroupViewData::GetButtonMetrics(bool, TcxCanvas*, TcxButtonGroupMetrics& AMetrics) {
   AMetrics = TcxButtonGroupMetrics{};
+}
+
+void TcxButtonGroupViewData::GetEditConstantPartSizeFor(TcxCanvas* ACanvas,
+                                                        const TcxEditSizeProperties& ASizeProperties,
+                                                        win::SIZE& AMinContentSize, win::SIZE& ASize) {
+  AMinContentSize = {0, 0};
+  ACanvas->SetFont(Style()->ResolvedFont());
+  win::SIZE k;
+  GetEditContentSizeCorrection(k);
+  TcxCustomButtonGroupProperties* props = GroupProperties();
+  const rtl::Integer n = props->Items()->Count(), c = props->GetColumnCount(), r = props->GetRowCount();
+  TcxButtonGroupMetrics m;
+  GetButtonMetrics(ASizeProperties.Width >= 0, ACanvas, m);
+  const rtl::Integer textHeight = ACanvas->TextHeight("Zg") + k.cy;
+  // No items: one line of text, and no columns to divide by.
+  if (n == 0 || c <= 0) {
+    ASize = {ASizeProperties.Width >= 0 ? ASizeProperties.Width : 0, textHeight};
+    return;
+  }
+  if (ASizeProperties.Width < 0) {
+    rtl::Integer widest = 0;
+    for (rtl::Integer i = 0; i < n; ++i) widest = std::max(widest, ACanvas->TextWidth(props->Items()->Items(i)->Caption()));
+    ASize.cx = (widest + m.CaptionExtra + m.GlyphWidth) * c + (c - 1) * m.ColumnSpacing + m.OuterPadding;
+    ASize.cy = std::max(m.GlyphHeight, textHeight) * r;
+    return;
+  }
+  ASize.cx = ASizeProperties.Width;
+  const TRect& border = InplaceBorderExtent;
+  const rtl::Integer captionWidth = std::max<rtl::Integer>(
+      1, (ASizeProperties.Width + m.WrapWidthCorrection - border.left - border.right - (c - 1) * m.ColumnSpacing) / c -
+             m.GlyphWidth - m.CaptionIndent);
+  PaintOptions = 2;
+  rtl::Integer rowHeight = textHeight;
+  if (props->WordWrap()) {
+    const TcxDrawTextFlags flags = (GetCaptionDrawTextFlags() & ~dtfAlignVCenter) | dtfAlignTop;
+    for (rtl::Integer i = 0; i < n; ++i) {
+      const std::string caption = props->Items()->Items(i)->Caption();
+      if (caption.empty()) continue;
+      TRect t{0, 0, captionWidth, std::numeric_limits<rtl::Integer>::max()};
+      ACanvas->CalcTextRect(caption, t, flags);
+      rowHeight = std::max<rtl::Integer>(rowHeight, t.bottom - t.top + k.cy);
+    }
+  }
+  ASize.cy = rowHeight * r;
+  if (IsInplace) return;
+  TRect e;
+  GetClientExtent(nullptr, e);
+  ASize.cy += e.top + e.bottom;
 }
 
 bool TcxButtonGroupViewData::IsButtonNativeStyle(TcxLookAndFeel* ALookAndFeel) {

@@ -280,6 +280,10 @@ class TcxButtonGroupViewData : public TcxGroupBoxViewData {
   virtual void GetSpareRect(TRect& R) { R = TRect{0, 0, 0, 0}; }
   virtual void CalculateButtonNativeState(TcxCustomEditViewInfo*, TcxGroupBoxButtonViewInfo*) {}
   static bool IsButtonNativeStyle(TcxLookAndFeel* ALookAndFeel);
+  // The automatic size: the items' columns and rows, their captions
+  // wrapped in a given width.
+  void GetEditConstantPartSizeFor(TcxCanvas* ACanvas, const TcxEditSizeProperties& ASizeProperties,
+                                  win::SIZE& AMinContentSize, win::SIZE& ASize) override;
 
  protected:
   TcxCustomButtonGroupProperties* GroupProperties() const {

@@ -89,6 +89,60 @@ TEST_F(RadioGroupTest, AChildPerItemInColumns) {
   EXPECT_EQ(Group->RadioButton(2)->Top(), Group->RadioButton(0)->Top());
 }
 
+// A grid painting the group in a cell asks its size: in a free width the
+// widest caption with its glyph per column and a glyph-high row per item;
+// in a given width the captions wrap and the rows grow to the tallest.
+TEST_F(RadioGroupTest, ItsSizeForUseInPlace) {
+  auto* props = rtl::Create<TcxRadioGroupProperties>(nullptr);
+  auto* styles = rtl::Create<TcxContainerStyles>(nullptr, props->PropertiesClass()->StyleClassOf());
+  rtl::TFinally freed([&] {
+    styles->Free();
+    props->Free();
+  });
+  fdtest::TPixelBitmap bmp(10, 10);
+  TcxCanvas* canvas = bmp.Canvas();
+  const auto sizeFor = [&](rtl::Integer AWidth) {
+    TcxCustomEditViewData* data = props->CreateViewData(static_cast<TcxEditStyle*>(styles->NormalStyle()), true);
+    rtl::TFinally done([&] { data->Free(); });
+    TcxEditSizeProperties request;
+    request.Width = AWidth;
+    win::SIZE size{};
+    data->GetEditSize(canvas, rtl::Null(), request, size);
+    return size;
+  };
+  // Without items: one line of text.
+  canvas->SetFont(styles->NormalStyle()->ResolvedFont());
+  const rtl::Integer line = canvas->TextHeight("Zg");
+  EXPECT_EQ(sizeFor(-1).cx, 0);
+  EXPECT_GE(sizeFor(-1).cy, line);
+
+  for (const char* c : {"Yes", "No", "Perhaps later"}) props->Items()->Add()->SetCaption(c);
+  win::SIZE glyph;
+  GetRadioButtonGlyphSize(false, glyph);
+  canvas->SetFont(styles->NormalStyle()->ResolvedFont());
+  const rtl::Integer widest = canvas->TextWidth("Perhaps later");
+  const win::SIZE free = sizeFor(-1);
+  // Caption extra 7, in place an outer padding of 1.
+  EXPECT_EQ(free.cx, widest + 7 + glyph.cx + 1);
+  const rtl::Integer row = free.cy / 3;
+  EXPECT_EQ(free.cy, 3 * row);
+  EXPECT_GE(row, std::max<rtl::Integer>(glyph.cy, line));
+  // Two columns: two rows, each column as wide as the widest caption.
+  props->SetColumns(2);
+  const win::SIZE two = sizeFor(-1);
+  EXPECT_EQ(two.cx, 2 * (widest + 7 + glyph.cx) + 1);
+  EXPECT_EQ(two.cy, 2 * row);
+  // A given width keeps its width; wrapped captions make taller rows.
+  props->SetColumns(1);
+  EXPECT_EQ(sizeFor(40).cx, 40);
+  EXPECT_EQ(sizeFor(40).cy, 3 * row) << "no word wrap: one line per caption";
+  props->SetWordWrap(true);
+  const win::SIZE wrapped = sizeFor(40);
+  EXPECT_EQ(wrapped.cx, 40);
+  EXPECT_GT(wrapped.cy, 3 * row) << "the long caption wraps";
+  EXPECT_EQ(wrapped.cy % 3, 0) << "every row as tall as the tallest";
+}
+
 TEST_F(RadioGroupTest, ItemIndexIsClamped) {
   const struct {
     int Set, Get;
