@@ -42,6 +42,7 @@ bool SkinLoading = false;
 bool SkinBroadcasting = false;
 rtl::TList* HookedWindows = nullptr;
 win::HOOKPROC SkinningHookProc = nullptr;
+void (*FreeHookedMenuWindows)() = nullptr;
 win::OSVERSIONINFOA OSVersionInfo;
 bool IsNTFamily = false;
 TPNGGraphic* DefaultShadowActive = nullptr;
@@ -552,6 +553,7 @@ void TsSkinManager::RemoveHook() {
   if (!IsDefault() || ComponentState().Contains(rtl::csDesigning) || !HookInstalled) return;
   if (gHookHandle) win::UnhookWindowsHookEx(gHookHandle);
   gHookHandle = nullptr;
+  if (FreeHookedMenuWindows) FreeHookedMenuWindows();
   // Freeing the adapters gives the dialogs back their own look.
   if (HookedWindows) {
     for (Integer i = HookedWindows->Count() - 1; i >= 0; --i)
@@ -560,6 +562,8 @@ void TsSkinManager::RemoveHook() {
   }
   HookInstalled = false;
 }
+
+win::HHOOK SkinningHookHandle() { return gHookHandle; }
 
 bool TsSkinManager::MainWindowHook(rtl::TMessage& Message) {
   switch (Message.Msg) {

@@ -248,6 +248,10 @@ extern rtl::TList* HookedWindows;
 // window layer sets at its start-up; until then InstallHook installs one
 // that passes every event on.
 extern win::HOOKPROC SkinningHookProc;
+// The hook the default manager installed (nil when none).
+win::HHOOK SkinningHookHandle();
+// Frees the hook's popup-menu adapters, set by the window layer.
+extern void (*FreeHookedMenuWindows)();
 // The system's version, read at start-up, and whether it is an NT system.
 extern win::OSVERSIONINFOA OSVersionInfo;
 extern bool IsNTFamily;

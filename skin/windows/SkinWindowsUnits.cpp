@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "skin/engine/SkinUnits.h"
+#include "skin/windows/acProvider.h"
 #include "skin/windows/acSBUtils.h"
 #include "skin/windows/acTabWnd.h"
 #include "skin/windows/sSkinMenus.h"
@@ -27,6 +28,9 @@ std::vector<rtl::TUnitEntry> AllSkinUnits() {
   // The form provider's unit, after the engine's it uses.
   units.push_back({"sSkinProvider", InitializesSkinProvider, FinalizesSkinProvider});
   units.push_back({"sSkinMenus", InitializesSkinMenus, FinalizesSkinMenus});
+  // The dialog and popup-menu hook, whose shutdown frees the dialogs'
+  // providers before the provider unit goes.
+  units.push_back({"acProvider", InitializesDialogHook, FinalizesDialogHook});
   return units;
 }
 

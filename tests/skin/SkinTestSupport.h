@@ -65,9 +65,12 @@ inline std::string PackedDefault() { return PackedFolder() + "Default.asz"; }
 
 using TManagerPtr = rtl::TOwnedPtr<skin::TsSkinManager>;
 
-// A manager with the skin directory set, then the skin named.
+// A manager with the skin directory set, then the skin named. Its dialog
+// hook skins no form or dialog of its own accord: the tests of the hook
+// ask for it.
 inline TManagerPtr LoadSkin(const std::string& Directory, const std::string& Name) {
   TManagerPtr manager = rtl::CreateOwned<skin::TsSkinManager>(nullptr);
+  manager->SetSkinningRules(skin::TacSkinningRules{skin::srThirdParty});
   manager->SetSkinDirectory(Directory);
   manager->SetSkinName(Name);
   return manager;

@@ -82,6 +82,9 @@ class TFormSkin {
             "\nFONTCOLOR=16777215\nHOTFONTCOLOR=65535\nHGSIZE=3\nHGCOL=" + SkinColor(GlowRGB) + "\n"
             "[MENULINE]\nSTATES=1\nCOLOR=" + SkinColor(MenuLineRGB) + "\n");
     Manager = rtl::CreateOwned<skin::TsSkinManager>(nullptr);
+    // Only the forms a test gives a provider are skinned: none through
+    // the dialog hook.
+    Manager->SetSkinningRules(skin::TacSkinningRules{skin::srThirdParty});
     Manager->SetSkinDirectory(Folder.Path());
     Manager->SetSkinName("Forms");
   }

@@ -1,0 +1,1051 @@
+#include "skin/windows/acDialogs.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/framework/Forms.h"
+#include "platform/rtl/Scope.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/controls/DialogManager.h"
+#include "platform/win/user/Cursors.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/StdControls.h"
+#include "platform/win/user/SystemMetrics.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sConst.h"
+#include "skin/engine/sGeneralUtils.h"
+#include "skin/engine/sMaskPainting.h"
+#include "skin/engine/sMessages.h"
+#include "skin/engine/sSectionPainting.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/engine/sSkinText.h"
+#include "skin/windows/acProvider.h"
+
+RTL_IMPLEMENT_CLASS(skin::TacSystemMenu)
+RTL_IMPLEMENT_CLASS(skin::TacDialogWnd)
+
+namespace skin {
+
+using rtl::Integer;
+using rtl::TMessage;
+
+bool DialogButtonPressed = false;
+bool DialogRegionUpdating = false;
+
+namespace {
+
+constexpr win::LONG kModalFrame = 0x80;  // DS_MODALFRAME
+
+std::string Caption(TacCaption Which, const char* Default) {
+  return SkinCaptions[Which].empty() ? std::string(Default) : SkinCaptions[Which];
+}
+
+Integer SmallIconWidth() { return win::GetSystemMetrics(win::SM_CXSMICON); }
+Integer SmallIconHeight() { return win::GetSystemMetrics(win::SM_CYSMICON); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- system menu
+
+void TacSystemMenu::Construct() {
+  inherited::Construct();
+  const auto Make = [&](const char* Name, const std::string& Text, win::UINT Command) {
+    auto* item = rtl::Create<gui::TMenuItem>(this);
+    item->SetCaption(Text);
+    item->SetName(Name);
+    item->SetTag(Integer(Command));
+    item->SetOnClick(rtl::TNotifyEvent(this, &TacSystemMenu::Send));
+    Items()->Add(item);
+    return item;
+  };
+  ItemRestore = Make("miRestore", Caption(capRestore, "Restore"), win::SC_RESTORE);
+  ItemMove = Make("miMove", Caption(capMove, "Move"), win::SC_MOVE);
+  ItemSize = Make("miSize", Caption(capSize, "Size"), win::SC_SIZE);
+  ItemMinimize = Make("miMinimize", Caption(capMinimize, "Minimize"), win::SC_MINIMIZE);
+  ItemMaximize = Make("miMaximize", Caption(capMaximize, "Maximize"), win::SC_MAXIMIZE);
+  auto* line = rtl::Create<gui::TMenuItem>(this);
+  line->SetCaption("-");
+  Items()->Add(line);
+  ItemClose = Make("miClose", Caption(capClose, "Close"), win::SC_CLOSE);
+  ItemClose->SetShortCut(0x8073);  // Alt+F4
+}
+
+bool TacSystemMenu::VisibleClose() { return DlgWnd && DlgWnd->HasSystemMenu(); }
+
+void TacSystemMenu::Send(rtl::TObject* Sender) {
+  auto* item = dynamic_cast<gui::TMenuItem*>(Sender);
+  if (!item || !DlgWnd) return;
+  win::SendMessageA(DlgWnd->WndHandle, win::WM_SYSCOMMAND, win::WPARAM(item->Tag()), 0);
+  if (item == ItemRestore || item == ItemMaximize) UpdateItems();
+}
+
+void TacSystemMenu::UpdateItems() {
+  if (!DlgWnd || !ItemClose) return;
+  TacDialogWnd& d = *DlgWnd;
+  const bool framed = d.BorderKind == 1 || d.BorderKind == 3;
+  const win::HWND wnd = d.WndHandle;
+  ItemRestore->SetVisible(framed && d.HasSystemMenu());
+  ItemRestore->SetEnabled(d.CanRestore());
+  ItemMove->SetEnabled(!win::IsZoomed(wnd));
+  ItemSize->SetVisible(framed);
+  ItemSize->SetEnabled(d.BorderKind != 1 && !win::IsIconic(wnd));
+  ItemMinimize->SetVisible(d.HasMinimizeBox());
+  ItemMinimize->SetEnabled(d.CanMinimize());
+  ItemMaximize->SetVisible(d.HasMaximizeBox());
+  ItemMaximize->SetEnabled(d.CanMaximize());
+  ItemClose->SetVisible(d.HasSystemMenu());
+}
+
+// ---------------------------------------------------------------- routines
+
+std::wstring GetWindowTextUnicode(win::HWND Handle) {
+  const Integer length = win::GetWindowTextLengthA(Handle);
+  std::string text(size_t(std::max<Integer>(length, 0)), '\0');
+  if (length > 0) text.resize(size_t(win::GetWindowTextA(Handle, text.data(), length + 1)));
+  // The system code page is single-byte: each byte is one character.
+  std::wstring result;
+  for (unsigned char c : text) result.push_back(wchar_t(c));
+  return result;
+}
+
+void SendToChildWindows(win::HWND Handle, TMessage& Message) {
+  std::vector<win::HWND> children;
+  for (win::HWND c = win::GetTopWindow(Handle); c; c = win::GetWindow(c, win::GW_HWNDNEXT)) children.push_back(c);
+  for (win::HWND c : children)
+    if (win::IsWindow(c)) win::SendMessageA(c, Message.Msg, Message.WParam, Message.LParam);
+}
+
+void ExcludeChildWindows(win::HDC DC, win::HWND Handle, Integer DX, Integer DY) {
+  char name[128];
+  for (win::HWND c = win::GetTopWindow(Handle); c; c = win::GetWindow(c, win::GW_HWNDNEXT)) {
+    if (!win::IsWindowVisible(c)) continue;
+    const win::LONG style = win::GetWindowLongA(c, win::GWL_STYLE);
+    name[0] = 0;
+    win::GetClassNameA(c, name, sizeof name);
+    if ((style & win::WS_TABSTOP) && rtl::SameText(name, "static")) continue;
+    if ((style & 7) == 7) continue;  // a group box shows what lies behind it
+    win::RECT r{};
+    win::GetWindowRect(c, &r);
+    win::POINT tl{r.left, r.top}, br{r.right, r.bottom};
+    win::ScreenToClient(Handle, &tl);
+    win::ScreenToClient(Handle, &br);
+    win::ExcludeClipRect(DC, tl.x + DX, tl.y + DY, br.x + DX, br.y + DY);
+  }
+}
+
+// ---------------------------------------------------------------- adapter
+
+void TacDialogWnd::Construct() {
+  inherited::Construct();
+  ChildrenMapped = false;
+  RegionChanged = true;
+  BorderKind = 1;
+  Active = true;
+  PaintForbidden = OSVersionInfo.dwMajorVersion >= 6;
+  CaptionSectionIndex = -1;
+  SystemMenu = rtl::Create<TacSystemMenu>(nullptr);
+  SystemMenu->DlgWnd = this;
+  SystemMenu->UpdateItems();
+  if (CommonData) CommonData->Updating = true;
+  // The skinned menus attach themselves to the system menu once they
+  // exist; until then it pops up as a plain popup menu.
+}
+
+void TacDialogWnd::Destruct() {
+  rtl::FreeAndNil(TitleBackground);
+  rtl::FreeAndNil(SystemMenu);
+  FreeBrush();
+  if (GlowSeam.HideAll && (MinimizeBtn.GlowID >= 0 || MaximizeBtn.GlowID >= 0 || CloseBtn.GlowID >= 0 ||
+                           HelpBtn.GlowID >= 0))
+    GlowSeam.HideAll();
+  inherited::Destruct();
+}
+
+void TacDialogWnd::Prepare() {
+  WndStyle = win::GetWindowLongA(WndHandle, win::GWL_STYLE);
+  WndExStyle = win::GetWindowLongA(WndHandle, win::GWL_EXSTYLE);
+  if ((WndStyle & win::WS_POPUP) && (WndStyle & win::WS_CAPTION) != win::WS_CAPTION)
+    BorderKind = 2;
+  else if (WndStyle & win::WS_THICKFRAME)
+    BorderKind = 3;
+  else if (WndStyle & kModalFrame)
+    BorderKind = 0;
+  else
+    BorderKind = 3;
+  TitleIcon = reinterpret_cast<win::HICON>(win::SendMessageA(WndHandle, win::WM_GETICON, win::ICON_SMALL, 0));
+  if (!TitleIcon) TitleIcon = reinterpret_cast<win::HICON>(win::SendMessageA(WndHandle, win::WM_GETICON, win::ICON_BIG, 0));
+  InitTitleButtons();
+  win::SetWindowLongA(WndHandle, win::GWL_STYLE, WndStyle & ~win::LONG(win::WS_SYSMENU));
+  if (SystemMenu) SystemMenu->UpdateItems();
+}
+
+bool TacDialogWnd::CanMaximize() {
+  return HasMaximizeBox() && !win::IsZoomed(WndHandle) && (BorderKind == 1 || BorderKind == 3);
+}
+bool TacDialogWnd::CanMinimize() { return HasMinimizeBox() && !win::IsIconic(WndHandle); }
+bool TacDialogWnd::CanRestore() {
+  return HasMaximizeBox() && (win::IsIconic(WndHandle) || win::IsZoomed(WndHandle));
+}
+bool TacDialogWnd::CloseButtonEnabled() {
+  return HasSystemMenu() && !(win::GetClassLongA(WndHandle, win::GCL_STYLE) & win::CS_NOCLOSE);
+}
+
+// ---------------------------------------------------------------- geometry
+
+Integer TacDialogWnd::CaptionHeight(bool /*Extended*/) {
+  if ((WndStyle & win::WS_CAPTION) != win::WS_CAPTION && !win::IsIconic(WndHandle)) return 0;
+  return win::GetSystemMetrics(win::SM_CYCAPTION);
+}
+
+Integer TacDialogWnd::FrameWidth(bool /*Extended*/) {
+  // The frame the system gives the window, which the skin paints over.
+  if (WndStyle & win::WS_THICKFRAME) return win::GetSystemMetrics(win::SM_CXFRAME);
+  if ((WndStyle & win::WS_DLGFRAME) || (WndExStyle & win::WS_EX_DLGMODALFRAME))
+    return win::GetSystemMetrics(win::SM_CXDLGFRAME);
+  if (WndStyle & win::WS_BORDER) return win::GetSystemMetrics(win::SM_CXBORDER);
+  return 0;
+}
+
+Integer TacDialogWnd::FrameHeight(bool Extended) { return FrameWidth(Extended); }
+
+Integer TacDialogWnd::OffsetX() {
+  win::RECT w{}, c{};
+  win::GetWindowRect(WndHandle, &w);
+  win::GetClientRect(WndHandle, &c);
+  return ((w.right - w.left) - (c.right - c.left)) / 2;
+}
+
+Integer TacDialogWnd::OffsetY() {
+  win::RECT w{}, c{};
+  win::GetWindowRect(WndHandle, &w);
+  win::GetClientRect(WndHandle, &c);
+  return (w.bottom - w.top) - (c.bottom - c.top) - (CaptionHeight() > 0 ? FrameWidth(false) : 0);
+}
+
+Integer TacDialogWnd::TitleButtonWidth(Integer ImageIndex) {
+  TsSkinManager* manager = CommonData ? CommonData->SkinManager() : nullptr;
+  if (!manager || !manager->IsValidMaskIndex(ImageIndex)) return 21;
+  const TsMaskData& mask = manager->ma[size_t(ImageIndex)];
+  if (mask.Bmp && mask.ImageCount > 0) return mask.Bmp->Width() / mask.ImageCount;
+  return MaskFrameWidth(mask);
+}
+
+Integer TacDialogWnd::TitleButtonHeight(Integer ImageIndex) {
+  TsSkinManager* manager = CommonData ? CommonData->SkinManager() : nullptr;
+  if (!manager || !manager->IsValidMaskIndex(ImageIndex)) return 21;
+  const TsMaskData& mask = manager->ma[size_t(ImageIndex)];
+  if (mask.Bmp) return mask.Bmp->Height() / 2;
+  return MaskFrameHeight(mask);
+}
+
+Integer TacDialogWnd::TitleButtonsWidth() {
+  if (!HasSystemMenu()) return 0;
+  Integer result = TitleButtonWidth(CloseBtn.ImageIndex);
+  if (HasMaximizeBox()) result += TitleButtonWidth(MaximizeBtn.ImageIndex);
+  if (HasMinimizeBox()) result += TitleButtonWidth(MinimizeBtn.ImageIndex);
+  if (HasHelpButton()) result += TitleButtonWidth(HelpBtn.ImageIndex);
+  return result;
+}
+
+win::RECT TacDialogWnd::TitleIconRect() {
+  TsSkinManager* manager = CommonData ? CommonData->SkinManager() : nullptr;
+  const Integer left = FrameWidth() + (manager && manager->SkinData ? manager->SkinData->BILeft : 0);
+  const Integer top = (FrameHeight() + CaptionHeight() - SmallIconHeight()) / 2;
+  return win::RECT{left, top, left + SmallIconWidth(), top + SmallIconHeight()};
+}
+
+void TacDialogWnd::ReadGeometry() {
+  win::GetWindowRect(WndHandle, &WndRect);
+  WndSize = {WndRect.right - WndRect.left, WndRect.bottom - WndRect.top};
+}
+
+std::string TacDialogWnd::ReadWindowText() {
+  const Integer length = win::GetWindowTextLengthA(WndHandle);
+  WindowText.assign(size_t(std::max<Integer>(length, 0)), '\0');
+  if (length > 0) WindowText.resize(size_t(win::GetWindowTextA(WndHandle, WindowText.data(), length + 1)));
+  return WindowText;
+}
+
+// ---------------------------------------------------------------- title buttons
+
+void TacDialogWnd::InitTitleButtons() {
+  TsSkinManager* manager = CommonData ? CommonData->SkinManager() : nullptr;
+  if (!manager || !manager->IsValidSectionIndex(manager->CommonIndexes.GlobalInfo)) return;
+  const Integer info = manager->CommonIndexes.GlobalInfo;
+  const auto Image = [&](const char* Name) { return manager->GetMaskIndex(info, "GLOBALINFO", Name); };
+  MinimizeBtn.HitCode = win::HTMINBUTTON;
+  MaximizeBtn.HitCode = win::HTMAXBUTTON;
+  CloseBtn.HitCode = win::HTCLOSE;
+  HelpBtn.HitCode = win::HTHELP;
+  for (TacTitleButtonData* b : {&MinimizeBtn, &MaximizeBtn, &CloseBtn, &HelpBtn}) b->State = 0;
+  if (BorderKind != 1 && BorderKind != 3) {
+    CloseBtn.ImageIndex = Image("SICONCLOSE");
+    MinimizeBtn.ImageIndex = Image("SICONMIN");
+    MaximizeBtn.ImageIndex = Image("SICONMAX");
+    HelpBtn.ImageIndex = Image("SICONHELP");
+    if (!manager->IsValidMaskIndex(HelpBtn.ImageIndex)) HelpBtn.ImageIndex = Image("BICONHELP");
+    for (TacTitleButtonData* b : {&MinimizeBtn, &MaximizeBtn, &CloseBtn, &HelpBtn}) b->BigSet = false;
+    if (manager->IsValidMaskIndex(CloseBtn.ImageIndex)) return;
+  }
+  const Integer alone = Image("BICLOSEALONE");
+  CloseBtn.ImageIndex =
+      !HasMaximizeBox() && !HasMinimizeBox() && manager->IsValidMaskIndex(alone) ? alone : Image("BICONCLOSE");
+  MinimizeBtn.ImageIndex = Image("BICONMIN");
+  MaximizeBtn.ImageIndex = Image("BICONMAX");
+  HelpBtn.ImageIndex = Image("BICONHELP");
+  for (TacTitleButtonData* b : {&MinimizeBtn, &MaximizeBtn, &CloseBtn, &HelpBtn}) b->BigSet = true;
+}
+
+TacTitleButtonData* TacDialogWnd::ButtonByHitCode(Integer Code) {
+  switch (Code) {
+    case win::HTMINBUTTON: return HasMinimizeBox() ? &MinimizeBtn : nullptr;
+    case win::HTMAXBUTTON: return HasMaximizeBox() ? &MaximizeBtn : nullptr;
+    case win::HTCLOSE: return &CloseBtn;
+    case win::HTHELP: return HasHelpButton() ? &HelpBtn : nullptr;
+    default: return nullptr;
+  }
+}
+
+// The image a button shows now, whether it is enabled, and whether its
+// inactive look is forced.
+Integer TacDialogWnd::ButtonImage(Integer Code, bool& Enabled, bool& Forced) {
+  TsSkinManager* manager = CommonData->SkinManager();
+  const Integer info = manager->CommonIndexes.GlobalInfo;
+  const auto Global = [&](const char* Name) {
+    const Integer i = manager->GetMaskIndex(info, "GLOBALINFO", Name);
+    return manager->IsValidMaskIndex(i) ? i : manager->GetMaskIndex(CommonData->SectionIndex, CommonData->SkinSection(), Name);
+  };
+  Enabled = true;
+  Forced = false;
+  switch (Code) {
+    case win::HTCLOSE:
+      Enabled = CloseButtonEnabled();
+      return CloseBtn.ImageIndex;
+    case win::HTMAXBUTTON:
+      if (win::IsZoomed(WndHandle)) {
+        Enabled = CanRestore();
+        return Global("BICONNORM");
+      }
+      if (win::IsIconic(WndHandle)) {
+        Enabled = CanMaximize();
+        Forced = !Enabled;
+        return Global("BICONMAX");
+      }
+      Enabled = CanMaximize();
+      return MaximizeBtn.ImageIndex;
+    case win::HTMINBUTTON:
+      if (win::IsIconic(WndHandle)) {
+        Enabled = CanRestore();
+        return Global("BICONNORM");
+      }
+      Enabled = CanMinimize();
+      return MinimizeBtn.ImageIndex;
+    default:
+      return HelpBtn.ImageIndex;
+  }
+}
+
+void TacDialogWnd::DrawTitleButton(TacTitleButtonData& Button, Integer Code, Integer X) {
+  TsSkinManager* manager = CommonData->SkinManager();
+  gui::TBitmap* image = CommonData->CacheBitmap;
+  bool enabled = true, forced = false;
+  const Integer index = ButtonImage(Code, enabled, forced);
+  const Integer w = TitleButtonWidth(Button.ImageIndex), h = TitleButtonHeight(Button.ImageIndex);
+  Integer top;
+  if (Button.BigSet && manager->SkinData && manager->SkinData->BIVAlign == 1 && Code != win::HTHELP)
+    top = 0;
+  else
+    top = (FrameHeight() + CaptionHeight() - h) / 2;
+  Button.Rect = win::RECT{X - w, top, X, top + h};
+  if (!manager->IsValidMaskIndex(index)) return;
+  const bool inactive = forced || !Active || !enabled;
+  TParentBgInfo bg;
+  MakeParentBgInfo(image, 0, 0, bg);
+  DrawMaskGlyph(image, win::POINT{Button.Rect.left, Button.Rect.top}, Button.State, inactive ? 2 : 1,
+                manager->ma[size_t(index)], bg);
+}
+
+void TacDialogWnd::PaintTitleButtons() {
+  if (!HasSystemMenu()) return;
+  TsSkinManager* manager = CommonData->SkinManager();
+  gui::TBitmap* image = CommonData->CacheBitmap;
+  const TsSkinData* skin = manager->SkinData;
+  Integer x = image->Width() - (skin ? skin->BIRight : 0) - FrameWidth();
+  const Integer bigClose = manager->GetMaskIndex(manager->CommonIndexes.GlobalInfo, "GLOBALINFO", "BICONCLOSE");
+  const Integer space =
+      skin && (BorderKind == 1 || BorderKind == 3 || CloseBtn.ImageIndex == bigClose) ? skin->BISpace : 0;
+  const auto Place = [&](TacTitleButtonData& Button, Integer Code) {
+    DrawTitleButton(Button, Code, x);
+    x = Button.Rect.left - space;
+  };
+  if (manager->IsValidMaskIndex(CloseBtn.ImageIndex)) Place(CloseBtn, win::HTCLOSE);
+  if (HasMaximizeBox()) Place(MaximizeBtn, win::HTMAXBUTTON);
+  if (HasMinimizeBox()) Place(MinimizeBtn, win::HTMINBUTTON);
+  if (HasHelpButton()) Place(HelpBtn, win::HTHELP);
+}
+
+Integer TacDialogWnd::HitTest(const win::POINT& P) {
+  const Integer closeHeight = TitleButtonHeight(CloseBtn.ImageIndex);
+  const Integer top = (FrameHeight() + CaptionHeight() - closeHeight) / 2;
+  if (CaptionHeight() > 0 && P.y >= top && P.y < top + closeHeight) {
+    Integer code = 0;
+    if (P.x >= FrameWidth() && P.x <= FrameWidth() + SmallIconWidth()) {
+      code = win::HTSYSMENU;
+    } else if (HasSystemMenu()) {
+      const auto Within = [&](const TacTitleButtonData& b) { return P.x >= b.Rect.left && P.x <= b.Rect.right; };
+      if (Within(CloseBtn))
+        code = win::HTCLOSE;
+      else if (HasMaximizeBox() && Within(MaximizeBtn))
+        code = CanMaximize() || CanRestore() ? win::HTMAXBUTTON : win::HTCAPTION;
+      else if (HasMinimizeBox() && Within(MinimizeBtn))
+        code = win::IsIconic(WndHandle) || CanMinimize() ? win::HTMINBUTTON : win::HTCAPTION;
+      else if (HasHelpButton() && Within(HelpBtn))
+        code = win::HTHELP;
+    }
+    if (code == 0) return win::HTCAPTION;
+    SetHotButton(code == win::HTCAPTION || code == win::HTSYSMENU ? 0 : code, true);
+    return code;
+  }
+  if (win::IsZoomed(WndHandle) &&
+      (P.x < 2 || P.y < 2 || P.x >= WndSize.cx - 2 || P.y >= WndSize.cy - 2)) {
+    SetHotButton(0, true);
+    return win::HTTRANSPARENT;
+  }
+  return 0;
+}
+
+void TacDialogWnd::SetHotButton(Integer Code, bool Repaint) {
+  if (Code == HotHitCode) return;
+  if (TacTitleButtonData* old = ButtonByHitCode(HotHitCode)) {
+    old->State = 0;
+    if (Repaint) RepaintTitleButton(HotHitCode);
+  }
+  HotHitCode = Code;
+  DialogButtonPressed = false;
+  if (TacTitleButtonData* now = ButtonByHitCode(Code)) {
+    now->State = 1;
+    // Told when the mouse leaves the frame, so that the button does not
+    // stay hot.
+    win::TRACKMOUSEEVENT track{};
+    track.dwFlags = win::TME_LEAVE | win::TME_NONCLIENT;
+    track.hwndTrack = WndHandle;
+    win::TrackMouseEvent(&track);
+    if (Repaint) RepaintTitleButton(Code);
+  }
+}
+
+void TacDialogWnd::SetPressedButton(Integer Code) {
+  if (Code != HotHitCode)
+    if (TacTitleButtonData* old = ButtonByHitCode(HotHitCode)) {
+      old->State = 0;
+      RepaintTitleButton(HotHitCode);
+    }
+  HotHitCode = Code;
+  if (TacTitleButtonData* now = ButtonByHitCode(Code))
+    if (Code != win::HTMAXBUTTON || CanMaximize() || (win::IsZoomed(WndHandle) && CanRestore())) now->State = 2;
+  DialogButtonPressed = true;
+  RepaintTitleButton(Code);
+}
+
+void TacDialogWnd::RepaintTitleButton(Integer Code) {
+  TacTitleButtonData* button = ButtonByHitCode(Code);
+  TsSkinManager* manager = CommonData ? CommonData->SkinManager() : nullptr;
+  gui::TBitmap* image = CommonData ? CommonData->CacheBitmap : nullptr;
+  if (!button || !manager || !image || image->Width() == 0 || !win::IsWindow(WndHandle)) return;
+  const win::RECT r = button->Rect;
+  if (r.left <= FrameWidth() + SmallIconWidth() || r.right <= r.left) return;
+  if (TitleBackground && TitleBackground->Width() == image->Width())
+    win::BitBlt(image->Canvas()->Handle(), r.left, r.top, r.right - r.left, r.bottom - r.top,
+                TitleBackground->Canvas()->Handle(), r.left, r.top, win::SRCCOPY);
+  bool enabled = true, forced = false;
+  const Integer index = ButtonImage(Code, enabled, forced);
+  if (manager->IsValidMaskIndex(index)) {
+    const bool inactive = forced || (button->State == 0 && (!Active || !enabled));
+    TParentBgInfo bg;
+    MakeParentBgInfo(image, 0, 0, bg);
+    DrawMaskGlyph(image, win::POINT{r.left, r.top}, button->State, inactive ? 2 : 1, manager->ma[size_t(index)], bg);
+  }
+  win::HDC dc = win::GetWindowDC(WndHandle);
+  win::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, image->Canvas()->Handle(), r.left, r.top,
+              win::SRCCOPY);
+  win::ReleaseDC(WndHandle, dc);
+  if ((button->State != 1 || Code == win::HTHELP) && button->GlowID >= 0 && GlowSeam.Hide) GlowSeam.Hide(button->GlowID);
+}
+
+void TacDialogWnd::PopupSystemMenu(Integer X, Integer Y) {
+  if (!SystemMenu) return;
+  SystemMenu->UpdateItems();
+  SystemMenu->Popup(X, Y);
+}
+
+void TacDialogWnd::SendSysCommand(win::WPARAM Command) {
+  win::SendMessageA(WndHandle, win::WM_SYSCOMMAND, Command, 0);
+}
+
+void TacDialogWnd::WMNCLButtonDown(TMessage& Message) {
+  const Integer code = Integer(Message.WParam);
+  switch (code) {
+    case win::HTSYSMENU:
+      SetHotButton(0, true);
+      PopupSystemMenu(WndRect.left + FrameWidth(), WndRect.top + FrameHeight() + SmallIconHeight());
+      return;
+    case win::HTMINBUTTON:
+    case win::HTMAXBUTTON:
+    case win::HTCLOSE:
+    case win::HTHELP:
+    case 101:
+    case 102:
+    case 103:
+      SetPressedButton(code);
+      return;
+    default:
+      break;
+  }
+  if (win::IsIconic(WndHandle)) {
+    SendSysCommand(0xF012);
+    return;
+  }
+  SetHotButton(0, true);
+  if (win::IsZoomed(WndHandle)) {
+    win::POINT p{win::GET_X_LPARAM(Message.LParam) - WndRect.left, win::GET_Y_LPARAM(Message.LParam) - WndRect.top};
+    if (p.y < TitleHeight()) {
+      if (win::GetActiveWindow() != WndHandle) win::SetFocus(WndHandle);
+      return;
+    }
+  }
+  PassOn(Message);
+}
+
+void TacDialogWnd::WMNCLButtonUp(TMessage& Message) {
+  const Integer code = Integer(Message.WParam);
+  const auto NotPressed = [&] {
+    if (code != win::HTCLOSE) SetHotButton(0, true);
+  };
+  switch (code) {
+    case win::HTMINBUTTON: {
+      if (!DialogButtonPressed) return NotPressed();
+      win::POINT p{win::GET_X_LPARAM(Message.LParam) - WndRect.left, win::GET_Y_LPARAM(Message.LParam) - WndRect.top};
+      const win::RECT& r = MinimizeBtn.Rect;
+      if (HasMinimizeBox() && p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y < r.bottom) {
+        SetHotButton(0, true);
+        SendSysCommand(win::IsIconic(WndHandle) ? win::SC_RESTORE : win::SC_MINIMIZE);
+      } else {
+        PassOn(Message);
+      }
+      break;
+    }
+    case win::HTMAXBUTTON:
+      if (!DialogButtonPressed) return NotPressed();
+      if (!win::IsIconic(WndHandle) || CanMaximize()) {
+        SetHotButton(0, true);
+        SendSysCommand(win::IsZoomed(WndHandle) ? win::SC_RESTORE : win::SC_MAXIMIZE);
+        if (SystemMenu) SystemMenu->UpdateItems();
+      }
+      break;
+    case win::HTCLOSE: {
+      if (!DialogButtonPressed) return NotPressed();
+      CloseBtn.State = 0;
+      SetHotButton(0, true);
+      // The dialog may be gone when the command returns.
+      const win::HWND wnd = WndHandle;
+      SendSysCommand(win::SC_CLOSE);
+      if (win::IsWindow(wnd) && win::IsWindowVisible(wnd)) SetHotButton(0, true);
+      break;
+    }
+    case win::HTHELP:
+      if (!DialogButtonPressed) return NotPressed();
+      SendSysCommand(win::SC_CONTEXTHELP);
+      SetHotButton(0, true);
+      if (SystemMenu) SystemMenu->UpdateItems();
+      win::SendMessageA(WndHandle, win::WM_NCPAINT, 1, 0);
+      break;
+    default:
+      PassOn(Message);
+      break;
+  }
+  DialogButtonPressed = false;
+}
+
+// ---------------------------------------------------------------- painting
+
+void TacDialogWnd::PaintCache() {
+  TsSkinManager* manager = CommonData ? CommonData->SkinManager() : nullptr;
+  if (!manager || (WndStateBits & 0x80)) return;
+  ReadGeometry();
+  if (WndSize.cx <= 0 || WndSize.cy <= 0) return;
+  if (!CommonData->CacheBitmap) CommonData->CacheBitmap = CreateBitmap32(WndSize.cx, WndSize.cy);
+  gui::TBitmap* image = CommonData->CacheBitmap;
+  if (image->Width() != WndSize.cx || image->Height() != WndSize.cy) {
+    image->SetSize(WndSize.cx, WndSize.cy);
+    CommonData->BgChanged = true;
+  }
+  const Integer titleBottom = FrameHeight() + CaptionHeight();
+  win::RECT frame{0, 0, WndSize.cx, WndSize.cy};
+  if (win::IsIconic(WndHandle)) frame.bottom = titleBottom + 1;
+  if (!CommonData->BgChanged || !manager->IsValidSectionIndex(CommonData->SectionIndex)) return;
+  RegionChanged = true;
+  TParentBgInfo bg;
+  MakeParentBgInfo(image, 0, 0, bg);
+  const Integer states = manager->gd[size_t(CommonData->SectionIndex)].States;
+  const Integer state = std::min<Integer>(Active ? 1 : 0, std::max<Integer>(states - 1, 0));
+  PaintSectionItem(CommonData->SectionIndex, CommonData->SkinSection(), bg, 0, state, frame, win::POINT{0, 0}, image,
+                   manager);
+  if (CaptionHeight() > 0) PaintTitle(titleBottom, frame);
+  // A clean copy of the title band, which a button's repainting restores.
+  if (!TitleBackground) TitleBackground = CreateBitmap32(0, 0);
+  TitleBackground->SetSize(WndSize.cx, std::max<Integer>(titleBottom, 1));
+  win::BitBlt(TitleBackground->Canvas()->Handle(), 0, 0, WndSize.cx, titleBottom, image->Canvas()->Handle(), 0, 0,
+              win::SRCCOPY);
+  if (CaptionHeight() > 0) PaintTitleButtons();
+  CommonData->BgChanged = false;
+}
+
+void TacDialogWnd::PaintTitle(Integer TitleBottom, const win::RECT& Frame) {
+  TsSkinManager* manager = CommonData->SkinManager();
+  gui::TBitmap* image = CommonData->CacheBitmap;
+  const Integer title = manager->GetSectionIndex("FORMTITLE");
+  const Integer state = Active ? 1 : 0;
+  if (manager->IsValidSectionIndex(title)) {
+    TParentBgInfo bg;
+    MakeParentBgInfo(image, 0, 0, bg);
+    const win::RECT band{Frame.left, Frame.top, Frame.right, win::IsIconic(WndHandle) ? Frame.bottom : TitleBottom};
+    PaintSectionItem(title, "FORMTITLE", bg, 0,
+                     std::min<Integer>(state, std::max<Integer>(manager->gd[size_t(title)].States - 1, 0)), band,
+                     win::POINT{0, 0}, image, manager);
+  }
+  const win::RECT icon = TitleIconRect();
+  if (TitleIcon)
+    win::DrawIconEx(image->Canvas()->Handle(), icon.left, icon.top, TitleIcon, SmallIconWidth(), SmallIconHeight(), 0,
+                    nullptr, win::DI_NORMAL);
+  gui::TCanvas* canvas = image->Canvas();
+  canvas->Font()->SetHandle(CreateCaptionFont());
+  if (gui::Application && gui::Application->MainForm())
+    canvas->Font()->SetCharset(gui::Application->MainForm()->Font()->Charset());
+  win::RECT r{};
+  r.left = FrameWidth() + (TitleIcon ? SmallIconWidth() : 0) + (manager->SkinData ? manager->SkinData->BILeft : 0) + 4;
+  r.top = 2;
+  r.right = WndSize.cx - TitleButtonsWidth() - 6;
+  r.bottom = TitleBottom;
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  const std::string text = WindowText;
+  win::SIZE size{};
+  win::GetTextExtentPoint32A(canvas->Handle(), text.c_str(), int(text.size()), &size);
+  r.top += (r.bottom - r.top - size.cy) / 2;
+  r.bottom = r.top + size.cy;
+  win::UINT flags = win::DT_SINGLELINE | win::DT_VCENTER | win::DT_NOPREFIX | win::DT_END_ELLIPSIS;
+  if (WndExStyle & (win::WS_EX_RTLREADING | win::WS_EX_LAYOUTRTL)) flags |= win::DT_RIGHT | win::DT_RTLREADING;
+  Integer textSection = title;
+  win::RECT own = r;
+  win::DrawTextA(canvas->Handle(), text.c_str(), int(text.size()), &own, flags | win::DT_CALCRECT);
+  if (flags & win::DT_RIGHT) win::OffsetRect(&own, r.right - own.right, 0);
+  if (manager->IsValidSectionIndex(CaptionSectionIndex)) {
+    win::RECT band = own;
+    win::InflateRect(&band, 4, 2);
+    band.left = std::max<Integer>(band.left, 0);
+    band.top = std::max<Integer>(band.top, 0);
+    band.right = std::min<Integer>(band.right, image->Width());
+    band.bottom = std::min<Integer>(band.bottom, image->Height());
+    rtl::TOwnedPtr<gui::TBitmap> copy(CreateBitmap32(image->Width(), std::max<Integer>(TitleBottom, 1)));
+    win::BitBlt(copy->Canvas()->Handle(), 0, 0, copy->Width(), copy->Height(), canvas->Handle(), 0, 0, win::SRCCOPY);
+    TParentBgInfo bg;
+    MakeParentBgInfo(copy.get(), band.left, band.top, bg);
+    const Integer states = manager->gd[size_t(CaptionSectionIndex)].States;
+    PaintSectionItem(CaptionSectionIndex, "CAPTION", bg, 0, std::min<Integer>(state, std::max<Integer>(states - 1, 0)),
+                     band, win::POINT{0, 0}, image, manager);
+    textSection = CaptionSectionIndex;
+  }
+  canvas->Brush()->SetStyle(gui::bsClear);
+  if (!manager->IsValidSectionIndex(textSection)) {
+    canvas->Font()->SetColor(gui::clCaptionText);
+    win::DrawTextA(canvas->Handle(), text.c_str(), int(text.size()), &r, flags);
+    return;
+  }
+  if (!IsWow64()) {
+    const TsGenState& look = manager->gd[size_t(textSection)].Props[size_t(state)];
+    gui::TBitmap* glowMask = nullptr;
+    if (look.GlowSize > 0) DrawTextGlow(image, text, own, flags, 15, look.GlowSize, look.GlowColor, glowMask);
+    rtl::FreeAndNil(glowMask);
+  }
+  DrawSkinText(canvas, text, true, r, flags, textSection, state, manager);
+}
+
+void TacDialogWnd::PaintFrame(win::HDC DC) {
+  if (CommonData->BgChanged) {
+    PaintCache();
+    CommonData->Updating = false;
+  }
+  gui::TBitmap* image = CommonData->CacheBitmap;
+  if (!image || image->Width() == 0) return;
+  const win::HDC src = image->Canvas()->Handle();
+  const Integer w = WndSize.cx, h = WndSize.cy, f = FrameWidth(), fh = FrameHeight();
+  const Integer title = FrameHeight() + CaptionHeight();
+  const Integer sideTop = title + (win::IsIconic(WndHandle) ? 1 : 0);
+  win::BitBlt(DC, 0, 0, w, title, src, 0, 0, win::SRCCOPY);
+  win::BitBlt(DC, 0, sideTop, f, h - sideTop, src, 0, sideTop, win::SRCCOPY);
+  win::BitBlt(DC, f, h - fh, w - f, fh, src, f, h - fh, win::SRCCOPY);
+  win::BitBlt(DC, w - f, sideTop, f, h - sideTop, src, w - f, sideTop, win::SRCCOPY);
+}
+
+void TacDialogWnd::PaintNonClient(win::HDC DC) {
+  if (Provider) Provider->MapChildWindows(WndHandle);
+  if (!DialogRegionUpdating && RegionChanged && (BorderKind != 2 || (WndStyle & win::WS_THICKFRAME))) {
+    BuildRegionRects();
+    RegionChanged = false;
+    UpdateRegion(true);
+  }
+  const bool own = DC == nullptr;
+  win::HDC dc = own ? win::GetWindowDC(WndHandle) : DC;
+  const Integer saved = win::SaveDC(dc);
+  PaintFrame(dc);
+  win::RestoreDC(dc, saved);
+  if (own) win::ReleaseDC(WndHandle, dc);
+  CommonData->Updating = false;
+  DialogRegionUpdating = false;
+}
+
+void TacDialogWnd::PaintBackground(win::HDC DC) {
+  const bool own = DC == nullptr;
+  win::HDC dc = own ? win::GetDC(WndHandle) : DC;
+  const Integer saved = win::SaveDC(dc);
+  CommonData->Updating = false;
+  ExcludeChildWindows(dc, WndHandle, 0, 0);
+  if (CommonData->BgChanged) PaintCache();
+  if (gui::TBitmap* image = CommonData->CacheBitmap; image && image->Width() > 0)
+    win::BitBlt(dc, 0, 0, WndSize.cx, WndSize.cy, image->Canvas()->Handle(), OffsetX(), OffsetY(), win::SRCCOPY);
+  win::RestoreDC(dc, saved);
+  if (own) win::ReleaseDC(WndHandle, dc);
+  RepaintChildWindows(WndHandle);
+}
+
+void TacDialogWnd::RepaintAll() {
+  if (CommonData) CommonData->BgChanged = true;
+  win::InvalidateRect(WndHandle, nullptr, win::FALSE);
+  win::RedrawWindow(WndHandle, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_FRAME | win::RDW_ALLCHILDREN);
+}
+
+// ---------------------------------------------------------------- region
+
+void TacDialogWnd::BuildRegionRects() {
+  RegionRects.clear();
+  TsSkinManager* manager = CommonData ? CommonData->SkinManager() : nullptr;
+  if (!manager) return;
+  ReadGeometry();
+  if (manager->IsValidMaskIndex(CommonData->BorderIndex)) {
+    const TsMaskData& mask = manager->ma[size_t(CommonData->BorderIndex)];
+    AddMaskCornerRects(RegionRects, WndSize.cx, mask, 0, false);
+    AddMaskCornerRects(RegionRects, WndSize.cx, mask, WndSize.cy - MaskBorderBottom(mask), true);
+  }
+  const Integer title = manager->GetSectionIndex("FORMTITLE");
+  if (manager->IsValidSectionIndex(title)) {
+    const Integer titleMask = manager->GetMaskIndex(title, "FORMTITLE", "BORDERSMASK");
+    if (manager->IsValidMaskIndex(titleMask))
+      AddMaskCornerRects(RegionRects, WndSize.cx, manager->ma[size_t(titleMask)], 0, false);
+  }
+}
+
+win::HRGN TacDialogWnd::MakeRegion(Integer X, Integer Y) {
+  win::HRGN result = win::CreateRectRgn(X, Y, X + WndSize.cx, Y + WndSize.cy);
+  for (const win::RECT& r : RegionRects) {
+    win::HRGN cut = win::CreateRectRgn(X + r.left, Y + r.top, X + r.right, Y + r.bottom);
+    win::CombineRgn(result, result, cut, win::RGN_DIFF);
+    win::DeleteObject(cut);
+  }
+  return result;
+}
+
+void TacDialogWnd::UpdateRegion(bool Redraw) {
+  if (BorderKind == 2 && !win::IsIconic(WndHandle)) return;
+  if (win::SendMessageA(WndHandle, SM_NOREGION, SM_NOREGION_ANSWER, 0) == win::LRESULT(SM_NOREGION_ANSWER)) return;
+  DialogRegionUpdating = true;
+  win::HRGN region = MakeRegion(0, 0);
+  // A region equal to the one the window has is left alone: setting it
+  // repaints the frame, whose painting would set it again.
+  win::HRGN current = win::CreateRectRgn(0, 0, 0, 0);
+  const bool same = win::GetWindowRgn(WndHandle, current) != win::ERROR && win::EqualRgn(current, region);
+  win::DeleteObject(current);
+  if (same)
+    win::DeleteObject(region);
+  else
+    win::SetWindowRgn(WndHandle, region, Redraw ? win::TRUE : win::FALSE);
+}
+
+// ---------------------------------------------------------------- brush
+
+win::HBRUSH TacDialogWnd::DialogBrush() {
+  if (!FBrush) {
+    const Integer color = Manager ? Manager->GetGlobalColor() : Integer(gui::ColorToRGB(gui::clBtnFace));
+    FBrush = win::CreateSolidBrush(win::COLORREF(color));
+    ++BrushesMade;
+  }
+  return FBrush;
+}
+
+void TacDialogWnd::FreeBrush() {
+  if (FBrush) win::DeleteObject(FBrush);
+  FBrush = nullptr;
+}
+
+// ---------------------------------------------------------------- the window procedure
+
+void TacDialogWnd::WMSize(TMessage& Message) {
+  CommonData->BgChanged = true;
+  RegionChanged = true;
+  PassOn(Message);
+  if (win::IsWindowVisible(WndHandle) && !AnimationRunning)
+    win::RedrawWindow(WndHandle, nullptr, nullptr,
+                      win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_UPDATENOW);
+  win::GetClientRect(WndHandle, &LastClientRect);
+}
+
+void TacDialogWnd::WndProc(TMessage& Message) {
+  ++Nesting;
+  rtl::TFinally leave([this] { --Nesting; });
+  const win::HWND wnd = WndHandle;
+  if (Message.Msg == win::WM_DESTROY || Message.Msg == win::WM_NCDESTROY) {
+    HandleDestroy(Message);
+    if (Unhooked || Message.Msg == win::WM_NCDESTROY) Destroyed = true;
+    return;
+  }
+  if (Unhooked || !CommonData || !Manager || !Manager->Active() || !CommonData->Skinned()) {
+    if (Message.Msg == SkinCommandMessage && SkinCommandOf(Message.WParam) == scSkinLoaded && CommonData &&
+        Message.LParam == win::LPARAM(CommonData->SkinManager())) {
+      FreeBrush();
+      CommonData->UpdateIndexes();
+    }
+    inherited::WndProc(Message);
+    return;
+  }
+  const auto Inherited = [&] {
+    inherited::WndProc(Message);
+    if (Message.Msg == win::WM_SYSCOMMAND) {
+      const win::WPARAM command = Message.WParam & 0xFFF0;
+      if (command == 0xF010 && (Message.WParam & 0xF) == 2) {
+        if (win::IsWindow(wnd)) win::UpdateWindow(wnd);
+      } else if (command == win::SC_MAXIMIZE || command == win::SC_RESTORE) {
+        if (HasMaximizeBox()) HotHitCode = win::HTMAXBUTTON;
+        SetHotButton(0, true);
+      }
+    }
+  };
+  if (Message.Msg == SkinCommandMessage) {
+    switch (SkinCommandOf(Message.WParam)) {
+      case scSkinLoaded:
+        FreeBrush();
+        if (Message.LParam != win::LPARAM(CommonData->SkinManager())) break;
+        CommonData->UpdateIndexes();
+        CommonData->BgChanged = true;
+        CaptionSectionIndex = Manager->GetSectionIndex("CAPTION");
+        InitTitleButtons();
+        SendToChildWindows(wnd, Message);
+        return;
+      case scSkinRemoved:
+        FreeBrush();
+        break;
+      case scSkinRefresh:
+        FreeBrush();
+        CommonData->UpdateIndexes();
+        CommonData->BgChanged = true;
+        return;
+      case scSetUpdating:
+        CommonData->Updating = (Message.WParam & 0xFFFF) == 1;
+        if (CommonData->PaintingSuspended()) CommonData->BgChanged = true;
+        break;
+      case scIsBusy:
+        Message.Result = CommonData->Updating ? 1 : 0;
+        return;
+      case scNeedsChildRepaint: {
+        const TsGeneralData& s = Manager->gd[size_t(CommonData->SectionIndex)];
+        Message.Result = s.GradientPercent + s.ImagePercent > 0 ? 1 : 0;
+        return;
+      }
+      case scGetColor:
+        Message.Result = CommonData->GetStateColor(0, wnd);
+        return;
+      case scRemapChildren:
+        if (Provider) Provider->MapChildWindows(wnd);
+        break;
+      case scGetBackground: {
+        auto* request = reinterpret_cast<TBgRequest*>(Message.LParam);
+        if (!request) return;
+        request->X = request->Y = 0;
+        if (request->Fill) {
+          request->X += OffsetX();
+          request->Y += OffsetY();
+        }
+        if (CommonData->BgChanged) PaintCache();
+        CommonData->AnswerBgRequest(*request, 0, nullptr);
+        if (request->Kind == 2 && !request->Fill) {
+          if (!request->Bmp) {
+            PaintCache();
+            request->Bmp = CommonData->CacheBitmap;
+          }
+          request->X = OffsetX();
+          request->Y = OffsetY();
+        }
+        return;
+      }
+      case scGetClientOffset:
+        Message.Result = win::LRESULT((OffsetX() & 0xFFFF) | (OffsetY() & 0xFFFF) << 16);
+        return;
+      default:
+        break;
+    }
+    Inherited();
+    return;
+  }
+  switch (Message.Msg) {
+    case win::WM_SIZE:
+      WMSize(Message);
+      return;
+    case win::WM_SETFOCUS:
+      PassOn(Message);
+      win::RedrawWindow(wnd, nullptr, nullptr,
+                        win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW);
+      return;
+    case win::WM_ENABLE:
+    case win::WM_SETTEXT:
+      if (!win::IsWindowVisible(wnd)) break;
+      PassOn(Message);
+      if (Message.Msg == win::WM_SETTEXT) ReadWindowText();
+      CommonData->BgChanged = true;
+      win::SendMessageA(wnd, win::WM_NCPAINT, 1, 0);
+      return;
+    case win::WM_PAINT:
+      if (PaintForbidden) {
+        win::PAINTSTRUCT ps{};
+        win::BeginPaint(wnd, &ps);
+        win::EndPaint(wnd, &ps);
+        Message.Result = 0;
+        return;
+      }
+      PassOn(Message);
+      return;
+    case win::WM_ERASEBKGND:
+      ReadGeometry();
+      if (!ChildrenMapped) {
+        if (Provider) Provider->MapChildWindows(wnd);
+        ChildrenMapped = true;
+      }
+      PaintBackground(reinterpret_cast<win::HDC>(Message.WParam));
+      Message.Result = 1;
+      return;
+    case win::WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const win::DRAWITEMSTRUCT*>(Message.LParam);
+      if (item && item->CtlType == win::ODT_STATIC) win::SetBkMode(item->hDC, win::TRANSPARENT);
+      break;
+    }
+    case win::WM_NCHITTEST: {
+      ReadGeometry();
+      const win::POINT p{win::GET_X_LPARAM(Message.LParam) - WndRect.left,
+                         win::GET_Y_LPARAM(Message.LParam) - WndRect.top};
+      const Integer code = HitTest(p);
+      if (code != 0 && code != win::HTCAPTION) {
+        Message.Result = code;
+        return;
+      }
+      PassOn(Message);
+      SetHotButton(0, true);
+      return;
+    }
+    case win::WM_NCPAINT:
+      if (!win::IsWindowVisible(wnd)) break;
+      ReadGeometry();
+      ReadWindowText();
+      PaintNonClient(nullptr);
+      Message.Result = 1;
+      return;
+    case win::WM_NCACTIVATE:
+      if (!win::IsWindowVisible(wnd)) break;
+      win::SendMessageA(wnd, win::WM_SETREDRAW, 0, 0);
+      PassOn(Message);
+      Active = Message.WParam != 0;
+      win::SendMessageA(wnd, win::WM_SETREDRAW, 1, 0);
+      RepaintAll();
+      return;
+    case win::WM_GETDLGCODE:
+      return;
+    case win::WM_NCLBUTTONDOWN:
+      ReadGeometry();
+      if (Message.WParam != win::HTBOTTOMRIGHT) {
+        const win::POINT p{win::GET_X_LPARAM(Message.LParam) - WndRect.left,
+                           win::GET_Y_LPARAM(Message.LParam) - WndRect.top};
+        const Integer code = HitTest(p);
+        Message.WParam = win::WPARAM(code == 0 ? Integer(Message.WParam) : code);
+      }
+      WMNCLButtonDown(Message);
+      return;
+    case win::WM_NCLBUTTONUP:
+      ReadGeometry();
+      WMNCLButtonUp(Message);
+      if (Destroyed || !win::IsWindow(wnd)) return;
+      Message.WParam = 0;
+      return;
+    case win::WM_NCLBUTTONDBLCLK:
+      if (Message.WParam == win::HTCAPTION) {
+        if (CanMaximize() || CanRestore()) {
+          SendSysCommand(win::IsZoomed(wnd) || win::IsIconic(wnd) ? win::SC_RESTORE : win::SC_MAXIMIZE);
+          if (SystemMenu) SystemMenu->UpdateItems();
+        }
+        Message.WParam = 0;
+      } else if (Message.WParam == win::HTSYSMENU) {
+        SendSysCommand(win::SC_CLOSE);
+      }
+      return;
+    case win::WM_NCRBUTTONDOWN:
+      if (Message.WParam == win::HTCAPTION || Message.WParam == win::HTSYSMENU) return;
+      break;
+    case win::WM_NCRBUTTONUP:
+      if (Message.WParam == win::HTCAPTION || Message.WParam == win::HTSYSMENU) {
+        SetHotButton(0, true);
+        PopupSystemMenu(win::GET_X_LPARAM(Message.LParam), win::GET_Y_LPARAM(Message.LParam));
+      }
+      return;
+    case win::WM_PRINT: {
+      // The whole skinned dialog, as the frame and the background show it.
+      win::HDC dc = reinterpret_cast<win::HDC>(Message.WParam);
+      ReadGeometry();
+      ReadWindowText();
+      if (Message.LParam & win::PRF_NONCLIENT) PaintFrame(dc);
+      if (Message.LParam & (win::PRF_CLIENT | win::PRF_ERASEBKGND)) {
+        const Integer saved = win::SaveDC(dc);
+        win::POINT old{};
+        win::OffsetViewportOrgEx(dc, (Message.LParam & win::PRF_NONCLIENT) ? OffsetX() : 0,
+                                 (Message.LParam & win::PRF_NONCLIENT) ? OffsetY() : 0, &old);
+        PaintBackground(dc);
+        win::RestoreDC(dc, saved);
+      }
+      Message.Result = 0;
+      return;
+    }
+    case win::WM_CTLCOLORDLG:
+      Message.Result = win::LRESULT(DialogBrush());
+      return;
+    case win::WM_MOUSEMOVE:
+      if (win::IsWindowEnabled(wnd) && Manager) Manager->SetActiveControl(nullptr);
+      break;
+    case win::WM_MOUSELEAVE:
+    case win::WM_NCMOUSELEAVE:
+      SetHotButton(0, true);
+      break;
+    case win::DM_SETDEFID:
+      Inherited();
+      if (Provider && win::IsWindow(wnd)) Provider->MapChildWindows(wnd);
+      return;
+    case win::WM_USER + 302:
+      PassOn(Message);
+      if (Provider) Provider->MapChildWindows(wnd);
+      win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_FRAME | win::RDW_UPDATENOW);
+      return;
+    default:
+      break;
+  }
+  Inherited();
+}
+
+}  // namespace skin

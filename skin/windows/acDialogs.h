@@ -1,0 +1,171 @@
+// The skinned standard dialog: the adapter of a system dialog window
+// ("#32770") that no framework form owns. It paints the whole dialog
+// (frame, caption, title icon and text, title buttons) from the skin's
+// "DIALOG" section into one cached image, draws the non-client area and
+// the client background from it, cuts the window region from the border
+// mask, emulates the title buttons on the frame and shows a skinned
+// system menu (TacSystemMenu) instead of the window's own.
+//
+// Extended borders (the layered border window), the show and hide
+// animations and blending while moving are not built here: the adapter
+// keeps a plain frame, so its border-form geometry is that of a dialog
+// without one.
+#pragma once
+
+#include <string>
+
+#include "platform/framework/Graphics.h"
+#include "skin/engine/sMaskPainting.h"
+#include "skin/windows/acSBUtils.h"
+#include "skin/windows/sSystemMenu.h"
+#include "skin/windows/sTitleButtons.h"
+
+namespace skin {
+
+class TacProvider;
+class TacDialogWnd;
+
+// The skinned popup menu a skinned dialog shows as its system menu.
+class TacSystemMenu : public TsCustomSysMenu {
+  RTL_DECLARE_CLASS(TacSystemMenu, TsCustomSysMenu)
+ public:
+  explicit TacSystemMenu(rtl::TComponent* AOwner) : TsCustomSysMenu(AOwner) {}
+
+  bool VisibleClose() override;
+  bool VisibleMax() override { return false; }
+  bool VisibleMin() override { return false; }
+  bool EnabledMax() override { return false; }
+  bool EnabledMin() override { return false; }
+  bool EnabledRestore() override { return false; }
+  void UpdateItems();
+
+  TacDialogWnd* DlgWnd = nullptr;
+  gui::TMenuItem *ItemRestore = nullptr, *ItemMove = nullptr, *ItemSize = nullptr, *ItemMinimize = nullptr,
+                 *ItemMaximize = nullptr, *ItemClose = nullptr;
+
+ protected:
+  void Construct() override;
+
+ private:
+  void Send(rtl::TObject* Sender);
+};
+
+// Set while a title button is pressed and not yet released, and while a
+// window region is being set: both are shared by all dialogs, of which
+// only one is handled at a time.
+extern bool DialogButtonPressed;
+extern bool DialogRegionUpdating;
+
+class TacDialogWnd : public TacScrollWnd {
+  RTL_DECLARE_CLASS(TacDialogWnd, TacScrollWnd)
+ public:
+  using TacScrollWnd::TacScrollWnd;
+
+  void WndProc(rtl::TMessage& Message) override;
+  // Reads the styles, the border kind and the icon, lays out the title
+  // buttons and takes WS_SYSMENU off the window (the adapter draws them).
+  void Prepare();
+
+  // ---- questions, from the styles read at preparation
+  bool HasSystemMenu() const { return (WndStyle & win::WS_SYSMENU) != 0; }
+  bool HasMaximizeBox() const { return (WndStyle & win::WS_MAXIMIZEBOX) != 0; }
+  bool HasMinimizeBox() const { return (WndStyle & win::WS_MINIMIZEBOX) != 0; }
+  bool HasHelpButton() const { return (WndExStyle & win::WS_EX_CONTEXTHELP) != 0; }
+  bool CanMaximize();
+  bool CanMinimize();
+  bool CanRestore();
+  bool CloseButtonEnabled();
+  bool IsActive() const { return Active; }
+  // Kind 1 or 3 with a system menu.
+  bool IsFramedDialog() const { return (BorderKind == 1 || BorderKind == 3) && HasSystemMenu(); }
+
+  // ---- geometry
+  rtl::Integer CaptionHeight(bool Extended = true);
+  rtl::Integer FrameWidth(bool Extended = true);
+  rtl::Integer FrameHeight(bool Extended = true);
+  rtl::Integer TitleHeight() { return CaptionHeight() + FrameHeight(); }
+  win::RECT GetShadowSize() const { return win::RECT{}; }
+  rtl::Integer OffsetX();
+  rtl::Integer OffsetY();
+  rtl::Integer TitleButtonWidth(rtl::Integer ImageIndex);
+  rtl::Integer TitleButtonHeight(rtl::Integer ImageIndex);
+  rtl::Integer TitleButtonsWidth();
+  win::RECT TitleIconRect();
+
+  // ---- painting and the title buttons
+  void PaintCache();
+  void InitTitleButtons();
+  rtl::Integer HitTest(const win::POINT& WindowPoint);
+  void SetHotButton(rtl::Integer Code, bool Repaint = true);
+  void SetPressedButton(rtl::Integer Code);
+  void RepaintTitleButton(rtl::Integer Code);
+  TacTitleButtonData* ButtonByHitCode(rtl::Integer Code);
+  void PopupSystemMenu(rtl::Integer X, rtl::Integer Y);
+  void PaintNonClient(win::HDC DC = nullptr);
+  void PaintBackground(win::HDC DC);
+  void RepaintAll();
+
+  // ---- the window region
+  void BuildRegionRects();
+  // The caller owns the region.
+  win::HRGN MakeRegion(rtl::Integer X, rtl::Integer Y);
+  void UpdateRegion(bool Redraw);
+
+  // The brush answered for WM_CTLCOLORDLG: one per skin, the adapter's.
+  win::HBRUSH DialogBrush();
+
+  TAOR RegionRects;
+  rtl::Integer HotHitCode = 0;
+  bool Active = true;
+  bool PaintForbidden = false;
+  rtl::Integer CaptionSectionIndex = -1;
+  bool ChildrenMapped = false;
+  TacTitleButtonData MinimizeBtn, MaximizeBtn, CloseBtn, HelpBtn;
+  win::RECT LastClientRect{};
+  win::HICON TitleIcon = nullptr;
+  uint32_t WndStateBits = 0;
+  win::LONG WndStyle = 0, WndExStyle = 0;
+  bool RegionChanged = true;
+  win::RECT WndRect{};
+  win::SIZE WndSize{};
+  uint8_t BorderKind = 1;
+  gui::TBitmap* TitleBackground = nullptr;
+  TacSystemMenu* SystemMenu = nullptr;
+  TacProvider* Provider = nullptr;
+  // How many brushes the adapter has made for WM_CTLCOLORDLG.
+  rtl::Integer BrushesMade = 0;
+  // Set once the window is destroyed: the hook's sweep frees the provider.
+  bool Destroyed = false;
+  // How deep the adapter's window procedure is on the stack: the sweep
+  // never frees an adapter that is still running.
+  rtl::Integer Nesting = 0;
+
+ protected:
+  void Construct() override;
+  void Destruct() override;
+
+ private:
+  void ReadGeometry();
+  std::string ReadWindowText();
+  void PaintTitle(rtl::Integer TitleBottom, const win::RECT& Frame);
+  void PaintTitleButtons();
+  void DrawTitleButton(TacTitleButtonData& Button, rtl::Integer Code, rtl::Integer X);
+  rtl::Integer ButtonImage(rtl::Integer Code, bool& Enabled, bool& Forced);
+  void PaintFrame(win::HDC DC);
+  void WMSize(rtl::TMessage& Message);
+  void WMNCLButtonDown(rtl::TMessage& Message);
+  void WMNCLButtonUp(rtl::TMessage& Message);
+  void SendSysCommand(win::WPARAM Command);
+  void FreeBrush();
+  win::HBRUSH FBrush = nullptr;
+};
+
+// The window text as a wide string.
+std::wstring GetWindowTextUnicode(win::HWND Handle);
+// Sends the message to every direct child window, in Z-order.
+void SendToChildWindows(win::HWND Handle, rtl::TMessage& Message);
+// Leaves the visible direct children (but "static" ones with WS_TABSTOP
+// and group boxes) out of the DC's clipping region.
+void ExcludeChildWindows(win::HDC DC, win::HWND Handle, rtl::Integer DX, rtl::Integer DY);
+
+}  // namespace skin

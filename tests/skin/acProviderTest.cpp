@@ -1,0 +1,410 @@
+// The dialog and popup-menu hook, the dialog provider's child mapping and
+// the skinned dialog, on the headless display with the default skin: which
+// created windows get what, which adapter each child class and style
+// gets, the providers freed after their dialogs (their list bounded), and
+// the dialog's region, caption pixels, title buttons and brush.
+#include "skin/windows/acProvider.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/framework/Dialogs.h"
+#include "platform/framework/Forms.h"
+#include "platform/rtl/Lists.h"
+#include "platform/win/controls/DialogManager.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/StdControls.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/windows/acButtonWnd.h"
+#include "skin/windows/acCheckWnd.h"
+#include "skin/windows/acDialogs.h"
+#include "skin/windows/acEditWnd.h"
+#include "skin/windows/acPanelWnd.h"
+#include "skin/windows/acSBUtils.h"
+#include "tests/skin/AdapterTestSupport.h"
+
+namespace {
+
+using skin::TacDialogChildKind;
+using namespace skin;
+
+TEST(DialogChildMapping, ClassAndStyleChooseAdapterAndSection) {
+  constexpr win::LONG edge = 0x20000;
+  struct TCase {
+    const char* Class;
+    win::LONG Style, ExStyle;
+    bool Visible;
+    TacDialogChildKind Kind;
+    const char* Section;
+    bool Clears;
+  } cases[] = {
+      {"static", 0x3 /*SS_ICON*/, 0, true, dkIconWnd, "CHECKBOX", false},
+      {"static", 0xE /*SS_BITMAP*/, edge, true, dkEdgeWnd, "EDIT", false},
+      {"static", 0x0F, 0, true, dkIconWnd, "CHECKBOX", false},  // bits 3 set: an icon by the bit test
+      {"static", 0xD /*SS_OWNERDRAW*/, 0, true, dkNone, "", false},
+      {"static", 0xB /*SS_SIMPLE*/, 0, true, dkNone, "", false},
+      {"static", 0x5 /*SS_GRAYRECT*/, 0, true, dkNone, "", false},
+      {"static", 0x6 /*SS_WHITERECT*/, 0, true, dkNone, "", false},
+      {"static", 0x0 /*SS_LEFT*/, 0, true, dkStaticWnd, "CHECKBOX", false},
+      {"#32770", 0, 0, true, dkTransPanelWnd, "CHECKBOX", false},
+      {"tpanel", 0, 0, true, dkPanelWnd, "CHECKBOX", false},
+      {"tsilentpaintpanel", 0, 0, true, dkPanelWnd, "GROUPBOX", false},
+      {"edit", 0, 0, true, dkEditWnd, "EDIT", true},
+      {"edit", 0, 0, false, dkNone, "", false},
+      {"button", 0x7 /*BS_GROUPBOX*/, 0, true, dkGroupBoxWnd, "GROUPBOX", false},
+      {"button", 0xB /*BS_OWNERDRAW*/, 0, true, dkCheckBoxWnd, "CHECKBOX", false},
+      {"button", 0x2 /*BS_CHECKBOX*/, 0, true, dkCheckBoxWnd, "CHECKBOX", false},
+      {"button", 0x9 /*BS_AUTORADIOBUTTON*/, 0, true, dkCheckBoxWnd, "CHECKBOX", false},
+      {"button", 0x4 /*BS_RADIOBUTTON*/, 0, true, dkCheckBoxWnd, "CHECKBOX", false},
+      {"button", 0x1 /*BS_DEFPUSHBUTTON*/, 0, true, dkBtnWnd, "BUTTON", false},
+      {"button", 0x0, 0, true, dkBtnWnd, "BUTTON", false},
+      {"combobox", 0, 0, true, dkComboBoxWnd, "COMBOBOX", true},
+      {"comboboxex32", 0, 0, true, dkComboBoxWnd, "COMBOBOX", true},
+      {"combolbox", 0, 0, true, dkEditWnd, "COMBOBOX", true},
+      {"scrollbar", 0x10 /*SBS_SIZEGRIP*/, 0, true, dkSizerWnd, "CHECKBOX", false},
+      {"scrollbar", 0x1, 0, true, dkNone, "", false},
+      {"systabcontrol32", 0, 0, true, dkTabControlWnd, "PAGECONTROL", false},
+      {"systabcontrol32", 0x2000 /*TCS_OWNERDRAWFIXED*/, 0, true, dkNone, "", false},
+      {"syslistview32", 0, 0, true, dkListViewWnd, "EDIT", false},
+      {"msctls_updown32", 0, 0, true, dkSpinWnd, "SPEEDBUTTON_SMALL", false},
+      {"msctls_trackbar32", 0, 0, true, dkTrackWnd, "TRACKBAR", false},
+      {"listbox", 0, 0, true, dkEditWnd, "EDIT", true},
+      {"syslink", 0, 0, true, dkLinkWnd, "CHECKBOX", false},
+      {"link window", 0, 0, true, dkLinkWnd, "CHECKBOX", false},
+      {"toolbarwindow32", 0x200 /*TBSTYLE_WRAPABLE*/, 0, true, dkToolBarWnd, "BAR", false},
+      {"toolbarwindow32", 0, 0, true, dkToolBarWnd, "CHECKBOX", false},
+      {"systreeview32", 0, 0, true, dkTreeViewWnd, "EDIT", false},
+      {"shbrowseforfolder", 0, 0, true, dkTransPanelWnd, "CHECKBOX", false},
+      {"richedit", 0, 0, true, dkNone, "", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Class) + " style " + std::to_string(c.Style));
+    const TacDialogChildChoice choice = ChooseDialogChildAdapter(c.Class, c.Style, c.ExStyle, c.Visible);
+    EXPECT_EQ(choice.Kind, c.Kind);
+    EXPECT_STREQ(choice.Section, c.Section);
+    EXPECT_EQ(choice.ClearsPaintForbidden, c.Clears);
+  }
+}
+
+// The class of the plain windows the tests register under names the
+// platform lacks.
+win::LRESULT PlainProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) { return win::DefWindowProcA(h, m, w, l); }
+void RegisterPlain(const char* Name) {
+  win::WNDCLASSA wc{};
+  if (win::GetClassInfoA(nullptr, Name, &wc)) return;
+  wc.lpfnWndProc = PlainProc;
+  wc.lpszClassName = Name;
+  win::RegisterClassA(&wc);
+}
+
+// The commands a test dialog receives; it swallows its system commands.
+std::vector<win::WPARAM> gCommands;
+win::INT_PTR RecordingDialog(win::HWND, win::UINT Msg, win::WPARAM WParam, win::LPARAM) {
+  if (Msg == win::WM_SYSCOMMAND) {
+    gCommands.push_back(WParam & 0xFFF0);
+    return win::TRUE;
+  }
+  return Msg == win::WM_INITDIALOG ? win::TRUE : win::FALSE;
+}
+
+class HookTest : public ::testing::Test {
+ protected:
+  HookTest() {
+    Skin->SetSkinningRules(TacSkinningRules{srStdForms, srStdDialogs, srThirdParty});
+    gCommands.clear();
+  }
+  ~HookTest() override {
+    for (win::HWND w : Windows)
+      if (win::IsWindow(w)) win::DestroyWindow(w);
+    MenuWindowMaker = nullptr;
+  }
+
+  win::HWND Dialog(win::DWORD Style, win::DWORD ExStyle = 0, std::vector<win::TDialogItem> Items = {},
+                   bool Show = true) {
+    win::TDialogTemplate t;
+    t.Caption = "Skinned";
+    t.Style = Style & ~win::WS_VISIBLE;
+    t.ExStyle = ExStyle;
+    t.X = 40;
+    t.Y = 40;
+    t.ClientWidth = 240;
+    t.ClientHeight = 120;
+    t.Items = std::move(Items);
+    win::HWND h = win::CreateDialogIndirectParamA(nullptr, t, nullptr, RecordingDialog, 0);
+    Windows.push_back(h);
+    if (Show) win::ShowWindow(h, win::SW_SHOW);
+    skintest::Pump();
+    return h;
+  }
+  static bool HasProvider(rtl::TComponent* Form) {
+    for (rtl::Integer i = 0; i < Form->ComponentCount(); ++i)
+      if (dynamic_cast<TacProvider*>(Form->Components(i))) return true;
+    return false;
+  }
+
+  skintest::TManagerPtr Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  std::vector<win::HWND> Windows;
+};
+
+constexpr win::DWORD kDialogStyle = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | 0x80 /*DS_MODALFRAME*/;
+
+TEST_F(HookTest, DialogsAndBorderlessPopupsByTheRules) {
+  win::HWND skinned = Dialog(kDialogStyle);
+  EXPECT_NE(FindDialogProvider(skinned), nullptr);
+  EXPECT_NE(dynamic_cast<TacDialogWnd*>(GetAdapterOfWindow(skinned)), nullptr);
+  // A borderless popup of the dialog class is never skinned.
+  win::HWND borderless = win::CreateWindowExA(0, "#32770", "", win::WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                                              nullptr, nullptr);
+  Windows.push_back(borderless);
+  win::ShowWindow(borderless, win::SW_SHOW);
+  EXPECT_EQ(FindDialogProvider(borderless), nullptr);
+  Skin->SetSkinningRules(TacSkinningRules{srStdForms});
+  win::HWND plain = Dialog(kDialogStyle);
+  EXPECT_EQ(FindDialogProvider(plain), nullptr);
+  EXPECT_EQ(GetAdapterOfWindow(plain), nullptr);
+}
+
+TEST_F(HookTest, MenuWindowsGetTheirAdapterOnlyWithSkinnedPopups) {
+  static int made = 0;
+  made = 0;
+  MenuWindowMaker = [](win::HWND, TsSkinManager*) -> TacMainWnd* {
+    ++made;
+    return nullptr;
+  };
+  for (bool popups : {true, false}) {
+    SCOPED_TRACE(popups);
+    Skin->SetSkinnedPopups(popups);
+    made = 0;
+    win::HWND menu = win::CreateWindowExA(0, "#32768", "", win::WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                                          nullptr);
+    Windows.push_back(menu);
+    EXPECT_EQ(made, popups ? 1 : 0);
+  }
+}
+
+TEST_F(HookTest, FormsAndMessageFormsByTheRulesNeverTheLibrarysOwn) {
+  struct TCase {
+    bool MessageForm;
+    rtl::Integer Tag;
+    TacSkinningRules Rules;
+    bool Skinned;
+  } cases[] = {{false, 0, {srStdForms}, true},      {false, 0, {srStdDialogs}, false},
+               {true, 0, {srStdForms}, false},      {true, 0, {srStdDialogs}, true},
+               {false, -98, {srStdForms, srStdDialogs}, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.MessageForm) + " tag " + std::to_string(c.Tag));
+    Skin->SetSkinningRules(c.Rules);
+    gui::TForm* form = c.MessageForm ? rtl::Create<gui::TMessageForm>(gui::Application)
+                                     : rtl::Create<gui::TForm>(gui::Application);
+    form->SetTag(c.Tag);
+    form->SetBounds(30, 30, 200, 150);
+    form->Show();
+    skintest::Pump();
+    EXPECT_EQ(HasProvider(form), c.Skinned);
+    const rtl::Integer live = LiveDialogProviders();
+    form->Free();
+    // The form's provider went with it, and cleared its own slot.
+    EXPECT_EQ(LiveDialogProviders(), live - (c.Skinned ? 1 : 0));
+  }
+}
+
+TEST_F(HookTest, AThirdDialogStaysPlainUnlessItHoldsAToolBar) {
+  RegisterPlain("ToolbarWindow32");
+  Dialog(kDialogStyle);
+  Dialog(kDialogStyle);
+  ASSERT_EQ(CountVisibleDialogs(), 2);
+  win::HWND third = Dialog(kDialogStyle);
+  EXPECT_EQ(FindDialogProvider(third), nullptr);
+  win::HWND files = Dialog(kDialogStyle, 0, {{"ToolbarWindow32", "", 10, 0, 0, {4, 4, 100, 30}}}, false);
+  EXPECT_EQ(FindDialogProvider(files), nullptr);  // nothing in it when it was made
+  win::ShowWindow(files, win::SW_SHOW);            // activated with its tool bar
+  skintest::Pump();
+  EXPECT_NE(FindDialogProvider(files), nullptr);
+}
+
+TEST_F(HookTest, ChildrenGetTheirAdaptersAndRegisteredClassesAreMapped) {
+  RegisterPlain("ComboBoxEx32");
+  RegisterPlain("SHBrowseForFolder");
+  RegisterPlain("TSilentPaintPanel");
+  win::HWND d = Dialog(kDialogStyle, 0,
+                       {{"Edit", "text", 1, win::WS_BORDER, 0, {4, 4, 100, 24}},
+                        {"Button", "OK", 2, 0x1, 0, {4, 30, 80, 54}},
+                        {"Button", "Owner", 3, 0xB, 0, {90, 30, 160, 54}},
+                        {"ScrollBar", "", 4, 0x10, 0, {220, 100, 236, 116}},
+                        {"ComboBoxEx32", "", 5, 0, 0, {4, 60, 100, 80}},
+                        {"SHBrowseForFolder", "", 6, 0, 0, {110, 60, 200, 80}},
+                        {"TSilentPaintPanel", "", 7, 0, 0, {4, 84, 100, 100}}});
+  const auto AdapterOf = [&](int Id) { return GetAdapterOfWindow(win::GetDlgItem(d, Id)); };
+  EXPECT_NE(dynamic_cast<TacEditWnd*>(AdapterOf(1)), nullptr);
+  EXPECT_NE(dynamic_cast<TacBtnWnd*>(AdapterOf(2)), nullptr);
+  EXPECT_NE(dynamic_cast<TacCheckBoxWnd*>(AdapterOf(3)), nullptr);
+  EXPECT_NE(dynamic_cast<TacSizerWnd*>(AdapterOf(4)), nullptr);
+  EXPECT_NE(dynamic_cast<TacComboBoxWnd*>(AdapterOf(5)), nullptr);
+  EXPECT_NE(dynamic_cast<TacTransPanelWnd*>(AdapterOf(6)), nullptr);
+  EXPECT_NE(dynamic_cast<TacPanelWnd*>(AdapterOf(7)), nullptr);
+  // An edit child lets the dialog paint its client area.
+  EXPECT_FALSE(static_cast<TacDialogWnd*>(GetAdapterOfWindow(d))->PaintForbidden);
+}
+
+TEST_F(HookTest, ClosedDialogsProvidersAreFreedAndTheListStaysBounded) {
+  const rtl::Integer live = LiveDialogProviders();
+  for (int i = 0; i < 100; ++i) {
+    win::HWND d = Dialog(kDialogStyle, 0, {{"Button", "OK", 1, 0, 0, {4, 4, 80, 28}}});
+    ASSERT_NE(FindDialogProvider(d), nullptr);
+    win::DestroyWindow(d);
+  }
+  // Any window destroyed sweeps the closed dialogs.
+  win::HWND other = win::CreateWindowExA(0, "Static", "", win::WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+  win::DestroyWindow(other);
+  EXPECT_EQ(LiveDialogProviders(), live);
+  ASSERT_NE(HookedWindows, nullptr);
+  EXPECT_LE(HookedWindows->Count(), live + 2);
+}
+
+// ---------------------------------------------------------------- the dialog
+
+class DialogAdapterTest : public HookTest {
+ protected:
+  TacDialogWnd* Adapter(win::HWND D) { return dynamic_cast<TacDialogWnd*>(GetAdapterOfWindow(D)); }
+  // Presses and releases the left button at a point of the window.
+  void Click(win::HWND D, win::POINT At, win::POINT ReleaseAt) {
+    win::RECT r{};
+    win::GetWindowRect(D, &r);
+    const auto Lp = [&](win::POINT p) { return win::MAKELPARAM(win::WORD(r.left + p.x), win::WORD(r.top + p.y)); };
+    const win::LRESULT down = win::SendMessageA(D, win::WM_NCHITTEST, 0, Lp(At));
+    win::SendMessageA(D, win::WM_NCLBUTTONDOWN, win::WPARAM(down), Lp(At));
+    const win::LRESULT up = win::SendMessageA(D, win::WM_NCHITTEST, 0, Lp(ReleaseAt));
+    win::SendMessageA(D, win::WM_NCLBUTTONUP, win::WPARAM(up), Lp(ReleaseAt));
+  }
+  static win::POINT Centre(const win::RECT& R) { return {(R.left + R.right) / 2, (R.top + R.bottom) / 2}; }
+};
+
+TEST_F(DialogAdapterTest, CaptionIconAndRegionFromTheSkin) {
+  win::HWND d = Dialog(kDialogStyle);
+  TacDialogWnd* a = Adapter(d);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->BorderKind, 0);
+  // The system menu style is the adapter's to draw.
+  EXPECT_FALSE(win::GetWindowLongA(d, win::GWL_STYLE) & win::WS_SYSMENU);
+  EXPECT_TRUE(a->HasSystemMenu());
+  auto image = skintest::Print(d);
+  // The caption band in FORMTITLE's active colours (a vertical gradient of
+  // blues), the client in DIALOG's colour.
+  const uint32_t caption = skintest::At(image.get(), 60, a->FrameHeight() + a->CaptionHeight() / 2) & 0xFFFFFF;
+  EXPECT_GT(caption & 0xFF, (caption >> 16) & 0xFF) << std::hex << caption;
+  const int x = a->OffsetX() + 120, y = a->OffsetY() + 60;
+  EXPECT_EQ(skintest::At(image.get(), x, y), skintest::At(a->CommonData->CacheBitmap, x, y));
+  EXPECT_NE(skintest::At(image.get(), x, y) & 0xFFFFFF, 0u);
+  // The region: the border mask's transparent corners cut away, or none
+  // when the skin's frame has none.
+  win::HRGN region = win::CreateRectRgn(0, 0, 0, 0);
+  const bool hasRegion = win::GetWindowRgn(d, region) != win::ERROR;
+  if (!a->RegionRects.empty()) {
+    ASSERT_TRUE(hasRegion);
+    const win::RECT& cut = a->RegionRects.front();
+    EXPECT_FALSE(win::PtInRegion(region, cut.left, cut.top));
+    EXPECT_TRUE(win::PtInRegion(region, a->WndSize.cx / 2, a->WndSize.cy / 2));
+  }
+  win::DeleteObject(region);
+}
+
+// A dialog that keeps its own region answers 0xBC4D with 0x41A2.
+win::INT_PTR RefusingDialog(win::HWND Dlg, win::UINT Msg, win::WPARAM WParam, win::LPARAM) {
+  if (Msg == 0xBC4D && WParam == 0x41A2) {
+    win::SetWindowLongPtrA(Dlg, win::DWLP_MSGRESULT, 0x41A2);
+    return win::TRUE;
+  }
+  return Msg == win::WM_INITDIALOG ? win::TRUE : win::FALSE;
+}
+
+TEST_F(DialogAdapterTest, AWindowThatKeepsItsRegionGetsNone) {
+  win::HWND d = Dialog(kDialogStyle);
+  TacDialogWnd* a = Adapter(d);
+  ASSERT_NE(a, nullptr);
+  a->RegionRects = {{0, 0, 3, 3}};
+  win::SetWindowRgn(d, nullptr, win::FALSE);
+  win::SetWindowLongPtrA(d, win::DWLP_DLGPROC, win::LONG_PTR(&RefusingDialog));
+  a->UpdateRegion(false);
+  win::HRGN region = win::CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(win::GetWindowRgn(d, region), win::ERROR);
+  win::DeleteObject(region);
+}
+
+TEST_F(DialogAdapterTest, TitleButtonsSendTheirCommandsOnRelease) {
+  win::HWND d = Dialog(kDialogStyle | win::WS_MINIMIZEBOX, win::WS_EX_CONTEXTHELP);
+  TacDialogWnd* a = Adapter(d);
+  ASSERT_NE(a, nullptr);
+  skintest::Print(d);
+  ASSERT_GT(a->CloseBtn.Rect.right, a->CloseBtn.Rect.left);
+  // Help sits left of the others.
+  EXPECT_LT(a->HelpBtn.Rect.right, a->MinimizeBtn.Rect.left + 1);
+  EXPECT_LT(a->MinimizeBtn.Rect.right, a->CloseBtn.Rect.left + 1);
+  Click(d, Centre(a->HelpBtn.Rect), Centre(a->HelpBtn.Rect));
+  Click(d, Centre(a->CloseBtn.Rect), Centre(a->CloseBtn.Rect));
+  EXPECT_EQ(gCommands, (std::vector<win::WPARAM>{win::SC_CONTEXTHELP, win::SC_CLOSE}));
+  // Minimize fires only when released over itself.
+  gCommands.clear();
+  Click(d, Centre(a->MinimizeBtn.Rect), win::POINT{60, a->MinimizeBtn.Rect.top + 2});
+  EXPECT_TRUE(gCommands.empty());
+  Click(d, Centre(a->MinimizeBtn.Rect), Centre(a->MinimizeBtn.Rect));
+  EXPECT_EQ(gCommands, (std::vector<win::WPARAM>{win::SC_MINIMIZE}));
+  // Pressed close, released on the caption: nothing.
+  gCommands.clear();
+  Click(d, Centre(a->CloseBtn.Rect), win::POINT{60, a->CloseBtn.Rect.top + 2});
+  EXPECT_TRUE(gCommands.empty());
+}
+
+TEST_F(DialogAdapterTest, WithoutASystemMenuNoButtonAnswers) {
+  win::HWND d = Dialog(win::WS_POPUP | win::WS_CAPTION | 0x80);
+  TacDialogWnd* a = Adapter(d);
+  ASSERT_NE(a, nullptr);
+  skintest::Print(d);
+  win::RECT r{};
+  win::GetWindowRect(d, &r);
+  for (int x = a->WndSize.cx / 2; x < a->WndSize.cx; ++x) {
+    const win::LRESULT code = win::SendMessageA(
+        d, win::WM_NCHITTEST, 0, win::MAKELPARAM(win::WORD(r.left + x), win::WORD(r.top + a->FrameHeight() + 8)));
+    ASSERT_NE(code, win::HTCLOSE) << x;
+  }
+}
+
+TEST_F(DialogAdapterTest, TheDialogBrushIsOnePerSkinAndTheAdapters) {
+  win::HWND d = Dialog(kDialogStyle);
+  TacDialogWnd* a = Adapter(d);
+  ASSERT_NE(a, nullptr);
+  const win::LRESULT first = win::SendMessageA(d, win::WM_CTLCOLORDLG, 0, 0);
+  EXPECT_NE(first, 0);
+  EXPECT_EQ(win::SendMessageA(d, win::WM_CTLCOLORDLG, 0, 0), first);
+  EXPECT_EQ(a->BrushesMade, 1);
+  win::LOGBRUSH lb{};
+  win::GetObjectA(reinterpret_cast<win::HGDIOBJ>(first), sizeof lb, &lb);
+  EXPECT_EQ(rtl::Integer(lb.lbColor), Skin->GetGlobalColor());
+  // A new skin: a new brush (the old one deleted).
+  win::SendMessageA(d, SkinCommandMessage, SkinCommandWParam(scSkinLoaded), win::LPARAM(Skin.get()));
+  win::SendMessageA(d, win::WM_CTLCOLORDLG, 0, 0);
+  EXPECT_EQ(a->BrushesMade, 2);
+}
+
+TEST_F(DialogAdapterTest, TheSystemMenusItemsFollowTheDialog) {
+  win::HWND d = Dialog(kDialogStyle);
+  TacDialogWnd* a = Adapter(d);
+  ASSERT_NE(a, nullptr);
+  TacSystemMenu* menu = a->SystemMenu;
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->ItemClose->Name(), "miClose");
+  EXPECT_EQ(menu->ItemClose->ShortCut(), 0x8073);
+  EXPECT_FALSE(menu->ItemMinimize->Visible());
+  EXPECT_FALSE(menu->ItemMaximize->Visible());
+  EXPECT_TRUE(menu->ItemClose->Visible());
+  EXPECT_TRUE(menu->ItemMove->Enabled());
+  // Its items send their commands to the dialog.
+  menu->ItemClose->Click();
+  EXPECT_EQ(gCommands, (std::vector<win::WPARAM>{win::SC_CLOSE}));
+}
+
+}  // namespace
