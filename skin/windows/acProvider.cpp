@@ -27,6 +27,7 @@
 #include "skin/windows/acListWnd.h"
 #include "skin/windows/acPanelWnd.h"
 #include "skin/windows/acSpinWnd.h"
+#include "skin/windows/acStaticWnd.h"
 #include "skin/windows/acTabWnd.h"
 #include "skin/windows/sSkinProvider.h"
 
@@ -61,7 +62,10 @@ TacMainWnd* MakeSpin(win::HWND Wnd, const std::string& Section, TsSkinManager* M
 std::array<TacDialogChildMaker, dkChildKinds>& Makers() {
   static std::array<TacDialogChildMaker, dkChildKinds> makers = [] {
     std::array<TacDialogChildMaker, dkChildKinds> m{};
-    // The static, edge, icon and link adapters register themselves.
+    m[dkEdgeWnd] = Make<TacEdgeWnd>;
+    m[dkIconWnd] = Make<TacIconWnd>;
+    m[dkStaticWnd] = Make<TacStaticWnd>;
+    m[dkLinkWnd] = Make<TacLinkWnd>;
     m[dkTransPanelWnd] = Make<TacTransPanelWnd>;
     m[dkPanelWnd] = Make<TacPanelWnd>;
     m[dkEditWnd] = Make<TacEditWnd>;

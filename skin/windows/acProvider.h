@@ -51,8 +51,8 @@ TacDialogChildChoice ChooseDialogChildAdapter(const std::string& LowerClassName,
 // and the dialog's manager; the adapter keeps skin state of its own).
 using TacDialogChildMaker = TacMainWnd* (*)(win::HWND Wnd, const std::string& Section, TsSkinManager* Manager);
 TacDialogChildMaker DialogChildMaker(TacDialogChildKind Kind);
-// The units of adapters built elsewhere register their makers here; a
-// kind without one leaves its windows unskinned.
+// Another maker may be put in; a kind without one leaves its windows
+// unskinned.
 void SetDialogChildMaker(TacDialogChildKind Kind, TacDialogChildMaker Maker);
 
 // Makes the adapter of a popup-menu window ("#32768"); nil until the unit

@@ -26,6 +26,7 @@
 #include "skin/windows/acEditWnd.h"
 #include "skin/windows/acPanelWnd.h"
 #include "skin/windows/acSBUtils.h"
+#include "skin/windows/acStaticWnd.h"
 #include "tests/skin/AdapterTestSupport.h"
 
 namespace {
@@ -238,7 +239,10 @@ TEST_F(HookTest, ChildrenGetTheirAdaptersAndRegisteredClassesAreMapped) {
                         {"ScrollBar", "", 4, 0x10, 0, {220, 100, 236, 116}},
                         {"ComboBoxEx32", "", 5, 0, 0, {4, 60, 100, 80}},
                         {"SHBrowseForFolder", "", 6, 0, 0, {110, 60, 200, 80}},
-                        {"TSilentPaintPanel", "", 7, 0, 0, {4, 84, 100, 100}}});
+                        {"TSilentPaintPanel", "", 7, 0, 0, {4, 84, 100, 100}},
+                        {"Static", "", 8, 0x3 /*SS_ICON*/, 0, {200, 4, 232, 36}},
+                        {"Static", "Text", 9, 0, 0, {110, 30, 200, 46}},
+                        {"SysLink", "a <A>b</A> c", 10, 0, 0, {110, 84, 200, 100}}});
   const auto AdapterOf = [&](int Id) { return GetAdapterOfWindow(win::GetDlgItem(d, Id)); };
   EXPECT_NE(dynamic_cast<TacEditWnd*>(AdapterOf(1)), nullptr);
   EXPECT_NE(dynamic_cast<TacBtnWnd*>(AdapterOf(2)), nullptr);
@@ -247,6 +251,9 @@ TEST_F(HookTest, ChildrenGetTheirAdaptersAndRegisteredClassesAreMapped) {
   EXPECT_NE(dynamic_cast<TacComboBoxWnd*>(AdapterOf(5)), nullptr);
   EXPECT_NE(dynamic_cast<TacTransPanelWnd*>(AdapterOf(6)), nullptr);
   EXPECT_NE(dynamic_cast<TacPanelWnd*>(AdapterOf(7)), nullptr);
+  EXPECT_NE(dynamic_cast<TacIconWnd*>(AdapterOf(8)), nullptr);
+  EXPECT_EQ(GetAdapterOfWindow(win::GetDlgItem(d, 9))->ClassName(), "TacStaticWnd");
+  EXPECT_NE(dynamic_cast<TacLinkWnd*>(AdapterOf(10)), nullptr);
   // An edit child lets the dialog paint its client area.
   EXPECT_FALSE(static_cast<TacDialogWnd*>(GetAdapterOfWindow(d))->PaintForbidden);
 }
