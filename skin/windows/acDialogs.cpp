@@ -26,6 +26,7 @@
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinText.h"
 #include "skin/windows/acProvider.h"
+#include "skin/windows/sSkinMenus.h"
 
 RTL_IMPLEMENT_CLASS(skin::TacSystemMenu)
 RTL_IMPLEMENT_CLASS(skin::TacDialogWnd)
@@ -153,8 +154,8 @@ void TacDialogWnd::Construct() {
   SystemMenu->DlgWnd = this;
   SystemMenu->UpdateItems();
   if (CommonData) CommonData->Updating = true;
-  // The skinned menus attach themselves to the system menu once they
-  // exist; until then it pops up as a plain popup menu.
+  if (DefaultManager && DefaultManager->SkinnedPopups())
+    if (TsSkinableMenus* menus = SkinableMenusOf(DefaultManager)) menus->AttachToMenu(SystemMenu, true);
 }
 
 void TacDialogWnd::Destruct() {
@@ -805,7 +806,9 @@ void TacDialogWnd::WMSize(TMessage& Message) {
 
 void TacDialogWnd::WndProc(TMessage& Message) {
   ++Nesting;
-  rtl::TFinally leave([this] { --Nesting; });
+  rtl::TFinally leave([this] {
+    if (--Nesting == 0 && FreePending) Free();
+  });
   const win::HWND wnd = WndHandle;
   if (Message.Msg == win::WM_DESTROY || Message.Msg == win::WM_NCDESTROY) {
     HandleDestroy(Message);

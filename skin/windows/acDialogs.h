@@ -139,6 +139,9 @@ class TacDialogWnd : public TacScrollWnd {
   // How deep the adapter's window procedure is on the stack: the sweep
   // never frees an adapter that is still running.
   rtl::Integer Nesting = 0;
+  // Freed by its provider while its window procedure ran: it frees itself
+  // when that returns.
+  bool FreePending = false;
 
  protected:
   void Construct() override;

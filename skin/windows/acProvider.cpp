@@ -26,6 +26,7 @@
 #include "skin/windows/acEditWnd.h"
 #include "skin/windows/acListWnd.h"
 #include "skin/windows/acPanelWnd.h"
+#include "skin/windows/acPopupWnd.h"
 #include "skin/windows/acSpinWnd.h"
 #include "skin/windows/acStaticWnd.h"
 #include "skin/windows/acTabWnd.h"
@@ -37,8 +38,6 @@ namespace skin {
 
 using rtl::Integer;
 
-TacMenuWindowMaker MenuWindowMaker = nullptr;
-TacMnuArray MenuWindows;
 bool DialogMapping = false;
 win::LONG DialogStyle = 0;
 win::POINT DialogPosition{-1, -1};
@@ -260,7 +259,9 @@ bool SkinTopLevelWindow(win::HWND Handle) {
       }
     return true;
   }
-  if (name != "#32770" || win::GetParent(Handle) || !manager->SkinningRules().Contains(srStdDialogs)) return false;
+  // Without a parent: not a child window (an owned dialog, as message
+  // boxes and file dialogs are, is still a top-level one).
+  if (name != "#32770" || (style & win::WS_CHILD) || !manager->SkinningRules().Contains(srStdDialogs)) return false;
   if (CountVisibleDialogs() >= 2 && !HasChildOfClass(Handle, "toolbarwindow32")) return false;
   auto* provider = rtl::Create<TacProvider>(nullptr);
   AddProvider(provider);
@@ -285,13 +286,12 @@ win::LRESULT SkinCbtHookProc(int Code, win::WPARAM WParam, win::LPARAM LParam) {
       }
       if (atom == kMenuAtom) {
         TsSkinManager* manager = DefaultManager;
-        if (manager && manager->SkinnedPopups() && MenuWindowMaker && !AnswersSkinned(wnd))
-          if (TacMainWnd* adapter = MenuWindowMaker(wnd, manager)) MenuWindows.push_back(adapter);
+        if (manager && manager->SkinnedPopups() && !AnswersSkinned(wnd)) AttachPopupMenuWindow(wnd);
       } else if (atom == kDialogAtom) {
         SkinTopLevelWindow(wnd);
       } else if (atom >= 0x10000) {
         const std::string name = GetWindowClassName(wnd);
-        if (name == "TPUtilWindow" || !cs.style || !cs.dwExStyle || cs.hwndParent) break;
+        if (name == "TPUtilWindow" || !cs.style || !cs.dwExStyle || (cs.style & win::WS_CHILD)) break;
         gui::TCustomForm* main = gui::Application ? gui::Application->MainForm() : nullptr;
         if (!main || (main->HandleAllocated() && main->Handle() != wnd)) SkinTopLevelWindow(wnd);
       }
@@ -309,13 +309,7 @@ win::LRESULT SkinCbtHookProc(int Code, win::WPARAM WParam, win::LPARAM LParam) {
   return result;
 }
 
-void FreeMenuWindows() {
-  // An adapter's freeing may close another menu window: the list is taken
-  // first.
-  TacMnuArray menus;
-  menus.swap(MenuWindows);
-  for (TacMainWnd* m : menus) rtl::FreeObj(m);
-}
+void FreeMenuWindows() { FreeMenuAdapters(); }
 
 void FreeClosedDialogs() {
   if (!HookedWindows) return;
@@ -443,6 +437,13 @@ void TacProvider::Destruct() {
   if (!SkinProvider) {
     for (TacMainWnd* adapter : ChildAdapters) rtl::FreeObj(adapter);
     ChildAdapters.clear();
+    if (DialogWnd && DialogWnd->Nesting > 0) {
+      // Its window procedure is still running (the skin went while the
+      // dialog handled a message): it frees itself when that returns.
+      DialogWnd->Provider = nullptr;
+      DialogWnd->FreePending = true;
+      DialogWnd = nullptr;
+    }
     rtl::FreeAndNil(DialogWnd);
   }
   inherited::Destruct();
@@ -466,7 +467,6 @@ void FinalizesDialogHook() {
     }
     rtl::FreeAndNil(HookedWindows);
   }
-  MenuWindows.clear();
   if (SkinningHookProc == SkinCbtHookProc) SkinningHookProc = nullptr;
   if (HookedDialogWindow == DialogWindowOf) HookedDialogWindow = nullptr;
   if (FreeHookedMenuWindows == FreeMenuWindows) FreeHookedMenuWindows = nullptr;

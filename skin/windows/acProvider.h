@@ -1,7 +1,8 @@
 // Skinning what no component owns: the thread hook that watches every
 // window the GUI thread creates, activates and destroys, gives popup-menu
 // windows their adapter, standard dialogs ("#32770") a dialog provider and
-// framework forms without a skin provider one of their own. A dialog
+// framework forms without a skin provider one of their own. Popup-menu
+// adapters are kept in the popup-menu unit's list. A dialog
 // provider (TacProvider) makes the dialog adapter and gives each child
 // window the adapter its class name and style ask for.
 //
@@ -55,16 +56,6 @@ TacDialogChildMaker DialogChildMaker(TacDialogChildKind Kind);
 // unskinned.
 void SetDialogChildMaker(TacDialogChildKind Kind, TacDialogChildMaker Maker);
 
-// Makes the adapter of a popup-menu window ("#32768"); nil until the unit
-// of popup-menu adapters registers one, and then no menu window is
-// adapted.
-using TacMenuWindowMaker = TacMainWnd* (*)(win::HWND Wnd, TsSkinManager* Manager);
-extern TacMenuWindowMaker MenuWindowMaker;
-
-// The popup-menu adapters the hook made, freed together.
-using TacMnuArray = std::vector<TacMainWnd*>;
-extern TacMnuArray MenuWindows;
-
 // Set while a dialog's children are mapped.
 extern bool DialogMapping;
 // The window style of the last dialog prepared.
@@ -100,6 +91,8 @@ win::LRESULT SkinCbtHookProc(int Code, win::WPARAM WParam, win::LPARAM LParam);
 // True when the window was given a provider now (also when it then gave
 // up).
 bool SkinTopLevelWindow(win::HWND Handle);
+// Frees the popup-menu adapters the hook attached (the popup-menu unit's
+// list).
 void FreeMenuWindows();
 void FreeClosedDialogs();
 

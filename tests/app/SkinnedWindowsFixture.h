@@ -44,11 +44,14 @@ class TSkinnedWindows {
     Manager->UpdateThirdPartyLists(false);
   }
 
-  void Apply(const std::string& SkinsFolder = TESSELOR_SOURCE_DIR "/skin/skins/") {
+  // Without providers made here, the manager's dialog hook gives each
+  // window one as it is activated.
+  void Apply(const std::string& SkinsFolder = TESSELOR_SOURCE_DIR "/skin/skins/", bool WithProviders = true) {
     Manager = rtl::Create<skin::TsSkinManager>(nullptr);
     NameTheClasses(Manager);
     Manager->SetSkinDirectory(SkinsFolder);
     Manager->SetSkinName("Default");
+    if (!WithProviders) return;
     for (gui::TCustomForm* form : {static_cast<gui::TCustomForm*>(app::Form1),
                                    static_cast<gui::TCustomForm*>(app::Form2),
                                    static_cast<gui::TCustomForm*>(app::FrmRawInfo)})

@@ -3,6 +3,7 @@
 // skin and a form provider per window made before the message loop runs.
 // The shipped program stays as it is.
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/About.h"
 #include "app/AppUnits.h"
@@ -29,7 +30,9 @@ int main(int argc, char** argv) {
   gui::Application->CreateForm(app::FrmRawInfo);
   {
     apptest::TSkinnedWindows skinned;
-    skinned.Apply();
+    // With TESSELOR_SKIN_BY_HOOK set, no window gets a provider made here:
+    // the skin manager's hook gives each one its own.
+    skinned.Apply(TESSELOR_SOURCE_DIR "/skin/skins/", std::getenv("TESSELOR_SKIN_BY_HOOK") == nullptr);
     gui::Application->Run();
   }
   units.Finalize();

@@ -25,6 +25,7 @@
 #include "skin/windows/acDialogs.h"
 #include "skin/windows/acEditWnd.h"
 #include "skin/windows/acPanelWnd.h"
+#include "skin/windows/acPopupWnd.h"
 #include "skin/windows/acSBUtils.h"
 #include "skin/windows/acStaticWnd.h"
 #include "tests/skin/AdapterTestSupport.h"
@@ -122,7 +123,6 @@ class HookTest : public ::testing::Test {
   ~HookTest() override {
     for (win::HWND w : Windows)
       if (win::IsWindow(w)) win::DestroyWindow(w);
-    MenuWindowMaker = nullptr;
   }
 
   win::HWND Dialog(win::DWORD Style, win::DWORD ExStyle = 0, std::vector<win::TDialogItem> Items = {},
@@ -171,21 +171,16 @@ TEST_F(HookTest, DialogsAndBorderlessPopupsByTheRules) {
 }
 
 TEST_F(HookTest, MenuWindowsGetTheirAdapterOnlyWithSkinnedPopups) {
-  static int made = 0;
-  made = 0;
-  MenuWindowMaker = [](win::HWND, TsSkinManager*) -> TacMainWnd* {
-    ++made;
-    return nullptr;
-  };
   for (bool popups : {true, false}) {
     SCOPED_TRACE(popups);
     Skin->SetSkinnedPopups(popups);
-    made = 0;
     win::HWND menu = win::CreateWindowExA(0, "#32768", "", win::WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr,
                                           nullptr);
     Windows.push_back(menu);
-    EXPECT_EQ(made, popups ? 1 : 0);
+    EXPECT_EQ(dynamic_cast<TacMnuWnd*>(GetAdapterOfWindow(menu)) != nullptr, popups);
   }
+  FreeMenuWindows();
+  EXPECT_TRUE(MenuAdapters.empty());
 }
 
 TEST_F(HookTest, FormsAndMessageFormsByTheRulesNeverTheLibrarysOwn) {

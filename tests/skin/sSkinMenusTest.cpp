@@ -375,8 +375,13 @@ TEST_F(SkinMenus, ClosingAllPopupsFreesEveryImage) {
                                 nullptr, nullptr);
   };
   const win::HWND first = popupWindow(100), second = popupWindow(300);
-  skin::TacMnuWnd* a = skin::AttachPopupMenuWindow(first);
-  skin::TacMnuWnd* b = skin::AttachPopupMenuWindow(second);
+  // The dialog and popup-menu hook gave each its adapter when it was made.
+  const auto adapterOf = [](win::HWND W) {
+    skin::TacMnuWnd* made = skin::AttachPopupMenuWindow(W);
+    return made ? made : dynamic_cast<skin::TacMnuWnd*>(skin::GetAdapterOfWindow(W));
+  };
+  skin::TacMnuWnd* a = adapterOf(first);
+  skin::TacMnuWnd* b = adapterOf(second);
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(skin::AttachPopupMenuWindow(first), nullptr);
