@@ -26,6 +26,7 @@
 #include "skin/engine/sMessages.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sStyleSimply.h"
+#include "skin/windows/acAnimTimers.h"
 #include "skin/windows/acCtrlAdapter.h"
 #include "skin/windows/acSBUtils.h"
 #include "skin/windows/sSkinMenus.h"
@@ -1043,6 +1044,9 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
   }
   if (IsMDIForm(HostForm)) SetMDIHelper(true);
   StateFlags &= ~sfHideImage;
+  // A minimize animation's image is stale once the form is shown anew (not
+  // while that animation's own tick shows it).
+  if (auto* timer = dynamic_cast<TacMinTimer*>(AnimTimer); timer && !timer->Busy()) rtl::FreeAndNil(AnimTimer);
   if (EditorPreviewMode && HostForm->HandleAllocated()) AnnounceToEditor(HostForm->Handle());
   SkinFormMenus(Skinned());
   // The show animation is not built: the form is shown at once.

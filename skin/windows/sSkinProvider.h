@@ -11,9 +11,9 @@
 // The window is cut to the skin's shape, its title buttons, edges and grip
 // answer the mouse from the skin's geometry, and its system menu mirrors
 // the window menu. With the skin manager's ExtendedBorders a layered border
-// window (acBorderForm.h) draws frame and shadow around the form. What
-// later work adds is reached through seams that now do the plain thing:
-// the show, hide and button animations do nothing.
+// window (acBorderForm.h) draws frame and shadow around the form. Hot title
+// buttons fade in on windows of their own, a dragged form fades to the
+// manager's blend value, and a minimized form shrinks toward the taskbar.
 #pragma once
 
 #include <string>
@@ -258,7 +258,8 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void GetMinMaxInfo(rtl::TMessage& Message);
   // After WM_WINDOWPOSCHANGED: the border window follows the form.
   void BorderFollowsForm(const win::WINDOWPOS* Pos);
-  void StopButtonAnimations() {}
+  // Frees the animations of the system and user title buttons.
+  void StopButtonAnimations();
   void InitTitleButtonIndexes();
 
   // ---- title buttons
@@ -271,6 +272,12 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   // a glow size (BICONCLOSEGLOW ...) and glowing is allowed; any other
   // state takes the glow away.
   void UpdateButtonGlow(rtl::Integer Code, TacTitleButtonData& Button, rtl::Integer Image);
+  // Draws the button of Code in State into Target with its top-left at
+  // (X, Y), over the clean caption under it, as the frame shows it; false
+  // when there is nothing to draw.
+  bool DrawTitleButton(rtl::Integer Code, rtl::Integer State, gui::TBitmap* Target, rtl::Integer X, rtl::Integer Y);
+  // The skin image the button of Code shows now (-1: none).
+  rtl::Integer TitleButtonImage(rtl::Integer Code);
   void SetHotButton(rtl::Integer Code, bool Repaint);
   void SetPressedButton(rtl::Integer Code);
   rtl::Integer TitleButtonsWidth();
@@ -303,8 +310,13 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   // The window's own system menu, its items enabled by the same rules as
   // the skinned one's (when popups are not skinned).
   void EnableNativeSysMenuItems(win::HMENU Menu);
-  void StartMoveBlending() {}
-  void EndMoveBlending() {}
+  // Fades the form to the manager's blend value and runs the system's move
+  // loop; the form's own look comes back when it ends.
+  void StartMoveBlending();
+  void EndMoveBlending();
+  // The minimize and restore animations (the manager's Minimizing effect).
+  void StartMinimizeAnimation();
+  bool StartRestoreAnimation();
   void BeginResizeFrame(rtl::Integer X, rtl::Integer Y);
   void DrawResizeFrame(rtl::Integer X, rtl::Integer Y);
   void EndResizeFrame(rtl::Integer X, rtl::Integer Y);

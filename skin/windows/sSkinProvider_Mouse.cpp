@@ -25,6 +25,7 @@
 #include "skin/engine/sMaskPainting.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
+#include "skin/windows/acAnimTimers.h"
 #include "skin/windows/acSBUtils.h"
 #include "skin/windows/acBorderForm.h"
 #include "skin/windows/sSkinMenus.h"
@@ -43,29 +44,21 @@ bool IsMainForm(gui::TCustomForm* Form) { return gui::Application && gui::Applic
 bool IsEdgeCode(Integer Code) { return Code >= win::HTLEFT && Code <= win::HTBOTTOMRIGHT; }
 bool IsUserCode(Integer Code) { return Code >= UserButtonHitCode; }
 
-win::POINT MessagePoint(const TMessage& Message) {
-  return win::POINT{int16_t(Message.LParam & 0xFFFF), int16_t((Message.LParam >> 16) & 0xFFFF)};
+// A minimize animation's timer standing with the image on the taskbar.
+bool IsTaskbarImage(TacThreadedTimer* Timer) {
+  auto* timer = dynamic_cast<TacMinTimer*>(Timer);
+  return timer && timer->Restoring && timer->AnimForm;
 }
 
-// The system's minimize and restore animation, switched off for the
-// length of a call and put back on every way out.
-template <class F>
-void WithoutSystemAnimation(F&& Call) {
-  win::ANIMATIONINFO info{};
-  info.cbSize = sizeof info;
-  const bool got = win::SystemParametersInfoA(win::SPI_GETANIMATION, sizeof info, &info, 0) != 0;
-  const int old = info.iMinAnimate;
-  if (got && old) {
-    info.iMinAnimate = 0;
-    win::SystemParametersInfoA(win::SPI_SETANIMATION, sizeof info, &info, 0);
-  }
-  rtl::TFinally restore([&] {
-    if (got && old) {
-      info.iMinAnimate = old;
-      win::SystemParametersInfoA(win::SPI_SETANIMATION, sizeof info, &info, 0);
-    }
-  });
-  Call();
+// The window's constant alpha, 0 (invisible) for the animations' frames.
+void MakeTransparent(win::HWND Wnd) {
+  const win::LONG ex = win::GetWindowLongA(Wnd, win::GWL_EXSTYLE);
+  if (!(ex & win::WS_EX_LAYERED)) win::SetWindowLongA(Wnd, win::GWL_EXSTYLE, ex | win::WS_EX_LAYERED);
+  win::SetLayeredWindowAttributes(Wnd, 0, 0, win::LWA_ALPHA);
+}
+
+win::POINT MessagePoint(const TMessage& Message) {
+  return win::POINT{int16_t(Message.LParam & 0xFFFF), int16_t((Message.LParam >> 16) & 0xFFFF)};
 }
 
 }  // namespace
@@ -310,12 +303,12 @@ namespace {
 // A user button's glyph centred on the button, one pixel right and down
 // while pressed: a 32-bit glyph by its own alpha, another keyed by its
 // bottom-left pixel.
-void DrawUserGlyph(gui::TBitmap* Image, TsTitleButton* Button, Integer Width, Integer Height, bool Pressed) {
+void DrawUserGlyph(gui::TBitmap* Image, TsTitleButton* Button, Integer Left, Integer Top, Integer Width, Integer Height,
+                   bool Pressed) {
   gui::TBitmap* glyph = Button->Glyph();
   if (glyph->Empty()) return;
-  const win::RECT& r = Button->Data.Rect;
-  const Integer x = r.left + (Width - glyph->Width()) / 2 + (Pressed ? 1 : 0);
-  const Integer y = r.top + (Height - glyph->Height()) / 2 + (Pressed ? 1 : 0);
+  const Integer x = Left + (Width - glyph->Width()) / 2 + (Pressed ? 1 : 0);
+  const Integer y = Top + (Height - glyph->Height()) / 2 + (Pressed ? 1 : 0);
   if (glyph->PixelFormat() == gui::pf32bit) {
     BlendRectBySourceAlpha(win::RECT{x, y, x + glyph->Width(), y + glyph->Height()},
                            win::RECT{0, 0, glyph->Width(), glyph->Height()}, Image, glyph, EmptyBgInfo, false);
@@ -363,10 +356,13 @@ void TsSkinProvider::PlaceTitleButton(TacTitleButtonData& Button, Integer Image,
   Button.Rect.top = top;
   Button.Rect.bottom = top + h;
   if (!manager->IsValidMaskIndex(Image)) return;
-  const bool faded = Button.State == 0 && (!CaptionActive || !Enabled);
+  // An animated button shows its normal look here: the animation shows
+  // the hot one on its own window.
+  const bool animated = Button.Animation != nullptr;
+  const bool faded = (Button.State == 0 || animated) && (!CaptionActive || !Enabled);
   TParentBgInfo bg;
   MakeParentBgInfo(image, 0, 0, bg);
-  DrawMaskGlyph(image, win::POINT{Button.Rect.left, Button.Rect.top}, Button.State, faded ? 2 : 1,
+  DrawMaskGlyph(image, win::POINT{Button.Rect.left, Button.Rect.top}, animated ? 0 : Button.State, faded ? 2 : 1,
                 manager->ma[size_t(Image)], bg);
 }
 
@@ -423,7 +419,7 @@ void TsSkinProvider::PaintTitleButtons() {
     PlaceTitleButton(button->Data, face, button, button->Enabled());
     x = button->Data.Rect.left - space;
     button->Data.HitCode = UserButtonHitCode + i;
-    DrawUserGlyph(image, button, UserButtonWidth(button), h, false);
+    DrawUserGlyph(image, button, button->Data.Rect.left, button->Data.Rect.top, UserButtonWidth(button), h, false);
   }
 }
 
@@ -447,24 +443,23 @@ TsTitleButton* TsSkinProvider::UserButtonByHitCode(Integer Code) {
   return FTitleButtons->Items(Code - UserButtonHitCode);
 }
 
-void TsSkinProvider::RepaintTitleButton(Integer Code) {
-  // The button animations come later: every change is painted at once.
+bool TsSkinProvider::DrawTitleButton(Integer Code, Integer State, gui::TBitmap* Target, Integer X, Integer Y) {
   TacTitleButtonData* button = ButtonByHitCode(Code);
   TsSkinManager* manager = FSkinData->SkinManager();
   gui::TBitmap* image = FSkinData->CacheBitmap;
-  if (!button || button->State == -1 || !manager || !image || image->Width() == 0 || !HostForm->HandleAllocated())
-    return;
-  if (Code == HTMDICLOSE && !ShowsMDIChildButtons()) return;
+  if (!button || !Target || !manager || !image || image->Width() == 0 || !HostForm->HandleAllocated()) return false;
   const win::HWND wnd = HostForm->Handle();
   const win::RECT& r = button->Rect;
+  const Integer w = r.right - r.left, h = r.bottom - r.top;
+  const win::HDC dc = Target->Canvas()->Handle();
+  if (Target != image) win::BitBlt(dc, X, Y, w, h, image->Canvas()->Handle(), r.left, r.top, win::SRCCOPY);
   win::RECT icon{};
   TitleIconRect(icon);
   // The clean caption under the button, from the copy taken before the
   // buttons were painted.
   if (r.left > icon.right && ScratchBitmap && ScratchBitmap->Width() > 0) {
     const Integer x0 = image->Width() - 1 - ScratchBitmap->Width();
-    win::BitBlt(image->Canvas()->Handle(), r.left, r.top, r.right - r.left, r.bottom - r.top,
-                ScratchBitmap->Canvas()->Handle(), r.left - x0, r.top, win::SRCCOPY);
+    win::BitBlt(dc, X, Y, w, h, ScratchBitmap->Canvas()->Handle(), r.left - x0, r.top, win::SRCCOPY);
   }
   TsTitleButton* user = UserButtonByHitCode(Code);
   Integer index = button->ImageIndex;
@@ -493,23 +488,69 @@ void TsSkinProvider::RepaintTitleButton(Integer Code) {
     }
   }
   if (manager->IsValidMaskIndex(index)) {
-    const bool faded = user ? button->State == 0 && (!CaptionActive || !enabled)
-                            : (!enabled || button->State == 0) && (!enabled || !CaptionActive);
+    const bool faded = user ? State == 0 && (!CaptionActive || !enabled)
+                            : (!enabled || State == 0) && (!enabled || !CaptionActive);
     TParentBgInfo bg;
-    MakeParentBgInfo(image, 0, 0, bg);
-    DrawMaskGlyph(image, win::POINT{r.left, r.top}, button->State, faded ? 2 : 1, manager->ma[size_t(index)], bg);
+    MakeParentBgInfo(Target, 0, 0, bg);
+    DrawMaskGlyph(Target, win::POINT{X, Y}, State, faded ? 2 : 1, manager->ma[size_t(index)], bg);
   }
-  if (user) DrawUserGlyph(image, user, r.right - r.left, r.bottom - r.top, button->State == 2);
-  UpdateButtonGlow(Code, *button, index);
+  if (user) DrawUserGlyph(Target, user, X, Y, w, h, State == 2);
+  return true;
+}
+
+Integer TsSkinProvider::TitleButtonImage(Integer Code) {
+  TacTitleButtonData* button = ButtonByHitCode(Code);
+  if (!button) return -1;
+  if (TsTitleButton* user = UserButtonByHitCode(Code)) return user->UseSkinData() ? UserButtonMaskIndex : -1;
+  const win::HWND wnd = HostForm->Handle();
+  if ((Code == win::HTMAXBUTTON && win::IsZoomed(wnd)) || (Code == win::HTMINBUTTON && win::IsIconic(wnd)))
+    return RestoreImageIndex();
+  return button->ImageIndex;
+}
+
+void TsSkinProvider::RepaintTitleButton(Integer Code) {
+  TacTitleButtonData* button = ButtonByHitCode(Code);
+  TsSkinManager* manager = FSkinData->SkinManager();
+  gui::TBitmap* image = FSkinData->CacheBitmap;
+  if (!button || button->State == -1 || !manager || !image || image->Width() == 0 || !HostForm->HandleAllocated())
+    return;
+  if (Code == HTMDICLOSE && !ShowsMDIChildButtons()) return;
+  // Hot, pressed and cooling buttons fade on a window of their own, unless
+  // the form is in the middle of something (moving, minimizing), the button
+  // is one of an MDI child's, or glowing (layered windows) is not allowed.
+  // A button that has no animation to cool down is painted directly.
+  // Seam (extended borders): the fade over a border window is not wired
+  // yet; such a form's buttons are painted directly into the border.
+  const bool mdiButton = Code == HTMDICLOSE || Code == HTMDIRESTORE || Code == HTMDIMINIMIZE;
+  if (!mdiButton && !ExtBorder && manager->Effects()->AllowGlowing() && StateFlags == 0 &&
+      (button->State != 0 || button->Animation)) {
+    const Integer state = button->State;
+    AnimateTitleButton(*button, state, state == 2 ? 1 : 10, TacButtonOwner{this, nullptr, nullptr, nullptr},
+                       state != 0);
+    UpdateButtonGlow(Code, *button, TitleButtonImage(Code));
+    return;
+  }
+  const win::RECT& r = button->Rect;
+  if (!DrawTitleButton(Code, button->State, image, r.left, r.top)) return;
+  UpdateButtonGlow(Code, *button, TitleButtonImage(Code));
   if (ExtBorder) {
     // The caption is the border window's: it shows the image again.
     ExtBorder->UpdateBorder(true, 255);
     return;
   }
-  win::HDC dc = win::GetWindowDC(wnd);
+  win::HDC dc = win::GetWindowDC(HostForm->Handle());
   win::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, image->Canvas()->Handle(), r.left, r.top,
               win::SRCCOPY);
-  win::ReleaseDC(wnd, dc);
+  win::ReleaseDC(HostForm->Handle(), dc);
+}
+
+void TsSkinProvider::StopButtonAnimations() {
+  rtl::FreeAndNil(MinimizeBtn.Animation);
+  rtl::FreeAndNil(MaximizeBtn.Animation);
+  rtl::FreeAndNil(CloseBtn.Animation);
+  rtl::FreeAndNil(HelpBtn.Animation);
+  if (FTitleButtons)
+    for (Integer i = 0; i < FTitleButtons->Count(); ++i) rtl::FreeAndNil(FTitleButtons->Items(i)->Data.Animation);
 }
 
 void TsSkinProvider::UpdateButtonGlow(Integer Code, TacTitleButtonData& Button, Integer Image) {
@@ -932,6 +973,19 @@ void TsSkinProvider::WMNCLButtonDown(TMessage& Message) {
     BeginResizeFrame(p.x, p.y);
     return;
   }
+  TsSkinManager* manager = Manager();
+  if (fullDrag && code == win::HTCAPTION && !IsMDIChild(HostForm) && manager &&
+      manager->AnimEffects()->BlendOnMoving()->Active() && manager->AnimEffects()->BlendOnMoving()->BlendValue() != 255 &&
+      !win::IsIconic(wnd) && FAllowBlendOnMoving) {
+    if (!CaptionActive) {
+      CaptionActive = true;
+      FSkinData->BgChanged = true;
+      RepaintFrame();
+    }
+    win::SetFocus(wnd);
+    StartMoveBlending();
+    return;
+  }
   PassOn(Message);
 }
 
@@ -1139,6 +1193,13 @@ void TsSkinProvider::WMSysCommand(TMessage& Message) {
   if (!IsMDIChild(HostForm)) {
     if ((Message.WParam & 0xFFFF) == (win::SC_MOVE | win::HTCAPTION)) {
       win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_UPDATENOW);
+    } else if ((Message.WParam & 0xFFFF) == win::SC_MAXIMIZE && !HostForm->Parent() && IsTaskbarImage(AnimTimer)) {
+      // Maximized from the taskbar: the image grows back first.
+      WithoutSystemAnimation([&] {
+        StartRestoreAnimation();
+        PassOn(Message);
+      });
+      return;
     } else if ((Message.WParam & 0xFFFF) == win::SC_RESTORE && !IsMainForm(HostForm) && !IsMDIForm(HostForm)) {
       // Without the restore animation the system's own is left out too.
       StateFlags &= ~sfHideImage;
@@ -1286,6 +1347,109 @@ void TsSkinProvider::WMWindowPosChanging(TMessage& Message) {
     }
   }
   PassOn(Message);
+}
+
+// ---------------------------------------------------------------- window animations
+
+void TsSkinProvider::StartMoveBlending() {
+  TsSkinManager* manager = Manager();
+  if ((StateFlags & sfMoveBlend) || !manager || !HostForm->HandleAllocated()) return;
+  TacBlendOnMoving* blend = manager->AnimEffects()->BlendOnMoving();
+  if (!blend->Active()) return;
+  StateFlags |= sfMoveBlend;
+  rtl::FreeAndNil(AnimTimer);
+  const win::HWND wnd = HostForm->Handle();
+  auto* timer = TacThreadedTimer::CreateOwned<TacMoveTimer>(this, true);
+  AnimTimer = timer;
+  timer->Provider = this;
+  timer->Wnd = wnd;
+  timer->CurrentBlend = HostForm->AlphaBlend() ? HostForm->AlphaBlendValue() : 255;
+  timer->TargetBlend = FAllowBlendOnMoving ? blend->BlendValue() : 255;
+  timer->BlendStep = MoveBlendStep(timer->TargetBlend, blend->Time());
+  timer->SetInterval(12);
+  // Seam (extended borders): with a border window, it is the one that fades
+  // and is dragged, and the form shows nothing meanwhile.
+  if (!HostForm->AlphaBlend()) {
+    // Made layered under a cover, so that the change does not flicker.
+    rtl::TOwnedPtr<gui::TForm> cover(CreateCoverForm(wnd));
+    const win::LONG ex = win::GetWindowLongA(wnd, win::GWL_EXSTYLE);
+    win::SetWindowLongA(wnd, win::GWL_EXSTYLE, ex | win::WS_EX_LAYERED);
+    win::SetLayeredWindowAttributes(wnd, 0, 255, win::LWA_ALPHA);
+    win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW);
+  }
+  timer->SetEnabled(true);
+  {
+    rtl::TFinally end([this] { EndMoveBlending(); });
+    rtl::TMessage move{win::WM_SYSCOMMAND, win::SC_MOVE | win::HTCAPTION, 0, 0};
+    HostForm->WindowProc()(move);
+  }
+}
+
+void TsSkinProvider::EndMoveBlending() {
+  if (!(StateFlags & sfMoveBlend)) return;
+  if (HostForm->HandleAllocated()) {
+    const win::HWND wnd = HostForm->Handle();
+    if (HostForm->AlphaBlend()) {
+      win::SetLayeredWindowAttributes(wnd, 0, HostForm->AlphaBlendValue(), win::LWA_ALPHA);
+    } else {
+      rtl::TOwnedPtr<gui::TForm> cover(CreateCoverForm(wnd));
+      win::SetWindowLongA(wnd, win::GWL_EXSTYLE, win::GetWindowLongA(wnd, win::GWL_EXSTYLE) & ~win::LONG(win::WS_EX_LAYERED));
+      win::UpdateWindow(wnd);
+      if (AnimTimer) AnimTimer->SetEnabled(false);
+      win::RedrawWindow(wnd, nullptr, nullptr,
+                        win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW | win::RDW_FRAME);
+    }
+  }
+  StateFlags &= ~sfMoveBlend;
+  if (auto* timer = dynamic_cast<TacMoveTimer*>(AnimTimer)) timer->CurrentBlend = 255;
+  rtl::FreeAndNil(AnimTimer);
+}
+
+void TsSkinProvider::StartMinimizeAnimation() {
+  TsSkinManager* manager = Manager();
+  if (!manager || !HostForm->HandleAllocated()) return;
+  const win::HWND wnd = HostForm->Handle();
+  if (manager->AnimEffects()->Minimizing()->Active()) {
+    StopButtonAnimations();
+    if (StateFlags & sfMinimizing) return;
+    StateFlags |= sfMinimizing;
+    ShowAnimationPending = true;
+    auto* timer = dynamic_cast<TacMinTimer*>(AnimTimer);
+    if (AnimTimer && !timer) rtl::FreeAndNil(AnimTimer);
+    if (!timer) {
+      timer = TacThreadedTimer::CreateOwned<TacMinTimer>(this, true);
+      AnimTimer = timer;
+    } else if (!(StateFlags & sfRestoring)) {
+      timer->Init();
+    }
+    StateFlags &= ~sfRestoring;
+    // A fresh start takes the form's picture; a restore turned back midway
+    // keeps the one it shows.
+    if (timer->CurrentAlpha >= timer->AlphaFrom) CopyFormImage(timer->SavedImage, this);
+    // Seam (extended borders): the border window's image instead, the
+    // border window made topmost without its region.
+    MakeTransparent(wnd);
+    timer->SetEnabled(true);
+  }
+  // Taskbar thumbnails: without desktop composition there are none to give.
+  InvalidateIconicBitmaps(wnd);
+}
+
+bool TsSkinProvider::StartRestoreAnimation() {
+  auto* timer = dynamic_cast<TacMinTimer*>(AnimTimer);
+  TsSkinManager* manager = Manager();
+  // Only an image to grow back: a timer whose cover is gone would leave the
+  // form transparent.
+  if (!timer || !timer->AnimForm || !manager || !manager->AnimEffects()->Minimizing()->Active() ||
+      (StateFlags & sfRestoring) || !HostForm->HandleAllocated())
+    return false;
+  StateFlags &= ~sfMinimizing;
+  StateFlags |= sfRestoring;
+  ShowAnimationPending = true;
+  // Seam (extended borders): the border window shows the growing image.
+  MakeTransparent(HostForm->Handle());
+  timer->SetEnabled(true);
+  return true;
 }
 
 }  // namespace skin

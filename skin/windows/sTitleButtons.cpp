@@ -10,6 +10,7 @@
 #include "platform/win/user/SystemMetrics.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/sCommonData.h"
+#include "skin/windows/acAnimTimers.h"
 #include "skin/windows/sSkinProvider.h"
 
 RTL_IMPLEMENT_CLASS(skin::TsTitleButton)
@@ -21,13 +22,19 @@ using rtl::Integer;
 
 TsTitleButton::~TsTitleButton() {
   HideTitleButtonHint(this);
+  rtl::FreeAndNil(Data.Animation);
   rtl::FreeAndNil(FGlyph);
 }
 
 gui::TBitmap* TsTitleButton::Glyph() const {
-  if (!FGlyph) FGlyph = rtl::Create<gui::TBitmap>();
+  if (!FGlyph) {
+    FGlyph = rtl::Create<gui::TBitmap>();
+    FGlyph->SetOnChange(rtl::TNotifyEvent(const_cast<TsTitleButton*>(this), &TsTitleButton::GlyphChanged));
+  }
   return FGlyph;
 }
+
+void TsTitleButton::GlyphChanged(rtl::TObject*) { rtl::FreeAndNil(Data.Animation); }
 
 void TsTitleButton::Assign(rtl::TPersistent* Source) {
   auto* other = dynamic_cast<TsTitleButton*>(Source);

@@ -17,6 +17,7 @@ class THintWindow;
 namespace skin {
 
 class TsSkinProvider;
+class TacSBAnimation;
 
 // Hit codes of the provider's own buttons besides the system's: the
 // buttons of a maximized MDI child in its parent's menu line, and user
@@ -35,6 +36,9 @@ struct TacTitleButtonData {
   bool BigSet = false;
   rtl::Integer GlowID = -1;
   rtl::Integer HitCode = 0;
+  // The button's hover animation (owned by the provider or the dialog's
+  // application), nil when none runs.
+  TacSBAnimation* Animation = nullptr;
 };
 
 // A user title button.
@@ -79,6 +83,8 @@ class TsTitleButton : public rtl::TCollectionItem {
   bool FUseSkinData = true;
   std::string FName = "TsTitleButton";
   mutable gui::TBitmap* FGlyph = nullptr;
+  // A new glyph is drawn anew by the next animation.
+  void GlyphChanged(rtl::TObject*);
   gui::TMouseEvent FOnMouseUp, FOnMouseDown;
   bool FEnabled = true;
   std::string FHint;

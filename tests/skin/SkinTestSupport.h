@@ -51,7 +51,9 @@ inline uint8_t Channel(uint32_t Pixel, int C) { return uint8_t(Pixel >> (8 * C))
 #include "platform/framework/Menus.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
+#include "platform/win/user/Timers.h"
 #include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
 
@@ -74,6 +76,23 @@ inline TManagerPtr LoadSkin(const std::string& Directory, const std::string& Nam
   manager->SetSkinDirectory(Directory);
   manager->SetSkinName(Name);
   return manager;
+}
+
+// The GUI thread's message loop for Ms milliseconds of the virtual clock
+// (which moves on whenever the loop waits with nothing to do).
+inline void RunFor(uint32_t Ms) {
+  static bool done;
+  done = false;
+  const win::UINT_PTR bound =
+      win::SetTimer(nullptr, 0, Ms, [](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) { done = true; });
+  win::MSG m;
+  while (!done) {
+    if (win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE))
+      win::DispatchMessageA(&m);
+    else
+      win::WaitMessage();
+  }
+  win::KillTimer(nullptr, bound);
 }
 
 // The texts of the message forms shown while it lives, each answered with

@@ -12,6 +12,7 @@
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Timers.h"
 #include "skin/engine/acThdTimer.h"
+#include "tests/skin/SkinTestSupport.h"
 
 namespace {
 
@@ -47,20 +48,9 @@ class ThreadedTimerTest : public ::testing::Test {
 
   // The GUI thread's loop until the virtual clock has run Ms from the start.
   void RunUntil(uint64_t Ms) {
-    static bool done;
-    done = false;
     const uint64_t now = win::display::Headless().NowMs() - Start;
     ASSERT_LT(now, Ms);
-    const win::UINT_PTR bound = win::SetTimer(nullptr, 0, win::UINT(Ms - now),
-                                              [](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) { done = true; });
-    win::MSG m;
-    while (!done) {
-      if (win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE))
-        win::DispatchMessageA(&m);
-      else
-        win::WaitMessage();
-    }
-    win::KillTimer(nullptr, bound);
+    skintest::RunFor(uint32_t(Ms - now));
   }
 
   TTimerPtr NewTimer(win::DWORD Interval) {

@@ -30,6 +30,7 @@
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
+#include "skin/engine/sSkinSettings.h"
 #include "skin/windows/acSBUtils.h"
 #include "skin/windows/sSkinProvider.h"
 #include "support/ExternalTool.h"
@@ -1277,6 +1278,9 @@ TEST_F(DefaultSkinForm, ClicksOnTitleButtons) {
 uint32_t PlateAt(const TShot& Shot, const win::RECT& R) { return Shot.At(R.left + 2, R.top + 2); }
 
 TEST_F(DefaultSkinForm, TitleButtonsArePaintedByState) {
+  // Painted into the frame itself: without glowing no button fades on a
+  // window of its own.
+  Skin->Effects()->SetAllowGlowing(false);
   Make();
   auto* off = Provider->TitleButtons()->Add();
   off->SetEnabled(false);

@@ -1,0 +1,445 @@
+// The timed animations of a skinned form on the headless display's virtual
+// clock: a hot title button fading in on its own window and out again once
+// the cursor leaves, its windows freed on every way out; a dragged form
+// fading to the manager's blend value; and a minimized form shrinking
+// toward the taskbar's edge and growing back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/Forms.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/user/Cursors.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/SystemMetrics.h"
+#include "platform/win/user/Timers.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/engine/sSkinSettings.h"
+#include "skin/windows/acAnimTimers.h"
+#include "skin/windows/sSkinProvider.h"
+#include "tests/skin/SkinTestSupport.h"
+
+namespace {
+
+using skin::TsSkinProvider;
+
+// What the animations show: each layered update and alpha change.
+struct TShown {
+  win::HWND Wnd;
+  int Alpha;
+  win::POINT Position;
+  win::SIZE Size;
+};
+std::vector<TShown> Shown;
+std::vector<TShown> Attributes;
+
+win::BOOL RecordUpdate(win::HWND Wnd, win::HDC Screen, win::POINT* Position, win::SIZE* Size, win::HDC Source,
+                       win::POINT* SourcePoint, win::COLORREF Key, win::BLENDFUNCTION* Blend, win::DWORD Flags) {
+  Shown.push_back(TShown{Wnd, Blend ? Blend->SourceConstantAlpha : 255, Position ? *Position : win::POINT{-1, -1},
+                         Size ? *Size : win::SIZE{}});
+  return win::UpdateLayeredWindow(Wnd, Screen, Position, Size, Source, SourcePoint, Key, Blend, Flags);
+}
+
+win::BOOL RecordAttributes(win::HWND Wnd, win::COLORREF Key, win::BYTE Alpha, win::DWORD Flags) {
+  Attributes.push_back(TShown{Wnd, Alpha, {}, {}});
+  return win::SetLayeredWindowAttributes(Wnd, Key, Alpha, Flags);
+}
+
+std::vector<int> AlphasOf(const std::vector<TShown>& Records, win::HWND Wnd) {
+  std::vector<int> alphas;
+  for (const TShown& s : Records)
+    if (s.Wnd == Wnd) alphas.push_back(s.Alpha);
+  return alphas;
+}
+
+void Pump() {
+  for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+  win::GdiFlushToDisplay();
+}
+
+using skintest::RunFor;
+
+// The colour (RGB) of a window's surface at (X, Y).
+uint32_t SurfaceAt(win::HWND Wnd, int X, int Y) {
+  win::GdiFlushToDisplay();
+  int w = 0, h = 0;
+  const std::vector<uint32_t> pixels = win::display::Headless().ReadSurface(win::display::TSurfaceId(Wnd), &w, &h);
+  if (X < 0 || Y < 0 || X >= w || Y >= h) return 0xFFFFFFFF;
+  return pixels[size_t(Y) * size_t(w) + size_t(X)] & 0xFFFFFF;
+}
+
+// A 400 x 300 form at (100, 80) in the default skin, whose title buttons'
+// plates are 0xC45040 (close, normal), 0xE86454 (hot) and 0x96281E
+// (pressed).
+class AnimatedForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Shown.clear();
+    Attributes.clear();
+    PrevUpdate = skin::UpdateLayeredWindowProc;
+    PrevAttributes = skin::SetLayeredWindowAttributesProc;
+    skin::UpdateLayeredWindowProc = &RecordUpdate;
+    skin::SetLayeredWindowAttributesProc = &RecordAttributes;
+  }
+  void TearDown() override {
+    if (Form) Form->Free();
+    skin::UpdateLayeredWindowProc = PrevUpdate;
+    skin::SetLayeredWindowAttributesProc = PrevAttributes;
+    win::display::Headless().SetCursorPos(win::POINT{1200, 1000});
+  }
+  void Make() {
+    Form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    Form->SetBounds(100, 80, 400, 300);
+    Form->SetCaption("Animated");
+    Form->HandleNeeded();
+    Provider = rtl::Create<TsSkinProvider>(Form);
+    Form->Show();
+    Pump();
+    win::SendMessageA(Form->Handle(), win::WM_NCACTIVATE, 1, 0);
+    Pump();
+  }
+  win::POINT Screen(int X, int Y) const { return win::POINT{Form->Left() + X, Form->Top() + Y}; }
+  win::POINT Middle(const win::RECT& R) const { return Screen((R.left + R.right) / 2, (R.top + R.bottom) / 2); }
+  // The cursor put over P (no message), then the form asked what is there.
+  win::LRESULT HoverAt(win::POINT P) {
+    win::display::Headless().SetCursorPos(P);
+    return win::SendMessageA(Form->Handle(), win::WM_NCHITTEST, 0, win::MAKELPARAM(P.x, P.y));
+  }
+  win::HWND AnimationWindow(const skin::TacTitleButtonData& Button) const {
+    return Button.Animation && Button.Animation->LayeredForm ? Button.Animation->LayeredForm->Handle() : nullptr;
+  }
+
+  skintest::TManagerPtr Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  gui::TForm* Form = nullptr;
+  TsSkinProvider* Provider = nullptr;
+  skin::TUpdateLayeredWindow PrevUpdate = nullptr;
+  skin::TSetLayeredWindowAttributes PrevAttributes = nullptr;
+};
+
+// ---------------------------------------------------------------- title buttons
+
+TEST_F(AnimatedForm, AHotButtonFadesInOverTenStepsAndStaysUntilTheCursorLeaves) {
+  Make();
+  const win::RECT close = Provider->CloseBtn.Rect;
+  EXPECT_EQ(HoverAt(Middle(close)), win::HTCLOSE);
+  const win::HWND wnd = AnimationWindow(Provider->CloseBtn);
+  ASSERT_NE(wnd, nullptr);
+  RunFor(400);
+  EXPECT_EQ(AlphasOf(Shown, wnd), (std::vector<int>{25, 50, 75, 100, 125, 150, 175, 200, 225, 255}));
+  // Still up, over the button, showing the hot look; the form keeps the
+  // normal one under it.
+  ASSERT_TRUE(win::IsWindow(wnd));
+  EXPECT_TRUE(win::IsWindowVisible(wnd));
+  win::RECT r{};
+  win::GetWindowRect(wnd, &r);
+  const win::POINT at = Screen(close.left, close.top);
+  EXPECT_EQ(r.left, at.x);
+  EXPECT_EQ(r.top, at.y);
+  EXPECT_EQ(r.right - r.left, close.right - close.left);
+  EXPECT_EQ(SurfaceAt(wnd, 2, 2), 0xE86454u);
+  EXPECT_EQ(SurfaceAt(Form->Handle(), close.left + 2, close.top + 2), 0xC45040u);
+  // The fade window lets the mouse through to the form.
+  EXPECT_EQ(win::WindowFromPoint(Middle(close)), Form->Handle());
+
+  // The cursor leaves without a message: the check on the next step finds
+  // it gone, the button cools and its window goes.
+  Shown.clear();
+  win::display::Headless().SetCursorPos(Screen(200, 150));
+  RunFor(300);
+  EXPECT_EQ(AlphasOf(Shown, wnd), (std::vector<int>{250, 225, 200, 175, 150, 125, 100, 75, 50, 25}));
+  EXPECT_EQ(Provider->CloseBtn.State, 0);
+  EXPECT_EQ(Provider->HotHitCode, 0);
+  EXPECT_FALSE(win::IsWindow(wnd));
+  ASSERT_NE(Provider->CloseBtn.Animation, nullptr);
+  EXPECT_EQ(Provider->CloseBtn.Animation->State, -1);
+  EXPECT_EQ(Provider->CloseBtn.Animation->Image, nullptr);
+}
+
+TEST_F(AnimatedForm, APressShowsThePressedLookAtOnce) {
+  Make();
+  const win::RECT close = Provider->CloseBtn.Rect;
+  HoverAt(Middle(close));
+  RunFor(200);
+  win::SendMessageA(Form->Handle(), win::WM_NCLBUTTONDOWN, win::HTCLOSE, 0);
+  const win::HWND wnd = AnimationWindow(Provider->CloseBtn);
+  ASSERT_NE(wnd, nullptr);
+  EXPECT_EQ(AlphasOf(Shown, wnd).back(), 255);
+  EXPECT_EQ(SurfaceAt(wnd, 2, 2), 0x96281Eu);
+}
+
+TEST_F(AnimatedForm, WithoutGlowingButtonsArePaintedDirectly) {
+  Skin->Effects()->SetAllowGlowing(false);
+  Make();
+  const win::RECT close = Provider->CloseBtn.Rect;
+  HoverAt(Middle(close));
+  EXPECT_EQ(Provider->CloseBtn.Animation, nullptr);
+  EXPECT_EQ(SurfaceAt(Form->Handle(), close.left + 2, close.top + 2), 0xE86454u);
+}
+
+// Every way a fading button can end frees its window and image once (the
+// sanitizer build checks the "once").
+TEST_F(AnimatedForm, FadeWindowsAreFreedOnEveryWayOut) {
+  enum TEnd { StopAll, UserButtonDeleted, GlyphChanged, FormFreed };
+  for (TEnd end : {StopAll, UserButtonDeleted, GlyphChanged, FormFreed}) {
+    SCOPED_TRACE(int(end));
+    Make();
+    skin::TsTitleButton* user = Provider->TitleButtons()->Add();
+    Provider->RepaintFrame();
+    Pump();
+    const win::RECT r = user->Data.Rect;
+    ASSERT_EQ(HoverAt(Middle(r)), skin::UserButtonHitCode);
+    RunFor(50);
+    const win::HWND wnd = AnimationWindow(user->Data);
+    ASSERT_NE(wnd, nullptr);
+    switch (end) {
+      case StopAll:
+        Provider->StopButtonAnimations();
+        EXPECT_EQ(user->Data.Animation, nullptr);
+        break;
+      case UserButtonDeleted:
+        user->Free();
+        break;
+      case GlyphChanged:
+        user->Glyph()->SetSize(8, 8);
+        EXPECT_EQ(user->Data.Animation, nullptr);
+        break;
+      case FormFreed:
+        Form->Free();
+        Form = nullptr;
+        break;
+    }
+    EXPECT_FALSE(win::IsWindow(wnd));
+    RunFor(50);
+    if (Form) {
+      Form->Free();
+      Form = nullptr;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- blend while moving
+
+TEST(MoveBlendStep, AllAtOnceBelow13MsElseOverTimeDiv12Steps) {
+  const struct {
+    uint8_t Target;
+    int Time;
+    uint8_t Step;
+  } cases[] = {{170, 0, 85}, {170, 12, 85}, {170, 60, 17}, {170, 1000, 1}, {0, 120, 26}, {255, 500, 0}, {150, 24, 52}};
+  for (const auto& c : cases) EXPECT_EQ(skin::MoveBlendStep(c.Target, c.Time), c.Step) << c.Time;
+}
+
+TEST_F(AnimatedForm, ADraggedFormFadesToTheBlendValueAndComesBack) {
+  skin::TacBlendOnMoving* blend = Skin->AnimEffects()->BlendOnMoving();
+  blend->SetActive(true);
+  blend->SetBlendValue(170);
+  blend->SetTime(60);
+  Make();
+  const win::HWND wnd = Form->Handle();
+  auto& display = win::display::Headless();
+  const win::POINT grab = Screen(120, 10);
+  display.InjectMouseDown(grab.x, grab.y);
+  display.InjectAfter(100);
+  display.InjectMouseMove(grab.x + 30, grab.y + 20);
+  display.InjectAfter(200);
+  display.InjectMouseUp(grab.x + 30, grab.y + 20);
+  display.InjectAfter(0);
+  Pump();
+  const std::vector<int> alphas = AlphasOf(Attributes, wnd);
+  ASSERT_GE(alphas.size(), 10u);
+  EXPECT_EQ(std::vector<int>(alphas.begin(), alphas.begin() + 6), (std::vector<int>{255, 238, 221, 204, 187, 170}));
+  EXPECT_TRUE(std::all_of(alphas.begin() + 6, alphas.end(), [](int a) { return a == 170; }));
+  // Moved, opaque again, and the timer gone.
+  EXPECT_EQ(Form->Left(), 130);
+  EXPECT_EQ(Form->Top(), 100);
+  EXPECT_EQ(win::GetWindowLongA(wnd, win::GWL_EXSTYLE) & win::WS_EX_LAYERED, 0);
+  EXPECT_EQ(Provider->AnimTimer, nullptr);
+  EXPECT_EQ(Provider->StateFlags & skin::sfMoveBlend, 0u);
+}
+
+// ---------------------------------------------------------------- minimize and restore
+
+TEST(MinimizeStepCount, TimeDiv15AtLeastOne) {
+  EXPECT_EQ(skin::MinimizeStepCount(100), 6);
+  EXPECT_EQ(skin::MinimizeStepCount(14), 1);
+  EXPECT_EQ(skin::MinimizeStepCount(0), 1);
+  EXPECT_EQ(skin::MinimizeStepCount(200), 13);
+}
+
+// A window under the shell taskbar's class name, at R.
+struct TFakeTaskbar {
+  explicit TFakeTaskbar(const win::RECT& R) {
+    win::WNDCLASSA wc{};
+    wc.lpfnWndProc = win::DefWindowProcA;
+    wc.lpszClassName = "Shell_TrayWnd";
+    win::RegisterClassA(&wc);
+    Wnd = win::CreateWindowExA(win::WS_EX_TOOLWINDOW, "Shell_TrayWnd", "", win::WS_POPUP, R.left, R.top,
+                               R.right - R.left, R.bottom - R.top, nullptr, nullptr, nullptr, nullptr);
+  }
+  ~TFakeTaskbar() { win::DestroyWindow(Wnd); }
+  win::HWND Wnd = nullptr;
+};
+
+class MinimizedForm : public AnimatedForm {
+ protected:
+  // Minimizes the form as the manager does: the animation first, then the
+  // window, with the system's own animation off.
+  skin::TacMinTimer* Minimize() {
+    Provider->StartMinimizeAnimation();
+    skin::WithoutSystemAnimation([this] { win::ShowWindow(Form->Handle(), win::SW_MINIMIZE); });
+    return dynamic_cast<skin::TacMinTimer*>(Provider->AnimTimer);
+  }
+  // The centres of the frames shown on the animation window.
+  std::vector<win::POINT> Centres(win::HWND Wnd, int Width, int Height) const {
+    std::vector<win::POINT> centres;
+    for (const TShown& s : Shown)
+      if (s.Wnd == Wnd && s.Position.x != -1) centres.push_back({s.Position.x + Width / 2, s.Position.y + Height / 2});
+    return centres;
+  }
+};
+
+TEST_F(MinimizedForm, ShrinksInTimeDiv15StepsTowardTheScreenCornerWithoutATaskbar) {
+  Skin->AnimEffects()->Minimizing()->SetTime(100);
+  Make();
+  skin::TacMinTimer* timer = Minimize();
+  ASSERT_NE(timer, nullptr);
+  EXPECT_EQ(timer->StepCount, 6);
+  EXPECT_DOUBLE_EQ(timer->BlendStep, 51.0);
+  EXPECT_EQ(timer->ToRect.left, 0);
+  EXPECT_EQ(timer->ToRect.right, 0);
+  ASSERT_NE(timer->AnimForm, nullptr);
+  const win::HWND cover = timer->AnimForm->Handle();
+  RunFor(200);
+  // The cover first shows the form as it was; then alphas 204 down to 51,
+  // the fifth step ending it with nothing shown.
+  EXPECT_EQ(AlphasOf(Shown, cover), (std::vector<int>{255, 204, 153, 102, 51}));
+  EXPECT_FALSE(timer->Enabled());
+  EXPECT_TRUE(timer->Restoring);
+  EXPECT_FALSE(win::IsWindowVisible(cover));
+  EXPECT_EQ(Provider->StateFlags & skin::sfMinimizing, 0u);
+  EXPECT_EQ(win::GetWindowLongA(Form->Handle(), win::GWL_EXSTYLE) & win::WS_EX_LAYERED, 0);
+  // The centre moves toward (0, 0) by a sixth of the way per step.
+  const std::vector<win::POINT> centres = Centres(cover, 400, 300);
+  ASSERT_EQ(centres.size(), 4u);
+  EXPECT_NEAR(centres[0].x, 300 - 300 / 6, 1);
+  EXPECT_NEAR(centres[0].y, 230 - 230 / 6, 1);
+  EXPECT_NEAR(centres[3].x, 300 - 4 * 300 / 6, 1);
+}
+
+TEST_F(MinimizedForm, ALeftTaskbarDrawsTheImageToItsRightEdgeAtTheFormsHeight) {
+  TFakeTaskbar taskbar(win::RECT{0, 0, 40, 1024});
+  Skin->AnimEffects()->Minimizing()->SetTime(90);
+  Make();
+  skin::TacMinTimer* timer = Minimize();
+  ASSERT_NE(timer, nullptr);
+  EXPECT_EQ(timer->TaskbarSide, 1);
+  EXPECT_EQ(timer->ToRect.left, 40);
+  EXPECT_EQ(timer->ToRect.top, 80 + 300 / 2);
+  EXPECT_TRUE(win::IsRectEmpty(&timer->ToRect));
+  RunFor(200);
+  const std::vector<win::POINT> centres = Centres(timer->AnimForm->Handle(), 400, 300);
+  ASSERT_FALSE(centres.empty());
+  for (const win::POINT& c : centres) EXPECT_NEAR(c.y, 230, 1);
+  EXPECT_LT(centres.back().x, centres.front().x);
+}
+
+TEST(MinimizeTarget, TaskbarSideTable) {
+  const struct {
+    win::RECT Bar;
+    int Side;
+    win::POINT Target;  // for a window centred at (300, 230)
+  } cases[] = {
+      {{0, 984, 1280, 1024}, 8, {300, 984}},    // bottom
+      {{-2, 984, 1280, 1024}, 8, {300, 984}},   // bottom, a little off the left edge
+      {{0, 0, 1280, 40}, 2, {300, 40}},         // top
+      {{0, 0, 40, 1024}, 1, {40, 230}},         // left
+      {{1240, 0, 1280, 1024}, 4, {1240, 230}},  // right
+      {{1240, 10, 1280, 1024}, 4, {1240, 230}}, // right, not at the top
+  };
+  for (const auto& c : cases) {
+    TFakeTaskbar taskbar(c.Bar);
+    auto timer = rtl::CreateOwned<skin::TacMinTimer>(nullptr);
+    timer->FromCentreX = 300;
+    timer->FromCentreY = 230;
+    win::RECT r{};
+    timer->TaskbarTarget(r);
+    EXPECT_EQ(timer->TaskbarSide, c.Side) << c.Bar.left << "," << c.Bar.top;
+    EXPECT_EQ(r.left, c.Target.x);
+    EXPECT_EQ(r.top, c.Target.y);
+    EXPECT_TRUE(win::IsRectEmpty(&r));
+  }
+}
+
+TEST_F(MinimizedForm, ARestoreGrowsTheImageBackAndShowsTheForm) {
+  Skin->AnimEffects()->Minimizing()->SetTime(100);
+  Make();
+  skin::TacMinTimer* timer = Minimize();
+  ASSERT_NE(timer, nullptr);
+  RunFor(200);
+  const win::HWND cover = timer->AnimForm->Handle();
+  Shown.clear();
+  ASSERT_TRUE(Provider->StartRestoreAnimation());
+  EXPECT_FALSE(Provider->StartRestoreAnimation());  // once
+  skin::WithoutSystemAnimation([this] { win::ShowWindow(Form->Handle(), win::SW_RESTORE); });
+  RunFor(200);
+  const std::vector<int> alphas = AlphasOf(Shown, cover);
+  ASSERT_GE(alphas.size(), 2u);
+  EXPECT_EQ(std::vector<int>(alphas.begin(), alphas.end() - 1), (std::vector<int>{51, 102, 153, 204}));
+  EXPECT_EQ(alphas.back(), 255);  // the whole image at the end
+  EXPECT_FALSE(win::IsWindow(cover));
+  EXPECT_EQ(timer->AnimForm, nullptr);
+  EXPECT_FALSE(win::IsIconic(Form->Handle()));
+  EXPECT_TRUE(win::IsWindowVisible(Form->Handle()));
+  EXPECT_EQ(win::GetWindowLongA(Form->Handle(), win::GWL_EXSTYLE) & win::WS_EX_LAYERED, 0);
+  EXPECT_EQ(Provider->StateFlags & skin::sfRestoring, 0u);
+  EXPECT_FALSE(Provider->ShowAnimationPending);
+  // Without its image on the taskbar the timer grows nothing back.
+  EXPECT_FALSE(Provider->StartRestoreAnimation());
+}
+
+TEST_F(MinimizedForm, ARestoreMidwayGrowsBackFromTheCurrentSize) {
+  Skin->AnimEffects()->Minimizing()->SetTime(150);
+  Make();
+  skin::TacMinTimer* timer = Minimize();
+  ASSERT_NE(timer, nullptr);
+  RunFor(40);
+  const uint8_t midway = timer->CurrentAlpha;
+  ASSERT_GT(midway, 0);
+  ASSERT_LT(midway, 255);
+  const double width = timer->CurRight - timer->CurLeft;
+  ASSERT_TRUE(Provider->StartRestoreAnimation());
+  RunFor(16);
+  EXPECT_GT(timer->CurrentAlpha, midway);
+  EXPECT_GT(timer->CurRight - timer->CurLeft, width);
+}
+
+TEST_F(AnimatedForm, TheSystemAnimationComesBackWhenTheCallThrows) {
+  win::ANIMATIONINFO on{};
+  on.cbSize = sizeof on;
+  on.iMinAnimate = 1;
+  win::SystemParametersInfoA(win::SPI_SETANIMATION, sizeof on, &on, 0);
+  int during = -1;
+  try {
+    skin::WithoutSystemAnimation([&] {
+      win::ANIMATIONINFO now{};
+      now.cbSize = sizeof now;
+      win::SystemParametersInfoA(win::SPI_GETANIMATION, sizeof now, &now, 0);
+      during = now.iMinAnimate;
+      throw std::runtime_error("failed");
+    });
+  } catch (const std::runtime_error&) {
+  }
+  win::ANIMATIONINFO after{};
+  after.cbSize = sizeof after;
+  win::SystemParametersInfoA(win::SPI_GETANIMATION, sizeof after, &after, 0);
+  EXPECT_EQ(during, 0);
+  EXPECT_EQ(after.iMinAnimate, 1);
+}
+
+}  // namespace
