@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "skin/engine/SkinUnits.h"
+#include "skin/windows/acAnimation.h"
 #include "skin/windows/acProvider.h"
 #include "skin/windows/acSBUtils.h"
 #include "skin/windows/acTabWnd.h"
@@ -31,6 +32,8 @@ std::vector<rtl::TUnitEntry> AllSkinUnits() {
   // The dialog and popup-menu hook, whose shutdown frees the dialogs'
   // providers before the provider unit goes.
   units.push_back({"acProvider", InitializesDialogHook, FinalizesDialogHook});
+  // The form animations, which the skin change reaches through its seam.
+  units.push_back({"acAnimation", InitializesAnimations, FinalizesAnimations});
   return units;
 }
 

@@ -25,8 +25,10 @@
 #include "skin/engine/sGeneralUtils.h"
 #include "skin/engine/sMessages.h"
 #include "skin/engine/sSkinManager.h"
+#include "skin/engine/sSkinSettings.h"
 #include "skin/engine/sStyleSimply.h"
 #include "skin/windows/acAnimTimers.h"
+#include "skin/windows/acAnimation.h"
 #include "skin/windows/acCtrlAdapter.h"
 #include "skin/windows/acSBUtils.h"
 #include "skin/windows/sSkinMenus.h"
@@ -98,6 +100,7 @@ gui::TCustomForm* ProviderFormOfObject(rtl::TPersistent* Object) {
 
 bool IsMDIChild(gui::TCustomForm* Form) { return Form && Form->FormStyle() == gui::fsMDIChild; }
 bool IsMDIForm(gui::TCustomForm* Form) { return Form && Form->FormStyle() == gui::fsMDIForm; }
+bool IsMainForm(gui::TCustomForm* Form) { return gui::Application && gui::Application->MainForm() == Form; }
 
 }  // namespace
 
@@ -331,6 +334,7 @@ void TsSkinProvider::Destruct() {
   if (ScrollAdapter) UnhookScrollAdapter(ScrollAdapter->WndHandle, true, false, ScrollAdapter);
   rtl::FreeAndNil(FSkinData);
   rtl::FreeAndNil(AnimTimer);
+  rtl::FreeAndNil(HideCover);
   inherited::Destruct();
 }
 
@@ -932,8 +936,17 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
       }
       return;
     case win::WM_CLOSE:
+      // The picture the hide animation fades is taken while the form is
+      // still whole.
+      if (HidesAnimated() && !(StateFlags & sfHideImage) && FormShowing()) {
+        StateFlags |= sfHideImage;
+        CopyFormImage(FSkinData->CacheBitmap, this);
+      }
       PassOn(Message);
       StateFlags &= ~sfHideImage;
+      return;
+    case win::WM_WINDOWPOSCHANGED:
+      WMWindowPosChanged(Message);
       return;
     case win::WM_QUERYENDSESSION:
       ShutdownRequested = true;
@@ -1049,13 +1062,98 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
   if (auto* timer = dynamic_cast<TacMinTimer*>(AnimTimer); timer && !timer->Busy()) rtl::FreeAndNil(AnimTimer);
   if (EditorPreviewMode && HostForm->HandleAllocated()) AnnounceToEditor(HostForm->Handle());
   SkinFormMenus(Skinned());
-  // The show animation is not built: the form is shown at once.
-  ShowAnimationPending = false;
-  FSkinData->Updating = false;
-  UpdateExtBorders(Manager() && Manager()->ExtendedBorders());
+  // A show animation without frames would show the final picture at once:
+  // the form is then shown as it is.
+  TsSkinManager* manager = Manager();
+  TacFormShow* show = manager ? manager->AnimEffects()->FormShow() : nullptr;
+  const win::HWND wnd = HostForm->Handle();
+  ShowAnimationPending = show && show->Active() && show->Time() >= 12 && LayeredWindowsAvailable() &&
+                         (IsMDIChild(HostForm) || !HostForm->Parent()) && wnd != EditorPreviewHandle;
+  bool layered = false;
+  uint8_t alpha = 255;
+  const auto ChildrenRedraw = [this](bool On) {
+    for (Integer i = 0; i < HostForm->ControlCount(); ++i) {
+      auto* child = dynamic_cast<gui::TWinControl*>(HostForm->Controls(i));
+      if (child && child->Visible() && child->HandleAllocated()) child->Perform(win::WM_SETREDRAW, On ? 1 : 0, 0);
+    }
+  };
+  if (ShowAnimationPending) {
+    // Invisible (layered, or fully transparent) until the animation has
+    // shown its last frame; the children wait for it too.
+    FSkinData->Updating = true;
+    ChangingSkin = true;
+    layered = MakeWindowLayered(wnd, true);
+    if (layered) {
+      UpdateRegion(false);
+      SettingRegion = false;
+    } else {
+      alpha = HostForm->AlphaBlendValue();
+      HostForm->SetAlphaBlendValue(0);
+    }
+    ChildrenRedraw(false);
+  } else {
+    FSkinData->Updating = false;
+  }
+  UpdateExtBorders(manager && manager->ExtendedBorders());
   PassOn(Message);
-  UpdateScrollAdapter();
-  win::RedrawWindow(HostForm->Handle(), nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ALLCHILDREN);
+  if (FSkinData->Skinned() || !ShowAnimationPending) {
+    UpdateScrollAdapter();
+    if (ShowAnimationPending) {
+      ChildrenRedraw(true);
+      if (layered) MakeWindowLayered(wnd, false);
+      ShowAnimationPending = false;
+      FSkinData->Updating = false;
+      AnimateFormShow(this, show->Time(), alpha, show->Mode());
+      SettingRegion = false;
+      // However the animation ended, the form is drawn again.
+      ChangingSkin = false;
+      if (HostForm->HandleAllocated() && HostForm->Visible() &&
+          !(win::GetWindowLongA(wnd, win::GWL_STYLE) & win::WS_VISIBLE)) {
+        win::SendMessageA(wnd, win::WM_SETREDRAW, 1, 0);
+        win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_ALLCHILDREN);
+      }
+      if (!layered && HostForm->AlphaBlendValue() == 0) HostForm->SetAlphaBlendValue(alpha);
+    } else {
+      win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ALLCHILDREN);
+    }
+    return;
+  }
+  // No longer skinned while an animation was pending.
+  ChildrenRedraw(true);
+  win::SetWindowLongA(wnd, win::GWL_EXSTYLE, win::GetWindowLongA(wnd, win::GWL_EXSTYLE) & ~win::LONG(win::WS_EX_LAYERED));
+  ShowAnimationPending = false;
+  ChangingSkin = false;
+  win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ALLCHILDREN);
+  SettingRegion = false;
+}
+
+bool TsSkinProvider::HidesAnimated() {
+  TsSkinManager* manager = Manager();
+  if (!manager || !LayeredWindowsAvailable() || !FDrawNonClientArea || NoAnimation) return false;
+  TacFormHide* hide = manager->AnimEffects()->FormHide();
+  return hide->Active() && hide->Time() >= 12;
+}
+
+void TsSkinProvider::WMWindowPosChanged(TMessage& Message) {
+  const auto* pos = reinterpret_cast<const win::WINDOWPOS*>(Message.LParam);
+  const bool hide = pos && (pos->flags & win::SWP_HIDEWINDOW);
+  const win::HWND wnd = HostForm->Handle();
+  gui::TBitmap* image = FSkinData->CacheBitmap;
+  TsSkinManager* manager = Manager();
+  if (!hide || !HidesAnimated() || !image || image->Width() == 0 || win::IsIconic(wnd) ||
+      (manager->ShowState == 2 && IsMainForm(HostForm))) {
+    PassOn(Message);
+    return;
+  }
+  // The form goes at once; its picture fades on its own window.
+  PassOn(Message);
+  NoAnimation = true;
+  rtl::TFinally done([this] {
+    NoAnimation = false;
+    // A cover the animation did not take goes with it.
+    rtl::FreeAndNil(HideCover);
+  });
+  AnimateFormHide(this);
 }
 
 void TsSkinProvider::WMNCActivate(TMessage& Message) {

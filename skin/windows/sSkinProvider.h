@@ -209,6 +209,9 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   rtl::Integer MenuLineCountCache = -1;
   TsSystemMenu* SkinnedSysMenu = nullptr;
   gui::TForm* CaptionCover = nullptr;
+  // The frozen picture of the form taken as it hides, for the hide
+  // animation to fade; owned until that animation takes it.
+  gui::TForm* HideCover = nullptr;
   win::TWndMethod CaptionCoverPrevProc;
   // The system title buttons, and those of a maximized MDI child shown in
   // an MDI parent's menu line.
@@ -417,6 +420,10 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void WMSysCommand(rtl::TMessage& Message);
   void MDIChildSysCommand(rtl::TMessage& Message);
   void WMWindowPosChanging(rtl::TMessage& Message);
+  void WMWindowPosChanged(rtl::TMessage& Message);
+  // Whether a hiding form fades (the manager's FormHide effect with frames
+  // to show, layered windows, the frame drawn, no animation held back).
+  bool HidesAnimated();
   void SendSysCommand(win::WPARAM Command);
   void AfterUnskinnedMessage(rtl::TMessage& Message);
   void WaitForSkinChange();

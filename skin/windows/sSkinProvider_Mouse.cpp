@@ -1346,6 +1346,17 @@ void TsSkinProvider::WMWindowPosChanging(TMessage& Message) {
       pos->y = int(y);
     }
   }
+  // The picture a hide animation fades, taken while the form is whole
+  // (unless closing took it already), and a cover showing it meanwhile.
+  gui::TBitmap* image = FSkinData->CacheBitmap;
+  TsSkinManager* manager = Manager();
+  if ((pos->flags & win::SWP_HIDEWINDOW) && image && image->Width() > 0 && !win::IsIconic(wnd) && HidesAnimated() &&
+      !(StateFlags & sfHideImage) && manager->ShowState != 2 && FormShowing()) {
+    StateFlags |= sfHideImage;
+    CopyFormImage(image, this);
+    rtl::FreeAndNil(HideCover);
+    HideCover = CreateCoverForm(wnd);
+  }
   PassOn(Message);
 }
 

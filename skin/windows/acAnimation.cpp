@@ -1,0 +1,611 @@
+#include "skin/windows/acAnimation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/rtl/Scope.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/Timers.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/acGlow.h"
+#include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sBlendUtils.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sFastPixels.h"
+#include "skin/engine/sGeneralUtils.h"
+#include "skin/engine/sMessages.h"
+#include "skin/engine/sSkinCommands.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/engine/sVclUtils.h"
+#include "skin/windows/sSkinProvider.h"
+
+RTL_IMPLEMENT_CLASS(skin::TacHideTimer)
+RTL_IMPLEMENT_CLASS(skin::TOutputWindow)
+
+namespace skin {
+
+using rtl::Integer;
+
+TacHideTimer* HideTimer = nullptr;
+gui::TWinControl* CoverWindow = nullptr;
+gui::TBitmap* ScreenCopy = nullptr;
+
+namespace {
+
+constexpr win::UINT kAnimSwp = win::SWP_NOSENDCHANGING | win::SWP_NOOWNERZORDER | win::SWP_NOCOPYBITS |
+                               win::SWP_NOACTIVATE | win::SWP_NOREDRAW;
+
+win::LONG ExStyleOf(win::HWND Wnd) { return win::GetWindowLongA(Wnd, win::GWL_EXSTYLE); }
+
+// A layered update of Bmp in the window with the constant alpha, where the
+// window is.
+void ShowLayered(win::HWND Wnd, gui::TBitmap* Bmp, Integer Alpha) {
+  const win::LONG ex = ExStyleOf(Wnd);
+  if ((ex & (win::WS_EX_LAYERED | win::WS_EX_NOACTIVATE)) != (win::WS_EX_LAYERED | win::WS_EX_NOACTIVATE))
+    win::SetWindowLongA(Wnd, win::GWL_EXSTYLE, ex | win::WS_EX_LAYERED | win::WS_EX_NOACTIVATE);
+  UpdateLayeredFromBitmap(Wnd, Bmp, Alpha, nullptr);
+}
+
+// The window that precedes Wnd, for a window to go right above it.
+win::HWND InsertAbove(win::HWND Wnd) {
+  if (ExStyleOf(Wnd) & win::WS_EX_TOPMOST) return win::HWND_TOPMOST;
+  const win::HWND prev = win::GetWindow(Wnd, win::GW_HWNDPREV);
+  return prev ? prev : win::HWND_TOP;
+}
+
+// The animation windows paint nothing themselves: they show only what the
+// layered updates put on them.
+class TAnimForm : public gui::TForm {
+ public:
+  TAnimForm(rtl::TComponent* AOwner) : gui::TForm(AOwner, gui::CreateNew) {}
+
+ protected:
+  void WndProc(rtl::TMessage& Message) override {
+    if (Message.Msg == win::WM_ERASEBKGND) {
+      Message.Result = 1;
+      return;
+    }
+    if (Message.Msg == win::WM_PAINT) {
+      win::PAINTSTRUCT ps;
+      win::BeginPaint(Handle(), &ps);
+      win::EndPaint(Handle(), &ps);
+      return;
+    }
+    gui::TForm::WndProc(Message);
+  }
+};
+
+bool IsMDIChild(gui::TCustomForm* Form) { return Form && Form->FormStyle() == gui::fsMDIChild; }
+
+}  // namespace
+
+void AnimationPause(Integer Ms) {
+  static bool done;
+  done = false;
+  const win::UINT_PTR timer =
+      win::SetTimer(nullptr, 0, win::UINT(std::max<Integer>(Ms, 1)), [](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) {
+        done = true;
+      });
+  rtl::TFinally kill([timer] { win::KillTimer(nullptr, timer); });
+  win::MSG m;
+  while (!done) {
+    if (win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE)) {
+      if (m.message == win::WM_QUIT) {
+        win::PostQuitMessage(int(m.wParam));
+        return;
+      }
+      win::TranslateMessage(&m);
+      win::DispatchMessageA(&m);
+    } else {
+      win::WaitMessage();
+    }
+  }
+}
+
+gui::TForm* CreateAnimForm(bool Owned) {
+  auto* form = rtl::Create<TAnimForm>(Owned ? gui::Application : nullptr);
+  form->SetTag(-98);
+  form->SetBorderStyle(gui::bsNone);
+  const win::HWND wnd = form->Handle();
+  win::LONG ex = ExStyleOf(wnd) | win::WS_EX_NOACTIVATE;
+  if (Owned) ex |= win::WS_EX_TOOLWINDOW;
+  win::SetWindowLongA(wnd, win::GWL_EXSTYLE, ex);
+  return form;
+}
+
+// ---------------------------------------------------------------- the show stepper
+
+TacShowStepper::TacShowStepper(Integer Width, Integer Height, Integer Steps, double FinalAlpha, double AlphaStep,
+                               TacAnimType AMode)
+    : P(AlphaStep), V(FinalAlpha), Mode(AMode) {
+  if (Mode == atAero && Steps > 0) {
+    Dx = double(Width) / (8.0 * Steps);
+    Dy = double(Height) / (8.0 * Steps);
+    L = Width / 8.0;
+    T = Height / 8.0;
+    R = Width - Width / 8.0;
+    B = Height - Height / 8.0;
+  }
+}
+
+uint8_t TacShowStepper::Frame(gui::TBitmap* Image, gui::TBitmap* Work) {
+  A = std::min(V, A + P);
+  const win::HDC dst = Work->Canvas()->Handle(), src = Image->Canvas()->Handle();
+  if (Mode == atFading) {
+    if (L == 0) {
+      win::BitBlt(dst, 0, 0, Image->Width(), Image->Height(), src, 0, 0, win::SRCCOPY);
+      L = 1;
+    }
+  } else if (L >= 0 && T >= 0) {
+    win::SetStretchBltMode(dst, win::COLORONCOLOR);
+    win::StretchBlt(dst, int(std::lrint(L)), int(std::lrint(T)), int(std::lrint(R - L)), int(std::lrint(B - T)), src,
+                    0, 0, Image->Width(), Image->Height(), win::SRCCOPY);
+  } else {
+    win::BitBlt(dst, 0, 0, Image->Width(), Image->Height(), src, 0, 0, win::SRCCOPY);
+  }
+  return uint8_t(std::lrint(A));
+}
+
+void TacShowStepper::Advance() {
+  if (Mode != atAero) return;
+  L -= Dx;
+  T -= Dy;
+  R += Dx;
+  B += Dy;
+}
+
+// ---------------------------------------------------------------- painting a form into a bitmap
+
+void PaintFormToBitmap(gui::TBitmap* Bmp, gui::TControl* Control, Integer X, TsSkinProvider* Provider, Integer Y) {
+  if (!Bmp || !Control) return;
+  const win::HDC dc = Bmp->Canvas()->Handle();
+  if (!Provider && Control->Parent() && !Control->Visible()) return;
+  // Seam (extended borders): a provider with a border window paints
+  // beyond the form's own rectangle, unclipped.
+  win::IntersectClipRect(dc, 0, 0, Control->Width(), Control->Height());
+  auto* windowed = dynamic_cast<gui::TWinControl*>(Control);
+  if (!windowed) {
+    SendSkinCommandToControl(Control, scPrinting, win::LPARAM(dc));
+    rtl::TMessage print{win::WM_PRINT, win::WPARAM(dc), 0, 0};
+    Control->Dispatch(print);
+    SendSkinCommandToControl(Control, scPrinting, 0);
+    return;
+  }
+  if (!windowed->HandleAllocated()) return;
+  const win::HWND wnd = windowed->Handle();
+  auto* form = dynamic_cast<gui::TCustomForm*>(Control);
+  const auto Child = [&](gui::TControl* C) {
+    const int saved = win::SaveDC(dc);
+    rtl::TFinally restore([dc, saved] { win::RestoreDC(dc, saved); });
+    win::POINT o{};
+    if (!(dynamic_cast<gui::TCustomForm*>(C) && !C->Parent())) {
+      // Children sit at their client position (plus the frame of a form
+      // painted with its non-client area).
+      win::POINT at{0, 0};
+      win::RECT wr{};
+      win::GetWindowRect(wnd, &wr);
+      if (auto* w = dynamic_cast<gui::TWinControl*>(C); w && w->HandleAllocated()) {
+        win::RECT cr{};
+        win::GetWindowRect(w->Handle(), &cr);
+        at = win::POINT{cr.left - wr.left, cr.top - wr.top};
+      } else {
+        at = win::POINT{C->Left(), C->Top()};
+        win::ClientToScreen(wnd, &at);
+        at.x -= wr.left;
+        at.y -= wr.top;
+      }
+      win::OffsetViewportOrgEx(dc, at.x, at.y, &o);
+    }
+    PaintFormToBitmap(Bmp, C, C->Left(), nullptr, C->Top());
+  };
+  if (form && form->FormStyle() == gui::fsMDIForm) {
+    for (Integer i = 0; i < form->MDIChildCount(); ++i) Child(form->MDIChildren(i));
+  }
+  if (win::SendMessageA(wnd, SkinCommandMessage, SkinCommandWParam(scIsSkinned), 0) == 1) {
+    win::SendMessageA(wnd, SkinCommandMessage, SkinCommandWParam(scPrinting), win::LPARAM(dc));
+    win::SendMessageA(wnd, win::WM_PRINT, win::WPARAM(dc), win::PRF_NONCLIENT | win::PRF_CLIENT | win::PRF_ERASEBKGND);
+    win::SendMessageA(wnd, SkinCommandMessage, SkinCommandWParam(scPrinting), 0);
+  } else {
+    win::SendMessageA(wnd, win::WM_PRINT, win::WPARAM(dc), win::PRF_NONCLIENT | win::PRF_CLIENT | win::PRF_ERASEBKGND);
+  }
+  for (Integer i = 0; i < windowed->ControlCount(); ++i) {
+    gui::TControl* c = windowed->Controls(i);
+    auto* w = dynamic_cast<gui::TWinControl*>(c);
+    if (w && w->Visible() && w->HandleAllocated() && win::IsWindowVisible(w->Handle())) Child(c);
+  }
+}
+
+// ---------------------------------------------------------------- showing a form
+
+void AnimateFormShow(TsSkinProvider* Provider, Integer Time, uint8_t FinalAlpha, TacAnimType Mode) {
+  if (!Provider || !Provider->SkinData() || !Provider->HostForm || !Provider->HostForm->HandleAllocated()) return;
+  gui::TCustomForm* form = Provider->HostForm;
+  const win::HWND wnd = form->Handle();
+  AnimationRunning = true;
+  rtl::TFinally running([] { AnimationRunning = false; });
+  // Seam (extended borders): the border form's window is the animation
+  // window, its region removed and its owner's image repainted.
+  Provider->PaintFormCache();
+  gui::TBitmap* cache = Provider->SkinData()->CacheBitmap;
+  if (!cache || cache->Width() == 0) return;
+  rtl::TOwnedPtr<gui::TForm> anim(CreateAnimForm(true));
+  rtl::TOwnedPtr<gui::TBitmap> image(CreateBitmap32(cache->Width(), cache->Height()));
+  PaintFormToBitmap(image.get(), form, 0, Provider, 0);
+  SetRectAlpha(image.get(), win::RECT{0, 0, image->Width(), image->Height()}, 255, false);
+  win::RECT r{};
+  win::GetWindowRect(wnd, &r);
+  const win::HWND animWnd = anim->Handle();
+  const win::HWND after = InsertAbove(wnd);
+  const Integer n = Time / 12;
+  const Integer w = image->Width(), h = image->Height();
+  win::SetWindowPos(animWnd, nullptr, r.left, r.top, w, h, win::SWP_NOZORDER | win::SWP_NOACTIVATE | win::SWP_NOREDRAW);
+  {
+    rtl::TOwnedPtr<gui::TBitmap> work(CreateBitmap32(w, h));
+    SetRectAlpha(work.get(), win::RECT{0, 0, w, h}, 0, false);
+    ShowLayered(animWnd, n == 0 ? image.get() : work.get(), n == 0 ? FinalAlpha : 0);
+    win::ShowWindow(animWnd, win::SW_SHOWNOACTIVATE);
+    win::SetWindowPos(animWnd, after, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE | kAnimSwp);
+    if (n > 0) {
+      TacShowStepper stepper(w, h, n, FinalAlpha, double(FinalAlpha) / n, Mode);
+      for (Integer k = 0; k <= n; ++k) {
+        const uint8_t alpha = stepper.Frame(image.get(), work.get());
+        ShowLayered(animWnd, work.get(), alpha);
+        stepper.Advance();
+        AnimationPause(12);
+        if (!win::IsWindow(wnd)) return;
+      }
+    }
+  }
+  const win::POINT at{r.left, r.top};
+  UpdateLayeredFromBitmap(animWnd, image.get(), FinalAlpha, &at);
+  Provider->ChangingSkin = false;
+  if (form->AlphaBlend()) form->SetAlphaBlendValue(FinalAlpha);
+  win::SetWindowPos(wnd, animWnd, 0, 0, 0, 0,
+                    win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE | win::SWP_NOREDRAW |
+                        win::SWP_NOOWNERZORDER | win::SWP_NOSENDCHANGING);
+  win::SendMessageA(wnd, win::WM_SETREDRAW, 1, 0);
+  AnimationRunning = false;
+  win::RedrawWindow(wnd, nullptr, nullptr,
+                    win::RDW_FRAME | win::RDW_ERASENOW | win::RDW_UPDATENOW | win::RDW_ALLCHILDREN | win::RDW_ERASE |
+                        win::RDW_INVALIDATE);
+  image.reset();
+  if (DwmCompositionEnabled()) AnimationPause(12);
+  win::SetWindowPos(animWnd, wnd, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE | kAnimSwp);
+  anim.reset();
+  if (Provider->OnAfterAnimation()) Provider->OnAfterAnimation()(aeShowing);
+}
+
+// ---------------------------------------------------------------- hiding
+
+void TacHideTimer::Destruct() {
+  inherited::Destruct();
+  FreeAnimation();
+  if (HideTimer == this) HideTimer = nullptr;
+}
+
+void TacHideTimer::FreeAnimation() {
+  rtl::FreeAndNil(SrcImage);
+  rtl::FreeAndNil(WorkImage);
+  rtl::FreeAndNil(AnimWindow);
+}
+
+void TacHideTimer::Prepare() {
+  CurrentAlpha = StartAlpha;
+  AlphaStep = double(StartAlpha) / StepCount;
+  Dx = Dy = L = T = R = B = 0;
+  if (Mode == atAero) {
+    Dx = -double(Width) / (8.0 * StepCount);
+    Dy = -double(Height) / (8.0 * StepCount);
+    R = Width;
+    B = Height;
+  }
+}
+
+void TacHideTimer::NextFrame() {
+  CurrentAlpha = std::max(0.0, CurrentAlpha - AlphaStep);
+  BlendAlpha = uint8_t(std::lrint(CurrentAlpha));
+  const win::HDC dst = WorkImage->Canvas()->Handle(), src = SrcImage->Canvas()->Handle();
+  if (Mode == atFading) {
+    if (L == 0) {
+      win::BitBlt(dst, 0, 0, Width, Height, src, 0, 0, win::SRCCOPY);
+      L = 1;
+    }
+  } else if (L >= 0 && T >= 0) {
+    win::PatBlt(dst, 0, 0, Width, Height, win::BLACKNESS);
+    SetRectAlpha(WorkImage, win::RECT{0, 0, Width, Height}, 0, false);
+    win::SetStretchBltMode(dst, win::COLORONCOLOR);
+    win::StretchBlt(dst, int(std::lrint(L)), int(std::lrint(T)), int(std::lrint(R - L)), int(std::lrint(B - T)), src,
+                    0, 0, Width, Height, win::SRCCOPY);
+  } else {
+    win::BitBlt(dst, 0, 0, Width, Height, src, 0, 0, win::SRCCOPY);
+  }
+}
+
+void TacHideTimer::Advance() {
+  if (Mode != atAero) return;
+  L -= Dx;
+  T -= Dy;
+  R += Dx;
+  B += Dy;
+}
+
+void TacHideTimer::Step(rtl::TObject*) {
+  if (StepIndex > StepCount || !AnimWindow || !WorkImage || !SrcImage) {
+    SetInterval(65535);
+    SetOnTimer(rtl::TNotifyEvent());
+    FreeAnimation();
+    return;
+  }
+  NextFrame();
+  ShowLayered(AnimWindow->Handle(), WorkImage, BlendAlpha);
+  Advance();
+  ++StepIndex;
+}
+
+void StartHideAnimation(gui::TForm* AnimWindow, gui::TBitmap* Image, Integer Time, TacAnimType Mode,
+                        Integer StartAlpha) {
+  rtl::TOwnedPtr<gui::TForm> window(AnimWindow);
+  rtl::TOwnedPtr<gui::TBitmap> image(Image);
+  // A hide animation under way ends at once.
+  if (HideTimer && HideTimer->AnimWindow) {
+    HideTimer->SetOnTimer(rtl::TNotifyEvent());
+    HideTimer->FreeAnimation();
+  }
+  const Integer n = Time / 12;
+  if (n == 0 || !window || !image || image->Width() == 0 || !gui::Application) return;
+  if (!HideTimer) HideTimer = TacThreadedTimer::CreateOwned<TacHideTimer>(gui::Application, false);
+  TacHideTimer* timer = HideTimer;
+  timer->SetEnabled(false);
+  timer->StepIndex = 0;
+  rtl::FreeAndNil(timer->SrcImage);
+  rtl::FreeAndNil(timer->WorkImage);
+  timer->SrcImage = image.release();
+  timer->StartAlpha = StartAlpha;
+  timer->AnimWindow = window.release();
+  timer->Mode = Mode;
+  timer->SetInterval(12);
+  timer->StepCount = n;
+  timer->Width = timer->SrcImage->Width();
+  timer->Height = timer->SrcImage->Height();
+  timer->BlendAlpha = uint8_t(StartAlpha);
+  const win::HWND wnd = timer->AnimWindow->Handle();
+  ShowLayered(wnd, timer->SrcImage, StartAlpha);
+  win::ShowWindow(wnd, win::SW_SHOWNOACTIVATE);
+  win::RECT r{};
+  win::GetWindowRect(wnd, &r);
+  win::SetWindowPos(wnd, win::HWND_TOPMOST, r.left, r.top, timer->Width, timer->Height,
+                    win::SWP_NOOWNERZORDER | win::SWP_NOCOPYBITS | win::SWP_NOACTIVATE | win::SWP_NOREDRAW);
+  timer->WorkImage = CreateBitmap32(timer->Width, timer->Height);
+  SetRectAlpha(timer->WorkImage, win::RECT{0, 0, timer->Width, timer->Height}, 0, false);
+  timer->Prepare();
+  if (gui::Application->Terminated()) {
+    // Run to its end before the application goes.
+    while (timer->AnimWindow && timer->StepIndex <= timer->StepCount) {
+      timer->Step();
+      AnimationPause(12);
+    }
+    timer->Step();
+    return;
+  }
+  timer->SetOnTimer(rtl::TNotifyEvent(timer, &TacHideTimer::Step));
+  timer->StepIndex = 0;
+  timer->Step();
+  timer->SetEnabled(true);
+}
+
+void AnimateFormHide(TsSkinProvider* Provider) {
+  ClearGlowEffects();
+  if (!Provider || !Provider->HostForm || IsMDIChild(Provider->HostForm) || !Provider->SkinData()) return;
+  gui::TBitmap* cache = Provider->SkinData()->CacheBitmap;
+  if (!cache || cache->Width() == 0 || !Provider->HostForm->HandleAllocated()) return;
+  TsSkinManager* manager = Provider->SkinData()->SkinManager();
+  if (!manager) return;
+  AnimationRunning = true;
+  rtl::TFinally running([] { AnimationRunning = false; });
+  if (!(Provider->StateFlags & sfHideImage)) Provider->PaintFormCache();
+  cache = Provider->SkinData()->CacheBitmap;
+  if (!cache || cache->Width() == 0) return;
+  // Seam (extended borders): the border window, detached from its border
+  // form, fades instead, with a copy of the image as it is.
+  gui::TForm* window = Provider->HideCover;
+  Provider->HideCover = nullptr;
+  if (!window) window = CreateCoverForm(Provider->HostForm->Handle());
+  gui::TBitmap* image = CreateBitmap32(cache->Width(), cache->Height());
+  win::BitBlt(image->Canvas()->Handle(), 0, 0, cache->Width(), cache->Height(), cache->Canvas()->Handle(), 0, 0,
+              win::SRCCOPY);
+  SetRectAlpha(image, win::RECT{0, 0, image->Width(), image->Height()}, 255, false);
+  TacFormHide* hide = manager->AnimEffects()->FormHide();
+  StartHideAnimation(window, image, hide->Time(), hide->Mode(), 255);
+}
+
+// ---------------------------------------------------------------- the skin change
+
+TOutputWindow::TOutputWindow(rtl::TComponent* AOwner) : gui::TCustomControl(AOwner) {}
+
+void TOutputWindow::Construct() {
+  inherited::Construct();
+  SetCaption("acOutputWindow");
+  SetVisible(false);
+  SetColor(gui::clFuchsia);
+  SetTag(-98);
+}
+
+void TOutputWindow::Destruct() {
+  if (CoverWindow == this) CoverWindow = nullptr;
+  inherited::Destruct();
+}
+
+void TOutputWindow::CreateParams(gui::TCreateParams& Params) {
+  inherited::CreateParams(Params);
+  if (Parent() || ParentWindow()) return;
+  Params.Style = win::WS_POPUP;
+  if (auto* owner = dynamic_cast<gui::TWinControl*>(Owner());
+      owner && owner->HandleAllocated() && (ExStyleOf(owner->Handle()) & win::WS_EX_TOPMOST))
+    Params.ExStyle |= win::WS_EX_TOPMOST;
+  if (gui::Application) Params.WndParent = gui::Application->Handle();
+}
+
+void TOutputWindow::WndProc(rtl::TMessage& Message) {
+  switch (Message.Msg) {
+    case win::WM_ERASEBKGND:
+      Message.Result = 1;
+      return;
+    case win::WM_NCPAINT:
+      Message.Result = 0;
+      return;
+    default:
+      inherited::WndProc(Message);
+  }
+}
+
+void MoveAfterSibling(gui::TControl* Control, gui::TControl* Sibling) {
+  auto* control = dynamic_cast<gui::TWinControl*>(Control);
+  auto* sibling = dynamic_cast<gui::TWinControl*>(Sibling);
+  if (!control || !sibling || !control->HandleAllocated() || !sibling->HandleAllocated()) return;
+  // Right above the sibling: painted over it.
+  win::SetWindowPos(control->Handle(), InsertAbove(sibling->Handle()), 0, 0, 0, 0,
+                    win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE);
+}
+
+void ShowScreenCover(gui::TControl* Control) {
+  auto* form = dynamic_cast<gui::TWinControl*>(Control);
+  if (!form || !form->HandleAllocated()) return;
+  win::RECT r{};
+  win::GetWindowRect(form->Handle(), &r);
+  const Integer w = r.right - r.left, h = r.bottom - r.top;
+  if (!ScreenCopy) ScreenCopy = CreateBitmap32(w, h);
+  else ScreenCopy->SetSize(w, h);
+  // What the screen shows there: the form's own picture (the screen DC of
+  // this platform holds only what is drawn over all windows).
+  const win::HWND wnd = form->Handle();
+  win::HDC source = win::GetWindowDC(wnd);
+  win::BitBlt(ScreenCopy->Canvas()->Handle(), 0, 0, w, h, source, 0, 0, win::SRCCOPY);
+  win::ReleaseDC(wnd, source);
+  if (!CoverWindow) CoverWindow = rtl::Create<TOutputWindow>(form);
+  if (form->Parent()) {
+    CoverWindow->SetParent(form->Parent());
+    CoverWindow->SetBoundsRect(form->BoundsRect());
+    MoveAfterSibling(CoverWindow, form);
+    win::ShowWindow(CoverWindow->Handle(), win::SW_SHOWNA);
+  } else {
+    CoverWindow->SetBounds(r.left, r.top, w, h);
+    win::SetWindowPos(CoverWindow->Handle(), nullptr, 0, 0, 0, 0,
+                      win::SWP_SHOWWINDOW | win::SWP_NOACTIVATE | win::SWP_NOMOVE | win::SWP_NOSIZE |
+                          win::SWP_NOZORDER);
+  }
+}
+
+void AnimateFormSkinChange(gui::TCustomForm* Form, Integer Time, uint8_t FinalAlpha, Integer Mode) {
+  if (!Form || !Form->HandleAllocated()) return;
+  const win::HWND wnd = Form->Handle();
+  const Integer n = std::max<Integer>(Time / 12, 0);
+  auto* provider = dynamic_cast<TsSkinProvider*>(FormProvider(Form));
+  AnimationRunning = true;
+  rtl::TFinally running([] { AnimationRunning = false; });
+  const auto Redraw = [wnd] {
+    win::SendMessageA(wnd, win::WM_SETREDRAW, 1, 0);
+    win::RedrawWindow(wnd, nullptr, nullptr,
+                      win::RDW_FRAME | win::RDW_UPDATENOW | win::RDW_ALLCHILDREN | win::RDW_ERASE | win::RDW_INVALIDATE);
+  };
+  if (LayeredWindowsAvailable()) {
+    gui::TBitmap* cache = provider && provider->SkinData() ? provider->SkinData()->CacheBitmap : nullptr;
+    if (provider) provider->PaintFormCache();
+    cache = provider && provider->SkinData() ? provider->SkinData()->CacheBitmap : nullptr;
+    const Integer w = cache && cache->Width() > 0 ? cache->Width() : Form->Width();
+    const Integer h = cache && cache->Width() > 0 ? cache->Height() : Form->Height();
+    rtl::TOwnedPtr<gui::TBitmap> image(CreateBitmap32(w, h));
+    PaintFormToBitmap(image.get(), Form, 0, provider, 0);
+    SetRectAlpha(image.get(), win::RECT{0, 0, w, h}, 255, false);
+    // Seam (extended borders): the old border window cross-fades with a
+    // new one instead.
+    {
+      rtl::TOwnedPtr<gui::TForm> anim(CreateAnimForm(false));
+      const win::HWND animWnd = anim->Handle();
+      win::RECT r{};
+      win::GetWindowRect(wnd, &r);
+      win::SetWindowPos(animWnd, InsertAbove(wnd), r.left, r.top, w, h, kAnimSwp & ~win::SWP_NOREDRAW);
+      rtl::TOwnedPtr<gui::TBitmap> work(CreateBitmap32(w, h));
+      SetRectAlpha(work.get(), win::RECT{0, 0, w, h}, 0, false);
+      ShowLayered(animWnd, n == 0 ? image.get() : work.get(), n == 0 ? FinalAlpha : 0);
+      win::ShowWindow(animWnd, win::SW_SHOWNOACTIVATE);
+      if (n > 0) {
+        TacShowStepper stepper(w, h, n, FinalAlpha, double(FinalAlpha) / n, TacAnimType(Mode));
+        for (Integer k = 0; k <= n; ++k) {
+          ShowLayered(animWnd, work.get(), stepper.Frame(image.get(), work.get()));
+          stepper.Advance();
+          AnimationPause(12);
+          if (!win::IsWindow(wnd)) return;
+        }
+      }
+      AnimationRunning = false;
+      if (Form->AlphaBlend()) Form->SetAlphaBlendValue(FinalAlpha);
+      Redraw();
+    }
+    return;
+  }
+  // Without layered windows: the screen as it was cross-fades into the new
+  // look in a plain cover window.
+  if (!CoverWindow) ShowScreenCover(Form);
+  if (!CoverWindow || !ScreenCopy) return;
+  rtl::TFinally freeCover([] {
+    rtl::FreeAndNil(CoverWindow);
+    rtl::FreeAndNil(ScreenCopy);
+  });
+  const Integer w = ScreenCopy->Width(), h = ScreenCopy->Height();
+  rtl::TOwnedPtr<gui::TBitmap> image(CreateBitmap32(w, h));
+  PaintFormToBitmap(image.get(), Form, 0, provider, 0);
+  rtl::TOwnedPtr<gui::TBitmap> work(CreateBitmap32(w, h));
+  if (provider) {
+    provider->BuildRegionRects();
+    win::SetWindowRgn(CoverWindow->Handle(), provider->MakeRegion(0, 0), win::FALSE);
+  }
+  const win::HWND cover = CoverWindow->Handle();
+  // Each frame through a device context of its own, so it reaches the
+  // screen before the pause.
+  const auto Put = [cover, w, h](gui::TBitmap* Bmp) {
+    win::HDC dc = win::GetWindowDC(cover);
+    win::BitBlt(dc, 0, 0, w, h, Bmp->Canvas()->Handle(), 0, 0, win::SRCCOPY);
+    win::ReleaseDC(cover, dc);
+    win::GdiFlushToDisplay();
+  };
+  if (n > 0) {
+    for (Integer k = 0; k <= n; ++k) {
+      const Integer d = std::max<Integer>(255 - k * (255 / n), 0);
+      for (Integer y = 0; y < h; ++y) {
+        const auto* oldRow = static_cast<const uint8_t*>(ScreenCopy->ScanLine(y));
+        const auto* newRow = static_cast<const uint8_t*>(image->ScanLine(y));
+        auto* out = static_cast<uint8_t*>(work->ScanLine(y));
+        for (Integer i = 0; i < w * 4; ++i)
+          out[i] = uint8_t((d * (Integer(oldRow[i]) - Integer(newRow[i])) + Integer(newRow[i]) * 256) >> 8);
+      }
+      Put(work.get());
+      AnimationPause(12);
+      if (!win::IsWindow(wnd)) return;
+    }
+  }
+  Put(image.get());
+  AnimationRunning = false;
+  if (Form->Visible()) {
+    Redraw();
+    if (!(ExStyleOf(wnd) & win::WS_EX_LAYERED))
+      win::SetWindowPos(cover, nullptr, 0, 0, 0, 0,
+                        win::SWP_HIDEWINDOW | win::SWP_NOACTIVATE | win::SWP_NOREDRAW | win::SWP_NOZORDER |
+                            win::SWP_NOMOVE | win::SWP_NOSIZE);
+  }
+}
+
+// ---------------------------------------------------------------- the unit
+
+void InitializesAnimations() { AnimateSkinChange = AnimateFormSkinChange; }
+
+void FinalizesAnimations() {
+  if (AnimateSkinChange == AnimateFormSkinChange) AnimateSkinChange = nullptr;
+  rtl::FreeAndNil(HideTimer);
+  rtl::FreeAndNil(CoverWindow);
+  rtl::FreeAndNil(ScreenCopy);
+}
+
+}  // namespace skin

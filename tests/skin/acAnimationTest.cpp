@@ -1,0 +1,323 @@
+// The show, hide and skin-change animations of skinned forms on the
+// headless display's virtual clock: the frames' alphas and times, atAero's
+// geometry, a hide whose frames come after the form is gone, and the skin
+// change cross-faded in a plain cover window when the system has no layered
+// windows.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/Forms.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/kernel/Modules.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/Timers.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sFastPixels.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/engine/sSkinSettings.h"
+#include "skin/windows/acAnimation.h"
+#include "skin/windows/sSkinProvider.h"
+#include "tests/skin/SkinTestSupport.h"
+
+namespace {
+
+using skin::TsSkinProvider;
+
+uint64_t Now() { return win::display::Headless().NowMs(); }
+
+// A layered update as the animation window showed it: its constant alpha,
+// when, and the per-pixel alpha at the probes.
+struct TFrame {
+  win::HWND Wnd;
+  int Alpha;
+  uint64_t Time;
+  std::vector<uint8_t> Probes;
+};
+std::vector<TFrame> Frames;
+std::vector<win::POINT> Probes;
+
+uint8_t SurfaceAlpha(win::HWND Wnd, int X, int Y) {
+  int w = 0, h = 0;
+  const std::vector<uint32_t> pixels = win::display::Headless().ReadSurface(win::display::TSurfaceId(Wnd), &w, &h);
+  if (X < 0 || Y < 0 || X >= w || Y >= h) return 0;
+  return uint8_t(pixels[size_t(Y) * size_t(w) + size_t(X)] >> 24);
+}
+
+win::BOOL RecordUpdate(win::HWND Wnd, win::HDC Screen, win::POINT* Position, win::SIZE* Size, win::HDC Source,
+                       win::POINT* SourcePoint, win::COLORREF Key, win::BLENDFUNCTION* Blend, win::DWORD Flags) {
+  const win::BOOL done = win::UpdateLayeredWindow(Wnd, Screen, Position, Size, Source, SourcePoint, Key, Blend, Flags);
+  TFrame frame{Wnd, Blend ? Blend->SourceConstantAlpha : 255, Now(), {}};
+  for (const win::POINT& p : Probes) frame.Probes.push_back(SurfaceAlpha(Wnd, p.x, p.y));
+  Frames.push_back(frame);
+  return done;
+}
+
+void Pump() {
+  for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+  win::GdiFlushToDisplay();
+}
+
+// The frames of windows other than the form (the animation windows).
+std::vector<TFrame> AnimationFrames(win::HWND Form) {
+  std::vector<TFrame> frames;
+  for (const TFrame& f : Frames)
+    if (f.Wnd != Form) frames.push_back(f);
+  return frames;
+}
+
+class AnimatedShow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Frames.clear();
+    Probes.clear();
+    Prev = skin::UpdateLayeredWindowProc;
+    skin::UpdateLayeredWindowProc = &RecordUpdate;
+  }
+  void TearDown() override {
+    if (Form) Form->Free();
+    skin::UpdateLayeredWindowProc = Prev;
+  }
+  void Make() {
+    Form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    Form->SetBounds(100, 80, 400, 300);
+    Form->SetCaption("Animated");
+    Form->HandleNeeded();
+    Provider = rtl::Create<TsSkinProvider>(Form);
+  }
+
+  skintest::TManagerPtr Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  gui::TForm* Form = nullptr;
+  TsSkinProvider* Provider = nullptr;
+  skin::TUpdateLayeredWindow Prev = nullptr;
+};
+
+TEST_F(AnimatedShow, AFormFadesInOverTimeDiv12StepsTwelveMillisecondsApart) {
+  skin::TacFormShow* show = Skin->AnimEffects()->FormShow();
+  show->SetTime(200);
+  show->SetMode(skin::atFading);
+  Make();
+  const uint64_t start = Now();
+  Form->Show();
+  const std::vector<TFrame> frames = AnimationFrames(Form->Handle());
+  // The empty first picture at 0, 17 frames, then the whole image at V.
+  ASSERT_EQ(frames.size(), 19u);
+  EXPECT_EQ(frames.front().Alpha, 0);
+  std::vector<int> alphas;
+  for (size_t i = 1; i <= 17; ++i) alphas.push_back(frames[i].Alpha);
+  EXPECT_EQ(alphas, (std::vector<int>{16, 32, 48, 64, 80, 96, 112, 128, 143, 159, 175, 191, 207, 223, 239, 255, 255}));
+  for (size_t i = 2; i <= 17; ++i) EXPECT_EQ(frames[i].Time - frames[i - 1].Time, 12u) << i;
+  EXPECT_EQ(frames.back().Alpha, 255);
+  EXPECT_GE(Now() - start, 17u * 12u);
+  // The form itself is up and opaque, the animation window gone.
+  Pump();
+  const win::HWND wnd = Form->Handle();
+  EXPECT_TRUE(win::IsWindowVisible(wnd));
+  EXPECT_EQ(win::GetWindowLongA(wnd, win::GWL_EXSTYLE) & win::WS_EX_LAYERED, 0);
+  EXPECT_FALSE(win::IsWindow(frames.front().Wnd));
+  EXPECT_FALSE(Provider->ShowAnimationPending);
+  EXPECT_FALSE(Provider->ChangingSkin);
+}
+
+TEST_F(AnimatedShow, AeroGrowsTheImageFromThreeQuartersToFullSize) {
+  skin::TacFormShow* show = Skin->AnimEffects()->FormShow();
+  show->SetTime(96);  // 8 steps
+  show->SetMode(skin::atAero);
+  // Just outside and inside the three-quarter picture's left edge (at 50),
+  // and the full picture's left column, half way down.
+  Probes = {{48, 150}, {52, 150}, {1, 150}};
+  Make();
+  Form->Show();
+  const std::vector<TFrame> frames = AnimationFrames(Form->Handle());
+  ASSERT_EQ(frames.size(), 11u);
+  const TFrame& first = frames[1];
+  EXPECT_EQ(first.Probes, (std::vector<uint8_t>{0, 255, 0}));
+  const TFrame& last = frames[9];
+  EXPECT_EQ(last.Probes, (std::vector<uint8_t>{255, 255, 255}));
+  EXPECT_EQ(last.Alpha, 255);
+}
+
+TEST_F(AnimatedShow, WithoutFramesTheFormShowsAtOnce) {
+  Skin->AnimEffects()->FormShow()->SetTime(11);
+  Make();
+  const uint64_t start = Now();
+  Form->Show();
+  EXPECT_TRUE(AnimationFrames(Form->Handle()).empty());
+  EXPECT_LT(Now() - start, 12u);
+  EXPECT_TRUE(win::IsWindowVisible(Form->Handle()));
+}
+
+// ---------------------------------------------------------------- hiding
+
+TEST_F(AnimatedShow, AHiddenFormsPictureFadesAfterTheFormIsGone) {
+  skin::TacFormHide* hide = Skin->AnimEffects()->FormHide();
+  hide->SetTime(120);  // 10 steps: 11 frames
+  hide->SetMode(skin::atFading);
+  Make();
+  Form->Show();
+  Pump();
+  Frames.clear();
+  Form->Hide();
+  // Gone at once; its picture shows on a window of its own.
+  EXPECT_FALSE(win::IsWindowVisible(Form->Handle()));
+  ASSERT_NE(skin::HideTimer, nullptr);
+  ASSERT_NE(skin::HideTimer->AnimWindow, nullptr);
+  const win::HWND anim = skin::HideTimer->AnimWindow->Handle();
+  EXPECT_TRUE(win::IsWindowVisible(anim));
+  skintest::RunFor(200);
+  std::vector<int> alphas;
+  for (const TFrame& f : Frames)
+    if (f.Wnd == anim) alphas.push_back(f.Alpha);
+  // The cover taken as the form hid, the picture at 255, then the frames
+  // down to 0, the last two at 0.
+  EXPECT_EQ(alphas, (std::vector<int>{255, 255, 230, 204, 178, 153, 128, 102, 76, 51, 26, 0, 0}));
+  EXPECT_FALSE(win::IsWindow(anim));
+  EXPECT_EQ(skin::HideTimer->AnimWindow, nullptr);
+  EXPECT_EQ(skin::HideTimer->SrcImage, nullptr);
+  EXPECT_EQ(Provider->HideCover, nullptr);
+}
+
+TEST_F(AnimatedShow, AeroHideShrinksTowardTheCentre) {
+  skin::TacFormHide* hide = Skin->AnimEffects()->FormHide();
+  hide->SetTime(96);
+  hide->SetMode(skin::atAero);
+  Probes = {{1, 150}, {48, 150}, {52, 150}};
+  Make();
+  Form->Show();
+  Pump();
+  Frames.clear();
+  Form->Hide();
+  ASSERT_NE(skin::HideTimer->AnimWindow, nullptr);
+  const win::HWND anim = skin::HideTimer->AnimWindow->Handle();
+  skintest::RunFor(200);
+  std::vector<TFrame> frames;
+  for (const TFrame& f : Frames)
+    if (f.Wnd == anim) frames.push_back(f);
+  ASSERT_EQ(frames.size(), 11u);  // the cover, the picture, 9 frames
+  EXPECT_EQ(frames[2].Probes, (std::vector<uint8_t>{255, 255, 255}));  // full size
+  EXPECT_EQ(frames.back().Probes, (std::vector<uint8_t>{0, 0, 255}));  // three quarters
+}
+
+TEST_F(AnimatedShow, ASecondHideEndsTheFirstAtOnce) {
+  Skin->AnimEffects()->FormHide()->SetTime(240);
+  Make();
+  gui::TForm* other = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  rtl::TFinally freeOther([other] { other->Free(); });
+  other->SetBounds(300, 300, 200, 150);
+  rtl::Create<TsSkinProvider>(other);
+  Form->Show();
+  other->Show();
+  Pump();
+  Form->Hide();
+  const win::HWND first = skin::HideTimer->AnimWindow->Handle();
+  skintest::RunFor(30);
+  other->Hide();
+  EXPECT_FALSE(win::IsWindow(first));
+  ASSERT_NE(skin::HideTimer->AnimWindow, nullptr);
+  const win::HWND second = skin::HideTimer->AnimWindow->Handle();
+  EXPECT_NE(second, first);
+  skintest::RunFor(400);
+  EXPECT_FALSE(win::IsWindow(second));
+}
+
+// ---------------------------------------------------------------- the skin change
+
+// The system without layered windows: user32 exports no UpdateLayeredWindow.
+class TNoLayeredWindows {
+ public:
+  TNoLayeredWindows() {
+    FSaved = win::GetProcAddress(win::GetModuleHandleA("user32.dll"), "UpdateLayeredWindow");
+    win::RegisterModuleExport("user32.dll", "UpdateLayeredWindow", win::FARPROC(nullptr));
+    Reload();
+  }
+  ~TNoLayeredWindows() {
+    win::RegisterModuleExport("user32.dll", "UpdateLayeredWindow", FSaved);
+    Reload();
+  }
+  TNoLayeredWindows(const TNoLayeredWindows&) = delete;
+  TNoLayeredWindows& operator=(const TNoLayeredWindows&) = delete;
+
+ private:
+  static void Reload() {
+    skin::FinalizesBitmapUtils();
+    skin::InitializesBitmapUtils();
+  }
+  win::FARPROC FSaved = nullptr;
+};
+
+TEST(SkinChangeAnimation, WithoutLayeredWindowsTheChangeCrossFadesInAPlainCover) {
+  gui::TForm* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  rtl::TFinally freeForm([form] { form->Free(); });
+  form->SetBounds(100, 80, 300, 200);
+  form->SetColor(gui::clRed);
+  form->Show();
+  Pump();
+  TNoLayeredWindows noLayers;
+  ASSERT_FALSE(skin::LayeredWindowsAvailable());
+  // The cover over the form, holding the old look: blue where the form is
+  // now red.
+  skin::ShowScreenCover(form);
+  ASSERT_NE(skin::ScreenCopy, nullptr);
+  ASSERT_NE(skin::CoverWindow, nullptr);
+  skin::FillBitmapRect(skin::ScreenCopy, win::RECT{0, 0, skin::ScreenCopy->Width(), skin::ScreenCopy->Height()},
+                       0xFF0000);
+  // The cover's middle, sampled on every frame's pause.
+  static std::vector<uint32_t> samples;
+  static std::vector<std::string> classes;
+  samples.clear();
+  classes.clear();
+  const win::UINT_PTR sampler = win::SetTimer(nullptr, 0, 12, [](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) {
+    if (!skin::CoverWindow || !skin::CoverWindow->HandleAllocated()) return;
+    const win::HWND cover = skin::CoverWindow->Handle();
+    char name[64] = {};
+    win::GetClassNameA(cover, name, sizeof name);
+    classes.push_back(name);
+    win::GdiFlushToDisplay();
+    int w = 0, h = 0;
+    const std::vector<uint32_t> pixels =
+        win::display::Headless().ReadSurface(win::display::TSurfaceId(cover), &w, &h);
+    if (w > 0 && h > 0) samples.push_back(pixels[size_t(h / 2) * size_t(w) + size_t(w / 2)] & 0xFFFFFF);
+  });
+  const uint64_t start = Now();
+  skin::AnimateFormSkinChange(form, 60, 255, skin::atFading);  // 6 frames
+  win::KillTimer(nullptr, sampler);
+  EXPECT_GE(Now() - start, 6u * 12u);
+  ASSERT_GE(samples.size(), 4u);
+  EXPECT_EQ(classes.front(), "TOutputWindow");
+  // From the old blue toward the new red, a step each frame.
+  for (size_t i = 1; i < samples.size(); ++i) {
+    EXPECT_LT(samples[i] & 0xFF, samples[i - 1] & 0xFF) << i;
+    EXPECT_GT(samples[i] >> 16, samples[i - 1] >> 16) << i;
+  }
+  EXPECT_GT(samples.front() & 0xFF, 0xC0u);
+  EXPECT_GT(samples.back() >> 16, 0x80u);
+  // Cover and screen copy freed at the end.
+  EXPECT_EQ(skin::CoverWindow, nullptr);
+  EXPECT_EQ(skin::ScreenCopy, nullptr);
+}
+
+TEST(SkinChangeAnimation, WithLayeredWindowsTheNewLookFadesInOverTheForm) {
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  gui::TForm* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  rtl::TFinally freeForm([form] { form->Free(); });
+  form->SetBounds(100, 80, 300, 200);
+  rtl::Create<TsSkinProvider>(form);
+  form->Show();
+  Pump();
+  Frames.clear();
+  const auto prev = skin::UpdateLayeredWindowProc;
+  skin::UpdateLayeredWindowProc = &RecordUpdate;
+  rtl::TFinally restore([prev] { skin::UpdateLayeredWindowProc = prev; });
+  skin::AnimateFormSkinChange(form, 48, 255, skin::atFading);
+  std::vector<int> alphas;
+  for (const TFrame& f : AnimationFrames(form->Handle())) alphas.push_back(f.Alpha);
+  EXPECT_EQ(alphas, (std::vector<int>{0, 64, 128, 191, 255, 255}));
+  EXPECT_TRUE(win::IsWindowVisible(form->Handle()));
+  for (const TFrame& f : Frames) EXPECT_FALSE(f.Wnd != form->Handle() && win::IsWindow(f.Wnd));
+}
+
+}  // namespace
