@@ -945,9 +945,6 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
       PassOn(Message);
       StateFlags &= ~sfHideImage;
       return;
-    case win::WM_WINDOWPOSCHANGED:
-      WMWindowPosChanged(Message);
-      return;
     case win::WM_QUERYENDSESSION:
       ShutdownRequested = true;
       while (BusyCounter > 0) gui::Application->ProcessMessages();
@@ -957,7 +954,8 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
       WMSize(Message);
       return;
     case win::WM_WINDOWPOSCHANGED:
-      PassOn(Message);
+      // Passed on there; a hiding form's picture fades after it.
+      WMWindowPosChanged(Message);
       BorderFollowsForm(reinterpret_cast<const win::WINDOWPOS*>(Message.LParam));
       return;
     case win::WM_GETMINMAXINFO:

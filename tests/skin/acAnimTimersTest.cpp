@@ -20,6 +20,7 @@
 #include "platform/win/user/Timers.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sMaskData.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
 #include "skin/windows/acAnimTimers.h"
@@ -133,17 +134,23 @@ TEST_F(AnimatedForm, AHotButtonFadesInOverTenStepsAndStaysUntilTheCursorLeaves) 
   ASSERT_NE(wnd, nullptr);
   RunFor(400);
   EXPECT_EQ(AlphasOf(Shown, wnd), (std::vector<int>{25, 50, 75, 100, 125, 150, 175, 200, 225, 255}));
-  // Still up, over the button, showing the hot look; the form keeps the
-  // normal one under it.
+  // Still up over the button, showing the hot look: the default skin's
+  // glow image for the close button, its margin further left and up; the
+  // form keeps the normal look under it.
   ASSERT_TRUE(win::IsWindow(wnd));
   EXPECT_TRUE(win::IsWindowVisible(wnd));
+  const skin::TsMaskData& face = Skin->ma[size_t(Provider->CloseBtn.ImageIndex)];
+  const rtl::Integer glow = Skin->FindMaskIndex("GLOBALINFO", face.PropertyName + "GLOW0");
+  ASSERT_TRUE(Skin->IsValidMaskIndex(glow));
+  const win::RECT& g = Skin->ma[size_t(glow)].R;
+  const int margin = Skin->SkinData->BICloseGlowMargin;
   win::RECT r{};
   win::GetWindowRect(wnd, &r);
-  const win::POINT at = Screen(close.left, close.top);
+  const win::POINT at = Screen(close.left - margin, close.top - margin);
   EXPECT_EQ(r.left, at.x);
   EXPECT_EQ(r.top, at.y);
-  EXPECT_EQ(r.right - r.left, close.right - close.left);
-  EXPECT_EQ(SurfaceAt(wnd, 2, 2), 0xE86454u);
+  EXPECT_EQ(r.right - r.left, g.right - g.left);
+  EXPECT_EQ(r.bottom - r.top, g.bottom - g.top);
   EXPECT_EQ(SurfaceAt(Form->Handle(), close.left + 2, close.top + 2), 0xC45040u);
   // The fade window lets the mouse through to the form.
   EXPECT_EQ(win::WindowFromPoint(Middle(close)), Form->Handle());
