@@ -478,7 +478,7 @@ bool TsSkinProvider::DrawTitleButton(Integer Code, Integer State, gui::TBitmap* 
     index = MDIRestoreImage(this);
     enabled = CurrentMDIChildProvider && CurrentMDIChildProvider->EnabledRestore();
   } else if (Code == HTMDIMINIMIZE) {
-    if (!CurrentMDIChildProvider || !CurrentMDIChildProvider->EnabledMin()) return;
+    if (!CurrentMDIChildProvider || !CurrentMDIChildProvider->EnabledMin()) return false;
   } else if (Code == win::HTMINBUTTON) {
     if (win::IsIconic(wnd)) {
       index = RestoreImageIndex();
