@@ -522,7 +522,10 @@ void TsSkinProvider::RepaintTitleButton(Integer Code) {
   // Seam (extended borders): the fade over a border window is not wired
   // yet; such a form's buttons are painted directly into the border.
   const bool mdiButton = Code == HTMDICLOSE || Code == HTMDIRESTORE || Code == HTMDIMINIMIZE;
-  if (!mdiButton && !ExtBorder && manager->Effects()->AllowGlowing() && StateFlags == 0 &&
+  // The fade window is a top-level one: an MDI child's or a parented
+  // form's buttons are painted directly.
+  if (!mdiButton && !ExtBorder && !HostForm->Parent() && !IsMDIChild(HostForm) &&
+      manager->Effects()->AllowGlowing() && StateFlags == 0 &&
       (button->State != 0 || button->Animation)) {
     const Integer state = button->State;
     AnimateTitleButton(*button, state, state == 2 ? 1 : 10, TacButtonOwner{this, nullptr, nullptr, nullptr},
