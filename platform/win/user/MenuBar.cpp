@@ -189,10 +189,24 @@ void PaintMenuBar(HWND owner, HDC dc) {
 }
 
 void RedrawMenuBar(HWND owner) {
-  if (!IsWindowVisible(owner) || !BarOf(owner)) return;
+  const HMENU menu = BarOf(owner);
+  TMenuRec* m = menu ? MenuOf(menu) : nullptr;
+  if (!IsWindowVisible(owner) || !m) return;
   HDC dc = GetWindowDC(owner);
   if (!dc) return;
-  PaintMenuBar(owner, dc);
+  // As the system does while it tracks the bar, only the items are drawn
+  // again, not the bar around them: an owner-drawn item is its owner's
+  // alone, so a window that paints its own frame keeps its bar's look.
+  const std::vector<RECT> rects = MenuBarItemRects(owner);
+  const std::vector<TMenuItemRec> items = m->Items;
+  const int saved = SaveDC(dc);
+  SelectObject(dc, MenuFont());
+  SetBkMode(dc, TRANSPARENT);
+  for (size_t i = 0; i < items.size() && i < rects.size(); ++i) {
+    if (!(items[i].Type & MFT_OWNERDRAW)) FillRect(dc, &rects[i], GetSysColorBrush(COLOR_MENU));
+    DrawBarItem(owner, dc, menu, items[i], rects[i]);
+  }
+  RestoreDC(dc, saved);
   ReleaseDC(owner, dc);
 }
 

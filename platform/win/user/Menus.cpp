@@ -225,6 +225,30 @@ SIZE Measure(TTracking* t, TLevel* lv) {
   return SIZE{std::max(x, 20), std::max(totalHeight, 4)};
 }
 
+// The arrow of an item with a sub-menu, in the item's text colour, in the
+// right margin.
+void DrawSubMenuArrow(TLevel* lv, HDC dc, const RECT& r, COLORREF text) {
+  const int side = GetSystemMetrics(SM_CXMENUCHECK);
+  RECT arrow{r.right - lv->CheckWidth + (lv->CheckWidth - side) / 2, r.top + (r.bottom - r.top - side) / 2, 0, 0};
+  arrow.right = arrow.left + side;
+  arrow.bottom = arrow.top + side;
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP mask = CreateBitmap(side, side, 1, 1, nullptr);
+  HGDIOBJ old = SelectObject(mem, mask);
+  RECT cell{0, 0, side, side};
+  DrawFrameControl(mem, &cell, DFC_MENU, DFCS_MENUARROW);
+  SetBkColor(dc, RGB(255, 255, 255));
+  SetTextColor(dc, RGB(0, 0, 0));
+  HBRUSH brush = CreateSolidBrush(text);
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  BitBlt(dc, arrow.left, arrow.top, side, side, mem, 0, 0, 0x00B8074A);
+  SelectObject(dc, oldBrush);
+  DeleteObject(brush);
+  SelectObject(mem, old);
+  DeleteObject(mask);
+  DeleteDC(mem);
+}
+
 void DrawItem(TTracking* t, TLevel* lv, HDC dc, int i) {
   TMenu* m = MenuOf(lv->Menu);
   if (!m || i < 0 || i >= int(m->Items.size())) return;
@@ -245,6 +269,9 @@ void DrawItem(TTracking* t, TLevel* lv, HDC dc, int i) {
     const int saved = SaveDC(dc);
     if (IsWindow(t->Owner)) SendMessageA(t->Owner, WM_DRAWITEM, 0, LPARAM(&dis));
     RestoreDC(dc, saved);
+    // As the system does, the arrow of a sub-menu is drawn over what the
+    // owner drew.
+    if (it.Sub) DrawSubMenuArrow(lv, dc, r, GetSysColor(Enabled(it) ? COLOR_MENUTEXT : COLOR_GRAYTEXT));
     return;
   }
   FillRect(dc, &r, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
@@ -296,27 +323,7 @@ void DrawItem(TTracking* t, TLevel* lv, HDC dc, int i) {
       DrawText(dc, accel.c_str(), int(accel.size()), &tr, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
     }
   }
-  if (it.Sub) {
-    const int side = GetSystemMetrics(SM_CXMENUCHECK);
-    RECT arrow{r.right - lv->CheckWidth + (lv->CheckWidth - side) / 2, r.top + (r.bottom - r.top - side) / 2, 0, 0};
-    arrow.right = arrow.left + side;
-    arrow.bottom = arrow.top + side;
-    HDC mem = CreateCompatibleDC(dc);
-    HBITMAP mask = CreateBitmap(side, side, 1, 1, nullptr);
-    HGDIOBJ old = SelectObject(mem, mask);
-    RECT cell{0, 0, side, side};
-    DrawFrameControl(mem, &cell, DFC_MENU, DFCS_MENUARROW);
-    SetBkColor(dc, RGB(255, 255, 255));
-    SetTextColor(dc, RGB(0, 0, 0));
-    HBRUSH brush = CreateSolidBrush(text);
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
-    BitBlt(dc, arrow.left, arrow.top, side, side, mem, 0, 0, 0x00B8074A);
-    SelectObject(dc, oldBrush);
-    DeleteObject(brush);
-    SelectObject(mem, old);
-    DeleteObject(mask);
-    DeleteDC(mem);
-  }
+  if (it.Sub) DrawSubMenuArrow(lv, dc, r, text);
 }
 
 TLevel* LevelOfWindow(HWND h) {

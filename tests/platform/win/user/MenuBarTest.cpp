@@ -2,6 +2,7 @@
 // and opening its drop-downs with the mouse, Alt, F10 and mnemonics; the
 // window menu from Alt+Space, the caption icon and the caption.
 #include "platform/win/user/Menus.h"
+#include "platform/win/user/MenusInternal.h"
 #include "platform/win/gdi/SysColors.h"
 #include "platform/win/user/SystemMetrics.h"
 #include "platform/win/StdControlsTestSupport.h"
@@ -308,7 +309,13 @@ TEST_F(MenuBarTest, OwnerDrawnBarItemsAreMeasuredAndDrawnByTheWindow) {
   EXPECT_EQ(drawn.back().itemState & ODS_SELECTED, 0u);
   EXPECT_EQ(PixelAt(edit.left - wr.left + 3, edit.top - wr.top + 3), RGB(0, 255, 0));
 
-  // Opened, it is drawn again as selected.
+  // Opened, it is drawn again as selected; the bar around the items is
+  // left as the window painted it (a mark right of the items stays).
+  const RECT bar = win::detail::MenuBarRect(Wnd);
+  const int markX = bar.right - 4, markY = (bar.top + bar.bottom) / 2;
+  HDC wdc = GetWindowDC(Wnd);
+  SetPixel(wdc, markX, markY, RGB(255, 0, 0));
+  ReleaseDC(Wnd, wdc);
   OnDropDown([&](HWND) {
     Display->InjectKey(VK_ESCAPE);
     Display->InjectKey(VK_ESCAPE);
@@ -320,6 +327,7 @@ TEST_F(MenuBarTest, OwnerDrawnBarItemsAreMeasuredAndDrawnByTheWindow) {
   ASSERT_GE(drawn.size(), 2u);
   EXPECT_TRUE(drawn[0].itemState & ODS_SELECTED);
   EXPECT_FALSE(drawn.back().itemState & ODS_SELECTED);
+  EXPECT_EQ(PixelAt(markX, markY), RGB(255, 0, 0));
 }
 
 std::vector<UINT> Ids(HMENU m) {

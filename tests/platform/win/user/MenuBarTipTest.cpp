@@ -8,6 +8,10 @@
 #include "platform/win/controls/StatusBar.h"
 #include "platform/win/gdi/SysColors.h"
 #include "platform/win/controls/Tooltips.h"
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/SystemMetrics.h"
+#include "platform/win/user/Timers.h"
 #include "platform/win/StdControlsTestSupport.h"
 
 namespace wintest {
@@ -206,6 +210,69 @@ TEST_F(MenuTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
   Menu = keep;
   DestroyMenu(od);
   EXPECT_EQ(drawnInto, menuWnd);
+}
+
+// What an owner-drawn menu window shows, read once its items are drawn.
+struct TMenuPixels {
+  static HWND Wnd;
+  static std::vector<uint32_t> Pixels;
+  static int Width, Height;
+  static void Read(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    GdiFlushToDisplay();
+    Pixels = display::Headless().ReadSurface(display::TSurfaceId(Wnd), &Width, &Height);
+    EndMenu();
+  }
+};
+HWND TMenuPixels::Wnd = nullptr;
+std::vector<uint32_t> TMenuPixels::Pixels;
+int TMenuPixels::Width = 0, TMenuPixels::Height = 0;
+
+TEST_F(MenuTest, AnOwnerDrawnItemWithASubMenuGetsTheArrowOverItsDrawing) {
+  HMENU od = CreatePopupMenu();
+  HMENU sub = CreatePopupMenu();
+  AppendMenuA(sub, MF_STRING, 401, "Inner");
+  AppendMenuA(od, MF_OWNERDRAW | MF_POPUP, UINT_PTR(sub), nullptr);
+  RECT item{};
+  gHandlers[Host] = [&](HWND, UINT m, WPARAM, LPARAM l, LRESULT* r) {
+    if (m == WM_MEASUREITEM) {
+      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+      mis->itemWidth = 100;
+      mis->itemHeight = 24;
+      *r = TRUE;
+      return true;
+    }
+    if (m == WM_DRAWITEM) {
+      auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+      item = dis->rcItem;
+      HBRUSH lime = CreateSolidBrush(RGB(0, 255, 0));
+      FillRect(dis->hDC, &dis->rcItem, lime);
+      DeleteObject(lime);
+      *r = TRUE;
+      return true;
+    }
+    return false;
+  };
+  HMENU keep = Menu;
+  Menu = od;
+  Track([&](HWND w) {
+    TMenuPixels::Wnd = w;
+    SetTimer(nullptr, 0, 10, &TMenuPixels::Read);
+  });
+  Menu = keep;
+  DestroyMenu(od);
+  ASSERT_FALSE(TMenuPixels::Pixels.empty());
+  // The window's client starts inside its 3-pixel frame; the owner's lime
+  // fills the item but for the arrow in its right margin.
+  int arrow = 0, lime = 0;
+  for (int y = item.top; y < item.bottom; ++y)
+    for (int x = item.left; x < item.right; ++x) {
+      const uint32_t p = TMenuPixels::Pixels[size_t(y + 3) * size_t(TMenuPixels::Width) + size_t(x + 3)] & 0xFFFFFF;
+      if (p == 0x00FF00) ++lime;
+      else if (x >= item.right - GetSystemMetrics(SM_CXMENUCHECK) - 6) ++arrow;
+    }
+  EXPECT_GT(lime, 1000);
+  EXPECT_GT(arrow, 4);
 }
 
 class BarsTest : public StdControlsTest {};
