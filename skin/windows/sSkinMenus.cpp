@@ -809,7 +809,12 @@ void TsSkinableMenus::MeasureMenuBarItem(rtl::TObject* Sender, gui::TCanvas* ACa
   if (!item) return;
   Height = win::GetSystemMetrics(win::SM_CYMENU) - 1;
   ACanvas->Font()->Assign(MenuFont());
-  Width = ACanvas->TextWidth(RemoveChar(item->Caption(), '&'));
+  // The system gives an owner-drawn bar item a menu character's room on
+  // either side; the window manager here gives it what it asks for, so the
+  // room is asked for here.
+  win::TEXTMETRICA tm{};
+  win::GetTextMetrics(ACanvas->Handle(), &tm);
+  Width = ACanvas->TextWidth(RemoveChar(item->Caption(), '&')) + 2 * Integer(tm.tmAveCharWidth);
   gui::TMenu* menu = item->GetParentMenu();
   if (menu && menu->Images() && item->ImageIndex() >= 0 && item->ImageIndex() < menu->Images()->Count())
     Width += menu->Images()->Width() + 6;
