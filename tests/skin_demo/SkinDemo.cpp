@@ -25,6 +25,7 @@
 #include "tests/skin_demo/ControlsDemo.h"
 #include "tests/skin_demo/BordersDemo.h"
 #include "tests/skin_demo/MdiDemo.h"
+#include "tests/skin_demo/MenusDemo.h"
 #include "tests/support/FrameworkDemo.h"
 
 namespace {
@@ -128,6 +129,7 @@ int main(int argc, char** argv) {
   for (gui::TForm* form : forms) testsupport::TFrameworkDemo::Settle(form->Handle());
   skindemo::ShowControlsDemo(manager);
   skindemo::ShowMdiDemo(460, 580);
+  skindemo::ShowMenusDemo();
 
   auto* timer = rtl::Create<gui::TTimer>(gui::Application);
   struct TQuit : rtl::TObject {
