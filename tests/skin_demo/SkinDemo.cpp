@@ -128,8 +128,9 @@ int main(int argc, char** argv) {
   for (gui::TForm* form : forms) form->Show();
   for (gui::TForm* form : forms) testsupport::TFrameworkDemo::Settle(form->Handle());
   skindemo::ShowControlsDemo(manager);
-  skindemo::ShowMdiDemo(460, 580);
+  // Shown before the MDI form, which the MDI test wants active.
   skindemo::ShowMenusDemo();
+  skindemo::ShowMdiDemo(460, 580);
 
   auto* timer = rtl::Create<gui::TTimer>(gui::Application);
   struct TQuit : rtl::TObject {
