@@ -17,6 +17,7 @@
 #include "skin/engine/sSkinText.h"
 #include "skin/engine/sStyleSimply.h"
 #include "skin/windows/acAdapterPainting.h"
+#include "skin/windows/acProvider.h"
 
 RTL_IMPLEMENT_CLASS(skin::TacStaticWnd)
 RTL_IMPLEMENT_CLASS(skin::TacEdgeWnd)
@@ -286,22 +287,13 @@ bool TacLinkWnd::DrawCaption() {
 // ---------------------------------------------------------------- factory
 
 TacMainWnd* CreateStaticAdapter(win::HWND Handle, const std::string& ClassName, TsSkinManager* Manager) {
-  if (ClassName == "syslink" || ClassName == "link window")
-    return rtl::Create<TacLinkWnd>(Handle, true, "CHECKBOX", Manager, nullptr);
-  if (ClassName != "static") return nullptr;
-  const win::LONG style = StyleOf(Handle);
-  const win::LONG kind = style & win::SS_TYPEMASK;
-  // A simple static would pass the icon test below and, having no icon,
-  // show nothing at all: it stays as it is, as the plain kinds do.
-  if (kind == win::SS_SIMPLE) return nullptr;
-  // Bit tests, in this order: icons and bitmaps, then what stays plain
-  // (owner-drawn statics and the filled rectangles).
-  if ((style & 3) == 3 || (style & 0xE) == 0xE) {
-    if (ExStyleOf(Handle) & win::WS_EX_STATICEDGE) return rtl::Create<TacEdgeWnd>(Handle, true, "EDIT", Manager, nullptr);
-    return rtl::Create<TacIconWnd>(Handle, true, "CHECKBOX", Manager, nullptr);
-  }
-  if ((style & 0xD) == 0xD || kind == win::SS_GRAYRECT || kind == win::SS_WHITERECT) return nullptr;
-  return rtl::Create<TacStaticWnd>(Handle, true, "CHECKBOX", Manager, nullptr);
+  if (ClassName != "static" && ClassName != "syslink" && ClassName != "link window") return nullptr;
+  // The dialog child table decides, so a static made here and one mapped
+  // in a dialog get the same adapter and section.
+  const TacDialogChildChoice choice =
+      ChooseDialogChildAdapter(ClassName, StyleOf(Handle), ExStyleOf(Handle), win::IsWindowVisible(Handle) != 0);
+  const TacDialogChildMaker make = DialogChildMaker(choice.Kind);
+  return make ? make(Handle, choice.Section, Manager) : nullptr;
 }
 
 }  // namespace skin
