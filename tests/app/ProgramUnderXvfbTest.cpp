@@ -53,28 +53,46 @@ class ProgramUnderXvfb : public testing::Test {
     Display = Xvfb.Name();
     Program = testsupport::Spawn({ProgramPath()}, {"DISPLAY=" + Display}, -1, -1);
     ASSERT_GT(Program, 0);
-    const std::string main = WaitWindow(Display, "Tesselor 2.0.0");
-    ASSERT_FALSE(main.empty()) << "the main window did not show";
-    // Where the client area is: the frame is the window's own (3 pixels, a
-    // 22-pixel caption above a 550 x 281 client).
-    // The window is mapped before it takes its size: wait for the size.
+    WaitMainWindow();
+  }
+
+  // The program's main window, shown and settled. It is mapped before it
+  // takes its size, and sized before it is centred: wait until two reads a
+  // while apart agree on its full size.
+  void WaitMainWindow() {
+    MainWindow = WaitWindow(Display, "Tesselor 2.0.0");
+    ASSERT_FALSE(MainWindow.empty()) << "the main window did not show";
+    const auto settled = Clock::now() + std::chrono::seconds(20);
+    std::string before;
+    for (;;) {
+      const std::string now = Geometry();
+      if (now == before && Locate()) break;
+      ASSERT_LT(Clock::now(), settled) << "the main window never settled: " << now;
+      before = now;
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+  }
+
+  // The main window's geometry as xdotool reports it.
+  std::string Geometry() const { return Xdotool(Display, "getwindowgeometry --shell " + MainWindow); }
+
+  // Where the client area is now: the frame is the window's own (3 pixels,
+  // a 22-pixel caption above a 550 x 281 client). False while the window
+  // has not its full size. Read again before each click and screenshot, as
+  // a window manager-less X server lets the program move it at any time.
+  bool Locate() {
+    const std::string geometry = Geometry();
     int x = 0, y = 0, w = 0, h = 0;
-    const auto sized = Clock::now() + std::chrono::seconds(20);
-    do {
-      const std::string geometry = Xdotool(Display, "getwindowgeometry --shell " + main);
-      for (const char* key : {"X=", "Y=", "WIDTH=", "HEIGHT="}) {
-        const size_t at = geometry.find(key);
-        if (at == std::string::npos) continue;
-        const int v = std::atoi(geometry.c_str() + at + std::strlen(key));
-        (key[0] == 'X' ? x : key[0] == 'Y' ? y : key[0] == 'W' ? w : h) = v;
-      }
-      if (w == 556 && h == 306) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (Clock::now() < sized);
-    ASSERT_EQ(w, 556);
-    ASSERT_EQ(h, 306);
+    for (const char* key : {"X=", "Y=", "WIDTH=", "HEIGHT="}) {
+      const size_t at = geometry.find(key);
+      if (at == std::string::npos) return false;
+      const int v = std::atoi(geometry.c_str() + at + std::strlen(key));
+      (key[0] == 'X' ? x : key[0] == 'Y' ? y : key[0] == 'W' ? w : h) = v;
+    }
+    if (w != 556 || h != 306) return false;
     ClientX = x + 3;
     ClientY = y + h - 3 - 281;
+    return true;
   }
 
   virtual std::string ProgramPath() const { return std::string(TESSELOR_BINARY_DIR) + "/app/tesselor"; }
@@ -88,15 +106,18 @@ class ProgramUnderXvfb : public testing::Test {
 
   // A point of the client area, with the left button or another.
   void Click(int x, int y, int button = 1) {
+    Locate();
     Xdotool(Display, "mousemove " + std::to_string(ClientX + x) + " " + std::to_string(ClientY + y) + " click " +
                          std::to_string(button));
   }
   void MoveTo(int x, int y) {
+    Locate();
     Xdotool(Display, "mousemove " + std::to_string(ClientX + x) + " " + std::to_string(ClientY + y));
   }
 
   // The screen as ImageMagick grabs it.
   testsupport::TRgbImage Grab() {
+    Locate();
     testsupport::TRgbImage shot;
     EXPECT_TRUE(testsupport::GrabScreen(Display, Dir / "screen.ppm", shot));
     return shot;
@@ -141,6 +162,7 @@ class ProgramUnderXvfb : public testing::Test {
   testsupport::TXvfb Xvfb;
   std::string Display;
   pid_t Program = -1;
+  std::string MainWindow;
   int ClientX = 0, ClientY = 0;
   testsupport::ScratchFolder Dir;
 };
@@ -308,7 +330,8 @@ TEST_F(SkinnedProgramUnderXvfb, TheSkinnedMainWindowStillSplits) {
   kill(Program, SIGTERM);
   testsupport::WaitExit(Program, 5000);
   Program = testsupport::Spawn({ProgramUnderXvfb::ProgramPath()}, {"DISPLAY=" + Display}, -1, -1);
-  ASSERT_FALSE(WaitWindow(Display, "Tesselor 2.0.0").empty());
+  WaitMainWindow();
+  if (HasFatalFailure()) return;
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   const testsupport::TRgbImage plain = Grab();
   if (const char* keep = std::getenv("TESSELOR_SCREENSHOT_DIR"))
