@@ -20,6 +20,8 @@
 #include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sVclUtils.h"
+#include "skin/windows/acDialogs.h"
+#include "skin/windows/acProvider.h"
 #include "skin/windows/sSkinProvider.h"
 
 RTL_IMPLEMENT_CLASS(skin::TacHideTimer)
@@ -157,6 +159,33 @@ void TacShowStepper::Advance() {
   B += Dy;
 }
 
+// Shows Image at At in the animation window, right above After, and runs
+// the show stepper over it: Time div 12 + 1 frames 12 ms apart, the alpha
+// rising by FinalAlpha / (Time div 12), or / (Time div 12 + 1) for a
+// dialog. Below 12 ms the image shows at FinalAlpha at once. False when
+// Owner went meanwhile.
+bool PlayShowAnimation(win::HWND AnimWnd, win::HWND After, const win::POINT& At, gui::TBitmap* Image, Integer Time,
+                       uint8_t FinalAlpha, bool Dialog, TacAnimType Mode, win::HWND Owner) {
+  const Integer n = Time / 12;
+  const Integer w = Image->Width(), h = Image->Height();
+  win::SetWindowPos(AnimWnd, nullptr, At.x, At.y, w, h, win::SWP_NOZORDER | win::SWP_NOACTIVATE | win::SWP_NOREDRAW);
+  rtl::TOwnedPtr<gui::TBitmap> work(CreateBitmap32(w, h));
+  SetRectAlpha(work.get(), win::RECT{0, 0, w, h}, 0, false);
+  ShowLayered(AnimWnd, n == 0 ? Image : work.get(), n == 0 ? FinalAlpha : 0);
+  win::ShowWindow(AnimWnd, win::SW_SHOWNOACTIVATE);
+  win::SetWindowPos(AnimWnd, After, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE | kAnimSwp);
+  if (n == 0) return true;
+  TacShowStepper stepper(w, h, n, FinalAlpha, double(FinalAlpha) / double(Dialog ? n + 1 : n), Mode);
+  for (Integer k = 0; k <= n; ++k) {
+    const uint8_t alpha = stepper.Frame(Image, work.get());
+    ShowLayered(AnimWnd, work.get(), alpha);
+    stepper.Advance();
+    AnimationPause(12);
+    if (!win::IsWindow(Owner)) return false;
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------- painting a form into a bitmap
 
 void PaintFormToBitmap(gui::TBitmap* Bmp, gui::TControl* Control, Integer X, TsSkinProvider* Provider, Integer Y) {
@@ -238,27 +267,9 @@ void AnimateFormShow(TsSkinProvider* Provider, Integer Time, uint8_t FinalAlpha,
   win::RECT r{};
   win::GetWindowRect(wnd, &r);
   const win::HWND animWnd = anim->Handle();
-  const win::HWND after = InsertAbove(wnd);
-  const Integer n = Time / 12;
-  const Integer w = image->Width(), h = image->Height();
-  win::SetWindowPos(animWnd, nullptr, r.left, r.top, w, h, win::SWP_NOZORDER | win::SWP_NOACTIVATE | win::SWP_NOREDRAW);
-  {
-    rtl::TOwnedPtr<gui::TBitmap> work(CreateBitmap32(w, h));
-    SetRectAlpha(work.get(), win::RECT{0, 0, w, h}, 0, false);
-    ShowLayered(animWnd, n == 0 ? image.get() : work.get(), n == 0 ? FinalAlpha : 0);
-    win::ShowWindow(animWnd, win::SW_SHOWNOACTIVATE);
-    win::SetWindowPos(animWnd, after, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE | kAnimSwp);
-    if (n > 0) {
-      TacShowStepper stepper(w, h, n, FinalAlpha, double(FinalAlpha) / n, Mode);
-      for (Integer k = 0; k <= n; ++k) {
-        const uint8_t alpha = stepper.Frame(image.get(), work.get());
-        ShowLayered(animWnd, work.get(), alpha);
-        stepper.Advance();
-        AnimationPause(12);
-        if (!win::IsWindow(wnd)) return;
-      }
-    }
-  }
+  if (!PlayShowAnimation(animWnd, InsertAbove(wnd), win::POINT{r.left, r.top}, image.get(), Time, FinalAlpha, false,
+                         Mode, wnd))
+    return;
   const win::POINT at{r.left, r.top};
   UpdateLayeredFromBitmap(animWnd, image.get(), FinalAlpha, &at);
   Provider->ChangingSkin = false;
@@ -418,6 +429,92 @@ void AnimateFormHide(TsSkinProvider* Provider) {
               win::SRCCOPY);
   SetRectAlpha(image, win::RECT{0, 0, image->Width(), image->Height()}, 255, false);
   TacFormHide* hide = manager->AnimEffects()->FormHide();
+  StartHideAnimation(window, image, hide->Time(), hide->Mode(), 255);
+}
+
+// ---------------------------------------------------------------- dialogs
+
+void CopyDialogImage(TacDialogWnd* Dialog, gui::TBitmap* Bmp, bool FromScreen) {
+  if (!Dialog || !Bmp || Bmp->Width() == 0 || !win::IsWindow(Dialog->WndHandle)) return;
+  const win::HWND wnd = Dialog->WndHandle;
+  const Integer x = Dialog->OffsetX(), y = Dialog->OffsetY();
+  win::RECT client{};
+  win::GetClientRect(wnd, &client);
+  const win::RECT area{x, y, x + client.right, y + client.bottom};
+  gui::TCanvas* canvas = Bmp->Canvas();
+  canvas->Lock();
+  rtl::TFinally unlock([canvas] { canvas->Unlock(); });
+  const win::HDC dc = canvas->Handle();
+  if (FromScreen) {
+    win::RECT inWindow{};
+    GetClientRectInWindow(wnd, inWindow);
+    win::HDC source = win::GetWindowDC(wnd);
+    win::BitBlt(dc, x, y, client.right, client.bottom, source, inWindow.left, inWindow.top, win::SRCCOPY);
+    win::ReleaseDC(wnd, source);
+    SetRectAlpha(Bmp, area, 255, false);
+    return;
+  }
+  {
+    const int saved = win::SaveDC(dc);
+    rtl::TFinally restore([dc, saved] { win::RestoreDC(dc, saved); });
+    win::IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+    win::SetWindowOrgEx(dc, -x, -y, nullptr);
+    TacProvider::PrintChildWindows(wnd, dc);
+  }
+  SetRectAlpha(Bmp, Dialog->HasBorderForm() ? area : win::RECT{0, 0, Bmp->Width(), Bmp->Height()}, 255, false);
+}
+
+void AnimateDialogShow(TacDialogWnd* Dialog, Integer Time, uint8_t FinalAlpha, TacAnimType Mode) {
+  if (!Dialog || !Dialog->CommonData || !Dialog->CommonData->SkinManager() || !win::IsWindow(Dialog->WndHandle))
+    return;
+  const win::HWND wnd = Dialog->WndHandle;
+  AnimationRunning = true;
+  rtl::TFinally running([] { AnimationRunning = false; });
+  Dialog->PaintCache();
+  gui::TBitmap* cache = Dialog->CommonData->CacheBitmap;
+  if (!cache || cache->Width() == 0) return;
+  rtl::TOwnedPtr<gui::TBitmap> image(CreateBitmap32(cache->Width(), cache->Height()));
+  win::BitBlt(image->Canvas()->Handle(), 0, 0, cache->Width(), cache->Height(), cache->Canvas()->Handle(), 0, 0,
+              win::SRCCOPY);
+  CopyDialogImage(Dialog, image.get(), false);
+  rtl::TOwnedPtr<gui::TForm> anim(CreateAnimForm(true));
+  const win::HWND animWnd = anim->Handle();
+  win::RECT r{};
+  win::GetWindowRect(wnd, &r);
+  const win::POINT at{r.left, r.top};
+  if (!PlayShowAnimation(animWnd, InsertAbove(wnd), at, image.get(), Time, FinalAlpha, true, Mode, wnd)) return;
+  win::SetWindowRgn(animWnd, nullptr, win::FALSE);
+  UpdateLayeredFromBitmap(animWnd, image.get(), FinalAlpha, &at);
+  win::SendMessageA(wnd, win::WM_SETREDRAW, 1, 0);
+  AnimationRunning = false;
+  win::RedrawWindow(wnd, nullptr, nullptr,
+                    win::RDW_FRAME | win::RDW_UPDATENOW | win::RDW_ALLCHILDREN | win::RDW_ERASE | win::RDW_INVALIDATE);
+  win::SetWindowPos(animWnd, wnd, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE | kAnimSwp);
+}
+
+void AnimateDialogHide(TacDialogWnd* Dialog) {
+  if (!Dialog || !Dialog->CommonData || !Dialog->CommonData->SkinManager()) return;
+  TsSkinManager* manager = Dialog->CommonData->SkinManager();
+  AnimationRunning = true;
+  rtl::TFinally running([] { AnimationRunning = false; });
+  ClearGlowEffects();
+  gui::TBitmap* cache = Dialog->CommonData->CacheBitmap;
+  // The cover made when the dialog was closed by a button holds its last
+  // look; otherwise its children are printed into the image now.
+  const bool copied = Dialog->CoverForm != nullptr;
+  gui::TForm* window = Dialog->CoverForm;
+  Dialog->CoverForm = nullptr;
+  if (!cache || cache->Width() == 0 || !win::IsWindow(Dialog->WndHandle)) {
+    rtl::FreeObj(window);
+    return;
+  }
+  if (!window) window = CreateCoverForm(Dialog->WndHandle);
+  gui::TBitmap* image = CreateBitmap32(cache->Width(), cache->Height());
+  win::BitBlt(image->Canvas()->Handle(), 0, 0, cache->Width(), cache->Height(), cache->Canvas()->Handle(), 0, 0,
+              win::SRCCOPY);
+  if (!copied) CopyDialogImage(Dialog, image, false);
+  if (!Dialog->HasBorderForm()) SetRectAlpha(image, win::RECT{0, 0, image->Width(), image->Height()}, 255, false);
+  TacFormHide* hide = manager->AnimEffects()->DialogHide();
   StartHideAnimation(window, image, hide->Time(), hide->Mode(), 255);
 }
 

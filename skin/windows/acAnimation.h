@@ -19,6 +19,7 @@
 namespace skin {
 
 class TsSkinProvider;
+class TacDialogWnd;
 
 // The steps of a show animation: alpha rising to the final value by a fixed
 // step, the image growing (atAero) from three quarters of its size.
@@ -96,6 +97,15 @@ void PaintFormToBitmap(gui::TBitmap* Bmp, gui::TControl* Control, rtl::Integer X
                        rtl::Integer Y);
 void ShowScreenCover(gui::TControl* Control);
 void MoveAfterSibling(gui::TControl* Control, gui::TControl* Sibling);
+// The show and hide animations of a skinned dialog (DialogShow and
+// DialogHide): the same frames as a form's, but the alpha rises by
+// FinalAlpha / (Time div 12 + 1), so it reaches it on the last frame.
+void AnimateDialogShow(TacDialogWnd* Dialog, rtl::Integer Time, uint8_t FinalAlpha, TacAnimType Mode);
+void AnimateDialogHide(TacDialogWnd* Dialog);
+// Puts the dialog's client area as it is now into Bmp, at the client's
+// place in the dialog's image: copied from the window (FromScreen) or
+// printed from its child windows.
+void CopyDialogImage(TacDialogWnd* Dialog, gui::TBitmap* Bmp, bool FromScreen);
 // A borderless, layered, non-activating window for an animation's frames.
 gui::TForm* CreateAnimForm(bool Owned);
 // Waits Ms milliseconds, handling the thread's messages meanwhile.

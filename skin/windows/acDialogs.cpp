@@ -25,8 +25,10 @@
 #include "skin/engine/sSectionPainting.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinText.h"
+#include "skin/windows/acAnimation.h"
 #include "skin/windows/acProvider.h"
 #include "skin/windows/sSkinMenus.h"
+#include "skin/windows/sSkinProvider.h"
 
 RTL_IMPLEMENT_CLASS(skin::TacSystemMenu)
 RTL_IMPLEMENT_CLASS(skin::TacDialogWnd)
@@ -159,6 +161,7 @@ void TacDialogWnd::Construct() {
 }
 
 void TacDialogWnd::Destruct() {
+  rtl::FreeAndNil(CoverForm);
   rtl::FreeAndNil(TitleBackground);
   rtl::FreeAndNil(SystemMenu);
   FreeBrush();
@@ -804,6 +807,49 @@ void TacDialogWnd::WMSize(TMessage& Message) {
   win::GetClientRect(WndHandle, &LastClientRect);
 }
 
+bool TacDialogWnd::HidesAnimated() {
+  if (!Manager || !LayeredWindowsAvailable()) return false;
+  TacFormHide* hide = Manager->AnimEffects()->DialogHide();
+  return hide->Active() && hide->Time() >= 12;
+}
+
+void TacDialogWnd::WMWindowPosChanged(TMessage& Message) {
+  const auto* pos = reinterpret_cast<const win::WINDOWPOS*>(Message.LParam);
+  const bool hiding = pos && (pos->flags & win::SWP_HIDEWINDOW) && LayeredWindowsAvailable();
+  if (hiding) RegionChanged = true;
+  const win::HWND wnd = WndHandle;
+  PassOn(Message);
+  if (!hiding || Destroyed || !win::IsWindow(wnd)) return;
+  // The dialog is gone at once; its picture fades on a window of its own.
+  if (HidesAnimated()) {
+    AnimateDialogHide(this);
+    win::SetWindowLongA(wnd, win::GWL_EXSTYLE,
+                        win::GetWindowLongA(wnd, win::GWL_EXSTYLE) & ~win::LONG(win::WS_EX_LAYERED));
+  }
+  rtl::FreeAndNil(CoverForm);
+}
+
+void TacDialogWnd::CloseByButton(TMessage& Message) {
+  const win::HWND wnd = WndHandle;
+  const bool animated = HidesAnimated() && win::IsWindowVisible(wnd);
+  if (animated) {
+    // The dialog's look as it closes, children included, for the hide
+    // animation.
+    PaintCache();
+    CopyDialogImage(this, CommonData->CacheBitmap, true);
+    rtl::FreeAndNil(CoverForm);
+    CoverForm = CreateCoverForm(wnd);
+  }
+  inherited::WndProc(Message);
+  if (!animated || Destroyed || !win::IsWindow(wnd)) return;
+  // The dialog stayed open: its picture must not stay over it, and its
+  // background is painted afresh.
+  if (win::IsWindowVisible(wnd)) {
+    rtl::FreeAndNil(CoverForm);
+    CommonData->BgChanged = true;
+  }
+}
+
 void TacDialogWnd::WndProc(TMessage& Message) {
   ++Nesting;
   rtl::TFinally leave([this] {
@@ -938,6 +984,26 @@ void TacDialogWnd::WndProc(TMessage& Message) {
       PaintBackground(reinterpret_cast<win::HDC>(Message.WParam));
       Message.Result = 1;
       return;
+    case win::WM_SHOWWINDOW:
+      PassOn(Message);
+      if (Message.WParam && Message.LParam == 0 && !Destroyed && win::IsWindow(wnd)) {
+        TacFormAnimation* show = Manager->AnimEffects()->DialogShow();
+        if (show->Active() && show->Time() >= 12 && LayeredWindowsAvailable()) {
+          ReadWindowText();
+          if (Provider) Provider->MapChildWindows(wnd);
+          AnimateDialogShow(this, show->Time(), 255, show->Mode());
+        }
+      }
+      return;
+    case win::WM_WINDOWPOSCHANGED:
+      WMWindowPosChanged(Message);
+      return;
+    case win::WM_COMMAND:
+      if (Message.WParam == win::IDCANCEL || Message.WParam == win::IDYES) {
+        CloseByButton(Message);
+        return;
+      }
+      break;
     case win::WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const win::DRAWITEMSTRUCT*>(Message.LParam);
       if (item && item->CtlType == win::ODT_STATIC) win::SetBkMode(item->hDC, win::TRANSPARENT);

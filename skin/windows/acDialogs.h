@@ -6,14 +6,15 @@
 // mask, emulates the title buttons on the frame and shows a skinned
 // system menu (TacSystemMenu) instead of the window's own.
 //
-// Extended borders (the layered border window), the show and hide
-// animations and blending while moving are not built here: the adapter
-// keeps a plain frame, so its border-form geometry is that of a dialog
-// without one.
+// The dialog fades in and out with the manager's DialogShow and DialogHide
+// animations (acAnimation.h). Extended borders (the layered border window)
+// and blending while moving are not built here: the adapter keeps a plain
+// frame, so its border-form geometry is that of a dialog without one.
 #pragma once
 
 #include <string>
 
+#include "platform/framework/Forms.h"
 #include "platform/framework/Graphics.h"
 #include "skin/engine/sMaskPainting.h"
 #include "skin/windows/acSBUtils.h"
@@ -24,6 +25,7 @@ namespace skin {
 
 class TacProvider;
 class TacDialogWnd;
+class TacBorderForm;
 
 // The skinned popup menu a skinned dialog shows as its system menu.
 class TacSystemMenu : public TsCustomSysMenu {
@@ -132,6 +134,13 @@ class TacDialogWnd : public TacScrollWnd {
   gui::TBitmap* TitleBackground = nullptr;
   TacSystemMenu* SystemMenu = nullptr;
   TacProvider* Provider = nullptr;
+  // The picture of the dialog taken when a button closes it, for the hide
+  // animation (owned).
+  gui::TForm* CoverForm = nullptr;
+  // The layered border window's owner with extended borders (owned), nil
+  // without them.
+  TacBorderForm* BorderForm = nullptr;
+  bool HasBorderForm() const { return BorderForm != nullptr; }
   // How many brushes the adapter has made for WM_CTLCOLORDLG.
   rtl::Integer BrushesMade = 0;
   // Set once the window is destroyed: the hook's sweep frees the provider.
@@ -156,6 +165,10 @@ class TacDialogWnd : public TacScrollWnd {
   rtl::Integer ButtonImage(rtl::Integer Code, bool& Enabled, bool& Forced);
   void PaintFrame(win::HDC DC);
   void WMSize(rtl::TMessage& Message);
+  bool HidesAnimated();
+  void WMWindowPosChanged(rtl::TMessage& Message);
+  // IDCANCEL or IDYES: the dialog's look is kept for its hide animation.
+  void CloseByButton(rtl::TMessage& Message);
   void WMNCLButtonDown(rtl::TMessage& Message);
   void WMNCLButtonUp(rtl::TMessage& Message);
   void SendSysCommand(win::WPARAM Command);

@@ -72,7 +72,7 @@ class TacProvider : public rtl::TComponent {
   bool InitDialog(win::HWND Handle);
   void InitForm(gui::TCustomForm* Form);
   bool MapChildWindows(win::HWND Handle);
-  void PrintChildWindows(win::HWND Handle, win::HDC DC);
+  static void PrintChildWindows(win::HWND Handle, win::HDC DC);
 
   bool LeftScrollBar = false;
   win::HWND DialogHandle = nullptr;

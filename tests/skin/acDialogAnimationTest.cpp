@@ -1,0 +1,296 @@
+// The show and hide animations of dialogs skinned through the hook, on the
+// headless display's virtual clock: the frames' alphas and times, the
+// children in the animated picture, the picture fading after the dialog is
+// gone, and every animation window freed once whatever ends it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/Forms.h"
+#include "platform/win/controls/DialogManager.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/StdControls.h"
+#include "platform/win/user/Timers.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sMessages.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/engine/sSkinSettings.h"
+#include "skin/windows/acAnimation.h"
+#include "skin/windows/acDialogs.h"
+#include "skin/windows/acSBUtils.h"
+#include "tests/skin/SkinControlSupport.h"
+#include "tests/skin/SkinTestSupport.h"
+
+namespace {
+
+using namespace skin;
+
+uint64_t Now() { return win::display::Headless().NowMs(); }
+
+// A layered update: the window, its constant alpha, when, and the pixel at
+// the probe (on the window's surface after the update).
+struct TFrame {
+  win::HWND Wnd;
+  int Alpha;
+  uint64_t Time;
+  uint32_t Probe;
+};
+std::vector<TFrame> Frames;
+win::POINT Probe{0, 0};
+
+uint32_t SurfacePixel(win::HWND Wnd, int X, int Y) {
+  int w = 0, h = 0;
+  const std::vector<uint32_t> pixels = win::display::Headless().ReadSurface(win::display::TSurfaceId(Wnd), &w, &h);
+  if (X < 0 || Y < 0 || X >= w || Y >= h) return 0;
+  return pixels[size_t(Y) * size_t(w) + size_t(X)];
+}
+
+win::BOOL RecordUpdate(win::HWND Wnd, win::HDC Screen, win::POINT* Position, win::SIZE* Size, win::HDC Source,
+                       win::POINT* SourcePoint, win::COLORREF Key, win::BLENDFUNCTION* Blend, win::DWORD Flags) {
+  const win::BOOL done = win::UpdateLayeredWindow(Wnd, Screen, Position, Size, Source, SourcePoint, Key, Blend, Flags);
+  Frames.push_back({Wnd, Blend ? Blend->SourceConstantAlpha : 255, Now(), SurfacePixel(Wnd, Probe.x, Probe.y)});
+  return done;
+}
+
+std::vector<int> AlphasOf(win::HWND Wnd) {
+  std::vector<int> alphas;
+  for (const TFrame& f : Frames)
+    if (f.Wnd == Wnd) alphas.push_back(f.Alpha);
+  return alphas;
+}
+
+// Closes on IDCANCEL (hides), refuses IDYES (stays open).
+win::INT_PTR TestDialogProc(win::HWND Dlg, win::UINT Msg, win::WPARAM WParam, win::LPARAM) {
+  if (Msg == win::WM_COMMAND && WParam == win::IDCANCEL) {
+    win::ShowWindow(Dlg, win::SW_HIDE);
+    return win::TRUE;
+  }
+  if (Msg == win::WM_COMMAND && WParam == win::IDYES) return win::TRUE;
+  return Msg == win::WM_INITDIALOG ? win::TRUE : win::FALSE;
+}
+
+// The visible top-level windows.
+int VisibleWindows() {
+  int n = 0;
+  for (win::HWND w = win::GetTopWindow(nullptr); w; w = win::GetWindow(w, win::GW_HWNDNEXT))
+    if (win::IsWindowVisible(w)) ++n;
+  return n;
+}
+
+class DialogAnimation : public ::testing::Test {
+ protected:
+  DialogAnimation() {
+    Skin->SetSkinningRules(TacSkinningRules{srStdDialogs});
+    Frames.clear();
+    Probe = {0, 0};
+    Prev = UpdateLayeredWindowProc;
+    UpdateLayeredWindowProc = &RecordUpdate;
+  }
+  ~DialogAnimation() override {
+    for (win::HWND w : Windows)
+      if (win::IsWindow(w)) win::DestroyWindow(w);
+    // A hide animation still running ends with the test.
+    if (HideTimer) HideTimer->FreeAnimation();
+    UpdateLayeredWindowProc = Prev;
+  }
+  // A 240 x 120 dialog at (40, 40) with a push button.
+  win::HWND Dialog(bool Show = true) {
+    win::TDialogTemplate t;
+    t.Caption = "Animated";
+    t.Style = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | 0x80;
+    t.X = 40;
+    t.Y = 40;
+    t.ClientWidth = 240;
+    t.ClientHeight = 120;
+    t.Items = {{"Button", "OK", 1, 0, 0, {20, 20, 120, 60}}};
+    win::HWND h = win::CreateDialogIndirectParamA(nullptr, t, nullptr, TestDialogProc, 0);
+    Windows.push_back(h);
+    if (Show) win::ShowWindow(h, win::SW_SHOW);
+    skintest::Pump();
+    return h;
+  }
+  static TacDialogWnd* Adapter(win::HWND D) { return dynamic_cast<TacDialogWnd*>(GetAdapterOfWindow(D)); }
+  // The frames of the windows other than the dialog.
+  static std::vector<TFrame> AnimationFrames(win::HWND D) {
+    std::vector<TFrame> frames;
+    for (const TFrame& f : Frames)
+      if (f.Wnd != D) frames.push_back(f);
+    return frames;
+  }
+
+  skintest::TManagerPtr Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  std::vector<win::HWND> Windows;
+  TUpdateLayeredWindow Prev = nullptr;
+};
+
+TEST_F(DialogAnimation, ADialogFadesInReachingItsAlphaOnTheLastFrame) {
+  Skin->AnimEffects()->DialogShow()->SetTime(200);  // 16 steps: 17 frames
+  Skin->AnimEffects()->DialogShow()->SetMode(atFading);
+  win::HWND d = Dialog(false);
+  TacDialogWnd* a = Adapter(d);
+  ASSERT_NE(a, nullptr);
+  // The middle of the button, in the animation window.
+  a->PaintCache();
+  Probe = {a->OffsetX() + 70, a->OffsetY() + 40};
+  const uint32_t background = skintest::At(a->CommonData->CacheBitmap, Probe.x, Probe.y);
+  const uint64_t start = Now();
+  win::ShowWindow(d, win::SW_SHOW);
+  const std::vector<TFrame> frames = AnimationFrames(d);
+  // The empty picture at 0, 17 frames rising by 255 / 17, the whole picture.
+  ASSERT_EQ(frames.size(), 19u);
+  EXPECT_EQ(frames.front().Alpha, 0);
+  std::vector<int> alphas;
+  for (size_t i = 1; i <= 17; ++i) alphas.push_back(frames[i].Alpha);
+  EXPECT_EQ(alphas, (std::vector<int>{15, 30, 45, 60, 75, 90, 105, 120, 135, 150, 165, 180, 195, 210, 225, 240, 255}));
+  for (size_t i = 2; i <= 17; ++i) EXPECT_EQ(frames[i].Time - frames[i - 1].Time, 12u) << i;
+  EXPECT_GE(Now() - start, 17u * 12u);
+  // The picture holds the dialog's children, opaque.
+  EXPECT_EQ(frames.back().Alpha, 255);
+  EXPECT_EQ(frames.back().Probe >> 24, 0xFFu);
+  EXPECT_NE(frames.back().Probe & 0xFFFFFF, background & 0xFFFFFF);
+  // The dialog is up, the animation window gone.
+  skintest::Pump();
+  EXPECT_TRUE(win::IsWindowVisible(d));
+  EXPECT_FALSE(win::IsWindow(frames.front().Wnd));
+  EXPECT_FALSE(AnimationRunning);
+}
+
+TEST_F(DialogAnimation, AeroGrowsTheDialogFromThreeQuarters) {
+  Skin->AnimEffects()->DialogShow()->SetTime(96);  // 8 steps
+  Skin->AnimEffects()->DialogShow()->SetMode(atAero);
+  win::HWND d = Dialog(false);
+  // The window's left column half way down: empty in the three-quarter
+  // picture, covered in the whole one.
+  win::RECT r{};
+  win::GetWindowRect(d, &r);
+  Probe = {1, (r.bottom - r.top) / 2};
+  win::ShowWindow(d, win::SW_SHOW);
+  const std::vector<TFrame> frames = AnimationFrames(d);
+  ASSERT_EQ(frames.size(), 11u);
+  EXPECT_EQ(frames[1].Probe >> 24, 0u);
+  EXPECT_EQ(frames[9].Probe >> 24, 0xFFu);
+  EXPECT_EQ(frames[9].Alpha, 255);
+}
+
+TEST_F(DialogAnimation, WithoutATimeOrTheEffectTheDialogShowsAtOnce) {
+  for (const auto& [time, active] : {std::pair{11, true}, std::pair{200, false}}) {
+    SCOPED_TRACE(time);
+    Skin->AnimEffects()->DialogShow()->SetTime(uint16_t(time));
+    Skin->AnimEffects()->DialogShow()->SetActive(active);
+    Frames.clear();
+    const uint64_t start = Now();
+    win::HWND d = Dialog();
+    EXPECT_TRUE(AnimationFrames(d).empty());
+    EXPECT_LT(Now() - start, 12u);
+    EXPECT_TRUE(win::IsWindowVisible(d));
+  }
+}
+
+// ---------------------------------------------------------------- hiding
+
+TEST_F(DialogAnimation, AHiddenDialogsPictureFadesAfterItIsGone) {
+  Skin->AnimEffects()->DialogHide()->SetTime(120);  // 10 steps: 11 frames
+  Skin->AnimEffects()->DialogHide()->SetMode(atFading);
+  win::HWND d = Dialog();
+  TacDialogWnd* a = Adapter(d);
+  ASSERT_NE(a, nullptr);
+  Probe = {a->OffsetX() + 70, a->OffsetY() + 40};
+  const uint32_t background = skintest::At(a->CommonData->CacheBitmap, Probe.x, Probe.y);
+  Frames.clear();
+  win::ShowWindow(d, win::SW_HIDE);
+  EXPECT_FALSE(win::IsWindowVisible(d));
+  ASSERT_NE(HideTimer, nullptr);
+  ASSERT_NE(HideTimer->AnimWindow, nullptr);
+  const win::HWND anim = HideTimer->AnimWindow->Handle();
+  EXPECT_TRUE(win::IsWindowVisible(anim));
+  skintest::RunFor(200);
+  // The cover taken as the dialog hid, its picture at 255, then down to 0,
+  // the last two frames at 0.
+  EXPECT_EQ(AlphasOf(anim), (std::vector<int>{255, 255, 230, 204, 178, 153, 128, 102, 76, 51, 26, 0, 0}));
+  // The picture showed the button.
+  ASSERT_GE(Frames.size(), 2u);
+  EXPECT_NE(Frames[1].Probe & 0xFFFFFF, background & 0xFFFFFF);
+  EXPECT_FALSE(win::IsWindow(anim));
+  EXPECT_EQ(HideTimer->AnimWindow, nullptr);
+  EXPECT_EQ(HideTimer->SrcImage, nullptr);
+}
+
+TEST_F(DialogAnimation, ClosedByCancelItsLastLookFadesAndARefusedCloseLeavesNoCover) {
+  Skin->AnimEffects()->DialogHide()->SetTime(120);
+  win::HWND d = Dialog();
+  TacDialogWnd* a = Adapter(d);
+  ASSERT_NE(a, nullptr);
+  const int visible = VisibleWindows();
+  // Refused: the dialog stays, nothing over it.
+  win::SendMessageA(d, win::WM_COMMAND, win::IDYES, 0);
+  EXPECT_TRUE(win::IsWindowVisible(d));
+  EXPECT_EQ(a->CoverForm, nullptr);
+  EXPECT_EQ(VisibleWindows(), visible);
+  // Closed: its picture, taken as the button was pressed, fades.
+  win::SendMessageA(d, win::WM_COMMAND, win::IDCANCEL, 0);
+  EXPECT_FALSE(win::IsWindowVisible(d));
+  EXPECT_EQ(a->CoverForm, nullptr);
+  ASSERT_NE(HideTimer, nullptr);
+  ASSERT_NE(HideTimer->AnimWindow, nullptr);
+  const win::HWND anim = HideTimer->AnimWindow->Handle();
+  skintest::RunFor(200);
+  EXPECT_FALSE(win::IsWindow(anim));
+  EXPECT_EQ(VisibleWindows(), visible - 1);
+}
+
+// However a dialog animation ends, its window and picture go once: a
+// second hide ends the first at once, a dialog destroyed while its picture
+// fades or while it fades in, a hide too short for frames.
+TEST_F(DialogAnimation, AnimationWindowsAreFreedOnceOnEveryPath) {
+  Skin->AnimEffects()->DialogHide()->SetTime(240);
+  win::HWND first = Dialog();
+  win::HWND second = Dialog();
+  win::ShowWindow(first, win::SW_HIDE);
+  const win::HWND firstAnim = HideTimer->AnimWindow->Handle();
+  skintest::RunFor(30);
+  win::ShowWindow(second, win::SW_HIDE);
+  EXPECT_FALSE(win::IsWindow(firstAnim));
+  const win::HWND secondAnim = HideTimer->AnimWindow->Handle();
+  // Its dialog destroyed meanwhile: the picture fades to its end.
+  win::DestroyWindow(second);
+  win::DestroyWindow(first);
+  skintest::RunFor(400);
+  EXPECT_FALSE(win::IsWindow(secondAnim));
+  EXPECT_EQ(HideTimer->AnimWindow, nullptr);
+
+  // Too short for a frame: nothing stays.
+  Skin->AnimEffects()->DialogHide()->SetTime(11);
+  const int visible = VisibleWindows();
+  win::HWND quick = Dialog();
+  win::ShowWindow(quick, win::SW_HIDE);
+  EXPECT_EQ(HideTimer->AnimWindow, nullptr);
+  EXPECT_EQ(VisibleWindows(), visible);
+
+  // Destroyed while it fades in: the show stops, its window goes.
+  Skin->AnimEffects()->DialogShow()->SetTime(240);
+  Frames.clear();
+  win::HWND doomed = Dialog(false);
+  static win::HWND target;
+  target = doomed;
+  const win::UINT_PTR killer = win::SetTimer(nullptr, 0, 50, [](win::HWND, win::UINT, win::UINT_PTR Id, win::DWORD) {
+    win::KillTimer(nullptr, Id);
+    win::DestroyWindow(target);
+  });
+  win::ShowWindow(doomed, win::SW_SHOW);
+  win::KillTimer(nullptr, killer);
+  EXPECT_FALSE(win::IsWindow(doomed));
+  skintest::Pump();
+  const std::vector<TFrame> frames = AnimationFrames(doomed);
+  ASSERT_FALSE(frames.empty());
+  EXPECT_LT(frames.size(), 22u);
+  EXPECT_FALSE(win::IsWindow(frames.front().Wnd));
+  EXPECT_FALSE(AnimationRunning);
+  EXPECT_EQ(VisibleWindows(), visible);
+}
+
+}  // namespace
