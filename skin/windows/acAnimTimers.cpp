@@ -16,6 +16,7 @@
 #include "skin/engine/sMaskPainting.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
+#include "skin/windows/acBorderForm.h"
 #include "skin/windows/sSkinProvider.h"
 
 RTL_IMPLEMENT_CLASS(skin::TacSBAnimation)
@@ -45,9 +46,11 @@ Integer GlowImageIndex(TsSkinManager* Manager, Integer ImageIndex) {
 
 // Where the owner's window is on the screen (its border window's place with
 // extended borders).
-void OwnerScreenRect(win::HWND Wnd, TacBorderForm* /*BorderForm*/, win::RECT& R) {
-  // Seam (extended borders): the border window's rectangle once it exists.
-  win::GetWindowRect(Wnd, &R);
+void OwnerScreenRect(win::HWND Wnd, TacBorderForm* BorderForm, win::RECT& R) {
+  if (BorderForm && BorderForm->AForm && BorderForm->AForm->HandleAllocated())
+    win::GetWindowRect(BorderForm->AForm->Handle(), &R);
+  else
+    win::GetWindowRect(Wnd, &R);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sVclUtils.h"
+#include "skin/windows/acBorderForm.h"
 #include "skin/windows/acDialogs.h"
 #include "skin/windows/acProvider.h"
 #include "skin/windows/sSkinProvider.h"
@@ -477,19 +478,35 @@ void AnimateDialogShow(TacDialogWnd* Dialog, Integer Time, uint8_t FinalAlpha, T
   win::BitBlt(image->Canvas()->Handle(), 0, 0, cache->Width(), cache->Height(), cache->Canvas()->Handle(), 0, 0,
               win::SRCCOPY);
   CopyDialogImage(Dialog, image.get(), false);
-  rtl::TOwnedPtr<gui::TForm> anim(CreateAnimForm(true));
-  const win::HWND animWnd = anim->Handle();
+  // With extended borders the border window is the animation window: it
+  // shows the whole picture, shadow included, and stays.
+  TacBorderForm* border = Dialog->BorderForm;
+  rtl::TOwnedPtr<gui::TForm> anim;
+  if (border) {
+    border->CreateBorderWindow();
+    border->Showing = true;
+  } else {
+    anim.reset(CreateAnimForm(true));
+  }
+  rtl::TFinally released([border] {
+    if (border) border->Showing = false;
+  });
+  const win::HWND animWnd = border ? border->AForm->Handle() : anim->Handle();
+  win::SetWindowRgn(animWnd, nullptr, win::FALSE);
   win::RECT r{};
   win::GetWindowRect(wnd, &r);
-  const win::POINT at{r.left, r.top};
+  const win::POINT origin = Dialog->ImageOrigin();
+  const win::POINT at{r.left - origin.x, r.top - origin.y};
   if (!PlayShowAnimation(animWnd, InsertAbove(wnd), at, image.get(), Time, FinalAlpha, true, Mode, wnd)) return;
-  win::SetWindowRgn(animWnd, nullptr, win::FALSE);
   UpdateLayeredFromBitmap(animWnd, image.get(), FinalAlpha, &at);
   win::SendMessageA(wnd, win::WM_SETREDRAW, 1, 0);
   AnimationRunning = false;
   win::RedrawWindow(wnd, nullptr, nullptr,
-                    win::RDW_FRAME | win::RDW_UPDATENOW | win::RDW_ALLCHILDREN | win::RDW_ERASE | win::RDW_INVALIDATE);
+                    win::RDW_FRAME | win::RDW_UPDATENOW | win::RDW_ALLCHILDREN | (border ? 0 : win::RDW_ERASE) |
+                        win::RDW_INVALIDATE);
+  if (border) Dialog->UpdateRegion(false);
   win::SetWindowPos(animWnd, wnd, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE | kAnimSwp);
+  if (border) win::SetWindowRgn(animWnd, border->MakeRegion(), win::FALSE);
 }
 
 void AnimateDialogHide(TacDialogWnd* Dialog) {
@@ -499,14 +516,24 @@ void AnimateDialogHide(TacDialogWnd* Dialog) {
   rtl::TFinally running([] { AnimationRunning = false; });
   ClearGlowEffects();
   gui::TBitmap* cache = Dialog->CommonData->CacheBitmap;
-  // The cover made when the dialog was closed by a button holds its last
-  // look; otherwise its children are printed into the image now.
-  const bool copied = Dialog->CoverForm != nullptr;
+  // The cover (or border window) made when the dialog was closed by a
+  // button holds its last look; otherwise its children are printed into
+  // the image now.
+  TacBorderForm* border = Dialog->BorderForm;
+  const bool copied = Dialog->CoverForm != nullptr || (border && border->Showing);
   gui::TForm* window = Dialog->CoverForm;
   Dialog->CoverForm = nullptr;
   if (!cache || cache->Width() == 0 || !win::IsWindow(Dialog->WndHandle)) {
     rtl::FreeObj(window);
     return;
+  }
+  if (border) {
+    // The border window fades, whole: it is the animation's now.
+    rtl::FreeObj(window);
+    border->CreateBorderWindow();
+    window = border->DetachBorderWindow();
+    border->Showing = false;
+    win::SetWindowRgn(window->Handle(), nullptr, win::FALSE);
   }
   if (!window) window = CreateCoverForm(Dialog->WndHandle);
   gui::TBitmap* image = CreateBitmap32(cache->Width(), cache->Height());

@@ -142,6 +142,16 @@ void TacBorderForm::CreateBorderWindow() {
   AForm = form.release();
 }
 
+gui::TForm* TacBorderForm::DetachBorderWindow() {
+  gui::TForm* form = AForm;
+  if (!form) return nullptr;
+  AForm = nullptr;
+  form->SetWindowProc(FSavedProc);
+  if (form->HandleAllocated())
+    win::SetWindowLongPtrA(form->Handle(), win::GWLP_HWNDPARENT, reinterpret_cast<win::LONG_PTR>(ParentHandle));
+  return form;
+}
+
 void TacBorderForm::DestroyBorderWindow() {
   if (!AForm) return;
   gui::TForm* form = AForm;
@@ -339,7 +349,6 @@ Integer TacBorderForm::BorderHitTest(TMessage& Message) {
   win::RECT wr{};
   win::GetWindowRect(AForm->Handle(), &wr);
   const win::POINT p{screen.x - wr.left, screen.y - wr.top};
-  const bool help = (ExStyle(owner) & win::WS_EX_CONTEXTHELP) != 0;
   const bool iconic = OwnerIconic();
   Integer result = -1;
 
@@ -371,7 +380,7 @@ Integer TacBorderForm::BorderHitTest(TMessage& Message) {
         result = win::HTHELP;
       }
     } else {
-      result = at == 1 ? win::HTCLOSE : at == 2 && help ? win::HTHELP : -1;
+      result = at;
     }
     if (result != -1) {
       SetHotButton(result);

@@ -45,7 +45,8 @@ class TacBorderOwner {
   virtual void BorderOwnerIconRect(win::RECT& R) = 0;
   // The owner's state bits (sfSizing ... of sSkinProvider.h).
   virtual uint32_t BorderOwnerState() = 0;
-  // 1 close, 2 help, 0 none, for a point of the image.
+  // The hit code of the title button at a point of the image (HTCLOSE,
+  // HTMAXBUTTON, HTMINBUTTON, HTHELP), 0 for none or one that cannot act.
   virtual rtl::Integer BorderOwnerTitleButtonAt(const win::POINT& P) = 0;
   // Makes a title button hot (0 none) and repaints it.
   virtual void BorderOwnerSetHotButton(rtl::Integer Code) = 0;
@@ -80,6 +81,9 @@ class TacBorderForm : public rtl::TPersistent {
 
   void CreateBorderWindow();
   void DestroyBorderWindow();
+  // Hands the border window over (an animation fades it): its own window
+  // procedure and owner are given back. The caller frees it.
+  gui::TForm* DetachBorderWindow();
   // Repaints the owner's image when asked or needed, sizes, places and
   // shows the border window behind its owner with Alpha (0..255).
   void UpdateBorder(bool Repaint, rtl::Integer Alpha = 255);

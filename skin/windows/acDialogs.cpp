@@ -19,12 +19,15 @@
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sConst.h"
+#include "skin/engine/sFastPixels.h"
 #include "skin/engine/sGeneralUtils.h"
 #include "skin/engine/sMaskPainting.h"
 #include "skin/engine/sMessages.h"
 #include "skin/engine/sSectionPainting.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinText.h"
+#include "skin/engine/acGlow.h"
+#include "skin/windows/acAnimTimers.h"
 #include "skin/windows/acAnimation.h"
 #include "skin/windows/acProvider.h"
 #include "skin/windows/sSkinMenus.h"
@@ -161,6 +164,9 @@ void TacDialogWnd::Construct() {
 }
 
 void TacDialogWnd::Destruct() {
+  StopButtonAnimations();
+  rtl::FreeAndNil(MoveTimer);
+  rtl::FreeAndNil(BorderForm);
   rtl::FreeAndNil(CoverForm);
   rtl::FreeAndNil(TitleBackground);
   rtl::FreeAndNil(SystemMenu);
@@ -182,6 +188,7 @@ void TacDialogWnd::Prepare() {
     BorderKind = 0;
   else
     BorderKind = 3;
+  if (Manager) SetExtendedBorders(Manager->ExtendedBorders());
   TitleIcon = reinterpret_cast<win::HICON>(win::SendMessageA(WndHandle, win::WM_GETICON, win::ICON_SMALL, 0));
   if (!TitleIcon) TitleIcon = reinterpret_cast<win::HICON>(win::SendMessageA(WndHandle, win::WM_GETICON, win::ICON_BIG, 0));
   InitTitleButtons();
@@ -202,12 +209,23 @@ bool TacDialogWnd::CloseButtonEnabled() {
 
 // ---------------------------------------------------------------- geometry
 
-Integer TacDialogWnd::CaptionHeight(bool /*Extended*/) {
+namespace {
+const TsSkinData* SkinOf(TsCommonData* Data) {
+  TsSkinManager* manager = Data ? Data->SkinManager() : nullptr;
+  return manager ? manager->SkinData : nullptr;
+}
+}  // namespace
+
+Integer TacDialogWnd::CaptionHeight(bool Extended) {
   if ((WndStyle & win::WS_CAPTION) != win::WS_CAPTION && !win::IsIconic(WndHandle)) return 0;
+  if (Extended && BorderForm)
+    if (const TsSkinData* skin = SkinOf(CommonData); skin && skin->TitleHeight > 0) return skin->TitleHeight;
   return win::GetSystemMetrics(win::SM_CYCAPTION);
 }
 
-Integer TacDialogWnd::FrameWidth(bool /*Extended*/) {
+Integer TacDialogWnd::FrameWidth(bool Extended) {
+  if (Extended && BorderForm)
+    if (const TsSkinData* skin = SkinOf(CommonData)) return skin->BorderWidth;
   // The frame the system gives the window, which the skin paints over.
   if (WndStyle & win::WS_THICKFRAME) return win::GetSystemMetrics(win::SM_CXFRAME);
   if ((WndStyle & win::WS_DLGFRAME) || (WndExStyle & win::WS_EX_DLGMODALFRAME))
@@ -216,20 +234,36 @@ Integer TacDialogWnd::FrameWidth(bool /*Extended*/) {
   return 0;
 }
 
-Integer TacDialogWnd::FrameHeight(bool Extended) { return FrameWidth(Extended); }
+Integer TacDialogWnd::FrameHeight(bool Extended) { return BorderForm ? 0 : FrameWidth(Extended); }
+
+win::RECT TacDialogWnd::GetShadowSize() const {
+  TsSkinManager* manager = CommonData ? CommonData->SkinManager() : nullptr;
+  return BorderForm && manager ? manager->FormShadowSize : win::RECT{};
+}
+
+win::POINT TacDialogWnd::ImageOrigin() {
+  return BorderForm ? win::POINT{BorderForm->LeftOffset(), BorderForm->TopHeightDelta()} : win::POINT{0, 0};
+}
+
+win::POINT TacDialogWnd::ImagePoint(const win::POINT& Screen) {
+  win::RECT w{};
+  win::GetWindowRect(WndHandle, &w);
+  const win::POINT o = ImageOrigin();
+  return win::POINT{Screen.x - w.left + o.x, Screen.y - w.top + o.y};
+}
 
 Integer TacDialogWnd::OffsetX() {
   win::RECT w{}, c{};
   win::GetWindowRect(WndHandle, &w);
   win::GetClientRect(WndHandle, &c);
-  return ((w.right - w.left) - (c.right - c.left)) / 2;
+  return ((w.right - w.left) - (c.right - c.left)) / 2 + ImageOrigin().x;
 }
 
 Integer TacDialogWnd::OffsetY() {
   win::RECT w{}, c{};
   win::GetWindowRect(WndHandle, &w);
   win::GetClientRect(WndHandle, &c);
-  return (w.bottom - w.top) - (c.bottom - c.top) - (CaptionHeight() > 0 ? FrameWidth(false) : 0);
+  return (w.bottom - w.top) - (c.bottom - c.top) - (CaptionHeight() > 0 ? FrameWidth(false) : 0) + ImageOrigin().y;
 }
 
 Integer TacDialogWnd::TitleButtonWidth(Integer ImageIndex) {
@@ -259,8 +293,9 @@ Integer TacDialogWnd::TitleButtonsWidth() {
 
 win::RECT TacDialogWnd::TitleIconRect() {
   TsSkinManager* manager = CommonData ? CommonData->SkinManager() : nullptr;
-  const Integer left = FrameWidth() + (manager && manager->SkinData ? manager->SkinData->BILeft : 0);
-  const Integer top = (FrameHeight() + CaptionHeight() - SmallIconHeight()) / 2;
+  const win::RECT s = GetShadowSize();
+  const Integer left = FrameWidth() + (manager && manager->SkinData ? manager->SkinData->BILeft : 0) + s.left;
+  const Integer top = (FrameHeight() + CaptionHeight() - SmallIconHeight()) / 2 + s.top;
   return win::RECT{left, top, left + SmallIconWidth(), top + SmallIconHeight()};
 }
 
@@ -361,11 +396,9 @@ void TacDialogWnd::DrawTitleButton(TacTitleButtonData& Button, Integer Code, Int
   bool enabled = true, forced = false;
   const Integer index = ButtonImage(Code, enabled, forced);
   const Integer w = TitleButtonWidth(Button.ImageIndex), h = TitleButtonHeight(Button.ImageIndex);
-  Integer top;
-  if (Button.BigSet && manager->SkinData && manager->SkinData->BIVAlign == 1 && Code != win::HTHELP)
-    top = 0;
-  else
-    top = (FrameHeight() + CaptionHeight() - h) / 2;
+  Integer top = GetShadowSize().top;
+  if (!(Button.BigSet && manager->SkinData && manager->SkinData->BIVAlign == 1 && Code != win::HTHELP))
+    top += (FrameHeight() + CaptionHeight() - h) / 2;
   Button.Rect = win::RECT{X - w, top, X, top + h};
   if (!manager->IsValidMaskIndex(index)) return;
   const bool inactive = forced || !Active || !enabled;
@@ -380,7 +413,7 @@ void TacDialogWnd::PaintTitleButtons() {
   TsSkinManager* manager = CommonData->SkinManager();
   gui::TBitmap* image = CommonData->CacheBitmap;
   const TsSkinData* skin = manager->SkinData;
-  Integer x = image->Width() - (skin ? skin->BIRight : 0) - FrameWidth();
+  Integer x = image->Width() - (skin ? skin->BIRight : 0) - FrameWidth() - GetShadowSize().right;
   const Integer bigClose = manager->GetMaskIndex(manager->CommonIndexes.GlobalInfo, "GLOBALINFO", "BICONCLOSE");
   const Integer space =
       skin && (BorderKind == 1 || BorderKind == 3 || CloseBtn.ImageIndex == bigClose) ? skin->BISpace : 0;
@@ -464,22 +497,54 @@ void TacDialogWnd::RepaintTitleButton(Integer Code) {
   if (!button || !manager || !image || image->Width() == 0 || !win::IsWindow(WndHandle)) return;
   const win::RECT r = button->Rect;
   if (r.left <= FrameWidth() + SmallIconWidth() || r.right <= r.left) return;
+  bool enabled = true, forced = false;
+  const Integer index = ButtonImage(Code, enabled, forced);
+  // Hot, pressed and cooling buttons fade on a window of their own, as a
+  // form's do, unless the dialog is being dragged.
+  if (manager->Effects()->AllowGlowing() && !(WndStateBits & 0x80) && LayeredWindowsAvailable() &&
+      (button->State != 0 || button->Animation)) {
+    AnimateTitleButton(*button, button->State, button->State == 2 ? 1 : 10,
+                       TacButtonOwner{nullptr, WndHandle, CommonData, BorderForm}, button->State != 0);
+    UpdateButtonGlow(Code, *button, index);
+    return;
+  }
   if (TitleBackground && TitleBackground->Width() == image->Width())
     win::BitBlt(image->Canvas()->Handle(), r.left, r.top, r.right - r.left, r.bottom - r.top,
                 TitleBackground->Canvas()->Handle(), r.left, r.top, win::SRCCOPY);
-  bool enabled = true, forced = false;
-  const Integer index = ButtonImage(Code, enabled, forced);
   if (manager->IsValidMaskIndex(index)) {
     const bool inactive = forced || (button->State == 0 && (!Active || !enabled));
     TParentBgInfo bg;
     MakeParentBgInfo(image, 0, 0, bg);
     DrawMaskGlyph(image, win::POINT{r.left, r.top}, button->State, inactive ? 2 : 1, manager->ma[size_t(index)], bg);
   }
-  win::HDC dc = win::GetWindowDC(WndHandle);
-  win::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, image->Canvas()->Handle(), r.left, r.top,
-              win::SRCCOPY);
-  win::ReleaseDC(WndHandle, dc);
-  if ((button->State != 1 || Code == win::HTHELP) && button->GlowID >= 0 && GlowSeam.Hide) GlowSeam.Hide(button->GlowID);
+  if (BorderForm) {
+    // The caption is the border window's: it shows the image again.
+    BorderForm->UpdateBorder(true, 255);
+  } else {
+    win::HDC dc = win::GetWindowDC(WndHandle);
+    win::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, image->Canvas()->Handle(), r.left, r.top,
+                win::SRCCOPY);
+    win::ReleaseDC(WndHandle, dc);
+  }
+  UpdateButtonGlow(Code, *button, index);
+}
+
+void TacDialogWnd::UpdateButtonGlow(Integer Code, TacTitleButtonData& Button, Integer Image) {
+  // A glow never changes: a button painted again gets a new one.
+  HideGlowEffect(Button.GlowID);
+  Button.GlowID = -1;
+  if (Button.State != 1 || Code == win::HTHELP) return;
+  // The button on the screen: where the image lies.
+  win::HWND owner = WndHandle;
+  if (BorderForm && BorderForm->AForm) owner = BorderForm->AForm->Handle();
+  win::RECT w{};
+  win::GetWindowRect(owner, &w);
+  Button.GlowID = ShowTitleButtonGlow(CommonData->SkinManager(), Code, Button.Rect, Image, owner,
+                                      win::POINT{w.left, w.top});
+}
+
+void TacDialogWnd::StopButtonAnimations() {
+  for (TacTitleButtonData* b : {&MinimizeBtn, &MaximizeBtn, &CloseBtn, &HelpBtn}) rtl::FreeAndNil(b->Animation);
 }
 
 void TacDialogWnd::PopupSystemMenu(Integer X, Integer Y) {
@@ -523,7 +588,44 @@ void TacDialogWnd::WMNCLButtonDown(TMessage& Message) {
       return;
     }
   }
+  TacBlendOnMoving* blend = Manager ? Manager->AnimEffects()->BlendOnMoving() : nullptr;
+  // Seam: with a border window the dialog moves without blending.
+  if (code == win::HTCAPTION && blend && blend->Active() && blend->BlendValue() < 255 && LayeredWindowsAvailable() &&
+      !BorderForm) {
+    CommonData->BgChanged = true;
+    Active = true;
+    PaintCache();
+    StartBlendOnMoving();
+    return;
+  }
   PassOn(Message);
+}
+
+void TacDialogWnd::StartBlendOnMoving() {
+  if (WndStateBits & 0x80) return;
+  TacMoveTimer* timer = CreateMoveTimer(gui::Application, WndHandle, Manager, 255, true);
+  if (!timer) return;
+  WndStateBits |= 0x80;
+  rtl::FreeAndNil(MoveTimer);
+  MoveTimer = timer;
+  timer->BorderForm = BorderForm;
+  BeginWindowBlend(WndHandle);
+  timer->SetEnabled(true);
+  // The system's move loop runs until the button is released.
+  rtl::TFinally end([this] { EndBlendOnMoving(); });
+  win::SendMessageA(WndHandle, win::WM_SYSCOMMAND, 0xF012, 0);
+}
+
+void TacDialogWnd::EndBlendOnMoving() {
+  if (!(WndStateBits & 0x80)) return;
+  const win::HWND wnd = WndHandle;
+  if (win::IsWindow(wnd)) {
+    EndWindowBlend(wnd, MoveTimer);
+    if (win::IsWindowVisible(wnd)) win::SetFocus(wnd);
+  }
+  WndStateBits &= ~uint32_t(0x80);
+  if (MoveTimer) MoveTimer->CurrentBlend = 255;
+  rtl::FreeAndNil(MoveTimer);
 }
 
 void TacDialogWnd::WMNCLButtonUp(TMessage& Message) {
@@ -534,7 +636,7 @@ void TacDialogWnd::WMNCLButtonUp(TMessage& Message) {
   switch (code) {
     case win::HTMINBUTTON: {
       if (!DialogButtonPressed) return NotPressed();
-      win::POINT p{win::GET_X_LPARAM(Message.LParam) - WndRect.left, win::GET_Y_LPARAM(Message.LParam) - WndRect.top};
+      const win::POINT p = ImagePoint(win::POINT{win::GET_X_LPARAM(Message.LParam), win::GET_Y_LPARAM(Message.LParam)});
       const win::RECT& r = MinimizeBtn.Rect;
       if (HasMinimizeBox() && p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y < r.bottom) {
         SetHotButton(0, true);
@@ -559,6 +661,7 @@ void TacDialogWnd::WMNCLButtonUp(TMessage& Message) {
       // The dialog may be gone when the command returns.
       const win::HWND wnd = WndHandle;
       SendSysCommand(win::SC_CLOSE);
+      StopButtonAnimations();
       if (win::IsWindow(wnd) && win::IsWindowVisible(wnd)) SetHotButton(0, true);
       break;
     }
@@ -583,28 +686,50 @@ void TacDialogWnd::PaintCache() {
   if (!manager || (WndStateBits & 0x80)) return;
   ReadGeometry();
   if (WndSize.cx <= 0 || WndSize.cy <= 0) return;
-  if (!CommonData->CacheBitmap) CommonData->CacheBitmap = CreateBitmap32(WndSize.cx, WndSize.cy);
+  // With a border window the image reaches around the window: the skin's
+  // wider frame and caption, and the shadow.
+  const win::RECT s = GetShadowSize();
+  const win::POINT o = ImageOrigin();
+  const Integer side = BorderForm ? o.x - s.left : 0;
+  const bool iconic = win::IsIconic(WndHandle);
+  const Integer w = WndSize.cx + (BorderForm && !iconic ? 2 * side + s.left + s.right : 0);
+  const Integer h = WndSize.cy + (BorderForm ? o.y + side + s.bottom : 0);
+  if (!CommonData->CacheBitmap) CommonData->CacheBitmap = CreateBitmap32(w, h);
   gui::TBitmap* image = CommonData->CacheBitmap;
-  if (image->Width() != WndSize.cx || image->Height() != WndSize.cy) {
-    image->SetSize(WndSize.cx, WndSize.cy);
+  if (image->Width() != w || image->Height() != h) {
+    image->SetSize(w, h);
     CommonData->BgChanged = true;
   }
-  const Integer titleBottom = FrameHeight() + CaptionHeight();
-  win::RECT frame{0, 0, WndSize.cx, WndSize.cy};
-  if (win::IsIconic(WndHandle)) frame.bottom = titleBottom + 1;
+  const Integer titleBottom = s.top + FrameHeight() + CaptionHeight();
+  win::RECT frame{s.left, s.top, w - s.right, h - s.bottom};
+  if (iconic) frame.bottom = titleBottom + 1;
   if (!CommonData->BgChanged || !manager->IsValidSectionIndex(CommonData->SectionIndex)) return;
   RegionChanged = true;
+  if (BorderForm) {
+    // The shadow starts see-through; the template draws it.
+    win::PatBlt(image->Canvas()->Handle(), 0, 0, w, h, win::BLACKNESS);
+    SetRectAlpha(image, win::RECT{0, 0, w, h}, 0, false);
+  }
   TParentBgInfo bg;
   MakeParentBgInfo(image, 0, 0, bg);
   const Integer states = manager->gd[size_t(CommonData->SectionIndex)].States;
   const Integer state = std::min<Integer>(Active ? 1 : 0, std::max<Integer>(states - 1, 0));
   PaintSectionItem(CommonData->SectionIndex, CommonData->SkinSection(), bg, 0, state, frame, win::POINT{0, 0}, image,
                    manager);
-  if (CaptionHeight() > 0) PaintTitle(titleBottom, frame);
+  if (CaptionHeight() > 0) {
+    ReadWindowText();
+    PaintTitle(titleBottom, frame);
+  }
+  if (BorderForm) {
+    PaintExtendedShadow(image, manager, s, Active);
+    // Inside the skin's frame the window is opaque.
+    const Integer fo = manager->SkinData ? manager->SkinData->FormOffset : 0;
+    SetRectAlpha(image, win::RECT{s.left + fo, s.top + fo, w - s.right - fo, h - s.bottom - fo}, 255, false);
+  }
   // A clean copy of the title band, which a button's repainting restores.
   if (!TitleBackground) TitleBackground = CreateBitmap32(0, 0);
-  TitleBackground->SetSize(WndSize.cx, std::max<Integer>(titleBottom, 1));
-  win::BitBlt(TitleBackground->Canvas()->Handle(), 0, 0, WndSize.cx, titleBottom, image->Canvas()->Handle(), 0, 0,
+  TitleBackground->SetSize(w, std::max<Integer>(titleBottom, 1));
+  win::BitBlt(TitleBackground->Canvas()->Handle(), 0, 0, w, titleBottom, image->Canvas()->Handle(), 0, 0,
               win::SRCCOPY);
   if (CaptionHeight() > 0) PaintTitleButtons();
   CommonData->BgChanged = false;
@@ -632,9 +757,11 @@ void TacDialogWnd::PaintTitle(Integer TitleBottom, const win::RECT& Frame) {
   if (gui::Application && gui::Application->MainForm())
     canvas->Font()->SetCharset(gui::Application->MainForm()->Font()->Charset());
   win::RECT r{};
-  r.left = FrameWidth() + (TitleIcon ? SmallIconWidth() : 0) + (manager->SkinData ? manager->SkinData->BILeft : 0) + 4;
-  r.top = 2;
-  r.right = WndSize.cx - TitleButtonsWidth() - 6;
+  const win::RECT s = GetShadowSize();
+  r.left = s.left + FrameWidth() + (TitleIcon ? SmallIconWidth() : 0) + (manager->SkinData ? manager->SkinData->BILeft : 0) +
+           4;
+  r.top = s.top + 2;
+  r.right = image->Width() - s.right - TitleButtonsWidth() - 6;
   r.bottom = TitleBottom;
   if (r.right <= r.left || r.bottom <= r.top) return;
   const std::string text = WindowText;
@@ -703,12 +830,14 @@ void TacDialogWnd::PaintNonClient(win::HDC DC) {
     RegionChanged = false;
     UpdateRegion(true);
   }
-  const bool own = DC == nullptr;
-  win::HDC dc = own ? win::GetWindowDC(WndHandle) : DC;
-  const Integer saved = win::SaveDC(dc);
-  PaintFrame(dc);
-  win::RestoreDC(dc, saved);
-  if (own) win::ReleaseDC(WndHandle, dc);
+  if (!BorderForm) {
+    const bool own = DC == nullptr;
+    win::HDC dc = own ? win::GetWindowDC(WndHandle) : DC;
+    const Integer saved = win::SaveDC(dc);
+    PaintFrame(dc);
+    win::RestoreDC(dc, saved);
+    if (own) win::ReleaseDC(WndHandle, dc);
+  }
   CommonData->Updating = false;
   DialogRegionUpdating = false;
 }
@@ -731,6 +860,47 @@ void TacDialogWnd::RepaintAll() {
   if (CommonData) CommonData->BgChanged = true;
   win::InvalidateRect(WndHandle, nullptr, win::FALSE);
   win::RedrawWindow(WndHandle, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_FRAME | win::RDW_ALLCHILDREN);
+  RefreshBorder(true);
+}
+
+void TacDialogWnd::RefreshBorder(bool Repaint) {
+  if (BorderForm && win::IsWindowVisible(WndHandle)) BorderForm->UpdateBorder(Repaint, 255);
+}
+
+void TacDialogWnd::SetExtendedBorders(bool Value) {
+  if (!Value || !Manager || Manager->ComponentState().Contains(rtl::csDesigning)) {
+    if (!BorderForm) return;
+    TacBorderForm* border = BorderForm;
+    BorderForm = nullptr;
+    rtl::FreeObj(border);
+    CommonData->BgChanged = true;
+    RegionChanged = true;
+    return;
+  }
+  if (BorderForm) return;
+  BorderForm = rtl::Create<TacBorderForm>(static_cast<TacBorderOwner*>(this));
+  BorderForm->CommonData = CommonData;
+  CommonData->BgChanged = true;
+  RegionChanged = true;
+  RefreshBorder(true);
+}
+
+uint32_t TacDialogWnd::BorderOwnerState() { return (WndStateBits & 0x80) ? sfMoveBlend : 0; }
+
+Integer TacDialogWnd::BorderOwnerTitleButtonAt(const win::POINT& P) {
+  if (!HasSystemMenu()) return 0;
+  const auto In = [&](const TacTitleButtonData& b) { return win::PtInRect(&b.Rect, P) != 0; };
+  if (In(CloseBtn)) return win::HTCLOSE;
+  if (HasMaximizeBox() && In(MaximizeBtn)) return CanMaximize() || CanRestore() ? win::HTMAXBUTTON : 0;
+  if (HasMinimizeBox() && In(MinimizeBtn)) return win::IsIconic(WndHandle) || CanMinimize() ? win::HTMINBUTTON : 0;
+  if (HasHelpButton() && In(HelpBtn)) return win::HTHELP;
+  return 0;
+}
+
+void TacDialogWnd::BorderOwnerClientHole(win::RECT& R) {
+  win::RECT c{};
+  win::GetClientRect(WndHandle, &c);
+  R = win::RECT{OffsetX(), OffsetY(), OffsetX() + c.right, OffsetY() + c.bottom};
 }
 
 // ---------------------------------------------------------------- region
@@ -767,7 +937,15 @@ void TacDialogWnd::UpdateRegion(bool Redraw) {
   if (BorderKind == 2 && !win::IsIconic(WndHandle)) return;
   if (win::SendMessageA(WndHandle, SM_NOREGION, SM_NOREGION_ANSWER, 0) == win::LRESULT(SM_NOREGION_ANSWER)) return;
   DialogRegionUpdating = true;
-  win::HRGN region = MakeRegion(0, 0);
+  win::HRGN region;
+  if (BorderForm) {
+    // The border window shows the frame: the window keeps its client part.
+    ReadGeometry();
+    const Integer f = FrameWidth(false);
+    region = win::CreateRectRgn(f, CaptionHeight(false) + f, WndSize.cx - f, WndSize.cy - f);
+  } else {
+    region = MakeRegion(0, 0);
+  }
   // A region equal to the one the window has is left alone: setting it
   // repaints the frame, whose painting would set it again.
   win::HRGN current = win::CreateRectRgn(0, 0, 0, 0);
@@ -800,11 +978,18 @@ void TacDialogWnd::FreeBrush() {
 void TacDialogWnd::WMSize(TMessage& Message) {
   CommonData->BgChanged = true;
   RegionChanged = true;
+  StopButtonAnimations();
   PassOn(Message);
+  RefreshBorder(true);
   if (win::IsWindowVisible(WndHandle) && !AnimationRunning)
     win::RedrawWindow(WndHandle, nullptr, nullptr,
                       win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_UPDATENOW);
   win::GetClientRect(WndHandle, &LastClientRect);
+}
+
+Integer TacDialogWnd::BorderHitCode(const TMessage& Message) {
+  TMessage hit{win::WM_NCHITTEST, 0, Message.LParam, 0};
+  return BorderForm ? BorderForm->BorderHitTest(hit) : 0;
 }
 
 bool TacDialogWnd::HidesAnimated() {
@@ -817,9 +1002,19 @@ void TacDialogWnd::WMWindowPosChanged(TMessage& Message) {
   const auto* pos = reinterpret_cast<const win::WINDOWPOS*>(Message.LParam);
   const bool hiding = pos && (pos->flags & win::SWP_HIDEWINDOW) && LayeredWindowsAvailable();
   if (hiding) RegionChanged = true;
+  // A fading button's window would stay where the button was: the buttons
+  // go back to normal.
+  if (pos && (hiding || !(pos->flags & win::SWP_NOMOVE) || !(pos->flags & win::SWP_NOSIZE))) {
+    StopButtonAnimations();
+    SetHotButton(0, !hiding);
+  }
   const win::HWND wnd = WndHandle;
   PassOn(Message);
-  if (!hiding || Destroyed || !win::IsWindow(wnd)) return;
+  if (Destroyed || !win::IsWindow(wnd)) return;
+  if (!hiding) {
+    if (!(WndStateBits & 0x80)) RefreshBorder(false);
+    return;
+  }
   // The dialog is gone at once; its picture fades on a window of its own.
   if (HidesAnimated()) {
     AnimateDialogHide(this);
@@ -827,6 +1022,7 @@ void TacDialogWnd::WMWindowPosChanged(TMessage& Message) {
                         win::GetWindowLongA(wnd, win::GWL_EXSTYLE) & ~win::LONG(win::WS_EX_LAYERED));
   }
   rtl::FreeAndNil(CoverForm);
+  SetExtendedBorders(false);
 }
 
 void TacDialogWnd::CloseByButton(TMessage& Message) {
@@ -834,11 +1030,19 @@ void TacDialogWnd::CloseByButton(TMessage& Message) {
   const bool animated = HidesAnimated() && win::IsWindowVisible(wnd);
   if (animated) {
     // The dialog's look as it closes, children included, for the hide
-    // animation.
+    // animation: in the border window, or a cover over the dialog.
     PaintCache();
     CopyDialogImage(this, CommonData->CacheBitmap, true);
     rtl::FreeAndNil(CoverForm);
-    CoverForm = CreateCoverForm(wnd);
+    if (BorderForm) {
+      BorderForm->CreateBorderWindow();
+      const win::HWND border = BorderForm->AForm->Handle();
+      win::SetWindowRgn(border, nullptr, win::FALSE);
+      UpdateLayeredFromBitmap(border, CommonData->CacheBitmap, 255, nullptr);
+      BorderForm->Showing = true;
+    } else {
+      CoverForm = CreateCoverForm(wnd);
+    }
   }
   inherited::WndProc(Message);
   if (!animated || Destroyed || !win::IsWindow(wnd)) return;
@@ -847,6 +1051,10 @@ void TacDialogWnd::CloseByButton(TMessage& Message) {
   if (win::IsWindowVisible(wnd)) {
     rtl::FreeAndNil(CoverForm);
     CommonData->BgChanged = true;
+    if (BorderForm) {
+      BorderForm->Showing = false;
+      RefreshBorder(true);
+    }
   }
 }
 
@@ -872,10 +1080,12 @@ void TacDialogWnd::WndProc(TMessage& Message) {
   }
   const auto Inherited = [&] {
     inherited::WndProc(Message);
+    if (Message.Msg == win::WM_EXITSIZEMOVE && !Destroyed && !(WndStateBits & 0x80)) RefreshBorder(false);
     if (Message.Msg == win::WM_SYSCOMMAND) {
       const win::WPARAM command = Message.WParam & 0xFFF0;
       if (command == 0xF010 && (Message.WParam & 0xF) == 2) {
         if (win::IsWindow(wnd)) win::UpdateWindow(wnd);
+        if (!Destroyed && win::IsWindow(wnd)) RefreshBorder(false);
       } else if (command == win::SC_MAXIMIZE || command == win::SC_RESTORE) {
         if (HasMaximizeBox()) HotHitCode = win::HTMAXBUTTON;
         SetHotButton(0, true);
@@ -886,6 +1096,7 @@ void TacDialogWnd::WndProc(TMessage& Message) {
     switch (SkinCommandOf(Message.WParam)) {
       case scSkinLoaded:
         FreeBrush();
+        SetExtendedBorders(Manager->ExtendedBorders());
         if (Message.LParam != win::LPARAM(CommonData->SkinManager())) break;
         CommonData->UpdateIndexes();
         CommonData->BgChanged = true;
@@ -899,7 +1110,9 @@ void TacDialogWnd::WndProc(TMessage& Message) {
       case scSkinRefresh:
         FreeBrush();
         CommonData->UpdateIndexes();
+        SetExtendedBorders(Manager->ExtendedBorders());
         CommonData->BgChanged = true;
+        RefreshBorder(true);
         return;
       case scSetUpdating:
         CommonData->Updating = (Message.WParam & 0xFFFF) == 1;
@@ -963,7 +1176,10 @@ void TacDialogWnd::WndProc(TMessage& Message) {
       PassOn(Message);
       if (Message.Msg == win::WM_SETTEXT) ReadWindowText();
       CommonData->BgChanged = true;
-      win::SendMessageA(wnd, win::WM_NCPAINT, 1, 0);
+      if (Message.Msg == win::WM_SETTEXT && BorderForm)
+        RefreshBorder(false);
+      else
+        win::SendMessageA(wnd, win::WM_NCPAINT, 1, 0);
       return;
     case win::WM_PAINT:
       if (PaintForbidden) {
@@ -986,6 +1202,7 @@ void TacDialogWnd::WndProc(TMessage& Message) {
       return;
     case win::WM_SHOWWINDOW:
       PassOn(Message);
+      if (Message.WParam && !Destroyed && win::IsWindow(wnd)) SetExtendedBorders(Manager->ExtendedBorders());
       if (Message.WParam && Message.LParam == 0 && !Destroyed && win::IsWindow(wnd)) {
         TacFormAnimation* show = Manager->AnimEffects()->DialogShow();
         if (show->Active() && show->Time() >= 12 && LayeredWindowsAvailable()) {
@@ -1010,6 +1227,11 @@ void TacDialogWnd::WndProc(TMessage& Message) {
       break;
     }
     case win::WM_NCHITTEST: {
+      // The border window tests the frame; the window keeps its client.
+      if (BorderForm) {
+        PassOn(Message);
+        return;
+      }
       ReadGeometry();
       const win::POINT p{win::GET_X_LPARAM(Message.LParam) - WndRect.left,
                          win::GET_Y_LPARAM(Message.LParam) - WndRect.top};
@@ -1026,6 +1248,9 @@ void TacDialogWnd::WndProc(TMessage& Message) {
       if (!win::IsWindowVisible(wnd)) break;
       ReadGeometry();
       ReadWindowText();
+      if (BorderForm && !AnimationRunning && !(WndStateBits & 0x80) &&
+          !(BorderForm->AForm && win::IsWindowVisible(BorderForm->AForm->Handle())))
+        RefreshBorder(true);
       PaintNonClient(nullptr);
       Message.Result = 1;
       return;
@@ -1041,7 +1266,14 @@ void TacDialogWnd::WndProc(TMessage& Message) {
       return;
     case win::WM_NCLBUTTONDOWN:
       ReadGeometry();
-      if (Message.WParam != win::HTBOTTOMRIGHT) {
+      if (BorderForm && Integer(Message.WParam) == 19) {
+        PassOn(Message);
+        return;
+      }
+      if (BorderForm) {
+        // From the border window: -1 asks its hit test.
+        if (Integer(Message.WParam) == -1) Message.WParam = win::WPARAM(BorderHitCode(Message));
+      } else if (Message.WParam != win::HTBOTTOMRIGHT) {
         const win::POINT p{win::GET_X_LPARAM(Message.LParam) - WndRect.left,
                            win::GET_Y_LPARAM(Message.LParam) - WndRect.top};
         const Integer code = HitTest(p);
@@ -1051,6 +1283,7 @@ void TacDialogWnd::WndProc(TMessage& Message) {
       return;
     case win::WM_NCLBUTTONUP:
       ReadGeometry();
+      if (BorderForm && Integer(Message.WParam) == -1) Message.WParam = win::WPARAM(BorderHitCode(Message));
       WMNCLButtonUp(Message);
       if (Destroyed || !win::IsWindow(wnd)) return;
       Message.WParam = 0;
@@ -1070,6 +1303,7 @@ void TacDialogWnd::WndProc(TMessage& Message) {
       if (Message.WParam == win::HTCAPTION || Message.WParam == win::HTSYSMENU) return;
       break;
     case win::WM_NCRBUTTONUP:
+      if (BorderForm && Integer(Message.WParam) == -1) Message.WParam = win::WPARAM(BorderHitCode(Message));
       if (Message.WParam == win::HTCAPTION || Message.WParam == win::HTSYSMENU) {
         SetHotButton(0, true);
         PopupSystemMenu(win::GET_X_LPARAM(Message.LParam), win::GET_Y_LPARAM(Message.LParam));

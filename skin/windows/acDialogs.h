@@ -7,9 +7,12 @@
 // system menu (TacSystemMenu) instead of the window's own.
 //
 // The dialog fades in and out with the manager's DialogShow and DialogHide
-// animations (acAnimation.h). Extended borders (the layered border window)
-// and blending while moving are not built here: the adapter keeps a plain
-// frame, so its border-form geometry is that of a dialog without one.
+// animations (acAnimation.h), its hot title buttons fade and glow, and it
+// fades while dragged (BlendOnMoving). With the manager's ExtendedBorders
+// a layered border window (TacBorderForm) lies behind it and shows the
+// frame, caption and shadow; the dialog keeps only its client area. The
+// cached image is then the border window's: the dialog's window lies at
+// (BorderForm->LeftOffset(), BorderForm->TopHeightDelta()) in it.
 #pragma once
 
 #include <string>
@@ -17,6 +20,7 @@
 #include "platform/framework/Forms.h"
 #include "platform/framework/Graphics.h"
 #include "skin/engine/sMaskPainting.h"
+#include "skin/windows/acBorderForm.h"
 #include "skin/windows/acSBUtils.h"
 #include "skin/windows/sSystemMenu.h"
 #include "skin/windows/sTitleButtons.h"
@@ -26,6 +30,7 @@ namespace skin {
 class TacProvider;
 class TacDialogWnd;
 class TacBorderForm;
+class TacMoveTimer;
 
 // The skinned popup menu a skinned dialog shows as its system menu.
 class TacSystemMenu : public TsCustomSysMenu {
@@ -58,7 +63,7 @@ class TacSystemMenu : public TsCustomSysMenu {
 extern bool DialogButtonPressed;
 extern bool DialogRegionUpdating;
 
-class TacDialogWnd : public TacScrollWnd {
+class TacDialogWnd : public TacScrollWnd, public TacBorderOwner {
   RTL_DECLARE_CLASS(TacDialogWnd, TacScrollWnd)
  public:
   using TacScrollWnd::TacScrollWnd;
@@ -86,7 +91,12 @@ class TacDialogWnd : public TacScrollWnd {
   rtl::Integer FrameWidth(bool Extended = true);
   rtl::Integer FrameHeight(bool Extended = true);
   rtl::Integer TitleHeight() { return CaptionHeight() + FrameHeight(); }
-  win::RECT GetShadowSize() const { return win::RECT{}; }
+  // The manager's form shadow with a border form, else none.
+  win::RECT GetShadowSize() const;
+  // Where the dialog's window lies in its image, and a screen point in the
+  // image's coordinates.
+  win::POINT ImageOrigin();
+  win::POINT ImagePoint(const win::POINT& Screen);
   rtl::Integer OffsetX();
   rtl::Integer OffsetY();
   rtl::Integer TitleButtonWidth(rtl::Integer ImageIndex);
@@ -101,8 +111,33 @@ class TacDialogWnd : public TacScrollWnd {
   void SetHotButton(rtl::Integer Code, bool Repaint = true);
   void SetPressedButton(rtl::Integer Code);
   void RepaintTitleButton(rtl::Integer Code);
+  // Shows the glow of a hot button where the skin gives one; hides it
+  // otherwise.
+  void UpdateButtonGlow(rtl::Integer Code, TacTitleButtonData& Button, rtl::Integer Image);
+  // Frees the title buttons' fades.
+  void StopButtonAnimations();
   TacTitleButtonData* ButtonByHitCode(rtl::Integer Code);
   void PopupSystemMenu(rtl::Integer X, rtl::Integer Y);
+  // Creates or frees the border window (never in design mode).
+  void SetExtendedBorders(bool Value);
+  // Shows the image again in the border window.
+  void RefreshBorder(bool Repaint);
+
+  // ---- the border window's owner
+  win::HWND BorderOwnerHandle() override { return WndHandle; }
+  rtl::Integer BorderOwnerCaptionHeight(bool Extended) override { return CaptionHeight(Extended); }
+  void BorderOwnerIconRect(win::RECT& R) override { R = TitleIconRect(); }
+  uint32_t BorderOwnerState() override;
+  rtl::Integer BorderOwnerTitleButtonAt(const win::POINT& P) override;
+  void BorderOwnerSetHotButton(rtl::Integer Code) override { SetHotButton(Code, true); }
+  void BorderOwnerRepaint() override { PaintCache(); }
+  void BorderOwnerStopAnimations() override { StopButtonAnimations(); }
+  void BorderOwnerClientHole(win::RECT& R) override;
+
+  // Blending while the dialog is dragged by its caption (the manager's
+  // BlendOnMoving): runs the system's move loop, then makes it opaque.
+  void StartBlendOnMoving();
+  void EndBlendOnMoving();
   void PaintNonClient(win::HDC DC = nullptr);
   void PaintBackground(win::HDC DC);
   void RepaintAll();
@@ -137,6 +172,8 @@ class TacDialogWnd : public TacScrollWnd {
   // The picture of the dialog taken when a button closes it, for the hide
   // animation (owned).
   gui::TForm* CoverForm = nullptr;
+  // Fades the dialog while it is dragged (owned), nil otherwise.
+  TacMoveTimer* MoveTimer = nullptr;
   // The layered border window's owner with extended borders (owned), nil
   // without them.
   TacBorderForm* BorderForm = nullptr;
@@ -166,6 +203,8 @@ class TacDialogWnd : public TacScrollWnd {
   void PaintFrame(win::HDC DC);
   void WMSize(rtl::TMessage& Message);
   bool HidesAnimated();
+  // What the border window's hit test finds at the message's screen point.
+  rtl::Integer BorderHitCode(const rtl::TMessage& Message);
   void WMWindowPosChanged(rtl::TMessage& Message);
   // IDCANCEL or IDYES: the dialog's look is kept for its hide animation.
   void CloseByButton(rtl::TMessage& Message);

@@ -40,6 +40,7 @@ class TsSkinManager;
 class TacScrollWnd;
 class TacCtrlAdapter;
 class TacThreadedTimer;
+class TacMoveTimer;
 class TacBorderForm;
 class TsMDIForm;
 
@@ -528,6 +529,23 @@ void UpdateLayeredFromBitmap(win::HWND Wnd, gui::TBitmap* Bmp, rtl::Integer Alph
 gui::TForm* CreateCoverForm(win::HWND Wnd);
 // The whole form, frame, client and child windows, into Bmp, opaque.
 void CopyFormImage(gui::TBitmap* Bmp, TsSkinProvider* Provider);
+// The shadow and outer frame of a window with extended borders, from the
+// manager's active or inactive template, around the whole image.
+void PaintExtendedShadow(gui::TBitmap* Image, TsSkinManager* Manager, const win::RECT& Shadow, bool Active);
+// The glow of a hot minimize, maximize or close button where the skin
+// gives one: Rect in the owner's image, whose top-left corner is at Origin
+// on the screen. The glow's id, -1 when none shows.
+rtl::Integer ShowTitleButtonGlow(TsSkinManager* Manager, rtl::Integer Code, const win::RECT& Rect, rtl::Integer Image,
+                                 win::HWND Owner, const win::POINT& Origin);
+// Blending while moving a form or dialog: the timer (owned by Owner, not
+// yet enabled) that fades Wnd from Current to the manager's blend value
+// (to 255 when not Allowed); nil when the effect is off.
+TacMoveTimer* CreateMoveTimer(rtl::TComponent* Owner, win::HWND Wnd, TsSkinManager* Manager, uint8_t Current,
+                              bool Allowed);
+// Makes the window layered at full alpha, and back, under a cover so that
+// the change does not flicker; the end also stops the timer.
+void BeginWindowBlend(win::HWND Wnd);
+void EndWindowBlend(win::HWND Wnd, TacThreadedTimer* Timer);
 win::HWND FindTaskbarWindow();
 bool LoadDwmApi();
 win::HRESULT CallDwmSetWindowAttribute(win::HWND Wnd, win::DWORD Attribute, const void* Value, win::DWORD Size);

@@ -556,22 +556,32 @@ void TsSkinProvider::StopButtonAnimations() {
     for (Integer i = 0; i < FTitleButtons->Count(); ++i) rtl::FreeAndNil(FTitleButtons->Items(i)->Data.Animation);
 }
 
-void TsSkinProvider::UpdateButtonGlow(Integer Code, TacTitleButtonData& Button, Integer Image) {
-  // A glow never changes: a button painted again gets a new one.
-  HideGlowEffect(Button.GlowID);
-  TsSkinManager* manager = FSkinData->SkinManager();
-  if (Button.State != 1 || !manager || !manager->SkinData || !manager->IsValidMaskIndex(Image)) return;
-  const TsSkinData& d = *manager->SkinData;
+Integer ShowTitleButtonGlow(TsSkinManager* Manager, Integer Code, const win::RECT& Rect, Integer Image,
+                            win::HWND Owner, const win::POINT& Origin) {
+  if (!Manager || !Manager->SkinData || !Manager->IsValidMaskIndex(Image) || !Manager->Effects() ||
+      !Manager->Effects()->AllowGlowing())
+    return -1;
+  const TsSkinData& d = *Manager->SkinData;
   Integer size = 0, margin = 0;
   switch (Code) {
     case win::HTMINBUTTON: size = d.BIMinGlow, margin = d.BIMinGlowMargin; break;
     case win::HTMAXBUTTON: size = d.BIMaxGlow, margin = d.BIMaxGlowMargin; break;
     case win::HTCLOSE: size = d.BICloseGlow, margin = d.BICloseGlowMargin; break;
-    default: return;
+    default: return -1;
   }
-  if (size <= 0 || !manager->Effects() || !manager->Effects()->AllowGlowing() || HostForm->Parent() ||
-      IsMDIChild(HostForm))
-    return;
+  if (size <= 0) return -1;
+  win::RECT r = Rect;
+  win::OffsetRect(&r, Origin.x, Origin.y);
+  const win::RECT visible{0, 0, r.right - r.left, r.bottom - r.top};
+  return ShowGlowEffect(r, visible, "GLOBALINFO", Manager, Owner, 255, margin,
+                        Manager->ma[size_t(Image)].PropertyName + "GLOW");
+}
+
+void TsSkinProvider::UpdateButtonGlow(Integer Code, TacTitleButtonData& Button, Integer Image) {
+  // A glow never changes: a button painted again gets a new one.
+  HideGlowEffect(Button.GlowID);
+  Button.GlowID = -1;
+  if (Button.State != 1 || HostForm->Parent() || IsMDIChild(HostForm)) return;
   // The button on the screen: the image lies under the border window, or
   // where the form's frame begins.
   win::POINT origin{};
@@ -583,11 +593,7 @@ void TsSkinProvider::UpdateButtonGlow(Integer Code, TacTitleButtonData& Button, 
     win::GetWindowRect(owner, &r);
     origin = win::POINT{r.left, r.top};
   }
-  win::RECT r = Button.Rect;
-  win::OffsetRect(&r, origin.x, origin.y);
-  const win::RECT visible{0, 0, r.right - r.left, r.bottom - r.top};
-  Button.GlowID = ShowGlowEffect(r, visible, "GLOBALINFO", manager, owner, 255, margin,
-                                 manager->ma[size_t(Image)].PropertyName + "GLOW");
+  Button.GlowID = ShowTitleButtonGlow(FSkinData->SkinManager(), Code, Button.Rect, Image, owner, origin);
 }
 
 void TsSkinProvider::SetHotButton(Integer Code, bool Repaint) {
@@ -1365,32 +1371,51 @@ void TsSkinProvider::WMWindowPosChanging(TMessage& Message) {
 
 // ---------------------------------------------------------------- window animations
 
+TacMoveTimer* CreateMoveTimer(rtl::TComponent* Owner, win::HWND Wnd, TsSkinManager* Manager, uint8_t Current,
+                              bool Allowed) {
+  TacBlendOnMoving* blend = Manager ? Manager->AnimEffects()->BlendOnMoving() : nullptr;
+  if (!blend || !blend->Active()) return nullptr;
+  auto* timer = TacThreadedTimer::CreateOwned<TacMoveTimer>(Owner, true);
+  timer->Wnd = Wnd;
+  timer->CurrentBlend = Current;
+  timer->TargetBlend = Allowed ? blend->BlendValue() : 255;
+  timer->BlendStep = MoveBlendStep(timer->TargetBlend, blend->Time());
+  timer->SetInterval(12);
+  return timer;
+}
+
+void BeginWindowBlend(win::HWND Wnd) {
+  // Made layered under a cover, so that the change does not flicker.
+  rtl::TOwnedPtr<gui::TForm> cover(CreateCoverForm(Wnd));
+  const win::LONG ex = win::GetWindowLongA(Wnd, win::GWL_EXSTYLE);
+  win::SetWindowLongA(Wnd, win::GWL_EXSTYLE, ex | win::WS_EX_LAYERED);
+  win::SetLayeredWindowAttributes(Wnd, 0, 255, win::LWA_ALPHA);
+  win::RedrawWindow(Wnd, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW);
+}
+
+void EndWindowBlend(win::HWND Wnd, TacThreadedTimer* Timer) {
+  rtl::TOwnedPtr<gui::TForm> cover(CreateCoverForm(Wnd));
+  win::SetWindowLongA(Wnd, win::GWL_EXSTYLE, win::GetWindowLongA(Wnd, win::GWL_EXSTYLE) & ~win::LONG(win::WS_EX_LAYERED));
+  win::UpdateWindow(Wnd);
+  if (Timer) Timer->SetEnabled(false);
+  win::RedrawWindow(Wnd, nullptr, nullptr,
+                    win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW | win::RDW_FRAME);
+}
+
 void TsSkinProvider::StartMoveBlending() {
   TsSkinManager* manager = Manager();
   if ((StateFlags & sfMoveBlend) || !manager || !HostForm->HandleAllocated()) return;
-  TacBlendOnMoving* blend = manager->AnimEffects()->BlendOnMoving();
-  if (!blend->Active()) return;
+  const win::HWND wnd = HostForm->Handle();
+  TacMoveTimer* timer = CreateMoveTimer(this, wnd, manager, HostForm->AlphaBlend() ? HostForm->AlphaBlendValue() : 255,
+                                        FAllowBlendOnMoving);
+  if (!timer) return;
   StateFlags |= sfMoveBlend;
   rtl::FreeAndNil(AnimTimer);
-  const win::HWND wnd = HostForm->Handle();
-  auto* timer = TacThreadedTimer::CreateOwned<TacMoveTimer>(this, true);
   AnimTimer = timer;
   timer->Provider = this;
-  timer->Wnd = wnd;
-  timer->CurrentBlend = HostForm->AlphaBlend() ? HostForm->AlphaBlendValue() : 255;
-  timer->TargetBlend = FAllowBlendOnMoving ? blend->BlendValue() : 255;
-  timer->BlendStep = MoveBlendStep(timer->TargetBlend, blend->Time());
-  timer->SetInterval(12);
   // Seam (extended borders): with a border window, it is the one that fades
   // and is dragged, and the form shows nothing meanwhile.
-  if (!HostForm->AlphaBlend()) {
-    // Made layered under a cover, so that the change does not flicker.
-    rtl::TOwnedPtr<gui::TForm> cover(CreateCoverForm(wnd));
-    const win::LONG ex = win::GetWindowLongA(wnd, win::GWL_EXSTYLE);
-    win::SetWindowLongA(wnd, win::GWL_EXSTYLE, ex | win::WS_EX_LAYERED);
-    win::SetLayeredWindowAttributes(wnd, 0, 255, win::LWA_ALPHA);
-    win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW);
-  }
+  if (!HostForm->AlphaBlend()) BeginWindowBlend(wnd);
   timer->SetEnabled(true);
   {
     rtl::TFinally end([this] { EndMoveBlending(); });
@@ -1403,16 +1428,10 @@ void TsSkinProvider::EndMoveBlending() {
   if (!(StateFlags & sfMoveBlend)) return;
   if (HostForm->HandleAllocated()) {
     const win::HWND wnd = HostForm->Handle();
-    if (HostForm->AlphaBlend()) {
+    if (HostForm->AlphaBlend())
       win::SetLayeredWindowAttributes(wnd, 0, HostForm->AlphaBlendValue(), win::LWA_ALPHA);
-    } else {
-      rtl::TOwnedPtr<gui::TForm> cover(CreateCoverForm(wnd));
-      win::SetWindowLongA(wnd, win::GWL_EXSTYLE, win::GetWindowLongA(wnd, win::GWL_EXSTYLE) & ~win::LONG(win::WS_EX_LAYERED));
-      win::UpdateWindow(wnd);
-      if (AnimTimer) AnimTimer->SetEnabled(false);
-      win::RedrawWindow(wnd, nullptr, nullptr,
-                        win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW | win::RDW_FRAME);
-    }
+    else
+      EndWindowBlend(wnd, AnimTimer);
   }
   StateFlags &= ~sfMoveBlend;
   if (auto* timer = dynamic_cast<TacMoveTimer*>(AnimTimer)) timer->CurrentBlend = 255;

@@ -622,21 +622,23 @@ void TsSkinProvider::CallOnPaintIntoImage() {
   HostForm->OnPaint()(HostForm);
 }
 
-void TsSkinProvider::PaintExtendedFrame() {
-  TsSkinManager* manager = FSkinData->SkinManager();
-  gui::TBitmap* image = FSkinData->CacheBitmap;
-  gui::TBitmap* shadow = CaptionActive ? manager->ShadowActive : manager->ShadowInactive;
-  if (!shadow || !manager->SkinData || shadow->Width() == 0) return;
-  win::RECT s{};
-  GetShadowSize(s);
+void PaintExtendedShadow(gui::TBitmap* Image, TsSkinManager* Manager, const win::RECT& Shadow, bool Active) {
+  gui::TBitmap* shadow = Active ? Manager->ShadowActive : Manager->ShadowInactive;
+  if (!Image || !shadow || !Manager->SkinData || shadow->Width() == 0) return;
   // The template's shadow and the frame inside it (FORMOFFSET wide) are
   // laid around the image at their own size, the sides stretched; its
-  // middle is the form's own.
-  const Integer fo = manager->SkinData->FormOffset;
-  const win::RECT borders{s.left + fo, s.top + fo, s.right + fo, s.bottom + fo};
-  StretchNinePart(image, shadow, win::RECT{0, 0, image->Width(), image->Height()},
+  // middle is the window's own.
+  const Integer fo = Manager->SkinData->FormOffset;
+  const win::RECT borders{Shadow.left + fo, Shadow.top + fo, Shadow.right + fo, Shadow.bottom + fo};
+  StretchNinePart(Image, shadow, win::RECT{0, 0, Image->Width(), Image->Height()},
                   win::RECT{0, 0, shadow->Width(), shadow->Height()}, borders, borders, win::RECT{1, 1, 1, 1}, -1,
                   false);
+}
+
+void TsSkinProvider::PaintExtendedFrame() {
+  win::RECT s{};
+  GetShadowSize(s);
+  PaintExtendedShadow(FSkinData->CacheBitmap, FSkinData->SkinManager(), s, CaptionActive);
 }
 
 void TsSkinProvider::PaintFormCache() {

@@ -10,8 +10,11 @@
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/rtl/Scope.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Window.h"
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
@@ -92,6 +95,34 @@ inline void Pump() {
     win::TranslateMessage(&m);
     win::DispatchMessageA(&m);
   }
+}
+
+// A window's rectangle on the screen.
+inline win::RECT WindowRect(win::HWND Wnd) {
+  win::RECT r{};
+  win::GetWindowRect(Wnd, &r);
+  return r;
+}
+
+// Whether the window has a region holding the point (window coordinates).
+inline bool RegionHas(win::HWND Wnd, int X, int Y) {
+  win::HRGN r = win::CreateRectRgn(0, 0, 0, 0);
+  const bool has = win::GetWindowRgn(Wnd, r) != win::ERROR && win::PtInRegion(r, X, Y);
+  win::DeleteObject(r);
+  return has;
+}
+
+// The left button pressed at From on the headless display, held Hold ms,
+// moved by (Dx, Dy), held again and released there; then the queue served.
+inline void InjectDrag(win::POINT From, int Dx, int Dy, uint32_t Hold) {
+  auto& display = win::display::Headless();
+  display.InjectMouseDown(From.x, From.y);
+  display.InjectAfter(Hold);
+  display.InjectMouseMove(From.x + Dx, From.y + Dy);
+  display.InjectAfter(Hold);
+  display.InjectMouseUp(From.x + Dx, From.y + Dy);
+  display.InjectAfter(0);
+  Pump();
 }
 
 // A shown form for the controls of a test, freed with the test.

@@ -23,6 +23,7 @@
 #include "skin/engine/sSkinManager.h"
 #include "skin/windows/acBorderForm.h"
 #include "skin/windows/sSkinProvider.h"
+#include "tests/skin/SkinControlSupport.h"
 #include "tests/skin/SkinTestSupport.h"
 
 namespace {
@@ -39,18 +40,8 @@ win::display::THeadlessDisplay& Screen() { return win::display::Headless(); }
 
 using TTrace = skintest::TMessageTrace;
 
-win::RECT WindowRect(win::HWND Wnd) {
-  win::RECT r{};
-  win::GetWindowRect(Wnd, &r);
-  return r;
-}
-
-bool RegionHas(win::HWND Wnd, int X, int Y) {
-  win::HRGN r = win::CreateRectRgn(0, 0, 0, 0);
-  const bool has = win::GetWindowRgn(Wnd, r) != win::ERROR && win::PtInRegion(r, X, Y);
-  win::DeleteObject(r);
-  return has;
-}
+using skintest::RegionHas;
+using skintest::WindowRect;
 
 // A 400 x 300 sizeable form at (200, 150) in the default skin with extended
 // borders: a shadow of 10 on every side around a frame of 4 (FORMOFFSET),

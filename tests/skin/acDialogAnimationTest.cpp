@@ -1,9 +1,11 @@
-// The show and hide animations of dialogs skinned through the hook, on the
-// headless display's virtual clock: the frames' alphas and times, the
-// children in the animated picture, the picture fading after the dialog is
-// gone, and every animation window freed once whatever ends it.
+// The animations of dialogs skinned through the hook, on the headless
+// display's virtual clock: showing and hiding (the frames' alphas and times,
+// the children in the animated picture, the picture fading after the
+// dialog is gone, every animation window freed once whatever ends it), hot
+// title buttons fading and glowing, and the dialog fading while dragged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/display/headless/HeadlessDisplay.h"
@@ -20,6 +22,7 @@
 #include "skin/engine/sMessages.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
+#include "skin/windows/acAnimTimers.h"
 #include "skin/windows/acAnimation.h"
 #include "skin/windows/acDialogs.h"
 #include "skin/windows/acSBUtils.h"
@@ -42,6 +45,8 @@ struct TFrame {
 };
 std::vector<TFrame> Frames;
 win::POINT Probe{0, 0};
+// The constant alphas given to windows (SetLayeredWindowAttributes).
+std::vector<std::pair<win::HWND, int>> Attributes;
 
 uint32_t SurfacePixel(win::HWND Wnd, int X, int Y) {
   int w = 0, h = 0;
@@ -55,6 +60,11 @@ win::BOOL RecordUpdate(win::HWND Wnd, win::HDC Screen, win::POINT* Position, win
   const win::BOOL done = win::UpdateLayeredWindow(Wnd, Screen, Position, Size, Source, SourcePoint, Key, Blend, Flags);
   Frames.push_back({Wnd, Blend ? Blend->SourceConstantAlpha : 255, Now(), SurfacePixel(Wnd, Probe.x, Probe.y)});
   return done;
+}
+
+win::BOOL RecordAttributes(win::HWND Wnd, win::COLORREF Key, win::BYTE Alpha, win::DWORD Flags) {
+  Attributes.emplace_back(Wnd, Alpha);
+  return win::SetLayeredWindowAttributes(Wnd, Key, Alpha, Flags);
 }
 
 std::vector<int> AlphasOf(win::HWND Wnd) {
@@ -87,9 +97,12 @@ class DialogAnimation : public ::testing::Test {
   DialogAnimation() {
     Skin->SetSkinningRules(TacSkinningRules{srStdDialogs});
     Frames.clear();
+    Attributes.clear();
     Probe = {0, 0};
     Prev = UpdateLayeredWindowProc;
+    PrevAttributes = SetLayeredWindowAttributesProc;
     UpdateLayeredWindowProc = &RecordUpdate;
+    SetLayeredWindowAttributesProc = &RecordAttributes;
   }
   ~DialogAnimation() override {
     for (win::HWND w : Windows)
@@ -97,12 +110,14 @@ class DialogAnimation : public ::testing::Test {
     // A hide animation still running ends with the test.
     if (HideTimer) HideTimer->FreeAnimation();
     UpdateLayeredWindowProc = Prev;
+    SetLayeredWindowAttributesProc = PrevAttributes;
+    win::display::Headless().SetCursorPos(win::POINT{1200, 1000});
   }
   // A 240 x 120 dialog at (40, 40) with a push button.
-  win::HWND Dialog(bool Show = true) {
+  win::HWND Dialog(bool Show = true, win::DWORD Style = 0x80 /*DS_MODALFRAME*/) {
     win::TDialogTemplate t;
     t.Caption = "Animated";
-    t.Style = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | 0x80;
+    t.Style = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | Style;
     t.X = 40;
     t.Y = 40;
     t.ClientWidth = 240;
@@ -126,6 +141,7 @@ class DialogAnimation : public ::testing::Test {
   skintest::TManagerPtr Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
   std::vector<win::HWND> Windows;
   TUpdateLayeredWindow Prev = nullptr;
+  TSetLayeredWindowAttributes PrevAttributes = nullptr;
 };
 
 TEST_F(DialogAnimation, ADialogFadesInReachingItsAlphaOnTheLastFrame) {
@@ -291,6 +307,144 @@ TEST_F(DialogAnimation, AnimationWindowsAreFreedOnceOnEveryPath) {
   EXPECT_FALSE(win::IsWindow(frames.front().Wnd));
   EXPECT_FALSE(AnimationRunning);
   EXPECT_EQ(VisibleWindows(), visible);
+}
+
+// ---------------------------------------------------------------- title buttons
+
+// A shown, active, sizeable dialog (its title buttons of the skin's large
+// set, which glows).
+class DialogButtons : public DialogAnimation {
+ protected:
+  void SetUp() override {
+    D = Sizeable();
+    A = Adapter(D);
+    ASSERT_NE(A, nullptr);
+    win::SendMessageA(D, win::WM_NCACTIVATE, 1, 0);
+    skintest::Pump();
+  }
+  win::POINT Screen(int X, int Y) const {
+    win::RECT r{};
+    win::GetWindowRect(D, &r);
+    return {r.left + X, r.top + Y};
+  }
+  win::POINT Middle(const win::RECT& R) const { return Screen((R.left + R.right) / 2, (R.top + R.bottom) / 2); }
+  // The cursor put over P (no message), then the dialog asked what is there.
+  win::LRESULT HoverAt(win::POINT P) {
+    win::display::Headless().SetCursorPos(P);
+    return win::SendMessageA(D, win::WM_NCHITTEST, 0, win::MAKELPARAM(win::WORD(P.x), win::WORD(P.y)));
+  }
+  static win::HWND FadeWindow(const TacTitleButtonData& Button) {
+    return Button.Animation && Button.Animation->LayeredForm ? Button.Animation->LayeredForm->Handle() : nullptr;
+  }
+
+  win::HWND Sizeable() { return Dialog(true, win::WS_THICKFRAME | win::WS_MINIMIZEBOX); }
+
+  win::HWND D = nullptr;
+  TacDialogWnd* A = nullptr;
+};
+
+TEST_F(DialogButtons, AHotButtonFadesInGlowsAndStaysUntilTheCursorLeaves) {
+  EXPECT_EQ(HoverAt(Middle(A->CloseBtn.Rect)), win::HTCLOSE);
+  const win::HWND wnd = FadeWindow(A->CloseBtn);
+  ASSERT_NE(wnd, nullptr);
+  // The skin gives the close button a glow.
+  EXPECT_GE(A->CloseBtn.GlowID, 0);
+  skintest::RunFor(400);
+  EXPECT_EQ(AlphasOf(wnd), (std::vector<int>{25, 50, 75, 100, 125, 150, 175, 200, 225, 255}));
+  EXPECT_TRUE(win::IsWindowVisible(wnd));
+  // The fade window lets the mouse through to the dialog.
+  EXPECT_EQ(win::WindowFromPoint(Middle(A->CloseBtn.Rect)), D);
+
+  // The cursor leaves without a message: the button cools, its window and
+  // glow go.
+  Frames.clear();
+  win::display::Headless().SetCursorPos(Screen(100, 100));
+  skintest::RunFor(300);
+  EXPECT_EQ(AlphasOf(wnd), (std::vector<int>{250, 225, 200, 175, 150, 125, 100, 75, 50, 25}));
+  EXPECT_EQ(A->CloseBtn.State, 0);
+  EXPECT_EQ(A->HotHitCode, 0);
+  EXPECT_EQ(A->CloseBtn.GlowID, -1);
+  EXPECT_FALSE(win::IsWindow(wnd));
+}
+
+TEST_F(DialogButtons, APressShowsThePressedLookAtOnceAndWithoutGlowingButtonsArePainted) {
+  HoverAt(Middle(A->CloseBtn.Rect));
+  skintest::RunFor(200);
+  win::SendMessageA(D, win::WM_NCLBUTTONDOWN, win::HTCLOSE, 0);
+  const win::HWND wnd = FadeWindow(A->CloseBtn);
+  ASSERT_NE(wnd, nullptr);
+  EXPECT_EQ(AlphasOf(wnd).back(), 255);
+  EXPECT_EQ(A->CloseBtn.State, 2);
+  A->SetHotButton(0, true);
+  skintest::RunFor(300);
+
+  Skin->Effects()->SetAllowGlowing(false);
+  A->StopButtonAnimations();
+  HoverAt(Middle(A->CloseBtn.Rect));
+  EXPECT_EQ(A->CloseBtn.Animation, nullptr);
+  EXPECT_EQ(A->CloseBtn.State, 1);
+}
+
+// Every way a fading button of a dialog can end frees its window once: the
+// dialog moved, closed by the button, destroyed.
+TEST_F(DialogButtons, FadeWindowsAreFreedOnEveryWayOut) {
+  enum TEnd { Moved, Closed, Destroyed };
+  for (TEnd end : {Moved, Closed, Destroyed}) {
+    SCOPED_TRACE(int(end));
+    if (!win::IsWindow(D) || !win::IsWindowVisible(D)) {
+      D = Sizeable();
+      A = Adapter(D);
+      ASSERT_NE(A, nullptr);
+    }
+    ASSERT_EQ(HoverAt(Middle(A->CloseBtn.Rect)), win::HTCLOSE);
+    skintest::RunFor(50);
+    const win::HWND wnd = FadeWindow(A->CloseBtn);
+    ASSERT_NE(wnd, nullptr);
+    switch (end) {
+      case Moved:
+        win::SetWindowPos(D, nullptr, 60, 60, 0, 0, win::SWP_NOSIZE | win::SWP_NOZORDER | win::SWP_NOACTIVATE);
+        EXPECT_EQ(A->CloseBtn.Animation, nullptr);
+        break;
+      case Closed: {
+        // The close command: the dialog procedure hides the dialog.
+        const win::POINT at = Middle(A->CloseBtn.Rect);
+        win::SendMessageA(D, win::WM_NCLBUTTONDOWN, win::HTCLOSE, win::MAKELPARAM(win::WORD(at.x), win::WORD(at.y)));
+        win::SendMessageA(D, win::WM_NCLBUTTONUP, win::HTCLOSE, win::MAKELPARAM(win::WORD(at.x), win::WORD(at.y)));
+        break;
+      }
+      case Destroyed:
+        win::DestroyWindow(D);
+        break;
+    }
+    EXPECT_FALSE(win::IsWindow(wnd));
+    skintest::RunFor(50);
+  }
+}
+
+// ---------------------------------------------------------------- blend while moving
+
+TEST_F(DialogButtons, ADraggedDialogFadesToTheBlendValueAndComesBack) {
+  TacBlendOnMoving* blend = Skin->AnimEffects()->BlendOnMoving();
+  blend->SetActive(true);
+  blend->SetBlendValue(170);
+  blend->SetTime(60);
+  win::RECT before{};
+  win::GetWindowRect(D, &before);
+  skintest::InjectDrag(Screen(100, A->FrameHeight() + A->CaptionHeight() / 2), 30, 20, 150);
+  std::vector<int> alphas;
+  for (const auto& [wnd, alpha] : Attributes)
+    if (wnd == D) alphas.push_back(alpha);
+  ASSERT_GE(alphas.size(), 10u);
+  EXPECT_EQ(std::vector<int>(alphas.begin(), alphas.begin() + 6), (std::vector<int>{255, 238, 221, 204, 187, 170}));
+  EXPECT_TRUE(std::all_of(alphas.begin() + 6, alphas.end(), [](int a) { return a == 170; }));
+  // Moved, opaque again, the timer gone.
+  win::RECT after{};
+  win::GetWindowRect(D, &after);
+  EXPECT_EQ(after.left - before.left, 30);
+  EXPECT_EQ(after.top - before.top, 20);
+  EXPECT_EQ(win::GetWindowLongA(D, win::GWL_EXSTYLE) & win::WS_EX_LAYERED, 0);
+  EXPECT_EQ(A->MoveTimer, nullptr);
+  EXPECT_EQ(A->WndStateBits & 0x80, 0u);
 }
 
 }  // namespace

@@ -1,0 +1,239 @@
+// Extended borders of a dialog skinned through the hook, on the headless
+// display with the default skin: the layered border window behind the
+// dialog (its style, owner, place in the z-order, region, per-pixel alpha),
+// its hit testing with the shadow letting the mouse through, the title
+// buttons and caption working through it, and the show and hide animations
+// running in it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/Forms.h"
+#include "platform/win/controls/DialogManager.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/engine/sSkinSettings.h"
+#include "skin/windows/acAnimation.h"
+#include "skin/windows/acBorderForm.h"
+#include "skin/windows/acDialogs.h"
+#include "skin/windows/acSBUtils.h"
+#include "tests/skin/SkinControlSupport.h"
+#include "tests/skin/SkinTestSupport.h"
+
+namespace {
+
+using namespace skin;
+
+using skintest::RegionHas;
+using skintest::WindowRect;
+
+// The system commands the dialog receives; it swallows all but moving.
+std::vector<win::WPARAM> gCommands;
+win::INT_PTR RecordingDialog(win::HWND, win::UINT Msg, win::WPARAM WParam, win::LPARAM) {
+  if (Msg == win::WM_SYSCOMMAND) {
+    gCommands.push_back(WParam & 0xFFF0);
+    return (WParam & 0xFFF0) == win::SC_MOVE ? win::FALSE : win::TRUE;
+  }
+  return Msg == win::WM_INITDIALOG ? win::TRUE : win::FALSE;
+}
+
+// A 240 x 120 (client) dialog at (200, 150) with a minimize box, in the
+// default skin with extended borders: a shadow of 10 on every side.
+class DialogBorder : public ::testing::Test {
+ protected:
+  DialogBorder() {
+    Skin->SetSkinningRules(TacSkinningRules{srStdDialogs});
+    Skin->SetExtendedBorders(true);
+    gCommands.clear();
+  }
+  ~DialogBorder() override {
+    for (win::HWND w : Windows)
+      if (win::IsWindow(w)) win::DestroyWindow(w);
+    if (HideTimer) HideTimer->FreeAnimation();
+  }
+  win::HWND Dialog(bool Show = true) {
+    win::TDialogTemplate t;
+    t.Caption = "Bordered";
+    t.Style = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::WS_MINIMIZEBOX | 0x80;
+    t.X = 200;
+    t.Y = 150;
+    t.ClientWidth = 240;
+    t.ClientHeight = 120;
+    t.Items = {{"Button", "OK", 1, 0, 0, {20, 20, 120, 60}}};
+    win::HWND h = win::CreateDialogIndirectParamA(nullptr, t, nullptr, RecordingDialog, 0);
+    Windows.push_back(h);
+    if (Show) win::ShowWindow(h, win::SW_SHOW);
+    skintest::Pump();
+    return h;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(Skin->ExtendedBorders());
+    D = Dialog();
+    A = dynamic_cast<TacDialogWnd*>(GetAdapterOfWindow(D));
+    ASSERT_NE(A, nullptr);
+    ASSERT_NE(A->BorderForm, nullptr);
+  }
+  win::HWND BorderWnd() const { return A->BorderForm && A->BorderForm->AForm ? A->BorderForm->AForm->Handle() : nullptr; }
+  // A point of the border window on the screen.
+  win::POINT At(int X, int Y) const {
+    const win::RECT r = WindowRect(BorderWnd());
+    return win::POINT{r.left + X, r.top + Y};
+  }
+  win::POINT Middle(const win::RECT& R) const { return At((R.left + R.right) / 2, (R.top + R.bottom) / 2); }
+  win::LRESULT HitAt(int X, int Y) const {
+    const win::POINT p = At(X, Y);
+    return win::SendMessageA(BorderWnd(), win::WM_NCHITTEST, 0, win::MAKELPARAM(win::WORD(p.x), win::WORD(p.y)));
+  }
+
+  skintest::TManagerPtr Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  std::vector<win::HWND> Windows;
+  win::HWND D = nullptr;
+  TacDialogWnd* A = nullptr;
+};
+
+TEST_F(DialogBorder, LiesDirectlyBehindItsDialogAndFollowsIt) {
+  const win::HWND border = BorderWnd();
+  ASSERT_NE(border, nullptr);
+  EXPECT_EQ(win::GetWindowLongA(border, win::GWL_EXSTYLE), win::LONG(0x08080080));
+  EXPECT_EQ(win::GetWindow(border, win::GW_OWNER), D);
+  EXPECT_TRUE(win::IsWindowVisible(border));
+  EXPECT_EQ(win::GetWindow(D, win::GW_HWNDNEXT), border);
+  // The image's client area meets the dialog's.
+  const win::RECT d = WindowRect(D), b = WindowRect(border);
+  EXPECT_EQ(d.left - b.left, A->ImageOrigin().x);
+  EXPECT_EQ(d.top - b.top, A->ImageOrigin().y);
+  win::POINT client{0, 0};
+  win::ClientToScreen(D, &client);
+  EXPECT_EQ(client.x - b.left, A->OffsetX());
+  EXPECT_EQ(client.y - b.top, A->OffsetY());
+  EXPECT_EQ(b.right - b.left, A->CommonData->CacheBitmap->Width());
+  // Shadow (10) and the skin's frame (BORDERWIDTH 4) left of the client.
+  EXPECT_EQ(A->OffsetX(), 10 + 4);
+
+  // Moved, it keeps its place behind the dialog.
+  win::SetWindowPos(D, nullptr, 260, 190, 0, 0, win::SWP_NOSIZE | win::SWP_NOZORDER);
+  skintest::Pump();
+  const win::RECT d2 = WindowRect(D), b2 = WindowRect(border);
+  EXPECT_EQ(d2.left - b2.left, d.left - b.left);
+  EXPECT_EQ(d2.top - b2.top, d.top - b.top);
+  EXPECT_EQ(win::GetWindow(D, win::GW_HWNDNEXT), border);
+
+  // Hidden with the dialog, back with it.
+  win::ShowWindow(D, win::SW_HIDE);
+  skintest::Pump();
+  EXPECT_FALSE(win::IsWindow(border) && win::IsWindowVisible(border));
+  win::ShowWindow(D, win::SW_SHOW);
+  skintest::Pump();
+  ASSERT_NE(BorderWnd(), nullptr);
+  EXPECT_TRUE(win::IsWindowVisible(BorderWnd()));
+  EXPECT_EQ(win::GetWindow(D, win::GW_HWNDNEXT), BorderWnd());
+}
+
+TEST_F(DialogBorder, ItsRegionLeavesAHoleOverTheClientAndTheDialogKeepsItsClient) {
+  const win::HWND border = BorderWnd();
+  ASSERT_NE(border, nullptr);
+  const int ox = A->OffsetX(), oy = A->OffsetY();
+  EXPECT_TRUE(RegionHas(border, 2, 2));        // shadow
+  EXPECT_TRUE(RegionHas(border, 11, oy + 20)); // frame
+  EXPECT_TRUE(RegionHas(border, 100, 20));     // caption
+  EXPECT_FALSE(RegionHas(border, ox, oy));     // client
+  EXPECT_FALSE(RegionHas(border, ox + 100, oy + 100));
+  EXPECT_TRUE(RegionHas(border, ox - 1, oy + 50));
+  win::POINT client{0, 0};
+  win::ClientToScreen(D, &client);
+  const win::RECT d = WindowRect(D);
+  EXPECT_TRUE(RegionHas(D, client.x - d.left, client.y - d.top));
+  EXPECT_FALSE(RegionHas(D, client.x - d.left - 1, client.y - d.top));
+  EXPECT_FALSE(RegionHas(D, 20, 2));
+}
+
+TEST_F(DialogBorder, TheShadowIsSeeThroughAndLetsTheMouseThrough) {
+  const win::HWND border = BorderWnd();
+  ASSERT_NE(border, nullptr);
+  win::GdiFlushToDisplay();
+  const auto* surface = win::display::Headless().Surface(win::display::TSurfaceId(border));
+  ASSERT_NE(surface, nullptr);
+  EXPECT_TRUE(surface->PerPixelAlpha);
+  const int w = surface->Width, mid = surface->Height / 2;
+  const auto alpha = [&](int X, int Y) { return surface->Pixels[size_t(Y) * size_t(w) + size_t(X)] >> 24; };
+  EXPECT_EQ(alpha(0, mid), 0u);
+  EXPECT_GT(alpha(9, mid), 0u);
+  EXPECT_LT(alpha(9, mid), 255u);
+  EXPECT_EQ(alpha(12, mid), 255u);  // the frame
+  EXPECT_EQ(alpha(100, 20), 255u);  // the caption
+
+  const int h = surface->Height;
+  for (const win::POINT p : {win::POINT{2, 60}, win::POINT{100, 3}, win::POINT{w - 2, 60}, win::POINT{100, h - 2}})
+    EXPECT_EQ(HitAt(p.x, p.y), win::HTTRANSPARENT) << p.x << "," << p.y;
+  for (const win::POINT p : {win::POINT{11, 60}, win::POINT{100, 20}})
+    EXPECT_EQ(HitAt(p.x, p.y), 19) << p.x << "," << p.y;
+
+  // What the frame means.
+  const auto code = [&](win::POINT P) {
+    rtl::TMessage m{win::WM_NCHITTEST, 0, win::MAKELPARAM(win::WORD(P.x), win::WORD(P.y)), 0};
+    return A->BorderForm->BorderHitTest(m);
+  };
+  EXPECT_EQ(code(Middle(A->CloseBtn.Rect)), win::HTCLOSE);
+  EXPECT_EQ(code(Middle(A->MinimizeBtn.Rect)), win::HTMINBUTTON);
+  EXPECT_EQ(code(At(120, 20)), win::HTCAPTION);
+  // The buttons lie inside the shadow and the frame.
+  EXPECT_LE(A->CloseBtn.Rect.right, w - 10 - 4);
+  EXPECT_GE(A->CloseBtn.Rect.top, 10);
+}
+
+TEST_F(DialogBorder, TitleButtonsAndTheCaptionWorkThroughTheBorderWindow) {
+  const win::HWND border = BorderWnd();
+  ASSERT_NE(border, nullptr);
+  // A click on the close button: one close command.
+  const win::POINT close = Middle(A->CloseBtn.Rect);
+  const win::LPARAM at = win::MAKELPARAM(win::WORD(close.x), win::WORD(close.y));
+  win::SendMessageA(border, win::WM_NCLBUTTONDOWN, 19, at);
+  win::SendMessageA(border, win::WM_NCLBUTTONUP, 19, at);
+  EXPECT_EQ(gCommands, (std::vector<win::WPARAM>{win::SC_CLOSE}));
+
+  // The caption dragged: the dialog moves, its border with it.
+  const win::RECT d = WindowRect(D), b = WindowRect(border);
+  skintest::InjectDrag(At(120, 20), 30, 20, 50);
+  const win::RECT d2 = WindowRect(D);
+  EXPECT_EQ(d2.left - d.left, 30);
+  EXPECT_EQ(d2.top - d.top, 20);
+  ASSERT_NE(BorderWnd(), nullptr);
+  const win::RECT b2 = WindowRect(BorderWnd());
+  EXPECT_EQ(b2.left - b.left, 30);
+  EXPECT_EQ(b2.top - b.top, 20);
+}
+
+// The show animation runs in the border window, which then stays with its
+// hole; the hide animation takes the border window over and fades it.
+TEST_F(DialogBorder, TheAnimationsRunInTheBorderWindow) {
+  Skin->AnimEffects()->DialogShow()->SetTime(60);
+  Skin->AnimEffects()->DialogHide()->SetTime(60);
+  win::HWND d = Dialog(false);
+  win::ShowWindow(d, win::SW_SHOW);
+  skintest::Pump();
+  auto* a = dynamic_cast<TacDialogWnd*>(GetAdapterOfWindow(d));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->BorderForm, nullptr);
+  ASSERT_NE(a->BorderForm->AForm, nullptr);
+  const win::HWND border = a->BorderForm->AForm->Handle();
+  EXPECT_TRUE(win::IsWindowVisible(border));
+  EXPECT_FALSE(a->BorderForm->Showing);
+  EXPECT_FALSE(RegionHas(border, a->OffsetX() + 10, a->OffsetY() + 10));
+  EXPECT_TRUE(RegionHas(border, 2, 2));
+
+  win::ShowWindow(d, win::SW_HIDE);
+  ASSERT_NE(HideTimer, nullptr);
+  ASSERT_NE(HideTimer->AnimWindow, nullptr);
+  EXPECT_EQ(HideTimer->AnimWindow->Handle(), border);
+  EXPECT_EQ(a->BorderForm, nullptr);
+  skintest::RunFor(200);
+  EXPECT_FALSE(win::IsWindow(border));
+}
+
+}  // namespace
