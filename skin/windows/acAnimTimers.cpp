@@ -47,10 +47,8 @@ Integer GlowImageIndex(TsSkinManager* Manager, Integer ImageIndex) {
 // Where the owner's window is on the screen (its border window's place with
 // extended borders).
 void OwnerScreenRect(win::HWND Wnd, TacBorderForm* BorderForm, win::RECT& R) {
-  if (BorderForm && BorderForm->AForm && BorderForm->AForm->HandleAllocated())
-    win::GetWindowRect(BorderForm->AForm->Handle(), &R);
-  else
-    win::GetWindowRect(Wnd, &R);
+  if (BorderForm && BorderForm->AForm) win::GetWindowRect(BorderForm->AForm->Handle(), &R);
+  else win::GetWindowRect(Wnd, &R);
 }
 
 }  // namespace

@@ -18,9 +18,9 @@ namespace skin {
 
 class TsCommonData;
 class TsSkinProvider;
-// The layered border window of a form or dialog with extended borders: a
-// dialog's buttons fade over it. Seam (extended borders): a form's border
-// form is not passed yet, so its owner's own window is used.
+// The layered border window of a form or dialog with extended borders.
+// Seam (extended borders): not built yet, so every border-form reference
+// here is nil and the owner's own window is used.
 class TacBorderForm;
 
 // What owns an animated title button: a form's provider, or a dialog given

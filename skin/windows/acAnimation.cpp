@@ -530,10 +530,9 @@ void AnimateDialogHide(TacDialogWnd* Dialog) {
   if (border) {
     // The border window fades, whole: it is the animation's now.
     rtl::FreeObj(window);
-    border->CreateBorderWindow();
-    window = border->DetachBorderWindow();
+    window = border->DetachWindow();
     border->Showing = false;
-    win::SetWindowRgn(window->Handle(), nullptr, win::FALSE);
+    if (window) win::SetWindowRgn(window->Handle(), nullptr, win::FALSE);
   }
   if (!window) window = CreateCoverForm(Dialog->WndHandle);
   gui::TBitmap* image = CreateBitmap32(cache->Width(), cache->Height());

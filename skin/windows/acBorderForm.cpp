@@ -142,22 +142,23 @@ void TacBorderForm::CreateBorderWindow() {
   AForm = form.release();
 }
 
-gui::TForm* TacBorderForm::DetachBorderWindow() {
-  gui::TForm* form = AForm;
-  if (!form) return nullptr;
-  AForm = nullptr;
-  form->SetWindowProc(FSavedProc);
-  if (form->HandleAllocated())
-    win::SetWindowLongPtrA(form->Handle(), win::GWLP_HWNDPARENT, reinterpret_cast<win::LONG_PTR>(ParentHandle));
-  return form;
-}
-
 void TacBorderForm::DestroyBorderWindow() {
   if (!AForm) return;
   gui::TForm* form = AForm;
   AForm = nullptr;
   form->SetWindowProc(FSavedProc);
   form->Free();
+}
+
+gui::TForm* TacBorderForm::DetachWindow() {
+  if (!AForm) CreateBorderWindow();
+  gui::TForm* form = AForm;
+  AForm = nullptr;
+  if (!form) return nullptr;
+  // Left to itself, it outlives the owner window.
+  win::SetWindowLongPtrA(form->Handle(), win::GWLP_HWNDPARENT, reinterpret_cast<win::LONG_PTR>(ParentHandle));
+  form->SetWindowProc(FSavedProc);
+  return form;
 }
 
 win::HRGN TacBorderForm::ClientHoleRegion(Integer NewWidth, Integer NewHeight) {

@@ -81,9 +81,10 @@ class TacBorderForm : public rtl::TPersistent {
 
   void CreateBorderWindow();
   void DestroyBorderWindow();
-  // Hands the border window over (an animation fades it): its own window
-  // procedure and owner are given back. The caller frees it.
-  gui::TForm* DetachBorderWindow();
+  // Hands the border window (made when missing) over to an animation: its
+  // own owner and window procedure back, no longer this object's. The
+  // caller owns it; nil without an owner window.
+  gui::TForm* DetachWindow();
   // Repaints the owner's image when asked or needed, sizes, places and
   // shows the border window behind its owner with Alpha (0..255).
   void UpdateBorder(bool Repaint, rtl::Integer Alpha = 255);

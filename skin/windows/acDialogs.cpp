@@ -875,6 +875,9 @@ void TacDialogWnd::SetExtendedBorders(bool Value) {
     rtl::FreeObj(border);
     CommonData->BgChanged = true;
     RegionChanged = true;
+    // Its own frame shows again.
+    if (win::IsWindowVisible(WndHandle))
+      win::RedrawWindow(WndHandle, nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_ALLCHILDREN);
     return;
   }
   if (BorderForm) return;
