@@ -545,7 +545,11 @@ void TacBorderForm::DoubleClick(TMessage& Message) {
   }
   const Integer code = BorderHitTest(Message);
   Message.WParam = win::WPARAM(code);
-  if (!p) return;
+  if (!p) {
+    // A dialog acts on a double click of its own frame.
+    if (Dialog) win::SendMessageA(OwnerHandle(), win::WM_NCLBUTTONDBLCLK, win::WPARAM(code), Message.LParam);
+    return;
+  }
   const win::HWND owner = OwnerHandle();
   gui::TCustomForm* form = p->HostForm;
   switch (code) {

@@ -471,7 +471,8 @@ void TacDialogWnd::SetHotButton(Integer Code, bool Repaint) {
     // stay hot.
     win::TRACKMOUSEEVENT track{};
     track.dwFlags = win::TME_LEAVE | win::TME_NONCLIENT;
-    track.hwndTrack = WndHandle;
+    // With a border window the buttons are its.
+    track.hwndTrack = BorderForm && BorderForm->AForm ? BorderForm->AForm->Handle() : WndHandle;
     win::TrackMouseEvent(&track);
     if (Repaint) RepaintTitleButton(Code);
   }

@@ -19,6 +19,7 @@
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
+#include "skin/windows/acAnimTimers.h"
 #include "skin/windows/acAnimation.h"
 #include "skin/windows/acBorderForm.h"
 #include "skin/windows/acDialogs.h"
@@ -207,6 +208,32 @@ TEST_F(DialogBorder, TitleButtonsAndTheCaptionWorkThroughTheBorderWindow) {
   const win::RECT b2 = WindowRect(BorderWnd());
   EXPECT_EQ(b2.left - b.left, 30);
   EXPECT_EQ(b2.top - b.top, 20);
+}
+
+// The mouse over a title button of the border window: the button fades in
+// over the border window and stays hot while the cursor is there; a double
+// click on the system-menu corner closes the dialog.
+TEST_F(DialogBorder, AHoveredButtonFadesOverTheBorderWindowAndStaysHot) {
+  const win::POINT close = Middle(A->CloseBtn.Rect);
+  win::display::Headless().InjectMouseMove(close.x, close.y);
+  win::display::Headless().InjectAfter(0);
+  skintest::Pump();
+  EXPECT_EQ(A->HotHitCode, win::HTCLOSE);
+  skintest::RunFor(300);
+  EXPECT_EQ(A->HotHitCode, win::HTCLOSE);
+  ASSERT_NE(A->CloseBtn.Animation, nullptr);
+  ASSERT_NE(A->CloseBtn.Animation->LayeredForm, nullptr);
+  const win::RECT fade = WindowRect(A->CloseBtn.Animation->LayeredForm->Handle());
+  // Where the button is on the border window (less the glow's margin).
+  EXPECT_LE(fade.left, close.x);
+  EXPECT_GE(fade.right, close.x);
+  EXPECT_LE(fade.top, close.y);
+  EXPECT_GE(fade.bottom, close.y);
+
+  const win::RECT icon = A->TitleIconRect();
+  const win::POINT corner = Middle(icon);
+  win::SendMessageA(BorderWnd(), win::WM_NCLBUTTONDBLCLK, 19, win::MAKELPARAM(win::WORD(corner.x), win::WORD(corner.y)));
+  EXPECT_EQ(gCommands, (std::vector<win::WPARAM>{win::SC_CLOSE}));
 }
 
 // The show animation runs in the border window, which then stays with its
