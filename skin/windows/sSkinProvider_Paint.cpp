@@ -857,6 +857,10 @@ void TsSkinProvider::PaintClientArea(rtl::TMessage& Message) {
     canvas->Unlock();
     win::RestoreDC(dc, saved);
     canvas->SetHandle(nullptr);
+    // The window's DC is given back too: kept, it would go on clipping to
+    // what was visible when it was taken (an MDI child shown maximized
+    // while the child it replaces still covered it painted nothing).
+    if (auto* own = dynamic_cast<gui::TControlCanvas*>(canvas); own && canvas->LockCount() == 0) own->FreeHandle();
     if (bracket) win::EndPaint(wnd, &ps);
   });
   FSkinData->Updating = HostForm->Parent() ? FSkinData->PaintingSuspended() : false;

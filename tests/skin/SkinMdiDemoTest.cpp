@@ -1,7 +1,8 @@
 // The skin demo's MDI form on a real X server (Xvfb): the client shows the
 // skin's MDIAREA around two skinned documents; a document maximized with
 // xdotool puts its buttons into the parent's menu line, and a click on the
-// close button there, once it shows lit, closes it.
+// close button there, once it shows lit, closes it; the other document then
+// shows maximized in its place.
 #include <map>
 #include <sstream>
 #include <thread>
@@ -9,12 +10,19 @@
 #include <gtest/gtest.h>
 
 #include "tests/skin/SkinTestSupport.h"
+#include "tests/skin_demo/MdiDemo.h"
 #include "tests/support/DemoUnderXvfb.h"
 
 namespace {
 
 // The default skin's colours (make_images.py and Options.dat).
 constexpr uint32_t FrameOuter = 0x586476, MDIArea = 0x8C9CB0;
+// The documents' swatches as pixels.
+uint32_t Swatch(int Document) {
+  const uint32_t c = uint32_t(skindemo::SwatchColours[Document]);
+  return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+}
+
 constexpr uint32_t BluePlate = 0x5C88C8, BlueHot = 0x7AACEC, RedPlate = 0xC45040, RedHot = 0xE86454;
 
 class SkinMdiDemo : public testsupport::TDemoUnderXvfb {
@@ -88,6 +96,18 @@ TEST_F(SkinMdiDemo, ADocumentMaximizedAndClosedFromTheMenuLine) {
   }
   ClickLit(closeX, closeY, RedHot);
   Expect("CLOSE Document2");
+  // Document1 takes its place, maximized: the parent shows its swatch and
+  // none of the closed one's.
+  const int swatch = skindemo::SwatchSize * skindemo::SwatchSize;
+  int green = 0, orange = 0;
+  for (int i = 0; i < 40 && (green != swatch || orange != 0); ++i) {
+    const testsupport::TShot now = Screenshot();
+    green = now.Count(mdi, Swatch(0));
+    orange = now.Count(mdi, Swatch(1));
+    if (green != swatch || orange != 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(green, swatch);
+  EXPECT_EQ(orange, 0);
 }
 
 }  // namespace

@@ -3,13 +3,15 @@
 // taken off with the skin, the client showing the skin's MDIAREA (or the
 // form's face) with its two-pixel edge, nothing painted behind a maximized
 // child, tiling and cascading, the client scrolled once at a thumb's drop,
-// and a maximized child's buttons in the parent's menu line.
+// a maximized child's buttons in the parent's menu line, and the next child
+// shown when a maximized one is closed from there.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/Menus.h"
 #include "platform/rtl/FileUtils.h"
@@ -113,6 +115,17 @@ struct TCloser : rtl::TObject {
   void Closed(rtl::TObject*, gui::TCloseAction& Action) { Action = gui::caFree; }
 };
 
+// The children's swatches: green and orange (framework colours, BGR).
+constexpr gui::TColor SwatchColours[2] = {gui::TColor(0x3CA050), gui::TColor(0x2080E0)};
+
+// Pixels of the colour in the shot.
+int CountColour(const TShot& Shot, gui::TColor Colour) {
+  const uint32_t rgb = skintest::Rgb(Colour);
+  int n = 0;
+  for (uint32_t p : Shot.Pixels) n += p == rgb;
+  return n;
+}
+
 // A 600 x 450 MDI parent with a menu and two children, each form with its
 // skin provider.
 class SkinnedMDI : public ::testing::Test {
@@ -141,6 +154,15 @@ class SkinnedMDI : public ::testing::Test {
       child->SetCaption("Document " + std::to_string(i + 1));
       child->SetBounds(10 + 40 * i, 10 + 30 * i, 220, 160);
       child->SetOnClose(gui::TCloseEvent(&Closer, &TCloser::Closed));
+      // A swatch of the child's own colour tells the children apart on
+      // the parent's pixels.
+      auto* swatch = rtl::Create<gui::TImage>(child);
+      swatch->SetParent(child);
+      swatch->SetBounds(12, 36, 24, 24);
+      gui::TBitmap* picture = swatch->Picture()->Bitmap();
+      picture->SetSize(24, 24);
+      picture->Canvas()->Brush()->SetColor(SwatchColours[i]);
+      picture->Canvas()->FillRect(gui::TRect{0, 0, 24, 24});
       ChildProviders.push_back(rtl::Create<TsSkinProvider>(child));
       child->SetFormStyle(gui::fsMDIChild);
       Children.push_back(child);
@@ -360,6 +382,29 @@ TEST_F(SkinnedMDI, AMaximizedChildsButtonsSitInTheMenuLineAndWork) {
   Click(ParentProvider->MDICloseBtn.Rect);
   EXPECT_EQ(Parent->MDIChildCount(), before - 1);
   EXPECT_FALSE(IsChild(Children[0]));
+}
+
+// A maximized child closed from the parent's menu line: the next child
+// takes its place maximized, and the parent shows it, not the one gone.
+TEST_F(SkinnedMDI, ClosingAMaximizedChildFromTheMenuLineShowsTheNext) {
+  Make();
+  Maximize(Children[1]);
+  ASSERT_TRUE(ParentProvider->ShowsMDIChildButtons());
+  {
+    const TShot shot(Parent->Handle());
+    ASSERT_EQ(CountColour(shot, SwatchColours[1]), 24 * 24);
+    ASSERT_EQ(CountColour(shot, SwatchColours[0]), 0);
+  }
+  Click(ParentProvider->MDICloseBtn.Rect);
+  ASSERT_FALSE(IsChild(Children[1]));
+  Children[1] = nullptr;
+  ASSERT_EQ(Parent->ActiveMDIChild(), Children[0]);
+  EXPECT_TRUE(win::IsZoomed(Children[0]->Handle()));
+  const TShot shot(Parent->Handle());
+  EXPECT_EQ(CountColour(shot, SwatchColours[1]), 0);
+  EXPECT_EQ(CountColour(shot, SwatchColours[0]), 24 * 24);
+  // Its buttons in the menu line stay, for the child now maximized.
+  EXPECT_TRUE(ParentProvider->ShowsMDIChildButtons());
 }
 
 }  // namespace

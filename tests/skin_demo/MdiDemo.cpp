@@ -6,11 +6,14 @@
 //
 // and a document closed (by its own title button or by the close button a
 // maximized document shows in the parent's menu line) writes
-// "CLOSE <caption>".
+// "CLOSE <caption>". Each document shows a swatch of its own colour
+// (SwatchColours) under its label, so a screenshot tells them apart.
 #include <cstdio>
 #include <string>
 
+#include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
+#include "platform/framework/Graphics.h"
 #include "platform/framework/Menus.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/win/user/Window.h"
@@ -66,6 +69,13 @@ void ShowMdiDemo(int Left, int Top) {
     label->SetParent(child);
     label->SetBounds(12, 12, 180, 16);
     label->SetCaption("Document " + std::to_string(i + 1));
+    auto* swatch = rtl::Create<gui::TImage>(child);
+    swatch->SetParent(child);
+    swatch->SetBounds(12, 36, SwatchSize, SwatchSize);
+    gui::TBitmap* picture = swatch->Picture()->Bitmap();
+    picture->SetSize(SwatchSize, SwatchSize);
+    picture->Canvas()->Brush()->SetColor(SwatchColours[i]);
+    picture->Canvas()->FillRect(gui::TRect{0, 0, SwatchSize, SwatchSize});
     child->SetOnClose(gui::TCloseEvent(&documents, &TDocuments::Closed));
     rtl::Create<skin::TsSkinProvider>(child);
     child->SetFormStyle(gui::fsMDIChild);
