@@ -1508,10 +1508,78 @@ void TsSkinProvider::InvalidateMenuLine() {
   SendNCPaint(HostForm);
 }
 
+namespace {
+
+// Window-menu items naming MDI children carry this bit in their Tag.
+constexpr rtl::Integer MDIChildItemTag = 0x200;
+
+// Takes out of the popup what the system put there (the MDI client's list
+// of children and its separator), leaving the menu's own items: those the
+// skin draws keep their text on this platform, so text alone does not
+// tell them apart.
+void RemoveNativeEntries(gui::TMenu* Menu, win::HMENU Popup) {
+  for (int i = win::GetMenuItemCount(Popup) - 1; i >= 0; --i) {
+    win::MENUITEMINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = win::MIIM_STATE | win::MIIM_DATA | win::MIIM_FTYPE | win::MIIM_ID;
+    if (!win::GetMenuItemInfoA(Popup, win::UINT(i), win::TRUE, &info)) continue;
+    if (Menu->FindItem(info.wID)) continue;
+    const bool bareSeparator = (info.fType & win::MFT_SEPARATOR) && info.dwItemData == 0;
+    if (bareSeparator || TsSkinProvider::MenuItemHasText(Popup, win::UINT(i), win::MF_BYPOSITION))
+      win::DeleteMenu(Popup, win::UINT(i), win::MF_BYPOSITION);
+  }
+}
+
+}  // namespace
+
 void TsSkinProvider::InitMenuPopup(TMessage& Message) {
-  if (win::HIWORD(Message.LParam)) win::EnableMenuItem(reinterpret_cast<win::HMENU>(Message.WParam), win::SC_SIZE,
-                                                        win::MF_BYCOMMAND | win::MF_GRAYED);
+  const auto popup = reinterpret_cast<win::HMENU>(Message.WParam);
+  if (win::HIWORD(Message.LParam)) win::EnableMenuItem(popup, win::SC_SIZE, win::MF_BYCOMMAND | win::MF_GRAYED);
+  // Every popup is passed on, so its item's OnClick still runs as it opens.
   PassOn(Message);
+  gui::TMenuItem* windowMenu = HostForm->WindowMenu();
+  if (!IsMDIForm(HostForm) || HostForm->MDIChildCount() == 0 || !windowMenu || !HostForm->Menu()) return;
+  Message.Result = 0;
+  if (windowMenu->Count() == 0 || popup != windowMenu->Handle()) return;
+  // The children listed again: the entries of the last opening go first.
+  for (Integer i = windowMenu->Count() - 1; i >= 0; --i)
+    if (windowMenu->Items(i)->Tag() & MDIChildItemTag) windowMenu->Delete(i);
+  RemoveNativeEntries(HostForm->Menu(), popup);
+  TsSkinableMenus* menus = SkinableMenusOf(FSkinData->SkinManager());
+  const auto add = [&](gui::TMenuItem* item) {
+    windowMenu->Add(item);
+    if (menus && HostForm->Menu()->OwnerDraw()) menus->AttachMenuItem(item, true);
+  };
+  if (windowMenu->Count() == 0 || windowMenu->Items(windowMenu->Count() - 1)->Caption() != "-") {
+    auto* line = rtl::Create<gui::TMenuItem>(this);
+    line->SetCaption("-");
+    add(line);
+  }
+  gui::TForm* active = HostForm->ActiveMDIChild();
+  for (Integer i = 0; i < HostForm->MDIChildCount(); ++i) {
+    gui::TForm* child = HostForm->MDIChildren(i);
+    auto* item = rtl::Create<gui::TMenuItem>(this);
+    item->SetCaption(child->Caption());
+    item->SetTag(i + MDIChildItemTag);
+    item->SetChecked(child == active);
+    item->SetOnClick(rtl::TNotifyEvent(this, &TsSkinProvider::MDIChildItemClick));
+    add(item);
+  }
+  // A changed menu has the client list the children again.
+  RemoveNativeEntries(HostForm->Menu(), popup);
+}
+
+void TsSkinProvider::MDIChildItemClick(rtl::TObject* Sender) {
+  auto* item = dynamic_cast<gui::TMenuItem*>(Sender);
+  if (!item) return;
+  const Integer index = item->Tag() & ~MDIChildItemTag;
+  if (index >= HostForm->MDIChildCount() || !HostForm->ClientHandle()) return;
+  // The front of an MDI client is its active child (a minimized one comes
+  // back, as the client's own list does it).
+  gui::TForm* child = HostForm->MDIChildren(index);
+  win::SendMessageA(HostForm->ClientHandle(), win::WM_MDIACTIVATE, win::WPARAM(child->Handle()), 0);
+  if (win::IsIconic(child->Handle()))
+    win::SendMessageA(child->Handle(), win::WM_SYSCOMMAND, win::SC_RESTORE, 0);
 }
 
 void TsSkinProvider::SetMDIHelper(bool On) {

@@ -325,6 +325,9 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void DrawResizeFrame(rtl::Integer X, rtl::Integer Y);
   void EndResizeFrame(rtl::Integer X, rtl::Integer Y);
   static bool MenuItemHasText(win::HMENU Menu, win::UINT Item, win::UINT Flags);
+  // An item of the MDI parent's window menu naming a child (Tag 0x200 +
+  // its index): brings that child to the front.
+  void MDIChildItemClick(rtl::TObject* Sender);
   void CaptionCoverWndProc(rtl::TMessage& Message);
   void CaptionCoverPaint(rtl::TObject*) {}
 

@@ -17,6 +17,7 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/win/controls/MDIClient.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Menus.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Painting.h"
@@ -405,6 +406,50 @@ TEST_F(SkinnedMDI, ClosingAMaximizedChildFromTheMenuLineShowsTheNext) {
   EXPECT_EQ(CountColour(shot, SwatchColours[0]), 24 * 24);
   // Its buttons in the menu line stay, for the child now maximized.
   EXPECT_TRUE(ParentProvider->ShowsMDIChildButtons());
+}
+
+// ---------------------------------------------------------------- window menu
+
+// The window menu lists the children as the menu's own items, after a
+// single separator, the active one checked; opened again it lists them once
+// more, not twice, and an item brings its child to the front.
+TEST_F(SkinnedMDI, TheWindowMenuListsTheChildrenOnceEachTimeItOpens) {
+  Make();
+  gui::TMenuItem* window = Parent->Menu()->Items()->Items(1);
+  Parent->SetWindowMenu(window);
+  Pump();
+  const win::HMENU popup = window->Handle();
+  const auto open = [&] {
+    win::SendMessageA(Parent->Handle(), win::WM_INITMENUPOPUP, win::WPARAM(popup), win::MAKELPARAM(1, 0));
+  };
+  const auto captions = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < window->Count(); ++i)
+      out.push_back(window->Items(i)->Caption() + (window->Items(i)->Checked() ? "*" : ""));
+    return out;
+  };
+  // In the form's child order: the active child first.
+  const std::vector<std::string> expected{"Item", "-", "Document 2*", "Document 1"};
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening);
+    open();
+    EXPECT_EQ(captions(), expected);
+    // The popup holds these items and nothing the system listed.
+    EXPECT_EQ(win::GetMenuItemCount(popup), window->Count());
+    EXPECT_EQ(window->Items(2)->Tag(), 0x200);
+    EXPECT_EQ(window->Items(3)->Tag(), 0x201);
+  }
+  window->Items(3)->Click();
+  Pump();
+  EXPECT_EQ(Parent->ActiveMDIChild(), Children[0]);
+  open();
+  EXPECT_EQ(captions(), (std::vector<std::string>{"Item", "-", "Document 1*", "Document 2"}));
+  // Another popup is left alone.
+  const int before = win::GetMenuItemCount(Parent->Menu()->Items()->Items(0)->Handle());
+  win::SendMessageA(Parent->Handle(), win::WM_INITMENUPOPUP,
+                    win::WPARAM(Parent->Menu()->Items()->Items(0)->Handle()), win::MAKELPARAM(0, 0));
+  EXPECT_EQ(win::GetMenuItemCount(Parent->Menu()->Items()->Items(0)->Handle()), before);
+  EXPECT_EQ(window->Count(), 4);
 }
 
 }  // namespace
