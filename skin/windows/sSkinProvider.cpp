@@ -983,6 +983,13 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
     case win::WM_ENTERIDLE:
       Message.Result = 0;
       return;
+    case win::WM_ENTERMENULOOP:
+      if (IsMDIForm(HostForm) && !InMenuLoop && ShowsMaximizedMDIChild()) {
+        InMenuLoop = true;
+        ShowMDIIconsForm();
+      }
+      PassOn(Message);
+      return;
     case win::WM_EXITMENULOOP:
       InMenuLoop = false;
       rtl::FreeAndNil(MDIIconsForm);
@@ -1114,6 +1121,8 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
     } else {
       win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ALLCHILDREN);
     }
+    // The parent's frame waited while this maximized child was being shown.
+    if (IsMDIChild(HostForm) && HostForm->HandleAllocated() && win::IsZoomed(wnd)) RefreshMDIParentFrame(true);
     return;
   }
   // No longer skinned while an animation was pending.
@@ -1569,6 +1578,32 @@ void TsSkinProvider::InitMenuPopup(TMessage& Message) {
   RemoveNativeEntries(HostForm->Menu(), popup);
 }
 
+bool TsSkinProvider::ShowsMaximizedMDIChild() {
+  gui::TForm* child = HostForm->ActiveMDIChild();
+  return child && child->HandleAllocated() && win::IsZoomed(child->Handle());
+}
+
+// The right end of the menu line, where a maximized child's buttons are,
+// kept as the form image shows it while a menu is tracked.
+void TsSkinProvider::ShowMDIIconsForm() {
+  if (!MDIIconsForm) {
+    MDIIconsForm = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    MDIIconsForm->SetTag(-98);
+    MDIIconsForm->SetVisible(false);
+    MDIIconsForm->SetName("acMDIIcons");
+    MDIIconsForm->SetOnPaint(rtl::TNotifyEvent(this, &TsSkinProvider::PaintCaptionCorner));
+    MDIIconsForm->SetBorderStyle(gui::bsNone);
+  }
+  win::SetWindowPos(MDIIconsForm->Handle(), win::HWND_TOP, HostForm->Left() + HostForm->Width() - FrameWidth() - 60,
+                    HostForm->Top() + FrameWidth() + FormCaptionHeight(HostForm), 60,
+                    win::GetSystemMetrics(win::SM_CYMENU) + 3,
+                    win::SWP_NOACTIVATE | win::SWP_NOREDRAW | win::SWP_SHOWWINDOW);
+  // Nothing under it is redrawn; the corner form itself is painted now,
+  // before the menu loop takes the messages.
+  win::InvalidateRect(MDIIconsForm->Handle(), nullptr, win::FALSE);
+  win::UpdateWindow(MDIIconsForm->Handle());
+}
+
 void TsSkinProvider::MDIChildItemClick(rtl::TObject* Sender) {
   auto* item = dynamic_cast<gui::TMenuItem*>(Sender);
   if (!item) return;
@@ -1741,12 +1776,14 @@ void TsSkinProvider::BeginResizeFrame(Integer X, Integer Y) {
 void TsSkinProvider::DrawResizeFrame(Integer X, Integer Y) {
   if (FResizeMode != rmBorder || !ResizeDC) return;
   Integer dx = 0, dy = 0;
-  if (IsMDIChild(HostForm) && MDIParentProvider && MDIParentProvider != this) {
-    TsSkinProvider* p = MDIParentProvider;
-    gui::TCustomForm* f = p->HostForm;
-    dx = p->FrameWidth() + f->Left() + f->BorderWidth() + 1;
-    dy = 2 * p->SysFrameWidth() + f->Top() + p->CaptionHeight() +
-         (p->HasVisibleMenu() ? p->MenuLineCount() * p->MenuItemHeight() : 0) + f->BorderWidth() - 2;
+  if (IsMDIChild(HostForm) && HostForm->HandleAllocated()) {
+    // An MDI child's Left and Top are in its client window's client area,
+    // whose screen origin is asked for (summing the parent's frame, caption
+    // and menu line missed the client's edge by a pixel each way).
+    win::POINT origin{0, 0};
+    win::ClientToScreen(win::GetParent(HostForm->Handle()), &origin);
+    dx = origin.x;
+    dy = origin.y;
   }
   win::POINT pts[5];
   if (ResizeMoving) {

@@ -328,6 +328,10 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   // An item of the MDI parent's window menu naming a child (Tag 0x200 +
   // its index): brings that child to the front.
   void MDIChildItemClick(rtl::TObject* Sender);
+  bool ShowsMaximizedMDIChild();
+  // Shows the caption-corner form (MDIIconsForm) over the right end of the
+  // menu line while a menu loop runs.
+  void ShowMDIIconsForm();
   void CaptionCoverWndProc(rtl::TMessage& Message);
   void CaptionCoverPaint(rtl::TObject*) {}
 

@@ -4,6 +4,7 @@
 // skin's geometry, clicks turned into system commands, the system menu,
 // system commands per kind of form, and snapping to the work area.
 #include <algorithm>
+#include <vector>
 
 #include "platform/framework/Forms.h"
 #include "platform/framework/Messages.h"
@@ -1324,6 +1325,20 @@ void TsSkinProvider::MDIChildSysCommand(TMessage& Message) {
           win::SetWindowLongA(wnd, win::GWL_STYLE, style & ~win::LONG(win::WS_SYSMENU));
       }
       win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_UPDATENOW);
+      // The other children show in their own size again; one left
+      // maximized would show whole behind this one.
+      if (parent) {
+        gui::TCustomForm* form = parent->HostForm;
+        std::vector<gui::TForm*> others;
+        for (Integer i = 0; i < form->MDIChildCount(); ++i)
+          if (form->MDIChildren(i) != HostForm) others.push_back(form->MDIChildren(i));
+        for (gui::TForm* other : others) {
+          if (!other->HandleAllocated()) continue;
+          if (other->WindowState() == gui::wsMaximized) other->SetWindowState(gui::wsNormal);
+          win::RedrawWindow(other->Handle(), nullptr, nullptr,
+                            win::RDW_FRAME | win::RDW_UPDATENOW | win::RDW_ERASE | win::RDW_INTERNALPAINT);
+        }
+      }
       if (companion && m) RefreshMDIParentFrame(true);
       if (SkinnedSysMenu) SkinnedSysMenu->UpdateItems(true);
       return;

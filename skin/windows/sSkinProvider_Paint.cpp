@@ -658,6 +658,12 @@ void TsSkinProvider::PaintFormCache() {
       BroadcastToChildControls(HostForm, m);
     }
   }
+  // An MDI parent whose maximized child is still being shown waits for it
+  // to be shown: the child then has the frame painted whole.
+  if (MenuLineChanged && HostForm->FormStyle() == gui::fsMDIForm) {
+    gui::TForm* active = HostForm->ActiveMDIChild();
+    if (active && active->WindowState() == gui::wsMaximized && active->FormState().Contains(gui::fsShowing)) return;
+  }
   if (!FSkinData->BgChanged) {
     FSkinData->Updating = false;
     return;
@@ -915,15 +921,19 @@ void TsSkinProvider::RepaintMenuItem(gui::TMenuItem* Item, const win::RECT& R, u
 }
 
 void TsSkinProvider::PaintCaptionCorner(rtl::TObject* Target) {
-  win::RECT shadow{};
-  GetShadowSize(shadow);
-  const auto ShadowRight = [&] { return shadow.right; };
-  const auto ShadowTop = [&] { return shadow.top; };
   auto* form = dynamic_cast<gui::TCustomForm*>(Target);
   gui::TBitmap* image = FSkinData->CacheBitmap;
-  if (!form || !image) return;
-  win::BitBlt(form->Canvas()->Handle(), 0, 0, 60, win::GetSystemMetrics(win::SM_CYMENU) + 3, image->Canvas()->Handle(),
-              FrameWidth() + HostForm->Width() - ShadowRight() - 60, CaptionHeight() + ShadowTop(), win::SRCCOPY);
+  if (!form || !form->HandleAllocated() || !image || !HostForm->HandleAllocated()) return;
+  // The part of the form image under the corner form, wherever that is
+  // placed (the image's origin is the window's, moved by the shadow and
+  // the border window's offsets).
+  win::RECT shadow{}, corner{}, window{};
+  GetShadowSize(shadow);
+  win::GetWindowRect(form->Handle(), &corner);
+  win::GetWindowRect(HostForm->Handle(), &window);
+  win::BitBlt(form->Canvas()->Handle(), 0, 0, corner.right - corner.left, corner.bottom - corner.top,
+              image->Canvas()->Handle(), corner.left - window.left + shadow.left + BorderFormSideOffset(),
+              corner.top - window.top + shadow.top + BorderFormTopOffset(), win::SRCCOPY);
 }
 
 }  // namespace skin

@@ -22,6 +22,7 @@
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/ScrollBars.h"
+#include "platform/win/user/SystemMetrics.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sCommonData.h"
@@ -450,6 +451,163 @@ TEST_F(SkinnedMDI, TheWindowMenuListsTheChildrenOnceEachTimeItOpens) {
                     win::WPARAM(Parent->Menu()->Items()->Items(0)->Handle()), win::MAKELPARAM(0, 0));
   EXPECT_EQ(win::GetMenuItemCount(Parent->Menu()->Items()->Items(0)->Handle()), before);
   EXPECT_EQ(window->Count(), 4);
+}
+
+// ---------------------------------------------------------------- maximized children
+
+// A child restored from maximized leaves no other child maximized behind it.
+TEST_F(SkinnedMDI, RestoringAMaximizedChildRestoresTheOthers) {
+  Make();
+  Maximize(Children[1]);
+  Children[0]->SetWindowState(gui::wsMaximized);
+  Pump();
+  win::SendMessageA(Client(), win::WM_MDIACTIVATE, win::WPARAM(Children[1]->Handle()), 0);
+  Pump();
+  ASSERT_EQ(Parent->ActiveMDIChild(), Children[1]);
+  ASSERT_TRUE(win::IsZoomed(Children[1]->Handle()));
+  win::SendMessageA(Children[1]->Handle(), win::WM_SYSCOMMAND, win::SC_RESTORE, 0);
+  Pump();
+  for (gui::TForm* child : Children) {
+    SCOPED_TRACE(child->Caption());
+    EXPECT_FALSE(win::IsZoomed(child->Handle()));
+    EXPECT_EQ(child->WindowState(), gui::wsNormal);
+  }
+  EXPECT_FALSE(ParentProvider->ShowsMDIChildButtons());
+}
+
+// Counts the parent's image paintings that happen while its active child
+// is maximized and still being shown.
+struct TShowingWatch : rtl::TObject {
+  gui::TForm* Parent = nullptr;
+  TsSkinProvider* Provider = nullptr;
+  int Paints = 0, WhileShowing = 0;
+  void Painted(rtl::TObject*) {
+    gui::TBitmap* image = Provider->SkinData()->CacheBitmap;
+    if (!image || Parent->Canvas()->Handle() != image->Canvas()->Handle()) return;  // the client, not the image
+    ++Paints;
+    gui::TForm* active = Parent->ActiveMDIChild();
+    if (active && active->WindowState() == gui::wsMaximized && active->FormState().Contains(gui::fsShowing))
+      ++WhileShowing;
+  }
+};
+
+// A child opened while the active one is maximized opens maximized; the
+// parent's frame waits until it is shown, then shows its buttons.
+TEST_F(SkinnedMDI, TheParentWaitsForAMaximizedChildBeingShown) {
+  Make();
+  Maximize(Children[1]);
+  TShowingWatch watch;
+  watch.Parent = Parent;
+  watch.Provider = ParentProvider;
+  Parent->SetOnPaint(rtl::TNotifyEvent(&watch, &TShowingWatch::Painted));
+  auto* child = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  child->SetCaption("Document 3");
+  child->SetOnClose(gui::TCloseEvent(&Closer, &TCloser::Closed));
+  rtl::Create<TsSkinProvider>(child);
+  child->SetFormStyle(gui::fsMDIChild);
+  Children.push_back(child);
+  Pump();
+  Parent->SetOnPaint(rtl::TNotifyEvent());
+  ASSERT_EQ(Parent->ActiveMDIChild(), child);
+  ASSERT_TRUE(win::IsZoomed(child->Handle()));
+  EXPECT_EQ(watch.WhileShowing, 0);
+  EXPECT_GT(watch.Paints, 0);
+  EXPECT_TRUE(ParentProvider->ShowsMDIChildButtons());
+  const win::RECT close = ParentProvider->MDICloseBtn.Rect;
+  const TShot shot(Parent->Handle());
+  EXPECT_NE(shot.At((close.left + close.right) / 2, (close.top + close.bottom) / 2),
+            shot.At(ParentProvider->MDIMinimizeBtn.Rect.left - 20, (close.top + close.bottom) / 2));
+}
+
+// While a menu is tracked over a maximized child, the right end of the
+// menu line is covered by the caption-corner form, which shows the same
+// pixels; it goes with the menu loop.
+TEST_F(SkinnedMDI, TheCaptionCornerFormCoversTheMenuLinesEndDuringAMenuLoop) {
+  Make();
+  win::SendMessageA(Parent->Handle(), win::WM_ENTERMENULOOP, 0, 0);
+  EXPECT_EQ(skin::MDIIconsForm, nullptr);
+  win::SendMessageA(Parent->Handle(), win::WM_EXITMENULOOP, 0, 0);
+  Maximize(Children[1]);
+  win::SendMessageA(Parent->Handle(), win::WM_ENTERMENULOOP, 0, 0);
+  Pump();
+  ASSERT_NE(skin::MDIIconsForm, nullptr);
+  EXPECT_TRUE(ParentProvider->InMenuLoop);
+  gui::TForm* corner = skin::MDIIconsForm;
+  EXPECT_EQ(corner->Name(), "acMDIIcons");
+  EXPECT_EQ(corner->Tag(), -98);
+  ASSERT_TRUE(win::IsWindowVisible(corner->Handle()));
+  win::RECT r{};
+  win::GetWindowRect(corner->Handle(), &r);
+  const int frame = ParentProvider->FrameWidth();
+  EXPECT_EQ(r.right, Parent->Left() + Parent->Width() - frame);
+  EXPECT_EQ(r.right - r.left, 60);
+  EXPECT_EQ(r.top, Parent->Top() + frame + skin::FormCaptionHeight(Parent));
+  EXPECT_EQ(r.bottom - r.top, win::GetSystemMetrics(win::SM_CYMENU) + 3);
+  // Over the menu line its pixels are the parent's under it, the child's
+  // buttons among them (below, it reaches over the top of the client).
+  const TShot parent(Parent->Handle()), shown(corner->Handle());
+  ASSERT_EQ(shown.Width, 60);
+  const int line = ParentProvider->MenuItemHeight() + 1;
+  int same = 0, buttons = 0;
+  const uint32_t plate = parent.At((ParentProvider->MDICloseBtn.Rect.left + ParentProvider->MDICloseBtn.Rect.right) / 2,
+                                   (ParentProvider->MDICloseBtn.Rect.top + ParentProvider->MDICloseBtn.Rect.bottom) / 2);
+  for (int y = 0; y < line; ++y)
+    for (int x = 0; x < shown.Width; ++x) {
+      const uint32_t p = shown.At(x, y);
+      same += p == parent.At(r.left - Parent->Left() + x, r.top - Parent->Top() + y);
+      buttons += p == plate;
+    }
+  EXPECT_EQ(same, shown.Width * line);
+  EXPECT_GT(buttons, 20);
+  win::SendMessageA(Parent->Handle(), win::WM_EXITMENULOOP, 0, 0);
+  EXPECT_EQ(skin::MDIIconsForm, nullptr);
+  EXPECT_FALSE(ParentProvider->InMenuLoop);
+}
+
+// ---------------------------------------------------------------- rubber band
+
+// An MDI child moved with the rubber band: the band starts on the child's
+// own outline on the screen, inside the parent's client.
+TEST_F(SkinnedMDI, TheRubberBandOfAChildLiesOnTheChild) {
+  Make();
+  gui::TForm* child = Children[0];
+  TsSkinProvider* provider = ChildProviders[0];
+  provider->SetResizeMode(skin::rmBorder);
+  rtl::TFinally reset([] { skin::ResizeMoving = skin::ResizeFirstMove = false; });
+  auto& display = win::display::Headless();
+  const win::SIZE size = display.ScreenSize();
+  win::GdiFlushToDisplay();
+  const std::vector<uint32_t> before = display.ReadScreen();
+  // Moving, then sizing: both outlines sit on the child's window.
+  for (const bool moving : {true, false}) {
+    SCOPED_TRACE(moving ? "moving" : "sizing");
+    skin::ResizeMoving = moving;
+    provider->BeginResizeFrame(child->Left() + 20, child->Top() + 10);
+    win::GdiFlushToDisplay();
+    const std::vector<uint32_t> during = display.ReadScreen();
+    win::RECT band{size.cx, size.cy, -1, -1};
+    for (int y = 0; y < size.cy; ++y)
+      for (int x = 0; x < size.cx; ++x)
+        if (during[size_t(y) * size_t(size.cx) + size_t(x)] != before[size_t(y) * size_t(size.cx) + size_t(x)]) {
+          band.left = std::min<int>(band.left, x);
+          band.top = std::min<int>(band.top, y);
+          band.right = std::max<int>(band.right, x + 1);
+          band.bottom = std::max<int>(band.bottom, y + 1);
+        }
+    win::RECT w{};
+    win::GetWindowRect(child->Handle(), &w);
+    EXPECT_EQ(band.left, w.left);
+    EXPECT_EQ(band.top, w.top);
+    EXPECT_EQ(band.right, w.right);
+    EXPECT_EQ(band.bottom, w.bottom);
+    // Released where it started, the child stays where it was.
+    provider->EndResizeFrame(0, 0);
+    Pump();
+    win::RECT after{};
+    win::GetWindowRect(child->Handle(), &after);
+    EXPECT_EQ(after.left, w.left);
+    EXPECT_EQ(after.top, w.top);
+  }
 }
 
 }  // namespace
