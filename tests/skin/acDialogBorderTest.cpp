@@ -34,12 +34,14 @@ using namespace skin;
 using skintest::RegionHas;
 using skintest::WindowRect;
 
-// The system commands the dialog receives; it swallows all but moving.
+// The system commands the dialog receives; it swallows all but moving and
+// sizing.
 std::vector<win::WPARAM> gCommands;
 win::INT_PTR RecordingDialog(win::HWND, win::UINT Msg, win::WPARAM WParam, win::LPARAM) {
   if (Msg == win::WM_SYSCOMMAND) {
     gCommands.push_back(WParam & 0xFFF0);
-    return (WParam & 0xFFF0) == win::SC_MOVE ? win::FALSE : win::TRUE;
+    const win::WPARAM command = WParam & 0xFFF0;
+    return command == win::SC_MOVE || command == win::SC_SIZE ? win::FALSE : win::TRUE;
   }
   return Msg == win::WM_INITDIALOG ? win::TRUE : win::FALSE;
 }
@@ -58,10 +60,10 @@ class DialogBorder : public ::testing::Test {
       if (win::IsWindow(w)) win::DestroyWindow(w);
     if (HideTimer) HideTimer->FreeAnimation();
   }
-  win::HWND Dialog(bool Show = true) {
+  win::HWND Dialog(bool Show = true, win::DWORD Style = 0x80 /*DS_MODALFRAME*/) {
     win::TDialogTemplate t;
     t.Caption = "Bordered";
-    t.Style = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::WS_MINIMIZEBOX | 0x80;
+    t.Style = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::WS_MINIMIZEBOX | Style;
     t.X = 200;
     t.Y = 150;
     t.ClientWidth = 240;
@@ -234,6 +236,28 @@ TEST_F(DialogBorder, AHoveredButtonFadesOverTheBorderWindowAndStaysHot) {
   const win::POINT corner = Middle(icon);
   win::SendMessageA(BorderWnd(), win::WM_NCLBUTTONDBLCLK, 19, win::MAKELPARAM(win::WORD(corner.x), win::WORD(corner.y)));
   EXPECT_EQ(gCommands, (std::vector<win::WPARAM>{win::SC_CLOSE}));
+}
+
+// A sizeable dialog's left edge dragged on its border window: the dialog
+// grows, its border window with it.
+TEST_F(DialogBorder, ASizeableDialogIsSizedFromTheBorderWindowsEdge) {
+  win::HWND d = Dialog(true, win::WS_THICKFRAME);
+  auto* a = dynamic_cast<TacDialogWnd*>(GetAdapterOfWindow(d));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->BorderForm, nullptr);
+  ASSERT_NE(a->BorderForm->AForm, nullptr);
+  const win::HWND border = a->BorderForm->AForm->Handle();
+  const win::RECT d1 = WindowRect(d), b1 = WindowRect(border);
+  const win::POINT edge{b1.left + 11, (b1.top + b1.bottom) / 2};
+  rtl::TMessage m{win::WM_NCHITTEST, 0, win::MAKELPARAM(win::WORD(edge.x), win::WORD(edge.y)), 0};
+  ASSERT_EQ(a->BorderForm->BorderHitTest(m), win::HTLEFT);
+  skintest::InjectDrag(edge, -40, 0, 50);
+  const win::RECT d2 = WindowRect(d), b2 = WindowRect(border);
+  EXPECT_EQ(d2.left, d1.left - 40);
+  EXPECT_EQ(d2.right, d1.right);
+  EXPECT_EQ(b2.left - d2.left, b1.left - d1.left);
+  EXPECT_EQ(b2.right - b2.left, (b1.right - b1.left) + 40);
+  EXPECT_EQ(win::GetWindow(d, win::GW_HWNDNEXT), border);
 }
 
 // The show animation runs in the border window, which then stays with its
