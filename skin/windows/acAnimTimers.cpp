@@ -298,11 +298,15 @@ uint8_t MoveBlendStep(uint8_t Target, Integer Time) {
 
 void TacMoveTimer::DoTick() {
   if (!Wnd) return;
-  // Seam (extended borders): with a border form its window shows the border
-  // form's image at the current blend value instead.
-  const win::LONG ex = ExStyleOf(Wnd);
-  if (!(ex & win::WS_EX_LAYERED)) win::SetWindowLongA(Wnd, win::GWL_EXSTYLE, ex | win::WS_EX_LAYERED);
-  if (SetLayeredWindowAttributesProc) SetLayeredWindowAttributesProc(Wnd, 0, CurrentBlend, win::LWA_ALPHA);
+  // Seam (extended borders): a form's border window is not faded yet; a
+  // dialog's shows the whole image at the current blend value.
+  if (!Provider && BorderForm && BorderForm->AForm && BorderForm->CommonData && BorderForm->CommonData->CacheBitmap) {
+    UpdateLayeredFromBitmap(BorderForm->AForm->Handle(), BorderForm->CommonData->CacheBitmap, CurrentBlend, nullptr);
+  } else {
+    const win::LONG ex = ExStyleOf(Wnd);
+    if (!(ex & win::WS_EX_LAYERED)) win::SetWindowLongA(Wnd, win::GWL_EXSTYLE, ex | win::WS_EX_LAYERED);
+    if (SetLayeredWindowAttributesProc) SetLayeredWindowAttributesProc(Wnd, 0, CurrentBlend, win::LWA_ALPHA);
+  }
   if (TargetBlend < CurrentBlend) CurrentBlend = uint8_t(std::max<Integer>(Integer(CurrentBlend) - BlendStep, TargetBlend));
 }
 

@@ -590,9 +590,7 @@ void TacDialogWnd::WMNCLButtonDown(TMessage& Message) {
     }
   }
   TacBlendOnMoving* blend = Manager ? Manager->AnimEffects()->BlendOnMoving() : nullptr;
-  // Seam: with a border window the dialog moves without blending.
-  if (code == win::HTCAPTION && blend && blend->Active() && blend->BlendValue() < 255 && LayeredWindowsAvailable() &&
-      !BorderForm) {
+  if (code == win::HTCAPTION && blend && blend->Active() && blend->BlendValue() < 255 && LayeredWindowsAvailable()) {
     CommonData->BgChanged = true;
     Active = true;
     PaintCache();
@@ -606,27 +604,68 @@ void TacDialogWnd::StartBlendOnMoving() {
   if (WndStateBits & 0x80) return;
   TacMoveTimer* timer = CreateMoveTimer(gui::Application, WndHandle, Manager, 255, true);
   if (!timer) return;
+  const win::HWND wnd = WndHandle;
+  const win::HWND border = BorderForm && BorderForm->AForm ? BorderForm->AForm->Handle() : nullptr;
+  if (border) {
+    // The border window shows the whole dialog, children included, and is
+    // the one that fades and is dragged; the dialog shows nothing meanwhile.
+    PaintCache();
+    CopyDialogImage(this, CommonData->CacheBitmap, true);
+  }
   WndStateBits |= 0x80;
   rtl::FreeAndNil(MoveTimer);
   MoveTimer = timer;
   timer->BorderForm = BorderForm;
-  BeginWindowBlend(WndHandle);
+  rtl::TFinally end([this] { EndBlendOnMoving(); });
+  if (border) {
+    BorderForm->UpdateBorder(true, 255);
+    BorderForm->Showing = true;
+    win::SetWindowPos(wnd, border, 0, 0, 0, 0,
+                      win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE | win::SWP_NOREDRAW);
+    UpdateLayeredFromBitmap(wnd, nullptr, 0, nullptr);
+    timer->SetEnabled(true);
+    win::SendMessageA(border, win::WM_SYSCOMMAND, 0xF012, 0);
+    return;
+  }
+  BeginWindowBlend(wnd);
   timer->SetEnabled(true);
   // The system's move loop runs until the button is released.
-  rtl::TFinally end([this] { EndBlendOnMoving(); });
-  win::SendMessageA(WndHandle, win::WM_SYSCOMMAND, 0xF012, 0);
+  win::SendMessageA(wnd, win::WM_SYSCOMMAND, 0xF012, 0);
 }
 
 void TacDialogWnd::EndBlendOnMoving() {
   if (!(WndStateBits & 0x80)) return;
   const win::HWND wnd = WndHandle;
-  if (win::IsWindow(wnd)) {
+  const win::HWND border = BorderForm && BorderForm->AForm ? BorderForm->AForm->Handle() : nullptr;
+  if (border && win::IsWindow(wnd)) {
+    // The dialog comes back where its border window was dropped.
+    if (MoveTimer) MoveTimer->SetEnabled(false);
+    UpdateLayeredFromBitmap(border, CommonData->CacheBitmap, 255, nullptr);
+    win::RECT b{};
+    win::GetWindowRect(border, &b);
+    const win::POINT o = ImageOrigin();
+    win::SetWindowPos(wnd, nullptr, b.left + o.x, b.top + o.y, 0, 0,
+                      win::SWP_NOSIZE | win::SWP_NOZORDER | win::SWP_NOREDRAW | win::SWP_NOACTIVATE);
+    win::SetWindowPos(border, win::HWND_TOP, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE);
+    WndStateBits &= ~uint32_t(0x80);
+    win::SetWindowLongA(wnd, win::GWL_EXSTYLE, win::GetWindowLongA(wnd, win::GWL_EXSTYLE) & ~win::LONG(win::WS_EX_LAYERED));
+    if (win::IsWindowVisible(wnd)) win::SetFocus(wnd);
+    win::RedrawWindow(wnd, nullptr, nullptr,
+                      win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW);
+    win::SetWindowPos(border, wnd, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE);
+  } else if (win::IsWindow(wnd)) {
     EndWindowBlend(wnd, MoveTimer);
     if (win::IsWindowVisible(wnd)) win::SetFocus(wnd);
   }
   WndStateBits &= ~uint32_t(0x80);
   if (MoveTimer) MoveTimer->CurrentBlend = 255;
   rtl::FreeAndNil(MoveTimer);
+  if (BorderForm) {
+    // The image's client part held the children for the move.
+    BorderForm->Showing = false;
+    CommonData->BgChanged = true;
+    RefreshBorder(true);
+  }
 }
 
 void TacDialogWnd::WMNCLButtonUp(TMessage& Message) {

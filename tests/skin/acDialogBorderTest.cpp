@@ -6,6 +6,7 @@
 // running in it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/display/headless/HeadlessDisplay.h"
@@ -16,6 +17,7 @@
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/Window.h"
+#include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
@@ -258,6 +260,47 @@ TEST_F(DialogBorder, ASizeableDialogIsSizedFromTheBorderWindowsEdge) {
   EXPECT_EQ(b2.left - d2.left, b1.left - d1.left);
   EXPECT_EQ(b2.right - b2.left, (b1.right - b1.left) + 40);
   EXPECT_EQ(win::GetWindow(d, win::GW_HWNDNEXT), border);
+}
+
+// The layered updates of the border window, with their constant alpha.
+std::vector<int> gBorderAlphas;
+win::HWND gBorder = nullptr;
+win::BOOL RecordBorderUpdate(win::HWND Wnd, win::HDC Screen, win::POINT* Position, win::SIZE* Size, win::HDC Source,
+                             win::POINT* SourcePoint, win::COLORREF Key, win::BLENDFUNCTION* Blend, win::DWORD Flags) {
+  if (Wnd == gBorder) gBorderAlphas.push_back(Blend ? Blend->SourceConstantAlpha : 255);
+  return win::UpdateLayeredWindow(Wnd, Screen, Position, Size, Source, SourcePoint, Key, Blend, Flags);
+}
+
+// Dragged by its caption with BlendOnMoving, the border window (showing the
+// whole dialog) fades to the blend value and is moved; the dialog follows
+// where it is dropped.
+TEST_F(DialogBorder, ADraggedDialogsBorderWindowFadesAndTheDialogFollows) {
+  TacBlendOnMoving* blend = Skin->AnimEffects()->BlendOnMoving();
+  blend->SetActive(true);
+  blend->SetBlendValue(170);
+  blend->SetTime(60);
+  gBorder = BorderWnd();
+  ASSERT_NE(gBorder, nullptr);
+  gBorderAlphas.clear();
+  const TUpdateLayeredWindow prev = UpdateLayeredWindowProc;
+  UpdateLayeredWindowProc = &RecordBorderUpdate;
+  rtl::TFinally restore([prev] { UpdateLayeredWindowProc = prev; });
+  const win::RECT d = WindowRect(D), b = WindowRect(gBorder);
+  skintest::InjectDrag(At(120, 20), 30, 20, 150);
+  ASSERT_GE(gBorderAlphas.size(), 8u);
+  const std::vector<int> falling{255, 238, 221, 204, 187, 170};
+  EXPECT_TRUE(std::search(gBorderAlphas.begin(), gBorderAlphas.end(), falling.begin(), falling.end()) !=
+              gBorderAlphas.end());
+  EXPECT_EQ(gBorderAlphas.back(), 255);
+  const win::RECT d2 = WindowRect(D), b2 = WindowRect(gBorder);
+  EXPECT_EQ(d2.left - d.left, 30);
+  EXPECT_EQ(d2.top - d.top, 20);
+  EXPECT_EQ(b2.left - d2.left, b.left - d.left);
+  EXPECT_EQ(b2.top - d2.top, b.top - d.top);
+  EXPECT_EQ(win::GetWindowLongA(D, win::GWL_EXSTYLE) & win::WS_EX_LAYERED, 0);
+  EXPECT_EQ(win::GetWindow(D, win::GW_HWNDNEXT), gBorder);
+  EXPECT_EQ(A->MoveTimer, nullptr);
+  EXPECT_FALSE(RegionHas(gBorder, A->OffsetX() + 10, A->OffsetY() + 10));
 }
 
 // The show animation runs in the border window, which then stays with its
