@@ -67,13 +67,21 @@ TEST_F(SkinMdiDemo, ADocumentMaximizedAndClosedFromTheMenuLine) {
   const testsupport::TBox mdi = Windows["MDI"], doc = Windows["Document2"];
   // The client's area right of and below the documents: MDIAREA; the
   // documents in the skin's frame.
-  const testsupport::TShot shot = ScreenshotWhen(mdi.Right - 30, mdi.Bottom - 30, MDIArea);
-  EXPECT_EQ(testsupport::Hex(shot.At(mdi.Right - 30, mdi.Bottom - 30)), testsupport::Hex(MDIArea));
-  EXPECT_EQ(testsupport::Hex(shot.At(doc.Left, doc.MidY())), testsupport::Hex(FrameOuter));
-  EXPECT_EQ(testsupport::Hex(shot.At(mdi.Left, mdi.MidY())), testsupport::Hex(FrameOuter));
   // The document's maximize button: left of its close button (frame 4,
   // BIRIGHT 2, 23 wide, BISPACE 1), 17 high from 3 pixels down.
   const int maxX = doc.Right - 4 - 2 - 23 - 1 - 12, maxY = doc.Top + 3 + 8;
+  // A loaded machine paints the windows one after another: wait for all.
+  testsupport::TShot shot = Screenshot();
+  for (int i = 0; i < 200; ++i) {
+    if (shot.At(mdi.Right - 30, mdi.Bottom - 30) == MDIArea && shot.At(doc.Left, doc.MidY()) == FrameOuter &&
+        shot.At(mdi.Left, mdi.MidY()) == FrameOuter && shot.At(maxX, maxY) == BluePlate)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    shot = Screenshot();
+  }
+  EXPECT_EQ(testsupport::Hex(shot.At(mdi.Right - 30, mdi.Bottom - 30)), testsupport::Hex(MDIArea));
+  EXPECT_EQ(testsupport::Hex(shot.At(doc.Left, doc.MidY())), testsupport::Hex(FrameOuter));
+  EXPECT_EQ(testsupport::Hex(shot.At(mdi.Left, mdi.MidY())), testsupport::Hex(FrameOuter));
   ASSERT_EQ(testsupport::Hex(shot.At(maxX, maxY)), testsupport::Hex(BluePlate));
   ClickLit(maxX, maxY, BlueHot);
   // Maximized, its three small buttons show at the right end of the
