@@ -30,6 +30,7 @@
 #include "skin/windows/acAnimTimers.h"
 #include "skin/windows/acAnimation.h"
 #include "skin/windows/acCtrlAdapter.h"
+#include "skin/windows/acProvider.h"
 #include "skin/windows/acSBUtils.h"
 #include "skin/windows/sSkinMenus.h"
 #include "skin/windows/sMDIForm.h"
@@ -834,7 +835,22 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
   };
   switch (Message.Msg) {
     case win::WM_NCCREATE:
+      PassOn(Message);
+      if (!IsMDIChild(HostForm)) PrepareForm();
+      return;
     case win::WM_CREATE:
+      if (IsMDIChild(HostForm)) {
+        // A skinned MDI child in a parent without a provider: the main
+        // form gets one through the dialog hook, so the frame around the
+        // child is skinned too.
+        if (!MDIParentProvider && gui::Application && gui::Application->MainForm() &&
+            gui::Application->MainForm()->HandleAllocated())
+          SkinTopLevelWindow(gui::Application->MainForm()->Handle());
+        gui::TForm* active = MDIParentProvider && MDIParentProvider->HostForm
+                                 ? MDIParentProvider->HostForm->ActiveMDIChild()
+                                 : nullptr;
+        OpenMaximizedPending = active && active->WindowState() == gui::wsMaximized;
+      }
       PassOn(Message);
       if (!IsMDIChild(HostForm)) PrepareForm();
       return;
@@ -930,9 +946,18 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
       if (!IsMDIChild(HostForm) && Message.LParam == win::SW_PARENTCLOSING && LastShowKind != 0)
         LastShowKind = win::IsIconic(HostForm->Handle()) ? 2 : win::IsZoomed(HostForm->Handle()) ? 3 : 1;
       PassOn(Message);
-      if (Message.WParam == 1 && HostForm->Parent() && !IsMDIChild(HostForm)) {
-        FSkinData->SkinState &= uint16_t(~ssUniformBg);
-        FSkinData->BgChanged = true;
+      if (Message.WParam == 1) {
+        if (IsMDIForm(HostForm))
+          // Children made before the parent was skinned get their
+          // providers through the dialog hook.
+          for (Integer i = 0; i < HostForm->MDIChildCount(); ++i)
+            if (gui::TForm* child = HostForm->MDIChildren(i);
+                child && child->HandleAllocated() && SendSkinCommand(child->Handle(), scIsSkinned, 0) != 1)
+              SkinTopLevelWindow(child->Handle());
+        if (HostForm->Parent() && !IsMDIChild(HostForm)) {
+          FSkinData->SkinState &= uint16_t(~ssUniformBg);
+          FSkinData->BgChanged = true;
+        }
       }
       return;
     case win::WM_CLOSE:

@@ -28,11 +28,24 @@
 #include "skin/windows/acPopupWnd.h"
 #include "skin/windows/acSBUtils.h"
 #include "skin/windows/acStaticWnd.h"
+#include "skin/windows/sSkinProvider.h"
 #include "tests/skin/AdapterTestSupport.h"
+
+namespace skintest {
+// A form class of another maker that pops up windows of its own: the hook
+// never skins it.
+class TfcPopup : public gui::TForm {
+  RTL_DECLARE_CLASS(TfcPopup, gui::TForm)
+ public:
+  using gui::TForm::TForm;
+};
+}  // namespace skintest
+RTL_IMPLEMENT_CLASS(skintest::TfcPopup)
 
 namespace {
 
 using skin::TacDialogChildKind;
+using skintest::TfcPopup;
 using namespace skin;
 
 TEST(DialogChildMapping, ClassAndStyleChooseAdapterAndSection) {
@@ -185,28 +198,96 @@ TEST_F(HookTest, MenuWindowsGetTheirAdapterOnlyWithSkinnedPopups) {
 
 TEST_F(HookTest, FormsAndMessageFormsByTheRulesNeverTheLibrarysOwn) {
   struct TCase {
-    bool MessageForm;
+    const rtl::TClassInfo* Class;
     rtl::Integer Tag;
     TacSkinningRules Rules;
     bool Skinned;
-  } cases[] = {{false, 0, {srStdForms}, true},      {false, 0, {srStdDialogs}, false},
-               {true, 0, {srStdForms}, false},      {true, 0, {srStdDialogs}, true},
-               {false, -98, {srStdForms, srStdDialogs}, false}};
+  } cases[] = {{&gui::TForm::StaticClass(), 0, {srStdForms}, true},
+               {&gui::TForm::StaticClass(), 0, {srStdDialogs}, false},
+               {&gui::TMessageForm::StaticClass(), 0, {srStdForms}, false},
+               {&gui::TMessageForm::StaticClass(), 0, {srStdDialogs}, true},
+               {&gui::TForm::StaticClass(), -98, {srStdForms, srStdDialogs}, false},
+               {&TfcPopup::StaticClass(), 0, {srStdForms, srStdDialogs}, false}};
   for (const TCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.MessageForm) + " tag " + std::to_string(c.Tag));
+    SCOPED_TRACE(std::string(c.Class->ClassName()) + " tag " + std::to_string(c.Tag));
     Skin->SetSkinningRules(c.Rules);
-    gui::TForm* form = c.MessageForm ? rtl::Create<gui::TMessageForm>(gui::Application)
-                                     : rtl::Create<gui::TForm>(gui::Application);
+    gui::TForm* form = c.Class == &gui::TMessageForm::StaticClass() ? rtl::Create<gui::TMessageForm>(gui::Application)
+                       : c.Class == &TfcPopup::StaticClass()         ? rtl::Create<TfcPopup>(gui::Application, gui::CreateNew)
+                                                                     : rtl::Create<gui::TForm>(gui::Application);
     form->SetTag(c.Tag);
     form->SetBounds(30, 30, 200, 150);
     form->Show();
     skintest::Pump();
+    EXPECT_EQ(GetWindowClassName(form->Handle()), c.Class->ClassName());
     EXPECT_EQ(HasProvider(form), c.Skinned);
     const rtl::Integer live = LiveDialogProviders();
     form->Free();
     // The form's provider went with it, and cleared its own slot.
     EXPECT_EQ(LiveDialogProviders(), live - (c.Skinned ? 1 : 0));
   }
+  // Nor is the application's own window, whatever activates it.
+  ASSERT_EQ(GetWindowClassName(gui::Application->Handle()), "TApplication");
+  const rtl::Integer live = LiveDialogProviders();
+  EXPECT_FALSE(SkinTopLevelWindow(gui::Application->Handle()));
+  SkinCbtHookProc(win::HCBT_ACTIVATE, win::WPARAM(gui::Application->Handle()), 0);
+  EXPECT_EQ(LiveDialogProviders(), live);
+  EXPECT_NE(SendSkinCommand(gui::Application->Handle(), scIsSkinned, 0), 1);
+}
+
+// An MDI child with a provider of its own, made in a main form the hook
+// left plain, hands the main form to the hook when it is created; an MDI
+// parent with a provider hands its plain children over when it is shown.
+TEST_F(HookTest, SkinnedMDIFormsBringTheirParentOrChildrenAlong) {
+  const auto Skinned = [](gui::TForm* Form) {
+    return HasProvider(Form) && SendSkinCommand(Form->Handle(), scIsSkinned, 0) == 1;
+  };
+  const auto MDIChild = [](bool WithProvider) {
+    auto* child = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    child->SetBounds(10, 10, 160, 120);
+    if (WithProvider) rtl::Create<TsSkinProvider>(child);
+    child->SetFormStyle(gui::fsMDIChild);
+    skintest::Pump();
+    return child;
+  };
+  // The hook skins no form while the main form is made and shown.
+  Skin->SetSkinningRules(TacSkinningRules{srStdDialogs});
+  gui::TForm* main = nullptr;
+  gui::Application->CreateForm(main);
+  ASSERT_EQ(gui::Application->MainForm(), main);
+  main->SetFormStyle(gui::fsMDIForm);
+  main->SetBounds(20, 20, 500, 380);
+  main->Show();
+  skintest::Pump();
+  ASSERT_FALSE(HasProvider(main));
+  Skin->SetSkinningRules(TacSkinningRules{srStdForms, srStdDialogs});
+  gui::TForm* plain = MDIChild(false);
+  EXPECT_FALSE(HasProvider(main));  // a plain child changes nothing
+  gui::TForm* skinned = MDIChild(true);
+  EXPECT_TRUE(Skinned(main));
+  EXPECT_FALSE(HasProvider(skinned));  // it has its own
+  EXPECT_TRUE(HasProvider(plain));     // the main form's provider took its children along
+  skinned->Free();
+  plain->Free();
+  main->Free();
+
+  // A hidden main MDI form with a provider; its plain children, made
+  // while the hook skins no form, are skinned when it shows.
+  Skin->SetSkinningRules(TacSkinningRules{});
+  gui::TForm* parent = nullptr;
+  gui::Application->CreateForm(parent);
+  ASSERT_EQ(gui::Application->MainForm(), parent);
+  rtl::Create<TsSkinProvider>(parent);
+  parent->SetFormStyle(gui::fsMDIForm);
+  parent->SetBounds(40, 40, 500, 380);
+  parent->HandleNeeded();
+  std::vector<gui::TForm*> children{MDIChild(false), MDIChild(false)};
+  EXPECT_FALSE(HasProvider(children[0]));
+  Skin->SetSkinningRules(TacSkinningRules{srStdForms});
+  parent->Show();
+  skintest::Pump();
+  for (gui::TForm* child : children) EXPECT_TRUE(Skinned(child));
+  for (gui::TForm* child : children) child->Free();
+  parent->Free();
 }
 
 TEST_F(HookTest, AThirdDialogStaysPlainUnlessItHoldsAToolBar) {
