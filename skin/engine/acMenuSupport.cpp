@@ -1,5 +1,6 @@
 #include "skin/engine/acMenuSupport.h"
 
+#include "platform/framework/Forms.h"
 #include "platform/framework/Graphics.h"
 #include "platform/rtl/TypInfo.h"
 
@@ -35,6 +36,24 @@ constexpr rtl::TPropInfo kMenuSupportProps[] = {
 };
 
 }  // namespace
+
+namespace {
+bool HintsOff = false;
+}  // namespace
+
+void SwitchHintsOff() {
+  if (HintsOff || !gui::Application || !gui::Application->ShowHint()) return;
+  gui::Application->SetShowHint(false);
+  HintsOff = true;
+}
+
+void RestoreHints() {
+  if (!HintsOff) return;
+  HintsOff = false;
+  if (gui::Application) gui::Application->SetShowHint(true);
+}
+
+bool HintsSwitchedOff() { return HintsOff; }
 
 void InitializesMenuSupport() { rtl::RegisterProperties(TacMenuSupport::StaticClass(), kMenuSupportProps); }
 

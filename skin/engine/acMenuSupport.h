@@ -58,6 +58,13 @@ class TsSkinableMenusBase : public rtl::TPersistent {
 // made meanwhile has no skinned menus.
 extern TsSkinableMenusBase* (*MakeSkinableMenus)(TsSkinManager* Manager);
 
+// The application's hint display, switched off by the library while it
+// shows something a hint would cover, and given back; given back only
+// when the library switched it off, never when the program did.
+void SwitchHintsOff();
+void RestoreHints();
+bool HintsSwitchedOff();
+
 void InitializesMenuSupport();
 void FinalizesMenuSupport();
 

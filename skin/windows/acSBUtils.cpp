@@ -22,6 +22,7 @@
 #include "skin/engine/sSectionPainting.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sStyleSimply.h"
+#include "skin/windows/sSkinMenus.h"
 
 RTL_IMPLEMENT_CLASS(skin::TacMainWnd)
 
@@ -271,6 +272,14 @@ void TacMainWnd::WndProc(rtl::TMessage& Message) {
       ReadWindowText();
       return;
     }
+    case win::WM_CONTEXTMENU:
+      // The control's own popup menu is drawn skinned while the skin is
+      // active, and plain again once it is not.
+      if (CommonData && CommonData->OwnerControl && CommonData->SkinManager())
+        if (gui::TPopupMenu* popup = CommonData->OwnerControl->PopupMenu())
+          if (TsSkinableMenus* menus = SkinableMenusOf(CommonData->SkinManager()))
+            menus->AttachToMenu(popup, CommonData->SkinManager()->Active());
+      break;
     case win::WM_MOUSEMOVE:
       if (DefaultManager && !DefaultManager->ComponentState().Contains(rtl::csDesigning) &&
           win::IsWindowEnabled(handle) && DefaultManager->ActiveControl != handle)

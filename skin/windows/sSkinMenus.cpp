@@ -574,8 +574,10 @@ void TsSkinableMenus::DrawMenuItem(rtl::TObject* Sender, gui::TCanvas* ACanvas, 
   const win::LONG ex = ExStyleOf(MenuOwnerWindow(menu));
   const bool right = (ex & win::WS_EX_RIGHT) != 0, rtlReading = (ex & win::WS_EX_RTLREADING) != 0;
   const bool firstColumn = InFirstColumn(item);
-  // A control the library keeps hot is left now the menu has the mouse.
+  // A control the library keeps hot is left now the menu has the mouse,
+  // with the hints given back first.
   if (Manager->ActiveControl) {
+    RestoreHints();
     const win::HWND hot = Manager->ActiveControl;
     Manager->ActiveControl = nullptr;
     if (win::IsWindow(hot)) win::SendMessageA(hot, win::WM_MOUSELEAVE, 0, 0);

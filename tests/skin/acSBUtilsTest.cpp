@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/framework/ExtCtrls.h"
+#include "platform/framework/Menus.h"
 #include "platform/rtl/Strings.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
@@ -162,6 +163,37 @@ TEST_F(AdapterTest, TheBaseKeepsSomeMessagesAndTurnsPrintIntoPaint) {
   skin::UnhookAdapter(wnd, true, false, variable);
   EXPECT_EQ(variable, nullptr);
   win::DestroyWindow(wnd);
+}
+
+// A right click on an adapted control draws its popup menu skinned while
+// the skin is on, and plain once it is off.
+TEST_F(AdapterTest, TheControlsPopupMenuFollowsTheSkinOnAContextMenu) {
+  skintest::TTestForm form;
+  gui::TPanel* panel = form.Add<gui::TPanel>(nullptr, "", 0, 0);
+  auto* data = rtl::Create<skin::TsCommonData>(panel, false);
+  data->SetSkinManager(Skin.get());
+  auto* popup = rtl::Create<gui::TPopupMenu>(panel);
+  auto* item = rtl::Create<gui::TMenuItem>(popup);
+  item->SetCaption("Item");
+  popup->Items()->Add(item);
+  TacMainWnd* adapter = rtl::Create<TacMainWnd>(panel->Handle(), true, "SOLID", Skin.get(), data);
+  ASSERT_TRUE(Skin->Active());
+  Skin->SetSkinnedPopups(true);
+  // Made after the skin came: plain until the control asks for it.
+  ASSERT_FALSE(popup->OwnerDraw());
+  win::SendMessageA(panel->Handle(), win::WM_CONTEXTMENU, win::WPARAM(panel->Handle()), 0);
+  EXPECT_FALSE(popup->OwnerDraw());  // no menu of the control's yet
+  panel->SetPopupMenu(popup);
+  win::SendMessageA(panel->Handle(), win::WM_CONTEXTMENU, win::WPARAM(panel->Handle()), 0);
+  EXPECT_TRUE(popup->OwnerDraw());
+  EXPECT_TRUE(bool(item->OnAdvancedDrawItem()));
+  Skin->SetActive(false);
+  popup->SetOwnerDraw(true);
+  win::SendMessageA(panel->Handle(), win::WM_CONTEXTMENU, win::WPARAM(panel->Handle()), 0);
+  EXPECT_FALSE(popup->OwnerDraw());
+  EXPECT_FALSE(bool(item->OnAdvancedDrawItem()));
+  adapter->Free();
+  data->Free();
 }
 
 TEST(AdapterStartUp, EntryPointsAndTheNeverSkinnedList) {

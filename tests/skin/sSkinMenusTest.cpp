@@ -116,6 +116,48 @@ TEST_F(SkinMenus, TheManagerOwnsMenusThatFollowSkinnedPopups) {
   EXPECT_TRUE(Menus->Active());
 }
 
+int gLeaves = 0;
+win::LRESULT HotControlProc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
+  if (Msg == win::WM_MOUSELEAVE) ++gLeaves;
+  return win::DefWindowProcA(Wnd, Msg, WParam, LParam);
+}
+
+// The control the library keeps hot is left when a popup item is drawn;
+// hints the library switched off come back first, the program's own
+// choice stays.
+TEST_F(SkinMenus, TheHotControlIsLeftAndTheHintsGivenBack) {
+  static const win::ATOM atom = [] {
+    win::WNDCLASSA wc{};
+    wc.lpfnWndProc = HotControlProc;
+    wc.lpszClassName = "MenusHotControl";
+    return win::RegisterClassA(&wc);
+  }();
+  ASSERT_NE(atom, 0);
+  win::HWND hot = win::CreateWindowExA(0, "MenusHotControl", "", win::WS_POPUP, 0, 0, 20, 20, nullptr, nullptr,
+                                       nullptr, nullptr);
+  gLeaves = 0;
+  gui::TMenuItem* item = Add("Open");
+  gui::Application->SetShowHint(true);
+  skin::SwitchHintsOff();
+  ASSERT_FALSE(gui::Application->ShowHint());
+  Draw(item);
+  EXPECT_EQ(gLeaves, 0);  // nothing hot: nothing given back yet
+  EXPECT_TRUE(skin::HintsSwitchedOff());
+  Skin->ActiveControl = hot;
+  Draw(item);
+  EXPECT_EQ(gLeaves, 1);
+  EXPECT_EQ(Skin->ActiveControl, nullptr);
+  EXPECT_TRUE(gui::Application->ShowHint());
+  EXPECT_FALSE(skin::HintsSwitchedOff());
+  gui::Application->SetShowHint(false);
+  Skin->ActiveControl = hot;
+  Draw(item);
+  EXPECT_EQ(gLeaves, 2);
+  EXPECT_FALSE(gui::Application->ShowHint());
+  gui::Application->SetShowHint(true);
+  win::DestroyWindow(hot);
+}
+
 TEST_F(SkinMenus, MeasuringItems) {
   const int h = LineHeight(), glyph = 16, margin = 2, spacing = 8;
   gui::TMenuItem* open = Add("&Open");
