@@ -14,6 +14,7 @@
 #include "platform/rtl/Lists.h"
 #include "platform/win/controls/DialogManager.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Cursors.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/StdControls.h"
@@ -454,6 +455,84 @@ TEST_F(DialogAdapterTest, WithoutASystemMenuNoButtonAnswers) {
         d, win::WM_NCHITTEST, 0, win::MAKELPARAM(win::WORD(r.left + x), win::WORD(r.top + a->FrameHeight() + 8)));
     ASSERT_NE(code, win::HTCLOSE) << x;
   }
+}
+
+TEST_F(DialogAdapterTest, TheTitleIconSitsAtTheCaptionsStart) {
+  constexpr uint32_t kIconColor = 0x20C040;
+  win::ICONINFO info;
+  info.hbmColor = skintest::Filled32(16, 16, 0xFF000000 | kIconColor)->ReleaseHandle();
+  info.hbmMask = win::CreateBitmap(16, 16, 1, 1, nullptr);
+  const win::HICON icon = win::CreateIconIndirect(&info);
+  win::DeleteObject(info.hbmColor);
+  win::DeleteObject(info.hbmMask);
+  // A dialog that had its icon before the skin reached it.
+  Skin->SetSkinningRules(TacSkinningRules{srStdForms});
+  win::HWND d = Dialog(kDialogStyle);
+  ASSERT_EQ(Adapter(d), nullptr);
+  win::SendMessageA(d, win::WM_SETICON, win::ICON_SMALL, win::LPARAM(icon));
+  Skin->SetSkinningRules(TacSkinningRules{srStdForms, srStdDialogs});
+  EXPECT_TRUE(SkinTopLevelWindow(d));
+  TacDialogWnd* a = Adapter(d);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->TitleIcon, icon);
+  const win::RECT r = a->TitleIconRect();
+  EXPECT_GE(r.top, a->FrameHeight() / 2);
+  EXPECT_LE(r.bottom, a->FrameHeight() + a->CaptionHeight());
+  auto image = skintest::Print(d);
+  for (const win::POINT p : {win::POINT{r.left, r.top}, Centre(r), win::POINT{r.right - 1, r.bottom - 1}})
+    EXPECT_EQ(skintest::At(image.get(), p.x, p.y) & 0xFFFFFF, kIconColor) << p.x << "," << p.y;
+  const uint32_t beside = skintest::At(image.get(), r.left - 1, Centre(r).y) & 0xFFFFFF;
+  EXPECT_NE(beside, kIconColor);
+  // Without an icon the caption's face is there.
+  TacDialogWnd* plain = Adapter(Dialog(kDialogStyle));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->TitleIcon, nullptr);
+  auto plainImage = skintest::Print(plain->WndHandle);
+  EXPECT_NE(skintest::At(plainImage.get(), Centre(r).x, Centre(r).y) & 0xFFFFFF, kIconColor);
+  for (win::HWND w : Windows) win::DestroyWindow(w);
+  Windows.clear();
+  win::DestroyIcon(icon);
+}
+
+// Records the system commands and lets the dialog carry them out.
+win::INT_PTR TracingDialog(win::HWND, win::UINT Msg, win::WPARAM WParam, win::LPARAM) {
+  if (Msg == win::WM_SYSCOMMAND) gCommands.push_back(WParam & 0xFFF0);
+  return Msg == win::WM_INITDIALOG ? win::TRUE : win::FALSE;
+}
+
+TEST_F(DialogAdapterTest, DraggedByItsCaptionTheDialogMoves) {
+  win::HWND d = Dialog(kDialogStyle | win::WS_MINIMIZEBOX);
+  TacDialogWnd* a = Adapter(d);
+  ASSERT_NE(a, nullptr);
+  win::SetWindowLongPtrA(d, win::DWLP_DLGPROC, win::LONG_PTR(&TracingDialog));
+  skintest::Print(d);
+  win::RECT before{};
+  win::GetWindowRect(d, &before);
+  const win::POINT grab{before.left + 60, before.top + a->FrameHeight() + a->CaptionHeight() / 2};
+  ASSERT_EQ(win::SendMessageA(d, win::WM_NCHITTEST, 0, win::MAKELPARAM(win::WORD(grab.x), win::WORD(grab.y))),
+            win::HTCAPTION);
+  auto& display = win::display::Headless();
+  display.InjectMouseMove(grab.x, grab.y);
+  display.InjectMouseDown(grab.x, grab.y);
+  display.InjectAfter(50);
+  display.InjectMouseMove(grab.x + 15, grab.y + 10);
+  display.InjectAfter(50);
+  display.InjectMouseMove(grab.x + 30, grab.y + 20);
+  display.InjectAfter(50);
+  display.InjectMouseUp(grab.x + 30, grab.y + 20);
+  display.InjectAfter(0);
+  skintest::Pump();
+  win::RECT after{};
+  win::GetWindowRect(d, &after);
+  EXPECT_EQ(after.left - before.left, 30);
+  EXPECT_EQ(after.top - before.top, 20);
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+  // One move, no button pressed on the way.
+  EXPECT_EQ(gCommands, (std::vector<win::WPARAM>{win::SC_MOVE}));
+  // The frame is still the skin's where the dialog now is.
+  auto image = skintest::Print(d);
+  const uint32_t caption = skintest::At(image.get(), 60, a->FrameHeight() + a->CaptionHeight() / 2) & 0xFFFFFF;
+  EXPECT_GT(caption & 0xFF, (caption >> 16) & 0xFF) << std::hex << caption;
 }
 
 TEST_F(DialogAdapterTest, TheDialogBrushIsOnePerSkinAndTheAdapters) {

@@ -12,8 +12,10 @@
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Menus.h"
 #include "platform/rtl/Strings.h"
+#include "platform/win/user/Menus.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
+#include "platform/win/user/Timers.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sMessages.h"
@@ -184,14 +186,26 @@ TEST_F(AdapterTest, TheControlsPopupMenuFollowsTheSkinOnAContextMenu) {
   win::SendMessageA(panel->Handle(), win::WM_CONTEXTMENU, win::WPARAM(panel->Handle()), 0);
   EXPECT_FALSE(popup->OwnerDraw());  // no menu of the control's yet
   panel->SetPopupMenu(popup);
-  win::SendMessageA(panel->Handle(), win::WM_CONTEXTMENU, win::WPARAM(panel->Handle()), 0);
+  // The menu pops up now; a timer closes it.
+  static int shown;
+  shown = 0;
+  const auto RightClick = [&] {
+    const win::UINT_PTR timer = win::SetTimer(nullptr, 0, 10, [](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) {
+      ++shown;
+      win::EndMenu();
+    });
+    win::SendMessageA(panel->Handle(), win::WM_CONTEXTMENU, win::WPARAM(panel->Handle()), 0);
+    win::KillTimer(nullptr, timer);
+  };
+  RightClick();
   EXPECT_TRUE(popup->OwnerDraw());
   EXPECT_TRUE(bool(item->OnAdvancedDrawItem()));
   Skin->SetActive(false);
   popup->SetOwnerDraw(true);
-  win::SendMessageA(panel->Handle(), win::WM_CONTEXTMENU, win::WPARAM(panel->Handle()), 0);
+  RightClick();
   EXPECT_FALSE(popup->OwnerDraw());
   EXPECT_FALSE(bool(item->OnAdvancedDrawItem()));
+  EXPECT_EQ(shown, 2);
   adapter->Free();
   data->Free();
 }
