@@ -18,6 +18,8 @@
 #include "platform/win/kernel/Resources.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/Window.h"
 #include "skin/engine/acMenuSupport.h"
 #include "skin/engine/acPNG.h"
 #include "skin/engine/sBitmapUtils.h"
@@ -565,17 +567,84 @@ void TsSkinManager::RemoveHook() {
 
 win::HHOOK SkinningHookHandle() { return gHookHandle; }
 
+namespace {
+
+// The application's main form with its window, and its provider.
+gui::TCustomForm* MainFormWithWindow() {
+  gui::TCustomForm* form = gui::Application ? gui::Application->MainForm() : nullptr;
+  return form && form->HandleAllocated() ? form : nullptr;
+}
+
+}  // namespace
+
+bool TsSkinManager::MinimizeMainForm() {
+  gui::TCustomForm* form = MainFormWithWindow();
+  if (!form || win::IsIconic(form->Handle()) || !form->Visible()) return false;
+  TacProviderLink* provider = FormProvider(form);
+  if (!provider) return false;
+  if (!FAnimEffects->Minimizing()->Active()) {
+    provider->ReleaseBorderWindow();
+    return false;
+  }
+  if (!provider->DrawsNonClientArea()) return false;
+  provider->StartMinimizing();
+  if (DwmCompositionEnabled()) return false;
+  WithoutSystemAnimation([] { gui::Application->Minimize(); });
+  return true;
+}
+
+bool TsSkinManager::RestoreMainForm() {
+  gui::TCustomForm* form = MainFormWithWindow();
+  TacProviderLink* provider = form ? FormProvider(form) : nullptr;
+  if (!provider) return false;
+  const win::HWND wnd = form->Handle();
+  if (provider->ClearHiddenImage()) {
+    // Restored here, with the system's animation off, and so not again by
+    // the application (whose restore event would come twice).
+    WithoutSystemAnimation([] { gui::Application->Restore(); });
+    if (DwmCompositionEnabled())
+      win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_ERASE | win::RDW_INVALIDATE);
+    return true;
+  }
+  if (FAnimEffects->Minimizing()->Active() && form->Visible()) {
+    if (!provider->DrawsNonClientArea()) return false;
+    if (!provider->StartRestoring()) provider->ShowRestored();
+    if (DwmCompositionEnabled()) return false;
+    WithoutSystemAnimation([] { gui::Application->Restore(); });
+    return true;
+  }
+  if (!DwmCompositionEnabled()) return false;
+  WithoutSystemAnimation([] { gui::Application->Restore(); });
+  win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);
+  return true;
+}
+
+void TsSkinManager::HideMainFormAnimated() {
+  TacFormHide* hide = FAnimEffects->FormHide();
+  gui::TCustomForm* form = MainFormWithWindow();
+  if (!hide->Active() || hide->Time() == 0 || !gui::Application->Terminated() || !form ||
+      win::IsIconic(form->Handle()) || !form->Visible())
+    return;
+  TacProviderLink* provider = FormProvider(form);
+  if (provider && provider->DrawsNonClientArea()) provider->AnimateHideNow();
+}
+
 bool TsSkinManager::MainWindowHook(rtl::TMessage& Message) {
   switch (Message.Msg) {
+    case win::WM_WINDOWPOSCHANGED: {
+      const auto* pos = reinterpret_cast<const win::WINDOWPOS*>(Message.LParam);
+      if (pos && (pos->flags & win::SWP_HIDEWINDOW) && LayeredWindowsAvailable()) HideMainFormAnimated();
+      return false;
+    }
     case win::WM_SYSCOMMAND:
       if (!SkinData->Active) return false;
       switch (Message.WParam & 0xFFF0) {
         case win::SC_MINIMIZE:
           ShowState = 2;
-          break;
+          return MinimizeMainForm();
         case win::SC_RESTORE:
           ShowState = 1;
-          break;
+          return RestoreMainForm();
         default:
           ShowState = 0;
       }

@@ -157,6 +157,12 @@ class TsSkinManager : public rtl::TComponent {
   void RemoveHook();
   // The application window's hook: true when the message is consumed.
   bool MainWindowHook(rtl::TMessage& Message);
+  // The hook's parts: the main form minimized and restored with the
+  // Minimizing animation (true: the command is done), and hidden with the
+  // FormHide animation while the application ends.
+  bool MinimizeMainForm();
+  bool RestoreMainForm();
+  void HideMainFormAnimated();
   // A WM_COPYDATA from an outside skin editor with its preview: true when
   // taken.
   bool ApplySkinPreviewData(rtl::TMessage& Message);

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "platform/rtl/Object.h"
+#include "platform/rtl/Scope.h"
 #include "platform/win/kernel/WinTypes.h"
+#include "platform/win/user/SystemMetrics.h"
 
 namespace gui {
 class TCustomForm;
@@ -38,6 +40,23 @@ class TacProviderLink {
   virtual void RepaintBorderWindow() {}
   // Form-state bit 0x1000: a skin change is in progress.
   virtual void SetChanging(bool) {}
+  // The main form minimized and restored through the application (the
+  // manager's main-window hook). StartMinimizing starts the minimize
+  // animation; StartRestoring grows the image back from the taskbar and
+  // answers false when there is none to grow.
+  virtual void StartMinimizing() {}
+  virtual bool StartRestoring() { return false; }
+  // A form minimized without animation shows no border window.
+  virtual void ReleaseBorderWindow() {}
+  // A form hidden with its image kept (form-state bit 0x200): the bit is
+  // cleared and the border made ready to show again; false when it was not
+  // set.
+  virtual bool ClearHiddenImage() { return false; }
+  // The restored form shown at once, where no animation grows it back.
+  virtual void ShowRestored() {}
+  // Hides the form with the hide animation while the application ends
+  // (the animation runs to its end before this returns).
+  virtual void AnimateHideNow() {}
 };
 
 // The provider of a form (its answer to command 4), nil when it has none.
@@ -51,6 +70,27 @@ extern win::HWND (*HookedDialogWindow)(void* Entry);
 // Set while forms are frozen for a skin change or animated: skinned
 // windows hold back their painting. The same flag as AnimationRunning.
 bool& AnimationFlag();
+
+// Runs Call with the system's minimize and restore animation switched off,
+// putting the setting back however Call ends.
+template <class F>
+void WithoutSystemAnimation(F&& Call) {
+  win::ANIMATIONINFO info{};
+  info.cbSize = sizeof info;
+  const bool got = win::SystemParametersInfoA(win::SPI_GETANIMATION, sizeof info, &info, 0) != 0;
+  const int old = info.iMinAnimate;
+  if (got && old) {
+    info.iMinAnimate = 0;
+    win::SystemParametersInfoA(win::SPI_SETANIMATION, sizeof info, &info, 0);
+  }
+  rtl::TFinally restore([&] {
+    if (got && old) {
+      info.iMinAnimate = old;
+      win::SystemParametersInfoA(win::SPI_SETANIMATION, sizeof info, &info, 0);
+    }
+  });
+  Call();
+}
 
 // The program file's small and large icons, taken at start-up; nil when it
 // has none.

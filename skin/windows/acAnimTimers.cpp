@@ -323,10 +323,20 @@ void TacMinTimer::InitOwned(rtl::TComponent* AOwner, bool AutoTick) {
   if (!SavedImage) SavedImage = rtl::Create<gui::TBitmap>();
 }
 
+gui::TForm* TacMinTimer::AnimationForm() {
+  if (Provider) BorderForm = Provider->ExtBorder;
+  if (BorderForm) return BorderForm->AForm;
+  return AnimForm;
+}
+
+bool TacMinTimer::HasImageWindow() {
+  if (Provider) BorderForm = Provider->ExtBorder;
+  return BorderForm || AnimForm;
+}
+
 void TacMinTimer::Destruct() {
-  // The cover form is the timer's; a border window would be its border
-  // form's.
-  if (!BorderForm) rtl::FreeAndNil(AnimForm);
+  // The cover form is the timer's; the border window is its border form's.
+  rtl::FreeAndNil(AnimForm);
   rtl::FreeAndNil(SavedImage);
   rtl::FreeAndNil(FrameImage);
   inherited::Destruct();
@@ -336,8 +346,7 @@ void TacMinTimer::Init() {
   SetInterval(15);
   Provider = dynamic_cast<TsSkinProvider*>(OwnerObject());
   gui::TCustomForm* form = Provider ? Provider->HostForm : nullptr;
-  // Seam (extended borders): the provider's border form.
-  BorderForm = nullptr;
+  BorderForm = Provider ? Provider->ExtBorder : nullptr;
   AlphaFrom = form && form->AlphaBlend() ? form->AlphaBlendValue() : 255;
   TsSkinManager* manager = Provider ? Provider->SkinData()->SkinManager() : nullptr;
   StepCount = MinimizeStepCount(manager ? manager->AnimEffects()->Minimizing()->Time() : 0);
@@ -353,7 +362,8 @@ void TacMinTimer::Init() {
     CurRight = ToRect.right;
     CurBottom = ToRect.bottom;
   } else if (CurrentAlpha >= AlphaFrom && Wnd) {
-    win::GetWindowRect(Wnd, &FromRect);
+    if (BorderForm && BorderForm->AForm) win::GetWindowRect(BorderForm->AForm->Handle(), &FromRect);
+    else win::GetWindowRect(Wnd, &FromRect);
     FromCentreX = (FromRect.left + FromRect.right) / 2;
     FromCentreY = (FromRect.top + FromRect.bottom) / 2;
     ComputeTarget();
@@ -365,8 +375,8 @@ void TacMinTimer::Init() {
   BlendStep = double(AlphaFrom - AlphaTo) / double(std::max<Integer>(1, StepCount - 1));
   if (!FrameImage) FrameImage = CreateBitmap32(Width(FromRect), Height(FromRect));
   else FrameImage->SetSize(Width(FromRect), Height(FromRect));
+  rtl::FreeAndNil(AnimForm);
   if (!BorderForm && Wnd) {
-    rtl::FreeAndNil(AnimForm);
     AnimForm = CreateCoverForm(Wnd);
     win::SetWindowRgn(AnimForm->Handle(), nullptr, win::FALSE);
   }
@@ -381,6 +391,17 @@ void TacMinTimer::ComputeTarget() {
   DeltaW = double(Width(FromRect) - Width(ToRect)) / (2.0 * StepCount);
   DeltaH = double(Height(FromRect) - Height(ToRect)) / (2.0 * StepCount);
   AlphaTo = 0;
+}
+
+void TacMinTimer::RereadTaskbar() {
+  if (StepCount <= 0) return;
+  ComputeTarget();
+  if (CurrentAlpha == 0) {
+    CurLeft = ToRect.left;
+    CurTop = ToRect.top;
+    CurRight = ToRect.right;
+    CurBottom = ToRect.bottom;
+  }
 }
 
 void TacMinTimer::TaskbarTarget(win::RECT& R) {
@@ -406,7 +427,8 @@ void TacMinTimer::TaskbarTarget(win::RECT& R) {
 }
 
 void TacMinTimer::DrawFrame() {
-  if (!FrameImage || !SavedImage || !AnimForm) return;
+  gui::TForm* anim = AnimationForm();
+  if (!FrameImage || !SavedImage || !anim) return;
   const Integer w = std::max<Integer>(Integer(std::lrint(CurRight - CurLeft)), 0);
   const Integer h = std::max<Integer>(Integer(std::lrint(CurBottom - CurTop)), 0);
   const Integer fw = FrameImage->Width(), fh = FrameImage->Height();
@@ -414,7 +436,7 @@ void TacMinTimer::DrawFrame() {
                   0, SavedImage->Width(), SavedImage->Height(), win::SRCCOPY);
   const win::POINT at{int(std::lrint((CurLeft + CurRight) / 2 - fw / 2.0)),
                       int(std::lrint((CurTop + CurBottom) / 2 - fh / 2.0))};
-  const win::HWND wnd = AnimForm->Handle();
+  const win::HWND wnd = anim->Handle();
   UpdateLayeredFromBitmap(wnd, FrameImage, CurrentAlpha, &at);
   win::SetWindowPos(wnd, FindTaskbarWindow(), 0, 0, 0, 0, 0x65B);
   ++FramesShown;
@@ -428,11 +450,13 @@ void TacMinTimer::DoTick() {
     if (Restoring && (Provider->StateFlags & sfMinimizing)) Restoring = false;
     else if (!Restoring && (Provider->StateFlags & sfRestoring)) Restoring = true;
   }
-  if (!AnimForm || !AnimForm->HandleAllocated()) {
+  gui::TForm* anim = AnimationForm();
+  if (!anim || !anim->HandleAllocated()) {
     SetEnabled(false);
     return;
   }
-  // Seam (extended borders): the border form's showing flag is set here.
+  // The border window is the animation's meanwhile: no update repaints it.
+  if (BorderForm) BorderForm->Showing = true;
   if (Restoring) {
     CurLeft -= DeltaX + DeltaW;
     CurRight -= DeltaX - DeltaW;
@@ -461,7 +485,7 @@ void TacMinTimer::DoTick() {
 
 void TacMinTimer::EndRestore() {
   SetEnabled(false);
-  const win::HWND anim = AnimForm->Handle();
+  const win::HWND anim = AnimationForm()->Handle();
   const win::POINT at{FromRect.left, FromRect.top};
   if (SavedImage && !SavedImage->Empty()) UpdateLayeredFromBitmap(anim, SavedImage, StartAlpha, &at);
   if (Wnd && win::IsWindow(Wnd)) {
@@ -477,6 +501,7 @@ void TacMinTimer::EndRestore() {
     Provider->ShowAnimationPending = false;
     Provider->StateFlags &= ~sfRestoring;
   }
+  if (BorderForm) BorderForm->Showing = false;
   Restoring = false;
   if (Wnd && win::IsWindow(Wnd)) {
     win::SetWindowRgn(Wnd, nullptr, win::FALSE);
@@ -484,10 +509,13 @@ void TacMinTimer::EndRestore() {
     win::RedrawWindow(Wnd, nullptr, nullptr,
                       win::RDW_FRAME | win::RDW_UPDATENOW | win::RDW_ALLCHILDREN | win::RDW_INVALIDATE);
   }
-  // Seam (extended borders): the border window is updated and shown, and
-  // the timer forgets it. Without, the cover goes just after the window.
-  if (Wnd && win::IsWindow(Wnd)) win::SetWindowPos(anim, Wnd, 0, 0, 0, 0, 0x61B);
-  rtl::FreeAndNil(AnimForm);
+  if (BorderForm) {
+    // The border window shows the form's frame again, behind it.
+    BorderForm->UpdateBorder(true, 255);
+  } else {
+    if (Wnd && win::IsWindow(Wnd)) win::SetWindowPos(anim, Wnd, 0, 0, 0, 0, 0x61B);
+    rtl::FreeAndNil(AnimForm);
+  }
   if (Wnd && win::IsWindow(Wnd)) win::SetFocus(Wnd);
 }
 
@@ -499,8 +527,12 @@ void TacMinTimer::EndMinimize() {
   }
   if (Wnd && win::IsWindow(Wnd))
     win::SetWindowLongA(Wnd, win::GWL_EXSTYLE, ExStyleOf(Wnd) & ~win::LONG(win::WS_EX_LAYERED));
-  // Seam (extended borders): the border window is freed instead.
-  win::ShowWindow(AnimForm->Handle(), win::SW_HIDE);
+  if (BorderForm) {
+    BorderForm->DestroyBorderWindow();
+    BorderForm->Showing = false;
+  } else if (AnimForm) {
+    win::ShowWindow(AnimForm->Handle(), win::SW_HIDE);
+  }
   Restoring = true;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/win/kernel/WinTypes.h"
 #include "platform/win/user/SystemMetrics.h"
 #include "skin/engine/acThdTimer.h"
+#include "skin/engine/sVclUtils.h"
 #include "skin/windows/sTitleButtons.h"
 
 namespace skin {
@@ -19,8 +20,6 @@ namespace skin {
 class TsCommonData;
 class TsSkinProvider;
 // The layered border window of a form or dialog with extended borders.
-// Seam (extended borders): not built yet, so every border-form reference
-// here is nil and the owner's own window is used.
 class TacBorderForm;
 
 // What owns an animated title button: a form's provider, or a dialog given
@@ -111,6 +110,9 @@ class TacMinTimer : public TacThreadedTimer {
   void Init();
   void ComputeTarget();
   void TaskbarTarget(win::RECT& R);
+  // The taskbar read again (it moved): the target, and an image standing on
+  // the taskbar moved there.
+  void RereadTaskbar();
   void DoTick() override;
 
   win::RECT FromRect{};
@@ -121,7 +123,9 @@ class TacMinTimer : public TacThreadedTimer {
   double DeltaW = 0, DeltaH = 0;
   uint8_t StartAlpha = 255, AlphaFrom = 255, AlphaTo = 0, CurrentAlpha = 255;
   double BlendStep = 0;
-  gui::TForm* AnimForm = nullptr;  // a cover form the timer owns (the border window with extended borders)
+  // The cover form the timer owns and shows the frames on; nil while the
+  // frames go to the border window (see AnimationForm).
+  gui::TForm* AnimForm = nullptr;
   rtl::Integer TaskbarSide = 0;    // 1 left, 2 top, 4 right, 8 bottom
   TsSkinProvider* Provider = nullptr;
   TacBorderForm* BorderForm = nullptr;
@@ -132,6 +136,16 @@ class TacMinTimer : public TacThreadedTimer {
   rtl::Integer StepCount = 1;
   // How many frames were shown (counted for the tests' sake).
   rtl::Integer FramesShown = 0;
+
+  // The window the frames go to: the border window of a form with extended
+  // borders (asked of the provider each time, so a border form freed
+  // meanwhile is never used), else the cover form.
+  gui::TForm* AnimationForm();
+  // A window to show the frames on: the cover, or a border form (whose
+  // window is made again for the restore).
+  bool HasImageWindow();
+  // Minimized, with an image to grow back from the taskbar.
+  bool HoldsTaskbarImage() { return Restoring && HasImageWindow(); }
 
   // The threaded timer's owned construction, then Init and an empty saved
   // image.
@@ -155,26 +169,5 @@ inline rtl::Integer MinimizeStepCount(rtl::Integer Time) { return Time / 15 > 1 
 // in it, so the search finds nothing and the animation aims at the
 // taskbar's edge.
 bool FindTaskbarButtonRect(win::RECT& R);
-
-// Runs Call with the system's minimize and restore animation switched off,
-// putting the setting back however Call ends.
-template <class F>
-void WithoutSystemAnimation(F&& Call) {
-  win::ANIMATIONINFO info{};
-  info.cbSize = sizeof info;
-  const bool got = win::SystemParametersInfoA(win::SPI_GETANIMATION, sizeof info, &info, 0) != 0;
-  const int old = info.iMinAnimate;
-  if (got && old) {
-    info.iMinAnimate = 0;
-    win::SystemParametersInfoA(win::SPI_SETANIMATION, sizeof info, &info, 0);
-  }
-  rtl::TFinally restore([&] {
-    if (got && old) {
-      info.iMinAnimate = old;
-      win::SystemParametersInfoA(win::SPI_SETANIMATION, sizeof info, &info, 0);
-    }
-  });
-  Call();
-}
 
 }  // namespace skin

@@ -920,6 +920,13 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
       PassOn(Message);
       RefreshMainMenu();
       return;
+    case win::WM_SETTINGCHANGE:
+      FSkinData->BgChanged = true;
+      // A taskbar that moved changes where the minimize animation aims.
+      if (Message.WParam == win::SPI_SETWORKAREA)
+        if (auto* timer = dynamic_cast<TacMinTimer*>(AnimTimer)) timer->RereadTaskbar();
+      PassOn(Message);
+      return;
     case win::WM_SETREDRAW:
       if (Message.WParam == 1)
         RedrawLockCount = std::max<Integer>(RedrawLockCount - 1, 0);

@@ -393,6 +393,12 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void SetInAnimation(bool Value) override { ChangingSkin = Value; }
   bool DrawsNonClientArea() override { return FDrawNonClientArea; }
   void UpdateFrame() override;
+  void StartMinimizing() override { StartMinimizeAnimation(); }
+  bool StartRestoring() override { return StartRestoreAnimation(); }
+  void ReleaseBorderWindow() override;
+  bool ClearHiddenImage() override;
+  void ShowRestored() override;
+  void AnimateHideNow() override;
 
  protected:
   void Construct() override;

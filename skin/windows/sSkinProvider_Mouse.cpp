@@ -27,6 +27,7 @@
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
 #include "skin/windows/acAnimTimers.h"
+#include "skin/windows/acAnimation.h"
 #include "skin/windows/acSBUtils.h"
 #include "skin/windows/acBorderForm.h"
 #include "skin/windows/sSkinMenus.h"
@@ -48,7 +49,18 @@ bool IsUserCode(Integer Code) { return Code >= UserButtonHitCode; }
 // A minimize animation's timer standing with the image on the taskbar.
 bool IsTaskbarImage(TacThreadedTimer* Timer) {
   auto* timer = dynamic_cast<TacMinTimer*>(Timer);
-  return timer && timer->Restoring && timer->AnimForm;
+  return timer && timer->HoldsTaskbarImage();
+}
+
+// The border window put above the other windows for an animation, shown
+// whole (no hole over the client).
+void RaiseWhole(TacBorderForm* Border) {
+  if (!Border || !Border->AForm) return;
+  const win::HWND wnd = Border->AForm->Handle();
+  win::SetWindowPos(wnd, win::HWND_TOP, 0, 0, 0, 0,
+                    win::SWP_NOSIZE | win::SWP_NOMOVE | win::SWP_NOREDRAW | win::SWP_NOACTIVATE |
+                        win::SWP_NOOWNERZORDER | win::SWP_NOSENDCHANGING);
+  win::SetWindowRgn(wnd, nullptr, win::FALSE);
 }
 
 // The window's constant alpha, 0 (invisible) for the animations' frames.
@@ -1462,6 +1474,9 @@ void TsSkinProvider::StartMinimizeAnimation() {
     if (StateFlags & sfMinimizing) return;
     StateFlags |= sfMinimizing;
     ShowAnimationPending = true;
+    // The border window, its image completed with the client, is where the
+    // timer takes its rectangle and picture from.
+    if (ExtBorder) ExtBorder->UpdateBorder(false, 255);
     auto* timer = dynamic_cast<TacMinTimer*>(AnimTimer);
     if (AnimTimer && !timer) rtl::FreeAndNil(AnimTimer);
     if (!timer) {
@@ -1473,9 +1488,20 @@ void TsSkinProvider::StartMinimizeAnimation() {
     StateFlags &= ~sfRestoring;
     // A fresh start takes the form's picture; a restore turned back midway
     // keeps the one it shows.
-    if (timer->CurrentAlpha >= timer->AlphaFrom) CopyFormImage(timer->SavedImage, this);
-    // Seam (extended borders): the border window's image instead, the
-    // border window made topmost without its region.
+    if (timer->CurrentAlpha >= timer->AlphaFrom) {
+      gui::TBitmap* image = FSkinData->CacheBitmap;
+      if (ExtBorder && ExtBorder->AForm && image && image->Width() > 0) {
+        // The whole image the border window shows, shadow and all.
+        timer->SavedImage->SetPixelFormat(gui::pf32bit);
+        timer->SavedImage->SetSize(image->Width(), image->Height());
+        win::BitBlt(timer->SavedImage->Canvas()->Handle(), 0, 0, image->Width(), image->Height(),
+                    image->Canvas()->Handle(), 0, 0, win::SRCCOPY);
+        ExtBorder->Showing = true;
+        RaiseWhole(ExtBorder);
+      } else {
+        CopyFormImage(timer->SavedImage, this);
+      }
+    }
     MakeTransparent(wnd);
     timer->SetEnabled(true);
   }
@@ -1488,16 +1514,78 @@ bool TsSkinProvider::StartRestoreAnimation() {
   TsSkinManager* manager = Manager();
   // Only an image to grow back: a timer whose cover is gone would leave the
   // form transparent.
-  if (!timer || !timer->AnimForm || !manager || !manager->AnimEffects()->Minimizing()->Active() ||
+  if (!timer || !timer->HasImageWindow() || !manager || !manager->AnimEffects()->Minimizing()->Active() ||
       (StateFlags & sfRestoring) || !HostForm->HandleAllocated())
     return false;
   StateFlags &= ~sfMinimizing;
   StateFlags |= sfRestoring;
   ShowAnimationPending = true;
-  // Seam (extended borders): the border window shows the growing image.
+  if (ExtBorder) {
+    // The border window shows the growing image, from nothing.
+    ExtBorder->Showing = true;
+    if (!ExtBorder->AForm) {
+      ExtBorder->CreateBorderWindow();
+      if (timer->FrameImage) {
+        const win::POINT at{timer->FromRect.left, timer->FromRect.top};
+        UpdateLayeredFromBitmap(ExtBorder->AForm->Handle(), timer->FrameImage, 0, &at);
+      }
+    }
+    RaiseWhole(ExtBorder);
+    MakeTransparent(HostForm->Handle());
+    timer->SetEnabled(true);
+    CaptionActive = true;
+    FSkinData->BgChanged = true;
+    PaintFormCache();
+    return true;
+  }
   MakeTransparent(HostForm->Handle());
   timer->SetEnabled(true);
   return true;
+}
+
+void TsSkinProvider::ReleaseBorderWindow() {
+  if (!ExtBorder || !ExtBorder->AForm) return;
+  ExtBorder->Showing = true;
+  rtl::TFinally done([this] {
+    if (ExtBorder) ExtBorder->Showing = false;
+  });
+  ExtBorder->DestroyBorderWindow();
+}
+
+bool TsSkinProvider::ClearHiddenImage() {
+  if (!(StateFlags & sfHideImage)) return false;
+  StateFlags &= ~sfHideImage;
+  TsSkinManager* manager = Manager();
+  if (manager && manager->ExtendedBorders() && FAllowExtBorders && (!ExtBorder || !ExtBorder->AForm) &&
+      FSkinData->CacheBitmap) {
+    // Painted anew for the border window that comes back.
+    FSkinData->CacheBitmap->SetSize(0, 0);
+    FSkinData->BgChanged = true;
+  }
+  if (ExtBorder) ExtBorder->Showing = false;
+  return true;
+}
+
+void TsSkinProvider::ShowRestored() {
+  if (!HostForm->HandleAllocated() || (StateFlags & sfRestoring)) return;
+  const win::HWND wnd = HostForm->Handle();
+  auto* timer = dynamic_cast<TacMinTimer*>(AnimTimer);
+  if (timer && timer->AnimForm) {
+    // Whatever the cover still shows goes once the form is in front of it.
+    win::SetWindowPos(wnd, timer->AnimForm->Handle(), 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE);
+    win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_INVALIDATE | win::RDW_UPDATENOW);
+    rtl::FreeAndNil(timer->AnimForm);
+    return;
+  }
+  win::ShowWindow(wnd, win::SW_RESTORE);
+  win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_INVALIDATE | win::RDW_UPDATENOW);
+}
+
+void TsSkinProvider::AnimateHideNow() {
+  if (NoAnimation || !HostForm->HandleAllocated()) return;
+  // Once: the hide that follows is not animated again.
+  NoAnimation = true;
+  AnimateFormHide(this);
 }
 
 }  // namespace skin

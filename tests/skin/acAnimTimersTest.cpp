@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
 #include "skin/windows/acAnimTimers.h"
+#include "skin/windows/acBorderForm.h"
 #include "skin/windows/sSkinProvider.h"
 #include "tests/skin/SkinTestSupport.h"
 
@@ -424,6 +426,154 @@ TEST_F(MinimizedForm, ARestoreMidwayGrowsBackFromTheCurrentSize) {
   RunFor(16);
   EXPECT_GT(timer->CurrentAlpha, midway);
   EXPECT_GT(timer->CurRight - timer->CurLeft, width);
+}
+
+// ---------------------------------------------------------------- the manager's main-window hook
+
+class TRestores : public rtl::TObject {
+ public:
+  int Count = 0;
+  void Restored(rtl::TObject*) { ++Count; }
+};
+
+// The application's main form, minimized and restored through the
+// application's window as the system does, which the manager's hook sees.
+class MainFormHook : public MinimizedForm {
+ protected:
+  void MakeMain() {
+    gui::Application->CreateForm(Form);
+    ASSERT_EQ(gui::Application->MainForm(), Form);
+    Form->SetBounds(100, 80, 400, 300);
+    Form->SetCaption("Main");
+    Provider = rtl::Create<TsSkinProvider>(Form);
+    Form->Show();
+    Pump();
+    win::SendMessageA(Form->Handle(), win::WM_NCACTIVATE, 1, 0);
+    Pump();
+  }
+  void Command(win::WPARAM Code) { win::SendMessageA(gui::Application->Handle(), win::WM_SYSCOMMAND, Code, 0); }
+  skin::TacMinTimer* Timer() const { return dynamic_cast<skin::TacMinTimer*>(Provider->AnimTimer); }
+  win::HWND BorderWnd() const {
+    return Provider->ExtBorder && Provider->ExtBorder->AForm ? Provider->ExtBorder->AForm->Handle() : nullptr;
+  }
+};
+
+TEST_F(MainFormHook, MinimizeAndRestoreOfTheApplicationAnimateTheMainForm) {
+  Skin->AnimEffects()->Minimizing()->SetTime(100);
+  MakeMain();
+  TRestores restored;
+  gui::Application->SetOnRestore(rtl::TNotifyEvent(&restored, &TRestores::Restored));
+  rtl::TFinally unset([] { gui::Application->SetOnRestore(nullptr); });
+  Command(win::SC_MINIMIZE);
+  EXPECT_EQ(Skin->ShowState, 2);
+  skin::TacMinTimer* timer = Timer();
+  ASSERT_NE(timer, nullptr);
+  ASSERT_NE(timer->AnimForm, nullptr);
+  EXPECT_TRUE(win::IsIconic(Form->Handle()));
+  const win::HWND cover = timer->AnimForm->Handle();
+  RunFor(200);
+  EXPECT_EQ(AlphasOf(Shown, cover), (std::vector<int>{255, 204, 153, 102, 51}));
+  EXPECT_TRUE(timer->Restoring);
+
+  Shown.clear();
+  Command(win::SC_RESTORE);
+  EXPECT_EQ(Skin->ShowState, 1);
+  RunFor(200);
+  const std::vector<int> alphas = AlphasOf(Shown, cover);
+  ASSERT_GE(alphas.size(), 2u);
+  EXPECT_EQ(std::vector<int>(alphas.begin(), alphas.end() - 1), (std::vector<int>{51, 102, 153, 204}));
+  EXPECT_FALSE(win::IsIconic(Form->Handle()));
+  EXPECT_TRUE(win::IsWindowVisible(Form->Handle()));
+  EXPECT_EQ(win::GetWindowLongA(Form->Handle(), win::GWL_EXSTYLE) & win::WS_EX_LAYERED, 0);
+  EXPECT_EQ(restored.Count, 1);
+}
+
+TEST_F(MainFormHook, WithoutTheMinimizingAnimationTheApplicationMinimizesPlainly) {
+  Skin->AnimEffects()->Minimizing()->SetActive(false);
+  MakeMain();
+  Command(win::SC_MINIMIZE);
+  EXPECT_EQ(Skin->ShowState, 2);
+  EXPECT_EQ(Timer(), nullptr);
+  EXPECT_TRUE(win::IsIconic(Form->Handle()));
+  Command(win::SC_RESTORE);
+  EXPECT_FALSE(win::IsIconic(Form->Handle()));
+  EXPECT_TRUE(Shown.empty() || AlphasOf(Shown, Form->Handle()).empty());
+}
+
+// With extended borders the border window itself shrinks and grows: it
+// shows the frames, goes once the form is minimized, and comes back behind
+// the restored form with its hole over the client.
+TEST_F(MainFormHook, WithExtendedBordersTheBorderWindowShrinksAndGrows) {
+  Skin->SetExtendedBorders(true);
+  Skin->AnimEffects()->Minimizing()->SetTime(100);
+  MakeMain();
+  const win::HWND border = BorderWnd();
+  ASSERT_NE(border, nullptr);
+  win::RECT before{};
+  win::GetWindowRect(border, &before);
+  Command(win::SC_MINIMIZE);
+  Shown.clear();
+  skin::TacMinTimer* timer = Timer();
+  ASSERT_NE(timer, nullptr);
+  EXPECT_EQ(timer->AnimForm, nullptr);  // no cover of its own
+  EXPECT_EQ(timer->FromRect.left, before.left);
+  EXPECT_EQ(timer->FromRect.right, before.right);
+  RunFor(200);
+  EXPECT_EQ(AlphasOf(Shown, border), (std::vector<int>{204, 153, 102, 51}));
+  EXPECT_FALSE(win::IsWindow(border));
+  EXPECT_EQ(BorderWnd(), nullptr);
+  EXPECT_FALSE(Provider->ExtBorder->Showing);
+
+  Shown.clear();
+  Command(win::SC_RESTORE);
+  const win::HWND grown = BorderWnd();
+  ASSERT_NE(grown, nullptr);
+  RunFor(200);
+  const std::vector<int> alphas = AlphasOf(Shown, grown);
+  ASSERT_GE(alphas.size(), 5u);
+  EXPECT_EQ(std::vector<int>(alphas.begin(), alphas.begin() + 5), (std::vector<int>{0, 51, 102, 153, 204}));
+  EXPECT_EQ(alphas.back(), 255);
+  EXPECT_FALSE(Provider->ExtBorder->Showing);
+  ASSERT_EQ(BorderWnd(), grown);
+  EXPECT_TRUE(win::IsWindowVisible(grown));
+  EXPECT_EQ(win::GetWindow(Form->Handle(), win::GW_HWNDNEXT), grown);
+  EXPECT_EQ(win::GetWindowLongA(grown, win::GWL_EXSTYLE) & win::WS_EX_TOPMOST, 0);
+  win::RECT after{};
+  win::GetWindowRect(grown, &after);
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.top, before.top);
+  // The hole over the client is back.
+  win::HRGN region = win::CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(win::GetWindowRgn(grown, region), win::ERROR);
+  EXPECT_FALSE(win::PtInRegion(region, Provider->OffsetX() + 20, Provider->OffsetY() + 20));
+  EXPECT_TRUE(win::PtInRegion(region, Provider->OffsetX() + 20, 12));
+  win::DeleteObject(region);
+  EXPECT_EQ(win::GetWindowLongA(Form->Handle(), win::GWL_EXSTYLE) & win::WS_EX_LAYERED, 0);
+}
+
+// A taskbar that moves while the form lies minimized: the restore grows
+// from where the taskbar is now.
+TEST_F(MainFormHook, AMovedTaskbarIsReadAgain) {
+  auto taskbar = std::make_unique<TFakeTaskbar>(win::RECT{0, 0, 40, 1024});
+  Skin->AnimEffects()->Minimizing()->SetTime(90);
+  MakeMain();
+  Command(win::SC_MINIMIZE);
+  RunFor(200);
+  skin::TacMinTimer* timer = Timer();
+  ASSERT_NE(timer, nullptr);
+  EXPECT_EQ(timer->TaskbarSide, 1);
+  taskbar = std::make_unique<TFakeTaskbar>(win::RECT{0, 984, 1280, 1024});
+  win::SendMessageA(Form->Handle(), win::WM_SETTINGCHANGE, win::SPI_SETWORKAREA, 0);
+  EXPECT_EQ(timer->TaskbarSide, 8);
+  EXPECT_EQ(timer->ToRect.top, 984);
+  EXPECT_EQ(timer->ToRect.left, 300);
+  EXPECT_DOUBLE_EQ(timer->CurTop, 984);
+  Shown.clear();
+  Command(win::SC_RESTORE);
+  RunFor(16);
+  const std::vector<win::POINT> centres = Centres(timer->AnimForm->Handle(), 400, 300);
+  ASSERT_FALSE(centres.empty());
+  EXPECT_GT(centres.front().y, 800);
 }
 
 TEST_F(AnimatedForm, TheSystemAnimationComesBackWhenTheCallThrows) {
