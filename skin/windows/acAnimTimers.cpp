@@ -204,7 +204,8 @@ void TacSBAnimation::CreateLayeredForm() {
   form->SetBorderStyle(gui::bsNone);
   const win::HWND wnd = form->Handle();
   win::LONG ex = ExStyleOf(wnd) | win::WS_EX_NOACTIVATE | win::WS_EX_TOOLWINDOW | win::WS_EX_TRANSPARENT;
-  // Seam (extended borders): topmost when the border form's window stays on top.
+  if (BorderForm && BorderForm->Provider && BorderForm->Provider->HostForm->FormStyle() == gui::fsStayOnTop)
+    ex |= win::WS_EX_TOPMOST;
   win::SetWindowLongA(wnd, win::GWL_EXSTYLE, ex);
   FPrevProc = form->WindowProc();
   form->SetWindowProc(win::TWndMethod(this, &TacSBAnimation::LayeredFormProc));
@@ -279,8 +280,9 @@ void AnimateTitleButton(TacTitleButtonData& Button, Integer State, Integer Steps
   animation->Provider = Owner.Provider;
   animation->Wnd = wnd;
   animation->SkinData = Owner.Provider ? Owner.Provider->SkinData() : Owner.SkinData;
-  // Seam (extended borders): the provider's border form.
-  animation->BorderForm = Owner.Provider ? nullptr : Owner.BorderForm;
+  // The button lies on the border window when there is one (its border
+  // form stops the animations before it goes).
+  animation->BorderForm = Owner.Provider ? Owner.Provider->ExtBorder : Owner.BorderForm;
   animation->Button = &Button;
   Button.Animation = animation;
   animation->StepCount = Steps;
@@ -298,10 +300,10 @@ uint8_t MoveBlendStep(uint8_t Target, Integer Time) {
 
 void TacMoveTimer::DoTick() {
   if (!Wnd) return;
-  // Seam (extended borders): a form's border window is not faded yet; a
-  // dialog's shows the whole image at the current blend value.
-  if (!Provider && BorderForm && BorderForm->AForm && BorderForm->CommonData && BorderForm->CommonData->CacheBitmap) {
-    UpdateLayeredFromBitmap(BorderForm->AForm->Handle(), BorderForm->CommonData->CacheBitmap, CurrentBlend, nullptr);
+  // A form's border form is asked of its provider: it may have gone.
+  TacBorderForm* border = Provider ? Provider->ExtBorder : BorderForm;
+  if (border && border->AForm && border->CommonData && border->CommonData->CacheBitmap) {
+    UpdateLayeredFromBitmap(border->AForm->Handle(), border->CommonData->CacheBitmap, CurrentBlend, nullptr);
   } else {
     const win::LONG ex = ExStyleOf(Wnd);
     if (!(ex & win::WS_EX_LAYERED)) win::SetWindowLongA(Wnd, win::GWL_EXSTYLE, ex | win::WS_EX_LAYERED);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/rtl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
@@ -163,10 +164,12 @@ void TacShowStepper::Advance() {
 // Shows Image at At in the animation window, right above After, and runs
 // the show stepper over it: Time div 12 + 1 frames 12 ms apart, the alpha
 // rising by FinalAlpha / (Time div 12), or / (Time div 12 + 1) for a
-// dialog. Below 12 ms the image shows at FinalAlpha at once. False when
-// Owner went meanwhile.
+// dialog. Below 12 ms the image shows at FinalAlpha at once. EachFrame,
+// when given, runs after each frame with its alpha. False when Owner went
+// meanwhile.
 bool PlayShowAnimation(win::HWND AnimWnd, win::HWND After, const win::POINT& At, gui::TBitmap* Image, Integer Time,
-                       uint8_t FinalAlpha, bool Dialog, TacAnimType Mode, win::HWND Owner) {
+                       uint8_t FinalAlpha, bool Dialog, TacAnimType Mode, win::HWND Owner,
+                       const std::function<void(uint8_t)>& EachFrame = nullptr) {
   const Integer n = Time / 12;
   const Integer w = Image->Width(), h = Image->Height();
   win::SetWindowPos(AnimWnd, nullptr, At.x, At.y, w, h, win::SWP_NOZORDER | win::SWP_NOACTIVATE | win::SWP_NOREDRAW);
@@ -180,6 +183,7 @@ bool PlayShowAnimation(win::HWND AnimWnd, win::HWND After, const win::POINT& At,
   for (Integer k = 0; k <= n; ++k) {
     const uint8_t alpha = stepper.Frame(Image, work.get());
     ShowLayered(AnimWnd, work.get(), alpha);
+    if (EachFrame) EachFrame(alpha);
     stepper.Advance();
     AnimationPause(12);
     if (!win::IsWindow(Owner)) return false;
@@ -193,9 +197,11 @@ void PaintFormToBitmap(gui::TBitmap* Bmp, gui::TControl* Control, Integer X, TsS
   if (!Bmp || !Control) return;
   const win::HDC dc = Bmp->Canvas()->Handle();
   if (!Provider && Control->Parent() && !Control->Visible()) return;
-  // Seam (extended borders): a provider with a border window paints
-  // beyond the form's own rectangle, unclipped.
-  win::IntersectClipRect(dc, 0, 0, Control->Width(), Control->Height());
+  // A form with a border window paints its whole image, shadow and all,
+  // beyond the form's own rectangle: its window's corner lies at Base.
+  TacBorderForm* border = Provider ? Provider->ExtBorder : nullptr;
+  const win::POINT base = border ? border->OwnerOffset() : win::POINT{0, 0};
+  if (!border) win::IntersectClipRect(dc, 0, 0, Control->Width(), Control->Height());
   auto* windowed = dynamic_cast<gui::TWinControl*>(Control);
   if (!windowed) {
     SendSkinCommandToControl(Control, scPrinting, win::LPARAM(dc));
@@ -227,7 +233,7 @@ void PaintFormToBitmap(gui::TBitmap* Bmp, gui::TControl* Control, Integer X, TsS
         at.x -= wr.left;
         at.y -= wr.top;
       }
-      win::OffsetViewportOrgEx(dc, at.x, at.y, &o);
+      win::OffsetViewportOrgEx(dc, base.x + at.x, base.y + at.y, &o);
     }
     PaintFormToBitmap(Bmp, C, C->Left(), nullptr, C->Top());
   };
@@ -246,6 +252,14 @@ void PaintFormToBitmap(gui::TBitmap* Bmp, gui::TControl* Control, Integer X, TsS
     auto* w = dynamic_cast<gui::TWinControl*>(c);
     if (w && w->Visible() && w->HandleAllocated() && win::IsWindowVisible(w->Handle())) Child(c);
   }
+  if (border) {
+    // The client is opaque; the shadow keeps its own alpha.
+    const Integer left = Provider->OffsetX(), top = Provider->OffsetY();
+    SetRectAlpha(Bmp,
+                 win::RECT{int(left), int(top), int(left + GetClientWidth(wnd)),
+                           int(std::min<Integer>(top + GetClientHeight(wnd), Bmp->Height() - 1))},
+                 255, false);
+  }
 }
 
 // ---------------------------------------------------------------- showing a form
@@ -256,18 +270,35 @@ void AnimateFormShow(TsSkinProvider* Provider, Integer Time, uint8_t FinalAlpha,
   const win::HWND wnd = form->Handle();
   AnimationRunning = true;
   rtl::TFinally running([] { AnimationRunning = false; });
-  // Seam (extended borders): the border form's window is the animation
-  // window, its region removed and its owner's image repainted.
+  // With extended borders the border window is the animation window: it
+  // shows the whole image, held (no update repaints it) until the end.
+  TacBorderForm* border = Provider->ExtBorder;
+  rtl::TOwnedPtr<gui::TForm> anim;
+  if (border) {
+    if (!border->AForm) border->CreateBorderWindow();
+    win::SetWindowRgn(border->AForm->Handle(), nullptr, win::FALSE);
+  }
   Provider->PaintFormCache();
   gui::TBitmap* cache = Provider->SkinData()->CacheBitmap;
   if (!cache || cache->Width() == 0) return;
-  rtl::TOwnedPtr<gui::TForm> anim(CreateAnimForm(true));
+  if (!border) anim.reset(CreateAnimForm(true));
+  gui::TForm* animForm = border ? border->AForm : anim.get();
   rtl::TOwnedPtr<gui::TBitmap> image(CreateBitmap32(cache->Width(), cache->Height()));
   PaintFormToBitmap(image.get(), form, 0, Provider, 0);
-  SetRectAlpha(image.get(), win::RECT{0, 0, image->Width(), image->Height()}, 255, false);
+  if (!border) SetRectAlpha(image.get(), win::RECT{0, 0, image->Width(), image->Height()}, 255, false);
+  if (border) border->Showing = true;
+  // A form destroyed during the frames takes its provider and border form
+  // with it: they are asked for only while its window lives.
+  rtl::TFinally release([border, Provider, wnd] {
+    if (border && win::IsWindow(wnd) && Provider->ExtBorder == border) border->Showing = false;
+  });
   win::RECT r{};
   win::GetWindowRect(wnd, &r);
-  const win::HWND animWnd = anim->Handle();
+  if (border) {
+    const win::POINT offset = border->OwnerOffset();
+    win::OffsetRect(&r, -offset.x, -offset.y);
+  }
+  const win::HWND animWnd = animForm->Handle();
   if (!PlayShowAnimation(animWnd, InsertAbove(wnd), win::POINT{r.left, r.top}, image.get(), Time, FinalAlpha, false,
                          Mode, wnd))
     return;
@@ -286,6 +317,10 @@ void AnimateFormShow(TsSkinProvider* Provider, Integer Time, uint8_t FinalAlpha,
   image.reset();
   if (DwmCompositionEnabled()) AnimationPause(12);
   win::SetWindowPos(animWnd, wnd, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE | kAnimSwp);
+  if (border && Provider->ExtBorder == border && border->AForm) {
+    border->Showing = false;
+    win::SetWindowRgn(animWnd, border->MakeRegion(), win::FALSE);
+  }
   anim.reset();
   if (Provider->OnAfterAnimation()) Provider->OnAfterAnimation()(aeShowing);
 }
@@ -417,20 +452,53 @@ void AnimateFormHide(TsSkinProvider* Provider) {
   if (!manager) return;
   AnimationRunning = true;
   rtl::TFinally running([] { AnimationRunning = false; });
-  if (!(Provider->StateFlags & sfHideImage)) Provider->PaintFormCache();
+  // A form being destroyed is not painted again: its image is the one it
+  // had (its controls may be gone already).
+  const bool dying = Provider->ComponentState().Contains(rtl::csDestroying) ||
+                     Provider->HostForm->ComponentState().Contains(rtl::csDestroying);
+  if (!(Provider->StateFlags & sfHideImage) && !dying) Provider->PaintFormCache();
   cache = Provider->SkinData()->CacheBitmap;
   if (!cache || cache->Width() == 0) return;
-  // Seam (extended borders): the border window, detached from its border
-  // form, fades instead, with a copy of the image as it is.
-  gui::TForm* window = Provider->HideCover;
-  Provider->HideCover = nullptr;
-  if (!window) window = CreateCoverForm(Provider->HostForm->Handle());
+  TacBorderForm* border = Provider->ExtBorder;
+  gui::TForm* window = nullptr;
+  if (border) {
+    // The border window fades, the whole image with its shadow (no hole
+    // over the client); it is the hide timer's from here on and outlives
+    // the form.
+    if (!border->AForm) {
+      border->CreateBorderWindow();
+      win::RECT r{};
+      win::GetWindowRect(Provider->HostForm->Handle(), &r);
+      border->AForm->SetBounds(r.left - border->LeftOffset(), r.top - border->TopHeightDelta(), cache->Width(),
+                               cache->Height());
+    }
+    const uint32_t flags = Provider->StateFlags;
+    Provider->StateFlags |= sfHideImage;
+    win::HRGN whole = border->MakeRegion();
+    Provider->StateFlags = flags;
+    window = border->DetachWindow();
+    border->Showing = false;
+    win::SetWindowRgn(window->Handle(), whole, win::FALSE);
+    rtl::FreeAndNil(Provider->HideCover);
+  } else {
+    window = Provider->HideCover;
+    Provider->HideCover = nullptr;
+    if (!window) window = CreateCoverForm(Provider->HostForm->Handle());
+  }
   gui::TBitmap* image = CreateBitmap32(cache->Width(), cache->Height());
   win::BitBlt(image->Canvas()->Handle(), 0, 0, cache->Width(), cache->Height(), cache->Canvas()->Handle(), 0, 0,
               win::SRCCOPY);
-  SetRectAlpha(image, win::RECT{0, 0, image->Width(), image->Height()}, 255, false);
+  if (!border) SetRectAlpha(image, win::RECT{0, 0, image->Width(), image->Height()}, 255, false);
   TacFormHide* hide = manager->AnimEffects()->FormHide();
   StartHideAnimation(window, image, hide->Time(), hide->Mode(), 255);
+  if (border && Provider->ExtBorder == border) {
+    if (gui::Application->Terminated()) {
+      Provider->ExtBorder = nullptr;
+      border->Free();
+    } else {
+      border->DestroyBorderWindow();
+    }
+  }
 }
 
 // ---------------------------------------------------------------- dialogs
@@ -621,6 +689,64 @@ void ShowScreenCover(gui::TControl* Control) {
   }
 }
 
+namespace {
+
+// The skin change of a form with extended borders: a new border window
+// fades the new look in over the form while the old one, left as it was,
+// fades its old picture out once the new one is nearly there.
+void AnimateBorderSkinChange(gui::TCustomForm* Form, TsSkinProvider* Provider, Integer Time, uint8_t FinalAlpha,
+                             TacAnimType Mode) {
+  const win::HWND wnd = Form->Handle();
+  TacBorderForm* border = Provider->ExtBorder;
+  gui::TBitmap* cache = Provider->SkinData()->CacheBitmap;
+  rtl::TOwnedPtr<gui::TBitmap> old;
+  if (cache && cache->Width() > 0) {
+    old.reset(CreateBitmap32(cache->Width(), cache->Height()));
+    win::BitBlt(old->Canvas()->Handle(), 0, 0, cache->Width(), cache->Height(), cache->Canvas()->Handle(), 0, 0,
+                win::SRCCOPY);
+  }
+  Provider->PaintFormCache();
+  cache = Provider->SkinData()->CacheBitmap;
+  if (!cache || cache->Width() == 0) return;
+  const Integer w = cache->Width(), h = cache->Height();
+  rtl::TOwnedPtr<gui::TBitmap> image(CreateBitmap32(w, h));
+  PaintFormToBitmap(image.get(), Form, 0, Provider, 0);
+  // The old window, the animation's from here on; the new one the border
+  // form's, held until the end.
+  rtl::TOwnedPtr<gui::TForm> oldWindow(border->AForm ? border->DetachWindow() : nullptr);
+  border->CreateBorderWindow();
+  border->Showing = true;
+  rtl::TFinally release([border, Provider, wnd] {
+    if (win::IsWindow(wnd) && Provider->ExtBorder == border) border->Showing = false;
+  });
+  const win::HWND animWnd = border->AForm->Handle();
+  const win::POINT offset = border->OwnerOffset();
+  win::RECT r{};
+  win::GetWindowRect(wnd, &r);
+  win::OffsetRect(&r, -offset.x, -offset.y);
+  // The old picture stays whole until the new one passes V - 85.
+  const auto fadeOld = [&](uint8_t Alpha) {
+    if (oldWindow && old)
+      UpdateLayeredFromBitmap(oldWindow->Handle(), old.get(),
+                              std::clamp<Integer>(3 * (Integer(FinalAlpha) - Integer(Alpha)), 0, 255), nullptr);
+  };
+  if (!PlayShowAnimation(animWnd, InsertAbove(wnd), win::POINT{r.left, r.top}, image.get(), Time, FinalAlpha, false,
+                         Mode, wnd, fadeOld))
+    return;
+  AnimationRunning = false;
+  if (Form->AlphaBlend()) Form->SetAlphaBlendValue(FinalAlpha);
+  win::SendMessageA(wnd, win::WM_SETREDRAW, 1, 0);
+  win::RedrawWindow(wnd, nullptr, nullptr,
+                    win::RDW_FRAME | win::RDW_UPDATENOW | win::RDW_ALLCHILDREN | win::RDW_ERASE | win::RDW_INVALIDATE);
+  if (Provider->ExtBorder != border || !border->AForm) return;
+  border->Showing = false;
+  win::SetWindowRgn(animWnd, border->MakeRegion(), win::FALSE);
+  win::SetWindowPos(animWnd, nullptr, r.left, r.top, 0, 0, win::SWP_NOSIZE | win::SWP_NOZORDER | win::SWP_NOACTIVATE);
+  border->UpdateBorder(true, 255);
+}
+
+}  // namespace
+
 void AnimateFormSkinChange(gui::TCustomForm* Form, Integer Time, uint8_t FinalAlpha, Integer Mode) {
   if (!Form || !Form->HandleAllocated()) return;
   const win::HWND wnd = Form->Handle();
@@ -633,6 +759,10 @@ void AnimateFormSkinChange(gui::TCustomForm* Form, Integer Time, uint8_t FinalAl
     win::RedrawWindow(wnd, nullptr, nullptr,
                       win::RDW_FRAME | win::RDW_UPDATENOW | win::RDW_ALLCHILDREN | win::RDW_ERASE | win::RDW_INVALIDATE);
   };
+  if (LayeredWindowsAvailable() && provider && provider->ExtBorder && provider->SkinData()) {
+    AnimateBorderSkinChange(Form, provider, Time, FinalAlpha, TacAnimType(Mode));
+    return;
+  }
   if (LayeredWindowsAvailable()) {
     gui::TBitmap* cache = provider && provider->SkinData() ? provider->SkinData()->CacheBitmap : nullptr;
     if (provider) provider->PaintFormCache();
@@ -642,8 +772,6 @@ void AnimateFormSkinChange(gui::TCustomForm* Form, Integer Time, uint8_t FinalAl
     rtl::TOwnedPtr<gui::TBitmap> image(CreateBitmap32(w, h));
     PaintFormToBitmap(image.get(), Form, 0, provider, 0);
     SetRectAlpha(image.get(), win::RECT{0, 0, w, h}, 255, false);
-    // Seam (extended borders): the old border window cross-fades with a
-    // new one instead.
     {
       rtl::TOwnedPtr<gui::TForm> anim(CreateAnimForm(false));
       const win::HWND animWnd = anim->Handle();

@@ -125,6 +125,12 @@ Integer TacBorderForm::TopHeightDelta() {
   return ShadowSize().top + (plain != 0 ? SkinTitleHeight(CommonData) : 0) - SystemFrame(OwnerHandle()) - plain;
 }
 
+win::POINT TacBorderForm::OwnerOffset() {
+  const Integer y = Provider && Provider->SystemTitleHeight ? ShadowSize().top + Provider->BorderFormTopOffset() + 4
+                                                            : TopHeightDelta();
+  return win::POINT{int(LeftOffset()), int(y)};
+}
+
 // ---------------------------------------------------------------- the window
 
 void TacBorderForm::CreateBorderWindow() {
@@ -266,9 +272,8 @@ void TacBorderForm::UpdateBorder(bool Repaint, Integer Alpha) {
   gui::TBitmap* image = Image();
   if (!image || image->Width() == 0 || !AForm) return;
 
-  const win::RECT s = ShadowSize();
-  const Integer x = LeftOffset();
-  const Integer y = Provider && Provider->SystemTitleHeight ? s.top + Provider->BorderFormTopOffset() + 4 : TopHeightDelta();
+  const win::POINT offset = OwnerOffset();
+  const Integer x = offset.x, y = offset.y;
   if (!after || ((OwnerIconic() || (OwnerFormState() & sfSizing)) && after == owner)) {
     const win::HWND above = win::GetWindow(owner, win::GW_HWNDPREV);
     after = OwnerIconic() || (OwnerFormState() & sfSizing) ? (above ? above : win::HWND_TOP) : owner;

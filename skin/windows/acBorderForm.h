@@ -104,6 +104,9 @@ class TacBorderForm : public rtl::TPersistent {
   // Where the owner window's left and top edges lie in the image.
   rtl::Integer LeftOffset();
   rtl::Integer TopHeightDelta();
+  // Where the owner window's top-left corner lies in the border window (a
+  // maximized provider form whose skin title is low lies its own way).
+  win::POINT OwnerOffset();
 
   win::HWND OwnerHandle();
   rtl::Integer OwnerCaptionHeight(bool Extended);

@@ -800,7 +800,24 @@ void TsSkinProvider::AfterUnskinnedMessage(TMessage& Message) {
     // effect; without them there is nothing to wait for. A skin change in
     // progress is waited out with messages pumped, up to a bound.
     const auto* pos = reinterpret_cast<const win::WINDOWPOS*>(Message.LParam);
-    if (pos && (pos->flags & win::SWP_HIDEWINDOW) && !NoAnimation) WaitForSkinChange();
+    if (pos && (pos->flags & win::SWP_HIDEWINDOW) && !NoAnimation) {
+      // A form hidden as it is destroyed fades too, from the image it had
+      // and on a window that outlives it. The one hide timer is reused (a
+      // running hide ends), never left behind running.
+      TsSkinManager* manager = Manager();
+      const win::HWND wnd = HostForm->HandleAllocated() ? HostForm->Handle() : nullptr;
+      if (wnd && manager && manager->Active() && !win::IsIconic(wnd) && HidesAnimated()) {
+        NoAnimation = true;
+        rtl::TFinally done([this] {
+          NoAnimation = false;
+          rtl::FreeAndNil(HideCover);
+        });
+        AnimateFormHide(this);
+        WaitForSkinChange();
+      } else {
+        WaitForSkinChange();
+      }
+    }
   } else if (Message.Msg == win::WM_NCDESTROY && IsMDIChild(HostForm) && MDIParentProvider &&
              MDIParentProvider != this && !Has(MDIParentProvider, rtl::csDestroying) &&
              !Has(MDIParentProvider->HostForm, rtl::csDestroying) && MDIParentProvider->Skinned()) {
@@ -949,7 +966,11 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
       }
       return;
     case win::WM_SHOWWINDOW:
-      if (!IsMDIChild(HostForm) && Message.WParam == 1) StateFlags &= sfRestoring;
+      if (!IsMDIChild(HostForm) && Message.WParam == 1) {
+        StateFlags &= sfRestoring;
+        // Shown again: a hold a hide took on the border window ends.
+        if (ExtBorder) ExtBorder->Showing = false;
+      }
       if (!IsMDIChild(HostForm) && Message.LParam == win::SW_PARENTCLOSING && LastShowKind != 0)
         LastShowKind = win::IsIconic(HostForm->Handle()) ? 2 : win::IsZoomed(HostForm->Handle()) ? 3 : 1;
       PassOn(Message);
@@ -973,9 +994,17 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
       if (HidesAnimated() && !(StateFlags & sfHideImage) && FormShowing()) {
         StateFlags |= sfHideImage;
         CopyFormImage(FSkinData->CacheBitmap, this);
+        ShowWholeOnBorder();
       }
       PassOn(Message);
       StateFlags &= ~sfHideImage;
+      if (ExtBorder && ExtBorder->Showing && !FormDestroying() && HostForm->HandleAllocated() &&
+          win::IsWindowVisible(HostForm->Handle())) {
+        // Not closed after all: the border window is the form's again.
+        ExtBorder->Showing = false;
+        FSkinData->BgChanged = true;
+        ExtBorder->UpdateBorder(true, 255);
+      }
       return;
     case win::WM_QUERYENDSESSION:
       ShutdownRequested = true;

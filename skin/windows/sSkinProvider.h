@@ -399,6 +399,9 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   bool ClearHiddenImage() override;
   void ShowRestored() override;
   void AnimateHideNow() override;
+  // The border window held (its showing flag set) showing the whole form
+  // image, client included, for the hide animation.
+  void ShowWholeOnBorder();
 
  protected:
   void Construct() override;
@@ -540,7 +543,9 @@ void UpdateLayeredFromBitmap(win::HWND Wnd, gui::TBitmap* Bmp, rtl::Integer Alph
 // A topmost borderless form showing a frozen copy of the window, with its
 // region; the caller frees it.
 gui::TForm* CreateCoverForm(win::HWND Wnd);
-// The whole form, frame, client and child windows, into Bmp, opaque.
+// The whole form, frame, client and child windows, into Bmp, opaque (with
+// a border window only the client and menu line: the shadow keeps its
+// alpha).
 void CopyFormImage(gui::TBitmap* Bmp, TsSkinProvider* Provider);
 // The shadow and outer frame of a window with extended borders, from the
 // manager's active or inactive template, around the whole image.

@@ -531,13 +531,12 @@ void TsSkinProvider::RepaintTitleButton(Integer Code) {
   // Hot, pressed and cooling buttons fade on a window of their own, unless
   // the form is in the middle of something (moving, minimizing), the button
   // is one of an MDI child's, or glowing (layered windows) is not allowed.
-  // A button that has no animation to cool down is painted directly.
-  // Seam (extended borders): the fade over a border window is not wired
-  // yet; such a form's buttons are painted directly into the border.
+  // A button that has no animation to cool down is painted directly. With
+  // a border window the fade lies over the border window's caption.
   const bool mdiButton = Code == HTMDICLOSE || Code == HTMDIRESTORE || Code == HTMDIMINIMIZE;
   // The fade window is a top-level one: an MDI child's or a parented
   // form's buttons are painted directly.
-  if (!mdiButton && !ExtBorder && !HostForm->Parent() && !IsMDIChild(HostForm) &&
+  if (!mdiButton && !HostForm->Parent() && !IsMDIChild(HostForm) &&
       manager->Effects()->AllowGlowing() && StateFlags == 0 &&
       (button->State != 0 || button->Animation)) {
     const Integer state = button->State;
@@ -1390,8 +1389,14 @@ void TsSkinProvider::WMWindowPosChanging(TMessage& Message) {
       !(StateFlags & sfHideImage) && manager->ShowState != 2 && FormShowing()) {
     StateFlags |= sfHideImage;
     CopyFormImage(image, this);
-    rtl::FreeAndNil(HideCover);
-    HideCover = CreateCoverForm(wnd);
+    if (ExtBorder && ExtBorder->AForm) {
+      // The border window shows the whole form meanwhile, its hide
+      // animation's first picture.
+      ShowWholeOnBorder();
+    } else {
+      rtl::FreeAndNil(HideCover);
+      HideCover = CreateCoverForm(wnd);
+    }
   }
   PassOn(Message);
 }
@@ -1440,20 +1445,65 @@ void TsSkinProvider::StartMoveBlending() {
   rtl::FreeAndNil(AnimTimer);
   AnimTimer = timer;
   timer->Provider = this;
-  // Seam (extended borders): with a border window, it is the one that fades
-  // and is dragged, and the form shows nothing meanwhile.
-  if (!HostForm->AlphaBlend()) BeginWindowBlend(wnd);
+  timer->BorderForm = ExtBorder;
+  gui::TControl* dragged = HostForm;
+  if (ExtBorder) {
+    // The border window, showing the whole form, fades and is dragged; the
+    // form shows nothing meanwhile.
+    if (HostForm->AlphaBlend() && HostForm->AlphaBlendValue() != 255)
+      win::SetLayeredWindowAttributes(wnd, 0, 0, win::LWA_ALPHA);
+    ExtBorder->UpdateBorder(false, 255);
+    if (ExtBorder->AForm) {
+      const win::HWND border = ExtBorder->AForm->Handle();
+      ExtBorder->Showing = true;
+      win::SetWindowRgn(border, ExtBorder->MakeRegion(), win::FALSE);
+      win::SetWindowPos(wnd, border, 0, 0, 0, 0,
+                        win::SWP_NOSIZE | win::SWP_NOMOVE | win::SWP_NOREDRAW | win::SWP_NOOWNERZORDER |
+                            win::SWP_NOSENDCHANGING | win::SWP_NOACTIVATE);
+      MakeTransparent(wnd);
+      UpdateLayeredFromBitmap(wnd, nullptr, 0, nullptr);
+      dragged = ExtBorder->AForm;
+    }
+  } else if (!HostForm->AlphaBlend()) {
+    BeginWindowBlend(wnd);
+  }
   timer->SetEnabled(true);
   {
     rtl::TFinally end([this] { EndMoveBlending(); });
     rtl::TMessage move{win::WM_SYSCOMMAND, win::SC_MOVE | win::HTCAPTION, 0, 0};
-    HostForm->WindowProc()(move);
+    dragged->WindowProc()(move);
   }
 }
 
 void TsSkinProvider::EndMoveBlending() {
   if (!(StateFlags & sfMoveBlend)) return;
-  if (HostForm->HandleAllocated()) {
+  if (HostForm->HandleAllocated() && ExtBorder && ExtBorder->AForm) {
+    const win::HWND wnd = HostForm->Handle();
+    const win::HWND border = ExtBorder->AForm->Handle();
+    const uint8_t alpha = HostForm->AlphaBlend() ? HostForm->AlphaBlendValue() : 255;
+    UpdateLayeredFromBitmap(border, FSkinData->CacheBitmap, alpha, nullptr);
+    // The form goes where the border window was dropped.
+    win::RECT r{};
+    win::GetWindowRect(border, &r);
+    const win::POINT offset = ExtBorder->OwnerOffset();
+    if (AnimTimer) AnimTimer->SetEnabled(false);
+    win::SetWindowPos(wnd, nullptr, r.left + offset.x, r.top + offset.y, 0, 0,
+                      win::SWP_NOSIZE | win::SWP_NOZORDER | win::SWP_NOREDRAW | win::SWP_NOACTIVATE);
+    StateFlags &= ~sfMoveBlend;
+    if (HostForm->AlphaBlend()) {
+      FSkinData->BgChanged = true;
+      win::SetLayeredWindowAttributes(wnd, 0, HostForm->AlphaBlendValue(), win::LWA_ALPHA);
+    } else {
+      win::SetWindowLongA(wnd, win::GWL_EXSTYLE, win::GetWindowLongA(wnd, win::GWL_EXSTYLE) & ~win::LONG(win::WS_EX_LAYERED));
+    }
+    win::RedrawWindow(wnd, nullptr, nullptr,
+                      win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW | win::RDW_FRAME);
+    win::SetWindowPos(wnd, nullptr, 0, 0, 0, 0,
+                      win::SWP_NOSIZE | win::SWP_NOMOVE | win::SWP_NOZORDER | win::SWP_NOREDRAW |
+                          win::SWP_NOOWNERZORDER | win::SWP_NOSENDCHANGING);
+    ExtBorder->Showing = false;
+    ExtBorder->UpdateBorder(true, 255);
+  } else if (HostForm->HandleAllocated()) {
     const win::HWND wnd = HostForm->Handle();
     if (HostForm->AlphaBlend())
       win::SetLayeredWindowAttributes(wnd, 0, HostForm->AlphaBlendValue(), win::LWA_ALPHA);
@@ -1541,6 +1591,18 @@ bool TsSkinProvider::StartRestoreAnimation() {
   MakeTransparent(HostForm->Handle());
   timer->SetEnabled(true);
   return true;
+}
+
+void TsSkinProvider::ShowWholeOnBorder() {
+  if (!ExtBorder || !ExtBorder->AForm || !FSkinData->CacheBitmap) return;
+  const win::HWND border = ExtBorder->AForm->Handle();
+  ExtBorder->Showing = true;
+  win::SetWindowRgn(border, ExtBorder->MakeRegion(), win::FALSE);
+  UpdateLayeredFromBitmap(border, FSkinData->CacheBitmap, HostForm->AlphaBlend() ? HostForm->AlphaBlendValue() : 255,
+                          nullptr);
+  win::SetWindowPos(border, win::HWND_TOP, 0, 0, 0, 0,
+                    win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE | win::SWP_NOREDRAW | win::SWP_SHOWWINDOW |
+                        win::SWP_NOOWNERZORDER);
 }
 
 void TsSkinProvider::ReleaseBorderWindow() {

@@ -250,7 +250,18 @@ void CopyFormImage(gui::TBitmap* Bmp, TsSkinProvider* Provider) {
   Bmp->SetSize(image->Width(), image->Height());
   win::BitBlt(Bmp->Canvas()->Handle(), 0, 0, image->Width(), image->Height(), whole->Canvas()->Handle(), 0, 0,
               win::SRCCOPY);
-  SetRectAlpha(Bmp, win::RECT{0, 0, Bmp->Width(), Bmp->Height()}, 255, false);
+  if (!Provider->ExtBorder) {
+    SetRectAlpha(Bmp, win::RECT{0, 0, Bmp->Width(), Bmp->Height()}, 255, false);
+    return;
+  }
+  // The border window's image keeps its shadow's alpha: only the part the
+  // real window shows (client and menu line) is made opaque.
+  const win::HWND wnd = Provider->HostForm->Handle();
+  const Integer left = Provider->OffsetX(), top = Provider->OffsetY();
+  const win::RECT client{int(left), int(top - Provider->MenuLineCount() * Provider->MenuItemHeight()),
+                         int(left + GetClientWidth(wnd)),
+                         int(std::min<Integer>(top + GetClientHeight(wnd), Bmp->Height() - 1))};
+  SetRectAlpha(Bmp, client, 255, false);
 }
 
 win::HWND FindTaskbarWindow() { return win::FindWindowA("Shell_TrayWnd", nullptr); }

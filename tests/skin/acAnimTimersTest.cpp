@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
 #include "skin/windows/acAnimTimers.h"
+#include "skin/windows/acAnimation.h"
 #include "skin/windows/acBorderForm.h"
 #include "skin/windows/sSkinProvider.h"
 #include "tests/skin/SkinTestSupport.h"
@@ -115,8 +117,55 @@ class AnimatedForm : public ::testing::Test {
     win::display::Headless().SetCursorPos(P);
     return win::SendMessageA(Form->Handle(), win::WM_NCHITTEST, 0, win::MAKELPARAM(P.x, P.y));
   }
+  // The manager's blend on moving at 170 over 60 ms.
+  void BlendOnMoving() {
+    skin::TacBlendOnMoving* blend = Skin->AnimEffects()->BlendOnMoving();
+    blend->SetActive(true);
+    blend->SetBlendValue(170);
+    blend->SetTime(60);
+  }
+  // Pressed at Grab, dragged by (30, 20), released.
+  static void Drag(win::POINT Grab) {
+    auto& display = win::display::Headless();
+    display.InjectMouseDown(Grab.x, Grab.y);
+    display.InjectAfter(100);
+    display.InjectMouseMove(Grab.x + 30, Grab.y + 20);
+    display.InjectAfter(200);
+    display.InjectMouseUp(Grab.x + 30, Grab.y + 20);
+    display.InjectAfter(0);
+    Pump();
+  }
+  // The fade window's top-left corner on the screen.
+  static void ExpectCornerAt(win::HWND Wnd, win::POINT At) {
+    win::RECT r{};
+    win::GetWindowRect(Wnd, &r);
+    EXPECT_EQ(r.left, At.x);
+    EXPECT_EQ(r.top, At.y);
+  }
   win::HWND AnimationWindow(const skin::TacTitleButtonData& Button) const {
     return Button.Animation && Button.Animation->LayeredForm ? Button.Animation->LayeredForm->Handle() : nullptr;
+  }
+  // With extended borders: the border window, and a point of it (its
+  // image's coordinates) on the screen.
+  win::HWND BorderWnd() const {
+    return Provider && Provider->ExtBorder && Provider->ExtBorder->AForm ? Provider->ExtBorder->AForm->Handle()
+                                                                         : nullptr;
+  }
+  win::POINT OnBorder(int X, int Y) const {
+    win::RECT r{};
+    win::GetWindowRect(BorderWnd(), &r);
+    return win::POINT{r.left + X, r.top + Y};
+  }
+  // The mouse moved over the middle of a title button, on the border
+  // window when there is one.
+  void Hover(const win::RECT& R) {
+    if (!BorderWnd()) {
+      HoverAt(Middle(R));
+      return;
+    }
+    const win::POINT p = OnBorder((R.left + R.right) / 2, (R.top + R.bottom) / 2);
+    win::display::Headless().InjectMouseMove(p.x, p.y);
+    Pump();
   }
 
   skintest::TManagerPtr Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
@@ -146,11 +195,9 @@ TEST_F(AnimatedForm, AHotButtonFadesInOverTenStepsAndStaysUntilTheCursorLeaves) 
   ASSERT_TRUE(Skin->IsValidMaskIndex(glow));
   const win::RECT& g = Skin->ma[size_t(glow)].R;
   const int margin = Skin->SkinData->BICloseGlowMargin;
+  ExpectCornerAt(wnd, Screen(close.left - margin, close.top - margin));
   win::RECT r{};
   win::GetWindowRect(wnd, &r);
-  const win::POINT at = Screen(close.left - margin, close.top - margin);
-  EXPECT_EQ(r.left, at.x);
-  EXPECT_EQ(r.top, at.y);
   EXPECT_EQ(r.right - r.left, g.right - g.left);
   EXPECT_EQ(r.bottom - r.top, g.bottom - g.top);
   EXPECT_EQ(SurfaceAt(Form->Handle(), close.left + 2, close.top + 2), 0xC45040u);
@@ -193,17 +240,22 @@ TEST_F(AnimatedForm, WithoutGlowingButtonsArePaintedDirectly) {
 }
 
 // Every way a fading button can end frees its window and image once (the
-// sanitizer build checks the "once").
+// sanitizer build checks the "once"), on the form and on a border window.
 TEST_F(AnimatedForm, FadeWindowsAreFreedOnEveryWayOut) {
-  enum TEnd { StopAll, UserButtonDeleted, GlyphChanged, FormFreed };
-  for (TEnd end : {StopAll, UserButtonDeleted, GlyphChanged, FormFreed}) {
-    SCOPED_TRACE(int(end));
+  enum TEnd { StopAll, UserButtonDeleted, GlyphChanged, FormFreed, BorderMoved, BordersOff };
+  for (bool bordered : {false, true})
+  for (TEnd end : {StopAll, UserButtonDeleted, GlyphChanged, FormFreed, BorderMoved, BordersOff}) {
+    if (!bordered && (end == BorderMoved || end == BordersOff)) continue;
+    SCOPED_TRACE(testing::Message() << int(end) << (bordered ? " with a border window" : ""));
+    Skin->SetExtendedBorders(bordered);
     Make();
+    ASSERT_EQ(BorderWnd() != nullptr, bordered);
     skin::TsTitleButton* user = Provider->TitleButtons()->Add();
     Provider->RepaintFrame();
     Pump();
     const win::RECT r = user->Data.Rect;
-    ASSERT_EQ(HoverAt(Middle(r)), skin::UserButtonHitCode);
+    Hover(r);
+    ASSERT_EQ(Provider->HotHitCode, skin::UserButtonHitCode);
     RunFor(50);
     const win::HWND wnd = AnimationWindow(user->Data);
     ASSERT_NE(wnd, nullptr);
@@ -223,6 +275,15 @@ TEST_F(AnimatedForm, FadeWindowsAreFreedOnEveryWayOut) {
         Form->Free();
         Form = nullptr;
         break;
+      case BorderMoved:
+        Form->SetBounds(Form->Left() + 10, Form->Top(), Form->Width(), Form->Height());
+        EXPECT_EQ(user->Data.Animation, nullptr);
+        break;
+      case BordersOff:
+        Skin->SetExtendedBorders(false);
+        EXPECT_EQ(Provider->ExtBorder, nullptr);
+        EXPECT_EQ(user->Data.Animation, nullptr);
+        break;
     }
     EXPECT_FALSE(win::IsWindow(wnd));
     RunFor(50);
@@ -231,6 +292,35 @@ TEST_F(AnimatedForm, FadeWindowsAreFreedOnEveryWayOut) {
       Form = nullptr;
     }
   }
+}
+
+// With extended borders the caption is the border window's: the fade lies
+// over it, and the border window keeps the normal look under it.
+TEST_F(AnimatedForm, WithABorderWindowAHotButtonFadesOverIt) {
+  Skin->SetExtendedBorders(true);
+  Make();
+  ASSERT_NE(BorderWnd(), nullptr);
+  const win::RECT close = Provider->CloseBtn.Rect;
+  Hover(close);
+  EXPECT_EQ(Provider->HotHitCode, win::HTCLOSE);
+  const win::HWND wnd = AnimationWindow(Provider->CloseBtn);
+  ASSERT_NE(wnd, nullptr);
+  RunFor(400);
+  EXPECT_EQ(AlphasOf(Shown, wnd), (std::vector<int>{25, 50, 75, 100, 125, 150, 175, 200, 225, 255}));
+  ASSERT_TRUE(win::IsWindowVisible(wnd));
+  const int margin = Skin->SkinData->BICloseGlowMargin;
+  ExpectCornerAt(wnd, OnBorder(close.left - margin, close.top - margin));
+  EXPECT_EQ(SurfaceAt(BorderWnd(), close.left + 2, close.top + 2), 0xC45040u);
+  // Above the form and its border window.
+  EXPECT_EQ(win::GetWindow(wnd, win::GW_HWNDNEXT), Form->Handle());
+
+  // The cursor leaves (no message): the fade goes back and its window goes.
+  Shown.clear();
+  win::display::Headless().SetCursorPos(OnBorder(100, 14));
+  RunFor(300);
+  EXPECT_EQ(AlphasOf(Shown, wnd), (std::vector<int>{250, 225, 200, 175, 150, 125, 100, 75, 50, 25}));
+  EXPECT_EQ(Provider->HotHitCode, 0);
+  EXPECT_FALSE(win::IsWindow(wnd));
 }
 
 // ---------------------------------------------------------------- blend while moving
@@ -245,21 +335,10 @@ TEST(MoveBlendStep, AllAtOnceBelow13MsElseOverTimeDiv12Steps) {
 }
 
 TEST_F(AnimatedForm, ADraggedFormFadesToTheBlendValueAndComesBack) {
-  skin::TacBlendOnMoving* blend = Skin->AnimEffects()->BlendOnMoving();
-  blend->SetActive(true);
-  blend->SetBlendValue(170);
-  blend->SetTime(60);
+  BlendOnMoving();
   Make();
   const win::HWND wnd = Form->Handle();
-  auto& display = win::display::Headless();
-  const win::POINT grab = Screen(120, 10);
-  display.InjectMouseDown(grab.x, grab.y);
-  display.InjectAfter(100);
-  display.InjectMouseMove(grab.x + 30, grab.y + 20);
-  display.InjectAfter(200);
-  display.InjectMouseUp(grab.x + 30, grab.y + 20);
-  display.InjectAfter(0);
-  Pump();
+  Drag(Screen(120, 10));
   const std::vector<int> alphas = AlphasOf(Attributes, wnd);
   ASSERT_GE(alphas.size(), 10u);
   EXPECT_EQ(std::vector<int>(alphas.begin(), alphas.begin() + 6), (std::vector<int>{255, 238, 221, 204, 187, 170}));
@@ -270,6 +349,46 @@ TEST_F(AnimatedForm, ADraggedFormFadesToTheBlendValueAndComesBack) {
   EXPECT_EQ(win::GetWindowLongA(wnd, win::GWL_EXSTYLE) & win::WS_EX_LAYERED, 0);
   EXPECT_EQ(Provider->AnimTimer, nullptr);
   EXPECT_EQ(Provider->StateFlags & skin::sfMoveBlend, 0u);
+}
+
+// With extended borders the border window, showing the whole form, is the
+// one that fades and is dragged; the form comes to where it is dropped.
+TEST_F(AnimatedForm, ADraggedBorderWindowFadesAndTheFormFollowsIt) {
+  BlendOnMoving();
+  Skin->SetExtendedBorders(true);
+  Make();
+  const win::HWND wnd = Form->Handle(), border = BorderWnd();
+  ASSERT_NE(border, nullptr);
+  win::RECT before{};
+  win::GetWindowRect(border, &before);
+  const win::POINT grab = OnBorder(120, 22);
+  ASSERT_EQ(win::WindowFromPoint(grab), border);
+  Shown.clear();
+  Drag(grab);
+  const std::vector<int> alphas = AlphasOf(Shown, border);
+  const std::vector<int> fade{255, 238, 221, 204, 187, 170, 170};
+  EXPECT_NE(std::search(alphas.begin(), alphas.end(), fade.begin(), fade.end()), alphas.end());
+  ASSERT_FALSE(alphas.empty());
+  EXPECT_EQ(alphas.back(), 255);
+  // The form shows nothing meanwhile, and nothing of the fade is its own.
+  EXPECT_TRUE(AlphasOf(Attributes, wnd).empty() ||
+              AlphasOf(Attributes, wnd) == std::vector<int>(AlphasOf(Attributes, wnd).size(), 0));
+  // Moved with its border window, which lies behind it again, whole.
+  win::RECT after{};
+  win::GetWindowRect(border, &after);
+  EXPECT_EQ(after.left - before.left, 30);
+  EXPECT_EQ(after.top - before.top, 20);
+  EXPECT_EQ(Form->Left(), 130);
+  EXPECT_EQ(Form->Top(), 100);
+  EXPECT_EQ(win::GetWindow(wnd, win::GW_HWNDNEXT), border);
+  EXPECT_EQ(win::GetWindowLongA(wnd, win::GWL_EXSTYLE) & win::WS_EX_LAYERED, 0);
+  EXPECT_FALSE(Provider->ExtBorder->Showing);
+  EXPECT_EQ(Provider->AnimTimer, nullptr);
+  EXPECT_EQ(Provider->StateFlags & skin::sfMoveBlend, 0u);
+  win::HRGN region = win::CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(win::GetWindowRgn(border, region), win::ERROR);
+  EXPECT_FALSE(win::PtInRegion(region, Provider->OffsetX() + 20, Provider->OffsetY() + 20));
+  win::DeleteObject(region);
 }
 
 // ---------------------------------------------------------------- minimize and restore
@@ -549,6 +668,29 @@ TEST_F(MainFormHook, WithExtendedBordersTheBorderWindowShrinksAndGrows) {
   EXPECT_TRUE(win::PtInRegion(region, Provider->OffsetX() + 20, 12));
   win::DeleteObject(region);
   EXPECT_EQ(win::GetWindowLongA(Form->Handle(), win::GWL_EXSTYLE) & win::WS_EX_LAYERED, 0);
+}
+
+// The application's window hidden as the application ends: the main
+// form's hide animation runs to its end before the hook returns. (In a
+// child process: an ended application stays ended.)
+TEST_F(MainFormHook, AsTheApplicationEndsTheMainFormFadesOutToTheEnd) {
+  Skin->AnimEffects()->FormHide()->SetTime(60);
+  MakeMain();
+  const auto endApplication = [this] {
+    Shown.clear();
+    gui::Application->Terminate();
+    win::WINDOWPOS pos{};
+    pos.hwnd = gui::Application->Handle();
+    pos.flags = win::SWP_HIDEWINDOW | win::SWP_NOMOVE | win::SWP_NOSIZE;
+    rtl::TMessage hidden{win::WM_WINDOWPOSCHANGED, 0, win::LPARAM(&pos), 0};
+    Skin->MainWindowHook(hidden);
+    const bool ended = !skin::HideTimer || !skin::HideTimer->AnimWindow;
+    std::vector<int> alphas;
+    for (const TShown& f : Shown) alphas.push_back(f.Alpha);
+    const bool faded = alphas.size() >= 6 && alphas.back() == 0 && Provider->NoAnimation;
+    std::_Exit(ended && faded ? 0 : 1);
+  };
+  EXPECT_EXIT(endApplication(), ::testing::ExitedWithCode(0), "");
 }
 
 // A taskbar that moves while the form lies minimized: the restore grows

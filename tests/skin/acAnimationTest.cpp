@@ -5,6 +5,7 @@
 // windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/display/headless/HeadlessDisplay.h"
@@ -21,6 +22,7 @@
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
 #include "skin/windows/acAnimation.h"
+#include "skin/windows/acBorderForm.h"
 #include "skin/windows/sSkinProvider.h"
 #include "tests/skin/SkinTestSupport.h"
 
@@ -80,6 +82,8 @@ class AnimatedShow : public ::testing::Test {
   }
   void TearDown() override {
     if (Form) Form->Free();
+    // A form freed with a hide animation fades after it is gone.
+    skintest::RunFor(300);
     skin::UpdateLayeredWindowProc = Prev;
   }
   void Make() {
@@ -224,6 +228,171 @@ TEST_F(AnimatedShow, ASecondHideEndsTheFirstAtOnce) {
   EXPECT_FALSE(win::IsWindow(second));
 }
 
+// ---------------------------------------------------------------- through the border window
+
+std::vector<int> AlphasOn(win::HWND Wnd) {
+  std::vector<int> alphas;
+  for (const TFrame& f : Frames)
+    if (f.Wnd == Wnd) alphas.push_back(f.Alpha);
+  return alphas;
+}
+
+bool Contains(const std::vector<int>& All, const std::vector<int>& Part) {
+  return std::search(All.begin(), All.end(), Part.begin(), Part.end()) != All.end();
+}
+
+class BorderedShow : public AnimatedShow {
+ protected:
+  void SetUp() override {
+    AnimatedShow::SetUp();
+    Skin->SetExtendedBorders(true);
+  }
+  win::HWND BorderWnd() const {
+    return Provider->ExtBorder && Provider->ExtBorder->AForm ? Provider->ExtBorder->AForm->Handle() : nullptr;
+  }
+  bool BorderHasHole() const {
+    win::HRGN region = win::CreateRectRgn(0, 0, 0, 0);
+    const bool hole = win::GetWindowRgn(BorderWnd(), region) != win::ERROR &&
+                      !win::PtInRegion(region, Provider->OffsetX() + 20, Provider->OffsetY() + 20) &&
+                      win::PtInRegion(region, Provider->OffsetX() + 20, 12);
+    win::DeleteObject(region);
+    return hole;
+  }
+  // The half-way frame on the border window keeps the shadow's own alpha,
+  // the client is opaque.
+  // The form made and shown, probed at the left shadow and the client's
+  // middle; its border window.
+  win::HWND ShowProbed() {
+    Probes = {{2, 150}, {200, 150}};
+    Make();
+    Form->Show();
+    Pump();
+    return BorderWnd();
+  }
+  void ExpectShadowKeptClientOpaque(win::HWND Border) const {
+    for (const TFrame& f : Frames)
+      if (f.Wnd == Border && f.Alpha == 128) {
+        EXPECT_LT(f.Probes[0], 255);
+        EXPECT_EQ(f.Probes[1], 255);
+      }
+  }
+};
+
+// The border window itself fades in, the whole image with its shadow, and
+// then lies behind the form again with its hole over the client.
+TEST_F(BorderedShow, TheBorderWindowFadesIn) {
+  skin::TacFormShow* show = Skin->AnimEffects()->FormShow();
+  show->SetTime(96);  // 8 steps
+  show->SetMode(skin::atFading);
+  const win::HWND border = ShowProbed();
+  ASSERT_NE(border, nullptr);
+  const std::vector<int> alphas = AlphasOn(border);
+  EXPECT_TRUE(Contains(alphas, {32, 64, 96, 128, 159, 191, 223, 255, 255})) << ::testing::PrintToString(alphas);
+  // No window of its own.
+  for (const TFrame& f : Frames) EXPECT_TRUE(f.Wnd == border || f.Wnd == Form->Handle());
+  ExpectShadowKeptClientOpaque(border);
+  EXPECT_FALSE(Provider->ExtBorder->Showing);
+  EXPECT_TRUE(win::IsWindowVisible(border));
+  EXPECT_EQ(win::GetWindow(Form->Handle(), win::GW_HWNDNEXT), border);
+  EXPECT_TRUE(BorderHasHole());
+}
+
+// Hidden, the form goes at once and its border window, no longer its own,
+// fades its whole picture; shown again, the form gets a new one.
+TEST_F(BorderedShow, TheBorderWindowFadesOutAfterTheFormHid) {
+  skin::TacFormHide* hide = Skin->AnimEffects()->FormHide();
+  hide->SetTime(120);
+  hide->SetMode(skin::atFading);
+  const win::HWND border = ShowProbed();
+  ASSERT_NE(border, nullptr);
+  Frames.clear();
+  Form->Hide();
+  EXPECT_FALSE(win::IsWindowVisible(Form->Handle()));
+  ASSERT_NE(skin::HideTimer, nullptr);
+  ASSERT_NE(skin::HideTimer->AnimWindow, nullptr);
+  EXPECT_EQ(skin::HideTimer->AnimWindow->Handle(), border);
+  EXPECT_EQ(BorderWnd(), nullptr);
+  EXPECT_NE(win::GetWindow(border, win::GW_OWNER), Form->Handle());
+  // Whole: no hole over the client while it fades.
+  win::HRGN region = win::CreateRectRgn(0, 0, 0, 0);
+  EXPECT_TRUE(win::GetWindowRgn(border, region) == win::ERROR ||
+              win::PtInRegion(region, Provider->OffsetX() + 20, Provider->OffsetY() + 20));
+  win::DeleteObject(region);
+  skintest::RunFor(200);
+  const std::vector<int> alphas = AlphasOn(border);
+  EXPECT_TRUE(Contains(alphas, {255, 230, 204, 178, 153, 128, 102, 76, 51, 26, 0, 0})) << ::testing::PrintToString(alphas);
+  ExpectShadowKeptClientOpaque(border);
+  EXPECT_FALSE(win::IsWindow(border));
+  EXPECT_EQ(Provider->HideCover, nullptr);
+
+  Form->Show();
+  Pump();
+  ASSERT_NE(BorderWnd(), nullptr);
+  EXPECT_TRUE(win::IsWindowVisible(BorderWnd()));
+  EXPECT_EQ(win::GetWindow(Form->Handle(), win::GW_HWNDNEXT), BorderWnd());
+  EXPECT_TRUE(BorderHasHole());
+}
+
+// A form destroyed while shown fades after it is gone, from the picture it
+// had, on a window that outlives it: the cover, or its border window.
+// Every way the fading window can end frees it once (the sanitizer build
+// checks the "once").
+TEST_F(AnimatedShow, AFadingWindowIsFreedOnceOnEveryWayOut) {
+  enum TEnd { RunsOut, FormDestroyed, SecondHide, TimerFreed };
+  for (bool bordered : {false, true})
+  for (TEnd end : {RunsOut, FormDestroyed, SecondHide, TimerFreed}) {
+    SCOPED_TRACE(testing::Message() << int(end) << (bordered ? " with a border window" : ""));
+    Skin->SetExtendedBorders(bordered);
+    Skin->AnimEffects()->FormHide()->SetTime(120);
+    Make();
+    Form->Show();
+    Pump();
+    const win::HWND border = Provider->ExtBorder && Provider->ExtBorder->AForm ? Provider->ExtBorder->AForm->Handle() : nullptr;
+    ASSERT_EQ(border != nullptr, bordered);
+    Frames.clear();
+    if (end == FormDestroyed) {
+      Form->Free();
+      Form = nullptr;
+    } else {
+      Form->Hide();
+    }
+    ASSERT_NE(skin::HideTimer, nullptr);
+    ASSERT_NE(skin::HideTimer->AnimWindow, nullptr);
+    const win::HWND anim = skin::HideTimer->AnimWindow->Handle();
+    if (bordered) {
+      EXPECT_EQ(anim, border);
+    }
+    skintest::RunFor(30);
+    switch (end) {
+      case RunsOut:
+      case FormDestroyed:
+        skintest::RunFor(200);
+        break;
+      case SecondHide:
+        Form->Show();
+        Pump();
+        Form->Hide();
+        EXPECT_FALSE(win::IsWindow(anim));
+        skintest::RunFor(200);
+        break;
+      case TimerFreed:
+        rtl::FreeAndNil(skin::HideTimer);
+        break;
+    }
+    EXPECT_FALSE(win::IsWindow(anim));
+    if (end == RunsOut || end == FormDestroyed) {
+      const std::vector<int> alphas = AlphasOn(anim);
+      ASSERT_FALSE(alphas.empty());
+      EXPECT_EQ(alphas.back(), 0);
+    }
+    if (Form) {
+      Form->Free();
+      Form = nullptr;
+    }
+    skintest::RunFor(200);
+  }
+}
+
 // ---------------------------------------------------------------- the skin change
 
 // The system without layered windows: user32 exports no UpdateLayeredWindow.
@@ -318,6 +487,38 @@ TEST(SkinChangeAnimation, WithLayeredWindowsTheNewLookFadesInOverTheForm) {
   EXPECT_EQ(alphas, (std::vector<int>{0, 64, 128, 191, 255, 255}));
   EXPECT_TRUE(win::IsWindowVisible(form->Handle()));
   for (const TFrame& f : Frames) EXPECT_FALSE(f.Wnd != form->Handle() && win::IsWindow(f.Wnd));
+}
+
+// With extended borders a new border window fades the new look in over
+// the form while the old one keeps its picture until the new one passes
+// V - 85, then fades out; the new one then lies behind the form.
+TEST(SkinChangeAnimation, WithExtendedBordersTheOldBorderWindowCrossFadesWithANewOne) {
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  skin->SetExtendedBorders(true);
+  gui::TForm* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  rtl::TFinally freeForm([form] { form->Free(); });
+  form->SetBounds(100, 80, 300, 200);
+  auto* provider = rtl::Create<TsSkinProvider>(form);
+  form->Show();
+  Pump();
+  ASSERT_NE(provider->ExtBorder, nullptr);
+  ASSERT_NE(provider->ExtBorder->AForm, nullptr);
+  const win::HWND oldBorder = provider->ExtBorder->AForm->Handle();
+  Frames.clear();
+  const auto prev = skin::UpdateLayeredWindowProc;
+  skin::UpdateLayeredWindowProc = &RecordUpdate;
+  rtl::TFinally restore([prev] { skin::UpdateLayeredWindowProc = prev; });
+  skin::AnimateFormSkinChange(form, 48, 255, skin::atFading);
+  ASSERT_NE(provider->ExtBorder->AForm, nullptr);
+  const win::HWND newBorder = provider->ExtBorder->AForm->Handle();
+  EXPECT_NE(newBorder, oldBorder);
+  const std::vector<int> fresh = AlphasOn(newBorder);
+  EXPECT_TRUE(Contains(fresh, {0, 64, 128, 191, 255, 255})) << ::testing::PrintToString(fresh);
+  EXPECT_EQ(AlphasOn(oldBorder), (std::vector<int>{255, 255, 192, 0, 0}));
+  EXPECT_FALSE(win::IsWindow(oldBorder));
+  EXPECT_FALSE(provider->ExtBorder->Showing);
+  EXPECT_EQ(win::GetWindow(form->Handle(), win::GW_HWNDNEXT), newBorder);
+  EXPECT_TRUE(win::IsWindowVisible(newBorder));
 }
 
 }  // namespace
