@@ -699,8 +699,11 @@ void AnimateBorderSkinChange(gui::TCustomForm* Form, TsSkinProvider* Provider, I
   const win::HWND wnd = Form->Handle();
   TacBorderForm* border = Provider->ExtBorder;
   gui::TBitmap* cache = Provider->SkinData()->CacheBitmap;
-  rtl::TOwnedPtr<gui::TBitmap> old;
-  if (cache && cache->Width() > 0) {
+  // The old look: the picture taken before the change, or the image as it
+  // stands.
+  rtl::TOwnedPtr<gui::TBitmap> old(Provider->SkinChangeImage);
+  Provider->SkinChangeImage = nullptr;
+  if (!old && cache && cache->Width() > 0) {
     old.reset(CreateBitmap32(cache->Width(), cache->Height()));
     win::BitBlt(old->Canvas()->Handle(), 0, 0, cache->Width(), cache->Height(), cache->Canvas()->Handle(), 0, 0,
                 win::SRCCOPY);
@@ -741,7 +744,7 @@ void AnimateBorderSkinChange(gui::TCustomForm* Form, TsSkinProvider* Provider, I
   if (Provider->ExtBorder != border || !border->AForm) return;
   border->Showing = false;
   win::SetWindowRgn(animWnd, border->MakeRegion(), win::FALSE);
-  win::SetWindowPos(animWnd, nullptr, r.left, r.top, 0, 0, win::SWP_NOSIZE | win::SWP_NOZORDER | win::SWP_NOACTIVATE);
+  win::SetWindowPos(animWnd, wnd, r.left, r.top, 0, 0, win::SWP_NOSIZE | win::SWP_NOACTIVATE | win::SWP_NOOWNERZORDER);
   border->UpdateBorder(true, 255);
 }
 

@@ -336,6 +336,7 @@ void TsSkinProvider::Destruct() {
   rtl::FreeAndNil(FSkinData);
   rtl::FreeAndNil(AnimTimer);
   rtl::FreeAndNil(HideCover);
+  rtl::FreeAndNil(SkinChangeImage);
   inherited::Destruct();
 }
 

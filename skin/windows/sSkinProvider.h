@@ -213,6 +213,10 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   // The frozen picture of the form taken as it hides, for the hide
   // animation to fade; owned until that animation takes it.
   gui::TForm* HideCover = nullptr;
+  // The form's whole picture taken before a skin change, which its border
+  // window shows meanwhile and the skin-change animation fades out; owned
+  // until that animation takes it.
+  gui::TBitmap* SkinChangeImage = nullptr;
   win::TWndMethod CaptionCoverPrevProc;
   // The system title buttons, and those of a maximized MDI child shown in
   // an MDI parent's menu line.
@@ -393,6 +397,11 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void SetInAnimation(bool Value) override { ChangingSkin = Value; }
   bool DrawsNonClientArea() override { return FDrawNonClientArea; }
   void UpdateFrame() override;
+  win::HWND BorderWindow() override;
+  void PrepareCover() override;
+  void ShowCover() override;
+  void RepaintBorderWindow() override;
+  void SetChanging(bool Value) override;
   void StartMinimizing() override { StartMinimizeAnimation(); }
   bool StartRestoring() override { return StartRestoreAnimation(); }
   void ReleaseBorderWindow() override;

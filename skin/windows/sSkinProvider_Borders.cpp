@@ -7,6 +7,7 @@
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/SystemMetrics.h"
 #include "platform/win/user/Window.h"
+#include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/windows/acBorderForm.h"
@@ -70,6 +71,54 @@ void TsSkinProvider::BorderFollowsForm(const win::WINDOWPOS* Pos) {
     return;
   }
   ExtBorder->UpdateBorder(!ExtBorder->AForm || !win::IsWindowVisible(ExtBorder->AForm->Handle()), 255);
+}
+
+// ---------------------------------------------------------------- the skin change
+
+win::HWND TsSkinProvider::BorderWindow() {
+  return ExtBorder && ExtBorder->AForm ? ExtBorder->AForm->Handle() : nullptr;
+}
+
+void TsSkinProvider::SetChanging(bool Value) {
+  if (Value) {
+    StateFlags |= sfSkinChangeCover;
+    return;
+  }
+  const bool covered = StateFlags & sfSkinChangeCover;
+  StateFlags &= ~sfSkinChangeCover;
+  // A picture no animation took is of no later change.
+  rtl::FreeAndNil(SkinChangeImage);
+  if (!covered || !ExtBorder || !ExtBorder->AForm) return;
+  // The cover goes: the border window shows the form, in its new look,
+  // with its hole over the client again.
+  FSkinData->BgChanged = true;
+  const bool changing = ChangingSkin;
+  ChangingSkin = false;
+  ExtBorder->UpdateBorder(true, 255);
+  ChangingSkin = changing;
+  if (ExtBorder && ExtBorder->AForm) win::SetWindowRgn(ExtBorder->AForm->Handle(), ExtBorder->MakeRegion(), win::FALSE);
+}
+
+void TsSkinProvider::PrepareCover() {
+  gui::TBitmap* image = FSkinData->CacheBitmap;
+  if (!image || image->Width() == 0) return;
+  // The old look, client and all, before the new skin is read.
+  if (!SkinChangeImage) SkinChangeImage = CreateBitmap32(image->Width(), image->Height());
+  CopyFormImage(SkinChangeImage, this);
+}
+
+void TsSkinProvider::ShowCover() {
+  if (!SkinChangeImage || !ExtBorder || !ExtBorder->AForm) return;
+  const win::HWND border = ExtBorder->AForm->Handle();
+  UpdateLayeredFromBitmap(border, SkinChangeImage, HostForm->AlphaBlend() ? HostForm->AlphaBlendValue() : 255, nullptr);
+  // Whole while it covers the change (the form is frozen meanwhile).
+  win::SetWindowRgn(border, ExtBorder->MakeRegion(), win::FALSE);
+}
+
+void TsSkinProvider::RepaintBorderWindow() {
+  if (!ExtBorder) return;
+  FSkinData->BgChanged = true;
+  ExtBorder->UpdateBorder(true, 255);
 }
 
 void TsSkinProvider::GetMinMaxInfo(rtl::TMessage& Message) {

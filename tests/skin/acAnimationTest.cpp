@@ -333,6 +333,41 @@ TEST_F(BorderedShow, TheBorderWindowFadesOutAfterTheFormHid) {
   EXPECT_TRUE(BorderHasHole());
 }
 
+// A new skin read for a form with a border window: its picture is taken
+// before and shown on the border window while the form is frozen; read
+// without animation (a new skin name), the form's border shows the new
+// look and the picture goes. A changed hue is animated: a new border
+// window fades the new look in while the old one fades out.
+TEST_F(BorderedShow, ASkinChangeCrossFadesTheBorderWindows) {
+  Skin->AnimEffects()->SkinChanging()->SetTime(48);
+  ShowProbed();
+  Frames.clear();
+  Skin->SetSkinName("Default");
+  EXPECT_EQ(Provider->SkinChangeImage, nullptr);
+  EXPECT_EQ(Provider->StateFlags & skin::sfSkinChangeCover, 0u);
+  const win::HWND oldBorder = BorderWnd();
+  ASSERT_NE(oldBorder, nullptr);
+  EXPECT_TRUE(win::IsWindowVisible(oldBorder));
+  EXPECT_TRUE(BorderHasHole());
+
+  Frames.clear();
+  Skin->SetHueOffset(40);
+  const win::HWND newBorder = BorderWnd();
+  ASSERT_NE(newBorder, nullptr);
+  EXPECT_NE(newBorder, oldBorder);
+  EXPECT_FALSE(win::IsWindow(oldBorder));
+  // The old picture kept until the new one passes V - 85, then gone.
+  const std::vector<int> old = AlphasOn(oldBorder);
+  ASSERT_FALSE(old.empty());
+  EXPECT_TRUE(Contains(old, {255, 255, 192, 0, 0})) << ::testing::PrintToString(old);
+  EXPECT_TRUE(Contains(AlphasOn(newBorder), {0, 64, 128, 191, 255, 255}));
+  EXPECT_EQ(Provider->SkinChangeImage, nullptr);
+  EXPECT_EQ(Provider->StateFlags & skin::sfSkinChangeCover, 0u);
+  EXPECT_FALSE(Provider->ExtBorder->Showing);
+  EXPECT_EQ(win::GetWindow(Form->Handle(), win::GW_HWNDNEXT), newBorder);
+  EXPECT_TRUE(BorderHasHole());
+}
+
 // A form destroyed while shown fades after it is gone, from the picture it
 // had, on a window that outlives it: the cover, or its border window.
 // Every way the fading window can end frees it once (the sanitizer build
