@@ -2,7 +2,8 @@
 // skin's MDIAREA around two skinned documents; a document maximized with
 // xdotool puts its buttons into the parent's menu line, and a click on the
 // close button there, once it shows lit, closes it; the other document then
-// shows maximized in its place.
+// shows maximized in its place, and its own close button there lights and
+// closes it, leaving the client's MDIAREA.
 #include <map>
 #include <sstream>
 #include <thread>
@@ -116,6 +117,17 @@ TEST_F(SkinMdiDemo, ADocumentMaximizedAndClosedFromTheMenuLine) {
   }
   EXPECT_EQ(green, swatch);
   EXPECT_EQ(orange, 0);
+  // The menu line's buttons are Document1's now: its close button lights
+  // under the mouse and closes it, and the client shows MDIAREA again.
+  Xdotool("mousemove " + std::to_string(mdi.MidX()) + " " + std::to_string(mdi.MidY()));
+  ASSERT_TRUE(WaitForColour(closeX, closeY, RedPlate)) << testsupport::Hex(Screenshot().At(closeX, closeY));
+  ClickLit(closeX, closeY, RedHot);
+  Expect("CLOSE Document1");
+  const testsupport::TShot empty = ScreenshotWhen(mdi.MidX(), mdi.MidY(), MDIArea);
+  EXPECT_EQ(testsupport::Hex(empty.At(mdi.MidX(), mdi.MidY())), testsupport::Hex(MDIArea));
+  EXPECT_EQ(empty.Count(mdi, Swatch(0)), 0);
+  // No child left: the menu line shows no buttons.
+  EXPECT_NE(testsupport::Hex(empty.At(closeX, closeY)), testsupport::Hex(RedPlate));
 }
 
 }  // namespace
