@@ -1,5 +1,6 @@
 // The skin demo's MDI form on a real X server (Xvfb): the client shows the
-// skin's MDIAREA around two skinned documents; a document maximized with
+// skin's MDIAREA around two skinned documents, each brought to the front
+// by a click on its caption; a document maximized with
 // xdotool puts its buttons into the parent's menu line, and a click on the
 // close button there, once it shows lit, closes it; the other document then
 // shows maximized in its place, and its own close button there lights and
@@ -84,6 +85,23 @@ TEST_F(SkinMdiDemo, ADocumentMaximizedAndClosedFromTheMenuLine) {
   EXPECT_EQ(testsupport::Hex(shot.At(doc.Left, doc.MidY())), testsupport::Hex(FrameOuter));
   EXPECT_EQ(testsupport::Hex(shot.At(mdi.Left, mdi.MidY())), testsupport::Hex(FrameOuter));
   ASSERT_EQ(testsupport::Hex(shot.At(maxX, maxY)), testsupport::Hex(BluePlate));
+  // Document1 brought to the front by a click on its caption covers
+  // Document2's swatch, which lay under it; Document2 comes back the same way.
+  const testsupport::TBox first = Windows["Document1"];
+  const int swatch = skindemo::SwatchSize * skindemo::SwatchSize;
+  const auto WaitForSwatches = [&](int Green, int Orange) {
+    testsupport::TShot now = Screenshot();
+    for (int i = 0; i < 40 && (now.Count(mdi, Swatch(0)) != Green || now.Count(mdi, Swatch(1)) != Orange); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      now = Screenshot();
+    }
+    EXPECT_EQ(now.Count(mdi, Swatch(0)), Green);
+    EXPECT_EQ(now.Count(mdi, Swatch(1)), Orange);
+  };
+  Click(first.Left + 60, first.Top + 12);
+  WaitForSwatches(swatch, 0);
+  Click(doc.Left + 100, doc.Top + 12);
+  WaitForSwatches(swatch, swatch);
   ClickLit(maxX, maxY, BlueHot);
   // Maximized, its three small buttons show at the right end of the
   // parent's menu line, close (red) last, a pixel from the frame.
@@ -107,16 +125,7 @@ TEST_F(SkinMdiDemo, ADocumentMaximizedAndClosedFromTheMenuLine) {
   Expect("CLOSE Document2");
   // Document1 takes its place, maximized: the parent shows its swatch and
   // none of the closed one's.
-  const int swatch = skindemo::SwatchSize * skindemo::SwatchSize;
-  int green = 0, orange = 0;
-  for (int i = 0; i < 40 && (green != swatch || orange != 0); ++i) {
-    const testsupport::TShot now = Screenshot();
-    green = now.Count(mdi, Swatch(0));
-    orange = now.Count(mdi, Swatch(1));
-    if (green != swatch || orange != 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_EQ(green, swatch);
-  EXPECT_EQ(orange, 0);
+  WaitForSwatches(swatch, 0);
   // The menu line's buttons are Document1's now: its close button lights
   // under the mouse and closes it, and the client shows MDIAREA again.
   Xdotool("mousemove " + std::to_string(mdi.MidX()) + " " + std::to_string(mdi.MidY()));

@@ -58,6 +58,8 @@ void ShowMdiDemo(int Left, int Top) {
     menu->Items()->Add(item);
   }
   parent->SetMenu(menu);
+  // The Window menu lists the documents.
+  parent->SetWindowMenu(menu->Items()->Items(1));
   rtl::Create<skin::TsSkinProvider>(parent);
   parent->Show();
   testsupport::TFrameworkDemo::Settle(parent->Handle());

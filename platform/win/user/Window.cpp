@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/display/Display.h"
 #include "platform/win/gdi/Gdi.h"
@@ -1353,9 +1354,32 @@ BOOL SetWindowPosImpl(TWnd* w, HWND insertAfter, int x, int y, int cx, int cy, U
   w->Client = newClient;
 
   if (!(flags & SWP_NOZORDER)) {
+    // The siblings above it, which may no longer be.
+    std::vector<HWND> above;
+    if (w->Parent && !IsTopLevel(w))
+      for (TWnd* k : w->Parent->Children) {
+        if (k == w) break;
+        above.push_back(k->Handle);
+      }
     PlaceInZOrder(w, wp.hwndInsertAfter);
     if (!(flags & SWP_NOOWNERZORDER)) LiftOwned(w);
     if (IsTopLevel(w)) SurfaceRestack();
+    // A child raised over siblings that covered it shows the parts they
+    // covered (an MDI child brought to the front showed the other child's
+    // pixels there).
+    if (redraw && visibleBefore && !above.empty()) {
+      bool uncovered = false;
+      for (TWnd* k : w->Parent->Children) {
+        if (k == w) break;
+        above.erase(std::remove(above.begin(), above.end(), k->Handle), above.end());
+      }
+      for (HWND h : above) {
+        TWnd* k = FromHandle(h);
+        RECT overlap;
+        if (k && (k->Style & WS_VISIBLE) && IntersectRect(&overlap, &k->Window, &newWindow)) uncovered = true;
+      }
+      if (uncovered) InvalidateWindowArea(w, nullptr, true, true, true);
+    }
   }
   if (IsTopLevel(w) && (moved || sized)) SurfaceResize(w);
 

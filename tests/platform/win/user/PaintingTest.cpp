@@ -205,6 +205,31 @@ TEST_F(WindowTest, AChildMovedAwayUncoversTheFramesUnderIt) {
   EXPECT_EQ(Count(WM_NCPAINT, aside), 0);  // never under it
 }
 
+// A child raised over a sibling that covered part of it paints again, as
+// an MDI child brought to the front; one raised over nothing does not.
+TEST_F(WindowTest, AChildRaisedOverASiblingPaintsWhatItCovered) {
+  HWND top = Top("R", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, {0, 0, 300, 200});
+  HWND lower = Child(top, {10, 10, 150, 150}, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_CLIPSIBLINGS, 1);
+  HWND aside = Child(top, {260, 10, 290, 40}, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 3);
+  HWND upper = Child(top, {100, 100, 250, 190}, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_CLIPSIBLINGS, 2);
+  SetWindowPos(upper, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Settle();
+  gLog.clear();
+  SetWindowPos(lower, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  RedrawWindow(top, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  EXPECT_EQ(Count(WM_PAINT, lower), 1);
+  EXPECT_EQ(Count(WM_NCPAINT, lower), 1);
+  EXPECT_EQ(Count(WM_PAINT, aside), 0);
+  // Already on top, or raised over a sibling that does not overlap it: no
+  // painting.
+  gLog.clear();
+  SetWindowPos(lower, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetWindowPos(aside, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  RedrawWindow(top, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  EXPECT_EQ(Count(WM_PAINT, lower), 0);
+  EXPECT_EQ(Count(WM_PAINT, aside), 0);
+}
+
 TEST_F(WindowTest, ChildrenSiblingsAndRegionsClipPainting) {
   HWND top = Top("C", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, {0, 0, 200, 100});
   HWND a = Child(top, {10, 10, 60, 60}, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 1);
