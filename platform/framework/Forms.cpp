@@ -113,6 +113,7 @@ void TCustomForm::BeforeDestruction() {
 
 void TCustomForm::Destruct() {
   if (FOldCreateOrder) DoDestroy();
+  MergeMenu(false);
   if (FHandle) DestroyWindowHandle();
   if (Screen) Screen->RemoveForm(this);
   rtl::FreeAndNil(FCanvas);
@@ -209,7 +210,7 @@ TRect TCustomForm::FrameRect() {
   TCreateParams params;
   CreateParams(params);
   RECT frame{0, 0, 0, 0};
-  AdjustWindowRectEx(&frame, params.Style, FMenu && FMenu->Items()->Count() > 0, params.ExStyle);
+  AdjustWindowRectEx(&frame, params.Style, ShowsMenuBar(), params.ExStyle);
   return frame;
 }
 
@@ -370,10 +371,14 @@ void TCustomForm::SetWindowState(TWindowState Value) {
 }
 
 void TCustomForm::SetMenu(TMainMenu* Value) {
-  if (FMenu && FMenu != Value) FMenu->SetWindowHandle(nullptr);
+  if (FMenu && FMenu != Value) {
+    MergeMenu(false);
+    FMenu->SetWindowHandle(nullptr);
+  }
   FMenu = Value;
   if (Value) Value->FreeNotification(this);
   if (!FHandle) return;
+  if (FActive) MergeMenu(true);
   if (FMenu) FMenu->SetWindowHandle(FHandle);
   else win::SetMenu(FHandle, nullptr);
   Perform(CM_MENUCHANGED, 0, 0);
@@ -448,6 +453,7 @@ void TCustomForm::WMClose(TMessage&) { Close(); }
 void TCustomForm::WMActivate(TWMActivate& Message) {
   FActive = Message.Active() != WA_INACTIVE;
   if (!FActive) return;
+  if (FFormStyle != fsMDIChild) MergeMenu(true);
   // A frame's keyboard goes to its active child.
   if (FClientHandle && ActiveMDIChild()) {
     win::SetFocus(FClientHandle);
@@ -623,6 +629,7 @@ void TCustomForm::CMShowingChanged(TMessage&) {
     } catch (...) {
       if (Application) Application->HandleException(this);
     }
+    if (FFormStyle != fsMDIChild) MergeMenu(false);
     if (FParent || FParentWindow) {
       SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
                    SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

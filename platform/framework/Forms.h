@@ -212,6 +212,10 @@ class TCustomForm : public TScrollingWinControl {
   TCanvas* Canvas() const;
   TMainMenu* Menu() const { return FMenu; }
   void SetMenu(TMainMenu* Value);
+  // Whether the form's window has its menu as a menu bar: not an MDI
+  // child's menu nor an auto-merged one of a form other than the main form,
+  // which go into their frame's or main form's bar while the form is active.
+  bool ShowsMenuBar() const;
   bool AlphaBlend() const { return FAlphaBlend; }
   void SetAlphaBlend(bool Value);
   uint8_t AlphaBlendValue() const { return FAlphaBlendValue; }
@@ -351,6 +355,9 @@ class TCustomForm : public TScrollingWinControl {
   void ApplyPosition();
   void RefreshMDIMenu();
   void MDIActivated(bool Active);
+  // Puts the form's menu into its MDI frame's or the main form's menu, or
+  // takes it out.
+  void MergeMenu(bool MergeState);
   void MDIChildParams(TCreateParams& Params);
   void CreateMDIClient();
   void ShowMDIChild();

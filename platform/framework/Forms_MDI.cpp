@@ -109,11 +109,36 @@ void TCustomForm::ShowMDIChild() {
 
 void TCustomForm::MDIActivated(bool Active) {
   FActive = Active;
+  MergeMenu(Active);
   if (!Active) return;
   if (!FActiveControl && !FComponentState.Contains(rtl::csDesigning))
     FActiveControl = FindNextWinControl(nullptr, true, true, false);
   // The keyboard follows only within the active frame.
   if (GetActiveWindow() == GetAncestor(FHandle, GA_ROOT)) SetWindowFocus();
+}
+
+bool TCustomForm::ShowsMenuBar() const {
+  if (!FMenu || FFormStyle == fsMDIChild) return false;
+  if (FMenu->AutoMerge() && Application && Application->MainForm() && Application->MainForm() != this) return false;
+  const TMenuItem* merged = FMenu->Items()->Merged();
+  return FMenu->Items()->Count() > 0 || (merged && merged->Count() > 0);
+}
+
+// An MDI child's menu, or none, is what its frame shows while the child is
+// active; another form's only with AutoMerge, and not in an MDI frame,
+// whose bar is its children's.
+void TCustomForm::MergeMenu(bool MergeState) {
+  TCustomForm* target = nullptr;
+  if (FFormStyle == fsMDIChild) {
+    HWND client = FHandle ? GetParent(FHandle) : nullptr;
+    target = client ? dynamic_cast<TCustomForm*>(FindControl(GetParent(client))) : FindMDIForm();
+  } else if (FMenu && FMenu->AutoMerge() && Application && Application->MainForm() &&
+             Application->MainForm()->FormStyle() != fsMDIForm) {
+    target = Application->MainForm();
+  }
+  if (!target || target == this || !target->FMenu || target->FMenu == FMenu) return;
+  if (MergeState) target->FMenu->Merge(FMenu);
+  else if (FMenu) target->FMenu->Unmerge(FMenu);
 }
 
 TForm* TCustomForm::ActiveMDIChild() const {

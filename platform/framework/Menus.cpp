@@ -109,6 +109,18 @@ TShortCut TextToShortCut(const std::string& Text) {
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), FCommand(NewCommand()) {}
 
 void TMenuItem::Destruct() {
+  if (FMergedWith) {
+    TMenuItem* target = FMergedWith;
+    target->FMerged = nullptr;
+    FMergedWith = nullptr;
+    target->Changed();
+  }
+  if (FMerged) {
+    // Out of this menu before it goes: its sub-menus are the other menu's.
+    FMerged->FMergedWith = nullptr;
+    FMerged = nullptr;
+    if (FHandle) Refill();
+  }
   if (FParent) FParent->Remove(this);
   while (!FItems.empty()) FItems.back()->Free();
   if (FHandle && !FParent) win::DestroyMenu(FHandle);
@@ -200,12 +212,35 @@ void TMenuItem::Changed() {
   while (root->FParent) root = root->FParent;
   if (root->FHandle) root->Refill();
   if (root->FMenu) root->FMenu->MenuChanged();
+  if (TMenuItem* target = root->FMergedWith) {
+    if (target->FHandle) target->Refill();
+    if (target->FMenu) target->FMenu->MenuChanged();
+  }
+}
+
+std::vector<TMenuItem*> TMenuItem::MergedItems() const {
+  std::vector<TMenuItem*> merged, out;
+  if (FMerged)
+    for (TMenuItem* m : FMerged->FItems)
+      if (m->FVisible) merged.push_back(m);
+  for (TMenuItem* i : FItems) {
+    if (!i->FVisible) continue;
+    const bool replaced =
+        std::any_of(merged.begin(), merged.end(), [&](TMenuItem* m) { return m->FGroupIndex == i->FGroupIndex; });
+    if (!replaced) out.push_back(i);
+  }
+  for (TMenuItem* m : merged) {
+    size_t at = 0;
+    for (size_t k = 0; k < out.size(); ++k)
+      if (out[k]->FGroupIndex <= m->FGroupIndex) at = k + 1;
+    out.insert(out.begin() + std::ptrdiff_t(at), m);
+  }
+  return out;
 }
 
 void TMenuItem::Refill() {
   while (win::GetMenuItemCount(FHandle) > 0) win::RemoveMenu(FHandle, 0, win::MF_BYPOSITION);
-  for (TMenuItem* i : FItems)
-    if (i->FVisible) i->AppendTo(FHandle);
+  for (TMenuItem* i : MergedItems()) i->AppendTo(FHandle);
 }
 
 win::HMENU TMenuItem::Handle() {
@@ -443,7 +478,30 @@ TMenuItem* FindShortCut(TMenuItem* item, TShortCut key) {
 
 }  // namespace
 
-TMenuItem* TMenu::FindItem(win::UINT Command) const { return FindIn(FItems, Command); }
+TMenuItem* TMenu::FindItem(win::UINT Command) const {
+  TMenuItem* found = FindIn(FItems, Command);
+  return found || !FItems->FMerged ? found : FindIn(FItems->FMerged, Command);
+}
+
+void TMenu::Merge(TMenu* Menu) {
+  TMenuItem* root = Menu && Menu != this ? Menu->FItems : nullptr;
+  if (FItems->FMerged == root) return;
+  if (FItems->FMerged) FItems->FMerged->FMergedWith = nullptr;
+  if (root && root->FMergedWith) {
+    // Shown in one menu at a time: it leaves the one it was merged into.
+    TMenuItem* previous = root->FMergedWith;
+    previous->FMerged = nullptr;
+    root->FMergedWith = nullptr;
+    previous->Changed();
+  }
+  FItems->FMerged = root;
+  if (root) root->FMergedWith = FItems;
+  FItems->Changed();
+}
+
+void TMenu::Unmerge(TMenu* Menu) {
+  if (Menu && FItems->FMerged == Menu->FItems) Merge(nullptr);
+}
 
 bool TMenu::DispatchCommand(win::UINT Command) {
   TMenuItem* item = FindItem(Command);
@@ -485,6 +543,7 @@ class TMenuCanvas {
 
 bool TMenu::DispatchPopup(win::HMENU Menu) {
   TMenuItem* item = FindPopup(FItems, Menu);
+  if (!item && FItems->FMerged) item = FindPopup(FItems->FMerged, Menu);
   if (!item) return false;
   item->Click();
   return true;
@@ -536,7 +595,8 @@ bool TMenu::DispatchMenuMessage(TMessage& Message) {
       auto* dis = reinterpret_cast<win::DRAWITEMSTRUCT*>(Message.LParam);
       TMenuItem* item = dis && dis->CtlType == win::ODT_MENU ? FindItem(dis->itemID) : nullptr;
       if (!item) return false;
-      const bool topLevel = item->Parent() == FItems && InheritsFrom(&TMainMenu::StaticClass());
+      const bool topLevel = (item->Parent() == FItems || (FItems->FMerged && item->Parent() == FItems->FMerged)) &&
+                            InheritsFrom(&TMainMenu::StaticClass());
       TMenuCanvas canvas(dis->hDC);
       item->AdvancedDrawItem(canvas.Get(), dis->rcItem, OwnerDrawStateOf(dis->itemState), topLevel);
       Message.Result = 1;
@@ -603,10 +663,18 @@ void TMainMenu::SetWindowHandle(win::HWND Value) {
   UpdateWindowMenu();
 }
 
-// A menu without items shows no bar.
+// A menu without items shows no bar, nor one merged into another form's.
 void TMainMenu::UpdateWindowMenu() {
   if (!FWindowHandle || !win::IsWindow(FWindowHandle)) return;
-  win::SetMenu(FWindowHandle, Items()->Count() > 0 ? Handle() : nullptr);
+  auto* form = dynamic_cast<TCustomForm*>(FindControl(FWindowHandle));
+  const bool bar = form && form->Menu() == this ? form->ShowsMenuBar() : !Items()->MergedItems().empty();
+  win::SetMenu(FWindowHandle, bar ? Handle() : nullptr);
+}
+
+void TMainMenu::SetAutoMerge(bool Value) {
+  if (FAutoMerge == Value) return;
+  FAutoMerge = Value;
+  UpdateWindowMenu();
 }
 
 void TMainMenu::MenuChanged() {
@@ -672,6 +740,10 @@ constexpr rtl::TPropInfo kMenuProps[] = {
     rtl::Prop<&TMenu::OwnerDraw, &TMenu::SetOwnerDraw>("OwnerDraw", false),
 };
 
+constexpr rtl::TPropInfo kMainMenuProps[] = {
+    rtl::Prop<&TMainMenu::AutoMerge, &TMainMenu::SetAutoMerge>("AutoMerge", false),
+};
+
 constexpr rtl::TPropInfo kPopupMenuProps[] = {
     rtl::Prop<&TPopupMenu::Alignment, &TPopupMenu::SetAlignment>("Alignment", paLeft),
     rtl::Prop<&TPopupMenu::AutoPopup, &TPopupMenu::SetAutoPopup>("AutoPopup", true),
@@ -694,6 +766,7 @@ void InitializeMenus() {
   rtl::RegisterProperties(TMenuItem::StaticClass(), kMenuItemProps);
   rtl::RegisterProperties(TMenu::StaticClass(), kMenuProps);
   rtl::RegisterProperties(TPopupMenu::StaticClass(), kPopupMenuProps);
+  rtl::RegisterProperties(TMainMenu::StaticClass(), kMainMenuProps);
   rtl::RegisterClasses({&TMenuItem::StaticClass(), &TPopupMenu::StaticClass(), &TMainMenu::StaticClass()});
   MenuHooks().Popup = &PopupForControl;
   MenuHooks().IsShortCut = &PopupShortCut;

@@ -116,6 +116,14 @@ class TMenuItem : public TComponent {
   // The items changed in a way their owner-drawing code knows of: the
   // window manager's menu is built again (a change of size needs that).
   void MenuChanged(bool Rebuild);
+  // For a menu's root item: the top items as its window manager's menu
+  // shows them, those of a menu merged into it among its own (see
+  // TMenu::Merge); hidden items left out.
+  std::vector<TMenuItem*> MergedItems() const;
+  // The root item of the menu merged into this one, and the one this one is
+  // merged into; null when none.
+  TMenuItem* Merged() const { return FMerged; }
+  TMenuItem* MergedWith() const { return FMergedWith; }
 
   // Owner drawing: the item's own size, then OnMeasureItem's say.
   virtual void MeasureItem(TCanvas* ACanvas, Integer& Width, Integer& Height);
@@ -159,6 +167,8 @@ class TMenuItem : public TComponent {
   std::vector<TMenuItem*> FItems;
   TMenuItem* FParent = nullptr;
   TMenu* FMenu = nullptr;  // for the root item
+  TMenuItem* FMerged = nullptr;      // root items only
+  TMenuItem* FMergedWith = nullptr;  // root items only
   win::UINT FCommand = 0;
   win::HMENU FHandle = nullptr;
 };
@@ -186,6 +196,13 @@ class TMenu : public TComponent {
   // from a menu, WM_INITMENUPOPUP, and WM_MEASUREITEM and WM_DRAWITEM of
   // owner-drawn items. True when handled.
   bool DispatchMenuMessage(TMessage& Message);
+  // Shows the top items of another menu among this one's, ordered by
+  // GroupIndex: a merged item replaces this menu's items of its group
+  // (hidden while merged) and goes after the last item whose group is not
+  // above its own. One menu at a time is merged; merging null, or Unmerge
+  // of the merged menu, shows this menu's own items again.
+  void Merge(TMenu* Menu);
+  void Unmerge(TMenu* Menu);
 
   void GetChildren(const rtl::TGetChildProc& Proc, TComponent* Root) override;
 
@@ -250,6 +267,10 @@ class TMainMenu : public TMenu {
   explicit TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}
   win::HWND WindowHandle() const { return FWindowHandle; }
   void SetWindowHandle(win::HWND Value);
+  // A form's menu that goes into the main form's menu bar while the form is
+  // active, the form showing no bar of its own.
+  bool AutoMerge() const { return FAutoMerge; }
+  void SetAutoMerge(bool Value);
 
  protected:
   void Destruct() override;
@@ -258,6 +279,7 @@ class TMainMenu : public TMenu {
  private:
   void UpdateWindowMenu();
   win::HWND FWindowHandle = nullptr;
+  bool FAutoMerge = false;
 };
 
 void InitializeMenus();

@@ -272,3 +272,73 @@ TEST_F(MDIFormsTest, AMaximizedChildPutsItsButtonsInTheBarAndClosedItMinimizes) 
 
 }  // namespace
 }  // namespace fwtest
+
+namespace fwtest {
+namespace {
+
+using namespace gui;
+
+TEST_F(MDIFormsTest, TheActiveChildsMenuIsMergedIntoTheFramesBar) {
+  MakeFrame();  // File (group 0), Window (group 0)
+  Menu->Items()->Items(1)->SetGroupIndex(5);
+  auto childMenu = [&](TForm* child, const std::string& caption, int group) {
+    auto* menu = rtl::Create<TMainMenu>(child);
+    auto* item = rtl::Create<TMenuItem>(child);
+    item->SetCaption(caption);
+    item->SetGroupIndex(rtl::Byte(group));
+    auto* sub = rtl::Create<TMenuItem>(child);
+    sub->SetCaption(caption + " sub");
+    sub->SetOnClick(TNotifyEvent(Log, &TChildLog::Tiled));
+    item->Add(sub);
+    menu->Items()->Add(item);
+    child->SetMenu(menu);
+    return sub;
+  };
+  auto bar = [&] {
+    std::vector<std::string> out;
+    win::HMENU m = win::GetMenu(Frame->Handle());
+    for (int i = 0; i < win::GetMenuItemCount(m); ++i) {
+      char text[32] = {};
+      win::GetMenuStringA(m, win::UINT(i), text, sizeof text, win::MF_BYPOSITION);
+      out.push_back(text);
+    }
+    return out;
+  };
+  TForm* a = NewChild("A");
+  TMenuItem* aSub = childMenu(a, "Doc&A", 2);
+  Settle();
+  // Set while A was active: merged at once, and A shows no bar itself.
+  EXPECT_EQ(bar(), (std::vector<std::string>{"&File", "Doc&A", "&Window"}));
+  EXPECT_EQ(win::GetMenu(a->Handle()), nullptr);
+  EXPECT_FALSE(a->ShowsMenuBar());
+  TForm* b = NewChild("B");
+  childMenu(b, "Doc&B", 0);
+  Settle();
+  EXPECT_EQ(bar(), (std::vector<std::string>{"Doc&B", "&Window"}));  // B's replaces File
+  // Back to A: A's items, the frame's File again; A's command reaches A's item.
+  win::SendMessageA(Frame->ClientHandle(), win::WM_MDIACTIVATE, win::WPARAM(a->Handle()), 0);
+  Settle();
+  EXPECT_EQ(Frame->ActiveMDIChild(), a);
+  EXPECT_EQ(bar(), (std::vector<std::string>{"&File", "Doc&A", "&Window"}));
+  Log->Events.clear();
+  win::SendMessageA(Frame->Handle(), win::WM_COMMAND, aSub->Command(), 0);
+  EXPECT_EQ(Log->Events, (std::vector<std::string>{"tile"}));
+  // A child without a menu shows the frame's own.
+  TForm* c = NewChild("C");
+  EXPECT_EQ(Frame->ActiveMDIChild(), c);
+  EXPECT_EQ(bar(), (std::vector<std::string>{"&File", "&Window"}));
+  // Closing them all leaves the frame's own menu, whichever was active.
+  win::SendMessageA(Frame->ClientHandle(), win::WM_MDIACTIVATE, win::WPARAM(b->Handle()), 0);
+  Settle();
+  EXPECT_EQ(bar(), (std::vector<std::string>{"Doc&B", "&Window"}));
+  for (TForm*& child : Children) {
+    child->Free();
+    child = nullptr;
+    Settle();
+  }
+  EXPECT_EQ(bar(), (std::vector<std::string>{"&File", "&Window"}));
+  EXPECT_EQ(Menu->Items()->Merged(), nullptr);
+}
+
+}  // namespace
+}  // namespace fwtest

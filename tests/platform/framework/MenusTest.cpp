@@ -468,3 +468,114 @@ TEST_F(MenusTest, OwnerDrawnPopupItemsGoThroughTheirHandlers) {
 
 }  // namespace
 }  // namespace fwtest
+
+namespace fwtest {
+namespace {
+
+using namespace gui;
+
+// The captions of a menu bar as the window manager's menu holds them.
+std::vector<std::string> BarCaptions(win::HMENU bar) {
+  std::vector<std::string> out;
+  for (int i = 0; i < win::GetMenuItemCount(bar); ++i) {
+    char text[32] = {};
+    win::GetMenuStringA(bar, win::UINT(i), text, sizeof text, win::MF_BYPOSITION);
+    out.push_back(text);
+  }
+  return out;
+}
+
+TMainMenu* MenuOf(std::vector<std::pair<std::string, int>> items) {
+  auto* menu = rtl::Create<TMainMenu>(Application);
+  for (auto& [caption, group] : items) {
+    auto* item = rtl::Create<TMenuItem>(menu);
+    item->SetCaption(caption);
+    item->SetGroupIndex(rtl::Byte(group));
+    auto* sub = rtl::Create<TMenuItem>(menu);
+    sub->SetCaption(caption + " sub");
+    item->Add(sub);
+    menu->Items()->Add(item);
+  }
+  return menu;
+}
+
+TEST_F(FrameworkTest, MergedMenusTakeTheirPlaceByGroupAndLeaveTheTargetWhole) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<std::string, int>> Merged;
+    std::vector<std::string> Bar;
+  };
+  const std::vector<TCase> cases = {
+      {"replaces its group", {{"Edit2", 1}}, {"File", "Edit2", "Window", "Help"}},
+      {"replaces the first group", {{"Zero", 0}}, {"Zero", "Edit", "Window", "Help"}},
+      {"goes between groups", {{"Tools", 3}}, {"File", "Edit", "Tools", "Window", "Help"}},
+      {"goes after the last", {{"Extra", 20}}, {"File", "Edit", "Window", "Help", "Extra"}},
+      {"several, in their order", {{"A", 1}, {"B", 1}, {"T", 3}, {"Z", 9}}, {"File", "A", "B", "T", "Window", "Z"}},
+      {"none", {}, {"File", "Edit", "Window", "Help"}},
+  };
+  TMainMenu* target = MenuOf({{"File", 0}, {"Edit", 1}, {"Window", 5}, {"Help", 9}});
+  const win::HMENU bar = target->Handle();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMainMenu* merged = MenuOf(c.Merged);
+    target->Merge(merged);
+    EXPECT_EQ(BarCaptions(bar), c.Bar);
+    EXPECT_EQ(target->Items()->Merged(), merged->Items());
+    EXPECT_EQ(target->Items()->MergedItems().size(), c.Bar.size());
+    // Its commands and drop-downs are the target's while merged.
+    if (merged->Items()->Count() > 0) {
+      TMenuItem* first = merged->Items()->Items(0);
+      EXPECT_EQ(target->FindItem(first->Items(0)->Command()), first->Items(0));
+      const win::UINT at = win::UINT(std::find(c.Bar.begin(), c.Bar.end(), first->Caption()) - c.Bar.begin());
+      EXPECT_EQ(win::GetSubMenu(bar, int(at)), first->Handle());
+    }
+    target->Unmerge(merged);
+    EXPECT_EQ(BarCaptions(bar), (std::vector<std::string>{"File", "Edit", "Window", "Help"}));
+    EXPECT_EQ(target->Items()->Merged(), nullptr);
+    merged->Free();
+  }
+
+  // A merged menu's changes show in the target; a hidden merged item
+  // replaces nothing; the merged menu freed leaves the target whole.
+  TMainMenu* merged = MenuOf({{"Edit2", 1}, {"Tools", 3}});
+  target->Merge(merged);
+  merged->Items()->Items(1)->SetCaption("Tools2");
+  EXPECT_EQ(BarCaptions(bar), (std::vector<std::string>{"File", "Edit2", "Tools2", "Window", "Help"}));
+  merged->Items()->Items(0)->SetVisible(false);
+  EXPECT_EQ(BarCaptions(bar), (std::vector<std::string>{"File", "Edit", "Tools2", "Window", "Help"}));
+  // Merged elsewhere, it leaves the first target.
+  TMainMenu* other = MenuOf({{"Other", 0}});
+  other->Merge(merged);
+  EXPECT_EQ(BarCaptions(bar), (std::vector<std::string>{"File", "Edit", "Window", "Help"}));
+  EXPECT_EQ(BarCaptions(other->Handle()), (std::vector<std::string>{"Other", "Tools2"}));
+  target->Merge(merged);
+  merged->Free();
+  EXPECT_EQ(BarCaptions(bar), (std::vector<std::string>{"File", "Edit", "Window", "Help"}));
+  EXPECT_EQ(BarCaptions(other->Handle()), (std::vector<std::string>{"Other"}));
+  // A menu merged into itself, and unmerging a menu that is not merged,
+  // change nothing.
+  target->Merge(target);
+  target->Unmerge(other);
+  EXPECT_EQ(BarCaptions(bar), (std::vector<std::string>{"File", "Edit", "Window", "Help"}));
+  other->Free();
+  target->Free();
+}
+
+TEST_F(FrameworkTest, AutoMergeIsStreamed) {
+  auto* menu = rtl::Create<TMainMenu>(Application);
+  menu->SetName("Merging");
+  menu->SetAutoMerge(true);
+  const std::string written = WrittenComponent(menu);
+  EXPECT_NE(rtl::ObjectBinaryToText(written).find("AutoMerge = True"), std::string::npos);
+  auto* read = rtl::Create<TMainMenu>(nullptr);
+  auto stream = rtl::CreateOwned<rtl::TMemoryStream>();
+  stream->WriteBuffer(written.data(), rtl::NativeInt(written.size()));
+  stream->SetPosition(0);
+  stream->ReadComponent(read);
+  EXPECT_TRUE(read->AutoMerge());
+  read->Free();
+  menu->Free();
+}
+
+}  // namespace
+}  // namespace fwtest
