@@ -96,11 +96,9 @@ Integer TsSkinProvider::MenuItemHeight() {
 }
 
 bool TsSkinProvider::HasVisibleMenu() {
-  if (!DrawsMenuLine()) return false;
-  gui::TMenuItem* items = HostForm->Menu()->Items();
-  for (Integer i = 0; i < items->Count(); ++i)
-    if (items->Items(i)->Visible()) return true;
-  return false;
+  // The form's own items or those of a menu merged into it (the active MDI
+  // child's).
+  return DrawsMenuLine() && !HostForm->Menu()->Items()->MergedItems().empty();
 }
 
 Integer TsSkinProvider::MenuLineCount() {
@@ -412,15 +410,14 @@ void TsSkinProvider::PaintMenuLine(const win::RECT& /*Shadow*/, Integer State) {
               image->Canvas()->Handle(), OffsetX() - HostForm->BorderWidth(),
               OffsetY() - (lines * itemHeight + HostForm->BorderWidth() + 1), win::SRCCOPY);
   // The items: each top item that draws itself paints into the image at the
-  // place the system gives it.
-  gui::TMenuItem* items = HostForm->Menu()->Items();
+  // place the system gives it. A merged menu's items (the active MDI
+  // child's) stand among the form's own by group, in place of the form's
+  // items of a group they replace, as the bar holds them.
   win::HMENU handle = HostForm->Menu()->Handle();
   // A maximized MDI child's window menu takes the line's first place,
   // shown as the child's icon.
   Integer native = PaintMDIChildIcon(handle);
-  for (Integer i = 0; i < items->Count(); ++i) {
-    gui::TMenuItem* item = items->Items(i);
-    if (!item->Visible()) continue;
+  for (gui::TMenuItem* item : HostForm->Menu()->Items()->MergedItems()) {
     win::RECT rect{};
     if (win::GetMenuItemRect(HostForm->Handle(), handle, win::UINT(native), &rect)) {
       win::OffsetRect(&rect, BorderFormSideOffset() + s.left - HostForm->Left(),

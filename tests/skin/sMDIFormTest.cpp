@@ -610,4 +610,47 @@ TEST_F(SkinnedMDI, TheRubberBandOfAChildLiesOnTheChild) {
   }
 }
 
+// A merged item that paints itself as a plate of one colour.
+struct TPlateItem : rtl::TObject {
+  std::vector<win::RECT> Painted;
+  void Measure(rtl::TObject*, gui::TCanvas*, rtl::Integer& W, rtl::Integer& H) { W = 60, H = 18; }
+  void Draw(rtl::TObject*, gui::TCanvas* Canvas, gui::TRect R, gui::TOwnerDrawState) {
+    Painted.push_back(R);
+    Canvas->Brush()->SetColor(gui::TColor(0xC000C0));
+    Canvas->FillRect(R);
+  }
+};
+
+TEST_F(SkinnedMDI, TheActiveChildsMergedItemsArePaintedInTheMenuLine) {
+  Make();
+  TPlateItem plate;
+  gui::TForm* child = Children[1];  // the active one
+  auto* menu = rtl::Create<gui::TMainMenu>(child);
+  auto* tools = rtl::Create<gui::TMenuItem>(child);
+  tools->SetCaption("&Tools");
+  tools->SetGroupIndex(1);
+  tools->SetOnMeasureItem(gui::TMenuMeasureItemEvent(&plate, &TPlateItem::Measure));
+  tools->SetOnAdvancedDrawItem(gui::TAdvancedMenuDrawItemEvent(&plate, &TPlateItem::Draw));
+  menu->Items()->Add(tools);
+  child->SetMenu(menu);
+  Pump();
+  win::RedrawWindow(Parent->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_UPDATENOW);
+  Pump();
+  ASSERT_FALSE(plate.Painted.empty());
+  const win::RECT r = plate.Painted.back();
+  const int captionBottom = ParentProvider->SysFrameWidth() + ParentProvider->CaptionHeight();
+  EXPECT_GE(r.top, captionBottom);
+  EXPECT_LE(r.bottom, captionBottom + ParentProvider->MenuItemHeight() + 1);
+  EXPECT_GT(r.right - r.left, 0);
+  const TShot merged(Parent->Handle());
+  EXPECT_EQ(merged.At((r.left + r.right) / 2, (r.top + r.bottom) / 2), skintest::Rgb(gui::TColor(0xC000C0)));
+  // Another child active: the parent's own line, no plate.
+  win::SendMessageA(Client(), win::WM_MDIACTIVATE, win::WPARAM(Children[0]->Handle()), 0);
+  Pump();
+  win::RedrawWindow(Parent->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_UPDATENOW);
+  Pump();
+  EXPECT_EQ(Parent->Menu()->Items()->Merged(), nullptr);
+  EXPECT_EQ(CountColour(TShot(Parent->Handle()), gui::TColor(0xC000C0)), 0);
+}
+
 }  // namespace
