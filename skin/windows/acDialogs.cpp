@@ -816,19 +816,9 @@ void TacDialogWnd::PaintTitle(Integer TitleBottom, const win::RECT& Frame) {
   win::DrawTextA(canvas->Handle(), text.c_str(), int(text.size()), &own, flags | win::DT_CALCRECT);
   if (flags & win::DT_RIGHT) win::OffsetRect(&own, r.right - own.right, 0);
   if (manager->IsValidSectionIndex(CaptionSectionIndex)) {
-    win::RECT band = own;
-    win::InflateRect(&band, 4, 2);
-    band.left = std::max<Integer>(band.left, 0);
-    band.top = std::max<Integer>(band.top, 0);
-    band.right = std::min<Integer>(band.right, image->Width());
-    band.bottom = std::min<Integer>(band.bottom, image->Height());
-    rtl::TOwnedPtr<gui::TBitmap> copy(CreateBitmap32(image->Width(), std::max<Integer>(TitleBottom, 1)));
-    win::BitBlt(copy->Canvas()->Handle(), 0, 0, copy->Width(), copy->Height(), canvas->Handle(), 0, 0, win::SRCCOPY);
-    TParentBgInfo bg;
-    MakeParentBgInfo(copy.get(), band.left, band.top, bg);
     const Integer states = manager->gd[size_t(CaptionSectionIndex)].States;
-    PaintSectionItem(CaptionSectionIndex, "CAPTION", bg, 0, std::min<Integer>(state, std::max<Integer>(states - 1, 0)),
-                     band, win::POINT{0, 0}, image, manager);
+    PaintCaptionBand(image, manager, CaptionSectionIndex, own, std::max<Integer>(TitleBottom, 1),
+                     std::min<Integer>(state, std::max<Integer>(states - 1, 0)));
     textSection = CaptionSectionIndex;
   }
   canvas->Brush()->SetStyle(gui::bsClear);

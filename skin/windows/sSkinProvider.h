@@ -556,6 +556,11 @@ gui::TForm* CreateCoverForm(win::HWND Wnd);
 // a border window only the client and menu line: the shadow keeps its
 // alpha).
 void CopyFormImage(gui::TBitmap* Bmp, TsSkinProvider* Provider);
+// The skin's "CAPTION" section (Section) as a band behind a caption text
+// whose rectangle in Image is Text, over a copy of the image's top
+// TitleHeight rows, in State.
+void PaintCaptionBand(gui::TBitmap* Image, TsSkinManager* Manager, rtl::Integer Section, const win::RECT& Text,
+                      rtl::Integer TitleHeight, rtl::Integer State);
 // The shadow and outer frame of a window with extended borders, from the
 // manager's active or inactive template, around the whole image.
 void PaintExtendedShadow(gui::TBitmap* Image, TsSkinManager* Manager, const win::RECT& Shadow, bool Active);

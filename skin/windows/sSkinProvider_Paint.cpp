@@ -546,20 +546,9 @@ void TsSkinProvider::PaintCaptionText(bool /*OnImagePixels*/) {
     win::DrawTextA(canvas->Handle(), caption.c_str(), int(caption.size()), &own, flags | win::DT_CALCRECT);
     Integer textSection = title;
     if (hasCaption) {
-      win::RECT band = own;
-      win::InflateRect(&band, 4, 2);
-      band.left = std::max<Integer>(band.left, 0);
-      band.top = std::max<Integer>(band.top, 0);
-      band.right = std::min<Integer>(band.right, image->Width());
-      band.bottom = std::min<Integer>(band.bottom, image->Height());
-      TParentBgInfo bg;
-      rtl::TOwnedPtr<gui::TBitmap> copy(CreateBitmap32(image->Width(), SysFrameWidth() + CaptionHeight() + s.top));
-      win::BitBlt(copy->Canvas()->Handle(), 0, 0, copy->Width(), copy->Height(), canvas->Handle(), 0, 0, win::SRCCOPY);
-      // The band's see-through parts show the title under the band itself.
-      MakeParentBgInfo(copy.get(), band.left, band.top, bg);
       const Integer states = manager->gd[size_t(CaptionSectionIndex)].States;
-      PaintSectionItem(CaptionSectionIndex, "CAPTION", bg, 0, std::min<Integer>(active ? 1 : 0, states - 1), band,
-                       win::POINT{0, 0}, image, manager);
+      PaintCaptionBand(image, manager, CaptionSectionIndex, own, SysFrameWidth() + CaptionHeight() + s.top,
+                       std::min<Integer>(active ? 1 : 0, states - 1));
       textSection = CaptionSectionIndex;
     }
     // A glow behind the text, its mask kept for the next painting.
@@ -617,6 +606,23 @@ void TsSkinProvider::CallOnPaintIntoImage() {
     canvas->Unlock();
   });
   HostForm->OnPaint()(HostForm);
+}
+
+void PaintCaptionBand(gui::TBitmap* Image, TsSkinManager* Manager, Integer Section, const win::RECT& Text,
+                      Integer TitleHeight, Integer State) {
+  win::RECT band = Text;
+  win::InflateRect(&band, 4, 2);
+  band.left = std::max<Integer>(band.left, 0);
+  band.top = std::max<Integer>(band.top, 0);
+  band.right = std::min<Integer>(band.right, Image->Width());
+  band.bottom = std::min<Integer>(band.bottom, Image->Height());
+  rtl::TOwnedPtr<gui::TBitmap> copy(CreateBitmap32(Image->Width(), TitleHeight));
+  win::BitBlt(copy->Canvas()->Handle(), 0, 0, copy->Width(), copy->Height(), Image->Canvas()->Handle(), 0, 0,
+              win::SRCCOPY);
+  // The band's see-through parts show the title under the band itself.
+  TParentBgInfo bg;
+  MakeParentBgInfo(copy.get(), band.left, band.top, bg);
+  PaintSectionItem(Section, "CAPTION", bg, 0, State, band, win::POINT{0, 0}, Image, Manager);
 }
 
 void PaintExtendedShadow(gui::TBitmap* Image, TsSkinManager* Manager, const win::RECT& Shadow, bool Active) {
