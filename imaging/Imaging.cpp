@@ -1,7 +1,9 @@
 #include "imaging/Imaging.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -224,7 +226,7 @@ void TMetadata::SetPhysicalPixelSize(TResolutionUnit ResUnit, Boolean ForSaving,
 // ---------------------------------------------------------------------------
 // Context
 
-TImagingContext::TImagingContext() = default;
+TImagingContext::TImagingContext() : LoadMemoryLimit(DefaultLoadMemoryLimit) {}
 
 TImagingContext::~TImagingContext() { Clear(); }
 
@@ -239,6 +241,7 @@ std::unique_ptr<TImagingContext> TImagingContext::CopyForThread() const {
   auto copy = std::make_unique<TImagingContext>();
   copy->IO = IO;
   copy->JpegIO = JpegIO;
+  copy->LoadMemoryLimit = LoadMemoryLimit;
   copy->Metadata = rtl::Create<TMetadata>();
   if (!Options.empty()) {
     copy->FOwnOptionValues = std::make_unique<Integer[]>(Options.size());
@@ -266,6 +269,24 @@ TMetadata* GlobalMetadata() {
 }
 
 void SetThreadImagingContext(TImagingContext* Context) noexcept { ThreadContext = Context; }
+
+// ---------------------------------------------------------------------------
+// Load memory limit
+
+void SetLoadMemoryLimit(Int64 Bytes) noexcept { ImagingContext().LoadMemoryLimit = std::max<Int64>(Bytes, 0); }
+
+Int64 GetLoadMemoryLimit() noexcept { return ImagingContext().LoadMemoryLimit; }
+
+void RequireLoadMemory(Int64 Bytes) {
+  const TImagingContext& ctx = ImagingContext();
+  if (ctx.LoadDepth == 0) return;
+  Int64 needed;
+  if (__builtin_add_overflow(ctx.LoadMemoryInUse, std::max<Int64>(Bytes, 0), &needed))
+    needed = std::numeric_limits<Int64>::max();
+  if (needed > ctx.LoadMemoryLimit)
+    RaiseImagingError("The images need %d bytes of pixel memory, more than the %d bytes one load may use.",
+                      {needed, ctx.LoadMemoryLimit});
+}
 
 // ---------------------------------------------------------------------------
 // Options

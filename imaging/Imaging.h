@@ -146,6 +146,11 @@ class TImagingContext {
   TIOCallbacks JpegIO;                  // the table the JPEG codec reads and writes through
   // The colours counted by the median-cut reduction; made on first use.
   TColorReductionState* ColorReduction = nullptr;
+  // What one load may allocate for pixels (SetLoadMemoryLimit), and what
+  // the load running on this thread holds now (LoadDepth > 0 during one).
+  Int64 LoadMemoryLimit;
+  Int64 LoadMemoryInUse = 0;
+  Integer LoadDepth = 0;
 
   // Frees the option array, the option stack and the metadata store.
   void Clear();
@@ -166,6 +171,29 @@ TImagingContext& MainImagingContext() noexcept;
 // Installs Context for the calling thread (nil: back to the GUI thread's).
 // The caller keeps ownership and uninstalls it before freeing it.
 void SetThreadImagingContext(TImagingContext* Context) noexcept;
+
+// ---------------------------------------------------------------------------
+// The load memory limit. A load counts the bytes of the pixels it holds at
+// once (every image it makes, the converted and composed ones included, and
+// the large decoding buffers its codec asks for) and fails, before
+// allocating, when they would pass the limit of the calling thread's
+// context: a few bytes of header that announce gigabytes are refused, not
+// believed. Outside a load nothing is counted.
+
+// One gigabyte (10^9 bytes): a picture of 250 megapixels at 32 bits, or of
+// the largest camera sensors (150 megapixels) at 16 bits a channel, loads;
+// a tile of the tiler takes at most 4 MiB and its merge mosaic 16 MiB. The
+// largest image record holds twice the limit.
+constexpr Int64 DefaultLoadMemoryLimit = 1000000000;
+
+// Sets the limit of the calling thread's context (a negative value counts
+// as 0, which refuses every image).
+void SetLoadMemoryLimit(Int64 Bytes) noexcept;
+Int64 GetLoadMemoryLimit() noexcept;
+// Raises the library's error, naming the bytes, unless the load running on
+// this thread may still allocate Bytes more for pixels; codecs call it
+// before buffers that an image's size decides. Nothing outside a load.
+void RequireLoadMemory(Int64 Bytes);
 
 // ---------------------------------------------------------------------------
 // Options

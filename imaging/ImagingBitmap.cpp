@@ -327,15 +327,22 @@ Boolean TBitmapFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray&
     RaiseImagingError("Run-length compression %d does not fit %d bits a pixel.",
                       {Int64(info.Compression), Integer(info.BitCount)});
 
-  // Sizes are checked before anything is allocated.
+  // Sizes are checked before anything is allocated: uncompressed rows must
+  // all be in the file, so a header alone cannot make the loader allocate
+  // what it announces.
   const bool bottomUp = info.Height > 0;
   const Int64 height = info.Height < 0 ? -Int64(info.Height) : Int64(info.Height);
+  const TDataFormatInfo* fmt = imaging::GetFormatInfo(format);
   if (info.Width <= 0 || height <= 0 || height > std::numeric_limits<Integer>::max() ||
-      !CreateImage(info.Width, Integer(height), format, image))
+      fmt->PixelsSize(format, info.Width, Integer(height)) <= 0)
+    RaiseImagingError("Invalid bitmap size %d x %d.", {info.Width, info.Height});
+  const Int64 srcRowBytes = (Int64(info.Width) * info.BitCount + 31) / 32 * 4;
+  if (!rle8 && !rle4 &&
+      SizeProduct({srcRowBytes, height}) > Int64(GetInputSize(io, Handle)) - start - Int64(file.Offset))
+    RaiseTruncated();
+  if (!CreateImage(info.Width, Integer(height), format, image))
     RaiseImagingError("Invalid bitmap size %d x %d.", {info.Width, info.Height});
 
-  const Int64 srcRowBytes = (Int64(info.Width) * info.BitCount + 31) / 32 * 4;
-  const TDataFormatInfo* fmt = imaging::GetFormatInfo(format);
   const size_t imageRowBytes = size_t(image.Width) * size_t(fmt->BytesPerPixel);
 
   if (info.BitCount <= 8) {

@@ -21,6 +21,7 @@ constexpr Byte LabelGraphicControl = 0xF9;
 constexpr Byte LabelComment = 0xFE;
 constexpr Byte LabelApplication = 0xFF;
 constexpr Byte LabelPlainText = 0x01;
+constexpr Integer MaxGifSide = 65535;  // the 16-bit sides of the screen and the frames
 
 [[noreturn]] void RaiseLzw() { RaiseImagingError("Error when decoding GIF LZW data"); }
 
@@ -565,25 +566,27 @@ void TGifReader::FillFrameRect(size_t Index, TImageData& Result, TPixel32 Color)
 }
 
 void TGifReader::Compose() {
+  // Every composed frame is a screen-size image: what they take together is
+  // checked before the first is made, so a small file announcing a large
+  // screen over many frames is refused, not composed.
+  const TDataFormatInfo* info = imaging::GetFormatInfo(ifA8R8G8B8);
+  const Integer screenBytes = info->PixelsSize(ifA8R8G8B8, FScreenWidth, FScreenHeight);
+  if (screenBytes <= 0) RaiseImagingError("Invalid GIF screen size %d x %d.", {FScreenWidth, FScreenHeight});
+  RequireLoadMemory(SizeProduct({screenBytes, Int64(FImages.size())}));
   TDynImageDataArray composed(FImages.size());
-  TImageData previous;
   struct TRelease {
     TDynImageDataArray& A;
-    TImageData& P;
-    ~TRelease() {
-      FreeImagesInArray(A);
-      ReleaseImage(P);
-    }
-  } release{composed, previous};
+    ~TRelease() { FreeImagesInArray(A); }
+  } release{composed};
   for (size_t k = 0; k < FImages.size(); ++k) {
-    const bool usable = k > 0 && IsImageValid(previous) && FFrames[k - 1].Disposal != 3;
+    // The frame before, as composed, is the start of this one unless its
+    // disposal asks for the state before it (3).
+    const bool usable = k > 0 && FFrames[k - 1].Disposal != 3;
     TImageData& result = composed[k];
     if (usable) {
-      CloneImage(previous, result);
-    } else {
-      ReleaseImage(previous);
-      if (!CreateImage(FScreenWidth, FScreenHeight, ifA8R8G8B8, result))
-        RaiseImagingError("Invalid GIF screen size %d x %d.", {FScreenWidth, FScreenHeight});
+      CloneImage(composed[k - 1], result);
+    } else if (!CreateImage(FScreenWidth, FScreenHeight, ifA8R8G8B8, result)) {
+      RaiseImagingError("Invalid GIF screen size %d x %d.", {FScreenWidth, FScreenHeight});
     }
     const TGifFrame& frame = FFrames[k];
     TPixel32 background = FImages[k].Palette[frame.BackgroundIndex];
@@ -612,8 +615,6 @@ void TGifReader::Compose() {
       }
     }
     DrawFrame(k, result);
-    ReleaseImage(previous);
-    CloneImage(result, previous);
   }
   FreeImagesInArray(FImages);
   FImages.swap(composed);
@@ -669,10 +670,15 @@ Boolean TGIFFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataAr
     out.push_back(Byte(v));
     out.push_back(Byte(v >> 8));
   };
+  // The screen and every frame have 16-bit sides: a larger image is
+  // refused before anything is written, not cut to its low 16 bits.
   Integer width = 0, height = 0;
   for (Integer i = FFirstSaveIndex; i <= FLastSaveIndex; ++i) {
-    width = std::max(width, Images[size_t(i)].Width);
-    height = std::max(height, Images[size_t(i)].Height);
+    const TImageData& image = Images[size_t(i)];
+    if (image.Width > MaxGifSide || image.Height > MaxGifSide)
+      RaiseImagingError("The image is too large for a GIF file (%d x %d).", {image.Width, image.Height});
+    width = std::max(width, image.Width);
+    height = std::max(height, image.Height);
   }
   out.insert(out.end(), {'G', 'I', 'F', '8', '9', 'a'});
   putWord(width);

@@ -261,6 +261,8 @@ void TJpegFileFormat::DescribeFormat() {
 
 void TJpegFileFormat::BindJpegIO(const TIOCallbacks& IO) { ImagingContext().JpegIO = IO; }
 
+void TJpegFileFormat::CheckStreamSize(Cardinal, Cardinal) {}
+
 Boolean TJpegFileFormat::MatchesContent(TImagingHandle Handle) {
   if (!Handle) return false;
   const TIOCallbacks& io = GetCurrentIO();
@@ -316,10 +318,17 @@ Boolean TJpegFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& I
     default:
       return false;
   }
+  CheckStreamSize(job->Info.image_width, job->Info.image_height);
   TImageData& image = Images[0];
   if (!CreateImage(Integer(job->Info.image_width), Integer(job->Info.image_height), format, image))
     RaiseImagingError("JPEG image of %d x %d pixels cannot be held.",
                       {Integer(job->Info.image_width), Integer(job->Info.image_height)});
+  // Progressive and other multi-scan files are decoded through a buffer of
+  // every coefficient of the image (at most 128 bytes a block of 8 x 8
+  // samples a component), which libjpeg allocates itself.
+  if (jpeg_has_multiple_scans(&job->Info))
+    RequireLoadMemory(SizeProduct({job->Info.num_components, (Int64(job->Info.image_width) + 7) / 8,
+                                   (Int64(job->Info.image_height) + 7) / 8, 128}));
   job->Bits = static_cast<Byte*>(image.Bits);
   job->RowBytes = size_t(image.Width) * size_t(imaging::GetFormatInfo(format)->BytesPerPixel);
   // Every error while decoding is reported: an image of which only some

@@ -21,6 +21,9 @@ class TJpegFileFormat : public TImageFileFormat {
   // table); ReadImages and WriteImages bind the current one first. A codec
   // that embeds JPEG data binds a table of its own instead.
   virtual void BindJpegIO(const TIOCallbacks& IO);
+  // Called with the size the stream's header announces, before anything
+  // of that size is allocated; raise to refuse the stream. Accepts any.
+  virtual void CheckStreamSize(Cardinal Width, Cardinal Height);
 
   // Option 10, 1..100 (others save as 90); option 11, progressive when not 0.
   Integer Quality() const { return FQuality; }

@@ -443,6 +443,10 @@ Boolean TJpeg2000FileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArra
                        Integer(std::min<Int64>(height, std::numeric_limits<Integer>::max())),
                        count});
 
+  // OpenJPEG's planes (4 bytes a sample) and the image are held at once.
+  RequireLoadMemory(width * height * count * 4 +
+                    imaging::GetFormatInfo(format)->PixelsSize(format, Integer(width), Integer(height)));
+
   opj_codestream_info_v2_t* streamInfo = opj_get_cstr_info(opj.Codec);
   const UInt64 tiles = streamInfo ? UInt64(streamInfo->tw) * streamInfo->th : 0;
   opj_destroy_cstr_info(&streamInfo);

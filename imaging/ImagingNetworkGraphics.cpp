@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -581,13 +582,15 @@ struct TStoreMetadataOnExit {
   }
 };
 
-// One image per frame; an exception frees what was made.
+// One image per frame, for the first Count frames; an exception frees what
+// was made.
 template <class Decode>
-Boolean ReadFrames(TNGFileLoader& Loader, TDynImageDataArray& Images, Decode decode) {
+Boolean ReadFrames(TNGFileLoader& Loader, TDynImageDataArray& Images, Decode decode,
+                   size_t Count = SIZE_MAX) {
   FreeImagesInArray(Images);
   rtl::TFinally freeOnFailure([&] { FreeImagesInArray(Images); });
-  Images.resize(Loader.Frames.size());
-  for (size_t i = 0; i < Loader.Frames.size(); ++i) {
+  Images.resize(std::min(Count, Loader.Frames.size()));
+  for (size_t i = 0; i < Images.size(); ++i) {
     TFrameInfo& frame = *Loader.Frames[i];
     decode(frame, Images[i]);
     ApplyFrameExtras(frame, Images[i]);
@@ -606,16 +609,24 @@ void DecodeAnyFrame(TNGFileLoader& Loader, TFrameInfo& Frame, TImageData& Image)
 
 }  // namespace
 
-Boolean TPNGFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Images, Boolean) {
+Boolean TPNGFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Images, Boolean OnlyFirst) {
   TNGFileLoader loader(this);
   TStoreMetadataOnExit store{loader};
   if (!loader.ReadChunks(Handle) || loader.Frames.empty()) return false;
-  ReadFrames(loader, Images, [&](TFrameInfo& Frame, TImageData& Image) {
-    if (!Frame.IsJpegFrame)
-      DecodePngFrame(Frame.ImageWidth, Frame.ImageHeight, Image, Frame.IdatData, Frame.IHDR,
-                     &Frame.Palette);
-  });
-  if (loader.FileType == ngAPNG && Option(ImagingPNGLoadAnimated, FLoadAnimated)) {
+  const bool animated = loader.FileType == ngAPNG && Option(ImagingPNGLoadAnimated, FLoadAnimated);
+  // The first image only: the first frame, or the frames the animation's
+  // first image is composed of.
+  size_t count = loader.Frames.size();
+  if (OnlyFirst) count = animated ? FramesForFirstImage(loader.ACTL, loader.Frames) : 1;
+  ReadFrames(
+      loader, Images,
+      [&](TFrameInfo& Frame, TImageData& Image) {
+        if (!Frame.IsJpegFrame)
+          DecodePngFrame(Frame.ImageWidth, Frame.ImageHeight, Image, Frame.IdatData, Frame.IHDR,
+                         &Frame.Palette);
+      },
+      count);
+  if (animated) {
     rtl::TFinally freeOnFailure([&] { FreeImagesInArray(Images); });
     ComposeFrames(Images, loader.ACTL, loader.Frames);
     freeOnFailure.Dismiss();
@@ -745,6 +756,12 @@ void TCustomIOJpegFileFormat::DescribeFormat() {
 }
 
 void TCustomIOJpegFileFormat::BindJpegIO(const TIOCallbacks&) { ImagingContext().JpegIO = FIO; }
+
+void TCustomIOJpegFileFormat::CheckStreamSize(Cardinal Width, Cardinal Height) {
+  if (Width != FExpectedWidth || Height != FExpectedHeight)
+    RaiseImagingError("The JPEG data of %u x %u does not match the JNG frame's size %u x %u.",
+                      {Width, Height, FExpectedWidth, FExpectedHeight});
+}
 
 // ---------------------------------------------------------------------------
 

@@ -145,6 +145,13 @@ class TCustomIOJpegFileFormat : public TJpegFileFormat {
 
   void SetIO(const TIOCallbacks& IO) { FIO = IO; }
   void BindJpegIO(const TIOCallbacks& IO) override;
+  // The size the frame's header gives: a stream of any other size is
+  // refused before it is decoded.
+  void ExpectSize(Cardinal Width, Cardinal Height) {
+    FExpectedWidth = Width;
+    FExpectedHeight = Height;
+  }
+  void CheckStreamSize(Cardinal Width, Cardinal Height) override;
 
  protected:
   // The JPEG options stay bound to the registered JPEG format: a short-lived
@@ -153,6 +160,8 @@ class TCustomIOJpegFileFormat : public TJpegFileFormat {
 
  private:
   TIOCallbacks FIO;
+  Cardinal FExpectedWidth = 0;
+  Cardinal FExpectedHeight = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -276,8 +285,13 @@ void AddImageFrame(TNGFileSaver& Saver, const TImageData& Image, Boolean IsJpeg)
 // Filtered rows of Image, deflated, appended to Out.
 void EncodePngFrame(const TNGFileSaver& Saver, const TIHDR& IHDR, const TImageData& Image,
                     std::vector<Byte>& Out);
-// The frames of an animated PNG composed into full images.
+// The frames of an animated PNG composed into full images. Images holds
+// the decoded frames from the first on, all of them or only those the
+// first composed image needs (FramesForFirstImage), which then gives that
+// image alone.
 void ComposeFrames(TDynImageDataArray& Images, const TACTL& ACTL, const TFrameList& Frames);
+// How many frames, from the first, the animation's first image is made of.
+size_t FramesForFirstImage(const TACTL& ACTL, const TFrameList& Frames);
 
 }  // namespace ng
 

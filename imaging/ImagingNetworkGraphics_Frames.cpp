@@ -195,6 +195,10 @@ void DecodePngFrame(Cardinal Width, Cardinal Height, TImageData& Image, const st
   if (needed > maxSide || rowBytes64 * Int64(Height) > maxSide ||
       needed > Int64(Data.size()) * MaxDeflateRatio + 64)
     raiseTooLarge();
+  // The inflated rows, the unfiltered ones and the image are held at once.
+  const TImageDataFormat format = layout.Format;
+  RequireLoadMemory(needed + rowBytes64 * Int64(Height) +
+                    GetFormatInfo(format)->PixelsSize(format, Integer(Width), Integer(Height)));
   const std::vector<Byte> inflated = InflateBuffer(Data.data(), Data.size(), size_t(needed));
   if (Int64(inflated.size()) < needed)
     RaiseImagingError("The PNG image data ends before its last row.");
@@ -397,6 +401,9 @@ void ReadJpegStream(TNGFileHandler& Handler, const std::vector<Byte>& Data, TIma
   }
   auto jpeg = rtl::CreateOwned<TCustomIOJpegFileFormat>(Handler.FileFormat->Metadata());
   jpeg->SetIO(MemoryIO());
+  // A stream larger than its header says would make a few bytes of header
+  // stand for gigabytes; one of another size is no picture of this frame.
+  jpeg->ExpectSize(JHDR.Width, JHDR.Height);
   TMemoryIORec rec{const_cast<Byte*>(Data.data()), 0, Integer(Data.size())};
   TImagingHandle handle = MemoryIO().Open(&rec, omReadOnly);
   TDynImageDataArray images;
@@ -678,20 +685,31 @@ bool NeedsComposing(const TACTL& ACTL, const TFrameList& Frames) {
   return false;
 }
 
+// The default image is not part of the animation when it has no fcTL of
+// its own and the animation counts one frame less than the file.
+size_t FirstAnimationFrame(const TACTL& ACTL, const TFrameList& Frames) {
+  return size_t(ACTL.NumFrames) + 1 == Frames.size() && Frames[0]->FCTL.Width == 0 ? 1 : 0;
+}
+
 // An offset of the canvas' size or beyond puts the frame off the canvas.
 Integer Offset(Cardinal Value, Integer Limit) { return Value > Cardinal(Limit) ? Limit : Integer(Value); }
 
 }  // namespace
 
+size_t FramesForFirstImage(const TACTL& ACTL, const TFrameList& Frames) {
+  if (Frames.empty()) return 0;
+  return NeedsComposing(ACTL, Frames) ? FirstAnimationFrame(ACTL, Frames) + 1 : 1;
+}
+
 void ComposeFrames(TDynImageDataArray& Images, const TACTL& ACTL, const TFrameList& Frames) {
-  if (Frames.empty() || Images.size() != Frames.size() || !NeedsComposing(ACTL, Frames)) return;
+  if (Frames.empty() || Images.empty() || Images.size() > Frames.size() || !NeedsComposing(ACTL, Frames))
+    return;
   // 1-bit frames are drawn as the grey images they stand for.
   for (TImageData& image : Images)
     if (image.Format == ifBinary && !ChangeImageFormat(image, ifGray8))
       RaiseImagingError("The animation frames cannot be composed.");
-  // The default image is not part of the animation when it has no fcTL of
-  // its own and the animation counts one frame less than the file.
-  const size_t first = (size_t(ACTL.NumFrames) + 1 == Frames.size() && Frames[0]->FCTL.Width == 0) ? 1 : 0;
+  const size_t first = FirstAnimationFrame(ACTL, Frames);
+  if (first >= Images.size()) return;
   const Integer width = Integer(Frames[0]->IHDR.Width), height = Integer(Frames[0]->IHDR.Height);
   const TImagingCanvasClass canvasClass = FindBestCanvasForImage(Images[0]);
   TScopedCanvas target(canvasClass), source(canvasClass);
@@ -707,8 +725,11 @@ void ComposeFrames(TDynImageDataArray& Images, const TACTL& ACTL, const TFrameLi
   } release{outputs, keep};
   if (!CreateImage(width, height, Images[0].Format, keep))
     RaiseImagingError("Invalid animation canvas size %d x %d.", {width, height});
+  // Every output is a canvas-size image: what they take together is checked
+  // before the first is made.
+  RequireLoadMemory(SizeProduct({keep.Size, Int64(Images.size() - first)}));
 
-  for (size_t f = first; f < Frames.size(); ++f) {
+  for (size_t f = first; f < Images.size(); ++f) {
     const TFrameInfo& frame = *Frames[f];
     TImageData& image = Images[f];
     outputs.emplace_back();

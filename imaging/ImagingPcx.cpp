@@ -182,6 +182,8 @@ Boolean TPCXFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Im
   RequireBytes(io, Handle, h.Encoding == 1 ? (dataSize + MaxRun - 1) / MaxRun * 2 : dataSize);
   const TImageDataFormat format = layout == plRGB ? ifR8G8B8 : layout == plARGB ? ifA8R8G8B8 : ifIndex8;
   CreateImageOrRaise(width, height, format, image);
+  // The planes' rows are decoded whole before they make the image.
+  RequireLoadMemory(dataSize);
 
   std::vector<Byte> data(static_cast<size_t>(dataSize));
   if (h.Encoding == 1) {

@@ -366,6 +366,13 @@ Boolean TPSDFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Im
 
 Boolean TPSDFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataArray& Images,
                                     Integer Index) {
+  // The formats' own limits on a side: other readers refuse a document
+  // past them.
+  const Integer maxSide = FLarge ? 300000 : 30000;
+  const TImageData& source = Images[size_t(Index)];
+  if (source.Width > maxSide || source.Height > maxSide)
+    RaiseImagingError("The image is too large for a %s file (%d x %d).",
+                      {std::string(FLarge ? "PSB" : "PSD"), source.Width, source.Height});
   TSavableImage saved;
   if (!MakeSavable(Images[size_t(Index)], saved.Image, saved.MustFree)) return false;
   const TImageData& savable = saved.Image;

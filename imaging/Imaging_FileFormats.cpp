@@ -227,6 +227,11 @@ Boolean TImageFileFormat::FinishLoad(TDynImageDataArray& Images, Boolean LoadRes
 
 Boolean TImageFileFormat::LoadFromHandle(TImagingHandle Handle, TDynImageDataArray& Images,
                                          Boolean OnlyFirst) {
+  // The pixels of this load count against the limit from here on; a load
+  // inside a load (a codec reading embedded data) shares its count.
+  TImagingContext& ctx = ImagingContext();
+  if (ctx.LoadDepth++ == 0) ctx.LoadMemoryInUse = 0;
+  rtl::TFinally endLoad([&ctx] { --ctx.LoadDepth; });
   const Boolean ok = PrepareLoad(Handle, Images, OnlyFirst) && ReadImages(Handle, Images, OnlyFirst);
   return FinishLoad(Images, ok);
 }

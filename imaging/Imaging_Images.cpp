@@ -1,6 +1,7 @@
 // The image record and its operations: life cycle, conversion, flipping,
 // resizing, channel swaps, rectangles, single pixels and palettes, and the
 // library's two ways of reporting failures.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -22,6 +23,26 @@ void* AllocZeroed(size_t Size) {
   void* p = std::calloc(Size, 1);
   if (!p) throw rtl::EOutOfMemory("Out of memory");
   return p;
+}
+
+// Pixels of an image record. During a load they count against its limit:
+// checked and charged before they are allocated, credited when freed.
+void* AllocPixels(Integer Size) {
+  TImagingContext& ctx = ImagingContext();
+  if (ctx.LoadDepth == 0) return AllocZeroed(size_t(Size));
+  RequireLoadMemory(Size);
+  void* p = AllocZeroed(size_t(Size));
+  ctx.LoadMemoryInUse += Size;
+  return p;
+}
+
+void FreePixels(void*& Bits, Integer Size) {
+  if (!Bits) return;
+  FreeMemVar(Bits);
+  TImagingContext& ctx = ImagingContext();
+  // Images made before the load (the caller's, freed by it) give no credit
+  // beyond what the load holds.
+  if (ctx.LoadDepth > 0) ctx.LoadMemoryInUse = std::max<Int64>(0, ctx.LoadMemoryInUse - std::max(Size, 0));
 }
 
 inline Byte* PixelAt(const TImageData& Image, Integer X, Integer Y, Integer Bpp) {
@@ -180,13 +201,13 @@ Boolean CreateImage(Integer Width, Integer Height, TImageDataFormat Format, TIma
       ZeroImage(Image);
       return false;
     }
-    Image.Bits = AllocZeroed(size_t(Image.Size));
+    Image.Bits = AllocPixels(Image.Size);
     if (info->PaletteEntries > 0)
       Image.Palette =
           static_cast<TPixel32*>(AllocZeroed(size_t(info->PaletteEntries) * sizeof(TPixel32)));
     return IsImageValid(Image);
   } catch (...) {
-    FreeMemVar(Image.Bits);
+    FreePixels(Image.Bits, Image.Size);
     FreeMemVar(Image.Palette);
     ZeroImage(Image);
     ReraiseWithMessage("Error while creating image data with params: Width=%d Height=%d Format=%s.",
@@ -203,7 +224,7 @@ Boolean IsImageValid(const TImageData& Image) {
 
 void ReleaseImage(TImageData& Image) {
   if (IsImageValid(Image)) {
-    FreeMemVar(Image.Bits);
+    FreePixels(Image.Bits, Image.Size);
     FreeMemVar(Image.Palette);
   }
   ZeroImage(Image);
@@ -224,12 +245,12 @@ Boolean CloneImage(const TImageData& Image, TImageData& Clone) {
       copy.Palette = static_cast<TPixel32*>(AllocZeroed(bytes));
       if (Image.Palette) std::memcpy(copy.Palette, Image.Palette, bytes);
     }
-    copy.Bits = AllocZeroed(size_t(Image.Size));
+    copy.Bits = AllocPixels(Image.Size);
     std::memcpy(copy.Bits, Image.Bits, size_t(Image.Size));
     Clone = copy;
     return true;
   } catch (...) {
-    FreeMemVar(copy.Bits);
+    FreePixels(copy.Bits, copy.Size);
     FreeMemVar(copy.Palette);
     ReraiseWithMessage("Error while cloning image. %s", {ImageInfoText(Image)});
   }
@@ -260,6 +281,7 @@ Boolean ChangeImageFormat(TImageData& Image, TImageDataFormat NewFormat) {
 
   void* bits = nullptr;
   TPixel32* palette = nullptr;
+  Integer size = 0;
   try {
     if (oldInfo->SwappedTwin == newInfo->Format && newInfo->SwappedTwin == oldInfo->Format) {
       const Boolean result = SwapImageChannels(Image, 2, 0);
@@ -270,16 +292,16 @@ Boolean ChangeImageFormat(TImageData& Image, TImageDataFormat NewFormat) {
       ConvertSpecial(Image, oldInfo, newInfo);
       return true;
     }
-    const Integer size = newInfo->PixelsSize(newInfo->Format, Image.Width, Image.Height);
+    size = newInfo->PixelsSize(newInfo->Format, Image.Width, Image.Height);
     if (size <= 0) return false;  // the converted image would not fit in 32 bits
-    bits = AllocZeroed(size_t(size));
+    bits = AllocPixels(size);
     if (newInfo->PaletteEntries > 0)
       palette =
           static_cast<TPixel32*>(AllocZeroed(size_t(newInfo->PaletteEntries) * sizeof(TPixel32)));
     const TFormatConverter converter = FindFormatConverter(oldInfo, newInfo);
     converter(Image.Width * Image.Height, static_cast<const Byte*>(Image.Bits),
               static_cast<Byte*>(bits), Image.Palette, palette, newInfo, oldInfo);
-    FreeMemVar(Image.Bits);
+    FreePixels(Image.Bits, Image.Size);
     FreeMemVar(Image.Palette);
     Image.Format = newInfo->Format;
     Image.Bits = bits;
@@ -287,7 +309,7 @@ Boolean ChangeImageFormat(TImageData& Image, TImageDataFormat NewFormat) {
     Image.Palette = palette;
     return true;
   } catch (...) {
-    FreeMemVar(bits);
+    FreePixels(bits, size);
     FreeMemVar(palette);
     ReraiseWithMessage("Error while converting image to format \"%s\". %s",
                        {GetDataFormatName(NewFormat), ImageInfoText(Image)});
@@ -344,7 +366,7 @@ Boolean ScaleImage(TImageData& Image, Integer NewWidth, Integer NewHeight, TStre
     if (!CreateImage(NewWidth, NewHeight, Image.Format, work)) return false;
     StretchImageRect(Image, 0, 0, Image.Width, Image.Height, work, 0, 0, work.Width, work.Height,
                      Filter);
-    FreeMemVar(Image.Bits);
+    FreePixels(Image.Bits, Image.Size);
     if (Image.Palette) {
       // An indexed image keeps its palette.
       FreeMemVar(work.Palette);

@@ -297,14 +297,18 @@ namespace imaging {
 namespace {
 
 TEST_F(ImagingFileFormats, FirstImageOnlyGivesOneImageInEveryMultiImageFormat) {
-  // A three-frame GIF and MNG and a six-face cube map: all of them, or the
-  // first alone when only that is asked (as a multi-page TIFF does).
+  // A three-frame GIF and MNG, a six-face cube map and animated PNGs (the
+  // default image one of the frames, or apart from them): all of them, or
+  // the first alone when only that is asked (as a multi-page TIFF does).
   const struct {
     const char* File;
     size_t All;
   } cases[] = {{"gif-corpus/three-frames.gif", 3},
                {"mng-corpus/three-frames.mng", 3},
-               {"dds-corpus/cube-map-six-faces.dds", 6}};
+               {"dds-corpus/cube-map-six-faces.dds", 6},
+               {"png-corpus/apng-four-frames-at-offsets.png", 4},
+               {"png-corpus/apng-default-apart.png", 1},
+               {"png-corpus/apng-dispose-blend.png", 4}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
     const std::string bytes = testsupport::ReadFileBytes(std::string(TESSELOR_SOURCE_DIR) + "/tests/fuzz/imaging/" + c.File);
@@ -321,6 +325,57 @@ TEST_F(ImagingFileFormats, FirstImageOnlyGivesOneImageInEveryMultiImageFormat) {
     EXPECT_EQ(std::memcmp(first[0].Bits, all[0].Bits, size_t(all[0].Size)), 0);
     FreeImagesInArray(all);
     FreeImagesInArray(first);
+  }
+}
+
+
+TEST_F(ImagingFileFormats, WritersRefuseSizesTheirFormatsCannotHold) {
+  // The sides a format holds: the 16-bit fields of GIF and Targa, libjpeg's
+  // limit for JPEG (and for a JNG's JPEG data), and the documented limits
+  // of Photoshop documents. One pixel more raises and leaves no file; the
+  // largest side saves, and netpbm reads the file at that size where it
+  // reads the format (ImageMagick's policy stops at 16,384 pixels).
+  const struct {
+    const char* Ext;
+    Integer Largest;
+    const char* Netpbm;  // the reader into a netpbm stream, or none
+  } cases[] = {{"gif", 65535, "giftopnm"}, {"tga", 65535, "tgatoppm"}, {"jpg", 65500, "jpegtopnm"},
+               {"jng", 65500, nullptr},    {"psd", 30000, nullptr},    {"psb", 300000, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Ext);
+    for (const bool wide : {true, false}) {
+      TImage over;
+      ASSERT_TRUE(CreateImage(wide ? c.Largest + 1 : 1, wide ? 1 : c.Largest + 1, ifGray8, over));
+      const std::string path = FDir / (std::string("over.") + c.Ext);
+      EXPECT_THROW(WriteImageFile(path, over), EImagingError);
+      EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    TImage largest;
+    ASSERT_TRUE(CreateImage(c.Largest, 2, ifGray8, largest));
+    const std::string path = FDir / (std::string("largest.") + c.Ext);
+    ASSERT_TRUE(WriteImageFile(path, largest));
+    if (c.Netpbm) {
+      const std::string pnm = FDir / "largest.pnm";
+      ASSERT_TRUE(test::Netpbm(c.Netpbm, path + " > " + pnm + " 2>/dev/null"));
+      const test::TPnm back = test::ReadPnm(pnm);
+      EXPECT_EQ(back.Width, c.Largest);
+      EXPECT_EQ(back.Height, 2);
+    } else {
+      TImage back;
+      ASSERT_TRUE(ReadImageFile(path, back));
+      EXPECT_EQ(back.Width, c.Largest);
+      EXPECT_EQ(back.Height, 2);
+    }
+  }
+
+  // A PNG of 65600 x 2 and a frameless MNG of 8 x 393216 saved as GIF came
+  // back 64 x 2 and with a height of 0.
+  for (const char* file : {"png-corpus/wide-65600x2.png", "mng-corpus/frameless-8x393216.mng"}) {
+    SCOPED_TRACE(file);
+    TImage image;
+    ASSERT_TRUE(ReadImageFile(std::string(TESSELOR_SOURCE_DIR) + "/tests/fuzz/imaging/" + file, image));
+    auto stream = rtl::CreateOwned<rtl::TMemoryStream>();
+    EXPECT_THROW(WriteImageStream("gif", stream.get(), image), EImagingError);
   }
 }
 
