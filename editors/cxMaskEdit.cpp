@@ -731,30 +731,40 @@ bool TcxMaskEditRegExprExMode::StartKey() {
   return FRegExpr->IsCompiled();
 }
 
+// With the engine past the whole tail: the literals forced after it are
+// typed at the end, and the engine goes back to the split. The caret moves
+// to the end and back once, not a character at a time (each move is a
+// message to the inner edit, which made a key cost the square of the tail).
 void TcxMaskEditRegExprExMode::RefillTail() {
   ResetLiteralLog();
-  if (FTextAfter.empty()) return;
-  LiteralsOff();
-  for (char c : FTextAfter) {
-    FRegExpr->Advance(c);
-    Edit()->QuietSelStart(SelStart() + 1);
-  }
   LiteralsOn();
-  FTextAfter += FInsertedLiterals;
-  for (char c : FInsertedLiterals) Edit()->SendOwnChar(c);
   LiteralsOff();
-  for (size_t i = 0; i < FTextAfter.size(); ++i) {
-    FRegExpr->StepBack();
-    Edit()->QuietSelStart(SelStart() - 1);
+  const Integer split = SelStart();
+  if (!FInsertedLiterals.empty()) {
+    Edit()->QuietSelStart(split + Integer(FTextAfter.size()));
+    FTextAfter += FInsertedLiterals;
+    Edit()->SendOwnText(FInsertedLiterals);
   }
+  for (size_t i = 0; i < FTextAfter.size(); ++i) FRegExpr->StepBack();
+  Edit()->QuietSelStart(split);
 }
 
+// The tail is matched once: when all of it still follows, the literals
+// forced after it are added; otherwise it is cut off.
 void TcxMaskEditRegExprExMode::FixTail() {
+  ResetLiteralLog();
   LiteralsOff();
-  if (TextAfterFits())
+  size_t accepted = 0;
+  for (char c : FTextAfter) {
+    if (!FRegExpr->Advance(c)) break;
+    ++accepted;
+  }
+  if (accepted == FTextAfter.size() && !FTextAfter.empty()) {
     RefillTail();
-  else
-    Truncate();
+  } else {
+    for (size_t i = 0; i < accepted; ++i) FRegExpr->StepBack();
+    if (accepted < FTextAfter.size()) Truncate();
+  }
   LiteralsOn();
 }
 
@@ -826,7 +836,7 @@ bool TcxMaskEditRegExprExMode::KeyChar(char& Char) {
     FTextBefore += FInsertedLiterals;
     const std::string typed = FInsertedLiterals;
     Edit()->SendOwnChar(c);
-    for (char l : typed) Edit()->SendOwnChar(l);
+    Edit()->SendOwnText(typed);
     FixTail();
   } else {
     if (selLength > 0) PutSelectionBack();

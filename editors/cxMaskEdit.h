@@ -85,6 +85,11 @@ class TcxMaskEditModeHost {
   // the key events or the mask logic running for it.
   virtual void SendOwnKey(rtl::Word Key) = 0;
   virtual void SendOwnChar(char Char) = 0;
+  // Characters handled as SendOwnChar would, one after the other; an edit
+  // may insert them at once.
+  virtual void SendOwnText(const std::string& Text) {
+    for (char c : Text) SendOwnChar(c);
+  }
 
   // Shift was held when the key now handled went down.
   virtual bool ShiftFlag() = 0;
@@ -428,6 +433,7 @@ class TcxCustomMaskEdit : public TcxCustomTextEdit, public TcxMaskEditModeHost {
   void QuietSelLength(rtl::Integer Value) override;
   void SendOwnKey(rtl::Word Key) override;
   void SendOwnChar(char Char) override;
+  void SendOwnText(const std::string& Text) override;
   bool ShiftFlag() override { return FShiftFlag; }
   void SetShiftFlag(bool Value) override { FShiftFlag = Value; }
   // Every character is allowed here.

@@ -1,11 +1,13 @@
 // The mask edit control: keys, clipboard, focus, mouse and value changes
 // routed through the mode of its mask kind.
+#include <algorithm>
 #include <string>
 
 #include "editors/cxMaskEdit.h"
 #include "editors/cxStandardMask.h"
 #include "platform/framework/Menus.h"
 #include "platform/rtl/Scope.h"
+#include "platform/win/controls/Edit.h"
 #include "platform/win/user/Clipboard.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/Messages.h"
@@ -70,6 +72,20 @@ void TcxCustomMaskEdit::SendOwnChar(char Char) {
   FOwnMessage = true;
   rtl::TFinally done([&] { FOwnMessage = false; });
   InnerTextEdit()->CallDefWndProc(win::WM_CHAR, win::WPARAM(rtl::Byte(Char)), 0);
+}
+
+// Printable characters go in as one replacement of the selection: the
+// forced literals of a regular-expression mask can be thousands, and the
+// inner control lays its text out again for every character it is sent.
+void TcxCustomMaskEdit::SendOwnText(const std::string& Text) {
+  if (Text.size() < 2 || std::any_of(Text.begin(), Text.end(), [](char c) { return rtl::Byte(c) < 0x20; })) {
+    TcxMaskEditModeHost::SendOwnText(Text);
+    return;
+  }
+  if (!InnerTextEdit() || !HandleAllocated()) return;
+  FOwnMessage = true;
+  rtl::TFinally done([&] { FOwnMessage = false; });
+  InnerTextEdit()->CallDefWndProc(win::EM_REPLACESEL, 1, win::LPARAM(Text.c_str()));
 }
 
 std::string TcxCustomMaskEdit::ModePreparedEditValue() {

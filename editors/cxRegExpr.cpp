@@ -1,7 +1,11 @@
 #include "editors/cxRegExpr.h"
 
 #include <algorithm>
+#include <bitset>
 #include <functional>
+#include <map>
+#include <queue>
+#include <set>
 
 #include "editors/foundation/cxClasses.h"
 #include "platform/rtl/CodePage.h"
@@ -234,6 +238,7 @@ class TcxRegExprSimpleState final : public TcxRegExprState {
   }
   std::unique_ptr<TcxRegExprItem> Item;  // none for the start state
   bool Final = false;
+  int Id = 0;  // dense number, given by the width check
 };
 
 class TcxRegExprBlockState final : public TcxRegExprState {
@@ -514,10 +519,9 @@ class TcxRegExprAutomat {
   bool AtStart() const { return !FCurrent.empty() && FCurrent.front() == &FStart; }
 
   // Each inserted literal brings the input closer to a complete match, so
-  // this ends. A pattern can force thousands of literals over state sets
-  // of thousands (a{97,}{97,}), which took seconds; one key inserts what
-  // fits in a bounded amount of work, and the rest are typed, or inserted
-  // after the next key.
+  // this ends. One key inserts what fits in a bounded amount of work; the
+  // compile refuses a pattern whose forced literals need more from any
+  // state (KeysStayCheap), so the cut is a last guard.
   static constexpr rtl::Int64 InsertWork = 100000;
 
   void InsertLiterals() {
@@ -532,6 +536,132 @@ class TcxRegExprAutomat {
       FInserted.push_back(true);
       FCurrent = std::move(next);
     }
+  }
+
+  // Whether the mask edit can keep up with the pattern key by key. Every
+  // key matches the text after the caret again, and the literals a pattern
+  // forces are inserted within InsertWork; a pattern whose state sets grow
+  // with the input (a{97,}{97,}: sets of thousands, 9,409 forced literals)
+  // made each key cost the product of the two, and the forced literals
+  // left over by one key were inserted again after the next, growing the
+  // text. So a step, the states one character follows, must stay within
+  // MaxStepWork, and a run of forced literals from any state within
+  // InsertWork. The distinct state sets inputs lead to are walked, the
+  // largest first, each class of characters tried case-folded (the widest
+  // case); the walk is cut off after MaxWalkWork units, most patterns'
+  // sets being met long before.
+  static constexpr rtl::Int64 MaxStepWork = 1500;
+  static constexpr rtl::Int64 MaxWalkWork = 500000;
+
+  bool KeysStayCheap() {
+    const rtl::Int64 followed = FFollowed;
+    rtl::TFinally keepCount([&] { FFollowed = followed; });
+    // A pattern with few transitions cannot pass either bound.
+    std::vector<TcxRegExprSimpleState*> simples;
+    rtl::Int64 transitions = 0;
+    {
+      std::vector<TcxRegExprState*> stack{&FStart};
+      const uint32_t epoch = ++FEpoch;
+      while (!stack.empty()) {
+        TcxRegExprState* st = stack.back();
+        stack.pop_back();
+        if (st->Mark == epoch) continue;
+        st->Mark = epoch;
+        transitions += rtl::Int64(st->Next.size());
+        stack.insert(stack.end(), st->Next.begin(), st->Next.end());
+        if (!st->IsBlock()) simples.push_back(static_cast<TcxRegExprSimpleState*>(st));
+      }
+    }
+    if (transitions * transitions <= InsertWork) return true;
+    // The characters each state takes, case-folded: a character stands
+    // for every character of its upper case.
+    std::bitset<256> sameUpper[256];
+    unsigned char upper[256];
+    for (int c = 0; c < 256; ++c) upper[c] = (unsigned char)regexpr_locale::UpperChar(char(c));
+    for (int c = 0; c < 256; ++c) sameUpper[upper[c]].set(size_t(c));
+    std::vector<std::bitset<256>> masks;
+    std::vector<std::bitset<256>> distinct;
+    for (TcxRegExprSimpleState* simple : simples) {
+      simple->Id = int(masks.size());
+      std::bitset<256> mask;
+      if (simple->Item)
+        for (int c = 0; c < 256; ++c) {
+          char ch = char(c);
+          if (simple->Item->Accepts(ch, false)) mask |= sameUpper[upper[c]];
+        }
+      if (std::find(distinct.begin(), distinct.end(), mask) == distinct.end()) distinct.push_back(mask);
+      masks.push_back(mask);
+    }
+    // Characters that no state tells apart make one class; one character
+    // of each class stands for it.
+    std::vector<int> classes;
+    {
+      std::set<std::vector<bool>> signatures;
+      for (int c = 0; c < 256; ++c) {
+        std::vector<bool> signature(distinct.size());
+        for (size_t m = 0; m < distinct.size(); ++m) signature[m] = distinct[m].test(size_t(c));
+        if (signatures.insert(std::move(signature)).second) classes.push_back(c);
+      }
+    }
+
+    // Each set met: its step and, when it forces a literal, the set that
+    // literal leads to.
+    struct TSetInfo {
+      rtl::Int64 Step = 0;
+      const TcxRegExprStates* Forced = nullptr;
+    };
+    std::set<TcxRegExprStates> seen;
+    std::map<const TcxRegExprStates*, TSetInfo> infos;
+    auto smaller = [](const TcxRegExprStates* a, const TcxRegExprStates* b) { return a->size() < b->size(); };
+    std::priority_queue<const TcxRegExprStates*, std::vector<const TcxRegExprStates*>, decltype(smaller)> queue(
+        smaller);
+    queue.push(&*seen.insert(TcxRegExprStates{&FStart}).first);
+    rtl::Int64 work = 0;
+    while (!queue.empty() && work <= MaxWalkWork) {
+      const TcxRegExprStates* set = queue.top();
+      queue.pop();
+      const rtl::Int64 before = FFollowed;
+      TcxRegExprStates candidates = NextStates(*set);
+      TSetInfo& info = infos[set];
+      info.Step = FFollowed - before;
+      if (info.Step > MaxStepWork) return false;
+      work += info.Step + rtl::Int64(classes.size() * (candidates.size() + 1));
+      char literal;
+      const bool forced = !HasFinal(*set) && IsSingleLiteral(candidates, literal);
+      for (const int c : classes) {
+        TcxRegExprStates next;
+        for (TcxRegExprSimpleState* s : candidates)
+          if (masks[size_t(s->Id)].test(size_t(c))) next.push_back(s);
+        if (next.empty()) continue;
+        std::sort(next.begin(), next.end(), std::less<>());
+        auto [it, added] = seen.insert(std::move(next));
+        if (added) queue.push(&*it);
+        if (forced && it->size() == candidates.size()) info.Forced = &*it;
+      }
+    }
+    // The work of each run of forced literals, as InsertLiterals follows it.
+    std::map<const TcxRegExprStates*, rtl::Int64> runs;
+    for (const auto& [head, unused] : infos) {
+      std::vector<const TcxRegExprStates*> path;
+      rtl::Int64 tail = 0;
+      for (const TcxRegExprStates* s = head; s;) {
+        if (auto known = runs.find(s); known != runs.end()) {
+          tail = known->second;
+          break;
+        }
+        auto it = infos.find(s);
+        if (it == infos.end() || path.size() > infos.size()) break;
+        path.push_back(s);
+        s = it->second.Forced;
+      }
+      for (auto p = path.rbegin(); p != path.rend(); ++p) {
+        const TSetInfo& info = infos[*p];
+        tail = info.Step + (info.Forced ? tail : 0);
+        if (tail > InsertWork) return false;
+        runs[*p] = tail;
+      }
+    }
+    return true;
   }
 
   void RemoveLiterals() {
@@ -1272,6 +1402,14 @@ void TcxRegExpr::Parse() {
   std::unique_ptr<TcxRegExprParserAlts> tree = parser.Run();
   if (FErrors->Count() > 0) return;
   FAutomat = new TcxRegExprAutomat(this, std::move(tree));
+  // The check walks the pattern's state sets; a pattern compiled again (the
+  // mask edit's second engines) is not walked twice.
+  static thread_local std::string lastNarrow;
+  if (FSource == lastNarrow) return;
+  if (!FAutomat->KeysStayCheap())
+    AddError(0, 0, Res(scxRegExprTooComplex));
+  else
+    lastNarrow = FSource;
 }
 
 void TcxRegExpr::CheckCompiled() const {

@@ -183,4 +183,17 @@ TEST_F(MaskEditTest, AFormDescriptionSetsItUp) {
   EXPECT_NE(rtl::FindClass("TcxMaskEdit"), nullptr);
 }
 
+TEST_F(MaskEditTest, SeveralForcedLiteralsGoInTogether) {
+  // Several literals are inserted into the inner edit in one replacement
+  // of its selection; keys after them work as after typed ones.
+  Mask(emkRegExprEx, "\\d'-abc-'\\d");
+  Enter();
+  Type("1");
+  EXPECT_EQ(Shown(), "1-abc-[]");
+  Type("2");
+  EXPECT_EQ(Shown(), "1-abc-2[]");
+  Key(win::VK_BACK);
+  EXPECT_EQ(Text(), "1-abc-");
+}
+
 }  // namespace

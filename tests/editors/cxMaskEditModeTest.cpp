@@ -100,6 +100,9 @@ class TFakeEdit : public TcxMaskEditModeHost, public TcxMaskEditModeProperties {
   bool ShiftHeld = false, Flag = false;
   bool Ignore;
   bool Beeps = true;
+  // What the mode asked of the native edit: caret moves and edits.
+  int QuietMoves = 0;
+  int NativeEdits = 0;
   gui::TEditCharCase Case = gui::ecNormal;
 
   // TcxMaskEditModeProperties
@@ -129,13 +132,24 @@ class TFakeEdit : public TcxMaskEditModeHost, public TcxMaskEditModeProperties {
     QuietSelLength(Value);
     Changed();
   }
-  void QuietSelStart(int Value) override { Anchor = Caret = Clamp(Value); }
+  void QuietSelStart(int Value) override {
+    ++QuietMoves;
+    Anchor = Caret = Clamp(Value);
+  }
   void QuietSelLength(int Value) override {
     Anchor = ModeSelStart();
     Caret = Clamp(Anchor + Value);
   }
   void SendOwnKey(rtl::Word Key) override { NativeKey(Key); }
   void SendOwnChar(char Char) override { NativeChar(Char); }
+  void SendOwnText(const std::string& Chars) override {
+    if (Chars.empty()) return;
+    DeleteSelection();
+    Text.insert(size_t(Caret), Chars);
+    Anchor = Caret += int(Chars.size());
+    ++NativeEdits;
+    Changed();
+  }
   bool ShiftFlag() override { return Flag; }
   void SetShiftFlag(bool Value) override { Flag = Value; }
   bool CharAllowed(char&, int) override { return true; }
@@ -153,6 +167,7 @@ class TFakeEdit : public TcxMaskEditModeHost, public TcxMaskEditModeProperties {
   }
   // The native single-line edit.
   void NativeKey(rtl::Word Vk) {
+    ++NativeEdits;
     const int a = ModeSelStart(), b = a + ModeSelLength();
     switch (Vk) {
       case win::VK_LEFT:
@@ -179,6 +194,7 @@ class TFakeEdit : public TcxMaskEditModeHost, public TcxMaskEditModeProperties {
     Changed();
   }
   void NativeChar(char Char) {
+    ++NativeEdits;
     if (Char == '\b') {
       if (ModeSelLength() > 0) {
         DeleteSelection();
@@ -405,6 +421,49 @@ TEST(cxMaskEditRegExprExMode, ForcedLiteralsAreTypedAndRemoved) {
     e.Type("4");
     EXPECT_EQ(e.Shown(), "(4[]");
   }
+}
+
+TEST(cxMaskEditRegExprExMode, AKeyCostsTheSameWhateverFollowsTheCaret) {
+  // The text after the caret is matched again on every key; it used to be
+  // walked with a caret move a character, and forced literals were typed a
+  // character at a time, each a message to the native edit that lays its
+  // text out again: keys cost the square of the text.
+  {
+    TFakeEdit e(emkRegExprEx, "(\\w+\\s?){50}");
+    e.Type(std::string(300, 'w'));
+    e.Key(win::VK_HOME);
+    e.QuietMoves = e.NativeEdits = 0;
+    e.Type("x");
+    EXPECT_EQ(e.Text, "x" + std::string(300, 'w'));
+    EXPECT_LE(e.QuietMoves, 2);
+    EXPECT_LE(e.NativeEdits, 1);
+  }
+  {
+    // 1,020 forced literals: typed at the start again, they go in at once
+    // and what no longer fits after them is cut off.
+    TFakeEdit e(emkRegExprEx, "(a{255}){4}");
+    ASSERT_EQ(e.Text, std::string(1020, 'a'));
+    e.Click(0);
+    e.QuietMoves = e.NativeEdits = 0;
+    e.Type("a");
+    EXPECT_EQ(e.Text, std::string(1020, 'a'));
+    EXPECT_LE(e.QuietMoves, 2);
+    EXPECT_LE(e.NativeEdits, 2);
+  }
+}
+
+TEST(cxMaskEditRegExprExMode, AMaskWhoseKeysWouldBeSlowIsTooComplex) {
+  // a{97,}{97,} forces 9,409 literals over state sets of thousands: each
+  // key took 77 ms, growing to 209 ms by the twelfth. It is refused, and
+  // the mask before it stays.
+  TFakeEdit e(emkRegExprEx, "\\d+");
+  try {
+    e.Mode->ApplyEditMask("a{97,}{97,}");
+    FAIL() << "no error";
+  } catch (const EcxMaskEditError& error) {
+    EXPECT_EQ(std::string(error.what()), "Regular expression errors:\r\nThe regular expression is too complex");
+  }
+  EXPECT_EQ(e.Mode->EditMask(), "\\d+");
 }
 
 }  // namespace

@@ -370,8 +370,8 @@ TEST(cxRegExpr, AKeyCostsBoundedWorkWhateverThePattern) {
   // Patterns of up to 1,000 characters typed into with automatic literals:
   // chains of optional items, where linking each to every later one made
   // every key follow the square of the chain, and nested repetitions that
-  // force 9,409 literals over state sets of thousands, which the compile
-  // and every key back at the start inserted at once (seconds of work).
+  // force hundreds of literals over state sets of hundreds (the widest the
+  // compile takes; a{97,}{97,} forced 9,409 over sets of thousands).
   std::string optional, alternatives;
   for (int i = 0; i < 500; ++i) optional += "a?";
   for (int i = 0; i < 160; ++i) alternatives += "(a|b)?";
@@ -382,8 +382,8 @@ TEST(cxRegExpr, AKeyCostsBoundedWorkWhateverThePattern) {
   } cases[] = {{optional, std::string(40, 'a'), 5000},
                {alternatives, "abbaab", 5000},
                {"(a?){255}b", "aab", 5000},
-               {"a{97,}{97,}", "aaaa", 150000},
-               {"b?a{97,}{97,}", "baaa", 150000}};
+               {"a{16,}{16,}", "aaaa", 60000},
+               {"b?a{16,}{16,}", "baaa", 60000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Pattern.substr(0, 20));
     ASSERT_LE(c.Pattern.size(), 1000u);
@@ -414,6 +414,23 @@ TEST(cxRegExpr, AKeyCostsBoundedWorkWhateverThePattern) {
     }
     EXPECT_LE(most, c.Bound);
     log->Free();
+  }
+}
+
+TEST(cxRegExpr, PatternsWhoseKeysWouldBeSlowAreTooComplex) {
+  // The mask edit matches the text after the caret again on every key and
+  // inserts forced literals within a bounded work: a pattern whose state
+  // sets grow with the input, or whose forced literals run over wide sets,
+  // is refused; wide ones that stay cheap compile.
+  const struct {
+    const char* Pattern;
+    bool Compiles;
+  } cases[] = {{"a{97,}{97,}", false},  {"b?a{97,}{97,}", false},  {"a{25,}{25,}", false},
+               {"(x|a{40,}{40,})", false}, {"a{16,}{16,}", true},  {"(\\w+\\s?){50}", true},
+               {"(a{255}){20}", true},     {"[a-z]{1,150}@[a-z]{1,150}\\.[a-z]{2,6}", true}};
+  for (const auto& c : cases) {
+    Engine r;
+    EXPECT_EQ(CompileErrors(r.R, c.Pattern), c.Compiles ? "" : "The regular expression is too complex") << c.Pattern;
   }
 }
 
