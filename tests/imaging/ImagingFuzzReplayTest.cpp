@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+TEST(FuzzCorpusReplay, Bmp) { testsupport::ReplayFuzzCorpus("imaging/bmp-corpus", fuzz::LoadBmp); }
+TEST(FuzzCorpusReplay, Jpeg) { testsupport::ReplayFuzzCorpus("imaging/jpeg-corpus", fuzz::LoadJpeg); }
 TEST(FuzzCorpusReplay, Dds) { testsupport::ReplayFuzzCorpus("imaging/dds-corpus", fuzz::LoadDds); }
 TEST(FuzzCorpusReplay, Targa) { testsupport::ReplayFuzzCorpus("imaging/targa-corpus", fuzz::LoadTarga); }
 TEST(FuzzCorpusReplay, Radiance) { testsupport::ReplayFuzzCorpus("imaging/radiance-corpus", fuzz::LoadRadiance); }
@@ -21,7 +23,7 @@ TEST(FuzzCorpusReplay, Xpm) { testsupport::ReplayFuzzCorpus("imaging/xpm-corpus"
 // The seeds are files the loaders take (findings added later may not be),
 // so the fuzzers start from inside each format.
 TEST(FuzzCorpusReplay, SeedsLoad) {
-  for (const char* corpus : {"dds", "targa", "radiance", "pcx", "portablemap", "xpm"}) {
+  for (const char* corpus : {"bmp", "jpeg", "dds", "targa", "radiance", "pcx", "portablemap", "xpm"}) {
     const auto dir = std::filesystem::path(TESSELOR_SOURCE_DIR) / "tests/fuzz/imaging" / (std::string(corpus) + "-corpus");
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
       if (entry.path().filename().string().starts_with("finding-")) continue;

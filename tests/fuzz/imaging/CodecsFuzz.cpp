@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 #include "ImagingFuzz.h"
 #include "imaging/ImagingGif.h"
@@ -47,6 +46,7 @@ int LoadAndResave(TImageFileFormat* Format, const uint8_t* data, size_t size) {
   TDynImageDataArray images;
   bool loaded = false;
   try {
+    TFuzzLoadLimit limit;
     loaded = Format->LoadFromMemory(data, Integer(size), images);
   } catch (const EImagingError&) {
     Check(images.empty());
@@ -72,21 +72,6 @@ int LoadPng(const uint8_t* data, size_t size) {
   return LoadAndResave(FindFormatByClass(&TPNGFileFormat::StaticClass()), data, size);
 }
 int LoadMng(const uint8_t* data, size_t size) {
-  // A frameless MNG loads as a blank canvas of the MHDR's frame size, up to
-  // the 2 GB of 32-bit pixels an image holds. Allocating and freeing one of
-  // hundreds of megabytes takes milliseconds, but seconds under
-  // AddressSanitizer, which poisons all of it: canvases over 2^26 pixels
-  // that the library would make are passed over. Larger ones go to the
-  // library, whose size check must refuse them before allocating.
-  // The loader takes the first chunk as the MHDR whatever its name.
-  if (size >= 24) {
-    auto be32 = [&](size_t at) {
-      return double(uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 |
-                    data[at + 3]);
-    };
-    const double pixels = be32(16) * be32(20);
-    if (pixels > double(1 << 26) && pixels * 4 <= double(std::numeric_limits<int32_t>::max())) return 0;
-  }
   return LoadAndResave(FindFormatByClass(&TMNGFileFormat::StaticClass()), data, size);
 }
 int LoadJng(const uint8_t* data, size_t size) {
@@ -94,15 +79,7 @@ int LoadJng(const uint8_t* data, size_t size) {
 }
 
 int LoadGif(const uint8_t* data, size_t size) {
-  auto* gif = static_cast<TGIFFileFormat*>(FindFormatByClass(&TGIFFileFormat::StaticClass()));
-  // Composed frames are screen-size: a screen announced far larger than
-  // the data is loaded frame by frame, so a run stays within its memory.
-  const bool hugeScreen =
-      size >= 10 && Int64(data[6] | (data[7] << 8)) * Int64(data[8] | (data[9] << 8)) > (1 << 20);
-  gif->SetLoadAnimated(hugeScreen ? 0 : 1);
-  const int result = LoadAndResave(gif, data, size);
-  gif->SetLoadAnimated(1);
-  return result;
+  return LoadAndResave(FindFormatByClass(&TGIFFileFormat::StaticClass()), data, size);
 }
 
 }  // namespace fuzz

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <vector>
 
 #include "imaging/Imaging.h"
@@ -24,6 +23,7 @@ int Load(const char* Ext, const uint8_t* data, size_t size) {
   Check(format != nullptr);
   const auto length = imaging::Integer(size);
   imaging::DetectFormatOfMemory(data, length);
+  TFuzzLoadLimit limit;
   imaging::TDynImageDataArray images;
   try {
     if (format->LoadFromMemory(data, length, images)) {
@@ -46,6 +46,11 @@ int Load(const char* Ext, const uint8_t* data, size_t size) {
 
 }  // namespace
 
+TFuzzLoadLimit::TFuzzLoadLimit() : FOld(imaging::GetLoadMemoryLimit()) {
+  imaging::SetLoadMemoryLimit(FuzzLoadMemoryLimit);
+}
+TFuzzLoadLimit::~TFuzzLoadLimit() { imaging::SetLoadMemoryLimit(FOld); }
+
 void StartImagingUnits() {
   // The units stay started until the process ends; what they hold then is
   // not a leak of any input, so the leak checker is told to pass it over.
@@ -61,6 +66,8 @@ void StartImagingUnits() {
   (void)runner;
 }
 
+int LoadBmp(const uint8_t* data, size_t size) { return Load("bmp", data, size); }
+int LoadJpeg(const uint8_t* data, size_t size) { return Load("jpg", data, size); }
 int LoadDds(const uint8_t* data, size_t size) { return Load("dds", data, size); }
 int LoadTarga(const uint8_t* data, size_t size) { return Load("tga", data, size); }
 int LoadRadiance(const uint8_t* data, size_t size) { return Load("hdr", data, size); }
@@ -78,30 +85,7 @@ int LoadPortableMap(const uint8_t* data, size_t size) {
 }
 int LoadXpm(const uint8_t* data, size_t size) { return Load("xpm", data, size); }
 int LoadTiff(const uint8_t* data, size_t size) { return Load("tif", data, size); }
-int LoadJpeg2000(const uint8_t* data, size_t size) {
-  // A code stream of empty packets is valid and decodes to zeros of any
-  // size the library takes (up to 2 GB of 32-bit samples): 160 bytes stand
-  // for 25 megapixels, whose decoding takes OpenJPEG more than the run's
-  // time limit under the sanitizers. No check can refuse such a stream
-  // without refusing sound large images, so the target passes over the
-  // streams whose SIZ announces more than 2^22 pixels that the library
-  // would go on to decode; larger ones go to the library, whose size check
-  // must refuse them before anything is decoded.
-  for (size_t i = 0; i + 14 <= size; ++i)
-    if (data[i] == 0xFF && data[i + 1] == 0x51) {
-      if (i + 40 > size) break;
-      auto be32 = [&](size_t at) {
-        return double(uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 |
-                      data[at + 3]);
-      };
-      const double pixels = (be32(i + 6) - be32(i + 14)) * (be32(i + 10) - be32(i + 18));
-      const double components = double(data[i + 38] << 8 | data[i + 39]);
-      if (pixels > double(1 << 22) && components >= 1 && pixels * components * 4 <= double(std::numeric_limits<int32_t>::max()))
-        return 0;
-      break;
-    }
-  return Load("jp2", data, size);
-}
+int LoadJpeg2000(const uint8_t* data, size_t size) { return Load("jp2", data, size); }
 int LoadPsd(const uint8_t* data, size_t size) {
   return Load(size > 5 && data[5] == 2 ? "psb" : "psd", data, size);
 }

@@ -12,10 +12,30 @@ namespace fuzz {
 // Starts the runtime's and the imaging library's units once.
 void StartImagingUnits();
 
+// What one load may allocate for pixels while a target runs (the library's
+// load limit, set around every input): a header may announce any size, and
+// the library must refuse what passes the limit before allocating it, so no
+// input is passed over for the size it announces.
+constexpr long long FuzzLoadMemoryLimit = 32ll << 20;
+
+// Sets the load limit to FuzzLoadMemoryLimit for its scope.
+class TFuzzLoadLimit {
+ public:
+  TFuzzLoadLimit();
+  ~TFuzzLoadLimit();
+  TFuzzLoadLimit(const TFuzzLoadLimit&) = delete;
+  TFuzzLoadLimit& operator=(const TFuzzLoadLimit&) = delete;
+
+ private:
+  long long FOld;
+};
+
 // Any bytes loaded by one format's reader, whatever their content test
 // says: only the library's error may come out, every image given back must
 // be valid and convert to 32-bit ARGB, and the content test must not fail
 // on the bytes.
+int LoadBmp(const uint8_t* data, size_t size);
+int LoadJpeg(const uint8_t* data, size_t size);
 int LoadDds(const uint8_t* data, size_t size);
 int LoadTarga(const uint8_t* data, size_t size);
 int LoadRadiance(const uint8_t* data, size_t size);
