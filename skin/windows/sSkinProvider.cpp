@@ -10,6 +10,7 @@
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/win/controls/TabControl.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/Kernel.h"
 #include "platform/win/user/Input.h"
@@ -1093,11 +1094,35 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
       if (Has(this, rtl::csLoading) || Has(HostForm, rtl::csLoading) ||
           (event != win::WM_CREATE && event != win::WM_DESTROY))
         return;
+      // A control whose window was just made (one added to the shown form,
+      // or the children of a page shown for the first time) gets its
+      // adapter now: it had none at the first walk.
+      if (event == win::WM_CREATE && Adapter) Adapter->AddAllItems(nullptr);
       TMessage state = SkinCommand(scSkinState, 1);
       BroadcastToChildControls(HostForm, state);
       if (FDrawNonClientArea && ScrollAdapter) ScrollAdapter->UpdateScrollBars(true);
       return;
     }
+    case win::WM_NOTIFY: {
+      PassOn(Message);
+      // A tab control that changed its page may show controls never walked.
+      const auto* header = reinterpret_cast<const win::NMHDR*>(Message.LParam);
+      if (header && header->code == win::TCN_SELCHANGE && Adapter) Adapter->AddAllItems(nullptr);
+      return;
+    }
+    case win::CM_CONTROLLISTCHANGE:
+      PassOn(Message);
+      if (auto* control = reinterpret_cast<gui::TControl*>(Message.WParam);
+          control && !Has(control, rtl::csDestroying)) {
+        if (auto* windowed = dynamic_cast<gui::TWinControl*>(control); windowed && Adapter) {
+          Adapter->AddItem(windowed);
+          TMessage state = SkinCommand(scSkinState, 1);
+          BroadcastToChildControls(windowed, state);
+        }
+        TMessage state = SkinCommand(scSkinState, 1);
+        control->Dispatch(state);
+      }
+      return;
     case win::CM_FLOAT:
       PassOn(Message);
       if (ScrollAdapter) UnhookScrollAdapter(ScrollAdapter->WndHandle, true, true, ScrollAdapter);
@@ -1129,6 +1154,8 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
   if (auto* timer = dynamic_cast<TacMinTimer*>(AnimTimer); timer && !timer->Busy()) rtl::FreeAndNil(AnimTimer);
   if (EditorPreviewMode && HostForm->HandleAllocated()) AnnounceToEditor(HostForm->Handle());
   SkinFormMenus(Skinned());
+  // Controls added while the form was hidden are walked now.
+  if (Adapter) Adapter->AddAllItems(nullptr);
   // A show animation without frames would show the final picture at once:
   // the form is then shown as it is.
   TsSkinManager* manager = Manager();
