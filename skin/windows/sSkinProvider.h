@@ -313,6 +313,9 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
 
   // ---- the mouse, system commands, moving
   rtl::Integer HitTest(rtl::TMessage& Message);
+  // Whether P (form-image coordinates) lies on the shown size grip (or in
+  // the square between two skinned scroll bars).
+  bool InGrip(const win::POINT& P);
   rtl::Integer TitleButtonAt(const win::POINT& P);
   void ShowSystemMenu(rtl::Integer X, rtl::Integer Y);
   // The window's own system menu, its items enabled by the same rules as
