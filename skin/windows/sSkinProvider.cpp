@@ -7,6 +7,7 @@
 #include "platform/framework/Messages.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Lists.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
@@ -18,6 +19,7 @@
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Painting.h"
+#include "platform/win/user/StdControls.h"
 #include "platform/win/user/SystemMetrics.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/acThdTimer.h"
@@ -28,6 +30,7 @@
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
 #include "skin/engine/sStyleSimply.h"
+#include "skin/engine/sVclUtils.h"
 #include "skin/windows/acAnimTimers.h"
 #include "skin/windows/acAnimation.h"
 #include "skin/windows/acCtrlAdapter.h"
@@ -924,14 +927,19 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
       return;
     case win::WM_PRINTCLIENT:
       return;
-    case win::WM_SETICON:
+    case win::WM_SETICON: {
       if (Has(this, rtl::csLoading) || Message.LParam == 0 || AnimationRunning || !FormShowing()) {
         PassOn(Message);
         return;
       }
+      // The system would paint its own caption with the new icon.
+      const bool bracket = !DwmCompositionEnabled();
+      if (bracket) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 0, 0);
       PassOn(Message);
+      if (bracket) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 1, 0);
       RepaintFrame();
       return;
+    }
     case win::WM_SETTEXT:
       WMSetText(Message);
       return;
@@ -1037,9 +1045,58 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
     case win::WM_MDIDESTROY:
       WMMDIActivate(Message);
       return;
-    case win::WM_MEASUREITEM:
+    case win::WM_MEASUREITEM: {
+      // An item of the form's menu bar is measured by the skinned menus.
+      auto* measure = reinterpret_cast<win::MEASUREITEMSTRUCT*>(Message.LParam);
+      if (DrawsMenuLine() && manager && measure && measure->CtlType == win::ODT_MENU) {
+        TsSkinableMenus* menus = SkinableMenusOf(manager);
+        gui::TMenuItem* item = HostForm->Menu()->FindItem(measure->itemID);
+        if (menus && item) {
+          gui::TCanvas* canvas = HostForm->Canvas();
+          Integer width = Integer(measure->itemWidth), height = Integer(measure->itemHeight);
+          menus->MeasureMenuBarItem(item, canvas, width, height);
+          measure->itemWidth = win::UINT(width);
+          measure->itemHeight = win::UINT(height);
+        }
+      }
       PassOn(Message);
       return;
+    }
+    case win::WM_CONTEXTMENU:
+      // The form's popup menu is drawn by the skinned menus when popups are.
+      if (gui::TPopupMenu* popup = HostForm->PopupMenu(); popup && manager)
+        if (TsSkinableMenus* menus = SkinableMenusOf(manager)) menus->AttachToMenu(popup, manager->SkinnedPopups());
+      PassOn(Message);
+      return;
+    case win::WM_MOVE:
+      StopButtonAnimations();
+      PassOn(Message);
+      return;
+    case win::WM_SIZING:
+      PassOn(Message);
+      if (ExtBorder) ExtBorder->UpdateBorder(false, 255);
+      return;
+    case win::WM_EXITSIZEMOVE:
+      PassOn(Message);
+      // Dialogs with border windows of their own put them right again.
+      if (ExtBorder && HookedWindows && HookedDialogWindow)
+        for (Integer i = 0; i < HookedWindows->Count(); ++i)
+          if (win::HWND dialog = HookedDialogWindow(HookedWindows->Items(i)))
+            SendSkinCommand(dialog, scUpdateBorderForm, 0);
+      return;
+    case win::WM_ACTIVATEAPP:
+      PassOn(Message);
+      if (ExtBorder && !(StateFlags & sfMinimizing)) ExtBorder->UpdateBorder(false, 255);
+      return;
+    case win::WM_STYLECHANGED: {
+      PassOn(Message);
+      const auto* styles = reinterpret_cast<const win::STYLESTRUCT*>(Message.LParam);
+      if (win::WPARAM(Message.WParam) == win::WPARAM(win::GWL_EXSTYLE) && styles &&
+          !(StateFlags & (sfMoveBlend | sfMinimizing | sfRestoring)) && ExtBorder &&
+          ((styles->styleOld ^ styles->styleNew) & win::WS_EX_LAYERED))
+        ExtBorder->UpdateBorder(true, 255);
+      return;
+    }
     case win::WM_INITMENUPOPUP:
       InitMenuPopup(Message);
       return;
