@@ -32,6 +32,7 @@
 #include "skin/engine/sStyleSimply.h"
 #include "skin/engine/sVclUtils.h"
 #include "skin/windows/acAnimTimers.h"
+#include "skin/windows/acAdapterPainting.h"
 #include "skin/windows/acAnimation.h"
 #include "skin/windows/acCtrlAdapter.h"
 #include "skin/windows/acProvider.h"
@@ -1507,17 +1508,75 @@ void TsSkinProvider::WMEraseBkgnd(TMessage& Message) {
 
 void TsSkinProvider::WMPrint(TMessage& Message) {
   if (Has(this, rtl::csLoading) || HostForm->FormState().Contains(gui::fsCreating) || FormDestroying()) return;
+  if (IsMDIChild(HostForm) && MDIParentProvider && MDIParentProvider != this) {
+    gui::TForm* active = MDIParentProvider->HostForm->ActiveMDIChild();
+    if (active && active != HostForm && active->WindowState() == gui::wsMaximized) return;
+  }
   if (!MenusReady && RefreshMainMenu()) MenusReady = true;
   FSkinData->Updating = false;
   const win::HDC dc = reinterpret_cast<win::HDC>(Message.WParam);
   if (!dc) return;
-  if (FDrawNonClientArea) CopyFrameToDC(dc);
-  const int saved = win::SaveDC(dc);
-  rtl::TFinally restore([&] { win::RestoreDC(dc, saved); });
-  win::POINT old{};
-  win::SetWindowOrgEx(dc, -OffsetX(), -OffsetY(), &old);
-  win::IntersectClipRect(dc, 0, 0, GetClientWidth(HostForm->Handle()), GetClientHeight(HostForm->Handle()));
-  PaintClientBackground(dc, false);
+  const win::HWND wnd = HostForm->Handle();
+  const bool mdiParent = IsMDIForm(HostForm);
+  if (ExtBorder) {
+    // The whole image, frame and shadow as the border window shows them.
+    if (FSkinData->BgChanged) PaintFormCache();
+    if (gui::TBitmap* image = FSkinData->CacheBitmap)
+      win::BitBlt(dc, 0, 0, image->Width(), image->Height(), image->Canvas()->Handle(), 0, 0, win::SRCCOPY);
+  } else if (FDrawNonClientArea) {
+    if (!HasNonClientArea() && HasSizingFrame(wnd)) {
+      if (FSkinData->BgChanged) PaintFormCache();
+      gui::TBitmap* image = FSkinData->CacheBitmap;
+      if (image && image->Width() > 0) {
+        const Integer b = HostForm->BorderWidth() + 3, w = HostForm->Width(), h = HostForm->Height();
+        const win::HDC src = image->Canvas()->Handle();
+        win::BitBlt(dc, 0, 0, w, b, src, 0, 0, win::SRCCOPY);
+        win::BitBlt(dc, 0, b, b, image->Height(), src, 0, b, win::SRCCOPY);
+        win::BitBlt(dc, image->Width() - b, b, b, image->Height(), src, image->Width() - b, b, win::SRCCOPY);
+        win::BitBlt(dc, b, h - b, w - b, b, src, b, h - b, win::SRCCOPY);
+      }
+    } else {
+      CopyFrameToDC(dc);
+    }
+  }
+  {
+    TSavedDC saved(dc);
+    win::POINT old{};
+    win::SetWindowOrgEx(dc, -OffsetX(), -OffsetY(), &old);
+    win::IntersectClipRect(dc, 0, 0, GetClientWidth(wnd), GetClientHeight(wnd));
+    if (ExtBorder) {
+      if (!mdiParent) PaintGraphicControls(dc, HostForm, win::POINT{0, 0}, true);
+    } else if (FSkinData->SkinState & ssUniformBg) {
+      {
+        TSavedDC inner(dc);
+        ExcludeGraphicChildren(dc, HostForm, 0, 0);
+        PaintClientBackground(dc, false);
+      }
+      if (!mdiParent) PaintGraphicControls(dc, HostForm, win::POINT{0, 0}, true);
+    } else {
+      PaintClientBackground(dc, false);
+    }
+    // The client window of an MDI parent, at its own place in the picture.
+    if (mdiParent && HostForm->ClientHandle()) {
+      win::RECT client{};
+      win::GetWindowRect(HostForm->ClientHandle(), &client);
+      win::POINT origin{0, 0};
+      win::ClientToScreen(wnd, &origin);
+      TSavedDC inner(dc);
+      win::POINT previous{};
+      win::OffsetWindowOrgEx(dc, -(client.left - origin.x), -(client.top - origin.y), &previous);
+      win::SendMessageA(HostForm->ClientHandle(), win::WM_PRINT, Message.WParam, Message.LParam);
+    }
+    // The form's own painting, in client coordinates as when it paints
+    // itself.
+    if (HostForm->OnPaint()) {
+      gui::TCanvas* canvas = HostForm->Canvas();
+      const win::HDC previous = canvas->HandleAllocated() ? canvas->Handle() : nullptr;
+      canvas->SetHandle(dc);
+      rtl::TFinally restore([&] { canvas->SetHandle(previous); });
+      HostForm->OnPaint()(HostForm);
+    }
+  }
 }
 
 // ---------------------------------------------------------------- caption cover
@@ -1845,7 +1904,12 @@ void TsSkinProvider::SetTitleSkin(const std::string& Value) {
   FTitleSkin = Value;
   TitleSectionIndex = -1;
   FSkinData->BgChanged = true;
-  if (HostForm->Visible()) SendNCPaint(HostForm);
+  if (!HostForm->Visible()) return;
+  // With a border window the caption is that window's to show.
+  if (ExtBorder)
+    ExtBorder->UpdateBorder(true, 255);
+  else
+    SendNCPaint(HostForm);
 }
 
 void TsSkinProvider::SetMenuLineSkin(const std::string& Value) {
@@ -1881,6 +1945,9 @@ void TsSkinProvider::SetDrawNonClientArea(bool Value) {
     UpdateSysMenuStyle(true);
     if (FormShowing() && Skinned()) {
       FSkinData->BgChanged = true;
+      // The menu bar is drawn into the skinned caption again.
+      if (HostForm->Menu())
+        if (TsSkinableMenus* menus = SkinableMenusOf(Manager())) menus->AttachMainMenu(HostForm->Menu(), true);
       UpdateExtBorders(Manager()->ExtendedBorders());
       win::RedrawWindow(HostForm->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_UPDATENOW | win::RDW_INVALIDATE);
       UpdateScrollAdapter();
@@ -1888,6 +1955,9 @@ void TsSkinProvider::SetDrawNonClientArea(bool Value) {
     return;
   }
   UpdateExtBorders(false);
+  // The system draws the menu bar again.
+  if (Manager() && HostForm->Menu())
+    if (TsSkinableMenus* menus = SkinableMenusOf(Manager())) menus->AttachMainMenu(HostForm->Menu(), false);
   if (SetWindowThemeProc && HostForm->HandleAllocated()) SetWindowThemeProc(HostForm->Handle(), nullptr, nullptr);
   if (ScrollAdapter) UnhookScrollAdapter(ScrollAdapter->WndHandle, true, true, ScrollAdapter);
   if (HasSysMenuStyle && HostForm->HandleAllocated())

@@ -10,6 +10,8 @@
 
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/framework/Forms.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Painting.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/windows/acBorderForm.h"
@@ -138,6 +140,34 @@ TEST_F(ExtendedFrame, BorderModeZeroCornersShowTheShadowWhereTheFrameIsCut) {
   EXPECT_EQ(Alpha(At(w / 2, s)), 255u);
   // The shadow between: fading outwards.
   EXPECT_GT(Alpha(At(s - 1, 150)), Alpha(At(2, 150)));
+}
+
+struct TPainter : rtl::TObject {
+  void Paint(rtl::TObject* Sender) {
+    auto* form = static_cast<gui::TForm*>(Sender);
+    form->Canvas()->Brush()->SetColor(gui::clRed);
+    form->Canvas()->FillRect(gui::TRect{10, 10, 20, 20});
+    ++Calls;
+  }
+  int Calls = 0;
+};
+
+// Printed, a form with a border window gives the picture that window shows,
+// with its client part and what the form paints itself.
+TEST_F(ExtendedFrame, PrintingGivesTheWholePictureWithTheFormsOwnPainting) {
+  ASSERT_NO_FATAL_FAILURE(Make("Default"));
+  TPainter painter;
+  Form->SetOnPaint(rtl::TNotifyEvent(&painter, &TPainter::Paint));
+  const int w = Width(), h = 300 + 20;
+  skintest::TBitmapPtr print = skintest::Filled32(w, h, 0);
+  win::SendMessageA(Form->Handle(), win::WM_PRINT, win::WPARAM(print->Canvas()->Handle()),
+                    win::PRF_CLIENT | win::PRF_NONCLIENT);
+  EXPECT_EQ(painter.Calls, 1);
+  for (const win::POINT p : {win::POINT{w / 2, 10 + 12}, win::POINT{12, 150}, win::POINT{w - 12, 150}})
+    EXPECT_EQ(Rgb(skintest::At(print.get(), p.x, p.y)), Rgb(At(p.x, p.y))) << p.x << ", " << p.y;
+  EXPECT_EQ(Rgb(skintest::At(print.get(), Provider->OffsetX() + 15, Provider->OffsetY() + 15)), 0xFF0000u);
+  EXPECT_EQ(Rgb(skintest::At(print.get(), Provider->OffsetX() + 40, Provider->OffsetY() + 40)),
+            Rgb(At(Provider->OffsetX() + 40, Provider->OffsetY() + 40)));
 }
 
 }  // namespace
