@@ -1054,6 +1054,26 @@ TEST_F(DefaultSkinForm, TheRegionCutsTheMasksTransparentCorners) {
   EXPECT_EQ(front.Count(win::WM_NCPAINT), 1u);
 }
 
+// Off, the system draws the frame and the menu bar; on again, the skin.
+TEST_F(DefaultSkinForm, DrawNonClientAreaHandsTheFrameAndMenuBarOverAndBack) {
+  Make();
+  gui::TMainMenu* menu = skintest::AddMainMenu(Form, {"&File", "&Help"});
+  Show();
+  ASSERT_TRUE(menu->OwnerDraw());
+  ASSERT_TRUE(HasRegion(Form->Handle()));
+  Provider->SetDrawNonClientArea(false);
+  Pump();
+  EXPECT_FALSE(menu->OwnerDraw());
+  EXPECT_FALSE(menu->Items()->Items(0)->OnAdvancedDrawItem());
+  EXPECT_FALSE(HasRegion(Form->Handle()));
+  EXPECT_NE(win::GetWindowLongA(Form->Handle(), win::GWL_STYLE) & win::WS_SYSMENU, 0);
+  Provider->SetDrawNonClientArea(true);
+  Pump();
+  EXPECT_TRUE(menu->OwnerDraw());
+  EXPECT_TRUE(menu->Items()->Items(0)->OnAdvancedDrawItem());
+  EXPECT_TRUE(HasRegion(Form->Handle()));
+}
+
 TEST_F(DefaultSkinForm, AMaximizedFormLosesTheFrameOffTheScreen) {
   Make();
   Show();
