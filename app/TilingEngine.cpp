@@ -16,11 +16,11 @@
 #include <thread>
 
 #include "app/MondrelUtils.h"
+#include "app/OutputFiles.h"
 #include "app/PyramidBuilder.h"
 #include "app/TileEncoders.h"
 #include "app/ViewerFiles.h"
 #include "imaging/Imaging.h"
-#include "imaging/ImagingNetworkGraphics.h"
 #include "imaging/ImagingUtility.h"
 #include "platform/framework/Graphics.h"
 #include "platform/framework/Jpeg.h"
@@ -76,19 +76,7 @@ std::string ProgramFolder() {
 }
 
 [[noreturn]] void RaiseCreateError(const std::string& path, int error) {
-  throw rtl::EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(error));
-}
-
-void WriteAll(int fd, const uint8_t* data, size_t count, const std::string& path) {
-  while (count > 0) {
-    const ssize_t n = ::write(fd, data, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      throw rtl::EWriteError("Cannot write file \"" + path + "\". " +
-                             std::strerror(n < 0 ? errno : ENOSPC));
-    data += n;
-    count -= size_t(n);
-  }
+  throw rtl::EFCreateError("Cannot create file \"" + path + "\". " + SystemErrorText(error));
 }
 
 // Tile files by the program's names (text in the code page).
@@ -925,15 +913,7 @@ void TTilingEngine::WritePngTile(const std::string& BaseName, Integer TileW, Int
   std::memcpy(dst, FRawTile.data(), bytes);
   for (size_t i = 0; i + 2 < bytes; i += 3) std::swap(dst[i], dst[i + 2]);
   rtl::TFinally release([&] { imaging::ReleaseImage(image); });
-  const std::string path = BaseName + ".png";
-  bool saved = false;
-  try {
-    imaging::TImageFileFormat* png = imaging::FindFormatByClass(&imaging::TPNGFileFormat::StaticClass());
-    saved = png && png->SaveToFile(path, imaging::TDynImageDataArray{image});
-  } catch (const std::exception& e) {
-    RaiseTileError(path, e);
-  }
-  if (!saved) RaiseTileError(path, rtl::Exception("The PNG writer saved nothing"));
+  SaveTile(BaseName + ".png", image);
 }
 
 void TTilingEngine::ConvertRawTile(const std::string& BaseName, Integer TileW, Integer TileH) {
