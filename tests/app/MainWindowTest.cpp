@@ -459,7 +459,7 @@ TEST_F(WindowsTest, StopLeavesTheTilesConvertedAndNoRawFile) {
 TEST_F(WindowsTest, TheWindowShowsTheRunAsItGoes) {
   testsupport::ScratchFolder dir;
   WriteKro(dir / "photo.kro", 4000, 600);  // 16 x 3 tiles
-  Main->Engine().SetArchiveFolder(dir / "no-archives/");
+  Main->Engine().SetArchiveFolder(apptest::ArchiveFolder());
   // A control as the screen shows it.
   const auto shown = [&](gui::TControl* c) {
     const std::vector<uint32_t> screen = Display->ReadScreen();

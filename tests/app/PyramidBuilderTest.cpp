@@ -138,7 +138,7 @@ class PyramidRun : public testing::Test {
     ASSERT_TRUE(Host.Choose(Engine, In / "photo.kro"));
     Host.LayoutValue = tlPanoJs;
     Host.Output = Out.Path();
-    Engine.SetArchiveFolder(Out / "no-archives/");
+    Engine.SetArchiveFolder(apptest::ArchiveFolder());
   }
   std::vector<std::string> LevelStatuses() const {
     std::vector<std::string> out;
@@ -226,7 +226,7 @@ RunRecord RunWithThreads(int threads, int filter, bool damage) {
   apptest::WriteKro(in / "photo.kro", 1000, 600);
   RecordingHost host;
   TTilingEngine engine(host);
-  engine.SetArchiveFolder(out / "no-archives/");
+  engine.SetArchiveFolder(apptest::ArchiveFolder());
   engine.PyramidBuilder().SetThreadCount(threads);
   EXPECT_TRUE(host.Choose(engine, in / "photo.kro"));
   host.LayoutValue = tlPanoJs;
