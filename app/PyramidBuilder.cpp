@@ -11,6 +11,7 @@
 
 #include "app/MondrelUtils.h"
 #include "app/OutputFiles.h"
+#include "app/TileEncoders.h"
 #include "imaging/Imaging.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileUtils.h"
@@ -272,14 +273,13 @@ void SaveTile(const std::string& Path, const imaging::TImageData& Image) {
   // cut short by a full disk never stays behind for the next level to read.
   imaging::TImageFileFormat* format = imaging::FindFormatByFileName(Path);
   const auto encoded = rtl::CreateOwned<rtl::TMemoryStream>();
-  bool saved = false;
   try {
-    saved = format && format->SaveToStream(encoded.get(), imaging::TDynImageDataArray{Image}, true);
+    if (!format || !format->SaveToStream(encoded.get(), imaging::TDynImageDataArray{Image}, true))
+      throw rtl::Exception("No image format saved it");
+    WriteWholeFile(Path, encoded->Memory(), size_t(encoded->Size()));
   } catch (const std::exception& e) {
-    throw rtl::EWriteError("Cannot write tile \"" + Path + "\". " + e.what());
+    RaiseTileError(Path, e);
   }
-  if (!saved) throw rtl::EWriteError("Cannot write tile \"" + Path + "\": no image format saved it");
-  WriteWholeFile(Path, encoded->Memory(), size_t(encoded->Size()));
 }
 
 }  // namespace app

@@ -172,8 +172,11 @@ void StreamTile(const TTileJob& Job, int Quality) {
 }  // namespace
 
 void RaiseTileError(const std::string& path, const std::exception& error) {
-  const std::string reason = error.what();
-  if (reason.find('"' + path + '"') != std::string::npos) throw rtl::EWriteError(reason);
+  std::string reason = error.what();
+  // "Cannot write file "<path>". <why>" from the file layer: the why.
+  const std::string named = '"' + path + "\". ";
+  const size_t at = reason.find(named);
+  if (at != std::string::npos) reason.erase(0, at + named.size());
   throw rtl::EWriteError("Cannot write tile \"" + path + "\". " + reason);
 }
 

@@ -605,6 +605,61 @@ TEST(TilingEngine, ARerunReplacesWhatTheLastRunOfItsLayoutLeft) {
   }
 }
 
+// Removing what an earlier run of the layout left is a step of the run: its
+// status tells how far it is, the window's messages are pumped for each
+// file, and Stop there ends the run with what is not yet removed still
+// there. A fresh folder has no such step.
+TEST(TilingEngine, RemovingTheEarlierOutputIsAStepStopCanEnd) {
+  ScratchFolder in, out;
+  apptest::WriteKro(in / "photo.kro", 1500, 1100);
+  RecordingHost host;
+  TTilingEngine engine(host);
+  engine.SetArchiveFolder(apptest::ArchiveFolder());
+  ASSERT_TRUE(host.Choose(engine, in / "photo.kro"));
+  host.LayoutValue = tlDeepZoom;
+  host.Quality = 20;
+  host.Output = out.Path();
+  const auto tiles = [&] {
+    long n = 0;
+    for (const std::string& file : ListFiles(out.Path())) n += file.find(".jpg") != std::string::npos;
+    return n;
+  };
+  engine.Split();
+  ASSERT_TRUE(host.Messages.empty());
+  EXPECT_FALSE(host.Saw("Removing the earlier output"));
+  const long earlier = tiles();
+  ASSERT_EQ(earlier, 52);  // 6 x 5, 3 x 3, 2 x 2 and nine levels of one tile
+
+  host.Statuses.clear();
+  host.Pumps = 0;
+  const std::string fifth = "Removing the earlier output: 5/52 files";
+  long pumpsAtFifth = 0;
+  host.OnStatus = [&](RecordingHost& h, const std::string& text) {
+    if (text != fifth) return;
+    h.Stop = true;
+    pumpsAtFifth = h.Pumps;
+  };
+  engine.Split();
+  EXPECT_TRUE(host.Messages.empty());
+  EXPECT_EQ(Outline(host.Statuses),
+            (std::vector<std::string>{"Preparing data...", "Removing the earlier output",
+                                      "Removing the earlier output: 1/52 files", "Removing the earlier output: 2/52 files",
+                                      "Removing the earlier output: 3/52 files", "Removing the earlier output: 4/52 files",
+                                      fifth, "Tiling aborted"}));
+  EXPECT_GE(pumpsAtFifth, 4);
+  EXPECT_EQ(tiles(), earlier - 5);
+  EXPECT_TRUE(std::filesystem::exists(out / "ClientBin/GeneratedImages/dzc_output.xml"));
+  EXPECT_FALSE(host.Enabled[tcView]);
+  EXPECT_TRUE(Idle(host));
+
+  host.OnStatus = nullptr;
+  host.Statuses.clear();
+  engine.Split();
+  EXPECT_TRUE(host.Saw("Removing the earlier output: 47/47 files"));
+  EXPECT_EQ(WithoutElapsed(host.LastStatus()), "Tiling completed. 52 tiles created");
+  EXPECT_EQ(tiles(), earlier);
+}
+
 // ---------------------------------------------------------------------------
 // Failures of a run.
 
