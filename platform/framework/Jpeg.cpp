@@ -171,7 +171,7 @@ void WriteJpegFile(const std::string& FileName, const uint8_t* Pixels, size_t St
   // A file not written whole is no picture: it goes.
   rtl::DeleteFile(FileName);
   if (job.fileDest.Error != 0)
-    throw rtl::EWriteError("Cannot write file \"" + FileName + "\". " + rtl::SysErrorMessage(job.fileDest.Error));
+    throw EJPEG("Cannot write file \"" + FileName + "\". " + rtl::SysErrorMessage(job.fileDest.Error));
   throw EJPEG("JPEG error: " + std::string(job.trap.Message));
 }
 
