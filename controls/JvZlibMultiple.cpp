@@ -244,6 +244,10 @@ void TJvZlibMultiple::ExtractArchiveStream(TStream* Stream, const std::string& D
       const Integer error = GetLastOSError();
       DropUnpacked(output, target);
       throw EWriteError("Cannot write file \"" + target + "\". " + SysErrorMessage(error));
+    } catch (rtl::Exception& e) {
+      DropUnpacked(output, target);
+      e.Prepend("Cannot unpack \"" + target + "\": ");
+      throw;
     } catch (...) {
       DropUnpacked(output, target);
       throw;
