@@ -1128,6 +1128,12 @@ void TsSkinProvider::WMNCLButtonUp(TMessage& Message) {
 }
 
 void TsSkinProvider::WMNCLButtonDblClk(TMessage& Message) {
+  // A second press on a title button soon after the first (closing one MDI
+  // child after another, minimize then restore) is a press like any other.
+  if (FDrawNonClientArea && IsTitleButtonHitCode(Integer(Message.WParam))) {
+    WMNCLButtonDown(Message);
+    return;
+  }
   const win::HWND wnd = HostForm->Handle();
   if (FResizeMode == rmBorder && ResizeActive) {
     const win::POINT p = MessagePoint(Message);

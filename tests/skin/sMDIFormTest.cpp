@@ -409,6 +409,24 @@ TEST_F(SkinnedMDI, ClosingAMaximizedChildFromTheMenuLineShowsTheNext) {
   EXPECT_TRUE(ParentProvider->ShowsMDIChildButtons());
 }
 
+// Both maximized children closed one after the other from the menu line:
+// the second press lands on the same point soon after the first, so it
+// arrives as a double click, and it closes the second child all the same.
+TEST_F(SkinnedMDI, TwoChildrenClosedOneAfterTheOtherFromTheMenuLine) {
+  Make();
+  Maximize(Children[1]);
+  ASSERT_TRUE(ParentProvider->ShowsMDIChildButtons());
+  const win::RECT close = ParentProvider->MDICloseBtn.Rect;
+  Click(close);
+  ASSERT_FALSE(IsChild(Children[1]));
+  Children[1] = nullptr;
+  ASSERT_TRUE(ParentProvider->ShowsMDIChildButtons());
+  ASSERT_EQ(ParentProvider->MDICloseBtn.Rect, close);
+  Click(close);
+  EXPECT_EQ(Parent->MDIChildCount(), 0);
+  EXPECT_FALSE(IsChild(Children[0]));
+}
+
 // ---------------------------------------------------------------- window menu
 
 // The window menu lists the children as the menu's own items, after a
