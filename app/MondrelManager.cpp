@@ -209,7 +209,10 @@ bool TMondrel::OpenInFile(ISourceHost& Host, const std::string& FileName) {
   FFile = ::open(SystemFileName(FileName).c_str(), O_RDONLY | O_CLOEXEC);
   // An open error shows up at the first read, with the system's reason.
   if (FFile < 0) LastError = SystemErrorText(errno);
-  if (FFile >= 0 && Info.Kind == skKro && ::lseek(FFile, 20, SEEK_SET) != 20) FIOError = true;
+  if (FFile >= 0 && Info.Kind == skKro && ::lseek(FFile, 20, SEEK_SET) != 20) {
+    FIOError = true;
+    LastError = SystemErrorText(errno);
+  }
   return true;
 }
 

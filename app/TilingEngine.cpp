@@ -147,7 +147,8 @@ class TLineReader {
       bool read = false;
       std::exception_ptr error;
       try {
-        read = FSource.ReadLine(Integer(j)) != 0 && !FSource.IOErrorPending();
+        // A line cut short is no line: the file ends inside it.
+        read = Cardinal(FSource.ReadLine(Integer(j))) == FSource.Info.LineSize && !FSource.IOErrorPending();
         if (read) std::memcpy(Slot(j), FSource.LineBuffer(), FLineBytes);
       } catch (...) {
         error = std::current_exception();
@@ -761,7 +762,7 @@ Integer TTilingEngine::ExportLines(TTileLayout Naming, const TGrid& Grid) {
       n = line ? 1 : 0;
     } else {
       n = Source.ReadLine(Integer(j));
-      if (!Source.IOErrorPending() && n != 0) line = Source.LineBuffer();
+      if (!Source.IOErrorPending() && Cardinal(n) == Source.Info.LineSize) line = Source.LineBuffer();
     }
     if (!line) {
       FReadError = std::string(TilingText::ReadError) + ": line " + FormatThousands(Int64(j) + 1) + " of " +
@@ -905,24 +906,22 @@ void TTilingEngine::RunViewerStep(TTileLayout Naming, Int64 NumTiles) {
   };
   // A viewer file that cannot be unpacked or written ends the run: the page
   // would not show the tiles.
-  {
-    switch (Naming) {
-      case tlPanoJs:
-        extract("panojs.z");
-        PatchPanoJsHtml(FOutputDir, FTilePrefix, width, height, rtl::Word(FTileWidth));
-        break;
-      case tlOpenZoom:
-        WriteImageProperties(width, height, NumTiles, rtl::Word(FTileWidth), FTilePrefix);
-        extract("openzoom.z");
-        break;
-      case tlDeepZoom:
-        extract("deepzoom.z");
-        WriteDeepZoomImageXml(width, height, FTilePrefix);
-        WriteDeepZoomCollectionXml(width, height, rtl::Word(FTileWidth), FTilePrefix);
-        break;
-      case tlNone:
-        break;
-    }
+  switch (Naming) {
+    case tlPanoJs:
+      extract("panojs.z");
+      PatchPanoJsHtml(FOutputDir, FTilePrefix, width, height, rtl::Word(FTileWidth));
+      break;
+    case tlOpenZoom:
+      WriteImageProperties(width, height, NumTiles, rtl::Word(FTileWidth), FTilePrefix);
+      extract("openzoom.z");
+      break;
+    case tlDeepZoom:
+      extract("deepzoom.z");
+      WriteDeepZoomImageXml(width, height, FTilePrefix);
+      WriteDeepZoomCollectionXml(width, height, rtl::Word(FTileWidth), FTilePrefix);
+      break;
+    case tlNone:
+      break;
   }
 }
 

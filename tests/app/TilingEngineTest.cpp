@@ -893,6 +893,21 @@ TEST(TilingEngine, AnInputCutShortFailsTheRunAtTheLineItCannotRead) {
               0u)
         << host.Messages[0];
   }
+
+  // A KRO that ends inside its last line: that line is not read whole, and
+  // the run does not complete with the last line's pixels made up.
+  apptest::WriteKro(in / "short.kro", 700, 500);
+  std::filesystem::resize_file(in / "short.kro", 20 + 700 * 500 * 4 - 10);
+  ScratchFolder out;
+  RecordingHost host;
+  TTilingEngine engine(host);
+  ASSERT_TRUE(host.Choose(engine, in / "short.kro"));
+  host.Output = out.Path();
+  engine.Split();
+  ExpectFailedRun(host, out.Path());
+  EXPECT_EQ(host.Messages, std::vector<std::string>{"Read file error: line 500 of 500 in \"" + (in / "short.kro") +
+                                                    "\" cannot be read. The file ends before it"});
+  EXPECT_EQ(ListFiles(out.Path()).size(), 3u);  // the first row of tiles
 }
 
 // The coarser levels are made by reading the finer tiles back, which RAW
