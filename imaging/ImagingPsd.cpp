@@ -9,6 +9,7 @@
 #include "imaging/ImagingColors.h"
 #include "imaging/ImagingFormats.h"
 #include "imaging/ImagingIO.h"
+#include "imaging/ImagingUtility.h"
 
 RTL_IMPLEMENT_CLASS(imaging::TPSDFileFormat)
 RTL_IMPLEMENT_CLASS(imaging::TPSBFileFormat)
@@ -301,7 +302,8 @@ Boolean TPSDFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Im
   if (compression == ctRLE) {
     // The table and one plane's shortest coding must be there before
     // anything is allocated for them.
-    RequireBytes(io, Handle, Int64(rows) * lengthBytes + Int64(height) * Int64((rowBytes + 127) / 128 * 2));
+    RequireBytes(io, Handle,
+                 SizeProduct({Int64(rows), lengthBytes}) + SizeProduct({height, Int64((rowBytes + 127) / 128 * 2)}));
     std::vector<Byte> table(rows * size_t(lengthBytes));
     ReadExactly(io, Handle, table.data(), Int64(table.size()));
     rowLengths.resize(rows);
@@ -311,7 +313,8 @@ Boolean TPSDFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Im
     }
     largestRow = std::min<UInt64>(largestRow, UInt64(BytesLeft(io, Handle)));
   } else {
-    RequireBytes(io, Handle, Int64(rowBytes) * height);
+    // A row of up to 2^31 four-byte samples times 2^31 rows passes 64 bits.
+    RequireBytes(io, Handle, SizeProduct({Int64(rowBytes), height}));
   }
 
   TScopedImage image;
