@@ -57,6 +57,9 @@ class TacProviderLink {
   // Hides the form with the hide animation while the application ends
   // (the animation runs to its end before this returns).
   virtual void AnimateHideNow() {}
+  // The entry through which a form hands its provider a value
+  // (NotifySkinProvider); a provider needs none of them.
+  virtual void Notified(rtl::Integer) {}
 };
 
 // The provider of a form (its answer to command 4), nil when it has none.

@@ -28,6 +28,7 @@
 #include "platform/win/user/Window.h"
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sCommonData.h"
+#include "skin/engine/sMessages.h"
 #include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
@@ -161,6 +162,22 @@ TEST(SkinProvider, ASecondRunTimeProviderStaysInert) {
   EXPECT_TRUE(form->WindowProc() == win::TWndMethod(first, &TsSkinProvider::FormWindowProc));
   EXPECT_EQ(reinterpret_cast<skin::TacProviderLink*>(Command(form, skin::scGetProvider)),
             static_cast<skin::TacProviderLink*>(first));
+}
+
+// A value handed to a form goes to its first provider that is not being
+// destroyed.
+TEST(SkinProvider, AFormHandsAValueToItsFirstLiveProvider) {
+  gui::TForm* form = NewForm();
+  rtl::TFinally done([form] { form->Free(); });
+  form->HandleNeeded();
+  EXPECT_EQ(skin::NotifySkinProvider(nullptr, 1), nullptr);
+  rtl::Create<gui::TButton>(form);
+  EXPECT_EQ(skin::NotifySkinProvider(form, 1), nullptr);
+  auto* first = rtl::Create<TsSkinProvider>(form);
+  auto* second = rtl::Create<TsSkinProvider>(form);
+  EXPECT_EQ(skin::NotifySkinProvider(form, 1), static_cast<skin::TacProviderLink*>(first));
+  first->Destroying();
+  EXPECT_EQ(skin::NotifySkinProvider(form, 1), static_cast<skin::TacProviderLink*>(second));
 }
 
 TEST(SkinProvider, AProviderOfTheDialogHookIsReplaced) {
