@@ -541,6 +541,14 @@ void TsSkinableMenus::SetMenuWindowRegion(win::HWND Wnd, gui::TBitmap* Image) {
   win::SetWindowRgn(Wnd, region, win::TRUE);
 }
 
+void TsSkinableMenus::CutMenuWindowRegion(win::HWND Wnd, gui::TMenuItem* Item) {
+  TMenuWndInfo info;
+  if (!FindMenuWindowInfo(Item, 0, info, Wnd, 0) || !info.Bmp) return;
+  for (TMenuWndInfo& rec : MenuWindowInfos)
+    if (rec.Bmp == info.Bmp) rec.Wnd = Wnd;
+  SetMenuWindowRegion(Wnd, info.Bmp);
+}
+
 void ClearMenuWindowInfos() {
   for (TMenuWndInfo& info : MenuWindowInfos) rtl::FreeObj(info.Bmp);
   MenuWindowInfos.clear();

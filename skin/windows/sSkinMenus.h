@@ -80,6 +80,8 @@ class TsSkinableMenus : public TsSkinableMenusBase {
                           rtl::Integer Height);
   void PrepareMenuWindow(gui::TMenuItem* Item, rtl::Integer Width, win::HWND Wnd, rtl::Integer Height);
   void SetMenuWindowRegion(win::HWND Wnd, gui::TBitmap* Image);
+  // The record found learns its window.
+  void CutMenuWindowRegion(win::HWND Wnd, gui::TMenuItem* Item) override;
   rtl::Integer GetSkinBorderWidth();
   rtl::Integer ExtraLineWidth(const TMenuWndInfo& Info);
   // Margin + glyph width + Spacing of the last prepared menu.
