@@ -14,6 +14,7 @@
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/Window.h"
+#include "skin/engine/sCommonData.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/windows/acBorderForm.h"
 #include "skin/windows/sSkinProvider.h"
@@ -211,6 +212,31 @@ TEST_F(ExtendedFrame, TheCaptionCoverHidesOnlyTheSystemsMenuLine) {
   ASSERT_NO_FATAL_FAILURE(Make("Default"));
   Provider->ShowCaptionCover();
   EXPECT_EQ(Provider->CaptionCover, nullptr);
+}
+
+// The form's image changed behind the border window's back shows there
+// once the form's layered style comes or goes, not for other styles.
+TEST_F(ExtendedFrame, AChangeOfTheLayeredStyleRepaintsTheBorderWindow) {
+  ASSERT_NO_FATAL_FAILURE(Make("Default"));
+  const struct {
+    win::LONG Toggle;
+    bool Shown;
+    uint32_t Marker;
+  } cases[] = {{win::WS_EX_ACCEPTFILES, false, 0xFF123456},
+               {win::WS_EX_LAYERED, true, 0xFF234567},
+               {win::WS_EX_LAYERED, true, 0xFF345678}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.Toggle << " " << c.Marker);
+    const uint32_t Marker = c.Marker;
+    gui::TBitmap* image = Provider->SkinData()->CacheBitmap;
+    ASSERT_NE(image, nullptr);
+    const int x = Provider->OffsetX() + 20, y = Provider->OffsetY() + 20;
+    reinterpret_cast<uint32_t*>(image->ScanLine(y))[x] = Marker;
+    ASSERT_NE(At(x, y), Marker);
+    const win::LONG ex = win::GetWindowLongA(Form->Handle(), win::GWL_EXSTYLE);
+    win::SetWindowLongA(Form->Handle(), win::GWL_EXSTYLE, ex ^ c.Toggle);
+    EXPECT_EQ(At(x, y) == Marker, c.Shown);
+  }
 }
 
 }  // namespace

@@ -1544,6 +1544,41 @@ TEST_F(DefaultSkinForm, CustomSystemCommandsArePostedStandardOnesSent) {
   EXPECT_EQ(win::GetMenuState(native, win::SC_CLOSE, win::MF_BYCOMMAND) & win::MF_GRAYED, 0u);
 }
 
+// A form's popup menu made after the skin came is drawn by the skin when
+// it pops up: its window shows with the skin's cut corners.
+TEST_F(DefaultSkinForm, TheFormsPopupMenuIsSkinnedBeforeItShows) {
+  Make();
+  Show();
+  auto* popup = rtl::Create<gui::TPopupMenu>(Form);
+  for (const char* caption : {"Cut", "Copy"}) {
+    auto* item = rtl::Create<gui::TMenuItem>(popup);
+    item->SetCaption(caption);
+    popup->Items()->Add(item);
+  }
+  Form->SetPopupMenu(popup);
+  ASSERT_FALSE(popup->OwnerDraw());
+  static bool ownerDrawn, cut;
+  static gui::TPopupMenu* shown;
+  static int tries;
+  ownerDrawn = cut = false, shown = popup, tries = 0;
+  win::SetTimer(nullptr, 0, 20, [](win::HWND, win::UINT, win::UINT_PTR Id, win::DWORD) {
+    const win::HWND wnd = win::FindWindowA("#32768", nullptr);
+    if ((!wnd || !win::IsWindowVisible(wnd)) && ++tries < 50) return;
+    win::KillTimer(nullptr, Id);
+    if (wnd) {
+      win::UpdateWindow(wnd);
+      ownerDrawn = shown->OwnerDraw();
+      cut = !RegionHas(wnd, 0, 0) && RegionHas(wnd, 10, 10);
+    }
+    win::EndMenu();
+  });
+  const win::POINT p = Screen(200, 150);
+  win::SendMessageA(Form->Handle(), win::WM_CONTEXTMENU, win::WPARAM(Form->Handle()), win::MAKELPARAM(p.x, p.y));
+  EXPECT_LT(tries, 50) << "no popup window showed";
+  EXPECT_TRUE(ownerDrawn);
+  EXPECT_TRUE(cut);
+}
+
 // With MakeSkinMenu the skinned system menu begins with every skin the
 // manager can load, 20 to a column, the current one checked; showing the
 // menu again lists them once; choosing one loads it.
