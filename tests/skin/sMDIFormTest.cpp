@@ -3,8 +3,9 @@
 // taken off with the skin, the client showing the skin's MDIAREA (or the
 // form's face) with its two-pixel edge, nothing painted behind a maximized
 // child, tiling and cascading, the client scrolled once at a thumb's drop,
-// a maximized child's buttons in the parent's menu line, and the next child
-// shown when a maximized one is closed from there.
+// a maximized child's buttons in the parent's menu line, the next child
+// shown when a maximized one is closed from there, and the cover over a
+// child's caption while the system repaints it.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -2,7 +2,9 @@
 // skin of "BORDERMODE" 1 (the whole frame, caption band included, from the
 // skin's template, the caption bar and text over it) and the default skin's
 // "BORDERMODE" 0 (the template's shadow around the form's own frame, whose
-// cut corners show the shadow).
+// cut corners show the shadow); printing, the cover over the menu line the
+// system repaints, and the border window repainted when the form's layered
+// style changes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
