@@ -721,19 +721,26 @@ void TacDialogWnd::WMNCLButtonUp(TMessage& Message) {
 
 // ---------------------------------------------------------------- painting
 
+win::SIZE TacDialogWnd::ImageSize() {
+  if (!BorderForm) return WndSize;
+  // With a border window the image reaches around the window: the skin's
+  // wider frame and caption, and the shadow.
+  const win::RECT s = GetShadowSize();
+  const win::POINT o = ImageOrigin();
+  const Integer side = o.x - s.left;
+  const bool iconic = win::IsIconic(WndHandle);
+  return win::SIZE{WndSize.cx + (iconic ? 0 : 2 * side + s.left + s.right), WndSize.cy + o.y + side + s.bottom};
+}
+
 void TacDialogWnd::PaintCache() {
   TsSkinManager* manager = CommonData ? CommonData->SkinManager() : nullptr;
   if (!manager || (WndStateBits & 0x80)) return;
   ReadGeometry();
   if (WndSize.cx <= 0 || WndSize.cy <= 0) return;
-  // With a border window the image reaches around the window: the skin's
-  // wider frame and caption, and the shadow.
   const win::RECT s = GetShadowSize();
-  const win::POINT o = ImageOrigin();
-  const Integer side = BorderForm ? o.x - s.left : 0;
   const bool iconic = win::IsIconic(WndHandle);
-  const Integer w = WndSize.cx + (BorderForm && !iconic ? 2 * side + s.left + s.right : 0);
-  const Integer h = WndSize.cy + (BorderForm ? o.y + side + s.bottom : 0);
+  const win::SIZE size = ImageSize();
+  const Integer w = size.cx, h = size.cy;
   if (!CommonData->CacheBitmap) CommonData->CacheBitmap = CreateBitmap32(w, h);
   gui::TBitmap* image = CommonData->CacheBitmap;
   if (image->Width() != w || image->Height() != h) {
@@ -1008,16 +1015,83 @@ void TacDialogWnd::FreeBrush() {
 
 // ---------------------------------------------------------------- the window procedure
 
+void TacDialogWnd::InvalidateClientCorners() {
+  TsSkinManager* manager = CommonData->SkinManager();
+  if (!manager || !manager->IsValidSectionIndex(CommonData->SectionIndex)) return;
+  const TsGeneralData& section = manager->gd[size_t(CommonData->SectionIndex)];
+  const bool erase = !CommonData->DrawsOwnBackground();
+  const win::RECT& last = LastClientRect;
+  for (const auto& [index, top] : {std::pair{section.ImgTopRight, true}, std::pair{section.ImgBottomRight, false}}) {
+    if (!manager->IsValidMaskIndex(index)) continue;
+    const TsMaskData& image = manager->ma[size_t(index)];
+    const Integer w = MaskFrameWidth(image), h = MaskFrameHeight(image);
+    const win::RECT r = top ? win::RECT{last.right - w, 0, last.right, h}
+                            : win::RECT{last.right - w, last.bottom - h, last.right, last.bottom};
+    win::InvalidateRect(WndHandle, &r, erase ? win::TRUE : win::FALSE);
+  }
+}
+
 void TacDialogWnd::WMSize(TMessage& Message) {
-  CommonData->BgChanged = true;
-  RegionChanged = true;
+  const win::HWND wnd = WndHandle;
   StopButtonAnimations();
+  if (!BorderForm) {
+    CommonData->BgChanged = true;
+    RegionChanged = true;
+    PassOn(Message);
+    if (Destroyed || !win::IsWindow(wnd)) return;
+    if (win::IsWindowVisible(wnd) && !AnimationRunning)
+      win::RedrawWindow(wnd, nullptr, nullptr,
+                        win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_UPDATENOW);
+    win::GetClientRect(wnd, &LastClientRect);
+    return;
+  }
+  if (CommonData->Updating) {
+    PassOn(Message);
+    return;
+  }
+  win::RECT client{};
+  win::GetClientRect(wnd, &client);
+  const Integer lastWidth = LastClientRect.right - LastClientRect.left,
+                lastHeight = LastClientRect.bottom - LastClientRect.top;
+  const Integer width = client.right - client.left, height = client.bottom - client.top;
+  // The corner images of the client drawn at the old right edge go with it.
+  if (width < lastWidth || height < lastHeight || lastWidth == 0) InvalidateClientCorners();
+  CommonData->Updating = true;
   PassOn(Message);
-  RefreshBorder(true);
-  if (win::IsWindowVisible(WndHandle) && !AnimationRunning)
-    win::RedrawWindow(WndHandle, nullptr, nullptr,
-                      win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_UPDATENOW);
-  win::GetClientRect(WndHandle, &LastClientRect);
+  CommonData->Updating = false;
+  if (Destroyed || !win::IsWindow(wnd)) return;
+  if (AnimationRunning || !win::IsWindowVisible(wnd)) {
+    CommonData->BgChanged = true;
+    LastClientRect = client;
+    return;
+  }
+  ReadGeometry();
+  gui::TBitmap* cache = CommonData->CacheBitmap;
+  const win::SIZE image = ImageSize();
+  if (!(cache && cache->Width() == image.cx && cache->Height() == image.cy) &&
+      !(win::IsIconic(wnd) && DwmCompositionEnabled())) {
+    RegionChanged = true;
+    CommonData->BgChanged = true;
+    const bool shrank = cache && CommonData->DrawsOwnBackground() && (width < lastWidth || height < lastHeight);
+    const bool noBars = !(HBar && HBar->Shown) && !(VBar && VBar->Shown);
+    if (noBars) WndStateBits |= 0x01;
+    RefreshBorder(true);
+    WndStateBits &= ~uint32_t(0x01);
+    win::SendMessageA(wnd, win::WM_NCPAINT, 0, 0);
+    if (((CommonData->BgKind & bkHeightVaries) && height != lastHeight) ||
+        ((CommonData->BgKind & bkWidthVaries) && width != lastWidth)) {
+      // Children whose background follows the dialog's size paint again.
+      TMessage changed{SkinCommandMessage, SkinCommandWParam(scBgChanged, 1), 0, 0};
+      BroadcastToChildWindows(wnd, changed);
+    }
+    win::RedrawWindow(wnd, nullptr, nullptr,
+                      win::RDW_INVALIDATE | win::RDW_UPDATENOW | (noBars ? win::RDW_ERASE : 0));
+    if (noBars && BorderForm && BorderForm->AForm)
+      win::SetWindowPos(BorderForm->AForm->Handle(), wnd, 0, 0, 0, 0,
+                        win::SWP_NOACTIVATE | win::SWP_NOMOVE | win::SWP_NOSIZE);
+    if (shrank && !DwmCompositionEnabled()) win::InvalidateRect(wnd, nullptr, win::FALSE);
+  }
+  LastClientRect = client;
 }
 
 Integer TacDialogWnd::BorderHitCode(const TMessage& Message) {
@@ -1028,7 +1102,7 @@ Integer TacDialogWnd::BorderHitCode(const TMessage& Message) {
 bool TacDialogWnd::HidesAnimated() {
   if (!Manager || !LayeredWindowsAvailable()) return false;
   TacFormHide* hide = Manager->AnimEffects()->DialogHide();
-  return hide->Active() && hide->Time() >= 12;
+  return hide->Active() && hide->Time() > 0;
 }
 
 void TacDialogWnd::WMWindowPosChanged(TMessage& Message) {
@@ -1147,6 +1221,9 @@ void TacDialogWnd::WndProc(TMessage& Message) {
         CommonData->BgChanged = true;
         RefreshBorder(true);
         return;
+      case scUpdateBorderForm:
+        RefreshBorder(false);
+        break;
       case scSetUpdating:
         CommonData->Updating = (Message.WParam & 0xFFFF) == 1;
         if (CommonData->PaintingSuspended()) CommonData->BgChanged = true;
@@ -1238,7 +1315,7 @@ void TacDialogWnd::WndProc(TMessage& Message) {
       if (Message.WParam && !Destroyed && win::IsWindow(wnd)) SetExtendedBorders(Manager->ExtendedBorders());
       if (Message.WParam && Message.LParam == 0 && !Destroyed && win::IsWindow(wnd)) {
         TacFormAnimation* show = Manager->AnimEffects()->DialogShow();
-        if (show->Active() && show->Time() >= 12 && LayeredWindowsAvailable()) {
+        if (show->Active() && show->Time() > 0 && LayeredWindowsAvailable()) {
           ReadWindowText();
           if (Provider) Provider->MapChildWindows(wnd);
           AnimateDialogShow(this, show->Time(), 255, show->Mode());

@@ -195,6 +195,8 @@ class TacDialogWnd : public TacScrollWnd, public TacBorderOwner {
 
  private:
   void ReadGeometry();
+  // The size of the cached image for the window size read last.
+  win::SIZE ImageSize();
   std::string ReadWindowText();
   void PaintTitle(rtl::Integer TitleBottom, const win::RECT& Frame);
   void PaintTitleButtons();
@@ -202,6 +204,9 @@ class TacDialogWnd : public TacScrollWnd, public TacBorderOwner {
   rtl::Integer ButtonImage(rtl::Integer Code, bool& Enabled, bool& Forced);
   void PaintFrame(win::HDC DC);
   void WMSize(rtl::TMessage& Message);
+  // Invalidates where the section's right corner images of the client
+  // stood at the last client size.
+  void InvalidateClientCorners();
   bool HidesAnimated();
   // What the border window's hit test finds at the message's screen point.
   rtl::Integer BorderHitCode(const rtl::TMessage& Message);

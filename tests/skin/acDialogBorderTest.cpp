@@ -19,6 +19,7 @@
 #include "platform/win/user/Window.h"
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sCommonData.h"
+#include "skin/engine/sMessages.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
 #include "skin/windows/acAnimTimers.h"
@@ -301,6 +302,65 @@ TEST_F(DialogBorder, ADraggedDialogsBorderWindowFadesAndTheDialogFollows) {
   EXPECT_EQ(win::GetWindow(D, win::GW_HWNDNEXT), gBorder);
   EXPECT_EQ(A->MoveTimer, nullptr);
   EXPECT_FALSE(RegionHas(gBorder, A->OffsetX() + 10, A->OffsetY() + 10));
+}
+
+// The skin commands a child window hears: the command and its low word.
+std::vector<std::pair<uint16_t, uint16_t>> gChildCommands;
+win::LRESULT ListeningChild(win::HWND H, win::UINT Msg, win::WPARAM W, win::LPARAM L) {
+  if (Msg == skin::SkinCommandMessage) gChildCommands.emplace_back(skin::SkinCommandOf(W), uint16_t(W));
+  return win::DefWindowProcA(H, Msg, W, L);
+}
+
+// Command 18 puts the border window back where the dialog wants it, with
+// its image shown again when that changed. Sized, the image and the border
+// window follow the dialog, and the children are told when the background
+// follows the dialog's height.
+TEST_F(DialogBorder, CommandEighteenAndASizeChangeRefreshTheBorderWindow) {
+  gBorder = BorderWnd();
+  ASSERT_NE(gBorder, nullptr);
+  const win::RECT placed = WindowRect(gBorder);
+  win::SetWindowPos(gBorder, nullptr, placed.left + 50, placed.top + 50, 0, 0,
+                    win::SWP_NOSIZE | win::SWP_NOZORDER | win::SWP_NOACTIVATE);
+  gBorderAlphas.clear();
+  const TUpdateLayeredWindow prev = UpdateLayeredWindowProc;
+  UpdateLayeredWindowProc = &RecordBorderUpdate;
+  rtl::TFinally restore([prev] { UpdateLayeredWindowProc = prev; });
+  skin::SendSkinCommand(D, scUpdateBorderForm, 0);
+  const win::RECT back = WindowRect(gBorder);
+  EXPECT_EQ(back.left, placed.left);
+  EXPECT_EQ(back.top, placed.top);
+  EXPECT_TRUE(gBorderAlphas.empty());
+  A->CommonData->BgChanged = true;
+  skin::SendSkinCommand(D, scUpdateBorderForm, 0);
+  EXPECT_EQ(gBorderAlphas, std::vector<int>{255});
+
+  win::WNDCLASSA wc{};
+  if (!win::GetClassInfoA(nullptr, "ListeningChild", &wc)) {
+    wc.lpfnWndProc = ListeningChild;
+    wc.lpszClassName = "ListeningChild";
+    win::RegisterClassA(&wc);
+  }
+  win::CreateWindowExA(0, "ListeningChild", "", win::WS_CHILD | win::WS_VISIBLE, 150, 70, 40, 30, D, nullptr, nullptr,
+                       nullptr);
+  ASSERT_TRUE(A->CommonData->BgKind & skin::bkHeightVaries);
+  gChildCommands.clear();
+  const win::RECT d = WindowRect(D), b = WindowRect(gBorder);
+  win::SetWindowPos(D, nullptr, 0, 0, d.right - d.left, d.bottom - d.top + 40, win::SWP_NOMOVE | win::SWP_NOZORDER);
+  skintest::Pump();
+  EXPECT_NE(std::find(gChildCommands.begin(), gChildCommands.end(), std::pair<uint16_t, uint16_t>{scBgChanged, 1}),
+            gChildCommands.end());
+  ASSERT_NE(BorderWnd(), nullptr);
+  const win::RECT b2 = WindowRect(BorderWnd());
+  EXPECT_EQ(b2.bottom - b2.top, b.bottom - b.top + 40);
+  EXPECT_EQ(A->CommonData->CacheBitmap->Height(), b2.bottom - b2.top);
+  EXPECT_EQ(win::GetWindow(D, win::GW_HWNDNEXT), BorderWnd());
+  // Sized across only, nothing follows the width: the children hear nothing.
+  gChildCommands.clear();
+  win::SetWindowPos(D, nullptr, 0, 0, d.right - d.left + 30, d.bottom - d.top + 40, win::SWP_NOMOVE | win::SWP_NOZORDER);
+  skintest::Pump();
+  EXPECT_EQ(std::count(gChildCommands.begin(), gChildCommands.end(), std::pair<uint16_t, uint16_t>{scBgChanged, 1}),
+            0);
+  EXPECT_EQ(WindowRect(BorderWnd()).right - WindowRect(BorderWnd()).left, b.right - b.left + 30);
 }
 
 // The show animation runs in the border window, which then stays with its
