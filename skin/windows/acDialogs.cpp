@@ -27,6 +27,7 @@
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinText.h"
 #include "skin/engine/acGlow.h"
+#include "skin/engine/acPNG.h"
 #include "skin/windows/acAnimTimers.h"
 #include "skin/windows/acAnimation.h"
 #include "skin/windows/acProvider.h"
@@ -291,11 +292,18 @@ Integer TacDialogWnd::TitleButtonsWidth() {
   return result;
 }
 
+bool TacDialogWnd::ExtendedDrawing() const {
+  const TsSkinData* skin = SkinOf(CommonData);
+  return BorderForm && skin && skin->BorderMode == 1;
+}
+
+Integer TacDialogWnd::TitleShift() const { return ExtendedDrawing() ? SkinOf(CommonData)->CenterOffset : 0; }
+
 win::RECT TacDialogWnd::TitleIconRect() {
   TsSkinManager* manager = CommonData ? CommonData->SkinManager() : nullptr;
   const win::RECT s = GetShadowSize();
   const Integer left = FrameWidth() + (manager && manager->SkinData ? manager->SkinData->BILeft : 0) + s.left;
-  const Integer top = (FrameHeight() + CaptionHeight() - SmallIconHeight()) / 2 + s.top;
+  const Integer top = (FrameHeight() + CaptionHeight() - SmallIconHeight()) / 2 + s.top + TitleShift();
   return win::RECT{left, top, left + SmallIconWidth(), top + SmallIconHeight()};
 }
 
@@ -398,7 +406,7 @@ void TacDialogWnd::DrawTitleButton(TacTitleButtonData& Button, Integer Code, Int
   const Integer w = TitleButtonWidth(Button.ImageIndex), h = TitleButtonHeight(Button.ImageIndex);
   Integer top = GetShadowSize().top;
   if (!(Button.BigSet && manager->SkinData && manager->SkinData->BIVAlign == 1 && Code != win::HTHELP))
-    top += (FrameHeight() + CaptionHeight() - h) / 2;
+    top += (FrameHeight() + CaptionHeight() - h) / 2 + TitleShift();
   Button.Rect = win::RECT{X - w, top, X, top + h};
   if (!manager->IsValidMaskIndex(index)) return;
   const bool inactive = forced || !Active || !enabled;
@@ -761,17 +769,26 @@ void TacDialogWnd::PaintCache() {
   MakeParentBgInfo(image, 0, 0, bg);
   const Integer states = manager->gd[size_t(CommonData->SectionIndex)].States;
   const Integer state = std::min<Integer>(Active ? 1 : 0, std::max<Integer>(states - 1, 0));
-  PaintSectionItem(CommonData->SectionIndex, CommonData->SkinSection(), bg, 0, state, frame, win::POINT{0, 0}, image,
-                   manager);
-  if (CaptionHeight() > 0) {
-    ReadWindowText();
-    PaintTitle(titleBottom, frame);
-  }
-  if (BorderForm) {
-    PaintExtendedShadow(image, manager, s, Active);
-    // Inside the skin's frame the window is opaque.
-    const Integer fo = manager->SkinData ? manager->SkinData->FormOffset : 0;
-    SetRectAlpha(image, win::RECT{s.left + fo, s.top + fo, w - s.right - fo, h - s.bottom - fo}, 255, false);
+  const bool extended = ExtendedDrawing();
+  const bool captioned = CaptionHeight() > 0;
+  if (captioned) ReadWindowText();
+  if (extended) {
+    // The skin's frame image is the whole frame: the section gives only the
+    // face, and the title goes over the frame's caption band.
+    PaintSectionBackground(CommonData->SectionIndex, CommonData->SkinSection(), bg, state, frame, win::POINT{0, 0},
+                           image, manager);
+    PaintExtendedFrame();
+    if (captioned) PaintTitle(titleBottom, frame);
+  } else {
+    PaintSectionItem(CommonData->SectionIndex, CommonData->SkinSection(), bg, 0, state, frame, win::POINT{0, 0}, image,
+                     manager);
+    if (captioned) PaintTitle(titleBottom, frame);
+    if (BorderForm) {
+      PaintExtendedShadow(image, manager, s, Active);
+      // Inside the skin's frame the window is opaque.
+      const Integer fo = manager->SkinData ? manager->SkinData->FormOffset : 0;
+      SetRectAlpha(image, win::RECT{s.left + fo, s.top + fo, w - s.right - fo, h - s.bottom - fo}, 255, false);
+    }
   }
   // A clean copy of the title band, which a button's repainting restores.
   if (!TitleBackground) TitleBackground = CreateBitmap32(0, 0);
@@ -782,12 +799,29 @@ void TacDialogWnd::PaintCache() {
   CommonData->BgChanged = false;
 }
 
+void TacDialogWnd::PaintExtendedFrame() {
+  TsSkinManager* manager = CommonData->SkinManager();
+  gui::TBitmap* image = CommonData->CacheBitmap;
+  gui::TBitmap* frame = Active ? manager->ShadowActive : manager->ShadowInactive;
+  const Integer ex = manager->CommonIndexes.ExBorder;
+  if (!frame || frame->Width() == 0 || !manager->IsValidMaskIndex(ex)) return;
+  const Integer w = image->Width(), h = image->Height();
+  win::RECT margins{manager->MaskBorderLeft(ex), manager->MaskBorderTop(ex), manager->MaskBorderRight(ex),
+                    manager->MaskBorderBottom(ex)};
+  // A dialog lower than the image's top and bottom margins keeps both.
+  margins.top = std::min<Integer>(margins.top, h / 2);
+  margins.bottom = std::min<Integer>(margins.bottom, h - margins.top);
+  const Integer stretch = manager->ma[size_t(ex)].DrawMode & 1;
+  StretchNinePart(image, frame, win::RECT{0, 0, w, h}, win::RECT{0, 0, frame->Width(), frame->Height()}, margins,
+                  margins, win::RECT{stretch, stretch, stretch, stretch}, -1, false);
+}
+
 void TacDialogWnd::PaintTitle(Integer TitleBottom, const win::RECT& Frame) {
   TsSkinManager* manager = CommonData->SkinManager();
   gui::TBitmap* image = CommonData->CacheBitmap;
   const Integer title = manager->GetSectionIndex("FORMTITLE");
   const Integer state = Active ? 1 : 0;
-  if (manager->IsValidSectionIndex(title)) {
+  if (manager->IsValidSectionIndex(title) && !ExtendedDrawing()) {
     TParentBgInfo bg;
     MakeParentBgInfo(image, 0, 0, bg);
     const win::RECT band{Frame.left, Frame.top, Frame.right, win::IsIconic(WndHandle) ? Frame.bottom : TitleBottom};
@@ -810,6 +844,7 @@ void TacDialogWnd::PaintTitle(Integer TitleBottom, const win::RECT& Frame) {
   r.top = s.top + 2;
   r.right = image->Width() - s.right - TitleButtonsWidth() - 6;
   r.bottom = TitleBottom;
+  win::OffsetRect(&r, 0, TitleShift());
   if (r.right <= r.left || r.bottom <= r.top) return;
   const std::string text = WindowText;
   win::SIZE size{};
@@ -831,7 +866,10 @@ void TacDialogWnd::PaintTitle(Integer TitleBottom, const win::RECT& Frame) {
   canvas->Brush()->SetStyle(gui::bsClear);
   if (!manager->IsValidSectionIndex(textSection)) {
     canvas->Font()->SetColor(gui::clCaptionText);
-    win::DrawTextA(canvas->Handle(), text.c_str(), int(text.size()), &r, flags);
+    if (BorderForm)
+      WriteSkinText(image, text, false, r, flags, -1, false, manager);
+    else
+      win::DrawTextA(canvas->Handle(), text.c_str(), int(text.size()), &r, flags);
     return;
   }
   if (!IsWow64()) {
@@ -840,7 +878,12 @@ void TacDialogWnd::PaintTitle(Integer TitleBottom, const win::RECT& Frame) {
     if (look.GlowSize > 0) DrawTextGlow(image, text, own, flags, 15, look.GlowSize, look.GlowColor, glowMask);
     rtl::FreeAndNil(glowMask);
   }
-  DrawSkinText(canvas, text, true, r, flags, textSection, state, manager);
+  // Over a border window the text is written into the pixels, alpha and
+  // all, with its contour.
+  if (BorderForm)
+    WriteSkinText(image, text, true, r, flags, textSection, state != 0, manager);
+  else
+    DrawSkinText(canvas, text, true, r, flags, textSection, state, manager);
 }
 
 void TacDialogWnd::PaintFrame(win::HDC DC) {

@@ -103,6 +103,12 @@ class TacDialogWnd : public TacScrollWnd, public TacBorderOwner {
   rtl::Integer TitleButtonHeight(rtl::Integer ImageIndex);
   rtl::Integer TitleButtonsWidth();
   win::RECT TitleIconRect();
+  // The skin's extended drawing: a border window and BORDERMODE 1, where
+  // the skin's EXBORDER image is the whole frame, caption band included.
+  bool ExtendedDrawing() const;
+  // How far the title row (icon, text, buttons) moves down in extended
+  // drawing: the skin's CENTEROFFSET; 0 otherwise.
+  rtl::Integer TitleShift() const;
 
   // ---- painting and the title buttons
   void PaintCache();
@@ -199,6 +205,8 @@ class TacDialogWnd : public TacScrollWnd, public TacBorderOwner {
   win::SIZE ImageSize();
   std::string ReadWindowText();
   void PaintTitle(rtl::Integer TitleBottom, const win::RECT& Frame);
+  // Extended drawing: the EXBORDER frame over the whole image.
+  void PaintExtendedFrame();
   void PaintTitleButtons();
   void DrawTitleButton(TacTitleButtonData& Button, rtl::Integer Code, rtl::Integer X);
   rtl::Integer ButtonImage(rtl::Integer Code, bool& Enabled, bool& Forced);

@@ -27,6 +27,9 @@
 #include "skin/windows/acBorderForm.h"
 #include "skin/windows/acDialogs.h"
 #include "skin/windows/acSBUtils.h"
+#include "platform/rtl/Scope.h"
+#include "skin/engine/acPNG.h"
+#include "tests/skin/AdapterTestSupport.h"
 #include "tests/skin/SkinControlSupport.h"
 #include "tests/skin/SkinTestSupport.h"
 
@@ -388,6 +391,81 @@ TEST_F(DialogBorder, TheAnimationsRunInTheBorderWindow) {
   EXPECT_EQ(a->BorderForm, nullptr);
   skintest::RunFor(200);
   EXPECT_FALSE(win::IsWindow(border));
+}
+
+// ---------------------------------------------------------------- BORDERMODE 1
+
+// With a skin of BORDERMODE 1 the skin's frame image (EXBORDER: shadow,
+// outline, a caption band 24 high, sides; margins 12, 32, 12, 12) is the
+// dialog's whole frame, stretched in nine parts; the icon, the title text
+// (written with its contour) and the buttons lie on its caption band, moved
+// down by the skin's CENTEROFFSET.
+TEST(DialogBorderModeOne, TheSkinsFrameIsTheWholeFrameAndTheTitleLiesOnItsBand) {
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::PackedFolder(), "BorderMode1");
+  skin->SetSkinningRules(TacSkinningRules{srStdDialogs});
+  skin->SetExtendedBorders(true);
+  ASSERT_TRUE(skin->SkinData->Active);
+  ASSERT_EQ(skin->SkinData->BorderMode, 1);
+  // The title's text gets a red right contour.
+  skin::TsGeneralData& caption = skin->gd[size_t(skin->GetSectionIndex("CAPTION"))];
+  for (auto* colors : {&caption.FontColor, &caption.HotFontColor}) (*colors)[3] = 0x0000FF;
+  win::TDialogTemplate t;
+  t.Caption = "Bordered";
+  t.Style = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | 0x80;
+  t.X = 200;
+  t.Y = 150;
+  t.ClientWidth = 240;
+  t.ClientHeight = 120;
+  const win::HWND d = win::CreateDialogIndirectParamA(nullptr, t, nullptr, RecordingDialog, 0);
+  rtl::TFinally destroy([d] { win::DestroyWindow(d); });
+  win::ShowWindow(d, win::SW_SHOW);
+  skintest::Pump();
+  auto* a = dynamic_cast<TacDialogWnd*>(GetAdapterOfWindow(d));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->BorderForm, nullptr);
+  EXPECT_TRUE(a->ExtendedDrawing());
+  ASSERT_TRUE(a->IsActive());
+  gui::TBitmap* image = a->CommonData->CacheBitmap;
+  gui::TBitmap* frame = skin->ShadowActive;
+  ASSERT_NE(frame, nullptr);
+  const int w = image->Width(), h = image->Height(), fw = frame->Width(), fh = frame->Height();
+  // The image's corners are the frame image's, alpha and all.
+  const auto SameBlock = [&](int X, int Y, int FX, int FY, int BW, int BH) {
+    for (int y = 0; y < BH; ++y)
+      for (int x = 0; x < BW; ++x)
+        if (skintest::At(image, X + x, Y + y) != skintest::At(frame, FX + x, FY + y)) return false;
+    return true;
+  };
+  EXPECT_TRUE(SameBlock(0, 0, 0, 0, 12, 32));
+  EXPECT_TRUE(SameBlock(w - 12, 0, fw - 12, 0, 12, 32));
+  EXPECT_TRUE(SameBlock(0, h - 12, 0, fh - 12, 12, 12));
+  EXPECT_TRUE(SameBlock(w - 12, h - 12, fw - 12, fh - 12, 12, 12));
+  // The title text: the active caption's white, with the red contour at
+  // its right, on the caption band (rows 8 to 32) between the frame's
+  // outline and the buttons.
+  const win::RECT band{12, 8, a->CloseBtn.Rect.left, 32};
+  const skintest::TBox text = skintest::ColorBox(image, band, 0xFFFFFF);
+  ASSERT_FALSE(text.Empty());
+  EXPECT_TRUE(skintest::HasColor(image, {text.Left, text.Top, text.Right + 2, text.Bottom}, 0xFF0000));
+  // Right of the text the band is the frame image's own, column for
+  // column (its gradient runs down).
+  const int x = (text.Right + 4 + band.right) / 2;
+  ASSERT_LT(text.Right + 4, band.right - 4);
+  bool bandKept = true;
+  for (int y = 8; y < 32; ++y) bandKept = bandKept && skintest::At(image, x, y) == skintest::At(frame, fw / 2, y);
+  EXPECT_TRUE(bandKept);
+
+  // CENTEROFFSET moves the title row down.
+  const win::RECT close = a->CloseBtn.Rect, icon = a->TitleIconRect();
+  skin->SkinData->CenterOffset = 3;
+  a->CommonData->BgChanged = true;
+  a->PaintCache();
+  const skintest::TBox moved = skintest::ColorBox(image, {12, 8, a->CloseBtn.Rect.left, 40}, 0xFFFFFF);
+  EXPECT_EQ(moved.Top, text.Top + 3);
+  EXPECT_EQ(moved.Left, text.Left);
+  EXPECT_EQ(a->CloseBtn.Rect.top, close.top + 3);
+  EXPECT_EQ(a->TitleIconRect().top, icon.top + 3);
+  skin->SkinData->CenterOffset = 0;
 }
 
 }  // namespace
