@@ -517,6 +517,23 @@ namespace {
 
 constexpr Integer kNoGradientColor = 0x1FFFFFFF;
 
+// A bar's scroll information; with Follow its position first becomes the
+// thumb's track position (no redraw), for controls that read the position
+// while the thumb is dragged.
+win::SCROLLINFO TrackedScrollInfo(win::HWND Wnd, int Bar, bool Follow) {
+  win::SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = win::SIF_ALL;
+  win::GetScrollInfo(Wnd, Bar, &info);
+  if (Follow) {
+    win::SCROLLINFO pos = info;
+    pos.fMask = win::SIF_POS;
+    pos.nPos = info.nTrackPos;
+    win::SetScrollInfo(Wnd, Bar, &pos, win::FALSE);
+  }
+  return info;
+}
+
 gui::TFont* FontProp(rtl::TObject* Object, const char* Name) {
   return Object && HasPublishedProp(Object, Name) ? dynamic_cast<gui::TFont*>(GetObjectPropByName(Object, Name))
                                                   : nullptr;
@@ -630,15 +647,8 @@ void TacGridWnd::WndProc(rtl::TMessage& Message) {
       rtl::TObject* grid = CommonData ? CommonData->OwnerControl : nullptr;
       if (!grid || !HasPublishedProp(grid, "DataSource")) break;
       const uint16_t code = uint16_t(Message.WParam);
-      win::SCROLLINFO info{};
-      info.cbSize = sizeof info;
-      info.fMask = win::SIF_ALL;
-      win::GetScrollInfo(handle, win::SB_VERT, &info);
-      if (code == win::SB_THUMBPOSITION || code == win::SB_THUMBTRACK) {
-        info.fMask = win::SIF_POS;
-        info.nPos = info.nTrackPos;
-        win::SetScrollInfo(handle, win::SB_VERT, &info, win::FALSE);
-      }
+      const win::SCROLLINFO info = TrackedScrollInfo(handle, win::SB_VERT,
+                                                     code == win::SB_THUMBPOSITION || code == win::SB_THUMBTRACK);
       inherited::WndProc(Message);
       if (code == win::SB_ENDSCROLL && grid->ClassName() != "TwwDBGrid")
         SendScrollMessage(handle, win::WM_VSCROLL, win::SB_THUMBPOSITION, info.nTrackPos);
@@ -888,16 +898,8 @@ void TacVirtualTreeViewWnd::WndProc(rtl::TMessage& Message) {
     }
     case win::WM_HSCROLL:
     case win::WM_VSCROLL:
-      if (uint16_t(Message.WParam) == win::SB_THUMBTRACK) {
-        const int bar = Message.Msg == win::WM_HSCROLL ? win::SB_HORZ : win::SB_VERT;
-        win::SCROLLINFO info{};
-        info.cbSize = sizeof info;
-        info.fMask = win::SIF_ALL;
-        win::GetScrollInfo(WndHandle, bar, &info);
-        info.fMask = win::SIF_POS;
-        info.nPos = info.nTrackPos;
-        win::SetScrollInfo(WndHandle, bar, &info, win::FALSE);
-      }
+      if (uint16_t(Message.WParam) == win::SB_THUMBTRACK)
+        TrackedScrollInfo(WndHandle, Message.Msg == win::WM_HSCROLL ? win::SB_HORZ : win::SB_VERT, true);
       break;
     case win::WM_PRINT:
       Print(Message);
