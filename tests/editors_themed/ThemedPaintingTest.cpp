@@ -260,7 +260,7 @@ TEST_F(ThemedTest, ThemedOperationsDrawTheirClassPartAndState) {
        [&] { Themed()->PaintScrollBarPart(canvas, false, {0, 0, 17, 17}, sbpLineDown, pbsDisabled); },
        {{u"ScrollBar", 1, 8}}},
       {"hot vertical thumb",
-       [&] { Themed()->PaintScrollBarPart(canvas, false, {0, 0, 17, 30}, sbpThumbnail, pbsHot); },
+       [&] { Themed()->PaintScrollBarPart(canvas, false, {0, 0, 17, 30}, sbpThumb, pbsHot); },
        {{u"ScrollBar", 3, 2}, {u"ScrollBar", 9, 0}}},
       {"horizontal page right",
        [&] { Themed()->PaintScrollBarPart(canvas, true, {0, 0, 30, 17}, sbpPageDown, pbsPressed); },
@@ -391,8 +391,8 @@ TEST_F(ThemedTest, WithoutItsScrollBarClassTheThemedPainterDrawsTheStandardParts
   EXPECT_TRUE(Fake().Of("DrawThemeBackground").empty());
   // Office11 scroll bars follow: standard parts too.
   TPixelBitmap office(17, 17), standard(17, 17);
-  Office11()->PaintScrollBarPart(office.Canvas(), false, {0, 0, 17, 17}, sbpThumbnail, pbsNormal);
-  Standard()->PaintScrollBarPart(standard.Canvas(), false, {0, 0, 17, 17}, sbpThumbnail, pbsNormal);
+  Office11()->PaintScrollBarPart(office.Canvas(), false, {0, 0, 17, 17}, sbpThumb, pbsNormal);
+  Standard()->PaintScrollBarPart(standard.Canvas(), false, {0, 0, 17, 17}, sbpThumb, pbsNormal);
   EXPECT_EQ(office.At(0, 0), standard.At(0, 0));
   EXPECT_EQ(office.At(16, 16), standard.At(16, 16));
 }
