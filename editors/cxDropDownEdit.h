@@ -529,6 +529,8 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit, public TcxEditPopupWindo
     return TcxCustomDropDownEditProperties::StaticPropertiesClass();
   }
   TcxCustomEditDataClass GetEditDataClass() override;
+  // The button and popup values of the style are the family's own: streamed.
+  TcxContainerStyleValues HiddenStyleValues() override { return {}; }
   bool InnerControlWantsAllKeys() override { return DroppedDown(); }
   bool IsFocusedTest() override;
   TcxCustomEditViewData* CreateViewData() override;

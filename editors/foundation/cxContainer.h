@@ -380,7 +380,7 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   void Loaded() override;
   // Never while designing or while the window goes; the container's window
   // or the inner control has the focus.
-  bool Focused();
+  virtual bool Focused();
   void SetFocus() override;
   void GetTabOrderList(std::vector<gui::TWinControl*>& List) override;
   void AlignControls(gui::TControl* AControl, TRect& Rect) override;

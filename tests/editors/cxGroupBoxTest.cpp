@@ -235,6 +235,16 @@ TEST_F(GroupBoxTest, TheAcceleratorFocusesTheFirstChild) {
   EXPECT_FALSE(Box->Focused());
 }
 
+// A click inside the frame leaves the focus where it was.
+TEST_F(GroupBoxTest, AClickLeavesTheFocusWhereItWas) {
+  auto* outside = NewControl(Form, "Outside", {250, 10, 290, 30});
+  outside->SetFocus();
+  Settle();
+  Click(Box, 100, 60);
+  EXPECT_TRUE(outside->Focused());
+  EXPECT_FALSE(Box->Focused());
+}
+
 // ------------------------------------------------------------ button group
 
 class ButtonGroupTest : public fdtest::FoundationTest {
