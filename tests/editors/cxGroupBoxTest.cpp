@@ -349,6 +349,14 @@ TEST_F(ButtonGroupTest, ChildrenComeAndGoWithTheItems) {
   EXPECT_EQ(changes, 0);
 }
 
+TEST_F(ButtonGroupTest, TheItemsCaptionsAreReadThroughTheirInterface) {
+  SetItems(3, 1);
+  rtl::IPtr<IcxButtonGroupItemCaptions> captions;
+  ASSERT_TRUE(rtl::Supports(static_cast<rtl::TObject*>(Props()->Items()), captions));
+  EXPECT_EQ(captions->GetCount(), 3);
+  EXPECT_EQ(captions->GetCaption(2), "Item 2");
+}
+
 TEST_F(ButtonGroupTest, ArrowsMoveBetweenChildrenWithoutWrapping) {
   SetItems(7, 3);  // columns of 3, 3 and 1
   const struct {

@@ -397,6 +397,36 @@ TEST_F(RadioGroupTest, TheButtonsDragAndShowAsTheGroup) {
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(Group->RadioButton(i)->ParentBackground()) << i;
 }
 
+// In place (a grid's cell), the buttons want the arrows and Tab, and a
+// custom-drawn background shows under them as under the group.
+TEST_F(RadioGroupTest, InPlaceButtonsWantArrowsAndShowTheCustomBackground) {
+  const win::COLORREF green = 0x00A000;
+  struct TPainter : rtl::TObject {
+    void Draw(TcxCustomEditViewInfo*, TcxCanvas* ACanvas, bool& AHandled) {
+      if (ACanvas) {
+        ACanvas->SetBrushColor(TColor(0x00A000));
+        ACanvas->FillArea(TRect{0, 0, 1000, 1000});
+      }
+      AHandled = true;
+    }
+  } painter;
+  auto* cell = rtl::Create<TcxRadioGroup>(Form, true);
+  cell->SetBounds(250, 60, 140, 80);
+  for (const char* c : {"Left", "Right"}) cell->Properties()->Items()->Add()->SetCaption(c);
+  cell->ViewInfo()->OnCustomDraw = TcxEditDrawEvent(&painter, &TPainter::Draw);
+  cell->SetParent(Form);
+  Settle();
+  ASSERT_EQ(cell->ButtonCount(), 2);
+  TcxCustomRadioGroupButton* b = cell->RadioButton(1);
+  const auto wanted = [](gui::TWinControl* c) {
+    return win::SendMessageA(c->Handle(), win::WM_GETDLGCODE, 0, 0) & (win::DLGC_WANTARROWS | win::DLGC_WANTTAB);
+  };
+  EXPECT_EQ(wanted(b), win::DLGC_WANTARROWS | win::DLGC_WANTTAB);
+  EXPECT_EQ(wanted(Group->RadioButton(1)), 0) << "stand-alone";
+  const std::set<win::COLORREF> background = ColoursIn(b, {b->Width() - 4, 0, b->Width(), b->Height()});
+  EXPECT_EQ(background, std::set<win::COLORREF>{green});
+}
+
 TEST_F(RadioGroupTest, TheFilterHelperListsTheCaptions) {
   TcxCustomFilterEditHelperClass helper =
       FilterEditsController()->FindHelper(TcxRadioGroupProperties::StaticPropertiesClass());
