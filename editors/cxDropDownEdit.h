@@ -442,6 +442,15 @@ class TcxCustomDropDownEditData : public TcxCustomEditData {
 
 class TcxCustomDropDownEdit;
 
+// The drop-down editors' edit window: like its editor, it shows no hint
+// while the popup is open.
+class TcxCustomDropDownInnerEdit : public TcxCustomInnerTextEdit {
+  RTL_DECLARE_CLASS(TcxCustomDropDownInnerEdit, TcxCustomInnerTextEdit)
+ public:
+  explicit TcxCustomDropDownInnerEdit(rtl::TComponent* AOwner) : TcxCustomInnerTextEdit(AOwner) {}
+  void Dispatch(win::TMessage& Message) override;
+};
+
 // The look and feel of the control inside the popup: the editor's.
 class TcxEditPopupControlLookAndFeel : public TcxLookAndFeel {
   RTL_DECLARE_CLASS(TcxEditPopupControlLookAndFeel, TcxLookAndFeel)
@@ -551,12 +560,15 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit, public TcxEditPopupWindo
   void ContainerStyleChanged(rtl::TObject* Sender) override;
   void FocusChanged() override;
   void Dispatch(win::TMessage& Message) override;
-  bool LookupKeysEnabled() override;
+  // In place with the popup closed, only the mouse wheel (AKind 1) moves
+  // through the items.
+  bool LookupKeysEnabled(rtl::Integer AKind) override;
   bool DoMouseWheel(gui::TShiftState Shift, rtl::Integer WheelDelta, TPoint MousePos) override;
 
  protected:
   void Initialize() override;
   void Destruct() override;
+  rtl::TComponent* MakeInnerEdit() override;
   void CreateHandle() override;
   void DestroyWnd() override;
   void DoExit() override;
@@ -689,6 +701,10 @@ class TcxComboBoxListBox : public TcxCustomComboBoxListBox {
   void AfterAttach() override;
   void SetItemIndex(rtl::Integer Value) override;
   void MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override;
+
+ protected:
+  // In an open popup the corner between both bars is painted again.
+  void Resize() override;
 };
 
 // The combo box's lookup: its list sized by rows and the widest item, and

@@ -870,7 +870,9 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
   virtual void DoNewLookupDisplayText(const std::string& AText);
   virtual rtl::Integer GetInnerEditHeight();
   virtual rtl::Integer GetItemIndex();
-  virtual bool LookupKeysEnabled() { return false; }
+  // Whether the lookup keys move through the items; AKind is 1 for the
+  // mouse wheel, 0 for the keys.
+  virtual bool LookupKeysEnabled(rtl::Integer /*AKind*/) { return false; }
   virtual void LookupSelectItem(rtl::TObject* Sender);
   virtual std::string GetEditText();
   virtual bool SetEditText(const std::string& AText);

@@ -566,7 +566,7 @@ bool TcxCustomTextEdit::IsValidChar(char Key) {
 
 bool TcxCustomTextEdit::IsEditingKey(rtl::Word Key, gui::TShiftState Shift) {
   if (inherited::IsEditingKey(Key, Shift) || Key == win::VK_DELETE) return true;
-  if (!FLookupData || !LookupKeysEnabled() || !HasLookupItems()) return false;
+  if (!FLookupData || !LookupKeysEnabled(0) || !HasLookupItems()) return false;
   switch (Key) {
     case win::VK_PRIOR:
     case win::VK_NEXT: return !InnerControlWantsAllKeys();
@@ -624,7 +624,7 @@ void TcxCustomTextEdit::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
       case win::VK_UP:
       case win::VK_DOWN: {
         const bool homeOrEnd = Key == win::VK_HOME || Key == win::VK_END;
-        if (!(homeOrEnd && mode != 2) && FLookupData && LookupKeysEnabled() && HasLookupItems()) {
+        if (!(homeOrEnd && mode != 2) && FLookupData && LookupKeysEnabled(0) && HasLookupItems()) {
           rtl::Integer direction = kMoveNext;
           switch (Key) {
             case win::VK_PRIOR: direction = Shift.Contains(gui::ssCtrl) ? kMoveFirst : kMovePageUp; break;
@@ -798,7 +798,7 @@ void TcxCustomTextEdit::ResetAutoComplete() {
 
 bool TcxCustomTextEdit::DoMouseWheel(gui::TShiftState Shift, rtl::Integer WheelDelta, TPoint MousePos) {
   if (inherited::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
-  if (!LookupKeysEnabled() || InnerControlWantsAllKeys() || !FLookupData || !HasLookupItems() ||
+  if (!LookupKeysEnabled(1) || InnerControlWantsAllKeys() || !FLookupData || !HasLookupItems() ||
       !IsMouseWheelAllowed(Shift))
     return false;
   if (DoEditing()) LookupMove(WheelDelta > 0 ? kMovePrevious : kMoveNext);

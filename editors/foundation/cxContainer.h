@@ -578,6 +578,8 @@ class TcxCustomInnerListBox : public gui::TListBox, public IcxContainerInnerCont
   // The square between both own bars, in the list box's window
   // coordinates; empty unless both are visible.
   void ScrollCornerRect(TRect& R);
+  // With both own bars shown, WM_NCPAINT repaints the square between them.
+  void RepaintScrollCorner();
 
   // IcxContainerInnerControl
   gui::TWinControl* GetControl() override { return this; }

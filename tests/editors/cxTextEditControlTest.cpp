@@ -41,7 +41,7 @@ class TLookupKeysEdit : public TcxTextEdit {
   RTL_DECLARE_CLASS(TLookupKeysEdit, TcxTextEdit)
  public:
   using TcxTextEdit::TcxTextEdit;
-  bool LookupKeysEnabled() override { return true; }
+  bool LookupKeysEnabled(rtl::Integer) override { return true; }
 };
 
 class TextEditTest : public fdtest::FoundationTest {
