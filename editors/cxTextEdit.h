@@ -483,7 +483,8 @@ class TcxCustomTextEditViewData : public TcxCustomEditViewData {
   void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, rtl::Integer Button,
                  gui::TShiftState Shift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
   void EditValueToDisplayText(const rtl::Variant& AEditValue, std::string& AText) override;
-  void GetEditContentSizeCore(TcxCanvas* ACanvas, const rtl::Variant& AEditValue, win::SIZE& ASize) override;
+  void GetEditContentSizeCore(TcxCanvas* ACanvas, const rtl::Variant& AEditValue,
+                              const TcxEditSizeProperties& ASizeProperties, win::SIZE& ASize) override;
   void PrepareDrawValue(TcxCanvas* ACanvas, const rtl::Variant& AEditValue, TcxCustomEditViewInfo* AViewInfo) override;
   void GetClientExtent(TcxCustomEditViewInfo* AViewInfo, TRect& R) override;
   void InitCacheData() override;

@@ -180,6 +180,37 @@ TEST_F(ThemedTest, AThemeChangeClosesEverythingThenTellsTheNotificatorsInOrder) 
   for (auto* n : {a, c, silent}) n->Free();
 }
 
+// A notificator that frees itself while told, or frees the next one, does
+// not keep the others from being told.
+TEST_F(ThemedTest, ANotificatorFreedWhileToldSkipsNoOther) {
+  struct TLog : rtl::TObject {
+    std::vector<int> Order;
+    TdxThemeChangedNotificator* Doomed = nullptr;
+    void FreeSelf(rtl::TObject* Sender) {
+      Order.push_back(1);
+      static_cast<TdxThemeChangedNotificator*>(Sender)->Free();
+    }
+    void FreeNext(rtl::TObject*) {
+      Order.push_back(2);
+      rtl::FreeAndNil(Doomed);
+    }
+    void Other(rtl::TObject*) { Order.push_back(Order.size() < 3 ? 3 : 4); }
+  } log;
+  auto* a = rtl::Create<TdxThemeChangedNotificator>();
+  auto* b = rtl::Create<TdxThemeChangedNotificator>();
+  auto* c = rtl::Create<TdxThemeChangedNotificator>();
+  log.Doomed = rtl::Create<TdxThemeChangedNotificator>();
+  auto* d = rtl::Create<TdxThemeChangedNotificator>();
+  a->OnThemeChanged = rtl::TNotifyEvent(&log, &TLog::FreeSelf);
+  b->OnThemeChanged = rtl::TNotifyEvent(&log, &TLog::Other);
+  c->OnThemeChanged = rtl::TNotifyEvent(&log, &TLog::FreeNext);
+  log.Doomed->OnThemeChanged = rtl::TNotifyEvent(&log, &TLog::Other);
+  d->OnThemeChanged = rtl::TNotifyEvent(&log, &TLog::Other);
+  BroadcastThemeChange();
+  EXPECT_EQ(log.Order, (std::vector<int>{1, 3, 2, 4}));
+  for (auto* n : {b, c, d}) n->Free();
+}
+
 TEST_F(ThemedTest, ANotificatorsFailureIsReportedAndTheWindowGoesOn) {
   struct TThrower : rtl::TObject {
     void Fail(rtl::TObject*) { throw rtl::Exception("Theme listener failed"); }
