@@ -675,6 +675,9 @@ void CombineRegionOr(win::HRGN ADest, win::HRGN ASource);
 gui::TShiftState MouseButtonToShift(gui::TMouseButton Button);
 gui::TShiftState ButtonCodeToShift(rtl::Integer Button);
 void MaxPoint(TPoint& P, const TPoint& Q);
+// A key or a character sent to the editor's window, as if typed.
+void SendKeyDown(TcxCustomEdit* AEdit, rtl::Word Key);
+void SendChar(TcxCustomEdit* AEdit, char Ch);
 
 void InitializecxEdit();
 void FinalizecxEdit();

@@ -410,6 +410,8 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   // False for a style value that is hidden, or that the style rules out.
   bool IsStylePropertyVisible(const std::string& APropertyName, bool ACheckStyle);
 
+  // IcxLookAndFeelHost: the normal style's, which every state shares.
+  TcxLookAndFeel* GetLookAndFeel() override { return Style()->LookAndFeel(); }
   // IcxMouseTrackingCaller
   void MouseLeave() override { TrackedMouseLeft(); }
   // The focus came or went: inner controls call it for their own window.

@@ -10,6 +10,7 @@
 #include "platform/framework/Menus.h"
 #include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/TypInfo.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
 
 namespace formtest {
@@ -18,6 +19,8 @@ class TDescribedForm : public gui::TForm {
   RTL_DECLARE_CLASS(TDescribedForm, gui::TForm)
  public:
   explicit TDescribedForm(rtl::TComponent* AOwner) : gui::TForm(AOwner, gui::CreateNew) {}
+  int FocusChanges = 0;
+  void RadioFocusChanged(rtl::TObject*) { ++FocusChanges; }
 };
 
 }  // namespace formtest
@@ -36,7 +39,21 @@ void ReadInto(rtl::TComponent* Root, const std::string& Bytes) {
   stream->ReadComponent(Root);
 }
 
-using FormDescriptionTest = fdtest::FoundationTest;
+constexpr rtl::TMethodEntry kDescribedFormMethods[] = {
+    rtl::Method<&TDescribedForm::RadioFocusChanged>("RadioFocusChanged"),
+};
+
+class FormDescriptionTest : public fdtest::FoundationTest {
+ protected:
+  void SetUp() override {
+    FoundationTest::SetUp();
+    static const bool registered = [] {
+      rtl::RegisterMethods(TDescribedForm::StaticClass(), kDescribedFormMethods);
+      return true;
+    }();
+    (void)registered;
+  }
+};
 
 TEST_F(FormDescriptionTest, SetsTheSuitesControlsUp) {
   const std::string text =
@@ -59,6 +76,7 @@ TEST_F(FormDescriptionTest, SetsTheSuitesControlsUp) {
       "        Caption = 'Two'\n"
       "      end>\n"
       "    ItemIndex = 1\n"
+      "    OnFocusChanged = RadioFocusChanged\n"
       "  end\n"
       "  object Menu: TPopupMenu\n"
       "  end\n"
@@ -78,11 +96,17 @@ TEST_F(FormDescriptionTest, SetsTheSuitesControlsUp) {
   ASSERT_EQ(radio->ButtonCount(), 2);
   EXPECT_EQ(radio->ItemIndex(), 1);
   for (int i = 0; i < 2; ++i) EXPECT_FALSE(radio->RadioButton(i)->Enabled()) << i;
+  ASSERT_TRUE(radio->OnFocusChanged());
+  radio->OnFocusChanged()(radio);
+  EXPECT_EQ(form->FocusChanges, 1);
+  // Every editor publishes the placeholder event of form designers.
+  EXPECT_NE(rtl::GetPropInfo(&TcxComboBox::StaticClass(), "PropertiesEvents"), nullptr);
 
   const std::string written = fwtest::WrittenComponent(form.get());
   const std::string back = rtl::ObjectBinaryToText(written);
   for (const char* line : {"PopupMenu = Menu", "Style.ButtonStyle = btsFlat", "Style.ButtonTransparency = ebtInactive",
-                           "Style.PopupBorderStyle = epbsFrame3D", "Enabled = False"})
+                           "Style.PopupBorderStyle = epbsFrame3D", "Enabled = False",
+                           "OnFocusChanged = RadioFocusChanged"})
     EXPECT_NE(back.find(line), std::string::npos) << line << "\n" << back;
   auto again = rtl::CreateOwned<TDescribedForm>(nullptr);
   ReadInto(again.get(), written);

@@ -92,6 +92,17 @@ class TextEditTest : public fdtest::FoundationTest {
   TcxTextEdit* Other = nullptr;
 };
 
+// Keys and characters sent to the editor's window reach its edit window as
+// typed ones do.
+TEST_F(TextEditTest, SendKeyDownAndSendCharTypeIntoTheEditor) {
+  Focus(Edit);
+  for (char c : std::string("abc")) SendChar(Edit, c);
+  EXPECT_EQ(Edit->Text(), "abc");
+  SendKeyDown(Edit, win::VK_HOME);
+  SendKeyDown(Edit, win::VK_DELETE);
+  EXPECT_EQ(Edit->Text(), "bc");
+}
+
 TEST_F(TextEditTest, FramesAnInnerEditThatShowsTheValue) {
   TcxCustomInnerTextEdit* inner = Inner(Edit);
   ASSERT_NE(inner, nullptr);
