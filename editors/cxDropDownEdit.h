@@ -420,6 +420,8 @@ class TcxComboBoxProperties : public TcxCustomComboBoxProperties {
 class TcxFilterComboBoxHelper : public TcxFilterDropDownEditHelper {
   RTL_DECLARE_CLASS(TcxFilterComboBoxHelper, TcxFilterDropDownEditHelper)
  public:
+  // A combo box.
+  const rtl::TClassInfo* GetFilterEditClass() const override;
   void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
                             bool AHasButtons) const override;
   // The filter editor's item (-1: none) and setting it.

@@ -434,8 +434,13 @@ class TcxTextEditProperties : public TcxCustomTextEditProperties {
 class TcxFilterTextEditHelper : public TcxCustomFilterEditHelper {
   RTL_DECLARE_CLASS(TcxFilterTextEditHelper, TcxCustomFilterEditHelper)
  public:
+  // A text edit.
+  const rtl::TClassInfo* GetFilterEditClass() const override;
   void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
                             bool AHasButtons) const override;
+  // The value becomes the editor's edit value.
+  void ApplyFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties,
+                        const rtl::Variant& AValue) const override;
 };
 
 // Separators into a number's text at every third digit left of the
