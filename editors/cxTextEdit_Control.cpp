@@ -315,12 +315,11 @@ bool TcxCustomTextEdit::GetTextAfterInsert(const std::string& AInsert, std::stri
     ANewText = mode == 2 ? AInsert : before + AInsert + after;
     ANewSelStart = selStart + rtl::Integer(AInsert.size());
   } else {
-    std::string head = before + AInsert;
-    if (rtl::Integer(head.size()) > maxLength) head.resize(size_t(maxLength));
+    // MaxLength counts characters: a double-byte one is one.
+    const std::string head = CopyCharacters(before + AInsert, maxLength);
     if (head.size() < before.size()) return false;
     ANewSelStart = rtl::Integer(head.size());
-    ANewText = head + after;
-    if (rtl::Integer(ANewText.size()) > maxLength) ANewText.resize(size_t(maxLength));
+    ANewText = CopyCharacters(head + after, maxLength);
   }
   rtl::Variant value(ANewText);
   if (!props->IsTextAllowed(value)) return false;
