@@ -706,12 +706,7 @@ bool TcxCustomRadioGroupButton::UpdateAction(gui::TBasicAction* Action) {
 // automatic drag.
 void TcxCustomRadioGroupButton::WndProc(win::TMessage& Message) {
   TcxCustomRadioGroup* group = RadioGroup();
-  if (group && group->ForwardKeyMessage(Message)) return;
-  if ((Message.Msg == win::WM_LBUTTONDOWN || Message.Msg == win::WM_LBUTTONDBLCLK) && group &&
-      group->DragMode() == gui::dmAutomatic && !group->ComponentState().Contains(rtl::csDesigning)) {
-    group->BeginAutoDrag();
-    return;
-  }
+  if (group && (group->ForwardKeyMessage(Message) || group->BeginAutoDragOnPress(Message))) return;
   inherited::WndProc(Message);
 }
 

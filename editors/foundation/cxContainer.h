@@ -463,6 +463,9 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   // Offers CN_KEYDOWN and CN_SYSKEYDOWN to the popup menus of the
   // container and its parents first: true (Result 1) when one took it.
   virtual bool ForwardKeyMessage(win::TMessage& Msg);
+  // A left press or double click on the container or an inner control
+  // starts the container's automatic drag: true when it did.
+  bool BeginAutoDragOnPress(const win::TMessage& Message);
   virtual bool IsInPlaceMode() { return false; }
   virtual void SyncScrollBars(bool ValuesOnly);
 
