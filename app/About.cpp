@@ -8,9 +8,11 @@ namespace app {
 
 RTL_IMPLEMENT_CLASS(app::TForm2)
 
-void ShellOpen(const std::string& Target) {
-  if (Target.empty()) return;
-  win::ShellExecuteA(gui::Application->Handle(), "open", Target.c_str(), nullptr, nullptr, 0);
+bool ShellOpen(const std::string& Target) {
+  if (Target.empty()) return false;
+  const auto result = reinterpret_cast<intptr_t>(
+      win::ShellExecuteA(gui::Application->Handle(), "open", Target.c_str(), nullptr, nullptr, 0));
+  return result > 32;
 }
 
 void TForm2::lbl4Click(rtl::TObject*) { ShellOpen(ProductPage); }

@@ -14,8 +14,9 @@ namespace app {
 constexpr const char* ProductPage = "https://tesselor.example/";
 
 // The shell's "open" action on a file, folder or address, owned by the
-// application window, without parameters or folder, shown hidden.
-void ShellOpen(const std::string& Target);
+// application window, without parameters or folder, shown hidden. False
+// when no program could be started to open it (or the opener failed).
+bool ShellOpen(const std::string& Target);
 
 class TForm2 : public gui::TForm {
   RTL_DECLARE_CLASS(TForm2, gui::TForm)

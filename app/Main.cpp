@@ -119,7 +119,10 @@ void TForm1::BtnViewClick(rtl::TObject*) {
   // The layout written, not the radio button chosen since: a page of
   // another layout is not in the folder. Without a page, the folder.
   if (FEngine->OutputDir().empty()) return;
-  ShellOpen(FEngine->OutputDir() + ViewPage());
+  const std::string page = FEngine->OutputDir() + ViewPage();
+  // Nothing else would show that the browser did not start.
+  if (!ShellOpen(page))
+    ShowMessage("No browser could be started to show \"" + page + "\": open it by hand.");
 }
 
 void TForm1::btnAboutClick(rtl::TObject*) {

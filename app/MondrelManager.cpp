@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <new>
 
 #include "app/MondrelUtils.h"
+#include "app/OutputFiles.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -63,6 +66,16 @@ bool TiffLayoutReadable(TIFF* tif, const TFileInfo& info) {
   if (!rgb) return false;
   RequestRgbLines(tif);
   return uint64_t(TIFFScanlineSize64(tif)) == uint64_t(info.Width) * info.BytesPerPixel;
+}
+
+// libtiff's errors about the open input, kept (formatted) as the reason a
+// line could not be read; nothing is printed.
+extern "C" int KeepTiffError(TIFF*, void* UserData, const char* Module, const char* Fmt, va_list Args) {
+  char text[512];
+  std::vsnprintf(text, sizeof text, Fmt ? Fmt : "", Args);
+  std::string& kept = *static_cast<std::string*>(UserData);
+  kept = Module && *Module ? std::string(Module) + ": " + text : std::string(text);
+  return 1;
 }
 
 }  // namespace
@@ -167,7 +180,11 @@ bool TMondrel::OpenInFile(ISourceHost& Host, const std::string& FileName) {
   if (Info.Kind == skTiff) {
     // "m": read strips into memory instead of mapping the whole file, so
     // memory stays at a line's worth whatever the image's height.
-    FTiff = TIFFOpen(SystemFileName(FileName).c_str(), "rm");
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (options) TIFFOpenOptionsSetErrorHandlerExtR(options, KeepTiffError, &FTiffError);
+    FTiffError.clear();
+    FTiff = TIFFOpenExt(SystemFileName(FileName).c_str(), "rm", options);
+    if (options) TIFFOpenOptionsFree(options);
     if (FTiff) {
       RequestRgbLines(FTiff);
       // libtiff writes a whole stored line, whatever the header promised.
@@ -183,9 +200,19 @@ bool TMondrel::OpenInFile(ISourceHost& Host, const std::string& FileName) {
     LastError = SourceText::NoMemoryShort;
     return false;
   }
-  if (Info.Kind == skTiff) return FTiff != nullptr;
+  if (Info.Kind == skTiff) {
+    if (!FTiff)
+      LastError = "Cannot open file \"" + FileName + "\". " +
+                  (FTiffError.empty() ? std::string(SourceText::TiffUnreadable) : FTiffError);
+    return FTiff != nullptr;
+  }
   FFile = ::open(SystemFileName(FileName).c_str(), O_RDONLY | O_CLOEXEC);
-  if (FFile >= 0 && Info.Kind == skKro && ::lseek(FFile, 20, SEEK_SET) != 20) FIOError = true;
+  // An open error shows up at the first read, with the system's reason.
+  if (FFile < 0) LastError = SystemErrorText(errno);
+  if (FFile >= 0 && Info.Kind == skKro && ::lseek(FFile, 20, SEEK_SET) != 20) {
+    FIOError = true;
+    LastError = SystemErrorText(errno);
+  }
   return true;
 }
 
@@ -193,16 +220,21 @@ Integer TMondrel::ReadLine(Integer Row) {
   if (!FLineBuffer) return 0;
   switch (Info.Kind) {
     case skKro:
-    case skRaw:
+    case skRaw: {
       if (FFile < 0) {
         FIOError = true;
         return 0;
       }
-      return Integer(ReadFully(FFile, FLineBuffer.get(), Info.LineSize, FIOError));
+      const bool failedBefore = FIOError;
+      const size_t got = ReadFully(FFile, FLineBuffer.get(), Info.LineSize, FIOError);
+      if (FIOError && !failedBefore) LastError = SystemErrorText(errno);
+      else if (got < Info.LineSize) LastError = SourceText::FileEnds;
+      return Integer(got);
+    }
     case skTiff:
-      return FTiff && TIFFReadScanline(FTiff, FLineBuffer.get(), uint32_t(Row), 0) == 1
-                 ? Integer(Info.LineSize)
-                 : 0;
+      if (FTiff && TIFFReadScanline(FTiff, FLineBuffer.get(), uint32_t(Row), 0) == 1) return Integer(Info.LineSize);
+      LastError = FTiffError.empty() ? std::string(SourceText::TiffUnreadable) : FTiffError;
+      return 0;
     default:
       return 0;
   }

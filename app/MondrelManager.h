@@ -69,6 +69,9 @@ constexpr const char* TiffLayout =
     "Unsupported TIFF layout: only RGB or RGBA images stored in strips with interleaved "
     "samples can be read";
 constexpr const char* TooLarge = "Image dimensions exceed internal limits";
+// Why a line could not be read (LastError).
+constexpr const char* FileEnds = "The file ends before it";
+constexpr const char* TiffUnreadable = "libtiff could not read it";
 constexpr const char* Only8Bit = "Only 8-bit images are supported at moment";
 }  // namespace SourceText
 
@@ -94,7 +97,8 @@ class TMondrel {
   bool OpenInFile(ISourceHost& Host, const std::string& FileName);
   // Reads the next scan line into LineBuffer(); the bytes read, 0 on
   // failure. Row is used by TIFF only. After a short read the rest of the
-  // buffer keeps the previous line's bytes.
+  // buffer keeps the previous line's bytes, and LastError says why the line
+  // is not whole (the file ends, the system's reason, libtiff's).
   Integer ReadLine(Integer Row);
   // A read failed with a system error since the input was opened.
   bool IOErrorPending() const { return FIOError; }
@@ -109,6 +113,7 @@ class TMondrel {
   int FFile = -1;  // KRO and RAW
   bool FIOError = false;
   TIFF* FTiff = nullptr;
+  std::string FTiffError;  // libtiff's last error about FTiff
   std::unique_ptr<uint8_t[]> FLineBuffer;
 };
 

@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "app/MondrelUtils.h"
+#include "app/OutputFiles.h"
+#include "app/TileEncoders.h"
 #include "imaging/Imaging.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Scope.h"
+#include "platform/rtl/Streams.h"
 
 namespace app {
 
@@ -261,11 +264,22 @@ bool TPyramidBuilder::MergeQuad(const std::string& TL, const std::string& TR,
     if (src[i].Bits) CopyImageRect(src[i], 0, 0, src[i].Width, src[i].Height, mosaic, x[i], y[i]);
   // Halved, each side at least 1: a 1 x 1 mosaic stays as it is.
   ScaleImage(mosaic, std::max(1, mosaic.Width / 2), std::max(1, mosaic.Height / 2), Filter);
-  // The library raises for a write that fails; false is a save that wrote
-  // nothing (no format for the name, or one that cannot save this image).
-  if (!WriteImageFile(Out, mosaic))
-    throw rtl::EWriteError("Cannot write tile \"" + Out + "\": no image format saved it");
+  SaveTile(Out, mosaic);
   return true;
+}
+
+void SaveTile(const std::string& Path, const imaging::TImageData& Image) {
+  // Encoded in memory and written whole by the run's own file layer: a tile
+  // cut short by a full disk never stays behind for the next level to read.
+  imaging::TImageFileFormat* format = imaging::FindFormatByFileName(Path);
+  const auto encoded = rtl::CreateOwned<rtl::TMemoryStream>();
+  try {
+    if (!format || !format->SaveToStream(encoded.get(), imaging::TDynImageDataArray{Image}, true))
+      throw rtl::Exception("No image format saved it");
+    WriteWholeFile(Path, encoded->Memory(), size_t(encoded->Size()));
+  } catch (const std::exception& e) {
+    RaiseTileError(Path, e);
+  }
 }
 
 }  // namespace app

@@ -8,7 +8,16 @@
 
 #include "app/TilingRun.h"
 
+namespace imaging {
+struct TImageData;
+}
+
 namespace app {
+
+// Saves Image as the tile Path, in the format its extension names. Raises
+// EWriteError naming the tile when it cannot be encoded or written whole;
+// nothing of it stays then.
+void SaveTile(const std::string& Path, const imaging::TImageData& Image);
 
 class TPyramidBuilder : public ILevelBuilder {
  public:

@@ -3,6 +3,7 @@
 #include "app/MondrelUtils.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/win/dialogs/MessageBox.h"
 
 namespace app {
 
@@ -77,7 +78,16 @@ void TFrmRawInfo::SpeedButton1Click(rtl::TObject*) {
   // Sides come from edits of at most seven digits, so the product fits. A
   // file too short for one pixel matches a side of 0: the reader then says
   // "Height or Width = 0" rather than the dialog staying open without a word.
-  if (w < 0 || h < 0 || w > MaxSide || h > MaxSide || w * h != FPixelCount) return;
+  if (w < 0 || h < 0 || w > MaxSide || h > MaxSide || w * h != FPixelCount) {
+    // The dialog stays open; the user learns why.
+    const bool eight = RB8bit->Checked();
+    gui::Application->MessageBox(FormatThousands(w) + " x " + FormatThousands(h) + " pixels of " +
+                                     (eight ? "8" : "16") + " bits per channel take " +
+                                     FormatThousands(w * h * (eight ? 3 : 6)) + " bytes, but the file holds " +
+                                     FormatThousands(FFileSize) + " bytes",
+                                 gui::Application->Title(), win::MB_OK);
+    return;
+  }
   FRawWidth = rtl::Cardinal(w);
   FRawHeight = rtl::Cardinal(h);
   SetModalResult(gui::mrOk);

@@ -9,10 +9,12 @@
 #include <cstring>
 
 #include "app/MondrelUtils.h"
+#include "app/OutputFiles.h"
 #include "platform/framework/Jpeg.h"
 #include "platform/framework/JpegGlue.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Scope.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace app {
 
@@ -28,7 +30,9 @@ void DeleteRawFile(const std::string& BaseName) {
 struct TStreamCore {
   jpeg_compress_struct cinfo;
   gui::TJpegErrorTrap trap;
-  FILE* file;
+  gui::TJpegFileDest dest;
+  int file;  // -1 once closed
+  JOCTET* buffer;  // the file's
   bool created;
   unsigned width;
   unsigned height;
@@ -44,7 +48,7 @@ __attribute__((noinline)) void StartCore(TStreamCore* s) {
   jpeg_compress_struct* c = &s->cinfo;
   jpeg_create_compress(c);
   s->created = true;
-  jpeg_stdio_dest(c, s->file);
+  gui::JpegFileDest(c, &s->dest, s->file, s->buffer, TileStreamFileBuffer);
   c->image_width = s->width;
   c->image_height = s->height;
   c->input_components = 3;
@@ -91,53 +95,61 @@ struct TTileStream {
   TStreamCore Core{};
   std::string BaseName;
   std::vector<uint8_t> Black;
+  JOCTET Buffer[TileStreamFileBuffer];
 };
 
 void TTileStreamFree::operator()(TTileStream* Stream) const noexcept {
   if (Stream->Core.created) jpeg_destroy_compress(&Stream->Core.cinfo);
-  if (Stream->Core.file) std::fclose(Stream->Core.file);
+  if (Stream->Core.file >= 0) ::close(Stream->Core.file);
   delete Stream;
 }
 
 namespace {
 
-[[noreturn]] void RaiseStreamError(const TTileStream& Stream, const std::string& Reason) {
-  RaiseTileError(Stream.BaseName + ".jpg", rtl::Exception("JPEG error: " + Reason));
+// A step that failed: the system's reason when a write was refused, else
+// libjpeg's.
+[[noreturn]] void RaiseStreamError(const TTileStream& Stream) {
+  if (Stream.Core.dest.Error != 0)
+    RaiseTileError(Stream.BaseName + ".jpg", rtl::Exception(rtl::SysErrorMessage(Stream.Core.dest.Error)));
+  RaiseTileError(Stream.BaseName + ".jpg", rtl::Exception("JPEG error: " + std::string(Stream.Core.trap.Message)));
 }
 
 TTileStreamPtr StartTileStream(const std::string& BaseName, rtl::Integer Width, rtl::Integer Height,
                                int Quality) {
   TTileStreamPtr stream(new TTileStream);
+  stream->Core.file = -1;
+  stream->Core.buffer = stream->Buffer;
   stream->BaseName = BaseName;
   const std::string path = BaseName + ".raw";
-  stream->Core.file = std::fopen(SystemFileName(path).c_str(), "wb");
-  if (!stream->Core.file)
+  stream->Core.file = ::open(SystemFileName(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (stream->Core.file < 0)
     RaiseTileError(BaseName + ".jpg",
-                   rtl::EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(errno)));
+                   rtl::EFCreateError("Cannot create file \"" + path + "\". " + SystemErrorText(errno)));
   stream->Core.width = unsigned(Width);
   stream->Core.height = unsigned(Height);
   stream->Core.quality = Quality < 1 ? 1 : Quality > 100 ? 100 : Quality;
   gui::InstallJpegErrorTrap(reinterpret_cast<j_common_ptr>(&stream->Core.cinfo), &stream->Core.trap);
-  if (!RunStep(StartCore, &stream->Core)) RaiseStreamError(*stream, stream->Core.trap.Message);
+  if (!RunStep(StartCore, &stream->Core)) RaiseStreamError(*stream);
   return stream;
 }
 
 void WriteTileStream(TTileStream& Stream, const uint8_t* Pixels, rtl::Integer Rows) {
   Stream.Core.pixels = Pixels;
   Stream.Core.rows = unsigned(Rows < 0 ? 0 : Rows);
-  if (!RunStep(WriteCore, &Stream.Core)) RaiseStreamError(Stream, Stream.Core.trap.Message);
+  if (!RunStep(WriteCore, &Stream.Core)) RaiseStreamError(Stream);
 }
 
 void FinishTileStream(TTileStream& Stream) {
   Stream.Black.assign(size_t(Stream.Core.width) * 3, 0);
   Stream.Core.black = Stream.Black.data();
-  if (!RunStep(FinishCore, &Stream.Core)) RaiseStreamError(Stream, Stream.Core.trap.Message);
-  FILE* file = Stream.Core.file;
-  Stream.Core.file = nullptr;
-  if (std::fclose(file) != 0) RaiseStreamError(Stream, std::strerror(errno));
-  const std::string from = SystemFileName(Stream.BaseName + ".raw");
-  if (std::rename(from.c_str(), SystemFileName(Stream.BaseName + ".jpg").c_str()) != 0)
-    RaiseStreamError(Stream, std::strerror(errno));
+  if (!RunStep(FinishCore, &Stream.Core)) RaiseStreamError(Stream);
+  const int file = Stream.Core.file;
+  Stream.Core.file = -1;
+  const std::string from = Stream.BaseName + ".raw";
+  const std::string to = Stream.BaseName + ".jpg";
+  if (::close(file) != 0) RaiseTileError(to, rtl::Exception(SystemErrorText(errno)));
+  if (std::rename(SystemFileName(from).c_str(), SystemFileName(to).c_str()) != 0)
+    RaiseTileError(to, rtl::Exception(SystemErrorText(errno)));
 }
 
 // A step of a streamed tile; the stream goes once finished, and with its
@@ -160,15 +172,18 @@ void StreamTile(const TTileJob& Job, int Quality) {
 }  // namespace
 
 void RaiseTileError(const std::string& path, const std::exception& error) {
-  const std::string reason = error.what();
-  if (reason.find('"' + path + '"') != std::string::npos) throw rtl::EWriteError(reason);
+  std::string reason = error.what();
+  // "Cannot write file "<path>". <why>" from the file layer: the why.
+  const std::string named = '"' + path + "\". ";
+  const size_t at = reason.find(named);
+  if (at != std::string::npos) reason.erase(0, at + named.size());
   throw rtl::EWriteError("Cannot write tile \"" + path + "\". " + reason);
 }
 
 size_t ReadRawTile(const std::string& BaseName, std::vector<uint8_t>& Buffer) {
   const std::string path = BaseName + ".raw";
   const int fd = ::open(SystemFileName(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw rtl::EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+  if (fd < 0) throw rtl::EFOpenError("Cannot open file \"" + path + "\". " + SystemErrorText(errno));
   size_t got = 0;
   while (got < Buffer.size()) {
     const ssize_t n = ::read(fd, Buffer.data() + got, Buffer.size() - got);
@@ -186,16 +201,11 @@ size_t ReadRawTile(const std::string& BaseName, std::vector<uint8_t>& Buffer) {
 void WriteRawPart(const TTileJob& Job) {
   const std::string path = Job.BaseName + ".raw";
   const int fd = ::open(SystemFileName(path).c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) throw rtl::EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+  if (fd < 0) throw rtl::EFOpenError("Cannot open file \"" + path + "\". " + SystemErrorText(errno));
   rtl::TFinally close([&] { ::close(fd); });
-  size_t done = 0;
-  while (done < Job.Bytes) {
-    const ssize_t n = ::pwrite(fd, Job.Pixels + done, Job.Bytes - done, off_t(Job.Offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      throw rtl::EWriteError("Cannot write file \"" + path + "\". " + std::strerror(n < 0 ? errno : ENOSPC));
-    done += size_t(n);
-  }
+  if (::lseek(fd, off_t(Job.Offset), SEEK_SET) < 0)
+    throw rtl::EWriteError("Cannot write file \"" + path + "\". " + SystemErrorText(errno));
+  WriteAll(fd, Job.Pixels, Job.Bytes, path);
 }
 
 void EncodeTile(const TTileJob& Job, int Quality, std::vector<uint8_t>& Buffer) {

@@ -53,6 +53,8 @@ struct TTileJob {
 
 // Memory one tile stream takes, about (libjpeg's buffers and the file's).
 constexpr size_t TileStreamBytes = size_t(48) << 10;
+// The file buffer of a tile stream.
+constexpr size_t TileStreamFileBuffer = size_t(8) << 10;
 
 // A tile that cannot be written ends the run, with its name (once).
 [[noreturn]] void RaiseTileError(const std::string& Path, const std::exception& Error);

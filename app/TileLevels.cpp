@@ -49,13 +49,19 @@ std::vector<std::string> Entries(const std::string& Folder, bool Folders) {
   return names;
 }
 
-// Removes the tiles of Folder the test accepts; the folder too when that
-// leaves it empty.
+// Visits the tiles of Folder the test accepts, each counted or removed
+// before Step runs; false from Step stops there. A removal takes the folder
+// too when that leaves it empty and RemoveFolder is set.
 template <class TAccept>
-void RemoveTilesIn(const std::string& Folder, TAccept Accept) {
-  for (const std::string& name : Entries(Folder, false))
-    if (Accept(std::string_view(name))) rtl::DeleteFile(Folder + name);
-  rtl::RemoveDir(Folder);  // refused while anything else is in it
+bool SweepFolder(const std::string& Folder, TAccept Accept, bool Remove, const TSweepStep& Step,
+                 bool RemoveFolder) {
+  for (const std::string& name : Entries(Folder, false)) {
+    if (!Accept(std::string_view(name))) continue;
+    if (Remove) rtl::DeleteFile(Folder + name);
+    if (!Step()) return false;
+  }
+  if (Remove && RemoveFolder) rtl::RemoveDir(Folder);  // refused while anything else is in it
+  return true;
 }
 
 }  // namespace
@@ -104,25 +110,33 @@ void EnsureFolder(const std::string& Folder) {
                          error);
 }
 
-void RemovePanoJsTiles(const std::string& Base) {
+bool SweepPanoJsTiles(const std::string& Base, bool Remove, const TSweepStep& Step) {
   const std::string folder = rtl::ExtractFilePath(Base), name = rtl::ExtractFileName(Base);
-  for (const std::string& file : Entries(folder, false)) {
-    const std::string_view tail = std::string_view(file).substr(std::min(file.size(), name.size()));
-    if (file.compare(0, name.size(), name) == 0 && IsTileName(tail, '_', 3, 5))
-      rtl::DeleteFile(folder + file);
-  }
+  return SweepFolder(
+      folder,
+      [&](std::string_view file) {
+        return file.substr(0, name.size()) == name &&
+               IsTileName(file.substr(std::min(file.size(), name.size())), '_', 3, 5);
+      },
+      Remove, Step, false);
 }
 
-void RemoveZoomifyTiles(const std::string& Root) {
+bool SweepZoomifyTiles(const std::string& Root, bool Remove, const TSweepStep& Step) {
   for (const std::string& group : Entries(Root, true))
-    if (group.compare(0, 9, "TileGroup") == 0 && IsNumber(std::string_view(group).substr(9)))
-      RemoveTilesIn(Root + group + "/", [](std::string_view n) { return IsTileName(n, '-', 3); });
+    if (group.compare(0, 9, "TileGroup") == 0 && IsNumber(std::string_view(group).substr(9)) &&
+        !SweepFolder(Root + group + "/", [](std::string_view n) { return IsTileName(n, '-', 3); }, Remove,
+                     Step, true))
+      return false;
+  return true;
 }
 
-void RemoveDeepZoomTiles(const std::string& Root) {
+bool SweepDeepZoomTiles(const std::string& Root, bool Remove, const TSweepStep& Step) {
   for (const std::string& level : Entries(Root, true))
-    if (IsNumber(level))
-      RemoveTilesIn(Root + level + "/", [](std::string_view n) { return IsTileName(n, '_', 2); });
+    if (IsNumber(level) &&
+        !SweepFolder(Root + level + "/", [](std::string_view n) { return IsTileName(n, '_', 2); }, Remove,
+                     Step, true))
+      return false;
+  return true;
 }
 
 std::string ZoomifyTileFolder(const TLevelTable& Table, const std::string& Base,

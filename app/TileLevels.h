@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "platform/rtl/SysTypes.h"
@@ -61,15 +62,18 @@ std::string DeepZoomTileBase(const std::string& Base, rtl::Integer Level, rtl::I
 
 // What an earlier Split left under a tile root, found by the names only a
 // Split gives its tiles (in any format a run writes: ".jpg", ".png",
-// ".raw"): removed before a new Split writes there, with the tile folders
-// that then stand empty. Nothing else in those folders is touched.
+// ".raw"): counted (Remove false) or removed before a new Split writes
+// there, with the tile folders that then stand empty. Nothing else in those
+// folders is touched. Step runs after each tile counted or removed; when it
+// answers false the sweep stops there and returns false.
+using TSweepStep = std::function<bool()>;
 // PanoJS and None: Base is the output folder + "img/" + the input's name +
-// "_"; every level of that name goes.
-void RemovePanoJsTiles(const std::string& Base);
+// "_"; every level of that name.
+bool SweepPanoJsTiles(const std::string& Base, bool Remove, const TSweepStep& Step);
 // Zoomify: the tile groups under Root, the output folder + "img/".
-void RemoveZoomifyTiles(const std::string& Root);
+bool SweepZoomifyTiles(const std::string& Root, bool Remove, const TSweepStep& Step);
 // Deep Zoom: the level folders under Root, the tile root ".../img_files/".
-void RemoveDeepZoomTiles(const std::string& Root);
+bool SweepDeepZoomTiles(const std::string& Root, bool Remove, const TSweepStep& Step);
 
 // Creates the folder when it does not exist yet (its parent must exist).
 // Raises EInOutError with the system's reason when it cannot.

@@ -16,11 +16,11 @@
 #include <thread>
 
 #include "app/MondrelUtils.h"
+#include "app/OutputFiles.h"
 #include "app/PyramidBuilder.h"
 #include "app/TileEncoders.h"
 #include "app/ViewerFiles.h"
 #include "imaging/Imaging.h"
-#include "imaging/ImagingNetworkGraphics.h"
 #include "imaging/ImagingUtility.h"
 #include "platform/framework/Graphics.h"
 #include "platform/framework/Jpeg.h"
@@ -76,19 +76,7 @@ std::string ProgramFolder() {
 }
 
 [[noreturn]] void RaiseCreateError(const std::string& path, int error) {
-  throw rtl::EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(error));
-}
-
-void WriteAll(int fd, const uint8_t* data, size_t count, const std::string& path) {
-  while (count > 0) {
-    const ssize_t n = ::write(fd, data, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      throw rtl::EWriteError("Cannot write file \"" + path + "\". " +
-                             std::strerror(n < 0 ? errno : ENOSPC));
-    data += n;
-    count -= size_t(n);
-  }
+  throw rtl::EFCreateError("Cannot create file \"" + path + "\". " + SystemErrorText(error));
 }
 
 // Tile files by the program's names (text in the code page).
@@ -97,6 +85,12 @@ int OpenTileFile(const std::string& path, int flags) {
 }
 
 void DeleteTileFile(const std::string& path) { ::unlink(SystemFileName(path).c_str()); }
+
+// A reason inside a status text, which goes on with ". Elapsed time".
+std::string WithoutFullStop(std::string text) {
+  while (!text.empty() && (text.back() == '.' || text.back() == '!' || text.back() == ' ')) text.pop_back();
+  return text;
+}
 
 bool IsOfferedTileSize(const std::string& text) {
   return text == "128" || text == "256" || text == "512" || text == "1024";
@@ -153,7 +147,8 @@ class TLineReader {
       bool read = false;
       std::exception_ptr error;
       try {
-        read = FSource.ReadLine(Integer(j)) != 0 && !FSource.IOErrorPending();
+        // A line cut short is no line: the file ends inside it.
+        read = Cardinal(FSource.ReadLine(Integer(j))) == FSource.Info.LineSize && !FSource.IOErrorPending();
         if (read) std::memcpy(Slot(j), FSource.LineBuffer(), FLineBytes);
       } catch (...) {
         error = std::current_exception();
@@ -303,17 +298,9 @@ void TTilingEngine::ResetProgressBars() {
 // and None, which is told from PanoJS only once level 0 is done.
 void TTilingEngine::RunTiler(TTileLayout Naming) {
   ResetProgressBars();
-  if (!rtl::FileExists(FHost.InputPath()) || !Source.Info.Valid) {
-    FHost.ShowMessage(TilingText::BadFile);
-    FHost.SetControlEnabled(tcStop, false);
-    return;
-  }
+  if (!rtl::FileExists(FHost.InputPath()) || !Source.Info.Valid) return NotStarted(TilingText::BadFile);
   // The coarser levels are made by reading the finer tiles back.
-  if (FOptions.Layout != tlNone && FOptions.TileFormat == tfRaw) {
-    FHost.ShowMessage(TilingText::RawPyramid);
-    FHost.SetControlEnabled(tcStop, false);
-    return;
-  }
+  if (FOptions.Layout != tlNone && FOptions.TileFormat == tfRaw) return NotStarted(TilingText::RawPyramid);
   FHost.SetControlEnabled(tcInput, false);
   FHost.SetControlEnabled(tcSplit, false);
   FHost.SetControlEnabled(tcView, false);
@@ -321,18 +308,24 @@ void TTilingEngine::RunTiler(TTileLayout Naming) {
   FHost.SetStopRequested(false);
   FHost.SetControlEnabled(tcStop, true);
   SetStatus(TilingText::Preparing);
-  // Whatever fails (a tile or folder that cannot be created, a full disk),
-  // every file is closed and the window returns to its idle state.
+  // Whatever fails (a line that cannot be read, a tile, folder or viewer
+  // file that cannot be written, a full disk), every file is closed, the
+  // run is told as failed and the window returns to its idle state.
+  std::string failure;
   try {
     CutTiles(Naming);
   } catch (const std::bad_alloc&) {
-    AbandonColumns();
-    Source.CloseInFile();
-    FHost.ShowMessage("Out of memory");
+    failure = "Out of memory";
   } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  if (!failure.empty()) {
     AbandonColumns();
     Source.CloseInFile();
-    FHost.ShowMessage(e.what());
+    FViewerLayout = tlNone;
+    FHost.SetControlEnabled(tcView, false);
+    FHost.ShowMessage(failure);
+    SetStatus(TilingText::Failed + WithoutFullStop(failure));
   }
   FColumns.clear();
   FColumnBuffer.reset();
@@ -341,6 +334,14 @@ void TTilingEngine::RunTiler(TTileLayout Naming) {
   FHost.SetControlEnabled(tcSplit, true);
   FHost.SetScreenCursor(scDefault);
   FHost.SetControlEnabled(tcStop, false);
+}
+
+// A run refused before anything is made: the message box, and the status
+// says why (the last run's text would read as this one's).
+void TTilingEngine::NotStarted(const std::string& Reason) {
+  FHost.ShowMessage(Reason);
+  FHost.SetControlEnabled(tcStop, false);
+  SetStatus(TilingText::NotStarted + WithoutFullStop(Reason));
 }
 
 std::string TTilingEngine::LevelZeroBase(TTileLayout Naming, Integer X, Integer Y, Integer Levels) {
@@ -524,20 +525,37 @@ void TTilingEngine::AbandonColumns() noexcept {
 void TTilingEngine::CutTiles(TTileLayout Naming) {
   const TGrid grid = PlanGrid(Naming);
   FTilesWritten = 0;
-  if (!Source.OpenInFile(FHost, FHost.InputPath())) return;
+  FReadError.clear();
+  if (!Source.OpenInFile(FHost, FHost.InputPath())) {
+    SetStatus(TilingText::NotStarted + WithoutFullStop(Source.LastError));
+    return;
+  }
   ShowProgressBars(Naming, grid);
   PrepareOutput(Naming);
-  RemoveEarlierOutput(Naming);
+  if (!RemoveEarlierOutput(Naming)) {
+    Source.CloseInFile();
+    SetStatus(TilingText::Aborted);
+    return;
+  }
   AllocateColumns(grid);
   OpenRow(Naming, grid, 0);
   const Integer row = ExportLines(Naming, grid);
 
-  const bool stopped = FHost.StopRequested();
+  // A line that could not be read ends the run as a failure: the rows
+  // already whole keep their tiles; the one being filled is no tile.
+  const bool failed = !FReadError.empty();
+  const bool stopped = !failed && FHost.StopRequested();
   if (stopped) {
     FHost.SetProgressPosition(0, 0);
     SetStatus(TilingText::Aborting);
   }
-  CloseLastRow(grid, row, stopped);
+  if (failed) {
+    // The encoders are done with the row's lines before its files go.
+    WaitForParts();
+    for (TColumn& column : FColumns) DiscardColumn(column);
+  } else {
+    CloseLastRow(grid, row, stopped);
+  }
   if (FEncoders) {
     FEncoders->WaitAll();
     FEncoders.reset();
@@ -545,6 +563,7 @@ void TTilingEngine::CutTiles(TTileLayout Naming) {
   Source.CloseInFile();
   FColumns.clear();
   FColumnBuffer.reset();
+  if (failed) throw rtl::EReadError(FReadError);
   if (stopped) {
     SetStatus(TilingText::Aborted);
     return;
@@ -607,22 +626,53 @@ void TTilingEngine::PrepareOutput(TTileLayout Naming) {
 // What an earlier Split of this layout left in this place goes first, and
 // nothing else: merges would take its tiles beyond the new grid for
 // neighbours, viewers would find its levels and descriptors, and a file
-// truncated in place has its old blocks flushed before the new ones.
-void TTilingEngine::RemoveEarlierOutput(TTileLayout Naming) {
+// truncated in place has its old blocks flushed before the new ones. It is
+// a step of the run like the others: its status tells how far it is, the
+// window stays live and Stop ends the run there (what is not yet removed
+// stays). False when stopped.
+bool TTilingEngine::RemoveEarlierOutput(TTileLayout Naming) {
+  const auto sweep = [&](bool remove, const TSweepStep& step) {
+    switch (Naming) {
+      case tlOpenZoom: return SweepZoomifyTiles(FTilePrefix, remove, step);
+      case tlDeepZoom: return SweepDeepZoomTiles(FTilePrefix, remove, step);
+      default: return SweepPanoJsTiles(PanoJsBase(), remove, step);
+    }
+  };
+  // Counted first, so the status can tell how far the removal is; the step
+  // shows from the first file found.
+  Int64 total = 0;
+  if (!sweep(false, [&] {
+        if (++total == 1) SetStatus(TilingText::Removing);
+        if (total % 256 != 1) return true;
+        FHost.ProcessMessages();
+        return !FHost.StopRequested();
+      }))
+    return false;
+  Int64 removed = 0;
+  const std::string totalText = FormatThousands(total) + " files";
+  if (total > 0 && !sweep(true, [&] {
+        FStatus.assign(TilingText::Removing);
+        FStatus += ": ";
+        FStatus += FormatThousands(++removed);
+        FStatus += '/';
+        FStatus += totalText;
+        SetStatus(FStatus);
+        FHost.ProcessMessages();
+        return !FHost.StopRequested();
+      }))
+    return false;
   switch (Naming) {
     case tlOpenZoom:
-      RemoveZoomifyTiles(FTilePrefix);
       rtl::DeleteFile(ImagePropertiesPath(FTilePrefix));
       break;
     case tlDeepZoom:
-      RemoveDeepZoomTiles(FTilePrefix);
       rtl::DeleteFile(DeepZoomImageXmlPath(FTilePrefix));
       rtl::DeleteFile(DeepZoomCollectionXmlPath(FTilePrefix));
       break;
     default:
-      RemovePanoJsTiles(PanoJsBase());
       break;
   }
+  return true;
 }
 
 // "<output>/img/<name>_00000_" -> "<output>/img/<name>_": the PanoJS tiles
@@ -712,10 +762,12 @@ Integer TTilingEngine::ExportLines(TTileLayout Naming, const TGrid& Grid) {
       n = line ? 1 : 0;
     } else {
       n = Source.ReadLine(Integer(j));
-      if (!Source.IOErrorPending() && n != 0) line = Source.LineBuffer();
+      if (!Source.IOErrorPending() && Cardinal(n) == Source.Info.LineSize) line = Source.LineBuffer();
     }
     if (!line) {
-      FHost.ShowMessage(TilingText::ReadError);
+      FReadError = std::string(TilingText::ReadError) + ": line " + FormatThousands(Int64(j) + 1) + " of " +
+                   FormatThousands(height) + " in \"" + FHost.InputPath() + "\" cannot be read. " +
+                   Source.LastError;
       break;
     }
     DistributeLine(line, Grid);
@@ -852,26 +904,24 @@ void TTilingEngine::RunViewerStep(TTileLayout Naming, Int64 NumTiles) {
     rtl::TFinally restore([&] { FHost.SetScreenCursor(scDefault); });
     ExtractViewerFiles(FArchiveFolder + archive, FOutputDir);
   };
-  // Failures of this step are dropped: the tiles are complete without it.
-  try {
-    switch (Naming) {
-      case tlPanoJs:
-        extract("panojs.z");
-        PatchPanoJsHtml(FOutputDir, FTilePrefix, width, height, rtl::Word(FTileWidth));
-        break;
-      case tlOpenZoom:
-        WriteImageProperties(width, height, NumTiles, rtl::Word(FTileWidth), FTilePrefix);
-        extract("openzoom.z");
-        break;
-      case tlDeepZoom:
-        extract("deepzoom.z");
-        WriteDeepZoomImageXml(width, height, FTilePrefix);
-        WriteDeepZoomCollectionXml(width, height, rtl::Word(FTileWidth), FTilePrefix);
-        break;
-      case tlNone:
-        break;
-    }
-  } catch (const std::exception&) {
+  // A viewer file that cannot be unpacked or written ends the run: the page
+  // would not show the tiles.
+  switch (Naming) {
+    case tlPanoJs:
+      extract("panojs.z");
+      PatchPanoJsHtml(FOutputDir, FTilePrefix, width, height, rtl::Word(FTileWidth));
+      break;
+    case tlOpenZoom:
+      WriteImageProperties(width, height, NumTiles, rtl::Word(FTileWidth), FTilePrefix);
+      extract("openzoom.z");
+      break;
+    case tlDeepZoom:
+      extract("deepzoom.z");
+      WriteDeepZoomImageXml(width, height, FTilePrefix);
+      WriteDeepZoomCollectionXml(width, height, rtl::Word(FTileWidth), FTilePrefix);
+      break;
+    case tlNone:
+      break;
   }
 }
 
@@ -925,15 +975,7 @@ void TTilingEngine::WritePngTile(const std::string& BaseName, Integer TileW, Int
   std::memcpy(dst, FRawTile.data(), bytes);
   for (size_t i = 0; i + 2 < bytes; i += 3) std::swap(dst[i], dst[i + 2]);
   rtl::TFinally release([&] { imaging::ReleaseImage(image); });
-  const std::string path = BaseName + ".png";
-  bool saved = false;
-  try {
-    imaging::TImageFileFormat* png = imaging::FindFormatByClass(&imaging::TPNGFileFormat::StaticClass());
-    saved = png && png->SaveToFile(path, imaging::TDynImageDataArray{image});
-  } catch (const std::exception& e) {
-    RaiseTileError(path, e);
-  }
-  if (!saved) RaiseTileError(path, rtl::Exception("The PNG writer saved nothing"));
+  SaveTile(BaseName + ".png", image);
 }
 
 void TTilingEngine::ConvertRawTile(const std::string& BaseName, Integer TileW, Integer TileH) {

@@ -27,6 +27,10 @@ constexpr const char* Aborted = "Tiling aborted";
 constexpr const char* CreatingScaled = "Creating scaled images";
 constexpr const char* CopyingPanoJs = "Copying PanoJS files";
 constexpr const char* CopyingOpenZoom = "Copying OpenZoom files";
+constexpr const char* Removing = "Removing the earlier output";
+// The status of a run that failed, or did not start, before the reason.
+constexpr const char* Failed = "Tiling failed: ";
+constexpr const char* NotStarted = "Tiling not started: ";
 constexpr const char* RawPyramid =
     "RAW tiles cannot be scaled into the levels of a viewer: choose JPG or PNG tiles, or the "
     "layout None";
@@ -108,7 +112,8 @@ class TTilingEngine {
   TGrid PlanGrid(TTileLayout Naming);
   void ShowProgressBars(TTileLayout Naming, const TGrid& Grid);
   void PrepareOutput(TTileLayout Naming);
-  void RemoveEarlierOutput(TTileLayout Naming);
+  bool RemoveEarlierOutput(TTileLayout Naming);
+  void NotStarted(const std::string& Reason);
   std::string PanoJsBase() const;
   void AllocateColumns(const TGrid& Grid);
   Integer ExportLines(TTileLayout Naming, const TGrid& Grid);
@@ -171,6 +176,7 @@ class TTilingEngine {
   Integer FKeptOpenLimit = 0;
   std::vector<uint8_t> FRawTile;  // a raw tile read back for conversion
   std::string FStatus;            // reused per scan line
+  std::string FReadError;         // why level 0 ended before the image did
 };
 
 }  // namespace app

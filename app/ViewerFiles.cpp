@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/OutputFiles.h"
 #include "controls/JvZlibMultiple.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileUtils.h"
@@ -14,11 +15,17 @@ const char* const DeepZoomNamespace = "http://schemas.microsoft.com/deepzoom/200
 
 namespace {
 
-// The descriptor writers' lines, saved with CR LF ends.
+// Lines saved with CR LF ends, written whole or not at all.
+void SaveLines(const std::string& path, rtl::TStrings* lines) {
+  const std::string text = lines->Text();
+  WriteWholeFile(path, text.data(), text.size());
+}
+
+// The descriptor writers' lines.
 void SaveLines(const std::string& path, std::initializer_list<std::string> lines) {
   const auto text = rtl::CreateOwned<rtl::TStringList>();
   for (const std::string& line : lines) text->Add(line);
-  text->SaveToFile(path);
+  SaveLines(path, text.get());
 }
 
 // "a/b/c/" -> "a/b/"
@@ -102,7 +109,7 @@ void PatchPanoJsHtml(const std::string& OutDir, const std::string& Prefix, rtl::
                                   " );");
   const rtl::Integer heading = FindMarkerLine("@2@@@", lines);
   if (heading >= 0) lines->SetStrings(heading, "  <h1>" + EscapeHtml(n) + "</h1>");
-  lines->SaveToFile(page);
+  SaveLines(page, lines);
 }
 
 std::string ImagePropertiesPath(const std::string& Prefix) { return Prefix + "ImageProperties.xml"; }

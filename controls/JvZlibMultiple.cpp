@@ -147,6 +147,21 @@ constexpr TPropInfo kZlibMultipleProps[] = {
 
 }  // namespace
 
+namespace {
+
+// The file of an entry that could not be unpacked whole: closed (what it
+// still holds cannot be written either) and removed.
+void DropUnpacked(TStream*& Output, const std::string& Target) {
+  try {
+    FreeAndNil(Output);
+  } catch (const std::exception&) {
+    Output = nullptr;
+  }
+  DeleteFile(Target);
+}
+
+}  // namespace
+
 void TJvZlibMultiple::ReportProgress(Int64 Position, Int64 Total) {
   if (FOnProgress) FOnProgress(this, Position, Total);
 }
@@ -205,23 +220,38 @@ void TJvZlibMultiple::ExtractArchiveStream(TStream* Stream, const std::string& D
     if (writeFile) output = Create<TFileStream>(target, fmCreate);
     Int64 total = 0;
     Int64 written = 0;
-    // An empty Data is an empty file, not a stream to inflate.
-    if (compressedSize > 0) {
-      inflater.reset(Create<TJclZLibDecompressStream>(data.get(), false, 15));
-      Integer n;
-      do {
-        n = inflater->Read(chunk.data(), kChunkSize);
-        if (output) {
-          output->WriteBuffer(chunk.data(), n);
-          written += n;
-          ReportProgress(written, unpackedSize);
-          while (FPauseRequested) win::Sleep(1);
-        }
-        total += n;
-      } while (n != 0 && !FStopRequested);
-      inflater.reset();
+    // A file that cannot be unpacked whole (a write the system refuses, data
+    // that do not inflate) does not stay behind as if it were the file.
+    try {
+      // An empty Data is an empty file, not a stream to inflate.
+      if (compressedSize > 0) {
+        inflater.reset(Create<TJclZLibDecompressStream>(data.get(), false, 15));
+        Integer n;
+        do {
+          n = inflater->Read(chunk.data(), kChunkSize);
+          if (output) {
+            output->WriteBuffer(chunk.data(), n);
+            written += n;
+            ReportProgress(written, unpackedSize);
+            while (FPauseRequested) win::Sleep(1);
+          }
+          total += n;
+        } while (n != 0 && !FStopRequested);
+        inflater.reset();
+      }
+      if (output) FreeAndNil(output);
+    } catch (const EWriteError&) {
+      const Integer error = GetLastOSError();
+      DropUnpacked(output, target);
+      throw EWriteError("Cannot write file \"" + target + "\". " + SysErrorMessage(error));
+    } catch (rtl::Exception& e) {
+      DropUnpacked(output, target);
+      e.Prepend("Cannot unpack \"" + target + "\": ");
+      throw;
+    } catch (...) {
+      DropUnpacked(output, target);
+      throw;
     }
-    if (output) FreeAndNil(output);
     if (FOnDecompressedFile) FOnDecompressedFile(this, target, Cardinal(total));
   }
 }

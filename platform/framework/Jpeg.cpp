@@ -9,7 +9,10 @@
 
 #include "platform/framework/JpegGlue.h"
 #include "platform/rtl/CodePage.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/SysUtils.h"
 
 RTL_IMPLEMENT_CLASS(gui::TJPEGImage)
 
@@ -23,7 +26,10 @@ namespace {
 struct TCompressJob {
   jpeg_compress_struct cinfo;
   TJpegErrorTrap trap;
-  FILE* file;  // null: into memory
+  TJpegFileDest fileDest;
+  int file = -1;  // -1: into memory
+  JOCTET* fileBuffer;
+  size_t fileBufferSize;
   unsigned char* outBuffer;
   unsigned long outSize;
   const uint8_t* pixels;
@@ -42,7 +48,7 @@ __attribute__((noinline)) void Compress(TCompressJob* job) {
   jpeg_compress_struct* c = &job->cinfo;
   jpeg_create_compress(c);
   job->created = true;
-  if (job->file) jpeg_stdio_dest(c, job->file);
+  if (job->file >= 0) JpegFileDest(c, &job->fileDest, job->file, job->fileBuffer, job->fileBufferSize);
   else jpeg_mem_dest(c, &job->outBuffer, &job->outSize);
   c->image_width = job->width;
   c->image_height = job->height;
@@ -136,20 +142,19 @@ void WriteJpegFile(const std::string& FileName, const uint8_t* Pixels, size_t St
   const int bytesPerPixel = Layout == jplBGRX ? 4 : 3;
   std::vector<uint8_t> black;
   if (AvailableRows < Height) black.assign(size_t(Width) * size_t(bytesPerPixel), 0);
-  // The file system's name for it: the program's names are code-page text.
-  std::string systemName;
-  FILE* file = nullptr;
-  if (rtl::AnsiToSystemFileName(FileName, systemName))
-    file = std::fopen(systemName.c_str(), "wb");
-  else
-    errno = ENOENT;
-  if (!file)
-    throw rtl::EFCreateError("Cannot create file \"" + FileName + "\". " + std::strerror(errno));
+  // Through the runtime's file layer, which takes the program's names
+  // (code-page text) and reports the system's reasons.
+  const rtl::THandle file = rtl::FileCreate(FileName);
+  if (file < 0)
+    throw rtl::EFCreateError("Cannot create file \"" + FileName + "\". " +
+                             rtl::SysErrorMessage(rtl::GetLastOSError()));
   // libjpeg hands over 4 KB at a time; writing in larger blocks saves most
   // of the system calls.
-  std::setvbuf(file, nullptr, _IOFBF, size_t(64) << 10);
+  std::vector<JOCTET> buffer(size_t(64) << 10);
   TCompressJob job{};
   job.file = file;
+  job.fileBuffer = buffer.data();
+  job.fileBufferSize = buffer.size();
   job.pixels = Pixels;
   job.stride = Stride;
   job.colorSpace = Layout == jplRGB ? JCS_RGB : Layout == jplBGR ? JCS_EXT_BGR : JCS_EXT_BGRX;
@@ -161,11 +166,13 @@ void WriteJpegFile(const std::string& FileName, const uint8_t* Pixels, size_t St
   job.quality = Quality < 1 ? 1 : Quality > 100 ? 100 : Quality;
   const bool ok = RunCompress(&job);
   if (job.created) jpeg_destroy_compress(&job.cinfo);
-  const bool closed = std::fclose(file) == 0;
-  if (ok && closed) return;
-  const std::string reason = ok ? std::string(std::strerror(errno)) : std::string(job.trap.Message);
-  std::remove(systemName.c_str());
-  throw EJPEG("JPEG error: " + reason);
+  rtl::FileClose(file);
+  if (ok) return;
+  // A file not written whole is no picture: it goes.
+  rtl::DeleteFile(FileName);
+  if (job.fileDest.Error != 0)
+    throw EJPEG("Cannot write file \"" + FileName + "\". " + rtl::SysErrorMessage(job.fileDest.Error));
+  throw EJPEG("JPEG error: " + std::string(job.trap.Message));
 }
 
 namespace {

@@ -23,4 +23,17 @@ struct TJpegErrorTrap {
 // library's formatted text), and warnings and trace messages dropped.
 void InstallJpegErrorTrap(j_common_ptr Info, TJpegErrorTrap* Trap);
 
+// A compressor's destination: an open file written through the runtime's
+// file layer (rtl::FileWrite), Size bytes at a time from the caller's
+// Buffer. A write the system refuses ends the compression with libjpeg's
+// file-write error, Error holding the system's last error code.
+struct TJpegFileDest {
+  jpeg_destination_mgr Manager;  // first member: found through cinfo->dest
+  int Handle;
+  JOCTET* Buffer;
+  size_t Size;
+  int Error;
+};
+void JpegFileDest(j_compress_ptr Info, TJpegFileDest* Dest, int Handle, JOCTET* Buffer, size_t Size);
+
 }  // namespace gui

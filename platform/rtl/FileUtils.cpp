@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <unordered_map>
@@ -357,11 +358,24 @@ Integer FileRead(THandle Handle, void* Buffer, Integer Count) {
   return done;
 }
 
+namespace {
+std::atomic<TFileWriteHook> gWriteHook{nullptr};
+}  // namespace
+
+void SetFileWriteHook(TFileWriteHook Hook) { gWriteHook.store(Hook); }
+
 Integer FileWrite(THandle Handle, const void* Buffer, Integer Count) {
   if (Count < 0) return -1;
+  Integer allowed = Count;
+  if (const TFileWriteHook hook = gWriteHook.load()) allowed = std::clamp<Integer>(hook(Handle, Count), 0, Count);
   Integer done = 0;
   while (done < Count) {
-    const ssize_t n = ::write(Handle, static_cast<const char*>(Buffer) + done, size_t(Count - done));
+    if (done == allowed) {
+      errno = ENOSPC;
+      FailErrno();
+      return done ? done : -1;
+    }
+    const ssize_t n = ::write(Handle, static_cast<const char*>(Buffer) + done, size_t(allowed - done));
     if (n < 0) {
       if (errno == EINTR) continue;
       FailErrno();

@@ -75,7 +75,17 @@ THandle FileOpen(std::string_view FileName, Cardinal Mode);
 THandle FileCreate(std::string_view FileName, Integer Rights = 0666);
 THandle FileCreate(std::string_view FileName, Cardinal Mode, Integer Rights);
 Integer FileRead(THandle Handle, void* Buffer, Integer Count);
+// Writes all Count bytes unless the system refuses; the bytes written, or
+// -1 when none could be. A write that stops short has set the last error
+// (and errno).
 Integer FileWrite(THandle Handle, const void* Buffer, Integer Count);
+// Tests stand a disk that fills in for the real one: every FileWrite asks
+// the hook first with its handle and byte count (from any thread), and the
+// disk takes as many bytes as it answers. Fewer than asked: those are
+// written and the write fails with ENOSPC, as on a full disk. Null (the
+// default) takes every byte.
+using TFileWriteHook = Integer (*)(THandle Handle, Integer Count);
+void SetFileWriteHook(TFileWriteHook Hook);
 // Origin 0 start, 1 current, 2 end; the new position, -1 on failure.
 Int64 FileSeek(THandle Handle, Int64 Offset, Integer Origin);
 bool FileTruncate(THandle Handle, Int64 Size);

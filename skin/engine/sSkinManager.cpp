@@ -20,6 +20,7 @@
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/Window.h"
+#include "skin/engine/acGlow.h"
 #include "skin/engine/acMenuSupport.h"
 #include "skin/engine/acPNG.h"
 #include "skin/engine/sBitmapUtils.h"
@@ -317,6 +318,8 @@ void TsSkinManager::UpdateCommonIndexes() { UpdateIndexes(gd, ma, CommonIndexes)
 void TsSkinManager::SendNewSkin(bool Repaint) {
   if (OwnerBusy(Owner())) return;
   const bool designing = ComponentState().Contains(rtl::csDesigning);
+  // A glow keeps the look of the skin it was made from.
+  ClearGlowEffects();
   if (!designing && Repaint) FreezeFormsForSkinChange(this);
   if (SkinableMenus) SkinableMenus->SkinBorderWidthCache = -1;
   SkinData->Active = false;
@@ -335,6 +338,8 @@ void TsSkinManager::SendNewSkin(bool Repaint) {
 void TsSkinManager::SendRemoveSkin() {
   if (SkinChangeCallback) SkinChangeCallback(false);
   SkinRemoving = true;
+  // Unskinned controls never hide a glow they showed.
+  ClearGlowEffects();
   RemoveHook();
   SkinData->Active = false;
   rtl::TMessage message = SkinMessage(scSkinRemoved, this);

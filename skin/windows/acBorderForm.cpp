@@ -549,6 +549,12 @@ void TacBorderForm::DoubleClick(TMessage& Message) {
     ResizeActive = false;
   }
   const Integer code = BorderHitTest(Message);
+  if (IsTitleButtonHitCode(code)) {
+    // A quick second press on a title button is a press, handled by the
+    // owner as the first one was.
+    win::SendMessageA(OwnerHandle(), win::WM_NCLBUTTONDOWN, win::WPARAM(-1), Message.LParam);
+    return;
+  }
   Message.WParam = win::WPARAM(code);
   if (!p) {
     // A dialog acts on a double click of its own frame.

@@ -1322,6 +1322,12 @@ void TacDialogWnd::WndProc(TMessage& Message) {
       Message.WParam = 0;
       return;
     case win::WM_NCLBUTTONDBLCLK:
+      // A quick second press on a title button is a press like the first.
+      if (IsTitleButtonHitCode(Integer(Message.WParam))) {
+        ReadGeometry();
+        WMNCLButtonDown(Message);
+        return;
+      }
       if (Message.WParam == win::HTCAPTION) {
         if (CanMaximize() || CanRestore()) {
           SendSysCommand(win::IsZoomed(wnd) || win::IsIconic(wnd) ? win::SC_RESTORE : win::SC_MAXIMIZE);

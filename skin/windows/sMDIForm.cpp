@@ -79,7 +79,10 @@ void PaintControlBorder(win::HDC DC, const win::RECT& R, Integer Width, win::REC
       State = std::max<Integer>(std::min<Integer>(State, manager->gd[size_t(Data->SectionIndex)].States - 1), 0);
     Data->InitCacheBitmap();
     gui::TBitmap* cache = Data->CacheBitmap;
-    const Integer cw = control ? control->Width() : R.right, ch = control ? control->Height() : R.bottom;
+    // Without a control (a form's image, shadows around it) the cache is
+    // only made large enough for R.
+    const Integer cw = control ? control->Width() : std::max<Integer>(R.right, cache->Width());
+    const Integer ch = control ? control->Height() : std::max<Integer>(R.bottom, cache->Height());
     if (cache->Width() != cw || cache->Height() != ch) cache->SetSize(cw, ch);
     const Integer bl = mask.BorderLeft, bt = mask.BorderTop, br = mask.BorderRight, bb = mask.BorderBottom;
     if (mask.DrawMode == 1) {

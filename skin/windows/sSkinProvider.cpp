@@ -7,9 +7,11 @@
 #include "platform/framework/Messages.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Lists.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/win/controls/TabControl.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/Kernel.h"
 #include "platform/win/user/Input.h"
@@ -17,6 +19,7 @@
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Painting.h"
+#include "platform/win/user/StdControls.h"
 #include "platform/win/user/SystemMetrics.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/acThdTimer.h"
@@ -27,7 +30,9 @@
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
 #include "skin/engine/sStyleSimply.h"
+#include "skin/engine/sVclUtils.h"
 #include "skin/windows/acAnimTimers.h"
+#include "skin/windows/acAdapterPainting.h"
 #include "skin/windows/acAnimation.h"
 #include "skin/windows/acCtrlAdapter.h"
 #include "skin/windows/acProvider.h"
@@ -923,14 +928,19 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
       return;
     case win::WM_PRINTCLIENT:
       return;
-    case win::WM_SETICON:
+    case win::WM_SETICON: {
       if (Has(this, rtl::csLoading) || Message.LParam == 0 || AnimationRunning || !FormShowing()) {
         PassOn(Message);
         return;
       }
+      // The system would paint its own caption with the new icon.
+      const bool bracket = !DwmCompositionEnabled();
+      if (bracket) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 0, 0);
       PassOn(Message);
+      if (bracket) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 1, 0);
       RepaintFrame();
       return;
+    }
     case win::WM_SETTEXT:
       WMSetText(Message);
       return;
@@ -1036,9 +1046,58 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
     case win::WM_MDIDESTROY:
       WMMDIActivate(Message);
       return;
-    case win::WM_MEASUREITEM:
+    case win::WM_MEASUREITEM: {
+      // An item of the form's menu bar is measured by the skinned menus.
+      auto* measure = reinterpret_cast<win::MEASUREITEMSTRUCT*>(Message.LParam);
+      if (DrawsMenuLine() && manager && measure && measure->CtlType == win::ODT_MENU) {
+        TsSkinableMenus* menus = SkinableMenusOf(manager);
+        gui::TMenuItem* item = HostForm->Menu()->FindItem(measure->itemID);
+        if (menus && item) {
+          gui::TCanvas* canvas = HostForm->Canvas();
+          Integer width = Integer(measure->itemWidth), height = Integer(measure->itemHeight);
+          menus->MeasureMenuBarItem(item, canvas, width, height);
+          measure->itemWidth = win::UINT(width);
+          measure->itemHeight = win::UINT(height);
+        }
+      }
       PassOn(Message);
       return;
+    }
+    case win::WM_CONTEXTMENU:
+      // The form's popup menu is drawn by the skinned menus when popups are.
+      if (gui::TPopupMenu* popup = HostForm->PopupMenu(); popup && manager)
+        if (TsSkinableMenus* menus = SkinableMenusOf(manager)) menus->AttachToMenu(popup, manager->SkinnedPopups());
+      PassOn(Message);
+      return;
+    case win::WM_MOVE:
+      StopButtonAnimations();
+      PassOn(Message);
+      return;
+    case win::WM_SIZING:
+      PassOn(Message);
+      if (ExtBorder) ExtBorder->UpdateBorder(false, 255);
+      return;
+    case win::WM_EXITSIZEMOVE:
+      PassOn(Message);
+      // Dialogs with border windows of their own put them right again.
+      if (ExtBorder && HookedWindows && HookedDialogWindow)
+        for (Integer i = 0; i < HookedWindows->Count(); ++i)
+          if (win::HWND dialog = HookedDialogWindow(HookedWindows->Items(i)))
+            SendSkinCommand(dialog, scUpdateBorderForm, 0);
+      return;
+    case win::WM_ACTIVATEAPP:
+      PassOn(Message);
+      if (ExtBorder && !(StateFlags & sfMinimizing)) ExtBorder->UpdateBorder(false, 255);
+      return;
+    case win::WM_STYLECHANGED: {
+      PassOn(Message);
+      const auto* styles = reinterpret_cast<const win::STYLESTRUCT*>(Message.LParam);
+      if (win::WPARAM(Message.WParam) == win::WPARAM(win::GWL_EXSTYLE) && styles &&
+          !(StateFlags & (sfMoveBlend | sfMinimizing | sfRestoring)) && ExtBorder &&
+          ((styles->styleOld ^ styles->styleNew) & win::WS_EX_LAYERED))
+        ExtBorder->UpdateBorder(true, 255);
+      return;
+    }
     case win::WM_INITMENUPOPUP:
       InitMenuPopup(Message);
       return;
@@ -1093,11 +1152,35 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
       if (Has(this, rtl::csLoading) || Has(HostForm, rtl::csLoading) ||
           (event != win::WM_CREATE && event != win::WM_DESTROY))
         return;
+      // A control whose window was just made (one added to the shown form,
+      // or the children of a page shown for the first time) gets its
+      // adapter now: it had none at the first walk.
+      if (event == win::WM_CREATE && Adapter) Adapter->AddAllItems(nullptr);
       TMessage state = SkinCommand(scSkinState, 1);
       BroadcastToChildControls(HostForm, state);
       if (FDrawNonClientArea && ScrollAdapter) ScrollAdapter->UpdateScrollBars(true);
       return;
     }
+    case win::WM_NOTIFY: {
+      PassOn(Message);
+      // A tab control that changed its page may show controls never walked.
+      const auto* header = reinterpret_cast<const win::NMHDR*>(Message.LParam);
+      if (header && header->code == win::TCN_SELCHANGE && Adapter) Adapter->AddAllItems(nullptr);
+      return;
+    }
+    case win::CM_CONTROLLISTCHANGE:
+      PassOn(Message);
+      if (auto* control = reinterpret_cast<gui::TControl*>(Message.WParam);
+          control && !Has(control, rtl::csDestroying)) {
+        if (auto* windowed = dynamic_cast<gui::TWinControl*>(control); windowed && Adapter) {
+          Adapter->AddItem(windowed);
+          TMessage state = SkinCommand(scSkinState, 1);
+          BroadcastToChildControls(windowed, state);
+        }
+        TMessage state = SkinCommand(scSkinState, 1);
+        control->Dispatch(state);
+      }
+      return;
     case win::CM_FLOAT:
       PassOn(Message);
       if (ScrollAdapter) UnhookScrollAdapter(ScrollAdapter->WndHandle, true, true, ScrollAdapter);
@@ -1129,6 +1212,8 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
   if (auto* timer = dynamic_cast<TacMinTimer*>(AnimTimer); timer && !timer->Busy()) rtl::FreeAndNil(AnimTimer);
   if (EditorPreviewMode && HostForm->HandleAllocated()) AnnounceToEditor(HostForm->Handle());
   SkinFormMenus(Skinned());
+  // Controls added while the form was hidden are walked now.
+  if (Adapter) Adapter->AddAllItems(nullptr);
   // A show animation without frames would show the final picture at once:
   // the form is then shown as it is.
   TsSkinManager* manager = Manager();
@@ -1423,17 +1508,75 @@ void TsSkinProvider::WMEraseBkgnd(TMessage& Message) {
 
 void TsSkinProvider::WMPrint(TMessage& Message) {
   if (Has(this, rtl::csLoading) || HostForm->FormState().Contains(gui::fsCreating) || FormDestroying()) return;
+  if (IsMDIChild(HostForm) && MDIParentProvider && MDIParentProvider != this) {
+    gui::TForm* active = MDIParentProvider->HostForm->ActiveMDIChild();
+    if (active && active != HostForm && active->WindowState() == gui::wsMaximized) return;
+  }
   if (!MenusReady && RefreshMainMenu()) MenusReady = true;
   FSkinData->Updating = false;
   const win::HDC dc = reinterpret_cast<win::HDC>(Message.WParam);
   if (!dc) return;
-  if (FDrawNonClientArea) CopyFrameToDC(dc);
-  const int saved = win::SaveDC(dc);
-  rtl::TFinally restore([&] { win::RestoreDC(dc, saved); });
-  win::POINT old{};
-  win::SetWindowOrgEx(dc, -OffsetX(), -OffsetY(), &old);
-  win::IntersectClipRect(dc, 0, 0, GetClientWidth(HostForm->Handle()), GetClientHeight(HostForm->Handle()));
-  PaintClientBackground(dc, false);
+  const win::HWND wnd = HostForm->Handle();
+  const bool mdiParent = IsMDIForm(HostForm);
+  if (ExtBorder) {
+    // The whole image, frame and shadow as the border window shows them.
+    if (FSkinData->BgChanged) PaintFormCache();
+    if (gui::TBitmap* image = FSkinData->CacheBitmap)
+      win::BitBlt(dc, 0, 0, image->Width(), image->Height(), image->Canvas()->Handle(), 0, 0, win::SRCCOPY);
+  } else if (FDrawNonClientArea) {
+    if (!HasNonClientArea() && HasSizingFrame(wnd)) {
+      if (FSkinData->BgChanged) PaintFormCache();
+      gui::TBitmap* image = FSkinData->CacheBitmap;
+      if (image && image->Width() > 0) {
+        const Integer b = HostForm->BorderWidth() + 3, w = HostForm->Width(), h = HostForm->Height();
+        const win::HDC src = image->Canvas()->Handle();
+        win::BitBlt(dc, 0, 0, w, b, src, 0, 0, win::SRCCOPY);
+        win::BitBlt(dc, 0, b, b, image->Height(), src, 0, b, win::SRCCOPY);
+        win::BitBlt(dc, image->Width() - b, b, b, image->Height(), src, image->Width() - b, b, win::SRCCOPY);
+        win::BitBlt(dc, b, h - b, w - b, b, src, b, h - b, win::SRCCOPY);
+      }
+    } else {
+      CopyFrameToDC(dc);
+    }
+  }
+  {
+    TSavedDC saved(dc);
+    win::POINT old{};
+    win::SetWindowOrgEx(dc, -OffsetX(), -OffsetY(), &old);
+    win::IntersectClipRect(dc, 0, 0, GetClientWidth(wnd), GetClientHeight(wnd));
+    if (ExtBorder) {
+      if (!mdiParent) PaintGraphicControls(dc, HostForm, win::POINT{0, 0}, true);
+    } else if (FSkinData->SkinState & ssUniformBg) {
+      {
+        TSavedDC inner(dc);
+        ExcludeGraphicChildren(dc, HostForm, 0, 0);
+        PaintClientBackground(dc, false);
+      }
+      if (!mdiParent) PaintGraphicControls(dc, HostForm, win::POINT{0, 0}, true);
+    } else {
+      PaintClientBackground(dc, false);
+    }
+    // The client window of an MDI parent, at its own place in the picture.
+    if (mdiParent && HostForm->ClientHandle()) {
+      win::RECT client{};
+      win::GetWindowRect(HostForm->ClientHandle(), &client);
+      win::POINT origin{0, 0};
+      win::ClientToScreen(wnd, &origin);
+      TSavedDC inner(dc);
+      win::POINT previous{};
+      win::OffsetWindowOrgEx(dc, -(client.left - origin.x), -(client.top - origin.y), &previous);
+      win::SendMessageA(HostForm->ClientHandle(), win::WM_PRINT, Message.WParam, Message.LParam);
+    }
+    // The form's own painting, in client coordinates as when it paints
+    // itself.
+    if (HostForm->OnPaint()) {
+      gui::TCanvas* canvas = HostForm->Canvas();
+      const win::HDC previous = canvas->HandleAllocated() ? canvas->Handle() : nullptr;
+      canvas->SetHandle(dc);
+      rtl::TFinally restore([&] { canvas->SetHandle(previous); });
+      HostForm->OnPaint()(HostForm);
+    }
+  }
 }
 
 // ---------------------------------------------------------------- caption cover
@@ -1761,7 +1904,12 @@ void TsSkinProvider::SetTitleSkin(const std::string& Value) {
   FTitleSkin = Value;
   TitleSectionIndex = -1;
   FSkinData->BgChanged = true;
-  if (HostForm->Visible()) SendNCPaint(HostForm);
+  if (!HostForm->Visible()) return;
+  // With a border window the caption is that window's to show.
+  if (ExtBorder)
+    ExtBorder->UpdateBorder(true, 255);
+  else
+    SendNCPaint(HostForm);
 }
 
 void TsSkinProvider::SetMenuLineSkin(const std::string& Value) {
@@ -1797,6 +1945,9 @@ void TsSkinProvider::SetDrawNonClientArea(bool Value) {
     UpdateSysMenuStyle(true);
     if (FormShowing() && Skinned()) {
       FSkinData->BgChanged = true;
+      // The menu bar is drawn into the skinned caption again.
+      if (HostForm->Menu())
+        if (TsSkinableMenus* menus = SkinableMenusOf(Manager())) menus->AttachMainMenu(HostForm->Menu(), true);
       UpdateExtBorders(Manager()->ExtendedBorders());
       win::RedrawWindow(HostForm->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_UPDATENOW | win::RDW_INVALIDATE);
       UpdateScrollAdapter();
@@ -1804,6 +1955,9 @@ void TsSkinProvider::SetDrawNonClientArea(bool Value) {
     return;
   }
   UpdateExtBorders(false);
+  // The system draws the menu bar again.
+  if (Manager() && HostForm->Menu())
+    if (TsSkinableMenus* menus = SkinableMenusOf(Manager())) menus->AttachMainMenu(HostForm->Menu(), false);
   if (SetWindowThemeProc && HostForm->HandleAllocated()) SetWindowThemeProc(HostForm->Handle(), nullptr, nullptr);
   if (ScrollAdapter) UnhookScrollAdapter(ScrollAdapter->WndHandle, true, true, ScrollAdapter);
   if (HasSysMenuStyle && HostForm->HandleAllocated())

@@ -313,6 +313,9 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
 
   // ---- the mouse, system commands, moving
   rtl::Integer HitTest(rtl::TMessage& Message);
+  // Whether P (form-image coordinates) lies on the shown size grip (or in
+  // the square between two skinned scroll bars).
+  bool InGrip(const win::POINT& P);
   rtl::Integer TitleButtonAt(const win::POINT& P);
   void ShowSystemMenu(rtl::Integer X, rtl::Integer Y);
   // The window's own system menu, its items enabled by the same rules as
@@ -381,6 +384,8 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void PaintFormCache();
   void PaintTitleIcon();
   void PaintCaptionText(bool OnImagePixels);
+  // Where the caption text goes in the image, before it is measured.
+  win::RECT CaptionTextRect();
   void PaintNonClient();
   void CopyFrameToDC(win::HDC DC);
   void PaintClientArea(rtl::TMessage& Message);
@@ -469,10 +474,15 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   // menu bar; answers how many native items that takes (0 or 1).
   rtl::Integer PaintMDIChildIcon(win::HMENU Menu);
   void WMMDIActivate(rtl::TMessage& Message);
-  void PaintCaptionBar(rtl::Integer State);
+  // The caption bar: the title section (unless left out), the title icon
+  // and the title-bar strip behind the system buttons.
+  void PaintCaptionBar(rtl::Integer State, bool WithTitleSection = true);
   // With a border window: the skin's shadow and extended frame around the
-  // image.
+  // image ("BORDERMODE" 1: the whole frame with its caption bar and text).
   void PaintExtendedFrame();
+  // "BORDERMODE" 0: the corners of the form's own frame that its masks cut
+  // away show the template's shadow there.
+  void FixExtendedCorners(gui::TBitmap* Template);
   void CallOnPaintIntoImage();
   void AddedTitleChanged(rtl::TObject* Sender);
 
@@ -564,6 +574,10 @@ void PaintCaptionBand(gui::TBitmap* Image, TsSkinManager* Manager, rtl::Integer 
 // The shadow and outer frame of a window with extended borders, from the
 // manager's active or inactive template, around the whole image.
 void PaintExtendedShadow(gui::TBitmap* Image, TsSkinManager* Manager, const win::RECT& Shadow, bool Active);
+// The pixel correction of a caption band that a 32-bit program on a 64-bit
+// system without desktop composition needs (Wow64NoComposition): the
+// see-through coloured pixels of Band (text edges) made denser.
+void CorrectCaptionBand(gui::TBitmap* Image, const win::RECT& Band);
 // The glow of a hot minimize, maximize or close button where the skin
 // gives one: Rect in the owner's image, whose top-left corner is at Origin
 // on the screen. The glow's id, -1 when none shows.

@@ -15,7 +15,9 @@
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Painting.h"
+#include "platform/win/kernel/Kernel.h"
 #include "platform/win/user/SystemMetrics.h"
+#include "platform/win/user/Timers.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/acGlow.h"
 #include "skin/engine/sBitmapUtils.h"
@@ -696,12 +698,19 @@ Integer TsSkinProvider::HitTest(TMessage& Message) {
   const bool help = HostForm->BorderIcons().Contains(gui::biHelp);
   if (ExtBorder) {
     // The window shows only its menu line and client area; the border
-    // window answers for the rest.
+    // window answers for the rest. The grip lies in the client area.
     win::POINT c{0, 0};
     win::ClientToScreen(wnd, &c);
-    const Integer code = screen.y < c.y ? win::HTMENU : win::HTCLIENT;
-    SetHotButton(code == win::HTMENU ? win::HTMENU : 0, true);
-    return code;
+    if (screen.y < c.y) {
+      SetHotButton(win::HTMENU, true);
+      return win::HTMENU;
+    }
+    if (InGrip(p)) {
+      SetHotButton(win::HTBOTTOMRIGHT, true);
+      return win::HTBOTTOMRIGHT;
+    }
+    SetHotButton(0, true);
+    return win::HTCLIENT;
   }
   // 1. Title buttons.
   const Integer a = TitleButtonAt(p);
@@ -771,6 +780,19 @@ Integer TsSkinProvider::HitTest(TMessage& Message) {
     return code;
   }
   // 5. The client area and its grip.
+  if (InGrip(p)) {
+    SetHotButton(win::HTBOTTOMRIGHT, true);
+    return win::HTBOTTOMRIGHT;
+  }
+  SetHotButton(0, true);
+  return win::HTCLIENT;
+}
+
+// P in form-image coordinates (which, with a border window, are the border
+// window's).
+bool TsSkinProvider::InGrip(const win::POINT& P) {
+  const win::HWND wnd = HostForm->Handle();
+  const win::POINT p = P;
   bool gripZone = GripVisible();
   if (!gripZone && ScrollAdapter && ScrollAdapter->HBar && ScrollAdapter->VBar && ScrollAdapter->HBar->Shown &&
       ScrollAdapter->VBar->Shown) {
@@ -786,14 +808,10 @@ Integer TsSkinProvider::HitTest(TMessage& Message) {
     if (manager->IsValidMaskIndex(grip)) {
       win::POINT g{};
       GripPosition(grip, g);
-      if (p.y > g.y && p.x > g.x) {
-        SetHotButton(win::HTBOTTOMRIGHT, true);
-        return win::HTBOTTOMRIGHT;
-      }
+      return p.y > g.y && p.x > g.x;
     }
   }
-  SetHotButton(0, true);
-  return win::HTCLIENT;
+  return false;
 }
 
 // ---------------------------------------------------------------- the system menu
@@ -920,6 +938,31 @@ void TsSkinProvider::WMNCHitTest(TMessage& Message) {
   if (FResizeMode == rmBorder && ResizeHitKind == 0 && HostForm->Enabled() && IsEdgeCode(code)) ResizeHitKind = code;
 }
 
+namespace {
+
+// Handles this thread's messages for about Ms milliseconds (a timer wakes
+// the wait; a quit message ends it and is posted again).
+void PauseWithMessages(uint32_t Ms) {
+  const win::DWORD start = win::GetTickCount();
+  const win::UINT_PTR timer = win::SetTimer(nullptr, 0, Ms, nullptr);
+  win::MSG m;
+  while (win::GetTickCount() - start < Ms) {
+    if (!win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE)) {
+      win::WaitMessage();
+      continue;
+    }
+    if (m.message == win::WM_QUIT) {
+      win::PostQuitMessage(int(m.wParam));
+      break;
+    }
+    win::TranslateMessage(&m);
+    win::DispatchMessageA(&m);
+  }
+  win::KillTimer(nullptr, timer);
+}
+
+}  // namespace
+
 void TsSkinProvider::WMNCLButtonDown(TMessage& Message) {
   const Integer code = Integer(Message.WParam);
   const win::HWND wnd = HostForm->Handle();
@@ -930,6 +973,13 @@ void TsSkinProvider::WMNCLButtonDown(TMessage& Message) {
   switch (code) {
     case win::HTSYSMENU: {
       SetHotButton(0, true);
+      // Without skinned popups a double click may still come and close the
+      // form (which marks the skin data updating): the menu waits for it.
+      TsSkinManager* manager = Manager();
+      if (!manager || !manager->SkinnedPopups()) {
+        PauseWithMessages(200);
+        if (FormDestroying() || !HostForm->HandleAllocated() || FSkinData->Updating) return;
+      }
       win::POINT o{};
       FormScreenOrigin(o);
       win::RECT icon{};
@@ -1094,7 +1144,17 @@ void TsSkinProvider::WMNCLButtonUp(TMessage& Message) {
       if (TitleButtonPressed && child && child->HandleAllocated()) {
         const win::WPARAM command =
             code == HTMDICLOSE ? win::SC_CLOSE : code == HTMDIRESTORE ? win::SC_RESTORE : win::SC_MINIMIZE;
+        // The parent's frame waits while its maximized child goes to an
+        // icon, then is painted once; it is never left waiting.
+        TsSkinProvider* parent = code == HTMDIMINIMIZE ? MDIParentProvider : nullptr;
+        if (parent) parent->FSkinData->BeginUpdate();
         win::SendMessageA(child->Handle(), win::WM_SYSCOMMAND, command, 0);
+        if (parent && MDIParentProvider == parent && (parent->FSkinData->SkinState & ssUpdating)) {
+          parent->FSkinData->EndUpdate(false);
+          parent->FSkinData->BgChanged = true;
+          if (parent->HostForm->HandleAllocated())
+            win::RedrawWindow(parent->HostForm->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE);
+        }
       }
       SetHotButton(0, code == HTMDIMINIMIZE);
       return;
@@ -1111,10 +1171,11 @@ void TsSkinProvider::WMNCLButtonUp(TMessage& Message) {
     return;
   }
   if (win::IsIconic(wnd) && MDIParentProvider) {
-    win::POINT o{}, cursor{};
-    FormScreenOrigin(o);
+    // At the cursor: adding the form's screen origin to the cursor's screen
+    // position would put the menu off to the right.
+    win::POINT cursor{};
     win::GetCursorPos(&cursor);
-    ShowSystemMenu(o.x + cursor.x, cursor.y);
+    ShowSystemMenu(cursor.x, cursor.y);
     return;
   }
   if (FResizeMode == rmBorder && HostForm->Enabled() && !win::IsZoomed(wnd) && ResizeActive) {
@@ -1128,6 +1189,12 @@ void TsSkinProvider::WMNCLButtonUp(TMessage& Message) {
 }
 
 void TsSkinProvider::WMNCLButtonDblClk(TMessage& Message) {
+  // A second press on a title button soon after the first (closing one MDI
+  // child after another, minimize then restore) is a press like any other.
+  if (FDrawNonClientArea && IsTitleButtonHitCode(Integer(Message.WParam))) {
+    WMNCLButtonDown(Message);
+    return;
+  }
   const win::HWND wnd = HostForm->Handle();
   if (FResizeMode == rmBorder && ResizeActive) {
     const win::POINT p = MessagePoint(Message);

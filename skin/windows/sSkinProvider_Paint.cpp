@@ -2,6 +2,8 @@
 // line, client offsets), its layers (background, grip, caption bar, title
 // icon, menu line, caption text) and how it reaches the window.
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "platform/framework/Menus.h"
 #include "platform/rtl/Scope.h"
@@ -27,6 +29,7 @@
 #include "skin/windows/acAdapterPainting.h"
 #include "skin/windows/acBorderForm.h"
 #include "skin/windows/acSBUtils.h"
+#include "skin/windows/sMDIForm.h"
 #include "skin/windows/sSkinMenus.h"
 #include "skin/windows/sSkinProvider.h"
 
@@ -351,7 +354,7 @@ void TsSkinProvider::PaintTitleIcon() {
   }
 }
 
-void TsSkinProvider::PaintCaptionBar(Integer State) {
+void TsSkinProvider::PaintCaptionBar(Integer State, bool WithTitleSection) {
   TsSkinManager* manager = FSkinData->SkinManager();
   gui::TBitmap* image = FSkinData->CacheBitmap;
   const Integer w = image->Width();
@@ -359,7 +362,7 @@ void TsSkinProvider::PaintCaptionBar(Integer State) {
   GetShadowSize(s);
   const Integer captionBottom = SysFrameWidth() + CaptionHeight() + s.top;
   const Integer title = TitleSkinIndex();
-  if (manager->IsValidSectionIndex(title)) {
+  if (WithTitleSection && manager->IsValidSectionIndex(title)) {
     const bool iconicSmall = win::IsIconic(HostForm->Handle()) && !IsMainForm(HostForm);
     const win::RECT r = iconicSmall ? win::RECT{s.left, s.top, w - s.right, image->Height() - s.bottom}
                                     : win::RECT{s.left, s.top, w - s.right, captionBottom};
@@ -484,8 +487,7 @@ void TsSkinProvider::PaintMDIArea(Integer /*State*/) {
   PaintSectionItemOnDC(section, "MDIAREA", bg, 0, 0, r, win::POINT{0, 0}, image->Canvas()->Handle(), manager);
 }
 
-void TsSkinProvider::PaintCaptionText(bool /*OnImagePixels*/) {
-  if (CaptionHeight() == 0 || !FDrawNonClientArea) return;
+win::RECT TsSkinProvider::CaptionTextRect() {
   TsSkinManager* manager = FSkinData->SkinManager();
   gui::TBitmap* image = FSkinData->CacheBitmap;
   const bool hasCaption = manager->IsValidSectionIndex(CaptionSectionIndex);
@@ -506,6 +508,17 @@ void TsSkinProvider::PaintCaptionText(bool /*OnImagePixels*/) {
       down += (d.TitleHeight - d.MaxTitleHeight) / 2;
     win::OffsetRect(&r, 0, down);
   }
+  return r;
+}
+
+void TsSkinProvider::PaintCaptionText(bool /*OnImagePixels*/) {
+  if (CaptionHeight() == 0 || !FDrawNonClientArea) return;
+  TsSkinManager* manager = FSkinData->SkinManager();
+  gui::TBitmap* image = FSkinData->CacheBitmap;
+  const bool hasCaption = manager->IsValidSectionIndex(CaptionSectionIndex);
+  win::RECT s{};
+  GetShadowSize(s);
+  win::RECT r = CaptionTextRect();
   if (r.right <= r.left || r.bottom <= r.top) return;
 
   gui::TCanvas* canvas = image->Canvas();
@@ -552,7 +565,7 @@ void TsSkinProvider::PaintCaptionText(bool /*OnImagePixels*/) {
       textSection = CaptionSectionIndex;
     }
     // A glow behind the text, its mask kept for the next painting.
-    if (manager->IsValidSectionIndex(textSection) && !IsWow64()) {
+    if (manager->IsValidSectionIndex(textSection) && !Wow64NoComposition) {
       const TsGenState& look = manager->gd[size_t(textSection)].Props[active ? 1 : 0];
       if (look.GlowSize != 0)
         DrawTextGlow(image, caption, own, flags, 15, look.GlowSize, look.GlowColor, active ? GlowImageA : GlowImageB);
@@ -638,10 +651,99 @@ void PaintExtendedShadow(gui::TBitmap* Image, TsSkinManager* Manager, const win:
                   false);
 }
 
-void TsSkinProvider::PaintExtendedFrame() {
+void CorrectCaptionBand(gui::TBitmap* Image, const win::RECT& Band) {
+  if (!Image) return;
+  const Integer top = std::max<Integer>(Band.top, 0), bottom = std::min<Integer>(Band.bottom, Image->Height());
+  const Integer right = std::min<Integer>(Band.right, Image->Width());
+  for (Integer y = top; y < bottom; ++y) {
+    auto* row = reinterpret_cast<uint8_t*>(Image->ScanLine(y));
+    for (Integer x = 0; x < right; ++x) {
+      uint8_t* p = row + 4 * x;  // blue, green, red, alpha
+      const uint8_t a = p[3];
+      const Integer d = std::max({std::abs(p[0] - p[1]), std::abs(p[1] - p[2]), std::abs(p[0] - p[2])});
+      if (a == 255 || d == 0) continue;
+      for (int c = 0; c < 3; ++c) p[c] = uint8_t(p[c] - (p[c] >> 4));
+      const double raised = a + (510.0 - 2.0 * a) / std::sqrt(255.0 / d);
+      p[3] = uint8_t(std::min<Integer>(255, Integer(std::lround(raised))));
+    }
+  }
+}
+
+void TsSkinProvider::FixExtendedCorners(gui::TBitmap* Template) {
+  TsSkinManager* manager = FSkinData->SkinManager();
+  gui::TBitmap* image = FSkinData->CacheBitmap;
   win::RECT s{};
   GetShadowSize(s);
-  PaintExtendedShadow(FSkinData->CacheBitmap, FSkinData->SkinManager(), s, CaptionActive);
+  const Integer w = image->Width(), h = image->Height(), tw = Template->Width(), th = Template->Height();
+  const auto Fix = [&](Integer Mask, Integer Corner, Integer Width, Integer Height) {
+    const bool right = Corner == win::HTTOPRIGHT || Corner == win::HTBOTTOMRIGHT;
+    const bool bottom = Corner == win::HTBOTTOMLEFT || Corner == win::HTBOTTOMRIGHT;
+    const Integer x = right ? w - s.right - Width : s.left, y = bottom ? h - s.bottom - Height : s.top;
+    const win::POINT from{right ? tw - s.right - Width : s.left, bottom ? th - s.bottom - Height : s.top};
+    CopyOutsideMaskCorner(image, Template, win::RECT{x, y, x + Width, y + Height}, from, Mask, manager, Corner);
+  };
+  const Integer own = FSkinData->BorderIndex;
+  // The top corners follow the title's mask when it has one.
+  Integer top = -1;
+  if (manager->IsValidSectionIndex(TitleSkinIndex()))
+    top = manager->GetMaskIndex(TitleSkinIndex(), TitleSkinName(), "BORDERSMASK");
+  if (manager->IsValidMaskIndex(top)) {
+    Fix(top, win::HTTOPLEFT, manager->MaskBorderLeft(top), manager->MaskBorderTop(top));
+    Fix(top, win::HTTOPRIGHT, manager->MaskBorderRight(top), manager->MaskBorderTop(top));
+  } else if (manager->IsValidMaskIndex(own)) {
+    Fix(own, win::HTTOPLEFT, std::min<Integer>(manager->MaskBorderLeft(own), 8),
+        std::min<Integer>(manager->MaskBorderTop(own), 8));
+    Fix(own, win::HTTOPRIGHT, manager->MaskBorderRight(own), manager->MaskBorderTop(own));
+  }
+  if (manager->IsValidMaskIndex(own)) {
+    Fix(own, win::HTBOTTOMLEFT, manager->MaskBorderLeft(own), manager->MaskBorderBottom(own));
+    Fix(own, win::HTBOTTOMRIGHT, manager->MaskBorderRight(own), manager->MaskBorderBottom(own));
+  }
+}
+
+void TsSkinProvider::PaintExtendedFrame() {
+  TsSkinManager* manager = FSkinData->SkinManager();
+  gui::TBitmap* image = FSkinData->CacheBitmap;
+  gui::TBitmap* frame = CaptionActive ? manager->ShadowActive : manager->ShadowInactive;
+  if (!image || !frame || frame->Width() == 0 || !manager->SkinData) return;
+  const TsSkinData& d = *manager->SkinData;
+  win::RECT s{};
+  GetShadowSize(s);
+  const Integer w = image->Width(), h = image->Height(), t = CaptionHeight();
+  const win::RECT whole{0, 0, w, h}, source{0, 0, frame->Width(), frame->Height()};
+  if (d.BorderMode == 1) {
+    // The template is the whole window frame, caption band included: its
+    // margins are the EXBORDER image's. A skin of this mode without one
+    // (the default shadow pictures) has its frame laid as wide as the
+    // shadow and frame it surrounds.
+    const Integer side = FrameWidthPlusBorder();
+    const win::RECT target{side + s.left, s.top + t, side + s.right, side + s.bottom};
+    win::RECT margins = target;
+    Integer stretch = 1;
+    if (manager->IsValidMaskIndex(manager->CommonIndexes.ExBorder)) {
+      const Integer ex = manager->CommonIndexes.ExBorder;
+      margins = win::RECT{manager->MaskBorderLeft(ex), manager->MaskBorderTop(ex), manager->MaskBorderRight(ex),
+                          manager->MaskBorderBottom(ex)};
+      stretch = manager->ma[size_t(ex)].DrawMode & 1;
+    }
+    margins.top = std::min<Integer>(margins.top, (h - t) / 2 + t);
+    margins.bottom = std::min<Integer>(margins.bottom, (h - t) / 2);
+    StretchNinePart(image, frame, whole, source, margins, target, win::RECT{stretch, stretch, stretch, stretch}, -1,
+                    false);
+    if (t != 0 && FDrawNonClientArea) PaintCaptionBar(FormStateIndex(), false);
+    PaintCaptionText(true);
+    // Only a 32-bit program on a 64-bit system without desktop composition
+    // sets this flag; it is never set here.
+    if (Wow64NoComposition) CorrectCaptionBand(image, CaptionTextRect());
+    return;
+  }
+  // The template's shadow goes around the form's own frame, which keeps the
+  // section's look; only the corners its masks cut away show the shadow.
+  SetRectAlpha(image, win::RECT{s.left, s.top, w - s.right, h - s.bottom}, 255, false);
+  const win::RECT borders{d.FormOffset + s.left, d.FormOffset + s.top, d.FormOffset + s.right,
+                          d.FormOffset + s.bottom};
+  StretchNinePart(image, frame, whole, source, borders, s, win::RECT{1, 1, 1, 1}, -1, false);
+  FixExtendedCorners(frame);
 }
 
 void TsSkinProvider::PaintFormCache() {
@@ -692,27 +794,47 @@ void TsSkinProvider::PaintFormCache() {
       SetRectAlpha(image, win::RECT{0, 0, w, h}, 0, false);
     }
     const win::RECT whole{shadow.left, shadow.top, w - shadow.right, h - shadow.bottom};
-    if (HasNonClientArea() || HostForm->Parent())
+    const bool wholeFrame = ExtBorder && manager->SkinData && manager->SkinData->BorderMode == 1;
+    if (FSkinData->SkinState & ssUniformBg) {
+      // One plain colour: the face is filled, the client part is painted
+      // on the window straight from the colour.
+      const Integer side = FrameWidthPlusBorder();
+      win::RECT client{};
+      if (ExtBorder) {
+        FillBitmapRect(image, whole, FormColor());
+        if (!wholeFrame) PaintControlBorder(image->Canvas()->Handle(), whole, side, client, state, FSkinData);
+      } else {
+        FillRectOnDC(image->Canvas()->Handle(),
+                     win::RECT{0, 0, w, CaptionHeight() + side + MenuLineCount() * MenuItemHeight() + 1}, FormColor());
+        PaintControlBorder(image->Canvas()->Handle(), whole, side, client, state, FSkinData);
+      }
+    } else if (HasNonClientArea() || (HostForm->Parent() && !wholeFrame)) {
       PaintControlItem(FSkinData, bg, 0, state, whole, win::POINT{HostForm->Left(), HostForm->Top()}, image, true);
-    else
+    } else {
       PaintSectionBackground(FSkinData->SectionIndex, FSkinData->SkinSection(), bg, state, whole, win::POINT{0, 0},
                              image, manager, FSkinData->TextureIndex, FSkinData->HotTextureIndex);
+    }
     if (GripVisible() && FSkinData->DrawsOwnBackground()) PaintGrip(image->Canvas()->Handle());
-    if (CaptionHeight() != 0 && FDrawNonClientArea) PaintCaptionBar(state);
+    if (CaptionHeight() != 0 && FDrawNonClientArea && !wholeFrame) PaintCaptionBar(state);
     PaintMenuLine(shadow, state);
-    if (ExtBorder) PaintExtendedFrame();
+    if (ExtBorder && !wholeFrame) PaintCaptionText(true);
     if (HostForm->FormStyle() == gui::fsMDIForm && MDIHelper) PaintMDIArea(state);
-    PaintCaptionText(false);
+    if (ExtBorder) PaintExtendedFrame();
+    if (!ExtBorder) PaintCaptionText(false);
     if (CaptionHeight() != 0 && FDrawNonClientArea) {
       SaveTitleArea(true);
       PaintTitleButtons();
     }
     if (ExtBorder) {
       // Inside the skin's frame the window is opaque, whatever the layers
-      // left in the alpha bytes.
+      // left in the alpha bytes (the frame of "BORDERMODE" 1 keeps the
+      // template's).
       const Integer fo = manager->SkinData ? manager->SkinData->FormOffset : 0;
-      SetRectAlpha(image, win::RECT{shadow.left + fo, shadow.top + fo, w - shadow.right - fo, h - shadow.bottom - fo},
-                   255, false);
+      const Integer side = FrameWidthPlusBorder(), t = CaptionHeight();
+      const win::RECT opaque =
+          wholeFrame ? win::RECT{side + shadow.left, shadow.top + t, w - side - shadow.right, h - side - shadow.bottom}
+                     : win::RECT{shadow.left + fo, shadow.top + fo, w - shadow.right - fo, h - shadow.bottom - fo};
+      SetRectAlpha(image, opaque, 255, false);
     }
   }
   MenuLineChanged = false;
@@ -828,8 +950,7 @@ void TsSkinProvider::PaintNonClient() {
 }
 
 void TsSkinProvider::PaintClientBackground(win::HDC DC, bool RepaintChildren) {
-  const bool showsParent = false;  // a form section never shows its parent here
-  if (!showsParent) {
+  if (!(FSkinData->SkinState & ssUniformBg)) {
     const bool changed = FSkinData->BgChanged;
     if (!FSkinData->UrgentPaint) PaintFormCache();
     gui::TBitmap* image = FSkinData->CacheBitmap;

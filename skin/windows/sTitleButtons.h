@@ -9,6 +9,7 @@
 #include "platform/framework/Graphics.h"
 #include "platform/rtl/Collection.h"
 #include "platform/win/kernel/WinTypes.h"
+#include "platform/win/user/Messages.h"
 
 namespace gui {
 class THintWindow;
@@ -24,6 +25,14 @@ class TacSBAnimation;
 // button i as UserButtonHitCode + i.
 constexpr rtl::Integer HTMDICLOSE = 101, HTMDIRESTORE = 102, HTMDIMINIMIZE = 103;
 constexpr rtl::Integer UserButtonHitCode = 1000;
+
+// A hit code of a title button: the system's, a maximized MDI child's in
+// the menu line, or a user button's. A second press on one of them soon
+// after the first arrives as a double click and still counts as a press.
+constexpr bool IsTitleButtonHitCode(rtl::Integer Code) {
+  return Code == win::HTMINBUTTON || Code == win::HTMAXBUTTON || Code == win::HTCLOSE || Code == win::HTHELP ||
+         Code == HTMDICLOSE || Code == HTMDIRESTORE || Code == HTMDIMINIMIZE || Code >= UserButtonHitCode;
+}
 
 // One title button: its state (0 normal, 1 hot, 2 pressed, -1 not in use),
 // its image in the skin's mask list, its rectangle in form image

@@ -204,6 +204,9 @@ inline bool MakeViewerArchives(const std::string& folder, const std::string& scr
       std::string(TESSELOR_SOURCE_DIR) + "/tests/controls/archive_writer.py " + scratch + "archives.list");
 }
 
+// The program's folder in the build, where the viewer archives lie.
+inline std::string ArchiveFolder() { return std::string(TESSELOR_BINARY_DIR) + "/app/"; }
+
 // tools/check_output.py over the output folder Folder, with Args (the
 // layout, sizes, name and so on); true when the folder passes.
 inline bool CheckOutput(const std::string& Args, const std::string& Folder) {

@@ -81,7 +81,8 @@ class HookSkinnedMessageBoxUnderXvfb : public testing::Test {
   // sizes and then centres its windows), and the size is not empty.
   TWindowBox Settled(const std::string& Id) const {
     TWindowBox before = Box(Id);
-    for (int i = 0; i < 80; ++i) {
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
       const TWindowBox now = Box(Id);
       if (now == before && now.Width > 0) return now;
@@ -113,22 +114,18 @@ TEST_F(HookSkinnedMessageBoxUnderXvfb, TheBoxShowsTheSkinsCaptionAndItsButtonClo
   testsupport::WriteFileBytes(Dir / "bad.kro", "not a picture at all\n");
   const std::string main = WaitShown("Tesselor 2.0.0", 60);
   ASSERT_FALSE(main.empty()) << "the main window did not show";
-  // "..." beside the input field, made again until the open dialog shows
-  // (a window still being placed may take the click elsewhere).
-  std::string open;
-  for (int attempt = 0; attempt < 6 && open.empty(); ++attempt) {
-    const TWindowBox m = Settled(main);
-    ASSERT_EQ(m.Width, 556);
-    ASSERT_EQ(m.Height, 306);
-    // The frame is 3 pixels around a 550 x 281 client; "..." at (341, 34).
-    ClickAt(m.X + 3 + 341, m.Y + m.Height - 3 - 281 + 34);
-    open = WaitShown("Open", 10);
-  }
+  // "..." beside the input field, once the window has its place.
+  const TWindowBox m = Settled(main);
+  ASSERT_EQ(m.Width, 556);
+  ASSERT_EQ(m.Height, 306);
+  // The frame is 3 pixels around a 550 x 281 client; "..." at (341, 34).
+  ClickAt(m.X + 3 + 341, m.Y + m.Height - 3 - 281 + 34);
+  const std::string open = WaitShown("Open", 60);
   ASSERT_FALSE(open.empty()) << "the open dialog did not show";
   // A file that is no KRO picture: the program says so in a message box.
   Xdotool("type --delay 5 '" + (Dir / "bad.kro") + "'");
   Xdotool("key Return");
-  const std::string box = WaitShown("skinned_tesselor", 30);
+  const std::string box = WaitShown("skinned_tesselor", 60);
   ASSERT_FALSE(box.empty()) << "no message box showed";
   const TWindowBox b = Settled(box);
   ASSERT_GT(b.Width, 60);
@@ -136,11 +133,12 @@ TEST_F(HookSkinnedMessageBoxUnderXvfb, TheBoxShowsTheSkinsCaptionAndItsButtonClo
 
   // The caption band's rows above and below its text, in the skin's
   // active caption colours, lighter at the top (the gradient), once the
-  // box has painted (up to ten seconds on a busy machine).
+  // box has painted.
   int matching = 0, total = 0;
   testsupport::TRgbImage shot;
-  for (int attempt = 0; attempt < 40; ++attempt) {
-    if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  const auto painted = Clock::now() + std::chrono::milliseconds(testsupport::kXvfbTimeoutMs);
+  for (int attempt = 0; Clock::now() < painted; ++attempt) {
+    if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     shot = Grab();
     matching = total = 0;
     for (int y : {b.Y + 1, b.Y + 2, b.Y + 3, b.Y + 18, b.Y + 19, b.Y + 20})
@@ -154,18 +152,14 @@ TEST_F(HookSkinnedMessageBoxUnderXvfb, TheBoxShowsTheSkinsCaptionAndItsButtonClo
   // Below the caption the box's face is not the caption's.
   EXPECT_FALSE(InActiveCaption(shot.At(b.X + 8, b.Y + b.Height / 2) & 0xFFFFFF));
 
-  // "OK", centred 12 pixels above the bottom frame, 23 pixels high: the
-  // mouse rests on it first, and the click is made again until the box
-  // goes.
+  // "OK", centred 12 pixels above the bottom frame, 23 pixels high: one
+  // click closes the box.
   const int okX = b.X + b.Width / 2, okY = b.Y + b.Height - 3 - 12 - 11;
-  Xdotool("mousemove " + std::to_string(okX) + " " + std::to_string(okY));
+  ClickAt(okX, okY);
   bool closed = false;
-  for (int attempt = 0; attempt < 10 && !closed; ++attempt) {
-    ClickAt(okX, okY);
-    const auto deadline = Clock::now() + std::chrono::seconds(3);
-    while (!(closed = Shown("skinned_tesselor").empty()) && Clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  const auto deadline = Clock::now() + std::chrono::milliseconds(testsupport::kXvfbTimeoutMs);
+  while (!(closed = Shown("skinned_tesselor").empty()) && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(closed) << "the box stayed after its button was clicked";
   // The program goes on.
   EXPECT_EQ(kill(Program, 0), 0);

@@ -165,14 +165,16 @@ TEST_F(WindowsTest, ChoosingAnInputShowsItsSizeOrEmptiesTheFields) {
   EXPECT_TRUE(gMessages.empty());
   EXPECT_EQ(Main->Label4->Caption(), "1.000.000");
 
-  // Split on the text file: the message, then the elapsed time.
+  // Split on the text file: the message, and the status says why no run
+  // started (not the "Image is valid" of the last choice), then the
+  // elapsed time.
   testsupport::WriteFileBytes(dir / "notes.txt", "just text");
   Main->ChooseInput(dir / "notes.txt");
   Main->cxLabel1->SetHint(dir / "notes.txt");
   gMessages.clear();
   Click(Main->btnTile);
   EXPECT_EQ(gMessages, std::vector<std::string>{"File not found or bad file!"});
-  EXPECT_EQ(Main->StatusText(), "Image is valid. Elapsed time : 00:00:00");
+  EXPECT_EQ(Main->StatusText(), "Tiling not started: File not found or bad file. Elapsed time : 00:00:00");
   EXPECT_TRUE(Main->btnTile->Enabled());
   EXPECT_FALSE(Main->btnStop->Enabled());
 }
@@ -459,7 +461,7 @@ TEST_F(WindowsTest, StopLeavesTheTilesConvertedAndNoRawFile) {
 TEST_F(WindowsTest, TheWindowShowsTheRunAsItGoes) {
   testsupport::ScratchFolder dir;
   WriteKro(dir / "photo.kro", 4000, 600);  // 16 x 3 tiles
-  Main->Engine().SetArchiveFolder(dir / "no-archives/");
+  Main->Engine().SetArchiveFolder(apptest::ArchiveFolder());
   // A control as the screen shows it.
   const auto shown = [&](gui::TControl* c) {
     const std::vector<uint32_t> screen = Display->ReadScreen();
@@ -615,6 +617,75 @@ TEST_F(WindowsTest, ViewOpensThePageOfTheLayoutTheLastRunWrote) {
   EXPECT_EQ(Main->ViewPage(), "");
   Main->BtnViewClick(Main->BtnView);
   EXPECT_EQ(gOpened, std::vector<std::string>{dir.Path()});
+
+  // A browser that does not start: the user is told which page to open.
+  Main->rbDeepZoom->SetChecked(true);
+  Click(Main->btnTile);
+  win::SetShellLaunchHook([](const std::vector<std::string>&, const std::string&) { return false; });
+  Click(Main->BtnView);
+  EXPECT_EQ(gMessages, std::vector<std::string>{"No browser could be started to show \"" + dir.Path() +
+                                                "DeepZoom.html\": open it by hand."});
+}
+
+// A Split that does not start says why in the status, after the message
+// box; the last run's text is not taken for this one's, and the elapsed
+// time follows once.
+TEST_F(WindowsTest, ARunThatDoesNotStartSaysWhyInTheStatus) {
+  testsupport::ScratchFolder dir;
+  WriteKro(dir / "img.kro", 64, 64);
+  testsupport::WriteFileBytes(dir / "empty.kro", "");
+  Main->ChooseInput(dir / "img.kro");
+  Main->rbNone->SetChecked(true);
+  Main->rb0->SetChecked(true);
+  Click(Main->btnTile);
+  ASSERT_EQ(Main->StatusText().rfind("Tiling completed", 0), 0u) << Main->StatusText();
+  Main->ChooseInput(dir / "empty.kro");
+  Click(Main->btnTile);
+  EXPECT_EQ(gMessages, (std::vector<std::string>{"KRO Header error", "File not found or bad file!"}));
+  const std::string status = Main->StatusText();
+  EXPECT_EQ(status.rfind("Tiling not started: File not found or bad file. Elapsed time : 00:00:", 0), 0u) << status;
+  EXPECT_EQ(status.find("Elapsed time"), status.rfind("Elapsed time")) << status;
+  EXPECT_TRUE(Main->btnTile->Enabled());
+  EXPECT_FALSE(Main->btnStop->Enabled());
+}
+
+// Removing the tiles an earlier run left is a step of the run the window
+// shows: its status tells how far it is, Stop is live and Split is not, and
+// Stop pressed then ends the run with the files not yet removed still there.
+TEST_F(WindowsTest, StopEndsTheRemovalOfTheEarlierOutput) {
+  testsupport::ScratchFolder dir;
+  WriteKro(dir / "photo.kro", 1500, 1100);
+  Main->Engine().SetArchiveFolder(apptest::ArchiveFolder());
+  Main->ChooseInput(dir / "photo.kro");
+  Click(Main->rbDeepZoom);
+  Click(Main->btnTile);
+  ASSERT_EQ(Main->StatusText().rfind("Tiling completed. 52 tiles created", 0), 0u) << Main->StatusText();
+  const auto tiles = [&] {
+    size_t n = 0;
+    for (const std::string& file : ListFiles(dir.Path())) n += file.find(".jpg") != std::string::npos;
+    return n;
+  };
+  bool stopLive = false, splitOff = false, clicked = false;
+  WatchStatus([&](const std::string& text) {
+    if (clicked || text.rfind("Removing the earlier output: ", 0) != 0) return;
+    stopLive = Main->btnStop->Enabled();
+    splitOff = !Main->btnTile->Enabled() && !Main->BtnView->Enabled();
+    const win::POINT p = At(Main->btnStop, 10, 10);
+    Display->InjectClick(p.x, p.y);
+    clicked = true;
+  });
+  Click(Main->btnTile);
+  ASSERT_TRUE(clicked) << "no removal step";
+  EXPECT_TRUE(stopLive);
+  EXPECT_TRUE(splitOff);
+  EXPECT_TRUE(gMessages.empty());
+  EXPECT_EQ(Main->StatusText().rfind("Tiling aborted. Elapsed time : ", 0), 0u) << Main->StatusText();
+  const size_t left = tiles();
+  EXPECT_GT(left, 0u);
+  EXPECT_LT(left, 52u);
+  EXPECT_FALSE(Main->btnStop->Enabled());
+  EXPECT_TRUE(Main->btnTile->Enabled());
+  EXPECT_FALSE(Main->BtnView->Enabled());
 }
 
 TEST_F(WindowsTest, AFolderBrowserThatCannotShowSaysSoAndKeepsTheFolder) {

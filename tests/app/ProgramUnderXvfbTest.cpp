@@ -42,6 +42,14 @@ std::string WaitWindow(const std::string& display, const std::string& title) {
   return "";
 }
 
+// Whether the checker passes the output folder, asked quietly: a run that
+// has not ended yet fails it.
+bool OutputWhole(const std::string& args, const std::string& folder) {
+  const std::string command = "/usr/bin/python3 " + std::string(TESSELOR_SOURCE_DIR) + "/tools/check_output.py " +
+                              args + " " + folder + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
 // The program on a screen of its own, its main window shown and sized; the
 // user's clicks and typing go to it through xdotool.
 class ProgramUnderXvfb : public testing::Test {
@@ -54,6 +62,8 @@ class ProgramUnderXvfb : public testing::Test {
     Program = testsupport::Spawn({ProgramPath()}, {"DISPLAY=" + Display}, -1, -1);
     ASSERT_GT(Program, 0);
     WaitMainWindow();
+    if (HasFatalFailure()) return;
+    Idle = GrabPainted();
   }
 
   // The program's main window, shown and settled. It is mapped before it
@@ -62,7 +72,7 @@ class ProgramUnderXvfb : public testing::Test {
   void WaitMainWindow() {
     MainWindow = WaitWindow(Display, "Tesselor 2.0.0");
     ASSERT_FALSE(MainWindow.empty()) << "the main window did not show";
-    const auto settled = Clock::now() + std::chrono::seconds(20);
+    const auto settled = Clock::now() + std::chrono::seconds(60);
     std::string before;
     for (;;) {
       const std::string now = Geometry();
@@ -123,6 +133,30 @@ class ProgramUnderXvfb : public testing::Test {
     return shot;
   }
 
+  // The screen once the window has painted and stopped changing: a point
+  // inside the empty "Zoom levels" panel shows the panel, not the desktop,
+  // and two grabs in a row are the same.
+  testsupport::TRgbImage GrabPainted() {
+    return GrabWhen([&](const testsupport::TRgbImage& shot) {
+      const uint32_t c = shot.At(ClientX + 446, ClientY + 150);
+      return c != 0 && c != 0xFF000000u;
+    });
+  }
+  // Grabs until Ready holds for two grabs in a row that are the same, or
+  // the wait's deadline passes (the checks that follow then say what the
+  // last one showed).
+  template <class TReady>
+  testsupport::TRgbImage GrabWhen(TReady Ready) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(testsupport::kXvfbTimeoutMs);
+    testsupport::TRgbImage last = Grab();
+    for (;;) {
+      testsupport::TRgbImage shot = Grab();
+      if ((Ready(shot) && shot.Rgb == last.Rgb) || Clock::now() >= deadline) return shot;
+      last = std::move(shot);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+
   // The pixels of a rectangle of the client area in a screenshot.
   std::vector<uint32_t> Area(const testsupport::TRgbImage& shot, int x, int y, int w, int h) const {
     std::vector<uint32_t> pixels;
@@ -131,16 +165,19 @@ class ProgramUnderXvfb : public testing::Test {
     return pixels;
   }
 
-  // "..." beside the input field, the path typed, Enter, the dialog gone.
+  // "..." beside the input field, the path typed, Enter, the dialog gone;
+  // the file's header read: "Split" looks enabled.
   void ChooseInput(const std::string& path) {
     Click(341, 34);
     ASSERT_FALSE(WaitWindow(Display, "Open").empty()) << "the open dialog did not show";
     Xdotool(Display, "type --delay 5 '" + path + "'");
     Xdotool(Display, "key Return");
-    const auto closed = Clock::now() + std::chrono::seconds(20);
+    const auto closed = Clock::now() + std::chrono::seconds(60);
     while (!Xdotool(Display, "search --name '^Open$'").empty() && Clock::now() < closed)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the file's header is read
+    const testsupport::TRgbImage chosen =
+        GrabWhen([&](const testsupport::TRgbImage& shot) { return Area(shot, 368, 24, 81, 25) != Area(Idle, 368, 24, 81, 25); });
+    ASSERT_TRUE(Area(chosen, 368, 24, 81, 25) != Area(Idle, 368, 24, 81, 25)) << "Split did not become enabled";
   }
 
   // The photo of WriteKro chosen and split with the window's settings; the
@@ -148,15 +185,15 @@ class ProgramUnderXvfb : public testing::Test {
   void SplitPhoto() {
     ChooseInput(Dir / "photo.kro");
     Click(408, 36);  // "Split"
-    // The viewer page is the run's last file.
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (!std::filesystem::exists(Dir / "PanoJS.html") && Clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The checker is asked until the output is whole (the run ends in the
+    // program's own time), then once more to say what is wrong if it never is.
+    const std::string args = "--layout panojs --tile 256 --width 600 --height 400 --name photo.kro --source " +
+                             (Dir / "source.ppm") + " --quality 100 --filter 0";
+    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    while (!OutputWhole(args, Dir.Path()) && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_TRUE(std::filesystem::exists(Dir / "PanoJS.html")) << "no Split ran";
-    EXPECT_TRUE(CheckOutput("--layout panojs --tile 256 --width 600 --height 400 --name photo.kro --source " +
-                                (Dir / "source.ppm") + " --quality 100 --filter 0",
-                            Dir.Path()));
+    EXPECT_TRUE(CheckOutput(args, Dir.Path()));
   }
 
   testsupport::TXvfb Xvfb;
@@ -165,19 +202,15 @@ class ProgramUnderXvfb : public testing::Test {
   std::string MainWindow;
   int ClientX = 0, ClientY = 0;
   testsupport::ScratchFolder Dir;
+  testsupport::TRgbImage Idle;  // the window painted, with no input: its buttons disabled
 };
 
 TEST_F(ProgramUnderXvfb, AUserChoosesAFileAndSplitsIt) {
   WriteKro(Dir / "photo.kro", 600, 400);
   WritePpm(Dir / "source.ppm", 600, 400);
 
-  // The screen once the window has painted: a point inside the empty "Zoom
-  // levels" panel shows the panel, not the desktop.
-  uint32_t colour = 0;
-  for (int attempt = 0; attempt < 50 && (colour == 0 || colour == 0xFF000000); ++attempt) {
-    if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    colour = Grab().At(ClientX + 446, ClientY + 150);
-  }
+  // SetUp waited for the window to paint: its panels show, not the desktop.
+  const uint32_t colour = Idle.At(ClientX + 446, ClientY + 150);
   EXPECT_NE(colour, 0u) << "the window's body stays black";
   EXPECT_NE(colour, 0xFF000000u) << "ImageMagick read no pixel";
 
@@ -208,14 +241,15 @@ TEST_F(ProgramUnderXvfb, TheWindowShowsTheRunAsItGoes) {
   kro = std::string();
 
   // With no input, the three buttons are disabled.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const testsupport::TRgbImage idle = Grab();
+  const testsupport::TRgbImage& idle = Idle;
   const auto area = [&](const testsupport::TRgbImage& shot, const TArea& a) { return Area(shot, a.X, a.Y, a.W, a.H); };
   ChooseInput(Dir / "noise.kro");
   Click(273 + 8, 152 + 8);  // "PNG", which selects the layout None
   MoveTo(200, 10);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const testsupport::TRgbImage chosen = Grab();
+  const testsupport::TRgbImage chosen = GrabWhen([&](const testsupport::TRgbImage& shot) {
+    return shot.At(ClientX + 273 + 7, ClientY + 152 + 8) == 0;  // the PNG button's dot
+  });
+  ASSERT_EQ(chosen.At(ClientX + 273 + 7, ClientY + 152 + 8), 0u) << "PNG is not chosen";
   ASSERT_TRUE(area(chosen, split) != area(idle, split)) << "Split looks no different enabled";
 
   Click(408, 36);  // "Split"
@@ -249,8 +283,8 @@ TEST_F(ProgramUnderXvfb, TheWindowShowsTheRunAsItGoes) {
     idleAgain = area(Grab(), stop) == area(idle, stop);
   }
   ASSERT_TRUE(idleAgain) << "the run did not end";
-  // 16 x 16 PNG tiles and nothing else.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // 16 x 16 PNG tiles and nothing else: "Stop" is disabled once the run
+  // has written them all.
   size_t tiles = 0;
   for (const std::string& file : ListFiles(Dir / "img")) tiles += file.size() > 4 && file.substr(file.size() - 4) == ".png";
   EXPECT_EQ(tiles, 256u);
@@ -271,19 +305,13 @@ TEST_F(ProgramUnderXvfb, ARightClickOnTheTileSizeEditShowsTheEditMenu) {
     return n;
   };
   constexpr uint32_t kMenu = 0xD4D0C8, kText = 0x000000, kGrey = 0x808080;
-  // Once the window has painted: the tile-size panel is there.
-  testsupport::TRgbImage before;
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    before = Grab();
-    if (before.At(ClientX + 149 + 40, ClientY + 128 + 10) != 0) break;
-  }
+  // SetUp waited for the window to paint: the tile-size panel is there.
+  const testsupport::TRgbImage& before = Idle;
   EXPECT_LT(menuPixels(before, kMenu), 3000);  // radio buttons' faces are there
   Click(ex, ey, 3);
   testsupport::TRgbImage menu;
-  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(testsupport::kXvfbTimeoutMs);
   do {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     menu = Grab();
   } while (menuPixels(menu, kMenu) < 5000 && Clock::now() < deadline);
   // The menu's face, the items the edit can take in black (its "256" is
@@ -310,15 +338,7 @@ class SkinnedProgramUnderXvfb : public ProgramUnderXvfb {
 TEST_F(SkinnedProgramUnderXvfb, TheSkinnedMainWindowStillSplits) {
   WriteKro(Dir / "photo.kro", 600, 400);
   WritePpm(Dir / "source.ppm", 600, 400);
-  testsupport::TRgbImage skinned;
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    skinned = Grab();
-    const uint32_t c = skinned.At(ClientX + 446, ClientY + 150);
-    if (c != 0 && c != 0xFF000000u) break;
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  skinned = Grab();
+  const testsupport::TRgbImage skinned = Idle;
   if (const char* keep = std::getenv("TESSELOR_SCREENSHOT_DIR"))
     testsupport::RunTool("convert", "imagemagick", (Dir / "screen.ppm") + " " + keep + "/skinned-main.png");
 
@@ -332,8 +352,7 @@ TEST_F(SkinnedProgramUnderXvfb, TheSkinnedMainWindowStillSplits) {
   Program = testsupport::Spawn({ProgramUnderXvfb::ProgramPath()}, {"DISPLAY=" + Display}, -1, -1);
   WaitMainWindow();
   if (HasFatalFailure()) return;
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  const testsupport::TRgbImage plain = Grab();
+  const testsupport::TRgbImage plain = GrabPainted();
   if (const char* keep = std::getenv("TESSELOR_SCREENSHOT_DIR"))
     testsupport::RunTool("convert", "imagemagick", (Dir / "screen.ppm") + " " + keep + "/plain-main.png");
   const auto differing = [&](int x, int y, int w, int h) {
@@ -378,13 +397,12 @@ class TProgramBeside : public ProgramUnderXvfb {
     return differ;
   }
   // The program repaints in its own time, later on a loaded machine: the
-  // screen is grabbed again until the controls match or ten seconds have
-  // gone.
+  // screen is grabbed again until the controls match or the wait's
+  // deadline passes.
   testsupport::TRgbImage GrabMatching(const std::vector<uint32_t>& screen, const std::vector<gui::TControl*>& controls) {
     testsupport::TRgbImage shot;
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(testsupport::kXvfbTimeoutMs);
     for (;;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
       shot = Grab();
       bool same = true;
       for (gui::TControl* c : controls) same = same && Differing(shot, screen, c) == 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -138,7 +140,7 @@ class PyramidRun : public testing::Test {
     ASSERT_TRUE(Host.Choose(Engine, In / "photo.kro"));
     Host.LayoutValue = tlPanoJs;
     Host.Output = Out.Path();
-    Engine.SetArchiveFolder(Out / "no-archives/");
+    Engine.SetArchiveFolder(apptest::ArchiveFolder());
   }
   std::vector<std::string> LevelStatuses() const {
     std::vector<std::string> out;
@@ -226,7 +228,7 @@ RunRecord RunWithThreads(int threads, int filter, bool damage) {
   apptest::WriteKro(in / "photo.kro", 1000, 600);
   RecordingHost host;
   TTilingEngine engine(host);
-  engine.SetArchiveFolder(out / "no-archives/");
+  engine.SetArchiveFolder(apptest::ArchiveFolder());
   engine.PyramidBuilder().SetThreadCount(threads);
   EXPECT_TRUE(host.Choose(engine, in / "photo.kro"));
   host.LayoutValue = tlPanoJs;
@@ -246,9 +248,9 @@ RunRecord RunWithThreads(int threads, int filter, bool damage) {
     };
   engine.Split();
   RunRecord record{host.Statuses, host.Messages, host.Pumps, {}};
-  for (std::string& message : record.Messages)
-    if (const size_t at = message.find(out.Path()); at != std::string::npos)
-      message.replace(at, out.Path().size(), "OUT/");
+  for (std::vector<std::string>* texts : {&record.Messages, &record.Statuses})
+    for (std::string& text : *texts)
+      if (const size_t at = text.find(out.Path()); at != std::string::npos) text.replace(at, out.Path().size(), "OUT/");
   for (const std::string& name : ListFiles(out.Path())) record.Files[name] = ReadFileBytes(out / name);
   std::string& last = record.Statuses.back();
   last.erase(last.find(". Elapsed time : "));
@@ -260,7 +262,9 @@ TEST(PyramidThreads, WorkerThreadsChangeNoByteNoTextAndNoOrder) {
     SCOPED_TRACE(testing::Message() << "filter " << filter);
     const RunRecord one = RunWithThreads(1, filter, false);
     const RunRecord four = RunWithThreads(4, filter, false);
-    EXPECT_EQ(one.Files.size(), 17u);
+    EXPECT_EQ(std::count_if(one.Files.begin(), one.Files.end(),
+                            [](const auto& file) { return file.first.rfind("img/", 0) == 0; }),
+              17);
     EXPECT_TRUE(one.Files == four.Files);
     EXPECT_EQ(one.Statuses, four.Statuses);
     EXPECT_EQ(one.Pumps, four.Pumps);
@@ -279,7 +283,8 @@ TEST(PyramidThreads, AFailedMergeEndsTheRunInItsTurn) {
   EXPECT_TRUE(one.Files.count("img/photo_00001_00000_00000.jpg"));
   EXPECT_FALSE(one.Files.count("img/photo_00001_00001_00000.jpg"));
   EXPECT_FALSE(four.Files.count("img/photo_00001_00001_00000.jpg"));
-  EXPECT_EQ(one.Statuses.back(), "Level 2 - scaling row 1+2/3");
+  EXPECT_EQ(one.Statuses[one.Statuses.size() - 3], "Level 2 - scaling row 1+2/3");
+  EXPECT_EQ(one.Statuses.back(), "Tiling failed: " + one.Messages[0]);
 }
 
 }  // namespace

@@ -41,8 +41,10 @@ TEST_F(WindowsTest, TheRawDialogDerivesTheOtherSideOfAFileOfKnownSize) {
     EXPECT_EQ(d->edWidth->Text(), c.widthAfter);
     EXPECT_EQ(d->EdHeight->Text(), c.height);
     d->SetModalResult(gui::mrNone);
+    gMessages.clear();
     d->SpeedButton1Click(d->JvgSpeedButton1);
     EXPECT_EQ(d->ModalResult(), c.okAccepted ? gui::mrOk : gui::mrNone);
+    EXPECT_EQ(gMessages.size(), c.okAccepted ? 0u : 1u);
     if (c.okAccepted) {
       EXPECT_EQ(std::to_string(d->RawWidth()), c.widthAfter);
     }
@@ -65,6 +67,19 @@ TEST_F(WindowsTest, TheRawDialogDerivesTheOtherSideOfAFileOfKnownSize) {
   d->PrepareForFile(600000);
   EXPECT_EQ(d->edWidth->Text(), "1000");
   EXPECT_EQ(d->EdHeight->Text(), "200");
+
+  // OK with sizes the file does not hold says why; the dialog stays open.
+  d->RB8bit->SetChecked(true);
+  d->PrepareForFile(1050000);
+  d->edWidth->SetText("700");
+  d->EdHeight->SetText("800");
+  d->SetModalResult(gui::mrNone);
+  gMessages.clear();
+  d->SpeedButton1Click(d->JvgSpeedButton1);
+  EXPECT_EQ(d->ModalResult(), gui::mrNone);
+  EXPECT_EQ(gMessages, std::vector<std::string>{
+                           "700 x 800 pixels of 8 bits per channel take 1.680.000 bytes, but the file holds "
+                           "1.050.000 bytes"});
 
   d->SpeedButton2Click(d->JvgSButton2);
   EXPECT_EQ(d->ModalResult(), gui::mrCancel);

@@ -3,13 +3,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 
 #include "AppFixtures.h"
 #include "app/MondrelUtils.h"
 #include "platform/rtl/CodePage.h"
+#include "platform/rtl/FileUtils.h"
 #include "support/FileSizeLimit.h"
+#include "support/Xvfb.h"
 
 namespace {
 
@@ -250,6 +253,7 @@ class NoneRun : public testing::Test {
     ASSERT_TRUE(Host.Choose(Engine, In / "photo.kro"));
     Host.LayoutValue = tlNone;
     Host.Output = Out.Path();
+    Engine.SetArchiveFolder(apptest::ArchiveFolder());
   }
   std::string Tile(int x, int y, const char* ext) {
     return Out / ("img/photo_00000_" + PadNumber5(x) + "_" + PadNumber5(y) + ext);
@@ -443,7 +447,7 @@ TEST(TilingEngine, EncoderThreadsChangeNoByteNoTextAndNoStopPoint) {
     apptest::WriteKro(in / "photo.kro", 1000, 600, lines);
     RecordingHost host;
     TTilingEngine engine(host);
-    engine.SetArchiveFolder(out / "no-archives/");
+    engine.SetArchiveFolder(apptest::ArchiveFolder());
     engine.SetColumnBufferBudget(budget);
     engine.SetEncoderThreadCount(threads);
     EXPECT_TRUE(host.Choose(engine, in / "photo.kro"));
@@ -453,8 +457,15 @@ TEST(TilingEngine, EncoderThreadsChangeNoByteNoTextAndNoStopPoint) {
       if (s == stopAt) h.Stop = true;
     };
     engine.Split();
+    // The texts name the input, in a folder of each run's own.
+    const auto common = [&](std::string text) {
+      for (size_t at; (at = text.find(in.Path())) != std::string::npos;) text.replace(at, in.Path().size(), "IN/");
+      return text;
+    };
     Record record{host.Statuses, host.Messages, host.Pumps, {}};
     record.Statuses.back() = WithoutElapsed(record.Statuses.back());
+    for (std::string& text : record.Statuses) text = common(text);
+    for (std::string& text : record.Messages) text = common(text);
     for (const std::string& name : ListFiles(out.Path())) record.Files[name] = ReadFileBytes(out / name);
     return record;
   };
@@ -478,49 +489,24 @@ TEST(TilingEngine, EncoderThreadsChangeNoByteNoTextAndNoStopPoint) {
       {"streamed", row / 2, tlNone, "", 12},
       {"streamed, stopped mid-row", row / 2, tlNone, "Exporting row 2/3 (Image lines to process: 200)", 4},
       {"streamed, stopped converting", row / 2, tlNone, "Converting tile to JPG (X=3/4 Y=2/3)", 7},
-      {"streamed, cut mid-row", row / 2, tlNone, "", 8, 300},
+      {"streamed, cut mid-row", row / 2, tlNone, "", 4, 300},
       {"streamed, Deep Zoom", row / 2, tlDeepZoom, "", 25},
-      {"two rows, cut mid-row", 2 * row, tlNone, "", 8, 300},
-      {"raw files, cut at a row's start", 1, tlNone, "", 12, 512},
+      {"two rows, cut mid-row", 2 * row, tlNone, "", 4, 300},
+      {"raw files, cut at a row's start", 1, tlNone, "", 8, 512},
       {"Deep Zoom", 2 * row, tlDeepZoom, "", 25},  // 12 + 4 + 9 x 1 tiles
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const Record one = run(1, c.Budget, c.Layout, c.StopAt, c.Lines);
     const Record four = run(4, c.Budget, c.Layout, c.StopAt, c.Lines);
-    EXPECT_EQ(one.Files.size(), c.Files);
+    EXPECT_EQ(std::count_if(one.Files.begin(), one.Files.end(),
+                            [](const auto& file) { return file.first.find(".jpg") != std::string::npos; }),
+              long(c.Files));
     EXPECT_TRUE(one.Files == four.Files);
     EXPECT_EQ(one.Statuses, four.Statuses);
     EXPECT_EQ(one.Messages, four.Messages);
     EXPECT_EQ(one.Messages.size(), c.Lines == UINT32_MAX ? 0u : 1u);
     EXPECT_EQ(one.Pumps, four.Pumps);
-  }
-}
-
-// A read failure ends the image there: the row is closed and converted at
-// its full height, the missing lines zero.
-TEST_F(NoneRun, ReadErrorFinishesTheRowWithZeroLines) {
-  apptest::WriteKro(In / "cut.kro", 300, 200, 100);
-  ASSERT_TRUE(Host.Choose(Engine, In / "cut.kro"));
-  Host.Quality = 100;
-  for (size_t budget : {size_t(32) << 20, size_t(1)}) {  // from memory, from the raw file
-    SCOPED_TRACE(budget);
-    ScratchFolder out;
-    Host.Output = out.Path();
-    Host.Messages.clear();
-    Engine.SetColumnBufferBudget(budget);
-    Engine.Split();
-    EXPECT_EQ(Host.Messages, std::vector<std::string>{"Read file error"});
-    EXPECT_EQ(Outline(Host.Statuses).back(), "Tiling completed (X = 2 / Y = 1)");
-    ASSERT_TRUE(RunTool("djpeg", "libjpeg-turbo-progs",
-                        "-pnm -outfile " + (out / "t.ppm") + " " + (out / "img/cut_00000_00001_00000.jpg")));
-    const std::string ppm = ReadFileBytes(out / "t.ppm");
-    const std::string header = "P6\n44 200\n255\n";
-    ASSERT_EQ(ppm.substr(0, header.size()), header);
-    int maxBelow = 0;  // rows 104.. are far from the data; JPEG keeps zero near zero
-    for (size_t i = header.size() + 104 * 44 * 3; i < ppm.size(); ++i)
-      maxBelow = std::max(maxBelow, int(uint8_t(ppm[i])));
-    EXPECT_LE(maxBelow, 2);
   }
 }
 
@@ -619,6 +605,61 @@ TEST(TilingEngine, ARerunReplacesWhatTheLastRunOfItsLayoutLeft) {
   }
 }
 
+// Removing what an earlier run of the layout left is a step of the run: its
+// status tells how far it is, the window's messages are pumped for each
+// file, and Stop there ends the run with what is not yet removed still
+// there. A fresh folder has no such step.
+TEST(TilingEngine, RemovingTheEarlierOutputIsAStepStopCanEnd) {
+  ScratchFolder in, out;
+  apptest::WriteKro(in / "photo.kro", 1500, 1100);
+  RecordingHost host;
+  TTilingEngine engine(host);
+  engine.SetArchiveFolder(apptest::ArchiveFolder());
+  ASSERT_TRUE(host.Choose(engine, in / "photo.kro"));
+  host.LayoutValue = tlDeepZoom;
+  host.Quality = 20;
+  host.Output = out.Path();
+  const auto tiles = [&] {
+    long n = 0;
+    for (const std::string& file : ListFiles(out.Path())) n += file.find(".jpg") != std::string::npos;
+    return n;
+  };
+  engine.Split();
+  ASSERT_TRUE(host.Messages.empty());
+  EXPECT_FALSE(host.Saw("Removing the earlier output"));
+  const long earlier = tiles();
+  ASSERT_EQ(earlier, 52);  // 6 x 5, 3 x 3, 2 x 2 and nine levels of one tile
+
+  host.Statuses.clear();
+  host.Pumps = 0;
+  const std::string fifth = "Removing the earlier output: 5/52 files";
+  long pumpsAtFifth = 0;
+  host.OnStatus = [&](RecordingHost& h, const std::string& text) {
+    if (text != fifth) return;
+    h.Stop = true;
+    pumpsAtFifth = h.Pumps;
+  };
+  engine.Split();
+  EXPECT_TRUE(host.Messages.empty());
+  EXPECT_EQ(Outline(host.Statuses),
+            (std::vector<std::string>{"Preparing data...", "Removing the earlier output",
+                                      "Removing the earlier output: 1/52 files", "Removing the earlier output: 2/52 files",
+                                      "Removing the earlier output: 3/52 files", "Removing the earlier output: 4/52 files",
+                                      fifth, "Tiling aborted"}));
+  EXPECT_GE(pumpsAtFifth, 4);
+  EXPECT_EQ(tiles(), earlier - 5);
+  EXPECT_TRUE(std::filesystem::exists(out / "ClientBin/GeneratedImages/dzc_output.xml"));
+  EXPECT_FALSE(host.Enabled[tcView]);
+  EXPECT_TRUE(Idle(host));
+
+  host.OnStatus = nullptr;
+  host.Statuses.clear();
+  engine.Split();
+  EXPECT_TRUE(host.Saw("Removing the earlier output: 47/47 files"));
+  EXPECT_EQ(WithoutElapsed(host.LastStatus()), "Tiling completed. 52 tiles created");
+  EXPECT_EQ(tiles(), earlier);
+}
+
 // ---------------------------------------------------------------------------
 // Failures of a run.
 
@@ -686,7 +727,7 @@ TEST_F(NoneRun, ATileThatCannotBeWrittenEndsTheRunWithAMessage) {
     if (!c.Limit) std::filesystem::create_directories(out / c.FailedTile);
     RecordingHost host;
     TTilingEngine engine(host);
-    engine.SetArchiveFolder(out / "no-archives/");
+    engine.SetArchiveFolder(apptest::ArchiveFolder());
     engine.SetColumnBufferBudget(c.Budget);
     ASSERT_TRUE(host.Choose(engine, In / "photo.kro"));
     host.LayoutValue = c.Layout;
@@ -705,6 +746,168 @@ TEST_F(NoneRun, ATileThatCannotBeWrittenEndsTheRunWithAMessage) {
     for (const std::string& file : ListFiles(out.Path()))
       EXPECT_EQ(file.find(".raw"), std::string::npos) << file;
   }
+}
+
+// A disk that fills partway through the first write into a file whose path
+// holds gFillAt, and stays full.
+std::string gFillAt;
+std::atomic<bool> gDiskFull{false};
+rtl::Integer FillingDisk(rtl::THandle Handle, rtl::Integer Count) {
+  if (gDiskFull) return 0;
+  char link[4096];
+  const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(Handle)).c_str(), link, sizeof link);
+  if (n <= 0 || std::string(link, size_t(n)).find(gFillAt) == std::string::npos) return Count;
+  gDiskFull = true;
+  return Count / 2;
+}
+
+// The path a failure message names first (between its first two quotes).
+std::string NamedPath(const std::string& message) {
+  const size_t open = message.find('"'), close = message.find('"', open + 1);
+  return open == std::string::npos || close == std::string::npos ? "" : message.substr(open + 1, close - open - 1);
+}
+
+// djpeg decodes every JPEG file below folder without a warning (a file cut
+// short gives "Premature end of JPEG file").
+bool EveryJpegDecodesWhole(const std::string& folder) {
+  if (!testsupport::HaveTool("djpeg", "libjpeg-turbo-progs")) return false;
+  return RunTool("sh", "dash",
+                 "-c 'for f in $(find " + folder + " -name \"*.jpg\"); do djpeg -outfile /dev/null \"$f\" || "
+                 "{ echo \"not whole: $f\"; exit 1; }; done'");
+}
+
+// What a failed run leaves: its one message, the status saying it failed,
+// View off, the window idle, no raw file, and no JPEG that does not decode
+// whole.
+void ExpectFailedRun(RecordingHost& host, const std::string& out) {
+  ASSERT_EQ(host.Messages.size(), 1u) << testing::PrintToString(host.Messages);
+  EXPECT_FALSE(host.Saw("Tiling completed. "));
+  EXPECT_EQ(WithoutElapsed(host.LastStatus()).rfind("Tiling failed: ", 0), 0u) << host.LastStatus();
+  EXPECT_FALSE(host.Enabled[tcView]);
+  EXPECT_TRUE(Idle(host));
+  for (const std::string& file : ListFiles(out)) EXPECT_EQ(file.find(".raw"), std::string::npos) << file;
+  EXPECT_TRUE(EveryJpegDecodesWhole(out));
+}
+
+// A disk that fills at any stage of a viewer layout's run (a level-0 tile,
+// a tile of each coarser level, a viewer file, a descriptor) ends the run
+// as a failure naming the file whose write failed with the system's
+// reason; that file is not left cut short.
+TEST(TilingEngine, ADiskThatFillsAtAnyStageFailsTheRun) {
+  struct Case {
+    TTileLayout Layout;
+    std::string FillAt;
+  };
+  std::vector<Case> cases;
+  // 700 x 500: PanoJS and Zoomify have 2 coarser levels, Deep Zoom 10.
+  for (int level = 0; level <= 2; ++level) {
+    cases.push_back({tlPanoJs, "/img/in_" + PadNumber5(level) + "_"});
+    cases.push_back({tlOpenZoom, "/img/TileGroup0/" + Dec(2 - level) + "-"});
+  }
+  for (int level = 10; level >= 0; --level)
+    cases.push_back({tlDeepZoom, "/img_files/" + Dec(level) + "/"});
+  for (TTileLayout layout : {tlPanoJs, tlOpenZoom, tlDeepZoom}) cases.push_back({layout, "/openseadragon.min.js"});
+  cases.push_back({tlPanoJs, "/PanoJS.html"});
+  cases.push_back({tlOpenZoom, "/ImageProperties.xml"});
+  cases.push_back({tlDeepZoom, "/img.xml"});
+  cases.push_back({tlDeepZoom, "/dzc_output.xml"});
+  ScratchFolder in;
+  apptest::WriteKro(in / "in.kro", 700, 500);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "layout " << int(c.Layout) << ", full at " << c.FillAt);
+    ScratchFolder out;
+    RecordingHost host;
+    TTilingEngine engine(host);
+    engine.SetArchiveFolder(apptest::ArchiveFolder());
+    ASSERT_TRUE(host.Choose(engine, in / "in.kro"));
+    host.LayoutValue = c.Layout;
+    host.Quality = 90;
+    host.Output = out.Path();
+    gFillAt = c.FillAt;
+    gDiskFull = false;
+    rtl::SetFileWriteHook(FillingDisk);
+    engine.Split();
+    rtl::SetFileWriteHook(nullptr);
+    EXPECT_TRUE(gDiskFull) << "the run never wrote there";
+    ExpectFailedRun(host, out.Path());
+    if (host.Messages.empty()) continue;
+    const std::string& message = host.Messages[0];
+    const std::string named = NamedPath(message);
+    EXPECT_NE(named.find(c.FillAt), std::string::npos) << message;
+    EXPECT_NE(message.find("There is not enough space on the disk"), std::string::npos) << message;
+    EXPECT_EQ(message.find("Cannot read"), std::string::npos) << message;
+    EXPECT_FALSE(std::filesystem::exists(named)) << named;
+  }
+}
+
+// A TIFF cut short (Pillow writes its directory first, so it still opens
+// and reads as valid): the run fails at the first line it cannot read,
+// naming the file and the line. The rows of tiles already whole stay; no
+// coarser level and no viewer file is written.
+TEST(TilingEngine, AnInputCutShortFailsTheRunAtTheLineItCannotRead) {
+  ScratchFolder in;
+  apptest::WritePpm(in / "source.ppm", 700, 500);
+  ASSERT_TRUE(RunTool("/usr/bin/python3", "python3-pil",
+                      "-c \"from PIL import Image; Image.open('" + (in / "source.ppm") + "').save('" +
+                          (in / "cut.tif") + "')\""));
+  // The pixels start where the first strip does (tag 273 of the first
+  // directory, little-endian as Pillow writes it); cut in the second row of
+  // tiles, 2100 bytes a line.
+  const std::string tiff = ReadFileBytes(in / "cut.tif");
+  ASSERT_EQ(tiff.substr(0, 4), std::string("II*\0", 4));
+  const auto u32 = [&](size_t at) {
+    return uint32_t(uint8_t(tiff[at])) | uint32_t(uint8_t(tiff[at + 1])) << 8 |
+           uint32_t(uint8_t(tiff[at + 2])) << 16 | uint32_t(uint8_t(tiff[at + 3])) << 24;
+  };
+  const uint32_t ifd = u32(4);
+  uint32_t pixels = 0;
+  for (uint32_t i = 0, n = uint8_t(tiff[ifd]) | uint8_t(tiff[ifd + 1]) << 8; i < n; ++i)
+    if ((uint8_t(tiff[ifd + 2 + i * 12]) | uint8_t(tiff[ifd + 3 + i * 12]) << 8) == 273) pixels = u32(ifd + 10 + i * 12);
+  ASSERT_GT(pixels, ifd);
+  ASSERT_LT(pixels, 100000u) << "the directory is not before the pixels";
+  const uint32_t lines = 300;  // whole lines left
+  std::filesystem::resize_file(in / "cut.tif", pixels + lines * 2100 + 1000);
+
+  const std::string dz = "ClientBin/GeneratedImages/dzc_output_images/img_files/";
+  const std::pair<TTileLayout, std::set<std::string>> cases[] = {
+      {tlPanoJs, {"img/cut_00000_00000_00000.jpg", "img/cut_00000_00001_00000.jpg", "img/cut_00000_00002_00000.jpg"}},
+      {tlOpenZoom, {"img/TileGroup0/2-0-0.jpg", "img/TileGroup0/2-1-0.jpg", "img/TileGroup0/2-2-0.jpg"}},
+      {tlDeepZoom, {dz + "10/0_0.jpg", dz + "10/1_0.jpg", dz + "10/2_0.jpg"}},
+  };
+  for (const auto& [layout, tiles] : cases) {
+    SCOPED_TRACE(int(layout));
+    ScratchFolder out;
+    RecordingHost host;
+    TTilingEngine engine(host);
+    engine.SetArchiveFolder(apptest::ArchiveFolder());
+    ASSERT_TRUE(host.Choose(engine, in / "cut.tif")) << testing::PrintToString(host.Messages);
+    host.LayoutValue = layout;
+    host.Output = out.Path();
+    engine.Split();
+    ExpectFailedRun(host, out.Path());
+    EXPECT_EQ(ListFiles(out.Path()), tiles);
+    if (host.Messages.empty()) continue;
+    EXPECT_EQ(host.Messages[0].rfind("Read file error: line " + Dec(lines + 1) + " of 500 in \"" + (in / "cut.tif") +
+                                          "\" cannot be read. ",
+                                      0),
+              0u)
+        << host.Messages[0];
+  }
+
+  // A KRO that ends inside its last line: that line is not read whole, and
+  // the run does not complete with the last line's pixels made up.
+  apptest::WriteKro(in / "short.kro", 700, 500);
+  std::filesystem::resize_file(in / "short.kro", 20 + 700 * 500 * 4 - 10);
+  ScratchFolder out;
+  RecordingHost host;
+  TTilingEngine engine(host);
+  ASSERT_TRUE(host.Choose(engine, in / "short.kro"));
+  host.Output = out.Path();
+  engine.Split();
+  ExpectFailedRun(host, out.Path());
+  EXPECT_EQ(host.Messages, std::vector<std::string>{"Read file error: line 500 of 500 in \"" + (in / "short.kro") +
+                                                    "\" cannot be read. The file ends before it"});
+  EXPECT_EQ(ListFiles(out.Path()).size(), 3u);  // the first row of tiles
 }
 
 // The coarser levels are made by reading the finer tiles back, which RAW
@@ -754,7 +957,7 @@ TEST(TilingEngine, TheTileCountsAreTheTilesWritten) {
     apptest::WriteKro(in / "in.kro", c.W, c.H);
     RecordingHost host;
     TTilingEngine engine(host);
-    engine.SetArchiveFolder(out / "no-archives/");
+    engine.SetArchiveFolder(apptest::ArchiveFolder());
     ASSERT_TRUE(host.Choose(engine, in / "in.kro"));
     host.LayoutValue = c.Layout;
     host.Quality = 20;
@@ -771,19 +974,30 @@ TEST(TilingEngine, TheTileCountsAreTheTilesWritten) {
   }
 }
 
+// A run that does not start says why in its status as well as in its
+// message box, and the elapsed time follows once: the last run's text is
+// not taken for this one's.
 TEST_F(NoneRun, MissingOrInvalidInputStopsBeforeAnythingIsCreated) {
+  const std::string notStarted = "Tiling not started: File not found or bad file. Elapsed time : 00:00:";
+  Host.Raw = true;
+  Host.Jpg = false;
+  Engine.Split();
+  ASSERT_EQ(Host.LastStatus().rfind("Tiling completed", 0), 0u) << Host.LastStatus();
+  std::filesystem::remove_all(Out / "img");
   std::filesystem::remove(In / "photo.kro");
   Engine.Split();
   EXPECT_EQ(Host.Messages, std::vector<std::string>{"File not found or bad file!"});
   EXPECT_FALSE(std::filesystem::exists(Out / "img"));
-  EXPECT_EQ(Host.LastStatus().substr(0, 23), ". Elapsed time : 00:00:");
+  EXPECT_EQ(Host.LastStatus().rfind(notStarted, 0), 0u) << Host.LastStatus();
+  EXPECT_EQ(Host.LastStatus().size(), notStarted.size() + 2) << Host.LastStatus();
   EXPECT_FALSE(Host.Enabled[tcStop]);
 
-  testsupport::WriteFileBytes(In / "notes.txt", "text");
-  EXPECT_FALSE(Host.Choose(Engine, In / "notes.txt"));
+  testsupport::WriteFileBytes(In / "empty.kro", "");
+  EXPECT_FALSE(Host.Choose(Engine, In / "empty.kro"));
   Engine.Split();
-  EXPECT_EQ(Host.Messages.size(), 2u);
-  EXPECT_EQ(Host.Messages[1], "File not found or bad file!");
+  EXPECT_EQ(Host.Messages, (std::vector<std::string>{"File not found or bad file!", "KRO Header error",
+                                                     "File not found or bad file!"}));
+  EXPECT_EQ(Host.LastStatus().rfind(notStarted, 0), 0u) << Host.LastStatus();
 }
 
 // ---------------------------------------------------------------------------

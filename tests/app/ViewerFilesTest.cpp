@@ -91,8 +91,7 @@ TEST(ViewerFiles, InputNameIsEscapedForScriptAndHeading) {
 
 // The viewer-file step of each layout, with archives made by the archive
 // tests' writer: pages unpacked beside the tiles, then the descriptors and
-// the page patch in their places; a missing or damaged archive is dropped
-// and the run still completes.
+// the page patch in their places.
 class ViewerStep : public testing::Test {
  protected:
   void SetUp() override {
@@ -160,17 +159,30 @@ TEST_F(ViewerStep, DeepZoomPagesThenDescriptors) {
   EXPECT_EQ(Host.LastStatus().rfind("Tiling completed. 11 tiles created", 0), 0u);
 }
 
-TEST_F(ViewerStep, MissingOrDamagedArchivesAreDropped) {
+// Without its viewer files the page shows no tiles: a missing archive, or
+// one that does not unpack whole, fails the run with a message naming it;
+// nothing it held stays half unpacked, and no descriptor follows.
+TEST_F(ViewerStep, MissingOrDamagedArchivesFailTheRun) {
   std::filesystem::remove(Archives / "panojs.z");
   std::filesystem::rename(Archives / "broken.z", Archives / "deepzoom.z");
-  Run(tlPanoJs);
+  Engine.SetArchiveFolder(Archives.Path());
+  ASSERT_TRUE(Host.Choose(Engine, In / "photo.kro"));
+  Host.Output = Out.Path();
+  for (const TTileLayout layout : {tlPanoJs, tlDeepZoom}) {
+    SCOPED_TRACE(int(layout));
+    Host.Messages.clear();
+    Host.LayoutValue = layout;
+    Engine.Split();
+    ASSERT_EQ(Host.Messages.size(), 1u);
+    EXPECT_NE(Host.Messages[0].find(layout == tlPanoJs ? "panojs.z" : "DeepZoom.html"), std::string::npos)
+        << Host.Messages[0];
+    EXPECT_EQ(Host.LastStatus().rfind("Tiling failed: ", 0), 0u) << Host.LastStatus();
+    EXPECT_FALSE(Host.Enabled[tcView]);
+    EXPECT_EQ(Host.Cursor, scDefault);
+  }
   EXPECT_FALSE(std::filesystem::exists(Out / "PanoJS.html"));
-  EXPECT_EQ(Host.LastStatus().rfind("Tiling completed. 3 tiles created", 0), 0u);
-  Host.Statuses.clear();
-  Run(tlDeepZoom);
-  // The damaged archive stops the step before the descriptors.
+  EXPECT_FALSE(std::filesystem::exists(Out / "DeepZoom.html"));
   EXPECT_FALSE(std::filesystem::exists(Out / "ClientBin/GeneratedImages/dzc_output.xml"));
-  EXPECT_EQ(Host.LastStatus().rfind("Tiling completed. 11 tiles created", 0), 0u);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // the whole suite; each test unpacks into a folder of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -12,6 +15,7 @@
 
 #include "controls/JclCompression.h"
 #include "controls/JvZlibMultiple.h"
+#include "platform/rtl/FileUtils.h"
 #include "platform/rtl/TypInfo.h"
 #include "support/ExternalTool.h"
 
@@ -229,20 +233,24 @@ TEST_F(ZlibMultipleTest, EmptyEntriesAndEmptyArchives) {
 }
 
 TEST_F(ZlibMultipleTest, DamagedArchivesRaiseAndKeepWhatWasUnpacked) {
-  const char* const errors[] = {
-      "EJclCompressionError: zlib returned: data error",
-      "EJclCompressionError: Compressed data is truncated",
+  // Data that do not inflate are named with the file they were to be; that
+  // file does not stay half unpacked.
+  const std::string second = "Cannot unpack \"" + out + "/second.bin\": ";
+  const std::string errors[] = {
+      "EJclCompressionError: " + second + "zlib returned: data error",
+      "EJclCompressionError: " + second + "Compressed data is truncated",
       "EJclCompressionError: The archive is truncated",
       "EJclCompressionError: The archive is truncated",  // inside the last Data
       // A stream that asks for a preset dictionary cannot be inflated: it
       // fails instead of being retried for ever.
-      "EJclCompressionError: zlib returned: need dictionary",
+      "EJclCompressionError: " + second + "zlib returned: need dictionary",
   };
   for (size_t i = 0; i < std::size(kDamage); ++i) {
     SCOPED_TRACE(kDamage[i]);
     fs::remove_all(out);
     EXPECT_EQ(Extract(std::string("damaged-") + kDamage[i] + ".z"), errors[i]);
     EXPECT_EQ(ReadFileBytes(out + "/first.js"), sources["a.js"]);
+    EXPECT_FALSE(fs::exists(out + "/second.bin"));
   }
   // An archive that ends inside an entry's header.
   const std::string whole = ReadFileBytes(*tmp / "single.z");
@@ -250,6 +258,28 @@ TEST_F(ZlibMultipleTest, DamagedArchivesRaiseAndKeepWhatWasUnpacked) {
     WriteFileBytes(*tmp / "cut.z", whole.substr(0, cut));
     EXPECT_EQ(Extract("cut.z"), "EJclCompressionError: The archive is truncated") << cut;
   }
+  EXPECT_EQ(log->Completed, 0);
+}
+
+// A disk with 100000 bytes free.
+std::atomic<rtl::Integer> gFree{0};
+rtl::Integer TakeFromDisk(rtl::THandle, rtl::Integer Count) {
+  rtl::Integer free = gFree.load();
+  while (!gFree.compare_exchange_weak(free, std::max<rtl::Integer>(free - Count, 0))) {
+  }
+  return std::min(free, Count);
+}
+
+// A disk that fills while a file is unpacked: the file is named with the
+// system's reason, and does not stay cut short.
+TEST_F(ZlibMultipleTest, AFileTheDiskHasNoRoomForIsNamedAndRemoved) {
+  gFree = 100000;
+  rtl::SetFileWriteHook(TakeFromDisk);
+  const std::string error = Extract("standard.z");
+  rtl::SetFileWriteHook(nullptr);
+  const std::string named = "EWriteError: Cannot write file \"" + out + "/img/big.bin\". ";
+  EXPECT_EQ(error, named + "There is not enough space on the disk");
+  EXPECT_FALSE(fs::exists(out + "/img/big.bin"));
   EXPECT_EQ(log->Completed, 0);
 }
 

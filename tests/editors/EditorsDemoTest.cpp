@@ -11,7 +11,7 @@
 #include <map>
 #include <sstream>
 #include <chrono>
-#include <thread>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -53,26 +53,27 @@ TEST_F(EditorsDemo, TextEditsShowTheirTextsAndTakeTypedText) {
   ASSERT_NO_FATAL_FAILURE(StartDemo(TESSELOR_EDITORS_DEMO, "640x480"));
   ReadBoxes();
   ASSERT_EQ(Boxes.size(), 12u);
-  const testsupport::TShot shot = Screenshot();
-  // The empty one holds the focus: its caret at most.
-  const auto [lFirst, lLast] = InkColumns(shot, "Left");
-  EXPECT_EQ(lFirst, lLast);
-  EXPECT_GT(Ink(shot, "Centred"), 0);
-  EXPECT_GT(Ink(shot, "Right"), 0);
-  EXPECT_GT(Ink(shot, "Password"), 0);
-  // Centred text in the middle, right-aligned text at the right.
-  const auto [cFirst, cLast] = InkColumns(shot, "Centred");
   const int width = Boxes["Centred"].Right - Boxes["Centred"].Left;
-  EXPECT_NEAR((cFirst + cLast) / 2, width / 2, 4);
-  const auto [rFirst, rLast] = InkColumns(shot, "Right");
-  EXPECT_GT(rFirst, width / 2);
-  EXPECT_GE(rLast, width - 8);
+  ExpectScreen([&](testsupport::TScreenChecks& c) {
+    // The empty one holds the focus: its caret at most.
+    const auto [lFirst, lLast] = InkColumns(c.Shot, "Left");
+    c.True(lFirst == lLast, "the empty edit shows more than its caret");
+    for (const char* name : {"Centred", "Right", "Password"})
+      c.True(Ink(c.Shot, name) > 0, std::string(name) + " shows no text");
+    // Centred text in the middle, right-aligned text at the right.
+    const auto [cFirst, cLast] = InkColumns(c.Shot, "Centred");
+    c.True(std::abs((cFirst + cLast) / 2 - width / 2) <= 4,
+           "centred text from " + std::to_string(cFirst) + " to " + std::to_string(cLast) + " of " + std::to_string(width));
+    const auto [rFirst, rLast] = InkColumns(c.Shot, "Right");
+    c.True(rFirst > width / 2 && rLast >= width - 8,
+           "right-aligned text from " + std::to_string(rFirst) + " to " + std::to_string(rLast) + " of " +
+               std::to_string(width));
+  });
 
   Click(Boxes["Left"]);
   Xdotool("type --delay 20 hello");
   Expect("TEXT Left hello");
-  const testsupport::TShot typed = Screenshot();
-  EXPECT_GT(Ink(typed, "Left"), 20);
+  ExpectScreen([&](testsupport::TScreenChecks& c) { c.True(Ink(c.Shot, "Left") > 20, "the typed text does not show"); });
 
   // At most five characters in the short one.
   Click(Boxes["Short"]);
@@ -96,8 +97,7 @@ TEST_F(EditorsDemo, MaskEditsAndAPopupEdit) {
   Click(Boxes["Date"]);
   Xdotool("type --delay 20 1x23");
   Expect("TEXT Date 12/3");
-  const testsupport::TShot masked = Screenshot();
-  EXPECT_GT(Ink(masked, "Phone"), 40);
+  ExpectScreen([&](testsupport::TScreenChecks& c) { c.True(Ink(c.Shot, "Phone") > 40, "the phone number does not show"); });
 
   // The button sits at the right end of the popup edit.
   const testsupport::TBox b = Boxes["Popup"];
@@ -110,47 +110,42 @@ TEST_F(EditorsDemo, MaskEditsAndAPopupEdit) {
   in >> word >> p.Left >> p.Top >> p.Right >> p.Bottom;
   EXPECT_GE(p.Top, b.Bottom - 1) << "below the editor";
   EXPECT_GE(p.Right - p.Left, 180);
-  const testsupport::TShot open = Screenshot();
   // The popup covers the mask edits below the editor; closed, their white
   // shows again.
   const testsupport::TBox inside{p.Left + 4, p.Top + 4, p.Right - 8, p.Bottom - 8};
+  const testsupport::TShot open =
+      ExpectScreen([&](testsupport::TScreenChecks& c) { c.More(inside, 0xD4D0C8, 100, "the panel's face"); });
   const int whiteOpen = open.Count(inside, 0xFFFFFF);
-  EXPECT_GT(open.Count(inside, 0xD4D0C8), 100) << "the panel's face";
   Click(Boxes["Left"]);
   Expect("CLOSED");
-  const testsupport::TShot closed = Screenshot();
-  EXPECT_GT(closed.Count(inside, 0xFFFFFF), whiteOpen + 1000);
+  ExpectScreen([&](testsupport::TScreenChecks& c) { c.More(inside, 0xFFFFFF, whiteOpen + 1000, "the edits under the popup"); });
 }
 
 TEST_F(EditorsDemo, LabelsShowTheirEffects) {
   ASSERT_NO_FATAL_FAILURE(StartDemo(TESSELOR_EDITORS_DEMO, "640x480"));
   ReadBoxes();
   ASSERT_EQ(Boxes.size(), 12u);
-  const testsupport::TShot shot = Screenshot();
-  for (const char* name : {"Cool", "Fun", "Turned"}) {
-    SCOPED_TRACE(name);
-    EXPECT_GT(Ink(shot, name), 20);
-  }
-  // The shadow of the cool label in its colour; the fun label's copies in
-  // colours between the text's and the background's.
-  const testsupport::TBox cool = Boxes["Cool"];
-  EXPECT_GT(shot.Count({cool.Left + 2, cool.Top + 2, cool.Right - 2, cool.Bottom - 2}, 0xFF0000), 20);
-  const testsupport::TBox fun = Boxes["Fun"];
-  int blended = 0;
-  for (int y = fun.Top + 2; y < fun.Bottom - 2; ++y)
-    for (int x = fun.Left + 2; x < fun.Right - 2; ++x)
-      blended += shot.At(x, y) != 0x000000 && shot.At(x, y) != 0xFFFFFF;
-  EXPECT_GT(blended, 20);
-  // The turned caption runs up the label: its ink is taller than wide.
-  const testsupport::TBox turned = Boxes["Turned"];
-  int top = turned.Bottom, bottom = turned.Top, left = turned.Right, right = turned.Left;
-  for (int y = turned.Top + 2; y < turned.Bottom - 2; ++y)
-    for (int x = turned.Left + 2; x < turned.Right - 2; ++x)
-      if (shot.At(x, y) == 0x000000) {
-        top = std::min(top, y), bottom = std::max(bottom, y);
-        left = std::min(left, x), right = std::max(right, x);
-      }
-  EXPECT_GT(bottom - top, 2 * (right - left));
+  const testsupport::TBox cool = Boxes["Cool"], fun = Boxes["Fun"], turned = Boxes["Turned"];
+  ExpectScreen([&](testsupport::TScreenChecks& c) {
+    const testsupport::TShot& shot = c.Shot;
+    for (const char* name : {"Cool", "Fun", "Turned"}) c.True(Ink(shot, name) > 20, std::string(name) + " shows no text");
+    // The shadow of the cool label in its colour; the fun label's copies in
+    // colours between the text's and the background's.
+    c.More({cool.Left + 2, cool.Top + 2, cool.Right - 2, cool.Bottom - 2}, 0xFF0000, 20, "the cool label's shadow");
+    int blended = 0;
+    for (int y = fun.Top + 2; y < fun.Bottom - 2; ++y)
+      for (int x = fun.Left + 2; x < fun.Right - 2; ++x) blended += shot.At(x, y) != 0x000000 && shot.At(x, y) != 0xFFFFFF;
+    c.True(blended > 20, "the fun label's copies: " + std::to_string(blended) + " blended pixels");
+    // The turned caption runs up the label: its ink is taller than wide.
+    int top = turned.Bottom, bottom = turned.Top, left = turned.Right, right = turned.Left;
+    for (int y = turned.Top + 2; y < turned.Bottom - 2; ++y)
+      for (int x = turned.Left + 2; x < turned.Right - 2; ++x)
+        if (shot.At(x, y) == 0x000000) {
+          top = std::min(top, y), bottom = std::max(bottom, y);
+          left = std::min(left, x), right = std::max(right, x);
+        }
+    c.True(bottom - top > 2 * (right - left), "the turned caption is not turned");
+  });
 }
 
 TEST_F(EditorsDemo, AComboBoxOpensAndAnItemIsChosen) {
@@ -169,17 +164,19 @@ TEST_F(EditorsDemo, AComboBoxOpensAndAnItemIsChosen) {
   ASSERT_GT(rowHeight, 8);
   EXPECT_GE(p.Right - p.Left, b.Right - b.Left - 2) << "as wide as the editor";
   EXPECT_GE(p.Bottom - p.Top, 8 * rowHeight) << "eight rows";
-  const testsupport::TShot open = Screenshot();
-  EXPECT_GT(open.Count({p.Left + 2, rowTop, p.Left + (p.Right - p.Left) / 2, rowTop + 8 * rowHeight}, 0x000000), 100)
-      << "the rows' texts";
+  ExpectScreen([&](testsupport::TScreenChecks& c) {
+    c.More({p.Left + 2, rowTop, p.Left + (p.Right - p.Left) / 2, rowTop + 8 * rowHeight}, 0x000000, 100, "the rows' texts");
+  });
 
   // Point at the third row and wait until it shows lit before clicking.
   const testsupport::TBox row{p.Left + 4, rowTop + 2 * rowHeight + 1, p.Left + 60, rowTop + 3 * rowHeight - 1};
   const int y = row.MidY();
+  // The pointer nudged a pixel each time, so that a list that starts
+  // tracking the mouse late still sees it move there.
   int lit = 0;
-  for (int i = 0; i < 50 && lit < 100; ++i) {
+  const auto deadline = testsupport::Clock::now() + std::chrono::milliseconds(testsupport::kXvfbTimeoutMs);
+  for (int i = 0; lit < 100 && testsupport::Clock::now() < deadline; ++i) {
     Xdotool("mousemove " + std::to_string(row.Left + 10 + i % 2) + " " + std::to_string(y));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const testsupport::TShot hover = Screenshot();
     lit = (row.Right - row.Left) * (row.Bottom - row.Top) - hover.Count(row, 0xFFFFFF) - hover.Count(row, 0x000000);
   }
@@ -187,8 +184,7 @@ TEST_F(EditorsDemo, AComboBoxOpensAndAnItemIsChosen) {
   Xdotool("click 1");
   Expect("TEXT Combo Cherry");
   Expect("LISTCLOSED");
-  const testsupport::TShot closed = Screenshot();
-  EXPECT_GT(Ink(closed, "Combo"), 20) << "the chosen text in the editor";
+  ExpectScreen([&](testsupport::TScreenChecks& c) { c.True(Ink(c.Shot, "Combo") > 20, "the chosen text in the editor"); });
 }
 
 }  // namespace

@@ -43,36 +43,40 @@ constexpr uint32_t SpinArrow[2] = {0x303846, 0x183C78};
 
 TEST_F(ControlsDemo, SkinnedLookAndATabClickedWithTheMouse) {
   const testsupport::TBox& header = Parts["header"];
-  // Right of the last column the header is all COLHEADER's face.
-  const int headerY = header.MidY();
-  const testsupport::TShot shot = ScreenshotWhen(header.Right - 10, headerY, ColHeader);
-  EXPECT_EQ(testsupport::Hex(shot.At(header.Right - 10, headerY)), testsupport::Hex(ColHeader));
-  EXPECT_GT(shot.Count({header.Left, header.Top, header.Right, header.Bottom}, ColHeader),
-            (header.Right - header.Left) * (header.Bottom - header.Top) / 3);
-  // The first page's body below the list.
   const testsupport::TBox& body = Parts["body"];
-  EXPECT_EQ(testsupport::Hex(shot.At(body.MidX(), body.Bottom - 8)), testsupport::Hex(Body));
-  // The up-down control's halves in UPDOWNBTN's face; the track bar's
-  // channel and thumb differ from the form's plain face around them.
   const testsupport::TBox& spin = Parts["spin"];
-  EXPECT_GT(shot.Count(spin, SpinFace), 20);
-  // Each half with its arrow: two of the skin's 25-pixel triangles, in
-  // the normal ink or the hot one under the mouse.
-  EXPECT_EQ(shot.Count(spin, SpinArrow[0]) + shot.Count(spin, SpinArrow[1]), 50);
   const testsupport::TBox& track = Parts["track"];
-  const uint32_t form = shot.At(track.Right + 8, track.MidY());
-  EXPECT_GT((track.Right - track.Left) * (track.Bottom - track.Top) - shot.Count(track, form), 100);
+  const int headerY = header.MidY();
+  ExpectScreen([&](testsupport::TScreenChecks& c) {
+    // Right of the last column the header is all COLHEADER's face.
+    c.Colour(header.Right - 10, headerY, ColHeader, "header right of the columns");
+    c.More(header, ColHeader, (header.Right - header.Left) * (header.Bottom - header.Top) / 3, "header's face");
+    // The first page's body below the list.
+    c.Colour(body.MidX(), body.Bottom - 8, Body, "page's body");
+    // The up-down control's halves in UPDOWNBTN's face; the track bar's
+    // channel and thumb differ from the form's plain face around them.
+    c.More(spin, SpinFace, 20, "up-down's face");
+    // Each half with its arrow: two of the skin's 25-pixel triangles, in
+    // the normal ink or the hot one under the mouse.
+    const int arrows = c.Shot.Count(spin, SpinArrow[0]) + c.Shot.Count(spin, SpinArrow[1]);
+    c.True(arrows == 50, "up-down's arrows: " + std::to_string(arrows) + " pixels, not 50");
+    const uint32_t form = c.Shot.At(track.Right + 8, track.MidY());
+    c.True((track.Right - track.Left) * (track.Bottom - track.Top) - c.Shot.Count(track, form) > 100,
+           "the track bar looks like the form");
+  });
 
   // The second tab: pointed at, seen drawn, then clicked.
   const testsupport::TBox& tab = Parts["tab1"];
   Xdotool("mousemove " + std::to_string(tab.MidX()) + " " + std::to_string(tab.MidY()));
-  const testsupport::TShot pointed = ScreenshotWhen(tab.Left + 4, tab.MidY(), TabFace);
-  EXPECT_GT(pointed.Count(tab, TabFace) + pointed.Count(tab, Body), 20);
+  ExpectScreen([&](testsupport::TScreenChecks& c) {
+    c.True(c.Shot.Count(tab, TabFace) + c.Shot.Count(tab, Body) > 20, "the pointed tab is not drawn");
+  });
   Click(tab);
   Expect("PAGE Tree");
   // The list and its header are gone: the tree's page shows there.
-  const testsupport::TShot after = ScreenshotWhen(header.Right - 10, headerY, 0xFFFFFF);
-  EXPECT_LT(after.Count({header.Left, header.Top, header.Right, header.Bottom}, ColHeader), 10);
+  ExpectScreen([&](testsupport::TScreenChecks& c) {
+    c.Fewer(header, ColHeader, 10, "the list's header still shows");
+  });
 }
 
 }  // namespace

@@ -40,34 +40,35 @@ TEST_F(SkinDemo, ScreenshotShowsTheFormsInTheDefaultSkin) {
   ReadForms();
   ASSERT_EQ(Forms.size(), 6u);
   const testsupport::TBox& main = Forms["sizeable-menu-grip"];
-  const testsupport::TShot shot = ScreenshotWhen(main.Left, main.MidY(), FrameOuter);
-  for (const char* name : {"sizeable-menu-grip", "single", "dialog", "toolwindow-menu", "sizetoolwin-scrolling"}) {
-    SCOPED_TRACE(name);
-    const testsupport::TBox& f = Forms[name];
-    // The skin's frame on every side.
-    EXPECT_EQ(testsupport::Hex(shot.At(f.Left, f.MidY())), testsupport::Hex(FrameOuter));
-    EXPECT_EQ(testsupport::Hex(shot.At(f.Right - 1, f.MidY())), testsupport::Hex(FrameOuter));
-    EXPECT_EQ(testsupport::Hex(shot.At(f.MidX(), f.Bottom - 1)), testsupport::Hex(FrameOuter));
-    // The caption in the title's blue gradient, not the classic colours.
-    const uint32_t caption = shot.At(f.Left + 200, f.Top + 8);
-    EXPECT_GT(Blue(caption), Red(caption) + 15) << testsupport::Hex(caption);
-  }
-  // The menu line under the caption of the sizeable form, right of its
-  // items.
-  EXPECT_EQ(testsupport::Hex(shot.At(main.Right - 20, main.Top + 4 + 19 + 9)), testsupport::Hex(MenuLine));
-  // Its grip's dots in the bottom-right corner of the client area.
-  EXPECT_GT(shot.Count({main.Right - 20, main.Bottom - 20, main.Right - 4, main.Bottom - 4}, GripDot), 4);
-  // The borderless form has neither frame nor caption.
-  const testsupport::TBox& none = Forms["none"];
-  EXPECT_NE(testsupport::Hex(shot.At(none.Left, none.MidY())), testsupport::Hex(FrameOuter));
-  // The frame's rounded corners are cut from the windows: the desktop
-  // shows through.
-  EXPECT_NE(testsupport::Hex(shot.At(main.Left, main.Top)), testsupport::Hex(shot.At(main.Left + 2, main.Top)));
-  EXPECT_NE(testsupport::Hex(shot.At(main.Left, main.Bottom - 1)), testsupport::Hex(FrameOuter));
-  EXPECT_EQ(testsupport::Hex(shot.At(main.Left + 2, main.Bottom - 1)), testsupport::Hex(FrameOuter));
-  // The title buttons' plates: close red, the others blue.
-  const uint32_t close = shot.At(main.Right - 2 - 4 - 21, main.Top + 5);
-  EXPECT_GT(Red(close), Blue(close) + 60) << testsupport::Hex(close);
+  ExpectScreen([&](testsupport::TScreenChecks& c) {
+    const testsupport::TShot& shot = c.Shot;
+    for (const std::string name : {"sizeable-menu-grip", "single", "dialog", "toolwindow-menu", "sizetoolwin-scrolling"}) {
+      const testsupport::TBox& f = Forms[name];
+      // The skin's frame on every side.
+      c.Colour(f.Left, f.MidY(), FrameOuter, name + ": left frame");
+      c.Colour(f.Right - 1, f.MidY(), FrameOuter, name + ": right frame");
+      c.Colour(f.MidX(), f.Bottom - 1, FrameOuter, name + ": bottom frame");
+      // The caption in the title's blue gradient, not the classic colours.
+      const uint32_t caption = shot.At(f.Left + 200, f.Top + 8);
+      c.True(Blue(caption) > Red(caption) + 15, name + ": caption " + testsupport::Hex(caption) + " is not blue");
+    }
+    // The menu line under the caption of the sizeable form, right of its
+    // items.
+    c.Colour(main.Right - 20, main.Top + 4 + 19 + 9, MenuLine, "menu line");
+    // Its grip's dots in the bottom-right corner of the client area.
+    c.More({main.Right - 20, main.Bottom - 20, main.Right - 4, main.Bottom - 4}, GripDot, 4, "grip");
+    // The borderless form has neither frame nor caption.
+    const testsupport::TBox& none = Forms["none"];
+    c.NotColour(none.Left, none.MidY(), FrameOuter, "borderless form's left");
+    // The frame's rounded corners are cut from the windows: the desktop
+    // shows through.
+    c.True(shot.At(main.Left, main.Top) != shot.At(main.Left + 2, main.Top), "top-left corner not cut");
+    c.NotColour(main.Left, main.Bottom - 1, FrameOuter, "bottom-left corner");
+    c.Colour(main.Left + 2, main.Bottom - 1, FrameOuter, "bottom frame beside the corner");
+    // The title buttons' plates: close red, the others blue.
+    const uint32_t close = shot.At(main.Right - 2 - 4 - 21, main.Top + 5);
+    c.True(Red(close) > Blue(close) + 60, "close button " + testsupport::Hex(close) + " is not red");
+  });
 }
 
 TEST_F(SkinDemo, TitleButtonsClickedWithTheMouse) {
@@ -121,14 +122,15 @@ TEST_F(BordersDemo, TheBorderWindowFramesTheFormAndItsEdgeAndButtonsWork) {
   // where the form's own frame would.
   EXPECT_EQ(Border.Right - Border.Left, Form.Right - Form.Left + 20);
   const int frameLeft = Border.Left + 10;
-  const testsupport::TShot shot = ScreenshotWhen(frameLeft, Border.MidY(), FrameOuter);
-  EXPECT_EQ(testsupport::Hex(shot.At(frameLeft, Border.MidY())), testsupport::Hex(FrameOuter));
-  // The caption in the title's blue, drawn by the border window.
-  const uint32_t caption = shot.At(Border.Left + 200, Border.Top + 10 + 12);
-  EXPECT_GT(Blue(caption), Red(caption) + 15) << testsupport::Hex(caption);
-  // The shadow: dark on this display.
-  const uint32_t shadow = shot.At(Border.Left + 5, Border.MidY());
-  EXPECT_LT(Red(shadow), 0x40) << testsupport::Hex(shadow);
+  ExpectScreen([&](testsupport::TScreenChecks& c) {
+    c.Colour(frameLeft, Border.MidY(), FrameOuter, "frame's outer ring");
+    // The caption in the title's blue, drawn by the border window.
+    const uint32_t caption = c.Shot.At(Border.Left + 200, Border.Top + 10 + 12);
+    c.True(Blue(caption) > Red(caption) + 15, "caption " + testsupport::Hex(caption) + " is not blue");
+    // The shadow: dark on this display.
+    const uint32_t shadow = c.Shot.At(Border.Left + 5, Border.MidY());
+    c.True(Red(shadow) < 0x40, "shadow " + testsupport::Hex(shadow) + " is not dark");
+  });
 
   // The left edge dragged 40 pixels out sizes the form.
   const int edgeX = Border.Left + 11, edgeY = Border.MidY();
@@ -143,9 +145,9 @@ TEST_F(BordersDemo, TheBorderWindowFramesTheFormAndItsEdgeAndButtonsWork) {
   const int closeX = Border.Right - 10 - 4 - 2 - 6, closeY = Border.Top + 10 + 3 + 8;
   const uint32_t before = Screenshot().At(closeX, closeY);
   Xdotool("mousemove " + std::to_string(closeX) + " " + std::to_string(closeY));
-  for (int i = 0; i < 40 && Screenshot().At(closeX, closeY) == before; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_NE(testsupport::Hex(Screenshot().At(closeX, closeY)), testsupport::Hex(before));
+  const testsupport::TShot hot =
+      ScreenshotWhen([&](const testsupport::TShot& shot) { return shot.At(closeX, closeY) != before; });
+  EXPECT_NE(testsupport::Hex(hot.At(closeX, closeY)), testsupport::Hex(before));
   Click(closeX, closeY);
   Expect("CLOSE bordered");
 }

@@ -7,7 +7,6 @@
 // closes it, leaving the client's MDIAREA.
 #include <map>
 #include <sstream>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -45,18 +44,10 @@ class SkinMdiDemo : public testsupport::TDemoUnderXvfb {
       }
     }
   }
-  // Waits until the pixel shows the colour; false when it never does.
-  bool WaitForColour(int X, int Y, uint32_t Colour) {
-    for (int i = 0; i < 40; ++i) {
-      if (Screenshot().At(X, Y) == Colour) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
   // Points at (X, Y), waits for the button there to light up, and clicks.
   void ClickLit(int X, int Y, uint32_t Hot) {
     Xdotool("mousemove " + std::to_string(X) + " " + std::to_string(Y));
-    ASSERT_TRUE(WaitForColour(X, Y, Hot)) << testsupport::Hex(Screenshot().At(X, Y));
+    ASSERT_TRUE(ShowsColour(X, Y, Hot));
     Click(X, Y);
   }
   std::map<std::string, testsupport::TBox> Windows;
@@ -73,30 +64,24 @@ TEST_F(SkinMdiDemo, ADocumentMaximizedAndClosedFromTheMenuLine) {
   // BIRIGHT 2, 23 wide, BISPACE 1), 17 high from 3 pixels down.
   const int maxX = doc.Right - 4 - 2 - 23 - 1 - 12, maxY = doc.Top + 3 + 8;
   // A loaded machine paints the windows one after another: wait for all.
-  testsupport::TShot shot = Screenshot();
-  for (int i = 0; i < 200; ++i) {
-    if (shot.At(mdi.Right - 30, mdi.Bottom - 30) == MDIArea && shot.At(doc.Left, doc.MidY()) == FrameOuter &&
-        shot.At(mdi.Left, mdi.MidY()) == FrameOuter && shot.At(maxX, maxY) == BluePlate)
-      break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    shot = Screenshot();
-  }
-  EXPECT_EQ(testsupport::Hex(shot.At(mdi.Right - 30, mdi.Bottom - 30)), testsupport::Hex(MDIArea));
-  EXPECT_EQ(testsupport::Hex(shot.At(doc.Left, doc.MidY())), testsupport::Hex(FrameOuter));
-  EXPECT_EQ(testsupport::Hex(shot.At(mdi.Left, mdi.MidY())), testsupport::Hex(FrameOuter));
-  ASSERT_EQ(testsupport::Hex(shot.At(maxX, maxY)), testsupport::Hex(BluePlate));
+  ExpectScreen([&](testsupport::TScreenChecks& c) {
+    c.Colour(mdi.Right - 30, mdi.Bottom - 30, MDIArea, "client's MDIAREA");
+    c.Colour(doc.Left, doc.MidY(), FrameOuter, "document's frame");
+    c.Colour(mdi.Left, mdi.MidY(), FrameOuter, "parent's frame");
+    c.Colour(maxX, maxY, BluePlate, "document's maximize button");
+  });
+  if (HasFailure()) return;
   // Document1 brought to the front by a click on its caption covers
   // Document2's swatch, which lay under it; Document2 comes back the same way.
   const testsupport::TBox first = Windows["Document1"];
   const int swatch = skindemo::SwatchSize * skindemo::SwatchSize;
   const auto WaitForSwatches = [&](int Green, int Orange) {
-    testsupport::TShot now = Screenshot();
-    for (int i = 0; i < 40 && (now.Count(mdi, Swatch(0)) != Green || now.Count(mdi, Swatch(1)) != Orange); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      now = Screenshot();
-    }
-    EXPECT_EQ(now.Count(mdi, Swatch(0)), Green);
-    EXPECT_EQ(now.Count(mdi, Swatch(1)), Orange);
+    ExpectScreen([&](testsupport::TScreenChecks& c) {
+      c.True(c.Shot.Count(mdi, Swatch(0)) == Green, "green swatch: " + std::to_string(c.Shot.Count(mdi, Swatch(0))) +
+                                                         " pixels, not " + std::to_string(Green));
+      c.True(c.Shot.Count(mdi, Swatch(1)) == Orange, "orange swatch: " + std::to_string(c.Shot.Count(mdi, Swatch(1))) +
+                                                          " pixels, not " + std::to_string(Orange));
+    });
   };
   Click(first.Left + 60, first.Top + 12);
   WaitForSwatches(swatch, 0);
@@ -106,21 +91,19 @@ TEST_F(SkinMdiDemo, ADocumentMaximizedAndClosedFromTheMenuLine) {
   // Maximized, its three small buttons show at the right end of the
   // parent's menu line, close (red) last, a pixel from the frame.
   const int closeX = mdi.Right - 4 - 1 - 9, lineTop = mdi.Top + 4 + 19, lineBottom = lineTop + 19;
-  int closeY = -1;
-  for (int i = 0; i < 40 && closeY < 0; ++i) {
-    const testsupport::TShot now = Screenshot();
-    for (int y = lineTop; y < lineBottom && closeY < 0; ++y)
-      if (now.At(closeX, y) == RedPlate && now.At(closeX, y + 2) == RedPlate) closeY = y + 2;
-    if (closeY < 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  const auto CloseButtonY = [&](const testsupport::TShot& now) {
+    for (int y = lineTop; y < lineBottom; ++y)
+      if (now.At(closeX, y) == RedPlate && now.At(closeX, y + 2) == RedPlate) return y + 2;
+    return -1;
+  };
+  const int closeY = CloseButtonY(ScreenshotWhen([&](const testsupport::TShot& now) { return CloseButtonY(now) >= 0; }));
   ASSERT_GE(closeY, 0) << "no close button in the menu line";
-  {
-    const testsupport::TShot now = Screenshot();
-    // Restore and minimize beside it, 17 wide and blue.
-    const int right = mdi.Right - 4 - 1;
-    EXPECT_GT(now.Count({right - 40, closeY - 4, right - 23, closeY + 9}, BluePlate), 60);
-    EXPECT_GT(now.Count({right - 58, closeY - 4, right - 41, closeY + 9}, BluePlate), 60);
-  }
+  // Restore and minimize beside it, 17 wide and blue.
+  const int right = mdi.Right - 4 - 1;
+  ExpectScreen([&](testsupport::TScreenChecks& c) {
+    c.More({right - 40, closeY - 4, right - 23, closeY + 9}, BluePlate, 60, "restore button");
+    c.More({right - 58, closeY - 4, right - 41, closeY + 9}, BluePlate, 60, "minimize button");
+  });
   ClickLit(closeX, closeY, RedHot);
   Expect("CLOSE Document2");
   // Document1 takes its place, maximized: the parent shows its swatch and
@@ -129,14 +112,15 @@ TEST_F(SkinMdiDemo, ADocumentMaximizedAndClosedFromTheMenuLine) {
   // The menu line's buttons are Document1's now: its close button lights
   // under the mouse and closes it, and the client shows MDIAREA again.
   Xdotool("mousemove " + std::to_string(mdi.MidX()) + " " + std::to_string(mdi.MidY()));
-  ASSERT_TRUE(WaitForColour(closeX, closeY, RedPlate)) << testsupport::Hex(Screenshot().At(closeX, closeY));
+  ASSERT_TRUE(ShowsColour(closeX, closeY, RedPlate));
   ClickLit(closeX, closeY, RedHot);
   Expect("CLOSE Document1");
-  const testsupport::TShot empty = ScreenshotWhen(mdi.MidX(), mdi.MidY(), MDIArea);
-  EXPECT_EQ(testsupport::Hex(empty.At(mdi.MidX(), mdi.MidY())), testsupport::Hex(MDIArea));
-  EXPECT_EQ(empty.Count(mdi, Swatch(0)), 0);
-  // No child left: the menu line shows no buttons.
-  EXPECT_NE(testsupport::Hex(empty.At(closeX, closeY)), testsupport::Hex(RedPlate));
+  ExpectScreen([&](testsupport::TScreenChecks& c) {
+    c.Colour(mdi.MidX(), mdi.MidY(), MDIArea, "client's MDIAREA");
+    c.Fewer(mdi, Swatch(0), 1, "the closed document's swatch");
+    // No child left: the menu line shows no buttons.
+    c.NotColour(closeX, closeY, RedPlate, "close button in the menu line");
+  });
 }
 
 }  // namespace

@@ -36,16 +36,6 @@ class SkinMenusDemo : public testsupport::TDemoUnderXvfb {
       }
     }
   }
-  // A screenshot once the point shows the colour, within five seconds.
-  testsupport::TShot WaitFor(int X, int Y, uint32_t Colour) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    testsupport::TShot shot = Screenshot();
-    while (shot.At(X, Y) != Colour && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      shot = Screenshot();
-    }
-    return shot;
-  }
   testsupport::TBox Form;
   std::map<std::string, testsupport::TBox> Bar;
 };
@@ -57,35 +47,33 @@ TEST_F(SkinMenusDemo, TheDropDownShowsSkinnedAndRunsTheItemClicked) {
   // The screen leaves room for the drop-down under the bar.
   const testsupport::TBox file = Bar["&File"];
   // The form's menu line shows right of its items before the bar is used.
-  const testsupport::TShot before = WaitFor(Form.Right - 20, file.MidY(), MenuLine);
-  ASSERT_EQ(testsupport::Hex(before.At(Form.Right - 20, file.MidY())), testsupport::Hex(MenuLine));
+  ASSERT_TRUE(ShowsColour(Form.Right - 20, file.MidY(), MenuLine));
   Xdotool("mousemove " + std::to_string(file.MidX()) + " " + std::to_string(file.MidY()));
   Click(file);
   // The drop-down opens under the item: MAINMENU's outer ring on top.
   const int left = file.Left, top = file.Bottom;
-  const testsupport::TShot open = WaitFor(left + 20, top, MenuEdge);
-  ASSERT_EQ(testsupport::Hex(open.At(left + 20, top)), testsupport::Hex(MenuEdge));
-  // Its corner is cut: what lies under the popup shows there.
-  EXPECT_NE(testsupport::Hex(open.At(left, top)), testsupport::Hex(MenuEdge));
-  EXPECT_EQ(testsupport::Hex(open.At(left + 2, top)), testsupport::Hex(MenuEdge));
-  // The icon line under the glyphs, the face right of it.
-  EXPECT_EQ(testsupport::Hex(open.At(left + 3 + 4, top + 30)), testsupport::Hex(IconLine));
-  const testsupport::TBox body{left + 3, top + 3, left + 200, top + 240};
-  EXPECT_GT(open.Count(body, MenuFace), 400);
-  // A divider's line and the caption item's TOOLBAR face.
-  EXPECT_GT(open.Count(body, DividerLine), 30);
-  EXPECT_GT(open.Count(body, Toolbar), 100);
+  ASSERT_TRUE(ShowsColour(left + 20, top, MenuEdge));
+  ExpectScreen([&](testsupport::TScreenChecks& c) {
+    // Its corner is cut: what lies under the popup shows there.
+    c.NotColour(left, top, MenuEdge, "the drop-down's cut corner");
+    c.Colour(left + 2, top, MenuEdge, "the drop-down's edge beside the corner");
+    // The icon line under the glyphs, the face right of it.
+    c.Colour(left + 3 + 4, top + 30, IconLine, "the icon line");
+    const testsupport::TBox body{left + 3, top + 3, left + 200, top + 240};
+    c.More(body, MenuFace, 400, "the menu's face");
+    // A divider's line and the caption item's TOOLBAR face.
+    c.More(body, DividerLine, 30, "a divider");
+    c.More(body, Toolbar, 100, "the caption item");
+  });
 
   // The first item lit under the mouse, then chosen.
   const int firstItem = top + 3 + 8;
   Xdotool("mousemove " + std::to_string(left + 80) + " " + std::to_string(firstItem));
-  const testsupport::TShot hot = WaitFor(left + 80, firstItem, ItemHot);
-  ASSERT_EQ(testsupport::Hex(hot.At(left + 80, firstItem)), testsupport::Hex(ItemHot));
+  ASSERT_TRUE(ShowsColour(left + 80, firstItem, ItemHot));
   Click(left + 80, firstItem);
   Expect("CHOSE &New");
   // The popup is gone: the form's face shows under the bar again.
-  const testsupport::TShot after = Screenshot();
-  EXPECT_NE(testsupport::Hex(after.At(left + 20, top)), testsupport::Hex(MenuEdge));
+  ExpectScreen([&](testsupport::TScreenChecks& c) { c.NotColour(left + 20, top, MenuEdge, "the drop-down's edge"); });
 }
 
 }  // namespace

@@ -60,10 +60,13 @@ inline uint8_t Channel(uint32_t Pixel, int C) { return uint8_t(Pixel >> (8 * C))
 namespace skintest {
 
 // The default skin: its folder in the sources, the folder holding only its
-// packed file (made by the build beside the tests), and the packed file.
+// packed files (made by the build beside the tests), and the packed file.
 inline std::string SkinsFolder() { return TESSELOR_SOURCE_DIR "/skin/skins/"; }
 inline std::string PackedFolder() { return TESSELOR_BINARY_DIR "/tests/"; }
 inline std::string PackedDefault() { return PackedFolder() + "Default.asz"; }
+// The default skin with "BORDERMODE" 1 (skin/skins/BorderMode1), packed
+// beside it: load it as "BorderMode1" from PackedFolder().
+inline std::string PackedBorderMode1() { return PackedFolder() + "BorderMode1.asz"; }
 
 using TManagerPtr = rtl::TOwnedPtr<skin::TsSkinManager>;
 

@@ -288,6 +288,26 @@ TEST_F(BorderForm, AnEdgeSizesTheForm) {
   EXPECT_EQ(std::count(Trace->SysCommands.begin(), Trace->SysCommands.end(), win::SC_CLOSE), 1);
 }
 
+TEST_F(BorderForm, TheGripSizesTheForm) {
+  Provider->SetGripMode(skin::gmRightBottom);
+  win::RedrawWindow(Form->Handle(), nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_FRAME | win::RDW_UPDATENOW);
+  Pump();
+  // The grip's corner of the client area, and just outside the grip.
+  win::POINT p{Form->ClientWidth() - 3, Form->ClientHeight() - 3};
+  win::ClientToScreen(Form->Handle(), &p);
+  EXPECT_EQ(win::SendMessageA(Form->Handle(), win::WM_NCHITTEST, 0, win::MAKELPARAM(p.x, p.y)),
+            win::LRESULT(win::HTBOTTOMRIGHT));
+  EXPECT_EQ(win::SendMessageA(Form->Handle(), win::WM_NCHITTEST, 0, win::MAKELPARAM(p.x - 40, p.y - 40)),
+            win::LRESULT(win::HTCLIENT));
+  Screen().InjectMouseDown(p.x, p.y);
+  Screen().InjectMouseMove(p.x + 30, p.y + 20);
+  Screen().InjectMouseUp(p.x + 30, p.y + 20);
+  Pump();
+  EXPECT_EQ(Form->Width(), 430);
+  EXPECT_EQ(Form->Height(), 320);
+  EXPECT_EQ(Width(), 450);
+}
+
 TEST_F(BorderForm, ADoubleClickOnAnEdgeStretchesTheFormAndASecondGivesItBack) {
   const win::RECT work = skin::MonitorWorkArea(Form);
   const auto doubleClick = [&](int X, int Y) {

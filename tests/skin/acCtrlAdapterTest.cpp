@@ -202,7 +202,9 @@ TEST_F(CtrlAdapterTest, OneItemPerControlAndRecreatedWindowsAdaptedAgain) {
   ASSERT_NE(first, nullptr);
   edit->RecreateWnd();
   edit->HandleNeeded();
-  EXPECT_TRUE(first->Unhooked);
+  // The form hears of the new window and walks its controls again (the old
+  // item, its adapter unhooked, is gone by then).
+  EXPECT_NE(edit->Handle(), old);
   Provider->Adapter->AddAllItems(nullptr);
   EXPECT_EQ(Provider->Adapter->Count(), 1);
   EXPECT_EQ(AdapterClass(edit), "TacEditWnd");

@@ -214,6 +214,33 @@ TEST_F(DialogBorder, TitleButtonsAndTheCaptionWorkThroughTheBorderWindow) {
   EXPECT_EQ(b2.top - b.top, 20);
 }
 
+// Two quick clicks on one title button, the second arriving as a double
+// click: two commands, through the border window and without one.
+TEST_F(DialogBorder, AQuickSecondClickOnATitleButtonActs) {
+  const auto clickTwice = [](win::POINT P) {
+    for (int i = 0; i < 2; ++i) {
+      win::display::Headless().InjectMouseMove(P.x, P.y);
+      win::display::Headless().InjectMouseDown(P.x, P.y);
+      win::display::Headless().InjectMouseUp(P.x, P.y);
+      skintest::Pump();
+    }
+  };
+  clickTwice(Middle(A->CloseBtn.Rect));
+  EXPECT_EQ(gCommands, (std::vector<win::WPARAM>{win::SC_CLOSE, win::SC_CLOSE}));
+
+  // The same dialog without extended borders.
+  Skin->SetExtendedBorders(false);
+  const win::HWND plain = Dialog();
+  auto* adapter = dynamic_cast<TacDialogWnd*>(GetAdapterOfWindow(plain));
+  ASSERT_NE(adapter, nullptr);
+  ASSERT_EQ(adapter->BorderForm, nullptr);
+  gCommands.clear();
+  const win::RECT d = WindowRect(plain);
+  const win::RECT& b = adapter->MinimizeBtn.Rect;
+  clickTwice(win::POINT{d.left + (b.left + b.right) / 2, d.top + (b.top + b.bottom) / 2});
+  EXPECT_EQ(gCommands, (std::vector<win::WPARAM>{win::SC_MINIMIZE, win::SC_MINIMIZE}));
+}
+
 // The mouse over a title button of the border window: the button fades in
 // over the border window and stays hot while the cursor is there; a double
 // click on the system-menu corner closes the dialog.

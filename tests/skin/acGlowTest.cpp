@@ -168,4 +168,25 @@ TEST_F(GlowTest, IdsAndWhenThereIsNoGlow) {
   EXPECT_TRUE(GlowEffects.empty());
 }
 
+// A glow showing when the skin is switched off or changed goes with the
+// skin: nothing else would take it off the screen (a control no longer
+// skinned does not hide it when the mouse leaves).
+TEST_F(GlowTest, SwitchingOrChangingTheSkinTakesEveryGlowAway) {
+  for (const bool off : {true, false}) {
+    SCOPED_TRACE(off ? "switched off" : "changed");
+    const rtl::Integer id = Show({0, 0, 120, 60});
+    ASSERT_GE(id, 0);
+    const win::HWND glow = GlowWindow(id);
+    ASSERT_TRUE(win::IsWindowVisible(glow));
+    if (off)
+      Manager->SetActive(false);
+    else
+      Manager->SetSkinName("Default");
+    Pump();
+    EXPECT_TRUE(GlowEffects.empty());
+    EXPECT_FALSE(win::IsWindow(glow));
+    Manager->SetActive(true);
+  }
+}
+
 }  // namespace

@@ -378,12 +378,44 @@ TEST_F(SkinnedMDI, AMaximizedChildsButtonsSitInTheMenuLineAndWork) {
   Maximize(child);
   Click(ParentProvider->MDIMinimizeBtn.Rect);
   EXPECT_TRUE(win::IsIconic(child->Handle()));
+  // The parent's frame waited for the child, and paints again.
+  EXPECT_FALSE(ParentProvider->SkinData()->SkinState & skin::ssUpdating);
   Maximize(Children[0]);
   ASSERT_TRUE(ParentProvider->ShowsMDIChildButtons());
   const int before = Parent->MDIChildCount();
   Click(ParentProvider->MDICloseBtn.Rect);
   EXPECT_EQ(Parent->MDIChildCount(), before - 1);
   EXPECT_FALSE(IsChild(Children[0]));
+}
+
+// A click on a minimized child opens its system menu where the mouse is.
+TEST_F(SkinnedMDI, AMinimizedChildsSystemMenuOpensAtTheCursor) {
+  Make();
+  Skin->SetSkinnedPopups(false);
+  gui::TForm* child = Children[0];
+  win::SendMessageA(child->Handle(), win::WM_SYSCOMMAND, win::SC_MINIMIZE, 0);
+  Pump();
+  ASSERT_TRUE(win::IsIconic(child->Handle()));
+  win::RECT icon{};
+  win::GetWindowRect(child->Handle(), &icon);
+  const win::POINT at{icon.left + 20, icon.top + 8};
+  win::display::Headless().InjectMouseMove(at.x, at.y);
+  Pump();
+  win::RECT shown{};
+  bool seen = false;
+  win::display::Headless().SetShowHook([&](win::display::TSurfaceId Id, const std::string& Class,
+                                           const std::string&) {
+    if (Class != "#32768" || seen) return;
+    seen = true;
+    win::GetWindowRect(reinterpret_cast<win::HWND>(Id), &shown);
+    win::display::Headless().InjectKey(win::VK_ESCAPE);
+  });
+  win::SendMessageA(child->Handle(), win::WM_NCLBUTTONUP, win::HTCAPTION, win::MAKELPARAM(at.x, at.y));
+  win::display::Headless().SetShowHook(nullptr);
+  Pump();
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(shown.left, at.x);
+  EXPECT_EQ(shown.top, at.y);
 }
 
 // A maximized child closed from the parent's menu line: the next child
@@ -407,6 +439,24 @@ TEST_F(SkinnedMDI, ClosingAMaximizedChildFromTheMenuLineShowsTheNext) {
   EXPECT_EQ(CountColour(shot, SwatchColours[0]), 24 * 24);
   // Its buttons in the menu line stay, for the child now maximized.
   EXPECT_TRUE(ParentProvider->ShowsMDIChildButtons());
+}
+
+// Both maximized children closed one after the other from the menu line:
+// the second press lands on the same point soon after the first, so it
+// arrives as a double click, and it closes the second child all the same.
+TEST_F(SkinnedMDI, TwoChildrenClosedOneAfterTheOtherFromTheMenuLine) {
+  Make();
+  Maximize(Children[1]);
+  ASSERT_TRUE(ParentProvider->ShowsMDIChildButtons());
+  const win::RECT close = ParentProvider->MDICloseBtn.Rect;
+  Click(close);
+  ASSERT_FALSE(IsChild(Children[1]));
+  Children[1] = nullptr;
+  ASSERT_TRUE(ParentProvider->ShowsMDIChildButtons());
+  ASSERT_EQ(ParentProvider->MDICloseBtn.Rect, close);
+  Click(close);
+  EXPECT_EQ(Parent->MDIChildCount(), 0);
+  EXPECT_FALSE(IsChild(Children[0]));
 }
 
 // ---------------------------------------------------------------- window menu

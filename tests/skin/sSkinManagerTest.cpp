@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -289,6 +290,29 @@ TEST(SkinManager, ExtendedBordersTakeTheSkinsOwnShadow) {
   EXPECT_EQ(skintest::At(m->ShadowActive, 0, 18) >> 24, 0u);
   EXPECT_EQ(skintest::At(m->ShadowActive, 10, 18) >> 24, 255u);
   EXPECT_GT(skintest::At(m->ShadowActive, 9, 18) >> 24, skintest::At(m->ShadowInactive, 9, 18) >> 24);
+  m->SetExtendedBorders(false);
+}
+
+TEST(SkinManager, ExtendedBordersOfBorderModeOneAreFormOffsetWide) {
+  // The test skin of BORDERMODE 1: its EXBORDER a whole window frame of
+  // two 40 x 56 frames, inside 8 (FORMOFFSET) of shadow.
+  TManagerPtr m = rtl::CreateOwned<TsSkinManager>(nullptr);
+  m->SetExtendedBorders(true);
+  m->SetSkinDirectory(skintest::PackedFolder());
+  m->SetSkinName("BorderMode1");
+  ASSERT_TRUE(m->SkinData->Active);
+  EXPECT_EQ(m->SkinData->BorderMode, 1);
+  EXPECT_EQ(m->FormShadowSize, (win::RECT{8, 8, 8, 8}));
+  ASSERT_NE(m->ShadowActive, nullptr);
+  EXPECT_EQ(m->ShadowActive->Width(), 40);
+  EXPECT_EQ(m->ShadowActive->Height(), 56);
+  // The frame's outline opaque, the caption blue when active and grey when
+  // not; the shadow see-through at its outer edge.
+  EXPECT_EQ(skintest::At(m->ShadowActive, 8, 30) >> 24, 255u);
+  const uint32_t active = skintest::At(m->ShadowActive, 20, 12), inactive = skintest::At(m->ShadowInactive, 20, 12);
+  EXPECT_GT(skintest::Channel(active, 0), skintest::Channel(active, 2) + 60);
+  EXPECT_LT(std::abs(int(skintest::Channel(inactive, 0)) - int(skintest::Channel(inactive, 2))), 10);
+  EXPECT_EQ(skintest::At(m->ShadowActive, 0, 30) >> 24, 0u);
   m->SetExtendedBorders(false);
 }
 

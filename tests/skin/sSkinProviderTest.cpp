@@ -1054,6 +1054,26 @@ TEST_F(DefaultSkinForm, TheRegionCutsTheMasksTransparentCorners) {
   EXPECT_EQ(front.Count(win::WM_NCPAINT), 1u);
 }
 
+// Off, the system draws the frame and the menu bar; on again, the skin.
+TEST_F(DefaultSkinForm, DrawNonClientAreaHandsTheFrameAndMenuBarOverAndBack) {
+  Make();
+  gui::TMainMenu* menu = skintest::AddMainMenu(Form, {"&File", "&Help"});
+  Show();
+  ASSERT_TRUE(menu->OwnerDraw());
+  ASSERT_TRUE(HasRegion(Form->Handle()));
+  Provider->SetDrawNonClientArea(false);
+  Pump();
+  EXPECT_FALSE(menu->OwnerDraw());
+  EXPECT_FALSE(menu->Items()->Items(0)->OnAdvancedDrawItem());
+  EXPECT_FALSE(HasRegion(Form->Handle()));
+  EXPECT_NE(win::GetWindowLongA(Form->Handle(), win::GWL_STYLE) & win::WS_SYSMENU, 0);
+  Provider->SetDrawNonClientArea(true);
+  Pump();
+  EXPECT_TRUE(menu->OwnerDraw());
+  EXPECT_TRUE(menu->Items()->Items(0)->OnAdvancedDrawItem());
+  EXPECT_TRUE(HasRegion(Form->Handle()));
+}
+
 TEST_F(DefaultSkinForm, AMaximizedFormLosesTheFrameOffTheScreen) {
   Make();
   Show();
@@ -1272,6 +1292,49 @@ TEST_F(DefaultSkinForm, ClicksOnTitleButtons) {
   MouseDown(382, 10);
   MouseUp(382, 10);
   EXPECT_EQ(SysCommands(win::SC_CLOSE), 1u);
+}
+
+// A second press on a title button soon after the first, at the same
+// point, arrives as a double click; it is a press all the same.
+TEST_F(DefaultSkinForm, AQuickSecondPressOnATitleButtonActs) {
+  Make();
+  auto* user = Provider->TitleButtons()->Add();
+  struct TEvents : rtl::TObject {
+    void Up(rtl::TObject*, gui::TMouseButton, gui::TShiftState, rtl::Integer, rtl::Integer) { ++Ups; }
+    int Ups = 0;
+  } events;
+  user->SetOnMouseUp(gui::TMouseEvent(&events, &TEvents::Up));
+  // On the rectangle a maximized form takes, so that the maximize button
+  // stays where it was and becomes the restore button.
+  Show();
+  win::ShowWindow(Form->Handle(), win::SW_MAXIMIZE);
+  Pump();
+  win::RECT zoomed{};
+  win::GetWindowRect(Form->Handle(), &zoomed);
+  win::ShowWindow(Form->Handle(), win::SW_RESTORE);
+  Form->SetBounds(zoomed.left, zoomed.top, zoomed.right - zoomed.left, zoomed.bottom - zoomed.top);
+  Pump();
+  ASSERT_FALSE(win::IsZoomed(Form->Handle()));
+  ASSERT_FALSE(win::IsRectEmpty(&user->Data.Rect));
+  const auto middle = [](const win::RECT& R) { return win::POINT{(R.left + R.right) / 2, (R.top + R.bottom) / 2}; };
+
+  const win::POINT u = middle(user->Data.Rect);
+  for (int i = 0; i < 2; ++i) {
+    MouseDown(u.x, u.y);
+    MouseUp(u.x, u.y);
+  }
+  EXPECT_EQ(events.Ups, 2);
+
+  const win::POINT max = middle(Provider->MaximizeBtn.Rect);
+  MouseDown(max.x, max.y);
+  MouseUp(max.x, max.y);
+  ASSERT_TRUE(win::IsZoomed(Form->Handle()));
+  ASSERT_EQ(middle(Provider->MaximizeBtn.Rect).x, max.x);
+  MouseDown(max.x, max.y);
+  MouseUp(max.x, max.y);
+  EXPECT_FALSE(win::IsZoomed(Form->Handle()));
+  EXPECT_EQ(SysCommands(win::SC_MAXIMIZE), 1u);
+  EXPECT_EQ(SysCommands(win::SC_RESTORE), 1u);
 }
 
 // The plate colour of a title button (RGB) at its (2, 2).

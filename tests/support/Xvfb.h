@@ -27,7 +27,10 @@ extern "C" char** environ;
 namespace testsupport {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kXvfbTimeoutMs = 10000;  // only reached when something is broken
+// How long a wait for a program's line, exit or screen lasts: only reached
+// when something is broken, and generous, as a loaded two-core machine may
+// take seconds for what an idle one does at once.
+constexpr int kXvfbTimeoutMs = 30000;
 
 inline bool HaveTool(const std::string& tool, const std::string& package) {
   const std::string probe = "command -v " + tool + " >/dev/null 2>&1";

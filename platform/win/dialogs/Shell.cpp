@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -317,6 +319,12 @@ DWORD_PTR SHGetFileInfoA(LPCSTR path, DWORD, SHFILEINFOA* info, UINT size, UINT 
   return 1;
 }
 
+namespace {
+std::atomic<DWORD> gOpenerGrace{1000};
+}  // namespace
+
+void SetShellOpenerGrace(DWORD milliseconds) { gOpenerGrace.store(milliseconds); }
+
 HINSTANCE ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT) {
   auto code = [](intptr_t c) { return reinterpret_cast<HINSTANCE>(c); };
   if (operation && *operation && std::strcmp(operation, "open") != 0) return code(SE_ERR_NOASSOC);
@@ -347,6 +355,18 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR parameters, 
   const int err = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (err != 0) return code(err == ENOMEM ? SE_ERR_OOM : SE_ERR_NOASSOC);
+  // An opener that fails at once (no program for the file, none that can
+  // show it) is told as a failure; one still running after a moment has
+  // started what it opens.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(gOpenerGrace.load());
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return code(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 42 : SE_ERR_NOASSOC);
+    if (done < 0 && errno != EINTR) return code(42);
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   // Reaped in the background so the opener never lingers as a zombie.
   std::thread([pid] {
     int status = 0;

@@ -145,9 +145,11 @@ constexpr int SE_ERR_FNF = 2, SE_ERR_PNF = 3, SE_ERR_ACCESSDENIED = 5, SE_ERR_OO
 
 // "open" (or no verb) hands the file, folder or URL to the desktop's
 // opener, "xdg-open", started directly with the name as its one argument
-// (never through a command interpreter) and not waited for. Answers a value
-// above 32 on success; SE_ERR_FNF for a missing file, SE_ERR_NOASSOC for
-// another verb, extra parameters or a missing opener. Directory, when
+// (never through a command interpreter). It is waited for a moment only:
+// an opener that fails within it (exits other than 0) is a failure, one
+// still running has started what it opens. Answers a value above 32 on
+// success; SE_ERR_FNF for a missing file, SE_ERR_NOASSOC for another verb,
+// extra parameters, a missing opener or one that failed. Directory, when
 // given, is the opener's working folder.
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
                         INT showCommand);
@@ -156,6 +158,9 @@ HINSTANCE ShellExecuteA(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parame
 // the real launch.
 using TShellLaunchHook = bool (*)(const std::vector<std::string>& argv, const std::string& directory);
 void SetShellLaunchHook(TShellLaunchHook hook);
+// How long ShellExecute waits to see whether the opener fails (1000 ms
+// unless set).
+void SetShellOpenerGrace(DWORD milliseconds);
 inline HINSTANCE ShellExecute(HWND o, LPCSTR op, LPCSTR f, LPCSTR p, LPCSTR d, INT s) {
   return ShellExecuteA(o, op, f, p, d, s);
 }

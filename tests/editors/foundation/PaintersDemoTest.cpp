@@ -15,12 +15,6 @@
 
 namespace {
 
-struct TRGB {
-  int R, G, B;
-  bool operator==(const TRGB&) const = default;
-};
-std::ostream& operator<<(std::ostream& o, const TRGB& c) { return o << c.R << "," << c.G << "," << c.B; }
-
 class PaintersDemo : public testsupport::TDemoUnderXvfb {
  protected:
   void ReadPoints() {
@@ -31,11 +25,10 @@ class PaintersDemo : public testsupport::TDemoUnderXvfb {
       if (in >> word >> name >> x >> y && word == "AT") At[name] = {x, y};
     }
   }
-  TRGB Pixel(const testsupport::TShot& Shot, const std::string& Name) {
-    EXPECT_TRUE(At.count(Name)) << Name;
-    const auto [x, y] = At[Name];
-    const uint32_t c = Shot.At(x, y);
-    return TRGB{int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)};
+  // The named point shows the colour.
+  void Colour(testsupport::TScreenChecks& C, const std::string& Name, uint32_t Want) {
+    if (!At.count(Name)) return C.True(false, Name + " is not named by the gallery");
+    C.Colour(At[Name].first, At[Name].second, Want, Name);
   }
   std::map<std::string, std::pair<int, int>> At;
 };
@@ -43,15 +36,15 @@ class PaintersDemo : public testsupport::TDemoUnderXvfb {
 TEST_F(PaintersDemo, ScreenshotShowsEveryPainterAndContainer) {
   ASSERT_NO_FATAL_FAILURE(StartDemo(TESSELOR_PAINTERS_DEMO, "1024x768"));
   ReadPoints();
-  const TRGB hot{183, 191, 212};  // -2 % face, 30 % highlight, 72 % window
-  const TRGB face{212, 208, 200}, shadow{128, 128, 128}, dark{64, 64, 64}, frame{0, 0, 0}, window{255, 255, 255},
-      highlight{10, 36, 106};
-  const std::vector<std::pair<std::string, TRGB>> expected = {
-      {"standard-normal-left", {255, 255, 255}},  {"standard-normal-right", dark},
+  const uint32_t hot = 0xB7BFD4;  // -2 % face, 30 % highlight, 72 % window
+  const uint32_t face = 0xD4D0C8, shadow = 0x808080, dark = 0x404040, frame = 0x000000, window = 0xFFFFFF,
+                 highlight = 0x0A246A;
+  const std::vector<std::pair<std::string, uint32_t>> expected = {
+      {"standard-normal-left", 0xFFFFFF},         {"standard-normal-right", dark},
       {"ultraflat-pressed-border", highlight},    {"ultraflat-hot-face", hot},
       {"ultraflat-radio-ring", shadow},           {"ultraflat-radio-dot", frame},
       {"office11-check-hot-face", hot},           {"page-even", face},
-      {"page-odd", {255, 255, 255}},              {"standard-thumb-right", dark},
+      {"page-odd", 0xFFFFFF},                     {"standard-thumb-right", dark},
       // The containers: ring 0 is the form's where the border is
       // transparent.
       {"box-none-ring0", face},                   {"box-none-ring1", face},
@@ -75,17 +68,18 @@ TEST_F(PaintersDemo, ScreenshotShowsEveryPainterAndContainer) {
       {"group-left-line", frame},                 {"group-inside", face},
       {"radio0-middle", window},                  {"radio1-middle", frame},
   };
-  const testsupport::TShot shot = Screenshot();
-  for (const auto& [name, colour] : expected) EXPECT_EQ(Pixel(shot, name), colour) << name;
+  ExpectScreen([&](testsupport::TScreenChecks& c) {
+    for (const auto& [name, colour] : expected) Colour(c, name, colour);
+  });
 
   // Hovered, the ultra-flat line lights up.
   const auto [x, y] = At["box-hot-inside"];
   Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
-  const auto [rx, ry] = At["box-hot-ring1"];
-  const testsupport::TShot hovered = ScreenshotWhen(rx, ry, 0x0A246A);
-  EXPECT_EQ(Pixel(hovered, "box-hot-ring1"), highlight);
-  EXPECT_EQ(Pixel(hovered, "box-hot-ring0"), face);
-  EXPECT_EQ(Pixel(hovered, "box-ultraflat-ring1"), shadow);
+  ExpectScreen([&](testsupport::TScreenChecks& c) {
+    Colour(c, "box-hot-ring1", highlight);
+    Colour(c, "box-hot-ring0", face);
+    Colour(c, "box-ultraflat-ring1", shadow);
+  });
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ class CommCtlDemoTest : public testsupport::TDemoUnderXvfb {
   // The lines after the one awaited, up to `count` of them, noted.
   void NoteNext(int count) {
     for (int i = 0; i < count; ++i) {
-      const std::string line = Demo.WaitFor("", 2000);
+      const std::string line = Demo.WaitFor("");
       if (line.empty()) return;
       Note(line);
     }
@@ -71,8 +71,6 @@ TEST_F(CommCtlDemoTest, ScreenshotShowsEachControl) {
   const auto& r = Rects;
   const TBox &edit = r.at("edit"), &updown = r.at("updown"), &track = r.at("track"), &thumb = r.at("thumb"),
              &header = r.at("header"), &client = r.at("client"), &controls = r.at("controls"), &tree = r.at("tree");
-  TShot shot = ScreenshotWhen(edit.Right - 4, edit.MidY(), kWhite);
-  ASSERT_GT(shot.Width, 0);
   struct TPoint {
     const char* What;
     int X, Y;
@@ -87,7 +85,6 @@ TEST_F(CommCtlDemoTest, ScreenshotShowsEachControl) {
       {"list's field", r.at("listview").Right - 20, r.at("listview").Bottom - 10, kWhite},
       {"tree's field", r.at("treeview").Right - 20, r.at("treeview").Bottom - 20, kWhite},
   };
-  for (const TPoint& p : points) EXPECT_EQ(Hex(shot.At(p.X, p.Y)), Hex(p.Colour)) << p.What;
   // Captions, texts and glyphs.
   const std::pair<const char*, TBox> texts[] = {
       {"menu bar's File", r.at("bar0")},
@@ -101,18 +98,21 @@ TEST_F(CommCtlDemoTest, ScreenshotShowsEachControl) {
       {"list's first item", r.at("item0")},
       {"tree's first node", Nodes.at("Pictures")},
   };
-  for (const auto& [what, box] : texts) EXPECT_GT(shot.Count(box, kText), 4) << what;
-  // The channel is sunken; the plus box of a closed node is grey.
-  EXPECT_GT(shot.Count(track, kShadow), 100) << "track bar's channel";
   const TBox& pictures = Nodes.at("Pictures");
-  EXPECT_GT(shot.Count({pictures.Left - 18, pictures.Top, pictures.Left - 1, pictures.Bottom}, kShadow), 8)
-      << "tree's plus box";
-  // The bitmap buttons' glyphs: a green tick, a navy question mark.
-  EXPECT_GT(shot.Count(r.at("ok"), kGreen), 10);
-  EXPECT_GT(shot.Count(r.at("help"), kNavy), 10);
-  // The active child's caption in the active colour; the others' not.
-  EXPECT_GT(shot.Count({controls.Left, controls.Top, controls.Left + 40, controls.Top + 24}, kHighlight), 20);
-  EXPECT_EQ(shot.Count({tree.Left, tree.Top, tree.Left + 40, tree.Top + 24}, kHighlight), 0);
+  ExpectScreen([&](testsupport::TScreenChecks& c) {
+    for (const TPoint& p : points) c.Colour(p.X, p.Y, p.Colour, p.What);
+    for (const auto& [what, box] : texts) c.More(box, kText, 4, what);
+    // The channel is sunken; the plus box of a closed node is grey.
+    c.More(track, kShadow, 100, "track bar's channel");
+    c.More({pictures.Left - 18, pictures.Top, pictures.Left - 1, pictures.Bottom}, kShadow, 8, "tree's plus box");
+    // The bitmap buttons' glyphs: a green tick, a navy question mark.
+    c.More(r.at("ok"), kGreen, 10, "OK button's tick");
+    c.More(r.at("help"), kNavy, 10, "Help button's question mark");
+    // The active child's caption in the active colour; the others' not.
+    c.More({controls.Left, controls.Top, controls.Left + 40, controls.Top + 24}, kHighlight, 20,
+           "the active child's caption");
+    c.Fewer({tree.Left, tree.Top, tree.Left + 40, tree.Top + 24}, kHighlight, 1, "an inactive child's caption");
+  });
 }
 
 TEST_F(CommCtlDemoTest, TabsRangesTreeAndListFollowTheMouseAndKeys) {
@@ -154,9 +154,10 @@ TEST_F(CommCtlDemoTest, TabsRangesTreeAndListFollowTheMouseAndKeys) {
   Xdotool("key Down");
   Expect("SELECT Family");
   const TBox& family = Nodes.at("Family");
-  TShot shot = ScreenshotWhen(family.Left + 2, family.MidY(), kHighlight);
-  EXPECT_GT(shot.Count(family, kHighlight), 50) << "the chosen node is not highlighted";
-  EXPECT_GT(shot.Count({family.Left, family.Top, family.Right, family.Bottom}, kWhite), 5) << "its text";
+  ExpectScreen([&](testsupport::TScreenChecks& c) {
+    c.More(family, kHighlight, 50, "the chosen node highlighted");
+    c.More(family, kWhite, 5, "the chosen node's text");
+  });
 
   // The list: a click on the second row, in the child it activates.
   Click(r.at("item1").Left + 30, r.at("item1").MidY());
@@ -170,14 +171,16 @@ TEST_F(CommCtlDemoTest, TheWindowMenuAndAMaximizedChildsButtonsWorkTheChildren) 
   Click(r.at("bar1"));
   NoteNext(6);
   ASSERT_EQ(Popup.size(), 6u) << "the window menu did not open with its six items";
-  TShot shot = ScreenshotWhen(Popup.at(5).Left + 30, Popup.at(5).MidY(), kFace);
-  EXPECT_GT(shot.Count(Popup.at(3), kText), 20) << "&1 Controls";
-  EXPECT_GT(shot.Count(Popup.at(5), kText), 10) << "&3 List";
+  ExpectScreen([&](testsupport::TScreenChecks& c) {
+    c.Colour(Popup.at(5).Left + 30, Popup.at(5).MidY(), kFace, "the window menu's face");
+    c.More(Popup.at(3), kText, 20, "&1 Controls");
+    c.More(Popup.at(5), kText, 10, "&3 List");
+  });
   // Pointed at first, and chosen once it shows lit: a click that reaches
   // the menu before it tracks the mouse (a slow start under load) would
   // choose nothing.
   Xdotool("mousemove " + std::to_string(Popup.at(5).MidX()) + " " + std::to_string(Popup.at(5).MidY()));
-  ScreenshotWhen(Popup.at(5).Left + 4, Popup.at(5).MidY(), kHighlight);
+  ASSERT_TRUE(ShowsColour(Popup.at(5).Left + 4, Popup.at(5).MidY(), kHighlight));
   Click(Popup.at(5));
   Expect("ACTIVE List");
   // Ctrl+F6 goes on to another child.
@@ -196,20 +199,21 @@ TEST_F(CommCtlDemoTest, TheWindowMenuAndAMaximizedChildsButtonsWorkTheChildren) 
   NoteNext(6);
   ASSERT_TRUE(Rects.count("bar5")) << "no minimize, restore and close buttons in the bar";
   const TBox &close = Rects.at("bar5"), &restore = Rects.at("bar4"), &client = r.at("client");
-  shot = ScreenshotWhen(client.Right - 6, client.Bottom - 6, kWhite);
-  EXPECT_EQ(Hex(shot.At(client.Right - 6, client.Bottom - 6)), Hex(kWhite)) << "the list does not fill the client";
-  EXPECT_GT(shot.Count(close, kText), 8) << "the close button's cross";
-  EXPECT_GT(shot.Count(Rects.at("bar0"), kText), 0) << "the child's window-menu icon";
+  ExpectScreen([&](testsupport::TScreenChecks& c) {
+    c.Colour(client.Right - 6, client.Bottom - 6, kWhite, "the list filling the client");
+    c.More(close, kText, 8, "the close button's cross");
+    c.More(Rects.at("bar0"), kText, 0, "the child's window-menu icon");
+  });
   // Restored by its button in the bar: the others' captions show whole again.
   Click(restore);
   const TBox& tree = r.at("tree");
-  shot = ScreenshotWhen(client.Right - 6, client.Bottom - 6, kAppWorkspace);
-  EXPECT_EQ(Hex(shot.At(client.Right - 6, client.Bottom - 6)), Hex(kAppWorkspace));
   const TBox caption{tree.Left + 4, tree.Top + 4, tree.Right - 60, tree.Top + 20};
-  EXPECT_GT(CountGrey(shot, caption), (caption.Right - caption.Left) * (caption.Bottom - caption.Top) * 4 / 5)
-      << "the tree child's inactive caption";
-  EXPECT_GT(shot.Count({tree.Right - 60, tree.Top + 4, tree.Right - 4, tree.Top + 20}, kText), 10)
-      << "its caption buttons";
+  ExpectScreen([&](testsupport::TScreenChecks& c) {
+    c.Colour(client.Right - 6, client.Bottom - 6, kAppWorkspace, "the client's empty room");
+    c.True(CountGrey(c.Shot, caption) > (caption.Right - caption.Left) * (caption.Bottom - caption.Top) * 4 / 5,
+           "the tree child's inactive caption");
+    c.More({tree.Right - 60, tree.Top + 4, tree.Right - 4, tree.Top + 20}, kText, 10, "its caption buttons");
+  });
 }
 
 }  // namespace

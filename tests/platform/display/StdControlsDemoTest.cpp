@@ -51,8 +51,6 @@ class StdControlsDemoTest : public testsupport::TDemoUnderXvfb {
 // show, and areas that must hold some text.
 TEST_F(StdControlsDemoTest, ScreenshotShowsEachControl) {
   const auto& r = Rects;
-  TShot shot = ScreenshotWhen(r.at("edit").MidX(), r.at("edit").MidY(), kWhite);
-  ASSERT_GT(shot.Width, 0);
   const TBox &edit = r.at("edit"), &button = r.at("button"), &check = r.at("check"), &group = r.at("group"),
              &jpeg = r.at("jpeg"), &png = r.at("png"), &list = r.at("list"), &combo = r.at("combo"),
              &dropList = r.at("droplist"), &scroll = r.at("scroll");
@@ -81,20 +79,22 @@ TEST_F(StdControlsDemoTest, ScreenshotShowsEachControl) {
       {"scroll bar's left arrow", scroll.Left + 8, scroll.MidY(), kText},
       {"scroll bar's right arrow", scroll.Right - 9, scroll.MidY(), kText},
   };
-  for (const TPoint& p : points) EXPECT_EQ(Hex(shot.At(p.X, p.Y)), Hex(p.Colour)) << p.What;
-  // Captions and items in the window text colour.
-  const std::pair<const char*, TBox> texts[] = {
-      {"label", r.at("label")},
-      {"button caption", {button.Left + 20, button.Top + 5, button.Right - 20, button.Bottom - 5}},
-      {"check box caption", {check.Left + 18, check.Top, check.Right, check.Bottom}},
-      {"group box caption", {group.Left + 5, group.Top, group.Left + 60, group.Top + 14}},
-      {"list items", {list.Left + 2, list.Top + 2, list.Right - 20, list.Bottom - 2}},
-      {"drop-down list's choice", {dropList.Left + 3, dropList.Top + 3, dropList.Right - 20, dropList.Bottom - 3}},
-      {"status text", r.at("status")},
-  };
-  for (const auto& [what, box] : texts) EXPECT_GT(shot.Count(box, kText), 15) << what;
-  // The edit and the combo box's field are still empty.
-  EXPECT_EQ(shot.Count({combo.Left + 3, combo.Top + 3, combo.Right - 21, combo.Bottom - 3}, kText), 0);
+  ExpectScreen([&](testsupport::TScreenChecks& c) {
+    for (const TPoint& p : points) c.Colour(p.X, p.Y, p.Colour, p.What);
+    // Captions and items in the window text colour.
+    const std::pair<const char*, TBox> texts[] = {
+        {"label", r.at("label")},
+        {"button caption", {button.Left + 20, button.Top + 5, button.Right - 20, button.Bottom - 5}},
+        {"check box caption", {check.Left + 18, check.Top, check.Right, check.Bottom}},
+        {"group box caption", {group.Left + 5, group.Top, group.Left + 60, group.Top + 14}},
+        {"list items", {list.Left + 2, list.Top + 2, list.Right - 20, list.Bottom - 2}},
+        {"drop-down list's choice", {dropList.Left + 3, dropList.Top + 3, dropList.Right - 20, dropList.Bottom - 3}},
+        {"status text", r.at("status")},
+    };
+    for (const auto& [what, box] : texts) c.More(box, kText, 15, what);
+    // The edit and the combo box's field are still empty.
+    c.Fewer({combo.Left + 3, combo.Top + 3, combo.Right - 21, combo.Bottom - 3}, kText, 1, "combo box's field");
+  });
 }
 
 TEST_F(StdControlsDemoTest, ClicksAndTypingReachTheControls) {
@@ -125,11 +125,12 @@ TEST_F(StdControlsDemoTest, ClicksAndTypingReachTheControls) {
   ASSERT_FALSE(items.empty()) << "the combo box's list did not drop down";
   Note(items);
   const TBox& dropped = Items.at("combo");
-  TShot shot = Screenshot();
-  // "Red" on white, "Blue" (the one typed) highlighted.
-  EXPECT_EQ(Hex(shot.At(dropped.Right - 5, dropped.Top + 1)), Hex(kWhite)) << "no list shows";
-  EXPECT_EQ(Hex(shot.At(dropped.Right - 5, dropped.Top + 2 * dropped.Bottom + 1)), Hex(kHighlight));
-  EXPECT_GT(shot.Count({dropped.Left, dropped.Top, dropped.Right, dropped.Top + dropped.Bottom}, kText), 10);
+  ExpectScreen([&](testsupport::TScreenChecks& c) {
+    // "Red" on white, "Blue" (the one typed) highlighted.
+    c.Colour(dropped.Right - 5, dropped.Top + 1, kWhite, "the dropped list");
+    c.Colour(dropped.Right - 5, dropped.Top + 2 * dropped.Bottom + 1, kHighlight, "the typed item highlighted");
+    c.More({dropped.Left, dropped.Top, dropped.Right, dropped.Top + dropped.Bottom}, kText, 10, "the first item's text");
+  });
   ClickItem("combo", 1);
   Expect("COMBO Green");
 
@@ -151,15 +152,16 @@ TEST_F(StdControlsDemoTest, ClicksAndTypingReachTheControls) {
 
   // What the clicks changed shows: the check mark, the radio dot moved, the
   // chosen list item highlighted, the typed text in the edit.
-  shot = Screenshot();
-  ASSERT_GT(shot.Width, 0);
-  EXPECT_GT(shot.Count({check.Left + 2, check.Top + 2, check.Left + 12, check.Bottom - 2}, kText), 5);
-  EXPECT_EQ(Hex(shot.At(png.Left + 6, png.MidY())), Hex(kText));
-  EXPECT_EQ(Hex(shot.At(r.at("jpeg").Left + 6, r.at("jpeg").MidY())), Hex(kWhite));
-  const TBox& listItems = Items.at("list");
-  const int delta = listItems.Top + 3 * listItems.Bottom + 1;
-  EXPECT_GT(shot.Count({listItems.Left, delta, listItems.Right, delta + listItems.Bottom - 2}, kHighlight), 100);
-  EXPECT_GT(shot.Count({edit.Left + 3, edit.Top + 3, edit.Right - 3, edit.Bottom - 3}, kText), 30);
+  ExpectScreen([&](testsupport::TScreenChecks& c) {
+    c.More({check.Left + 2, check.Top + 2, check.Left + 12, check.Bottom - 2}, kText, 5, "the check mark");
+    c.Colour(png.Left + 6, png.MidY(), kText, "the radio dot moved to PNG");
+    c.Colour(r.at("jpeg").Left + 6, r.at("jpeg").MidY(), kWhite, "the JPEG radio button cleared");
+    const TBox& listItems = Items.at("list");
+    const int delta = listItems.Top + 3 * listItems.Bottom + 1;
+    c.More({listItems.Left, delta, listItems.Right, delta + listItems.Bottom - 2}, kHighlight, 100,
+           "the chosen list item highlighted");
+    c.More({edit.Left + 3, edit.Top + 3, edit.Right - 3, edit.Bottom - 3}, kText, 30, "the typed text");
+  });
 }
 
 }  // namespace

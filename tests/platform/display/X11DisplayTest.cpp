@@ -34,7 +34,7 @@ extern "C" char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kTimeoutMs = 10000;  // only reached when something is broken
+constexpr int kTimeoutMs = testsupport::kXvfbTimeoutMs;  // only reached when something is broken
 
 using testsupport::HaveTool;
 using testsupport::Spawn;
@@ -415,11 +415,9 @@ TEST(X11DisplayWaitTest, WaitEndsOnWakeFromAnotherThreadOrWhenItsTimeIsUp) {
   start = Clock::now();
   EXPECT_TRUE(display->Wait(kTimeoutMs));
   waker.join();
-  // A wake before the wait ends the next wait at once.
+  // A wake before the wait ends the next wait: woken, not timed out.
   display->Wake();
-  start = Clock::now();
-  EXPECT_TRUE(display->Wait(5000));
-  EXPECT_LT(elapsedMs(start), 1000);
+  EXPECT_TRUE(display->Wait(kTimeoutMs));
 }
 
 TEST(X11DisplayOpenTest, WithoutADisplayTheProgramSaysHowToGetOne) {

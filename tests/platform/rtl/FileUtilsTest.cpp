@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/win/kernel/Kernel.h"
 
 namespace {
 
@@ -158,6 +161,40 @@ TEST(FileSystem, CurrentFolder) {
             IncludeTrailingPathDelimiter(std::filesystem::canonical(tmp.Path()).string()));
   EXPECT_FALSE(SetCurrentDir(tmp / "missing"));
   ASSERT_TRUE(SetCurrentDir(old));
+}
+
+}  // namespace
+
+namespace {
+
+// A disk with 10 bytes free, shared by every file.
+std::atomic<Integer> gFree{10};
+Integer TakeFromDisk(THandle, Integer Count) {
+  Integer free = gFree.load();
+  while (!gFree.compare_exchange_weak(free, std::max<Integer>(free - Count, 0))) {
+  }
+  return std::min(free, Count);
+}
+
+// The write hook stands in for a disk that fills: FileWrite stores what
+// fits, then fails with the disk-full error until the hook is gone.
+TEST(FileSystem, AWriteHookFillsTheDisk) {
+  TempDir dir;
+  SetFileWriteHook(TakeFromDisk);
+  const THandle h = FileCreate(dir / "a");
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(FileWrite(h, "123456", 6), 6);
+  errno = 0;
+  EXPECT_EQ(FileWrite(h, "789abc", 6), 4);
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_EQ(GetLastOSError(), Integer(win::ERROR_DISK_FULL));
+  EXPECT_EQ(FileWrite(h, "d", 1), -1);
+  FileClose(h);
+  SetFileWriteHook(nullptr);
+  EXPECT_EQ(testsupport::ReadFileBytes(dir / "a"), "123456789a");
+  const THandle again = FileCreate(dir / "b");
+  EXPECT_EQ(FileWrite(again, "123456", 6), 6);
+  FileClose(again);
 }
 
 }  // namespace

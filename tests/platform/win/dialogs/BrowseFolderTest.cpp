@@ -368,6 +368,12 @@ TEST_F(BrowseFolderTest, ShellExecuteOpensWithAnArgumentVector) {
 
   EXPECT_EQ(code(ShellExecuteA(Host, "open", (Root + "/missing.txt").c_str(), nullptr, nullptr, 1)), SE_ERR_FNF);
   EXPECT_EQ(code(ShellExecuteA(Host, "print", odd.c_str(), nullptr, nullptr, 1)), SE_ERR_NOASSOC);
+  // An opener that fails (no program to open the file with) fails the call;
+  // the grace is long enough for any machine.
+  std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nexit 3\n";
+  SetShellOpenerGrace(60000);
+  EXPECT_EQ(code(ShellExecuteA(Host, "open", odd.c_str(), nullptr, nullptr, 1)), SE_ERR_NOASSOC);
+  SetShellOpenerGrace(1000);
   TEnv none("PATH", Root + "/nowhere");
   EXPECT_EQ(code(ShellExecuteA(Host, nullptr, odd.c_str(), nullptr, nullptr, 1)), SE_ERR_NOASSOC);
 

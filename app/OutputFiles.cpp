@@ -1,0 +1,54 @@
+#include "app/OutputFiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "app/MondrelUtils.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/win/kernel/Kernel.h"
+
+namespace app {
+
+std::string SystemErrorText(int Errno) {
+  return rtl::SysErrorMessage(rtl::Integer(win::ErrorFromErrno(Errno)));
+}
+
+void WriteAll(int Fd, const void* Data, size_t Count, const std::string& Path) {
+  const auto* p = static_cast<const uint8_t*>(Data);
+  // FileWrite takes at most an Integer's worth at a time.
+  constexpr size_t MaxChunk = size_t(1) << 30;
+  while (Count > 0) {
+    const rtl::Integer chunk = rtl::Integer(Count < MaxChunk ? Count : MaxChunk);
+    const rtl::Integer n = rtl::FileWrite(Fd, p, chunk);
+    if (n != chunk)
+      throw rtl::EWriteError("Cannot write file \"" + Path + "\". " +
+                             rtl::SysErrorMessage(rtl::GetLastOSError()));
+    p += n;
+    Count -= size_t(n);
+  }
+}
+
+void WriteWholeFile(const std::string& Path, const void* Data, size_t Size) {
+  const std::string name = SystemFileName(Path);
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0)
+    throw rtl::EFCreateError("Cannot create file \"" + Path + "\". " + SystemErrorText(errno));
+  try {
+    WriteAll(fd, Data, Size, Path);
+  } catch (...) {
+    ::close(fd);
+    ::unlink(name.c_str());
+    throw;
+  }
+  if (::close(fd) != 0) {
+    const int error = errno;
+    ::unlink(name.c_str());
+    throw rtl::EWriteError("Cannot write file \"" + Path + "\". " + SystemErrorText(error));
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,173 @@
+// The extended frame of a skinned form as its border window shows it: a
+// skin of "BORDERMODE" 1 (the whole frame, caption band included, from the
+// skin's template, the caption bar and text over it) and the default skin's
+// "BORDERMODE" 0 (the template's shadow around the form's own frame, whose
+// cut corners show the shadow).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/Forms.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/windows/acBorderForm.h"
+#include "skin/windows/sSkinProvider.h"
+#include "tests/skin/SkinTestSupport.h"
+
+namespace {
+
+using skin::TsSkinProvider;
+
+void Pump() {
+  for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+}
+
+// A 400 x 300 sizeable form at (200, 150) with extended borders in the
+// named packed skin.
+class ExtendedFrame : public ::testing::Test {
+ protected:
+  void Make(const std::string& SkinName) {
+    Skin = rtl::CreateOwned<skin::TsSkinManager>(nullptr);
+    Skin->SetSkinningRules(skin::TacSkinningRules{skin::srThirdParty});
+    Skin->SetExtendedBorders(true);
+    Skin->SetSkinDirectory(skintest::PackedFolder());
+    Skin->SetSkinName(SkinName);
+    ASSERT_TRUE(Skin->ExtendedBorders());
+    Form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    Form->SetBorderStyle(gui::bsSizeable);
+    Form->SetBounds(200, 150, 400, 300);
+    Form->SetCaption("Framed");
+    Provider = rtl::Create<TsSkinProvider>(Form);
+    Form->Show();
+    Pump();
+    ASSERT_NE(Provider->ExtBorder, nullptr);
+    ASSERT_NE(Provider->ExtBorder->AForm, nullptr);
+  }
+  void TearDown() override {
+    if (Form) Form->Free();
+    Pump();
+  }
+  // The border window's pixels as last shown (0xAARRGGBB).
+  uint32_t At(int X, int Y) const {
+    const auto* surface = win::display::Headless().Surface(
+        win::display::TSurfaceId(Provider->ExtBorder->AForm->Handle()));
+    if (!surface || X < 0 || Y < 0 || X >= surface->Width || Y >= surface->Height) return 0;
+    return surface->Pixels[size_t(Y) * size_t(surface->Width) + size_t(X)];
+  }
+  int Width() const {
+    return win::display::Headless().Surface(win::display::TSurfaceId(Provider->ExtBorder->AForm->Handle()))->Width;
+  }
+  static uint32_t Alpha(uint32_t Pixel) { return Pixel >> 24; }
+  static uint32_t Rgb(uint32_t Pixel) { return Pixel & 0xFFFFFF; }
+  // The template's colour premultiplied by nothing: an opaque pixel's RGB.
+  static bool Near(uint32_t Pixel, uint32_t Rgb, int Tolerance = 2) {
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(int(skintest::Channel(Pixel, c)) - int(skintest::Channel(Rgb, c))) > Tolerance) return false;
+    return true;
+  }
+
+  skintest::TManagerPtr Skin;
+  gui::TForm* Form = nullptr;
+  TsSkinProvider* Provider = nullptr;
+};
+
+// The test skin's template (skin/skins/BorderMode1): 8 of shadow, an
+// outline, a frame of 4 whose top is a caption of 24 shaded from its top
+// colour to its bottom one, which is the face of the sides.
+constexpr int Shadow = 8, Side = 4, Caption = 24;
+constexpr uint32_t ActiveOutline = 0x183468, ActiveFace = 0x3460B0, ActiveTop = 0x6896DE;
+constexpr uint32_t InactiveFace = 0xB0B0B8;
+
+TEST_F(ExtendedFrame, BorderModeOneDrawsTheWholeFrameFromTheTemplate) {
+  ASSERT_NO_FATAL_FAILURE(Make("BorderMode1"));
+  EXPECT_EQ(Provider->OffsetX(), Shadow + Side);
+  EXPECT_EQ(Provider->OffsetY(), Shadow + Caption);
+  const int w = Width(), mid = 150;
+  ASSERT_EQ(w, 400 + 2 * Shadow);
+  // The shadow fades out; the outline and the face of the sides are the
+  // template's, opaque.
+  EXPECT_EQ(Alpha(At(0, mid)), 0u);
+  EXPECT_GT(Alpha(At(Shadow - 1, mid)), 0u);
+  EXPECT_LT(Alpha(At(Shadow - 1, mid)), 255u);
+  EXPECT_EQ(At(Shadow, mid), 0xFF000000 | ActiveOutline);
+  EXPECT_EQ(At(Shadow + 2, mid), 0xFF000000 | ActiveFace);
+  EXPECT_EQ(At(w - Shadow - 2, mid), 0xFF000000 | ActiveFace);
+  EXPECT_EQ(At(200, Shadow + 300 - 2), 0xFF000000 | ActiveFace);
+  // The caption band is the template's gradient stretched across, not the
+  // title section: its top row near the top colour, its bottom near the
+  // face. The rounded top corner lets the shadow through.
+  EXPECT_TRUE(Near(At(150, Shadow + 1), ActiveTop, 12)) << std::hex << At(150, Shadow + 1);
+  EXPECT_TRUE(Near(At(150, Shadow + Caption - 1), ActiveFace, 4)) << std::hex << At(150, Shadow + Caption - 1);
+  EXPECT_LT(Alpha(At(Shadow, Shadow)), 255u);
+  EXPECT_EQ(Alpha(At(Shadow + 3, Shadow + 3)), 255u);
+  // The caption text over it, in the title's active font colour (white);
+  // the client area opaque.
+  int white = 0;
+  for (int y = Shadow; y < Shadow + Caption; ++y)
+    for (int x = Shadow + 20; x < 200; ++x) white += Rgb(At(x, y)) == 0xFFFFFF;
+  EXPECT_GT(white, 10);
+  EXPECT_EQ(Alpha(At(Provider->OffsetX() + 5, Provider->OffsetY() + 5)), 255u);
+
+  // Inactive, the template's other frame.
+  win::SendMessageA(Form->Handle(), win::WM_NCACTIVATE, 0, 0);
+  Pump();
+  EXPECT_EQ(At(Shadow + 2, mid), 0xFF000000 | InactiveFace);
+}
+
+// The default skin: 10 of shadow around its frame of 4, whose corners are
+// rounded off three pixels each (FRAME.PNG).
+TEST_F(ExtendedFrame, BorderModeZeroCornersShowTheShadowWhereTheFrameIsCut) {
+  ASSERT_NO_FATAL_FAILURE(Make("Default"));
+  const int w = Width(), h = 300 + 20, s = 10;
+  const auto corners = {win::POINT{s, s}, win::POINT{w - s - 1, s}, win::POINT{s, h - s - 1},
+                        win::POINT{w - s - 1, h - s - 1}};
+  for (const win::POINT& c : corners) {
+    SCOPED_TRACE(testing::Message() << "corner " << c.x << ", " << c.y);
+    // The cut pixel itself: the template's shadow, see-through and dark.
+    const uint32_t cut = At(c.x, c.y);
+    EXPECT_GT(Alpha(cut), 0u);
+    EXPECT_LT(Alpha(cut), 255u);
+    EXPECT_EQ(Rgb(cut), 0u);
+  }
+  // Beside the cuts the frame is the form's own, opaque: its dark outer
+  // line on the left side, the frame's rings toward the middle.
+  EXPECT_EQ(At(s, 150), 0xFF586476u);
+  EXPECT_EQ(Alpha(At(s + 3, s + 3)), 255u);
+  EXPECT_EQ(Alpha(At(w / 2, s)), 255u);
+  // The shadow between: fading outwards.
+  EXPECT_GT(Alpha(At(s - 1, 150)), Alpha(At(2, 150)));
+}
+
+struct TPainter : rtl::TObject {
+  void Paint(rtl::TObject* Sender) {
+    auto* form = static_cast<gui::TForm*>(Sender);
+    form->Canvas()->Brush()->SetColor(gui::clRed);
+    form->Canvas()->FillRect(gui::TRect{10, 10, 20, 20});
+    ++Calls;
+  }
+  int Calls = 0;
+};
+
+// Printed, a form with a border window gives the picture that window shows,
+// with its client part and what the form paints itself.
+TEST_F(ExtendedFrame, PrintingGivesTheWholePictureWithTheFormsOwnPainting) {
+  ASSERT_NO_FATAL_FAILURE(Make("Default"));
+  TPainter painter;
+  Form->SetOnPaint(rtl::TNotifyEvent(&painter, &TPainter::Paint));
+  const int w = Width(), h = 300 + 20;
+  skintest::TBitmapPtr print = skintest::Filled32(w, h, 0);
+  win::SendMessageA(Form->Handle(), win::WM_PRINT, win::WPARAM(print->Canvas()->Handle()),
+                    win::PRF_CLIENT | win::PRF_NONCLIENT);
+  EXPECT_EQ(painter.Calls, 1);
+  for (const win::POINT p : {win::POINT{w / 2, 10 + 12}, win::POINT{12, 150}, win::POINT{w - 12, 150}})
+    EXPECT_EQ(Rgb(skintest::At(print.get(), p.x, p.y)), Rgb(At(p.x, p.y))) << p.x << ", " << p.y;
+  EXPECT_EQ(Rgb(skintest::At(print.get(), Provider->OffsetX() + 15, Provider->OffsetY() + 15)), 0xFF0000u);
+  EXPECT_EQ(Rgb(skintest::At(print.get(), Provider->OffsetX() + 40, Provider->OffsetY() + 40)),
+            Rgb(At(Provider->OffsetX() + 40, Provider->OffsetY() + 40)));
+}
+
+}  // namespace
