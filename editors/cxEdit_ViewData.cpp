@@ -164,7 +164,7 @@ void TcxCustomEditViewData::GetButtonsExtent(TRect& R) {
     GetBorderExtent(R);
   } else if (NormalBorderStyle() != ebsNone) {
     const win::RECT bounds{0, 0, 100, 100};
-    win::RECT content = bounds;
+    win::RECT content{2, 2, 98, 98};  // kept when the theme cannot say
     GetThemeBackgroundContentRect(AcquireThemeHandle(tcEdit), nullptr, 1, 1, &bounds, &content);
     R = TRect{content.left, content.top, 100 - content.right, 100 - content.bottom};
   } else if (FStyle->TransparentBorder()) {
