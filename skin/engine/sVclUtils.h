@@ -66,7 +66,7 @@ class TacProviderLink {
 TacProviderLink* FormProvider(gui::TCustomForm* Form);
 
 // The skin-change animation of the animations unit, set by it; nil: none.
-extern void (*AnimateSkinChange)(gui::TCustomForm* Form, rtl::Integer Time, uint8_t Value, rtl::Integer Mode);
+extern void (*SkinChangeAnimation)(gui::TCustomForm* Form, rtl::Integer Time, uint8_t Value, rtl::Integer Mode);
 // The window of an entry of the manager's hooked-dialog list, set by the
 // window layer; nil: the list is not told.
 extern win::HWND (*HookedDialogWindow)(void* Entry);

@@ -95,6 +95,8 @@ class TsSkinableMenus : public TsSkinableMenusBase {
   void SetMargin(rtl::Integer Value) { FMargin = Value; }
   gui::TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(gui::TAlignment Value) { FAlignment = Value; }
+  // DT_LEFT, DT_RIGHT or DT_CENTER, as Alignment says.
+  win::UINT AlignmentFlag() const;
   rtl::Integer BevelWidth() const { return FBevelWidth; }
   void SetBevelWidth(rtl::Integer Value) { FBevelWidth = Value; }
   rtl::Integer BorderWidth() const { return FBorderWidth; }

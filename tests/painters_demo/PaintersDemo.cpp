@@ -107,7 +107,7 @@ class TGallery : public gui::TCustomControl {
     }
     // Scroll-bar parts of a vertical bar: arrows, thumb and page areas.
     p->PaintScrollBarPart(C, false, {kScrollX, y2, kScrollX + 17, y2 + 17}, sbpLineUp, pbsNormal);
-    p->PaintScrollBarPart(C, false, {kScrollX + 19, y2, kScrollX + 36, y2 + 30}, sbpThumbnail, pbsNormal);
+    p->PaintScrollBarPart(C, false, {kScrollX + 19, y2, kScrollX + 36, y2 + 30}, sbpThumb, pbsNormal);
     p->PaintScrollBarPart(C, false, {kScrollX + 38, y2, kScrollX + 55, y2 + 30}, sbpPageUp, pbsNormal);
     p->PaintScrollBarPart(C, false, {kScrollX + 57, y2, kScrollX + 74, y2 + 30}, sbpPageDown, pbsPressed);
     p->PaintScrollBarPart(C, false, {kScrollX + 76, y2, kScrollX + 93, y2 + 17}, sbpLineDown, pbsPressed);
