@@ -11,6 +11,8 @@
 #include "editors/cxSetterUtils.h"
 #include "editors/cxVariants.h"
 #include "editors/foundation/cxControls.h"
+#include "editors/foundation/dxThemeManager.h"
+#include "editors/foundation/dxUxTheme.h"
 #include "platform/framework/Forms.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Reader.h"
@@ -506,9 +508,13 @@ bool TcxCustomCheckBoxViewInfo::RepaintEx(gui::TWinControl* AControl, const TRec
 
 void TcxCustomCheckBoxViewInfo::DrawBackground(TcxCanvas* ACanvas) {
   const bool solid = !IsBackgroundTransparent();
-  // A user glyph (or a see-through theme part) is drawn over the background,
-  // so the background goes under it too.
-  const bool paintOver = !solid && IsUserGlyph;
+  // A user glyph, or a theme part the background shows through, is drawn
+  // over the background, so the background goes under it too.
+  const TcxCheckBoxState shown = State == cbsGrayed && NullStyle == nssUnchecked ? cbsUnchecked : State;
+  const bool seeThroughTheme =
+      UseTheme && IsThemeBackgroundPartiallyTransparent(AcquireThemeHandle(tcButton), win::BP_CHECKBOX,
+                                                        rtl::Integer(shown) * 4 + rtl::Integer(CheckBoxState) + 1);
+  const bool paintOver = !solid && (IsUserGlyph || seeThroughTheme);
   DrawEditBackgroundArea(ACanvas, ControlRect, cxRectDeflate(CheckBoxRect, CheckBorderWidth), paintOver);
   PaintEditCheck(ACanvas, CheckBoxRect, State, CheckBoxState, Glyph, GlyphCount, CheckBorderStyle, UseTheme,
                  LineColor, FillColor, solid, IsDesigning, Focused, true, NullStyle);

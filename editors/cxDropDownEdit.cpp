@@ -969,6 +969,8 @@ rtl::Integer TcxCustomComboBoxProperties::EditingMode() const {
   }
 }
 
+const rtl::TClassInfo* TcxFilterComboBoxHelper::GetFilterEditClass() const { return &TcxComboBox::StaticClass(); }
+
 void TcxFilterComboBoxHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
                                                    TcxCustomEditProperties* AEditProperties, bool AHasButtons) const {
   inherited::InitializeProperties(AProperties, AEditProperties, AHasButtons);

@@ -420,6 +420,8 @@ class TcxComboBoxProperties : public TcxCustomComboBoxProperties {
 class TcxFilterComboBoxHelper : public TcxFilterDropDownEditHelper {
   RTL_DECLARE_CLASS(TcxFilterComboBoxHelper, TcxFilterDropDownEditHelper)
  public:
+  // A combo box.
+  const rtl::TClassInfo* GetFilterEditClass() const override;
   void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
                             bool AHasButtons) const override;
   // The filter editor's item (-1: none) and setting it.
@@ -441,6 +443,15 @@ class TcxCustomDropDownEditData : public TcxCustomEditData {
 };
 
 class TcxCustomDropDownEdit;
+
+// The drop-down editors' edit window: like its editor, it shows no hint
+// while the popup is open.
+class TcxCustomDropDownInnerEdit : public TcxCustomInnerTextEdit {
+  RTL_DECLARE_CLASS(TcxCustomDropDownInnerEdit, TcxCustomInnerTextEdit)
+ public:
+  explicit TcxCustomDropDownInnerEdit(rtl::TComponent* AOwner) : TcxCustomInnerTextEdit(AOwner) {}
+  void Dispatch(win::TMessage& Message) override;
+};
 
 // The look and feel of the control inside the popup: the editor's.
 class TcxEditPopupControlLookAndFeel : public TcxLookAndFeel {
@@ -529,6 +540,8 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit, public TcxEditPopupWindo
     return TcxCustomDropDownEditProperties::StaticPropertiesClass();
   }
   TcxCustomEditDataClass GetEditDataClass() override;
+  // The button and popup values of the style are the family's own: streamed.
+  TcxContainerStyleValues HiddenStyleValues() override { return {}; }
   bool InnerControlWantsAllKeys() override { return DroppedDown(); }
   bool IsFocusedTest() override;
   TcxCustomEditViewData* CreateViewData() override;
@@ -549,12 +562,15 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit, public TcxEditPopupWindo
   void ContainerStyleChanged(rtl::TObject* Sender) override;
   void FocusChanged() override;
   void Dispatch(win::TMessage& Message) override;
-  bool LookupKeysEnabled() override;
+  // In place with the popup closed, only the mouse wheel (AKind 1) moves
+  // through the items.
+  bool LookupKeysEnabled(rtl::Integer AKind) override;
   bool DoMouseWheel(gui::TShiftState Shift, rtl::Integer WheelDelta, TPoint MousePos) override;
 
  protected:
   void Initialize() override;
   void Destruct() override;
+  rtl::TComponent* MakeInnerEdit() override;
   void CreateHandle() override;
   void DestroyWnd() override;
   void DoExit() override;
@@ -687,6 +703,10 @@ class TcxComboBoxListBox : public TcxCustomComboBoxListBox {
   void AfterAttach() override;
   void SetItemIndex(rtl::Integer Value) override;
   void MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override;
+
+ protected:
+  // In an open popup the corner between both bars is painted again.
+  void Resize() override;
 };
 
 // The combo box's lookup: its list sized by rows and the widest item, and

@@ -148,6 +148,11 @@ void TcxComboBoxListBox::MouseUp(gui::TMouseButton Button, gui::TShiftState Shif
   if (TcxCustomComboBox* combo = ComboBox()) combo->CloseUp(pcrAccept);
 }
 
+void TcxComboBoxListBox::Resize() {
+  inherited::Resize();
+  if (TcxCustomComboBox* combo = ComboBox(); combo && combo->DroppedDown()) RepaintScrollCorner();
+}
+
 // ------------------------------------------------------------ lookup data
 
 TcxCustomComboBoxListBox* TcxComboBoxLookupData::ComboList() const {

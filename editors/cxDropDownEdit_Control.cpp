@@ -14,6 +14,7 @@
 #include "platform/win/user/Window.h"
 
 RTL_IMPLEMENT_CLASS(editors::TcxCustomDropDownEditData)
+RTL_IMPLEMENT_CLASS(editors::TcxCustomDropDownInnerEdit)
 RTL_IMPLEMENT_CLASS(editors::TcxEditPopupControlLookAndFeel)
 RTL_IMPLEMENT_CLASS(editors::TcxCustomDropDownEditViewData)
 RTL_IMPLEMENT_CLASS(editors::TcxCustomDropDownEdit)
@@ -100,6 +101,21 @@ void TcxCustomDropDownEdit::Destruct() {
   if (FPopupControlLookAndFeel) FPopupControlLookAndFeel->Free();
   FPopupControlLookAndFeel = nullptr;
   inherited::Destruct();
+}
+
+rtl::TComponent* TcxCustomDropDownEdit::MakeInnerEdit() {
+  auto* edit = rtl::Create<TcxCustomDropDownInnerEdit>(this);
+  edit->SetParent(this);
+  return edit;
+}
+
+void TcxCustomDropDownInnerEdit::Dispatch(win::TMessage& Message) {
+  if (Message.Msg == win::CM_HINTSHOW) {
+    auto* edit = dynamic_cast<TcxCustomDropDownEdit*>(Owner());
+    Message.Result = edit && edit->DroppedDown() ? 1 : 0;
+    return;
+  }
+  inherited::Dispatch(Message);
 }
 
 void TcxCustomDropDownEdit::CreatePopupWindow() {
@@ -247,14 +263,14 @@ void TcxCustomDropDownEdit::SyncPopupSelection() {
   }
 }
 
-bool TcxCustomDropDownEdit::LookupKeysEnabled() {
+bool TcxCustomDropDownEdit::LookupKeysEnabled(Integer AKind) {
   if (rtl::TComponent::ComponentState().Contains(rtl::csDestroying) || !InnerEdit()) return false;
-  return !(IsInplace() && !DroppedDown());
+  return !(IsInplace() && !DroppedDown() && AKind != 1);
 }
 
 bool TcxCustomDropDownEdit::DoMouseWheel(gui::TShiftState Shift, Integer WheelDelta, TPoint MousePos) {
   if (inherited::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
-  if (!LookupKeysEnabled() || !DroppedDown() || !PopupListIsContent() || LookupData()->IsEmpty()) return false;
+  if (!LookupKeysEnabled(1) || !DroppedDown() || !PopupListIsContent() || LookupData()->IsEmpty()) return false;
   if (gui::TWinControl* list = LookupData()->ListControl()) list->DoMouseWheel(Shift, WheelDelta, MousePos);
   return true;
 }
@@ -313,6 +329,13 @@ void TcxCustomDropDownEdit::PositionPopup() {
   FPopupWindow->RecalculateViewInfo();
   PositionPopupContent(FPopupWindow->ViewInfo()->ClientArea);
   FPopupWindow->Invalidate();
+  // The popup shows through as its form does.
+  if (gui::TCustomForm* form = gui::GetParentForm(this)) {
+    FPopupWindow->SetAlphaBlend(form->AlphaBlend());
+    FPopupWindow->SetAlphaBlendValue(form->AlphaBlendValue());
+    FPopupWindow->SetTransparentColor(form->TransparentColor());
+    FPopupWindow->SetTransparentColorValue(form->TransparentColorValue());
+  }
 }
 
 void TcxCustomDropDownEdit::CloseUp(TcxPopupCloseReason AReason) {
@@ -574,6 +597,7 @@ void TcxCustomDropDownEdit::Dispatch(win::TMessage& Message) {
     return;
   }
   inherited::Dispatch(Message);
+  if (Message.Msg == win::CM_BIDIMODECHANGED && FPopupWindow) FPopupWindow->SetBiDiMode(BiDiMode());
 }
 
 // -------------------------------------------------------------- popup edit

@@ -675,6 +675,9 @@ void CombineRegionOr(win::HRGN ADest, win::HRGN ASource);
 gui::TShiftState MouseButtonToShift(gui::TMouseButton Button);
 gui::TShiftState ButtonCodeToShift(rtl::Integer Button);
 void MaxPoint(TPoint& P, const TPoint& Q);
+// A key or a character sent to the editor's window, as if typed.
+void SendKeyDown(TcxCustomEdit* AEdit, rtl::Word Key);
+void SendChar(TcxCustomEdit* AEdit, char Ch);
 
 void InitializecxEdit();
 void FinalizecxEdit();
@@ -913,7 +916,11 @@ class TcxCustomEditViewData : public rtl::TPersistent {
   virtual void EditValueToDisplayText(const rtl::Variant&, std::string& AText) { AText.clear(); }
   virtual void CalculateConstantPartSize(TcxCustomEditViewInfo* AViewInfo, win::SIZE& AMinContentSize,
                                          win::SIZE& ASize);
-  virtual void GetEditContentSizeCore(TcxCanvas*, const rtl::Variant&, win::SIZE& ASize) { ASize = {0, 0}; }
+  // The content's size; ASizeProperties holds the width left to the
+  // content (negative: free) and the line limit.
+  virtual void GetEditContentSizeCore(TcxCanvas*, const rtl::Variant&, const TcxEditSizeProperties&, win::SIZE& ASize) {
+    ASize = {0, 0};
+  }
   virtual bool IsButtonPressed(TcxCustomEditViewInfo*, rtl::Integer) { return false; }
   virtual void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, rtl::Integer Button,
                          gui::TShiftState Shift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent);
@@ -942,7 +949,8 @@ class TcxCustomEditViewData : public rtl::TPersistent {
   // for an unbounded rectangle when none is given.
   void GetEditConstantPartSize(TcxCanvas* ACanvas, win::SIZE& AMinContentSize, win::SIZE& ASize,
                                TcxCustomEditViewInfo* AViewInfo = nullptr);
-  void GetEditContentSize(TcxCanvas* ACanvas, const rtl::Variant& AEditValue, win::SIZE& ASize);
+  void GetEditContentSize(TcxCanvas* ACanvas, const rtl::Variant& AEditValue,
+                          const TcxEditSizeProperties& ASizeProperties, win::SIZE& ASize);
   // The constant part for a size request: editors whose content wraps in
   // a given width (the button group) answer from the request.
   virtual void GetEditConstantPartSizeFor(TcxCanvas* ACanvas, const TcxEditSizeProperties& /*ASizeProperties*/,
@@ -959,6 +967,7 @@ class TcxCustomEditViewData : public rtl::TPersistent {
   void CalculateViewState(const TRect& ABounds, const TPoint& P, rtl::Integer Button, gui::TShiftState Shift,
                           TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent);
   void CalculateViewInfoProperties(TcxCustomEditViewInfo* AViewInfo);
+  TColor BackgroundColor(rtl::Integer AThemeState);
   void CalculateButtonStates(TcxCustomEditViewInfo* AViewInfo, const TPoint& P, rtl::Integer Button,
                              gui::TShiftState Shift, rtl::Integer APreviousPressed);
   void StretchButtonBounds(TcxCustomEditViewInfo* AViewInfo, rtl::Integer AExtra, rtl::Integer AFullWidth);

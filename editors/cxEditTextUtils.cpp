@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "editors/foundation/cxClasses.h"
 #include "editors/foundation/cxGraphics.h"
 #include "platform/rtl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/Locale.h"
-#include "platform/win/user/SystemMetrics.h"
 
 namespace editors {
 
@@ -16,8 +16,6 @@ namespace {
 
 constexpr char kEllipsis[] = "...";
 constexpr Integer kEllipsisLength = 3;
-
-bool IsFarEastLocale() { return win::GetSystemMetrics(win::SM_DBCSENABLED) != 0; }
 
 // The length of the character at Text[I]: two for a lead byte of a
 // double-byte locale.

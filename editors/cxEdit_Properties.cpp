@@ -17,6 +17,7 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/Resources.h"
 #include "platform/win/user/Cursors.h"
+#include "platform/win/user/MessageLoop.h"
 
 namespace editors {
 
@@ -634,6 +635,14 @@ gui::TShiftState MouseButtonToShift(gui::TMouseButton Button) {
     case gui::mbRight: return gui::TShiftState{gui::ssRight};
     default: return gui::TShiftState{gui::ssMiddle};
   }
+}
+
+void SendKeyDown(TcxCustomEdit* AEdit, rtl::Word Key) {
+  win::SendMessageA(AEdit->Handle(), win::WM_KEYDOWN, win::WPARAM(Key), 0);
+}
+
+void SendChar(TcxCustomEdit* AEdit, char Ch) {
+  win::SendMessageA(AEdit->Handle(), win::WM_CHAR, win::WPARAM(rtl::Byte(Ch)), 0);
 }
 
 gui::TShiftState ButtonCodeToShift(rtl::Integer Button) {

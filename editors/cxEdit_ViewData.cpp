@@ -6,6 +6,8 @@
 
 #include "editors/cxEdit.h"
 #include "editors/cxEditUtils.h"
+#include "editors/foundation/dxThemeManager.h"
+#include "editors/foundation/dxUxTheme.h"
 #include "platform/rtl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Painting.h"
@@ -153,15 +155,18 @@ void TcxCustomEditViewData::GetBorderExtent(TRect& R) {
   }
 }
 
-// A themed editor's buttons sit inside the theme's content margins, which
-// only a theme library answers; without one native style is never on.
+// A themed editor's buttons sit inside the theme's content margins of the
+// Edit part, measured on a 100-pixel square.
 void TcxCustomEditViewData::GetButtonsExtent(TRect& R) {
   if (IsInplace) {
     R = InplaceBorderExtent;
   } else if (!NativeStyle) {
     GetBorderExtent(R);
   } else if (NormalBorderStyle() != ebsNone) {
-    R = TRect{2, 2, 2, 2};
+    const win::RECT bounds{0, 0, 100, 100};
+    win::RECT content{2, 2, 98, 98};  // kept when the theme cannot say
+    GetThemeBackgroundContentRect(AcquireThemeHandle(tcEdit), nullptr, 1, 1, &bounds, &content);
+    R = TRect{content.left, content.top, 100 - content.right, 100 - content.bottom};
   } else if (FStyle->TransparentBorder()) {
     R = TRect{2, 2, 2, 2};
   } else {
@@ -302,7 +307,18 @@ void TcxCustomEditViewData::CalculateViewInfoProperties(TcxCustomEditViewInfo* A
   AViewInfo->HasInplaceBorderExtent = e.left || e.top || e.right || e.bottom;
   if (!IsInplace) AViewInfo->LineColor = GetBorderColor();
   AViewInfo->TextColor = FStyle->TextColor();
-  AViewInfo->SetBackgroundColor(FStyle->Color());
+  AViewInfo->SetBackgroundColor(BackgroundColor(AViewInfo->ThemeState));
+}
+
+// A native, disabled editor without a colour of its own takes the theme's
+// fill colour of its state.
+TColor TcxCustomEditViewData::BackgroundColor(rtl::Integer AThemeState) {
+  if (!NativeStyle || Enabled || FStyle->IsValueDefined(csvColor) || (Edit && Edit->DefaultParentColor()))
+    return FStyle->Color();
+  win::COLORREF fill = 0;
+  if (GetThemeColor(AcquireThemeHandle(tcEdit), 1, AThemeState, win::TMT_FILLCOLOR, &fill) != 0)
+    return FStyle->Color();
+  return TColor(fill);
 }
 
 // ------------------------------------------------------------------ buttons
@@ -673,7 +689,8 @@ void TcxCustomEditViewData::GetEditConstantPartSize(TcxCanvas* ACanvas, win::SIZ
   AMinContentSize.cy = std::max(rtl::Integer(0), tallest - ASize.cy);
 }
 
-void TcxCustomEditViewData::GetEditContentSize(TcxCanvas* ACanvas, const rtl::Variant& AEditValue, win::SIZE& ASize) {
+void TcxCustomEditViewData::GetEditContentSize(TcxCanvas* ACanvas, const rtl::Variant& AEditValue,
+                                               const TcxEditSizeProperties& ASizeProperties, win::SIZE& ASize) {
   if (Properties->ButtonsMode() != 0) {
     win::SIZE correction;
     GetEditContentSizeCorrection(correction);
@@ -681,7 +698,7 @@ void TcxCustomEditViewData::GetEditContentSize(TcxCanvas* ACanvas, const rtl::Va
     ASize = {0, correction.cy + ACanvas->TextHeight("Zg")};
     return;
   }
-  GetEditContentSizeCore(ACanvas, AEditValue, ASize);
+  GetEditContentSizeCore(ACanvas, AEditValue, ASizeProperties, ASize);
 }
 
 void TcxCustomEditViewData::GetEditSize(TcxCanvas* ACanvas, const rtl::Variant& AEditValue,
@@ -689,11 +706,19 @@ void TcxCustomEditViewData::GetEditSize(TcxCanvas* ACanvas, const rtl::Variant& 
                                         gui::TControl* AEdit) {
   win::SIZE minContent{0, 0};
   GetEditConstantPartSizeFor(ACanvas, ASizeProperties, minContent, ASize);
-  rtl::Integer width = ASizeProperties.Width;
+  // The content is measured in the width the frame and buttons leave.
+  const rtl::Integer width = ASizeProperties.Width;
+  TcxEditSizeProperties contentProperties = ASizeProperties;
   bool overflowed = false;
-  if (width >= 0 && width - ASize.cx < 0) overflowed = true;
+  if (width >= 0) {
+    contentProperties.Width = width - ASize.cx;
+    if (contentProperties.Width < 0) {
+      contentProperties.Width = 0;
+      overflowed = true;
+    }
+  }
   win::SIZE content{0, 0};
-  GetEditContentSize(ACanvas, AEditValue, content);
+  GetEditContentSize(ACanvas, AEditValue, contentProperties, content);
   content.cx = std::max(content.cx, minContent.cx);
   content.cy = std::max(content.cy, minContent.cy);
   ASize.cx = overflowed ? width : ASize.cx + content.cx;

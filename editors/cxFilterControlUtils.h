@@ -20,7 +20,8 @@ class TcxCustomFilterEditHelper : public rtl::TObject {
   virtual void InitializeFilterEdit(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties) const;
   virtual bool KeepsDefaultValuesProvider(TcxCustomEditProperties*) const { return true; }
   virtual bool HasButtons() const { return false; }
-  virtual const rtl::TClassInfo* ClassQuery() const { return nullptr; }
+  // The editor class a filter row makes for the family; nil for none.
+  virtual const rtl::TClassInfo* GetFilterEditClass() const { return nullptr; }
   virtual void GetFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties, rtl::Variant& AValue,
                               std::string& AText) const;
   // Bits 1 to 10 (1 to 14 extended); bits 7 and 8 only for string values.

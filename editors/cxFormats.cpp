@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "editors/cxDateUtils.h"
+#include "editors/foundation/cxClasses.h"
 #include "platform/framework/Controls.h"
 #include "platform/framework/Forms.h"
 #include "platform/rtl/SysUtils.h"
@@ -52,6 +53,13 @@ class TFormatParser {
     };
     while (i < n) {
       const char c = format[i];
+      // A double-byte character is text, whole.
+      if (IsFarEastLocale() && win::IsDBCSLeadByte(win::BYTE(c))) {
+        const size_t length = size_t(GetCharByteLength(format.substr(i)));
+        AddText(format.substr(i, std::max<size_t>(length, 1)));
+        i += std::max<size_t>(length, 1);
+        continue;
+      }
       char u = Upper(c);
       if (IsLetter(c)) {
         if (u == 'M' && previousLetter == 'H') u = 'N';

@@ -835,9 +835,14 @@ rtl::Integer TcxCustomButtonGroup::FocusedButton() {
   return -1;
 }
 
-bool TcxCustomButtonGroup::IsFocusedTest() {
-  if (inherited::IsFocusedTest()) return true;
+bool TcxCustomButtonGroup::Focused() {
+  if (inherited::Focused()) return true;
   return !IsCreating() && FocusedButton() != -1;
+}
+
+void TcxCustomButtonGroup::EnabledChanged() {
+  inherited::EnabledChanged();
+  SynchronizeButtons();
 }
 
 // The children are not in the tab order here (a descendant adds them).
@@ -911,12 +916,28 @@ void TcxCustomButtonGroup::ArrangeButtons() {
 void TcxCustomButtonGroup::InitButton(gui::TWinControl* AButton) {
   AButton->SetParentShowHint(false);
   AButton->SetParent(this);
+  AButton->SetOnDragDrop(gui::TDragDropEvent(this, &TcxCustomButtonGroup::ButtonDragDrop));
+  AButton->SetOnDragOver(gui::TDragOverEvent(this, &TcxCustomButtonGroup::ButtonDragOver));
   AButton->SetOnKeyDown(gui::TKeyEvent(this, &TcxCustomButtonGroup::ButtonKeyDown));
   AButton->SetOnKeyPress(gui::TKeyPressEvent(this, &TcxCustomButtonGroup::ButtonKeyPress));
   AButton->SetOnKeyUp(gui::TKeyEvent(this, &TcxCustomButtonGroup::ButtonKeyUp));
   AButton->SetOnMouseDown(gui::TMouseEvent(this, &TcxCustomButtonGroup::ButtonMouseDown));
   AButton->SetOnMouseMove(gui::TMouseMoveEvent(this, &TcxCustomButtonGroup::ButtonMouseMove));
   AButton->SetOnMouseUp(gui::TMouseEvent(this, &TcxCustomButtonGroup::ButtonMouseUp));
+  AButton->SetOnMouseWheel(gui::TMouseWheelEvent(this, &TcxCustomButtonGroup::ButtonMouseWheel));
+}
+
+// A drag over a child is a drag over the group, in its coordinates.
+void TcxCustomButtonGroup::ButtonDragDrop(rtl::TObject* Sender, rtl::TObject* Source, rtl::Integer X,
+                                          rtl::Integer Y) {
+  auto* child = static_cast<gui::TControl*>(Sender);
+  DragDrop(Source, X + child->Left(), Y + child->Top());
+}
+
+void TcxCustomButtonGroup::ButtonDragOver(rtl::TObject* Sender, rtl::TObject* Source, rtl::Integer X, rtl::Integer Y,
+                                          gui::TDragState State, bool& Accept) {
+  auto* child = static_cast<gui::TControl*>(Sender);
+  DragOver(Source, X + child->Left(), Y + child->Top(), State, Accept);
 }
 
 void TcxCustomButtonGroup::ButtonMouseDown(rtl::TObject* Sender, gui::TMouseButton Button, gui::TShiftState Shift,

@@ -9,6 +9,7 @@
 #include "editors/cxEdit.h"
 #include "editors/cxTextEdit.h"
 #include "platform/rtl/Collection.h"
+#include "platform/rtl/Interfaces.h"
 
 namespace editors {
 
@@ -132,6 +133,8 @@ class TcxCustomGroupBox : public TcxCustomEdit {
  protected:
   void Initialize() override;
   void Destruct() override;
+  // A click on the frame leaves the focus where it is.
+  bool CanFocusOnClick() override { return false; }
 
  private:
   TcxCaptionAlignment FAlignment = alTopLeft;
@@ -170,14 +173,35 @@ class TcxButtonGroupItem : public rtl::TCollectionItem {
   rtl::Integer FTag = 0;
 };
 
+// The captions of a button group's items, read by index.
+inline constexpr rtl::TGUID IID_IcxButtonGroupItemCaptions =
+    rtl::TGUID::Parse("{5BF13228-CF05-4741-9833-F2B8FBFD57ED}");
+
+class IcxButtonGroupItemCaptions : public virtual rtl::IInterface {
+ public:
+  static constexpr rtl::TGUID IID = IID_IcxButtonGroupItemCaptions;
+  virtual std::string GetCaption(rtl::Integer Index) = 0;
+  virtual rtl::Integer GetCount() = 0;
+};
+
 // The items of a button group, owned by its properties; every change
 // reaches the properties' Changed, with the kind and index kept for the
-// control while it runs.
-class TcxButtonGroupItems : public rtl::TOwnedCollection {
+// control while it runs. Their captions are also read through
+// IcxButtonGroupItemCaptions, which counts no references.
+class TcxButtonGroupItems : public rtl::TOwnedCollection, public IcxButtonGroupItemCaptions {
   RTL_DECLARE_CLASS(TcxButtonGroupItems, rtl::TOwnedCollection)
  public:
   TcxButtonGroupItems(rtl::TPersistent* AOwner, const rtl::TClassInfo* AItemClass)
       : rtl::TOwnedCollection(AOwner, AItemClass) {}
+  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override {
+    return rtl::GetInterfaces<IcxButtonGroupItemCaptions>(this, IID, Obj) ? rtl::S_OK : rtl::E_NOINTERFACE;
+  }
+  rtl::Integer AddRef() override { return -1; }
+  rtl::Integer Release() override { return -1; }
+  // IcxButtonGroupItemCaptions
+  std::string GetCaption(rtl::Integer Index) override { return Items(Index)->Caption(); }
+  rtl::Integer GetCount() override { return Count(); }
+
   TcxButtonGroupItem* Items(rtl::Integer Index) const {
     return static_cast<TcxButtonGroupItem*>(rtl::TCollection::Items(Index));
   }
@@ -321,7 +345,8 @@ class TcxCustomButtonGroup : public TcxCustomGroupBox {
   bool RefreshViewState(const TPoint& P, rtl::Integer Button, gui::TShiftState Shift, bool AIsMouseEvent) override;
   bool IsLayoutLocked() override { return HandlingAccelerator(); }
   bool DrawsButtonsItself(win::HDC ADC) override;
-  bool IsFocusedTest() override;
+  // The container's focus, or a child's.
+  bool Focused() override;
   void GetTabOrderList(std::vector<gui::TWinControl*>& List) override;
   void ActivateByMouse(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y,
                        TcxCustomEditData*& AEditData) override;
@@ -347,8 +372,15 @@ class TcxCustomButtonGroup : public TcxCustomGroupBox {
   void Initialize() override;
   void Destruct() override;
   void CreateHandle() override;
+  // The children follow the group's cursor and enabled state.
+  void CursorChanged() override { SynchronizeButtons(); }
+  void EnabledChanged() override;
 
  private:
+  void ButtonDragDrop(rtl::TObject* Sender, rtl::TObject* Source, rtl::Integer X, rtl::Integer Y);
+  void ButtonDragOver(rtl::TObject* Sender, rtl::TObject* Source, rtl::Integer X, rtl::Integer Y,
+                      gui::TDragState State, bool& Accept);
+  void ButtonMouseWheel(rtl::TObject*, gui::TShiftState, rtl::Integer, TPoint, bool& Handled) { Handled = false; }
   void ButtonKeyDown(rtl::TObject*, rtl::Word& Key, gui::TShiftState Shift) { KeyDown(Key, Shift); }
   void ButtonKeyPress(rtl::TObject*, char& Key) { KeyPress(Key); }
   void ButtonKeyUp(rtl::TObject*, rtl::Word& Key, gui::TShiftState Shift) { KeyUp(Key, Shift); }

@@ -301,7 +301,7 @@ void TcxCustomLabelViewData::PrepareDrawValue(TcxCanvas*, const rtl::Variant& AE
 }
 
 void TcxCustomLabelViewData::GetEditContentSizeCore(TcxCanvas* ACanvas, const rtl::Variant& AEditValue,
-                                                    win::SIZE& ASize) {
+                                                    const TcxEditSizeProperties&, win::SIZE& ASize) {
   TcxCustomLabelProperties* props = LabelProperties();
   TSavedFont saved(ACanvas);
   std::string text;

@@ -134,7 +134,9 @@ class TcxCustomLabelViewData : public TcxCustomEditViewData {
                  gui::TShiftState Shift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
   void EditValueToDisplayText(const rtl::Variant& AEditValue, std::string& AText) override;
   void PrepareDrawValue(TcxCanvas* ACanvas, const rtl::Variant& AEditValue, TcxCustomEditViewInfo* AViewInfo) override;
-  void GetEditContentSizeCore(TcxCanvas* ACanvas, const rtl::Variant& AEditValue, win::SIZE& ASize) override;
+  // Measured in the width of the editor's own size request (SizeWidth).
+  void GetEditContentSizeCore(TcxCanvas* ACanvas, const rtl::Variant& AEditValue, const TcxEditSizeProperties&,
+                              win::SIZE& ASize) override;
 
  private:
   TcxCustomLabelProperties* LabelProperties() const { return static_cast<TcxCustomLabelProperties*>(Properties); }

@@ -514,10 +514,11 @@ bool TcxMaskEditRegExprMode::KeyChar(char& Char) {
     }
   } else {
     if (selected) PutSelectionBack();
-    Beep();
     result = false;
   }
   FTakenSelection.clear();
+  // Refused, or accepted with the tail cut off: either way not as typed.
+  if (!result) Beep();
   return result;
 }
 
@@ -542,6 +543,7 @@ bool TcxMaskEditRegExprMode::KeyBackspace() {
     FTextBefore.pop_back();
   }
   FTakenSelection.clear();
+  if (!result) Beep();
   return result;
 }
 
@@ -559,6 +561,7 @@ bool TcxMaskEditRegExprMode::KeyDelete() {
     }
   }
   FTakenSelection.clear();
+  if (!result) Beep();
   return result;
 }
 

@@ -616,6 +616,13 @@ TcxCustomRadioGroup* TcxCustomRadioGroupButton::RadioGroup() const {
   return dynamic_cast<TcxCustomRadioGroup*>(Owner());
 }
 
+rtl::HRESULT TcxCustomRadioGroupButton::QueryInterface(const rtl::TGUID& IID, void** Obj) {
+  if (rtl::GetInterfaces<IcxContainerInnerControl>(this, IID, Obj)) return rtl::S_OK;
+  return inherited::QueryInterface(IID, Obj);
+}
+
+TcxContainer* TcxCustomRadioGroupButton::GetControlContainer() { return RadioGroup(); }
+
 void TcxCustomRadioGroupButton::Construct() {
   inherited::Construct();
   if (TcxCustomRadioGroup* group = RadioGroup()) {
@@ -635,6 +642,24 @@ bool TcxCustomRadioGroupButton::IsNativeBackground() {
 }
 bool TcxCustomRadioGroupButton::IsNativeStyle() { return RadioGroup() && RadioGroup()->HasNativeButtons(); }
 bool TcxCustomRadioGroupButton::IsTransparent() { return RadioGroup() && RadioGroup()->IsTransparent(); }
+
+bool TcxCustomRadioGroupButton::GroupDrawsBackground() {
+  TcxCustomRadioGroup* group = RadioGroup();
+  return group && group->ViewInfo() && group->ViewInfo()->DoCustomDraw(nullptr);
+}
+
+bool TcxCustomRadioGroupButton::IsTransparentBackground() {
+  return inherited::IsTransparentBackground() || GroupDrawsBackground();
+}
+
+// The group's custom drawing paints under the button as it does under the
+// group: the button's canvas is moved to the group's origin for it.
+void TcxCustomRadioGroupButton::DrawBackground() {
+  if (GroupDrawsBackground())
+    RadioGroup()->ViewInfo()->DoCustomDrawAt(ButtonCanvas(), TPoint{Left(), Top()});
+  else
+    inherited::DrawBackground();
+}
 
 bool TcxCustomRadioGroupButton::CanFocus() {
   TcxCustomRadioGroup* group = RadioGroup();
@@ -665,11 +690,56 @@ void TcxCustomRadioGroupButton::KeyPress(char& Key) {
   if ((Key == 8 || Key == ' ') && group && !group->CanModify()) Key = 0;
 }
 
+bool TcxCustomRadioGroupButton::ExecuteAction(gui::TBasicAction* Action) {
+  if (inherited::ExecuteAction(Action)) return true;
+  TcxCustomRadioGroup* group = RadioGroup();
+  return group && group->DataBinding()->ExecuteAction(Action);
+}
+
+bool TcxCustomRadioGroupButton::UpdateAction(gui::TBasicAction* Action) {
+  if (inherited::UpdateAction(Action)) return true;
+  TcxCustomRadioGroup* group = RadioGroup();
+  return group && group->DataBinding()->UpdateAction(Action);
+}
+
+// Keys go to the group's popup menus first; a press starts the group's
+// automatic drag.
+void TcxCustomRadioGroupButton::WndProc(win::TMessage& Message) {
+  TcxCustomRadioGroup* group = RadioGroup();
+  if (group && (group->ForwardKeyMessage(Message) || group->BeginAutoDragOnPress(Message))) return;
+  inherited::WndProc(Message);
+}
+
+void TcxCustomRadioGroupButton::DefaultHandler(win::TMessage& Message) {
+  TcxCustomRadioGroup* group = RadioGroup();
+  if (group && group->InnerControlDefaultHandler(Message)) return;
+  inherited::DefaultHandler(Message);
+}
+
 void TcxCustomRadioGroupButton::Dispatch(win::TMessage& Message) {
-  if (Message.Msg != win::CN_COMMAND) {
-    inherited::Dispatch(Message);
-    return;
+  switch (Message.Msg) {
+    case win::CN_COMMAND: CNCommand(Message); return;
+    case win::WM_SETFOCUS:
+    case win::WM_KILLFOCUS: WMFocusMessage(Message); return;
+    case win::WM_GETDLGCODE:
+      inherited::Dispatch(Message);
+      if (RadioGroup() && RadioGroup()->IsInPlaceMode()) Message.Result |= win::DLGC_WANTARROWS | win::DLGC_WANTTAB;
+      return;
+    default: inherited::Dispatch(Message);
   }
+}
+
+// The focus moving between a button and anything but the group itself is
+// the group's focus change.
+void TcxCustomRadioGroupButton::WMFocusMessage(win::TMessage& Message) {
+  inherited::Dispatch(Message);
+  if (ComponentState().Contains(rtl::csDestroying)) return;
+  TcxCustomRadioGroup* group = RadioGroup();
+  if (!group || (group->HandleAllocated() && win::HWND(Message.WParam) == group->Handle())) return;
+  group->FocusChanged();
+}
+
+void TcxCustomRadioGroupButton::CNCommand(win::TMessage& Message) {
   if (FInCommand) return;
   FInCommand = true;
   rtl::TFinally done([&] { FInCommand = false; });
@@ -696,6 +766,40 @@ void TcxCustomRadioGroup::Initialize() {
   FPendingItemIndex = -1;
   SetWidth(185);
   SetHeight(105);
+}
+
+// A group resized while designing shows its parent's background anew.
+void TcxCustomRadioGroup::Resize() {
+  inherited::Resize();
+  if (IsDesigning() && IsParentBackgroundUsed() && HandleAllocated()) win::InvalidateRect(Handle(), nullptr, win::TRUE);
+}
+
+// The buttons are the group's own, as its scroll bars are: it never gives
+// them a window region.
+bool TcxCustomRadioGroup::IsOwnScrollControl(gui::TControl* AControl) {
+  if (!AControl) return false;
+  if (inherited::IsOwnScrollControl(AControl)) return true;
+  const auto& buttons = InternalButtons();
+  return std::find(buttons.begin(), buttons.end(), AControl) != buttons.end();
+}
+
+void TcxCustomRadioGroup::ParentBackgroundChanged() {
+  for (rtl::Integer i = 0; i < ButtonCount(); ++i) RadioButton(i)->SetParentBackground(ParentBackground());
+}
+
+void TcxCustomRadioGroup::SetDragMode(gui::TDragMode Value) {
+  inherited::SetDragMode(Value);
+  for (rtl::Integer i = 0; i < ButtonCount(); ++i) RadioButton(i)->SetDragMode(Value);
+}
+
+void TcxCustomRadioGroup::SetDragKind(gui::TDragKind Value) {
+  inherited::SetDragKind(Value);
+  for (rtl::Integer i = 0; i < ButtonCount(); ++i) RadioButton(i)->SetDragKind(Value);
+}
+
+void TcxCustomRadioGroup::CursorChanged() {
+  inherited::CursorChanged();
+  for (rtl::Integer i = 0; i < ButtonCount(); ++i) RadioButton(i)->SetCursor(Cursor());
 }
 
 TcxCustomRadioGroupButton* TcxCustomRadioGroup::RadioButton(rtl::Integer Index) const {
@@ -940,11 +1044,44 @@ constexpr rtl::TPropInfo kRadioGroupProps[] = {
 
 using RG = TcxRadioGroup;
 constexpr rtl::TPropInfo kRadioGroupControlProps[] = {
+    rtl::Prop<&RG::Align, &RG::SetAlign>("Align", gui::alNone),
     rtl::Prop<&RG::Alignment, &RG::SetAlignment>("Alignment", alTopLeft),
+    rtl::Prop<&RG::Anchors, &RG::SetAnchors>("Anchors").StoredIf<&RG::IsAnchorsStored>(),
+    rtl::Prop<&RG::BiDiMode, &RG::SetBiDiMode>("BiDiMode").StoredIf<&RG::IsBiDiModeStored>(),
     rtl::Prop<&RG::Caption, &RG::SetCaption>("Caption"),
+    rtl::Prop<&RG::Constraints, &RG::SetConstraints>("Constraints"),
+    rtl::Prop<&RG::Ctl3D, &RG::SetCtl3D>("Ctl3D", true),
+    rtl::Prop<&RG::DragCursor, &RG::SetDragCursor>("DragCursor", gui::crDrag).WithType(&gui::TCursorType),
+    rtl::Prop<&RG::DragKind, &RG::SetDragKind>("DragKind", gui::dkDrag),
+    rtl::Prop<&RG::DragMode, &RG::SetDragMode>("DragMode", gui::dmManual),
+    rtl::Prop<&RG::Enabled, &RG::SetEnabled>("Enabled", true).StoredIf<&RG::IsEnabledStored>(),
     rtl::Prop<&RG::ItemIndex, &RG::SetItemIndex>("ItemIndex", -1),
+    rtl::Prop<&RG::ParentBackground, &RG::SetParentBackground>("ParentBackground", true),
+    rtl::Prop<&RG::ParentBiDiMode, &RG::SetParentBiDiMode>("ParentBiDiMode", true),
+    rtl::Prop<&RG::ParentColor, &RG::SetParentColor>("ParentColor", true),
+    rtl::Prop<&RG::ParentCtl3D, &RG::SetParentCtl3D>("ParentCtl3D", true),
+    rtl::Prop<&RG::ParentFont, &RG::SetParentFont>("ParentFont", true),
+    rtl::Prop<&RG::ParentShowHint, &RG::SetParentShowHint>("ParentShowHint", true),
+    rtl::Prop<&RG::PopupMenu, &RG::SetPopupMenu>("PopupMenu"),
     rtl::Prop<&RG::Properties, &RG::SetProperties>("Properties"),
+    rtl::Prop<&RG::ShowHint, &RG::SetShowHint>("ShowHint").StoredIf<&RG::IsShowHintStored>(),
+    rtl::Prop<&RG::Style, &RG::SetStyle>("Style"),
+    rtl::Prop<&RG::StyleDisabled, &RG::SetStyleDisabled>("StyleDisabled"),
+    rtl::Prop<&RG::StyleFocused, &RG::SetStyleFocused>("StyleFocused"),
+    rtl::Prop<&RG::StyleHot, &RG::SetStyleHot>("StyleHot"),
+    rtl::Prop<&RG::TabOrder, &RG::SetTabOrder>("TabOrder", -1),
+    rtl::Prop<&RG::TabStop, &RG::SetTabStop>("TabStop", true),
     rtl::Prop<&RG::Transparent, &RG::SetTransparent>("Transparent", false),
+    rtl::Prop<&RG::Visible, &RG::SetVisible>("Visible", true).StoredIf<&RG::IsVisibleStored>(),
+    rtl::Prop<&RG::OnClick, &RG::SetOnClick>("OnClick"),
+    rtl::Prop<&RG::OnContextPopup, &RG::SetOnContextPopup>("OnContextPopup"),
+    rtl::Prop<&RG::OnDragDrop, &RG::SetOnDragDrop>("OnDragDrop"),
+    rtl::Prop<&RG::OnDragOver, &RG::SetOnDragOver>("OnDragOver"),
+    rtl::Prop<&RG::OnEditing>("OnEditing"),
+    rtl::Prop<&RG::OnEndDrag, &RG::SetOnEndDrag>("OnEndDrag"),
+    rtl::Prop<&RG::OnEnter, &RG::SetOnEnter>("OnEnter"),
+    rtl::Prop<&RG::OnExit, &RG::SetOnExit>("OnExit"),
+    rtl::Prop<&RG::OnStartDrag, &RG::SetOnStartDrag>("OnStartDrag"),
 };
 
 const char* const kRadioGroupDescription = "RadioGroup|Represents a group of radio buttons";

@@ -198,16 +198,26 @@ class TcxCustomRadioGroupViewData : public TcxButtonGroupViewData {
 
 class TcxCustomRadioGroup;
 
-// The child control of a radio group's item.
-class TcxCustomRadioGroupButton : public TcxRadioButton {
+// The child control of a radio group's item: an inner control of the
+// group, whose focus, keys, actions and unhandled messages are the group's.
+class TcxCustomRadioGroupButton : public TcxRadioButton, public IcxContainerInnerControl {
   RTL_DECLARE_CLASS(TcxCustomRadioGroupButton, TcxRadioButton)
  public:
   explicit TcxCustomRadioGroupButton(rtl::TComponent* AOwner) : TcxRadioButton(AOwner) {}
+  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override;
   TcxCustomRadioGroup* RadioGroup() const;
   void EnableClicks() { SetClicksDisabled(false); }
   void Click() override;
   bool CanFocus() override;
+  bool ExecuteAction(gui::TBasicAction* Action) override;
+  bool UpdateAction(gui::TBasicAction* Action) override;
+  void WndProc(win::TMessage& Message) override;
   void Dispatch(win::TMessage& Message) override;
+  void DefaultHandler(win::TMessage& Message) override;
+
+  // IcxContainerInnerControl
+  gui::TWinControl* GetControl() override { return this; }
+  TcxContainer* GetControlContainer() override;
 
  protected:
   void Construct() override;
@@ -215,12 +225,18 @@ class TcxCustomRadioGroupButton : public TcxRadioButton {
   void DoEnter() override;
   void DoExit() override;
   void KeyPress(char& Key) override;
+  void DrawBackground() override;
   bool IsInPlaceMode() override;
   bool IsNativeBackground() override;
   bool IsNativeStyle() override;
   bool IsTransparent() override;
+  bool IsTransparentBackground() override;
 
  private:
+  // The group's view info paints the background (in place, custom drawn).
+  bool GroupDrawsBackground();
+  void CNCommand(win::TMessage& Message);
+  void WMFocusMessage(win::TMessage& Message);
   bool FInCommand = false;
 };
 
@@ -262,11 +278,18 @@ class TcxCustomRadioGroup : public TcxCustomButtonGroup {
   void ApplyStyleToButtons() override;
   void SynchronizeButtons() override;
   void Dispatch(win::TMessage& Message) override;
+  void SetDragMode(gui::TDragMode Value) override;
+  // The children's drag kind follows the group's.
+  void SetDragKind(gui::TDragKind Value);
   // The child's focus came: it becomes the checked item.
   void ButtonEntered(TcxCustomRadioGroupButton* AButton);
 
  protected:
   void Initialize() override;
+  void Resize() override;
+  bool IsOwnScrollControl(gui::TControl* AControl) override;
+  void ParentBackgroundChanged() override;
+  void CursorChanged() override;
 
  private:
   void ApplyItemIndex(const rtl::Variant& AEditValue, rtl::Integer AIndex);

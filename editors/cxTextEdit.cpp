@@ -519,6 +519,13 @@ void TcxCustomTextEditProperties::ValidateDisplayValue(rtl::Variant& ADisplayVal
 
 // ------------------------------------------------------------ filter helper
 
+const rtl::TClassInfo* TcxFilterTextEditHelper::GetFilterEditClass() const { return &TcxTextEdit::StaticClass(); }
+
+void TcxFilterTextEditHelper::ApplyFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties*,
+                                               const rtl::Variant& AValue) const {
+  if (AEdit) AEdit->SetEditValueProp(AValue);
+}
+
 void TcxFilterTextEditHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
                                                    TcxCustomEditProperties* AEditProperties, bool AHasButtons) const {
   inherited::InitializeProperties(AProperties, AEditProperties, AHasButtons);
@@ -616,9 +623,13 @@ void InitializecxTextEdit() {
   GetEditPropertiesRegistry()->Register(&TcxTextEditProperties::StaticClass(),
                                         cxGetResourceString(kTextEditDescription));
   RegisterTextEditControlProperties();
+  FilterEditsController()->Register(TcxTextEditProperties::StaticPropertiesClass(),
+                                    cxFilterEditHelper<TcxFilterTextEditHelper>());
 }
 
 void FinalizecxTextEdit() {
+  FilterEditsController()->Unregister(TcxTextEditProperties::StaticPropertiesClass(),
+                                      cxFilterEditHelper<TcxFilterTextEditHelper>());
   GetEditPropertiesRegistry()->Unregister(&TcxTextEditProperties::StaticClass());
 }
 

@@ -434,8 +434,13 @@ class TcxTextEditProperties : public TcxCustomTextEditProperties {
 class TcxFilterTextEditHelper : public TcxCustomFilterEditHelper {
   RTL_DECLARE_CLASS(TcxFilterTextEditHelper, TcxCustomFilterEditHelper)
  public:
+  // A text edit.
+  const rtl::TClassInfo* GetFilterEditClass() const override;
   void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* AEditProperties,
                             bool AHasButtons) const override;
+  // The value becomes the editor's edit value.
+  void ApplyFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* AEditProperties,
+                        const rtl::Variant& AValue) const override;
 };
 
 // Separators into a number's text at every third digit left of the
@@ -483,7 +488,8 @@ class TcxCustomTextEditViewData : public TcxCustomEditViewData {
   void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, rtl::Integer Button,
                  gui::TShiftState Shift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
   void EditValueToDisplayText(const rtl::Variant& AEditValue, std::string& AText) override;
-  void GetEditContentSizeCore(TcxCanvas* ACanvas, const rtl::Variant& AEditValue, win::SIZE& ASize) override;
+  void GetEditContentSizeCore(TcxCanvas* ACanvas, const rtl::Variant& AEditValue,
+                              const TcxEditSizeProperties& ASizeProperties, win::SIZE& ASize) override;
   void PrepareDrawValue(TcxCanvas* ACanvas, const rtl::Variant& AEditValue, TcxCustomEditViewInfo* AViewInfo) override;
   void GetClientExtent(TcxCustomEditViewInfo* AViewInfo, TRect& R) override;
   void InitCacheData() override;
@@ -870,7 +876,9 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatControllerListen
   virtual void DoNewLookupDisplayText(const std::string& AText);
   virtual rtl::Integer GetInnerEditHeight();
   virtual rtl::Integer GetItemIndex();
-  virtual bool LookupKeysEnabled() { return false; }
+  // Whether the lookup keys move through the items; AKind is 1 for the
+  // mouse wheel, 0 for the keys.
+  virtual bool LookupKeysEnabled(rtl::Integer /*AKind*/) { return false; }
   virtual void LookupSelectItem(rtl::TObject* Sender);
   virtual std::string GetEditText();
   virtual bool SetEditText(const std::string& AText);

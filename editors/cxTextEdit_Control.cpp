@@ -315,12 +315,11 @@ bool TcxCustomTextEdit::GetTextAfterInsert(const std::string& AInsert, std::stri
     ANewText = mode == 2 ? AInsert : before + AInsert + after;
     ANewSelStart = selStart + rtl::Integer(AInsert.size());
   } else {
-    std::string head = before + AInsert;
-    if (rtl::Integer(head.size()) > maxLength) head.resize(size_t(maxLength));
+    // MaxLength counts characters: a double-byte one is one.
+    const std::string head = CopyCharacters(before + AInsert, maxLength);
     if (head.size() < before.size()) return false;
     ANewSelStart = rtl::Integer(head.size());
-    ANewText = head + after;
-    if (rtl::Integer(ANewText.size()) > maxLength) ANewText.resize(size_t(maxLength));
+    ANewText = CopyCharacters(head + after, maxLength);
   }
   rtl::Variant value(ANewText);
   if (!props->IsTextAllowed(value)) return false;
@@ -566,7 +565,7 @@ bool TcxCustomTextEdit::IsValidChar(char Key) {
 
 bool TcxCustomTextEdit::IsEditingKey(rtl::Word Key, gui::TShiftState Shift) {
   if (inherited::IsEditingKey(Key, Shift) || Key == win::VK_DELETE) return true;
-  if (!FLookupData || !LookupKeysEnabled() || !HasLookupItems()) return false;
+  if (!FLookupData || !LookupKeysEnabled(0) || !HasLookupItems()) return false;
   switch (Key) {
     case win::VK_PRIOR:
     case win::VK_NEXT: return !InnerControlWantsAllKeys();
@@ -624,7 +623,7 @@ void TcxCustomTextEdit::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
       case win::VK_UP:
       case win::VK_DOWN: {
         const bool homeOrEnd = Key == win::VK_HOME || Key == win::VK_END;
-        if (!(homeOrEnd && mode != 2) && FLookupData && LookupKeysEnabled() && HasLookupItems()) {
+        if (!(homeOrEnd && mode != 2) && FLookupData && LookupKeysEnabled(0) && HasLookupItems()) {
           rtl::Integer direction = kMoveNext;
           switch (Key) {
             case win::VK_PRIOR: direction = Shift.Contains(gui::ssCtrl) ? kMoveFirst : kMovePageUp; break;
@@ -798,7 +797,7 @@ void TcxCustomTextEdit::ResetAutoComplete() {
 
 bool TcxCustomTextEdit::DoMouseWheel(gui::TShiftState Shift, rtl::Integer WheelDelta, TPoint MousePos) {
   if (inherited::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
-  if (!LookupKeysEnabled() || InnerControlWantsAllKeys() || !FLookupData || !HasLookupItems() ||
+  if (!LookupKeysEnabled(1) || InnerControlWantsAllKeys() || !FLookupData || !HasLookupItems() ||
       !IsMouseWheelAllowed(Shift))
     return false;
   if (DoEditing()) LookupMove(WheelDelta > 0 ? kMovePrevious : kMoveNext);

@@ -300,12 +300,7 @@ void TcxCustomInnerTextEdit::SetBounds(rtl::Integer ALeft, rtl::Integer ATop, rt
 
 void TcxCustomInnerTextEdit::WndProc(win::TMessage& Message) {
   TcxCustomTextEdit* container = Container();
-  if (container && container->ForwardKeyMessage(Message)) return;
-  if ((Message.Msg == win::WM_LBUTTONDOWN || Message.Msg == win::WM_LBUTTONDBLCLK) && container &&
-      container->DragMode() == gui::dmAutomatic && !container->ComponentState().Contains(rtl::csDesigning)) {
-    container->BeginAutoDrag();
-    return;
-  }
+  if (container && (container->ForwardKeyMessage(Message) || container->BeginAutoDragOnPress(Message))) return;
   inherited::WndProc(Message);
 }
 

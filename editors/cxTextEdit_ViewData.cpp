@@ -184,14 +184,15 @@ void TcxCustomTextEditViewData::GetClientExtent(TcxCustomEditViewInfo* AViewInfo
 }
 
 void TcxCustomTextEditViewData::GetEditContentSizeCore(TcxCanvas* ACanvas, const rtl::Variant& AEditValue,
+                                                       const TcxEditSizeProperties& ASizeProperties,
                                                        win::SIZE& ASize) {
-  ASize = GetContentSize(ACanvas, AEditValue, -1, 0);
+  ASize = GetContentSize(ACanvas, AEditValue, ASizeProperties.Width, ASizeProperties.MaxLineCount);
 }
 
 win::SIZE TcxCustomTextEditViewData::GetContentSize(TcxCanvas* ACanvas, const rtl::Variant& AValue,
                                                     rtl::Integer AWidth, rtl::Integer ALineLimit) {
   win::SIZE inheritedSize{0, 0};
-  inherited::GetEditContentSizeCore(ACanvas, AValue, inheritedSize);
+  inherited::GetEditContentSizeCore(ACanvas, AValue, TcxEditSizeProperties{}, inheritedSize);
   std::string text;
   PrepareDisplayText(AValue, text);
   const TcxTextOutFlags flags = GetDrawTextFlags();

@@ -9,6 +9,7 @@
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/kernel/Locale.h"
+#include "platform/win/user/SystemMetrics.h"
 
 namespace editors {
 
@@ -231,6 +232,14 @@ std::string cxGetResourceString(const std::string& S) {
 Integer GetCharByteLength(const std::string& S) {
   return Integer(win::CharNextA(S.c_str()) - S.c_str());
 }
+
+std::string CopyCharacters(const std::string& S, Integer Count) {
+  const char* p = S.c_str();
+  for (Integer i = 0; i < Count && *p; ++i) p = win::CharNextA(p);
+  return S.substr(0, size_t(p - S.c_str()));
+}
+
+bool IsFarEastLocale() { return win::GetSystemMetrics(win::SM_DBCSENABLED) != 0; }
 
 void MakePoint(Integer X, Integer Y, win::POINT& P) { P = {X, Y}; }
 

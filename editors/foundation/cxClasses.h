@@ -168,6 +168,11 @@ std::string cxGetResourceString(const std::string& S);
 
 // The byte length of the first character of S in the system code page.
 rtl::Integer GetCharByteLength(const std::string& S);
+// S cut to its first Count characters, a double-byte character counting
+// as one and never split.
+std::string CopyCharacters(const std::string& S, rtl::Integer Count);
+// The system locale is a far-east (double-byte) one.
+bool IsFarEastLocale();
 
 void MakePoint(rtl::Integer X, rtl::Integer Y, win::POINT& P);
 

@@ -559,16 +559,18 @@ void TcxContainer::WndProc(win::TMessage& Message) {
         return;
       }
       break;
-    case win::WM_LBUTTONDOWN:
-    case win::WM_LBUTTONDBLCLK:
-      if (DragMode() == gui::dmAutomatic && !IsDesigning()) {
-        BeginAutoDrag();
-        return;
-      }
+    default:
+      if (BeginAutoDragOnPress(Message)) return;
       break;
-    default: break;
   }
   inherited::WndProc(Message);
+}
+
+bool TcxContainer::BeginAutoDragOnPress(const win::TMessage& Message) {
+  if (Message.Msg != win::WM_LBUTTONDOWN && Message.Msg != win::WM_LBUTTONDBLCLK) return false;
+  if (DragMode() != gui::dmAutomatic || IsDesigning()) return false;
+  BeginAutoDrag();
+  return true;
 }
 
 void TcxContainer::WMKillFocus(win::TMessage& Message) {

@@ -380,7 +380,7 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   void Loaded() override;
   // Never while designing or while the window goes; the container's window
   // or the inner control has the focus.
-  bool Focused();
+  virtual bool Focused();
   void SetFocus() override;
   void GetTabOrderList(std::vector<gui::TWinControl*>& List) override;
   void AlignControls(gui::TControl* AControl, TRect& Rect) override;
@@ -410,6 +410,8 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   // False for a style value that is hidden, or that the style rules out.
   bool IsStylePropertyVisible(const std::string& APropertyName, bool ACheckStyle);
 
+  // IcxLookAndFeelHost: the normal style's, which every state shares.
+  TcxLookAndFeel* GetLookAndFeel() override { return Style()->LookAndFeel(); }
   // IcxMouseTrackingCaller
   void MouseLeave() override { TrackedMouseLeft(); }
   // The focus came or went: inner controls call it for their own window.
@@ -461,6 +463,9 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   // Offers CN_KEYDOWN and CN_SYSKEYDOWN to the popup menus of the
   // container and its parents first: true (Result 1) when one took it.
   virtual bool ForwardKeyMessage(win::TMessage& Msg);
+  // A left press or double click on the container or an inner control
+  // starts the container's automatic drag: true when it did.
+  bool BeginAutoDragOnPress(const win::TMessage& Message);
   virtual bool IsInPlaceMode() { return false; }
   virtual void SyncScrollBars(bool ValuesOnly);
 
@@ -578,6 +583,8 @@ class TcxCustomInnerListBox : public gui::TListBox, public IcxContainerInnerCont
   // The square between both own bars, in the list box's window
   // coordinates; empty unless both are visible.
   void ScrollCornerRect(TRect& R);
+  // With both own bars shown, WM_NCPAINT repaints the square between them.
+  void RepaintScrollCorner();
 
   // IcxContainerInnerControl
   gui::TWinControl* GetControl() override { return this; }

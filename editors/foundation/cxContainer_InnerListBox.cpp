@@ -294,10 +294,14 @@ void TcxCustomInnerListBox::ScrollCornerRect(TRect& R) {
   R = TRect{p.x, p.y, p.x + FVScrollBar->Width(), p.y + FHScrollBar->Height()};
 }
 
-// The corner square is repainted after every move, as WM_NCPAINT asks:
-// with a region in screen coordinates.
+// The corner square is repainted after every move.
 void TcxCustomInnerListBox::WMWindowPosChanged(win::TMessage& Message) {
   inherited::Dispatch(Message);
+  RepaintScrollCorner();
+}
+
+// As WM_NCPAINT asks: with a region in screen coordinates.
+void TcxCustomInnerListBox::RepaintScrollCorner() {
   if (IsDestroyingNow() || !HandleAllocated() || !FHScrollBar || !FVScrollBar || !FHScrollBar->Visible() ||
       !FVScrollBar->Visible())
     return;

@@ -32,7 +32,7 @@ namespace editors {
 enum TcxPainterButtonState : uint8_t { pbsDefault, pbsNormal, pbsHot, pbsPressed, pbsDisabled };
 enum TcxPainterStyle : uint8_t { pstFlat, pstStandard, pstUltraFlat, pstNative, pstOffice11 };
 enum TcxPainterArrowDirection : uint8_t { padUp, padDown, padLeft, padRight };
-enum TcxScrollBarPart : uint8_t { sbpNone, sbpLineUp, sbpLineDown, sbpThumbnail, sbpPageUp, sbpPageDown };
+enum TcxScrollBarPart : uint8_t { sbpNone, sbpLineUp, sbpLineDown, sbpThumb, sbpPageUp, sbpPageDown };
 enum TcxAlignmentVert : uint8_t { vaTop, vaBottom, vaCenter };
 // The glyph of an indicator cell: none, or image Kind - 1 of the indicator
 // list.

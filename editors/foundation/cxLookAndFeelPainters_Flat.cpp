@@ -36,15 +36,15 @@ void PaintScrollBarPage(TcxCanvas* ACanvas, const TRect& R, TcxPainterButtonStat
 // inside the button's edge, the ultra-flat one over the whole button.
 void PaintFlatScrollBarPart(const TcxCustomLookAndFeelPainter* APainter, TcxCanvas* ACanvas, bool AHorizontal,
                             const TRect& R, TcxScrollBarPart APart, TcxPainterButtonState AState, bool AInsideEdge) {
-  if (cxRectIsEmpty(R) || (APart == sbpThumbnail && AState == pbsDisabled)) return;
+  if (cxRectIsEmpty(R) || (APart == sbpThumb && AState == pbsDisabled)) return;
   if (AState == pbsHot) AState = pbsNormal;
   switch (APart) {
     case sbpLineUp:
     case sbpLineDown:
-    case sbpThumbnail: {
+    case sbpThumb: {
       APainter->PaintButton(ACanvas, R, "", AState, true, clDefault, clDefault);
       const TRect r = AInsideEdge ? cxRectDeflate(R, APainter->ButtonEdgeWidth(pbsNormal)) : R;
-      if (APart != sbpThumbnail)
+      if (APart != sbpThumb)
         APainter->DrawButtonSymbol(ACanvas, r, AState, ScrollArrowDirection(AHorizontal, APart));
       break;
     }

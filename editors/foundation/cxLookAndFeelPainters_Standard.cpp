@@ -189,7 +189,7 @@ void TcxStandardLookAndFeelPainter::DrawScrollBarBorder(TcxCanvas* ACanvas, cons
 
 void TcxStandardLookAndFeelPainter::PaintScrollBarPart(TcxCanvas* ACanvas, bool AHorizontal, const TRect& R,
                                                        TcxScrollBarPart APart, TcxPainterButtonState AState) const {
-  if (cxRectIsEmpty(R) || (APart == sbpThumbnail && AState == pbsDisabled)) return;
+  if (cxRectIsEmpty(R) || (APart == sbpThumb && AState == pbsDisabled)) return;
   if (AState == pbsHot) AState = pbsNormal;
   switch (APart) {
     case sbpLineUp:
@@ -204,7 +204,7 @@ void TcxStandardLookAndFeelPainter::PaintScrollBarPart(TcxCanvas* ACanvas, bool 
       DrawScrollBarBorder(ACanvas, R, pressed);
       break;
     }
-    case sbpThumbnail:
+    case sbpThumb:
       DrawScrollBarBorder(ACanvas, R, false);
       ACanvas->SetBrushColor(clBtnFace);
       ACanvas->FillArea(cxRectDeflate(R, ButtonEdgeWidth(pbsNormal)));

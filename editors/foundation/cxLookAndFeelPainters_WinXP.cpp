@@ -520,7 +520,7 @@ void TcxWinXPLookAndFeelPainter::PaintScrollBarPart(TcxCanvas* ACanvas, bool AHo
   switch (APart) {
     case sbpLineUp:
     case sbpLineDown: DrawArrowInRect(ACanvas, R, AState, ScrollArrowDirection(AHorizontal, APart), true); break;
-    case sbpThumbnail:
+    case sbpThumb:
       DrawThemeBackground(theme, dc, AHorizontal ? win::SBP_THUMBBTNHORZ : win::SBP_THUMBBTNVERT,
                           kScrollStates[AState], &R);
       DrawThemeBackground(theme, dc, AHorizontal ? win::SBP_GRIPPERHORZ : win::SBP_GRIPPERVERT, 0, &R);

@@ -4,6 +4,7 @@
 
 #include "editors/foundation/cxControls.h"
 #include "editors/foundation/dxUxTheme.h"
+#include "platform/framework/Menus.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/user/SystemMetrics.h"
@@ -229,7 +230,7 @@ TcxScrollBarPart TcxScrollBar::HitTest(const TPoint& P) const {
   if (in(FFirstArrow)) return sbpLineUp;
   if (in(FSecondArrow)) return sbpLineDown;
   if (cxRectIsEmpty(FThumb)) return sbpNone;
-  if (in(FThumb)) return sbpThumbnail;
+  if (in(FThumb)) return sbpThumb;
   if (in(FPageUp)) return sbpPageUp;
   if (in(FPageDown)) return sbpPageDown;
   return sbpNone;
@@ -245,7 +246,7 @@ void TcxScrollBar::ScrollForPart(TcxScrollBarPart APart) {
   switch (APart) {
     case sbpLineUp: Scroll(gui::scLineUp); break;
     case sbpLineDown: Scroll(gui::scLineDown); break;
-    case sbpThumbnail: Scroll(gui::scTrack); break;
+    case sbpThumb: Scroll(gui::scTrack); break;
     case sbpPageUp: Scroll(gui::scPageUp); break;
     case sbpPageDown: Scroll(gui::scPageDown); break;
     case sbpNone: break;
@@ -257,14 +258,14 @@ void TcxScrollBar::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, r
   if (Button != gui::mbLeft) return;
   const TcxScrollBarPart part = HitTest({X, Y});
   if (part == sbpNone) return;
-  if (part == sbpThumbnail) {
+  if (part == sbpThumb) {
     FDownPoint = {X, Y};
     FSavePosition = FPosition;
     FSaveThumbPos = {FThumb.left, FThumb.top};
     Scroll(gui::scTrack);
   }
   FState = FHotPart = part;
-  if (part != sbpThumbnail) {
+  if (part != sbpThumb) {
     ScrollForPart(part);
     FTimer->SetInterval(kInitialRepeatDelay);
     FTimer->SetEnabled(true);
@@ -289,7 +290,7 @@ void TcxScrollBar::RepeatTick(rtl::TObject*) {
 void TcxScrollBar::MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
   inherited::MouseMove(Shift, X, Y);
   const TcxScrollBarPart part = HitTest({X, Y});
-  if (FState != sbpThumbnail) {
+  if (FState != sbpThumb) {
     if (PressesArrowOrPage()) FTimer->SetEnabled(part == FState);
     if (part != FHotPart && Painter()->HotTrackButtons()) {
       FHotPart = part;
@@ -337,7 +338,7 @@ void TcxScrollBar::MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, rtl
 
 void TcxScrollBar::CancelPress() {
   if (FState == sbpNone) return;
-  if (FState == sbpThumbnail) {
+  if (FState == sbpThumb) {
     SetPosition(PositionFromThumb());
     Scroll(gui::scPosition);
   }
@@ -353,7 +354,7 @@ void TcxScrollBar::MouseEnter(gui::TControl*) {
 }
 
 void TcxScrollBar::MouseLeave(gui::TControl*) {
-  if (FState == sbpThumbnail) return;
+  if (FState == sbpThumb) return;
   FHotPart = sbpNone;
   if (Painter()->HotTrackButtons() || PressesArrowOrPage()) Invalidate();
 }
@@ -362,7 +363,7 @@ void TcxScrollBar::MouseLeave(gui::TControl*) {
 
 TcxPainterButtonState TcxScrollBar::PartState(TcxScrollBarPart APart) const {
   if (!Enabled()) return pbsDisabled;
-  if (APart == sbpThumbnail && !Painter()->HotTrackButtons()) return pbsNormal;
+  if (APart == sbpThumb && !Painter()->HotTrackButtons()) return pbsNormal;
   if (FState != sbpNone) return APart == FState && APart == FHotPart ? pbsPressed : pbsNormal;
   if (APart == FHotPart && !ComponentState().Contains(rtl::csDesigning)) return pbsHot;
   return pbsNormal;
@@ -374,7 +375,7 @@ void TcxScrollBar::Paint() {
   if (cxRectIsEmpty(FThumb))
     painter->PaintScrollBarPart(FBitmapCanvas, horizontal, {0, 0, Width(), Height()}, sbpPageUp, pbsNormal);
   else
-    painter->PaintScrollBarPart(FBitmapCanvas, horizontal, FThumb, sbpThumbnail, PartState(sbpThumbnail));
+    painter->PaintScrollBarPart(FBitmapCanvas, horizontal, FThumb, sbpThumb, PartState(sbpThumb));
   painter->PaintScrollBarPart(FBitmapCanvas, horizontal, FFirstArrow, sbpLineUp, PartState(sbpLineUp));
   painter->PaintScrollBarPart(FBitmapCanvas, horizontal, FSecondArrow, sbpLineDown, PartState(sbpLineDown));
   if (!cxRectIsEmpty(FPageUp))
@@ -460,6 +461,7 @@ constexpr rtl::TPropInfo kScrollBarProps[] = {
     rtl::Prop<&TcxScrollBar::PageSize, &TcxScrollBar::SetPageSize>("PageSize"),
     rtl::Prop<&TcxScrollBar::ParentCtl3D, &TcxScrollBar::SetParentCtl3D>("ParentCtl3D", true),
     rtl::Prop<&TcxScrollBar::ParentShowHint, &TcxScrollBar::SetParentShowHint>("ParentShowHint", true),
+    rtl::Prop<&TcxScrollBar::PopupMenu, &TcxScrollBar::SetPopupMenu>("PopupMenu"),
     rtl::Prop<&TcxScrollBar::Position, &TcxScrollBar::SetPosition>("Position", 0),
     rtl::Prop<&TcxScrollBar::ShowHint, &TcxScrollBar::SetShowHint>("ShowHint")
         .StoredIf<&TcxScrollBar::IsShowHintStored>(),

@@ -1,5 +1,6 @@
 #include "editors/foundation/dxThemeManager.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "editors/foundation/dxUxTheme.h"
@@ -73,9 +74,12 @@ void TdxThemeChangedEventReceiver::WndProc(rtl::TMessage& Message) {
     gThemesActive = editors::IsThemeActive();
     Message.Result = 0;
     if (gNotificators) {
-      // A notificator may free itself or others while being told.
-      for (size_t i = 0; i < gNotificators->size(); ++i) {
-        TdxThemeChangedNotificator* n = (*gNotificators)[i];
+      // A notificator may free itself or others while being told: each one
+      // listed now is told unless it went meanwhile.
+      const std::vector<TdxThemeChangedNotificator*> listed = *gNotificators;
+      for (TdxThemeChangedNotificator* n : listed) {
+        if (!gNotificators || std::find(gNotificators->begin(), gNotificators->end(), n) == gNotificators->end())
+          continue;
         if (n->OnThemeChanged) n->OnThemeChanged(n);
       }
     }

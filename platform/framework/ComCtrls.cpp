@@ -6,6 +6,7 @@
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/controls/StatusBar.h"
+#include "platform/win/gdi/Gdi.h"
 
 RTL_IMPLEMENT_CLASS(gui::TStatusPanel)
 RTL_IMPLEMENT_CLASS(gui::TStatusPanels)
@@ -91,6 +92,9 @@ void TStatusBar::Construct() {
   inherited::Construct();
   FPanels = rtl::Create<TStatusPanels>(this, GetPanelClass());
   FPanels->SetPropName("Panels");
+  auto* canvas = rtl::Create<TControlCanvas>();
+  canvas->SetControl(this);
+  FCanvas = canvas;
   SetParentColor(false);
   SetColor(clBtnFace);
   SetBounds(Left(), Top(), 150, 19);
@@ -98,6 +102,7 @@ void TStatusBar::Construct() {
 }
 
 void TStatusBar::Destruct() {
+  FreeAndNil(FCanvas);
   FreeAndNil(FPanels);
   inherited::Destruct();
 }
@@ -183,7 +188,29 @@ bool TStatusBar::ExecuteAction(TBasicAction* Action) {
   return inherited::ExecuteAction(Action);
 }
 
+void TStatusBar::DrawPanel(TStatusPanel* Panel, const TRect& Rect) {
+  if (FOnDrawPanel) FOnDrawPanel(this, Panel, Rect);
+}
+
+void TStatusBar::CNDrawItem(TMessage& Message) {
+  const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(Message.LParam);
+  const Integer index = Integer(dis->itemID);
+  if (index < 0 || index >= FPanels->Count()) return;
+  const int saved = SaveDC(dis->hDC);
+  FCanvas->SetHandle(dis->hDC);
+  FCanvas->Font()->Assign(Font());
+  FCanvas->Brush()->SetColor(Color());
+  DrawPanel(FPanels->Items(index), dis->rcItem);
+  FCanvas->SetHandle(nullptr);
+  RestoreDC(dis->hDC, saved);
+  Message.Result = TRUE;
+}
+
 void TStatusBar::Dispatch(TMessage& Message) {
+  if (Message.Msg == CN_DRAWITEM) {
+    CNDrawItem(Message);
+    return;
+  }
   if (Message.Msg == CM_COLORCHANGED) {
     inherited::Dispatch(Message);
     if (HandleAllocated()) SendMessageA(Handle(), SB_SETBKCOLOR, 0, LPARAM(ColorToRGB(Color())));
@@ -222,6 +249,7 @@ constexpr rtl::TPropInfo kStatusBarProps[] = {
     rtl::Prop<&S::Visible, &S::SetVisible>("Visible", true).StoredIf<&S::IsVisibleStored>(),
     rtl::Prop<&S::OnClick, &S::SetOnClick>("OnClick").StoredIf<&S::IsOnClickStored>(),
     rtl::Prop<&S::OnDblClick, &S::SetOnDblClick>("OnDblClick"),
+    rtl::Prop<&S::OnDrawPanel, &S::SetOnDrawPanel>("OnDrawPanel"),
     rtl::Prop<&S::OnHint, &S::SetOnHint>("OnHint"),
     rtl::Prop<&S::OnMouseDown, &S::SetOnMouseDown>("OnMouseDown"),
     rtl::Prop<&S::OnMouseMove, &S::SetOnMouseMove>("OnMouseMove"),

@@ -78,6 +78,8 @@ class TStatusPanels : public rtl::TCollection {
 };
 
 using TStatusPanelClass = const rtl::TClassInfo*;
+// Paints an owner-drawn panel (Style psOwnerDraw) on the bar's Canvas.
+using TDrawPanelEvent = rtl::TMethod<TStatusBar*, TStatusPanel*, const TRect&>;
 
 class TStatusBar : public TWinControl {
   RTL_DECLARE_CLASS(TStatusBar, TWinControl)
@@ -96,6 +98,11 @@ class TStatusBar : public TWinControl {
   void SetAutoHint(bool Value) { FAutoHint = Value; }
   TNotifyEvent OnHint() const { return FOnHint; }
   void SetOnHint(const TNotifyEvent& Value) { FOnHint = Value; }
+  TDrawPanelEvent OnDrawPanel() const { return FOnDrawPanel; }
+  void SetOnDrawPanel(const TDrawPanelEvent& Value) { FOnDrawPanel = Value; }
+  // Where owner-drawn panels are painted: its handle is the DC of the
+  // panel being drawn, and none otherwise.
+  TCanvas* Canvas() const { return FCanvas; }
 
   // A hint action with AutoHint (and no OnHint taking it) shows its hint in
   // the simple text, or in the first panel.
@@ -113,9 +120,14 @@ class TStatusBar : public TWinControl {
   void CreateWnd() override;
   // The class of the bar's panels.
   virtual TStatusPanelClass GetPanelClass();
+  // An owner-drawn panel: OnDrawPanel, when assigned.
+  virtual void DrawPanel(TStatusPanel* Panel, const TRect& Rect);
 
  private:
   void UpdateSimpleText();
+  void CNDrawItem(TMessage& Message);
+  TCanvas* FCanvas = nullptr;
+  TDrawPanelEvent FOnDrawPanel;
   TStatusPanels* FPanels = nullptr;
   bool FSimplePanel = false;
   std::string FSimpleText;

@@ -10,6 +10,7 @@
 #include "platform/framework/ImgList.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/gdi/DrawFrame.h"
 #include "platform/win/user/Input.h"
@@ -549,6 +550,8 @@ bool TMenu::DispatchPopup(win::HMENU Menu) {
   return true;
 }
 
+bool TMenu::IsRightToLeft() const { return rtl::SysLocale.MiddleEast && FBiDiMode != bdLeftToRight; }
+
 void TMenu::SetOwnerDraw(bool Value) {
   if (FOwnerDraw == Value) return;
   FOwnerDraw = Value;
@@ -736,6 +739,7 @@ constexpr rtl::TPropInfo kMenuItemProps[] = {
 };
 
 constexpr rtl::TPropInfo kMenuProps[] = {
+    rtl::Prop<&TMenu::BiDiMode, &TMenu::SetBiDiMode>("BiDiMode", bdLeftToRight),
     rtl::Prop<&TMenu::Images, &TMenu::SetImages>("Images"),
     rtl::Prop<&TMenu::OwnerDraw, &TMenu::SetOwnerDraw>("OwnerDraw", false),
 };

@@ -184,6 +184,11 @@ class TMenu : public TComponent {
   void SetOwnerDraw(bool Value);
   TCustomImageList* Images() const { return FImages; }
   void SetImages(TCustomImageList* Value);
+  TBiDiMode BiDiMode() const { return FBiDiMode; }
+  void SetBiDiMode(TBiDiMode Value) { FBiDiMode = Value; }
+  // Right to left: a bidirectional mode other than left to right, under a
+  // Middle-East system locale (rtl::SysLocale).
+  bool IsRightToLeft() const;
   // The item of a command id, any item of the tree.
   TMenuItem* FindItem(win::UINT Command) const;
   // Clicks the item of the command; false when there is none.
@@ -220,6 +225,7 @@ class TMenu : public TComponent {
   TMenuItem* FItems = nullptr;
   bool FOwnerDraw = false;
   TCustomImageList* FImages = nullptr;
+  TBiDiMode FBiDiMode = bdLeftToRight;
 };
 
 enum TPopupAlignment : uint8_t { paLeft, paRight, paCenter };

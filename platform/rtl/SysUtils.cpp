@@ -43,6 +43,7 @@ const TFormatSettings& DefaultFormatSettings() {
 }
 
 TFormatSettings FormatSettings = DefaultFormatSettings();
+TSysLocale SysLocale;
 
 void ResetFormatSettings() { FormatSettings = DefaultFormatSettings(); }
 

@@ -42,6 +42,14 @@ struct TFormatSettings {
 const TFormatSettings& DefaultFormatSettings();
 // The settings every routine uses unless given its own.
 extern TFormatSettings FormatSettings;
+
+// What kind of system locale the process runs under. The locale is the
+// fixed US English one, so neither flag is set; tests may set them.
+struct TSysLocale {
+  bool FarEast = false;
+  bool MiddleEast = false;  // right-to-left scripts: menus may then run right to left
+};
+extern TSysLocale SysLocale;
 void ResetFormatSettings();
 // The settings the locale's values give: currency, separators, date
 // formats, AM and PM, month and day names; times follow the locale's

@@ -103,31 +103,31 @@ struct TSourceWalk {
 
 TColorManager::TColorManager() { InitGamma(1, 2.2f); }
 
-void TColorManager::SetSourceBitsPerSample(Byte Value) {
+void TColorManager::SetSourceSampleBits(Byte Value) {
   if (Value == 0 || Value > 16) throw EColorConversionError(kInvalidDepth);
   if (Value != FSourceBPS) FSourceBPS = Value, FChanged = true;
 }
 
-void TColorManager::SetTargetBitsPerSample(Byte Value) {
+void TColorManager::SetTargetSampleBits(Byte Value) {
   if (Value == 0 || Value > 16) throw EColorConversionError(kInvalidDepth);
   if (Value != FTargetBPS) FTargetBPS = Value, FChanged = true;
 }
 
-void TColorManager::SetSourceSamplesPerPixel(Byte Value) {
+void TColorManager::SetSourceSamples(Byte Value) {
   if (Value == 0 || Value > 4) throw EColorConversionError(kInvalidSamples);
   if (Value != FSourceSPP) FSourceSPP = Value, FChanged = true;
 }
 
-void TColorManager::SetTargetSamplesPerPixel(Byte Value) {
+void TColorManager::SetTargetSamples(Byte Value) {
   if (Value == 0 || Value > 4) throw EColorConversionError(kInvalidSamples);
   if (Value != FTargetSPP) FTargetSPP = Value, FChanged = true;
 }
 
-void TColorManager::SetSourceColorScheme(TColorScheme Value) {
+void TColorManager::SetSourceScheme(TColorScheme Value) {
   if (Value != FSourceScheme) FSourceScheme = Value, FChanged = true;
 }
 
-void TColorManager::SetTargetColorScheme(TColorScheme Value) {
+void TColorManager::SetTargetScheme(TColorScheme Value) {
   if (Value != FTargetScheme) FTargetScheme = Value, FChanged = true;
 }
 

@@ -84,19 +84,19 @@ class TColorManager : public rtl::TObject {
   // The framework pixel format of a side (0 source, 1 target).
   gui::TPixelFormat PixelFormatOf(rtl::Integer Side) const;
 
-  rtl::Byte SourceBitsPerSample() const { return FSourceBPS; }
-  rtl::Byte TargetBitsPerSample() const { return FTargetBPS; }
-  rtl::Byte SourceSamplesPerPixel() const { return FSourceSPP; }
-  rtl::Byte TargetSamplesPerPixel() const { return FTargetSPP; }
-  TColorScheme SourceColorScheme() const { return FSourceScheme; }
-  TColorScheme TargetColorScheme() const { return FTargetScheme; }
+  rtl::Byte SourceSampleBits() const { return FSourceBPS; }
+  rtl::Byte TargetSampleBits() const { return FTargetBPS; }
+  rtl::Byte SourceSamples() const { return FSourceSPP; }
+  rtl::Byte TargetSamples() const { return FTargetSPP; }
+  TColorScheme SourceScheme() const { return FSourceScheme; }
+  TColorScheme TargetScheme() const { return FTargetScheme; }
   // Bits: 1 to 16; samples: 1 to 4.
-  void SetSourceBitsPerSample(rtl::Byte Value);
-  void SetTargetBitsPerSample(rtl::Byte Value);
-  void SetSourceSamplesPerPixel(rtl::Byte Value);
-  void SetTargetSamplesPerPixel(rtl::Byte Value);
-  void SetSourceColorScheme(TColorScheme Value);
-  void SetTargetColorScheme(TColorScheme Value);
+  void SetSourceSampleBits(rtl::Byte Value);
+  void SetTargetSampleBits(rtl::Byte Value);
+  void SetSourceSamples(rtl::Byte Value);
+  void SetTargetSamples(rtl::Byte Value);
+  void SetSourceScheme(TColorScheme Value);
+  void SetTargetScheme(TColorScheme Value);
   TConvertOptions SourceOptions() const { return FSourceOptions; }
   void SetSourceOptions(TConvertOptions Value) { FSourceOptions = Value; }
   TConvertOptions TargetOptions() const { return FTargetOptions; }

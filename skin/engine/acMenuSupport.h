@@ -6,9 +6,11 @@
 #include <string>
 
 #include "platform/rtl/Persistent.h"
+#include "platform/win/kernel/WinTypes.h"
 
 namespace gui {
 class TFont;
+class TMenuItem;
 }
 
 namespace skin {
@@ -50,6 +52,9 @@ class TsSkinableMenusBase : public rtl::TPersistent {
   TsSkinableMenusBase() = default;
   // Brings the menus' owner drawing in line with the skin's state.
   virtual void UpdateActive() {}
+  // Cuts the region of a popup-menu window from the image of its menu: the
+  // menu of Item, or, without one, the menu the window was prepared for.
+  virtual void CutMenuWindowRegion(win::HWND, gui::TMenuItem*) {}
   // The width of the popup windows' border image; -1: to be found again.
   rtl::Integer SkinBorderWidthCache = -1;
 };

@@ -349,8 +349,8 @@ Integer TPNGGraphic::SetupConversion(uint8_t ColorType, uint8_t BitDepth) {
   // Both sides of the colour manager and the bitmap's format.
   const auto configure = [&](TColorScheme Source, uint8_t Samples, TColorScheme Target, uint8_t TargetSamples,
                              uint8_t TargetBits, gui::TPixelFormat Format) {
-    m.SetSourceColorScheme(Source), m.SetSourceSamplesPerPixel(Samples), m.SetSourceBitsPerSample(BitDepth);
-    m.SetTargetColorScheme(Target), m.SetTargetSamplesPerPixel(TargetSamples), m.SetTargetBitsPerSample(TargetBits);
+    m.SetSourceScheme(Source), m.SetSourceSamples(Samples), m.SetSourceSampleBits(BitDepth);
+    m.SetTargetScheme(Target), m.SetTargetSamples(TargetSamples), m.SetTargetSampleBits(TargetBits);
     SetPixelFormat(Format);
   };
   switch (ColorType) {

@@ -16,6 +16,7 @@
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sFastPixels.h"
 #include "skin/engine/sStyleSimply.h"
+#include "skin/engine/sVclUtils.h"
 
 namespace skin {
 
@@ -160,6 +161,19 @@ bool ControlReadyForPaint(gui::TControl* Control) {
 gui::TCustomForm* FindOwnerForm(rtl::TComponent* Component) {
   for (rtl::TComponent* c = Component; c; c = c->Owner())
     if (auto* form = dynamic_cast<gui::TCustomForm*>(c)) return form;
+  return nullptr;
+}
+
+TacProviderLink* NotifySkinProvider(gui::TCustomForm* Form, rtl::Integer Value) {
+  if (!Form) return nullptr;
+  for (rtl::Integer i = 0; i < Form->ComponentCount(); ++i) {
+    rtl::TComponent* component = Form->Components(i);
+    auto* provider = dynamic_cast<TacProviderLink*>(component);
+    if (provider && !component->ComponentState().Contains(rtl::csDestroying)) {
+      provider->Notified(Value);
+      return provider;
+    }
+  }
   return nullptr;
 }
 

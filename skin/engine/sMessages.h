@@ -23,6 +23,8 @@ class TCustomForm;
 
 namespace skin {
 
+class TacProviderLink;
+
 // SetWindowTheme of the theme library, nil when the library is missing.
 using TSetWindowTheme = win::HRESULT (*)(win::HWND, const wchar_t*, const wchar_t*);
 extern TSetWindowTheme SetWindowThemeProc;
@@ -59,6 +61,9 @@ void BroadcastToChildControls(gui::TWinControl* Control, rtl::TMessage& Message)
 void BroadcastToChildWindows(win::HWND Wnd, rtl::TMessage& Message);
 bool ControlReadyForPaint(gui::TControl* Control);
 gui::TCustomForm* FindOwnerForm(rtl::TComponent* Component);
+// Hands the value to the form's first skin provider that is not being
+// destroyed; answers that provider, nil when the form has none.
+TacProviderLink* NotifySkinProvider(gui::TCustomForm* Form, rtl::Integer Value);
 // The form the control sits on (the top of its parent chain), nil when it
 // is no form.
 gui::TCustomForm* ParentFormOf(gui::TControl* Control);

@@ -6,6 +6,7 @@
 #include "platform/framework/Dialogs.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/Graphics.h"
+#include "platform/framework/Menus.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Lists.h"
@@ -16,6 +17,7 @@
 #include "platform/win/kernel/Kernel.h"
 #include "platform/win/kernel/Modules.h"
 #include "platform/win/kernel/Resources.h"
+#include "platform/win/user/Menus.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Painting.h"
@@ -634,6 +636,19 @@ void TsSkinManager::HideMainFormAnimated() {
   if (provider && provider->DrawsNonClientArea()) provider->AnimateHideNow();
 }
 
+namespace {
+
+// The window of the showing popup menu that holds the item: the one at the
+// middle of its menu's first item.
+win::HWND PopupWindowOfItem(gui::TMenuItem* Item) {
+  gui::TMenuItem* parent = Item->Parent();
+  win::RECT r{};
+  if (!parent || parent->Count() == 0 || !win::GetMenuItemRect(nullptr, parent->Handle(), 0, &r)) return nullptr;
+  return win::WindowFromPoint(win::POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+}  // namespace
+
 bool TsSkinManager::MainWindowHook(rtl::TMessage& Message) {
   switch (Message.Msg) {
     case win::WM_WINDOWPOSCHANGED: {
@@ -664,9 +679,15 @@ bool TsSkinManager::MainWindowHook(rtl::TMessage& Message) {
                               SkinCommandWParam(scUpdateBorderForm), 0);
       return false;
     case SM_MENUREGION_ITEM:
-    case SM_MENUREGION_WINDOW:
-      // The skinned menus cut the popup window's region.
-      return FSkinnedPopups;
+    case SM_MENUREGION_WINDOW: {
+      // Posted by the skinned menus when they drew an item without finding
+      // its window: the window's region is cut now that it shows.
+      if (!FSkinnedPopups) return false;
+      auto* item = Message.Msg == SM_MENUREGION_ITEM ? reinterpret_cast<gui::TMenuItem*>(Message.LParam) : nullptr;
+      const win::HWND wnd = item ? PopupWindowOfItem(item) : reinterpret_cast<win::HWND>(Message.LParam);
+      if (wnd && SkinableMenus) SkinableMenus->CutMenuWindowRegion(wnd, item);
+      return true;
+    }
     default:
       return false;
   }

@@ -22,7 +22,7 @@ using rtl::Integer;
 gui::TIcon* AppIconSmall = nullptr;
 gui::TIcon* AppIconLarge = nullptr;
 std::vector<gui::TForm*> SkinnedForms;
-void (*AnimateSkinChange)(gui::TCustomForm* Form, Integer Time, uint8_t Value, Integer Mode) = nullptr;
+void (*SkinChangeAnimation)(gui::TCustomForm* Form, Integer Time, uint8_t Value, Integer Mode) = nullptr;
 win::HWND (*HookedDialogWindow)(void* Entry) = nullptr;
 
 bool& AnimationFlag() { return AnimationRunning; }
@@ -116,13 +116,13 @@ void ReleaseFormsAfterSkinChange(TsSkinManager* Manager, bool Animate) {
       win::SendMessageA(form->Handle(), win::WM_SETREDRAW, 1, 0);
       continue;
     }
-    if (SkinChangingActive(Manager) && AnimateSkinChange) {
+    if (SkinChangingActive(Manager) && SkinChangeAnimation) {
       const TacSkinChanging* changing = Manager->AnimEffects()->SkinChanging();
       if (provider->DrawsNonClientArea())
-        AnimateSkinChange(form, changing->Time(), form->AlphaBlend() ? form->AlphaBlendValue() : 255,
+        SkinChangeAnimation(form, changing->Time(), form->AlphaBlend() ? form->AlphaBlendValue() : 255,
                           Integer(changing->Mode()));
       else
-        AnimateSkinChange(form, 0, 255, 0);
+        SkinChangeAnimation(form, 0, 255, 0);
     }
     provider->SetChanging(false);
     if (provider->BorderWindow() && form->WindowState() == gui::wsMaximized) {

@@ -57,13 +57,16 @@ class TacProviderLink {
   // Hides the form with the hide animation while the application ends
   // (the animation runs to its end before this returns).
   virtual void AnimateHideNow() {}
+  // The entry through which a form hands its provider a value
+  // (NotifySkinProvider); a provider needs none of them.
+  virtual void Notified(rtl::Integer) {}
 };
 
 // The provider of a form (its answer to command 4), nil when it has none.
 TacProviderLink* FormProvider(gui::TCustomForm* Form);
 
 // The skin-change animation of the animations unit, set by it; nil: none.
-extern void (*AnimateSkinChange)(gui::TCustomForm* Form, rtl::Integer Time, uint8_t Value, rtl::Integer Mode);
+extern void (*SkinChangeAnimation)(gui::TCustomForm* Form, rtl::Integer Time, uint8_t Value, rtl::Integer Mode);
 // The window of an entry of the manager's hooked-dialog list, set by the
 // window layer; nil: the list is not told.
 extern win::HWND (*HookedDialogWindow)(void* Entry);

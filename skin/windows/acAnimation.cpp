@@ -750,7 +750,7 @@ void AnimateBorderSkinChange(gui::TCustomForm* Form, TsSkinProvider* Provider, I
 
 }  // namespace
 
-void AnimateFormSkinChange(gui::TCustomForm* Form, Integer Time, uint8_t FinalAlpha, Integer Mode) {
+void AnimateSkinChange(gui::TCustomForm* Form, Integer Time, uint8_t FinalAlpha, Integer Mode) {
   if (!Form || !Form->HandleAllocated()) return;
   const win::HWND wnd = Form->Handle();
   const Integer n = std::max<Integer>(Time / 12, 0);
@@ -853,10 +853,10 @@ void AnimateFormSkinChange(gui::TCustomForm* Form, Integer Time, uint8_t FinalAl
 
 // ---------------------------------------------------------------- the unit
 
-void InitializesAnimations() { AnimateSkinChange = AnimateFormSkinChange; }
+void InitializesAnimations() { SkinChangeAnimation = AnimateSkinChange; }
 
 void FinalizesAnimations() {
-  if (AnimateSkinChange == AnimateFormSkinChange) AnimateSkinChange = nullptr;
+  if (SkinChangeAnimation == AnimateSkinChange) SkinChangeAnimation = nullptr;
   rtl::FreeAndNil(HideTimer);
   rtl::FreeAndNil(CoverWindow);
   rtl::FreeAndNil(ScreenCopy);

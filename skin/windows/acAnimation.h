@@ -86,9 +86,9 @@ extern gui::TBitmap* ScreenCopy;
 
 void AnimateFormShow(TsSkinProvider* Provider, rtl::Integer Time, uint8_t FinalAlpha, TacAnimType Mode);
 void AnimateFormHide(TsSkinProvider* Provider);
-// The skin-change animation of one form (what AnimateSkinChange of the
+// The skin-change animation of one form (what SkinChangeAnimation of the
 // skin-change routine points at once the unit has started).
-void AnimateFormSkinChange(gui::TCustomForm* Form, rtl::Integer Time, uint8_t FinalAlpha, rtl::Integer Mode);
+void AnimateSkinChange(gui::TCustomForm* Form, rtl::Integer Time, uint8_t FinalAlpha, rtl::Integer Mode);
 // Takes the window and the image over, whatever happens.
 void StartHideAnimation(gui::TForm* AnimWindow, gui::TBitmap* Image, rtl::Integer Time, TacAnimType Mode,
                         rtl::Integer StartAlpha);

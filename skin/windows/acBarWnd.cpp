@@ -311,7 +311,23 @@ void TacStatusBarWnd::PaintPanels() {
     else if (!simple && i + 1 < panels.size())
       PaintDivider(r);
     if (!StatusBar) continue;
-    // The platform's status bar has no owner-drawn panels of its own kind.
+    if (!simple && Integer(i) < StatusBar->Panels()->Count()) {
+      gui::TStatusPanel* drawn = StatusBar->Panels()->Items(Integer(i));
+      if (drawn->Style() == gui::psOwnerDraw && StatusBar->OnDrawPanel()) {
+        // The bar's own handler paints the panel onto the skinned image.
+        gui::TCanvas* target = StatusBar->Canvas();
+        const win::HDC previous = target->HandleAllocated() ? target->Handle() : nullptr;
+        canvas->Refresh();
+        target->SetHandle(canvas->Handle());
+        rtl::TFinally restore([&] {
+          target->SetHandle(previous);
+          // The handler's pen, brush and font left the image's DC.
+          canvas->Refresh();
+        });
+        StatusBar->OnDrawPanel()(StatusBar, drawn, r);
+        continue;
+      }
+    }
     gui::TStatusPanel* panel = nullptr;
     std::string text;
     if (simple && StatusBar->SimplePanel()) {

@@ -69,6 +69,7 @@ std::array<TThirdPartyAdapterMaker, ThirdPartyKinds>& Makers() {
     m[tpTreeView] = Make<TacTreeViewWnd>;
     m[tpWWEdit] = MakeWWCombo;
     m[tpGridEh] = Make<TacGridEhWnd>;
+    m[tpVirtualTree] = Make<TacVirtualTreeViewWnd>;
     m[tpPageControl] = Make<TacPageControlWnd>;
     m[tpTabControl] = Make<TacTabControlWnd>;
     m[tpToolBar] = Make<TacToolBarVCLWnd>;

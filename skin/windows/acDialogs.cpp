@@ -27,6 +27,7 @@
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinText.h"
 #include "skin/engine/acGlow.h"
+#include "skin/engine/acPNG.h"
 #include "skin/windows/acAnimTimers.h"
 #include "skin/windows/acAnimation.h"
 #include "skin/windows/acProvider.h"
@@ -291,11 +292,18 @@ Integer TacDialogWnd::TitleButtonsWidth() {
   return result;
 }
 
+bool TacDialogWnd::ExtendedDrawing() const {
+  const TsSkinData* skin = SkinOf(CommonData);
+  return BorderForm && skin && skin->BorderMode == 1;
+}
+
+Integer TacDialogWnd::TitleShift() const { return ExtendedDrawing() ? SkinOf(CommonData)->CenterOffset : 0; }
+
 win::RECT TacDialogWnd::TitleIconRect() {
   TsSkinManager* manager = CommonData ? CommonData->SkinManager() : nullptr;
   const win::RECT s = GetShadowSize();
   const Integer left = FrameWidth() + (manager && manager->SkinData ? manager->SkinData->BILeft : 0) + s.left;
-  const Integer top = (FrameHeight() + CaptionHeight() - SmallIconHeight()) / 2 + s.top;
+  const Integer top = (FrameHeight() + CaptionHeight() - SmallIconHeight()) / 2 + s.top + TitleShift();
   return win::RECT{left, top, left + SmallIconWidth(), top + SmallIconHeight()};
 }
 
@@ -398,7 +406,7 @@ void TacDialogWnd::DrawTitleButton(TacTitleButtonData& Button, Integer Code, Int
   const Integer w = TitleButtonWidth(Button.ImageIndex), h = TitleButtonHeight(Button.ImageIndex);
   Integer top = GetShadowSize().top;
   if (!(Button.BigSet && manager->SkinData && manager->SkinData->BIVAlign == 1 && Code != win::HTHELP))
-    top += (FrameHeight() + CaptionHeight() - h) / 2;
+    top += (FrameHeight() + CaptionHeight() - h) / 2 + TitleShift();
   Button.Rect = win::RECT{X - w, top, X, top + h};
   if (!manager->IsValidMaskIndex(index)) return;
   const bool inactive = forced || !Active || !enabled;
@@ -721,19 +729,26 @@ void TacDialogWnd::WMNCLButtonUp(TMessage& Message) {
 
 // ---------------------------------------------------------------- painting
 
+win::SIZE TacDialogWnd::ImageSize() {
+  if (!BorderForm) return WndSize;
+  // With a border window the image reaches around the window: the skin's
+  // wider frame and caption, and the shadow.
+  const win::RECT s = GetShadowSize();
+  const win::POINT o = ImageOrigin();
+  const Integer side = o.x - s.left;
+  const bool iconic = win::IsIconic(WndHandle);
+  return win::SIZE{WndSize.cx + (iconic ? 0 : 2 * side + s.left + s.right), WndSize.cy + o.y + side + s.bottom};
+}
+
 void TacDialogWnd::PaintCache() {
   TsSkinManager* manager = CommonData ? CommonData->SkinManager() : nullptr;
   if (!manager || (WndStateBits & 0x80)) return;
   ReadGeometry();
   if (WndSize.cx <= 0 || WndSize.cy <= 0) return;
-  // With a border window the image reaches around the window: the skin's
-  // wider frame and caption, and the shadow.
   const win::RECT s = GetShadowSize();
-  const win::POINT o = ImageOrigin();
-  const Integer side = BorderForm ? o.x - s.left : 0;
   const bool iconic = win::IsIconic(WndHandle);
-  const Integer w = WndSize.cx + (BorderForm && !iconic ? 2 * side + s.left + s.right : 0);
-  const Integer h = WndSize.cy + (BorderForm ? o.y + side + s.bottom : 0);
+  const win::SIZE size = ImageSize();
+  const Integer w = size.cx, h = size.cy;
   if (!CommonData->CacheBitmap) CommonData->CacheBitmap = CreateBitmap32(w, h);
   gui::TBitmap* image = CommonData->CacheBitmap;
   if (image->Width() != w || image->Height() != h) {
@@ -754,17 +769,26 @@ void TacDialogWnd::PaintCache() {
   MakeParentBgInfo(image, 0, 0, bg);
   const Integer states = manager->gd[size_t(CommonData->SectionIndex)].States;
   const Integer state = std::min<Integer>(Active ? 1 : 0, std::max<Integer>(states - 1, 0));
-  PaintSectionItem(CommonData->SectionIndex, CommonData->SkinSection(), bg, 0, state, frame, win::POINT{0, 0}, image,
-                   manager);
-  if (CaptionHeight() > 0) {
-    ReadWindowText();
-    PaintTitle(titleBottom, frame);
-  }
-  if (BorderForm) {
-    PaintExtendedShadow(image, manager, s, Active);
-    // Inside the skin's frame the window is opaque.
-    const Integer fo = manager->SkinData ? manager->SkinData->FormOffset : 0;
-    SetRectAlpha(image, win::RECT{s.left + fo, s.top + fo, w - s.right - fo, h - s.bottom - fo}, 255, false);
+  const bool extended = ExtendedDrawing();
+  const bool captioned = CaptionHeight() > 0;
+  if (captioned) ReadWindowText();
+  if (extended) {
+    // The skin's frame image is the whole frame: the section gives only the
+    // face, and the title goes over the frame's caption band.
+    PaintSectionBackground(CommonData->SectionIndex, CommonData->SkinSection(), bg, state, frame, win::POINT{0, 0},
+                           image, manager);
+    PaintExtendedFrame();
+    if (captioned) PaintTitle(titleBottom, frame);
+  } else {
+    PaintSectionItem(CommonData->SectionIndex, CommonData->SkinSection(), bg, 0, state, frame, win::POINT{0, 0}, image,
+                     manager);
+    if (captioned) PaintTitle(titleBottom, frame);
+    if (BorderForm) {
+      PaintExtendedShadow(image, manager, s, Active);
+      // Inside the skin's frame the window is opaque.
+      const Integer fo = manager->SkinData ? manager->SkinData->FormOffset : 0;
+      SetRectAlpha(image, win::RECT{s.left + fo, s.top + fo, w - s.right - fo, h - s.bottom - fo}, 255, false);
+    }
   }
   // A clean copy of the title band, which a button's repainting restores.
   if (!TitleBackground) TitleBackground = CreateBitmap32(0, 0);
@@ -775,12 +799,29 @@ void TacDialogWnd::PaintCache() {
   CommonData->BgChanged = false;
 }
 
+void TacDialogWnd::PaintExtendedFrame() {
+  TsSkinManager* manager = CommonData->SkinManager();
+  gui::TBitmap* image = CommonData->CacheBitmap;
+  gui::TBitmap* frame = Active ? manager->ShadowActive : manager->ShadowInactive;
+  const Integer ex = manager->CommonIndexes.ExBorder;
+  if (!frame || frame->Width() == 0 || !manager->IsValidMaskIndex(ex)) return;
+  const Integer w = image->Width(), h = image->Height();
+  win::RECT margins{manager->MaskBorderLeft(ex), manager->MaskBorderTop(ex), manager->MaskBorderRight(ex),
+                    manager->MaskBorderBottom(ex)};
+  // A dialog lower than the image's top and bottom margins keeps both.
+  margins.top = std::min<Integer>(margins.top, h / 2);
+  margins.bottom = std::min<Integer>(margins.bottom, h - margins.top);
+  const Integer stretch = manager->ma[size_t(ex)].DrawMode & 1;
+  StretchNinePart(image, frame, win::RECT{0, 0, w, h}, win::RECT{0, 0, frame->Width(), frame->Height()}, margins,
+                  margins, win::RECT{stretch, stretch, stretch, stretch}, -1, false);
+}
+
 void TacDialogWnd::PaintTitle(Integer TitleBottom, const win::RECT& Frame) {
   TsSkinManager* manager = CommonData->SkinManager();
   gui::TBitmap* image = CommonData->CacheBitmap;
   const Integer title = manager->GetSectionIndex("FORMTITLE");
   const Integer state = Active ? 1 : 0;
-  if (manager->IsValidSectionIndex(title)) {
+  if (manager->IsValidSectionIndex(title) && !ExtendedDrawing()) {
     TParentBgInfo bg;
     MakeParentBgInfo(image, 0, 0, bg);
     const win::RECT band{Frame.left, Frame.top, Frame.right, win::IsIconic(WndHandle) ? Frame.bottom : TitleBottom};
@@ -803,6 +844,7 @@ void TacDialogWnd::PaintTitle(Integer TitleBottom, const win::RECT& Frame) {
   r.top = s.top + 2;
   r.right = image->Width() - s.right - TitleButtonsWidth() - 6;
   r.bottom = TitleBottom;
+  win::OffsetRect(&r, 0, TitleShift());
   if (r.right <= r.left || r.bottom <= r.top) return;
   const std::string text = WindowText;
   win::SIZE size{};
@@ -824,7 +866,10 @@ void TacDialogWnd::PaintTitle(Integer TitleBottom, const win::RECT& Frame) {
   canvas->Brush()->SetStyle(gui::bsClear);
   if (!manager->IsValidSectionIndex(textSection)) {
     canvas->Font()->SetColor(gui::clCaptionText);
-    win::DrawTextA(canvas->Handle(), text.c_str(), int(text.size()), &r, flags);
+    if (BorderForm)
+      WriteSkinText(image, text, false, r, flags, -1, false, manager);
+    else
+      win::DrawTextA(canvas->Handle(), text.c_str(), int(text.size()), &r, flags);
     return;
   }
   if (!IsWow64()) {
@@ -833,7 +878,12 @@ void TacDialogWnd::PaintTitle(Integer TitleBottom, const win::RECT& Frame) {
     if (look.GlowSize > 0) DrawTextGlow(image, text, own, flags, 15, look.GlowSize, look.GlowColor, glowMask);
     rtl::FreeAndNil(glowMask);
   }
-  DrawSkinText(canvas, text, true, r, flags, textSection, state, manager);
+  // Over a border window the text is written into the pixels, alpha and
+  // all, with its contour.
+  if (BorderForm)
+    WriteSkinText(image, text, true, r, flags, textSection, state != 0, manager);
+  else
+    DrawSkinText(canvas, text, true, r, flags, textSection, state, manager);
 }
 
 void TacDialogWnd::PaintFrame(win::HDC DC) {
@@ -1008,16 +1058,83 @@ void TacDialogWnd::FreeBrush() {
 
 // ---------------------------------------------------------------- the window procedure
 
+void TacDialogWnd::InvalidateClientCorners() {
+  TsSkinManager* manager = CommonData->SkinManager();
+  if (!manager || !manager->IsValidSectionIndex(CommonData->SectionIndex)) return;
+  const TsGeneralData& section = manager->gd[size_t(CommonData->SectionIndex)];
+  const bool erase = !CommonData->DrawsOwnBackground();
+  const win::RECT& last = LastClientRect;
+  for (const auto& [index, top] : {std::pair{section.ImgTopRight, true}, std::pair{section.ImgBottomRight, false}}) {
+    if (!manager->IsValidMaskIndex(index)) continue;
+    const TsMaskData& image = manager->ma[size_t(index)];
+    const Integer w = MaskFrameWidth(image), h = MaskFrameHeight(image);
+    const win::RECT r = top ? win::RECT{last.right - w, 0, last.right, h}
+                            : win::RECT{last.right - w, last.bottom - h, last.right, last.bottom};
+    win::InvalidateRect(WndHandle, &r, erase ? win::TRUE : win::FALSE);
+  }
+}
+
 void TacDialogWnd::WMSize(TMessage& Message) {
-  CommonData->BgChanged = true;
-  RegionChanged = true;
+  const win::HWND wnd = WndHandle;
   StopButtonAnimations();
+  if (!BorderForm) {
+    CommonData->BgChanged = true;
+    RegionChanged = true;
+    PassOn(Message);
+    if (Destroyed || !win::IsWindow(wnd)) return;
+    if (win::IsWindowVisible(wnd) && !AnimationRunning)
+      win::RedrawWindow(wnd, nullptr, nullptr,
+                        win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_UPDATENOW);
+    win::GetClientRect(wnd, &LastClientRect);
+    return;
+  }
+  if (CommonData->Updating) {
+    PassOn(Message);
+    return;
+  }
+  win::RECT client{};
+  win::GetClientRect(wnd, &client);
+  const Integer lastWidth = LastClientRect.right - LastClientRect.left,
+                lastHeight = LastClientRect.bottom - LastClientRect.top;
+  const Integer width = client.right - client.left, height = client.bottom - client.top;
+  // The corner images of the client drawn at the old right edge go with it.
+  if (width < lastWidth || height < lastHeight || lastWidth == 0) InvalidateClientCorners();
+  CommonData->Updating = true;
   PassOn(Message);
-  RefreshBorder(true);
-  if (win::IsWindowVisible(WndHandle) && !AnimationRunning)
-    win::RedrawWindow(WndHandle, nullptr, nullptr,
-                      win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_UPDATENOW);
-  win::GetClientRect(WndHandle, &LastClientRect);
+  CommonData->Updating = false;
+  if (Destroyed || !win::IsWindow(wnd)) return;
+  if (AnimationRunning || !win::IsWindowVisible(wnd)) {
+    CommonData->BgChanged = true;
+    LastClientRect = client;
+    return;
+  }
+  ReadGeometry();
+  gui::TBitmap* cache = CommonData->CacheBitmap;
+  const win::SIZE image = ImageSize();
+  if (!(cache && cache->Width() == image.cx && cache->Height() == image.cy) &&
+      !(win::IsIconic(wnd) && DwmCompositionEnabled())) {
+    RegionChanged = true;
+    CommonData->BgChanged = true;
+    const bool shrank = cache && CommonData->DrawsOwnBackground() && (width < lastWidth || height < lastHeight);
+    const bool noBars = !(HBar && HBar->Shown) && !(VBar && VBar->Shown);
+    if (noBars) WndStateBits |= 0x01;
+    RefreshBorder(true);
+    WndStateBits &= ~uint32_t(0x01);
+    win::SendMessageA(wnd, win::WM_NCPAINT, 0, 0);
+    if (((CommonData->BgKind & bkHeightVaries) && height != lastHeight) ||
+        ((CommonData->BgKind & bkWidthVaries) && width != lastWidth)) {
+      // Children whose background follows the dialog's size paint again.
+      TMessage changed{SkinCommandMessage, SkinCommandWParam(scBgChanged, 1), 0, 0};
+      BroadcastToChildWindows(wnd, changed);
+    }
+    win::RedrawWindow(wnd, nullptr, nullptr,
+                      win::RDW_INVALIDATE | win::RDW_UPDATENOW | (noBars ? win::RDW_ERASE : 0));
+    if (noBars && BorderForm && BorderForm->AForm)
+      win::SetWindowPos(BorderForm->AForm->Handle(), wnd, 0, 0, 0, 0,
+                        win::SWP_NOACTIVATE | win::SWP_NOMOVE | win::SWP_NOSIZE);
+    if (shrank && !DwmCompositionEnabled()) win::InvalidateRect(wnd, nullptr, win::FALSE);
+  }
+  LastClientRect = client;
 }
 
 Integer TacDialogWnd::BorderHitCode(const TMessage& Message) {
@@ -1028,7 +1145,7 @@ Integer TacDialogWnd::BorderHitCode(const TMessage& Message) {
 bool TacDialogWnd::HidesAnimated() {
   if (!Manager || !LayeredWindowsAvailable()) return false;
   TacFormHide* hide = Manager->AnimEffects()->DialogHide();
-  return hide->Active() && hide->Time() >= 12;
+  return hide->Active() && hide->Time() > 0;
 }
 
 void TacDialogWnd::WMWindowPosChanged(TMessage& Message) {
@@ -1147,6 +1264,9 @@ void TacDialogWnd::WndProc(TMessage& Message) {
         CommonData->BgChanged = true;
         RefreshBorder(true);
         return;
+      case scUpdateBorderForm:
+        RefreshBorder(false);
+        break;
       case scSetUpdating:
         CommonData->Updating = (Message.WParam & 0xFFFF) == 1;
         if (CommonData->PaintingSuspended()) CommonData->BgChanged = true;
@@ -1238,7 +1358,7 @@ void TacDialogWnd::WndProc(TMessage& Message) {
       if (Message.WParam && !Destroyed && win::IsWindow(wnd)) SetExtendedBorders(Manager->ExtendedBorders());
       if (Message.WParam && Message.LParam == 0 && !Destroyed && win::IsWindow(wnd)) {
         TacFormAnimation* show = Manager->AnimEffects()->DialogShow();
-        if (show->Active() && show->Time() >= 12 && LayeredWindowsAvailable()) {
+        if (show->Active() && show->Time() > 0 && LayeredWindowsAvailable()) {
           ReadWindowText();
           if (Provider) Provider->MapChildWindows(wnd);
           AnimateDialogShow(this, show->Time(), 255, show->Mode());

@@ -103,6 +103,12 @@ class TacDialogWnd : public TacScrollWnd, public TacBorderOwner {
   rtl::Integer TitleButtonHeight(rtl::Integer ImageIndex);
   rtl::Integer TitleButtonsWidth();
   win::RECT TitleIconRect();
+  // The skin's extended drawing: a border window and BORDERMODE 1, where
+  // the skin's EXBORDER image is the whole frame, caption band included.
+  bool ExtendedDrawing() const;
+  // How far the title row (icon, text, buttons) moves down in extended
+  // drawing: the skin's CENTEROFFSET; 0 otherwise.
+  rtl::Integer TitleShift() const;
 
   // ---- painting and the title buttons
   void PaintCache();
@@ -195,13 +201,20 @@ class TacDialogWnd : public TacScrollWnd, public TacBorderOwner {
 
  private:
   void ReadGeometry();
+  // The size of the cached image for the window size read last.
+  win::SIZE ImageSize();
   std::string ReadWindowText();
   void PaintTitle(rtl::Integer TitleBottom, const win::RECT& Frame);
+  // Extended drawing: the EXBORDER frame over the whole image.
+  void PaintExtendedFrame();
   void PaintTitleButtons();
   void DrawTitleButton(TacTitleButtonData& Button, rtl::Integer Code, rtl::Integer X);
   rtl::Integer ButtonImage(rtl::Integer Code, bool& Enabled, bool& Forced);
   void PaintFrame(win::HDC DC);
   void WMSize(rtl::TMessage& Message);
+  // Invalidates where the section's right corner images of the client
+  // stood at the last client size.
+  void InvalidateClientCorners();
   bool HidesAnimated();
   // What the border window's hit test finds at the message's screen point.
   rtl::Integer BorderHitCode(const rtl::TMessage& Message);

@@ -724,6 +724,27 @@ void TacComboListWnd::PaintFrame() {
   PaintScrollBars(dc);
 }
 
+void TacComboListWnd::WMLButtonUp(rtl::TMessage& Message) {
+  ReadWindowGeometry(WndHandle);
+  win::POINT p{win::GET_X_LPARAM(Message.LParam), win::GET_Y_LPARAM(Message.LParam)};
+  win::ClientToScreen(WndHandle, &p);
+  rtl::TMessage hit{win::WM_NCHITTEST, 0, win::MAKELPARAM(uint16_t(p.x), uint16_t(p.y)), 0};
+  NCHitTest(hit);
+  Message.WParam = win::WPARAM(hit.Result);
+  if (hit.Result != win::HTNOWHERE && hit.Result != win::HTCLIENT) {
+    // Released over a bar: the bar's press ends; an open list keeps the
+    // capture.
+    LButtonUp(Message);
+    if (SimpleStyle) win::ReleaseCapture();
+    return;
+  }
+  // Over the items: a bar pressed before is let go, and the list gets the
+  // release once, as its own.
+  EndBarAction();
+  PassOn(Message);
+  win::ReleaseCapture();
+}
+
 void TacComboListWnd::WndProc(rtl::TMessage& Message) {
   if (Unhooked || !CommonData || !CommonData->Skinned(false) || Message.Msg == SkinCommandMessage) {
     TacEditWnd::WndProc(Message);
@@ -750,6 +771,9 @@ void TacComboListWnd::WndProc(rtl::TMessage& Message) {
     case win::WM_NCPAINT:
       if (Busy) break;
       PaintFrame();
+      return;
+    case win::WM_LBUTTONUP:
+      WMLButtonUp(Message);
       return;
     case LBCB_STARTTRACK:
       ListShown = true;

@@ -108,9 +108,11 @@ class TacComboListWnd : public TacEditWnd {
  protected:
   void Construct() override;
   void Destruct() override;
+  bool KeepsCapture() const override { return !SimpleStyle; }
 
  private:
   void PaintFrame();
+  void WMLButtonUp(rtl::TMessage& Message);
 };
 
 // Keeps an edit adapter on the data's control while it is skinned, and

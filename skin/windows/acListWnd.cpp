@@ -7,6 +7,7 @@
 #include "platform/framework/Controls.h"
 #include "platform/framework/Forms.h"
 #include "platform/rtl/Scope.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/win/controls/Header.h"
 #include "platform/win/controls/ListView.h"
 #include "platform/win/controls/TreeView.h"
@@ -27,12 +28,14 @@
 #include "skin/engine/sSectionPainting.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinText.h"
+#include "skin/engine/sStyleSimply.h"
 #include "skin/windows/acAdapterPainting.h"
 
 RTL_IMPLEMENT_CLASS(skin::TacListViewWnd)
 RTL_IMPLEMENT_CLASS(skin::TacTreeViewWnd)
 RTL_IMPLEMENT_CLASS(skin::TacGridWnd)
 RTL_IMPLEMENT_CLASS(skin::TacGridEhWnd)
+RTL_IMPLEMENT_CLASS(skin::TacVirtualTreeViewWnd)
 
 namespace skin {
 
@@ -134,6 +137,10 @@ void TacListViewWnd::UnhookHeader() {
 }
 
 void TacListViewWnd::SaveStdColors() {
+  inherited::SaveStdColors();
+  // A framework list view keeps its own colours (system colours stay
+  // system colours); a foreign one is asked.
+  if (CommonData && CommonData->OwnerControl) return;
   SavedColor = gui::TColor(win::SendMessageA(WndHandle, win::LVM_GETBKCOLOR, 0, 0));
   SavedFontColor = gui::TColor(win::SendMessageA(WndHandle, win::LVM_GETTEXTCOLOR, 0, 0));
 }
@@ -158,7 +165,7 @@ void TacListViewWnd::ApplySkinColors() {
 void TacListViewWnd::RestoreStdColors() {
   if (win::IsWindow(WndHandle)) {
     win::SendMessageA(WndHandle, win::LVM_SETTEXTCOLOR, 0, RgbOf(gui::clWindowText));
-    if (SavedColor != gui::clNone) {
+    if (SavedColor != gui::clNone && !(CommonData && CommonData->OwnerControl)) {
       win::SendMessageA(WndHandle, win::LVM_SETBKCOLOR, 0, RgbOf(SavedColor));
       win::SendMessageA(WndHandle, win::LVM_SETTEXTBKCOLOR, 0, RgbOf(SavedColor));
     }
@@ -380,7 +387,7 @@ void TacListViewWnd::WndProc(rtl::TMessage& Message) {
     switch (SkinCommandOf(Message.WParam)) {
       case scSkinRefresh:
         if (Message.LParam != win::LPARAM(CommonData->SkinManager())) break;
-        TacScrollWnd::WndProc(Message);
+        inherited::WndProc(Message);
         if (HeaderHooked()) {
           rtl::TMessage paint{};
           MakeCommandMessage(win::WM_PAINT, 0, 0, paint, 0);
@@ -401,6 +408,9 @@ void TacListViewWnd::WndProc(rtl::TMessage& Message) {
     case win::WM_PAINT:
       if (CommonData && CommonData->Skinned() && !ColorsApplied) ApplySkinColors();
       break;
+    case win::WM_NCPAINT:
+      Message.Result = 0;
+      break;
     case win::WM_NCHITTEST:
       if (HotColumn >= 0 || DownColumn >= 0) {
         HotColumn = DownColumn = -1;
@@ -419,7 +429,7 @@ void TacListViewWnd::WndProc(rtl::TMessage& Message) {
     default:
       break;
   }
-  TacScrollWnd::WndProc(Message);
+  inherited::WndProc(Message);
   if (!win::IsWindow(handle)) return;
   switch (Message.Msg) {
     case win::WM_STYLECHANGED:
@@ -485,8 +495,7 @@ void TacTreeViewWnd::RestoreStdColors() {
 
 void TacTreeViewWnd::WndProc(rtl::TMessage& Message) {
   if (!CommonData || Message.Msg != win::WM_ERASEBKGND) {
-    if (Message.Msg == win::WM_PAINT && CommonData && CommonData->Skinned() && !ColorsApplied) ApplySkinColors();
-    TacScrollWnd::WndProc(Message);
+    inherited::WndProc(Message);
     if (Message.Msg == win::WM_LBUTTONUP) win::ReleaseCapture();
     return;
   }
@@ -507,6 +516,23 @@ void TacTreeViewWnd::WndProc(rtl::TMessage& Message) {
 namespace {
 
 constexpr Integer kNoGradientColor = 0x1FFFFFFF;
+
+// A bar's scroll information; with Follow its position first becomes the
+// thumb's track position (no redraw), for controls that read the position
+// while the thumb is dragged.
+win::SCROLLINFO TrackedScrollInfo(win::HWND Wnd, int Bar, bool Follow) {
+  win::SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = win::SIF_ALL;
+  win::GetScrollInfo(Wnd, Bar, &info);
+  if (Follow) {
+    win::SCROLLINFO pos = info;
+    pos.fMask = win::SIF_POS;
+    pos.nPos = info.nTrackPos;
+    win::SetScrollInfo(Wnd, Bar, &pos, win::FALSE);
+  }
+  return info;
+}
 
 gui::TFont* FontProp(rtl::TObject* Object, const char* Name) {
   return Object && HasPublishedProp(Object, Name) ? dynamic_cast<gui::TFont*>(GetObjectPropByName(Object, Name))
@@ -621,22 +647,15 @@ void TacGridWnd::WndProc(rtl::TMessage& Message) {
       rtl::TObject* grid = CommonData ? CommonData->OwnerControl : nullptr;
       if (!grid || !HasPublishedProp(grid, "DataSource")) break;
       const uint16_t code = uint16_t(Message.WParam);
-      win::SCROLLINFO info{};
-      info.cbSize = sizeof info;
-      info.fMask = win::SIF_ALL;
-      win::GetScrollInfo(handle, win::SB_VERT, &info);
-      if (code == win::SB_THUMBPOSITION || code == win::SB_THUMBTRACK) {
-        info.fMask = win::SIF_POS;
-        info.nPos = info.nTrackPos;
-        win::SetScrollInfo(handle, win::SB_VERT, &info, win::FALSE);
-      }
-      TacScrollWnd::WndProc(Message);
+      const win::SCROLLINFO info = TrackedScrollInfo(handle, win::SB_VERT,
+                                                     code == win::SB_THUMBPOSITION || code == win::SB_THUMBTRACK);
+      inherited::WndProc(Message);
       if (code == win::SB_ENDSCROLL && grid->ClassName() != "TwwDBGrid")
         SendScrollMessage(handle, win::WM_VSCROLL, win::SB_THUMBPOSITION, info.nTrackPos);
       return;
     }
     case win::WM_PRINT: {
-      TacScrollWnd::WndProc(Message);
+      inherited::WndProc(Message);
       InClientArea(handle, reinterpret_cast<win::HDC>(Message.WParam), NcLeft,
                    [&] { win::SendMessageA(handle, win::WM_PAINT, Message.WParam, 0); });
       return;
@@ -644,13 +663,251 @@ void TacGridWnd::WndProc(rtl::TMessage& Message) {
     default:
       break;
   }
-  TacScrollWnd::WndProc(Message);
+  inherited::WndProc(Message);
   if (!win::IsWindow(handle)) return;
   if (Message.Msg == win::WM_PAINT) {
     UpdateScrollBars(true);
   } else if (Message.Msg == win::WM_WINDOWPOSCHANGED && win::IsWindowVisible(handle)) {
     win::SendMessageA(handle, win::WM_NCPAINT, 0, 0);
   }
+}
+
+}  // namespace skin
+
+namespace skin {
+
+// ---------------------------------------------------------------- virtual trees
+
+namespace {
+
+constexpr const char* kTextColorNames[3] = {"CompressedTextColor", "FileTextColor", "FolderTextColor"};
+constexpr const char* kHeaderDrawEvent = "OnAdvancedHeaderDraw";
+constexpr const char* kQueryElementsEvent = "OnHeaderDrawQueryElements";
+
+rtl::TObject* ObjectProp(rtl::TObject* Object, const char* Name) {
+  return Object && HasPublishedProp(Object, Name) ? GetObjectPropByName(Object, Name) : nullptr;
+}
+
+bool IsMethodProp(rtl::TObject* Object, const char* Name) {
+  return Object && rtl::HasPublishedProp(Object, Name) && rtl::PropIsType(Object, Name, rtl::tkMethod);
+}
+
+}  // namespace
+
+rtl::TObject* TacVirtualTreeViewWnd::Tree() const { return CommonData ? CommonData->OwnerControl : nullptr; }
+
+bool TacVirtualTreeViewWnd::Skinned() { return !Unhooked && CommonData && CommonData->Skinned(false); }
+
+void TacVirtualTreeViewWnd::SaveStdColors() {
+  inherited::SaveStdColors();
+  rtl::TObject* tree = Tree();
+  if (rtl::TObject* colors = ObjectProp(tree, "VETColors")) {
+    gui::TColor* saved[3] = {&SavedCompressedTextColor, &SavedFileTextColor, &SavedFolderTextColor};
+    for (int i = 0; i < 3; ++i)
+      if (HasPublishedProp(colors, kTextColorNames[i]))
+        *saved[i] = gui::TColor(GetColorPropRGB(colors, kTextColorNames[i]));
+  }
+  SavedOwnerDraw = SetPropContains(ObjectProp(tree, "Header"), "Options", "hoOwnerDraw");
+}
+
+void TacVirtualTreeViewWnd::ApplySkinColors() {
+  inherited::ApplySkinColors();
+  rtl::TObject* tree = Tree();
+  TsSkinManager* manager = CommonData ? CommonData->SkinManager() : nullptr;
+  if (!tree || !manager || Unhooked) return;
+  if (rtl::TObject* colors = ObjectProp(tree, "VETColors");
+      colors && manager->IsValidSectionIndex(CommonData->SectionIndex)) {
+    const Integer font = manager->gd[size_t(CommonData->SectionIndex)].FontColor[0];
+    for (const char* name : kTextColorNames) SetOrdPropIfPresent(colors, name, font);
+  }
+  rtl::TObject* header = ObjectProp(tree, "Header");
+  // The header is the adapter's to paint only when the tree leaves it.
+  if (IsMethodProp(tree, kHeaderDrawEvent) && !rtl::GetMethodProp(tree, kHeaderDrawEvent)) {
+    rtl::SetMethodProp(tree, kHeaderDrawEvent,
+                       TVTAdvancedHeaderPaintEvent(this, &TacVirtualTreeViewWnd::HeaderDraw).Raw());
+    if (IsMethodProp(tree, kQueryElementsEvent)) {
+      if (!rtl::GetMethodProp(tree, kQueryElementsEvent))
+        rtl::SetMethodProp(tree, kQueryElementsEvent,
+                           TVTHeaderPaintQueryElementsEvent(this, &TacVirtualTreeViewWnd::HeaderQueryElements).Raw());
+      ChangeSetProp(header, "Options", "hoOwnerDraw", true);
+    }
+  }
+  if (rtl::TObject* info = ObjectProp(tree, "PaintInfoColumn")) {
+    SetOrdPropIfPresent(info, "Color", manager->GetGlobalColor());
+    SetOrdPropIfPresent(info, "Style", 1);
+    SetOrdPropIfPresent(tree, "Themed", 0);
+    SetOrdPropIfPresent(header, "Color", manager->GetGlobalHotColor());
+    if (auto* font = dynamic_cast<gui::TFont*>(ObjectProp(header, "Font")))
+      font->SetColor(gui::TColor(manager->GetGlobalFontColor()));
+  }
+  if (win::IsWindow(WndHandle))
+    win::RedrawWindow(WndHandle, nullptr, nullptr,
+                      win::RDW_FRAME | win::RDW_UPDATENOW | win::RDW_ERASE | win::RDW_INVALIDATE);
+}
+
+void TacVirtualTreeViewWnd::RestoreStdColors() {
+  inherited::RestoreStdColors();
+  rtl::TObject* tree = Tree();
+  if (!tree || CommonData->OwnerControl->ComponentState().Contains(rtl::csDestroying)) return;
+  if (rtl::TObject* colors = ObjectProp(tree, "VETColors")) {
+    const gui::TColor saved[3] = {SavedCompressedTextColor, SavedFileTextColor, SavedFolderTextColor};
+    for (int i = 0; i < 3; ++i)
+      if (saved[i] != gui::clNone) SetOrdPropIfPresent(colors, kTextColorNames[i], Integer(saved[i]));
+  }
+  // Only the adapter's own handlers go: a tree's own header painting stays.
+  rtl::TObject* header = ObjectProp(tree, "Header");
+  if (IsMethodProp(tree, kHeaderDrawEvent) &&
+      TVTAdvancedHeaderPaintEvent::FromRaw(rtl::GetMethodProp(tree, kHeaderDrawEvent)).Data() == this)
+    rtl::SetMethodProp(tree, kHeaderDrawEvent, {});
+  if (IsMethodProp(tree, kQueryElementsEvent) &&
+      TVTHeaderPaintQueryElementsEvent::FromRaw(rtl::GetMethodProp(tree, kQueryElementsEvent)).Data() == this)
+    rtl::SetMethodProp(tree, kQueryElementsEvent, {});
+  ChangeSetProp(header, "Options", "hoOwnerDraw", SavedOwnerDraw);
+  if (rtl::TObject* info = ObjectProp(tree, "PaintInfoColumn")) {
+    SetOrdPropIfPresent(info, "Color", Integer(gui::clBtnFace));
+    SetOrdPropIfPresent(tree, "Themed", 1);
+    SetOrdPropIfPresent(header, "Color", Integer(gui::clBtnFace));
+    if (auto* font = dynamic_cast<gui::TFont*>(ObjectProp(header, "Font"))) font->SetColor(gui::clBtnText);
+  }
+}
+
+void TacVirtualTreeViewWnd::HeaderQueryElements(rtl::TObject*, THeaderPaintElements& Elements) {
+  Elements = THeaderPaintElements{hpeBackground, hpeText, hpeSortGlyph, hpeOverlay};
+}
+
+void TacVirtualTreeViewWnd::HeaderDraw(rtl::TObject*, THeaderPaintInfo& PaintInfo, THeaderPaintElements Elements) {
+  if (Busy || !Skinned() || !PaintInfo.TargetCanvas) return;
+  TsSkinManager* manager = DefaultManager;
+  if (!manager) return;
+  Integer section = manager->GetSectionIndex("COLHEADER");
+  std::string sectionName = "COLHEADER";
+  if (!manager->IsValidSectionIndex(section)) {
+    section = manager->GetSectionIndex("BUTTON");
+    sectionName = "BUTTON";
+  }
+  gui::TCanvas* canvas = PaintInfo.TargetCanvas;
+  const win::RECT& paint = PaintInfo.PaintRectangle;
+  if (!PaintInfo.Column) {
+    if (manager->IsValidSectionIndex(section)) {
+      canvas->Brush()->SetStyle(gui::bsSolid);
+      canvas->Brush()->SetColor(gui::TColor(manager->gd[size_t(section)].Color));
+      canvas->FillRect(paint);
+    }
+    return;
+  }
+  const Integer w = paint.right - paint.left, h = paint.bottom - paint.top;
+  if (w <= 0 || h <= 0 || !manager->IsValidSectionIndex(section)) return;
+  const Integer state = PaintInfo.IsDownIndex ? 2 : PaintInfo.IsHoverIndex ? 1 : 0;
+  TBitmapPtr bmp(CreateBitmap32(w, h));
+  const win::HDC target = canvas->Handle();
+  if (Elements.Contains(hpeBackground)) {
+    TParentBgInfo under;
+    if (CommonData->CacheBitmap)
+      MakeParentBgInfo(CommonData->CacheBitmap, paint.left, paint.top, under);
+    else
+      under = EmptyBgInfo;
+    PaintSectionItem(section, sectionName, under, 0, state, {0, 0, w, h}, {paint.left, paint.top}, bmp.get(),
+                     manager);
+    win::BitBlt(target, paint.left, paint.top, w, h, bmp->Canvas()->Handle(), 0, 0, win::SRCCOPY);
+    return;
+  }
+  win::BitBlt(bmp->Canvas()->Handle(), 0, 0, w, h, target, paint.left, paint.top, win::SRCCOPY);
+  rtl::TObject* tree = Tree();
+  rtl::TObject* header = ObjectProp(tree, "Header");
+  gui::TCanvas* c = bmp->Canvas();
+  if (auto* font = dynamic_cast<gui::TFont*>(ObjectProp(header, "Font"))) c->Font()->Assign(font);
+  c->Brush()->SetStyle(gui::bsClear);
+  const std::string text = HasPublishedProp(PaintInfo.Column, "Text") ? rtl::GetStrProp(PaintInfo.Column, "Text") : "";
+  win::RECT textRect = PaintInfo.TextRectangle;
+  win::OffsetRect(&textRect, -paint.left, -paint.top);
+  if (Elements.Contains(hpeOverlay) && !Elements.Contains(hpeText))
+    DrawSkinText(c, text, true, textRect, 0, section, state, manager);
+  if (Elements.Contains(hpeSortGlyph) && PaintInfo.ShowSortGlyph) {
+    const char* name = header && GetOrdPropByName(header, "SortDirection") != 0 ? "SCROLLBTNTOP" : "SCROLLBTNBOTTOM";
+    const Integer glyph = manager->GetMaskIndex(manager->GetSectionIndex(name), name, "GLYPHMASK");
+    if (manager->IsValidMaskIndex(glyph)) {
+      const TsMaskData& mask = manager->ma[size_t(glyph)];
+      TParentBgInfo self;
+      MakeParentBgInfo(bmp.get(), 0, 0, self);
+      DrawMaskGlyph(bmp.get(), {PaintInfo.SortGlyphX - paint.left, (h - MaskFrameHeight(mask)) / 2}, state, 1, mask,
+                    self);
+    }
+  }
+  if (Elements.Contains(hpeText)) {
+    const bool wrap = SetPropContains(PaintInfo.Column, "Options", "coWrapCaption");
+    DrawSkinText(c, text, true, textRect,
+                 win::DT_END_ELLIPSIS | win::DT_VCENTER | (wrap ? win::DT_WORDBREAK : win::DT_SINGLELINE), section,
+                 state, manager);
+  }
+  win::BitBlt(target, paint.left, paint.top, w, h, bmp->Canvas()->Handle(), 0, 0, win::SRCCOPY);
+}
+
+void TacVirtualTreeViewWnd::PaintFrame(win::HDC DC) {
+  FillWindowTransparentCorners(0);
+  CopyFrameStrips(DC, 0, 0, WindowSize.cx, WindowSize.cy, CommonData->CacheBitmap->Canvas()->Handle(), 0, 0, NcLeft);
+}
+
+void TacVirtualTreeViewWnd::Print(rtl::TMessage& Message) {
+  const auto dc = reinterpret_cast<win::HDC>(Message.WParam);
+  CommonData->Updating = false;
+  if (CommonData->BgChanged) {
+    ApplyColorsOnce();
+    PrepareWindowCache(CommonData, WndHandle, false);
+  }
+  {
+    TSavedDC saved(dc);
+    rtl::TObject* header = ObjectProp(Tree(), "Header");
+    const Integer down =
+        NcLeft + (header && SetPropContains(header, "Options", "hoVisible") ? GetOrdPropByName(header, "Height") : 0);
+    win::POINT old{};
+    win::OffsetWindowOrgEx(dc, -NcLeft, -down, &old);
+    rtl::TMessage client{win::WM_PRINTCLIENT, Message.WParam, 0, 0};
+    PassOn(client);
+  }
+  PassOn(Message);
+  if (!CommonData->CacheBitmap) return;
+  PaintFrame(dc);
+  PaintScrollBars(dc);
+}
+
+void TacVirtualTreeViewWnd::WndProc(rtl::TMessage& Message) {
+  if (!Skinned()) {
+    inherited::WndProc(Message);
+    return;
+  }
+  switch (Message.Msg) {
+    case win::WM_ERASEBKGND:
+      return;
+    case win::WM_NCPAINT: {
+      if (!win::IsWindowVisible(WndHandle)) break;
+      ReadWindowGeometry(WndHandle);
+      CommonData->Updating = CommonData->PaintingSuspended();
+      if (CommonData->Updating) return;
+      if (CommonData->BgChanged) {
+        ApplyColorsOnce();
+        PrepareWindowCache(CommonData, WndHandle, DialogLook);
+      }
+      if (!CommonData->CacheBitmap) return;
+      TOwnDC dc(WndHandle, nullptr, true);
+      TSavedDC saved(dc);
+      PaintFrame(dc);
+      rtl::TMessage print{win::WM_PRINT, win::WPARAM(win::HDC(dc)), 0, 0};
+      PassOn(print);
+      PaintScrollBars(dc);
+      return;
+    }
+    case win::WM_HSCROLL:
+    case win::WM_VSCROLL:
+      if (uint16_t(Message.WParam) == win::SB_THUMBTRACK)
+        TrackedScrollInfo(WndHandle, Message.Msg == win::WM_HSCROLL ? win::SB_HORZ : win::SB_VERT, true);
+      break;
+    case win::WM_PRINT:
+      Print(Message);
+      return;
+    default:
+      break;
+  }
+  inherited::WndProc(Message);
 }
 
 }  // namespace skin

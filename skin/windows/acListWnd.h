@@ -1,22 +1,30 @@
 // Skinned controls with more structure than an edit: list views (their
 // colours, and in report view the column header painted from
-// "COLHEADER"), tree views, and grids of other makers, reached only
-// through their published properties by name (a property a grid lacks is
-// skipped, and that part keeps its own look).
+// "COLHEADER"), tree views, and grids and virtual trees of other makers,
+// reached only through their published properties by name (a property a
+// control lacks is skipped, and that part keeps its own look). Each has
+// the edit adapter's skinned frame ("EDIT" unless told otherwise), its
+// focused look and its scroll bars.
 #pragma once
 
 #include <array>
 
-#include "skin/windows/acSBUtils.h"
+#include "platform/rtl/Method.h"
+#include "platform/rtl/SysTypes.h"
+#include "skin/windows/acEditWnd.h"
+
+namespace gui {
+class TCanvas;
+}
 
 namespace skin {
 
 class TacHeaderEntry;
 
-class TacListViewWnd : public TacScrollWnd {
-  RTL_DECLARE_CLASS(TacListViewWnd, TacScrollWnd)
+class TacListViewWnd : public TacEditWnd {
+  RTL_DECLARE_CLASS(TacListViewWnd, TacEditWnd)
  public:
-  using TacScrollWnd::TacScrollWnd;
+  using TacEditWnd::TacEditWnd;
   void SaveStdColors() override;
   void RestoreStdColors() override;
   void ApplySkinColors() override;
@@ -60,10 +68,10 @@ class TacListViewWnd : public TacScrollWnd {
   bool FSkinGone = false;
 };
 
-class TacTreeViewWnd : public TacScrollWnd {
-  RTL_DECLARE_CLASS(TacTreeViewWnd, TacScrollWnd)
+class TacTreeViewWnd : public TacEditWnd {
+  RTL_DECLARE_CLASS(TacTreeViewWnd, TacEditWnd)
  public:
-  using TacScrollWnd::TacScrollWnd;
+  using TacEditWnd::TacEditWnd;
   void RestoreStdColors() override;
   void ApplySkinColors() override;
   void WndProc(rtl::TMessage& Message) override;
@@ -77,10 +85,10 @@ struct TacGridColors {
   rtl::Integer IndicatorIconColor = 0;
 };
 
-class TacGridWnd : public TacScrollWnd {
-  RTL_DECLARE_CLASS(TacGridWnd, TacScrollWnd)
+class TacGridWnd : public TacEditWnd {
+  RTL_DECLARE_CLASS(TacGridWnd, TacEditWnd)
  public:
-  using TacScrollWnd::TacScrollWnd;
+  using TacEditWnd::TacEditWnd;
   void SaveStdColors() override;
   void RestoreStdColors() override;
   void ApplySkinColors() override;
@@ -94,6 +102,52 @@ class TacGridEhWnd : public TacGridWnd {
  public:
   using TacGridWnd::TacGridWnd;
   void WndProc(rtl::TMessage& Message) override { TacGridWnd::WndProc(Message); }
+};
+
+// What a virtual tree hands the painter of its header, and the parts of a
+// column it asks to have painted: the types of its "OnAdvancedHeaderDraw"
+// and "OnHeaderDrawQueryElements" events as the adapter reads and writes
+// them by name.
+struct THeaderPaintInfo {
+  gui::TCanvas* TargetCanvas = nullptr;
+  rtl::TObject* Column = nullptr;  // nil: the area right of the columns
+  win::RECT PaintRectangle{};
+  win::RECT TextRectangle{};
+  bool IsHoverIndex = false;
+  bool IsDownIndex = false;
+  bool ShowSortGlyph = false;
+  rtl::Integer SortGlyphX = 0;
+};
+enum THeaderPaintElement : uint8_t { hpeBackground, hpeText, hpeHeaderGlyph, hpeSortGlyph, hpeOverlay };
+using THeaderPaintElements = rtl::Set<THeaderPaintElement>;
+using TVTAdvancedHeaderPaintEvent = rtl::TMethod<rtl::TObject*, THeaderPaintInfo&, THeaderPaintElements>;
+using TVTHeaderPaintQueryElementsEvent = rtl::TMethod<rtl::TObject*, THeaderPaintElements&>;
+
+// A virtual tree of another maker: its text colours ("VETColors"), its
+// header painted from "COLHEADER" through its own header events, and its
+// info column in the skin's colours.
+class TacVirtualTreeViewWnd : public TacEditWnd {
+  RTL_DECLARE_CLASS(TacVirtualTreeViewWnd, TacEditWnd)
+ public:
+  using TacEditWnd::TacEditWnd;
+  void SaveStdColors() override;
+  void RestoreStdColors() override;
+  void ApplySkinColors() override;
+  void WndProc(rtl::TMessage& Message) override;
+
+  void HeaderDraw(rtl::TObject* Sender, THeaderPaintInfo& PaintInfo, THeaderPaintElements Elements);
+  void HeaderQueryElements(rtl::TObject* Sender, THeaderPaintElements& Elements);
+
+  gui::TColor SavedCompressedTextColor = gui::clNone;
+  gui::TColor SavedFileTextColor = gui::clNone;
+  gui::TColor SavedFolderTextColor = gui::clNone;
+  bool SavedOwnerDraw = false;
+
+ private:
+  rtl::TObject* Tree() const;
+  bool Skinned();
+  void PaintFrame(win::HDC DC);
+  void Print(rtl::TMessage& Message);
 };
 
 }  // namespace skin

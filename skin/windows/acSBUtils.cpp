@@ -253,6 +253,15 @@ void TacMainWnd::HandleDestroy(rtl::TMessage& Message) {
   }
 }
 
+void TacMainWnd::AttachOwnerPopupMenu() {
+  // The control's own popup menu is drawn skinned while the skin is
+  // active, and plain again once it is not.
+  if (CommonData && CommonData->OwnerControl && CommonData->SkinManager())
+    if (gui::TPopupMenu* popup = CommonData->OwnerControl->PopupMenu())
+      if (TsSkinableMenus* menus = SkinableMenusOf(CommonData->SkinManager()))
+        menus->AttachToMenu(popup, CommonData->SkinManager()->Active());
+}
+
 void TacMainWnd::WndProc(rtl::TMessage& Message) {
   const win::HWND handle = WndHandle;
   auto passOn = [&] { PassOn(Message); };
@@ -273,12 +282,7 @@ void TacMainWnd::WndProc(rtl::TMessage& Message) {
       return;
     }
     case win::WM_CONTEXTMENU:
-      // The control's own popup menu is drawn skinned while the skin is
-      // active, and plain again once it is not.
-      if (CommonData && CommonData->OwnerControl && CommonData->SkinManager())
-        if (gui::TPopupMenu* popup = CommonData->OwnerControl->PopupMenu())
-          if (TsSkinableMenus* menus = SkinableMenusOf(CommonData->SkinManager()))
-            menus->AttachToMenu(popup, CommonData->SkinManager()->Active());
+      AttachOwnerPopupMenu();
       break;
     case win::WM_MOUSEMOVE:
       if (DefaultManager && !DefaultManager->ComponentState().Contains(rtl::csDesigning) &&

@@ -96,6 +96,9 @@ class TacMainWnd : public rtl::TObject {
   // still the one in place; false when somebody chained after it.
   bool RestoreHook();
   void PassOn(rtl::TMessage& Message);
+  // WM_CONTEXTMENU: the owner control's popup menu is attached to the
+  // manager's skinned menus (detached while the skin is off).
+  void AttachOwnerPopupMenu();
   // WM_DESTROY and WM_NCDESTROY: passed on, and when the previous handler
   // answers 0 the adapter unhooks (UnhookOnDestroy).
   void HandleDestroy(rtl::TMessage& Message);
@@ -195,6 +198,12 @@ class TacScrollWnd : public TacMainWnd {
   void NCHitTest(rtl::TMessage& Message);
   void NCLButtonDown(rtl::TMessage& Message);
   void LButtonUp(rtl::TMessage& Message);
+  // Ends the press on a bar part (false when none was held): the scroll
+  // messages that close it, the bar repainted.
+  bool EndBarAction();
+  // Whether the window keeps the mouse capture when a bar is released (and
+  // is not handed that release): the open list of a combo box.
+  virtual bool KeepsCapture() const { return false; }
 
  private:
   friend bool UnhookScrollAdapter(win::HWND, bool, bool, TacScrollWnd*&);

@@ -637,13 +637,12 @@ void TacScrollWnd::MouseMove(rtl::TMessage& Message) {
   Message.Result = 0;
 }
 
-void TacScrollWnd::LButtonUp(rtl::TMessage& Message) {
+bool TacScrollWnd::EndBarAction() {
   const Integer part = ScrollTrackState.ClickedPart;
-  if (part == spNone || ScrollTrackState.Window != WndHandle) {
-    PassOn(Message);
-    return;
-  }
-  win::ReleaseCapture();
+  if (part == spNone || ScrollTrackState.Window != WndHandle) return false;
+  // The open list of a combo box holds the capture the system gave it:
+  // losing it would close the list.
+  if (!KeepsCapture()) win::ReleaseCapture();
   if (part >= spFirstArrow && part <= spPageAfter) win::KillTimer(WndHandle, ScrollTrackState.RepeatTimer);
   Busy = true;
   const bool dragged = DraggingThumb;
@@ -659,8 +658,16 @@ void TacScrollWnd::LButtonUp(rtl::TMessage& Message) {
   ScrollTrackState.RepeatTimer = 0;
   ScrollTrackState.ScrollMessage = 0;
   RepaintBar(bar, spNone);
+  return true;
+}
+
+void TacScrollWnd::LButtonUp(rtl::TMessage& Message) {
+  if (!EndBarAction()) {
+    PassOn(Message);
+    return;
+  }
   const std::string owner = CommonData && CommonData->OwnerControl ? CommonData->OwnerControl->ClassName() : "";
-  if (owner == "TImageEnView" || owner == "TImageEnVect") return;
+  if (owner == "TImageEnView" || owner == "TImageEnVect" || KeepsCapture()) return;
   const win::DWORD pos = win::GetMessagePos();
   Message.LParam = win::LPARAM(pos);
   PassOn(Message);
@@ -722,6 +729,9 @@ void TacScrollWnd::WndProc(rtl::TMessage& Message) {
     case win::WM_NCDESTROY:
       HandleDestroy(Message);
       return;
+    case win::WM_CONTEXTMENU:
+      AttachOwnerPopupMenu();
+      break;
     case win::WM_UPDATEUISTATE:
       return;
     case win::CM_RECREATEWND:

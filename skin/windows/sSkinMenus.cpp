@@ -209,6 +209,14 @@ bool TsSkinableMenus::Skinned() const {
 
 // ------------------------------------------------------------ attaching
 
+win::UINT TsSkinableMenus::AlignmentFlag() const {
+  switch (FAlignment) {
+    case gui::taRightJustify: return win::DT_RIGHT;
+    case gui::taCenter: return win::DT_CENTER;
+    default: return win::DT_LEFT;
+  }
+}
+
 void TsSkinableMenus::UpdateActive() { SetActive(Manager && Manager->SkinData && Manager->SkinData->Active); }
 
 void TsSkinableMenus::SetActive(bool Value) {
@@ -541,6 +549,14 @@ void TsSkinableMenus::SetMenuWindowRegion(win::HWND Wnd, gui::TBitmap* Image) {
   win::SetWindowRgn(Wnd, region, win::TRUE);
 }
 
+void TsSkinableMenus::CutMenuWindowRegion(win::HWND Wnd, gui::TMenuItem* Item) {
+  TMenuWndInfo info;
+  if (!FindMenuWindowInfo(Item, 0, info, Wnd, 0) || !info.Bmp) return;
+  for (TMenuWndInfo& rec : MenuWindowInfos)
+    if (rec.Bmp == info.Bmp) rec.Wnd = Wnd;
+  SetMenuWindowRegion(Wnd, info.Bmp);
+}
+
 void ClearMenuWindowInfos() {
   for (TMenuWndInfo& info : MenuWindowInfos) rtl::FreeObj(info.Bmp);
   MenuWindowInfos.clear();
@@ -731,10 +747,8 @@ void TsSkinableMenus::DrawNormalItem(gui::TMenuItem* Item, gui::TCanvas* ACanvas
   if (!caption.empty() && caption[0] == '\b') {
     caption = caption.substr(1) + "      ";
     flags |= win::DT_RIGHT;
-  } else if (FAlignment == gui::taRightJustify) {
-    flags |= win::DT_RIGHT;
-  } else if (FAlignment == gui::taCenter) {
-    flags |= win::DT_CENTER;
+  } else {
+    flags |= AlignmentFlag();
   }
   if (Right) flags |= win::DT_RIGHT;
   if (State.Contains(gui::odNoAccel)) flags |= win::DT_HIDEPREFIX;
@@ -853,28 +867,42 @@ void TsSkinableMenus::DrawMenuBarItem(rtl::TObject* Sender, gui::TCanvas* ACanva
   const Integer section = Section(Manager, "MENUITEM");
   if (Manager->IsValidSectionIndex(section))
     PaintSectionItem(section, "MENUITEM", under, 0, hot ? 1 : 0, {0, 0, w, h}, place, bmp.get(), Manager);
+  // A right-to-left menu has its glyph at the right.
+  const bool rightToLeft = menu && menu->IsRightToLeft();
+  const auto GlyphLeft = [&](Integer Width) { return rightToLeft ? w - 3 - Width : 3; };
   Integer glyphArea = 0;
   gui::TCustomImageList* images = menu ? menu->Images() : nullptr;
   if (images && item->ImageIndex() >= 0 && item->ImageIndex() < images->Count()) {
     win::SIZE size{};
-    DrawImageListGlyph(images, bmp.get(), 3, (h - images->Height()) / 2, item->ImageIndex(), 0, clNoTint, 0, 1, false,
-                       size);
+    DrawImageListGlyph(images, bmp.get(), GlyphLeft(images->Width()), (h - images->Height()) / 2, item->ImageIndex(),
+                       0, clNoTint, 0, 1, false, size);
     glyphArea = images->Width() + 6;
   } else if (HasBitmap(item)) {
-    bmp->Canvas()->Draw(3, (h - item->Bitmap()->Height()) / 2, item->Bitmap());
+    bmp->Canvas()->Draw(GlyphLeft(item->Bitmap()->Width()), (h - item->Bitmap()->Height()) / 2, item->Bitmap());
     glyphArea = item->Bitmap()->Width() + 6;
   }
   gui::TCanvas* c = bmp->Canvas();
   SetMenuFont(c, item);
-  win::RECT text{FMargin + glyphArea, 0, w - FMargin, h};
-  win::UINT flags = win::DT_CENTER | win::DT_VCENTER | win::DT_SINGLELINE | win::DT_EXPANDTABS | win::DT_NOCLIP;
+  win::RECT text{FMargin, 0, w - FMargin, h};
+  if (rightToLeft)
+    text.right -= glyphArea;
+  else
+    text.left += glyphArea;
+  win::UINT flags =
+      win::DT_CENTER | win::DT_VCENTER | win::DT_SINGLELINE | win::DT_EXPANDTABS | win::DT_NOCLIP | AlignmentFlag();
   if (State.Contains(gui::odNoAccel) && !(State == kFormImageState)) flags |= win::DT_HIDEPREFIX;
   if (provider->HostForm && provider->HostForm->HandleAllocated() &&
       (ExStyleOf(provider->HostForm->Handle()) & win::WS_EX_RTLREADING))
     flags |= win::DT_RTLREADING;
   const Integer menuLine = Section(Manager, "MENULINE");
-  DrawSkinText(c, item->Caption(), true, text, flags, Manager->IsValidSectionIndex(menuLine) ? menuLine : section,
-               hot ? 1 : 0, Manager);
+  const Integer textSection = Manager->IsValidSectionIndex(menuLine) ? menuLine : section;
+  if (provider->ExtBorder) {
+    // Over a border window the text keeps its alpha and gets its contour.
+    c->Brush()->SetStyle(gui::bsClear);
+    WriteSkinText(bmp.get(), item->Caption(), true, text, flags, textSection, hot, Manager);
+  } else {
+    DrawSkinText(c, item->Caption(), true, text, flags, textSection, hot ? 1 : 0, Manager);
+  }
   if (FOnDrawItem) FOnDrawItem(item, c, {0, 0, w, h}, State, smTopLine);
   if (!item->Enabled()) BlendBitmapAt(bmp.get(), line, 102, {place.x, place.y, place.x + w, place.y + h}, {0, 0});
   CopyImage(ACanvas, ARect.left, ARect.top, w, h, bmp.get(), 0, 0);

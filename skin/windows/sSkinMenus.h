@@ -80,6 +80,8 @@ class TsSkinableMenus : public TsSkinableMenusBase {
                           rtl::Integer Height);
   void PrepareMenuWindow(gui::TMenuItem* Item, rtl::Integer Width, win::HWND Wnd, rtl::Integer Height);
   void SetMenuWindowRegion(win::HWND Wnd, gui::TBitmap* Image);
+  // The record found learns its window.
+  void CutMenuWindowRegion(win::HWND Wnd, gui::TMenuItem* Item) override;
   rtl::Integer GetSkinBorderWidth();
   rtl::Integer ExtraLineWidth(const TMenuWndInfo& Info);
   // Margin + glyph width + Spacing of the last prepared menu.
@@ -93,6 +95,8 @@ class TsSkinableMenus : public TsSkinableMenusBase {
   void SetMargin(rtl::Integer Value) { FMargin = Value; }
   gui::TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(gui::TAlignment Value) { FAlignment = Value; }
+  // DT_LEFT, DT_RIGHT or DT_CENTER, as Alignment says.
+  win::UINT AlignmentFlag() const;
   rtl::Integer BevelWidth() const { return FBevelWidth; }
   void SetBevelWidth(rtl::Integer Value) { FBevelWidth = Value; }
   rtl::Integer BorderWidth() const { return FBorderWidth; }

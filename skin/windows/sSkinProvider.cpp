@@ -108,6 +108,14 @@ bool IsMDIChild(gui::TCustomForm* Form) { return Form && Form->FormStyle() == gu
 bool IsMDIForm(gui::TCustomForm* Form) { return Form && Form->FormStyle() == gui::fsMDIForm; }
 bool IsMainForm(gui::TCustomForm* Form) { return gui::Application && gui::Application->MainForm() == Form; }
 
+// The MDI form whose client window holds the child's window.
+gui::TCustomForm* MDIParentFormOf(gui::TCustomForm* Child) {
+  if (!Child->HandleAllocated()) return nullptr;
+  const win::HWND client = win::GetParent(Child->Handle());
+  auto* form = dynamic_cast<gui::TCustomForm*>(gui::FindControl(client ? win::GetParent(client) : nullptr));
+  return IsMDIForm(form) && form->HandleAllocated() ? form : nullptr;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- helpers
@@ -1593,13 +1601,36 @@ void TsSkinProvider::ShowCaptionCover() {
     CaptionCoverPrevProc = CaptionCover->WindowProc();
     CaptionCover->SetWindowProc(win::TWndMethod(this, &TsSkinProvider::CaptionCoverWndProc));
   }
+  const win::HWND wnd = HostForm->Handle();
   win::RECT r{};
-  win::GetWindowRect(HostForm->Handle(), &r);
-  const win::HWND after = (win::GetWindowLongA(HostForm->Handle(), win::GWL_EXSTYLE) & win::WS_EX_TOPMOST)
-                              ? win::HWND_TOPMOST
-                              : win::GetWindow(HostForm->Handle(), win::GW_HWNDPREV);
+  win::GetWindowRect(wnd, &r);
+  Integer left = r.left, top = r.top, width = r.right - r.left, height = HeaderHeight();
+  win::HWND after = (win::GetWindowLongA(wnd, win::GWL_EXSTYLE) & win::WS_EX_TOPMOST) ? win::HWND_TOPMOST
+                                                                                       : win::GetWindow(wnd, win::GW_HWNDPREV);
+  if (gui::TCustomForm* parent = IsMDIChild(HostForm) ? MDIParentFormOf(HostForm) : nullptr) {
+    // Over the child's caption inside the parent's client window, which
+    // starts after the parent's aligned controls and its 2-pixel edge;
+    // above everything, as the child lies inside another top-level window.
+    win::POINT p{HostForm->Left() + SumAlignedControlsSize(parent, gui::alLeft, true) + 2,
+                 HostForm->Top() + SumAlignedControlsSize(parent, gui::alTop, true) + 2};
+    win::ClientToScreen(parent->Handle(), &p);
+    left = p.x;
+    top = p.y;
+    width = HostForm->Width();
+    after = win::HWND_TOP;
+  } else if (ExtBorder) {
+    // The border window draws the caption; the system repaints only the
+    // menu line, so only that strip is covered.
+    win::RECT shadow{};
+    GetShadowSize(shadow);
+    const Integer m = MenuItemHeight() * MenuLineCount();
+    left = r.left + FrameWidth();
+    top = r.top + OffsetY() - m - shadow.top - BorderFormTopOffset() - 1;
+    width = HostForm->Width() - 2 * FrameWidth();
+    height = m == -1 ? 0 : m + 2;
+  }
   win::ShowWindow(CaptionCover->Handle(), win::SW_HIDE);
-  win::SetWindowPos(CaptionCover->Handle(), after, r.left, r.top, r.right - r.left, std::max<Integer>(HeaderHeight(), 1),
+  win::SetWindowPos(CaptionCover->Handle(), after, left, top, width, std::max<Integer>(height, 1),
                     win::SWP_NOREDRAW | win::SWP_NOACTIVATE | win::SWP_SHOWWINDOW | win::SWP_NOOWNERZORDER |
                         win::SWP_NOSENDCHANGING);
 }

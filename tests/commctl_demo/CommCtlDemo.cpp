@@ -18,7 +18,7 @@
 //   ACTIVE <child>   MAXIMIZED <child> (then RECT bar<i> lines)
 //   POPUP <index> <left> <top> <right> <bottom>   as the window menu opens
 //
-// It runs until it is killed (or for a minute at most).
+// It runs until it is killed (or for ten minutes at most).
 #include <cstdio>
 #include <string>
 
@@ -222,7 +222,9 @@ int main() {
   }
 
   auto* timer = rtl::Create<TTimer>(frame);
-  timer->SetInterval(60000);
+  // Ends a demo its test left running (the test ends it itself): long enough
+  // for any test on any machine.
+  timer->SetInterval(600000);
   timer->SetOnTimer(E(&report, &TReporter::Quit));
   frame->Show();
 

@@ -248,6 +248,52 @@ TEST_F(ComboBoxTest, ChoosingByTheMouseAndTheWheel) {
   EXPECT_EQ(Recorder->Reasons, (std::vector<rtl::Integer>{pcrAccept}));
 }
 
+// In place (a grid's cell) with the list closed, the keys leave the items
+// alone but the wheel moves through them.
+TEST_F(ComboBoxTest, InPlaceTheWheelMovesThroughTheItemsWithTheListClosed) {
+  auto* cell = rtl::Create<TcxComboBox>(Form, true);
+  cell->SetBoundsRect({10, 60, 170, 81});
+  cell->SetParent(Form);
+  for (const char* s : {"one", "two", "three"}) cell->Properties()->Items()->Add(s);
+  cell->SetItemIndexProp(0);
+  cell->SetFocus();
+  Settle();
+  ASSERT_FALSE(cell->DroppedDown());
+  EXPECT_FALSE(cell->LookupKeysEnabled(0));
+  EXPECT_TRUE(cell->LookupKeysEnabled(1));
+  const win::POINT p = At(cell, 20, cell->Height() / 2);
+  Display->InjectWheel(p.x, p.y, -120);
+  Settle();
+  EXPECT_EQ(rtl::VarToStr(cell->EditValue()), "two");
+  EXPECT_FALSE(cell->DroppedDown());
+}
+
+// An open list with both bars shows the square between them in the face
+// colour, also after the popup was resized.
+TEST_F(ComboBoxTest, TheCornerBetweenTheListsBarsIsPainted) {
+  Combo->Properties()->Items()->Add("An item far wider than the list that shows it, so it scrolls sideways");
+  Combo->Properties()->SetDropDownAutoWidth(false);
+  Combo->Properties()->SetDropDownWidth(120);
+  Combo->Properties()->SetDropDownSizeable(true);
+  Key(win::VK_F4);
+  ASSERT_TRUE(Open());
+  TcxCustomEditPopupWindow* popup = Combo->PopupWindow();
+  popup->SetBounds(popup->Left(), popup->Top(), popup->Width(), popup->Height() + RowHeight());
+  Settle();
+  ASSERT_TRUE(List()->HScrollBar() && List()->HScrollBar()->Visible());
+  ASSERT_TRUE(List()->VScrollBar() && List()->VScrollBar()->Visible());
+  TRect corner;
+  List()->ScrollCornerRect(corner);
+  ASSERT_LT(corner.left, corner.right);
+  const std::vector<uint32_t> screen = Display->ReadScreen();
+  win::RECT window{};
+  win::GetWindowRect(List()->Handle(), &window);
+  const int x = window.left + (corner.left + corner.right) / 2, y = window.top + (corner.top + corner.bottom) / 2;
+  const uint32_t v = screen[size_t(y) * size_t(gui::Screen->Width()) + size_t(x)];
+  EXPECT_EQ(win::COLORREF((v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF)), fdtest::RGBOf(gui::clBtnFace));
+  Key(win::VK_ESCAPE);
+}
+
 TEST_F(ComboBoxTest, ARevertableDoubleClickMovesToTheNextItemWrapping) {
   Combo->Properties()->Items()->Clear();
   for (const char* s : {"one", "two", "three"}) Combo->Properties()->Items()->Add(s);

@@ -44,7 +44,9 @@ class TTestViewData : public TcxCustomEditViewData {
   RTL_DECLARE_CLASS(TTestViewData, TcxCustomEditViewData)
  public:
   using TcxCustomEditViewData::TcxCustomEditViewData;
-  void GetEditContentSizeCore(TcxCanvas*, const rtl::Variant&, win::SIZE& ASize) override { ASize = {40, 13}; }
+  void GetEditContentSizeCore(TcxCanvas*, const rtl::Variant&, const TcxEditSizeProperties&, win::SIZE& ASize) override {
+    ASize = {40, 13};
+  }
 };
 
 

@@ -4,6 +4,7 @@
 // the translation hook.
 #include <gtest/gtest.h>
 
+#include "editors/cxDropDownEdit.h"
 #include "editors/cxFilterControlUtils.h"
 #include "editors/cxLabel.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
@@ -69,6 +70,20 @@ TEST_F(FilterControlUtilsTest, PairsAreKeptUnderTheParentClassAndTheLastOneTakes
   after->Register(TFilterProperties::StaticPropertiesClass(), helper);
   after->Unregister(TFilterProperties::StaticPropertiesClass(), helper);
   EXPECT_EQ(FilterEditsController()->Count(), registered);
+}
+
+// The text edit's unit registers its helper: a filter value is edited in a
+// text edit that takes it as its edit value; a combo box's in a combo box.
+TEST_F(FilterControlUtilsTest, TheTextEditsHelperEditsTheValueInATextEdit) {
+  TcxCustomFilterEditHelperClass helper =
+      FilterEditsController()->FindHelper(TcxTextEditProperties::StaticPropertiesClass());
+  ASSERT_EQ(helper, cxFilterEditHelper<TcxFilterTextEditHelper>());
+  EXPECT_EQ(helper->GetFilterEditClass(), &TcxTextEdit::StaticClass());
+  auto edit = rtl::CreateOwned<TcxTextEdit>(nullptr);
+  helper->ApplyFilterValue(edit.get(), edit->Properties(), rtl::Variant(std::string("abc")));
+  EXPECT_EQ(rtl::VarToStr(edit->EditValue()), "abc");
+  EXPECT_EQ(FilterEditsController()->FindHelper(TcxComboBoxProperties::StaticPropertiesClass())->GetFilterEditClass(),
+            &TcxComboBox::StaticClass());
 }
 
 TEST_F(FilterControlUtilsTest, OperatorSetsByValueType) {

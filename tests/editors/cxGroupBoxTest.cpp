@@ -235,6 +235,16 @@ TEST_F(GroupBoxTest, TheAcceleratorFocusesTheFirstChild) {
   EXPECT_FALSE(Box->Focused());
 }
 
+// A click inside the frame leaves the focus where it was.
+TEST_F(GroupBoxTest, AClickLeavesTheFocusWhereItWas) {
+  auto* outside = NewControl(Form, "Outside", {250, 10, 290, 30});
+  outside->SetFocus();
+  Settle();
+  Click(Box, 100, 60);
+  EXPECT_TRUE(outside->Focused());
+  EXPECT_FALSE(Box->Focused());
+}
+
 // ------------------------------------------------------------ button group
 
 class ButtonGroupTest : public fdtest::FoundationTest {
@@ -337,6 +347,14 @@ TEST_F(ButtonGroupTest, ChildrenComeAndGoWithTheItems) {
   props->OnPropertiesChanged = rtl::TNotifyEvent(&counter, &TCount::Changed);
   props->Free();
   EXPECT_EQ(changes, 0);
+}
+
+TEST_F(ButtonGroupTest, TheItemsCaptionsAreReadThroughTheirInterface) {
+  SetItems(3, 1);
+  rtl::IPtr<IcxButtonGroupItemCaptions> captions;
+  ASSERT_TRUE(rtl::Supports(static_cast<rtl::TObject*>(Props()->Items()), captions));
+  EXPECT_EQ(captions->GetCount(), 3);
+  EXPECT_EQ(captions->GetCaption(2), "Item 2");
 }
 
 TEST_F(ButtonGroupTest, ArrowsMoveBetweenChildrenWithoutWrapping) {

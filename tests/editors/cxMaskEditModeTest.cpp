@@ -349,6 +349,29 @@ TEST(cxMaskEditRegExprMode, KeysKeepTheTextAPossibleMatch) {
   }
 }
 
+// A key that does not go through as typed beeps, also when what it typed
+// stays and the text after it is cut off.
+TEST(cxMaskEditRegExprMode, AKeyThatCutsTheTailBeeps) {
+  TFakeEdit e(emkRegExpr, "(ab|cd)e");
+  e.Type("abe");
+  uint64_t bells = Bells();
+  e.Select(0, 1);
+  e.Type("c");  // "cbe" cannot match: the c stays, "be" goes
+  EXPECT_EQ(e.Shown(), "c[]");
+  EXPECT_EQ(Bells(), bells + 1);
+  e.Assign("abe");
+  e.Select(1, 2);
+  bells = Bells();
+  e.Key(win::VK_DELETE);  // "ae" cannot match: the tail goes with the b
+  EXPECT_EQ(e.Text, "a");
+  EXPECT_EQ(Bells(), bells + 1);
+  e.Beeps = false;
+  e.Assign("abe");
+  e.Select(0, 1);
+  e.Type("c");
+  EXPECT_EQ(Bells(), bells + 1) << "only with BeepOnError";
+}
+
 TEST(cxMaskEditRegExprMode, ABadPatternRaisesAndKeepsTheOldMask) {
   TFakeEdit e(emkRegExpr, "\\d+");
   try {

@@ -154,10 +154,37 @@ TEST_F(PopupEditTest, TypingOpensAndTheButtonOpensOnItsPress) {
   Display->InjectMouseUp(p.x, p.y);
   Settle();
   EXPECT_TRUE(Open());
-  // No hint for the editor while its popup is open.
+  // No hint for the editor, nor for its edit window, while its popup is
+  // open.
   win::TMessage hint{win::CM_HINTSHOW, 0, 0, 0};
   Edit->Dispatch(hint);
   EXPECT_NE(hint.Result, 0);
+  gui::TWinControl* inner = Edit->InnerTextEdit()->GetControl();
+  win::TMessage innerHint{win::CM_HINTSHOW, 0, 0, 0};
+  inner->Dispatch(innerHint);
+  EXPECT_NE(innerHint.Result, 0);
+  Key(win::VK_ESCAPE);
+  innerHint.Result = 0;
+  inner->Dispatch(innerHint);
+  EXPECT_EQ(innerHint.Result, 0);
+}
+
+// The popup reads as the editor does, and shows through as its form does.
+TEST_F(PopupEditTest, ThePopupTakesTheEditorsBiDiModeAndTheFormsTransparency) {
+  Edit->SetBiDiMode(gui::bdRightToLeft);
+  EXPECT_EQ(Edit->PopupWindow()->BiDiMode(), gui::bdRightToLeft);
+  Form->SetAlphaBlend(true);
+  Form->SetAlphaBlendValue(200);
+  Form->SetTransparentColor(true);
+  Form->SetTransparentColorValue(gui::clFuchsia);
+  Key(win::VK_F4);
+  ASSERT_TRUE(Open());
+  TcxCustomEditPopupWindow* popup = Edit->PopupWindow();
+  EXPECT_TRUE(popup->AlphaBlend());
+  EXPECT_EQ(popup->AlphaBlendValue(), 200);
+  EXPECT_TRUE(popup->TransparentColor());
+  EXPECT_EQ(popup->TransparentColorValue(), gui::clFuchsia);
+  Key(win::VK_ESCAPE);
 }
 
 TEST_F(PopupEditTest, ThePopupsSize) {

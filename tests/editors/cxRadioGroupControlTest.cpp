@@ -5,11 +5,14 @@
 // variant values streamed out and back to the same bytes.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "editors/cxFilterControlUtils.h"
 #include "editors/cxRadioGroup.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
 #include "platform/win/user/Input.h"
+#include "platform/win/user/Painting.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
 
 namespace radiotest {
@@ -34,7 +37,9 @@ using namespace editors;
 
 struct TRadioCounter : rtl::TObject {
   int Clicks = 0;
+  int FocusChanges = 0;
   void Clicked(rtl::TObject*) { ++Clicks; }
+  void FocusChanged(rtl::TObject*) { ++FocusChanges; }
 };
 
 class RadioGroupTest : public fdtest::FoundationTest {
@@ -66,6 +71,21 @@ class RadioGroupTest : public fdtest::FoundationTest {
   void ClickItem(int I) {
     gui::TControl* b = Group->RadioButton(I);
     Click(b, 6, b->Height() / 2);
+  }
+  // The colours the display shows in a control's rectangle R.
+  std::set<win::COLORREF> ColoursIn(gui::TControl* C, const TRect& R) {
+    Settle();
+    win::RedrawWindow(Form->Handle(), nullptr, nullptr, win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);
+    Settle();
+    const std::vector<uint32_t> screen = Display->ReadScreen();
+    std::set<win::COLORREF> colours;
+    for (int y = R.top; y < R.bottom; ++y)
+      for (int x = R.left; x < R.right; ++x) {
+        const win::POINT p = At(C, x, y);
+        const uint32_t v = screen[size_t(p.y) * size_t(gui::Screen->Width()) + size_t(p.x)];
+        colours.insert((v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF));
+      }
+    return colours;
   }
 
   gui::TForm* Form = nullptr;
@@ -241,11 +261,13 @@ TEST_F(RadioGroupTest, ItemsWithVariantValuesStreamBackToTheSameBytes) {
   Props()->SetDefaultValue(rtl::Variant(int32_t(0)));
   Props()->SetColumns(2);
   Group->SetItemIndex(1);
+  Group->SetTabOrder(0);  // as the copy, alone on its form
   const std::string bytes = fwtest::WrittenComponent(Group);
 
-  auto* copy = rtl::Create<TcxRadioGroup>(nullptr);
-  rtl::TFinally freed([&] { copy->Free(); });
-  copy->SetParent(Form);
+  gui::TForm* other = NewForm("CopyForm");
+  rtl::TFinally freed([&] { other->Free(); });
+  auto* copy = rtl::Create<TcxRadioGroup>(other);
+  copy->SetParent(other);
   auto* s = rtl::Create<rtl::TMemoryStream>();
   rtl::TFinally freedStream([&] { s->Free(); });
   s->Write(bytes.data(), rtl::Integer(bytes.size()));
@@ -259,6 +281,150 @@ TEST_F(RadioGroupTest, ItemsWithVariantValuesStreamBackToTheSameBytes) {
   EXPECT_EQ(copy->ButtonCount(), 3);
   EXPECT_EQ(copy->ItemIndex(), 1);
   EXPECT_EQ(fwtest::WrittenComponent(copy), bytes);
+}
+
+// The buttons are the group's inner controls: a disabled one shows its
+// caption plainly in the disabled style's text colour, not embossed as a
+// stand-alone button would.
+TEST_F(RadioGroupTest, ADisabledButtonTakesTheDisabledStylesTextColour) {
+  TcxCustomRadioGroupButton* b = Group->RadioButton(1);
+  void* inner = nullptr;
+  ASSERT_EQ(b->QueryInterface(IID_IcxContainerInnerControl, &inner), rtl::S_OK);
+  auto* control = static_cast<IcxContainerInnerControl*>(inner);
+  EXPECT_EQ(control->GetControl(), b);
+  EXPECT_EQ(control->GetControlContainer(), Group);
+  control->Release();
+
+  const win::COLORREF green = 0x00A000;
+  Group->StyleDisabled()->SetTextColor(TColor(green));
+  Props()->Items()->Items(1)->SetEnabled(false);
+  Settle();
+  ASSERT_FALSE(b->Enabled());
+  const std::set<win::COLORREF> ink = ColoursIn(b, {b->GlyphRect().right + 1, 0, b->Width(), b->Height()});
+  EXPECT_TRUE(ink.count(green));
+  EXPECT_FALSE(ink.count(fdtest::RGBOf(gui::clBtnShadow))) << "embossed";
+  EXPECT_FALSE(ink.count(fdtest::RGBOf(gui::clBtnHighlight))) << "embossed";
+}
+
+// A button's focus is the group's: OnFocusChanged fires as the focus comes
+// to the group's buttons and as it leaves them.
+TEST_F(RadioGroupTest, AButtonsFocusChangesTheGroups) {
+  Group->SetOnFocusChanged(rtl::TNotifyEvent(&Count, &TRadioCounter::FocusChanged));
+  Other->SetFocus();
+  Settle();
+  Count.FocusChanges = 0;
+  Group->RadioButton(0)->SetFocus();
+  Settle();
+  EXPECT_EQ(Count.FocusChanges, 1);
+  EXPECT_TRUE(Group->Focused());
+  Other->SetFocus();
+  Settle();
+  EXPECT_EQ(Count.FocusChanges, 2);
+  EXPECT_FALSE(Group->Focused());
+}
+
+// A click on the frame leaves the focus on the button that had it, so the
+// arrow keys go on moving between the buttons.
+TEST_F(RadioGroupTest, AClickOnTheFrameLeavesTheFocusOnTheButton) {
+  Group->RadioButton(0)->SetFocus();
+  Settle();
+  ASSERT_TRUE(Group->RadioButton(0)->Focused());
+  ASSERT_EQ(Group->ItemIndex(), 0);
+  Click(Group, 2, Group->Height() - 3);
+  EXPECT_TRUE(Group->RadioButton(0)->Focused());
+  Display->InjectKey(win::VK_DOWN);
+  Settle();
+  EXPECT_TRUE(Group->RadioButton(1)->Focused());
+  EXPECT_EQ(Group->ItemIndex(), 1);
+}
+
+// Disabling the group at run time disables its buttons, and enabling it
+// gives back each button the state of its item; its cursor is theirs.
+TEST_F(RadioGroupTest, TheGroupsEnabledStateAndCursorReachItsButtons) {
+  Props()->Items()->Items(2)->SetEnabled(false);
+  Group->SetEnabled(false);
+  Settle();
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(Group->RadioButton(i)->Enabled()) << i;
+  Group->SetEnabled(true);
+  Settle();
+  EXPECT_TRUE(Group->RadioButton(0)->Enabled());
+  EXPECT_TRUE(Group->RadioButton(1)->Enabled());
+  EXPECT_FALSE(Group->RadioButton(2)->Enabled());
+  Group->SetCursor(gui::crHandPoint);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Group->RadioButton(i)->Cursor(), gui::crHandPoint) << i;
+}
+
+// A drag over a button is a drag over the group, in the group's
+// coordinates; with DragMode dmAutomatic a press on a button drags the
+// group. The buttons follow the group's drag settings and background.
+TEST_F(RadioGroupTest, TheButtonsDragAndShowAsTheGroup) {
+  struct TDrags : rtl::TObject {
+    TPoint Over{-1, -1};
+    void DragOver(rtl::TObject*, rtl::TObject*, rtl::Integer X, rtl::Integer Y, gui::TDragState, bool& Accept) {
+      Over = {X, Y};
+      Accept = true;
+    }
+  } drags;
+  Group->SetOnDragOver(gui::TDragOverEvent(&drags, &TDrags::DragOver));
+  TcxCustomRadioGroupButton* b = Group->RadioButton(1);
+  Other->BeginDrag(true);
+  const win::POINT p = At(b, 10, 5);
+  Display->InjectMouseMove(p.x, p.y);
+  Settle();
+  Other->EndDrag(false);
+  Settle();
+  EXPECT_EQ(drags.Over, (TPoint{b->Left() + 10, b->Top() + 5}));
+
+  Group->SetDragMode(gui::dmAutomatic);
+  Group->SetDragKind(gui::dkDock);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Group->RadioButton(i)->DragMode(), gui::dmAutomatic) << i;
+    EXPECT_EQ(Group->RadioButton(i)->DragKind(), gui::dkDock) << i;
+  }
+  const win::POINT q = At(Group->RadioButton(0), 6, 5);
+  Display->AdvanceClock(win::GetDoubleClickTime() + 1);
+  Display->InjectMouseMove(q.x, q.y);
+  Display->InjectMouseDown(q.x, q.y);
+  Settle();
+  EXPECT_TRUE(Group->Dragging());
+  Display->InjectMouseUp(q.x, q.y);
+  Settle();
+  EXPECT_FALSE(Group->Dragging());
+  EXPECT_EQ(Group->ItemIndex(), -1) << "the press started a drag, not a click";
+
+  Group->SetParentBackground(false);
+  Settle();
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(Group->RadioButton(i)->ParentBackground()) << i;
+}
+
+// In place (a grid's cell), the buttons want the arrows and Tab, and a
+// custom-drawn background shows under them as under the group.
+TEST_F(RadioGroupTest, InPlaceButtonsWantArrowsAndShowTheCustomBackground) {
+  const win::COLORREF green = 0x00A000;
+  struct TPainter : rtl::TObject {
+    void Draw(TcxCustomEditViewInfo*, TcxCanvas* ACanvas, bool& AHandled) {
+      if (ACanvas) {
+        ACanvas->SetBrushColor(TColor(0x00A000));
+        ACanvas->FillArea(TRect{0, 0, 1000, 1000});
+      }
+      AHandled = true;
+    }
+  } painter;
+  auto* cell = rtl::Create<TcxRadioGroup>(Form, true);
+  cell->SetBounds(250, 60, 140, 80);
+  for (const char* c : {"Left", "Right"}) cell->Properties()->Items()->Add()->SetCaption(c);
+  cell->ViewInfo()->OnCustomDraw = TcxEditDrawEvent(&painter, &TPainter::Draw);
+  cell->SetParent(Form);
+  Settle();
+  ASSERT_EQ(cell->ButtonCount(), 2);
+  TcxCustomRadioGroupButton* b = cell->RadioButton(1);
+  const auto wanted = [](gui::TWinControl* c) {
+    return win::SendMessageA(c->Handle(), win::WM_GETDLGCODE, 0, 0) & (win::DLGC_WANTARROWS | win::DLGC_WANTTAB);
+  };
+  EXPECT_EQ(wanted(b), win::DLGC_WANTARROWS | win::DLGC_WANTTAB);
+  EXPECT_EQ(wanted(Group->RadioButton(1)), 0) << "stand-alone";
+  const std::set<win::COLORREF> background = ColoursIn(b, {b->Width() - 4, 0, b->Width(), b->Height()});
+  EXPECT_EQ(background, std::set<win::COLORREF>{green});
 }
 
 TEST_F(RadioGroupTest, TheFilterHelperListsTheCaptions) {

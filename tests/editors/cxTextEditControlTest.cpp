@@ -41,7 +41,7 @@ class TLookupKeysEdit : public TcxTextEdit {
   RTL_DECLARE_CLASS(TLookupKeysEdit, TcxTextEdit)
  public:
   using TcxTextEdit::TcxTextEdit;
-  bool LookupKeysEnabled() override { return true; }
+  bool LookupKeysEnabled(rtl::Integer) override { return true; }
 };
 
 class TextEditTest : public fdtest::FoundationTest {
@@ -91,6 +91,17 @@ class TextEditTest : public fdtest::FoundationTest {
   TcxTextEdit* Edit = nullptr;
   TcxTextEdit* Other = nullptr;
 };
+
+// Keys and characters sent to the editor's window reach its edit window as
+// typed ones do.
+TEST_F(TextEditTest, SendKeyDownAndSendCharTypeIntoTheEditor) {
+  Focus(Edit);
+  for (char c : std::string("abc")) SendChar(Edit, c);
+  EXPECT_EQ(Edit->Text(), "abc");
+  SendKeyDown(Edit, win::VK_HOME);
+  SendKeyDown(Edit, win::VK_DELETE);
+  EXPECT_EQ(Edit->Text(), "bc");
+}
 
 TEST_F(TextEditTest, FramesAnInnerEditThatShowsTheValue) {
   TcxCustomInnerTextEdit* inner = Inner(Edit);

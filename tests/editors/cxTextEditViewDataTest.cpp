@@ -188,4 +188,29 @@ TEST_F(TextEditViewDataTest, ContentSizeOfText) {
   EXPECT_EQ(limited.cy, line + 4);
 }
 
+// An editor's size asked for a given width: the content wraps in the width
+// the frame leaves it, up to the line limit.
+TEST_F(TextEditViewDataTest, AnEditorsSizeInAGivenWidthWrapsItsText) {
+  auto* data = static_cast<TcxCustomTextEditViewData*>(Properties->CreateViewData(Style(), false));
+  rtl::TFinally free([&] { data->Free(); });
+  TcxCanvas* canvas = Bitmap->Canvas();
+  const rtl::Variant value(std::string("hello world again"));
+  win::SIZE frame{0, 0}, minContent{0, 0};
+  data->GetEditConstantPartSize(canvas, minContent, frame);
+  const rtl::Integer line = canvas->TextHeight("Zg");
+  TcxEditSizeProperties request;
+  request.Width = frame.cx + canvas->TextWidth("hello") + 2;
+  win::SIZE size{0, 0};
+  data->GetEditSize(canvas, value, request, size);
+  EXPECT_EQ(size.cx, request.Width);
+  EXPECT_EQ(size.cy, frame.cy + 3 * line + 4);
+  request.MaxLineCount = 2;
+  data->GetEditSize(canvas, value, request, size);
+  EXPECT_EQ(size.cy, frame.cy + 2 * line + 4);
+  // No width given: one line as wide as the text.
+  data->GetEditSize(canvas, value, TcxEditSizeProperties{}, size);
+  EXPECT_EQ(size.cx, frame.cx + canvas->TextWidth("hello world again") + 2);
+  EXPECT_EQ(size.cy, frame.cy + line + 4);
+}
+
 }  // namespace textviewtest

@@ -23,7 +23,7 @@
 //
 // (the row top is the first row's, on the screen)
 //
-// and runs until it is closed (or for a minute at most).
+// and runs until it is closed (or for ten minutes at most).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -208,7 +208,9 @@ int main() {
   struct TQuit : rtl::TObject {
     void Tick(rtl::TObject*) { gui::Application->Terminate(); }
   } quit;
-  timer->SetInterval(60000);
+  // Ends a demo its test left running (the test ends it itself): long enough
+  // for any test on any machine.
+  timer->SetInterval(600000);
   timer->SetOnTimer(rtl::TNotifyEvent(&quit, &TQuit::Tick));
   testsupport::TFrameworkDemo::Run([&] {
     for (gui::TControl* c : boxes) Box(c);

@@ -95,7 +95,7 @@ HRESULT Edge(HTHEME theme, HDC, int part, int state, const RECT* rect, UINT edge
 
 BOOL PartiallyTransparent(HTHEME theme, int part, int state) {
   Record("IsThemeBackgroundPartiallyTransparent", theme, part, state);
-  return FALSE;
+  return Fake().SeeThrough.count({part, state}) ? TRUE : FALSE;
 }
 
 HRESULT Color(HTHEME theme, int part, int state, int prop, COLORREF* color) {

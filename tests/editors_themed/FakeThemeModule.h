@@ -30,6 +30,7 @@ struct TThemeCall {
 struct TFakeTheme {
   std::vector<TThemeCall> Calls;
   std::set<std::u16string> Refused;  // upper-case class lists that do not open
+  std::set<std::pair<int, int>> SeeThrough;  // (part, state)s partially transparent
   bool Active = true;
   std::u16string FileName = u"C:\\WINDOWS\\Resources\\Themes\\Luna\\luna.msstyles";
   std::u16string ColorName = u"NormalColor";

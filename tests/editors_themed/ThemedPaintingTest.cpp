@@ -180,6 +180,37 @@ TEST_F(ThemedTest, AThemeChangeClosesEverythingThenTellsTheNotificatorsInOrder) 
   for (auto* n : {a, c, silent}) n->Free();
 }
 
+// A notificator that frees itself while told, or frees the next one, does
+// not keep the others from being told.
+TEST_F(ThemedTest, ANotificatorFreedWhileToldSkipsNoOther) {
+  struct TLog : rtl::TObject {
+    std::vector<int> Order;
+    TdxThemeChangedNotificator* Doomed = nullptr;
+    void FreeSelf(rtl::TObject* Sender) {
+      Order.push_back(1);
+      static_cast<TdxThemeChangedNotificator*>(Sender)->Free();
+    }
+    void FreeNext(rtl::TObject*) {
+      Order.push_back(2);
+      rtl::FreeAndNil(Doomed);
+    }
+    void Other(rtl::TObject*) { Order.push_back(Order.size() < 3 ? 3 : 4); }
+  } log;
+  auto* a = rtl::Create<TdxThemeChangedNotificator>();
+  auto* b = rtl::Create<TdxThemeChangedNotificator>();
+  auto* c = rtl::Create<TdxThemeChangedNotificator>();
+  log.Doomed = rtl::Create<TdxThemeChangedNotificator>();
+  auto* d = rtl::Create<TdxThemeChangedNotificator>();
+  a->OnThemeChanged = rtl::TNotifyEvent(&log, &TLog::FreeSelf);
+  b->OnThemeChanged = rtl::TNotifyEvent(&log, &TLog::Other);
+  c->OnThemeChanged = rtl::TNotifyEvent(&log, &TLog::FreeNext);
+  log.Doomed->OnThemeChanged = rtl::TNotifyEvent(&log, &TLog::Other);
+  d->OnThemeChanged = rtl::TNotifyEvent(&log, &TLog::Other);
+  BroadcastThemeChange();
+  EXPECT_EQ(log.Order, (std::vector<int>{1, 3, 2, 4}));
+  for (auto* n : {b, c, d}) n->Free();
+}
+
 TEST_F(ThemedTest, ANotificatorsFailureIsReportedAndTheWindowGoesOn) {
   struct TThrower : rtl::TObject {
     void Fail(rtl::TObject*) { throw rtl::Exception("Theme listener failed"); }
@@ -260,7 +291,7 @@ TEST_F(ThemedTest, ThemedOperationsDrawTheirClassPartAndState) {
        [&] { Themed()->PaintScrollBarPart(canvas, false, {0, 0, 17, 17}, sbpLineDown, pbsDisabled); },
        {{u"ScrollBar", 1, 8}}},
       {"hot vertical thumb",
-       [&] { Themed()->PaintScrollBarPart(canvas, false, {0, 0, 17, 30}, sbpThumbnail, pbsHot); },
+       [&] { Themed()->PaintScrollBarPart(canvas, false, {0, 0, 17, 30}, sbpThumb, pbsHot); },
        {{u"ScrollBar", 3, 2}, {u"ScrollBar", 9, 0}}},
       {"horizontal page right",
        [&] { Themed()->PaintScrollBarPart(canvas, true, {0, 0, 30, 17}, sbpPageDown, pbsPressed); },
@@ -391,8 +422,8 @@ TEST_F(ThemedTest, WithoutItsScrollBarClassTheThemedPainterDrawsTheStandardParts
   EXPECT_TRUE(Fake().Of("DrawThemeBackground").empty());
   // Office11 scroll bars follow: standard parts too.
   TPixelBitmap office(17, 17), standard(17, 17);
-  Office11()->PaintScrollBarPart(office.Canvas(), false, {0, 0, 17, 17}, sbpThumbnail, pbsNormal);
-  Standard()->PaintScrollBarPart(standard.Canvas(), false, {0, 0, 17, 17}, sbpThumbnail, pbsNormal);
+  Office11()->PaintScrollBarPart(office.Canvas(), false, {0, 0, 17, 17}, sbpThumb, pbsNormal);
+  Standard()->PaintScrollBarPart(standard.Canvas(), false, {0, 0, 17, 17}, sbpThumb, pbsNormal);
   EXPECT_EQ(office.At(0, 0), standard.At(0, 0));
   EXPECT_EQ(office.At(16, 16), standard.At(16, 16));
 }

@@ -6,7 +6,7 @@
 //   AT <name> <x> <y>      screen points the test looks at in a screenshot
 //   READY
 //
-// and then runs until it is closed (or for a minute at most).
+// and then runs until it is closed (or for ten minutes at most).
 #include <cstdio>
 #include <string>
 
@@ -128,7 +128,9 @@ int main() {
   struct TQuit : rtl::TObject {
     void Tick(rtl::TObject*) { gui::Application->Terminate(); }
   } quit;
-  timer->SetInterval(60000);
+  // Ends a demo its test left running (the test ends it itself): long enough
+  // for any test on any machine.
+  timer->SetInterval(600000);
   timer->SetOnTimer(rtl::TNotifyEvent(&quit, &TQuit::Tick));
   // The form is no main form (it has no description to be made from), so
   // the application's messages are handled here until it is told to stop.

@@ -12,7 +12,7 @@
 //   AT <name> <x> <y>      screen points the test looks at in a screenshot
 //   READY
 //
-// and then runs until it is closed (or for a minute at most).
+// and then runs until it is closed (or for ten minutes at most).
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -107,7 +107,7 @@ class TGallery : public gui::TCustomControl {
     }
     // Scroll-bar parts of a vertical bar: arrows, thumb and page areas.
     p->PaintScrollBarPart(C, false, {kScrollX, y2, kScrollX + 17, y2 + 17}, sbpLineUp, pbsNormal);
-    p->PaintScrollBarPart(C, false, {kScrollX + 19, y2, kScrollX + 36, y2 + 30}, sbpThumbnail, pbsNormal);
+    p->PaintScrollBarPart(C, false, {kScrollX + 19, y2, kScrollX + 36, y2 + 30}, sbpThumb, pbsNormal);
     p->PaintScrollBarPart(C, false, {kScrollX + 38, y2, kScrollX + 55, y2 + 30}, sbpPageUp, pbsNormal);
     p->PaintScrollBarPart(C, false, {kScrollX + 57, y2, kScrollX + 74, y2 + 30}, sbpPageDown, pbsPressed);
     p->PaintScrollBarPart(C, false, {kScrollX + 76, y2, kScrollX + 93, y2 + 17}, sbpLineDown, pbsPressed);
@@ -257,7 +257,9 @@ int main() {
   struct TQuit : rtl::TObject {
     void Tick(rtl::TObject*) { gui::Application->Terminate(); }
   } quit;
-  timer->SetInterval(60000);
+  // Ends a demo its test left running (the test ends it itself): long enough
+  // for any test on any machine.
+  timer->SetInterval(600000);
   timer->SetOnTimer(rtl::TNotifyEvent(&quit, &TQuit::Tick));
   bool announced = false;
   while (!gui::Application->Terminated()) {

@@ -55,7 +55,10 @@ TEST_F(SkinDemo, ScreenshotShowsTheFormsInTheDefaultSkin) {
     // The menu line under the caption of the sizeable form, right of its
     // items.
     c.Colour(main.Right - 20, main.Top + 4 + 19 + 9, MenuLine, "menu line");
-    // Its grip's dots in the bottom-right corner of the client area.
+    // Its client area in the form's face (a canvas kept from before the
+    // form showed once left it unpainted), and its grip's dots in the
+    // bottom-right corner.
+    c.NotColour(main.MidX(), main.Bottom - 30, 0x000000, "client area");
     c.More({main.Right - 20, main.Bottom - 20, main.Right - 4, main.Bottom - 4}, GripDot, 4, "grip");
     // The borderless form has neither frame nor caption.
     const testsupport::TBox& none = Forms["none"];

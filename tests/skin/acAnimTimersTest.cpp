@@ -242,10 +242,10 @@ TEST_F(AnimatedForm, WithoutGlowingButtonsArePaintedDirectly) {
 // Every way a fading button can end frees its window and image once (the
 // sanitizer build checks the "once"), on the form and on a border window.
 TEST_F(AnimatedForm, FadeWindowsAreFreedOnEveryWayOut) {
-  enum TEnd { StopAll, UserButtonDeleted, GlyphChanged, FormFreed, BorderMoved, BordersOff };
+  enum TEnd { StopAll, UserButtonDeleted, GlyphChanged, FormFreed, Moved, BordersOff };
   for (bool bordered : {false, true})
-  for (TEnd end : {StopAll, UserButtonDeleted, GlyphChanged, FormFreed, BorderMoved, BordersOff}) {
-    if (!bordered && (end == BorderMoved || end == BordersOff)) continue;
+  for (TEnd end : {StopAll, UserButtonDeleted, GlyphChanged, FormFreed, Moved, BordersOff}) {
+    if (!bordered && end == BordersOff) continue;
     SCOPED_TRACE(testing::Message() << int(end) << (bordered ? " with a border window" : ""));
     Skin->SetExtendedBorders(bordered);
     Make();
@@ -275,7 +275,7 @@ TEST_F(AnimatedForm, FadeWindowsAreFreedOnEveryWayOut) {
         Form->Free();
         Form = nullptr;
         break;
-      case BorderMoved:
+      case Moved:
         Form->SetBounds(Form->Left() + 10, Form->Top(), Form->Width(), Form->Height());
         EXPECT_EQ(user->Data.Animation, nullptr);
         break;

@@ -487,7 +487,7 @@ TEST(SkinChangeAnimation, WithoutLayeredWindowsTheChangeCrossFadesInAPlainCover)
     if (w > 0 && h > 0) samples.push_back(pixels[size_t(h / 2) * size_t(w) + size_t(w / 2)] & 0xFFFFFF);
   });
   const uint64_t start = Now();
-  skin::AnimateFormSkinChange(form, 60, 255, skin::atFading);  // 6 frames
+  skin::AnimateSkinChange(form, 60, 255, skin::atFading);  // 6 frames
   win::KillTimer(nullptr, sampler);
   EXPECT_GE(Now() - start, 6u * 12u);
   ASSERT_GE(samples.size(), 4u);
@@ -516,7 +516,7 @@ TEST(SkinChangeAnimation, WithLayeredWindowsTheNewLookFadesInOverTheForm) {
   const auto prev = skin::UpdateLayeredWindowProc;
   skin::UpdateLayeredWindowProc = &RecordUpdate;
   rtl::TFinally restore([prev] { skin::UpdateLayeredWindowProc = prev; });
-  skin::AnimateFormSkinChange(form, 48, 255, skin::atFading);
+  skin::AnimateSkinChange(form, 48, 255, skin::atFading);
   std::vector<int> alphas;
   for (const TFrame& f : AnimationFrames(form->Handle())) alphas.push_back(f.Alpha);
   EXPECT_EQ(alphas, (std::vector<int>{0, 64, 128, 191, 255, 255}));
@@ -543,7 +543,7 @@ TEST(SkinChangeAnimation, WithExtendedBordersTheOldBorderWindowCrossFadesWithANe
   const auto prev = skin::UpdateLayeredWindowProc;
   skin::UpdateLayeredWindowProc = &RecordUpdate;
   rtl::TFinally restore([prev] { skin::UpdateLayeredWindowProc = prev; });
-  skin::AnimateFormSkinChange(form, 48, 255, skin::atFading);
+  skin::AnimateSkinChange(form, 48, 255, skin::atFading);
   ASSERT_NE(provider->ExtBorder->AForm, nullptr);
   const win::HWND newBorder = provider->ExtBorder->AForm->Handle();
   EXPECT_NE(newBorder, oldBorder);

@@ -72,6 +72,55 @@ TEST_F(BarAdapterTest, StatusBarPanelsDividersAndCutText) {
   EXPECT_GE(tail.Top, cut.Bottom - 3);
 }
 
+// Paints its panels in red, with a black pen left selected.
+struct TPanelPainter : rtl::TObject {
+  int Calls = 0;
+  void Draw(gui::TStatusBar* Sender, gui::TStatusPanel*, const gui::TRect& Rect) {
+    ++Calls;
+    gui::TCanvas* c = Sender->Canvas();
+    c->Brush()->SetColor(gui::clRed);
+    c->Pen()->SetColor(gui::clBlack);
+    c->Rectangle(Rect);
+  }
+};
+
+TEST_F(BarAdapterTest, AnOwnerDrawnPanelIsPaintedByItsHandlerOntoTheSkinnedImage) {
+  auto* bar = Form.Add<gui::TStatusBar>(nullptr, "", 0, 200, 300, 22);
+  bar->SetSizeGrip(false);
+  for (const char* text : {"Drawn", "Tiles"}) {
+    gui::TStatusPanel* panel = bar->Panels()->Add();
+    panel->SetWidth(120);
+    panel->SetText(text);
+  }
+  bar->Panels()->Items(0)->SetStyle(gui::psOwnerDraw);
+  TPanelPainter painter;
+  bar->SetOnDrawPanel(gui::TDrawPanelEvent(&painter, &TPanelPainter::Draw));
+  skintest::TAdapted<skin::TacStatusBarWnd> adapted(bar);
+  auto image = skintest::Print(bar->Handle());
+  EXPECT_GT(painter.Calls, 0);
+  win::RECT parts[2];
+  for (int i = 0; i < 2; ++i)
+    win::SendMessageA(bar->Handle(), win::SB_GETRECT, win::WPARAM(i), win::LPARAM(&parts[i]));
+  const int H = bar->Height();
+  // The handler's red fills the first panel, inside its black outline, and
+  // no text of the panel's own is written over it.
+  const TBox red = skintest::ColorBox(image.get(), {parts[0].left, 0, parts[0].right, H}, 0xFF0000);
+  ASSERT_FALSE(red.Empty());
+  EXPECT_GE(red.Left, parts[0].left + 1);
+  EXPECT_LE(red.Right, parts[0].right - 1);
+  EXPECT_EQ(skintest::DarkBox(image.get(), {red.Left, red.Top, red.Right, red.Bottom}, 0x60).Empty(), true);
+  // The next panel's text is written as usual, on the skin's face.
+  const TBox text = skintest::DarkBox(image.get(), {parts[1].left + 1, 2, parts[1].right, H - 2}, 0x60);
+  ASSERT_FALSE(text.Empty());
+  EXPECT_GE(text.Left, parts[1].left + 2);
+  EXPECT_FALSE(skintest::HasColor(image.get(), {parts[1].left + 1, 0, parts[1].right, H}, 0xFF0000));
+  // Without a handler its text is written like any other panel's.
+  bar->SetOnDrawPanel({});
+  auto plain = skintest::Print(bar->Handle());
+  EXPECT_FALSE(skintest::HasColor(plain.get(), {parts[0].left, 0, parts[0].right, H}, 0xFF0000));
+  EXPECT_FALSE(skintest::DarkBox(plain.get(), {parts[0].left + 1, 2, parts[0].right, H - 2}, 0x60).Empty());
+}
+
 TEST_F(BarAdapterTest, SimpleModeWritesTheWindowTextFromTheLeft) {
   auto* bar = Form.Add<gui::TStatusBar>(nullptr, "", 0, 200, 300, 22);
   bar->SetSizeGrip(false);

@@ -35,12 +35,12 @@ struct Case {
 };
 
 TBytes Convert(TColorManager& m, const Case& c) {
-  m.SetSourceColorScheme(c.source.scheme);
-  m.SetSourceBitsPerSample(c.source.bits);
-  m.SetSourceSamplesPerPixel(c.source.samples);
-  m.SetTargetColorScheme(c.target.scheme);
-  m.SetTargetBitsPerSample(c.target.bits);
-  m.SetTargetSamplesPerPixel(c.target.samples);
+  m.SetSourceScheme(c.source.scheme);
+  m.SetSourceSampleBits(c.source.bits);
+  m.SetSourceSamples(c.source.samples);
+  m.SetTargetScheme(c.target.scheme);
+  m.SetTargetSampleBits(c.target.bits);
+  m.SetTargetSamples(c.target.samples);
   m.SetSourceOptions(c.sourceOptions);
   TBytes target = c.before;
   if (!c.separated) {
@@ -178,8 +178,8 @@ TEST(ColorManager, GammaApplyToColoursOnlyAndFillTheWholeTable) {
   EXPECT_EQ(Convert(*m, rgb), rgb.after);  // alpha untouched by gamma
   // Small depths fill their range, and the rest of the table holds the
   // highest level rather than values left from before.
-  m->SetSourceBitsPerSample(2);
-  m->SetTargetBitsPerSample(4);
+  m->SetSourceSampleBits(2);
+  m->SetTargetSampleBits(4);
   m->InitGamma(1, 1);
   for (int i = 0; i <= 15; ++i) EXPECT_EQ(m->GammaTable()[i], i);
   for (int i = 16; i < 256; ++i) ASSERT_EQ(m->GammaTable()[i], 15) << i;
@@ -196,8 +196,8 @@ std::vector<uint32_t> Entries(win::HPALETTE Palette) {
 
 TEST(ColorManager, Palettes) {
   auto m = rtl::CreateOwned<TColorManager>();
-  m->SetSourceBitsPerSample(8);
-  m->SetTargetBitsPerSample(8);
+  m->SetSourceSampleBits(8);
+  m->SetTargetSampleBits(8);
   const uint8_t triples[] = {1, 2, 3, 4, 5, 6};
   const void* one[1] = {triples};
   EXPECT_EQ(Entries(m->BuildPalette(one, 0, 2, false)), (std::vector<uint32_t>{0x010203, 0x040506}));
@@ -224,8 +224,8 @@ TEST(ColorManager, Palettes) {
   EXPECT_EQ(big[255], 0x404040u);
   // Two bits stretched to four: entries 0, 5, 10 and 15 hold the colours.
   m->SetTargetOptions({});
-  m->SetSourceBitsPerSample(2);
-  m->SetTargetBitsPerSample(4);
+  m->SetSourceSampleBits(2);
+  m->SetTargetSampleBits(4);
   const uint8_t four[] = {0, 0, 0, 10, 10, 10, 20, 20, 20, 30, 30, 30};
   const void* f[1] = {four};
   const std::vector<uint32_t> stretched = Entries(m->BuildPalette(f, 0, 4, false));
@@ -237,13 +237,13 @@ TEST(ColorManager, Palettes) {
   EXPECT_EQ(stretched[4], 0u);  // 4 * 3 div 15 = 0
 
   // Grey ramps for the target's bits and samples.
-  m->SetTargetSamplesPerPixel(1);
+  m->SetTargetSamples(1);
   const std::vector<uint32_t> ramp = Entries(m->BuildGrayPalette(false));
   ASSERT_EQ(ramp.size(), 16u);
   EXPECT_EQ(ramp[1], 0x111111u);
   EXPECT_EQ(ramp[15], 0xFFFFFFu);
   EXPECT_EQ(Entries(m->BuildGrayPalette(true))[0], 0xFFFFFFu);
-  m->SetTargetBitsPerSample(8);
+  m->SetTargetSampleBits(8);
   EXPECT_EQ(Entries(m->BuildGrayPalette(false)).size(), 256u);
 }
 
@@ -256,10 +256,10 @@ TEST(ColorManager, PixelFormatsOfEitherSide) {
                {3, 16, gui::pf24bit}, {4, 8, gui::pf32bit}, {4, 4, gui::pfCustom}, {2, 8, gui::pfCustom}};
   auto m = rtl::CreateOwned<TColorManager>();
   for (const auto& c : cases) {
-    m->SetTargetSamplesPerPixel(c.samples);
-    m->SetTargetBitsPerSample(c.bits);
-    m->SetSourceSamplesPerPixel(c.samples);
-    m->SetSourceBitsPerSample(c.bits);
+    m->SetTargetSamples(c.samples);
+    m->SetTargetSampleBits(c.bits);
+    m->SetSourceSamples(c.samples);
+    m->SetSourceSampleBits(c.bits);
     EXPECT_EQ(m->PixelFormatOf(1), c.format) << int(c.samples) << " x " << int(c.bits);
     EXPECT_EQ(m->PixelFormatOf(0), c.format);
   }
@@ -278,28 +278,28 @@ TEST(ColorManager, ErrorTexts) {
   auto m = rtl::CreateOwned<TColorManager>();
   const std::string depth = "Color depth is invalid. Bits per sample must be 1, 2, 4, 8 or 16.";
   const std::string samples = "Sample count per pixel does not correspond to the given color scheme.";
-  EXPECT_EQ(ErrorOf([&] { m->SetSourceBitsPerSample(0); }), depth);
-  EXPECT_EQ(ErrorOf([&] { m->SetTargetBitsPerSample(17); }), depth);
-  EXPECT_EQ(m->TargetBitsPerSample(), 8);  // not stored
-  m->SetSourceBitsPerSample(12);           // odd depths are taken
-  EXPECT_EQ(ErrorOf([&] { m->SetSourceSamplesPerPixel(0); }), samples);
-  EXPECT_EQ(ErrorOf([&] { m->SetTargetSamplesPerPixel(5); }), samples);
+  EXPECT_EQ(ErrorOf([&] { m->SetSourceSampleBits(0); }), depth);
+  EXPECT_EQ(ErrorOf([&] { m->SetTargetSampleBits(17); }), depth);
+  EXPECT_EQ(m->TargetSampleBits(), 8);  // not stored
+  m->SetSourceSampleBits(12);           // odd depths are taken
+  EXPECT_EQ(ErrorOf([&] { m->SetSourceSamples(0); }), samples);
+  EXPECT_EQ(ErrorOf([&] { m->SetTargetSamples(5); }), samples);
 
   uint8_t in[8] = {}, out[8] = {};
   const std::string mismatch = "Conversion between indexed and non-indexed pixel formats is not supported.";
-  m->SetSourceBitsPerSample(8);
-  m->SetSourceColorScheme(csGray);
-  m->SetTargetColorScheme(csGrayAlpha);
+  m->SetSourceSampleBits(8);
+  m->SetSourceScheme(csGray);
+  m->SetTargetScheme(csGrayAlpha);
   EXPECT_EQ(ErrorOf([&] { m->ConvertScanline(in, out, 1, 0xFF); }), mismatch);
-  m->SetSourceColorScheme(csGrayAlpha);
-  m->SetTargetColorScheme(csIndexed);
+  m->SetSourceScheme(csGrayAlpha);
+  m->SetTargetScheme(csIndexed);
   EXPECT_EQ(ErrorOf([&] { m->ConvertScanline(in, out, 1, 0xFF); }), "no error");
-  m->SetSourceColorScheme(csCMY);
-  m->SetTargetColorScheme(csRGB);
+  m->SetSourceScheme(csCMY);
+  m->SetTargetScheme(csRGB);
   const std::string noConverter = "Color conversion failed. Could not find a proper method.";
   EXPECT_EQ(ErrorOf([&] { m->ConvertScanline(in, out, 1, 0xFF); }), noConverter);
   EXPECT_EQ(ErrorOf([&] { m->ConvertScanline(in, out, 1, 0xFF); }), noConverter);  // again, until a change
-  m->SetSourceColorScheme(csRGB);
+  m->SetSourceScheme(csRGB);
   EXPECT_EQ(ErrorOf([&] { m->ConvertScanline(in, out, 1, 0xFF); }), "no error");
 }
 

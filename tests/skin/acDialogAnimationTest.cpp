@@ -193,17 +193,29 @@ TEST_F(DialogAnimation, AeroGrowsTheDialogFromThreeQuarters) {
   EXPECT_EQ(frames[9].Alpha, 255);
 }
 
+// Without a time or the effect nothing is animated; a time too short for a
+// step shows the picture once, whole, without waiting.
 TEST_F(DialogAnimation, WithoutATimeOrTheEffectTheDialogShowsAtOnce) {
-  for (const auto& [time, active] : {std::pair{11, true}, std::pair{200, false}}) {
-    SCOPED_TRACE(time);
-    Skin->AnimEffects()->DialogShow()->SetTime(uint16_t(time));
-    Skin->AnimEffects()->DialogShow()->SetActive(active);
+  struct TCase {
+    int Time;
+    bool Active;
+    bool Shown;  // through the animation window
+  } cases[] = {{0, true, false}, {200, false, false}, {11, true, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Time);
+    Skin->AnimEffects()->DialogShow()->SetTime(uint16_t(c.Time));
+    Skin->AnimEffects()->DialogShow()->SetActive(c.Active);
     Frames.clear();
     const uint64_t start = Now();
     win::HWND d = Dialog();
-    EXPECT_TRUE(AnimationFrames(d).empty());
+    std::vector<int> alphas;
+    for (const TFrame& f : AnimationFrames(d)) alphas.push_back(f.Alpha);
+    EXPECT_EQ(!alphas.empty(), c.Shown);
+    EXPECT_EQ(std::count(alphas.begin(), alphas.end(), 255), std::ptrdiff_t(alphas.size()));
     EXPECT_LT(Now() - start, 12u);
     EXPECT_TRUE(win::IsWindowVisible(d));
+    // A third visible dialog would stay plain.
+    win::DestroyWindow(d);
   }
 }
 

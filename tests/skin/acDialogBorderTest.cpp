@@ -19,6 +19,7 @@
 #include "platform/win/user/Window.h"
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sCommonData.h"
+#include "skin/engine/sMessages.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
 #include "skin/windows/acAnimTimers.h"
@@ -26,6 +27,9 @@
 #include "skin/windows/acBorderForm.h"
 #include "skin/windows/acDialogs.h"
 #include "skin/windows/acSBUtils.h"
+#include "platform/rtl/Scope.h"
+#include "skin/engine/acPNG.h"
+#include "tests/skin/AdapterTestSupport.h"
 #include "tests/skin/SkinControlSupport.h"
 #include "tests/skin/SkinTestSupport.h"
 
@@ -330,6 +334,65 @@ TEST_F(DialogBorder, ADraggedDialogsBorderWindowFadesAndTheDialogFollows) {
   EXPECT_FALSE(RegionHas(gBorder, A->OffsetX() + 10, A->OffsetY() + 10));
 }
 
+// The skin commands a child window hears: the command and its low word.
+std::vector<std::pair<uint16_t, uint16_t>> gChildCommands;
+win::LRESULT ListeningChild(win::HWND H, win::UINT Msg, win::WPARAM W, win::LPARAM L) {
+  if (Msg == skin::SkinCommandMessage) gChildCommands.emplace_back(skin::SkinCommandOf(W), uint16_t(W));
+  return win::DefWindowProcA(H, Msg, W, L);
+}
+
+// Command 18 puts the border window back where the dialog wants it, with
+// its image shown again when that changed. Sized, the image and the border
+// window follow the dialog, and the children are told when the background
+// follows the dialog's height.
+TEST_F(DialogBorder, CommandEighteenAndASizeChangeRefreshTheBorderWindow) {
+  gBorder = BorderWnd();
+  ASSERT_NE(gBorder, nullptr);
+  const win::RECT placed = WindowRect(gBorder);
+  win::SetWindowPos(gBorder, nullptr, placed.left + 50, placed.top + 50, 0, 0,
+                    win::SWP_NOSIZE | win::SWP_NOZORDER | win::SWP_NOACTIVATE);
+  gBorderAlphas.clear();
+  const TUpdateLayeredWindow prev = UpdateLayeredWindowProc;
+  UpdateLayeredWindowProc = &RecordBorderUpdate;
+  rtl::TFinally restore([prev] { UpdateLayeredWindowProc = prev; });
+  skin::SendSkinCommand(D, scUpdateBorderForm, 0);
+  const win::RECT back = WindowRect(gBorder);
+  EXPECT_EQ(back.left, placed.left);
+  EXPECT_EQ(back.top, placed.top);
+  EXPECT_TRUE(gBorderAlphas.empty());
+  A->CommonData->BgChanged = true;
+  skin::SendSkinCommand(D, scUpdateBorderForm, 0);
+  EXPECT_EQ(gBorderAlphas, std::vector<int>{255});
+
+  win::WNDCLASSA wc{};
+  if (!win::GetClassInfoA(nullptr, "ListeningChild", &wc)) {
+    wc.lpfnWndProc = ListeningChild;
+    wc.lpszClassName = "ListeningChild";
+    win::RegisterClassA(&wc);
+  }
+  win::CreateWindowExA(0, "ListeningChild", "", win::WS_CHILD | win::WS_VISIBLE, 150, 70, 40, 30, D, nullptr, nullptr,
+                       nullptr);
+  ASSERT_TRUE(A->CommonData->BgKind & skin::bkHeightVaries);
+  gChildCommands.clear();
+  const win::RECT d = WindowRect(D), b = WindowRect(gBorder);
+  win::SetWindowPos(D, nullptr, 0, 0, d.right - d.left, d.bottom - d.top + 40, win::SWP_NOMOVE | win::SWP_NOZORDER);
+  skintest::Pump();
+  EXPECT_NE(std::find(gChildCommands.begin(), gChildCommands.end(), std::pair<uint16_t, uint16_t>{scBgChanged, 1}),
+            gChildCommands.end());
+  ASSERT_NE(BorderWnd(), nullptr);
+  const win::RECT b2 = WindowRect(BorderWnd());
+  EXPECT_EQ(b2.bottom - b2.top, b.bottom - b.top + 40);
+  EXPECT_EQ(A->CommonData->CacheBitmap->Height(), b2.bottom - b2.top);
+  EXPECT_EQ(win::GetWindow(D, win::GW_HWNDNEXT), BorderWnd());
+  // Sized across only, nothing follows the width: the children hear nothing.
+  gChildCommands.clear();
+  win::SetWindowPos(D, nullptr, 0, 0, d.right - d.left + 30, d.bottom - d.top + 40, win::SWP_NOMOVE | win::SWP_NOZORDER);
+  skintest::Pump();
+  EXPECT_EQ(std::count(gChildCommands.begin(), gChildCommands.end(), std::pair<uint16_t, uint16_t>{scBgChanged, 1}),
+            0);
+  EXPECT_EQ(WindowRect(BorderWnd()).right - WindowRect(BorderWnd()).left, b.right - b.left + 30);
+}
+
 // The show animation runs in the border window, which then stays with its
 // hole; the hide animation takes the border window over and fades it.
 TEST_F(DialogBorder, TheAnimationsRunInTheBorderWindow) {
@@ -355,6 +418,81 @@ TEST_F(DialogBorder, TheAnimationsRunInTheBorderWindow) {
   EXPECT_EQ(a->BorderForm, nullptr);
   skintest::RunFor(200);
   EXPECT_FALSE(win::IsWindow(border));
+}
+
+// ---------------------------------------------------------------- BORDERMODE 1
+
+// With a skin of BORDERMODE 1 the skin's frame image (EXBORDER: shadow,
+// outline, a caption band 24 high, sides; margins 12, 32, 12, 12) is the
+// dialog's whole frame, stretched in nine parts; the icon, the title text
+// (written with its contour) and the buttons lie on its caption band, moved
+// down by the skin's CENTEROFFSET.
+TEST(DialogBorderModeOne, TheSkinsFrameIsTheWholeFrameAndTheTitleLiesOnItsBand) {
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::PackedFolder(), "BorderMode1");
+  skin->SetSkinningRules(TacSkinningRules{srStdDialogs});
+  skin->SetExtendedBorders(true);
+  ASSERT_TRUE(skin->SkinData->Active);
+  ASSERT_EQ(skin->SkinData->BorderMode, 1);
+  // The title's text gets a red right contour.
+  skin::TsGeneralData& caption = skin->gd[size_t(skin->GetSectionIndex("CAPTION"))];
+  for (auto* colors : {&caption.FontColor, &caption.HotFontColor}) (*colors)[3] = 0x0000FF;
+  win::TDialogTemplate t;
+  t.Caption = "Bordered";
+  t.Style = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | 0x80;
+  t.X = 200;
+  t.Y = 150;
+  t.ClientWidth = 240;
+  t.ClientHeight = 120;
+  const win::HWND d = win::CreateDialogIndirectParamA(nullptr, t, nullptr, RecordingDialog, 0);
+  rtl::TFinally destroy([d] { win::DestroyWindow(d); });
+  win::ShowWindow(d, win::SW_SHOW);
+  skintest::Pump();
+  auto* a = dynamic_cast<TacDialogWnd*>(GetAdapterOfWindow(d));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->BorderForm, nullptr);
+  EXPECT_TRUE(a->ExtendedDrawing());
+  ASSERT_TRUE(a->IsActive());
+  gui::TBitmap* image = a->CommonData->CacheBitmap;
+  gui::TBitmap* frame = skin->ShadowActive;
+  ASSERT_NE(frame, nullptr);
+  const int w = image->Width(), h = image->Height(), fw = frame->Width(), fh = frame->Height();
+  // The image's corners are the frame image's, alpha and all.
+  const auto SameBlock = [&](int X, int Y, int FX, int FY, int BW, int BH) {
+    for (int y = 0; y < BH; ++y)
+      for (int x = 0; x < BW; ++x)
+        if (skintest::At(image, X + x, Y + y) != skintest::At(frame, FX + x, FY + y)) return false;
+    return true;
+  };
+  EXPECT_TRUE(SameBlock(0, 0, 0, 0, 12, 32));
+  EXPECT_TRUE(SameBlock(w - 12, 0, fw - 12, 0, 12, 32));
+  EXPECT_TRUE(SameBlock(0, h - 12, 0, fh - 12, 12, 12));
+  EXPECT_TRUE(SameBlock(w - 12, h - 12, fw - 12, fh - 12, 12, 12));
+  // The title text: the active caption's white, with the red contour at
+  // its right, on the caption band (rows 8 to 32) between the frame's
+  // outline and the buttons.
+  const win::RECT band{12, 8, a->CloseBtn.Rect.left, 32};
+  const skintest::TBox text = skintest::ColorBox(image, band, 0xFFFFFF);
+  ASSERT_FALSE(text.Empty());
+  EXPECT_TRUE(skintest::HasColor(image, {text.Left, text.Top, text.Right + 2, text.Bottom}, 0xFF0000));
+  // Right of the text the band is the frame image's own, column for
+  // column (its gradient runs down).
+  const int x = (text.Right + 4 + band.right) / 2;
+  ASSERT_LT(text.Right + 4, band.right - 4);
+  bool bandKept = true;
+  for (int y = 8; y < 32; ++y) bandKept = bandKept && skintest::At(image, x, y) == skintest::At(frame, fw / 2, y);
+  EXPECT_TRUE(bandKept);
+
+  // CENTEROFFSET moves the title row down.
+  const win::RECT close = a->CloseBtn.Rect, icon = a->TitleIconRect();
+  skin->SkinData->CenterOffset = 3;
+  a->CommonData->BgChanged = true;
+  a->PaintCache();
+  const skintest::TBox moved = skintest::ColorBox(image, {12, 8, a->CloseBtn.Rect.left, 40}, 0xFFFFFF);
+  EXPECT_EQ(moved.Top, text.Top + 3);
+  EXPECT_EQ(moved.Left, text.Left);
+  EXPECT_EQ(a->CloseBtn.Rect.top, close.top + 3);
+  EXPECT_EQ(a->TitleIconRect().top, icon.top + 3);
+  skin->SkinData->CenterOffset = 0;
 }
 
 }  // namespace

@@ -166,4 +166,35 @@ TEST_F(EditAdapterTest, DropListAdaptedAndOneBrushWhateverTheDropDowns) {
   EXPECT_EQ(skin::GetAdapterOfWindow(list), nullptr);
 }
 
+// A press on the skinned bar of an open list, released there, scrolls the
+// list and leaves it open, holding the capture; released over an item
+// afterwards, it closes with that item chosen.
+TEST_F(EditAdapterTest, AnOpenListKeepsTheCaptureWhenItsBarIsReleased) {
+  auto* combo = AddCombo(Form, gui::csDropDownList);
+  for (int i = 0; i < 30; ++i) combo->Items()->Add("Item " + std::to_string(i));
+  skintest::TAdapted<skin::TacComboBoxWnd> adapted(combo);
+  combo->SetDroppedDown(true);
+  const win::HWND list = combo->ListHandle();
+  win::RedrawWindow(list, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_UPDATENOW);
+  skin::TacComboListWnd* lister = adapted.Adapter->ListAdapter;
+  ASSERT_NE(lister, nullptr);
+  ASSERT_TRUE(lister->VBar && lister->VBar->Shown);
+  ASSERT_EQ(win::GetCapture(), list);
+  const win::RECT bar = lister->GetVertBarRect();
+  const win::POINT arrow{(bar.left + bar.right) / 2, bar.bottom - 3};
+  win::POINT inList = arrow;
+  win::ScreenToClient(list, &inList);
+  win::SendMessageA(list, win::WM_NCLBUTTONDOWN, win::HTVSCROLL, win::MAKELPARAM(uint16_t(arrow.x), uint16_t(arrow.y)));
+  win::SendMessageA(list, win::WM_LBUTTONUP, 0, win::MAKELPARAM(uint16_t(inList.x), uint16_t(inList.y)));
+  EXPECT_EQ(win::SendMessageA(combo->Handle(), win::CB_GETDROPPEDSTATE, 0, 0), 1);
+  EXPECT_EQ(win::GetCapture(), list);
+  const auto top = win::SendMessageA(list, win::LB_GETTOPINDEX, 0, 0);
+  EXPECT_GT(top, 0);
+  win::SendMessageA(list, win::WM_MOUSEMOVE, 0, win::MAKELPARAM(5, 5));
+  win::SendMessageA(list, win::WM_LBUTTONUP, win::MK_LBUTTON, win::MAKELPARAM(5, 5));
+  EXPECT_EQ(win::SendMessageA(combo->Handle(), win::CB_GETDROPPEDSTATE, 0, 0), 0);
+  EXPECT_NE(win::GetCapture(), list);
+  EXPECT_EQ(combo->ItemIndex(), top);
+}
+
 }  // namespace

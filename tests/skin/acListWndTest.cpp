@@ -1,15 +1,23 @@
-// List view, tree view and grid adapters with the default skin: the
-// report view's header painted from "COLHEADER" and the icon view's left
-// to the control; a sorted column's arrow beside its caption; a header made after the skin went; the thumb dragged
-// scrolling a report by rows; tree colours; grids published with the
-// property names a grid adapter uses, one lacking some of them keeping
-// that part of its look.
+// List view, tree view, grid and virtual tree adapters with the default
+// skin: the report view's header painted from "COLHEADER" and the icon
+// view's left to the control; a sorted column's arrow beside its caption;
+// a header made after the skin went; the thumb dragged scrolling a report
+// by rows; tree colours; grids published with the property names a grid
+// adapter uses, one lacking some of them keeping that part of its look;
+// the EDIT frame of list views, tree views and grids in skinned forms and
+// dialogs, focused and not; a test-only virtual tree given its adapter and
+// its header colours.
 #include "skin/windows/acListWnd.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/framework/ComCtrls.h"
 #include "platform/framework/Controls.h"
+#include "platform/framework/Forms.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/win/controls/DialogManager.h"
 #include "platform/win/controls/Header.h"
 #include "platform/win/controls/ListView.h"
 #include "platform/win/controls/TreeView.h"
@@ -17,6 +25,9 @@
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sFastPixels.h"
 #include "skin/engine/sSkinManager.h"
+#include "skin/engine/sSkinSettings.h"
+#include "skin/windows/acCtrlAdapter.h"
+#include "skin/windows/sSkinProvider.h"
 #include "tests/skin/AdapterTestSupport.h"
 
 namespace listtest {
@@ -69,6 +80,10 @@ class TGridBase : public gui::TCustomControl {
   void SetLook(TTestLook*) {}
 
  protected:
+  void CreateParams(gui::TCreateParams& Params) override {
+    inherited::CreateParams(Params);
+    Params.ExStyle |= win::WS_EX_CLIENTEDGE;
+  }
   void Construct() override {
     inherited::Construct();
     Title = rtl::Create<gui::TFont>();
@@ -99,8 +114,168 @@ class TSparseGrid : public TGridBase {
   using TGridBase::TGridBase;
 };
 
+// A virtual tree of another maker, as small as the adapter needs: what it
+// publishes under the names virtual trees use, and a header it paints
+// itself unless it is owner-drawn and has a painter.
+enum THeaderOption : uint8_t { hoOwnerDraw, hoVisible };
+using THeaderOptions = rtl::Set<THeaderOption>;
+enum TColumnOption : uint8_t { coWrapCaption };
+using TColumnOptions = rtl::Set<TColumnOption>;
+const rtl::TTypeInfo* TypeInfoOf(THeaderOption) {
+  static constexpr const char* kNames[] = {"hoOwnerDraw", "hoVisible"};
+  static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("THeaderOption", kNames);
+  return &kInfo;
+}
+const rtl::TTypeInfo* TypeInfoOf(TColumnOption) {
+  static constexpr const char* kNames[] = {"coWrapCaption"};
+  static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TColumnOption", kNames);
+  return &kInfo;
+}
+
+class TTestTextColors : public rtl::TPersistent {
+  RTL_DECLARE_CLASS(TTestTextColors, rtl::TPersistent)
+ public:
+  rtl::Integer Compressed = 0x0000FF, File = 0x00FF00, Folder = 0xFF0000;
+  rtl::Integer GetCompressed() const { return Compressed; }
+  void SetCompressed(rtl::Integer V) { Compressed = V; }
+  rtl::Integer GetFile() const { return File; }
+  void SetFile(rtl::Integer V) { File = V; }
+  rtl::Integer GetFolder() const { return Folder; }
+  void SetFolder(rtl::Integer V) { Folder = V; }
+};
+
+class TTestHeader : public rtl::TPersistent {
+  RTL_DECLARE_CLASS(TTestHeader, rtl::TPersistent)
+ public:
+  THeaderOptions Options{hoVisible};
+  rtl::Integer Height = 20, Color = 0x00FFFF, SortDirection = 0;
+  gui::TFont* Font = nullptr;
+  THeaderOptions GetOptions() const { return Options; }
+  void SetOptions(THeaderOptions V) { Options = V; }
+  rtl::Integer GetHeight() const { return Height; }
+  void SetHeight(rtl::Integer V) { Height = V; }
+  rtl::Integer GetColor() const { return Color; }
+  void SetColor(rtl::Integer V) { Color = V; }
+  rtl::Integer GetSortDirection() const { return SortDirection; }
+  void SetSortDirection(rtl::Integer V) { SortDirection = V; }
+  gui::TFont* GetFont() const { return Font; }
+  void SetFont(gui::TFont* V) { Font->Assign(V); }
+
+ protected:
+  void Construct() override {
+    inherited::Construct();
+    Font = rtl::Create<gui::TFont>();
+  }
+  void Destruct() override {
+    rtl::FreeAndNil(Font);
+    inherited::Destruct();
+  }
+};
+
+class TTestInfoColumn : public rtl::TPersistent {
+  RTL_DECLARE_CLASS(TTestInfoColumn, rtl::TPersistent)
+ public:
+  rtl::Integer Color = 0x123456, Style = 0;
+  rtl::Integer GetColor() const { return Color; }
+  void SetColor(rtl::Integer V) { Color = V; }
+  rtl::Integer GetStyle() const { return Style; }
+  void SetStyle(rtl::Integer V) { Style = V; }
+};
+
+class TTestColumn : public rtl::TPersistent {
+  RTL_DECLARE_CLASS(TTestColumn, rtl::TPersistent)
+ public:
+  std::string Text = "Name";
+  TColumnOptions Options;
+  const std::string& GetText() const { return Text; }
+  void SetText(const std::string& V) { Text = V; }
+  TColumnOptions GetOptions() const { return Options; }
+  void SetOptions(TColumnOptions V) { Options = V; }
+};
+
+class TTestVirtualTree : public gui::TCustomControl {
+  RTL_DECLARE_CLASS(TTestVirtualTree, gui::TCustomControl)
+ public:
+  explicit TTestVirtualTree(rtl::TComponent* AOwner) : gui::TCustomControl(AOwner) {}
+  TTestTextColors* Colors = nullptr;
+  TTestHeader* Header = nullptr;
+  TTestInfoColumn* InfoColumn = nullptr;
+  TTestColumn* Column = nullptr;
+  bool Themed = true;
+  skin::TVTAdvancedHeaderPaintEvent OnHeaderDraw;
+  skin::TVTHeaderPaintQueryElementsEvent OnQueryElements;
+  static constexpr int ColumnWidth = 100;
+
+  TTestTextColors* GetColors() const { return Colors; }
+  void SetColors(TTestTextColors*) {}
+  TTestHeader* GetHeader() const { return Header; }
+  void SetHeader(TTestHeader*) {}
+  TTestInfoColumn* GetInfoColumn() const { return InfoColumn; }
+  void SetInfoColumn(TTestInfoColumn*) {}
+  bool GetThemed() const { return Themed; }
+  void SetThemed(bool V) { Themed = V; }
+  skin::TVTAdvancedHeaderPaintEvent GetOnHeaderDraw() const { return OnHeaderDraw; }
+  void SetOnHeaderDraw(const skin::TVTAdvancedHeaderPaintEvent& V) { OnHeaderDraw = V; }
+  skin::TVTHeaderPaintQueryElementsEvent GetOnQueryElements() const { return OnQueryElements; }
+  void SetOnQueryElements(const skin::TVTHeaderPaintQueryElementsEvent& V) { OnQueryElements = V; }
+
+ protected:
+  void Construct() override {
+    inherited::Construct();
+    Colors = rtl::Create<TTestTextColors>();
+    Header = rtl::Create<TTestHeader>();
+    InfoColumn = rtl::Create<TTestInfoColumn>();
+    Column = rtl::Create<TTestColumn>();
+  }
+  void Destruct() override {
+    rtl::FreeAndNil(Colors);
+    rtl::FreeAndNil(Header);
+    rtl::FreeAndNil(InfoColumn);
+    rtl::FreeAndNil(Column);
+    inherited::Destruct();
+  }
+  void CreateParams(gui::TCreateParams& Params) override {
+    inherited::CreateParams(Params);
+    Params.ExStyle |= win::WS_EX_CLIENTEDGE;
+  }
+  // The header: one column and the area right of it, painted by the
+  // painter in two passes (background, then the rest) as such trees do.
+  void Paint() override {
+    gui::TCanvas* c = Canvas();
+    const win::RECT client = ClientRect();
+    c->Brush()->SetColor(gui::clWhite);
+    c->FillRect(client);
+    if (!Header->Options.Contains(hoVisible)) return;
+    const win::RECT band{0, 0, client.right, Header->Height};
+    if (!Header->Options.Contains(hoOwnerDraw) || !OnHeaderDraw) {
+      c->Brush()->SetColor(gui::TColor(Header->Color));
+      c->FillRect(band);
+      return;
+    }
+    skin::THeaderPaintElements elements;
+    if (OnQueryElements) OnQueryElements(this, elements);
+    skin::THeaderPaintInfo info;
+    info.TargetCanvas = c;
+    info.Column = Column;
+    info.PaintRectangle = {0, 0, ColumnWidth, Header->Height};
+    info.TextRectangle = {4, 2, ColumnWidth - 4, Header->Height - 2};
+    if (elements.Contains(skin::hpeBackground)) OnHeaderDraw(this, info, {skin::hpeBackground});
+    skin::THeaderPaintElements rest = elements;
+    rest.Exclude(skin::hpeBackground);
+    OnHeaderDraw(this, info, rest);
+    info.Column = nullptr;
+    info.PaintRectangle = {ColumnWidth, 0, client.right, Header->Height};
+    OnHeaderDraw(this, info, elements);
+  }
+};
+
 }  // namespace listtest
 
+RTL_IMPLEMENT_CLASS_NAMED(listtest::TTestTextColors, "TTestTextColors")
+RTL_IMPLEMENT_CLASS_NAMED(listtest::TTestHeader, "TTestHeader")
+RTL_IMPLEMENT_CLASS_NAMED(listtest::TTestInfoColumn, "TTestInfoColumn")
+RTL_IMPLEMENT_CLASS_NAMED(listtest::TTestColumn, "TTestColumn")
+RTL_IMPLEMENT_CLASS_NAMED(listtest::TTestVirtualTree, "TTestVirtualTree")
 RTL_IMPLEMENT_CLASS_NAMED(listtest::TTestLook, "TTestLook")
 RTL_IMPLEMENT_CLASS_NAMED(listtest::TGridBase, "TGridBase")
 RTL_IMPLEMENT_CLASS_NAMED(listtest::TTestGrid, "TTestGrid")
@@ -138,12 +313,55 @@ constexpr rtl::TPropInfo kSparseProps[] = {
     rtl::Prop<&TGridBase::GetSelection, &TGridBase::SetSelection>("SelectionColor"),
 };
 
+using listtest::TTestColumn;
+using listtest::TTestHeader;
+using listtest::TTestInfoColumn;
+using listtest::TTestTextColors;
+using listtest::TTestVirtualTree;
+constexpr rtl::TPropInfo kTextColorProps[] = {
+    rtl::Prop<&TTestTextColors::GetCompressed, &TTestTextColors::SetCompressed>("CompressedTextColor"),
+    rtl::Prop<&TTestTextColors::GetFile, &TTestTextColors::SetFile>("FileTextColor"),
+    rtl::Prop<&TTestTextColors::GetFolder, &TTestTextColors::SetFolder>("FolderTextColor"),
+};
+constexpr rtl::TPropInfo kHeaderProps[] = {
+    rtl::Prop<&TTestHeader::GetColor, &TTestHeader::SetColor>("Color"),
+    rtl::Prop<&TTestHeader::GetFont, &TTestHeader::SetFont>("Font"),
+    rtl::Prop<&TTestHeader::GetHeight, &TTestHeader::SetHeight>("Height"),
+    rtl::Prop<&TTestHeader::GetOptions, &TTestHeader::SetOptions>("Options"),
+    rtl::Prop<&TTestHeader::GetSortDirection, &TTestHeader::SetSortDirection>("SortDirection"),
+};
+constexpr rtl::TPropInfo kInfoColumnProps[] = {
+    rtl::Prop<&TTestInfoColumn::GetColor, &TTestInfoColumn::SetColor>("Color"),
+    rtl::Prop<&TTestInfoColumn::GetStyle, &TTestInfoColumn::SetStyle>("Style"),
+};
+constexpr rtl::TPropInfo kColumnProps[] = {
+    rtl::Prop<&TTestColumn::GetOptions, &TTestColumn::SetOptions>("Options"),
+    rtl::Prop<&TTestColumn::GetText, &TTestColumn::SetText>("Text"),
+};
+constexpr rtl::TPropInfo kVirtualTreeProps[] = {
+    rtl::Prop<&TTestVirtualTree::GetHeader, &TTestVirtualTree::SetHeader>("Header"),
+    rtl::Prop<&TTestVirtualTree::GetInfoColumn, &TTestVirtualTree::SetInfoColumn>("PaintInfoColumn"),
+    rtl::Prop<&TTestVirtualTree::GetThemed, &TTestVirtualTree::SetThemed>("Themed"),
+    rtl::Prop<&TTestVirtualTree::GetColors, &TTestVirtualTree::SetColors>("VETColors"),
+    rtl::Prop<&TTestVirtualTree::GetOnHeaderDraw, &TTestVirtualTree::SetOnHeaderDraw>("OnAdvancedHeaderDraw"),
+    rtl::Prop<&TTestVirtualTree::GetOnQueryElements, &TTestVirtualTree::SetOnQueryElements>(
+        "OnHeaderDrawQueryElements"),
+};
+
 const bool Registered = [] {
+  rtl::RegisterProperties(TTestTextColors::StaticClass(), kTextColorProps);
+  rtl::RegisterProperties(TTestHeader::StaticClass(), kHeaderProps);
+  rtl::RegisterProperties(TTestInfoColumn::StaticClass(), kInfoColumnProps);
+  rtl::RegisterProperties(TTestColumn::StaticClass(), kColumnProps);
+  rtl::RegisterProperties(TTestVirtualTree::StaticClass(), kVirtualTreeProps);
   rtl::RegisterProperties(TTestLook::StaticClass(), kLookProps);
   rtl::RegisterProperties(TTestGrid::StaticClass(), kGridProps);
   rtl::RegisterProperties(TSparseGrid::StaticClass(), kSparseProps);
   return true;
 }();
+
+// COLHEADER's face.
+constexpr uint32_t kColHeader = 0xECF0F6;
 
 class ListAdapterTest : public skintest::AdapterTest {
  protected:
@@ -164,7 +382,6 @@ class ListAdapterTest : public skintest::AdapterTest {
   static win::HWND HeaderOf(win::HWND List) {
     return reinterpret_cast<win::HWND>(win::SendMessageA(List, win::LVM_GETHEADER, 0, 0));
   }
-  static constexpr uint32_t kColHeader = 0xECF0F6;
 };
 
 TEST_F(ListAdapterTest, ReportViewHeaderIsPaintedFromColHeaderIconViewIsLeftAlone) {
@@ -368,6 +585,214 @@ TEST_F(ListAdapterTest, AGridLackingSomeNamesKeepsThatPartOfItsLook) {
   adapted.Adapter->RestoreStdColors();
   EXPECT_EQ(grid->Fixed, 0x111111);
   EXPECT_EQ(grid->Title->Color(), 0x010101);
+}
+
+// ---------------------------------------------------------------- frames
+
+// The pixels of a window's frame (Inset thick) on its top-level window's
+// surface, row by row.
+std::vector<uint32_t> FrameOnScreen(win::HWND Wnd, int Inset) {
+  const win::HWND top = win::GetAncestor(Wnd, win::GA_ROOT);
+  skintest::TShot shot(top);
+  const win::RECT outer = skintest::WindowRect(top), r = skintest::WindowRect(Wnd);
+  std::vector<uint32_t> pixels;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (x < r.left + Inset || x >= r.right - Inset || y < r.top + Inset || y >= r.bottom - Inset)
+        pixels.push_back(shot.At(x - outer.left, y - outer.top));
+  return pixels;
+}
+
+// The same pixels of an image of the window.
+std::vector<uint32_t> FrameOf(gui::TBitmap* Image, int Inset) {
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < Image->Height(); ++y)
+    for (int x = 0; x < Image->Width(); ++x)
+      if (x < Inset || x >= Image->Width() - Inset || y < Inset || y >= Image->Height() - Inset)
+        pixels.push_back(At(Image, x, y) & 0xFFFFFF);
+  return pixels;
+}
+
+// Waits (without a clock) until the window's frame on the screen is the
+// adapter's image's, or gives up after many rounds of messages.
+bool FrameShowsCache(skin::TacScrollWnd* Adapter) {
+  for (int i = 0; i < 50; ++i) {
+    skintest::Pump();
+    gui::TBitmap* cache = Adapter->CommonData->CacheBitmap;
+    if (cache && FrameOnScreen(Adapter->WndHandle, Adapter->NcLeft) == FrameOf(cache, Adapter->NcLeft)) return true;
+    win::RedrawWindow(Adapter->WndHandle, nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_UPDATENOW);
+  }
+  return false;
+}
+
+class ListFrameTest : public ::testing::Test {
+ protected:
+  ListFrameTest() {
+    Skin->SetSkinningRules(skin::TacSkinningRules{skin::srStdForms, skin::srStdDialogs, skin::srThirdParty});
+    for (rtl::Integer i = 0; i < skin::ThirdPartyKinds; ++i) Skin->ThirdParty()->SetByIndex(i, "-");
+    Skin->ThirdParty()->SetByIndex(skin::tpListView, "TListView");
+    Skin->ThirdParty()->SetByIndex(skin::tpTreeView, "TTreeView");
+    Skin->ThirdParty()->SetByIndex(skin::tpGrid, "TTestGrid");
+    Skin->ThirdParty()->SetByIndex(skin::tpVirtualTree, "TTestVirtualTree");
+    Skin->UpdateThirdPartyLists(false);
+  }
+  template <class T>
+  T* Add(gui::TForm* Form, rtl::Integer Left) {
+    T* control = rtl::Create<T>(Form);
+    control->SetParent(Form);
+    control->SetBounds(Left, 10, 110, 120);
+    return control;
+  }
+  skintest::TManagerPtr Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+};
+
+// A list view, a tree view and a grid show the EDIT frame, in a form with
+// a provider of its own and in a dialog form the hook skins; a focused one
+// shows its focused frame.
+TEST_F(ListFrameTest, ListTreeAndGridShowTheEditFrameFocusedAndNot) {
+  for (bool ownProvider : {true, false}) {
+    SCOPED_TRACE(ownProvider ? "form with a provider" : "dialog form skinned by the hook");
+    auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    form->SetBounds(40, 40, 420, 200);
+    if (!ownProvider) form->SetBorderStyle(gui::bsDialog);
+    gui::TWinControl* controls[] = {Add<gui::TListView>(form, 10), Add<gui::TTreeView>(form, 140),
+                                    Add<TTestGrid>(form, 270)};
+    controls[2]->SetTabStop(true);
+    if (ownProvider) rtl::Create<skin::TsSkinProvider>(form);
+    form->Show();
+    for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+    const char* classes[] = {"TacListViewWnd", "TacTreeViewWnd", "TacGridWnd"};
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(classes[i]);
+      auto* adapter = dynamic_cast<skin::TacEditWnd*>(skin::GetAdapterOfWindow(controls[i]->Handle()));
+      ASSERT_NE(adapter, nullptr);
+      EXPECT_EQ(adapter->ClassName(), classes[i]);
+      EXPECT_EQ(adapter->CommonData->SkinSection(), "EDIT");
+      ASSERT_EQ(adapter->NcLeft, 2);
+      controls[(i + 1) % 3]->SetFocus();
+      EXPECT_FALSE(adapter->CommonData->Focused);
+      EXPECT_TRUE(FrameShowsCache(adapter));
+      const std::vector<uint32_t> plain = FrameOf(adapter->CommonData->CacheBitmap, 2);
+      // Focused, the frame is the section's focused one.
+      controls[i]->SetFocus();
+      EXPECT_TRUE(adapter->CommonData->Focused);
+      EXPECT_TRUE(FrameShowsCache(adapter));
+      EXPECT_NE(FrameOf(adapter->CommonData->CacheBitmap, 2), plain);
+    }
+    form->Free();
+  }
+}
+
+// In a system dialog the hook maps list and tree views; in the dialog's
+// plain look their frame is the skin's border colour around the window
+// colour, where the system's sunken edge was.
+TEST_F(ListFrameTest, ListAndTreeViewsOfADialogShowTheDialogsFrame) {
+  win::TDialogTemplate t;
+  t.Caption = "Skinned";
+  t.Style = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | 0x80;
+  t.X = t.Y = 40;
+  t.ClientWidth = 260;
+  t.ClientHeight = 140;
+  t.Items = {{win::WC_LISTVIEWA, "", 1, win::LVS_REPORT, win::WS_EX_CLIENTEDGE, {4, 4, 124, 124}},
+             {win::WC_TREEVIEWA, "", 2, 0, win::WS_EX_CLIENTEDGE, {130, 4, 250, 124}}};
+  const win::HWND dialog = win::CreateDialogIndirectParamA(
+      nullptr, t, nullptr, [](win::HWND, win::UINT Msg, win::WPARAM, win::LPARAM) -> win::INT_PTR {
+        return Msg == win::WM_INITDIALOG ? win::TRUE : win::FALSE;
+      }, 0);
+  win::ShowWindow(dialog, win::SW_SHOW);
+  skintest::Pump();
+  const uint32_t border = skintest::Rgb(gui::TColor(Skin->SkinData->BorderColor));
+  const uint32_t window = skintest::Rgb(gui::clWindow);
+  const char* classes[] = {"TacListViewWnd", "TacTreeViewWnd"};
+  for (int id = 1; id <= 2; ++id) {
+    SCOPED_TRACE(classes[id - 1]);
+    const win::HWND wnd = win::GetDlgItem(dialog, id);
+    auto* adapter = dynamic_cast<skin::TacEditWnd*>(skin::GetAdapterOfWindow(wnd));
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_EQ(adapter->ClassName(), classes[id - 1]);
+    EXPECT_TRUE(adapter->DialogLook);
+    EXPECT_TRUE(FrameShowsCache(adapter));
+    // The outer ring in the border colour, the inner one the window's.
+    const std::vector<uint32_t> outer = FrameOnScreen(wnd, 1);
+    EXPECT_EQ(std::count(outer.begin(), outer.end(), border), std::ptrdiff_t(outer.size()));
+    const std::vector<uint32_t> both = FrameOnScreen(wnd, 2);
+    EXPECT_EQ(std::count(both.begin(), both.end(), window), std::ptrdiff_t(both.size() - outer.size()));
+  }
+  win::DestroyWindow(dialog);
+  skintest::Pump();
+}
+
+// ---------------------------------------------------------------- virtual trees
+
+// A control of a class in the virtual-tree list gets its adapter: its text
+// colours, its header painted from COLHEADER through its own events, its
+// info column in the skin's colours; all of it given back when the skin
+// goes. A tree with a header painter of its own keeps it.
+TEST_F(ListFrameTest, AVirtualTreeGetsItsAdapterAndTheHeaderColoursItAsksFor) {
+  auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  form->SetBounds(40, 40, 420, 200);
+  auto* tree = Add<TTestVirtualTree>(form, 10);
+  auto* own = Add<TTestVirtualTree>(form, 140);
+  struct TOwnPainter : rtl::TObject {
+    int Calls = 0;
+    void Draw(rtl::TObject*, skin::THeaderPaintInfo& Info, skin::THeaderPaintElements) {
+      ++Calls;
+      Info.TargetCanvas->Brush()->SetColor(gui::clLime);
+      Info.TargetCanvas->FillRect(Info.PaintRectangle);
+    }
+  } painter;
+  own->OnHeaderDraw = skin::TVTAdvancedHeaderPaintEvent(&painter, &TOwnPainter::Draw);
+  auto* provider = rtl::Create<skin::TsSkinProvider>(form);
+  form->Show();
+  for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+  auto* adapter = dynamic_cast<skin::TacVirtualTreeViewWnd*>(skin::GetAdapterOfWindow(tree->Handle()));
+  ASSERT_NE(adapter, nullptr);
+  EXPECT_TRUE(FrameShowsCache(adapter));
+  skin::TsSkinManager* m = Skin.get();
+  const rtl::Integer edit = m->GetSectionIndex("EDIT");
+  EXPECT_EQ(tree->Colors->File, m->gd[size_t(edit)].FontColor[0]);
+  EXPECT_EQ(tree->Colors->Folder, m->gd[size_t(edit)].FontColor[0]);
+  EXPECT_TRUE(bool(tree->OnHeaderDraw));
+  EXPECT_TRUE(bool(tree->OnQueryElements));
+  EXPECT_TRUE(tree->Header->Options.Contains(listtest::hoOwnerDraw));
+  EXPECT_EQ(tree->Header->Color, m->GetGlobalHotColor());
+  EXPECT_EQ(tree->Header->Font->Color(), gui::TColor(m->GetGlobalFontColor()));
+  EXPECT_EQ(tree->InfoColumn->Color, m->GetGlobalColor());
+  EXPECT_EQ(tree->InfoColumn->Style, 1);
+  EXPECT_FALSE(tree->Themed);
+  // The header as the tree paints it through the adapter: the column's
+  // face and the area beyond it in COLHEADER's colour, the caption on it.
+  win::RedrawWindow(tree->Handle(), nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_UPDATENOW);
+  skintest::TShot shot(form->Handle());
+  win::POINT origin = tree->ClientToScreen({0, 0});
+  const win::RECT outer = skintest::WindowRect(form->Handle());
+  const auto Screen = [&](int X, int Y) { return shot.At(origin.x - outer.left + X, origin.y - outer.top + Y); };
+  EXPECT_EQ(Screen(TTestVirtualTree::ColumnWidth - 6, 10), kColHeader);
+  EXPECT_EQ(Screen(TTestVirtualTree::ColumnWidth + 5, 10), kColHeader);
+  int dark = 0;
+  for (int y = 2; y < 18; ++y)
+    for (int x = 4; x < 40; ++x) {
+      const uint32_t p = Screen(x, y);
+      dark += skintest::Channel(p, 0) < 0x60 && skintest::Channel(p, 1) < 0x60 && skintest::Channel(p, 2) < 0x60;
+    }
+  EXPECT_GT(dark, 0);
+  // The other tree's own painter stays, and its owner-draw option with it.
+  EXPECT_TRUE(own->OnHeaderDraw == skin::TVTAdvancedHeaderPaintEvent(&painter, &TOwnPainter::Draw));
+  EXPECT_FALSE(bool(own->OnQueryElements));
+  EXPECT_FALSE(own->Header->Options.Contains(listtest::hoOwnerDraw));
+  // The skin goes: everything comes back, the other tree's painter too.
+  Skin->SetActive(false);
+  gui::Application->ProcessMessages();
+  EXPECT_EQ(tree->Colors->File, 0x00FF00);
+  EXPECT_EQ(tree->Colors->Folder, 0xFF0000);
+  EXPECT_FALSE(bool(tree->OnHeaderDraw));
+  EXPECT_FALSE(bool(tree->OnQueryElements));
+  EXPECT_FALSE(tree->Header->Options.Contains(listtest::hoOwnerDraw));
+  EXPECT_EQ(tree->InfoColumn->Color, rtl::Integer(gui::clBtnFace));
+  EXPECT_TRUE(tree->Themed);
+  EXPECT_TRUE(own->OnHeaderDraw == skin::TVTAdvancedHeaderPaintEvent(&painter, &TOwnPainter::Draw));
+  (void)provider;
+  form->Free();
 }
 
 }  // namespace

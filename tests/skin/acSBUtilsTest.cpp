@@ -168,46 +168,59 @@ TEST_F(AdapterTest, TheBaseKeepsSomeMessagesAndTurnsPrintIntoPaint) {
 }
 
 // A right click on an adapted control draws its popup menu skinned while
-// the skin is on, and plain once it is off.
+// the skin is on, and plain once it is off; adapters with skinned scroll
+// bars do the same.
 TEST_F(AdapterTest, TheControlsPopupMenuFollowsTheSkinOnAContextMenu) {
-  skintest::TTestForm form;
-  gui::TPanel* panel = form.Add<gui::TPanel>(nullptr, "", 0, 0);
-  auto* data = rtl::Create<skin::TsCommonData>(panel, false);
-  data->SetSkinManager(Skin.get());
-  auto* popup = rtl::Create<gui::TPopupMenu>(panel);
-  auto* item = rtl::Create<gui::TMenuItem>(popup);
-  item->SetCaption("Item");
-  popup->Items()->Add(item);
-  TacMainWnd* adapter = rtl::Create<TacMainWnd>(panel->Handle(), true, "SOLID", Skin.get(), data);
-  ASSERT_TRUE(Skin->Active());
-  Skin->SetSkinnedPopups(true);
-  // Made after the skin came: plain until the control asks for it.
-  ASSERT_FALSE(popup->OwnerDraw());
-  win::SendMessageA(panel->Handle(), win::WM_CONTEXTMENU, win::WPARAM(panel->Handle()), 0);
-  EXPECT_FALSE(popup->OwnerDraw());  // no menu of the control's yet
-  panel->SetPopupMenu(popup);
-  // The menu pops up now; a timer closes it.
-  static int shown;
-  shown = 0;
-  const auto RightClick = [&] {
-    const win::UINT_PTR timer = win::SetTimer(nullptr, 0, 10, [](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) {
-      ++shown;
-      win::EndMenu();
-    });
+  using TMaker = TacMainWnd* (*)(win::HWND, skin::TsSkinManager*, skin::TsCommonData*);
+  const std::pair<const char*, TMaker> makers[] = {
+      {"base", [](win::HWND W, skin::TsSkinManager* M, skin::TsCommonData* D) -> TacMainWnd* {
+         return rtl::Create<TacMainWnd>(W, true, "SOLID", M, D);
+       }},
+      {"scroll bars", [](win::HWND W, skin::TsSkinManager* M, skin::TsCommonData* D) -> TacMainWnd* {
+         return rtl::Create<skin::TacScrollWnd>(W, true, "SOLID", M, D);
+       }}};
+  for (const auto& [name, make] : makers) {
+    SCOPED_TRACE(name);
+    Skin->SetActive(true);
+    skintest::TTestForm form;
+    gui::TPanel* panel = form.Add<gui::TPanel>(nullptr, "", 0, 0);
+    auto* data = rtl::Create<skin::TsCommonData>(panel, false);
+    data->SetSkinManager(Skin.get());
+    auto* popup = rtl::Create<gui::TPopupMenu>(panel);
+    auto* item = rtl::Create<gui::TMenuItem>(popup);
+    item->SetCaption("Item");
+    popup->Items()->Add(item);
+    TacMainWnd* adapter = make(panel->Handle(), Skin.get(), data);
+    ASSERT_TRUE(Skin->Active());
+    Skin->SetSkinnedPopups(true);
+    // Made after the skin came: plain until the control asks for it.
+    ASSERT_FALSE(popup->OwnerDraw());
     win::SendMessageA(panel->Handle(), win::WM_CONTEXTMENU, win::WPARAM(panel->Handle()), 0);
-    win::KillTimer(nullptr, timer);
-  };
-  RightClick();
-  EXPECT_TRUE(popup->OwnerDraw());
-  EXPECT_TRUE(bool(item->OnAdvancedDrawItem()));
-  Skin->SetActive(false);
-  popup->SetOwnerDraw(true);
-  RightClick();
-  EXPECT_FALSE(popup->OwnerDraw());
-  EXPECT_FALSE(bool(item->OnAdvancedDrawItem()));
-  EXPECT_EQ(shown, 2);
-  adapter->Free();
-  data->Free();
+    EXPECT_FALSE(popup->OwnerDraw());  // no menu of the control's yet
+    panel->SetPopupMenu(popup);
+    // The menu pops up now; a timer closes it.
+    static int shown;
+    shown = 0;
+    const auto RightClick = [&] {
+      const win::UINT_PTR timer = win::SetTimer(nullptr, 0, 10, [](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) {
+        ++shown;
+        win::EndMenu();
+      });
+      win::SendMessageA(panel->Handle(), win::WM_CONTEXTMENU, win::WPARAM(panel->Handle()), 0);
+      win::KillTimer(nullptr, timer);
+    };
+    RightClick();
+    EXPECT_TRUE(popup->OwnerDraw());
+    EXPECT_TRUE(bool(item->OnAdvancedDrawItem()));
+    Skin->SetActive(false);
+    popup->SetOwnerDraw(true);
+    RightClick();
+    EXPECT_FALSE(popup->OwnerDraw());
+    EXPECT_FALSE(bool(item->OnAdvancedDrawItem()));
+    EXPECT_EQ(shown, 2);
+    adapter->Free();
+    data->Free();
+  }
 }
 
 TEST(AdapterStartUp, EntryPointsAndTheNeverSkinnedList) {

@@ -3,8 +3,9 @@
 // taken off with the skin, the client showing the skin's MDIAREA (or the
 // form's face) with its two-pixel edge, nothing painted behind a maximized
 // child, tiling and cascading, the client scrolled once at a thumb's drop,
-// a maximized child's buttons in the parent's menu line, and the next child
-// shown when a maximized one is closed from there.
+// a maximized child's buttons in the parent's menu line, the next child
+// shown when a maximized one is closed from there, and the cover over a
+// child's caption while the system repaints it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -612,6 +613,41 @@ TEST_F(SkinnedMDI, TheCaptionCornerFormCoversTheMenuLinesEndDuringAMenuLoop) {
   win::SendMessageA(Parent->Handle(), win::WM_EXITMENULOOP, 0, 0);
   EXPECT_EQ(skin::MDIIconsForm, nullptr);
   EXPECT_FALSE(ParentProvider->InMenuLoop);
+}
+
+// While the system repaints a child's caption, the cover lies over that
+// caption on the screen, past the parent's aligned bars, and above the
+// parent, inside whose window the child is.
+TEST_F(SkinnedMDI, AChildsCaptionCoverLiesOverItsCaption) {
+  Make();
+  for (gui::TAlign align : {gui::alTop, gui::alLeft}) {
+    auto* bar = rtl::Create<gui::TPanel>(Parent);
+    bar->SetBounds(0, 0, 30, 30);
+    bar->SetAlign(align);
+    bar->SetParent(Parent);
+  }
+  Pump();
+  // The first child, under the second.
+  gui::TForm* child = Children[0];
+  TsSkinProvider* provider = ChildProviders[0];
+  ASSERT_EQ(win::GetWindow(child->Handle(), win::GW_HWNDPREV), Children[1]->Handle());
+  provider->ShowCaptionCover();
+  ASSERT_NE(provider->CaptionCover, nullptr);
+  const win::HWND cover = provider->CaptionCover->Handle();
+  EXPECT_TRUE(win::IsWindowVisible(cover));
+  win::RECT r{}, c{};
+  win::GetWindowRect(cover, &r);
+  win::GetWindowRect(child->Handle(), &c);
+  EXPECT_EQ(r.left, c.left);
+  EXPECT_EQ(r.top, c.top);
+  EXPECT_EQ(r.right, c.right);
+  EXPECT_EQ(r.bottom - r.top, provider->HeaderHeight());
+  bool parentBelow = false;
+  for (win::HWND w = win::GetWindow(cover, win::GW_HWNDNEXT); w && !parentBelow; w = win::GetWindow(w, win::GW_HWNDNEXT))
+    parentBelow = w == Parent->Handle();
+  EXPECT_TRUE(parentBelow);
+  provider->HideCaptionCover();
+  EXPECT_FALSE(win::IsWindow(cover));
 }
 
 // ---------------------------------------------------------------- rubber band

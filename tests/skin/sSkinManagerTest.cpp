@@ -1,7 +1,8 @@
 // The skin manager: which source a skin name loads from, what a failed or
 // impossible load leaves, the skin names of a directory, the defaults of a
 // new manager and its settings, the preview record of an outside skin
-// editor; and the engine's start-up and shutdown.
+// editor, the popup window of a menu item posted by the skinned menus; and
+// the engine's start-up and shutdown.
 #include "skin/engine/sSkinManager.h"
 
 #include <gtest/gtest.h>
@@ -12,18 +13,25 @@
 
 #include "platform/framework/Forms.h"
 #include "platform/framework/Graphics.h"
+#include "platform/framework/Menus.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/kernel/Resources.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Menus.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/Timers.h"
+#include "platform/win/user/Window.h"
 #include "skin/engine/acPNG.h"
 #include "skin/engine/sConst.h"
 #include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinSettings.h"
+#include "skin/windows/sSkinMenus.h"
 #include "support/ExternalTool.h"
 #include "tests/skin/SkinTestSupport.h"
 
@@ -389,6 +397,76 @@ TEST(SkinManager, PreviewRecordOfAnOutsideSkinEditor) {
 }
 
 // ------------------------------------------------------- start-up, shutdown
+
+// The skinned menus may draw an item without finding its popup window;
+// they then post the application window the item (or the window, once
+// known). The manager finds the window showing the item's menu and has its
+// region cut from the menu's image, while popups are skinned.
+struct TPostedRegion {
+  static TPostedRegion* Current;
+  TsSkinManager* Skin = nullptr;
+  gui::TMenuItem* Item = nullptr;
+  win::HWND Wnd = nullptr;
+  int Tries = 0;
+  bool ByItem = false, ByWindow = false, NotSkinned = false, Learnt = false;
+  // Whether the window's region leaves out its top-left corner.
+  bool Cut() const {
+    win::HRGN rgn = win::CreateRectRgn(0, 0, 0, 0);
+    const bool cut = win::GetWindowRgn(Wnd, rgn) != win::ERROR && !win::PtInRegion(rgn, 0, 0);
+    win::DeleteObject(rgn);
+    return cut;
+  }
+  // As if the items were drawn without the window: no region and, when
+  // only the item is posted, no window in its image's record.
+  bool Send(win::UINT Msg, win::LPARAM LParam) {
+    win::SetWindowRgn(Wnd, nullptr, win::FALSE);
+    if (Msg == skin::SM_MENUREGION_ITEM)
+      for (skin::TMenuWndInfo& rec : skin::MenuWindowInfos) rec.Wnd = nullptr;
+    win::SendMessageA(gui::Application->Handle(), Msg, 0, LParam);
+    return Cut();
+  }
+  static void Tick(win::HWND, win::UINT, win::UINT_PTR Id, win::DWORD) {
+    TPostedRegion* self = Current;
+    const win::HWND wnd = win::FindWindowA("#32768", nullptr);
+    if ((!wnd || !win::IsWindowVisible(wnd)) && ++self->Tries < 50) return;
+    win::KillTimer(nullptr, Id);
+    if (wnd) {
+      win::UpdateWindow(wnd);
+      self->Wnd = wnd;
+      self->ByItem = self->Send(skin::SM_MENUREGION_ITEM, win::LPARAM(self->Item));
+      self->Learnt = !skin::MenuWindowInfos.empty() && skin::MenuWindowInfos[0].Wnd == wnd;
+      self->ByWindow = self->Send(skin::SM_MENUREGION_WINDOW, win::LPARAM(wnd));
+      self->Skin->SetSkinnedPopups(false);
+      self->NotSkinned = self->Send(skin::SM_MENUREGION_WINDOW, win::LPARAM(wnd));
+      self->Skin->SetSkinnedPopups(true);
+    }
+    win::EndMenu();
+  }
+};
+TPostedRegion* TPostedRegion::Current = nullptr;
+
+TEST(SkinManager, APostedMenuItemHasItsPopupWindowCut) {
+  TManagerPtr skin = LoadSkin(skintest::SkinsFolder(), "Default");
+  auto popup = rtl::CreateOwned<gui::TPopupMenu>(nullptr);
+  for (const char* caption : {"Open", "Save", "Close"}) {
+    auto* item = rtl::Create<gui::TMenuItem>(popup.get());
+    item->SetCaption(caption);
+    popup->Items()->Add(item);
+  }
+  skin::SkinableMenusOf(skin.get())->AttachToMenu(popup.get(), true);
+  TPostedRegion posted;
+  posted.Skin = skin.get();
+  posted.Item = popup->Items()->Items(2);
+  TPostedRegion::Current = &posted;
+  win::SetTimer(nullptr, 0, 20, &TPostedRegion::Tick);
+  popup->Popup(300, 200);
+  skin::ClearMenuWindowInfos();
+  ASSERT_NE(posted.Wnd, nullptr);
+  EXPECT_TRUE(posted.ByItem);
+  EXPECT_TRUE(posted.Learnt);
+  EXPECT_TRUE(posted.ByWindow);
+  EXPECT_FALSE(posted.NotSkinned);
+}
 
 TEST(SkinStartUp, TheEnginesGlobals) {
   EXPECT_EQ(skin::SkinCommandMessage, 0xA100u);

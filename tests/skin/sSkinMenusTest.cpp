@@ -15,6 +15,7 @@
 
 #include "platform/framework/ImgList.h"
 #include "platform/framework/Menus.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Menus.h"
@@ -520,6 +521,117 @@ TEST_F(SkinnedFormMenus, MenuBarItemsAreDrawnInTheMenuLine) {
   Skin->SetActive(false);
   Pump();
   EXPECT_FALSE(bool(items[1]->OnAdvancedDrawItem()));
+}
+
+// A menu bar of one item with a glyph, on a form shown with a provider.
+struct TBarMenu {
+  gui::TMainMenu* Menu = nullptr;
+  gui::TMenuItem* Item = nullptr;
+  skin::TsSkinProvider* Provider = nullptr;
+};
+TBarMenu ShowBarMenu(gui::TForm* Form, gui::TColor GlyphColor) {
+  TBarMenu bar;
+  bar.Menu = rtl::Create<gui::TMainMenu>(Form);
+  bar.Item = rtl::Create<gui::TMenuItem>(bar.Menu);
+  bar.Item->SetCaption("&Tiles");
+  bar.Menu->Items()->Add(bar.Item);
+  auto* sub = rtl::Create<gui::TMenuItem>(bar.Menu);
+  sub->SetCaption("Sub");
+  bar.Item->Add(sub);
+  gui::TBitmap* glyph = bar.Item->Bitmap();
+  glyph->SetSize(8, 8);
+  glyph->Canvas()->Brush()->SetColor(GlyphColor);
+  glyph->Canvas()->FillRect({0, 0, 8, 8});
+  Form->SetMenu(bar.Menu);
+  bar.Provider = rtl::Create<skin::TsSkinProvider>(Form);
+  Form->Show();
+  Pump();
+  return bar;
+}
+
+// Where the form's image holds the bar's first item, and a see-through
+// image of that size to draw it on.
+win::RECT BarItemRect(const TBarMenu& Bar, gui::TForm* Form) {
+  win::RECT r{};
+  win::GetMenuItemRect(Form->Handle(), Bar.Menu->Handle(), 0, &r);
+  win::RECT s{};
+  Bar.Provider->GetShadowSize(s);
+  win::OffsetRect(&r, Bar.Provider->BorderFormSideOffset() + s.left - Form->Left(),
+                  Bar.Provider->BorderFormTopOffset() + s.top - Form->Top() + (Bar.Provider->SystemTitleHeight ? 4 : 0));
+  return r;
+}
+TBitmapPtr BarImage(const TBarMenu& Bar) {
+  gui::TBitmap* cache = Bar.Provider->SkinData()->CacheBitmap;
+  return Filled32(cache->Width(), cache->Height(), 0x00000000);
+}
+
+// The glyph of a bar item stands 3 pixels in from the left, or from the
+// right in a right-to-left menu (only under a Middle-East locale), with
+// the caption beside it.
+TEST_F(SkinnedFormMenus, ABarItemsGlyphSideFollowsTheMenusReadingOrder) {
+  const TBarMenu bar = ShowBarMenu(Form, gui::clRed);
+  TsSkinableMenus* menus = skin::SkinableMenusOf(Skin.get());
+  const win::RECT rect = BarItemRect(bar, Form);
+  struct TCase {
+    bool MiddleEast;
+    gui::TBiDiMode Mode;
+    bool Right;
+  } cases[] = {{false, gui::bdRightToLeft, false}, {true, gui::bdLeftToRight, false}, {true, gui::bdRightToLeft, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.MiddleEast << " " << int(c.Mode));
+    rtl::SysLocale.MiddleEast = c.MiddleEast;
+    bar.Menu->SetBiDiMode(c.Mode);
+    TBitmapPtr image = BarImage(bar);
+    menus->DrawMenuBarItem(bar.Item, image->Canvas(), rect, {});
+    rtl::SysLocale.MiddleEast = false;
+    const TBox glyph = skintest::ColorBox(image.get(), rect, 0xFF0000);
+    ASSERT_FALSE(glyph.Empty());
+    EXPECT_EQ(glyph.Right - glyph.Left, 8);
+    EXPECT_EQ(c.Right ? rect.right - glyph.Right : glyph.Left - rect.left, 3);
+    const TBox text = DarkBox(image.get(), rect, 0x40);
+    ASSERT_FALSE(text.Empty());
+    if (c.Right)
+      EXPECT_LT(text.Right, glyph.Left);
+    else
+      EXPECT_GT(text.Left, glyph.Right);
+  }
+}
+
+// With extended borders or without, the caption has the section's contour;
+// over a border window it is written opaque into the item's pixels.
+TEST_F(SkinnedFormMenus, ABarItemsCaptionOverABorderWindowIsWrittenWithItsContour) {
+  for (bool bordered : {false, true}) {
+    SCOPED_TRACE(bordered);
+    Skin->SetExtendedBorders(bordered);
+    // A red right contour (the skin is read again above).
+    const rtl::Integer line = Skin->GetSectionIndex("MENULINE");
+    ASSERT_GE(line, 0);
+    skin::TsGeneralData& section = Skin->gd[size_t(line)];
+    for (auto* colors : {&section.FontColor, &section.HotFontColor}) (*colors)[3] = 0x0000FF;
+    gui::TForm* form = rtl::Create<gui::TForm>(nullptr);
+    form->SetBounds(100, 80, 400, 300);
+    const TBarMenu bar = ShowBarMenu(form, gui::clBlue);
+    EXPECT_EQ(bar.Provider->ExtBorder != nullptr, bordered);
+    const win::RECT rect = BarItemRect(bar, form);
+    TBitmapPtr image = BarImage(bar);
+    skin::SkinableMenusOf(Skin.get())->DrawMenuBarItem(bar.Item, image->Canvas(), rect, {});
+    const TBox text = DarkBox(image.get(), rect, 0x40);
+    ASSERT_FALSE(text.Empty());
+    // The contour one pixel right of the letters, in red.
+    EXPECT_TRUE(skintest::HasColor(image.get(), {text.Left, text.Top, text.Right + 2, text.Bottom}, 0xFF0000));
+    int opaque = 0, dark = 0;
+    for (int y = text.Top; y < text.Bottom; ++y)
+      for (int x = text.Left; x < text.Right; ++x) {
+        const uint32_t p = At(image.get(), x, y);
+        if (skintest::Channel(p, 0) < 0x40 && skintest::Channel(p, 1) < 0x40 && skintest::Channel(p, 2) < 0x40) {
+          ++dark;
+          opaque += (p >> 24) == 0xFF;
+        }
+      }
+    if (bordered) EXPECT_EQ(opaque, dark);
+    form->Free();
+  }
+  Skin->SetExtendedBorders(false);
 }
 
 // What the popup showed while it was open.

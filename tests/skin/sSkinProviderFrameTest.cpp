@@ -2,7 +2,9 @@
 // skin of "BORDERMODE" 1 (the whole frame, caption band included, from the
 // skin's template, the caption bar and text over it) and the default skin's
 // "BORDERMODE" 0 (the template's shadow around the form's own frame, whose
-// cut corners show the shadow).
+// cut corners show the shadow); printing, the cover over the menu line the
+// system repaints, and the border window repainted when the form's layered
+// style changes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,9 +12,11 @@
 
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/framework/Forms.h"
+#include "platform/win/user/Menus.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/Window.h"
+#include "skin/engine/sCommonData.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/windows/acBorderForm.h"
 #include "skin/windows/sSkinProvider.h"
@@ -30,7 +34,7 @@ void Pump() {
 // named packed skin.
 class ExtendedFrame : public ::testing::Test {
  protected:
-  void Make(const std::string& SkinName) {
+  void Make(const std::string& SkinName, bool WithMenu = false) {
     Skin = rtl::CreateOwned<skin::TsSkinManager>(nullptr);
     Skin->SetSkinningRules(skin::TacSkinningRules{skin::srThirdParty});
     Skin->SetExtendedBorders(true);
@@ -41,6 +45,7 @@ class ExtendedFrame : public ::testing::Test {
     Form->SetBorderStyle(gui::bsSizeable);
     Form->SetBounds(200, 150, 400, 300);
     Form->SetCaption("Framed");
+    if (WithMenu) skintest::AddMainMenu(Form, {"&File", "&Edit"});
     Provider = rtl::Create<TsSkinProvider>(Form);
     Form->Show();
     Pump();
@@ -168,6 +173,72 @@ TEST_F(ExtendedFrame, PrintingGivesTheWholePictureWithTheFormsOwnPainting) {
   EXPECT_EQ(Rgb(skintest::At(print.get(), Provider->OffsetX() + 15, Provider->OffsetY() + 15)), 0xFF0000u);
   EXPECT_EQ(Rgb(skintest::At(print.get(), Provider->OffsetX() + 40, Provider->OffsetY() + 40)),
             Rgb(At(Provider->OffsetX() + 40, Provider->OffsetY() + 40)));
+}
+
+// While the system repaints the form's own caption (a new text, an
+// activation), a cover form hides it. With a border window the caption is
+// that window's: only the menu line, which the system paints on the form,
+// is covered; a form without a menu gets no cover.
+TEST_F(ExtendedFrame, TheCaptionCoverHidesOnlyTheSystemsMenuLine) {
+  ASSERT_NO_FATAL_FAILURE(Make("Default", true));
+  win::RECT first{}, last{};
+  ASSERT_TRUE(win::GetMenuItemRect(Form->Handle(), Form->Menu()->Handle(), 0, &first));
+  ASSERT_TRUE(win::GetMenuItemRect(Form->Handle(), Form->Menu()->Handle(), 1, &last));
+  Provider->ShowCaptionCover();
+  ASSERT_NE(Provider->CaptionCover, nullptr);
+  const win::HWND cover = Provider->CaptionCover->Handle();
+  EXPECT_TRUE(win::IsWindowVisible(cover));
+  win::RECT r{}, form{};
+  win::GetWindowRect(cover, &r);
+  win::GetWindowRect(Form->Handle(), &form);
+  // The bar's rows, from the system's caption down to the client area (at
+  // most a row into it), inside the form's sides.
+  win::POINT client{0, 0};
+  win::ClientToScreen(Form->Handle(), &client);
+  EXPECT_EQ(r.top, first.top);
+  EXPECT_GE(r.bottom, client.y);
+  EXPECT_LE(r.bottom, client.y + 1);
+  EXPECT_EQ(r.left, form.left + Provider->FrameWidth());
+  EXPECT_EQ(r.right, form.right - Provider->FrameWidth());
+  EXPECT_LE(r.left, first.left);
+  EXPECT_GE(r.right, last.right);
+  // Right above the form.
+  EXPECT_EQ(win::GetWindow(cover, win::GW_HWNDNEXT), Form->Handle());
+  Provider->HideCaptionCover();
+  EXPECT_EQ(Provider->CaptionCover, nullptr);
+  EXPECT_FALSE(win::IsWindow(cover));
+
+  Form->Free();
+  Form = nullptr;
+  Skin.reset();
+  ASSERT_NO_FATAL_FAILURE(Make("Default"));
+  Provider->ShowCaptionCover();
+  EXPECT_EQ(Provider->CaptionCover, nullptr);
+}
+
+// The form's image changed behind the border window's back shows there
+// once the form's layered style comes or goes, not for other styles.
+TEST_F(ExtendedFrame, AChangeOfTheLayeredStyleRepaintsTheBorderWindow) {
+  ASSERT_NO_FATAL_FAILURE(Make("Default"));
+  const struct {
+    win::LONG Toggle;
+    bool Shown;
+    uint32_t Marker;
+  } cases[] = {{win::WS_EX_ACCEPTFILES, false, 0xFF123456},
+               {win::WS_EX_LAYERED, true, 0xFF234567},
+               {win::WS_EX_LAYERED, true, 0xFF345678}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.Toggle << " " << c.Marker);
+    const uint32_t Marker = c.Marker;
+    gui::TBitmap* image = Provider->SkinData()->CacheBitmap;
+    ASSERT_NE(image, nullptr);
+    const int x = Provider->OffsetX() + 20, y = Provider->OffsetY() + 20;
+    reinterpret_cast<uint32_t*>(image->ScanLine(y))[x] = Marker;
+    ASSERT_NE(At(x, y), Marker);
+    const win::LONG ex = win::GetWindowLongA(Form->Handle(), win::GWL_EXSTYLE);
+    win::SetWindowLongA(Form->Handle(), win::GWL_EXSTYLE, ex ^ c.Toggle);
+    EXPECT_EQ(At(x, y) == Marker, c.Shown);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,11 @@
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/ScrollBars.h"
 #include "platform/win/user/SystemMetrics.h"
+#include "platform/win/user/Timers.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sCommonData.h"
+#include "skin/engine/sMessages.h"
 #include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
@@ -161,6 +164,22 @@ TEST(SkinProvider, ASecondRunTimeProviderStaysInert) {
   EXPECT_TRUE(form->WindowProc() == win::TWndMethod(first, &TsSkinProvider::FormWindowProc));
   EXPECT_EQ(reinterpret_cast<skin::TacProviderLink*>(Command(form, skin::scGetProvider)),
             static_cast<skin::TacProviderLink*>(first));
+}
+
+// A value handed to a form goes to its first provider that is not being
+// destroyed.
+TEST(SkinProvider, AFormHandsAValueToItsFirstLiveProvider) {
+  gui::TForm* form = NewForm();
+  rtl::TFinally done([form] { form->Free(); });
+  form->HandleNeeded();
+  EXPECT_EQ(skin::NotifySkinProvider(nullptr, 1), nullptr);
+  rtl::Create<gui::TButton>(form);
+  EXPECT_EQ(skin::NotifySkinProvider(form, 1), nullptr);
+  auto* first = rtl::Create<TsSkinProvider>(form);
+  auto* second = rtl::Create<TsSkinProvider>(form);
+  EXPECT_EQ(skin::NotifySkinProvider(form, 1), static_cast<skin::TacProviderLink*>(first));
+  first->Destroying();
+  EXPECT_EQ(skin::NotifySkinProvider(form, 1), static_cast<skin::TacProviderLink*>(second));
 }
 
 TEST(SkinProvider, AProviderOfTheDialogHookIsReplaced) {
@@ -1523,6 +1542,109 @@ TEST_F(DefaultSkinForm, CustomSystemCommandsArePostedStandardOnesSent) {
   EXPECT_EQ(win::GetMenuState(native, win::SC_RESTORE, win::MF_BYCOMMAND) & win::MF_GRAYED, 0u);
   EXPECT_NE(win::GetMenuState(native, win::SC_MAXIMIZE, win::MF_BYCOMMAND) & win::MF_GRAYED, 0u);
   EXPECT_EQ(win::GetMenuState(native, win::SC_CLOSE, win::MF_BYCOMMAND) & win::MF_GRAYED, 0u);
+}
+
+// A form's popup menu made after the skin came is drawn by the skin when
+// it pops up: its window shows with the skin's cut corners.
+TEST_F(DefaultSkinForm, TheFormsPopupMenuIsSkinnedBeforeItShows) {
+  Make();
+  Show();
+  auto* popup = rtl::Create<gui::TPopupMenu>(Form);
+  for (const char* caption : {"Cut", "Copy"}) {
+    auto* item = rtl::Create<gui::TMenuItem>(popup);
+    item->SetCaption(caption);
+    popup->Items()->Add(item);
+  }
+  Form->SetPopupMenu(popup);
+  ASSERT_FALSE(popup->OwnerDraw());
+  static bool ownerDrawn, cut;
+  static gui::TPopupMenu* shown;
+  static int tries;
+  ownerDrawn = cut = false, shown = popup, tries = 0;
+  win::SetTimer(nullptr, 0, 20, [](win::HWND, win::UINT, win::UINT_PTR Id, win::DWORD) {
+    const win::HWND wnd = win::FindWindowA("#32768", nullptr);
+    if ((!wnd || !win::IsWindowVisible(wnd)) && ++tries < 50) return;
+    win::KillTimer(nullptr, Id);
+    if (wnd) {
+      win::UpdateWindow(wnd);
+      ownerDrawn = shown->OwnerDraw();
+      cut = !RegionHas(wnd, 0, 0) && RegionHas(wnd, 10, 10);
+    }
+    win::EndMenu();
+  });
+  const win::POINT p = Screen(200, 150);
+  win::SendMessageA(Form->Handle(), win::WM_CONTEXTMENU, win::WPARAM(Form->Handle()), win::MAKELPARAM(p.x, p.y));
+  EXPECT_LT(tries, 50) << "no popup window showed";
+  EXPECT_TRUE(ownerDrawn);
+  EXPECT_TRUE(cut);
+}
+
+// With MakeSkinMenu the skinned system menu begins with every skin the
+// manager can load, 20 to a column, the current one checked; showing the
+// menu again lists them once; choosing one loads it.
+TEST_F(DefaultSkinForm, TheSystemMenuListsTheSkinsToChooseFrom) {
+  testsupport::ScratchFolder folder;
+  std::filesystem::copy_file(skintest::PackedDefault(), folder / "Default.asz");
+  std::filesystem::copy_file(skintest::PackedBorderMode1(), folder / "BorderMode1.asz");
+  std::vector<std::string> names{"BorderMode1", "Default"};
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "Packed" + std::to_string(10 + i);
+    testsupport::WriteFileBytes(folder / (name + ".asz"), "");
+    names.push_back(name);
+  }
+  for (const char* name : {"Folder1", "Folder2", "Folder3"}) {
+    rtl::ForceDirectories(folder / name);
+    testsupport::WriteFileBytes(folder / (std::string(name) + "/Options.dat"), "");
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), 45u);
+  Skin->SetSkinDirectory(folder.Path());
+  Skin->SetSkinnedPopups(true);
+  Make();
+  Provider->SetMakeSkinMenu(true);
+  Show();
+  static int shown;
+  shown = 0;
+  const auto showMenu = [this] {
+    const win::UINT_PTR timer = win::SetTimer(nullptr, 0, 20, [](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) {
+      ++shown;
+      win::EndMenu();
+    });
+    Provider->ShowSystemMenu(Form->Left() + 20, Form->Top() + 30);
+    win::KillTimer(nullptr, timer);
+  };
+  skin::TsSystemMenu* menu = Provider->SkinnedSysMenu;
+  for (int showing = 1; showing <= 2; ++showing) {
+    SCOPED_TRACE(testing::Message() << "showing " << showing);
+    showMenu();
+    ASSERT_EQ(shown, showing);
+    // The list, a line, then the window's commands (five, a line, Close).
+    ASSERT_EQ(menu->Items()->Count(), 2 + 7);
+    gui::TMenuItem* list = menu->Items()->Items(0);
+    EXPECT_EQ(list->Name(), "SkinSelectItem");
+    EXPECT_EQ(list->Caption(), "Available skins");
+    EXPECT_TRUE(menu->Items()->Items(1)->IsLine());
+    EXPECT_EQ(menu->Items()->Items(2)->Name(), "acIR");
+    ASSERT_EQ(list->Count(), 45);
+    for (int i = 0; i < 45; ++i) {
+      gui::TMenuItem* item = list->Items(i);
+      EXPECT_EQ(item->Caption(), names[size_t(i)]);
+      EXPECT_EQ(item->Name(), "SkinSelectItem" + std::to_string(i));
+      EXPECT_TRUE(item->RadioItem());
+      EXPECT_EQ(item->Checked(), names[size_t(i)] == "Default") << names[size_t(i)];
+      EXPECT_EQ(item->Break(), i == 20 || i == 40 ? gui::mbBreak : gui::mbNone) << i;
+    }
+  }
+  // Chosen, with the mnemonic a menu may give its caption.
+  gui::TMenuItem* choice = menu->Items()->Items(0)->Items(0);
+  ASSERT_EQ(choice->Caption(), "BorderMode1");
+  choice->SetCaption("Border&Mode1");
+  choice->Click();
+  EXPECT_EQ(Skin->SkinName(), "BorderMode1");
+  EXPECT_TRUE(Skin->SkinIsPacked);
+  ASSERT_TRUE(Skin->SkinData->Active);
+  EXPECT_EQ(Skin->SkinData->BorderMode, 1);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 //   FORM <name> <left> <top> <width> <height>   each form's window on the screen
 //   READY
 //
-// and then runs until it is closed (or for a minute at most). A form
+// and then runs until it is closed (or for ten minutes at most). A form
 // closed by its title button writes "CLOSE <name>"; the sizeable form's
 // own title button, clicked, writes "TITLEBUTTON".
 #include <cstdio>
@@ -136,7 +136,9 @@ int main(int argc, char** argv) {
   struct TQuit : rtl::TObject {
     void Tick(rtl::TObject*) { gui::Application->Terminate(); }
   } quit;
-  timer->SetInterval(60000);
+  // Ends a demo its test left running (the test ends it itself): long enough
+  // for any test on any machine.
+  timer->SetInterval(600000);
   timer->SetOnTimer(rtl::TNotifyEvent(&quit, &TQuit::Tick));
 
   testsupport::TFrameworkDemo::Run([&forms] {

@@ -16,7 +16,7 @@
 //
 //   ITEMS <combo|droplist> <left> <top> <right> <item height>
 //
-// It runs until it is killed (or for a minute at most).
+// It runs until it is killed (or for ten minutes at most).
 #include <cstdio>
 #include <string>
 
@@ -232,7 +232,9 @@ int main() {
   status->SetSimpleText("Ready");
 
   auto* timer = rtl::Create<TTimer>(form);
-  timer->SetInterval(60000);
+  // Ends a demo its test left running (the test ends it itself): long enough
+  // for any test on any machine.
+  timer->SetInterval(600000);
   timer->SetOnTimer(E(&report, &TReporter::Quit));
 
   form->Show();

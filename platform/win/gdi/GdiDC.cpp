@@ -177,9 +177,10 @@ HDC CreateSurfaceDC(TSurface* surface, POINT deviceOrigin, HRGN visibleRegion) {
   return reinterpret_cast<HDC>(static_cast<GdiObject*>(dc));
 }
 
-BOOL SetSurfaceDCOrigin(HDC hdc, POINT deviceOrigin, HRGN visibleRegion) {
+BOOL SetSurfaceDCOrigin(HDC hdc, POINT deviceOrigin, HRGN visibleRegion, TSurface* surface) {
   DC* dc = ToDC(hdc);
   if (!dc || !dc->Surface) return FALSE;
+  if (surface) dc->Surface = surface;
   dc->DeviceOrigin = deviceOrigin;
   dc->HasVisible = false;
   dc->Visible.Clear();

@@ -28,8 +28,9 @@ struct TSurface {
 // window's origin and clipped to its visible region.
 HDC CreateSurfaceDC(TSurface* surface, POINT deviceOrigin, HRGN visibleRegion);
 // Moves a surface DC and replaces its visible region (same rules as above),
-// for a DC kept across window moves (class and own DCs).
-BOOL SetSurfaceDCOrigin(HDC hdc, POINT deviceOrigin, HRGN visibleRegion);
+// for a DC kept across window changes; with a surface, the DC draws on
+// that one from now on.
+BOOL SetSurfaceDCOrigin(HDC hdc, POINT deviceOrigin, HRGN visibleRegion, TSurface* surface = nullptr);
 // Frees a DC made by CreateSurfaceDC, releasing what is selected into it.
 void DeleteSurfaceDC(HDC hdc);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/display/Display.h"
@@ -44,6 +45,10 @@ struct TDcInfo {
   RECT Bounds{};        // what the DC may touch, in top-level window coordinates
   HWND Top = nullptr;
   bool Screen = false;
+  // How it was asked for, so a DC kept while its windows change is
+  // clipped again as a new one would be.
+  bool WindowArea = false, Intersect = false, ClipChildren = false, ClipSiblings = false;
+  std::shared_ptr<std::remove_pointer_t<HRGN>> Extra;  // in the DC's own coordinates
 };
 
 std::map<HDC, TDcInfo> gDCs;
@@ -182,20 +187,38 @@ HRGN VisibleRegion(TWnd* w, bool windowArea, bool clipChildren, bool clipSibling
   return rgn;
 }
 
-HDC MakeWindowDC(TWnd* w, bool windowArea, HRGN extra, bool intersect, bool clipChildren, bool clipSiblings) {
-  TWnd* top = TopLevelOf(w);
-  if (!top || !top->Surface) return nullptr;
-  HRGN vis = VisibleRegion(w, windowArea, clipChildren, clipSiblings);
-  const POINT origin = TopOffset(w, windowArea);
-  if (extra) {
-    // extra is in the DC's own coordinates.
+// Where a window DC's device origin lies on its top-level surface, and
+// what of it the DC may draw on (in surface coordinates), as the windows
+// stand now.
+HRGN WindowDCRegion(TWnd* w, const TDcInfo& how, POINT& origin) {
+  HRGN vis = VisibleRegion(w, how.WindowArea, how.ClipChildren, how.ClipSiblings);
+  origin = TopOffset(w, how.WindowArea);
+  if (how.Extra) {
     HRGN e = CreateRectRgn(0, 0, 0, 0);
-    CombineRgn(e, extra, nullptr, RGN_COPY);
+    CombineRgn(e, how.Extra.get(), nullptr, RGN_COPY);
     OffsetRgn(e, origin.x, origin.y);
-    CombineRgn(vis, vis, e, intersect ? RGN_AND : RGN_DIFF);
+    CombineRgn(vis, vis, e, how.Intersect ? RGN_AND : RGN_DIFF);
     DeleteObject(e);
   }
   if (!IsVisibleChain(w)) SetRectRgn(vis, 0, 0, 0, 0);
+  return vis;
+}
+
+HDC MakeWindowDC(TWnd* w, bool windowArea, HRGN extra, bool intersect, bool clipChildren, bool clipSiblings) {
+  TWnd* top = TopLevelOf(w);
+  if (!top || !top->Surface) return nullptr;
+  TDcInfo info;
+  info.WindowArea = windowArea;
+  info.Intersect = intersect;
+  info.ClipChildren = clipChildren;
+  info.ClipSiblings = clipSiblings;
+  if (extra) {
+    HRGN copy = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(copy, extra, nullptr, RGN_COPY);
+    info.Extra.reset(copy, [](HRGN r) { DeleteObject(r); });
+  }
+  POINT origin{};
+  HRGN vis = WindowDCRegion(w, info, origin);
   RECT bounds{};
   GetRgnBox(vis, &bounds);
   OffsetRgn(vis, -origin.x, -origin.y);
@@ -203,7 +226,6 @@ HDC MakeWindowDC(TWnd* w, bool windowArea, HRGN extra, bool intersect, bool clip
   HDC dc = CreateSurfaceDC(&buffer->Surf, origin, vis);
   DeleteObject(vis);
   if (!dc) return nullptr;
-  TDcInfo info;
   info.Hwnd = w->Handle;
   info.Buffer = std::move(buffer);
   info.Bounds = bounds;
@@ -211,6 +233,40 @@ HDC MakeWindowDC(TWnd* w, bool windowArea, HRGN extra, bool intersect, bool clip
   gDCs[dc] = std::move(info);
   return dc;
 }
+
+}  // namespace
+
+namespace detail {
+
+void RefreshWindowDCs(TWnd* top) {
+  if (!top || !top->Surface) return;
+  for (auto& [dc, info] : gDCs) {
+    if (info.Screen || info.Top != top->Handle) continue;
+    TWnd* w = FromHandle(info.Hwnd);
+    if (!w) continue;
+    POINT origin{};
+    HRGN vis = WindowDCRegion(w, info, origin);
+    RECT bounds{};
+    GetRgnBox(vis, &bounds);
+    OffsetRgn(vis, -origin.x, -origin.y);
+    // A surface made anew (the window was sized) is the one drawn on now;
+    // the old one's part is presented as before.
+    if (info.Buffer != top->Surface->Buffer) {
+      MarkDirty(top, info.Bounds);
+      info.Buffer = top->Surface->Buffer;
+      SetSurfaceDCOrigin(dc, origin, vis, &info.Buffer->Surf);
+      info.Bounds = bounds;
+    } else {
+      SetSurfaceDCOrigin(dc, origin, vis);
+      UnionRect(&info.Bounds, &info.Bounds, &bounds);
+    }
+    DeleteObject(vis);
+  }
+}
+
+}  // namespace detail
+
+namespace {
 
 void ReleaseWindowDC(HDC dc) {
   auto it = gDCs.find(dc);

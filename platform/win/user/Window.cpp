@@ -1394,6 +1394,10 @@ BOOL SetWindowPosImpl(TWnd* w, HWND insertAfter, int x, int y, int cx, int cy, U
     WindowHiding(w);
     if (w->Destroyed) return FALSE;
   }
+  // DCs taken before (a form's canvas, kept between paints) draw where the
+  // windows are now: one taken while the window was hidden drew nothing.
+  if (moved || sized || (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW | SWP_FRAMECHANGED)) || !(flags & SWP_NOZORDER))
+    RefreshWindowDCs(TopLevelOf(w));
 
   // Painting: a shown window paints whole; a resized one its new parts (or
   // whole with CS_HREDRAW/CS_VREDRAW); a changed frame repaints.
@@ -1721,6 +1725,7 @@ int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw) {
       d.SetSurfaceShape(uintptr_t(hwnd), nullptr, 0);
     }
   }
+  RefreshWindowDCs(TopLevelOf(w));
   if (redraw && IsVisibleChain(w)) InvalidateWindowArea(w, nullptr, true, true, true);
   return 1;
 }

@@ -175,6 +175,10 @@ void SurfaceDestroy(TWnd* w);
 void SurfaceResize(TWnd* w);
 void SurfaceShow(TWnd* w, bool visible);
 void SurfaceRestack();
+// The window DCs kept while the windows of this top-level changed (shown,
+// hidden, moved, sized, restacked, reshaped): clipped again as new ones
+// would be, and drawing on its surface as it is now.
+void RefreshWindowDCs(TWnd* top);
 // Presents what was drawn since the last time (idle, or every ~30 ms of work).
 void PresentDirty(bool force);
 // Redraws the frame (WM_NCPAINT) and erases now where pending (RDW_ERASENOW).

@@ -201,6 +201,10 @@ TEST(cxClassesRoutines, OwnersTextAndPoints) {
   owner->Free();
   EXPECT_EQ(GetCharByteLength("\xE9t\xE9"), 1);
   EXPECT_EQ(GetCharByteLength(""), 0);
+  EXPECT_EQ(CopyCharacters("\xE9t\xE9s", 3), "\xE9t\xE9");
+  EXPECT_EQ(CopyCharacters("ab", 5), "ab");
+  EXPECT_EQ(CopyCharacters("ab", 0), "");
+  EXPECT_FALSE(IsFarEastLocale()) << "the system code page is single-byte";
   std::string s;
   SetLocalizedResString("Scrollbar property out of range", s);
   EXPECT_EQ(s, "Scrollbar property out of range");

@@ -240,6 +240,13 @@ TEST_F(ContainerTest, AShadowKeepsItsBandsAndLeavesTheirOuterCornersToTheParent)
   EXPECT_TRUE(InRegion(box, 1, 1));
 }
 
+TEST_F(ContainerTest, ItsLookAndFeelIsItsStyles) {
+  auto* box = rtl::Create<TcxContainer>(FForm);
+  rtl::IPtr<IcxLookAndFeelHost> host;
+  ASSERT_TRUE(rtl::Supports(static_cast<rtl::TObject*>(box), host));
+  EXPECT_EQ(host->GetLookAndFeel(), box->Style()->LookAndFeel());
+}
+
 TEST_F(ContainerTest, HotTrackingFollowsTheMouse) {
   TcxContainer* box = NewContainer("Hot", {10, 10, 60, 31});
   Hover(box, 20, 10);

@@ -210,7 +210,7 @@ TEST_F(InnerListBoxTest, OwnBarsCoverTheNativeOnes) {
   List->SetTopIndex(0);
   int thumbY = -1;
   for (int y = 0; y < bar->Height() && thumbY < 0; ++y)
-    if (bar->HitTest({bar->Width() / 2, y}) == sbpThumbnail) thumbY = y + 2;
+    if (bar->HitTest({bar->Width() / 2, y}) == sbpThumb) thumbY = y + 2;
   ASSERT_GE(thumbY, 0);
   const TPoint from = bar->ClientToScreen({bar->Width() / 2, thumbY});
   Display->InjectMouseDown(from.x, from.y);

@@ -184,19 +184,19 @@ TEST_F(cxPaintersTest, ScrollBarPagesTakeEightByEightPatternsAnchoredAtTheOrigin
 TEST_F(cxPaintersTest, ScrollBarThumbsAndButtons) {
   Check({
       {"standard thumb", 8, 6,
-       [](TcxCanvas* C) { Standard()->PaintScrollBarPart(C, false, {0, 0, 8, 6}, sbpThumbnail, pbsNormal); },
+       [](TcxCanvas* C) { Standard()->PaintScrollBarPart(C, false, {0, 0, 8, 6}, sbpThumb, pbsNormal); },
        {"FFFFFFFD", "FHHHHHSD", "FHFFFFSD", "FHFFFFSD", "FSSSSSSD", "DDDDDDDD"}},
       {"disabled thumbs draw nothing", 6, 4,
        [](TcxCanvas* C) {
          for (auto p : {Standard(), Flat(), UltraFlat()})
-           p->PaintScrollBarPart(C, true, {0, 0, 6, 4}, sbpThumbnail, pbsDisabled);
+           p->PaintScrollBarPart(C, true, {0, 0, 6, 4}, sbpThumb, pbsDisabled);
        },
        {"......", "......", "......", "......"}},
       {"ultra-flat thumb", 6, 4,
-       [](TcxCanvas* C) { UltraFlat()->PaintScrollBarPart(C, false, {0, 0, 6, 4}, sbpThumbnail, pbsHot); },
+       [](TcxCanvas* C) { UltraFlat()->PaintScrollBarPart(C, false, {0, 0, 6, 4}, sbpThumb, pbsHot); },
        {"TTTTTT", "TFFFFT", "TFFFFT", "TTTTTT"}},
       {"flat thumb", 6, 4,
-       [](TcxCanvas* C) { Flat()->PaintScrollBarPart(C, false, {0, 0, 6, 4}, sbpThumbnail, pbsNormal); },
+       [](TcxCanvas* C) { Flat()->PaintScrollBarPart(C, false, {0, 0, 6, 4}, sbpThumb, pbsNormal); },
        {"HHHHHS", "HFFFFS", "HFFFFS", "SSSSSS"}},
       // The ultra-flat arrow fills the whole button; the flat one sits
       // inside the edge.

@@ -77,7 +77,7 @@ TEST_F(ScrollBarTest, TheThumbAlongTheTrackOverATableOfPositions) {
   const struct {
     TPoint P;
     TcxScrollBarPart Part;
-  } hits[] = {{{8, 5}, sbpLineUp}, {{8, 50}, sbpPageUp}, {{8, 100}, sbpThumbnail},
+  } hits[] = {{{8, 5}, sbpLineUp}, {{8, 50}, sbpPageUp}, {{8, 100}, sbpThumb},
               {{8, 150}, sbpPageDown}, {{8, 190}, sbpLineDown}, {{20, 100}, sbpNone}};
   for (const auto& h : hits) EXPECT_EQ(Bar->HitTest(h.P), h.Part) << h.P.y;
   // Too short a track has no thumb; nor has a bar without a range.
@@ -167,7 +167,7 @@ TEST_F(ScrollBarTest, ADraggedThumbSnapsBackWhenTheMouseGoesTooFar) {
   const win::POINT press = At(Bar, 25, 8);
   Display->InjectMouseDown(press.x, press.y);
   Drain();
-  EXPECT_EQ(Bar->State(), sbpThumbnail);
+  EXPECT_EQ(Bar->State(), sbpThumb);
   // 83 pixels right of the press: halfway along the track.
   Display->InjectMouseMove(press.x + 83, press.y);
   Drain();
@@ -210,7 +210,7 @@ TEST_F(ScrollBarTest, ThePainterDrawsThePartsWhereTheyAre) {
   fdtest::TPixelBitmap parts(17, 200);
   const TcxCustomLookAndFeelPainterClass painter = cxPainterClass<TcxUltraFlatLookAndFeelPainter>();
   EXPECT_EQ(Bar->Painter(), painter);
-  painter->PaintScrollBarPart(parts.Canvas(), false, Bar->ThumbRect(), sbpThumbnail, pbsNormal);
+  painter->PaintScrollBarPart(parts.Canvas(), false, Bar->ThumbRect(), sbpThumb, pbsNormal);
   painter->PaintScrollBarPart(parts.Canvas(), false, Bar->FirstArrowRect(), sbpLineUp, pbsNormal);
   painter->PaintScrollBarPart(parts.Canvas(), false, Bar->SecondArrowRect(), sbpLineDown, pbsNormal);
   painter->PaintScrollBarPart(parts.Canvas(), false, Bar->PageUpRect(), sbpPageUp, pbsNormal);

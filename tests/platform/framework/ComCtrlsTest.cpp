@@ -7,6 +7,7 @@
 #include "platform/win/controls/TabControl.h"
 #include "platform/win/controls/UpDown.h"
 #include "platform/win/controls/ListView.h"
+#include "platform/win/controls/StatusBar.h"
 #include "platform/win/controls/ToolBar.h"
 #include "platform/win/controls/TreeView.h"
 #include "platform/win/gdi/Gdi.h"
@@ -271,6 +272,11 @@ struct TViewLog : rtl::TObject {
     }
     if (Button->Name() == "Bold") Flags.Include(tbNoEdges);
   }
+  void PanelDraw(TStatusBar* Sender, TStatusPanel* Panel, const TRect& Rect) {
+    Events.push_back("panel " + Panel->Text() + " " + std::to_string(Rect.right - Rect.left));
+    Sender->Canvas()->Brush()->SetColor(clRed);
+    Sender->Canvas()->FillRect(Rect);
+  }
 };
 
 class ViewsTest : public FrameworkTest {
@@ -450,6 +456,35 @@ TEST_F(ViewsTest, AToolBarsButtonsAreItsWindowsButtons) {
   sep->Free();
   EXPECT_EQ(win::SendMessageA(bar->Handle(), win::TB_BUTTONCOUNT, 0, 0), 4);
   EXPECT_EQ(bold->Index(), 1);
+}
+
+TEST_F(ViewsTest, AnOwnerDrawnStatusPanelIsPaintedByOnDrawPanel) {
+  TForm* form = NewForm("StatusForm");
+  auto* bar = rtl::Create<TStatusBar>(form);
+  bar->SetParent(form);
+  for (const char* text : {"Plain", "Drawn"}) {
+    TStatusPanel* panel = bar->Panels()->Add();
+    panel->SetText(text);
+    panel->SetWidth(80);
+  }
+  bar->Panels()->Items(1)->SetStyle(psOwnerDraw);
+  bar->SetOnDrawPanel(TDrawPanelEvent(Log, &TViewLog::PanelDraw));
+  form->Show();
+  Settle();
+  win::UpdateWindow(bar->Handle());
+  ASSERT_FALSE(Log->Events.empty());
+  for (const std::string& e : Log->Events) EXPECT_EQ(e.rfind("panel Drawn ", 0), 0u) << e;
+  win::RECT second{};
+  win::SendMessageA(bar->Handle(), win::SB_GETRECT, 1, win::LPARAM(&second));
+  win::RECT first{};
+  win::SendMessageA(bar->Handle(), win::SB_GETRECT, 0, win::LPARAM(&first));
+  win::HDC dc = win::GetDC(bar->Handle());
+  const int y = (second.top + second.bottom) / 2;
+  EXPECT_EQ(win::GetPixel(dc, (second.left + second.right) / 2, y), win::RGB(255, 0, 0));
+  EXPECT_NE(win::GetPixel(dc, (first.left + first.right) / 2, y), win::RGB(255, 0, 0));
+  win::ReleaseDC(bar->Handle(), dc);
+  // The canvas is the panel's only while it is drawn.
+  EXPECT_EQ(bar->Canvas()->HandleAllocated(), false);
 }
 
 }  // namespace

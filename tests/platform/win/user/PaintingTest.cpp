@@ -255,6 +255,35 @@ TEST_F(WindowTest, ChildrenSiblingsAndRegionsClipPainting) {
   EXPECT_EQ(PixelAt(Display, top, 30, 30), kBlue);  // outside a's shape: the parent shows
 }
 
+// A DC kept while its window changes (a form's canvas keeps one between
+// paints) draws where the window is now: taken while the window was
+// hidden, it drew nothing once the window showed; kept across a resize, it
+// drew on the surface the window had before; a child hidden since stops
+// being drawn through its parent's DC that clips children.
+TEST_F(WindowTest, AKeptDCFollowsItsWindowsChanges) {
+  HWND top = Top("K", WS_POPUP | WS_CLIPCHILDREN, {0, 0, 100, 60});
+  HWND child = Child(top, {50, 0, 100, 60}, WS_CHILD | WS_VISIBLE, 1);
+  PaintSolid(child, kBlue);
+  HDC dc = GetDC(top);
+  const auto fill = [&](COLORREF c) {
+    HBRUSH b = CreateSolidBrush(c);
+    RECT r{0, 0, 200, 120};
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+  };
+  ShowWindow(top, SW_SHOWNOACTIVATE);
+  UpdateWindow(child);
+  fill(kRed);
+  EXPECT_EQ(PixelAt(Display, top, 10, 10), kRed);
+  EXPECT_EQ(PixelAt(Display, top, 60, 10), kBlue);  // the child is clipped out
+  SetWindowPos(top, nullptr, 0, 0, 200, 120, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ShowWindow(child, SW_HIDE);
+  fill(kGreen);
+  EXPECT_EQ(PixelAt(Display, top, 150, 100), kGreen);
+  EXPECT_EQ(PixelAt(Display, top, 60, 10), kGreen);
+  ReleaseDC(top, dc);
+}
+
 // Children made while their parent is hidden, as a form's are, have their
 // frames drawn when the parent shows (a sunken edge's outer corner is the
 // 3-D shadow).
