@@ -29,7 +29,7 @@ constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 // Images are refused above these sizes before anything is allocated for
 // them: rows and images of untrusted headers stay within memory.
 constexpr uint32_t kMaxSide = 65535;
-constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
+uint64_t gMaxPixels = uint64_t(1) << 26;
 
 // The format errors, with every "%s" filled with "PNG".
 const char* const kInvalidFormat = "Cannot load image. Invalid or unexpected %s image format.";
@@ -287,7 +287,7 @@ void TPNGGraphic::LoadFromStream(rtl::TStream* Stream) {
   const uint8_t bitDepth = FRawBuffer[8], colorType = FRawBuffer[9], interlace = FRawBuffer[12];
   if (FImageProperties.Compression != 2) GraphicError(kCompressionScheme);
   const TPNGImageProperties& p = FImageProperties;
-  if (p.Width > kMaxSide || p.Height > kMaxSide || uint64_t(p.Width) * p.Height > kMaxPixels)
+  if (p.Width > kMaxSide || p.Height > kMaxSide || uint64_t(p.Width) * p.Height > gMaxPixels)
     GraphicError(kInvalidFormat);
   decoder = rtl::CreateOwned<TLZ77Decoder>(Z_PARTIAL_FLUSH, false);
   FDecoder = decoder.get();
@@ -560,6 +560,9 @@ void ClearTransparentWhite(gui::TBitmap* Bmp) {
       if (row[x] == 0x00FFFFFFu) row[x] = 0;
   }
 }
+
+void SetPNGPixelLimit(uint64_t Pixels) { gMaxPixels = Pixels; }
+uint64_t PNGPixelLimit() { return gMaxPixels; }
 
 void InitializeacPNG() {
   rtl::RegisterClass(&TPNGGraphic::StaticClass());

@@ -136,6 +136,11 @@ void ClearTransparentWhite(gui::TBitmap* Bmp);
 // The CRC-32 of PNG continued over the bytes.
 uint32_t Crc32Update(uint32_t Crc, const uint8_t* Data, size_t Size);
 
+// The most pixels a PNG picture may announce; a larger one is refused as
+// an invalid image before anything is allocated for it (2^26 by default).
+void SetPNGPixelLimit(uint64_t Pixels);
+uint64_t PNGPixelLimit();
+
 // Registers the class with the picture registry for "png" and by name.
 void InitializeacPNG();
 void FinalizeacPNG();

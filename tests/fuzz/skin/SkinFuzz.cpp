@@ -40,14 +40,11 @@ void StartSkinUnits() {
 }
 
 int LoadSkinPng(const uint8_t* data, size_t size) {
-  // Headers announcing more than 2^22 pixels are passed over: they only
-  // cost the run its memory and time.
-  if (size >= 24) {
-    const auto be32 = [&](size_t at) {
-      return uint64_t(data[at]) << 24 | uint64_t(data[at + 1]) << 16 | uint64_t(data[at + 2]) << 8 | data[at + 3];
-    };
-    if (be32(16) * be32(20) > (uint64_t(1) << 22)) return 0;
-  }
+  // Larger pictures are refused by the decoder's own limit, not passed
+  // over here: the run keeps its memory and time.
+  const uint64_t limit = skin::PNGPixelLimit();
+  skin::SetPNGPixelLimit(uint64_t(1) << 22);
+  rtl::TFinally restore([limit] { skin::SetPNGPixelLimit(limit); });
   auto picture = rtl::CreateOwned<skin::TPNGGraphic>();
   auto stream = rtl::CreateOwned<rtl::TMemoryStream>();
   if (size) stream->WriteBuffer(data, rtl::NativeInt(size));
