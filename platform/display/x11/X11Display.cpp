@@ -911,7 +911,12 @@ bool TX11Display::Wait(uint32_t timeoutMs) {
     if (!FEvents.empty()) return true;
     Pump();
     if (!FEvents.empty()) return true;
+    // Sending what is buffered also reads what the server has sent meanwhile
+    // into Xlib's queue, which the poll below would never see: an event that
+    // came just before would wait for the next one (a click lost until the
+    // mouse moves). Look again after sending.
     XFlush(FDpy);
+    if (XEventsQueued(FDpy, QueuedAfterReading) > 0) continue;
     int wait = -1;
     if (timeoutMs != kNoLimit) {
       const auto left = deadline - std::chrono::steady_clock::now();

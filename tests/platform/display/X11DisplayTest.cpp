@@ -1,6 +1,7 @@
 // The X11 display under Xvfb: the demo program's window in screenshots taken
 // by xwd and decoded by ImageMagick, and input sent by xdotool arriving as
 // the right messages. Each test starts its own Xvfb on a free display number.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,10 +11,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,6 +34,21 @@
 #include <X11/Xutil.h>
 
 extern "C" char** environ;
+
+// Xlib's flush, with a hook that runs once before the next flush: a test
+// below has an event arrive at that moment.
+std::function<void(::Display*)> gBeforeFlush;
+
+extern "C" int XFlush(::Display* dpy) {
+  using TFlush = int (*)(::Display*);
+  static const auto real = reinterpret_cast<TFlush>(dlsym(RTLD_NEXT, "XFlush"));
+  if (gBeforeFlush) {
+    const auto hook = std::move(gBeforeFlush);
+    gBeforeFlush = nullptr;
+    hook(dpy);
+  }
+  return real(dpy);
+}
 
 namespace {
 
@@ -418,6 +437,89 @@ TEST(X11DisplayWaitTest, WaitEndsOnWakeFromAnotherThreadOrWhenItsTimeIsUp) {
   // A wake before the wait ends the next wait: woken, not timed out.
   display->Wake();
   EXPECT_TRUE(display->Wait(kTimeoutMs));
+}
+
+TEST(X11DisplayWaitTest, AnEventReadWhileRequestsAreSentEndsTheWait) {
+  // Sending buffered requests reads what the server sent meanwhile into
+  // Xlib's queue, where a poll of the connection no longer sees it: a click
+  // that came just then waited for the next event, however long that took.
+  TXvfb xvfb;
+  ASSERT_TRUE(xvfb.Start());
+  std::unique_ptr<win::display::TDisplay> display(win::display::OpenX11Display(xvfb.Name()));
+  win::display::TSurfaceParams params;
+  params.Id = 1;
+  params.ClassName = "TesselorWaitTest";
+  params.Title = "wait";
+  params.Bounds = {10, 10, 110, 110};
+  display->CreateSurface(params);
+  display->ShowSurface(1, true);
+
+  ::Display* other = XOpenDisplay(xvfb.Name().c_str());
+  ASSERT_NE(other, nullptr);
+  std::unique_ptr<::Display, int (*)(::Display*)> closer(other, &XCloseDisplay);
+  Window window = 0;
+  for (const auto deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs); !window && Clock::now() < deadline;) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(other, DefaultRootWindow(other), &root, &parent, &children, &count);
+    for (unsigned i = 0; i < count && !window; ++i) {
+      XClassHint hint{};
+      if (XGetClassHint(other, children[i], &hint)) {
+        if (hint.res_class && std::strcmp(hint.res_class, "TesselorWaitTest") == 0) window = children[i];
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+      }
+    }
+    if (children) XFree(children);
+  }
+  ASSERT_NE(window, 0u) << "the surface's window is not on the server";
+
+  // The close request reaches the connection right before the display's
+  // wait sends what it has buffered.
+  gBeforeFlush = [&](::Display* dpy) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = XInternAtom(other, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = long(XInternAtom(other, "WM_DELETE_WINDOW", False));
+    XSendEvent(other, window, False, NoEventMask, &ev);
+    XSync(other, False);
+    pollfd readable{ConnectionNumber(dpy), POLLIN, 0};
+    poll(&readable, 1, kTimeoutMs);
+    XNoOp(dpy);  // a request to send
+  };
+  // The wait has no limit of its own; were the event left unseen, only a
+  // wake after the test's deadline would end it.
+  std::mutex lock;
+  std::condition_variable ended;
+  bool done = false, gaveUp = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> hold(lock);
+    if (!ended.wait_for(hold, std::chrono::milliseconds(kTimeoutMs), [&] { return done; })) {
+      gaveUp = true;
+      display->Wake();
+    }
+  });
+  bool closeRequest = false;
+  while (!closeRequest && display->Wait(0xFFFFFFFF)) {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      if (gaveUp) break;
+    }
+    win::display::TInputEvent event;
+    while (display->NextEvent(event)) closeRequest = closeRequest || event.Kind == win::display::TInputKind::CloseRequest;
+  }
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    done = true;
+  }
+  ended.notify_one();
+  watchdog.join();
+  EXPECT_FALSE(gBeforeFlush) << "the wait never sent a request";
+  EXPECT_FALSE(gaveUp) << "the close request that came while the wait sent its requests did not end the wait";
+  EXPECT_TRUE(closeRequest);
+  gBeforeFlush = nullptr;
 }
 
 TEST(X11DisplayOpenTest, WithoutADisplayTheProgramSaysHowToGetOne) {
