@@ -53,6 +53,20 @@ extern "C" int XFlush(::Display* dpy) {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A window manager's close request for the window, as it sends one: sent
+// and synced.
+void SendCloseRequest(::Display* dpy, Window window) {
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = window;
+  ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy, window, False, NoEventMask, &ev);
+  XSync(dpy, False);
+}
 constexpr int kTimeoutMs = testsupport::kXvfbTimeoutMs;  // only reached when something is broken
 
 using testsupport::HaveTool;
@@ -402,15 +416,7 @@ TEST_F(X11DisplayTest, DraggingTheFrameMovesAndSizesTheWindowAndFocusAndCloseRea
 
   // A window manager's close request goes through the window procedure.
   mark = Demo.Mark();
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = xid;
-  ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-  ev.xclient.data.l[1] = CurrentTime;
-  XSendEvent(dpy, xid, False, NoEventMask, &ev);
-  XSync(dpy, False);
+  SendCloseRequest(dpy, xid);
   ASSERT_FALSE(Demo.WaitFor("WM_DESTROY").empty());
   EXPECT_EQ(Demo.Since(mark, {"WM_SYSCOMMAND", "WM_CLOSE", "WM_DESTROY"}),
             (std::vector<std::string>{"WM_SYSCOMMAND F060", "WM_CLOSE", "WM_DESTROY"}));
@@ -477,14 +483,7 @@ TEST(X11DisplayWaitTest, AnEventReadWhileRequestsAreSentEndsTheWait) {
   // The close request reaches the connection right before the display's
   // wait sends what it has buffered.
   gBeforeFlush = [&](::Display* dpy) {
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = window;
-    ev.xclient.message_type = XInternAtom(other, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = long(XInternAtom(other, "WM_DELETE_WINDOW", False));
-    XSendEvent(other, window, False, NoEventMask, &ev);
-    XSync(other, False);
+    SendCloseRequest(other, window);
     pollfd readable{ConnectionNumber(dpy), POLLIN, 0};
     poll(&readable, 1, kTimeoutMs);
     XNoOp(dpy);  // a request to send
