@@ -477,6 +477,9 @@ class TcxCustomMaskEdit : public TcxCustomTextEdit, public TcxMaskEditModeHost {
  private:
   bool UsesFullFormat();
   void AfterKeyDown(rtl::Word& Key, gui::TShiftState Shift);
+  // The inner control's own handling of a message, without the editor's
+  // key events.
+  void SendOwnMessage(win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam);
 
   TcxMaskEditCustomMode* FMode = nullptr;
   std::string FUnfocusedDisplayText;

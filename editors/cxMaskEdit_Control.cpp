@@ -59,20 +59,16 @@ void TcxCustomMaskEdit::QuietSelLength(Integer Value) {
   SetSelLength(Value);
 }
 
-// The inner control's own handling, without the editor's key events.
-void TcxCustomMaskEdit::SendOwnKey(rtl::Word Key) {
+void TcxCustomMaskEdit::SendOwnMessage(win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
   if (!InnerTextEdit() || !HandleAllocated()) return;
   FOwnMessage = true;
   rtl::TFinally done([&] { FOwnMessage = false; });
-  InnerTextEdit()->CallDefWndProc(win::WM_KEYDOWN, Key, 0);
+  InnerTextEdit()->CallDefWndProc(Msg, WParam, LParam);
 }
 
-void TcxCustomMaskEdit::SendOwnChar(char Char) {
-  if (!InnerTextEdit() || !HandleAllocated()) return;
-  FOwnMessage = true;
-  rtl::TFinally done([&] { FOwnMessage = false; });
-  InnerTextEdit()->CallDefWndProc(win::WM_CHAR, win::WPARAM(rtl::Byte(Char)), 0);
-}
+void TcxCustomMaskEdit::SendOwnKey(rtl::Word Key) { SendOwnMessage(win::WM_KEYDOWN, Key, 0); }
+
+void TcxCustomMaskEdit::SendOwnChar(char Char) { SendOwnMessage(win::WM_CHAR, win::WPARAM(rtl::Byte(Char)), 0); }
 
 // Printable characters go in as one replacement of the selection: the
 // forced literals of a regular-expression mask can be thousands, and the
@@ -82,10 +78,7 @@ void TcxCustomMaskEdit::SendOwnText(const std::string& Text) {
     TcxMaskEditModeHost::SendOwnText(Text);
     return;
   }
-  if (!InnerTextEdit() || !HandleAllocated()) return;
-  FOwnMessage = true;
-  rtl::TFinally done([&] { FOwnMessage = false; });
-  InnerTextEdit()->CallDefWndProc(win::EM_REPLACESEL, 1, win::LPARAM(Text.c_str()));
+  SendOwnMessage(win::EM_REPLACESEL, 1, win::LPARAM(Text.c_str()));
 }
 
 std::string TcxCustomMaskEdit::ModePreparedEditValue() {

@@ -1404,12 +1404,12 @@ void TcxRegExpr::Parse() {
   FAutomat = new TcxRegExprAutomat(this, std::move(tree));
   // The check walks the pattern's state sets; a pattern compiled again (the
   // mask edit's second engines) is not walked twice.
-  static thread_local std::string lastNarrow;
-  if (FSource == lastNarrow) return;
+  static thread_local std::string lastCheap;
+  if (FSource == lastCheap) return;
   if (!FAutomat->KeysStayCheap())
     AddError(0, 0, Res(scxRegExprTooComplex));
   else
-    lastNarrow = FSource;
+    lastCheap = FSource;
 }
 
 void TcxRegExpr::CheckCompiled() const {

@@ -190,6 +190,17 @@ constexpr Int64 DefaultLoadMemoryLimit = 1000000000;
 // as 0, which refuses every image).
 void SetLoadMemoryLimit(Int64 Bytes) noexcept;
 Int64 GetLoadMemoryLimit() noexcept;
+// The calling thread's limit set for a scope; the one before is put back.
+class TLoadMemoryLimitScope {
+ public:
+  explicit TLoadMemoryLimitScope(Int64 Bytes) : FOld(GetLoadMemoryLimit()) { SetLoadMemoryLimit(Bytes); }
+  ~TLoadMemoryLimitScope() { SetLoadMemoryLimit(FOld); }
+  TLoadMemoryLimitScope(const TLoadMemoryLimitScope&) = delete;
+  TLoadMemoryLimitScope& operator=(const TLoadMemoryLimitScope&) = delete;
+
+ private:
+  Int64 FOld;
+};
 // Raises the library's error, naming the bytes, unless the load running on
 // this thread may still allocate Bytes more for pixels; codecs call it
 // before buffers that an image's size decides. Nothing outside a load.

@@ -377,7 +377,7 @@ Boolean TPSDFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataAr
     RaiseImagingError("The image is too large for a %s file (%d x %d).",
                       {std::string(FLarge ? "PSB" : "PSD"), source.Width, source.Height});
   TSavableImage saved;
-  if (!MakeSavable(Images[size_t(Index)], saved.Image, saved.MustFree)) return false;
+  if (!MakeSavable(source, saved.Image, saved.MustFree)) return false;
   const TImageData& savable = saved.Image;
 
   const TDataFormatInfo& info = *imaging::GetFormatInfo(savable.Format);

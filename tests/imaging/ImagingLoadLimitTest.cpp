@@ -18,18 +18,6 @@
 namespace imaging {
 namespace {
 
-// The calling thread's load limit, set for a scope.
-class TLoadLimit {
- public:
-  explicit TLoadLimit(Int64 Bytes) : FOld(GetLoadMemoryLimit()) { SetLoadMemoryLimit(Bytes); }
-  ~TLoadLimit() { SetLoadMemoryLimit(FOld); }
-  TLoadLimit(const TLoadLimit&) = delete;
-  TLoadLimit& operator=(const TLoadLimit&) = delete;
-
- private:
-  Int64 FOld;
-};
-
 std::string CorpusFile(const std::string& Name) {
   return testsupport::ReadFileBytes(std::string(TESSELOR_SOURCE_DIR) + "/tests/fuzz/imaging/" + Name);
 }
@@ -65,7 +53,7 @@ TEST(ImagingLoadLimit, ALoadPastTheLimitIsRefusedNamingTheBytes) {
   const std::string bmp = Saved("bmp", source);
   TDynImageDataArray images;
   {
-    TLoadLimit limit(16383);
+    TLoadMemoryLimitScope limit(16383);
     const std::string error = LoadError("bmp", bmp, images);
     EXPECT_NE(error.find("16384 bytes of pixel memory, more than the 16383 bytes one load may use"),
               std::string::npos)
@@ -76,14 +64,14 @@ TEST(ImagingLoadLimit, ALoadPastTheLimitIsRefusedNamingTheBytes) {
   }
   {
     // At the limit, and again after a refused load: every load counts from 0.
-    TLoadLimit limit(16384);
+    TLoadMemoryLimitScope limit(16384);
     EXPECT_EQ(LoadError("bmp", bmp, images), "");
     FreeImagesInArray(images);
     EXPECT_EQ(LoadError("bmp", bmp, images), "");
     FreeImagesInArray(images);
   }
   // A context copied for another thread takes the limit along; it is its own.
-  TLoadLimit limit(100);
+  TLoadMemoryLimitScope limit(100);
   auto context = ImagingContext().CopyForThread();
   std::thread worker([&] {
     SetThreadImagingContext(context.get());
@@ -116,13 +104,13 @@ TEST(ImagingLoadLimit, AllTheImagesOfALoadCountTogether) {
   FreeImagesInArray(frames);
   FreeImagesInArray(composed);
   {
-    TLoadLimit limit(needed);
+    TLoadMemoryLimitScope limit(needed);
     EXPECT_EQ(LoadError("gif", gif, composed), "");
     EXPECT_EQ(composed.size(), 3u);
     FreeImagesInArray(composed);
   }
   {
-    TLoadLimit limit(needed - 1);
+    TLoadMemoryLimitScope limit(needed - 1);
     const std::string error = LoadError("gif", gif, composed);
     EXPECT_NE(error.find(std::to_string(needed) + " bytes of pixel memory"), std::string::npos) << error;
     // The first image alone fits.
@@ -159,7 +147,7 @@ TEST(ImagingLoadLimit, HeadersAnnouncingMoreThanTheirDataAreRefusedFirst) {
       {"mng-corpus/finding-58-bytes-frameless-1.28gb-canvas.mng", "mng", true,
        "1284780736 bytes of pixel memory"},
   };
-  TLoadLimit limit(64 << 20);
+  TLoadMemoryLimitScope limit(64 << 20);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.File) + (c.OnlyFirst ? " (first image)" : ""));
     TDynImageDataArray images;

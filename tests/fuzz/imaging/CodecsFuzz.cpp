@@ -46,7 +46,7 @@ int LoadAndResave(TImageFileFormat* Format, const uint8_t* data, size_t size) {
   TDynImageDataArray images;
   bool loaded = false;
   try {
-    TFuzzLoadLimit limit;
+    TLoadMemoryLimitScope limit(FuzzLoadMemoryLimit);
     loaded = Format->LoadFromMemory(data, Integer(size), images);
   } catch (const EImagingError&) {
     Check(images.empty());

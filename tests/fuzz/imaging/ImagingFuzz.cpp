@@ -23,7 +23,7 @@ int Load(const char* Ext, const uint8_t* data, size_t size) {
   Check(format != nullptr);
   const auto length = imaging::Integer(size);
   imaging::DetectFormatOfMemory(data, length);
-  TFuzzLoadLimit limit;
+  imaging::TLoadMemoryLimitScope limit(FuzzLoadMemoryLimit);
   imaging::TDynImageDataArray images;
   try {
     if (format->LoadFromMemory(data, length, images)) {
@@ -45,11 +45,6 @@ int Load(const char* Ext, const uint8_t* data, size_t size) {
 }
 
 }  // namespace
-
-TFuzzLoadLimit::TFuzzLoadLimit() : FOld(imaging::GetLoadMemoryLimit()) {
-  imaging::SetLoadMemoryLimit(FuzzLoadMemoryLimit);
-}
-TFuzzLoadLimit::~TFuzzLoadLimit() { imaging::SetLoadMemoryLimit(FOld); }
 
 void StartImagingUnits() {
   // The units stay started until the process ends; what they hold then is

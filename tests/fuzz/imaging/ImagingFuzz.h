@@ -18,18 +18,6 @@ void StartImagingUnits();
 // input is passed over for the size it announces.
 constexpr long long FuzzLoadMemoryLimit = 32ll << 20;
 
-// Sets the load limit to FuzzLoadMemoryLimit for its scope.
-class TFuzzLoadLimit {
- public:
-  TFuzzLoadLimit();
-  ~TFuzzLoadLimit();
-  TFuzzLoadLimit(const TFuzzLoadLimit&) = delete;
-  TFuzzLoadLimit& operator=(const TFuzzLoadLimit&) = delete;
-
- private:
-  long long FOld;
-};
-
 // Any bytes loaded by one format's reader, whatever their content test
 // says: only the library's error may come out, every image given back must
 // be valid and convert to 32-bit ARGB, and the content test must not fail
