@@ -85,95 +85,171 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle) {
 
 namespace {
 
-// The window manager's SetWindowPos: messages, then the change, then what
-// follows from it (activation, painting, display surfaces).
-BOOL SetWindowPosImpl(TWnd* w, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
-  if (!w || w == Desktop()) return FALSE;
-  const HWND hwnd = w->Handle;
-  const bool visibleBefore = (w->Style & WS_VISIBLE) != 0;
-  if ((flags & SWP_SHOWWINDOW) && visibleBefore) flags &= ~SWP_SHOWWINDOW;
-  if ((flags & SWP_HIDEWINDOW) && !visibleBefore) flags &= ~SWP_HIDEWINDOW;
-  if (insertAfter == hwnd) flags |= SWP_NOZORDER;
+// What a SetWindowPos changes: the window's rectangles before and after.
+struct TPosChange {
+  RECT OldWindow, OldClient, NewWindow, NewClient;
+  bool Moved = false, Sized = false, ClientMoved = false, ClientSized = false;
+};
 
+bool SameSize(const RECT& a, const RECT& b) {
+  return a.right - a.left == b.right - b.left && a.bottom - a.top == b.bottom - b.top;
+}
+
+// The position asked for, what SWP_NOMOVE and SWP_NOSIZE keep filled in
+// from where the window is.
+WINDOWPOS AskedPos(const TWnd* w, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   WINDOWPOS wp;
-  wp.hwnd = hwnd;
+  wp.hwnd = w->Handle;
   wp.hwndInsertAfter = insertAfter;
   wp.x = (flags & SWP_NOMOVE) ? w->Window.left : x;
   wp.y = (flags & SWP_NOMOVE) ? w->Window.top : y;
   wp.cx = (flags & SWP_NOSIZE) ? w->Window.right - w->Window.left : cx;
   wp.cy = (flags & SWP_NOSIZE) ? w->Window.bottom - w->Window.top : cy;
   wp.flags = flags;
+  return wp;
+}
+
+// WM_WINDOWPOSCHANGING, whose answer may change the position and the
+// flags; false when the window went away.
+bool SendPosChanging(TWnd* w, WINDOWPOS& wp, UINT& flags) {
   if (!(flags & SWP_NOSENDCHANGING)) {
     Send(w, WM_WINDOWPOSCHANGING, 0, LPARAM(&wp));
-    if (w->Destroyed) return FALSE;
+    if (w->Destroyed) return false;
     flags = wp.flags;
   }
   if (wp.cx < 0) wp.cx = 0;
   if (wp.cy < 0) wp.cy = 0;
+  return true;
+}
 
-  const RECT oldWindow = w->Window;
-  const RECT oldClient = w->Client;
+// The new window rectangle, and the client rectangle WM_NCCALCSIZE gives
+// it when the size or the frame changes; false when the window went away.
+bool CalcNewRects(TWnd* w, WINDOWPOS& wp, UINT flags, TPosChange& c) {
+  c.OldWindow = w->Window;
+  c.OldClient = w->Client;
+  const RECT& oldWindow = c.OldWindow;
   RECT newWindow = {wp.x, wp.y, wp.x + wp.cx, wp.y + wp.cy};
   if (flags & SWP_NOMOVE) newWindow = RectOffset(newWindow, oldWindow.left - newWindow.left, oldWindow.top - newWindow.top);
   if (flags & SWP_NOSIZE) {
     newWindow.right = newWindow.left + (oldWindow.right - oldWindow.left);
     newWindow.bottom = newWindow.top + (oldWindow.bottom - oldWindow.top);
   }
-  const bool moved = newWindow.left != oldWindow.left || newWindow.top != oldWindow.top;
-  const bool sized = (newWindow.right - newWindow.left) != (oldWindow.right - oldWindow.left) ||
-                     (newWindow.bottom - newWindow.top) != (oldWindow.bottom - oldWindow.top);
+  c.NewWindow = newWindow;
+  c.Moved = newWindow.left != oldWindow.left || newWindow.top != oldWindow.top;
+  c.Sized = !SameSize(newWindow, oldWindow);
 
-  RECT newClient = RectOffset(oldClient, newWindow.left - oldWindow.left, newWindow.top - oldWindow.top);
-  if (sized || (flags & SWP_FRAMECHANGED)) {
+  c.NewClient = RectOffset(c.OldClient, newWindow.left - oldWindow.left, newWindow.top - oldWindow.top);
+  if (c.Sized || (flags & SWP_FRAMECHANGED)) {
     NCCALCSIZE_PARAMS params;
     params.rgrc[0] = newWindow;
     params.rgrc[1] = oldWindow;
-    params.rgrc[2] = oldClient;
+    params.rgrc[2] = c.OldClient;
     params.lppos = &wp;
     Send(w, WM_NCCALCSIZE, TRUE, LPARAM(&params));
-    if (w->Destroyed) return FALSE;
-    newClient = params.rgrc[0];
+    if (w->Destroyed) return false;
+    c.NewClient = params.rgrc[0];
   }
-  const bool clientMoved = newClient.left != oldClient.left || newClient.top != oldClient.top;
-  const bool clientSized = (newClient.right - newClient.left) != (oldClient.right - oldClient.left) ||
-                           (newClient.bottom - newClient.top) != (oldClient.bottom - oldClient.top);
+  c.ClientMoved = c.NewClient.left != c.OldClient.left || c.NewClient.top != c.OldClient.top;
+  c.ClientSized = !SameSize(c.NewClient, c.OldClient);
+  return true;
+}
+
+// Moves the window in the z-order (its owned windows with it, unless
+// SWP_NOOWNERZORDER); with repaint, a child raised over siblings that
+// covered it shows the parts they covered (an MDI child brought to the
+// front showed the other child's pixels there).
+void Restack(TWnd* w, HWND insertAfter, UINT flags, bool repaint, const RECT& newWindow) {
+  // The siblings above it, which may no longer be.
+  std::vector<HWND> above;
+  if (w->Parent && !IsTopLevel(w))
+    for (TWnd* k : w->Parent->Children) {
+      if (k == w) break;
+      above.push_back(k->Handle);
+    }
+  PlaceInZOrder(w, insertAfter);
+  if (!(flags & SWP_NOOWNERZORDER)) LiftOwned(w);
+  if (IsTopLevel(w)) SurfaceRestack();
+  if (!repaint || above.empty()) return;
+  bool uncovered = false;
+  for (TWnd* k : w->Parent->Children) {
+    if (k == w) break;
+    above.erase(std::remove(above.begin(), above.end(), k->Handle), above.end());
+  }
+  for (HWND h : above) {
+    TWnd* k = FromHandle(h);
+    RECT overlap;
+    if (k && (k->Style & WS_VISIBLE) && IntersectRect(&overlap, &k->Window, &newWindow)) uncovered = true;
+  }
+  if (uncovered) InvalidateWindowArea(w, nullptr, true, true, true);
+}
+
+// Painting: a shown window paints whole; a resized one its new parts (or
+// whole with CS_HREDRAW/CS_VREDRAW); a changed frame repaints.
+void InvalidateChanged(TWnd* w, UINT flags, const TPosChange& c) {
+  if (flags & SWP_SHOWWINDOW) {
+    InvalidateWindowArea(w, nullptr, true, true, true);
+    return;
+  }
+  const RECT& oldClient = c.OldClient;
+  const RECT& newClient = c.NewClient;
+  const UINT cs = w->Class->Style;
+  const bool whole = ((cs & CS_HREDRAW) && (newClient.right - newClient.left) != (oldClient.right - oldClient.left)) ||
+                     ((cs & CS_VREDRAW) && (newClient.bottom - newClient.top) != (oldClient.bottom - oldClient.top));
+  if (whole || (c.Moved && !IsTopLevel(w))) {
+    InvalidateWindowArea(w, nullptr, true, true, true);
+  } else if (c.ClientSized) {
+    const int oldW = oldClient.right - oldClient.left, oldH = oldClient.bottom - oldClient.top;
+    const int newW = newClient.right - newClient.left, newH = newClient.bottom - newClient.top;
+    if (newW > oldW) {
+      RECT r{oldW, 0, newW, newH};
+      InvalidateWindowArea(w, &r, true, false, true);
+    }
+    if (newH > oldH) {
+      RECT r{0, oldH, newW, newH};
+      InvalidateWindowArea(w, &r, true, false, true);
+    }
+  }
+  if (c.Sized || (flags & SWP_FRAMECHANGED)) InvalidateWindowArea(w, &newClient, false, true, false);
+}
+
+// WM_WINDOWPOSCHANGED: where the window is now, and flags for what did
+// not change.
+void SendPosChanged(TWnd* w, WINDOWPOS& wp, UINT flags, const TPosChange& c) {
+  wp.x = c.NewWindow.left;
+  wp.y = c.NewWindow.top;
+  wp.cx = c.NewWindow.right - c.NewWindow.left;
+  wp.cy = c.NewWindow.bottom - c.NewWindow.top;
+  wp.flags = flags;
+  if (!c.Moved) wp.flags |= SWP_NOMOVE;
+  if (!c.Sized) wp.flags |= SWP_NOSIZE;
+  if (!c.ClientSized) wp.flags |= SWP_NOCLIENTSIZE;
+  if (!c.ClientMoved) wp.flags |= SWP_NOCLIENTMOVE;
+  Send(w, WM_WINDOWPOSCHANGED, 0, LPARAM(&wp));
+}
+
+// The window manager's SetWindowPos: messages, then the change, then what
+// follows from it (activation, painting, display surfaces).
+BOOL SetWindowPosImpl(TWnd* w, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  if (!w || w == Desktop()) return FALSE;
+  const bool visibleBefore = (w->Style & WS_VISIBLE) != 0;
+  if ((flags & SWP_SHOWWINDOW) && visibleBefore) flags &= ~SWP_SHOWWINDOW;
+  if ((flags & SWP_HIDEWINDOW) && !visibleBefore) flags &= ~SWP_HIDEWINDOW;
+  if (insertAfter == w->Handle) flags |= SWP_NOZORDER;
+
+  WINDOWPOS wp = AskedPos(w, insertAfter, x, y, cx, cy, flags);
+  if (!SendPosChanging(w, wp, flags)) return FALSE;
+  TPosChange c;
+  if (!CalcNewRects(w, wp, flags, c)) return FALSE;
 
   // Where the window was, its parent shows again.
   const bool redraw = !(flags & SWP_NOREDRAW);
-  if (redraw && visibleBefore && (moved || sized || (flags & SWP_HIDEWINDOW))) PaintingHidden(w);
+  if (redraw && visibleBefore && (c.Moved || c.Sized || (flags & SWP_HIDEWINDOW))) PaintingHidden(w);
 
-  w->Window = newWindow;
-  w->Client = newClient;
+  w->Window = c.NewWindow;
+  w->Client = c.NewClient;
 
-  if (!(flags & SWP_NOZORDER)) {
-    // The siblings above it, which may no longer be.
-    std::vector<HWND> above;
-    if (w->Parent && !IsTopLevel(w))
-      for (TWnd* k : w->Parent->Children) {
-        if (k == w) break;
-        above.push_back(k->Handle);
-      }
-    PlaceInZOrder(w, wp.hwndInsertAfter);
-    if (!(flags & SWP_NOOWNERZORDER)) LiftOwned(w);
-    if (IsTopLevel(w)) SurfaceRestack();
-    // A child raised over siblings that covered it shows the parts they
-    // covered (an MDI child brought to the front showed the other child's
-    // pixels there).
-    if (redraw && visibleBefore && !above.empty()) {
-      bool uncovered = false;
-      for (TWnd* k : w->Parent->Children) {
-        if (k == w) break;
-        above.erase(std::remove(above.begin(), above.end(), k->Handle), above.end());
-      }
-      for (HWND h : above) {
-        TWnd* k = FromHandle(h);
-        RECT overlap;
-        if (k && (k->Style & WS_VISIBLE) && IntersectRect(&overlap, &k->Window, &newWindow)) uncovered = true;
-      }
-      if (uncovered) InvalidateWindowArea(w, nullptr, true, true, true);
-    }
-  }
-  if (IsTopLevel(w) && (moved || sized)) SurfaceResize(w);
+  if (!(flags & SWP_NOZORDER)) Restack(w, wp.hwndInsertAfter, flags, redraw && visibleBefore, c.NewWindow);
+  if (IsTopLevel(w) && (c.Moved || c.Sized)) SurfaceResize(w);
 
   if (flags & SWP_SHOWWINDOW) {
     w->Style |= WS_VISIBLE;
@@ -188,35 +264,10 @@ BOOL SetWindowPosImpl(TWnd* w, HWND insertAfter, int x, int y, int cx, int cy, U
   }
   // DCs taken before (a form's canvas, kept between paints) draw where the
   // windows are now: one taken while the window was hidden drew nothing.
-  if (moved || sized || (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW | SWP_FRAMECHANGED)) || !(flags & SWP_NOZORDER))
+  if (c.Moved || c.Sized || (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW | SWP_FRAMECHANGED)) || !(flags & SWP_NOZORDER))
     RefreshWindowDCs(TopLevelOf(w));
 
-  // Painting: a shown window paints whole; a resized one its new parts (or
-  // whole with CS_HREDRAW/CS_VREDRAW); a changed frame repaints.
-  if (redraw && IsVisibleChain(w)) {
-    if (flags & SWP_SHOWWINDOW) {
-      InvalidateWindowArea(w, nullptr, true, true, true);
-    } else {
-      const UINT cs = w->Class->Style;
-      const bool whole = ((cs & CS_HREDRAW) && (newClient.right - newClient.left) != (oldClient.right - oldClient.left)) ||
-                         ((cs & CS_VREDRAW) && (newClient.bottom - newClient.top) != (oldClient.bottom - oldClient.top));
-      if (whole || (moved && !IsTopLevel(w))) {
-        InvalidateWindowArea(w, nullptr, true, true, true);
-      } else if (clientSized) {
-        const int oldW = oldClient.right - oldClient.left, oldH = oldClient.bottom - oldClient.top;
-        const int newW = newClient.right - newClient.left, newH = newClient.bottom - newClient.top;
-        if (newW > oldW) {
-          RECT r{oldW, 0, newW, newH};
-          InvalidateWindowArea(w, &r, true, false, true);
-        }
-        if (newH > oldH) {
-          RECT r{0, oldH, newW, newH};
-          InvalidateWindowArea(w, &r, true, false, true);
-        }
-      }
-      if (sized || (flags & SWP_FRAMECHANGED)) InvalidateWindowArea(w, &newClient, false, true, false);
-    }
-  }
+  if (redraw && IsVisibleChain(w)) InvalidateChanged(w, flags, c);
 
   // Activation of a top-level window shown or raised.
   if (IsTopLevel(w) && !(flags & SWP_NOACTIVATE) && (w->Style & WS_VISIBLE) &&
@@ -230,21 +281,11 @@ BOOL SetWindowPosImpl(TWnd* w, HWND insertAfter, int x, int y, int cx, int cy, U
     if (w->Destroyed) return FALSE;
   }
 
-  wp.x = newWindow.left;
-  wp.y = newWindow.top;
-  wp.cx = newWindow.right - newWindow.left;
-  wp.cy = newWindow.bottom - newWindow.top;
-  wp.flags = flags;
-  if (!moved) wp.flags |= SWP_NOMOVE;
-  if (!sized) wp.flags |= SWP_NOSIZE;
-  if (!clientSized) wp.flags |= SWP_NOCLIENTSIZE;
-  if (!clientMoved) wp.flags |= SWP_NOCLIENTMOVE;
-  Send(w, WM_WINDOWPOSCHANGED, 0, LPARAM(&wp));
+  SendPosChanged(w, wp, flags, c);
   if (w->Destroyed) return TRUE;
 
   // Hiding the active window passes activation on.
   if ((flags & SWP_HIDEWINDOW) && IsTopLevel(w) && ActiveWindow() == w) Activate(NextToActivate(w), false, false);
-  (void)hwnd;
   return TRUE;
 }
 
