@@ -447,16 +447,23 @@ inline bool CheckDeepZoomSplit(const std::string& out, const std::string& status
          CheckWithTool(CheckerPath(), "deepzoom", width, height, out);
 }
 
-// `vips dzsave` of tif into Base + "_files/" in a child process: tile 256,
-// no overlap, JPEG quality 100 subsampled as libjpeg's default (which the
-// engine's tiles use); all cores, its default.
-inline Result RunVipsDzsave(const std::string& tif, const std::string& base) {
-  return InChild([&] {
+// `vips dzsave` of tif into out + "vips_files/" in a child process: tile
+// 256, no overlap, JPEG quality 100 subsampled as libjpeg's default (which
+// the engine's tiles use); all cores, its default. Check (given that
+// folder) says whether the output is right; out is removed after.
+template <class F>
+Result RunVipsDzsave(const std::string& tif, const std::string& out, F check, bool& checked) {
+  std::filesystem::create_directories(out);
+  const std::string base = out + "vips";
+  const Result r = InChild([&] {
     execlp("vips", "vips", "dzsave", tif.c_str(), base.c_str(), "--tile-size", "256", "--overlap", "0", "--suffix",
            ".jpg[Q=100,subsample-mode=on]", static_cast<char*>(nullptr));
     std::fprintf(stderr, "vips is missing: install the Debian package libvips-tools\n");
     return false;
   });
+  checked = r.Ok && check(base + "_files/");
+  std::filesystem::remove_all(out);
+  return r;
 }
 
 // The command line of the Split benchmarks: [scratch folder (default /tmp)]

@@ -65,12 +65,9 @@ Result RunEngine(app::TTileLayout layout, int filter, const std::string& tif, co
 }
 
 Result RunVips(const std::string& tif, const std::string& out, Size s, bool& checked) {
-  std::filesystem::create_directories(out);
-  const std::string base = out + "vips";
-  const Result r = bench::RunVipsDzsave(tif, base);
-  checked = r.Ok && bench::CheckDeepZoom(base + "_files/", ".jpg", s.W, s.H, false);
-  std::filesystem::remove_all(out);
-  return r;
+  return bench::RunVipsDzsave(
+      tif, out, [&](const std::string& files) { return bench::CheckDeepZoom(files, ".jpg", s.W, s.H, false); },
+      checked);
 }
 
 Result RunCjpeg(const std::string& ppm, const std::string& jpg, Size s, bool& checked) {

@@ -130,17 +130,16 @@ Result RunEngine(const std::string& tif, const std::string& out, Size s, bool& c
 }
 
 Result RunVips(const std::string& tif, const std::string& out, Size s, bool& checked) {
-  std::filesystem::create_directories(out);
-  const std::string base = out + "vips";
-  const Result r = bench::RunVipsDzsave(tif, base);
   const int top = int(std::ceil(std::log2(double(std::max(s.W, s.H)))));
-  const std::string level = base + "_files/" + std::to_string(top) + "/";
-  checked = r.Ok && bench::CheckDeepZoom(base + "_files/", ".jpg", s.W, s.H, false, SmoothPixel) &&
-            CheckColumns(s, [&](size_t x, size_t y) {
-              return level + std::to_string(x) + "_" + std::to_string(y) + ".jpg";
-            });
-  std::filesystem::remove_all(out);
-  return r;
+  return bench::RunVipsDzsave(
+      tif, out,
+      [&](const std::string& files) {
+        return bench::CheckDeepZoom(files, ".jpg", s.W, s.H, false, SmoothPixel) &&
+               CheckColumns(s, [&](size_t x, size_t y) {
+                 return files + std::to_string(top) + "/" + std::to_string(x) + "_" + std::to_string(y) + ".jpg";
+               });
+      },
+      checked);
 }
 
 bool BenchSize(const std::string& scratch, Size s, int rounds) {
