@@ -684,7 +684,9 @@ void TacDialogWnd::WMNCLButtonUp(TMessage& Message) {
   switch (code) {
     case win::HTMINBUTTON: {
       if (!DialogButtonPressed) return NotPressed();
-      const win::POINT p = ImagePoint(win::POINT{win::GET_X_LPARAM(Message.LParam), win::GET_Y_LPARAM(Message.LParam)});
+      win::POINT at{win::GET_X_LPARAM(Message.LParam), win::GET_Y_LPARAM(Message.LParam)};
+      if (Message.Msg == win::WM_LBUTTONUP) win::ClientToScreen(WndHandle, &at);
+      const win::POINT p = ImagePoint(at);
       const win::RECT& r = MinimizeBtn.Rect;
       if (HasMinimizeBox() && p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y < r.bottom) {
         SetHotButton(0, true);
@@ -721,7 +723,11 @@ void TacDialogWnd::WMNCLButtonUp(TMessage& Message) {
       win::SendMessageA(WndHandle, win::WM_NCPAINT, 1, 0);
       break;
     default:
-      PassOn(Message);
+      // A client release may end a press on a skinned scroll bar.
+      if (Message.Msg == win::WM_LBUTTONUP)
+        inherited::WndProc(Message);
+      else
+        PassOn(Message);
       break;
   }
   DialogButtonPressed = false;
@@ -1435,6 +1441,9 @@ void TacDialogWnd::WndProc(TMessage& Message) {
       WMNCLButtonDown(Message);
       return;
     case win::WM_NCLBUTTONUP:
+    case win::WM_LBUTTONUP:
+      // A release over the client ends a title button's press too: its
+      // wParam is taken as the hit code.
       ReadGeometry();
       if (BorderForm && Integer(Message.WParam) == -1) Message.WParam = win::WPARAM(BorderHitCode(Message));
       WMNCLButtonUp(Message);

@@ -218,6 +218,36 @@ TEST_F(DialogBorder, TitleButtonsAndTheCaptionWorkThroughTheBorderWindow) {
   EXPECT_EQ(b2.top - b.top, 20);
 }
 
+// The left button's release goes the way of a release on the frame: from
+// the border window (hit code -1) it is hit-tested there, so a press on
+// its close button ends in a close; over the client of a dialog without
+// one it ends the press, and a later release on the button closes nothing.
+TEST_F(DialogBorder, ALeftButtonReleaseEndsATitleButtonsPress) {
+  const win::POINT close = Middle(A->CloseBtn.Rect);
+  const win::LPARAM at = win::MAKELPARAM(win::WORD(close.x), win::WORD(close.y));
+  win::SendMessageA(BorderWnd(), win::WM_NCLBUTTONDOWN, 19, at);
+  win::SendMessageA(D, win::WM_LBUTTONUP, win::WPARAM(-1), at);
+  EXPECT_EQ(gCommands, (std::vector<win::WPARAM>{win::SC_CLOSE}));
+
+  Skin->SetExtendedBorders(false);
+  const win::HWND plain = Dialog();
+  auto* adapter = dynamic_cast<TacDialogWnd*>(GetAdapterOfWindow(plain));
+  ASSERT_NE(adapter, nullptr);
+  ASSERT_EQ(adapter->BorderForm, nullptr);
+  gCommands.clear();
+  const win::RECT d = WindowRect(plain);
+  const win::RECT& b = adapter->CloseBtn.Rect;
+  const win::LPARAM onClose =
+      win::MAKELPARAM(win::WORD(d.left + (b.left + b.right) / 2), win::WORD(d.top + (b.top + b.bottom) / 2));
+  const auto Hit = [&] { return win::WPARAM(win::SendMessageA(plain, win::WM_NCHITTEST, 0, onClose)); };
+  win::SendMessageA(plain, win::WM_NCLBUTTONDOWN, Hit(), onClose);
+  ASSERT_TRUE(DialogButtonPressed);
+  win::SendMessageA(plain, win::WM_LBUTTONUP, 0, win::MAKELPARAM(180, 90));
+  EXPECT_FALSE(DialogButtonPressed);
+  win::SendMessageA(plain, win::WM_NCLBUTTONUP, Hit(), onClose);
+  EXPECT_TRUE(gCommands.empty());
+}
+
 // Two quick clicks on one title button, the second arriving as a double
 // click: two commands, through the border window and without one.
 TEST_F(DialogBorder, AQuickSecondClickOnATitleButtonActs) {
