@@ -83,8 +83,6 @@ class TAnimForm : public gui::TForm {
   }
 };
 
-bool IsMDIChild(gui::TCustomForm* Form) { return Form && Form->FormStyle() == gui::fsMDIChild; }
-
 }  // namespace
 
 void AnimationPause(Integer Ms) {
