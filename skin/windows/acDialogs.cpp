@@ -1374,8 +1374,7 @@ void TacDialogWnd::HandleSkinnedCommand(TMessage& Message) {
       RefreshBorder(false);
       break;
     case scSetUpdating:
-      CommonData->Updating = (Message.WParam & 0xFFFF) == 1;
-      if (CommonData->PaintingSuspended()) CommonData->BgChanged = true;
+      CommonData->SetFrameUpdating(SkinCommandFlag(Message.WParam));
       break;
     case scIsBusy:
       Message.Result = CommonData->Updating ? 1 : 0;

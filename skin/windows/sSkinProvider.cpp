@@ -698,8 +698,7 @@ void TsSkinProvider::HandleSkinnedCommand(TMessage& Message) {
       }
       return;
     case scSetUpdating:
-      FSkinData->Updating = SkinCommandFlag(Message.WParam);
-      if (FSkinData->PaintingSuspended()) FSkinData->BgChanged = true;
+      FSkinData->SetFrameUpdating(SkinCommandFlag(Message.WParam));
       return;
     case scSetBgChanged:
       FSkinData->BgChanged = true;
