@@ -589,7 +589,9 @@ TEST(PaintFormToBitmap, AHiddenChildShowsItsParentsBackground) {
     };
     for (const win::POINT p : {win::POINT{0, 0}, win::POINT{39, 24}, win::POINT{20, 12}, win::POINT{39, 0}})
       EXPECT_EQ(skintest::At(bmp.get(), x + p.x, y + p.y) & 0xFFFFFF, behind(p.x, p.y)) << p.x << "," << p.y;
-    if (provider) EXPECT_NE(behind(20, 12), 0xFF0000u);  // the skin's, not the form's own colour
+    if (provider) {
+      EXPECT_NE(behind(20, 12), 0xFF0000u);  // the skin's, not the form's own colour
+    }
     // Nothing outside the panel's area.
     EXPECT_EQ(skintest::At(bmp.get(), x - 1, y), 0xFF000000u);
     EXPECT_EQ(skintest::At(bmp.get(), x + 40, y + 24), 0xFF000000u);
