@@ -95,6 +95,20 @@ class DialogBorder : public ::testing::Test {
     return win::POINT{r.left + X, r.top + Y};
   }
   win::POINT Middle(const win::RECT& R) const { return At((R.left + R.right) / 2, (R.top + R.bottom) / 2); }
+  // The same dialog without extended borders; its adapter, nil when it
+  // has none or has a border window.
+  TacDialogWnd* PlainDialog(win::HWND& Wnd) {
+    Skin->SetExtendedBorders(false);
+    Wnd = Dialog();
+    auto* adapter = dynamic_cast<TacDialogWnd*>(GetAdapterOfWindow(Wnd));
+    gCommands.clear();
+    return adapter && !adapter->BorderForm ? adapter : nullptr;
+  }
+  // The middle of a rectangle of a window, on the screen.
+  static win::POINT MiddleOf(win::HWND Wnd, const win::RECT& R) {
+    const win::RECT w = WindowRect(Wnd);
+    return win::POINT{w.left + (R.left + R.right) / 2, w.top + (R.top + R.bottom) / 2};
+  }
   win::LRESULT HitAt(int X, int Y) const {
     const win::POINT p = At(X, Y);
     return win::SendMessageA(BorderWnd(), win::WM_NCHITTEST, 0, win::MAKELPARAM(win::WORD(p.x), win::WORD(p.y)));
@@ -229,16 +243,11 @@ TEST_F(DialogBorder, ALeftButtonReleaseEndsATitleButtonsPress) {
   win::SendMessageA(D, win::WM_LBUTTONUP, win::WPARAM(-1), at);
   EXPECT_EQ(gCommands, (std::vector<win::WPARAM>{win::SC_CLOSE}));
 
-  Skin->SetExtendedBorders(false);
-  const win::HWND plain = Dialog();
-  auto* adapter = dynamic_cast<TacDialogWnd*>(GetAdapterOfWindow(plain));
+  win::HWND plain = nullptr;
+  TacDialogWnd* adapter = PlainDialog(plain);
   ASSERT_NE(adapter, nullptr);
-  ASSERT_EQ(adapter->BorderForm, nullptr);
-  gCommands.clear();
-  const win::RECT d = WindowRect(plain);
-  const win::RECT& b = adapter->CloseBtn.Rect;
-  const win::LPARAM onClose =
-      win::MAKELPARAM(win::WORD(d.left + (b.left + b.right) / 2), win::WORD(d.top + (b.top + b.bottom) / 2));
+  const win::POINT p = MiddleOf(plain, adapter->CloseBtn.Rect);
+  const win::LPARAM onClose = win::MAKELPARAM(win::WORD(p.x), win::WORD(p.y));
   const auto Hit = [&] { return win::WPARAM(win::SendMessageA(plain, win::WM_NCHITTEST, 0, onClose)); };
   win::SendMessageA(plain, win::WM_NCLBUTTONDOWN, Hit(), onClose);
   ASSERT_TRUE(DialogButtonPressed);
@@ -263,15 +272,10 @@ TEST_F(DialogBorder, AQuickSecondClickOnATitleButtonActs) {
   EXPECT_EQ(gCommands, (std::vector<win::WPARAM>{win::SC_CLOSE, win::SC_CLOSE}));
 
   // The same dialog without extended borders.
-  Skin->SetExtendedBorders(false);
-  const win::HWND plain = Dialog();
-  auto* adapter = dynamic_cast<TacDialogWnd*>(GetAdapterOfWindow(plain));
+  win::HWND plain = nullptr;
+  TacDialogWnd* adapter = PlainDialog(plain);
   ASSERT_NE(adapter, nullptr);
-  ASSERT_EQ(adapter->BorderForm, nullptr);
-  gCommands.clear();
-  const win::RECT d = WindowRect(plain);
-  const win::RECT& b = adapter->MinimizeBtn.Rect;
-  clickTwice(win::POINT{d.left + (b.left + b.right) / 2, d.top + (b.top + b.bottom) / 2});
+  clickTwice(MiddleOf(plain, adapter->MinimizeBtn.Rect));
   EXPECT_EQ(gCommands, (std::vector<win::WPARAM>{win::SC_MINIMIZE, win::SC_MINIMIZE}));
 }
 
