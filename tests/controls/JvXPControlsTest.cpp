@@ -309,6 +309,45 @@ TEST_F(XPProgressBarTest, FrameCornersAndBlocksAtSeveralPositions) {
   EXPECT_EQ(Bar->Position(), 100);
 }
 
+// Blocks are BlockSize - 4 pixels long with 2-pixel gaps: a size of 4 or
+// less has none to show, and painting returns for every size instead of
+// stepping by 0 or less for ever; the sizes that painted before keep their
+// pixels, and one past the bar's length paints a single block.
+TEST_F(XPProgressBarTest, EveryBlockSizePaintsAndReturns) {
+  struct TCase {
+    int BlockSize;
+    bool Vertical;
+    uint64_t Before;  // the pixels as painted before; 0: no block at all
+  };
+  const uint64_t tenH = 0xb1c34c8272ca139full, tenV = 0x2a5058d643a7046dull;
+  const uint64_t threeH = 0x68b34251e33d641full, threeV = 0x06706682002e3f6dull;
+  const uint64_t wholeH = 0x7051c7abc08009efull, wholeV = 0xe4ede87b1a76510dull;  // BlockSize 1000
+  const std::vector<TCase> cases = {
+      {-1, false, 0},       {0, false, 0},        {1, false, 0},        {2, false, 0},
+      {3, false, threeH},   {10, false, tenH},    {1000, false, wholeH}, {INT32_MAX, false, wholeH},
+      {INT32_MIN, false, 0}, {-1, true, 0},       {0, true, 0},         {1, true, 0},
+      {2, true, 0},         {3, true, threeV},    {10, true, tenV},     {1000, true, wholeV},
+      {INT32_MAX, true, wholeV}, {INT32_MIN, true, 0},
+  };
+  for (const TCase& k : cases) {
+    Bar->SetOrientation(k.Vertical ? pbVertical : pbHorizontal);
+    if (k.Vertical) Bar->SetBounds(10, 10, 14, 100);
+    else Bar->SetBounds(10, 10, 100, 14);
+    Bar->SetBlockSize(10);
+    Bar->SetPosition(0);
+    const std::vector<uint32_t> empty = ClientPixels(Bar);
+    Bar->SetBlockSize(k.BlockSize);
+    Bar->SetPosition(60);
+    std::vector<uint32_t> shown;
+    {
+      TWatchdog watchdog("Painting a progress bar with BlockSize " + std::to_string(k.BlockSize));
+      shown = ClientPixels(Bar);
+    }
+    if (k.Before) EXPECT_EQ(PixelsHash(shown), k.Before) << k.BlockSize << (k.Vertical ? " vertical" : "");
+    else EXPECT_EQ(shown, empty) << k.BlockSize << (k.Vertical ? " vertical" : "");
+  }
+}
+
 TEST_F(XPProgressBarTest, SettersKeepPositionInRange) {
   struct TSink : rtl::TObject {
     int Changes = 0;
