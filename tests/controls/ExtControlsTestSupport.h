@@ -116,26 +116,13 @@ class ExtControlsTest : public fwtest::FrameworkTest {
       origin = {c->Left(), c->Top()};
     }
     win::ClientToScreen(host->Handle(), &origin);
-    win::HWND top = host->Handle();
-    while (win::GetParent(top)) top = win::GetParent(top);
-    win::RedrawWindow(top, nullptr, nullptr, win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);
-    Settle();
-    int w = 0, h = 0;
-    const std::vector<uint32_t> px = Display->ReadSurface(win::display::TSurfaceId(top), &w, &h);
-    win::RECT tr;
-    win::GetWindowRect(top, &tr);
-    std::vector<uint32_t> out;
-    for (int y = 0; y < c->Height(); ++y)
-      for (int x = 0; x < c->Width(); ++x) {
-        const int sx = origin.x - tr.left + x, sy = origin.y - tr.top + y;
-        if (sx < 0 || sy < 0 || sx >= w || sy >= h) {
-          out.push_back(0xFFFFFFFF);
-          continue;
-        }
-        const uint32_t v = px[size_t(sy) * size_t(w) + size_t(sx)];
-        out.push_back(((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16));
-      }
-    return out;
+    return ScreenPixels(host->Handle(), origin, c->Width(), c->Height());
+  }
+  // The same of a whole window, its non-client area included.
+  std::vector<uint32_t> WindowPixels(win::HWND wnd) {
+    win::RECT wr;
+    win::GetWindowRect(wnd, &wr);
+    return ScreenPixels(wnd, {wr.left, wr.top}, wr.right - wr.left, wr.bottom - wr.top);
   }
   // A point of a control's client area (graphic controls included).
   win::COLORREF ClientPixel(gui::TControl* c, int x, int y) {
@@ -153,6 +140,30 @@ class ExtControlsTest : public fwtest::FrameworkTest {
   }
 
  private:
+  // W x H screen pixels from Origin, read from the top-level window of Wnd
+  // once its painting is done.
+  std::vector<uint32_t> ScreenPixels(win::HWND wnd, win::POINT origin, int W, int H) {
+    win::HWND top = wnd;
+    while (win::GetParent(top)) top = win::GetParent(top);
+    win::RedrawWindow(top, nullptr, nullptr, win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);
+    Settle();
+    int w = 0, h = 0;
+    const std::vector<uint32_t> px = Display->ReadSurface(win::display::TSurfaceId(top), &w, &h);
+    win::RECT tr;
+    win::GetWindowRect(top, &tr);
+    std::vector<uint32_t> out;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const int sx = origin.x - tr.left + x, sy = origin.y - tr.top + y;
+        if (sx < 0 || sy < 0 || sx >= w || sy >= h) {
+          out.push_back(0xFFFFFFFF);
+          continue;
+        }
+        const uint32_t v = px[size_t(sy) * size_t(w) + size_t(sx)];
+        out.push_back(((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16));
+      }
+    return out;
+  }
   std::vector<uint32_t> FShot;
   win::HWND FShotWindow = nullptr;
   int FShotCount = -1, FShotWidth = 0, FShotHeight = 0;

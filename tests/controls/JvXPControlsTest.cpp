@@ -2,6 +2,7 @@
 // button's mouse, keyboard and dialog behaviour.
 #include "ExtControlsTestSupport.h"
 #include "controls/JvXPButtons.h"
+#include "controls/JvProgressBar.h"
 #include "controls/JvXPProgressBar.h"
 #include "platform/framework/ActnList.h"
 #include "platform/framework/Messages.h"
@@ -343,6 +344,80 @@ TEST_F(XPProgressBarTest, EveryBlockSizePaintsAndReturns) {
       TWatchdog watchdog("Painting a progress bar with BlockSize " + std::to_string(k.BlockSize));
       shown = ClientPixels(Bar);
     }
+    if (k.Before) EXPECT_EQ(PixelsHash(shown), k.Before) << k.BlockSize << (k.Vertical ? " vertical" : "");
+    else EXPECT_EQ(shown, empty) << k.BlockSize << (k.Vertical ? " vertical" : "");
+  }
+}
+
+// The range and the filled part are taken wide: Max - Min of the extreme
+// integers wrapped to a negative range, and such a bar painted nothing.
+// A step past either end stops there instead of wrapping to the other.
+TEST_F(XPProgressBarTest, RangesOfTheWholeIntegersPaintInProportion) {
+  auto range = [&](int min, int max, int position) {
+    Bar->SetMin(INT32_MIN);
+    Bar->SetMax(max);
+    Bar->SetMin(min);
+    Bar->SetPosition(position);
+  };
+  struct TPaintCase {
+    int Min, Max, Position;
+    int Percent;  // the same picture as Position Percent of 0..100
+  };
+  for (const TPaintCase& k : std::vector<TPaintCase>{{INT32_MIN, INT32_MAX, 0, 50},
+                                                     {INT32_MIN, INT32_MAX, INT32_MAX, 100},
+                                                     {-10, INT32_MAX, INT32_MAX, 100},
+                                                     {INT32_MIN, 0, -1, 100}}) {
+    range(0, 100, 0);
+    const std::vector<uint32_t> empty = ClientPixels(Bar);
+    range(k.Min, k.Max, k.Position);
+    const std::vector<uint32_t> shown = ClientPixels(Bar);
+    range(0, 100, k.Percent);
+    EXPECT_EQ(shown, ClientPixels(Bar)) << k.Min << ".." << k.Max << " at " << k.Position;
+    EXPECT_NE(shown, empty);
+  }
+  struct TStepCase {
+    int Min, Max, Position, Delta, After;
+  };
+  for (const TStepCase& k : std::vector<TStepCase>{{0, 100, 50, 7, 57},
+                                                   {0, INT32_MAX, INT32_MAX - 1, 10, INT32_MAX},
+                                                   {INT32_MIN, 0, INT32_MIN + 1, -10, INT32_MIN},
+                                                   {INT32_MIN, INT32_MAX, -5, INT32_MIN, INT32_MIN}}) {
+    range(k.Min, k.Max, k.Position);
+    Bar->AdvanceBy(k.Delta);
+    EXPECT_EQ(Bar->Position(), k.After) << k.Position << " + " << k.Delta;
+  }
+}
+
+// The base bar's blocks are BlockSize - 2 pixels long and BlockSize apart:
+// sizes of 2 or less show none, one past the bar's length a single block;
+// the extreme sizes keep every edge in range (the lowest, upright, made a
+// whole block of wrapped edges).
+TEST_F(XPProgressBarTest, BaseBarBlocksOfEverySize) {
+  auto* bar = rtl::Create<TJvBaseProgressBar>(Form);
+  bar->SetParent(Form);
+  struct TCase {
+    int BlockSize;
+    bool Vertical;
+    uint64_t Before;  // the pixels as painted before; 0: no block at all
+  };
+  const uint64_t tenH = 0x3b86dbde08b9ad2aull, tenV = 0x7b570b19e34ca744ull;
+  const uint64_t wholeH = 0x005bba673454e7baull, wholeV = 0x4e09fab8137f6ba4ull;  // BlockSize 1000
+  const std::vector<TCase> cases = {
+      {-1, false, 0},       {0, false, 0},        {2, false, 0},     {10, false, tenH},
+      {1000, false, wholeH}, {INT32_MAX, false, wholeH}, {INT32_MIN, false, 0},
+      {-1, true, 0},        {0, true, 0},         {2, true, 0},      {10, true, tenV},
+      {1000, true, wholeV}, {INT32_MAX, true, wholeV}, {INT32_MIN, true, 0},
+  };
+  for (const TCase& k : cases) {
+    bar->SetOrientation(k.Vertical ? pbVertical : pbHorizontal);
+    if (k.Vertical) bar->SetBounds(10, 30, 14, 100);
+    else bar->SetBounds(10, 30, 100, 14);
+    bar->SetBlockSize(10);
+    bar->SetPosition(0);
+    const std::vector<uint32_t> empty = ClientPixels(bar);
+    bar->SetBlockSize(k.BlockSize);
+    bar->SetPosition(60);
+    const std::vector<uint32_t> shown = ClientPixels(bar);
     if (k.Before) EXPECT_EQ(PixelsHash(shown), k.Before) << k.BlockSize << (k.Vertical ? " vertical" : "");
     else EXPECT_EQ(shown, empty) << k.BlockSize << (k.Vertical ? " vertical" : "");
   }
