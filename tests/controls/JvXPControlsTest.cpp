@@ -256,6 +256,32 @@ class XPProgressBarTest : public ExtControlsTest {
     ExtControlsTest::TearDown();
   }
   COLORREF Px(int x, int y) { return ClientPixel(Bar, x, y); }
+  struct TBlockCase {
+    int BlockSize;
+    bool Vertical;
+    uint64_t Before;  // the pixels as painted before; 0: no block at all
+  };
+  // Paints Bar at 60 of 0..100 with each block size, 100 long and 14 across
+  // from (10, Top); painting must return (a watchdog ends the run if not).
+  void CheckBlockSizes(TJvBaseProgressBar* bar, int Top, const std::vector<TBlockCase>& Cases) {
+    for (const TBlockCase& k : Cases) {
+      bar->SetOrientation(k.Vertical ? pbVertical : pbHorizontal);
+      if (k.Vertical) bar->SetBounds(10, Top, 14, 100);
+      else bar->SetBounds(10, Top, 100, 14);
+      bar->SetBlockSize(10);
+      bar->SetPosition(0);
+      const std::vector<uint32_t> empty = ClientPixels(bar);
+      bar->SetBlockSize(k.BlockSize);
+      bar->SetPosition(60);
+      std::vector<uint32_t> shown;
+      {
+        TWatchdog watchdog("Painting a progress bar with BlockSize " + std::to_string(k.BlockSize));
+        shown = ClientPixels(bar);
+      }
+      if (k.Before) EXPECT_EQ(PixelsHash(shown), k.Before) << k.BlockSize << (k.Vertical ? " vertical" : "");
+      else EXPECT_EQ(shown, empty) << k.BlockSize << (k.Vertical ? " vertical" : "");
+    }
+  }
   gui::TForm* Form = nullptr;
   TJvXPProgressBar* Bar = nullptr;
 };
@@ -315,38 +341,17 @@ TEST_F(XPProgressBarTest, FrameCornersAndBlocksAtSeveralPositions) {
 // stepping by 0 or less for ever; the sizes that painted before keep their
 // pixels, and one past the bar's length paints a single block.
 TEST_F(XPProgressBarTest, EveryBlockSizePaintsAndReturns) {
-  struct TCase {
-    int BlockSize;
-    bool Vertical;
-    uint64_t Before;  // the pixels as painted before; 0: no block at all
-  };
   const uint64_t tenH = 0xb1c34c8272ca139full, tenV = 0x2a5058d643a7046dull;
   const uint64_t threeH = 0x68b34251e33d641full, threeV = 0x06706682002e3f6dull;
   const uint64_t wholeH = 0x7051c7abc08009efull, wholeV = 0xe4ede87b1a76510dull;  // BlockSize 1000
-  const std::vector<TCase> cases = {
-      {-1, false, 0},       {0, false, 0},        {1, false, 0},        {2, false, 0},
-      {3, false, threeH},   {10, false, tenH},    {1000, false, wholeH}, {INT32_MAX, false, wholeH},
-      {INT32_MIN, false, 0}, {-1, true, 0},       {0, true, 0},         {1, true, 0},
-      {2, true, 0},         {3, true, threeV},    {10, true, tenV},     {1000, true, wholeV},
-      {INT32_MAX, true, wholeV}, {INT32_MIN, true, 0},
-  };
-  for (const TCase& k : cases) {
-    Bar->SetOrientation(k.Vertical ? pbVertical : pbHorizontal);
-    if (k.Vertical) Bar->SetBounds(10, 10, 14, 100);
-    else Bar->SetBounds(10, 10, 100, 14);
-    Bar->SetBlockSize(10);
-    Bar->SetPosition(0);
-    const std::vector<uint32_t> empty = ClientPixels(Bar);
-    Bar->SetBlockSize(k.BlockSize);
-    Bar->SetPosition(60);
-    std::vector<uint32_t> shown;
-    {
-      TWatchdog watchdog("Painting a progress bar with BlockSize " + std::to_string(k.BlockSize));
-      shown = ClientPixels(Bar);
-    }
-    if (k.Before) EXPECT_EQ(PixelsHash(shown), k.Before) << k.BlockSize << (k.Vertical ? " vertical" : "");
-    else EXPECT_EQ(shown, empty) << k.BlockSize << (k.Vertical ? " vertical" : "");
-  }
+  CheckBlockSizes(Bar, 10,
+                  {
+                      {-1, false, 0},       {0, false, 0},        {1, false, 0},        {2, false, 0},
+                      {3, false, threeH},   {10, false, tenH},    {1000, false, wholeH}, {INT32_MAX, false, wholeH},
+                      {INT32_MIN, false, 0}, {-1, true, 0},       {0, true, 0},         {1, true, 0},
+                      {2, true, 0},         {3, true, threeV},    {10, true, tenV},     {1000, true, wholeV},
+                      {INT32_MAX, true, wholeV}, {INT32_MIN, true, 0},
+                  });
 }
 
 // The range and the filled part are taken wide: Max - Min of the extreme
@@ -395,32 +400,15 @@ TEST_F(XPProgressBarTest, RangesOfTheWholeIntegersPaintInProportion) {
 TEST_F(XPProgressBarTest, BaseBarBlocksOfEverySize) {
   auto* bar = rtl::Create<TJvBaseProgressBar>(Form);
   bar->SetParent(Form);
-  struct TCase {
-    int BlockSize;
-    bool Vertical;
-    uint64_t Before;  // the pixels as painted before; 0: no block at all
-  };
   const uint64_t tenH = 0x3b86dbde08b9ad2aull, tenV = 0x7b570b19e34ca744ull;
   const uint64_t wholeH = 0x005bba673454e7baull, wholeV = 0x4e09fab8137f6ba4ull;  // BlockSize 1000
-  const std::vector<TCase> cases = {
-      {-1, false, 0},       {0, false, 0},        {2, false, 0},     {10, false, tenH},
-      {1000, false, wholeH}, {INT32_MAX, false, wholeH}, {INT32_MIN, false, 0},
-      {-1, true, 0},        {0, true, 0},         {2, true, 0},      {10, true, tenV},
-      {1000, true, wholeV}, {INT32_MAX, true, wholeV}, {INT32_MIN, true, 0},
-  };
-  for (const TCase& k : cases) {
-    bar->SetOrientation(k.Vertical ? pbVertical : pbHorizontal);
-    if (k.Vertical) bar->SetBounds(10, 30, 14, 100);
-    else bar->SetBounds(10, 30, 100, 14);
-    bar->SetBlockSize(10);
-    bar->SetPosition(0);
-    const std::vector<uint32_t> empty = ClientPixels(bar);
-    bar->SetBlockSize(k.BlockSize);
-    bar->SetPosition(60);
-    const std::vector<uint32_t> shown = ClientPixels(bar);
-    if (k.Before) EXPECT_EQ(PixelsHash(shown), k.Before) << k.BlockSize << (k.Vertical ? " vertical" : "");
-    else EXPECT_EQ(shown, empty) << k.BlockSize << (k.Vertical ? " vertical" : "");
-  }
+  CheckBlockSizes(bar, 30,
+                  {
+                      {-1, false, 0},       {0, false, 0},        {2, false, 0},     {10, false, tenH},
+                      {1000, false, wholeH}, {INT32_MAX, false, wholeH}, {INT32_MIN, false, 0},
+                      {-1, true, 0},        {0, true, 0},         {2, true, 0},      {10, true, tenV},
+                      {1000, true, wholeV}, {INT32_MAX, true, wholeV}, {INT32_MIN, true, 0},
+                  });
 }
 
 TEST_F(XPProgressBarTest, SettersKeepPositionInRange) {
