@@ -585,6 +585,9 @@ void TxpPanel::Dispatch(TMessage& Message) {
         } else if (FTitleShow) {
           r->top = ClampedSum(r->top, rtl::Int64(FTitleHeight) + 1);
         }
+        // A title taller than the window leaves an empty client area at its
+        // bottom, not one turned upside down.
+        r->top = std::min(r->top, r->bottom);
       }
       inherited::Dispatch(Message);
       return;
