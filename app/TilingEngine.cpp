@@ -500,20 +500,18 @@ void TTilingEngine::DiscardColumn(TColumn& Column) {
   Column.Created = false;
 }
 
-// After a failure: the raw files of a JPG or PNG run are temporaries and
-// go; a RAW run keeps what it could write of its tiles.
+// After a failure: the tiles still open are no tiles in any format. The
+// raw files of a JPG or PNG run are temporaries; those of a RAW run are
+// the tiles themselves, and one still open holds part of its lines at
+// most (none, just created), so it goes too. The tiles closed whole stay.
 void TTilingEngine::AbandonColumns() noexcept {
   // Tiles still queued drop their raw files; those being encoded end before
   // the buffers they read go.
   FEncoders.reset();
   for (TColumn& column : FColumns) {
     try {
-      if (FOptions.TileFormat == tfRaw)
-        CloseColumn(column);
-      else
-        DiscardColumn(column);
+      DiscardColumn(column);
     } catch (...) {
-      // What cannot be written is lost with the failure.
       CloseColumnFile(column);
       column.Open = false;
     }

@@ -840,6 +840,43 @@ TEST(TilingEngine, ADiskThatFillsAtAnyStageFailsTheRun) {
   }
 }
 
+// RAW tiles are the raw files themselves: a run whose disk fills leaves
+// none cut short, and none empty under a tile's name; the tiles written
+// whole before stay, byte for byte, the first row among them. The disk
+// fills in the second row's second tile, whose lines go to its file when
+// the row is done (a row of tiles fits the column buffers) or as they come
+// (a line of each tile fits).
+TEST(TilingEngine, AFailedRawRunLeavesOnlyWholeTiles) {
+  ScratchFolder in;
+  apptest::WriteKro(in / "in.kro", 1000, 700);
+  for (const size_t budget : {size_t(32) << 20, size_t(1)}) {
+    SCOPED_TRACE(budget);
+    ScratchFolder out;
+    RecordingHost host;
+    TTilingEngine engine(host);
+    engine.SetColumnBufferBudget(budget);
+    ASSERT_TRUE(host.Choose(engine, in / "in.kro"));
+    gFillAt = "/in_00000_00001_00001.raw";
+    gDiskFull = false;
+    rtl::SetFileWriteHook(FillingDisk);
+    apptest::RunNoneRaw(host, engine, out.Path());
+    rtl::SetFileWriteHook(nullptr);
+    ASSERT_TRUE(gDiskFull) << "the run never wrote there";
+    ASSERT_EQ(host.Messages.size(), 1u);
+    EXPECT_EQ(NamedPath(host.Messages[0]), out / "img" + gFillAt) << host.Messages[0];
+    EXPECT_EQ(WithoutElapsed(host.LastStatus()).rfind("Tiling failed: ", 0), 0u) << host.LastStatus();
+    EXPECT_TRUE(Idle(host));
+    const std::set<std::string> left = ListFiles(out / "img");
+    for (int x = 0; x < 4; ++x) EXPECT_TRUE(left.count("in_00000_" + PadNumber5(x) + "_00000.raw")) << x;
+    for (const std::string& file : left) {
+      const uint32_t x = uint32_t(std::stoul(file.substr(9, 5))), y = uint32_t(std::stoul(file.substr(15, 5)));
+      const uint32_t w = x == 3 ? 232 : 256, h = y == 2 ? 188 : 256;
+      EXPECT_TRUE(ReadFileBytes(out / ("img/" + file)) == PatternCrop(x * 256, y * 256, w, h))
+          << file << " is not its whole tile";
+    }
+  }
+}
+
 // A TIFF cut short (Pillow writes its directory first, so it still opens
 // and reads as valid): the run fails at the first line it cannot read,
 // naming the file and the line. The rows of tiles already whole stay; no
