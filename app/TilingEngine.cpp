@@ -897,29 +897,39 @@ void TTilingEngine::FinishLayout(TTileLayout Naming, const TGrid& Grid) {
 
 void TTilingEngine::RunViewerStep(TTileLayout Naming, Int64 NumTiles) {
   const Integer width = Integer(Source.Info.Width), height = Integer(Source.Info.Height);
+  TViewerFiles written;
   const auto extract = [&](const char* archive) {
     FHost.SetScreenCursor(scHourGlass);
     rtl::TFinally restore([&] { FHost.SetScreenCursor(scDefault); });
-    ExtractViewerFiles(FArchiveFolder + archive, FOutputDir);
+    ExtractViewerFiles(FArchiveFolder + archive, FOutputDir, &written);
   };
-  // A viewer file that cannot be unpacked or written ends the run: the page
-  // would not show the tiles.
-  switch (Naming) {
-    case tlPanoJs:
-      extract("panojs.z");
-      PatchPanoJsHtml(FOutputDir, FTilePrefix, width, height, rtl::Word(FTileWidth));
-      break;
-    case tlOpenZoom:
-      WriteImageProperties(width, height, NumTiles, rtl::Word(FTileWidth), FTilePrefix);
-      extract("openzoom.z");
-      break;
-    case tlDeepZoom:
-      extract("deepzoom.z");
-      WriteDeepZoomImageXml(width, height, FTilePrefix);
-      WriteDeepZoomCollectionXml(width, height, rtl::Word(FTileWidth), FTilePrefix);
-      break;
-    case tlNone:
-      break;
+  // A viewer file that cannot be unpacked or written ends the run, and what
+  // the step wrote goes with it: a page would not show the tiles without
+  // the rest. The tiles stay.
+  try {
+    switch (Naming) {
+      case tlPanoJs:
+        extract("panojs.z");
+        PatchPanoJsHtml(FOutputDir, FTilePrefix, width, height, rtl::Word(FTileWidth));
+        break;
+      case tlOpenZoom:
+        written.Note(ImagePropertiesPath(FTilePrefix));
+        WriteImageProperties(width, height, NumTiles, rtl::Word(FTileWidth), FTilePrefix);
+        extract("openzoom.z");
+        break;
+      case tlDeepZoom:
+        extract("deepzoom.z");
+        written.Note(DeepZoomImageXmlPath(FTilePrefix));
+        WriteDeepZoomImageXml(width, height, FTilePrefix);
+        written.Note(DeepZoomCollectionXmlPath(FTilePrefix));
+        WriteDeepZoomCollectionXml(width, height, rtl::Word(FTileWidth), FTilePrefix);
+        break;
+      case tlNone:
+        break;
+    }
+  } catch (...) {
+    written.Remove();
+    throw;
   }
 }
 

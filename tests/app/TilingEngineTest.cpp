@@ -9,6 +9,7 @@
 
 #include "AppFixtures.h"
 #include "app/MondrelUtils.h"
+#include "app/ViewerFiles.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/FileUtils.h"
 #include "support/FileSizeLimit.h"
@@ -777,42 +778,86 @@ bool EveryJpegDecodesWhole(const std::string& folder) {
 }
 
 // What a failed run leaves: its one message, the status saying it failed,
-// View off, the window idle, no raw file, and no JPEG that does not decode
-// whole.
-void ExpectFailedRun(RecordingHost& host, const std::string& out) {
+// View off, the window idle, no raw file, and (when asked) no JPEG that does
+// not decode whole.
+void ExpectFailedRun(RecordingHost& host, const std::string& out, bool decodeJpegs = true) {
   ASSERT_EQ(host.Messages.size(), 1u) << testing::PrintToString(host.Messages);
   EXPECT_FALSE(host.Saw("Tiling completed. "));
   EXPECT_EQ(WithoutElapsed(host.LastStatus()).rfind("Tiling failed: ", 0), 0u) << host.LastStatus();
   EXPECT_FALSE(host.Enabled[tcView]);
   EXPECT_TRUE(Idle(host));
   for (const std::string& file : ListFiles(out)) EXPECT_EQ(file.find(".raw"), std::string::npos) << file;
-  EXPECT_TRUE(EveryJpegDecodesWhole(out));
+  if (decodeJpegs) {
+    EXPECT_TRUE(EveryJpegDecodesWhole(out));
+  }
 }
 
 // A disk that fills at any stage of a viewer layout's run (a level-0 tile,
-// a tile of each coarser level, a viewer file, a descriptor) ends the run
+// a tile of each coarser level, any file of the viewer step) ends the run
 // as a failure naming the file whose write failed with the system's
-// reason; that file is not left cut short.
+// reason; that file is not left cut short. The viewer step is whole or
+// absent: what it wrote goes with it, folders and all, and the tiles stay.
 TEST(TilingEngine, ADiskThatFillsAtAnyStageFailsTheRun) {
   struct Case {
     TTileLayout Layout;
     std::string FillAt;
+    bool ViewerFile;
   };
   std::vector<Case> cases;
   // 700 x 500: PanoJS and Zoomify have 2 coarser levels, Deep Zoom 10.
   for (int level = 0; level <= 2; ++level) {
-    cases.push_back({tlPanoJs, "/img/in_" + PadNumber5(level) + "_"});
-    cases.push_back({tlOpenZoom, "/img/TileGroup0/" + Dec(2 - level) + "-"});
+    cases.push_back({tlPanoJs, "/img/in_" + PadNumber5(level) + "_", false});
+    cases.push_back({tlOpenZoom, "/img/TileGroup0/" + Dec(2 - level) + "-", false});
   }
-  for (int level = 10; level >= 0; --level)
-    cases.push_back({tlDeepZoom, "/img_files/" + Dec(level) + "/"});
-  for (TTileLayout layout : {tlPanoJs, tlOpenZoom, tlDeepZoom}) cases.push_back({layout, "/openseadragon.min.js"});
-  cases.push_back({tlPanoJs, "/PanoJS.html"});
-  cases.push_back({tlOpenZoom, "/ImageProperties.xml"});
-  cases.push_back({tlDeepZoom, "/img.xml"});
-  cases.push_back({tlDeepZoom, "/dzc_output.xml"});
+  for (int level = 10; level >= 0; --level) cases.push_back({tlDeepZoom, "/img_files/" + Dec(level) + "/", false});
+  // Every file of each layout's viewer step: what its archive holds, and
+  // its descriptors.
+  std::map<TTileLayout, std::set<std::string>> viewerFiles = {
+      {tlPanoJs, {}},
+      {tlOpenZoom, {"img/ImageProperties.xml"}},
+      {tlDeepZoom,
+       {"ClientBin/GeneratedImages/dzc_output_images/img.xml", "ClientBin/GeneratedImages/dzc_output.xml"}}};
+  const std::pair<TTileLayout, const char*> archives[] = {
+      {tlPanoJs, "panojs.z"}, {tlOpenZoom, "openzoom.z"}, {tlDeepZoom, "deepzoom.z"}};
+  for (const auto& [layout, archive] : archives) {
+    ScratchFolder unpacked;
+    ExtractViewerFiles(apptest::ArchiveFolder() + archive, unpacked.Path());
+    for (const std::string& file : ListFiles(unpacked.Path()))
+      if (std::filesystem::file_size(unpacked / file) > 0) viewerFiles[layout].insert(file);
+  }
+  for (const auto& [layout, files] : viewerFiles)
+    for (const std::string& file : files) cases.push_back({layout, "/" + file, true});
   ScratchFolder in;
   apptest::WriteKro(in / "in.kro", 700, 500);
+  // The tiles of each layout: what a whole run writes but its viewer files.
+  std::map<TTileLayout, std::set<std::string>> tiles;
+  for (const auto& [layout, files] : viewerFiles) {
+    ScratchFolder out;
+    RecordingHost host;
+    TTilingEngine engine(host);
+    engine.SetArchiveFolder(apptest::ArchiveFolder());
+    ASSERT_TRUE(host.Choose(engine, in / "in.kro"));
+    host.LayoutValue = layout;
+    host.Quality = 90;
+    host.Output = out.Path();
+    engine.Split();
+    ASSERT_TRUE(host.Messages.empty());
+    for (const std::string& file : ListFiles(out.Path()))
+      if (!files.count(file)) tiles[layout].insert(file);
+    ASSERT_EQ(tiles[layout].size() + files.size(), ListFiles(out.Path()).size());
+  }
+  const auto folders = [](const std::string& root) {
+    std::set<std::string> all;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+      if (e.is_directory()) all.insert(std::filesystem::relative(e.path(), root).string());
+    return all;
+  };
+  std::map<TTileLayout, std::set<std::string>> tileFolders;
+  for (const auto& [layout, files] : tiles)
+    for (const std::string& file : files)
+      for (auto folder = std::filesystem::path(file).parent_path(); !folder.empty(); folder = folder.parent_path())
+        tileFolders[layout].insert(folder.string());
+
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "layout " << int(c.Layout) << ", full at " << c.FillAt);
     ScratchFolder out;
@@ -829,7 +874,11 @@ TEST(TilingEngine, ADiskThatFillsAtAnyStageFailsTheRun) {
     engine.Split();
     rtl::SetFileWriteHook(nullptr);
     EXPECT_TRUE(gDiskFull) << "the run never wrote there";
-    ExpectFailedRun(host, out.Path());
+    ExpectFailedRun(host, out.Path(), !c.ViewerFile);
+    if (c.ViewerFile) {
+      EXPECT_EQ(ListFiles(out.Path()), tiles[c.Layout]);
+      EXPECT_EQ(folders(out.Path()), tileFolders[c.Layout]);
+    }
     if (host.Messages.empty()) continue;
     const std::string& message = host.Messages[0];
     const std::string named = NamedPath(message);
