@@ -625,30 +625,35 @@ void TTilingEngine::PrepareOutput(TTileLayout Naming) {
 // nothing else: merges would take its tiles beyond the new grid for
 // neighbours, viewers would find its levels and descriptors, and a file
 // truncated in place has its old blocks flushed before the new ones. It is
-// a step of the run like the others: its status tells how far it is, the
-// window stays live and Stop ends the run there (what is not yet removed
-// stays). False when stopped.
+// a step of the run like the others, its listing too (a folder may hold
+// hundreds of thousands of tiles): its status tells how far it is from the
+// first moment, the window stays live and Stop ends the run there (what is
+// not yet removed stays). False when stopped.
 bool TTilingEngine::RemoveEarlierOutput(TTileLayout Naming) {
-  const auto sweep = [&](bool remove, const TSweepStep& step) {
-    switch (Naming) {
-      case tlOpenZoom: return SweepZoomifyTiles(FTilePrefix, remove, step);
-      case tlDeepZoom: return SweepDeepZoomTiles(FTilePrefix, remove, step);
-      default: return SweepPanoJsTiles(PanoJsBase(), remove, step);
-    }
+  TEarlierTiles earlier;
+  const auto showFound = [&] {
+    FStatus.assign(TilingText::Looking);
+    FStatus += ": ";
+    FStatus += FormatThousands(earlier.Count());
+    FStatus += " files";
+    SetStatus(FStatus);
+    FHost.ProcessMessages();
+    return !FHost.StopRequested();
   };
-  // Counted first, so the status can tell how far the removal is; the step
-  // shows from the first file found.
-  Int64 total = 0;
-  if (!sweep(false, [&] {
-        if (++total == 1) SetStatus(TilingText::Removing);
-        if (total % 256 != 1) return true;
-        FHost.ProcessMessages();
-        return !FHost.StopRequested();
-      }))
-    return false;
+  if (!showFound()) return false;
+  // Each entry looked at is quick; the window hears of them in batches.
+  Int64 looked = 0;
+  const TSweepStep look = [&] { return ++looked % 256 != 0 || showFound(); };
+  bool listed = false;
+  switch (Naming) {
+    case tlOpenZoom: listed = earlier.ListZoomify(FTilePrefix, look); break;
+    case tlDeepZoom: listed = earlier.ListDeepZoom(FTilePrefix, look); break;
+    default: listed = earlier.ListPanoJs(PanoJsBase(), look); break;
+  }
+  if (!listed || (looked % 256 != 0 && !showFound())) return false;
   Int64 removed = 0;
-  const std::string totalText = FormatThousands(total) + " files";
-  if (total > 0 && !sweep(true, [&] {
+  const std::string totalText = FormatThousands(earlier.Count()) + " files";
+  if (!earlier.Remove([&] {
         FStatus.assign(TilingText::Removing);
         FStatus += ": ";
         FStatus += FormatThousands(++removed);

@@ -650,8 +650,11 @@ TEST_F(WindowsTest, ARunThatDoesNotStartSaysWhyInTheStatus) {
 }
 
 // Removing the tiles an earlier run left is a step of the run the window
-// shows: its status tells how far it is, Stop is live and Split is not, and
-// Stop pressed then ends the run with the files not yet removed still there.
+// shows, looking for them too however many files the folders hold: its
+// status tells how far it is from the start, Stop is live and Split is
+// not, and Stop pressed then ends the run with the files not yet removed
+// still there: all of them while the folders are read, the rest once the
+// removal has begun.
 TEST_F(WindowsTest, StopEndsTheRemovalOfTheEarlierOutput) {
   testsupport::ScratchFolder dir;
   WriteKro(dir / "photo.kro", 1500, 1100);
@@ -665,27 +668,43 @@ TEST_F(WindowsTest, StopEndsTheRemovalOfTheEarlierOutput) {
     for (const std::string& file : ListFiles(dir.Path())) n += file.find(".jpg") != std::string::npos;
     return n;
   };
-  bool stopLive = false, splitOff = false, clicked = false;
-  WatchStatus([&](const std::string& text) {
-    if (clicked || text.rfind("Removing the earlier output: ", 0) != 0) return;
-    stopLive = Main->btnStop->Enabled();
-    splitOff = !Main->btnTile->Enabled() && !Main->BtnView->Enabled();
-    const win::POINT p = At(Main->btnStop, 10, 10);
-    Display->InjectClick(p.x, p.y);
-    clicked = true;
-  });
-  Click(Main->btnTile);
-  ASSERT_TRUE(clicked) << "no removal step";
-  EXPECT_TRUE(stopLive);
-  EXPECT_TRUE(splitOff);
-  EXPECT_TRUE(gMessages.empty());
-  EXPECT_EQ(Main->StatusText().rfind("Tiling aborted. Elapsed time : ", 0), 0u) << Main->StatusText();
-  const size_t left = tiles();
-  EXPECT_GT(left, 0u);
-  EXPECT_LT(left, 52u);
-  EXPECT_FALSE(Main->btnStop->Enabled());
-  EXPECT_TRUE(Main->btnTile->Enabled());
-  EXPECT_FALSE(Main->BtnView->Enabled());
+  // Files of the user's beside the tiles make the folders long to read.
+  const std::string level = dir / "ClientBin/GeneratedImages/dzc_output_images/img_files/11/";
+  for (int i = 0; i < 1000; ++i) testsupport::WriteFileBytes(level + "note" + std::to_string(i) + ".txt", "mine");
+  const std::set<std::string> earlier = ListFiles(dir.Path());
+  struct Case {
+    const char* StopAt;  // the status text Stop is pressed at, by its start
+    int Nth;             // and how many of them came
+  };
+  for (const Case& c : {Case{"Looking for earlier output: ", 2}, Case{"Removing the earlier output: ", 1}}) {
+    SCOPED_TRACE(c.StopAt);
+    bool stopLive = false, splitOff = false;
+    std::vector<std::string> seen;
+    WatchStatus([&](const std::string& text) {
+      if (text.rfind(c.StopAt, 0) != 0) return;
+      seen.push_back(text);
+      if (int(seen.size()) != c.Nth) return;
+      stopLive = Main->btnStop->Enabled();
+      splitOff = !Main->btnTile->Enabled() && !Main->BtnView->Enabled();
+      const win::POINT p = At(Main->btnStop, 10, 10);
+      Display->InjectClick(p.x, p.y);
+    });
+    Click(Main->btnTile);
+    ASSERT_EQ(int(seen.size()), c.Nth) << "Stop was not heard in that step";
+    EXPECT_TRUE(stopLive);
+    EXPECT_TRUE(splitOff);
+    EXPECT_TRUE(gMessages.empty());
+    EXPECT_EQ(Main->StatusText().rfind("Tiling aborted. Elapsed time : ", 0), 0u) << Main->StatusText();
+    EXPECT_FALSE(Main->btnStop->Enabled());
+    EXPECT_TRUE(Main->btnTile->Enabled());
+    EXPECT_FALSE(Main->BtnView->Enabled());
+  }
+  // The first Stop came while the folders were read (the first text is the
+  // step's start): nothing went then. The second came after one removal.
+  const std::set<std::string> left = ListFiles(dir.Path());
+  EXPECT_EQ(tiles(), 51u);
+  EXPECT_EQ(earlier.size() - left.size(), 1u);
+  for (const std::string& file : left) EXPECT_TRUE(earlier.count(file)) << file;
 }
 
 TEST_F(WindowsTest, AFolderBrowserThatCannotShowSaysSoAndKeepsTheFolder) {

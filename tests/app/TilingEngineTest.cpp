@@ -273,7 +273,8 @@ TEST_F(NoneRun, RawTilesAreTheExactCrops) {
   EXPECT_EQ(std::filesystem::file_size(Tile(3, 2, ".raw")), 232u * 88u * 3u);
   EXPECT_EQ(Outline(Host.Statuses),
             (std::vector<std::string>{
-                "Preparing data...", "Exporting row 1/3 (Image lines to process: 600)",
+                "Preparing data...", "Looking for earlier output: 0 files",
+                "Exporting row 1/3 (Image lines to process: 600)",
                 "Exporting row 1/3 (Image lines to process: 345)", "Creating row tiles",
                 "Exporting row 2/3 (Image lines to process: 344)",
                 "Exporting row 2/3 (Image lines to process: 89)", "Creating row tiles",
@@ -282,7 +283,7 @@ TEST_F(NoneRun, RawTilesAreTheExactCrops) {
                 "Tiling completed (X = 4 / Y = 3)"}));
   // A busy machine may take a second or two; the format is what counts.
   EXPECT_EQ(Host.LastStatus().substr(32, 23), ". Elapsed time : 00:00:");
-  EXPECT_EQ(Host.Pumps, 600);  // once before each scan line
+  EXPECT_EQ(Host.Pumps, 1 + 600);  // as the earlier output is looked for, then before each scan line
   EXPECT_EQ(Host.Max[0], 12);
   EXPECT_EQ(Host.Position[0], 12);
   EXPECT_TRUE(Host.Visible[0]);
@@ -325,7 +326,7 @@ TEST_F(NoneRun, JpegTilesEqualCjpegOfTheirCrops) {
     const std::vector<std::string> outline = Outline(Host.Statuses);
     EXPECT_EQ(std::count(outline.begin(), outline.end(), "Converting tile to JPG (X=4/4 Y=2/3)"), 1);
     EXPECT_EQ(std::count(outline.begin(), outline.end(), "Converting X=4 Y=3 to JPG"), 1);
-    EXPECT_EQ(Host.Pumps, 600 + 8);  // and after each tile converted inside the loop
+    EXPECT_EQ(Host.Pumps, 1 + 600 + 8);  // and after each tile converted inside the loop
     EXPECT_TRUE(Host.Visible[1] && Host.Visible[2] && !Host.Visible[3]);
   }
 }
@@ -333,7 +334,7 @@ TEST_F(NoneRun, JpegTilesEqualCjpegOfTheirCrops) {
 TEST_F(NoneRun, PanoJsRunReportsEveryStepInOrder) {
   Host.LayoutValue = tlPanoJs;
   Engine.Split();
-  std::vector<std::string> expected = {"Preparing data...",
+  std::vector<std::string> expected = {"Preparing data...", "Looking for earlier output: 0 files",
                                        "Exporting row 1/3 (Image lines to process: 600)",
                                        "Exporting row 1/3 (Image lines to process: 345)"};
   for (int x = 1; x <= 4; ++x)
@@ -606,10 +607,12 @@ TEST(TilingEngine, ARerunReplacesWhatTheLastRunOfItsLayoutLeft) {
   }
 }
 
-// Removing what an earlier run of the layout left is a step of the run: its
-// status tells how far it is, the window's messages are pumped for each
-// file, and Stop there ends the run with what is not yet removed still
-// there. A fresh folder has no such step.
+// Removing what an earlier run of the layout left is a step of the run,
+// looking for it too (a folder may hold hundreds of thousands of files):
+// its status tells how far it is from the first moment, the window's
+// messages are pumped while the folders are read and for each file
+// removed, and Stop there ends the run with what is not yet removed still
+// there. A fresh folder has nothing to remove.
 TEST(TilingEngine, RemovingTheEarlierOutputIsAStepStopCanEnd) {
   ScratchFolder in, out;
   apptest::WriteKro(in / "photo.kro", 1500, 1100);
@@ -627,10 +630,37 @@ TEST(TilingEngine, RemovingTheEarlierOutputIsAStepStopCanEnd) {
   };
   engine.Split();
   ASSERT_TRUE(host.Messages.empty());
-  EXPECT_FALSE(host.Saw("Removing the earlier output"));
+  EXPECT_EQ(Outline(host.Statuses).at(1), "Looking for earlier output: 0 files");
+  EXPECT_FALSE(host.Saw("Removing the earlier output: 1/1 files"));
   const long earlier = tiles();
   ASSERT_EQ(earlier, 52);  // 6 x 5, 3 x 3, 2 x 2 and nine levels of one tile
+  // Files of the user's beside the tiles: looked at, never removed.
+  const std::string notes = out / "ClientBin/GeneratedImages/dzc_output_images/img_files/10/";
+  for (int i = 0; i < 600; ++i) testsupport::WriteFileBytes(notes + "note" + Dec(i) + ".txt", "mine");
 
+  // Stopped while the folders are read: nothing is removed.
+  std::vector<std::string> looking;
+  std::vector<long> pumps;
+  host.Statuses.clear();
+  host.OnStatus = [&](RecordingHost& h, const std::string& text) {
+    if (text.rfind("Looking for earlier output: ", 0) != 0) return;
+    looking.push_back(text);
+    pumps.push_back(h.Pumps);
+    if (looking.size() == 3) h.Stop = true;
+  };
+  engine.Split();
+  EXPECT_TRUE(host.Messages.empty());
+  ASSERT_EQ(looking.size(), 3u);
+  EXPECT_EQ(looking[0], "Looking for earlier output: 0 files");
+  EXPECT_EQ(pumps[1] - pumps[0], 1);  // after each batch of entries read
+  EXPECT_EQ(pumps[2] - pumps[1], 1);
+  EXPECT_EQ(Outline(host.Statuses).back(), "Tiling aborted");
+  EXPECT_FALSE(host.Saw("Removing the earlier output: 1/52 files"));
+  EXPECT_EQ(tiles(), earlier);
+  EXPECT_TRUE(std::filesystem::exists(out / "ClientBin/GeneratedImages/dzc_output.xml"));
+  EXPECT_TRUE(Idle(host));
+
+  // Stopped while removing: the files not yet removed stay.
   host.Statuses.clear();
   host.Pumps = 0;
   const std::string fifth = "Removing the earlier output: 5/52 files";
@@ -642,11 +672,12 @@ TEST(TilingEngine, RemovingTheEarlierOutputIsAStepStopCanEnd) {
   };
   engine.Split();
   EXPECT_TRUE(host.Messages.empty());
-  EXPECT_EQ(Outline(host.Statuses),
-            (std::vector<std::string>{"Preparing data...", "Removing the earlier output",
-                                      "Removing the earlier output: 1/52 files", "Removing the earlier output: 2/52 files",
-                                      "Removing the earlier output: 3/52 files", "Removing the earlier output: 4/52 files",
-                                      fifth, "Tiling aborted"}));
+  std::vector<std::string> outline = Outline(host.Statuses);
+  ASSERT_GE(outline.size(), 9u);
+  EXPECT_EQ(std::vector<std::string>(outline.end() - 7, outline.end()),
+            (std::vector<std::string>{"Looking for earlier output: 52 files", "Removing the earlier output: 1/52 files",
+                                      "Removing the earlier output: 2/52 files", "Removing the earlier output: 3/52 files",
+                                      "Removing the earlier output: 4/52 files", fifth, "Tiling aborted"}));
   EXPECT_GE(pumpsAtFifth, 4);
   EXPECT_EQ(tiles(), earlier - 5);
   EXPECT_TRUE(std::filesystem::exists(out / "ClientBin/GeneratedImages/dzc_output.xml"));
@@ -659,6 +690,9 @@ TEST(TilingEngine, RemovingTheEarlierOutputIsAStepStopCanEnd) {
   EXPECT_TRUE(host.Saw("Removing the earlier output: 47/47 files"));
   EXPECT_EQ(WithoutElapsed(host.LastStatus()), "Tiling completed. 52 tiles created");
   EXPECT_EQ(tiles(), earlier);
+  long kept = 0;
+  for (const std::string& file : ListFiles(notes)) kept += file.rfind("note", 0) == 0;
+  EXPECT_EQ(kept, 600);
 }
 
 // ---------------------------------------------------------------------------
