@@ -835,7 +835,7 @@ TEST(TilingEngine, ADiskThatFillsAtAnyStageFailsTheRun) {
   struct Case {
     TTileLayout Layout;
     std::string FillAt;
-    bool ViewerFile;
+    bool ViewerFile;  // with a small input: the step is the same, the tiles quick
   };
   std::vector<Case> cases;
   // 700 x 500: PanoJS and Zoomify have 2 coarser levels, Deep Zoom 10.
@@ -863,6 +863,7 @@ TEST(TilingEngine, ADiskThatFillsAtAnyStageFailsTheRun) {
     for (const std::string& file : files) cases.push_back({layout, "/" + file, true});
   ScratchFolder in;
   apptest::WriteKro(in / "in.kro", 700, 500);
+  apptest::WriteKro(in / "small.kro", 64, 48);
   // The tiles of each layout: what a whole run writes but its viewer files.
   std::map<TTileLayout, std::set<std::string>> tiles;
   for (const auto& [layout, files] : viewerFiles) {
@@ -870,7 +871,7 @@ TEST(TilingEngine, ADiskThatFillsAtAnyStageFailsTheRun) {
     RecordingHost host;
     TTilingEngine engine(host);
     engine.SetArchiveFolder(apptest::ArchiveFolder());
-    ASSERT_TRUE(host.Choose(engine, in / "in.kro"));
+    ASSERT_TRUE(host.Choose(engine, in / "small.kro"));
     host.LayoutValue = layout;
     host.Quality = 90;
     host.Output = out.Path();
@@ -898,7 +899,7 @@ TEST(TilingEngine, ADiskThatFillsAtAnyStageFailsTheRun) {
     RecordingHost host;
     TTilingEngine engine(host);
     engine.SetArchiveFolder(apptest::ArchiveFolder());
-    ASSERT_TRUE(host.Choose(engine, in / "in.kro"));
+    ASSERT_TRUE(host.Choose(engine, in / (c.ViewerFile ? "small.kro" : "in.kro")));
     host.LayoutValue = c.Layout;
     host.Quality = 90;
     host.Output = out.Path();
