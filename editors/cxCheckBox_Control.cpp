@@ -851,10 +851,15 @@ constexpr rtl::TPropInfo kCheckBoxProps[] = {
 constexpr rtl::TPropInfo kCheckBoxControlProps[] = {
     rtl::Prop<&C::Caption, &C::SetCaption>("Caption"),
     rtl::Prop<&C::Checked, &C::SetChecked>("Checked").NotStored(),
+    rtl::Prop<&C::DragCursor, &C::SetDragCursor>("DragCursor", gui::crDrag).WithType(&gui::TCursorType),
+    rtl::Prop<&C::DragKind, &C::SetDragKind>("DragKind", gui::dkDrag),
+    rtl::Prop<&C::DragMode, &C::SetDragMode>("DragMode", gui::dmManual),
     rtl::Prop<&C::Properties, &C::SetProperties>("Properties"),
     rtl::Prop<&C::State, &C::SetState>("State", cbsUnchecked).StoredIf<&C::IsStateStored>(),
     rtl::Prop<&C::Style, &C::SetStyle>("Style"),
     rtl::Prop<&C::Transparent, &C::SetTransparent>("Transparent", false),
+    rtl::Prop<&C::OnEndDock, &C::SetOnEndDock>("OnEndDock"),
+    rtl::Prop<&C::OnStartDock, &C::SetOnStartDock>("OnStartDock"),
 };
 
 const char* const kCheckBoxDescription = "CheckBox|Represents a check box control that allows selecting an option";

@@ -699,6 +699,7 @@ constexpr rtl::TPropInfo kLabelProps[] = {
     rtl::Prop<&L::OnDblClick, &L::SetOnDblClick>("OnDblClick").NotStored(),
     rtl::Prop<&L::OnDragDrop, &L::SetOnDragDrop>("OnDragDrop").NotStored(),
     rtl::Prop<&L::OnDragOver, &L::SetOnDragOver>("OnDragOver").NotStored(),
+    rtl::Prop<&L::OnEndDock, &L::SetOnEndDock>("OnEndDock").NotStored(),
     rtl::Prop<&L::OnEndDrag, &L::SetOnEndDrag>("OnEndDrag").NotStored(),
     rtl::Prop<&L::OnEnter, &L::SetOnEnter>("OnEnter").NotStored(),
     rtl::Prop<&L::OnExit, &L::SetOnExit>("OnExit").NotStored(),
@@ -710,6 +711,7 @@ constexpr rtl::TPropInfo kLabelProps[] = {
     rtl::Prop<&L::OnMouseLeave, &L::SetOnMouseLeave>("OnMouseLeave").NotStored(),
     rtl::Prop<&L::OnMouseMove, &L::SetOnMouseMove>("OnMouseMove").NotStored(),
     rtl::Prop<&L::OnMouseUp, &L::SetOnMouseUp>("OnMouseUp").NotStored(),
+    rtl::Prop<&L::OnStartDock, &L::SetOnStartDock>("OnStartDock").NotStored(),
     rtl::Prop<&L::OnStartDrag, &L::SetOnStartDrag>("OnStartDrag").NotStored(),
 };
 

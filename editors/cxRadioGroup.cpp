@@ -1018,6 +1018,8 @@ constexpr rtl::TPropInfo kRadioButtonProps[] = {
     rtl::Prop<&TcxRadioButton::ParentBackground, &TcxRadioButton::SetParentBackground>("ParentBackground", true),
     rtl::Prop<&TcxRadioButton::PopupMenu, &TcxRadioButton::SetPopupMenu>("PopupMenu"),
     rtl::Prop<&TcxRadioButton::Transparent, &TcxRadioButton::SetTransparent>("Transparent", false),
+    rtl::Prop<&TcxRadioButton::OnEndDock, &TcxRadioButton::SetOnEndDock>("OnEndDock"),
+    rtl::Prop<&TcxRadioButton::OnStartDock, &TcxRadioButton::SetOnStartDock>("OnStartDock"),
 };
 
 using RI = TcxRadioGroupItem;
@@ -1078,9 +1080,11 @@ constexpr rtl::TPropInfo kRadioGroupControlProps[] = {
     rtl::Prop<&RG::OnDragDrop, &RG::SetOnDragDrop>("OnDragDrop"),
     rtl::Prop<&RG::OnDragOver, &RG::SetOnDragOver>("OnDragOver"),
     rtl::Prop<&RG::OnEditing>("OnEditing"),
+    rtl::Prop<&RG::OnEndDock, &RG::SetOnEndDock>("OnEndDock"),
     rtl::Prop<&RG::OnEndDrag, &RG::SetOnEndDrag>("OnEndDrag"),
     rtl::Prop<&RG::OnEnter, &RG::SetOnEnter>("OnEnter"),
     rtl::Prop<&RG::OnExit, &RG::SetOnExit>("OnExit"),
+    rtl::Prop<&RG::OnStartDock, &RG::SetOnStartDock>("OnStartDock"),
     rtl::Prop<&RG::OnStartDrag, &RG::SetOnStartDrag>("OnStartDrag"),
 };
 

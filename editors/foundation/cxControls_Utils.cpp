@@ -275,6 +275,18 @@ void TcxPopupWindow::OwnerScreenBounds(TRect& R) {
   R = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
 }
 
+void TcxPopupWindow::SetAnchorParent(gui::TControl* Value) {
+  if (Value == FAnchorParent) return;
+  if (FAnchorParent) FAnchorParent->RemoveFreeNotification(this);
+  FAnchorParent = Value;
+  if (FAnchorParent) FAnchorParent->FreeNotification(this);
+}
+
+void TcxPopupWindow::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation == rtl::opRemove && AComponent == FAnchorParent) FAnchorParent = nullptr;
+}
+
 void TcxPopupWindow::TakeOwnerFont() {
   if (FAnchorParent) Font()->Assign(FAnchorParent->Font());
 }
