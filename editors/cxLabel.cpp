@@ -584,10 +584,7 @@ TcxCustomEditViewData* TcxCustomLabel::CreateViewData() {
 }
 
 void TcxCustomLabel::SetFocusControl(gui::TWinControl* Value) {
-  if (Value == this || Value == FFocusControl) return;
-  if (FFocusControl) FFocusControl->RemoveFreeNotification(this);
-  FFocusControl = Value;
-  if (FFocusControl) FFocusControl->FreeNotification(this);
+  if (Value != this) ReplaceFreeNotified(this, FFocusControl, Value);
 }
 
 void TcxCustomLabel::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {

@@ -88,11 +88,7 @@ void TcxRadioButton::Invalidate() {
 bool TcxRadioButton::Focused() const { return !IsDesigning() && inherited::Focused(); }
 
 void TcxRadioButton::SetPopupMenu(rtl::TComponent* Value) {
-  if (!IsPopupMenu(Value)) Value = nullptr;
-  if (Value == FPopupMenu) return;
-  if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
-  FPopupMenu = Value;
-  if (FPopupMenu) FPopupMenu->FreeNotification(this);
+  ReplaceFreeNotified(this, FPopupMenu, IsPopupMenu(Value) ? Value : nullptr);
 }
 
 void TcxRadioButton::SetTransparent(bool Value) {

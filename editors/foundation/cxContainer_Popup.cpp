@@ -344,10 +344,7 @@ bool TcxCustomPopupWindow::Focused() {
 }
 
 void TcxCustomPopupWindow::SetPopupFocusedControl(gui::TWinControl* Value) {
-  if (Value == FFocusedControl) return;
-  if (FFocusedControl) FFocusedControl->RemoveFreeNotification(this);
-  FFocusedControl = Value;
-  if (FFocusedControl) FFocusedControl->FreeNotification(this);
+  ReplaceFreeNotified(this, FFocusedControl, Value);
 }
 
 void TcxCustomPopupWindow::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {

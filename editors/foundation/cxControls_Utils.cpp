@@ -275,12 +275,7 @@ void TcxPopupWindow::OwnerScreenBounds(TRect& R) {
   R = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
 }
 
-void TcxPopupWindow::SetAnchorParent(gui::TControl* Value) {
-  if (Value == FAnchorParent) return;
-  if (FAnchorParent) FAnchorParent->RemoveFreeNotification(this);
-  FAnchorParent = Value;
-  if (FAnchorParent) FAnchorParent->FreeNotification(this);
-}
+void TcxPopupWindow::SetAnchorParent(gui::TControl* Value) { ReplaceFreeNotified(this, FAnchorParent, Value); }
 
 void TcxPopupWindow::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
   inherited::Notification(AComponent, Operation);

@@ -445,6 +445,11 @@ class TDropForm : public TForm {
   explicit TDropForm(rtl::TComponent* o) : TForm(o, CreateNew) {}
   std::vector<std::string> Log;
   bool Accepts = true;
+  // Logs every drag over the control and every drop on it.
+  void Watch(TControl* Target) {
+    Target->SetOnDragOver(TDragOverEvent(this, &TDropForm::Over));
+    Target->SetOnDragDrop(TDragDropEvent(this, &TDropForm::Drop));
+  }
   void Over(rtl::TObject* Sender, rtl::TObject* Source, rtl::Integer, rtl::Integer, TDragState State, bool& Accept) {
     Log.push_back("over " + static_cast<TComponent*>(Sender)->Name() + " from " +
                   static_cast<TComponent*>(Source)->Name() + " " + std::to_string(int(State)));
@@ -476,8 +481,7 @@ TEST_F(FrameworkTest, DraggingAControlOntoAnAcceptingTargetDropsIt) {
   TTestControl* target = NewControl(form, "Target", Bounds(100, 10, 80, 60));
   source->SetDragMode(dmAutomatic);
   source->SetOnEndDrag(TEndDragEvent(form, &TDropForm::End));
-  target->SetOnDragOver(TDragOverEvent(form, &TDropForm::Over));
-  target->SetOnDragDrop(TDragDropEvent(form, &TDropForm::Drop));
+  form->Watch(target);
   form->Show();
   Settle();
   const win::POINT from = At(source, 5, 5), to = At(target, 20, 25);
@@ -515,8 +519,7 @@ TEST_F(FrameworkTest, TheControlUnderADragHearsHowItEnds) {
   source->SetOnEndDrag(TEndDragEvent(form, &TDropForm::End));
   const auto newTarget = [&] {
     TTestControl* t = NewControl(form, "Target", Bounds(100, 10, 80, 60));
-    t->SetOnDragOver(TDragOverEvent(form, &TDropForm::Over));
-    t->SetOnDragDrop(TDragDropEvent(form, &TDropForm::Drop));
+    form->Watch(t);
     return t;
   };
   TTestControl* target = newTarget();
@@ -576,8 +579,7 @@ TEST_F(FrameworkTest, ADockDragFiresTheDockEvents) {
   source->SetOnStartDock(TStartDockEvent(form, &TDropForm::StartDock));
   source->SetOnEndDock(TEndDragEvent(form, &TDropForm::EndDock));
   source->SetOnEndDrag(TEndDragEvent(form, &TDropForm::End));
-  target->SetOnDragOver(TDragOverEvent(form, &TDropForm::Over));
-  target->SetOnDragDrop(TDragDropEvent(form, &TDropForm::Drop));
+  form->Watch(target);
   form->Show();
   Settle();
   const win::POINT from = At(source, 5, 5), to = At(target, 20, 25);
