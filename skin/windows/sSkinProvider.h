@@ -358,6 +358,9 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   bool HasVisibleMenu();
   rtl::Integer MenuLineCount();
   void GetShadowSize(win::RECT& R);
+  // Where the caption ends in the form image (below the top shadow): the
+  // menu line's first row.
+  rtl::Integer CaptionBottom();
   rtl::Integer FormImageWidth();
   rtl::Integer FormImageHeight();
   rtl::Integer HeaderHeight();

@@ -267,7 +267,7 @@ void TsSkinProvider::PaintMDIChildButtons() {
   win::RECT shadow{};
   GetShadowSize(shadow);
   const Integer w = MDIButtonWidth(), h = MDIButtonHeight(), item = MenuItemHeight();
-  const Integer y = SysFrameWidth() + CaptionHeight() + shadow.top + (item - h) / 2 + (MenuLineCount() - 1) * item;
+  const Integer y = CaptionBottom() + (item - h) / 2 + (MenuLineCount() - 1) * item;
   const Integer right = image->Width() - FrameWidth() - shadow.right;
   TsSkinProvider* child = CurrentMDIChildProvider;
   const bool minEnabled = child && child->EnabledMin(), restoreEnabled = child && child->EnabledRestore();

@@ -122,6 +122,12 @@ void TsSkinProvider::GetShadowSize(win::RECT& R) {
   R = ExtBorder && manager ? manager->FormShadowSize : win::RECT{0, 0, 0, 0};
 }
 
+Integer TsSkinProvider::CaptionBottom() {
+  win::RECT s{};
+  GetShadowSize(s);
+  return SysFrameWidth() + CaptionHeight() + s.top;
+}
+
 Integer TsSkinProvider::FormImageWidth() {
   win::RECT s{};
   GetShadowSize(s);
@@ -358,7 +364,7 @@ void TsSkinProvider::PaintCaptionBar(Integer State, bool WithTitleSection) {
   const Integer w = image->Width();
   win::RECT s{};
   GetShadowSize(s);
-  const Integer captionBottom = SysFrameWidth() + CaptionHeight() + s.top;
+  const Integer captionBottom = CaptionBottom();
   const Integer title = TitleSkinIndex();
   if (WithTitleSection && manager->IsValidSectionIndex(title)) {
     const bool iconicSmall = win::IsIconic(HostForm->Handle()) && !IsMainForm(HostForm);
@@ -393,7 +399,7 @@ void TsSkinProvider::PaintMenuLine(const win::RECT& /*Shadow*/, Integer State) {
   const Integer lines = MenuLineCount();
   win::RECT s{};
   GetShadowSize(s);
-  const Integer captionBottom = SysFrameWidth() + CaptionHeight() + s.top;
+  const Integer captionBottom = CaptionBottom();
   Integer section = FMenuLineSkin.empty() ? -1 : manager->GetSectionIndex(FMenuLineSkin);
   std::string name = FMenuLineSkin;
   if (!manager->IsValidSectionIndex(section)) {
@@ -460,7 +466,7 @@ Integer TsSkinProvider::PaintMDIChildIcon(win::HMENU Menu) {
   GetShadowSize(shadow);
   if (icon && size > 0)
     win::DrawIconEx(FSkinData->CacheBitmap->Canvas()->Handle(), FrameWidth() + shadow.left + 1,
-                    SysFrameWidth() + CaptionHeight() + 1, icon, size, size, 0, nullptr, win::DI_NORMAL);
+                    CaptionBottom() + 1, icon, size, size, 0, nullptr, win::DI_NORMAL);
   return 1;
 }
 
@@ -475,7 +481,7 @@ void TsSkinProvider::PaintMDIArea(Integer /*State*/) {
   const Integer side = FrameWidthPlusBorder(), item = MenuItemHeight();
   win::RECT r{};
   r.left = Aligned(gui::alLeft) + side + shadow.left;
-  r.top = Aligned(gui::alTop) + (HasVisibleMenu() ? MenuLineCount() * item : 0) + SysFrameWidth() + CaptionHeight() +
+  r.top = Aligned(gui::alTop) + (HasVisibleMenu() ? MenuLineCount() * item : 0) + CaptionBottom() +
           HostForm->BorderWidth() + (item != 0 ? 1 : 0);
   r.right = image->Width() - side - Aligned(gui::alRight) - shadow.right;
   r.bottom = image->Height() - side - Aligned(gui::alBottom) - shadow.bottom;
@@ -497,7 +503,7 @@ win::RECT TsSkinProvider::CaptionTextRect() {
   r.left = FrameWidth() + (ShowsTitleIcon() ? icon.right - icon.left : 0) +
            (manager->SkinData ? manager->SkinData->BILeft : 0) + s.left + 4 + (hasCaption ? 2 : 0);
   r.right = image->Width() - TitleButtonsWidth() - s.right - 12;
-  r.bottom = SysFrameWidth() + CaptionHeight() + s.top;
+  r.bottom = CaptionBottom();
   r.top = win::IsZoomed(HostForm->Handle()) ? (ExtBorder ? s.top + 1 : 3) : s.top + 2;
   if (ExtBorder && manager->SkinData) {
     const TsSkinData& d = *manager->SkinData;
@@ -558,7 +564,7 @@ void TsSkinProvider::PaintCaptionText(bool /*OnImagePixels*/) {
     Integer textSection = title;
     if (hasCaption) {
       const Integer states = manager->gd[size_t(CaptionSectionIndex)].States;
-      PaintCaptionBand(image, manager, CaptionSectionIndex, own, SysFrameWidth() + CaptionHeight() + s.top,
+      PaintCaptionBand(image, manager, CaptionSectionIndex, own, CaptionBottom(),
                        std::min<Integer>(active ? 1 : 0, states - 1));
       textSection = CaptionSectionIndex;
     }

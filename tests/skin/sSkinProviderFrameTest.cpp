@@ -3,18 +3,25 @@
 // skin's template, the caption bar and text over it) and the default skin's
 // "BORDERMODE" 0 (the template's shadow around the form's own frame, whose
 // cut corners show the shadow); printing, the cover over the menu line the
-// system repaints, and the border window repainted when the form's layered
-// style changes.
+// system repaints, the border window repainted when the form's layered
+// style changes, and the menu line of a plain form and of an MDI form
+// shown whole above the client area under both skins.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/framework/Forms.h"
 #include "platform/win/user/Menus.h"
 #include "platform/win/user/Messages.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Cursors.h"
 #include "platform/win/user/Painting.h"
+#include "platform/win/user/SystemMetrics.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sSkinManager.h"
@@ -240,5 +247,110 @@ TEST_F(ExtendedFrame, AChangeOfTheLayeredStyleRepaintsTheBorderWindow) {
     EXPECT_EQ(At(x, y) == Marker, c.Shown);
   }
 }
+
+// ---------------------------------------------------------------- menu line
+
+// What the screen shows of a form's menu line: the band the system keeps
+// for the bar, from the client area's top up by one bar's height, across
+// the client's width (0xRRGGBB, rows top-down).
+struct TBand {
+  int Width = 0, Height = 0;
+  std::vector<uint32_t> Pixels;
+  uint32_t At(int X, int Y) const { return Pixels[size_t(Y) * size_t(Width) + size_t(X)]; }
+};
+
+TBand BandAboveTheClient(gui::TForm* Form) {
+  auto& screen = win::display::Headless();
+  win::GdiFlushToDisplay();
+  const std::vector<uint32_t> pixels = screen.ReadScreen();
+  const int sw = screen.ScreenSize().cx;
+  win::POINT client{0, 0};
+  win::ClientToScreen(Form->Handle(), &client);
+  TBand band;
+  band.Width = Form->ClientWidth();
+  band.Height = win::GetSystemMetrics(win::SM_CYMENU);
+  for (int y = client.y - band.Height; y < client.y; ++y)
+    for (int x = client.x; x < client.x + band.Width; ++x)
+      band.Pixels.push_back(pixels[size_t(y) * size_t(sw) + size_t(x)] & 0xFFFFFF);
+  return band;
+}
+
+// The default skin's MENULINE colour and the text's (RGB).
+constexpr uint32_t MenuLineRGB = 0xE8ECF2, MenuTextRGB = 0x000000;
+
+struct TMenuCase {
+  const char* Name;
+  bool MDI;
+  bool Maximized;  // the MDI parent's child maximized: its icon and buttons in the line
+};
+void PrintTo(const TMenuCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+// A plain form and an MDI form with a menu, under the default skin and
+// under the "BORDERMODE" 1 skin with extended borders: the two skins share
+// the menu line, so the screen shows the same line right above the client
+// area under both, whatever frame and shadow lie around it.
+class MenuLine : public ::testing::TestWithParam<TMenuCase> {
+ protected:
+  TBand Take(const std::string& SkinName, bool ExtendedBorders) {
+    skintest::TManagerPtr skin = skintest::LoadSkin(skintest::PackedFolder(), SkinName);
+    skin->SetExtendedBorders(ExtendedBorders);
+    win::display::Headless().SetCursorPos(win::POINT{1270, 1010});
+    gui::TForm* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    gui::TForm* child = nullptr;
+    rtl::TFinally freeForms([&] {
+      if (child) child->Free();
+      form->Free();
+      Pump();
+    });
+    if (GetParam().MDI) form->SetFormStyle(gui::fsMDIForm);
+    form->SetBounds(200, 150, 400, 300);
+    form->SetCaption("Menu line");
+    skintest::AddMainMenu(form, {"&File", "&Window"});
+    auto* provider = rtl::Create<TsSkinProvider>(form);
+    form->Show();
+    Pump();
+    EXPECT_EQ(provider->ExtBorder != nullptr, ExtendedBorders);
+    if (GetParam().MDI) {
+      child = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+      child->SetCaption("Document");
+      child->SetBounds(10, 10, 200, 140);
+      // A stock icon with a picture, shown at the line's start when the
+      // child is maximized.
+      child->Icon()->SetHandle(win::CopyIcon(win::LoadIconA(nullptr, win::IDI_INFORMATION)));
+      rtl::Create<TsSkinProvider>(child);
+      child->SetFormStyle(gui::fsMDIChild);
+      Pump();
+      if (GetParam().Maximized) {
+        win::SendMessageA(child->Handle(), win::WM_SYSCOMMAND, win::SC_MAXIMIZE, 0);
+        Pump();
+        EXPECT_TRUE(provider->ShowsMDIChildButtons());
+      }
+    }
+    return BandAboveTheClient(form);
+  }
+};
+
+TEST_P(MenuLine, IsWholeRightAboveTheClientAreaUnderBothSkins) {
+  const TBand plain = Take("Default", false), framed = Take("BorderMode1", true);
+  ASSERT_EQ(framed.Width, plain.Width);
+  ASSERT_EQ(framed.Height, plain.Height);
+  // The reference is a menu line: its colour down to the client area's
+  // edge, the text of the items in it.
+  EXPECT_EQ(plain.At(plain.Width * 3 / 5, plain.Height - 1), MenuLineRGB);
+  int text = 0;
+  for (uint32_t p : plain.Pixels) text += p == MenuTextRGB;
+  EXPECT_GT(text, 20);
+  // The framed form's line is that line, row for row.
+  for (int y = 0; y < plain.Height; ++y) {
+    int differing = 0;
+    for (int x = 0; x < plain.Width; ++x) differing += framed.At(x, y) != plain.At(x, y);
+    EXPECT_EQ(differing, 0) << "row " << y << " of " << plain.Height << " above the client area";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, MenuLine,
+                         ::testing::Values(TMenuCase{"form", false, false}, TMenuCase{"mdi", true, false},
+                                           TMenuCase{"mdi_maximized", true, true}),
+                         [](const ::testing::TestParamInfo<TMenuCase>& Info) { return std::string(Info.param.Name); });
 
 }  // namespace
