@@ -81,8 +81,9 @@ inline std::vector<std::string> Differences(const TPublishedList& List) {
       out.push_back("not published: " + n.Name);
       continue;
     }
-    // An object property is read in place; any other must take a value.
-    if (!p->IsWritable() && p->Kind != rtl::tkClass) out.push_back("read-only: " + n.Name);
+    // An object property is read in place, and one never stored may be
+    // shown only; any other must take a value.
+    if (!p->IsWritable() && p->Kind != rtl::tkClass && !n.NeverStored) out.push_back("read-only: " + n.Name);
     if (n.Default && (!p->HasDefault || p->Default != *n.Default))
       out.push_back("default of " + n.Name + ": " + (p->HasDefault ? std::to_string(p->Default) : "none") +
                     ", listed " + std::to_string(*n.Default));
