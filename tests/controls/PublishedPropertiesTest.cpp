@@ -7,10 +7,13 @@
 #include "controls/JvBrowseFolder.h"
 #include "controls/JvCaret.h"
 #include "controls/JvCombobox.h"
+#include "controls/JvDataProvider.h"
+#include "controls/JvDataSourceIntf.h"
 #include "controls/JvSpeedButton.h"
 #include "controls/JvStatusBar.h"
 #include "controls/JvValidateEdit.h"
 #include "controls/JvXPButtons.h"
+#include "controls/JvXPCore.h"
 #include "controls/JvXPProgressBar.h"
 #include "controls/JvZlibMultiple.h"
 #include "controls/JvgSpeedButton.h"
@@ -128,6 +131,25 @@ std::vector<TPublishedList> ControlLists() {
         P("RootDirectory", fdNoSpecialFolder), P("RootDirectoryPath"), P("Title"), P("StatusText"),
         P("OnAcceptChange"), P("OnChange"), P("OnGetEnumFlags"), P("OnInitialized"), P("OnShouldShow"),
         P("OnValidateFailed")}},
+      {&TJvHotTrackOptions::StaticClass(),
+       &rtl::TComponent::StaticClass(),
+       {P("Enabled", false), P("Color", 0x00D2BDB6), P("FrameVisible", false), P("FrameColor", 0x006A240A)}},
+      {&TJvXPStyle::StaticClass(), persistent, {P("Theme", WindowsXP), P("UseStyleManager", true)}},
+      {&TJvXPStyleManager::StaticClass(), &rtl::TComponent::StaticClass(), {P("Theme", WindowsXP), P("OnThemeChanged")}},
+      {&TJvDataConnector::StaticClass(), persistent, {P("DataSource")}},
+      {&TJvFieldDataConnector::StaticClass(), persistent, {P("DataSource"), P("DataField")}},
+      {&TJvValidateEditDataConnector::StaticClass(), persistent, {P("DataSource"), P("DataField"), P("NullValue")}},
+      {&TJvBaseDataItem::StaticClass(), persistent, {P("ID")}},
+      {&TJvDataItemTextImpl::StaticClass(), persistent, {P("Text")}},
+      {&TJvDataItemContextTextImpl::StaticClass(), persistent, {P("Text")}},
+      {&TJvDataItemBlockableTextImpl::StaticClass(), persistent, {P("Text"), P("ReadOnly", false)}},
+      {&TJvDataItemImageImpl::StaticClass(),
+       persistent,
+       {P("Alignment", gui::taLeftJustify), P("ImageIndex", 0), P("SelectedIndex", 0)}},
+      {&TJvCustomDataItemsImages::StaticClass(), persistent, {P("DisabledImages"), P("HotImages"), P("Images")}},
+      {&TJvDataConsumer::StaticClass(), persistent, {P("Provider"), P("Context")}},
+      {&TJvDataConsumerItemSelect::StaticClass(), persistent, {P("Item")}},
+      {&TJvDataConsumerViewList::StaticClass(), persistent, {P("LevelIndent", 16)}},
       {&TJvCaret::StaticClass(), persistent, {NotStored("Bitmap"), P("Width"), P("Height"), P("Gray", false)}},
       {&TJvMaxPixel::StaticClass(), persistent, {P("Length", 0), P("UseControlFont", true), P("Font")}},
       {&TxpPanel::StaticClass(),
