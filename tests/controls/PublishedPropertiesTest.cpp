@@ -90,7 +90,7 @@ std::vector<TPublishedList> ControlLists() {
       {&TJvgSpeedButton::StaticClass(),
        &gui::TSpeedButton::StaticClass(),
        {P("Color"), P("ActiveColor"), P("Control"), P("CaptionLabel"), P("Frame", true), P("FrameColor", 0),
-        P("DefaultStyle", false), P("ModalResult", 0), P("Enabled", true)}},
+        P("DefaultStyle", false), P("ModalResult", 0), P("Enabled", true), NotStored("AboutJvLib")}},
       {&TJvComboBox::StaticClass(),
        control,
        PublishedBy(gui::TComboBox::StaticClass(), {"Ctl3D", "ParentCtl3D"}) +
