@@ -651,7 +651,7 @@ constexpr rtl::TPropInfo kSpeedButtonProps[] = {
     rtl::Prop<&B::ParentFont, &B::SetParentFont>("ParentFont", true),
     rtl::Prop<&B::ParentShowHint, &B::SetParentShowHint>("ParentShowHint", false),
     rtl::Prop<&B::RepeatInterval, &B::SetRepeatInterval>("RepeatInterval", 100),
-    rtl::Prop<&B::ShowHint, &B::SetShowHint>("ShowHint").StoredIf<&B::IsShowHintStored>(),
+    rtl::Prop<&B::ShowHint, &B::SetShowHint>("ShowHint", true).StoredIf<&B::IsShowHintStored>(),
     rtl::Prop<&B::Spacing, &B::SetSpacing>("Spacing", 1),
     rtl::Prop<&B::Style, &B::SetStyle>("Style", gui::bsAutoDetect),
     rtl::Prop<&B::Transparent, &B::SetTransparent>("Transparent", false),

@@ -74,7 +74,7 @@ std::vector<TPublishedList> ControlLists() {
        control,
        std::vector{P("Action"), P("Align"), P("Anchors"), P("BiDiMode"), P("ParentBiDiMode"), P("Caption"),
                    P("Constraints"), P("DragCursor"), P("DragKind"), P("DragMode"), P("Font"),
-                   P("ParentFont", true), P("ShowHint"), P("ParentShowHint", false), P("Visible"), P("Enabled"),
+                   P("ParentFont", true), P("ShowHint", true), P("ParentShowHint", false), P("Visible"), P("Enabled"),
                    P("OnClick"), P("OnDblClick"), P("OnMouseDown"), P("OnMouseMove"), P("OnMouseUp"),
                    P("OnDragDrop"), P("OnDragOver"), P("OnEndDrag"), P("OnStartDrag"), P("OnEndDock"),
                    P("OnStartDock"), P("Alignment", gui::taCenter), P("AllowAllUp", false), P("AllowTimer", false),
@@ -230,7 +230,6 @@ TEST_F(PublishedStreamingTest, ADescriptionNamingTheAddedMembersReadsAndWritesBa
       "    HotTrackFont.Style = []\n"
       "    HotTrackFontOptions = [hoFollowFont]\n"
       "    ParentBiDiMode = False\n"
-      "    ShowHint = True\n"
       "  end\n"
       "  object Bar: TJvXPProgressBar\n"
       "    Left = 0\n"
