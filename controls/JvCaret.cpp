@@ -173,6 +173,8 @@ bool TJvMaxPixel::FitText(std::string& Text, gui::TFont* ControlFont) {
 
 namespace {
 constexpr rtl::TPropInfo kCaretProps[] = {
+    // Streamed as "CaretBitmap" (DefineProperties).
+    rtl::Prop<&TJvCaret::Bitmap, &TJvCaret::SetBitmap>("Bitmap").NotStored(),
     rtl::Prop<&TJvCaret::Gray, &TJvCaret::SetGray>("Gray", false),
     rtl::Prop<&TJvCaret::Height, &TJvCaret::SetHeight>("Height", 0),
     rtl::Prop<&TJvCaret::Width, &TJvCaret::SetWidth>("Width", 0),

@@ -581,6 +581,17 @@ void TJvSpeedButton::PaintGlyphAndCaption(gui::TCanvas* Canvas, gui::TRect Rect,
                                    arrowState);
 }
 
+const rtl::TTypeInfo* TypeInfoOf(TJvTrackFontOption) {
+  static constexpr const char* kNames[] = {"hoFollowFont",    "hoPreserveCharSet", "hoPreserveColor", "hoPreserveHeight",
+                                           "hoPreserveName",  "hoPreservePitch",   "hoPreserveStyle"};
+  static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TJvTrackFontOption", kNames);
+  return &kInfo;
+}
+const rtl::TTypeInfo* TypeInfoOf(TJvTrackFontOptions) {
+  static constexpr rtl::TTypeInfo kInfo = rtl::MakeSetType<TJvTrackFontOption>("TJvTrackFontOptions");
+  return &kInfo;
+}
+
 const rtl::TTypeInfo* TypeInfoOf(TJvDropDownMenuPos) {
   static constexpr const char* kNames[] = {"dmpBottom", "dmpRight"};
   static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TJvDropDownMenuPos", kNames);
@@ -604,11 +615,15 @@ constexpr rtl::TPropInfo kSpeedButtonProps[] = {
     rtl::Prop<&B::AllowAllUp, &B::SetAllowAllUp>("AllowAllUp", false),
     rtl::Prop<&B::AllowTimer, &B::SetAllowTimer>("AllowTimer", false),
     rtl::Prop<&B::Anchors, &B::SetAnchors>("Anchors").StoredIf<&B::IsAnchorsStored>(),
+    rtl::Prop<&B::BiDiMode, &B::SetBiDiMode>("BiDiMode").StoredIf<&B::IsBiDiModeStored>(),
     rtl::Prop<&B::Caption, &B::SetCaption>("Caption"),
     rtl::Prop<&B::Color, &B::SetColor>("Color", gui::clBtnFace).WithType(&gui::TColorType),
     rtl::Prop<&B::Constraints, &B::SetConstraints>("Constraints"),
     rtl::Prop<&B::DoubleBuffered, &B::SetDoubleBuffered>("DoubleBuffered", true),
     rtl::Prop<&B::Down, &B::SetDown>("Down", false),
+    rtl::Prop<&B::DragCursor, &B::SetDragCursor>("DragCursor", gui::crDrag).WithType(&gui::TCursorType),
+    rtl::Prop<&B::DragKind, &B::SetDragKind>("DragKind", gui::dkDrag),
+    rtl::Prop<&B::DragMode, &B::SetDragMode>("DragMode", gui::dmManual),
     rtl::Prop<&B::DropDownMenu, &B::SetDropDownMenu>("DropDownMenu"),
     rtl::Prop<&B::Enabled, &B::SetEnabled>("Enabled", true).StoredIf<&B::IsEnabledStored>(),
     rtl::Prop<&B::Flat, &B::SetFlat>("Flat", false),
@@ -620,6 +635,9 @@ constexpr rtl::TPropInfo kSpeedButtonProps[] = {
     rtl::Prop<&B::HintColor, &B::SetHintColor>("HintColor", gui::clDefault).WithType(&gui::TColorType),
     rtl::Prop<&B::HotTrack, &B::SetHotTrack>("HotTrack", false),
     rtl::Prop<&B::HotTrackFont, &B::SetHotTrackFont>("HotTrackFont"),
+    rtl::Prop<&B::HotTrackFontOptions, &B::SetHotTrackFontOptions>("HotTrackFontOptions",
+                                                                    TJvTrackFontOptions{hoFollowFont, hoPreserveColor,
+                                                                                        hoPreserveStyle}),
     rtl::Prop<&B::HotTrackOptions, &B::SetHotTrackOptions>("HotTrackOptions"),
     rtl::Prop<&B::HotTrackGlyph, &B::SetHotTrackGlyph>("HotTrackGlyph"),
     rtl::Prop<&B::InitPause, &B::SetInitPause>("InitPause", 500),
@@ -629,10 +647,11 @@ constexpr rtl::TPropInfo kSpeedButtonProps[] = {
     rtl::Prop<&B::MenuPosition, &B::SetMenuPosition>("MenuPosition", dmpBottom),
     rtl::Prop<&B::ModalResult, &B::SetModalResult>("ModalResult", 0),
     rtl::Prop<&B::NumGlyphs, &B::SetNumGlyphs>("NumGlyphs", 1),
+    rtl::Prop<&B::ParentBiDiMode, &B::SetParentBiDiMode>("ParentBiDiMode", true),
     rtl::Prop<&B::ParentFont, &B::SetParentFont>("ParentFont", true),
     rtl::Prop<&B::ParentShowHint, &B::SetParentShowHint>("ParentShowHint", false),
     rtl::Prop<&B::RepeatInterval, &B::SetRepeatInterval>("RepeatInterval", 100),
-    rtl::Prop<&B::ShowHint, &B::SetShowHint>("ShowHint").StoredIf<&B::IsShowHintStored>(),
+    rtl::Prop<&B::ShowHint, &B::SetShowHint>("ShowHint", true).StoredIf<&B::IsShowHintStored>(),
     rtl::Prop<&B::Spacing, &B::SetSpacing>("Spacing", 1),
     rtl::Prop<&B::Style, &B::SetStyle>("Style", gui::bsAutoDetect),
     rtl::Prop<&B::Transparent, &B::SetTransparent>("Transparent", false),
@@ -640,12 +659,18 @@ constexpr rtl::TPropInfo kSpeedButtonProps[] = {
     rtl::Prop<&B::WordWrap, &B::SetWordWrap>("WordWrap", false),
     rtl::Prop<&B::OnClick, &B::SetOnClick>("OnClick").StoredIf<&B::IsOnClickStored>(),
     rtl::Prop<&B::OnDblClick, &B::SetOnDblClick>("OnDblClick"),
+    rtl::Prop<&B::OnDragDrop, &B::SetOnDragDrop>("OnDragDrop"),
+    rtl::Prop<&B::OnDragOver, &B::SetOnDragOver>("OnDragOver"),
+    rtl::Prop<&B::OnEndDock, &B::SetOnEndDock>("OnEndDock"),
+    rtl::Prop<&B::OnEndDrag, &B::SetOnEndDrag>("OnEndDrag"),
     rtl::Prop<&B::OnMouseDown, &B::SetOnMouseDown>("OnMouseDown"),
     rtl::Prop<&B::OnMouseEnter, &B::SetOnMouseEnter>("OnMouseEnter"),
     rtl::Prop<&B::OnMouseLeave, &B::SetOnMouseLeave>("OnMouseLeave"),
     rtl::Prop<&B::OnMouseMove, &B::SetOnMouseMove>("OnMouseMove"),
     rtl::Prop<&B::OnMouseUp, &B::SetOnMouseUp>("OnMouseUp"),
     rtl::Prop<&B::OnParentColorChange, &B::SetOnParentColorChange>("OnParentColorChange"),
+    rtl::Prop<&B::OnStartDock, &B::SetOnStartDock>("OnStartDock"),
+    rtl::Prop<&B::OnStartDrag, &B::SetOnStartDrag>("OnStartDrag"),
 };
 }  // namespace
 

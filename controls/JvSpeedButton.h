@@ -210,6 +210,8 @@ class TJvSpeedButton : public TJvExGraphicControl {
 };
 
 const rtl::TTypeInfo* TypeInfoOf(TJvDropDownMenuPos);
+const rtl::TTypeInfo* TypeInfoOf(TJvTrackFontOption);
+const rtl::TTypeInfo* TypeInfoOf(TJvTrackFontOptions);
 
 void InitializeJvSpeedButton();
 void FinalizeJvSpeedButton();

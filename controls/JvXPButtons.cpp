@@ -3,6 +3,7 @@
 #include "platform/framework/ActnList.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/ImgList.h"
+#include "platform/framework/Menus.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
@@ -339,6 +340,7 @@ constexpr rtl::TPropInfo kXPButtonProps[] = {
     rtl::Prop<&B::ParentColor, &B::SetParentColor>("ParentColor", true),
     rtl::Prop<&B::ParentFont, &B::SetParentFont>("ParentFont", true),
     rtl::Prop<&B::ParentShowHint, &B::SetParentShowHint>("ParentShowHint", true),
+    rtl::Prop<&B::PopupMenu, &B::SetPopupMenu>("PopupMenu"),
     rtl::Prop<&B::ShowAccelChar, &B::SetShowAccelChar>("ShowAccelChar", true),
     rtl::Prop<&B::ShowFocusRect, &B::SetShowFocusRect>("ShowFocusRect", false),
     rtl::Prop<&B::ShowHint, &B::SetShowHint>("ShowHint").StoredIf<&B::IsShowHintStored>(),
@@ -353,6 +355,7 @@ constexpr rtl::TPropInfo kXPButtonProps[] = {
     rtl::Prop<&B::OnClick, &B::SetOnClick>("OnClick").StoredIf<&B::IsOnClickStored>(),
     rtl::Prop<&B::OnDragDrop, &B::SetOnDragDrop>("OnDragDrop"),
     rtl::Prop<&B::OnDragOver, &B::SetOnDragOver>("OnDragOver"),
+    rtl::Prop<&B::OnEndDock, &B::SetOnEndDock>("OnEndDock"),
     rtl::Prop<&B::OnEndDrag, &B::SetOnEndDrag>("OnEndDrag"),
     rtl::Prop<&B::OnEnter, &B::SetOnEnter>("OnEnter"),
     rtl::Prop<&B::OnExit, &B::SetOnExit>("OnExit"),
@@ -365,6 +368,9 @@ constexpr rtl::TPropInfo kXPButtonProps[] = {
     rtl::Prop<&B::OnMouseMove, &B::SetOnMouseMove>("OnMouseMove"),
     rtl::Prop<&B::OnMouseUp, &B::SetOnMouseUp>("OnMouseUp"),
     rtl::Prop<&B::OnMouseWheel, &B::SetOnMouseWheel>("OnMouseWheel"),
+    rtl::Prop<&B::OnMouseWheelDown, &B::SetOnMouseWheelDown>("OnMouseWheelDown"),
+    rtl::Prop<&B::OnMouseWheelUp, &B::SetOnMouseWheelUp>("OnMouseWheelUp"),
+    rtl::Prop<&B::OnStartDock, &B::SetOnStartDock>("OnStartDock"),
     rtl::Prop<&B::OnStartDrag, &B::SetOnStartDrag>("OnStartDrag"),
 };
 

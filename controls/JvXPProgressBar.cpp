@@ -4,6 +4,7 @@
 
 #include "controls/JvLibUtils.h"
 #include "platform/framework/Forms.h"
+#include "platform/framework/Menus.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
@@ -149,6 +150,7 @@ constexpr rtl::TPropInfo kXPProgressBarProps[] = {
     rtl::Prop<&P::Orientation, &P::SetOrientation>("Orientation", pbHorizontal),
     rtl::Prop<&P::ParentColor, &P::SetParentColor>("ParentColor", false),
     rtl::Prop<&P::ParentShowHint, &P::SetParentShowHint>("ParentShowHint", true),
+    rtl::Prop<&P::PopupMenu, &P::SetPopupMenu>("PopupMenu"),
     rtl::Prop<&P::Position, &P::SetPosition>("Position", 0),
     rtl::Prop<&P::ShowHint, &P::SetShowHint>("ShowHint").StoredIf<&P::IsShowHintStored>(),
     rtl::Prop<&P::Smooth, &P::SetSmooth>("Smooth", false),

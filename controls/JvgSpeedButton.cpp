@@ -157,6 +157,7 @@ constexpr rtl::TPropInfo kJvgSpeedButtonProps[] = {
     rtl::Prop<&B::FrameColor, &B::SetFrameColor>("FrameColor", 0).WithType(&gui::TColorType),
     rtl::Prop<&B::DefaultStyle, &B::SetDefaultStyle>("DefaultStyle", false),
     rtl::Prop<&B::ModalResult, &B::SetModalResult>("ModalResult", 0),
+    rtl::Prop<&B::AboutJvLib, &B::SetAboutJvLib>("AboutJvLib").NotStored(),
 };
 }  // namespace
 

@@ -4,6 +4,7 @@
 // the key colour. Its enabled state can follow onto another control.
 #pragma once
 
+#include "controls/JvExControls.h"
 #include "platform/framework/Buttons.h"
 #include "platform/framework/StdCtrls.h"
 
@@ -31,6 +32,9 @@ class TJvgSpeedButton : public gui::TSpeedButton {
   void SetDefaultStyle(bool Value);
   Integer ModalResult() const { return FModalResult; }
   void SetModalResult(Integer Value) { FModalResult = Value; }
+  // A design-time entry: never stored, no behaviour.
+  TJvLibAboutInfo AboutJvLib() const { return JvLibAbout; }
+  void SetAboutJvLib(TJvLibAboutInfo) {}
   void SetEnabled(bool Value) override;
   // The button face while the mouse is away.
   gui::TColor FaceColor() const { return Color(); }

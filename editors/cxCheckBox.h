@@ -153,6 +153,11 @@ class TcxCustomCheckBoxProperties : public TcxCustomEditProperties {
   // takes it as its text.
   bool CaptionAssigned() const { return FCaptionAssigned; }
   const std::string& Caption() const { return FCaption; }
+  // Read from old streams only, never written.
+  void SetCaption(const std::string& Value) {
+    FCaption = Value;
+    FCaptionAssigned = true;
+  }
   void TakeCaption() { FCaptionAssigned = false; }
 
   // The state a value stands for: checked, unchecked, else grayed.
@@ -173,11 +178,9 @@ class TcxCustomCheckBoxProperties : public TcxCustomEditProperties {
  protected:
   void Construct() override;
   void Destruct() override;
-  void DefineProperties(rtl::TFiler* Filer) override;
 
  private:
   void GlyphChanged(rtl::TObject*) { Changed(); }
-  void ReadCaption(rtl::TReader* Reader);
   // A value already standing for one of the three states.
   bool IsOneOfTheValues(const rtl::Variant& Value) const;
   // Whether the three could stand for the three states: checked and

@@ -261,18 +261,6 @@ bool TcxCustomCheckBoxProperties::IsEditValueValid(const rtl::Variant& AEditValu
           SameExactly(AEditValue, FValueUnchecked));
 }
 
-// Old streams kept the caption in the properties; it is read, never
-// written.
-void TcxCustomCheckBoxProperties::DefineProperties(rtl::TFiler* Filer) {
-  inherited::DefineProperties(Filer);
-  Filer->DefineProperty("Caption", [this](rtl::TReader* r) { ReadCaption(r); }, nullptr, false);
-}
-
-void TcxCustomCheckBoxProperties::ReadCaption(rtl::TReader* Reader) {
-  FCaption = Reader->ReadString();
-  FCaptionAssigned = true;
-}
-
 // ----------------------------------------------------------------- view data
 
 TcxCustomCheckBoxProperties* TcxCustomCheckBoxViewData::CheckProperties() const {
@@ -828,6 +816,8 @@ constexpr rtl::TPropInfo kCheckBoxProps[] = {
     rtl::Prop<&P::GlyphAlignment, &P::SetGlyphAlignment>("Alignment").StoredIf<&P::IsAlignmentStored>(),
     rtl::Prop<&P::AllowGrayed, &P::SetAllowGrayed>("AllowGrayed", false),
     rtl::Prop<&P::AssignedValues, &P::SetAssignedValues>("AssignedValues"),
+    // Old streams kept the caption in the properties: read, never written.
+    rtl::Prop<&P::Caption, &P::SetCaption>("Caption").NotStored(),
     rtl::Prop<&P::ClearKey, &P::SetClearKey>("ClearKey", 0),
     rtl::Prop<&P::DisplayChecked, &P::SetDisplayChecked>("DisplayChecked").StoredIf<&P::IsDisplayCheckedStored>(),
     rtl::Prop<&P::DisplayGrayed, &P::SetDisplayGrayed>("DisplayGrayed").StoredIf<&P::IsDisplayGrayedStored>(),
@@ -844,22 +834,56 @@ constexpr rtl::TPropInfo kCheckBoxProps[] = {
     rtl::Prop<&P::ValueChecked, &P::SetValueChecked>("ValueChecked").StoredIf<&P::IsValueCheckedStored>(),
     rtl::Prop<&P::ValueGrayed, &P::SetValueGrayed>("ValueGrayed").StoredIf<&P::IsValueGrayedStored>(),
     rtl::Prop<&P::ValueUnchecked, &P::SetValueUnchecked>("ValueUnchecked").StoredIf<&P::IsValueUncheckedStored>(),
-    rtl::Prop<&P::OnChange>("OnChange"),
-    rtl::Prop<&P::OnEditValueChanged>("OnEditValueChanged"),
+    rtl::Prop<&P::OnChange, &P::OnChange>("OnChange"),
+    rtl::Prop<&P::OnEditValueChanged, &P::OnEditValueChanged>("OnEditValueChanged"),
 };
 
 constexpr rtl::TPropInfo kCheckBoxControlProps[] = {
+    rtl::Prop<&C::Action, &C::SetAction>("Action"),
+    rtl::Prop<&C::Anchors, &C::SetAnchors>("Anchors").StoredIf<&C::IsAnchorsStored>(),
+    rtl::Prop<&C::AutoSize, &C::SetAutoSize>("AutoSize", true),
     rtl::Prop<&C::Caption, &C::SetCaption>("Caption"),
     rtl::Prop<&C::Checked, &C::SetChecked>("Checked").NotStored(),
+    rtl::Prop<&C::Constraints, &C::SetConstraints>("Constraints"),
     rtl::Prop<&C::DragCursor, &C::SetDragCursor>("DragCursor", gui::crDrag).WithType(&gui::TCursorType),
     rtl::Prop<&C::DragKind, &C::SetDragKind>("DragKind", gui::dkDrag),
     rtl::Prop<&C::DragMode, &C::SetDragMode>("DragMode", gui::dmManual),
+    rtl::Prop<&C::Enabled, &C::SetEnabled>("Enabled", true),
+    rtl::Prop<&C::ParentBackground, &C::SetParentBackground>("ParentBackground", true),
+    rtl::Prop<&C::ParentColor, &C::SetParentColor>("ParentColor", true),
+    rtl::Prop<&C::ParentFont, &C::SetParentFont>("ParentFont", true),
+    rtl::Prop<&C::ParentShowHint, &C::SetParentShowHint>("ParentShowHint", true),
+    rtl::Prop<&C::PopupMenu, &C::SetPopupMenu>("PopupMenu"),
     rtl::Prop<&C::Properties, &C::SetProperties>("Properties"),
+    rtl::Prop<&C::ShowHint, &C::SetShowHint>("ShowHint").StoredIf<&C::IsShowHintStored>(),
     rtl::Prop<&C::State, &C::SetState>("State", cbsUnchecked).StoredIf<&C::IsStateStored>(),
     rtl::Prop<&C::Style, &C::SetStyle>("Style"),
+    rtl::Prop<&C::StyleDisabled, &C::SetStyleDisabled>("StyleDisabled"),
+    rtl::Prop<&C::StyleFocused, &C::SetStyleFocused>("StyleFocused"),
+    rtl::Prop<&C::StyleHot, &C::SetStyleHot>("StyleHot"),
+    rtl::Prop<&C::TabOrder, &C::SetTabOrder>("TabOrder"),
+    rtl::Prop<&C::TabStop, &C::SetTabStop>("TabStop", true),
     rtl::Prop<&C::Transparent, &C::SetTransparent>("Transparent", false),
+    rtl::Prop<&C::Visible, &C::SetVisible>("Visible", true),
+    rtl::Prop<&C::OnClick, &C::SetOnClick>("OnClick"),
+    rtl::Prop<&C::OnContextPopup, &C::SetOnContextPopup>("OnContextPopup"),
+    rtl::Prop<&C::OnDragDrop, &C::SetOnDragDrop>("OnDragDrop"),
+    rtl::Prop<&C::OnDragOver, &C::SetOnDragOver>("OnDragOver"),
+    rtl::Prop<&C::OnEditing, &C::OnEditing>("OnEditing"),
     rtl::Prop<&C::OnEndDock, &C::SetOnEndDock>("OnEndDock"),
+    rtl::Prop<&C::OnEndDrag, &C::SetOnEndDrag>("OnEndDrag"),
+    rtl::Prop<&C::OnEnter, &C::SetOnEnter>("OnEnter"),
+    rtl::Prop<&C::OnExit, &C::SetOnExit>("OnExit"),
+    rtl::Prop<&C::OnKeyDown, &C::SetOnKeyDown>("OnKeyDown"),
+    rtl::Prop<&C::OnKeyPress, &C::SetOnKeyPress>("OnKeyPress"),
+    rtl::Prop<&C::OnKeyUp, &C::SetOnKeyUp>("OnKeyUp"),
+    rtl::Prop<&C::OnMouseDown, &C::SetOnMouseDown>("OnMouseDown"),
+    rtl::Prop<&C::OnMouseEnter, &C::SetOnMouseEnter>("OnMouseEnter"),
+    rtl::Prop<&C::OnMouseLeave, &C::SetOnMouseLeave>("OnMouseLeave"),
+    rtl::Prop<&C::OnMouseMove, &C::SetOnMouseMove>("OnMouseMove"),
+    rtl::Prop<&C::OnMouseUp, &C::SetOnMouseUp>("OnMouseUp"),
     rtl::Prop<&C::OnStartDock, &C::SetOnStartDock>("OnStartDock"),
+    rtl::Prop<&C::OnStartDrag, &C::SetOnStartDrag>("OnStartDrag"),
 };
 
 const char* const kCheckBoxDescription = "CheckBox|Represents a check box control that allows selecting an option";

@@ -885,13 +885,13 @@ constexpr rtl::TPropInfo kPopupEditProps[] = {
     rtl::Prop<&PP::UseLeftAlignmentOnEditing, &PP::SetUseLeftAlignmentOnEditing>("UseLeftAlignmentOnEditing")
         .StoredIf<&PP::IsUseLeftAlignmentOnEditingStored>(),
     rtl::Prop<&PP::ValidateOnEnter, &PP::SetValidateOnEnter>("ValidateOnEnter", true),
-    rtl::Prop<&PP::OnChange>("OnChange"),
-    rtl::Prop<&PP::OnCloseQuery>("OnCloseQuery"),
-    rtl::Prop<&PP::OnCloseUp>("OnCloseUp"),
-    rtl::Prop<&PP::OnEditValueChanged>("OnEditValueChanged"),
-    rtl::Prop<&PP::OnInitPopup>("OnInitPopup"),
-    rtl::Prop<&PP::OnPopup>("OnPopup"),
-    rtl::Prop<&PP::OnValidate>("OnValidate"),
+    rtl::Prop<&PP::OnChange, &PP::OnChange>("OnChange"),
+    rtl::Prop<&PP::OnCloseQuery, &PP::OnCloseQuery>("OnCloseQuery"),
+    rtl::Prop<&PP::OnCloseUp, &PP::OnCloseUp>("OnCloseUp"),
+    rtl::Prop<&PP::OnEditValueChanged, &PP::OnEditValueChanged>("OnEditValueChanged"),
+    rtl::Prop<&PP::OnInitPopup, &PP::OnInitPopup>("OnInitPopup"),
+    rtl::Prop<&PP::OnPopup, &PP::OnPopup>("OnPopup"),
+    rtl::Prop<&PP::OnValidate, &PP::OnValidate>("OnValidate"),
 };
 
 const char* const kPopupEditDescription = "PopupEdit|Represents an edit control with a dropdown list";
@@ -1050,15 +1050,15 @@ constexpr rtl::TPropInfo kComboBoxProps[] = {
     rtl::Prop<&CP::UseLeftAlignmentOnEditing, &CP::SetUseLeftAlignmentOnEditing>("UseLeftAlignmentOnEditing")
         .StoredIf<&CP::IsUseLeftAlignmentOnEditingStored>(),
     rtl::Prop<&CP::ValidateOnEnter, &CP::SetValidateOnEnter>("ValidateOnEnter", true),
-    rtl::Prop<&CP::OnChange>("OnChange"),
-    rtl::Prop<&CP::OnCloseUp>("OnCloseUp"),
-    rtl::Prop<&CP::OnDrawItem>("OnDrawItem"),
-    rtl::Prop<&CP::OnEditValueChanged>("OnEditValueChanged"),
-    rtl::Prop<&CP::OnInitPopup>("OnInitPopup"),
-    rtl::Prop<&CP::OnMeasureItem>("OnMeasureItem"),
-    rtl::Prop<&CP::OnNewLookupDisplayText>("OnNewLookupDisplayText"),
-    rtl::Prop<&CP::OnPopup>("OnPopup"),
-    rtl::Prop<&CP::OnValidate>("OnValidate"),
+    rtl::Prop<&CP::OnChange, &CP::OnChange>("OnChange"),
+    rtl::Prop<&CP::OnCloseUp, &CP::OnCloseUp>("OnCloseUp"),
+    rtl::Prop<&CP::OnDrawItem, &CP::OnDrawItem>("OnDrawItem"),
+    rtl::Prop<&CP::OnEditValueChanged, &CP::OnEditValueChanged>("OnEditValueChanged"),
+    rtl::Prop<&CP::OnInitPopup, &CP::OnInitPopup>("OnInitPopup"),
+    rtl::Prop<&CP::OnMeasureItem, &CP::OnMeasureItem>("OnMeasureItem"),
+    rtl::Prop<&CP::OnNewLookupDisplayText, &CP::OnNewLookupDisplayText>("OnNewLookupDisplayText"),
+    rtl::Prop<&CP::OnPopup, &CP::OnPopup>("OnPopup"),
+    rtl::Prop<&CP::OnValidate, &CP::OnValidate>("OnValidate"),
 };
 
 const char* const kComboBoxDescription = "ComboBox|Represents the combo box editor";

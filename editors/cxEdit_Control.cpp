@@ -938,7 +938,7 @@ namespace {
 constexpr rtl::TPropInfo kEditProps[] = {
     rtl::Prop<&TcxCustomEdit::Height, &TcxCustomEdit::SetHeight>("Height").NotStored(),
     rtl::Prop<&TcxCustomEdit::Width, &TcxCustomEdit::SetWidth>("Width").NotStored(),
-    rtl::Prop<&TcxCustomEdit::PropertiesEvents>("PropertiesEvents"),
+    rtl::Prop<&TcxCustomEdit::PropertiesEvents, &TcxCustomEdit::PropertiesEvents>("PropertiesEvents"),
     rtl::Prop<&TcxCustomEdit::RepositoryItem, &TcxCustomEdit::SetRepositoryItem>("RepositoryItem"),
     rtl::Prop<&TcxCustomEdit::OnFocusChanged, &TcxCustomEdit::SetOnFocusChanged>("OnFocusChanged"),
 };

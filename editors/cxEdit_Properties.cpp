@@ -669,8 +669,10 @@ constexpr rtl::TPropInfo kAlignmentProps[] = {
     rtl::Prop<&TcxEditAlignment::Vert, &TcxEditAlignment::SetVert>("Vert", taTopJustify),
 };
 constexpr rtl::TPropInfo kValuesProps[] = {
+    // The properties' own ReadOnly carries the flag into a description.
     rtl::Prop<&TcxCustomEditPropertiesValues::ReadOnly, &TcxCustomEditPropertiesValues::SetReadOnly>("ReadOnly",
-                                                                                                    false),
+                                                                                                    false)
+        .NotStored(),
 };
 constexpr rtl::TPropInfo kButtonProps[] = {
     rtl::Prop<&TcxEditButton::Caption, &TcxEditButton::SetCaption>("Caption"),
@@ -684,7 +686,7 @@ constexpr rtl::TPropInfo kButtonProps[] = {
     rtl::Prop<&TcxEditButton::Width, &TcxEditButton::SetWidth>("Width", 0),
 };
 constexpr rtl::TPropInfo kItemProps[] = {
-    rtl::Prop<&TcxEditRepositoryItem::PropertiesEvents>("PropertiesEvents"),
+    rtl::Prop<&TcxEditRepositoryItem::PropertiesEvents, &TcxEditRepositoryItem::PropertiesEvents>("PropertiesEvents"),
 };
 
 }  // namespace

@@ -1167,10 +1167,10 @@ constexpr rtl::TPropInfo kMaskEditProps[] = {
     rtl::Prop<&MP::UseLeftAlignmentOnEditing, &MP::SetUseLeftAlignmentOnEditing>("UseLeftAlignmentOnEditing")
         .StoredIf<&MP::IsUseLeftAlignmentOnEditingStored>(),
     rtl::Prop<&MP::ValidateOnEnter, &MP::SetValidateOnEnter>("ValidateOnEnter", true),
-    rtl::Prop<&MP::OnChange>("OnChange"),
-    rtl::Prop<&MP::OnEditValueChanged>("OnEditValueChanged"),
-    rtl::Prop<&MP::OnNewLookupDisplayText>("OnNewLookupDisplayText"),
-    rtl::Prop<&MP::OnValidate>("OnValidate"),
+    rtl::Prop<&MP::OnChange, &MP::OnChange>("OnChange"),
+    rtl::Prop<&MP::OnEditValueChanged, &MP::OnEditValueChanged>("OnEditValueChanged"),
+    rtl::Prop<&MP::OnNewLookupDisplayText, &MP::OnNewLookupDisplayText>("OnNewLookupDisplayText"),
+    rtl::Prop<&MP::OnValidate, &MP::OnValidate>("OnValidate"),
 };
 
 const char* const kMaskEditDescription = "MaskEdit|Represents a generic masked edit control.";

@@ -1010,12 +1010,17 @@ void TcxFilterRadioGroupHelper::ApplyFilterValue(TcxCustomEdit* AEdit, TcxCustom
 
 namespace {
 constexpr rtl::TPropInfo kRadioButtonProps[] = {
+    rtl::Prop<&TcxRadioButton::Action, &TcxRadioButton::SetAction>("Action"),
     rtl::Prop<&TcxRadioButton::LookAndFeel, &TcxRadioButton::SetLookAndFeel>("LookAndFeel"),
     rtl::Prop<&TcxRadioButton::ParentBackground, &TcxRadioButton::SetParentBackground>("ParentBackground", true),
     rtl::Prop<&TcxRadioButton::PopupMenu, &TcxRadioButton::SetPopupMenu>("PopupMenu"),
     rtl::Prop<&TcxRadioButton::Transparent, &TcxRadioButton::SetTransparent>("Transparent", false),
+    rtl::Prop<&TcxRadioButton::OnDragDrop, &TcxRadioButton::SetOnDragDrop>("OnDragDrop"),
+    rtl::Prop<&TcxRadioButton::OnDragOver, &TcxRadioButton::SetOnDragOver>("OnDragOver"),
     rtl::Prop<&TcxRadioButton::OnEndDock, &TcxRadioButton::SetOnEndDock>("OnEndDock"),
+    rtl::Prop<&TcxRadioButton::OnEndDrag, &TcxRadioButton::SetOnEndDrag>("OnEndDrag"),
     rtl::Prop<&TcxRadioButton::OnStartDock, &TcxRadioButton::SetOnStartDock>("OnStartDock"),
+    rtl::Prop<&TcxRadioButton::OnStartDrag, &TcxRadioButton::SetOnStartDrag>("OnStartDrag"),
 };
 
 using RI = TcxRadioGroupItem;
@@ -1036,8 +1041,8 @@ constexpr rtl::TPropInfo kRadioGroupProps[] = {
     rtl::Prop<&RP::Items, &RP::SetItems>("Items"),
     rtl::Prop<&RP::ReadOnly, &RP::SetReadOnly>("ReadOnly").StoredIf<&RP::IsReadOnlyStored>(),
     rtl::Prop<&RP::WordWrap, &RP::SetWordWrap>("WordWrap", false),
-    rtl::Prop<&RP::OnChange>("OnChange"),
-    rtl::Prop<&RP::OnEditValueChanged>("OnEditValueChanged"),
+    rtl::Prop<&RP::OnChange, &RP::OnChange>("OnChange"),
+    rtl::Prop<&RP::OnEditValueChanged, &RP::OnEditValueChanged>("OnEditValueChanged"),
 };
 
 using RG = TcxRadioGroup;
@@ -1075,7 +1080,7 @@ constexpr rtl::TPropInfo kRadioGroupControlProps[] = {
     rtl::Prop<&RG::OnContextPopup, &RG::SetOnContextPopup>("OnContextPopup"),
     rtl::Prop<&RG::OnDragDrop, &RG::SetOnDragDrop>("OnDragDrop"),
     rtl::Prop<&RG::OnDragOver, &RG::SetOnDragOver>("OnDragOver"),
-    rtl::Prop<&RG::OnEditing>("OnEditing"),
+    rtl::Prop<&RG::OnEditing, &RG::OnEditing>("OnEditing"),
     rtl::Prop<&RG::OnEndDock, &RG::SetOnEndDock>("OnEndDock"),
     rtl::Prop<&RG::OnEndDrag, &RG::SetOnEndDrag>("OnEndDrag"),
     rtl::Prop<&RG::OnEnter, &RG::SetOnEnter>("OnEnter"),

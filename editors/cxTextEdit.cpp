@@ -581,7 +581,7 @@ using V = TcxTextEditPropertiesValues;
 constexpr rtl::TPropInfo kValuesProps[] = {
     rtl::Prop<&V::DisplayFormat, &V::SetDisplayFormat>("DisplayFormat", false).StoredIf<&V::IsDisplayFormatStored>(),
     rtl::Prop<&V::EditFormat, &V::SetEditFormat>("EditFormat", false).StoredIf<&V::IsEditFormatStored>(),
-    rtl::Prop<&V::MaxLength, &V::SetMaxLength>("MaxLength", false).StoredIf<&V::IsMaxLengthStored>(),
+    rtl::Prop<&V::MaxLength, &V::SetMaxLength>("MaxLength", false).NotStored(),
     rtl::Prop<&V::MaxValue, &V::SetMaxValue>("MaxValue", false).StoredIf<&V::IsMaxValueStored>(),
     rtl::Prop<&V::MinValue, &V::SetMinValue>("MinValue", false).StoredIf<&V::IsMinValueStored>(),
 };
@@ -607,10 +607,10 @@ constexpr rtl::TPropInfo kTextEditProps[] = {
     rtl::Prop<&P::UseLeftAlignmentOnEditing, &P::SetUseLeftAlignmentOnEditing>("UseLeftAlignmentOnEditing")
         .StoredIf<&P::IsUseLeftAlignmentOnEditingStored>(),
     rtl::Prop<&P::ValidateOnEnter, &P::SetValidateOnEnter>("ValidateOnEnter", false),
-    rtl::Prop<&P::OnChange>("OnChange"),
-    rtl::Prop<&P::OnEditValueChanged>("OnEditValueChanged"),
-    rtl::Prop<&P::OnNewLookupDisplayText>("OnNewLookupDisplayText"),
-    rtl::Prop<&P::OnValidate>("OnValidate"),
+    rtl::Prop<&P::OnChange, &P::OnChange>("OnChange"),
+    rtl::Prop<&P::OnEditValueChanged, &P::OnEditValueChanged>("OnEditValueChanged"),
+    rtl::Prop<&P::OnNewLookupDisplayText, &P::OnNewLookupDisplayText>("OnNewLookupDisplayText"),
+    rtl::Prop<&P::OnValidate, &P::OnValidate>("OnValidate"),
 };
 
 const char* const kTextEditDescription = "TextEdit|Represents a single line text editor";

@@ -41,7 +41,7 @@ inline constexpr rtl::TPropInfo kTextEditorControlProps[] = {
     rtl::Prop<&E::OnDblClick, &E::SetOnDblClick>("OnDblClick"),
     rtl::Prop<&E::OnDragDrop, &E::SetOnDragDrop>("OnDragDrop"),
     rtl::Prop<&E::OnDragOver, &E::SetOnDragOver>("OnDragOver"),
-    rtl::Prop<&E::OnEditing>("OnEditing"),
+    rtl::Prop<&E::OnEditing, &E::OnEditing>("OnEditing"),
     rtl::Prop<&E::OnEndDock, &E::SetOnEndDock>("OnEndDock"),
     rtl::Prop<&E::OnEndDrag, &E::SetOnEndDrag>("OnEndDrag"),
     rtl::Prop<&E::OnEnter, &E::SetOnEnter>("OnEnter"),

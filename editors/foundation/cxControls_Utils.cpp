@@ -8,6 +8,7 @@
 #include "platform/framework/Menus.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Scope.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/win/kernel/Modules.h"
 #include "platform/win/user/Cursors.h"
 #include "platform/win/user/Input.h"
@@ -564,7 +565,18 @@ void LoadcxCursors() {
 // The control base's settings controller (cxControls.cpp).
 void FreeSettingsController();
 
+namespace {
+
+constexpr rtl::TPropInfo kTimerProps[] = {
+    rtl::Prop<&TcxTimer::Enabled, &TcxTimer::SetEnabled>("Enabled", true),
+    rtl::Prop<&TcxTimer::Interval, &TcxTimer::SetInterval>("Interval", 1000),
+    rtl::Prop<&TcxTimer::OnTimer, &TcxTimer::SetOnTimer>("OnTimer"),
+};
+
+}  // namespace
+
 void InitializecxControls() {
+  rtl::RegisterProperties(TcxTimer::StaticClass(), kTimerProps);
   LoadcxCursors();
   gUser32 = win::LoadLibraryA("USER32");
   rtl::GroupDescendentsWith(&TcxControlChildComponent::StaticClass(), &gui::TControl::StaticClass());

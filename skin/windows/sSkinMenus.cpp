@@ -934,6 +934,7 @@ constexpr rtl::TPropInfo kSkinableMenusProps[] = {
     rtl::Prop<&SM::SkinBorderWidth, &SM::SetSkinBorderWidth>("SkinBorderWidth"),
     rtl::Prop<&SM::Margin, &SM::SetMargin>("Margin", 2),
     rtl::Prop<&SM::Spacing, &SM::SetSpacing>("Spacing", 8),
+    rtl::Prop<&SM::OnDrawItem, &SM::SetOnDrawItem>("OnDrawItem"),
 };
 
 TsSkinableMenusBase* MakeMenus(TsSkinManager* Manager) {
