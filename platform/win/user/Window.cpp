@@ -673,8 +673,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     width = std::clamp<int>(width, mmi.ptMinTrackSize.x, std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
     height = std::clamp<int>(height, mmi.ptMinTrackSize.y, std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
   }
-  if (width < 0) width = 0;
-  if (height < 0) height = 0;
+  x = ClampWindowPosition(x);
+  y = ClampWindowPosition(y);
+  width = ClampWindowSize(width);
+  height = ClampWindowSize(height);
   w->Window = {x, y, x + width, y + height};
   w->Client = w->Window;
   if (IsTopLevel(w)) SurfaceCreate(w);
@@ -1316,8 +1318,10 @@ BOOL SetWindowPosImpl(TWnd* w, HWND insertAfter, int x, int y, int cx, int cy, U
     if (w->Destroyed) return FALSE;
     flags = wp.flags;
   }
-  if (wp.cx < 0) wp.cx = 0;
-  if (wp.cy < 0) wp.cy = 0;
+  wp.x = ClampWindowPosition(wp.x);
+  wp.y = ClampWindowPosition(wp.y);
+  wp.cx = ClampWindowSize(wp.cx);
+  wp.cy = ClampWindowSize(wp.cy);
 
   const RECT oldWindow = w->Window;
   const RECT oldClient = w->Client;
