@@ -1,0 +1,44 @@
+// The faults the sweep found, one row each: the class that shows it, the
+// property path or setter and the value, and what went wrong. Open rows are
+// known faults that other work mends; the sweep leaves their values out
+// until then.
+#include "tests/sweep/Sweep.h"
+
+namespace sweep {
+
+const std::vector<TFinding>& Findings() {
+  static const std::vector<TFinding> findings = {
+      // Sizes and positions at the type's extremes: a control kept any
+      // number, so a gradient as large as the control ran out of memory out
+      // of WM_SIZE, painting went on for hours and sums of position and
+      // size overflowed. Controls and windows now keep to what a window can
+      // take.
+      {"TJvXPButton", TMode::Plain, "Width", "max", "out of memory raised out of WM_SIZE (a gradient as wide as 2^31 pixels)",
+       false},
+      {"TJvXPProgressBar", TMode::Plain, "Constraints.MinHeight", "max",
+       "out of memory raised out of every paint and step", false},
+      {"TJvXPButton", TMode::Plain, "Constraints.MinHeight", "max", "painting never ended", false},
+      // A status bar's size grip is as large as the bar is tall, and was
+      // drawn line by line from regions of every pixel: a bar as tall as
+      // its form took the cube of its height to paint.
+      {"TJvStatusBar", TMode::Plain, "Height", "max", "painting the size grip never ended", false},
+      // The largest negative font height was negated into itself.
+      {"TcxLabel", TMode::Plain, "Style.Font.Height", "min", "out of memory raised out of every paint", false},
+      {"TListBox", TMode::Skinned, "Font.Height", "min", "painting never ended", false},
+      // A title icon larger than the caption was drawn off the caption's
+      // image.
+      {"TsSkinProvider", TMode::Plain, "TitleIcon.Width", "max", "out of memory raised out of every paint", false},
+      {"TsSkinProvider", TMode::Plain, "TitleIcon.Height", "max", "out of memory raised out of every paint", false},
+      // A focused edit that is freed loses the focus after its caret object
+      // is gone.
+      {"TJvCustomEdit", TMode::Plain, "(as made)", "", "freeing the edit once it had the focus read the freed caret",
+       false},
+      // Known faults that other work mends.
+      {"TcxControl", TMode::Plain, "Name", "''",
+       "after a drag the editors' current drag object still points to the freed one, which the next paint reads",
+       true, "drag"},
+  };
+  return findings;
+}
+
+}  // namespace sweep
