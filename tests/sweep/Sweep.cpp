@@ -697,8 +697,9 @@ void Exercise(TStage& Stage, const TTarget& Target, TObject* Obj, const std::str
     Step(Case, "copy", [&] { CopyPersistent(Stage, persistent); });
 }
 
-// A new object of the target's class on the stage.
-TObject* Make(TStage& Stage, const TTarget& Target) {
+// A new object of the target's class on the stage, as made or with the
+// content the sweep's values are set over.
+TObject* Make(TStage& Stage, const TTarget& Target, bool Populated) {
   TObject* obj = Target.Class->NewInstance(Stage.Form);
   if (auto* component = dynamic_cast<rtl::TComponent*>(obj)) component->SetName("Swept");
   if (auto* control = AsControl(obj)) {
@@ -706,6 +707,7 @@ TObject* Make(TStage& Stage, const TTarget& Target) {
     control->SetBoundsRect(kBounds);
   }
   PrepareObject(obj, Stage.Form);
+  if (Populated) PopulateObject(obj);
   Stage.Pump();
   // The provider adapts what its form shows.
   if (Stage.Provider && Stage.Provider->Adapter) Stage.Provider->Adapter->AddAllItems(nullptr);
@@ -737,7 +739,7 @@ bool SweepValue(TStage& Stage, const TTarget& Target, const std::string& Path, c
   const std::string label =
       Value || Setter ? CaseName(Target, Path, Value ? Value->Name : SetterValue.first) : Target.Name() + " " + Path;
   SetCaseLabel(label + ": make");
-  TObject* obj = Make(Stage, Target);
+  TObject* obj = Make(Stage, Target, Path != kAsMade);
   bool refused = false;
   SetCaseLabel(label + ": set");
   try {
@@ -762,7 +764,7 @@ bool SweepValue(TStage& Stage, const TTarget& Target, const std::string& Path, c
 }
 
 std::vector<std::string> PathsOf(TStage& Stage, const TTarget& Target) {
-  TObject* obj = Make(Stage, Target);
+  TObject* obj = Make(Stage, Target, true);
   std::vector<std::string> paths;
   std::set<TObject*> seen;
   Discover(obj, "", 0, paths, seen);
@@ -771,7 +773,7 @@ std::vector<std::string> PathsOf(TStage& Stage, const TTarget& Target) {
 }
 
 std::vector<TValue> ValuesOf(TStage& Stage, const TTarget& Target, const std::string& Path) {
-  TObject* obj = Make(Stage, Target);
+  TObject* obj = Make(Stage, Target, true);
   std::vector<TValue> values;
   const TResolved r = Resolve(obj, Path);
   if (r.Prop) values = Values(Stage, r.Owner, r.Prop);

@@ -13,6 +13,10 @@
 #include "editors/cxTextEdit.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/Graphics.h"
+#include "platform/rtl/Collection.h"
+#include "platform/rtl/Scope.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/TypInfo.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/windows/sSkinProvider.h"
 
@@ -128,6 +132,49 @@ void PrepareObject(TObject* Object, gui::TForm* Form) {
     LoadDefaultSkin(Object);
     rtl::Create<skin::TsSkinProvider>(Form);
   }
+}
+
+void PopulateObject(TObject* Object) {
+  const auto published = [Object](const char* Name, rtl::TTypeKind Kind) -> const rtl::TPropInfo* {
+    const rtl::TPropInfo* p = rtl::IsPublishedProp(Object, Name) ? rtl::GetPropInfo(Object, Name) : nullptr;
+    return p && p->Kind == Kind ? p : nullptr;
+  };
+  const auto attempt = [](auto&& Set) {
+    try {
+      Set();
+    } catch (const rtl::Exception&) {
+      // Not for this object.
+    }
+  };
+  for (const char* name : {"Caption", "Text", "Title"})
+    if (const rtl::TPropInfo* p = published(name, rtl::tkString))
+      if (p->IsWritable()) attempt([&] { rtl::SetStrProp(Object, p, std::string("&Sample ") + name); });
+  for (const char* name : {"Items", "Lines", "Panels", "Tabs"}) {
+    const rtl::TPropInfo* p = published(name, rtl::tkClass);
+    TObject* list = p ? rtl::GetObjectProp(Object, p) : nullptr;
+    if (auto* strings = dynamic_cast<rtl::TStrings*>(list))
+      attempt([&] { strings->SetText("One\r\nTwo\r\nThree"); });
+    else if (auto* collection = dynamic_cast<rtl::TCollection*>(list))
+      attempt([&] {
+        for (int i = 0; i < 3; ++i) collection->Add();
+      });
+  }
+  if (const rtl::TPropInfo* p = published("ItemIndex", rtl::tkInteger))
+    if (p->IsWritable()) attempt([&] { rtl::SetOrdProp(Object, p, 1); });
+  if (const rtl::TPropInfo* p = published("Position", rtl::tkInteger))
+    if (p->IsWritable()) attempt([&] { rtl::SetOrdProp(Object, p, 50); });
+  if (const rtl::TPropInfo* p = published("Glyph", rtl::tkClass)) {
+    // Two cells of 16 x 16, red and blue.
+    rtl::TOwnedPtr<gui::TBitmap> glyph = rtl::CreateOwned<gui::TBitmap>();
+    glyph->SetSize(32, 16);
+    glyph->Canvas()->Brush()->SetColor(gui::clRed);
+    glyph->Canvas()->FillRect(gui::Rect(0, 0, 16, 16));
+    glyph->Canvas()->Brush()->SetColor(gui::clBlue);
+    glyph->Canvas()->FillRect(gui::Rect(16, 0, 32, 16));
+    if (p->IsWritable()) attempt([&] { rtl::SetObjectProp(Object, p, glyph.get()); });
+  }
+  if (const rtl::TPropInfo* p = published("Properties", rtl::tkClass))
+    if (TObject* properties = rtl::GetObjectProp(Object, p)) PopulateObject(properties);
 }
 
 }  // namespace sweep

@@ -37,4 +37,10 @@ void LoadDefaultSkin(rtl::TObject* Manager);
 // Readies a new object of a class that needs it on the stage's form.
 void PrepareObject(rtl::TObject* Object, gui::TForm* Form);
 
+// Gives a new object the content that its painting goes through (a
+// caption, text, items, a position in its range, a glyph), by published
+// property name, in it and in its properties object; what it refuses it
+// goes without. The values of the sweep are set over this.
+void PopulateObject(rtl::TObject* Object);
+
 }  // namespace sweep
