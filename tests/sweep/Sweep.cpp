@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -738,6 +740,14 @@ bool SweepValue(TStage& Stage, const TTarget& Target, const std::string& Path, c
                 const TSetter* Setter, const std::pair<std::string, Int64>& SetterValue) {
   const std::string label =
       Value || Setter ? CaseName(Target, Path, Value ? Value->Name : SetterValue.first) : Target.Name() + " " + Path;
+  // SWEEP_SLOW_MS names the cases that take longer, to find where the
+  // sweep's time goes.
+  static const char* const slowText = std::getenv("SWEEP_SLOW_MS");
+  const auto started = std::chrono::steady_clock::now();
+  rtl::TFinally timed([&] {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    if (slowText && ms.count() >= std::atoi(slowText)) std::printf("slow case: %s: %lld ms\n", label.c_str(), (long long)ms.count());
+  });
   SetCaseLabel(label + ": make");
   TObject* obj = Make(Stage, Target, Path != kAsMade);
   bool refused = false;

@@ -84,5 +84,6 @@ struct TFinding {
   const char* Step = nullptr;  // "drag": every drag of the class
 };
 const std::vector<TFinding>& Findings();
+void PrintTo(const TFinding& Finding, std::ostream* Out);
 
 }  // namespace sweep

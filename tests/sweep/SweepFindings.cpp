@@ -33,12 +33,30 @@ const std::vector<TFinding>& Findings() {
       // is gone.
       {"TJvCustomEdit", TMode::Plain, "(as made)", "", "freeing the edit once it had the focus read the freed caret",
        false},
-      // Known faults that other work mends.
+      // A tab control's scroller was as large as its tabs are tall, not
+      // bounded by the control: tabs of the largest height made a scroller
+      // bitmap of 4 GB. A tab larger than its whole control is drawn on the
+      // part it covers (a font at its extremes made every tab's face
+      // bitmap tens of megabytes, per tab and paint).
+      {"TTabControl", TMode::Skinned, "TabHeight", "max", "out of memory raised out of every paint", false},
+      {"TTabControl", TMode::Skinned, "Font.Size", "max", "every paint made a face bitmap as large as the tab", false},
+      // Skin glyphs and masks drawn on a bitmap 0 pixels wide read its rows.
+      {"TBitBtn", TMode::Skinned, "Width", "0", "\"Scan line index out of range\" raised out of every paint", false},
+      {"TSpeedButton", TMode::Skinned, "Width", "0", "\"Scan line index out of range\" raised out of streaming",
+       false},
+      {"TTabControl", TMode::Skinned, "Width", "0", "\"Scan line index out of range\" raised out of painting the scroller", false},
+      // After a drag the editors' current drag object still pointed to the
+      // freed one, which the next paint read (every drag of every editor).
       {"TcxControl", TMode::Plain, "Name", "''",
        "after a drag the editors' current drag object still points to the freed one, which the next paint reads",
-       true, "drag"},
+       false, "drag"},
   };
   return findings;
+}
+
+void PrintTo(const TFinding& Finding, std::ostream* Out) {
+  *Out << (Finding.Mode == TMode::Skinned ? "Skinned_" : "") << Finding.Class << " " << Finding.Path << "="
+       << Finding.Value << ": " << Finding.Fault;
 }
 
 }  // namespace sweep

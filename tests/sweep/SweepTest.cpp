@@ -40,7 +40,7 @@ TEST_P(Sweep, EveryPropertyAtItsBoundaries) {
               f.DragsLeftOut ? " and every drag" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Registered, Sweep, testing::ValuesIn(sweep::Targets()),
+INSTANTIATE_TEST_SUITE_P(sweep, Sweep, testing::ValuesIn(sweep::Targets()),
                          [](const testing::TestParamInfo<sweep::TTarget>& Info) { return Info.param.Name(); });
 
 std::string FindingName(const testing::TestParamInfo<sweep::TFinding>& Info) {
@@ -64,13 +64,13 @@ void SweepFinding(const sweep::TFinding& F) {
 // The faults the sweep found and that are mended: each row's case again.
 class Finding : public testing::TestWithParam<sweep::TFinding> {};
 TEST_P(Finding, Mended) { SweepFinding(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Found, Finding, testing::ValuesIn(FindingsThat(false)), FindingName);
+INSTANTIATE_TEST_SUITE_P(sweep_found, Finding, testing::ValuesIn(FindingsThat(false)), FindingName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Finding);
 
 // The known faults other work mends: disabled until their mends are here.
 class DISABLED_OpenFinding : public testing::TestWithParam<sweep::TFinding> {};
 TEST_P(DISABLED_OpenFinding, Mended) { SweepFinding(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Known, DISABLED_OpenFinding, testing::ValuesIn(FindingsThat(true)), FindingName);
+INSTANTIATE_TEST_SUITE_P(sweep_known, DISABLED_OpenFinding, testing::ValuesIn(FindingsThat(true)), FindingName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DISABLED_OpenFinding);
 
 }  // namespace
