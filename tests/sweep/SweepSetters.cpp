@@ -148,7 +148,7 @@ void PopulateObject(TObject* Object) {
   };
   for (const char* name : {"Caption", "Text", "Title"})
     if (const rtl::TPropInfo* p = published(name, rtl::tkString))
-      if (p->IsWritable()) attempt([&] { rtl::SetStrProp(Object, p, std::string("&Sample ") + name); });
+      if (p->IsWritable()) attempt([&] { rtl::SetStrProp(Object, p, "&Ab"); });
   for (const char* name : {"Items", "Lines", "Panels", "Tabs"}) {
     const rtl::TPropInfo* p = published(name, rtl::tkClass);
     TObject* list = p ? rtl::GetObjectProp(Object, p) : nullptr;

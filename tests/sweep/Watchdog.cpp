@@ -17,6 +17,13 @@
 #define SWEEP_SANITIZED 1
 #endif
 
+#ifdef SWEEP_SANITIZED
+// Listing the tests starts the units (the cases are the classes they
+// register) and, as a run does, never destroys their runners; the listing
+// ends without the finalization a run has.
+extern "C" const char* __lsan_default_suppressions() { return "leak:sweep::StartUnits\n"; }
+#endif
+
 namespace sweep {
 
 namespace {
