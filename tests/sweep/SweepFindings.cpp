@@ -50,12 +50,14 @@ const std::vector<TFinding>& Findings() {
       {"TcxControl", TMode::Plain, "Name", "''",
        "after a drag the editors' current drag object still points to the freed one, which the next paint reads",
        false, "drag"},
-      // Found under the sanitizer and not mended yet: setting Ctl3D recreates
-      // a skinned edit's window inside its adapter's message, the adapter
-      // list frees the unhooked adapter there, and the message goes on in
-      // the freed adapter.
+      // Setting a property that makes a skinned window anew (Ctl3D,
+      // BorderStyle, Style...) recreates it inside its adapter's message;
+      // the adapter list freed the unhooked adapter there, and the message
+      // went on in the freed adapter (the sanitizer shows it).
       {"TEdit", TMode::Skinned, "Ctl3D", "False",
-       "the skinned edit's adapter is freed while it handles a message and read after (use after free)", true},
+       "the skinned edit's adapter is freed while it handles a message and read after (use after free)", false},
+      {"TToolBar", TMode::Skinned, "EdgeBorders", "[]",
+       "the skinned tool bar's adapter is freed while it handles a message and read after (use after free)", false},
   };
   return findings;
 }
