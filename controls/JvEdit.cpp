@@ -73,13 +73,16 @@ gui::TPopupMenu* TJvCustomEdit::GetPopupMenu() {
   return FixedDefaultEditPopUp(this);
 }
 
+// A focused edit that is freed loses the focus after its owned objects are
+// gone (the window goes last): then there is no caret to destroy and no
+// connector to ask.
 void TJvCustomEdit::FocusReceived(win::HWND PreviousWnd) {
   inherited::FocusReceived(PreviousWnd);
-  FCaret->CreateSystemCaret();
+  if (FCaret) FCaret->CreateSystemCaret();
 }
 
 void TJvCustomEdit::FocusLost(win::HWND NextWnd) {
-  FCaret->DestroySystemCaret();
+  if (FCaret) FCaret->DestroySystemCaret();
   inherited::FocusLost(NextWnd);
 }
 
@@ -161,7 +164,7 @@ void TJvCustomEdit::DoEnter() {
 
 void TJvCustomEdit::DoExit() {
   try {
-    FDataConnector->WriteBackPending();
+    if (FDataConnector) FDataConnector->WriteBackPending();
   } catch (...) {
     SetFocus();
     throw;

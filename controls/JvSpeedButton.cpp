@@ -4,6 +4,7 @@
 
 #include "controls/JvButtonGlyph.h"
 #include "controls/JvSupportUtils.h"
+#include "platform/win/user/Window.h"
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/ImgList.h"
@@ -526,12 +527,13 @@ void TJvSpeedButton::PaintGlyphAndCaption(gui::TCanvas* Canvas, gui::TRect Rect,
   const bool arrowByGlyph = ShowArrow && gw > 0 && gh > 0 && FLayout != gui::blGlyphLeft;
   const Integer lw = gw + (arrowByGlyph ? 6 : 0);                               // the glyph's room
   const Integer tw = text.cx + (ShowArrow && !arrowByGlyph ? 9 : 0);             // the caption's room
-  const Integer spacing = caption.empty() || gw == 0 ? 0 : FSpacing;
+  // Margin and spacing beyond any window are taken at a window's range.
+  const Integer spacing = caption.empty() || gw == 0 ? 0 : win::ClampWindowPosition(FSpacing);
   const Integer w = Rect.right - Rect.left, h = Rect.bottom - Rect.top;
   const bool vertical = FLayout == gui::blGlyphTop || FLayout == gui::blGlyphBottom;
   const Integer total = vertical ? gh + spacing + text.cy : lw + spacing + tw;
   const Integer extent = vertical ? h : w;
-  const Integer margin = FMargin == -1 ? extent / 2 - total / 2 : FMargin;
+  const Integer margin = FMargin == -1 ? extent / 2 - total / 2 : win::ClampWindowPosition(FMargin);
   gui::TPoint g{}, t{};
   if (vertical) {
     g.x = Rect.left + (w - lw) / 2;

@@ -94,7 +94,8 @@ void TJvStatusBar::MovePanelControls() {
     auto* p = dynamic_cast<TJvStatusPanel*>(Panels()->Items(i));
     if (p && p->Control())
       p->Control()->SetBounds(x + p->MarginLeft(), p->MarginTop(), p->Control()->Width(), p->Control()->Height());
-    x += Panels()->Items(i)->Width();
+    // Widths beyond any window add up to the edge of the range, not past it.
+    x = win::ClampWindowPosition(x + win::ClampWindowPosition(Panels()->Items(i)->Width()));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "controls/JvgSpeedButton.h"
 
 #include "controls/JvgUtils.h"
+#include "platform/win/user/Window.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/Messages.h"
 #include "platform/rtl/ClassRegistry.h"
@@ -140,7 +141,8 @@ void TJvgSpeedButton::Paint() {
   }
   if (!glyph->Empty()) {
     const Integer captionWidth = caption.empty() ? 0 : canvas->TextWidth(caption);
-    const Integer x = (Width() - glyph->Width() - captionWidth) / 2 + p - 1 - Spacing();
+    // A spacing beyond any window is taken at a window's range.
+    const Integer x = (Width() - glyph->Width() - captionWidth) / 2 + p - 1 - win::ClampWindowPosition(Spacing());
     const Integer y = (Height() - glyph->Height()) / 2 + 1 + p;
     DrawKeyedBitmap(canvas->Handle(), glyph, ClientRect(), x, y, BitmapCornerColor(glyph));
   }

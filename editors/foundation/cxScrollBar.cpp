@@ -1,6 +1,9 @@
 #include "editors/foundation/cxScrollBar.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 
 #include "editors/foundation/cxControls.h"
 #include "editors/foundation/dxUxTheme.h"
@@ -162,21 +165,37 @@ void TcxScrollBar::CalcArrowRects() {
 rtl::Integer TcxScrollBar::TrackStart() const { return Horizontal() ? FFirstArrow.right : FFirstArrow.bottom; }
 rtl::Integer TcxScrollBar::TrackEnd() const { return Horizontal() ? FSecondArrow.left : FSecondArrow.top; }
 
+namespace {
+
+// MulDiv over a range that may span the whole type: differences of the
+// type's extremes are taken in wide arithmetic.
+rtl::Integer ScaleInRange(int64_t Number, int64_t Numerator, int64_t Denominator) {
+  const auto fits = [](int64_t v) { return v >= INT_MIN && v <= INT_MAX; };
+  if (fits(Number) && fits(Numerator) && fits(Denominator))
+    return gui::MulDiv(rtl::Integer(Number), rtl::Integer(Numerator), rtl::Integer(Denominator));
+  if (Denominator == 0) return -1;
+  const long double v = std::roundl(static_cast<long double>(Number) * Numerator / Denominator);
+  return rtl::Integer(std::clamp<long double>(v, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+
 void TcxScrollBar::CalcThumb() {
   FThumb = {};
   const rtl::Integer track = TrackEnd() - TrackStart();
   rtl::Integer length = 0, offset = 0;
   bool hasThumb = Enabled();
   if (hasThumb && FPageSize != 0) {
-    length = std::min(track, gui::MulDiv(FPageSize, track, FMax - FMin + 1));
+    length = std::min(track, ScaleInRange(FPageSize, track, int64_t(FMax) - FMin + 1));
     hasThumb = track >= FMinThumbSize && FMax != FMin;
     length = std::max(length, FMinThumbSize);
-    const rtl::Integer d = FMax - FMin - FPageSize + 1;
-    if (d != 0) offset = gui::MulDiv(track - length, std::min(FPosition - FMin, d), d);
+    const int64_t d = int64_t(FMax) - FMin - FPageSize + 1;
+    if (d != 0) offset = ScaleInRange(track - length, std::min(int64_t(FPosition) - FMin, d), d);
   } else if (hasThumb) {
     length = win::GetSystemMetrics(Horizontal() ? win::SM_CXHTHUMB : win::SM_CYVTHUMB);
     hasThumb = track >= length;
-    if (track - length > 0 && FMax != FMin) offset = gui::MulDiv(track - length, FPosition - FMin, FMax - FMin);
+    if (track - length > 0 && FMax != FMin)
+      offset = ScaleInRange(track - length, int64_t(FPosition) - FMin, int64_t(FMax) - FMin);
   }
   if (hasThumb) {
     const rtl::Integer start = TrackStart() + offset;

@@ -132,7 +132,8 @@ void TStatusBar::UpdatePanels() {
   std::vector<int> edges;
   Integer right = 0;
   for (Integer i = 0; i < count; ++i) {
-    right += FPanels->Items(i)->Width();
+    // Widths beyond any window add up to the edge of the range, not past it.
+    right = win::ClampWindowPosition(right + win::ClampWindowPosition(FPanels->Items(i)->Width()));
     edges.push_back(i == count - 1 ? -1 : right);
   }
   if (edges.empty()) edges.push_back(-1);

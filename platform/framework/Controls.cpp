@@ -439,13 +439,16 @@ bool TControl::CheckNewSize(Integer& NewWidth, Integer& NewHeight) {
   if (minW > 0 && w < minW) w = minW;
   if (maxH > 0 && h > maxH) h = maxH;
   if (minH > 0 && h < minH) h = minH;
-  NewWidth = w;
-  NewHeight = h;
+  // Controls without a window keep to what a window could take.
+  NewWidth = win::ClampWindowSize(w);
+  NewHeight = win::ClampWindowSize(h);
   return true;
 }
 
 void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
   if (!CheckNewSize(AWidth, AHeight)) return;
+  ALeft = win::ClampWindowPosition(ALeft);
+  ATop = win::ClampWindowPosition(ATop);
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
   InvalidateControl(FVisible, false);
   FLeft = ALeft;

@@ -484,6 +484,8 @@ void TWinControl::WMReflectByLParam(TMessage& Message) {
 
 void TWinControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
   if (!CheckNewSize(AWidth, AHeight)) return;
+  ALeft = win::ClampWindowPosition(ALeft);
+  ATop = win::ClampWindowPosition(ATop);
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
   if (FHandle && !IsIconic(FHandle)) {
     SetWindowPos(FHandle, nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -1081,8 +1083,17 @@ void TWinControl::WMPaint(TWMPaint& Message) {
     return;
   }
   const TRect client = GetClientRect();
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(FHandle, &ps);
+  rtl::TFinally endPaint([&] { EndPaint(FHandle, &ps); });
+  // The buffer reaches as far as what shows of the client area: a control
+  // larger than its form paints what shows, not its whole area.
+  RECT shown{};
+  GetClipBox(dc, &shown);
+  const Integer width = std::max<Integer>(std::min<Integer>(client.right, shown.right), 1);
+  const Integer height = std::max<Integer>(std::min<Integer>(client.bottom, shown.bottom), 1);
   HDC screen = GetDC(nullptr);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, std::max<Integer>(client.right, 1), std::max<Integer>(client.bottom, 1));
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
   ReleaseDC(nullptr, screen);
   HDC mem = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(mem, bitmap);
@@ -1091,16 +1102,13 @@ void TWinControl::WMPaint(TWMPaint& Message) {
     DeleteDC(mem);
     DeleteObject(bitmap);
   });
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(FHandle, &ps);
-  rtl::TFinally endPaint([&] { EndPaint(FHandle, &ps); });
   Perform(WM_ERASEBKGND, WPARAM(mem), LPARAM(mem));
   {
     Message.SetDC(mem);
     rtl::TFinally unset([&] { Message.SetDC(nullptr); });
     WMPaint(Message);
   }
-  BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
+  BitBlt(dc, 0, 0, width, height, mem, 0, 0, SRCCOPY);
 }
 
 namespace {

@@ -118,6 +118,14 @@ TClass FindClass(std::string_view AClassName) {
   return c;
 }
 
+std::vector<TClass> GetRegisteredClasses() {
+  TRegGroups& reg = Registry();
+  std::lock_guard lock(reg.Lock);
+  std::vector<TClass> classes;
+  for (const auto& g : reg.Groups) classes.insert(classes.end(), g->Classes.begin(), g->Classes.end());
+  return classes;
+}
+
 void StartClassGroup(TClass AClass) {
   TRegGroups& reg = Registry();
   std::lock_guard lock(reg.Lock);

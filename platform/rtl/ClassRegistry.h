@@ -10,6 +10,7 @@
 
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "platform/rtl/Object.h"
 
@@ -27,6 +28,10 @@ void UnRegisterClasses(std::initializer_list<TClass> AClasses);
 TClass GetClass(std::string_view AClassName);
 // As GetClass; raises EClassNotFound "Class <name> not found".
 TClass FindClass(std::string_view AClassName);
+
+// Every registered class of every group, active or not: group by group,
+// each group's in the order they were registered.
+std::vector<TClass> GetRegisteredClasses();
 
 void StartClassGroup(TClass AClass);
 void GroupDescendentsWith(TClass AClass, TClass AClassGroup);

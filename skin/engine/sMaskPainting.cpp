@@ -183,6 +183,8 @@ namespace {
 template <class Visit>
 void ForKeyedPixels(gui::TBitmap* Dst, gui::TBitmap* Src, Integer X, Integer Y, win::RECT R, Visit&& Pixel) {
   if (!Dst || !Src || !Is32Bit(Dst) || !Is32Bit(Src)) return;
+  // A bitmap 0 pixels wide or high has rows of nothing.
+  if (Dst->Width() <= 0 || Dst->Height() <= 0 || Src->Width() <= 0 || Src->Height() <= 0) return;
   if (R.left < 0) X -= R.left, R.left = 0;
   if (R.top < 0) Y -= R.top, R.top = 0;
   R.right = std::min(R.right, Src->Width() - 1);
@@ -237,6 +239,7 @@ void CopyGlyphKeyed(gui::TBitmap* Dst, gui::TBitmap* Glyph, Integer X, Integer Y
   if (!Dst || !Glyph || !Is32Bit(Dst) || Glyph->Empty()) return;
   const Integer x0 = std::max(0, -X), y0 = std::max(0, -Y);
   const Integer cols = std::min(Glyph->Width(), Dst->Width() - X), rows = std::min(Glyph->Height(), Dst->Height() - Y);
+  if (cols <= x0 || rows <= y0) return;
   if (Is32Bit(Glyph)) {
     const uint32_t key = ExchangeRedBlue(uint32_t(KeyColor));
     for (Integer y = y0; y < rows; ++y) {
@@ -305,6 +308,7 @@ void DrawMaskedGlyph(const win::RECT& DstRect, const win::RECT& SrcRect, gui::TB
   rows = std::min({rows, Dst->Height() - DstRect.top, Src->Height() - h - SrcRect.top});
   cols = std::min({cols, Dst->Width() - DstRect.left, Src->Width() - SrcRect.left});
   if (DstRect.left < 0 || DstRect.top < 0 || SrcRect.left < 0 || SrcRect.top < 0) return;
+  if (rows <= 0 || cols <= 0) return;
   const uint32_t key = ExchangeRedBlue(uint32_t(KeyColor));
   const Integer lift = Mode == 1 ? 0 : 100;
   for (Integer y = 0; y < rows; ++y) {

@@ -355,7 +355,8 @@ Integer TacBitBtnWnd::MaxCaptionWidth() {
   gui::TBitBtn* button = BitBtn();
   if (!button) return TacBtnWnd::MaxCaptionWidth();
   if (WindowText.empty()) return 0;
-  Integer width = button->Width() - 2 * button->Margin();
+  // A margin beyond any window is taken at a window's range.
+  Integer width = button->Width() - 2 * win::ClampWindowPosition(button->Margin());
   const win::SIZE g = GlyphSize();
   if ((button->Layout() == gui::blGlyphLeft || button->Layout() == gui::blGlyphRight) && g.cy != 0)
     width -= g.cx + button->Spacing();
@@ -513,7 +514,9 @@ win::RECT TacSpeedButtonHandler::GlyphRect() {
   const win::SIZE g = GlyphFrameSize(), t = TextSize();
   const Integer w = Control->Width(), h = Control->Height(), p = GetState() == 2 ? 1 : 0;
   const bool caption = t.cx > 0;
-  const Integer spacing = button ? button->Spacing() : 0, margin = button ? button->Margin() : -1;
+  // Spacing and margin beyond any window are taken at a window's range.
+  const Integer spacing = button ? win::ClampWindowPosition(button->Spacing()) : 0,
+                margin = button ? win::ClampWindowPosition(button->Margin()) : -1;
   const Integer s = g.cx > 0 && caption ? spacing : 0, u = g.cy > 0 && caption ? spacing : 0;
   const Integer hx = (w - g.cx - t.cx - s) / 2, hy = (h - g.cy - t.cy - u) / 2;
   win::POINT at{};
@@ -538,7 +541,9 @@ win::RECT TacSpeedButtonHandler::CaptionRect() {
   auto* button = dynamic_cast<gui::TSpeedButton*>(Control);
   const win::SIZE g = GlyphFrameSize(), t = TextSize();
   const Integer w = Control->Width(), h = Control->Height(), p = GetState() == 2 ? 1 : 0;
-  const Integer spacing = button ? button->Spacing() : 0, margin = button ? button->Margin() : -1;
+  // Spacing and margin beyond any window are taken at a window's range.
+  const Integer spacing = button ? win::ClampWindowPosition(button->Spacing()) : 0,
+                margin = button ? win::ClampWindowPosition(button->Margin()) : -1;
   const gui::TButtonLayout layout = button ? button->Layout() : gui::blGlyphLeft;
   win::POINT at{};
   if (g.cx == 0 || g.cy == 0) {

@@ -77,7 +77,9 @@ void TacWndEntry::Handle(rtl::TMessage& Message) {
   if (TacMainWnd* adapter = Adapter) {
     // The adapter may unhook itself and free this entry: nothing of this
     // object is touched afterwards.
+    ++adapter->Dispatching;
     adapter->WndProc(Message);
+    if (--adapter->Dispatching == 0 && adapter->ReleasePending) adapter->Free();
     return;
   }
   if (SavedMethod) {
@@ -358,6 +360,19 @@ void TacMainWnd::WndProc(rtl::TMessage& Message) {
       break;
   }
   passOn();
+}
+
+void ReleaseAdapter(TacMainWnd*& Adapter) {
+  TacMainWnd* adapter = Adapter;
+  Adapter = nullptr;
+  if (!adapter) return;
+  if (adapter->Dispatching == 0) {
+    adapter->Free();
+    return;
+  }
+  // Data its owner gives goes with the owner.
+  if (!adapter->OwnsCommonData) adapter->CommonData = nullptr;
+  adapter->ReleasePending = true;
 }
 
 void TacMainWnd::Destruct() {

@@ -39,6 +39,13 @@ extern bool DialogLookFlag;
 // the windows are left as they are.
 extern bool AdapterListClearing;
 
+class TacMainWnd;
+
+// Frees an adapter, or, while it handles a message (its window destroyed
+// and made again inside it), once that message returns: the adapter reads
+// its own state after the window procedure it called.
+void ReleaseAdapter(TacMainWnd*& Adapter);
+
 class TacMainWnd : public rtl::TObject {
   RTL_DECLARE_CLASS(TacMainWnd, rtl::TObject)
  public:
@@ -83,6 +90,10 @@ class TacMainWnd : public rtl::TObject {
   gui::TColor SavedColor = gui::clNone;
   gui::TColor SavedFontColor = gui::clNone;
   bool Unhooked = false;
+  // Messages the adapter handles now, nested; an adapter released
+  // meanwhile is freed when the outermost one returns.
+  rtl::Integer Dispatching = 0;
+  bool ReleasePending = false;
   bool OwnsCommonData = false;
   win::WNDPROC ProcThunk = nullptr;
 

@@ -182,7 +182,15 @@ win::RECT TacTabControlWnd::TabRect(Integer Index, bool Active) {
   win::RECT r{};
   win::SendMessageA(WndHandle, win::TCM_GETITEMRECT, win::WPARAM(Index), win::LPARAM(&r));
   const win::DWORD style = win::DWORD(win::GetWindowLongA(WndHandle, win::GWL_STYLE));
-  return AdjustTabRect(r, TabPositionOf(style), TabKindOf(style), Active);
+  r = AdjustTabRect(r, TabPositionOf(style), TabKindOf(style), Active);
+  // A tab larger than its whole control (a tab size or font at its
+  // extremes) is drawn on the part of the control it covers: its face is
+  // made as large as the tab.
+  if (r.right - r.left > WindowSize.cx || r.bottom - r.top > WindowSize.cy) {
+    const win::RECT window{0, 0, WindowSize.cx, WindowSize.cy};
+    win::IntersectRect(&r, &r, &window);
+  }
+  return r;
 }
 
 std::string TacTabControlWnd::BodySection() {

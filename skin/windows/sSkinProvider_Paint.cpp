@@ -8,6 +8,7 @@
 #include "platform/framework/Menus.h"
 #include "platform/rtl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiRect.h"
 #include "platform/win/user/Cursors.h"
 #include "platform/win/user/Menus.h"
 #include "platform/win/user/Messages.h"
@@ -236,8 +237,9 @@ void TsSkinProvider::TitleIconRect(win::RECT& R) {
   Integer w = 0, h = 0;
   if (ShowsTitleIcon()) {
     const Integer c = CaptionHeight();
-    w = FTitleIcon->Width() ? FTitleIcon->Width() : DefaultIconSize(c);
-    h = FTitleIcon->Height() ? FTitleIcon->Height() : DefaultIconSize(c);
+    // A size no window could show is taken as the largest one can.
+    w = std::clamp<Integer>(FTitleIcon->Width() ? FTitleIcon->Width() : DefaultIconSize(c), 0, win::MaxWindowExtent);
+    h = std::clamp<Integer>(FTitleIcon->Height() ? FTitleIcon->Height() : DefaultIconSize(c), 0, win::MaxWindowExtent);
   }
   TsSkinManager* manager = FSkinData->SkinManager();
   const Integer biLeft = manager && manager->SkinData ? manager->SkinData->BILeft : 0;
@@ -322,6 +324,10 @@ void TsSkinProvider::PaintTitleIcon() {
   gui::TBitmap* image = FSkinData->CacheBitmap;
   win::RECT r{};
   TitleIconRect(r);
+  // An icon larger than the caption is drawn on the part of it that lies on
+  // the caption's image.
+  const win::RECT onImage{0, 0, image->Width(), image->Height()};
+  win::IntersectRect(&r, &r, &onImage);
   const Integer w = r.right - r.left, h = r.bottom - r.top;
   if (w <= 0 || h <= 0) return;
   if (!FTitleIcon->Glyph()->Empty()) {

@@ -328,7 +328,8 @@ TEST_F(XPPanelTest, CollapsingToATitleOfAnyHeightReturns) {
   };
   Form->Show();
   for (const TCase& k : std::vector<TCase>{
-           {89, 15, 16}, {89, INT32_MAX, INT32_MAX}, {0, INT32_MAX - 1, INT32_MAX}}) {
+           // A control's height keeps to a window's range.
+           {89, 15, 16}, {89, INT32_MAX, win::MaxWindowExtent}, {0, INT32_MAX - 1, win::MaxWindowExtent}}) {
     auto* p = rtl::Create<TxpPanel>(Form);
     p->SetBounds(10, 10, 137, k.Height);
     p->SetTitleHeight(k.TitleHeight);

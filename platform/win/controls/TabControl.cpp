@@ -216,7 +216,9 @@ void UpdateScroller(HWND h, TTabData* d) {
   RECT c;
   GetClientRect(h, &c);
   const int th = RowHeight(d);
-  const int w = ScrollerWidth(d), sh = th - 3;
+  // Within the control: tabs taller than it would make a scroller larger
+  // than any window.
+  const int w = std::clamp(ScrollerWidth(d), 0, int(c.right)), sh = std::clamp(th - 3, 0, int(c.bottom));
   const RECT row = d->Tabs[0].Rect;
   const int y = row.top + (th - sh) / 2;
   if (!d->Scroller)

@@ -247,6 +247,24 @@ void BitmapObj::WriteRows(int y0, int y1, const uint32_t* in) {
     f.WriteRow(const_cast<uint8_t*>(f.RowOf(Raw, y)), 0, Width, in + size_t(y - y0) * Width);
 }
 
+void BitmapObj::ReadSpan(int y, int x0, int x1, uint32_t* out) const {
+  if (!IsDib) {
+    std::copy(Pixels.begin() + ptrdiff_t(y) * Width + x0, Pixels.begin() + ptrdiff_t(y) * Width + x1, out);
+    return;
+  }
+  const DibFormat f = FormatOf(this);
+  f.ReadRow(f.RowOf(Raw, y), x0, x1 - x0, out);
+}
+
+void BitmapObj::WriteSpan(int y, int x0, int x1, const uint32_t* in) {
+  if (!IsDib) {
+    std::copy(in, in + (x1 - x0), Pixels.begin() + ptrdiff_t(y) * Width + x0);
+    return;
+  }
+  const DibFormat f = FormatOf(this);
+  f.WriteRow(const_cast<uint8_t*>(f.RowOf(Raw, y)), x0, x1 - x0, in);
+}
+
 uint32_t BitmapObj::NearestIndex(uint32_t rgb) const { return FormatOf(this).NearestIndex(rgb); }
 
 BitmapObj* DefaultBitmap() {

@@ -199,22 +199,45 @@ void Radio(DC* dc, const RECT& rc, UINT state) {
   }
 }
 
+// The diagonal lines towards the corner (highlight, shadow, shadow, gap),
+// one pixel a row, built only where the clip lets them through: a grip as
+// tall as a tall status bar costs what shows of it.
 void SizeGrip(DC* dc, const RECT& r, UINT state) {
   if (!(state & DFCS_TRANSPARENT)) PaintRect(dc, r, Sys(COLOR_BTNFACE));
   const int side = std::min(r.right - r.left, r.bottom - r.top);
   const bool right = !(state & DFCS_SCROLLSIZEGRIPRIGHT);
-  // Diagonal lines towards the corner: highlight, shadow, shadow, gap.
+  // What the clip shows, in logical coordinates.
+  dc->SurfaceClip();
+  const POINT toSurface{dc->DeviceOrigin.x + dc->S.ViewportOrg.x - dc->S.WindowOrg.x,
+                        dc->DeviceOrigin.y + dc->S.ViewportOrg.y - dc->S.WindowOrg.y};
+  const int clipLeft = std::max<int>(r.left, dc->ClipBounds.left - toSurface.x);
+  const int clipRight = std::min<int>(r.right, dc->ClipBounds.right - toSurface.x);
+  const int clipTop = std::max<int>(r.top, dc->ClipBounds.top - toSurface.y);
+  const int clipBottom = std::min<int>(r.bottom, dc->ClipBounds.bottom - toSurface.y);
+  if (clipLeft >= clipRight || clipTop >= clipBottom) return;
+  std::vector<int> spans;
   for (int k = 1; k < side; ++k) {
     const int m = k % 4;
     if (m == 0) continue;
-    const COLORREF c = Sys(m == 1 ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW);
-    std::vector<RECT> px;
-    for (int i = 0; i < k; ++i) {
+    // Pixel i of line k lies on row r.bottom - 1 - i, for i in [0, k), in
+    // column r.right - k + i (or r.left + k - 1 - i for a grip on the left).
+    int first = std::max(0, int(r.bottom) - clipBottom), last = std::min(k - 1, int(r.bottom) - 1 - clipTop);
+    if (right) {
+      first = std::max(first, clipLeft - int(r.right) + k);
+      last = std::min(last, clipRight - 1 - int(r.right) + k);
+    } else {
+      first = std::max(first, int(r.left) + k - clipRight);
+      last = std::min(last, int(r.left) + k - 1 - clipLeft);
+    }
+    if (first > last) continue;
+    Region::Builder line;
+    for (int i = last; i >= first; --i) {
       const int x = right ? r.right - k + i : r.left + k - 1 - i;
       const int y = r.bottom - 1 - i;
-      px.push_back(RECT{x, y, x + 1, y + 1});
+      spans.assign({x, x + 1});
+      line.AddRow(y, y + 1, spans);
     }
-    Paint(dc, Region::FromRects(px), c);
+    Paint(dc, line.Take(), Sys(m == 1 ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW));
   }
 }
 

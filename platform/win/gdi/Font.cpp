@@ -173,16 +173,19 @@ std::shared_ptr<RealFont> Realise(const LOGFONTA& lf) {
   const double winAsc = os2 ? os2->usWinAscent : ftFace->ascender;
   const double winDesc = os2 ? os2->usWinDescent : -ftFace->descender;
   // Height sign rule: negative is the em size, positive the cell height.
-  int ppem;
-  if (lf.lfHeight < 0) ppem = -lf.lfHeight;
-  else if (lf.lfHeight > 0) ppem = std::max(1, int(std::lround(lf.lfHeight * upem / (winAsc + winDesc))));
-  else ppem = 16;
-  ppem = std::min(ppem, 2000);
+  // Heights beyond 2000 pixels are drawn at 2000 (widths at 4000), worked
+  // out in wide arithmetic: the largest negative height has no positive
+  // counterpart in a LONG.
+  double ems;
+  if (lf.lfHeight < 0) ems = -double(lf.lfHeight);
+  else if (lf.lfHeight > 0) ems = std::max(1.0, std::round(lf.lfHeight * upem / (winAsc + winDesc)));
+  else ems = 16;
+  const int ppem = int(std::min(ems, 2000.0));
   rf->Ppem = ppem;
   const double scale = ppem / upem;
   int xppem = ppem;
   if (lf.lfWidth > 0 && os2 && os2->xAvgCharWidth > 0)
-    xppem = std::max(1, int(std::lround(ppem * lf.lfWidth / (os2->xAvgCharWidth * scale))));
+    xppem = int(std::clamp(std::round(ppem * double(lf.lfWidth) / (os2->xAvgCharWidth * scale)), 1.0, 1e9));
   FT_Set_Pixel_Sizes(ftFace, FT_UInt(std::min(xppem, 4000)), FT_UInt(ppem));
   const double xscale = xppem / upem;
 

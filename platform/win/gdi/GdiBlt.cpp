@@ -22,8 +22,6 @@ class Source {
  public:
   Source(DC* src, DC* dst, const Target& dstTarget) : FLock(src, false) {
     if (!FLock.Valid()) return;
-    FBase = FLock.Row(0);
-    FPitch = FLock.Height() > 1 ? FLock.Row(1) - FLock.Row(0) : 0;
     FW = FLock.Width();
     FH = FLock.Height();
     const bool srcMono = FLock.Mono(), dstMono = dstTarget.Mono();
@@ -36,9 +34,9 @@ class Source {
       FKey = ToPixel(Rgb(src->S.BkColor));
     }
     // Drawing on the same pixels: read from a copy.
-    FSame = dstTarget.Valid() && dstTarget.Row(0) == FLock.Row(0);
+    FSame = dstTarget.Valid() && dstTarget.SamePixels(FLock);
   }
-  bool Valid() const { return FBase != nullptr; }
+  bool Valid() const { return FLock.Valid(); }
   int Width() const { return FW; }
   int Height() const { return FH; }
   bool Plain() const { return FMode == 0; }
@@ -49,11 +47,12 @@ class Source {
     const int w = std::max(0, int(r.right - r.left)), h = std::max(0, int(r.bottom - r.top));
     FCopy.resize(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y)
-      std::memcpy(FCopy.data() + size_t(y) * w, FBase + (r.top + y) * FPitch + r.left, size_t(w) * 4);
+      std::memcpy(FCopy.data() + size_t(y) * w, FLock.Row(r.top + y) + r.left, size_t(w) * 4);
     FBase = FCopy.data() - (r.top * ptrdiff_t(w) + r.left);
     FPitch = w;
   }
-  const uint32_t* Row(int y) const { return FBase + y * FPitch; }
+  // Rows of the source (of the snapshot once there is one).
+  const uint32_t* Row(int y) const { return FBase ? FBase + y * FPitch : FLock.Row(y); }
   uint32_t Convert(uint32_t p) const {
     switch (FMode) {
       case 1: return (p & 0xFFFFFF) ? FBack : FFore;
@@ -61,7 +60,7 @@ class Source {
       default: return p;
     }
   }
-  uint32_t At(int x, int y) const { return Convert(FBase[y * FPitch + x]); }
+  uint32_t At(int x, int y) const { return Convert(Row(y)[x]); }
 
  private:
   Target FLock;

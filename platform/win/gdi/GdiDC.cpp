@@ -147,14 +147,39 @@ Target::Target(DC* dc, bool write) : FWrite(write) {
     return;
   }
   FConvert = bm;
-  FTemp.resize(size_t(FW) * FH);
-  bm->ReadRows(0, FH, FTemp.data());
-  FBits = FTemp.data();
+  FTemp.reset(new uint32_t[size_t(FW) * size_t(FH)]);
+  FLoaded.assign(size_t(FH), {0, 0});
+  FBits = FTemp.get();
   FPitch = FW;
 }
 
+// Widens the converted part of row y to the smallest span holding it and
+// [x0,x1).
+void Target::Load(int y, int x0, int x1) const {
+  uint32_t* row = FBits + ptrdiff_t(y) * FPitch;
+  auto& [lo, hi] = FLoaded[size_t(y)];
+  if (lo >= hi) {
+    FConvert->ReadSpan(y, x0, x1, row + x0);
+    lo = x0;
+    hi = x1;
+    return;
+  }
+  if (x0 < lo) {
+    FConvert->ReadSpan(y, x0, lo, row + x0);
+    lo = x0;
+  }
+  if (x1 > hi) {
+    FConvert->ReadSpan(y, hi, x1, row + hi);
+    hi = x1;
+  }
+}
+
 Target::~Target() {
-  if (FConvert && FWrite) FConvert->WriteRows(0, FH, FTemp.data());
+  if (!FConvert || !FWrite) return;
+  for (int y = 0; y < FH; ++y) {
+    const auto [lo, hi] = FLoaded[size_t(y)];
+    if (lo < hi) FConvert->WriteSpan(y, lo, hi, FBits + ptrdiff_t(y) * FPitch + lo);
+  }
 }
 
 }  // namespace gdi

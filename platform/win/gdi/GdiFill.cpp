@@ -1,6 +1,7 @@
 // Brushes and filling: solid, hatched and pattern brushes, rectangles and
 // regions filled or framed, pattern blocks and single pixels.
 #include <algorithm>
+#include <climits>
 
 #include "platform/win/gdi/GdiInternal.h"
 #include "platform/win/gdi/SysColors.h"
@@ -88,7 +89,10 @@ void FillDeviceRect(DC* dc, const RECT& rc, const Pattern& pat, DWORD rop) {
   Target t(dc);
   if (!t.Valid()) return;
   const POINT o = t.Origin();
-  const RECT r{rc.left + o.x, rc.top + o.y, rc.right + o.x, rc.bottom + o.y};
+  // Offset in wide arithmetic and clipped below: a rectangle reaching the
+  // type's extremes may lie past the surface.
+  const auto at = [](int v, int d) { return int(std::clamp<long long>((long long)v + d, INT_MIN, INT_MAX)); };
+  const RECT r{at(rc.left, o.x), at(rc.top, o.y), at(rc.right, o.x), at(rc.bottom, o.y)};
   const unsigned code = (rop >> 16) & 0xFF;
   const uint32_t keep = t.Mono() ? 0xFFFFFFu : 0xFFFFFFFFu;
   ForClippedSpans(dc, t, r, [&](uint32_t* row, int x0, int x1, int y) {

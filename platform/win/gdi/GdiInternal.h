@@ -131,6 +131,9 @@ struct BitmapObj : GdiObject {
   // Converts rows [y0,y1) to and from 0x00RRGGBB words (non-direct DIBs).
   void ReadRows(int y0, int y1, uint32_t* out) const;
   void WriteRows(int y0, int y1, const uint32_t* in);
+  // The same for the pixels [x0,x1) of row y (out and in hold just those).
+  void ReadSpan(int y, int x0, int x1, uint32_t* out) const;
+  void WriteSpan(int y, int x0, int x1, const uint32_t* in);
   uint32_t NearestIndex(uint32_t rgb) const;
 };
 
@@ -261,8 +264,10 @@ int GetPaletteInfo(GdiObject* palette, int size, void* buffer);
 GdiObject* DefaultPalette();
 
 // Pixel access to what a DC draws on, as 0x00RRGGBB words in surface
-// coordinates. Bitmaps without direct access are converted in and written
-// back when the lock ends.
+// coordinates. Bitmaps without direct access are converted where drawing
+// first reaches them (a row, or the span of a row a fill covers), and what
+// was converted is written back when the lock ends: drawing on a part of a
+// large bitmap costs that part.
 class Target {
  public:
   explicit Target(DC* dc, bool write = true);
@@ -270,15 +275,28 @@ class Target {
   Target(const Target&) = delete;
   Target& operator=(const Target&) = delete;
   bool Valid() const { return FBits != nullptr; }
-  uint32_t* Row(int y) const { return FBits + y * FPitch; }
+  uint32_t* Row(int y) const { return Span(y, 0, FW); }
+  // Row y, of which the pixels [x0,x1) are valid.
+  uint32_t* Span(int y, int x0, int x1) const {
+    if (FConvert) {
+      const auto& loaded = FLoaded[size_t(y)];
+      if (x0 < loaded.first || x1 > loaded.second) Load(y, x0, x1);
+    }
+    return FBits + y * FPitch;
+  }
+  // Whether two locks reach the same pixels.
+  bool SamePixels(const Target& Other) const { return FBits == Other.FBits; }
   int Width() const { return FW; }
   int Height() const { return FH; }
   bool Mono() const { return FMono; }
   POINT Origin() const { return FOrigin; }  // device (0,0) on the surface
 
  private:
+  void Load(int y, int x0, int x1) const;
   BitmapObj* FConvert = nullptr;
-  std::vector<uint32_t> FTemp;
+  std::unique_ptr<uint32_t[]> FTemp;
+  // The converted pixels of each row, [first, second).
+  mutable std::vector<std::pair<int, int>> FLoaded;
   bool FWrite;
   uint32_t* FBits = nullptr;
   ptrdiff_t FPitch = 0;
@@ -389,7 +407,7 @@ void ForClippedSpans(DC* dc, const Target& t, RECT r, Fn fn) {
     const LONG x0 = std::max(c.left, r.left), x1 = std::min(c.right, r.right);
     const LONG y0 = std::max(c.top, r.top), y1 = std::min(c.bottom, r.bottom);
     if (x0 >= x1 || y0 >= y1) continue;
-    for (LONG y = y0; y < y1; ++y) fn(t.Row(y), int(x0), int(x1), int(y));
+    for (LONG y = y0; y < y1; ++y) fn(t.Span(y, int(x0), int(x1)), int(x0), int(x1), int(y));
   }
 }
 // Whether a surface pixel lies inside the DC's clip.

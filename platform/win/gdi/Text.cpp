@@ -1,6 +1,7 @@
 // Text output and measurement: TextOut, ExtTextOut, tabbed text, extents,
 // justification and DrawText with its formatting flags.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -79,7 +80,9 @@ Placement Place(DC* dc, RealFont& rf, POINT device, int width, UINT align, LONG 
 Region Band(const Placement& p, int width, double from, double to) {
   if (!p.Rotated) {
     const int x = int(std::lround(p.X)), y = int(std::lround(p.Y));
-    return Region(RECT{x, y + int(std::lround(from)), x + width, y + int(std::lround(to))});
+    // Wide arithmetic: text placed near the type's extremes lies off any surface.
+    const auto at = [](double v) { return int(std::clamp(v, double(INT_MIN), double(INT_MAX))); };
+    return Region(RECT{x, at(y + std::round(from)), at(double(x) + width), at(y + std::round(to))});
   }
   auto pt = [&](double a, double d) {
     return POINT{LONG(std::lround(p.X + a * p.DirX + d * p.DownX)), LONG(std::lround(p.Y + a * p.DirY + d * p.DownY))};

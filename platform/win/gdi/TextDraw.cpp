@@ -1,5 +1,6 @@
 // DrawText: formatted text in a rectangle.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -176,7 +177,7 @@ int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rc, UINT fmt) {
     return 0;
   }
   Formatter f(dc, rf, fmt);
-  const int maxW = std::max<int>(0, rc->right - rc->left);
+  const int maxW = int(std::clamp<long long>((long long)rc->right - rc->left, 0, INT_MAX));
   const bool single = flags & DT_SINGLELINE;
 
   // Paragraphs, prefixes, wrapping.

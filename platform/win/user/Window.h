@@ -318,6 +318,16 @@ HWND ChildWindowFromPointEx(HWND parent, POINT clientPoint, UINT flags);
 HWND RealChildWindowFromPoint(HWND parent, POINT clientPoint);
 
 // --- geometry ---------------------------------------------------------------------------------------
+// A window's size stays within 0..MaxWindowExtent and its position within
+// -MaxWindowExtent..MaxWindowExtent (the signed 16-bit range in which a
+// window's messages carry its position and the mouse positions in it):
+// larger values are taken as the limit, as negative sizes are taken as 0,
+// so no sum of a position and a size overflows.
+constexpr int MaxWindowExtent = 32767;
+inline int ClampWindowPosition(int Value) {
+  return Value < -MaxWindowExtent ? -MaxWindowExtent : Value > MaxWindowExtent ? MaxWindowExtent : Value;
+}
+inline int ClampWindowSize(int Value) { return Value < 0 ? 0 : Value > MaxWindowExtent ? MaxWindowExtent : Value; }
 BOOL GetWindowRect(HWND hwnd, RECT* rect);    // screen coordinates
 BOOL GetClientRect(HWND hwnd, RECT* rect);    // (0, 0, width, height)
 BOOL ClientToScreen(HWND hwnd, POINT* point);

@@ -133,8 +133,8 @@ bool LimitToTrackSize(TWnd* w, int& width, int& height) {
     width = std::clamp<int>(width, mmi.ptMinTrackSize.x, std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
     height = std::clamp<int>(height, mmi.ptMinTrackSize.y, std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
   }
-  if (width < 0) width = 0;
-  if (height < 0) height = 0;
+  width = ClampWindowSize(width);
+  height = ClampWindowSize(height);
   return true;
 }
 
@@ -232,7 +232,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   width = cs.cx;
   height = cs.cy;
   if (!LimitToTrackSize(w, width, height)) return nullptr;
-  w->Window = {cs.x, cs.y, cs.x + width, cs.y + height};
+  const int left = ClampWindowPosition(cs.x), top = ClampWindowPosition(cs.y);
+  w->Window = {left, top, left + width, top + height};
   w->Client = w->Window;
   if (IsTopLevel(w)) SurfaceCreate(w);
 

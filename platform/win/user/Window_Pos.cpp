@@ -117,8 +117,10 @@ bool SendPosChanging(TWnd* w, WINDOWPOS& wp, UINT& flags) {
     if (w->Destroyed) return false;
     flags = wp.flags;
   }
-  if (wp.cx < 0) wp.cx = 0;
-  if (wp.cy < 0) wp.cy = 0;
+  wp.x = ClampWindowPosition(wp.x);
+  wp.y = ClampWindowPosition(wp.y);
+  wp.cx = ClampWindowSize(wp.cx);
+  wp.cy = ClampWindowSize(wp.cy);
   return true;
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Exceptions.h"
@@ -131,6 +134,15 @@ TEST_F(ClassRegistryTest, GroupsHideTheirClassesUntilActivated) {
   EXPECT_EQ(rtl::GetClass("TFigure"), &TFigure::StaticClass());
   EXPECT_EQ(rtl::ActivateClassGroup(&rtl::TPersistent::StaticClass()), &TCanvasLike::StaticClass());
   EXPECT_EQ(rtl::GetClass("TStylus"), nullptr);
+
+  // The whole registry lists the classes of inactive groups too, once each.
+  const std::vector<rtl::TClass> all = rtl::GetRegisteredClasses();
+  for (rtl::TClass c : {&TStylus::StaticClass(), &TTool::StaticClass(), &TFigure::StaticClass(),
+                        &rtl::TComponent::StaticClass()})
+    EXPECT_EQ(std::count(all.begin(), all.end(), c), 1) << c->ClassName();
+  rtl::UnRegisterClass(&TStylus::StaticClass());
+  const std::vector<rtl::TClass> after = rtl::GetRegisteredClasses();
+  EXPECT_EQ(std::count(after.begin(), after.end(), &TStylus::StaticClass()), 0);
 }
 
 TEST_F(ClassRegistryTest, FormFieldsNameTheClassesOfTheirComponents) {

@@ -1,0 +1,22 @@
+// The sweep's case label and its two guards: a watchdog thread that ends
+// the process, naming the case, when a step does not return within a
+// generous time (a hang, not a speed check), and a last word on a crash
+// (a signal, or a sanitizer's report) naming the case that was running.
+#pragma once
+
+#include <string>
+
+namespace sweep {
+
+// Starts the watchdog thread and the crash handlers once per process.
+void InstallGuards();
+
+// What runs now: "TJvXPProgressBar BlockSize=2: paint". The watchdog
+// starts the step's time afresh with every call.
+void SetCaseLabel(const std::string& Label);
+const std::string& CaseLabel();
+
+// The time a step may take before it counts as a hang, in seconds.
+constexpr int kHangSeconds = 60;
+
+}  // namespace sweep
