@@ -7,6 +7,9 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/dialogs/MessageBox.h"
+#include "platform/win/dialogs/Shell.h"
+#include "platform/win/kernel/Sync.h"
+#include "platform/win/user/Timers.h"
 
 namespace app {
 
@@ -18,12 +21,27 @@ TFrmRawInfo* FrmRawInfo = nullptr;
 
 TForm1::TForm1(rtl::TComponent* AOwner) : gui::TForm(AOwner) {}
 
+namespace {
+
+// A browser may take a while to fail as it starts (one refusing to run as
+// root gives up after several seconds); an opener still running after this
+// long has shown the page, or stays for the browser's whole life.
+constexpr win::DWORD OpenerWatchMs = 30000;
+constexpr rtl::Cardinal OpenerPollMs = 250;
+
+}  // namespace
+
 void TForm1::Construct() {
   inherited::Construct();
   FEngine = std::make_unique<TTilingEngine>(*this);
+  FOpenerTimer = rtl::Create<gui::TTimer>(this);
+  FOpenerTimer->SetEnabled(false);
+  FOpenerTimer->SetInterval(OpenerPollMs);
+  FOpenerTimer->SetOnTimer(rtl::TNotifyEvent(this, &TForm1::WatchOpener));
 }
 
 void TForm1::Destruct() {
+  EndOpenerWatch();
   FEngine.reset();
   inherited::Destruct();
 }
@@ -120,9 +138,46 @@ void TForm1::BtnViewClick(rtl::TObject*) {
   // another layout is not in the folder. Without a page, the folder.
   if (FEngine->OutputDir().empty()) return;
   const std::string page = FEngine->OutputDir() + ViewPage();
-  // Nothing else would show that the browser did not start.
-  if (!ShellOpen(page))
-    ShowMessage("No browser could be started to show \"" + page + "\": open it by hand.");
+  EndOpenerWatch();
+  win::SHELLEXECUTEINFOA info;
+  info.fMask = win::SEE_MASK_NOCLOSEPROCESS;
+  info.hwnd = gui::Application->Handle();
+  info.lpVerb = "open";
+  info.lpFile = page.c_str();
+  info.nShow = 0;
+  if (!win::ShellExecuteExA(&info)) return NoBrowser(page);
+  if (!info.hProcess) return;
+  // The opener is watched without holding the window: a browser that
+  // fails as it starts makes it end with an error.
+  FOpener = info.hProcess;
+  FOpenerPage = page;
+  FOpenerStart = win::GetTickCount();
+  FOpenerTimer->SetEnabled(true);
+}
+
+void TForm1::WatchOpener(rtl::TObject*) {
+  if (!FOpener) return EndOpenerWatch();
+  if (win::WaitForSingleObject(FOpener, 0) == win::WAIT_OBJECT_0) {
+    win::DWORD exitCode = 0;
+    win::GetExitCodeProcess(FOpener, &exitCode);
+    const std::string page = FOpenerPage;
+    EndOpenerWatch();
+    if (exitCode != 0) NoBrowser(page);
+    return;
+  }
+  if (win::GetTickCount() - FOpenerStart >= OpenerWatchMs) EndOpenerWatch();
+}
+
+void TForm1::EndOpenerWatch() {
+  if (FOpenerTimer) FOpenerTimer->SetEnabled(false);
+  if (FOpener) win::CloseHandle(FOpener);
+  FOpener = nullptr;
+  FOpenerPage.clear();
+}
+
+// Nothing else would show that the browser did not start.
+void TForm1::NoBrowser(const std::string& Page) {
+  ShowMessage("No browser could be started to show \"" + Page + "\": open it by hand.");
 }
 
 void TForm1::btnAboutClick(rtl::TObject*) {

@@ -103,6 +103,10 @@ class TForm1 : public gui::TForm, public ITilingHost {
   // is selected since; "" (the output folder itself) when it wrote none.
   std::string ViewPage();
 
+  // The opener "View" started, while the window watches whether it fails;
+  // null otherwise.
+  win::HANDLE ViewOpener() const { return FOpener; }
+
   TTilingEngine& Engine() { return *FEngine; }
   bool TileSizeValid() const { return FTileSizeValid; }
   bool LastCloseAnswer() const { return FCanClose; }
@@ -143,8 +147,15 @@ class TForm1 : public gui::TForm, public ITilingHost {
   void EnableInput();
   void DisableInput();
   void ResetProgressBars();
+  void WatchOpener(rtl::TObject* Sender);
+  void EndOpenerWatch();
+  void NoBrowser(const std::string& Page);
 
   std::unique_ptr<TTilingEngine> FEngine;
+  gui::TTimer* FOpenerTimer = nullptr;
+  win::HANDLE FOpener = nullptr;
+  std::string FOpenerPage;
+  win::DWORD FOpenerStart = 0;
   bool FTileSizeValid = true;
   bool FStopRequested = false;
   bool FCanClose = true;

@@ -22,6 +22,11 @@ enum TSourceKind : Byte { skNone = 0, skKro = 1, skRaw = 2, skTiff = 3 };
 // The largest side, in pixels, that a run accepts.
 constexpr Cardinal MaxImageSide = 1000000;
 
+// The most one decoded strip may take when a compressed TIFF's rows are
+// read bottom to top (its Orientation tag is 3 or 4): such a strip is
+// decoded whole and its rows handed out backwards.
+constexpr Cardinal MaxBackwardStripBytes = 16 * 1024 * 1024;
+
 struct TFileInfo {
   std::string FileName;
   Int64 FileSize = -1;  // -1 when the file was not found
@@ -69,9 +74,17 @@ constexpr const char* TiffLayout =
     "Unsupported TIFF layout: only RGB or RGBA images stored in strips with interleaved "
     "samples can be read";
 constexpr const char* TooLarge = "Image dimensions exceed internal limits";
+// The TIFF's Orientation tag names a layout no line-by-line read can give:
+// the picture's rows are the file's columns (5 to 8).
+std::string TurnedOrientation(unsigned Value);
+// Rows stored bottom to top (3, 4) in compressed strips that decode to more
+// than MaxBackwardStripBytes.
+std::string BackwardStripTooLarge(unsigned Value, uint64_t StripBytes);
 // Why a line could not be read (LastError).
 constexpr const char* FileEnds = "The file ends before it";
 constexpr const char* TiffUnreadable = "libtiff could not read it";
+constexpr const char* StripTooShort = "Its strip holds fewer bytes than the strip's lines take";
+constexpr const char* TiffChanged = "The file has changed since it was chosen";
 constexpr const char* Only8Bit = "Only 8-bit images are supported at moment";
 }  // namespace SourceText
 
@@ -108,13 +121,34 @@ class TMondrel {
   const uint8_t* LineBuffer() const { return FLineBuffer.get(); }
 
  private:
-  void Fail(ISourceHost& Host, const char* Text, bool KeepAsLastError = true);
+  void Fail(ISourceHost& Host, const std::string& Text, bool KeepAsLastError = true);
+  std::string PlanTiffRead();
+  bool ReadTiffLine(uint32_t StoredRow);
+  bool ReadStoredLine(uint32_t StoredRow);
+  bool ReadDecodedStripLine(uint32_t StoredRow);
+  size_t ReadAt(uint8_t* Buffer, uint64_t Offset, size_t Count, size_t Needed);
 
-  int FFile = -1;  // KRO and RAW
+  int FFile = -1;  // KRO, RAW and the stored strips of a TIFF
   bool FIOError = false;
   TIFF* FTiff = nullptr;
   std::string FTiffError;  // libtiff's last error about FTiff
   std::unique_ptr<uint8_t[]> FLineBuffer;
+
+  // How the open TIFF's lines are read. Stored (uncompressed) strips: each
+  // line at its own place in the file, so nothing of a strip is held but
+  // the lines read ahead when lines are narrow. Compressed strips: through
+  // libtiff, which holds the compressed strip while it decodes it; rows
+  // read bottom to top decode a strip whole into FReadBuffer.
+  bool FTiffStored = false;
+  bool FBottomUp = false;  // Orientation 3, 4
+  bool FMirrored = false;  // Orientation 2, 3
+  uint32_t FRowsPerStrip = 0;
+  uint32_t FStrip = UINT32_MAX;  // the strip found or decoded last
+  uint64_t FStripOffset = 0, FStripBytes = 0;
+  std::unique_ptr<uint8_t[]> FReadBuffer;
+  size_t FReadCapacity = 0;
+  uint64_t FReadFrom = 0;  // the file offset of FReadBuffer's stored lines
+  size_t FReadBytes = 0;   // the bytes FReadBuffer holds
 };
 
 // Identifies the input at Path by its extension (".KRO", ".RAW", ".TIF",

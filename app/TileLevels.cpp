@@ -1,10 +1,15 @@
 #include "app/TileLevels.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "app/MondrelUtils.h"
+#include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -36,35 +41,88 @@ bool IsTileName(std::string_view name, char Separator, int Parts, size_t Width =
   return true;
 }
 
-// The names of the files (or the folders) in Folder.
-std::vector<std::string> Entries(const std::string& Folder, bool Folders) {
-  std::vector<std::string> names;
-  rtl::TSearchRec rec;
-  if (rtl::FindFirst(Folder + "*", rtl::faAnyFile, rec) != 0) return names;
-  do {
-    if (rec.Name == "." || rec.Name == "..") continue;
-    if (((rec.Attr & rtl::faDirectory) != 0) == Folders) names.push_back(rec.Name);
-  } while (rtl::FindNext(rec) == 0);
-  rtl::FindClose(rec);
-  return names;
-}
-
-// Visits the tiles of Folder the test accepts, each counted or removed
-// before Step runs; false from Step stops there. A removal takes the folder
-// too when that leaves it empty and RemoveFolder is set.
-template <class TAccept>
-bool SweepFolder(const std::string& Folder, TAccept Accept, bool Remove, const TSweepStep& Step,
-                 bool RemoveFolder) {
-  for (const std::string& name : Entries(Folder, false)) {
-    if (!Accept(std::string_view(name))) continue;
-    if (Remove) rtl::DeleteFile(Folder + name);
-    if (!Step()) return false;
+// Reads Folder one entry at a time: Visit gets each name (as program text)
+// and whether it is a folder, and answers false to stop there. A folder
+// that cannot be read has nothing to visit.
+template <class TVisit>
+bool ReadFolder(const std::string& Folder, TVisit Visit) {
+  DIR* dir = ::opendir(SystemFileName(Folder).c_str());
+  if (!dir) return true;
+  std::string name;
+  bool going = true;
+  while (going) {
+    const dirent* entry = ::readdir(dir);
+    if (!entry) break;
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    // Names outside the code page are none of the run's.
+    if (!rtl::SystemToAnsiFileName(entry->d_name, name)) continue;
+    bool folder = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+      struct stat st;
+      folder = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    }
+    going = Visit(name, folder);
   }
-  if (Remove && RemoveFolder) rtl::RemoveDir(Folder);  // refused while anything else is in it
-  return true;
+  ::closedir(dir);
+  return going;
 }
 
 }  // namespace
+
+template <class TAccept>
+bool TEarlierTiles::ListFolder(const std::string& Folder, TAccept Accept, bool RemoveWhenEmpty,
+                               const TSweepStep& Step) {
+  TFolder found{Folder, std::string(), RemoveWhenEmpty};
+  const bool done = ReadFolder(Folder, [&](const std::string& name, bool folder) {
+    if (!folder && Accept(std::string_view(name))) {
+      found.Names += name;
+      found.Names += '\0';
+      ++FCount;
+    }
+    return Step();
+  });
+  if (!found.Names.empty()) FFolders.push_back(std::move(found));
+  return done;
+}
+
+bool TEarlierTiles::ListPanoJs(const std::string& Base, const TSweepStep& Step) {
+  const std::string folder = rtl::ExtractFilePath(Base), name = rtl::ExtractFileName(Base);
+  return ListFolder(
+      folder,
+      [&](std::string_view file) {
+        return file.substr(0, name.size()) == name &&
+               IsTileName(file.substr(std::min(file.size(), name.size())), '_', 3, 5);
+      },
+      false, Step);
+}
+
+bool TEarlierTiles::ListZoomify(const std::string& Root, const TSweepStep& Step) {
+  return ReadFolder(Root, [&](const std::string& group, bool folder) {
+    if (!folder || group.compare(0, 9, "TileGroup") != 0 || !IsNumber(std::string_view(group).substr(9)))
+      return Step();
+    return ListFolder(Root + group + "/", [](std::string_view n) { return IsTileName(n, '-', 3); }, true, Step);
+  });
+}
+
+bool TEarlierTiles::ListDeepZoom(const std::string& Root, const TSweepStep& Step) {
+  return ReadFolder(Root, [&](const std::string& level, bool folder) {
+    if (!folder || !IsNumber(level)) return Step();
+    return ListFolder(Root + level + "/", [](std::string_view n) { return IsTileName(n, '_', 2); }, true, Step);
+  });
+}
+
+bool TEarlierTiles::Remove(const TSweepStep& Step) {
+  for (const TFolder& folder : FFolders) {
+    for (size_t at = 0; at < folder.Names.size();) {
+      const size_t end = folder.Names.find('\0', at);
+      rtl::DeleteFile(folder.Path + folder.Names.substr(at, end - at));
+      at = end + 1;
+      if (!Step()) return false;
+    }
+    if (folder.RemoveWhenEmpty) rtl::RemoveDir(folder.Path);  // refused while anything else is in it
+  }
+  return true;
+}
 
 rtl::Integer CountLevels(rtl::Cardinal Width, rtl::Cardinal Height, rtl::Cardinal Limit) {
   rtl::Cardinal m = Width > Height ? Width : Height;
@@ -108,35 +166,6 @@ void EnsureFolder(const std::string& Folder) {
   const rtl::Integer error = rtl::GetLastOSError();
   throw rtl::EInOutError("Cannot create folder \"" + path + "\". " + rtl::SysErrorMessage(error),
                          error);
-}
-
-bool SweepPanoJsTiles(const std::string& Base, bool Remove, const TSweepStep& Step) {
-  const std::string folder = rtl::ExtractFilePath(Base), name = rtl::ExtractFileName(Base);
-  return SweepFolder(
-      folder,
-      [&](std::string_view file) {
-        return file.substr(0, name.size()) == name &&
-               IsTileName(file.substr(std::min(file.size(), name.size())), '_', 3, 5);
-      },
-      Remove, Step, false);
-}
-
-bool SweepZoomifyTiles(const std::string& Root, bool Remove, const TSweepStep& Step) {
-  for (const std::string& group : Entries(Root, true))
-    if (group.compare(0, 9, "TileGroup") == 0 && IsNumber(std::string_view(group).substr(9)) &&
-        !SweepFolder(Root + group + "/", [](std::string_view n) { return IsTileName(n, '-', 3); }, Remove,
-                     Step, true))
-      return false;
-  return true;
-}
-
-bool SweepDeepZoomTiles(const std::string& Root, bool Remove, const TSweepStep& Step) {
-  for (const std::string& level : Entries(Root, true))
-    if (IsNumber(level) &&
-        !SweepFolder(Root + level + "/", [](std::string_view n) { return IsTileName(n, '_', 2); }, Remove,
-                     Step, true))
-      return false;
-  return true;
 }
 
 std::string ZoomifyTileFolder(const TLevelTable& Table, const std::string& Base,

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/SysTypes.h"
 
@@ -62,18 +63,41 @@ std::string DeepZoomTileBase(const std::string& Base, rtl::Integer Level, rtl::I
 
 // What an earlier Split left under a tile root, found by the names only a
 // Split gives its tiles (in any format a run writes: ".jpg", ".png",
-// ".raw"): counted (Remove false) or removed before a new Split writes
-// there, with the tile folders that then stand empty. Nothing else in those
-// folders is touched. Step runs after each tile counted or removed; when it
-// answers false the sweep stops there and returns false.
+// ".raw"): listed, then removed before a new Split writes there, with the
+// tile folders that then stand empty. Nothing else in those folders is
+// touched. The folders are read one entry at a time, so a folder of
+// hundreds of thousands of files keeps its caller live: Step runs after
+// each entry looked at while listing (a tile or not) and after each tile
+// removed; when it answers false, the listing or the removal stops there
+// and returns false.
 using TSweepStep = std::function<bool()>;
-// PanoJS and None: Base is the output folder + "img/" + the input's name +
-// "_"; every level of that name.
-bool SweepPanoJsTiles(const std::string& Base, bool Remove, const TSweepStep& Step);
-// Zoomify: the tile groups under Root, the output folder + "img/".
-bool SweepZoomifyTiles(const std::string& Root, bool Remove, const TSweepStep& Step);
-// Deep Zoom: the level folders under Root, the tile root ".../img_files/".
-bool SweepDeepZoomTiles(const std::string& Root, bool Remove, const TSweepStep& Step);
+
+class TEarlierTiles {
+ public:
+  // PanoJS and None: Base is the output folder + "img/" + the input's name
+  // + "_"; every level of that name.
+  bool ListPanoJs(const std::string& Base, const TSweepStep& Step);
+  // Zoomify: the tile groups under Root, the output folder + "img/".
+  bool ListZoomify(const std::string& Root, const TSweepStep& Step);
+  // Deep Zoom: the level folders under Root, the tile root ".../img_files/".
+  bool ListDeepZoom(const std::string& Root, const TSweepStep& Step);
+  // The tiles listed so far.
+  rtl::Int64 Count() const { return FCount; }
+  // Removes the tiles listed, in the order found.
+  bool Remove(const TSweepStep& Step);
+
+ private:
+  struct TFolder {
+    std::string Path;   // ends in "/"
+    std::string Names;  // each name followed by a NUL
+    bool RemoveWhenEmpty = false;
+  };
+  template <class TAccept>
+  bool ListFolder(const std::string& Folder, TAccept Accept, bool RemoveWhenEmpty, const TSweepStep& Step);
+
+  std::vector<TFolder> FFolders;
+  rtl::Int64 FCount = 0;
+};
 
 // Creates the folder when it does not exist yet (its parent must exist).
 // Raises EInOutError with the system's reason when it cannot.

@@ -500,20 +500,18 @@ void TTilingEngine::DiscardColumn(TColumn& Column) {
   Column.Created = false;
 }
 
-// After a failure: the raw files of a JPG or PNG run are temporaries and
-// go; a RAW run keeps what it could write of its tiles.
+// After a failure: the tiles still open are no tiles in any format. The
+// raw files of a JPG or PNG run are temporaries; those of a RAW run are
+// the tiles themselves, and one still open holds part of its lines at
+// most (none, just created), so it goes too. The tiles closed whole stay.
 void TTilingEngine::AbandonColumns() noexcept {
   // Tiles still queued drop their raw files; those being encoded end before
   // the buffers they read go.
   FEncoders.reset();
   for (TColumn& column : FColumns) {
     try {
-      if (FOptions.TileFormat == tfRaw)
-        CloseColumn(column);
-      else
-        DiscardColumn(column);
+      DiscardColumn(column);
     } catch (...) {
-      // What cannot be written is lost with the failure.
       CloseColumnFile(column);
       column.Open = false;
     }
@@ -627,30 +625,35 @@ void TTilingEngine::PrepareOutput(TTileLayout Naming) {
 // nothing else: merges would take its tiles beyond the new grid for
 // neighbours, viewers would find its levels and descriptors, and a file
 // truncated in place has its old blocks flushed before the new ones. It is
-// a step of the run like the others: its status tells how far it is, the
-// window stays live and Stop ends the run there (what is not yet removed
-// stays). False when stopped.
+// a step of the run like the others, its listing too (a folder may hold
+// hundreds of thousands of tiles): its status tells how far it is from the
+// first moment, the window stays live and Stop ends the run there (what is
+// not yet removed stays). False when stopped.
 bool TTilingEngine::RemoveEarlierOutput(TTileLayout Naming) {
-  const auto sweep = [&](bool remove, const TSweepStep& step) {
-    switch (Naming) {
-      case tlOpenZoom: return SweepZoomifyTiles(FTilePrefix, remove, step);
-      case tlDeepZoom: return SweepDeepZoomTiles(FTilePrefix, remove, step);
-      default: return SweepPanoJsTiles(PanoJsBase(), remove, step);
-    }
+  TEarlierTiles earlier;
+  const auto showFound = [&] {
+    FStatus.assign(TilingText::Looking);
+    FStatus += ": ";
+    FStatus += FormatThousands(earlier.Count());
+    FStatus += " files";
+    SetStatus(FStatus);
+    FHost.ProcessMessages();
+    return !FHost.StopRequested();
   };
-  // Counted first, so the status can tell how far the removal is; the step
-  // shows from the first file found.
-  Int64 total = 0;
-  if (!sweep(false, [&] {
-        if (++total == 1) SetStatus(TilingText::Removing);
-        if (total % 256 != 1) return true;
-        FHost.ProcessMessages();
-        return !FHost.StopRequested();
-      }))
-    return false;
+  if (!showFound()) return false;
+  // Each entry looked at is quick; the window hears of them in batches.
+  Int64 looked = 0;
+  const TSweepStep look = [&] { return ++looked % 256 != 0 || showFound(); };
+  bool listed = false;
+  switch (Naming) {
+    case tlOpenZoom: listed = earlier.ListZoomify(FTilePrefix, look); break;
+    case tlDeepZoom: listed = earlier.ListDeepZoom(FTilePrefix, look); break;
+    default: listed = earlier.ListPanoJs(PanoJsBase(), look); break;
+  }
+  if (!listed || (looked % 256 != 0 && !showFound())) return false;
   Int64 removed = 0;
-  const std::string totalText = FormatThousands(total) + " files";
-  if (total > 0 && !sweep(true, [&] {
+  const std::string totalText = FormatThousands(earlier.Count()) + " files";
+  if (!earlier.Remove([&] {
         FStatus.assign(TilingText::Removing);
         FStatus += ": ";
         FStatus += FormatThousands(++removed);
@@ -899,29 +902,39 @@ void TTilingEngine::FinishLayout(TTileLayout Naming, const TGrid& Grid) {
 
 void TTilingEngine::RunViewerStep(TTileLayout Naming, Int64 NumTiles) {
   const Integer width = Integer(Source.Info.Width), height = Integer(Source.Info.Height);
+  TViewerFiles written;
   const auto extract = [&](const char* archive) {
     FHost.SetScreenCursor(scHourGlass);
     rtl::TFinally restore([&] { FHost.SetScreenCursor(scDefault); });
-    ExtractViewerFiles(FArchiveFolder + archive, FOutputDir);
+    ExtractViewerFiles(FArchiveFolder + archive, FOutputDir, &written);
   };
-  // A viewer file that cannot be unpacked or written ends the run: the page
-  // would not show the tiles.
-  switch (Naming) {
-    case tlPanoJs:
-      extract("panojs.z");
-      PatchPanoJsHtml(FOutputDir, FTilePrefix, width, height, rtl::Word(FTileWidth));
-      break;
-    case tlOpenZoom:
-      WriteImageProperties(width, height, NumTiles, rtl::Word(FTileWidth), FTilePrefix);
-      extract("openzoom.z");
-      break;
-    case tlDeepZoom:
-      extract("deepzoom.z");
-      WriteDeepZoomImageXml(width, height, FTilePrefix);
-      WriteDeepZoomCollectionXml(width, height, rtl::Word(FTileWidth), FTilePrefix);
-      break;
-    case tlNone:
-      break;
+  // A viewer file that cannot be unpacked or written ends the run, and what
+  // the step wrote goes with it: a page would not show the tiles without
+  // the rest. The tiles stay.
+  try {
+    switch (Naming) {
+      case tlPanoJs:
+        extract("panojs.z");
+        PatchPanoJsHtml(FOutputDir, FTilePrefix, width, height, rtl::Word(FTileWidth));
+        break;
+      case tlOpenZoom:
+        written.Note(ImagePropertiesPath(FTilePrefix));
+        WriteImageProperties(width, height, NumTiles, rtl::Word(FTileWidth), FTilePrefix);
+        extract("openzoom.z");
+        break;
+      case tlDeepZoom:
+        extract("deepzoom.z");
+        written.Note(DeepZoomImageXmlPath(FTilePrefix));
+        WriteDeepZoomImageXml(width, height, FTilePrefix);
+        written.Note(DeepZoomCollectionXmlPath(FTilePrefix));
+        WriteDeepZoomCollectionXml(width, height, rtl::Word(FTileWidth), FTilePrefix);
+        break;
+      case tlNone:
+        break;
+    }
+  } catch (...) {
+    written.Remove();
+    throw;
   }
 }
 

@@ -27,6 +27,7 @@ constexpr const char* Aborted = "Tiling aborted";
 constexpr const char* CreatingScaled = "Creating scaled images";
 constexpr const char* CopyingPanoJs = "Copying PanoJS files";
 constexpr const char* CopyingOpenZoom = "Copying OpenZoom files";
+constexpr const char* Looking = "Looking for earlier output";
 constexpr const char* Removing = "Removing the earlier output";
 // The status of a run that failed, or did not start, before the reason.
 constexpr const char* Failed = "Tiling failed: ";

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/OutputFiles.h"
+#include "app/TileLevels.h"
 #include "controls/JvZlibMultiple.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileUtils.h"
@@ -36,10 +37,50 @@ std::string ParentFolder(const std::string& folder) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// Makes the folders of the entries as they come and notes them with the
+// files, which the reader would otherwise make unseen.
+class TUnpackLog : public rtl::TObject {
+  RTL_DECLARE_CLASS(TUnpackLog, rtl::TObject)
+ public:
+  explicit TUnpackLog(TViewerFiles& Written) : FWritten(Written) {}
+
+  void Decompressing(rtl::TObject*, const std::string& Target, bool&) {
+    std::vector<std::string> missing;
+    for (std::string folder = rtl::ExcludeTrailingPathDelimiter(rtl::ExtractFilePath(Target));
+         !folder.empty() && !rtl::DirectoryExists(folder);
+         folder = rtl::ExcludeTrailingPathDelimiter(rtl::ExtractFilePath(folder)))
+      missing.push_back(folder);
+    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+      EnsureFolder(*folder);
+      FWritten.NoteFolder(*folder);
+    }
+    FWritten.Note(Target);
+  }
+
+ private:
+  TViewerFiles& FWritten;
+};
+
+RTL_IMPLEMENT_CLASS_NAMED(TUnpackLog, "TUnpackLog")
+
 }  // namespace
 
-void ExtractViewerFiles(const std::string& ArchivePath, const std::string& TargetDir) {
+void TViewerFiles::Remove() noexcept {
+  for (auto file = FFiles.rbegin(); file != FFiles.rend(); ++file) rtl::DeleteFile(*file);
+  for (auto folder = FFolders.rbegin(); folder != FFolders.rend(); ++folder) rtl::RemoveDir(*folder);
+  FFiles.clear();
+  FFolders.clear();
+}
+
+void ExtractViewerFiles(const std::string& ArchivePath, const std::string& TargetDir, TViewerFiles* Written) {
   const auto reader = rtl::CreateOwned<controls::TJvZlibMultiple>(nullptr);
+  rtl::TOwnedPtr<TUnpackLog> log;
+  if (Written) {
+    log.reset(rtl::Create<TUnpackLog>(*Written));
+    reader->SetForceDirectoriesFlag(false);
+    reader->SetOnDecompressingFile(
+        controls::TFileBeforeWriteEvent(log.get(), &TUnpackLog::Decompressing));
+  }
   reader->ExtractArchive(ArchivePath, TargetDir, true, true);
 }
 

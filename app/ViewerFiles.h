@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/rtl/SysTypes.h"
 
@@ -17,9 +18,30 @@ namespace app {
 // The namespace of the published Deep Zoom 2009 schema.
 extern const char* const DeepZoomNamespace;
 
+// What one viewer step writes, so that a step that fails leaves none of it:
+// a page without its scripts or descriptors shows no image, and one that
+// is there invites the user to open it.
+class TViewerFiles {
+ public:
+  // A file about to be written (or replaced).
+  void Note(const std::string& Path) { FFiles.push_back(Path); }
+  // A folder the step made.
+  void NoteFolder(const std::string& Folder) { FFolders.push_back(Folder); }
+  // Removes the files noted, then the folders made, deepest first (one
+  // that holds anything else stays).
+  void Remove() noexcept;
+
+ private:
+  std::vector<std::string> FFiles;
+  std::vector<std::string> FFolders;
+};
+
 // Unpacks the archive into TargetDir, replacing existing files and keeping
 // stored sub-folders. Raises when the archive is missing or cannot be read.
-void ExtractViewerFiles(const std::string& ArchivePath, const std::string& TargetDir);
+// Each file unpacked and each folder made for one is noted in Written,
+// when given, before it is written.
+void ExtractViewerFiles(const std::string& ArchivePath, const std::string& TargetDir,
+                        TViewerFiles* Written = nullptr);
 
 // Index of the first line containing Tag, -1 when none does.
 rtl::Integer FindMarkerLine(const std::string& Tag, rtl::TStrings* Lines);

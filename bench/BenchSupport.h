@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,6 +44,15 @@ inline void Pixel(uint32_t x, uint32_t y, uint8_t* rgb) {
   rgb[1] = uint8_t(16 + y / 48 % 192 + ((t >> 2) & 31));
   rgb[2] = Noise(x, y);
 }
+
+// An image size.
+struct Size {
+  uint32_t W, H;
+  double Megapixels() const { return double(W) * H / 1e6; }
+};
+
+// A picture whose every pixel can be worked out from its place.
+using PixelFunction = void (*)(uint32_t x, uint32_t y, uint8_t* rgb);
 
 // An uncompressed RGB TIFF of the picture (16 rows a strip), and a PPM of
 // the same pixels unless ppm is empty.
@@ -227,14 +237,15 @@ inline bool Decode(const std::string& path, int& width, int& height, std::vector
 
 // The mean colour of the source region, sampled on a grid of at most 256
 // x 256 points.
-inline void SourceMean(uint32_t x0, uint32_t y0, uint32_t w, uint32_t h, double mean[3]) {
+inline void SourceMean(uint32_t x0, uint32_t y0, uint32_t w, uint32_t h, double mean[3],
+                       PixelFunction pixel = Pixel) {
   const uint32_t sx = std::max<uint32_t>(1, w / 256), sy = std::max<uint32_t>(1, h / 256);
   double sum[3] = {0, 0, 0};
   long n = 0;
   uint8_t rgb[3];
   for (uint32_t y = y0; y < y0 + h; y += sy)
     for (uint32_t x = x0; x < x0 + w; x += sx, ++n) {
-      Pixel(x, y, rgb);
+      pixel(x, y, rgb);
       for (int c = 0; c < 3; ++c) sum[c] += rgb[c];
     }
   for (int c = 0; c < 3; ++c) mean[c] = sum[c] / double(n);
@@ -243,7 +254,7 @@ inline void SourceMean(uint32_t x0, uint32_t y0, uint32_t w, uint32_t h, double 
 // A tile decodes to its size, and its mean colour is the mean of the part
 // of the source it shows (Scale source pixels a tile pixel).
 inline bool CheckTile(const std::string& path, int width, int height, uint32_t x0, uint32_t y0,
-                      uint32_t scale, uint32_t imageW, uint32_t imageH) {
+                      uint32_t scale, uint32_t imageW, uint32_t imageH, PixelFunction pixel = Pixel) {
   int w = 0, h = 0;
   std::vector<uint8_t> rgb;
   if (!Decode(path, w, h, rgb)) return Fail("cannot decode " + path);
@@ -257,7 +268,7 @@ inline bool CheckTile(const std::string& path, int width, int height, uint32_t x
   // A coarser tile at the image's edge shows a little less than its side
   // times the scale: each halving rounds down.
   SourceMean(x0, y0, std::min(uint32_t(w) * scale, imageW - x0), std::min(uint32_t(h) * scale, imageH - y0),
-             expected);
+             expected, pixel);
   for (int c = 0; c < 3; ++c) {
     mean[c] /= double(w) * h;
     // Halving by the Nearest rule keeps one phase of the red and green
@@ -290,7 +301,7 @@ inline std::vector<std::vector<int>> TileSides(uint32_t size, int levels) {
 // and last tiles of the full resolution and the first tile of every level
 // decode to their sizes and show their part of the source.
 inline bool CheckDeepZoom(const std::string& root, const char* ext, uint32_t width, uint32_t height,
-                          bool wholePyramid) {
+                          bool wholePyramid, PixelFunction pixel = Pixel) {
   const int top = int(std::ceil(std::log2(double(std::max(width, height)))));
   const auto xs = TileSides(width, top + 1), ys = TileSides(height, top + 1);
   const auto tile = [&](int level, size_t x, size_t y) {
@@ -309,11 +320,12 @@ inline bool CheckDeepZoom(const std::string& root, const char* ext, uint32_t wid
   }
   const size_t cols = xs[0].size(), rows = ys[0].size();
   for (const auto& [x, y] : {std::pair<size_t, size_t>{0, 0}, {cols / 2, rows / 2}, {cols - 1, rows - 1}})
-    if (!CheckTile(tile(top, x, y), xs[0][x], ys[0][y], uint32_t(x) * 256, uint32_t(y) * 256, 1, width, height))
+    if (!CheckTile(tile(top, x, y), xs[0][x], ys[0][y], uint32_t(x) * 256, uint32_t(y) * 256, 1, width, height,
+                   pixel))
       return false;
   if (wholePyramid)
     for (int k = 1; k <= top; ++k)
-      if (!CheckTile(tile(top - k, 0, 0), xs[size_t(k)][0], ys[size_t(k)][0], 0, 0, 1u << k, width, height))
+      if (!CheckTile(tile(top - k, 0, 0), xs[size_t(k)][0], ys[size_t(k)][0], 0, 0, 1u << k, width, height, pixel))
         return false;
   return true;
 }
@@ -354,6 +366,130 @@ inline bool JpegFrameSize(const std::string& path, int& width, int& height) {
   }
   std::fclose(f);
   return found;
+}
+
+// A full-resolution tile decodes to its size, and its pixels are the
+// source's at its place: the mean difference per sample at most MaxMean
+// (JPEG's error), so a row or pixel out of place shows.
+inline bool CheckTilePixels(const std::string& path, int width, int height, uint32_t x0, uint32_t y0,
+                            PixelFunction pixel, double maxMean) {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgb;
+  if (!Decode(path, w, h, rgb)) return Fail("cannot decode " + path);
+  if (w != width || h != height)
+    return Fail(path + " is " + std::to_string(w) + " x " + std::to_string(h) + ", not " + std::to_string(width) +
+                " x " + std::to_string(height));
+  double difference = 0;
+  uint8_t source[3];
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      pixel(x0 + uint32_t(x), y0 + uint32_t(y), source);
+      const uint8_t* decoded = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+      for (int c = 0; c < 3; ++c) difference += std::abs(int(decoded[c]) - int(source[c]));
+    }
+  const double mean = difference / (double(w) * h * 3);
+  if (mean > maxMean)
+    return Fail(path + " differs from the source by " + std::to_string(mean) + " a sample on average");
+  return true;
+}
+
+// ---- runs ----
+
+// The build the benchmark was built in: the viewer archives lie beside the
+// program, in its app folder.
+inline std::string ArchiveFolder() {
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "app/").string();
+}
+inline std::string CheckerPath() { return std::string(TESSELOR_SOURCE_DIR) + "/tools/check_output.py"; }
+
+inline const std::string DeepZoomRoot = "ClientBin/GeneratedImages/dzc_output_images/img_files/";
+
+// One Split of tif into out in a child process; Status gets its closing
+// status, or its first message (the child writes it to a file the parent
+// reads).
+inline Result RunSplitInChild(app::TTileLayout layout, int filter, const std::string& tif, const std::string& out,
+                              std::string& status) {
+  std::filesystem::create_directories(out);
+  const std::string statusFile = out + "../status.txt";
+  const Result r = InChild([&] {
+    const std::string closing = RunSplit(layout, filter, tif, out, ArchiveFolder());
+    FILE* f = std::fopen(statusFile.c_str(), "w");
+    if (!f) return false;
+    std::fputs(closing.c_str(), f);
+    return std::fclose(f) == 0;
+  });
+  status.clear();
+  if (FILE* f = std::fopen(statusFile.c_str(), "r")) {
+    char text[512] = {};
+    status = std::fgets(text, sizeof text, f) ? text : "";
+    std::fclose(f);
+  }
+  std::filesystem::remove(statusFile);
+  return r;
+}
+
+// What a whole Deep Zoom Split wrote: its closing status and tile count,
+// every level's tiles (CheckDeepZoom) and tools/check_output.py over the
+// folder.
+inline bool CheckDeepZoomSplit(const std::string& out, const std::string& status, uint32_t width, uint32_t height,
+                               PixelFunction pixel = Pixel) {
+  const int top = int(std::ceil(std::log2(double(std::max(width, height)))));
+  const auto xs = TileSides(width, top + 1), ys = TileSides(height, top + 1);
+  long tiles = 0;
+  for (int k = 0; k <= top; ++k) tiles += long(xs[size_t(k)].size() * ys[size_t(k)].size());
+  if (status.rfind("Tiling completed. ", 0) != 0) return Fail("the run ended with \"" + status + "\"");
+  // The count is written with a thousands separator, "3.993".
+  std::string grouped = std::to_string(tiles);
+  for (int at = int(grouped.size()) - 3; at > 0; at -= 3) grouped.insert(size_t(at), ".");
+  if (status.find(" " + grouped + " tiles created") == std::string::npos)
+    return Fail("\"" + status + "\" does not count " + grouped + " tiles");
+  return CheckDeepZoom(out + DeepZoomRoot, ".jpg", width, height, true, pixel) &&
+         CheckWithTool(CheckerPath(), "deepzoom", width, height, out);
+}
+
+// `vips dzsave` of tif into out + "vips_files/" in a child process: tile
+// 256, no overlap, JPEG quality 100 subsampled as libjpeg's default (which
+// the engine's tiles use); all cores, its default. Check (given that
+// folder) says whether the output is right; out is removed after.
+template <class F>
+Result RunVipsDzsave(const std::string& tif, const std::string& out, F check, bool& checked) {
+  std::filesystem::create_directories(out);
+  const std::string base = out + "vips";
+  const Result r = InChild([&] {
+    execlp("vips", "vips", "dzsave", tif.c_str(), base.c_str(), "--tile-size", "256", "--overlap", "0", "--suffix",
+           ".jpg[Q=100,subsample-mode=on]", static_cast<char*>(nullptr));
+    std::fprintf(stderr, "vips is missing: install the Debian package libvips-tools\n");
+    return false;
+  });
+  checked = r.Ok && check(base + "_files/");
+  std::filesystem::remove_all(out);
+  return r;
+}
+
+// The command line of the Split benchmarks: [scratch folder (default /tmp)]
+// [rounds (default 3)] [WxH ...] (default: Sizes). Runs Bench (scratch,
+// size, rounds) for each size in the scratch folder's Name/, which is
+// emptied first and removed after; 0 when every run was checked.
+template <class F>
+int RunSizes(int argc, char** argv, const std::string& name, std::vector<Size> sizes, F bench) {
+  const std::string scratch = (argc > 1 ? std::string(argv[1]) : std::string("/tmp")) + "/" + name + "/";
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  if (argc > 3) sizes.clear();
+  for (int i = 3; i < argc; ++i) {
+    Size s{};
+    if (std::sscanf(argv[i], "%ux%u", &s.W, &s.H) != 2 || s.W == 0 || s.H == 0) {
+      std::fprintf(stderr, "not a size: %s (WxH)\n", argv[i]);
+      return 2;
+    }
+    sizes.push_back(s);
+  }
+  std::filesystem::remove_all(scratch);
+  std::filesystem::create_directories(scratch);
+  bool ok = true;
+  for (const Size& s : sizes) ok = bench(scratch, s, rounds) && ok;
+  std::filesystem::remove_all(scratch);
+  std::printf("%s\n", ok ? "all runs checked" : "FAILED");
+  return ok ? 0 : 1;
 }
 
 }  // namespace bench

@@ -29,35 +29,7 @@ using bench::Fail;
 using bench::InChild;
 using bench::Result;
 using bench::Series;
-
-const std::filesystem::path Build =
-    std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-// The viewer archives lie beside the program, in the build's app folder;
-// the checker in the source tree's tools folder.
-const std::string Archives = (Build / "app/").string();
-const std::string Checker = std::string(TESSELOR_SOURCE_DIR) + "/tools/check_output.py";
-
-struct Size {
-  uint32_t W, H;
-  double Megapixels() const { return double(W) * H / 1e6; }
-};
-
-const std::string DeepZoomRoot = "ClientBin/GeneratedImages/dzc_output_images/img_files/";
-
-bool CheckEngineDeepZoom(const std::string& out, const std::string& status, Size s) {
-  const int top = int(std::ceil(std::log2(double(std::max(s.W, s.H)))));
-  const auto xs = bench::TileSides(s.W, top + 1), ys = bench::TileSides(s.H, top + 1);
-  long tiles = 0;
-  for (int k = 0; k <= top; ++k) tiles += long(xs[size_t(k)].size() * ys[size_t(k)].size());
-  if (status.rfind("Tiling completed. ", 0) != 0) return Fail("the run ended with \"" + status + "\"");
-  // The count is written with a thousands separator, "3.993".
-  std::string grouped = std::to_string(tiles);
-  for (int at = int(grouped.size()) - 3; at > 0; at -= 3) grouped.insert(size_t(at), ".");
-  if (status.find(" " + grouped + " tiles created") == std::string::npos)
-    return Fail("\"" + status + "\" does not count " + grouped + " tiles");
-  return bench::CheckDeepZoom(out + DeepZoomRoot, ".jpg", s.W, s.H, true) &&
-         bench::CheckWithTool(Checker, "deepzoom", s.W, s.H, out);
-}
+using bench::Size;
 
 bool CheckEngineNone(const std::string& out, const std::string& status, Size s) {
   if (status.rfind("Tiling completed (X = ", 0) != 0) return Fail("the run ended with \"" + status + "\"");
@@ -77,48 +49,25 @@ bool CheckEngineNone(const std::string& out, const std::string& status, Size s) 
   for (const auto& [x, y] : {std::pair<size_t, size_t>{0, 0}, {cols / 2, rows / 2}, {cols - 1, rows - 1}})
     if (!bench::CheckTile(tile(x, y), xs[0][x], ys[0][y], uint32_t(x) * 256, uint32_t(y) * 256, 1, s.W, s.H))
       return false;
-  return bench::CheckWithTool(Checker, "none", s.W, s.H, out);
+  return bench::CheckWithTool(bench::CheckerPath(), "none", s.W, s.H, out);
 }
 
-// The child writes its closing status to a file the parent reads.
-Result RunEngine(app::TTileLayout layout, int filter, const std::string& tif, const std::string& out,
-                 Size s, bool& checked) {
-  std::filesystem::create_directories(out);
-  const std::string statusFile = out + "../status.txt";
-  const Result r = InChild([&] {
-    const std::string status = bench::RunSplit(layout, filter, tif, out, Archives);
-    FILE* f = std::fopen(statusFile.c_str(), "w");
-    if (!f) return false;
-    std::fputs(status.c_str(), f);
-    return std::fclose(f) == 0;
-  });
+Result RunEngine(app::TTileLayout layout, int filter, const std::string& tif, const std::string& out, Size s,
+                 bool& checked) {
   std::string status;
-  if (FILE* f = std::fopen(statusFile.c_str(), "r")) {
-    char text[512] = {};
-    status = std::fgets(text, sizeof text, f) ? text : "";
-    std::fclose(f);
-  }
-  checked = r.Ok && (layout == app::tlDeepZoom ? CheckEngineDeepZoom(out, status, s)
+  const Result r = bench::RunSplitInChild(layout, filter, tif, out, status);
+  checked = r.Ok && (layout == app::tlDeepZoom ? bench::CheckDeepZoomSplit(out, status, s.W, s.H)
                                                : CheckEngineNone(out, status, s));
   // Each run's output goes right after its check, so its dirty pages are
   // not written back while the next run is timed.
   std::filesystem::remove_all(out);
-  std::filesystem::remove(statusFile);
   return r;
 }
 
 Result RunVips(const std::string& tif, const std::string& out, Size s, bool& checked) {
-  std::filesystem::create_directories(out);
-  const std::string base = out + "vips";
-  const Result r = InChild([&] {
-    execlp("vips", "vips", "dzsave", tif.c_str(), base.c_str(), "--tile-size", "256", "--overlap", "0",
-           "--suffix", ".jpg[Q=100,subsample-mode=on]", static_cast<char*>(nullptr));
-    std::fprintf(stderr, "vips is missing: install the Debian package libvips-tools\n");
-    return false;
-  });
-  checked = r.Ok && bench::CheckDeepZoom(base + "_files/", ".jpg", s.W, s.H, false);
-  std::filesystem::remove_all(out);
-  return r;
+  return bench::RunVipsDzsave(
+      tif, out, [&](const std::string& files) { return bench::CheckDeepZoom(files, ".jpg", s.W, s.H, false); },
+      checked);
 }
 
 Result RunCjpeg(const std::string& ppm, const std::string& jpg, Size s, bool& checked) {
@@ -200,7 +149,7 @@ int RunOnce(int argc, char** argv) {
   std::filesystem::remove_all(out);
   std::filesystem::create_directories(out);
   const auto start = std::chrono::steady_clock::now();
-  const std::string status = bench::RunSplit(layout, filter, tif, out, Archives);
+  const std::string status = bench::RunSplit(layout, filter, tif, out, bench::ArchiveFolder());
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%.2f s: %s\n", seconds, status.c_str());
@@ -210,23 +159,5 @@ int RunOnce(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--once") return RunOnce(argc, argv);
-  const std::string scratch = (argc > 1 ? std::string(argv[1]) : std::string("/tmp")) + "/split-bench/";
-  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-  std::vector<Size> sizes;
-  for (int i = 3; i < argc; ++i) {
-    Size s{};
-    if (std::sscanf(argv[i], "%ux%u", &s.W, &s.H) != 2 || s.W == 0 || s.H == 0) {
-      std::fprintf(stderr, "not a size: %s (WxH)\n", argv[i]);
-      return 2;
-    }
-    sizes.push_back(s);
-  }
-  if (sizes.empty()) sizes = {{16000, 12000}, {60000, 20000}, {200000, 2000}};
-  std::filesystem::remove_all(scratch);
-  std::filesystem::create_directories(scratch);
-  bool ok = true;
-  for (const Size& s : sizes) ok = BenchSize(scratch, s, rounds) && ok;
-  std::filesystem::remove_all(scratch);
-  std::printf("%s\n", ok ? "all runs checked" : "FAILED");
-  return ok ? 0 : 1;
+  return bench::RunSizes(argc, argv, "split-bench", {{16000, 12000}, {60000, 20000}, {200000, 2000}}, BenchSize);
 }

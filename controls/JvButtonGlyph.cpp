@@ -136,7 +136,9 @@ void TJvxButtonGlyph::GlyphBitmapChanged(rtl::TObject* Sender) {
   if (FGlyphBitmap && FGlyphBitmap->Height() > 0) {
     FTransparentColor = FGlyphBitmap->TransparentColor() & ~0x02000000;
     const Integer w = FGlyphBitmap->Width(), h = FGlyphBitmap->Height();
-    if (w % h == 0) FNumGlyphs = w / h > 5 ? 1 : w / h;
+    // A bitmap with no width yet (its height set first) holds no cell, so
+    // its cell count stays.
+    if (w > 0 && w % h == 0) FNumGlyphs = w / h > 5 ? 1 : w / h;
   }
   if (FOnChange) FOnChange(this);
 }

@@ -108,10 +108,29 @@ void TJvCustomEdit::WriteEditText(const std::string& Value) {
   TControl::SetText(Value);
 }
 
+void TJvCustomEdit::SetSelStart(Integer Value) {
+  if (!ComponentState().Contains(rtl::csReading)) return inherited::SetSelStart(Value);
+  FStreamedSelStart = Value;
+  FSelectionStreamed = true;
+}
+
+void TJvCustomEdit::SetSelLength(Integer Value) {
+  if (!ComponentState().Contains(rtl::csReading)) return inherited::SetSelLength(Value);
+  FStreamedSelLength = Value;
+  FSelectionStreamed = true;
+}
+
 void TJvCustomEdit::Loaded() {
   inherited::Loaded();
   FLoadedDone = true;
   FLoadedFontColor = Font()->Color();
+  // Only a selection the description gave: applying none would make the
+  // window early for nothing.
+  if (FSelectionStreamed) {
+    FSelectionStreamed = false;
+    inherited::SetSelStart(FStreamedSelStart);
+    inherited::SetSelLength(FStreamedSelLength);
+  }
   FDataConnector->ReloadFromSource();
 }
 

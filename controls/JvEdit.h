@@ -57,6 +57,12 @@ class TJvCustomEdit : public TJvExCustomEdit {
   std::string Text() { return ReadEditText(); }
   void SetText(const std::string& Value) { WriteEditText(Value); }
 
+  // Written while a form description is read, the selection is kept and
+  // applied when loading ends (the window and its text come later);
+  // otherwise it goes to the window at once.
+  void SetSelStart(Integer Value);
+  void SetSelLength(Integer Value);
+
   void Loaded() override;
   void Dispatch(rtl::TMessage& Message) override;
   // The edit's own PopupMenu, else the shared edit menu prepared for it.
@@ -93,6 +99,8 @@ class TJvCustomEdit : public TJvExCustomEdit {
   TJvCaret* FCaret = nullptr;
   TJvMaxPixel* FMaxPixel = nullptr;
   bool FLoadedDone = false;
+  bool FSelectionStreamed = false;
+  Integer FStreamedSelStart = 0, FStreamedSelLength = 0;
   gui::TColor FLoadedFontColor = gui::clWindowText;
 };
 

@@ -238,7 +238,9 @@ void FillGradient(TCanvas* Canvas, const TRect& Rect, TColor StartColor, TColor 
   } else {
     const bool vertical = Direction == 0;
     const Integer extent = vertical ? Rect.bottom - Rect.top : Rect.right - Rect.left;
-    const Integer steps = uint8_t(std::max<Integer>(2, std::min(Colors, extent)));
+    // At most 255 bands: the count is clamped to that before anything
+    // narrower could wrap it (256 would become none).
+    const Integer steps = std::clamp<Integer>(std::min(Colors, extent), 2, 255);
     const Integer band = extent / steps;
     auto channel = [&](int a, int b, Integer i) {
       return int(std::lround(double(a) + double(i) * double(b - a) / double(steps - 1)));
@@ -254,7 +256,7 @@ void FillGradient(TCanvas* Canvas, const TRect& Rect, TColor StartColor, TColor 
                            COLORREF(channel(B(start), B(end), i)) << 16;
         fill(origin + i * band, origin + (i + 1) * band, c);
       }
-    const Integer rest = steps > 0 ? extent % steps : 0;
+    const Integer rest = extent % steps;
     if (rest > 0) fill(origin + extent - rest, origin + extent, end);
   }
 }

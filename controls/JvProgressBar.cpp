@@ -89,15 +89,19 @@ void TJvBaseProgressBar::NotifyChange() {
 void TJvBaseProgressBar::AdvanceStep() { AdvanceBy(FStep); }
 
 void TJvBaseProgressBar::AdvanceBy(Integer Delta) {
-  Integer p = FPosition + Delta;
-  if (p > FMax) p = FMax;
-  if (p < FMin) p = FMin;
-  SetPosition(p);
+  // Summed wide: a step past either end of the integers stops at Max or
+  // Min rather than wrapping to the other end.
+  SetPosition(Integer(std::clamp<rtl::Int64>(rtl::Int64(FPosition) + Delta, FMin, FMax)));
 }
 
 void TJvBaseProgressBar::Paint() {
-  if (FMax - FMin < 1 || Width() <= 0 || Height() <= 0) return;
-  DrawBar(Canvas(), gui::MulDiv(BarExtent(), FPosition - FMin, FMax - FMin));
+  // The range and the filled part taken wide: Max - Min of the extreme
+  // integers does not fit one.
+  const rtl::Int64 range = rtl::Int64(FMax) - FMin, done = rtl::Int64(FPosition) - FMin;
+  if (range < 1 || Width() <= 0 || Height() <= 0) return;
+  // Extent times done / range, rounded to the nearest as MulDiv does; all
+  // three are at least 0 and the product stays below 2^63.
+  DrawBar(Canvas(), Integer((rtl::Int64(BarExtent()) * done + range / 2) / range));
 }
 
 void TJvBaseProgressBar::DrawBar(TCanvas* ACanvas, Integer BarSize) {
@@ -109,6 +113,9 @@ void TJvBaseProgressBar::DrawBar(TCanvas* ACanvas, Integer BarSize) {
   if (BarSize == 0) return;
   ACanvas->Brush()->SetColor(FBarColor);
   const Integer w = Width(), h = Height();
+  // A block longer than the bar paints as one as long as the bar, and one
+  // of no size as none: the edges then never pass the integers' range.
+  const Integer blockSize = std::clamp(FBlockSize, 0, FOrientation == pbVertical ? h : w);
   if (FOrientation == pbVertical) {
     if (FSmooth) {
       r.top = std::max(r.bottom - BarSize, 2);
@@ -117,15 +124,15 @@ void TJvBaseProgressBar::DrawBar(TCanvas* ACanvas, Integer BarSize) {
       return;
     }
     gui::TRect b = r;
-    b.top = h - FBlockSize - 2;
-    b.bottom = b.top + FBlockSize;
+    b.top = h - blockSize - 2;
+    b.bottom = b.top + blockSize;
     win::InflateRect(&b, -1, -1);
     while (BarSize > 0) {
       if (b.top < 3) b.top = 3;
       if (b.bottom <= b.top) break;
       ACanvas->FillRect(b);
-      win::OffsetRect(&b, 0, -FBlockSize);
-      BarSize -= FBlockSize;
+      win::OffsetRect(&b, 0, -blockSize);
+      BarSize -= blockSize;
     }
     return;
   }
@@ -137,7 +144,7 @@ void TJvBaseProgressBar::DrawBar(TCanvas* ACanvas, Integer BarSize) {
     return;
   }
   gui::TRect b = r;
-  b.right = b.left + FBlockSize;
+  b.right = b.left + blockSize;
   win::InflateRect(&b, -1, -1);
   const Integer pitch = (b.right - b.left) + 2;
   while (BarSize > 0) {

@@ -46,6 +46,15 @@ double Lenient(const std::string& Text) { return double(PlainTextToFloat(Text, 0
 
 rtl::Int64 DecimalInt64(const std::string& Text) { return rtl::StrToInt64Def(Text, 0); }
 
+// X without its fraction as a 64-bit integer, clamped to that range before
+// it is converted (a number past it has no integer of its own); NaN is 0.
+rtl::Int64 SaturatedInt64(double X) {
+  if (std::isnan(X)) return 0;
+  if (X >= 9223372036854775808.0) return INT64_MAX;
+  if (X <= -9223372036854775808.0) return INT64_MIN;
+  return rtl::Int64(X);
+}
+
 // The text as a currency amount in ten-thousandths: currency string,
 // grouping and blanks dropped; brackets or a minus make it negative; 0 for
 // text that is no amount.
@@ -62,12 +71,14 @@ rtl::Currency CurrencyOf(const std::string& Text) {
   }
   rtl::Extended v = 0;
   if (kept.empty() || !TextToFloatWithSeparator(kept, fs.DecimalSeparator, v)) return 0;
-  const rtl::Currency units = rtl::Currency(std::llround(double(v) * 10000.0));
+  const rtl::Currency units = rtl::Currency(SaturatedInt64(std::round(double(v) * 10000.0)));
   return negative ? -units : units;
 }
 
 std::string FormatFloat(const char* Fmt, rtl::Cardinal Places, double Value) {
-  return rtl::Format(Fmt, {Integer(Places), Value});
+  // Places past the largest integer are clamped, not wrapped to a negative
+  // precision, which would mean the format's default.
+  return rtl::Format(Fmt, {Integer(std::min<rtl::Cardinal>(Places, INT32_MAX)), Value});
 }
 
 }  // namespace
@@ -322,20 +333,20 @@ rtl::Int64 TJvCustomValidateEdit::AsInteger() const {
 
 void TJvCustomValidateEdit::SetAsInteger(rtl::Int64 N) {
   if (In(FDisplayFormat, {dfBinary, dfHex, dfOctal})) {
-    SetEditText(N < 0 ? "-" + ValueToBase(0, BaseOf(FDisplayFormat), uint64_t(-N))
+    SetEditText(N < 0 ? "-" + ValueToBase(0, BaseOf(FDisplayFormat), 0 - uint64_t(N))
                       : ValueToBase(0, BaseOf(FDisplayFormat), uint64_t(N)));
     return;
   }
   if (IsNumeric()) {
-    if (FHasMaxValue && double(N) > FMaxValue) N = rtl::Int64(std::trunc(FMaxValue));
-    else if (FHasMinValue && double(N) < FMinValue) N = rtl::Int64(std::trunc(FMinValue));
+    if (FHasMaxValue && double(N) > FMaxValue) N = SaturatedInt64(FMaxValue);
+    else if (FHasMinValue && double(N) < FMinValue) N = SaturatedInt64(FMinValue);
   }
   SetEditText(rtl::IntToStr(N));
 }
 
 void TJvCustomValidateEdit::SetAsFloat(double X) {
   if (In(FDisplayFormat, {dfBinary, dfHex, dfOctal})) {
-    SetAsInteger(rtl::Int64(std::trunc(X)));
+    SetAsInteger(SaturatedInt64(X));
     return;
   }
   if (!IsNumeric()) {
@@ -347,7 +358,7 @@ void TJvCustomValidateEdit::SetAsFloat(double X) {
   switch (FDisplayFormat) {
     case dfInteger:
     case dfYear:
-      SetEditText(rtl::IntToStr(rtl::Int64(std::trunc(X))));
+      SetEditText(rtl::IntToStr(SaturatedInt64(X)));
       break;
     case dfCurrency: SetEditText(FormatFloat("%.*m", FDecimalPlaces, X)); break;
     case dfFloat:

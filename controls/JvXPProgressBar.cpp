@@ -71,7 +71,6 @@ void TJvCustomXPProgressBar::DrawBar(TCanvas* ACanvas, Integer BarSize) {
     c->LineTo(l.X2, l.Y2);
   }
 
-  const Integer s = BlockSize() - 2;
   const bool vertical = Orientation() == pbVertical;
   auto paintBlock = [&](gui::TRect b) {
     if (win::IsRectEmpty(&b)) return;
@@ -85,10 +84,18 @@ void TJvCustomXPProgressBar::DrawBar(TCanvas* ACanvas, Integer BarSize) {
       FillGradient(c, gui::Rect(mid, b.top, b.right, b.bottom), BarColorTo(), BarColorFrom(), 3, 255);
     }
   };
+  // Blocks are s - 2 pixels long with 2-pixel gaps, s = BlockSize - 2. A
+  // block size past the bar's length paints as that length. Once a block
+  // comes out empty (a block size of 4 or less, or the bar's end reached)
+  // no later one can show, and the loop ends there: with a step of 0 or
+  // less it would never end otherwise.
+  const Integer block = std::clamp(BlockSize(), 0, vertical ? h : w);
+  const Integer s = block - 2;
   if (!vertical && !Smooth()) {
-    gui::TRect b = gui::Rect(4, 3, BlockSize(), h - 3);
+    gui::TRect b = gui::Rect(4, 3, block, h - 3);
     while (BarSize > 2) {
       if (b.right > w - 3) b.right = w - 3;
+      if (win::IsRectEmpty(&b)) break;
       paintBlock(b);
       win::OffsetRect(&b, s, 0);
       BarSize -= s;
@@ -100,9 +107,10 @@ void TJvCustomXPProgressBar::DrawBar(TCanvas* ACanvas, Integer BarSize) {
     b.right = std::min(b.right, w - 3);
     paintBlock(b);
   } else if (!Smooth()) {
-    gui::TRect b = gui::Rect(3, h - BlockSize() + 1, w - 3, h - 3);
+    gui::TRect b = gui::Rect(3, h - block + 1, w - 3, h - 3);
     while (BarSize > 2) {
       if (b.top < 3) b.top = 3;
+      if (win::IsRectEmpty(&b)) break;
       paintBlock(b);
       win::OffsetRect(&b, 0, -s);
       BarSize -= s;

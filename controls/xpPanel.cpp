@@ -23,6 +23,11 @@ using namespace win;
 namespace {
 // 0x00RRGGBB (how bitmaps report pixels) as a colour value 0x00BBGGRR.
 COLORREF SwapRB(uint32_t rgb) { return COLORREF(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF)); }
+// A + B, stopping at the ends of the integers instead of wrapping: a title
+// may be as tall as the largest.
+Integer ClampedSum(rtl::Int64 A, rtl::Int64 B) {
+  return Integer(std::clamp<rtl::Int64>(A + B, INT32_MIN, INT32_MAX));
+}
 }  // namespace
 
 const rtl::TTypeInfo* TypeInfoOf(TBGImageAlign) {
@@ -184,18 +189,20 @@ void TxpPanel::SetBGImageTransparent(bool Value) { XP_SET(FBGImageTransparent, V
 void TxpPanel::AnimateTo(Integer Target, const std::shared_ptr<bool>& Alive) {
   const bool fullRepaint = FullRepaint();
   SetFullRepaint(false);
-  const Integer d = std::abs(Target - Height());
-  const Integer step = std::max<Integer>(1, d / 10);
-  Integer counter = 0;
-  for (Integer i = 0; i <= d; ++i) {
-    if (++counter < step) continue;
-    counter = 0;
-    SetHeight(Height() < Target ? Height() + step : Height() - step);
+  // Of d + 1 counts every step-th moves the height: (d + 1) / step moves.
+  // Taken wide and counted by moves: the distance between extreme heights
+  // does not fit an integer, and a count up to the largest never ends.
+  const rtl::Int64 d = std::abs(rtl::Int64(Target) - Height());
+  const rtl::Int64 step = std::max<rtl::Int64>(1, d / 10);
+  for (rtl::Int64 moves = (d + 1) / step; moves > 0; --moves) {
+    SetHeight(ClampedSum(Height(), Height() < Target ? step : -step));
     if (gui::Application) gui::Application->ProcessMessages();
     if (!*Alive) return;
   }
   SetFullRepaint(fullRepaint);
 }
+
+Integer TxpPanel::TitleBarHeight() const { return ClampedSum(FTitleHeight, FBorderWidth); }
 
 void TxpPanel::SetMinimized(bool Value) {
   if (FMinimized == Value || FBusy) return;
@@ -210,7 +217,7 @@ void TxpPanel::SetMinimized(bool Value) {
     });
     if (Value) {
       FRestoreHeight = Height();
-      const Integer target = FTitleHeight + FBorderWidth;
+      const Integer target = TitleBarHeight();
       if (FAnimation) AnimateTo(target, alive);
       if (!*alive) return;
       SetHeight(target);
@@ -478,7 +485,7 @@ void TxpPanel::PaintNonClient() {
   RECT wr;
   GetWindowRect(Handle(), &wr);
   const TRect W = gui::Rect(0, 0, wr.right - wr.left, wr.bottom - wr.top);
-  const TRect T = gui::Rect(0, 0, W.right, FTitleHeight + FBorderWidth);
+  const TRect T = gui::Rect(0, 0, W.right, TitleBarHeight());
   const HDC dc = GetWindowDC(Handle());
   rtl::TFinally released([&] { ReleaseDC(Handle(), dc); });
   auto title = rtl::CreateOwned<TBitmap>();
@@ -486,10 +493,16 @@ void TxpPanel::PaintNonClient() {
   canvas->SetHandle(dc);
   rtl::TFinally unset([&] { canvas->SetHandle(nullptr); });
   if (FTitleShow && T.right > 0 && T.bottom > 0) {
+    // A title taller than the window is drawn only as far as the window
+    // shows it and the rows below that its drawing reads back (a title
+    // button's corner pixel, 20 rows under the top of its outline): a
+    // bitmap of the title's whole height could be of any size.
+    constexpr Integer kReadBackRows = 32;
+    const Integer rows = Integer(std::min<rtl::Int64>(T.bottom, rtl::Int64(W.bottom) + kReadBackRows));
     title->SetPixelFormat(gui::pf24bit);
-    title->SetSize(T.right, T.bottom);
+    title->SetSize(T.right, rows);
     DrawTitle(title->Canvas(), T);
-    BitBlt(dc, T.left, T.top, T.right, T.bottom, title->Canvas()->Handle(), 0, 0, SRCCOPY);
+    BitBlt(dc, T.left, T.top, T.right, rows, title->Canvas()->Handle(), 0, 0, SRCCOPY);
   }
   if (FShowBorder) DrawBorder(canvas.get(), W);
 }
@@ -509,7 +522,7 @@ gui::TPoint TxpPanel::TitleMousePos() {
   GetCursorPos(&p);
   gui::TPoint c = ScreenToClient(p);
   const Integer titleH = FTitleShow ? FTitleHeight : 0;
-  c.y += titleH + (FShowBorder ? 1 : 0);
+  c.y = ClampedSum(c.y, rtl::Int64(titleH) + (FShowBorder ? 1 : 0));
   return c;
 }
 
@@ -522,12 +535,12 @@ void TxpPanel::HitTest(TMessage& Message) {
   RECT wr;
   GetWindowRect(Handle(), &wr);
   RECT strip = wr;
-  strip.bottom = strip.top + titleH;
+  strip.bottom = ClampedSum(strip.top, titleH);
   const bool inStrip = PtInRect(&strip, p) != 0;
   if (inStrip) result = HTOBJECT;
   if (FTitleShadowOnMouseEnter) SetTitleHot(inStrip);
   POINT cp = ScreenToClient(p);
-  cp.y += FTitleHeight;
+  cp.y = ClampedSum(cp.y, FTitleHeight);
   if (FTitleButtons.Contains(tbClose) && PtInRect(&FButtonRects[tbClose], cp)) result = HTCLOSE;
   if (FTitleButtons.Contains(tbMaximize) && PtInRect(&FButtonRects[tbMaximize], cp)) result = HTMAXBUTTON;
   if (FTitleButtons.Contains(tbMinimize) && PtInRect(&FButtonRects[tbMinimize], cp)) result = HTMINBUTTON;
@@ -568,10 +581,13 @@ void TxpPanel::Dispatch(TMessage& Message) {
       if (r) {
         if (FShowBorder) {
           InflateRect(r, -FBorderWidth, -FBorderWidth);
-          if (FTitleShow) r->top += FTitleHeight;
+          if (FTitleShow) r->top = ClampedSum(r->top, FTitleHeight);
         } else if (FTitleShow) {
-          r->top += FTitleHeight + 1;
+          r->top = ClampedSum(r->top, rtl::Int64(FTitleHeight) + 1);
         }
+        // A title taller than the window leaves an empty client area at its
+        // bottom, not one turned upside down.
+        r->top = std::min(r->top, r->bottom);
       }
       inherited::Dispatch(Message);
       return;

@@ -160,6 +160,9 @@ class TxpPanel : public gui::TCustomPanel {
   void DrawBorder(TCanvas* Canvas, const TRect& W);
   void HitTest(TMessage& Message);
   void AnimateTo(Integer Target, const std::shared_ptr<bool>& Alive);
+  // TitleHeight and the border: the title bar's height, at most the
+  // largest integer.
+  Integer TitleBarHeight() const;
   void TitleFontChanged(rtl::TObject* Sender);
   void SetTitleHot(bool Hot);
   gui::TPoint TitleMousePos();

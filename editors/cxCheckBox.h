@@ -180,6 +180,10 @@ class TcxCustomCheckBoxProperties : public TcxCustomEditProperties {
   void ReadCaption(rtl::TReader* Reader);
   // A value already standing for one of the three states.
   bool IsOneOfTheValues(const rtl::Variant& Value) const;
+  // Whether the three could stand for the three states: checked and
+  // unchecked not Null, and no two of them equal.
+  static bool AreDistinctValues(const rtl::Variant& Checked, const rtl::Variant& Grayed,
+                                const rtl::Variant& Unchecked);
 
   bool FAllowGrayed = false;
   std::string FCaption;

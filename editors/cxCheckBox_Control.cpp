@@ -121,19 +121,20 @@ void TcxCustomCheckBoxProperties::Assign(rtl::TPersistent* Source) {
   SetMultiLine(source->FMultiLine);
   SetNullStyle(source->FNullStyle);
   SetUseAlignmentWhenInplace(source->FUseAlignmentWhenInplace);
-  // Through the setters, which refuse a value already standing for another
-  // state; the unchecked value goes first when the two would swap.
-  if (VariantsEqual(source->FValueChecked, FValueUnchecked)) {
-    FValueUnchecked = rtl::Unassigned();
-    SetValueChecked(source->FValueChecked);
-    SetValueGrayed(source->FValueGrayed);
-    SetValueUnchecked(source->FValueUnchecked);
-  } else {
-    SetValueChecked(source->FValueChecked);
-    SetValueGrayed(source->FValueGrayed);
-    SetValueUnchecked(source->FValueUnchecked);
+  // The three values go as a set: one at a time, a setter would refuse a
+  // value that this object still holds for another state.
+  if (AreDistinctValues(source->FValueChecked, source->FValueGrayed, source->FValueUnchecked)) {
+    FValueChecked = source->FValueChecked;
+    FValueGrayed = source->FValueGrayed;
+    FValueUnchecked = source->FValueUnchecked;
   }
   Changed();
+}
+
+bool TcxCustomCheckBoxProperties::AreDistinctValues(const rtl::Variant& Checked, const rtl::Variant& Grayed,
+                                                    const rtl::Variant& Unchecked) {
+  return !Checked.IsNull() && !Unchecked.IsNull() && !VariantsEqual(Checked, Grayed) &&
+         !VariantsEqual(Checked, Unchecked) && !VariantsEqual(Grayed, Unchecked);
 }
 
 void TcxCustomCheckBoxProperties::SetDisplayChecked(const std::string& Value) {
@@ -850,10 +851,15 @@ constexpr rtl::TPropInfo kCheckBoxProps[] = {
 constexpr rtl::TPropInfo kCheckBoxControlProps[] = {
     rtl::Prop<&C::Caption, &C::SetCaption>("Caption"),
     rtl::Prop<&C::Checked, &C::SetChecked>("Checked").NotStored(),
+    rtl::Prop<&C::DragCursor, &C::SetDragCursor>("DragCursor", gui::crDrag).WithType(&gui::TCursorType),
+    rtl::Prop<&C::DragKind, &C::SetDragKind>("DragKind", gui::dkDrag),
+    rtl::Prop<&C::DragMode, &C::SetDragMode>("DragMode", gui::dmManual),
     rtl::Prop<&C::Properties, &C::SetProperties>("Properties"),
     rtl::Prop<&C::State, &C::SetState>("State", cbsUnchecked).StoredIf<&C::IsStateStored>(),
     rtl::Prop<&C::Style, &C::SetStyle>("Style"),
     rtl::Prop<&C::Transparent, &C::SetTransparent>("Transparent", false),
+    rtl::Prop<&C::OnEndDock, &C::SetOnEndDock>("OnEndDock"),
+    rtl::Prop<&C::OnStartDock, &C::SetOnStartDock>("OnStartDock"),
 };
 
 const char* const kCheckBoxDescription = "CheckBox|Represents a check box control that allows selecting an option";

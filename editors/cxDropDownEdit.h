@@ -574,6 +574,7 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit, public TcxEditPopupWindo
   void CreateHandle() override;
   void DestroyWnd() override;
   void DoExit() override;
+  void DoStartDock(gui::TDragDockObject*& DragObject) override;
   void MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override;
 
  protected:

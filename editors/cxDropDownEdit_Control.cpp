@@ -563,6 +563,11 @@ void TcxCustomDropDownEdit::DoExit() {
   inherited::DoExit();
 }
 
+void TcxCustomDropDownEdit::DoStartDock(gui::TDragDockObject*& DragObject) {
+  CloseUp(pcrUnknown);
+  inherited::DoStartDock(DragObject);
+}
+
 void TcxCustomDropDownEdit::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, Integer X, Integer Y) {
   inherited::MouseDown(Button, Shift, X, Y);
   if (FActivatingByMouse || !ActiveProperties()->DropsDownOnClick()) return;

@@ -584,10 +584,7 @@ TcxCustomEditViewData* TcxCustomLabel::CreateViewData() {
 }
 
 void TcxCustomLabel::SetFocusControl(gui::TWinControl* Value) {
-  if (Value == this || Value == FFocusControl) return;
-  if (FFocusControl) FFocusControl->RemoveFreeNotification(this);
-  FFocusControl = Value;
-  if (FFocusControl) FFocusControl->FreeNotification(this);
+  if (Value != this) ReplaceFreeNotified(this, FFocusControl, Value);
 }
 
 void TcxCustomLabel::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
@@ -699,6 +696,7 @@ constexpr rtl::TPropInfo kLabelProps[] = {
     rtl::Prop<&L::OnDblClick, &L::SetOnDblClick>("OnDblClick").NotStored(),
     rtl::Prop<&L::OnDragDrop, &L::SetOnDragDrop>("OnDragDrop").NotStored(),
     rtl::Prop<&L::OnDragOver, &L::SetOnDragOver>("OnDragOver").NotStored(),
+    rtl::Prop<&L::OnEndDock, &L::SetOnEndDock>("OnEndDock").NotStored(),
     rtl::Prop<&L::OnEndDrag, &L::SetOnEndDrag>("OnEndDrag").NotStored(),
     rtl::Prop<&L::OnEnter, &L::SetOnEnter>("OnEnter").NotStored(),
     rtl::Prop<&L::OnExit, &L::SetOnExit>("OnExit").NotStored(),
@@ -710,6 +708,7 @@ constexpr rtl::TPropInfo kLabelProps[] = {
     rtl::Prop<&L::OnMouseLeave, &L::SetOnMouseLeave>("OnMouseLeave").NotStored(),
     rtl::Prop<&L::OnMouseMove, &L::SetOnMouseMove>("OnMouseMove").NotStored(),
     rtl::Prop<&L::OnMouseUp, &L::SetOnMouseUp>("OnMouseUp").NotStored(),
+    rtl::Prop<&L::OnStartDock, &L::SetOnStartDock>("OnStartDock").NotStored(),
     rtl::Prop<&L::OnStartDrag, &L::SetOnStartDrag>("OnStartDrag").NotStored(),
 };
 

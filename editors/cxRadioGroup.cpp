@@ -88,11 +88,7 @@ void TcxRadioButton::Invalidate() {
 bool TcxRadioButton::Focused() const { return !IsDesigning() && inherited::Focused(); }
 
 void TcxRadioButton::SetPopupMenu(rtl::TComponent* Value) {
-  if (!IsPopupMenu(Value)) Value = nullptr;
-  if (Value == FPopupMenu) return;
-  if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
-  FPopupMenu = Value;
-  if (FPopupMenu) FPopupMenu->FreeNotification(this);
+  ReplaceFreeNotified(this, FPopupMenu, IsPopupMenu(Value) ? Value : nullptr);
 }
 
 void TcxRadioButton::SetTransparent(bool Value) {
@@ -1018,6 +1014,8 @@ constexpr rtl::TPropInfo kRadioButtonProps[] = {
     rtl::Prop<&TcxRadioButton::ParentBackground, &TcxRadioButton::SetParentBackground>("ParentBackground", true),
     rtl::Prop<&TcxRadioButton::PopupMenu, &TcxRadioButton::SetPopupMenu>("PopupMenu"),
     rtl::Prop<&TcxRadioButton::Transparent, &TcxRadioButton::SetTransparent>("Transparent", false),
+    rtl::Prop<&TcxRadioButton::OnEndDock, &TcxRadioButton::SetOnEndDock>("OnEndDock"),
+    rtl::Prop<&TcxRadioButton::OnStartDock, &TcxRadioButton::SetOnStartDock>("OnStartDock"),
 };
 
 using RI = TcxRadioGroupItem;
@@ -1078,9 +1076,11 @@ constexpr rtl::TPropInfo kRadioGroupControlProps[] = {
     rtl::Prop<&RG::OnDragDrop, &RG::SetOnDragDrop>("OnDragDrop"),
     rtl::Prop<&RG::OnDragOver, &RG::SetOnDragOver>("OnDragOver"),
     rtl::Prop<&RG::OnEditing>("OnEditing"),
+    rtl::Prop<&RG::OnEndDock, &RG::SetOnEndDock>("OnEndDock"),
     rtl::Prop<&RG::OnEndDrag, &RG::SetOnEndDrag>("OnEndDrag"),
     rtl::Prop<&RG::OnEnter, &RG::SetOnEnter>("OnEnter"),
     rtl::Prop<&RG::OnExit, &RG::SetOnExit>("OnExit"),
+    rtl::Prop<&RG::OnStartDock, &RG::SetOnStartDock>("OnStartDock"),
     rtl::Prop<&RG::OnStartDrag, &RG::SetOnStartDrag>("OnStartDrag"),
 };
 

@@ -42,6 +42,7 @@ inline constexpr rtl::TPropInfo kTextEditorControlProps[] = {
     rtl::Prop<&E::OnDragDrop, &E::SetOnDragDrop>("OnDragDrop"),
     rtl::Prop<&E::OnDragOver, &E::SetOnDragOver>("OnDragOver"),
     rtl::Prop<&E::OnEditing>("OnEditing"),
+    rtl::Prop<&E::OnEndDock, &E::SetOnEndDock>("OnEndDock"),
     rtl::Prop<&E::OnEndDrag, &E::SetOnEndDrag>("OnEndDrag"),
     rtl::Prop<&E::OnEnter, &E::SetOnEnter>("OnEnter"),
     rtl::Prop<&E::OnExit, &E::SetOnExit>("OnExit"),
@@ -53,6 +54,7 @@ inline constexpr rtl::TPropInfo kTextEditorControlProps[] = {
     rtl::Prop<&E::OnMouseLeave, &E::SetOnMouseLeave>("OnMouseLeave"),
     rtl::Prop<&E::OnMouseMove, &E::SetOnMouseMove>("OnMouseMove"),
     rtl::Prop<&E::OnMouseUp, &E::SetOnMouseUp>("OnMouseUp"),
+    rtl::Prop<&E::OnStartDock, &E::SetOnStartDock>("OnStartDock"),
     rtl::Prop<&E::OnStartDrag, &E::SetOnStartDrag>("OnStartDrag"),
 };
 

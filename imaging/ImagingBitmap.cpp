@@ -242,20 +242,15 @@ void TBitmapFileFormat::ConvertForSaving(TImageData& Image, const TDataFormatInf
   ChangeImageFormat(Image, format);
 }
 
-Boolean TBitmapFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Images, Boolean) {
-  const TIOCallbacks& io = GetCurrentIO();
-  Images.assign(1, TImageData{});
-  TImageData& image = Images[0];
-  rtl::TFinally freeOnFailure([&] { FreeImagesInArray(Images); });
-  const Int64 start = io.Tell(Handle);
+namespace {
 
+// The file header and the info (or core) header with its bit-field masks.
+void ReadHeaders(const TIOCallbacks& io, TImagingHandle Handle, TFileHeader& file, TInfoHeader& info) {
   Byte raw[FileHeaderSize + V4HeaderSize] = {};
   ReadExactly(io, Handle, raw, FileHeaderSize + 4);
-  TFileHeader file;
   file.Type = GetWord(raw);
   file.Size = GetLong(raw + 2);
   file.Offset = GetLong(raw + 10);
-  TInfoHeader info;
   info.Size = GetLong(raw + 14);
   const Byte* h = raw + FileHeaderSize;
   if (info.Size == CoreHeaderSize) {
@@ -292,14 +287,17 @@ Boolean TBitmapFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray&
     info.GreenMask = GetLong(masks + 4);
     info.BlueMask = GetLong(masks + 8);
   }
+}
 
-  TImageDataFormat format;
+// The data format a bit count (and, for 16 bits, the masks) is read into;
+// false for a bit count that has none.
+bool FormatOfHeader(const TInfoHeader& info, TImageDataFormat& format) {
   switch (info.BitCount) {
     case 1:
     case 4:
     case 8:
       format = ifIndex8;
-      break;
+      return true;
     case 16:
       if (info.RedMask == 0x0F00)
         format = info.AlphaMask == 0 ? ifX4R4G4B4 : ifA4R4G4B4;
@@ -307,25 +305,121 @@ Boolean TBitmapFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray&
         format = ifR5G6B5;
       else
         format = ifA1R5G5B5;
-      break;
+      return true;
     case 24:
       format = ifR8G8B8;
-      break;
+      return true;
     case 32:
       format = ifA8R8G8B8;
-      break;
+      return true;
     default:
-      return false;  // no data format for this bit count
+      return false;
   }
+}
 
-  // An unknown compression (embedded JPEG or PNG data, say) is an error:
-  // a picture that could not be read must not look like a black one.
+// An unknown compression (embedded JPEG or PNG data, say) is an error:
+// a picture that could not be read must not look like a black one.
+void CheckCompression(const TInfoHeader& info) {
   const bool rle8 = info.Compression == bcRLE8, rle4 = info.Compression == bcRLE4;
   if (info.Compression != bcNone && info.Compression != bcBitFields && !rle8 && !rle4)
     RaiseImagingError("Unsupported bitmap compression %d.", {Int64(info.Compression)});
   if ((rle8 && info.BitCount != 8) || (rle4 && info.BitCount != 4))
     RaiseImagingError("Run-length compression %d does not fit %d bits a pixel.",
                       {Int64(info.Compression), Integer(info.BitCount)});
+}
+
+// The colour table after the header: RGB triples after a core header,
+// quads (as many as ClrUsed says, 256 at most) after the others.
+void ReadPalette(const TIOCallbacks& io, TImagingHandle Handle, Int64 start, const TInfoHeader& info,
+                 TImageData& image) {
+  SeekTo(io, Handle, start + FileHeaderSize + Int64(info.Size));
+  const Integer maxEntries = 1 << info.BitCount;
+  if (info.Size == CoreHeaderSize) {
+    std::vector<Byte> triples(size_t(maxEntries) * 3);
+    ReadExactly(io, Handle, triples.data(), Integer(triples.size()));
+    for (Integer i = 0; i < maxEntries; ++i)
+      image.Palette[i] = {triples[size_t(i) * 3], triples[size_t(i) * 3 + 1], triples[size_t(i) * 3 + 2], 0};
+  } else {
+    Cardinal entries = info.ClrUsed != 0 ? info.ClrUsed : Cardinal(maxEntries);
+    entries = std::min<Cardinal>(entries, 256);
+    std::vector<Byte> quads(size_t(entries) * 4);
+    ReadExactly(io, Handle, quads.data(), Integer(quads.size()));
+    for (Cardinal i = 0; i < entries; ++i)
+      image.Palette[i] = {quads[i * 4], quads[i * 4 + 1], quads[i * 4 + 2], quads[i * 4 + 3]};
+  }
+  for (Integer i = 0; i < 256; ++i) image.Palette[i].A = 255;
+}
+
+// RLE8 or RLE4 data, read whole, but never more than the file still holds.
+void ReadRlePixels(const TIOCallbacks& io, TImagingHandle Handle, const TInfoHeader& info, bool bottomUp,
+                   TImageData& image) {
+  const Int64 left = Int64(GetInputSize(io, Handle)) - io.Tell(Handle);
+  const Int64 size = std::min<Int64>(Int64(info.SizeImage), std::max<Int64>(left, 0));
+  std::vector<Byte> data(static_cast<size_t>(size));
+  ReadExactly(io, Handle, data.data(), Integer(size));
+  if (!TRleDecoder(data, image, bottomUp, info.Compression == bcRLE4).Decode()) RaiseTruncated();
+}
+
+// Rows of 8 bits a pixel or more, copied as they are.
+void ReadWholeBytePixels(const TIOCallbacks& io, TImagingHandle Handle, Int64 srcRowBytes, size_t imageRowBytes,
+                         bool bottomUp, TImageData& image) {
+  Byte* bits = static_cast<Byte*>(image.Bits);
+  std::vector<Byte> row(static_cast<size_t>(srcRowBytes));
+  for (Integer i = 0; i < image.Height; ++i) {
+    ReadExactly(io, Handle, row.data(), Integer(srcRowBytes));
+    const Integer y = bottomUp ? image.Height - 1 - i : i;
+    std::memcpy(bits + size_t(y) * imageRowBytes, row.data(), imageRowBytes);
+  }
+}
+
+// Rows of 1 or 4 bits a pixel, expanded to a byte each.
+void ReadPackedPixels(const TIOCallbacks& io, TImagingHandle Handle, const TInfoHeader& info, Int64 srcRowBytes,
+                      bool bottomUp, TImageData& image) {
+  const Int64 packedBytes = srcRowBytes * image.Height;
+  if (packedBytes > std::numeric_limits<Integer>::max()) RaiseTruncated();
+  std::vector<Byte> packed(static_cast<size_t>(packedBytes));
+  for (Integer i = 0; i < image.Height; ++i) {
+    const Integer y = bottomUp ? image.Height - 1 - i : i;
+    ReadExactly(io, Handle, packed.data() + size_t(y) * size_t(srcRowBytes), Integer(srcRowBytes));
+  }
+  Byte* bits = static_cast<Byte*>(image.Bits);
+  if (info.BitCount == 1)
+    Expand1BitPixels(packed.data(), bits, image.Width, false, Integer(srcRowBytes), image.Height);
+  else
+    Expand4BitPixels(packed.data(), bits, image.Width, false, Integer(srcRowBytes), image.Height);
+}
+
+// Without an alpha mask, an alpha channel that holds nothing is no alpha.
+void DropEmptyAlpha(TImageData& image) {
+  Byte* bits = static_cast<Byte*>(image.Bits);
+  const Integer count = image.Width * image.Height;
+  if (image.Format == ifA1R5G5B5) {
+    std::vector<Word> pixels(static_cast<size_t>(count));
+    for (Integer i = 0; i < count; ++i) pixels[size_t(i)] = GetWord(bits + size_t(i) * 2);
+    if (!HasAlpha1Bit16(count, pixels.data())) image.Format = ifX1R5G5B5;
+  } else if (image.Format == ifA8R8G8B8) {
+    bool anyAlpha = false;
+    for (Integer i = 0; i < count && !anyAlpha; ++i) anyAlpha = bits[size_t(i) * 4 + 3] != 0;
+    if (!anyAlpha) image.Format = ifX8R8G8B8;
+  }
+}
+
+}  // namespace
+
+Boolean TBitmapFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Images, Boolean) {
+  const TIOCallbacks& io = GetCurrentIO();
+  Images.assign(1, TImageData{});
+  TImageData& image = Images[0];
+  rtl::TFinally freeOnFailure([&] { FreeImagesInArray(Images); });
+  const Int64 start = io.Tell(Handle);
+
+  TFileHeader file;
+  TInfoHeader info;
+  ReadHeaders(io, Handle, file, info);
+  TImageDataFormat format;
+  if (!FormatOfHeader(info, format)) return false;
+  CheckCompression(info);
+  const bool rle = info.Compression == bcRLE8 || info.Compression == bcRLE4;
 
   // Sizes are checked before anything is allocated: uncompressed rows must
   // all be in the file, so a header alone cannot make the loader allocate
@@ -337,76 +431,20 @@ Boolean TBitmapFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray&
       fmt->PixelsSize(format, info.Width, Integer(height)) <= 0)
     RaiseImagingError("Invalid bitmap size %d x %d.", {info.Width, info.Height});
   const Int64 srcRowBytes = (Int64(info.Width) * info.BitCount + 31) / 32 * 4;
-  if (!rle8 && !rle4 &&
-      SizeProduct({srcRowBytes, height}) > Int64(GetInputSize(io, Handle)) - start - Int64(file.Offset))
+  if (!rle && SizeProduct({srcRowBytes, height}) > Int64(GetInputSize(io, Handle)) - start - Int64(file.Offset))
     RaiseTruncated();
   if (!CreateImage(info.Width, Integer(height), format, image))
     RaiseImagingError("Invalid bitmap size %d x %d.", {info.Width, info.Height});
 
-  const size_t imageRowBytes = size_t(image.Width) * size_t(fmt->BytesPerPixel);
-
-  if (info.BitCount <= 8) {
-    SeekTo(io, Handle, start + FileHeaderSize + Int64(info.Size));
-    const Integer maxEntries = 1 << info.BitCount;
-    if (info.Size == CoreHeaderSize) {
-      std::vector<Byte> triples(size_t(maxEntries) * 3);
-      ReadExactly(io, Handle, triples.data(), Integer(triples.size()));
-      for (Integer i = 0; i < maxEntries; ++i)
-        image.Palette[i] = {triples[size_t(i) * 3], triples[size_t(i) * 3 + 1],
-                            triples[size_t(i) * 3 + 2], 0};
-    } else {
-      Cardinal entries = info.ClrUsed != 0 ? info.ClrUsed : Cardinal(maxEntries);
-      entries = std::min<Cardinal>(entries, 256);
-      std::vector<Byte> quads(size_t(entries) * 4);
-      ReadExactly(io, Handle, quads.data(), Integer(quads.size()));
-      for (Cardinal i = 0; i < entries; ++i)
-        image.Palette[i] = {quads[i * 4], quads[i * 4 + 1], quads[i * 4 + 2], quads[i * 4 + 3]};
-    }
-    for (Integer i = 0; i < 256; ++i) image.Palette[i].A = 255;
-  }
-
+  if (info.BitCount <= 8) ReadPalette(io, Handle, start, info, image);
   SeekTo(io, Handle, start + Int64(file.Offset));
-  Byte* bits = static_cast<Byte*>(image.Bits);
-  if (rle8 || rle4) {
-    // The data is read whole, but never more than the file still holds.
-    const Int64 left = Int64(GetInputSize(io, Handle)) - io.Tell(Handle);
-    const Int64 size = std::min<Int64>(Int64(info.SizeImage), std::max<Int64>(left, 0));
-    std::vector<Byte> data(static_cast<size_t>(size));
-    ReadExactly(io, Handle, data.data(), Integer(size));
-    if (!TRleDecoder(data, image, bottomUp, rle4).Decode()) RaiseTruncated();
-  } else if (info.BitCount >= 8) {
-    std::vector<Byte> row(static_cast<size_t>(srcRowBytes));
-    for (Integer i = 0; i < image.Height; ++i) {
-      ReadExactly(io, Handle, row.data(), Integer(srcRowBytes));
-      const Integer y = bottomUp ? image.Height - 1 - i : i;
-      std::memcpy(bits + size_t(y) * imageRowBytes, row.data(), imageRowBytes);
-    }
-  } else {
-    const Int64 packedBytes = srcRowBytes * image.Height;
-    if (packedBytes > std::numeric_limits<Integer>::max()) RaiseTruncated();
-    std::vector<Byte> packed(static_cast<size_t>(packedBytes));
-    for (Integer i = 0; i < image.Height; ++i) {
-      const Integer y = bottomUp ? image.Height - 1 - i : i;
-      ReadExactly(io, Handle, packed.data() + size_t(y) * size_t(srcRowBytes), Integer(srcRowBytes));
-    }
-    if (info.BitCount == 1)
-      Expand1BitPixels(packed.data(), bits, image.Width, false, Integer(srcRowBytes), image.Height);
-    else
-      Expand4BitPixels(packed.data(), bits, image.Width, false, Integer(srcRowBytes), image.Height);
-  }
-
-  if (info.AlphaMask == 0) {
-    const Integer count = image.Width * image.Height;
-    if (image.Format == ifA1R5G5B5) {
-      std::vector<Word> pixels(static_cast<size_t>(count));
-      for (Integer i = 0; i < count; ++i) pixels[size_t(i)] = GetWord(bits + size_t(i) * 2);
-      if (!HasAlpha1Bit16(count, pixels.data())) image.Format = ifX1R5G5B5;
-    } else if (image.Format == ifA8R8G8B8) {
-      bool anyAlpha = false;
-      for (Integer i = 0; i < count && !anyAlpha; ++i) anyAlpha = bits[size_t(i) * 4 + 3] != 0;
-      if (!anyAlpha) image.Format = ifX8R8G8B8;
-    }
-  }
+  if (rle)
+    ReadRlePixels(io, Handle, info, bottomUp, image);
+  else if (info.BitCount >= 8)
+    ReadWholeBytePixels(io, Handle, srcRowBytes, size_t(image.Width) * size_t(fmt->BytesPerPixel), bottomUp, image);
+  else
+    ReadPackedPixels(io, Handle, info, srcRowBytes, bottomUp, image);
+  if (info.AlphaMask == 0) DropEmptyAlpha(image);
   freeOnFailure.Dismiss();
   return true;
 }

@@ -2,8 +2,9 @@
 // persistent object that knows its owner, the base of the suite's
 // non-visual components, a registry of classes with descriptions, a list of
 // class pairs kept in inheritance order, weak links that tell a handler
-// whether its object was destroyed meanwhile, a free-notification relay,
-// and a few text and geometry routines.
+// whether its object was destroyed meanwhile, a free-notification relay
+// and references that forget what is freed, and a few text and geometry
+// routines.
 #pragma once
 
 #include <string>
@@ -158,6 +159,17 @@ class TcxFreeNotificator : public rtl::TComponent {
  protected:
   void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
 };
+
+// Points a component's reference Field at Value, and has Owner told when
+// Value is freed (Owner's Notification then clears Field) instead of the
+// one held before.
+template <class T>
+void ReplaceFreeNotified(rtl::TComponent* Owner, T*& Field, T* Value) {
+  if (Value == Field) return;
+  if (Field) Field->RemoveFreeNotification(Owner);
+  Field = Value;
+  if (Field) Field->FreeNotification(Owner);
+}
 
 // Assigns a just-loaded resource string to Dest. Every message text of the
 // suite goes through here, so a localizer has one place to step in.

@@ -653,8 +653,9 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
   bool FollowTopmost() const { return FFollowTopmost; }
   void SetFollowTopmost(bool Value);
   gui::TWinControl* FocusedControl() const { return FFocusedControl; }
-  // The control the next CXM_POPUPSHOW focuses.
-  void SetPopupFocusedControl(gui::TWinControl* Value) { FFocusedControl = Value; }
+  // The control the next CXM_POPUPSHOW focuses; forgotten when it is freed
+  // (the opening is posted, and the control may go before it comes).
+  void SetPopupFocusedControl(gui::TWinControl* Value);
   gui::TControl* OwnerControl() const { return FOwnerControl; }
   TcxContainerStyle* PopupStyle() const { return FPopupStyle; }
   TcxContainerViewInfo* PopupViewInfo() const { return FPopupViewInfo; }
@@ -705,6 +706,7 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
   void Deactivate() override;
   void KeyDown(rtl::Word& Key, gui::TShiftState Shift) override;
   void Paint() override;
+  void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
 
  private:
   gui::TWinControl* FocusTarget(gui::TWinControl* AFocusedControl);

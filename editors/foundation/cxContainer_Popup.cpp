@@ -343,6 +343,15 @@ bool TcxCustomPopupWindow::Focused() {
   return focus && IsOwnWindow(this, focus, true);
 }
 
+void TcxCustomPopupWindow::SetPopupFocusedControl(gui::TWinControl* Value) {
+  ReplaceFreeNotified(this, FFocusedControl, Value);
+}
+
+void TcxCustomPopupWindow::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation == rtl::opRemove && AComponent == FFocusedControl) FFocusedControl = nullptr;
+}
+
 void TcxCustomPopupWindow::PostCloseUp() {
   if (HandleAllocated()) win::PostMessageA(Handle(), CXM_POPUPCLOSEUP, 0, 0);
 }
@@ -412,7 +421,7 @@ void TcxCustomPopupWindow::Popup(gui::TWinControl* AFocusedControl) {
   if (OnBeforeShow) OnBeforeShow(this);
   SetBounds(p.x, p.y, Width(), Height());
   Show();
-  FFocusedControl = FTakesFocus ? FocusTarget(AFocusedControl) : AFocusedControl;
+  SetPopupFocusedControl(FTakesFocus ? FocusTarget(AFocusedControl) : AFocusedControl);
   if (FFocusedControl)
     FFocusedControl->SetFocus();
   else

@@ -201,11 +201,7 @@ void TcxControl::Notification(rtl::TComponent* AComponent, rtl::TOperation Opera
 }
 
 void TcxControl::SetPopupMenu(rtl::TComponent* AComponent) {
-  if (!IsPopupMenu(AComponent)) AComponent = nullptr;
-  if (AComponent == FPopupMenu) return;
-  if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
-  FPopupMenu = AComponent;
-  if (FPopupMenu) FPopupMenu->FreeNotification(this);
+  ReplaceFreeNotified(this, FPopupMenu, IsPopupMenu(AComponent) ? AComponent : nullptr);
 }
 
 gui::TPopupMenu* TcxControl::GetPopupMenu() { return dynamic_cast<gui::TPopupMenu*>(FPopupMenu); }

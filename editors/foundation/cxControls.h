@@ -152,8 +152,9 @@ class TcxPopupWindow : public gui::TForm {
   // The owner rectangle, in AnchorParent's client coordinates.
   const TRect& AnchorBounds() const { return FAnchorBounds; }
   void SetAnchorBounds(const TRect& Value) { FAnchorBounds = Value; }
+  // Forgotten when it is freed.
   gui::TControl* AnchorParent() const { return FAnchorParent; }
-  void SetAnchorParent(gui::TControl* Value) { FAnchorParent = Value; }
+  void SetAnchorParent(gui::TControl* Value);
   // The window that lost activation to the popup.
   win::HWND FormerActiveWindow() const { return FFormerActiveWindow; }
 
@@ -174,6 +175,7 @@ class TcxPopupWindow : public gui::TForm {
   void Destruct() override;
   void Paint() override;
   void Deactivate() override;
+  void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
 
  private:
   void FlipToFit(rtl::Integer& AHorz, rtl::Integer& AVert, TPoint& P, const TRect& R, const TRect& A);
@@ -433,6 +435,7 @@ class TcxControl : public gui::TCustomControl, public IcxLookAndFeelHost {
   void DoStartDrag(gui::TDragObject*& DragObject) override;
   void DoEndDrag(rtl::TObject* Target, rtl::Integer X, rtl::Integer Y) override;
   void DragOver(rtl::TObject* Source, rtl::Integer X, rtl::Integer Y, gui::TDragState State, bool& Accept) override;
+  void DragDrop(rtl::TObject* Source, rtl::Integer X, rtl::Integer Y) override;
   gui::TDragImageList* GetDragImages() override;
 
   // The operations descendants change, in their order.

@@ -204,11 +204,19 @@ void TcxControl::DoEndDrag(rtl::TObject* Target, rtl::Integer X, rtl::Integer Y)
   rtl::FreeAndNil(FDragImages);
 }
 
+// The framework tells the control under a drag how it ends, by a leave or
+// by the drop; either way the drag object is not kept past it, as its owner
+// frees it once the drag has ended.
 void TcxControl::DragOver(rtl::TObject* Source, rtl::Integer X, rtl::Integer Y, gui::TDragState State,
                           bool& Accept) {
   if (auto* drag = dynamic_cast<gui::TDragObject*>(Source))
     gCurrentDragObject = State == gui::dsDragLeave ? nullptr : drag;
   inherited::DragOver(Source, X, Y, State, Accept);
+}
+
+void TcxControl::DragDrop(rtl::TObject* Source, rtl::Integer X, rtl::Integer Y) {
+  gCurrentDragObject = nullptr;
+  inherited::DragDrop(Source, X, Y);
 }
 
 void TcxControl::MouseDownStartsDrag(gui::TMouseButton Button, rtl::Integer X, rtl::Integer Y) {

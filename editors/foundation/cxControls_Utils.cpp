@@ -275,6 +275,13 @@ void TcxPopupWindow::OwnerScreenBounds(TRect& R) {
   R = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
 }
 
+void TcxPopupWindow::SetAnchorParent(gui::TControl* Value) { ReplaceFreeNotified(this, FAnchorParent, Value); }
+
+void TcxPopupWindow::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation == rtl::opRemove && AComponent == FAnchorParent) FAnchorParent = nullptr;
+}
+
 void TcxPopupWindow::TakeOwnerFont() {
   if (FAnchorParent) Font()->Assign(FAnchorParent->Font());
 }

@@ -475,6 +475,7 @@ constexpr rtl::TPropInfo kScrollBarProps[] = {
     rtl::Prop<&TcxScrollBar::OnContextPopup, &TcxScrollBar::SetOnContextPopup>("OnContextPopup"),
     rtl::Prop<&TcxScrollBar::OnDragDrop, &TcxScrollBar::SetOnDragDrop>("OnDragDrop"),
     rtl::Prop<&TcxScrollBar::OnDragOver, &TcxScrollBar::SetOnDragOver>("OnDragOver"),
+    rtl::Prop<&TcxScrollBar::OnEndDock, &TcxScrollBar::SetOnEndDock>("OnEndDock"),
     rtl::Prop<&TcxScrollBar::OnEndDrag, &TcxScrollBar::SetOnEndDrag>("OnEndDrag"),
     rtl::Prop<&TcxScrollBar::OnEnter, &TcxScrollBar::SetOnEnter>("OnEnter"),
     rtl::Prop<&TcxScrollBar::OnExit, &TcxScrollBar::SetOnExit>("OnExit"),
@@ -482,6 +483,7 @@ constexpr rtl::TPropInfo kScrollBarProps[] = {
     rtl::Prop<&TcxScrollBar::OnKeyPress, &TcxScrollBar::SetOnKeyPress>("OnKeyPress"),
     rtl::Prop<&TcxScrollBar::OnKeyUp, &TcxScrollBar::SetOnKeyUp>("OnKeyUp"),
     rtl::Prop<&TcxScrollBar::OnScroll, &TcxScrollBar::SetOnScroll>("OnScroll"),
+    rtl::Prop<&TcxScrollBar::OnStartDock, &TcxScrollBar::SetOnStartDock>("OnStartDock"),
     rtl::Prop<&TcxScrollBar::OnStartDrag, &TcxScrollBar::SetOnStartDrag>("OnStartDrag"),
 };
 }  // namespace

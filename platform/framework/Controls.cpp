@@ -327,7 +327,7 @@ void TControl::WndProc(TMessage& Message) {
         break;
       case WM_LBUTTONDOWN:
       case WM_LBUTTONDBLCLK:
-        if (FDragMode == dmAutomatic && FDragKind == dkDrag) {
+        if (FDragMode == dmAutomatic) {
           BeginAutoDrag();
           return;
         }

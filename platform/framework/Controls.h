@@ -34,6 +34,7 @@ class TPopupMenu;
 class TBasicAction;
 class TControlActionLink;
 class TDragObject;
+class TDragDockObject;
 class TDragImageList;
 
 // ------------------------------------------------------------ enumerations
@@ -127,6 +128,7 @@ using TDragOverEvent = rtl::TMethod<TObject*, TObject*, Integer, Integer, TDragS
 using TDragDropEvent = rtl::TMethod<TObject*, TObject*, Integer, Integer>;
 using TStartDragEvent = rtl::TMethod<TObject*, TDragObject*&>;
 using TEndDragEvent = rtl::TMethod<TObject*, TObject*, Integer, Integer>;
+using TStartDockEvent = rtl::TMethod<TObject*, TDragDockObject*&>;
 using TCanResizeEvent = rtl::TMethod<TObject*, Integer&, Integer&, bool&>;
 using TConstrainedResizeEvent = rtl::TMethod<TObject*, Integer&, Integer&, Integer&, Integer&>;
 
@@ -363,6 +365,10 @@ class TControl : public TComponent {
   void SetOnStartDrag(const TStartDragEvent& Value) { FOnStartDrag = Value; }
   TEndDragEvent OnEndDrag() const { return FOnEndDrag; }
   void SetOnEndDrag(const TEndDragEvent& Value) { FOnEndDrag = Value; }
+  TStartDockEvent OnStartDock() const { return FOnStartDock; }
+  void SetOnStartDock(const TStartDockEvent& Value) { FOnStartDock = Value; }
+  TEndDragEvent OnEndDock() const { return FOnEndDock; }
+  void SetOnEndDock(const TEndDragEvent& Value) { FOnEndDock = Value; }
   TCanResizeEvent OnCanResize() const { return FOnCanResize; }
   void SetOnCanResize(const TCanResizeEvent& Value) { FOnCanResize = Value; }
 
@@ -384,6 +390,10 @@ class TControl : public TComponent {
   virtual void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
   virtual void DoStartDrag(TDragObject*& DragObject);
   virtual void DoEndDrag(TObject* Target, Integer X, Integer Y);
+  // A drag of a control whose DragKind is dkDock starts and ends with these
+  // instead. No control is a dock site here: the target is always nil.
+  virtual void DoStartDock(TDragDockObject*& DragObject);
+  virtual void DoEndDock(TObject* Target, Integer X, Integer Y);
   virtual void DragCanceled();
   virtual TDragImageList* GetDragImages();
   virtual void BeginAutoDrag();
@@ -421,6 +431,7 @@ class TControl : public TComponent {
 
  protected:
   void Construct() override;
+  void BeforeDestruction() override;
   void Destruct() override;
   virtual bool GetEnabled() const { return FEnabled; }
   virtual std::string GetText();
@@ -509,6 +520,8 @@ class TControl : public TComponent {
   TDragDropEvent FOnDragDrop;
   TStartDragEvent FOnStartDrag;
   TEndDragEvent FOnEndDrag;
+  TStartDockEvent FOnStartDock;
+  TEndDragEvent FOnEndDock;
   TCanResizeEvent FOnCanResize;
 };
 
@@ -926,6 +939,17 @@ class TDragControlObject : public TDragObject {
   explicit TDragControlObject(TControl* AControl = nullptr) : FControl(AControl) {}
   TControl* Control() const { return FControl; }
   TCursor GetDragCursor(bool Accepted, Integer X, Integer Y) override;
+
+ private:
+  TControl* FControl;
+};
+
+// What a dock drag (DragKind dkDock) carries: the control being docked.
+class TDragDockObject : public TDragObject {
+  RTL_DECLARE_CLASS(TDragDockObject, TDragObject)
+ public:
+  explicit TDragDockObject(TControl* AControl = nullptr) : FControl(AControl) {}
+  TControl* Control() const { return FControl; }
 
  private:
   TControl* FControl;

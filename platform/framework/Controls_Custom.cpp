@@ -23,6 +23,7 @@ RTL_IMPLEMENT_CLASS(gui::TCustomControl)
 RTL_IMPLEMENT_CLASS(gui::TControlCanvas)
 RTL_IMPLEMENT_CLASS(gui::TDragObject)
 RTL_IMPLEMENT_CLASS(gui::TDragControlObject)
+RTL_IMPLEMENT_CLASS(gui::TDragDockObject)
 
 namespace gui {
 
@@ -220,12 +221,14 @@ TCursor TDragControlObject::GetDragCursor(bool Accepted, Integer X, Integer Y) {
 }
 
 // One drag at a time: the control, the object, the window holding the
-// mouse, and whether the mouse has moved far enough to start.
+// mouse, and whether the mouse has moved far enough to start. A control
+// that enters a drag hears how it ends: the drop or a leave.
 struct DragState {
   TControl* Control = nullptr;
   TDragObject* Object = nullptr;
   bool OwnObject = false;
   bool Active = false;
+  bool Docking = false;
   Integer Threshold = 5;
   TPoint Start;
   TControl* Target = nullptr;
@@ -238,7 +241,8 @@ struct DragState {
   }
 
   TObject* Source() const {
-    if (OwnObject && Object) return static_cast<TDragControlObject*>(Object)->Control();
+    if (OwnObject)
+      if (auto* own = dynamic_cast<TDragControlObject*>(Object)) return own->Control();
     return Object;
   }
 
@@ -249,6 +253,7 @@ struct DragState {
     GetCursorPos(&p);
     Start = p;
     Active = false;
+    Docking = control->DragKind() == dkDock;
     Target = nullptr;
     Accepted = false;
     Capture = AllocateHWnd(TWndMethod(&Window(), &TDragWindow::WndProc));
@@ -259,25 +264,53 @@ struct DragState {
   void Activate(TPoint pos) {
     Active = true;
     TDragObject* obj = nullptr;
-    Control->DoStartDrag(obj);
+    if (Docking) {
+      TDragDockObject* dock = nullptr;
+      Control->DoStartDock(dock);
+      obj = dock;
+    } else {
+      Control->DoStartDrag(obj);
+    }
     if (!Control) return;  // cancelled while starting
     if (obj) {
       Object = obj;
       OwnObject = false;
     } else {
-      Object = rtl::Create<TDragControlObject>(Control);
+      Object = Docking ? static_cast<TDragObject*>(rtl::Create<TDragDockObject>(Control))
+                       : rtl::Create<TDragControlObject>(Control);
       OwnObject = true;
     }
     MoveTo(pos);
   }
 
+  // A point in a control's client coordinates; (0, 0) when its window is
+  // gone (its form is being destroyed), which is not made again for this.
+  static TPoint ClientPoint(TControl* control, TPoint pos) {
+    TWinControl* window = dynamic_cast<TWinControl*>(control);
+    if (!window) window = control->Parent();
+    if (!window || !window->HandleAllocated()) return {0, 0};
+    return control->ScreenToClient(pos);
+  }
+
+  // The control under the drag is forgotten, then hears the drag leave; its
+  // handler may end the drag.
+  void Leave(TPoint pos) {
+    TControl* target = Target;
+    Target = nullptr;
+    Accepted = false;
+    if (Object) Object->FDragTarget = nullptr;
+    bool accept = false;
+    const TPoint cp = ClientPoint(target, pos);
+    target->DragOver(Source(), cp.x, cp.y, dsDragLeave, accept);
+  }
+
   void MoveTo(TPoint pos) {
-    TControl* target = FindDragTarget(pos, false);
+    // A dock drag looks for dock sites, and there are none.
+    TControl* target = Docking ? nullptr : FindDragTarget(pos, false);
     if (target != Target) {
       if (Target) {
-        bool accept = false;
-        const TPoint cp = Target->ScreenToClient(pos);
-        Target->DragOver(Source(), cp.x, cp.y, dsDragLeave, accept);
+        Leave(pos);
+        if (!Control) return;
       }
       Target = target;
       Accepted = false;
@@ -300,15 +333,22 @@ struct DragState {
   void Finish(bool drop) {
     TControl* control = Control;
     if (!control) return;
-    TControl* target = Active && drop && Accepted ? Target : nullptr;
     POINT p;
     GetCursorPos(&p);
-    const TPoint tp = target ? target->ScreenToClient(p) : TPoint{0, 0};
+    TControl* target = Active && drop && Accepted ? Target : nullptr;
+    // A control under the drag that does not take the drop hears it leave,
+    // while the drag object is still there to be seen.
+    if (Active && Target && !target) {
+      Leave(p);
+      if (Control != control) return;  // the leave's handler ended the drag
+    }
+    const TPoint tp = target ? ClientPoint(target, p) : TPoint{0, 0};
     TDragObject* obj = Object;
     TObject* source = Source();
-    const bool wasActive = Active;
+    const bool wasActive = Active, docking = Docking, ownObject = OwnObject;
     Control = nullptr;
     Object = nullptr;
+    OwnObject = false;
     Active = false;
     Target = nullptr;
     HWND capture = Capture;
@@ -322,10 +362,25 @@ struct DragState {
     if (target) target->DragDrop(source, tp.x, tp.y);
     if (wasActive) {
       if (obj) obj->Finished(target, tp.x, tp.y, target != nullptr);
-      control->DoEndDrag(target, tp.x, tp.y);
+      if (docking)
+        control->DoEndDock(target, tp.x, tp.y);
+      else
+        control->DoEndDrag(target, tp.x, tp.y);
     }
-    if (OwnObject && obj) obj->Free();
-    OwnObject = false;
+    if (ownObject && obj) obj->Free();
+  }
+
+  // A control on its way out takes no more part: dragged, its drag ends
+  // without a drop; under the drag, it hears the leave and is forgotten.
+  void ControlGoing(TControl* control) {
+    if (!Control) return;
+    if (control == Control) {
+      Finish(false);
+    } else if (control == Target) {
+      POINT p;
+      GetCursorPos(&p);
+      Leave(p);
+    }
   }
 
   // The capture window's messages.
@@ -398,6 +453,19 @@ void TControl::DoStartDrag(TDragObject*& DragObject) {
 
 void TControl::DoEndDrag(TObject* Target, Integer X, Integer Y) {
   if (FOnEndDrag) FOnEndDrag(this, Target, X, Y);
+}
+
+void TControl::DoStartDock(TDragDockObject*& DragObject) {
+  if (FOnStartDock) FOnStartDock(this, DragObject);
+}
+
+void TControl::DoEndDock(TObject* Target, Integer X, Integer Y) {
+  if (FOnEndDock) FOnEndDock(this, Target, X, Y);
+}
+
+void TControl::BeforeDestruction() {
+  DragState::Get().ControlGoing(this);
+  inherited::BeforeDestruction();
 }
 
 void TControl::DragCanceled() {}

@@ -13,6 +13,7 @@
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/rtl/UnitRunner.h"
 #include "platform/win/controls/MDIClient.h"
 #include "platform/win/user/Cursors.h"
 #include "platform/win/gdi/Gdi.h"
@@ -913,6 +914,18 @@ constexpr rtl::TPropInfo kFormProps[] = {
     rtl::Prop<&F::TextHeight, &F::SetTextHeight>("TextHeight"),
 };
 
+// The application goes with the forms it owns and its window, which owns
+// every form's window: no window is left whose controls could run the code
+// of a unit that has finished. An exit procedure, so the units of the
+// controls in those windows are still running.
+void DoneApplication() {
+  if (!Application) return;
+  TApplication* app = Application;
+  app->SetShowHint(false);
+  app->Free();
+  Application = nullptr;
+}
+
 }  // namespace
 
 void InitializeForms() {
@@ -921,15 +934,12 @@ void InitializeForms() {
   rtl::RegisterClasses({&TCustomForm::StaticClass(), &TForm::StaticClass(), &THintWindow::StaticClass()});
   if (!Screen) Screen = rtl::Create<TScreen>(nullptr);
   if (!Application) Application = rtl::Create<TApplication>(nullptr);
+  rtl::AddExitProc(DoneApplication);
 }
 
 void FinalizeForms() {
-  if (Application) {
-    TApplication* app = Application;
-    app->SetShowHint(false);
-    app->Free();
-    Application = nullptr;
-  }
+  rtl::RemoveExitProc(DoneApplication);
+  DoneApplication();
   if (Screen) {
     TScreen* s = Screen;
     s->Free();

@@ -343,6 +343,11 @@ bool TsCommonData::PaintingSuspended() {
   return false;
 }
 
+void TsCommonData::SetFrameUpdating(bool Value) {
+  Updating = Value;
+  if (PaintingSuspended()) BgChanged = true;
+}
+
 bool TsCommonData::RepaintAllowed() {
   if (UrgentPaint || !Skinned() || !OwnerControl || !OwnerControl->Enabled()) return true;
   const TsGeneralData& section = SkinManager()->gd[size_t(SectionIndex)];

@@ -128,6 +128,9 @@ class TsCommonData : public rtl::TPersistent {
   void BeginUpdate();
   void EndUpdate(bool Repaint);
   void SetUpdating(bool Value) { Updating = Value; }
+  // Skin command 8 to a form or a dialog: updating as asked; when painting
+  // is held back meanwhile, the background is painted afresh later.
+  void SetFrameUpdating(bool Value);
   // Command 38: printing into DC while it is set.
   void SetPrintDC(win::HDC DC);
   void Invalidate();

@@ -178,7 +178,10 @@ uint32_t RotatePixelHue(Integer Degrees, uint32_t Value) {
   const double k = 60.0 / d;
   double h = v == r ? (g - b) * k : v == g ? 120 + (b - r) * k : 240 + (r - g) * k;
   if (h < 0) h += 360;
-  int hue = int(std::nearbyint(h + Degrees)) % 360;
+  // The offset is a published property that form files store: any value
+  // may come, and only its remainder turns the hue. Reduced first, the sum
+  // stays far inside an int.
+  int hue = int(std::nearbyint(h + Degrees % 360)) % 360;
   // A negative offset can take the total below 0: bring it into 0..359
   // rather than land in a sector of no meaning.
   if (hue < 0) hue += 360;
@@ -195,6 +198,8 @@ uint32_t RotatePixelHue(Integer Degrees, uint32_t Value) {
 }
 
 uint32_t ChangeColorHue(Integer Degrees, uint32_t Color) {
+  // A whole turn is no turn.
+  Degrees %= 360;
   if (Degrees == 0) return Color;
   return ExchangeRedBlue(RotatePixelHue(Degrees, ExchangeRedBlue(Color)));
 }

@@ -20,6 +20,7 @@
 #include "skin/engine/sMessages.h"
 #include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
+#include "skin/engine/sStyleSimply.h"
 #include "skin/engine/sVclUtils.h"
 #include "skin/windows/acBorderForm.h"
 #include "skin/windows/acDialogs.h"
@@ -81,8 +82,6 @@ class TAnimForm : public gui::TForm {
     gui::TForm::WndProc(Message);
   }
 };
-
-bool IsMDIChild(gui::TCustomForm* Form) { return Form && Form->FormStyle() == gui::fsMDIChild; }
 
 }  // namespace
 
@@ -193,10 +192,34 @@ bool PlayShowAnimation(win::HWND AnimWnd, win::HWND After, const win::POINT& At,
 
 // ---------------------------------------------------------------- painting a form into a bitmap
 
+namespace {
+
+// A hidden child shows what lies behind it: its area of the parent's
+// background image, or the parent's colour, at (X, Y).
+void PaintHiddenControl(win::HDC DC, gui::TControl* Control, Integer X, Integer Y) {
+  TBgRequest request;
+  GetControlBackground(request, Control->Parent(), 0);
+  const Integer w = Control->Width(), h = Control->Height();
+  if (request.Kind == 2 && request.Bmp) {
+    win::BitBlt(DC, X, Y, w, h, request.Bmp->Canvas()->Handle(), Control->Left() + request.X,
+                Control->Top() + request.Y, win::SRCCOPY);
+    return;
+  }
+  const win::HBRUSH brush = win::CreateSolidBrush(win::COLORREF(gui::ColorToRGB(gui::TColor(request.Color))));
+  const win::RECT r{int(X), int(Y), int(X + w), int(Y + h)};
+  win::FillRect(DC, &r, brush);
+  win::DeleteObject(brush);
+}
+
+}  // namespace
+
 void PaintFormToBitmap(gui::TBitmap* Bmp, gui::TControl* Control, Integer X, TsSkinProvider* Provider, Integer Y) {
   if (!Bmp || !Control) return;
   const win::HDC dc = Bmp->Canvas()->Handle();
-  if (!Provider && Control->Parent() && !Control->Visible()) return;
+  if (!Provider && Control->Parent() && !Control->Visible()) {
+    PaintHiddenControl(dc, Control, X, Y);
+    return;
+  }
   // A form with a border window paints its whole image, shadow and all,
   // beyond the form's own rectangle: its window's corner lies at Base.
   TacBorderForm* border = Provider ? Provider->ExtBorder : nullptr;

@@ -677,6 +677,13 @@ void TacDialogWnd::EndBlendOnMoving() {
 }
 
 void TacDialogWnd::WMNCLButtonUp(TMessage& Message) {
+  const win::HWND wnd = WndHandle;
+  ReadGeometry();
+  ResolveBorderHitCode(Message);
+  // wParam is 0 afterwards, while the dialog lives.
+  rtl::TFinally cleared([&] {
+    if (!Destroyed && win::IsWindow(wnd)) Message.WParam = 0;
+  });
   const Integer code = Integer(Message.WParam);
   const auto NotPressed = [&] {
     if (code != win::HTCLOSE) SetHotButton(0, true);
@@ -684,7 +691,9 @@ void TacDialogWnd::WMNCLButtonUp(TMessage& Message) {
   switch (code) {
     case win::HTMINBUTTON: {
       if (!DialogButtonPressed) return NotPressed();
-      const win::POINT p = ImagePoint(win::POINT{win::GET_X_LPARAM(Message.LParam), win::GET_Y_LPARAM(Message.LParam)});
+      win::POINT at{win::GET_X_LPARAM(Message.LParam), win::GET_Y_LPARAM(Message.LParam)};
+      if (Message.Msg == win::WM_LBUTTONUP) win::ClientToScreen(WndHandle, &at);
+      const win::POINT p = ImagePoint(at);
       const win::RECT& r = MinimizeBtn.Rect;
       if (HasMinimizeBox() && p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y < r.bottom) {
         SetHotButton(0, true);
@@ -721,7 +730,11 @@ void TacDialogWnd::WMNCLButtonUp(TMessage& Message) {
       win::SendMessageA(WndHandle, win::WM_NCPAINT, 1, 0);
       break;
     default:
-      PassOn(Message);
+      // A client release may end a press on a skinned scroll bar.
+      if (Message.Msg == win::WM_LBUTTONUP)
+        inherited::WndProc(Message);
+      else
+        PassOn(Message);
       break;
   }
   DialogButtonPressed = false;
@@ -1142,6 +1155,10 @@ Integer TacDialogWnd::BorderHitCode(const TMessage& Message) {
   return BorderForm ? BorderForm->BorderHitTest(hit) : 0;
 }
 
+void TacDialogWnd::ResolveBorderHitCode(TMessage& Message) {
+  if (BorderForm && Integer(Message.WParam) == -1) Message.WParam = win::WPARAM(BorderHitCode(Message));
+}
+
 bool TacDialogWnd::HidesAnimated() {
   if (!Manager || !LayeredWindowsAvailable()) return false;
   TacFormHide* hide = Manager->AnimEffects()->DialogHide();
@@ -1213,7 +1230,6 @@ void TacDialogWnd::WndProc(TMessage& Message) {
   rtl::TFinally leave([this] {
     if (--Nesting == 0 && FreePending) Free();
   });
-  const win::HWND wnd = WndHandle;
   if (Message.Msg == win::WM_DESTROY || Message.Msg == win::WM_NCDESTROY) {
     HandleDestroy(Message);
     if (Unhooked || Message.Msg == win::WM_NCDESTROY) Destroyed = true;
@@ -1228,90 +1244,8 @@ void TacDialogWnd::WndProc(TMessage& Message) {
     inherited::WndProc(Message);
     return;
   }
-  const auto Inherited = [&] {
-    inherited::WndProc(Message);
-    if (Message.Msg == win::WM_EXITSIZEMOVE && !Destroyed && !(WndStateBits & 0x80)) RefreshBorder(false);
-    if (Message.Msg == win::WM_SYSCOMMAND) {
-      const win::WPARAM command = Message.WParam & 0xFFF0;
-      if (command == 0xF010 && (Message.WParam & 0xF) == 2) {
-        if (win::IsWindow(wnd)) win::UpdateWindow(wnd);
-        if (!Destroyed && win::IsWindow(wnd)) RefreshBorder(false);
-      } else if (command == win::SC_MAXIMIZE || command == win::SC_RESTORE) {
-        if (HasMaximizeBox()) HotHitCode = win::HTMAXBUTTON;
-        SetHotButton(0, true);
-      }
-    }
-  };
   if (Message.Msg == SkinCommandMessage) {
-    switch (SkinCommandOf(Message.WParam)) {
-      case scSkinLoaded:
-        FreeBrush();
-        SetExtendedBorders(Manager->ExtendedBorders());
-        if (Message.LParam != win::LPARAM(CommonData->SkinManager())) break;
-        CommonData->UpdateIndexes();
-        CommonData->BgChanged = true;
-        CaptionSectionIndex = Manager->GetSectionIndex("CAPTION");
-        InitTitleButtons();
-        SendToChildWindows(wnd, Message);
-        return;
-      case scSkinRemoved:
-        FreeBrush();
-        break;
-      case scSkinRefresh:
-        FreeBrush();
-        CommonData->UpdateIndexes();
-        SetExtendedBorders(Manager->ExtendedBorders());
-        CommonData->BgChanged = true;
-        RefreshBorder(true);
-        return;
-      case scUpdateBorderForm:
-        RefreshBorder(false);
-        break;
-      case scSetUpdating:
-        CommonData->Updating = (Message.WParam & 0xFFFF) == 1;
-        if (CommonData->PaintingSuspended()) CommonData->BgChanged = true;
-        break;
-      case scIsBusy:
-        Message.Result = CommonData->Updating ? 1 : 0;
-        return;
-      case scNeedsChildRepaint: {
-        const TsGeneralData& s = Manager->gd[size_t(CommonData->SectionIndex)];
-        Message.Result = s.GradientPercent + s.ImagePercent > 0 ? 1 : 0;
-        return;
-      }
-      case scGetColor:
-        Message.Result = CommonData->GetStateColor(0, wnd);
-        return;
-      case scRemapChildren:
-        if (Provider) Provider->MapChildWindows(wnd);
-        break;
-      case scGetBackground: {
-        auto* request = reinterpret_cast<TBgRequest*>(Message.LParam);
-        if (!request) return;
-        request->X = request->Y = 0;
-        if (request->Fill) {
-          request->X += OffsetX();
-          request->Y += OffsetY();
-        }
-        if (CommonData->BgChanged) PaintCache();
-        CommonData->AnswerBgRequest(*request, 0, nullptr);
-        if (request->Kind == 2 && !request->Fill) {
-          if (!request->Bmp) {
-            PaintCache();
-            request->Bmp = CommonData->CacheBitmap;
-          }
-          request->X = OffsetX();
-          request->Y = OffsetY();
-        }
-        return;
-      }
-      case scGetClientOffset:
-        Message.Result = win::LRESULT((OffsetX() & 0xFFFF) | (OffsetY() & 0xFFFF) << 16);
-        return;
-      default:
-        break;
-    }
-    Inherited();
+    HandleSkinnedCommand(Message);
     return;
   }
   switch (Message.Msg) {
@@ -1319,195 +1253,373 @@ void TacDialogWnd::WndProc(TMessage& Message) {
       WMSize(Message);
       return;
     case win::WM_SETFOCUS:
-      PassOn(Message);
-      win::RedrawWindow(wnd, nullptr, nullptr,
-                        win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW);
+      WMSetFocus(Message);
       return;
     case win::WM_ENABLE:
     case win::WM_SETTEXT:
-      if (!win::IsWindowVisible(wnd)) break;
-      PassOn(Message);
-      if (Message.Msg == win::WM_SETTEXT) ReadWindowText();
-      CommonData->BgChanged = true;
-      if (Message.Msg == win::WM_SETTEXT && BorderForm)
-        RefreshBorder(false);
-      else
-        win::SendMessageA(wnd, win::WM_NCPAINT, 1, 0);
+      WMEnableOrSetText(Message);
       return;
     case win::WM_PAINT:
-      if (PaintForbidden) {
-        win::PAINTSTRUCT ps{};
-        win::BeginPaint(wnd, &ps);
-        win::EndPaint(wnd, &ps);
-        Message.Result = 0;
-        return;
-      }
-      PassOn(Message);
+      WMPaint(Message);
       return;
     case win::WM_ERASEBKGND:
-      ReadGeometry();
-      if (!ChildrenMapped) {
-        if (Provider) Provider->MapChildWindows(wnd);
-        ChildrenMapped = true;
-      }
-      PaintBackground(reinterpret_cast<win::HDC>(Message.WParam));
-      Message.Result = 1;
+      WMEraseBkgnd(Message);
       return;
     case win::WM_SHOWWINDOW:
-      PassOn(Message);
-      if (Message.WParam && !Destroyed && win::IsWindow(wnd)) SetExtendedBorders(Manager->ExtendedBorders());
-      if (Message.WParam && Message.LParam == 0 && !Destroyed && win::IsWindow(wnd)) {
-        TacFormAnimation* show = Manager->AnimEffects()->DialogShow();
-        if (show->Active() && show->Time() > 0 && LayeredWindowsAvailable()) {
-          ReadWindowText();
-          if (Provider) Provider->MapChildWindows(wnd);
-          AnimateDialogShow(this, show->Time(), 255, show->Mode());
-        }
-      }
+      WMShowWindow(Message);
       return;
     case win::WM_WINDOWPOSCHANGED:
       WMWindowPosChanged(Message);
       return;
     case win::WM_COMMAND:
-      if (Message.WParam == win::IDCANCEL || Message.WParam == win::IDYES) {
-        CloseByButton(Message);
-        return;
-      }
-      break;
-    case win::WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const win::DRAWITEMSTRUCT*>(Message.LParam);
-      if (item && item->CtlType == win::ODT_STATIC) win::SetBkMode(item->hDC, win::TRANSPARENT);
-      break;
-    }
-    case win::WM_NCHITTEST: {
-      // The border window tests the frame; the window keeps its client.
-      if (BorderForm) {
-        PassOn(Message);
-        return;
-      }
-      ReadGeometry();
-      const win::POINT p{win::GET_X_LPARAM(Message.LParam) - WndRect.left,
-                         win::GET_Y_LPARAM(Message.LParam) - WndRect.top};
-      const Integer code = HitTest(p);
-      if (code != 0 && code != win::HTCAPTION) {
-        Message.Result = code;
-        return;
-      }
-      PassOn(Message);
-      SetHotButton(0, true);
+      WMCommand(Message);
       return;
-    }
+    case win::WM_DRAWITEM:
+      WMDrawItem(Message);
+      return;
+    case win::WM_NCHITTEST:
+      WMNCHitTest(Message);
+      return;
     case win::WM_NCPAINT:
-      if (!win::IsWindowVisible(wnd)) break;
-      ReadGeometry();
-      ReadWindowText();
-      if (BorderForm && !AnimationRunning && !(WndStateBits & 0x80) &&
-          !(BorderForm->AForm && win::IsWindowVisible(BorderForm->AForm->Handle())))
-        RefreshBorder(true);
-      PaintNonClient(nullptr);
-      Message.Result = 1;
+      WMNCPaint(Message);
       return;
     case win::WM_NCACTIVATE:
-      if (!win::IsWindowVisible(wnd)) break;
-      win::SendMessageA(wnd, win::WM_SETREDRAW, 0, 0);
-      PassOn(Message);
-      Active = Message.WParam != 0;
-      win::SendMessageA(wnd, win::WM_SETREDRAW, 1, 0);
-      RepaintAll();
+      WMNCActivate(Message);
       return;
     case win::WM_GETDLGCODE:
-      return;
+      return;  // swallowed
     case win::WM_NCLBUTTONDOWN:
-      ReadGeometry();
-      if (BorderForm && Integer(Message.WParam) == 19) {
-        PassOn(Message);
-        return;
-      }
-      if (BorderForm) {
-        // From the border window: -1 asks its hit test.
-        if (Integer(Message.WParam) == -1) Message.WParam = win::WPARAM(BorderHitCode(Message));
-      } else if (Message.WParam != win::HTBOTTOMRIGHT) {
-        const win::POINT p{win::GET_X_LPARAM(Message.LParam) - WndRect.left,
-                           win::GET_Y_LPARAM(Message.LParam) - WndRect.top};
-        const Integer code = HitTest(p);
-        Message.WParam = win::WPARAM(code == 0 ? Integer(Message.WParam) : code);
-      }
-      WMNCLButtonDown(Message);
+      if (ResolvePressHitCode(Message)) WMNCLButtonDown(Message);
       return;
     case win::WM_NCLBUTTONUP:
-      ReadGeometry();
-      if (BorderForm && Integer(Message.WParam) == -1) Message.WParam = win::WPARAM(BorderHitCode(Message));
+    case win::WM_LBUTTONUP:
       WMNCLButtonUp(Message);
-      if (Destroyed || !win::IsWindow(wnd)) return;
-      Message.WParam = 0;
       return;
     case win::WM_NCLBUTTONDBLCLK:
-      // A quick second press on a title button is a press like the first.
-      if (IsTitleButtonHitCode(Integer(Message.WParam))) {
-        ReadGeometry();
-        WMNCLButtonDown(Message);
-        return;
-      }
-      if (Message.WParam == win::HTCAPTION) {
-        if (CanMaximize() || CanRestore()) {
-          SendSysCommand(win::IsZoomed(wnd) || win::IsIconic(wnd) ? win::SC_RESTORE : win::SC_MAXIMIZE);
-          if (SystemMenu) SystemMenu->UpdateItems();
-        }
-        Message.WParam = 0;
-      } else if (Message.WParam == win::HTSYSMENU) {
-        SendSysCommand(win::SC_CLOSE);
-      }
+      WMNCLButtonDblClk(Message);
       return;
     case win::WM_NCRBUTTONDOWN:
-      if (Message.WParam == win::HTCAPTION || Message.WParam == win::HTSYSMENU) return;
-      break;
+      WMNCRButtonDown(Message);
+      return;
     case win::WM_NCRBUTTONUP:
-      if (BorderForm && Integer(Message.WParam) == -1) Message.WParam = win::WPARAM(BorderHitCode(Message));
-      if (Message.WParam == win::HTCAPTION || Message.WParam == win::HTSYSMENU) {
-        SetHotButton(0, true);
-        PopupSystemMenu(win::GET_X_LPARAM(Message.LParam), win::GET_Y_LPARAM(Message.LParam));
-      }
+      WMNCRButtonUp(Message);
       return;
-    case win::WM_PRINT: {
-      // The whole skinned dialog, as the frame and the background show it.
-      win::HDC dc = reinterpret_cast<win::HDC>(Message.WParam);
-      ReadGeometry();
-      ReadWindowText();
-      if (Message.LParam & win::PRF_NONCLIENT) PaintFrame(dc);
-      if (Message.LParam & (win::PRF_CLIENT | win::PRF_ERASEBKGND)) {
-        const Integer saved = win::SaveDC(dc);
-        win::POINT old{};
-        win::OffsetViewportOrgEx(dc, (Message.LParam & win::PRF_NONCLIENT) ? OffsetX() : 0,
-                                 (Message.LParam & win::PRF_NONCLIENT) ? OffsetY() : 0, &old);
-        PaintBackground(dc);
-        win::RestoreDC(dc, saved);
-      }
-      Message.Result = 0;
+    case win::WM_PRINT:
+      WMPrint(Message);
       return;
-    }
     case win::WM_CTLCOLORDLG:
       Message.Result = win::LRESULT(DialogBrush());
       return;
     case win::WM_MOUSEMOVE:
-      if (win::IsWindowEnabled(wnd) && Manager) Manager->SetActiveControl(nullptr);
-      break;
+      WMMouseMove(Message);
+      return;
     case win::WM_MOUSELEAVE:
     case win::WM_NCMOUSELEAVE:
-      SetHotButton(0, true);
-      break;
+      WMMouseLeave(Message);
+      return;
     case win::DM_SETDEFID:
-      Inherited();
-      if (Provider && win::IsWindow(wnd)) Provider->MapChildWindows(wnd);
+      DMSetDefID(Message);
       return;
     case win::WM_USER + 302:
-      PassOn(Message);
+      PassAndRemapChildren(Message);
+      return;
+    default:
+      CallInherited(Message);
+      return;
+  }
+}
+
+// ---------------------------------------------------------------- the window procedure's handlers
+
+void TacDialogWnd::CallInherited(TMessage& Message) {
+  const win::HWND wnd = WndHandle;
+  inherited::WndProc(Message);
+  if (Message.Msg == win::WM_EXITSIZEMOVE && !Destroyed && !(WndStateBits & 0x80)) RefreshBorder(false);
+  if (Message.Msg == win::WM_SYSCOMMAND) {
+    const win::WPARAM command = Message.WParam & 0xFFF0;
+    if (command == 0xF010 && (Message.WParam & 0xF) == 2) {
+      if (win::IsWindow(wnd)) win::UpdateWindow(wnd);
+      if (!Destroyed && win::IsWindow(wnd)) RefreshBorder(false);
+    } else if (command == win::SC_MAXIMIZE || command == win::SC_RESTORE) {
+      if (HasMaximizeBox()) HotHitCode = win::HTMAXBUTTON;
+      SetHotButton(0, true);
+    }
+  }
+}
+
+void TacDialogWnd::HandleSkinnedCommand(TMessage& Message) {
+  const win::HWND wnd = WndHandle;
+  switch (SkinCommandOf(Message.WParam)) {
+    case scSkinLoaded:
+      FreeBrush();
+      SetExtendedBorders(Manager->ExtendedBorders());
+      if (Message.LParam != win::LPARAM(CommonData->SkinManager())) break;
+      CommonData->UpdateIndexes();
+      CommonData->BgChanged = true;
+      CaptionSectionIndex = Manager->GetSectionIndex("CAPTION");
+      InitTitleButtons();
+      SendToChildWindows(wnd, Message);
+      return;
+    case scSkinRemoved:
+      FreeBrush();
+      break;
+    case scSkinRefresh:
+      FreeBrush();
+      CommonData->UpdateIndexes();
+      SetExtendedBorders(Manager->ExtendedBorders());
+      CommonData->BgChanged = true;
+      RefreshBorder(true);
+      return;
+    case scUpdateBorderForm:
+      RefreshBorder(false);
+      break;
+    case scSetUpdating:
+      CommonData->SetFrameUpdating(SkinCommandFlag(Message.WParam));
+      break;
+    case scIsBusy:
+      Message.Result = CommonData->Updating ? 1 : 0;
+      return;
+    case scNeedsChildRepaint: {
+      const TsGeneralData& s = Manager->gd[size_t(CommonData->SectionIndex)];
+      Message.Result = s.GradientPercent + s.ImagePercent > 0 ? 1 : 0;
+      return;
+    }
+    case scGetColor:
+      Message.Result = CommonData->GetStateColor(0, wnd);
+      return;
+    case scRemapChildren:
       if (Provider) Provider->MapChildWindows(wnd);
-      win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_FRAME | win::RDW_UPDATENOW);
+      break;
+    case scGetBackground:
+      AnswerBackground(reinterpret_cast<TBgRequest*>(Message.LParam));
+      return;
+    case scGetClientOffset:
+      Message.Result = win::LRESULT((OffsetX() & 0xFFFF) | (OffsetY() & 0xFFFF) << 16);
       return;
     default:
       break;
   }
-  Inherited();
+  CallInherited(Message);
+}
+
+void TacDialogWnd::AnswerBackground(TBgRequest* Request) {
+  if (!Request) return;
+  Request->X = Request->Y = 0;
+  if (Request->Fill) {
+    Request->X += OffsetX();
+    Request->Y += OffsetY();
+  }
+  if (CommonData->BgChanged) PaintCache();
+  CommonData->AnswerBgRequest(*Request, 0, nullptr);
+  if (Request->Kind == 2 && !Request->Fill) {
+    if (!Request->Bmp) {
+      PaintCache();
+      Request->Bmp = CommonData->CacheBitmap;
+    }
+    Request->X = OffsetX();
+    Request->Y = OffsetY();
+  }
+}
+
+void TacDialogWnd::WMSetFocus(TMessage& Message) {
+  PassOn(Message);
+  win::RedrawWindow(WndHandle, nullptr, nullptr,
+                    win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW);
+}
+
+void TacDialogWnd::WMEnableOrSetText(TMessage& Message) {
+  const win::HWND wnd = WndHandle;
+  if (!win::IsWindowVisible(wnd)) {
+    CallInherited(Message);
+    return;
+  }
+  PassOn(Message);
+  if (Message.Msg == win::WM_SETTEXT) ReadWindowText();
+  CommonData->BgChanged = true;
+  if (Message.Msg == win::WM_SETTEXT && BorderForm)
+    RefreshBorder(false);
+  else
+    win::SendMessageA(wnd, win::WM_NCPAINT, 1, 0);
+}
+
+void TacDialogWnd::WMPaint(TMessage& Message) {
+  if (!PaintForbidden) {
+    PassOn(Message);
+    return;
+  }
+  win::PAINTSTRUCT ps{};
+  win::BeginPaint(WndHandle, &ps);
+  win::EndPaint(WndHandle, &ps);
+  Message.Result = 0;
+}
+
+void TacDialogWnd::WMEraseBkgnd(TMessage& Message) {
+  ReadGeometry();
+  if (!ChildrenMapped) {
+    if (Provider) Provider->MapChildWindows(WndHandle);
+    ChildrenMapped = true;
+  }
+  PaintBackground(reinterpret_cast<win::HDC>(Message.WParam));
+  Message.Result = 1;
+}
+
+void TacDialogWnd::WMShowWindow(TMessage& Message) {
+  const win::HWND wnd = WndHandle;
+  PassOn(Message);
+  if (Message.WParam && !Destroyed && win::IsWindow(wnd)) SetExtendedBorders(Manager->ExtendedBorders());
+  if (!Message.WParam || Message.LParam != 0 || Destroyed || !win::IsWindow(wnd)) return;
+  TacFormAnimation* show = Manager->AnimEffects()->DialogShow();
+  if (show->Active() && show->Time() > 0 && LayeredWindowsAvailable()) {
+    ReadWindowText();
+    if (Provider) Provider->MapChildWindows(wnd);
+    AnimateDialogShow(this, show->Time(), 255, show->Mode());
+  }
+}
+
+void TacDialogWnd::WMCommand(TMessage& Message) {
+  if (Message.WParam == win::IDCANCEL || Message.WParam == win::IDYES)
+    CloseByButton(Message);
+  else
+    CallInherited(Message);
+}
+
+void TacDialogWnd::WMDrawItem(TMessage& Message) {
+  const auto* item = reinterpret_cast<const win::DRAWITEMSTRUCT*>(Message.LParam);
+  if (item && item->CtlType == win::ODT_STATIC) win::SetBkMode(item->hDC, win::TRANSPARENT);
+  CallInherited(Message);
+}
+
+void TacDialogWnd::WMNCHitTest(TMessage& Message) {
+  // The border window tests the frame; the window keeps its client.
+  if (BorderForm) {
+    PassOn(Message);
+    return;
+  }
+  ReadGeometry();
+  const win::POINT p{win::GET_X_LPARAM(Message.LParam) - WndRect.left,
+                     win::GET_Y_LPARAM(Message.LParam) - WndRect.top};
+  const Integer code = HitTest(p);
+  if (code != 0 && code != win::HTCAPTION) {
+    Message.Result = code;
+    return;
+  }
+  PassOn(Message);
+  SetHotButton(0, true);
+}
+
+void TacDialogWnd::WMNCPaint(TMessage& Message) {
+  if (!win::IsWindowVisible(WndHandle)) {
+    CallInherited(Message);
+    return;
+  }
+  ReadGeometry();
+  ReadWindowText();
+  if (BorderForm && !AnimationRunning && !(WndStateBits & 0x80) &&
+      !(BorderForm->AForm && win::IsWindowVisible(BorderForm->AForm->Handle())))
+    RefreshBorder(true);
+  PaintNonClient(nullptr);
+  Message.Result = 1;
+}
+
+void TacDialogWnd::WMNCActivate(TMessage& Message) {
+  const win::HWND wnd = WndHandle;
+  if (!win::IsWindowVisible(wnd)) {
+    CallInherited(Message);
+    return;
+  }
+  win::SendMessageA(wnd, win::WM_SETREDRAW, 0, 0);
+  PassOn(Message);
+  Active = Message.WParam != 0;
+  win::SendMessageA(wnd, win::WM_SETREDRAW, 1, 0);
+  RepaintAll();
+}
+
+bool TacDialogWnd::ResolvePressHitCode(TMessage& Message) {
+  ReadGeometry();
+  if (BorderForm && Integer(Message.WParam) == 19) {
+    PassOn(Message);
+    return false;
+  }
+  if (BorderForm) {
+    // From the border window: -1 asks its hit test.
+    ResolveBorderHitCode(Message);
+  } else if (Message.WParam != win::HTBOTTOMRIGHT) {
+    const win::POINT p{win::GET_X_LPARAM(Message.LParam) - WndRect.left,
+                       win::GET_Y_LPARAM(Message.LParam) - WndRect.top};
+    const Integer code = HitTest(p);
+    Message.WParam = win::WPARAM(code == 0 ? Integer(Message.WParam) : code);
+  }
+  return true;
+}
+
+void TacDialogWnd::WMNCLButtonDblClk(TMessage& Message) {
+  const win::HWND wnd = WndHandle;
+  // A quick second press on a title button is a press like the first.
+  if (IsTitleButtonHitCode(Integer(Message.WParam))) {
+    ReadGeometry();
+    WMNCLButtonDown(Message);
+    return;
+  }
+  if (Message.WParam == win::HTCAPTION) {
+    if (CanMaximize() || CanRestore()) {
+      SendSysCommand(win::IsZoomed(wnd) || win::IsIconic(wnd) ? win::SC_RESTORE : win::SC_MAXIMIZE);
+      if (SystemMenu) SystemMenu->UpdateItems();
+    }
+    Message.WParam = 0;
+  } else if (Message.WParam == win::HTSYSMENU) {
+    SendSysCommand(win::SC_CLOSE);
+  }
+}
+
+void TacDialogWnd::WMNCRButtonDown(TMessage& Message) {
+  if (Message.WParam == win::HTCAPTION || Message.WParam == win::HTSYSMENU) return;
+  CallInherited(Message);
+}
+
+void TacDialogWnd::WMNCRButtonUp(TMessage& Message) {
+  ResolveBorderHitCode(Message);
+  if (Message.WParam == win::HTCAPTION || Message.WParam == win::HTSYSMENU) {
+    SetHotButton(0, true);
+    PopupSystemMenu(win::GET_X_LPARAM(Message.LParam), win::GET_Y_LPARAM(Message.LParam));
+  }
+}
+
+void TacDialogWnd::WMPrint(TMessage& Message) {
+  // The whole skinned dialog, as the frame and the background show it.
+  win::HDC dc = reinterpret_cast<win::HDC>(Message.WParam);
+  ReadGeometry();
+  ReadWindowText();
+  if (Message.LParam & win::PRF_NONCLIENT) PaintFrame(dc);
+  if (Message.LParam & (win::PRF_CLIENT | win::PRF_ERASEBKGND)) {
+    const Integer saved = win::SaveDC(dc);
+    win::POINT old{};
+    win::OffsetViewportOrgEx(dc, (Message.LParam & win::PRF_NONCLIENT) ? OffsetX() : 0,
+                             (Message.LParam & win::PRF_NONCLIENT) ? OffsetY() : 0, &old);
+    PaintBackground(dc);
+    win::RestoreDC(dc, saved);
+  }
+  Message.Result = 0;
+}
+
+void TacDialogWnd::WMMouseMove(TMessage& Message) {
+  if (win::IsWindowEnabled(WndHandle) && Manager) Manager->SetActiveControl(nullptr);
+  CallInherited(Message);
+}
+
+void TacDialogWnd::WMMouseLeave(TMessage& Message) {
+  SetHotButton(0, true);
+  CallInherited(Message);
+}
+
+void TacDialogWnd::DMSetDefID(TMessage& Message) {
+  CallInherited(Message);
+  if (Provider && win::IsWindow(WndHandle)) Provider->MapChildWindows(WndHandle);
+}
+
+void TacDialogWnd::PassAndRemapChildren(TMessage& Message) {
+  PassOn(Message);
+  if (Provider) Provider->MapChildWindows(WndHandle);
+  win::RedrawWindow(WndHandle, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_FRAME | win::RDW_UPDATENOW);
 }
 
 }  // namespace skin

@@ -31,6 +31,7 @@ class TacProvider;
 class TacDialogWnd;
 class TacBorderForm;
 class TacMoveTimer;
+struct TBgRequest;
 
 // The skinned popup menu a skinned dialog shows as its system menu.
 class TacSystemMenu : public TsCustomSysMenu {
@@ -211,13 +212,44 @@ class TacDialogWnd : public TacScrollWnd, public TacBorderOwner {
   void DrawTitleButton(TacTitleButtonData& Button, rtl::Integer Code, rtl::Integer X);
   rtl::Integer ButtonImage(rtl::Integer Code, bool& Enabled, bool& Forced);
   void PaintFrame(win::HDC DC);
+  // The window procedure's handlers, one a message (or a row of them).
+  // After the scroll adapter's procedure (inherited), a drag-move or a
+  // maximize or restore command and the end of moving tidy the frame.
+  void CallInherited(rtl::TMessage& Message);
+  void HandleSkinnedCommand(rtl::TMessage& Message);
+  // Skin command 34: where the dialog's image lies behind a child.
+  void AnswerBackground(TBgRequest* Request);
   void WMSize(rtl::TMessage& Message);
+  void WMSetFocus(rtl::TMessage& Message);
+  void WMEnableOrSetText(rtl::TMessage& Message);
+  void WMPaint(rtl::TMessage& Message);
+  void WMEraseBkgnd(rtl::TMessage& Message);
+  void WMShowWindow(rtl::TMessage& Message);
+  void WMCommand(rtl::TMessage& Message);
+  void WMDrawItem(rtl::TMessage& Message);
+  void WMNCHitTest(rtl::TMessage& Message);
+  void WMNCPaint(rtl::TMessage& Message);
+  void WMNCActivate(rtl::TMessage& Message);
+  // A press on the frame gets its hit code; false when it is passed on as
+  // it is (the border window's code 19).
+  bool ResolvePressHitCode(rtl::TMessage& Message);
+  void WMNCLButtonDblClk(rtl::TMessage& Message);
+  void WMNCRButtonDown(rtl::TMessage& Message);
+  void WMNCRButtonUp(rtl::TMessage& Message);
+  void WMPrint(rtl::TMessage& Message);
+  void WMMouseMove(rtl::TMessage& Message);
+  void WMMouseLeave(rtl::TMessage& Message);
+  void DMSetDefID(rtl::TMessage& Message);
+  // Message 1326: passed on, then the children mapped and painted again.
+  void PassAndRemapChildren(rtl::TMessage& Message);
   // Invalidates where the section's right corner images of the client
   // stood at the last client size.
   void InvalidateClientCorners();
   bool HidesAnimated();
   // What the border window's hit test finds at the message's screen point.
   rtl::Integer BorderHitCode(const rtl::TMessage& Message);
+  // Hit code -1 (from the border window) becomes the border window's.
+  void ResolveBorderHitCode(rtl::TMessage& Message);
   void WMWindowPosChanged(rtl::TMessage& Message);
   // IDCANCEL or IDYES: the dialog's look is kept for its hide animation.
   void CloseByButton(rtl::TMessage& Message);

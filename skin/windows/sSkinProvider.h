@@ -96,6 +96,10 @@ class TsTitleIcon : public rtl::TPersistent {
   rtl::Integer FWidth = 0, FHeight = 0;
 };
 
+// Skin-state bit 0x400 of a provider's skin data: a menu change arrived
+// while the form was updating and is repeated at the end of the update.
+constexpr uint16_t ssMenuChangePending = 0x0400;
+
 // Transient states of a provider (StateFlags).
 constexpr uint32_t sfSizing = 0x1, sfMoveBlend = 0x80, sfMinimizing = 0x100, sfHideImage = 0x200,
                    sfRestoring = 0x400, sfIconicImage = 0x800, sfSkinChangeCover = 0x1000,
@@ -262,7 +266,8 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   // system's, and how much higher its caption; 0 without.
   rtl::Integer BorderFormSideOffset();
   rtl::Integer BorderFormTopOffset();
-  // WM_GETMINMAXINFO: a maximized form's frame lies off the work area.
+  // WM_GETMINMAXINFO, passed on first: a maximized form's frame lies off
+  // the work area.
   void GetMinMaxInfo(rtl::TMessage& Message);
   // After WM_WINDOWPOSCHANGED: the border window follows the form.
   void BorderFollowsForm(const win::WINDOWPOS* Pos);
@@ -439,6 +444,8 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void SkinRefresh();
   void AnswerBackground(rtl::TMessage& Message);
   void ApplyGlobalColor();
+  // The skinned state's window method: the mouse first, then one handler
+  // a message (sSkinProvider_Messages.cpp).
   void HandleSkinnedMessage(rtl::TMessage& Message);
   // The non-client mouse, system commands and moving: true when handled.
   bool HandleMouseMessage(rtl::TMessage& Message);
@@ -458,13 +465,44 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void SendSysCommand(win::WPARAM Command);
   void AfterUnskinnedMessage(rtl::TMessage& Message);
   void WaitForSkinChange();
-  void WMNCActivate(rtl::TMessage& Message);
-  void WMSize(rtl::TMessage& Message);
-  void WMSetText(rtl::TMessage& Message);
+  // ---- the skinned state's message handlers
+  void WMNCCreate(rtl::TMessage& Message);
+  void WMCreate(rtl::TMessage& Message);
+  void CMVisibleChanged(rtl::TMessage& Message);
+  void CMShowingChanged(rtl::TMessage& Message);
+  void CMEnabledChanged(rtl::TMessage& Message);
+  void WMNCPaint(rtl::TMessage& Message);
   void WMPaint(rtl::TMessage& Message);
   void WMEraseBkgnd(rtl::TMessage& Message);
   void WMPrint(rtl::TMessage& Message);
-  void CMShowingChanged(rtl::TMessage& Message);
+  void WMSetText(rtl::TMessage& Message);
+  void WMSetIcon(rtl::TMessage& Message);
+  void WMSysColorChange(rtl::TMessage& Message);
+  void WMSettingChange(rtl::TMessage& Message);
+  void WMSetRedraw(rtl::TMessage& Message);
+  void WMNCActivate(rtl::TMessage& Message);
+  void WMActivate(rtl::TMessage& Message);
+  void WMShowWindow(rtl::TMessage& Message);
+  void WMClose(rtl::TMessage& Message);
+  void WMQueryEndSession(rtl::TMessage& Message);
+  // Whether a form hidden with these window positions fades after it.
+  bool FadesAsItHides(const win::WINDOWPOS* Pos);
+  void WMSize(rtl::TMessage& Message);
+  void WMMove(rtl::TMessage& Message);
+  void WMSizing(rtl::TMessage& Message);
+  void WMExitSizeMove(rtl::TMessage& Message);
+  void WMActivateApp(rtl::TMessage& Message);
+  void WMStyleChanged(rtl::TMessage& Message);
+  void WMChildActivate(rtl::TMessage& Message);
+  void WMMeasureItem(rtl::TMessage& Message);
+  void WMContextMenu(rtl::TMessage& Message);
+  void WMEnterMenuLoop(rtl::TMessage& Message);
+  void WMExitMenuLoop(rtl::TMessage& Message);
+  void CMMenuChanged(rtl::TMessage& Message);
+  void WMParentNotify(rtl::TMessage& Message);
+  void WMNotify(rtl::TMessage& Message);
+  void CMControlListChange(rtl::TMessage& Message);
+  void CMFloat(rtl::TMessage& Message);
   void EditorMessage(rtl::TMessage& Message);
   void EditorCopyData(rtl::TMessage& Message);
   void PaintMenuLine(const win::RECT& Shadow, rtl::Integer State);
@@ -539,6 +577,12 @@ extern win::POINT ResizeMinSize;
 // milliseconds.
 extern rtl::Integer SkinChangeWaitLimit;
 
+// The kinds of form a provider tells apart, and the frame repaint it asks
+// of a form (WM_NCPAINT, when the form has a window).
+bool IsMDIChild(gui::TCustomForm* Form);
+bool IsMDIForm(gui::TCustomForm* Form);
+bool IsMainForm(gui::TCustomForm* Form);
+void SendNCPaint(gui::TCustomForm* Form);
 // The form's AutoScroll property, false while the form publishes none.
 bool FormAutoScroll(gui::TCustomForm* Form);
 rtl::Integer GetWindowWidth(win::HWND Wnd);

@@ -42,9 +42,6 @@ using rtl::TMessage;
 
 namespace {
 
-bool IsMDIChild(gui::TCustomForm* Form) { return Form && Form->FormStyle() == gui::fsMDIChild; }
-bool IsMDIForm(gui::TCustomForm* Form) { return Form && Form->FormStyle() == gui::fsMDIForm; }
-bool IsMainForm(gui::TCustomForm* Form) { return gui::Application && gui::Application->MainForm() == Form; }
 bool IsEdgeCode(Integer Code) { return Code >= win::HTLEFT && Code <= win::HTBOTTOMRIGHT; }
 bool IsUserCode(Integer Code) { return Code >= UserButtonHitCode; }
 

@@ -41,8 +41,6 @@ namespace {
 
 win::LONG Style(win::HWND Wnd) { return win::GetWindowLongA(Wnd, win::GWL_STYLE); }
 
-bool IsMainForm(gui::TCustomForm* Form) { return gui::Application && gui::Application->MainForm() == Form; }
-
 Integer DefaultIconSize(Integer CaptionHeight) {
   if (CaptionHeight >= -100 && CaptionHeight < 9) return 1;
   if (CaptionHeight >= 9 && CaptionHeight <= 16) return 8;

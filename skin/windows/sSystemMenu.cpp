@@ -43,7 +43,6 @@ bool CommandText(win::HMENU Menu, win::UINT Item, win::UINT Flags, std::string& 
   return true;
 }
 
-bool IsMDIChild(gui::TCustomForm* Form) { return Form->FormStyle() == gui::fsMDIChild; }
 bool Iconic(gui::TCustomForm* Form) { return Form->HandleAllocated() && win::IsIconic(Form->Handle()); }
 bool StandardBorder(gui::TCustomForm* Form) {
   return Form->BorderStyle() == gui::bsSingle || Form->BorderStyle() == gui::bsSizeable;

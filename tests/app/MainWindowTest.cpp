@@ -1,7 +1,14 @@
 // The main window: its state after start-up, choosing an input, the option
 // rules a Split applies, the run's effect on closing and "View", and the
 // about box's place.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "AppFixtures.h"
 #include "WindowsFixture.h"
@@ -13,6 +20,7 @@
 #include "platform/win/controls/Edit.h"
 #include "platform/win/dialogs/FileDialog.h"
 #include "platform/win/dialogs/MessageBox.h"
+#include "platform/win/kernel/Sync.h"
 #include "platform/win/user/Painting.h"
 
 namespace apptest {
@@ -627,6 +635,96 @@ TEST_F(WindowsTest, ViewOpensThePageOfTheLayoutTheLastRunWrote) {
                                                 "DeepZoom.html\": open it by hand."});
 }
 
+// An opener of our own on the PATH: it waits at a gate (a FIFO) until the
+// test lets it end, with the exit code the test gives.
+class TGatedOpener {
+ public:
+  explicit TGatedOpener(const std::string& folder) : Gate(folder + "gate"), OldPath(std::getenv("PATH")) {
+    std::filesystem::create_directories(folder + "bin");
+    EXPECT_EQ(::mkfifo(Gate.c_str(), 0600), 0);
+    testsupport::WriteFileBytes(folder + "bin/xdg-open", "#!/bin/sh\nread code < '" + Gate + "'\nexit \"$code\"\n");
+    std::filesystem::permissions(folder + "bin/xdg-open", std::filesystem::perms::owner_all);
+    ::setenv("PATH", (folder + "bin:/usr/bin:/bin").c_str(), 1);
+    win::SetShellLaunchHook(nullptr);
+  }
+  // An opener still at the gate (a test that failed half-way) is let go.
+  ~TGatedOpener() {
+    Release("1", 1);
+    ::setenv("PATH", OldPath.c_str(), 1);
+  }
+
+  // Lets the opener waiting at the gate end with Code; false when none
+  // comes to it within a minute (within Tries looks 10 ms apart).
+  bool Release(const std::string& Code, int Tries = 6000) {
+    for (int i = 0; i < Tries; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      const int fd = ::open(Gate.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) continue;
+      const std::string line = Code + "\n";
+      const bool written = ::write(fd, line.data(), line.size()) == ssize_t(line.size());
+      ::close(fd);
+      return written;
+    }
+    return false;
+  }
+
+ private:
+  std::string Gate;
+  std::string OldPath;
+};
+
+// "View" returns once the opener has started and watches it while the
+// window goes on: an opener that ends with an error while watched (a
+// browser that fails a few seconds into its start) brings the message
+// naming the page; one that ends well, or still runs when the half minute
+// of the watch is over (it may stay for the browser's whole life), says
+// nothing. The window's clock drives the watch; the opener ends when the
+// test lets it.
+TEST_F(WindowsTest, ViewTellsOfABrowserThatFailsAsItStarts) {
+  testsupport::ScratchFolder dir;
+  WriteKro(dir / "img.kro", 64, 64);
+  Main->ChooseInput(dir / "img.kro");
+  Main->Engine().SetArchiveFolder(apptest::ArchiveFolder());
+  Main->rbDeepZoom->SetChecked(true);
+  Click(Main->btnTile);
+  ASSERT_TRUE(Main->BtnView->Enabled());
+  TGatedOpener opener(dir.Path());
+  const std::string told = "No browser could be started to show \"" + dir.Path() + "DeepZoom.html\": open it by hand.";
+  struct Case {
+    const char* ExitCode;
+    int RunsForMs;  // by the window's clock
+    bool Told;
+  };
+  for (const Case& c : {Case{"4", 5000, true}, Case{"0", 5000, false}, Case{"4", 31000, false}}) {
+    SCOPED_TRACE(testing::Message() << "exit " << c.ExitCode << " after " << c.RunsForMs << " ms");
+    gMessages.clear();
+    Click(Main->BtnView);
+    ASSERT_NE(Main->ViewOpener(), nullptr);
+    // The window is live meanwhile.
+    Click(Main->rbNone);
+    EXPECT_TRUE(Main->rbNone->Checked());
+    Main->rbDeepZoom->SetChecked(true);
+    for (int ms = 0; ms < c.RunsForMs; ms += 250) {
+      Display->AdvanceClock(250);
+      gui::Application->ProcessMessages();
+    }
+    EXPECT_TRUE(gMessages.empty());
+    const bool watched = Main->ViewOpener() != nullptr;
+    EXPECT_EQ(watched, c.RunsForMs < 30000);
+    if (watched) {
+      const win::HANDLE process = Main->ViewOpener();
+      ASSERT_TRUE(opener.Release(c.ExitCode));
+      ASSERT_EQ(win::WaitForSingleObject(process, 60000), win::WAIT_OBJECT_0);
+      Display->AdvanceClock(250);
+      gui::Application->ProcessMessages();
+      EXPECT_EQ(Main->ViewOpener(), nullptr);
+    } else {
+      ASSERT_TRUE(opener.Release(c.ExitCode));
+    }
+    EXPECT_EQ(gMessages, c.Told ? std::vector<std::string>{told} : std::vector<std::string>{});
+  }
+}
+
 // A Split that does not start says why in the status, after the message
 // box; the last run's text is not taken for this one's, and the elapsed
 // time follows once.
@@ -650,8 +748,11 @@ TEST_F(WindowsTest, ARunThatDoesNotStartSaysWhyInTheStatus) {
 }
 
 // Removing the tiles an earlier run left is a step of the run the window
-// shows: its status tells how far it is, Stop is live and Split is not, and
-// Stop pressed then ends the run with the files not yet removed still there.
+// shows, looking for them too however many files the folders hold: its
+// status tells how far it is from the start, Stop is live and Split is
+// not, and Stop pressed then ends the run with the files not yet removed
+// still there: all of them while the folders are read, the rest once the
+// removal has begun.
 TEST_F(WindowsTest, StopEndsTheRemovalOfTheEarlierOutput) {
   testsupport::ScratchFolder dir;
   WriteKro(dir / "photo.kro", 1500, 1100);
@@ -665,27 +766,43 @@ TEST_F(WindowsTest, StopEndsTheRemovalOfTheEarlierOutput) {
     for (const std::string& file : ListFiles(dir.Path())) n += file.find(".jpg") != std::string::npos;
     return n;
   };
-  bool stopLive = false, splitOff = false, clicked = false;
-  WatchStatus([&](const std::string& text) {
-    if (clicked || text.rfind("Removing the earlier output: ", 0) != 0) return;
-    stopLive = Main->btnStop->Enabled();
-    splitOff = !Main->btnTile->Enabled() && !Main->BtnView->Enabled();
-    const win::POINT p = At(Main->btnStop, 10, 10);
-    Display->InjectClick(p.x, p.y);
-    clicked = true;
-  });
-  Click(Main->btnTile);
-  ASSERT_TRUE(clicked) << "no removal step";
-  EXPECT_TRUE(stopLive);
-  EXPECT_TRUE(splitOff);
-  EXPECT_TRUE(gMessages.empty());
-  EXPECT_EQ(Main->StatusText().rfind("Tiling aborted. Elapsed time : ", 0), 0u) << Main->StatusText();
-  const size_t left = tiles();
-  EXPECT_GT(left, 0u);
-  EXPECT_LT(left, 52u);
-  EXPECT_FALSE(Main->btnStop->Enabled());
-  EXPECT_TRUE(Main->btnTile->Enabled());
-  EXPECT_FALSE(Main->BtnView->Enabled());
+  // Files of the user's beside the tiles make the folders long to read.
+  const std::string level = dir / "ClientBin/GeneratedImages/dzc_output_images/img_files/11/";
+  for (int i = 0; i < 1000; ++i) testsupport::WriteFileBytes(level + "note" + std::to_string(i) + ".txt", "mine");
+  const std::set<std::string> earlier = ListFiles(dir.Path());
+  struct Case {
+    const char* StopAt;  // the status text Stop is pressed at, by its start
+    int Nth;             // and how many of them came
+  };
+  for (const Case& c : {Case{"Looking for earlier output: ", 2}, Case{"Removing the earlier output: ", 1}}) {
+    SCOPED_TRACE(c.StopAt);
+    bool stopLive = false, splitOff = false;
+    std::vector<std::string> seen;
+    WatchStatus([&](const std::string& text) {
+      if (text.rfind(c.StopAt, 0) != 0) return;
+      seen.push_back(text);
+      if (int(seen.size()) != c.Nth) return;
+      stopLive = Main->btnStop->Enabled();
+      splitOff = !Main->btnTile->Enabled() && !Main->BtnView->Enabled();
+      const win::POINT p = At(Main->btnStop, 10, 10);
+      Display->InjectClick(p.x, p.y);
+    });
+    Click(Main->btnTile);
+    ASSERT_EQ(int(seen.size()), c.Nth) << "Stop was not heard in that step";
+    EXPECT_TRUE(stopLive);
+    EXPECT_TRUE(splitOff);
+    EXPECT_TRUE(gMessages.empty());
+    EXPECT_EQ(Main->StatusText().rfind("Tiling aborted. Elapsed time : ", 0), 0u) << Main->StatusText();
+    EXPECT_FALSE(Main->btnStop->Enabled());
+    EXPECT_TRUE(Main->btnTile->Enabled());
+    EXPECT_FALSE(Main->BtnView->Enabled());
+  }
+  // The first Stop came while the folders were read (the first text is the
+  // step's start): nothing went then. The second came after one removal.
+  const std::set<std::string> left = ListFiles(dir.Path());
+  EXPECT_EQ(tiles(), 51u);
+  EXPECT_EQ(earlier.size() - left.size(), 1u);
+  for (const std::string& file : left) EXPECT_TRUE(earlier.count(file)) << file;
 }
 
 TEST_F(WindowsTest, AFolderBrowserThatCannotShowSaysSoAndKeepsTheFolder) {

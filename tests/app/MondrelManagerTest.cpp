@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cstring>
+#include <sstream>
 
 #include "app/MondrelManager.h"
 #include "AppFixtures.h"
@@ -194,6 +198,233 @@ TEST_F(TiffInput, JpegCompressedFilesAreReadAsRgb) {
       error += std::abs(int(uint8_t(tile[i])) - int(uint8_t(exact[i])));
     EXPECT_LT(error / double(tile.size()), 6.0);
   }
+}
+
+// A binary PPM as ImageMagick writes it.
+struct Picture {
+  uint32_t W = 0, H = 0;
+  std::string Rgb;
+  std::string Crop(uint32_t x0, uint32_t y0, uint32_t w, uint32_t h) const {
+    std::string s;
+    for (uint32_t y = y0; y < y0 + h; ++y) s += Rgb.substr((size_t(y) * W + x0) * 3, size_t(w) * 3);
+    return s;
+  }
+};
+
+Picture ReadPpm(const std::string& path) {
+  const std::string bytes = testsupport::ReadFileBytes(path);
+  std::istringstream in(bytes);
+  std::string magic;
+  unsigned maxval = 0;
+  Picture p;
+  in >> magic >> p.W >> p.H >> maxval;
+  in.get();
+  EXPECT_TRUE(magic == "P6" && maxval == 255) << path;
+  p.Rgb = bytes.substr(size_t(in.tellg()));
+  EXPECT_EQ(p.Rgb.size(), size_t(p.W) * p.H * 3) << path;
+  return p;
+}
+
+// The RAW tiles of a None run show the picture: each tile's bytes are its
+// crop (MaxMean 0), or differ from it by at most MaxMean on average.
+void ExpectTilesShow(const std::string& imgFolder, const std::string& name, const Picture& p,
+                     uint32_t side, double maxMean) {
+  std::set<std::string> expected;
+  for (uint32_t y = 0; y * side < p.H; ++y)
+    for (uint32_t x = 0; x * side < p.W; ++x) {
+      char tail[32];
+      std::snprintf(tail, sizeof tail, "_00000_%05u_%05u.raw", x, y);
+      const std::string file = name + tail;
+      expected.insert(file);
+      const std::string tile = testsupport::ReadFileBytes(imgFolder + file);
+      const std::string crop =
+          p.Crop(x * side, y * side, std::min(side, p.W - x * side), std::min(side, p.H - y * side));
+      ASSERT_EQ(tile.size(), crop.size()) << file;
+      if (maxMean == 0) {
+        EXPECT_TRUE(tile == crop) << file;
+        continue;
+      }
+      double error = 0;
+      for (size_t i = 0; i < tile.size(); ++i) error += std::abs(int(uint8_t(tile[i])) - int(uint8_t(crop[i])));
+      EXPECT_LT(error / double(tile.size()), maxMean) << file;
+    }
+  EXPECT_EQ(apptest::ListFiles(imgFolder), expected);
+}
+
+// Orientations 1 to 4 keep rows as rows: each is read as viewers show it
+// (ImageMagick's -auto-orient is the reference), whether its strips are
+// stored, LZW or JPEG, RGB or RGBA. Orientations 5 to 8 turn rows into
+// columns, which no line-by-line read can give: they are refused when the
+// file is chosen, with a message naming the tag.
+TEST_F(TiffInput, OrientationsAreReadAsViewersShowThemOrRefusedWhenChosen) {
+  ASSERT_TRUE(Tiffcp("-r 64", "stored.tif"));  // 200 rows: strips of 64 and a last one of 8
+  ASSERT_TRUE(Tiffcp("-c lzw -r 64", "lzw.tif"));
+  ASSERT_TRUE(Tiffcp("-c jpeg:95 -r 16", "ycbcr.tif"));
+  ASSERT_TRUE(Convert("p.pam", "-define tiff:rows-per-strip=48", "rgba.tif"));
+  const std::pair<const char*, double> sources[] = {
+      {"stored.tif", 0}, {"lzw.tif", 0}, {"ycbcr.tif", 8.0}, {"rgba.tif", 0}};
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    const std::string n = std::to_string(orientation);
+    Picture shown;
+    if (orientation <= 4) {
+      ASSERT_TRUE(RunTool("cp", "coreutils", (Dir / "stored.tif") + " " + (Dir / ("shown" + n + ".tif"))));
+      ASSERT_TRUE(RunTool("tiffset", "libtiff-tools", "-s 274 " + n + " " + (Dir / ("shown" + n + ".tif"))));
+      ASSERT_TRUE(Convert("shown" + n + ".tif", "-auto-orient", "shown" + n + ".ppm"));
+      shown = ReadPpm(Dir / ("shown" + n + ".ppm"));
+      ASSERT_EQ(shown.W, W);
+    }
+    for (const auto& [source, maxMean] : sources) {
+      SCOPED_TRACE(std::string(source) + ", orientation " + n);
+      const std::string name = n + "-" + std::string(source).substr(0, std::string(source).size() - 4);
+      ASSERT_TRUE(RunTool("cp", "coreutils", (Dir / source) + " " + (Dir / (name + ".tif"))));
+      ASSERT_TRUE(RunTool("tiffset", "libtiff-tools", "-s 274 " + n + " " + (Dir / (name + ".tif"))));
+      RecordingHost host;
+      TTilingEngine engine(host);
+      const bool chosen = host.Choose(engine, Dir / (name + ".tif"));
+      if (orientation > 4) {
+        EXPECT_FALSE(chosen);
+        ASSERT_EQ(host.Messages.size(), 1u);
+        EXPECT_NE(host.Messages[0].find("the Orientation tag (274) is " + n + ","), std::string::npos)
+            << host.Messages[0];
+        continue;
+      }
+      ASSERT_TRUE(chosen) << testing::PrintToString(host.Messages);
+      ScratchFolder out;
+      apptest::RunNoneRaw(host, engine, out.Path(), "128");
+      EXPECT_TRUE(host.Messages.empty()) << testing::PrintToString(host.Messages);
+      ExpectTilesShow(out / "img/", name, shown, 128, maxMean);
+    }
+  }
+}
+
+// Compressed rows stored bottom to top are turned a decoded strip at a
+// time; a file whose strip would decode to more than the reader holds for
+// that is refused when chosen, naming the tag. Read top to bottom, or
+// stored uncompressed, the same picture is read.
+TEST_F(TiffInput, ACompressedStripTooLargeToTurnIsRefusedWhenChosen) {
+  ASSERT_TRUE(RunTool("ppmmake", "netpbm", "rgb:40/80/c0 3000 2000 > " + (Dir / "flat.ppm")));
+  const std::pair<std::string, std::string> files[] = {
+      {"-c lzw -r 2000", "lzw3.tif"}, {"-c lzw -r 2000", "lzw2.tif"}, {"-c none -r 2000", "none4.tif"}};
+  for (const auto& [options, name] : files) {
+    ASSERT_TRUE(RunTool("ppm2tiff", "libtiff-tools", options + " " + (Dir / "flat.ppm") + " " + (Dir / name)));
+    ASSERT_TRUE(RunTool("tiffset", "libtiff-tools", "-s 274 " + name.substr(name.size() - 5, 1) + " " + (Dir / name)));
+  }
+  RecordingHost host;
+  TMondrel source;
+  EXPECT_FALSE(IdentifyInput(source, host, Dir / "lzw3.tif", 0, 0));
+  EXPECT_EQ(host.Messages, std::vector<std::string>{SourceText::BackwardStripTooLarge(3, 3000 * 2000 * 3)});
+  EXPECT_NE(host.Messages.at(0).find("the Orientation tag (274) is 3,"), std::string::npos);
+  EXPECT_TRUE(IdentifyInput(source, host, Dir / "lzw2.tif", 0, 0));
+  EXPECT_TRUE(IdentifyInput(source, host, Dir / "none4.tif", 0, 0));
+  EXPECT_EQ(host.Messages.size(), 1u);
+}
+
+// The run reads the file as it was checked when chosen: one changed since
+// (another size, or turned) is not opened, and says why.
+TEST_F(TiffInput, AFileChangedSinceItWasChosenIsNotOpened) {
+  ASSERT_TRUE(Convert("p.ppm", "-crop 200x100+0+0", "smaller.tif"));
+  ASSERT_TRUE(Tiffcp("", "turned.tif"));
+  ASSERT_TRUE(RunTool("tiffset", "libtiff-tools", "-s 274 6 " + (Dir / "turned.tif")));
+  const std::pair<const char*, std::string> cases[] = {{"smaller.tif", SourceText::TiffChanged},
+                                                       {"turned.tif", SourceText::TurnedOrientation(6)}};
+  for (const auto& [file, why] : cases) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(Tiffcp("", "chosen.tif"));
+    RecordingHost host;
+    TMondrel source;
+    ASSERT_TRUE(IdentifyInput(source, host, Dir / "chosen.tif", 0, 0));
+    ASSERT_TRUE(RunTool("cp", "coreutils", (Dir / file) + " " + (Dir / "chosen.tif")));
+    EXPECT_FALSE(source.OpenInFile(host, Dir / "chosen.tif"));
+    EXPECT_EQ(source.LastError, why);
+    EXPECT_EQ(source.ReadLine(0), 0);
+    EXPECT_TRUE(host.Messages.empty());
+  }
+}
+
+// The bytes the heap holds, all arenas and mapped blocks together.
+size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// Uncompressed strips are read a line at a time at the line's place in the
+// file, whatever the rows per strip, top to bottom or bottom to top, narrow
+// lines read a few at once and wide ones alone: after the input is opened,
+// reading holds no more than a line more (libtiff would hold a strip of 128
+// rows), and every line is the pattern's as viewers show it.
+TEST_F(TiffInput, UncompressedStripsAreReadALineAtATime) {
+  struct Case {
+    uint32_t Width, Height, RowsPerStrip;
+    int Orientation;
+  };
+  const Case cases[] = {{12000, 200, 128, 1}, {12000, 200, 16, 4}, {12000, 200, 200, 1},
+                        {90000, 40, 16, 1}, {90000, 40, 40, 3}};
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(c.Width) + "x" + std::to_string(c.Height) + "-" +
+                             std::to_string(c.RowsPerStrip) + "-" + std::to_string(c.Orientation);
+    SCOPED_TRACE(name);
+    const std::string ppm = Dir / (std::to_string(c.Width) + ".ppm"), file = Dir / (name + ".tif");
+    if (!std::filesystem::exists(ppm)) apptest::WritePpm(ppm, c.Width, c.Height);
+    ASSERT_TRUE(RunTool("ppm2tiff", "libtiff-tools",
+                        "-c none -r " + std::to_string(c.RowsPerStrip) + " " + ppm + " " + file));
+    ASSERT_TRUE(RunTool("tiffset", "libtiff-tools", "-s 274 " + std::to_string(c.Orientation) + " " + file));
+    RecordingHost host;
+    TMondrel source;
+    ASSERT_TRUE(IdentifyInput(source, host, file, 0, 0));
+    ASSERT_TRUE(source.OpenInFile(host, file));
+    const size_t lineSize = size_t(c.Width) * 3;
+    const size_t before = HeapInUse();
+    size_t most = before;
+    for (uint32_t y = 0; y < c.Height; ++y) {
+      ASSERT_EQ(source.ReadLine(Integer(y)), Integer(lineSize)) << "line " << y << ": " << source.LastError;
+      most = std::max(most, HeapInUse());
+      std::string expected = apptest::PatternCrop(0, c.Orientation == 1 ? y : c.Height - 1 - y, c.Width, 1);
+      if (c.Orientation == 3)
+        for (size_t l = 0, r = lineSize - 3; l < r; l += 3, r -= 3) std::swap_ranges(&expected[l], &expected[l + 3], &expected[r]);
+      ASSERT_TRUE(std::memcmp(source.LineBuffer(), expected.data(), lineSize) == 0) << "line " << y;
+    }
+    source.CloseInFile();
+    EXPECT_LE(most - before, lineSize);
+  }
+}
+
+// A strip whose byte count is shorter than its rows is damaged: the lines
+// it cannot hold are not read (no bytes from beyond the strip), and the
+// ones before them are. (libtiff repairs the byte count of a lone strip
+// itself, so the file has several.)
+TEST_F(TiffInput, AStripShorterThanItsRowsGivesAReadError) {
+  ASSERT_TRUE(Tiffcp("-r 64", "strips.tif"));
+  std::string tiff = testsupport::ReadFileBytes(Dir / "strips.tif");
+  ASSERT_EQ(tiff.substr(0, 4), std::string("II*\0", 4));
+  const auto u32 = [&](size_t at) {
+    return uint32_t(uint8_t(tiff[at])) | uint32_t(uint8_t(tiff[at + 1])) << 8 |
+           uint32_t(uint8_t(tiff[at + 2])) << 16 | uint32_t(uint8_t(tiff[at + 3])) << 24;
+  };
+  // Tag 279 of the first directory: four counts, SHORT or LONG, kept apart from it.
+  const uint32_t ifd = u32(4);
+  size_t counts = 0, size = 0;
+  for (uint32_t i = 0, n = uint8_t(tiff[ifd]) | uint8_t(tiff[ifd + 1]) << 8; i < n; ++i) {
+    const size_t entry = ifd + 2 + i * 12;
+    if ((uint8_t(tiff[entry]) | uint8_t(tiff[entry + 1]) << 8) != 279) continue;
+    size = uint8_t(tiff[entry + 2]) == 3 ? 2 : 4;
+    counts = u32(entry + 8);
+  }
+  ASSERT_NE(counts, 0u);
+  const auto count = [&](size_t strip) { return size == 2 ? u32(counts + strip * 2) & 0xFFFF : u32(counts + strip * 4); };
+  ASSERT_EQ(count(1), 64 * W * 3);
+  const uint32_t whole = 30;  // lines the second strip still holds, and half of the next
+  const uint32_t cut = whole * W * 3 + W * 3 / 2;
+  for (size_t b = 0; b < size; ++b) tiff[counts + size + b] = char(cut >> (8 * b));
+  testsupport::WriteFileBytes(Dir / "short.tif", tiff);
+
+  RecordingHost host;
+  TMondrel source;
+  ASSERT_TRUE(IdentifyInput(source, host, Dir / "short.tif", 0, 0));
+  ASSERT_TRUE(source.OpenInFile(host, Dir / "short.tif"));
+  for (uint32_t y = 0; y < 64 + whole; ++y) ASSERT_EQ(source.ReadLine(Integer(y)), Integer(W * 3)) << y;
+  EXPECT_EQ(source.ReadLine(Integer(64 + whole)), 0);
+  EXPECT_EQ(source.LastError, SourceText::StripTooShort);
+  source.CloseInFile();
 }
 
 }  // namespace

@@ -174,9 +174,10 @@ TEST_F(PyramidRun, ReportsEachRowPairAndFillsOneBarPerLevel) {
   EXPECT_EQ(Host.Position[1], 12);
   EXPECT_EQ(Host.Max[2], 4);
   EXPECT_EQ(Host.Position[2], 4);
-  // Level 0 pumps before each of the 600 lines and after 8 tiles converted
-  // in the loop; each level before each row pair and after each merge.
-  EXPECT_EQ(Host.Pumps, 608 + (2 + 4) + (1 + 1));
+  // Level 0 pumps as the earlier output is looked for, before each of the
+  // 600 lines and after 8 tiles converted in the loop; each level before
+  // each row pair and after each merge.
+  EXPECT_EQ(Host.Pumps, 1 + 608 + (2 + 4) + (1 + 1));
   EXPECT_EQ(JpegSize(Tile(1, 1, 1)), (Size{244, 44}));
   EXPECT_EQ(JpegSize(Tile(2, 0, 0)), (Size{250, 150}));
 }

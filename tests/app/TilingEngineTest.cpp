@@ -9,6 +9,7 @@
 
 #include "AppFixtures.h"
 #include "app/MondrelUtils.h"
+#include "app/ViewerFiles.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/FileUtils.h"
 #include "support/FileSizeLimit.h"
@@ -272,7 +273,8 @@ TEST_F(NoneRun, RawTilesAreTheExactCrops) {
   EXPECT_EQ(std::filesystem::file_size(Tile(3, 2, ".raw")), 232u * 88u * 3u);
   EXPECT_EQ(Outline(Host.Statuses),
             (std::vector<std::string>{
-                "Preparing data...", "Exporting row 1/3 (Image lines to process: 600)",
+                "Preparing data...", "Looking for earlier output: 0 files",
+                "Exporting row 1/3 (Image lines to process: 600)",
                 "Exporting row 1/3 (Image lines to process: 345)", "Creating row tiles",
                 "Exporting row 2/3 (Image lines to process: 344)",
                 "Exporting row 2/3 (Image lines to process: 89)", "Creating row tiles",
@@ -281,7 +283,7 @@ TEST_F(NoneRun, RawTilesAreTheExactCrops) {
                 "Tiling completed (X = 4 / Y = 3)"}));
   // A busy machine may take a second or two; the format is what counts.
   EXPECT_EQ(Host.LastStatus().substr(32, 23), ". Elapsed time : 00:00:");
-  EXPECT_EQ(Host.Pumps, 600);  // once before each scan line
+  EXPECT_EQ(Host.Pumps, 1 + 600);  // as the earlier output is looked for, then before each scan line
   EXPECT_EQ(Host.Max[0], 12);
   EXPECT_EQ(Host.Position[0], 12);
   EXPECT_TRUE(Host.Visible[0]);
@@ -324,7 +326,7 @@ TEST_F(NoneRun, JpegTilesEqualCjpegOfTheirCrops) {
     const std::vector<std::string> outline = Outline(Host.Statuses);
     EXPECT_EQ(std::count(outline.begin(), outline.end(), "Converting tile to JPG (X=4/4 Y=2/3)"), 1);
     EXPECT_EQ(std::count(outline.begin(), outline.end(), "Converting X=4 Y=3 to JPG"), 1);
-    EXPECT_EQ(Host.Pumps, 600 + 8);  // and after each tile converted inside the loop
+    EXPECT_EQ(Host.Pumps, 1 + 600 + 8);  // and after each tile converted inside the loop
     EXPECT_TRUE(Host.Visible[1] && Host.Visible[2] && !Host.Visible[3]);
   }
 }
@@ -332,7 +334,7 @@ TEST_F(NoneRun, JpegTilesEqualCjpegOfTheirCrops) {
 TEST_F(NoneRun, PanoJsRunReportsEveryStepInOrder) {
   Host.LayoutValue = tlPanoJs;
   Engine.Split();
-  std::vector<std::string> expected = {"Preparing data...",
+  std::vector<std::string> expected = {"Preparing data...", "Looking for earlier output: 0 files",
                                        "Exporting row 1/3 (Image lines to process: 600)",
                                        "Exporting row 1/3 (Image lines to process: 345)"};
   for (int x = 1; x <= 4; ++x)
@@ -605,10 +607,12 @@ TEST(TilingEngine, ARerunReplacesWhatTheLastRunOfItsLayoutLeft) {
   }
 }
 
-// Removing what an earlier run of the layout left is a step of the run: its
-// status tells how far it is, the window's messages are pumped for each
-// file, and Stop there ends the run with what is not yet removed still
-// there. A fresh folder has no such step.
+// Removing what an earlier run of the layout left is a step of the run,
+// looking for it too (a folder may hold hundreds of thousands of files):
+// its status tells how far it is from the first moment, the window's
+// messages are pumped while the folders are read and for each file
+// removed, and Stop there ends the run with what is not yet removed still
+// there. A fresh folder has nothing to remove.
 TEST(TilingEngine, RemovingTheEarlierOutputIsAStepStopCanEnd) {
   ScratchFolder in, out;
   apptest::WriteKro(in / "photo.kro", 1500, 1100);
@@ -626,10 +630,37 @@ TEST(TilingEngine, RemovingTheEarlierOutputIsAStepStopCanEnd) {
   };
   engine.Split();
   ASSERT_TRUE(host.Messages.empty());
-  EXPECT_FALSE(host.Saw("Removing the earlier output"));
+  EXPECT_EQ(Outline(host.Statuses).at(1), "Looking for earlier output: 0 files");
+  EXPECT_FALSE(host.Saw("Removing the earlier output: 1/1 files"));
   const long earlier = tiles();
   ASSERT_EQ(earlier, 52);  // 6 x 5, 3 x 3, 2 x 2 and nine levels of one tile
+  // Files of the user's beside the tiles: looked at, never removed.
+  const std::string notes = out / "ClientBin/GeneratedImages/dzc_output_images/img_files/10/";
+  for (int i = 0; i < 600; ++i) testsupport::WriteFileBytes(notes + "note" + Dec(i) + ".txt", "mine");
 
+  // Stopped while the folders are read: nothing is removed.
+  std::vector<std::string> looking;
+  std::vector<long> pumps;
+  host.Statuses.clear();
+  host.OnStatus = [&](RecordingHost& h, const std::string& text) {
+    if (text.rfind("Looking for earlier output: ", 0) != 0) return;
+    looking.push_back(text);
+    pumps.push_back(h.Pumps);
+    if (looking.size() == 3) h.Stop = true;
+  };
+  engine.Split();
+  EXPECT_TRUE(host.Messages.empty());
+  ASSERT_EQ(looking.size(), 3u);
+  EXPECT_EQ(looking[0], "Looking for earlier output: 0 files");
+  EXPECT_EQ(pumps[1] - pumps[0], 1);  // after each batch of entries read
+  EXPECT_EQ(pumps[2] - pumps[1], 1);
+  EXPECT_EQ(Outline(host.Statuses).back(), "Tiling aborted");
+  EXPECT_FALSE(host.Saw("Removing the earlier output: 1/52 files"));
+  EXPECT_EQ(tiles(), earlier);
+  EXPECT_TRUE(std::filesystem::exists(out / "ClientBin/GeneratedImages/dzc_output.xml"));
+  EXPECT_TRUE(Idle(host));
+
+  // Stopped while removing: the files not yet removed stay.
   host.Statuses.clear();
   host.Pumps = 0;
   const std::string fifth = "Removing the earlier output: 5/52 files";
@@ -641,11 +672,12 @@ TEST(TilingEngine, RemovingTheEarlierOutputIsAStepStopCanEnd) {
   };
   engine.Split();
   EXPECT_TRUE(host.Messages.empty());
-  EXPECT_EQ(Outline(host.Statuses),
-            (std::vector<std::string>{"Preparing data...", "Removing the earlier output",
-                                      "Removing the earlier output: 1/52 files", "Removing the earlier output: 2/52 files",
-                                      "Removing the earlier output: 3/52 files", "Removing the earlier output: 4/52 files",
-                                      fifth, "Tiling aborted"}));
+  std::vector<std::string> outline = Outline(host.Statuses);
+  ASSERT_GE(outline.size(), 9u);
+  EXPECT_EQ(std::vector<std::string>(outline.end() - 7, outline.end()),
+            (std::vector<std::string>{"Looking for earlier output: 52 files", "Removing the earlier output: 1/52 files",
+                                      "Removing the earlier output: 2/52 files", "Removing the earlier output: 3/52 files",
+                                      "Removing the earlier output: 4/52 files", fifth, "Tiling aborted"}));
   EXPECT_GE(pumpsAtFifth, 4);
   EXPECT_EQ(tiles(), earlier - 5);
   EXPECT_TRUE(std::filesystem::exists(out / "ClientBin/GeneratedImages/dzc_output.xml"));
@@ -658,6 +690,9 @@ TEST(TilingEngine, RemovingTheEarlierOutputIsAStepStopCanEnd) {
   EXPECT_TRUE(host.Saw("Removing the earlier output: 47/47 files"));
   EXPECT_EQ(WithoutElapsed(host.LastStatus()), "Tiling completed. 52 tiles created");
   EXPECT_EQ(tiles(), earlier);
+  long kept = 0;
+  for (const std::string& file : ListFiles(notes)) kept += file.rfind("note", 0) == 0;
+  EXPECT_EQ(kept, 600);
 }
 
 // ---------------------------------------------------------------------------
@@ -777,49 +812,94 @@ bool EveryJpegDecodesWhole(const std::string& folder) {
 }
 
 // What a failed run leaves: its one message, the status saying it failed,
-// View off, the window idle, no raw file, and no JPEG that does not decode
-// whole.
-void ExpectFailedRun(RecordingHost& host, const std::string& out) {
+// View off, the window idle, no raw file, and (when asked) no JPEG that does
+// not decode whole.
+void ExpectFailedRun(RecordingHost& host, const std::string& out, bool decodeJpegs = true) {
   ASSERT_EQ(host.Messages.size(), 1u) << testing::PrintToString(host.Messages);
   EXPECT_FALSE(host.Saw("Tiling completed. "));
   EXPECT_EQ(WithoutElapsed(host.LastStatus()).rfind("Tiling failed: ", 0), 0u) << host.LastStatus();
   EXPECT_FALSE(host.Enabled[tcView]);
   EXPECT_TRUE(Idle(host));
   for (const std::string& file : ListFiles(out)) EXPECT_EQ(file.find(".raw"), std::string::npos) << file;
-  EXPECT_TRUE(EveryJpegDecodesWhole(out));
+  if (decodeJpegs) {
+    EXPECT_TRUE(EveryJpegDecodesWhole(out));
+  }
 }
 
 // A disk that fills at any stage of a viewer layout's run (a level-0 tile,
-// a tile of each coarser level, a viewer file, a descriptor) ends the run
+// a tile of each coarser level, any file of the viewer step) ends the run
 // as a failure naming the file whose write failed with the system's
-// reason; that file is not left cut short.
+// reason; that file is not left cut short. The viewer step is whole or
+// absent: what it wrote goes with it, folders and all, and the tiles stay.
 TEST(TilingEngine, ADiskThatFillsAtAnyStageFailsTheRun) {
   struct Case {
     TTileLayout Layout;
     std::string FillAt;
+    bool ViewerFile;  // with a small input: the step is the same, the tiles quick
   };
   std::vector<Case> cases;
   // 700 x 500: PanoJS and Zoomify have 2 coarser levels, Deep Zoom 10.
   for (int level = 0; level <= 2; ++level) {
-    cases.push_back({tlPanoJs, "/img/in_" + PadNumber5(level) + "_"});
-    cases.push_back({tlOpenZoom, "/img/TileGroup0/" + Dec(2 - level) + "-"});
+    cases.push_back({tlPanoJs, "/img/in_" + PadNumber5(level) + "_", false});
+    cases.push_back({tlOpenZoom, "/img/TileGroup0/" + Dec(2 - level) + "-", false});
   }
-  for (int level = 10; level >= 0; --level)
-    cases.push_back({tlDeepZoom, "/img_files/" + Dec(level) + "/"});
-  for (TTileLayout layout : {tlPanoJs, tlOpenZoom, tlDeepZoom}) cases.push_back({layout, "/openseadragon.min.js"});
-  cases.push_back({tlPanoJs, "/PanoJS.html"});
-  cases.push_back({tlOpenZoom, "/ImageProperties.xml"});
-  cases.push_back({tlDeepZoom, "/img.xml"});
-  cases.push_back({tlDeepZoom, "/dzc_output.xml"});
+  for (int level = 10; level >= 0; --level) cases.push_back({tlDeepZoom, "/img_files/" + Dec(level) + "/", false});
+  // Every file of each layout's viewer step: what its archive holds, and
+  // its descriptors.
+  std::map<TTileLayout, std::set<std::string>> viewerFiles = {
+      {tlPanoJs, {}},
+      {tlOpenZoom, {"img/ImageProperties.xml"}},
+      {tlDeepZoom,
+       {"ClientBin/GeneratedImages/dzc_output_images/img.xml", "ClientBin/GeneratedImages/dzc_output.xml"}}};
+  const std::pair<TTileLayout, const char*> archives[] = {
+      {tlPanoJs, "panojs.z"}, {tlOpenZoom, "openzoom.z"}, {tlDeepZoom, "deepzoom.z"}};
+  for (const auto& [layout, archive] : archives) {
+    ScratchFolder unpacked;
+    ExtractViewerFiles(apptest::ArchiveFolder() + archive, unpacked.Path());
+    for (const std::string& file : ListFiles(unpacked.Path()))
+      if (std::filesystem::file_size(unpacked / file) > 0) viewerFiles[layout].insert(file);
+  }
+  for (const auto& [layout, files] : viewerFiles)
+    for (const std::string& file : files) cases.push_back({layout, "/" + file, true});
   ScratchFolder in;
   apptest::WriteKro(in / "in.kro", 700, 500);
+  apptest::WriteKro(in / "small.kro", 64, 48);
+  // The tiles of each layout: what a whole run writes but its viewer files.
+  std::map<TTileLayout, std::set<std::string>> tiles;
+  for (const auto& [layout, files] : viewerFiles) {
+    ScratchFolder out;
+    RecordingHost host;
+    TTilingEngine engine(host);
+    engine.SetArchiveFolder(apptest::ArchiveFolder());
+    ASSERT_TRUE(host.Choose(engine, in / "small.kro"));
+    host.LayoutValue = layout;
+    host.Quality = 90;
+    host.Output = out.Path();
+    engine.Split();
+    ASSERT_TRUE(host.Messages.empty());
+    for (const std::string& file : ListFiles(out.Path()))
+      if (!files.count(file)) tiles[layout].insert(file);
+    ASSERT_EQ(tiles[layout].size() + files.size(), ListFiles(out.Path()).size());
+  }
+  const auto folders = [](const std::string& root) {
+    std::set<std::string> all;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+      if (e.is_directory()) all.insert(std::filesystem::relative(e.path(), root).string());
+    return all;
+  };
+  std::map<TTileLayout, std::set<std::string>> tileFolders;
+  for (const auto& [layout, files] : tiles)
+    for (const std::string& file : files)
+      for (auto folder = std::filesystem::path(file).parent_path(); !folder.empty(); folder = folder.parent_path())
+        tileFolders[layout].insert(folder.string());
+
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "layout " << int(c.Layout) << ", full at " << c.FillAt);
     ScratchFolder out;
     RecordingHost host;
     TTilingEngine engine(host);
     engine.SetArchiveFolder(apptest::ArchiveFolder());
-    ASSERT_TRUE(host.Choose(engine, in / "in.kro"));
+    ASSERT_TRUE(host.Choose(engine, in / (c.ViewerFile ? "small.kro" : "in.kro")));
     host.LayoutValue = c.Layout;
     host.Quality = 90;
     host.Output = out.Path();
@@ -829,7 +909,11 @@ TEST(TilingEngine, ADiskThatFillsAtAnyStageFailsTheRun) {
     engine.Split();
     rtl::SetFileWriteHook(nullptr);
     EXPECT_TRUE(gDiskFull) << "the run never wrote there";
-    ExpectFailedRun(host, out.Path());
+    ExpectFailedRun(host, out.Path(), !c.ViewerFile);
+    if (c.ViewerFile) {
+      EXPECT_EQ(ListFiles(out.Path()), tiles[c.Layout]);
+      EXPECT_EQ(folders(out.Path()), tileFolders[c.Layout]);
+    }
     if (host.Messages.empty()) continue;
     const std::string& message = host.Messages[0];
     const std::string named = NamedPath(message);
@@ -837,6 +921,43 @@ TEST(TilingEngine, ADiskThatFillsAtAnyStageFailsTheRun) {
     EXPECT_NE(message.find("There is not enough space on the disk"), std::string::npos) << message;
     EXPECT_EQ(message.find("Cannot read"), std::string::npos) << message;
     EXPECT_FALSE(std::filesystem::exists(named)) << named;
+  }
+}
+
+// RAW tiles are the raw files themselves: a run whose disk fills leaves
+// none cut short, and none empty under a tile's name; the tiles written
+// whole before stay, byte for byte, the first row among them. The disk
+// fills in the second row's second tile, whose lines go to its file when
+// the row is done (a row of tiles fits the column buffers) or as they come
+// (a line of each tile fits).
+TEST(TilingEngine, AFailedRawRunLeavesOnlyWholeTiles) {
+  ScratchFolder in;
+  apptest::WriteKro(in / "in.kro", 1000, 700);
+  for (const size_t budget : {size_t(32) << 20, size_t(1)}) {
+    SCOPED_TRACE(budget);
+    ScratchFolder out;
+    RecordingHost host;
+    TTilingEngine engine(host);
+    engine.SetColumnBufferBudget(budget);
+    ASSERT_TRUE(host.Choose(engine, in / "in.kro"));
+    gFillAt = "/in_00000_00001_00001.raw";
+    gDiskFull = false;
+    rtl::SetFileWriteHook(FillingDisk);
+    apptest::RunNoneRaw(host, engine, out.Path());
+    rtl::SetFileWriteHook(nullptr);
+    ASSERT_TRUE(gDiskFull) << "the run never wrote there";
+    ASSERT_EQ(host.Messages.size(), 1u);
+    EXPECT_EQ(NamedPath(host.Messages[0]), out / "img" + gFillAt) << host.Messages[0];
+    EXPECT_EQ(WithoutElapsed(host.LastStatus()).rfind("Tiling failed: ", 0), 0u) << host.LastStatus();
+    EXPECT_TRUE(Idle(host));
+    const std::set<std::string> left = ListFiles(out / "img");
+    for (int x = 0; x < 4; ++x) EXPECT_TRUE(left.count("in_00000_" + PadNumber5(x) + "_00000.raw")) << x;
+    for (const std::string& file : left) {
+      const uint32_t x = uint32_t(std::stoul(file.substr(9, 5))), y = uint32_t(std::stoul(file.substr(15, 5)));
+      const uint32_t w = x == 3 ? 232 : 256, h = y == 2 ? 188 : 256;
+      EXPECT_TRUE(ReadFileBytes(out / ("img/" + file)) == PatternCrop(x * 256, y * 256, w, h))
+          << file << " is not its whole tile";
+    }
   }
 }
 

@@ -3,11 +3,63 @@
 // window shows.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
 #include "controls/ControlsUnits.h"
 #include "platform/win/user/Painting.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
 namespace exttest {
+
+// Ends the process with a message when the work of its scope has not
+// returned within Seconds, so a call that never returns fails the run
+// instead of stalling it. The time is generous: no verdict rests on speed.
+class TWatchdog {
+ public:
+  explicit TWatchdog(std::string What, int Seconds = 60) : FWhat(std::move(What)) {
+    FThread = std::thread([this, Seconds] {
+      std::unique_lock<std::mutex> hold(FLock);
+      if (FEnded.wait_for(hold, std::chrono::seconds(Seconds), [this] { return FDone; })) return;
+      std::fprintf(stderr, "%s did not return within %d s: aborting\n", FWhat.c_str(), Seconds);
+      std::fflush(stderr);
+      std::abort();
+    });
+  }
+  ~TWatchdog() {
+    {
+      std::lock_guard<std::mutex> hold(FLock);
+      FDone = true;
+    }
+    FEnded.notify_one();
+    FThread.join();
+  }
+  TWatchdog(const TWatchdog&) = delete;
+  TWatchdog& operator=(const TWatchdog&) = delete;
+
+ private:
+  std::string FWhat;
+  std::mutex FLock;
+  std::condition_variable FEnded;
+  bool FDone = false;
+  std::thread FThread;
+};
+
+// A short fingerprint of a picture's pixels (FNV-1a over their RGB).
+inline uint64_t PixelsHash(const std::vector<uint32_t>& Pixels) {
+  uint64_t h = 0xCBF29CE484222325ull;
+  for (uint32_t p : Pixels)
+    for (int shift : {0, 8, 16}) {
+      h ^= (p >> shift) & 0xFF;
+      h *= 0x100000001B3ull;
+    }
+  return h;
+}
 
 // The control library's units as the tests run them. The runner is never
 // destroyed: at exit the registries it would clean are already gone.
@@ -54,6 +106,24 @@ class ExtControlsTest : public fwtest::FrameworkTest {
     const uint32_t v = px[size_t(sy) * size_t(w) + size_t(sx)];
     return win::COLORREF(((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16));
   }
+  // Every pixel of a control's client area as the screen shows it, row by
+  // row, as 0x00BBGGRR (0xFFFFFFFF off the screen).
+  std::vector<uint32_t> ClientPixels(gui::TControl* c) {
+    gui::TWinControl* host = dynamic_cast<gui::TWinControl*>(c);
+    win::POINT origin{0, 0};
+    if (!host) {
+      host = c->Parent();
+      origin = {c->Left(), c->Top()};
+    }
+    win::ClientToScreen(host->Handle(), &origin);
+    return ScreenPixels(host->Handle(), origin, c->Width(), c->Height());
+  }
+  // The same of a whole window, its non-client area included.
+  std::vector<uint32_t> WindowPixels(win::HWND wnd) {
+    win::RECT wr;
+    win::GetWindowRect(wnd, &wr);
+    return ScreenPixels(wnd, {wr.left, wr.top}, wr.right - wr.left, wr.bottom - wr.top);
+  }
   // A point of a control's client area (graphic controls included).
   win::COLORREF ClientPixel(gui::TControl* c, int x, int y) {
     gui::TWinControl* host = dynamic_cast<gui::TWinControl*>(c);
@@ -70,6 +140,30 @@ class ExtControlsTest : public fwtest::FrameworkTest {
   }
 
  private:
+  // W x H screen pixels from Origin, read from the top-level window of Wnd
+  // once its painting is done.
+  std::vector<uint32_t> ScreenPixels(win::HWND wnd, win::POINT origin, int W, int H) {
+    win::HWND top = wnd;
+    while (win::GetParent(top)) top = win::GetParent(top);
+    win::RedrawWindow(top, nullptr, nullptr, win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);
+    Settle();
+    int w = 0, h = 0;
+    const std::vector<uint32_t> px = Display->ReadSurface(win::display::TSurfaceId(top), &w, &h);
+    win::RECT tr;
+    win::GetWindowRect(top, &tr);
+    std::vector<uint32_t> out;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const int sx = origin.x - tr.left + x, sy = origin.y - tr.top + y;
+        if (sx < 0 || sy < 0 || sx >= w || sy >= h) {
+          out.push_back(0xFFFFFFFF);
+          continue;
+        }
+        const uint32_t v = px[size_t(sy) * size_t(w) + size_t(sx)];
+        out.push_back(((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16));
+      }
+    return out;
+  }
   std::vector<uint32_t> FShot;
   win::HWND FShotWindow = nullptr;
   int FShotCount = -1, FShotWidth = 0, FShotHeight = 0;

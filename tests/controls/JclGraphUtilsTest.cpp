@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <random>
+#include <vector>
 
 #include "controls/JclGraphUtils.h"
 #include "controls/JclGraphics.h"
@@ -85,6 +87,28 @@ TEST(Graphics, GammaTableAndIdentityMatrix) {
   EXPECT_EQ(IdentityMatrix[1][1], 1.0L);
   EXPECT_EQ(IdentityMatrix[0][2], 0.0L);
   FinalizeJclGraphics();
+}
+
+// Each entry is clamped to 0..255 before it becomes a byte: a gamma below
+// 0 gives values above 255 (which wrapped: 508 became 252), and one that
+// is not a number gives none.
+TEST(Graphics, GammaTableOfAnyGamma) {
+  struct TCase {
+    float Gamma;
+    int At0, At1, At128, At255;
+  };
+  for (const TCase& k : std::vector<TCase>{{0.7f, 0, 5, 157, 255},
+                                           {1.0f, 0, 1, 128, 255},
+                                           {0.0f, 255, 255, 255, 255},
+                                           {-1.0f, 255, 255, 255, 255},
+                                           {std::numeric_limits<float>::quiet_NaN(), 0, 0, 0, 255}}) {
+    SetGamma(k.Gamma);
+    EXPECT_EQ(GammaTable[0], k.At0) << k.Gamma;
+    EXPECT_EQ(GammaTable[1], k.At1) << k.Gamma;
+    EXPECT_EQ(GammaTable[128], k.At128) << k.Gamma;
+    EXPECT_EQ(GammaTable[255], k.At255) << k.Gamma;
+  }
+  SetGamma(0.7f);
 }
 
 TEST(Graphics, StartUpChoosesByTheProcessor) {

@@ -152,6 +152,51 @@ TEST_F(GlyphTest, GlyphsOfOneSizeShareAListAndGiveBackTheirSlots) {
   EXPECT_EQ(narrow->BuildStateImage(kGlyphUp), -1);
 }
 
+// A bitmap without width holds no cell, so the cell count stays; layout
+// and drawing divide by it. Also a bitmap given its height before its
+// width, which reports the change in between.
+TEST_F(GlyphTest, ABitmapWithoutWidthOrHeightKeepsItsCellCount) {
+  struct TCase {
+    const char* Name;
+    int W, H;
+    bool HeightFirst;
+    int Cells, TextX;  // margin 2, then the glyph's width and spacing 4 when it has one
+  };
+  const std::vector<TCase> cases = {
+      {"0 x 16", 0, 16, false, 1, 2},
+      {"16 x 0", 16, 0, false, 1, 22},
+      {"height 16, then 50 wide", 50, 16, true, 1, 56},
+      {"height 16, then 64 wide", 64, 16, true, 4, 22},
+  };
+  gui::TBitmap* out = Canvas32(100, 40, gui::clWhite);
+  for (const TCase& k : cases) {
+    auto* g = rtl::Create<TJvxButtonGlyph>();
+    Glyphs.push_back(g);
+    if (k.HeightFirst) {
+      g->GlyphBitmap()->SetHeight(k.H);
+      g->GlyphBitmap()->SetWidth(k.W);
+    } else {
+      gui::TBitmap* b = Canvas32(k.W, k.H, gui::clRed);
+      g->SetGlyphBitmap(b);
+      b->Free();
+    }
+    EXPECT_EQ(g->NumGlyphs(), k.Cells) << k.Name;
+    std::string text = "Go";
+    TPoint glyph;
+    TRect bounds;
+    g->ComputeLayout(out->Canvas(), gui::Rect(0, 0, 100, 40), {0, 0}, text, kGlyphLeft, 2, 4, false, nullptr, -1,
+                     win::DT_CENTER, glyph, bounds);
+    EXPECT_EQ(glyph.x, 2) << k.Name;
+    EXPECT_EQ(bounds.left, k.TextX) << k.Name;
+    for (uint8_t state : {kGlyphUp, kGlyphDisabled, kGlyphDown, kGlyphInactive}) {
+      const TRect r = g->DrawGlyphAndCaption(out->Canvas(), gui::Rect(0, 0, 100, 40), {0, 0}, "Go", kGlyphLeft, 2,
+                                             4, true, state, win::DT_CENTER);
+      EXPECT_GT(r.right, r.left) << k.Name;
+    }
+  }
+  out->Free();
+}
+
 TEST_F(GlyphTest, LayoutPlacesGlyphAndCaption) {
   TJvxButtonGlyph* g = NewGlyph(Strip({gui::clRed}));
   gui::TBitmap* out = Canvas32(100, 40, gui::clWhite);
@@ -216,6 +261,55 @@ TEST(JvLibUtils, GradientAndCheckerBitmaps) {
   EXPECT_EQ(Px(checker, 1, 0), COLORREF(0x0000FF));
   EXPECT_EQ(Px(checker, 0, 1), COLORREF(0x0000FF));
   checker->Free();
+}
+
+// A gradient over a strip 3 pixels across and Extent along, from
+// 0x204080 to 0x10C0F0.
+std::vector<uint32_t> GradientPixels(int Colors, int Extent, int Direction) {
+  const bool vertical = Direction == 0 || Direction == 1;
+  const int w = vertical ? 3 : Extent, h = vertical ? Extent : 3;
+  gui::TBitmap* b = Canvas32(w, h, gui::clWhite);
+  FillGradient(b->Canvas(), gui::Rect(0, 0, w, h), 0x00204080, 0x00F0C010, Direction, Colors);
+  std::vector<uint32_t> px;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) px.push_back(Px(b, x, y));
+  b->Free();
+  return px;
+}
+
+// At most 255 bands: a count of 256 or more is clamped to 255 before it
+// could wrap (256 to none, 257 to one band), so it paints as 255 does;
+// the counts that painted before keep their pixels.
+TEST(JvLibUtils, GradientsOfEveryColourCount) {
+  struct TBefore {
+    int Direction, Extent, Colors;
+    uint64_t Hash;  // the pixels as they were painted before
+  };
+  const std::vector<TBefore> before = {
+      {0, 10, 2, 0x430b15a6d5b83badull},   {0, 10, 255, 0xa499e8d98badfdd5ull},
+      {0, 256, 2, 0x9ef285ff6d6c5725ull},  {0, 256, 255, 0xd91b2f83fa06458dull},
+      {0, 300, 2, 0xd505e186aeff36b5ull},  {0, 300, 255, 0xed9991a2d79e8fbdull},
+      {2, 10, 2, 0xffa68a873515f70dull},   {2, 10, 255, 0xed2c674ec910c46dull},
+      {2, 256, 2, 0x8a06c996926c5725ull},  {2, 256, 255, 0x3a979084c5b8642dull},
+      {2, 300, 2, 0x4ad70fc593ee76b5ull},  {2, 300, 255, 0x979f1ec103ba13ddull},
+  };
+  for (const TBefore& k : before)
+    EXPECT_EQ(PixelsHash(GradientPixels(k.Colors, k.Extent, k.Direction)), k.Hash)
+        << "direction " << k.Direction << ", extent " << k.Extent << ", colours " << k.Colors;
+  for (int direction : {0, 2})
+    for (int extent : {10, 256, 300}) {
+      const std::vector<uint32_t> most = GradientPixels(255, extent, direction);
+      for (int colors : {256, 257, 512, 100000})
+        EXPECT_EQ(GradientPixels(colors, extent, direction), most)
+            << "direction " << direction << ", extent " << extent << ", colours " << colors;
+    }
+  // 300 pixels in 255 bands of one: the start colour first, the end colour
+  // from band 254 to the far edge.
+  const std::vector<uint32_t> px = GradientPixels(100000, 300, 0);
+  EXPECT_EQ(px.front(), 0x00204080u);
+  EXPECT_EQ(px[3 * 254], 0x00F0C010u);
+  EXPECT_EQ(px[3 * 253], 0x00EFBF10u);
+  EXPECT_EQ(px.back(), 0x00F0C010u);
 }
 
 TEST(JvLibUtils, KeyColourTakesTheBottomLeftPixelByDefault) {

@@ -8,11 +8,32 @@
 #include "controls/JvEdit.h"
 #include "controls/JvValidateEdit.h"
 #include "platform/framework/Menus.h"
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/win/controls/Edit.h"
 #include "platform/win/user/Clipboard.h"
 #include "platform/win/user/Menus.h"
 
 using namespace controls;
+
+namespace {
+
+// A validating edit whose form description may set the selection, as a
+// form's own edit class can publish it.
+class TSelectingEdit : public TJvValidateEdit {
+  RTL_DECLARE_CLASS(TSelectingEdit, TJvValidateEdit)
+ public:
+  using TJvValidateEdit::TJvValidateEdit;
+};
+
+constexpr rtl::TPropInfo kSelectingEditProps[] = {
+    rtl::Prop<&TSelectingEdit::SelStart, &TSelectingEdit::SetSelStart>("SelStart"),
+    rtl::Prop<&TSelectingEdit::SelLength, &TSelectingEdit::SetSelLength>("SelLength"),
+};
+
+}  // namespace
+
+RTL_IMPLEMENT_CLASS(TSelectingEdit)
 
 namespace {
 
@@ -197,6 +218,38 @@ TEST_F(EditTest, TheTextIsCutToThePixelLimitWithTheCaretKept) {
   Edit->MaxPixel()->SetLength(0);
   win::SendMessageA(Edit->Handle(), win::WM_CHAR, '5', 1);
   EXPECT_EQ(Edit->Text(), "12345");
+}
+
+// The selection a description sets is kept while it is read and applied
+// when loading ends, after the text (which, set later, would clear it).
+TEST_F(EditTest, TheSelectionAFormDescriptionSetsIsAppliedWhenLoadingEnds) {
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    rtl::RegisterProperties(TSelectingEdit::StaticClass(), kSelectingEditProps);
+    rtl::RegisterClasses({&TSelectingEdit::StaticClass()});
+  }
+  const std::string text =
+      "object Holder: TForm\n"
+      "  object Picked: TSelectingEdit\n"
+      "    Left = 8\n    Top = 8\n    Width = 120\n    Height = 21\n"
+      "    DisplayFormat = dfNone\n"
+      "    SelStart = 2\n    SelLength = 3\n"
+      "    EditText = 'abcdef'\n"
+      "  end\n"
+      "end\n";
+  gui::TForm* holder = ReadFormText(text);
+  auto* edit = dynamic_cast<TSelectingEdit*>(holder->FindComponent("Picked"));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->Text(), "abcdef");
+  EXPECT_EQ(edit->SelStart(), 2);
+  EXPECT_EQ(edit->SelLength(), 3);
+  EXPECT_EQ(edit->SelText(), "cde");
+  // Afterwards a selection goes to the window at once.
+  edit->SetSelStart(1);
+  edit->SetSelLength(4);
+  EXPECT_EQ(edit->SelText(), "bcde");
+  holder->Free();
 }
 
 }  // namespace

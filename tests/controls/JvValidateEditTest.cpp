@@ -195,6 +195,64 @@ TEST_F(ValidateEditTest, FormatsDecorationsAndBounds) {
   EXPECT_EQ(e->Value().AsString(), "abc");
 }
 
+// DecimalPlaces is unsigned: places past the largest integer are clamped
+// (to the 18 the number text holds) instead of wrapping to a negative
+// precision, which means the format's default of 2.
+TEST_F(ValidateEditTest, DecimalPlacesOfAnySize) {
+  auto* e = rtl::Create<TJvValidateEdit>(Form);
+  e->SetParent(Form);
+  e->SetDisplayFormat(dfFloatFixed);
+  struct TCase {
+    rtl::Cardinal Places;
+    const char* Text;
+  };
+  for (const TCase& k : std::vector<TCase>{{1, "1.5"},
+                                           {3, "1.500"},
+                                           {18, "1.500000000000000000"},
+                                           {0x80000000u, "1.500000000000000000"},
+                                           {0xFFFFFFFFu, "1.500000000000000000"}}) {
+    e->SetDecimalPlaces(k.Places);
+    e->SetValue(1.5);
+    EXPECT_EQ(e->Text(), k.Text) << k.Places;
+  }
+}
+
+// A bound or an amount past the 64-bit integers is clamped to them before
+// it is converted: a lower bound of 1e30 showed the most negative integer,
+// and an amount of twenty digits a negative one.
+TEST_F(ValidateEditTest, NumbersPastTheIntegersStopAtTheirEnds) {
+  struct TCase {
+    TJvValidateEditDisplayFormat Format;
+    bool Lower;  // the bound is MinValue, else MaxValue
+    double Bound;
+    const char* Text;
+  };
+  for (const TCase& k : std::vector<TCase>{{dfInteger, true, 12.7, "12"},
+                                           {dfInteger, true, 1e30, "9223372036854775807"},
+                                           {dfInteger, false, -1e30, "-9223372036854775808"},
+                                           {dfHex, true, 1e30, "7FFFFFFFFFFFFFFF"},
+                                           {dfHex, false, -1e30, "8000000000000000"}}) {  // hex shows no sign
+    auto* e = rtl::Create<TJvValidateEdit>(Form);
+    e->SetParent(Form);
+    e->SetDisplayFormat(k.Format);
+    if (k.Lower) {
+      e->SetHasMinValue(true);
+      e->SetMinValue(k.Bound);
+    } else {
+      e->SetHasMaxValue(true);
+      e->SetMaxValue(k.Bound);
+    }
+    EXPECT_EQ(e->Text(), k.Text) << k.Bound;
+    e->Free();
+  }
+  auto* amount = rtl::Create<TJvValidateEdit>(Form);
+  amount->SetParent(Form);
+  amount->SetDisplayFormat(dfCurrency);
+  amount->SetEditText("99999999999999999999");
+  EXPECT_EQ(amount->Value().AsDouble(), 922337203685477.5807);
+  amount->Free();
+}
+
 TEST_F(ValidateEditTest, ChangeEventsFollowCommitsThatChangeTheText) {
   TCounter counter;
   Tile->SetOnChange(rtl::TNotifyEvent(&counter, &TCounter::Change));

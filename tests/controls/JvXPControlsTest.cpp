@@ -2,6 +2,7 @@
 // button's mouse, keyboard and dialog behaviour.
 #include "ExtControlsTestSupport.h"
 #include "controls/JvXPButtons.h"
+#include "controls/JvProgressBar.h"
 #include "controls/JvXPProgressBar.h"
 #include "platform/framework/ActnList.h"
 #include "platform/framework/Messages.h"
@@ -255,6 +256,32 @@ class XPProgressBarTest : public ExtControlsTest {
     ExtControlsTest::TearDown();
   }
   COLORREF Px(int x, int y) { return ClientPixel(Bar, x, y); }
+  struct TBlockCase {
+    int BlockSize;
+    bool Vertical;
+    uint64_t Before;  // the pixels as painted before; 0: no block at all
+  };
+  // Paints Bar at 60 of 0..100 with each block size, 100 long and 14 across
+  // from (10, Top); painting must return (a watchdog ends the run if not).
+  void CheckBlockSizes(TJvBaseProgressBar* bar, int Top, const std::vector<TBlockCase>& Cases) {
+    for (const TBlockCase& k : Cases) {
+      bar->SetOrientation(k.Vertical ? pbVertical : pbHorizontal);
+      if (k.Vertical) bar->SetBounds(10, Top, 14, 100);
+      else bar->SetBounds(10, Top, 100, 14);
+      bar->SetBlockSize(10);
+      bar->SetPosition(0);
+      const std::vector<uint32_t> empty = ClientPixels(bar);
+      bar->SetBlockSize(k.BlockSize);
+      bar->SetPosition(60);
+      std::vector<uint32_t> shown;
+      {
+        TWatchdog watchdog("Painting a progress bar with BlockSize " + std::to_string(k.BlockSize));
+        shown = ClientPixels(bar);
+      }
+      if (k.Before) EXPECT_EQ(PixelsHash(shown), k.Before) << k.BlockSize << (k.Vertical ? " vertical" : "");
+      else EXPECT_EQ(shown, empty) << k.BlockSize << (k.Vertical ? " vertical" : "");
+    }
+  }
   gui::TForm* Form = nullptr;
   TJvXPProgressBar* Bar = nullptr;
 };
@@ -307,6 +334,81 @@ TEST_F(XPProgressBarTest, FrameCornersAndBlocksAtSeveralPositions) {
   // Max equal to Min paints nothing (the old picture stays).
   Bar->SetMin(100);
   EXPECT_EQ(Bar->Position(), 100);
+}
+
+// Blocks are BlockSize - 4 pixels long with 2-pixel gaps: a size of 4 or
+// less has none to show, and painting returns for every size instead of
+// stepping by 0 or less for ever; the sizes that painted before keep their
+// pixels, and one past the bar's length paints a single block.
+TEST_F(XPProgressBarTest, EveryBlockSizePaintsAndReturns) {
+  const uint64_t tenH = 0xb1c34c8272ca139full, tenV = 0x2a5058d643a7046dull;
+  const uint64_t threeH = 0x68b34251e33d641full, threeV = 0x06706682002e3f6dull;
+  const uint64_t wholeH = 0x7051c7abc08009efull, wholeV = 0xe4ede87b1a76510dull;  // BlockSize 1000
+  CheckBlockSizes(Bar, 10,
+                  {
+                      {-1, false, 0},       {0, false, 0},        {1, false, 0},        {2, false, 0},
+                      {3, false, threeH},   {10, false, tenH},    {1000, false, wholeH}, {INT32_MAX, false, wholeH},
+                      {INT32_MIN, false, 0}, {-1, true, 0},       {0, true, 0},         {1, true, 0},
+                      {2, true, 0},         {3, true, threeV},    {10, true, tenV},     {1000, true, wholeV},
+                      {INT32_MAX, true, wholeV}, {INT32_MIN, true, 0},
+                  });
+}
+
+// The range and the filled part are taken wide: Max - Min of the extreme
+// integers wrapped to a negative range, and such a bar painted nothing.
+// A step past either end stops there instead of wrapping to the other.
+TEST_F(XPProgressBarTest, RangesOfTheWholeIntegersPaintInProportion) {
+  auto range = [&](int min, int max, int position) {
+    Bar->SetMin(INT32_MIN);
+    Bar->SetMax(max);
+    Bar->SetMin(min);
+    Bar->SetPosition(position);
+  };
+  struct TPaintCase {
+    int Min, Max, Position;
+    int Percent;  // the same picture as Position Percent of 0..100
+  };
+  for (const TPaintCase& k : std::vector<TPaintCase>{{INT32_MIN, INT32_MAX, 0, 50},
+                                                     {INT32_MIN, INT32_MAX, INT32_MAX, 100},
+                                                     {-10, INT32_MAX, INT32_MAX, 100},
+                                                     {INT32_MIN, 0, -1, 100}}) {
+    range(0, 100, 0);
+    const std::vector<uint32_t> empty = ClientPixels(Bar);
+    range(k.Min, k.Max, k.Position);
+    const std::vector<uint32_t> shown = ClientPixels(Bar);
+    range(0, 100, k.Percent);
+    EXPECT_EQ(shown, ClientPixels(Bar)) << k.Min << ".." << k.Max << " at " << k.Position;
+    EXPECT_NE(shown, empty);
+  }
+  struct TStepCase {
+    int Min, Max, Position, Delta, After;
+  };
+  for (const TStepCase& k : std::vector<TStepCase>{{0, 100, 50, 7, 57},
+                                                   {0, INT32_MAX, INT32_MAX - 1, 10, INT32_MAX},
+                                                   {INT32_MIN, 0, INT32_MIN + 1, -10, INT32_MIN},
+                                                   {INT32_MIN, INT32_MAX, -5, INT32_MIN, INT32_MIN}}) {
+    range(k.Min, k.Max, k.Position);
+    Bar->AdvanceBy(k.Delta);
+    EXPECT_EQ(Bar->Position(), k.After) << k.Position << " + " << k.Delta;
+  }
+}
+
+// The base bar's blocks are BlockSize - 2 pixels long and BlockSize apart:
+// sizes of 2 or less show none, one past the bar's length a single block;
+// the extreme sizes keep every edge in range (the lowest, upright, made a
+// whole block of wrapped edges).
+TEST_F(XPProgressBarTest, BaseBarBlocksOfEverySize) {
+  auto* bar = rtl::Create<TJvBaseProgressBar>(Form);
+  bar->SetParent(Form);
+  const uint64_t tenH = 0x3b86dbde08b9ad2aull, tenV = 0x7b570b19e34ca744ull;
+  const uint64_t wholeH = 0x005bba673454e7baull, wholeV = 0x4e09fab8137f6ba4ull;  // BlockSize 1000
+  CheckBlockSizes(bar, 30,
+                  {
+                      {-1, false, 0},       {0, false, 0},        {2, false, 0},     {10, false, tenH},
+                      {1000, false, wholeH}, {INT32_MAX, false, wholeH}, {INT32_MIN, false, 0},
+                      {-1, true, 0},        {0, true, 0},         {2, true, 0},      {10, true, tenV},
+                      {1000, true, wholeV}, {INT32_MAX, true, wholeV}, {INT32_MIN, true, 0},
+                  });
 }
 
 TEST_F(XPProgressBarTest, SettersKeepPositionInRange) {

@@ -318,5 +318,87 @@ TEST_F(XPPanelTest, MaximizeFillsTheParentAndRestores) {
   EXPECT_EQ(p->Height(), 16);
 }
 
+// Collapsing animates towards TitleHeight and the border whatever their
+// size: the target stops at the largest height instead of wrapping to a
+// negative one, and the animation counts its moves (a count up to the
+// largest integer never ended).
+TEST_F(XPPanelTest, CollapsingToATitleOfAnyHeightReturns) {
+  struct TCase {
+    int Height, TitleHeight, Collapsed;
+  };
+  Form->Show();
+  for (const TCase& k : std::vector<TCase>{
+           {89, 15, 16}, {89, INT32_MAX, INT32_MAX}, {0, INT32_MAX - 1, INT32_MAX}}) {
+    auto* p = rtl::Create<TxpPanel>(Form);
+    p->SetBounds(10, 10, 137, k.Height);
+    p->SetTitleHeight(k.TitleHeight);
+    p->SetParent(Form);
+    Settle();
+    const std::string name = "title height " + std::to_string(k.TitleHeight);
+    {
+      TWatchdog watchdog("Collapsing a panel to a " + name);
+      p->SetMinimized(true);
+    }
+    EXPECT_EQ(p->Height(), k.Collapsed) << name;
+    {
+      TWatchdog watchdog("Expanding a panel with a " + name);
+      p->SetMinimized(false);
+    }
+    EXPECT_EQ(p->Height(), k.Height) << name;
+    p->Free();
+  }
+}
+
+// A title of the largest height takes the whole window, with or without
+// the border: the client area is empty and every point is in the title
+// strip. The sums with it wrapped to the most negative integers before.
+TEST_F(XPPanelTest, ATitleOfTheLargestHeightTakesTheWholeWindow) {
+  Form->Show();
+  for (bool border : {true, false}) {
+    auto* p = rtl::Create<TxpPanel>(Form);
+    p->SetBounds(10, 10, 137, 89);
+    p->SetShowBorder(border);
+    p->SetTitleHeight(INT32_MAX);
+    p->SetParent(Form);
+    Settle();
+    EXPECT_EQ(p->ClientHeight(), 0) << "border " << border;
+    win::RECT wr;
+    win::GetWindowRect(p->Handle(), &wr);
+    const win::LRESULT hit = win::SendMessageA(
+        p->Handle(), win::WM_NCHITTEST, 0, win::MAKELPARAM(win::WORD(wr.left + 60), win::WORD(wr.top + 70)));
+    EXPECT_EQ(hit, win::HTOBJECT) << "border " << border;
+    p->Free();
+  }
+}
+
+// A title taller than its window is drawn as far as the window shows it
+// (not into a bitmap of its whole height), with the same pixels as before:
+// also the title buttons that straddle the window's bottom edge, which
+// read the colour under their corner, and the rim of an fdXP title.
+TEST_F(XPPanelTest, ATitleTallerThanItsWindowLooksAsBefore) {
+  struct TCase {
+    int TitleHeight;
+    bool XPTitle;
+    uint64_t Before;  // the window's pixels as painted before, on a form of the button face colour
+  };
+  Form->SetColor(gui::clBtnFace);
+  Form->Show();
+  for (const TCase& k : std::vector<TCase>{{185, true, 0xa1cf0a46064e649dull}, {1000, false, 0x8bdee81829b45023ull}}) {
+    auto* p = rtl::Create<TxpPanel>(Form);
+    p->SetBounds(10, 10, 137, 89);
+    p->SetTitle("Tall");
+    p->SetTitleHeight(k.TitleHeight);
+    p->SetTitleButtons({tbClose, tbMaximize, tbMinimize});
+    if (k.XPTitle) {
+      p->SetTitleGradient(true);
+      p->SetTitleFillDirect(fdXP);
+    }
+    p->SetParent(Form);
+    Settle();
+    EXPECT_EQ(PixelsHash(WindowPixels(p->Handle())), k.Before) << k.TitleHeight;
+    p->Free();
+  }
+}
+
 }  // namespace
 }  // namespace exttest

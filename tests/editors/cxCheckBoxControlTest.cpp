@@ -1,5 +1,6 @@
 // The check box editor on the headless display: a fresh box, clicks through
-// the states with and without grayed, the value rules, the space bar
+// the states with and without grayed, the value rules, the three values
+// assigned as a set however they overlap, the space bar
 // (pressed, released, cancelled by leaving), the caption's accelerator, the
 // action link both ways, Null drawn by each null style, where glyph,
 // caption and focus rectangle go, and the properties streamed.
@@ -195,6 +196,54 @@ TEST_F(CheckBoxTest, ValueRules) {
   Box->SetChecked(true);
   Box->Clear();
   EXPECT_EQ(Box->State(), cbsUnchecked);
+}
+
+// Assign takes the three values as a set, whichever of the target's own
+// values they meet in another state, and the box then shows each state.
+TEST_F(CheckBoxTest, AssignTakesTheThreeValuesWhereverTheyOverlap) {
+  using V = rtl::Variant;
+  const V yes(std::string("Y")), no(std::string("N")), x(std::string("X")), one(int32_t(1)), zero(int32_t(0));
+  struct Values {
+    V Checked, Grayed, Unchecked;
+  };
+  const struct {
+    const char* Name;
+    Values Target, Source;
+  } cases[] = {
+      {"source checked = target grayed", {V(true), x, V(false)}, {x, rtl::Null(), V(false)}},
+      {"source grayed = target unchecked", {V(true), rtl::Null(), x}, {V(true), x, V(false)}},
+      {"source unchecked = target checked", {yes, rtl::Null(), V(false)}, {V(true), rtl::Null(), yes}},
+      {"checked and unchecked swapped", {one, rtl::Null(), zero}, {zero, rtl::Null(), one}},
+      {"every value moved on", {yes, x, no}, {x, no, yes}},
+      {"nothing shared", {V(true), rtl::Null(), V(false)}, {yes, x, no}},
+  };
+  const auto put = [](TcxCheckBoxProperties* p, const Values& v) {
+    // Cleared first, so the setters take any three distinct values.
+    p->SetValueGrayed(V(std::string("cleared g")));
+    p->SetValueChecked(V(std::string("cleared c")));
+    p->SetValueUnchecked(V(std::string("cleared u")));
+    p->SetValueGrayed(v.Grayed);
+    p->SetValueChecked(v.Checked);
+    p->SetValueUnchecked(v.Unchecked);
+  };
+  auto* source = rtl::Create<TcxCheckBoxProperties>(nullptr);
+  rtl::TFinally freeSource([&] { source->Free(); });
+  TcxCheckBoxProperties* target = Box->Properties();
+  for (const auto& c : cases) {
+    put(source, c.Source);
+    put(target, c.Target);
+    ASSERT_TRUE(VariantsEqual(target->ValueGrayed(), c.Target.Grayed)) << c.Name << ": the fixture";
+    target->Assign(source);
+    EXPECT_TRUE(VariantsEqual(target->ValueChecked(), c.Source.Checked)) << c.Name;
+    EXPECT_TRUE(VariantsEqual(target->ValueGrayed(), c.Source.Grayed)) << c.Name;
+    EXPECT_TRUE(VariantsEqual(target->ValueUnchecked(), c.Source.Unchecked)) << c.Name;
+    Box->SetEditValueProp(c.Source.Checked);
+    EXPECT_EQ(Box->State(), cbsChecked) << c.Name;
+    Box->SetEditValueProp(c.Source.Unchecked);
+    EXPECT_EQ(Box->State(), cbsUnchecked) << c.Name;
+    Box->SetEditValueProp(c.Source.Grayed);
+    EXPECT_EQ(Box->State(), cbsGrayed) << c.Name;
+  }
 }
 
 TEST_F(CheckBoxTest, SpacePressedAndReleasedTogglesOnceLeavingCancels) {

@@ -3,8 +3,9 @@
 // the button's press, the popup's size from its control or from the
 // properties and the size the user gave it, no hint while open; the popup
 // control taken into the popup and given back (a form with its border
-// style), a circular control refused, and a control whose parent is freed
-// while the popup shows given back hidden without a parent.
+// style), a circular control refused, a control whose parent is freed
+// while the popup shows given back hidden without a parent, a control freed
+// before the posted opening comes never used; a dock drag closes the popup.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -270,6 +271,34 @@ TEST_F(PopupEditTest, AParentFreedWhileShownIsNeverUsed) {
   EXPECT_EQ(Content->Parent(), nullptr);
   EXPECT_FALSE(Content->Visible());
   Content->Free();
+}
+
+// The opening is posted: a popup control freed before it comes is never
+// used, and the popup opens without it.
+TEST_F(PopupEditTest, AControlFreedBeforeThePopupOpensIsNeverUsed) {
+  Edit->SetDroppedDown(true);
+  EXPECT_EQ(Edit->PopupWindow()->FocusedControl(), Content);
+  Content->Free();
+  Content = nullptr;
+  EXPECT_EQ(Edit->PopupWindow()->FocusedControl(), nullptr);
+  Settle();
+  EXPECT_TRUE(Open());
+  EXPECT_EQ(Edit->PopupWindow()->FocusedControl(), nullptr);
+  Edit->CloseUp(pcrCancel);
+  EXPECT_FALSE(Open());
+}
+
+// A dock drag of the editor closes its popup first.
+TEST_F(PopupEditTest, ADockDragClosesThePopup) {
+  Key(win::VK_F4);
+  ASSERT_TRUE(Open());
+  Recorder->Reasons.clear();
+  Edit->SetDragKind(gui::dkDock);
+  Edit->BeginDrag(true);
+  EXPECT_FALSE(Open());
+  EXPECT_EQ(Recorder->Reasons, (std::vector<rtl::Integer>{pcrUnknown}));
+  Edit->EndDrag(false);
+  EXPECT_FALSE(Edit->Dragging());
 }
 
 TEST_F(PopupEditTest, TheFocusTakingPopupHasTheControlFocused) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
 #include "platform/rtl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
@@ -18,6 +19,7 @@
 #include "platform/win/user/Timers.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sCommonData.h"
 #include "skin/engine/sFastPixels.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
@@ -554,6 +556,47 @@ TEST(SkinChangeAnimation, WithExtendedBordersTheOldBorderWindowCrossFadesWithANe
   EXPECT_FALSE(provider->ExtBorder->Showing);
   EXPECT_EQ(win::GetWindow(form->Handle(), win::GW_HWNDNEXT), newBorder);
   EXPECT_TRUE(win::IsWindowVisible(newBorder));
+}
+
+// ---------------------------------------------------------------- painting a form into a bitmap
+
+// A hidden child painted on its own shows what lies behind it at the place
+// asked for: the colour of a plain parent, the image of a skinned one.
+TEST(PaintFormToBitmap, AHiddenChildShowsItsParentsBackground) {
+  for (const bool skinned : {false, true}) {
+    SCOPED_TRACE(skinned);
+    skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+    gui::TForm* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    rtl::TFinally freeForm([form] { form->Free(); });
+    form->SetBounds(100, 80, 300, 200);
+    form->SetColor(gui::clRed);
+    TsSkinProvider* provider = skinned ? rtl::Create<TsSkinProvider>(form) : nullptr;
+    auto* panel = rtl::Create<gui::TPanel>(form);
+    panel->SetBounds(30, 20, 40, 25);
+    panel->SetParent(form);
+    panel->SetColor(gui::clLime);
+    form->Show();
+    Pump();
+    panel->SetVisible(false);
+    const int x = 5, y = 7;
+    skintest::TBitmapPtr bmp = skintest::Filled32(60, 40, 0xFF000000);
+    skin::PaintFormToBitmap(bmp.get(), panel, x, nullptr, y);
+    // What lies behind the panel's pixel (i, j).
+    const auto behind = [&](int i, int j) -> uint32_t {
+      if (!provider) return 0xFF0000;
+      return skintest::At(provider->SkinData()->CacheBitmap, provider->OffsetX() + 30 + i,
+                          provider->OffsetY() + 20 + j) & 0xFFFFFF;
+    };
+    for (const win::POINT p : {win::POINT{0, 0}, win::POINT{39, 24}, win::POINT{20, 12}, win::POINT{39, 0}})
+      EXPECT_EQ(skintest::At(bmp.get(), x + p.x, y + p.y) & 0xFFFFFF, behind(p.x, p.y)) << p.x << "," << p.y;
+    if (provider) {
+      EXPECT_NE(behind(20, 12), 0xFF0000u);  // the skin's, not the form's own colour
+    }
+    // Nothing outside the panel's area.
+    EXPECT_EQ(skintest::At(bmp.get(), x - 1, y), 0xFF000000u);
+    EXPECT_EQ(skintest::At(bmp.get(), x + 40, y + 24), 0xFF000000u);
+    EXPECT_EQ(skintest::At(bmp.get(), x, y + 25), 0xFF000000u);
+  }
 }
 
 }  // namespace

@@ -95,6 +95,20 @@ class DialogBorder : public ::testing::Test {
     return win::POINT{r.left + X, r.top + Y};
   }
   win::POINT Middle(const win::RECT& R) const { return At((R.left + R.right) / 2, (R.top + R.bottom) / 2); }
+  // The same dialog without extended borders; its adapter, nil when it
+  // has none or has a border window.
+  TacDialogWnd* PlainDialog(win::HWND& Wnd) {
+    Skin->SetExtendedBorders(false);
+    Wnd = Dialog();
+    auto* adapter = dynamic_cast<TacDialogWnd*>(GetAdapterOfWindow(Wnd));
+    gCommands.clear();
+    return adapter && !adapter->BorderForm ? adapter : nullptr;
+  }
+  // The middle of a rectangle of a window, on the screen.
+  static win::POINT MiddleOf(win::HWND Wnd, const win::RECT& R) {
+    const win::RECT w = WindowRect(Wnd);
+    return win::POINT{w.left + (R.left + R.right) / 2, w.top + (R.top + R.bottom) / 2};
+  }
   win::LRESULT HitAt(int X, int Y) const {
     const win::POINT p = At(X, Y);
     return win::SendMessageA(BorderWnd(), win::WM_NCHITTEST, 0, win::MAKELPARAM(win::WORD(p.x), win::WORD(p.y)));
@@ -218,6 +232,31 @@ TEST_F(DialogBorder, TitleButtonsAndTheCaptionWorkThroughTheBorderWindow) {
   EXPECT_EQ(b2.top - b.top, 20);
 }
 
+// The left button's release goes the way of a release on the frame: from
+// the border window (hit code -1) it is hit-tested there, so a press on
+// its close button ends in a close; over the client of a dialog without
+// one it ends the press, and a later release on the button closes nothing.
+TEST_F(DialogBorder, ALeftButtonReleaseEndsATitleButtonsPress) {
+  const win::POINT close = Middle(A->CloseBtn.Rect);
+  const win::LPARAM at = win::MAKELPARAM(win::WORD(close.x), win::WORD(close.y));
+  win::SendMessageA(BorderWnd(), win::WM_NCLBUTTONDOWN, 19, at);
+  win::SendMessageA(D, win::WM_LBUTTONUP, win::WPARAM(-1), at);
+  EXPECT_EQ(gCommands, (std::vector<win::WPARAM>{win::SC_CLOSE}));
+
+  win::HWND plain = nullptr;
+  TacDialogWnd* adapter = PlainDialog(plain);
+  ASSERT_NE(adapter, nullptr);
+  const win::POINT p = MiddleOf(plain, adapter->CloseBtn.Rect);
+  const win::LPARAM onClose = win::MAKELPARAM(win::WORD(p.x), win::WORD(p.y));
+  const auto Hit = [&] { return win::WPARAM(win::SendMessageA(plain, win::WM_NCHITTEST, 0, onClose)); };
+  win::SendMessageA(plain, win::WM_NCLBUTTONDOWN, Hit(), onClose);
+  ASSERT_TRUE(DialogButtonPressed);
+  win::SendMessageA(plain, win::WM_LBUTTONUP, 0, win::MAKELPARAM(180, 90));
+  EXPECT_FALSE(DialogButtonPressed);
+  win::SendMessageA(plain, win::WM_NCLBUTTONUP, Hit(), onClose);
+  EXPECT_TRUE(gCommands.empty());
+}
+
 // Two quick clicks on one title button, the second arriving as a double
 // click: two commands, through the border window and without one.
 TEST_F(DialogBorder, AQuickSecondClickOnATitleButtonActs) {
@@ -233,15 +272,10 @@ TEST_F(DialogBorder, AQuickSecondClickOnATitleButtonActs) {
   EXPECT_EQ(gCommands, (std::vector<win::WPARAM>{win::SC_CLOSE, win::SC_CLOSE}));
 
   // The same dialog without extended borders.
-  Skin->SetExtendedBorders(false);
-  const win::HWND plain = Dialog();
-  auto* adapter = dynamic_cast<TacDialogWnd*>(GetAdapterOfWindow(plain));
+  win::HWND plain = nullptr;
+  TacDialogWnd* adapter = PlainDialog(plain);
   ASSERT_NE(adapter, nullptr);
-  ASSERT_EQ(adapter->BorderForm, nullptr);
-  gCommands.clear();
-  const win::RECT d = WindowRect(plain);
-  const win::RECT& b = adapter->MinimizeBtn.Rect;
-  clickTwice(win::POINT{d.left + (b.left + b.right) / 2, d.top + (b.top + b.bottom) / 2});
+  clickTwice(MiddleOf(plain, adapter->MinimizeBtn.Rect));
   EXPECT_EQ(gCommands, (std::vector<win::WPARAM>{win::SC_MINIMIZE, win::SC_MINIMIZE}));
 }
 

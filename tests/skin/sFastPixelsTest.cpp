@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "platform/win/gdi/Gdi.h"
 #include "skin/engine/sFastPixels.h"
@@ -189,6 +190,23 @@ TEST(FastPixels, HueRotation) {
   // The colour form exchanges red and blue around the rotation.
   EXPECT_EQ(ChangeColorHue(120, gui::clRed), uint32_t(gui::clLime));
   EXPECT_EQ(ChangeColorHue(0, 0x123456), 0x123456u);
+}
+
+// The offset is a published property: any value turns the hue by its
+// remainder modulo 360, the extremes of the type included.
+TEST(FastPixels, HueRotationByAnyOffsetIsTheRotationByItsRemainder) {
+  const int offsets[] = {0, 360, -360, 720 + 30, -720 - 30, 359, -1, INT32_MAX, INT32_MAX - 1, INT32_MIN,
+                        INT32_MIN + 1};
+  const uint32_t pixels[] = {0x00FF0000, 0x80336699, 0x00FF8000, 0xFF10E0A0};
+  for (int offset : offsets) {
+    SCOPED_TRACE(offset);
+    const int remainder = int(((int64_t(offset) % 360) + 360) % 360);
+    for (uint32_t pixel : pixels) {
+      SCOPED_TRACE(pixel);
+      EXPECT_EQ(RotatePixelHue(offset, pixel), RotatePixelHue(remainder, pixel));
+      EXPECT_EQ(ChangeColorHue(offset, pixel), ChangeColorHue(remainder, pixel));
+    }
+  }
 }
 
 }  // namespace

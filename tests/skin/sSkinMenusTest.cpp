@@ -628,7 +628,9 @@ TEST_F(SkinnedFormMenus, ABarItemsCaptionOverABorderWindowIsWrittenWithItsContou
           opaque += (p >> 24) == 0xFF;
         }
       }
-    if (bordered) EXPECT_EQ(opaque, dark);
+    if (bordered) {
+      EXPECT_EQ(opaque, dark);
+    }
     form->Free();
   }
   Skin->SetExtendedBorders(false);

@@ -118,6 +118,12 @@ void Show(HWND h, TTipData* t, POINT at) {
   if (!t->Tracking) SetTimer(h, kHideTimer, t->AutoPop, nullptr);
 }
 
+// Ends what the pointer started: a pending show and a shown tip.
+void Pop(HWND h, TTipData* t) {
+  KillTimer(h, kShowTimer);
+  Hide(h, t);
+}
+
 void Relay(HWND h, TTipData* t, const MSG* m) {
   if (!m || !t->Active || t->Tracking) return;
   switch (m->message) {
@@ -143,14 +149,12 @@ void Relay(HWND h, TTipData* t, const MSG* m) {
       break;
     }
     case WM_MOUSELEAVE:
-      KillTimer(h, kShowTimer);
-      Hide(h, t);
+      Pop(h, t);
       t->Current = -1;
       break;
     case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
     case WM_LBUTTONUP: case WM_RBUTTONUP: case WM_MBUTTONUP:
-      KillTimer(h, kShowTimer);
-      Hide(h, t);
+      Pop(h, t);
       break;
     default:
       break;
@@ -217,173 +221,195 @@ void Paint(HWND h, HDC dc, TTipData* t) {
   RestoreDC(dc, saved);
 }
 
+// The tool a message's TOOLINFOA names, -1 for none.
+int ToolOf(TTipData* t, LPARAM lParam) {
+  const auto* ti = reinterpret_cast<const TOOLINFOA*>(lParam);
+  return ti ? FindTool(t, ti) : -1;
+}
+
+// Before the data exists: tooltips are always pop-ups that float over
+// everything, whatever style they were created with.
+void OnNcCreate(HWND h) {
+  CreateControlData<TTipData>(h);
+  const LONG_PTR frame = LONG_PTR(WS_CHILD | WS_CAPTION | WS_THICKFRAME | WS_BORDER | WS_SYSMENU);
+  SetWindowLongPtrA(h, GWL_STYLE, (GetWindowLongPtrA(h, GWL_STYLE) & ~frame) | LONG_PTR(WS_POPUP));
+  SetWindowLongPtrA(h, GWL_EXSTYLE,
+                    (GetWindowLongPtrA(h, GWL_EXSTYLE) & ~LONG_PTR(WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE)) |
+                        WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
+}
+
+void OnNcDestroy(HWND h, TTipData* t) {
+  for (TTool& tool : t->Tools)
+    if (tool.Info.uFlags & TTF_SUBCLASS) Unsubclass(ToolWindow(tool.Info));
+  FreeControlData<TTipData>(h);
+}
+
+void OnTimer(HWND h, TTipData* t, WPARAM id) {
+  if (id == kShowTimer) {
+    KillTimer(h, kShowTimer);
+    POINT p;
+    GetCursorPos(&p);
+    Show(h, t, POINT{p.x, p.y + 20});
+  } else if (id == kHideTimer) {
+    Hide(h, t);
+  }
+}
+
+void OnActivate(HWND h, TTipData* t, WPARAM active) {
+  t->Active = active != 0;
+  if (!t->Active) Pop(h, t);
+}
+
+void OnSetDelayTime(TTipData* t, WPARAM which, LPARAM lParam) {
+  const int v = int(int16_t(LOWORD(uintptr_t(lParam))));
+  switch (which) {
+    case TTDT_INITIAL: t->Initial = v < 0 ? 500 : UINT(v); break;
+    case TTDT_AUTOPOP: t->AutoPop = v < 0 ? 5000 : UINT(v); break;
+    case TTDT_RESHOW: t->Reshow = v < 0 ? 100 : UINT(v); break;
+    default:
+      t->Initial = v < 0 ? 500 : UINT(v);
+      t->AutoPop = t->Initial * 10;
+      t->Reshow = t->Initial / 5;
+      break;
+  }
+}
+
+LRESULT OnGetDelayTime(TTipData* t, WPARAM which) {
+  return which == TTDT_AUTOPOP ? t->AutoPop : which == TTDT_RESHOW ? t->Reshow : t->Initial;
+}
+
+LRESULT OnAddTool(HWND h, TTipData* t, LPARAM lParam) {
+  const auto* ti = reinterpret_cast<const TOOLINFOA*>(lParam);
+  if (!ti || FindTool(t, ti) >= 0) return FALSE;
+  TTool tool;
+  tool.Info = *ti;
+  SetToolText(tool, ti);
+  t->Tools.push_back(tool);
+  if (ti->uFlags & TTF_SUBCLASS) Subclass(h, ToolWindow(*ti));
+  return TRUE;
+}
+
+void OnDelTool(HWND h, TTipData* t, LPARAM lParam) {
+  const int i = ToolOf(t, lParam);
+  if (i < 0) return;
+  if (i == t->Current) {
+    Hide(h, t);
+    t->Current = -1;
+  } else if (i < t->Current) {
+    --t->Current;
+  }
+  if (t->Tools[size_t(i)].Info.uFlags & TTF_SUBCLASS) Unsubclass(ToolWindow(t->Tools[size_t(i)].Info));
+  t->Tools.erase(t->Tools.begin() + i);
+}
+
+void OnNewToolRect(TTipData* t, LPARAM lParam) {
+  const int i = ToolOf(t, lParam);
+  if (i >= 0) t->Tools[size_t(i)].Info.rect = reinterpret_cast<const TOOLINFOA*>(lParam)->rect;
+}
+
+LRESULT OnGetToolInfo(TTipData* t, LPARAM lParam) {
+  auto* ti = reinterpret_cast<TOOLINFOA*>(lParam);
+  const int i = ToolOf(t, lParam);
+  if (i < 0) return FALSE;
+  const TTool& tool = t->Tools[size_t(i)];
+  const LPSTR buffer = ti->lpszText;
+  *ti = tool.Info;
+  ti->lpszText = buffer;
+  if (buffer && tool.Info.lpszText != LPSTR_TEXTCALLBACKA)
+    std::memcpy(buffer, tool.Text.c_str(), tool.Text.size() + 1);
+  return TRUE;
+}
+
+// TTM_SETTOOLINFOA takes the whole record, TTM_UPDATETIPTEXTA its text.
+void OnSetToolInfo(HWND h, TTipData* t, UINT msg, LPARAM lParam) {
+  const auto* ti = reinterpret_cast<const TOOLINFOA*>(lParam);
+  const int i = ToolOf(t, lParam);
+  if (i < 0) return;
+  TTool& tool = t->Tools[size_t(i)];
+  if (msg == TTM_SETTOOLINFOA) tool.Info = *ti;
+  SetToolText(tool, ti);
+  if (i == t->Current && t->Shown) {
+    t->ShownText = TextOf(h, tool);
+    InvalidateRect(h, nullptr, TRUE);
+  }
+}
+
+LRESULT OnGetText(HWND h, TTipData* t, WPARAM room, LPARAM lParam) {
+  auto* ti = reinterpret_cast<TOOLINFOA*>(lParam);
+  const int i = ToolOf(t, lParam);
+  if (i < 0 || !ti->lpszText) return 0;
+  const std::string text = TextOf(h, t->Tools[size_t(i)]);
+  const size_t size = room ? size_t(room) : text.size() + 1;
+  const size_t n = std::min(size - 1, text.size());
+  std::memcpy(ti->lpszText, text.data(), n);
+  ti->lpszText[n] = 0;
+  return LRESULT(n);
+}
+
+LRESULT OnSetMaxTipWidth(TTipData* t, LPARAM width) {
+  const int old = t->MaxWidth;
+  t->MaxWidth = int(width);
+  return old;
+}
+
+void OnPopup(HWND h, TTipData* t) {
+  POINT p;
+  GetCursorPos(&p);
+  if (t->Current >= 0) Show(h, t, POINT{p.x, p.y + 20});
+}
+
+void OnTrackActivate(HWND h, TTipData* t, WPARAM activate, LPARAM lParam) {
+  if (!activate) {
+    t->Tracking = false;
+    Hide(h, t);
+    return;
+  }
+  const int i = ToolOf(t, lParam);
+  if (i < 0) return;
+  t->Tracking = true;
+  t->Current = i;
+  Show(h, t, t->TrackPos);
+}
+
+void OnTrackPosition(HWND h, TTipData* t, LPARAM lParam) {
+  t->TrackPos = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  if (t->Tracking && t->Shown)
+    SetWindowPos(h, nullptr, t->TrackPos.x, t->TrackPos.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT TipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   TTipData* t = ControlData<TTipData>(h);
   if (!t) {
-    if (msg != WM_NCCREATE) return DefWindowProcA(h, msg, wParam, lParam);
-    t = CreateControlData<TTipData>(h);
-    // Tooltips are always pop-ups that float over everything.
-    const LONG_PTR frame = LONG_PTR(WS_CHILD | WS_CAPTION | WS_THICKFRAME | WS_BORDER | WS_SYSMENU);
-    SetWindowLongPtrA(h, GWL_STYLE, (GetWindowLongPtrA(h, GWL_STYLE) & ~frame) | LONG_PTR(WS_POPUP));
-    SetWindowLongPtrA(h, GWL_EXSTYLE,
-                      (GetWindowLongPtrA(h, GWL_EXSTYLE) & ~LONG_PTR(WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE)) |
-                          WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
+    if (msg == WM_NCCREATE) OnNcCreate(h);
     return DefWindowProcA(h, msg, wParam, lParam);
   }
   if (const auto r = PaintOrFontMessage(h, msg, wParam, lParam, t, &Paint)) return *r;
   switch (msg) {
     case WM_NCDESTROY:
-      for (TTool& tool : t->Tools)
-        if (tool.Info.uFlags & TTF_SUBCLASS) Unsubclass(ToolWindow(tool.Info));
-      FreeControlData<TTipData>(h);
+      OnNcDestroy(h, t);
       return DefWindowProcA(h, msg, wParam, lParam);
-    case WM_NCHITTEST:
-      return HTTRANSPARENT;
-    case WM_MOUSEACTIVATE:
-      return MA_NOACTIVATE;
-    case WM_TIMER:
-      if (wParam == kShowTimer) {
-        KillTimer(h, kShowTimer);
-        POINT p;
-        GetCursorPos(&p);
-        Show(h, t, POINT{p.x, p.y + 20});
-      } else if (wParam == kHideTimer) {
-        Hide(h, t);
-      }
-      return 0;
-    case TTM_ACTIVATE:
-      t->Active = wParam != 0;
-      if (!t->Active) {
-        KillTimer(h, kShowTimer);
-        Hide(h, t);
-      }
-      return 0;
-    case TTM_SETDELAYTIME: {
-      const int v = int(int16_t(LOWORD(uintptr_t(lParam))));
-      switch (wParam) {
-        case TTDT_INITIAL: t->Initial = v < 0 ? 500 : UINT(v); break;
-        case TTDT_AUTOPOP: t->AutoPop = v < 0 ? 5000 : UINT(v); break;
-        case TTDT_RESHOW: t->Reshow = v < 0 ? 100 : UINT(v); break;
-        default:
-          t->Initial = v < 0 ? 500 : UINT(v);
-          t->AutoPop = t->Initial * 10;
-          t->Reshow = t->Initial / 5;
-          break;
-      }
-      return 0;
-    }
-    case TTM_GETDELAYTIME:
-      return wParam == TTDT_AUTOPOP ? t->AutoPop : wParam == TTDT_RESHOW ? t->Reshow : t->Initial;
-    case TTM_ADDTOOLA: {
-      const auto* ti = reinterpret_cast<const TOOLINFOA*>(lParam);
-      if (!ti || FindTool(t, ti) >= 0) return FALSE;
-      TTool tool;
-      tool.Info = *ti;
-      SetToolText(tool, ti);
-      t->Tools.push_back(tool);
-      if (ti->uFlags & TTF_SUBCLASS) Subclass(h, ToolWindow(*ti));
-      return TRUE;
-    }
-    case TTM_DELTOOLA: {
-      const auto* ti = reinterpret_cast<const TOOLINFOA*>(lParam);
-      const int i = ti ? FindTool(t, ti) : -1;
-      if (i < 0) return 0;
-      if (i == t->Current) {
-        Hide(h, t);
-        t->Current = -1;
-      } else if (i < t->Current) {
-        --t->Current;
-      }
-      if (t->Tools[size_t(i)].Info.uFlags & TTF_SUBCLASS) Unsubclass(ToolWindow(t->Tools[size_t(i)].Info));
-      t->Tools.erase(t->Tools.begin() + i);
-      return 0;
-    }
-    case TTM_NEWTOOLRECTA: {
-      const auto* ti = reinterpret_cast<const TOOLINFOA*>(lParam);
-      const int i = ti ? FindTool(t, ti) : -1;
-      if (i >= 0) t->Tools[size_t(i)].Info.rect = ti->rect;
-      return 0;
-    }
-    case TTM_GETTOOLINFOA: {
-      auto* ti = reinterpret_cast<TOOLINFOA*>(lParam);
-      const int i = ti ? FindTool(t, ti) : -1;
-      if (i < 0) return FALSE;
-      const LPSTR buffer = ti->lpszText;
-      *ti = t->Tools[size_t(i)].Info;
-      ti->lpszText = buffer;
-      if (buffer && t->Tools[size_t(i)].Info.lpszText != LPSTR_TEXTCALLBACKA)
-        std::memcpy(buffer, t->Tools[size_t(i)].Text.c_str(), t->Tools[size_t(i)].Text.size() + 1);
-      return TRUE;
-    }
+    case WM_NCHITTEST: return HTTRANSPARENT;
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_TIMER: OnTimer(h, t, wParam); return 0;
+    case TTM_ACTIVATE: OnActivate(h, t, wParam); return 0;
+    case TTM_SETDELAYTIME: OnSetDelayTime(t, wParam, lParam); return 0;
+    case TTM_GETDELAYTIME: return OnGetDelayTime(t, wParam);
+    case TTM_ADDTOOLA: return OnAddTool(h, t, lParam);
+    case TTM_DELTOOLA: OnDelTool(h, t, lParam); return 0;
+    case TTM_NEWTOOLRECTA: OnNewToolRect(t, lParam); return 0;
+    case TTM_GETTOOLINFOA: return OnGetToolInfo(t, lParam);
     case TTM_SETTOOLINFOA:
-    case TTM_UPDATETIPTEXTA: {
-      const auto* ti = reinterpret_cast<const TOOLINFOA*>(lParam);
-      const int i = ti ? FindTool(t, ti) : -1;
-      if (i < 0) return 0;
-      TTool& tool = t->Tools[size_t(i)];
-      if (msg == TTM_SETTOOLINFOA) tool.Info = *ti;
-      SetToolText(tool, ti);
-      if (i == t->Current && t->Shown) {
-        t->ShownText = TextOf(h, tool);
-        InvalidateRect(h, nullptr, TRUE);
-      }
-      return 0;
-    }
-    case TTM_GETTEXTA: {
-      auto* ti = reinterpret_cast<TOOLINFOA*>(lParam);
-      const int i = ti ? FindTool(t, ti) : -1;
-      if (i < 0 || !ti->lpszText) return 0;
-      const std::string text = TextOf(h, t->Tools[size_t(i)]);
-      const size_t room = wParam ? size_t(wParam) : text.size() + 1;
-      const size_t n = std::min(room - 1, text.size());
-      std::memcpy(ti->lpszText, text.data(), n);
-      ti->lpszText[n] = 0;
-      return LRESULT(n);
-    }
-    case TTM_GETTOOLCOUNT:
-      return LRESULT(t->Tools.size());
-    case TTM_RELAYEVENT:
-      Relay(h, t, reinterpret_cast<const MSG*>(lParam));
-      return 0;
-    case TTM_SETMAXTIPWIDTH: {
-      const int old = t->MaxWidth;
-      t->MaxWidth = int(lParam);
-      return old;
-    }
-    case TTM_POP:
-      KillTimer(h, kShowTimer);
-      Hide(h, t);
-      return 0;
-    case TTM_POPUP: {
-      POINT p;
-      GetCursorPos(&p);
-      if (t->Current >= 0) Show(h, t, POINT{p.x, p.y + 20});
-      return 0;
-    }
-    case TTM_UPDATE:
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case TTM_TRACKACTIVATE: {
-      const auto* ti = reinterpret_cast<const TOOLINFOA*>(lParam);
-      if (!wParam) {
-        t->Tracking = false;
-        Hide(h, t);
-        return 0;
-      }
-      const int i = ti ? FindTool(t, ti) : -1;
-      if (i < 0) return 0;
-      t->Tracking = true;
-      t->Current = i;
-      Show(h, t, t->TrackPos);
-      return 0;
-    }
-    case TTM_TRACKPOSITION:
-      t->TrackPos = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (t->Tracking && t->Shown)
-        SetWindowPos(h, nullptr, t->TrackPos.x, t->TrackPos.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      return 0;
-    default:
-      break;
+    case TTM_UPDATETIPTEXTA: OnSetToolInfo(h, t, msg, lParam); return 0;
+    case TTM_GETTEXTA: return OnGetText(h, t, wParam, lParam);
+    case TTM_GETTOOLCOUNT: return LRESULT(t->Tools.size());
+    case TTM_RELAYEVENT: Relay(h, t, reinterpret_cast<const MSG*>(lParam)); return 0;
+    case TTM_SETMAXTIPWIDTH: return OnSetMaxTipWidth(t, lParam);
+    case TTM_POP: Pop(h, t); return 0;
+    case TTM_POPUP: OnPopup(h, t); return 0;
+    case TTM_UPDATE: InvalidateRect(h, nullptr, TRUE); return 0;
+    case TTM_TRACKACTIVATE: OnTrackActivate(h, t, wParam, lParam); return 0;
+    case TTM_TRACKPOSITION: OnTrackPosition(h, t, lParam); return 0;
+    default: break;
   }
   return DefWindowProcA(h, msg, wParam, lParam);
 }

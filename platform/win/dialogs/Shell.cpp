@@ -11,13 +11,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/win/kernel/KernelObjects.h"
 #include "platform/win/kernel/Locale.h"
 #include "platform/win/kernel/Resources.h"
+#include "platform/win/kernel/Sync.h"
 #include "platform/win/user/Cursors.h"
 #include "platform/win/user/SystemMetrics.h"
 
@@ -320,29 +324,102 @@ DWORD_PTR SHGetFileInfoA(LPCSTR path, DWORD, SHFILEINFOA* info, UINT size, UINT 
 }
 
 namespace {
+
 std::atomic<DWORD> gOpenerGrace{1000};
+
+// A process the shell started, behind a handle: signalled once it has
+// ended. It is reaped when a wait first finds it ended, which keeps its exit
+// code; one still running when its last handle goes is reaped in the
+// background, so it never lingers as a zombie.
+class TShellProcess final : public kernel::TKernelObject {
+ public:
+  explicit TShellProcess(pid_t pid) : FPid(pid) {}
+  ~TShellProcess() override {
+    if (Reap()) return;
+    std::thread([pid = FPid] {
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  }
+
+  DWORD Wait(DWORD milliseconds) override {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+      if (Reap()) return WAIT_OBJECT_0;
+      if (milliseconds == 0 || (milliseconds != INFINITE && std::chrono::steady_clock::now() >= deadline))
+        return WAIT_TIMEOUT;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  DWORD ExitCode() {
+    std::lock_guard<std::mutex> lock(FLock);
+    return FEnded ? FExitCode : STILL_ACTIVE;
+  }
+
+  // True once the process has ended.
+  bool Reap() {
+    std::lock_guard<std::mutex> lock(FLock);
+    if (FEnded) return true;
+    int status = 0;
+    const pid_t done = waitpid(FPid, &status, WNOHANG);
+    if (done == FPid) {
+      FEnded = true;
+      FExitCode = WIFEXITED(status) ? DWORD(WEXITSTATUS(status)) : DWORD(128 + WTERMSIG(status));
+    } else if (done < 0 && errno == ECHILD) {
+      // Reaped by someone else (children ignored): ended, how is unknown.
+      FEnded = true;
+      FExitCode = 0;
+    }
+    return FEnded;
+  }
+
+ private:
+  const pid_t FPid;
+  std::mutex FLock;
+  bool FEnded = false;
+  DWORD FExitCode = 0;
+};
+
 }  // namespace
 
 void SetShellOpenerGrace(DWORD milliseconds) { gOpenerGrace.store(milliseconds); }
 
-HINSTANCE ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT) {
-  auto code = [](intptr_t c) { return reinterpret_cast<HINSTANCE>(c); };
-  if (operation && *operation && std::strcmp(operation, "open") != 0) return code(SE_ERR_NOASSOC);
-  if (!file || !*file) return code(SE_ERR_FNF);
+BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info) {
+  if (!info || info->cbSize != sizeof(SHELLEXECUTEINFOA)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  info->hProcess = nullptr;
+  const auto fail = [&](intptr_t code) {
+    info->hInstApp = reinterpret_cast<HINSTANCE>(code);
+    SetLastError(code == SE_ERR_FNF ? ERROR_FILE_NOT_FOUND : code == SE_ERR_OOM ? ERROR_NOT_ENOUGH_MEMORY
+                                                                                 : ERROR_NO_ASSOCIATION);
+    return FALSE;
+  };
+  const char* operation = info->lpVerb;
+  const char* file = info->lpFile;
+  const char* directory = info->lpDirectory;
+  if (operation && *operation && std::strcmp(operation, "open") != 0) return fail(SE_ERR_NOASSOC);
+  if (!file || !*file) return fail(SE_ERR_FNF);
   // The opener takes one name; anything more has nowhere to go.
-  if (parameters && *parameters) return code(SE_ERR_NOASSOC);
+  if (info->lpParameters && *info->lpParameters) return fail(SE_ERR_NOASSOC);
   std::string target = file;
   const bool url = target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0;
   if (!url) {
     if (target[0] != '/' && directory && *directory)
       target = rtl::IncludeTrailingPathDelimiter(directory) + target;
     target = rtl::ExpandFileName(target);
-    if (!rtl::FileExists(target) && !rtl::DirectoryExists(target)) return code(SE_ERR_FNF);
+    if (!rtl::FileExists(target) && !rtl::DirectoryExists(target)) return fail(SE_ERR_FNF);
   }
   std::string nativeTarget;
-  if (!rtl::AnsiToSystemFileName(target, nativeTarget)) return code(SE_ERR_FNF);
-  if (gLaunchHook)
-    return code(gLaunchHook({"xdg-open", target}, directory ? directory : "") ? 42 : SE_ERR_NOASSOC);
+  if (!rtl::AnsiToSystemFileName(target, nativeTarget)) return fail(SE_ERR_FNF);
+  if (gLaunchHook) {
+    if (!gLaunchHook({"xdg-open", target}, directory ? directory : "")) return fail(SE_ERR_NOASSOC);
+    info->hInstApp = reinterpret_cast<HINSTANCE>(intptr_t(42));
+    return TRUE;
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -354,26 +431,44 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR parameters, 
   pid_t pid = 0;
   const int err = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (err != 0) return code(err == ENOMEM ? SE_ERR_OOM : SE_ERR_NOASSOC);
+  if (err != 0) return fail(err == ENOMEM ? SE_ERR_OOM : SE_ERR_NOASSOC);
+  auto process = std::make_shared<TShellProcess>(pid);
+  if (info->fMask & SEE_MASK_NOCLOSEPROCESS) info->hProcess = kernel::NewHandle(process);
+  info->hInstApp = reinterpret_cast<HINSTANCE>(intptr_t(42));
+  return TRUE;
+}
+
+BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
+  const auto object = kernel::ObjectOf<TShellProcess>(process);
+  if (!object || !exitCode) {
+    if (object) SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  object->Reap();
+  *exitCode = object->ExitCode();
+  return TRUE;
+}
+
+HINSTANCE ShellExecuteA(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                        INT showCommand) {
+  SHELLEXECUTEINFOA info;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS;
+  info.hwnd = owner;
+  info.lpVerb = operation;
+  info.lpFile = file;
+  info.lpParameters = parameters;
+  info.lpDirectory = directory;
+  info.nShow = showCommand;
+  if (!ShellExecuteExA(&info) || !info.hProcess) return info.hInstApp;
   // An opener that fails at once (no program for the file, none that can
   // show it) is told as a failure; one still running after a moment has
   // started what it opens.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(gOpenerGrace.load());
-  for (;;) {
-    int status = 0;
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) return code(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 42 : SE_ERR_NOASSOC);
-    if (done < 0 && errno != EINTR) return code(42);
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  // Reaped in the background so the opener never lingers as a zombie.
-  std::thread([pid] {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
-  return code(42);
+  DWORD exitCode = STILL_ACTIVE;
+  if (WaitForSingleObject(info.hProcess, gOpenerGrace.load()) == WAIT_OBJECT_0)
+    GetExitCodeProcess(info.hProcess, &exitCode);
+  CloseHandle(info.hProcess);
+  return exitCode == STILL_ACTIVE || exitCode == 0 ? info.hInstApp
+                                                   : reinterpret_cast<HINSTANCE>(intptr_t(SE_ERR_NOASSOC));
 }
 
 }  // namespace win

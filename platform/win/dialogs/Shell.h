@@ -142,6 +142,7 @@ inline DWORD_PTR SHGetFileInfo(LPCSTR p, DWORD a, SHFILEINFOA* i, UINT n, UINT f
 
 // --- ShellExecute ---------------------------------------------------------------------------
 constexpr int SE_ERR_FNF = 2, SE_ERR_PNF = 3, SE_ERR_ACCESSDENIED = 5, SE_ERR_OOM = 8, SE_ERR_NOASSOC = 31;
+constexpr DWORD ERROR_NO_ASSOCIATION = 1155;
 
 // "open" (or no verb) hands the file, folder or URL to the desktop's
 // opener, "xdg-open", started directly with the name as its one argument
@@ -153,6 +154,40 @@ constexpr int SE_ERR_FNF = 2, SE_ERR_PNF = 3, SE_ERR_ACCESSDENIED = 5, SE_ERR_OO
 // given, is the opener's working folder.
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
                         INT showCommand);
+
+constexpr ULONG SEE_MASK_DEFAULT = 0x00000000, SEE_MASK_NOCLOSEPROCESS = 0x00000040;
+
+// The members of the system's record that a caller here needs, with their
+// names and in their order.
+struct SHELLEXECUTEINFOA {
+  DWORD cbSize = sizeof(SHELLEXECUTEINFOA);
+  ULONG fMask = SEE_MASK_DEFAULT;
+  HWND hwnd = nullptr;
+  LPCSTR lpVerb = nullptr;
+  LPCSTR lpFile = nullptr;
+  LPCSTR lpParameters = nullptr;
+  LPCSTR lpDirectory = nullptr;
+  int nShow = 0;
+  HINSTANCE hInstApp = nullptr;  // above 32 on success, else an SE_ERR_ value
+  HANDLE hProcess = nullptr;     // with SEE_MASK_NOCLOSEPROCESS: the opener
+};
+
+// As ShellExecute, but returns as soon as the opener is started (TRUE), or
+// could not be (FALSE, with hInstApp telling why): whether the opener then
+// fails is for the caller to watch. With SEE_MASK_NOCLOSEPROCESS, hProcess
+// gets a handle of the opener's process, which the caller closes; it is
+// signalled once the opener has ended (WaitForSingleObject), and
+// GetExitCodeProcess tells how. It stays null when no process was started
+// (a test's launch hook took the launch).
+BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info);
+inline BOOL ShellExecuteEx(SHELLEXECUTEINFOA* info) { return ShellExecuteExA(info); }
+
+constexpr DWORD STILL_ACTIVE = 259;
+// The exit code of a process whose handle ShellExecuteEx gave: STILL_ACTIVE
+// while it runs; one ended by a signal gives 128 + the signal's number.
+// FALSE with ERROR_INVALID_HANDLE for any other handle.
+BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);
+
 // Tests may take over the launch: the hook gets the opener's argument
 // vector and working folder and answers whether it started; null restores
 // the real launch.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/win/user/Hooks.h"
@@ -114,6 +115,37 @@ POINT ParentOrigin(const TWnd* w);
 TWnd* HitTestPoint(POINT screen, LRESULT* hit);
 // Frees windows destroyed while messages were still being handled for them.
 void CollectDestroyed();
+
+// --- the window table, z-order and creation's pieces (Window.cpp), for the
+// window unit's parts (Window_Create.cpp, Window_Pos.cpp) ------------------------------
+struct TRegistry {
+  std::mutex TableLock;  // guards Windows against PostMessage from other threads
+  std::unordered_map<uintptr_t, TWnd*> Windows;
+  uintptr_t NextHandle = 0x10010;
+  std::vector<std::unique_ptr<TWndClass>> Classes;
+  TWnd* DesktopWnd = nullptr;
+  TWnd* MessageRoot = nullptr;
+  std::vector<TWnd*> Graveyard;
+  POINT NextDefaultPos{26, 26};
+};
+TRegistry& WindowRegistry();
+// Makes the desktop and the message root, and registers the system's
+// classes, the first time anything asks.
+void EnsureRoots();
+TWndClass* FindClass(LPCSTR name);  // by name or atom
+HWND NewHandle();
+// Takes a window out of its parent's children.
+void Unlink(TWnd* w);
+// Places w among its siblings: after `after` (a sibling), or at the top or
+// bottom of its band (top-level windows keep the topmost band above).
+void PlaceInZOrder(TWnd* w, HWND after);
+// Owned windows stay above their owner.
+void LiftOwned(TWnd* owner);
+// WM_PARENTNOTIFY up the chain of parents that want it.
+void SendParentNotify(TWnd* w, UINT event);
+RECT ClientSize(const TWnd* w);  // the client rectangle at (0,0)
+// The sizes and position a window may have before WM_GETMINMAXINFO.
+MINMAXINFO DefaultMinMax(TWnd* w);
 
 // --- messages -------------------------------------------------------------------------
 // Sends as SendMessage does (WH_CALLWNDPROC, then the current procedure).

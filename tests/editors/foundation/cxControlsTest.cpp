@@ -8,6 +8,7 @@
 #include "platform/rtl/Scope.h"
 #include "platform/win/user/Cursors.h"
 #include "platform/win/user/Input.h"
+#include "platform/win/user/Painting.h"
 #include "platform/win/user/SystemMetrics.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
 
@@ -397,6 +398,62 @@ TEST_F(ControlBaseTest, AnAutomaticDragStartsPastTheThresholdAndCopiesWithCtrl) 
   EXPECT_FALSE(Control->Dragging());
   EXPECT_EQ(accept.Drops, 1);
   EXPECT_EQ(win::GetCapture(), nullptr);
+}
+
+// The drag object a cx control saw is never read past the drag's end, which
+// frees it: dropped on the dragged control itself or on another cx control,
+// released where it is not taken, or ended by Escape, and then a cx control
+// paints.
+TEST_F(ControlBaseTest, NoDragObjectIsKeptPastItsDrag) {
+  TAcceptAll accept;
+  auto* other = rtl::Create<TScrollingControl>(FForm);
+  other->SetName("Other");
+  other->SetBounds(200, 10, 100, 100);
+  other->SetParent(FForm);
+  Control->SetDragMode(gui::dmAutomatic);
+  Settle();
+  enum TEnd { Release, Escape };
+  const struct {
+    const char* Name;
+    TScrollingControl* Over;
+    bool Accepts;
+    TEnd End;
+    int Drops;
+  } cases[] = {
+      {"dropped on itself", Control, true, Release, 1},
+      {"dropped on another", other, true, Release, 1},
+      {"released where it is not taken", other, false, Release, 0},
+      {"Escape over another", other, true, Escape, 0},
+  };
+  const win::POINT p = At(Control, 20, 20);
+  for (const auto& c : cases) {
+    accept.Drops = 0;
+    for (TScrollingControl* target : {Control, other})
+      target->SetOnDragOver(target == c.Over && c.Accepts ? gui::TDragOverEvent(&accept, &TAcceptAll::Over)
+                                                          : gui::TDragOverEvent());
+    c.Over->SetOnDragDrop(gui::TDragDropEvent(&accept, &TAcceptAll::Dropped));
+    const win::POINT over = At(c.Over, 40, 30);
+    Display->InjectMouseMove(p.x, p.y);
+    Settle();
+    AwayFromLastClick();
+    Display->InjectMouseDown(p.x, p.y);
+    Display->InjectMouseMove(p.x + 10, p.y);
+    Display->InjectMouseMove(over.x, over.y);
+    Settle();
+    ASSERT_TRUE(Control->Dragging()) << c.Name;
+    EXPECT_NE(CurrentDragObject(), nullptr) << c.Name << ": over a cx control";
+    if (c.End == Escape) {
+      Display->InjectKey(win::VK_ESCAPE);
+      Settle();
+    }
+    Display->InjectMouseUp(over.x, over.y);
+    Settle();
+    EXPECT_FALSE(Control->Dragging()) << c.Name;
+    EXPECT_EQ(accept.Drops, c.Drops) << c.Name;
+    EXPECT_EQ(CurrentDragObject(), nullptr) << c.Name;
+    win::RedrawWindow(other->Handle(), nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_UPDATENOW);
+    Settle();
+  }
 }
 
 // Frees the test's form when its timer fires.

@@ -278,7 +278,13 @@ TEST_F(PopupPlacementTest, ShownBesideItsOwnerSizedToItsControlsAndFramed) {
   // Closing up hides it.
   popup->CloseUp();
   EXPECT_FALSE(popup->Visible());
+  // An anchor parent freed is forgotten: the bounds are then the screen's.
   owner->Free();
+  EXPECT_EQ(popup->AnchorParent(), nullptr);
+  popup->ShowAtPosition();
+  EXPECT_EQ(popup->Left(), 10);
+  EXPECT_EQ(popup->Top(), 30);
+  popup->CloseUp();
 }
 
 }  // namespace

@@ -444,10 +444,16 @@ class TDropForm : public TForm {
  public:
   explicit TDropForm(rtl::TComponent* o) : TForm(o, CreateNew) {}
   std::vector<std::string> Log;
+  bool Accepts = true;
+  // Logs every drag over the control and every drop on it.
+  void Watch(TControl* Target) {
+    Target->SetOnDragOver(TDragOverEvent(this, &TDropForm::Over));
+    Target->SetOnDragDrop(TDragDropEvent(this, &TDropForm::Drop));
+  }
   void Over(rtl::TObject* Sender, rtl::TObject* Source, rtl::Integer, rtl::Integer, TDragState State, bool& Accept) {
     Log.push_back("over " + static_cast<TComponent*>(Sender)->Name() + " from " +
                   static_cast<TComponent*>(Source)->Name() + " " + std::to_string(int(State)));
-    Accept = true;
+    Accept = Accepts;
   }
   void Drop(rtl::TObject* Sender, rtl::TObject* Source, rtl::Integer X, rtl::Integer Y) {
     Log.push_back("drop " + static_cast<TComponent*>(Sender)->Name() + " from " +
@@ -456,6 +462,15 @@ class TDropForm : public TForm {
   void End(rtl::TObject* Sender, rtl::TObject* Target, rtl::Integer, rtl::Integer) {
     Log.push_back("end " + static_cast<TComponent*>(Sender)->Name() + " on " +
                   (Target ? static_cast<TComponent*>(Target)->Name() : std::string("nothing")));
+  }
+  void StartDock(rtl::TObject* Sender, TDragDockObject*& DragObject) {
+    Log.push_back("start dock " + static_cast<TComponent*>(Sender)->Name() +
+                  (DragObject ? " with an object" : " with none"));
+  }
+  void EndDock(rtl::TObject* Sender, rtl::TObject* Target, rtl::Integer X, rtl::Integer Y) {
+    Log.push_back("end dock " + static_cast<TComponent*>(Sender)->Name() + " on " +
+                  (Target ? static_cast<TComponent*>(Target)->Name() : std::string("nothing")) + " at " +
+                  std::to_string(X) + "," + std::to_string(Y));
   }
 };
 RTL_IMPLEMENT_CLASS(fwtest::TDropForm)
@@ -466,8 +481,7 @@ TEST_F(FrameworkTest, DraggingAControlOntoAnAcceptingTargetDropsIt) {
   TTestControl* target = NewControl(form, "Target", Bounds(100, 10, 80, 60));
   source->SetDragMode(dmAutomatic);
   source->SetOnEndDrag(TEndDragEvent(form, &TDropForm::End));
-  target->SetOnDragOver(TDragOverEvent(form, &TDropForm::Over));
-  target->SetOnDragDrop(TDragDropEvent(form, &TDropForm::Drop));
+  form->Watch(target);
   form->Show();
   Settle();
   const win::POINT from = At(source, 5, 5), to = At(target, 20, 25);
@@ -492,6 +506,98 @@ TEST_F(FrameworkTest, DraggingAControlOntoAnAcceptingTargetDropsIt) {
   Settle();
   EXPECT_FALSE(source->Dragging());
   EXPECT_EQ(form->Log.back(), "end Source on nothing");
+  form->Free();
+}
+
+// The control under a drag hears how it ends: the drop when it takes it, a
+// leave otherwise (Escape, or a release it does not take). A control freed
+// while under the drag hears the leave and is forgotten; a dragged control
+// freed ends its drag.
+TEST_F(FrameworkTest, TheControlUnderADragHearsHowItEnds) {
+  auto* form = NewForm<TDropForm>("Main");
+  TTestControl* source = NewControl(form, "Source", Bounds(10, 10, 50, 30));
+  source->SetOnEndDrag(TEndDragEvent(form, &TDropForm::End));
+  const auto newTarget = [&] {
+    TTestControl* t = NewControl(form, "Target", Bounds(100, 10, 80, 60));
+    form->Watch(t);
+    return t;
+  };
+  TTestControl* target = newTarget();
+  form->Show();
+  Settle();
+  const win::POINT to = At(target, 20, 25);
+  Display->InjectMouseMove(to.x, to.y);
+  Settle();
+  using Log = std::vector<std::string>;
+  const std::string entered = "over Target from Source 0", left = "over Target from Source 1";
+
+  source->BeginDrag(true);
+  Display->InjectKey(win::VK_ESCAPE);
+  Settle();
+  EXPECT_EQ(form->Log, (Log{entered, left, "end Source on nothing"})) << "Escape";
+
+  form->Log.clear();
+  form->Accepts = false;
+  source->BeginDrag(true);
+  source->EndDrag(true);
+  EXPECT_EQ(form->Log, (Log{entered, left, "end Source on nothing"})) << "a release not taken";
+
+  form->Log.clear();
+  form->Accepts = true;
+  source->BeginDrag(true);
+  source->EndDrag(true);
+  EXPECT_EQ(form->Log, (Log{entered, "drop Target from Source at 20,25", "end Source on Target"})) << "a drop";
+
+  form->Log.clear();
+  source->BeginDrag(true);
+  target->Free();
+  Display->InjectMouseMove(to.x + 1, to.y);
+  Settle();
+  source->EndDrag(true);
+  EXPECT_EQ(form->Log, (Log{entered, left, "end Source on nothing"})) << "the target freed";
+
+  form->Log.clear();
+  newTarget();
+  source->BeginDrag(true);
+  source->Free();
+  EXPECT_EQ(form->Log, (Log{entered, left, "end Source on nothing"})) << "the source freed";
+  EXPECT_FALSE(DragActive());
+  EXPECT_EQ(win::GetCapture(), nullptr);
+  form->Free();
+}
+
+// A control whose DragKind is dkDock drags to dock: OnStartDock when the
+// drag starts (no object given yet: the framework makes one), no control is
+// told of it on the way (there are no dock sites), and OnEndDock with no
+// target when it is released or ended by Escape.
+TEST_F(FrameworkTest, ADockDragFiresTheDockEvents) {
+  auto* form = NewForm<TDropForm>("Main");
+  TTestControl* source = NewControl(form, "Source", Bounds(10, 10, 50, 30));
+  TTestControl* target = NewControl(form, "Target", Bounds(100, 10, 80, 60));
+  source->SetDragKind(dkDock);
+  source->SetDragMode(dmAutomatic);
+  source->SetOnStartDock(TStartDockEvent(form, &TDropForm::StartDock));
+  source->SetOnEndDock(TEndDragEvent(form, &TDropForm::EndDock));
+  source->SetOnEndDrag(TEndDragEvent(form, &TDropForm::End));
+  form->Watch(target);
+  form->Show();
+  Settle();
+  const win::POINT from = At(source, 5, 5), to = At(target, 20, 25);
+  Display->InjectMouseMove(from.x, from.y);
+  Display->InjectMouseDown(from.x, from.y);
+  Display->InjectMouseMove(to.x, to.y);
+  Settle();
+  EXPECT_TRUE(source->Dragging());
+  Display->InjectMouseUp(to.x, to.y);
+  Settle();
+  EXPECT_FALSE(source->Dragging());
+  const std::vector<std::string> expected{"start dock Source with none", "end dock Source on nothing at 0,0"};
+  EXPECT_EQ(form->Log, expected);
+  form->Log.clear();
+  source->BeginDrag(true);
+  Display->InjectKey(win::VK_ESCAPE);
+  Settle();
+  EXPECT_EQ(form->Log, expected) << "Escape";
   form->Free();
 }
 

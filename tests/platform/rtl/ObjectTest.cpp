@@ -132,3 +132,28 @@ TEST(UnitRunnerTest, FinalizesStartedUnitsInReverse) {
   EXPECT_THROW(failing.Initialize(), std::runtime_error);
   EXPECT_EQ(log, (std::vector<std::string>{"+A", "-A"}));
 }
+
+// Shutdown begins with the exit procedures, newest first and each once,
+// while every unit of every runner still runs; one removed (its unit
+// finished on its own) never runs.
+TEST(UnitRunnerTest, ExitProceduresRunBeforeAnyUnitFinishes) {
+  static std::vector<std::string> log;
+  log.clear();
+  static void (*const exitA)() = [] { log.push_back("exit A"); };
+  static void (*const exitB)() = [] { log.push_back("exit B"); };
+  static void (*const removed)() = [] { log.push_back("removed"); };
+  rtl::TUnitRunner first({{"A",
+                           [] {
+                             rtl::AddExitProc(exitA);
+                             rtl::AddExitProc(exitA);  // already there
+                           },
+                           [] { log.push_back("-A"); }}});
+  rtl::TUnitRunner second({{"B", [] { rtl::AddExitProc(exitB); }, [] { log.push_back("-B"); }}});
+  first.Initialize();
+  second.Initialize();
+  rtl::AddExitProc(removed);
+  rtl::RemoveExitProc(removed);
+  second.Finalize();
+  first.Finalize();
+  EXPECT_EQ(log, (std::vector<std::string>{"exit B", "exit A", "-B", "-A"}));
+}

@@ -1,0 +1,985 @@
+// The messages of a skinned form: the dispatch of the provider's window
+// method and the handler of each message, in groups: creation, painting,
+// activation and showing, size and position, menus, child controls and
+// MDI; and the cover that hides the caption while the system repaints it.
+#include <algorithm>
+
+#include "platform/framework/Menus.h"
+#include "platform/framework/Messages.h"
+#include "platform/rtl/Lists.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/controls/TabControl.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sGeneralUtils.h"
+#include "skin/engine/sMessages.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/engine/sSkinSettings.h"
+#include "skin/engine/sStyleSimply.h"
+#include "skin/windows/acAdapterPainting.h"
+#include "skin/windows/acAnimTimers.h"
+#include "skin/windows/acAnimation.h"
+#include "skin/windows/acBorderForm.h"
+#include "skin/windows/acCtrlAdapter.h"
+#include "skin/windows/acProvider.h"
+#include "skin/windows/acSBUtils.h"
+#include "skin/windows/sMDIForm.h"
+#include "skin/windows/sSkinMenus.h"
+#include "skin/windows/sSkinProvider.h"
+
+namespace skin {
+
+using rtl::Integer;
+using rtl::TMessage;
+
+namespace {
+
+// The taskbar's requests of desktop composition.
+constexpr win::UINT WM_DWMSENDICONICTHUMBNAIL = 0x0323, WM_DWMSENDICONICLIVEPREVIEWBITMAP = 0x0326;
+
+bool Has(const rtl::TComponent* C, rtl::TComponentStateItem Item) {
+  return C && C->ComponentState().Contains(Item);
+}
+
+// The MDI form whose client window holds the child's window.
+gui::TCustomForm* MDIParentFormOf(gui::TCustomForm* Child) {
+  if (!Child->HandleAllocated()) return nullptr;
+  const win::HWND client = win::GetParent(Child->Handle());
+  auto* form = dynamic_cast<gui::TCustomForm*>(gui::FindControl(client ? win::GetParent(client) : nullptr));
+  return IsMDIForm(form) && form->HandleAllocated() ? form : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the dispatch
+
+void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
+  if (HandleMouseMessage(Message)) return;
+  switch (Message.Msg) {
+    case win::WM_NCCREATE:
+      WMNCCreate(Message);
+      return;
+    case win::WM_CREATE:
+      WMCreate(Message);
+      return;
+    case win::CM_VISIBLECHANGED:
+      CMVisibleChanged(Message);
+      return;
+    case win::CM_SHOWINGCHANGED:
+      CMShowingChanged(Message);
+      return;
+    case win::CM_ENABLEDCHANGED:
+      CMEnabledChanged(Message);
+      return;
+    case win::WM_NCPAINT:
+      WMNCPaint(Message);
+      return;
+    case win::WM_PAINT:
+      WMPaint(Message);
+      return;
+    case win::WM_ERASEBKGND:
+      WMEraseBkgnd(Message);
+      return;
+    case win::WM_PRINT:
+      WMPrint(Message);
+      return;
+    case win::WM_PRINTCLIENT:
+      return;  // swallowed
+    case win::WM_SETICON:
+      WMSetIcon(Message);
+      return;
+    case win::WM_SETTEXT:
+      WMSetText(Message);
+      return;
+    case win::WM_SYSCOLORCHANGE:
+      WMSysColorChange(Message);
+      return;
+    case win::WM_SETTINGCHANGE:
+      WMSettingChange(Message);
+      return;
+    case win::WM_SETREDRAW:
+      WMSetRedraw(Message);
+      return;
+    case win::WM_NCACTIVATE:
+      WMNCActivate(Message);
+      return;
+    case win::WM_ACTIVATE:
+      WMActivate(Message);
+      return;
+    case win::WM_SHOWWINDOW:
+      WMShowWindow(Message);
+      return;
+    case win::WM_CLOSE:
+      WMClose(Message);
+      return;
+    case win::WM_QUERYENDSESSION:
+      WMQueryEndSession(Message);
+      return;
+    case win::WM_SIZE:
+      WMSize(Message);
+      return;
+    case win::WM_WINDOWPOSCHANGED:
+      WMWindowPosChanged(Message);
+      return;
+    case win::WM_GETMINMAXINFO:
+      GetMinMaxInfo(Message);
+      return;
+    case win::WM_CHILDACTIVATE:
+      WMChildActivate(Message);
+      return;
+    case win::WM_MDIACTIVATE:
+    case win::WM_MDIDESTROY:
+      WMMDIActivate(Message);
+      return;
+    case win::WM_MEASUREITEM:
+      WMMeasureItem(Message);
+      return;
+    case win::WM_CONTEXTMENU:
+      WMContextMenu(Message);
+      return;
+    case win::WM_MOVE:
+      WMMove(Message);
+      return;
+    case win::WM_SIZING:
+      WMSizing(Message);
+      return;
+    case win::WM_EXITSIZEMOVE:
+      WMExitSizeMove(Message);
+      return;
+    case win::WM_ACTIVATEAPP:
+      WMActivateApp(Message);
+      return;
+    case win::WM_STYLECHANGED:
+      WMStyleChanged(Message);
+      return;
+    case win::WM_INITMENUPOPUP:
+      InitMenuPopup(Message);
+      return;
+    case win::WM_ENTERIDLE:
+      Message.Result = 0;
+      return;
+    case win::WM_ENTERMENULOOP:
+      WMEnterMenuLoop(Message);
+      return;
+    case win::WM_EXITMENULOOP:
+      WMExitMenuLoop(Message);
+      return;
+    case win::CM_MENUCHANGED:
+      CMMenuChanged(Message);
+      return;
+    case SM_SKINEDITOR:
+      EditorMessage(Message);
+      return;
+    case win::WM_COPYDATA:
+      EditorCopyData(Message);
+      return;
+    case SM_NOREGION:
+    case 0xB04C:
+      Message.Result = 0;
+      return;
+    case WM_DWMSENDICONICTHUMBNAIL:
+    case WM_DWMSENDICONICLIVEPREVIEWBITMAP:
+      // Without desktop composition there are no taskbar thumbnails or
+      // live previews to give: the request is answered 0 either way.
+      Message.Result = 0;
+      return;
+    case win::WM_PARENTNOTIFY:
+      WMParentNotify(Message);
+      return;
+    case win::WM_NOTIFY:
+      WMNotify(Message);
+      return;
+    case win::CM_CONTROLLISTCHANGE:
+      CMControlListChange(Message);
+      return;
+    case win::CM_FLOAT:
+      CMFloat(Message);
+      return;
+    default:
+      PassOn(Message);
+      return;
+  }
+}
+
+// ---------------------------------------------------------------- creation and set-up
+
+void TsSkinProvider::WMNCCreate(TMessage& Message) {
+  PassOn(Message);
+  if (!IsMDIChild(HostForm)) PrepareForm();
+}
+
+void TsSkinProvider::WMCreate(TMessage& Message) {
+  if (IsMDIChild(HostForm)) {
+    // A skinned MDI child in a parent without a provider: the main
+    // form gets one through the dialog hook, so the frame around the
+    // child is skinned too.
+    if (!MDIParentProvider && gui::Application && gui::Application->MainForm() &&
+        gui::Application->MainForm()->HandleAllocated())
+      SkinTopLevelWindow(gui::Application->MainForm()->Handle());
+    gui::TForm* active = MDIParentProvider && MDIParentProvider->HostForm
+                             ? MDIParentProvider->HostForm->ActiveMDIChild()
+                             : nullptr;
+    OpenMaximizedPending = active && active->WindowState() == gui::wsMaximized;
+  }
+  PassOn(Message);
+  if (!IsMDIChild(HostForm)) PrepareForm();
+}
+
+void TsSkinProvider::CMVisibleChanged(TMessage& Message) {
+  PassOn(Message);
+  if (Message.WParam == 0) {
+    if (FSkinData->CacheBitmap && !FormDestroying()) FSkinData->CacheBitmap->SetSize(0, 0);
+    StopButtonAnimations();
+  } else if (HostForm->Parent()) {
+    RepaintChildControls(HostForm);
+  }
+}
+
+void TsSkinProvider::CMEnabledChanged(TMessage& Message) {
+  PassOn(Message);
+  if (FDrawNonClientArea) {
+    FSkinData->BgChanged = true;
+    SendNCPaint(HostForm);
+  }
+}
+
+void TsSkinProvider::CMShowingChanged(TMessage& Message) {
+  if (!FDrawNonClientArea) {
+    PassOn(Message);
+    return;
+  }
+  if (!FormShowing()) {
+    PassOn(Message);
+    return;
+  }
+  if (IsMDIChild(HostForm) && (!MDIParentProvider || MDIParentProvider->ChangingSkin)) {
+    PassOn(Message);
+    return;
+  }
+  if (IsMDIForm(HostForm)) SetMDIHelper(true);
+  StateFlags &= ~sfHideImage;
+  // A minimize animation's image is stale once the form is shown anew (not
+  // while that animation's own tick shows it).
+  if (auto* timer = dynamic_cast<TacMinTimer*>(AnimTimer); timer && !timer->Busy()) rtl::FreeAndNil(AnimTimer);
+  if (EditorPreviewMode && HostForm->HandleAllocated()) AnnounceToEditor(HostForm->Handle());
+  SkinFormMenus(Skinned());
+  // Controls added while the form was hidden are walked now.
+  if (Adapter) Adapter->AddAllItems(nullptr);
+  // A show animation without frames would show the final picture at once:
+  // the form is then shown as it is.
+  TsSkinManager* manager = Manager();
+  TacFormShow* show = manager ? manager->AnimEffects()->FormShow() : nullptr;
+  const win::HWND wnd = HostForm->Handle();
+  ShowAnimationPending = show && show->Active() && show->Time() >= 12 && LayeredWindowsAvailable() &&
+                         (IsMDIChild(HostForm) || !HostForm->Parent()) && wnd != EditorPreviewHandle;
+  bool layered = false;
+  uint8_t alpha = 255;
+  const auto ChildrenRedraw = [this](bool On) {
+    for (Integer i = 0; i < HostForm->ControlCount(); ++i) {
+      auto* child = dynamic_cast<gui::TWinControl*>(HostForm->Controls(i));
+      if (child && child->Visible() && child->HandleAllocated()) child->Perform(win::WM_SETREDRAW, On ? 1 : 0, 0);
+    }
+  };
+  if (ShowAnimationPending) {
+    // Invisible (layered, or fully transparent) until the animation has
+    // shown its last frame; the children wait for it too.
+    FSkinData->Updating = true;
+    ChangingSkin = true;
+    layered = MakeWindowLayered(wnd, true);
+    if (layered) {
+      UpdateRegion(false);
+      SettingRegion = false;
+    } else {
+      alpha = HostForm->AlphaBlendValue();
+      HostForm->SetAlphaBlendValue(0);
+    }
+    ChildrenRedraw(false);
+  } else {
+    FSkinData->Updating = false;
+  }
+  UpdateExtBorders(manager && manager->ExtendedBorders());
+  PassOn(Message);
+  if (FSkinData->Skinned() || !ShowAnimationPending) {
+    UpdateScrollAdapter();
+    if (ShowAnimationPending) {
+      ChildrenRedraw(true);
+      if (layered) MakeWindowLayered(wnd, false);
+      ShowAnimationPending = false;
+      FSkinData->Updating = false;
+      AnimateFormShow(this, show->Time(), alpha, show->Mode());
+      SettingRegion = false;
+      // However the animation ended, the form is drawn again.
+      ChangingSkin = false;
+      if (HostForm->HandleAllocated() && HostForm->Visible() &&
+          !(win::GetWindowLongA(wnd, win::GWL_STYLE) & win::WS_VISIBLE)) {
+        win::SendMessageA(wnd, win::WM_SETREDRAW, 1, 0);
+        win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_ALLCHILDREN);
+      }
+      if (!layered && HostForm->AlphaBlendValue() == 0) HostForm->SetAlphaBlendValue(alpha);
+    } else {
+      win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ALLCHILDREN);
+    }
+    // The parent's frame waited while this maximized child was being shown.
+    if (IsMDIChild(HostForm) && HostForm->HandleAllocated() && win::IsZoomed(wnd)) RefreshMDIParentFrame(true);
+    return;
+  }
+  // No longer skinned while an animation was pending.
+  ChildrenRedraw(true);
+  win::SetWindowLongA(wnd, win::GWL_EXSTYLE, win::GetWindowLongA(wnd, win::GWL_EXSTYLE) & ~win::LONG(win::WS_EX_LAYERED));
+  ShowAnimationPending = false;
+  ChangingSkin = false;
+  win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ALLCHILDREN);
+  SettingRegion = false;
+}
+
+// ---------------------------------------------------------------- painting
+
+void TsSkinProvider::WMNCPaint(TMessage& Message) {
+  if (FSkinData->SkinState & (ssUpdating | ssMenuChangePending)) return;
+  if (HostForm->Parent()) {
+    FSkinData->Updating = FSkinData->PaintingSuspended();
+    if (FSkinData->Updating) return;
+  }
+  if (!FDrawNonClientArea) {
+    PassOn(Message);
+    return;
+  }
+  if (win::IsIconic(HostForm->Handle())) FSkinData->BgChanged = true;
+  // An MDI child painted before its first activation is prepared now.
+  if (!SkinnedSysMenu && IsMDIChild(HostForm) && MDIParentProvider && MDIParentProvider != this) PrepareForm();
+  if (ShowAnimationPending || !FormShowing() || Has(this, rtl::csLoading) || FormDestroying() || !SkinnedSysMenu)
+    return;
+  if (!Adapter) CreateAdapter();
+  PaintNonClient();
+  Message.Result = 0;
+}
+
+void TsSkinProvider::WMPaint(TMessage& Message) {
+  if (HostForm->ControlState().Contains(gui::csPaintCopy)) return;
+  if (FSkinData->DrawsOwnBackground()) {
+    if (!FormShowing()) {
+      PassOn(Message);
+      return;
+    }
+    PaintClientArea(Message);
+    if (OpenMaximizedPending) {
+      OpenMaximizedPending = false;
+      if (IsMDIChild(HostForm)) win::SendMessageA(HostForm->Handle(), win::WM_SYSCOMMAND, win::SC_MAXIMIZE, 0);
+    }
+    Message.Result = 0;
+  } else {
+    if (!FormShowing()) {
+      PassOn(Message);
+      return;
+    }
+    if (FSkinData->BgChanged && !FormDestroying()) win::InvalidateRect(HostForm->Handle(), nullptr, win::TRUE);
+    win::PAINTSTRUCT ps;
+    win::BeginPaint(HostForm->Handle(), &ps);
+    win::EndPaint(HostForm->Handle(), &ps);
+    Message.Result = 0;
+  }
+  if (!ChangingSkin && HostForm->OnPaint()) HostForm->OnPaint()(HostForm);
+}
+
+void TsSkinProvider::WMEraseBkgnd(TMessage& Message) {
+  if (!FormShowing()) {
+    PassOn(Message);
+    return;
+  }
+  if ((FSkinData->SkinState & ssUpdating) || FSkinData->Updating) return;
+  const win::HDC dc = reinterpret_cast<win::HDC>(Message.WParam);
+  if (HostForm->ControlState().Contains(gui::csPaintCopy) || Message.WParam == win::WPARAM(Message.LParam)) {
+    if (dc && !FSkinData->BgChanged) {
+      if (FSkinData->DrawsOwnBackground())
+        win::BitBlt(dc, 0, 0, HostForm->Width(), HostForm->Height(), FSkinData->CacheBitmap->Canvas()->Handle(),
+                    OffsetX(), OffsetY(), win::SRCCOPY);
+      else
+        FillRectOnDC(dc, win::RECT{0, 0, HostForm->Width(), HostForm->Height()}, FSkinData->GetStateColor(0));
+    }
+    Message.Result = 1;
+    return;
+  }
+  if (FSkinData->DrawsOwnBackground()) {
+    win::RECT clip{};
+    if (dc && win::GetClipBox(dc, &clip) != win::NULLREGION && clip.right > clip.left && clip.bottom > clip.top) {
+      Message.Result = 1;
+      return;
+    }
+    RepaintChildControls(HostForm);
+    return;
+  }
+  EraseClientArea(dc);
+  Message.Result = 1;
+}
+
+void TsSkinProvider::WMPrint(TMessage& Message) {
+  if (Has(this, rtl::csLoading) || HostForm->FormState().Contains(gui::fsCreating) || FormDestroying()) return;
+  if (IsMDIChild(HostForm) && MDIParentProvider && MDIParentProvider != this) {
+    gui::TForm* active = MDIParentProvider->HostForm->ActiveMDIChild();
+    if (active && active != HostForm && active->WindowState() == gui::wsMaximized) return;
+  }
+  if (!MenusReady && RefreshMainMenu()) MenusReady = true;
+  FSkinData->Updating = false;
+  const win::HDC dc = reinterpret_cast<win::HDC>(Message.WParam);
+  if (!dc) return;
+  const win::HWND wnd = HostForm->Handle();
+  const bool mdiParent = IsMDIForm(HostForm);
+  if (ExtBorder) {
+    // The whole image, frame and shadow as the border window shows them.
+    if (FSkinData->BgChanged) PaintFormCache();
+    if (gui::TBitmap* image = FSkinData->CacheBitmap)
+      win::BitBlt(dc, 0, 0, image->Width(), image->Height(), image->Canvas()->Handle(), 0, 0, win::SRCCOPY);
+  } else if (FDrawNonClientArea) {
+    if (!HasNonClientArea() && HasSizingFrame(wnd)) {
+      if (FSkinData->BgChanged) PaintFormCache();
+      gui::TBitmap* image = FSkinData->CacheBitmap;
+      if (image && image->Width() > 0) {
+        const Integer b = HostForm->BorderWidth() + 3, w = HostForm->Width(), h = HostForm->Height();
+        const win::HDC src = image->Canvas()->Handle();
+        win::BitBlt(dc, 0, 0, w, b, src, 0, 0, win::SRCCOPY);
+        win::BitBlt(dc, 0, b, b, image->Height(), src, 0, b, win::SRCCOPY);
+        win::BitBlt(dc, image->Width() - b, b, b, image->Height(), src, image->Width() - b, b, win::SRCCOPY);
+        win::BitBlt(dc, b, h - b, w - b, b, src, b, h - b, win::SRCCOPY);
+      }
+    } else {
+      CopyFrameToDC(dc);
+    }
+  }
+  {
+    TSavedDC saved(dc);
+    win::POINT old{};
+    win::SetWindowOrgEx(dc, -OffsetX(), -OffsetY(), &old);
+    win::IntersectClipRect(dc, 0, 0, GetClientWidth(wnd), GetClientHeight(wnd));
+    if (ExtBorder) {
+      if (!mdiParent) PaintGraphicControls(dc, HostForm, win::POINT{0, 0}, true);
+    } else if (FSkinData->SkinState & ssUniformBg) {
+      {
+        TSavedDC inner(dc);
+        ExcludeGraphicChildren(dc, HostForm, 0, 0);
+        PaintClientBackground(dc, false);
+      }
+      if (!mdiParent) PaintGraphicControls(dc, HostForm, win::POINT{0, 0}, true);
+    } else {
+      PaintClientBackground(dc, false);
+    }
+    // The client window of an MDI parent, at its own place in the picture.
+    if (mdiParent && HostForm->ClientHandle()) {
+      win::RECT client{};
+      win::GetWindowRect(HostForm->ClientHandle(), &client);
+      win::POINT origin{0, 0};
+      win::ClientToScreen(wnd, &origin);
+      TSavedDC inner(dc);
+      win::POINT previous{};
+      win::OffsetWindowOrgEx(dc, -(client.left - origin.x), -(client.top - origin.y), &previous);
+      win::SendMessageA(HostForm->ClientHandle(), win::WM_PRINT, Message.WParam, Message.LParam);
+    }
+    // The form's own painting, in client coordinates as when it paints
+    // itself.
+    if (HostForm->OnPaint()) {
+      gui::TCanvas* canvas = HostForm->Canvas();
+      const win::HDC previous = canvas->HandleAllocated() ? canvas->Handle() : nullptr;
+      canvas->SetHandle(dc);
+      rtl::TFinally restore([&] { canvas->SetHandle(previous); });
+      HostForm->OnPaint()(HostForm);
+    }
+  }
+}
+
+void TsSkinProvider::WMSetText(TMessage& Message) {
+  if (!FormShowing() || HostForm->FormState().Contains(gui::fsCreating) || !FDrawNonClientArea) {
+    PassOn(Message);
+    return;
+  }
+  rtl::FreeAndNil(GlowImageA);
+  rtl::FreeAndNil(GlowImageB);
+  if (IsMDIChild(HostForm) && win::IsZoomed(HostForm->Handle()) && MDIParentProvider &&
+      MDIParentProvider != this) {
+    MDIParentProvider->FSkinData->BgChanged = true;
+    MDIParentProvider->ShowCaptionCover();
+    PassOn(Message);
+    MDIParentProvider->HideCaptionCover();
+    return;
+  }
+  FSkinData->BgChanged = true;
+  ShowCaptionCover();
+  PassOn(Message);
+  HideCaptionCover();
+  // The system painted its own caption under the cover: the skinned frame
+  // goes back over it.
+  SendNCPaint(HostForm);
+  if (ExtBorder) ExtBorder->UpdateBorder(true, 255);
+}
+
+void TsSkinProvider::WMSetIcon(TMessage& Message) {
+  if (Has(this, rtl::csLoading) || Message.LParam == 0 || AnimationRunning || !FormShowing()) {
+    PassOn(Message);
+    return;
+  }
+  // The system would paint its own caption with the new icon.
+  const bool bracket = !DwmCompositionEnabled();
+  if (bracket) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 0, 0);
+  PassOn(Message);
+  if (bracket) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 1, 0);
+  RepaintFrame();
+}
+
+void TsSkinProvider::WMSysColorChange(TMessage& Message) {
+  PassOn(Message);
+  RefreshMainMenu();
+}
+
+void TsSkinProvider::WMSettingChange(TMessage& Message) {
+  FSkinData->BgChanged = true;
+  // A taskbar that moved changes where the minimize animation aims.
+  if (Message.WParam == win::SPI_SETWORKAREA)
+    if (auto* timer = dynamic_cast<TacMinTimer*>(AnimTimer)) timer->RereadTaskbar();
+  PassOn(Message);
+}
+
+void TsSkinProvider::WMSetRedraw(TMessage& Message) {
+  if (Message.WParam == 1)
+    RedrawLockCount = std::max<Integer>(RedrawLockCount - 1, 0);
+  else
+    ++RedrawLockCount;
+  PassOn(Message);
+}
+
+// ---------------------------------------------------------------- activation, showing and hiding
+
+void TsSkinProvider::WMNCActivate(TMessage& Message) {
+  StateFlags |= sfActivating;
+  rtl::TFinally done([this] { StateFlags &= ~sfActivating; });
+  CaptionActive = Message.WParam != 0;
+  if (!CaptionActive && LastShowKind == 3) {
+    LastShowKind = 0;
+  } else if (LastShowKind == 3) {
+    FSkinData->Updating = true;
+  } else {
+    FSkinData->BgChanged = true;
+    FSkinData->Updating = false;
+  }
+  if (FormShowing()) {
+    const bool cover = !(ShowAnimationPending || InitPending) && !HostForm->OnPaint();
+    if (ShowAnimationPending || InitPending) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 0, 0);
+    else if (cover) ShowCaptionCover();
+    PassOn(Message);
+    if (ShowAnimationPending || InitPending) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 1, 0);
+    else HideCaptionCover();
+  } else {
+    PassOn(Message);
+  }
+  // A new MDI child's first showing: it is prepared, and the parent's menu
+  // line makes room for what it brings.
+  if (IsMDIChild(HostForm) && HostForm->FormState().Contains(gui::fsCreatedMDIChild) && HostForm->Visible() &&
+      MDIParentProvider && MDIParentProvider != this && MDIParentProvider->MDIHelper) {
+    if (!SkinnedSysMenu) PrepareForm();
+    MDIParentProvider->FSkinData->BgChanged = true;
+    MDIParentProvider->MenuLineCountCache = -1;
+    MDIParentProvider->MDIHelper->RefreshMenuLine();
+    gui::TCustomForm* parent = MDIParentProvider->HostForm;
+    if (parent->ClientHandle()) win::SendMessageA(parent->ClientHandle(), win::WM_NCPAINT, 1, 0);
+  }
+  if (HostForm->FormState().Contains(gui::fsCreating)) return;
+  if (HasNonClientArea() && ShowsMDIChildButtons()) {
+    gui::TForm* child = HostForm->ActiveMDIChild();
+    if (Message.WParam != 0 || (child && gui::Screen->ActiveForm() == child)) {
+      CaptionActive = true;
+      MenuLineCountCache = -1;
+    }
+  }
+  if (!AnimTimer || !AnimTimer->Enabled()) {
+    SendNCPaint(HostForm);
+    if (ExtBorder) ExtBorder->UpdateBorder(true, 255);
+  }
+  SkinFormMenus(Skinned());
+  if (!MenusReady && RefreshMainMenu()) MenusReady = true;
+}
+
+void TsSkinProvider::WMActivate(TMessage& Message) {
+  PassOn(Message);
+  if (!FormShowing() || HostForm->FormState().Contains(gui::fsCreating)) return;
+  if (!ScrollAdapter && FDrawNonClientArea) UpdateScrollAdapter();
+  MenuLineCountCache = -1;
+  if ((Message.WParam & 0xFFFF) == win::WA_ACTIVE) {
+    SkinFormMenus(true);
+    if (SkinnedSysMenu) SkinnedSysMenu->UpdateItems(false);
+    if (HostForm->BorderStyle() == gui::bsNone) RepaintChildControls(HostForm);
+  }
+}
+
+void TsSkinProvider::WMShowWindow(TMessage& Message) {
+  if (!IsMDIChild(HostForm) && Message.WParam == 1) {
+    StateFlags &= sfRestoring;
+    // Shown again: a hold a hide took on the border window ends.
+    if (ExtBorder) ExtBorder->Showing = false;
+  }
+  if (!IsMDIChild(HostForm) && Message.LParam == win::SW_PARENTCLOSING && LastShowKind != 0)
+    LastShowKind = win::IsIconic(HostForm->Handle()) ? 2 : win::IsZoomed(HostForm->Handle()) ? 3 : 1;
+  PassOn(Message);
+  if (Message.WParam != 1) return;
+  if (IsMDIForm(HostForm))
+    // Children made before the parent was skinned get their providers
+    // through the dialog hook.
+    for (Integer i = 0; i < HostForm->MDIChildCount(); ++i)
+      if (gui::TForm* child = HostForm->MDIChildren(i);
+          child && child->HandleAllocated() && SendSkinCommand(child->Handle(), scIsSkinned, 0) != 1)
+        SkinTopLevelWindow(child->Handle());
+  if (HostForm->Parent() && !IsMDIChild(HostForm)) {
+    FSkinData->SkinState &= uint16_t(~ssUniformBg);
+    FSkinData->BgChanged = true;
+  }
+}
+
+void TsSkinProvider::WMClose(TMessage& Message) {
+  // The picture the hide animation fades is taken while the form is
+  // still whole.
+  if (HidesAnimated() && !(StateFlags & sfHideImage) && FormShowing()) {
+    StateFlags |= sfHideImage;
+    CopyFormImage(FSkinData->CacheBitmap, this);
+    ShowWholeOnBorder();
+  }
+  PassOn(Message);
+  StateFlags &= ~sfHideImage;
+  if (ExtBorder && ExtBorder->Showing && !FormDestroying() && HostForm->HandleAllocated() &&
+      win::IsWindowVisible(HostForm->Handle())) {
+    // Not closed after all: the border window is the form's again.
+    ExtBorder->Showing = false;
+    FSkinData->BgChanged = true;
+    ExtBorder->UpdateBorder(true, 255);
+  }
+}
+
+void TsSkinProvider::WMQueryEndSession(TMessage& Message) {
+  ShutdownRequested = true;
+  while (BusyCounter > 0) gui::Application->ProcessMessages();
+  PassOn(Message);
+}
+
+bool TsSkinProvider::HidesAnimated() {
+  TsSkinManager* manager = Manager();
+  if (!manager || !LayeredWindowsAvailable() || !FDrawNonClientArea || NoAnimation) return false;
+  TacFormHide* hide = manager->AnimEffects()->FormHide();
+  return hide->Active() && hide->Time() >= 12;
+}
+
+void TsSkinProvider::WMWindowPosChanged(TMessage& Message) {
+  if (FadesAsItHides(reinterpret_cast<const win::WINDOWPOS*>(Message.LParam))) {
+    // The form goes at once; its picture fades on its own window.
+    PassOn(Message);
+    NoAnimation = true;
+    rtl::TFinally done([this] {
+      NoAnimation = false;
+      // A cover the animation did not take goes with it.
+      rtl::FreeAndNil(HideCover);
+    });
+    AnimateFormHide(this);
+  } else {
+    PassOn(Message);
+  }
+  BorderFollowsForm(reinterpret_cast<const win::WINDOWPOS*>(Message.LParam));
+}
+
+bool TsSkinProvider::FadesAsItHides(const win::WINDOWPOS* Pos) {
+  if (!Pos || !(Pos->flags & win::SWP_HIDEWINDOW) || !HidesAnimated()) return false;
+  gui::TBitmap* image = FSkinData->CacheBitmap;
+  return image && image->Width() != 0 && !win::IsIconic(HostForm->Handle()) &&
+         !(Manager()->ShowState == 2 && IsMainForm(HostForm));
+}
+
+// ---------------------------------------------------------------- size and position
+
+void TsSkinProvider::WMSize(TMessage& Message) {
+  if (FSkinData->Updating) {
+    FSkinData->BgChanged = true;
+    PassOn(Message);
+    return;
+  }
+  const Integer w = GetClientWidth(HostForm->Handle()), h = GetClientHeight(HostForm->Handle());
+  const bool grew = w > PrevClientRect.right || h > PrevClientRect.bottom;
+  const bool shrank = w < PrevClientRect.right || h < PrevClientRect.bottom;
+  TsSkinManager* manager = Manager();
+  if (GripVisible() && manager) {
+    const Integer grip = manager->GetMaskIndex(manager->CommonIndexes.GlobalInfo, "GLOBALINFO", "GRIPIMAGE");
+    if (manager->IsValidMaskIndex(grip)) {
+      const Integer gw = MaskFrameWidth(manager->ma[size_t(grip)]), gh = MaskFrameHeight(manager->ma[size_t(grip)]);
+      if (grew && !FSkinData->DrawsOwnBackground() && PrevClientRect.right > 0) {
+        win::RECT r{PrevClientRect.right - gw, PrevClientRect.bottom - gh, PrevClientRect.right, PrevClientRect.bottom};
+        win::InvalidateRect(HostForm->Handle(), &r, win::TRUE);
+      }
+      if (shrank) {
+        win::RECT r{w - gw, h - gh, w, h};
+        win::InvalidateRect(HostForm->Handle(), &r, !FSkinData->DrawsOwnBackground());
+      }
+    }
+  }
+  rtl::FreeAndNil(GlowImageA);
+  rtl::FreeAndNil(GlowImageB);
+  MenuLineCountCache = -1;
+  if (HostForm->Parent()) {
+    PassOn(Message);
+  } else {
+    FSkinData->Updating = true;
+    rtl::TFinally restore([this] { FSkinData->Updating = false; });
+    PassOn(Message);
+  }
+  if (!AnimationRunning) {
+    if (FormShowing()) {
+      if (!CacheSizeChanged()) {
+        // Same size: nothing of the frame changed.
+      } else {
+        RegionOutdated = true;
+        FSkinData->BgChanged = true;
+        if (FDrawNonClientArea) {
+          if (ExtBorder && FResizeMode == rmStandard &&
+              !(ScrollAdapter && ((ScrollAdapter->HBar && ScrollAdapter->HBar->Shown) ||
+                                  (ScrollAdapter->VBar && ScrollAdapter->VBar->Shown)))) {
+            StateFlags |= sfSizing;
+            rtl::TFinally sized([this] { StateFlags &= ~sfSizing; });
+            ExtBorder->UpdateBorder(true, 255);
+          }
+          SendNCPaint(HostForm);
+          if (!FSkinData->Updating) {
+            RepaintChildControls(HostForm);
+            win::RedrawWindow(HostForm->Handle(), nullptr, nullptr,
+                              win::RDW_INVALIDATE | win::RDW_NOERASE | win::RDW_UPDATENOW | win::RDW_NOFRAME);
+          }
+        }
+      }
+    } else {
+      FSkinData->BgChanged = true;
+    }
+  }
+  PrevClientRect = win::RECT{0, 0, w, h};
+}
+
+void TsSkinProvider::WMMove(TMessage& Message) {
+  StopButtonAnimations();
+  PassOn(Message);
+}
+
+void TsSkinProvider::WMSizing(TMessage& Message) {
+  PassOn(Message);
+  if (ExtBorder) ExtBorder->UpdateBorder(false, 255);
+}
+
+void TsSkinProvider::WMExitSizeMove(TMessage& Message) {
+  PassOn(Message);
+  // Dialogs with border windows of their own put them right again.
+  if (ExtBorder && HookedWindows && HookedDialogWindow)
+    for (Integer i = 0; i < HookedWindows->Count(); ++i)
+      if (win::HWND dialog = HookedDialogWindow(HookedWindows->Items(i)))
+        SendSkinCommand(dialog, scUpdateBorderForm, 0);
+}
+
+void TsSkinProvider::WMActivateApp(TMessage& Message) {
+  PassOn(Message);
+  if (ExtBorder && !(StateFlags & sfMinimizing)) ExtBorder->UpdateBorder(false, 255);
+}
+
+void TsSkinProvider::WMStyleChanged(TMessage& Message) {
+  PassOn(Message);
+  const auto* styles = reinterpret_cast<const win::STYLESTRUCT*>(Message.LParam);
+  if (win::WPARAM(Message.WParam) == win::WPARAM(win::GWL_EXSTYLE) && styles &&
+      !(StateFlags & (sfMoveBlend | sfMinimizing | sfRestoring)) && ExtBorder &&
+      ((styles->styleOld ^ styles->styleNew) & win::WS_EX_LAYERED))
+    ExtBorder->UpdateBorder(true, 255);
+}
+
+void TsSkinProvider::WMChildActivate(TMessage& Message) {
+  PassOn(Message);
+  RefreshMainMenu();
+  if (MDIParentProvider && MDIParentProvider->MDIHelper) {
+    gui::TForm* active = MDIParentProvider->HostForm->ActiveMDIChild();
+    if (active && active->WindowState() == gui::wsMaximized) MDIParentProvider->MDIHelper->RefreshMenuLine();
+  }
+}
+
+// ---------------------------------------------------------------- menus
+
+void TsSkinProvider::WMMeasureItem(TMessage& Message) {
+  // An item of the form's menu bar is measured by the skinned menus.
+  TsSkinManager* manager = Manager();
+  auto* measure = reinterpret_cast<win::MEASUREITEMSTRUCT*>(Message.LParam);
+  if (DrawsMenuLine() && manager && measure && measure->CtlType == win::ODT_MENU) {
+    TsSkinableMenus* menus = SkinableMenusOf(manager);
+    gui::TMenuItem* item = HostForm->Menu()->FindItem(measure->itemID);
+    if (menus && item) {
+      gui::TCanvas* canvas = HostForm->Canvas();
+      Integer width = Integer(measure->itemWidth), height = Integer(measure->itemHeight);
+      menus->MeasureMenuBarItem(item, canvas, width, height);
+      measure->itemWidth = win::UINT(width);
+      measure->itemHeight = win::UINT(height);
+    }
+  }
+  PassOn(Message);
+}
+
+void TsSkinProvider::WMContextMenu(TMessage& Message) {
+  // The form's popup menu is drawn by the skinned menus when popups are.
+  TsSkinManager* manager = Manager();
+  if (gui::TPopupMenu* popup = HostForm->PopupMenu(); popup && manager)
+    if (TsSkinableMenus* menus = SkinableMenusOf(manager)) menus->AttachToMenu(popup, manager->SkinnedPopups());
+  PassOn(Message);
+}
+
+void TsSkinProvider::WMEnterMenuLoop(TMessage& Message) {
+  if (IsMDIForm(HostForm) && !InMenuLoop && ShowsMaximizedMDIChild()) {
+    InMenuLoop = true;
+    ShowMDIIconsForm();
+  }
+  PassOn(Message);
+}
+
+void TsSkinProvider::WMExitMenuLoop(TMessage& Message) {
+  InMenuLoop = false;
+  rtl::FreeAndNil(MDIIconsForm);
+  PassOn(Message);
+}
+
+void TsSkinProvider::CMMenuChanged(TMessage& Message) {
+  if (HostForm->FormState().Contains(gui::fsCreating) || !HostForm->Visible() || ChangingSkin) {
+    PassOn(Message);
+    return;
+  }
+  if (FSkinData->SkinState & ssUpdating) {
+    FSkinData->SkinState |= ssMenuChangePending;
+    return;
+  }
+  MenuLineCountCache = -1;
+  MenuLineChanged = true;
+  FSkinData->BgChanged = true;
+  PassOn(Message);
+}
+
+// ---------------------------------------------------------------- child controls and MDI
+
+void TsSkinProvider::WMParentNotify(TMessage& Message) {
+  const uint16_t event = uint16_t(Message.WParam);
+  PassOn(Message);
+  if (Has(this, rtl::csLoading) || Has(HostForm, rtl::csLoading) ||
+      (event != win::WM_CREATE && event != win::WM_DESTROY))
+    return;
+  // A control whose window was just made (one added to the shown form, or
+  // the children of a page shown for the first time) gets its adapter
+  // now: it had none at the first walk.
+  if (event == win::WM_CREATE && Adapter) Adapter->AddAllItems(nullptr);
+  TMessage state{SkinCommandMessage, SkinCommandWParam(scSkinState), 1, 0};
+  BroadcastToChildControls(HostForm, state);
+  if (FDrawNonClientArea && ScrollAdapter) ScrollAdapter->UpdateScrollBars(true);
+}
+
+void TsSkinProvider::WMNotify(TMessage& Message) {
+  PassOn(Message);
+  // A tab control that changed its page may show controls never walked.
+  const auto* header = reinterpret_cast<const win::NMHDR*>(Message.LParam);
+  if (header && header->code == win::TCN_SELCHANGE && Adapter) Adapter->AddAllItems(nullptr);
+}
+
+void TsSkinProvider::CMControlListChange(TMessage& Message) {
+  PassOn(Message);
+  auto* control = reinterpret_cast<gui::TControl*>(Message.WParam);
+  if (!control || Has(control, rtl::csDestroying)) return;
+  if (auto* windowed = dynamic_cast<gui::TWinControl*>(control); windowed && Adapter) {
+    Adapter->AddItem(windowed);
+    TMessage state{SkinCommandMessage, SkinCommandWParam(scSkinState), 1, 0};
+    BroadcastToChildControls(windowed, state);
+  }
+  TMessage state{SkinCommandMessage, SkinCommandWParam(scSkinState), 1, 0};
+  control->Dispatch(state);
+}
+
+void TsSkinProvider::CMFloat(TMessage& Message) {
+  TsSkinManager* manager = Manager();
+  PassOn(Message);
+  if (ScrollAdapter) UnhookScrollAdapter(ScrollAdapter->WndHandle, true, true, ScrollAdapter);
+  TMessage refresh{SkinCommandMessage, SkinCommandWParam(scSkinRefresh), win::LPARAM(manager), 0};
+  FormWindowProc(refresh);
+}
+
+void TsSkinProvider::WMMDIActivate(TMessage& Message) {
+  PassOn(Message);
+  if (!IsMDIChild(HostForm)) return;
+  TsSkinProvider* parent = MDIParentProvider;
+  if (parent && parent != this && !Has(parent, rtl::csDestroying) && !FormDestroying()) {
+    if (HostForm->HandleAllocated() && win::IsZoomed(HostForm->Handle())) {
+      parent->FSkinData->BgChanged = true;
+      SendNCPaint(parent->HostForm);
+      RefreshMDIParentFrame(true);
+    } else {
+      MenusReady = false;
+      parent->MenuLineChanged = true;
+      parent->FSkinData->BgChanged = true;
+      parent->MenuLineCountCache = -1;
+      SendNCPaint(parent->HostForm);
+    }
+  }
+  CurrentMDIChildProvider = this;
+}
+
+// ---------------------------------------------------------------- caption cover
+
+void TsSkinProvider::ShowCaptionCover() {
+  if (!FDrawNonClientArea || ChangingSkin || RedrawLockCount > 0 || (StateFlags & sfMoveBlend)) return;
+  if (IsMDIChild(HostForm) && MDIParentProvider && MDIParentProvider->RedrawLockCount > 0) return;
+  if (!HostForm->HandleAllocated() || (ExtBorder && !HostForm->Menu())) return;
+  if (!CaptionCover) {
+    CaptionCover = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    CaptionCover->SetTag(-98);
+    CaptionCover->SetOnPaint(rtl::TNotifyEvent(this, &TsSkinProvider::CaptionCoverPaint));
+    CaptionCover->SetBorderStyle(gui::bsNone);
+    CaptionCoverPrevProc = CaptionCover->WindowProc();
+    CaptionCover->SetWindowProc(win::TWndMethod(this, &TsSkinProvider::CaptionCoverWndProc));
+  }
+  const win::HWND wnd = HostForm->Handle();
+  win::RECT r{};
+  win::GetWindowRect(wnd, &r);
+  Integer left = r.left, top = r.top, width = r.right - r.left, height = HeaderHeight();
+  win::HWND after = (win::GetWindowLongA(wnd, win::GWL_EXSTYLE) & win::WS_EX_TOPMOST) ? win::HWND_TOPMOST
+                                                                                       : win::GetWindow(wnd, win::GW_HWNDPREV);
+  if (gui::TCustomForm* parent = IsMDIChild(HostForm) ? MDIParentFormOf(HostForm) : nullptr) {
+    // Over the child's caption inside the parent's client window, which
+    // starts after the parent's aligned controls and its 2-pixel edge;
+    // above everything, as the child lies inside another top-level window.
+    win::POINT p{HostForm->Left() + SumAlignedControlsSize(parent, gui::alLeft, true) + 2,
+                 HostForm->Top() + SumAlignedControlsSize(parent, gui::alTop, true) + 2};
+    win::ClientToScreen(parent->Handle(), &p);
+    left = p.x;
+    top = p.y;
+    width = HostForm->Width();
+    after = win::HWND_TOP;
+  } else if (ExtBorder) {
+    // The border window draws the caption; the system repaints only the
+    // menu line, so only that strip is covered.
+    win::RECT shadow{};
+    GetShadowSize(shadow);
+    const Integer m = MenuItemHeight() * MenuLineCount();
+    left = r.left + FrameWidth();
+    top = r.top + OffsetY() - m - shadow.top - BorderFormTopOffset() - 1;
+    width = HostForm->Width() - 2 * FrameWidth();
+    height = m == -1 ? 0 : m + 2;
+  }
+  win::ShowWindow(CaptionCover->Handle(), win::SW_HIDE);
+  win::SetWindowPos(CaptionCover->Handle(), after, left, top, width, std::max<Integer>(height, 1),
+                    win::SWP_NOREDRAW | win::SWP_NOACTIVATE | win::SWP_SHOWWINDOW | win::SWP_NOOWNERZORDER |
+                        win::SWP_NOSENDCHANGING);
+}
+
+void TsSkinProvider::HideCaptionCover() {
+  if (!CaptionCover) return;
+  gui::TForm* cover = CaptionCover;
+  CaptionCover = nullptr;
+  cover->SetWindowProc(CaptionCoverPrevProc);
+  cover->Free();
+}
+
+void TsSkinProvider::CaptionCoverWndProc(TMessage& Message) {
+  if (Message.Msg == win::WM_ERASEBKGND) return;
+  if (CaptionCoverPrevProc) CaptionCoverPrevProc(Message);
+}
+
+}  // namespace skin

@@ -1,0 +1,454 @@
+// The set-up of a form for skinning: preparing it, its system-menu style
+// and its menus (skinned, the main menu refreshed, the MDI parent's window
+// menu listing its children), the MDI parent's companion and its frame
+// refreshed for a maximized child; the writers of the provider's
+// properties; and the rubber band of border-only moving and sizing.
+#include <algorithm>
+
+#include "platform/framework/Menus.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/Menus.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/SystemMetrics.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sMessages.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/windows/acBorderForm.h"
+#include "skin/windows/acSBUtils.h"
+#include "skin/windows/sMDIForm.h"
+#include "skin/windows/sSkinMenus.h"
+#include "skin/windows/sSkinProvider.h"
+
+namespace skin {
+
+using rtl::Integer;
+using rtl::TMessage;
+
+namespace {
+
+// The desktop's DC of the rubber band, and its saved state.
+win::HDC ResizeDC = nullptr;
+int ResizeSavedDC = 0;
+// RefreshMainMenu's guard against its own re-entry.
+bool RefreshingMainMenu = false;
+
+bool Has(const rtl::TComponent* C, rtl::TComponentStateItem Item) {
+  return C && C->ComponentState().Contains(Item);
+}
+
+win::LONG Style(win::HWND Wnd) { return win::GetWindowLongA(Wnd, win::GWL_STYLE); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- set-up
+
+void TsSkinProvider::PrepareForm() {
+  if (InitPending || Inactive || !Manager() || !HostForm || !HostForm->HandleAllocated()) return;
+  FSkinData->AfterLoad();
+  if (!SkinnedSysMenu) {
+    SkinnedSysMenu = rtl::Create<TsSystemMenu>(this);
+    SkinnedSysMenu->UpdateItems(false);
+  }
+  UpdateSysMenuStyle(true);
+  TsSkinManager* manager = Manager();
+  if (ResetButtons && manager->SkinData && manager->SkinData->Active) {
+    ResetButtons = false;
+    if (IsMDIForm(HostForm) && !Designing()) SetMDIHelper(true);
+  }
+  FSkinData->UpdateIndexes();
+  CaptionSectionIndex = manager->GetSectionIndex("CAPTION");
+  InitTitleButtonIndexes();
+  if (IsMDIChild(HostForm) && MDIParentProvider && MDIParentProvider != this &&
+      !Has(MDIParentProvider, rtl::csDestroying) && Skinned()) {
+    MDIParentProvider->FSkinData->BgChanged = true;
+    MDIParentProvider->MenuLineCountCache = -1;
+  }
+  if (!HostForm->FormState().Contains(gui::fsCreating) && !HostForm->ControlState().Contains(gui::csReadingState) &&
+      !Has(this, rtl::csLoading))
+    ApplyGlobalColor();
+  SkinFormMenus(Skinned());
+  if (!MenusReady && RefreshMainMenu()) MenusReady = true;
+  SkinnedSysMenu->AfterSkinning();
+  if (!Has(this, rtl::csLoading) && FormShowing()) UpdateExtBorders(manager->ExtendedBorders());
+}
+
+void TsSkinProvider::StartSkinning() {
+  PrepareForm();
+  CreateAdapter();
+  if (SkinnedSysMenu) SkinnedSysMenu->UpdateItems(false);
+  InitTitleButtonIndexes();
+  if (MDIHelper) MDIHelper->ConnectClient();
+  if (HostForm && HostForm->BorderStyle() == gui::bsSizeToolWin) {
+    FAllowBlendOnMoving = false;
+    SetUseGlobalColor(true);
+  }
+}
+
+void TsSkinProvider::UpdateSysMenuStyle(bool On) {
+  if (!HostForm || !HostForm->HandleAllocated()) return;
+  const win::HWND wnd = HostForm->Handle();
+  const win::LONG style = Style(wnd);
+  if (On) {
+    if ((style & win::WS_SYSMENU) || HasSysMenuStyle) {
+      const win::LONG wanted = FDrawNonClientArea ? style & ~win::LONG(win::WS_SYSMENU) : style | win::WS_SYSMENU;
+      if (wanted != style) win::SetWindowLongA(wnd, win::GWL_STYLE, wanted);
+      HasSysMenuStyle = true;
+    } else {
+      HasSysMenuStyle = false;
+    }
+  } else {
+    if (HasSysMenuStyle) win::SetWindowLongA(wnd, win::GWL_STYLE, style | win::WS_SYSMENU);
+    HasSysMenuStyle = false;
+  }
+}
+
+void TsSkinProvider::SkinFormMenus(bool On) {
+  TsSkinManager* manager = Manager();
+  TsSkinableMenus* menus = SkinableMenusOf(manager);
+  if (Designing() || !menus || !manager->IsDefault() || !HostForm) return;
+  const bool popups = On && manager->SkinnedPopups();
+  // Every menu the form owns, the items of its main menu walked as the
+  // components they own.
+  const auto walk = [&](auto&& self, rtl::TComponent* Owner) -> void {
+    for (Integer i = 0; i < Owner->ComponentCount(); ++i) {
+      rtl::TComponent* c = Owner->Components(i);
+      if (auto* main = dynamic_cast<gui::TMainMenu*>(c)) {
+        menus->AttachMainMenu(main, On && FDrawNonClientArea);
+        for (Integer k = 0; k < main->Items()->Count(); ++k) menus->AttachItems(main->Items()->Items(k), popups);
+      } else if (auto* popup = dynamic_cast<gui::TPopupMenu*>(c)) {
+        menus->AttachToMenu(popup, On);
+      } else if (auto* item = dynamic_cast<gui::TMenuItem*>(c)) {
+        if (dynamic_cast<gui::TMainMenu*>(item->GetParentMenu()))
+          self(self, item);
+        else
+          menus->AttachItems(item, popups);
+      }
+    }
+  };
+  walk(walk, HostForm);
+}
+
+bool TsSkinProvider::RefreshMainMenu() {
+  if (RefreshingMainMenu) return false;
+  RefreshingMainMenu = true;
+  rtl::TFinally done([] { RefreshingMainMenu = false; });
+  gui::TMainMenu* menu = HostForm ? HostForm->Menu() : nullptr;
+  if (!menu || menu->Items()->Count() == 0) return false;
+  menu->Items()->Items(0)->MenuChanged(true);
+  return true;
+}
+
+void TsSkinProvider::InvalidateMenuLine() {
+  FSkinData->BgChanged = true;
+  MenuLineChanged = true;
+  MenuLineCountCache = -1;
+  SendNCPaint(HostForm);
+}
+
+namespace {
+
+// Window-menu items naming MDI children carry this bit in their Tag.
+constexpr rtl::Integer MDIChildItemTag = 0x200;
+
+// Takes out of the popup what the system put there (the MDI client's list
+// of children and its separator), leaving the menu's own items: those the
+// skin draws keep their text on this platform, so text alone does not
+// tell them apart.
+void RemoveNativeEntries(gui::TMenu* Menu, win::HMENU Popup) {
+  for (int i = win::GetMenuItemCount(Popup) - 1; i >= 0; --i) {
+    win::MENUITEMINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = win::MIIM_STATE | win::MIIM_DATA | win::MIIM_FTYPE | win::MIIM_ID;
+    if (!win::GetMenuItemInfoA(Popup, win::UINT(i), win::TRUE, &info)) continue;
+    if (Menu->FindItem(info.wID)) continue;
+    const bool bareSeparator = (info.fType & win::MFT_SEPARATOR) && info.dwItemData == 0;
+    if (bareSeparator || TsSkinProvider::MenuItemHasText(Popup, win::UINT(i), win::MF_BYPOSITION))
+      win::DeleteMenu(Popup, win::UINT(i), win::MF_BYPOSITION);
+  }
+}
+
+}  // namespace
+
+void TsSkinProvider::InitMenuPopup(TMessage& Message) {
+  const auto popup = reinterpret_cast<win::HMENU>(Message.WParam);
+  if (win::HIWORD(Message.LParam)) win::EnableMenuItem(popup, win::SC_SIZE, win::MF_BYCOMMAND | win::MF_GRAYED);
+  // Every popup is passed on, so its item's OnClick still runs as it opens.
+  PassOn(Message);
+  gui::TMenuItem* windowMenu = HostForm->WindowMenu();
+  if (!IsMDIForm(HostForm) || HostForm->MDIChildCount() == 0 || !windowMenu || !HostForm->Menu()) return;
+  Message.Result = 0;
+  if (windowMenu->Count() == 0 || popup != windowMenu->Handle()) return;
+  // The children listed again: the entries of the last opening go first.
+  for (Integer i = windowMenu->Count() - 1; i >= 0; --i)
+    if (windowMenu->Items(i)->Tag() & MDIChildItemTag) windowMenu->Delete(i);
+  RemoveNativeEntries(HostForm->Menu(), popup);
+  TsSkinableMenus* menus = SkinableMenusOf(FSkinData->SkinManager());
+  const auto add = [&](gui::TMenuItem* item) {
+    windowMenu->Add(item);
+    if (menus && HostForm->Menu()->OwnerDraw()) menus->AttachMenuItem(item, true);
+  };
+  if (windowMenu->Count() == 0 || windowMenu->Items(windowMenu->Count() - 1)->Caption() != "-") {
+    auto* line = rtl::Create<gui::TMenuItem>(this);
+    line->SetCaption("-");
+    add(line);
+  }
+  gui::TForm* active = HostForm->ActiveMDIChild();
+  for (Integer i = 0; i < HostForm->MDIChildCount(); ++i) {
+    gui::TForm* child = HostForm->MDIChildren(i);
+    auto* item = rtl::Create<gui::TMenuItem>(this);
+    item->SetCaption(child->Caption());
+    item->SetTag(i + MDIChildItemTag);
+    item->SetChecked(child == active);
+    item->SetOnClick(rtl::TNotifyEvent(this, &TsSkinProvider::MDIChildItemClick));
+    add(item);
+  }
+  // A changed menu has the client list the children again.
+  RemoveNativeEntries(HostForm->Menu(), popup);
+}
+
+bool TsSkinProvider::ShowsMaximizedMDIChild() {
+  gui::TForm* child = HostForm->ActiveMDIChild();
+  return child && child->HandleAllocated() && win::IsZoomed(child->Handle());
+}
+
+// The right end of the menu line, where a maximized child's buttons are,
+// kept as the form image shows it while a menu is tracked.
+void TsSkinProvider::ShowMDIIconsForm() {
+  if (!MDIIconsForm) {
+    MDIIconsForm = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    MDIIconsForm->SetTag(-98);
+    MDIIconsForm->SetVisible(false);
+    MDIIconsForm->SetName("acMDIIcons");
+    MDIIconsForm->SetOnPaint(rtl::TNotifyEvent(this, &TsSkinProvider::PaintCaptionCorner));
+    MDIIconsForm->SetBorderStyle(gui::bsNone);
+  }
+  win::SetWindowPos(MDIIconsForm->Handle(), win::HWND_TOP, HostForm->Left() + HostForm->Width() - FrameWidth() - 60,
+                    HostForm->Top() + FrameWidth() + FormCaptionHeight(HostForm), 60,
+                    win::GetSystemMetrics(win::SM_CYMENU) + 3,
+                    win::SWP_NOACTIVATE | win::SWP_NOREDRAW | win::SWP_SHOWWINDOW);
+  // Nothing under it is redrawn; the corner form itself is painted now,
+  // before the menu loop takes the messages.
+  win::InvalidateRect(MDIIconsForm->Handle(), nullptr, win::FALSE);
+  win::UpdateWindow(MDIIconsForm->Handle());
+}
+
+void TsSkinProvider::MDIChildItemClick(rtl::TObject* Sender) {
+  auto* item = dynamic_cast<gui::TMenuItem*>(Sender);
+  if (!item) return;
+  const Integer index = item->Tag() & ~MDIChildItemTag;
+  if (index >= HostForm->MDIChildCount() || !HostForm->ClientHandle()) return;
+  // The front of an MDI client is its active child (a minimized one comes
+  // back, as the client's own list does it).
+  gui::TForm* child = HostForm->MDIChildren(index);
+  win::SendMessageA(HostForm->ClientHandle(), win::WM_MDIACTIVATE, win::WPARAM(child->Handle()), 0);
+  if (win::IsIconic(child->Handle()))
+    win::SendMessageA(child->Handle(), win::WM_SYSCOMMAND, win::SC_RESTORE, 0);
+}
+
+void TsSkinProvider::SetMDIHelper(bool On) {
+  if (!On) {
+    rtl::FreeAndNil(MDIHelper);
+    return;
+  }
+  // A client that lost its adapter gets a new companion.
+  const win::HWND client = HostForm ? HostForm->ClientHandle() : nullptr;
+  if (MDIHelper && !(client && SendSkinCommand(client, scIsSkinned, 0) == 1)) rtl::FreeAndNil(MDIHelper);
+  if (MDIHelper) return;
+  MDIParentProvider = this;
+  MDIHelper = rtl::Create<TsMDIForm>(this);
+  MDIHelper->ConnectClient();
+}
+
+void RefreshMDIParentFrame(bool Frame) {
+  TsSkinProvider* parent = MDIParentProvider;
+  if (!parent || !parent->SkinData()) return;
+  TsCommonData* data = parent->SkinData();
+  data->BeginUpdate();
+  if (parent->MDIHelper) parent->MDIHelper->RefreshMenuLine();
+  data->BgChanged = true;
+  rtl::FreeAndNil(parent->GlowImageA);
+  rtl::FreeAndNil(parent->GlowImageB);
+  parent->MenuLineChanged = true;
+  parent->MenuLineCountCache = -1;
+  data->EndUpdate(false);
+  gui::TCustomForm* form = parent->HostForm;
+  if (!form || !form->HandleAllocated()) return;
+  if (form->ClientHandle())
+    win::RedrawWindow(form->ClientHandle(), nullptr, nullptr,
+                      win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW |
+                          (Frame ? win::RDW_FRAME : 0));
+  win::RedrawWindow(form->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_UPDATENOW);
+  if (Frame) parent->RepaintBorderWindow();
+}
+
+bool TsSkinProvider::MenuItemHasText(win::HMENU Menu, win::UINT Item, win::UINT Flags) {
+  char buffer[256] = {};
+  return win::GetMenuStringA(Menu, Item, buffer, 255, Flags) != 0;
+}
+
+// ---------------------------------------------------------------- property writers
+
+void TsSkinProvider::SetCaptionAlignment(gui::TAlignment Value) {
+  if (FCaptionAlignment == Value) return;
+  FCaptionAlignment = Value;
+  FSkinData->BgChanged = true;
+  if (HostForm->Visible() && !Designing() && Skinned()) RepaintFrame();
+}
+
+void TsSkinProvider::SetShowAppIcon(bool Value) {
+  if (FShowAppIcon == Value) return;
+  FShowAppIcon = Value;
+  FSkinData->BgChanged = true;
+  if (HostForm->Visible()) SendNCPaint(HostForm);
+}
+
+void TsSkinProvider::SetTitleSkin(const std::string& Value) {
+  if (FTitleSkin == Value) return;
+  FTitleSkin = Value;
+  TitleSectionIndex = -1;
+  FSkinData->BgChanged = true;
+  if (!HostForm->Visible()) return;
+  // With a border window the caption is that window's to show.
+  if (ExtBorder)
+    ExtBorder->UpdateBorder(true, 255);
+  else
+    SendNCPaint(HostForm);
+}
+
+void TsSkinProvider::SetMenuLineSkin(const std::string& Value) {
+  if (FMenuLineSkin == Value) return;
+  FMenuLineSkin = Value;
+  if (Designing()) FSkinData->Invalidate();
+}
+
+void TsSkinProvider::SetUseGlobalColor(bool Value) {
+  if (FUseGlobalColor == Value) return;
+  FUseGlobalColor = Value;
+  if (Skinned() && HostForm && Value && !FSkinData->CustomColor() && Manager())
+    HostForm->SetColor(gui::TColor(Manager()->GetGlobalColor()));
+  else if (HostForm)
+    HostForm->SetColor(gui::clBtnFace);
+}
+
+void TsSkinProvider::SetAllowExtBorders(bool Value) {
+  if (FAllowExtBorders == Value) return;
+  FAllowExtBorders = Value;
+  if (Has(this, rtl::csLoading)) return;
+  UpdateExtBorders(Manager() && Manager()->ExtendedBorders());
+  FSkinData->BgChanged = true;
+  if (HostForm->HandleAllocated())
+    win::RedrawWindow(HostForm->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE);
+}
+
+void TsSkinProvider::SetDrawNonClientArea(bool Value) {
+  if (FDrawNonClientArea == Value) return;
+  FDrawNonClientArea = Value;
+  if (Designing()) return;
+  if (Value) {
+    UpdateSysMenuStyle(true);
+    if (FormShowing() && Skinned()) {
+      FSkinData->BgChanged = true;
+      // The menu bar is drawn into the skinned caption again.
+      if (HostForm->Menu())
+        if (TsSkinableMenus* menus = SkinableMenusOf(Manager())) menus->AttachMainMenu(HostForm->Menu(), true);
+      UpdateExtBorders(Manager()->ExtendedBorders());
+      win::RedrawWindow(HostForm->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_UPDATENOW | win::RDW_INVALIDATE);
+      UpdateScrollAdapter();
+    }
+    return;
+  }
+  UpdateExtBorders(false);
+  // The system draws the menu bar again.
+  if (Manager() && HostForm->Menu())
+    if (TsSkinableMenus* menus = SkinableMenusOf(Manager())) menus->AttachMainMenu(HostForm->Menu(), false);
+  if (SetWindowThemeProc && HostForm->HandleAllocated()) SetWindowThemeProc(HostForm->Handle(), nullptr, nullptr);
+  if (ScrollAdapter) UnhookScrollAdapter(ScrollAdapter->WndHandle, true, true, ScrollAdapter);
+  if (HasSysMenuStyle && HostForm->HandleAllocated())
+    win::SetWindowLongA(HostForm->Handle(), win::GWL_STYLE, Style(HostForm->Handle()) | win::WS_SYSMENU);
+  if (FormShowing()) {
+    win::SetWindowRgn(HostForm->Handle(), nullptr, win::TRUE);
+    win::RedrawWindow(HostForm->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE);
+  }
+}
+
+// ---------------------------------------------------------------- rubber band
+
+void TsSkinProvider::BeginResizeFrame(Integer X, Integer Y) {
+  if (FResizeMode != rmBorder || !HostForm->Enabled()) return;
+  ResizeActive = true;
+  ResizeDC = win::GetWindowDC(win::GetDesktopWindow());
+  ResizeSavedDC = win::SaveDC(ResizeDC);
+  ResizeRect.top = HostForm->Top();
+  ResizeRect.left = HostForm->Left();
+  win::SetROP2(ResizeDC, win::R2_NOT);
+  if (ResizeMoving) {
+    ResizeLastPos = win::POINT{X, Y};
+    DrawResizeFrame(HostForm->Left(), HostForm->Top());
+  } else {
+    ResizeMinSize = win::POINT{HostForm->Constraints()->MinWidth(), HostForm->Constraints()->MinHeight()};
+    ResizeRect.bottom = ResizeRect.top + HostForm->Height();
+    ResizeRect.right = ResizeRect.left + HostForm->Width();
+    DrawResizeFrame(0, 0);
+  }
+}
+
+void TsSkinProvider::DrawResizeFrame(Integer X, Integer Y) {
+  if (FResizeMode != rmBorder || !ResizeDC) return;
+  Integer dx = 0, dy = 0;
+  if (IsMDIChild(HostForm) && HostForm->HandleAllocated()) {
+    // An MDI child's Left and Top are in its client window's client area,
+    // whose screen origin is asked for (summing the parent's frame, caption
+    // and menu line missed the client's edge by a pixel each way).
+    win::POINT origin{0, 0};
+    win::ClientToScreen(win::GetParent(HostForm->Handle()), &origin);
+    dx = origin.x;
+    dy = origin.y;
+  }
+  win::POINT pts[5];
+  if (ResizeMoving) {
+    const Integer x = X + dx, y = Y + dy, w = HostForm->Width(), h = HostForm->Height();
+    pts[0] = {x, y};
+    pts[1] = {x + w - 1, y};
+    pts[2] = {x + w - 1, y + h - 1};
+    pts[3] = {x, y + h - 1};
+    pts[4] = {x, y};
+  } else {
+    const win::RECT r{ResizeRect.left + dx, ResizeRect.top + dy, ResizeRect.right + dx, ResizeRect.bottom + dy};
+    pts[0] = {r.left, r.top};
+    pts[1] = {r.right - 1, r.top};
+    pts[2] = {r.right - 1, r.bottom - 1};
+    pts[3] = {r.left, r.bottom - 1};
+    pts[4] = {r.left, r.top};
+  }
+  win::Polyline(ResizeDC, pts, 5);
+}
+
+void TsSkinProvider::EndResizeFrame(Integer /*X*/, Integer /*Y*/) {
+  if (FResizeMode != rmBorder) return;
+  win::ReleaseCapture();
+  ResizeActive = false;
+  if (!ResizeDC) return;
+  if (ResizeMoving)
+    DrawResizeFrame(ResizeRect.left, ResizeRect.top);
+  else
+    DrawResizeFrame(0, 0);
+  win::RestoreDC(ResizeDC, ResizeSavedDC);
+  win::ReleaseDC(win::GetDesktopWindow(), ResizeDC);
+  ResizeDC = nullptr;
+  if (ResizeMoving) {
+    win::MoveWindow(HostForm->Handle(), ResizeRect.left, ResizeRect.top, HostForm->Width(), HostForm->Height(),
+                    win::TRUE);
+  } else {
+    if (!ResizeFirstMove)
+      win::MoveWindow(HostForm->Handle(), ResizeRect.left, ResizeRect.top, ResizeRect.right - ResizeRect.left,
+                      ResizeRect.bottom - ResizeRect.top, win::TRUE);
+    ResizeFirstMove = false;
+  }
+}
+
+}  // namespace skin
