@@ -63,6 +63,22 @@ void Orphan(TacWndEntry* Entry) {
   Orphans().push_back(Entry);
 }
 
+// Adapters whose window procedure runs, innermost last, and those freed
+// meanwhile, freed when the last of their procedures returns.
+std::vector<TacMainWnd*>& Running() {
+  static std::vector<TacMainWnd*> list;
+  return list;
+}
+
+std::vector<TacMainWnd*>& Doomed() {
+  static std::vector<TacMainWnd*> list;
+  return list;
+}
+
+bool IsRunning(const TacMainWnd* Adapter) {
+  return std::find(Running().begin(), Running().end(), Adapter) != Running().end();
+}
+
 }  // namespace
 
 void TacWndEntry::Release() {
@@ -77,6 +93,15 @@ void TacWndEntry::Handle(rtl::TMessage& Message) {
   if (TacMainWnd* adapter = Adapter) {
     // The adapter may unhook itself and free this entry: nothing of this
     // object is touched afterwards.
+    Running().push_back(adapter);
+    rtl::TFinally done([adapter] {
+      Running().pop_back();
+      auto& doomed = Doomed();
+      auto it = std::find(doomed.begin(), doomed.end(), adapter);
+      if (it == doomed.end() || IsRunning(adapter)) return;
+      doomed.erase(it);
+      adapter->Free();
+    });
     adapter->WndProc(Message);
     return;
   }
@@ -389,6 +414,18 @@ void TacMainWnd::Destruct() {
 
 // ---------------------------------------------------------------- routines
 
+void FreeAdapter(TacMainWnd*& Adapter) {
+  TacMainWnd* adapter = Adapter;
+  Adapter = nullptr;
+  if (!adapter) return;
+  if (!IsRunning(adapter)) {
+    adapter->Free();
+    return;
+  }
+  if (adapter->Unhooked && !adapter->OwnsCommonData) adapter->CommonData = nullptr;
+  if (std::find(Doomed().begin(), Doomed().end(), adapter) == Doomed().end()) Doomed().push_back(adapter);
+}
+
 TacMainWnd* GetAdapterOfWindow(win::HWND Handle) {
   return static_cast<TacMainWnd*>(win::GetPropA(Handle, AdapterProperty));
 }
@@ -406,7 +443,7 @@ bool UnhookAdapter(win::HWND Handle, bool Free, bool RefreshKind, TacMainWnd*& A
   if (Free) {
     Adapter->PrevProc = nullptr;
     Adapter->SavedMethod = {};
-    rtl::FreeAndNil(Adapter);
+    FreeAdapter(Adapter);
   }
   return outcome;
 }
