@@ -436,8 +436,9 @@ Boolean TJpeg2000FileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArra
   const Integer count = Integer(header.numcomps);
   const TImageDataFormat format = FormatForComponents(count, header.comps[0].prec);
   if (format == ifUnknown) return false;
-  if (width * height * count * 4 > std::numeric_limits<Integer>::max() ||
-      width > std::numeric_limits<Integer>::max() || height > std::numeric_limits<Integer>::max())
+  // The sides first: up to 2^32 each, their product alone could pass Int64.
+  const Int64 limit = std::numeric_limits<Integer>::max();
+  if (width > limit || height > limit || width * height > limit / (Int64(count) * 4))
     RaiseImagingError("JPEG 2000 image of %d x %d pixels in %d components is too large.",
                       {Integer(std::min<Int64>(width, std::numeric_limits<Integer>::max())),
                        Integer(std::min<Int64>(height, std::numeric_limits<Integer>::max())),

@@ -124,7 +124,7 @@ void TacAdapterItem::Construct() {
 }
 
 void TacAdapterItem::Destruct() {
-  ReleaseAdapter(ScrollWnd);
+  FreeAdapter(ScrollWnd);
   rtl::FreeAndNil(CommonData);
   inherited::Destruct();
 }
@@ -233,7 +233,7 @@ void TacCtrlAdapter::AddNewItem(gui::TWinControl* Control, const std::string& Se
   if (!fresh) {
     // A window destroyed and made again is adapted anew.
     if (item->ScrollWnd && item->ScrollWnd->Unhooked) {
-      ReleaseAdapter(item->ScrollWnd);
+      FreeAdapter(item->ScrollWnd);
       if (Control->Parent()) item->DoHook(Control);
     }
     return;

@@ -805,14 +805,14 @@ void TacComboListWnd::WndProc(rtl::TMessage& Message) {
 
 void SyncEditAdapter(TsCommonData* Data, TacEditWnd*& Adapter) {
   if (Data && Data->Skinned(false)) {
-    if (Adapter && Adapter->Unhooked) rtl::FreeAndNil(Adapter);
+    if (Adapter && Adapter->Unhooked) FreeAdapter(Adapter);
     if (!Adapter) {
       auto* owner = Data->OwnerWinControl();
       if (owner && owner->HandleAllocated())
         Adapter = rtl::Create<TacEditWnd>(owner->Handle(), true, Data->SkinSection(), Data->SkinManager(), Data);
     }
   } else if (Adapter) {
-    rtl::FreeAndNil(Adapter);
+    FreeAdapter(Adapter);
   }
 }
 

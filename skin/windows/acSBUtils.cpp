@@ -78,8 +78,10 @@ void TacWndEntry::Handle(rtl::TMessage& Message) {
     // The adapter may unhook itself and free this entry: nothing of this
     // object is touched afterwards.
     ++adapter->Dispatching;
+    rtl::TFinally done([adapter] {
+      if (--adapter->Dispatching == 0 && adapter->ReleasePending) adapter->Free();
+    });
     adapter->WndProc(Message);
-    if (--adapter->Dispatching == 0 && adapter->ReleasePending) adapter->Free();
     return;
   }
   if (SavedMethod) {
@@ -362,19 +364,6 @@ void TacMainWnd::WndProc(rtl::TMessage& Message) {
   passOn();
 }
 
-void ReleaseAdapter(TacMainWnd*& Adapter) {
-  TacMainWnd* adapter = Adapter;
-  Adapter = nullptr;
-  if (!adapter) return;
-  if (adapter->Dispatching == 0) {
-    adapter->Free();
-    return;
-  }
-  // Data its owner gives goes with the owner.
-  if (!adapter->OwnsCommonData) adapter->CommonData = nullptr;
-  adapter->ReleasePending = true;
-}
-
 void TacMainWnd::Destruct() {
   if (CommonData) {
     const bool giveBack = !Unhooked && Manager && (!AdapterListClearing || Manager->SkinRemoving);
@@ -404,6 +393,19 @@ void TacMainWnd::Destruct() {
 
 // ---------------------------------------------------------------- routines
 
+void FreeAdapter(TacMainWnd*& Adapter) {
+  TacMainWnd* adapter = Adapter;
+  Adapter = nullptr;
+  if (!adapter) return;
+  if (adapter->Dispatching == 0) {
+    adapter->Free();
+    return;
+  }
+  // Data its owner gives goes with the owner once the window is given back.
+  if (adapter->Unhooked && !adapter->OwnsCommonData) adapter->CommonData = nullptr;
+  adapter->ReleasePending = true;
+}
+
 TacMainWnd* GetAdapterOfWindow(win::HWND Handle) {
   return static_cast<TacMainWnd*>(win::GetPropA(Handle, AdapterProperty));
 }
@@ -421,7 +423,7 @@ bool UnhookAdapter(win::HWND Handle, bool Free, bool RefreshKind, TacMainWnd*& A
   if (Free) {
     Adapter->PrevProc = nullptr;
     Adapter->SavedMethod = {};
-    rtl::FreeAndNil(Adapter);
+    FreeAdapter(Adapter);
   }
   return outcome;
 }

@@ -39,13 +39,6 @@ extern bool DialogLookFlag;
 // the windows are left as they are.
 extern bool AdapterListClearing;
 
-class TacMainWnd;
-
-// Frees an adapter, or, while it handles a message (its window destroyed
-// and made again inside it), once that message returns: the adapter reads
-// its own state after the window procedure it called.
-void ReleaseAdapter(TacMainWnd*& Adapter);
-
 class TacMainWnd : public rtl::TObject {
   RTL_DECLARE_CLASS(TacMainWnd, rtl::TObject)
  public:
@@ -248,6 +241,17 @@ bool SetMinThumbSize(win::HWND Handle, rtl::Integer Kind, rtl::Integer Size);
 
 // The adapter of a window, nil when it has none.
 TacMainWnd* GetAdapterOfWindow(win::HWND Handle);
+// Frees the adapter and clears the variable; while the adapter's window
+// procedure is still running (a message it passed on ended in its window
+// being recreated and its item cleaned), the adapter is freed once that
+// procedure returns. Its common data (not its own) it no longer reads.
+void FreeAdapter(TacMainWnd*& Adapter);
+template <class T>
+void FreeAdapter(T*& Adapter) {
+  TacMainWnd* adapter = Adapter;
+  Adapter = nullptr;
+  FreeAdapter(adapter);
+}
 // Gives the window back; with Free the adapter is freed and the variable
 // cleared. False when somebody subclassed the window after the adapter:
 // its procedure stays and the adapter keeps its hook (Unhooked false).

@@ -890,7 +890,7 @@ bool UnhookScrollAdapter(win::HWND Handle, bool Free, bool RefreshKind, TacScrol
   if (Free) {
     if (!Adapter->Unhooked) outcome = Adapter->RestoreHook();
     Adapter->SavedMethod = {};
-    rtl::FreeAndNil(Adapter);
+    FreeAdapter(Adapter);
   }
   return outcome;
 }

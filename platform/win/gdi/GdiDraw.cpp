@@ -198,8 +198,8 @@ std::vector<POINT> ToDevice(DC* dc, const POINT* pts, size_t n) {
 // Points around an ellipse in a box, for paths.
 std::vector<POINT> EllipsePoints(const RECT& r) {
   std::vector<POINT> pts;
-  const double cx = (r.left + r.right - 1) / 2.0, cy = (r.top + r.bottom - 1) / 2.0;
-  const double rx = (r.right - r.left - 1) / 2.0, ry = (r.bottom - r.top - 1) / 2.0;
+  const double cx = (double(r.left) + r.right - 1) / 2.0, cy = (double(r.top) + r.bottom - 1) / 2.0;
+  const double rx = (double(r.right) - r.left - 1) / 2.0, ry = (double(r.bottom) - r.top - 1) / 2.0;
   const int steps = std::max(16, int((rx + ry) * 2));
   for (int i = 0; i < steps; ++i) {
     const double a = 2 * M_PI * i / steps;

@@ -168,8 +168,10 @@ Region Region::Ellipse(int l, int t, int r, int b) {
   if (l > r) std::swap(l, r);
   if (t > b) std::swap(t, b);
   Builder builder;
-  if (r - l <= 0 || b - t <= 0) return builder.Take();
-  const double cx = (l + r) / 2.0, cy = (t + b) / 2.0, rx = (r - l) / 2.0, ry = (b - t) / 2.0;
+  if (r == l || b == t) return builder.Take();
+  // Sums and sides in doubles: coordinates near the ends of int overflow them.
+  const double cx = (double(l) + r) / 2.0, cy = (double(t) + b) / 2.0, rx = (double(r) - l) / 2.0,
+               ry = (double(b) - t) / 2.0;
   std::vector<int> spans;
   for (int y = t; y < b; ++y) {
     const double dy = (y + 0.5 - cy) / ry;
@@ -183,10 +185,11 @@ Region Region::Ellipse(int l, int t, int r, int b) {
 Region Region::RoundRect(int l, int t, int r, int b, int w, int h) {
   if (l > r) std::swap(l, r);
   if (t > b) std::swap(t, b);
-  w = std::min(std::abs(w), r - l);
-  h = std::min(std::abs(h), b - t);
+  // Sides in 64 bits: coordinates near the ends of int overflow them.
+  w = int(std::min(std::abs(int64_t(w)), int64_t(r) - l));
+  h = int(std::min(std::abs(int64_t(h)), int64_t(b) - t));
   Builder builder;
-  if (r - l <= 0 || b - t <= 0) return builder.Take();
+  if (r == l || b == t) return builder.Take();
   if (w < 2 || h < 2) {
     Region rr(RECT{l, t, r, b});
     return rr;

@@ -229,9 +229,10 @@ TEST_F(MDIFormsTest, ChildrenAreActivatedInTurnAndListedInTheWindowMenu) {
   PressKey(win::VK_F6);
   EXPECT_NE(Frame->ActiveMDIChild(), one);
   TForm* closing = Frame->ActiveMDIChild();
+  const std::string closingName = closing->Name();  // the child is freed by the close
   Log->Events.clear();
   PressKey(win::VK_F4);
-  EXPECT_EQ(Log->Events.front(), "close " + closing->Name());
+  EXPECT_EQ(Log->Events.front(), "close " + closingName);
   Forget(closing);
   EXPECT_EQ(Frame->MDIChildCount(), 2);
   EXPECT_EQ(WindowItems().size(), 4u);

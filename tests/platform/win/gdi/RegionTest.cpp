@@ -193,6 +193,23 @@ TEST(Region, ShapesAreSymmetricAndInsideTheirBox) {
       }
     DeleteObject(c.rgn);
   }
+  // Small shapes near the ends of int: their coordinates' sums and sides
+  // overflowed int before.
+  constexpr int kFar = 1073741827, kEnd = INT32_MAX - 4;
+  struct Far {
+    HRGN rgn;
+    RECT box;
+  } far[] = {
+      {CreateEllipticRgn(3, kFar, 5, kFar + 2), {3, kFar, 5, kFar + 2}},
+      {CreateEllipticRgn(kEnd - 16, kEnd - 16, kEnd, kEnd), {kEnd - 16, kEnd - 16, kEnd, kEnd}},
+      {CreateRoundRectRgn(-kEnd, 0, -kEnd + 30, 20, INT32_MIN, 8), {-kEnd, 0, -kEnd + 30, 20}},
+  };
+  for (auto& c : far) {
+    RECT box;
+    GetRgnBox(c.rgn, &box);
+    EXPECT_EQ(box, c.box);
+    DeleteObject(c.rgn);
+  }
   // Polygon fill modes: a pentagram's centre is inside only when winding.
   POINT star[5] = {{20, 0}, {32, 38}, {0, 14}, {40, 14}, {8, 38}};
   HRGN alt = CreatePolygonRgn(star, 5, ALTERNATE), wind = CreatePolygonRgn(star, 5, WINDING);
