@@ -20,10 +20,13 @@ function(tesselor_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# tesselor_tests(<name> DIRS <dir>... DEPS <target>...)
+# tesselor_tests(<name> DIRS <dir>... DEPS <target>... [WHOLE_SHARDS <n>])
 # One GoogleTest program per library, every test registered with CTest.
+# WHOLE_SHARDS cuts the whole-program run into n processes, each running
+# its share of the tests one after another (for a program whose whole run
+# would outlast the rest of the suite).
 function(tesselor_tests name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "WHOLE_SHARDS" "DIRS;DEPS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
@@ -48,6 +51,21 @@ function(tesselor_tests name)
   # Besides each test in a process of its own, the whole program once in one
   # process, so a test that leans on what an earlier one left behind fails.
   # A high cost starts it first, beside the short ones.
-  add_test(NAME ${name}.WholeProgram COMMAND ${name} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
-  set_tests_properties(${name}.WholeProgram PROPERTIES TIMEOUT 900 COST 10000 ${environment})
+  if(NOT ARG_WHOLE_SHARDS)
+    add_test(NAME ${name}.WholeProgram COMMAND ${name} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+    set_tests_properties(${name}.WholeProgram PROPERTIES TIMEOUT 900 COST 10000 ${environment})
+    return()
+  endif()
+  math(EXPR last "${ARG_WHOLE_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    set(test ${name}.WholeProgram.${shard})
+    add_test(NAME ${test} COMMAND ${name} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+    if(TESSELOR_SANITIZE)
+      set(shard_environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitize/lsan.supp;")
+    else()
+      set(shard_environment "")
+    endif()
+    string(APPEND shard_environment "GTEST_TOTAL_SHARDS=${ARG_WHOLE_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    set_tests_properties(${test} PROPERTIES TIMEOUT 900 COST 10000 ENVIRONMENT "${shard_environment}")
+  endforeach()
 endfunction()
