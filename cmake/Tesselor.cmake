@@ -42,18 +42,24 @@ function(tesselor_tests name)
     TESSELOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TESSELOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set(environment)
+  # Time limits are for a test that never ends; the sanitizer build runs
+  # several times slower.
+  set(timeout 300)
+  set(whole_timeout 900)
   if(TESSELOR_SANITIZE)
     set(environment ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitize/lsan.supp")
+    set(timeout 1500)
+    set(whole_timeout 3600)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    PROPERTIES TIMEOUT 300 ${environment})
+    PROPERTIES TIMEOUT ${timeout} ${environment})
   # Besides each test in a process of its own, the whole program once in one
   # process, so a test that leans on what an earlier one left behind fails.
   # A high cost starts it first, beside the short ones.
   if(NOT ARG_WHOLE_SHARDS)
     add_test(NAME ${name}.WholeProgram COMMAND ${name} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
-    set_tests_properties(${name}.WholeProgram PROPERTIES TIMEOUT 900 COST 10000 ${environment})
+    set_tests_properties(${name}.WholeProgram PROPERTIES TIMEOUT ${whole_timeout} COST 10000 ${environment})
     return()
   endif()
   math(EXPR last "${ARG_WHOLE_SHARDS} - 1")
@@ -66,6 +72,6 @@ function(tesselor_tests name)
       set(shard_environment "")
     endif()
     string(APPEND shard_environment "GTEST_TOTAL_SHARDS=${ARG_WHOLE_SHARDS};GTEST_SHARD_INDEX=${shard}")
-    set_tests_properties(${test} PROPERTIES TIMEOUT 900 COST 10000 ENVIRONMENT "${shard_environment}")
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${whole_timeout} COST 10000 ENVIRONMENT "${shard_environment}")
   endforeach()
 endfunction()

@@ -84,8 +84,10 @@ void TSpeedButton::SetLayout(TButtonLayout Value) {
   FLayout = Value;
   Invalidate();
 }
+// A margin or spacing beyond any window is taken at a window's range: the
+// layout sums them with the button's sizes.
 void TSpeedButton::SetMargin(Integer Value) {
-  if (Value >= -1) FMargin = Value;
+  if (Value >= -1) FMargin = win::ClampWindowPosition(Value);
   Invalidate();
 }
 void TSpeedButton::SetNumGlyphs(TNumGlyphs Value) {
@@ -93,7 +95,7 @@ void TSpeedButton::SetNumGlyphs(TNumGlyphs Value) {
   Invalidate();
 }
 void TSpeedButton::SetSpacing(Integer Value) {
-  FSpacing = Value;
+  FSpacing = win::ClampWindowPosition(Value);
   Invalidate();
 }
 void TSpeedButton::SetTransparent(bool Value) {
@@ -438,12 +440,20 @@ bool TBitBtn::IsCustomCaption() { return Caption() != kKinds[FKind].Caption; }
     Invalidate();                        \
   }
 BITBTN_SETTER(Layout, TButtonLayout, FLayout)
-BITBTN_SETTER(Spacing, Integer, FSpacing)
 BITBTN_SETTER(Style, TButtonStyle, FStyle)
 #undef BITBTN_SETTER
 
+void TBitBtn::SetSpacing(Integer Value) {
+  Value = win::ClampWindowPosition(Value);
+  if (Value == FSpacing) return;
+  FSpacing = Value;
+  Invalidate();
+}
+
 void TBitBtn::SetMargin(Integer Value) {
-  if (Value < -1 || Value == FMargin) return;
+  if (Value < -1) return;
+  Value = win::ClampWindowPosition(Value);
+  if (Value == FMargin) return;
   FMargin = Value;
   Invalidate();
 }

@@ -1019,14 +1019,16 @@ void TWinControl::SetBevelKind(TBevelKind Value) {
   FBevelKind = Value;
   Perform(CM_BORDERCHANGED, 0, 0);
 }
+// Borders and bevels keep to what a window can be wide: the non-client
+// area sums them with the window's edges.
 void TWinControl::SetBevelWidth(Integer Value) {
-  if (Value < 1) Value = 1;
+  Value = std::max(1, win::ClampWindowSize(Value));
   if (FBevelWidth == Value) return;
   FBevelWidth = Value;
   Perform(CM_BORDERCHANGED, 0, 0);
 }
 void TWinControl::SetBorderWidth(Integer Value) {
-  if (Value < 0) Value = 0;
+  Value = win::ClampWindowSize(Value);
   if (FBorderWidth == Value) return;
   FBorderWidth = Value;
   Perform(CM_BORDERCHANGED, 0, 0);

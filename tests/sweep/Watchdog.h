@@ -16,7 +16,13 @@ void InstallGuards();
 void SetCaseLabel(const std::string& Label);
 const std::string& CaseLabel();
 
-// The time a step may take before it counts as a hang, in seconds.
+// The time a step may take before it counts as a hang, in seconds: a
+// limit for a step that never returns, not for a slow one, so the
+// sanitizer build, many times slower, has ten times as long.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kHangSeconds = 600;
+#else
 constexpr int kHangSeconds = 60;
+#endif
 
 }  // namespace sweep
