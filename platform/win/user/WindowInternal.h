@@ -258,6 +258,17 @@ inline RECT RectOffset(RECT r, int dx, int dy) {
   r.bottom += dy;
   return r;
 }
+// The client rectangle a window's WM_NCCALCSIZE gives, kept within its
+// window rectangle: a frame wider than the window leaves an empty client
+// at its edge, not one outside the window whose origin overflows.
+inline RECT ClientWithinWindow(RECT client, const RECT& window) {
+  const auto keep = [](LONG v, LONG lo, LONG hi) { return v < lo ? lo : v > hi ? hi : v; };
+  client.left = keep(client.left, window.left, window.right);
+  client.right = keep(client.right, client.left, window.right);
+  client.top = keep(client.top, window.top, window.bottom);
+  client.bottom = keep(client.bottom, client.top, window.bottom);
+  return client;
+}
 inline RECT RectIntersect(const RECT& a, const RECT& b) {
   RECT r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
          a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};

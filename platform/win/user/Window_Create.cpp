@@ -160,7 +160,7 @@ bool SendCreateMessages(TWnd* w, CREATESTRUCTA& cs) {
   RECT calc = w->Window;
   Send(w, WM_NCCALCSIZE, FALSE, LPARAM(&calc));
   if (w->Destroyed) return false;
-  w->Client = calc;
+  w->Client = ClientWithinWindow(calc, w->Window);
 
   if (Send(w, WM_CREATE, 0, LPARAM(&cs)) == -1) {
     DestroyWindow(w->Handle);

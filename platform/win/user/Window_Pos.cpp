@@ -149,7 +149,7 @@ bool CalcNewRects(TWnd* w, WINDOWPOS& wp, UINT flags, TPosChange& c) {
     params.lppos = &wp;
     Send(w, WM_NCCALCSIZE, TRUE, LPARAM(&params));
     if (w->Destroyed) return false;
-    c.NewClient = params.rgrc[0];
+    c.NewClient = ClientWithinWindow(params.rgrc[0], newWindow);
   }
   c.ClientMoved = c.NewClient.left != c.OldClient.left || c.NewClient.top != c.OldClient.top;
   c.ClientSized = !SameSize(c.NewClient, c.OldClient);
