@@ -3,6 +3,7 @@
 // convolution filter against ImageMagick's, and inversion.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <string>
 #include <utility>
@@ -251,6 +252,61 @@ TEST(ImagingCanvases, ConvolutionAndInversion) {
   const TPixel32 before = GetImagePixel32(image, 3, 2), after = GetImagePixel32(fast, 3, 2);
   EXPECT_EQ(after.R, 255 - before.R);
   EXPECT_EQ(GetImagePixel32(fast, 12, 8), GetImagePixel32(image, 12, 8));  // outside the clip
+}
+
+// A ClipRect reaching past the image (as a caller may store it) draws only
+// within the image, on every canvas and every operation that writes.
+TEST(ImagingCanvases, ClipRectPastTheImageDrawsOnlyWithinIt) {
+  const Integer lo = std::numeric_limits<Integer>::min(), hi = std::numeric_limits<Integer>::max();
+  const TRect clips[] = {{0, 0, 70000, 70000}, {-70000, -70000, 70000, 70000}, {lo, lo, hi, hi}};
+  const std::pair<TImagingCanvasClass, TImageDataFormat> cases[] = {
+      {&TFastARGB32Canvas::StaticClass(), ifA8R8G8B8}, {&TImagingCanvas::StaticClass(), ifA8R8G8B8},
+      {&TImagingCanvas::StaticClass(), ifR8G8B8},      {&TImagingCanvas::StaticClass(), ifGray8},
+      {&TImagingCanvas::StaticClass(), ifA16R16G16B16}, {&TImagingCanvas::StaticClass(), ifA32R32G32B32F}};
+  for (const auto& [cls, format] : cases)
+    for (const TRect& clip : clips) {
+      SCOPED_TRACE(std::string(cls->ClassName()) + " on " + GetDataFormatName(format) + ", clip " +
+                   std::to_string(clip.left) + ".." + std::to_string(clip.right));
+      test::TGuardedImage target, source;
+      ASSERT_TRUE(target.Create(4, 4, format));
+      ASSERT_TRUE(source.Create(8, 8, format));
+      for (Integer i = 0; i < source.Image.Size; ++i) source.Data()[i] = Byte(i * 37 + 11);
+      TImagingCanvas* canvas = CreateCanvas(cls, &target.Image);
+      TImagingCanvas* from = CreateCanvas(cls, &source.Image);
+      canvas->ClipRect = clip;
+      from->ClipRect = clip;
+      const TPixel32 color{50, 50, 50, 255};  // the same in every format here
+      for (Integer c : {-1, 4, 5, 100, 69999})
+        for (auto [x, y] : {std::pair{c, 0}, std::pair{0, c}, std::pair{c, c}}) {
+          canvas->SetPixel32(x, y, color);
+          canvas->SetPixelFloat(x, y, TPixelFloat{1, 1, 1, 1});
+          EXPECT_EQ(canvas->GetPixel32(x, y), TPixel32{}) << x << "," << y;  // outside reads as zeros
+        }
+      canvas->PenWidth = 3;
+      canvas->Line(-5, -5, 69999, 69999);
+      canvas->Line(0, 3, 69999, 5);
+      canvas->HorzLine(-10, 70000, 3);
+      canvas->VertLine(3, -10, 70000);
+      const Byte value[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+      canvas->HorzSpan(-10, 70000, 2, value, GetFormatInfo(format)->BytesPerPixel);
+      canvas->InvertColors();
+      const Integer box[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+      canvas->ApplyConvolution(box, 3, 9, 0, true);
+      from->DrawAlpha(TRect{0, 0, 70000, 70000}, canvas, 0, 0);
+      from->DrawAlpha(TRect{-70000, -70000, 70000, 70000}, canvas, -3, -3);
+      from->StretchDrawAlpha(TRect{0, 0, 8, 8}, canvas, TRect{-4, -4, 70000, 70000}, sfNearest);
+      from->StretchDrawAlpha(TRect{0, 0, 70000, 70000}, canvas, TRect{0, 0, 8, 8}, sfBilinear);
+      EXPECT_TRUE(target.GuardsIntact());
+      EXPECT_TRUE(source.GuardsIntact());
+      // The clip still covers the whole image.
+      canvas->SetFillColor32(color);
+      canvas->FillRect(TRect{-70000, -70000, 70000, 70000});
+      for (Integer y = 0; y < 4; ++y)
+        for (Integer x = 0; x < 4; ++x) EXPECT_EQ(canvas->GetPixel32(x, y), color) << x << "," << y;
+      EXPECT_TRUE(target.GuardsIntact());
+      canvas->Free();
+      from->Free();
+    }
 }
 
 }  // namespace
