@@ -268,7 +268,7 @@ void TImagingGraphicForSave::WriteImageToStream(rtl::TStream* Stream) {
 
 void TImagingGraphicForSave::SaveWithOptions(rtl::TStream* Stream) {
   PushOptions();
-  rtl::TFinally popped([this] { PopOptions(); });
+  rtl::TFinally popped([] { PopOptions(); });
   for (const auto& option : FOptions) SetImagingOption(option.first, option.second);
   WriteImageToStream(Stream);
 }
@@ -327,7 +327,7 @@ void TImagingDDS::SaveToStream(rtl::TStream* Stream) {
       break;
   }
   PushOptions();
-  rtl::TFinally popped([this] { PopOptions(); });
+  rtl::TFinally popped([] { PopOptions(); });
   SetImagingOption(ImagingDDSSaveCubeMap, 0);
   SetImagingOption(ImagingDDSSaveVolume, 0);
   SetImagingOption(ImagingDDSSaveMipMapCount, 1);

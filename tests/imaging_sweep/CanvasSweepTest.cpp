@@ -179,12 +179,14 @@ TEST_P(CanvasSweepShard, EveryMethodUnderEveryClip) {
                 const TPixelFloat& c = FloatColors[k++ % std::size(FloatColors)];
                 call([&] { canvas->SetPenColorFP(c); }, [] { return std::string("SetPenColorFP"); });
                 auto what = [&] { return "pen " + std::to_string(width) + " style " + std::to_string(style); };
-                for (const auto& [x1, y1] : ends)
-                  for (const auto& [x2, y2] : ends)
+                for (const auto& from : ends)
+                  for (const auto& to : ends) {
+                    const Integer x1 = from.first, y1 = from.second, x2 = to.first, y2 = to.second;
                     call([&] { canvas->Line(x1, y1, x2, y2); }, [&] {
                       return what() + " Line " + std::to_string(x1) + "," + std::to_string(y1) + " " +
                              std::to_string(x2) + "," + std::to_string(y2);
                     });
+                  }
                 for (Integer a : xs)
                   for (Integer b : xs)
                     for (Integer y : ys) {
@@ -290,6 +292,42 @@ TEST_P(CanvasSweepShard, EveryMethodUnderEveryClip) {
     }
 }
 
+// Sides past 65536 pixels on both canvas classes: stretched blends to and
+// from a row or column of 70000 pixels (16.16 steps), lines and blends far
+// along it.
+TEST(CanvasSweep, SidesPast65536) {
+  constexpr Integer N = 70000;
+  for (TImagingCanvasClass cls : {&TImagingCanvas::StaticClass(), &TFastARGB32Canvas::StaticClass()})
+    for (const TSize size : {TSize{N, 1}, TSize{1, N}}) {
+      SCOPED_TRACE(std::string(cls->ClassName()) + " " + std::to_string(size.Width) + "x" + std::to_string(size.Height));
+      TGuardedImage wide, few;
+      ASSERT_TRUE(wide.Create(size.Width, size.Height, ifA8R8G8B8));
+      ASSERT_TRUE(few.Create(5, 3, ifA8R8G8B8));
+      FillPattern(wide.Image.Bits, size_t(wide.Image.Size), 41);
+      FillPattern(few.Image.Bits, size_t(few.Image.Size), 42);
+      TImagingCanvas* big = CreateCanvas(cls, &wide.Image);
+      TImagingCanvas* small = CreateCanvas(cls, &few.Image);
+      const TRect all{0, 0, size.Width, size.Height};
+      for (Integer filter : {Integer(sfNearest), Integer(sfBilinear), Integer(sfBicubic), Integer(sfLanczos)}) {
+        auto what = [&] { return "filter " + std::to_string(filter); };
+        EXPECT_TRUE(Sound([&] { big->StretchDrawAlpha(all, small, TRect{0, 0, 5, 3}, TStretchFilter(filter)); }, what));
+        EXPECT_TRUE(Sound([&] { small->StretchDrawAlpha(TRect{0, 0, 5, 3}, big, all, TStretchFilter(filter)); }, what));
+        EXPECT_TRUE(Sound([&] { big->StretchDrawAlpha(TRect{65530, 65530, N, N}, big, TRect{0, 0, 9, 9},
+                                                      TStretchFilter(filter)); }, what));
+      }
+      for (Integer width : {1, 3, Hi}) {
+        big->PenWidth = width;
+        EXPECT_TRUE(Sound([&] { big->Line(0, 0, size.Width - 1, size.Height - 1); }, [] { return std::string("Line"); }));
+        EXPECT_TRUE(Sound([&] { big->Line(65536, -1, -1, 65536); }, [] { return std::string("Line"); }));
+      }
+      EXPECT_TRUE(Sound([&] { big->DrawAlpha(all, big, 65535, 65535); }, [] { return std::string("DrawAlpha"); }));
+      EXPECT_TRUE(Sound([&] { small->DrawAlpha(TRect{0, 0, 5, 3}, big, 69998, 69998); }, [] { return std::string("DrawAlpha"); }));
+      EXPECT_TRUE(wide.GuardsIntact() && few.GuardsIntact());
+      big->Free();
+      small->Free();
+    }
+}
+
 // A canvas bound to no image, or to an image that changed behind it,
 // refuses every method with its error rather than drawing through a stale
 // pointer.
@@ -322,10 +360,12 @@ TEST(CanvasSweep, UnboundOrStaleCanvasesRefuse) {
     };
     const Integer ones[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
     const Byte value[4] = {};
-    for (const auto& [how, make] : {std::pair<const char*, std::function<TImagingCanvas*()>>{"unbound", unbound},
-                                    {"released", released},
-                                    {"resized", resized},
-                                    {"converted", converted}}) {
+    for (const auto& kind : {std::pair<const char*, std::function<TImagingCanvas*()>>{"unbound", unbound},
+                             {"released", released},
+                             {"resized", resized},
+                             {"converted", converted}}) {
+      const char* how = kind.first;
+      const std::function<TImagingCanvas*()>& make = kind.second;
       SCOPED_TRACE(how);
       TImagingCanvas* c = make();
       const std::vector<std::function<void()>> calls = {

@@ -204,7 +204,7 @@ TEST_P(ImagingSweepShard, WholeImageOperations) {
       for (Integer a : channels)
         for (Integer b : channels) {
           TImage work;
-          ASSERT_TRUE(CloneImage(original.Record, work));
+          ASSERT_TRUE(CloneImage(image, work));
           const TSnapshot before(work);
           bool result = false;
           ASSERT_TRUE(Sound([&] { result = SwapImageChannels(work, a, b); },
@@ -235,7 +235,7 @@ TEST_P(ImagingSweepShard, WholeImageOperations) {
           if (GetFormatInfo(f)->PixelsSize(f, w, h) > (1 << 20)) continue;  // large but legal: slow only
           for (Integer filter : filters) {
             TImage work;
-            ASSERT_TRUE(CloneImage(original.Record, work));
+            ASSERT_TRUE(CloneImage(image, work));
             const TSnapshot before(work);
             bool result = false;
             ASSERT_TRUE(Sound([&] { result = ScaleImage(work, w, h, TStretchFilter(filter)); }, [&] {
@@ -377,7 +377,10 @@ TEST_P(ImagingSweepShard, RectanglesWithinAFormat) {
         }
       };
 
-      for (const auto& [ax, ay] : RectangleCases(W, H)) {
+      // (Named copies, not structured bindings: the calls' lambdas capture
+      // them.)
+      for (const auto& rectangle : RectangleCases(W, H)) {
+        const TAxisCase ax = rectangle.first, ay = rectangle.second;
         const TSpan x = Intersect(ax.Pos, ax.Size, 0, W), y = Intersect(ay.Pos, ay.Size, 0, H);
         const std::string rect = std::to_string(ax.Pos) + "," + std::to_string(ay.Pos) + " " +
                                  std::to_string(ax.Size) + "x" + std::to_string(ay.Size);
@@ -448,7 +451,8 @@ TEST_P(ImagingSweepShard, RectanglesWithinAFormat) {
               {{0, Hi}, {0, 1}},  {{Hi, 1}, {Hi, 1}},         {{0, -1}, {0, -1}},    {{0, 2 * W + 1}, {0, 2 * H + 1}},
               {{W - 1, 1}, {H - 1, 1}}, {{Lo, 2}, {0, H}},   {{-W, 3 * W}, {0, H}}, {{0, W}, {Hi, Lo}}};
           size_t n = 0;
-          for (const auto& [bx, by] : stretchTo) {
+          for (const auto& to : stretchTo) {
+            const TAxisCase bx = to[0], by = to[1];
             const Integer filter = filters[n++ % filters.size()];
             const TSpan sx = Intersect(bx.Pos, bx.Size, 0, W), sy = Intersect(by.Pos, by.Size, 0, H);
             const TSnapshot before(dst);
@@ -516,6 +520,55 @@ TEST_P(ImagingSweepShard, RectanglesAcrossFormats) {
         }
     }
   }
+}
+
+// ---------------------------------------------------------------------------
+// Sides past 65536 pixels, where 16.16 fixed-point steps and 16-bit
+// products would overflow: resizing, copying and stretching a row (and a
+// column) of 70000 pixels to and from a few, with every filter.
+
+TEST_P(ImagingSweepShard, SidesPast65536) {
+  constexpr Integer N = 70000;
+  for (TImageDataFormat f : FormatsOfShard(GetParam()))
+    for (const TSize size : {TSize{N, 1}, TSize{1, N}}) {
+      SCOPED_TRACE(Name(f) + " " + std::to_string(size.Width) + "x" + std::to_string(size.Height));
+      TSweepImage big, small;
+      ASSERT_TRUE(big.Create(size.Width, size.Height, f, 31));
+      ASSERT_TRUE(small.Create(5, 3, f, 32));
+      TImageData& wide = big.Image();
+      TImageData& few = small.Image();
+      const bool alongX = size.Width == N;
+      for (Integer filter : {Integer(sfNearest), Integer(sfBilinear), Integer(sfBicubic), Integer(sfLanczos), 7}) {
+        auto what = [&] { return "filter " + std::to_string(filter); };
+        bool result = false;
+        // Down to a few pixels and back up, into both images.
+        ASSERT_TRUE(Sound([&] { result = StretchImageRect(wide, 0, 0, wide.Width, wide.Height, few, 0, 0, 5, 3,
+                                                          TStretchFilter(filter)); }, what));
+        EXPECT_TRUE(result);
+        ASSERT_TRUE(Sound([&] { result = StretchImageRect(few, 0, 0, 5, 3, wide, 1, 1, wide.Width - 2,
+                                                          wide.Height - 2, TStretchFilter(filter)); }, what));
+        ASSERT_TRUE(Sound([&] { result = StretchImageRect(wide, alongX ? 65530 : 0, alongX ? 0 : 65530,
+                                                          alongX ? 4000 : wide.Width, alongX ? wide.Height : 4000,
+                                                          wide, 0, 0, alongX ? 9 : wide.Width,
+                                                          alongX ? wide.Height : 9, TStretchFilter(filter)); }, what));
+        ASSERT_TRUE(big.Intact() && small.Intact()) << what();
+        ASSERT_TRUE(IsImageValid(wide) && IsImageValid(few)) << what();
+        TImage copy;
+        ASSERT_TRUE(CloneImage(wide, copy));
+        ASSERT_TRUE(Sound([&] { result = ScaleImage(copy, alongX ? 3 : 1, alongX ? 1 : 3, TStretchFilter(filter)); },
+                          what));
+        ASSERT_TRUE(IsImageValid(copy)) << what();
+        ASSERT_TRUE(Sound([&] { result = ScaleImage(copy, alongX ? N + 3 : 2, alongX ? 2 : N + 3,
+                                                    TStretchFilter(filter)); }, what));
+        ASSERT_TRUE(IsImageValid(copy)) << what();
+      }
+      bool result = false;
+      ASSERT_TRUE(Sound([&] { result = CopyImageRect(wide, 65535, 65535, Hi, Hi, wide, 0, 0); },
+                        [] { return std::string("CopyImageRect"); }));
+      ASSERT_TRUE(Sound([&] { result = FlipImage(wide) && MirrorImage(wide); }, [] { return std::string("flip"); }));
+      ASSERT_TRUE(big.Intact());
+      ASSERT_TRUE(IsImageValid(wide));
+    }
 }
 
 // ---------------------------------------------------------------------------
