@@ -47,12 +47,34 @@ bool IntersectWithClip(const TRect& Rect, const TRect& Clip, Integer& X, Integer
   return IntersectWithClip(Rect.left, Rect.top, Rect.right, Rect.bottom, Clip, X, Y, W, H);
 }
 
+Integer Clamp32(Int64 Value) {
+  return Integer(std::clamp<Int64>(Value, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
+}
+
 // A rectangle's sides in 64 bits: a caller's right - left may pass 32.
 Int64 RectWidth(const TRect& R) { return Int64(R.right) - R.left; }
 Int64 RectHeight(const TRect& R) { return Int64(R.bottom) - R.top; }
-// A size clamped into 32 bits: the clipping that follows only shrinks it.
-Integer ClampSize(Int64 Size) {
-  return Integer(std::clamp<Int64>(Size, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
+// A stretch's extent within 32 bits: only a rectangle wider than the
+// 32-bit range changes (and with it the scale), which no image is.
+Integer ClampSize(Int64 Size) { return Clamp32(Size); }
+
+// Source rectangle R within an image of W x H, the destination position
+// moved along with its left and top edges; worked in 64 bits, as R may
+// span more than the 32-bit range. A destination moved past that range
+// lands outside every clip either way, so it is clamped. False when
+// nothing of the image is left.
+bool SourceWithin(const TRect& R, Integer W, Integer H, Integer& DestX, Integer& DestY, Integer& X, Integer& Y,
+                  Integer& Width, Integer& Height) {
+  const Int64 left = std::max<Int64>(R.left, 0), top = std::max<Int64>(R.top, 0);
+  const Int64 right = std::min<Int64>(R.right, W), bottom = std::min<Int64>(R.bottom, H);
+  if (left >= right || top >= bottom) return false;
+  DestX = Clamp32(Int64(DestX) + (left - R.left));
+  DestY = Clamp32(Int64(DestY) + (top - R.top));
+  X = Integer(left);
+  Y = Integer(top);
+  Width = Integer(right - left);
+  Height = Integer(bottom - top);
+  return true;
 }
 
 // Source over destination in floats: a = sa + da - sa * da, colour weighted
@@ -356,7 +378,8 @@ void TImagingCanvas::CheckBeforeBlending(TBlendingFactor SrcFactor, TBlendingFac
 
 void TImagingCanvas::DrawAlpha(const TRect& SrcRect, TImagingCanvas* DestCanvas, Integer DestX, Integer DestY) {
   CheckBeforeBlending(bfIgnore, bfIgnore, DestCanvas);
-  Integer sx = SrcRect.left, sy = SrcRect.top, w = ClampSize(RectWidth(SrcRect)), h = ClampSize(RectHeight(SrcRect));
+  Integer sx, sy, w, h;
+  if (!SourceWithin(SrcRect, FPData->Width, FPData->Height, DestX, DestY, sx, sy, w, h)) return;
   ClipCopyBounds(sx, sy, w, h, DestX, DestY, FPData->Width, FPData->Height, DestCanvas->DrawableClip());
   if (w <= 0 || h <= 0) return;
   for (Integer y = 0; y < h; ++y)
@@ -492,7 +515,8 @@ void TFastARGB32Canvas::DrawAlpha(const TRect& SrcRect, TImagingCanvas* DestCanv
   }
   CheckImage();
   dest->CheckImage();
-  Integer sx = SrcRect.left, sy = SrcRect.top, w = ClampSize(RectWidth(SrcRect)), h = ClampSize(RectHeight(SrcRect));
+  Integer sx, sy, w, h;
+  if (!SourceWithin(SrcRect, FPData->Width, FPData->Height, DestX, DestY, sx, sy, w, h)) return;
   ClipCopyBounds(sx, sy, w, h, DestX, DestY, FPData->Width, FPData->Height, dest->DrawableClip());
   if (w <= 0 || h <= 0) return;
   for (Integer y = 0; y < h; ++y) {

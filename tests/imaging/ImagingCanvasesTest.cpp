@@ -307,6 +307,22 @@ TEST(ImagingCanvases, ClipRectPastTheImageDrawsOnlyWithinIt) {
       canvas->Free();
       from->Free();
     }
+
+  // A source rectangle wider than the 32-bit range still places pixel 0
+  // where its left edge says: here at the destination's x = 0.
+  for (TImagingCanvasClass cls : {&TFastARGB32Canvas::StaticClass(), &TImagingCanvas::StaticClass()}) {
+    TImage source, target;
+    ASSERT_TRUE(CreateImage(8, 1, ifA8R8G8B8, source));
+    ASSERT_TRUE(CreateImage(8, 1, ifA8R8G8B8, target));
+    for (Integer x = 0; x < 8; ++x) static_cast<TPixel32*>(source.Bits)[x] = TPixel32{Byte(x * 30), 0, 0, 255};
+    TImagingCanvas* from = CreateCanvas(cls, &source);
+    TImagingCanvas* to = CreateCanvas(cls, &target);
+    from->DrawAlpha(TRect{lo + 5, 0, hi, 1}, to, lo + 5, 0);
+    // (The integer blend weighs an opaque source 255/256.)
+    for (Integer x = 0; x < 8; ++x) EXPECT_NEAR(static_cast<TPixel32*>(target.Bits)[x].B, x * 30, 1) << cls->ClassName();
+    from->Free();
+    to->Free();
+  }
 }
 
 }  // namespace
