@@ -245,6 +245,9 @@ TEST_P(ImagingSweepShard, WholeImageOperations) {
             EXPECT_EQ(work.Format, f);
             if (result) {
               EXPECT_TRUE(w > 0 && h > 0) << w << "x" << h;
+              // Block formats round their sides up to whole blocks.
+              EXPECT_TRUE(special ? work.Width >= w && work.Height >= h : work.Width == w && work.Height == h)
+                  << w << "x" << h << " gave " << work.Width << "x" << work.Height;
               EXPECT_EQ(work.Palette != nullptr, GetFormatInfo(f)->PaletteEntries > 0);
             } else {
               EXPECT_TRUE(before.Same(work)) << w << "x" << h << " " << filter;
