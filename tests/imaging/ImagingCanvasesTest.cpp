@@ -153,6 +153,74 @@ TEST(ImagingCanvases, PensAndLines) {
   }
 }
 
+// Lines are drawn from the first step inside the clip on; the pixels are
+// those of stepping the whole line one pixel at a time, each thick-pen copy
+// trivially rejected when both its ends lie on one outer side of the clip.
+TEST(ImagingCanvases, LinesMatchStepByStepDrawing) {
+  const Integer W = 20, H = 15;
+  auto reference = [&](Integer X1, Integer Y1, Integer X2, Integer Y2, Integer Width, const TRect& Clip) {
+    std::set<std::pair<Integer, Integer>> pixels;
+    auto thin = [&](Integer x1, Integer y1, Integer x2, Integer y2) {
+      auto outcode = [&](Integer x, Integer y) {
+        return (x < Clip.left ? 1 : 0) | (x > Clip.right ? 2 : 0) | (y < Clip.top ? 4 : 0) | (y > Clip.bottom ? 8 : 0);
+      };
+      if (outcode(x1, y1) & outcode(x2, y2)) return;
+      const bool steep = std::abs(y2 - y1) > std::abs(x2 - x1);
+      if (steep) {
+        std::swap(x1, y1);
+        std::swap(x2, y2);
+      }
+      if (x1 > x2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+      }
+      const Integer dx = x2 - x1, dy = std::abs(y2 - y1), step = y2 > y1 ? 1 : -1;
+      Integer error = 0, y = y1;
+      for (Integer x = x1; x <= x2; ++x) {
+        const Integer px = steep ? y : x, py = steep ? x : y;
+        if (px >= std::max(Clip.left, 0) && py >= std::max(Clip.top, 0) && px < std::min(Clip.right, W) &&
+            py < std::min(Clip.bottom, H))
+          pixels.insert({px, py});
+        error += dy;
+        if (2 * error >= dx) {
+          y += step;
+          error -= dx;
+        }
+      }
+    };
+    const bool steep = std::abs(Y2 - Y1) > std::abs(X2 - X1);
+    const Integer n = Width > 1 ? Width / 2 : 0, m = Width > 1 ? (Width % 2 == 0 ? n - 1 : n) : 0;
+    for (Integer d = -m; d <= n; ++d) {
+      if (steep)
+        thin(X1 + d, Y1, X2 + d, Y2);
+      else
+        thin(X1, Y1 + d, X2, Y2 + d);
+    }
+    return pixels;
+  };
+  TImage image;
+  ASSERT_TRUE(CreateImage(W, H, ifR8G8B8, image));
+  TCanvas canvas(image);
+  unsigned seed = 1;
+  auto next = [&](Integer Lo, Integer Hi) {
+    seed = seed * 1103515245u + 12345u;
+    return Lo + Integer((seed >> 8) % unsigned(Hi - Lo + 1));
+  };
+  for (int i = 0; i < 3000; ++i) {
+    const Integer x1 = next(-30, 50), y1 = next(-30, 45), x2 = next(-30, 50), y2 = next(-30, 45);
+    if (x1 == x2 || y1 == y2) continue;  // vertical and horizontal lines are spans
+    const TRect clip = i % 3 == 0 ? TRect{0, 0, W, H} : TRect{next(-3, 10), next(-3, 8), next(5, 25), next(4, 18)};
+    const Integer width = next(1, 6);
+    canvas->Clear();
+    canvas->ClipRect = clip;
+    canvas->PenWidth = width;
+    canvas->Line(x1, y1, x2, y2);
+    ASSERT_EQ(Drawn(canvas.Canvas, Black), reference(x1, y1, x2, y2, width, clip))
+        << x1 << "," << y1 << " " << x2 << "," << y2 << " width " << width << " clip " << clip.left << ","
+        << clip.top << "," << clip.right << "," << clip.bottom;
+  }
+}
+
 TEST(ImagingCanvases, BlendingOnBothPaths) {
   const TPixel32 red{0, 0, 255, 255}, blue{255, 0, 0, 255};
   for (bool fast : {false, true}) {
