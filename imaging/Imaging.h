@@ -309,7 +309,8 @@ Boolean StretchImageRect(const TImageData& Src, Integer SrcX, Integer SrcY, Inte
                          Integer SrcHeight, TImageData& Dst, Integer DstX, Integer DstY,
                          Integer DstWidth, Integer DstHeight, TStretchFilter Filter);
 
-// Single pixels: no range check, and the format must not be special.
+// Single pixels. Outside the image (or of a record of no image, or of a
+// special format) a pixel reads as all zeros and is not written.
 TPixel32 GetImagePixel32(const TImageData& Image, Integer X, Integer Y);
 void SetImagePixel32(TImageData& Image, Integer X, Integer Y, TPixel32 Color);
 TPixelFloat GetImagePixelFloat(const TImageData& Image, Integer X, Integer Y);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "imaging/ImagingCodecIO.h"
 #include "imaging/ImagingFormats.h"
@@ -29,16 +30,51 @@ std::vector<TCanvasEntry>* CanvasClasses = nullptr;
   throw EImagingCanvasError(rtl::Format(Template, Args));
 }
 
-// Intersection of a rectangle with the clip rectangle, as position and size.
+// Intersection of a rectangle (in 64 bits: a pen's spread may pass the
+// 32-bit range) with the clip rectangle, as position and size.
+bool IntersectWithClip(Int64 Left, Int64 Top, Int64 Right, Int64 Bottom, const TRect& Clip, Integer& X,
+                       Integer& Y, Integer& W, Integer& H) {
+  const Int64 left = std::max<Int64>(Left, Clip.left), top = std::max<Int64>(Top, Clip.top);
+  const Int64 right = std::min<Int64>(Right, Clip.right), bottom = std::min<Int64>(Bottom, Clip.bottom);
+  if (left >= right || top >= bottom) return false;
+  X = Integer(left);
+  Y = Integer(top);
+  W = Integer(right - left);
+  H = Integer(bottom - top);
+  return true;
+}
 bool IntersectWithClip(const TRect& Rect, const TRect& Clip, Integer& X, Integer& Y, Integer& W, Integer& H) {
-  const Integer left = std::max<Integer>(Rect.left, Clip.left), top = std::max<Integer>(Rect.top, Clip.top);
-  const Integer right = std::min<Integer>(Rect.right, Clip.right);
-  const Integer bottom = std::min<Integer>(Rect.bottom, Clip.bottom);
-  X = left;
-  Y = top;
-  W = right - left;
-  H = bottom - top;
-  return W > 0 && H > 0;
+  return IntersectWithClip(Rect.left, Rect.top, Rect.right, Rect.bottom, Clip, X, Y, W, H);
+}
+
+Integer Clamp32(Int64 Value) {
+  return Integer(std::clamp<Int64>(Value, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
+}
+
+// A rectangle's sides in 64 bits: a caller's right - left may pass 32.
+Int64 RectWidth(const TRect& R) { return Int64(R.right) - R.left; }
+Int64 RectHeight(const TRect& R) { return Int64(R.bottom) - R.top; }
+// A stretch's extent within 32 bits: only a rectangle wider than the
+// 32-bit range changes (and with it the scale), which no image is.
+Integer ClampSize(Int64 Size) { return Clamp32(Size); }
+
+// Source rectangle R within an image of W x H, the destination position
+// moved along with its left and top edges; worked in 64 bits, as R may
+// span more than the 32-bit range. A destination moved past that range
+// lands outside every clip either way, so it is clamped. False when
+// nothing of the image is left.
+bool SourceWithin(const TRect& R, Integer W, Integer H, Integer& DestX, Integer& DestY, Integer& X, Integer& Y,
+                  Integer& Width, Integer& Height) {
+  const Int64 left = std::max<Int64>(R.left, 0), top = std::max<Int64>(R.top, 0);
+  const Int64 right = std::min<Int64>(R.right, W), bottom = std::min<Int64>(R.bottom, H);
+  if (left >= right || top >= bottom) return false;
+  DestX = Clamp32(Int64(DestX) + (left - R.left));
+  DestY = Clamp32(Int64(DestY) + (top - R.top));
+  X = Integer(left);
+  Y = Integer(top);
+  Width = Integer(right - left);
+  Height = Integer(bottom - top);
+  return true;
 }
 
 // Source over destination in floats: a = sa + da - sa * da, colour weighted
@@ -107,9 +143,37 @@ void TImagingCanvas::Create(TImageData* AImage) {
 }
 
 void TImagingCanvas::UpdateCanvasState() {
+  if (!FPData) RaiseCanvasError("The canvas is bound to no image.", {});
+  // An image the canvas cannot draw on (released, or converted to a
+  // format of no canvas) is refused here, not written through later.
+  if (!IsImageValid(*FPData) || FPData->Format > LastSetId || !GetSupportedFormats().Contains(FPData->Format))
+    RaiseCanvasError("The canvas cannot draw on image %s", {ImageInfoText(*FPData)});
   FDataSizeOnUpdate = FPData->Size;
+  FWidthOnUpdate = FPData->Width;
+  FHeightOnUpdate = FPData->Height;
+  FFormatOnUpdate = FPData->Format;
+  FBitsOnUpdate = FPData->Bits;
   ClipRect = TRect{0, 0, FPData->Width, FPData->Height};
   GetDataFormatInfo(FPData->Format, FFormatInfo);
+}
+
+void TImagingCanvas::CheckImage() const {
+  if (!FPData) RaiseCanvasError("The canvas is bound to no image.", {});
+  if (FPData->Size != FDataSizeOnUpdate || FPData->Width != FWidthOnUpdate || FPData->Height != FHeightOnUpdate ||
+      FPData->Format != FFormatOnUpdate || FPData->Bits != FBitsOnUpdate)
+    RaiseCanvasError("The image of the canvas changed since its last UpdateCanvasState: %s",
+                     {ImageInfoText(*FPData)});
+}
+
+TRect TImagingCanvas::DrawableClip() const noexcept {
+  TRect r{std::max<Integer>(ClipRect.left, 0), std::max<Integer>(ClipRect.top, 0),
+          std::min<Integer>(ClipRect.right, FWidthOnUpdate), std::min<Integer>(ClipRect.bottom, FHeightOnUpdate)};
+  if (r.left >= r.right || r.top >= r.bottom) r = TRect{0, 0, 0, 0};
+  return r;
+}
+
+bool TImagingCanvas::InImage(Integer X, Integer Y) const noexcept {
+  return X >= 0 && Y >= 0 && X < FWidthOnUpdate && Y < FHeightOnUpdate;
 }
 
 TImageFormats TImagingCanvas::GetSupportedFormats() const {
@@ -146,28 +210,41 @@ const void* TImagingCanvas::TranslateColor(const TPixelFloat& Color) {
 }
 
 TPixel32 TImagingCanvas::GetPixel32(Integer X, Integer Y) {
+  CheckImage();
+  if (!InImage(X, Y)) return TPixel32{};
   return FFormatInfo.FetchPixel32(PixelPointer(X, Y), &FFormatInfo, FPData->Palette);
 }
 
 TPixelFloat TImagingCanvas::GetPixelFloat(Integer X, Integer Y) {
+  CheckImage();
+  if (!InImage(X, Y)) return TPixelFloat{};
   return FFormatInfo.FetchPixelFloat(PixelPointer(X, Y), &FFormatInfo, FPData->Palette);
 }
 
 void TImagingCanvas::SetPixel32(Integer X, Integer Y, TPixel32 Color) {
-  if (X >= ClipRect.left && Y >= ClipRect.top && X < ClipRect.right && Y < ClipRect.bottom)
+  CheckImage();
+  const TRect clip = DrawableClip();
+  if (X >= clip.left && Y >= clip.top && X < clip.right && Y < clip.bottom)
     FFormatInfo.StorePixel32(PixelPointer(X, Y), &FFormatInfo, FPData->Palette, Color);
 }
 
 void TImagingCanvas::SetPixelFloat(Integer X, Integer Y, const TPixelFloat& Color) {
-  if (X >= ClipRect.left && Y >= ClipRect.top && X < ClipRect.right && Y < ClipRect.bottom)
+  CheckImage();
+  const TRect clip = DrawableClip();
+  if (X >= clip.left && Y >= clip.top && X < clip.right && Y < clip.bottom)
     FFormatInfo.StorePixelFloat(PixelPointer(X, Y), &FFormatInfo, FPData->Palette, Color);
 }
 
 void TImagingCanvas::HorzSpan(Integer X1, Integer X2, Integer Y, const void* Value, Integer Bpp) {
-  if (Y < ClipRect.top || Y >= ClipRect.bottom) return;
+  CheckImage();
+  if (Bpp != FFormatInfo.BytesPerPixel || !Value)
+    RaiseCanvasError("A span of %d-byte pixels cannot be written to an image of %d-byte pixels.",
+                     {Bpp, FFormatInfo.BytesPerPixel});
+  const TRect clip = DrawableClip();
+  if (Y < clip.top || Y >= clip.bottom) return;
   if (X1 > X2) std::swap(X1, X2);
-  X1 = std::max<Integer>(X1, ClipRect.left);
-  X2 = std::min<Integer>(X2, ClipRect.right);
+  X1 = std::max<Integer>(X1, clip.left);
+  X2 = std::min<Integer>(X2, clip.right);
   if (X1 >= X2) return;
   Byte* p = PixelPointer(X1, Y);
   const Integer count = X2 - X1;
@@ -193,24 +270,27 @@ void TImagingCanvas::HorzSpan(Integer X1, Integer X2, Integer Y, const void* Val
 }
 
 void TImagingCanvas::HorzLine(Integer X1, Integer X2, Integer Y) {
+  CheckImage();
   if (PenStyle == psClear) return;
   if (X1 > X2) std::swap(X1, X2);
-  const Integer w = PenWidth;
+  const Int64 w = PenWidth;
   Integer x, y, width, height;
-  if (IntersectWithClip(TRect{X1, Y - w / 2, X2, Y + w / 2 + w % 2}, ClipRect, x, y, width, height))
+  if (IntersectWithClip(X1, Y - w / 2, X2, Y + w / 2 + w % 2, DrawableClip(), x, y, width, height))
     FillImageRect(*FPData, x, y, width, height, TranslateColor(FPenColorFP));
 }
 
 void TImagingCanvas::VertLine(Integer X, Integer Y1, Integer Y2) {
+  CheckImage();
   if (PenStyle == psClear) return;
   if (Y1 > Y2) std::swap(Y1, Y2);
-  const Integer w = PenWidth;
+  const Int64 w = PenWidth;
   Integer x, y, width, height;
-  if (IntersectWithClip(TRect{X - w / 2, Y1, X + w / 2 + w % 2, Y2}, ClipRect, x, y, width, height))
+  if (IntersectWithClip(X - w / 2, Y1, X + w / 2 + w % 2, Y2, DrawableClip(), x, y, width, height))
     FillImageRect(*FPData, x, y, width, height, TranslateColor(FPenColorFP));
 }
 
 void TImagingCanvas::Line(Integer X1, Integer Y1, Integer X2, Integer Y2) {
+  CheckImage();
   if (PenStyle == psClear) return;
   if (X1 == X2) {
     VertLine(X1, Y1, Y2);
@@ -220,70 +300,73 @@ void TImagingCanvas::Line(Integer X1, Integer Y1, Integer X2, Integer Y2) {
     HorzLine(X1, X2, Y1);
     return;
   }
+  const TRect clip = DrawableClip();
+  if (clip.left >= clip.right) return;
+
+  // Worked along the main axis u (x, or y for a steep line) with v across
+  // it, in 64 bits: the ends may lie anywhere in the 32-bit plane.
   const bool steep = std::abs(Int64(Y2) - Y1) > std::abs(Int64(X2) - X1);
-
-  // A thick pen: the line again at offsets across its main direction, each
-  // copy one pixel wide.
-  if (PenWidth > 1 && FLineRecursion == 0) {
-    const Integer n = PenWidth / 2;
-    const Integer m = PenWidth % 2 == 0 ? n - 1 : n;
-    FLineRecursion = 1;
-    rtl::TFinally drawn([this] { FLineRecursion = 0; });
-    for (Integer d = -m; d <= n; ++d) {
-      if (steep)
-        Line(X1 + d, Y1, X2 + d, Y2);
-      else
-        Line(X1, Y1 + d, X2, Y2 + d);
-    }
-    return;
-  }
-
-  auto outcode = [this](Integer x, Integer y) {
-    return (x < ClipRect.left ? 1 : 0) | (x > ClipRect.right ? 2 : 0) | (y < ClipRect.top ? 4 : 0) |
-           (y > ClipRect.bottom ? 8 : 0);
-  };
-  if (outcode(X1, Y1) & outcode(X2, Y2)) return;
-
-  const void* color = TranslateColor(FPenColorFP);
-  const Integer bpp = FFormatInfo.BytesPerPixel;
+  Int64 u1 = X1, v1 = Y1, u2 = X2, v2 = Y2;
+  Int64 uLo = clip.left, uHi = clip.right, vLo = clip.top, vHi = clip.bottom;
   if (steep) {
-    std::swap(X1, Y1);
-    std::swap(X2, Y2);
+    std::swap(u1, v1);
+    std::swap(u2, v2);
+    std::swap(uLo, vLo);
+    std::swap(uHi, vHi);
   }
-  if (X1 > X2) {
-    std::swap(X1, X2);
-    std::swap(Y1, Y2);
+  if (u1 > u2) {
+    std::swap(u1, u2);
+    std::swap(v1, v2);
   }
-  const Int64 dx = Int64(X2) - X1, dy = std::abs(Int64(Y2) - Y1);
-  const Integer step = Y2 > Y1 ? 1 : -1;
-  Int64 error = 0;
-  Integer y = Y1;
-  for (Integer x = X1;; ++x) {
-    const Integer px = steep ? y : x, py = steep ? x : y;
-    if (px >= ClipRect.left && py >= ClipRect.top && px < ClipRect.right && py < ClipRect.bottom)
-      std::memcpy(PixelPointer(px, py), color, size_t(bpp));
-    error += dy;
-    if (2 * error >= dx) {
-      y += step;
-      error -= dx;
+  // A thick pen: the line again at offsets -m .. n across its main
+  // direction, each copy one pixel wide; only the offsets that land in the
+  // clip are drawn.
+  Int64 dLo = 0, dHi = 0;
+  if (PenWidth > 1) {
+    dHi = PenWidth / 2;
+    dLo = -(PenWidth % 2 == 0 ? dHi - 1 : dHi);
+  }
+  const Int64 du = u2 - u1, dv = std::abs(v2 - v1), step = v2 > v1 ? 1 : -1;
+  // Only the steps whose u lies in the clip: the error term of the first
+  // one is worked out directly (the v steps taken after i steps are i * dv
+  // / du rounded half up), so a line from far outside costs nothing.
+  const Int64 iFirst = std::max<Int64>(0, uLo - u1), iLast = std::min<Int64>(du, uHi - 1 - u1);
+  if (iFirst > iLast) return;
+  Int64 steps = Int64((__int128(2) * iFirst * dv + du) / (__int128(2) * du));
+  Int64 error = Int64(__int128(iFirst) * dv - __int128(steps) * du);
+  const void* color = TranslateColor(FPenColorFP);
+  const size_t bpp = size_t(FFormatInfo.BytesPerPixel);
+  for (Int64 i = iFirst; i <= iLast; ++i) {
+    const Int64 u = u1 + i, v = v1 + step * steps;
+    const Int64 from = std::max(v + dLo, vLo), to = std::min(v + dHi, vHi - 1);
+    for (Int64 t = from; t <= to; ++t)
+      std::memcpy(steep ? PixelPointer(Integer(t), Integer(u)) : PixelPointer(Integer(u), Integer(t)), color, bpp);
+    error += dv;
+    if (2 * error >= du) {
+      ++steps;
+      error -= du;
     }
-    if (x == X2) break;
   }
 }
 
 void TImagingCanvas::FillRect(const TRect& Rect) {
+  CheckImage();
   if (FillStyle == fsClear) return;
   Integer x, y, width, height;
-  if (IntersectWithClip(Rect, ClipRect, x, y, width, height))
+  if (IntersectWithClip(Rect, DrawableClip(), x, y, width, height))
     FillImageRect(*FPData, x, y, width, height, TranslateColor(FFillColorFP));
 }
 
 void TImagingCanvas::Clear() {
+  CheckImage();
   FillImageRect(*FPData, 0, 0, FPData->Width, FPData->Height, TranslateColor(FFillColorFP));
 }
 
 void TImagingCanvas::CheckBeforeBlending(TBlendingFactor SrcFactor, TBlendingFactor DestFactor,
                                          TImagingCanvas* DestCanvas) {
+  CheckImage();
+  if (!DestCanvas) RaiseCanvasError("Blending needs a destination canvas.", {});
+  DestCanvas->CheckImage();
   if (SrcFactor == bfSrcColor || SrcFactor == bfOneMinusSrcColor)
     throw EImagingCanvasBlendingError("Invalid source blending factor. Check the documentation for TBlendingFactor.");
   if (DestFactor == bfDstColor || DestFactor == bfOneMinusDstColor)
@@ -295,8 +378,9 @@ void TImagingCanvas::CheckBeforeBlending(TBlendingFactor SrcFactor, TBlendingFac
 
 void TImagingCanvas::DrawAlpha(const TRect& SrcRect, TImagingCanvas* DestCanvas, Integer DestX, Integer DestY) {
   CheckBeforeBlending(bfIgnore, bfIgnore, DestCanvas);
-  Integer sx = SrcRect.left, sy = SrcRect.top, w = SrcRect.right - SrcRect.left, h = SrcRect.bottom - SrcRect.top;
-  ClipCopyBounds(sx, sy, w, h, DestX, DestY, FPData->Width, FPData->Height, DestCanvas->ClipRect);
+  Integer sx, sy, w, h;
+  if (!SourceWithin(SrcRect, FPData->Width, FPData->Height, DestX, DestY, sx, sy, w, h)) return;
+  ClipCopyBounds(sx, sy, w, h, DestX, DestY, FPData->Width, FPData->Height, DestCanvas->DrawableClip());
   if (w <= 0 || h <= 0) return;
   for (Integer y = 0; y < h; ++y)
     for (Integer x = 0; x < w; ++x) {
@@ -309,10 +393,10 @@ void TImagingCanvas::DrawAlpha(const TRect& SrcRect, TImagingCanvas* DestCanvas,
 void TImagingCanvas::StretchDrawAlpha(const TRect& SrcRect, TImagingCanvas* DestCanvas, const TRect& DestRect,
                                       TStretchFilter Filter) {
   CheckBeforeBlending(bfIgnore, bfIgnore, DestCanvas);
-  Integer sx = SrcRect.left, sy = SrcRect.top, sw = SrcRect.right - SrcRect.left, sh = SrcRect.bottom - SrcRect.top;
-  Integer dx = DestRect.left, dy = DestRect.top, dw = DestRect.right - DestRect.left,
-          dh = DestRect.bottom - DestRect.top;
-  ClipStretchBounds(sx, sy, sw, sh, dx, dy, dw, dh, FPData->Width, FPData->Height, DestCanvas->ClipRect);
+  Integer sx = SrcRect.left, sy = SrcRect.top, sw = ClampSize(RectWidth(SrcRect)), sh = ClampSize(RectHeight(SrcRect));
+  Integer dx = DestRect.left, dy = DestRect.top, dw = ClampSize(RectWidth(DestRect)),
+          dh = ClampSize(RectHeight(DestRect));
+  ClipStretchBounds(sx, sy, sw, sh, dx, dy, dw, dh, FPData->Width, FPData->Height, DestCanvas->DrawableClip());
   if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
   const TResampleFilter filter = KernelOf(Filter);
   const TMappingTable cols =
@@ -351,8 +435,11 @@ void TImagingCanvas::StretchDrawAlpha(const TRect& SrcRect, TImagingCanvas* Dest
 
 void TImagingCanvas::ApplyConvolution(const Integer* Kernel, Integer Size, Integer Divisor, Integer Bias,
                                       Boolean ClampChannels) {
-  const Integer left = ClipRect.left, top = ClipRect.top, right = ClipRect.right, bottom = ClipRect.bottom;
+  CheckImage();
+  const TRect clip = DrawableClip();
+  const Integer left = clip.left, top = clip.top, right = clip.right, bottom = clip.bottom;
   if (Size <= 0 || left >= right || top >= bottom) return;
+  if (!Kernel) RaiseCanvasError("Convolution without a kernel of %d x %d weights.", {Size, Size});
   const Single scale = Divisor > 1 ? 1.0f / Single(Divisor) : 1.0f;
   TScopedImage copy;
   CloneImage(*FPData, copy);
@@ -366,10 +453,10 @@ void TImagingCanvas::ApplyConvolution(const Integer* Kernel, Integer Size, Integ
     for (Integer x = left; x < right; ++x) {
       TPixelFloat sum{};
       for (Integer i = 0; i < Size; ++i) {
-        const Integer sy = std::clamp(y + i - Size / 2, top, bottom - 1);
+        const Integer sy = Integer(std::clamp<Int64>(Int64(y) + i - Size / 2, top, bottom - 1));
         for (Integer j = 0; j < Size; ++j) {
-          const Integer sx = std::clamp(x + j - Size / 2, left, right - 1);
-          const Single k = Single(Kernel[i * Size + j]);
+          const Integer sx = Integer(std::clamp<Int64>(Int64(x) + j - Size / 2, left, right - 1));
+          const Single k = Single(Kernel[size_t(i) * size_t(Size) + size_t(j)]);
           const TPixelFloat p = source(sx, sy);
           sum.R += k * p.R;
           sum.G += k * p.G;
@@ -384,8 +471,10 @@ void TImagingCanvas::ApplyConvolution(const Integer* Kernel, Integer Size, Integ
 }
 
 void TImagingCanvas::InvertColors() {
-  for (Integer y = ClipRect.top; y < ClipRect.bottom; ++y)
-    for (Integer x = ClipRect.left; x < ClipRect.right; ++x) {
+  CheckImage();
+  const TRect clip = DrawableClip();
+  for (Integer y = clip.top; y < clip.bottom; ++y)
+    for (Integer x = clip.left; x < clip.right; ++x) {
       TPixelFloat p = GetPixelFloat(x, y);
       p.R = 1 - p.R;
       p.G = 1 - p.G;
@@ -406,11 +495,16 @@ void TFastARGB32Canvas::UpdateCanvasState() {
   for (Integer i = 0; i < FPData->Height; ++i) FScanlines[size_t(i)] = bits + size_t(i) * size_t(FPData->Width);
 }
 
-TPixel32 TFastARGB32Canvas::GetPixel32(Integer X, Integer Y) { return FScanlines[size_t(Y)][X]; }
+TPixel32 TFastARGB32Canvas::GetPixel32(Integer X, Integer Y) {
+  CheckImage();
+  if (!InImage(X, Y)) return TPixel32{};
+  return FScanlines[size_t(Y)][X];
+}
 
 void TFastARGB32Canvas::SetPixel32(Integer X, Integer Y, TPixel32 Color) {
-  if (X >= ClipRect.left && Y >= ClipRect.top && X < ClipRect.right && Y < ClipRect.bottom)
-    FScanlines[size_t(Y)][X] = Color;
+  CheckImage();
+  const TRect clip = DrawableClip();
+  if (X >= clip.left && Y >= clip.top && X < clip.right && Y < clip.bottom) FScanlines[size_t(Y)][X] = Color;
 }
 
 void TFastARGB32Canvas::DrawAlpha(const TRect& SrcRect, TImagingCanvas* DestCanvas, Integer DestX, Integer DestY) {
@@ -419,8 +513,11 @@ void TFastARGB32Canvas::DrawAlpha(const TRect& SrcRect, TImagingCanvas* DestCanv
     inherited::DrawAlpha(SrcRect, DestCanvas, DestX, DestY);
     return;
   }
-  Integer sx = SrcRect.left, sy = SrcRect.top, w = SrcRect.right - SrcRect.left, h = SrcRect.bottom - SrcRect.top;
-  ClipCopyBounds(sx, sy, w, h, DestX, DestY, FPData->Width, FPData->Height, dest->ClipRect);
+  CheckImage();
+  dest->CheckImage();
+  Integer sx, sy, w, h;
+  if (!SourceWithin(SrcRect, FPData->Width, FPData->Height, DestX, DestY, sx, sy, w, h)) return;
+  ClipCopyBounds(sx, sy, w, h, DestX, DestY, FPData->Width, FPData->Height, dest->DrawableClip());
   if (w <= 0 || h <= 0) return;
   for (Integer y = 0; y < h; ++y) {
     const TPixel32* s = FScanlines[size_t(sy + y)] + sx;
@@ -436,10 +533,12 @@ void TFastARGB32Canvas::StretchDrawAlpha(const TRect& SrcRect, TImagingCanvas* D
     inherited::StretchDrawAlpha(SrcRect, DestCanvas, DestRect, Filter);
     return;
   }
-  Integer sx = SrcRect.left, sy = SrcRect.top, sw = SrcRect.right - SrcRect.left, sh = SrcRect.bottom - SrcRect.top;
-  Integer dx = DestRect.left, dy = DestRect.top, dw = DestRect.right - DestRect.left,
-          dh = DestRect.bottom - DestRect.top;
-  ClipStretchBounds(sx, sy, sw, sh, dx, dy, dw, dh, FPData->Width, FPData->Height, dest->ClipRect);
+  CheckImage();
+  dest->CheckImage();
+  Integer sx = SrcRect.left, sy = SrcRect.top, sw = ClampSize(RectWidth(SrcRect)), sh = ClampSize(RectHeight(SrcRect));
+  Integer dx = DestRect.left, dy = DestRect.top, dw = ClampSize(RectWidth(DestRect)),
+          dh = ClampSize(RectHeight(DestRect));
+  ClipStretchBounds(sx, sy, sw, sh, dx, dy, dw, dh, FPData->Width, FPData->Height, dest->DrawableClip());
   if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
   // 16.16 steps in 64 bits: source extents of 32768 and more would
   // overflow 32.
@@ -481,9 +580,11 @@ void TFastARGB32Canvas::StretchDrawAlpha(const TRect& SrcRect, TImagingCanvas* D
 }
 
 void TFastARGB32Canvas::InvertColors() {
-  for (Integer y = ClipRect.top; y < ClipRect.bottom; ++y) {
+  CheckImage();
+  const TRect clip = DrawableClip();
+  for (Integer y = clip.top; y < clip.bottom; ++y) {
     TPixel32* p = FScanlines[size_t(y)];
-    for (Integer x = ClipRect.left; x < ClipRect.right; ++x) {
+    for (Integer x = clip.left; x < clip.right; ++x) {
       p[x].R = Byte(~p[x].R);
       p[x].G = Byte(~p[x].G);
       p[x].B = Byte(~p[x].B);

@@ -54,12 +54,14 @@ class TImagingCanvas : public rtl::TObject {
   // again to another image. The image is not owned.
   void Create(TImageData* AImage);
 
-  // No clipping on reading; writes outside ClipRect are ignored.
+  // No clipping on reading (a pixel outside the image reads as all
+  // zeros); writes outside ClipRect are ignored.
   virtual TPixel32 GetPixel32(Integer X, Integer Y);
   virtual TPixelFloat GetPixelFloat(Integer X, Integer Y);
   virtual void SetPixel32(Integer X, Integer Y, TPixel32 Color);
   virtual void SetPixelFloat(Integer X, Integer Y, const TPixelFloat& Color);
-  // Pixels X1 .. X2 - 1 of row Y get the raw pixel Value of Bpp bytes.
+  // Pixels X1 .. X2 - 1 of row Y get the raw pixel Value of Bpp bytes;
+  // Bpp must be the image's pixel size (EImagingCanvasError otherwise).
   virtual void HorzSpan(Integer X1, Integer X2, Integer Y, const void* Value, Integer Bpp);
   // Re-reads the image after code other than the canvas changed it.
   virtual void UpdateCanvasState();
@@ -74,7 +76,8 @@ class TImagingCanvas : public rtl::TObject {
                          Integer DestY);
   virtual void StretchDrawAlpha(const TRect& SrcRect, TImagingCanvas* DestCanvas,
                                 const TRect& DestRect, TStretchFilter Filter);
-  // Kernel holds Size * Size weights in row order.
+  // Kernel holds Size * Size weights in row order (nil only with a Size
+  // of 0 or less, which does nothing).
   virtual void ApplyConvolution(const Integer* Kernel, Integer Size, Integer Divisor, Integer Bias,
                                 Boolean ClampChannels);
   virtual void InvertColors();
@@ -85,6 +88,8 @@ class TImagingCanvas : public rtl::TObject {
   void Clear();
 
   TImageData* ImageData() const noexcept { return FPData; }
+  // Drawing is limited to the part of ClipRect within the image, whatever
+  // the caller stores here (an empty or inverted rectangle draws nothing).
   TRect ClipRect{};
   TPenStyle PenStyle = psSolid;
   TFillStyle FillStyle = fsSolid;
@@ -100,6 +105,14 @@ class TImagingCanvas : public rtl::TObject {
 
  protected:
   Byte* PixelPointer(Integer X, Integer Y) const noexcept;
+  // Raises EImagingCanvasError unless the canvas is bound to an image that
+  // has kept the size, format and pixel memory it had at the last
+  // UpdateCanvasState: every operation relies on them.
+  void CheckImage() const;
+  // ClipRect within the image: the only pixels any operation writes.
+  TRect DrawableClip() const noexcept;
+  // Pixels (X, Y) of the image; reading elsewhere gives all zeros.
+  bool InImage(Integer X, Integer Y) const noexcept;
   // Converts a float colour to the image's format into FColorBuffer.
   const void* TranslateColor(const TPixelFloat& Color);
   // Raises for factors a side cannot take and for an indexed destination.
@@ -107,7 +120,11 @@ class TImagingCanvas : public rtl::TObject {
                            TImagingCanvas* DestCanvas);
 
   Integer FDataSizeOnUpdate = 0;
-  Byte FLineRecursion = 0;
+  // The rest of the image record as seen at the last update.
+  Integer FWidthOnUpdate = 0;
+  Integer FHeightOnUpdate = 0;
+  TImageDataFormat FFormatOnUpdate = ifUnknown;
+  const void* FBitsOnUpdate = nullptr;
   TImageData* FPData = nullptr;
   TPixelFloat FPenColorFP{};
   TPixel32 FPenColor32{};

@@ -86,8 +86,11 @@ TImageDataFormat DataFormatForBitmap(TPixelFormat Format) {
   switch (Format) {
     case gui::pf8bit:
       return ifIndex8;
+    // The platform's 15-bit pixels are 5-5-5 with the top bit unused (it
+    // writes 0 there): taken as alpha, as the 1-bit alpha format would,
+    // every pixel would be transparent.
     case gui::pf15bit:
-      return ifA1R5G5B5;
+      return ifX1R5G5B5;
     case gui::pf16bit:
       return ifR5G6B5;
     case gui::pf24bit:
@@ -173,6 +176,15 @@ void BitmapToImage(gui::TBitmap* Bitmap, TImageData& Image) {
   Byte* bits = static_cast<Byte*>(Image.Bits);
   for (Integer y = 0; y < Image.Height; ++y)
     std::memcpy(bits + size_t(y) * rowBytes, Bitmap->ScanLine(y), rowBytes);
+  // The platform never sets the fourth byte of a 32-bit pixel when it
+  // draws or widens a bitmap: a bitmap whose every fourth byte is 0 holds
+  // no alpha, and is opaque, not wholly transparent.
+  if (format == ifA8R8G8B8) {
+    const size_t count = size_t(Image.Width) * size_t(Image.Height);
+    bool anyAlpha = false;
+    for (size_t i = 0; i < count && !anyAlpha; ++i) anyAlpha = bits[i * 4 + 3] != 0;
+    if (!anyAlpha) Image.Format = ifX8R8G8B8;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -256,7 +268,7 @@ void TImagingGraphicForSave::WriteImageToStream(rtl::TStream* Stream) {
 
 void TImagingGraphicForSave::SaveWithOptions(rtl::TStream* Stream) {
   PushOptions();
-  rtl::TFinally popped([this] { PopOptions(); });
+  rtl::TFinally popped([] { PopOptions(); });
   for (const auto& option : FOptions) SetImagingOption(option.first, option.second);
   WriteImageToStream(Stream);
 }
@@ -315,7 +327,7 @@ void TImagingDDS::SaveToStream(rtl::TStream* Stream) {
       break;
   }
   PushOptions();
-  rtl::TFinally popped([this] { PopOptions(); });
+  rtl::TFinally popped([] { PopOptions(); });
   SetImagingOption(ImagingDDSSaveCubeMap, 0);
   SetImagingOption(ImagingDDSSaveVolume, 0);
   SetImagingOption(ImagingDDSSaveMipMapCount, 1);

@@ -107,6 +107,8 @@ class TImagingDDS : public TImagingGraphicForSave {
 gui::TPixelFormat BitmapFormatForData(TImageDataFormat Format);
 TImageDataFormat DataFormatForBitmap(gui::TPixelFormat Format);
 void ImageToBitmap(const TImageData& Image, gui::TBitmap* Bitmap);
+// 15-bit bitmaps arrive as X1R5G5B5; 32-bit ones as A8R8G8B8, or as
+// X8R8G8B8 when no pixel's fourth byte is set (what the platform draws).
 void BitmapToImage(gui::TBitmap* Bitmap, TImageData& Image);
 
 void InitializeImagingComponents();

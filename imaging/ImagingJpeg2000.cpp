@@ -219,6 +219,45 @@ std::pair<size_t, size_t> CodeStreamOf(const Byte* Data, size_t Size, bool Jp2) 
   return {Size, 0};
 }
 
+// The number of channels a palette of a JP2 file expands to (its "pclr"
+// box maps each sample to that many, its "cmap" box names them), or 0 when
+// the header box holds no palette. OpenJPEG reports the code stream's
+// components until it decodes, and only then applies the palette.
+Integer PaletteChannels(const Byte* Data, size_t Size) {
+  // The boxes from Begin to End: calls Visit (type, contents, length) for
+  // each until it returns true; a box that does not fit ends the walk.
+  auto walk = [](const Byte* Begin, size_t Length, auto&& Visit) {
+    size_t pos = 0;
+    while (Length - pos >= 8) {
+      UInt64 length = BigEndian(Begin + pos, 4), header = 8;
+      const UInt64 type = BigEndian(Begin + pos + 4, 4);
+      if (length == 1) {
+        if (Length - pos < 16) return;
+        length = BigEndian(Begin + pos + 8, 8);
+        header = 16;
+      } else if (length == 0) {
+        length = Length - pos;
+      }
+      if (length < header || length > Length - pos) return;
+      if (Visit(type, Begin + pos + header, size_t(length - header))) return;
+      pos += size_t(length);
+    }
+  };
+  Integer channels = 0;
+  walk(Data, Size, [&](UInt64 Type, const Byte* Contents, size_t Length) {
+    if (Type != 0x6A703268) return Type == 0x6A703263;  // "jp2h"; stop at "jp2c"
+    walk(Contents, Length, [&](UInt64 Inner, const Byte* Box, size_t BoxLength) {
+      if (Inner == 0x70636C72 && BoxLength >= 3)  // "pclr": entries (2 bytes), columns (1)
+        channels = std::max<Integer>(channels, Box[2]);
+      else if (Inner == 0x636D6170)  // "cmap": 4 bytes a channel
+        channels = std::max<Integer>(channels, Integer(BoxLength / 4));
+      return false;
+    });
+    return true;
+  });
+  return channels;
+}
+
 // ---------------------------------------------------------------------------
 // Decoded components into the library's pixels
 
@@ -434,19 +473,27 @@ Boolean TJpeg2000FileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArra
   if (header.x1 <= header.x0 || header.y1 <= header.y0 || header.numcomps < 1) return false;
   const Int64 width = Int64(header.x1) - header.x0, height = Int64(header.y1) - header.y0;
   const Integer count = Integer(header.numcomps);
-  const TImageDataFormat format = FormatForComponents(count, header.comps[0].prec);
-  if (format == ifUnknown) return false;
+  // With a palette the decoded image has the palette's channels, and its
+  // format is known only then; without one the header's components say it.
+  const Integer paletteChannels = jp2 ? PaletteChannels(buffer.data(), buffer.size()) : 0;
+  const TImageDataFormat headerFormat = FormatForComponents(count, header.comps[0].prec);
+  if (paletteChannels == 0 && headerFormat == ifUnknown) return false;
+  const Integer planes = count + paletteChannels;
   // The sides first: up to 2^32 each, their product alone could pass Int64.
   const Int64 limit = std::numeric_limits<Integer>::max();
-  if (width > limit || height > limit || width * height > limit / (Int64(count) * 4))
+  if (width > limit || height > limit || width * height > limit / (Int64(planes) * 4))
     RaiseImagingError("JPEG 2000 image of %d x %d pixels in %d components is too large.",
                       {Integer(std::min<Int64>(width, std::numeric_limits<Integer>::max())),
                        Integer(std::min<Int64>(height, std::numeric_limits<Integer>::max())),
-                       count});
+                       planes});
 
-  // OpenJPEG's planes (4 bytes a sample) and the image are held at once.
-  RequireLoadMemory(width * height * count * 4 +
-                    imaging::GetFormatInfo(format)->PixelsSize(format, Integer(width), Integer(height)));
+  // OpenJPEG's planes (4 bytes a sample; the palette's beside the code
+  // stream's while it is applied) and the image are held at once; the
+  // image of a palette at most two bytes a channel.
+  RequireLoadMemory(width * height * planes * 4 +
+                    (paletteChannels > 0 ? width * height * paletteChannels * 2
+                                         : imaging::GetFormatInfo(headerFormat)
+                                               ->PixelsSize(headerFormat, Integer(width), Integer(height))));
 
   opj_codestream_info_v2_t* streamInfo = opj_get_cstr_info(opj.Codec);
   const UInt64 tiles = streamInfo ? UInt64(streamInfo->tw) * streamInfo->th : 0;
@@ -459,7 +506,11 @@ Boolean TJpeg2000FileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArra
   if (!opj_decode(opj.Codec, opj.Stream, opj.Image) || !opj_end_decompress(opj.Codec, opj.Stream))
     return false;
   const opj_image_t& image = *opj.Image;
-  if (Integer(image.numcomps) != count) return false;
+  if (image.numcomps < 1 || !image.comps) return false;
+  const TImageDataFormat format = FormatForComponents(Integer(image.numcomps), image.comps[0].prec);
+  if (format == ifUnknown) return false;
+  // No more planes than were counted against the memory limit.
+  if (Integer(image.numcomps) > std::max(count, paletteChannels)) return false;
 
   TScopedImage result;
   CreateImageOrRaise(Integer(width), Integer(height), format, result);

@@ -1,5 +1,6 @@
 #include "imaging/ImagingUtility.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -237,13 +238,28 @@ std::string CopyRange(const std::string& S, Integer From, Integer To) {
 // ---------------------------------------------------------------------------
 // Clipping
 
+// Clipping works in 64 bits: positions and sizes anywhere in the 32-bit
+// range (a rectangle from the type's least value to its greatest) would
+// overflow 32-bit sums. A result that is not empty lies within the clip, so
+// it fits again; the positions of an empty one are clamped into 32 bits.
+namespace {
+
+Integer Clamp32(Int64 Value) {
+  return Integer(std::clamp<Int64>(Value, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
+}
+
+}  // namespace
+
 void ClipRectBounds(Integer& X, Integer& Y, Integer& Width, Integer& Height, const TRect& Clip) {
-  auto axis = [](Integer& pos, Integer& size, Integer min, Integer max) {
-    if (pos < min) {
-      size -= min - pos;
-      pos = min;
+  auto axis = [](Integer& Pos, Integer& Size, Integer Min, Integer Max) {
+    Int64 pos = Pos, size = Size;
+    if (pos < Min) {
+      size -= Min - pos;
+      pos = Min;
     }
-    if (pos + size > max) size = MaxInt(0, max - pos);
+    if (pos + size > Max) size = std::max<Int64>(0, Max - pos);
+    Pos = Clamp32(pos);
+    Size = Clamp32(size);
   };
   axis(X, Width, Clip.left, Clip.right);
   axis(Y, Height, Clip.top, Clip.bottom);
@@ -252,21 +268,24 @@ void ClipRectBounds(Integer& X, Integer& Y, Integer& Width, Integer& Height, con
 void ClipCopyBounds(Integer& SrcX, Integer& SrcY, Integer& Width, Integer& Height, Integer& DstX,
                     Integer& DstY, Integer SrcImageWidth, Integer SrcImageHeight,
                     const TRect& DstClip) {
-  auto axis = [](Integer& src, Integer& dst, Integer& size, Integer srcLimit, Integer dstMin,
-                 Integer dstMax) {
-    if (dst < dstMin) {
-      const Integer d = dstMin - dst;
+  auto axis = [](Integer& Src, Integer& Dst, Integer& Size, Integer SrcLimit, Integer DstMin, Integer DstMax) {
+    Int64 src = Src, dst = Dst, size = Size;
+    if (dst < DstMin) {
+      const Int64 d = DstMin - dst;
       size -= d;
       src += d;
-      dst = dstMin;
+      dst = DstMin;
     }
     if (src < 0) {
       size += src;
       dst -= src;
       src = 0;
     }
-    if (src + size > srcLimit) size = srcLimit - src;
-    if (dst + size > dstMax) size = dstMax - dst;
+    if (src + size > SrcLimit) size = SrcLimit - src;
+    if (dst + size > DstMax) size = DstMax - dst;
+    Src = Clamp32(src);
+    Dst = Clamp32(dst);
+    Size = Clamp32(size);
   };
   axis(SrcX, DstX, Width, SrcImageWidth, DstClip.left, DstClip.right);
   axis(SrcY, DstY, Height, SrcImageHeight, DstClip.top, DstClip.bottom);
@@ -275,42 +294,47 @@ void ClipCopyBounds(Integer& SrcX, Integer& SrcY, Integer& Width, Integer& Heigh
 void ClipStretchBounds(Integer& SrcX, Integer& SrcY, Integer& SrcWidth, Integer& SrcHeight,
                        Integer& DstX, Integer& DstY, Integer& DstWidth, Integer& DstHeight,
                        Integer SrcImageWidth, Integer SrcImageHeight, const TRect& DstClip) {
-  auto axis = [](Integer& src, Integer& dst, Integer& srcSize, Integer& dstSize, Integer srcLimit,
-                 Integer dstMin, Integer dstMax) {
+  auto axis = [](Integer& Src, Integer& Dst, Integer& SrcSize, Integer& DstSize, Integer SrcLimit, Integer DstMin,
+                 Integer DstMax) {
     // An empty rectangle on either side has no scale: it clips to nothing
     // rather than dividing by zero.
-    if (srcSize <= 0 || dstSize <= 0) {
-      srcSize = 0;
-      dstSize = 0;
+    if (SrcSize <= 0 || DstSize <= 0) {
+      SrcSize = 0;
+      DstSize = 0;
       return;
     }
     using Ext = long double;
+    Int64 src = Src, dst = Dst, srcSize = SrcSize, dstSize = DstSize;
     const Single scale = Single(dstSize) / Single(srcSize);
-    if (dst < dstMin) {
-      const Integer d = dstMin - dst;
-      const Integer srcShift = RoundExtended(Ext(d) / Ext(scale));
+    if (dst < DstMin) {
+      const Int64 d = DstMin - dst;
+      const Int64 srcShift = RoundExtended(Ext(d) / Ext(scale));
       dstSize -= d;
       src += srcShift;
       srcSize -= srcShift;
-      dst = dstMin;
+      dst = DstMin;
     }
     if (src < 0) {
-      const Integer dstShift = RoundExtended(Ext(src) * Ext(scale));
+      const Int64 dstShift = RoundExtended(Ext(src) * Ext(scale));
       srcSize += src;
       dst -= dstShift;
       dstSize += dstShift;
       src = 0;
     }
-    if (src + srcSize > srcLimit) {
-      const Integer old = srcSize;
-      srcSize = srcLimit - src;
+    if (src + srcSize > SrcLimit) {
+      const Int64 old = srcSize;
+      srcSize = SrcLimit - src;
       dstSize = old != 0 ? RoundExtended(Ext(srcSize) / Ext(old) * Ext(dstSize)) : 0;
     }
-    if (dst + dstSize > dstMax) {
-      const Integer old = dstSize;
-      dstSize = dstMax - dst;
+    if (dst + dstSize > DstMax) {
+      const Int64 old = dstSize;
+      dstSize = DstMax - dst;
       srcSize = old != 0 ? RoundExtended(Ext(dstSize) / Ext(old) * Ext(srcSize)) : 0;
     }
+    Src = Clamp32(src);
+    Dst = Clamp32(dst);
+    SrcSize = Clamp32(srcSize);
+    DstSize = Clamp32(dstSize);
   };
   axis(SrcX, DstX, SrcWidth, DstWidth, SrcImageWidth, DstClip.left, DstClip.right);
   axis(SrcY, DstY, SrcHeight, DstHeight, SrcImageHeight, DstClip.top, DstClip.bottom);

@@ -112,8 +112,15 @@ inline void SwapIfGreater(Single& A, Single& B) noexcept {
 
 Integer GetNumMipMapLevels(Integer Width, Integer Height);
 Integer VolumeDepthTotal(Integer Depth, Integer MipMaps);
+// Right and bottom saturate at the 32-bit range rather than wrap.
 constexpr TRect BoundsToRect(Integer X, Integer Y, Integer Width, Integer Height) noexcept {
-  return TRect{X, Y, X + Width, Y + Height};
+  auto end = [](Integer Pos, Integer Size) {
+    const Int64 e = Int64(Pos) + Size;
+    return Integer(e < std::numeric_limits<Integer>::min()   ? std::numeric_limits<Integer>::min()
+                   : e > std::numeric_limits<Integer>::max() ? std::numeric_limits<Integer>::max()
+                                                             : e);
+  };
+  return TRect{X, Y, end(X, Width), end(Y, Height)};
 }
 
 // ---------------------------------------------------------------------------

@@ -566,24 +566,39 @@ Boolean StretchImageRect(const TImageData& Src, Integer SrcX, Integer SrcY, Inte
 // ---------------------------------------------------------------------------
 // Single pixels
 
+namespace {
+
+// The address of pixel (X, Y) of a valid image, or nil outside it: callers
+// pass any coordinates, and a record of no image has no pixels.
+Byte* PixelOrNil(const TImageData& Image, Integer X, Integer Y, const TDataFormatInfo*& Info) {
+  Info = GetFormatInfo(Image.Format);
+  if (!IsImageValid(Image) || !Image.Bits || X < 0 || Y < 0 || X >= Image.Width || Y >= Image.Height)
+    return nullptr;
+  return PixelAt(Image, X, Y, Info->BytesPerPixel);
+}
+
+}  // namespace
+
 TPixel32 GetImagePixel32(const TImageData& Image, Integer X, Integer Y) {
-  const TDataFormatInfo* info = GetFormatInfo(Image.Format);
-  return FetchPixel32(PixelAt(Image, X, Y, info->BytesPerPixel), info, Image.Palette);
+  const TDataFormatInfo* info;
+  const Byte* p = PixelOrNil(Image, X, Y, info);
+  return p ? FetchPixel32(p, info, Image.Palette) : TPixel32{};
 }
 
 void SetImagePixel32(TImageData& Image, Integer X, Integer Y, TPixel32 Color) {
-  const TDataFormatInfo* info = GetFormatInfo(Image.Format);
-  StorePixel32(PixelAt(Image, X, Y, info->BytesPerPixel), info, Image.Palette, Color);
+  const TDataFormatInfo* info;
+  if (Byte* p = PixelOrNil(Image, X, Y, info)) StorePixel32(p, info, Image.Palette, Color);
 }
 
 TPixelFloat GetImagePixelFloat(const TImageData& Image, Integer X, Integer Y) {
-  const TDataFormatInfo* info = GetFormatInfo(Image.Format);
-  return FetchPixelFloat(PixelAt(Image, X, Y, info->BytesPerPixel), info, Image.Palette);
+  const TDataFormatInfo* info;
+  const Byte* p = PixelOrNil(Image, X, Y, info);
+  return p ? FetchPixelFloat(p, info, Image.Palette) : TPixelFloat{};
 }
 
 void SetImagePixelFloat(TImageData& Image, Integer X, Integer Y, const TPixelFloat& Color) {
-  const TDataFormatInfo* info = GetFormatInfo(Image.Format);
-  StorePixelFloat(PixelAt(Image, X, Y, info->BytesPerPixel), info, Image.Palette, Color);
+  const TDataFormatInfo* info;
+  if (Byte* p = PixelOrNil(Image, X, Y, info)) StorePixelFloat(p, info, Image.Palette, Color);
 }
 
 // ---------------------------------------------------------------------------

@@ -168,6 +168,8 @@ void WritePixel(uint8_t* row, Integer x, TPixelFormat f, const std::vector<uint3
     }
     case pf8bit: row[x] = uint8_t(NearestIndex(rgb, colors)); break;
     case pf15bit: {
+      // The top bit is unused (X1R5G5B5, not alpha); the fourth byte of
+      // pf32bit is never written either.
       const unsigned w = (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3);
       row[x * 2] = uint8_t(w), row[x * 2 + 1] = uint8_t(w >> 8);
       break;

@@ -3,6 +3,7 @@
 // convolution filter against ImageMagick's, and inversion.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <string>
 #include <utility>
@@ -152,6 +153,74 @@ TEST(ImagingCanvases, PensAndLines) {
   }
 }
 
+// Lines are drawn from the first step inside the clip on; the pixels are
+// those of stepping the whole line one pixel at a time, each thick-pen copy
+// trivially rejected when both its ends lie on one outer side of the clip.
+TEST(ImagingCanvases, LinesMatchStepByStepDrawing) {
+  const Integer W = 20, H = 15;
+  auto reference = [&](Integer X1, Integer Y1, Integer X2, Integer Y2, Integer Width, const TRect& Clip) {
+    std::set<std::pair<Integer, Integer>> pixels;
+    auto thin = [&](Integer x1, Integer y1, Integer x2, Integer y2) {
+      auto outcode = [&](Integer x, Integer y) {
+        return (x < Clip.left ? 1 : 0) | (x > Clip.right ? 2 : 0) | (y < Clip.top ? 4 : 0) | (y > Clip.bottom ? 8 : 0);
+      };
+      if (outcode(x1, y1) & outcode(x2, y2)) return;
+      const bool steep = std::abs(y2 - y1) > std::abs(x2 - x1);
+      if (steep) {
+        std::swap(x1, y1);
+        std::swap(x2, y2);
+      }
+      if (x1 > x2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+      }
+      const Integer dx = x2 - x1, dy = std::abs(y2 - y1), step = y2 > y1 ? 1 : -1;
+      Integer error = 0, y = y1;
+      for (Integer x = x1; x <= x2; ++x) {
+        const Integer px = steep ? y : x, py = steep ? x : y;
+        if (px >= std::max(Clip.left, 0) && py >= std::max(Clip.top, 0) && px < std::min(Clip.right, W) &&
+            py < std::min(Clip.bottom, H))
+          pixels.insert({px, py});
+        error += dy;
+        if (2 * error >= dx) {
+          y += step;
+          error -= dx;
+        }
+      }
+    };
+    const bool steep = std::abs(Y2 - Y1) > std::abs(X2 - X1);
+    const Integer n = Width > 1 ? Width / 2 : 0, m = Width > 1 ? (Width % 2 == 0 ? n - 1 : n) : 0;
+    for (Integer d = -m; d <= n; ++d) {
+      if (steep)
+        thin(X1 + d, Y1, X2 + d, Y2);
+      else
+        thin(X1, Y1 + d, X2, Y2 + d);
+    }
+    return pixels;
+  };
+  TImage image;
+  ASSERT_TRUE(CreateImage(W, H, ifR8G8B8, image));
+  TCanvas canvas(image);
+  unsigned seed = 1;
+  auto next = [&](Integer Lo, Integer Hi) {
+    seed = seed * 1103515245u + 12345u;
+    return Lo + Integer((seed >> 8) % unsigned(Hi - Lo + 1));
+  };
+  for (int i = 0; i < 3000; ++i) {
+    const Integer x1 = next(-30, 50), y1 = next(-30, 45), x2 = next(-30, 50), y2 = next(-30, 45);
+    if (x1 == x2 || y1 == y2) continue;  // vertical and horizontal lines are spans
+    const TRect clip = i % 3 == 0 ? TRect{0, 0, W, H} : TRect{next(-3, 10), next(-3, 8), next(5, 25), next(4, 18)};
+    const Integer width = next(1, 6);
+    canvas->Clear();
+    canvas->ClipRect = clip;
+    canvas->PenWidth = width;
+    canvas->Line(x1, y1, x2, y2);
+    ASSERT_EQ(Drawn(canvas.Canvas, Black), reference(x1, y1, x2, y2, width, clip))
+        << x1 << "," << y1 << " " << x2 << "," << y2 << " width " << width << " clip " << clip.left << ","
+        << clip.top << "," << clip.right << "," << clip.bottom;
+  }
+}
+
 TEST(ImagingCanvases, BlendingOnBothPaths) {
   const TPixel32 red{0, 0, 255, 255}, blue{255, 0, 0, 255};
   for (bool fast : {false, true}) {
@@ -251,6 +320,77 @@ TEST(ImagingCanvases, ConvolutionAndInversion) {
   const TPixel32 before = GetImagePixel32(image, 3, 2), after = GetImagePixel32(fast, 3, 2);
   EXPECT_EQ(after.R, 255 - before.R);
   EXPECT_EQ(GetImagePixel32(fast, 12, 8), GetImagePixel32(image, 12, 8));  // outside the clip
+}
+
+// A ClipRect reaching past the image (as a caller may store it) draws only
+// within the image, on every canvas and every operation that writes.
+TEST(ImagingCanvases, ClipRectPastTheImageDrawsOnlyWithinIt) {
+  const Integer lo = std::numeric_limits<Integer>::min(), hi = std::numeric_limits<Integer>::max();
+  const TRect clips[] = {{0, 0, 70000, 70000}, {-70000, -70000, 70000, 70000}, {lo, lo, hi, hi}};
+  const std::pair<TImagingCanvasClass, TImageDataFormat> cases[] = {
+      {&TFastARGB32Canvas::StaticClass(), ifA8R8G8B8}, {&TImagingCanvas::StaticClass(), ifA8R8G8B8},
+      {&TImagingCanvas::StaticClass(), ifR8G8B8},      {&TImagingCanvas::StaticClass(), ifGray8},
+      {&TImagingCanvas::StaticClass(), ifA16R16G16B16}, {&TImagingCanvas::StaticClass(), ifA32R32G32B32F}};
+  for (const auto& [cls, format] : cases)
+    for (const TRect& clip : clips) {
+      SCOPED_TRACE(std::string(cls->ClassName()) + " on " + GetDataFormatName(format) + ", clip " +
+                   std::to_string(clip.left) + ".." + std::to_string(clip.right));
+      test::TGuardedImage target, source;
+      ASSERT_TRUE(target.Create(4, 4, format));
+      ASSERT_TRUE(source.Create(8, 8, format));
+      for (Integer i = 0; i < source.Image.Size; ++i) source.Data()[i] = Byte(i * 37 + 11);
+      TImagingCanvas* canvas = CreateCanvas(cls, &target.Image);
+      TImagingCanvas* from = CreateCanvas(cls, &source.Image);
+      canvas->ClipRect = clip;
+      from->ClipRect = clip;
+      const TPixel32 color{50, 50, 50, 255};  // the same in every format here
+      for (Integer c : {-1, 4, 5, 100, 69999})
+        for (auto [x, y] : {std::pair{c, 0}, std::pair{0, c}, std::pair{c, c}}) {
+          canvas->SetPixel32(x, y, color);
+          canvas->SetPixelFloat(x, y, TPixelFloat{1, 1, 1, 1});
+          EXPECT_EQ(canvas->GetPixel32(x, y), TPixel32{}) << x << "," << y;  // outside reads as zeros
+        }
+      canvas->PenWidth = 3;
+      canvas->Line(-5, -5, 69999, 69999);
+      canvas->Line(0, 3, 69999, 5);
+      canvas->HorzLine(-10, 70000, 3);
+      canvas->VertLine(3, -10, 70000);
+      const Byte value[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+      canvas->HorzSpan(-10, 70000, 2, value, GetFormatInfo(format)->BytesPerPixel);
+      canvas->InvertColors();
+      const Integer box[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+      canvas->ApplyConvolution(box, 3, 9, 0, true);
+      from->DrawAlpha(TRect{0, 0, 70000, 70000}, canvas, 0, 0);
+      from->DrawAlpha(TRect{-70000, -70000, 70000, 70000}, canvas, -3, -3);
+      from->StretchDrawAlpha(TRect{0, 0, 8, 8}, canvas, TRect{-4, -4, 70000, 70000}, sfNearest);
+      from->StretchDrawAlpha(TRect{0, 0, 70000, 70000}, canvas, TRect{0, 0, 8, 8}, sfBilinear);
+      EXPECT_TRUE(target.GuardsIntact());
+      EXPECT_TRUE(source.GuardsIntact());
+      // The clip still covers the whole image.
+      canvas->SetFillColor32(color);
+      canvas->FillRect(TRect{-70000, -70000, 70000, 70000});
+      for (Integer y = 0; y < 4; ++y)
+        for (Integer x = 0; x < 4; ++x) EXPECT_EQ(canvas->GetPixel32(x, y), color) << x << "," << y;
+      EXPECT_TRUE(target.GuardsIntact());
+      canvas->Free();
+      from->Free();
+    }
+
+  // A source rectangle wider than the 32-bit range still places pixel 0
+  // where its left edge says: here at the destination's x = 0.
+  for (TImagingCanvasClass cls : {&TFastARGB32Canvas::StaticClass(), &TImagingCanvas::StaticClass()}) {
+    TImage source, target;
+    ASSERT_TRUE(CreateImage(8, 1, ifA8R8G8B8, source));
+    ASSERT_TRUE(CreateImage(8, 1, ifA8R8G8B8, target));
+    for (Integer x = 0; x < 8; ++x) static_cast<TPixel32*>(source.Bits)[x] = TPixel32{Byte(x * 30), 0, 0, 255};
+    TImagingCanvas* from = CreateCanvas(cls, &source);
+    TImagingCanvas* to = CreateCanvas(cls, &target);
+    from->DrawAlpha(TRect{lo + 5, 0, hi, 1}, to, lo + 5, 0);
+    // (The integer blend weighs an opaque source 255/256.)
+    for (Integer x = 0; x < 8; ++x) EXPECT_NEAR(static_cast<TPixel32*>(target.Bits)[x].B, x * 30, 1) << cls->ClassName();
+    from->Free();
+    to->Free();
+  }
 }
 
 }  // namespace

@@ -188,6 +188,49 @@ TEST(ImagingComponents, BitmapsAndImagesConvertBothWays) {
   other->Free();
 }
 
+// What the platform draws has no alpha: a 15-bit bitmap (whose top bits it
+// leaves 0) and a 32-bit one (whose fourth bytes it never sets) arrive
+// opaque with their colours; a 32-bit bitmap that carries alpha keeps it.
+TEST(ImagingComponents, BitmapsThePlatformDrewArriveOpaque) {
+  const TPixel32 red{0, 0, 255, 255}, blue{255, 0, 0, 255};
+  struct TCase {
+    gui::TPixelFormat Format;
+    TImageDataFormat Expected;
+  };
+  for (const TCase& c : {TCase{gui::pf15bit, ifX1R5G5B5}, TCase{gui::pf32bit, ifX8R8G8B8}}) {
+    SCOPED_TRACE(gui::PixelFormatBits(c.Format));
+    // Widened from 24 bits by the platform, then drawn on with its canvas.
+    gui::TBitmap* bitmap = rtl::Create<gui::TBitmap>();
+    bitmap->SetPixelFormat(gui::pf24bit);
+    bitmap->SetSize(5, 3);
+    for (Integer y = 0; y < 3; ++y)
+      for (Integer x = 0; x < 5; ++x) bitmap->ScanLine(y)[x * 3 + 2] = 255;  // red
+    bitmap->SetPixelFormat(c.Format);
+    bitmap->Canvas()->Brush()->SetColor(gui::clBlue);
+    bitmap->Canvas()->FillRect(gui::TRect{0, 2, 5, 3});
+    TImage image;
+    BitmapToImage(bitmap, image);
+    ASSERT_TRUE(IsImageValid(image));
+    EXPECT_EQ(image.Format, c.Expected);
+    for (Integer x = 0; x < 5; ++x) {
+      EXPECT_EQ(GetImagePixel32(image, x, 0), red) << x;
+      EXPECT_EQ(GetImagePixel32(image, x, 2), blue) << x;
+    }
+    bitmap->Free();
+  }
+
+  TImage translucent;
+  ASSERT_TRUE(CreateImage(3, 2, ifA8R8G8B8, translucent));
+  static_cast<TPixel32*>(translucent.Bits)[4] = TPixel32{1, 2, 3, 128};
+  gui::TBitmap* bitmap = rtl::Create<gui::TBitmap>();
+  ImageToBitmap(translucent, bitmap);
+  TImage back;
+  BitmapToImage(bitmap, back);
+  EXPECT_EQ(back.Format, ifA8R8G8B8);
+  EXPECT_EQ(std::memcmp(back.Bits, translucent.Bits, size_t(translucent.Size)), 0);
+  bitmap->Free();
+}
+
 TEST(ImagingComponents, PictureClassesSaveWithTheirOwnOptions) {
   ScratchFolder dir;
   const std::string ppm = dir / "in.ppm";

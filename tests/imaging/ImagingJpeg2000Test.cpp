@@ -127,6 +127,49 @@ TEST_F(ImagingJpeg2000, AlphaFromOtherToolsAndOursStaysInPlace) {
   EXPECT_EQ(testsupport::ReadFileBytes(raw2), expected);
 }
 
+// A palette (pclr and cmap boxes) is applied while decoding: the image has
+// the palette's channels, as opj_decompress reads it. GDAL writes an image
+// with a colour table that way, with a cdef box when the table has alpha.
+TEST_F(ImagingJpeg2000, PaletteFilesLoadWithThePaletteColours) {
+  struct TCase {
+    const char* Name;
+    const char* Alpha;  // what ImageMagick does to the picture's alpha first
+    TImageDataFormat Format;
+  };
+  const TCase cases[] = {{"rgb", "", ifR8G8B8},
+                         {"rgba", "-alpha set -channel A -fx 'i<10&&j<10?0:1' +channel ", ifA8R8G8B8}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string png = Dir / (std::string(c.Name) + ".png"), jp2 = Dir / (std::string(c.Name) + ".jp2");
+    ASSERT_TRUE(test::Convert(Ppm + " " + c.Alpha + "-colors 16 PNG8:" + png));
+    ASSERT_TRUE(testsupport::RunTool("gdal_translate", "gdal-bin",
+                                     "-q --config GDAL_PAM_ENABLED NO -of JP2OpenJPEG -co REVERSIBLE=YES "
+                                     "-co QUALITY=100 " + png + " " + jp2));
+    const std::string file = testsupport::ReadFileBytes(jp2);
+    ASSERT_NE(file.find("pclr"), std::string::npos);
+    ASSERT_NE(file.find("cmap"), std::string::npos);
+    const std::string back = Dir / (std::string(c.Name) + "-opj.png"), raw = Dir / (std::string(c.Name) + ".raw");
+    ASSERT_TRUE(OpjDecompress("-i " + jp2 + " -o " + back));
+    ASSERT_TRUE(test::Convert(back + " -depth 8 rgba:" + raw));
+    const std::string expected = testsupport::ReadFileBytes(raw);
+
+    TImage image;
+    ASSERT_TRUE(ReadImageFile(jp2, image));
+    ASSERT_EQ(image.Format, c.Format);
+    ASSERT_EQ(expected.size(), size_t(image.Width) * size_t(image.Height) * 4);
+    const Integer bpp = GetFormatInfo(image.Format)->BytesPerPixel;
+    const Byte* p = static_cast<const Byte*>(image.Bits);
+    for (size_t i = 0, o = 0; i < expected.size(); i += 4, o += size_t(bpp)) {
+      ASSERT_EQ(p[o + 2], Byte(expected[i])) << i / 4;
+      ASSERT_EQ(p[o + 1], Byte(expected[i + 1])) << i / 4;
+      ASSERT_EQ(p[o], Byte(expected[i + 2])) << i / 4;
+      if (bpp == 4) {
+        ASSERT_EQ(p[o + 3], Byte(expected[i + 3])) << i / 4;
+      }
+    }
+  }
+}
+
 TEST_F(ImagingJpeg2000, SavedFilesReadBackInOpjDecompress) {
   TImage rgb, gray;
   test::ImageOf(test::ReadPnm(Ppm), rgb);

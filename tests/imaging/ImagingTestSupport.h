@@ -9,6 +9,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "imaging/Imaging.h"
 #include "support/ExternalTool.h"
@@ -67,6 +68,43 @@ struct TImage : TImageData {
   TImage& operator=(const TImage&) = delete;
   ~TImage() { ReleaseImage(*this); }
   Byte* Data() const { return static_cast<Byte*>(Bits); }
+};
+
+// An image record whose pixels sit between two guard zones of a known
+// pattern in one block of memory, so a write outside the image shows in
+// the normal build as changed guard bytes (a write far outside still
+// faults). The block is the object's own: the record is never released
+// through the library.
+class TGuardedImage {
+ public:
+  static constexpr size_t Guard = 4096;
+  static constexpr Byte Pattern = 0xA5;
+
+  // False when the library makes no image of that size and format.
+  bool Create(Integer Width, Integer Height, TImageDataFormat Format) {
+    TImage made;
+    if (!CreateImage(Width, Height, Format, made)) return false;
+    FBlock.assign(Guard + size_t(made.Size) + Guard, Pattern);
+    std::memcpy(FBlock.data() + Guard, made.Bits, size_t(made.Size));
+    FPalette.clear();
+    if (made.Palette) FPalette.assign(made.Palette, made.Palette + 256);
+    Image = TImageData{made.Width, made.Height, made.Format, made.Size, FBlock.data() + Guard,
+                       made.Palette ? FPalette.data() : nullptr};
+    return true;
+  }
+  // Both guard zones still hold the pattern.
+  bool GuardsIntact() const {
+    for (size_t i = 0; i < Guard; ++i)
+      if (FBlock[i] != Pattern || FBlock[FBlock.size() - 1 - i] != Pattern) return false;
+    return true;
+  }
+  Byte* Data() const { return const_cast<Byte*>(FBlock.data()) + Guard; }
+
+  TImageData Image{};
+
+ private:
+  std::vector<Byte> FBlock;
+  std::vector<TPixel32> FPalette;
 };
 
 // The samples of a Gray8, R8G8B8 or 32-bit image in netpbm order (colour
