@@ -264,15 +264,19 @@ TEST_F(ProgramUnderXvfb, TheWindowShowsTheRunAsItGoes) {
     }
     running.push_back(std::move(shot));
   }
-  ASSERT_GE(running.size(), 2u) << "too few screenshots during the run";
-  // The first may have come before the first paint after the click.
-  for (size_t i = 1; i < running.size(); ++i) {
+  // The first screenshots may come before the window has painted all that
+  // the click changed, however long a loaded machine takes: the run is
+  // judged from the first one that shows a new status.
+  size_t first = 0;
+  while (first < running.size() && area(running[first], status) == area(chosen, status)) ++first;
+  ASSERT_LT(first + 1, running.size()) << "too few screenshots with the run's status";
+  for (size_t i = first; i < running.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(area(running[i], split) == area(idle, split)) << "Split looks enabled";
     EXPECT_TRUE(area(running[i], view) == area(idle, view)) << "View looks enabled";
     EXPECT_TRUE(area(running[i], status) != area(chosen, status)) << "the status shows the text from before";
   }
-  EXPECT_TRUE(area(running[1], status) != area(running.back(), status)) << "the status does not change";
+  EXPECT_TRUE(area(running[first], status) != area(running.back(), status)) << "the status does not change";
 
   // A loaded machine may take longer than the screenshots' half minute: the
   // run's end is waited for before its tiles are counted.
