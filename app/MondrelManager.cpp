@@ -310,7 +310,7 @@ extern "C" int KeepTiffErrors(TIFF*, void* UserData, const char* Module, const c
 std::string TiffErrorsText(std::string kept, const char* Otherwise) {
   while (!kept.empty() && kept.back() == '\n') kept.pop_back();
   for (size_t at = kept.find('\n'); at != std::string::npos; at = kept.find('\n', at))
-    kept.replace(at, 1, kept[at - 1] == '.' ? " " : ". ");
+    kept.replace(at, 1, at > 0 && kept[at - 1] == '.' ? " " : ". ");
   return kept.empty() ? std::string(Otherwise) : kept;
 }
 

@@ -342,16 +342,19 @@ TTiffPlan TiffPlanFrom(TBytes& in) {
   p.Compression = compressions[(flags >> 3) & 3];
   p.FillOrder = flags & 0x20 ? (flags & 0x40 ? 2 : 1) : 0;
   p.DirectoryLast = flags & 0x80;
-  const uint8_t width = in.Next();
-  p.Width = width == 255 ? WideWidth : 1 + width % 24;
-  p.Height = 1 + in.Next() % 24;
+  // A wide picture only where it matters, stored, and only a few rows of
+  // it: a few megabytes an input would slow the run tenfold.
+  const uint8_t width = in.Next(), height = in.Next();
+  const bool wide = width == 255 && p.Compression == 1;
+  p.Width = wide ? WideWidth : 1 + width % 24;
+  p.Height = wide ? 1 + height % 3 : 1 + height % 24;
   const uint8_t rows = in.Next();
   p.HasRowsPerStrip = rows != 0;
   p.RowsPerStrip = rows == 1 ? 0 : rows == 2 ? UINT32_MAX : 1 + (rows - 3) % (p.Height + 3);
   const uint8_t orientation = in.Next();
   const uint16_t orientations[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 65535};
   p.HasOrientation = orientation != 0;
-  p.Orientation = orientations[(orientation - 1) % 11];
+  p.Orientation = orientations[(orientation + 10) % 11];
   p.StripOrder = in.Next();
   const uint8_t arrays = in.Next();
   const int extra[] = {0, -1, 1, 0};
@@ -496,11 +499,27 @@ int RunTiff(TTiffPlan plan) {
   const uint32_t h = std::max<uint32_t>(plan.Height, 1);
   const bool bottomUp = orientation == 3 || orientation == 4, mirrored = orientation == 2 || orientation == 3;
   std::vector<uint8_t> expected(line);
+  // libtiff takes LZW data that starts 0x00 0x01 (or 0x00 and any odd byte)
+  // for the old, bit-reversed codes, and from then on decodes every strip
+  // of the file with that decoder: after such a strip, true data is no
+  // longer read as it is.
+  bool oldLzwCodes = false;
+  uint32_t lastStrip = UINT32_MAX;
   for (uint32_t j = 0; j < h; ++j) {
     const uint32_t r = bottomUp ? h - 1 - j : j;
     const uint32_t s = r / rps, k = r % rps;
     const uint64_t at = uint64_t(k) * line;
     const uint64_t offset = built.Offsets[s], count = counts[s];
+    if (plan.Compression == 5 && s != lastStrip && count >= 2 && offset <= fileSize &&
+        fileSize - offset >= count) {
+      uint8_t first = uint8_t(built.Bytes[offset]), second = uint8_t(built.Bytes[offset + 1]);
+      if (plan.FillOrder == 2) {
+        first = Reversed(first);
+        second = Reversed(second);
+      }
+      oldLzwCodes = oldLzwCodes || (first == 0 && (second & 1));
+    }
+    lastStrip = s;
     bool mustRead = false;  // the file holds the line: it must be read
     bool mayRead = false;   // a line handed over is checked against Expected
     bool known = false;
@@ -521,7 +540,7 @@ int RunTiff(TTiffPlan plan) {
       for (uint32_t u = 0; u < strips && inFile; ++u)
         if (offset == built.TrueOffsets[u] && count >= built.TrueBytes[u]) t = u;
       const uint32_t rowsOfT = t < strips ? std::min(rps, h - t * rps) : 0;
-      known = k < rowsOfT;
+      known = k < rowsOfT && !oldLzwCodes;
       mustRead = known && t == s;
       mayRead = inFile;
       if (known) std::memcpy(expected.data(), built.Picture.data() + (size_t(t) * rps + k) * line, line);
@@ -566,7 +585,7 @@ int RunKro(TBytes& in) {
     for (int i = 3; i >= 0; --i) file += char(v >> (8 * i));
   const std::vector<uint8_t> rest = in.Rest();
   const size_t line = size_t(w) * 4;
-  const size_t want = std::min<size_t>(size_t(std::min<uint32_t>(h, 64)) * std::min<size_t>(line, 1 << 20), 1 << 22);
+  const size_t want = std::min<size_t>(size_t(std::min<uint32_t>(h, 64)) * std::min<size_t>(line, 1 << 18), 1 << 18);
   for (size_t i = 0; i < want; ++i) file += rest.empty() ? char(i * 31 + 5) : char(rest[i % rest.size()]);
   if (cut >= 0xC0) file.resize(file.size() * (cut - 0xC0) / 64);
 
