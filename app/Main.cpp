@@ -98,6 +98,8 @@ void TForm1::ChooseInput(const std::string& Path) {
   } else {
     cxLabel1->SetCaption("");
     for (gui::TLabel* label : {Label3, Label4, Label5, Label6}) label->SetCaption("");
+    // The message boxes have gone: the status keeps why.
+    if (!FEngine->Source.Refusal.empty()) SetStatusText(FEngine->Source.Refusal);
   }
   // "Split" is offered after any existing file; it tells what is wrong.
   EnableInput();

@@ -1,6 +1,7 @@
 #include "app/MondrelManager.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -34,6 +35,27 @@ std::string BackwardStripTooLarge(unsigned Value, uint64_t StripBytes) {
          " held to turn one; an uncompressed copy, or one in smaller strips, can be read";
 }
 
+std::string TiffNotOpened(const std::string& Reason) {
+  return "The file cannot be read as a TIFF: " + Reason;
+}
+
+std::string StripArrayShort(const char* Field, unsigned Tag, uint64_t Entries, uint32_t Strips) {
+  return "Damaged TIFF: its " + std::string(Field) + " field (" + std::to_string(Tag) + ") has " +
+         std::to_string(Entries) + (Entries == 1 ? " entry" : " entries") + " for its " +
+         std::to_string(Strips) + " strips";
+}
+
+std::string LineOutsideFile(uint32_t Strip, uint64_t Offset, uint64_t FileSize) {
+  return "Its bytes in strip " + std::to_string(uint64_t(Strip) + 1) + ", which the file places at byte " +
+         std::to_string(Offset) + ", lie past the end of the file (" + std::to_string(FileSize) + " bytes)";
+}
+
+std::string StripOutsideFile(uint32_t Strip, uint64_t Offset, uint64_t Bytes, uint64_t FileSize) {
+  return "Its strip " + std::to_string(uint64_t(Strip) + 1) + ", " + std::to_string(Bytes) +
+         " bytes which the file places at byte " + std::to_string(Offset) +
+         ", lies past the end of the file (" + std::to_string(FileSize) + " bytes)";
+}
+
 }  // namespace SourceText
 
 namespace {
@@ -48,14 +70,12 @@ constexpr const char* TiffReadMode = "rmcO";
 // Narrow stored lines are read this much at a time, not a system call each.
 constexpr size_t StoredReadAhead = 256 * 1024;
 
-// Reads up to Count bytes at Offset (or, when Offset is negative, from the
-// current position), retrying short reads; returns what was read and sets
-// Failed on a system error.
-size_t ReadFully(int fd, uint8_t* buffer, size_t count, bool& failed, int64_t offset = -1) {
+// Reads up to Count bytes from the current position, retrying short reads;
+// returns what was read and sets Failed on a system error.
+size_t ReadFully(int fd, uint8_t* buffer, size_t count, bool& failed) {
   size_t done = 0;
   while (done < count) {
-    const ssize_t n = offset < 0 ? ::read(fd, buffer + done, count - done)
-                                 : ::pread(fd, buffer + done, count - done, off_t(offset + int64_t(done)));
+    const ssize_t n = ::read(fd, buffer + done, count - done);
     if (n > 0) {
       done += size_t(n);
     } else if (n == 0) {
@@ -66,6 +86,105 @@ size_t ReadFully(int fd, uint8_t* buffer, size_t count, bool& failed, int64_t of
     }
   }
   return done;
+}
+
+// The same at Offset, leaving the position alone. An offset no file can
+// reach reads nothing.
+size_t ReadFullyAt(int fd, uint8_t* buffer, size_t count, bool& failed, uint64_t offset) {
+  size_t done = 0;
+  while (done < count && offset <= uint64_t(INT64_MAX) - done) {
+    const ssize_t n = ::pread(fd, buffer + done, count - done, off_t(offset + done));
+    if (n > 0) {
+      done += size_t(n);
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      failed = true;
+      break;
+    }
+  }
+  return done;
+}
+
+// Each byte's bits in reverse order: samples stored lowest bit first
+// (FillOrder 2).
+struct TBitReversal {
+  uint8_t Table[256];
+  constexpr TBitReversal() : Table() {
+    for (unsigned i = 0; i < 256; ++i) {
+      unsigned r = 0;
+      for (unsigned b = 0; b < 8; ++b)
+        if (i & (1u << b)) r |= 0x80u >> b;
+      Table[i] = uint8_t(r);
+    }
+  }
+};
+constexpr TBitReversal BitReversal;
+
+void ReverseBits(uint8_t* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) bytes[i] = BitReversal.Table[bytes[i]];
+}
+
+uint64_t FileSizeOf(int fd) {
+  struct stat st;
+  return fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
+}
+
+// The entry counts of the first directory's StripOffsets and StripByteCounts
+// fields, as the file gives them (the smallest where a field repeats).
+// libtiff pads an array shorter than the strips with zeros, which would
+// read those strips from the file's start.
+struct TStripArrays {
+  uint64_t Offsets = UINT64_MAX;
+  uint64_t ByteCounts = UINT64_MAX;  // UINT64_MAX: no such field
+};
+
+bool ReadStripArrays(int fd, uint64_t fileSize, TStripArrays& arrays) {
+  bool failed = false;
+  uint8_t head[16];
+  const size_t got = ReadFullyAt(fd, head, sizeof head, failed, 0);
+  if (got < 8) return false;
+  const bool big = head[0] == 'M';
+  const auto u16 = [big](const uint8_t* p) { return big ? unsigned(p[0]) << 8 | p[1] : unsigned(p[1]) << 8 | p[0]; };
+  const auto u32 = [&](const uint8_t* p) { return uint32_t(big ? u16(p) << 16 | u16(p + 2) : u16(p + 2) << 16 | u16(p)); };
+  const auto u64 = [&](const uint8_t* p) {
+    return big ? uint64_t(u32(p)) << 32 | u32(p + 4) : uint64_t(u32(p + 4)) << 32 | u32(p);
+  };
+  const bool bigTiff = u16(head + 2) == 43;
+  if (bigTiff && got < 16) return false;
+  const uint64_t ifd = bigTiff ? u64(head + 8) : u32(head + 4);
+  const size_t countSize = bigTiff ? 8 : 2, entrySize = bigTiff ? 20 : 12;
+  uint8_t count[8];
+  if (ifd > fileSize || fileSize - ifd < countSize ||
+      ReadFullyAt(fd, count, countSize, failed, ifd) != countSize)
+    return false;
+  const uint64_t entries = bigTiff ? u64(count) : u16(count);
+  if (entries > 65535 || (fileSize - ifd - countSize) / entrySize < entries) return false;
+  uint8_t entry[20];
+  for (uint64_t i = 0; i < entries; ++i) {
+    if (ReadFullyAt(fd, entry, entrySize, failed, ifd + countSize + i * entrySize) != entrySize) return false;
+    const unsigned tag = u16(entry);
+    const uint64_t n = bigTiff ? u64(entry + 4) : u32(entry + 4);
+    if (tag == TIFFTAG_STRIPOFFSETS) arrays.Offsets = std::min(arrays.Offsets, n);
+    if (tag == TIFFTAG_STRIPBYTECOUNTS) arrays.ByteCounts = std::min(arrays.ByteCounts, n);
+  }
+  return true;
+}
+
+// Why the strips of the open file cannot all be found ("" when they can):
+// an array with fewer entries than strips. A file whose directory cannot
+// be read again is left to the reads.
+std::string StripArraysRefusal(TIFF* tif) {
+  const int fd = TIFFFileno(tif);
+  TStripArrays arrays;
+  if (!ReadStripArrays(fd, FileSizeOf(fd), arrays)) return {};
+  const uint32_t strips = TIFFNumberOfStrips(tif);
+  if (arrays.Offsets < strips)
+    return SourceText::StripArrayShort("StripOffsets", TIFFTAG_STRIPOFFSETS, arrays.Offsets, strips);
+  // Without the field libtiff works the one strip's bytes out itself.
+  if (arrays.ByteCounts < strips)
+    return SourceText::StripArrayShort("StripByteCounts", TIFFTAG_STRIPBYTECOUNTS, arrays.ByteCounts, strips);
+  return {};
 }
 
 Cardinal BigEndian32(const uint8_t* p) {
@@ -174,6 +293,35 @@ extern "C" int KeepTiffError(TIFF*, void* UserData, const char* Module, const ch
   return 1;
 }
 
+// The same while a file is checked: the first few errors, one after the
+// other, since the first tells why the directory could not be read and the
+// next what became of it.
+extern "C" int KeepTiffErrors(TIFF*, void* UserData, const char* Module, const char* Fmt, va_list Args) {
+  std::string& kept = *static_cast<std::string*>(UserData);
+  if (std::count(kept.begin(), kept.end(), '\n') >= 3) return 1;
+  char text[512];
+  std::vsnprintf(text, sizeof text, Fmt ? Fmt : "", Args);
+  kept += Module && *Module ? std::string(Module) + ": " + text : std::string(text);
+  kept += '\n';
+  return 1;
+}
+
+// The kept errors as one line of text, or Otherwise when there are none.
+std::string TiffErrorsText(std::string kept, const char* Otherwise) {
+  while (!kept.empty() && kept.back() == '\n') kept.pop_back();
+  for (size_t at = kept.find('\n'); at != std::string::npos; at = kept.find('\n', at))
+    kept.replace(at, 1, at > 0 && kept[at - 1] == '.' ? " " : ". ");
+  return kept.empty() ? std::string(Otherwise) : kept;
+}
+
+TIFF* OpenTiff(const std::string& FileName, TIFFErrorHandlerExtR Handler, std::string& Errors) {
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  if (options) TIFFOpenOptionsSetErrorHandlerExtR(options, Handler, &Errors);
+  TIFF* tif = TIFFOpenExt(SystemFileName(FileName).c_str(), TiffReadMode, options);
+  if (options) TIFFOpenOptionsFree(options);
+  return tif;
+}
+
 }  // namespace
 
 TMondrel::TMondrel() = default;
@@ -182,6 +330,7 @@ TMondrel::~TMondrel() { CloseInFile(); }
 void TMondrel::Fail(ISourceHost& Host, const std::string& Text, bool KeepAsLastError) {
   Host.ShowMessage(Text);
   if (KeepAsLastError) LastError = Text;
+  Refusal += Refusal.empty() ? Text : "; " + Text;
 }
 
 void TMondrel::ReadKroInfo(ISourceHost& Host) {
@@ -236,8 +385,9 @@ void TMondrel::ReadTiffInfo(ISourceHost& Host) {
   Info.FileSize = GetFileSize64(Info.FileName);
   Info.Kind = skTiff;
   Info.KindName = "TIF";
-  TIFF* tif = TIFFOpen(SystemFileName(Info.FileName).c_str(), TiffReadMode);
-  if (!tif) return;
+  std::string errors;
+  TIFF* tif = OpenTiff(Info.FileName, KeepTiffErrors, errors);
+  if (!tif) return Fail(Host, SourceText::TiffNotOpened(TiffErrorsText(errors, SourceText::TiffUnreadable)));
   uint32_t width = 0, height = 0;
   uint16_t bits = 0, channels = 0;
   if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width)) width = 0;
@@ -262,7 +412,8 @@ void TMondrel::ReadTiffInfo(ISourceHost& Host) {
     if (!TiffLayoutReadable(tif, Info)) {
       Fail(Host, SourceText::TiffLayout);
     } else {
-      const std::string refusal = OrientationRefusal(tif, Info);
+      std::string refusal = OrientationRefusal(tif, Info);
+      if (refusal.empty()) refusal = StripArraysRefusal(tif);
       if (refusal.empty())
         Info.Valid = true;
       else
@@ -279,11 +430,8 @@ bool TMondrel::OpenInFile(ISourceHost& Host, const std::string& FileName) {
   Info.LineSize = lineSize > UINT32_MAX ? 0 : Cardinal(lineSize);
   std::string refusal;
   if (Info.Kind == skTiff) {
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    if (options) TIFFOpenOptionsSetErrorHandlerExtR(options, KeepTiffError, &FTiffError);
     FTiffError.clear();
-    FTiff = TIFFOpenExt(SystemFileName(FileName).c_str(), TiffReadMode, options);
-    if (options) TIFFOpenOptionsFree(options);
+    FTiff = OpenTiff(FileName, KeepTiffError, FTiffError);
     if (FTiff) refusal = PlanTiffRead();
   }
   if (Info.LineSize != 0 || lineSize == 0)
@@ -311,6 +459,8 @@ bool TMondrel::OpenInFile(ISourceHost& Host, const std::string& FileName) {
   FFile = ::open(SystemFileName(FileName).c_str(), O_RDONLY | O_CLOEXEC);
   // An open error shows up at the first read, with the system's reason.
   if (FFile < 0) LastError = SystemErrorText(errno);
+  // Stored strips are checked against the file read, not the one libtiff opened.
+  if (Info.Kind == skTiff) FFileSize = FileSizeOf(FFile);
   if (FFile >= 0 && Info.Kind == skKro && ::lseek(FFile, 20, SEEK_SET) != 20) {
     FIOError = true;
     LastError = SystemErrorText(errno);
@@ -333,11 +483,18 @@ std::string TMondrel::PlanTiffRead() {
       !TiffLayoutReadable(FTiff, Info))
     return SourceText::TiffChanged;
   std::string refusal = OrientationRefusal(FTiff, Info);
+  if (refusal.empty()) refusal = StripArraysRefusal(FTiff);
   if (!refusal.empty()) return refusal;
   const TOrientation orientation = ReadOrientation(FTiff);
   FBottomUp = orientation.BottomUp();
   FMirrored = orientation.Mirrored();
   FTiffStored = StoredStrips(FTiff);
+  FStrips = TIFFNumberOfStrips(FTiff);
+  FFileSize = FileSizeOf(TIFFFileno(FTiff));
+  // libtiff turns the bits of compressed strips itself.
+  uint16_t fillOrder = FILLORDER_MSB2LSB;
+  TIFFGetFieldDefaulted(FTiff, TIFFTAG_FILLORDER, &fillOrder);
+  FBitsReversed = FTiffStored && fillOrder == FILLORDER_LSB2MSB;
   FRowsPerStrip = RowsPerStrip(FTiff, Info.Height);
   const size_t strip = size_t(FRowsPerStrip) * Info.LineSize;
   if (FTiffStored && Info.LineSize < StoredReadAhead)
@@ -355,7 +512,7 @@ size_t TMondrel::ReadAt(uint8_t* Buffer, uint64_t Offset, size_t Count, size_t N
     return 0;
   }
   const bool failedBefore = FIOError;
-  const size_t got = ReadFully(FFile, Buffer, Count, FIOError, int64_t(Offset));
+  const size_t got = ReadFullyAt(FFile, Buffer, Count, FIOError, Offset);
   if (FIOError && !failedBefore)
     LastError = SystemErrorText(errno);
   else if (got < Needed)
@@ -363,42 +520,76 @@ size_t TMondrel::ReadAt(uint8_t* Buffer, uint64_t Offset, size_t Count, size_t N
   return got;
 }
 
+// Finds the place and size the file gives the strip (FStripOffset,
+// FStripBytes). A compressed strip is read whole by libtiff, so all of it
+// must lie in the file; a stored one is checked a line at a time.
+bool TMondrel::LocateStrip(uint32_t Strip) {
+  if (Strip == FLocated) return true;
+  FLocated = UINT32_MAX;
+  if (Strip >= FStrips) {
+    LastError = SourceText::NoStrip;
+    return false;
+  }
+  int error = 0;
+  FTiffError.clear();
+  FStripOffset = TIFFGetStrileOffsetWithErr(FTiff, Strip, &error);
+  if (!error) FStripBytes = TIFFGetStrileByteCountWithErr(FTiff, Strip, &error);
+  if (error) {
+    LastError = FTiffError.empty() ? std::string(SourceText::TiffUnreadable) : FTiffError;
+    return false;
+  }
+  if (!FTiffStored && (FStripOffset > FFileSize || FStripBytes > FFileSize - FStripOffset)) {
+    LastError = SourceText::StripOutsideFile(Strip, FStripOffset, FStripBytes, FFileSize);
+    return false;
+  }
+  FLocated = Strip;
+  return true;
+}
+
 // A stored line is read at its own place: its strip's offset plus its row
 // in the strip times the line size; narrow lines together with those read
 // next (below it, or above it when rows go bottom to top) within its strip.
+// Nothing is read that is not both in the strip and in the file.
 bool TMondrel::ReadStoredLine(uint32_t StoredRow) {
-  const uint32_t strip = StoredRow / FRowsPerStrip;
-  if (strip != FStrip) {
-    int error = 0;
-    FStripOffset = TIFFGetStrileOffsetWithErr(FTiff, strip, &error);
-    if (!error) FStripBytes = TIFFGetStrileByteCountWithErr(FTiff, strip, &error);
-    if (error) {
-      LastError = FTiffError.empty() ? std::string(SourceText::TiffUnreadable) : FTiffError;
-      return false;
-    }
-    FStrip = strip;
+  // The file could not be opened: LastError says why.
+  if (FFile < 0) {
+    FIOError = true;
+    return false;
   }
+  const uint32_t strip = StoredRow / FRowsPerStrip;
+  if (!LocateStrip(strip)) return false;
   const size_t line = Info.LineSize;
   const uint64_t at = uint64_t(StoredRow % FRowsPerStrip) * line;
   // A damaged byte count: the line's bytes are not the strip's.
-  if (FStripBytes < at + line) {
+  if (FStripBytes < at || FStripBytes - at < line) {
     LastError = SourceText::StripTooShort;
     return false;
   }
-  if (!FReadBuffer) return ReadAt(FLineBuffer.get(), FStripOffset + at, line, line) == line;
-  const uint64_t offset = FStripOffset + at;
-  if (offset < FReadFrom || offset + line > FReadFrom + FReadBytes) {
-    const uint64_t first = FBottomUp ? at + line - std::min<uint64_t>(at + line, FReadCapacity) : at;
-    const size_t count = size_t(std::min<uint64_t>(FReadCapacity, FStripBytes - first));
-    FReadFrom = FStripOffset + first;
-    const size_t needed = size_t(offset + line - FReadFrom);
-    FReadBytes = ReadAt(FReadBuffer.get(), FReadFrom, count, needed);
-    if (FReadBytes < needed) {
-      FReadBytes = 0;
-      return false;
-    }
+  if (FStripOffset > FFileSize || FFileSize - FStripOffset < at + line) {
+    LastError = SourceText::LineOutsideFile(strip, FStripOffset, FFileSize);
+    return false;
   }
-  std::memcpy(FLineBuffer.get(), FReadBuffer.get() + (offset - FReadFrom), line);
+  // From here on the strip's bytes up to the line's end are in the file, so
+  // no sum below passes the file's size.
+  const uint64_t offset = FStripOffset + at;
+  if (!FReadBuffer) {
+    if (ReadAt(FLineBuffer.get(), offset, line, line) != line) return false;
+  } else {
+    if (offset < FReadFrom || offset + line > FReadFrom + FReadBytes) {
+      const uint64_t first = FBottomUp ? at + line - std::min<uint64_t>(at + line, FReadCapacity) : at;
+      const uint64_t available = std::min(FStripBytes, FFileSize - FStripOffset) - first;
+      const size_t count = size_t(std::min<uint64_t>(FReadCapacity, available));
+      FReadFrom = FStripOffset + first;
+      const size_t needed = size_t(offset + line - FReadFrom);
+      FReadBytes = ReadAt(FReadBuffer.get(), FReadFrom, count, needed);
+      if (FReadBytes < needed) {
+        FReadBytes = 0;
+        return false;
+      }
+    }
+    std::memcpy(FLineBuffer.get(), FReadBuffer.get() + (offset - FReadFrom), line);
+  }
+  if (FBitsReversed) ReverseBits(FLineBuffer.get(), line);
   return true;
 }
 
@@ -408,6 +599,8 @@ bool TMondrel::ReadDecodedStripLine(uint32_t StoredRow) {
   const uint32_t strip = StoredRow / FRowsPerStrip;
   if (strip != FStrip) {
     FStrip = UINT32_MAX;
+    if (!LocateStrip(strip)) return false;
+    FTiffError.clear();
     const tmsize_t got = TIFFReadEncodedStrip(FTiff, strip, FReadBuffer.get(), tmsize_t(FReadCapacity));
     FReadBytes = got < 0 ? 0 : size_t(got);
     if (got >= 0) FStrip = strip;
@@ -424,6 +617,8 @@ bool TMondrel::ReadDecodedStripLine(uint32_t StoredRow) {
 bool TMondrel::ReadTiffLine(uint32_t StoredRow) {
   if (FTiffStored) return ReadStoredLine(StoredRow);
   if (FBottomUp) return ReadDecodedStripLine(StoredRow);
+  if (!LocateStrip(StoredRow / FRowsPerStrip)) return false;
+  FTiffError.clear();
   if (TIFFReadScanline(FTiff, FLineBuffer.get(), StoredRow, 0) == 1) return true;
   LastError = FTiffError.empty() ? std::string(SourceText::TiffUnreadable) : FTiffError;
   return false;
@@ -470,13 +665,16 @@ void TMondrel::CloseInFile() {
   FReadCapacity = 0;
   FReadFrom = 0;
   FReadBytes = 0;
-  FStrip = UINT32_MAX;
-  FTiffStored = FBottomUp = FMirrored = false;
+  FStrip = FLocated = UINT32_MAX;
+  FStrips = 0;
+  FFileSize = 0;
+  FTiffStored = FBottomUp = FMirrored = FBitsReversed = false;
 }
 
 bool IdentifyInput(TMondrel& Source, ISourceHost& Host, const std::string& Path, Integer Left,
                    Integer Top) {
   Source.Info.FileName = Path;
+  Source.Refusal.clear();
   const std::string ext = rtl::UpperCase(rtl::ExtractFileExt(Path));
   if (ext == ".KRO")
     Source.ReadKroInfo(Host);
@@ -489,9 +687,11 @@ bool IdentifyInput(TMondrel& Source, ISourceHost& Host, const std::string& Path,
   TFileInfo& info = Source.Info;
   if (info.Valid && (info.Width > MaxImageSide || info.Height > MaxImageSide)) {
     Host.ShowMessage(SourceText::TooLarge);
+    Source.Refusal = SourceText::TooLarge;
     info.Valid = false;
   } else if (info.Valid && info.Bits > 8) {
     Host.ShowMessage(SourceText::Only8Bit);
+    Source.Refusal = SourceText::Only8Bit;
     info.Valid = false;
   }
   return info.Valid;

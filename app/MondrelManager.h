@@ -85,6 +85,16 @@ constexpr const char* FileEnds = "The file ends before it";
 constexpr const char* TiffUnreadable = "libtiff could not read it";
 constexpr const char* StripTooShort = "Its strip holds fewer bytes than the strip's lines take";
 constexpr const char* TiffChanged = "The file has changed since it was chosen";
+// libtiff could not open the file chosen; Reason is libtiff's own words.
+std::string TiffNotOpened(const std::string& Reason);
+// The directory's StripOffsets (273) or StripByteCounts (279) field has
+// fewer entries than the image has strips.
+std::string StripArrayShort(const char* Field, unsigned Tag, uint64_t Entries, uint32_t Strips);
+// A line's bytes, or a compressed strip's, lie past the end of the file.
+std::string LineOutsideFile(uint32_t Strip, uint64_t Offset, uint64_t FileSize);
+std::string StripOutsideFile(uint32_t Strip, uint64_t Offset, uint64_t Bytes, uint64_t FileSize);
+// The line's row has no strip in the file.
+constexpr const char* NoStrip = "The file has no strip for it";
 constexpr const char* Only8Bit = "Only 8-bit images are supported at moment";
 }  // namespace SourceText
 
@@ -99,6 +109,10 @@ class TMondrel {
 
   TFileInfo Info;
   std::string LastError;  // never cleared
+  // Why the file identified last was refused, each message shown for it in
+  // turn; "" when it was accepted, or refused without a word (another
+  // extension, the raw-size dialog cancelled).
+  std::string Refusal;
 
   // Header readers: each shows its failure at once and leaves Info.Valid
   // false. Info.FileName must be set.
@@ -127,6 +141,7 @@ class TMondrel {
   bool ReadStoredLine(uint32_t StoredRow);
   bool ReadDecodedStripLine(uint32_t StoredRow);
   size_t ReadAt(uint8_t* Buffer, uint64_t Offset, size_t Count, size_t Needed);
+  bool LocateStrip(uint32_t Strip);
 
   int FFile = -1;  // KRO, RAW and the stored strips of a TIFF
   bool FIOError = false;
@@ -142,8 +157,12 @@ class TMondrel {
   bool FTiffStored = false;
   bool FBottomUp = false;  // Orientation 3, 4
   bool FMirrored = false;  // Orientation 2, 3
+  bool FBitsReversed = false;  // FillOrder 2 in stored strips
+  uint64_t FFileSize = 0;      // of the open TIFF
+  uint32_t FStrips = 0;        // libtiff's count of the open TIFF's strips
   uint32_t FRowsPerStrip = 0;
   uint32_t FStrip = UINT32_MAX;  // the strip found or decoded last
+  uint32_t FLocated = UINT32_MAX;  // the strip whose place was checked last
   uint64_t FStripOffset = 0, FStripBytes = 0;
   std::unique_ptr<uint8_t[]> FReadBuffer;
   size_t FReadCapacity = 0;

@@ -138,8 +138,9 @@ TEST_F(WindowsTest, ChoosingAnInputShowsItsSizeOrEmptiesTheFields) {
   EXPECT_TRUE(Main->SpeedButton1->Enabled());
   EXPECT_FALSE(Main->BtnView->Enabled());
 
-  // Invalid inputs empty the fields but keep the hint and the status; Split
-  // is offered anyway and tells what is wrong.
+  // Invalid inputs empty the fields but keep the hint; the status says why
+  // (or stays, for a file refused without a word). Split is offered anyway
+  // and tells what is wrong.
   struct Case {
     const char* name;
     std::string bytes;
@@ -162,7 +163,7 @@ TEST_F(WindowsTest, ChoosingAnInputShowsItsSizeOrEmptiesTheFields) {
     EXPECT_EQ(Main->cxLabel1->Caption(), "");
     for (gui::TLabel* l : {Main->Label3, Main->Label4, Main->Label5, Main->Label6}) EXPECT_EQ(l->Caption(), "");
     EXPECT_EQ(Main->cxLabel1->Hint(), dir / "photo.kro");
-    EXPECT_EQ(Main->StatusText(), "Image is valid");
+    EXPECT_EQ(Main->StatusText(), *c.message ? c.message : "Image is valid");
     EXPECT_TRUE(Main->btnTile->Enabled());
   }
 

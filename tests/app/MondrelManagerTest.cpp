@@ -6,6 +6,7 @@
 
 #include "app/MondrelManager.h"
 #include "AppFixtures.h"
+#include "fuzz/tiler/TilerFuzz.h"
 
 namespace {
 
@@ -136,7 +137,6 @@ TEST_F(TiffInput, RefusedLayoutsShowTheirTexts) {
                       "red 40 30 | pnmtotiff > " + (Dir / "palette.tif") + " 2>/dev/null"));
   ASSERT_TRUE(Tiffcp("-t -w 64 -l 64", "tiled.tif"));
   ASSERT_TRUE(Tiffcp("-p separate", "planar.tif"));
-  WriteFileBytes(Dir / "garbage.tif", "II*\\0 not really");
   const std::pair<const char*, std::vector<std::string>> cases[] = {
       {"ga.tif", {SourceText::TiffChannels}},
       {"mono.tif", {SourceText::Bits, SourceText::TiffChannels}},
@@ -145,7 +145,6 @@ TEST_F(TiffInput, RefusedLayoutsShowTheirTexts) {
       {"cmyk.tif", {SourceText::TiffLayout}},
       {"tiled.tif", {SourceText::TiffLayout}},
       {"planar.tif", {SourceText::TiffLayout}},
-      {"garbage.tif", {}},
   };
   for (const auto& [file, messages] : cases) {
     SCOPED_TRACE(file);
@@ -154,6 +153,10 @@ TEST_F(TiffInput, RefusedLayoutsShowTheirTexts) {
     EXPECT_FALSE(host.Choose(engine, Dir / file));
     EXPECT_EQ(host.Messages, messages);
     EXPECT_EQ(engine.Source.Info.KindName, "TIF");
+    // The window's status gets the same reasons.
+    std::string refusal;
+    for (const std::string& m : messages) refusal += (refusal.empty() ? "" : "; ") + m;
+    EXPECT_EQ(engine.Source.Refusal, refusal);
   }
 }
 
@@ -425,6 +428,209 @@ TEST_F(TiffInput, AStripShorterThanItsRowsGivesAReadError) {
   EXPECT_EQ(source.ReadLine(Integer(64 + whole)), 0);
   EXPECT_EQ(source.LastError, SourceText::StripTooShort);
   source.CloseInFile();
+}
+
+// ---------------------------------------------------------------- hand-made TIFFs
+
+using fuzz::BuildTiff;
+using fuzz::TLie;
+using fuzz::TTiffPlan;
+
+// A 2 x 2 RGB TIFF, one row a strip, true in every field.
+TTiffPlan TwoByTwo() {
+  TTiffPlan plan;
+  plan.Width = plan.Height = 2;
+  plan.RowsPerStrip = 1;
+  return plan;
+}
+
+// Chooses the file and runs None with RAW tiles of 128: the run must fail
+// at Line with Reason, and leave no tile (the picture is one row of tiles).
+void ExpectRunFailsAt(const std::string& path, int line, int height, const std::string& reason) {
+  RecordingHost host;
+  TTilingEngine engine(host);
+  ASSERT_TRUE(host.Choose(engine, path)) << testing::PrintToString(host.Messages);
+  ScratchFolder out;
+  apptest::RunNoneRaw(host, engine, out.Path(), "128");
+  const std::string error = "Read file error: line " + std::to_string(line) + " of " + std::to_string(height) +
+                            " in \"" + path + "\" cannot be read. " + reason;
+  EXPECT_EQ(host.Messages, std::vector<std::string>{error});
+  EXPECT_EQ(host.LastStatus().rfind("Tiling failed: " + error, 0), 0u) << host.LastStatus();
+  EXPECT_FALSE(host.Saw("Tiling completed"));
+  EXPECT_TRUE(apptest::ListFiles(out.Path()).empty()) << testing::PrintToString(apptest::ListFiles(out.Path()));
+}
+
+// A strip's offset is checked against the file's size before anything is
+// read, without a sum that can wrap: a line the file does not hold is a read
+// error of the run naming the file and the line, stored or compressed, top
+// to bottom or bottom to top. (An offset of 2^64 - 5 wrapped past the
+// read-ahead test and copied from before the buffer; one of 2^63 or more
+// went negative and read the file's header as pixels; both runs completed.)
+TEST(TiffStrips, AStripOutsideTheFileIsAReadErrorOfTheRun) {
+  struct Case {
+    const char* Name;
+    bool BigTiff;
+    uint16_t Compression;
+    uint16_t Orientation;
+    TLie Lie;
+    int Line;  // the line that fails
+  };
+  const Case cases[] = {
+      {"offset 2^64 - 5", true, 1, 1, {1, false, fuzz::lmNear2p64, 4}, 2},
+      {"offset 2^63", true, 1, 1, {1, false, fuzz::lm2p63, 0}, 2},
+      {"offset 2^63 + 2^62", true, 1, 1, {1, false, fuzz::lm2p63, int64_t(1) << 62}, 2},
+      {"offset 2^32 - 1", false, 1, 1, {1, false, fuzz::lmNear2p32, 0}, 2},
+      {"offset 3 bytes before the end", false, 1, 1, {1, false, fuzz::lmPastEnd, -3}, 2},
+      {"offset 2^64 - 5, bottom to top", true, 1, 4, {0, false, fuzz::lmNear2p64, 4}, 2},
+      {"offset 2^63, mirrored bottom to top", true, 1, 3, {0, false, fuzz::lm2p63, 0}, 2},
+      {"LZW offset 2^64 - 5", true, 5, 1, {1, false, fuzz::lmNear2p64, 4}, 2},
+      {"LZW byte count 2^63", true, 5, 1, {1, true, fuzz::lm2p63, 0}, 2},
+      {"PackBits byte count past the end", false, 32773, 1, {1, true, fuzz::lmPastEnd, 0}, 2},
+      {"LZW bottom to top, offset past the end", false, 5, 4, {0, false, fuzz::lmPastEnd, 0}, 2},
+  };
+  ScratchFolder dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTiffPlan plan = TwoByTwo();
+    plan.BigTiff = c.BigTiff;
+    if (c.BigTiff) plan.OffsetsType = plan.ByteCountsType = 16;
+    plan.Compression = c.Compression;
+    plan.HasOrientation = true;
+    plan.Orientation = c.Orientation;
+    plan.Lies = {c.Lie};
+    const fuzz::TBuiltTiff tiff = BuildTiff(plan);
+    WriteFileBytes(dir / "lying.tif", tiff.Bytes);
+    const uint32_t strip = c.Lie.Strip;
+    const uint64_t offset = tiff.Offsets[strip], bytes = tiff.ByteCounts[strip], size = tiff.Bytes.size();
+    const std::string reason = c.Compression == 1 ? SourceText::LineOutsideFile(strip, offset, size)
+                                                  : SourceText::StripOutsideFile(strip, offset, bytes, size);
+    ExpectRunFailsAt(dir / "lying.tif", c.Line, 2, reason);
+  }
+  // The issue's own file: 276 bytes.
+  TTiffPlan plan = TwoByTwo();
+  plan.BigTiff = true;
+  plan.OffsetsType = plan.ByteCountsType = 16;
+  plan.Lies = {{1, false, fuzz::lmNear2p64, 4}};
+  EXPECT_EQ(BuildTiff(plan).Bytes.size(), 276u);
+}
+
+// libtiff gives the strips a StripOffsets or StripByteCounts array lacks
+// offset 0 and no error, so their lines were read from the file's header:
+// such a file is refused when chosen, saying which array is short. An
+// array one entry long is harmless.
+TEST(TiffStrips, AStripArrayShorterThanTheStripsIsRefusedWhenChosen) {
+  struct Case {
+    const char* Name;
+    bool BigTiff;
+    uint16_t Compression;
+    int OffsetsExtra, ByteCountsExtra;
+    uint16_t Type;
+    std::string Message;  // "" when the file is read
+  };
+  const Case cases[] = {
+      {"offsets short", false, 1, -1, 0, 4, SourceText::StripArrayShort("StripOffsets", 273, 3, 4)},
+      {"byte counts short", false, 1, 0, -1, 4, SourceText::StripArrayShort("StripByteCounts", 279, 3, 4)},
+      {"offsets short, SHORT", false, 1, -1, 0, 3, SourceText::StripArrayShort("StripOffsets", 273, 3, 4)},
+      {"LZW offsets short, BigTIFF", true, 5, -1, 0, 16, SourceText::StripArrayShort("StripOffsets", 273, 3, 4)},
+      {"both short", false, 32773, -1, -1, 4, SourceText::StripArrayShort("StripOffsets", 273, 3, 4)},
+      {"offsets long", false, 1, 1, 0, 4, ""},
+      {"byte counts long", true, 5, 0, 1, 16, ""},
+  };
+  ScratchFolder dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTiffPlan plan;
+    plan.Width = 3;
+    plan.Height = 4;
+    plan.BigTiff = c.BigTiff;
+    plan.Compression = c.Compression;
+    plan.OffsetsExtra = c.OffsetsExtra;
+    plan.ByteCountsExtra = c.ByteCountsExtra;
+    plan.OffsetsType = plan.ByteCountsType = c.Type;
+    const fuzz::TBuiltTiff tiff = BuildTiff(plan);
+    WriteFileBytes(dir / "in.tif", tiff.Bytes);
+    RecordingHost host;
+    TTilingEngine engine(host);
+    const bool chosen = host.Choose(engine, dir / "in.tif");
+    if (!c.Message.empty()) {
+      EXPECT_FALSE(chosen);
+      EXPECT_EQ(host.Messages, std::vector<std::string>{c.Message});
+      EXPECT_EQ(engine.Source.Refusal, c.Message);
+      continue;
+    }
+    ASSERT_TRUE(chosen) << testing::PrintToString(host.Messages);
+    ScratchFolder out;
+    apptest::RunNoneRaw(host, engine, out.Path(), "128");
+    EXPECT_TRUE(host.Messages.empty()) << testing::PrintToString(host.Messages);
+    const std::string tile = testsupport::ReadFileBytes(out / "img/in_00000_00000_00000.raw");
+    EXPECT_TRUE(tile == std::string(tiff.Picture.begin(), tiff.Picture.end()));
+  }
+}
+
+// A file libtiff cannot open is refused with libtiff's own words, not
+// silently (Split then said only "File not found or bad file!").
+TEST_F(TiffInput, AFileLibtiffCannotOpenIsRefusedWithItsReason) {
+  TTiffPlan noCounts;
+  noCounts.Height = 4;
+  noCounts.HasByteCounts = false;
+  WriteFileBytes(Dir / "no-counts.tif", BuildTiff(noCounts).Bytes);
+  TTiffPlan noRows = TwoByTwo();
+  noRows.RowsPerStrip = 0;
+  WriteFileBytes(Dir / "rows-0.tif", BuildTiff(noRows).Bytes);
+  // An LZW file by tiffcp, cut inside its directory (which it writes last).
+  ASSERT_TRUE(Tiffcp("-c lzw", "lzw.tif"));
+  std::string lzw = testsupport::ReadFileBytes(Dir / "lzw.tif");
+  ASSERT_EQ(lzw.substr(0, 4), std::string("II*\0", 4));
+  const uint32_t ifd = uint8_t(lzw[4]) | uint8_t(lzw[5]) << 8 | uint8_t(lzw[6]) << 16 | uint32_t(uint8_t(lzw[7])) << 24;
+  ASSERT_LT(ifd + 40, lzw.size());
+  WriteFileBytes(Dir / "cut.tif", lzw.substr(0, ifd + 40));
+  WriteFileBytes(Dir / "garbage.tif", "II*\\0 not really");
+  const std::pair<const char*, const char*> cases[] = {
+      {"no-counts.tif", "TIFF directory is missing required \"StripByteCounts\" field"},
+      {"rows-0.tif", "Bad value 0 for \"RowsPerStrip\" tag"},
+      {"cut.tif", "Can not read TIFF directory"},
+      {"garbage.tif", "Not a TIFF file, bad version number"},
+  };
+  for (const auto& [file, words] : cases) {
+    SCOPED_TRACE(file);
+    RecordingHost host;
+    TTilingEngine engine(host);
+    EXPECT_FALSE(host.Choose(engine, Dir / file));
+    ASSERT_EQ(host.Messages.size(), 1u);
+    const std::string& message = host.Messages[0];
+    EXPECT_EQ(message.rfind("The file cannot be read as a TIFF: ", 0), 0u) << message;
+    EXPECT_NE(message.find(words), std::string::npos) << message;
+    EXPECT_EQ(engine.Source.Refusal, message);
+    EXPECT_EQ(engine.Source.LastError, message);
+  }
+}
+
+// Stored strips whose bits lie lowest first (FillOrder 2) are turned back,
+// as libtiff turns compressed ones: tiffcp's files read as the pattern, and
+// as ImageMagick (through libtiff) reads them.
+TEST_F(TiffInput, FillOrderTwoIsReadAsLibtiffReadsIt) {
+  ASSERT_TRUE(Tiffcp("-f lsb2msb -c none -r 64", "fo2.tif"));
+  ASSERT_TRUE(Tiffcp("-f lsb2msb -c lzw -r 64", "fo2lzw.tif"));
+  ASSERT_TRUE(Convert("p.pam", "-define tiff:fill-order=lsb -define tiff:rows-per-strip=7", "fo2rgba.tif"));
+  ASSERT_TRUE(RunTool("tiffinfo", "libtiff-tools", (Dir / "fo2.tif") + " | grep -q 'FillOrder: lsb-to-msb'"));
+  ASSERT_TRUE(RunTool("tiffinfo", "libtiff-tools", (Dir / "fo2rgba.tif") + " | grep -q 'FillOrder: lsb-to-msb'"));
+  // Stored, the file holds the pattern's bytes with their bits turned.
+  const std::string row = apptest::PatternCrop(0, 0, W, 1);
+  EXPECT_NE(testsupport::ReadFileBytes(Dir / "rgb.tif").find(row), std::string::npos);
+  EXPECT_EQ(testsupport::ReadFileBytes(Dir / "fo2.tif").find(row), std::string::npos);
+  ASSERT_TRUE(Convert("fo2.tif", "", "fo2.ppm"));
+  EXPECT_TRUE(ReadPpm(Dir / "fo2.ppm").Rgb == apptest::PatternCrop(0, 0, W, H));
+  for (const char* file : {"fo2.tif", "fo2lzw.tif", "fo2rgba.tif"}) {
+    SCOPED_TRACE(file);
+    RecordingHost host;
+    TTilingEngine engine(host);
+    ASSERT_TRUE(host.Choose(engine, Dir / file));
+    ScratchFolder out;
+    apptest::RunNoneRaw(host, engine, out.Path(), "128");
+    EXPECT_TRUE(host.Messages.empty()) << testing::PrintToString(host.Messages);
+    const std::string name = std::string(file).substr(0, std::string(file).size() - 4);
+    apptest::ExpectRawTilesOfPattern(out / "img/", name, W, H, 128);
+  }
 }
 
 }  // namespace
