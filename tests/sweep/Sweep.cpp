@@ -933,7 +933,7 @@ bool SweepValue(TStage& Stage, const TTarget& Target, const std::string& Path, c
     ADD_FAILURE() << label << ": set: exception " << e.what();
   }
   Check(label + ": set");
-  if (row && row->Holds == kUnread) watch = {};
+  if (row && IsMarker(row->Holds, kUnread)) watch = {};
   if (!refused && (watch.Setter || !watch.Path.empty())) {
     if (row) holds = HoldsOfRow(*row, holds);
     if (holds == kBefore) holds = before;
@@ -941,8 +941,8 @@ bool SweepValue(TStage& Stage, const TTarget& Target, const std::string& Path, c
     if (holds != kStable && now != holds)
       ADD_FAILURE() << label << ": set: holds " << Shown(now) << ", not " << Shown(holds);
     watch.Held = Read(obj, watch, true);
-    watch.Active = !row || row->Later != kUnwatched;
-    if (row && row->Later && row->Later != kUnwatched) watch.Copied = row->Later;
+    watch.Active = !row || !IsMarker(row->Later, kUnwatched);
+    if (row && row->Later && !IsMarker(row->Later, kUnwatched)) watch.Copied = row->Later;
     // SWEEP_VALUES shows what each value left, to write a row.
     if (std::getenv("SWEEP_VALUES")) std::printf("value: %s: %s\n", label.c_str(), Shown(watch.Held).c_str());
   }

@@ -185,7 +185,7 @@ const TNormalising* NormalisingRow(rtl::TClass Root, const std::string& Path, rt
 
 std::string HoldsOfRow(const TNormalising& Row, const std::string& Set) {
   if (!Row.Holds) return Set;
-  if (Row.Holds == kUpper) {
+  if (IsMarker(Row.Holds, kUpper)) {
     std::string upper = Set;
     for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
     return upper;

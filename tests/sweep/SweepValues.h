@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
@@ -66,12 +67,15 @@ struct TNormalising {
   const char* Why;
   bool Skinned = false;
 };
-inline constexpr const char* kBefore = "(as before)";
-inline constexpr const char* kStable = "(stable)";
-inline constexpr const char* kUnread = "(not read)";
-inline constexpr const char* kUpper = "(upper case)";
-inline constexpr const char* kNotKept = "(not kept through streaming)";
-inline constexpr const char* kUnwatched = "(not watched)";
+inline constexpr char kBefore[] = "(as before)";
+inline constexpr char kStable[] = "(stable)";
+inline constexpr char kUnread[] = "(not read)";
+inline constexpr char kUpper[] = "(upper case)";
+inline constexpr char kNotKept[] = "(not kept through streaming)";
+inline constexpr char kUnwatched[] = "(not watched)";
+// Whether a row's text is that marker, by content (a sanitizer build does
+// not merge equal literals, so their addresses differ).
+inline bool IsMarker(const char* Text, const char* Marker) { return Text && std::string_view(Text) == Marker; }
 
 const std::vector<TNormalising>& NormalisingProperties();
 
