@@ -128,7 +128,9 @@ rtl::Cardinal MakeTextFlags(rtl::Cardinal Flags, gui::TAlignment Horz, TcxEditVe
 }
 
 bool PrepareRotatedFont(TcxCanvas* ACanvas, gui::TFont* AFont, rtl::Integer AAngle) {
-  ACanvas->SetFont(AFont);
+  // A view never calculated (a label painted before it had a window) has
+  // no font yet: the canvas keeps its own.
+  if (AFont) ACanvas->SetFont(AFont);
   win::TEXTMETRICA metrics{};
   win::GetTextMetrics(ACanvas->Handle(), &metrics);
   if (!(metrics.tmPitchAndFamily & win::TMPF_TRUETYPE)) return false;

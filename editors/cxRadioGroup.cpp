@@ -914,12 +914,14 @@ void TcxCustomRadioGroup::ApplyStyleToButtons() {
   }
 }
 
-// The checked place stays at its index across item changes.
+// The checked place stays at its index across item changes; while the group
+// is loaded, the index read waits for Loaded (setting it here would replace
+// the pending index with the unchecked buttons' -1).
 void TcxCustomRadioGroup::SynchronizeButtons() {
   const rtl::Integer index = ItemIndex();
   inherited::SynchronizeButtons();
   if (ComponentState().Contains(rtl::csReading)) return;
-  SetItemIndex(index);
+  if (!ComponentState().Contains(rtl::csLoading)) SetItemIndex(index);
   TcxRadioGroupItems* items = ActiveProperties()->Items();
   for (rtl::Integer i = 0; i < ButtonCount() && i < items->Count(); ++i) {
     RadioButton(i)->SetCaption(items->Items(i)->Caption());

@@ -1,8 +1,10 @@
 // Colours, fonts, pens, brushes and the canvas.
 #include "platform/framework/Graphics.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
@@ -286,7 +288,15 @@ void TFont::SetPitch(TFontPitch Value) {
   Changed();
 }
 Integer TFont::Size() const { return -MulDiv(FHeight, 72, FPixelsPerInch); }
-void TFont::SetSize(Integer Value) { SetHeight(-MulDiv(Value, FPixelsPerInch, 72)); }
+void TFont::SetSize(Integer Value) {
+  // Only sizes whose height an Integer holds: a larger one wrapped into a
+  // height of the other sign, a size read back with its sign turned.
+  if (FPixelsPerInch > 0) {
+    const int64_t limit = int64_t(std::numeric_limits<Integer>::max()) * 72 / FPixelsPerInch;
+    Value = Integer(std::clamp<int64_t>(Value, -limit, limit));
+  }
+  SetHeight(-MulDiv(Value, FPixelsPerInch, 72));
+}
 void TFont::SetStyle(TFontStyles Value) {
   if (FStyle == Value) return;
   FStyle = Value;

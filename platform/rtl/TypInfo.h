@@ -410,6 +410,9 @@ void Write(TObject* instance, V&& value) {
 template <class T>
 constexpr Int64 ToOrdinal(const T& v) {
   if constexpr (IsSet<T>::value) return Int64(v.Bits());
+  // A char is a character code 0..255, as its type says, whatever the
+  // sign of the machine's char.
+  else if constexpr (std::is_same_v<T, char>) return Int64(static_cast<unsigned char>(v));
   else return Int64(v);
 }
 

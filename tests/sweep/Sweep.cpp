@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <map>
 #include <set>
 
 #include "controls/ControlsUnits.h"
@@ -42,6 +43,7 @@
 #include "skin/windows/acSBUtils.h"
 #include "skin/windows/sSkinProvider.h"
 #include "tests/sweep/SweepSetters.h"
+#include "tests/sweep/SweepValues.h"
 #include "tests/sweep/Watchdog.h"
 
 namespace sweep {
@@ -84,17 +86,25 @@ std::vector<rtl::TUnitEntry> BaseUnits() {
 }
 
 // The libraries in the program's order.
-std::vector<rtl::TUnitEntry> LibraryUnits() {
-  std::vector<rtl::TUnitEntry> units = controls::ControlsUnitList();
-  for (const auto& more : {editors::EditorsUnits(), imaging::ImagingUnits(), skin::AllSkinUnits()})
-    units.insert(units.end(), more.begin(), more.end());
-  return units;
+std::vector<std::pair<TLibrary, std::vector<rtl::TUnitEntry>>> LibraryUnits() {
+  return {{TLibrary::Controls, controls::ControlsUnitList()},
+          {TLibrary::Editors, editors::EditorsUnits()},
+          {TLibrary::Imaging, imaging::ImagingUnits()},
+          {TLibrary::Skin, skin::AllSkinUnits()}};
 }
 
 // Never destroyed: at exit the registries they would clean are gone.
 rtl::TUnitRunner* gBaseRunner = nullptr;
-rtl::TUnitRunner* gLibraryRunner = nullptr;
+std::vector<rtl::TUnitRunner*> gLibraryRunners;
 std::vector<TClass> gFrameworkClasses, gAllClasses;
+// The library of each class the libraries registered and of their
+// ancestors up to the framework's.
+std::map<TClass, TLibrary> gLibraries;
+
+TLibrary LibraryOf(TClass Class) {
+  const auto found = gLibraries.find(Class);
+  return found == gLibraries.end() ? TLibrary::Framework : found->second;
+}
 
 TClass RegisteredClass(const char* Name) {
   for (TClass c : gAllClasses)
@@ -289,22 +299,30 @@ struct TResolved {
 };
 
 // The object and property a path names, from the root; empty when a step
-// on the way holds no object (now).
-TResolved Resolve(TObject* Root, const std::string& Path) {
+// on the way holds no object (now). Grow: a collection on the way gets the
+// item the path names; otherwise the path names nothing without it. Stored:
+// whether every property on the way is written when the root is streamed.
+TResolved Resolve(TObject* Root, const std::string& Path, bool Grow = true, bool* Stored = nullptr) {
   const std::vector<std::string> parts = Split(Path);
   TObject* obj = Root;
+  if (Stored) *Stored = true;
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
     const auto [name, index] = Indexed(parts[i]);
-    obj = rtl::GetObjectProp(obj, name);
+    TObject* owner = obj;
+    obj = rtl::GetObjectProp(owner, name);
+    if (Stored && !rtl::IsStoredProp(owner, name)) *Stored = false;
     if (obj && index >= 0) {
       auto* collection = dynamic_cast<rtl::TCollection*>(obj);
       if (!collection) return {};
+      if (!Grow && collection->Count() <= index) return {};
       while (collection->Count() <= index) collection->Add();
       obj = collection->Items(index);
     }
     if (!obj) return {};
   }
-  return {obj, rtl::GetPropInfo(obj, parts.back())};
+  const TPropInfo* prop = rtl::GetPropInfo(obj, parts.back());
+  if (Stored && prop && !rtl::IsStoredProp(obj, prop)) *Stored = false;
+  return {obj, prop};
 }
 
 void Discover(TObject* Obj, const std::string& Prefix, int Depth, std::vector<std::string>& Paths,
@@ -337,6 +355,9 @@ void Discover(TObject* Obj, const std::string& Prefix, int Depth, std::vector<st
 struct TValue {
   std::string Name;
   std::function<void(TObject* Owner, const TPropInfo* Prop)> Put;
+  // What the property holds after it, as ValueText gives it (not in
+  // full); kBefore: what it held before.
+  std::string Holds;
 };
 
 std::string OrdinalName(Int64 V, Int64 Min, Int64 Max) {
@@ -345,10 +366,11 @@ std::string OrdinalName(Int64 V, Int64 Min, Int64 Max) {
   return std::to_string(V);
 }
 
-void AddOrdinal(std::vector<TValue>& Values, const std::string& Name, Int64 V) {
+void AddOrdinal(std::vector<TValue>& Values, const rtl::TTypeInfo* Type, const std::string& Name, Int64 V) {
   for (const TValue& v : Values)
     if (v.Name == Name) return;
-  Values.push_back({Name, [V](TObject* Owner, const TPropInfo* Prop) { rtl::SetOrdProp(Owner, Prop, V); }});
+  Values.push_back({Name, [V](TObject* Owner, const TPropInfo* Prop) { rtl::SetOrdProp(Owner, Prop, V); },
+                    OrdinalText(Type, Type->Kind == rtl::tkSet ? V : Kept(Type, V))});
 }
 
 // A bitmap of that size (0 x 16, 16 x 0: the empty pictures).
@@ -358,22 +380,36 @@ gui::TBitmap* MakeBitmap(int W, int H) {
   return bmp;
 }
 
-// Another component for a link of that class: the peer's kind for
-// controls, else a registered class that can be made; nullptr when none.
+// The class of the other component of a link of that class: the peer's
+// kind for controls, else a registered class that can be made; nullptr
+// when none.
+TClass OtherClass(TClass Class) {
+  if (TSweepPeer::StaticClass().InheritsFrom(Class)) return &TSweepPeer::StaticClass();
+  if (Class->Factory()) return Class;
+  for (TClass c : gAllClasses)
+    if (c->InheritsFrom(Class) && c->Factory() && !c->InheritsFrom(&gui::TCustomForm::StaticClass())) return c;
+  return nullptr;
+}
+
+bool MakesOther(TClass Class) { return OtherClass(Class) != nullptr; }
+
+// The other component's name, which a link to it streams by.
+constexpr const char* kOtherName = "SweepOther";
+
+// Another component for a link of that class (OtherClass), nullptr when
+// none.
 rtl::TComponent* MakeOther(TStage& Stage, TClass Class) {
   if (TSweepPeer::StaticClass().InheritsFrom(Class)) {
     auto* peer = rtl::Create<TSweepPeer>(Stage.Form);
+    peer->SetName(kOtherName);
     peer->SetParent(Stage.Form);
     peer->SetBounds(360, 160, 60, 40);
     return peer;
   }
-  TClass made = Class->Factory() ? Class : nullptr;
-  for (size_t i = 0; !made && i < gAllClasses.size(); ++i)
-    if (gAllClasses[i]->InheritsFrom(Class) && gAllClasses[i]->Factory() &&
-        !gAllClasses[i]->InheritsFrom(&gui::TCustomForm::StaticClass()))
-      made = gAllClasses[i];
+  TClass made = OtherClass(Class);
   if (!made) return nullptr;
   auto* other = static_cast<rtl::TComponent*>(made->NewInstance(Stage.Form));
+  other->SetName(kOtherName);
   if (auto* control = dynamic_cast<gui::TControl*>(other)) {
     control->SetParent(Stage.Form);
     control->SetBounds(360, 160, 60, 40);
@@ -393,17 +429,23 @@ std::vector<TValue> ClassValues(TStage& Stage, TObject* Owner, const TPropInfo* 
   TObject* current = rtl::GetObjectProp(Owner, Prop);
   const TClass propClass = rtl::GetObjectPropClass(Prop);
   if (IsLink(Owner, Prop, current)) {
-    values.push_back({"nil", [](TObject* O, const TPropInfo* P) { rtl::SetObjectProp(O, P, nullptr); }});
+    values.push_back({"nil", [](TObject* O, const TPropInfo* P) { rtl::SetObjectProp(O, P, nullptr); }, "nil"});
     TStage* stage = &Stage;
-    values.push_back({"other", [stage, propClass](TObject* O, const TPropInfo* P) {
+    // Without another component of the class, the value is no value.
+    const bool made = MakesOther(propClass);
+    values.push_back({"other",
+                      [stage, propClass](TObject* O, const TPropInfo* P) {
                         if (rtl::TComponent* other = MakeOther(*stage, propClass)) rtl::SetObjectProp(O, P, other);
-                      }});
-    values.push_back({"other freed", [stage, propClass](TObject* O, const TPropInfo* P) {
+                      },
+                      made ? kOtherName : kBefore});
+    values.push_back({"other freed",
+                      [stage, propClass](TObject* O, const TPropInfo* P) {
                         if (rtl::TComponent* other = MakeOther(*stage, propClass)) {
                           rtl::SetObjectProp(O, P, other);
                           other->Free();
                         }
-                      }});
+                      },
+                      made ? "nil" : kBefore});
     return values;
   }
   if (dynamic_cast<rtl::TStrings*>(current)) {
@@ -414,9 +456,10 @@ std::vector<TValue> ClassValues(TStage& Stage, TObject* Owner, const TPropInfo* 
         for (int i = 0; i < Count; ++i) strings->Add(Line);
       };
     };
-    values.push_back({"no lines", lines(0, "")});
-    values.push_back({"one empty line", lines(1, "")});
-    values.push_back({"200 lines", lines(200, "&Line\twith a tab")});
+    const auto text = [](int Count, const char* Line) { return LinesText(std::vector<std::string>(Count, Line)); };
+    values.push_back({"no lines", lines(0, ""), text(0, "")});
+    values.push_back({"one empty line", lines(1, ""), text(1, "")});
+    values.push_back({"200 lines", lines(200, "&Line\twith a tab"), text(200, "&Line\twith a tab")});
   } else if (dynamic_cast<rtl::TCollection*>(current)) {
     const auto items = [](int Count) {
       return [Count](TObject* O, const TPropInfo* P) {
@@ -425,9 +468,9 @@ std::vector<TValue> ClassValues(TStage& Stage, TObject* Owner, const TPropInfo* 
         for (int i = 0; i < Count; ++i) collection->Add();
       };
     };
-    values.push_back({"0 items", items(0)});
-    values.push_back({"1 item", items(1)});
-    values.push_back({"40 items", items(40)});
+    values.push_back({"0 items", items(0), ItemsText(0)});
+    values.push_back({"1 item", items(1), ItemsText(1)});
+    values.push_back({"40 items", items(40), ItemsText(40)});
   } else if (dynamic_cast<gui::TGraphic*>(current) || dynamic_cast<gui::TPicture*>(current) ||
              propClass->InheritsFrom(&gui::TGraphic::StaticClass()) ||
              propClass->InheritsFrom(&gui::TPicture::StaticClass())) {
@@ -441,14 +484,20 @@ std::vector<TValue> ClassValues(TStage& Stage, TObject* Owner, const TPropInfo* 
           target->Assign(bmp.get());
       };
     };
-    values.push_back({"bitmap 0x16", picture(0, 16)});
-    values.push_back({"bitmap 16x0", picture(16, 0)});
-    values.push_back({"bitmap 0x0", picture(0, 0)});
-    values.push_back({"bitmap 1x1", picture(1, 1)});
-    values.push_back({"bitmap 3x40", picture(3, 40)});
+    // A picture holds a copy of the bitmap; a graphic takes its size.
+    const bool inPicture = dynamic_cast<gui::TPicture*>(current) || propClass->InheritsFrom(&gui::TPicture::StaticClass());
+    const auto holds = [inPicture](int W, int H) { return (inPicture ? "picture " : "") + BitmapText(W, H); };
+    for (const auto& [w, h] : {std::pair{0, 16}, {16, 0}, {0, 0}, {1, 1}, {3, 40}})
+      values.push_back({"bitmap " + std::to_string(w) + "x" + std::to_string(h), picture(w, h), holds(w, h)});
   }
+  // nil for an object the property holds as a part of itself empties a
+  // picture; other objects keep what they hold.
+  std::string emptied = !current                                ? "nil"
+                        : dynamic_cast<gui::TPicture*>(current) ? "picture empty"
+                                                                : kBefore;
+  if (dynamic_cast<gui::TGraphic*>(current)) emptied = std::string(current->ClassType()->ClassName()) + " 0x0";
   if (Prop->IsWritable())
-    values.push_back({"nil", [](TObject* O, const TPropInfo* P) { rtl::SetObjectProp(O, P, nullptr); }});
+    values.push_back({"nil", [](TObject* O, const TPropInfo* P) { rtl::SetObjectProp(O, P, nullptr); }, emptied});
   return values;
 }
 
@@ -459,24 +508,24 @@ std::vector<TValue> Values(TStage& Stage, TObject* Owner, const TPropInfo* Prop)
     case rtl::tkInteger:
     case rtl::tkInt64:
       for (Int64 v : {Int64(0), Int64(-1), Int64(1), Int64(2), type->MaxValue, type->MinValue})
-        AddOrdinal(values, OrdinalName(v, type->MinValue, type->MaxValue), v);
+        AddOrdinal(values, type, OrdinalName(v, type->MinValue, type->MaxValue), v);
       break;
     case rtl::tkChar:
-      for (Int64 v : {Int64(0), Int64(1), Int64('A'), Int64(255)}) AddOrdinal(values, "#" + std::to_string(v), v);
+      for (Int64 v : {Int64(0), Int64(1), Int64('A'), Int64(255)}) AddOrdinal(values, type, "#" + std::to_string(v), v);
       break;
     case rtl::tkEnumeration:
-      for (Int64 v = type->MinValue; v <= type->MaxValue; ++v) AddOrdinal(values, rtl::GetEnumName(type, v), v);
+      for (Int64 v = type->MinValue; v <= type->MaxValue; ++v) AddOrdinal(values, type, rtl::GetEnumName(type, v), v);
       break;
     case rtl::tkSet: {
       const rtl::TTypeInfo* element = type->CompType();
       const Int64 last = std::min<Int64>(element->MaxValue, 63);
-      AddOrdinal(values, "[]", 0);
+      AddOrdinal(values, type, "[]", 0);
       Int64 all = 0;
       for (Int64 v = element->MinValue; v <= last; ++v) {
         all |= Int64(1) << v;
-        AddOrdinal(values, "[" + rtl::GetEnumName(element, v) + "]", Int64(1) << v);
+        AddOrdinal(values, type, "[" + rtl::GetEnumName(element, v) + "]", Int64(1) << v);
       }
-      AddOrdinal(values, "all", all);
+      AddOrdinal(values, type, "all", all);
       break;
     }
     case rtl::tkFloat: {
@@ -486,15 +535,21 @@ std::vector<TValue> Values(TStage& Stage, TObject* Owner, const TPropInfo* Prop)
                                   : LDBL_MAX;
       const std::pair<const char*, long double> floats[] = {{"0", 0}, {"-1", -1}, {"1", 1}, {"2", 2},
                                                             {"max", max}, {"lowest", -max}};
-      for (const auto& [name, v] : floats)
-        values.push_back({name, [v](TObject* O, const TPropInfo* P) { rtl::SetFloatProp(O, P, v); }});
+      for (const auto& [name, v] : floats) {
+        // What the property's type keeps of it.
+        const long double kept = type->FloatType == rtl::ftSingle     ? (long double)(float)v
+                                 : type->FloatType == rtl::ftExtended ? v
+                                                                      : (long double)(double)v;
+        values.push_back({name, [v](TObject* O, const TPropInfo* P) { rtl::SetFloatProp(O, P, v); }, FloatText(kept)});
+      }
       break;
     }
     case rtl::tkString: {
       const std::string nasty = "&%s%d%%\t\r\n" + std::string(300, 'W');
-      values.push_back({"''", [](TObject* O, const TPropInfo* P) { rtl::SetStrProp(O, P, ""); }});
-      values.push_back({"'&'", [](TObject* O, const TPropInfo* P) { rtl::SetStrProp(O, P, "&"); }});
-      values.push_back({"long", [nasty](TObject* O, const TPropInfo* P) { rtl::SetStrProp(O, P, nasty); }});
+      values.push_back({"''", [](TObject* O, const TPropInfo* P) { rtl::SetStrProp(O, P, ""); }, StringText("")});
+      values.push_back({"'&'", [](TObject* O, const TPropInfo* P) { rtl::SetStrProp(O, P, "&"); }, StringText("&")});
+      values.push_back(
+          {"long", [nasty](TObject* O, const TPropInfo* P) { rtl::SetStrProp(O, P, nasty); }, StringText(nasty)});
       break;
     }
     case rtl::tkVariant: {
@@ -503,11 +558,11 @@ std::vector<TValue> Values(TStage& Stage, TObject* Owner, const TPropInfo* Prop)
           {"-1", rtl::Variant(-1)},          {"max", rtl::Variant(INT_MAX)}, {"1e308", rtl::Variant(1e308)},
           {"''", rtl::Variant("")},         {"'x'", rtl::Variant("x")}};
       for (const auto& [name, v] : variants)
-        values.push_back({name, [v](TObject* O, const TPropInfo* P) { rtl::SetVariantProp(O, P, v); }});
+        values.push_back({name, [v](TObject* O, const TPropInfo* P) { rtl::SetVariantProp(O, P, v); }, VariantText(v)});
       break;
     }
     case rtl::tkInterface:
-      values.push_back({"nil", [](TObject* O, const TPropInfo* P) { rtl::SetInterfaceProp(O, P, nullptr); }});
+      values.push_back({"nil", [](TObject* O, const TPropInfo* P) { rtl::SetInterfaceProp(O, P, nullptr); }, "nil"});
       break;
     case rtl::tkClass: return ClassValues(Stage, Owner, Prop);
     default: break;
@@ -565,6 +620,7 @@ bool TakesPress(gui::TControl* Control, const win::POINT& At) {
 void Drag(TStage& Stage, gui::TControl* Control, TDrop How) {
   if (!Control->Showing() || !Control->Enabled() || Control->Width() < 4 || Control->Height() < 4) return;
   auto* display = Stage.Display;
+  const gui::TDragMode mode = Control->DragMode();
   Control->SetDragMode(gui::dmAutomatic);
   Control->SetOnDragOver(gui::TDragOverEvent(gEvents, &TEvents::Accept));
   Control->SetOnDragDrop(gui::TDragDropEvent(gEvents, &TEvents::Dropped));
@@ -595,13 +651,24 @@ void Drag(TStage& Stage, gui::TControl* Control, TDrop How) {
   }
   Control->SetOnDragOver({});
   Control->SetOnDragDrop({});
-  Control->SetDragMode(gui::dmManual);
+  Control->SetDragMode(mode);
+}
+
+// The copy of a component of the stage's form in a copy of the form: by
+// its name, or the first of its class without a name.
+rtl::TComponent* CopyOf(gui::TForm* Copy, rtl::TComponent* Original) {
+  if (!Original->Name().empty()) return Copy->FindComponent(Original->Name());
+  for (rtl::Integer i = 0; i < Copy->ComponentCount(); ++i)
+    if (Copy->Components(i)->ClassType() == Original->ClassType() && Copy->Components(i)->Name().empty())
+      return Copy->Components(i);
+  return nullptr;
 }
 
 // The form written with the framework's writer, as a form is, and read
 // back into a new form, which is shown with the new copy of the object
-// painted.
-void Stream(TStage& Stage) {
+// painted; then Inspect looks at the copy.
+void Stream(TStage& Stage, rtl::TComponent* Swept,
+            const std::function<void(gui::TForm*, rtl::TComponent*)>& Inspect = {}) {
   auto* stream = rtl::Create<rtl::TMemoryStream>();
   gui::TForm* copy = nullptr;
   rtl::TFinally done([&] {
@@ -614,7 +681,9 @@ void Stream(TStage& Stage) {
   stream->ReadComponent(copy);
   copy->Show();
   Stage.Pump();
-  Paint(Stage, AsControl(copy->FindComponent("Swept")));
+  rtl::TComponent* swept = CopyOf(copy, Swept);
+  Paint(Stage, AsControl(swept));
+  if (Inspect) Inspect(copy, swept);
 }
 
 // A persistent object that is no component is copied into a new one, and
@@ -639,7 +708,7 @@ void CopyPersistent(TStage& Stage, rtl::TPersistent* Obj) {
     image->SetStretch(true);
     image->SetName("Swept");
     Paint(Stage, image);
-    Stream(Stage);
+    Stream(Stage, image);
     image->Free();
   }
 }
@@ -666,19 +735,83 @@ constexpr const char* kAsMade = "(as made)";
 
 const gui::TRect kBounds = gui::Rect(12, 12, 12 + 140, 12 + 52);
 
+// Shortens a value's text for a message.
+std::string Shown(const std::string& Text) {
+  return Text.size() <= 160 ? Text : Text.substr(0, 150) + "... (" + std::to_string(Text.size()) + " characters)";
+}
+
+// The property a case set and what it held right after the set: every
+// step after it must leave it so, and the form streamed out and back in
+// must bring it back.
+struct TWatch {
+  std::string Path;  // a published property's path, or
+  const TSetter* Setter = nullptr;  // a setter with a getter
+  std::string Held;  // in full
+  bool Active = false;  // until the first change it reports
+  // What the copy read back holds when not what was held: a text, or
+  // kNotKept (not compared).
+  std::string Copied;
+};
+
+// What the watched property holds now, in full or not; "(none)" when its
+// path names nothing now.
+std::string Read(TObject* Root, const TWatch& Watch, bool Full, bool* Stored = nullptr) {
+  try {
+    if (Watch.Setter) return Watch.Setter->Get(Root);
+    const TResolved r = Resolve(Root, Watch.Path, false, Stored);
+    return r.Prop ? ValueText(r.Owner, r.Prop, Full) : "(none)";
+  } catch (const rtl::Exception& e) {
+    return std::string("(reading it raised ") + e.ClassName() + ": " + e.Message + ")";
+  }
+}
+
+// A step that changed the watched property is a finding.
+void Recheck(TWatch& Watch, TObject* Obj, const std::string& Case, const char* StepName) {
+  if (!Watch.Active) return;
+  const std::string now = Read(Obj, Watch, true);
+  if (now == Watch.Held) return;
+  ADD_FAILURE() << Case << ": " << StepName << ": changed the value from " << Shown(Watch.Held) << " to "
+                << Shown(now);
+  Watch.Active = false;
+}
+
+// The copy of the form holds what the original held, unless the original
+// did not write it.
+void CheckCopy(TWatch& Watch, TObject* Obj, TStage& Stage, gui::TForm* Form, rtl::TComponent* Copy,
+               const std::string& Case) {
+  if (!Watch.Active || Watch.Setter || Watch.Copied == kNotKept) return;
+  bool stored = true;
+  const std::string now = Read(Obj, Watch, true, &stored);
+  if (!stored) return;
+  const std::string copied = Copy ? Read(Copy, Watch, true) : "(no copy of the object)";
+  const std::string expected = Watch.Copied.empty() ? now : Watch.Copied;
+  // A link to a component that the form does not write (one that belongs
+  // to a parent of its own kind, as a repository item does) names nothing
+  // in the copy.
+  if (copied == "nil" && Stage.Form->FindComponent(expected) && !Form->FindComponent(expected)) return;
+  if (copied != expected)
+    ADD_FAILURE() << Case << ": stream: the copy read back holds " << Shown(copied) << ", not " << Shown(expected);
+}
+
 // Everything a value goes through.
-void Exercise(TStage& Stage, const TTarget& Target, TObject* Obj, const std::string& Case) {
+void Exercise(TStage& Stage, const TTarget& Target, TObject* Obj, const std::string& Case, TWatch& Watch) {
+  const auto step = [&](const char* Name, auto&& Body) {
+    Step(Case, Name, Body);
+    Recheck(Watch, Obj, Case, Name);
+  };
   gui::TControl* control = AsControl(Obj);
   if (control) {
-    Step(Case, "show", [&] {
+    step("show", [&] {
+      const bool visible = control->Visible();
       control->Hide();
       control->Show();
+      control->SetVisible(visible);
       Stage.Pump();
     });
   }
-  Step(Case, "paint", [&] { Paint(Stage, control); });
+  step("paint", [&] { Paint(Stage, control); });
   if (control) {
-    Step(Case, "resize", [&] {
+    step("resize", [&] {
       const gui::TRect r = control->BoundsRect();
       for (const auto& [w, h] : {std::pair{0, 0}, {1, 1}}) {
         control->SetBounds(r.left, r.top, w, h);
@@ -688,15 +821,18 @@ void Exercise(TStage& Stage, const TTarget& Target, TObject* Obj, const std::str
       Stage.Pump();
     });
     if (!StepOpen(Target, "drag")) {
-      Step(Case, "drag dropped on itself", [&] { Drag(Stage, control, dropOnItself); });
-      Step(Case, "drag dropped on another control", [&] { Drag(Stage, control, dropOnPeer); });
-      Step(Case, "drag cancelled with Escape", [&] { Drag(Stage, control, cancelWithEscape); });
+      step("drag dropped on itself", [&] { Drag(Stage, control, dropOnItself); });
+      step("drag dropped on another control", [&] { Drag(Stage, control, dropOnPeer); });
+      step("drag cancelled with Escape", [&] { Drag(Stage, control, cancelWithEscape); });
     }
   }
-  if (dynamic_cast<rtl::TComponent*>(Obj))
-    Step(Case, "stream", [&] { Stream(Stage); });
+  if (auto* component = dynamic_cast<rtl::TComponent*>(Obj))
+    step("stream", [&] {
+      Stream(Stage, component,
+             [&](gui::TForm* Form, rtl::TComponent* Copy) { CheckCopy(Watch, Obj, Stage, Form, Copy, Case); });
+    });
   else if (auto* persistent = dynamic_cast<rtl::TPersistent*>(Obj))
-    Step(Case, "copy", [&] { CopyPersistent(Stage, persistent); });
+    step("copy", [&] { CopyPersistent(Stage, persistent); });
 }
 
 // A new object of the target's class on the stage, as made or with the
@@ -752,21 +888,66 @@ bool SweepValue(TStage& Stage, const TTarget& Target, const std::string& Path, c
   TObject* obj = Make(Stage, Target, Path != kAsMade);
   bool refused = false;
   SetCaseLabel(label + ": set");
+  // What the property holds after the set, by its row when it keeps
+  // another value than the one set.
+  TWatch watch;
+  std::string holds, before;
+  const TNormalising* row = nullptr;
+  // The libraries of the class and of the setter: a refusal is sound in
+  // either.
+  std::vector<TLibrary> libraries{LibraryOf(Target.Class)};
   try {
     if (Setter) {
+      if (Setter->Get) {
+        watch.Setter = Setter;
+        before = Read(obj, watch, false);
+        holds = SetterValueText(*Setter, SetterValue.second);
+        row = NormalisingRow(obj->ClassType(), Setter->Name, obj->ClassType(), SetterValue.first,
+                             Target.Mode == TMode::Skinned);
+      }
+      for (TClass c = obj->ClassType(); c; c = c->ClassParent())
+        if (std::string_view(c->ClassName()) == Setter->Class) libraries.push_back(LibraryOf(c));
       Setter->Set(obj, SetterValue.second);
     } else if (Value) {
       const TResolved r = Resolve(obj, Path);
-      if (r.Prop) Value->Put(r.Owner, r.Prop);
+      if (r.Prop) {
+        watch.Path = Path;
+        before = Read(obj, watch, false);
+        holds = Value->Holds;
+        row = NormalisingRow(obj->ClassType(), Path, r.Owner->ClassType(), Value->Name, Target.Mode == TMode::Skinned);
+        if (r.Prop->DeclaringClass) libraries.push_back(LibraryOf(&r.Prop->DeclaringClass()));
+        Value->Put(r.Owner, r.Prop);
+      }
     }
-  } catch (const rtl::Exception&) {
+  } catch (const rtl::Exception& e) {
     refused = true;
+    if (std::none_of(libraries.begin(), libraries.end(), [&](TLibrary l) { return SoundRefusal(l, e); }))
+      ADD_FAILURE() << label << ": set: raised " << e.ClassName() << " (" << e.Message
+                    << "), which is no refusal of a value in " << LibraryName(libraries.back());
+    // SWEEP_REFUSALS lists the refusals, to check them against what the
+    // libraries say they raise.
+    if (std::getenv("SWEEP_REFUSALS"))
+      std::printf("refusal: %s: %s: %s: %s\n", LibraryName(libraries.back()), label.c_str(), e.ClassName(),
+                  e.Message.c_str());
   } catch (const std::exception& e) {
     ADD_FAILURE() << label << ": set: exception " << e.what();
   }
   Check(label + ": set");
+  if (row && IsMarker(row->Holds, kUnread)) watch = {};
+  if (!refused && (watch.Setter || !watch.Path.empty())) {
+    if (row) holds = HoldsOfRow(*row, holds);
+    if (holds == kBefore) holds = before;
+    const std::string now = Read(obj, watch, false);
+    if (holds != kStable && now != holds)
+      ADD_FAILURE() << label << ": set: holds " << Shown(now) << ", not " << Shown(holds);
+    watch.Held = Read(obj, watch, true);
+    watch.Active = !row || !IsMarker(row->Later, kUnwatched);
+    if (row && row->Later && !IsMarker(row->Later, kUnwatched)) watch.Copied = row->Later;
+    // SWEEP_VALUES shows what each value left, to write a row.
+    if (std::getenv("SWEEP_VALUES")) std::printf("value: %s: %s\n", label.c_str(), Shown(watch.Held).c_str());
+  }
   if (Path == kAsMade && Target.Mode == TMode::Skinned) CheckAdapted(Stage, obj, label);
-  Exercise(Stage, Target, obj, label);
+  Exercise(Stage, Target, obj, label, watch);
   SetCaseLabel(label + ": free");
   Free(Stage, obj);
   Check(label + ": free");
@@ -800,20 +981,30 @@ std::string TTarget::Name() const {
 }
 
 void StartUnits() {
-  if (gLibraryRunner) return;
+  if (gBaseRunner) return;
   InstallGuards();
   gBaseRunner = new rtl::TUnitRunner(BaseUnits());
   gBaseRunner->Initialize();
   gFrameworkClasses = rtl::GetRegisteredClasses();
-  gLibraryRunner = new rtl::TUnitRunner(LibraryUnits());
-  gLibraryRunner->Initialize();
+  // The framework's classes and their ancestors are the framework's; each
+  // library's, up to them, its own.
+  std::set<TClass> known;
+  for (TClass c : gFrameworkClasses)
+    for (TClass a = c; a && known.insert(a).second; a = a->ClassParent()) {
+    }
+  for (auto& [library, units] : LibraryUnits()) {
+    gLibraryRunners.push_back(new rtl::TUnitRunner(std::move(units)));
+    gLibraryRunners.back()->Initialize();
+    for (TClass c : rtl::GetRegisteredClasses())
+      for (TClass a = c; a && known.insert(a).second; a = a->ClassParent()) gLibraries[a] = library;
+  }
   gAllClasses = rtl::GetRegisteredClasses();
   // Forms that hold it are read back.
   rtl::RegisterClass(&TSweepPeer::StaticClass());
 }
 
 void FinishUnits() {
-  if (gLibraryRunner) gLibraryRunner->Finalize();
+  for (auto runner = gLibraryRunners.rbegin(); runner != gLibraryRunners.rend(); ++runner) (*runner)->Finalize();
   if (gBaseRunner) gBaseRunner->Finalize();
 }
 

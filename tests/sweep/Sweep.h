@@ -7,10 +7,18 @@
 // 0 x 0 and 1 x 1, dragged (dropped on itself, on another control,
 // cancelled with Escape) and streamed out and back in.
 //
-// A value the library refuses with its own exception is sound; a crash, a
-// hang (the watchdog), a sanitizer report, or an exception out of a paint,
-// a message or a step is a finding, reported with its class, property,
-// value and step.
+// After the set, the property holds the value set, compared by content (a
+// set by its elements, a font by its properties, a string list by its
+// lines, a picture by its graphic's class and size), or what its row of
+// the table of normalising properties (SweepValues.h) says; every step
+// after it leaves it so, and the copy streamed out and back in holds it.
+//
+// A value refused with an argument's exception of the library's list
+// (SoundRefusal) is sound; any other exception out of a setter (a list
+// index, a heap fault), a value that does not come back, a crash, a hang
+// (the watchdog), a sanitizer report, or an exception out of a paint, a
+// message or a step is a finding, reported with its class, property, value
+// and step.
 #pragma once
 
 #include <cstdint>

@@ -58,6 +58,20 @@ const std::vector<TFinding>& Findings() {
        "the skinned edit's adapter is freed while it handles a message and read after (use after free)", false},
       {"TToolBar", TMode::Skinned, "EdgeBorders", "[]",
        "the skinned tool bar's adapter is freed while it handles a message and read after (use after free)", false},
+      // Values that did not come back as set (the comparison after the set
+      // and after streaming). A character code above 127 was read through
+      // the published-property access as a negative number.
+      {"TJvValidateEdit", TMode::Plain, "PasswordChar", "#255", "the character #255 read back as #-1", false},
+      // A font size whose height overflowed an Integer turned its sign.
+      {"TJvXPButton", TMode::Plain, "Font.Size", "max", "the largest size read back as -1073741825", false},
+      // The radio group's index read from a stream waits for Loaded; a
+      // synchronisation of its buttons while loading replaced it with -1.
+      {"TcxRadioGroup", TMode::Plain, "ItemIndex", "1", "the copy read back from a stream held -1", false},
+      // Showing a value now leaves Visible as set: the streamed copy of a
+      // hidden label, painted before it had a window, drew with the font of
+      // a view never calculated.
+      {"TcxLabel", TMode::Plain, "Visible", "False",
+       "painting the hidden copy raised \"Cannot assign a nil to a TFont\" out of the stream step", false},
   };
   return findings;
 }

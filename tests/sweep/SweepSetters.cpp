@@ -19,6 +19,7 @@
 #include "platform/rtl/TypInfo.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/windows/sSkinProvider.h"
+#include "tests/sweep/SweepValues.h"
 
 namespace sweep {
 
@@ -37,6 +38,20 @@ editors::TcxCustomEditProperties* EditProperties(TObject* Object) {
   return As<editors::TcxCustomEdit>(Object)->Properties();
 }
 
+// The double the sweep's value stands for: the type's extremes for the
+// Int64's.
+double AsDouble(Int64 V) {
+  return V == INT64_MAX   ? std::numeric_limits<double>::max()
+         : V == INT64_MIN ? std::numeric_limits<double>::lowest()
+                          : double(V);
+}
+
+std::string Text(Int64 V) { return std::to_string(V); }
+
+// The text a selection is set in, for every editor alike (the custom
+// classes publish no Text for the sweep to populate).
+constexpr const char* kSelectedText = "&Ab";
+
 }  // namespace
 
 const std::vector<TSetter>& Setters() {
@@ -44,11 +59,14 @@ const std::vector<TSetter>& Setters() {
   using namespace editors;
   static const std::vector<TSetter> setters = {
       {"TJvBaseProgressBar", "BlockSize", TArg::Int32,
-       [](TObject* o, Int64 v) { As<TJvBaseProgressBar>(o)->SetBlockSize(Integer(v)); }},
+       [](TObject* o, Int64 v) { As<TJvBaseProgressBar>(o)->SetBlockSize(Integer(v)); },
+       [](TObject* o) { return Text(As<TJvBaseProgressBar>(o)->BlockSize()); }},
       {"TJvBaseProgressBar", "Step", TArg::Int32,
-       [](TObject* o, Int64 v) { As<TJvBaseProgressBar>(o)->SetStep(Integer(v)); }},
+       [](TObject* o, Int64 v) { As<TJvBaseProgressBar>(o)->SetStep(Integer(v)); },
+       [](TObject* o) { return Text(As<TJvBaseProgressBar>(o)->Step()); }},
       {"TJvBaseProgressBar", "BarColor", TArg::Int32,
-       [](TObject* o, Int64 v) { As<TJvBaseProgressBar>(o)->SetBarColor(gui::TColor(v)); }},
+       [](TObject* o, Int64 v) { As<TJvBaseProgressBar>(o)->SetBarColor(gui::TColor(v)); },
+       [](TObject* o) { return Text(As<TJvBaseProgressBar>(o)->BarColor()); }},
       {"TJvBaseProgressBar", "AdvanceBy", TArg::Int32,
        [](TObject* o, Int64 v) { As<TJvBaseProgressBar>(o)->AdvanceBy(Integer(v)); }},
       {"TJvBaseProgressBar", "Step then AdvanceStep", TArg::Int32,
@@ -58,51 +76,80 @@ const std::vector<TSetter>& Setters() {
          As<TJvBaseProgressBar>(o)->AdvanceStep();
        }},
       {"TJvCustomValidateEdit", "AsInteger", TArg::Int64,
-       [](TObject* o, Int64 v) { As<TJvCustomValidateEdit>(o)->SetAsInteger(v); }},
+       [](TObject* o, Int64 v) { As<TJvCustomValidateEdit>(o)->SetAsInteger(v); },
+       [](TObject* o) { return Text(As<TJvCustomValidateEdit>(o)->AsInteger()); }},
       {"TJvCustomValidateEdit", "AsFloat", TArg::Double,
-       [](TObject* o, Int64 v) {
-         As<TJvCustomValidateEdit>(o)->SetAsFloat(v == INT64_MAX   ? std::numeric_limits<double>::max()
-                                                  : v == INT64_MIN ? std::numeric_limits<double>::lowest()
-                                                                   : double(v));
-       }},
+       [](TObject* o, Int64 v) { As<TJvCustomValidateEdit>(o)->SetAsFloat(AsDouble(v)); },
+       [](TObject* o) { return FloatText(As<TJvCustomValidateEdit>(o)->AsFloat()); }},
       {"TJvgSpeedButton", "FaceColor", TArg::Int32,
-       [](TObject* o, Int64 v) { As<TJvgSpeedButton>(o)->SetFaceColor(gui::TColor(v)); }},
+       [](TObject* o, Int64 v) { As<TJvgSpeedButton>(o)->SetFaceColor(gui::TColor(v)); },
+       [](TObject* o) { return Text(As<TJvgSpeedButton>(o)->FaceColor()); }},
       {"TcxCustomEdit", "Properties.ButtonsMode", TArg::Byte,
-       [](TObject* o, Int64 v) { EditProperties(o)->SetButtonsMode(rtl::Byte(v)); }},
+       [](TObject* o, Int64 v) { EditProperties(o)->SetButtonsMode(rtl::Byte(v)); },
+       [](TObject* o) { return Text(EditProperties(o)->ButtonsMode()); }},
       {"TcxCustomEdit", "Properties.ButtonClickKey", TArg::Word,
-       [](TObject* o, Int64 v) { EditProperties(o)->SetButtonClickKey(rtl::Word(v)); }},
+       [](TObject* o, Int64 v) { EditProperties(o)->SetButtonClickKey(rtl::Word(v)); },
+       [](TObject* o) { return Text(EditProperties(o)->ButtonClickKey()); }},
       {"TcxCustomTextEdit", "Properties.EditViewMode", TArg::Int32,
        [](TObject* o, Int64 v) {
          static_cast<TcxCustomTextEditProperties*>(EditProperties(o))->SetEditViewMode(Integer(v));
-       }},
+       },
+       [](TObject* o) { return Text(static_cast<TcxCustomTextEditProperties*>(EditProperties(o))->EditViewMode()); }},
       {"TcxCustomTextEdit", "SelStart", TArg::Int32,
-       [](TObject* o, Int64 v) { As<TcxCustomTextEdit>(o)->SetSelStart(Integer(v)); }},
+       [](TObject* o, Int64 v) {
+         As<TcxCustomTextEdit>(o)->SetText(kSelectedText);
+         As<TcxCustomTextEdit>(o)->SetSelStart(Integer(v));
+       },
+       [](TObject* o) { return Text(As<TcxCustomTextEdit>(o)->SelStart()); }},
       {"TcxCustomTextEdit", "SelLength", TArg::Int32,
-       [](TObject* o, Int64 v) { As<TcxCustomTextEdit>(o)->SetSelLength(Integer(v)); }},
+       [](TObject* o, Int64 v) {
+         As<TcxCustomTextEdit>(o)->SetText(kSelectedText);
+         As<TcxCustomTextEdit>(o)->SetSelLength(Integer(v));
+       },
+       [](TObject* o) { return Text(As<TcxCustomTextEdit>(o)->SelLength()); }},
       {"TcxCustomDropDownEdit", "Properties.OpenDirection", TArg::Byte,
        [](TObject* o, Int64 v) {
          static_cast<TcxCustomDropDownEditProperties*>(EditProperties(o))->SetOpenDirection(rtl::Byte(v));
-       }},
+       },
+       [](TObject* o) { return Text(static_cast<TcxCustomDropDownEditProperties*>(EditProperties(o))->OpenDirection()); }},
       {"TcxCustomDropDownEdit", "Properties.OpenAlignHorz", TArg::Byte,
        [](TObject* o, Int64 v) {
          static_cast<TcxCustomDropDownEditProperties*>(EditProperties(o))->SetOpenAlignHorz(rtl::Byte(v));
-       }},
+       },
+       [](TObject* o) { return Text(static_cast<TcxCustomDropDownEditProperties*>(EditProperties(o))->OpenAlignHorz()); }},
       {"TcxCustomDropDownEdit", "Properties.OpenAlignVert", TArg::Byte,
        [](TObject* o, Int64 v) {
          static_cast<TcxCustomDropDownEditProperties*>(EditProperties(o))->SetOpenAlignVert(rtl::Byte(v));
-       }},
+       },
+       [](TObject* o) { return Text(static_cast<TcxCustomDropDownEditProperties*>(EditProperties(o))->OpenAlignVert()); }},
       {"TcxRadioButton", "Column", TArg::Int32,
-       [](TObject* o, Int64 v) { As<TcxRadioButton>(o)->SetColumn(Integer(v)); }},
-      {"TcxRadioButton", "Row", TArg::Int32, [](TObject* o, Int64 v) { As<TcxRadioButton>(o)->SetRow(Integer(v)); }},
+       [](TObject* o, Int64 v) { As<TcxRadioButton>(o)->SetColumn(Integer(v)); },
+       [](TObject* o) { return Text(As<TcxRadioButton>(o)->Column()); }},
+      {"TcxRadioButton", "Row", TArg::Int32, [](TObject* o, Int64 v) { As<TcxRadioButton>(o)->SetRow(Integer(v)); },
+       [](TObject* o) { return Text(As<TcxRadioButton>(o)->Row()); }},
       // Pictures (the imaging library's and the skin's) publish no size.
-      {"TGraphic", "Width", TArg::Int32, [](TObject* o, Int64 v) { As<gui::TGraphic>(o)->SetWidth(Integer(v)); }},
-      {"TGraphic", "Height", TArg::Int32, [](TObject* o, Int64 v) { As<gui::TGraphic>(o)->SetHeight(Integer(v)); }},
+      {"TGraphic", "Width", TArg::Int32, [](TObject* o, Int64 v) { As<gui::TGraphic>(o)->SetWidth(Integer(v)); },
+       [](TObject* o) { return Text(As<gui::TGraphic>(o)->Width()); }},
+      {"TGraphic", "Height", TArg::Int32, [](TObject* o, Int64 v) { As<gui::TGraphic>(o)->SetHeight(Integer(v)); },
+       [](TObject* o) { return Text(As<gui::TGraphic>(o)->Height()); }},
       {"TsSkinProvider", "HotButton", TArg::Int32,
        [](TObject* o, Int64 v) { As<skin::TsSkinProvider>(o)->SetHotButton(Integer(v), true); }},
       {"TsSkinProvider", "PressedButton", TArg::Int32,
        [](TObject* o, Int64 v) { As<skin::TsSkinProvider>(o)->SetPressedButton(Integer(v)); }},
   };
   return setters;
+}
+
+std::string SetterValueText(const TSetter& Setter, Int64 Value) {
+  switch (Setter.Arg) {
+    case TArg::Int32: return Text(Integer(Value));
+    case TArg::Int64: return Text(Value);
+    case TArg::Byte: return Text(rtl::Byte(Value));
+    case TArg::Word: return Text(rtl::Word(Value));
+    case TArg::Cardinal: return Text(rtl::Cardinal(Value));
+    case TArg::Double: return FloatText(AsDouble(Value));
+  }
+  return "";
 }
 
 std::vector<std::pair<std::string, Int64>> SetterValues(const TSetter& Setter) {

@@ -24,9 +24,15 @@ struct TSetter {
   const char* Name;
   TArg Arg;
   void (*Set)(rtl::TObject* Object, rtl::Int64 Value);
+  // What it holds after, as SetterValueText gives it; nullptr for a setter
+  // that is an action (an advance), not a value.
+  std::string (*Get)(rtl::TObject* Object) = nullptr;
 };
 
 const std::vector<TSetter>& Setters();
+
+// The text of a value of a setter, as its type keeps it.
+std::string SetterValueText(const TSetter& Setter, rtl::Int64 Value);
 
 // 0, -1, 1, 2, the type's largest and smallest, by name ("max", "min").
 std::vector<std::pair<std::string, rtl::Int64>> SetterValues(const TSetter& Setter);
