@@ -81,7 +81,9 @@ void TcxScrollBar::SetScrollParams(rtl::Integer AMin, rtl::Integer AMax, rtl::In
     if (ARedraw) Redraw();
     return;
   }
-  SetEnabled(true);
+  // A position read from a stream is the stored one, not a scroll: the
+  // Enabled read before it stays.
+  if (!ComponentState().Contains(rtl::csLoading)) SetEnabled(true);
   FPosition = APosition;
   CalcThumb();
   if (ARedraw) Redraw();

@@ -76,7 +76,9 @@ TEST_F(FormDescriptionTest, SetsTheSuitesControlsUp) {
   const std::string text =
       "object Described: TDescribedForm\n"
       "  object Bar: TcxScrollBar\n"
-            "    PopupMenu = Menu\n"
+      "    Enabled = False\n"
+      "    PopupMenu = Menu\n"
+      "    Position = 50\n"
       "  end\n"
       "  object Combo: TcxComboBox\n"
       "    Style.ButtonStyle = btsFlat\n"
@@ -106,6 +108,9 @@ TEST_F(FormDescriptionTest, SetsTheSuitesControlsUp) {
   auto* radio = dynamic_cast<TcxRadioGroup*>(form->FindComponent("Radio"));
   ASSERT_TRUE(bar && combo && radio);
   EXPECT_EQ(bar->PopupMenu(), form->FindComponent("Menu"));
+  // The stored position is no scroll: the bar stays disabled as stored.
+  EXPECT_EQ(bar->Position(), 50);
+  EXPECT_FALSE(bar->Enabled());
   EXPECT_EQ(combo->Style()->ButtonStyle(), btsFlat);
   EXPECT_EQ(combo->Style()->ButtonTransparency(), ebtInactive);
   EXPECT_EQ(combo->Style()->PopupBorderStyle(), epbsFrame3D);

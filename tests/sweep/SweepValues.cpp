@@ -330,8 +330,6 @@ const std::vector<TNormalising>& NormalisingProperties() {
       {"TcxCustomGroupBox", "TabStop", "True", nullptr, "False",
        "the container's default is True, which is not written, and the group box is created with False"},
       {"TcxCustomButtonGroup", "TabStop", "True", nullptr, nullptr, "a button group is created with True"},
-      {"TcxScrollBar", "Enabled", "False", nullptr, "True",
-       "the position (50) is read after Enabled, and a new position enables the bar"},
       {"TcxScrollBar", "Position", nullptr, "within 0..100", nullptr, "clamped to Min..Max"},
       {"TcxRadioGroupProperties", "Columns", nullptr, "within 1..2147483647", nullptr, "a value below 1 becomes 1"},
       {"TcxCustomRadioGroupProperties", "DefaultValue", "Unassigned", nullptr, "Null", kNoUnassigned},
