@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/TilingEngine.h"
 #include "controls/JvBrowseFolder.h"
@@ -113,6 +114,8 @@ class TForm1 : public gui::TForm, public ITilingHost {
   std::string StatusText() override;
   Integer ProgressPosition(Integer Bar) override;
   controls::TJvXPProgressBar* ProgressBar(Integer Bar);
+  // The controls a run's settings come from, off while it goes.
+  std::vector<gui::TControl*> SettingsControls();
 
   // ISourceHost and ITilingHost: what the reader and the run see of the
   // window.
@@ -138,6 +141,7 @@ class TForm1 : public gui::TForm, public ITilingHost {
   void ProcessMessages() override;
   bool StopRequested() override { return FStopRequested; }
   void SetStopRequested(bool Value) override { FStopRequested = Value; }
+  Int64 Milliseconds() override;
 
  protected:
   void Construct() override;
