@@ -114,8 +114,6 @@ class TForm1 : public gui::TForm, public ITilingHost {
   std::string StatusText() override;
   Integer ProgressPosition(Integer Bar) override;
   controls::TJvXPProgressBar* ProgressBar(Integer Bar);
-  // The controls a run's settings come from, off while it goes.
-  std::vector<gui::TControl*> SettingsControls();
 
   // ISourceHost and ITilingHost: what the reader and the run see of the
   // window.
@@ -148,6 +146,8 @@ class TForm1 : public gui::TForm, public ITilingHost {
   void Destruct() override;
 
  private:
+  // The controls a run's settings come from, off while it goes.
+  std::vector<gui::TControl*> SettingsControls();
   void EnableInput();
   void DisableInput();
   void ResetProgressBars();

@@ -706,8 +706,9 @@ void TTilingEngine::RemovePagesOver(TTileLayout Naming) {
   static constexpr TPage Pages[] = {{tlPanoJs, "PanoJS", "PanoJS.html", "panojs.z"},
                                     {tlOpenZoom, "OpenZoom", "OpenZoom.html", "openzoom.z"},
                                     {tlDeepZoom, "Deep Zoom", "DeepZoom.html", "deepzoom.z"}};
-  const TPage& page = *std::find_if(std::begin(Pages), std::end(Pages),
-                                    [&](const TPage& p) { return p.Layout == (Naming == tlNone ? tlPanoJs : Naming); });
+  // None runs name their tiles as PanoJS does.
+  const TTileLayout layout = Naming == tlNone ? tlPanoJs : Naming;
+  const TPage& page = *std::find_if(std::begin(Pages), std::end(Pages), [&](const TPage& p) { return p.Layout == layout; });
   const std::string pagePath = FOutputDir + page.File;
   if (rtl::FileExists(pagePath) && (page.Layout != tlPanoJs || PanoJsPageShows(FOutputDir, FTilePrefix))) {
     SetStatus(std::string("Removing the ") + page.Name + " page over these tiles, and its files");
