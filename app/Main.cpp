@@ -273,8 +273,21 @@ void TForm1::SetControlEnabled(TTilingControl Control, bool Enabled) {
     case tcSplit: btnTile->SetEnabled(Enabled); break;
     case tcStop: btnStop->SetEnabled(Enabled); break;
     case tcView: BtnView->SetEnabled(Enabled); break;
+    case tcSettings:
+      for (gui::TControl* control : SettingsControls()) control->SetEnabled(Enabled);
+      break;
   }
 }
+
+// What the run takes its settings from: changed mid-run, they would apply
+// to part of it (the output folder's button would even empty the folder on
+// a cancel), so they are off while it goes.
+std::vector<gui::TControl*> TForm1::SettingsControls() {
+  return {edtTX,      rb0,      rb1,    rb2,        edtQuality,   cbScaling,
+          rbOpenZoom, rbPanoJs, rbNone, rbDeepZoom, SpeedButton2, cxLabel2};
+}
+
+Int64 TForm1::Milliseconds() { return Int64(win::GetTickCount64()); }
 
 void TForm1::SetScreenCursor(TScreenCursor Cursor) {
   gui::Screen->SetCursor(Cursor == scHourGlass ? gui::crHourGlass : gui::crDefault);

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/TilingEngine.h"
 #include "controls/JvBrowseFolder.h"
@@ -138,12 +139,15 @@ class TForm1 : public gui::TForm, public ITilingHost {
   void ProcessMessages() override;
   bool StopRequested() override { return FStopRequested; }
   void SetStopRequested(bool Value) override { FStopRequested = Value; }
+  Int64 Milliseconds() override;
 
  protected:
   void Construct() override;
   void Destruct() override;
 
  private:
+  // The controls a run's settings come from, off while it goes.
+  std::vector<gui::TControl*> SettingsControls();
   void EnableInput();
   void DisableInput();
   void ResetProgressBars();

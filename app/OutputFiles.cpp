@@ -1,6 +1,8 @@
 #include "app/OutputFiles.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,6 +51,42 @@ void WriteWholeFile(const std::string& Path, const void* Data, size_t Size) {
     ::unlink(name.c_str());
     throw rtl::EWriteError("Cannot write file \"" + Path + "\". " + SystemErrorText(error));
   }
+}
+
+TOutputLock::TResult TOutputLock::Take(const std::string& Folder) {
+  Release();
+  const std::string path = SystemFileName(Folder + FileName);
+  if (path.empty()) return olNoLock;
+  // The holder removes the file as it lets go: a lock won on a file no
+  // longer in the folder is no lock, and the file is opened again.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) return olNoLock;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      ::close(fd);
+      return error == EWOULDBLOCK ? olBusy : olNoLock;
+    }
+    struct stat held, named;
+    if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+      FFd = fd;
+      FPath = path;
+      return olTaken;
+    }
+    ::close(fd);
+  }
+  return olNoLock;
+}
+
+void TOutputLock::Release() noexcept {
+  if (FFd < 0) return;
+  // Removed while still held, so no other run can take the lock of a file
+  // that is about to go.
+  ::unlink(FPath.c_str());
+  ::close(FFd);
+  FFd = -1;
+  FPath.clear();
 }
 
 }  // namespace app

@@ -1,12 +1,12 @@
 #include "app/TileLevels.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
-#include <vector>
 
 #include "app/MondrelUtils.h"
 #include "platform/rtl/CodePage.h"
@@ -41,85 +41,112 @@ bool IsTileName(std::string_view name, char Separator, int Parts, size_t Width =
   return true;
 }
 
-// Reads Folder one entry at a time: Visit gets each name (as program text)
-// and whether it is a folder, and answers false to stop there. A folder
-// that cannot be read has nothing to visit.
-template <class TVisit>
-bool ReadFolder(const std::string& Folder, TVisit Visit) {
-  DIR* dir = ::opendir(SystemFileName(Folder).c_str());
-  if (!dir) return true;
-  std::string name;
-  bool going = true;
-  while (going) {
-    const dirent* entry = ::readdir(dir);
-    if (!entry) break;
-    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    // Names outside the code page are none of the run's.
-    if (!rtl::SystemToAnsiFileName(entry->d_name, name)) continue;
-    bool folder = entry->d_type == DT_DIR;
-    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-      struct stat st;
-      folder = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-    }
-    going = Visit(name, folder);
-  }
-  ::closedir(dir);
-  return going;
-}
-
 }  // namespace
 
-template <class TAccept>
-bool TEarlierTiles::ListFolder(const std::string& Folder, TAccept Accept, bool RemoveWhenEmpty,
-                               const TSweepStep& Step) {
-  TFolder found{Folder, std::string(), RemoveWhenEmpty};
-  const bool done = ReadFolder(Folder, [&](const std::string& name, bool folder) {
-    if (!folder && Accept(std::string_view(name))) {
-      found.Names += name;
-      found.Names += '\0';
-      ++FCount;
+// A folder open for reading, whose entries are acted on by name through
+// its descriptor (no path is built or resolved per file, as `rm` does).
+class TEarlierTiles::TFolder {
+ public:
+  // The folder Name (a system name) inside the folder open as Parent, or
+  // at Name itself with AT_FDCWD. One that cannot be opened reads as empty.
+  TFolder(int Parent, const char* Name) {
+    const int fd = ::openat(Parent, Name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && !(FDir = ::fdopendir(fd))) ::close(fd);
+  }
+  ~TFolder() {
+    if (FDir) ::closedir(FDir);
+  }
+  TFolder(const TFolder&) = delete;
+  TFolder& operator=(const TFolder&) = delete;
+
+  int Fd() const { return ::dirfd(FDir); }
+  // The next entry but "." and "..", nullptr after the last.
+  const dirent* Next() {
+    if (!FDir) return nullptr;
+    for (;;) {
+      const dirent* entry = ::readdir(FDir);
+      if (!entry) return nullptr;
+      const char* n = entry->d_name;
+      if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+      return entry;
     }
-    return Step();
-  });
-  if (!found.Names.empty()) FFolders.push_back(std::move(found));
-  return done;
+  }
+  // A folder, or a link to one; the entry's type spares a look at most.
+  bool IsFolder(const dirent* Entry) const {
+    if (Entry->d_type == DT_DIR) return true;
+    if (Entry->d_type != DT_UNKNOWN && Entry->d_type != DT_LNK) return false;
+    struct stat st;
+    return ::fstatat(Fd(), Entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+  }
+
+ private:
+  DIR* FDir = nullptr;
+};
+
+TEarlierTiles::TEarlierTiles(TEarlierKind Kind, const std::string& Root) : FKind(Kind) {
+  std::string folder = Root;
+  if (Kind == ekPanoJs) {
+    folder = rtl::ExtractFilePath(Root);
+    FValid = rtl::AnsiToSystemFileName(rtl::ExtractFileName(Root), FPrefix);
+  }
+  if (folder.empty()) folder = "./";
+  FValid = rtl::AnsiToSystemFileName(folder, FFolder) && FValid;
 }
 
-bool TEarlierTiles::ListPanoJs(const std::string& Base, const TSweepStep& Step) {
-  const std::string folder = rtl::ExtractFilePath(Base), name = rtl::ExtractFileName(Base);
-  return ListFolder(
-      folder,
-      [&](std::string_view file) {
-        return file.substr(0, name.size()) == name &&
-               IsTileName(file.substr(std::min(file.size(), name.size())), '_', 3, 5);
-      },
-      false, Step);
+bool TEarlierTiles::IsTile(std::string_view Name) const {
+  switch (FKind) {
+    case ekPanoJs:
+      return Name.size() > FPrefix.size() && Name.substr(0, FPrefix.size()) == FPrefix &&
+             IsTileName(Name.substr(FPrefix.size()), '_', 3, 5);
+    case ekZoomify: return IsTileName(Name, '-', 3);
+    default: return IsTileName(Name, '_', 2);
+  }
 }
 
-bool TEarlierTiles::ListZoomify(const std::string& Root, const TSweepStep& Step) {
-  return ReadFolder(Root, [&](const std::string& group, bool folder) {
-    if (!folder || group.compare(0, 9, "TileGroup") != 0 || !IsNumber(std::string_view(group).substr(9)))
-      return Step();
-    return ListFolder(Root + group + "/", [](std::string_view n) { return IsTileName(n, '-', 3); }, true, Step);
-  });
-}
-
-bool TEarlierTiles::ListDeepZoom(const std::string& Root, const TSweepStep& Step) {
-  return ReadFolder(Root, [&](const std::string& level, bool folder) {
-    if (!folder || !IsNumber(level)) return Step();
-    return ListFolder(Root + level + "/", [](std::string_view n) { return IsTileName(n, '_', 2); }, true, Step);
-  });
+bool TEarlierTiles::Count(const TSweepStep& Step) {
+  FCounted = 0;
+  return Sweep(false, Step);
 }
 
 bool TEarlierTiles::Remove(const TSweepStep& Step) {
-  for (const TFolder& folder : FFolders) {
-    for (size_t at = 0; at < folder.Names.size();) {
-      const size_t end = folder.Names.find('\0', at);
-      rtl::DeleteFile(folder.Path + folder.Names.substr(at, end - at));
-      at = end + 1;
+  FRemoved = 0;
+  return Sweep(true, Step);
+}
+
+bool TEarlierTiles::Sweep(bool Removing, const TSweepStep& Step) {
+  if (!FValid) return true;
+  TFolder root(AT_FDCWD, FFolder.c_str());
+  if (FKind == ekPanoJs) return SweepTiles(root, Removing, Step);
+  // The tile groups or level folders: names a Split gives them, and only
+  // those folders.
+  while (const dirent* entry = root.Next()) {
+    const std::string_view name = entry->d_name;
+    const bool tileFolder = FKind == ekZoomify
+                                ? name.substr(0, 9) == "TileGroup" && IsNumber(name.substr(std::min<size_t>(9, name.size())))
+                                : IsNumber(name);
+    if (!tileFolder || !root.IsFolder(entry)) {
       if (!Step()) return false;
+      continue;
     }
-    if (folder.RemoveWhenEmpty) rtl::RemoveDir(folder.Path);  // refused while anything else is in it
+    TFolder folder(root.Fd(), entry->d_name);
+    if (!SweepTiles(folder, Removing, Step)) return false;
+    // Refused while anything else is in it.
+    if (Removing) ::unlinkat(root.Fd(), entry->d_name, AT_REMOVEDIR);
+  }
+  return true;
+}
+
+// The tiles of one folder. Entries already read may go while the folder is
+// read on: the system returns each other entry once all the same.
+bool TEarlierTiles::SweepTiles(TFolder& Folder, bool Removing, const TSweepStep& Step) {
+  while (const dirent* entry = Folder.Next()) {
+    if (IsTile(entry->d_name) && !Folder.IsFolder(entry)) {
+      if (!Removing)
+        ++FCounted;
+      else if (::unlinkat(Folder.Fd(), entry->d_name, 0) == 0)
+        ++FRemoved;
+    }
+    if (!Step()) return false;
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/SysTypes.h"
@@ -63,40 +64,44 @@ std::string DeepZoomTileBase(const std::string& Base, rtl::Integer Level, rtl::I
 
 // What an earlier Split left under a tile root, found by the names only a
 // Split gives its tiles (in any format a run writes: ".jpg", ".png",
-// ".raw"): listed, then removed before a new Split writes there, with the
+// ".raw"): counted, then removed before a new Split writes there, with the
 // tile folders that then stand empty. Nothing else in those folders is
-// touched. The folders are read one entry at a time, so a folder of
-// hundreds of thousands of files keeps its caller live: Step runs after
-// each entry looked at while listing (a tile or not) and after each tile
-// removed; when it answers false, the listing or the removal stops there
-// and returns false.
+// touched. Neither pass holds a list: each reads the folders as it goes,
+// by the system's names, and the removal unlinks each tile as it meets it,
+// so millions of tiles take no memory and the removal costs what removing
+// the same files with `rm -rf` does, and one more reading of the folders.
+// Step runs after each entry looked at (a tile or not) in either pass; when
+// it answers false, the pass stops there and returns false.
 using TSweepStep = std::function<bool()>;
+
+enum TEarlierKind : rtl::Byte {
+  ekPanoJs,    // Root: the output folder + "img/" + the input's name + "_"; every level of that name
+  ekZoomify,   // Root: the output folder + "img/"; the tile groups in it
+  ekDeepZoom,  // Root: the tile root ".../img_files/"; the level folders in it
+};
 
 class TEarlierTiles {
  public:
-  // PanoJS and None: Base is the output folder + "img/" + the input's name
-  // + "_"; every level of that name.
-  bool ListPanoJs(const std::string& Base, const TSweepStep& Step);
-  // Zoomify: the tile groups under Root, the output folder + "img/".
-  bool ListZoomify(const std::string& Root, const TSweepStep& Step);
-  // Deep Zoom: the level folders under Root, the tile root ".../img_files/".
-  bool ListDeepZoom(const std::string& Root, const TSweepStep& Step);
-  // The tiles listed so far.
-  rtl::Int64 Count() const { return FCount; }
-  // Removes the tiles listed, in the order found.
+  TEarlierTiles(TEarlierKind Kind, const std::string& Root);
+  // Counts the tiles there.
+  bool Count(const TSweepStep& Step);
+  rtl::Int64 Counted() const { return FCounted; }
+  // Removes them, and the tile folders they leave empty.
   bool Remove(const TSweepStep& Step);
+  rtl::Int64 Removed() const { return FRemoved; }
 
  private:
-  struct TFolder {
-    std::string Path;   // ends in "/"
-    std::string Names;  // each name followed by a NUL
-    bool RemoveWhenEmpty = false;
-  };
-  template <class TAccept>
-  bool ListFolder(const std::string& Folder, TAccept Accept, bool RemoveWhenEmpty, const TSweepStep& Step);
+  class TFolder;
+  bool Sweep(bool Removing, const TSweepStep& Step);
+  bool SweepTiles(TFolder& Folder, bool Removing, const TSweepStep& Step);
+  bool IsTile(std::string_view Name) const;
 
-  std::vector<TFolder> FFolders;
-  rtl::Int64 FCount = 0;
+  TEarlierKind FKind;
+  std::string FFolder;  // the system's name of the folder read first
+  std::string FPrefix;  // PanoJS: the system's bytes of the input's name + "_"
+  bool FValid = true;   // false for a name no file can have
+  rtl::Int64 FCounted = 0;
+  rtl::Int64 FRemoved = 0;
 };
 
 // Creates the folder when it does not exist yet (its parent must exist).

@@ -42,6 +42,10 @@ constexpr size_t DefaultColumnBufferBudget = size_t(32) << 20;
 constexpr size_t MaxStreamLines = 64;
 // Scan lines read ahead of the loop, at most (but at least four lines).
 constexpr size_t ReadAheadBytes = size_t(2) << 20;
+// A step of many quick items (the earlier output's files) shows its status,
+// pumps the window's messages and tests Stop at most this often, by the
+// host's clock.
+constexpr Int64 StepReportMs = 100;
 // Descriptors kept free for everything else the process opens.
 constexpr rlim_t ReservedDescriptors = 64;
 
@@ -302,9 +306,11 @@ void TTilingEngine::RunTiler(TTileLayout Naming) {
   // The coarser levels are made by reading the finer tiles back.
   if (FOptions.Layout != tlNone && FOptions.TileFormat == tfRaw) return NotStarted(TilingText::RawPyramid);
   FHost.SetControlEnabled(tcInput, false);
+  FHost.SetControlEnabled(tcSettings, false);
   FHost.SetControlEnabled(tcSplit, false);
   FHost.SetControlEnabled(tcView, false);
   FViewerLayout = tlNone;
+  FRemovedPage.clear();
   FHost.SetStopRequested(false);
   FHost.SetControlEnabled(tcStop, true);
   SetStatus(TilingText::Preparing);
@@ -327,9 +333,14 @@ void TTilingEngine::RunTiler(TTileLayout Naming) {
     FHost.ShowMessage(failure);
     SetStatus(TilingText::Failed + WithoutFullStop(failure));
   }
+  // A page this run removed and did not write again: the user learns why
+  // it is gone.
+  if (!FRemovedPage.empty() && FViewerLayout != FRemovedPageLayout)
+    SetStatus(FHost.StatusText() + ". The " + FRemovedPage + " page over these tiles was removed with its files");
   FColumns.clear();
   FColumnBuffer.reset();
   std::vector<uint8_t>().swap(FRawTile);
+  FHost.SetControlEnabled(tcSettings, true);
   FHost.SetControlEnabled(tcInput, true);
   FHost.SetControlEnabled(tcSplit, true);
   FHost.SetScreenCursor(scDefault);
@@ -524,6 +535,12 @@ void TTilingEngine::CutTiles(TTileLayout Naming) {
   const TGrid grid = PlanGrid(Naming);
   FTilesWritten = 0;
   FReadError.clear();
+  // One Split at a time in a folder: a second is refused before it
+  // touches anything there.
+  ChooseOutputFolder();
+  TOutputLock lock;
+  if (lock.Take(FOutputDir) == TOutputLock::olBusy)
+    return NotStarted(TilingText::Busy + rtl::ExcludeTrailingPathDelimiter(FOutputDir));
   if (!Source.OpenInFile(FHost, FHost.InputPath())) {
     SetStatus(TilingText::NotStarted + WithoutFullStop(Source.LastError));
     return;
@@ -597,13 +614,17 @@ void TTilingEngine::ShowProgressBars(TTileLayout Naming, const TGrid& Grid) {
       FHost.SetProgressVisible(bar, true);
 }
 
-// The output folder (the input's unless chosen), the layout's tile root in
-// it and the prefix of the tile names.
-void TTilingEngine::PrepareOutput(TTileLayout Naming) {
+// The output folder: the input's unless chosen.
+void TTilingEngine::ChooseOutputFolder() {
   FOutputDir = FHost.OutputFolder();
   if (FOutputDir.empty()) FOutputDir = rtl::ExtractFilePath(FHost.InputPath());
   if (FOutputDir.empty()) FOutputDir = "./";
   if (FOutputDir.back() != '/') FOutputDir += '/';
+}
+
+// The layout's tile root in the output folder and the prefix of the tile
+// names.
+void TTilingEngine::PrepareOutput(TTileLayout Naming) {
   if (Naming == tlDeepZoom) {
     FTilePrefix = FOutputDir;
     for (const char* folder : {"ClientBin", "GeneratedImages", "dzc_output_images", "img_files"}) {
@@ -625,45 +646,85 @@ void TTilingEngine::PrepareOutput(TTileLayout Naming) {
 // nothing else: merges would take its tiles beyond the new grid for
 // neighbours, viewers would find its levels and descriptors, and a file
 // truncated in place has its old blocks flushed before the new ones. It is
-// a step of the run like the others, its listing too (a folder may hold
-// hundreds of thousands of tiles): its status tells how far it is from the
-// first moment, the window stays live and Stop ends the run there (what is
-// not yet removed stays). False when stopped.
+// a step of the run like the others: its tiles are counted, then removed
+// (a folder may hold millions), its status tells how far it is from the
+// first moment, the window stays live and Stop ends the run there (while
+// counting, nothing is removed; after, what is not yet removed stays). The
+// window hears of it at most every StepReportMs, not per file, so the step
+// goes at the disk's speed. False when stopped.
 bool TTilingEngine::RemoveEarlierOutput(TTileLayout Naming) {
-  TEarlierTiles earlier;
-  const auto showFound = [&] {
-    FStatus.assign(TilingText::Looking);
+  const bool pyramid = Naming == tlOpenZoom || Naming == tlDeepZoom;
+  TEarlierTiles earlier(Naming == tlOpenZoom ? ekZoomify : Naming == tlDeepZoom ? ekDeepZoom : ekPanoJs,
+                        pyramid ? FTilePrefix : PanoJsBase());
+  std::string totalText;
+  Int64 shownAt = 0, shownCount = -1;
+  const auto show = [&](bool removing) {
+    shownAt = FHost.Milliseconds();
+    shownCount = removing ? earlier.Removed() : earlier.Counted();
+    FStatus.assign(removing ? TilingText::Removing : TilingText::Looking);
     FStatus += ": ";
-    FStatus += FormatThousands(earlier.Count());
-    FStatus += " files";
+    FStatus += FormatThousands(shownCount);
+    if (removing) {
+      FStatus += '/';
+      FStatus += totalText;
+    } else {
+      FStatus += " files";
+    }
     SetStatus(FStatus);
     FHost.ProcessMessages();
     return !FHost.StopRequested();
   };
-  if (!showFound()) return false;
-  // Each entry looked at is quick; the window hears of them in batches.
-  Int64 looked = 0;
-  const TSweepStep look = [&] { return ++looked % 256 != 0 || showFound(); };
-  bool listed = false;
-  switch (Naming) {
-    case tlOpenZoom: listed = earlier.ListZoomify(FTilePrefix, look); break;
-    case tlDeepZoom: listed = earlier.ListDeepZoom(FTilePrefix, look); break;
-    default: listed = earlier.ListPanoJs(PanoJsBase(), look); break;
+  const auto paced = [&](bool removing) -> TSweepStep {
+    return [&, removing] { return FHost.Milliseconds() - shownAt < StepReportMs || show(removing); };
+  };
+  // A pass's last count, unless the window shows it already (it then
+  // pumped its messages less than StepReportMs ago).
+  const auto showLast = [&](bool removing) {
+    return (removing ? earlier.Removed() : earlier.Counted()) == shownCount || show(removing);
+  };
+  if (!show(false) || !earlier.Count(paced(false)) || !showLast(false)) return false;
+  RemovePagesOver(Naming);
+  if (earlier.Counted() == 0) return true;
+  totalText = FormatThousands(earlier.Counted()) + " files";
+  return show(true) && earlier.Remove(paced(true)) && showLast(true);
+}
+
+// A page in the output folder over the tiles this run is about to remove
+// or replace goes first, with its descriptors and the files no other page
+// there uses: no page is left over tiles that are not the ones it shows
+// (PanoJS and None name their tiles alike, so a None run takes the PanoJS
+// page of the same name; a run stopped while removing would leave a page
+// over half a pyramid). A run of the page's own layout writes it again once
+// it completes.
+void TTilingEngine::RemovePagesOver(TTileLayout Naming) {
+  struct TPage {
+    TTileLayout Layout;
+    const char* Name;
+    const char* File;
+    const char* Archive;
+  };
+  static constexpr TPage Pages[] = {{tlPanoJs, "PanoJS", "PanoJS.html", "panojs.z"},
+                                    {tlOpenZoom, "OpenZoom", "OpenZoom.html", "openzoom.z"},
+                                    {tlDeepZoom, "Deep Zoom", "DeepZoom.html", "deepzoom.z"}};
+  // None runs name their tiles as PanoJS does.
+  const TTileLayout layout = Naming == tlNone ? tlPanoJs : Naming;
+  const TPage& page = *std::find_if(std::begin(Pages), std::end(Pages), [&](const TPage& p) { return p.Layout == layout; });
+  const std::string pagePath = FOutputDir + page.File;
+  if (rtl::FileExists(pagePath) && (page.Layout != tlPanoJs || PanoJsPageShows(FOutputDir, FTilePrefix))) {
+    SetStatus(std::string("Removing the ") + page.Name + " page over these tiles, and its files");
+    std::vector<std::string> files = ViewerArchiveFiles(FArchiveFolder + page.Archive, FOutputDir);
+    files.push_back(pagePath);
+    for (const TPage& other : Pages) {
+      if (&other == &page || !rtl::FileExists(FOutputDir + other.File)) continue;
+      const std::vector<std::string> used = ViewerArchiveFiles(FArchiveFolder + other.Archive, FOutputDir);
+      files.erase(std::remove_if(files.begin(), files.end(),
+                                 [&](const std::string& f) { return std::find(used.begin(), used.end(), f) != used.end(); }),
+                  files.end());
+    }
+    RemoveViewerFiles(files, FOutputDir);
+    FRemovedPage = page.Name;
+    FRemovedPageLayout = page.Layout;
   }
-  if (!listed || (looked % 256 != 0 && !showFound())) return false;
-  Int64 removed = 0;
-  const std::string totalText = FormatThousands(earlier.Count()) + " files";
-  if (!earlier.Remove([&] {
-        FStatus.assign(TilingText::Removing);
-        FStatus += ": ";
-        FStatus += FormatThousands(++removed);
-        FStatus += '/';
-        FStatus += totalText;
-        SetStatus(FStatus);
-        FHost.ProcessMessages();
-        return !FHost.StopRequested();
-      }))
-    return false;
   switch (Naming) {
     case tlOpenZoom:
       rtl::DeleteFile(ImagePropertiesPath(FTilePrefix));
@@ -675,7 +736,6 @@ bool TTilingEngine::RemoveEarlierOutput(TTileLayout Naming) {
     default:
       break;
   }
-  return true;
 }
 
 // "<output>/img/<name>_00000_" -> "<output>/img/<name>_": the PanoJS tiles

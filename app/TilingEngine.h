@@ -29,6 +29,8 @@ constexpr const char* CopyingPanoJs = "Copying PanoJS files";
 constexpr const char* CopyingOpenZoom = "Copying OpenZoom files";
 constexpr const char* Looking = "Looking for earlier output";
 constexpr const char* Removing = "Removing the earlier output";
+// A second Split into a folder a Split is writing to, before the folder.
+constexpr const char* Busy = "Another Split is writing to ";
 // The status of a run that failed, or did not start, before the reason.
 constexpr const char* Failed = "Tiling failed: ";
 constexpr const char* NotStarted = "Tiling not started: ";
@@ -112,8 +114,10 @@ class TTilingEngine {
   void CutTiles(TTileLayout Naming);
   TGrid PlanGrid(TTileLayout Naming);
   void ShowProgressBars(TTileLayout Naming, const TGrid& Grid);
+  void ChooseOutputFolder();
   void PrepareOutput(TTileLayout Naming);
   bool RemoveEarlierOutput(TTileLayout Naming);
+  void RemovePagesOver(TTileLayout Naming);
   void NotStarted(const std::string& Reason);
   std::string PanoJsBase() const;
   void AllocateColumns(const TGrid& Grid);
@@ -154,6 +158,10 @@ class TTilingEngine {
   TLevelTable FLevelTable{};
   Int64 FTilesWritten = 0;  // level-0 tiles of the run
   TTileLayout FViewerLayout = tlNone;
+  // The viewer page over the tiles this run replaces, removed with its
+  // files before them ("" when none was).
+  std::string FRemovedPage;
+  TTileLayout FRemovedPageLayout = tlNone;
 
   // Level 0: one column per tile column of the current tile row, each with
   // its slice of one block of line buffers.

@@ -1,5 +1,7 @@
 #include "app/TilingRun.h"
 
+#include <chrono>
+
 namespace app {
 
 const char* TileFormatName(TTileFormat Format) {
@@ -16,6 +18,11 @@ const char* TileExtension(TTileFormat Format) {
     case tfPng: return ".png";
     default: return ".jpg";
   }
+}
+
+Int64 ITilingHost::Milliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 }  // namespace app

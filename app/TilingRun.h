@@ -17,7 +17,9 @@ namespace app {
 // PanoJS and None name their tiles alike; None builds no coarser level.
 enum TTileLayout : Byte { tlPanoJs, tlOpenZoom, tlDeepZoom, tlNone };
 enum TTileFormat : Byte { tfRaw, tfJpg, tfPng };
-enum TTilingControl : Byte { tcInput, tcSplit, tcStop, tcView };
+// tcSettings: every control that changes a run's settings (tile size,
+// format, quality, filter, layout, output folder), off while a run goes.
+enum TTilingControl : Byte { tcInput, tcSplit, tcStop, tcView, tcSettings };
 enum TScreenCursor : Byte { scDefault, scHourGlass };
 
 // "RAW", "JPG" or "PNG", as the window and the status texts name them.
@@ -65,6 +67,10 @@ class ITilingHost : public ISourceHost {
   virtual void ProcessMessages() = 0;
   virtual bool StopRequested() = 0;
   virtual void SetStopRequested(bool Value) = 0;
+  // A steady clock in milliseconds, which paces the status and the message
+  // pumps of a step of many quick items; the system's unless the host keeps
+  // its own (the window's follows the display's, virtual under test).
+  virtual Int64 Milliseconds();
 
  protected:
   ~ITilingHost() = default;

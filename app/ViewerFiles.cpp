@@ -1,5 +1,6 @@
 #include "app/ViewerFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/OutputFiles.h"
@@ -84,6 +85,52 @@ void ExtractViewerFiles(const std::string& ArchivePath, const std::string& Targe
   reader->ExtractArchive(ArchivePath, TargetDir, true, true);
 }
 
+namespace {
+
+// Notes the targets of an archive's entries and writes none.
+class TEntryList : public rtl::TObject {
+  RTL_DECLARE_CLASS(TEntryList, rtl::TObject)
+ public:
+  void Decompressing(rtl::TObject*, const std::string& Target, bool& Write) {
+    Files.push_back(Target);
+    Write = false;
+  }
+  std::vector<std::string> Files;
+};
+
+RTL_IMPLEMENT_CLASS_NAMED(TEntryList, "TEntryList")
+
+}  // namespace
+
+std::vector<std::string> ViewerArchiveFiles(const std::string& ArchivePath, const std::string& TargetDir) {
+  const auto reader = rtl::CreateOwned<controls::TJvZlibMultiple>(nullptr);
+  const auto list = rtl::CreateOwned<TEntryList>();
+  reader->SetForceDirectoriesFlag(false);
+  reader->SetOnDecompressingFile(controls::TFileBeforeWriteEvent(list.get(), &TEntryList::Decompressing));
+  try {
+    reader->ExtractArchive(ArchivePath, TargetDir, true, true);
+  } catch (const std::exception&) {
+  }
+  return std::move(list->Files);
+}
+
+void RemoveViewerFiles(const std::vector<std::string>& Files, const std::string& TargetDir) noexcept {
+  std::vector<std::string> folders;
+  const std::string root = rtl::ExcludeTrailingPathDelimiter(TargetDir);
+  for (const std::string& file : Files) {
+    rtl::DeleteFile(file);
+    for (std::string folder = rtl::ExcludeTrailingPathDelimiter(rtl::ExtractFilePath(file));
+         folder.size() > root.size() && folder.compare(0, root.size(), root) == 0;
+         folder = rtl::ExcludeTrailingPathDelimiter(rtl::ExtractFilePath(folder)))
+      folders.push_back(folder);
+  }
+  // Deepest first; one that holds anything else stays.
+  std::sort(folders.begin(), folders.end(),
+            [](const std::string& a, const std::string& b) { return a.size() != b.size() ? a.size() > b.size() : a < b; });
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  for (const std::string& folder : folders) rtl::RemoveDir(folder);
+}
+
 rtl::Integer FindMarkerLine(const std::string& Tag, rtl::TStrings* Lines) {
   for (rtl::Integer i = 0; i < Lines->Count(); ++i)
     if (Lines->Strings(i).find(Tag) != std::string::npos) return i;
@@ -130,6 +177,36 @@ std::string EscapeHtml(const std::string& Text) {
   return out;
 }
 
+namespace {
+
+// Prefix's file part is N + "_00000_": drop the "_00000" before the last
+// character, leaving N + "_", and that last character, leaving N.
+std::string PanoJsName(const std::string& Prefix) {
+  std::string name = rtl::ExtractFileName(Prefix);
+  if (name.size() >= 7) name.erase(name.size() - 7, 6);
+  return name.empty() ? name : name.substr(0, name.size() - 1);
+}
+
+// The viewer line up to the image's size: it names the tiles it shows.
+std::string PanoJsViewerCall(const std::string& Name) {
+  return "  createViewer( viewer1, 'viewer1', 'img', '" + EscapeJsString(Name) + "_', ";
+}
+
+}  // namespace
+
+bool PanoJsPageShows(const std::string& OutDir, const std::string& Prefix) {
+  const auto text = rtl::CreateOwned<rtl::TStringList>();
+  try {
+    text->LoadFromFile(OutDir + "PanoJS.html");
+  } catch (const rtl::Exception&) {
+    return false;
+  }
+  const std::string call = PanoJsViewerCall(PanoJsName(Prefix));
+  for (rtl::Integer i = 0; i < text->Count(); ++i)
+    if (text->Strings(i).rfind(call, 0) == 0) return true;
+  return false;
+}
+
 void PatchPanoJsHtml(const std::string& OutDir, const std::string& Prefix, rtl::Integer Width,
                      rtl::Integer Height, rtl::Word TileSize) {
   const std::string page = OutDir + "PanoJS.html";
@@ -137,17 +214,11 @@ void PatchPanoJsHtml(const std::string& OutDir, const std::string& Prefix, rtl::
   rtl::TStrings* lines = text.get();
   lines->LoadFromFile(page);
   if (lines->Count() == 0) return;
-  // Prefix's file part is N + "_00000_": drop the "_00000" before the last
-  // character, leaving N + "_".
-  std::string name = rtl::ExtractFileName(Prefix);
-  if (name.size() >= 7) name.erase(name.size() - 7, 6);
-  const std::string n = name.empty() ? name : name.substr(0, name.size() - 1);
+  const std::string n = PanoJsName(Prefix);
   const rtl::Integer viewer = FindMarkerLine("@1@@@", lines);
   if (viewer >= 0)
-    lines->SetStrings(viewer, "  createViewer( viewer1, 'viewer1', 'img', '" + EscapeJsString(n) +
-                                  "_', " + std::to_string(Width) + ", " +
-                                  std::to_string(Height) + ", " + std::to_string(TileSize) +
-                                  " );");
+    lines->SetStrings(viewer, PanoJsViewerCall(n) + std::to_string(Width) + ", " + std::to_string(Height) +
+                                  ", " + std::to_string(TileSize) + " );");
   const rtl::Integer heading = FindMarkerLine("@2@@@", lines);
   if (heading >= 0) lines->SetStrings(heading, "  <h1>" + EscapeHtml(n) + "</h1>");
   SaveLines(page, lines);

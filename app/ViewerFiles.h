@@ -43,6 +43,15 @@ class TViewerFiles {
 void ExtractViewerFiles(const std::string& ArchivePath, const std::string& TargetDir,
                         TViewerFiles* Written = nullptr);
 
+// The files the archive unpacks into TargetDir (their paths), found
+// without writing any; those read before an archive that is missing or
+// cannot be read ends.
+std::vector<std::string> ViewerArchiveFiles(const std::string& ArchivePath, const std::string& TargetDir);
+
+// Removes Files, then the folders below TargetDir they lay in that stand
+// empty then, deepest first.
+void RemoveViewerFiles(const std::vector<std::string>& Files, const std::string& TargetDir) noexcept;
+
 // Index of the first line containing Tag, -1 when none does.
 rtl::Integer FindMarkerLine(const std::string& Tag, rtl::TStrings* Lines);
 
@@ -52,6 +61,10 @@ rtl::Integer FindMarkerLine(const std::string& Tag, rtl::TStrings* Lines);
 // without lines is left alone; a page without markers is saved unchanged.
 void PatchPanoJsHtml(const std::string& OutDir, const std::string& Prefix, rtl::Integer Width,
                      rtl::Integer Height, rtl::Word TileSize);
+
+// Whether OutDir + "PanoJS.html" shows the tiles of Prefix (as for
+// PatchPanoJsHtml): its viewer call names that prefix.
+bool PanoJsPageShows(const std::string& OutDir, const std::string& Prefix);
 
 // Where the descriptors of a layout lie, for its tile root Prefix.
 std::string ImagePropertiesPath(const std::string& Prefix);

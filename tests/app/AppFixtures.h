@@ -113,6 +113,10 @@ class RecordingHost : public app::ITilingHost {
   bool Stop = false;
   long Pumps = 0;
   std::function<void(RecordingHost&, const std::string&)> OnStatus;
+  // The clock the run paces its window by: Clock, which moves by ClockStep
+  // each time it is read (it stands still unless a test moves it).
+  int64_t Clock = 0;
+  int64_t ClockStep = 0;
 
   // Points the input at a file, as choosing it in the window does.
   bool Choose(app::TTilingEngine& engine, const std::string& path) {
@@ -163,6 +167,7 @@ class RecordingHost : public app::ITilingHost {
   void ProcessMessages() override { ++Pumps; }
   bool StopRequested() override { return Stop; }
   void SetStopRequested(bool Value) override { Stop = Value; }
+  int64_t Milliseconds() override { return Clock += ClockStep; }
 };
 
 // Checks that folder holds exactly the RAW tiles of a None run over the

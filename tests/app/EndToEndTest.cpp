@@ -199,4 +199,51 @@ TEST(ViewerPages, ShowThePyramidFromDiskAndServed) {
                           " --scratch " + out.Path() + " --serve " + out.Path() + urls));
 }
 
+// Every shape the program accepts shows in its own page, in every viewer
+// layout, opened from disk as "View" opens it and served over http: the
+// page finds the picture's size and every tile it asks for. Strips one
+// pixel high or wide among them, whose coarser levels have no rows (or
+// columns) in the halved image's grid that numbers the Zoomify tile groups
+// while the builder writes a row of them, so that the groups shift (100000
+// x 1 puts tile 8-194-0 in group 0, where counting the rows written would
+// look for it in group 1).
+class PageShapes : public testing::TestWithParam<Shape> {};
+
+TEST_P(PageShapes, ShowInEveryLayout) {
+  const Shape& shape = GetParam();
+  ScratchFolder in, out;
+  const std::string input = MakeInput(in, shape, false);
+  std::string urls;
+  for (int i = 0; i < 3; ++i) {
+    const std::string folder = out / (std::string(Layouts[i].Name) + "/");
+    std::filesystem::create_directory(folder);
+    RecordingHost host;
+    TTilingEngine engine(host);
+    engine.SetArchiveFolder(ProgramDir);
+    ASSERT_TRUE(host.Choose(engine, input));
+    host.LayoutValue = Layouts[i].Value;
+    host.TileSize = "256";
+    host.Output = folder;
+    engine.Split();
+    ASSERT_TRUE(host.Messages.empty()) << host.Messages.front();
+    const std::string page = std::string(Layouts[i].Name) + "/" + ViewerPages[i];
+    urls += " file://" + out.Path() + page + " served:" + page;
+  }
+  EXPECT_TRUE(RunTool(Python, "python3",
+                      SourceDir + "/tests/app/viewer_check.py --source " + (in / "source.ppm") +
+                          " --scratch " + out.Path() + " --serve " + out.Path() + urls));
+}
+
+const Shape PageShapeCases[] = {
+    {"line100000x1", 100000, 1, false},     // 9 coarser levels, rows only at the full resolution
+    {"column1x100000", 1, 100000, false},   // the same on the other axis
+    {"strip100000x100", 100000, 100, false},  // the two coarsest levels without rows
+    {"strip60000x200", 60000, 200, false},
+    {"line513x1", 513, 1, false},           // a one-pixel last column a level down
+    {"onePixel", 1, 1, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(, PageShapes, testing::ValuesIn(PageShapeCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 }  // namespace

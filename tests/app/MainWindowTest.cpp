@@ -18,6 +18,7 @@
 #include "platform/win/dialogs/BrowseFolder.h"
 #include "platform/win/controls/DialogManager.h"
 #include "platform/win/controls/Edit.h"
+#include "platform/win/controls/ListBox.h"
 #include "platform/win/dialogs/FileDialog.h"
 #include "platform/win/dialogs/MessageBox.h"
 #include "platform/win/kernel/Sync.h"
@@ -190,21 +191,40 @@ TEST_F(WindowsTest, ChoosingAnInputShowsItsSizeOrEmptiesTheFields) {
 
 // Names are code-page text, the file system's UTF-8: a name typed in the
 // file-open dialog that the code page holds opens as any other; one it
-// cannot hold (typed, it comes out with "?") is named in a message and
-// changes nothing.
+// cannot hold is listed as the code page shows it ('?' for each character
+// it lacks), and choosing it, typed as shown or in the list, is refused
+// with a message that says why, and changes nothing.
 TEST_F(WindowsTest, FileNamesOfTheCodePageOpenAndOthersAreNamed) {
   testsupport::ScratchFolder dir;
   WriteKro(dir / "\xC3\xA9t\xC3\xA9.kro", 120, 80);     // "été.kro"
   WriteKro(dir / "\xE5\x9B\xBE.kro", 120, 80);          // a Chinese character
-  std::vector<std::string> refused;
+  std::vector<std::string> refused, listed;
   std::string typed;
+  bool fromList = false;
   Display->SetShowHook([&](win::display::TSurfaceId id, const std::string& cls, const std::string&) {
     if (cls != "#32770") return;
     const win::HWND dialog = win::HWND(id);
     if (win::HWND name = win::GetDlgItem(dialog, win::kFileDialogNameId)) {
+      const win::HWND list = win::GetDlgItem(dialog, win::kFileDialogListId);
+      listed.clear();
+      for (win::LRESULT i = 0; i < win::SendMessageA(list, win::LB_GETCOUNT, 0, 0); ++i) {
+        char text[256] = {};
+        win::SendMessageA(list, win::LB_GETTEXT, win::WPARAM(i), win::LPARAM(text));
+        listed.push_back(text);
+      }
       win::SetFocus(name);
       Display->InjectAfter(5);
-      Display->InjectText(typed);
+      if (fromList) {
+        // The shown name clicked in the list, then Enter.
+        const auto at = std::find(listed.begin(), listed.end(), typed);
+        win::RECT r{};
+        win::SendMessageA(list, win::LB_GETITEMRECT, win::WPARAM(at - listed.begin()), win::LPARAM(&r));
+        win::POINT p{10, r.top + 3};
+        win::ClientToScreen(list, &p);
+        Display->InjectClick(p.x, p.y);
+      } else {
+        Display->InjectText(typed);
+      }
       Display->InjectKey(win::VK_RETURN);
       // After a refusal the dialog stays open: Escape closes it.
       Display->InjectAfter(10);
@@ -224,11 +244,24 @@ TEST_F(WindowsTest, FileNamesOfTheCodePageOpenAndOthersAreNamed) {
   EXPECT_EQ(Main->Label4->Caption(), "120");
   EXPECT_TRUE(gMessages.empty());
 
-  typed = dir / "\xE5\x9B\xBE.kro";
+  const std::string why =
+      "\nThis name holds characters outside the Western (Windows-1252) character set, which the program cannot "
+      "use.\nRename it and try again.";
+  typed = dir / "\xE5\x9B\xBE.kro";  // the edit takes it as the code page has it: "?.kro"
   Click(Main->SpeedButton1);
   ASSERT_EQ(refused.size(), 1u);
-  EXPECT_EQ(refused[0], dir / "?.kro\nFile not found.\nCheck the file name and try again.");
+  EXPECT_EQ(refused[0], dir / "?.kro" + why);
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "?.kro"), listed.end());
   EXPECT_EQ(Main->cxLabel1->Caption(), "\xE9t\xE9.kro");
+
+  // The dialog opens in the input's folder: the name chosen in its list.
+  typed = "?.kro";
+  fromList = true;
+  Click(Main->SpeedButton1);
+  ASSERT_EQ(refused.size(), 2u);
+  EXPECT_EQ(refused[1], dir / "?.kro" + why);
+  EXPECT_EQ(Main->cxLabel1->Caption(), "\xE9t\xE9.kro");
+  EXPECT_TRUE(gMessages.empty());
 }
 
 TEST_F(WindowsTest, RadioButtonsCoupleTheFormatAndTheLayout) {
@@ -333,6 +366,51 @@ TEST_F(WindowsTest, DoubleClickingTheOutputFolderEmptiesIt) {
   Main->cxLabel2->SetCaption("/tmp/out/");
   DoubleClick(Main->cxLabel2);
   EXPECT_EQ(Main->cxLabel2->Caption(), "");
+}
+
+// Every control a run takes its settings from is off while the run goes,
+// the output folder's button and field too (a folder browser opened mid-run
+// and cancelled would empty the folder), and clicking them then changes
+// nothing; they are on again after the run.
+TEST_F(WindowsTest, TheSettingsAreOffWhileARunGoes) {
+  testsupport::ScratchFolder dir;
+  WriteKro(dir / "photo.kro", 600, 400);
+  Main->Engine().SetArchiveFolder(apptest::ArchiveFolder());
+  Main->ChooseInput(dir / "photo.kro");
+  const std::string folder = Main->cxLabel2->Caption();
+  gui::TControl* const settings[] = {Main->edtTX,      Main->rb0,          Main->rb1,       Main->rb2,
+                                     Main->edtQuality, Main->cbScaling,    Main->rbOpenZoom, Main->rbPanoJs,
+                                     Main->rbNone,     Main->rbDeepZoom,   Main->SpeedButton2, Main->cxLabel2};
+  std::vector<std::string> shown, onMidRun;
+  Display->SetShowHook([&](win::display::TSurfaceId id, const std::string&, const std::string& title) {
+    shown.push_back(title);
+    win::PostMessageA(win::HWND(id), win::WM_COMMAND, win::IDCANCEL, 0);
+  });
+  bool clicked = false;
+  WatchStatus([&](const std::string& text) {
+    if (clicked || text.rfind("Exporting row 1/", 0) != 0) return;
+    clicked = true;
+    for (gui::TControl* c : settings)
+      if (c->Enabled()) onMidRun.push_back(c->Name());
+    // A user's clicks, which the run's next round of messages meets.
+    for (gui::TControl* c : {static_cast<gui::TControl*>(Main->SpeedButton2), static_cast<gui::TControl*>(Main->rb0),
+                             static_cast<gui::TControl*>(Main->rbDeepZoom)}) {
+      const win::POINT p = At(c, 5, 5);
+      Display->InjectClick(p.x, p.y);
+    }
+    const win::POINT p = At(Main->cxLabel2, 5, 5);
+    Display->InjectClick(p.x, p.y);
+    Display->InjectClick(p.x, p.y);
+  });
+  Click(Main->btnTile);
+  ASSERT_TRUE(clicked);
+  EXPECT_EQ(onMidRun, std::vector<std::string>{});
+  EXPECT_EQ(shown, std::vector<std::string>{});
+  EXPECT_EQ(Main->cxLabel2->Caption(), folder);
+  EXPECT_TRUE(Main->rbPanoJs->Checked());
+  EXPECT_TRUE(Main->rb1->Checked());
+  EXPECT_EQ(Main->StatusText().rfind("Tiling completed. ", 0), 0u) << Main->StatusText();
+  for (gui::TControl* c : settings) EXPECT_TRUE(c->Enabled()) << c->Name();
 }
 
 TEST_F(WindowsTest, SplitAppliesTheTileSizeAndQualityRules) {
@@ -749,11 +827,14 @@ TEST_F(WindowsTest, ARunThatDoesNotStartSaysWhyInTheStatus) {
 }
 
 // Removing the tiles an earlier run left is a step of the run the window
-// shows, looking for them too however many files the folders hold: its
-// status tells how far it is from the start, Stop is live and Split is
-// not, and Stop pressed then ends the run with the files not yet removed
-// still there: all of them while the folders are read, the rest once the
-// removal has begun.
+// shows, counting them too however many files the folders hold. The window
+// hears of it by the display's clock, not per file: with the clock standing
+// still, only as each pass starts and ends; as the clock moves, a status
+// and a round of messages every 100 ms. Stop is live and Split is not, and
+// Stop pressed then ends the run with the files not yet removed still
+// there: all of them while the folders are counted (the page too), the
+// rest once the removal has begun (the page went first: it would show half
+// a pyramid).
 TEST_F(WindowsTest, StopEndsTheRemovalOfTheEarlierOutput) {
   testsupport::ScratchFolder dir;
   WriteKro(dir / "photo.kro", 1500, 1100);
@@ -770,16 +851,36 @@ TEST_F(WindowsTest, StopEndsTheRemovalOfTheEarlierOutput) {
   // Files of the user's beside the tiles make the folders long to read.
   const std::string level = dir / "ClientBin/GeneratedImages/dzc_output_images/img_files/11/";
   for (int i = 0; i < 1000; ++i) testsupport::WriteFileBytes(level + "note" + std::to_string(i) + ".txt", "mine");
+  const auto inStep = [](const std::string& text) {
+    return text.rfind("Looking for", 0) == 0 || text.rfind("Removing the", 0) == 0;
+  };
+
+  // The clock stands still: the passes' ends alone, not a text per file.
+  std::vector<std::string> seen;
+  WatchStatus([&](const std::string& text) {
+    if (inStep(text)) seen.push_back(text);
+  });
+  Click(Main->btnTile);
+  ASSERT_EQ(Main->StatusText().rfind("Tiling completed. 52 tiles created", 0), 0u) << Main->StatusText();
+  EXPECT_EQ(seen, (std::vector<std::string>{"Looking for earlier output: 0 files", "Looking for earlier output: 52 files",
+                                            "Removing the Deep Zoom page over these tiles, and its files",
+                                            "Removing the earlier output: 0/52 files",
+                                            "Removing the earlier output: 52/52 files"}));
+
   const std::set<std::string> earlier = ListFiles(dir.Path());
   struct Case {
     const char* StopAt;  // the status text Stop is pressed at, by its start
     int Nth;             // and how many of them came
   };
-  for (const Case& c : {Case{"Looking for earlier output: ", 2}, Case{"Removing the earlier output: ", 1}}) {
+  for (const Case& c : {Case{"Looking for earlier output: ", 2}, Case{"Removing the earlier output: ", 2}}) {
     SCOPED_TRACE(c.StopAt);
     bool stopLive = false, splitOff = false;
-    std::vector<std::string> seen;
+    seen.clear();
+    // The clock moves 100 ms at each of the step's texts: the next entry
+    // brings the next.
     WatchStatus([&](const std::string& text) {
+      if (!inStep(text)) return;
+      Display->AdvanceClock(100);
       if (text.rfind(c.StopAt, 0) != 0) return;
       seen.push_back(text);
       if (int(seen.size()) != c.Nth) return;
@@ -793,17 +894,18 @@ TEST_F(WindowsTest, StopEndsTheRemovalOfTheEarlierOutput) {
     EXPECT_TRUE(stopLive);
     EXPECT_TRUE(splitOff);
     EXPECT_TRUE(gMessages.empty());
-    EXPECT_EQ(Main->StatusText().rfind("Tiling aborted. Elapsed time : ", 0), 0u) << Main->StatusText();
+    EXPECT_EQ(Main->StatusText().rfind("Tiling aborted", 0), 0u) << Main->StatusText();
+    EXPECT_NE(Main->StatusText().find(". Elapsed time : "), std::string::npos);
     EXPECT_FALSE(Main->btnStop->Enabled());
     EXPECT_TRUE(Main->btnTile->Enabled());
     EXPECT_FALSE(Main->BtnView->Enabled());
+    const bool counting = std::string(c.StopAt) == "Looking for earlier output: ";
+    EXPECT_EQ(std::filesystem::exists(dir / "DeepZoom.html"), counting);
+    // The tiles the last text counted as removed are gone, and no more.
+    const size_t gone = counting ? 0 : std::stoul(seen.back().substr(seen.back().find(": ") + 2));
+    EXPECT_EQ(tiles(), 52u - gone);
+    for (const std::string& file : ListFiles(dir.Path())) EXPECT_TRUE(earlier.count(file)) << file;
   }
-  // The first Stop came while the folders were read (the first text is the
-  // step's start): nothing went then. The second came after one removal.
-  const std::set<std::string> left = ListFiles(dir.Path());
-  EXPECT_EQ(tiles(), 51u);
-  EXPECT_EQ(earlier.size() - left.size(), 1u);
-  for (const std::string& file : left) EXPECT_TRUE(earlier.count(file)) << file;
 }
 
 TEST_F(WindowsTest, AFolderBrowserThatCannotShowSaysSoAndKeepsTheFolder) {

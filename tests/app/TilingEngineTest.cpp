@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <map>
 
 #include "AppFixtures.h"
 #include "app/MondrelUtils.h"
+#include "app/OutputFiles.h"
 #include "app/ViewerFiles.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/FileUtils.h"
@@ -48,9 +50,11 @@ std::vector<std::string> Outline(const std::vector<std::string>& statuses) {
   return out;
 }
 
+// The settings are off from a run's start to its end; a run refused at
+// once never turned them off.
 bool Idle(RecordingHost& host) {
   return host.Enabled[tcInput] && host.Enabled[tcSplit] && !host.Enabled[tcStop] &&
-         host.Cursor == scDefault;
+         (!host.Enabled.count(tcSettings) || host.Enabled[tcSettings]) && host.Cursor == scDefault;
 }
 
 // ---------------------------------------------------------------------------
@@ -608,12 +612,14 @@ TEST(TilingEngine, ARerunReplacesWhatTheLastRunOfItsLayoutLeft) {
 }
 
 // Removing what an earlier run of the layout left is a step of the run,
-// looking for it too (a folder may hold hundreds of thousands of files):
-// its status tells how far it is from the first moment, the window's
-// messages are pumped while the folders are read and for each file
-// removed, and Stop there ends the run with what is not yet removed still
-// there. A fresh folder has nothing to remove.
-TEST(TilingEngine, RemovingTheEarlierOutputIsAStepStopCanEnd) {
+// counting it too (a folder may hold millions of files): its status tells
+// how far it is from the first moment, and Stop there ends the run with
+// what is not yet removed still there (nothing while counting). The window
+// hears of it by the clock, not per file: one status and one round of
+// messages when each pass starts and ends, and between them one every
+// 100 ms at most, so the step runs at the disk's speed and Stop is still
+// heard ten times a second.
+TEST(TilingEngine, RemovingTheEarlierOutputIsAStepPacedByTheClock) {
   ScratchFolder in, out;
   apptest::WriteKro(in / "photo.kro", 1500, 1100);
   RecordingHost host;
@@ -623,76 +629,300 @@ TEST(TilingEngine, RemovingTheEarlierOutputIsAStepStopCanEnd) {
   host.LayoutValue = tlDeepZoom;
   host.Quality = 20;
   host.Output = out.Path();
+  const std::string levels = out / "ClientBin/GeneratedImages/dzc_output_images/img_files/";
   const auto tiles = [&] {
     long n = 0;
     for (const std::string& file : ListFiles(out.Path())) n += file.find(".jpg") != std::string::npos;
     return n;
   };
+  // The statuses of the step, and the pumps from its start to level 0.
+  std::vector<std::string> step;
+  long pumpsAtStart = 0, pumps = 0;
+  host.OnStatus = [&](RecordingHost& h, const std::string& text) {
+    if (text == "Preparing data...") pumpsAtStart = h.Pumps;
+    if (text.rfind("Looking for", 0) == 0 || text.rfind("Removing the", 0) == 0) step.push_back(text);
+    if (text.rfind("Exporting row 1/", 0) == 0 && pumps == 0) pumps = h.Pumps - pumpsAtStart;
+  };
   engine.Split();
   ASSERT_TRUE(host.Messages.empty());
-  EXPECT_EQ(Outline(host.Statuses).at(1), "Looking for earlier output: 0 files");
-  EXPECT_FALSE(host.Saw("Removing the earlier output: 1/1 files"));
+  EXPECT_EQ(step, std::vector<std::string>{"Looking for earlier output: 0 files"});
+  EXPECT_EQ(pumps, 1);
+  ASSERT_EQ(tiles(), 52);  // 6 x 5, 3 x 3, 2 x 2 and nine levels of one tile
+  // Tiles by name beyond the new grid, and files of the user's beside the
+  // tiles: looked at, never removed.
+  for (int i = 0; i < 2000; ++i) testsupport::WriteFileBytes(levels + "10/" + Dec(i) + "_9.jpg", "old");
+  for (int i = 0; i < 600; ++i) testsupport::WriteFileBytes(levels + "10/note" + Dec(i) + ".txt", "mine");
   const long earlier = tiles();
-  ASSERT_EQ(earlier, 52);  // 6 x 5, 3 x 3, 2 x 2 and nine levels of one tile
-  // Files of the user's beside the tiles: looked at, never removed.
-  const std::string notes = out / "ClientBin/GeneratedImages/dzc_output_images/img_files/10/";
-  for (int i = 0; i < 600; ++i) testsupport::WriteFileBytes(notes + "note" + Dec(i) + ".txt", "mine");
+  const std::string all = "2.052 files";
 
-  // Stopped while the folders are read: nothing is removed.
-  std::vector<std::string> looking;
-  std::vector<long> pumps;
-  host.Statuses.clear();
-  host.OnStatus = [&](RecordingHost& h, const std::string& text) {
-    if (text.rfind("Looking for earlier output: ", 0) != 0) return;
-    looking.push_back(text);
-    pumps.push_back(h.Pumps);
-    if (looking.size() == 3) h.Stop = true;
+  struct Case {
+    const char* Name;
+    int ClockStep;       // ms the clock moves each time the run reads it
+    const char* StopAt;  // the status Stop is pressed at ("": none)
   };
-  engine.Split();
-  EXPECT_TRUE(host.Messages.empty());
-  ASSERT_EQ(looking.size(), 3u);
-  EXPECT_EQ(looking[0], "Looking for earlier output: 0 files");
-  EXPECT_EQ(pumps[1] - pumps[0], 1);  // after each batch of entries read
-  EXPECT_EQ(pumps[2] - pumps[1], 1);
-  EXPECT_EQ(Outline(host.Statuses).back(), "Tiling aborted");
-  EXPECT_FALSE(host.Saw("Removing the earlier output: 1/52 files"));
-  EXPECT_EQ(tiles(), earlier);
-  EXPECT_TRUE(std::filesystem::exists(out / "ClientBin/GeneratedImages/dzc_output.xml"));
-  EXPECT_TRUE(Idle(host));
-
-  // Stopped while removing: the files not yet removed stay.
-  host.Statuses.clear();
-  host.Pumps = 0;
-  const std::string fifth = "Removing the earlier output: 5/52 files";
-  long pumpsAtFifth = 0;
-  host.OnStatus = [&](RecordingHost& h, const std::string& text) {
-    if (text != fifth) return;
-    h.Stop = true;
-    pumpsAtFifth = h.Pumps;
+  const Case cases[] = {
+      {"the clock stands still: the passes' ends alone", 0, ""},
+      {"a status every fourth entry", 25, ""},
+      {"stopped while counting", 25, "Looking for earlier output: "},
+      {"stopped while removing", 25, "Removing the earlier output: "},
   };
-  engine.Split();
-  EXPECT_TRUE(host.Messages.empty());
-  std::vector<std::string> outline = Outline(host.Statuses);
-  ASSERT_GE(outline.size(), 9u);
-  EXPECT_EQ(std::vector<std::string>(outline.end() - 7, outline.end()),
-            (std::vector<std::string>{"Looking for earlier output: 52 files", "Removing the earlier output: 1/52 files",
-                                      "Removing the earlier output: 2/52 files", "Removing the earlier output: 3/52 files",
-                                      "Removing the earlier output: 4/52 files", fifth, "Tiling aborted"}));
-  EXPECT_GE(pumpsAtFifth, 4);
-  EXPECT_EQ(tiles(), earlier - 5);
-  EXPECT_TRUE(std::filesystem::exists(out / "ClientBin/GeneratedImages/dzc_output.xml"));
-  EXPECT_FALSE(host.Enabled[tcView]);
-  EXPECT_TRUE(Idle(host));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // Each case starts from the same earlier output.
+    host.OnStatus = nullptr;
+    host.ClockStep = 0;
+    engine.Split();
+    for (int i = 0; i < 2000; ++i) testsupport::WriteFileBytes(levels + "10/" + Dec(i) + "_9.jpg", "old");
+    ASSERT_EQ(tiles(), earlier);
+    step.clear();
+    pumps = 0;
+    host.ClockStep = c.ClockStep;
+    // Stop at the third status of its pass.
+    host.OnStatus = [&](RecordingHost& h, const std::string& text) {
+      if (text == "Preparing data...") pumpsAtStart = h.Pumps;
+      if (text.rfind("Looking for", 0) == 0 || text.rfind("Removing the", 0) == 0) {
+        step.push_back(text);
+        h.Stop = h.Stop || (*c.StopAt && std::count_if(step.begin(), step.end(), [&](const std::string& s) {
+                                               return s.rfind(c.StopAt, 0) == 0;
+                                             }) == 3);
+      }
+      if (text.rfind("Exporting row 1/", 0) == 0 && pumps == 0) pumps = h.Pumps - pumpsAtStart;
+    };
+    engine.Split();
+    EXPECT_TRUE(host.Messages.empty());
+    EXPECT_TRUE(Idle(host));
+    long kept = 0;
+    for (const std::string& file : ListFiles(levels + "10/")) kept += file.rfind("note", 0) == 0;
+    EXPECT_EQ(kept, 600);
+    std::vector<std::string> looking, removing;
+    for (const std::string& s : step) {
+      if (s.rfind("Looking for", 0) == 0) looking.push_back(s);
+      if (s.rfind("Removing the earlier", 0) == 0) removing.push_back(s);
+    }
+    if (c.ClockStep == 0) {
+      EXPECT_EQ(step, (std::vector<std::string>{"Looking for earlier output: 0 files",
+                                                "Looking for earlier output: " + all,
+                                                "Removing the Deep Zoom page over these tiles, and its files",
+                                                "Removing the earlier output: 0/" + all,
+                                                "Removing the earlier output: 2.052/" + all}));
+      EXPECT_EQ(pumps, 4);
+    } else if (!*c.StopAt) {
+      // Each pass looks at the 2,652 entries of the level folders, and the
+      // clock passes 100 ms at every fourth.
+      EXPECT_EQ(looking.size(), 1u + 2652 / 4);
+      EXPECT_EQ(looking.back(), "Looking for earlier output: " + all);
+      EXPECT_EQ(removing.size(), 1u + 2652 / 4);
+      EXPECT_EQ(removing.front(), "Removing the earlier output: 0/" + all);
+      EXPECT_EQ(removing.back(), "Removing the earlier output: 2.052/" + all);
+      EXPECT_EQ(pumps, long(looking.size() + removing.size()));
+    }
+    if (!*c.StopAt) {
+      EXPECT_EQ(tiles(), 52);
+      EXPECT_EQ(WithoutElapsed(host.LastStatus()), "Tiling completed. 52 tiles created");
+    } else {
+      EXPECT_EQ(Outline(host.Statuses).back().rfind("Tiling aborted", 0), 0u) << Outline(host.Statuses).back();
+      EXPECT_FALSE(host.Enabled[tcView]);
+      // What the last status counted is gone, and nothing else.
+      long gone = 0;
+      if (!removing.empty()) gone = std::stol(removing.back().substr(removing.back().find(": ") + 2));
+      EXPECT_EQ(removing.size(), std::string(c.StopAt) == "Removing the earlier output: " ? 3u : 0u);
+      EXPECT_EQ(tiles(), earlier - gone);
+    }
+    // The page goes with the tiles it shows, once they begin to go: a run
+    // stopped while counting leaves it, one stopped while removing does not
+    // (it would show half a pyramid), a whole run writes it again.
+    const bool page = std::filesystem::exists(out / "DeepZoom.html");
+    EXPECT_EQ(page, std::string(c.StopAt) != "Removing the earlier output: ");
+    EXPECT_EQ(std::filesystem::exists(out / "ClientBin/GeneratedImages/dzc_output.xml"), page);
+    if (!page)
+      EXPECT_EQ(WithoutElapsed(host.LastStatus()),
+                "Tiling aborted. The Deep Zoom page over these tiles was removed with its files");
+  }
+}
 
-  host.OnStatus = nullptr;
-  host.Statuses.clear();
+// A Split never leaves a page over tiles it removed or replaced. PanoJS and
+// None name their tiles alike: a None run takes the PanoJS page that shows
+// its input's tiles with it, and the page's files no other page there uses,
+// and its status says so; a run of the page's own layout writes it again.
+// A page of another input's tiles, or of another layout's, stays.
+TEST(TilingEngine, ASplitTakesAwayThePageOverTheTilesItReplaces) {
+  struct Case {
+    const char* Name;
+    std::vector<TTileLayout> Before;  // runs over the input "photo.kro" first
+    const char* Input;                // then this run's input, in the same folder
+    TTileLayout Layout;
+    bool PageStays;    // PanoJS.html, as the run leaves the folder
+    bool ScriptStays;  // viewer/tesselor-viewer.js, which every page uses
+  };
+  const Case cases[] = {
+      {"None over PanoJS of the same input", {tlPanoJs}, "photo.kro", tlNone, false, false},
+      {"None over PanoJS of another input", {tlPanoJs}, "other.kro", tlNone, true, true},
+      {"None over PanoJS, beside OpenZoom", {tlOpenZoom, tlPanoJs}, "photo.kro", tlNone, false, true},
+      {"PanoJS over PanoJS: the page written again", {tlPanoJs}, "photo.kro", tlPanoJs, true, true},
+      {"OpenZoom beside PanoJS", {tlPanoJs}, "photo.kro", tlOpenZoom, true, true},
+  };
+  ScratchFolder in;
+  apptest::WriteKro(in / "photo.kro", 700, 500);
+  apptest::WriteKro(in / "other.kro", 300, 200);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScratchFolder out;
+    RecordingHost host;
+    TTilingEngine engine(host);
+    engine.SetArchiveFolder(apptest::ArchiveFolder());
+    host.Output = out.Path();
+    ASSERT_TRUE(host.Choose(engine, in / "photo.kro"));
+    for (TTileLayout layout : c.Before) {
+      host.LayoutValue = layout;
+      engine.Split();
+    }
+    ASSERT_TRUE(host.Messages.empty()) << host.Messages.front();
+    ASSERT_TRUE(std::filesystem::exists(out / "PanoJS.html"));
+    const std::string page = ReadFileBytes(out / "PanoJS.html");
+    ASSERT_TRUE(host.Choose(engine, in / c.Input));
+    host.LayoutValue = c.Layout;
+    host.Statuses.clear();
+    engine.Split();
+    EXPECT_TRUE(host.Messages.empty());
+    EXPECT_EQ(std::filesystem::exists(out / "PanoJS.html"), c.PageStays);
+    EXPECT_EQ(std::filesystem::exists(out / "viewer/tesselor-viewer.js"), c.ScriptStays);
+    EXPECT_EQ(std::filesystem::exists(out / "openseadragon"), c.ScriptStays);
+    if (c.PageStays && c.Layout != tlPanoJs) EXPECT_EQ(ReadFileBytes(out / "PanoJS.html"), page);
+    for (const std::string& other : {"OpenZoom.html", "img/ImageProperties.xml"})
+      EXPECT_EQ(std::filesystem::exists(out / other),
+                c.Layout == tlOpenZoom || std::count(c.Before.begin(), c.Before.end(), tlOpenZoom) > 0)
+          << other;
+    const bool removed = host.Saw("Removing the PanoJS page over these tiles, and its files");
+    EXPECT_EQ(removed, !c.PageStays || (c.Layout == tlPanoJs));
+    const std::string told = ". The PanoJS page over these tiles was removed with its files";
+    const std::string last = WithoutElapsed(host.LastStatus());
+    EXPECT_EQ(last.size() > told.size() && last.compare(last.size() - told.size(), told.size(), told) == 0,
+              !c.PageStays)
+        << last;
+    if (c.Layout == tlNone && std::string(c.Input) == "photo.kro")
+      EXPECT_EQ(last, "Tiling completed (X = 3 / Y = 2)" + told);
+  }
+}
+
+// One Split at a time into a folder: a second one there, from another
+// engine of this process, is refused before it touches anything in the
+// folder ("Another Split is writing to <folder>"), whatever its layout and
+// input, and the first goes on undisturbed. Another folder is free, and so
+// is the folder once the first has ended.
+TEST(TilingEngine, ASecondSplitIntoAFolderBeingWrittenIsRefused) {
+  ScratchFolder in, out, elsewhere;
+  apptest::WriteKro(in / "photo.kro", 1000, 600);
+  apptest::WriteKro(in / "second.kro", 300, 200);
+  const std::string folder = rtl::ExcludeTrailingPathDelimiter(out.Path());
+  struct Case {
+    const char* Name;
+    TTileLayout Layout;
+    const char* Input;
+    std::string Output;  // as the window gives it
+    bool Refused;
+  };
+  const Case cases[] = {
+      {"the same layout and input", tlPanoJs, "photo.kro", out.Path(), true},
+      {"another layout, the folder without its slash", tlDeepZoom, "second.kro", folder, true},
+      {"None, another input", tlNone, "second.kro", out.Path(), true},
+      {"the input's folder, which is the output", tlOpenZoom, "second.kro", "", true},
+      {"another folder", tlPanoJs, "second.kro", elsewhere.Path(), false},
+  };
+  std::filesystem::copy_file(in / "second.kro", out / "second.kro");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RecordingHost first;
+    TTilingEngine one(first);
+    one.SetArchiveFolder(apptest::ArchiveFolder());
+    one.SetEncoderThreadCount(1);  // no tile of its own lands while the second tries
+    first.LayoutValue = tlPanoJs;
+    first.Output = out.Path();
+    ASSERT_TRUE(first.Choose(one, in / "photo.kro"));
+    RecordingHost second;
+    TTilingEngine two(second);
+    two.SetArchiveFolder(apptest::ArchiveFolder());
+    second.LayoutValue = c.Layout;
+    second.Output = c.Output;
+    ASSERT_TRUE(second.Choose(two, c.Output.empty() ? out / "second.kro" : in / c.Input));
+    std::set<std::string> before, after;
+    bool tried = false;
+    first.OnStatus = [&](RecordingHost&, const std::string& text) {
+      if (tried || text != "Exporting row 2/3 (Image lines to process: 344)") return;
+      tried = true;
+      before = ListFiles(out.Path());
+      two.Split();
+      after = ListFiles(out.Path());
+    };
+    one.Split();
+    ASSERT_TRUE(tried);
+    EXPECT_TRUE(first.Messages.empty());
+    EXPECT_EQ(WithoutElapsed(first.LastStatus()), "Tiling completed. 17 tiles created");
+    EXPECT_TRUE(Idle(second));
+    if (c.Refused) {
+      EXPECT_EQ(second.Messages, std::vector<std::string>{"Another Split is writing to " + folder});
+      EXPECT_EQ(WithoutElapsed(second.LastStatus()), "Tiling not started: Another Split is writing to " + folder);
+      EXPECT_EQ(after, before);
+      EXPECT_FALSE(second.Saw("Looking for earlier output: 0 files"));
+    } else {
+      EXPECT_TRUE(second.Messages.empty());
+      EXPECT_EQ(WithoutElapsed(second.LastStatus()), "Tiling completed. 3 tiles created");
+    }
+    // The first has ended: the folder is free, and no lock file stays.
+    second.Messages.clear();
+    two.Split();
+    EXPECT_TRUE(second.Messages.empty());
+    EXPECT_EQ(WithoutElapsed(second.LastStatus()).rfind("Tiling completed", 0), 0u) << second.LastStatus();
+    EXPECT_FALSE(std::filesystem::exists(out / TOutputLock::FileName));
+  }
+}
+
+// The lock is the system's: another process Splitting into the folder holds
+// it, and its death frees it without anyone's help (a crash leaves no folder
+// locked, though its lock file stays until the next run takes it).
+TEST(TilingEngine, AFolderHeldByAnotherProcessIsRefusedUntilItDies) {
+  ScratchFolder in, out;
+  apptest::WriteKro(in / "photo.kro", 600, 400);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Holds the folder from its first step on, then waits to be killed.
+    RecordingHost host;
+    TTilingEngine engine(host);
+    host.Output = out.Path();
+    host.Choose(engine, in / "photo.kro");
+    host.OnStatus = [&](RecordingHost&, const std::string& text) {
+      if (text.rfind("Looking for earlier output", 0) != 0) return;
+      const char byte = 1;
+      if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
+      for (;;) ::pause();
+    };
+    engine.Split();
+    ::_exit(2);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  RecordingHost host;
+  TTilingEngine engine(host);
+  host.Output = out.Path();
+  ASSERT_TRUE(host.Choose(engine, in / "photo.kro"));
   engine.Split();
-  EXPECT_TRUE(host.Saw("Removing the earlier output: 47/47 files"));
-  EXPECT_EQ(WithoutElapsed(host.LastStatus()), "Tiling completed. 52 tiles created");
-  EXPECT_EQ(tiles(), earlier);
-  long kept = 0;
-  for (const std::string& file : ListFiles(notes)) kept += file.rfind("note", 0) == 0;
-  EXPECT_EQ(kept, 600);
+  EXPECT_EQ(host.Messages,
+            std::vector<std::string>{"Another Split is writing to " + rtl::ExcludeTrailingPathDelimiter(out.Path())});
+  EXPECT_FALSE(std::filesystem::exists(out / "img/photo_00000_00000_00000.jpg"));
+  ASSERT_EQ(::kill(child, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_TRUE(std::filesystem::exists(out / TOutputLock::FileName));
+  host.Messages.clear();
+  engine.Split();
+  EXPECT_TRUE(host.Messages.empty()) << host.Messages.front();
+  EXPECT_EQ(WithoutElapsed(host.LastStatus()), "Tiling completed (X = 3 / Y = 2)");
+  EXPECT_FALSE(std::filesystem::exists(out / TOutputLock::FileName));
 }
 
 // ---------------------------------------------------------------------------

@@ -8,8 +8,11 @@ the page, waits until the page reports its tiles drawn (window.tesselorState
 .ready), takes a screenshot and compares the part where the page drew the
 image with the source scaled down to that size by ImageMagick. A page passes
 when the picture is close to the source (mean difference per channel below
---tolerance) and not blank, and it loaded nothing but local files and the
-loopback server.
+--tolerance) and not blank, every tile the viewer asked for loaded, the page
+found the source's size, and it loaded nothing but local files and the
+loopback server; zoomed in to the full resolution, the viewer then loads
+tiles of its finest level, none failing. A picture drawn less than 16 pixels wide or high (a strip
+such as 100000 x 1) has no picture to compare: it passes on the rest.
 
 The browser is driven over its DevTools protocol on a pipe (fds 3 and 4).
 """
@@ -180,6 +183,11 @@ def check_page(browser, url, source, scratch, tolerance, index):
     if url.startswith('http:') and page in DESCRIPTORS:
         if not any(u.endswith(DESCRIPTORS[page]) for u in requests):
             problems.append('served, but never read ' + DESCRIPTORS[page])
+    if state and state.get('failedTiles'):
+        problems.append('tiles failed to load: ' + ', '.join(state['failedTiles'][:5]))
+    sw, sh, _ = read_ppm(open(source, 'rb').read())
+    if state and state.get('ready') and (state.get('width'), state.get('height')) != (sw, sh):
+        problems.append('the page found the size %sx%s, not %dx%d' % (state.get('width'), state.get('height'), sw, sh))
     if not state or not state.get('ready'):
         seen = browser.evaluate(
             'JSON.stringify({visibility: document.visibilityState, items: window.tesselorViewer ? '
@@ -188,20 +196,27 @@ def check_page(browser, url, source, scratch, tolerance, index):
             'window.tesselorViewer.world.getItemAt(0).getFullyLoaded() : null})')
         problems.append('tiles never drawn (state %s, page %s)' % (json.dumps(state), seen))
         return problems, state
+    compare(browser, state, source, scratch, tolerance, index, problems)
+    zoom_in(browser, state, problems)
+    return problems, state
+
+
+def compare(browser, state, source, scratch, tolerance, index, problems):
+    """The screenshot of the picture against the source scaled to its size."""
     shot = os.path.join(scratch, 'shot%d.png' % index)
     with open(shot, 'wb') as f:
         f.write(base64.b64decode(browser.call('Page.captureScreenshot', {'format': 'png'},
                                               session=True)['data']))
+    sw, sh, _ = read_ppm(open(source, 'rb').read())
     rect = state['imageRect']
     x, y = int(round(rect['x'])), int(round(rect['y']))
     w, h = int(round(rect['w'])), int(round(rect['h']))
     # Leave out the edge pixels, where the page's background blends in.
     x, y, w, h = x + 2, y + 2, w - 4, h - 4
     if w < 16 or h < 16:
-        problems.append('image drawn at %s, too small to compare' % rect)
-        return problems, state
+        state['compared'] = False
+        return
     _, _, shown = magick([shot, '-crop', '%dx%d+%d+%d' % (w, h, x, y), '+repage'])
-    sw, sh, _ = read_ppm(open(source, 'rb').read())
     # The same part of the source, scaled to the shown size.
     scale_x, scale_y = rect['w'] / sw, rect['h'] / sh
     crop = '%dx%d+%d+%d' % (round((w) / scale_x), round((h) / scale_y),
@@ -209,7 +224,7 @@ def check_page(browser, url, source, scratch, tolerance, index):
     _, _, wanted = magick([source, '-crop', crop, '+repage', '-resize', '%dx%d!' % (w, h)])
     if len(shown) != len(wanted):
         problems.append('screenshot crop %d bytes, source %d bytes' % (len(shown), len(wanted)))
-        return problems, state
+        return
     diff = sum(abs(a - b) for a, b in zip(shown, wanted)) / len(wanted)
     mean = sum(shown) / len(shown)
     spread = (sum((v - mean) ** 2 for v in shown[::7]) / len(shown[::7])) ** 0.5
@@ -218,7 +233,34 @@ def check_page(browser, url, source, scratch, tolerance, index):
         problems.append('mean difference %.2f from the scaled source (at most %.2f)' % (diff, tolerance))
     if spread < 10:
         problems.append('the picture is nearly blank (spread %.2f)' % spread)
-    return problems, state
+
+
+ZOOM_IN = """(function () {
+  var viewer = window.tesselorViewer, item = viewer.world.getItemAt(0);
+  viewer.viewport.zoomTo(item.imageToViewportZoom(1), null, true);
+  return viewer.source.maxLevel;
+})()"""
+
+ZOOM_STATE = """JSON.stringify({loaded: window.tesselorViewer.world.getItemAt(0).getFullyLoaded(),
+  levels: window.tesselorState.loadedLevels || [], failed: window.tesselorState.failedTiles || []})"""
+
+
+def zoom_in(browser, state, problems):
+    """Zooms to the full resolution at the picture's centre: the viewer's
+    tiles of the finest level load (their names and groups as the viewer
+    works them out, not as the page's probe found them)."""
+    top = browser.evaluate(ZOOM_IN)
+    deadline, zoom = time.time() + 20, {}
+    while time.time() < deadline:
+        time.sleep(0.2)
+        zoom = json.loads(browser.evaluate(ZOOM_STATE))
+        if zoom['failed'] or (zoom['loaded'] and top in zoom['levels']):
+            break
+    state['zoomedLevels'] = sorted(set(zoom.get('levels', [])))
+    if zoom.get('failed'):
+        problems.append('tiles failed to load at full resolution: ' + ', '.join(zoom['failed'][:5]))
+    elif top not in zoom.get('levels', []):
+        problems.append('zoomed in, the viewer loaded no tile of its finest level %s' % top)
 
 
 def main(argv):

@@ -139,6 +139,17 @@
     });
     global.tesselorViewer = viewer;
     viewer.addHandler('open-failed', function (event) { showError(elementId, String(event.message)); });
+    // A tile the viewer asked for and could not load: the page does not
+    // show the whole picture.
+    state.failedTiles = [];
+    viewer.addHandler('tile-load-failed', function (event) {
+      state.failedTiles.push(event.tile && event.tile.getUrl ? event.tile.getUrl() : String(event.message));
+    });
+    // The viewer's levels a tile was loaded of, for whoever checks the page.
+    state.loadedLevels = [];
+    viewer.addHandler('tile-loaded', function (event) {
+      if (state.loadedLevels.indexOf(event.tile.level) < 0) state.loadedLevels.push(event.tile.level);
+    });
     viewer.addHandler('open', function () {
       var item = viewer.world.getItemAt(0);
       var settled = function () {
@@ -181,23 +192,29 @@
   }
 
   // OpenZoom/Zoomify: tiles "TileGroup<g>/<level>-<x>-<y>.jpg", numbered
-  // through the pyramid from the coarsest level, 256 to a group. While
-  // probing, a level's count is known up to its last column or row when
-  // that is one pixel wide (the image's own grid may not have it), so a
+  // through the pyramid from the coarsest level, 256 to a group, by the
+  // grid of the image halved level by level (remainders dropped), which
+  // may have fewer tiles than were written: a last column or row one pixel
+  // wide is not in it, and a side halved to nothing has no tiles at all
+  // (a picture 100000 x 1 has rows of tiles only at its full resolution).
+  // While probing, the image's size is not known yet, so a level whose
+  // last column or row is one pixel wide counts one fewer or not, and a
   // tile may lie in one of a few groups.
   function zoomifyUrlsOf(tilesUrl) {
+    // The fewest of n tiles the image's grid may count, the last being
+    // one pixel wide.
+    function fewest(n, last) { return last === 1 ? n - 1 : n; }
     return function (level, x, y, levels) {
       var high = 0, low = 0;
       for (var l = 0; l < level; l++) {
         var info = levels[l];
-        var cols = info.cols, rows = info.rows;
-        high += cols * rows;
-        low += (cols > 1 && info.lastW === 1 ? cols - 1 : cols) * (rows > 1 && info.lastH === 1 ? rows - 1 : rows);
+        high += info.cols * info.rows;
+        low += fewest(info.cols, info.lastW) * fewest(info.rows, info.lastH);
       }
       if (y > 0) {
         var here = levels[level];
         high += y * here.cols;
-        low += y * (here.cols > 1 && here.lastW === 1 ? here.cols - 1 : here.cols);
+        low += y * fewest(here.cols, here.lastW);
       }
       high += x;
       low += x;

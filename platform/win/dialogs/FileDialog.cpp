@@ -1,10 +1,15 @@
 // The file-open dialog.
 #include "platform/win/dialogs/FileDialog.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
+#include "platform/rtl/CodePage.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/win/controls/Button.h"
 #include "platform/win/controls/ComboBox.h"
@@ -25,8 +30,9 @@ using namespace detail;
 thread_local DWORD gLastError = 0;
 
 struct TEntry {
-  std::string Name;
+  std::string Name;  // as listed: characters outside the code page shown as '?'
   bool Folder = false;
+  bool Usable = true;  // false: the name holds characters the code page lacks
 };
 
 struct TFileDialog {
@@ -37,6 +43,8 @@ struct TFileDialog {
   std::vector<TEntry> Entries;
   bool Multi = false;
 };
+
+std::string Title(TFileDialog* d) { return d->Ofn->lpstrTitle ? d->Ofn->lpstrTitle : "Open"; }
 
 bool HasWildcards(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
@@ -63,6 +71,48 @@ std::vector<std::string> CurrentMasks(HWND h, TFileDialog* d) {
   return SplitFileMasks(d->Filters[size_t(i)].second);
 }
 
+// Every entry of a folder (but "." and ".."), names outside the code page
+// too: they are listed as the code page shows them, and refused when chosen.
+std::vector<TEntry> ReadEntries(const std::string& Folder) {
+  std::vector<TEntry> entries;
+  std::string sysFolder;
+  if (!rtl::AnsiToSystemFileName(Folder, sysFolder)) return entries;
+  DIR* dir = ::opendir(sysFolder.c_str());
+  if (!dir) return entries;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view n = e->d_name;
+    if (n == "." || n == "..") continue;
+    struct stat st;
+    if (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0) continue;  // a link to nothing
+    TEntry entry;
+    entry.Usable = rtl::SystemToAnsiFileName(n, entry.Name);
+    if (!entry.Usable) entry.Name = rtl::Utf8ToAnsi(n);
+    entry.Folder = S_ISDIR(st.st_mode);
+    entries.push_back(std::move(entry));
+  }
+  ::closedir(dir);
+  return entries;
+}
+
+// A name the code page cannot hold is shown with '?' in its place, and
+// cannot be handed to the program: it says so.
+void RefuseUnusable(HWND h, const std::string& Path, const std::string& Title) {
+  MessageBoxA(h,
+              (Path +
+               "\nThis name holds characters outside the Western (Windows-1252) character set, which the program "
+               "cannot use.\nRename it and try again.")
+                  .c_str(),
+              Title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+// The listed entry of Folder named Shown whose real name the code page cannot
+// hold, if any.
+bool IsUnusableName(const std::string& Folder, const std::string& Shown) {
+  for (const TEntry& e : ReadEntries(Folder))
+    if (!e.Usable && e.Name == Shown) return true;
+  return false;
+}
+
 void Fill(HWND h, TFileDialog* d) {
   HWND list = GetDlgItem(h, kFileDialogListId);
   SendMessageA(list, WM_SETREDRAW, FALSE, 0);
@@ -71,19 +121,12 @@ void Fill(HWND h, TFileDialog* d) {
   const bool hidden = (d->Ofn->Flags & OFN_FORCESHOWHIDDEN) != 0;
   const std::vector<std::string> masks = CurrentMasks(h, d);
   std::vector<TEntry> folders, files;
-  rtl::TSearchRec rec;
-  if (rtl::FindFirst(d->Folder + "*", rtl::faAnyFile, rec) == 0) {
-    do {
-      if (rec.Name == "." || rec.Name == "..") continue;
-      if (rec.Name[0] == '.' && !hidden) continue;
-      if (rec.Attr & rtl::faDirectory) {
-        folders.push_back({rec.Name, true});
-      } else if (std::any_of(masks.begin(), masks.end(),
-                             [&](const std::string& m) { return MatchesFileMask(rec.Name, m); })) {
-        files.push_back({rec.Name, false});
-      }
-    } while (rtl::FindNext(rec) == 0);
-    rtl::FindClose(rec);
+  for (TEntry& e : ReadEntries(d->Folder)) {
+    if (e.Name[0] == '.' && !hidden) continue;
+    if (e.Folder)
+      folders.push_back(std::move(e));
+    else if (std::any_of(masks.begin(), masks.end(), [&](const std::string& m) { return MatchesFileMask(e.Name, m); }))
+      files.push_back(std::move(e));
   }
   auto byName = [](const TEntry& a, const TEntry& b) {
     return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.Name.data(), int(a.Name.size()), b.Name.data(),
@@ -110,6 +153,12 @@ void Navigate(HWND h, TFileDialog* d, std::string folder) {
   if (!rtl::DirectoryExists(folder)) return;
   d->Folder = folder;
   Fill(h, d);
+}
+
+// A listed folder, opened; one whose name the program cannot use is refused.
+void Open(HWND h, TFileDialog* d, const TEntry& e) {
+  if (!e.Usable) return RefuseUnusable(h, d->Folder + e.Name, Title(d));
+  Navigate(h, d, Resolve(d, e.Name));
 }
 
 bool Fail(DWORD error) {
@@ -156,8 +205,6 @@ bool Deliver(TFileDialog* d, const std::vector<std::string>& paths, HWND h) {
   return true;
 }
 
-std::string Title(TFileDialog* d) { return d->Ofn->lpstrTitle ? d->Ofn->lpstrTitle : "Open"; }
-
 // Accepts the typed or selected names; answers whether the dialog ends.
 bool TryOpen(HWND h, TFileDialog* d) {
   std::string typed = GetWindowTextString(GetDlgItem(h, kFileDialogNameId));
@@ -167,8 +214,8 @@ bool TryOpen(HWND h, TFileDialog* d) {
   if (typed.empty()) {
     const LRESULT sel = SendMessageA(list, LB_GETCARETINDEX, 0, 0);
     if (sel >= 0 && SendMessageA(list, LB_GETSEL, WPARAM(sel), 0) > 0) {
-      const TEntry& e = d->Entries[size_t(SendMessageA(list, LB_GETITEMDATA, WPARAM(sel), 0))];
-      if (e.Folder) Navigate(h, d, Resolve(d, e.Name));
+      const TEntry e = d->Entries[size_t(SendMessageA(list, LB_GETITEMDATA, WPARAM(sel), 0))];
+      if (e.Folder) Open(h, d, e);
     }
     return false;
   }
@@ -184,6 +231,15 @@ bool TryOpen(HWND h, TFileDialog* d) {
     }
   } else {
     names.push_back(typed);
+  }
+  // A listed name the program cannot use, chosen in the list or typed as
+  // listed ('?' being no wildcard then).
+  for (const std::string& n : names) {
+    const std::string path = Resolve(d, n);
+    if (IsUnusableName(rtl::ExtractFilePath(path), rtl::ExtractFileName(path))) {
+      RefuseUnusable(h, path, Title(d));
+      return false;
+    }
   }
   if (names.size() == 1 && HasWildcards(names[0]) && names[0].find('/') == std::string::npos) {
     d->CustomMask = names[0];
@@ -288,9 +344,9 @@ INT_PTR DialogProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             HWND list = GetDlgItem(h, kFileDialogListId);
             const LRESULT sel = SendMessageA(list, LB_GETCARETINDEX, 0, 0);
             if (sel < 0) return TRUE;
-            const TEntry& e = d->Entries[size_t(SendMessageA(list, LB_GETITEMDATA, WPARAM(sel), 0))];
+            const TEntry e = d->Entries[size_t(SendMessageA(list, LB_GETITEMDATA, WPARAM(sel), 0))];
             if (e.Folder) {
-              Navigate(h, d, Resolve(d, e.Name));
+              Open(h, d, e);
             } else {
               SetDlgItemTextA(h, kFileDialogNameId, e.Name.c_str());
               TryOpen(h, d);

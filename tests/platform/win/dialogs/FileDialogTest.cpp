@@ -1,11 +1,15 @@
 // The file-open dialog as a user works it: folders, filters, typed paths
 // and hidden files.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <fstream>
 
 #include "platform/rtl/FileUtils.h"
 #include "platform/win/controls/ComboBox.h"
 #include "platform/win/dialogs/FileDialog.h"
 #include "platform/win/controls/ListBox.h"
+#include "platform/win/dialogs/MessageBox.h"
 #include "platform/win/StdControlsTestSupport.h"
 
 namespace wintest {
@@ -153,6 +157,61 @@ TEST_F(FileDialogTest, HiddenFilesShowOnlyWhenAskedAndSmallBuffersAreReported) {
   EXPECT_EQ(CommDlgExtendedError(), FNERR_BUFFERTOOSMALL);
   EXPECT_NE(std::find(shown.begin(), shown.end(), ".hidden/"), shown.end());
   EXPECT_NE(std::find(shown.begin(), shown.end(), ".secret.tif"), shown.end());
+}
+
+// Every file is listed, names outside the code page too: as the code page
+// shows them, '?' for each character it lacks. Such a name cannot be
+// handed to the program, so choosing it (in the list, typed as listed, or
+// a folder so named) is refused with a message that says why, and the
+// dialog stays open; names of the code page, accents and spaces and all,
+// are chosen as any other.
+TEST_F(FileDialogTest, NamesOutsideTheCodePageAreListedAndRefusedWhenChosen) {
+  for (const char* f : {"\xE6\x9D\xB1\xE4\xBA\xAC.tif",                             // Tokyo in kanji
+                        "\xC3\x9C" "bersicht \xC3\xB1 \xE6\x9D\xB1\xE4\xBA\xAC.tif",  // with Latin-1 letters
+                        "\xC3\xA9t\xC3\xA9 \xC3\xA0.tif"})                           // "ete a" accented
+    std::ofstream(Root + f) << "x";
+  rtl::ForceDirectories(Root + "Alpha");
+  ASSERT_EQ(::mkdir((Root + "\xE5\xA4\xA7\xE9\x98\xAA").c_str(), 0777), 0);  // Osaka
+  OPENFILENAMEA ofn = Ofn();
+  std::vector<std::string> refused, listed;
+  Display->SetShowHook([&](display::TSurfaceId id, const std::string& cls, const std::string&) {
+    const HWND box = reinterpret_cast<HWND>(id);
+    if (cls != WC_DIALOG || !GetDlgItem(box, kMessageBoxTextId)) return;
+    refused.push_back(GetWindowTextString(GetDlgItem(box, kMessageBoxTextId)));
+    Display->InjectKey(VK_RETURN);
+  });
+  const BOOL ok = Open(ofn, [&](HWND d) {
+    listed = Listed(d);
+    // Chosen in the list: clicked, then Open.
+    HWND list = GetDlgItem(d, kFileDialogListId);
+    const auto at = std::find(listed.begin(), listed.end(), "??.tif");
+    if (at != listed.end()) {
+      RECT r;
+      SendMessageA(list, LB_GETITEMRECT, WPARAM(at - listed.begin()), LPARAM(&r));
+      Click(list, 10, r.top + 3);
+      SendMessageA(d, WM_COMMAND, IDOK, 0);
+    }
+    Enter(d, "\xDC" "bersicht \xF1 ??.tif");
+    // A folder so named: double-clicked.
+    const auto folder = std::find(listed.begin(), listed.end(), "?\?/");
+    if (folder != listed.end()) {
+      RECT r;
+      SendMessageA(list, LB_GETITEMRECT, WPARAM(folder - listed.begin()), LPARAM(&r));
+      Click(list, 10, r.top + 3);
+      Click(list, 10, r.top + 3);
+    }
+    Enter(d, "\xE9t\xE9 \xE0.tif");
+  });
+  Display->SetShowHook(nullptr);
+  for (const char* shown : {"?\?/", "??.tif", "\xDC" "bersicht \xF1 ??.tif", "\xE9t\xE9 \xE0.tif"})
+    EXPECT_NE(std::find(listed.begin(), listed.end(), shown), listed.end()) << shown;
+  const std::string why =
+      "\nThis name holds characters outside the Western (Windows-1252) character set, which the program cannot "
+      "use.\nRename it and try again.";
+  EXPECT_EQ(refused, (std::vector<std::string>{Root + "??.tif" + why, Root + "\xDC" "bersicht \xF1 ??.tif" + why,
+                                               Root + "??" + why}));
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(std::string(File), Root + "\xE9t\xE9 \xE0.tif");
 }
 
 }  // namespace
