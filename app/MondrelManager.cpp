@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "app/MondrelUtils.h"
 #include "app/OutputFiles.h"
@@ -70,30 +71,16 @@ constexpr const char* TiffReadMode = "rmcO";
 // Narrow stored lines are read this much at a time, not a system call each.
 constexpr size_t StoredReadAhead = 256 * 1024;
 
-// Reads up to Count bytes from the current position, retrying short reads;
-// returns what was read and sets Failed on a system error.
-size_t ReadFully(int fd, uint8_t* buffer, size_t count, bool& failed) {
+// Reads up to Count bytes, from the current position or, given an Offset,
+// at it leaving the position alone; retries short reads, returns what was
+// read and sets Failed on a system error. An offset no file can reach
+// reads nothing.
+size_t ReadFully(int fd, uint8_t* buffer, size_t count, bool& failed,
+                 std::optional<uint64_t> offset = std::nullopt) {
   size_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::read(fd, buffer + done, count - done);
-    if (n > 0) {
-      done += size_t(n);
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      failed = true;
-      break;
-    }
-  }
-  return done;
-}
-
-// The same at Offset, leaving the position alone. An offset no file can
-// reach reads nothing.
-size_t ReadFullyAt(int fd, uint8_t* buffer, size_t count, bool& failed, uint64_t offset) {
-  size_t done = 0;
-  while (done < count && offset <= uint64_t(INT64_MAX) - done) {
-    const ssize_t n = ::pread(fd, buffer + done, count - done, off_t(offset + done));
+  while (done < count && (!offset || *offset <= uint64_t(INT64_MAX) - done)) {
+    const ssize_t n = offset ? ::pread(fd, buffer + done, count - done, off_t(*offset + done))
+                             : ::read(fd, buffer + done, count - done);
     if (n > 0) {
       done += size_t(n);
     } else if (n == 0) {
@@ -142,7 +129,7 @@ struct TStripArrays {
 bool ReadStripArrays(int fd, uint64_t fileSize, TStripArrays& arrays) {
   bool failed = false;
   uint8_t head[16];
-  const size_t got = ReadFullyAt(fd, head, sizeof head, failed, 0);
+  const size_t got = ReadFully(fd, head, sizeof head, failed, 0);
   if (got < 8) return false;
   const bool big = head[0] == 'M';
   const auto u16 = [big](const uint8_t* p) { return big ? unsigned(p[0]) << 8 | p[1] : unsigned(p[1]) << 8 | p[0]; };
@@ -156,13 +143,13 @@ bool ReadStripArrays(int fd, uint64_t fileSize, TStripArrays& arrays) {
   const size_t countSize = bigTiff ? 8 : 2, entrySize = bigTiff ? 20 : 12;
   uint8_t count[8];
   if (ifd > fileSize || fileSize - ifd < countSize ||
-      ReadFullyAt(fd, count, countSize, failed, ifd) != countSize)
+      ReadFully(fd, count, countSize, failed, ifd) != countSize)
     return false;
   const uint64_t entries = bigTiff ? u64(count) : u16(count);
   if (entries > 65535 || (fileSize - ifd - countSize) / entrySize < entries) return false;
   uint8_t entry[20];
   for (uint64_t i = 0; i < entries; ++i) {
-    if (ReadFullyAt(fd, entry, entrySize, failed, ifd + countSize + i * entrySize) != entrySize) return false;
+    if (ReadFully(fd, entry, entrySize, failed, ifd + countSize + i * entrySize) != entrySize) return false;
     const unsigned tag = u16(entry);
     const uint64_t n = bigTiff ? u64(entry + 4) : u32(entry + 4);
     if (tag == TIFFTAG_STRIPOFFSETS) arrays.Offsets = std::min(arrays.Offsets, n);
@@ -512,7 +499,7 @@ size_t TMondrel::ReadAt(uint8_t* Buffer, uint64_t Offset, size_t Count, size_t N
     return 0;
   }
   const bool failedBefore = FIOError;
-  const size_t got = ReadFullyAt(FFile, Buffer, Count, FIOError, Offset);
+  const size_t got = ReadFully(FFile, Buffer, Count, FIOError, Offset);
   if (FIOError && !failedBefore)
     LastError = SystemErrorText(errno);
   else if (got < Needed)

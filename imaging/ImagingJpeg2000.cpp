@@ -197,26 +197,39 @@ bool HasEveryTile(const Byte* Data, size_t Size, UInt64 Count) {
   return found == Count;
 }
 
+// The boxes of a JP2 file (or of a box's contents) from Begin: calls Visit
+// (type, contents, length) for each until it returns true; a box that does
+// not fit ends the walk.
+template <typename TVisit>
+void WalkBoxes(const Byte* Begin, size_t Length, TVisit&& Visit) {
+  size_t pos = 0;
+  while (Length - pos >= 8) {
+    UInt64 length = BigEndian(Begin + pos, 4), header = 8;
+    const UInt64 type = BigEndian(Begin + pos + 4, 4);
+    if (length == 1) {
+      if (Length - pos < 16) return;
+      length = BigEndian(Begin + pos + 8, 8);
+      header = 16;
+    } else if (length == 0) {
+      length = Length - pos;
+    }
+    if (length < header || length > Length - pos) return;
+    if (Visit(type, Begin + pos + header, size_t(length - header))) return;
+    pos += size_t(length);
+  }
+}
+
 // The code stream of a JP2 file (the contents of its "jp2c" box), or of a
 // raw code stream: its offset and length.
 std::pair<size_t, size_t> CodeStreamOf(const Byte* Data, size_t Size, bool Jp2) {
   if (!Jp2) return {0, Size};
-  size_t pos = 0;
-  while (Size - pos >= 8) {
-    UInt64 length = BigEndian(Data + pos, 4), header = 8;
-    const UInt64 type = BigEndian(Data + pos + 4, 4);
-    if (length == 1) {
-      if (Size - pos < 16) break;
-      length = BigEndian(Data + pos + 8, 8);
-      header = 16;
-    } else if (length == 0) {
-      length = Size - pos;
-    }
-    if (length < header || length > Size - pos) break;
-    if (type == 0x6A703263) return {pos + size_t(header), size_t(length - header)};
-    pos += size_t(length);
-  }
-  return {Size, 0};
+  std::pair<size_t, size_t> found{Size, 0};
+  WalkBoxes(Data, Size, [&](UInt64 Type, const Byte* Contents, size_t Length) {
+    if (Type != 0x6A703263) return false;  // "jp2c"
+    found = {size_t(Contents - Data), Length};
+    return true;
+  });
+  return found;
 }
 
 // The number of channels a palette of a JP2 file expands to (its "pclr"
@@ -224,29 +237,10 @@ std::pair<size_t, size_t> CodeStreamOf(const Byte* Data, size_t Size, bool Jp2) 
 // the header box holds no palette. OpenJPEG reports the code stream's
 // components until it decodes, and only then applies the palette.
 Integer PaletteChannels(const Byte* Data, size_t Size) {
-  // The boxes from Begin to End: calls Visit (type, contents, length) for
-  // each until it returns true; a box that does not fit ends the walk.
-  auto walk = [](const Byte* Begin, size_t Length, auto&& Visit) {
-    size_t pos = 0;
-    while (Length - pos >= 8) {
-      UInt64 length = BigEndian(Begin + pos, 4), header = 8;
-      const UInt64 type = BigEndian(Begin + pos + 4, 4);
-      if (length == 1) {
-        if (Length - pos < 16) return;
-        length = BigEndian(Begin + pos + 8, 8);
-        header = 16;
-      } else if (length == 0) {
-        length = Length - pos;
-      }
-      if (length < header || length > Length - pos) return;
-      if (Visit(type, Begin + pos + header, size_t(length - header))) return;
-      pos += size_t(length);
-    }
-  };
   Integer channels = 0;
-  walk(Data, Size, [&](UInt64 Type, const Byte* Contents, size_t Length) {
+  WalkBoxes(Data, Size, [&](UInt64 Type, const Byte* Contents, size_t Length) {
     if (Type != 0x6A703268) return Type == 0x6A703263;  // "jp2h"; stop at "jp2c"
-    walk(Contents, Length, [&](UInt64 Inner, const Byte* Box, size_t BoxLength) {
+    WalkBoxes(Contents, Length, [&](UInt64 Inner, const Byte* Box, size_t BoxLength) {
       if (Inner == 0x70636C72 && BoxLength >= 3)  // "pclr": entries (2 bytes), columns (1)
         channels = std::max<Integer>(channels, Box[2]);
       else if (Inner == 0x636D6170)  // "cmap": 4 bytes a channel

@@ -171,11 +171,11 @@ TEST(ViewerArchives, UnpackAsPackedWithTheViewersLicence) {
   }
 }
 
-// Each viewer page, opened from disk as "View" opens it and served over
-// http, shows the pyramid in headless Chromium: the screenshot matches the
-// picture scaled down, and nothing came from the network.
-TEST(ViewerPages, ShowThePyramidFromDiskAndServed) {
-  const Shape shape = {"view", 900, 700, false};
+// Splits Shape into each viewer layout (256-pixel tiles) and checks each
+// page, opened from disk as "View" opens it and served over http, in
+// headless Chromium: the screenshot matches the picture scaled down, every
+// tile it asks for loads, and nothing came from the network.
+void CheckEveryViewerPage(const Shape& shape) {
   ScratchFolder in, out;
   const std::string input = MakeInput(in, shape, false);
   std::string urls;
@@ -197,6 +197,11 @@ TEST(ViewerPages, ShowThePyramidFromDiskAndServed) {
   EXPECT_TRUE(RunTool(Python, "python3",
                       SourceDir + "/tests/app/viewer_check.py --source " + (in / "source.ppm") +
                           " --scratch " + out.Path() + " --serve " + out.Path() + urls));
+}
+
+// Each viewer page shows the pyramid.
+TEST(ViewerPages, ShowThePyramidFromDiskAndServed) {
+  CheckEveryViewerPage({"view", 900, 700, false});
 }
 
 // Every shape the program accepts shows in its own page, in every viewer
@@ -209,30 +214,7 @@ TEST(ViewerPages, ShowThePyramidFromDiskAndServed) {
 // look for it in group 1).
 class PageShapes : public testing::TestWithParam<Shape> {};
 
-TEST_P(PageShapes, ShowInEveryLayout) {
-  const Shape& shape = GetParam();
-  ScratchFolder in, out;
-  const std::string input = MakeInput(in, shape, false);
-  std::string urls;
-  for (int i = 0; i < 3; ++i) {
-    const std::string folder = out / (std::string(Layouts[i].Name) + "/");
-    std::filesystem::create_directory(folder);
-    RecordingHost host;
-    TTilingEngine engine(host);
-    engine.SetArchiveFolder(ProgramDir);
-    ASSERT_TRUE(host.Choose(engine, input));
-    host.LayoutValue = Layouts[i].Value;
-    host.TileSize = "256";
-    host.Output = folder;
-    engine.Split();
-    ASSERT_TRUE(host.Messages.empty()) << host.Messages.front();
-    const std::string page = std::string(Layouts[i].Name) + "/" + ViewerPages[i];
-    urls += " file://" + out.Path() + page + " served:" + page;
-  }
-  EXPECT_TRUE(RunTool(Python, "python3",
-                      SourceDir + "/tests/app/viewer_check.py --source " + (in / "source.ppm") +
-                          " --scratch " + out.Path() + " --serve " + out.Path() + urls));
-}
+TEST_P(PageShapes, ShowInEveryLayout) { CheckEveryViewerPage(GetParam()); }
 
 const Shape PageShapeCases[] = {
     {"line100000x1", 100000, 1, false},     // 9 coarser levels, rows only at the full resolution
