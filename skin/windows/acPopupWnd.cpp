@@ -43,6 +43,10 @@ void FreeUnhookedAdapters(TacMnuWnd* Keep) {
 }  // namespace
 
 void FreeMenuAdapters() {
+  // The images were drawn with the skin the adapters go with; a popup
+  // still open is a plain one from now on.
+  ClearMenuWindowInfos();
+  SkinnedPopupShowing = false;
   std::vector<TacMnuWnd*> all;
   all.swap(MenuAdapters);
   for (TacMnuWnd* a : all) {
