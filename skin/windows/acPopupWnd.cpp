@@ -34,7 +34,7 @@ void FreeUnhookedAdapters(TacMnuWnd* Keep) {
   std::vector<TacMnuWnd*> left;
   for (TacMnuWnd* a : MenuAdapters)
     if (a != Keep && a->Unhooked)
-      rtl::FreeObj(a);
+      FreeAdapter(a);
     else
       left.push_back(a);
   MenuAdapters.swap(left);
@@ -54,7 +54,7 @@ void FreeMenuAdapters() {
       TacMainWnd* self = a;
       UnhookAdapter(a->WndHandle, false, false, self);
     }
-    rtl::FreeObj(a);
+    FreeAdapter(a);
   }
 }
 

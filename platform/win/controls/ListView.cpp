@@ -717,7 +717,8 @@ LRESULT OnInsertItem(HWND h, TListData* d, LPARAM lParam) {
   nm.iItem = i;
   nm.lParam = t.Param;
   SendNotify(h, LVN_INSERTITEM, &nm.hdr);
-  Refresh(h, d);
+  // The parent may destroy the list from the notification.
+  if (IsWindow(h)) Refresh(h, d);
   return i;
 }
 
