@@ -943,8 +943,6 @@ const std::vector<TFinding>& Findings() {
       {"Form_Skinned_TButton", onClick, actSkinOff,
        "the form's control adapter freed the skin state the button's adapter, still inside its click, went on "
        "painting with"},
-      {"Form_Skinned_TSpeedButton", onClick, actSkinOff,
-       "the painter of the speed button was freed under its own click"},
       {"Dialog_TcxComboBox", onChange, actFreeControl,
        "freeing a focused drop-down editor moved the focus while its parts were freed already, and its focus "
        "handler read them (crashed in the normal build)"},
@@ -952,8 +950,11 @@ const std::vector<TFinding>& Findings() {
        "the up-down control wrote its position into its freed data after the parent destroyed it from "
        "UDN_DELTAPOS (crashed in the normal build)"},
       {"Dialog_list_view", onChange, actFreeControl,
-       "the list view updated its freed data after the parent destroyed it from LVN_INSERTITEM (crashed in "
-       "the normal build)"},
+       "the list view went on choosing an item in its freed data after the parent destroyed it from "
+       "LVN_ITEMCHANGED"},
+      {"Dialog_TJvComboBox", onCommand, actRecreate,
+       "the combo box's edit, subclassed after the framework by the dialog's skin, was destroyed with its "
+       "box after the framework had forgotten its handle, and its data leaked"},
       {"Form_Skinned_TListBox", onClick, actRecreate,
        "the list box wrote its freed data after the parent recreated its window from the selection's "
        "notification"},
