@@ -42,6 +42,7 @@
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
 #include "skin/windows/acCtrlAdapter.h"
+#include "skin/windows/acPopupWnd.h"
 #include "skin/windows/acSBUtils.h"
 #include "skin/windows/sSkinProvider.h"
 #include "tests/sweep/Sweep.h"
@@ -153,7 +154,7 @@ class TCase : public rtl::TComponent {
       gMet = nullptr;
       gCase = nullptr;
     });
-    Step(label, "make the host", [&] { Target.Host == hostForm ? MakeForm() : MakeDialog(); });
+    Step(label, "make the host", [&] { Target.Host == hostDialog ? MakeDialog() : MakeForm(); });
     if (!Fired) Step(label, "skinned", [&] { CheckSkinned(label); });
     const bool absent = !Fired && !HasHandler();
     Step(label, std::string("raise ") + HandlerName(Handler), [&] { Stimulate(); });
@@ -176,6 +177,7 @@ class TCase : public rtl::TComponent {
     rtl::TComponent::Notification(AComponent, Operation);
     if (Operation != rtl::opRemove) return;
     if (AComponent == Form) Form = nullptr;
+    if (AComponent == Parent) Parent = nullptr;
     if (AComponent == Control) Control = nullptr;
     if (AComponent == Panel) Panel = nullptr;
     if (AComponent == ItemPopup) ItemPopup = nullptr;
@@ -269,9 +271,10 @@ class TCase : public rtl::TComponent {
 
   // ---- the hosts
   void MakeForm() {
+    if (Target.Host == hostMDIChild) MakeMDIParent();
     Form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
     Form->FreeNotification(this);
-    Form->SetBounds(60, 60, 420, 300);
+    Form->SetBounds(Target.Host == hostMDIChild ? 10 : 60, Target.Host == hostMDIChild ? 10 : 60, 420, 300);
     Form->SetCaption("Sequence");
     rtl::Create<skin::TsSkinProvider>(Form);
     auto* menu = rtl::Create<gui::TMainMenu>(Form);
@@ -284,9 +287,29 @@ class TCase : public rtl::TComponent {
     MakeControl(Form, Form);
     if (Handler == onShow) Form->SetOnShow(rtl::TNotifyEvent(this, &TCase::Shown));
     if (Handler == onClose) Form->SetOnClose(gui::TCloseEvent(this, &TCase::Closed));
-    Form->Show();
+    if (Target.Host == hostMDIChild)
+      Form->SetFormStyle(gui::fsMDIChild);  // shows it
+    else
+      Form->Show();
     Pump();
     if (auto* provider = FormProvider(); provider && provider->Adapter) provider->Adapter->AddAllItems(nullptr);
+    Pump();
+  }
+
+  // A skinned MDI parent with a menu, big enough for the child.
+  void MakeMDIParent() {
+    Parent = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    Parent->FreeNotification(this);
+    Parent->SetFormStyle(gui::fsMDIForm);
+    Parent->SetBounds(30, 30, 560, 440);
+    Parent->SetCaption("Sequence parent");
+    auto* menu = rtl::Create<gui::TMainMenu>(Parent);
+    auto* item = rtl::Create<gui::TMenuItem>(menu);
+    item->SetCaption("&Window");
+    menu->Items()->Add(item);
+    Parent->SetMenu(menu);
+    rtl::Create<skin::TsSkinProvider>(Parent);
+    Parent->Show();
     Pump();
   }
 
@@ -479,7 +502,7 @@ class TCase : public rtl::TComponent {
     return r;
   }
 
-  bool HostAlive() const { return Target.Host == hostForm ? Form != nullptr : Dialog && win::IsWindow(Dialog); }
+  bool HostAlive() const { return Target.Host == hostDialog ? Dialog && win::IsWindow(Dialog) : Form != nullptr; }
 
   // ---- raising the handler
   void Stimulate() {
@@ -640,7 +663,15 @@ class TCase : public rtl::TComponent {
           // The program closes it a little later, wherever the focus is.
           CloseTimer = win::SetTimer(nullptr, 0, 40, [](win::HWND, win::UINT, win::UINT_PTR Id, win::DWORD) {
             win::KillTimer(nullptr, Id);
-            if (gCase) gCase->CloseTimer = 0;
+            if (gCase) {
+              gCase->CloseTimer = 0;
+              // A skinned popup's window has its adapter while it shows.
+              const win::HWND menu = win::FindWindowA("#32768", nullptr);
+              if (!menu)
+                gCase->PopupSkinned = false;
+              else if (Manager()->Active() && Manager()->SkinnedPopups())
+                gCase->PopupSkinned = skin::GetAdapterOfWindow(menu) != nullptr;
+            }
             win::EndMenu();
           });
           const win::RECT r = TargetRect();
@@ -699,6 +730,7 @@ class TCase : public rtl::TComponent {
 
   void Paint() {
     std::vector<win::HWND> hosts;
+    if (Parent && Parent->HandleAllocated()) hosts.push_back(Parent->Handle());
     if (Form && Form->HandleAllocated()) hosts.push_back(Form->Handle());
     if (Dialog && win::IsWindow(Dialog)) hosts.push_back(Dialog);
     for (win::HWND wnd : hosts) {
@@ -728,6 +760,8 @@ class TCase : public rtl::TComponent {
         ADD_FAILURE() << Label << ": the dialog mapped no adapter to its child";
       return;
     }
+    if (Parent && !skin::GetAdapterOfWindow(Parent->ClientHandle()))
+      ADD_FAILURE() << Label << ": the MDI parent's client has no adapter";
     if (Target.AdapterKind < 0) return;
     if (auto* windowed = dynamic_cast<gui::TWinControl*>(Control)) {
       if (!skin::GetAdapterOfWindow(windowed->Handle())) ADD_FAILURE() << Label << ": no adapter took the control";
@@ -738,8 +772,10 @@ class TCase : public rtl::TComponent {
 
   // Once the skin is off, no window of the case keeps an adapter.
   void CheckSkinState(const std::string& Label) {
+    if (!PopupSkinned) ADD_FAILURE() << Label << ": the popup menu did not show, or showed without its adapter";
     if (Manager()->Active()) return;
-    for (win::HWND wnd : {TargetWindow(), Dialog})
+    win::HWND client = Parent && Parent->HandleAllocated() ? Parent->ClientHandle() : nullptr;
+    for (win::HWND wnd : {TargetWindow(), Dialog, client})
       if (wnd && win::IsWindow(wnd) && skin::GetAdapterOfWindow(wnd))
         ADD_FAILURE() << Label << ": a window keeps its adapter once the skin is off";
   }
@@ -750,6 +786,7 @@ class TCase : public rtl::TComponent {
       *timer = 0;
     }
     if (Form) Form->Free();
+    if (Parent) Parent->Free();
     if (Dialog && win::IsWindow(Dialog)) win::DestroyWindow(Dialog);
     if (Control) Control->Free();
     if (Panel) Panel->Free();
@@ -765,6 +802,7 @@ class TCase : public rtl::TComponent {
   THandler Handler;
   TAction Action;
   gui::TForm* Form = nullptr;
+  gui::TForm* Parent = nullptr;  // of an MDI child
   gui::TControl* Control = nullptr;
   gui::TPanel* Panel = nullptr;
   gui::TMenuItem* CommandItem = nullptr;
@@ -778,6 +816,7 @@ class TCase : public rtl::TComponent {
   bool Reached = false;
   win::UINT_PTR CloseTimer = 0;
   win::UINT_PTR FreeTimer = 0;
+  bool PopupSkinned = true;
 };
 
 win::INT_PTR DialogProc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
@@ -849,7 +888,7 @@ const char* ActionName(TAction Action) {
 }
 
 std::string TTarget::Name() const {
-  return std::string(Host == hostForm ? "Form_" : "Dialog_") + TestName(Label);
+  return std::string(Host == hostForm ? "Form_" : Host == hostMDIChild ? "MDIChild_" : "Dialog_") + TestName(Label);
 }
 
 void PrintTo(const TTarget& Target, std::ostream* Out) { *Out << Target.Name(); }
@@ -866,6 +905,12 @@ std::vector<TTarget> Targets() {
     }
     for (THost host : {hostForm, hostDialog}) targets.push_back({host, t.Class, -1, "", 0, 0, label});
   }
+  // On a child of a skinned MDI parent: a skinned button, and a panel as
+  // MDI programs align along the parent.
+  for (const char* name : {"TButton", "TPanel"}) {
+    const sweep::TTarget t = sweep::TargetOf(name, sweep::TMode::Skinned);
+    targets.push_back({hostMDIChild, t.Class, t.AdapterKind, "", 0, 0, t.Name()});
+  }
   // A framework panel in a dialog gets the dialog's panel adapter.
   targets.push_back({hostDialog, &gui::TPanel::StaticClass(), -1, "", 0, 0, "TPanel"});
   for (const TChildKind& kind : kDialogChildren)
@@ -875,7 +920,7 @@ std::vector<TTarget> Targets() {
 }
 
 std::vector<THandler> HandlersOf(const TTarget& Target) {
-  if (Target.Host == hostForm) return {onClick, onChange, onMenuItem, onCommand, onShow, onClose};
+  if (Target.Host != hostDialog) return {onClick, onChange, onMenuItem, onCommand, onShow, onClose};
   return {onClick, onChange, onMenuItem, onCommand, onInitDialog};
 }
 

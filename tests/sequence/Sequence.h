@@ -21,7 +21,9 @@
 
 namespace sequence {
 
-enum THost { hostForm, hostDialog };
+// A form of its own; a child of a skinned MDI parent (whose client window
+// has an adapter); a standard dialog.
+enum THost { hostForm, hostMDIChild, hostDialog };
 
 enum THandler { onClick, onChange, onMenuItem, onCommand, onInitDialog, onShow, onClose, HandlerCount };
 
