@@ -51,6 +51,42 @@
 
 namespace sequence {
 
+// Controls of other makers the form's adapters take by class name (grids,
+// virtual trees, an extra combo box): they publish nothing, which the
+// adapters skip.
+class TForeignControl : public gui::TCustomControl {
+  RTL_DECLARE_CLASS(TForeignControl, gui::TCustomControl)
+ public:
+  explicit TForeignControl(rtl::TComponent* AOwner) : gui::TCustomControl(AOwner) {}
+
+ protected:
+  void Paint() override {
+    Canvas()->Brush()->SetColor(gui::clWindow);
+    Canvas()->FillRect(ClientRect());
+  }
+};
+#define SEQUENCE_FOREIGN(Name)                                                        \
+  class Name : public TForeignControl {                                               \
+    RTL_DECLARE_CLASS(Name, TForeignControl)                                          \
+   public:                                                                            \
+    explicit Name(rtl::TComponent* AOwner) : TForeignControl(AOwner) {}               \
+  };
+SEQUENCE_FOREIGN(TForeignGrid)
+SEQUENCE_FOREIGN(TForeignGridEh)
+SEQUENCE_FOREIGN(TForeignVirtualTree)
+SEQUENCE_FOREIGN(TForeignWWEdit)
+#undef SEQUENCE_FOREIGN
+
+}  // namespace sequence
+
+RTL_IMPLEMENT_CLASS(sequence::TForeignControl)
+RTL_IMPLEMENT_CLASS(sequence::TForeignGrid)
+RTL_IMPLEMENT_CLASS(sequence::TForeignGridEh)
+RTL_IMPLEMENT_CLASS(sequence::TForeignVirtualTree)
+RTL_IMPLEMENT_CLASS(sequence::TForeignWWEdit)
+
+namespace sequence {
+
 namespace {
 
 using rtl::Integer;
@@ -905,6 +941,13 @@ std::vector<TTarget> Targets() {
     }
     for (THost host : {hostForm, hostDialog}) targets.push_back({host, t.Class, -1, "", 0, 0, label});
   }
+  // The adapter kinds for classes of other makers.
+  const std::pair<rtl::TClass, int> foreign[] = {{&TForeignGrid::StaticClass(), skin::tpGrid},
+                                                 {&TForeignGridEh::StaticClass(), skin::tpGridEh},
+                                                 {&TForeignVirtualTree::StaticClass(), skin::tpVirtualTree},
+                                                 {&TForeignWWEdit::StaticClass(), skin::tpWWEdit}};
+  for (const auto& [cls, kind] : foreign)
+    targets.push_back({hostForm, cls, kind, "", 0, 0, std::string("Skinned_") + cls->ClassName()});
   // On a child of a skinned MDI parent: a skinned button, and a panel as
   // MDI programs align along the parent.
   for (const char* name : {"TButton", "TPanel"}) {

@@ -1,16 +1,28 @@
 // The sequence sweep: what a program does from inside its own handlers.
-// Every skinned adapter and every control the libraries register is put on
-// a shown skinned form and in a skinned dialog; from inside each handler a
-// program hooks there (a click, a change, a menu item's OnClick,
-// WM_COMMAND, WM_INITDIALOG, OnShow, OnClose) the case turns the skin off,
-// changes the skin, frees the control, frees its form, recreates its
-// window, closes the form (ends the dialog) or shows and closes a popup
-// menu; then the program keeps pumping messages and painting.
+// Every skinned adapter (the framework controls, and controls of other
+// makers, that the form's adapter kinds take; each window class and style
+// a skinned dialog maps; the dialog itself; popup menus; an MDI parent's
+// client) and every control the libraries register is put on a shown
+// skinned form, the child of a skinned MDI parent or in a skinned dialog;
+// from inside each handler a program hooks there (a click, a change, a menu
+// item's OnClick, WM_COMMAND, WM_INITDIALOG, OnShow, OnClose) the case turns
+// the skin off, changes the skin, frees the control, frees its form,
+// recreates its window, closes the form (ends the dialog) or shows and
+// closes a popup menu; then the program keeps pumping messages and
+// painting.
+//
+// It frees as a program soundly does: a form through the framework's
+// Release (from its own handlers and those of its controls), a framework
+// control from its own event once that event returned (the framework, as
+// the one it stands for, reads the control after its event); everything
+// else at once, a dialog's child and the dialog from the child's
+// notifications included.
 //
 // A crash, a hang (the watchdog), a sanitizer report, an exception out of a
-// message or a step, a message box, or a window that still answers as
-// skinned once the skin is off is a finding, reported with its target,
-// host, handler and action.
+// message or a step, a message box, a target the skin did not take, a
+// popup shown without its adapter, or a window that keeps an adapter once
+// the skin is off is a finding, reported with its target, host, handler
+// and action.
 #pragma once
 
 #include <ostream>
