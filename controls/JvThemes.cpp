@@ -15,11 +15,15 @@ void PerformParentErase(TControl* Control, win::HDC DC, TPoint Offset, const TRe
   const bool moved = Offset.x != 0 && Offset.y != 0;
   win::POINT origin{};
   win::HRGN previousClip = nullptr;
+  bool clipped = false;
   rtl::TFinally restore([&] {
     if (moved) win::SetWindowOrgEx(DC, origin.x, origin.y, nullptr);
     if (previousClip) {
       win::SelectClipRgn(DC, previousClip);
       win::DeleteObject(previousClip);
+    } else if (clipped) {
+      // The DC had no clip region: it gets none back.
+      win::SelectClipRgn(DC, nullptr);
     }
   });
   if (moved) {
@@ -35,6 +39,7 @@ void PerformParentErase(TControl* Control, win::HDC DC, TPoint Offset, const TRe
     if (win::GetClipRgn(DC, current) == 1) previousClip = current;
     else win::DeleteObject(current);
     win::HRGN clip = win::CreateRectRgnIndirect(&ClipRect);
+    clipped = true;
     win::SelectClipRgn(DC, clip);
     win::DeleteObject(clip);
   }

@@ -671,7 +671,11 @@ void TcxControl::WndProc(win::TMessage& Message) {
   if (!link->LinkedObject) return;
   switch (Message.Msg) {
     case win::WM_SETFOCUS:
-    case win::WM_KILLFOCUS: FocusChanged(); break;
+    case win::WM_KILLFOCUS:
+      // Its window going away with it moves the focus: nothing of a control
+      // being freed is asked.
+      if (!ComponentState().Contains(rtl::csDestroying)) FocusChanged();
+      break;
     case win::WM_PAINT:
       if (ParentBackground() != FParentBackgroundSaved) {
         FParentBackgroundSaved = ParentBackground();

@@ -129,9 +129,11 @@ void TCustomComboBox::DestroyWnd() {
   if (FEditHandle && FDefEditProc &&
       reinterpret_cast<WNDPROC>(GetWindowLongPtrA(FEditHandle, GWLP_WNDPROC)) == FEditInstance)
     SetWindowLongPtrA(FEditHandle, GWLP_WNDPROC, LONG_PTR(FDefEditProc));
+  // A subclass chained after ours keeps the edit calling EditWndProc until
+  // the edit is destroyed with the box: its last messages still name it.
+  inherited::DestroyWnd();
   FEditHandle = nullptr;
   FListHandle = nullptr;
-  inherited::DestroyWnd();
 }
 
 void TCustomComboBox::EditWndProc(TMessage& Message) {

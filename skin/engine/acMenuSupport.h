@@ -55,6 +55,9 @@ class TsSkinableMenusBase : public rtl::TPersistent {
   // Cuts the region of a popup-menu window from the image of its menu: the
   // menu of Item, or, without one, the menu the window was prepared for.
   virtual void CutMenuWindowRegion(win::HWND, gui::TMenuItem*) {}
+  // Drops what was drawn with the skin that goes (the popup windows'
+  // images): the manager's skin is removed or another one loaded.
+  virtual void DropSkinImages() { SkinBorderWidthCache = -1; }
   // The width of the popup windows' border image; -1: to be found again.
   rtl::Integer SkinBorderWidthCache = -1;
 };

@@ -323,7 +323,7 @@ void TsSkinManager::SendNewSkin(bool Repaint) {
   // A glow keeps the look of the skin it was made from.
   ClearGlowEffects();
   if (!designing && Repaint) FreezeFormsForSkinChange(this);
-  if (SkinableMenus) SkinableMenus->SkinBorderWidthCache = -1;
+  if (SkinableMenus) SkinableMenus->DropSkinImages();
   SkinData->Active = false;
   SkinBroadcasting = true;
   UpdateCommonIndexes();
@@ -343,6 +343,7 @@ void TsSkinManager::SendRemoveSkin() {
   // Unskinned controls never hide a glow they showed.
   ClearGlowEffects();
   RemoveHook();
+  if (SkinableMenus) SkinableMenus->DropSkinImages();
   SkinData->Active = false;
   rtl::TMessage message = SkinMessage(scSkinRemoved, this);
   BroadcastToAllForms(message);

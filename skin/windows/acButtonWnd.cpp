@@ -400,7 +400,28 @@ void TacSpeedButtonHandler::Construct() {
 
 void TacSpeedButtonHandler::Destruct() {
   Manager = nullptr;
+  if (OwnsCommonData) rtl::FreeAndNil(CommonData);
   inherited::Destruct();
+}
+
+void FreeSpeedButtonHandler(TacSpeedButtonHandler*& Handler, TsCommonData*& Data) {
+  TacSpeedButtonHandler* handler = Handler;
+  Handler = nullptr;
+  if (handler && handler->Dispatching > 0) {
+    if (Data && handler->CommonData == Data && !handler->OwnsCommonData) {
+      handler->OwnsCommonData = true;
+      Data = nullptr;
+    }
+    handler->ReleasePending = true;
+  } else if (handler) {
+    handler->Free();
+  }
+  rtl::FreeAndNil(Data);
+}
+
+void FreeSpeedButtonHandler(TacSpeedButtonHandler*& Handler) {
+  TsCommonData* none = nullptr;
+  FreeSpeedButtonHandler(Handler, none);
 }
 
 void TacSpeedButtonHandler::PassOn(rtl::TMessage& Message) {
@@ -415,6 +436,16 @@ void TacSpeedButtonHandler::RepaintControl() {
 }
 
 void TacSpeedButtonHandler::WndProc(rtl::TMessage& Message) {
+  // The handler may be released while it handles the message: nothing of
+  // it is touched once it was freed.
+  ++Dispatching;
+  rtl::TFinally done([this] {
+    if (--Dispatching == 0 && ReleasePending) Free();
+  });
+  HandleMessage(Message);
+}
+
+void TacSpeedButtonHandler::HandleMessage(rtl::TMessage& Message) {
   if (Message.Msg == SkinCommandMessage && CommonData) {
     const bool ours = Message.LParam == win::LPARAM(Manager);
     switch (SkinCommandOf(Message.WParam)) {

@@ -88,6 +88,11 @@ class TacSpeedButtonHandler : public rtl::TObject {
   TsSkinManager* Manager = nullptr;
   TsCommonData* CommonData = nullptr;
   bool Destroyed = false;
+  // Messages the handler handles now, nested; a handler released
+  // meanwhile is freed when the outermost one returns.
+  rtl::Integer Dispatching = 0;
+  bool ReleasePending = false;
+  bool OwnsCommonData = false;
 
  protected:
   void Construct() override;
@@ -100,6 +105,14 @@ class TacSpeedButtonHandler : public rtl::TObject {
   win::SIZE GlyphFrameSize();
   win::SIZE TextSize();
   std::string FSection;
+  void HandleMessage(rtl::TMessage& Message);
 };
+
+// Frees the handler, now or, while it handles a message of its button (the
+// skin turned off from the button's click), once that message returns;
+// with Data, the skin state its item gave it, which such a handler takes
+// along. Clears the variables.
+void FreeSpeedButtonHandler(TacSpeedButtonHandler*& Handler);
+void FreeSpeedButtonHandler(TacSpeedButtonHandler*& Handler, TsCommonData*& Data);
 
 }  // namespace skin

@@ -124,8 +124,9 @@ void TacAdapterItem::Construct() {
 }
 
 void TacAdapterItem::Destruct() {
-  FreeAdapter(ScrollWnd);
-  rtl::FreeAndNil(CommonData);
+  // The item may go while its control's adapter handles a message (the
+  // skin turned off from the control's click).
+  FreeAdapterAndData(ScrollWnd, CommonData);
   inherited::Destruct();
 }
 
@@ -160,8 +161,7 @@ void TacGraphItem::Destruct() {
     Handler->Control->SetWindowProc(Handler->SavedProc);
     Handler->Destroyed = true;
   }
-  rtl::FreeAndNil(Handler);
-  rtl::FreeAndNil(CommonData);
+  FreeSpeedButtonHandler(Handler, CommonData);
   inherited::Destruct();
 }
 
@@ -265,7 +265,7 @@ void TacCtrlAdapter::AddGraphItem(gui::TControl* Control) {
   item->CommonData->SetSkinSection(speed && speed->Flat() ? "SPEEDBUTTON_SMALL" : "SPEEDBUTTON");
   if (!fresh) {
     if (!item->Handler || item->Handler->Destroyed) {
-      rtl::FreeAndNil(item->Handler);
+      FreeSpeedButtonHandler(item->Handler);
       item->DoHook(Control);
     }
     return;

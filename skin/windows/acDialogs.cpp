@@ -1226,10 +1226,6 @@ void TacDialogWnd::CloseByButton(TMessage& Message) {
 }
 
 void TacDialogWnd::WndProc(TMessage& Message) {
-  ++Nesting;
-  rtl::TFinally leave([this] {
-    if (--Nesting == 0 && FreePending) Free();
-  });
   if (Message.Msg == win::WM_DESTROY || Message.Msg == win::WM_NCDESTROY) {
     HandleDestroy(Message);
     if (Unhooked || Message.Msg == win::WM_NCDESTROY) Destroyed = true;

@@ -189,12 +189,6 @@ class TacDialogWnd : public TacScrollWnd, public TacBorderOwner {
   rtl::Integer BrushesMade = 0;
   // Set once the window is destroyed: the hook's sweep frees the provider.
   bool Destroyed = false;
-  // How deep the adapter's window procedure is on the stack: the sweep
-  // never frees an adapter that is still running.
-  rtl::Integer Nesting = 0;
-  // Freed by its provider while its window procedure ran: it frees itself
-  // when that returns.
-  bool FreePending = false;
 
  protected:
   void Construct() override;

@@ -34,7 +34,7 @@ void FreeUnhookedAdapters(TacMnuWnd* Keep) {
   std::vector<TacMnuWnd*> left;
   for (TacMnuWnd* a : MenuAdapters)
     if (a != Keep && a->Unhooked)
-      rtl::FreeObj(a);
+      FreeAdapter(a);
     else
       left.push_back(a);
   MenuAdapters.swap(left);
@@ -43,6 +43,10 @@ void FreeUnhookedAdapters(TacMnuWnd* Keep) {
 }  // namespace
 
 void FreeMenuAdapters() {
+  // The images were drawn with the skin the adapters go with; a popup
+  // still open is a plain one from now on.
+  ClearMenuWindowInfos();
+  SkinnedPopupShowing = false;
   std::vector<TacMnuWnd*> all;
   all.swap(MenuAdapters);
   for (TacMnuWnd* a : all) {
@@ -50,7 +54,7 @@ void FreeMenuAdapters() {
       TacMainWnd* self = a;
       UnhookAdapter(a->WndHandle, false, false, self);
     }
-    rtl::FreeObj(a);
+    FreeAdapter(a);
   }
 }
 

@@ -315,7 +315,7 @@ void FreeClosedDialogs() {
   if (!HookedWindows) return;
   for (Integer i = 0; HookedWindows && i < HookedWindows->Count(); ++i) {
     TacProvider* p = ProviderAt(i);
-    if (!p || !p->DialogWnd || !p->DialogWnd->Destroyed || p->DialogWnd->Nesting > 0) continue;
+    if (!p || !p->DialogWnd || !p->DialogWnd->Destroyed || p->DialogWnd->Dispatching > 0) continue;
     HookedWindows->SetItems(i, nullptr);
     p->Free();
   }
@@ -435,16 +435,13 @@ void TacProvider::Destruct() {
   // of the list never meets it again.
   ClearSlotOf(this);
   if (!SkinProvider) {
-    for (TacMainWnd* adapter : ChildAdapters) rtl::FreeObj(adapter);
+    // The skin may go while the dialog or one of its children handles a
+    // message (a "use skins" box): such an adapter goes once its message
+    // returns.
+    for (TacMainWnd*& adapter : ChildAdapters) FreeAdapter(adapter);
     ChildAdapters.clear();
-    if (DialogWnd && DialogWnd->Nesting > 0) {
-      // Its window procedure is still running (the skin went while the
-      // dialog handled a message): it frees itself when that returns.
-      DialogWnd->Provider = nullptr;
-      DialogWnd->FreePending = true;
-      DialogWnd = nullptr;
-    }
-    rtl::FreeAndNil(DialogWnd);
+    if (DialogWnd) DialogWnd->Provider = nullptr;
+    FreeAdapter(DialogWnd);
   }
   inherited::Destruct();
 }

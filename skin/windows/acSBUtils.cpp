@@ -406,6 +406,17 @@ void FreeAdapter(TacMainWnd*& Adapter) {
   adapter->ReleasePending = true;
 }
 
+void FreeAdapterAndData(TacMainWnd*& Adapter, TsCommonData*& Data) {
+  TacMainWnd* adapter = Adapter;
+  Adapter = nullptr;
+  if (adapter && adapter->Dispatching > 0 && Data && adapter->CommonData == Data && !adapter->OwnsCommonData) {
+    adapter->OwnsCommonData = true;
+    Data = nullptr;
+  }
+  FreeAdapter(adapter);
+  rtl::FreeAndNil(Data);
+}
+
 TacMainWnd* GetAdapterOfWindow(win::HWND Handle) {
   return static_cast<TacMainWnd*>(win::GetPropA(Handle, AdapterProperty));
 }

@@ -252,6 +252,16 @@ void FreeAdapter(T*& Adapter) {
   Adapter = nullptr;
   FreeAdapter(adapter);
 }
+// Frees the adapter and the skin state its owner gave it, clearing both
+// variables: an adapter still inside a message of its window takes the
+// state along, and both go once that message returns.
+void FreeAdapterAndData(TacMainWnd*& Adapter, TsCommonData*& Data);
+template <class T>
+void FreeAdapterAndData(T*& Adapter, TsCommonData*& Data) {
+  TacMainWnd* adapter = Adapter;
+  Adapter = nullptr;
+  FreeAdapterAndData(adapter, Data);
+}
 // Gives the window back; with Free the adapter is freed and the variable
 // cleared. False when somebody subclassed the window after the adapter:
 // its procedure stays and the adapter keeps its hook (Unhooked false).

@@ -155,7 +155,8 @@ TacTabControlWnd::TacTabControlWnd(win::HWND Handle, bool RefreshFrame, const st
 
 void TacTabControlWnd::Destruct() {
   inherited::Destruct();
-  rtl::FreeAndNil(SpinAdapter);
+  // The scroller's adapter may be inside a click of its own.
+  FreeAdapter(SpinAdapter);
 }
 
 TacTabPosition TacTabControlWnd::Position() {
@@ -202,7 +203,7 @@ std::string TacTabControlWnd::BodySection() {
 
 void TacTabControlWnd::UpdateSpin() {
   const win::HWND spin = win::FindWindowExA(WndHandle, nullptr, win::UPDOWN_CLASSA, nullptr);
-  rtl::FreeAndNil(SpinAdapter);
+  FreeAdapter(SpinAdapter);
   if (!spin) return;
   SpinAdapter = rtl::Create<TacSpinWnd>(spin, false, "UPDOWNBTN", Manager, nullptr);
   if (Manager) SpinAdapter->CommonData->SetSkinManager(Manager);
@@ -516,7 +517,10 @@ void TacPageControlWnd::AttachPageAdapters() {
   auto& list = PageAdapters();
   for (auto it = list.begin(); it != list.end();)
     if ((*it)->Unhooked && !win::IsWindow((*it)->WndHandle)) {
-      (*it)->Free();
+      // One whose window went inside a message of its own goes once that
+      // message returns.
+      TacMainWnd* gone = *it;
+      FreeAdapter(gone);
       it = list.erase(it);
     } else {
       ++it;

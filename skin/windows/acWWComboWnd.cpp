@@ -33,8 +33,7 @@ void TacWWComboBoxWnd::Destruct() {
 }
 
 void TacWWComboBoxWnd::ForgetListBox() {
-  rtl::FreeAndNil(ListBoxAdapter);
-  rtl::FreeAndNil(ListBoxData);
+  FreeAdapterAndData(ListBoxAdapter, ListBoxData);
   ListBox = nullptr;
 }
 
@@ -59,7 +58,7 @@ void TacWWComboBoxWnd::AdoptListBoxes(gui::TWinControl* Owner) {
       ListBoxData->SetSkinSection("EDIT");
     }
     SyncEditAdapter(ListBoxData, ListBoxAdapter);
-    if (ListBoxAdapter && ListBoxAdapter->Unhooked) rtl::FreeAndNil(ListBoxAdapter);
+    if (ListBoxAdapter && ListBoxAdapter->Unhooked) FreeAdapter(ListBoxAdapter);
     SyncEditAdapter(ListBoxData, ListBoxAdapter);
   }
 }

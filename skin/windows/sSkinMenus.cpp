@@ -557,6 +557,16 @@ void TsSkinableMenus::CutMenuWindowRegion(win::HWND Wnd, gui::TMenuItem* Item) {
   SetMenuWindowRegion(Wnd, info.Bmp);
 }
 
+void TsSkinableMenus::DropSkinImages() {
+  TsSkinableMenusBase::DropSkinImages();
+  ClearMenuWindowInfos();
+  for (TacMnuWnd* adapter : MenuAdapters)
+    if (!adapter->Unhooked && adapter->CommonData) {
+      adapter->CommonData->UpdateIndexes();
+      adapter->CommonData->BgChanged = true;
+    }
+}
+
 void ClearMenuWindowInfos() {
   for (TMenuWndInfo& info : MenuWindowInfos) rtl::FreeObj(info.Bmp);
   MenuWindowInfos.clear();

@@ -82,6 +82,9 @@ class TsSkinableMenus : public TsSkinableMenusBase {
   void SetMenuWindowRegion(win::HWND Wnd, gui::TBitmap* Image);
   // The record found learns its window.
   void CutMenuWindowRegion(win::HWND Wnd, gui::TMenuItem* Item) override;
+  // The popups' images and the popup adapters' cached faces go; popups
+  // still open draw theirs anew.
+  void DropSkinImages() override;
   rtl::Integer GetSkinBorderWidth();
   rtl::Integer ExtraLineWidth(const TMenuWndInfo& Info);
   // Margin + glyph width + Spacing of the last prepared menu.

@@ -290,7 +290,7 @@ void TsSkinProvider::Destruct() {
         // The scroll adapter chained itself in front of the provider: it
         // gives the provider's method back first, so that nothing keeps
         // calling into the freed provider.
-        if (ScrollAdapter) UnhookScrollAdapter(ScrollAdapter->WndHandle, true, false, ScrollAdapter);
+        if (ScrollAdapter) UnhookScrollAdapter(ScrollAdapter->WndHandle, false, false, ScrollAdapter);
         HostForm->SetWindowProc(PrevWindowProc);
         FHooked = false;
         if (IsMDIChild(HostForm) && HostForm->Menu() && MDIParentProvider && MDIParentProvider != this &&
@@ -313,7 +313,13 @@ void TsSkinProvider::Destruct() {
   rtl::FreeAndNil(GlowImageB);
   rtl::FreeAndNil(FTitleIcon);
   rtl::FreeAndNil(FTitleButtons);
-  if (ScrollAdapter) UnhookScrollAdapter(ScrollAdapter->WndHandle, true, false, ScrollAdapter);
+  if (ScrollAdapter) {
+    UnhookScrollAdapter(ScrollAdapter->WndHandle, false, false, ScrollAdapter);
+    // Inside a message of the form it keeps the provider's skin state
+    // until that message returns.
+    ScrollAdapter->SavedMethod = {};
+    FreeAdapterAndData(ScrollAdapter, FSkinData);
+  }
   rtl::FreeAndNil(FSkinData);
   rtl::FreeAndNil(AnimTimer);
   rtl::FreeAndNil(HideCover);
@@ -421,7 +427,7 @@ void TsSkinProvider::UpdateScrollAdapter() {
   if (!FormAutoScroll(HostForm) || !HostForm->HandleAllocated() || FormDestroying()) return;
   if (Skinned()) {
     if (UninitializeFlatSBProc) UninitializeFlatSBProc(HostForm->Handle());
-    if (ScrollAdapter && ScrollAdapter->Unhooked) rtl::FreeAndNil(ScrollAdapter);
+    if (ScrollAdapter && ScrollAdapter->Unhooked) FreeAdapter(ScrollAdapter);
     if (!ScrollAdapter)
       ScrollAdapter = rtl::Create<TacScrollWnd>(HostForm->Handle(), true, std::string(), Manager(), FSkinData);
   } else {

@@ -510,6 +510,10 @@ TEST_F(ExtControlsTest, ParentEraseRestoresOriginAndClip) {
   win::HRGN after = win::CreateRectRgn(0, 0, 0, 0);
   ASSERT_EQ(win::GetClipRgn(dc, after), 1);
   EXPECT_TRUE(win::EqualRgn(after, clip));
+  // A DC that had no clip region has none afterwards either.
+  win::SelectClipRgn(dc, nullptr);
+  PerformParentErase(c, dc, {4, 6}, gui::Rect(0, 0, 5, 5));
+  EXPECT_EQ(win::GetClipRgn(dc, after), 0);
   win::DeleteObject(after);
   win::DeleteObject(clip);
   win::DeleteDC(dc);

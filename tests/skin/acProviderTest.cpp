@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/framework/Dialogs.h"
 #include "platform/framework/Forms.h"
 #include "platform/rtl/Lists.h"
+#include "platform/win/controls/Button.h"
 #include "platform/win/controls/DialogManager.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Cursors.h"
@@ -119,10 +121,16 @@ void RegisterPlain(const char* Name) {
 }
 
 // The commands a test dialog receives; it swallows its system commands.
+// What it does with a command of one of its controls is up to the test.
 std::vector<win::WPARAM> gCommands;
+std::function<void(win::WPARAM)> gOnCommand;
 win::INT_PTR RecordingDialog(win::HWND, win::UINT Msg, win::WPARAM WParam, win::LPARAM) {
   if (Msg == win::WM_SYSCOMMAND) {
     gCommands.push_back(WParam & 0xFFF0);
+    return win::TRUE;
+  }
+  if (Msg == win::WM_COMMAND && gOnCommand) {
+    gOnCommand(WParam);
     return win::TRUE;
   }
   return Msg == win::WM_INITDIALOG ? win::TRUE : win::FALSE;
@@ -135,6 +143,7 @@ class HookTest : public ::testing::Test {
     gCommands.clear();
   }
   ~HookTest() override {
+    gOnCommand = nullptr;
     for (win::HWND w : Windows)
       if (win::IsWindow(w)) win::DestroyWindow(w);
   }
@@ -348,6 +357,65 @@ TEST_F(HookTest, ClosedDialogsProvidersAreFreedAndTheListStaysBounded) {
   EXPECT_EQ(LiveDialogProviders(), live);
   ASSERT_NE(HookedWindows, nullptr);
   EXPECT_LE(HookedWindows->Count(), live + 2);
+}
+
+// A dialog child adapter that counts how often it was freed while a
+// message of its window was still being handled (a use after free once
+// that message returns into it).
+int gFreedUnderTheirMessage = 0;
+template <class T>
+class TWatched : public T {
+ public:
+  using T::T;
+  static TacMainWnd* Make(win::HWND Wnd, const std::string& Section, TsSkinManager* Manager) {
+    return rtl::Create<TWatched<T>>(Wnd, true, Section, Manager, nullptr);
+  }
+
+ protected:
+  void Destruct() override {
+    if (this->Dispatching > 0) ++gFreedUnderTheirMessage;
+    T::Destruct();
+  }
+};
+
+// A settings dialog whose "use skins" button turns the skins off: the
+// adapters of the button and of the dialog, both inside their messages
+// then, are freed once those messages return, never under them.
+TEST_F(HookTest, SkinsTurnedOffFromADialogsButtonLeaveItsAdaptersToTheirMessagesEnd) {
+  const TacDialogChildMaker plain = DialogChildMaker(dkBtnWnd);
+  SetDialogChildMaker(dkBtnWnd, TWatched<TacBtnWnd>::Make);
+  rtl::TFinally restore([plain] { SetDialogChildMaker(dkBtnWnd, plain); });
+  for (bool clicked : {true, false}) {
+    SCOPED_TRACE(clicked ? "a click of the button" : "WM_COMMAND sent to the dialog");
+    gFreedUnderTheirMessage = 0;
+    Skin->SetActive(true);
+    win::HWND d = Dialog(kDialogStyle, 0, {{"Button", "Use skins", 1, 0, 0, {4, 4, 100, 28}}});
+    const win::HWND button = win::GetDlgItem(d, 1);
+    ASSERT_NE(dynamic_cast<TacBtnWnd*>(GetAdapterOfWindow(button)), nullptr);
+    ASSERT_NE(dynamic_cast<TacDialogWnd*>(GetAdapterOfWindow(d)), nullptr);
+    int commands = 0;
+    gOnCommand = [&](win::WPARAM) {
+      ++commands;
+      Skin->SetActive(false);
+    };
+    if (clicked) {
+      const win::RECT r = skintest::WindowRect(button);
+      win::display::Headless().InjectClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    } else {
+      win::SendMessageA(d, win::WM_COMMAND, win::MAKEWPARAM(1, win::BN_CLICKED), win::LPARAM(button));
+    }
+    skintest::Pump();
+    gOnCommand = nullptr;
+    EXPECT_EQ(commands, 1);
+    EXPECT_EQ(gFreedUnderTheirMessage, 0);
+    // Both windows are given back and still work.
+    EXPECT_EQ(GetAdapterOfWindow(button), nullptr);
+    EXPECT_EQ(GetAdapterOfWindow(d), nullptr);
+    EXPECT_EQ(FindDialogProvider(d), nullptr);
+    win::RedrawWindow(d, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW | win::RDW_FRAME);
+    win::DestroyWindow(d);
+    skintest::Pump();
+  }
 }
 
 // ---------------------------------------------------------------- the dialog

@@ -449,6 +449,41 @@ TEST_F(SkinMenus, ClosingAllPopupsFreesEveryImage) {
   EXPECT_FALSE(skin::SkinnedPopupShowing);
 }
 
+// The popups' images belong to the skin they were drawn with: the skins
+// turned off (and on again), or another skin loaded, while a popup shows
+// drop them, and the menu's next popup gets an image of its own size.
+TEST_F(SkinMenus, APopupsImageGoesWithTheSkinItWasDrawnWith) {
+  gui::TMenuItem* item = Add("Open");
+  for (bool turnedOff : {true, false}) {
+    SCOPED_TRACE(turnedOff ? "skins turned off and on" : "another skin loaded");
+    const win::HWND shown = win::CreateWindowExA(0, "#32768", "", win::WS_POPUP | win::WS_VISIBLE, 100, 100, 120, 80,
+                                                 nullptr, nullptr, nullptr, nullptr);
+    skin::TMenuWndInfo info;
+    ASSERT_TRUE(Menus->FindMenuWindowInfo(item, 120, info, shown, 80));
+    ASSERT_EQ(skin::MenuWindowInfos.size(), 1u);
+    if (turnedOff) {
+      Skin->SetActive(false);
+      EXPECT_TRUE(skin::MenuWindowInfos.empty());
+      Skin->SetActive(true);
+    } else {
+      Skin->SetSkinDirectory(skintest::PackedFolder());
+      Skin->SetSkinName("BorderMode1");
+      ASSERT_TRUE(Skin->SkinData->Active);
+      EXPECT_TRUE(skin::MenuWindowInfos.empty());
+    }
+    win::DestroyWindow(shown);
+    const win::HWND next = win::CreateWindowExA(0, "#32768", "", win::WS_POPUP | win::WS_VISIBLE, 100, 100, 200, 150,
+                                                nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(Menus->FindMenuWindowInfo(item, 200, info, next, 150));
+    ASSERT_NE(info.Bmp, nullptr);
+    EXPECT_EQ(info.Bmp->Width(), 200);
+    EXPECT_EQ(info.Bmp->Height(), 150);
+    EXPECT_EQ(info.Wnd, next);
+    win::DestroyWindow(next);
+    EXPECT_TRUE(skin::MenuWindowInfos.empty());
+  }
+}
+
 // ---------------------------------------------------------------- forms
 
 void Pump() {

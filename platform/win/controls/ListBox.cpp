@@ -686,6 +686,9 @@ std::optional<LRESULT> MouseMessage(HWND h, TListData* l, UINT msg, WPARAM wPara
       if (GetFocus() != h) SetFocus(h);
       const int i = ItemAtY(h, l, p.y);
       MouseSelect(h, l, i, wParam, true);
+      // The parent may destroy (or recreate) the list from the selection's
+      // notification.
+      if (!IsWindow(h)) return 0;
       l->Tracking = true;
       SetCapture(h);
       return 0;

@@ -443,18 +443,20 @@ void SetFocusItem(HWND h, TListData* d, int i) {
   const int old = FocusedItem(d);
   if (old == i) return;
   if (old >= 0) SetState(h, d, old, 0, LVIS_FOCUSED);
-  if (i >= 0) SetState(h, d, i, LVIS_FOCUSED, LVIS_FOCUSED);
+  if (i >= 0 && IsWindow(h)) SetState(h, d, i, LVIS_FOCUSED, LVIS_FOCUSED);
 }
 
+// These stop once a change's notification destroyed the list.
 void SelectOnly(HWND h, TListData* d, int keep) {
   for (int i = 0; i < Count(d); ++i)
-    if (i != keep) SetState(h, d, i, 0, LVIS_SELECTED);
+    if (i != keep && (SetState(h, d, i, 0, LVIS_SELECTED), !IsWindow(h))) return;
   if (keep >= 0) SetState(h, d, keep, LVIS_SELECTED, LVIS_SELECTED);
 }
 
 void SelectRange(HWND h, TListData* d, int a, int b) {
   const int lo = std::min(a, b), hi = std::max(a, b);
-  for (int i = 0; i < Count(d); ++i) SetState(h, d, i, i >= lo && i <= hi ? LVIS_SELECTED : 0, LVIS_SELECTED);
+  for (int i = 0; i < Count(d) && IsWindow(h); ++i)
+    SetState(h, d, i, i >= lo && i <= hi ? LVIS_SELECTED : 0, LVIS_SELECTED);
 }
 
 // A choice of an item by mouse or key, with the modifiers held.
@@ -464,17 +466,21 @@ void Choose(HWND h, TListData* d, int i, bool shift, bool ctrl, bool toggle) {
     if (!ctrl) SelectOnly(h, d, -1);
     return;
   }
+  // The parent may destroy the list from any change's notification.
   if (single || (!shift && !ctrl)) {
     SelectOnly(h, d, i);
+    if (!IsWindow(h)) return;
     d->Anchor = i;
   } else if (shift) {
     SelectRange(h, d, d->Anchor >= 0 ? d->Anchor : i, i);
   } else if (toggle) {
     SetState(h, d, i, (d->Items[size_t(i)].State & LVIS_SELECTED) ? 0 : LVIS_SELECTED, LVIS_SELECTED);
+    if (!IsWindow(h)) return;
     d->Anchor = i;
   }
+  if (!IsWindow(h)) return;
   SetFocusItem(h, d, i);
-  EnsureVisible(h, d, i, false);
+  if (IsWindow(h)) EnsureVisible(h, d, i, false);
 }
 
 void NotifyActivate(HWND h, TListData* d, UINT code, int i, POINT p) {

@@ -132,9 +132,12 @@ void Step(HWND h, TUpDownData* d, bool up, int inc) {
   NMUPDOWN nm;
   nm.iPos = d->Pos;
   nm.iDelta = target - d->Pos;
-  if (SendNotify(h, UDN_DELTAPOS, &nm.hdr)) return;
+  // The parent may destroy the control from either notification: its data
+  // goes with it.
+  if (SendNotify(h, UDN_DELTAPOS, &nm.hdr) || !IsWindow(h)) return;
   d->Pos = target;
   ShowInBuddy(h, d);
+  if (!IsWindow(h)) return;
   if (HWND parent = NotifyTarget(h))
     SendMessageA(parent, Horizontal(h) ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, WORD(d->Pos)), LPARAM(h));
 }

@@ -1,0 +1,1063 @@
+#include "tests/sequence/Sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+#include "editors/foundation/cxControls.h"
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/ComCtrls.h"
+#include "platform/framework/Controls.h"
+#include "platform/framework/Dialogs.h"
+#include "platform/framework/ExtCtrls.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/Graphics.h"
+#include "platform/framework/Menus.h"
+#include "platform/rtl/Scope.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/win/controls/Button.h"
+#include "platform/win/controls/ComboBox.h"
+#include "platform/win/controls/CommonControls.h"
+#include "platform/win/controls/DialogManager.h"
+#include "platform/win/controls/Edit.h"
+#include "platform/win/controls/ListBox.h"
+#include "platform/win/controls/ListView.h"
+#include "platform/win/controls/ScrollBarCtl.h"
+#include "platform/win/controls/Static.h"
+#include "platform/win/controls/TabControl.h"
+#include "platform/win/controls/ToolBar.h"
+#include "platform/win/controls/TreeView.h"
+#include "platform/win/controls/UpDown.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/Menus.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/StdControls.h"
+#include "platform/win/user/Timers.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sMessages.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/engine/sSkinSettings.h"
+#include "skin/windows/acCtrlAdapter.h"
+#include "skin/windows/acPopupWnd.h"
+#include "skin/windows/acSBUtils.h"
+#include "skin/windows/sSkinProvider.h"
+#include "tests/sweep/Sweep.h"
+#include "tests/sweep/SweepSetters.h"
+#include "tests/sweep/Watchdog.h"
+
+namespace sequence {
+
+// Controls of other makers the form's adapters take by class name (grids,
+// virtual trees, an extra combo box): they publish nothing, which the
+// adapters skip.
+class TForeignControl : public gui::TCustomControl {
+  RTL_DECLARE_CLASS(TForeignControl, gui::TCustomControl)
+ public:
+  explicit TForeignControl(rtl::TComponent* AOwner) : gui::TCustomControl(AOwner) {}
+
+ protected:
+  void Paint() override {
+    Canvas()->Brush()->SetColor(gui::clWindow);
+    Canvas()->FillRect(ClientRect());
+  }
+};
+#define SEQUENCE_FOREIGN(Name)                                                        \
+  class Name : public TForeignControl {                                               \
+    RTL_DECLARE_CLASS(Name, TForeignControl)                                          \
+   public:                                                                            \
+    explicit Name(rtl::TComponent* AOwner) : TForeignControl(AOwner) {}               \
+  };
+SEQUENCE_FOREIGN(TForeignGrid)
+SEQUENCE_FOREIGN(TForeignGridEh)
+SEQUENCE_FOREIGN(TForeignVirtualTree)
+SEQUENCE_FOREIGN(TForeignWWEdit)
+#undef SEQUENCE_FOREIGN
+
+}  // namespace sequence
+
+RTL_IMPLEMENT_CLASS(sequence::TForeignControl)
+RTL_IMPLEMENT_CLASS(sequence::TForeignGrid)
+RTL_IMPLEMENT_CLASS(sequence::TForeignGridEh)
+RTL_IMPLEMENT_CLASS(sequence::TForeignVirtualTree)
+RTL_IMPLEMENT_CLASS(sequence::TForeignWWEdit)
+
+namespace sequence {
+
+namespace {
+
+using rtl::Integer;
+
+// The two skins the cases switch between, packed beside the tests.
+constexpr const char* kSkin = "Default";
+constexpr const char* kOtherSkin = "BorderMode1";
+
+constexpr int kTargetId = 100;
+const win::RECT kTargetBounds{20, 20, 180, 68};
+
+skin::TsSkinManager* gManager = nullptr;
+
+skin::TsSkinManager* Manager() {
+  if (gManager) return gManager;
+  sweep::StartUnits();
+  // Input queued for later arrives while a loop waits.
+  win::display::Headless().SetAutoAdvance(true);
+  gManager = rtl::Create<skin::TsSkinManager>(nullptr);
+  gManager->SetSkinningRules(skin::TacSkinningRules{skin::srStdForms, skin::srStdDialogs, skin::srThirdParty});
+  gManager->SetSkinDirectory(TESSELOR_BINARY_DIR "/tests/");
+  gManager->SetSkinName(kSkin);
+  return gManager;
+}
+
+// The manager as every case starts: active, its own skin, the ThirdParty
+// lists naming the target's class under its kind only (the defaults for
+// the others).
+void PrepareManager(const TTarget& Target) {
+  skin::TsSkinManager* manager = Manager();
+  if (!manager->Active()) manager->SetActive(true);
+  if (manager->SkinName() != kSkin) manager->SetSkinName(kSkin);
+  static int listsFor = -2;
+  static rtl::TClass listsClass = nullptr;
+  if (listsFor == Target.AdapterKind && listsClass == Target.Class) return;
+  listsFor = Target.AdapterKind;
+  listsClass = Target.Class;
+  for (Integer i = 0; i < skin::ThirdPartyKinds; ++i)
+    manager->ThirdParty()->SetByIndex(i, Target.AdapterKind < 0 ? std::string(skin::ThirdPartyDefaults[size_t(i)])
+                                         : i == Target.AdapterKind ? std::string(Target.Class->ClassName())
+                                                                   : std::string("-"));
+  manager->UpdateThirdPartyLists(false);
+}
+
+win::display::THeadlessDisplay& Display() { return win::display::Headless(); }
+
+void Pump() {
+  Display().AdvanceClock(30);
+  gui::Application->ProcessMessages();
+}
+
+// Runs the queued input out.
+void PumpInput() {
+  for (int i = 0; i < 20 && Display().PendingEvents() > 0; ++i) Pump();
+  Pump();
+}
+
+win::POINT Centre(const win::RECT& R) { return {(R.left + R.right) / 2, (R.top + R.bottom) / 2}; }
+
+bool IsStandardChild(const TTarget& Target) { return !Target.Class; }
+
+// ------------------------------------------------------------ one case
+
+class TCase;
+TCase* gCase = nullptr;
+
+win::INT_PTR DialogProc(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
+
+// What a step met that it should not have: exceptions the application
+// caught out of messages and message boxes.
+std::vector<std::string>* gMet = nullptr;
+
+rtl::Integer RecordBox(const std::string& Text, const std::string& Caption, win::UINT) {
+  if (gMet) gMet->push_back("message box \"" + Caption + "\": " + Text);
+  return 1;
+}
+
+class TCase : public rtl::TComponent {
+ public:
+  TCase(const TTarget& ATarget, THandler AHandler, TAction AAction)
+      : rtl::TComponent(nullptr), Target(ATarget), Handler(AHandler), Action(AAction) {}
+
+  // The case from its host's making to its end.
+  TOutcome Run() {
+    PrepareManager(Target);
+    const std::string label = Target.Name() + " " + HandlerName(Handler) + " " + ActionName(Action);
+    gCase = this;
+    gMet = &Met;
+    gui::MessageBoxProc = &RecordBox;
+    gui::Application->SetOnException(gui::TExceptionEvent(this, &TCase::OnException));
+    Display().SetShowHook([](win::display::TSurfaceId, const std::string& Class, const std::string& Caption) {
+      if (Class == "TMessageForm" && gMet) {
+        gMet->push_back("message form shown: \"" + Caption + "\"");
+        Display().InjectKey(win::VK_ESCAPE);
+      }
+    });
+    rtl::TFinally done([] {
+      Display().SetShowHook(nullptr);
+      gui::Application->SetOnException({});
+      gui::MessageBoxProc = nullptr;
+      gMet = nullptr;
+      gCase = nullptr;
+    });
+    Step(label, "make the host", [&] { Target.Host == hostDialog ? MakeDialog() : MakeForm(); });
+    if (!Fired) Step(label, "skinned", [&] { CheckSkinned(label); });
+    const bool absent = !Fired && !HasHandler();
+    Step(label, std::string("raise ") + HandlerName(Handler), [&] { Stimulate(); });
+    Step(label, "pump and paint", [&] { Settle(); });
+    Step(label, "check", [&] { CheckSkinState(label); });
+    Step(label, "free the rest", [&] { FreeTheRest(); });
+    return Reached ? outReached : absent ? outAbsent : outUnreached;
+  }
+
+  // Whether the target has the case's handler: a control its event, a
+  // dialog's child the notification.
+  bool HasHandler() const {
+    if (Handler != onClick && Handler != onChange) return true;
+    if (IsStandardChild(Target)) return Handler == onClick ? Target.Clicks : Target.Changes;
+    const std::string event = Handler == onClick ? "OnClick" : "OnChange";
+    return std::find(Events.begin(), Events.end(), event) != Events.end();
+  }
+
+  void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override {
+    rtl::TComponent::Notification(AComponent, Operation);
+    if (Operation != rtl::opRemove) return;
+    if (AComponent == Form) Form = nullptr;
+    if (AComponent == Parent) Parent = nullptr;
+    if (AComponent == Control) Control = nullptr;
+    if (AComponent == Panel) Panel = nullptr;
+    if (AComponent == ItemPopup) ItemPopup = nullptr;
+    if (AComponent == ShownPopup) ShownPopup = nullptr;
+  }
+
+  // ---- the handlers
+  void Clicked(rtl::TObject*) { Handle(onClick); }
+  void Changed(rtl::TObject*) { Handle(onChange); }
+  void ItemClicked(rtl::TObject*) { Handle(onMenuItem); }
+  void CommandClicked(rtl::TObject*) { Handle(onCommand); }
+  void Shown(rtl::TObject*) { Handle(onShow); }
+  void Closed(rtl::TObject*, gui::TCloseAction&) { Handle(onClose); }
+  void OnException(rtl::TObject*, const rtl::Exception& E) {
+    if (Target.Host == hostDialog && dynamic_cast<const rtl::EInvalidOperation*>(&E) &&
+        E.Message.find("has no parent window") != std::string::npos)
+      return;  // an editor's drop-down needs a form: in a dialog it refuses to open
+    Met.push_back("exception: " + E.Message);
+  }
+
+  // The dialog's own procedure. It hands a framework control's
+  // notifications back to the control, as a framework parent does, so the
+  // control raises its events.
+  win::INT_PTR DialogMessage(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
+    win::HWND from = nullptr;
+    if (Msg == win::WM_COMMAND || Msg == win::WM_HSCROLL || Msg == win::WM_VSCROLL)
+      from = reinterpret_cast<win::HWND>(LParam);
+    else if (Msg == win::WM_NOTIFY && LParam)
+      from = reinterpret_cast<const win::NMHDR*>(LParam)->hwndFrom;
+    if (from && gui::FindControl(from)) {
+      win::SetWindowLongPtrA(Wnd, win::DWLP_MSGRESULT, win::SendMessageA(from, win::CN_BASE + Msg, WParam, LParam));
+      return win::TRUE;
+    }
+    switch (Msg) {
+      case win::WM_INITDIALOG:
+        Dialog = Wnd;
+        FillDialog();
+        if (Handler == onInitDialog) Handle(onInitDialog);
+        return win::TRUE;
+      case win::WM_COMMAND: {
+        const int id = win::LOWORD(win::DWORD(WParam)), code = win::HIWORD(win::DWORD(WParam));
+        // A tool bar's buttons give their own commands.
+        if (id >= kTargetId && id <= kTargetId + 2 && IsStandardChild(Target)) {
+          if (code == win::BN_CLICKED) Handle(onClick);  // also STN_CLICKED, a tool bar button's command
+          const bool changed = Target.WindowClass == "Edit"      ? code == win::EN_CHANGE
+                               : Target.WindowClass == "ListBox" ? code == win::LBN_SELCHANGE
+                               : Target.WindowClass == "ComboBox"
+                                   ? code == win::CBN_SELCHANGE || code == win::CBN_EDITCHANGE
+                                   : false;
+          if (changed) Handle(onChange);
+        }
+        if (id == win::IDOK) Handle(onCommand);
+        return win::TRUE;
+      }
+      case win::WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const win::NMHDR*>(LParam);
+        if (header && header->idFrom == win::UINT_PTR(kTargetId) && IsStandardChild(Target)) {
+          if (header->code == win::NM_CLICK) Handle(onClick);
+          for (win::UINT change : {win::LVN_ITEMCHANGED, win::TVN_SELCHANGED, win::TCN_SELCHANGE, win::UDN_DELTAPOS})
+            if (header->code == change) Handle(onChange);
+        }
+        return win::FALSE;
+      }
+      case win::WM_HSCROLL:
+      case win::WM_VSCROLL:
+        if (LParam && win::GetDlgCtrlID(reinterpret_cast<win::HWND>(LParam)) == kTargetId) Handle(onChange);
+        return win::TRUE;
+      case win::WM_CONTEXTMENU:
+        // The dialog shows its menu for the windows that have none.
+        if (ItemPopup) ItemPopup->Popup(win::GET_X_LPARAM(LParam), win::GET_Y_LPARAM(LParam));
+        return win::TRUE;
+      default:
+        return win::FALSE;
+    }
+  }
+
+ private:
+  // ---- steps
+  template <class F>
+  void Step(const std::string& Label, const std::string& Name, F&& Body) {
+    const std::string label = Label + ": " + Name;
+    sweep::SetCaseLabel(label);
+    try {
+      Body();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << label << ": exception " << e.what();
+    }
+    for (const std::string& m : Met) ADD_FAILURE() << label << ": " << m;
+    Met.clear();
+  }
+
+  // ---- the hosts
+  void MakeForm() {
+    if (Target.Host == hostMDIChild) MakeMDIParent();
+    Form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    Form->FreeNotification(this);
+    Form->SetBounds(Target.Host == hostMDIChild ? 10 : 60, Target.Host == hostMDIChild ? 10 : 60, 420, 300);
+    Form->SetCaption("Sequence");
+    rtl::Create<skin::TsSkinProvider>(Form);
+    auto* menu = rtl::Create<gui::TMainMenu>(Form);
+    CommandItem = rtl::Create<gui::TMenuItem>(menu);
+    CommandItem->SetCaption("&Command");
+    CommandItem->SetOnClick(rtl::TNotifyEvent(this, &TCase::CommandClicked));
+    menu->Items()->Add(CommandItem);
+    Form->SetMenu(menu);
+    MakePopups(Form);
+    MakeControl(Form, Form);
+    if (Handler == onShow) Form->SetOnShow(rtl::TNotifyEvent(this, &TCase::Shown));
+    if (Handler == onClose) Form->SetOnClose(gui::TCloseEvent(this, &TCase::Closed));
+    if (Target.Host == hostMDIChild)
+      Form->SetFormStyle(gui::fsMDIChild);  // shows it
+    else
+      Form->Show();
+    Pump();
+    if (auto* provider = FormProvider(); provider && provider->Adapter) provider->Adapter->AddAllItems(nullptr);
+    Pump();
+  }
+
+  // A skinned MDI parent with a menu, big enough for the child.
+  void MakeMDIParent() {
+    Parent = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    Parent->FreeNotification(this);
+    Parent->SetFormStyle(gui::fsMDIForm);
+    Parent->SetBounds(30, 30, 560, 440);
+    Parent->SetCaption("Sequence parent");
+    auto* menu = rtl::Create<gui::TMainMenu>(Parent);
+    auto* item = rtl::Create<gui::TMenuItem>(menu);
+    item->SetCaption("&Window");
+    menu->Items()->Add(item);
+    Parent->SetMenu(menu);
+    rtl::Create<skin::TsSkinProvider>(Parent);
+    Parent->Show();
+    Pump();
+  }
+
+  skin::TsSkinProvider* FormProvider() const {
+    if (!Form) return nullptr;
+    for (Integer i = 0; i < Form->ComponentCount(); ++i)
+      if (auto* provider = dynamic_cast<skin::TsSkinProvider*>(Form->Components(i))) return provider;
+    return nullptr;
+  }
+
+  void MakePopups(rtl::TComponent* Owner) {
+    ItemPopup = rtl::Create<gui::TPopupMenu>(Owner);
+    ItemPopup->FreeNotification(this);
+    auto* item = rtl::Create<gui::TMenuItem>(ItemPopup);
+    item->SetCaption("&Item");
+    item->SetOnClick(rtl::TNotifyEvent(this, &TCase::ItemClicked));
+    ItemPopup->Items()->Add(item);
+    ShownPopup = rtl::Create<gui::TPopupMenu>(Owner);
+    ShownPopup->FreeNotification(this);
+    for (const char* caption : {"&One", "-", "&Two"}) {
+      auto* other = rtl::Create<gui::TMenuItem>(ShownPopup);
+      other->SetCaption(caption);
+      ShownPopup->Items()->Add(other);
+    }
+  }
+
+  // The target control on the form, or in the dialog (owned by the case,
+  // a graphic control on a panel of the dialog).
+  void MakeControl(rtl::TComponent* Owner, gui::TForm* OnForm) {
+    rtl::TObject* made = Target.Class->NewInstance(Owner);
+    Control = dynamic_cast<gui::TControl*>(made);
+    if (!Control) {
+      made->Free();
+      throw rtl::Exception("the target is no control");
+    }
+    Control->FreeNotification(this);
+    Control->SetName("Target");
+    const gui::TRect bounds = gui::Rect(kTargetBounds.left, kTargetBounds.top, kTargetBounds.right, kTargetBounds.bottom);
+    if (OnForm) {
+      Control->SetParent(OnForm);
+    } else if (auto* windowed = dynamic_cast<gui::TWinControl*>(Control)) {
+      windowed->SetParentWindow(Dialog);
+    } else {
+      Panel = rtl::Create<gui::TPanel>(nullptr);
+      Panel->FreeNotification(this);
+      Panel->SetParentWindow(Dialog);
+      Panel->SetBounds(10, 10, 240, 100);
+      Control->SetParent(Panel);
+    }
+    Control->SetBoundsRect(bounds);
+    // Content its events come from (items, tabs, text), as the value sweep
+    // gives it; a page control its pages.
+    sweep::PopulateObject(Control);
+    if (auto* pages = dynamic_cast<gui::TPageControl*>(Control))
+      for (const char* caption : {"One", "Two"}) {
+        auto* sheet = rtl::Create<gui::TTabSheet>(Control->Owner());
+        sheet->SetCaption(caption);
+        sheet->SetPageControl(pages);
+      }
+    // A control of the editors holds a menu of its own.
+    if (auto* editor = dynamic_cast<editors::TcxControl*>(Control))
+      editor->SetPopupMenu(ItemPopup);
+    else
+      Control->SetPopupMenu(ItemPopup);
+    SetEvent(Control, "OnClick", rtl::TNotifyEvent(this, &TCase::Clicked));
+    SetEvent(Control, "OnChange", rtl::TNotifyEvent(this, &TCase::Changed));
+    // An editor's events are those of its properties object.
+    if (rtl::IsPublishedProp(Control, "Properties"))
+      if (rtl::TObject* properties = rtl::GetObjectProp(Control, "Properties"))
+        SetEvent(properties, "OnChange", rtl::TNotifyEvent(this, &TCase::Changed));
+    if (auto* windowed = dynamic_cast<gui::TWinControl*>(Control); windowed && !OnForm) windowed->HandleNeeded();
+  }
+
+  void SetEvent(rtl::TObject* Object, const char* Name, const rtl::TNotifyEvent& Event) {
+    const rtl::TPropInfo* prop = rtl::IsPublishedProp(Object, Name) ? rtl::GetPropInfo(Object, Name) : nullptr;
+    if (!prop || prop->Kind != rtl::tkMethod) return;
+    try {
+      rtl::SetMethodProp(Object, prop, Event.Raw());
+      Events.push_back(Name);
+    } catch (const rtl::Exception&) {
+      // An event of another signature: not one this case raises.
+    }
+  }
+
+  void MakeDialog() {
+    win::TDialogTemplate t;
+    t.Caption = "Sequence";
+    t.Style = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::DS_MODALFRAME;
+    t.X = 60;
+    t.Y = 60;
+    t.ClientWidth = 360;
+    t.ClientHeight = 240;
+    if (IsStandardChild(Target))
+      t.Items.push_back({Target.WindowClass, Target.WindowClass == "SysLink" ? "a <A>link</A>" : "Target", kTargetId,
+                         Target.Style, Target.ExStyle, kTargetBounds});
+    t.Items.push_back({"Button", "OK", win::IDOK, win::BS_DEFPUSHBUTTON | win::WS_TABSTOP, 0, {260, 200, 340, 228}});
+    const win::HWND made = win::CreateDialogIndirectParamA(nullptr, t, nullptr, &DialogProc, 0);
+    if (made && win::IsWindow(made)) {
+      win::ShowWindow(made, win::SW_SHOW);
+      Pump();
+    }
+  }
+
+  // WM_INITDIALOG: the target put in, the menus made.
+  void FillDialog() {
+    MakePopups(nullptr);
+    if (!IsStandardChild(Target)) {
+      MakeControl(nullptr, nullptr);
+      return;
+    }
+    Child = win::GetDlgItem(Dialog, kTargetId);
+    FillChild(Child);
+  }
+
+  // Content whose selection a key or a click changes.
+  void FillChild(win::HWND Wnd) {
+    const std::string name = ClassName(Wnd);
+    char one[] = "One", two[] = "Two";
+    if (name == "ListBox") {
+      for (char* s : {one, two}) win::SendMessageA(Wnd, win::LB_ADDSTRING, 0, win::LPARAM(s));
+    } else if (name == "ComboBox") {
+      for (char* s : {one, two}) win::SendMessageA(Wnd, win::CB_ADDSTRING, 0, win::LPARAM(s));
+    } else if (name == "SysTabControl32") {
+      for (int i = 0; i < 2; ++i) {
+        win::TCITEMA item;
+        item.mask = win::TCIF_TEXT;
+        item.pszText = i ? two : one;
+        win::SendMessageA(Wnd, win::TCM_INSERTITEMA, win::WPARAM(i), win::LPARAM(&item));
+      }
+    } else if (name == "SysListView32") {
+      win::LVCOLUMNA column;
+      column.mask = win::LVCF_TEXT | win::LVCF_WIDTH;
+      column.cx = 100;
+      column.pszText = one;
+      win::SendMessageA(Wnd, win::LVM_INSERTCOLUMNA, 0, win::LPARAM(&column));
+      for (int i = 0; i < 2; ++i) {
+        win::LVITEMA item;
+        item.mask = win::LVIF_TEXT;
+        item.iItem = i;
+        item.pszText = i ? two : one;
+        win::SendMessageA(Wnd, win::LVM_INSERTITEMA, 0, win::LPARAM(&item));
+      }
+    } else if (name == "SysTreeView32") {
+      for (char* s : {one, two}) {
+        win::TVINSERTSTRUCTA insert;
+        insert.item.mask = win::TVIF_TEXT;
+        insert.item.pszText = s;
+        win::SendMessageA(Wnd, win::TVM_INSERTITEMA, 0, win::LPARAM(&insert));
+      }
+    } else if (name == "ToolbarWindow32") {
+      win::SendMessageA(Wnd, win::TB_BUTTONSTRUCTSIZE, sizeof(win::TBBUTTON), 0);
+      win::TBBUTTON buttons[2];
+      for (int i = 0; i < 2; ++i) {
+        buttons[i].iBitmap = -1;
+        buttons[i].idCommand = kTargetId + 1 + i;
+        buttons[i].fsState = win::TBSTATE_ENABLED;
+        buttons[i].fsStyle = win::BTNS_BUTTON;
+        buttons[i].iString = win::INT_PTR(i ? two : one);
+      }
+      win::SendMessageA(Wnd, win::TB_ADDBUTTONSA, 2, win::LPARAM(buttons));
+    }
+  }
+
+  static std::string ClassName(win::HWND Wnd) {
+    char name[64] = {};
+    win::GetClassNameA(Wnd, name, sizeof name);
+    return name;
+  }
+
+  // ---- the target
+  win::HWND TargetWindow() const {
+    if (Target.Host == hostDialog && !(Dialog && win::IsWindow(Dialog))) return nullptr;
+    if (auto* windowed = dynamic_cast<gui::TWinControl*>(Control))
+      return windowed->HandleAllocated() ? windowed->Handle() : nullptr;
+    return Child && win::IsWindow(Child) ? Child : nullptr;
+  }
+
+  // The target's rectangle on the screen (empty when it is gone, or when
+  // the dialog that held it is).
+  win::RECT TargetRect() const {
+    if (Control && Target.Host == hostDialog && !(Dialog && win::IsWindow(Dialog))) return {};
+    if (Control) {
+      if (!Control->Parent() && !dynamic_cast<gui::TWinControl*>(Control)) return {};
+      if (auto* windowed = dynamic_cast<gui::TWinControl*>(Control); windowed && !windowed->HandleAllocated()) return {};
+      const win::POINT tl = Control->ClientToScreen({0, 0});
+      return {tl.x, tl.y, tl.x + Control->Width(), tl.y + Control->Height()};
+    }
+    win::RECT r{};
+    if (Child && win::IsWindow(Child)) win::GetWindowRect(Child, &r);
+    return r;
+  }
+
+  bool HostAlive() const { return Target.Host == hostDialog ? Dialog && win::IsWindow(Dialog) : Form != nullptr; }
+
+  // ---- raising the handler
+  void Stimulate() {
+    if (Fired || !HostAlive()) return;
+    switch (Handler) {
+      case onClick:
+        Click();
+        if (!Fired) Keys();
+        break;
+      case onChange:
+        Keys();
+        if (!Fired) Click();
+        break;
+      case onMenuItem:
+        ContextMenu();
+        break;
+      case onCommand:
+        if (Form && Form->HandleAllocated())
+          win::SendMessageA(Form->Handle(), win::WM_COMMAND, win::WPARAM(CommandItem->Command()), 0);
+        else if (Dialog)
+          win::SendMessageA(Dialog, win::WM_COMMAND, win::MAKEWPARAM(win::IDOK, win::BN_CLICKED),
+                            win::LPARAM(win::GetDlgItem(Dialog, win::IDOK)));
+        break;
+      case onClose:
+        if (Form && Form->HandleAllocated()) win::SendMessageA(Form->Handle(), win::WM_CLOSE, 0, 0);
+        break;
+      default:
+        break;  // raised while the host was made
+    }
+    PumpInput();
+  }
+
+  void Click() {
+    const win::RECT r = TargetRect();
+    if (r.right <= r.left) return;
+    // The middle, then near the start, where a tool bar's buttons and a
+    // link's text are.
+    for (const win::POINT at : {Centre(r), win::POINT{r.left + 14, r.top + 8}}) {
+      Display().AdvanceClock(win::GetDoubleClickTime() + 1);
+      Display().InjectMouseMove(at.x, at.y);
+      Pump();
+      Display().InjectClick(at.x, at.y);
+      PumpInput();
+      if (Fired || !HostAlive() || TargetRect().right <= TargetRect().left) return;
+    }
+    // A press its own parts took: the press goes to the target itself.
+    const win::LPARAM inside = win::MAKELPARAM(win::WORD((r.right - r.left) / 2), win::WORD((r.bottom - r.top) / 2));
+    if (win::HWND wnd = TargetWindow()) {
+      win::SendMessageA(wnd, win::WM_LBUTTONDOWN, win::MK_LBUTTON, inside);
+      if (win::IsWindow(wnd)) win::SendMessageA(wnd, win::WM_LBUTTONUP, 0, inside);
+    } else if (Control) {
+      Control->Perform(win::WM_LBUTTONDOWN, win::MK_LBUTTON, inside);
+      if (Control) Control->Perform(win::WM_LBUTTONUP, 0, inside);
+    }
+  }
+
+  // Keys to the focused target: text, a digit, arrows, space.
+  void Keys() {
+    if (auto* windowed = dynamic_cast<gui::TWinControl*>(Control); windowed && windowed->CanFocus() && Form)
+      windowed->SetFocus();
+    else if (win::HWND wnd = TargetWindow())
+      win::SetFocus(wnd);
+    Pump();
+    const std::vector<std::function<void()>> inputs = {
+        [] { Display().InjectText("x"); },         [] { Display().InjectText("1"); },
+        [] { Display().InjectKey(win::VK_DOWN); }, [] { Display().InjectKey(win::VK_RIGHT); },
+        [] { Display().InjectKey(win::VK_SPACE); }};
+    for (const auto& input : inputs) {
+      if (Fired || !HostAlive() || !TargetWindow()) return;
+      input();
+      PumpInput();
+    }
+  }
+
+  // The target's context menu, its first item chosen with the keys.
+  void ContextMenu() {
+    const win::RECT r = TargetRect();
+    if (r.right <= r.left) return;
+    const win::POINT at = Centre(r);
+    Display().InjectAfter(20);
+    Display().InjectKey(win::VK_DOWN);
+    Display().InjectAfter(40);
+    Display().InjectKey(win::VK_RETURN);
+    // Whatever the menu left open is closed.
+    Display().InjectAfter(400);
+    Display().InjectKey(win::VK_ESCAPE);
+    Display().InjectAfter(0);
+    const win::LPARAM pos = win::MAKELPARAM(win::WORD(at.x), win::WORD(at.y));
+    if (win::HWND wnd = TargetWindow())
+      win::SendMessageA(wnd, win::WM_CONTEXTMENU, win::WPARAM(wnd), pos);
+    else if (Control)
+      Control->Perform(win::WM_CONTEXTMENU, 0, pos);
+  }
+
+  // ---- the handler and its action
+  void Handle(THandler Raised) {
+    if (Raised != Handler || Fired) return;
+    Fired = true;
+    Reached = true;
+    try {
+      Act();
+    } catch (const rtl::EInvalidOperation& e) {
+      if (!SoundRefusal(e.Message)) throw;
+    }
+  }
+
+  // While its OnShow runs a form refuses to change its visibility (to be
+  // closed, to have its window made again), as the framework it stands
+  // for does.
+  static bool SoundRefusal(const std::string& Text) {
+    return Text == "Cannot change Visible in OnShow or OnHide";
+  }
+
+  void Act() {
+    switch (Action) {
+      case actSkinOff:
+        Manager()->SetActive(false);
+        break;
+      case actSkinChange:
+        Manager()->SetSkinName(Manager()->SkinName() == kSkin ? kOtherSkin : kSkin);
+        break;
+      case actFreeControl:
+        if (Control && (Handler == onClick || Handler == onChange)) {
+          // From the control's own event a program does not free it: the
+          // framework, as the one it stands for, reads the control once its
+          // event returns. It frees it as soon as the event returned. (A
+          // dialog destroys a child from the child's notification at once.)
+          FreeTimer = win::SetTimer(nullptr, 0, 0, [](win::HWND, win::UINT, win::UINT_PTR Id, win::DWORD) {
+            win::KillTimer(nullptr, Id);
+            if (!gCase) return;
+            gCase->FreeTimer = 0;
+            gCase->FreeControl();
+          });
+        } else {
+          FreeControl();
+        }
+        break;
+      case actFreeForm:
+        // A form frees itself from its own handlers and those of its
+        // controls through the framework's Release; a modeless dialog is
+        // destroyed from its own procedure, as such dialogs close.
+        if (Form)
+          Form->ReleaseForm();
+        else if (Dialog && win::IsWindow(Dialog))
+          win::DestroyWindow(Dialog);
+        break;
+      case actRecreate:
+        Recreate();
+        break;
+      case actClose:
+        if (Form)
+          Form->Close();
+        else if (Dialog && win::IsWindow(Dialog))
+          win::EndDialog(Dialog, win::IDCANCEL);
+        break;
+      case actPopup:
+        if (ShownPopup) {
+          // The program closes it a little later, wherever the focus is.
+          CloseTimer = win::SetTimer(nullptr, 0, 40, [](win::HWND, win::UINT, win::UINT_PTR Id, win::DWORD) {
+            win::KillTimer(nullptr, Id);
+            if (gCase) {
+              gCase->CloseTimer = 0;
+              // A skinned popup's window has its adapter while it shows.
+              const win::HWND menu = win::FindWindowA("#32768", nullptr);
+              if (!menu)
+                gCase->PopupSkinned = false;
+              else if (Manager()->Active() && Manager()->SkinnedPopups())
+                gCase->PopupSkinned = skin::GetAdapterOfWindow(menu) != nullptr;
+            }
+            win::EndMenu();
+          });
+          const win::RECT r = TargetRect();
+          const win::POINT at = r.right > r.left ? Centre(r) : win::POINT{200, 200};
+          ShownPopup->Popup(at.x, at.y);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  void FreeControl() {
+    if (Control)
+      Control->Free();
+    else if (Child && win::IsWindow(Child))
+      win::DestroyWindow(Child);
+  }
+
+  // A windowed control's window made again; a graphic control's parent's;
+  // a dialog's child destroyed and made again as the program made it.
+  void Recreate() {
+    if (auto* windowed = dynamic_cast<gui::TWinControl*>(Control)) {
+      windowed->RecreateWnd();
+    } else if (Control) {
+      if (gui::TWinControl* parent = Control->Parent()) parent->RecreateWnd();
+    } else if (Child && win::IsWindow(Child)) {
+      win::RECT r{};
+      win::GetWindowRect(Child, &r);
+      win::POINT tl{r.left, r.top};
+      win::ScreenToClient(Dialog, &tl);
+      const std::string name = ClassName(Child);
+      win::DestroyWindow(Child);
+      Child = win::CreateWindowExA(win::DWORD(Target.ExStyle), name.c_str(), "Target",
+                                   win::DWORD(Target.Style) | win::WS_CHILD | win::WS_VISIBLE, tl.x, tl.y,
+                                   r.right - r.left, r.bottom - r.top, Dialog,
+                                   reinterpret_cast<win::HMENU>(win::INT_PTR(kTargetId)), nullptr, nullptr);
+      if (Child) FillChild(Child);
+    }
+  }
+
+  // ---- afterwards
+  void Settle() {
+    for (int i = 0; i < 3; ++i) Pump();
+    Paint();
+    const win::RECT r = TargetRect();
+    if (r.right > r.left) {
+      const win::POINT at = Centre(r);
+      Display().InjectMouseMove(at.x, at.y);
+      Display().InjectMouseMove(at.x + 1, at.y + 1);
+    }
+    Display().InjectMouseMove(4, 4);
+    PumpInput();
+    Paint();
+  }
+
+  void Paint() {
+    std::vector<win::HWND> hosts;
+    if (Parent && Parent->HandleAllocated()) hosts.push_back(Parent->Handle());
+    if (Form && Form->HandleAllocated()) hosts.push_back(Form->Handle());
+    if (Dialog && win::IsWindow(Dialog)) hosts.push_back(Dialog);
+    for (win::HWND wnd : hosts) {
+      win::RedrawWindow(wnd, nullptr, nullptr,
+                        win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_ALLCHILDREN |
+                            win::RDW_UPDATENOW);
+      if (!win::IsWindow(wnd)) continue;
+      auto print = rtl::CreateOwned<gui::TBitmap>();
+      print->SetPixelFormat(gui::pf32bit);
+      print->SetSize(480, 360);
+      win::SendMessageA(wnd, win::WM_PRINT, win::WPARAM(print->Canvas()->Handle()),
+                        win::PRF_CLIENT | win::PRF_NONCLIENT | win::PRF_CHILDREN | win::PRF_ERASEBKGND);
+    }
+    Pump();
+  }
+
+  // The skin took what the case is about: the dialog and its mapped child,
+  // or the control its adapter kind takes.
+  void CheckSkinned(const std::string& Label) {
+    if (Target.Host == hostDialog) {
+      if (!Dialog || !win::IsWindow(Dialog)) {
+        ADD_FAILURE() << Label << ": no dialog";
+        return;
+      }
+      if (!skin::GetAdapterOfWindow(Dialog)) ADD_FAILURE() << Label << ": the dialog has no adapter";
+      if (IsStandardChild(Target) && !skin::GetAdapterOfWindow(Child))
+        ADD_FAILURE() << Label << ": the dialog mapped no adapter to its child";
+      return;
+    }
+    if (Parent && !skin::GetAdapterOfWindow(Parent->ClientHandle()))
+      ADD_FAILURE() << Label << ": the MDI parent's client has no adapter";
+    if (Target.AdapterKind < 0) return;
+    if (auto* windowed = dynamic_cast<gui::TWinControl*>(Control)) {
+      if (!skin::GetAdapterOfWindow(windowed->Handle())) ADD_FAILURE() << Label << ": no adapter took the control";
+    } else if (auto* provider = FormProvider(); !provider || !provider->Adapter || provider->Adapter->GraphCount() == 0) {
+      ADD_FAILURE() << Label << ": no adapter took the control";
+    }
+  }
+
+  // Once the skin is off, no window of the case keeps an adapter.
+  void CheckSkinState(const std::string& Label) {
+    if (!PopupSkinned) ADD_FAILURE() << Label << ": the popup menu did not show, or showed without its adapter";
+    if (Manager()->Active()) return;
+    win::HWND client = Parent && Parent->HandleAllocated() ? Parent->ClientHandle() : nullptr;
+    for (win::HWND wnd : {TargetWindow(), Dialog, client})
+      if (wnd && win::IsWindow(wnd) && skin::GetAdapterOfWindow(wnd))
+        ADD_FAILURE() << Label << ": a window keeps its adapter once the skin is off";
+  }
+
+  void FreeTheRest() {
+    for (win::UINT_PTR* timer : {&CloseTimer, &FreeTimer}) {
+      if (*timer) win::KillTimer(nullptr, *timer);
+      *timer = 0;
+    }
+    if (Form) Form->Free();
+    if (Parent) Parent->Free();
+    if (Dialog && win::IsWindow(Dialog)) win::DestroyWindow(Dialog);
+    if (Control) Control->Free();
+    if (Panel) Panel->Free();
+    if (Target.Host == hostDialog) {
+      if (ItemPopup) ItemPopup->Free();
+      if (ShownPopup) ShownPopup->Free();
+    }
+    Pump();
+  }
+
+ public:
+  TTarget Target;
+  THandler Handler;
+  TAction Action;
+  gui::TForm* Form = nullptr;
+  gui::TForm* Parent = nullptr;  // of an MDI child
+  gui::TControl* Control = nullptr;
+  gui::TPanel* Panel = nullptr;
+  gui::TMenuItem* CommandItem = nullptr;
+  gui::TPopupMenu* ItemPopup = nullptr;
+  gui::TPopupMenu* ShownPopup = nullptr;
+  win::HWND Dialog = nullptr;
+  win::HWND Child = nullptr;
+  std::vector<std::string> Events;
+  std::vector<std::string> Met;
+  bool Fired = false;
+  bool Reached = false;
+  win::UINT_PTR CloseTimer = 0;
+  win::UINT_PTR FreeTimer = 0;
+  bool PopupSkinned = true;
+};
+
+win::INT_PTR DialogProc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
+  return gCase ? gCase->DialogMessage(Wnd, Msg, WParam, LParam) : win::FALSE;
+}
+
+// ------------------------------------------------------------ targets
+
+struct TChildKind {
+  const char* WindowClass;
+  unsigned Style, ExStyle;
+  const char* Label;
+  bool Clicks, Changes;  // the notifications it sends its dialog
+};
+
+// A window of each class and style a dialog maps to an adapter of its own.
+const TChildKind kDialogChildren[] = {
+    {"Static", win::SS_LEFT | win::SS_NOTIFY, 0, "static text", true, false},
+    {"Static", win::SS_ICON | win::SS_NOTIFY, 0, "static icon", true, false},
+    {"Static", win::SS_ICON | win::SS_NOTIFY, win::WS_EX_STATICEDGE, "static icon with an edge", true, false},
+    {"Edit", win::ES_AUTOHSCROLL | win::WS_BORDER | win::WS_TABSTOP, 0, "edit", false, true},
+    {"Edit", win::ES_MULTILINE | win::WS_VSCROLL | win::WS_HSCROLL | win::WS_BORDER | win::WS_TABSTOP, 0,
+     "multi-line edit", false, true},
+    {"ListBox", win::LBS_NOTIFY | win::WS_VSCROLL | win::WS_BORDER | win::WS_TABSTOP, 0, "list box", false, true},
+    {"ComboBox", win::CBS_DROPDOWNLIST | win::WS_VSCROLL | win::WS_TABSTOP, 0, "drop-down list", false, true},
+    {"ComboBox", win::CBS_DROPDOWN | win::WS_VSCROLL | win::WS_TABSTOP, 0, "combo box", false, true},
+    {"Button", win::BS_PUSHBUTTON | win::WS_TABSTOP, 0, "push button", true, false},
+    {"Button", win::BS_AUTOCHECKBOX | win::WS_TABSTOP, 0, "check box", true, false},
+    {"Button", win::BS_AUTORADIOBUTTON | win::WS_TABSTOP, 0, "radio button", true, false},
+    {"Button", win::BS_GROUPBOX, 0, "group box", false, false},
+    {"ScrollBar", win::SBS_SIZEGRIP, 0, "size grip", false, false},
+    {"SysTabControl32", win::WS_TABSTOP, 0, "tab control", false, true},
+    {"SysListView32", win::LVS_REPORT | win::WS_BORDER | win::WS_TABSTOP, 0, "list view", true, true},
+    {"SysTreeView32", win::WS_BORDER | win::WS_TABSTOP, 0, "tree view", true, true},
+    {"msctls_updown32", 0, 0, "up-down", false, true},
+    {"msctls_trackbar32", win::WS_TABSTOP, 0, "track bar", false, true},
+    {"SysLink", 0, 0, "link", true, false},
+    {"ToolbarWindow32", 0, 0, "tool bar", true, false},
+    {"#32770", win::DS_CONTROL, 0, "dialog inside the dialog", false, false},
+};
+
+bool IsControlClass(rtl::TClass Class) {
+  return Class->InheritsFrom(&gui::TControl::StaticClass()) && !Class->InheritsFrom(&gui::TCustomForm::StaticClass());
+}
+
+std::string TestName(const std::string& Text) {
+  std::string name;
+  for (char c : Text)
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      name += c;
+    else if (!name.empty() && name.back() != '_')
+      name += '_';
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name;
+}
+
+}  // namespace
+
+const char* HandlerName(THandler Handler) {
+  static const char* const kNames[] = {"click", "OnChange", "menu item OnClick", "WM_COMMAND",
+                                       "WM_INITDIALOG", "OnShow", "OnClose"};
+  return Handler < HandlerCount ? kNames[Handler] : "?";
+}
+
+const char* ActionName(TAction Action) {
+  static const char* const kNames[] = {"skin off", "skin changed", "control freed", "form freed",
+                                       "window recreated", "form closed", "popup menu shown and closed"};
+  return Action < ActionCount ? kNames[Action] : "?";
+}
+
+std::string TTarget::Name() const {
+  return std::string(Host == hostForm ? "Form_" : Host == hostMDIChild ? "MDIChild_" : "Dialog_") + TestName(Label);
+}
+
+void PrintTo(const TTarget& Target, std::ostream* Out) { *Out << Target.Name(); }
+
+std::vector<TTarget> Targets() {
+  std::vector<TTarget> targets;
+  for (const sweep::TTarget& t : sweep::Targets()) {
+    if (!IsControlClass(t.Class)) continue;
+    const std::string label = t.Name();
+    if (t.Mode == sweep::TMode::Skinned) {
+      // A framework class an adapter of the skinned form's takes.
+      targets.push_back({hostForm, t.Class, t.AdapterKind, "", 0, 0, label});
+      continue;
+    }
+    for (THost host : {hostForm, hostDialog}) targets.push_back({host, t.Class, -1, "", 0, 0, label});
+  }
+  // The adapter kinds for classes of other makers.
+  const std::pair<rtl::TClass, int> foreign[] = {{&TForeignGrid::StaticClass(), skin::tpGrid},
+                                                 {&TForeignGridEh::StaticClass(), skin::tpGridEh},
+                                                 {&TForeignVirtualTree::StaticClass(), skin::tpVirtualTree},
+                                                 {&TForeignWWEdit::StaticClass(), skin::tpWWEdit}};
+  for (const auto& [cls, kind] : foreign)
+    targets.push_back({hostForm, cls, kind, "", 0, 0, std::string("Skinned_") + cls->ClassName()});
+  // On a child of a skinned MDI parent: a skinned button, and a panel as
+  // MDI programs align along the parent.
+  for (const char* name : {"TButton", "TPanel"}) {
+    const sweep::TTarget t = sweep::TargetOf(name, sweep::TMode::Skinned);
+    targets.push_back({hostMDIChild, t.Class, t.AdapterKind, "", 0, 0, t.Name()});
+  }
+  // A framework panel in a dialog gets the dialog's panel adapter.
+  targets.push_back({hostDialog, &gui::TPanel::StaticClass(), -1, "", 0, 0, "TPanel"});
+  for (const TChildKind& kind : kDialogChildren)
+    targets.push_back(
+        {hostDialog, nullptr, -1, kind.WindowClass, kind.Style, kind.ExStyle, kind.Label, kind.Clicks, kind.Changes});
+  return targets;
+}
+
+std::vector<THandler> HandlersOf(const TTarget& Target) {
+  if (Target.Host != hostDialog) return {onClick, onChange, onMenuItem, onCommand, onShow, onClose};
+  return {onClick, onChange, onMenuItem, onCommand, onInitDialog};
+}
+
+// SEQUENCE_SKIP leaves out the cases whose label ("Form_TButton click
+// control freed") holds one of its ';'-separated parts, to look past a
+// finding while it is open.
+// SEQUENCE_CASE runs only the cases whose label holds it.
+bool Skipped(const TTarget& Target, THandler Handler, TAction Action) {
+  static const char* const skip = std::getenv("SEQUENCE_SKIP");
+  static const char* const only = std::getenv("SEQUENCE_CASE");
+  const std::string label = Target.Name() + " " + HandlerName(Handler) + " " + ActionName(Action);
+  if (only && label.find(only) == std::string::npos) return true;
+  if (!skip) return false;
+  std::string parts = skip;
+  for (size_t start = 0; start <= parts.size();) {
+    const size_t end = std::min(parts.find(';', start), parts.size());
+    const std::string part = parts.substr(start, end - start);
+    if (!part.empty() && label.find(part) != std::string::npos) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+TOutcome SweepCase(const TTarget& Target, THandler Handler, TAction Action) {
+  if (Skipped(Target, Handler, Action)) return outUnreached;
+  auto* c = rtl::Create<TCase>(Target, Handler, Action);
+  rtl::TFinally done([c] { c->Free(); });
+  return c->Run();
+}
+
+TFigures SweepTarget(const TTarget& Target) {
+  TFigures figures;
+  for (THandler handler : HandlersOf(Target)) {
+    bool reached = false, absent = false;
+    for (int action = 0; action < ActionCount && !absent; ++action) {
+      switch (SweepCase(Target, handler, TAction(action))) {
+        case outAbsent:
+          absent = true;
+          break;
+        case outReached:
+          ++figures.Cases;
+          ++figures.Reached;
+          reached = true;
+          break;
+        case outUnreached:
+          ++figures.Cases;
+          break;
+      }
+    }
+    if (absent)
+      figures.Absent.push_back(HandlerName(handler));
+    else if (!reached)
+      figures.Unreached.push_back(HandlerName(handler));
+  }
+  return figures;
+}
+
+// Each fault the sweep found, with the case that showed it (under the
+// sanitizer build; the normal build crashed where it says so).
+const std::vector<TFinding>& Findings() {
+  static const std::vector<TFinding> findings = {
+      {"Dialog_push_button", onClick, actSkinOff,
+       "the dialog's provider freed the button's adapter under its own click and the dialog's adapter before "
+       "the window entry that called it let go of it"},
+      {"Form_Skinned_TButton", onClick, actSkinOff,
+       "the form's control adapter freed the skin state the button's adapter, still inside its click, went on "
+       "painting with"},
+      {"Dialog_TcxComboBox", onChange, actFreeControl,
+       "freeing a focused drop-down editor moved the focus while its parts were freed already, and its focus "
+       "handler read them (crashed in the normal build)"},
+      {"Dialog_up_down", onChange, actFreeControl,
+       "the up-down control wrote its position into its freed data after the parent destroyed it from "
+       "UDN_DELTAPOS (crashed in the normal build)"},
+      {"Dialog_list_view", onChange, actFreeControl,
+       "the list view went on choosing an item in its freed data after the parent destroyed it from "
+       "LVN_ITEMCHANGED"},
+      {"Dialog_TJvComboBox", onCommand, actRecreate,
+       "the combo box's edit, subclassed after the framework by the dialog's skin, was destroyed with its "
+       "box after the framework had forgotten its handle, and its data leaked"},
+      {"Form_Skinned_TListBox", onClick, actRecreate,
+       "the list box wrote its freed data after the parent recreated its window from the selection's "
+       "notification"},
+  };
+  return findings;
+}
+
+void PrintTo(const TFinding& Finding, std::ostream* Out) {
+  *Out << Finding.Target << " " << HandlerName(Finding.Handler) << " " << ActionName(Finding.Action) << ": "
+       << Finding.Fault;
+}
+
+void FinishManager() {
+  rtl::FreeAndNil(gManager);
+  Pump();
+}
+
+}  // namespace sequence

@@ -1,0 +1,104 @@
+// The sequence sweep: what a program does from inside its own handlers.
+// Every skinned adapter (the framework controls, and controls of other
+// makers, that the form's adapter kinds take; each window class and style
+// a skinned dialog maps; the dialog itself; popup menus; an MDI parent's
+// client) and every control the libraries register is put on a shown
+// skinned form, the child of a skinned MDI parent or in a skinned dialog;
+// from inside each handler a program hooks there (a click, a change, a menu
+// item's OnClick, WM_COMMAND, WM_INITDIALOG, OnShow, OnClose) the case turns
+// the skin off, changes the skin, frees the control, frees its form,
+// recreates its window, closes the form (ends the dialog) or shows and
+// closes a popup menu; then the program keeps pumping messages and
+// painting.
+//
+// It frees as a program soundly does: a form through the framework's
+// Release (from its own handlers and those of its controls), a framework
+// control from its own event once that event returned (the framework, as
+// the one it stands for, reads the control after its event); everything
+// else at once, a dialog's child and the dialog from the child's
+// notifications included.
+//
+// A crash, a hang (the watchdog), a sanitizer report, an exception out of a
+// message or a step, a message box, a target the skin did not take, a
+// popup shown without its adapter, or a window that keeps an adapter once
+// the skin is off is a finding, reported with its target, host, handler
+// and action.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Object.h"
+
+namespace sequence {
+
+// A form of its own; a child of a skinned MDI parent (whose client window
+// has an adapter); a standard dialog.
+enum THost { hostForm, hostMDIChild, hostDialog };
+
+enum THandler { onClick, onChange, onMenuItem, onCommand, onInitDialog, onShow, onClose, HandlerCount };
+
+enum TAction {
+  actSkinOff, actSkinChange, actFreeControl, actFreeForm, actRecreate, actClose, actPopup, ActionCount
+};
+
+const char* HandlerName(THandler Handler);
+const char* ActionName(TAction Action);
+
+// One thing a case is done to: a class the libraries register (each on a
+// form and in a dialog), a framework control a skinned form's adapter of a
+// kind takes, or a window of a standard class a dialog maps to an adapter.
+struct TTarget {
+  THost Host = hostForm;
+  rtl::TClass Class = nullptr;  // nil: a window of WindowClass
+  int AdapterKind = -1;         // the ThirdParty list that names Class
+  std::string WindowClass;      // a dialog child's window class
+  unsigned Style = 0, ExStyle = 0;
+  std::string Label;            // "TJvXPButton", "group box"
+  // Whether a dialog's child tells its dialog of clicks and of changes.
+  bool Clicks = false, Changes = false;
+  // "Form_TJvXPButton", "Dialog_Skinned_TButton", "Dialog_button_BS_GROUPBOX".
+  std::string Name() const;
+};
+
+void PrintTo(const TTarget& Target, std::ostream* Out);
+
+// Every target, on the hosts it is put on.
+std::vector<TTarget> Targets();
+
+// The handlers a target's host has.
+std::vector<THandler> HandlersOf(const TTarget& Target);
+
+// What the sweep of one target did.
+struct TFigures {
+  int Cases = 0;    // handler x action, for the handlers the target has
+  int Reached = 0;  // the handler ran and the action was done from it
+  std::vector<std::string> Unreached;  // handlers the target has that the input never raised
+  std::vector<std::string> Absent;     // handlers the target has not (no such event)
+};
+
+// What became of one case.
+enum TOutcome { outAbsent, outUnreached, outReached };
+
+// Every handler of the target's host with every action; a finding is a
+// failure of the running test.
+TFigures SweepTarget(const TTarget& Target);
+
+// One case (a handler and an action) of a target.
+TOutcome SweepCase(const TTarget& Target, THandler Handler, TAction Action);
+
+// A fault the sweep found and the case that shows it again.
+struct TFinding {
+  const char* Target;  // TTarget::Name()
+  THandler Handler;
+  TAction Action;
+  const char* Fault;
+};
+const std::vector<TFinding>& Findings();
+
+// Frees the skin manager the cases share (made by the first case).
+void FinishManager();
+void PrintTo(const TFinding& Finding, std::ostream* Out);
+
+}  // namespace sequence
