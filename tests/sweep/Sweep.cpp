@@ -487,7 +487,7 @@ std::vector<TValue> Values(TStage& Stage, TObject* Owner, const TPropInfo* Prop)
       const std::pair<const char*, long double> floats[] = {{"0", 0}, {"-1", -1}, {"1", 1}, {"2", 2},
                                                             {"max", max}, {"lowest", -max}};
       for (const auto& [name, v] : floats)
-        values.push_back({name, [v](TObject* O, const TPropInfo* P) { rtl::SetFloatProp(O, P, v); }});
+        values.push_back({name, [v = v](TObject* O, const TPropInfo* P) { rtl::SetFloatProp(O, P, v); }});
       break;
     }
     case rtl::tkString: {
@@ -503,7 +503,7 @@ std::vector<TValue> Values(TStage& Stage, TObject* Owner, const TPropInfo* Prop)
           {"-1", rtl::Variant(-1)},          {"max", rtl::Variant(INT_MAX)}, {"1e308", rtl::Variant(1e308)},
           {"''", rtl::Variant("")},         {"'x'", rtl::Variant("x")}};
       for (const auto& [name, v] : variants)
-        values.push_back({name, [v](TObject* O, const TPropInfo* P) { rtl::SetVariantProp(O, P, v); }});
+        values.push_back({name, [v = v](TObject* O, const TPropInfo* P) { rtl::SetVariantProp(O, P, v); }});
       break;
     }
     case rtl::tkInterface:
