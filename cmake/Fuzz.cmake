@@ -1,26 +1,44 @@
 # libFuzzer targets (TESSELOR_BUILD_FUZZERS=ON, clang only). Every library is
-# then built with AddressSanitizer, UndefinedBehaviorSanitizer and fuzzer
-# coverage, so configure a separate build folder for it:
+# then built with the sanitizers of cmake/Sanitize.cmake and fuzzer coverage,
+# so configure a separate build folder for it:
 #   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTESSELOR_BUILD_FUZZERS=ON
-# tests/fuzz/README.md says how to run them.
+# tests/fuzz/README.md says how to run them; scripts/sanitize.sh runs each
+# from its corpus.
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "TESSELOR_BUILD_FUZZERS needs clang (CXX=clang++): libFuzzer is part of clang")
 endif()
-add_compile_options(-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-sanitize-recover=undefined
-                    -fno-omit-frame-pointer)
-add_link_options(-fsanitize=address,undefined)
-# clang refuses some constexpr functions that gcc, the project's compiler,
-# accepts; they are never needed as constants.
-add_compile_options(-Wno-invalid-constexpr)
-# clang refuses 32-byte vector values passed between functions without AVX
-# (the resampler's eight-float rows); the fuzz machines have it.
-add_compile_options(-mavx)
+add_compile_options(-fsanitize=fuzzer-no-link)
 
-# tesselor_fuzzer(<name> SOURCES <file>... DEPS <target>...)
+# Every fuzz target, built by `cmake --build <dir> --target fuzzers`.
+add_custom_target(fuzzers)
+
+# tesselor_fuzzer(<name> SOURCES <file>... DEPS <target>... [CORPUS <dir>])
+# The seed corpus is <dir>/<area>/<lower-case name>-corpus beside the
+# <Name>Target.cpp among the sources, unless CORPUS names another folder.
+# <build>/fuzzers/<name>.txt gives the program and its corpus, one a line,
+# to whatever runs every target.
 function(tesselor_fuzzer name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
+  add_dependencies(fuzzers ${name})
+
+  set(corpus "${ARG_CORPUS}")
+  if(NOT corpus)
+    foreach(source IN LISTS ARG_SOURCES)
+      if(source MATCHES "^(.*/)?([A-Za-z0-9]+)Target\\.cpp$")
+        string(TOLOWER "${CMAKE_MATCH_2}" lower)
+        set(corpus "${CMAKE_MATCH_1}${lower}-corpus")
+      endif()
+    endforeach()
+  endif()
+  cmake_path(ABSOLUTE_PATH corpus BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+  if(NOT IS_DIRECTORY "${corpus}")
+    # scripts/sanitize.sh refuses to run it without one.
+    message(WARNING "fuzz target ${name}: no seed corpus at ${corpus} (give CORPUS <dir>)")
+  endif()
+  file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/fuzzers/${name}.txt"
+       CONTENT "$<TARGET_FILE:${name}>\n${corpus}\n")
 endfunction()

@@ -53,15 +53,18 @@ function(tesselor_tests name)
     set(timeout 1500)
     set(whole_timeout 3600)
   endif()
+  # Each test is labelled with its program's name, so a run can take some
+  # programs alone (ctest -L) and build only those.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    PROPERTIES TIMEOUT ${timeout} ${environment})
+    PROPERTIES TIMEOUT ${timeout} LABELS ${name} ${environment})
   # Besides each test in a process of its own, the whole program once in one
   # process, so a test that leans on what an earlier one left behind fails.
   # A high cost starts it first, beside the short ones.
   if(NOT ARG_WHOLE_SHARDS)
     add_test(NAME ${name}.WholeProgram COMMAND ${name} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
-    set_tests_properties(${name}.WholeProgram PROPERTIES TIMEOUT ${whole_timeout} COST 10000 ${environment})
+    set_tests_properties(${name}.WholeProgram PROPERTIES TIMEOUT ${whole_timeout} COST 10000 LABELS ${name}
+                         ${environment})
     return()
   endif()
   math(EXPR last "${ARG_WHOLE_SHARDS} - 1")
@@ -69,6 +72,7 @@ function(tesselor_tests name)
     set(test ${name}.WholeProgram.${shard})
     add_test(NAME ${test} COMMAND ${name} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
     set(shard_variables ${variables} "GTEST_TOTAL_SHARDS=${ARG_WHOLE_SHARDS}" "GTEST_SHARD_INDEX=${shard}")
-    set_tests_properties(${test} PROPERTIES TIMEOUT ${whole_timeout} COST 10000 ENVIRONMENT "${shard_variables}")
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${whole_timeout} COST 10000 LABELS ${name}
+                         ENVIRONMENT "${shard_variables}")
   endforeach()
 endfunction()

@@ -68,7 +68,7 @@ void Pixel(uint32_t x, uint32_t y, uint32_t w, uint32_t h, bool stripes, char* r
   }
   rgb[0] = char(40 + 180 * x / w);
   rgb[1] = char(40 + 180 * y / h);
-  rgb[2] = char(128 + 60 * std::sin(6.0 * x / w) * std::cos(5.0 * y / h));
+  rgb[2] = char(uint8_t(128 + 60 * std::sin(6.0 * x / w) * std::cos(5.0 * y / h)));
 }
 
 const char* const ViewerPages[] = {"PanoJS.html", "OpenZoom.html", "DeepZoom.html"};

@@ -81,7 +81,7 @@ TEST(ZLibCheck, NegativeResultsRaiseZlibsVerdict) {
       // Not progress either: no reader here has a dictionary to give.
       {Z_NEED_DICT, "zlib returned: need dictionary"},
   };
-  for (const auto& [code, text] : cases) EXPECT_EQ(MessageOf([&] { ZLibCheck(code); }), text);
+  for (const auto& [code, text] : cases) EXPECT_EQ(MessageOf([code = code] { ZLibCheck(code); }), text);
 }
 
 TEST(JclCompressionStream, TheBaseSupportsNothing) {

@@ -192,7 +192,7 @@ TEST_F(SpeedButtonTest, FlatButtonWithoutTheMouseDrawsNoFrame) {
 }
 
 TEST_F(SpeedButtonTest, TheDropDownMenuOpensBesideTheButtonByPositionAndAlignment) {
-  EXPECT_EQ(Button->DropDownMenuOrigin(), gui::TPoint(0, 0));  // no menu
+  EXPECT_EQ(Button->DropDownMenuOrigin(), (gui::TPoint{0, 0}));  // no menu
   auto* menu = rtl::Create<gui::TPopupMenu>(Form);
   Button->SetDropDownMenu(menu);
   const struct {

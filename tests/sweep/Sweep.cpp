@@ -540,7 +540,7 @@ std::vector<TValue> Values(TStage& Stage, TObject* Owner, const TPropInfo* Prop)
         const long double kept = type->FloatType == rtl::ftSingle     ? (long double)(float)v
                                  : type->FloatType == rtl::ftExtended ? v
                                                                       : (long double)(double)v;
-        values.push_back({name, [v](TObject* O, const TPropInfo* P) { rtl::SetFloatProp(O, P, v); }, FloatText(kept)});
+        values.push_back({name, [v = v](TObject* O, const TPropInfo* P) { rtl::SetFloatProp(O, P, v); }, FloatText(kept)});
       }
       break;
     }
@@ -558,7 +558,7 @@ std::vector<TValue> Values(TStage& Stage, TObject* Owner, const TPropInfo* Prop)
           {"-1", rtl::Variant(-1)},          {"max", rtl::Variant(INT_MAX)}, {"1e308", rtl::Variant(1e308)},
           {"''", rtl::Variant("")},         {"'x'", rtl::Variant("x")}};
       for (const auto& [name, v] : variants)
-        values.push_back({name, [v](TObject* O, const TPropInfo* P) { rtl::SetVariantProp(O, P, v); }, VariantText(v)});
+        values.push_back({name, [v = v](TObject* O, const TPropInfo* P) { rtl::SetVariantProp(O, P, v); }, VariantText(v)});
       break;
     }
     case rtl::tkInterface:

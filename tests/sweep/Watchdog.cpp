@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || SWEEP_CLANG_ASAN
 #include <sanitizer/common_interface_defs.h>
 #define SWEEP_SANITIZED 1
 #endif

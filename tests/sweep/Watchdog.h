@@ -6,6 +6,13 @@
 
 #include <string>
 
+// clang tells of its sanitizers by __has_feature alone.
+#if defined(__has_feature)
+#define SWEEP_CLANG_ASAN __has_feature(address_sanitizer)
+#else
+#define SWEEP_CLANG_ASAN 0
+#endif
+
 namespace sweep {
 
 // Starts the watchdog thread and the crash handlers once per process.
@@ -19,7 +26,7 @@ const std::string& CaseLabel();
 // The time a step may take before it counts as a hang, in seconds: a
 // limit for a step that never returns, not for a slow one, so the
 // sanitizer build, many times slower, has ten times as long.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || SWEEP_CLANG_ASAN
 constexpr int kHangSeconds = 600;
 #else
 constexpr int kHangSeconds = 60;

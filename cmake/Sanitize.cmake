@@ -1,0 +1,24 @@
+# AddressSanitizer and UndefinedBehaviorSanitizer for every library, test and
+# tool (TESSELOR_SANITIZE, and always in the fuzz build). Any report stops the
+# program, so a test cannot pass over it.
+#
+# gcc: address and undefined.
+# clang (scripts/sanitize.sh, the fuzz build): float division by zero and
+# float-to-integer overflow as well, which gcc's undefined leaves out of
+# what this build has always checked and clang's leaves out altogether.
+set(tesselor_sanitizers address,undefined)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  string(APPEND tesselor_sanitizers ",float-divide-by-zero,float-cast-overflow")
+endif()
+add_compile_options(-fsanitize=${tesselor_sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+add_link_options(-fsanitize=${tesselor_sanitizers})
+
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # clang refuses some constexpr functions that gcc, the project's compiler,
+  # accepts; they are never needed as constants.
+  add_compile_options(-Wno-invalid-constexpr)
+  # clang refuses 32-byte vector values passed between functions without AVX
+  # (the resampler's eight-float rows); every machine that runs this build
+  # has it.
+  add_compile_options(-mavx)
+endif()

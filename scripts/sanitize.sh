@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# The sanitizer stage: the test programs that find faults, and every fuzz
+# target from its seed corpus, built with clang under AddressSanitizer,
+# UndefinedBehaviorSanitizer (float division by zero and float-to-integer
+# overflow included) and LeakSanitizer. Any report fails it: a test stops at
+# the first one, and a report in any process the tests start (the demos, the
+# program itself) is a failure even when its test passed.
+#
+#   scripts/sanitize.sh            the whole stage
+#   FUZZ_RUNS=<n> scripts/sanitize.sh     another number of runs per fuzz target
+#
+# Build folders: build-sanitize (the test programs) and build-sanitize-fuzz
+# (the fuzz targets, whose libraries carry the fuzzer's coverage as well).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+jobs=$(nproc)
+# Mutations per fuzz target after its corpus is read: a fixed number with a
+# fixed seed, so a run is repeatable.
+fuzz_runs=${FUZZ_RUNS:-20000}
+
+# The test programs: the sweeps (values, sequences; the imaging sweep is in
+# imaging_tests), each library's and the tiler's (app_tests).
+programs=(sweep_tests sequence_tests platform_tests skin_tests editors_tests editors_themed_tests
+          controls_tests imaging_tests app_tests)
+# Programs that may not exist yet on every branch.
+optional=(sequence_tests)
+# What the tests start that is not among their build's dependencies: the
+# program itself (app_tests runs it under Xvfb).
+helpers=(tesselor)
+
+# Each step's time, and the processor time of what it ran (on a shared
+# machine the wall time says little; processor seconds over the cores say
+# what a machine of its own would take).
+declare -a step_names=() step_seconds=() step_cpu=()
+times_file=$(mktemp)
+cpu_now=0
+read_cpu() {  # cpu_now: user + system seconds of the finished child processes
+  times >"$times_file"
+  cpu_now=$(tail -n 1 "$times_file" | awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] }
+                                         printf "%d", t }')
+}
+step() {  # step <name> <command>...: runs it and keeps its times
+  local name=$1 start=$SECONDS cpu rc=0
+  shift
+  read_cpu
+  cpu=$cpu_now
+  echo "==> $name"
+  "$@" || rc=$?
+  read_cpu
+  step_names+=("$name")
+  step_seconds+=($((SECONDS - start)))
+  step_cpu+=($((cpu_now - cpu)))
+  return $rc
+}
+summary() {
+  echo "==> times (wall, and processor time of the processes it ran)"
+  local i
+  for i in "${!step_names[@]}"; do
+    printf '  %-44s %6d s  %7d s\n' "${step_names[$i]}" "${step_seconds[$i]}" "${step_cpu[$i]}"
+  done
+}
+trap 'summary; rm -f "$times_file"' EXIT
+
+scripts/install-deps.sh
+
+launcher=()
+# A machine that keeps a compiler cache reuses its objects; CI starts empty.
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+configure() {  # configure <folder> <cmake options>...
+  local dir=$1
+  shift
+  mkdir -p "$dir"
+  CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" \
+    >"$dir/configure.log" || { cat "$dir/configure.log"; return 1; }
+}
+
+# --- the test programs -------------------------------------------------------
+step "configure build-sanitize" configure build-sanitize -DTESSELOR_SANITIZE=ON -DTESSELOR_BUILD_TESTS=ON
+
+declare -A built=()
+while read -r target; do built[$target]=1; done \
+  < <(ninja -C build-sanitize -t targets all | sed -n 's/^\([A-Za-z0-9_]*\): phony$/\1/p')
+wanted=()
+for program in "${programs[@]}"; do
+  if [ -n "${built[$program]:-}" ]; then
+    wanted+=("$program")
+  elif [[ " ${optional[*]} " != *" $program "* ]]; then
+    echo "sanitize.sh: the build has no test program $program" >&2
+    exit 1
+  fi
+done
+echo "test programs: ${wanted[*]}"
+step "build the test programs" cmake --build build-sanitize -j"$jobs" --target "${wanted[@]}" "${helpers[@]}"
+
+# Every sanitizer report goes to a file of its own (report.<pid>), whichever
+# process makes it.
+reports=$root/build-sanitize/sanitizer-reports
+rm -rf "$reports"
+mkdir -p "$reports"
+# A run that used a suppression says so in its report file too: not wanted.
+export ASAN_OPTIONS="log_path=$reports/report:print_suppressions=0"
+export UBSAN_OPTIONS="log_path=$reports/report:print_stacktrace=1"
+# LSAN_OPTIONS (the suppressions of tests/sanitize/lsan.supp) comes from each
+# test's own environment; its reports go where ASAN_OPTIONS says.
+label="^($(IFS='|'; echo "${wanted[*]}"))\$"
+tests_failed=0
+step "run the test programs" ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -L "$label" \
+  || tests_failed=1
+unset ASAN_OPTIONS UBSAN_OPTIONS
+
+# What failed, said at the end: the fuzz targets run even when a test failed.
+failures=()
+shopt -s nullglob
+found=("$reports"/*)
+if [ ${#found[@]} -gt 0 ]; then
+  for report in "${found[@]}"; do
+    echo "==> sanitizer report: $report"
+    cat "$report"
+  done
+  failures+=("${#found[@]} sanitizer report(s) while the tests ran (build-sanitize/sanitizer-reports/)")
+fi
+[ $tests_failed -eq 0 ] || failures+=("tests failed under the sanitizers")
+
+# --- the fuzz targets --------------------------------------------------------
+# The configuration writes one manifest per fuzz target: none left from a
+# target that is gone.
+rm -rf build-sanitize-fuzz/fuzzers
+step "configure build-sanitize-fuzz" configure build-sanitize-fuzz -DTESSELOR_BUILD_FUZZERS=ON \
+  -DTESSELOR_BUILD_TESTS=OFF
+step "build the fuzz targets" cmake --build build-sanitize-fuzz -j"$jobs" --target fuzzers
+
+runs=$root/build-sanitize-fuzz/fuzz-runs
+rm -rf "$runs"
+mkdir -p "$runs"
+fuzz_one() {  # fuzz_one <manifest>: one target from its corpus; its log in fuzz-runs/<name>.log
+  local manifest=$1 name program corpus
+  name=$(basename "$manifest" .txt)
+  { read -r program; read -r corpus; } <"$manifest"
+  if [ ! -d "$corpus" ]; then
+    echo "$name: no seed corpus at $corpus" | tee "$runs/$name.log"
+    return 1
+  fi
+  mkdir -p "$runs/$name/new"
+  # New inputs go to an empty folder of the run's own, and what it finds to
+  # the run's folder: the committed corpus is only read. The image targets
+  # keep their loads under 32 MiB themselves; a larger allocation anywhere
+  # is a finding.
+  local start=$SECONDS rc=0
+  "$program" -runs="$fuzz_runs" -seed=1 -timeout=120 -rss_limit_mb=2048 -malloc_limit_mb=512 \
+    -artifact_prefix="$runs/$name/" -print_final_stats=1 \
+    "$runs/$name/new" "$corpus" >"$runs/$name.log" 2>&1 || rc=$?
+  local cpu
+  times >"$runs/$name.times"  # in this shell: a subshell's children are not the fuzzer
+  cpu=$(tail -n 1 "$runs/$name.times")
+  printf '%-32s %5d s (user, system: %s)  %s\n' "$name" $((SECONDS - start)) "$cpu" \
+    "$([ $rc -eq 0 ] && echo ok || echo "FAILED ($rc)")"
+  return $rc
+}
+export -f fuzz_one
+export runs fuzz_runs
+fuzz_failed=0
+step "run the fuzz targets ($fuzz_runs runs each)" \
+  bash -c 'ls "$0"/*.txt | xargs -P "$1" -I{} bash -c "fuzz_one {}"' \
+  "$root/build-sanitize-fuzz/fuzzers" "$jobs" || fuzz_failed=1
+if [ $fuzz_failed -ne 0 ]; then
+  for log in "$runs"/*.log; do
+    if ! grep -q '^Done [0-9]* runs' "$log"; then
+      echo "==> $log"
+      tail -n 80 "$log"
+    fi
+  done
+  failures+=("a fuzz target found something (its input is in build-sanitize-fuzz/fuzz-runs/<target>/)")
+fi
+
+if [ ${#failures[@]} -gt 0 ]; then
+  printf 'sanitize.sh: %s\n' "${failures[@]}" >&2
+  exit 1
+fi
+echo "sanitize.sh: no sanitizer report, no finding"
