@@ -20,12 +20,10 @@ jobs=$(nproc)
 # fixed seed, so a run is repeatable.
 fuzz_runs=${FUZZ_RUNS:-20000}
 
-# The test programs: the sweeps (values, sequences; the imaging sweep is in
-# imaging_tests), each library's and the tiler's (app_tests).
-programs=(sweep_tests sequence_tests platform_tests skin_tests editors_tests editors_themed_tests
-          controls_tests imaging_tests app_tests)
-# Programs that may not exist yet on every branch.
-optional=(sequence_tests)
+# The test programs: the sweeps (values, sequences, imaging), each
+# library's and the tiler's (app_tests).
+programs=(sweep_tests sequence_tests imaging_sweep_tests platform_tests skin_tests editors_tests
+          editors_themed_tests controls_tests imaging_tests app_tests)
 # What the tests start that is not among their build's dependencies: the
 # program itself (app_tests runs it under Xvfb).
 helpers=(tesselor)
@@ -86,12 +84,11 @@ while read -r target; do built[$target]=1; done \
   < <(ninja -C build-sanitize -t targets all | sed -n 's/^\([A-Za-z0-9_]*\): phony$/\1/p')
 wanted=()
 for program in "${programs[@]}"; do
-  if [ -n "${built[$program]:-}" ]; then
-    wanted+=("$program")
-  elif [[ " ${optional[*]} " != *" $program "* ]]; then
+  if [ -z "${built[$program]:-}" ]; then
     echo "sanitize.sh: the build has no test program $program" >&2
     exit 1
   fi
+  wanted+=("$program")
 done
 echo "test programs: ${wanted[*]}"
 step "build the test programs" cmake --build build-sanitize -j"$jobs" --target "${wanted[@]}" "${helpers[@]}"
