@@ -2,6 +2,7 @@
 #include <malloc.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <sstream>
 
 #include "app/MondrelManager.h"
@@ -123,6 +124,20 @@ class TiffInput : public testing::Test {
   bool Convert(const std::string& source, const std::string& options, const std::string& name) {
     return RunTool("convert", "imagemagick", (Dir / source) + " " + options + " " + (Dir / name));
   }
+  // A raw None run of each file gives exactly the pattern's crops.
+  void ExpectEachGivesThePattern(std::initializer_list<const char*> Files) {
+    for (const char* file : Files) {
+      SCOPED_TRACE(file);
+      RecordingHost host;
+      TTilingEngine engine(host);
+      ASSERT_TRUE(host.Choose(engine, Dir / file));
+      ScratchFolder out;
+      apptest::RunNoneRaw(host, engine, out.Path(), "128");
+      EXPECT_TRUE(host.Messages.empty()) << testing::PrintToString(host.Messages);
+      const std::string name = std::string(file).substr(0, std::string(file).size() - 4);
+      apptest::ExpectRawTilesOfPattern(out / "img/", name, W, H, 128);
+    }
+  }
   ScratchFolder Dir;
 };
 
@@ -166,17 +181,7 @@ TEST_F(TiffInput, ReadableLayoutsGiveTheExactPixels) {
   ASSERT_TRUE(Tiffcp("-c zip -r 7", "deflate.tif"));
   ASSERT_TRUE(Tiffcp("-c packbits -r 64", "packbits.tif"));
   ASSERT_TRUE(Convert("p.pam", "", "rgba.TIFF"));
-  for (const char* file : {"rgb.tif", "lzw.tif", "deflate.tif", "packbits.tif", "rgba.TIFF"}) {
-    SCOPED_TRACE(file);
-    RecordingHost host;
-    TTilingEngine engine(host);
-    ASSERT_TRUE(host.Choose(engine, Dir / file));
-    ScratchFolder out;
-    apptest::RunNoneRaw(host, engine, out.Path(), "128");
-    EXPECT_TRUE(host.Messages.empty());
-    const std::string name = std::string(file).substr(0, std::string(file).size() - 4);
-    apptest::ExpectRawTilesOfPattern(out / "img/", name, W, H, 128);
-  }
+  ExpectEachGivesThePattern({"rgb.tif", "lzw.tif", "deflate.tif", "packbits.tif", "rgba.TIFF"});
 }
 
 // JPEG-compressed files (YCbCr from tiffcp, RGB from ImageMagick) are
@@ -620,17 +625,7 @@ TEST_F(TiffInput, FillOrderTwoIsReadAsLibtiffReadsIt) {
   EXPECT_EQ(testsupport::ReadFileBytes(Dir / "fo2.tif").find(row), std::string::npos);
   ASSERT_TRUE(Convert("fo2.tif", "", "fo2.ppm"));
   EXPECT_TRUE(ReadPpm(Dir / "fo2.ppm").Rgb == apptest::PatternCrop(0, 0, W, H));
-  for (const char* file : {"fo2.tif", "fo2lzw.tif", "fo2rgba.tif"}) {
-    SCOPED_TRACE(file);
-    RecordingHost host;
-    TTilingEngine engine(host);
-    ASSERT_TRUE(host.Choose(engine, Dir / file));
-    ScratchFolder out;
-    apptest::RunNoneRaw(host, engine, out.Path(), "128");
-    EXPECT_TRUE(host.Messages.empty()) << testing::PrintToString(host.Messages);
-    const std::string name = std::string(file).substr(0, std::string(file).size() - 4);
-    apptest::ExpectRawTilesOfPattern(out / "img/", name, W, H, 128);
-  }
+  ExpectEachGivesThePattern({"fo2.tif", "fo2lzw.tif", "fo2rgba.tif"});
 }
 
 }  // namespace
