@@ -264,19 +264,26 @@ TEST_F(ProgramUnderXvfb, TheWindowShowsTheRunAsItGoes) {
     }
     running.push_back(std::move(shot));
   }
-  // The first screenshots may come before the window has painted all that
-  // the click changed, however long a loaded machine takes: the run is
-  // judged from the first one that shows a new status.
-  size_t first = 0;
-  while (first < running.size() && area(running[first], status) == area(chosen, status)) ++first;
-  ASSERT_LT(first + 1, running.size()) << "too few screenshots with the run's status";
-  for (size_t i = first; i < running.size(); ++i) {
+  // A screenshot may come while the window is presenting what one change
+  // made, part of it painted and part not yet, however long a loaded
+  // machine takes: the run is judged from the first screenshot that shows
+  // it whole (Split and View off, a new status) to the last that shows
+  // Split and View off (the run's end turns them on).
+  const auto buttonsOff = [&](const testsupport::TRgbImage& shot) {
+    return area(shot, split) == area(idle, split) && area(shot, view) == area(idle, view);
+  };
+  size_t first = 0, end = running.size();
+  while (first < end && !(buttonsOff(running[first]) && area(running[first], status) != area(chosen, status)))
+    ++first;
+  while (end > first && !buttonsOff(running[end - 1])) --end;
+  ASSERT_LT(first + 1, end) << "too few screenshots that show the run";
+  for (size_t i = first; i < end; ++i) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(area(running[i], split) == area(idle, split)) << "Split looks enabled";
     EXPECT_TRUE(area(running[i], view) == area(idle, view)) << "View looks enabled";
     EXPECT_TRUE(area(running[i], status) != area(chosen, status)) << "the status shows the text from before";
   }
-  EXPECT_TRUE(area(running[first], status) != area(running.back(), status)) << "the status does not change";
+  EXPECT_TRUE(area(running[first], status) != area(running[end - 1], status)) << "the status does not change";
 
   // A loaded machine may take longer than the screenshots' half minute: the
   // run's end is waited for before its tiles are counted.
