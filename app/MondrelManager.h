@@ -161,7 +161,7 @@ class TMondrel {
   uint64_t FFileSize = 0;      // of the open TIFF
   uint32_t FStrips = 0;        // libtiff's count of the open TIFF's strips
   uint32_t FRowsPerStrip = 0;
-  uint32_t FStrip = UINT32_MAX;  // the strip found or decoded last
+  uint32_t FStrip = UINT32_MAX;  // the compressed strip decoded last (rows bottom to top)
   uint32_t FLocated = UINT32_MAX;  // the strip whose place was checked last
   uint64_t FStripOffset = 0, FStripBytes = 0;
   std::unique_ptr<uint8_t[]> FReadBuffer;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "imaging/ImagingCodecIO.h"
 #include "imaging/ImagingFormats.h"
@@ -47,16 +46,11 @@ bool IntersectWithClip(const TRect& Rect, const TRect& Clip, Integer& X, Integer
   return IntersectWithClip(Rect.left, Rect.top, Rect.right, Rect.bottom, Clip, X, Y, W, H);
 }
 
-Integer Clamp32(Int64 Value) {
-  return Integer(std::clamp<Int64>(Value, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
-}
-
-// A rectangle's sides in 64 bits: a caller's right - left may pass 32.
-Int64 RectWidth(const TRect& R) { return Int64(R.right) - R.left; }
-Int64 RectHeight(const TRect& R) { return Int64(R.bottom) - R.top; }
-// A stretch's extent within 32 bits: only a rectangle wider than the
-// 32-bit range changes (and with it the scale), which no image is.
-Integer ClampSize(Int64 Size) { return Clamp32(Size); }
+// A rectangle's sides, worked in 64 bits (a caller's right - left may
+// pass 32) and clamped to 32: only a rectangle wider than the 32-bit range
+// changes, and with it a stretch's scale, which no image is.
+Integer RectWidth(const TRect& R) { return ClampToInteger(Int64(R.right) - R.left); }
+Integer RectHeight(const TRect& R) { return ClampToInteger(Int64(R.bottom) - R.top); }
 
 // Source rectangle R within an image of W x H, the destination position
 // moved along with its left and top edges; worked in 64 bits, as R may
@@ -68,8 +62,8 @@ bool SourceWithin(const TRect& R, Integer W, Integer H, Integer& DestX, Integer&
   const Int64 left = std::max<Int64>(R.left, 0), top = std::max<Int64>(R.top, 0);
   const Int64 right = std::min<Int64>(R.right, W), bottom = std::min<Int64>(R.bottom, H);
   if (left >= right || top >= bottom) return false;
-  DestX = Clamp32(Int64(DestX) + (left - R.left));
-  DestY = Clamp32(Int64(DestY) + (top - R.top));
+  DestX = ClampToInteger(Int64(DestX) + (left - R.left));
+  DestY = ClampToInteger(Int64(DestY) + (top - R.top));
   X = Integer(left);
   Y = Integer(top);
   Width = Integer(right - left);
@@ -393,9 +387,8 @@ void TImagingCanvas::DrawAlpha(const TRect& SrcRect, TImagingCanvas* DestCanvas,
 void TImagingCanvas::StretchDrawAlpha(const TRect& SrcRect, TImagingCanvas* DestCanvas, const TRect& DestRect,
                                       TStretchFilter Filter) {
   CheckBeforeBlending(bfIgnore, bfIgnore, DestCanvas);
-  Integer sx = SrcRect.left, sy = SrcRect.top, sw = ClampSize(RectWidth(SrcRect)), sh = ClampSize(RectHeight(SrcRect));
-  Integer dx = DestRect.left, dy = DestRect.top, dw = ClampSize(RectWidth(DestRect)),
-          dh = ClampSize(RectHeight(DestRect));
+  Integer sx = SrcRect.left, sy = SrcRect.top, sw = RectWidth(SrcRect), sh = RectHeight(SrcRect);
+  Integer dx = DestRect.left, dy = DestRect.top, dw = RectWidth(DestRect), dh = RectHeight(DestRect);
   ClipStretchBounds(sx, sy, sw, sh, dx, dy, dw, dh, FPData->Width, FPData->Height, DestCanvas->DrawableClip());
   if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
   const TResampleFilter filter = KernelOf(Filter);
@@ -535,9 +528,8 @@ void TFastARGB32Canvas::StretchDrawAlpha(const TRect& SrcRect, TImagingCanvas* D
   }
   CheckImage();
   dest->CheckImage();
-  Integer sx = SrcRect.left, sy = SrcRect.top, sw = ClampSize(RectWidth(SrcRect)), sh = ClampSize(RectHeight(SrcRect));
-  Integer dx = DestRect.left, dy = DestRect.top, dw = ClampSize(RectWidth(DestRect)),
-          dh = ClampSize(RectHeight(DestRect));
+  Integer sx = SrcRect.left, sy = SrcRect.top, sw = RectWidth(SrcRect), sh = RectHeight(SrcRect);
+  Integer dx = DestRect.left, dy = DestRect.top, dw = RectWidth(DestRect), dh = RectHeight(DestRect);
   ClipStretchBounds(sx, sy, sw, sh, dx, dy, dw, dh, FPData->Width, FPData->Height, dest->DrawableClip());
   if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
   // 16.16 steps in 64 bits: source extents of 32768 and more would

@@ -242,13 +242,6 @@ std::string CopyRange(const std::string& S, Integer From, Integer To) {
 // range (a rectangle from the type's least value to its greatest) would
 // overflow 32-bit sums. A result that is not empty lies within the clip, so
 // it fits again; the positions of an empty one are clamped into 32 bits.
-namespace {
-
-Integer Clamp32(Int64 Value) {
-  return Integer(std::clamp<Int64>(Value, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
-}
-
-}  // namespace
 
 void ClipRectBounds(Integer& X, Integer& Y, Integer& Width, Integer& Height, const TRect& Clip) {
   auto axis = [](Integer& Pos, Integer& Size, Integer Min, Integer Max) {
@@ -258,8 +251,8 @@ void ClipRectBounds(Integer& X, Integer& Y, Integer& Width, Integer& Height, con
       pos = Min;
     }
     if (pos + size > Max) size = std::max<Int64>(0, Max - pos);
-    Pos = Clamp32(pos);
-    Size = Clamp32(size);
+    Pos = ClampToInteger(pos);
+    Size = ClampToInteger(size);
   };
   axis(X, Width, Clip.left, Clip.right);
   axis(Y, Height, Clip.top, Clip.bottom);
@@ -283,9 +276,9 @@ void ClipCopyBounds(Integer& SrcX, Integer& SrcY, Integer& Width, Integer& Heigh
     }
     if (src + size > SrcLimit) size = SrcLimit - src;
     if (dst + size > DstMax) size = DstMax - dst;
-    Src = Clamp32(src);
-    Dst = Clamp32(dst);
-    Size = Clamp32(size);
+    Src = ClampToInteger(src);
+    Dst = ClampToInteger(dst);
+    Size = ClampToInteger(size);
   };
   axis(SrcX, DstX, Width, SrcImageWidth, DstClip.left, DstClip.right);
   axis(SrcY, DstY, Height, SrcImageHeight, DstClip.top, DstClip.bottom);
@@ -331,10 +324,10 @@ void ClipStretchBounds(Integer& SrcX, Integer& SrcY, Integer& SrcWidth, Integer&
       dstSize = DstMax - dst;
       srcSize = old != 0 ? RoundExtended(Ext(dstSize) / Ext(old) * Ext(srcSize)) : 0;
     }
-    Src = Clamp32(src);
-    Dst = Clamp32(dst);
-    SrcSize = Clamp32(srcSize);
-    DstSize = Clamp32(dstSize);
+    Src = ClampToInteger(src);
+    Dst = ClampToInteger(dst);
+    SrcSize = ClampToInteger(srcSize);
+    DstSize = ClampToInteger(dstSize);
   };
   axis(SrcX, DstX, SrcWidth, DstWidth, SrcImageWidth, DstClip.left, DstClip.right);
   axis(SrcY, DstY, SrcHeight, DstHeight, SrcImageHeight, DstClip.top, DstClip.bottom);

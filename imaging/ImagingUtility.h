@@ -47,6 +47,12 @@ void SwapEndianLongWordArray(void* Data, Integer Count);
 constexpr Integer ClampInt(Integer Value, Integer Min, Integer Max) noexcept {
   return Value < Min ? Min : (Value > Max ? Max : Value);
 }
+// A 64-bit sum back in the 32-bit range, saturating rather than wrapping.
+constexpr Integer ClampToInteger(Int64 Value) noexcept {
+  return Integer(Value < std::numeric_limits<Integer>::min()   ? std::numeric_limits<Integer>::min()
+                 : Value > std::numeric_limits<Integer>::max() ? std::numeric_limits<Integer>::max()
+                                                               : Value);
+}
 constexpr Byte ClampToByte(Integer Value) noexcept { return Byte(ClampInt(Value, 0, 255)); }
 constexpr Word ClampToWord(Integer Value) noexcept { return Word(ClampInt(Value, 0, 65535)); }
 constexpr Integer MinInt(Integer A, Integer B) noexcept { return A < B ? A : B; }
@@ -114,13 +120,7 @@ Integer GetNumMipMapLevels(Integer Width, Integer Height);
 Integer VolumeDepthTotal(Integer Depth, Integer MipMaps);
 // Right and bottom saturate at the 32-bit range rather than wrap.
 constexpr TRect BoundsToRect(Integer X, Integer Y, Integer Width, Integer Height) noexcept {
-  auto end = [](Integer Pos, Integer Size) {
-    const Int64 e = Int64(Pos) + Size;
-    return Integer(e < std::numeric_limits<Integer>::min()   ? std::numeric_limits<Integer>::min()
-                   : e > std::numeric_limits<Integer>::max() ? std::numeric_limits<Integer>::max()
-                                                             : e);
-  };
-  return TRect{X, Y, end(X, Width), end(Y, Height)};
+  return TRect{X, Y, ClampToInteger(Int64(X) + Width), ClampToInteger(Int64(Y) + Height)};
 }
 
 // ---------------------------------------------------------------------------

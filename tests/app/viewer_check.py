@@ -163,10 +163,15 @@ def serve(root):
     return server
 
 
+# How long a page may take to draw its tiles: a limit for a page that never
+# does, generous for a loaded machine (the waits end as soon as it has).
+PAGE_WAIT_SECONDS = 120
+
+
 def check_page(browser, url, source, scratch, tolerance, index):
     browser.events.clear()
     browser.call('Page.navigate', {'url': url}, session=True)
-    deadline, state = time.time() + 20, None
+    deadline, state = time.time() + PAGE_WAIT_SECONDS, None
     while time.time() < deadline:
         state = browser.evaluate('JSON.stringify(window.tesselorState || null)')
         state = json.loads(state) if state else None
@@ -250,7 +255,7 @@ def zoom_in(browser, state, problems):
     tiles of the finest level load (their names and groups as the viewer
     works them out, not as the page's probe found them)."""
     top = browser.evaluate(ZOOM_IN)
-    deadline, zoom = time.time() + 20, {}
+    deadline, zoom = time.time() + PAGE_WAIT_SECONDS, {}
     while time.time() < deadline:
         time.sleep(0.2)
         zoom = json.loads(browser.evaluate(ZOOM_STATE))
