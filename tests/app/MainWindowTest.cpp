@@ -14,6 +14,7 @@
 #include "WindowsFixture.h"
 #include "app/MondrelManager.h"
 #include "support/FileSizeLimit.h"
+#include "support/GatedOpener.h"
 #include "support/RefuseDialogs.h"
 #include "platform/win/dialogs/BrowseFolder.h"
 #include "platform/win/controls/DialogManager.h"
@@ -714,44 +715,6 @@ TEST_F(WindowsTest, ViewOpensThePageOfTheLayoutTheLastRunWrote) {
                                                 "DeepZoom.html\": open it by hand."});
 }
 
-// An opener of our own on the PATH: it waits at a gate (a FIFO) until the
-// test lets it end, with the exit code the test gives.
-class TGatedOpener {
- public:
-  explicit TGatedOpener(const std::string& folder) : Gate(folder + "gate"), OldPath(std::getenv("PATH")) {
-    std::filesystem::create_directories(folder + "bin");
-    EXPECT_EQ(::mkfifo(Gate.c_str(), 0600), 0);
-    testsupport::WriteFileBytes(folder + "bin/xdg-open", "#!/bin/sh\nread code < '" + Gate + "'\nexit \"$code\"\n");
-    std::filesystem::permissions(folder + "bin/xdg-open", std::filesystem::perms::owner_all);
-    ::setenv("PATH", (folder + "bin:/usr/bin:/bin").c_str(), 1);
-    win::SetShellLaunchHook(nullptr);
-  }
-  // An opener still at the gate (a test that failed half-way) is let go.
-  ~TGatedOpener() {
-    Release("1", 1);
-    ::setenv("PATH", OldPath.c_str(), 1);
-  }
-
-  // Lets the opener waiting at the gate end with Code; false when none
-  // comes to it within a minute (within Tries looks 10 ms apart).
-  bool Release(const std::string& Code, int Tries = 6000) {
-    for (int i = 0; i < Tries; ++i) {
-      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      const int fd = ::open(Gate.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0) continue;
-      const std::string line = Code + "\n";
-      const bool written = ::write(fd, line.data(), line.size()) == ssize_t(line.size());
-      ::close(fd);
-      return written;
-    }
-    return false;
-  }
-
- private:
-  std::string Gate;
-  std::string OldPath;
-};
-
 // "View" returns once the opener has started and watches it while the
 // window goes on: an opener that ends with an error while watched (a
 // browser that fails a few seconds into its start) brings the message
@@ -767,7 +730,7 @@ TEST_F(WindowsTest, ViewTellsOfABrowserThatFailsAsItStarts) {
   Main->rbDeepZoom->SetChecked(true);
   Click(Main->btnTile);
   ASSERT_TRUE(Main->BtnView->Enabled());
-  TGatedOpener opener(dir.Path());
+  testsupport::TGatedOpener opener(dir.Path());
   const std::string told = "No browser could be started to show \"" + dir.Path() + "DeepZoom.html\": open it by hand.";
   struct Case {
     const char* ExitCode;

@@ -16,6 +16,7 @@
 #include "platform/win/kernel/Modules.h"
 #include "platform/win/kernel/Sync.h"
 #include "platform/win/StdControlsTestSupport.h"
+#include "support/GatedOpener.h"
 
 namespace wintest {
 namespace {
@@ -395,31 +396,7 @@ TEST_F(BrowseFolderTest, ShellExecuteOpensWithAnArgumentVector) {
 // and, once it has ended, how (the handle stays signalled). The opener
 // here waits at a gate (a FIFO) until the test lets it end with a code.
 TEST_F(BrowseFolderTest, ShellExecuteExHandsOverTheOpenersProcess) {
-  const std::string bin = Root + "/bin", gate = Root + "/gate";
-  rtl::ForceDirectories(bin);
-  ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
-  std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nread code < '" << gate << "'\nexit \"$code\"\n";
-  chmod((bin + "/xdg-open").c_str(), 0755);
-  TEnv path("PATH", bin + ":/usr/bin:/bin");
-  // Lets the opener at the gate end with Code; false when none comes to it
-  // within Tries looks 10 ms apart (a minute).
-  const auto release = [&](const std::string& code, int tries = 6000) {
-    for (int i = 0; i < tries; ++i) {
-      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      const int fd = open(gate.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0) continue;
-      const std::string line = code + "\n";
-      const bool written = write(fd, line.data(), line.size()) == ssize_t(line.size());
-      close(fd);
-      return written;
-    }
-    return false;
-  };
-  // An opener still at the gate when a check failed half-way is let go.
-  struct TLetGo {
-    std::function<bool(const std::string&, int)> Release;
-    ~TLetGo() { Release("1", 1); }
-  } letGo{release};
+  testsupport::TGatedOpener opener(Root + "/");
   const std::string file = Root + "/f.txt";
   for (const DWORD code : {4u, 0u, 137u}) {
     SCOPED_TRACE(code);
@@ -434,7 +411,7 @@ TEST_F(BrowseFolderTest, ShellExecuteExHandsOverTheOpenersProcess) {
     EXPECT_EQ(WaitForSingleObject(info.hProcess, 0), WAIT_TIMEOUT);
     ASSERT_TRUE(GetExitCodeProcess(info.hProcess, &exitCode));
     EXPECT_EQ(exitCode, STILL_ACTIVE);
-    ASSERT_TRUE(release(std::to_string(code)));
+    ASSERT_TRUE(opener.Release(std::to_string(code)));
     EXPECT_EQ(WaitForSingleObject(info.hProcess, 60000), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(info.hProcess, 0), WAIT_OBJECT_0);
     ASSERT_TRUE(GetExitCodeProcess(info.hProcess, &exitCode));
@@ -447,7 +424,7 @@ TEST_F(BrowseFolderTest, ShellExecuteExHandsOverTheOpenersProcess) {
   info.lpFile = file.c_str();
   ASSERT_TRUE(ShellExecuteExA(&info));
   EXPECT_EQ(info.hProcess, nullptr);
-  ASSERT_TRUE(release("0"));
+  ASSERT_TRUE(opener.Release("0"));
   const std::string missing = Root + "/missing.txt";
   info.fMask = SEE_MASK_NOCLOSEPROCESS;
   info.lpFile = missing.c_str();
