@@ -257,16 +257,28 @@ TEST(ImagingUtility, ClipStretch) {
   EXPECT_EQ(sh, 5);
 }
 
+// Judged against the standard clock read around the counter's readings, so a
+// loaded machine that stops the test between two readings changes nothing.
 TEST(ImagingUtility, MillisecondClockFollowsTheCounter) {
+  using Steady = std::chrono::steady_clock;
+  const auto start = Steady::now();
   const Int64 us0 = HighResolutionMicroseconds();
   const Int64 ms0 = HighResolutionMilliseconds();
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  const Int64 ms1 = HighResolutionMilliseconds();
   const Int64 us1 = HighResolutionMicroseconds();
-  EXPECT_GE(ms1 - ms0, 55);
-  EXPECT_LT(ms1 - ms0, 5000);
-  EXPECT_GE(us1 - us0, 55000);
-  EXPECT_NEAR(double(us1 / 1000), double(ms1), 2.0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  const Int64 us2 = HighResolutionMicroseconds();
+  const Int64 ms1 = HighResolutionMilliseconds();
+  const Int64 us3 = HighResolutionMicroseconds();
+  const auto elapsedUs = std::chrono::duration_cast<std::chrono::microseconds>(Steady::now() - start).count();
+  // Each millisecond reading lies between the microsecond readings around it.
+  EXPECT_GE(ms0, us0 / 1000);
+  EXPECT_LE(ms0, us1 / 1000);
+  EXPECT_GE(ms1, us2 / 1000);
+  EXPECT_LE(ms1, us3 / 1000);
+  // The counter measures the sleep as the standard clock does, give or take
+  // a microsecond's rounding at each end.
+  EXPECT_GE(us2 - us1, 60000 - 2);
+  EXPECT_LE(us3 - us0, elapsedUs + 2);
 }
 
 }  // namespace
