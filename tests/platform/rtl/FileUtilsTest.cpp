@@ -118,6 +118,7 @@ TEST(FileSystem, NamesCrossTheKernelAsUtf8) {
 
 TEST(FileSystem, FindFirstListsInNameOrder) {
   TempDir tmp;
+  const TDateTime written = Now();
   for (const char* n : {"b.jpg", "A.JPG", "c.png", "noext", ".hidden.jpg"}) testsupport::WriteFileBytes(tmp / n, "12345");
   testsupport::WriteFileBytes(tmp.Path() + "\xE6\x97\xA5.jpg", "x");  // not in the code page
   ASSERT_TRUE(CreateDir(tmp / "sub.jpg"));
@@ -145,7 +146,10 @@ TEST(FileSystem, FindFirstListsInNameOrder) {
   ASSERT_TRUE(FileAge(tmp / "c.png", age));
   EXPECT_NEAR(FileDateToDateTime(sr.Time), age, 2.5 / SecsPerDay);
   EXPECT_EQ(FileAge(tmp / "c.png"), sr.Time);
-  EXPECT_NEAR(age, Now(), 60.0 / SecsPerDay);
+  // Between the clock before the write and after the listing, give or take
+  // the file system's coarser clock.
+  EXPECT_GE(age, written - 1.0 / SecsPerDay);
+  EXPECT_LE(age, Now() + 1.0 / SecsPerDay);
   EXPECT_EQ(FindNext(sr), 18);  // ERROR_NO_MORE_FILES
   FindClose(sr);
   EXPECT_EQ(FindFirst(tmp / "*.gif", faAnyFile, sr), 2);      // ERROR_FILE_NOT_FOUND
