@@ -270,13 +270,17 @@ void MirrorLine(uint8_t* line, size_t pixels, size_t size) {
   }
 }
 
+// One of libtiff's errors as text: "Module: what".
+std::string TiffErrorText(const char* Module, const char* Fmt, va_list Args) {
+  char text[512];
+  std::vsnprintf(text, sizeof text, Fmt ? Fmt : "", Args);
+  return Module && *Module ? std::string(Module) + ": " + text : std::string(text);
+}
+
 // libtiff's errors about the open input, kept (formatted) as the reason a
 // line could not be read; nothing is printed.
 extern "C" int KeepTiffError(TIFF*, void* UserData, const char* Module, const char* Fmt, va_list Args) {
-  char text[512];
-  std::vsnprintf(text, sizeof text, Fmt ? Fmt : "", Args);
-  std::string& kept = *static_cast<std::string*>(UserData);
-  kept = Module && *Module ? std::string(Module) + ": " + text : std::string(text);
+  *static_cast<std::string*>(UserData) = TiffErrorText(Module, Fmt, Args);
   return 1;
 }
 
@@ -286,9 +290,7 @@ extern "C" int KeepTiffError(TIFF*, void* UserData, const char* Module, const ch
 extern "C" int KeepTiffErrors(TIFF*, void* UserData, const char* Module, const char* Fmt, va_list Args) {
   std::string& kept = *static_cast<std::string*>(UserData);
   if (std::count(kept.begin(), kept.end(), '\n') >= 3) return 1;
-  char text[512];
-  std::vsnprintf(text, sizeof text, Fmt ? Fmt : "", Args);
-  kept += Module && *Module ? std::string(Module) + ": " + text : std::string(text);
+  kept += TiffErrorText(Module, Fmt, Args);
   kept += '\n';
   return 1;
 }

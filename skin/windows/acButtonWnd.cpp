@@ -29,6 +29,7 @@
 #include "skin/engine/sStyleSimply.h"
 #include "skin/engine/sVclUtils.h"
 #include "skin/windows/acAdapterPainting.h"
+#include "skin/windows/acSBUtils.h"
 
 RTL_IMPLEMENT_CLASS(skin::TacBtnWnd)
 RTL_IMPLEMENT_CLASS(skin::TacBitBtnWnd)
@@ -408,10 +409,7 @@ void FreeSpeedButtonHandler(TacSpeedButtonHandler*& Handler, TsCommonData*& Data
   TacSpeedButtonHandler* handler = Handler;
   Handler = nullptr;
   if (handler && handler->Dispatching > 0) {
-    if (Data && handler->CommonData == Data && !handler->OwnsCommonData) {
-      handler->OwnsCommonData = true;
-      Data = nullptr;
-    }
+    TakeDataAlong(handler, Data);
     handler->ReleasePending = true;
   } else if (handler) {
     handler->Free();

@@ -409,10 +409,7 @@ void FreeAdapter(TacMainWnd*& Adapter) {
 void FreeAdapterAndData(TacMainWnd*& Adapter, TsCommonData*& Data) {
   TacMainWnd* adapter = Adapter;
   Adapter = nullptr;
-  if (adapter && adapter->Dispatching > 0 && Data && adapter->CommonData == Data && !adapter->OwnsCommonData) {
-    adapter->OwnsCommonData = true;
-    Data = nullptr;
-  }
+  TakeDataAlong(adapter, Data);
   FreeAdapter(adapter);
   rtl::FreeAndNil(Data);
 }

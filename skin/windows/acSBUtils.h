@@ -252,6 +252,16 @@ void FreeAdapter(T*& Adapter) {
   Adapter = nullptr;
   FreeAdapter(adapter);
 }
+// A holder (an adapter, a speed button's handler) still inside a message
+// takes the skin state its owner gave it along: Data is cleared, and the
+// holder frees the state with itself once the message returns.
+template <class T>
+void TakeDataAlong(T* Holder, TsCommonData*& Data) {
+  if (Holder && Holder->Dispatching > 0 && Data && Holder->CommonData == Data && !Holder->OwnsCommonData) {
+    Holder->OwnsCommonData = true;
+    Data = nullptr;
+  }
+}
 // Frees the adapter and the skin state its owner gave it, clearing both
 // variables: an adapter still inside a message of its window takes the
 // state along, and both go once that message returns.

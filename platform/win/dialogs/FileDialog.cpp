@@ -106,8 +106,10 @@ void RefuseUnusable(HWND h, const std::string& Path, const std::string& Title) {
 }
 
 // The listed entry of Folder named Shown whose real name the code page cannot
-// hold, if any.
+// hold, if any. Such a name is listed with a '?' for each character the
+// code page lacks: a name without one needs no look at the folder.
 bool IsUnusableName(const std::string& Folder, const std::string& Shown) {
+  if (Shown.find('?') == std::string::npos) return false;
   for (const TEntry& e : ReadEntries(Folder))
     if (!e.Usable && e.Name == Shown) return true;
   return false;
