@@ -396,13 +396,15 @@ void TcxCustomTextEditProperties::FormatValue(const rtl::Variant& AValue, bool A
     ADisplayValue = rtl::Variant(rtl::VarToStr(value));
 }
 
-// The text as not focused: the filter row asks for the plain display text.
-void TcxCustomTextEditProperties::GetDisplayTextW(const rtl::Variant& AEditValue, bool, std::string& AText, bool) {
+// AFocused: the edit text form is asked for only by a family that shows
+// it unfocused too; a focused caller (the filter row) gets the display form.
+void TcxCustomTextEditProperties::GetDisplayTextW(const rtl::Variant& AEditValue, bool, std::string& AText,
+                                                  bool AFocused) {
   if (UsesProviderFormatting()) {
     AText = rtl::VarToStr(AEditValue);
   } else {
     rtl::Variant display;
-    FormatValue(AEditValue, !ShowsDisplayTextUnfocused(), display);
+    FormatValue(AEditValue, !AFocused && !ShowsDisplayTextUnfocused(), display);
     AText = rtl::VarToStr(display);
   }
   ApplyTextStyle(AText);
@@ -499,12 +501,15 @@ bool TcxCustomTextEditProperties::IsValueRangeDefined() {
   return maxValue > minValue || (maxValue < minValue && IsMaxValueAssigned() != IsMinValueAssigned());
 }
 
-// The edit value of a text editor is its display value; a numeric one is
-// held against the bounds that are active.
+// The editor turns the display value into its edit value (a family that
+// edits numbers gives a number); a numeric one is held against the bounds
+// that are active. Without an editor the display value is the edit value.
 void TcxCustomTextEditProperties::CheckValueRange(const rtl::Variant& ADisplayValue, std::string& AErrorText,
-                                                  TcxCustomEdit*, bool& AError) {
-  if (!rtl::VarIsNumeric(ADisplayValue)) return;
-  const rtl::Extended value = rtl::Extended(ADisplayValue.AsDouble());
+                                                  TcxCustomEdit* AEdit, bool& AError) {
+  rtl::Variant editValue = ADisplayValue;
+  if (AEdit) AEdit->TextToEditValue(ADisplayValue, editValue, AEdit->Focused());
+  if (!rtl::VarIsNumeric(editValue)) return;
+  const rtl::Extended value = rtl::Extended(editValue.AsDouble());
   if ((IsValueBoundActive(0) && value < MinValue()) || (IsValueBoundActive(1) && value > MaxValue())) {
     AError = true;
     AErrorText = cxGetResourceString(kValueOutOfBounds);

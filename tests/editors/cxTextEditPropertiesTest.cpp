@@ -31,6 +31,31 @@ RTL_IMPLEMENT_CLASS(texttest::TListProperties)
 CX_IMPLEMENT_EDIT_PROPERTIES(TListProperties, TcxEditStyle, TcxCustomTextEditViewData, TcxCustomTextEditViewInfo,
                              TcxTextEditPropertiesValues)
 
+// A family that edits numbers: its edit value is the number its text
+// reads as, and it shows the edit form of a value unfocused too.
+class TNumberEdit : public TcxTextEdit {
+  RTL_DECLARE_CLASS(TNumberEdit, TcxTextEdit)
+ public:
+  using TcxTextEdit::TcxTextEdit;
+  void TextToEditValue(const rtl::Variant& AText, rtl::Variant& AValue, bool) override {
+    rtl::Extended number = 0;
+    AValue = rtl::TryStrToFloat(rtl::VarToStr(AText), number) ? rtl::Variant(double(number)) : rtl::Null();
+  }
+};
+RTL_IMPLEMENT_CLASS(texttest::TNumberEdit)
+
+class TNumberProperties : public TcxTextEditProperties {
+  RTL_DECLARE_CLASS(TNumberProperties, TcxTextEditProperties)
+  CX_DECLARE_EDIT_PROPERTIES()
+ public:
+  using TcxTextEditProperties::TcxTextEditProperties;
+  bool HasNumericValue() override { return true; }
+  bool ShowsDisplayTextUnfocused() override { return false; }
+};
+RTL_IMPLEMENT_CLASS(texttest::TNumberProperties)
+CX_IMPLEMENT_EDIT_PROPERTIES(TNumberProperties, TcxEditStyle, TcxCustomTextEditViewData, TcxCustomTextEditViewInfo,
+                             TcxTextEditPropertiesValues)
+
 // Counts what the properties tell their owner, with the format-change
 // flag as it was.
 class THearer : public rtl::TObject {
@@ -183,6 +208,56 @@ TEST_F(TextEditPropertiesTest, ValueRangeAndItsErrorText) {
   EXPECT_TRUE(Props->IsValueBoundActive(0) && Props->IsValueBoundActive(1));
   Props->ValidateDisplayValue(v, error, failed, nullptr);
   EXPECT_TRUE(failed);
+}
+
+// The range is held against the edit value the editor makes of the
+// display text: a number for a family that edits numbers, the text itself
+// (never out of range) for the plain text edit.
+TEST_F(TextEditPropertiesTest, ValueRangeChecksTheEditorsEditValue) {
+  auto* numberEdit = rtl::Create<TNumberEdit>(nullptr);
+  auto* textEdit = rtl::Create<TcxTextEdit>(nullptr);
+  rtl::TFinally free([&] {
+    numberEdit->Free();
+    textEdit->Free();
+  });
+  Props->SetMinValue(10);
+  Props->SetMaxValue(100);
+  const struct {
+    TcxCustomEdit* Edit;
+    const char* Text;
+    bool Error;
+  } kCases[] = {{numberEdit, "150", true}, {numberEdit, "9.5", true}, {numberEdit, "10", false},
+                {numberEdit, "55", false}, {numberEdit, "abc", false}, {textEdit, "150", false}};
+  for (const auto& c : kCases) {
+    rtl::Variant v{std::string(c.Text)};
+    std::string error;
+    bool failed = false;
+    Props->ValidateDisplayValue(v, error, failed, c.Edit);
+    EXPECT_EQ(failed, c.Error) << c.Text;
+    if (c.Error) {
+      EXPECT_EQ(error, "Value out of bounds") << c.Text;
+    }
+  }
+}
+
+// The focused flag chooses the form: asked for as focused, a value is in
+// its display format even for a family that shows the edit form unfocused.
+TEST_F(TextEditPropertiesTest, DisplayTextFollowsTheFocusedFlag) {
+  auto* numbers = rtl::Create<TNumberProperties>(nullptr);
+  rtl::TFinally free([&] { numbers->Free(); });
+  numbers->SetDisplayFormat("0.00");
+  numbers->SetEditFormat("0.0");
+  std::string text;
+  numbers->GetDisplayTextW(rtl::Variant(3.14159), false, text, true);
+  EXPECT_EQ(text, "3.14");
+  numbers->GetDisplayTextW(rtl::Variant(3.14159), false, text, false);
+  EXPECT_EQ(text, "3.1");
+  // A family that shows its display text unfocused gives it either way.
+  Props->SetCharCase(gui::ecUpperCase);
+  for (bool focused : {false, true}) {
+    Props->GetDisplayTextW(rtl::Variant(std::string("ab")), false, text, focused);
+    EXPECT_EQ(text, "AB") << focused;
+  }
 }
 
 TEST_F(TextEditPropertiesTest, GroupThousandsTable) {
