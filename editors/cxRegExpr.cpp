@@ -342,28 +342,30 @@ class TcxRegExprParserSimpleItem final : public TcxRegExprParserItem {
   std::unique_ptr<TcxRegExprSimpleState> State;
 };
 
-void FlagFinalAlts(TcxRegExprParserAlts& alts);
+void FlagFinalAlts(TcxRegExprParserAlts& alts, bool prefixes = false);
 
 class TcxRegExprParserBlockItem final : public TcxRegExprParserItem {
  public:
-  explicit TcxRegExprParserBlockItem(TcxRegExprQuantifier q = qSimple) : TcxRegExprParserItem(q) {}
+  explicit TcxRegExprParserBlockItem(TcxRegExprQuantifier q = qSimple, bool prefixes = false)
+      : TcxRegExprParserItem(q), Prefixes(prefixes) {}
   bool CanMatchEmpty() const override {
     if (AllowsNone()) return true;
     return std::any_of(Alts.Items.begin(), Alts.Items.end(), [](const auto& a) { return a->CanMatchEmpty(); });
   }
   std::unique_ptr<TcxRegExprParserItem> Duplicate() const override {
-    auto r = std::make_unique<TcxRegExprParserBlockItem>(Quantifier);
+    auto r = std::make_unique<TcxRegExprParserBlockItem>(Quantifier, Prefixes);
     for (const auto& a : Alts.Items) r->Alts.Items.push_back(a->Duplicate());
     r->FStates = FStates;
     r->FDepth = FDepth;
     return r;
   }
   std::string Describe() const override {
+    if (Prefixes) return DescribeChain();
     std::string s = "<Start_Block>\r\n";
     for (const auto& a : Alts.Items) s += a->Describe();
     return s + "<Finish_Block> --> " + QuantifierText(Quantifier) + "\r\n";
   }
-  void FlagFinal() override { FlagFinalAlts(Alts); }
+  void FlagFinal() override { FlagFinalAlts(Alts, Prefixes); }
   TcxRegExprState* Entry() noexcept override { return &EntryState; }
   TcxRegExprState* Exit() noexcept override { return &ExitState; }
   int StateCount() const noexcept override { return FStates; }
@@ -390,17 +392,36 @@ class TcxRegExprParserBlockItem final : public TcxRegExprParserItem {
   TcxRegExprParserAlts Alts;
   TcxRegExprBlockState EntryState;
   TcxRegExprBlockState ExitState;
+  // The optional places of a counted repetition, x(x(x)?)? written flat:
+  // one alternative, after each of whose items the block may end. The
+  // places match in order all the same, but the tree stays shallow
+  // however many there are, and a step past the last place goes straight
+  // to the block's exit instead of through one exit per place.
+  bool Prefixes;
 
  private:
+  // As the nested blocks it stands for.
+  std::string DescribeChain() const {
+    std::string head, tail;
+    const auto& items = Alts.Items.front()->Items;
+    for (size_t i = 0; i + 1 < items.size(); ++i) {
+      head += "<Start_Block>\r\n<Start_Alt>\r\n" + items[i]->Describe();
+      tail = std::string("<Finish_Alt>\r\n<Finish_Block> --> ") + QuantifierText(i ? qQuestion : Quantifier) +
+             "\r\n" + tail;
+    }
+    return head + (items.empty() ? std::string() : items.back()->Describe()) + tail;
+  }
+
   int FStates = 2;
   int FDepth = 1;
 };
 
-void FlagFinalAlts(TcxRegExprParserAlts& alts) {
+// With prefixes, every item may end its alternative.
+void FlagFinalAlts(TcxRegExprParserAlts& alts, bool prefixes) {
   for (const auto& alt : alts.Items) {
     for (auto it = alt->Items.rbegin(); it != alt->Items.rend(); ++it) {
       (*it)->FlagFinal();
-      if (!(*it)->AllowsNone()) break;
+      if (!prefixes && !(*it)->AllowsNone()) break;
     }
   }
 }
@@ -439,7 +460,7 @@ void LinkBlock(TcxRegExprParserBlockItem& block) {
   for (const auto& alt : block.Alts.Items) {
     for (auto it = alt->Items.rbegin(); it != alt->Items.rend(); ++it) {
       (*it)->Exit()->AddState(&block.ExitState);
-      if (!(*it)->AllowsNone()) break;
+      if (!block.Prefixes && !(*it)->AllowsNone()) break;
     }
   }
 }
@@ -1239,8 +1260,9 @@ struct TcxRegExpr::TParser {
       Error(brace, Res(scxRegExprTooComplex));
       return;
     }
-    if (!DepthOk(item->Depth() + 1 + std::max(0, optional - 1), brace) || !Budget(2 * (1 + optional), brace))
-      return;
+    // The block, and the chain of optional places when there are several.
+    const int blocks = optional > 1 ? 2 : 1;
+    if (!DepthOk(item->Depth() + blocks, brace) || !Budget(2 * blocks, brace)) return;
     States += item->StateCount() * copies;
     auto block = std::make_unique<TcxRegExprParserBlockItem>();
     TcxRegExprParserAlt* inner = block->Alts.Add();
@@ -1257,26 +1279,18 @@ struct TcxRegExpr::TParser {
     alt.Items.back() = std::move(block);
   }
 
-  // The optional places from..to of {n,m}: a(a)? for two places, a
-  // trailing copy with ? at the last.
+  // The optional places from..to of {n,m}, (a(a(a)?)?)? for three: one
+  // place is a copy with ?, several a block of prefixes whose last copy
+  // has ?.
   std::unique_ptr<TcxRegExprParserItem> Chain(const TcxRegExprParserItem& item, int from, int to) {
-    auto c = item.Duplicate();
-    if (from == to) {
-      c->ReplaceQuantifier(qQuestion);
-      return c;
-    }
-    // Built from the innermost place outwards, without recursion.
-    auto tail = item.Duplicate();
-    tail->ReplaceQuantifier(qQuestion);
-    std::unique_ptr<TcxRegExprParserItem> chain = std::move(tail);
-    for (int place = to - 1; place >= from; --place) {
-      auto block = std::make_unique<TcxRegExprParserBlockItem>(qQuestion);
-      TcxRegExprParserAlt* a = block->Alts.Add();
-      a->Add(place == from ? std::move(c) : item.Duplicate());
-      a->Add(std::move(chain));
-      block->Measure();
-      chain = std::move(block);
-    }
+    auto last = item.Duplicate();
+    last->ReplaceQuantifier(qQuestion);
+    if (from == to) return last;
+    auto chain = std::make_unique<TcxRegExprParserBlockItem>(qQuestion, true);
+    TcxRegExprParserAlt* places = chain->Alts.Add();
+    for (int place = from; place < to; ++place) places->Add(item.Duplicate());
+    places->Add(std::move(last));
+    chain->Measure();
     return chain;
   }
 

@@ -320,6 +320,47 @@ TEST(cxRegExpr, HostilePatternsAreRefusedOrSafe) {
   EXPECT_EQ(Feed(r.R, std::string(2000, 'a')), "full");
 }
 
+// Counts up to the largest make ordinary masks: the optional places of
+// {n,m} are not a nesting, and a key past them costs no more than one
+// before them.
+TEST(cxRegExpr, CountsUpToTheLargestAreOrdinaryMasks) {
+  const struct {
+    const char* Pattern;
+    std::string Full;
+    char More;  // one character too many
+  } cases[] = {{"\\w{1,255}", std::string(255, 'w'), 'w'},
+               {".{1,250}", std::string(250, '.'), '.'},
+               {"[A-Z]{2}\\d{1,210}", "AB" + std::string(210, '7'), '7'},
+               {"(ab){0,255}", [] {
+                  std::string s;
+                  for (int i = 0; i < 255; ++i) s += "ab";
+                  return s;
+                }(), 'a'},
+               {"(\\d{1,200}-){3}x", std::string(200, '1') + "-1-" + std::string(200, '2') + "-x", 'x'}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Pattern);
+    Engine r;
+    ASSERT_EQ(CompileErrors(r.R, c.Pattern), "");
+    r->Restart();
+    rtl::Int64 most = 0;
+    for (size_t i = 0; i < c.Full.size(); ++i) {
+      const rtl::Int64 before = r->TransitionsFollowed();
+      char ch = c.Full[i];
+      ASSERT_TRUE(r->Advance(ch)) << i;
+      most = std::max(most, r->TransitionsFollowed() - before);
+    }
+    EXPECT_TRUE(r->IsFinal());
+    EXPECT_EQ(Feed(r.R, c.Full), "full");
+    EXPECT_EQ(Feed(r.R, c.Full + c.More), "reject@" + std::to_string(c.Full.size()));
+    EXPECT_LE(most, 20);
+  }
+  Engine r;
+  ASSERT_EQ(CompileErrors(r.R, "\\d{1,3}"), "");
+  EXPECT_EQ(Feed(r.R, "1"), "full");
+  EXPECT_EQ(Feed(r.R, "123"), "full");
+  EXPECT_EQ(Feed(r.R, "1234"), "reject@3");
+}
+
 TEST(cxRegExpr, CompilesFromAStreamAndKeepsACopy) {
   Engine r;
   try {
