@@ -416,12 +416,14 @@ class TcxRegExprParserBlockItem final : public TcxRegExprParserItem {
   int FDepth = 1;
 };
 
-// With prefixes, every item may end its alternative.
+// A state is final when what follows it in the pattern can match the empty
+// text: the items after it in its alternative, and after its groups in
+// theirs. With prefixes, every item may end its alternative.
 void FlagFinalAlts(TcxRegExprParserAlts& alts, bool prefixes) {
   for (const auto& alt : alts.Items) {
     for (auto it = alt->Items.rbegin(); it != alt->Items.rend(); ++it) {
       (*it)->FlagFinal();
-      if (!prefixes && !(*it)->AllowsNone()) break;
+      if (!prefixes && !(*it)->CanMatchEmpty()) break;
     }
   }
 }

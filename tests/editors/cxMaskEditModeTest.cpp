@@ -323,6 +323,12 @@ TEST(cxMaskEditRegExprMode, KeysKeepTheTextAPossibleMatch) {
     EXPECT_FALSE(e.Mode->IsValueComplete("12a"));
   }
   {
+    // A tail that may match nothing leaves the text before it complete.
+    TFakeEdit e(emkRegExpr, "\\d{1,3}x{0,2}");
+    for (const char* text : {"12", "123", "123x", "1xx"}) EXPECT_TRUE(e.Mode->IsValueComplete(text)) << text;
+    EXPECT_FALSE(e.Mode->IsValueComplete("12y"));
+  }
+  {
     // Backspace would leave "1", which cannot start a match: the text
     // after the caret goes.
     TFakeEdit e(emkRegExpr, "a\\d");

@@ -4,10 +4,11 @@
 // full matches (anchored, \z) and for viable prefixes (hard partial
 // matches).
 //
-// The generator keeps out what the dialect defines differently: a plain
-// group that can match empty (it never makes the input before it
-// complete), counts starting at 0 (they make such a group), back-references,
-// case-insensitive ranges and the locale atoms.
+// The generator keeps out what the dialect defines differently:
+// back-references, case-insensitive ranges and the locale atoms. The empty
+// input is complete by the dialect's own rule: when some alternative has
+// only items whose own quantifier allows none, so not for a plain group
+// that can match empty, (a?) or a{0,2}.
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -25,6 +26,7 @@ namespace {
 struct Pattern {
   std::string Ours, Pcre;
   bool Nullable = false;
+  bool Optional = false;  // every item's own quantifier allows none
 };
 
 class Generator {
@@ -39,6 +41,7 @@ class Generator {
       p.Ours += "|" + q.Ours;
       p.Pcre += "|" + q.Pcre;
       p.Nullable = p.Nullable || q.Nullable;
+      p.Optional = p.Optional || q.Optional;
     }
     return p;
   }
@@ -49,13 +52,14 @@ class Generator {
 
   Pattern Sequence(int depth) {
     Pattern p;
-    p.Nullable = true;
+    p.Nullable = p.Optional = true;
     const int items = 1 + Pick(3);
     for (int i = 0; i < items; ++i) {
       const Pattern q = Item(depth);
       p.Ours += q.Ours;
       p.Pcre += q.Pcre;
       p.Nullable = p.Nullable && q.Nullable;
+      p.Optional = p.Optional && q.Optional;
     }
     return p;
   }
@@ -63,14 +67,18 @@ class Generator {
   Pattern Item(int depth) {
     Pattern a = Atom(depth);
     if (a.Nullable) {
-      // Only ? may follow an empty-matching group here.
-      a.Ours += "?";
-      a.Pcre += "?";
-      return a;
+      // An empty-matching group takes ? or bounded counts; * + and {n,}
+      // are refused on it.
+      switch (Pick(8)) {
+        case 0:
+        case 1: return Quantify(a, "?", true, true);
+        case 2: return Quantify(a, "{" + std::to_string(Pick(2)) + "," + std::to_string(2 + Pick(2)) + "}", true);
+        default: return a;
+      }
     }
-    switch (Pick(9)) {
-      case 0: return Quantify(a, "?", true);
-      case 1: return Quantify(a, "*", true);
+    switch (Pick(11)) {
+      case 0: return Quantify(a, "?", true, true);
+      case 1: return Quantify(a, "*", true, true);
       case 2: return Quantify(a, "+", false);
       case 3: {
         const int n = 1 + Pick(3);
@@ -85,14 +93,17 @@ class Generator {
         const int m = n + Pick(3);
         return Quantify(a, "{" + std::to_string(n) + "," + std::to_string(m) + "}", false);
       }
+      // Counts from 0 make a plain group that can match empty.
+      case 6: return Quantify(a, "{0," + std::to_string(Pick(4)) + "}", true);
       default: return a;
     }
   }
 
-  static Pattern Quantify(Pattern a, const std::string& q, bool nullable) {
+  static Pattern Quantify(Pattern a, const std::string& q, bool nullable, bool optional = false) {
     a.Ours += q;
     a.Pcre += q;
     a.Nullable = nullable;
+    a.Optional = optional;
     return a;
   }
 
@@ -153,8 +164,14 @@ class PcreReference {
   }
 
  private:
+  // The DFA matcher: nested counts of groups that can match empty make the
+  // backtracking one run out of its match limit, which reads as no match.
   int Run(const std::string& s, uint32_t options) {
-    return pcre2_match(FCode, reinterpret_cast<PCRE2_SPTR>(s.data()), s.size(), 0, options, FData, nullptr);
+    int workspace[4096];
+    const int rc = pcre2_dfa_match(FCode, reinterpret_cast<PCRE2_SPTR>(s.data()), s.size(), 0, options, FData,
+                                   nullptr, workspace, 4096);
+    EXPECT_TRUE(rc >= 0 || rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) << rc;
+    return rc;
   }
   pcre2_code* FCode = nullptr;
   pcre2_match_data* FData = nullptr;
@@ -166,11 +183,12 @@ struct Walker {
   TcxRegExpr* R;
   PcreReference& Ref;
   const std::string& Label;
+  bool EmptyComplete;
   int Mismatches = 0;
   static constexpr size_t MaxLength = 4;
 
   void Walk(std::string& input) {
-    if (R->IsFinal() != Ref.Full(input)) Report("complete", input);
+    if (R->IsFinal() != (input.empty() ? EmptyComplete : Ref.Full(input))) Report("complete", input);
     if (input.size() == MaxLength) return;
     for (char c : std::string("01ab2")) {
       char typed = c;
@@ -204,7 +222,7 @@ TEST(cxRegExprPcre, GeneratedPatternsAgreeWithPcre2) {
     }
     PcreReference ref(p.Pcre);
     ASSERT_TRUE(ref.Valid()) << p.Pcre;
-    Walker w{r, ref, label};
+    Walker w{r, ref, label, p.Optional};
     std::string input;
     w.Walk(input);
     EXPECT_EQ(w.Mismatches, 0) << label;

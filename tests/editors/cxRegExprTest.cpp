@@ -123,7 +123,18 @@ TEST(cxRegExpr, MatchesWholeInputAndTellsViablePrefixes) {
       {"(a?)", "", "partial"},      // a plain group is not passable empty
       {"(a?)", "a", "full"},
       {"a?", "", "full"},
-      {"x(a?)", "x", "partial"},
+      // After some input the text is complete when the pattern matches all
+      // of it, also when the rest could match nothing (these were partial,
+      // and xa{0} could never be completed).
+      {"x(a?)", "x", "full"},
+      {"x(a|b?)", "x", "full"},
+      {"a{1,2}b{0,2}", "a", "full"},
+      {"a{1,2}b{0,2}", "aa", "full"},
+      {"a{1,2}b{0,2}", "aab", "full"},
+      {"xa{0}", "x", "full"},
+      {"\\d{1,3}x{0,2}", "12", "full"},
+      {"(a(b?))(c?)", "a", "full"},
+      {"(a(b?)c)", "ab", "partial"},
       {"a*?", "", "full"},
       {"a+*", "aaa", "full"},
       {"[^abc]", "d", "full"},
