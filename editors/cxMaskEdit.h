@@ -372,8 +372,9 @@ class TcxCustomMaskEditProperties : public TcxCustomTextEditProperties, public T
  protected:
   void Construct() override;
   void Destruct() override;
-  // The mode that tells whether a text is complete: the edit's when it is
-  // a mask edit, else the properties' own.
+  // The mode that tells whether a text is complete: the properties' own,
+  // of the kind and mask the edit's mode has (its answer does not depend on
+  // the caret or the text the edit shows).
   virtual TcxMaskEditCustomMode* CompletenessMode(TcxCustomEdit* AEdit);
 
  private:
