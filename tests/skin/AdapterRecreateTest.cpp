@@ -118,18 +118,68 @@ TEST(AdapterRecreateTest, WindowRecreatedInsideItsFocusMessageIsAdaptedAgain) {
       }
       EXPECT_EQ(items, 1);
       // The control still paints and answers as a skinned one, through
-      // the program's method when it chained one; and once the form's
-      // items are gone its messages still get through.
+      // the program's method when it chained one; and once the skin is
+      // off it still paints and its messages still get through.
       win::RedrawWindow(now, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_FRAME | win::RDW_UPDATENOW);
       EXPECT_NE(win::SendMessageA(now, SkinCommandMessage, SkinCommandWParam(scIsSkinned), 0), 0);
       if (chained) EXPECT_GT(chain.Messages, 0);
-      provider->Adapter->RemoveAllItems();
+      skin->SetActive(false);
+      EXPECT_EQ(GetAdapterOfWindow(now), nullptr);
       win::RedrawWindow(now, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_FRAME | win::RDW_UPDATENOW);
       control->Perform(win::WM_SETTEXT, 0, win::LPARAM("after"));
       if (chained) control->SetWindowProc(chain.Previous);
       control->SetOnEnter({});
+      skin->SetActive(true);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A control moved from a skinned form to a plain one whose window is made
+// again there; once the skinned form's walk forgets it,
+// nothing of the adapter it had is called any more (a tool bar's
+// custom-draw events were left on the freed adapter).
+TEST(AdapterRecreateTest, ControlMovedToAPlainFormForgetsItsAdapter) {
+  using namespace skin;
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  for (rtl::Integer i = 0; i < ThirdPartyKinds; ++i)
+    skin->ThirdParty()->SetByIndex(i, i == tpToolBar ? "TToolBar" : i == tpStatusBar ? "TStatusBar" : "-");
+  skin->UpdateThirdPartyLists(false);
+  auto* skinned = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  rtl::TFinally freeSkinned([skinned] { skinned->Free(); });
+  skinned->SetBounds(60, 60, 400, 300);
+  auto* plain = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  rtl::TFinally freePlain([plain] { plain->Free(); });
+  plain->SetBounds(500, 60, 400, 300);
+  // Owned by the plain form: the skinned form's walk reaches them only
+  // while they are its children.
+  auto* bar = rtl::Create<gui::TToolBar>(plain);
+  bar->SetParent(skinned);
+  auto* button = rtl::Create<gui::TToolButton>(plain);
+  button->SetParent(bar);
+  auto* status = rtl::Create<gui::TStatusBar>(plain);
+  status->SetParent(skinned);
+  auto* provider = rtl::Create<TsSkinProvider>(skinned);
+  skinned->Show();
+  plain->Show();
+  for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+  ASSERT_NE(GetAdapterOfWindow(bar->Handle()), nullptr);
+  ASSERT_NE(GetAdapterOfWindow(status->Handle()), nullptr);
+  for (gui::TWinControl* control : {static_cast<gui::TWinControl*>(bar), static_cast<gui::TWinControl*>(status)}) {
+    control->SetParent(plain);
+    control->RecreateWnd();
+    control->HandleNeeded();
+  }
+  provider->Adapter->AddAllItems(nullptr);
+  EXPECT_EQ(provider->Adapter->Count(), 0);
+  EXPECT_EQ(GetAdapterOfWindow(bar->Handle()), nullptr);
+  EXPECT_FALSE(bar->OnAdvancedCustomDraw());
+  EXPECT_FALSE(bar->OnAdvancedCustomDrawButton());
+  win::RedrawWindow(plain->Handle(), nullptr, nullptr,
+                    win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW);
 }
 
 }  // namespace
