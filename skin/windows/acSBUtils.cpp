@@ -271,6 +271,9 @@ void TacMainWnd::HandleDestroy(rtl::TMessage& Message) {
 
 void TacMainWnd::LetGoOfWindow() {
   if (GetAdapterOfWindow(WndHandle) == this) win::RemovePropA(WndHandle, AdapterProperty);
+  // The control lives on: its own colours, and nothing of the adapter's
+  // left in its events.
+  if (CommonData && CommonData->OwnerControl) RestoreStdColors();
   if (TacWndEntry* entry = std::exchange(FEntry, nullptr)) {
     if (entry->SavedMethod) {
       // A control's window method outlives the window: whoever chained
