@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/framework/Forms.h"
+#include "platform/framework/Messages.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/gdi/Gdi.h"
@@ -1318,6 +1319,11 @@ void TacDialogWnd::WndProc(TMessage& Message) {
       return;
     case win::WM_USER + 302:
       PassAndRemapChildren(Message);
+      return;
+    case win::CM_VISIBLECHANGED:
+      CallInherited(Message);
+      // Hidden: a fading title button has nothing left to fade on.
+      if (Message.WParam == 0) StopButtonAnimations();
       return;
     default:
       CallInherited(Message);
