@@ -638,3 +638,18 @@ TEST_F(DialogAdapterTest, TheSystemMenusItemsFollowTheDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+// The dialog's text as wide characters goes through the system code page.
+TEST(DialogText, WideTextThroughTheCodePage) {
+  win::HWND wnd = win::CreateWindowExA(0, "#32770", "\x80 5 \xE9", win::WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                                       nullptr, nullptr);
+  ASSERT_NE(wnd, nullptr);
+  EXPECT_EQ(skin::GetWindowTextUnicode(wnd), std::wstring(L"\u20AC 5 \u00E9"));
+  win::SetWindowTextA(wnd, "");
+  EXPECT_EQ(skin::GetWindowTextUnicode(wnd), std::wstring());
+  win::DestroyWindow(wnd);
+}
+
+}  // namespace
