@@ -1,8 +1,8 @@
 // Messages whose lParam carries a record, sent without one (lParam 0) to a
-// window adapted by each kind of adapter, to a skinned form and to a
-// skinned dialog: no adapter reads through the missing record, and each
-// window still paints and answers afterwards. The adapted windows have the
-// system's default procedure behind them, so what is tested is the
+// window adapted by each kind of adapter and to a skinned form (a skinned
+// dialog: acProviderTest): no adapter reads through the missing record, and
+// each window still paints and answers afterwards. The adapted windows have
+// the system's default procedure behind them, so what is tested is the
 // adapters' own handling.
 #include <gtest/gtest.h>
 
@@ -10,11 +10,9 @@
 #include <string>
 
 #include "platform/framework/Forms.h"
-#include "platform/win/controls/DialogManager.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
-#include "skin/engine/sSkinSettings.h"
 #include "skin/windows/acBarWnd.h"
 #include "skin/windows/acButtonWnd.h"
 #include "skin/windows/acCheckWnd.h"
@@ -34,44 +32,6 @@
 namespace {
 
 using namespace skin;
-
-struct TRecordMessage {
-  const char* Name;
-  win::UINT Msg;
-  win::WPARAM WParam;
-};
-
-// The window messages whose lParam points at a record.
-const TRecordMessage kRecordMessages[] = {
-    {"WM_NCCALCSIZE", win::WM_NCCALCSIZE, 0},
-    {"WM_NCCALCSIZE (valid rectangles)", win::WM_NCCALCSIZE, 1},
-    {"WM_STYLECHANGED (extended)", win::WM_STYLECHANGED, win::WPARAM(win::LONG_PTR(win::GWL_EXSTYLE))},
-    {"WM_STYLECHANGED", win::WM_STYLECHANGED, win::WPARAM(win::LONG_PTR(win::GWL_STYLE))},
-    {"WM_STYLECHANGING", win::WM_STYLECHANGING, win::WPARAM(win::LONG_PTR(win::GWL_EXSTYLE))},
-    {"WM_WINDOWPOSCHANGING", win::WM_WINDOWPOSCHANGING, 0},
-    {"WM_WINDOWPOSCHANGED", win::WM_WINDOWPOSCHANGED, 0},
-    {"WM_GETMINMAXINFO", win::WM_GETMINMAXINFO, 0},
-    {"WM_DRAWITEM", win::WM_DRAWITEM, 0},
-    {"WM_MEASUREITEM", win::WM_MEASUREITEM, 0},
-    {"WM_NOTIFY", win::WM_NOTIFY, 0},
-    {"WM_COPYDATA", win::WM_COPYDATA, 7},
-    {"CN_NOTIFY", 0xBC4E, 0},
-};
-
-void SendWithoutRecords(win::HWND Wnd, bool BackgroundRequest) {
-  for (const TRecordMessage& m : kRecordMessages) {
-    SCOPED_TRACE(m.Name);
-    ASSERT_TRUE(win::IsWindow(Wnd));
-    win::SendMessageA(Wnd, m.Msg, m.WParam, 0);
-  }
-  // Skin command 34 without its request, to the adapters that answer it
-  // themselves.
-  if (BackgroundRequest) win::SendMessageA(Wnd, SkinCommandMessage, SkinCommandWParam(scGetBackground), 0);
-  ASSERT_TRUE(win::IsWindow(Wnd));
-  win::RedrawWindow(Wnd, nullptr, nullptr,
-                    win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW);
-  EXPECT_NE(win::SendMessageA(Wnd, SkinCommandMessage, SkinCommandWParam(scIsSkinned), 0), 0);
-}
 
 win::LRESULT PlainProc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
   return win::DefWindowProcA(Wnd, Msg, WParam, LParam);
@@ -135,38 +95,13 @@ TEST(AdapterMessageRecords, NoAdapterReadsAMissingRecord) {
       TacMainWnd* adapter = c.Make(wnd, skin.get());
       DialogLookFlag = false;
       ASSERT_EQ(GetAdapterOfWindow(wnd), adapter);
-      SendWithoutRecords(wnd, c.AnswersBackground);
+      skintest::SendWithoutRecords(wnd, c.AnswersBackground);
       rtl::FreeAndNil(adapter);
       win::DestroyWindow(wnd);
     }
   }
   SCOPED_TRACE("the skinned form");
-  SendWithoutRecords(form->Handle(), true);
-}
-
-win::INT_PTR QuietDialogProc(win::HWND, win::UINT Msg, win::WPARAM, win::LPARAM) {
-  return Msg == win::WM_INITDIALOG ? win::TRUE : win::FALSE;
-}
-
-TEST(AdapterMessageRecords, ASkinnedDialogNeverReadsAMissingRecord) {
-  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
-  skin->SetSkinningRules(TacSkinningRules{srStdDialogs});
-  win::TDialogTemplate t;
-  t.Caption = "Dialog";
-  t.Style = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::WS_THICKFRAME;
-  t.X = 40;
-  t.Y = 40;
-  t.ClientWidth = 240;
-  t.ClientHeight = 120;
-  t.Items = {{"Button", "OK", 1, 0, 0, {20, 20, 120, 60}}};
-  const win::HWND dialog = win::CreateDialogIndirectParamA(nullptr, t, nullptr, QuietDialogProc, 0);
-  ASSERT_NE(dialog, nullptr);
-  win::ShowWindow(dialog, win::SW_SHOW);
-  skintest::Pump();
-  ASSERT_NE(dynamic_cast<TacDialogWnd*>(GetAdapterOfWindow(dialog)), nullptr);
-  SendWithoutRecords(dialog, true);
-  win::DestroyWindow(dialog);
-  skintest::Pump();
+  skintest::SendWithoutRecords(form->Handle(), true);
 }
 
 }  // namespace

@@ -193,6 +193,13 @@ TEST_F(HookTest, DialogsAndBorderlessPopupsByTheRules) {
   EXPECT_EQ(GetAdapterOfWindow(plain), nullptr);
 }
 
+// A skinned dialog reads no record that a message does not carry.
+TEST_F(HookTest, ASkinnedDialogNeverReadsAMissingRecord) {
+  const win::HWND dialog = Dialog(kDialogStyle | win::WS_THICKFRAME, 0, {{"Button", "OK", 1, 0, 0, {20, 20, 120, 60}}});
+  ASSERT_NE(dynamic_cast<TacDialogWnd*>(GetAdapterOfWindow(dialog)), nullptr);
+  skintest::SendWithoutRecords(dialog, true);
+}
+
 TEST_F(HookTest, MenuWindowsGetTheirAdapterOnlyWithSkinnedPopups) {
   for (bool popups : {true, false}) {
     SCOPED_TRACE(popups);
