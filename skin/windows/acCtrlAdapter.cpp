@@ -219,6 +219,15 @@ void TacCtrlAdapter::AddNewItem(gui::TWinControl* Control, const std::string& Se
   std::string section = Section;
   if (!AskSkinItem(Control, section)) return;
   auto found = std::find_if(Items.begin(), Items.end(), [&](TacAdapterItem* item) { return item->Control == Control; });
+  if (found != Items.end() && (!(*found)->ScrollWnd || (*found)->ScrollWnd->Unhooked)) {
+    // A window destroyed and made again is adapted anew by an item of its
+    // own: an adapter still inside a message of the old window takes the
+    // old item's skin state along.
+    TacAdapterItem* stale = *found;
+    Items.erase(found);
+    stale->Free();
+    found = Items.end();
+  }
   TacAdapterItem* item = found == Items.end() ? nullptr : *found;
   const bool fresh = !item;
   if (fresh) {
@@ -230,14 +239,7 @@ void TacCtrlAdapter::AddNewItem(gui::TWinControl* Control, const std::string& Se
   }
   // An empty section leaves the adapter its own default.
   if (!section.empty()) item->CommonData->SetSkinSection(section);
-  if (!fresh) {
-    // A window destroyed and made again is adapted anew.
-    if (item->ScrollWnd && item->ScrollWnd->Unhooked) {
-      FreeAdapter(item->ScrollWnd);
-      if (Control->Parent()) item->DoHook(Control);
-    }
-    return;
-  }
+  if (!fresh) return;
   if (Control->Parent()) item->DoHook(Control);
   if (!item->ScrollWnd) {
     Items.pop_back();

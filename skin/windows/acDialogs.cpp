@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "platform/framework/Forms.h"
+#include "platform/framework/Messages.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/kernel/Locale.h"
 #include "platform/win/controls/DialogManager.h"
 #include "platform/win/user/Cursors.h"
 #include "platform/win/user/Input.h"
@@ -115,9 +117,12 @@ std::wstring GetWindowTextUnicode(win::HWND Handle) {
   const Integer length = win::GetWindowTextLengthA(Handle);
   std::string text(size_t(std::max<Integer>(length, 0)), '\0');
   if (length > 0) text.resize(size_t(win::GetWindowTextA(Handle, text.data(), length + 1)));
-  // The system code page is single-byte: each byte is one character.
+  // Through the system code page: 0x80 is the euro sign, not U+0080.
   std::wstring result;
-  for (unsigned char c : text) result.push_back(wchar_t(c));
+  if (text.empty()) return result;
+  std::vector<win::WCHAR> wide(text.size());
+  const int n = win::MultiByteToWideChar(win::CP_ACP, 0, text.data(), int(text.size()), wide.data(), int(wide.size()));
+  for (int i = 0; i < n; ++i) result.push_back(wchar_t(wide[size_t(i)]));
   return result;
 }
 
@@ -1318,6 +1323,11 @@ void TacDialogWnd::WndProc(TMessage& Message) {
       return;
     case win::WM_USER + 302:
       PassAndRemapChildren(Message);
+      return;
+    case win::CM_VISIBLECHANGED:
+      CallInherited(Message);
+      // Hidden: a fading title button has nothing left to fade on.
+      if (Message.WParam == 0) StopButtonAnimations();
       return;
     default:
       CallInherited(Message);

@@ -1,6 +1,7 @@
 #include "skin/windows/acSBUtils.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/framework/Controls.h"
@@ -249,12 +250,45 @@ void TacMainWnd::HandleDestroy(rtl::TMessage& Message) {
     return;
   }
   PassOn(Message);
-  if (Message.Result != 0) return;
-  try {
-    UnhookOnDestroy();
-  } catch (...) {
-    // The window goes either way; its previous handler answered.
+  if (Message.Result == 0) {
+    try {
+      UnhookOnDestroy();
+    } catch (...) {
+      // The window goes either way; its previous handler answered.
+    }
   }
+  // The window is gone for good, but the hook could not be given back
+  // (somebody chained after the adapter, or the previous handler answered
+  // otherwise): the adapter lets go of it all the same, so that its owner
+  // sees it unhooked and a window made anew for the control is adapted
+  // anew instead of being served by an adapter of the old one.
+  // A control going away with its window is left as it is.
+  gui::TControl* control = HookedControl();
+  if (Message.Msg == win::WM_NCDESTROY && !Unhooked &&
+      !(control && control->ComponentState().Contains(rtl::csDestroying)))
+    LetGoOfWindow();
+}
+
+void TacMainWnd::LetGoOfWindow() {
+  if (GetAdapterOfWindow(WndHandle) == this) win::RemovePropA(WndHandle, AdapterProperty);
+  // The control lives on: its own colours, and nothing of the adapter's
+  // left in its events.
+  if (CommonData && CommonData->OwnerControl) RestoreStdColors();
+  if (TacWndEntry* entry = std::exchange(FEntry, nullptr)) {
+    if (entry->SavedMethod) {
+      // A control's window method outlives the window: whoever chained
+      // after the adapter keeps calling the entry, which passes on.
+      Orphan(entry);
+    } else {
+      // A foreign window's procedure is called no more after this message.
+      entry->Adapter = nullptr;
+      entry->Release();
+    }
+  }
+  PrevProc = nullptr;
+  ProcThunk = nullptr;
+  SavedMethod = {};
+  Unhooked = true;
 }
 
 void TacMainWnd::AttachOwnerPopupMenu() {

@@ -107,6 +107,9 @@ class TacMainWnd : public rtl::TObject {
   // answers 0 the adapter unhooks (UnhookOnDestroy).
   void HandleDestroy(rtl::TMessage& Message);
   virtual void UnhookOnDestroy();
+  // After the window's last message: the adapter no longer serves it,
+  // whether or not its hook could be given back.
+  void LetGoOfWindow();
   // Command 6 while painting was held back: recomputes the hold and, when
   // it is over, redraws the window with the flags.
   void RepaintWhenResumed(win::UINT Flags);

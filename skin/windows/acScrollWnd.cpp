@@ -257,6 +257,11 @@ void TacScrollWnd::UnhookOnDestroy() {
 
 void TacScrollWnd::NCCalcSize(rtl::TMessage& Message) {
   auto* proposed = reinterpret_cast<win::RECT*>(Message.LParam);
+  // Without the rectangles there is nothing to fit the bars into.
+  if (!proposed) {
+    PassOn(Message);
+    return;
+  }
   const win::RECT old = *proposed;
   const auto style = win::DWORD(win::GetWindowLongA(WndHandle, win::GWL_STYLE));
   if (style & (win::WS_VSCROLL | win::WS_HSCROLL)) {
@@ -269,6 +274,8 @@ void TacScrollWnd::NCCalcSize(rtl::TMessage& Message) {
   } else {
     PassOn(Message);
   }
+  // The bars go with a window destroyed meanwhile.
+  if (Unhooked || !HBar || !VBar) return;
   win::RECT& now = *proposed;
   NcLeft = now.left - old.left;
   NcRight = old.right - now.right;
@@ -807,7 +814,7 @@ void TacScrollWnd::WndProc(rtl::TMessage& Message) {
         Message.Result = 0;
         return;
       }
-      if (Message.WParam == win::WPARAM(win::LONG_PTR(win::GWL_EXSTYLE)))
+      if (Message.WParam == win::WPARAM(win::LONG_PTR(win::GWL_EXSTYLE)) && Message.LParam)
         BarOnLeft = reinterpret_cast<win::STYLESTRUCT*>(Message.LParam)->styleNew & win::WS_EX_LEFTSCROLLBAR;
       PassOn(Message);
       return;

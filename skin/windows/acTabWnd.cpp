@@ -456,6 +456,7 @@ void TacTabControlWnd::WndProc(rtl::TMessage& Message) {
         Message.Result = win::LRESULT(CommonData->SkinManager());
         return;
       case scGetBackground:
+        if (!Message.LParam) return;  // no request to answer
         if (!CommonData->Skinned()) break;
         HandleCommonMessage(Message, CommonData);
         return;
@@ -662,6 +663,7 @@ void TacPageWnd::WndProc(rtl::TMessage& Message) {
         return;
       case scGetBackground: {
         auto* request = reinterpret_cast<TBgRequest*>(Message.LParam);
+        if (!request) return;
         ReadWindowGeometry(handle);
         GetWindowBackground(*request, ParentHandle, request->Fill);
         request->X += OriginInParent.x;

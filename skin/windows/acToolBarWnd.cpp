@@ -67,8 +67,12 @@ void TacToolBarVCLWnd::InstallEvents() {
 
 void TacToolBarVCLWnd::ClearEvents() {
   if (!ToolBar || ToolBar->ComponentState().Contains(rtl::csDestroying)) return;
-  ToolBar->SetOnAdvancedCustomDraw(nullptr);
-  ToolBar->SetOnAdvancedCustomDrawButton(nullptr);
+  // Handlers another adapter (or the program) put in meanwhile stay.
+  if (ToolBar->OnAdvancedCustomDraw() == gui::TTBAdvancedCustomDrawEvent(this, &TacToolBarVCLWnd::BarCustomDraw))
+    ToolBar->SetOnAdvancedCustomDraw(nullptr);
+  if (ToolBar->OnAdvancedCustomDrawButton() ==
+      gui::TTBAdvancedCustomDrawBtnEvent(this, &TacToolBarVCLWnd::ButtonCustomDraw))
+    ToolBar->SetOnAdvancedCustomDrawButton(nullptr);
 }
 
 bool TacToolBarVCLWnd::Skinned() { return CommonData && !Unhooked && CommonData->Skinned(true); }
@@ -312,6 +316,9 @@ void TacToolBarVCLWnd::WndProc(rtl::TMessage& Message) {
     }
   }
   TacMainWnd::WndProc(Message);
+  // A bar that outlives its window (made again, or moved to another form)
+  // must not call an adapter that is freed once its item goes.
+  if (Unhooked && (Message.Msg == win::WM_DESTROY || Message.Msg == win::WM_NCDESTROY)) ClearEvents();
   if (!skinned || Unhooked || !ToolBar) return;
   switch (Message.Msg) {
     case win::WM_SIZE:

@@ -18,6 +18,7 @@
 #include "platform/win/user/Window.h"
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sMessages.h"
+#include "skin/engine/sSkinCommands.h"
 #include "tests/skin/SkinControlSupport.h"
 
 namespace skintest {
@@ -167,6 +168,44 @@ inline win::SIZE TextSize(gui::TFont* Font, const std::string& Text) {
   win::RECT r{0, 0, 0, 0};
   win::DrawTextA(bmp->Canvas()->Handle(), Text.c_str(), int(Text.size()), &r, win::DT_CALCRECT | win::DT_SINGLELINE);
   return {r.right - r.left, r.bottom - r.top};
+}
+
+// Messages whose lParam carries a record, each sent without one (lParam 0),
+// then (with BackgroundRequest) skin command 34 without its request; the
+// window must still be there, paint, and answer as a skinned one.
+struct TRecordMessage {
+  const char* Name;
+  win::UINT Msg;
+  win::WPARAM WParam;
+};
+inline const TRecordMessage kRecordMessages[] = {
+    {"WM_NCCALCSIZE", win::WM_NCCALCSIZE, 0},
+    {"WM_NCCALCSIZE (valid rectangles)", win::WM_NCCALCSIZE, 1},
+    {"WM_STYLECHANGED (extended)", win::WM_STYLECHANGED, win::WPARAM(win::LONG_PTR(win::GWL_EXSTYLE))},
+    {"WM_STYLECHANGED", win::WM_STYLECHANGED, win::WPARAM(win::LONG_PTR(win::GWL_STYLE))},
+    {"WM_STYLECHANGING", win::WM_STYLECHANGING, win::WPARAM(win::LONG_PTR(win::GWL_EXSTYLE))},
+    {"WM_WINDOWPOSCHANGING", win::WM_WINDOWPOSCHANGING, 0},
+    {"WM_WINDOWPOSCHANGED", win::WM_WINDOWPOSCHANGED, 0},
+    {"WM_GETMINMAXINFO", win::WM_GETMINMAXINFO, 0},
+    {"WM_DRAWITEM", win::WM_DRAWITEM, 0},
+    {"WM_MEASUREITEM", win::WM_MEASUREITEM, 0},
+    {"WM_NOTIFY", win::WM_NOTIFY, 0},
+    {"WM_COPYDATA", win::WM_COPYDATA, 7},
+    {"CN_NOTIFY", 0xBC4E, 0},
+};
+
+inline void SendWithoutRecords(win::HWND Wnd, bool BackgroundRequest) {
+  for (const TRecordMessage& m : kRecordMessages) {
+    SCOPED_TRACE(m.Name);
+    ASSERT_TRUE(win::IsWindow(Wnd));
+    win::SendMessageA(Wnd, m.Msg, m.WParam, 0);
+  }
+  if (BackgroundRequest)
+    win::SendMessageA(Wnd, skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scGetBackground), 0);
+  ASSERT_TRUE(win::IsWindow(Wnd));
+  win::RedrawWindow(Wnd, nullptr, nullptr,
+                    win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW);
+  EXPECT_NE(win::SendMessageA(Wnd, skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scIsSkinned), 0), 0);
 }
 
 }  // namespace skintest

@@ -10,6 +10,7 @@
 
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/framework/Forms.h"
+#include "platform/framework/Messages.h"
 #include "platform/win/controls/DialogManager.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/MessageLoop.h"
@@ -398,10 +399,10 @@ TEST_F(DialogButtons, APressShowsThePressedLookAtOnceAndWithoutGlowingButtonsAre
 }
 
 // Every way a fading button of a dialog can end frees its window once: the
-// dialog moved, closed by the button, destroyed.
+// dialog moved, closed by the button, told it is hidden, destroyed.
 TEST_F(DialogButtons, FadeWindowsAreFreedOnEveryWayOut) {
-  enum TEnd { Moved, Closed, Destroyed };
-  for (TEnd end : {Moved, Closed, Destroyed}) {
+  enum TEnd { Moved, Closed, Hidden, Destroyed };
+  for (TEnd end : {Moved, Closed, Hidden, Destroyed}) {
     SCOPED_TRACE(int(end));
     if (!win::IsWindow(D) || !win::IsWindowVisible(D)) {
       D = Sizeable();
@@ -424,6 +425,11 @@ TEST_F(DialogButtons, FadeWindowsAreFreedOnEveryWayOut) {
         win::SendMessageA(D, win::WM_NCLBUTTONUP, win::HTCLOSE, win::MAKELPARAM(win::WORD(at.x), win::WORD(at.y)));
         break;
       }
+      case Hidden:
+        win::SendMessageA(D, win::CM_VISIBLECHANGED, 0, 0);
+        EXPECT_EQ(A->CloseBtn.Animation, nullptr);
+        A->SetHotButton(0, true);  // for the next case's hover
+        break;
       case Destroyed:
         win::DestroyWindow(D);
         break;

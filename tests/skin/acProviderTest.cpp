@@ -193,6 +193,13 @@ TEST_F(HookTest, DialogsAndBorderlessPopupsByTheRules) {
   EXPECT_EQ(GetAdapterOfWindow(plain), nullptr);
 }
 
+// A skinned dialog reads no record that a message does not carry.
+TEST_F(HookTest, ASkinnedDialogNeverReadsAMissingRecord) {
+  const win::HWND dialog = Dialog(kDialogStyle | win::WS_THICKFRAME, 0, {{"Button", "OK", 1, 0, 0, {20, 20, 120, 60}}});
+  ASSERT_NE(dynamic_cast<TacDialogWnd*>(GetAdapterOfWindow(dialog)), nullptr);
+  skintest::SendWithoutRecords(dialog, true);
+}
+
 TEST_F(HookTest, MenuWindowsGetTheirAdapterOnlyWithSkinnedPopups) {
   for (bool popups : {true, false}) {
     SCOPED_TRACE(popups);
@@ -635,6 +642,21 @@ TEST_F(DialogAdapterTest, TheSystemMenusItemsFollowTheDialog) {
   // Its items send their commands to the dialog.
   menu->ItemClose->Click();
   EXPECT_EQ(gCommands, (std::vector<win::WPARAM>{win::SC_CLOSE}));
+}
+
+}  // namespace
+
+namespace {
+
+// The dialog's text as wide characters goes through the system code page.
+TEST(DialogText, WideTextThroughTheCodePage) {
+  win::HWND wnd = win::CreateWindowExA(0, "#32770", "\x80 5 \xE9", win::WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                                       nullptr, nullptr);
+  ASSERT_NE(wnd, nullptr);
+  EXPECT_EQ(skin::GetWindowTextUnicode(wnd), std::wstring(L"\u20AC 5 \u00E9"));
+  win::SetWindowTextA(wnd, "");
+  EXPECT_EQ(skin::GetWindowTextUnicode(wnd), std::wstring());
+  win::DestroyWindow(wnd);
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ TEST_F(AdapterTest, SubclassingGivesBackOnlyWhatIsStillOurs) {
     } else {
       wnd = CreateForeignWindow();
     }
+    const size_t orphans = skin::OrphanedWindowEntries();  // other tests' chains may hold some
     const win::WNDPROC original = ProcOf(wnd);
     const win::TWndMethod originalMethod = panel ? panel->WindowProc() : win::TWndMethod();
     TacMainWnd* adapter = rtl::Create<TacMainWnd>(wnd, true, "SOLID", Skin.get(), data);
@@ -123,10 +124,10 @@ TEST_F(AdapterTest, SubclassingGivesBackOnlyWhatIsStillOurs) {
       EXPECT_EQ(win::SendMessageA(wnd, win::WM_USER + 1, 0, 0), 42);
       EXPECT_EQ(Heard, std::vector<win::UINT>{win::WM_USER + 1});
       EXPECT_EQ(skin::SendSkinCommand(wnd, skin::scIsSkinned, 0), 42);
-      EXPECT_EQ(skin::OrphanedWindowEntries(), c.LaterSubclasser ? 1u : 0u);
+      EXPECT_EQ(skin::OrphanedWindowEntries(), orphans + (c.LaterSubclasser ? 1u : 0u));
       win::DestroyWindow(wnd);
       // The entry left in the chain went with its window.
-      EXPECT_EQ(skin::OrphanedWindowEntries(), 0u);
+      EXPECT_EQ(skin::OrphanedWindowEntries(), orphans);
     }
   }
 }

@@ -1,0 +1,185 @@
+// Adapters whose window is destroyed and made again while they handle one
+// of its messages, on a skinned form with the default skin: a control of
+// every adapter kind whose OnEnter recreates its window (inside the
+// adapter's WM_SETFOCUS) ends with an adapter on its new window and none
+// on the old, also when the program chained its own window method after
+// the skin's (so the adapter cannot give the method back when the old
+// window goes); the form's items serve the new window, and the control
+// paints and answers afterwards.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/framework/Buttons.h"
+#include "platform/framework/ComCtrls.h"
+#include "platform/framework/ExtCtrls.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/StdCtrls.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sSkinCommands.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/engine/sSkinSettings.h"
+#include "skin/windows/acCtrlAdapter.h"
+#include "skin/windows/sSkinProvider.h"
+#include "tests/skin/AdapterTestSupport.h"
+
+namespace {
+
+// Recreates the window of the control it is the OnEnter of, once.
+struct TRecreateOnEnter : rtl::TObject {
+  void Enter(rtl::TObject* Sender) {
+    if (++Entered == 1) static_cast<gui::TWinControl*>(Sender)->RecreateWnd();
+  }
+  int Entered = 0;
+};
+
+// A program's own window method, chained after the skin's.
+struct TChainedMethod : rtl::TObject {
+  void Proc(rtl::TMessage& Message) {
+    ++Messages;
+    Previous(Message);
+  }
+  win::TWndMethod Previous;
+  int Messages = 0;
+};
+
+template <class T>
+gui::TWinControl* Make(gui::TForm* Form) {
+  return rtl::Create<T>(Form);
+}
+
+TEST(AdapterRecreateTest, WindowRecreatedInsideItsFocusMessageIsAdaptedAgain) {
+  using namespace skin;
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  struct TCase {
+    const char* Name;
+    rtl::Integer Kind;
+    const char* ClassName;
+    gui::TWinControl* (*Create)(gui::TForm*);
+    const char* Adapter;
+  } cases[] = {
+      {"group box", tpGroupBox, "TPanel", Make<gui::TPanel>, "TacGroupBoxWnd"},
+      {"panel", tpPanel, "TPanel", Make<gui::TPanel>, "TacPanelWnd"},
+      {"check box", tpCheckBox, "TCheckBox", Make<gui::TCheckBox>, "TacCheckBoxWnd"},
+      {"button", tpButton, "TButton", Make<gui::TButton>, "TacBtnWnd"},
+      {"bit button", tpBitBtn, "TBitBtn", Make<gui::TBitBtn>, "TacBitBtnWnd"},
+      {"edit", tpEdit, "TEdit", Make<gui::TEdit>, "TacEditWnd"},
+      {"combo box", tpComboBox, "TComboBox", Make<gui::TComboBox>, "TacComboBoxWnd"},
+      {"list view", tpListView, "TListView", Make<gui::TListView>, "TacListViewWnd"},
+      {"tree view", tpTreeView, "TTreeView", Make<gui::TTreeView>, "TacTreeViewWnd"},
+      {"tab control", tpTabControl, "TTabControl", Make<gui::TTabControl>, "TacTabControlWnd"},
+      {"tool bar", tpToolBar, "TToolBar", Make<gui::TToolBar>, "TacToolBarVCLWnd"},
+      {"status bar", tpStatusBar, "TStatusBar", Make<gui::TStatusBar>, "TacStatusBarWnd"},
+  };
+  for (const bool chained : {false, true}) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (chained ? ", chained" : ""));
+      for (rtl::Integer i = 0; i < ThirdPartyKinds; ++i)
+        skin->ThirdParty()->SetByIndex(i, i == c.Kind ? c.ClassName : "-");
+      skin->UpdateThirdPartyLists(false);
+      auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+      rtl::TFinally freeForm([form] { form->Free(); });
+      form->SetBounds(60, 60, 400, 300);
+      auto* other = rtl::Create<gui::TEdit>(form);
+      other->SetParent(form);
+      other->SetBounds(10, 200, 80, 24);
+      gui::TWinControl* control = c.Create(form);
+      control->SetParent(form);
+      control->SetBounds(10, 10, 160, 120);
+      TRecreateOnEnter recreate;
+      control->SetOnEnter(rtl::TNotifyEvent(&recreate, &TRecreateOnEnter::Enter));
+      auto* provider = rtl::Create<TsSkinProvider>(form);
+      form->Show();
+      for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+      const win::HWND old = control->Handle();
+      ASSERT_NE(GetAdapterOfWindow(old), nullptr);
+      TChainedMethod chain;
+      if (chained) {
+        chain.Previous = control->WindowProc();
+        control->SetWindowProc(win::TWndMethod(&chain, &TChainedMethod::Proc));
+      }
+      other->SetFocus();
+      control->SetFocus();
+      gui::Application->ProcessMessages();
+      ASSERT_EQ(recreate.Entered, 1);
+      const win::HWND now = control->Handle();
+      ASSERT_NE(now, old);
+      TacMainWnd* adapter = GetAdapterOfWindow(now);
+      ASSERT_NE(adapter, nullptr);
+      EXPECT_EQ(adapter->ClassName(), std::string(c.Adapter));
+      EXPECT_EQ(adapter->WndHandle, now);
+      int items = 0;
+      for (rtl::Integer i = 0; i < provider->Adapter->Count(); ++i) {
+        TacAdapterItem* item = provider->Adapter->GetItem(i);
+        ASSERT_NE(item->ScrollWnd, nullptr);
+        EXPECT_TRUE(win::IsWindow(item->ScrollWnd->WndHandle));
+        EXPECT_FALSE(item->ScrollWnd->Unhooked);
+        if (item->Control == control) ++items;
+      }
+      EXPECT_EQ(items, 1);
+      // The control still paints and answers as a skinned one, through
+      // the program's method when it chained one; and once the skin is
+      // off it still paints and its messages still get through.
+      win::RedrawWindow(now, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_FRAME | win::RDW_UPDATENOW);
+      EXPECT_NE(win::SendMessageA(now, SkinCommandMessage, SkinCommandWParam(scIsSkinned), 0), 0);
+      if (chained) EXPECT_GT(chain.Messages, 0);
+      skin->SetActive(false);
+      EXPECT_EQ(GetAdapterOfWindow(now), nullptr);
+      win::RedrawWindow(now, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_FRAME | win::RDW_UPDATENOW);
+      control->Perform(win::WM_SETTEXT, 0, win::LPARAM("after"));
+      if (chained) control->SetWindowProc(chain.Previous);
+      control->SetOnEnter({});
+      skin->SetActive(true);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A control moved from a skinned form to a plain one whose window is made
+// again there; once the skinned form's walk forgets it,
+// nothing of the adapter it had is called any more (a tool bar's
+// custom-draw events were left on the freed adapter).
+TEST(AdapterRecreateTest, ControlMovedToAPlainFormForgetsItsAdapter) {
+  using namespace skin;
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  for (rtl::Integer i = 0; i < ThirdPartyKinds; ++i)
+    skin->ThirdParty()->SetByIndex(i, i == tpToolBar ? "TToolBar" : i == tpStatusBar ? "TStatusBar" : "-");
+  skin->UpdateThirdPartyLists(false);
+  auto* skinned = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  rtl::TFinally freeSkinned([skinned] { skinned->Free(); });
+  skinned->SetBounds(60, 60, 400, 300);
+  auto* plain = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  rtl::TFinally freePlain([plain] { plain->Free(); });
+  plain->SetBounds(500, 60, 400, 300);
+  // Owned by the plain form: the skinned form's walk reaches them only
+  // while they are its children.
+  auto* bar = rtl::Create<gui::TToolBar>(plain);
+  bar->SetParent(skinned);
+  auto* button = rtl::Create<gui::TToolButton>(plain);
+  button->SetParent(bar);
+  auto* status = rtl::Create<gui::TStatusBar>(plain);
+  status->SetParent(skinned);
+  auto* provider = rtl::Create<TsSkinProvider>(skinned);
+  skinned->Show();
+  plain->Show();
+  for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+  ASSERT_NE(GetAdapterOfWindow(bar->Handle()), nullptr);
+  ASSERT_NE(GetAdapterOfWindow(status->Handle()), nullptr);
+  for (gui::TWinControl* control : {static_cast<gui::TWinControl*>(bar), static_cast<gui::TWinControl*>(status)}) {
+    control->SetParent(plain);
+    control->RecreateWnd();
+    control->HandleNeeded();
+  }
+  provider->Adapter->AddAllItems(nullptr);
+  EXPECT_EQ(provider->Adapter->Count(), 0);
+  EXPECT_EQ(GetAdapterOfWindow(bar->Handle()), nullptr);
+  EXPECT_FALSE(bar->OnAdvancedCustomDraw());
+  EXPECT_FALSE(bar->OnAdvancedCustomDrawButton());
+  win::RedrawWindow(plain->Handle(), nullptr, nullptr,
+                    win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW);
+}
+
+}  // namespace
