@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct TOutcome {
   std::string Data;
   bool operator==(const TOutcome& Other) const { return Summary == Other.Summary && Data == Other.Data; }
 };
+
+inline void PrintTo(const TOutcome& Outcome, std::ostream* Out) { *Out << Outcome.Summary; }
 
 // Where two outcomes part.
 std::string Difference(const TOutcome& Fresh, const TOutcome& Again);
