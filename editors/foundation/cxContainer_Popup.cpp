@@ -418,14 +418,20 @@ void TcxCustomPopupWindow::Popup(gui::TWinControl* AFocusedControl) {
   CalcPosition(p);
   FitToWorkArea(p);
   gShownPopups->push_back(this);
+  // The user's handlers, and the messages the loop runs, may free the
+  // popup: nothing of it is touched once it is gone.
+  TcxObjectLinkScope popup(this);
   if (OnBeforeShow) OnBeforeShow(this);
+  if (!popup.Alive()) return;
   SetBounds(p.x, p.y, Width(), Height());
   Show();
+  if (!popup.Alive()) return;
   SetPopupFocusedControl(FTakesFocus ? FocusTarget(AFocusedControl) : AFocusedControl);
   if (FFocusedControl)
     FFocusedControl->SetFocus();
   else
     SetFocus();
+  if (!popup.Alive()) return;
   gui::TCustomForm* form = FOwnerControl ? gui::GetParentForm(FOwnerControl) : nullptr;
   const bool topmost = !FTakesFocus || !form ||
                        (form->HandleAllocated() && (win::GetWindowLongA(form->Handle(), win::GWL_EXSTYLE) & win::WS_EX_TOPMOST));
@@ -434,27 +440,30 @@ void TcxCustomPopupWindow::Popup(gui::TWinControl* AFocusedControl) {
                       win::SWP_NOSIZE | win::SWP_NOMOVE | win::SWP_NOACTIVATE | win::SWP_SHOWWINDOW);
   SetModalResult(gui::mrNone);
   DoShowed();
-  if (FTakesFocus) RunLoop();
+  if (popup.Alive() && FTakesFocus) RunLoop();
 }
 
 // A focus-taking popup is not modal in the system's sense: it runs the
 // application's messages itself until it is hidden.
 void TcxCustomPopupWindow::RunLoop() {
-  while (Visible()) {
+  TcxObjectLinkScope popup(this);
+  while (popup.Alive() && Visible()) {
     if (!gui::Application || gui::Application->Terminated()) break;
     win::MSG m;
     if (win::PeekMessageA(&m, nullptr, win::WM_SYSKEYDOWN, win::WM_SYSKEYDOWN, win::PM_NOREMOVE) &&
         (m.wParam == win::VK_RETURN || m.wParam == win::VK_MENU || m.wParam == win::VK_SPACE))
       win::PeekMessageA(&m, nullptr, win::WM_SYSKEYDOWN, win::WM_SYSKEYDOWN, win::PM_REMOVE);
     if (ModalResult() != gui::mrNone) {
-      if (CloseQuery())
+      const bool close = CloseQuery();
+      if (!popup.Alive()) break;
+      if (close)
         CloseByModalResult();
       else
         SetModalResult(gui::mrNone);
     }
     // Closed now: waiting for one more message would hold the caller
     // until the user happened to do something.
-    if (!Visible()) break;
+    if (!popup.Alive() || !Visible()) break;
     gui::Application->HandleMessage();
   }
 }
@@ -462,11 +471,14 @@ void TcxCustomPopupWindow::RunLoop() {
 void TcxCustomPopupWindow::CloseUp() {
   if (!IsListed(this)) return;
   Unlist(this);
+  TcxObjectLinkScope popup(this);
   DoClosing();
+  if (!popup.Alive()) return;
   if (HandleAllocated()) win::ShowWindow(Handle(), win::SW_HIDE);
   Hide();
+  if (!popup.Alive()) return;
   DoClosed();
-  if (HandleAllocated() && IsOwnWindow(this, win::GetCapture(), true)) win::ReleaseCapture();
+  if (popup.Alive() && HandleAllocated() && IsOwnWindow(this, win::GetCapture(), true)) win::ReleaseCapture();
 }
 
 void TcxCustomPopupWindow::AdjustClientRect(TRect& Rect) { Rect = FPopupViewInfo->ClientArea; }

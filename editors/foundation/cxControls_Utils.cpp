@@ -257,6 +257,7 @@ void TcxPopupWindow::Construct() {
 }
 
 void TcxPopupWindow::Destruct() {
+  ClearObjectLinks(this);
   rtl::FreeAndNil(FcxCanvas);
   inherited::Destruct();
 }
