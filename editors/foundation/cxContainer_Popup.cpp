@@ -66,16 +66,19 @@ gui::TCustomForm* OwnerForm(TcxCustomPopupWindow* APopup) {
 }
 
 // Closes the popup through the hooks: the closing lock keeps its own
-// deactivation from closing other popups meanwhile.
-void CloseLocked(TcxCustomPopupWindow* APopup, bool ByMouse) {
+// deactivation from closing other popups meanwhile. The close handlers
+// may free the popup: false then.
+bool CloseLocked(TcxCustomPopupWindow* APopup, bool ByMouse) {
   const bool wasByMouse = gClosingByMouseHook;
   if (ByMouse) gClosingByMouseHook = true;
   APopup->SetClosingLock(true);
+  TcxObjectLinkScope popup(APopup);
   rtl::TFinally unlock([&] {
-    APopup->SetClosingLock(false);
+    if (popup.Alive()) APopup->SetClosingLock(false);
     gClosingByMouseHook = wasByMouse;
   });
   APopup->CloseUp();
+  return popup.Alive();
 }
 
 win::LRESULT SwallowingProc(win::HWND Wnd, win::UINT, win::WPARAM, win::LPARAM) {
@@ -129,7 +132,14 @@ bool ClosePopupsOnMouseDown(win::HWND Wnd, win::UINT Msg, win::POINT Pt) {
         const bool onOwner = IsOwnWindow(owner, Wnd, true) &&
                              (Msg == win::WM_LBUTTONDOWN || Msg == win::WM_LBUTTONDBLCLK) &&
                              win::PtInRect(&bounds, Pt);
-        CloseLocked(p, true);
+        const win::HWND ownerWnd = WindowOf(owner);
+        // A popup its close freed may have taken its owner along: the
+        // owner's window tells then.
+        if (!CloseLocked(p, true)) {
+          if (onOwner && !(ownerWnd && win::IsWindow(ownerWnd) && win::IsWindowVisible(ownerWnd))) return false;
+          restart = true;
+          break;
+        }
         if (onOwner && (IsDestroying(owner) || !owner->Visible())) return false;
         restart = true;
         break;
@@ -159,12 +169,13 @@ void OnCloseWindow(win::HWND Wnd) {
     if (!IsListed(p) || IsDestroying(p)) continue;
     gui::TControl* owner = p->OwnerControl();
     if (WindowOf(p) == Wnd) {
-      if (p->CloseQuery()) {
+      TcxObjectLinkScope popup(p);
+      if (p->CloseQuery() && popup.Alive()) {
         p->CloseUp();
         // Kept as it always was: closing a focus-taking popup with WM_CLOSE
         // (Alt+F4 while it has the focus) closes its owner's top-level
         // window too.
-        if (!IsListed(p) && p->TakesFocus() && !IsDestroying(owner))
+        if (popup.Alive() && !IsListed(p) && p->TakesFocus() && !IsDestroying(owner))
           if (win::HWND top = GetTopLevelAncestorWindow(OwnerWindow(p)))
             win::SendMessageA(top, win::WM_CLOSE, 0, 0);
       }
@@ -200,8 +211,10 @@ void OnDeactivateApp() {
       if (form && form->HandleAllocated()) win::PostMessageA(form->Handle(), win::WM_NCACTIVATE, 0, 0);
       if ((p->TakesFocus() && p->Active()) || (p->HandleAllocated() && !win::IsWindowEnabled(p->Handle())))
         continue;
+      TcxObjectLinkScope popup(p);
       p->CloseUp();
-      if (auto* container = dynamic_cast<TcxContainer*>(p->OwnerControl())) container->FocusChanged();
+      if (popup.Alive())
+        if (auto* container = dynamic_cast<TcxContainer*>(p->OwnerControl())) container->FocusChanged();
       restart = true;
       break;
     }

@@ -182,14 +182,16 @@ TEST_F(PopupTest, APopupFreedByItsHandlersOrItsLoopIsLeftAlone) {
     }
   } freer;
   freer.Popups = &Popups;
-  enum TWhen { BeforeShow, Showed, Closing, InItsLoop };
-  for (const TWhen when : {BeforeShow, Showed, Closing, InItsLoop}) {
+  // Closed by a click elsewhere, by the application's deactivation and by
+  // the window manager's close: the hooks close it and go on.
+  enum TWhen { BeforeShow, Showed, InItsLoop, Clicked, Deactivated, WindowClosed };
+  for (const TWhen when : {BeforeShow, Showed, InItsLoop, Clicked, Deactivated, WindowClosed}) {
     SCOPED_TRACE(int(when));
     TTestPopup* p = NewPopup("Doomed", Owner, when == Showed || when == InItsLoop);
     const rtl::TNotifyEvent free(&freer, &TFreer::Free);
     if (when == BeforeShow) p->OnBeforeShow = free;
     if (when == Showed) p->OnShowed = free;
-    if (when == Closing) p->OnClosing = free;
+    if (when >= Clicked) p->OnClosed = free;
     const win::UINT kFree = win::WM_APP + 7;
     Other->Spy = [&](TTestControl*, win::TMessage& M) {
       if (M.Msg == kFree && !Popups.empty()) freer.Free(Popups.back());
@@ -197,11 +199,17 @@ TEST_F(PopupTest, APopupFreedByItsHandlersOrItsLoopIsLeftAlone) {
     if (when == InItsLoop) win::PostMessageA(Other->Handle(), kFree, 0, 0);
     p->Popup(nullptr);
     Settle();
-    if (when == Closing) {
+    if (when >= Clicked) {
       ASSERT_TRUE(IsShownPopup(p));
       const win::POINT elsewhere = At(Other, 5, 5);
-      Display->InjectMouseDown(elsewhere.x, elsewhere.y);
-      Display->InjectMouseUp(elsewhere.x, elsewhere.y);
+      if (when == Clicked) {
+        Display->InjectMouseDown(elsewhere.x, elsewhere.y);
+        Display->InjectMouseUp(elsewhere.x, elsewhere.y);
+      } else if (when == Deactivated) {
+        Display->InjectDeactivate();
+      } else {
+        win::SendMessageA(p->Handle(), win::WM_CLOSE, 0, 0);
+      }
       Settle();
     }
     EXPECT_TRUE(Popups.empty());
