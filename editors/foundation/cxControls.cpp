@@ -567,7 +567,10 @@ void TcxControl::MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer 
     rtl::TFinally done([&] { FSettingCursor = false; });
     SetCursor(StoredCursor(X, Y));
   }
+  // The user's handler may free the control.
+  TcxObjectLinkScope control(this);
   inherited::MouseMove(Shift, X, Y);
+  if (!control.Alive()) return;
   if (FDragAndDropState == ddsStarting && !InDragThreshold(FMouseDownPos, X, Y)) BeginDragAndDrop();
   if (FDragAndDropState == ddsInProcess) {
     bool accepted = false;
