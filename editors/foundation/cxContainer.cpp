@@ -224,7 +224,9 @@ bool TcxContainer::Focused() {
 
 void TcxContainer::SetFocus() {
   if (IsDesigning() || IsFocusedTest()) return;
+  TcxObjectLinkScope container(this);
   inherited::SetFocus();
+  if (!container.Alive()) return;
   if (FInnerControl && FInnerControl->HandleAllocated() && HandleAllocated() && win::GetFocus() == Handle()) {
     FocusInnerControl();
     if (gui::TCustomForm* form = gui::GetParentForm(this)) form->FocusControl(FInnerControl);
