@@ -84,67 +84,61 @@ TImageDataFormat OtherFormat(const TImagingCanvas& C, TImageDataFormat Format) {
   return Format;
 }
 
+// C bound to Image (with SetPenAndFill when PenAndFill) and drawing
+// Times times: the image and what the last drawing refused.
+TOutcome DrawnOn(TImagingCanvas& C, TImage& Image, bool PenAndFill, int Times) {
+  C.Create(&Image);
+  if (PenAndFill) SetPenAndFill(C);
+  std::string log;
+  for (int i = 0; i < Times; ++i) {
+    log.clear();
+    Draw(C, log);
+  }
+  return Result(Image, log);
+}
+
 // Class draws on an image of Format as a fresh canvas does: drawn again,
 // bound again after an image of another format and size, and after its
 // image changed under it.
 void SweepImagingCanvas(rtl::TClass Class, TImageDataFormat Format) {
   SCOPED_TRACE(std::string(Class->ClassName()) + " on " + GetDataFormatName(Format));
   auto make = [&] { return rtl::TOwnedPtr<TImagingCanvas>(static_cast<TImagingCanvas*>(Class->NewInstance())); };
-  TImage fresh;
-  ASSERT_TRUE(CreateImage(WidthB, HeightB, Format, fresh));
-  std::string log;
   auto canvas = make();
-  canvas->Create(&fresh);
-  SetPenAndFill(*canvas);
-  Draw(*canvas, log);
-  const TOutcome drawn = Result(fresh, log);
+  const TImageDataFormat other = OtherFormat(*canvas, Format);
+  TImage fresh, bare;
+  ASSERT_TRUE(CreateImage(WidthB, HeightB, Format, fresh));
+  ASSERT_TRUE(CreateImage(WidthB, HeightB, Format, bare));
+  const TOutcome drawn = DrawnOn(*canvas, fresh, true, 1);
+  const TOutcome plain = DrawnOn(*make(), bare, false, 1);
 
   // Drawn, cleared and drawn again.
   {
     TImage image;
     ASSERT_TRUE(CreateImage(WidthB, HeightB, Format, image));
-    std::string again;
-    auto redrawn = make();
-    redrawn->Create(&image);
-    SetPenAndFill(*redrawn);
-    Draw(*redrawn, again);
-    again.clear();
-    Draw(*redrawn, again);
-    const TOutcome outcome = Result(image, again);
+    const TOutcome outcome = DrawnOn(*make(), image, true, 2);
     EXPECT_EQ(outcome, drawn) << "drawn again: " << reuse::Difference(drawn, outcome);
   }
   // Bound again, from an image of another format and size: the binding's
   // own pen and fill.
   {
-    TImage bare, before, image;
-    ASSERT_TRUE(CreateImage(WidthB, HeightB, Format, bare));
-    ASSERT_TRUE(CreateImage(WidthA, HeightA, OtherFormat(*canvas, Format), before));
+    TImage before, image;
+    ASSERT_TRUE(CreateImage(WidthA, HeightA, other, before));
     ASSERT_TRUE(CreateImage(WidthB, HeightB, Format, image));
-    std::string first, again, ignored;
-    auto plain = make();
-    plain->Create(&bare);
-    Draw(*plain, first);
     auto rebound = make();
-    rebound->Create(&before);
-    SetPenAndFill(*rebound);
-    Draw(*rebound, ignored);
-    rebound->Create(&image);
-    Draw(*rebound, again);
-    const TOutcome expected = Result(bare, first), outcome = Result(image, again);
-    EXPECT_EQ(outcome, expected) << "bound again: " << reuse::Difference(expected, outcome);
+    DrawnOn(*rebound, before, true, 1);
+    const TOutcome outcome = DrawnOn(*rebound, image, false, 1);
+    EXPECT_EQ(outcome, plain) << "bound again: " << reuse::Difference(plain, outcome);
   }
   // The image changed under the canvas to this format and size.
   {
     TImage image;
-    ASSERT_TRUE(CreateImage(WidthA, HeightA, OtherFormat(*canvas, Format), image));
-    std::string again, ignored;
+    ASSERT_TRUE(CreateImage(WidthA, HeightA, other, image));
     auto updated = make();
-    updated->Create(&image);
-    SetPenAndFill(*updated);
-    Draw(*updated, ignored);
+    DrawnOn(*updated, image, true, 1);
     ReleaseImage(image);
     ASSERT_TRUE(CreateImage(WidthB, HeightB, Format, image));
     updated->UpdateCanvasState();
+    std::string again;
     Draw(*updated, again);
     const TOutcome outcome = Result(image, again);
     EXPECT_EQ(outcome, drawn) << "image changed under it: " << reuse::Difference(drawn, outcome);
