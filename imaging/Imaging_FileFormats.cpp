@@ -3,6 +3,7 @@
 // stream and memory entry points.
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -41,17 +42,39 @@ void CloseQuietly(const TIOCallbacks& IO, TImagingHandle Handle) {
   }
 }
 
+// A save into a caller's block. Its data end at the furthest byte written,
+// not at the end of the block: a codec that seeks to the end to append (as
+// libtiff does) lands after what it wrote, and the size handed back counts
+// what was written, wherever the codec left its position.
+struct TSavingMemoryRec : TMemoryIORec {
+  Integer End = 0;
+};
+
+TSavingMemoryRec* SavingRec(TImagingHandle Handle) {
+  return static_cast<TSavingMemoryRec*>(static_cast<TMemoryIORec*>(Handle));
+}
+
 // The memory table refuses to grow its block; a save that does not fit is
 // an error, not a cut-off file.
 Integer CheckedMemoryWrite(TImagingHandle Handle, const void* Buffer, Integer Count) {
   const Integer written = MemoryIO().Write(Handle, Buffer, Count);
   if (written < Count) RaiseImagingError("The memory block is too small for the image data.");
+  TSavingMemoryRec* rec = SavingRec(Handle);
+  rec->End = std::max(rec->End, rec->Position);
   return written;
+}
+
+Integer SavingMemorySeek(TImagingHandle Handle, Integer Offset, TSeekMode Mode) {
+  if (Mode != smFromEnd) return MemoryIO().Seek(Handle, Offset, Mode);
+  const TSavingMemoryRec* rec = SavingRec(Handle);
+  const Int64 target = std::clamp<Int64>(Int64(rec->End) + Offset, 0, rec->Size);
+  return MemoryIO().Seek(Handle, Integer(target), smFromBeginning);
 }
 
 TIOCallbacks SavingMemoryIO() {
   TIOCallbacks io = MemoryIO();
   io.Write = CheckedMemoryWrite;
+  io.Seek = SavingMemorySeek;
   return io;
 }
 
@@ -440,10 +463,12 @@ Boolean TImageFileFormat::SaveToMemory(void* Data, Integer& Size, const TDynImag
   if (!CanSave() || !Data || Size <= 0 || !TestImagesInArray(Images)) return false;
   const TIOCallbacks io = SavingMemoryIO();
   ImagingContext().IO = io;
-  TMemoryIORec rec{static_cast<Byte*>(Data), 0, Size};
+  TSavingMemoryRec rec;
+  rec.Data = static_cast<Byte*>(Data);
+  rec.Size = Size;
   try {
-    const Boolean result = SaveAll(io, &rec, Images, OnlyFirst);
-    Size = rec.Position;
+    const Boolean result = SaveAll(io, static_cast<TMemoryIORec*>(&rec), Images, OnlyFirst);
+    Size = rec.End;
     return result;
   } catch (...) {
     ReraiseWithMessage("Error while saving images to memory %p (%d Bytes) (file format: %s).",

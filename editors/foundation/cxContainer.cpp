@@ -224,7 +224,9 @@ bool TcxContainer::Focused() {
 
 void TcxContainer::SetFocus() {
   if (IsDesigning() || IsFocusedTest()) return;
+  TcxObjectLinkScope container(this);
   inherited::SetFocus();
+  if (!container.Alive()) return;
   if (FInnerControl && FInnerControl->HandleAllocated() && HandleAllocated() && win::GetFocus() == Handle()) {
     FocusInnerControl();
     if (gui::TCustomForm* form = gui::GetParentForm(this)) form->FocusControl(FInnerControl);
@@ -242,8 +244,9 @@ bool TcxContainer::CanFocusOnClick() {
 bool TcxContainer::MayFocus() { return !(FInnerControl && FInnerControl->Focused()); }
 
 void TcxContainer::FocusChanged() {
+  TcxObjectLinkScope container(this);
   inherited::FocusChanged();
-  ShortRefreshContainer(false);
+  if (container.Alive()) ShortRefreshContainer(false);
 }
 
 // The inner control stands in the tab order in the container's place while
@@ -261,7 +264,9 @@ void TcxContainer::GetTabOrderList(std::vector<gui::TWinControl*>& List) {
 }
 
 void TcxContainer::KeyDown(rtl::Word& Key, gui::TShiftState Shift) {
+  TcxObjectLinkScope container(this);
   inherited::KeyDown(Key, Shift);
+  if (!container.Alive()) return;
   if (Key != win::VK_TAB || !Focused() || Shift.Contains(gui::ssAlt) || Shift.Contains(gui::ssCtrl) || WantsTabKey())
     return;
   Key = 0;
@@ -409,13 +414,19 @@ bool TcxContainer::IsScrollBarInfoVisible(const win::SCROLLBARINFO& Info) {
 
 // ------------------------------------------------------------------- hooks
 
+// The inherited handling fires the user's events, which may free the
+// container: what follows runs only while it lives.
+
 void TcxContainer::TrackedMouseLeft() {
+  TcxObjectLinkScope container(this);
   MouseLeave(nullptr);
-  EndMouseTracking(this);
+  if (container.Alive()) EndMouseTracking(this);
 }
 
 void TcxContainer::MouseEnter(gui::TControl* AControl) {
+  TcxObjectLinkScope container(this);
   inherited::MouseEnter(AControl);
+  if (!container.Alive()) return;
   ShortRefreshContainer(true);
   TRect bounds;
   HotTrackBounds(bounds);
@@ -423,23 +434,29 @@ void TcxContainer::MouseEnter(gui::TControl* AControl) {
 }
 
 void TcxContainer::MouseLeave(gui::TControl* AControl) {
+  TcxObjectLinkScope container(this);
   inherited::MouseLeave(AControl);
+  if (!container.Alive()) return;
   ShortRefreshContainer(true);
   EndMouseTracking(this);
 }
 
 void TcxContainer::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
+  TcxObjectLinkScope container(this);
   inherited::MouseDown(Button, Shift, X, Y);
-  RefreshViewState({X, Y}, MouseButtonToCode(Button), Shift, true);
+  if (container.Alive()) RefreshViewState({X, Y}, MouseButtonToCode(Button), Shift, true);
 }
 
 void TcxContainer::MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
+  TcxObjectLinkScope container(this);
   inherited::MouseUp(Button, Shift, X, Y);
-  RefreshViewState({X, Y}, MouseButtonToCode(Button), Shift, true);
+  if (container.Alive()) RefreshViewState({X, Y}, MouseButtonToCode(Button), Shift, true);
 }
 
 void TcxContainer::MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
+  TcxObjectLinkScope container(this);
   inherited::MouseMove(Shift, X, Y);
+  if (!container.Alive()) return;
   RefreshViewState({X, Y}, 0, Shift, true);
   TRect bounds;
   HotTrackBounds(bounds);
@@ -469,8 +486,9 @@ void TcxContainer::EnabledChanged() {
 }
 
 void TcxContainer::Resize() {
+  TcxObjectLinkScope container(this);
   inherited::Resize();
-  if (!FIsCreating) ShortRefreshContainer(false);
+  if (container.Alive() && !FIsCreating) ShortRefreshContainer(false);
 }
 
 void TcxContainer::DoContextPopup(TPoint MousePos, bool& Handled) {
@@ -481,8 +499,9 @@ void TcxContainer::DoContextPopup(TPoint MousePos, bool& Handled) {
 }
 
 void TcxContainer::DragCanceled() {
+  TcxObjectLinkScope container(this);
   inherited::DragCanceled();
-  if (FInnerControl) FInnerControl->DragCanceled();
+  if (container.Alive() && FInnerControl) FInnerControl->DragCanceled();
 }
 
 gui::TDragImageList* TcxContainer::GetDragImages() {

@@ -64,6 +64,7 @@ void TcxCustomInnerListBox::Construct() {
 
 // A bar placed in the container stays with its component owner.
 void TcxCustomInnerListBox::Destruct() {
+  ClearObjectLinks(this);
   for (TcxScrollBar* bar : {FHScrollBar, FVScrollBar})
     if (bar && !bar->Parent()) bar->Free();
   FHScrollBar = FVScrollBar = nullptr;
@@ -171,10 +172,16 @@ gui::TPopupMenu* TcxCustomInnerListBox::GetPopupMenu() {
 
 // ------------------------------------------------------------------- input
 
+// The container's handlers and the user's events they fire may free the
+// container and this list box with it: nothing of either is touched after
+// they are gone.
+
 void TcxCustomInnerListBox::Click() {
+  TcxObjectLinkScope list(this);
   inherited::Click();
+  if (!list.Alive()) return;
   if (FVScrollBar) FVScrollBar->SetPosition(TopIndex());
-  if (FContainer) FContainer->Click();
+  if (list.Alive() && FContainer) FContainer->Click();
 }
 
 void TcxCustomInnerListBox::DblClick() {
@@ -183,45 +190,55 @@ void TcxCustomInnerListBox::DblClick() {
 }
 
 void TcxCustomInnerListBox::KeyDown(rtl::Word& Key, gui::TShiftState Shift) {
+  TcxObjectLinkScope list(this);
   if (FContainer) FContainer->KeyDown(Key, Shift);
-  if (Key != 0) inherited::KeyDown(Key, Shift);
+  if (list.Alive() && Key != 0) inherited::KeyDown(Key, Shift);
 }
 
 void TcxCustomInnerListBox::KeyUp(rtl::Word& Key, gui::TShiftState Shift) {
   if (Key == win::VK_TAB) Key = 0;
+  TcxObjectLinkScope list(this);
   if (FContainer) FContainer->KeyUp(Key, Shift);
-  if (Key != 0) inherited::KeyUp(Key, Shift);
+  if (list.Alive() && Key != 0) inherited::KeyUp(Key, Shift);
 }
 
 // The framework's own handling (OnKeyPress) comes after the container's;
 // the search replaces any other.
 void TcxCustomInnerListBox::KeyPress(char& Key) {
   if (Key == kTab) Key = 0;
+  TcxObjectLinkScope list(this);
   if (Key != 0 && FContainer) FContainer->KeyPress(Key);
   if (Key == kEnter) Key = 0;
-  if (Key == 0) return;
+  if (Key == 0 || !list.Alive()) return;
   inherited::KeyPress(Key);
-  if (Key != 0) AutoCompleteKey(Key);
+  if (list.Alive() && Key != 0) AutoCompleteKey(Key);
 }
 
 void TcxCustomInnerListBox::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X,
                                       rtl::Integer Y) {
+  TcxObjectLinkScope list(this);
   inherited::MouseDown(Button, Shift, X, Y);
-  if (!FContainer) return;
-  FContainer->SetInnerControlMouseDown(true);
-  rtl::TFinally done([&] { FContainer->SetInnerControlMouseDown(false); });
-  FContainer->MouseDown(Button, Shift, X + Left(), Y + Top());
+  if (!list.Alive() || !FContainer) return;
+  TcxContainer* container = FContainer;
+  TcxObjectLinkScope alive(container);
+  container->SetInnerControlMouseDown(true);
+  rtl::TFinally done([&] {
+    if (alive.Alive()) container->SetInnerControlMouseDown(false);
+  });
+  container->MouseDown(Button, Shift, X + Left(), Y + Top());
 }
 
 void TcxCustomInnerListBox::MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
+  TcxObjectLinkScope list(this);
   inherited::MouseMove(Shift, X, Y);
-  if (FContainer) FContainer->MouseMove(Shift, X + Left(), Y + Top());
+  if (list.Alive() && FContainer) FContainer->MouseMove(Shift, X + Left(), Y + Top());
 }
 
 void TcxCustomInnerListBox::MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X,
                                     rtl::Integer Y) {
+  TcxObjectLinkScope list(this);
   inherited::MouseUp(Button, Shift, X, Y);
-  if (FContainer) FContainer->MouseUp(Button, Shift, X + Left(), Y + Top());
+  if (list.Alive() && FContainer) FContainer->MouseUp(Button, Shift, X + Left(), Y + Top());
 }
 
 void TcxCustomInnerListBox::DragOver(rtl::TObject* Source, rtl::Integer X, rtl::Integer Y, gui::TDragState State,
@@ -234,8 +251,9 @@ void TcxCustomInnerListBox::DragDrop(rtl::TObject* Source, rtl::Integer X, rtl::
 }
 
 bool TcxCustomInnerListBox::DoMouseWheel(gui::TShiftState Shift, rtl::Integer WheelDelta, TPoint MousePos) {
+  TcxObjectLinkScope list(this);
   if (FContainer && FContainer->DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
-  return inherited::DoMouseWheel(Shift, WheelDelta, MousePos);
+  return list.Alive() && inherited::DoMouseWheel(Shift, WheelDelta, MousePos);
 }
 
 // A click on a selected item of a multi-select list starts dragging the
@@ -266,6 +284,7 @@ void TcxCustomInnerListBox::WMLButtonDown(win::TMessage& Message) {
 
 void TcxCustomInnerListBox::CNDrawItem(win::TMessage& Message) {
   auto* dis = reinterpret_cast<win::DRAWITEMSTRUCT*>(Message.LParam);
+  if (!dis) return;  // no record: nothing to draw
   const gui::TOwnerDrawState state = gui::OwnerDrawStateOf(dis->itemState);
   gui::TCanvas* canvas = Canvas();
   canvas->SetHandle(dis->hDC);

@@ -66,16 +66,19 @@ gui::TCustomForm* OwnerForm(TcxCustomPopupWindow* APopup) {
 }
 
 // Closes the popup through the hooks: the closing lock keeps its own
-// deactivation from closing other popups meanwhile.
-void CloseLocked(TcxCustomPopupWindow* APopup, bool ByMouse) {
+// deactivation from closing other popups meanwhile. The close handlers
+// may free the popup: false then.
+bool CloseLocked(TcxCustomPopupWindow* APopup, bool ByMouse) {
   const bool wasByMouse = gClosingByMouseHook;
   if (ByMouse) gClosingByMouseHook = true;
   APopup->SetClosingLock(true);
+  TcxObjectLinkScope popup(APopup);
   rtl::TFinally unlock([&] {
-    APopup->SetClosingLock(false);
+    if (popup.Alive()) APopup->SetClosingLock(false);
     gClosingByMouseHook = wasByMouse;
   });
   APopup->CloseUp();
+  return popup.Alive();
 }
 
 win::LRESULT SwallowingProc(win::HWND Wnd, win::UINT, win::WPARAM, win::LPARAM) {
@@ -129,7 +132,14 @@ bool ClosePopupsOnMouseDown(win::HWND Wnd, win::UINT Msg, win::POINT Pt) {
         const bool onOwner = IsOwnWindow(owner, Wnd, true) &&
                              (Msg == win::WM_LBUTTONDOWN || Msg == win::WM_LBUTTONDBLCLK) &&
                              win::PtInRect(&bounds, Pt);
-        CloseLocked(p, true);
+        const win::HWND ownerWnd = WindowOf(owner);
+        // A popup its close freed may have taken its owner along: the
+        // owner's window tells then.
+        if (!CloseLocked(p, true)) {
+          if (onOwner && !(ownerWnd && win::IsWindow(ownerWnd) && win::IsWindowVisible(ownerWnd))) return false;
+          restart = true;
+          break;
+        }
         if (onOwner && (IsDestroying(owner) || !owner->Visible())) return false;
         restart = true;
         break;
@@ -159,12 +169,13 @@ void OnCloseWindow(win::HWND Wnd) {
     if (!IsListed(p) || IsDestroying(p)) continue;
     gui::TControl* owner = p->OwnerControl();
     if (WindowOf(p) == Wnd) {
-      if (p->CloseQuery()) {
+      TcxObjectLinkScope popup(p);
+      if (p->CloseQuery() && popup.Alive()) {
         p->CloseUp();
         // Kept as it always was: closing a focus-taking popup with WM_CLOSE
         // (Alt+F4 while it has the focus) closes its owner's top-level
         // window too.
-        if (!IsListed(p) && p->TakesFocus() && !IsDestroying(owner))
+        if (popup.Alive() && !IsListed(p) && p->TakesFocus() && !IsDestroying(owner))
           if (win::HWND top = GetTopLevelAncestorWindow(OwnerWindow(p)))
             win::SendMessageA(top, win::WM_CLOSE, 0, 0);
       }
@@ -200,8 +211,10 @@ void OnDeactivateApp() {
       if (form && form->HandleAllocated()) win::PostMessageA(form->Handle(), win::WM_NCACTIVATE, 0, 0);
       if ((p->TakesFocus() && p->Active()) || (p->HandleAllocated() && !win::IsWindowEnabled(p->Handle())))
         continue;
+      TcxObjectLinkScope popup(p);
       p->CloseUp();
-      if (auto* container = dynamic_cast<TcxContainer*>(p->OwnerControl())) container->FocusChanged();
+      if (popup.Alive())
+        if (auto* container = dynamic_cast<TcxContainer*>(p->OwnerControl())) container->FocusChanged();
       restart = true;
       break;
     }
@@ -418,14 +431,20 @@ void TcxCustomPopupWindow::Popup(gui::TWinControl* AFocusedControl) {
   CalcPosition(p);
   FitToWorkArea(p);
   gShownPopups->push_back(this);
+  // The user's handlers, and the messages the loop runs, may free the
+  // popup: nothing of it is touched once it is gone.
+  TcxObjectLinkScope popup(this);
   if (OnBeforeShow) OnBeforeShow(this);
+  if (!popup.Alive()) return;
   SetBounds(p.x, p.y, Width(), Height());
   Show();
+  if (!popup.Alive()) return;
   SetPopupFocusedControl(FTakesFocus ? FocusTarget(AFocusedControl) : AFocusedControl);
   if (FFocusedControl)
     FFocusedControl->SetFocus();
   else
     SetFocus();
+  if (!popup.Alive()) return;
   gui::TCustomForm* form = FOwnerControl ? gui::GetParentForm(FOwnerControl) : nullptr;
   const bool topmost = !FTakesFocus || !form ||
                        (form->HandleAllocated() && (win::GetWindowLongA(form->Handle(), win::GWL_EXSTYLE) & win::WS_EX_TOPMOST));
@@ -434,27 +453,30 @@ void TcxCustomPopupWindow::Popup(gui::TWinControl* AFocusedControl) {
                       win::SWP_NOSIZE | win::SWP_NOMOVE | win::SWP_NOACTIVATE | win::SWP_SHOWWINDOW);
   SetModalResult(gui::mrNone);
   DoShowed();
-  if (FTakesFocus) RunLoop();
+  if (popup.Alive() && FTakesFocus) RunLoop();
 }
 
 // A focus-taking popup is not modal in the system's sense: it runs the
 // application's messages itself until it is hidden.
 void TcxCustomPopupWindow::RunLoop() {
-  while (Visible()) {
+  TcxObjectLinkScope popup(this);
+  while (popup.Alive() && Visible()) {
     if (!gui::Application || gui::Application->Terminated()) break;
     win::MSG m;
     if (win::PeekMessageA(&m, nullptr, win::WM_SYSKEYDOWN, win::WM_SYSKEYDOWN, win::PM_NOREMOVE) &&
         (m.wParam == win::VK_RETURN || m.wParam == win::VK_MENU || m.wParam == win::VK_SPACE))
       win::PeekMessageA(&m, nullptr, win::WM_SYSKEYDOWN, win::WM_SYSKEYDOWN, win::PM_REMOVE);
     if (ModalResult() != gui::mrNone) {
-      if (CloseQuery())
+      const bool close = CloseQuery();
+      if (!popup.Alive()) break;
+      if (close)
         CloseByModalResult();
       else
         SetModalResult(gui::mrNone);
     }
     // Closed now: waiting for one more message would hold the caller
     // until the user happened to do something.
-    if (!Visible()) break;
+    if (!popup.Alive() || !Visible()) break;
     gui::Application->HandleMessage();
   }
 }
@@ -462,11 +484,14 @@ void TcxCustomPopupWindow::RunLoop() {
 void TcxCustomPopupWindow::CloseUp() {
   if (!IsListed(this)) return;
   Unlist(this);
+  TcxObjectLinkScope popup(this);
   DoClosing();
+  if (!popup.Alive()) return;
   if (HandleAllocated()) win::ShowWindow(Handle(), win::SW_HIDE);
   Hide();
+  if (!popup.Alive()) return;
   DoClosed();
-  if (HandleAllocated() && IsOwnWindow(this, win::GetCapture(), true)) win::ReleaseCapture();
+  if (popup.Alive() && HandleAllocated() && IsOwnWindow(this, win::GetCapture(), true)) win::ReleaseCapture();
 }
 
 void TcxCustomPopupWindow::AdjustClientRect(TRect& Rect) { Rect = FPopupViewInfo->ClientArea; }

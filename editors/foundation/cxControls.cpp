@@ -393,7 +393,8 @@ void TcxControl::SetScrollBarInfo(gui::TScrollBarKind Kind, rtl::Integer Min, rt
   data.AllowHide = AllowHide;
   data.Visible = false;
   if (!AllowShow) return;
-  if (Min > Max || Page >= Max - Min + 1 || Position < Min) {
+  // Wide: a range over the type's extremes is no overflow.
+  if (Min > Max || Page >= int64_t(Max) - Min + 1 || Position < Min) {
     // Nothing to scroll: hidden, or a disabled bar stays.
     if (!AllowHide) {
       data.Enabled = false;
@@ -433,13 +434,19 @@ void TcxControl::ReduceMutualScrollBars() {
   const TcxControlScrollBarData h = FHScrollBar->Data, v = FVScrollBar->Data;
   const auto reducible = [](const TcxControlScrollBarData& d) { return d.Visible && d.Enabled && d.AllowHide; };
   if (!reducible(h) || !reducible(v)) return;
-  const bool hFlag = ScrollBarsHook(gui::sbHorizontal) && FVScrollBar->Width() + h.PageSize >= h.Max - h.Min + 1;
-  const bool vFlag = ScrollBarsHook(gui::sbVertical) && FHScrollBar->Height() + v.PageSize >= v.Max - v.Min + 1;
+  const auto needless = [](const TcxControlScrollBarData& d, rtl::Integer OtherThickness) {
+    return int64_t(OtherThickness) + d.PageSize >= int64_t(d.Max) - d.Min + 1;
+  };
+  const bool hFlag = ScrollBarsHook(gui::sbHorizontal) && needless(h, FVScrollBar->Width());
+  const bool vFlag = ScrollBarsHook(gui::sbVertical) && needless(v, FHScrollBar->Height());
   if (!hFlag || !vFlag) return;
-  SetScrollBarInfo(gui::sbHorizontal, h.Min, h.Max, h.SmallChange, h.PageSize + FVScrollBar->Width(), h.Position,
-                   h.AllowShow, h.AllowHide);
-  SetScrollBarInfo(gui::sbVertical, v.Min, v.Max, v.SmallChange, v.PageSize + FHScrollBar->Height(), v.Position,
-                   v.AllowShow, v.AllowHide);
+  const auto widened = [](rtl::Integer Page, rtl::Integer By) {
+    return rtl::Integer(std::min<int64_t>(int64_t(Page) + By, INT32_MAX));
+  };
+  SetScrollBarInfo(gui::sbHorizontal, h.Min, h.Max, h.SmallChange, widened(h.PageSize, FVScrollBar->Width()),
+                   h.Position, h.AllowShow, h.AllowHide);
+  SetScrollBarInfo(gui::sbVertical, v.Min, v.Max, v.SmallChange, widened(v.PageSize, FHScrollBar->Height()),
+                   v.Position, v.AllowShow, v.AllowHide);
 }
 
 void TcxControl::UpdateScrollBars() {
@@ -511,7 +518,9 @@ bool TcxControl::DoMouseWheel(gui::TShiftState Shift, rtl::Integer WheelDelta, T
   const uint8_t kind = ScrollBarsKind();
   if (kind == 0 || WheelDelta == 0) return false;
   const rtl::Integer code = kind == 2 ? (WheelDelta > 0 ? 3 : 4) : (WheelDelta > 0 ? 1 : 2);
-  for (rtl::Integer i = 0; i < gui::Mouse->WheelScrollLines(); ++i) ScrollByCode(code);
+  // A scroll may end the control: the lines after it are not scrolled.
+  TcxObjectLinkScope control(this);
+  for (rtl::Integer i = 0; i < gui::Mouse->WheelScrollLines() && control.Alive(); ++i) ScrollByCode(code);
   return true;
 }
 
@@ -558,7 +567,10 @@ void TcxControl::MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer 
     rtl::TFinally done([&] { FSettingCursor = false; });
     SetCursor(StoredCursor(X, Y));
   }
+  // The user's handler may free the control.
+  TcxObjectLinkScope control(this);
   inherited::MouseMove(Shift, X, Y);
+  if (!control.Alive()) return;
   if (FDragAndDropState == ddsStarting && !InDragThreshold(FMouseDownPos, X, Y)) BeginDragAndDrop();
   if (FDragAndDropState == ddsInProcess) {
     bool accepted = false;

@@ -182,8 +182,13 @@ void TMouseTrackingTimer::Tick(rtl::TObject*) {
   IcxMouseTrackingCaller* caller = Caller;
   if (control && control->HandleAllocated()) {
     const TRect client = control->ClientRect();
-    if (!win::PtInRect(&client, control->ScreenToClient(p)))
-      win::SendMessageA(control->Handle(), win::CM_MOUSELEAVE, 0, reinterpret_cast<win::LPARAM>(control));
+    if (!win::PtInRect(&client, control->ScreenToClient(p))) {
+      const win::HWND wnd = control->Handle();
+      win::SendMessageA(wnd, win::CM_MOUSELEAVE, 0, reinterpret_cast<win::LPARAM>(control));
+      // A control its leave handlers freed took its window and, on its way
+      // out, its tracking with it: nothing of it is told again.
+      if (!win::IsWindow(wnd) && !IsMouseTracked(caller)) return;
+    }
   }
   caller->MouseLeave();
   EndMouseTracking(caller);
@@ -252,6 +257,7 @@ void TcxPopupWindow::Construct() {
 }
 
 void TcxPopupWindow::Destruct() {
+  ClearObjectLinks(this);
   rtl::FreeAndNil(FcxCanvas);
   inherited::Destruct();
 }

@@ -1,6 +1,7 @@
 #include "editors/foundation/cxGraphics.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "editors/foundation/dxUxTheme.h"
@@ -147,14 +148,22 @@ void TcxCanvas::FillArea(const TRect& R, TBitmap* ABitmap, bool ExcludeRect) {
   if (ExcludeRect) ApplyClipRegion(rtl::Create<TcxRegion>(R), rcmDifference);
 }
 
+namespace {
+// A coordinate moved by D, kept within the type (a caller's width may be
+// any value).
+Integer Moved(Integer V, int64_t D) {
+  return Integer(std::clamp<int64_t>(int64_t(V) + D, INT32_MIN, INT32_MAX));
+}
+}  // namespace
+
 void TcxCanvas::FrameSides(const TRect& R, TColor Color, Integer Width, TcxBorders Borders, bool ExcludeRect) {
   if (cxRectIsEmpty(R)) return;
   if (Color != clDefault) SetBrushColor(Color);
   const auto band = [&](const TRect& B) { FillArea(B, nullptr, ExcludeRect); };
-  if (Borders.Contains(bLeft)) band({R.left, R.top, std::min(R.left + Width, R.right), R.bottom});
-  if (Borders.Contains(bRight)) band({std::max(R.right - Width, R.left), R.top, R.right, R.bottom});
-  if (Borders.Contains(bTop)) band({R.left, R.top, R.right, std::min(R.top + Width, R.bottom)});
-  if (Borders.Contains(bBottom)) band({R.left, std::max(R.bottom - Width, R.top), R.right, R.bottom});
+  if (Borders.Contains(bLeft)) band({R.left, R.top, std::min(Moved(R.left, Width), R.right), R.bottom});
+  if (Borders.Contains(bRight)) band({std::max(Moved(R.right, -int64_t(Width)), R.left), R.top, R.right, R.bottom});
+  if (Borders.Contains(bTop)) band({R.left, R.top, R.right, std::min(Moved(R.top, Width), R.bottom)});
+  if (Borders.Contains(bBottom)) band({R.left, std::max(Moved(R.bottom, -int64_t(Width)), R.top), R.right, R.bottom});
 }
 
 void TcxCanvas::FillFramedArea(const TRect& R, const TcxViewParams& ViewParams, TcxBorders Borders, TColor BorderColor,
@@ -173,19 +182,19 @@ void TcxCanvas::DrawBorderSides(const TRect& R, TColor LeftTopColor, TColor Righ
                                 Integer Width) {
   if (Borders.Contains(bLeft)) {
     SetBrushColor(LeftTopColor);
-    FillArea({R.left, R.top, R.left + Width, R.bottom});
+    FillArea({R.left, R.top, Moved(R.left, Width), R.bottom});
   }
   if (Borders.Contains(bTop)) {
     SetBrushColor(LeftTopColor);
-    FillArea({R.left, R.top, R.right, R.top + Width});
+    FillArea({R.left, R.top, R.right, Moved(R.top, Width)});
   }
   if (Borders.Contains(bRight)) {
     SetBrushColor(RightBottomColor);
-    FillArea({R.right - Width, R.top, R.right, R.bottom});
+    FillArea({Moved(R.right, -int64_t(Width)), R.top, R.right, R.bottom});
   }
   if (Borders.Contains(bBottom)) {
     SetBrushColor(RightBottomColor);
-    FillArea({R.left, R.bottom - Width, R.right, R.bottom});
+    FillArea({R.left, Moved(R.bottom, -int64_t(Width)), R.right, R.bottom});
   }
 }
 

@@ -55,6 +55,7 @@ void TcxScrollBar::Construct() {
 }
 
 void TcxScrollBar::Destruct() {
+  ClearObjectLinks(this);
   rtl::FreeAndNil(FTimer);
   rtl::FreeAndNil(FThemeNotificator);
   rtl::FreeAndNil(FLookAndFeel);
@@ -106,18 +107,21 @@ void TcxScrollBar::DoScroll(gui::TScrollCode ScrollCode, rtl::Integer& ScrollPos
 }
 
 void TcxScrollBar::Scroll(gui::TScrollCode ACode) {
-  rtl::Integer pos = FPosition;
+  // Wide: a step from the type's extremes is clamped, not wrapped.
+  int64_t wide = FPosition;
   switch (ACode) {
-    case gui::scLineUp: pos -= FSmallChange; break;
-    case gui::scLineDown: pos += FSmallChange; break;
-    case gui::scPageUp: pos -= FLargeChange; break;
-    case gui::scPageDown: pos += FLargeChange; break;
-    case gui::scTop: pos = FMin; break;
-    case gui::scBottom: pos = FMax; break;
+    case gui::scLineUp: wide -= FSmallChange; break;
+    case gui::scLineDown: wide += FSmallChange; break;
+    case gui::scPageUp: wide -= FLargeChange; break;
+    case gui::scPageDown: wide += FLargeChange; break;
+    case gui::scTop: wide = FMin; break;
+    case gui::scBottom: wide = FMax; break;
     default: break;
   }
-  pos = std::clamp(pos, FMin, FMax);
+  rtl::Integer pos = rtl::Integer(std::clamp<int64_t>(wide, FMin, FMax));
+  TcxObjectLinkScope bar(this);
   DoScroll(ACode, pos);
+  if (!bar.Alive()) return;
   pos = std::clamp(pos, FMin, FMax);
   if (pos == FPosition) return;
   if (ACode == gui::scTrack) {
@@ -236,13 +240,13 @@ void TcxScrollBar::CalcMinThumbSize() {
 }
 
 rtl::Integer TcxScrollBar::PositionFromThumb() const {
-  rtl::Integer range = FMax - FMin;
+  int64_t range = int64_t(FMax) - FMin;
   if (FPageSize > 0) range += 1 - FPageSize;
   const rtl::Integer length = Horizontal() ? FThumb.right - FThumb.left : FThumb.bottom - FThumb.top;
   const rtl::Integer free = TrackEnd() - TrackStart() - length;
   if (free == 0) return FMin;
   const rtl::Integer start = Horizontal() ? FThumb.left : FThumb.top;
-  return FMin + gui::MulDiv(range, start - TrackStart(), free);
+  return rtl::Integer(std::clamp<int64_t>(FMin + int64_t(ScaleInRange(range, start - TrackStart(), free)), FMin, FMax));
 }
 
 TcxScrollBarPart TcxScrollBar::HitTest(const TPoint& P) const {
@@ -274,9 +278,12 @@ void TcxScrollBar::ScrollForPart(TcxScrollBarPart APart) {
   }
 }
 
+// The scroll, change and mouse handlers may free the bar: what follows one
+// runs only while the bar lives.
 void TcxScrollBar::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
+  TcxObjectLinkScope bar(this);
   inherited::MouseDown(Button, Shift, X, Y);
-  if (Button != gui::mbLeft) return;
+  if (!bar.Alive() || Button != gui::mbLeft) return;
   const TcxScrollBarPart part = HitTest({X, Y});
   if (part == sbpNone) return;
   if (part == sbpThumb) {
@@ -284,10 +291,12 @@ void TcxScrollBar::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, r
     FSavePosition = FPosition;
     FSaveThumbPos = {FThumb.left, FThumb.top};
     Scroll(gui::scTrack);
+    if (!bar.Alive()) return;
   }
   FState = FHotPart = part;
   if (part != sbpThumb) {
     ScrollForPart(part);
+    if (!bar.Alive()) return;
     FTimer->SetInterval(kInitialRepeatDelay);
     FTimer->SetEnabled(true);
   }
@@ -302,14 +311,18 @@ void TcxScrollBar::RepeatTick(rtl::TObject*) {
     return;
   }
   if (FTimer->Interval() == kInitialRepeatDelay) FTimer->SetInterval(kRepeatInterval);
+  TcxObjectLinkScope bar(this);
   ScrollForPart(FState);
+  if (!bar.Alive()) return;
   TPoint p;
   GetCursorPosition(p);
   FTimer->SetEnabled(HitTest(ScreenToClient(p)) == FState);
 }
 
 void TcxScrollBar::MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
+  TcxObjectLinkScope bar(this);
   inherited::MouseMove(Shift, X, Y);
+  if (!bar.Alive()) return;
   const TcxScrollBarPart part = HitTest({X, Y});
   if (FState != sbpThumb) {
     if (PressesArrowOrPage()) FTimer->SetEnabled(part == FState);
@@ -330,7 +343,7 @@ void TcxScrollBar::MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Intege
     // Too far away: back to where the press began.
     if (FSavePosition != FPosition) {
       SetPosition(FSavePosition);
-      Scroll(gui::scTrack);
+      if (bar.Alive()) Scroll(gui::scTrack);
     }
     return;
   }
@@ -352,20 +365,26 @@ void TcxScrollBar::MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Intege
 }
 
 void TcxScrollBar::MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
+  TcxObjectLinkScope bar(this);
   inherited::MouseUp(Button, Shift, X, Y);
+  if (!bar.Alive()) return;
   CancelPress();
-  FHotPart = HitTest({X, Y});
+  if (bar.Alive()) FHotPart = HitTest({X, Y});
 }
 
 void TcxScrollBar::CancelPress() {
   if (FState == sbpNone) return;
+  TcxObjectLinkScope bar(this);
   if (FState == sbpThumb) {
     SetPosition(PositionFromThumb());
+    if (!bar.Alive()) return;
     Scroll(gui::scPosition);
+    if (!bar.Alive()) return;
   }
   FTimer->SetEnabled(false);
   FState = FHotPart = sbpNone;
   Scroll(gui::scEndScroll);
+  if (!bar.Alive()) return;
   CalcThumb();
   Invalidate();
 }
@@ -433,12 +452,14 @@ void TcxScrollBar::Dispatch(win::TMessage& Message) {
       return;
     case win::CN_HSCROLL:
     case win::CN_VSCROLL: Scroll(gui::TScrollCode(win::LOWORD(Message.WParam))); return;
-    case win::CM_ENABLEDCHANGED:
+    case win::CM_ENABLEDCHANGED: {
       inherited::Dispatch(Message);
       CalcArrowRects();
+      TcxObjectLinkScope bar(this);
       if (!Enabled()) CancelPress();
-      Invalidate();
+      if (bar.Alive()) Invalidate();
       return;
+    }
     case win::CM_VISIBLECHANGED:
       inherited::Dispatch(Message);
       if (!Visible()) CancelPress();

@@ -1,6 +1,7 @@
 #include "editors/foundation/dxOffice11.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "editors/foundation/cxGraphics.h"
@@ -187,13 +188,15 @@ void FillGradientRect(win::HDC DC, const TRect& R, TColor Color1, TColor Color2,
     return;
   }
   const Integer start = Horizontal ? R.left : R.top, stop = Horizontal ? R.right : R.bottom;
-  const Integer extent = stop - start;
-  const Integer n = std::min<Integer>(extent, 256);
+  // Wide: a rectangle over the type's extremes is banded, not wrapped.
+  const int64_t extent = int64_t(stop) - start;
+  const Integer n = Integer(std::min<int64_t>(extent, 256));
   if (n <= 0) return;
   const auto channel = [n](Integer a, Integer b, Integer i) { return n == 1 ? a : a + MulDiv(i, b - a, n - 1); };
   Integer bandStart = start;
   for (Integer i = 0; i < n; ++i) {
-    const Integer bandEnd = start + MulDiv(i + 1, extent, n);
+    // MulDiv(i + 1, extent, n): to the nearest, halves up.
+    const Integer bandEnd = Integer(start + (int64_t(i + 1) * extent + n / 2) / n);
     if (bandEnd > bandStart) {
       const COLORREF c = RGB(win::BYTE(channel(GetRValue(c1), GetRValue(c2), i)),
                              win::BYTE(channel(GetGValue(c1), GetGValue(c2), i)),

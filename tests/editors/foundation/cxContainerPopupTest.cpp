@@ -171,6 +171,52 @@ TEST_F(PopupTest, APopupOpenedFromAPopupClosesWithItOnlyOnClicksOutsideBoth) {
   FreePopups();
 }
 
+// A handler of the popup, or a message its own loop runs, may free it:
+// the popup then stops where it is.
+TEST_F(PopupTest, APopupFreedByItsHandlersOrItsLoopIsLeftAlone) {
+  struct TFreer : rtl::TObject {
+    std::vector<TTestPopup*>* Popups = nullptr;
+    void Free(rtl::TObject* Sender) {
+      std::erase(*Popups, Sender);
+      Sender->Free();
+    }
+  } freer;
+  freer.Popups = &Popups;
+  // Closed by a click elsewhere, by the application's deactivation and by
+  // the window manager's close: the hooks close it and go on.
+  enum TWhen { BeforeShow, Showed, InItsLoop, Clicked, Deactivated, WindowClosed };
+  for (const TWhen when : {BeforeShow, Showed, InItsLoop, Clicked, Deactivated, WindowClosed}) {
+    SCOPED_TRACE(int(when));
+    TTestPopup* p = NewPopup("Doomed", Owner, when == Showed || when == InItsLoop);
+    const rtl::TNotifyEvent free(&freer, &TFreer::Free);
+    if (when == BeforeShow) p->OnBeforeShow = free;
+    if (when == Showed) p->OnShowed = free;
+    if (when >= Clicked) p->OnClosed = free;
+    const win::UINT kFree = win::WM_APP + 7;
+    Other->Spy = [&](TTestControl*, win::TMessage& M) {
+      if (M.Msg == kFree && !Popups.empty()) freer.Free(Popups.back());
+    };
+    if (when == InItsLoop) win::PostMessageA(Other->Handle(), kFree, 0, 0);
+    p->Popup(nullptr);
+    Settle();
+    if (when >= Clicked) {
+      ASSERT_TRUE(IsShownPopup(p));
+      const win::POINT elsewhere = At(Other, 5, 5);
+      if (when == Clicked) {
+        Display->InjectMouseDown(elsewhere.x, elsewhere.y);
+        Display->InjectMouseUp(elsewhere.x, elsewhere.y);
+      } else if (when == Deactivated) {
+        Display->InjectDeactivate();
+      } else {
+        win::SendMessageA(p->Handle(), win::WM_CLOSE, 0, 0);
+      }
+      Settle();
+    }
+    EXPECT_TRUE(Popups.empty());
+    Other->Spy = nullptr;
+  }
+}
+
 TEST_F(PopupTest, HidingTheOwnerClosesItsPopupAndThoseOpenedAfterItNewestFirst) {
   TTestControl* third = NewControl(Form, "Third", {300, 20, 360, 40});
   TTestPopup* before = NewPopup("Before", third);

@@ -369,6 +369,49 @@ TEST_F(ContainerTest, ARefreshInvalidatesOnlyTheFrameAroundAnInnerControl) {
   EXPECT_TRUE(updated(plain, 1, 1));
 }
 
+// A user's handler may free the container that fired it: the container's
+// own refresh after the handler does not run on what was freed.
+TEST_F(ContainerTest, AHandlerThatFreesTheContainerEndsItsRefresh) {
+  struct TKiller : rtl::TObject {
+    bool Freed = false;
+    void Kill(rtl::TObject* Sender) {
+      if (Freed) return;
+      Freed = true;
+      Sender->Free();
+    }
+    void Mouse(rtl::TObject* Sender, gui::TMouseButton, gui::TShiftState, rtl::Integer, rtl::Integer) { Kill(Sender); }
+    void Move(rtl::TObject* Sender, gui::TShiftState, rtl::Integer, rtl::Integer) { Kill(Sender); }
+    void Key(rtl::TObject* Sender, rtl::Word&, gui::TShiftState) { Kill(Sender); }
+    void Notify(rtl::TObject* Sender) { Kill(Sender); }
+  };
+  const std::pair<const char*, std::function<void(TcxContainer*, TKiller*)>> cases[] = {
+      {"mouse down", [](TcxContainer* c, TKiller* k) { c->SetOnMouseDown(gui::TMouseEvent(k, &TKiller::Mouse)); }},
+      {"mouse up", [](TcxContainer* c, TKiller* k) { c->SetOnMouseUp(gui::TMouseEvent(k, &TKiller::Mouse)); }},
+      {"mouse move", [](TcxContainer* c, TKiller* k) { c->SetOnMouseMove(gui::TMouseMoveEvent(k, &TKiller::Move)); }},
+      {"key down", [](TcxContainer* c, TKiller* k) { c->SetOnKeyDown(gui::TKeyEvent(k, &TKiller::Key)); }},
+      {"focus", [](TcxContainer* c, TKiller* k) { c->SetOnFocusChanged(rtl::TNotifyEvent(k, &TKiller::Notify)); }},
+  };
+  for (const auto& [name, arm] : cases) {
+    SCOPED_TRACE(name);
+    TcxContainer* box = NewContainer("Doomed", {10, 10, 60, 31});
+    box->Style()->SetHotTrack(true);
+    Settle();
+    TKiller killer;
+    arm(box, &killer);
+    const win::POINT p = At(box, 20, 10);
+    Display->InjectMouseMove(p.x, p.y);
+    Display->InjectMouseDown(p.x, p.y);
+    Display->InjectMouseUp(p.x, p.y);
+    Display->InjectKey(win::VK_SPACE);
+    Settle();
+    EXPECT_TRUE(killer.Freed);
+    EXPECT_EQ(FForm->ControlCount(), 0);
+    Display->InjectMouseMove(1270, 1010);
+    Display->AdvanceClock(50);
+    Settle();
+  }
+}
+
 TEST_F(ContainerTest, HotTrackBoundsNeverTurnUpsideDown) {
   TcxContainer* box = NewContainer("Tiny", {10, 10, 30, 12});
   box->Style()->SetShadow(true);

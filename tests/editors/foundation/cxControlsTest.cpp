@@ -196,6 +196,34 @@ TEST_F(ControlBaseTest, AWheelNotchScrollsTheSystemsLinesAlongTheVerticalBar) {
   EXPECT_TRUE(Control->Scrolls.empty());
 }
 
+TEST_F(ControlBaseTest, AControlFreedByAWheelLineScrollsNoFurtherLines) {
+  ASSERT_GT(gui::Mouse->WheelScrollLines(), 1);
+  Control->Content = {50, 1000};
+  Control->Describe();
+  int scrolled = 0;
+  Control->OnScrolled = [&] {
+    if (++scrolled > 1) return;
+    FForm->Free();
+    FForm = nullptr;
+  };
+  const win::POINT p = At(Control, 20, 20);
+  Display->InjectMouseMove(p.x, p.y);
+  Display->InjectWheel(p.x, p.y, -120);
+  Settle();
+  EXPECT_EQ(FForm, nullptr);
+  EXPECT_EQ(scrolled, 1);
+}
+
+TEST_F(ControlBaseTest, ARangeOverTheWholeTypeIsShownNotWrapped) {
+  // Max - Min + 1 is 2^32 here: a page of 10 leaves plenty to scroll.
+  Control->SetScrollBarInfo(gui::sbVertical, INT32_MIN, INT32_MAX, 1, 10, 0, true, true);
+  const TcxControlScrollBarData& data = Control->VScrollBar()->Data;
+  EXPECT_TRUE(data.Visible);
+  EXPECT_TRUE(data.Enabled);
+  EXPECT_EQ(data.Min, INT32_MIN);
+  EXPECT_EQ(data.Max, INT32_MAX);
+}
+
 TEST_F(ControlBaseTest, ANewSystemScrollBarSizeResizesBothBars) {
   Control->Content = {150, 150};
   Control->Describe();

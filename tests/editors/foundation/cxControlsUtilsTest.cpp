@@ -40,9 +40,34 @@ class TOwnMenu : public rtl::TComponent, public editors::IcxPopupMenu {
   gui::TPoint At{-1, -1};
 };
 
+// A tracked control that its leave message frees, and that ends its
+// tracking on its way out, as the suite's controls do. What it is told
+// is counted outside it.
+int gLeftAfterFree = 0;
+class TFreedOnLeave : public TTrackedControl {
+  RTL_DECLARE_CLASS(TFreedOnLeave, TTrackedControl)
+ public:
+  explicit TFreedOnLeave(rtl::TComponent* AOwner) : TTrackedControl(AOwner) {}
+  void MouseLeave() override { ++gLeftAfterFree; }
+  void WndProc(win::TMessage& Message) override {
+    if (Message.Msg == win::CM_MOUSELEAVE) {
+      Free();
+      return;
+    }
+    inherited::WndProc(Message);
+  }
+
+ protected:
+  void Destruct() override {
+    editors::EndMouseTracking(this);
+    inherited::Destruct();
+  }
+};
+
 }  // namespace fdtest
 
 RTL_IMPLEMENT_CLASS(fdtest::TTrackedControl)
+RTL_IMPLEMENT_CLASS(fdtest::TFreedOnLeave)
 RTL_IMPLEMENT_CLASS(fdtest::TOwnMenu)
 
 namespace {
@@ -125,6 +150,28 @@ TEST_F(ControlsUtilsTest, LeavingATrackedControlTellsItOnceWithinATick) {
   Drain();
   EXPECT_EQ(control->Left, 1);
   EndMouseTracking(control);  // no longer tracked: nothing happens
+  form->Free();
+}
+
+TEST_F(ControlsUtilsTest, AControlFreedByItsLeaveMessageIsToldNothingMore) {
+  gui::TForm* form = NewForm("TrackForm");
+  auto* control = rtl::Create<fdtest::TFreedOnLeave>(form);
+  control->SetBoundsRect({10, 10, 60, 40});
+  control->SetParent(form);
+  form->Show();
+  Drain();
+  const win::POINT inside = At(control, 5, 5), outside = At(control, 70, 5);
+  Display->InjectMouseMove(inside.x, inside.y);
+  Drain();
+  Display->SetAutoAdvance(false);
+  fdtest::gLeftAfterFree = 0;
+  BeginMouseTracking(control, control->ClientRect(), control);
+  Display->InjectMouseMove(outside.x, outside.y);
+  Drain();
+  Display->AdvanceClock(10);
+  Drain();
+  EXPECT_EQ(form->ControlCount(), 0);
+  EXPECT_EQ(fdtest::gLeftAfterFree, 0);
   form->Free();
 }
 

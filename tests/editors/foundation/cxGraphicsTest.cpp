@@ -64,6 +64,11 @@ TEST_F(cxCanvasTest, DrawBorderSidesBandsAreNotLimitedToTheRectangle) {
   bmp.Canvas()->DrawBorderSides({2, 2, 4, 4}, gui::clBtnHighlight, gui::clBtnShadow, editors::cxBordersAll, 3);
   // Bands of three on a two-pixel rectangle reach outside it.
   ExpectMap(bmp, 0, 0, {"........", "..SS....", ".SSSH...", ".SSSH...", "..HH....", "........"}, SystemLegend());
+  // A width of the whole type: each band reaches the end of the type, not
+  // round it.
+  TPixelBitmap wide(8, 6);
+  wide.Canvas()->DrawBorderSides({2, 2, 4, 4}, gui::clBtnHighlight, gui::clBtnShadow, {editors::bLeft}, INT32_MAX);
+  ExpectMap(wide, 0, 0, {"........", "........", "..HHHHHH", "..HHHHHH", "........", "........"}, SystemLegend());
 }
 
 TEST_F(cxCanvasTest, FillAreaTilesABitmapFromTheCanvasOrigin) {

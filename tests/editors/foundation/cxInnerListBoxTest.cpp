@@ -162,6 +162,36 @@ TEST_F(InnerListBoxTest, ContainerHearsMouseClicksAndDialogCodes) {
   EXPECT_EQ(container->Clicks, 1);
 }
 
+// The container's user handler may free the container, and the list it
+// owns with it: the list touches neither afterwards. A draw message
+// without its record draws nothing.
+TEST_F(InnerListBoxTest, AContainerFreedByItsHandlerIsLeftAlone) {
+  struct TKiller : rtl::TObject {
+    bool Freed = false;
+    void Mouse(rtl::TObject* Sender, gui::TMouseButton, gui::TShiftState, rtl::Integer, rtl::Integer) {
+      if (Freed) return;
+      Freed = true;
+      Sender->Free();
+    }
+  } killer;
+  auto* container = rtl::Create<TcxContainer>(Form);
+  container->SetBounds(200, 10, 90, 120);
+  container->SetParent(Form);
+  auto* list = rtl::Create<TcxCustomInnerListBox>(container);
+  list->SetBounds(2, 2, 80, 100);
+  list->SetParent(container);
+  for (const char* item : {"One", "Two"}) list->Items()->Add(item);
+  list->SetContainer(container);
+  Settle();
+  EXPECT_EQ(win::SendMessageA(list->Handle(), win::CN_DRAWITEM, 0, 0), 0);
+  container->SetOnMouseDown(gui::TMouseEvent(&killer, &TKiller::Mouse));
+  const win::HWND wnd = list->Handle();
+  Click(list, 5, 5);
+  Settle();
+  EXPECT_TRUE(killer.Freed);
+  EXPECT_FALSE(win::IsWindow(wnd));
+}
+
 TEST_F(InnerListBoxTest, OwnBarsCoverTheNativeOnes) {
   // Five items fit: no native bar, both own bars hidden with zero bounds.
   List->UpdateScrollBars();

@@ -192,6 +192,96 @@ TEST_F(ScrollBarTest, ADraggedThumbSnapsBackWhenTheMouseGoesTooFar) {
   EXPECT_EQ(Scrolls.Events.back().Code, gui::scEndScroll);
 }
 
+// A scroll or change handler that frees the bar ends what the bar was
+// doing: nothing of it runs, and no handler is called, after it went.
+TEST_F(ScrollBarTest, AHandlerThatFreesTheBarEndsItsPress) {
+  struct TCase {
+    const char* Name;
+    rtl::Integer X, Y;             // where the press is, in the bar
+    gui::TScrollCode FreeOn;       // the scroll whose handler frees it
+    bool Release;                  // the handler runs on the release
+  } const cases[] = {
+      {"arrow pressed", 8, 190, gui::scLineDown, false},
+      {"page pressed", 8, 120, gui::scPageDown, false},
+      {"thumb released", 8, 25, gui::scPosition, true},
+      {"arrow released", 8, 5, gui::scEndScroll, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* bar = rtl::Create<TcxScrollBar>(FForm);
+    bar->SetParent(FForm);
+    bar->SetKind(gui::sbVertical);
+    bar->SetBounds(200, 10, 17, 200);
+    bar->SetScrollParams(0, 99, 5, 10);
+    Settle();
+    struct TKiller : rtl::TObject {
+      gui::TScrollCode FreeOn{};
+      bool Freed = false;
+      int AfterFree = 0;
+      void Scrolled(rtl::TObject* Sender, gui::TScrollCode Code, rtl::Integer&) {
+        if (Freed) {
+          ++AfterFree;
+        } else if (Code == FreeOn) {
+          Freed = true;
+          static_cast<TcxScrollBar*>(Sender)->Free();
+        }
+      }
+      void Changed(rtl::TObject*) { AfterFree += Freed; }
+    } killer;
+    killer.FreeOn = c.FreeOn;
+    bar->SetOnScroll(gui::TScrollEvent(&killer, &TKiller::Scrolled));
+    bar->SetOnChange(rtl::TNotifyEvent(&killer, &TKiller::Changed));
+    const win::POINT p = At(bar, c.X, c.Y);
+    if (c.FreeOn == gui::scPosition) {
+      // The thumb moved a little, so its release sets a new position.
+      Display->InjectMouseDown(p.x, p.y);
+      Display->InjectMouseMove(p.x, p.y + 40);
+    } else {
+      Display->InjectMouseDown(p.x, p.y);
+    }
+    Drain();
+    if (c.Release) {
+      Display->InjectMouseUp(p.x, p.y + (c.FreeOn == gui::scPosition ? 40 : 0));
+      Drain();
+    }
+    EXPECT_TRUE(killer.Freed);
+    EXPECT_EQ(killer.AfterFree, 0);
+    Display->AdvanceClock(1000);
+    Drain();
+    EXPECT_EQ(killer.AfterFree, 0);
+    if (!c.Release) {
+      Display->InjectMouseUp(p.x, p.y);
+      Drain();
+    }
+  }
+}
+
+// Steps and ranges from the type's extremes are clamped to the range, not
+// wrapped around it.
+TEST_F(ScrollBarTest, ScrollsAtTheTypesExtremesStayInTheRange) {
+  Bar->SetScrollParams(INT32_MIN, INT32_MAX, INT32_MIN, 0);
+  Bar->SetSmallChange(1);
+  Bar->Scroll(gui::scLineUp);
+  EXPECT_EQ(Bar->Position(), INT32_MIN);
+  Bar->Scroll(gui::scBottom);
+  Bar->Scroll(gui::scLineDown);
+  EXPECT_EQ(Bar->Position(), INT32_MAX);
+  Bar->Scroll(gui::scPageDown);
+  EXPECT_EQ(Bar->Position(), INT32_MAX);
+  // The thumb dragged to the middle of the track is the middle of the range.
+  Bar->SetPosition(INT32_MIN);
+  Settle();
+  const TRect thumb = Bar->ThumbRect();
+  const rtl::Integer track = 200 - 2 * 17, length = thumb.bottom - thumb.top;
+  const win::POINT press = At(Bar, 8, thumb.top + 1);
+  Display->InjectMouseDown(press.x, press.y);
+  Display->InjectMouseMove(press.x, press.y + (track - length) / 2);
+  Drain();
+  EXPECT_NEAR(double(Bar->Position()), 0.0, 4294967296.0 / (track - length));
+  Display->InjectMouseUp(press.x, press.y + (track - length) / 2);
+  Drain();
+}
+
 TEST_F(ScrollBarTest, ThePainterDrawsThePartsWhereTheyAre) {
   Bar->SetPosition(45);
   Bar->Repaint();

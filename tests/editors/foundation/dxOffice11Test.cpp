@@ -65,6 +65,13 @@ TEST_F(dxOffice11Test, ShortAndEqualGradients) {
   EXPECT_EQ(bmp.At(2, 2), fdtest::kSentinel);
 }
 
+TEST_F(dxOffice11Test, AGradientOverTheWholeTypeIsBandedNotWrapped) {
+  // 2^32 - 1 pixels wide: 256 bands, the middle one over the bitmap.
+  TPixelBitmap bmp(4, 1);
+  FillGradientRect(bmp.Canvas()->Handle(), {INT32_MIN, 0, INT32_MAX, 1}, gui::clBlack, 0x0000FF, true);
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(bmp.At(x, 0), 0x80u) << x;
+}
+
 TEST_F(dxOffice11Test, MixingByPercent) {
   EXPECT_EQ(RGBOf(MixColorsByPercent(gui::clWhite, gui::clBlack, 75)), win::RGB(191, 191, 191));
   EXPECT_EQ(RGBOf(MixColorsByPercent(win::RGB(100, 0, 200), win::RGB(0, 100, 0), 50)), win::RGB(50, 50, 100));
