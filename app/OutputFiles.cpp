@@ -34,9 +34,13 @@ void WriteAll(int Fd, const void* Data, size_t Count, const std::string& Path) {
   }
 }
 
+int OpenOutputFile(const std::string& Path, int Flags) {
+  return ::open(SystemFileName(Path).c_str(), Flags | O_CLOEXEC | O_NOFOLLOW, 0666);
+}
+
 void WriteWholeFile(const std::string& Path, const void* Data, size_t Size) {
   const std::string name = SystemFileName(Path);
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  const int fd = OpenOutputFile(Path, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) {
     const int error = errno;
     if (error == ELOOP && IsLink(Path)) RaiseLinkInTheWay(Path);
@@ -56,10 +60,20 @@ void WriteWholeFile(const std::string& Path, const void* Data, size_t Size) {
   }
 }
 
+namespace {
+
+// What stands at Path (the program's name), a link itself and not what it
+// leads to; false when nothing does.
+bool LookAt(const std::string& Path, struct stat& St) {
+  const std::string name = SystemFileName(rtl::ExcludeTrailingPathDelimiter(Path));
+  return !name.empty() && ::lstat(name.c_str(), &St) == 0;
+}
+
+}  // namespace
+
 bool IsLink(const std::string& Path) {
   struct stat st;
-  const std::string name = SystemFileName(rtl::ExcludeTrailingPathDelimiter(Path));
-  return !name.empty() && ::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  return LookAt(Path, st) && S_ISLNK(st.st_mode);
 }
 
 std::string LinkBelow(const std::string& Folder, const std::string& Path) {
@@ -81,8 +95,7 @@ void RaiseLinkInTheWay(const std::string& Link) { throw rtl::EInOutError(LinkInT
 
 bool IsPlainFile(const std::string& Path) {
   struct stat st;
-  const std::string name = SystemFileName(Path);
-  return !name.empty() && ::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return LookAt(Path, st) && S_ISREG(st.st_mode);
 }
 
 TOutputLock::TResult TOutputLock::Take(const std::string& Folder) {

@@ -18,6 +18,10 @@ std::string SystemErrorText(int Errno);
 // refuses some.
 void WriteAll(int Fd, const void* Data, size_t Count, const std::string& Path);
 
+// Opens Path (the program's name) with Flags, never through a link in its
+// place (it fails with ELOOP then); -1 with errno set when it cannot.
+int OpenOutputFile(const std::string& Path, int Flags);
+
 // Creates or replaces Path with Size bytes of Data. A file that cannot be
 // created or written whole is removed, and the error raised names it. A
 // link in Path's place is refused, never written through.

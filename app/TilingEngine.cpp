@@ -85,11 +85,6 @@ std::string ProgramFolder() {
   throw rtl::EFCreateError("Cannot create file \"" + path + "\". " + SystemErrorText(error));
 }
 
-// Tile files by the program's names (text in the code page).
-int OpenTileFile(const std::string& path, int flags) {
-  return ::open(SystemFileName(path).c_str(), flags | O_CLOEXEC, 0666);
-}
-
 void DeleteTileFile(const std::string& path) { ::unlink(SystemFileName(path).c_str()); }
 
 // A reason inside a status text, which goes on with ". Elapsed time".
@@ -456,7 +451,7 @@ void TTilingEngine::EndRowBatch() {
 
 void TTilingEngine::CreateColumnFile(TColumn& Column) {
   const std::string path = Column.BaseName + ".raw";
-  const int fd = OpenTileFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+  const int fd = OpenOutputFile(path, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) RaiseCreateError(path, errno);
   Column.Created = true;
   if (Column.KeepOpen)
@@ -471,7 +466,7 @@ void TTilingEngine::FlushColumn(TColumn& Column) {
   const std::string path = Column.BaseName + ".raw";
   int fd = Column.Fd;
   if (fd < 0) {
-    fd = OpenTileFile(path, O_WRONLY | O_APPEND);
+    fd = OpenOutputFile(path, O_WRONLY | O_APPEND);
     if (fd < 0) RaiseCreateError(path, errno);
   }
   rtl::TFinally closeReopened([&] {
