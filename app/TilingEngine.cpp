@@ -331,9 +331,9 @@ void TTilingEngine::RunTiler(TTileLayout Naming) {
     SetStatus(TilingText::Failed + WithoutFullStop(failure));
   }
   // A page this run removed and did not write again: the user learns why
-  // it is gone.
+  // it is gone (briefly: the status bar has one line).
   if (!FRemovedPage.empty() && FViewerLayout != FRemovedPageLayout)
-    SetStatus(FHost.StatusText() + ". The " + FRemovedPage + " page over these tiles was removed with its files");
+    SetStatus(FHost.StatusText() + ". The " + FRemovedPage + " page over these tiles was removed");
   FColumns.clear();
   FColumnBuffer.reset();
   std::vector<uint8_t>().swap(FRawTile);

@@ -737,7 +737,7 @@ TEST(TilingEngine, RemovingTheEarlierOutputIsAStepPacedByTheClock) {
     EXPECT_EQ(std::filesystem::exists(out / "ClientBin/GeneratedImages/dzc_output.xml"), page);
     if (!page)
       EXPECT_EQ(WithoutElapsed(host.LastStatus()),
-                "Tiling aborted. The Deep Zoom page over these tiles was removed with its files");
+                "Tiling aborted. The Deep Zoom page over these tiles was removed");
   }
 }
 
@@ -795,7 +795,7 @@ TEST(TilingEngine, ASplitTakesAwayThePageOverTheTilesItReplaces) {
           << other;
     const bool removed = host.Saw("Removing the PanoJS page over these tiles, and its files");
     EXPECT_EQ(removed, !c.PageStays || (c.Layout == tlPanoJs));
-    const std::string told = ". The PanoJS page over these tiles was removed with its files";
+    const std::string told = ". The PanoJS page over these tiles was removed";
     const std::string last = WithoutElapsed(host.LastStatus());
     EXPECT_EQ(last.size() > told.size() && last.compare(last.size() - told.size(), told.size(), told) == 0,
               !c.PageStays)
