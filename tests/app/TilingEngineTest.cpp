@@ -946,6 +946,18 @@ std::map<std::string, std::string> Snapshot(const std::string& Root) {
   return entries;
 }
 
+// A whole Split of Input into Out with Layout, the build's viewer archives
+// beside it.
+void SplitInto(RecordingHost& host, TTilingEngine& engine, TTileLayout layout, const std::string& input,
+               const std::string& out) {
+  engine.SetArchiveFolder(apptest::ArchiveFolder());
+  host.LayoutValue = layout;
+  host.Output = out;
+  ASSERT_TRUE(host.Choose(engine, input));
+  engine.Split();
+  ASSERT_TRUE(host.Messages.empty()) << host.Messages.front();
+}
+
 // A link in the output folder where a Split would write (a tile folder of
 // any layout, the folders above them, a page, a descriptor) is neither
 // entered nor written through, and the Split does not take it away: it is
@@ -981,12 +993,7 @@ TEST(TilingEngine, ALinkWhereASplitWritesRefusesTheRunBeforeAnythingIsTouched) {
       ScratchFolder out, elsewhere;
       RecordingHost host;
       TTilingEngine engine(host);
-      engine.SetArchiveFolder(apptest::ArchiveFolder());
-      host.LayoutValue = c.Layout;
-      host.Output = out.Path();
-      ASSERT_TRUE(host.Choose(engine, in / "photo.kro"));
-      engine.Split();
-      ASSERT_TRUE(host.Messages.empty()) << host.Messages.front();
+      ASSERT_NO_FATAL_FAILURE(SplitInto(host, engine, c.Layout, in / "photo.kro", out.Path()));
       // The place becomes a link to a folder (a file for a file's place)
       // holding what a Split would take for its own.
       std::string target = elsewhere / "target";
@@ -1122,12 +1129,7 @@ TEST(TilingEngine, OnlyAPageASplitWroteOverTheseTilesIsTakenAway) {
     ScratchFolder out;
     RecordingHost host;
     TTilingEngine engine(host);
-    engine.SetArchiveFolder(apptest::ArchiveFolder());
-    host.LayoutValue = c.Layout;
-    host.Output = out.Path();
-    ASSERT_TRUE(host.Choose(engine, in / "photo.kro"));
-    engine.Split();
-    ASSERT_TRUE(host.Messages.empty()) << host.Messages.front();
+    ASSERT_NO_FATAL_FAILURE(SplitInto(host, engine, c.Layout, in / "photo.kro", out.Path()));
     if (!c.EarlierTiles) {
       std::filesystem::remove_all(out / "img");
       std::filesystem::remove_all(out / "ClientBin");
