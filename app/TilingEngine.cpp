@@ -699,7 +699,7 @@ std::string TTilingEngine::LinkInTheWay(TTileLayout Naming) {
 // first moment, the window stays live and Stop ends the run there (while
 // counting, nothing is removed; after, what is not yet removed stays). The
 // window hears of it at most every StepReportMs, not per file, so the step
-// goes at the disk's speed. False when stopped.
+// goes at the disk's speed. Stopped, or refused for a link met on the way.
 TTilingEngine::TEarlierResult TTilingEngine::RemoveEarlierOutput(TTileLayout Naming) {
   const bool pyramid = Naming == tlOpenZoom || Naming == tlDeepZoom;
   TEarlierTiles earlier(Naming == tlOpenZoom ? ekZoomify : Naming == tlDeepZoom ? ekDeepZoom : ekPanoJs,
