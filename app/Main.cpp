@@ -3,11 +3,14 @@
 #include "app/About.h"
 #include "app/MondrelUtils.h"
 #include "app/RawInfo.h"
+#include "controls/JvSupportUtils.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/dialogs/MessageBox.h"
 #include "platform/win/dialogs/Shell.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Painting.h"
 #include "platform/win/kernel/Sync.h"
 #include "platform/win/user/Timers.h"
 
@@ -253,9 +256,53 @@ std::string TForm1::InputPath() { return cxLabel1->Hint(); }
 std::string TForm1::InputName() { return cxLabel1->Caption(); }
 std::string TForm1::OutputFolder() { return cxLabel2->Caption(); }
 
-std::string TForm1::StatusText() { return Stat1->SimpleText(); }
+std::string TForm1::StatusText() { return FStatusText; }
 
-void TForm1::SetStatusText(const std::string& Text) { Stat1->SetSimpleText(Text); }
+void TForm1::SetStatusText(const std::string& Text) {
+  FStatusText = Text;
+  Stat1->SetSimpleText(FitStatus(Text));
+}
+
+// The bar shows one line: a text wider than it shows with the paths quoted
+// in it shortened in their middle ("..."), longest first, as far as that
+// takes, so its words, the file names and what follows them all show.
+std::string TForm1::FitStatus(const std::string& Text) {
+  if (!Stat1->HandleAllocated()) return Text;
+  const win::HDC dc = win::GetDC(Stat1->Handle());
+  const win::HGDIOBJ font = win::SelectObject(dc, Stat1->Font()->Handle());
+  const auto width = [dc](const std::string& s) {
+    win::SIZE size{};
+    win::GetTextExtentPoint32A(dc, s.c_str(), int(s.size()), &size);
+    return int(size.cx);
+  };
+  // The simple part's text lies 2 pixels inside each of its edges.
+  const int room = Stat1->ClientWidth() - 4 - StatusMargin;
+  std::string fitted = Text;
+  struct TSpan {
+    size_t At, Size;
+  };
+  std::vector<TSpan> paths;
+  for (size_t open = Text.find('"'); open != std::string::npos;) {
+    const size_t close = Text.find('"', open + 1);
+    if (close == std::string::npos) break;
+    if (Text.find('/', open) < close) paths.push_back({open + 1, close - open - 1});
+    open = Text.find('"', close + 1);
+  }
+  std::sort(paths.begin(), paths.end(), [](const TSpan& a, const TSpan& b) { return a.Size > b.Size; });
+  for (const TSpan& span : paths) {
+    const int excess = width(fitted) - room;
+    if (excess <= 0) break;
+    // Found by its text: a longer one shortened before it moved it.
+    const std::string path = Text.substr(span.At, span.Size);
+    const size_t at = fitted.find('"' + path + '"');
+    if (at == std::string::npos) continue;
+    const std::string shorter = controls::FitPathToWidth(path, dc, std::max(0, width(path) - excess));
+    fitted.replace(at + 1, path.size(), shorter);
+  }
+  win::SelectObject(dc, font);
+  win::ReleaseDC(Stat1->Handle(), dc);
+  return fitted;
+}
 
 void TForm1::SetProgressMax(Integer Bar, Integer Value) { ProgressBar(Bar)->SetMax(Value); }
 

@@ -154,11 +154,16 @@ class TForm1 : public gui::TForm, public ITilingHost {
   void WatchOpener(rtl::TObject* Sender);
   void EndOpenerWatch();
   void NoBrowser(const std::string& Page);
+  std::string FitStatus(const std::string& Text);
+
+  // Pixels kept free at the status bar's right end.
+  static constexpr Integer StatusMargin = 4;
 
   std::unique_ptr<TTilingEngine> FEngine;
   gui::TTimer* FOpenerTimer = nullptr;
   win::HANDLE FOpener = nullptr;
   std::string FOpenerPage;
+  std::string FStatusText;  // whole, as the run gave it
   win::DWORD FOpenerStart = 0;
   bool FTileSizeValid = true;
   bool FStopRequested = false;

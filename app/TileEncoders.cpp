@@ -121,7 +121,7 @@ TTileStreamPtr StartTileStream(const std::string& BaseName, rtl::Integer Width, 
   stream->Core.buffer = stream->Buffer;
   stream->BaseName = BaseName;
   const std::string path = BaseName + ".raw";
-  stream->Core.file = ::open(SystemFileName(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  stream->Core.file = OpenOutputFile(path, O_WRONLY | O_CREAT | O_TRUNC);
   if (stream->Core.file < 0)
     RaiseTileError(BaseName + ".jpg",
                    rtl::EFCreateError("Cannot create file \"" + path + "\". " + SystemErrorText(errno)));
@@ -182,7 +182,7 @@ void RaiseTileError(const std::string& path, const std::exception& error) {
 
 size_t ReadRawTile(const std::string& BaseName, std::vector<uint8_t>& Buffer) {
   const std::string path = BaseName + ".raw";
-  const int fd = ::open(SystemFileName(path).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenOutputFile(path, O_RDONLY);
   if (fd < 0) throw rtl::EFOpenError("Cannot open file \"" + path + "\". " + SystemErrorText(errno));
   size_t got = 0;
   while (got < Buffer.size()) {
@@ -200,7 +200,7 @@ size_t ReadRawTile(const std::string& BaseName, std::vector<uint8_t>& Buffer) {
 // one tile may be written in any order.
 void WriteRawPart(const TTileJob& Job) {
   const std::string path = Job.BaseName + ".raw";
-  const int fd = ::open(SystemFileName(path).c_str(), O_WRONLY | O_CLOEXEC);
+  const int fd = OpenOutputFile(path, O_WRONLY);
   if (fd < 0) throw rtl::EFOpenError("Cannot open file \"" + path + "\". " + SystemErrorText(errno));
   rtl::TFinally close([&] { ::close(fd); });
   if (::lseek(fd, off_t(Job.Offset), SEEK_SET) < 0)

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/MondrelUtils.h"
+#include "app/OutputFiles.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileUtils.h"
@@ -48,9 +49,10 @@ bool IsTileName(std::string_view name, char Separator, int Parts, size_t Width =
 class TEarlierTiles::TFolder {
  public:
   // The folder Name (a system name) inside the folder open as Parent, or
-  // at Name itself with AT_FDCWD. One that cannot be opened reads as empty.
+  // at Name itself with AT_FDCWD. One that cannot be opened reads as empty,
+  // and so does a link: it is never entered.
   TFolder(int Parent, const char* Name) {
-    const int fd = ::openat(Parent, Name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::openat(Parent, Name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
     if (fd >= 0 && !(FDir = ::fdopendir(fd))) ::close(fd);
   }
   ~TFolder() {
@@ -71,12 +73,13 @@ class TEarlierTiles::TFolder {
       return entry;
     }
   }
-  // A folder, or a link to one; the entry's type spares a look at most.
-  bool IsFolder(const dirent* Entry) const {
-    if (Entry->d_type == DT_DIR) return true;
-    if (Entry->d_type != DT_UNKNOWN && Entry->d_type != DT_LNK) return false;
+  // The entry's type, without following a link; the one readdir gives
+  // spares a look at most.
+  unsigned char Type(const dirent* Entry) const {
+    if (Entry->d_type != DT_UNKNOWN) return Entry->d_type;
     struct stat st;
-    return ::fstatat(Fd(), Entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    if (::fstatat(Fd(), Entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return DT_UNKNOWN;
+    return S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
   }
 
  private:
@@ -113,10 +116,21 @@ bool TEarlierTiles::Remove(const TSweepStep& Step) {
   return Sweep(true, Step);
 }
 
+// A link where a tile or a tile folder would be ends the count there: the
+// run must not write through it, nor take it away (no Split made it).
+bool TEarlierTiles::NoteLink(const std::string& Folder, const char* Name) {
+  std::string link = Folder;
+  if (!link.empty() && link.back() != '/') link += '/';
+  link += Name;
+  if (!rtl::SystemToAnsiFileName(link, FLink)) FLink = link;
+  return false;
+}
+
 bool TEarlierTiles::Sweep(bool Removing, const TSweepStep& Step) {
+  FLink.clear();
   if (!FValid) return true;
-  TFolder root(AT_FDCWD, FFolder.c_str());
-  if (FKind == ekPanoJs) return SweepTiles(root, Removing, Step);
+  TFolder root(AT_FDCWD, rtl::ExcludeTrailingPathDelimiter(FFolder).c_str());
+  if (FKind == ekPanoJs) return SweepTiles(root, FFolder, Removing, Step);
   // The tile groups or level folders: names a Split gives them, and only
   // those folders.
   while (const dirent* entry = root.Next()) {
@@ -124,12 +138,14 @@ bool TEarlierTiles::Sweep(bool Removing, const TSweepStep& Step) {
     const bool tileFolder = FKind == ekZoomify
                                 ? name.substr(0, 9) == "TileGroup" && IsNumber(name.substr(std::min<size_t>(9, name.size())))
                                 : IsNumber(name);
-    if (!tileFolder || !root.IsFolder(entry)) {
+    const unsigned char type = tileFolder ? root.Type(entry) : (unsigned char)DT_UNKNOWN;
+    if (type == DT_LNK && !Removing) return NoteLink(FFolder, entry->d_name);
+    if (type != DT_DIR) {
       if (!Step()) return false;
       continue;
     }
     TFolder folder(root.Fd(), entry->d_name);
-    if (!SweepTiles(folder, Removing, Step)) return false;
+    if (!SweepTiles(folder, FFolder + entry->d_name, Removing, Step)) return false;
     // Refused while anything else is in it.
     if (Removing) ::unlinkat(root.Fd(), entry->d_name, AT_REMOVEDIR);
   }
@@ -138,9 +154,12 @@ bool TEarlierTiles::Sweep(bool Removing, const TSweepStep& Step) {
 
 // The tiles of one folder. Entries already read may go while the folder is
 // read on: the system returns each other entry once all the same.
-bool TEarlierTiles::SweepTiles(TFolder& Folder, bool Removing, const TSweepStep& Step) {
+bool TEarlierTiles::SweepTiles(TFolder& Folder, const std::string& Name, bool Removing,
+                              const TSweepStep& Step) {
   while (const dirent* entry = Folder.Next()) {
-    if (IsTile(entry->d_name) && !Folder.IsFolder(entry)) {
+    const unsigned char type = IsTile(entry->d_name) ? Folder.Type(entry) : (unsigned char)DT_UNKNOWN;
+    if (type == DT_LNK && !Removing) return NoteLink(Name, entry->d_name);
+    if (type == DT_REG) {
       if (!Removing)
         ++FCounted;
       else if (::unlinkat(Folder.Fd(), entry->d_name, 0) == 0)
@@ -189,6 +208,8 @@ rtl::Int64 CountTableTiles(const TLevelTable& Table, rtl::Integer Levels) {
 
 void EnsureFolder(const std::string& Folder) {
   const std::string path = rtl::ExcludeTrailingPathDelimiter(Folder);
+  // A link is no folder of the run's, wherever it leads.
+  if (IsLink(path)) RaiseLinkInTheWay(path);
   if (rtl::DirectoryExists(path) || rtl::CreateDir(path)) return;
   const rtl::Integer error = rtl::GetLastOSError();
   throw rtl::EInOutError("Cannot create folder \"" + path + "\". " + rtl::SysErrorMessage(error),

@@ -83,8 +83,11 @@ enum TEarlierKind : rtl::Byte {
 class TEarlierTiles {
  public:
   TEarlierTiles(TEarlierKind Kind, const std::string& Root);
-  // Counts the tiles there.
+  // Counts the tiles there. A link met where a tile or a tile folder would
+  // be ends the count (false) and is named by Link(); the removal never
+  // enters one nor takes it away.
   bool Count(const TSweepStep& Step);
+  const std::string& Link() const { return FLink; }
   rtl::Int64 Counted() const { return FCounted; }
   // Removes them, and the tile folders they leave empty.
   bool Remove(const TSweepStep& Step);
@@ -93,7 +96,8 @@ class TEarlierTiles {
  private:
   class TFolder;
   bool Sweep(bool Removing, const TSweepStep& Step);
-  bool SweepTiles(TFolder& Folder, bool Removing, const TSweepStep& Step);
+  bool SweepTiles(TFolder& Folder, const std::string& Name, bool Removing, const TSweepStep& Step);
+  bool NoteLink(const std::string& Folder, const char* Name);
   bool IsTile(std::string_view Name) const;
 
   TEarlierKind FKind;
@@ -102,10 +106,12 @@ class TEarlierTiles {
   bool FValid = true;   // false for a name no file can have
   rtl::Int64 FCounted = 0;
   rtl::Int64 FRemoved = 0;
+  std::string FLink;  // the program's name of the link the count met
 };
 
 // Creates the folder when it does not exist yet (its parent must exist).
-// Raises EInOutError with the system's reason when it cannot.
+// Raises EInOutError with the system's reason when it cannot, and when a
+// link stands there.
 void EnsureFolder(const std::string& Folder);
 
 }  // namespace app

@@ -42,6 +42,8 @@ constexpr size_t DefaultColumnBufferBudget = size_t(32) << 20;
 constexpr size_t MaxStreamLines = 64;
 // Scan lines read ahead of the loop, at most (but at least four lines).
 constexpr size_t ReadAheadBytes = size_t(2) << 20;
+// Where Deep Zoom tiles go in the output folder.
+constexpr const char* DeepZoomRoot = "ClientBin/GeneratedImages/dzc_output_images/img_files/";
 // A step of many quick items (the earlier output's files) shows its status,
 // pumps the window's messages and tests Stop at most this often, by the
 // host's clock.
@@ -81,11 +83,6 @@ std::string ProgramFolder() {
 
 [[noreturn]] void RaiseCreateError(const std::string& path, int error) {
   throw rtl::EFCreateError("Cannot create file \"" + path + "\". " + SystemErrorText(error));
-}
-
-// Tile files by the program's names (text in the code page).
-int OpenTileFile(const std::string& path, int flags) {
-  return ::open(SystemFileName(path).c_str(), flags | O_CLOEXEC, 0666);
 }
 
 void DeleteTileFile(const std::string& path) { ::unlink(SystemFileName(path).c_str()); }
@@ -334,9 +331,9 @@ void TTilingEngine::RunTiler(TTileLayout Naming) {
     SetStatus(TilingText::Failed + WithoutFullStop(failure));
   }
   // A page this run removed and did not write again: the user learns why
-  // it is gone.
+  // it is gone (briefly: the status bar has one line).
   if (!FRemovedPage.empty() && FViewerLayout != FRemovedPageLayout)
-    SetStatus(FHost.StatusText() + ". The " + FRemovedPage + " page over these tiles was removed with its files");
+    SetStatus(FHost.StatusText() + ". The " + FRemovedPage + " page over these tiles was removed");
   FColumns.clear();
   FColumnBuffer.reset();
   std::vector<uint8_t>().swap(FRawTile);
@@ -454,7 +451,7 @@ void TTilingEngine::EndRowBatch() {
 
 void TTilingEngine::CreateColumnFile(TColumn& Column) {
   const std::string path = Column.BaseName + ".raw";
-  const int fd = OpenTileFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+  const int fd = OpenOutputFile(path, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) RaiseCreateError(path, errno);
   Column.Created = true;
   if (Column.KeepOpen)
@@ -469,7 +466,7 @@ void TTilingEngine::FlushColumn(TColumn& Column) {
   const std::string path = Column.BaseName + ".raw";
   int fd = Column.Fd;
   if (fd < 0) {
-    fd = OpenTileFile(path, O_WRONLY | O_APPEND);
+    fd = OpenOutputFile(path, O_WRONLY | O_APPEND);
     if (fd < 0) RaiseCreateError(path, errno);
   }
   rtl::TFinally closeReopened([&] {
@@ -539,18 +536,35 @@ void TTilingEngine::CutTiles(TTileLayout Naming) {
   // touches anything there.
   ChooseOutputFolder();
   TOutputLock lock;
-  if (lock.Take(FOutputDir) == TOutputLock::olBusy)
-    return NotStarted(TilingText::Busy + rtl::ExcludeTrailingPathDelimiter(FOutputDir));
+  switch (lock.Take(FOutputDir)) {
+    case TOutputLock::olBusy:
+      return NotStarted(TilingText::Busy + rtl::ExcludeTrailingPathDelimiter(FOutputDir));
+    case TOutputLock::olInTheWay:
+      return NotStarted("\"" + FOutputDir + TOutputLock::FileName + TilingText::LockInTheWay);
+    default:
+      break;
+  }
+  // A link where the run writes is refused before anything is touched:
+  // the run would write through it, wherever it leads.
+  NameOutput(Naming);
+  const std::string link = LinkInTheWay(Naming);
+  if (!link.empty()) return NotStarted(LinkInTheWayText(link));
   if (!Source.OpenInFile(FHost, FHost.InputPath())) {
     SetStatus(TilingText::NotStarted + WithoutFullStop(Source.LastError));
     return;
   }
   ShowProgressBars(Naming, grid);
-  PrepareOutput(Naming);
-  if (!RemoveEarlierOutput(Naming)) {
-    Source.CloseInFile();
-    SetStatus(TilingText::Aborted);
-    return;
+  switch (RemoveEarlierOutput(Naming)) {
+    case erDone:
+      break;
+    case erStopped:
+      Source.CloseInFile();
+      SetStatus(TilingText::Aborted);
+      return;
+    case erLink:
+      Source.CloseInFile();
+      ResetProgressBars();
+      return NotStarted(LinkInTheWayText(FLink));
   }
   AllocateColumns(grid);
   OpenRow(Naming, grid, 0);
@@ -624,22 +638,56 @@ void TTilingEngine::ChooseOutputFolder() {
 
 // The layout's tile root in the output folder and the prefix of the tile
 // names.
-void TTilingEngine::PrepareOutput(TTileLayout Naming) {
+void TTilingEngine::NameOutput(TTileLayout Naming) {
   if (Naming == tlDeepZoom) {
-    FTilePrefix = FOutputDir;
-    for (const char* folder : {"ClientBin", "GeneratedImages", "dzc_output_images", "img_files"}) {
-      FTilePrefix += folder;
-      EnsureFolder(FTilePrefix);
-      FTilePrefix += '/';
-    }
+    FTilePrefix = FOutputDir + DeepZoomRoot;
     return;
   }
-  EnsureFolder(FOutputDir + "img");
   FTilePrefix = FOutputDir + "img/";
   if (Naming == tlPanoJs) {
     const std::string name = FHost.InputName();
     FTilePrefix += name.substr(0, name.size() >= 4 ? name.size() - 4 : 0) + "_00000_";
   }
+}
+
+// The tile root's folders, made where missing.
+void TTilingEngine::PrepareOutput() {
+  for (size_t slash = FTilePrefix.find('/', FOutputDir.size()); slash != std::string::npos;
+       slash = FTilePrefix.find('/', slash + 1))
+    EnsureFolder(FTilePrefix.substr(0, slash));
+}
+
+// The first link at a place the run writes before it reads the tile
+// folders: the folders of the tile root, the descriptors and what the
+// layout's archive unpacks ("" when there is none). Those in the tile
+// folders are met as they are read.
+std::string TTilingEngine::LinkInTheWay(TTileLayout Naming) {
+  std::vector<std::string> places{FTilePrefix};
+  const char* archive = nullptr;
+  switch (Naming) {
+    case tlOpenZoom:
+      places.push_back(ImagePropertiesPath(FTilePrefix));
+      archive = "openzoom.z";
+      break;
+    case tlDeepZoom:
+      places.push_back(DeepZoomImageXmlPath(FTilePrefix));
+      places.push_back(DeepZoomCollectionXmlPath(FTilePrefix));
+      archive = "deepzoom.z";
+      break;
+    default:
+      // PanoJS is told from None only once level 0 is done: the page is
+      // looked at if PanoJS is chosen now.
+      if (FHost.Layout() == tlPanoJs) archive = "panojs.z";
+      break;
+  }
+  if (archive)
+    for (const std::string& file : ViewerArchiveFiles(FArchiveFolder + archive, FOutputDir))
+      places.push_back(file);
+  for (const std::string& place : places) {
+    std::string link = LinkBelow(FOutputDir, place);
+    if (!link.empty()) return link;
+  }
+  return std::string();
 }
 
 // What an earlier Split of this layout left in this place goes first, and
@@ -651,8 +699,8 @@ void TTilingEngine::PrepareOutput(TTileLayout Naming) {
 // first moment, the window stays live and Stop ends the run there (while
 // counting, nothing is removed; after, what is not yet removed stays). The
 // window hears of it at most every StepReportMs, not per file, so the step
-// goes at the disk's speed. False when stopped.
-bool TTilingEngine::RemoveEarlierOutput(TTileLayout Naming) {
+// goes at the disk's speed. Stopped, or refused for a link met on the way.
+TTilingEngine::TEarlierResult TTilingEngine::RemoveEarlierOutput(TTileLayout Naming) {
   const bool pyramid = Naming == tlOpenZoom || Naming == tlDeepZoom;
   TEarlierTiles earlier(Naming == tlOpenZoom ? ekZoomify : Naming == tlDeepZoom ? ekDeepZoom : ekPanoJs,
                         pyramid ? FTilePrefix : PanoJsBase());
@@ -682,20 +730,30 @@ bool TTilingEngine::RemoveEarlierOutput(TTileLayout Naming) {
   const auto showLast = [&](bool removing) {
     return (removing ? earlier.Removed() : earlier.Counted()) == shownCount || show(removing);
   };
-  if (!show(false) || !earlier.Count(paced(false)) || !showLast(false)) return false;
+  // Nothing is touched while counting; a link met where a tile or tile
+  // folder would be refuses the run.
+  FLink.clear();
+  if (!show(false) || !earlier.Count(paced(false))) {
+    FLink = earlier.Link();
+    return FLink.empty() ? erStopped : erLink;
+  }
+  if (!showLast(false)) return erStopped;
+  PrepareOutput();
+  if (earlier.Counted() == 0) return erDone;
   RemovePagesOver(Naming);
-  if (earlier.Counted() == 0) return true;
   totalText = FormatThousands(earlier.Counted()) + " files";
-  return show(true) && earlier.Remove(paced(true)) && showLast(true);
+  return show(true) && earlier.Remove(paced(true)) && showLast(true) ? erDone : erStopped;
 }
 
 // A page in the output folder over the tiles this run is about to remove
-// or replace goes first, with its descriptors and the files no other page
-// there uses: no page is left over tiles that are not the ones it shows
-// (PanoJS and None name their tiles alike, so a None run takes the PanoJS
-// page of the same name; a run stopped while removing would leave a page
-// over half a pyramid). A run of the page's own layout writes it again once
-// it completes.
+// goes first, with its descriptors and the files no other page there uses:
+// no page is left over tiles that are not the ones it shows (PanoJS and
+// None name their tiles alike, so a None run takes the PanoJS page of the
+// same name; a run stopped while removing would leave a page over half a
+// pyramid). A run of the page's own layout writes it again once it
+// completes. Only what a Split wrote goes: the PanoJS page that names
+// these tiles, the other pages and the viewer's files as their archive
+// holds them.
 void TTilingEngine::RemovePagesOver(TTileLayout Naming) {
   struct TPage {
     TTileLayout Layout;
@@ -710,20 +768,24 @@ void TTilingEngine::RemovePagesOver(TTileLayout Naming) {
   const TTileLayout layout = Naming == tlNone ? tlPanoJs : Naming;
   const TPage& page = *std::find_if(std::begin(Pages), std::end(Pages), [&](const TPage& p) { return p.Layout == layout; });
   const std::string pagePath = FOutputDir + page.File;
-  if (rtl::FileExists(pagePath) && (page.Layout != tlPanoJs || PanoJsPageShows(FOutputDir, FTilePrefix))) {
-    SetStatus(std::string("Removing the ") + page.Name + " page over these tiles, and its files");
-    std::vector<std::string> files = ViewerArchiveFiles(FArchiveFolder + page.Archive, FOutputDir);
-    files.push_back(pagePath);
-    for (const TPage& other : Pages) {
-      if (&other == &page || !rtl::FileExists(FOutputDir + other.File)) continue;
-      const std::vector<std::string> used = ViewerArchiveFiles(FArchiveFolder + other.Archive, FOutputDir);
-      files.erase(std::remove_if(files.begin(), files.end(),
-                                 [&](const std::string& f) { return std::find(used.begin(), used.end(), f) != used.end(); }),
-                  files.end());
+  if (IsPlainFile(pagePath)) {
+    std::vector<std::string> files = UnchangedViewerFiles(FArchiveFolder + page.Archive, FOutputDir);
+    const bool written = page.Layout == tlPanoJs ? PanoJsPageShows(FOutputDir, FTilePrefix)
+                                                 : std::find(files.begin(), files.end(), pagePath) != files.end();
+    if (written) {
+      SetStatus(std::string("Removing the ") + page.Name + " page over these tiles, and its files");
+      if (page.Layout == tlPanoJs) files.push_back(pagePath);
+      for (const TPage& other : Pages) {
+        if (&other == &page || !rtl::FileExists(FOutputDir + other.File)) continue;
+        const std::vector<std::string> used = ViewerArchiveFiles(FArchiveFolder + other.Archive, FOutputDir);
+        files.erase(std::remove_if(files.begin(), files.end(),
+                                   [&](const std::string& f) { return std::find(used.begin(), used.end(), f) != used.end(); }),
+                    files.end());
+      }
+      RemoveViewerFiles(files, FOutputDir);
+      FRemovedPage = page.Name;
+      FRemovedPageLayout = page.Layout;
     }
-    RemoveViewerFiles(files, FOutputDir);
-    FRemovedPage = page.Name;
-    FRemovedPageLayout = page.Layout;
   }
   switch (Naming) {
     case tlOpenZoom:

@@ -31,6 +31,8 @@ constexpr const char* Looking = "Looking for earlier output";
 constexpr const char* Removing = "Removing the earlier output";
 // A second Split into a folder a Split is writing to, before the folder.
 constexpr const char* Busy = "Another Split is writing to ";
+// After the quoted name of what stands in the lock file's place.
+constexpr const char* LockInTheWay = "\" is in the way of the Split's lock file: it must be a plain file";
 // The status of a run that failed, or did not start, before the reason.
 constexpr const char* Failed = "Tiling failed: ";
 constexpr const char* NotStarted = "Tiling not started: ";
@@ -115,8 +117,11 @@ class TTilingEngine {
   TGrid PlanGrid(TTileLayout Naming);
   void ShowProgressBars(TTileLayout Naming, const TGrid& Grid);
   void ChooseOutputFolder();
-  void PrepareOutput(TTileLayout Naming);
-  bool RemoveEarlierOutput(TTileLayout Naming);
+  void NameOutput(TTileLayout Naming);
+  void PrepareOutput();
+  std::string LinkInTheWay(TTileLayout Naming);
+  enum TEarlierResult { erDone, erStopped, erLink };
+  TEarlierResult RemoveEarlierOutput(TTileLayout Naming);
   void RemovePagesOver(TTileLayout Naming);
   void NotStarted(const std::string& Reason);
   std::string PanoJsBase() const;
@@ -162,6 +167,7 @@ class TTilingEngine {
   // files before them ("" when none was).
   std::string FRemovedPage;
   TTileLayout FRemovedPageLayout = tlNone;
+  std::string FLink;  // the link the look for earlier output met
 
   // Level 0: one column per tile column of the current tile row, each with
   // its slice of one block of line buffers.

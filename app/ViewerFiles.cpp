@@ -1,11 +1,18 @@
 #include "app/ViewerFiles.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
+#include "app/MondrelUtils.h"
 #include "app/OutputFiles.h"
 #include "app/TileLevels.h"
 #include "controls/JvZlibMultiple.h"
+#include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Scope.h"
@@ -30,6 +37,18 @@ void SaveLines(const std::string& path, std::initializer_list<std::string> lines
   SaveLines(path, text.get());
 }
 
+// The bytes of a file, read without following a link.
+bool ReadPlainFile(const std::string& Path, std::string& Bytes) {
+  const int fd = ::open(SystemFileName(Path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  Bytes.clear();
+  char chunk[65536];
+  ssize_t n;
+  while ((n = ::read(fd, chunk, sizeof chunk)) > 0) Bytes.append(chunk, size_t(n));
+  ::close(fd);
+  return n == 0;
+}
+
 // "a/b/c/" -> "a/b/"
 std::string ParentFolder(const std::string& folder) {
   std::string path = folder;
@@ -43,9 +62,14 @@ std::string ParentFolder(const std::string& folder) {
 class TUnpackLog : public rtl::TObject {
   RTL_DECLARE_CLASS(TUnpackLog, rtl::TObject)
  public:
-  explicit TUnpackLog(TViewerFiles& Written) : FWritten(Written) {}
+  TUnpackLog(TViewerFiles& Written, const std::string& TargetDir)
+      : FWritten(Written), FTargetDir(rtl::IncludeTrailingPathDelimiter(TargetDir)) {}
 
   void Decompressing(rtl::TObject*, const std::string& Target, bool&) {
+    // Nothing is written through a link in the folder, even one that
+    // leads back into it.
+    const std::string link = LinkBelow(FTargetDir, Target);
+    if (!link.empty()) RaiseLinkInTheWay(link);
     std::vector<std::string> missing;
     for (std::string folder = rtl::ExcludeTrailingPathDelimiter(rtl::ExtractFilePath(Target));
          !folder.empty() && !rtl::DirectoryExists(folder);
@@ -60,6 +84,7 @@ class TUnpackLog : public rtl::TObject {
 
  private:
   TViewerFiles& FWritten;
+  const std::string FTargetDir;
 };
 
 RTL_IMPLEMENT_CLASS_NAMED(TUnpackLog, "TUnpackLog")
@@ -77,7 +102,7 @@ void ExtractViewerFiles(const std::string& ArchivePath, const std::string& Targe
   const auto reader = rtl::CreateOwned<controls::TJvZlibMultiple>(nullptr);
   rtl::TOwnedPtr<TUnpackLog> log;
   if (Written) {
-    log.reset(rtl::Create<TUnpackLog>(*Written));
+    log.reset(rtl::Create<TUnpackLog>(*Written, TargetDir));
     reader->SetForceDirectoriesFlag(false);
     reader->SetOnDecompressingFile(
         controls::TFileBeforeWriteEvent(log.get(), &TUnpackLog::Decompressing));
@@ -102,22 +127,84 @@ RTL_IMPLEMENT_CLASS_NAMED(TEntryList, "TEntryList")
 
 }  // namespace
 
-std::vector<std::string> ViewerArchiveFiles(const std::string& ArchivePath, const std::string& TargetDir) {
+namespace {
+
+// A folder of the process's own for an archive's files, away from the
+// output folder (where links could send them anywhere), gone with it.
+class TScratchFolder {
+ public:
+  TScratchFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    FSystem = std::string(tmp && *tmp ? tmp : "/tmp") + "/tesselor-viewer-XXXXXX";
+    if (!::mkdtemp(FSystem.data()) || !rtl::SystemToAnsiFileName(FSystem + "/", FPath)) FPath.clear();
+  }
+  ~TScratchFolder() {
+    std::error_code ignored;
+    if (!FPath.empty()) std::filesystem::remove_all(FSystem, ignored);
+  }
+  TScratchFolder(const TScratchFolder&) = delete;
+  TScratchFolder& operator=(const TScratchFolder&) = delete;
+  // The program's name, ending in "/"; "" when none could be made.
+  const std::string& Path() const { return FPath; }
+
+ private:
+  std::string FSystem;
+  std::string FPath;
+};
+
+// The archive's files relative to the folder it unpacks into, listed
+// against a folder of nothing but them.
+std::vector<std::string> ArchiveEntries(const std::string& ArchivePath, const std::string& Folder) {
   const auto reader = rtl::CreateOwned<controls::TJvZlibMultiple>(nullptr);
   const auto list = rtl::CreateOwned<TEntryList>();
   reader->SetForceDirectoriesFlag(false);
   reader->SetOnDecompressingFile(controls::TFileBeforeWriteEvent(list.get(), &TEntryList::Decompressing));
   try {
-    reader->ExtractArchive(ArchivePath, TargetDir, true, true);
+    reader->ExtractArchive(ArchivePath, Folder, true, true);
   } catch (const std::exception&) {
   }
+  for (std::string& file : list->Files) file.erase(0, Folder.size());
   return std::move(list->Files);
+}
+
+}  // namespace
+
+std::vector<std::string> ViewerArchiveFiles(const std::string& ArchivePath, const std::string& TargetDir) {
+  const TScratchFolder scratch;
+  if (scratch.Path().empty()) return {};
+  std::vector<std::string> files = ArchiveEntries(ArchivePath, scratch.Path());
+  const std::string root = rtl::IncludeTrailingPathDelimiter(TargetDir);
+  for (std::string& file : files) file.insert(0, root);
+  return files;
+}
+
+std::vector<std::string> UnchangedViewerFiles(const std::string& ArchivePath, const std::string& TargetDir) {
+  std::vector<std::string> unchanged;
+  // The archive's files unpacked where nobody else looks, then compared.
+  const TScratchFolder scratch;
+  if (scratch.Path().empty()) return unchanged;
+  try {
+    ExtractViewerFiles(ArchivePath, scratch.Path());
+  } catch (const std::exception&) {
+    return unchanged;
+  }
+  const std::string root = rtl::IncludeTrailingPathDelimiter(TargetDir);
+  for (const std::string& entry : ArchiveEntries(ArchivePath, scratch.Path())) {
+    const std::string file = root + entry;
+    if (!IsPlainFile(file) || !LinkBelow(root, file).empty()) continue;
+    std::string mine, theirs;
+    if (ReadPlainFile(file, mine) && ReadPlainFile(scratch.Path() + entry, theirs) && mine == theirs)
+      unchanged.push_back(file);
+  }
+  return unchanged;
 }
 
 void RemoveViewerFiles(const std::vector<std::string>& Files, const std::string& TargetDir) noexcept {
   std::vector<std::string> folders;
   const std::string root = rtl::ExcludeTrailingPathDelimiter(TargetDir);
   for (const std::string& file : Files) {
+    // Never a link, nor anything through one.
+    if (!LinkBelow(root + "/", file).empty()) continue;
     rtl::DeleteFile(file);
     for (std::string folder = rtl::ExcludeTrailingPathDelimiter(rtl::ExtractFilePath(file));
          folder.size() > root.size() && folder.compare(0, root.size(), root) == 0;

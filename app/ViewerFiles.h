@@ -44,12 +44,18 @@ void ExtractViewerFiles(const std::string& ArchivePath, const std::string& Targe
                         TViewerFiles* Written = nullptr);
 
 // The files the archive unpacks into TargetDir (their paths), found
-// without writing any; those read before an archive that is missing or
-// cannot be read ends.
+// without writing or looking at anything there; those read before an
+// archive that is missing or cannot be read ends.
 std::vector<std::string> ViewerArchiveFiles(const std::string& ArchivePath, const std::string& TargetDir);
 
+// Those of the files the archive unpacks into TargetDir that stand there
+// as the archive holds them, byte for byte: what a Split unpacked and
+// nobody changed since. Files reached through a link are none of them.
+std::vector<std::string> UnchangedViewerFiles(const std::string& ArchivePath, const std::string& TargetDir);
+
 // Removes Files, then the folders below TargetDir they lay in that stand
-// empty then, deepest first.
+// empty then, deepest first. A file that is a link, or lies below one, is
+// left.
 void RemoveViewerFiles(const std::vector<std::string>& Files, const std::string& TargetDir) noexcept;
 
 // Index of the first line containing Tag, -1 when none does.

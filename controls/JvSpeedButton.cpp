@@ -4,6 +4,7 @@
 
 #include "controls/JvButtonGlyph.h"
 #include "controls/JvSupportUtils.h"
+#include "platform/win/user/Painting.h"
 #include "platform/win/user/Window.h"
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
@@ -353,6 +354,12 @@ bool TJvSpeedButton::AcceptsDialogChar(rtl::Word Key, gui::TShiftState Shift) {
 
 void TJvSpeedButton::EnabledChanged() {
   inherited::EnabledChanged();
+  // A transparent button shows what lies beneath: the parent paints that
+  // again, or the disabled look would show through the enabled one.
+  if (FTransparent && Parent() && Parent()->HandleAllocated()) {
+    const gui::TRect bounds = BoundsRect();
+    win::InvalidateRect(Parent()->Handle(), &bounds, win::TRUE);
+  }
   Invalidate();
 }
 
@@ -563,8 +570,18 @@ void TJvSpeedButton::PaintGlyphAndCaption(gui::TCanvas* Canvas, gui::TRect Rect,
     if (GlyphState < cells && GlyphState != sbsDown) cell = GlyphState;
     else if (GlyphState == sbsDown && cells >= 3) cell = 2;
     const gui::TColor key = glyph->Canvas()->Pixels(0, gh - 1);
-    win::TransparentBlt(Canvas->Handle(), g.x, g.y, gw, gh, glyph->Canvas()->Handle(), cell * gw, 0, gw, gh,
-                        gui::ColorToRGB(key));
+    if (GlyphState == sbsDisabled && cells < 2) {
+      // No disabled cell in the strip: the glyph object makes the grey one.
+      const auto states = rtl::CreateOwned<TJvxButtonGlyph>();
+      states->SetGlyphBitmap(glyph);
+      states->SetNumGlyphs(cells);
+      states->SetTransparentColor(key);
+      states->SetGrayNewStyle(FGrayNewStyle);
+      states->DrawStateImage(Canvas, g.x, g.y, kGlyphDisabled);
+    } else {
+      win::TransparentBlt(Canvas->Handle(), g.x, g.y, gw, gh, glyph->Canvas()->Handle(), cell * gw, 0, gw, gh,
+                          gui::ColorToRGB(key));
+    }
     FLastGlyphOrigin = g;
   }
   if (!caption.empty()) {

@@ -124,8 +124,15 @@ void TcxContainer::Loaded() {
 TcxStyleController* TcxContainer::FakeStyleController() { return Style()->StyleController(); }
 
 TcxContainerStyle* TcxContainer::ActiveStyle() {
-  if (FViewInfo->ViewState != FActiveStyleState) {
-    FActiveStyleState = FViewInfo->ViewState;
+  // Enabled or not is the control's own now, not what the last view worked
+  // out: a view calculated right after the change takes the new style.
+  TcxContainerViewState state = FViewInfo->ViewState;
+  if (!Enabled())
+    state = TcxContainerViewState{cvsDisabled};
+  else if (state.Contains(cvsDisabled))
+    state = TcxContainerViewState{Focused() ? cvsFocused : cvsNormal};
+  if (state != FActiveStyleState) {
+    FActiveStyleState = state;
     FActiveStyle = StyleForState(FActiveStyleState);
   }
   return FActiveStyle;

@@ -22,6 +22,7 @@
 #include "platform/win/controls/ListBox.h"
 #include "platform/win/dialogs/FileDialog.h"
 #include "platform/win/dialogs/MessageBox.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/Sync.h"
 #include "platform/win/user/Painting.h"
 
@@ -542,10 +543,11 @@ TEST_F(WindowsTest, StopLeavesTheTilesConvertedAndNoRawFile) {
 }
 
 // The window shows a run as it goes: in the middle of a Split the status
-// bar shows the run's live text, not the last run's, and "Split" and
-// "View" look disabled and "Stop" enabled, as the screen shows them. Time
-// passes as the tiles are converted (3 ms each), which also moves the
-// level-0 bar on every turn.
+// bar shows the run's live text, not the last run's, and "Split", "View",
+// the input's and the output folder's buttons and the folder's field look
+// disabled and "Stop" enabled, as the screen shows them; once the run has
+// ended each looks as it did before it. Time passes as the tiles are
+// converted (3 ms each), which also moves the level-0 bar on every turn.
 TEST_F(WindowsTest, TheWindowShowsTheRunAsItGoes) {
   testsupport::ScratchFolder dir;
   WriteKro(dir / "photo.kro", 4000, 600);  // 16 x 3 tiles
@@ -570,11 +572,17 @@ TEST_F(WindowsTest, TheWindowShowsTheRunAsItGoes) {
   // With no input, the three are disabled.
   const auto splitOff = settled(Main->btnTile), viewOff = shown(Main->BtnView), stopOff = shown(Main->btnStop);
   Main->ChooseInput(dir / "photo.kro");
+  // The controls a run turns off and on again, before any run and in one.
+  const std::vector<gui::TControl*> settings = {Main->SpeedButton1, Main->SpeedButton2, Main->cxLabel2};
+  std::vector<std::vector<uint32_t>> settingsBefore, settingsMid;
+  for (gui::TControl* c : settings) settingsBefore.push_back(settled(c));
   Main->btnTileClick(Main->btnTile);  // the last run, which leaves View on
   ASSERT_EQ(Main->StatusText().rfind("Tiling completed. ", 0), 0u) << Main->StatusText();
   const auto statusBefore = settled(Main->Stat1);
   ASSERT_NE(shown(Main->btnTile), splitOff);
   ASSERT_NE(shown(Main->BtnView), viewOff);
+  for (size_t i = 0; i < settings.size(); ++i)
+    EXPECT_TRUE(shown(settings[i]) == settingsBefore[i]) << settings[i]->Name() << " looks changed after a run";
 
   std::vector<std::string> texts;
   std::vector<uint32_t> statusMid, splitMid, viewMid, stopMid;
@@ -585,11 +593,16 @@ TEST_F(WindowsTest, TheWindowShowsTheRunAsItGoes) {
       splitMid = shown(Main->btnTile);
       viewMid = shown(Main->BtnView);
       stopMid = shown(Main->btnStop);
+      for (gui::TControl* c : settings) settingsMid.push_back(shown(c));
     }
     if (statusMid.empty()) texts.push_back(text);
   });
   Main->btnTileClick(Main->btnTile);
   ASSERT_FALSE(statusMid.empty());
+  for (size_t i = 0; i < settings.size(); ++i) {
+    EXPECT_TRUE(settingsMid[i] != settingsBefore[i]) << settings[i]->Name() << " looks enabled during the run";
+    EXPECT_TRUE(settled(settings[i]) == settingsBefore[i]) << settings[i]->Name() << " looks changed after the run";
+  }
   EXPECT_TRUE(splitMid == splitOff) << "Split looks enabled during the run";
   EXPECT_TRUE(viewMid == viewOff) << "View looks enabled during the run";
   EXPECT_TRUE(stopMid != stopOff) << "Stop looks disabled during the run";
@@ -765,6 +778,51 @@ TEST_F(WindowsTest, ViewTellsOfABrowserThatFailsAsItStarts) {
     }
     EXPECT_EQ(gMessages, c.Told ? std::vector<std::string>{told} : std::vector<std::string>{});
   }
+}
+
+// The status bar shows its whole text on its one line: a run's outcome
+// with a page taken away fits as it is, and a text naming a path too long
+// for the bar shows its words, the path's last part and the elapsed time,
+// the path shortened in its middle; the window keeps the whole text.
+TEST_F(WindowsTest, TheStatusShowsItsWholeText) {
+  testsupport::ScratchFolder dir;
+  WriteKro(dir / "photo.kro", 700, 500);
+  Main->Engine().SetArchiveFolder(apptest::ArchiveFolder());
+  const auto width = [&](const std::string& text) {
+    const win::HDC dc = win::GetDC(Main->Stat1->Handle());
+    const win::HGDIOBJ font = win::SelectObject(dc, Main->Stat1->Font()->Handle());
+    win::SIZE size{};
+    win::GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+    win::SelectObject(dc, font);
+    win::ReleaseDC(Main->Stat1->Handle(), dc);
+    return int(size.cx);
+  };
+  const int room = Main->Stat1->ClientWidth() - 4;
+  Main->ChooseInput(dir / "photo.kro");
+  Main->rbPanoJs->SetChecked(true);
+  Click(Main->btnTile);
+  Main->rbNone->SetChecked(true);
+  Click(Main->btnTile);
+  const std::string removed = Main->StatusText();
+  ASSERT_EQ(removed.rfind("Tiling completed (X = 3 / Y = 2). The PanoJS page", 0), 0u) << removed;
+  EXPECT_EQ(Main->Stat1->SimpleText(), removed);
+  EXPECT_LE(width(removed), room) << removed;
+
+  // A refusal naming a link deep in folders.
+  std::string deep = dir.Path();
+  for (int i = 0; i < 6; ++i) deep += "a-folder-with-a-rather-long-name-" + std::to_string(i) + "/";
+  std::filesystem::create_directories(deep);
+  std::filesystem::create_symlink(dir.Path(), deep + "img");
+  Main->cxLabel2->SetCaption(deep);
+  Click(Main->btnTile);
+  const std::string refused = Main->StatusText();
+  const std::string tail = "/img\" is a link: a Split writes nothing through a link. Elapsed time : 00:00:";
+  ASSERT_NE(refused.find(deep + "img\" is a link"), std::string::npos) << refused;
+  const std::string shown = Main->Stat1->SimpleText();
+  EXPECT_LE(width(shown), room) << shown;
+  EXPECT_EQ(shown.rfind("Tiling not started: \"", 0), 0u) << shown;
+  EXPECT_NE(shown.find(tail), std::string::npos) << shown;
+  EXPECT_NE(shown.find("..."), std::string::npos) << shown;
 }
 
 // A Split that does not start says why in the status, after the message

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -736,7 +737,7 @@ TEST(TilingEngine, RemovingTheEarlierOutputIsAStepPacedByTheClock) {
     EXPECT_EQ(std::filesystem::exists(out / "ClientBin/GeneratedImages/dzc_output.xml"), page);
     if (!page)
       EXPECT_EQ(WithoutElapsed(host.LastStatus()),
-                "Tiling aborted. The Deep Zoom page over these tiles was removed with its files");
+                "Tiling aborted. The Deep Zoom page over these tiles was removed");
   }
 }
 
@@ -794,7 +795,7 @@ TEST(TilingEngine, ASplitTakesAwayThePageOverTheTilesItReplaces) {
           << other;
     const bool removed = host.Saw("Removing the PanoJS page over these tiles, and its files");
     EXPECT_EQ(removed, !c.PageStays || (c.Layout == tlPanoJs));
-    const std::string told = ". The PanoJS page over these tiles was removed with its files";
+    const std::string told = ". The PanoJS page over these tiles was removed";
     const std::string last = WithoutElapsed(host.LastStatus());
     EXPECT_EQ(last.size() > told.size() && last.compare(last.size() - told.size(), told.size(), told) == 0,
               !c.PageStays)
@@ -923,6 +924,228 @@ TEST(TilingEngine, AFolderHeldByAnotherProcessIsRefusedUntilItDies) {
   EXPECT_TRUE(host.Messages.empty()) << host.Messages.front();
   EXPECT_EQ(WithoutElapsed(host.LastStatus()), "Tiling completed (X = 3 / Y = 2)");
   EXPECT_FALSE(std::filesystem::exists(out / TOutputLock::FileName));
+}
+
+// Everything below Root as it stands: each file's bytes (by their size
+// and hash), each link's target, each folder; links are not followed.
+std::map<std::string, std::string> Snapshot(const std::string& Root) {
+  std::map<std::string, std::string> entries;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(Root)) {
+    const std::string name = std::filesystem::relative(e.path(), Root).string();
+    if (e.is_symlink())
+      entries[name] = "-> " + std::filesystem::read_symlink(e.path()).string();
+    else if (e.is_directory())
+      entries[name] = "/";
+    else if (!e.is_regular_file())
+      entries[name] = "special";
+    else {
+      const std::string bytes = ReadFileBytes(e.path().string());
+      entries[name] = Dec(long(bytes.size())) + " bytes, hash " + Dec(long(std::hash<std::string>()(bytes)));
+    }
+  }
+  return entries;
+}
+
+// A whole Split of Input into Out with Layout, the build's viewer archives
+// beside it.
+void SplitInto(RecordingHost& host, TTilingEngine& engine, TTileLayout layout, const std::string& input,
+               const std::string& out) {
+  engine.SetArchiveFolder(apptest::ArchiveFolder());
+  host.LayoutValue = layout;
+  host.Output = out;
+  ASSERT_TRUE(host.Choose(engine, input));
+  engine.Split();
+  ASSERT_TRUE(host.Messages.empty()) << host.Messages.front();
+}
+
+// A link in the output folder where a Split would write (a tile folder of
+// any layout, the folders above them, a page, a descriptor) is neither
+// entered nor written through, and the Split does not take it away: it is
+// refused before it touches anything, and says which link stops it. The
+// link's target keeps every file, those named like tiles included, and so
+// does the output folder, whether the run would have gone on to the end or
+// been stopped in its first row.
+TEST(TilingEngine, ALinkWhereASplitWritesRefusesTheRunBeforeAnythingIsTouched) {
+  struct Case {
+    TTileLayout Layout;
+    std::string Place;  // relative to the output folder: made a link
+    std::vector<std::string> Files;  // in the link's target
+  };
+  const std::string dz = "ClientBin/GeneratedImages/dzc_output_images/img_files/";
+  const Case cases[] = {
+      {tlOpenZoom, "img/TileGroup0", {"0-0-0.jpg", "5-1-1.jpg", "notes.txt"}},
+      {tlOpenZoom, "img", {"TileGroup0/0-0-0.jpg", "TileGroup0/5-1-1.jpg", "ImageProperties.xml"}},
+      {tlDeepZoom, dz + "10", {"0_0.jpg", "7_7.jpg"}},
+      {tlDeepZoom, dz + "0", {"0_0.jpg"}},
+      {tlDeepZoom, "ClientBin", {"GeneratedImages/dzc_output_images/img_files/10/0_0.jpg", "GeneratedImages/dzc_output.xml"}},
+      {tlDeepZoom, dz.substr(0, dz.size() - 1), {"10/0_0.jpg", "3/7_7.jpg"}},
+      {tlDeepZoom, "ClientBin/GeneratedImages/dzc_output.xml", {}},
+      {tlPanoJs, "img", {"photo_00000_00000_00000.jpg", "photo_00001_00000_00000.jpg"}},
+      {tlNone, "img", {"photo_00000_00000_00000.jpg"}},
+      {tlPanoJs, "PanoJS.html", {}},
+      {tlPanoJs, "img/photo_00000_00001_00001.jpg", {}},
+  };
+  ScratchFolder in;
+  apptest::WriteKro(in / "photo.kro", 1000, 600);
+  for (const Case& c : cases) {
+    for (const bool stopped : {false, true}) {
+      SCOPED_TRACE(c.Place + (stopped ? ", stopped in the first row" : ""));
+      ScratchFolder out, elsewhere;
+      RecordingHost host;
+      TTilingEngine engine(host);
+      ASSERT_NO_FATAL_FAILURE(SplitInto(host, engine, c.Layout, in / "photo.kro", out.Path()));
+      // The place becomes a link to a folder (a file for a file's place)
+      // holding what a Split would take for its own.
+      std::string target = elsewhere / "target";
+      if (c.Files.empty()) {
+        testsupport::WriteFileBytes(target, "the user's");
+      } else {
+        for (const std::string& file : c.Files) {
+          std::filesystem::create_directories(std::filesystem::path(target + "/" + file).parent_path());
+          testsupport::WriteFileBytes(target + "/" + file, "the user's " + file);
+        }
+      }
+      std::filesystem::remove_all(out / c.Place);
+      std::filesystem::create_symlink(target, out / c.Place);
+      const auto outBefore = Snapshot(out.Path()), elsewhereBefore = Snapshot(elsewhere.Path());
+      host.Messages.clear();
+      host.OnStatus = [&](RecordingHost& h, const std::string& text) {
+        if (stopped && text.rfind("Exporting row 1/", 0) == 0) h.Stop = true;
+      };
+      engine.Split();
+      const std::string refusal = "\"" + (out / c.Place) + "\" is a link: a Split writes nothing through a link";
+      EXPECT_EQ(host.Messages, std::vector<std::string>{refusal});
+      EXPECT_EQ(WithoutElapsed(host.LastStatus()), "Tiling not started: " + refusal);
+      EXPECT_TRUE(Idle(host));
+      EXPECT_FALSE(host.Enabled[tcView]);
+      EXPECT_EQ(Snapshot(elsewhere.Path()), elsewhereBefore);
+      EXPECT_EQ(Snapshot(out.Path()), outBefore);
+    }
+  }
+}
+
+// The output folder the user chose may itself be reached through a link:
+// that is where the user sends the tiles.
+TEST(TilingEngine, AnOutputFolderReachedThroughALinkIsWrittenAsChosen) {
+  ScratchFolder in, real, links;
+  apptest::WriteKro(in / "photo.kro", 700, 500);
+  std::filesystem::create_symlink(real.Path(), links / "out");
+  for (TTileLayout layout : {tlPanoJs, tlOpenZoom, tlDeepZoom}) {
+    SCOPED_TRACE(int(layout));
+    RecordingHost host;
+    TTilingEngine engine(host);
+    engine.SetArchiveFolder(apptest::ArchiveFolder());
+    host.LayoutValue = layout;
+    host.Output = links / "out/";
+    ASSERT_TRUE(host.Choose(engine, in / "photo.kro"));
+    engine.Split();
+    engine.Split();
+    EXPECT_TRUE(host.Messages.empty()) << host.Messages.front();
+    EXPECT_EQ(WithoutElapsed(host.LastStatus()).rfind("Tiling completed", 0), 0u) << host.LastStatus();
+  }
+  EXPECT_TRUE(std::filesystem::exists(real / "DeepZoom.html"));
+  EXPECT_TRUE(std::filesystem::exists(real / "img/TileGroup0/0-0-0.jpg"));
+}
+
+// Something other than a plain file in the lock file's place (a folder, a
+// link to a file or to nowhere) would let two Splits write at once: the run
+// is refused before it touches anything, naming it.
+TEST(TilingEngine, AnythingButAFileInTheLockFilesPlaceRefusesTheRun) {
+  ScratchFolder in, elsewhere;
+  apptest::WriteKro(in / "photo.kro", 700, 500);
+  testsupport::WriteFileBytes(elsewhere / "file", "the user's");
+  const std::function<void(const std::string&)> makers[] = {
+      [](const std::string& at) { std::filesystem::create_directory(at); },
+      [&](const std::string& at) { std::filesystem::create_symlink(elsewhere / "file", at); },
+      [&](const std::string& at) { std::filesystem::create_symlink(elsewhere / "none", at); },
+      [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0); },
+  };
+  for (const auto& make : makers) {
+    ScratchFolder out;
+    const std::string lock = out / TOutputLock::FileName;
+    make(lock);
+    const auto before = Snapshot(out.Path());
+    RecordingHost host;
+    TTilingEngine engine(host);
+    host.Output = out.Path();
+    ASSERT_TRUE(host.Choose(engine, in / "photo.kro"));
+    engine.Split();
+    const std::string refusal = "\"" + lock + "\" is in the way of the Split's lock file: it must be a plain file";
+    EXPECT_EQ(host.Messages, std::vector<std::string>{refusal});
+    EXPECT_EQ(WithoutElapsed(host.LastStatus()), "Tiling not started: " + refusal);
+    EXPECT_EQ(Snapshot(out.Path()), before);
+    EXPECT_EQ(ReadFileBytes(elsewhere / "file"), "the user's");
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / "none"));
+  }
+}
+
+// A lock file deleted by hand while a run holds it lets the next run in (it
+// cannot be told from a folder nobody holds), but the first run's end does
+// not take that run's file away: a third is refused while the second runs.
+TEST(TilingEngine, ALockFileDeletedWhileHeldIsNotTheNextHoldersToLose) {
+  ScratchFolder out;
+  const std::string lock = out / TOutputLock::FileName;
+  TOutputLock first, second, third;
+  ASSERT_EQ(first.Take(out.Path()), TOutputLock::olTaken);
+  ASSERT_EQ(std::filesystem::remove(lock), true);
+  ASSERT_EQ(second.Take(out.Path()), TOutputLock::olTaken);
+  first.Release();
+  EXPECT_TRUE(std::filesystem::exists(lock));
+  EXPECT_EQ(third.Take(out.Path()), TOutputLock::olBusy);
+  second.Release();
+  EXPECT_FALSE(std::filesystem::exists(lock));
+  EXPECT_EQ(third.Take(out.Path()), TOutputLock::olTaken);
+}
+
+// A page is taken away only when a Split wrote it over the tiles the run
+// replaces: the OpenZoom and Deep Zoom pages as their archive holds them,
+// once there are earlier tiles. A page of the user's under that name, or a
+// Split's page with no tiles under it, stays when the run fails before it
+// writes its own; so does a viewer file the user changed, when the page
+// does go.
+TEST(TilingEngine, OnlyAPageASplitWroteOverTheseTilesIsTakenAway) {
+  struct Case {
+    const char* Name;
+    TTileLayout Layout;
+    const char* Page;
+    bool EarlierTiles;
+    bool UsersPage;
+    bool PageStays;
+  };
+  const Case cases[] = {
+      {"the user's Deep Zoom page over earlier tiles", tlDeepZoom, "DeepZoom.html", true, true, true},
+      {"the user's OpenZoom page over earlier tiles", tlOpenZoom, "OpenZoom.html", true, true, true},
+      {"the user's Deep Zoom page, no tiles", tlDeepZoom, "DeepZoom.html", false, true, true},
+      {"a Split's Deep Zoom page, no tiles", tlDeepZoom, "DeepZoom.html", false, false, true},
+      {"a Split's OpenZoom page over earlier tiles", tlOpenZoom, "OpenZoom.html", true, false, false},
+  };
+  ScratchFolder in;
+  apptest::WriteKro(in / "photo.kro", 700, 500);
+  // Ends inside its last line: the run fails there, before any page.
+  apptest::WriteKro(in / "short.kro", 700, 500);
+  std::filesystem::resize_file(in / "short.kro", 20 + 700 * 500 * 4 - 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScratchFolder out;
+    RecordingHost host;
+    TTilingEngine engine(host);
+    ASSERT_NO_FATAL_FAILURE(SplitInto(host, engine, c.Layout, in / "photo.kro", out.Path()));
+    if (!c.EarlierTiles) {
+      std::filesystem::remove_all(out / "img");
+      std::filesystem::remove_all(out / "ClientBin");
+    }
+    if (c.UsersPage) testsupport::WriteFileBytes(out / c.Page, "<html>the user's own page</html>\n");
+    testsupport::WriteFileBytes(out / "viewer/tesselor-viewer.css", "/* the user's */\n");
+    const std::string page = ReadFileBytes(out / c.Page);
+    ASSERT_TRUE(host.Choose(engine, in / "short.kro"));
+    engine.Split();
+    ASSERT_EQ(host.Messages.size(), 1u);
+    EXPECT_EQ(host.Messages[0].rfind("Read file error", 0), 0u) << host.Messages[0];
+    EXPECT_EQ(std::filesystem::exists(out / c.Page), c.PageStays);
+    if (c.PageStays) EXPECT_EQ(ReadFileBytes(out / c.Page), page);
+    EXPECT_EQ(std::filesystem::exists(out / "viewer/tesselor-viewer.js"), c.PageStays);
+    EXPECT_EQ(ReadFileBytes(out / "viewer/tesselor-viewer.css"), "/* the user's */\n");
+  }
 }
 
 // ---------------------------------------------------------------------------
