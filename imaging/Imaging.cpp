@@ -237,6 +237,13 @@ void TImagingContext::Clear() {
   rtl::FreeAndNil(Metadata);
 }
 
+Integer& TImagingContext::OwnCopyOf(const Integer& Field) {
+  for (const auto& [field, copy] : FFieldCopies)
+    if (field == &Field) return *copy;
+  FFieldCopies.emplace_back(&Field, std::make_unique<Integer>(Field));
+  return *FFieldCopies.back().second;
+}
+
 std::unique_ptr<TImagingContext> TImagingContext::CopyForThread() const {
   auto copy = std::make_unique<TImagingContext>();
   copy->IO = IO;
