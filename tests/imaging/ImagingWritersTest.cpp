@@ -46,25 +46,22 @@ TSeen Unread(const std::string& Why) {
 // rdMagickLayer reads its first layer.
 enum TReader { rdPillow, rdMagick, rdMagickLayer, rdNetpbm, rdLibtiff, rdOpenJpeg, rdPfstools };
 
-const char* ReaderName(TReader Reader) {
-  switch (Reader) {
-    case rdPillow:
-      return "Pillow";
-    case rdMagick:
-      return "ImageMagick";
-    case rdMagickLayer:
-      return "ImageMagick (the layer)";
-    case rdNetpbm:
-      return "netpbm";
-    case rdLibtiff:
-      return "libtiff's tiff2rgba";
-    case rdOpenJpeg:
-      return "opj_decompress";
-    case rdPfstools:
-      return "pfstools";
-  }
-  return "?";
-}
+// Each reader's name, the tool the test runs and its Debian package.
+struct TReaderInfo {
+  const char* Name;
+  const char* Tool;
+  const char* Package;
+};
+const TReaderInfo ReaderInfos[] = {
+    {"Pillow", "/usr/bin/python3", "python3-pil"},
+    {"ImageMagick", "convert", "imagemagick"},
+    {"ImageMagick (the layer)", "convert", "imagemagick"},
+    {"netpbm", "pamtopam", "netpbm"},
+    {"libtiff's tiff2rgba", "tiff2rgba", "libtiff-tools"},
+    {"opj_decompress", "opj_decompress", "libopenjp2-tools"},
+    {"pfstools", "pfsin", "pfstools"},
+};
+const char* ReaderName(TReader Reader) { return ReaderInfos[Reader].Name; }
 
 // How a note relaxes the comparison of one reader's view of some files.
 enum TNoteKind {
@@ -76,9 +73,12 @@ enum TNoteKind {
 
 struct TNote {
   TReader Reader;
-  TImageDataFormat Format;  // the saved format; ifUnknown: every one
+  std::vector<TImageDataFormat> Formats;  // the saved formats it is about; none: every one
   TNoteKind Kind;
   const char* Why;
+  bool About(TImageDataFormat Format) const {
+    return Formats.empty() || std::find(Formats.begin(), Formats.end(), Format) != Formats.end();
+  }
 };
 
 struct TWriterCase {
@@ -249,25 +249,6 @@ bool Quietly(const std::string& Command) {
 }
 
 bool HasTool(const std::string& Tool) { return Quietly("command -v " + Tool); }
-
-const char* PackageOf(TReader Reader) {
-  switch (Reader) {
-    case rdPillow:
-      return "python3-pil";
-    case rdMagick:
-    case rdMagickLayer:
-      return "imagemagick";
-    case rdNetpbm:
-      return "netpbm";
-    case rdLibtiff:
-      return "libtiff-tools";
-    case rdOpenJpeg:
-      return "libopenjp2-tools";
-    case rdPfstools:
-      return "pfstools";
-  }
-  return "?";
-}
 
 TSeen Pillow(const std::string& File, const std::string& Work) {
   const std::string dump = Work + ".pillow";
@@ -463,25 +444,6 @@ TView ViewOf(const TWriterCase& Case, const TNote* Note) {
   return view;
 }
 
-const char* ToolOf(TReader Reader) {
-  switch (Reader) {
-    case rdPillow:
-      return "/usr/bin/python3";
-    case rdMagick:
-    case rdMagickLayer:
-      return "convert";
-    case rdNetpbm:
-      return "pamtopam";
-    case rdLibtiff:
-      return "tiff2rgba";
-    case rdOpenJpeg:
-      return "opj_decompress";
-    case rdPfstools:
-      return "pfsin";
-  }
-  return "?";
-}
-
 class ImagingWriters : public testing::TestWithParam<TWriterCase> {
  protected:
   void SetUp() override { ASSERT_TRUE(PushOptions()); }
@@ -494,8 +456,8 @@ class ImagingWriters : public testing::TestWithParam<TWriterCase> {
 TEST_P(ImagingWriters, ReadBackByOtherReaders) {
   const TWriterCase& Case = GetParam();
   for (TReader reader : Case.Readers)
-    ASSERT_TRUE(HasTool(ToolOf(reader)))
-        << ReaderName(reader) << " is missing: install the Debian package " << PackageOf(reader);
+    ASSERT_TRUE(HasTool(ReaderInfos[reader].Tool))
+        << ReaderName(reader) << " is missing: install the Debian package " << ReaderInfos[reader].Package;
   for (const auto& [id, value] : Case.Options) ASSERT_TRUE(SetImagingOption(id, value)) << id;
   TImageFileFormat* format = FindFormatByExtension(Case.Ext);
   ASSERT_NE(format, nullptr);
@@ -536,8 +498,7 @@ TEST_P(ImagingWriters, ReadBackByOtherReaders) {
         const std::string strict = Compare(Case, savable, expected, seen, ViewOf(Case, nullptr));
         const TNote* note = nullptr;
         for (size_t n = 0; n < Case.Notes.size(); ++n)
-          if (Case.Notes[n].Reader == reader &&
-              (Case.Notes[n].Format == ifUnknown || Case.Notes[n].Format == savable.Format)) {
+          if (Case.Notes[n].Reader == reader && Case.Notes[n].About(savable.Format)) {
             note = &Case.Notes[n];
             noteMet[n] = true;
             noteNeeded[n] = noteNeeded[n] || !strict.empty();
@@ -560,277 +521,181 @@ TEST_P(ImagingWriters, ReadBackByOtherReaders) {
         for (TReader reader : Case.Readers) {
           bool noted = false;
           for (const TNote& note : Case.Notes)
-            noted = noted || (note.Reader == reader && note.Kind == nkNotChecked &&
-                              (note.Format == ifUnknown || note.Format == savable.Format));
+            noted = noted || (note.Reader == reader && note.Kind == nkNotChecked && note.About(savable.Format));
           allNoted = allNoted && noted;
         }
         EXPECT_TRUE(allNoted) << "no reader checked " << name;
       }
     }
   for (size_t n = 0; n < Case.Notes.size(); ++n) {
-    const std::string which =
-        std::string(ReaderName(Case.Notes[n].Reader)) + " and " +
-        (Case.Notes[n].Format ? GetDataFormatName(Case.Notes[n].Format) : "every format");
+    const std::string which = std::string(ReaderName(Case.Notes[n].Reader)) + " (" + Case.Notes[n].Why + ")";
     EXPECT_TRUE(noteMet[n]) << Case.Name << ": the note on " << which << " meets no file";
-    EXPECT_TRUE(!noteMet[n] || noteNeeded[n])
-        << Case.Name << ": the note on " << which << " is no longer needed";
+    EXPECT_TRUE(!noteMet[n] || noteNeeded[n]) << Case.Name << ": the note on " << which << " is no longer needed";
   }
 }
 
 // What the readers here do not read, or show otherwise; each note says why.
 const std::vector<TNote> BmpNotes = {
-    {rdPillow, ifA8R8G8B8, nkNoAlpha,
-     "Pillow takes the fourth byte of an uncompressed 32-bit bitmap as unused"},
-    {rdPillow, ifA1R5G5B5, nkNoAlpha, "Pillow shows 16-bit bitmaps opaque"},
-    {rdPillow, ifA4R4G4B4, nkNotChecked, "Pillow reads no 4-bit bit-field layout"},
-    {rdPillow, ifX4R4G4B4, nkNotChecked, "Pillow reads no 4-bit bit-field layout"},
-    {rdMagick, ifX8R8G8B8, nkNoAlpha, "ImageMagick takes the unused fourth byte of a 32-bit bitmap as alpha"},
-    {rdNetpbm, ifUnknown, nkNoAlpha, "bmptopnm gives no transparency"},
-    {rdNetpbm, ifR5G6B5, nkNotChecked, "bmptopnm ignores the masks after a 40-byte header"},
-    {rdNetpbm, ifA4R4G4B4, nkNotChecked, "bmptopnm ignores bit-field masks of 4 bits"},
-    {rdNetpbm, ifX4R4G4B4, nkNotChecked, "bmptopnm ignores the masks after a 40-byte header"},
+    {rdPillow, {ifA8R8G8B8}, nkNoAlpha, "Pillow takes the fourth byte of an uncompressed 32-bit bitmap as unused"},
+    {rdPillow, {ifA1R5G5B5}, nkNoAlpha, "Pillow shows 16-bit bitmaps opaque"},
+    {rdPillow, {ifA4R4G4B4, ifX4R4G4B4}, nkNotChecked, "Pillow reads no 4-bit bit-field layout"},
+    {rdMagick, {ifX8R8G8B8}, nkNoAlpha, "ImageMagick takes the unused fourth byte of a 32-bit bitmap as alpha"},
+    {rdNetpbm, {}, nkNoAlpha, "bmptopnm gives no transparency"},
+    {rdNetpbm, {ifR5G6B5, ifX4R4G4B4}, nkNotChecked, "bmptopnm ignores the masks after a 40-byte header"},
+    {rdNetpbm, {ifA4R4G4B4}, nkNotChecked, "bmptopnm ignores bit-field masks of 4 bits"},
 };
 
+const std::vector<TImageDataFormat> DdsWideOrFloat = {ifA16B16G16R16, ifR32F, ifA32B32G32R32F, ifR16F,
+                                                      ifA16B16G16R16F};
 const std::vector<TNote> DdsNotes = {
-    {rdPillow, ifGray16, nkNotChecked, "Pillow reads 16-bit luminance as 8-bit"},
-    {rdPillow, ifX8R8G8B8, nkNotChecked, "Pillow reads 32-bit pixels without an alpha mask as 24-bit ones"},
-    {rdPillow, ifR3G3B2, nkNotChecked, "Pillow reads no 8-bit colour surface"},
-    {rdPillow, ifR5G6B5, nkNotChecked, "Pillow reads no 16-bit surface"},
-    {rdPillow, ifA1R5G5B5, nkNotChecked, "Pillow reads no 16-bit surface"},
-    {rdPillow, ifA4R4G4B4, nkNotChecked, "Pillow reads no 16-bit surface"},
-    {rdPillow, ifX1R5G5B5, nkNotChecked, "Pillow reads no 16-bit surface"},
-    {rdPillow, ifX4R4G4B4, nkNotChecked, "Pillow reads no 16-bit surface"},
-    {rdPillow, ifA16B16G16R16, nkNotChecked, "Pillow reads no 16-bit or float surface"},
-    {rdPillow, ifR32F, nkNotChecked, "Pillow reads no 16-bit or float surface"},
-    {rdPillow, ifA32B32G32R32F, nkNotChecked, "Pillow reads no 16-bit or float surface"},
-    {rdPillow, ifR16F, nkNotChecked, "Pillow reads no 16-bit or float surface"},
-    {rdPillow, ifA16B16G16R16F, nkNotChecked, "Pillow reads no 16-bit or float surface"},
-    {rdMagick, ifA8Gray8, nkNotChecked, "ImageMagick reads no luminance with alpha"},
-    {rdMagick, ifGray16, nkNotChecked, "ImageMagick reads no 16-bit luminance"},
-    {rdMagick, ifR3G3B2, nkNotChecked, "ImageMagick takes every 8-bit surface for grey"},
-    {rdMagick, ifX1R5G5B5, nkNotChecked, "ImageMagick reads 16-bit surfaces only as 565, 1555 and 4444"},
-    {rdMagick, ifX4R4G4B4, nkNotChecked, "ImageMagick reads 16-bit surfaces only as 565, 1555 and 4444"},
-    {rdMagick, ifA16B16G16R16, nkNotChecked, "ImageMagick reads no 16-bit or float surface"},
-    {rdMagick, ifR32F, nkNotChecked, "ImageMagick reads no 16-bit or float surface"},
-    {rdMagick, ifA32B32G32R32F, nkNotChecked, "ImageMagick reads no 16-bit or float surface"},
-    {rdMagick, ifR16F, nkNotChecked, "ImageMagick reads no 16-bit or float surface"},
-    {rdMagick, ifA16B16G16R16F, nkNotChecked, "ImageMagick reads no 16-bit or float surface"},
-    {rdMagick, ifATI1N, nkNotChecked, "ImageMagick reads no ATI1 or ATI2 blocks"},
-    {rdMagick, ifATI2N, nkNotChecked, "ImageMagick reads no ATI1 or ATI2 blocks"},
+    {rdPillow, {ifGray16}, nkNotChecked, "Pillow reads 16-bit luminance as 8-bit"},
+    {rdPillow, {ifX8R8G8B8}, nkNotChecked, "Pillow reads 32-bit pixels without an alpha mask as 24-bit ones"},
+    {rdPillow, {ifR3G3B2}, nkNotChecked, "Pillow reads no 8-bit colour surface"},
+    {rdPillow, {ifR5G6B5, ifA1R5G5B5, ifA4R4G4B4, ifX1R5G5B5, ifX4R4G4B4}, nkNotChecked,
+     "Pillow reads no 16-bit surface"},
+    {rdPillow, DdsWideOrFloat, nkNotChecked, "Pillow reads no 16-bit or float surface"},
+    {rdMagick, {ifA8Gray8}, nkNotChecked, "ImageMagick reads no luminance with alpha"},
+    {rdMagick, {ifGray16}, nkNotChecked, "ImageMagick reads no 16-bit luminance"},
+    {rdMagick, {ifR3G3B2}, nkNotChecked, "ImageMagick takes every 8-bit surface for grey"},
+    {rdMagick, {ifX1R5G5B5, ifX4R4G4B4}, nkNotChecked,
+     "ImageMagick reads 16-bit surfaces only as 565, 1555 and 4444"},
+    {rdMagick, DdsWideOrFloat, nkNotChecked, "ImageMagick reads no 16-bit or float surface"},
+    {rdMagick, {ifATI1N, ifATI2N}, nkNotChecked, "ImageMagick reads no ATI1 or ATI2 blocks"},
 };
 
 const std::vector<TNote> TargaNotes = {
-    {rdPillow, ifA1R5G5B5, nkNoAlpha, "Pillow shows 16-bit pixels opaque"},
-    {rdNetpbm, ifUnknown, nkNoAlpha,
-     "tgatoppm gives transparency only for 32-bit pixels, an empty map otherwise"},
+    {rdPillow, {ifA1R5G5B5}, nkNoAlpha, "Pillow shows 16-bit pixels opaque"},
+    {rdNetpbm, {}, nkNoAlpha, "tgatoppm gives transparency only for 32-bit pixels, an empty map otherwise"},
 };
 
 const std::vector<TNote> Jpeg2000Notes = {
-    {rdPillow, ifA16Gray16, nkNotChecked, "Pillow narrows 16 bits to 8 with a carry that turns 65535 into 0"},
-    {rdPillow, ifR16G16B16, nkNotChecked, "Pillow narrows 16 bits to 8 with a carry that turns 65535 into 0"},
-    {rdPillow, ifA16R16G16B16, nkNotChecked,
+    {rdPillow, {ifA16Gray16, ifR16G16B16, ifA16R16G16B16}, nkNotChecked,
      "Pillow narrows 16 bits to 8 with a carry that turns 65535 into 0"},
 };
 
 std::vector<TNote> CodeStreamNotes() {
   std::vector<TNote> notes = Jpeg2000Notes;
-  for (TImageDataFormat format : {ifA8Gray8, ifA16Gray16})
-    notes.push_back(
-        {rdMagick, format, nkNoAlpha,
-         "a code stream has no channel definitions: ImageMagick takes a second component for none"});
+  notes.push_back({rdMagick, {ifA8Gray8, ifA16Gray16}, nkNoAlpha,
+                   "a code stream has no channel definitions: ImageMagick takes a second component for none"});
   return notes;
 }
 
 const std::vector<TNote> TiffNotes = {
-    {rdPillow, ifGray32, nkNotChecked, "Pillow holds 32-bit samples as signed"},
-    {rdPillow, ifA16Gray16, nkNotChecked, "Pillow reads no 16-bit grey with alpha"},
-    {rdPillow, ifA32R32G32B32F, nkNotChecked, "Pillow reads float samples of one channel only"},
-    {rdPillow, ifR16F, nkNotChecked, "Pillow reads no 16-bit floats"},
-    {rdPillow, ifA16R16G16B16F, nkNotChecked, "Pillow reads no 16-bit floats"},
-    {rdLibtiff, ifUnknown, nkPremultiplied, "tiff2rgba multiplies alpha in, at 8 bits"},
-    {rdLibtiff, ifA8Gray8, nkOpaqueOnly, "tiff2rgba leaves grey unmultiplied in a file it marks multiplied"},
-    {rdLibtiff, ifGray32, nkNotChecked, "libtiff's RGBA reading takes no 32-bit integers"},
-    {rdLibtiff, ifA16Gray16, nkNoAlpha, "libtiff's RGBA reading drops the alpha of 16-bit grey"},
-    {rdLibtiff, ifR32F, nkNotChecked, "libtiff's RGBA reading takes no floats"},
-    {rdLibtiff, ifA32R32G32B32F, nkNotChecked, "libtiff's RGBA reading takes no floats"},
-    {rdLibtiff, ifR16F, nkNotChecked, "libtiff's RGBA reading takes no floats"},
-    {rdLibtiff, ifA16R16G16B16F, nkNotChecked, "libtiff's RGBA reading takes no floats"},
+    {rdPillow, {ifGray32}, nkNotChecked, "Pillow holds 32-bit samples as signed"},
+    {rdPillow, {ifA16Gray16}, nkNotChecked, "Pillow reads no 16-bit grey with alpha"},
+    {rdPillow, {ifA32R32G32B32F}, nkNotChecked, "Pillow reads float samples of one channel only"},
+    {rdPillow, {ifR16F, ifA16R16G16B16F}, nkNotChecked, "Pillow reads no 16-bit floats"},
+    {rdLibtiff, {}, nkPremultiplied, "tiff2rgba multiplies alpha in, at 8 bits"},
+    {rdLibtiff, {ifA8Gray8}, nkOpaqueOnly, "tiff2rgba leaves grey unmultiplied in a file it marks multiplied"},
+    {rdLibtiff, {ifGray32}, nkNotChecked, "libtiff's RGBA reading takes no 32-bit integers"},
+    {rdLibtiff, {ifA16Gray16}, nkNoAlpha, "libtiff's RGBA reading drops the alpha of 16-bit grey"},
+    {rdLibtiff, {ifR32F, ifA32R32G32B32F, ifR16F, ifA16R16G16B16F}, nkNotChecked,
+     "libtiff's RGBA reading takes no floats"},
 };
 
 // The composite of a layered document: ImageMagick takes its colours as
 // blended with white (as Photoshop writes them) and takes them apart again;
 // only its opaque pixels are the same to every reader.
 std::vector<TNote> PsdNotes(bool Layer, bool Pillow) {
-  std::vector<TNote> notes;
-  for (TImageDataFormat format : {ifIndex8})
-    notes.push_back(
-        {rdMagick, format, nkNotChecked, "ImageMagick 6 refuses every indexed document, its own too"});
-  if (Layer)
-    notes.push_back({rdMagickLayer, ifIndex8, nkNotChecked, "ImageMagick 6 refuses every indexed document"});
-  for (TImageDataFormat format : {ifA8Gray8, ifA16Gray16, ifA8R8G8B8, ifA16R16G16B16})
-    if (!Layer)
-      notes.push_back({rdMagick, format, nkNoAlpha,
-                       "without a layer an extra channel is no transparency to ImageMagick"});
-    else if (format == ifA8R8G8B8 || format == ifA16R16G16B16)
-      notes.push_back({rdMagick, format, nkOpaqueOnly, "ImageMagick unblends a colour composite from white"});
-  for (TReader reader : {rdMagick, rdMagickLayer})
-    if (reader == rdMagick || Layer)
-      notes.push_back({reader, ifA32R32G32B32F, nkNoAlpha,
-                       "a float document has no layer: its extra channel is no transparency to ImageMagick"});
+  const char* floatNoLayer = "a float document has no layer: its extra channel is no transparency to ImageMagick";
+  std::vector<TNote> notes = {
+      {rdMagick, {ifIndex8}, nkNotChecked, "ImageMagick 6 refuses every indexed document, its own too"},
+      {rdMagick, {ifA32R32G32B32F}, nkNoAlpha, floatNoLayer}};
+  if (Layer) {
+    notes.push_back({rdMagickLayer, {ifIndex8}, nkNotChecked, "ImageMagick 6 refuses every indexed document"});
+    notes.push_back({rdMagickLayer, {ifA32R32G32B32F}, nkNoAlpha, floatNoLayer});
+    notes.push_back({rdMagick, {ifA8R8G8B8, ifA16R16G16B16}, nkOpaqueOnly,
+                     "ImageMagick unblends a colour composite from white"});
+  } else {
+    notes.push_back({rdMagick, {ifA8Gray8, ifA16Gray16, ifA8R8G8B8, ifA16R16G16B16}, nkNoAlpha,
+                     "without a layer an extra channel is no transparency to ImageMagick"});
+  }
   if (!Pillow) return notes;
-  notes.push_back({rdPillow, ifA8Gray8, nkNotChecked,
+  notes.push_back({rdPillow, {ifA8Gray8}, nkNotChecked,
                    Layer ? "Pillow knows no grey layer with transparency"
                          : "Pillow takes the row table of a grey document for one channel's"});
-  for (TImageDataFormat format :
-       {ifGray16, ifA16Gray16, ifR16G16B16, ifA16R16G16B16, ifR32F, ifA32R32G32B32F})
-    notes.push_back({rdPillow, format, nkNotChecked, "Pillow reads 8-bit documents only"});
+  notes.push_back({rdPillow, {ifGray16, ifA16Gray16, ifR16G16B16, ifA16R16G16B16, ifR32F, ifA32R32G32B32F},
+                   nkNotChecked, "Pillow reads 8-bit documents only"});
   return notes;
 }
 
 const std::vector<TNote> XpmNotes = {
-    {rdPillow, ifA8R8G8B8, nkNotChecked, "Pillow reads one character a pixel only"},
-    {rdNetpbm, ifA8R8G8B8, nkNotChecked, "xpmtoppm refuses more than one transparent colour"},
+    {rdPillow, {}, nkNotChecked, "Pillow reads one character a pixel only"},
+    {rdNetpbm, {}, nkNotChecked, "xpmtoppm refuses more than one transparent colour"},
 };
+
+// Every row filter of PNG, on every format (the default, 5, is Paeth for
+// all but palette images).
+TWriterCase PngWithFilter(const char* Name, Integer Filter) {
+  return {.Name = Name, .Ext = "png", .Options = {{ImagingPNGPreFilter, Filter}}, .Readers = {rdPillow, rdMagick},
+          .PaletteAlpha = true};
+}
+
+// JPEG at its default quality (90) halves the picture's chroma, which blurs
+// its sharp blue: a bound on the mean difference, and a loose one on each
+// sample.
+TWriterCase Lossy(TWriterCase Case) {
+  Case.Tolerance = 0.5;
+  Case.MeanTolerance = 0.05;
+  return Case;
+}
 
 const TWriterCase Cases[] = {
     {.Name = "Bmp", .Ext = "bmp", .Readers = {rdPillow, rdMagick, rdNetpbm}, .Notes = BmpNotes},
-    {.Name = "BmpWithoutRle",
-     .Ext = "bmp",
-     .Options = {{ImagingBitmapRLE, 0}},
-     .Readers = {rdPillow, rdMagick, rdNetpbm},
+    {.Name = "BmpWithoutRle", .Ext = "bmp", .Options = {{ImagingBitmapRLE, 0}}, .Readers = {rdPillow, rdMagick, rdNetpbm},
      .Notes = BmpNotes},
-    {.Name = "Jpeg", .Ext = "jpg", .Readers = {rdPillow, rdNetpbm}, .Tolerance = 0.5, .MeanTolerance = 0.05},
-    {.Name = "JpegProgressive",
-     .Ext = "jpg",
-     .Options = {{ImagingJpegProgressive, 1}},
-     .Readers = {rdPillow, rdNetpbm},
-     .Tolerance = 0.5,
-     .MeanTolerance = 0.05},
+    Lossy({.Name = "Jpeg", .Ext = "jpg", .Readers = {rdPillow, rdNetpbm}}),
+    Lossy({.Name = "JpegProgressive", .Ext = "jpg", .Options = {{ImagingJpegProgressive, 1}},
+           .Readers = {rdPillow, rdNetpbm}}),
     {.Name = "Png", .Ext = "png", .Readers = {rdPillow, rdMagick, rdNetpbm}, .PaletteAlpha = true},
-    // Every row filter of PNG, on every format (5, Paeth for all but
-    // palette images, is the default).
-    {.Name = "PngFilterNone",
-     .Ext = "png",
-     .Options = {{ImagingPNGPreFilter, 0}},
-     .Readers = {rdPillow, rdMagick},
-     .PaletteAlpha = true},
-    {.Name = "PngFilterSub",
-     .Ext = "png",
-     .Options = {{ImagingPNGPreFilter, 1}},
-     .Readers = {rdPillow, rdMagick},
-     .PaletteAlpha = true},
-    {.Name = "PngFilterUp",
-     .Ext = "png",
-     .Options = {{ImagingPNGPreFilter, 2}},
-     .Readers = {rdPillow, rdMagick},
-     .PaletteAlpha = true},
-    {.Name = "PngFilterAverage",
-     .Ext = "png",
-     .Options = {{ImagingPNGPreFilter, 3}},
-     .Readers = {rdPillow, rdMagick},
-     .PaletteAlpha = true},
-    {.Name = "PngFilterPaeth",
-     .Ext = "png",
-     .Options = {{ImagingPNGPreFilter, 4}},
-     .Readers = {rdPillow, rdMagick},
-     .PaletteAlpha = true},
-    {.Name = "PngFilterAdaptive",
-     .Ext = "png",
-     .Options = {{ImagingPNGPreFilter, 6}},
-     .Readers = {rdPillow, rdMagick},
-     .PaletteAlpha = true},
+    PngWithFilter("PngFilterNone", 0),
+    PngWithFilter("PngFilterSub", 1),
+    PngWithFilter("PngFilterUp", 2),
+    PngWithFilter("PngFilterAverage", 3),
+    PngWithFilter("PngFilterPaeth", 4),
+    PngWithFilter("PngFilterAdaptive", 6),
     {.Name = "Mng", .Ext = "mng", .Readers = {rdMagick}, .PaletteAlpha = true},
-    {.Name = "MngLossy", .Ext = "mng", .Options = {{ImagingMNGLossyCompression, 1}}, .Readers = {rdMagick},
-     .Tolerance = 0.5, .MeanTolerance = 0.05, .PaletteAlpha = true},
-    {.Name = "Jng", .Ext = "jng", .Readers = {rdMagick}, .Tolerance = 0.5, .MeanTolerance = 0.05},
-    {.Name = "JngLossyAlpha", .Ext = "jng", .Options = {{ImagingJNGLossyAlpha, 1}}, .Readers = {rdMagick},
-     .Tolerance = 0.5, .MeanTolerance = 0.05},
+    Lossy({.Name = "MngLossy", .Ext = "mng", .Options = {{ImagingMNGLossyCompression, 1}}, .Readers = {rdMagick},
+           .PaletteAlpha = true}),
+    Lossy({.Name = "Jng", .Ext = "jng", .Readers = {rdMagick}}),
+    Lossy({.Name = "JngLossyAlpha", .Ext = "jng", .Options = {{ImagingJNGLossyAlpha, 1}}, .Readers = {rdMagick}}),
     {.Name = "Gif", .Ext = "gif", .Readers = {rdPillow, rdMagick, rdNetpbm}},
     {.Name = "Dds", .Ext = "dds", .Readers = {rdPillow, rdMagick}, .Notes = DdsNotes},
     {.Name = "Targa", .Ext = "tga", .Readers = {rdPillow, rdMagick, rdNetpbm}, .Notes = TargaNotes},
-    {.Name = "TargaRle",
-     .Ext = "tga",
-     .Options = {{ImagingTargaRLE, 1}},
-     .Readers = {rdPillow, rdMagick, rdNetpbm},
+    {.Name = "TargaRle", .Ext = "tga", .Options = {{ImagingTargaRLE, 1}}, .Readers = {rdPillow, rdMagick, rdNetpbm},
      .Notes = TargaNotes},
     {.Name = "Pgm", .Ext = "pgm", .Readers = {rdPillow, rdMagick, rdNetpbm}},
-    {.Name = "PgmText",
-     .Ext = "pgm",
-     .Options = {{ImagingPGMSaveBinary, 0}},
-     .Readers = {rdPillow, rdMagick, rdNetpbm}},
+    {.Name = "PgmText", .Ext = "pgm", .Options = {{ImagingPGMSaveBinary, 0}}, .Readers = {rdPillow, rdMagick, rdNetpbm}},
     {.Name = "Ppm", .Ext = "ppm", .Readers = {rdPillow, rdMagick, rdNetpbm}},
-    {.Name = "PpmText",
-     .Ext = "ppm",
-     .Options = {{ImagingPPMSaveBinary, 0}},
-     .Readers = {rdPillow, rdMagick, rdNetpbm}},
+    {.Name = "PpmText", .Ext = "ppm", .Options = {{ImagingPPMSaveBinary, 0}}, .Readers = {rdPillow, rdMagick, rdNetpbm}},
     {.Name = "Pam", .Ext = "pam", .Readers = {rdMagick, rdNetpbm}},
     {.Name = "Pfm", .Ext = "pfm", .Readers = {rdMagick, rdNetpbm, rdPfstools}},
     // RGBE keeps 8 bits of mantissa; ImageMagick would show it in sRGB.
-    {.Name = "Radiance",
-     .Ext = "hdr",
-     .Readers = {rdMagick, rdPfstools},
-     .Tolerance = 1.0 / 128,
-     .Relative = true,
+    {.Name = "Radiance", .Ext = "hdr", .Readers = {rdMagick, rdPfstools}, .Tolerance = 1.0 / 128, .Relative = true,
      .MagickArgs = "-set colorspace sRGB"},
-    {.Name = "Jpeg2000",
-     .Ext = "jp2",
-     .Readers = {rdOpenJpeg, rdPillow, rdMagick},
-     .Tolerance = 0.15,
-     .MeanTolerance = 0.02,
-     .Notes = Jpeg2000Notes},
-    {.Name = "Jpeg2000Lossless",
-     .Ext = "jp2",
-     .Options = {{ImagingJpeg2000LosslessCompression, 1}},
-     .Readers = {rdOpenJpeg, rdPillow, rdMagick},
-     .Notes = Jpeg2000Notes},
-    {.Name = "Jpeg2000CodeStream",
-     .Ext = "j2k",
+    {.Name = "Jpeg2000", .Ext = "jp2", .Readers = {rdOpenJpeg, rdPillow, rdMagick}, .Tolerance = 0.15,
+     .MeanTolerance = 0.02, .Notes = Jpeg2000Notes},
+    {.Name = "Jpeg2000Lossless", .Ext = "jp2", .Options = {{ImagingJpeg2000LosslessCompression, 1}},
+     .Readers = {rdOpenJpeg, rdPillow, rdMagick}, .Notes = Jpeg2000Notes},
+    {.Name = "Jpeg2000CodeStream", .Ext = "j2k",
      .Options = {{ImagingJpeg2000LosslessCompression, 1}, {ImagingJpeg2000CodeStreamOnly, 1}},
-     .Readers = {rdOpenJpeg, rdPillow, rdMagick},
-     .Notes = CodeStreamNotes()},
+     .Readers = {rdOpenJpeg, rdPillow, rdMagick}, .Notes = CodeStreamNotes()},
     {.Name = "Tiff", .Ext = "tif", .Readers = {rdPillow, rdMagick, rdLibtiff}, .Notes = TiffNotes},
-    {.Name = "TiffUncompressed",
-     .Ext = "tif",
-     .Options = {{ImagingTiffCompression, 0}},
-     .Readers = {rdPillow, rdMagick, rdLibtiff},
-     .Notes = TiffNotes},
-    {.Name = "TiffPackBits",
-     .Ext = "tif",
-     .Options = {{ImagingTiffCompression, 2}},
-     .Readers = {rdPillow, rdMagick, rdLibtiff},
-     .Notes = TiffNotes},
-    {.Name = "TiffDeflate",
-     .Ext = "tif",
-     .Options = {{ImagingTiffCompression, 3}},
-     .Readers = {rdPillow, rdMagick, rdLibtiff},
-     .Notes = TiffNotes},
-    {.Name = "TiffJpeg",
-     .Ext = "tif",
-     .Options = {{ImagingTiffCompression, 4}},
-     .Readers = {rdPillow, rdMagick, rdLibtiff},
-     .Tolerance = 0.5,
-     .MeanTolerance = 0.05,
-     .Notes = TiffNotes},
-    {.Name = "Psd",
-     .Ext = "psd",
-     .Readers = {rdPillow, rdMagick, rdMagickLayer},
-     .Notes = PsdNotes(true, true)},
-    {.Name = "PsdWithoutLayer",
-     .Ext = "psd",
-     .Readers = {rdPillow, rdMagick},
-     .Notes = PsdNotes(false, true),
+    {.Name = "TiffUncompressed", .Ext = "tif", .Options = {{ImagingTiffCompression, 0}},
+     .Readers = {rdPillow, rdMagick, rdLibtiff}, .Notes = TiffNotes},
+    {.Name = "TiffPackBits", .Ext = "tif", .Options = {{ImagingTiffCompression, 2}},
+     .Readers = {rdPillow, rdMagick, rdLibtiff}, .Notes = TiffNotes},
+    {.Name = "TiffDeflate", .Ext = "tif", .Options = {{ImagingTiffCompression, 3}},
+     .Readers = {rdPillow, rdMagick, rdLibtiff}, .Notes = TiffNotes},
+    Lossy({.Name = "TiffJpeg", .Ext = "tif", .Options = {{ImagingTiffCompression, 4}},
+           .Readers = {rdPillow, rdMagick, rdLibtiff}, .Notes = TiffNotes}),
+    {.Name = "Psd", .Ext = "psd", .Readers = {rdPillow, rdMagick, rdMagickLayer}, .Notes = PsdNotes(true, true)},
+    {.Name = "PsdWithoutLayer", .Ext = "psd", .Readers = {rdPillow, rdMagick}, .Notes = PsdNotes(false, true),
      .PsdWithoutLayer = true},
     {.Name = "Psb", .Ext = "psb", .Readers = {rdMagick, rdMagickLayer}, .Notes = PsdNotes(true, false)},
-    {.Name = "PsbWithoutLayer",
-     .Ext = "psb",
-     .Options = {{ImagingPSDSaveAsLayer, 0}},
-     .Readers = {rdMagick},
+    {.Name = "PsbWithoutLayer", .Ext = "psb", .Options = {{ImagingPSDSaveAsLayer, 0}}, .Readers = {rdMagick},
      .Notes = PsdNotes(false, false)},
-    {.Name = "Xpm",
-     .Ext = "xpm",
-     .Readers = {rdPillow, rdMagick, rdNetpbm},
-     .OneBitAlpha = true,
-     .Notes = XpmNotes},
+    {.Name = "Xpm", .Ext = "xpm", .Readers = {rdPillow, rdMagick, rdNetpbm}, .OneBitAlpha = true, .Notes = XpmNotes},
 };
 
 INSTANTIATE_TEST_SUITE_P(, ImagingWriters, testing::ValuesIn(Cases),
