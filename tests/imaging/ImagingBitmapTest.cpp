@@ -1,5 +1,5 @@
-// The BMP codec against netpbm and ImageMagick, its writer's headers, and
-// hostile files.
+// The BMP codec against netpbm and ImageMagick, its writer's headers (other
+// readers read its pixels in ImagingWritersTest), and hostile files.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,5 +1,5 @@
-// The DDS codec against ImageMagick's DDS files and its reading of ours;
-// the variants no tool here writes (DXT3, ATI, DX10, cube maps, volumes,
+// The DDS codec against ImageMagick's DDS files, the headers of ours (other
+// readers read their pixels in ImagingWritersTest); the variants no tool here writes (DXT3, ATI, DX10, cube maps, volumes,
 // swapped masks) from hand-made headers whose fields are named below.
 #include <gtest/gtest.h>
 

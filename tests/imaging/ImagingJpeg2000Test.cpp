@@ -1,7 +1,8 @@
 // The JPEG 2000 codec against OpenJPEG's own tools: what opj_compress makes
-// loads with the source's pixels and channels in place, what we save
-// opj_decompress gives back unchanged, and the channel mapping, scaling and
-// colour conversion that are ours.
+// loads with the source's pixels and channels in place, our alpha stays in
+// place through opj_decompress (it reads all our pixels back in
+// ImagingWritersTest), and the channel mapping, scaling and colour
+// conversion that are ours.
 #include <gtest/gtest.h>
 #include <openjpeg.h>
 

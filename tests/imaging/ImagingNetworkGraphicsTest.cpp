@@ -1,6 +1,7 @@
 // PNG, animated PNG, MNG and JNG against ImageMagick, netpbm and pngcheck:
-// files they make load to their pixels, files we write pass pngcheck and
-// read back in their tools to our pixels, and damaged files fail cleanly.
+// files they make load to their pixels, files we write pass pngcheck (their
+// tools read our pixels back in ImagingWritersTest), and damaged files fail
+// cleanly.
 #include <gtest/gtest.h>
 
 #include <zlib.h>

@@ -1,6 +1,7 @@
 // The portable map codecs against netpbm: its files (plain and raw, 8 and
 // 16 bits, PAM tuple types, float maps in both byte orders) load to its
-// samples, and netpbm reads ours.
+// samples, and pamfile describes ours (netpbm reads their pixels in
+// ImagingWritersTest).
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,6 +1,7 @@
 // The PSD and PSB codecs against ImageMagick: its documents load with its
-// composite's pixels, ours read back in it with the same pixels and the
-// layer asked for; hand-made documents for what it does not write.
+// composite's pixels, ours hold the layer asked for (other readers read
+// their pixels in ImagingWritersTest); hand-made documents for what it does
+// not write.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,5 +1,6 @@
-// The Targa codec against netpbm's and ImageMagick's Targa files, and our
-// files read back by tgatoppm.
+// The Targa codec against netpbm's and ImageMagick's Targa files, and the
+// image types of ours (other readers read their pixels in
+// ImagingWritersTest).
 #include <gtest/gtest.h>
 
 #include <string>

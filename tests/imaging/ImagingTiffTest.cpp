@@ -1,6 +1,7 @@
 // The TIFF codec against libtiff's tools, netpbm and ImageMagick: files
 // they write load with the mapped data format and their pixels, files we
-// write carry the tags asked for and read back the same in their readers.
+// write carry the tags asked for (other readers read their pixels in
+// ImagingWritersTest).
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
