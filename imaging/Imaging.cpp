@@ -214,9 +214,11 @@ Boolean TMetadata::GetPhysicalPixelSize(TResolutionUnit ResUnit, Single& XSize, 
 void TMetadata::SetPhysicalPixelSize(TResolutionUnit ResUnit, Boolean ForSaving, Single XSize,
                                      Single YSize, Integer ImageIndex) {
   if (ResUnit != ruSizeInMicroMeters) {
+    // A resolution of 0 or less (or NaN) is no size: it is stored as one
+    // that reads back as none, not divided into.
     const Single factor = UnitFactor(ResUnit);
-    XSize = factor / XSize;
-    YSize = factor / YSize;
+    XSize = XSize > 0 ? factor / XSize : -1;
+    YSize = YSize > 0 ? factor / YSize : -1;
   }
   rtl::TStringList* list = ForSaving ? FSaveMetaItems : FLoadMetaItems;
   SetItem(list, SMetaPhysicalPixelSizeX, rtl::Variant(XSize), ImageIndex);
@@ -235,6 +237,13 @@ void TImagingContext::Clear() {
   Options.clear();
   rtl::FreeAndNil(OptionStack);
   rtl::FreeAndNil(Metadata);
+}
+
+Integer& TImagingContext::OwnCopyOf(const Integer& Field) {
+  for (const auto& [field, copy] : FFieldCopies)
+    if (field == &Field) return *copy;
+  FFieldCopies.emplace_back(&Field, std::make_unique<Integer>(Field));
+  return *FFieldCopies.back().second;
 }
 
 std::unique_ptr<TImagingContext> TImagingContext::CopyForThread() const {

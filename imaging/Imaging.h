@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "imaging/ImagingTypes.h"
 #include "platform/rtl/Format.h"
@@ -155,8 +157,15 @@ class TImagingContext {
   // Frees the option array, the option stack and the metadata store.
   void Clear();
 
+  // A format's option field that this context binds no variable for (it
+  // was made from a context without that option): the context's own copy
+  // of the field's value, taken at first use, so a thread's codecs never
+  // write the GUI thread's fields.
+  Integer& OwnCopyOf(const Integer& Field);
+
  private:
   std::unique_ptr<Integer[]> FOwnOptionValues;  // storage of a copied context
+  std::vector<std::pair<const Integer*, std::unique_ptr<Integer>>> FFieldCopies;
 };
 
 // The global metadata store of the calling thread's context, created on

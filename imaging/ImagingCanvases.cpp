@@ -199,6 +199,8 @@ Byte* TImagingCanvas::PixelPointer(Integer X, Integer Y) const noexcept {
 }
 
 const void* TImagingCanvas::TranslateColor(const TPixelFloat& Color) {
+  // A canvas class of a caller's may translate before binding an image.
+  CheckImage();
   TranslatePixel(&Color, FColorBuffer, ifA32R32G32B32F, FPData->Format, nullptr, FPData->Palette);
   return FColorBuffer;
 }

@@ -437,7 +437,10 @@ Boolean TPSDFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataAr
 
   const size_t sectionStart = out.Position();
   out.Put(0, sectionBytes);
-  if (OptionValue(ImagingPSDSaveAsLayer, FSaveAsLayer) != 0 && s < 4) {
+  // An indexed document has no layers (a layer of its own would hold only a
+  // transparency mask, which other programs refuse): its pixels are the
+  // merged image alone.
+  if (OptionValue(ImagingPSDSaveAsLayer, FSaveAsLayer) != 0 && s < 4 && !info.IsIndexed) {
     const size_t infoStart = out.Position();
     out.Put(0, sectionBytes);
     // -1: the first alpha channel holds the merged image's transparency.

@@ -219,11 +219,12 @@ Boolean TImageFileFormat::MatchesFileName(const std::string& FileName) {
 void TImageFileFormat::RegisterOption(Integer Id, Integer* Field) { RegisterImagingOption(Id, Field); }
 
 Integer& TImageFileFormat::OptionValue(Integer Id, Integer& Field) const {
+  TImagingContext& context = ImagingContext();
   const TImagingContext& main = MainImagingContext();
-  if (&ImagingContext() != &main && Id >= 0 && size_t(Id) < main.Options.size() &&
-      main.Options[size_t(Id)] == &Field)
-    if (Integer* variable = ImagingOptionVariable(Id)) return *variable;
-  return Field;
+  if (&context == &main || Id < 0 || size_t(Id) >= main.Options.size() || main.Options[size_t(Id)] != &Field)
+    return Field;
+  if (Integer* variable = ImagingOptionVariable(Id)) return *variable;
+  return context.OwnCopyOf(Field);
 }
 
 // ---------------------------------------------------------------------------
@@ -332,6 +333,8 @@ Boolean TImageFileFormat::MakeSavable(const TImageData& Image, TImageData& Savab
                                       Boolean& MustFree) {
   ZeroImage(Savable);
   MustFree = false;
+  // A record of no image has no pixels to write, whatever its format.
+  if (!IsImageValid(Image)) return false;
   auto convertClone = [&] {
     TDataFormatInfo info;
     GetDataFormatInfo(Savable.Format, info);

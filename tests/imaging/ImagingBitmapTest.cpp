@@ -1,5 +1,5 @@
-// The BMP codec against netpbm and ImageMagick, its writer's headers, and
-// hostile files.
+// The BMP codec against netpbm and ImageMagick, its writer's headers (other
+// readers read its pixels in ImagingWritersTest), and hostile files.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -177,14 +177,13 @@ TEST(ImagingBitmap, WriterHeadersAndPixels) {
     TImageDataFormat format;
     unsigned headerSize, bits, compression;
     const char* imCompression;  // ImageMagick's name; nullptr: not asked
-    bool netpbm;                // read back by netpbm, else by ImageMagick
   } const cases[] = {
-      {ifGray8, 40, 8, 1, "RLE", true},  // an 8-bit gray palette, run-length encoded
-      {ifR5G6B5, 40, 16, 3, nullptr, false},
-      {ifA1R5G5B5, 108, 16, 3, nullptr, true},
-      {ifX1R5G5B5, 40, 16, 0, "None", true},
-      {ifR8G8B8, 40, 24, 0, "None", true},
-      {ifA8R8G8B8, 40, 32, 0, "None", true},
+      {ifGray8, 40, 8, 1, "RLE"},  // an 8-bit gray palette, run-length encoded
+      {ifR5G6B5, 40, 16, 3, nullptr},
+      {ifA1R5G5B5, 108, 16, 3, nullptr},
+      {ifX1R5G5B5, 40, 16, 0, "None"},
+      {ifR8G8B8, 40, 24, 0, "None"},
+      {ifA8R8G8B8, 40, 32, 0, "None"},
   };
   const std::string in = dir / "in.ppm";
   ASSERT_TRUE(test::Convert("-seed 8 -size 29x13 plasma:fractal -depth 8 " + in));
@@ -220,8 +219,7 @@ TEST(ImagingBitmap, WriterHeadersAndPixels) {
                                        "-format %C " + path + " > " + dir / "c.txt"));
       EXPECT_EQ(testsupport::ReadFileBytes(dir / "c.txt"), c.imCompression);
     }
-    // Another reader reads back our pixels, and so do we.
-    EXPECT_LE(test::MaxDifference(RgbSamples(image), ReadWithTool(dir, path, c.netpbm)), 1);
+    // Other readers read the pixels back in ImagingWritersTest; so do we.
     TImage back;
     ASSERT_TRUE(ReadImageFile(path, back));
     EXPECT_EQ(std::memcmp(back.Bits, image.Bits, size_t(image.Size)), 0);

@@ -1,5 +1,5 @@
-// The DDS codec against ImageMagick's DDS files and its reading of ours;
-// the variants no tool here writes (DXT3, ATI, DX10, cube maps, volumes,
+// The DDS codec against ImageMagick's DDS files, the headers of ours (other
+// readers read their pixels in ImagingWritersTest); the variants no tool here writes (DXT3, ATI, DX10, cube maps, volumes,
 // swapped masks) from hand-made headers whose fields are named below.
 #include <gtest/gtest.h>
 
@@ -165,21 +165,12 @@ TEST_F(ImagingDds, ReadsImageMagickFiles) {
   EXPECT_EQ(Bits(Images[2]), file.substr(file.size() - 3));
 }
 
-// Our files in ImageMagick: level 0 within 2 of our own decoding.
-TEST_F(ImagingDds, WritesFilesImageMagickReads) {
+// The headers and blocks of what we save; other readers read the pixels
+// back in ImagingWritersTest.
+TEST_F(ImagingDds, WrittenHeadersAndBlocks) {
   testsupport::ScratchFolder dir;
   TImage source;
   ASSERT_TRUE(ReadImageFile(test::MakePicture(dir, "24x16"), source));
-  for (TImageDataFormat format : {ifDXT1, ifDXT5, ifR8G8B8, ifA8R8G8B8, ifR5G6B5}) {
-    SCOPED_TRACE(GetDataFormatName(format));
-    TImage image;
-    ASSERT_TRUE(CloneImage(source, image));
-    ASSERT_TRUE(ChangeImageFormat(image, format));
-    const std::string dds = dir / "ours.dds";
-    testsupport::WriteFileBytes(dds, Save({image}));
-    ASSERT_TRUE(test::Convert(dds + " -depth 8 " + (dir / "back.ppm")));
-    EXPECT_LE(test::MaxDifference(test::RgbSamples(image), test::ReadPnm(dir / "back.ppm").Samples), 2);
-  }
 
   // An R8G8B8 image: RGB, 24 bits, masks 0xFF0000, 0xFF00, 0xFF; an
   // indexed one goes out as 32-bit ARGB.

@@ -1,7 +1,8 @@
 // The JPEG 2000 codec against OpenJPEG's own tools: what opj_compress makes
-// loads with the source's pixels and channels in place, what we save
-// opj_decompress gives back unchanged, and the channel mapping, scaling and
-// colour conversion that are ours.
+// loads with the source's pixels and channels in place, our alpha stays in
+// place through opj_decompress (it reads all our pixels back in
+// ImagingWritersTest), and the channel mapping, scaling and colour
+// conversion that are ours.
 #include <gtest/gtest.h>
 #include <openjpeg.h>
 
@@ -170,37 +171,26 @@ TEST_F(ImagingJpeg2000, PaletteFilesLoadWithThePaletteColours) {
   }
 }
 
-TEST_F(ImagingJpeg2000, SavedFilesReadBackInOpjDecompress) {
-  TImage rgb, gray;
+// Other readers read the pixels back in ImagingWritersTest.
+TEST_F(ImagingJpeg2000, SavedFilesAreCodeStreamsOrJp2AsAsked) {
+  TImage rgb;
   test::ImageOf(test::ReadPnm(Ppm), rgb);
-  test::ImageOf(test::ReadPnm(Pgm), gray);
   struct Case {
     int codeStream;
     int lossless;
-    const char* ext;
     const char* magic;
-  } cases[] = {{1, 1, "j2k", "\xFF\x4F\xFF\x51"},
-               {0, 1, "jp2", "\x00\x00\x00\x0C\x6A\x50\x20\x20"},
-               {0, 0, "jp2", "\x00\x00\x00\x0C\x6A\x50\x20\x20"}};
-  for (const Case& c : cases)
-    for (TImage* image : {&rgb, &gray}) {
-      SCOPED_TRACE(std::string(c.ext) + (c.lossless ? " lossless" : " lossy"));
-      ASSERT_TRUE(SetImagingOption(ImagingJpeg2000CodeStreamOnly, c.codeStream));
-      ASSERT_TRUE(SetImagingOption(ImagingJpeg2000LosslessCompression, c.lossless));
-      const std::string path = Dir / (std::string("ours.") + c.ext);
-      ASSERT_TRUE(WriteImageFile(path, *image));
-      const std::string bytes = testsupport::ReadFileBytes(path);
-      const size_t magicSize = c.codeStream ? 4 : 8;
-      EXPECT_EQ(bytes.substr(0, magicSize), std::string(c.magic, magicSize));
-      const bool isGray = image == &gray;
-      const std::string out = Dir / (isGray ? "back.pgm" : "back.ppm");
-      ASSERT_TRUE(OpjDecompress("-i " + path + " -o " + out));
-      const std::string theirs = test::ReadPnm(out).Samples, source = test::PnmOf(*image).Samples;
-      if (c.lossless)
-        EXPECT_EQ(theirs, source);
-      else
-        EXPECT_LE(test::MaxDifference(theirs, source), 48);
-    }
+  } cases[] = {{1, 1, "\xFF\x4F\xFF\x51"},
+               {0, 1, "\x00\x00\x00\x0C\x6A\x50\x20\x20"},
+               {0, 0, "\x00\x00\x00\x0C\x6A\x50\x20\x20"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.codeStream ? "code stream" : "jp2") + (c.lossless ? " lossless" : " lossy"));
+    ASSERT_TRUE(SetImagingOption(ImagingJpeg2000CodeStreamOnly, c.codeStream));
+    ASSERT_TRUE(SetImagingOption(ImagingJpeg2000LosslessCompression, c.lossless));
+    const std::string path = Dir / "ours.jp2";
+    ASSERT_TRUE(WriteImageFile(path, rgb));
+    const size_t magicSize = c.codeStream ? 4 : 8;
+    EXPECT_EQ(testsupport::ReadFileBytes(path).substr(0, magicSize), std::string(c.magic, magicSize));
+  }
   // The quality decides the size of a lossy file.
   ASSERT_TRUE(SetImagingOption(ImagingJpeg2000LosslessCompression, 0));
   size_t sizes[2];

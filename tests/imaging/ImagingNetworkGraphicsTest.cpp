@@ -1,6 +1,7 @@
 // PNG, animated PNG, MNG and JNG against ImageMagick, netpbm and pngcheck:
-// files they make load to their pixels, files we write pass pngcheck and
-// read back in their tools to our pixels, and damaged files fail cleanly.
+// files they make load to their pixels, files we write pass pngcheck (their
+// tools read our pixels back in ImagingWritersTest), and damaged files fail
+// cleanly.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -217,9 +218,10 @@ TEST_F(ImagingNetworkGraphics, TransparencyKeyAndBackground) {
 }
 
 // ---------------------------------------------------------------------------
-// Saving: pngcheck accepts the file and ImageMagick reads our pixels
+// Saving: pngcheck accepts the file with every filter, and we read it back
+// (other readers read the pixels back in ImagingWritersTest)
 
-TEST_F(ImagingNetworkGraphics, SavedFilesPassPngcheckAndReadBackInImageMagick) {
+TEST_F(ImagingNetworkGraphics, SavedFilesPassPngcheckWithEveryFilter) {
   testsupport::ScratchFolder dir;
   TImage picture, alpha;
   test::ImageOf(test::ReadPnm(MakePicture(dir)), picture);
@@ -260,7 +262,6 @@ TEST_F(ImagingNetworkGraphics, SavedFilesPassPngcheckAndReadBackInImageMagick) {
     if (c.Format == ifX8R8G8B8) {
       ASSERT_TRUE(ChangeImageFormat(expected, ifR8G8B8));
     }
-    ExpectSamePixels(Rgba16(expected), MagickRgba16(dir, path), "saved");
     TImage back;
     ASSERT_TRUE(ReadImageFile(path, back));
     EXPECT_EQ(Rgba16(back), Rgba16(expected));

@@ -1,6 +1,7 @@
 // The portable map codecs against netpbm: its files (plain and raw, 8 and
 // 16 bits, PAM tuple types, float maps in both byte orders) load to its
-// samples, and netpbm reads ours.
+// samples, and pamfile describes ours (netpbm reads their pixels in
+// ImagingWritersTest).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -155,7 +156,9 @@ TEST_F(ImagingPortableMaps, FloatMapsStoreTheBottomRowFirst) {
     }
 }
 
-TEST_F(ImagingPortableMaps, SavedFilesReadByNetpbm) {
+// pamfile's description of what we save; netpbm reads the pixels back in
+// ImagingWritersTest.
+TEST_F(ImagingPortableMaps, SavedFilesAsPamfileDescribesThem) {
   testsupport::ScratchFolder dir;
   const std::string ppm = test::MakePicture(dir, "37x23");
   TImage colour, gray, gray16, colour16, withAlpha;
@@ -190,10 +193,6 @@ TEST_F(ImagingPortableMaps, SavedFilesReadByNetpbm) {
     ASSERT_TRUE(Netpbm("pamfile " + path + " > " + (dir / "info.txt")));
     EXPECT_NE(testsupport::ReadFileBytes(dir / "info.txt").find(c.description), std::string::npos)
         << testsupport::ReadFileBytes(dir / "info.txt");
-    // netpbm's own raw copy holds our samples.
-    ASSERT_TRUE(Netpbm("pamtopam < " + path + " > " + (dir / "copy.pam")));
-    Integer maxVal = 0;
-    EXPECT_TRUE(SamplesOf(dir / "copy.pam", maxVal) == SamplesOf(*c.image));
   }
 
   // Plain text lines end after the first pixel that takes them past 65

@@ -1,6 +1,7 @@
 // The PSD and PSB codecs against ImageMagick: its documents load with its
-// composite's pixels, ours read back in it with the same pixels and the
-// layer asked for; hand-made documents for what it does not write.
+// composite's pixels, ours hold the layer asked for (other readers read
+// their pixels in ImagingWritersTest); hand-made documents for what it does
+// not write.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -157,7 +158,9 @@ TEST_F(ImagingPsd, HandMadeDocumentsMapTheirChannels) {
   }
 }
 
-TEST_F(ImagingPsd, SavedDocumentsReadBackInImageMagick) {
+// Other readers read the pixels back in ImagingWritersTest; here the
+// layer's records, and what we read back.
+TEST_F(ImagingPsd, SavedDocumentsHoldTheCompositeAndOneLayer) {
   TImage source;
   ASSERT_TRUE(ReadImageFile(In, source));
   ASSERT_EQ(source.Format, ifA8R8G8B8);
@@ -169,14 +172,6 @@ TEST_F(ImagingPsd, SavedDocumentsReadBackInImageMagick) {
     const std::string count = Dir / "count.txt";
     ASSERT_TRUE(test::Convert("-ping -format '%n\\n' " + path + " info: | head -1 > " + count));
     EXPECT_EQ(testsupport::ReadFileBytes(count), "2\n");  // the composite and one layer
-    // The layer as it is; the composite where it is opaque (see above).
-    EXPECT_EQ(ToolRgba(Dir, path + "[1]"), expected);
-    const std::string composite = ToolRgba(Dir, path + "[0]");
-    ASSERT_EQ(composite.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); i += 4)
-      if (Byte(expected[i + 3]) == 255) {
-        ASSERT_EQ(composite.substr(i, 4), expected.substr(i, 4)) << i;
-      }
     TImage back;
     ASSERT_TRUE(ReadImageFile(path, back));
     EXPECT_EQ(Rgba(back), expected);
@@ -190,6 +185,13 @@ TEST_F(ImagingPsd, SavedDocumentsReadBackInImageMagick) {
   EXPECT_EQ(bytes.substr(records + 3 * 6, 2), BE(0xFFFF, 2));
   EXPECT_EQ(bytes.substr(records, 2), BE(0, 2));
 
+  // An indexed document has no layer: its layer section is empty.
+  TImage indexed;
+  ASSERT_TRUE(CloneImage(source, indexed));
+  ASSERT_TRUE(ChangeImageFormat(indexed, ifIndex8));
+  ASSERT_TRUE(WriteImageFile(Dir / "indexed.psd", indexed));
+  EXPECT_EQ(testsupport::ReadFileBytes(Dir / "indexed.psd").substr(26 + 4 + 768 + 4, 4), BE(0, 4));
+
   // Gray, indexed and 16-bit documents read back; without SaveAsLayer no
   // layer is written.
   ASSERT_TRUE(SetImagingOption(ImagingPSDSaveAsLayer, 0));
@@ -200,13 +202,7 @@ TEST_F(ImagingPsd, SavedDocumentsReadBackInImageMagick) {
     ASSERT_TRUE(ChangeImageFormat(image, format));
     const std::string path = Dir / "f.psb";
     ASSERT_TRUE(WriteImageFile(path, image));
-    // Without a layer section an extra channel is no transparency to other
-    // readers: colours are compared.
-    if (format != ifIndex8) {
-      std::string theirs = ToolRgba(Dir, path + "[0]"), ours = Rgba(image);
-      for (size_t i = 3; i < ours.size() && i < theirs.size(); i += 4) theirs[i] = ours[i];
-      EXPECT_EQ(theirs, ours);
-    }
+    EXPECT_EQ(testsupport::ReadFileBytes(path).substr(26 + 4 + (format == ifIndex8 ? 768 : 0) + 4, 8), BE(0, 8));
     TImage back;
     ASSERT_TRUE(ReadImageFile(path, back));
     EXPECT_EQ(back.Format, format);

@@ -1,5 +1,6 @@
-// The Targa codec against netpbm's and ImageMagick's Targa files, and our
-// files read back by tgatoppm.
+// The Targa codec against netpbm's and ImageMagick's Targa files, and the
+// image types of ours (other readers read their pixels in
+// ImagingWritersTest).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -144,11 +145,12 @@ TEST_F(ImagingTarga, RunLengthPackets) {
   }
 }
 
-TEST_F(ImagingTarga, SavedFilesReadByTgatoppm) {
+// The image type of what we save; other readers read the pixels back in
+// ImagingWritersTest.
+TEST_F(ImagingTarga, SavedFilesCarryTheirImageType) {
   testsupport::ScratchFolder dir;
-  const std::string few = test::MakePicture(dir, "33x17", 30);
   TImage source;
-  test::ImageOf(test::ReadPnm(few), source);
+  test::ImageOf(test::ReadPnm(test::MakePicture(dir, "33x17", 30)), source);
   const struct {
     TImageDataFormat format;
     char type;  // raw image type
@@ -160,13 +162,7 @@ TEST_F(ImagingTarga, SavedFilesReadByTgatoppm) {
       TImage image;
       ASSERT_TRUE(CloneImage(source, image));
       ASSERT_TRUE(ChangeImageFormat(image, c.format));
-      const std::string tga = dir / "ours.tga", ppm = dir / "theirs.ppm";
-      testsupport::WriteFileBytes(tga, test::SaveToBytes("tga", image));
-      EXPECT_EQ(testsupport::ReadFileBytes(tga)[2], char(c.type + 8 * rle));
-      // Five-bit samples come out with a maximum of 31.
-      ASSERT_TRUE(test::Netpbm("tgatoppm", tga + " | pamdepth 255 > " + ppm));
-      EXPECT_LE(test::MaxDifference(test::ReadPnm(ppm).Samples, test::RgbSamples(image)),
-                c.format == ifX1R5G5B5 ? 1 : 0);
+      EXPECT_EQ(test::SaveToBytes("tga", image)[2], char(c.type + 8 * rle));
     }
 }
 

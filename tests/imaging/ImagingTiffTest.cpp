@@ -1,6 +1,7 @@
 // The TIFF codec against libtiff's tools, netpbm and ImageMagick: files
 // they write load with the mapped data format and their pixels, files we
-// write carry the tags asked for and read back the same in their readers.
+// write carry the tags asked for (other readers read their pixels in
+// ImagingWritersTest).
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -196,10 +197,11 @@ TEST_F(ImagingTiff, LoadsEveryPageOrOnlyTheFirst) {
   FreeImagesInArray(images);
 }
 
-TEST_F(ImagingTiff, SavedPagesCarryTheirTagsAndReadBackInImageMagick) {
+// The tags of what we save; other readers read the pixels back in
+// ImagingWritersTest.
+TEST_F(ImagingTiff, SavedPagesCarryTheirTags) {
   TImage image;
   test::ImageOf(test::ReadPnm(In), image);
-  const std::string source = test::ReadPnm(In).Samples;
   GlobalMetadata()->SetPhysicalPixelSize(ruDpi, true, 254, 127);
   struct Case {
     int option;
@@ -215,10 +217,6 @@ TEST_F(ImagingTiff, SavedPagesCarryTheirTagsAndReadBackInImageMagick) {
     EXPECT_EQ(TagValues(Dir, path, 296), "3");
     EXPECT_EQ(TagValues(Dir, path, 282), "100");
     EXPECT_EQ(TagValues(Dir, path, 283), "50");
-    if (c.option == 4)
-      EXPECT_LE(test::MaxDifference(ToolRgb(Dir, path), source), 40);
-    else
-      EXPECT_EQ(ToolRgb(Dir, path), source);
   }
 
   // 16-bit RGB never goes to JPEG.
@@ -230,54 +228,33 @@ TEST_F(ImagingTiff, SavedPagesCarryTheirTagsAndReadBackInImageMagick) {
   ASSERT_TRUE(WriteImageFile(deepPath, deep));
   EXPECT_EQ(TagValues(Dir, deepPath, 259), "5");
   EXPECT_EQ(TagValues(Dir, deepPath, 258), "16 16 16");
-  EXPECT_EQ(ToolRgb(Dir, deepPath), source);
 }
 
-TEST_F(ImagingTiff, SavesBinaryIndexedAndAlphaPagesOthersRead) {
+TEST_F(ImagingTiff, SavesBinaryIndexedAndAlphaPagesWithTheirTags) {
   // Binary: Group 4 unless "none" is asked for.
   TImage binary;
   ASSERT_TRUE(CreateImage(13, 5, ifBinary, binary));
-  Byte* bits = static_cast<Byte*>(binary.Bits);
-  for (int i = 0; i < binary.Size; ++i) bits[i] = Byte(0x5A ^ (i * 37));
   for (int option : {0, 1}) {
     SCOPED_TRACE(option);
     ASSERT_TRUE(SetImagingOption(ImagingTiffCompression, option));
-    const std::string path = Dir / "bin.tif", pbm = Dir / "bin.pbm";
+    const std::string path = Dir / "bin.tif";
     ASSERT_TRUE(WriteImageFile(path, binary));
     EXPECT_EQ(TagValues(Dir, path, 259), option ? "4" : "1");
-    ASSERT_TRUE(test::Convert(path + " " + pbm));
-    const std::string pbmBytes = testsupport::ReadFileBytes(pbm);
-    const std::string raster = pbmBytes.substr(pbmBytes.size() - size_t(binary.Size));
-    for (int i = 0; i < binary.Size; ++i)
-      ASSERT_EQ(Byte(~raster[size_t(i)]) & (i % 2 ? 0xF8 : 0xFF), bits[i] & (i % 2 ? 0xF8 : 0xFF)) << i;
   }
 
-  // Index8 with its colour map; A8R8G8B8 with its alpha as an extra sample.
+  // Index8 with its colour map; A8R8G8B8 with its alpha as an unassociated
+  // extra sample.
   ASSERT_TRUE(SetImagingOption(ImagingTiffCompression, 1));
   TImage indexed;
   ASSERT_TRUE(CreateImage(6, 4, ifIndex8, indexed));
-  for (int j = 0; j < 256; ++j) indexed.Palette[j] = TPixel32{Byte(j), Byte(255 - j), Byte(j * 7), 255};
-  for (int i = 0; i < indexed.Size; ++i) static_cast<Byte*>(indexed.Bits)[i] = Byte(i * 11);
   const std::string palPath = Dir / "pal.tif";
   ASSERT_TRUE(WriteImageFile(palPath, indexed));
   EXPECT_EQ(TagValues(Dir, palPath, 262), "3");
-  EXPECT_EQ(ToolRgb(Dir, palPath), RgbSamples(indexed));
-
   TImage argb;
   ASSERT_TRUE(CreateImage(5, 3, ifA8R8G8B8, argb));
-  for (int i = 0; i < 15; ++i)
-    static_cast<TPixel32*>(argb.Bits)[i] = TPixel32{Byte(i * 9), Byte(i * 5), Byte(200 - i), Byte(i * 17)};
-  const std::string argbPath = Dir / "argb.tif", raw = Dir / "argb.rgba";
+  const std::string argbPath = Dir / "argb.tif";
   ASSERT_TRUE(WriteImageFile(argbPath, argb));
-  ASSERT_TRUE(test::Convert(argbPath + " -depth 8 rgba:" + raw));
-  const std::string rgba = testsupport::ReadFileBytes(raw);
-  ASSERT_EQ(rgba.size(), 60u);
-  for (int i = 0; i < 15; ++i) {
-    const TPixel32 p = static_cast<TPixel32*>(argb.Bits)[i];
-    EXPECT_EQ(Byte(rgba[size_t(i * 4)]), p.R);
-    EXPECT_EQ(Byte(rgba[size_t(i * 4 + 2)]), p.B);
-    EXPECT_EQ(Byte(rgba[size_t(i * 4 + 3)]), p.A);
-  }
+  EXPECT_EQ(TagValues(Dir, argbPath, 338), "2");
 }
 
 TEST_F(ImagingTiff, AppendModeAddsPagesAndAPlainSaveLeavesNoStaleBytes) {
