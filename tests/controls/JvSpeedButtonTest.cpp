@@ -61,6 +61,22 @@ class SpeedButtonTest : public ectest::ControlTest {
     shot->Free();
     return c;
   }
+  // Where the (red) glyph was drawn: the top-left corner of its red pixels.
+  gui::TPoint GlyphOrigin() {
+    gui::TBitmap* shot = rtl::Create<gui::TBitmap>();
+    shot->SetPixelFormat(gui::pf24bit);
+    shot->SetSize(Button->Width(), Button->Height());
+    Button->Perform(win::WM_PAINT, win::WPARAM(shot->Canvas()->Handle()), 0);
+    gui::TPoint origin{-1, -1};
+    for (int y = 0; y < shot->Height(); ++y)
+      for (int x = 0; x < shot->Width(); ++x)
+        if (shot->Canvas()->Pixels(x, y) == gui::clRed) {
+          if (origin.x < 0 || x < origin.x) origin.x = x;
+          if (origin.y < 0) origin.y = y;
+        }
+    shot->Free();
+    return origin;
+  }
   void Press(int x, int y) {
     const win::POINT p = At(Button, x, y);
     Display->InjectMouseMove(p.x, p.y);
@@ -98,13 +114,10 @@ TEST_F(SpeedButtonTest, MainWindowButtonFrameAndGlyphPlace) {
       {3, 17, face},  // the keyed corner of the glyph
   };
   for (const auto& c : cases) EXPECT_EQ(Px(c.X, c.Y), c.Expected) << c.X << "," << c.Y;
-  EXPECT_EQ(Button->LastGlyphOrigin().x, 3);
-  EXPECT_EQ(Button->LastGlyphOrigin().y, 2);
+  EXPECT_EQ(GlyphOrigin(), (gui::TPoint{3, 2}));
   Press(11, 10);
   EXPECT_EQ(Button->State(), sbsDown);
-  Px(0, 0);
-  EXPECT_EQ(Button->LastGlyphOrigin().x, 4);
-  EXPECT_EQ(Button->LastGlyphOrigin().y, 3);
+  EXPECT_EQ(GlyphOrigin(), (gui::TPoint{4, 3}));
   Release(11, 10);
 }
 
@@ -220,8 +233,7 @@ TEST_F(SpeedButtonTest, PressingShowsTheMenuAndTheClickThatClosesItIsSwallowed) 
   menu->Items()->Add(item);
   Button->SetDropDownMenu(menu);
   // The arrow marks the menu: beside the glyph, which moves left for it.
-  Px(0, 0);
-  const gui::TPoint glyph = Button->LastGlyphOrigin();
+  const gui::TPoint glyph = GlyphOrigin();
   EXPECT_EQ(glyph.x, 1);
   EXPECT_EQ(Px(glyph.x + 16 + 1 + 3, glyph.y + 8 + 2), gui::TColor(gui::ColorToRGB(gui::clBtnText)));
 
