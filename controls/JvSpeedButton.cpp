@@ -381,7 +381,6 @@ void TJvCustomSpeedButton::Dispatch(rtl::TMessage& Message) {
       if (alive.Alive()) RefreshMouseOver();
       return;
     }
-    case win::WM_SYSCOLORCHANGE:
     case win::CM_SYSCOLORCHANGE:
       // The state images were made from the old colours.
       FGlyph->ReleaseStateImages();

@@ -3,6 +3,8 @@
 // input, auto-repeat on the virtual clock, groups and accelerators.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ExtendedControlsFixture.h"
 #include "controls/JvSpeedButton.h"
 #include "platform/framework/ActnList.h"
@@ -314,6 +316,160 @@ TEST_F(SpeedButtonTest, TheActionLinkCarriesCheckedGroupAndImage) {
   fresh->SetGroupIndex(7);
   action->SetGroupIndex(6);
   EXPECT_EQ(fresh->GroupIndex(), 7);
+}
+
+// Frees a button from whichever of its handlers fires; what the button
+// does after that handler returns is left to the sanitizers to judge.
+class TFreeing : public rtl::TObject {
+ public:
+  TJvSpeedButton* Target = nullptr;
+  int Freed = 0;
+  void Free() {
+    if (!Target) return;
+    TJvSpeedButton* b = Target;
+    Target = nullptr;
+    ++Freed;
+    b->Free();
+  }
+  void Notify(rtl::TObject*) { Free(); }
+  void Mouse(rtl::TObject*, gui::TMouseButton, gui::TShiftState, rtl::Integer, rtl::Integer) { Free(); }
+  void Move(rtl::TObject*, gui::TShiftState, rtl::Integer, rtl::Integer) { Free(); }
+};
+
+// Every path on which the button fires a handler of its own and then goes
+// on: the handler frees the button, which touches itself no more.
+TEST_F(SpeedButtonTest, AButtonFreedByItsOwnHandlerIsNotTouchedAfterIt) {
+  Button->Free();
+  Button = nullptr;
+  const auto inside = [this](TJvSpeedButton* b, int x, int y) { return At(b, x, y); };
+  struct TCase {
+    const char* Name;
+    std::function<void(TJvSpeedButton*, TFreeing&)> Arm;
+    std::function<void(TJvSpeedButton*)> Drive;
+  };
+  const auto press = [&](TJvSpeedButton* b) {
+    const win::POINT p = inside(b, 5, 5);
+    Display->InjectMouseMove(p.x, p.y);
+    Display->InjectMouseDown(p.x, p.y);
+    Settle();
+  };
+  const auto release = [&](TJvSpeedButton* b, int x) {
+    const win::POINT p = inside(b, x, 5);
+    Display->InjectMouseMove(p.x, p.y);
+    Display->InjectMouseUp(p.x, p.y);
+    Settle();
+  };
+  const win::POINT away = At(Form, 150, 80);
+  const TCase cases[] = {
+      {"a click released on it", [](auto* b, auto& f) { b->SetOnClick(rtl::TNotifyEvent(&f, &TFreeing::Notify)); },
+       [&](auto* b) { press(b), release(b, 5); }},
+      {"a click of a grouped button",
+       [](auto* b, auto& f) {
+         b->SetGroupIndex(4);
+         b->SetOnClick(rtl::TNotifyEvent(&f, &TFreeing::Notify));
+       },
+       [&](auto* b) { press(b), release(b, 5); }},
+      {"a click repeated while held",
+       [](auto* b, auto& f) {
+         b->SetAllowTimer(true);
+         b->SetOnClick(rtl::TNotifyEvent(&f, &TFreeing::Notify));
+       },
+       [&](auto* b) {
+         const win::POINT p = inside(b, 5, 5);
+         press(b);
+         Display->AdvanceClock(600);
+         Settle();
+         Display->InjectMouseUp(p.x, p.y);
+         Settle();
+       }},
+      {"its mouse-down handler",
+       [](auto* b, auto& f) { b->SetOnMouseDown(gui::TMouseEvent(&f, &TFreeing::Mouse)); },
+       [&](auto* b) {
+         const win::POINT p = inside(b, 5, 5);
+         press(b);
+         Display->InjectMouseUp(p.x, p.y);
+         Settle();
+       }},
+      {"its mouse-up handler", [](auto* b, auto& f) { b->SetOnMouseUp(gui::TMouseEvent(&f, &TFreeing::Mouse)); },
+       [&](auto* b) { press(b), release(b, 5); }},
+      {"its right-button-up handler",
+       [](auto* b, auto& f) { b->SetOnMouseUp(gui::TMouseEvent(&f, &TFreeing::Mouse)); },
+       [&](auto* b) {
+         const win::POINT p = inside(b, 5, 5);
+         Display->InjectMouseMove(p.x, p.y);
+         Display->InjectClick(p.x, p.y, win::display::mbRight);
+         Settle();
+       }},
+      {"its mouse-move handler while held",
+       [](auto* b, auto& f) { b->SetOnMouseMove(gui::TMouseMoveEvent(&f, &TFreeing::Move)); },
+       [&](auto* b) {
+         const win::POINT p = inside(b, 5, 5);
+         Display->InjectMouseDown(p.x, p.y);
+         Display->InjectMouseMove(p.x + 3, p.y);
+         Display->InjectMouseUp(p.x + 3, p.y);
+         Settle();
+       }},
+      {"its mouse-enter handler",
+       [](auto* b, auto& f) { b->SetOnMouseEnter(rtl::TNotifyEvent(&f, &TFreeing::Notify)); },
+       [&](auto* b) {
+         const win::POINT p = inside(b, 5, 5);
+         Display->InjectMouseMove(p.x, p.y);
+         Settle();
+       }},
+      {"its mouse-leave handler when a click ends",
+       [](auto* b, auto& f) { b->SetOnMouseLeave(rtl::TNotifyEvent(&f, &TFreeing::Notify)); },
+       [&](auto* b) { press(b), release(b, 5); }},
+      {"its double-click handler",
+       [](auto* b, auto& f) {
+         b->SetGroupIndex(5);
+         b->SetAllowAllUp(true);
+         b->SetOnDblClick(rtl::TNotifyEvent(&f, &TFreeing::Notify));
+       },
+       [&](auto* b) {
+         const win::POINT p = inside(b, 5, 5);
+         Display->InjectMouseMove(p.x, p.y);
+         Display->InjectClick(p.x, p.y);
+         Display->InjectClick(p.x, p.y);
+         Settle();
+       }},
+      {"a command of its drop-down menu",
+       [this](auto* b, auto& f) {
+         auto* menu = rtl::Create<gui::TPopupMenu>(Form);
+         auto* item = rtl::Create<gui::TMenuItem>(menu);
+         item->SetCaption("&Open");
+         item->SetOnClick(rtl::TNotifyEvent(&f, &TFreeing::Notify));
+         menu->Items()->Add(item);
+         b->SetDropDownMenu(menu);
+       },
+       [&](auto* b) {
+         Display->SetShowHook([&](win::display::TSurfaceId, const std::string& cls, const std::string&) {
+           if (cls != win::WC_MENU) return;
+           Display->InjectKey('O');
+         });
+         const win::POINT p = inside(b, 5, 5);
+         press(b);
+         Display->SetShowHook(nullptr);
+         Display->InjectMouseUp(p.x, p.y);
+         Settle();
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Display->InjectMouseMove(away.x, away.y);
+    Settle();
+    TFreeing freeing;
+    TJvSpeedButton* b = NewButton(10, 10);
+    freeing.Target = b;
+    c.Arm(b, freeing);
+    Settle();
+    c.Drive(b);
+    EXPECT_EQ(freeing.Freed, 1);
+    if (freeing.Target) freeing.Target->Free();
+    // The form goes on working.
+    Display->InjectMouseMove(away.x, away.y);
+    Settle();
+    EXPECT_EQ(Form->ControlCount(), 0);
+  }
 }
 
 }  // namespace
