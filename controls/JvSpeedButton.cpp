@@ -395,6 +395,9 @@ void TJvCustomSpeedButton::Dispatch(rtl::TMessage& Message) {
 // Paints through an off-screen bitmap of the button's size; a message
 // without a device context paints nothing.
 void TJvCustomSpeedButton::WMPaint(rtl::TMessage& Message) {
+  // The parent paints its controls into the copy of its background, this
+  // one among them: that copy is what lies beneath the button.
+  if (FCopyingParent) return;
   if (!FDoubleBuffered) {
     inherited::Dispatch(Message);
     return;
@@ -416,6 +419,12 @@ void TJvCustomSpeedButton::WMPaint(rtl::TMessage& Message) {
     inherited::Dispatch(paint);
   }
   win::BitBlt(dc, 0, 0, Width(), Height(), memory, 0, 0, win::SRCCOPY);
+}
+
+void TJvCustomSpeedButton::CopyParentBackground(gui::TCanvas* Canvas) {
+  FCopyingParent = true;
+  rtl::TFinally copied([this] { FCopyingParent = false; });
+  PaintParentBackground(this, Canvas);
 }
 
 void TJvCustomSpeedButton::Repaint() {
@@ -624,7 +633,7 @@ void TJvCustomSpeedButton::Paint() {
 void TJvCustomSpeedButton::PaintClassic(gui::TCanvas* canvas, TJvSpeedButtonState drawState) {
   gui::TRect r{0, 0, Width(), Height()};
   if (FTransparent) {
-    PaintParentBackground(this, canvas);
+    CopyParentBackground(canvas);
   } else {
     canvas->Brush()->SetStyle(gui::bsSolid);
     canvas->Brush()->SetColor(FFlat && Parent() ? Parent()->Color() : Color());
@@ -670,7 +679,7 @@ void TJvCustomSpeedButton::PaintClassic(gui::TCanvas* canvas, TJvSpeedButtonStat
 void TJvCustomSpeedButton::PaintThemed(gui::TCanvas* canvas, TJvSpeedButtonState drawState) {
   TThemeServices* themes = CurrentThemeServices();
   const win::HDC dc = canvas->Handle();
-  if (FTransparent) PaintParentBackground(this, canvas);
+  if (FTransparent) CopyParentBackground(canvas);
   else if (FDoubleBuffered) EraseParentBackground(this, dc, {0, 0});
   else EraseParentBackgroundAtPosition(this, dc);
   const bool hot = MouseOver() || FDragging;

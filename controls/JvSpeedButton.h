@@ -226,6 +226,7 @@ class TJvCustomSpeedButton : public TJvExGraphicControl, public IJvHotTrackSetti
   void BuildRestingGlyph();
   void GlyphChanged(rtl::TObject* Sender);
   void WMPaint(rtl::TMessage& Message);
+  void CopyParentBackground(gui::TCanvas* Canvas);
   void PaintClassic(gui::TCanvas* Canvas, TJvSpeedButtonState DrawState);
   void PaintThemed(gui::TCanvas* Canvas, TJvSpeedButtonState DrawState);
 
@@ -245,7 +246,7 @@ class TJvCustomSpeedButton : public TJvExGraphicControl, public IJvHotTrackSetti
   gui::TButtonStyle FStyle = gui::bsAutoDetect;
   bool FTransparent = false, FDoubleBuffered = true;
   TJvSpeedButtonState FState = sbsUp;
-  bool FDragging = false;
+  bool FDragging = false, FCopyingParent = false;
   gui::TTimer* FRepeatTimer = nullptr;
 };
 
