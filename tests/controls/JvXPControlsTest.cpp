@@ -1,5 +1,7 @@
 // XP-style button and progress bar: what they show in each state, and the
 // button's mouse, keyboard and dialog behaviour.
+#include <functional>
+
 #include "ExtControlsTestSupport.h"
 #include "controls/JvXPButtons.h"
 #include "controls/JvProgressBar.h"
@@ -164,6 +166,89 @@ TEST_F(XPButtonTest, KeysClickOnceAsADialogExpects) {
   Button->Click();
   EXPECT_EQ(Form->ModalResult(), gui::mrOk);
   Form->SetModalResult(gui::mrNone);
+}
+
+// Frees a button from whichever of its handlers fires.
+struct TButtonFreeing : rtl::TObject {
+  TJvXPButton* Target = nullptr;
+  int Freed = 0;
+  void Free(rtl::TObject*) {
+    if (!Target) return;
+    TJvXPButton* b = Target;
+    Target = nullptr;
+    ++Freed;
+    b->Free();
+  }
+  void Mouse(rtl::TObject* s, gui::TMouseButton, gui::TShiftState, rtl::Integer, rtl::Integer) { Free(s); }
+};
+
+// A button freed by one of its handlers is not touched after it: its
+// mouse-down handler, a click from the space bar, from Enter on the default
+// button, or from its accelerator. (A control freed by the framework's own
+// events of it, OnEnter or a mouse click, is the framework's matter: it
+// reads the control after them, as the one it stands for does.)
+TEST_F(XPButtonTest, AButtonFreedByItsOwnHandlerIsNotTouchedAfterIt) {
+  Button->Free();
+  Button = nullptr;
+  struct TCase {
+    const char* Name;
+    std::function<void(TJvXPButton*, TButtonFreeing&)> Arm;
+    std::function<void(TJvXPButton*)> Drive;
+  };
+  const TCase cases[] = {
+      {"its mouse-down handler",
+       [](auto* b, auto& f) { b->SetOnMouseDown(gui::TMouseEvent(&f, &TButtonFreeing::Mouse)); },
+       [this](auto* b) {
+         const win::POINT p = At(b, 30, 10);
+         Display->InjectMouseMove(p.x, p.y);
+         Display->InjectMouseDown(p.x, p.y);
+         Display->InjectMouseUp(p.x, p.y);
+       }},
+      {"a click of the space bar", [](auto* b, auto& f) { b->SetOnClick(rtl::TNotifyEvent(&f, &TButtonFreeing::Free)); },
+       [this](auto* b) {
+         b->SetFocus();
+         Settle();
+         Display->InjectKey(win::VK_SPACE);
+       }},
+      {"a click of Enter on the default button",
+       [](auto* b, auto& f) {
+         b->SetDefault(true);
+         b->SetOnClick(rtl::TNotifyEvent(&f, &TButtonFreeing::Free));
+       },
+       [this](auto*) { Display->InjectKey(win::VK_RETURN); }},
+      {"a click of its accelerator",
+       [](auto* b, auto& f) {
+         b->SetCaption("&Go");
+         b->SetOnClick(rtl::TNotifyEvent(&f, &TButtonFreeing::Free));
+       },
+       [this](auto*) {
+         Display->InjectKeyDown(win::VK_MENU);
+         Display->InjectKey('G');
+         Display->InjectKeyUp(win::VK_MENU);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Edit->SetFocus();
+    Settle();
+    auto* b = rtl::Create<TJvXPButton>(Form);
+    b->SetBounds(10, 40, 73, 21);
+    b->SetCaption("Free");
+    b->SetParent(Form);
+    TButtonFreeing freeing;
+    freeing.Target = b;
+    c.Arm(b, freeing);
+    Settle();
+    c.Drive(b);
+    Settle();
+    EXPECT_EQ(freeing.Freed, 1);
+    if (freeing.Target) freeing.Target->Free();
+    // The form goes on working: the other button still clicks.
+    Other->SetOnClick(rtl::TNotifyEvent(&Sink, &TClickSink::OnClick));
+    const int before = Sink.Clicks;
+    Other->Click();
+    EXPECT_EQ(Sink.Clicks, before + 1);
+  }
 }
 
 // A control inside the button that counts the dialog keys it is offered.

@@ -240,6 +240,59 @@ TEST_F(XPPanelTest, APanelFreedDuringTheAnimationIsLeftAlone) {
   gui::DeallocateHWnd(killer.Killer);
 }
 
+// Frees the panel from whichever of its handlers fires.
+struct TPanelFreeing : rtl::TObject {
+  TxpPanel* Target = nullptr;
+  int Freed = 0;
+  void Free(rtl::TObject*) {
+    if (!Target) return;
+    TxpPanel* p = Target;
+    Target = nullptr;
+    ++Freed;
+    p->Free();
+  }
+  void Mouse(rtl::TObject* s, gui::TMouseButton, gui::TShiftState, rtl::Integer, rtl::Integer) { Free(s); }
+};
+
+// A panel freed by a handler of its title is not touched after that
+// handler; the form goes on working.
+TEST_F(XPPanelTest, APanelFreedByATitleHandlerIsNotTouchedAfterIt) {
+  struct TCase {
+    const char* Name;
+    void (*Arm)(TxpPanel*, TPanelFreeing&);
+    win::UINT Msg;
+    win::WPARAM Hit;
+  };
+  const TCase cases[] = {
+      {"a title click", [](TxpPanel* p, TPanelFreeing& f) { p->OnTitleClick = rtl::TNotifyEvent(&f, &TPanelFreeing::Free); },
+       win::WM_NCLBUTTONUP, win::HTOBJECT},
+      {"a title button's mouse-up",
+       [](TxpPanel* p, TPanelFreeing& f) { p->OnTitleMouseUp = gui::TMouseEvent(&f, &TPanelFreeing::Mouse); },
+       win::WM_NCLBUTTONUP, win::HTMINBUTTON},
+      {"a title double click",
+       [](TxpPanel* p, TPanelFreeing& f) { p->OnTitleDblClick = rtl::TNotifyEvent(&f, &TPanelFreeing::Free); },
+       win::WM_NCLBUTTONDBLCLK, win::HTOBJECT},
+      {"the start of a move", [](TxpPanel* p, TPanelFreeing& f) { p->BeforeMove = rtl::TNotifyEvent(&f, &TPanelFreeing::Free); },
+       win::WM_NCLBUTTONDOWN, win::HTCAPTION},
+  };
+  Form->Show();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TxpPanel* p = MainWindowPanel(20, 20, 200, 100);
+    p->SetTitleButtons({tbClose, tbMinimize});
+    p->SetAnimation(false);
+    TPanelFreeing freeing;
+    freeing.Target = p;
+    c.Arm(p, freeing);
+    Settle();
+    win::SendMessageA(p->Handle(), c.Msg, c.Hit, 0);
+    Settle();
+    EXPECT_EQ(freeing.Freed, 1);
+    if (freeing.Target) freeing.Target->Free();
+    EXPECT_EQ(Form->ControlCount(), 0);
+  }
+}
+
 TEST_F(XPPanelTest, HitTestsAndTitleButtons) {
   TxpPanel* p = MainWindowPanel(20, 20, 200, 100);
   p->SetTitleButtons({tbClose, tbMinimize});
