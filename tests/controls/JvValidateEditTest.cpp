@@ -3,6 +3,8 @@
 // and its other formats, decorations, bounds and clipboard rules.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "ExtendedControlsFixture.h"
 #include "controls/JvCaret.h"
 #include "controls/JvValidateEdit.h"
@@ -141,6 +143,67 @@ TEST_F(ValidateEditTest, TypedCharactersPastesAndEscape) {
   EXPECT_EQ(e->Text(), "123");  // the last commit comes back, all selected
   EXPECT_EQ(e->SelStart(), 0);
   EXPECT_EQ(e->SelLength(), 3);
+}
+
+// Frees an edit from whichever of its handlers fires.
+class TEditFreeing : public rtl::TObject {
+ public:
+  TJvValidateEdit* Target = nullptr;
+  int Freed = 0;
+  void Free(rtl::TObject*) {
+    if (!Target) return;
+    ++Freed;
+    std::exchange(Target, nullptr)->Free();
+  }
+  void Rounding(rtl::TObject* s, double&, double) { Free(s); }
+};
+
+// An edit freed by its own handler is not touched after it: OnChange of a
+// paste, OnValueChanged of a value written (and clamped), and the rounding
+// handler while a value is shown. (Text the framework sets, as Escape's,
+// is followed by the framework's own notice to the control: freeing it from
+// that OnChange is the framework's matter.)
+TEST_F(ValidateEditTest, AnEditFreedByItsOwnHandlerIsNotTouchedAfterIt) {
+  struct TCase {
+    const char* Name;
+    void (*Arm)(TJvValidateEdit*, TEditFreeing&);
+    void (*Drive)(TJvValidateEdit*);
+  };
+  const TCase cases[] = {
+      {"OnChange of a paste", [](auto* e, auto& f) { e->SetOnChange(rtl::TNotifyEvent(&f, &TEditFreeing::Free)); },
+       [](auto* e) {
+         win::SendMessageA(e->Handle(), win::EM_SETSEL, 0, -1);
+         win::SetClipboardText("77");
+         win::SendMessageA(e->Handle(), win::WM_PASTE, 0, 0);
+       }},
+      {"OnValueChanged of a written value",
+       [](auto* e, auto& f) { e->OnValueChanged = rtl::TNotifyEvent(&f, &TEditFreeing::Free); },
+       [](auto* e) { e->SetAsInteger(3000); }},
+      {"the rounding handler",
+       [](auto* e, auto& f) {
+         e->SetDisplayFormat(dfFloat);
+         e->OnDecimalRounding = TJvCustomDecimalRoundingEvent(&f, &TEditFreeing::Rounding);
+       },
+       [](auto* e) { e->SetAsFloat(12.5); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TJvValidateEdit* e = NewEdit(0, 2048, "12");
+    e->SetTop(80);
+    e->SetFocus();
+    Settle();
+    TEditFreeing freeing;
+    freeing.Target = e;
+    c.Arm(e, freeing);
+    c.Drive(e);
+    Settle();
+    EXPECT_EQ(freeing.Freed, 1);
+    if (freeing.Target) freeing.Target->Free();
+    // The form goes on working.
+    Tile->SetFocus();
+    Settle();
+    EXPECT_EQ(Tile->Text(), "256");
+  }
 }
 
 TEST_F(ValidateEditTest, EmptyAndZeroDisplays) {

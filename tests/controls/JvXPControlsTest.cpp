@@ -1,6 +1,7 @@
 // XP-style button and progress bar: what they show in each state, and the
 // button's mouse, keyboard and dialog behaviour.
 #include <functional>
+#include <utility>
 
 #include "ExtControlsTestSupport.h"
 #include "controls/JvXPButtons.h"
@@ -494,6 +495,34 @@ TEST_F(XPProgressBarTest, BaseBarBlocksOfEverySize) {
                       {-1, true, 0},        {0, true, 0},         {2, true, 0},      {10, true, tenV},
                       {1000, true, wholeV}, {INT32_MAX, true, wholeV}, {INT32_MIN, true, 0},
                   });
+}
+
+// A bar freed by its OnChange (a position, a minimum or a maximum set) is
+// not touched after it.
+TEST_F(XPProgressBarTest, ABarFreedByItsOnChangeIsNotTouchedAfterIt) {
+  struct TFreeing : rtl::TObject {
+    TJvXPProgressBar* Target = nullptr;
+    int Freed = 0;
+    void Free(rtl::TObject*) {
+      if (!Target) return;
+      ++Freed;
+      std::exchange(Target, nullptr)->Free();
+    }
+  };
+  for (int setter = 0; setter < 3; ++setter) {
+    SCOPED_TRACE(setter);
+    auto* b = rtl::Create<TJvXPProgressBar>(Form);
+    b->SetParent(Form);
+    b->SetPosition(50);
+    TFreeing freeing;
+    freeing.Target = b;
+    b->SetOnChange(rtl::TNotifyEvent(&freeing, &TFreeing::Free));
+    if (setter == 0) b->SetPosition(60);
+    else if (setter == 1) b->SetMin(55);
+    else b->SetMax(40);
+    EXPECT_EQ(freeing.Freed, 1);
+    Settle();
+  }
 }
 
 TEST_F(XPProgressBarTest, SettersKeepPositionInRange) {

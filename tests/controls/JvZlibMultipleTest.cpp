@@ -3,6 +3,8 @@
 // the whole suite; each test unpacks into a folder of its own.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <algorithm>
 #include <atomic>
 
@@ -310,6 +312,53 @@ TEST_F(ZlibMultipleTest, WithoutForcedFoldersAMissingFolderFails) {
   EXPECT_NE(error.find("EFCreateError"), std::string::npos) << error;
   EXPECT_FALSE(fs::exists(out + "/js"));
   EXPECT_TRUE(fs::exists(out + "/PanoJS.html"));
+}
+
+// A handler that frees the reader ends the extraction there, as a stop
+// does: nothing of the reader is read again, and what was unpacked stays.
+class TFreeingLog : public rtl::TObject {
+ public:
+  TJvZlibMultiple* Reader = nullptr;
+  int Calls = 0;
+  void Free() {
+    ++Calls;
+    if (Reader) std::exchange(Reader, nullptr)->Free();
+  }
+  void Decompressing(rtl::TObject*, const std::string&, bool&) { Free(); }
+  void Decompressed(rtl::TObject*, const std::string&, rtl::Cardinal) { Free(); }
+  void Progress(rtl::TObject*, rtl::Int64, rtl::Int64) { Free(); }
+  void Done(rtl::TObject*) { Free(); }
+};
+
+TEST_F(ZlibMultipleTest, AReaderFreedByItsOwnHandlerEndsTheExtraction) {
+  struct TCase {
+    const char* Name;
+    void (*Arm)(TJvZlibMultiple*, TFreeingLog&);
+    bool FirstFileWhole;
+  };
+  const TCase cases[] = {
+      {"before a file", [](TJvZlibMultiple* r, TFreeingLog& f) {
+         r->SetOnDecompressingFile(TFileBeforeWriteEvent(&f, &TFreeingLog::Decompressing)); }, false},
+      {"on progress", [](TJvZlibMultiple* r, TFreeingLog& f) {
+         r->SetOnProgress(TProgressEvent(&f, &TFreeingLog::Progress)); }, true},  // its one chunk written
+      {"after a file", [](TJvZlibMultiple* r, TFreeingLog& f) {
+         r->SetOnDecompressedFile(TFileAfterWriteEvent(&f, &TFreeingLog::Decompressed)); }, true},
+      {"when done", [](TJvZlibMultiple* r, TFreeingLog& f) {
+         r->SetOnCompletedAction(rtl::TNotifyEvent(&f, &TFreeingLog::Done)); }, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove_all(out);
+    TFreeingLog freeing;
+    auto* r = rtl::Create<TJvZlibMultiple>(nullptr);
+    freeing.Reader = r;
+    c.Arm(r, freeing);
+    EXPECT_NO_THROW(r->ExtractArchive(*tmp / "standard.z", out, true, true));
+    EXPECT_EQ(freeing.Calls, 1);
+    EXPECT_EQ(freeing.Reader, nullptr);
+    EXPECT_EQ(fs::exists(out + "/PanoJS.html") && ReadFileBytes(out + "/PanoJS.html") == sources["page.html"],
+              c.FirstFileWhole);
+  }
 }
 
 TEST_F(ZlibMultipleTest, PublishedPropertiesAndDefaults) {
