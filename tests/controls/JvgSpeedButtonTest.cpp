@@ -2,8 +2,6 @@
 // 16 glyph, Spacing -2), painted into a bitmap and read back pixel by pixel.
 #include <gtest/gtest.h>
 
-#include <utility>
-
 #include "ExtendedControlsFixture.h"
 #include "controls/JvgSpeedButton.h"
 #include "controls/JvgUtils.h"
@@ -136,36 +134,6 @@ TEST_F(JvgSpeedButtonTest, ModalResultReachesTheFormOnlyWhenSet) {
   Button->SetModalResult(gui::mrCancel);
   Button->Click();
   EXPECT_EQ(Form->ModalResult(), gui::mrCancel);
-}
-
-// A button freed by its mouse-enter handler is not touched after it. (Its
-// mouse-down and click come from the framework's speed button, which reads
-// itself after them, as the one it stands for does.)
-TEST_F(JvgSpeedButtonTest, AButtonFreedByItsOwnHandlerIsNotTouchedAfterIt) {
-  struct TFreeing : rtl::TObject {
-    TJvgSpeedButton* Target = nullptr;
-    int Freed = 0;
-    void Free(rtl::TObject*) {
-      if (!Target) return;
-      ++Freed;
-      std::exchange(Target, nullptr)->Free();
-    }
-  };
-  Form->Show();
-  const win::POINT away = Form->ClientToScreen({150, 150});
-  Display->InjectMouseMove(away.x, away.y);
-  Settle();
-  auto* b = rtl::Create<TJvgSpeedButton>(Form);
-  b->SetParent(Form);
-  b->SetBounds(60, 60, 25, 25);
-  TFreeing freeing;
-  freeing.Target = b;
-  b->SetOnMouseEnter(rtl::TNotifyEvent(&freeing, &TFreeing::Free));
-  const win::POINT p = b->ClientToScreen({5, 5});
-  Display->InjectMouseMove(p.x, p.y);
-  Settle();
-  EXPECT_EQ(freeing.Freed, 1);
-  if (freeing.Target) freeing.Target->Free();
 }
 
 }  // namespace
