@@ -287,7 +287,7 @@ int TJvBrowseForFolderDialog::BrowseCallback(win::HWND Window, win::UINT Message
       self->HandleSelectionChanged(reinterpret_cast<win::LPCITEMIDLIST>(Param));
       return 0;
     case win::BFFM_VALIDATEFAILEDA:
-      return self->HandleValidateFailed(reinterpret_cast<const char*>(Param));
+      return self->HandleValidateFailed(Param ? reinterpret_cast<const char*>(Param) : "");
     case win::BFFM_VALIDATEFAILEDW: {
       std::string text;
       for (auto* p = reinterpret_cast<const char16_t*>(Param); p && *p; ++p) text += char(*p < 256 ? *p : '?');

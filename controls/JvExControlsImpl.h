@@ -179,6 +179,11 @@ bool TJvExControl<Base>::RouteNotification(TMessage& Message) {
     case win::CM_MOUSELEAVE: MouseLeave(control(Message.LParam)); return true;
     case win::CM_PARENTSHOWHINTCHANGED: ParentShowHintChanged(); return true;
     case win::CM_HINTSHOW:
+      // Without a hint record there is nothing to show.
+      if (!Message.LParam) {
+        Message.Result = 1;
+        return true;
+      }
       Message.Result = HintShow(*reinterpret_cast<gui::THintInfo*>(Message.LParam));
       return true;
     case CM_NOSUBCLASSQUERY: {

@@ -337,6 +337,9 @@ TEST_F(XPPanelTest, HitTestsAndTitleButtons) {
   }
   // Buttons answer their codes, even on a movable title.
   EXPECT_EQ(hit(minimize.left + 10, 7 + 1), win::HTMINBUTTON);
+  // A size calculation without its record changes nothing and reads none.
+  EXPECT_EQ(win::SendMessageA(p->Handle(), win::WM_NCCALCSIZE, 1, 0), 0);
+  EXPECT_EQ(win::SendMessageA(p->Handle(), win::WM_NCCALCSIZE, 0, 0), 0);
   // Double click on the title collapses (tbMinimize present); no sizing
   // zones while minimized.
   p->SetAnimation(false);
