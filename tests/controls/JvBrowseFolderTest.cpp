@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 #include <set>
 
 #include "ExtendedControlsFixture.h"
@@ -214,6 +215,61 @@ TEST_F(BrowseFolderTest, FilterDecidesWhatFoldersList) {
   Run(win::IDCANCEL);
   const std::set<std::string> withHidden(Rec.Shown.begin(), Rec.Shown.end());
   EXPECT_TRUE(withHidden.count(Root + "/.hidden"));
+}
+
+// A dialog freed by one of its own events while it runs is touched no more:
+// the run ends as a cancel, and the shell calls nothing of it again.
+class TFreeingDialog : public rtl::TObject {
+ public:
+  TJvBrowseForFolderDialog* Target = nullptr;
+  int Freed = 0;
+  void Free() {
+    if (!Target) return;
+    ++Freed;
+    std::exchange(Target, nullptr)->Free();
+  }
+  void Change(rtl::TObject*, const std::string&) { Free(); }
+  void Accept(rtl::TObject*, const std::string&, bool&) { Free(); }
+  void Show(rtl::TObject*, const std::string&, bool&) { Free(); }
+  void Initialized(rtl::TObject*) { Free(); }
+};
+
+TEST_F(BrowseFolderTest, ADialogFreedByItsOwnEventEndsItsRunAsACancel) {
+  struct TCase {
+    const char* Name;
+    bool NewStyle;
+    void (*Arm)(TJvBrowseForFolderDialog*, TFreeingDialog&);
+  };
+  const TCase cases[] = {
+      {"when it opens", true,
+       [](auto* d, auto& f) { d->OnInitialized = rtl::TNotifyEvent(&f, &TFreeingDialog::Initialized); }},
+      {"on a selection change", true,
+       [](auto* d, auto& f) { d->OnChange = TJvBrowseFolderChange(&f, &TFreeingDialog::Change); }},
+      {"asked to accept a selection, old style", false,
+       [](auto* d, auto& f) { d->OnAcceptChange = TJvBrowseAcceptChange(&f, &TFreeingDialog::Accept); }},
+      {"asked whether to list an item", true,
+       [](auto* d, auto& f) { d->OnShouldShow = TJvBrowseShouldShow(&f, &TFreeingDialog::Show); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* d = rtl::Create<TJvBrowseForFolderDialog>(nullptr);
+    d->SetRootDirectoryPath(Root);
+    d->SetDirectory(Root + "/a");
+    if (!c.NewStyle) d->SetOptions(TOptionsDir{odStatusAvailable});
+    TFreeingDialog freeing;
+    freeing.Target = d;
+    c.Arm(d, freeing);
+    // A dialog that outlives its events is closed by hand.
+    Display->SetShowHook([](win::display::TSurfaceId id, const std::string& cls, const std::string&) {
+      if (cls == "#32770") win::PostMessageA(reinterpret_cast<win::HWND>(id), win::WM_COMMAND, win::IDCANCEL, 0);
+    });
+    EXPECT_FALSE(d->RunModal());
+    Display->SetShowHook(nullptr);
+    EXPECT_EQ(freeing.Freed, 1);
+    if (freeing.Target) freeing.Target->Free();
+  }
+  // Another dialog still runs.
+  EXPECT_FALSE(Run(win::IDCANCEL));
 }
 
 TEST_F(BrowseFolderTest, HelpButtonSitsLevelWithTheFirstButton) {
