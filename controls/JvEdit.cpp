@@ -189,6 +189,16 @@ void TJvCustomEdit::EnabledChanged() {
   Invalidate();
 }
 
+void TJvCustomEdit::MouseEnter(gui::TControl* Control) {
+  if (ComponentState().Contains(rtl::csDesigning) || MouseOver()) return;
+  inherited::MouseEnter(Control);
+}
+
+void TJvCustomEdit::MouseLeave(gui::TControl* Control) {
+  if (!MouseOver()) return;
+  inherited::MouseLeave(Control);
+}
+
 bool TJvCustomEdit::EraseBackground(gui::TCanvas* Canvas, Integer Param) {
   if (Enabled()) return inherited::EraseBackground(Canvas, Param);
   Canvas->Brush()->SetColor(FDisabledColor);
