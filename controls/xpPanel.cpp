@@ -541,7 +541,15 @@ void TxpPanel::HitTest(TMessage& Message) {
   strip.bottom = ClampedSum(strip.top, titleH);
   const bool inStrip = PtInRect(&strip, p) != 0;
   if (inStrip) result = HTOBJECT;
-  if (FTitleShadowOnMouseEnter) SetTitleHot(inStrip);
+  if (FTitleShadowOnMouseEnter) {
+    // The title's enter and exit handlers may free the panel.
+    const TJvLiveness::TWatch alive = FLiveness.Watch();
+    SetTitleHot(inStrip);
+    if (!alive.Alive()) {
+      Message.Result = HTNOWHERE;
+      return;
+    }
+  }
   POINT cp = ScreenToClient(p);
   cp.y = ClampedSum(cp.y, FTitleHeight);
   if (FTitleButtons.Contains(tbClose) && PtInRect(&FButtonRects[tbClose], cp)) result = HTCLOSE;
@@ -683,6 +691,7 @@ void TxpPanel::Dispatch(TMessage& Message) {
       if (FTitleHot) {
         SetFullRepaint(false);
         SetTitleHot(false);
+        if (!alive.Alive()) return;
       }
       if (OnMouseExit) OnMouseExit(this);
       return;

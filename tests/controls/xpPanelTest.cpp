@@ -274,6 +274,9 @@ TEST_F(XPPanelTest, APanelFreedByATitleHandlerIsNotTouchedAfterIt) {
        win::WM_NCLBUTTONDBLCLK, win::HTOBJECT},
       {"the start of a move", [](TxpPanel* p, TPanelFreeing& f) { p->BeforeMove = rtl::TNotifyEvent(&f, &TPanelFreeing::Free); },
        win::WM_NCLBUTTONDOWN, win::HTCAPTION},
+      {"the mouse entering the title",
+       [](TxpPanel* p, TPanelFreeing& f) { p->OnTitleMouseEnter = rtl::TNotifyEvent(&f, &TPanelFreeing::Free); },
+       win::WM_NCHITTEST, 0},
   };
   Form->Show();
   for (const TCase& c : cases) {
@@ -285,7 +288,11 @@ TEST_F(XPPanelTest, APanelFreedByATitleHandlerIsNotTouchedAfterIt) {
     freeing.Target = p;
     c.Arm(p, freeing);
     Settle();
-    win::SendMessageA(p->Handle(), c.Msg, c.Hit, 0);
+    // A hit test asks about a point of the title strip.
+    win::RECT wr;
+    win::GetWindowRect(p->Handle(), &wr);
+    const win::LPARAM at = c.Msg == win::WM_NCHITTEST ? win::MAKELPARAM(wr.left + 60, wr.top + 5) : 0;
+    win::SendMessageA(p->Handle(), c.Msg, c.Hit, at);
     Settle();
     EXPECT_EQ(freeing.Freed, 1);
     if (freeing.Target) freeing.Target->Free();
