@@ -7,10 +7,10 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <utility>
 #include <set>
 
 #include "ExtendedControlsFixture.h"
+#include "FreeOnEvent.h"
 #include "support/RefuseDialogs.h"
 #include "controls/JclShell.h"
 #include "controls/JvBrowseFolder.h"
@@ -219,20 +219,7 @@ TEST_F(BrowseFolderTest, FilterDecidesWhatFoldersList) {
 
 // A dialog freed by one of its own events while it runs is touched no more:
 // the run ends as a cancel, and the shell calls nothing of it again.
-class TFreeingDialog : public rtl::TObject {
- public:
-  TJvBrowseForFolderDialog* Target = nullptr;
-  int Freed = 0;
-  void Free() {
-    if (!Target) return;
-    ++Freed;
-    std::exchange(Target, nullptr)->Free();
-  }
-  void Change(rtl::TObject*, const std::string&) { Free(); }
-  void Accept(rtl::TObject*, const std::string&, bool&) { Free(); }
-  void Show(rtl::TObject*, const std::string&, bool&) { Free(); }
-  void Initialized(rtl::TObject*) { Free(); }
-};
+using TFreeingDialog = ctltest::TFreeOnEvent<TJvBrowseForFolderDialog>;
 
 TEST_F(BrowseFolderTest, ADialogFreedByItsOwnEventEndsItsRunAsACancel) {
   struct TCase {
@@ -242,13 +229,13 @@ TEST_F(BrowseFolderTest, ADialogFreedByItsOwnEventEndsItsRunAsACancel) {
   };
   const TCase cases[] = {
       {"when it opens", true,
-       [](auto* d, auto& f) { d->OnInitialized = rtl::TNotifyEvent(&f, &TFreeingDialog::Initialized); }},
+       [](TJvBrowseForFolderDialog* d, TFreeingDialog& f) { d->OnInitialized = f.Handler<rtl::TNotifyEvent>(); }},
       {"on a selection change", true,
-       [](auto* d, auto& f) { d->OnChange = TJvBrowseFolderChange(&f, &TFreeingDialog::Change); }},
+       [](TJvBrowseForFolderDialog* d, TFreeingDialog& f) { d->OnChange = f.Handler<TJvBrowseFolderChange>(); }},
       {"asked to accept a selection, old style", false,
-       [](auto* d, auto& f) { d->OnAcceptChange = TJvBrowseAcceptChange(&f, &TFreeingDialog::Accept); }},
+       [](TJvBrowseForFolderDialog* d, TFreeingDialog& f) { d->OnAcceptChange = f.Handler<TJvBrowseAcceptChange>(); }},
       {"asked whether to list an item", true,
-       [](auto* d, auto& f) { d->OnShouldShow = TJvBrowseShouldShow(&f, &TFreeingDialog::Show); }},
+       [](TJvBrowseForFolderDialog* d, TFreeingDialog& f) { d->OnShouldShow = f.Handler<TJvBrowseShouldShow>(); }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -256,8 +243,7 @@ TEST_F(BrowseFolderTest, ADialogFreedByItsOwnEventEndsItsRunAsACancel) {
     d->SetRootDirectoryPath(Root);
     d->SetDirectory(Root + "/a");
     if (!c.NewStyle) d->SetOptions(TOptionsDir{odStatusAvailable});
-    TFreeingDialog freeing;
-    freeing.Target = d;
+    TFreeingDialog freeing(d);
     c.Arm(d, freeing);
     // A dialog that outlives its events is closed by hand.
     Display->SetShowHook([](win::display::TSurfaceId id, const std::string& cls, const std::string&) {
@@ -265,8 +251,7 @@ TEST_F(BrowseFolderTest, ADialogFreedByItsOwnEventEndsItsRunAsACancel) {
     });
     EXPECT_FALSE(d->RunModal());
     Display->SetShowHook(nullptr);
-    EXPECT_EQ(freeing.Freed, 1);
-    if (freeing.Target) freeing.Target->Free();
+    EXPECT_EQ(freeing.Freed(), 1);
   }
   // Another dialog still runs.
   EXPECT_FALSE(Run(win::IDCANCEL));

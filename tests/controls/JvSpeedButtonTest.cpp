@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "ExtendedControlsFixture.h"
+#include "FreeOnEvent.h"
 #include "controls/JvSpeedButton.h"
 #include "platform/framework/ActnList.h"
 #include "platform/framework/ExtCtrls.h"
@@ -322,23 +323,7 @@ TEST_F(SpeedButtonTest, TheActionLinkCarriesCheckedGroupAndImage) {
   EXPECT_EQ(fresh->GroupIndex(), 7);
 }
 
-// Frees a button from whichever of its handlers fires; what the button
-// does after that handler returns is left to the sanitizers to judge.
-class TFreeing : public rtl::TObject {
- public:
-  TJvSpeedButton* Target = nullptr;
-  int Freed = 0;
-  void Free() {
-    if (!Target) return;
-    TJvSpeedButton* b = Target;
-    Target = nullptr;
-    ++Freed;
-    b->Free();
-  }
-  void Notify(rtl::TObject*) { Free(); }
-  void Mouse(rtl::TObject*, gui::TMouseButton, gui::TShiftState, rtl::Integer, rtl::Integer) { Free(); }
-  void Move(rtl::TObject*, gui::TShiftState, rtl::Integer, rtl::Integer) { Free(); }
-};
+using TFreeing = ctltest::TFreeOnEvent<TJvSpeedButton>;
 
 // Every path on which the button fires a handler of its own and then goes
 // on: the handler frees the button, which touches itself no more.
@@ -365,18 +350,18 @@ TEST_F(SpeedButtonTest, AButtonFreedByItsOwnHandlerIsNotTouchedAfterIt) {
   };
   const win::POINT away = At(Form, 150, 80);
   const TCase cases[] = {
-      {"a click released on it", [](auto* b, auto& f) { b->SetOnClick(rtl::TNotifyEvent(&f, &TFreeing::Notify)); },
+      {"a click released on it", [](TJvSpeedButton* b, TFreeing& f) { b->SetOnClick(f.Handler<rtl::TNotifyEvent>()); },
        [&](auto* b) { press(b), release(b, 5); }},
       {"a click of a grouped button",
-       [](auto* b, auto& f) {
+       [](TJvSpeedButton* b, TFreeing& f) {
          b->SetGroupIndex(4);
-         b->SetOnClick(rtl::TNotifyEvent(&f, &TFreeing::Notify));
+         b->SetOnClick(f.Handler<rtl::TNotifyEvent>());
        },
        [&](auto* b) { press(b), release(b, 5); }},
       {"a click repeated while held",
-       [](auto* b, auto& f) {
+       [](TJvSpeedButton* b, TFreeing& f) {
          b->SetAllowTimer(true);
-         b->SetOnClick(rtl::TNotifyEvent(&f, &TFreeing::Notify));
+         b->SetOnClick(f.Handler<rtl::TNotifyEvent>());
        },
        [&](auto* b) {
          const win::POINT p = inside(b, 5, 5);
@@ -387,17 +372,17 @@ TEST_F(SpeedButtonTest, AButtonFreedByItsOwnHandlerIsNotTouchedAfterIt) {
          Settle();
        }},
       {"its mouse-down handler",
-       [](auto* b, auto& f) { b->SetOnMouseDown(gui::TMouseEvent(&f, &TFreeing::Mouse)); },
+       [](TJvSpeedButton* b, TFreeing& f) { b->SetOnMouseDown(f.Handler<gui::TMouseEvent>()); },
        [&](auto* b) {
          const win::POINT p = inside(b, 5, 5);
          press(b);
          Display->InjectMouseUp(p.x, p.y);
          Settle();
        }},
-      {"its mouse-up handler", [](auto* b, auto& f) { b->SetOnMouseUp(gui::TMouseEvent(&f, &TFreeing::Mouse)); },
+      {"its mouse-up handler", [](TJvSpeedButton* b, TFreeing& f) { b->SetOnMouseUp(f.Handler<gui::TMouseEvent>()); },
        [&](auto* b) { press(b), release(b, 5); }},
       {"its right-button-up handler",
-       [](auto* b, auto& f) { b->SetOnMouseUp(gui::TMouseEvent(&f, &TFreeing::Mouse)); },
+       [](TJvSpeedButton* b, TFreeing& f) { b->SetOnMouseUp(f.Handler<gui::TMouseEvent>()); },
        [&](auto* b) {
          const win::POINT p = inside(b, 5, 5);
          Display->InjectMouseMove(p.x, p.y);
@@ -405,7 +390,7 @@ TEST_F(SpeedButtonTest, AButtonFreedByItsOwnHandlerIsNotTouchedAfterIt) {
          Settle();
        }},
       {"its mouse-move handler while held",
-       [](auto* b, auto& f) { b->SetOnMouseMove(gui::TMouseMoveEvent(&f, &TFreeing::Move)); },
+       [](TJvSpeedButton* b, TFreeing& f) { b->SetOnMouseMove(f.Handler<gui::TMouseMoveEvent>()); },
        [&](auto* b) {
          const win::POINT p = inside(b, 5, 5);
          Display->InjectMouseDown(p.x, p.y);
@@ -414,20 +399,20 @@ TEST_F(SpeedButtonTest, AButtonFreedByItsOwnHandlerIsNotTouchedAfterIt) {
          Settle();
        }},
       {"its mouse-enter handler",
-       [](auto* b, auto& f) { b->SetOnMouseEnter(rtl::TNotifyEvent(&f, &TFreeing::Notify)); },
+       [](TJvSpeedButton* b, TFreeing& f) { b->SetOnMouseEnter(f.Handler<rtl::TNotifyEvent>()); },
        [&](auto* b) {
          const win::POINT p = inside(b, 5, 5);
          Display->InjectMouseMove(p.x, p.y);
          Settle();
        }},
       {"its mouse-leave handler when a click ends",
-       [](auto* b, auto& f) { b->SetOnMouseLeave(rtl::TNotifyEvent(&f, &TFreeing::Notify)); },
+       [](TJvSpeedButton* b, TFreeing& f) { b->SetOnMouseLeave(f.Handler<rtl::TNotifyEvent>()); },
        [&](auto* b) { press(b), release(b, 5); }},
       {"its double-click handler",
-       [](auto* b, auto& f) {
+       [](TJvSpeedButton* b, TFreeing& f) {
          b->SetGroupIndex(5);
          b->SetAllowAllUp(true);
-         b->SetOnDblClick(rtl::TNotifyEvent(&f, &TFreeing::Notify));
+         b->SetOnDblClick(f.Handler<rtl::TNotifyEvent>());
        },
        [&](auto* b) {
          const win::POINT p = inside(b, 5, 5);
@@ -437,11 +422,11 @@ TEST_F(SpeedButtonTest, AButtonFreedByItsOwnHandlerIsNotTouchedAfterIt) {
          Settle();
        }},
       {"a command of its drop-down menu",
-       [this](auto* b, auto& f) {
+       [this](TJvSpeedButton* b, TFreeing& f) {
          auto* menu = rtl::Create<gui::TPopupMenu>(Form);
          auto* item = rtl::Create<gui::TMenuItem>(menu);
          item->SetCaption("&Open");
-         item->SetOnClick(rtl::TNotifyEvent(&f, &TFreeing::Notify));
+         item->SetOnClick(f.Handler<rtl::TNotifyEvent>());
          menu->Items()->Add(item);
          b->SetDropDownMenu(menu);
        },
@@ -461,14 +446,12 @@ TEST_F(SpeedButtonTest, AButtonFreedByItsOwnHandlerIsNotTouchedAfterIt) {
     SCOPED_TRACE(c.Name);
     Display->InjectMouseMove(away.x, away.y);
     Settle();
-    TFreeing freeing;
     TJvSpeedButton* b = NewButton(10, 10);
-    freeing.Target = b;
+    TFreeing freeing(b);
     c.Arm(b, freeing);
     Settle();
     c.Drive(b);
-    EXPECT_EQ(freeing.Freed, 1);
-    if (freeing.Target) freeing.Target->Free();
+    EXPECT_EQ(freeing.Freed(), 1);
     // The form goes on working.
     Display->InjectMouseMove(away.x, away.y);
     Settle();

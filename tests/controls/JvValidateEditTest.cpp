@@ -3,9 +3,8 @@
 // and its other formats, decorations, bounds and clipboard rules.
 #include <gtest/gtest.h>
 
-#include <utility>
-
 #include "ExtendedControlsFixture.h"
+#include "FreeOnEvent.h"
 #include "controls/JvCaret.h"
 #include "controls/JvValidateEdit.h"
 #include "platform/rtl/ObjectText.h"
@@ -145,18 +144,7 @@ TEST_F(ValidateEditTest, TypedCharactersPastesAndEscape) {
   EXPECT_EQ(e->SelLength(), 3);
 }
 
-// Frees an edit from whichever of its handlers fires.
-class TEditFreeing : public rtl::TObject {
- public:
-  TJvValidateEdit* Target = nullptr;
-  int Freed = 0;
-  void Free(rtl::TObject*) {
-    if (!Target) return;
-    ++Freed;
-    std::exchange(Target, nullptr)->Free();
-  }
-  void Rounding(rtl::TObject* s, double&, double) { Free(s); }
-};
+using TEditFreeing = ctltest::TFreeOnEvent<TJvValidateEdit>;
 
 // An edit freed by its own handler is not touched after it: OnChange of a
 // paste, OnValueChanged of a value written (and clamped), and the rounding
@@ -170,21 +158,21 @@ TEST_F(ValidateEditTest, AnEditFreedByItsOwnHandlerIsNotTouchedAfterIt) {
     void (*Drive)(TJvValidateEdit*);
   };
   const TCase cases[] = {
-      {"OnChange of a paste", [](auto* e, auto& f) { e->SetOnChange(rtl::TNotifyEvent(&f, &TEditFreeing::Free)); },
-       [](auto* e) {
+      {"OnChange of a paste", [](TJvValidateEdit* e, TEditFreeing& f) { e->SetOnChange(f.Handler<rtl::TNotifyEvent>()); },
+       [](TJvValidateEdit* e) {
          win::SendMessageA(e->Handle(), win::EM_SETSEL, 0, -1);
          win::SetClipboardText("77");
          win::SendMessageA(e->Handle(), win::WM_PASTE, 0, 0);
        }},
       {"OnValueChanged of a written value",
-       [](auto* e, auto& f) { e->OnValueChanged = rtl::TNotifyEvent(&f, &TEditFreeing::Free); },
-       [](auto* e) { e->SetAsInteger(3000); }},
+       [](TJvValidateEdit* e, TEditFreeing& f) { e->OnValueChanged = f.Handler<rtl::TNotifyEvent>(); },
+       [](TJvValidateEdit* e) { e->SetAsInteger(3000); }},
       {"the rounding handler",
-       [](auto* e, auto& f) {
+       [](TJvValidateEdit* e, TEditFreeing& f) {
          e->SetDisplayFormat(dfFloat);
-         e->OnDecimalRounding = TJvCustomDecimalRoundingEvent(&f, &TEditFreeing::Rounding);
+         e->OnDecimalRounding = f.Handler<TJvCustomDecimalRoundingEvent>();
        },
-       [](auto* e) { e->SetAsFloat(12.5); }},
+       [](TJvValidateEdit* e) { e->SetAsFloat(12.5); }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -192,13 +180,11 @@ TEST_F(ValidateEditTest, AnEditFreedByItsOwnHandlerIsNotTouchedAfterIt) {
     e->SetTop(80);
     e->SetFocus();
     Settle();
-    TEditFreeing freeing;
-    freeing.Target = e;
+    TEditFreeing freeing(e);
     c.Arm(e, freeing);
     c.Drive(e);
     Settle();
-    EXPECT_EQ(freeing.Freed, 1);
-    if (freeing.Target) freeing.Target->Free();
+    EXPECT_EQ(freeing.Freed(), 1);
     // The form goes on working.
     Tile->SetFocus();
     Settle();

@@ -1,9 +1,9 @@
 // XP-style button and progress bar: what they show in each state, and the
 // button's mouse, keyboard and dialog behaviour.
 #include <functional>
-#include <utility>
 
 #include "ExtControlsTestSupport.h"
+#include "FreeOnEvent.h"
 #include "controls/JvXPButtons.h"
 #include "controls/JvProgressBar.h"
 #include "controls/JvXPProgressBar.h"
@@ -169,19 +169,7 @@ TEST_F(XPButtonTest, KeysClickOnceAsADialogExpects) {
   Form->SetModalResult(gui::mrNone);
 }
 
-// Frees a button from whichever of its handlers fires.
-struct TButtonFreeing : rtl::TObject {
-  TJvXPButton* Target = nullptr;
-  int Freed = 0;
-  void Free(rtl::TObject*) {
-    if (!Target) return;
-    TJvXPButton* b = Target;
-    Target = nullptr;
-    ++Freed;
-    b->Free();
-  }
-  void Mouse(rtl::TObject* s, gui::TMouseButton, gui::TShiftState, rtl::Integer, rtl::Integer) { Free(s); }
-};
+using TButtonFreeing = ctltest::TFreeOnEvent<TJvXPButton>;
 
 // A button freed by one of its handlers is not touched after it: its
 // mouse-down handler, a click from the space bar, from Enter on the default
@@ -198,29 +186,29 @@ TEST_F(XPButtonTest, AButtonFreedByItsOwnHandlerIsNotTouchedAfterIt) {
   };
   const TCase cases[] = {
       {"its mouse-down handler",
-       [](auto* b, auto& f) { b->SetOnMouseDown(gui::TMouseEvent(&f, &TButtonFreeing::Mouse)); },
+       [](TJvXPButton* b, TButtonFreeing& f) { b->SetOnMouseDown(f.Handler<gui::TMouseEvent>()); },
        [this](auto* b) {
          const win::POINT p = At(b, 30, 10);
          Display->InjectMouseMove(p.x, p.y);
          Display->InjectMouseDown(p.x, p.y);
          Display->InjectMouseUp(p.x, p.y);
        }},
-      {"a click of the space bar", [](auto* b, auto& f) { b->SetOnClick(rtl::TNotifyEvent(&f, &TButtonFreeing::Free)); },
+      {"a click of the space bar", [](TJvXPButton* b, TButtonFreeing& f) { b->SetOnClick(f.Handler<rtl::TNotifyEvent>()); },
        [this](auto* b) {
          b->SetFocus();
          Settle();
          Display->InjectKey(win::VK_SPACE);
        }},
       {"a click of Enter on the default button",
-       [](auto* b, auto& f) {
+       [](TJvXPButton* b, TButtonFreeing& f) {
          b->SetDefault(true);
-         b->SetOnClick(rtl::TNotifyEvent(&f, &TButtonFreeing::Free));
+         b->SetOnClick(f.Handler<rtl::TNotifyEvent>());
        },
        [this](auto*) { Display->InjectKey(win::VK_RETURN); }},
       {"a click of its accelerator",
-       [](auto* b, auto& f) {
+       [](TJvXPButton* b, TButtonFreeing& f) {
          b->SetCaption("&Go");
-         b->SetOnClick(rtl::TNotifyEvent(&f, &TButtonFreeing::Free));
+         b->SetOnClick(f.Handler<rtl::TNotifyEvent>());
        },
        [this](auto*) {
          Display->InjectKeyDown(win::VK_MENU);
@@ -236,14 +224,12 @@ TEST_F(XPButtonTest, AButtonFreedByItsOwnHandlerIsNotTouchedAfterIt) {
     b->SetBounds(10, 40, 73, 21);
     b->SetCaption("Free");
     b->SetParent(Form);
-    TButtonFreeing freeing;
-    freeing.Target = b;
+    TButtonFreeing freeing(b);
     c.Arm(b, freeing);
     Settle();
     c.Drive(b);
     Settle();
-    EXPECT_EQ(freeing.Freed, 1);
-    if (freeing.Target) freeing.Target->Free();
+    EXPECT_EQ(freeing.Freed(), 1);
     // The form goes on working: the other button still clicks.
     Other->SetOnClick(rtl::TNotifyEvent(&Sink, &TClickSink::OnClick));
     const int before = Sink.Clicks;
@@ -500,27 +486,17 @@ TEST_F(XPProgressBarTest, BaseBarBlocksOfEverySize) {
 // A bar freed by its OnChange (a position, a minimum or a maximum set) is
 // not touched after it.
 TEST_F(XPProgressBarTest, ABarFreedByItsOnChangeIsNotTouchedAfterIt) {
-  struct TFreeing : rtl::TObject {
-    TJvXPProgressBar* Target = nullptr;
-    int Freed = 0;
-    void Free(rtl::TObject*) {
-      if (!Target) return;
-      ++Freed;
-      std::exchange(Target, nullptr)->Free();
-    }
-  };
   for (int setter = 0; setter < 3; ++setter) {
     SCOPED_TRACE(setter);
     auto* b = rtl::Create<TJvXPProgressBar>(Form);
     b->SetParent(Form);
     b->SetPosition(50);
-    TFreeing freeing;
-    freeing.Target = b;
-    b->SetOnChange(rtl::TNotifyEvent(&freeing, &TFreeing::Free));
+    ctltest::TFreeOnEvent<TJvXPProgressBar> freeing(b);
+    b->SetOnChange(freeing.Handler<rtl::TNotifyEvent>());
     if (setter == 0) b->SetPosition(60);
     else if (setter == 1) b->SetMin(55);
     else b->SetMax(40);
-    EXPECT_EQ(freeing.Freed, 1);
+    EXPECT_EQ(freeing.Freed(), 1);
     Settle();
   }
 }

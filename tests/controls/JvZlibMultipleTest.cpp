@@ -3,8 +3,6 @@
 // the whole suite; each test unpacks into a folder of its own.
 #include <gtest/gtest.h>
 
-#include <utility>
-
 #include <algorithm>
 #include <atomic>
 
@@ -20,6 +18,7 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/TypInfo.h"
 #include "support/ExternalTool.h"
+#include "tests/controls/FreeOnEvent.h"
 
 using namespace controls;
 using testsupport::ReadFileBytes;
@@ -316,19 +315,7 @@ TEST_F(ZlibMultipleTest, WithoutForcedFoldersAMissingFolderFails) {
 
 // A handler that frees the reader ends the extraction there, as a stop
 // does: nothing of the reader is read again, and what was unpacked stays.
-class TFreeingLog : public rtl::TObject {
- public:
-  TJvZlibMultiple* Reader = nullptr;
-  int Calls = 0;
-  void Free() {
-    ++Calls;
-    if (Reader) std::exchange(Reader, nullptr)->Free();
-  }
-  void Decompressing(rtl::TObject*, const std::string&, bool&) { Free(); }
-  void Decompressed(rtl::TObject*, const std::string&, rtl::Cardinal) { Free(); }
-  void Progress(rtl::TObject*, rtl::Int64, rtl::Int64) { Free(); }
-  void Done(rtl::TObject*) { Free(); }
-};
+using TFreeingLog = ctltest::TFreeOnEvent<TJvZlibMultiple>;
 
 TEST_F(ZlibMultipleTest, AReaderFreedByItsOwnHandlerEndsTheExtraction) {
   struct TCase {
@@ -338,24 +325,22 @@ TEST_F(ZlibMultipleTest, AReaderFreedByItsOwnHandlerEndsTheExtraction) {
   };
   const TCase cases[] = {
       {"before a file", [](TJvZlibMultiple* r, TFreeingLog& f) {
-         r->SetOnDecompressingFile(TFileBeforeWriteEvent(&f, &TFreeingLog::Decompressing)); }, false},
+         r->SetOnDecompressingFile(f.Handler<TFileBeforeWriteEvent>()); }, false},
       {"on progress", [](TJvZlibMultiple* r, TFreeingLog& f) {
-         r->SetOnProgress(TProgressEvent(&f, &TFreeingLog::Progress)); }, true},  // its one chunk written
+         r->SetOnProgress(f.Handler<TProgressEvent>()); }, true},  // its one chunk written
       {"after a file", [](TJvZlibMultiple* r, TFreeingLog& f) {
-         r->SetOnDecompressedFile(TFileAfterWriteEvent(&f, &TFreeingLog::Decompressed)); }, true},
+         r->SetOnDecompressedFile(f.Handler<TFileAfterWriteEvent>()); }, true},
       {"when done", [](TJvZlibMultiple* r, TFreeingLog& f) {
-         r->SetOnCompletedAction(rtl::TNotifyEvent(&f, &TFreeingLog::Done)); }, true},
+         r->SetOnCompletedAction(f.Handler<rtl::TNotifyEvent>()); }, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     fs::remove_all(out);
-    TFreeingLog freeing;
     auto* r = rtl::Create<TJvZlibMultiple>(nullptr);
-    freeing.Reader = r;
+    TFreeingLog freeing(r);
     c.Arm(r, freeing);
     EXPECT_NO_THROW(r->ExtractArchive(*tmp / "standard.z", out, true, true));
-    EXPECT_EQ(freeing.Calls, 1);
-    EXPECT_EQ(freeing.Reader, nullptr);
+    EXPECT_EQ(freeing.Freed(), 1);
     EXPECT_EQ(fs::exists(out + "/PanoJS.html") && ReadFileBytes(out + "/PanoJS.html") == sources["page.html"],
               c.FirstFileWhole);
   }

@@ -2,6 +2,7 @@
 // layout, title and border pixels, rounded corners, collapse and expand,
 // hit testing and the title buttons.
 #include "ExtControlsTestSupport.h"
+#include "FreeOnEvent.h"
 #include "controls/XPGraphUtil.h"
 #include "controls/xpPanel.h"
 #include "platform/win/gdi/Gdi.h"
@@ -240,19 +241,7 @@ TEST_F(XPPanelTest, APanelFreedDuringTheAnimationIsLeftAlone) {
   gui::DeallocateHWnd(killer.Killer);
 }
 
-// Frees the panel from whichever of its handlers fires.
-struct TPanelFreeing : rtl::TObject {
-  TxpPanel* Target = nullptr;
-  int Freed = 0;
-  void Free(rtl::TObject*) {
-    if (!Target) return;
-    TxpPanel* p = Target;
-    Target = nullptr;
-    ++Freed;
-    p->Free();
-  }
-  void Mouse(rtl::TObject* s, gui::TMouseButton, gui::TShiftState, rtl::Integer, rtl::Integer) { Free(s); }
-};
+using TPanelFreeing = ctltest::TFreeOnEvent<TxpPanel>;
 
 // A panel freed by a handler of its title is not touched after that
 // handler; the form goes on working.
@@ -264,18 +253,18 @@ TEST_F(XPPanelTest, APanelFreedByATitleHandlerIsNotTouchedAfterIt) {
     win::WPARAM Hit;
   };
   const TCase cases[] = {
-      {"a title click", [](TxpPanel* p, TPanelFreeing& f) { p->OnTitleClick = rtl::TNotifyEvent(&f, &TPanelFreeing::Free); },
+      {"a title click", [](TxpPanel* p, TPanelFreeing& f) { p->OnTitleClick = f.Handler<rtl::TNotifyEvent>(); },
        win::WM_NCLBUTTONUP, win::HTOBJECT},
       {"a title button's mouse-up",
-       [](TxpPanel* p, TPanelFreeing& f) { p->OnTitleMouseUp = gui::TMouseEvent(&f, &TPanelFreeing::Mouse); },
+       [](TxpPanel* p, TPanelFreeing& f) { p->OnTitleMouseUp = f.Handler<gui::TMouseEvent>(); },
        win::WM_NCLBUTTONUP, win::HTMINBUTTON},
       {"a title double click",
-       [](TxpPanel* p, TPanelFreeing& f) { p->OnTitleDblClick = rtl::TNotifyEvent(&f, &TPanelFreeing::Free); },
+       [](TxpPanel* p, TPanelFreeing& f) { p->OnTitleDblClick = f.Handler<rtl::TNotifyEvent>(); },
        win::WM_NCLBUTTONDBLCLK, win::HTOBJECT},
-      {"the start of a move", [](TxpPanel* p, TPanelFreeing& f) { p->BeforeMove = rtl::TNotifyEvent(&f, &TPanelFreeing::Free); },
+      {"the start of a move", [](TxpPanel* p, TPanelFreeing& f) { p->BeforeMove = f.Handler<rtl::TNotifyEvent>(); },
        win::WM_NCLBUTTONDOWN, win::HTCAPTION},
       {"the mouse entering the title",
-       [](TxpPanel* p, TPanelFreeing& f) { p->OnTitleMouseEnter = rtl::TNotifyEvent(&f, &TPanelFreeing::Free); },
+       [](TxpPanel* p, TPanelFreeing& f) { p->OnTitleMouseEnter = f.Handler<rtl::TNotifyEvent>(); },
        win::WM_NCHITTEST, 0},
   };
   Form->Show();
@@ -284,8 +273,7 @@ TEST_F(XPPanelTest, APanelFreedByATitleHandlerIsNotTouchedAfterIt) {
     TxpPanel* p = MainWindowPanel(20, 20, 200, 100);
     p->SetTitleButtons({tbClose, tbMinimize});
     p->SetAnimation(false);
-    TPanelFreeing freeing;
-    freeing.Target = p;
+    TPanelFreeing freeing(p);
     c.Arm(p, freeing);
     Settle();
     // A hit test asks about a point of the title strip.
@@ -294,8 +282,7 @@ TEST_F(XPPanelTest, APanelFreedByATitleHandlerIsNotTouchedAfterIt) {
     const win::LPARAM at = c.Msg == win::WM_NCHITTEST ? win::MAKELPARAM(wr.left + 60, wr.top + 5) : 0;
     win::SendMessageA(p->Handle(), c.Msg, c.Hit, at);
     Settle();
-    EXPECT_EQ(freeing.Freed, 1);
-    if (freeing.Target) freeing.Target->Free();
+    EXPECT_EQ(freeing.Freed(), 1);
     EXPECT_EQ(Form->ControlCount(), 0);
   }
 }
