@@ -276,6 +276,14 @@ gui::TBitmap* TJvCustomSpeedButton::HotTrackGlyph() const { return FHotTrackGlyp
 void TJvCustomSpeedButton::SetHotTrackGlyph(gui::TBitmap* Value) { FHotTrackGlyph->SetGlyphBitmap(Value); }
 
 Integer TJvCustomSpeedButton::NumGlyphs() const { return FGlyph->NumGlyphs(); }
+bool TJvCustomSpeedButton::IsNumGlyphsStored() const {
+  const gui::TBitmap* glyph = FGlyph->GlyphBitmap();
+  const Integer w = glyph->Width(), h = glyph->Height();
+  Integer implied = 1;
+  if (h > 0 && w > 0 && w % h == 0) implied = w / h > 5 ? 1 : w / h;
+  return FGlyph->NumGlyphs() != implied;
+}
+
 void TJvCustomSpeedButton::SetNumGlyphs(Integer Value) {
   if (Value <= 0) return;
   Value = std::min(Value, 5);
@@ -808,7 +816,7 @@ constexpr rtl::TPropInfo kSpeedButtonProps[] = {
     rtl::Prop<&B::MarkDropDown, &B::SetMarkDropDown>("MarkDropDown", true),
     rtl::Prop<&B::MenuPosition, &B::SetMenuPosition>("MenuPosition", dmpBottom),
     rtl::Prop<&B::ModalResult, &B::SetModalResult>("ModalResult", 0),
-    rtl::Prop<&B::NumGlyphs, &B::SetNumGlyphs>("NumGlyphs", 1),
+    rtl::Prop<&B::NumGlyphs, &B::SetNumGlyphs>("NumGlyphs").StoredIf<&B::IsNumGlyphsStored>(),
     rtl::Prop<&B::ParentBiDiMode, &B::SetParentBiDiMode>("ParentBiDiMode", true),
     rtl::Prop<&B::ParentFont, &B::SetParentFont>("ParentFont", true),
     rtl::Prop<&B::ParentShowHint, &B::SetParentShowHint>("ParentShowHint", false),

@@ -139,6 +139,9 @@ class TJvCustomSpeedButton : public TJvExGraphicControl, public IJvHotTrackSetti
   void SetModalResult(Integer Value) { FModalResult = Value; }
   Integer NumGlyphs() const;
   void SetNumGlyphs(Integer Value);
+  // Written whenever reading the glyph back would give another count (a
+  // glyph whose width is a whole multiple of its height sets the count).
+  bool IsNumGlyphsStored() const;
   rtl::Word RepeatInterval() const { return FRepeatInterval; }
   void SetRepeatInterval(rtl::Word Value) { FRepeatInterval = Value; }
   Integer Spacing() const { return FSpacing; }
