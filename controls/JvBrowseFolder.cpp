@@ -100,7 +100,53 @@ TJvBrowseForFolderDialog::TJvBrowseForFolderDialog(rtl::TComponent* AOwner) : TJ
   FObjectInstance = win::MakeObjectInstance(win::TWndMethod(this, &TJvBrowseForFolderDialog::DialogWndProc));
 }
 
+// What the shell's callbacks reach the dialog through: cleared when the
+// dialog is freed during its own run (from one of its events), so that the
+// calls still to come find nothing.
+struct TBrowseRun {
+  TJvBrowseForFolderDialog* Self;
+};
+
+namespace {
+
+// The filter the shell holds for a run: it hands each question to the
+// dialog while the dialog exists, and lists everything once it is gone.
+class TRunFilter : public rtl::TInterfacedObject, public win::IFolderFilter {
+  RTL_DECLARE_CLASS(TRunFilter, rtl::TInterfacedObject)
+ public:
+  explicit TRunFilter(TBrowseRun* Run) : FRun(Run) {}
+  rtl::HRESULT QueryInterface(const rtl::TGUID& iid, void** obj) override {
+    if (rtl::GetInterfaces<win::IFolderFilter>(this, iid, obj)) return rtl::S_OK;
+    return inherited::QueryInterface(iid, obj);
+  }
+  rtl::HRESULT ShouldShow(win::IShellFolder* Folder, win::LPCITEMIDLIST FolderId, win::LPCITEMIDLIST Item) override {
+    return FRun->Self ? FRun->Self->ShouldShow(Folder, FolderId, Item) : rtl::S_OK;
+  }
+  rtl::HRESULT GetEnumFlags(win::IShellFolder* Folder, win::LPCITEMIDLIST FolderId, win::HWND* Window,
+                            win::DWORD* Flags) override {
+    return FRun->Self ? FRun->Self->GetEnumFlags(Folder, FolderId, Window, Flags) : rtl::S_OK;
+  }
+
+ private:
+  TBrowseRun* FRun;
+};
+RTL_IMPLEMENT_CLASS(TRunFilter)
+
+}  // namespace
+
 void TJvBrowseForFolderDialog::Destruct() {
+  if (FRun) {
+    // Freed during its own run: the dialog window gets its own procedure
+    // back and is cancelled; the run's filter lists everything meanwhile.
+    FRun->Self = nullptr;
+    FRun = nullptr;
+    if (FDialogHandle && win::IsWindow(FDialogHandle)) {
+      if (FDefWndProc &&
+          win::WNDPROC(win::GetWindowLongPtrA(FDialogHandle, win::GWLP_WNDPROC)) == FObjectInstance)
+        win::SetWindowLongPtrA(FDialogHandle, win::GWLP_WNDPROC, win::LONG_PTR(FDefWndProc));
+      win::PostMessageA(FDialogHandle, win::WM_COMMAND, win::IDCANCEL, 0);
+    }
+  }
   FreeChosenItem();
   win::FreeObjectInstance(FObjectInstance);
   FObjectInstance = nullptr;
@@ -230,7 +276,8 @@ bool TJvBrowseForFolderDialog::RunModal() {
   info.lpszTitle = title.c_str();
   info.ulFlags = BrowseFlags(FUsedOptions);
   info.lpfn = &BrowseCallback;
-  info.lParam = win::LPARAM(this);
+  TBrowseRun run{this};
+  info.lParam = win::LPARAM(&run);
 
   win::LPITEMIDLIST root = nullptr;
   if (FRootDirectory == fdNoSpecialFolder) {
@@ -247,8 +294,11 @@ bool TJvBrowseForFolderDialog::RunModal() {
   // as a cancel would let the caller act as if nothing was chosen. A dialog
   // that could not be shown is such a failure (the shell sets a last error
   // then, and none for a cancel).
+  FRun = &run;
   rtl::TFinally done([&] {
     win::ILFree(root);
+    if (!run.Self) return;
+    FRun = nullptr;
     FDialogHandle = nullptr;
     FOwnerWindow = nullptr;
   });
@@ -266,6 +316,12 @@ bool TJvBrowseForFolderDialog::RunModal() {
     chosen = win::SHBrowseForFolderA(&info);
     if (!chosen) failure = win::GetLastError();
   }
+  // A dialog its own event freed keeps nothing of the run.
+  if (!run.Self) {
+    void* unwanted = chosen;
+    FreeShellItemList(unwanted);
+    return false;
+  }
   FChosen = chosen;
   if (failure != win::ERROR_SUCCESS)
     throw EJvLibException("The folder browser could not be shown: " + rtl::SysErrorMessage(Integer(failure)));
@@ -277,7 +333,9 @@ bool TJvBrowseForFolderDialog::RunModal() {
 
 int TJvBrowseForFolderDialog::BrowseCallback(win::HWND Window, win::UINT Message, win::LPARAM Param,
                                              win::LPARAM Data) {
-  auto* self = reinterpret_cast<TJvBrowseForFolderDialog*>(Data);
+  auto* run = reinterpret_cast<TBrowseRun*>(Data);
+  if (!run || !run->Self) return 0;
+  TJvBrowseForFolderDialog* self = run->Self;
   self->FDialogHandle = Window;
   switch (Message) {
     case win::BFFM_INITIALIZED:
@@ -287,7 +345,7 @@ int TJvBrowseForFolderDialog::BrowseCallback(win::HWND Window, win::UINT Message
       self->HandleSelectionChanged(reinterpret_cast<win::LPCITEMIDLIST>(Param));
       return 0;
     case win::BFFM_VALIDATEFAILEDA:
-      return self->HandleValidateFailed(reinterpret_cast<const char*>(Param));
+      return self->HandleValidateFailed(Param ? reinterpret_cast<const char*>(Param) : "");
     case win::BFFM_VALIDATEFAILEDW: {
       std::string text;
       for (auto* p = reinterpret_cast<const char16_t*>(Param); p && *p; ++p) text += char(*p < 256 ? *p : '?');
@@ -322,8 +380,11 @@ void TJvBrowseForFolderDialog::HandleInitialized() {
       win::UpdateWindow(FDialogHandle);
     }
   }
+  // Selecting fires the selection events, which may free the dialog.
+  const TJvLiveness::TWatch alive = FLiveness.Watch();
   if (!FDirectory.empty())
     win::SendMessageA(FDialogHandle, win::BFFM_SETSELECTIONA, 1, win::LPARAM(FDirectory.c_str()));
+  if (!alive.Alive()) return;
   UpdateStatusText(FDirectory);
   if (OnInitialized) OnInitialized(this);
 }
@@ -333,14 +394,15 @@ void TJvBrowseForFolderDialog::HandleSelectionChanged(win::LPCITEMIDLIST Item) {
   // While the events run, the chosen item is the one under the cursor.
   win::LPITEMIDLIST previous = FChosen;
   FChosen = const_cast<win::LPITEMIDLIST>(Item);
-  struct Restore {
-    win::LPITEMIDLIST& Slot;
-    win::LPITEMIDLIST Value;
-    ~Restore() { Slot = Value; }
-  } restore{FChosen, previous};
+  // Either event may free the dialog: then nothing of it is touched.
+  const TJvLiveness::TWatch alive = FLiveness.Watch();
+  rtl::TFinally restore([&] {
+    if (alive.Alive()) FChosen = previous;
+  });
   if (OnAcceptChange) {
     bool accept = true;
     OnAcceptChange(this, path, accept);
+    if (!alive.Alive()) return;
     win::SendMessageA(FDialogHandle, win::BFFM_ENABLEOK, 0, accept ? 1 : 0);
   }
   UpdateStatusText(path);
@@ -357,7 +419,12 @@ int TJvBrowseForFolderDialog::HandleValidateFailed(const std::string& Text) {
 void TJvBrowseForFolderDialog::HandleFilterSite(rtl::IInterface* Offered) {
   if (!OnGetEnumFlags && !OnShouldShow) return;
   rtl::IPtr<win::IFolderFilterSite> site;
-  if (Offered && rtl::Supports(Offered, site)) site->SetFilter(static_cast<win::IFolderFilter*>(this));
+  if (!Offered || !rtl::Supports(Offered, site) || !FRun) return;
+  // The shell keeps the filter it is given for the rest of the run, which
+  // may outlast this dialog (an event may free it): it gets one that
+  // reaches the dialog only while the dialog exists.
+  rtl::IPtr<win::IFolderFilter> filter(rtl::Create<TRunFilter>(FRun));
+  site->SetFilter(filter.Get());
 }
 
 void TJvBrowseForFolderDialog::UpdateStatusText(const std::string& Path) {

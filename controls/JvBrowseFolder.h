@@ -6,6 +6,7 @@
 #include <string>
 
 #include "controls/JvBaseDlg.h"
+#include "controls/JvTypes.h"
 #include "platform/win/dialogs/BrowseFolder.h"
 
 namespace controls {
@@ -160,6 +161,9 @@ class TJvBrowseForFolderDialog : public TJvCommonDialogF, public win::IFolderFil
   Integer FHelpButtonDistance = 0;
   win::WNDPROC FDefWndProc = nullptr;
   win::WNDPROC FObjectInstance = nullptr;
+  // The run under way: the shell's callbacks reach the dialog through it.
+  struct TBrowseRun* FRun = nullptr;
+  TJvLiveness FLiveness;
 };
 
 void InitializeJvBrowseFolder();

@@ -265,8 +265,9 @@ void TJvCustomComboBox::DoEnter() {
 }
 
 void TJvCustomComboBox::DoExit() {
+  const TJvLiveness::TWatch alive = LivenessWatch();
   inherited::DoExit();
-  ShowEmptyValue();
+  if (alive.Alive()) ShowEmptyValue();
 }
 
 void TJvCustomComboBox::KeyPress(char& Key) {
@@ -476,9 +477,11 @@ void TJvCustomComboBox::Dispatch(rtl::TMessage& Message) {
             FConsumer->EndAccess();
           }
           TControl::SetText(item ? TextOfItem(item.Get()) : std::string());
+          // Either handler may free the combo box.
+          const TJvLiveness::TWatch alive = LivenessWatch();
           Click();
-          if (OnSelect()) OnSelect()(this);
-          if (FConsumer->Provider()) FConsumer->ReportSelection(item.Get());
+          if (alive.Alive() && OnSelect()) OnSelect()(this);
+          if (alive.Alive() && FConsumer->Provider()) FConsumer->ReportSelection(item.Get());
           return;
         }
         break;

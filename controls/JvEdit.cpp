@@ -77,8 +77,10 @@ gui::TPopupMenu* TJvCustomEdit::GetPopupMenu() {
 // gone (the window goes last): then there is no caret to destroy and no
 // connector to ask.
 void TJvCustomEdit::FocusReceived(win::HWND PreviousWnd) {
+  // Taking the focus fires OnEnter, which may free the edit.
+  const TJvLiveness::TWatch alive = LivenessWatch();
   inherited::FocusReceived(PreviousWnd);
-  if (FCaret) FCaret->CreateSystemCaret();
+  if (alive.Alive() && FCaret) FCaret->CreateSystemCaret();
 }
 
 void TJvCustomEdit::FocusLost(win::HWND NextWnd) {
@@ -138,7 +140,9 @@ void TJvCustomEdit::Loaded() {
 }
 
 void TJvCustomEdit::Change() {
+  const TJvLiveness::TWatch alive = LivenessWatch();
   inherited::Change();
+  if (!alive.Alive()) return;
   if (Parent()) FitToMaxPixel();
   if (!ComponentState().Contains(rtl::csLoading)) FDataConnector->NoteModified();
 }
@@ -149,7 +153,12 @@ void TJvCustomEdit::KeyDown(rtl::Word& Key, gui::TShiftState Shift) {
 }
 
 void TJvCustomEdit::KeyPress(char& Key) {
+  const TJvLiveness::TWatch alive = LivenessWatch();
   inherited::KeyPress(Key);
+  if (!alive.Alive()) {
+    Key = 0;
+    return;
+  }
   if (Key == 27 && FDataConnector->Active() && FDataConnector->Field()->CanModify()) {
     FDataConnector->ReloadFromSource();
     SelectAll();
@@ -158,8 +167,9 @@ void TJvCustomEdit::KeyPress(char& Key) {
 }
 
 void TJvCustomEdit::DoEnter() {
+  const TJvLiveness::TWatch alive = LivenessWatch();
   inherited::DoEnter();
-  EmptyTextEnter();
+  if (alive.Alive()) EmptyTextEnter();
 }
 
 void TJvCustomEdit::DoExit() {
@@ -169,13 +179,24 @@ void TJvCustomEdit::DoExit() {
     SetFocus();
     throw;
   }
+  const TJvLiveness::TWatch alive = LivenessWatch();
   inherited::DoExit();
-  EmptyTextExit();
+  if (alive.Alive()) EmptyTextExit();
 }
 
 void TJvCustomEdit::EnabledChanged() {
   inherited::EnabledChanged();
   Invalidate();
+}
+
+void TJvCustomEdit::MouseEnter(gui::TControl* Control) {
+  if (ComponentState().Contains(rtl::csDesigning) || MouseOver()) return;
+  inherited::MouseEnter(Control);
+}
+
+void TJvCustomEdit::MouseLeave(gui::TControl* Control) {
+  if (!MouseOver()) return;
+  inherited::MouseLeave(Control);
 }
 
 bool TJvCustomEdit::EraseBackground(gui::TCanvas* Canvas, Integer Param) {
@@ -201,8 +222,12 @@ void TJvCustomEdit::Dispatch(rtl::TMessage& Message) {
     case win::WM_UNDO:
     case win::WM_PASTE:
       if (ReadOnly()) return;
-      inherited::Dispatch(Message);
-      if (Message.Msg == win::WM_PASTE) SyncEditGroup();
+      {
+        // The change the paste makes fires OnChange, which may free the edit.
+        const TJvLiveness::TWatch alive = LivenessWatch();
+        inherited::Dispatch(Message);
+        if (alive.Alive() && Message.Msg == win::WM_PASTE) SyncEditGroup();
+      }
       return;
     case win::WM_PAINT:
       if (ComponentState().Contains(rtl::csDestroying)) return;

@@ -81,6 +81,10 @@ class TJvCustomEdit : public TJvExCustomEdit {
   void DoEnter() override;
   void DoExit() override;
   void EnabledChanged() override;
+  // Entering and leaving are passed on once each: a second enter without a
+  // leave, or a leave without an enter, fires nothing.
+  void MouseEnter(gui::TControl* Control) override;
+  void MouseLeave(gui::TControl* Control) override;
   bool EraseBackground(gui::TCanvas* Canvas, Integer Param) override;
   void FocusReceived(win::HWND PreviousWnd) override;
   void FocusLost(win::HWND NextWnd) override;

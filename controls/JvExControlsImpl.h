@@ -89,8 +89,9 @@ void TJvExControl<Base>::ParentFontChanged() {
 
 template <class Base>
 void TJvExControl<Base>::ParentColorChanged() {
+  const TJvLiveness::TWatch alive = LivenessWatch();
   InheritedMessage(win::CM_PARENTCOLORCHANGED, 0, 0);
-  if (FOnParentColorChange) FOnParentColorChange(this);
+  if (alive.Alive() && FOnParentColorChange) FOnParentColorChange(this);
 }
 
 template <class Base>
@@ -108,15 +109,17 @@ bool TJvExControl<Base>::HintShow(gui::THintInfo& HintInfo) {
 template <class Base>
 void TJvExControl<Base>::MouseEnter(TControl* Control) {
   FMouseOver = true;
+  const TJvLiveness::TWatch alive = LivenessWatch();
   if (FOnMouseEnter) FOnMouseEnter(this);
-  InheritedMessage(win::CM_MOUSEENTER, 0, win::LPARAM(Control));
+  if (alive.Alive()) InheritedMessage(win::CM_MOUSEENTER, 0, win::LPARAM(Control));
 }
 
 template <class Base>
 void TJvExControl<Base>::MouseLeave(TControl* Control) {
   FMouseOver = false;
+  const TJvLiveness::TWatch alive = LivenessWatch();
   InheritedMessage(win::CM_MOUSELEAVE, 0, win::LPARAM(Control));
-  if (FOnMouseLeave) FOnMouseLeave(this);
+  if (alive.Alive() && FOnMouseLeave) FOnMouseLeave(this);
 }
 
 template <class Base>
@@ -176,6 +179,11 @@ bool TJvExControl<Base>::RouteNotification(TMessage& Message) {
     case win::CM_MOUSELEAVE: MouseLeave(control(Message.LParam)); return true;
     case win::CM_PARENTSHOWHINTCHANGED: ParentShowHintChanged(); return true;
     case win::CM_HINTSHOW:
+      // Without a hint record there is nothing to show.
+      if (!Message.LParam) {
+        Message.Result = 1;
+        return true;
+      }
       Message.Result = HintShow(*reinterpret_cast<gui::THintInfo*>(Message.LParam));
       return true;
     case CM_NOSUBCLASSQUERY: {
@@ -222,7 +230,9 @@ void TJvExControl<Base>::RouteEraseBackground(TMessage& Message) {
 
 template <class Base>
 void TJvExControl<Base>::RouteDialogCode(TMessage& Message) {
+  const TJvLiveness::TWatch alive = LivenessWatch();
   Base::WndProc(Message);
+  if (!alive.Alive()) return;
   DialogCodeSet codes = DialogCodesFromDlgc(Message.Result);
   codes.Include(TDialogCode::Native);
   AdjustDialogCodes(codes);
@@ -262,11 +272,13 @@ void TJvExControl<Base>::WndProc(TMessage& Message) {
   if constexpr (!kWindowed) {
     if (!RouteNotification(Message)) Base::WndProc(Message);
   } else {
+    // The framework's handling may fire a handler that frees the control.
+    const TJvLiveness::TWatch alive = LivenessWatch();
     switch (Message.Msg) {
       case win::WM_MOVE:
       case win::WM_SIZE:
         Base::WndProc(Message);
-        PositionOrSizeChanged();
+        if (alive.Alive()) PositionOrSizeChanged();
         break;
       case win::WM_SETFOCUS: FocusReceived(reinterpret_cast<win::HWND>(Message.WParam)); break;
       case win::WM_KILLFOCUS: FocusLost(reinterpret_cast<win::HWND>(Message.WParam)); break;
@@ -302,6 +314,7 @@ void TJvExControl<Base>::WndProc(TMessage& Message) {
         if (!RouteNotification(Message)) Base::WndProc(Message);
       }
     }
+    if (!alive.Alive()) return;
     switch (Message.Msg) {
       case win::WM_SETFOCUS:
       case win::WM_KILLFOCUS:

@@ -35,8 +35,10 @@ void TJvBaseProgressBar::SetPosition(Integer Value) {
   Value = std::clamp(Value, FMin, std::max(FMin, FMax));
   if (Value == FPosition) return;
   FPosition = Value;
+  // OnChange may free the bar.
+  const TJvLiveness::TWatch alive = FLiveness.Watch();
   NotifyChange();
-  Invalidate();
+  if (alive.Alive()) Invalidate();
 }
 
 void TJvBaseProgressBar::SetMin(Integer Value) {
@@ -44,8 +46,10 @@ void TJvBaseProgressBar::SetMin(Integer Value) {
   if (FPosition < Value) FPosition = Value;
   if (Value == FMin) return;
   FMin = Value;
+  // OnChange may free the bar.
+  const TJvLiveness::TWatch alive = FLiveness.Watch();
   NotifyChange();
-  Invalidate();
+  if (alive.Alive()) Invalidate();
 }
 
 void TJvBaseProgressBar::SetMax(Integer Value) {
@@ -53,8 +57,10 @@ void TJvBaseProgressBar::SetMax(Integer Value) {
   if (FPosition > Value) FPosition = Value;
   if (Value == FMax) return;
   FMax = Value;
+  // OnChange may free the bar.
+  const TJvLiveness::TWatch alive = FLiveness.Watch();
   NotifyChange();
-  Invalidate();
+  if (alive.Alive()) Invalidate();
 }
 
 void TJvBaseProgressBar::SetOrientation(TProgressBarOrientation Value) {

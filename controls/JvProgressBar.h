@@ -3,6 +3,7 @@
 // colours for gradients.
 #pragma once
 
+#include "controls/JvTypes.h"
 #include "platform/framework/Controls.h"
 
 namespace controls {
@@ -58,6 +59,7 @@ class TJvBaseProgressBar : public gui::TGraphicControl {
   TColor FBarColor = gui::clHighlight;
   Integer FStep = 10;
   rtl::TNotifyEvent FOnChange;
+  TJvLiveness FLiveness;
 };
 
 class TJvBaseGradientProgressBar : public TJvBaseProgressBar {

@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "controls/JvButtonGlyph.h"
+#include "controls/JvLibUtils.h"
 #include "controls/JvSupportUtils.h"
-#include "platform/win/user/Painting.h"
+#include "controls/JvThemes.h"
 #include "platform/win/user/Window.h"
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
@@ -18,8 +19,10 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/UxTheme.h"
 
 RTL_IMPLEMENT_CLASS(controls::TJvHotTrackOptions)
+RTL_IMPLEMENT_CLASS(controls::TJvCustomSpeedButton)
 RTL_IMPLEMENT_CLASS(controls::TJvSpeedButton)
 RTL_IMPLEMENT_CLASS(controls::TJvSpeedButtonActionLink)
 
@@ -117,15 +120,39 @@ gui::TRect DrawSpeedButtonFrame(gui::TCanvas* Canvas, gui::TRect R, bool Pressed
   return {R.left + 1, R.top + 1, R.right - 1, R.bottom - 1};
 }
 
+// ------------------------------------------------------------ the down pattern
+
+namespace {
+
+struct TDownPattern {
+  gui::TBitmap* Bitmap = nullptr;
+  gui::TColor Color1 = 0, Color2 = 0;
+};
+TDownPattern gDownPattern;
+
+}  // namespace
+
+gui::TBitmap* DownPatternBrush(gui::TColor Color1, gui::TColor Color2) {
+  if (gDownPattern.Bitmap && gDownPattern.Color1 == Color1 && gDownPattern.Color2 == Color2)
+    return gDownPattern.Bitmap;
+  rtl::FreeAndNil(gDownPattern.Bitmap);
+  gDownPattern.Bitmap = MakeCheckerBitmap(Color1, Color2);
+  gDownPattern.Color1 = Color1;
+  gDownPattern.Color2 = Color2;
+  return gDownPattern.Bitmap;
+}
+
 // ------------------------------------------------------------ the button
 
-void TJvSpeedButton::Construct() {
+void TJvCustomSpeedButton::Construct() {
   inherited::Construct();
   SetBounds(0, 0, 25, 25);
   SetControlStyle(gui::TControlStyle{gui::csCaptureMouse, gui::csOpaque, gui::csDoubleClicks, gui::csReplicatable});
-  FGlyph = rtl::Create<gui::TBitmap>();
-  FGlyph->SetOnChange(rtl::TNotifyEvent(this, &TJvSpeedButton::TextChangedThunk));
-  FHotTrackGlyph = rtl::Create<gui::TBitmap>();
+  FGlyph = rtl::Create<TJvxButtonGlyph>();
+  FGlyph->SetGrayNewStyle(true);
+  FGlyph->SetOnChange(rtl::TNotifyEvent(this, &TJvCustomSpeedButton::GlyphChanged));
+  FHotTrackGlyph = rtl::Create<TJvxButtonGlyph>();
+  FHotTrackGlyph->SetOnChange(rtl::TNotifyEvent(this, &TJvCustomSpeedButton::GlyphChanged));
   FHotTrackFont = rtl::Create<gui::TFont>();
   FHotTrackOptions = rtl::Create<TJvHotTrackOptions>(this);
   SetParentColor(false);
@@ -135,7 +162,7 @@ void TJvSpeedButton::Construct() {
   FollowFont();
 }
 
-void TJvSpeedButton::Destruct() {
+void TJvCustomSpeedButton::Destruct() {
   rtl::FreeAndNil(FHotTrackOptions);
   rtl::FreeAndNil(FGlyph);
   rtl::FreeAndNil(FHotTrackGlyph);
@@ -144,22 +171,35 @@ void TJvSpeedButton::Destruct() {
   inherited::Destruct();
 }
 
-void TJvSpeedButton::TextChangedThunk(rtl::TObject*) { Invalidate(); }
+void TJvCustomSpeedButton::GlyphChanged(rtl::TObject*) { Repaint(); }
 
-void TJvSpeedButton::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+rtl::HRESULT TJvCustomSpeedButton::QueryInterface(const rtl::TGUID& iid, void** obj) {
+  if (rtl::GetInterfaces<IJvHotTrackSettings>(this, iid, obj)) return rtl::S_OK;
+  return inherited::QueryInterface(iid, obj);
+}
+
+void TJvCustomSpeedButton::AssignHotTrack(IJvHotTrackSettings* Other) {
+  if (!Other || Other == static_cast<IJvHotTrackSettings*>(this)) return;
+  SetHotTrack(Other->GetHotTrack());
+  SetHotTrackFont(Other->GetHotTrackFont());
+  SetHotTrackFontOptions(Other->GetHotTrackFontOptions());
+  SetHotTrackOptions(Other->GetHotTrackOptions());
+}
+
+void TJvCustomSpeedButton::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
   inherited::Notification(AComponent, Operation);
   if (Operation == rtl::opRemove && AComponent == FDropDownMenu) FDropDownMenu = nullptr;
 }
 
-void TJvSpeedButton::SetDropDownMenu(gui::TPopupMenu* Value) {
+void TJvCustomSpeedButton::SetDropDownMenu(gui::TPopupMenu* Value) {
   if (Value == FDropDownMenu) return;
   if (FDropDownMenu) FDropDownMenu->RemoveFreeNotification(this);
   FDropDownMenu = Value;
   if (FDropDownMenu) FDropDownMenu->FreeNotification(this);
-  if (FMarkDropDown) Invalidate();
+  if (FMarkDropDown) Repaint();
 }
 
-gui::TPoint TJvSpeedButton::DropDownMenuOrigin() {
+gui::TPoint TJvCustomSpeedButton::DropDownMenuOrigin() {
   if (!FDropDownMenu) return {0, 0};
   const gui::TPopupAlignment align = FDropDownMenu->Alignment();
   if (FMenuPosition == dmpBottom) {
@@ -171,7 +211,7 @@ gui::TPoint TJvSpeedButton::DropDownMenuOrigin() {
   return {Width() / 2, Height()};
 }
 
-bool TJvSpeedButton::PopupDropDownMenu(gui::TPoint Origin, bool Manual) {
+bool TJvCustomSpeedButton::PopupDropDownMenu(gui::TPoint Origin, bool Manual) {
   if (ComponentState().Contains(rtl::csDesigning) || !FDropDownMenu) return false;
   if (!Manual && !FDropDownMenu->AutoPopup()) return false;
   if (gui::TCustomForm* form = gui::GetParentForm(this)) form->SendCancelMode(nullptr);
@@ -181,13 +221,501 @@ bool TJvSpeedButton::PopupDropDownMenu(gui::TPoint Origin, bool Manual) {
   return true;
 }
 
+// ------------------------------------------------------------ action link
+
+TJvCustomSpeedButton* TJvSpeedButtonActionLink::Button() const { return dynamic_cast<TJvCustomSpeedButton*>(FClient); }
+
+bool TJvSpeedButtonActionLink::IsCheckedLinked() {
+  TJvCustomSpeedButton* button = Button();
+  auto* action = dynamic_cast<gui::TCustomAction*>(Action());
+  return inherited::IsCheckedLinked() && button && action && button->GroupIndex() != 0 && button->AllowAllUp() &&
+         action->Checked() == button->Down();
+}
+
+bool TJvSpeedButtonActionLink::IsGroupIndexLinked() {
+  TJvCustomSpeedButton* button = Button();
+  auto* action = dynamic_cast<gui::TCustomAction*>(Action());
+  return button && action && button->GroupIndex() == action->GroupIndex();
+}
+
+void TJvSpeedButtonActionLink::SetChecked(bool Value) {
+  if (IsCheckedLinked()) Button()->SetDown(Value);
+}
+
+void TJvSpeedButtonActionLink::SetGroupIndex(Integer Value) {
+  if (IsGroupIndexLinked()) Button()->SetGroupIndex(Value);
+}
+
+// ------------------------------------------------------------ properties
+
+gui::TAlignment TJvCustomSpeedButton::Alignment() const { return FGlyph->Alignment(); }
+void TJvCustomSpeedButton::SetAlignment(gui::TAlignment Value) {
+  if (Value == FGlyph->Alignment()) return;
+  FGlyph->SetAlignment(Value);
+  Repaint();
+}
+
+bool TJvCustomSpeedButton::WordWrap() const { return FGlyph->WordWrap(); }
+void TJvCustomSpeedButton::SetWordWrap(bool Value) {
+  if (Value == FGlyph->WordWrap()) return;
+  FGlyph->SetWordWrap(Value);
+  Repaint();
+}
+
+bool TJvCustomSpeedButton::GrayNewStyle() const { return FGlyph->GrayNewStyle(); }
+void TJvCustomSpeedButton::SetGrayNewStyle(bool Value) {
+  if (Value == FGlyph->GrayNewStyle()) return;
+  FGlyph->SetGrayNewStyle(Value);
+  Repaint();
+}
+
+gui::TBitmap* TJvCustomSpeedButton::Glyph() const { return FGlyph->GlyphBitmap(); }
+void TJvCustomSpeedButton::SetGlyph(gui::TBitmap* Value) { FGlyph->SetGlyphBitmap(Value); }
+
+gui::TBitmap* TJvCustomSpeedButton::HotTrackGlyph() const { return FHotTrackGlyph->GlyphBitmap(); }
+void TJvCustomSpeedButton::SetHotTrackGlyph(gui::TBitmap* Value) { FHotTrackGlyph->SetGlyphBitmap(Value); }
+
+Integer TJvCustomSpeedButton::NumGlyphs() const { return FGlyph->NumGlyphs(); }
+bool TJvCustomSpeedButton::IsNumGlyphsStored() const {
+  const gui::TBitmap* glyph = FGlyph->GlyphBitmap();
+  const Integer w = glyph->Width(), h = glyph->Height();
+  Integer implied = 1;
+  if (h > 0 && w > 0 && w % h == 0) implied = w / h > 5 ? 1 : w / h;
+  return FGlyph->NumGlyphs() != implied;
+}
+
+void TJvCustomSpeedButton::SetNumGlyphs(Integer Value) {
+  if (Value <= 0) return;
+  Value = std::min(Value, 5);
+  if (Value == FGlyph->NumGlyphs()) return;
+  FGlyph->SetNumGlyphs(Value);
+  Repaint();
+}
+
+void TJvCustomSpeedButton::SetHotTrackFont(gui::TFont* Value) {
+  if (Value && Value != FHotTrackFont) FHotTrackFont->Assign(Value);
+}
+
+void TJvCustomSpeedButton::SetHotTrackOptions(TJvHotTrackOptions* Value) {
+  if (Value && Value != FHotTrackOptions) FHotTrackOptions->Assign(Value);
+}
+
+void TJvCustomSpeedButton::SetHotTrackFontOptions(TJvTrackFontOptions Value) {
+  if (Value == FHotTrackFontOptions) return;
+  FHotTrackFontOptions = Value;
+  FollowFont();
+}
+
+void TJvCustomSpeedButton::FollowFont() { FollowTrackFont(FHotTrackFont, Font(), FHotTrackFontOptions); }
+
+void TJvCustomSpeedButton::SetMargin(Integer Value) {
+  if (Value < -1) return;
+  Store(FMargin, Value);
+}
+
+void TJvCustomSpeedButton::SetAllowAllUp(bool Value) {
+  if (Value == FAllowAllUp) return;
+  FAllowAllUp = Value;
+  NotifyGroup();
+}
+
+void TJvCustomSpeedButton::SetGroupIndex(Integer Value) {
+  if (Value == FGroupIndex) return;
+  FGroupIndex = Value;
+  NotifyGroup();
+}
+
+void TJvCustomSpeedButton::SetAllowTimer(bool Value) {
+  FAllowTimer = Value;
+  if (!Value) rtl::FreeAndNil(FRepeatTimer);
+}
+
+void TJvCustomSpeedButton::SetDown(bool Value) {
+  if (FGroupIndex == 0) Value = false;
+  if (Value == FDown || (FDown && !FAllowAllUp)) return;
+  FDown = Value;
+  if (Value) {
+    if (FState == sbsUp) Repaint();
+    FState = sbsExclusive;
+  } else {
+    FState = sbsUp;
+  }
+  Repaint();
+  if (Value) NotifyGroup();
+}
+
+// ------------------------------------------------------------ groups
+
+void TJvCustomSpeedButton::NotifyGroup() {
+  if (FGroupIndex == 0 || !Parent()) return;
+  rtl::TMessage msg{CM_JVBUTTONPRESSED, win::WPARAM(FGroupIndex), win::LPARAM(this), 0};
+  Parent()->Broadcast(msg);
+}
+
+// The sender comes from the message: it is taken only when it is another
+// speed button beside this one, so a stray or forged pointer is never read.
+void TJvCustomSpeedButton::ButtonPressed(rtl::TMessage& Message) {
+  if (Message.WParam != win::WPARAM(FGroupIndex) || !Parent() || !Parent()->HandleAllocated()) return;
+  TJvCustomSpeedButton* sender = nullptr;
+  for (Integer i = 0; i < Parent()->ControlCount() && !sender; ++i)
+    if (win::LPARAM(Parent()->Controls(i)) == Message.LParam)
+      sender = dynamic_cast<TJvCustomSpeedButton*>(Parent()->Controls(i));
+  if (!sender || sender == this) return;
+  if (sender->Down() && FDown) {
+    FDown = false;
+    FState = sbsUp;
+    Repaint();
+  }
+  FAllowAllUp = sender->AllowAllUp();
+}
+
+// ------------------------------------------------------------ messages
+
+void TJvCustomSpeedButton::Dispatch(rtl::TMessage& Message) {
+  switch (Message.Msg) {
+    case CM_JVBUTTONPRESSED: ButtonPressed(Message); return;
+    case win::WM_PAINT: WMPaint(Message); return;
+    case win::WM_LBUTTONDBLCLK: {
+      if (FMenuTracking) return;
+      const TJvLiveness::TWatch alive = LivenessWatch();
+      inherited::Dispatch(Message);
+      if (alive.Alive() && FDown) DblClick();
+      return;
+    }
+    case win::WM_RBUTTONDOWN:
+    case win::WM_RBUTTONUP: {
+      const TJvLiveness::TWatch alive = LivenessWatch();
+      inherited::Dispatch(Message);
+      if (alive.Alive()) RefreshMouseOver();
+      return;
+    }
+    case win::CM_SYSCOLORCHANGE:
+      // The state images were made from the old colours.
+      FGlyph->ReleaseStateImages();
+      FHotTrackGlyph->ReleaseStateImages();
+      inherited::Dispatch(Message);
+      Repaint();
+      return;
+    default: inherited::Dispatch(Message);
+  }
+}
+
+// Paints through an off-screen bitmap of the button's size; a message
+// without a device context paints nothing.
+void TJvCustomSpeedButton::WMPaint(rtl::TMessage& Message) {
+  // The parent paints its controls into the copy of its background, this
+  // one among them: that copy is what lies beneath the button.
+  if (FCopyingParent) return;
+  if (!FDoubleBuffered) {
+    inherited::Dispatch(Message);
+    return;
+  }
+  const win::HDC dc = reinterpret_cast<win::HDC>(Message.WParam);
+  if (!dc || Width() <= 0 || Height() <= 0) return;
+  const win::HDC memory = win::CreateCompatibleDC(dc);
+  const win::HBITMAP bitmap = win::CreateCompatibleBitmap(dc, Width(), Height());
+  const win::HGDIOBJ old = win::SelectObject(memory, bitmap);
+  rtl::TFinally freed([&] {
+    win::SelectObject(memory, old);
+    win::DeleteObject(bitmap);
+    win::DeleteDC(memory);
+  });
+  {
+    const int saved = win::SaveDC(dc);
+    rtl::TFinally restored([&] { win::RestoreDC(dc, saved); });
+    rtl::TMessage paint{win::WM_PAINT, win::WPARAM(memory), 0, 0};
+    inherited::Dispatch(paint);
+  }
+  win::BitBlt(dc, 0, 0, Width(), Height(), memory, 0, 0, win::SRCCOPY);
+}
+
+void TJvCustomSpeedButton::CopyParentBackground(gui::TCanvas* Canvas) {
+  FCopyingParent = true;
+  rtl::TFinally copied([this] { FCopyingParent = false; });
+  PaintParentBackground(this, Canvas);
+}
+
+void TJvCustomSpeedButton::Repaint() {
+  if (RepaintByInvalidate(this)) Invalidate();
+  else inherited::Repaint();
+}
+
+void TJvCustomSpeedButton::BuildRestingGlyph() {
+  FGlyph->BuildStateImage(!Enabled() ? kGlyphDisabled : FFlat ? kGlyphInactive : kGlyphUp);
+}
+
+void TJvCustomSpeedButton::Loaded() {
+  inherited::Loaded();
+  BuildRestingGlyph();
+  Repaint();
+}
+
+void TJvCustomSpeedButton::Click() {
+  const TJvLiveness::TWatch alive = LivenessWatch();
+  if (gui::TCustomForm* form = gui::GetParentForm(this)) form->SetModalResult(FModalResult);
+  if (alive.Alive()) inherited::Click();
+}
+
+bool TJvCustomSpeedButton::AcceptsDialogChar(rtl::Word Key, gui::TShiftState Shift) {
+  if (gui::IsAccel(Key, Caption()) && Enabled() && Shift.Contains(gui::ssAlt)) {
+    Click();
+    return true;
+  }
+  inherited::AcceptsDialogChar(Key, Shift);
+  return false;
+}
+
+void TJvCustomSpeedButton::EnabledChanged() {
+  const TJvLiveness::TWatch alive = LivenessWatch();
+  inherited::EnabledChanged();
+  if (!alive.Alive()) return;
+  BuildRestingGlyph();
+  RefreshMouseOver();
+  if (alive.Alive()) Repaint();
+}
+
+void TJvCustomSpeedButton::VisibleChanged() {
+  const TJvLiveness::TWatch alive = LivenessWatch();
+  inherited::VisibleChanged();
+  if (alive.Alive() && Visible()) RefreshMouseOver();
+}
+
+void TJvCustomSpeedButton::FontChanged() {
+  const TJvLiveness::TWatch alive = LivenessWatch();
+  inherited::FontChanged();
+  if (!alive.Alive()) return;
+  FollowFont();
+  Repaint();
+}
+
+void TJvCustomSpeedButton::TextChanged() {
+  const TJvLiveness::TWatch alive = LivenessWatch();
+  inherited::TextChanged();
+  if (alive.Alive()) Repaint();
+}
+
+// ------------------------------------------------------------ hot tracking
+
+bool TJvCustomSpeedButton::NeedsHotRepaint(bool Leaving) {
+  const bool notDragged = Leaving ? !TControl::Dragging() : DragMode() != gui::dmAutomatic;
+  return (CurrentThemeServices()->ThemesEnabled() || FHotTrack ||
+          (FFlat && Enabled() && notDragged && !gui::GetCaptureControl())) &&
+         !gui::DragActive();
+}
+
+void TJvCustomSpeedButton::MouseEnter(gui::TControl* Control) {
+  if (ComponentState().Contains(rtl::csDesigning) || MouseOver() || !Enabled()) return;
+  const bool repaint = NeedsHotRepaint(false);
+  const TJvLiveness::TWatch alive = LivenessWatch();
+  inherited::MouseEnter(Control);
+  if (alive.Alive() && repaint) Repaint();
+}
+
+void TJvCustomSpeedButton::MouseLeave(gui::TControl* Control) {
+  if (!MouseOver() || !Enabled()) return;
+  const bool repaint = NeedsHotRepaint(true);
+  const TJvLiveness::TWatch alive = LivenessWatch();
+  inherited::MouseLeave(Control);
+  if (alive.Alive() && repaint) Repaint();
+}
+
+void TJvCustomSpeedButton::RefreshMouseOver() {
+  const gui::TPoint cursor = gui::Mouse->CursorPos();
+  const bool over = Enabled() && gui::FindDragTarget(cursor, true) == this && ThreadOwnsActiveWindow();
+  if (over == MouseOver()) return;
+  Perform(over ? win::CM_MOUSEENTER : win::CM_MOUSELEAVE, 0, 0);
+}
+
+// ------------------------------------------------------------ the mouse
+
+void TJvCustomSpeedButton::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, Integer X, Integer Y) {
+  if (FMenuTracking) return;
+  const TJvLiveness::TWatch alive = LivenessWatch();
+  inherited::MouseDown(Button, Shift, X, Y);
+  if (!alive.Alive()) return;
+  if (!MouseOver() && Enabled()) {
+    SetMouseOver(true);
+    Repaint();
+  }
+  if (Button != gui::mbLeft || !Enabled()) return;
+  if (!FDown) {
+    FState = sbsDown;
+    Repaint();
+  }
+  FDragging = true;
+  FMenuTracking = true;
+  {
+    rtl::TFinally tracked([this, &alive] {
+      if (alive.Alive()) FMenuTracking = false;
+    });
+    // The press ends when the menu closes; menu tracking still set, it
+    // clicks nothing. A command of the menu may have freed the button.
+    if (PopupDropDownMenu(DropDownMenuOrigin(), false) && alive.Alive()) FinishPress(Button, X, Y);
+    if (!alive.Alive()) return;
+    DropPressOnButton();
+  }
+  if (FAllowTimer) {
+    if (!FRepeatTimer) FRepeatTimer = rtl::Create<gui::TTimer>(nullptr);
+    FRepeatTimer->SetEnabled(false);
+    FRepeatTimer->SetInterval(FInitPause);
+    FRepeatTimer->SetOnTimer(rtl::TNotifyEvent(this, &TJvCustomSpeedButton::RepeatTimerTick));
+    FRepeatTimer->SetEnabled(true);
+  }
+}
+
+void TJvCustomSpeedButton::DropPressOnButton() {
+  win::MSG next;
+  if (!win::PeekMessageA(&next, nullptr, 0, 0, win::PM_NOREMOVE)) return;
+  if (next.message != win::WM_LBUTTONDOWN && next.message != win::WM_LBUTTONDBLCLK) return;
+  const gui::TPoint p = ScreenToClient({next.pt.x, next.pt.y});
+  if (Inside(p.x, p.y)) RemovePendingMessage(next.hwnd, next.message);
+}
+
+void TJvCustomSpeedButton::RepeatTimerTick(rtl::TObject*) {
+  FRepeatTimer->SetInterval(FRepeatInterval);
+  if (FState != sbsDown || !MouseCapture()) return;
+  const TJvLiveness::TWatch alive = LivenessWatch();
+  try {
+    Click();
+  } catch (...) {
+    if (alive.Alive() && FRepeatTimer) FRepeatTimer->SetEnabled(false);
+    throw;
+  }
+}
+
+void TJvCustomSpeedButton::MouseMove(gui::TShiftState Shift, Integer X, Integer Y) {
+  const TJvLiveness::TWatch alive = LivenessWatch();
+  inherited::MouseMove(Shift, X, Y);
+  if (!alive.Alive() || !FDragging) return;
+  const TJvSpeedButtonState state = FDown ? sbsExclusive : Inside(X, Y) ? sbsDown : sbsUp;
+  if (state != FState) {
+    FState = state;
+    Repaint();
+  }
+}
+
+void TJvCustomSpeedButton::MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, Integer X, Integer Y) {
+  const TJvLiveness::TWatch alive = LivenessWatch();
+  inherited::MouseUp(Button, Shift, X, Y);
+  if (alive.Alive()) FinishPress(Button, X, Y);
+  // The click may have freed the button, and its timer with it.
+  if (alive.Alive() && FRepeatTimer) FRepeatTimer->SetEnabled(false);
+}
+
+void TJvCustomSpeedButton::FinishPress(gui::TMouseButton Button, Integer X, Integer Y) {
+  if (!FDragging || Button != gui::mbLeft) return;
+  FDragging = false;
+  const bool inside = Inside(X, Y);
+  const TJvLiveness::TWatch alive = LivenessWatch();
+  if (FGroupIndex == 0) {
+    FState = sbsUp;
+    MouseLeave(this);
+    if (alive.Alive()) Perform(win::CM_MOUSELEAVE, 0, 0);
+    if (alive.Alive()) Repaint();
+  } else if (inside) {
+    SetDown(!FDown);
+    if (FDown) Repaint();
+  } else if (FDown) {
+    FState = sbsExclusive;
+    Repaint();
+  }
+  if (alive.Alive() && inside && !FMenuTracking) Click();
+  if (alive.Alive()) RefreshMouseOver();
+}
+
+// ------------------------------------------------------------ painting
+
+void TJvCustomSpeedButton::Paint() {
+  if (!Enabled()) {
+    FState = sbsDisabled;
+    FDragging = false;
+  } else if (FState == sbsDisabled) {
+    FState = FDown && FGroupIndex != 0 ? sbsExclusive : sbsUp;
+  }
+  const bool designing = ComponentState().Contains(rtl::csDesigning);
+  const TJvSpeedButtonState drawState = FFlat && !MouseOver() && !designing ? sbsInactive : FState;
+  if (CurrentThemeServices()->ThemesEnabled()) PaintThemed(Canvas(), drawState);
+  else PaintClassic(Canvas(), drawState);
+}
+
+void TJvCustomSpeedButton::PaintClassic(gui::TCanvas* canvas, TJvSpeedButtonState drawState) {
+  gui::TRect r{0, 0, Width(), Height()};
+  if (FTransparent) {
+    CopyParentBackground(canvas);
+  } else {
+    canvas->Brush()->SetStyle(gui::bsSolid);
+    canvas->Brush()->SetColor(FFlat && Parent() ? Parent()->Color() : Color());
+    canvas->FillRect(r);
+  }
+  const bool pressed = FState == sbsDown || FState == sbsExclusive;
+  if (!(drawState == sbsInactive && FState != sbsExclusive)) r = DrawSpeedButtonFrame(canvas, r, pressed, FFlat, FStyle, Color());
+  else if (FFlat) r = {r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
+  if (FState == sbsExclusive && !FTransparent && (!FFlat || drawState == sbsInactive)) {
+    // The latched face: every other pixel in the highlight colour.
+    canvas->Brush()->SetBitmap(DownPatternBrush(Color(), gui::clBtnHighlight));
+    canvas->FillRect(gui::TRect{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1});
+    canvas->Brush()->SetBitmap(nullptr);
+  }
+  const gui::TPoint offset = pressed ? gui::TPoint{1, 1} : gui::TPoint{0, 0};
+  const TJvSpeedButtonState glyphState = FState == sbsDisabled || !FGrayedInactive ? FState : drawState;
+  if (FHotTrack && (MouseOver() || FDragging || (FHotTrackOptions->Enabled() && FDown))) {
+    canvas->Font()->Assign(FHotTrackFont);
+    if (FHotTrackOptions->Enabled()) {
+      if (FDown) {
+        canvas->Brush()->SetBitmap(DownPatternBrush(FHotTrackOptions->Color(), gui::clWindow));
+      } else {
+        canvas->Brush()->SetStyle(gui::bsSolid);
+        canvas->Brush()->SetColor(FHotTrackOptions->Color());
+      }
+      if (FHotTrackOptions->FrameVisible()) {
+        const gui::TColor pen = canvas->Pen()->Color();
+        canvas->Pen()->SetColor(FHotTrackOptions->FrameColor());
+        canvas->Rectangle(gui::Rect(0, 0, Width(), Height()));
+        canvas->Pen()->SetColor(pen);
+      } else {
+        const Integer dy = FFlat ? 1 : 2;
+        canvas->FillRect(gui::Rect(1, dy, Width() - 1, Height() - dy));
+      }
+      if (FDown) canvas->Brush()->SetBitmap(nullptr);
+    }
+  } else {
+    canvas->Font()->Assign(Font());
+  }
+  PaintGlyphAndCaption(canvas, r, offset, glyphState, FMarkDropDown && FDropDownMenu);
+}
+
+void TJvCustomSpeedButton::PaintThemed(gui::TCanvas* canvas, TJvSpeedButtonState drawState) {
+  TThemeServices* themes = CurrentThemeServices();
+  const win::HDC dc = canvas->Handle();
+  if (FTransparent) CopyParentBackground(canvas);
+  else if (FDoubleBuffered) EraseParentBackground(this, dc, {0, 0});
+  else EraseParentBackgroundAtPosition(this, dc);
+  const bool hot = MouseOver() || FDragging;
+  canvas->Font()->Assign(FHotTrack && hot ? FHotTrackFont : Font());
+  const bool pressed = FState == sbsDown || FState == sbsExclusive;
+  TThemedElementDetails details;
+  details.Element = FFlat ? teToolBar : teButton;
+  details.Part = FFlat ? win::TP_BUTTON : win::BP_PUSHBUTTON;
+  // The tool-bar button's states number as the push button's.
+  details.State = !Enabled() ? win::PBS_DISABLED : pressed ? win::PBS_PRESSED : hot ? win::PBS_HOT : win::PBS_NORMAL;
+  gui::TRect r{0, 0, Width(), Height()};
+  themes->DrawElement(dc, details, r);
+  const gui::TRect bounds = r;
+  ThemedContentRect(themes, dc, details, r, bounds);
+  const gui::TPoint offset = pressed && FFlat ? gui::TPoint{1, 0} : gui::TPoint{0, 0};
+  const TJvSpeedButtonState glyphState = FState == sbsDisabled || !FGrayedInactive ? FState : drawState;
+  PaintGlyphAndCaption(canvas, r, offset, glyphState, FMarkDropDown && FDropDownMenu);
+}
+
+// ------------------------------------------------------------ TJvSpeedButton
+
 void TJvSpeedButton::ActionChange(rtl::TObject* Sender, bool CheckDefaults) {
   inherited::ActionChange(Sender, CheckDefaults);
   auto* action = dynamic_cast<gui::TCustomAction*>(Sender);
   if (!action) return;
-  if (CheckDefaults || FGroupIndex == 0) SetGroupIndex(action->GroupIndex());
+  if (CheckDefaults || GroupIndex() == 0) SetGroupIndex(action->GroupIndex());
   gui::TCustomImageList* images = action->ActionList() ? action->ActionList()->Images() : nullptr;
-  if (FGlyph->Empty() && images && action->ImageIndex() >= 0 && action->ImageIndex() < images->Count())
+  if (Glyph()->Empty() && images && action->ImageIndex() >= 0 && action->ImageIndex() < images->Count())
     GlyphFromImageList(images, action->ImageIndex());
 }
 
@@ -202,402 +730,25 @@ void TJvSpeedButton::GlyphFromImageList(gui::TCustomImageList* Images, Integer I
   SetGlyph(glyph.get());
 }
 
-// ------------------------------------------------------------ action link
-
-TJvSpeedButton* TJvSpeedButtonActionLink::Button() const { return dynamic_cast<TJvSpeedButton*>(FClient); }
-
-bool TJvSpeedButtonActionLink::IsCheckedLinked() {
-  TJvSpeedButton* button = Button();
-  auto* action = dynamic_cast<gui::TCustomAction*>(Action());
-  return inherited::IsCheckedLinked() && button && action && button->GroupIndex() != 0 && button->AllowAllUp() &&
-         action->Checked() == button->Down();
-}
-
-bool TJvSpeedButtonActionLink::IsGroupIndexLinked() {
-  TJvSpeedButton* button = Button();
-  auto* action = dynamic_cast<gui::TCustomAction*>(Action());
-  return button && action && button->GroupIndex() == action->GroupIndex();
-}
-
-void TJvSpeedButtonActionLink::SetChecked(bool Value) {
-  if (IsCheckedLinked()) Button()->SetDown(Value);
-}
-
-void TJvSpeedButtonActionLink::SetGroupIndex(Integer Value) {
-  if (IsGroupIndexLinked()) Button()->SetGroupIndex(Value);
-}
-
-void TJvSpeedButton::SetGlyph(gui::TBitmap* Value) {
-  FGlyph->Assign(Value);
-  Invalidate();
-}
-
-void TJvSpeedButton::SetHotTrackGlyph(gui::TBitmap* Value) {
-  FHotTrackGlyph->Assign(Value);
-  Invalidate();
-}
-
-void TJvSpeedButton::SetHotTrackFont(gui::TFont* Value) {
-  if (Value && Value != FHotTrackFont) FHotTrackFont->Assign(Value);
-}
-
-void TJvSpeedButton::SetHotTrackOptions(TJvHotTrackOptions* Value) {
-  if (Value && Value != FHotTrackOptions) FHotTrackOptions->Assign(Value);
-}
-
-void TJvSpeedButton::SetHotTrackFontOptions(TJvTrackFontOptions Value) {
-  if (Value == FHotTrackFontOptions) return;
-  FHotTrackFontOptions = Value;
-  FollowFont();
-}
-
-// The hot-track font takes what Font has and the options do not keep.
-void TJvSpeedButton::FollowFont() {
-  if (!FHotTrackFontOptions.Contains(hoFollowFont)) return;
-  const gui::TColor color = FHotTrackFont->Color();
-  const gui::TFontStyles style = FHotTrackFont->Style();
-  FHotTrackFont->Assign(Font());
-  if (FHotTrackFontOptions.Contains(hoPreserveColor)) FHotTrackFont->SetColor(color);
-  if (FHotTrackFontOptions.Contains(hoPreserveStyle)) FHotTrackFont->SetStyle(style);
-}
-
-void TJvSpeedButton::SetMargin(Integer Value) {
-  if (Value < -1) return;
-  Store(FMargin, Value);
-}
-
-void TJvSpeedButton::SetNumGlyphs(Integer Value) {
-  if (Value <= 0) return;
-  Store(FNumGlyphs, std::min(Value, 5));
-}
-
-void TJvSpeedButton::SetAllowAllUp(bool Value) {
-  if (Value == FAllowAllUp) return;
-  FAllowAllUp = Value;
-  NotifyGroup();
-}
-
-void TJvSpeedButton::SetGroupIndex(Integer Value) {
-  if (Value == FGroupIndex) return;
-  FGroupIndex = Value;
-  NotifyGroup();
-}
-
-void TJvSpeedButton::SetAllowTimer(bool Value) {
-  FAllowTimer = Value;
-  if (!Value) rtl::FreeAndNil(FRepeatTimer);
-}
-
-void TJvSpeedButton::SetDown(bool Value) {
-  if (FGroupIndex == 0) Value = false;
-  if (Value == FDown || (FDown && !FAllowAllUp)) return;
-  FDown = Value;
-  if (Value) {
-    if (FState == sbsUp) Invalidate();
-    FState = sbsExclusive;
-  } else {
-    FState = sbsUp;
-  }
-  Invalidate();
-  if (Value) NotifyGroup();
-}
-
-void TJvSpeedButton::NotifyGroup() {
-  if (FGroupIndex == 0 || !Parent()) return;
-  rtl::TMessage msg{CM_JVBUTTONPRESSED, win::WPARAM(FGroupIndex), win::LPARAM(this), 0};
-  Parent()->Broadcast(msg);
-}
-
-void TJvSpeedButton::Dispatch(rtl::TMessage& Message) {
-  switch (Message.Msg) {
-    case CM_JVBUTTONPRESSED: {
-      auto* sender = reinterpret_cast<TJvSpeedButton*>(Message.LParam);
-      if (Message.WParam != win::WPARAM(FGroupIndex) || !Parent() || !Parent()->HandleAllocated() ||
-          sender == this)
-        return;
-      if (sender->Down() && FDown) {
-        FDown = false;
-        FState = sbsUp;
-        Invalidate();
-      }
-      FAllowAllUp = sender->AllowAllUp();
-      return;
-    }
-    case win::WM_LBUTTONDBLCLK:
-      if (FMenuTracking) return;
-      inherited::Dispatch(Message);
-      if (FDown) DblClick();
-      return;
-    default:
-      inherited::Dispatch(Message);
-  }
-}
-
-void TJvSpeedButton::Loaded() {
-  inherited::Loaded();
-  Invalidate();
-}
-
-void TJvSpeedButton::Click() {
-  if (gui::TCustomForm* form = gui::GetParentForm(this)) form->SetModalResult(FModalResult);
-  inherited::Click();
-}
-
-bool TJvSpeedButton::AcceptsDialogChar(rtl::Word Key, gui::TShiftState Shift) {
-  if (gui::IsAccel(Key, Caption()) && Enabled() && Shift.Contains(gui::ssAlt)) {
-    Click();
-    return true;
-  }
-  inherited::AcceptsDialogChar(Key, Shift);
-  return false;
-}
-
-void TJvSpeedButton::EnabledChanged() {
-  inherited::EnabledChanged();
-  // A transparent button shows what lies beneath: the parent paints that
-  // again, or the disabled look would show through the enabled one.
-  if (FTransparent && Parent() && Parent()->HandleAllocated()) {
-    const gui::TRect bounds = BoundsRect();
-    win::InvalidateRect(Parent()->Handle(), &bounds, win::TRUE);
-  }
-  Invalidate();
-}
-
-void TJvSpeedButton::FontChanged() {
-  inherited::FontChanged();
-  FollowFont();
-  Invalidate();
-}
-
-void TJvSpeedButton::TextChanged() {
-  inherited::TextChanged();
-  Invalidate();
-}
-
-bool TJvSpeedButton::NeedsHotRepaint() {
-  return FHotTrack || (FFlat && Enabled() && DragMode() != gui::dmAutomatic && !gui::GetCaptureControl());
-}
-
-void TJvSpeedButton::MouseEnter(gui::TControl* Control) {
-  if (ComponentState().Contains(rtl::csDesigning) || MouseOver() || !Enabled()) return;
-  const bool repaint = NeedsHotRepaint();
-  inherited::MouseEnter(Control);
-  if (repaint) Invalidate();
-}
-
-void TJvSpeedButton::MouseLeave(gui::TControl* Control) {
-  if (!MouseOver() || !Enabled()) return;
-  const bool repaint = FHotTrack || FFlat;
-  inherited::MouseLeave(Control);
-  if (repaint) Invalidate();
-}
-
-void TJvSpeedButton::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, Integer X, Integer Y) {
-  if (FMenuTracking) return;
-  inherited::MouseDown(Button, Shift, X, Y);
-  if (Button != gui::mbLeft || !Enabled()) return;
-  if (!FDown) {
-    FState = sbsDown;
-    Invalidate();
-  }
-  FDragging = true;
-  {
-    FMenuTracking = true;
-    rtl::TFinally tracked([this] { FMenuTracking = false; });
-    // The press ends when the menu closes; menu tracking still set, it
-    // clicks nothing.
-    if (PopupDropDownMenu(DropDownMenuOrigin(), false)) FinishPress(Button, X, Y);
-    DropPressOnButton();
-  }
-  if (FAllowTimer) {
-    if (!FRepeatTimer) FRepeatTimer = rtl::Create<gui::TTimer>(nullptr);
-    FRepeatTimer->SetEnabled(false);
-    FRepeatTimer->SetInterval(FInitPause);
-    FRepeatTimer->SetOnTimer(rtl::TNotifyEvent(this, &TJvSpeedButton::RepeatTimerTick));
-    FRepeatTimer->SetEnabled(true);
-  }
-}
-
-void TJvSpeedButton::DropPressOnButton() {
-  win::MSG next;
-  if (!win::PeekMessageA(&next, nullptr, 0, 0, win::PM_NOREMOVE)) return;
-  if (next.message != win::WM_LBUTTONDOWN && next.message != win::WM_LBUTTONDBLCLK) return;
-  const gui::TPoint p = ScreenToClient({next.pt.x, next.pt.y});
-  if (Inside(p.x, p.y)) RemovePendingMessage(next.hwnd, next.message);
-}
-
-void TJvSpeedButton::RepeatTimerTick(rtl::TObject*) {
-  FRepeatTimer->SetInterval(FRepeatInterval);
-  if (FState == sbsDown && MouseCapture()) {
-    try {
-      Click();
-    } catch (...) {
-      FRepeatTimer->SetEnabled(false);
-      throw;
-    }
-  }
-}
-
-void TJvSpeedButton::MouseMove(gui::TShiftState Shift, Integer X, Integer Y) {
-  inherited::MouseMove(Shift, X, Y);
-  if (!FDragging) return;
-  const TJvSpeedButtonState state = FDown ? sbsExclusive : Inside(X, Y) ? sbsDown : sbsUp;
-  if (state != FState) {
-    FState = state;
-    Invalidate();
-  }
-}
-
-void TJvSpeedButton::MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, Integer X, Integer Y) {
-  inherited::MouseUp(Button, Shift, X, Y);
-  FinishPress(Button, X, Y);
-  if (FRepeatTimer) FRepeatTimer->SetEnabled(false);
-}
-
-void TJvSpeedButton::FinishPress(gui::TMouseButton Button, Integer X, Integer Y) {
-  if (!FDragging || Button != gui::mbLeft) return;
-  FDragging = false;
-  const bool inside = Inside(X, Y);
-  if (FGroupIndex == 0) {
-    FState = sbsUp;
-    Invalidate();
-  } else if (inside) {
-    SetDown(!FDown);
-    if (FDown) Invalidate();
-  } else if (FDown) {
-    FState = sbsExclusive;
-    Invalidate();
-  }
-  if (inside && !FMenuTracking) Click();
-}
-
-void TJvSpeedButton::Paint() {
-  if (!Enabled()) {
-    FState = sbsDisabled;
-    FDragging = false;
-  } else if (FState == sbsDisabled) {
-    FState = FDown && FGroupIndex != 0 ? sbsExclusive : sbsUp;
-  }
-  const bool designing = ComponentState().Contains(rtl::csDesigning);
-  const TJvSpeedButtonState drawState = FFlat && !MouseOver() && !designing ? sbsInactive : FState;
-  gui::TCanvas* canvas = Canvas();
-  gui::TRect r{0, 0, Width(), Height()};
-  // Transparent: what the parent painted beneath stays.
-  if (!FTransparent) {
-    canvas->Brush()->SetStyle(gui::bsSolid);
-    canvas->Brush()->SetColor(FFlat && Parent() ? Parent()->Color() : Color());
-    canvas->FillRect(r);
-  }
-  const bool pressed = FState == sbsDown || FState == sbsExclusive;
-  if (!(drawState == sbsInactive && FState != sbsExclusive)) r = DrawSpeedButtonFrame(canvas, r, pressed, FFlat, FStyle, Color());
-  else if (FFlat) r = {r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
-  if (FState == sbsExclusive && !FTransparent && (!FFlat || drawState == sbsInactive)) {
-    // The latched face: every other pixel in the highlight colour.
-    const gui::TRect fill{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
-    for (Integer y = fill.top; y < fill.bottom; ++y)
-      for (Integer x = fill.left; x < fill.right; ++x)
-        canvas->SetPixels(x, y, (x + y) % 2 == 0 ? gui::clBtnHighlight : Color());
-  }
-  const gui::TPoint offset = pressed ? gui::TPoint{1, 1} : gui::TPoint{0, 0};
-  const TJvSpeedButtonState glyphState = FState == sbsDisabled || !FGrayedInactive ? FState : drawState;
-  canvas->Font()->Assign(Font());
-  if (FHotTrack && (MouseOver() || FDragging || (FHotTrackOptions->Enabled() && FDown))) {
-    canvas->Font()->Assign(FHotTrackFont);
-    if (FHotTrackOptions->Enabled()) {
-      if (FHotTrackOptions->FrameVisible()) {
-        canvas->Brush()->SetStyle(gui::bsClear);
-        canvas->Pen()->SetColor(FHotTrackOptions->FrameColor());
-        canvas->Rectangle(gui::Rect(0, 0, Width(), Height()));
-      } else {
-        canvas->Brush()->SetStyle(gui::bsSolid);
-        canvas->Brush()->SetColor(FDown ? gui::clWindow : FHotTrackOptions->Color());
-        canvas->FillRect(gui::Rect(1, FFlat ? 1 : 2, Width() - 1, Height() - (FFlat ? 1 : 2)));
-      }
-    }
-  }
-  PaintGlyphAndCaption(canvas, r, offset, glyphState, FMarkDropDown && FDropDownMenu);
-}
-
-// Glyph and caption laid out inside Rect: centred, or Margin from the edge
-// on the layout's side, Spacing apart; the glyph cell of the state when
-// the strip has one, keyed on its bottom-left pixel. The drop arrow takes
-// room beside the glyph, or beside the caption when the glyph is on the
-// left or there is none.
+// The hot-track glyph, while hot and when there is one, takes the main
+// glyph's settings and draws; otherwise the main glyph draws.
 void TJvSpeedButton::PaintGlyphAndCaption(gui::TCanvas* Canvas, gui::TRect Rect, gui::TPoint Offset,
                                           TJvSpeedButtonState GlyphState, bool ShowArrow) {
-  gui::TBitmap* glyph = FHotTrack && (MouseOver() || FDragging) && !FHotTrackGlyph->Empty() ? FHotTrackGlyph : FGlyph;
-  const Integer cells = std::max(1, FNumGlyphs);
-  const Integer gw = glyph->Empty() ? 0 : glyph->Width() / cells;
-  const Integer gh = glyph->Empty() ? 0 : glyph->Height();
-  const std::string caption = Caption();
-  const win::SIZE text = caption.empty() ? win::SIZE{0, 0} : Canvas->TextExtent(caption);
-  const bool arrowByGlyph = ShowArrow && gw > 0 && gh > 0 && FLayout != gui::blGlyphLeft;
-  const Integer lw = gw + (arrowByGlyph ? 6 : 0);                               // the glyph's room
-  const Integer tw = text.cx + (ShowArrow && !arrowByGlyph ? 9 : 0);             // the caption's room
-  // Margin and spacing beyond any window are taken at a window's range.
-  const Integer spacing = caption.empty() || gw == 0 ? 0 : win::ClampWindowPosition(FSpacing);
-  const Integer w = Rect.right - Rect.left, h = Rect.bottom - Rect.top;
-  const bool vertical = FLayout == gui::blGlyphTop || FLayout == gui::blGlyphBottom;
-  const Integer total = vertical ? gh + spacing + text.cy : lw + spacing + tw;
-  const Integer extent = vertical ? h : w;
-  const Integer margin = FMargin == -1 ? extent / 2 - total / 2 : win::ClampWindowPosition(FMargin);
-  gui::TPoint g{}, t{};
-  if (vertical) {
-    g.x = Rect.left + (w - lw) / 2;
-    t.x = Rect.left + (w - tw) / 2;
-    if (FLayout == gui::blGlyphTop) {
-      g.y = Rect.top + margin;
-      t.y = g.y + gh + spacing;
-    } else {
-      g.y = Rect.bottom - margin - gh;
-      t.y = g.y - spacing - text.cy;
-    }
-  } else {
-    g.y = Rect.top + (h - gh) / 2;
-    t.y = Rect.top + (h - text.cy) / 2;
-    if (FLayout == gui::blGlyphLeft) {
-      g.x = Rect.left + margin;
-      t.x = g.x + lw + spacing;
-    } else {
-      g.x = Rect.right - margin - lw;
-      t.x = g.x - spacing - tw;
-    }
+  TJvxButtonGlyph* glyph = FGlyph;
+  if ((MouseOver() || DraggingPress()) && HotTrack() && !FHotTrackGlyph->GlyphBitmap()->Empty()) {
+    const rtl::TNotifyEvent change = FHotTrackGlyph->OnChange();
+    FHotTrackGlyph->SetOnChange(nullptr);
+    rtl::TFinally restored([&] { FHotTrackGlyph->SetOnChange(change); });
+    FHotTrackGlyph->SetAlignment(FGlyph->Alignment());
+    FHotTrackGlyph->SetGrayNewStyle(FGlyph->GrayNewStyle());
+    FHotTrackGlyph->SetNumGlyphs(FGlyph->NumGlyphs());
+    FHotTrackGlyph->SetWordWrap(FGlyph->WordWrap());
+    glyph = FHotTrackGlyph;
   }
-  g = {g.x + Offset.x, g.y + Offset.y};
-  t = {t.x + Offset.x, t.y + Offset.y};
-  if (gw > 0) {
-    Integer cell = 0;
-    if (GlyphState < cells && GlyphState != sbsDown) cell = GlyphState;
-    else if (GlyphState == sbsDown && cells >= 3) cell = 2;
-    const gui::TColor key = glyph->Canvas()->Pixels(0, gh - 1);
-    if (GlyphState == sbsDisabled && cells < 2) {
-      // No disabled cell in the strip: the glyph object makes the grey one.
-      const auto states = rtl::CreateOwned<TJvxButtonGlyph>();
-      states->SetGlyphBitmap(glyph);
-      states->SetNumGlyphs(cells);
-      states->SetTransparentColor(key);
-      states->SetGrayNewStyle(FGrayNewStyle);
-      states->DrawStateImage(Canvas, g.x, g.y, kGlyphDisabled);
-    } else {
-      win::TransparentBlt(Canvas->Handle(), g.x, g.y, gw, gh, glyph->Canvas()->Handle(), cell * gw, 0, gw, gh,
-                          gui::ColorToRGB(key));
-    }
-    FLastGlyphOrigin = g;
-  }
-  if (!caption.empty()) {
-    Canvas->Brush()->SetStyle(gui::bsClear);
-    if (GlyphState == sbsDisabled) Canvas->Font()->SetColor(gui::clGrayText);
-    Canvas->TextOut(t.x, t.y, caption);
-  }
-  if (!ShowArrow) return;
-  const uint8_t arrowState = GlyphState == sbsDisabled ? kGlyphDisabled : 0;
-  if (arrowByGlyph)
-    TJvxButtonGlyph::DrawDropArrow(Canvas, g.x + gw + 1, g.y + gh / 2, arrowState);
-  else if (!caption.empty())
-    TJvxButtonGlyph::DrawDropArrow(Canvas, t.x + text.cx + 3, t.y + text.cy / 2, arrowState);
-  else
-    TJvxButtonGlyph::DrawDropArrow(Canvas, (Rect.left + Rect.right - 7) / 2 + Offset.x, t.y + text.cy / 2,
-                                   arrowState);
+  static constexpr win::UINT kAlignFlags[] = {win::DT_LEFT, win::DT_RIGHT, win::DT_CENTER};
+  const win::UINT flags = win::UINT(DrawTextBiDiModeFlags(Integer(kAlignFlags[FGlyph->Alignment()])));
+  glyph->DrawGlyphAndCaption(Canvas, Rect, Offset, Caption(), uint8_t(Layout()), Margin(), Spacing(), ShowArrow,
+                             uint8_t(GlyphState), flags);
 }
 
 const rtl::TTypeInfo* TypeInfoOf(TJvTrackFontOption) {
@@ -665,7 +816,7 @@ constexpr rtl::TPropInfo kSpeedButtonProps[] = {
     rtl::Prop<&B::MarkDropDown, &B::SetMarkDropDown>("MarkDropDown", true),
     rtl::Prop<&B::MenuPosition, &B::SetMenuPosition>("MenuPosition", dmpBottom),
     rtl::Prop<&B::ModalResult, &B::SetModalResult>("ModalResult", 0),
-    rtl::Prop<&B::NumGlyphs, &B::SetNumGlyphs>("NumGlyphs", 1),
+    rtl::Prop<&B::NumGlyphs, &B::SetNumGlyphs>("NumGlyphs").StoredIf<&B::IsNumGlyphsStored>(),
     rtl::Prop<&B::ParentBiDiMode, &B::SetParentBiDiMode>("ParentBiDiMode", true),
     rtl::Prop<&B::ParentFont, &B::SetParentFont>("ParentFont", true),
     rtl::Prop<&B::ParentShowHint, &B::SetParentShowHint>("ParentShowHint", false),
@@ -699,6 +850,9 @@ void InitializeJvSpeedButton() {
   rtl::RegisterClass(&TJvSpeedButton::StaticClass());
 }
 
-void FinalizeJvSpeedButton() { rtl::UnRegisterClass(&TJvSpeedButton::StaticClass()); }
+void FinalizeJvSpeedButton() {
+  rtl::UnRegisterClass(&TJvSpeedButton::StaticClass());
+  rtl::FreeAndNil(gDownPattern.Bitmap);
+}
 
 }  // namespace controls

@@ -3,6 +3,8 @@
 #include "platform/rtl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/ImageList.h"
+#include "platform/win/kernel/Modules.h"
+#include "platform/win/user/UxTheme.h"
 
 namespace controls {
 
@@ -63,6 +65,65 @@ int DrawTextOnDC(win::HDC DC, const std::string& Text, win::RECT& Rect, win::UIN
 
 bool DrawImageListItem(win::HIMAGELIST ImageList, int Index, win::HDC DC, int X, int Y, win::UINT Style) {
   return win::ImageList_Draw(ImageList, Index, DC, X, Y, Style) != 0;
+}
+
+namespace {
+
+// The theme library for the length of one call: it may come and go.
+class TThemeLibrary {
+ public:
+  TThemeLibrary() : FModule(win::LoadLibraryA("UxTheme.dll")) {}
+  ~TThemeLibrary() {
+    if (FModule) win::FreeLibrary(FModule);
+  }
+  TThemeLibrary(const TThemeLibrary&) = delete;
+  TThemeLibrary& operator=(const TThemeLibrary&) = delete;
+  template <class F>
+  F Entry(const char* Name) const {
+    return FModule ? reinterpret_cast<F>(win::GetProcAddress(FModule, Name)) : nullptr;
+  }
+
+ private:
+  win::HMODULE FModule;
+};
+
+// Opens the element's class, hands the theme to Work and closes it again.
+template <class W>
+void WithTheme(const TThemeLibrary& Library, const TThemedElementDetails& Details, W Work) {
+  const auto open = Library.Entry<win::TOpenThemeData>("OpenThemeData");
+  const auto close = Library.Entry<win::TCloseThemeData>("CloseThemeData");
+  if (!open || !close) return;
+  const win::HTHEME theme = open(nullptr, Details.Element == teToolBar ? u"TOOLBAR" : u"BUTTON");
+  if (!theme) return;
+  rtl::TFinally closed([&] { close(theme); });
+  Work(theme);
+}
+
+}  // namespace
+
+bool TThemeServices::ThemesEnabled() const {
+  const TThemeLibrary library;
+  const auto active = library.Entry<win::TIsThemeActive>("IsThemeActive");
+  return active && active() != win::FALSE;
+}
+
+void TThemeServices::DrawElement(win::HDC DC, const TThemedElementDetails& Details, const TRect& Rect) const {
+  const TThemeLibrary library;
+  const auto draw = library.Entry<win::TDrawThemeBackground>("DrawThemeBackground");
+  if (!draw) return;
+  WithTheme(library, Details, [&](win::HTHEME theme) { draw(theme, DC, Details.Part, Details.State, &Rect, nullptr); });
+}
+
+TRect TThemeServices::ContentRect(win::HDC DC, const TThemedElementDetails& Details, const TRect& BoundingRect) const {
+  TRect content = BoundingRect;
+  const TThemeLibrary library;
+  const auto get = library.Entry<win::TGetThemeBackgroundContentRect>("GetThemeBackgroundContentRect");
+  if (!get) return content;
+  WithTheme(library, Details, [&](win::HTHEME theme) {
+    win::RECT r{};
+    if (win::SUCCEEDED(get(theme, DC, Details.Part, Details.State, &BoundingRect, &r))) content = r;
+  });
+  return content;
 }
 
 TThemeServices* CurrentThemeServices() {

@@ -29,19 +29,23 @@ bool PaintsOnGlass(TControl* Control);
 int DrawTextOnDC(win::HDC DC, const std::string& Text, win::RECT& Rect, win::UINT Format);
 bool DrawImageListItem(win::HIMAGELIST ImageList, int Index, win::HDC DC, int X, int Y, win::UINT Style);
 
-// The theme services: visual styles are never enabled on this platform.
+// The theme services: visual styles are in use while a theme library is
+// present and reports its theme active (by default there is none, and every
+// themed path reports "off").
+constexpr int teButton = 0, teToolBar = 1;  // element classes: "BUTTON", "TOOLBAR"
 struct TThemedElementDetails {
-  int Element = 0;
+  int Element = teButton;
   int Part = 0;
   int State = 0;
 };
 class TThemeServices {
  public:
-  bool ThemesEnabled() const { return false; }
-  TRect ContentRect(win::HDC DC, const TThemedElementDetails& Details, const TRect& BoundingRect) const {
-    (void)DC, (void)Details;
-    return BoundingRect;
-  }
+  bool ThemesEnabled() const;
+  // Draws the element into Rect; nothing when its class does not open.
+  void DrawElement(win::HDC DC, const TThemedElementDetails& Details, const TRect& Rect) const;
+  // The element's content rectangle inside BoundingRect (BoundingRect
+  // itself when the theme gives none).
+  TRect ContentRect(win::HDC DC, const TThemedElementDetails& Details, const TRect& BoundingRect) const;
 };
 TThemeServices* CurrentThemeServices();
 bool ThemedContentRect(TThemeServices* Services, win::HDC DC, const TThemedElementDetails& Details, TRect& Rect,

@@ -417,13 +417,17 @@ void TJvCustomValidateEdit::SetEditText(const std::string& Value) {
       (MaxLength() == 0 || MaxLength() > 3))
     FEditText = rtl::IntToStr(Integer(
         MakeYear4Digit(Integer(rtl::StrToIntDef(FEditText, 0)), rtl::FormatSettings.TwoDigitYearCenturyWindow)));
+  // Showing the value fires OnChange, and OnValueChanged follows: either
+  // may free the edit.
+  const TJvLiveness::TWatch alive = LivenessWatch();
   if (IsNumeric()) {
     EnforceMaxValue();
-    EnforceMinValue();
+    if (alive.Alive()) EnforceMinValue();
   }
-  DisplayText();
+  if (alive.Alive()) DisplayText();
+  if (!alive.Alive()) return;
   if (OnValueChanged && !IsLoading() && FEditText != FOldValue) OnValueChanged(this);
-  FOldValue = FEditText;
+  if (alive.Alive()) FOldValue = FEditText;
 }
 
 void TJvCustomValidateEdit::WriteEditText(const std::string& Value) {
@@ -433,15 +437,21 @@ void TJvCustomValidateEdit::WriteEditText(const std::string& Value) {
 
 void TJvCustomValidateEdit::EnforceMaxValue() {
   if (!FHasMaxValue || !IsNumeric() || FEnforcing || !(AsFloat() > FMaxValue)) return;
+  const TJvLiveness::TWatch alive = LivenessWatch();
   FEnforcing = true;
-  rtl::TFinally enforced([this] { FEnforcing = false; });
+  rtl::TFinally enforced([this, &alive] {
+    if (alive.Alive()) FEnforcing = false;
+  });
   SetAsFloat(FMaxValue);
 }
 
 void TJvCustomValidateEdit::EnforceMinValue() {
   if (!FHasMinValue || !IsNumeric() || FEnforcing || !(AsFloat() < FMinValue)) return;
+  const TJvLiveness::TWatch alive = LivenessWatch();
   FEnforcing = true;
-  rtl::TFinally enforced([this] { FEnforcing = false; });
+  rtl::TFinally enforced([this, &alive] {
+    if (alive.Alive()) FEnforcing = false;
+  });
   SetAsFloat(FMinValue);
 }
 
@@ -461,24 +471,42 @@ void TJvCustomValidateEdit::DisplayText() {
     ShowText("");
     return;
   }
+  // The rounding handler and the change the text makes may free the edit:
+  // the value is rounded first, and nothing of the edit is read after a
+  // handler that freed it.
+  const TJvLiveness::TWatch alive = LivenessWatch();
+  double value = 0;
+  switch (FDisplayFormat) {
+    case dfCurrency: value = Displayed(double(CurrencyOf(FEditText)) / 10000.0); break;
+    case dfFloat:
+    case dfFloatGeneral:
+    case dfPercent:
+    case dfScientific:
+    case dfFloatFixed: value = Displayed(AsFloat()); break;
+    default: break;
+  }
+  if (!alive.Alive()) return;
   std::string s;
   switch (FDisplayFormat) {
-    case dfCurrency: s = FormatFloat("%.*m", FDecimalPlaces, Displayed(double(CurrencyOf(FEditText)) / 10000.0)); break;
-    case dfFloat: s = FormatFloat("%.*n", FDecimalPlaces, Displayed(AsFloat())); break;
-    case dfFloatGeneral: s = FormatFloat("%.*g", FDecimalPlaces, Displayed(AsFloat())); break;
-    case dfPercent: s = FormatFloat("%.*n%%", FDecimalPlaces, Displayed(AsFloat())); break;
-    case dfScientific: s = FormatFloat("%.*e", FDecimalPlaces, Displayed(AsFloat())); break;
-    case dfFloatFixed: s = FormatFloat("%.*f", FDecimalPlaces, Displayed(AsFloat())); break;
+    case dfCurrency: s = FormatFloat("%.*m", FDecimalPlaces, value); break;
+    case dfFloat: s = FormatFloat("%.*n", FDecimalPlaces, value); break;
+    case dfFloatGeneral: s = FormatFloat("%.*g", FDecimalPlaces, value); break;
+    case dfPercent: s = FormatFloat("%.*n%%", FDecimalPlaces, value); break;
+    case dfScientific: s = FormatFloat("%.*e", FDecimalPlaces, value); break;
+    case dfFloatFixed: s = FormatFloat("%.*f", FDecimalPlaces, value); break;
     case dfInteger: s = rtl::IntToStr(AsInteger()); break;
     default: s = FEditText; break;
   }
   ShowText(s);
-  if (FCriticalPoints->CheckPoints() != cpNone && IsNumeric()) ApplyCriticalColor();
+  if (alive.Alive() && FCriticalPoints->CheckPoints() != cpNone && IsNumeric()) ApplyCriticalColor();
 }
 
 void TJvCustomValidateEdit::ShowText(std::string S) {
+  const TJvLiveness::TWatch alive = LivenessWatch();
   FSelfChange = true;
-  rtl::TFinally selfChanged([this] { FSelfChange = false; });
+  rtl::TFinally selfChanged([this, &alive] {
+    if (alive.Alive()) FSelfChange = false;
+  });
   const char sep = DecimalSeparator();
   if (FTrimDecimals && S.find(sep) != std::string::npos) {
     std::string tail;
@@ -678,7 +706,9 @@ void TJvCustomValidateEdit::KeyDown(rtl::Word& Key, gui::TShiftState Shift) {
   FLastKeyDown = Key;
   if (Key == win::VK_ESCAPE) {
     Key = 0;
+    const TJvLiveness::TWatch alive = LivenessWatch();
     SetEditText(FOldValue);
+    if (!alive.Alive()) return;
     SetSelStart(0);
     SetSelLength(Integer(FEditText.size()));
   }
@@ -697,17 +727,21 @@ void TJvCustomValidateEdit::KeyPress(char& Key) {
 }
 
 void TJvCustomValidateEdit::FocusReceived(win::HWND PreviousWnd) {
+  const TJvLiveness::TWatch alive = LivenessWatch();
   DisplayText();
-  inherited::FocusReceived(PreviousWnd);
+  if (alive.Alive()) inherited::FocusReceived(PreviousWnd);
 }
 
 void TJvCustomValidateEdit::FocusLost(win::HWND NextWnd) {
+  const TJvLiveness::TWatch alive = LivenessWatch();
   if (!ComponentState().Contains(rtl::csDestroying)) SetEditText(StripDecoration(GetText()));
-  inherited::FocusLost(NextWnd);
+  if (alive.Alive()) inherited::FocusLost(NextWnd);
 }
 
 void TJvCustomValidateEdit::Dispatch(rtl::TMessage& Message) {
+  const TJvLiveness::TWatch alive = LivenessWatch();
   inherited::Dispatch(Message);
+  if (!alive.Alive()) return;
   if (Message.Msg == win::WM_PASTE && !ReadOnly()) SetEditText(FilterAcceptedChars(StripDecoration(GetText())));
 }
 

@@ -181,7 +181,12 @@ void TJvXPCustomButton::GlyphChanged(rtl::TObject*) { InternalRedraw(); }
 void TJvXPCustomButton::KeyDown(rtl::Word& Key, gui::TShiftState Shift) {
   if (Key == VK_SPACE && (Shift * gui::TShiftState{gui::ssShift, gui::ssCtrl, gui::ssAlt}).Empty()) {
     SetDrawStateFlag(dsHighlight, true);
+    const TJvLiveness::TWatch alive = LivenessWatch();
     DoPressStarted();
+    if (!alive.Alive()) {
+      Key = 0;
+      return;
+    }
   }
   inherited::KeyDown(Key, Shift);
 }
@@ -194,7 +199,14 @@ void TJvXPCustomButton::KeyUp(rtl::Word& Key, gui::TShiftState Shift) {
     if (!PtInRect(&client, ScreenToClient(p))) SetDrawStateFlag(dsHighlight, false);
     SetDrawStateFlag(dsClicked, false);
     InternalRedraw();
+    const TJvLiveness::TWatch alive = LivenessWatch();
     Click();
+    // A button its click freed has used the key up: nothing more is done
+    // with it.
+    if (!alive.Alive()) {
+      Key = 0;
+      return;
+    }
   }
   inherited::KeyUp(Key, Shift);
 }
@@ -204,7 +216,9 @@ void TJvXPCustomButton::Dispatch(TMessage& Message) {
     inherited::Dispatch(Message);
     return;
   }
+  const TJvLiveness::TWatch alive = LivenessWatch();
   inherited::Dispatch(Message);
+  if (!alive.Alive()) return;
   const Integer key = Integer(Message.WParam);
   const gui::TShiftState shift = gui::KeyboardStateToShiftState();
   const bool noModifier = (shift * gui::TShiftState{gui::ssShift, gui::ssCtrl, gui::ssAlt}).Empty();

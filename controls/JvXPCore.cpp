@@ -247,7 +247,10 @@ void TJvXPCustomControl::DoFocusChanged() {
 }
 
 void TJvXPCustomControl::DoPressStarted() {
+  // Taking the focus fires the focus handlers, which may free the control.
+  const TJvLiveness::TWatch alive = LivenessWatch();
   if (!Focused() && CanFocus()) SetFocus();
+  if (!alive.Alive()) return;
   FDrawState.Include(dsClicked);
   RedrawIf(rePressStarted);
 }
@@ -297,40 +300,47 @@ void TJvXPCustomControl::HandleDialogChar(TMessage& Message) {
 // The framework's handling first, then the matching operation; these
 // messages come here from the extension layer's default handlers.
 void TJvXPCustomControl::Dispatch(TMessage& Message) {
+  // The framework's handling may fire a handler that frees the control:
+  // what follows it runs only while the control is still there.
+  const TJvLiveness::TWatch alive = LivenessWatch();
+  const auto then = [&](auto Operation) {
+    inherited::Dispatch(Message);
+    if (alive.Alive()) Operation();
+  };
   switch (Message.Msg) {
     case CM_DIALOGCHAR: HandleDialogChar(Message); return;
-    case CM_FOCUSCHANGED: inherited::Dispatch(Message); DoFocusChanged(); return;
-    case CM_BORDERCHANGED: inherited::Dispatch(Message); DoBorderChanged(); return;
-    case CM_ENABLEDCHANGED: inherited::Dispatch(Message); DoEnabledChanged(); return;
-    case CM_MOUSEENTER: inherited::Dispatch(Message); DoMouseEntered(); return;
-    case CM_MOUSELEAVE: inherited::Dispatch(Message); DoMouseLeft(); return;
-    case CM_PARENTCOLORCHANGED: inherited::Dispatch(Message); DoParentColorChanged(); return;
-    case CM_PARENTFONTCHANGED: inherited::Dispatch(Message); DoParentFontChanged(); return;
-    case CM_TEXTCHANGED: inherited::Dispatch(Message); DoTextChanged(); return;
+    case CM_FOCUSCHANGED: then([this] { DoFocusChanged(); }); return;
+    case CM_BORDERCHANGED: then([this] { DoBorderChanged(); }); return;
+    case CM_ENABLEDCHANGED: then([this] { DoEnabledChanged(); }); return;
+    case CM_MOUSEENTER: then([this] { DoMouseEntered(); }); return;
+    case CM_MOUSELEAVE: then([this] { DoMouseLeft(); }); return;
+    case CM_PARENTCOLORCHANGED: then([this] { DoParentColorChanged(); }); return;
+    case CM_PARENTFONTCHANGED: then([this] { DoParentFontChanged(); }); return;
+    case CM_TEXTCHANGED: then([this] { DoTextChanged(); }); return;
     case WM_MOUSEMOVE:
-      inherited::Dispatch(Message);
-      DoMouseMoved(int16_t(Message.LParam & 0xFFFF), int16_t((Message.LParam >> 16) & 0xFFFF));
+      then([&] { DoMouseMoved(int16_t(Message.LParam & 0xFFFF), int16_t((Message.LParam >> 16) & 0xFFFF)); });
       return;
-    case WM_SIZE: inherited::Dispatch(Message); DoResized(); return;
-    case WM_WINDOWPOSCHANGED: inherited::Dispatch(Message); DoPositionChanged(); return;
+    case WM_SIZE: then([this] { DoResized(); }); return;
+    case WM_WINDOWPOSCHANGED: then([this] { DoPositionChanged(); }); return;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      inherited::Dispatch(Message);
-      FMouseDownFlag = true;
-      DoPressStarted();
+      then([this] {
+        FMouseDownFlag = true;
+        DoPressStarted();
+      });
       return;
-    case WM_LBUTTONUP: {
-      inherited::Dispatch(Message);
-      if (!FMouseDownFlag) return;
-      FMouseDownFlag = false;
-      DoPressEnded();
-      // The capture hid the enter of the control now under the cursor.
-      POINT p;
-      GetCursorPos(&p);
-      if (gui::TWinControl* under = gui::FindVCLWindow(p); under && under != this)
-        if (auto* xp = dynamic_cast<TJvXPCustomControl*>(under)) xp->DoMouseEntered();
+    case WM_LBUTTONUP:
+      then([this] {
+        if (!FMouseDownFlag) return;
+        FMouseDownFlag = false;
+        DoPressEnded();
+        // The capture hid the enter of the control now under the cursor.
+        POINT p;
+        GetCursorPos(&p);
+        if (gui::TWinControl* under = gui::FindVCLWindow(p); under && under != this)
+          if (auto* xp = dynamic_cast<TJvXPCustomControl*>(under)) xp->DoMouseEntered();
+      });
       return;
-    }
   }
   inherited::Dispatch(Message);
 }

@@ -170,9 +170,10 @@ void TJvZlibMultiple::ExtractArchive(const std::string& FileName, const std::str
                                      bool KeepPaths) {
   auto file = rtl::CreateOwned<TFileStream>(FileName, Word(fmOpenRead | fmShareDenyWrite));
   file->SetPosition(0);
+  const TJvLiveness::TWatch alive = FLiveness.Watch();
   ExtractArchiveStream(file.get(), Directory, Overwrite, KeepPaths);
   file.reset();
-  if (FOnCompletedAction) FOnCompletedAction(this);
+  if (alive.Alive() && FOnCompletedAction) FOnCompletedAction(this);
 }
 
 void TJvZlibMultiple::ExtractArchiveStream(TStream* Stream, const std::string& Directory, bool Overwrite,
@@ -180,6 +181,9 @@ void TJvZlibMultiple::ExtractArchiveStream(TStream* Stream, const std::string& D
   const std::string root = Directory.empty() ? std::string() : IncludeTrailingPathDelimiter(Directory);
   const Int64 size = Stream->Size();
   std::vector<char> chunk(kChunkSize);
+  // A handler may free the reader: the extraction then ends as a stop
+  // does, with the file in hand closed, and nothing of the reader is read.
+  const TJvLiveness::TWatch alive = FLiveness.Watch();
   while (Stream->Position() < size) {
     const std::string storedDir = ReadText(Stream, ReadByte(Stream));
     const std::string name = ReadText(Stream, ReadByte(Stream));
@@ -217,6 +221,7 @@ void TJvZlibMultiple::ExtractArchiveStream(TStream* Stream, const std::string& D
     if (!Overwrite && FileExists(target)) continue;
     bool writeFile = true;
     if (FOnDecompressingFile) FOnDecompressingFile(this, target, writeFile);
+    if (!alive.Alive()) return;
     if (writeFile) output = Create<TFileStream>(target, fmCreate);
     Int64 total = 0;
     Int64 written = 0;
@@ -233,10 +238,10 @@ void TJvZlibMultiple::ExtractArchiveStream(TStream* Stream, const std::string& D
             output->WriteBuffer(chunk.data(), n);
             written += n;
             ReportProgress(written, unpackedSize);
-            while (FPauseRequested) win::Sleep(1);
+            while (alive.Alive() && FPauseRequested) win::Sleep(1);
           }
           total += n;
-        } while (n != 0 && !FStopRequested);
+        } while (n != 0 && alive.Alive() && !FStopRequested);
         inflater.reset();
       }
       if (output) FreeAndNil(output);
@@ -252,7 +257,9 @@ void TJvZlibMultiple::ExtractArchiveStream(TStream* Stream, const std::string& D
       DropUnpacked(output, target);
       throw;
     }
+    if (!alive.Alive()) return;
     if (FOnDecompressedFile) FOnDecompressedFile(this, target, Cardinal(total));
+    if (!alive.Alive()) return;
   }
 }
 

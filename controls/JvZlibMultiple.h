@@ -8,6 +8,7 @@
 #include <string>
 
 #include "controls/JvComponentBase.h"
+#include "controls/JvTypes.h"
 #include "platform/rtl/Method.h"
 #include "platform/rtl/Streams.h"
 
@@ -86,6 +87,7 @@ class TJvZlibMultiple : public TJvComponent {
   TFileEvent FOnCompressingFile;
   TFileEvent FOnCompressedFile;
   rtl::TNotifyEvent FOnCompletedAction;
+  TJvLiveness FLiveness;
 };
 
 // Registers the published properties.

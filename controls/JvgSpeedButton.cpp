@@ -73,27 +73,33 @@ void TJvgSpeedButton::SetEnabled(bool Value) {
 
 void TJvgSpeedButton::Dispatch(rtl::TMessage& Message) {
   const bool enter = Message.Msg == win::CM_MOUSEENTER, leave = Message.Msg == win::CM_MOUSELEAVE;
+  // The enter and leave handlers may free the button.
+  const TJvLiveness::TWatch alive = FLiveness.Watch();
   inherited::Dispatch(Message);
-  if ((!enter && !leave) || ComponentState().Contains(rtl::csDesigning)) return;
+  if (!alive.Alive() || (!enter && !leave) || ComponentState().Contains(rtl::csDesigning)) return;
   FMouseOver = enter;
   if (FPressed || Color() != FActiveColor) Repaint();
 }
 
 void TJvgSpeedButton::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, Integer X, Integer Y) {
+  const TJvLiveness::TWatch alive = FLiveness.Watch();
   inherited::MouseDown(Button, Shift, X, Y);
+  if (!alive.Alive()) return;
   FPressed = true;
   Repaint();
 }
 
 void TJvgSpeedButton::MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, Integer X, Integer Y) {
   FPressed = false;  // before the click, whose handler may show a dialog
+  const TJvLiveness::TWatch alive = FLiveness.Watch();
   inherited::MouseUp(Button, Shift, X, Y);
-  Repaint();
+  if (alive.Alive()) Repaint();
 }
 
 void TJvgSpeedButton::Click() {
+  const TJvLiveness::TWatch alive = FLiveness.Watch();
   inherited::Click();
-  if (FModalResult == 0) return;
+  if (!alive.Alive() || FModalResult == 0) return;
   for (gui::TControl* c = this; c; c = c->Parent())
     if (auto* form = dynamic_cast<gui::TCustomForm*>(c)) {
       form->SetModalResult(FModalResult);

@@ -66,7 +66,6 @@ void TxpPanel::Construct() {
 }
 
 void TxpPanel::Destruct() {
-  *FAlive = false;
   // Each release on its own: one failing does not keep the others.
   for (rtl::TObject** o : {reinterpret_cast<rtl::TObject**>(&FTitleFont), reinterpret_cast<rtl::TObject**>(&FBGImage),
                            reinterpret_cast<rtl::TObject**>(&FTitleImage)}) {
@@ -186,7 +185,7 @@ void TxpPanel::SetBGImageTransparent(bool Value) { XP_SET(FBGImageTransparent, V
 // The height moves towards Target in steps of a tenth of the way, running
 // the application's messages after each; the caller sets the exact height.
 // A panel freed by those messages is not touched again.
-void TxpPanel::AnimateTo(Integer Target, const std::shared_ptr<bool>& Alive) {
+void TxpPanel::AnimateTo(Integer Target, const TJvLiveness::TWatch& Alive) {
   const bool fullRepaint = FullRepaint();
   SetFullRepaint(false);
   // Of d + 1 counts every step-th moves the height: (d + 1) / step moves.
@@ -197,7 +196,7 @@ void TxpPanel::AnimateTo(Integer Target, const std::shared_ptr<bool>& Alive) {
   for (rtl::Int64 moves = (d + 1) / step; moves > 0; --moves) {
     SetHeight(ClampedSum(Height(), Height() < Target ? step : -step));
     if (gui::Application) gui::Application->ProcessMessages();
-    if (!*Alive) return;
+    if (!Alive.Alive()) return;
   }
   SetFullRepaint(fullRepaint);
 }
@@ -206,25 +205,26 @@ Integer TxpPanel::TitleBarHeight() const { return ClampedSum(FTitleHeight, FBord
 
 void TxpPanel::SetMinimized(bool Value) {
   if (FMinimized == Value || FBusy) return;
-  const std::shared_ptr<bool> alive = FAlive;
+  const TJvLiveness::TWatch alive = FLiveness.Watch();
   SetMaximized(false);
+  if (!alive.Alive()) return;
   FMinimized = Value;
   {
     FBusy = true;
     // A panel freed while it animated is left alone.
     rtl::TFinally idle([&] {
-      if (*alive) FBusy = false;
+      if (alive.Alive()) FBusy = false;
     });
     if (Value) {
       FRestoreHeight = Height();
       const Integer target = TitleBarHeight();
       if (FAnimation) AnimateTo(target, alive);
-      if (!*alive) return;
+      if (!alive.Alive()) return;
       SetHeight(target);
     } else {
       if (Height() == FDefaultHeight) FRestoreHeight = FDefaultHeight;
       if (FAnimation) AnimateTo(FRestoreHeight, alive);
-      if (!*alive) return;
+      if (!alive.Alive()) return;
       SetHeight(FRestoreHeight);
     }
   }
@@ -235,14 +235,17 @@ void TxpPanel::SetMinimized(bool Value) {
 void TxpPanel::SetMaximized(bool Value) {
   if (FMaximized == Value) return;
   FMaximized = Value;
+  // Moving the panel fires its resize handler, which may free it.
+  const TJvLiveness::TWatch alive = FLiveness.Watch();
   if (Value) {
     FRestoreBounds = BoundsRect();
     FRestoreAlign = Align();
     SetAlign(gui::alClient);
   } else {
     SetAlign(FRestoreAlign);
-    SetBoundsRect(FRestoreBounds);
+    if (alive.Alive()) SetBoundsRect(FRestoreBounds);
   }
+  if (!alive.Alive()) return;
   Invalidate();
   if (AfterMaximized) AfterMaximized(this, FMaximized);
 }
@@ -538,7 +541,15 @@ void TxpPanel::HitTest(TMessage& Message) {
   strip.bottom = ClampedSum(strip.top, titleH);
   const bool inStrip = PtInRect(&strip, p) != 0;
   if (inStrip) result = HTOBJECT;
-  if (FTitleShadowOnMouseEnter) SetTitleHot(inStrip);
+  if (FTitleShadowOnMouseEnter) {
+    // The title's enter and exit handlers may free the panel.
+    const TJvLiveness::TWatch alive = FLiveness.Watch();
+    SetTitleHot(inStrip);
+    if (!alive.Alive()) {
+      Message.Result = HTNOWHERE;
+      return;
+    }
+  }
   POINT cp = ScreenToClient(p);
   cp.y = ClampedSum(cp.y, FTitleHeight);
   if (FTitleButtons.Contains(tbClose) && PtInRect(&FButtonRects[tbClose], cp)) result = HTCLOSE;
@@ -576,8 +587,9 @@ void TxpPanel::HitTest(TMessage& Message) {
 void TxpPanel::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_NCCALCSIZE: {
-      RECT* r = Message.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam)->rgrc[0]
-                               : reinterpret_cast<RECT*>(Message.LParam);
+      RECT* r = !Message.LParam ? nullptr
+                : Message.WParam  ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam)->rgrc[0]
+                                  : reinterpret_cast<RECT*>(Message.LParam);
       if (r) {
         if (FShowBorder) {
           InflateRect(r, -FBorderWidth, -FBorderWidth);
@@ -607,13 +619,17 @@ void TxpPanel::Dispatch(TMessage& Message) {
     case WM_NCLBUTTONDOWN: {
       const LRESULT hit = LRESULT(Message.WParam);
       const bool onButton = hit == HTCLOSE || hit == HTMAXBUTTON || hit == HTMINBUTTON;
-      const std::shared_ptr<bool> alive = FAlive;
+      // Each handler may free the panel: nothing of it is touched after one
+      // that did.
+      const TJvLiveness::TWatch alive = FLiveness.Watch();
       if (!onButton) {
         if (hit == HTCAPTION && BeforeMove) BeforeMove(this);
+        if (!alive.Alive()) return;
         inherited::Dispatch(Message);
-        if (!*alive) return;
+        if (!alive.Alive()) return;
         Invalidate();
         if (hit == HTCAPTION && AfterMove) AfterMove(this);
+        if (!alive.Alive()) return;
         if (Parent()) {
           try {
             Parent()->Realign();
@@ -629,7 +645,9 @@ void TxpPanel::Dispatch(TMessage& Message) {
     }
     case WM_NCLBUTTONUP: {
       const LRESULT hit = LRESULT(Message.WParam);
+      const TJvLiveness::TWatch alive = FLiveness.Watch();
       Message.Result = DefWindowProcA(Handle(), Message.Msg, Message.WParam, Message.LParam);
+      if (!alive.Alive()) return;
       if (Parent()) {
         try {
           Parent()->Realign();
@@ -638,35 +656,46 @@ void TxpPanel::Dispatch(TMessage& Message) {
       }
       const bool onButton = hit == HTCLOSE || hit == HTMAXBUTTON || hit == HTMINBUTTON;
       if (!onButton && OnTitleClick) OnTitleClick(this);
+      if (!alive.Alive()) return;
       if (OnTitleMouseUp) {
         const gui::TPoint m = TitleMousePos();
         OnTitleMouseUp(this, gui::mbLeft, gui::TShiftState(), m.x, m.y);
+        if (!alive.Alive()) return;
       }
       if (hit == HTMINBUTTON) SetMinimized(!FMinimized);
       else if (hit == HTMAXBUTTON) SetMaximized(!FMaximized);
       else if (hit == HTCLOSE) {
         Hide();
-        if (AfterClose) AfterClose(this);
+        if (alive.Alive() && AfterClose) AfterClose(this);
       }
       return;
     }
-    case WM_NCLBUTTONDBLCLK:
+    case WM_NCLBUTTONDBLCLK: {
+      const TJvLiveness::TWatch alive = FLiveness.Watch();
       if (OnTitleDblClick) OnTitleDblClick(this);
+      if (!alive.Alive()) return;
       if (FTitleButtons.Contains(tbMinimize)) SetMinimized(!FMinimized);
       else if (FTitleButtons.Contains(tbMaximize)) SetMaximized(!FMaximized);
       return;
-    case CM_MOUSEENTER:
+    }
+    case CM_MOUSEENTER: {
+      const TJvLiveness::TWatch alive = FLiveness.Watch();
       inherited::Dispatch(Message);
-      if (OnMouseEnterPanel) OnMouseEnterPanel(this);
+      if (alive.Alive() && OnMouseEnterPanel) OnMouseEnterPanel(this);
       return;
-    case CM_MOUSELEAVE:
+    }
+    case CM_MOUSELEAVE: {
+      const TJvLiveness::TWatch alive = FLiveness.Watch();
       inherited::Dispatch(Message);
+      if (!alive.Alive()) return;
       if (FTitleHot) {
         SetFullRepaint(false);
         SetTitleHot(false);
+        if (!alive.Alive()) return;
       }
       if (OnMouseExit) OnMouseExit(this);
       return;
+    }
   }
   inherited::Dispatch(Message);
 }

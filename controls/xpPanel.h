@@ -6,9 +6,9 @@
 // hides when closed; it can be moved by its title and sized by its edges.
 #pragma once
 
-#include <memory>
 #include <string>
 
+#include "controls/JvTypes.h"
 #include "controls/XPGraphUtil.h"
 #include "controls/xpCtrlStyle.h"
 #include "platform/framework/ExtCtrls.h"
@@ -159,7 +159,7 @@ class TxpPanel : public gui::TCustomPanel {
   void LayoutButtons(const TRect& T);
   void DrawBorder(TCanvas* Canvas, const TRect& W);
   void HitTest(TMessage& Message);
-  void AnimateTo(Integer Target, const std::shared_ptr<bool>& Alive);
+  void AnimateTo(Integer Target, const TJvLiveness::TWatch& Alive);
   // TitleHeight and the border: the title bar's height, at most the
   // largest integer.
   Integer TitleBarHeight() const;
@@ -204,7 +204,7 @@ class TxpPanel : public gui::TCustomPanel {
   gui::TAlign FRestoreAlign = gui::alNone;
   // Cleared when the panel goes, so that a loop running messages inside a
   // setter knows not to touch it any more.
-  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+  TJvLiveness FLiveness;
 };
 
 void InitializexpPanel();

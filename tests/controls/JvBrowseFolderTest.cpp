@@ -10,6 +10,7 @@
 #include <set>
 
 #include "ExtendedControlsFixture.h"
+#include "FreeOnEvent.h"
 #include "support/RefuseDialogs.h"
 #include "controls/JclShell.h"
 #include "controls/JvBrowseFolder.h"
@@ -214,6 +215,46 @@ TEST_F(BrowseFolderTest, FilterDecidesWhatFoldersList) {
   Run(win::IDCANCEL);
   const std::set<std::string> withHidden(Rec.Shown.begin(), Rec.Shown.end());
   EXPECT_TRUE(withHidden.count(Root + "/.hidden"));
+}
+
+// A dialog freed by one of its own events while it runs is touched no more:
+// the run ends as a cancel, and the shell calls nothing of it again.
+using TFreeingDialog = ctltest::TFreeOnEvent<TJvBrowseForFolderDialog>;
+
+TEST_F(BrowseFolderTest, ADialogFreedByItsOwnEventEndsItsRunAsACancel) {
+  struct TCase {
+    const char* Name;
+    bool NewStyle;
+    void (*Arm)(TJvBrowseForFolderDialog*, TFreeingDialog&);
+  };
+  const TCase cases[] = {
+      {"when it opens", true,
+       [](TJvBrowseForFolderDialog* d, TFreeingDialog& f) { d->OnInitialized = f.Handler<rtl::TNotifyEvent>(); }},
+      {"on a selection change", true,
+       [](TJvBrowseForFolderDialog* d, TFreeingDialog& f) { d->OnChange = f.Handler<TJvBrowseFolderChange>(); }},
+      {"asked to accept a selection, old style", false,
+       [](TJvBrowseForFolderDialog* d, TFreeingDialog& f) { d->OnAcceptChange = f.Handler<TJvBrowseAcceptChange>(); }},
+      {"asked whether to list an item", true,
+       [](TJvBrowseForFolderDialog* d, TFreeingDialog& f) { d->OnShouldShow = f.Handler<TJvBrowseShouldShow>(); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* d = rtl::Create<TJvBrowseForFolderDialog>(nullptr);
+    d->SetRootDirectoryPath(Root);
+    d->SetDirectory(Root + "/a");
+    if (!c.NewStyle) d->SetOptions(TOptionsDir{odStatusAvailable});
+    TFreeingDialog freeing(d);
+    c.Arm(d, freeing);
+    // A dialog that outlives its events is closed by hand.
+    Display->SetShowHook([](win::display::TSurfaceId id, const std::string& cls, const std::string&) {
+      if (cls == "#32770") win::PostMessageA(reinterpret_cast<win::HWND>(id), win::WM_COMMAND, win::IDCANCEL, 0);
+    });
+    EXPECT_FALSE(d->RunModal());
+    Display->SetShowHook(nullptr);
+    EXPECT_EQ(freeing.Freed(), 1);
+  }
+  // Another dialog still runs.
+  EXPECT_FALSE(Run(win::IDCANCEL));
 }
 
 TEST_F(BrowseFolderTest, HelpButtonSitsLevelWithTheFirstButton) {

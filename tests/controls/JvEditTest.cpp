@@ -173,6 +173,28 @@ TEST_F(EditTest, AnEditsOwnMenuWinsAndAFreedEditLeavesTheSharedMenu) {
   shared->Items()->Items(7)->Click();
 }
 
+// Entering and leaving reach the edit's events once each, however often
+// the notices come.
+TEST_F(EditTest, TheMouseEntersAndLeavesOnceEach) {
+  struct TCount : rtl::TObject {
+    int Enters = 0, Leaves = 0;
+    void Enter(rtl::TObject*) { ++Enters; }
+    void Leave(rtl::TObject*) { ++Leaves; }
+  } count;
+  Edit->SetOnMouseEnter(rtl::TNotifyEvent(&count, &TCount::Enter));
+  Edit->SetOnMouseLeave(rtl::TNotifyEvent(&count, &TCount::Leave));
+  Edit->Perform(win::CM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(count.Leaves, 0) << "a leave without an enter";
+  Edit->Perform(win::CM_MOUSEENTER, 0, 0);
+  Edit->Perform(win::CM_MOUSEENTER, 0, 0);
+  EXPECT_EQ(count.Enters, 1);
+  EXPECT_TRUE(Edit->MouseOver());
+  Edit->Perform(win::CM_MOUSELEAVE, 0, 0);
+  Edit->Perform(win::CM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(count.Leaves, 1);
+  EXPECT_FALSE(Edit->MouseOver());
+}
+
 TEST_F(EditTest, TheCaretOfItsOwnShapeComesAndGoesWithTheFocus) {
   auto* other = rtl::Create<TJvCustomEdit>(Form);
   other->SetParent(Form);

@@ -172,6 +172,10 @@ TEST_F(ExtControlsTest, MessagesReachTheirHandlersWithTheirArguments) {
   c->Calls.clear();
   c->Perform(win::CM_HINTSHOW, 0, LPARAM(&info));
   EXPECT_EQ(c->Calls, std::vector<std::string>{"HintShow"});
+  // Without a hint record there is no hint, and nothing is read.
+  c->Calls.clear();
+  EXPECT_EQ(c->Perform(win::CM_HINTSHOW, 0, 0), 1);
+  EXPECT_TRUE(c->Calls.empty());
   // Moving and sizing run the hook after the framework's handling.
   c->Calls.clear();
   c->SetBounds(12, 12, 90, 50);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ExtendedControlsFixture.h"
+#include "FreeOnEvent.h"
 #include "controls/JvCaret.h"
 #include "controls/JvValidateEdit.h"
 #include "platform/rtl/ObjectText.h"
@@ -141,6 +142,54 @@ TEST_F(ValidateEditTest, TypedCharactersPastesAndEscape) {
   EXPECT_EQ(e->Text(), "123");  // the last commit comes back, all selected
   EXPECT_EQ(e->SelStart(), 0);
   EXPECT_EQ(e->SelLength(), 3);
+}
+
+using TEditFreeing = ctltest::TFreeOnEvent<TJvValidateEdit>;
+
+// An edit freed by its own handler is not touched after it: OnChange of a
+// paste, OnValueChanged of a value written (and clamped), and the rounding
+// handler while a value is shown. (Text the framework sets, as Escape's,
+// is followed by the framework's own notice to the control: freeing it from
+// that OnChange is the framework's matter.)
+TEST_F(ValidateEditTest, AnEditFreedByItsOwnHandlerIsNotTouchedAfterIt) {
+  struct TCase {
+    const char* Name;
+    void (*Arm)(TJvValidateEdit*, TEditFreeing&);
+    void (*Drive)(TJvValidateEdit*);
+  };
+  const TCase cases[] = {
+      {"OnChange of a paste", [](TJvValidateEdit* e, TEditFreeing& f) { e->SetOnChange(f.Handler<rtl::TNotifyEvent>()); },
+       [](TJvValidateEdit* e) {
+         win::SendMessageA(e->Handle(), win::EM_SETSEL, 0, -1);
+         win::SetClipboardText("77");
+         win::SendMessageA(e->Handle(), win::WM_PASTE, 0, 0);
+       }},
+      {"OnValueChanged of a written value",
+       [](TJvValidateEdit* e, TEditFreeing& f) { e->OnValueChanged = f.Handler<rtl::TNotifyEvent>(); },
+       [](TJvValidateEdit* e) { e->SetAsInteger(3000); }},
+      {"the rounding handler",
+       [](TJvValidateEdit* e, TEditFreeing& f) {
+         e->SetDisplayFormat(dfFloat);
+         e->OnDecimalRounding = f.Handler<TJvCustomDecimalRoundingEvent>();
+       },
+       [](TJvValidateEdit* e) { e->SetAsFloat(12.5); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TJvValidateEdit* e = NewEdit(0, 2048, "12");
+    e->SetTop(80);
+    e->SetFocus();
+    Settle();
+    TEditFreeing freeing(e);
+    c.Arm(e, freeing);
+    c.Drive(e);
+    Settle();
+    EXPECT_EQ(freeing.Freed(), 1);
+    // The form goes on working.
+    Tile->SetFocus();
+    Settle();
+    EXPECT_EQ(Tile->Text(), "256");
+  }
 }
 
 TEST_F(ValidateEditTest, EmptyAndZeroDisplays) {

@@ -1,6 +1,9 @@
 // XP-style button and progress bar: what they show in each state, and the
 // button's mouse, keyboard and dialog behaviour.
+#include <functional>
+
 #include "ExtControlsTestSupport.h"
+#include "FreeOnEvent.h"
 #include "controls/JvXPButtons.h"
 #include "controls/JvProgressBar.h"
 #include "controls/JvXPProgressBar.h"
@@ -164,6 +167,75 @@ TEST_F(XPButtonTest, KeysClickOnceAsADialogExpects) {
   Button->Click();
   EXPECT_EQ(Form->ModalResult(), gui::mrOk);
   Form->SetModalResult(gui::mrNone);
+}
+
+using TButtonFreeing = ctltest::TFreeOnEvent<TJvXPButton>;
+
+// A button freed by one of its handlers is not touched after it: its
+// mouse-down handler, a click from the space bar, from Enter on the default
+// button, or from its accelerator. (A control freed by the framework's own
+// events of it, OnEnter or a mouse click, is the framework's matter: it
+// reads the control after them, as the one it stands for does.)
+TEST_F(XPButtonTest, AButtonFreedByItsOwnHandlerIsNotTouchedAfterIt) {
+  Button->Free();
+  Button = nullptr;
+  struct TCase {
+    const char* Name;
+    std::function<void(TJvXPButton*, TButtonFreeing&)> Arm;
+    std::function<void(TJvXPButton*)> Drive;
+  };
+  const TCase cases[] = {
+      {"its mouse-down handler",
+       [](TJvXPButton* b, TButtonFreeing& f) { b->SetOnMouseDown(f.Handler<gui::TMouseEvent>()); },
+       [this](auto* b) {
+         const win::POINT p = At(b, 30, 10);
+         Display->InjectMouseMove(p.x, p.y);
+         Display->InjectMouseDown(p.x, p.y);
+         Display->InjectMouseUp(p.x, p.y);
+       }},
+      {"a click of the space bar", [](TJvXPButton* b, TButtonFreeing& f) { b->SetOnClick(f.Handler<rtl::TNotifyEvent>()); },
+       [this](auto* b) {
+         b->SetFocus();
+         Settle();
+         Display->InjectKey(win::VK_SPACE);
+       }},
+      {"a click of Enter on the default button",
+       [](TJvXPButton* b, TButtonFreeing& f) {
+         b->SetDefault(true);
+         b->SetOnClick(f.Handler<rtl::TNotifyEvent>());
+       },
+       [this](auto*) { Display->InjectKey(win::VK_RETURN); }},
+      {"a click of its accelerator",
+       [](TJvXPButton* b, TButtonFreeing& f) {
+         b->SetCaption("&Go");
+         b->SetOnClick(f.Handler<rtl::TNotifyEvent>());
+       },
+       [this](auto*) {
+         Display->InjectKeyDown(win::VK_MENU);
+         Display->InjectKey('G');
+         Display->InjectKeyUp(win::VK_MENU);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Edit->SetFocus();
+    Settle();
+    auto* b = rtl::Create<TJvXPButton>(Form);
+    b->SetBounds(10, 40, 73, 21);
+    b->SetCaption("Free");
+    b->SetParent(Form);
+    TButtonFreeing freeing(b);
+    c.Arm(b, freeing);
+    Settle();
+    c.Drive(b);
+    Settle();
+    EXPECT_EQ(freeing.Freed(), 1);
+    // The form goes on working: the other button still clicks.
+    Other->SetOnClick(rtl::TNotifyEvent(&Sink, &TClickSink::OnClick));
+    const int before = Sink.Clicks;
+    Other->Click();
+    EXPECT_EQ(Sink.Clicks, before + 1);
+  }
 }
 
 // A control inside the button that counts the dialog keys it is offered.
@@ -409,6 +481,24 @@ TEST_F(XPProgressBarTest, BaseBarBlocksOfEverySize) {
                       {-1, true, 0},        {0, true, 0},         {2, true, 0},      {10, true, tenV},
                       {1000, true, wholeV}, {INT32_MAX, true, wholeV}, {INT32_MIN, true, 0},
                   });
+}
+
+// A bar freed by its OnChange (a position, a minimum or a maximum set) is
+// not touched after it.
+TEST_F(XPProgressBarTest, ABarFreedByItsOnChangeIsNotTouchedAfterIt) {
+  for (int setter = 0; setter < 3; ++setter) {
+    SCOPED_TRACE(setter);
+    auto* b = rtl::Create<TJvXPProgressBar>(Form);
+    b->SetParent(Form);
+    b->SetPosition(50);
+    ctltest::TFreeOnEvent<TJvXPProgressBar> freeing(b);
+    b->SetOnChange(freeing.Handler<rtl::TNotifyEvent>());
+    if (setter == 0) b->SetPosition(60);
+    else if (setter == 1) b->SetMin(55);
+    else b->SetMax(40);
+    EXPECT_EQ(freeing.Freed(), 1);
+    Settle();
+  }
 }
 
 TEST_F(XPProgressBarTest, SettersKeepPositionInRange) {

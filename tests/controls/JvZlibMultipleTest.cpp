@@ -18,6 +18,7 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/TypInfo.h"
 #include "support/ExternalTool.h"
+#include "tests/controls/FreeOnEvent.h"
 
 using namespace controls;
 using testsupport::ReadFileBytes;
@@ -310,6 +311,39 @@ TEST_F(ZlibMultipleTest, WithoutForcedFoldersAMissingFolderFails) {
   EXPECT_NE(error.find("EFCreateError"), std::string::npos) << error;
   EXPECT_FALSE(fs::exists(out + "/js"));
   EXPECT_TRUE(fs::exists(out + "/PanoJS.html"));
+}
+
+// A handler that frees the reader ends the extraction there, as a stop
+// does: nothing of the reader is read again, and what was unpacked stays.
+using TFreeingLog = ctltest::TFreeOnEvent<TJvZlibMultiple>;
+
+TEST_F(ZlibMultipleTest, AReaderFreedByItsOwnHandlerEndsTheExtraction) {
+  struct TCase {
+    const char* Name;
+    void (*Arm)(TJvZlibMultiple*, TFreeingLog&);
+    bool FirstFileWhole;
+  };
+  const TCase cases[] = {
+      {"before a file", [](TJvZlibMultiple* r, TFreeingLog& f) {
+         r->SetOnDecompressingFile(f.Handler<TFileBeforeWriteEvent>()); }, false},
+      {"on progress", [](TJvZlibMultiple* r, TFreeingLog& f) {
+         r->SetOnProgress(f.Handler<TProgressEvent>()); }, true},  // its one chunk written
+      {"after a file", [](TJvZlibMultiple* r, TFreeingLog& f) {
+         r->SetOnDecompressedFile(f.Handler<TFileAfterWriteEvent>()); }, true},
+      {"when done", [](TJvZlibMultiple* r, TFreeingLog& f) {
+         r->SetOnCompletedAction(f.Handler<rtl::TNotifyEvent>()); }, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove_all(out);
+    auto* r = rtl::Create<TJvZlibMultiple>(nullptr);
+    TFreeingLog freeing(r);
+    c.Arm(r, freeing);
+    EXPECT_NO_THROW(r->ExtractArchive(*tmp / "standard.z", out, true, true));
+    EXPECT_EQ(freeing.Freed(), 1);
+    EXPECT_EQ(fs::exists(out + "/PanoJS.html") && ReadFileBytes(out + "/PanoJS.html") == sources["page.html"],
+              c.FirstFileWhole);
+  }
 }
 
 TEST_F(ZlibMultipleTest, PublishedPropertiesAndDefaults) {

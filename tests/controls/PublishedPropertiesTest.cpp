@@ -84,7 +84,7 @@ std::vector<TPublishedList> ControlLists() {
                    P("HotTrackFontOptions", TJvTrackFontOptions{hoFollowFont, hoPreserveColor, hoPreserveStyle}),
                    P("HotTrackOptions"), P("HotTrackGlyph"), P("InitPause", 500), P("Layout", gui::blGlyphTop),
                    P("Margin", -1), P("MarkDropDown", true), P("MenuPosition", dmpBottom), P("ModalResult", 0),
-                   P("NumGlyphs", 1), P("RepeatInterval", 100), P("Spacing", 1), P("Style", gui::bsAutoDetect),
+                   P("NumGlyphs"), P("RepeatInterval", 100), P("Spacing", 1), P("Style", gui::bsAutoDetect),
                    P("Transparent", false), P("WordWrap", false)} +
            ExtensionEvents() + Extension(false)},
       {&TJvgSpeedButton::StaticClass(),

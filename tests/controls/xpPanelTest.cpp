@@ -2,6 +2,7 @@
 // layout, title and border pixels, rounded corners, collapse and expand,
 // hit testing and the title buttons.
 #include "ExtControlsTestSupport.h"
+#include "FreeOnEvent.h"
 #include "controls/XPGraphUtil.h"
 #include "controls/xpPanel.h"
 #include "platform/win/gdi/Gdi.h"
@@ -240,6 +241,52 @@ TEST_F(XPPanelTest, APanelFreedDuringTheAnimationIsLeftAlone) {
   gui::DeallocateHWnd(killer.Killer);
 }
 
+using TPanelFreeing = ctltest::TFreeOnEvent<TxpPanel>;
+
+// A panel freed by a handler of its title is not touched after that
+// handler; the form goes on working.
+TEST_F(XPPanelTest, APanelFreedByATitleHandlerIsNotTouchedAfterIt) {
+  struct TCase {
+    const char* Name;
+    void (*Arm)(TxpPanel*, TPanelFreeing&);
+    win::UINT Msg;
+    win::WPARAM Hit;
+  };
+  const TCase cases[] = {
+      {"a title click", [](TxpPanel* p, TPanelFreeing& f) { p->OnTitleClick = f.Handler<rtl::TNotifyEvent>(); },
+       win::WM_NCLBUTTONUP, win::HTOBJECT},
+      {"a title button's mouse-up",
+       [](TxpPanel* p, TPanelFreeing& f) { p->OnTitleMouseUp = f.Handler<gui::TMouseEvent>(); },
+       win::WM_NCLBUTTONUP, win::HTMINBUTTON},
+      {"a title double click",
+       [](TxpPanel* p, TPanelFreeing& f) { p->OnTitleDblClick = f.Handler<rtl::TNotifyEvent>(); },
+       win::WM_NCLBUTTONDBLCLK, win::HTOBJECT},
+      {"the start of a move", [](TxpPanel* p, TPanelFreeing& f) { p->BeforeMove = f.Handler<rtl::TNotifyEvent>(); },
+       win::WM_NCLBUTTONDOWN, win::HTCAPTION},
+      {"the mouse entering the title",
+       [](TxpPanel* p, TPanelFreeing& f) { p->OnTitleMouseEnter = f.Handler<rtl::TNotifyEvent>(); },
+       win::WM_NCHITTEST, 0},
+  };
+  Form->Show();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TxpPanel* p = MainWindowPanel(20, 20, 200, 100);
+    p->SetTitleButtons({tbClose, tbMinimize});
+    p->SetAnimation(false);
+    TPanelFreeing freeing(p);
+    c.Arm(p, freeing);
+    Settle();
+    // A hit test asks about a point of the title strip.
+    win::RECT wr;
+    win::GetWindowRect(p->Handle(), &wr);
+    const win::LPARAM at = c.Msg == win::WM_NCHITTEST ? win::MAKELPARAM(wr.left + 60, wr.top + 5) : 0;
+    win::SendMessageA(p->Handle(), c.Msg, c.Hit, at);
+    Settle();
+    EXPECT_EQ(freeing.Freed(), 1);
+    EXPECT_EQ(Form->ControlCount(), 0);
+  }
+}
+
 TEST_F(XPPanelTest, HitTestsAndTitleButtons) {
   TxpPanel* p = MainWindowPanel(20, 20, 200, 100);
   p->SetTitleButtons({tbClose, tbMinimize});
@@ -284,6 +331,9 @@ TEST_F(XPPanelTest, HitTestsAndTitleButtons) {
   }
   // Buttons answer their codes, even on a movable title.
   EXPECT_EQ(hit(minimize.left + 10, 7 + 1), win::HTMINBUTTON);
+  // A size calculation without its record changes nothing and reads none.
+  EXPECT_EQ(win::SendMessageA(p->Handle(), win::WM_NCCALCSIZE, 1, 0), 0);
+  EXPECT_EQ(win::SendMessageA(p->Handle(), win::WM_NCCALCSIZE, 0, 0), 0);
   // Double click on the title collapses (tbMinimize present); no sizing
   // zones while minimized.
   p->SetAnimation(false);

@@ -1,0 +1,3 @@
+#include "ArchiveFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return fuzz::ExtractArchive(data, size); }
