@@ -278,6 +278,7 @@ void TsSkinProvider::SendToAdapter(TMessage& Message) {
 }
 
 void TsSkinProvider::Destruct() {
+  *FAlive = false;
   rtl::FreeAndNil(Adapter);
   if (FAddedTitle) {
     UpdateExtBorders(false);
@@ -472,7 +473,7 @@ void TsSkinProvider::EditorMessage(TMessage& Message) {
 }
 
 void TsSkinProvider::EditorCopyData(TMessage& Message) {
-  PassOn(Message);
+  if (!PassOn(Message)) return;
   if (!HostForm->HandleAllocated() || HostForm->Handle() != EditorPreviewHandle || !EditorPreviewHandle) return;
   if (Message.Result != 0 || CopyDataBusy || !Message.LParam || Message.WParam != 7) return;
   // The preview record has one size; anything else is not the editor's.
@@ -487,8 +488,11 @@ void TsSkinProvider::EditorCopyData(TMessage& Message) {
 
 // ---------------------------------------------------------------- skin commands
 
-void TsSkinProvider::PassOn(TMessage& Message) {
-  if (PrevWindowProc) PrevWindowProc(Message);
+bool TsSkinProvider::PassOn(TMessage& Message) {
+  if (!PrevWindowProc) return true;
+  const TLifeCheck alive = FAlive;
+  PrevWindowProc(Message);
+  return *alive;
 }
 
 void TsSkinProvider::ApplyGlobalColor() {
@@ -774,8 +778,7 @@ void TsSkinProvider::FormWindowProc(TMessage& Message) {
         return;
       }
     }
-    PassOn(Message);
-    AfterUnskinnedMessage(Message);
+    if (PassOn(Message)) AfterUnskinnedMessage(Message);
     return;
   }
   HandleSkinnedMessage(Message);
@@ -795,7 +798,8 @@ void TsSkinProvider::AfterUnskinnedMessage(TMessage& Message) {
       const win::HWND wnd = HostForm->HandleAllocated() ? HostForm->Handle() : nullptr;
       if (wnd && manager && manager->Active() && !win::IsIconic(wnd) && HidesAnimated()) {
         NoAnimation = true;
-        rtl::TFinally done([this] {
+        rtl::TFinally done([this, alive = LifeCheck()] {
+          if (!*alive) return;
           NoAnimation = false;
           rtl::FreeAndNil(HideCover);
         });
@@ -819,14 +823,16 @@ void TsSkinProvider::AfterUnskinnedMessage(TMessage& Message) {
 void TsSkinProvider::WaitForSkinChange() {
   // The flag is cleared by this thread's own messages: they are handled
   // while waiting, and the wait ends after about SkinChangeWaitLimit
-  // milliseconds whatever happens.
-  for (Integer waited = 0; ChangingSkin && waited < SkinChangeWaitLimit; ++waited) {
+  // milliseconds whatever happens, or once the form is gone with the
+  // provider.
+  const TLifeCheck alive = FAlive;
+  for (Integer waited = 0; *alive && ChangingSkin && waited < SkinChangeWaitLimit; ++waited) {
     win::MSG m;
-    while (ChangingSkin && win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE)) {
+    while (*alive && ChangingSkin && win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE)) {
       win::TranslateMessage(&m);
       win::DispatchMessageA(&m);
     }
-    if (ChangingSkin) win::Sleep(1);
+    if (*alive && ChangingSkin) win::Sleep(1);
   }
 }
 

@@ -177,8 +177,9 @@ void RemoveNativeEntries(gui::TMenu* Menu, win::HMENU Popup) {
 void TsSkinProvider::InitMenuPopup(TMessage& Message) {
   const auto popup = reinterpret_cast<win::HMENU>(Message.WParam);
   if (win::HIWORD(Message.LParam)) win::EnableMenuItem(popup, win::SC_SIZE, win::MF_BYCOMMAND | win::MF_GRAYED);
-  // Every popup is passed on, so its item's OnClick still runs as it opens.
-  PassOn(Message);
+  // Every popup is passed on, so its item's OnClick still runs as it opens
+  // (and may free the form).
+  if (!PassOn(Message)) return;
   gui::TMenuItem* windowMenu = HostForm->WindowMenu();
   if (!IsMDIForm(HostForm) || HostForm->MDIChildCount() == 0 || !windowMenu || !HostForm->Menu()) return;
   Message.Result = 0;

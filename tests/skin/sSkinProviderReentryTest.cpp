@@ -1,0 +1,205 @@
+// A skinned form freed by what its provider calls: a user title button's
+// handlers, a system command whose handler frees the form, a close that
+// the system-icon press pumps through, a system-menu item. The provider
+// touches nothing of itself once the form is gone (the sanitizer stage
+// reports any read of the freed provider).
+#include <gtest/gtest.h>
+
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/Menus.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/windows/sSkinProvider.h"
+#include "skin/windows/sSystemMenu.h"
+#include "skin/windows/sTitleButtons.h"
+#include "tests/skin/SkinTestSupport.h"
+
+namespace {
+
+using skin::TsSkinProvider;
+
+void Pump() {
+  for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+}
+
+// Frees the form it is given from whichever handler it is hooked to: a
+// title button's, the form's OnClose (by releasing it), or the form's own
+// window method once that has handled the message named (hooked behind
+// the provider, as a program's own window method is).
+struct TFormFreer : rtl::TObject {
+  void Mouse(rtl::TObject*, gui::TMouseButton, gui::TShiftState, rtl::Integer, rtl::Integer) { FreeForm(); }
+  void Click(rtl::TObject*) { FreeForm(); }
+  void CloseFree(rtl::TObject*, gui::TCloseAction& Action) { Action = gui::caFree; }
+  void Proc(rtl::TMessage& Message) {
+    Prev(Message);
+    if (Message.Msg == FreeOn && (FreeOnWParam == 0 || (Message.WParam & 0xFFF0) == FreeOnWParam)) FreeForm();
+  }
+  void FreeForm() {
+    if (!Form) return;
+    gui::TForm* form = Form;
+    Form = nullptr;
+    form->Free();
+  }
+  gui::TForm* Form = nullptr;
+  win::TWndMethod Prev;
+  win::UINT FreeOn = 0;
+  win::WPARAM FreeOnWParam = 0;
+};
+
+class ProviderReentry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    Form->SetBounds(100, 80, 400, 300);
+    Form->SetCaption("Skinned");
+    Form->HandleNeeded();
+    Freer.Form = Form;
+    Freer.FreeOn = 0;
+    Freer.Prev = Form->WindowProc();
+    Form->SetWindowProc(win::TWndMethod(&Freer, &TFormFreer::Proc));
+    Provider = rtl::Create<TsSkinProvider>(Form);
+  }
+  // The form goes once its own window method has handled the message.
+  void FreeAfter(win::UINT Msg, win::WPARAM Command = 0) {
+    Freer.FreeOn = Msg;
+    Freer.FreeOnWParam = Command;
+  }
+  void Show() {
+    Form->Show();
+    Pump();
+  }
+  void TearDown() override {
+    if (Freer.Form) Freer.Form->Free();
+  }
+  win::HWND Wnd() const { return Form->Handle(); }
+  // A press and release of the left button at a point of the form image.
+  void Click(const win::RECT& R) {
+    const win::POINT p{Form->Left() + (R.left + R.right) / 2, Form->Top() + (R.top + R.bottom) / 2};
+    win::display::Headless().InjectMouseDown(p.x, p.y);
+    Pump();
+    win::display::Headless().InjectMouseUp(p.x, p.y);
+    Pump();
+  }
+
+  skintest::TManagerPtr Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  gui::TForm* Form = nullptr;
+  TsSkinProvider* Provider = nullptr;
+  TFormFreer Freer;
+};
+
+TEST_F(ProviderReentry, AUserTitleButtonsHandlersMayFreeTheForm) {
+  for (const bool onDown : {false, true}) {
+    SCOPED_TRACE(onDown ? "OnMouseDown" : "OnMouseUp");
+    if (!Form) SetUp();
+    skin::TsTitleButton* button = Provider->TitleButtons()->Add();
+    const gui::TMouseEvent event(&Freer, &TFormFreer::Mouse);
+    if (onDown)
+      button->SetOnMouseDown(event);
+    else
+      button->SetOnMouseUp(event);
+    Show();
+    const win::HWND wnd = Wnd();
+    Click(button->Data.Rect);
+    EXPECT_EQ(Freer.Form, nullptr);
+    EXPECT_FALSE(win::IsWindow(wnd));
+    Form = nullptr;
+  }
+}
+
+// The form's own handling of a command, of the size it brings, frees it.
+TEST_F(ProviderReentry, ASystemCommandThatFreesTheFormEndsThere) {
+  const struct {
+    win::WPARAM Command;
+    win::UINT FreedAfter;
+  } cases[] = {
+      {win::SC_MINIMIZE, win::WM_SYSCOMMAND}, {win::SC_MAXIMIZE, win::WM_SYSCOMMAND},
+      {win::SC_RESTORE, win::WM_SYSCOMMAND},  {win::SC_MAXIMIZE, win::WM_SIZE},
+      {win::SC_MINIMIZE, win::WM_SIZE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Command << " freed after " << c.FreedAfter);
+    if (!Form) SetUp();
+    Show();
+    if (c.Command == win::SC_RESTORE) win::SendMessageA(Wnd(), win::WM_SYSCOMMAND, win::SC_MAXIMIZE, 0);
+    FreeAfter(c.FreedAfter, c.FreedAfter == win::WM_SYSCOMMAND ? c.Command : 0);
+    const win::HWND wnd = Wnd();
+    win::SendMessageA(wnd, win::WM_SYSCOMMAND, c.Command, 0);
+    EXPECT_EQ(Freer.Form, nullptr);
+    EXPECT_FALSE(win::IsWindow(wnd));
+    Form = nullptr;
+  }
+}
+
+TEST_F(ProviderReentry, TheTitleButtonsCommandsMayFreeTheForm) {
+  const win::WPARAM commands[] = {win::SC_MINIMIZE, win::SC_MAXIMIZE, win::SC_CLOSE};
+  for (const win::WPARAM command : commands) {
+    SCOPED_TRACE(command);
+    if (!Form) SetUp();
+    Show();
+    FreeAfter(win::WM_SYSCOMMAND, command);
+    const win::HWND wnd = Wnd();
+    Click(command == win::SC_MINIMIZE   ? Provider->MinimizeBtn.Rect
+          : command == win::SC_MAXIMIZE ? Provider->MaximizeBtn.Rect
+                                        : Provider->CloseBtn.Rect);
+    EXPECT_EQ(Freer.Form, nullptr);
+    EXPECT_FALSE(win::IsWindow(wnd));
+    Form = nullptr;
+  }
+}
+
+// Without skinned popups the system icon's press waits for a double click
+// with messages pumped: a close already under way frees the form meanwhile.
+TEST_F(ProviderReentry, AFormReleasedWhileItsSystemIconWaitsIsLeftAlone) {
+  Skin->SetSkinnedPopups(false);
+  Show();
+  Form->SetOnClose(gui::TCloseEvent(&Freer, &TFormFreer::CloseFree));
+  const win::HWND wnd = Wnd();
+  win::PostMessageA(wnd, win::WM_CLOSE, 0, 0);
+  win::SendMessageA(wnd, win::WM_NCLBUTTONDOWN, win::HTSYSMENU, 0);
+  EXPECT_FALSE(win::IsWindow(wnd));
+  Freer.Form = nullptr;
+}
+
+// The skinned system menu's items send their commands themselves.
+TEST_F(ProviderReentry, ASystemMenuItemMayFreeTheForm) {
+  const char* items[] = {"acIN", "acIX", "acIR"};
+  for (const char* name : items) {
+    SCOPED_TRACE(name);
+    if (!Form) SetUp();
+    Show();
+    if (std::string(name) == "acIR") win::SendMessageA(Wnd(), win::WM_SYSCOMMAND, win::SC_MAXIMIZE, 0);
+    ASSERT_NE(Provider->SkinnedSysMenu, nullptr);
+    Provider->SkinnedSysMenu->UpdateItems(false);
+    gui::TMenuItem* item = nullptr;
+    for (rtl::Integer i = 0; i < Provider->SkinnedSysMenu->Items()->Count(); ++i)
+      if (Provider->SkinnedSysMenu->Items()->Items(i)->Name() == name) item = Provider->SkinnedSysMenu->Items()->Items(i);
+    ASSERT_NE(item, nullptr);
+    FreeAfter(win::WM_SYSCOMMAND);
+    const win::HWND wnd = Wnd();
+    item->Click();
+    EXPECT_EQ(Freer.Form, nullptr);
+    EXPECT_FALSE(win::IsWindow(wnd));
+    Form = nullptr;
+  }
+}
+
+// A menu's OnClick runs as its popup opens, passed on by the provider.
+TEST_F(ProviderReentry, AMenuOpeningMayFreeTheForm) {
+  gui::TMainMenu* menu = skintest::AddMainMenu(Form, {"File"});
+  gui::TMenuItem* file = menu->Items()->Items(0);
+  auto* open = rtl::Create<gui::TMenuItem>(menu);
+  open->SetCaption("Open");
+  file->Add(open);
+  file->SetOnClick(rtl::TNotifyEvent(&Freer, &TFormFreer::Click));
+  Show();
+  const win::HWND wnd = Wnd();
+  win::SendMessageA(wnd, win::WM_INITMENUPOPUP, win::WPARAM(file->Handle()), 0);
+  EXPECT_EQ(Freer.Form, nullptr);
+  EXPECT_FALSE(win::IsWindow(wnd));
+  Form = nullptr;
+}
+
+}  // namespace
