@@ -194,14 +194,13 @@ inline const TRecordMessage kRecordMessages[] = {
     {"CN_NOTIFY", 0xBC4E, 0},
 };
 
-inline void SendWithoutRecords(win::HWND Wnd, bool BackgroundRequest) {
+inline void SendWithoutRecords(win::HWND Wnd) {
   for (const TRecordMessage& m : kRecordMessages) {
     SCOPED_TRACE(m.Name);
     ASSERT_TRUE(win::IsWindow(Wnd));
     win::SendMessageA(Wnd, m.Msg, m.WParam, 0);
   }
-  if (BackgroundRequest)
-    win::SendMessageA(Wnd, skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scGetBackground), 0);
+  win::SendMessageA(Wnd, skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scGetBackground), 0);
   ASSERT_TRUE(win::IsWindow(Wnd));
   win::RedrawWindow(Wnd, nullptr, nullptr,
                     win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW);

@@ -174,8 +174,9 @@ TEST_F(ProviderReentry, ASystemMenuItemMayFreeTheForm) {
     ASSERT_NE(Provider->SkinnedSysMenu, nullptr);
     Provider->SkinnedSysMenu->UpdateItems(false);
     gui::TMenuItem* item = nullptr;
-    for (rtl::Integer i = 0; i < Provider->SkinnedSysMenu->Items()->Count(); ++i)
-      if (Provider->SkinnedSysMenu->Items()->Items(i)->Name() == name) item = Provider->SkinnedSysMenu->Items()->Items(i);
+    gui::TMenuItem* items = Provider->SkinnedSysMenu->Items();
+    for (rtl::Integer i = 0; i < items->Count(); ++i)
+      if (items->Items(i)->Name() == name) item = items->Items(i);
     ASSERT_NE(item, nullptr);
     FreeAfter(win::WM_SYSCOMMAND);
     const win::HWND wnd = Wnd();
