@@ -71,6 +71,18 @@ TMessage SkinCommand(TSkinCommand Command, win::LPARAM LParam) {
   return m;
 }
 
+// The control below Parent whose address a message carries; nil for an
+// address that names none of them (nothing is read through it first).
+gui::TControl* ControlAt(gui::TWinControl* Parent, win::LPARAM Address) {
+  for (Integer i = 0; i < Parent->ControlCount(); ++i) {
+    gui::TControl* control = Parent->Controls(i);
+    if (win::LPARAM(control) == Address) return control;
+    if (auto* windowed = dynamic_cast<gui::TWinControl*>(control))
+      if (gui::TControl* found = ControlAt(windowed, Address)) return found;
+  }
+  return nullptr;
+}
+
 gui::TCustomForm* ProviderFormOfObject(rtl::TPersistent* Object) {
   auto* provider = dynamic_cast<TsSkinProvider*>(Object);
   return provider ? provider->HostForm : nullptr;
@@ -731,12 +743,14 @@ void TsSkinProvider::HandleSkinnedCommand(TMessage& Message) {
     case scGetColor:
       Message.Result = FSkinData->GetStateColor(0);
       return;
-    case scControlLoaded:
-      if (Adapter && !Has(HostForm, rtl::csLoading)) {
-        auto* loaded = dynamic_cast<gui::TWinControl*>(reinterpret_cast<rtl::TObject*>(Message.LParam));
-        Adapter->AddAllItems(loaded ? loaded : HostForm);
-      }
+    case scControlLoaded: {
+      if (!Adapter || Has(HostForm, rtl::csLoading)) return;
+      gui::TControl* loaded = Message.LParam ? ControlAt(HostForm, Message.LParam) : HostForm;
+      if (!loaded) return;
+      auto* windowed = dynamic_cast<gui::TWinControl*>(loaded);
+      Adapter->AddAllItems(windowed ? windowed : HostForm);
       return;
+    }
     case scBeforeScroll:
       if (FSkinData->RepaintAllowed()) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 0, 0);
       return;
