@@ -56,6 +56,10 @@ class TacHeaderEntry : public rtl::TObject {
 
   void Handle(rtl::TMessage& Message) {
     if (TacListViewWnd* adapter = Adapter) {
+      // The adapter, freed meanwhile, goes once the header's message
+      // returns; this entry may go with the header: nothing of it is
+      // touched afterwards.
+      TacDispatchHold hold(adapter);
       adapter->HeaderWndProc(Message);
       return;
     }
@@ -334,6 +338,7 @@ void TacListViewWnd::HeaderWndProc(rtl::TMessage& Message) {
         return;
       case win::WM_NCHITTEST: {
         PassToHeader(Message);
+        if (!HeaderHandle) return;  // the header went meanwhile
         const win::POINT p{win::GET_X_LPARAM(Message.LParam), win::GET_Y_LPARAM(Message.LParam)};
         const Integer column = HeaderItemAt(p);
         if (column != HotColumn) {
@@ -347,6 +352,7 @@ void TacListViewWnd::HeaderWndProc(rtl::TMessage& Message) {
         break;
       case win::WM_LBUTTONDOWN: {
         PassToHeader(Message);
+        if (!HeaderHandle) return;  // the header went meanwhile
         win::HDHITTESTINFO hit{};
         hit.pt = {win::GET_X_LPARAM(Message.LParam), win::GET_Y_LPARAM(Message.LParam)};
         win::SendMessageA(HeaderHandle, win::HDM_HITTEST, 0, win::LPARAM(&hit));
