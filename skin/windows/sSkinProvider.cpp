@@ -556,6 +556,8 @@ void TsSkinProvider::SkinRemoved(TMessage& Message) {
     return;
   }
   if (ScrollAdapter) UnhookScrollAdapter(ScrollAdapter->WndHandle, true, true, ScrollAdapter);
+  // Skinned again, the form starts with no title button hot or pressed.
+  SetHotButton(0, false);
   // The labels the adapter coloured get their own looks back last.
   const std::vector<TacCtrlAdapter::TLabelLook> labels =
       Adapter ? Adapter->TakeLabelLooks() : std::vector<TacCtrlAdapter::TLabelLook>{};

@@ -233,6 +233,9 @@ void TsSkinProvider::CMVisibleChanged(TMessage& Message) {
   if (Message.WParam == 0) {
     if (FSkinData->CacheBitmap && !FormDestroying()) FSkinData->CacheBitmap->SetSize(0, 0);
     StopButtonAnimations();
+    // Shown again, the form starts with no title button hot or pressed (a
+    // form hidden by its close button would keep that one).
+    SetHotButton(0, false);
   } else if (HostForm->Parent()) {
     RepaintChildControls(HostForm);
   }

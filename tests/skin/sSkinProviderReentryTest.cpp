@@ -204,3 +204,35 @@ TEST_F(ProviderReentry, AMenuOpeningMayFreeTheForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// A form used again is as fresh: closed by its close button (hidden) and
+// shown again, or unskinned while its close button was hot and skinned
+// again, its close button lights under the mouse at once.
+TEST_F(ProviderReentry, ACloseButtonLightsAgainOnAFormUsedAgain) {
+  const auto hover = [&](const win::RECT& R) {
+    const win::POINT p{Form->Left() + (R.left + R.right) / 2, Form->Top() + (R.top + R.bottom) / 2};
+    return win::SendMessageA(Wnd(), win::WM_NCHITTEST, 0, win::MAKELPARAM(p.x, p.y));
+  };
+  for (const bool reskinned : {false, true}) {
+    SCOPED_TRACE(reskinned ? "skin removed and loaded again" : "closed and shown again");
+    Show();
+    if (reskinned) {
+      ASSERT_EQ(hover(Provider->CloseBtn.Rect), win::HTCLOSE);
+      Skin->SetActive(false);
+      Skin->SetActive(true);
+      Pump();
+    } else {
+      Click(Provider->CloseBtn.Rect);
+      ASSERT_FALSE(Form->Visible());
+      Show();
+    }
+    EXPECT_EQ(hover(Provider->CloseBtn.Rect), win::HTCLOSE);
+    EXPECT_EQ(Provider->CloseBtn.State, 1);
+    EXPECT_EQ(Provider->HotHitCode, win::HTCLOSE);
+    hover(win::RECT{150, 100, 150, 100});
+  }
+}
+
+}  // namespace
