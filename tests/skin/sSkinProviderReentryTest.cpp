@@ -12,6 +12,7 @@
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/sSkinManager.h"
+#include "skin/windows/acBorderForm.h"
 #include "skin/windows/sSkinProvider.h"
 #include "skin/windows/sSystemMenu.h"
 #include "skin/windows/sTitleButtons.h"
@@ -233,6 +234,27 @@ TEST_F(ProviderReentry, ACloseButtonLightsAgainOnAFormUsedAgain) {
     EXPECT_EQ(Provider->HotHitCode, win::HTCLOSE);
     hover(win::RECT{150, 100, 150, 100});
   }
+}
+
+
+// A double click on the border window's caption maximizes the form, whose
+// handling of it may free the form.
+TEST_F(ProviderReentry, ABorderWindowsDoubleClickMayFreeTheForm) {
+  Skin->SetExtendedBorders(true);
+  ASSERT_TRUE(Skin->ExtendedBorders());
+  Show();
+  ASSERT_TRUE(Provider->ExtBorder && Provider->ExtBorder->AForm);
+  const win::HWND border = Provider->ExtBorder->AForm->Handle();
+  win::RECT r{}, shadow{};
+  win::GetWindowRect(border, &r);
+  Provider->GetShadowSize(shadow);
+  FreeAfter(win::WM_SYSCOMMAND, win::SC_MAXIMIZE);
+  const win::HWND wnd = Wnd();
+  win::SendMessageA(border, win::WM_NCLBUTTONDBLCLK, win::HTOBJECT,
+                    win::MAKELPARAM((r.left + r.right) / 2, r.top + shadow.top + 8));
+  EXPECT_EQ(Freer.Form, nullptr);
+  EXPECT_FALSE(win::IsWindow(wnd));
+  Form = nullptr;
 }
 
 }  // namespace
