@@ -547,9 +547,10 @@ void TacBorderForm::DoubleClick(TMessage& Message) {
   TsSkinProvider* p = Provider;
   if (p && p->ResizeMode() == rmBorder && ResizeActive) {
     const win::POINT at = MessagePoint(Message);
-    p->EndResizeFrame(at.x, at.y);
+    const bool alive = p->EndResizeFrame(at.x, at.y);
     win::ReleaseCapture();
     ResizeActive = false;
+    if (!alive) return;  // this border form went with the provider
   }
   const Integer code = BorderHitTest(Message);
   if (IsTitleButtonHitCode(code)) {

@@ -342,7 +342,8 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   bool StartRestoreAnimation();
   void BeginResizeFrame(rtl::Integer X, rtl::Integer Y);
   void DrawResizeFrame(rtl::Integer X, rtl::Integer Y);
-  void EndResizeFrame(rtl::Integer X, rtl::Integer Y);
+  // False when the form's handling of the move freed it and the provider.
+  bool EndResizeFrame(rtl::Integer X, rtl::Integer Y);
   static bool MenuItemHasText(win::HMENU Menu, win::UINT Item, win::UINT Flags);
   // An item of the MDI parent's window menu naming a child (Tag 0x200 +
   // its index): brings that child to the front.

@@ -1203,9 +1203,10 @@ void TsSkinProvider::WMNCLButtonDblClk(TMessage& Message) {
   const win::HWND wnd = HostForm->Handle();
   if (FResizeMode == rmBorder && ResizeActive) {
     const win::POINT p = MessagePoint(Message);
-    EndResizeFrame(p.x, p.y);
+    const bool alive = EndResizeFrame(p.x, p.y);
     win::ReleaseCapture();
     ResizeActive = false;
+    if (!alive) return;
   }
   if (Message.WParam == win::HTCAPTION) {
     const bool iconic = win::IsIconic(wnd);

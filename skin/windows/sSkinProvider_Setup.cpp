@@ -429,11 +429,11 @@ void TsSkinProvider::DrawResizeFrame(Integer X, Integer Y) {
   win::Polyline(ResizeDC, pts, 5);
 }
 
-void TsSkinProvider::EndResizeFrame(Integer /*X*/, Integer /*Y*/) {
-  if (FResizeMode != rmBorder) return;
+bool TsSkinProvider::EndResizeFrame(Integer /*X*/, Integer /*Y*/) {
+  if (FResizeMode != rmBorder) return true;
   win::ReleaseCapture();
   ResizeActive = false;
-  if (!ResizeDC) return;
+  if (!ResizeDC) return true;
   if (ResizeMoving)
     DrawResizeFrame(ResizeRect.left, ResizeRect.top);
   else
@@ -441,6 +441,7 @@ void TsSkinProvider::EndResizeFrame(Integer /*X*/, Integer /*Y*/) {
   win::RestoreDC(ResizeDC, ResizeSavedDC);
   win::ReleaseDC(win::GetDesktopWindow(), ResizeDC);
   ResizeDC = nullptr;
+  const TLifeCheck alive = FAlive;
   if (ResizeMoving) {
     win::MoveWindow(HostForm->Handle(), ResizeRect.left, ResizeRect.top, HostForm->Width(), HostForm->Height(),
                     win::TRUE);
@@ -450,6 +451,7 @@ void TsSkinProvider::EndResizeFrame(Integer /*X*/, Integer /*Y*/) {
                       ResizeRect.bottom - ResizeRect.top, win::TRUE);
     ResizeFirstMove = false;
   }
+  return *alive;
 }
 
 }  // namespace skin

@@ -257,4 +257,22 @@ TEST_F(ProviderReentry, ABorderWindowsDoubleClickMayFreeTheForm) {
   Form = nullptr;
 }
 
+// The rubber band ends with the form moved, whose handling of the move may
+// free the form: a double click ends it.
+TEST_F(ProviderReentry, ARubberBandEndedByADoubleClickMayFreeTheForm) {
+  Provider->SetResizeMode(skin::rmBorder);
+  Show();
+  skin::ResizeMoving = true;
+  Provider->BeginResizeFrame(Form->Left() + 50, Form->Top() + 10);
+  ASSERT_TRUE(skin::ResizeActive);
+  skin::ResizeRect.left += 30;
+  FreeAfter(win::WM_WINDOWPOSCHANGED);
+  const win::HWND wnd = Wnd();
+  win::SendMessageA(wnd, win::WM_NCLBUTTONDBLCLK, win::HTCAPTION, win::MAKELPARAM(Form->Left() + 80, Form->Top() + 10));
+  EXPECT_EQ(Freer.Form, nullptr);
+  EXPECT_FALSE(win::IsWindow(wnd));
+  EXPECT_FALSE(skin::ResizeActive);
+  Form = nullptr;
+}
+
 }  // namespace
