@@ -596,6 +596,7 @@ void TsSkinProvider::SkinRemoved(TMessage& Message) {
   RestoreLabelLooks(labels);
   if (FSkinData->CacheBitmap) FSkinData->CacheBitmap->SetSize(0, 0);
   InitDone = false;
+  MenusReady = false;
 }
 
 void TsSkinProvider::SkinLoadedFirst() {

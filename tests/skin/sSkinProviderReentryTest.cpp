@@ -16,6 +16,9 @@
 #include "skin/windows/sSkinProvider.h"
 #include "skin/windows/sSystemMenu.h"
 #include "skin/windows/sTitleButtons.h"
+#include "platform/rtl/Scope.h"
+#include "skin/engine/sCommonData.h"
+#include "tests/skin/AdapterTestSupport.h"
 #include "tests/skin/SkinTestSupport.h"
 
 namespace {
@@ -273,6 +276,51 @@ TEST_F(ProviderReentry, ARubberBandEndedByADoubleClickMayFreeTheForm) {
   EXPECT_FALSE(win::IsWindow(wnd));
   EXPECT_FALSE(skin::ResizeActive);
   Form = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A skin removed and loaded again leaves a form as a fresh one skinned
+// with it: the same form image, its menu line measured anew for the skin.
+TEST(ProviderReuse, ASkinRemovedAndLoadedAgainPaintsTheFormAsAFreshOne) {
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  const auto make = [] {
+    auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    form->SetBounds(100, 80, 400, 300);
+    form->SetCaption("Skinned");
+    skintest::AddMainMenu(form, {"File", "Edit"});
+    auto* provider = rtl::Create<TsSkinProvider>(form);
+    provider->SetGripMode(skin::gmRightBottom);
+    provider->TitleButtons()->Add();
+    form->Show();
+    Pump();
+    return provider;
+  };
+  TsSkinProvider* used = make();
+  rtl::TFinally freeUsed([used] { used->HostForm->Free(); });
+  skin->SetActive(false);
+  Pump();
+  skin->SetActive(true);
+  Pump();
+  TsSkinProvider* fresh = make();
+  rtl::TFinally freeFresh([fresh] { fresh->HostForm->Free(); });
+  for (TsSkinProvider* p : {used, fresh}) {
+    p->CaptionActive = true;
+    p->SkinData()->BgChanged = true;
+    p->PaintFormCache();
+  }
+  gui::TBitmap* a = used->SkinData()->CacheBitmap;
+  gui::TBitmap* b = fresh->SkinData()->CacheBitmap;
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->Width(), b->Width());
+  ASSERT_EQ(a->Height(), b->Height());
+  int differing = 0;
+  for (int y = 0; y < a->Height(); ++y)
+    for (int x = 0; x < a->Width(); ++x)
+      if (skintest::At(a, x, y) != skintest::At(b, x, y)) ++differing;
+  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
