@@ -23,6 +23,7 @@
 
 namespace {
 
+using skin::TsSkinManager;
 using skin::TsSkinProvider;
 
 void Pump() {
@@ -282,9 +283,11 @@ TEST_F(ProviderReentry, ARubberBandEndedByADoubleClickMayFreeTheForm) {
 
 namespace {
 
-// A skin removed and loaded again leaves a form as a fresh one skinned
-// with it: the same form image, its menu line measured anew for the skin.
-TEST(ProviderReuse, ASkinRemovedAndLoadedAgainPaintsTheFormAsAFreshOne) {
+// A form used again paints as a fresh one: the same form image after its
+// skin was removed and loaded again (its menu line measured anew for the
+// skin), after it was maximized and restored, after it was hidden and
+// shown again.
+TEST(ProviderReuse, AFormUsedAgainPaintsAsAFreshOne) {
   skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
   const auto make = [] {
     auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
@@ -298,29 +301,54 @@ TEST(ProviderReuse, ASkinRemovedAndLoadedAgainPaintsTheFormAsAFreshOne) {
     Pump();
     return provider;
   };
-  TsSkinProvider* used = make();
-  rtl::TFinally freeUsed([used] { used->HostForm->Free(); });
-  skin->SetActive(false);
-  Pump();
-  skin->SetActive(true);
-  Pump();
-  TsSkinProvider* fresh = make();
-  rtl::TFinally freeFresh([fresh] { fresh->HostForm->Free(); });
-  for (TsSkinProvider* p : {used, fresh}) {
-    p->CaptionActive = true;
-    p->SkinData()->BgChanged = true;
-    p->PaintFormCache();
+  const auto image = [](TsSkinProvider* P) {
+    P->CaptionActive = true;
+    P->SkinData()->BgChanged = true;
+    P->PaintFormCache();
+    return P->SkinData()->CacheBitmap;
+  };
+  const struct {
+    const char* Name;
+    void (*Use)(TsSkinManager*, gui::TForm*);
+  } uses[] = {
+      {"skin removed and loaded again",
+       [](TsSkinManager* Skin, gui::TForm*) {
+         Skin->SetActive(false);
+         Pump();
+         Skin->SetActive(true);
+       }},
+      {"maximized and restored",
+       [](TsSkinManager*, gui::TForm* Form) {
+         win::SendMessageA(Form->Handle(), win::WM_SYSCOMMAND, win::SC_MAXIMIZE, 0);
+         Pump();
+         win::SendMessageA(Form->Handle(), win::WM_SYSCOMMAND, win::SC_RESTORE, 0);
+       }},
+      {"hidden and shown again",
+       [](TsSkinManager*, gui::TForm* Form) {
+         Form->Hide();
+         Pump();
+         Form->Show();
+       }},
+  };
+  for (const auto& use : uses) {
+    SCOPED_TRACE(use.Name);
+    TsSkinProvider* used = make();
+    rtl::TFinally freeUsed([used] { used->HostForm->Free(); });
+    use.Use(skin.get(), static_cast<gui::TForm*>(used->HostForm));
+    Pump();
+    TsSkinProvider* fresh = make();
+    rtl::TFinally freeFresh([fresh] { fresh->HostForm->Free(); });
+    gui::TBitmap* a = image(used);
+    gui::TBitmap* b = image(fresh);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->Width(), b->Width());
+    ASSERT_EQ(a->Height(), b->Height());
+    int differing = 0;
+    for (int y = 0; y < a->Height(); ++y)
+      for (int x = 0; x < a->Width(); ++x)
+        if (skintest::At(a, x, y) != skintest::At(b, x, y)) ++differing;
+    EXPECT_EQ(differing, 0);
   }
-  gui::TBitmap* a = used->SkinData()->CacheBitmap;
-  gui::TBitmap* b = fresh->SkinData()->CacheBitmap;
-  ASSERT_TRUE(a && b);
-  ASSERT_EQ(a->Width(), b->Width());
-  ASSERT_EQ(a->Height(), b->Height());
-  int differing = 0;
-  for (int y = 0; y < a->Height(); ++y)
-    for (int x = 0; x < a->Width(); ++x)
-      if (skintest::At(a, x, y) != skintest::At(b, x, y)) ++differing;
-  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
