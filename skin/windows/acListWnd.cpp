@@ -152,6 +152,9 @@ void TacListViewWnd::SaveStdColors() {
 void TacListViewWnd::ApplySkinColors() {
   inherited::ApplySkinColors();
   FSkinGone = false;
+  // A skin back after its removal skins the header again.
+  if (!FHeaderEntry && CommonData && CommonData->Skinned())
+    if (const win::HWND header = win::FindWindowExA(WndHandle, nullptr, win::WC_HEADERA, nullptr)) HookHeader(header);
   if (DialogLook) {
     win::SendMessageA(WndHandle, win::LVM_SETBKCOLOR, 0, RgbOf(gui::clWindow));
     win::SendMessageA(WndHandle, win::LVM_SETTEXTBKCOLOR, 0, RgbOf(gui::clWindow));

@@ -2,7 +2,8 @@
 // of its messages: the list view adapter's column header pressed when a
 // procedure behind the adapter's frees the list. The adapter touches
 // nothing of itself afterwards (the sanitizer stage reports any read of
-// the freed adapter).
+// the freed adapter). And an adapter used again: a list view adapter whose
+// skin went and came back.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,8 +15,10 @@
 #include "platform/win/controls/Header.h"
 #include "platform/win/controls/ListView.h"
 #include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Painting.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Window.h"
+#include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
 #include "skin/windows/acCtrlAdapter.h"
@@ -112,6 +115,37 @@ TEST_F(AdapterReentry, AListGoneWhileItsHeaderIsPressedLeavesTheHeaderAlone) {
     EXPECT_FALSE(win::IsWindow(header));
     EXPECT_FALSE(win::IsWindow(wnd));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A list view adapter that outlives its skin (a skinned dialog's child) has
+// its column header skinned again when the skin comes back.
+TEST_F(AdapterReentry, AListsHeaderIsSkinnedAgainWhenTheSkinComesBack) {
+  Show();
+  const win::HWND wnd = win::CreateWindowExA(0, win::WC_LISTVIEWA, "", win::WS_CHILD | win::WS_VISIBLE | win::LVS_REPORT,
+                                             10, 10, 300, 180, Form->Handle(), nullptr, nullptr, nullptr);
+  win::LVCOLUMNA column;
+  column.mask = win::LVCF_TEXT | win::LVCF_WIDTH;
+  std::string text = "Name";
+  column.pszText = text.data();
+  column.cx = 100;
+  win::SendMessageA(wnd, win::LVM_INSERTCOLUMNA, 0, win::LPARAM(&column));
+  auto* adapter = rtl::Create<skin::TacListViewWnd>(wnd, true, "EDIT", Skin.get(), nullptr);
+  rtl::TFinally done([adapter] { adapter->Free(); });
+  const auto header = reinterpret_cast<win::HWND>(win::SendMessageA(wnd, win::LVM_GETHEADER, 0, 0));
+  ASSERT_EQ(adapter->HeaderHandle, header);
+  const auto skinned = win::GetWindowLongPtrA(header, win::GWL_WNDPROC);
+  win::SendMessageA(wnd, skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scSkinRemoved), win::LPARAM(Skin.get()));
+  EXPECT_EQ(adapter->HeaderHandle, nullptr);
+  const auto plain = win::GetWindowLongPtrA(header, win::GWL_WNDPROC);
+  EXPECT_NE(plain, skinned);
+  win::SendMessageA(wnd, skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scSkinLoaded), win::LPARAM(Skin.get()));
+  win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_UPDATENOW);
+  EXPECT_EQ(adapter->HeaderHandle, header);
+  EXPECT_NE(win::GetWindowLongPtrA(header, win::GWL_WNDPROC), plain);
 }
 
 }  // namespace
