@@ -20,21 +20,18 @@
 #include "platform/win/user/Window.h"
 #include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
-#include "skin/engine/sSkinSettings.h"
 #include "skin/windows/acCtrlAdapter.h"
 #include "skin/windows/acListWnd.h"
 #include "skin/windows/acSBUtils.h"
 #include "skin/windows/sSkinProvider.h"
-#include "tests/skin/SkinTestSupport.h"
+#include "tests/skin/AdapterTestSupport.h"
 
 namespace {
 
 class AdapterReentry : public ::testing::Test {
  protected:
   AdapterReentry() {
-    for (rtl::Integer i = 0; i < skin::ThirdPartyKinds; ++i) Skin->ThirdParty()->SetByIndex(i, "-");
-    Skin->ThirdParty()->SetByIndex(skin::tpListView, "TListView");
-    Skin->UpdateThirdPartyLists(false);
+    skintest::AdaptOnly(Skin.get(), {{skin::tpListView, "TListView"}});
     Form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
     Form->SetBounds(60, 60, 360, 260);
   }
@@ -43,6 +40,20 @@ class AdapterReentry : public ::testing::Test {
     rtl::Create<skin::TsSkinProvider>(Form);
     Form->Show();
     for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+  }
+
+  // A list view of no framework class, in report view with one column.
+  win::HWND ForeignList() {
+    const win::HWND wnd = win::CreateWindowExA(0, win::WC_LISTVIEWA, "",
+                                               win::WS_CHILD | win::WS_VISIBLE | win::LVS_REPORT, 10, 10, 300, 180,
+                                               Form->Handle(), nullptr, nullptr, nullptr);
+    win::LVCOLUMNA column;
+    column.mask = win::LVCF_TEXT | win::LVCF_WIDTH;
+    std::string text = "Name";
+    column.pszText = text.data();
+    column.cx = 100;
+    win::SendMessageA(wnd, win::LVM_INSERTCOLUMNA, 0, win::LPARAM(&column));
+    return wnd;
   }
 
   skintest::TManagerPtr Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
@@ -87,14 +98,7 @@ TEST_F(AdapterReentry, AListGoneWhileItsHeaderIsPressedLeavesTheHeaderAlone) {
       wnd = list->Handle();
       THeaderChain::List = list;
     } else {
-      wnd = win::CreateWindowExA(0, win::WC_LISTVIEWA, "", win::WS_CHILD | win::WS_VISIBLE | win::LVS_REPORT, 10, 10,
-                                 300, 180, Form->Handle(), nullptr, nullptr, nullptr);
-      win::LVCOLUMNA column;
-      column.mask = win::LVCF_TEXT | win::LVCF_WIDTH;
-      std::string text = "Name";
-      column.pszText = text.data();
-      column.cx = 100;
-      win::SendMessageA(wnd, win::LVM_INSERTCOLUMNA, 0, win::LPARAM(&column));
+      wnd = ForeignList();
     }
     const auto header = reinterpret_cast<win::HWND>(win::SendMessageA(wnd, win::LVM_GETHEADER, 0, 0));
     ASSERT_NE(header, nullptr);
@@ -125,14 +129,7 @@ namespace {
 // its column header skinned again when the skin comes back.
 TEST_F(AdapterReentry, AListsHeaderIsSkinnedAgainWhenTheSkinComesBack) {
   Show();
-  const win::HWND wnd = win::CreateWindowExA(0, win::WC_LISTVIEWA, "", win::WS_CHILD | win::WS_VISIBLE | win::LVS_REPORT,
-                                             10, 10, 300, 180, Form->Handle(), nullptr, nullptr, nullptr);
-  win::LVCOLUMNA column;
-  column.mask = win::LVCF_TEXT | win::LVCF_WIDTH;
-  std::string text = "Name";
-  column.pszText = text.data();
-  column.cx = 100;
-  win::SendMessageA(wnd, win::LVM_INSERTCOLUMNA, 0, win::LPARAM(&column));
+  const win::HWND wnd = ForeignList();
   auto* adapter = rtl::Create<skin::TacListViewWnd>(wnd, true, "EDIT", Skin.get(), nullptr);
   rtl::TFinally done([adapter] { adapter->Free(); });
   const auto header = reinterpret_cast<win::HWND>(win::SendMessageA(wnd, win::LVM_GETHEADER, 0, 0));

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -19,9 +21,21 @@
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sMessages.h"
 #include "skin/engine/sSkinCommands.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/engine/sSkinSettings.h"
+#include "skin/windows/acCtrlAdapter.h"
 #include "tests/skin/SkinControlSupport.h"
 
 namespace skintest {
+
+// The manager's control adapters adapt only these classes, one of each
+// kind given (kind, class name); every other kind none.
+inline void AdaptOnly(skin::TsSkinManager* Manager,
+                      std::initializer_list<std::pair<rtl::Integer, const char*>> Classes) {
+  for (rtl::Integer i = 0; i < skin::ThirdPartyKinds; ++i) Manager->ThirdParty()->SetByIndex(i, "-");
+  for (const auto& [kind, name] : Classes) Manager->ThirdParty()->SetByIndex(kind, name);
+  Manager->UpdateThirdPartyLists(false);
+}
 
 class AdapterTest : public ::testing::Test {
  protected:

@@ -12,19 +12,16 @@
 #include "skin/engine/sMessages.h"
 #include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
-#include "skin/engine/sSkinSettings.h"
 #include "skin/windows/acCtrlAdapter.h"
 #include "skin/windows/acSBUtils.h"
 #include "skin/windows/sSkinProvider.h"
-#include "tests/skin/SkinTestSupport.h"
+#include "tests/skin/AdapterTestSupport.h"
 
 namespace {
 
 TEST(SkinProviderCommands, AControlLoadedNamesOnlyTheFormsOwnControls) {
   skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
-  for (rtl::Integer i = 0; i < skin::ThirdPartyKinds; ++i) skin->ThirdParty()->SetByIndex(i, "-");
-  skin->ThirdParty()->SetByIndex(skin::tpEdit, "TEdit");
-  skin->UpdateThirdPartyLists(false);
+  skintest::AdaptOnly(skin.get(), {{skin::tpEdit, "TEdit"}});
   auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
   rtl::TFinally done([form] { form->Free(); });
   form->SetBounds(60, 60, 300, 200);
