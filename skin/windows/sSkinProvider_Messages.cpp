@@ -625,7 +625,12 @@ void TsSkinProvider::WMShowWindow(TMessage& Message) {
   }
   if (!IsMDIChild(HostForm) && Message.LParam == win::SW_PARENTCLOSING && LastShowKind != 0)
     LastShowKind = win::IsIconic(HostForm->Handle()) ? 2 : win::IsZoomed(HostForm->Handle()) ? 3 : 1;
-  if (!PassOn(Message) || Message.WParam != 1) return;
+  // The main form coming back with the application: its restore animation
+  // shows it.
+  TsSkinManager* manager = Manager();
+  const bool animatedReturn = !IsMDIChild(HostForm) && Message.LParam == win::SW_PARENTOPENING && manager &&
+                              manager->AnimEffects()->Minimizing()->Active() && IsMainForm(HostForm);
+  if (!PassOn(Message) || animatedReturn || Message.WParam != 1) return;
   if (IsMDIForm(HostForm))
     // Children made before the parent was skinned get their providers
     // through the dialog hook.
