@@ -56,6 +56,10 @@ class TacHeaderEntry : public rtl::TObject {
 
   void Handle(rtl::TMessage& Message) {
     if (TacListViewWnd* adapter = Adapter) {
+      // The adapter, freed meanwhile, goes once the header's message
+      // returns; this entry may go with the header: nothing of it is
+      // touched afterwards.
+      TacDispatchHold hold(adapter);
       adapter->HeaderWndProc(Message);
       return;
     }
@@ -148,6 +152,9 @@ void TacListViewWnd::SaveStdColors() {
 void TacListViewWnd::ApplySkinColors() {
   inherited::ApplySkinColors();
   FSkinGone = false;
+  // A skin back after its removal skins the header again.
+  if (!FHeaderEntry && CommonData && CommonData->Skinned())
+    if (const win::HWND header = win::FindWindowExA(WndHandle, nullptr, win::WC_HEADERA, nullptr)) HookHeader(header);
   if (DialogLook) {
     win::SendMessageA(WndHandle, win::LVM_SETBKCOLOR, 0, RgbOf(gui::clWindow));
     win::SendMessageA(WndHandle, win::LVM_SETTEXTBKCOLOR, 0, RgbOf(gui::clWindow));
@@ -334,6 +341,7 @@ void TacListViewWnd::HeaderWndProc(rtl::TMessage& Message) {
         return;
       case win::WM_NCHITTEST: {
         PassToHeader(Message);
+        if (!HeaderHandle) return;  // the header went meanwhile
         const win::POINT p{win::GET_X_LPARAM(Message.LParam), win::GET_Y_LPARAM(Message.LParam)};
         const Integer column = HeaderItemAt(p);
         if (column != HotColumn) {
@@ -347,6 +355,7 @@ void TacListViewWnd::HeaderWndProc(rtl::TMessage& Message) {
         break;
       case win::WM_LBUTTONDOWN: {
         PassToHeader(Message);
+        if (!HeaderHandle) return;  // the header went meanwhile
         win::HDHITTESTINFO hit{};
         hit.pt = {win::GET_X_LPARAM(Message.LParam), win::GET_Y_LPARAM(Message.LParam)};
         win::SendMessageA(HeaderHandle, win::HDM_HITTEST, 0, win::LPARAM(&hit));

@@ -78,10 +78,7 @@ void TacWndEntry::Handle(rtl::TMessage& Message) {
   if (TacMainWnd* adapter = Adapter) {
     // The adapter may unhook itself and free this entry: nothing of this
     // object is touched afterwards.
-    ++adapter->Dispatching;
-    rtl::TFinally done([adapter] {
-      if (--adapter->Dispatching == 0 && adapter->ReleasePending) adapter->Free();
-    });
+    TacDispatchHold hold(adapter);
     adapter->WndProc(Message);
     return;
   }
@@ -384,7 +381,8 @@ void TacMainWnd::WndProc(rtl::TMessage& Message) {
       PrepareWindowCache(CommonData, handle, false);
       break;
     case scGetBackground:
-      CommonData->AnswerBgRequest(*reinterpret_cast<TBgRequest*>(Message.LParam), 0, handle);
+      if (auto* request = reinterpret_cast<TBgRequest*>(Message.LParam))
+        CommonData->AnswerBgRequest(*request, 0, handle);
       return;
     case scPrinting:
       CommonData->SetPrintDC(reinterpret_cast<win::HDC>(Message.LParam));
@@ -426,6 +424,10 @@ void TacMainWnd::Destruct() {
 }
 
 // ---------------------------------------------------------------- routines
+
+TacDispatchHold::~TacDispatchHold() {
+  if (--FAdapter->Dispatching == 0 && FAdapter->ReleasePending) FAdapter->Free();
+}
 
 void FreeAdapter(TacMainWnd*& Adapter) {
   TacMainWnd* adapter = Adapter;

@@ -255,6 +255,18 @@ void FreeAdapter(T*& Adapter) {
   Adapter = nullptr;
   FreeAdapter(adapter);
 }
+// Counts one of the adapter's messages as running while it lives (those
+// of its window, and of a child window it serves, as a list view's header).
+class TacDispatchHold {
+ public:
+  explicit TacDispatchHold(TacMainWnd* Adapter) : FAdapter(Adapter) { ++FAdapter->Dispatching; }
+  ~TacDispatchHold();
+  TacDispatchHold(const TacDispatchHold&) = delete;
+  TacDispatchHold& operator=(const TacDispatchHold&) = delete;
+
+ private:
+  TacMainWnd* FAdapter;
+};
 // A holder (an adapter, a speed button's handler) still inside a message
 // takes the skin state its owner gave it along: Data is cleared, and the
 // holder frees the state with itself once the message returns.

@@ -202,7 +202,10 @@ std::string TacTabControlWnd::BodySection() {
 }
 
 void TacTabControlWnd::UpdateSpin() {
-  const win::HWND spin = win::FindWindowExA(WndHandle, nullptr, win::UPDOWN_CLASSA, nullptr);
+  // Unskinned, the scroller keeps its own look.
+  const win::HWND spin = CommonData && CommonData->Skinned()
+                             ? win::FindWindowExA(WndHandle, nullptr, win::UPDOWN_CLASSA, nullptr)
+                             : nullptr;
   FreeAdapter(SpinAdapter);
   if (!spin) return;
   SpinAdapter = rtl::Create<TacSpinWnd>(spin, false, "UPDOWNBTN", Manager, nullptr);
@@ -497,6 +500,7 @@ void TacTabControlWnd::WndProc(rtl::TMessage& Message) {
   }
   const win::SIZE last = FLastPaintSize;
   TacMainWnd::WndProc(Message);
+  if (Unhooked || !win::IsWindow(handle)) return;  // its window went meanwhile
   if (Message.Msg == win::WM_SIZE) {
     UpdateSpin();
     ReadWindowGeometry(handle);

@@ -71,6 +71,18 @@ TMessage SkinCommand(TSkinCommand Command, win::LPARAM LParam) {
   return m;
 }
 
+// The control below Parent whose address a message carries; nil for an
+// address that names none of them (nothing is read through it first).
+gui::TControl* ControlAt(gui::TWinControl* Parent, win::LPARAM Address) {
+  for (Integer i = 0; i < Parent->ControlCount(); ++i) {
+    gui::TControl* control = Parent->Controls(i);
+    if (win::LPARAM(control) == Address) return control;
+    if (auto* windowed = dynamic_cast<gui::TWinControl*>(control))
+      if (gui::TControl* found = ControlAt(windowed, Address)) return found;
+  }
+  return nullptr;
+}
+
 gui::TCustomForm* ProviderFormOfObject(rtl::TPersistent* Object) {
   auto* provider = dynamic_cast<TsSkinProvider*>(Object);
   return provider ? provider->HostForm : nullptr;
@@ -278,6 +290,7 @@ void TsSkinProvider::SendToAdapter(TMessage& Message) {
 }
 
 void TsSkinProvider::Destruct() {
+  *FAlive = false;
   rtl::FreeAndNil(Adapter);
   if (FAddedTitle) {
     UpdateExtBorders(false);
@@ -472,7 +485,7 @@ void TsSkinProvider::EditorMessage(TMessage& Message) {
 }
 
 void TsSkinProvider::EditorCopyData(TMessage& Message) {
-  PassOn(Message);
+  if (!PassOn(Message)) return;
   if (!HostForm->HandleAllocated() || HostForm->Handle() != EditorPreviewHandle || !EditorPreviewHandle) return;
   if (Message.Result != 0 || CopyDataBusy || !Message.LParam || Message.WParam != 7) return;
   // The preview record has one size; anything else is not the editor's.
@@ -487,8 +500,11 @@ void TsSkinProvider::EditorCopyData(TMessage& Message) {
 
 // ---------------------------------------------------------------- skin commands
 
-void TsSkinProvider::PassOn(TMessage& Message) {
-  if (PrevWindowProc) PrevWindowProc(Message);
+bool TsSkinProvider::PassOn(TMessage& Message) {
+  if (!PrevWindowProc) return true;
+  const TLifeCheck alive = FAlive;
+  PrevWindowProc(Message);
+  return *alive;
 }
 
 void TsSkinProvider::ApplyGlobalColor() {
@@ -540,6 +556,8 @@ void TsSkinProvider::SkinRemoved(TMessage& Message) {
     return;
   }
   if (ScrollAdapter) UnhookScrollAdapter(ScrollAdapter->WndHandle, true, true, ScrollAdapter);
+  // Skinned again, the form starts with no title button hot or pressed.
+  SetHotButton(0, false);
   // The labels the adapter coloured get their own looks back last.
   const std::vector<TacCtrlAdapter::TLabelLook> labels =
       Adapter ? Adapter->TakeLabelLooks() : std::vector<TacCtrlAdapter::TLabelLook>{};
@@ -578,6 +596,7 @@ void TsSkinProvider::SkinRemoved(TMessage& Message) {
   RestoreLabelLooks(labels);
   if (FSkinData->CacheBitmap) FSkinData->CacheBitmap->SetSize(0, 0);
   InitDone = false;
+  MenusReady = false;
 }
 
 void TsSkinProvider::SkinLoadedFirst() {
@@ -727,12 +746,14 @@ void TsSkinProvider::HandleSkinnedCommand(TMessage& Message) {
     case scGetColor:
       Message.Result = FSkinData->GetStateColor(0);
       return;
-    case scControlLoaded:
-      if (Adapter && !Has(HostForm, rtl::csLoading)) {
-        auto* loaded = dynamic_cast<gui::TWinControl*>(reinterpret_cast<rtl::TObject*>(Message.LParam));
-        Adapter->AddAllItems(loaded ? loaded : HostForm);
-      }
+    case scControlLoaded: {
+      if (!Adapter || Has(HostForm, rtl::csLoading)) return;
+      gui::TControl* loaded = Message.LParam ? ControlAt(HostForm, Message.LParam) : HostForm;
+      if (!loaded) return;
+      auto* windowed = dynamic_cast<gui::TWinControl*>(loaded);
+      Adapter->AddAllItems(windowed ? windowed : HostForm);
       return;
+    }
     case scBeforeScroll:
       if (FSkinData->RepaintAllowed()) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 0, 0);
       return;
@@ -774,8 +795,7 @@ void TsSkinProvider::FormWindowProc(TMessage& Message) {
         return;
       }
     }
-    PassOn(Message);
-    AfterUnskinnedMessage(Message);
+    if (PassOn(Message)) AfterUnskinnedMessage(Message);
     return;
   }
   HandleSkinnedMessage(Message);
@@ -795,7 +815,8 @@ void TsSkinProvider::AfterUnskinnedMessage(TMessage& Message) {
       const win::HWND wnd = HostForm->HandleAllocated() ? HostForm->Handle() : nullptr;
       if (wnd && manager && manager->Active() && !win::IsIconic(wnd) && HidesAnimated()) {
         NoAnimation = true;
-        rtl::TFinally done([this] {
+        rtl::TFinally done([this, alive = LifeCheck()] {
+          if (!*alive) return;
           NoAnimation = false;
           rtl::FreeAndNil(HideCover);
         });
@@ -819,14 +840,16 @@ void TsSkinProvider::AfterUnskinnedMessage(TMessage& Message) {
 void TsSkinProvider::WaitForSkinChange() {
   // The flag is cleared by this thread's own messages: they are handled
   // while waiting, and the wait ends after about SkinChangeWaitLimit
-  // milliseconds whatever happens.
-  for (Integer waited = 0; ChangingSkin && waited < SkinChangeWaitLimit; ++waited) {
+  // milliseconds whatever happens, or once the form is gone with the
+  // provider.
+  const TLifeCheck alive = FAlive;
+  for (Integer waited = 0; *alive && ChangingSkin && waited < SkinChangeWaitLimit; ++waited) {
     win::MSG m;
-    while (ChangingSkin && win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE)) {
+    while (*alive && ChangingSkin && win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE)) {
       win::TranslateMessage(&m);
       win::DispatchMessageA(&m);
     }
-    if (ChangingSkin) win::Sleep(1);
+    if (*alive && ChangingSkin) win::Sleep(1);
   }
 }
 

@@ -16,6 +16,7 @@
 // manager's blend value, and a minimized form shrinks toward the taskbar.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/framework/Forms.h"
@@ -129,6 +130,12 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   // frees the control adapter.
   void RemoveAdapter();
   void SendToAdapter(rtl::TMessage& Message);
+  // What the provider calls out to (the form's own handlers, a title
+  // button's, a command it sends the form) may free the form and the
+  // provider with it: a check taken before such a call tells afterwards
+  // whether the provider is still there.
+  using TLifeCheck = std::shared_ptr<const bool>;
+  TLifeCheck LifeCheck() const { return FAlive; }
 
   // ---- published
   TacAddedTitle* AddedTitle() const { return FAddedTitle; }
@@ -335,7 +342,8 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   bool StartRestoreAnimation();
   void BeginResizeFrame(rtl::Integer X, rtl::Integer Y);
   void DrawResizeFrame(rtl::Integer X, rtl::Integer Y);
-  void EndResizeFrame(rtl::Integer X, rtl::Integer Y);
+  // False when the form's handling of the move freed it and the provider.
+  bool EndResizeFrame(rtl::Integer X, rtl::Integer Y);
   static bool MenuItemHasText(win::HMENU Menu, win::UINT Item, win::UINT Flags);
   // An item of the MDI parent's window menu naming a child (Tag 0x200 +
   // its index): brings that child to the front.
@@ -435,7 +443,9 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   bool FormShowing() const;
   bool Skinned(bool CheckManager = true) const;
   TsSkinManager* Manager() const;
-  void PassOn(rtl::TMessage& Message);
+  // Hands the message to the form's own window method: false when the
+  // provider did not outlive it.
+  bool PassOn(rtl::TMessage& Message);
   // The skin commands a provider answers whatever its state: true when
   // handled (not passed on).
   bool HandleStateIndependentCommand(rtl::TMessage& Message);
@@ -465,7 +475,8 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   // Whether a hiding form fades (the manager's FormHide effect with frames
   // to show, layered windows, the frame drawn, no animation held back).
   bool HidesAnimated();
-  void SendSysCommand(win::WPARAM Command);
+  // False when the provider did not outlive the command.
+  bool SendSysCommand(win::WPARAM Command);
   void AfterUnskinnedMessage(rtl::TMessage& Message);
   void WaitForSkinChange();
   // ---- the skinned state's message handlers
@@ -548,6 +559,7 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   TacNCHitTest FOnExtHitTest;
   TAddItemEvent FOnSkinItem;
   bool FHooked = false;
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   bool FEditorAnnounced = false;
   // Whether the form keeps its own region (it answers SM_NOREGION), asked
   // once.

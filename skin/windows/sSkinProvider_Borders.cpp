@@ -122,7 +122,7 @@ void TsSkinProvider::RepaintBorderWindow() {
 }
 
 void TsSkinProvider::GetMinMaxInfo(rtl::TMessage& Message) {
-  PassOn(Message);
+  if (!PassOn(Message)) return;
   auto* info = reinterpret_cast<win::MINMAXINFO*>(Message.LParam);
   if (!info || !FDrawNonClientArea || HostForm->BorderStyle() == gui::bsNone ||
       HostForm->FormStyle() == gui::fsMDIChild || HostForm->Parent() || !HostForm->HandleAllocated())

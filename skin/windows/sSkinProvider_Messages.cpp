@@ -209,8 +209,7 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
 // ---------------------------------------------------------------- creation and set-up
 
 void TsSkinProvider::WMNCCreate(TMessage& Message) {
-  PassOn(Message);
-  if (!IsMDIChild(HostForm)) PrepareForm();
+  if (PassOn(Message) && !IsMDIChild(HostForm)) PrepareForm();
 }
 
 void TsSkinProvider::WMCreate(TMessage& Message) {
@@ -226,23 +225,24 @@ void TsSkinProvider::WMCreate(TMessage& Message) {
                              : nullptr;
     OpenMaximizedPending = active && active->WindowState() == gui::wsMaximized;
   }
-  PassOn(Message);
-  if (!IsMDIChild(HostForm)) PrepareForm();
+  if (PassOn(Message) && !IsMDIChild(HostForm)) PrepareForm();
 }
 
 void TsSkinProvider::CMVisibleChanged(TMessage& Message) {
-  PassOn(Message);
+  if (!PassOn(Message)) return;
   if (Message.WParam == 0) {
     if (FSkinData->CacheBitmap && !FormDestroying()) FSkinData->CacheBitmap->SetSize(0, 0);
     StopButtonAnimations();
+    // Shown again, the form starts with no title button hot or pressed (a
+    // form hidden by its close button would keep that one).
+    SetHotButton(0, false);
   } else if (HostForm->Parent()) {
     RepaintChildControls(HostForm);
   }
 }
 
 void TsSkinProvider::CMEnabledChanged(TMessage& Message) {
-  PassOn(Message);
-  if (FDrawNonClientArea) {
+  if (PassOn(Message) && FDrawNonClientArea) {
     FSkinData->BgChanged = true;
     SendNCPaint(HostForm);
   }
@@ -303,7 +303,7 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
     FSkinData->Updating = false;
   }
   UpdateExtBorders(manager && manager->ExtendedBorders());
-  PassOn(Message);
+  if (!PassOn(Message)) return;
   if (FSkinData->Skinned() || !ShowAnimationPending) {
     UpdateScrollAdapter();
     if (ShowAnimationPending) {
@@ -311,7 +311,10 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
       if (layered) MakeWindowLayered(wnd, false);
       ShowAnimationPending = false;
       FSkinData->Updating = false;
+      // Its frames pump messages: the form may go meanwhile.
+      const TLifeCheck alive = FAlive;
       AnimateFormShow(this, show->Time(), alpha, show->Mode());
+      if (!*alive) return;
       SettingRegion = false;
       // However the animation ended, the form is drawn again.
       ChangingSkin = false;
@@ -484,7 +487,9 @@ void TsSkinProvider::WMPrint(TMessage& Message) {
       gui::TCanvas* canvas = HostForm->Canvas();
       const win::HDC previous = canvas->HandleAllocated() ? canvas->Handle() : nullptr;
       canvas->SetHandle(dc);
-      rtl::TFinally restore([&] { canvas->SetHandle(previous); });
+      rtl::TFinally restore([&, alive = LifeCheck()] {
+        if (*alive) canvas->SetHandle(previous);
+      });
       HostForm->OnPaint()(HostForm);
     }
   }
@@ -502,12 +507,12 @@ void TsSkinProvider::WMSetText(TMessage& Message) {
     MDIParentProvider->FSkinData->BgChanged = true;
     MDIParentProvider->ShowCaptionCover();
     PassOn(Message);
-    MDIParentProvider->HideCaptionCover();
+    if (MDIParentProvider) MDIParentProvider->HideCaptionCover();
     return;
   }
   FSkinData->BgChanged = true;
   ShowCaptionCover();
-  PassOn(Message);
+  if (!PassOn(Message)) return;
   HideCaptionCover();
   // The system painted its own caption under the cover: the skinned frame
   // goes back over it.
@@ -523,14 +528,13 @@ void TsSkinProvider::WMSetIcon(TMessage& Message) {
   // The system would paint its own caption with the new icon.
   const bool bracket = !DwmCompositionEnabled();
   if (bracket) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 0, 0);
-  PassOn(Message);
+  if (!PassOn(Message)) return;
   if (bracket) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 1, 0);
   RepaintFrame();
 }
 
 void TsSkinProvider::WMSysColorChange(TMessage& Message) {
-  PassOn(Message);
-  RefreshMainMenu();
+  if (PassOn(Message)) RefreshMainMenu();
 }
 
 void TsSkinProvider::WMSettingChange(TMessage& Message) {
@@ -553,7 +557,9 @@ void TsSkinProvider::WMSetRedraw(TMessage& Message) {
 
 void TsSkinProvider::WMNCActivate(TMessage& Message) {
   StateFlags |= sfActivating;
-  rtl::TFinally done([this] { StateFlags &= ~sfActivating; });
+  rtl::TFinally done([this, alive = LifeCheck()] {
+    if (*alive) StateFlags &= ~sfActivating;
+  });
   CaptionActive = Message.WParam != 0;
   if (!CaptionActive && LastShowKind == 3) {
     LastShowKind = 0;
@@ -567,11 +573,11 @@ void TsSkinProvider::WMNCActivate(TMessage& Message) {
     const bool cover = !(ShowAnimationPending || InitPending) && !HostForm->OnPaint();
     if (ShowAnimationPending || InitPending) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 0, 0);
     else if (cover) ShowCaptionCover();
-    PassOn(Message);
+    if (!PassOn(Message)) return;
     if (ShowAnimationPending || InitPending) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 1, 0);
     else HideCaptionCover();
-  } else {
-    PassOn(Message);
+  } else if (!PassOn(Message)) {
+    return;
   }
   // A new MDI child's first showing: it is prepared, and the parent's menu
   // line makes room for what it brings.
@@ -601,8 +607,7 @@ void TsSkinProvider::WMNCActivate(TMessage& Message) {
 }
 
 void TsSkinProvider::WMActivate(TMessage& Message) {
-  PassOn(Message);
-  if (!FormShowing() || HostForm->FormState().Contains(gui::fsCreating)) return;
+  if (!PassOn(Message) || !FormShowing() || HostForm->FormState().Contains(gui::fsCreating)) return;
   if (!ScrollAdapter && FDrawNonClientArea) UpdateScrollAdapter();
   MenuLineCountCache = -1;
   if ((Message.WParam & 0xFFFF) == win::WA_ACTIVE) {
@@ -620,8 +625,12 @@ void TsSkinProvider::WMShowWindow(TMessage& Message) {
   }
   if (!IsMDIChild(HostForm) && Message.LParam == win::SW_PARENTCLOSING && LastShowKind != 0)
     LastShowKind = win::IsIconic(HostForm->Handle()) ? 2 : win::IsZoomed(HostForm->Handle()) ? 3 : 1;
-  PassOn(Message);
-  if (Message.WParam != 1) return;
+  // The main form coming back with the application: its restore animation
+  // shows it.
+  TsSkinManager* manager = Manager();
+  const bool animatedReturn = !IsMDIChild(HostForm) && Message.LParam == win::SW_PARENTOPENING && manager &&
+                              manager->AnimEffects()->Minimizing()->Active() && IsMainForm(HostForm);
+  if (!PassOn(Message) || animatedReturn || Message.WParam != 1) return;
   if (IsMDIForm(HostForm))
     // Children made before the parent was skinned get their providers
     // through the dialog hook.
@@ -643,7 +652,7 @@ void TsSkinProvider::WMClose(TMessage& Message) {
     CopyFormImage(FSkinData->CacheBitmap, this);
     ShowWholeOnBorder();
   }
-  PassOn(Message);
+  if (!PassOn(Message)) return;
   StateFlags &= ~sfHideImage;
   if (ExtBorder && ExtBorder->Showing && !FormDestroying() && HostForm->HandleAllocated() &&
       win::IsWindowVisible(HostForm->Handle())) {
@@ -656,8 +665,9 @@ void TsSkinProvider::WMClose(TMessage& Message) {
 
 void TsSkinProvider::WMQueryEndSession(TMessage& Message) {
   ShutdownRequested = true;
-  while (BusyCounter > 0) gui::Application->ProcessMessages();
-  PassOn(Message);
+  const TLifeCheck alive = FAlive;
+  while (BusyCounter > 0 && *alive) gui::Application->ProcessMessages();
+  if (*alive) PassOn(Message);
 }
 
 bool TsSkinProvider::HidesAnimated() {
@@ -670,7 +680,7 @@ bool TsSkinProvider::HidesAnimated() {
 void TsSkinProvider::WMWindowPosChanged(TMessage& Message) {
   if (FadesAsItHides(reinterpret_cast<const win::WINDOWPOS*>(Message.LParam))) {
     // The form goes at once; its picture fades on its own window.
-    PassOn(Message);
+    if (!PassOn(Message)) return;
     NoAnimation = true;
     rtl::TFinally done([this] {
       NoAnimation = false;
@@ -678,8 +688,8 @@ void TsSkinProvider::WMWindowPosChanged(TMessage& Message) {
       rtl::FreeAndNil(HideCover);
     });
     AnimateFormHide(this);
-  } else {
-    PassOn(Message);
+  } else if (!PassOn(Message)) {
+    return;
   }
   BorderFollowsForm(reinterpret_cast<const win::WINDOWPOS*>(Message.LParam));
 }
@@ -721,11 +731,17 @@ void TsSkinProvider::WMSize(TMessage& Message) {
   rtl::FreeAndNil(GlowImageB);
   MenuLineCountCache = -1;
   if (HostForm->Parent()) {
-    PassOn(Message);
+    if (!PassOn(Message)) return;
   } else {
     FSkinData->Updating = true;
-    rtl::TFinally restore([this] { FSkinData->Updating = false; });
-    PassOn(Message);
+    bool alive = false;
+    {
+      rtl::TFinally restore([this, check = LifeCheck()] {
+        if (*check) FSkinData->Updating = false;
+      });
+      alive = PassOn(Message);
+    }
+    if (!alive) return;
   }
   if (!AnimationRunning) {
     if (FormShowing()) {
@@ -763,12 +779,11 @@ void TsSkinProvider::WMMove(TMessage& Message) {
 }
 
 void TsSkinProvider::WMSizing(TMessage& Message) {
-  PassOn(Message);
-  if (ExtBorder) ExtBorder->UpdateBorder(false, 255);
+  if (PassOn(Message) && ExtBorder) ExtBorder->UpdateBorder(false, 255);
 }
 
 void TsSkinProvider::WMExitSizeMove(TMessage& Message) {
-  PassOn(Message);
+  if (!PassOn(Message)) return;
   // Dialogs with border windows of their own put them right again.
   if (ExtBorder && HookedWindows && HookedDialogWindow)
     for (Integer i = 0; i < HookedWindows->Count(); ++i)
@@ -777,12 +792,11 @@ void TsSkinProvider::WMExitSizeMove(TMessage& Message) {
 }
 
 void TsSkinProvider::WMActivateApp(TMessage& Message) {
-  PassOn(Message);
-  if (ExtBorder && !(StateFlags & sfMinimizing)) ExtBorder->UpdateBorder(false, 255);
+  if (PassOn(Message) && ExtBorder && !(StateFlags & sfMinimizing)) ExtBorder->UpdateBorder(false, 255);
 }
 
 void TsSkinProvider::WMStyleChanged(TMessage& Message) {
-  PassOn(Message);
+  if (!PassOn(Message)) return;
   const auto* styles = reinterpret_cast<const win::STYLESTRUCT*>(Message.LParam);
   if (win::WPARAM(Message.WParam) == win::WPARAM(win::GWL_EXSTYLE) && styles &&
       !(StateFlags & (sfMoveBlend | sfMinimizing | sfRestoring)) && ExtBorder &&
@@ -791,7 +805,7 @@ void TsSkinProvider::WMStyleChanged(TMessage& Message) {
 }
 
 void TsSkinProvider::WMChildActivate(TMessage& Message) {
-  PassOn(Message);
+  if (!PassOn(Message)) return;
   RefreshMainMenu();
   if (MDIParentProvider && MDIParentProvider->MDIHelper) {
     gui::TForm* active = MDIParentProvider->HostForm->ActiveMDIChild();
@@ -860,7 +874,7 @@ void TsSkinProvider::CMMenuChanged(TMessage& Message) {
 
 void TsSkinProvider::WMParentNotify(TMessage& Message) {
   const uint16_t event = uint16_t(Message.WParam);
-  PassOn(Message);
+  if (!PassOn(Message)) return;
   if (Has(this, rtl::csLoading) || Has(HostForm, rtl::csLoading) ||
       (event != win::WM_CREATE && event != win::WM_DESTROY))
     return;
@@ -874,14 +888,14 @@ void TsSkinProvider::WMParentNotify(TMessage& Message) {
 }
 
 void TsSkinProvider::WMNotify(TMessage& Message) {
-  PassOn(Message);
+  if (!PassOn(Message)) return;
   // A tab control that changed its page may show controls never walked.
   const auto* header = reinterpret_cast<const win::NMHDR*>(Message.LParam);
   if (header && header->code == win::TCN_SELCHANGE && Adapter) Adapter->AddAllItems(nullptr);
 }
 
 void TsSkinProvider::CMControlListChange(TMessage& Message) {
-  PassOn(Message);
+  if (!PassOn(Message)) return;
   auto* control = reinterpret_cast<gui::TControl*>(Message.WParam);
   if (!control || Has(control, rtl::csDestroying)) return;
   if (auto* windowed = dynamic_cast<gui::TWinControl*>(control); windowed && Adapter) {
@@ -895,15 +909,14 @@ void TsSkinProvider::CMControlListChange(TMessage& Message) {
 
 void TsSkinProvider::CMFloat(TMessage& Message) {
   TsSkinManager* manager = Manager();
-  PassOn(Message);
+  if (!PassOn(Message)) return;
   if (ScrollAdapter) UnhookScrollAdapter(ScrollAdapter->WndHandle, true, true, ScrollAdapter);
   TMessage refresh{SkinCommandMessage, SkinCommandWParam(scSkinRefresh), win::LPARAM(manager), 0};
   FormWindowProc(refresh);
 }
 
 void TsSkinProvider::WMMDIActivate(TMessage& Message) {
-  PassOn(Message);
-  if (!IsMDIChild(HostForm)) return;
+  if (!PassOn(Message) || !IsMDIChild(HostForm)) return;
   TsSkinProvider* parent = MDIParentProvider;
   if (parent && parent != this && !Has(parent, rtl::csDestroying) && !FormDestroying()) {
     if (HostForm->HandleAllocated() && win::IsZoomed(HostForm->Handle())) {

@@ -858,8 +858,11 @@ void TsSkinProvider::ShowSystemMenu(Integer X, Integer Y) {
 
 // ---------------------------------------------------------------- messages
 
-void TsSkinProvider::SendSysCommand(win::WPARAM Command) {
-  if (HostForm->HandleAllocated()) win::SendMessageA(HostForm->Handle(), win::WM_SYSCOMMAND, Command, 0);
+bool TsSkinProvider::SendSysCommand(win::WPARAM Command) {
+  if (!HostForm->HandleAllocated()) return true;
+  const TLifeCheck alive = FAlive;
+  win::SendMessageA(HostForm->Handle(), win::WM_SYSCOMMAND, Command, 0);
+  return *alive;
 }
 
 bool TsSkinProvider::HandleMouseMessage(TMessage& Message) {
@@ -928,8 +931,7 @@ void TsSkinProvider::WMNCHitTest(TMessage& Message) {
   const Integer code = HitTest(Message);
   Message.Result = code;
   if (code == win::HTNOWHERE || code == win::HTCLIENT || code == win::HTCAPTION || code == win::HTMENU) {
-    PassOn(Message);
-    SetHotButton(0, true);
+    if (PassOn(Message)) SetHotButton(0, true);
     return;
   }
   if (FResizeMode == rmBorder && ResizeHitKind == 0 && HostForm->Enabled() && IsEdgeCode(code)) ResizeHitKind = code;
@@ -974,8 +976,10 @@ void TsSkinProvider::WMNCLButtonDown(TMessage& Message) {
       // form (which marks the skin data updating): the menu waits for it.
       TsSkinManager* manager = Manager();
       if (!manager || !manager->SkinnedPopups()) {
+        // A close under way may free the form meanwhile.
+        const TLifeCheck alive = FAlive;
         PauseWithMessages(200);
-        if (FormDestroying() || !HostForm->HandleAllocated() || FSkinData->Updating) return;
+        if (!*alive || FormDestroying() || !HostForm->HandleAllocated() || FSkinData->Updating) return;
       }
       win::POINT o{};
       FormScreenOrigin(o);
@@ -1034,9 +1038,9 @@ void TsSkinProvider::WMNCLButtonDown(TMessage& Message) {
   if (fullDrag && FResizeMode == rmBorder && HostForm->Enabled() && code != win::HTMENU) {
     TMessage caption = Message;
     caption.WParam = win::HTCAPTION;
-    PassOn(caption);
+    if (!PassOn(caption)) return;
     ResizeMoving = !IsEdgeCode(code);
-    SendSysCommand(ResizeMoving ? win::SC_MOVE : win::SC_SIZE);
+    if (!SendSysCommand(ResizeMoving ? win::SC_MOVE : win::SC_SIZE)) return;
     const win::POINT p = MessagePoint(Message);
     BeginResizeFrame(p.x, p.y);
     return;
@@ -1085,14 +1089,15 @@ void TsSkinProvider::WMNCLButtonUp(TMessage& Message) {
         return;
       }
       SetHotButton(0, true);
+      bool alive = true;
       if (IsMainForm(HostForm)) {
         NoAnimation = true;
-        rtl::TFinally done([this] { NoAnimation = false; });
-        SendSysCommand(win::SC_MINIMIZE);
+        alive = SendSysCommand(win::SC_MINIMIZE);
+        if (alive) NoAnimation = false;
       } else {
-        SendSysCommand(win::IsIconic(wnd) ? win::SC_RESTORE : win::SC_MINIMIZE);
+        alive = SendSysCommand(win::IsIconic(wnd) ? win::SC_RESTORE : win::SC_MINIMIZE);
       }
-      FSkinData->BgChanged = true;
+      if (alive) FSkinData->BgChanged = true;
       return;
     }
     case win::HTMAXBUTTON: {
@@ -1104,14 +1109,13 @@ void TsSkinProvider::WMNCLButtonUp(TMessage& Message) {
         return;
       }
       SetHotButton(0, true);
+      if (IsMDIChild(HostForm)) CurrentMDIChildProvider = nullptr;
       if (zoomed) {
-        if (IsMDIChild(HostForm)) CurrentMDIChildProvider = nullptr;
-        else HostForm->SetWindowState(gui::wsNormal);
-        SendSysCommand(win::SC_RESTORE);
+        if (!IsMDIChild(HostForm)) HostForm->SetWindowState(gui::wsNormal);
+        if (!SendSysCommand(win::SC_RESTORE)) return;
         win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE);
-      } else {
-        if (IsMDIChild(HostForm)) CurrentMDIChildProvider = nullptr;
-        SendSysCommand(win::SC_MAXIMIZE);
+      } else if (!SendSysCommand(win::SC_MAXIMIZE)) {
+        return;
       }
       if (SkinnedSysMenu) SkinnedSysMenu->UpdateItems(false);
       return;
@@ -1119,14 +1123,14 @@ void TsSkinProvider::WMNCLButtonUp(TMessage& Message) {
     case win::HTCLOSE:
       if (TitleButtonPressed) {
         CloseBtn.State = 0;
-        SendSysCommand(win::SC_CLOSE);
+        if (!SendSysCommand(win::SC_CLOSE)) return;
         StopButtonAnimations();
         if (!FormDestroying() && HostForm->HandleAllocated() && win::IsWindowVisible(wnd)) SetHotButton(0, true);
       }
       return;
     case win::HTHELP:
       if (TitleButtonPressed) {
-        SendSysCommand(win::SC_CONTEXTHELP);
+        if (!SendSysCommand(win::SC_CONTEXTHELP)) return;
         SetHotButton(0, true);
         if (SkinnedSysMenu) SkinnedSysMenu->UpdateItems(false);
         win::SendMessageA(wnd, win::WM_NCPAINT, 1, 0);
@@ -1145,7 +1149,9 @@ void TsSkinProvider::WMNCLButtonUp(TMessage& Message) {
         // icon, then is painted once; it is never left waiting.
         TsSkinProvider* parent = code == HTMDIMINIMIZE ? MDIParentProvider : nullptr;
         if (parent) parent->FSkinData->BeginUpdate();
+        const TLifeCheck alive = FAlive;
         win::SendMessageA(child->Handle(), win::WM_SYSCOMMAND, command, 0);
+        if (!*alive) return;
         if (parent && MDIParentProvider == parent && (parent->FSkinData->SkinState & ssUpdating)) {
           parent->FSkinData->EndUpdate(false);
           parent->FSkinData->BgChanged = true;
@@ -1162,7 +1168,9 @@ void TsSkinProvider::WMNCLButtonUp(TMessage& Message) {
   if (IsUserCode(code) && code < UserButtonHitCode + FTitleButtons->Count()) {
     if (TitleButtonPressed) {
       const win::POINT p = MessagePoint(Message);
+      const TLifeCheck alive = FAlive;
       FTitleButtons->Items(code - UserButtonHitCode)->MouseUp(gui::mbLeft, gui::TShiftState{}, p.x, p.y);
+      if (!*alive) return;
     }
     SetHotButton(0, true);
     return;
@@ -1195,17 +1203,18 @@ void TsSkinProvider::WMNCLButtonDblClk(TMessage& Message) {
   const win::HWND wnd = HostForm->Handle();
   if (FResizeMode == rmBorder && ResizeActive) {
     const win::POINT p = MessagePoint(Message);
-    EndResizeFrame(p.x, p.y);
+    const bool alive = EndResizeFrame(p.x, p.y);
     win::ReleaseCapture();
     ResizeActive = false;
+    if (!alive) return;
   }
   if (Message.WParam == win::HTCAPTION) {
     const bool iconic = win::IsIconic(wnd);
     if ((VisibleClose() && (EnabledMax() || EnabledRestore())) || (!HasNonClientArea() && iconic)) {
-      SendSysCommand(win::IsZoomed(wnd) || iconic ? win::SC_RESTORE : win::SC_MAXIMIZE);
+      if (!SendSysCommand(win::IsZoomed(wnd) || iconic ? win::SC_RESTORE : win::SC_MAXIMIZE)) return;
       if (SkinnedSysMenu) SkinnedSysMenu->UpdateItems(false);
     } else if (iconic) {
-      SendSysCommand(win::SC_RESTORE);
+      if (!SendSysCommand(win::SC_RESTORE)) return;
       if (SkinnedSysMenu) SkinnedSysMenu->UpdateItems(false);
     }
     Message.WParam = 0;
@@ -1230,7 +1239,7 @@ void TsSkinProvider::WMNCRButtonUp(TMessage& Message) {
 }
 
 void TsSkinProvider::WMMouseMove(TMessage& Message) {
-  PassOn(Message);
+  if (!PassOn(Message)) return;
   if (DefaultManager && !DefaultManager->ComponentState().Contains(rtl::csDesigning) && DefaultManager->ActiveControl)
     DefaultManager->SetActiveControl(nullptr);
   if (FResizeMode != rmBorder || !HostForm->Enabled()) return;
@@ -1288,7 +1297,9 @@ void TsSkinProvider::WMSysCommand(TMessage& Message) {
     } else if ((Message.WParam & 0xFFFF) == win::SC_RESTORE && !IsMainForm(HostForm) && !IsMDIForm(HostForm)) {
       // Without the restore animation the system's own is left out too.
       StateFlags &= ~sfHideImage;
-      WithoutSystemAnimation([&] { PassOn(Message); });
+      bool alive = true;
+      WithoutSystemAnimation([&] { alive = PassOn(Message); });
+      if (!alive) return;
       FSkinData->BgChanged = true;
       if (HasNonClientArea())
         win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_INVALIDATE);
@@ -1309,7 +1320,7 @@ void TsSkinProvider::WMSysCommand(TMessage& Message) {
     return;
   }
   if (IsMDIForm(HostForm)) {
-    PassOn(Message);
+    if (!PassOn(Message)) return;
     if (IsMDIForm(HostForm) && (Message.WParam == win::SC_MINIMIZE || Message.WParam == win::SC_MAXIMIZE ||
                                 Message.WParam == win::SC_RESTORE)) {
       FSkinData->BgChanged = true;
@@ -1318,8 +1329,7 @@ void TsSkinProvider::WMSysCommand(TMessage& Message) {
     }
     return;
   }
-  PassOn(Message);
-  if (FormDestroying() || !HostForm->HandleAllocated()) return;
+  if (!PassOn(Message) || FormDestroying() || !HostForm->HandleAllocated()) return;
   switch (Message.WParam) {
     case win::SC_MINIMIZE:
       if (FSkinData->CacheBitmap) FSkinData->CacheBitmap->SetSize(0, 0);
@@ -1360,16 +1370,14 @@ void TsSkinProvider::MDIChildSysCommand(TMessage& Message) {
   bool m = win::IsZoomed(wnd) && Message.WParam != win::SC_MAXIMIZE;
   switch (command) {
     case win::SC_MINIMIZE:
-      PassOn(Message);
-      if (FormDestroying() || !HostForm->HandleAllocated()) return;
+      if (!PassOn(Message) || FormDestroying() || !HostForm->HandleAllocated()) return;
       if (SkinnedSysMenu) SkinnedSysMenu->UpdateItems(true);
       FSkinData->BgChanged = true;
       if (companion) RefreshMDIParentFrame(true);
       return;
     case win::SC_MAXIMIZE:
       CurrentMDIChildProvider = this;
-      PassOn(Message);
-      if (FormDestroying() || !HostForm->HandleAllocated()) return;
+      if (!PassOn(Message) || FormDestroying() || !HostForm->HandleAllocated()) return;
       win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_UPDATENOW);
       if (companion) RefreshMDIParentFrame(true);
       if (SkinnedSysMenu) SkinnedSysMenu->UpdateItems(true);
@@ -1381,8 +1389,10 @@ void TsSkinProvider::MDIChildSysCommand(TMessage& Message) {
       rtl::TFinally done([parent] {
         if (parent && MDIParentProvider == parent) parent->InMenuLoop = false;
       });
-      PassOn(Message);
-      if (!FormDestroying() && !ComponentState().Contains(rtl::csDestroying)) SetHotButton(0, false);
+      // The child may go with its provider; the parent's frame is drawn
+      // anew all the same.
+      if (PassOn(Message) && !FormDestroying() && !ComponentState().Contains(rtl::csDestroying))
+        SetHotButton(0, false);
       if (companion && m && MDIParentProvider == parent) RefreshMDIParentFrame(true);
       return;
     }
@@ -1391,9 +1401,14 @@ void TsSkinProvider::MDIChildSysCommand(TMessage& Message) {
       if (OpenMaximizedPending) return;
       LockRedraw(true);
       {
-        rtl::TFinally unlock([this] { UnlockRedraw(true); });
-        PassOn(Message);
-        if (FormDestroying() || !HostForm->HandleAllocated()) return;
+        // A child freed meanwhile still leaves its parent's frame free.
+        rtl::TFinally unlock([this, parent, alive = LifeCheck()] {
+          if (*alive)
+            UnlockRedraw(true);
+          else if (parent && MDIParentProvider == parent)
+            parent->UnlockRedraw(false);
+        });
+        if (!PassOn(Message) || FormDestroying() || !HostForm->HandleAllocated()) return;
         FSkinData->BgChanged = true;
         const win::LONG style = win::GetWindowLongA(wnd, win::GWL_STYLE);
         if (FDrawNonClientArea && (style & win::WS_SYSMENU))
@@ -1533,7 +1548,9 @@ void TsSkinProvider::StartMoveBlending() {
   }
   timer->SetEnabled(true);
   {
-    rtl::TFinally end([this] { EndMoveBlending(); });
+    rtl::TFinally end([this, alive = LifeCheck()] {
+      if (*alive) EndMoveBlending();
+    });
     rtl::TMessage move{win::WM_SYSCOMMAND, win::SC_MOVE | win::HTCAPTION, 0, 0};
     dragged->WindowProc()(move);
   }

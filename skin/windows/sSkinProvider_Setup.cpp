@@ -177,8 +177,9 @@ void RemoveNativeEntries(gui::TMenu* Menu, win::HMENU Popup) {
 void TsSkinProvider::InitMenuPopup(TMessage& Message) {
   const auto popup = reinterpret_cast<win::HMENU>(Message.WParam);
   if (win::HIWORD(Message.LParam)) win::EnableMenuItem(popup, win::SC_SIZE, win::MF_BYCOMMAND | win::MF_GRAYED);
-  // Every popup is passed on, so its item's OnClick still runs as it opens.
-  PassOn(Message);
+  // Every popup is passed on, so its item's OnClick still runs as it opens
+  // (and may free the form).
+  if (!PassOn(Message)) return;
   gui::TMenuItem* windowMenu = HostForm->WindowMenu();
   if (!IsMDIForm(HostForm) || HostForm->MDIChildCount() == 0 || !windowMenu || !HostForm->Menu()) return;
   Message.Result = 0;
@@ -428,11 +429,11 @@ void TsSkinProvider::DrawResizeFrame(Integer X, Integer Y) {
   win::Polyline(ResizeDC, pts, 5);
 }
 
-void TsSkinProvider::EndResizeFrame(Integer /*X*/, Integer /*Y*/) {
-  if (FResizeMode != rmBorder) return;
+bool TsSkinProvider::EndResizeFrame(Integer /*X*/, Integer /*Y*/) {
+  if (FResizeMode != rmBorder) return true;
   win::ReleaseCapture();
   ResizeActive = false;
-  if (!ResizeDC) return;
+  if (!ResizeDC) return true;
   if (ResizeMoving)
     DrawResizeFrame(ResizeRect.left, ResizeRect.top);
   else
@@ -440,6 +441,7 @@ void TsSkinProvider::EndResizeFrame(Integer /*X*/, Integer /*Y*/) {
   win::RestoreDC(ResizeDC, ResizeSavedDC);
   win::ReleaseDC(win::GetDesktopWindow(), ResizeDC);
   ResizeDC = nullptr;
+  const TLifeCheck alive = FAlive;
   if (ResizeMoving) {
     win::MoveWindow(HostForm->Handle(), ResizeRect.left, ResizeRect.top, HostForm->Width(), HostForm->Height(),
                     win::TRUE);
@@ -449,6 +451,7 @@ void TsSkinProvider::EndResizeFrame(Integer /*X*/, Integer /*Y*/) {
                       ResizeRect.bottom - ResizeRect.top, win::TRUE);
     ResizeFirstMove = false;
   }
+  return *alive;
 }
 
 }  // namespace skin

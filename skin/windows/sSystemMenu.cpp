@@ -184,31 +184,29 @@ void TsSystemMenu::UpdateItems(bool Rebuild) {
   CloseItem->SetEnabled(true);
 }
 
-void TsSystemMenu::SendCommand(rtl::TObject* Sender) {
+bool TsSystemMenu::SendCommand(rtl::TObject* Sender) {
   auto* item = dynamic_cast<gui::TMenuItem*>(Sender);
-  if (item && Form && Form->HandleAllocated())
-    win::SendMessageA(Form->Handle(), win::WM_SYSCOMMAND, win::WPARAM(item->Tag()), 0);
+  if (!item || !Form || !Form->HandleAllocated() || !Provider) return true;
+  const TsSkinProvider::TLifeCheck alive = Provider->LifeCheck();
+  win::SendMessageA(Form->Handle(), win::WM_SYSCOMMAND, win::WPARAM(item->Tag()), 0);
+  return *alive;
 }
 
 void TsSystemMenu::SendClick(rtl::TObject* Sender) { SendCommand(Sender); }
 
 void TsSystemMenu::RestoreClick(rtl::TObject* Sender) {
-  SendCommand(Sender);
-  UpdateItems(false);
+  if (SendCommand(Sender)) UpdateItems(false);
 }
 
 void TsSystemMenu::MaximizeClick(rtl::TObject* Sender) {
-  SendCommand(Sender);
-  UpdateItems(false);
+  if (SendCommand(Sender)) UpdateItems(false);
 }
 
 void TsSystemMenu::MinimizeClick(rtl::TObject* Sender) {
   if (Provider) Provider->NoAnimation = true;
-  SendCommand(Sender);
-  if (Provider) {
-    Provider->NoAnimation = false;
-    if (Provider->SkinnedSysMenu) Provider->SkinnedSysMenu->UpdateItems(false);
-  }
+  if (!SendCommand(Sender) || !Provider) return;
+  Provider->NoAnimation = false;
+  if (Provider->SkinnedSysMenu) Provider->SkinnedSysMenu->UpdateItems(false);
 }
 
 void TsSystemMenu::ExtraClick(rtl::TObject* Sender) {

@@ -69,7 +69,9 @@ class TsSystemMenu : public TsCustomSysMenu {
   void MinimizeClick(rtl::TObject* Sender);
   void MaximizeClick(rtl::TObject* Sender);
   void ExtraClick(rtl::TObject* Sender);
-  void SendCommand(rtl::TObject* Sender);
+  // False when the form went with the command, and its provider and this
+  // menu with it.
+  bool SendCommand(rtl::TObject* Sender);
 };
 
 }  // namespace skin

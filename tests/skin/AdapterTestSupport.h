@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -19,9 +21,21 @@
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sMessages.h"
 #include "skin/engine/sSkinCommands.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/engine/sSkinSettings.h"
+#include "skin/windows/acCtrlAdapter.h"
 #include "tests/skin/SkinControlSupport.h"
 
 namespace skintest {
+
+// The manager's control adapters adapt only these classes, one of each
+// kind given (kind, class name); every other kind none.
+inline void AdaptOnly(skin::TsSkinManager* Manager,
+                      std::initializer_list<std::pair<rtl::Integer, const char*>> Classes) {
+  for (rtl::Integer i = 0; i < skin::ThirdPartyKinds; ++i) Manager->ThirdParty()->SetByIndex(i, "-");
+  for (const auto& [kind, name] : Classes) Manager->ThirdParty()->SetByIndex(kind, name);
+  Manager->UpdateThirdPartyLists(false);
+}
 
 class AdapterTest : public ::testing::Test {
  protected:
@@ -194,14 +208,13 @@ inline const TRecordMessage kRecordMessages[] = {
     {"CN_NOTIFY", 0xBC4E, 0},
 };
 
-inline void SendWithoutRecords(win::HWND Wnd, bool BackgroundRequest) {
+inline void SendWithoutRecords(win::HWND Wnd) {
   for (const TRecordMessage& m : kRecordMessages) {
     SCOPED_TRACE(m.Name);
     ASSERT_TRUE(win::IsWindow(Wnd));
     win::SendMessageA(Wnd, m.Msg, m.WParam, 0);
   }
-  if (BackgroundRequest)
-    win::SendMessageA(Wnd, skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scGetBackground), 0);
+  win::SendMessageA(Wnd, skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scGetBackground), 0);
   ASSERT_TRUE(win::IsWindow(Wnd));
   win::RedrawWindow(Wnd, nullptr, nullptr,
                     win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW);

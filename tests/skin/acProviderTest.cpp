@@ -197,7 +197,7 @@ TEST_F(HookTest, DialogsAndBorderlessPopupsByTheRules) {
 TEST_F(HookTest, ASkinnedDialogNeverReadsAMissingRecord) {
   const win::HWND dialog = Dialog(kDialogStyle | win::WS_THICKFRAME, 0, {{"Button", "OK", 1, 0, 0, {20, 20, 120, 60}}});
   ASSERT_NE(dynamic_cast<TacDialogWnd*>(GetAdapterOfWindow(dialog)), nullptr);
-  skintest::SendWithoutRecords(dialog, true);
+  skintest::SendWithoutRecords(dialog);
 }
 
 TEST_F(HookTest, MenuWindowsGetTheirAdapterOnlyWithSkinnedPopups) {

@@ -192,6 +192,11 @@ TEST_F(TabAdapterTest, TheScrollerGetsASpinAdapter) {
   ASSERT_NE(adapter->SpinAdapter, nullptr);
   EXPECT_EQ(skin::GetAdapterOfWindow(scroller), adapter->SpinAdapter);
   EXPECT_EQ(adapter->SpinAdapter->CommonData->SkinSection(), "UPDOWNBTN");
+  // Unskinned, the scroller has its own look back and no adapter.
+  win::SendMessageA(wnd, skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scSkinRemoved),
+                    win::LPARAM(Skin.get()));
+  EXPECT_EQ(adapter->SpinAdapter, nullptr);
+  EXPECT_EQ(skin::GetAdapterOfWindow(scroller), nullptr);
   adapter->Free();
   EXPECT_EQ(skin::GetAdapterOfWindow(scroller), nullptr);
   win::DestroyWindow(wnd);

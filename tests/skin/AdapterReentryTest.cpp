@@ -1,0 +1,148 @@
+// Adapters whose control a handler frees while the adapter is inside one
+// of its messages: the list view adapter's column header pressed when a
+// procedure behind the adapter's frees the list. The adapter touches
+// nothing of itself afterwards (the sanitizer stage reports any read of
+// the freed adapter). And an adapter used again: a list view adapter whose
+// skin went and came back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "platform/framework/ComCtrls.h"
+#include "platform/framework/Forms.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/controls/Header.h"
+#include "platform/win/controls/ListView.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sSkinCommands.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/windows/acCtrlAdapter.h"
+#include "skin/windows/acListWnd.h"
+#include "skin/windows/acSBUtils.h"
+#include "skin/windows/sSkinProvider.h"
+#include "tests/skin/AdapterTestSupport.h"
+
+namespace {
+
+class AdapterReentry : public ::testing::Test {
+ protected:
+  AdapterReentry() {
+    skintest::AdaptOnly(Skin.get(), {{skin::tpListView, "TListView"}});
+    Form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    Form->SetBounds(60, 60, 360, 260);
+  }
+  ~AdapterReentry() override { Form->Free(); }
+  void Show() {
+    rtl::Create<skin::TsSkinProvider>(Form);
+    Form->Show();
+    for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+  }
+
+  // A list view of no framework class, in report view with one column.
+  win::HWND ForeignList() {
+    const win::HWND wnd = win::CreateWindowExA(0, win::WC_LISTVIEWA, "",
+                                               win::WS_CHILD | win::WS_VISIBLE | win::LVS_REPORT, 10, 10, 300, 180,
+                                               Form->Handle(), nullptr, nullptr, nullptr);
+    win::LVCOLUMNA column;
+    column.mask = win::LVCF_TEXT | win::LVCF_WIDTH;
+    std::string text = "Name";
+    column.pszText = text.data();
+    column.cx = 100;
+    win::SendMessageA(wnd, win::LVM_INSERTCOLUMNA, 0, win::LPARAM(&column));
+    return wnd;
+  }
+
+  skintest::TManagerPtr Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  gui::TForm* Form = nullptr;
+};
+
+// A program's own procedure of the header, in the chain behind the
+// adapter's: once the header has handled a press, it frees the list, or
+// the list's adapter and its window as a dialog's adapter frees those of
+// its children.
+struct THeaderChain {
+  static win::LRESULT Proc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
+    const win::LRESULT result = win::CallWindowProcA(Prev, Wnd, Msg, WParam, LParam);
+    if (Msg != win::WM_LBUTTONDOWN) return result;
+    if (gui::TControl* list = std::exchange(List, nullptr)) list->Free();
+    if (skin::TacMainWnd* adapter = std::exchange(Adapter, nullptr)) {
+      const win::HWND wnd = adapter->WndHandle;
+      skin::FreeAdapter(adapter);
+      win::DestroyWindow(wnd);
+    }
+    return result;
+  }
+  static inline win::WNDPROC Prev = nullptr;
+  static inline gui::TControl* List = nullptr;
+  static inline skin::TacMainWnd* Adapter = nullptr;
+};
+
+TEST_F(AdapterReentry, AListGoneWhileItsHeaderIsPressedLeavesTheHeaderAlone) {
+  for (const bool framework : {true, false}) {
+    SCOPED_TRACE(framework ? "framework list and its item" : "foreign list and its adapter");
+    win::HWND wnd = nullptr;
+    if (framework) {
+      auto* list = rtl::Create<gui::TListView>(Form);
+      list->SetParent(Form);
+      list->SetBounds(10, 10, 300, 180);
+      list->SetViewStyle(gui::vsReport);
+      for (const char* caption : {"Name", "Size"}) {
+        gui::TListColumn* column = list->Columns()->Add();
+        column->SetCaption(caption);
+        column->SetWidth(100);
+      }
+      wnd = list->Handle();
+      THeaderChain::List = list;
+    } else {
+      wnd = ForeignList();
+    }
+    const auto header = reinterpret_cast<win::HWND>(win::SendMessageA(wnd, win::LVM_GETHEADER, 0, 0));
+    ASSERT_NE(header, nullptr);
+    THeaderChain::Prev = reinterpret_cast<win::WNDPROC>(
+        win::SetWindowLongPtrA(header, win::GWL_WNDPROC, win::LONG_PTR(&THeaderChain::Proc)));
+    if (framework)
+      Show();
+    else
+      THeaderChain::Adapter = rtl::Create<skin::TacListViewWnd>(wnd, true, "EDIT", Skin.get(), nullptr);
+    auto* adapter = dynamic_cast<skin::TacListViewWnd*>(skin::GetAdapterOfWindow(wnd));
+    ASSERT_NE(adapter, nullptr);
+    ASSERT_EQ(adapter->HeaderHandle, header);
+    win::RECT first{};
+    win::SendMessageA(header, win::HDM_GETITEMRECT, 0, win::LPARAM(&first));
+    win::SendMessageA(header, win::WM_LBUTTONDOWN, win::MK_LBUTTON, win::MAKELPARAM(first.left + 10, 5));
+    EXPECT_EQ(THeaderChain::List, nullptr);
+    EXPECT_EQ(THeaderChain::Adapter, nullptr);
+    EXPECT_FALSE(win::IsWindow(header));
+    EXPECT_FALSE(win::IsWindow(wnd));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A list view adapter that outlives its skin (a skinned dialog's child) has
+// its column header skinned again when the skin comes back.
+TEST_F(AdapterReentry, AListsHeaderIsSkinnedAgainWhenTheSkinComesBack) {
+  Show();
+  const win::HWND wnd = ForeignList();
+  auto* adapter = rtl::Create<skin::TacListViewWnd>(wnd, true, "EDIT", Skin.get(), nullptr);
+  rtl::TFinally done([adapter] { adapter->Free(); });
+  const auto header = reinterpret_cast<win::HWND>(win::SendMessageA(wnd, win::LVM_GETHEADER, 0, 0));
+  ASSERT_EQ(adapter->HeaderHandle, header);
+  const auto skinned = win::GetWindowLongPtrA(header, win::GWL_WNDPROC);
+  win::SendMessageA(wnd, skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scSkinRemoved), win::LPARAM(Skin.get()));
+  EXPECT_EQ(adapter->HeaderHandle, nullptr);
+  const auto plain = win::GetWindowLongPtrA(header, win::GWL_WNDPROC);
+  EXPECT_NE(plain, skinned);
+  win::SendMessageA(wnd, skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scSkinLoaded), win::LPARAM(Skin.get()));
+  win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_UPDATENOW);
+  EXPECT_EQ(adapter->HeaderHandle, header);
+  EXPECT_NE(win::GetWindowLongPtrA(header, win::GWL_WNDPROC), plain);
+}
+
+}  // namespace

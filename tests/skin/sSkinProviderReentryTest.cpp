@@ -1,0 +1,354 @@
+// A skinned form freed by what its provider calls: a user title button's
+// handlers, a system command whose handler frees the form, a close that
+// the system-icon press pumps through, a system-menu item. The provider
+// touches nothing of itself once the form is gone (the sanitizer stage
+// reports any read of the freed provider).
+#include <gtest/gtest.h>
+
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/Menus.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/windows/acBorderForm.h"
+#include "skin/windows/sSkinProvider.h"
+#include "skin/windows/sSystemMenu.h"
+#include "skin/windows/sTitleButtons.h"
+#include "platform/rtl/Scope.h"
+#include "skin/engine/sCommonData.h"
+#include "tests/skin/AdapterTestSupport.h"
+#include "tests/skin/SkinTestSupport.h"
+
+namespace {
+
+using skin::TsSkinManager;
+using skin::TsSkinProvider;
+
+void Pump() {
+  for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+}
+
+// Frees the form it is given from whichever handler it is hooked to: a
+// title button's, the form's OnClose (by releasing it), or the form's own
+// window method once that has handled the message named (hooked behind
+// the provider, as a program's own window method is).
+struct TFormFreer : rtl::TObject {
+  void Mouse(rtl::TObject*, gui::TMouseButton, gui::TShiftState, rtl::Integer, rtl::Integer) { FreeForm(); }
+  void Click(rtl::TObject*) { FreeForm(); }
+  void CloseFree(rtl::TObject*, gui::TCloseAction& Action) { Action = gui::caFree; }
+  void Proc(rtl::TMessage& Message) {
+    Prev(Message);
+    if (Message.Msg == FreeOn && (FreeOnWParam == 0 || (Message.WParam & 0xFFF0) == FreeOnWParam)) FreeForm();
+  }
+  void FreeForm() {
+    if (!Form) return;
+    gui::TForm* form = Form;
+    Form = nullptr;
+    form->Free();
+  }
+  gui::TForm* Form = nullptr;
+  win::TWndMethod Prev;
+  win::UINT FreeOn = 0;
+  win::WPARAM FreeOnWParam = 0;
+};
+
+class ProviderReentry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    Form->SetBounds(100, 80, 400, 300);
+    Form->SetCaption("Skinned");
+    Form->HandleNeeded();
+    Freer.Form = Form;
+    Freer.FreeOn = 0;
+    Freer.Prev = Form->WindowProc();
+    Form->SetWindowProc(win::TWndMethod(&Freer, &TFormFreer::Proc));
+    Provider = rtl::Create<TsSkinProvider>(Form);
+  }
+  // The form goes once its own window method has handled the message.
+  void FreeAfter(win::UINT Msg, win::WPARAM Command = 0) {
+    Freer.FreeOn = Msg;
+    Freer.FreeOnWParam = Command;
+  }
+  void Show() {
+    Form->Show();
+    Pump();
+  }
+  void TearDown() override {
+    if (Freer.Form) Freer.Form->Free();
+  }
+  win::HWND Wnd() const { return Form->Handle(); }
+  // A press and release of the left button at a point of the form image.
+  void Click(const win::RECT& R) {
+    const win::POINT p{Form->Left() + (R.left + R.right) / 2, Form->Top() + (R.top + R.bottom) / 2};
+    win::display::Headless().InjectMouseDown(p.x, p.y);
+    Pump();
+    win::display::Headless().InjectMouseUp(p.x, p.y);
+    Pump();
+  }
+
+  skintest::TManagerPtr Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  gui::TForm* Form = nullptr;
+  TsSkinProvider* Provider = nullptr;
+  TFormFreer Freer;
+};
+
+TEST_F(ProviderReentry, AUserTitleButtonsHandlersMayFreeTheForm) {
+  for (const bool onDown : {false, true}) {
+    SCOPED_TRACE(onDown ? "OnMouseDown" : "OnMouseUp");
+    if (!Form) SetUp();
+    skin::TsTitleButton* button = Provider->TitleButtons()->Add();
+    const gui::TMouseEvent event(&Freer, &TFormFreer::Mouse);
+    if (onDown)
+      button->SetOnMouseDown(event);
+    else
+      button->SetOnMouseUp(event);
+    Show();
+    const win::HWND wnd = Wnd();
+    Click(button->Data.Rect);
+    EXPECT_EQ(Freer.Form, nullptr);
+    EXPECT_FALSE(win::IsWindow(wnd));
+    Form = nullptr;
+  }
+}
+
+// The form's own handling of a command, of the size it brings, frees it.
+TEST_F(ProviderReentry, ASystemCommandThatFreesTheFormEndsThere) {
+  const struct {
+    win::WPARAM Command;
+    win::UINT FreedAfter;
+  } cases[] = {
+      {win::SC_MINIMIZE, win::WM_SYSCOMMAND}, {win::SC_MAXIMIZE, win::WM_SYSCOMMAND},
+      {win::SC_RESTORE, win::WM_SYSCOMMAND},  {win::SC_MAXIMIZE, win::WM_SIZE},
+      {win::SC_MINIMIZE, win::WM_SIZE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Command << " freed after " << c.FreedAfter);
+    if (!Form) SetUp();
+    Show();
+    if (c.Command == win::SC_RESTORE) win::SendMessageA(Wnd(), win::WM_SYSCOMMAND, win::SC_MAXIMIZE, 0);
+    FreeAfter(c.FreedAfter, c.FreedAfter == win::WM_SYSCOMMAND ? c.Command : 0);
+    const win::HWND wnd = Wnd();
+    win::SendMessageA(wnd, win::WM_SYSCOMMAND, c.Command, 0);
+    EXPECT_EQ(Freer.Form, nullptr);
+    EXPECT_FALSE(win::IsWindow(wnd));
+    Form = nullptr;
+  }
+}
+
+TEST_F(ProviderReentry, TheTitleButtonsCommandsMayFreeTheForm) {
+  const win::WPARAM commands[] = {win::SC_MINIMIZE, win::SC_MAXIMIZE, win::SC_CLOSE};
+  for (const win::WPARAM command : commands) {
+    SCOPED_TRACE(command);
+    if (!Form) SetUp();
+    Show();
+    FreeAfter(win::WM_SYSCOMMAND, command);
+    const win::HWND wnd = Wnd();
+    Click(command == win::SC_MINIMIZE   ? Provider->MinimizeBtn.Rect
+          : command == win::SC_MAXIMIZE ? Provider->MaximizeBtn.Rect
+                                        : Provider->CloseBtn.Rect);
+    EXPECT_EQ(Freer.Form, nullptr);
+    EXPECT_FALSE(win::IsWindow(wnd));
+    Form = nullptr;
+  }
+}
+
+// Without skinned popups the system icon's press waits for a double click
+// with messages pumped: a close already under way frees the form meanwhile.
+TEST_F(ProviderReentry, AFormReleasedWhileItsSystemIconWaitsIsLeftAlone) {
+  Skin->SetSkinnedPopups(false);
+  Show();
+  Form->SetOnClose(gui::TCloseEvent(&Freer, &TFormFreer::CloseFree));
+  const win::HWND wnd = Wnd();
+  win::PostMessageA(wnd, win::WM_CLOSE, 0, 0);
+  win::SendMessageA(wnd, win::WM_NCLBUTTONDOWN, win::HTSYSMENU, 0);
+  EXPECT_FALSE(win::IsWindow(wnd));
+  Freer.Form = nullptr;
+}
+
+// The skinned system menu's items send their commands themselves.
+TEST_F(ProviderReentry, ASystemMenuItemMayFreeTheForm) {
+  const char* items[] = {"acIN", "acIX", "acIR"};
+  for (const char* name : items) {
+    SCOPED_TRACE(name);
+    if (!Form) SetUp();
+    Show();
+    if (std::string(name) == "acIR") win::SendMessageA(Wnd(), win::WM_SYSCOMMAND, win::SC_MAXIMIZE, 0);
+    ASSERT_NE(Provider->SkinnedSysMenu, nullptr);
+    Provider->SkinnedSysMenu->UpdateItems(false);
+    gui::TMenuItem* item = nullptr;
+    gui::TMenuItem* items = Provider->SkinnedSysMenu->Items();
+    for (rtl::Integer i = 0; i < items->Count(); ++i)
+      if (items->Items(i)->Name() == name) item = items->Items(i);
+    ASSERT_NE(item, nullptr);
+    FreeAfter(win::WM_SYSCOMMAND);
+    const win::HWND wnd = Wnd();
+    item->Click();
+    EXPECT_EQ(Freer.Form, nullptr);
+    EXPECT_FALSE(win::IsWindow(wnd));
+    Form = nullptr;
+  }
+}
+
+// A menu's OnClick runs as its popup opens, passed on by the provider.
+TEST_F(ProviderReentry, AMenuOpeningMayFreeTheForm) {
+  gui::TMainMenu* menu = skintest::AddMainMenu(Form, {"File"});
+  gui::TMenuItem* file = menu->Items()->Items(0);
+  auto* open = rtl::Create<gui::TMenuItem>(menu);
+  open->SetCaption("Open");
+  file->Add(open);
+  file->SetOnClick(rtl::TNotifyEvent(&Freer, &TFormFreer::Click));
+  Show();
+  const win::HWND wnd = Wnd();
+  win::SendMessageA(wnd, win::WM_INITMENUPOPUP, win::WPARAM(file->Handle()), 0);
+  EXPECT_EQ(Freer.Form, nullptr);
+  EXPECT_FALSE(win::IsWindow(wnd));
+  Form = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A form used again is as fresh: closed by its close button (hidden) and
+// shown again, or unskinned while its close button was hot and skinned
+// again, its close button lights under the mouse at once.
+TEST_F(ProviderReentry, ACloseButtonLightsAgainOnAFormUsedAgain) {
+  const auto hover = [&](const win::RECT& R) {
+    const win::POINT p{Form->Left() + (R.left + R.right) / 2, Form->Top() + (R.top + R.bottom) / 2};
+    return win::SendMessageA(Wnd(), win::WM_NCHITTEST, 0, win::MAKELPARAM(p.x, p.y));
+  };
+  for (const bool reskinned : {false, true}) {
+    SCOPED_TRACE(reskinned ? "skin removed and loaded again" : "closed and shown again");
+    Show();
+    if (reskinned) {
+      ASSERT_EQ(hover(Provider->CloseBtn.Rect), win::HTCLOSE);
+      Skin->SetActive(false);
+      Skin->SetActive(true);
+      Pump();
+    } else {
+      Click(Provider->CloseBtn.Rect);
+      ASSERT_FALSE(Form->Visible());
+      Show();
+    }
+    EXPECT_EQ(hover(Provider->CloseBtn.Rect), win::HTCLOSE);
+    EXPECT_EQ(Provider->CloseBtn.State, 1);
+    EXPECT_EQ(Provider->HotHitCode, win::HTCLOSE);
+    hover(win::RECT{150, 100, 150, 100});
+  }
+}
+
+
+// A double click on the border window's caption maximizes the form, whose
+// handling of it may free the form.
+TEST_F(ProviderReentry, ABorderWindowsDoubleClickMayFreeTheForm) {
+  Skin->SetExtendedBorders(true);
+  ASSERT_TRUE(Skin->ExtendedBorders());
+  Show();
+  ASSERT_TRUE(Provider->ExtBorder && Provider->ExtBorder->AForm);
+  const win::HWND border = Provider->ExtBorder->AForm->Handle();
+  win::RECT r{}, shadow{};
+  win::GetWindowRect(border, &r);
+  Provider->GetShadowSize(shadow);
+  FreeAfter(win::WM_SYSCOMMAND, win::SC_MAXIMIZE);
+  const win::HWND wnd = Wnd();
+  win::SendMessageA(border, win::WM_NCLBUTTONDBLCLK, win::HTOBJECT,
+                    win::MAKELPARAM((r.left + r.right) / 2, r.top + shadow.top + 8));
+  EXPECT_EQ(Freer.Form, nullptr);
+  EXPECT_FALSE(win::IsWindow(wnd));
+  Form = nullptr;
+}
+
+// The rubber band ends with the form moved, whose handling of the move may
+// free the form: a double click ends it.
+TEST_F(ProviderReentry, ARubberBandEndedByADoubleClickMayFreeTheForm) {
+  Provider->SetResizeMode(skin::rmBorder);
+  Show();
+  skin::ResizeMoving = true;
+  Provider->BeginResizeFrame(Form->Left() + 50, Form->Top() + 10);
+  ASSERT_TRUE(skin::ResizeActive);
+  skin::ResizeRect.left += 30;
+  FreeAfter(win::WM_WINDOWPOSCHANGED);
+  const win::HWND wnd = Wnd();
+  win::SendMessageA(wnd, win::WM_NCLBUTTONDBLCLK, win::HTCAPTION, win::MAKELPARAM(Form->Left() + 80, Form->Top() + 10));
+  EXPECT_EQ(Freer.Form, nullptr);
+  EXPECT_FALSE(win::IsWindow(wnd));
+  EXPECT_FALSE(skin::ResizeActive);
+  Form = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A form used again paints as a fresh one: the same form image after its
+// skin was removed and loaded again (its menu line measured anew for the
+// skin), after it was maximized and restored, after it was hidden and
+// shown again.
+TEST(ProviderReuse, AFormUsedAgainPaintsAsAFreshOne) {
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  const auto make = [] {
+    auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    form->SetBounds(100, 80, 400, 300);
+    form->SetCaption("Skinned");
+    skintest::AddMainMenu(form, {"File", "Edit"});
+    auto* provider = rtl::Create<TsSkinProvider>(form);
+    provider->SetGripMode(skin::gmRightBottom);
+    provider->TitleButtons()->Add();
+    form->Show();
+    Pump();
+    return provider;
+  };
+  const auto image = [](TsSkinProvider* P) {
+    P->CaptionActive = true;
+    P->SkinData()->BgChanged = true;
+    P->PaintFormCache();
+    return P->SkinData()->CacheBitmap;
+  };
+  const struct {
+    const char* Name;
+    void (*Use)(TsSkinManager*, gui::TForm*);
+  } uses[] = {
+      {"skin removed and loaded again",
+       [](TsSkinManager* Skin, gui::TForm*) {
+         Skin->SetActive(false);
+         Pump();
+         Skin->SetActive(true);
+       }},
+      {"maximized and restored",
+       [](TsSkinManager*, gui::TForm* Form) {
+         win::SendMessageA(Form->Handle(), win::WM_SYSCOMMAND, win::SC_MAXIMIZE, 0);
+         Pump();
+         win::SendMessageA(Form->Handle(), win::WM_SYSCOMMAND, win::SC_RESTORE, 0);
+       }},
+      {"hidden and shown again",
+       [](TsSkinManager*, gui::TForm* Form) {
+         Form->Hide();
+         Pump();
+         Form->Show();
+       }},
+  };
+  for (const auto& use : uses) {
+    SCOPED_TRACE(use.Name);
+    TsSkinProvider* used = make();
+    rtl::TFinally freeUsed([used] { used->HostForm->Free(); });
+    use.Use(skin.get(), static_cast<gui::TForm*>(used->HostForm));
+    Pump();
+    TsSkinProvider* fresh = make();
+    rtl::TFinally freeFresh([fresh] { fresh->HostForm->Free(); });
+    gui::TBitmap* a = image(used);
+    gui::TBitmap* b = image(fresh);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->Width(), b->Width());
+    ASSERT_EQ(a->Height(), b->Height());
+    int differing = 0;
+    for (int y = 0; y < a->Height(); ++y)
+      for (int x = 0; x < a->Width(); ++x)
+        if (skintest::At(a, x, y) != skintest::At(b, x, y)) ++differing;
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+}  // namespace
