@@ -305,6 +305,7 @@ class TcxStyleController : public TcxComponent {
 
  private:
   void StyleChanged(rtl::TObject*) { Changed(); }
+  bool IsListener(TcxContainerStyle* AStyle) const;
   bool FDestroying = false;
   bool FFontScaled = false;
   std::vector<TcxContainerStyle*> FListeners;

@@ -297,6 +297,8 @@ void TcxContainerStyle::StoreValue(T& Field, const T& Value, TcxContainerStyleVa
 
 void TcxContainerStyle::SetAssignedValues(TcxContainerStyleValues Value) {
   if (Value == FAssignedValues) return;
+  BeginUpdate();
+  rtl::TFinally done([&] { EndUpdate(); });
   FAssignedValues = Value;
   if (IsBaseStyle()) UpdateFont();
   Changed();
@@ -350,7 +352,9 @@ void TcxContainerStyle::SetFont(gui::TFont* Value) {
 void TcxContainerStyle::SetLookAndFeel(TcxLookAndFeel* Value) { BaseStyle()->FLookAndFeel->Assign(Value); }
 
 // Links to a controller (nil: the default one), refusing the default
-// controller's own styles and any link that would close a cycle.
+// controller's own styles and any link that would close a cycle. The new
+// master look and feel, the font and the link make one notification, the
+// last step: its handler may free the style.
 void TcxContainerStyle::SetStyleController(TcxStyleController* Value) {
   if (!IsBaseStyle()) {
     BaseStyle()->SetStyleController(Value);
@@ -362,6 +366,8 @@ void TcxContainerStyle::SetStyleController(TcxStyleController* Value) {
   for (TcxStyleController* c = Value; c; c = c->Style()->FStyleController)
     if (c->Style() == this) return;
   if (Value == FStyleController) return;
+  BeginUpdate();
+  rtl::TFinally done([&] { EndUpdate(); });
   if (FStyleController) FStyleController->RemoveStyleListener(this);
   FStyleController = Value;
   if (FStyleController) FStyleController->AddStyleListener(this);
@@ -388,7 +394,10 @@ void TcxContainerStyle::Notify() {
   if (!FDestroying && !FDirectAccessMode && OnChanged) OnChanged(this);
 }
 
+// The font taken from the chain and the change make one notification.
 void TcxContainerStyle::ControllerChanged() {
+  BeginUpdate();
+  rtl::TFinally done([&] { EndUpdate(); });
   UpdateFont();
   Changed();
 }
@@ -510,7 +519,9 @@ void TcxStyleController::Construct() {
 
 void TcxStyleController::Destruct() {
   FDestroying = true;
-  for (TcxContainerStyle* style : std::vector<TcxContainerStyle*>(FListeners)) style->ControllerRemoved(this);
+  // A style's handler may free another listed style.
+  for (TcxContainerStyle* style : std::vector<TcxContainerStyle*>(FListeners))
+    if (IsListener(style)) style->ControllerRemoved(this);
   rtl::FreeAndNil(FStyles);
   FListeners.clear();
   inherited::Destruct();
@@ -529,17 +540,30 @@ void TcxStyleController::AddStyleListener(TcxContainerStyle* AStyle) {
   AStyle->LookAndFeel()->SetMaster(Style()->LookAndFeel());
 }
 
+// Also while the controller is destroyed: a style freed then leaves the
+// list, and is not told that it was removed.
 void TcxStyleController::RemoveStyleListener(TcxContainerStyle* AStyle) {
   auto it = std::find(FListeners.begin(), FListeners.end(), AStyle);
   if (it == FListeners.end()) return;
-  if (!FDestroying) FListeners.erase(it);
+  FListeners.erase(it);
   AStyle->LookAndFeel()->SetMaster(nullptr);
 }
 
+bool TcxStyleController::IsListener(TcxContainerStyle* AStyle) const {
+  return std::find(FListeners.begin(), FListeners.end(), AStyle) != FListeners.end();
+}
+
+// The event and every listener's handler may free the controller, and a
+// handler may free another listener: each is told while it still listens.
 void TcxStyleController::Changed() {
+  TcxObjectLinkScope alive(this);
   if (FOnStyleChanged) FOnStyleChanged(this);
-  if (FDestroying) return;
-  for (TcxContainerStyle* style : std::vector<TcxContainerStyle*>(FListeners)) style->ControllerChanged();
+  if (!alive.Alive() || FDestroying) return;
+  for (TcxContainerStyle* style : std::vector<TcxContainerStyle*>(FListeners)) {
+    if (!IsListener(style)) continue;
+    style->ControllerChanged();
+    if (!alive.Alive()) return;
+  }
 }
 
 void TcxStyleController::ScaleFont(rtl::Integer M, rtl::Integer D) {

@@ -234,8 +234,14 @@ void TcxControl::AddFontListener(IcxFontListener* Listener) {
 
 void TcxControl::RemoveFontListener(IcxFontListener* Listener) { std::erase(FFontListeners, Listener); }
 
+// A listener may free another one (which leaves the list) or the control.
 void TcxControl::FontChanged() {
-  for (IcxFontListener* l : std::vector<IcxFontListener*>(FFontListeners)) l->FontChanged(this, Font());
+  TcxObjectLinkScope alive(this);
+  for (IcxFontListener* l : std::vector<IcxFontListener*>(FFontListeners)) {
+    if (std::find(FFontListeners.begin(), FFontListeners.end(), l) == FFontListeners.end()) continue;
+    l->FontChanged(this, Font());
+    if (!alive.Alive()) return;
+  }
   Invalidate();
 }
 

@@ -214,9 +214,10 @@ void TcxCanvas::DrawFocusFrame(const TRect& R) {
 }
 
 void TcxCanvas::InvertArea(const TRect& R) {
+  const TCopyMode saved = FCanvas->CopyMode();
   FCanvas->SetCopyMode(cmDstInvert);
   FCanvas->CopyRect(R, FCanvas, R);
-  FCanvas->SetCopyMode(cmSrcCopy);
+  FCanvas->SetCopyMode(saved);
 }
 
 // ------------------------------------------------------------------- text

@@ -146,10 +146,13 @@ void TcxLookAndFeel::Construct() {
 }
 
 void TcxLookAndFeel::Destruct() {
+  ClearObjectLinks(this);
   rtl::FreeAndNil(FPaletteNotifier);
-  // Each dependent moves to the root; the list stays as it is meanwhile.
+  // Each dependent moves to the root; one freed meanwhile by another's
+  // handler has left the list and is not told.
   FDestroying = true;
-  for (size_t i = 0; i < FChangeListeners.size(); ++i) FChangeListeners[i]->MasterDestroying(this);
+  for (IcxLookAndFeelListener* listener : std::vector<IcxLookAndFeelListener*>(FChangeListeners))
+    if (IsChangeListener(listener)) listener->MasterDestroying(this);
   FDestroying = false;
   FChangeListeners.clear();
   if (TcxLookAndFeel* master = Master()) master->RemoveChangeListener(this);
@@ -198,11 +201,13 @@ void TcxLookAndFeel::Changed(TcxLookAndFeelValues ChangedValues) {
   if (ChangedValues.Empty() || FDestroying) return;
   FKind = EffectiveKind();
   FNativeStyle = EffectiveNativeStyle();
-  // A listener that removes itself does not make the next one be skipped.
-  for (size_t i = 0; i < FChangeListeners.size();) {
-    const size_t count = FChangeListeners.size();
-    FChangeListeners[i]->MasterChanged(this, ChangedValues);
-    if (FChangeListeners.size() == count) ++i;
+  // A dependent's handler may free another dependent, or this look and
+  // feel: each is told while it listens, and only while this one lives.
+  TcxObjectLinkScope alive(this);
+  for (IcxLookAndFeelListener* listener : std::vector<IcxLookAndFeelListener*>(FChangeListeners)) {
+    if (!IsChangeListener(listener)) continue;
+    listener->MasterChanged(this, ChangedValues);
+    if (!alive.Alive()) return;
   }
   if (OnChanged) OnChanged(this, ChangedValues);
 }
@@ -279,9 +284,13 @@ void TcxLookAndFeel::RemoveChangeListener(IcxLookAndFeelListener* Listener) {
   if (!Listener) return;
   const auto it = std::find(FChangeListeners.begin(), FChangeListeners.end(), Listener);
   if (it == FChangeListeners.end()) return;
-  if (!FDestroying) FChangeListeners.erase(it);
+  FChangeListeners.erase(it);
   // Without controllers the root is back at its defaults.
   if (IsController(Listener) && FIsRootLookAndFeel && --gControllerCount == 0) Reset();
+}
+
+bool TcxLookAndFeel::IsChangeListener(IcxLookAndFeelListener* Listener) const {
+  return std::find(FChangeListeners.begin(), FChangeListeners.end(), Listener) != FChangeListeners.end();
 }
 
 TcxCustomLookAndFeelPainterClass TcxLookAndFeel::SelectPainter(TdxThemeClass ThemeClass) const {

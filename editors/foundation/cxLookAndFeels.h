@@ -110,6 +110,7 @@ class TcxLookAndFeel : public TcxInterfacedPersistent, public IcxLookAndFeelList
 
   void AddChangeListener(IcxLookAndFeelListener* Listener);
   void RemoveChangeListener(IcxLookAndFeelListener* Listener);
+  bool IsChangeListener(IcxLookAndFeelListener* Listener) const;
 
   TcxLookAndFeelChangedEvent OnChanged;
 

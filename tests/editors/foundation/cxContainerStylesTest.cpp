@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "editors/foundation/cxContainer.h"
 #include "platform/rtl/ClassRegistry.h"
@@ -221,6 +222,71 @@ TEST_F(ContainerStylesTest, AFreedControllerHandsItsStylesToTheDefaultOne) {
   EXPECT_EQ(fallback->Style()->StoredStyleController(), nullptr);
   styles.reset();
   EXPECT_EQ(fallback->Listeners().size(), 0u);
+}
+
+// Handlers may free what told them: a controller freed by its own
+// OnStyleChanged, or a style set freed by another listener's handler, is
+// neither read nor told again, whether the controller is changing or being
+// destroyed. (A style set stands for a container here; sanitizers see the
+// freed reads, and a freed style told again would call through a dead
+// object.)
+struct TFreer : rtl::TObject {
+  rtl::TObject* Victim = nullptr;
+  int Calls = 0;
+  void Free(rtl::TObject*) {
+    ++Calls;
+    if (rtl::TObject* v = std::exchange(Victim, nullptr)) v->Free();
+  }
+};
+
+TEST_F(ContainerStylesTest, HandlersMayFreeTheControllerOrAnotherListener) {
+  {
+    // The controller's own event frees it, and a controller whose style
+    // follows another's font frees itself when that font changes.
+    auto* source = rtl::Create<TcxStyleController>(nullptr);
+    rtl::TFinally freeSource([&] { source->Free(); });
+    source->Style()->Font()->SetSize(11);
+    for (const bool fromFont : {false, true}) {
+      auto* controller = rtl::Create<TcxStyleController>(nullptr);
+      auto styles = NewStyles();
+      styles->NormalStyle()->SetStyleController(controller);
+      if (fromFont) controller->Style()->SetStyleController(source);
+      TFreer freer;
+      freer.Victim = controller;
+      controller->SetOnStyleChanged(rtl::TNotifyEvent(&freer, &TFreer::Free));
+      if (fromFont)
+        source->Style()->Font()->SetSize(13);
+      else
+        controller->Style()->SetColor(gui::clRed);
+      EXPECT_EQ(freer.Victim, nullptr) << fromFont;
+      EXPECT_EQ(styles->NormalStyle()->StyleController(), nullptr) << fromFont;
+    }
+  }
+  // The first listener's handler frees the second, while the controller
+  // tells them of a change and while it is destroyed.
+  for (const bool destroying : {false, true}) {
+    auto* controller = rtl::Create<TcxStyleController>(nullptr);
+    auto* first = rtl::Create<TcxContainerStyles>(nullptr, &cxMakeStyle<TcxContainerStyle>);
+    auto* second = rtl::Create<TcxContainerStyles>(nullptr, &cxMakeStyle<TcxContainerStyle>);
+    first->NormalStyle()->SetStyleController(controller);
+    second->NormalStyle()->SetStyleController(controller);
+    TFreer freer;
+    freer.Victim = second;
+    TCounter told;
+    first->SetOnChanged(rtl::TNotifyEvent(&freer, &TFreer::Free));
+    second->SetOnChanged(rtl::TNotifyEvent(&told, &TCounter::Changed));
+    if (destroying) {
+      controller->Free();
+    } else {
+      controller->Style()->SetColor(gui::clRed);
+      EXPECT_EQ(controller->Listeners().size(), 1u);
+      controller->Free();
+    }
+    EXPECT_EQ(freer.Victim, nullptr) << destroying;
+    EXPECT_EQ(told.Count, 0) << destroying;
+    EXPECT_EQ(first->NormalStyle()->StoredStyleController(), nullptr) << destroying;
+    first->Free();
+  }
 }
 
 // The container's own font goes to its style without counting as assigned

@@ -4,6 +4,8 @@
 // no capture behind and touches nothing of a control destroyed meanwhile.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "editors/foundation/cxControls.h"
 #include "platform/rtl/Scope.h"
 #include "platform/win/user/Cursors.h"
@@ -212,6 +214,46 @@ TEST_F(ControlBaseTest, AControlFreedByAWheelLineScrollsNoFurtherLines) {
   Settle();
   EXPECT_EQ(FForm, nullptr);
   EXPECT_EQ(scrolled, 1);
+}
+
+// A font listener that leaves the control when freed, and may free
+// another listener or the whole form when told.
+struct TFontListener : rtl::TObject, editors::IcxFontListener {
+  editors::TcxControl* Control = nullptr;
+  std::function<void()> OnFont;
+  int Told = 0;
+  void FontChanged(editors::TcxControl*, gui::TFont*) override {
+    ++Told;
+    if (OnFont) OnFont();
+  }
+  void Destruct() override {
+    if (Control) Control->RemoveFontListener(this);
+    rtl::TObject::Destruct();
+  }
+};
+
+TEST_F(ControlBaseTest, AFontListenerMayFreeAnotherOrTheControl) {
+  auto* first = rtl::Create<TFontListener>();
+  rtl::TFinally freeFirst([&] { first->Free(); });
+  auto* second = rtl::Create<TFontListener>();
+  first->Control = second->Control = Control;
+  Control->AddFontListener(first);
+  Control->AddFontListener(second);
+  int secondTold = 0;
+  second->OnFont = [&] { ++secondTold; };
+  first->OnFont = [&] { second->Free(); };
+  Control->Font()->SetSize(Control->Font()->Size() + 3);
+  EXPECT_EQ(first->Told, 1);
+  EXPECT_EQ(secondTold, 0);
+  // Now the first listener frees the form and the control with it.
+  first->OnFont = [&] {
+    first->Control = nullptr;
+    FForm->Free();
+    FForm = nullptr;
+  };
+  Control->Font()->SetSize(Control->Font()->Size() + 3);
+  EXPECT_EQ(first->Told, 2);
+  EXPECT_EQ(FForm, nullptr);
 }
 
 TEST_F(ControlBaseTest, ARangeOverTheWholeTypeIsShownNotWrapped) {

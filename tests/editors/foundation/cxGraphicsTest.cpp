@@ -117,6 +117,11 @@ TEST_F(cxCanvasTest, InvertAreaFlipsOnlyTheRectangle) {
   EXPECT_EQ(bmp.At(4, 2), 0x102030u);
   EXPECT_EQ(bmp.At(1, 3), 0x102030u);
   EXPECT_EQ(bmp.Bitmap()->Canvas()->CopyMode(), gui::cmSrcCopy);
+  // The copy mode the caller had comes back, whichever it was.
+  bmp.Bitmap()->Canvas()->SetCopyMode(gui::cmSrcAnd);
+  bmp.Canvas()->InvertArea({1, 1, 4, 3});
+  EXPECT_EQ(bmp.At(1, 1), 0x102030u);
+  EXPECT_EQ(bmp.Bitmap()->Canvas()->CopyMode(), gui::cmSrcAnd);
 }
 
 TEST_F(cxCanvasTest, ClipRegionsCombineInEveryMode) {

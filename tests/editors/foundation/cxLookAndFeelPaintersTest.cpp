@@ -438,6 +438,51 @@ TEST_F(cxPaintersTest, FramedAreasAndFocusFrames) {
   EXPECT_EQ(focus.At(3, 2), 0xFFFFFFu);
 }
 
+// The shared glyphs and strips, pixel for pixel: sort triangles (the left
+// side dark, the right light, the base light under an upward one), the
+// close button's two-pixel cross (moved when pressed), chevrons, month
+// arrows, tab borders with their corner pixels and a splitter's two pairs
+// of lines.
+TEST_F(cxPaintersTest, SharedGlyphsAndStrips) {
+  Check({
+      {"flat sort, ascending", 12, 11, [](TcxCanvas* C) { Flat()->PaintSortArrow(C, {0, 0, 12, 11}, true); },
+       {"............", "............", ".....SH.....", "....SSHH....", "....S..H....", "...SS..HH...", "...S....H...",
+        "..SS....HH..", "..SHHHHHHH..", "............", "............"}},
+      {"flat sort, descending", 12, 11, [](TcxCanvas* C) { Flat()->PaintSortArrow(C, {0, 0, 12, 11}, false); },
+       {"............", "............", "..SSSSSSSS..", "..SS....HH..", "...S....H...", "...SS..HH...", "....S..H....",
+        "....SSHH....", ".....SH.....", "............", "............"}},
+      {"standard close button, pressed", 16, 14,
+       [](TcxCanvas* C) { Standard()->PaintFilterCloseButton(C, {0, 0, 16, 14}, pbsPressed); },
+       {"KKKKKKKKKKKKKKKK", "KSSSSSSSSSSSSSSK", "KSFFFFFFFFFFFFSK", "KSFFFFFFFFFFFFSK", "KSFFFTTFFFFTTFSK",
+        "KSFFFFTTFFTTFFSK", "KSFFFFFTTTTFFFSK", "KSFFFFFFTTFFFFSK", "KSFFFFFTTTTFFFSK", "KSFFFFTTFFTTFFSK",
+        "KSFFFTTFFFFTTFSK", "KSFFFFFFFFFFFFSK", "KSSSSSSSSSSSSSSK", "KKKKKKKKKKKKKKKK"}},
+      {"group expander, expanded", 11, 11,
+       [](TcxCanvas* C) { Default()->PaintGroupExpander(C, {0, 0, 11, 11}, true, pbsNormal); },
+       {"FFFFFFFFFFF", "FFFFFTFFFFF", "FFFFTTTFFFF", "FFFTTFTTFFF", "FFTTFFFTTFF", "FFFFFTFFFFF", "FFFFTTTFFFF",
+        "FFFTTFTTFFF", "FFTTFFFTTFF", "FFFFFFFFFFF", "FFFFFFFFFFF"}},
+      {"month arrows", 30, 12,
+       [](TcxCanvas* C) { Default()->DrawMonthArrows(C, {0, 0, 30, 12}, haBoth, 5, gui::clBtnText); },
+       {"..............................", "..............................", "....T.....................T...",
+        "...TT.....................TT..", "..TTT.....................TTT.", ".TTTT.....................TTTT",
+        "..TTT.....................TTT.", "...TT.....................TT..", "....T.....................T...",
+        "..............................", "..............................", ".............................."}},
+      {"standard tab top, horizontal", 8, 3,
+       [](TcxCanvas* C) { Standard()->PaintTabBorder(C, {1, 1, 7, 2}, bTop, cxBordersAll, false); },
+       {"........", "..HHHH..", ".H....H."}},
+      {"standard tab left, vertical", 3, 7,
+       [](TcxCanvas* C) { Standard()->PaintTabBorder(C, {1, 1, 2, 7}, bLeft, cxBordersAll, true); },
+       {"...", "...", "..H", ".H.", ".H.", "..H", "..."}},
+      {"standard splitter", 10, 10,
+       [](TcxCanvas* C) {
+         TcxViewParams params;
+         params.Color = gui::clWindow;
+         Standard()->PaintSplitter(C, {2, 2, 8, 8}, true, params);
+       },
+       {"..........", "..........", "..FFFFFF..", ".HHHHHHHH.", "WWWWWWWWWW", "WWWWWWWWWW", ".SSSSSSSS.",
+        "..DDDDDD..", "..........", ".........."}},
+  });
+}
+
 TEST_F(cxPaintersTest, MetricsOfEachPainter) {
   struct TMetrics {
     TcxCustomLookAndFeelPainterClass Painter;

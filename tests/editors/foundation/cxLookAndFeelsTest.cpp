@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editors/foundation/cxLookAndFeelPainters.h"
@@ -175,6 +176,37 @@ TEST_F(LookAndFeelTest, ADestroyedMasterHandsItsDependentsToTheRoot) {
   GetRootLookAndFeel()->SetKind(lfOffice11);
   EXPECT_EQ(plain->Kind(), lfOffice11);
   EXPECT_EQ(plainChanges.Seen.size(), 1u);
+}
+
+// A dependent's handler may free another dependent while the master is
+// destroyed, or while it tells them of a change: the freed one is not
+// told.
+TEST_F(LookAndFeelTest, ADependentFreedByAnothersHandlerIsNotTold) {
+  struct TFreeing : rtl::TObject {
+    TcxLookAndFeel* Victim = nullptr;
+    void Changed(TcxLookAndFeel*, TcxLookAndFeelValues) {
+      if (TcxLookAndFeel* v = std::exchange(Victim, nullptr)) v->Free();
+    }
+  };
+  for (const bool destroying : {true, false}) {
+    auto* master = rtl::Create<TcxLookAndFeel>(nullptr);
+    master->SetKind(lfStandard);
+    auto first = rtl::CreateOwned<TcxLookAndFeel>(nullptr);
+    auto* second = rtl::Create<TcxLookAndFeel>(nullptr);
+    first->SetMaster(master);
+    second->SetMaster(master);
+    TFreeing freeing;
+    freeing.Victim = second;
+    first->OnChanged = TcxLookAndFeelChangedEvent(&freeing, &TFreeing::Changed);
+    if (destroying) {
+      master->Free();
+    } else {
+      master->SetKind(lfFlat);
+      master->Free();
+    }
+    EXPECT_EQ(freeing.Victim, nullptr) << destroying;
+    EXPECT_EQ(first->Master(), GetRootLookAndFeel()) << destroying;
+  }
 }
 
 TEST_F(LookAndFeelTest, RemovingTheLastControllerResetsTheRoot) {
