@@ -247,7 +247,9 @@ void TJvXPCustomControl::DoFocusChanged() {
 }
 
 void TJvXPCustomControl::DoPressStarted() {
-  if (!Focused() && CanFocus()) SetFocus();
+  // The press's own handlers may have hidden or disabled the form.
+  gui::TCustomForm* form = gui::GetParentForm(this);
+  if (!Focused() && CanFocus() && form && form->Visible() && form->Enabled()) SetFocus();
   FDrawState.Include(dsClicked);
   RedrawIf(rePressStarted);
 }
