@@ -81,6 +81,9 @@ void TacWndEntry::Handle(rtl::TMessage& Message) {
     rtl::TFinally done([adapter] {
       if (--adapter->Dispatching == 0 && adapter->ReleasePending) adapter->Free();
     });
+    // An adapter left pending by a manager freed inside one of its messages
+    // skins nothing more.
+    if (!IsLiveManager(adapter->Manager)) adapter->Manager = nullptr;
     adapter->WndProc(Message);
     return;
   }

@@ -270,7 +270,7 @@ void TsSkinProvider::RemoveAdapter() {
   if (Designing() || !Adapter) return;
   TMessage unskin = SkinCommand(scSkinRemoved, win::LPARAM(Manager()));
   SendToAdapter(unskin);
-  rtl::FreeAndNil(Adapter);
+  TacCtrlAdapter::Release(Adapter);
 }
 
 void TsSkinProvider::SendToAdapter(TMessage& Message) {
@@ -278,7 +278,7 @@ void TsSkinProvider::SendToAdapter(TMessage& Message) {
 }
 
 void TsSkinProvider::Destruct() {
-  rtl::FreeAndNil(Adapter);
+  TacCtrlAdapter::Release(Adapter);
   if (FAddedTitle) {
     UpdateExtBorders(false);
     rtl::FreeAndNil(FAddedTitle);
