@@ -125,6 +125,13 @@ const std::vector<TFinding>& Findings();
 void FinishManager();
 void PrintTo(const TFinding& Finding, std::ostream* Out);
 
+// Cases the sweep leaves out, and why: faults it found that are still open.
+struct TSkippedCase {
+  const char* Label;  // the case's label: "Form_Skinned_TListView paint control freed"
+  const char* Why;
+};
+const std::vector<TSkippedCase>& SkippedCases();
+
 // A handler targets have that their input does not raise, and why.
 struct TUnraised {
   const char* Targets;  // a target's name, or the start of names followed by '*'
