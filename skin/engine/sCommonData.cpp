@@ -132,11 +132,7 @@ gui::TCustomForm* TsCommonData::ProviderForm() const {
 bool TsCommonData::OwnerLoading() const { return Loading(OwnerControl); }
 bool TsCommonData::OwnerDestroying() const { return Destroying(OwnerControl); }
 
-// A manager a program freed while this state was in use (one that heard
-// nothing of it going) is none.
-TsSkinManager* TsCommonData::SkinManager() const {
-  return OwnManager && IsLiveManager(OwnManager) ? OwnManager : OwnManager ? nullptr : DefaultManager;
-}
+TsSkinManager* TsCommonData::SkinManager() const { return OwnManager ? OwnManager : DefaultManager; }
 
 void TsCommonData::SendToOwner(TSkinCommand Command) {
   DispatchSkinCommand(OwnerControl, Command, win::LPARAM(SkinManager()));

@@ -324,16 +324,6 @@ std::vector<TacCtrlAdapter::TLabelLook> TacCtrlAdapter::TakeLabelLooks() { retur
 
 void TacCtrlAdapter::ForgetControl(rtl::TComponent* Component) {
   std::erase_if(FLabelLooks, [Component](const TLabelLook& Look) { return Look.Label == Component; });
-  // An item still in use (its adapter being made when a handler freed the
-  // control) no longer names the control.
-  for (TacAdapterItem* item : Items)
-    if (item->Control == Component) {
-      item->Control = nullptr;
-      if (item->CommonData && item->CommonData->OwnerControl == Component) {
-        item->CommonData->OwnerControl = nullptr;
-        item->CommonData->OwnerObject = nullptr;
-      }
-    }
 }
 
 void RestoreLabelLooks(const std::vector<TacCtrlAdapter::TLabelLook>& Looks) {

@@ -368,6 +368,7 @@ void TacMainWnd::WndProc(rtl::TMessage& Message) {
 }
 
 void TacMainWnd::Destruct() {
+  if (!IsLiveManager(Manager)) Manager = nullptr;  // freed while the adapter waited to go
   if (CommonData) {
     const bool giveBack = !Unhooked && Manager && (!AdapterListClearing || Manager->SkinRemoving);
     if (giveBack) {
