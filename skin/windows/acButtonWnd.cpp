@@ -440,7 +440,6 @@ void TacSpeedButtonHandler::WndProc(rtl::TMessage& Message) {
   rtl::TFinally done([this] {
     if (--Dispatching == 0 && ReleasePending) Free();
   });
-  if (!IsLiveManager(Manager)) Manager = nullptr;  // freed inside one of the button's messages
   HandleMessage(Message);
 }
 

@@ -1490,6 +1490,28 @@ const std::vector<TFinding>& Findings() {
       {"Form_Skinned_TListBox", onClick, actRecreate,
        "the list box wrote its freed data after the parent recreated its window from the selection's "
        "notification"},
+      {"Form_Skinned_TButton", onDestroy, actFreeControl,
+       "the screen kept the control its form's OnDestroy freed as its active control, and read it as the form went "
+       "(crashed in the normal build)"},
+      {"Form_TcxComboBox", onChange, actDisable,
+       "the editor's drop-down, asked for before its OnChange disabled the editor, opened and focused the disabled "
+       "editor: an exception"},
+      {"Form_TJvXPButton", onMouseDown, actClose,
+       "the button focused itself after its OnMouseDown closed its form: an exception"},
+      {"Form_Skinned_TForeignGrid", onPaint, actSkinOff,
+       "the form's control adapter, freed as the skin went while it adapted the grid (the skin ran the form's "
+       "OnPaint to paint the grid's background), went on in its freed data (crashed in the normal build)"},
+      {"Form_Skinned_TForeignGrid", onPaint, actFreeManager,
+       "the control adapter left to go once it stopped adapting freed its items with the skin manager the form's "
+       "OnPaint freed"},
+      {"Form_Skinned_TStatusBar", onDrawItem, actFreeManager,
+       "the status bar's adapter went on painting its panels with the skin manager a panel's OnDrawPanel freed "
+       "(crashed in the normal build)"},
+      {"Dialog_check_box", onClick, actFreeManager,
+       "the check box's adapter, left until its click returned, read the skin manager the click freed"},
+      {"Form_Skinned_TSpeedButton", onDestroy, actFreeManager,
+       "the speed button's skin item read the skin manager the form's OnDestroy freed as it gave the button its "
+       "window method back"},
   };
   return findings;
 }
