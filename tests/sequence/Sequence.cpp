@@ -835,12 +835,7 @@ class TCase : public rtl::TComponent {
         for (int i = 0; i < 5 && !Fired; ++i) Pump();
         break;
       case onDestroy:
-        // As a program frees them: a form through Release, a modeless
-        // dialog destroyed.
-        if (Form)
-          Form->ReleaseForm();
-        else if (Dialog && win::IsWindow(Dialog))
-          win::DestroyWindow(Dialog);
+        FreeHost();
         break;
       default:
         break;  // raised while the host was made
@@ -996,13 +991,7 @@ class TCase : public rtl::TComponent {
         }
         break;
       case actFreeForm:
-        // A form frees itself from its own handlers and those of its
-        // controls through the framework's Release; a modeless dialog is
-        // destroyed from its own procedure, as such dialogs close.
-        if (Form)
-          Form->ReleaseForm();
-        else if (Dialog && win::IsWindow(Dialog))
-          win::DestroyWindow(Dialog);
+        FreeHost();
         break;
       case actRecreate:
         Recreate();
@@ -1058,6 +1047,16 @@ class TCase : public rtl::TComponent {
       default:
         break;
     }
+  }
+
+  // A form frees itself from its own handlers and those of its controls
+  // through the framework's Release; a modeless dialog is destroyed from its
+  // own procedure, as such dialogs close.
+  void FreeHost() {
+    if (Form)
+      Form->ReleaseForm();
+    else if (Dialog && win::IsWindow(Dialog))
+      win::DestroyWindow(Dialog);
   }
 
   // Into another parent on the host: a panel made for it, or a window of

@@ -174,6 +174,27 @@ class DestroyedFromSend : public CommonControlsTest, public testing::WithParamIn
     D = dd;
     return t;
   }
+  HWND Header(DWORD style, int items, int fmt) {
+    HWND h = Control(WC_HEADERA, style, {10, 10, 250, 30});
+    for (int i = 0; i < items; ++i) {
+      HDITEMA it;
+      it.mask = HDI_WIDTH | HDI_FORMAT;
+      it.cxy = 80;
+      it.fmt = fmt;
+      SendMessageA(h, HDM_INSERTITEMA, i, LPARAM(&it));
+    }
+    return h;
+  }
+  HWND Tabs(DWORD style) {
+    HWND tab = Control(WC_TABCONTROLA, style);
+    for (int i = 0; i < 2; ++i) {
+      TCITEMA it;
+      it.mask = TCIF_TEXT;
+      it.pszText = const_cast<char*>("tab");
+      SendMessageA(tab, TCM_INSERTITEMA, i, LPARAM(&it));
+    }
+    return tab;
+  }
   HWND Other = nullptr;
   HTREEITEM B = nullptr, D = nullptr;
 };
@@ -404,62 +425,18 @@ const TCase kCases[] = {
        return t.Control(WC_BUTTON, BS_PUSHBUTTON | BS_NOTIFY, {10, 10, 90, 40});
      },
      Command(BN_SETFOCUS), [](DestroyedFromSend& t, HWND b) { t.Click(b, 20, 10); }},
-    {"HeaderDividerPressed",
-     [](DestroyedFromSend& t) {
-       HWND h = t.Control(WC_HEADERA, HDS_FULLDRAG, {10, 10, 250, 30});
-       HDITEMA it;
-       it.mask = HDI_WIDTH;
-       it.cxy = 80;
-       SendMessageA(h, HDM_INSERTITEMA, 0, LPARAM(&it));
-       return h;
-     },
+    {"HeaderDividerPressed", [](DestroyedFromSend& t) { return t.Header(HDS_FULLDRAG, 1, HDF_STRING); },
      Notify(HDN_BEGINTRACK), [](DestroyedFromSend& t, HWND h) { t.Drag(h, {80, 10}, {120, 10}); }},
-    {"HeaderDividerDragged",
-     [](DestroyedFromSend& t) {
-       HWND h = t.Control(WC_HEADERA, HDS_FULLDRAG, {10, 10, 250, 30});
-       HDITEMA it;
-       it.mask = HDI_WIDTH;
-       it.cxy = 80;
-       SendMessageA(h, HDM_INSERTITEMA, 0, LPARAM(&it));
-       return h;
-     },
+    {"HeaderDividerDragged", [](DestroyedFromSend& t) { return t.Header(HDS_FULLDRAG, 1, HDF_STRING); },
      Notify(HDN_TRACK), [](DestroyedFromSend& t, HWND h) { t.Drag(h, {80, 10}, {120, 10}); }},
-    {"HeaderDrawnByItsParent",
-     [](DestroyedFromSend& t) {
-       HWND h = t.Control(WC_HEADERA, 0, {10, 10, 250, 30});
-       for (int i = 0; i < 2; ++i) {
-         HDITEMA it;
-         it.mask = HDI_WIDTH | HDI_FORMAT;
-         it.cxy = 80;
-         it.fmt = HDF_OWNERDRAW;
-         SendMessageA(h, HDM_INSERTITEMA, i, LPARAM(&it));
-       }
-       return h;
-     },
+    {"HeaderDrawnByItsParent", [](DestroyedFromSend& t) { return t.Header(0, 2, HDF_OWNERDRAW); },
      Request(WM_DRAWITEM), [](DestroyedFromSend&, HWND h) { RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }},
-    {"TabFocusedByAProgram",
-     [](DestroyedFromSend& t) {
-       HWND tab = t.Control(WC_TABCONTROLA, 0);
-       for (int i = 0; i < 2; ++i) {
-         TCITEMA it;
-         it.mask = TCIF_TEXT;
-         it.pszText = const_cast<char*>("tab");
-         SendMessageA(tab, TCM_INSERTITEMA, i, LPARAM(&it));
-       }
-       return tab;
-     },
+    {"TabFocusedByAProgram", [](DestroyedFromSend& t) { return t.Tabs(0); },
      Notify(TCN_SELCHANGING), [](DestroyedFromSend&, HWND tab) { SendMessageA(tab, TCM_SETCURFOCUS, 1, 0); }},
     {"TabClickedWhileAnotherHadTheFocus",
      [](DestroyedFromSend& t) {
        t.FocusOther();
-       HWND tab = t.Control(WC_TABCONTROLA, 0);
-       for (int i = 0; i < 2; ++i) {
-         TCITEMA it;
-         it.mask = TCIF_TEXT;
-         it.pszText = const_cast<char*>("tab");
-         SendMessageA(tab, TCM_INSERTITEMA, i, LPARAM(&it));
-       }
-       return tab;
+       return t.Tabs(0);
      },
      OtherLosesFocus(),
      [](DestroyedFromSend& t, HWND tab) {
@@ -467,17 +444,7 @@ const TCase kCases[] = {
        SendMessageA(tab, TCM_GETITEMRECT, 1, LPARAM(&r));
        t.Click(tab, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
      }},
-    {"TabDrawnByItsParent",
-     [](DestroyedFromSend& t) {
-       HWND tab = t.Control(WC_TABCONTROLA, TCS_OWNERDRAWFIXED);
-       for (int i = 0; i < 2; ++i) {
-         TCITEMA it;
-         it.mask = TCIF_TEXT;
-         it.pszText = const_cast<char*>("tab");
-         SendMessageA(tab, TCM_INSERTITEMA, i, LPARAM(&it));
-       }
-       return tab;
-     },
+    {"TabDrawnByItsParent", [](DestroyedFromSend& t) { return t.Tabs(TCS_OWNERDRAWFIXED); },
      Request(WM_DRAWITEM), [](DestroyedFromSend&, HWND tab) { RedrawWindow(tab, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }},
     {"ToolBarButtonHot",
      [](DestroyedFromSend& t) {
