@@ -247,9 +247,11 @@ void TJvXPCustomControl::DoFocusChanged() {
 }
 
 void TJvXPCustomControl::DoPressStarted() {
-  // Taking the focus fires the focus handlers, which may free the control.
+  // The press's own handlers may have hidden or disabled the form; taking
+  // the focus fires the focus handlers, which may free the control.
   const TJvLiveness::TWatch alive = LivenessWatch();
-  if (!Focused() && CanFocus()) SetFocus();
+  gui::TCustomForm* form = gui::GetParentForm(this);
+  if (!Focused() && CanFocus() && form && form->Visible() && form->Enabled()) SetFocus();
   if (!alive.Alive()) return;
   FDrawState.Include(dsClicked);
   RedrawIf(rePressStarted);

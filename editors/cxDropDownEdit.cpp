@@ -335,7 +335,7 @@ TcxEditPopupWindowOwner* TcxCustomEditPopupWindow::Editor() const {
 bool TcxCustomEditPopupWindow::Sizing() const { return gSizing.Sizing; }
 
 void TcxCustomEditPopupWindow::Popup(gui::TWinControl* AFocusedControl) {
-  if (!IsOwnerVisible() && Editor()) Editor()->DeinitPopup();
+  if ((!IsOwnerVisible() || !IsOwnerEnabled()) && Editor()) Editor()->DeinitPopup();
   inherited::Popup(AFocusedControl);
 }
 

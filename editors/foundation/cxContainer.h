@@ -670,6 +670,7 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
   bool CanFocus() override { return Visible(); }
   void PostCloseUp();
   bool IsOwnerVisible();
+  bool IsOwnerEnabled();
 
   // Operations descendants change, in their order.
   virtual bool AdjustToWorkArea() { return false; }

@@ -371,6 +371,11 @@ void TcxCustomPopupWindow::PostCloseUp() {
 
 bool TcxCustomPopupWindow::IsOwnerVisible() { return IsControlWindowVisible(FOwnerControl); }
 
+bool TcxCustomPopupWindow::IsOwnerEnabled() {
+  const win::HWND w = WindowOf(FOwnerControl);
+  return w && win::IsWindowEnabled(w);
+}
+
 void TcxCustomPopupWindow::DoClosed() {
   if (OnClosed) OnClosed(this);
 }
@@ -424,7 +429,9 @@ gui::TWinControl* TcxCustomPopupWindow::FocusTarget(gui::TWinControl* AFocusedCo
 }
 
 void TcxCustomPopupWindow::Popup(gui::TWinControl* AFocusedControl) {
-  if (IsListed(this) || !IsOwnerVisible()) return;
+  // A popup asked for opens only while its owner can take it: a program may
+  // have hidden or disabled the owner since.
+  if (IsListed(this) || !IsOwnerVisible() || !IsOwnerEnabled()) return;
   TakeOwnerFont();
   AutoSizeToControls();
   TPoint p;

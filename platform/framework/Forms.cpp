@@ -861,6 +861,10 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
 void TCustomForm::DefocusControl(TWinControl* Control, bool Removing) {
   if (Removing && FFocusedControl && Control->ContainsControl(FFocusedControl)) FFocusedControl = Control->Parent();
   if (FActiveControl && Control->ContainsControl(FActiveControl)) SetActiveControl(nullptr);
+  // A form that is not active (one being destroyed, a hidden one) gives the
+  // focus to nobody, so the screen forgets the control going here.
+  if (Removing && Screen && Screen->FActiveControl && Control->ContainsControl(Screen->FActiveControl))
+    Screen->FActiveControl = nullptr;
 }
 
 void TCustomForm::SendCancelMode(TControl* Sender) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "platform/framework/Dialogs.h"
 #include "platform/framework/Forms.h"
@@ -101,8 +102,18 @@ TPNGGraphic* LoadShadowPicture(const char* Name) {
 
 TsSkinManager::TsSkinManager(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {}
 
+namespace {
+std::unordered_set<const TsSkinManager*>& LiveManagers() {
+  static std::unordered_set<const TsSkinManager*> live;
+  return live;
+}
+}  // namespace
+
+bool IsLiveManager(const TsSkinManager* Manager) { return Manager && LiveManagers().count(Manager) != 0; }
+
 void TsSkinManager::Construct() {
   inherited::Construct();
+  LiveManagers().insert(this);
   FEffects = rtl::Create<TacSkinEffects>();
   FEffects->Manager = this;
   FThirdParty = rtl::Create<ThirdPartyList>();
@@ -171,6 +182,7 @@ void TsSkinManager::Destruct() {
   StoreThirdPartyLists();
   for (rtl::TStringList*& list : ThirdLists) rtl::FreeAndNil(list);
   rtl::FreeAndNil(FThirdParty);
+  LiveManagers().erase(this);
   inherited::Destruct();
 }
 

@@ -241,6 +241,10 @@ std::string ResolveSkinDirectory(const std::string& SkinDirectory);
 
 // The first manager made (or the one made default since).
 extern TsSkinManager* DefaultManager;
+// Whether a manager is still there: an adapter or a handler outlives the
+// manager that made it when a program frees the manager inside one of
+// their messages.
+bool IsLiveManager(const TsSkinManager* Manager);
 // Set by an outside skin editor's preview: folders win over packed files,
 // and PreviewOptions, when set, is the description.
 extern bool PreviewMode;

@@ -284,7 +284,7 @@ void TacStatusBarWnd::PaintDivider(const win::RECT& Panel) {
   CopyBitmapRect(cache, place, piece.get(), 0, 0);
 }
 
-void TacStatusBarWnd::PaintPanels() {
+bool TacStatusBarWnd::PaintPanels() {
   TsSkinManager* manager = CommonData->SkinManager();
   gui::TBitmap* cache = CommonData->CacheBitmap;
   const bool simple = win::SendMessageA(WndHandle, win::SB_ISSIMPLE, 0, 0) == 1;
@@ -325,6 +325,8 @@ void TacStatusBarWnd::PaintPanels() {
           canvas->Refresh();
         });
         StatusBar->OnDrawPanel()(StatusBar, drawn, r);
+        // The handler may have turned the skin off or freed its manager.
+        if (Unhooked || !CommonData || CommonData->SkinManager() != manager) return false;
         continue;
       }
     }
@@ -356,9 +358,10 @@ void TacStatusBarWnd::PaintPanels() {
     canvas->Brush()->SetStyle(gui::bsClear);
     DrawControlText(canvas, shown, true, t, flags, CommonData, false);
   }
+  return true;
 }
 
-void TacStatusBarWnd::PrepareCache() {
+bool TacStatusBarWnd::PrepareCache() {
   CommonData->InitCacheBitmap();
   gui::TBitmap* cache = CommonData->CacheBitmap;
   if (cache->Width() != WindowSize.cx || cache->Height() != WindowSize.cy) cache->SetSize(WindowSize.cx, WindowSize.cy);
@@ -366,8 +369,9 @@ void TacStatusBarWnd::PrepareCache() {
   CommonData->GetParentBgInfo(background);
   if (!CommonData->OwnerControl) GetWindowParentBgInfo(WndHandle, background);
   PaintControlItem(CommonData, background, 0, 0, {0, 0, WindowSize.cx, WindowSize.cy}, OriginInParent, cache, true);
-  PaintPanels();
+  if (!PaintPanels()) return false;
   CommonData->BgChanged = false;
+  return true;
 }
 
 void TacStatusBarWnd::WndProc(rtl::TMessage& Message) {
@@ -383,7 +387,7 @@ void TacStatusBarWnd::WndProc(rtl::TMessage& Message) {
     case win::WM_ERASEBKGND:
     case win::WM_PRINT: {
       ReadWindowGeometry(handle);
-      PrepareCache();
+      if (!PrepareCache()) return;
       TOwnDC dc(handle, reinterpret_cast<win::HDC>(Message.WParam));
       win::BitBlt(dc, 0, 0, WindowSize.cx, WindowSize.cy, CommonData->CacheBitmap->Canvas()->Handle(), 0, 0,
                   win::SRCCOPY);
@@ -393,7 +397,7 @@ void TacStatusBarWnd::WndProc(rtl::TMessage& Message) {
     case win::WM_NCPAINT:
       if (AnimationFlag() || !StatusBar) return;
       ReadWindowGeometry(handle);
-      if (CommonData->BgChanged) PrepareCache();
+      if (CommonData->BgChanged && !PrepareCache()) return;
       if (StatusBar->BorderWidth() > 0 && CommonData->CacheBitmap) {
         TOwnDC dc(handle, nullptr, true);
         CopyFrameStrips(dc, 0, 0, WindowSize.cx, WindowSize.cy, CommonData->CacheBitmap->Canvas()->Handle(), 0, 0,

@@ -44,7 +44,8 @@ class TacStatusBarWnd : public TacMainWnd {
   TacStatusBarWnd(win::HWND Handle, bool RefreshFrame, const std::string& Section, TsSkinManager* Manager,
                   TsCommonData* Data);
   void WndProc(rtl::TMessage& Message) override;
-  void PrepareCache();
+  // False when the skin went while the bar's handler drew a panel.
+  bool PrepareCache();
 
   gui::TStatusBar* StatusBar = nullptr;
 
@@ -52,7 +53,7 @@ class TacStatusBarWnd : public TacMainWnd {
   void Construct() override;
 
  private:
-  void PaintPanels();
+  bool PaintPanels();
   void PaintDivider(const win::RECT& Panel);
 };
 

@@ -153,6 +153,7 @@ void TacGraphItem::Construct() {
 }
 
 void TacGraphItem::Destruct() {
+  if (Handler && !IsLiveManager(Handler->Manager)) Handler->Manager = nullptr;
   // The painter is told nothing when its item goes: the button gets its
   // own window method back here, unless its form is going away with it.
   if (Handler && !Handler->Destroyed && Handler->Control &&
@@ -364,7 +365,7 @@ void TacCtrlAdapter::AdaptComponent(rtl::TComponent* Component, bool FromCompone
       AddGraphItem(control);
   }
   auto* windowed = dynamic_cast<gui::TWinControl*>(control);
-  if (windowed && windowed->HandleAllocated() && windowed->Parent()) {
+  if (windowed && !FReleased && windowed->HandleAllocated() && windowed->Parent()) {
     // The nested walk runs with the flag down.
     AdaptingControls = false;
     AddAllItems(windowed);
@@ -376,12 +377,30 @@ void TacCtrlAdapter::AddAllItems(gui::TWinControl* Container) {
   TsSkinManager* manager = Manager();
   if (AdaptingControls || !manager || !manager->SkinningRules().Contains(srThirdParty)) return;
   AdaptingControls = true;
-  rtl::TFinally done([] { AdaptingControls = false; });
+  ++FAdapting;
+  rtl::TFinally done([this] {
+    AdaptingControls = false;
+    if (--FAdapting == 0 && FReleased) Free();
+  });
   if (!Container) Container = Provider ? Provider->HostForm : nullptr;
   if (!Container) return;
   CleanItems();
-  for (Integer i = 0; i < Container->ComponentCount(); ++i) AdaptComponent(Container->Components(i), true);
-  for (Integer i = 0; i < Container->ControlCount(); ++i) AdaptComponent(Container->Controls(i), false);
+  // A control's painting may run the form's handlers, which may take the
+  // skin away: the walk stops then.
+  for (Integer i = 0; i < Container->ComponentCount() && !FReleased; ++i)
+    AdaptComponent(Container->Components(i), true);
+  for (Integer i = 0; i < Container->ControlCount() && !FReleased; ++i) AdaptComponent(Container->Controls(i), false);
+}
+
+void TacCtrlAdapter::Release(TacCtrlAdapter*& Adapter) {
+  TacCtrlAdapter* adapter = std::exchange(Adapter, nullptr);
+  if (!adapter) return;
+  if (adapter->FAdapting == 0) {
+    adapter->Free();
+    return;
+  }
+  adapter->FReleased = true;
+  adapter->Provider = nullptr;
 }
 
 }  // namespace skin

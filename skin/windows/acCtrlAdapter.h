@@ -107,6 +107,10 @@ class TacCtrlAdapter : public rtl::TPersistent {
   std::vector<TLabelLook> TakeLabelLooks();
   // A control that goes away is forgotten.
   void ForgetControl(rtl::TComponent* Component);
+  // Frees the adapter, or, while it is still adapting controls (a control's
+  // painting ran the form's OnPaint, which turned the skin off or freed the
+  // form), once it has stopped.
+  static void Release(TacCtrlAdapter*& Adapter);
 
   std::string DefaultSection;
   std::vector<TacAdapterItem*> Items;
@@ -123,6 +127,8 @@ class TacCtrlAdapter : public rtl::TPersistent {
   void AdaptComponent(rtl::TComponent* Component, bool FromComponents);
   void MakeLabelTransparent(gui::TControl* Label);
   std::vector<TLabelLook> FLabelLooks;
+  rtl::Integer FAdapting = 0;  // its walks of a container now running
+  bool FReleased = false;       // freed once they ended
 };
 
 // Gives labels the looks they had before the skin.

@@ -79,6 +79,9 @@ void TacWndEntry::Handle(rtl::TMessage& Message) {
     // The adapter may unhook itself and free this entry: nothing of this
     // object is touched afterwards.
     TacDispatchHold hold(adapter);
+    // An adapter left pending by a manager freed inside one of its messages
+    // skins nothing more.
+    if (!IsLiveManager(adapter->Manager)) adapter->Manager = nullptr;
     adapter->WndProc(Message);
     return;
   }
@@ -397,6 +400,7 @@ void TacMainWnd::WndProc(rtl::TMessage& Message) {
 }
 
 void TacMainWnd::Destruct() {
+  if (!IsLiveManager(Manager)) Manager = nullptr;  // freed while the adapter waited to go
   if (CommonData) {
     const bool giveBack = !Unhooked && Manager && (!AdapterListClearing || Manager->SkinRemoving);
     if (giveBack) {

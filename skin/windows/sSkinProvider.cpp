@@ -282,7 +282,7 @@ void TsSkinProvider::RemoveAdapter() {
   if (Designing() || !Adapter) return;
   TMessage unskin = SkinCommand(scSkinRemoved, win::LPARAM(Manager()));
   SendToAdapter(unskin);
-  rtl::FreeAndNil(Adapter);
+  TacCtrlAdapter::Release(Adapter);
 }
 
 void TsSkinProvider::SendToAdapter(TMessage& Message) {
@@ -291,7 +291,7 @@ void TsSkinProvider::SendToAdapter(TMessage& Message) {
 
 void TsSkinProvider::Destruct() {
   *FAlive = false;
-  rtl::FreeAndNil(Adapter);
+  TacCtrlAdapter::Release(Adapter);
   if (FAddedTitle) {
     UpdateExtBorders(false);
     rtl::FreeAndNil(FAddedTitle);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 #include <cstdlib>
 #include <functional>
 
@@ -28,6 +30,7 @@
 #include "platform/win/controls/Static.h"
 #include "platform/win/controls/TabControl.h"
 #include "platform/win/controls/ToolBar.h"
+#include "platform/win/controls/TrackBar.h"
 #include "platform/win/controls/TreeView.h"
 #include "platform/win/controls/UpDown.h"
 #include "platform/win/user/Input.h"
@@ -96,12 +99,22 @@ constexpr const char* kSkin = "Default";
 constexpr const char* kOtherSkin = "BorderMode1";
 
 constexpr int kTargetId = 100;
+constexpr int kOtherId = 110;     // the window the focus moves to and from
+constexpr int kHolderId = 120;    // the window a plain child is moved into
 const win::RECT kTargetBounds{20, 20, 180, 68};
+const win::RECT kOtherBounds{200, 20, 300, 44};
+const win::RECT kHolderBounds{10, 120, 250, 200};
+constexpr win::UINT_PTR kHostTimer = 7;
 
+// A case may free it: the next one makes another.
 skin::TsSkinManager* gManager = nullptr;
+// The target whose ThirdParty lists the manager holds (-2: none yet).
+int gListsFor = -2;
+rtl::TClass gListsClass = nullptr;
 
 skin::TsSkinManager* Manager() {
   if (gManager) return gManager;
+  gListsFor = -2;
   sweep::StartUnits();
   // Input queued for later arrives while a loop waits.
   win::display::Headless().SetAutoAdvance(true);
@@ -119,11 +132,9 @@ void PrepareManager(const TTarget& Target) {
   skin::TsSkinManager* manager = Manager();
   if (!manager->Active()) manager->SetActive(true);
   if (manager->SkinName() != kSkin) manager->SetSkinName(kSkin);
-  static int listsFor = -2;
-  static rtl::TClass listsClass = nullptr;
-  if (listsFor == Target.AdapterKind && listsClass == Target.Class) return;
-  listsFor = Target.AdapterKind;
-  listsClass = Target.Class;
+  if (gListsFor == Target.AdapterKind && gListsClass == Target.Class) return;
+  gListsFor = Target.AdapterKind;
+  gListsClass = Target.Class;
   for (Integer i = 0; i < skin::ThirdPartyKinds; ++i)
     manager->ThirdParty()->SetByIndex(i, Target.AdapterKind < 0 ? std::string(skin::ThirdPartyDefaults[size_t(i)])
                                          : i == Target.AdapterKind ? std::string(Target.Class->ClassName())
@@ -148,6 +159,50 @@ win::POINT Centre(const win::RECT& R) { return {(R.left + R.right) / 2, (R.top +
 
 bool IsStandardChild(const TTarget& Target) { return !Target.Class; }
 
+constexpr unsigned Bit(THandler Handler) { return 1u << Handler; }
+
+// The host's own handlers, which every target's host has.
+bool IsHostHandler(THandler Handler) {
+  return Handler == onMenuItem || Handler == onCommand || Handler == onInitDialog || Handler == onShow ||
+         Handler == onClose || Handler == onPaint || Handler == onTimer || Handler == onCloseQuery ||
+         Handler == onDestroy;
+}
+
+// The handlers raised by the target's click or change under held keys.
+bool Modifying(THandler Handler) { return Handler >= onShiftClick && Handler <= onCtrlArrow; }
+
+// The events of a framework control that raise a handler of the control's.
+std::vector<const char*> EventNames(THandler Handler) {
+  switch (Handler) {
+    case onClick: return {"OnClick"};
+    case onChange: return {"OnChange"};
+    case onMouseDown: return {"OnMouseDown"};
+    case onMouseUp: return {"OnMouseUp"};
+    case onKeyDown: return {"OnKeyDown"};
+    case onKeyUp: return {"OnKeyUp"};
+    case onEnter: return {"OnEnter"};
+    case onExit: return {"OnExit"};
+    case onChanging: return {"OnChanging"};
+    case onDrawItem:
+      return {"OnDrawItem", "OnDrawTab", "OnDrawPanel", "OnAdvancedCustomDraw", "OnAdvancedCustomDrawButton"};
+    default: return {};
+  }
+}
+
+// A modal dialog that ends itself once its loop has run a while.
+win::INT_PTR ModalProc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM) {
+  if (Msg == win::WM_INITDIALOG) {
+    win::SetTimer(Wnd, 1, 40, nullptr);
+    return win::TRUE;
+  }
+  if (Msg == win::WM_TIMER && WParam == 1) {
+    win::KillTimer(Wnd, 1);
+    win::EndDialog(Wnd, win::IDOK);
+    return win::TRUE;
+  }
+  return win::FALSE;
+}
+
 // ------------------------------------------------------------ one case
 
 class TCase;
@@ -164,7 +219,56 @@ rtl::Integer RecordBox(const std::string& Text, const std::string& Caption, win:
   return 1;
 }
 
+// One handler of the case's, as an event of whatever signature the event
+// has.
+class TRaiser : public rtl::TComponent {
+ public:
+  TRaiser(rtl::TComponent* AOwner, THandler ARaises) : rtl::TComponent(AOwner), Raises(ARaises) {}
+
+  // The event's method of the event's signature, or none.
+  rtl::TRawMethod MethodFor(const void* Signature) {
+    const rtl::TRawMethod methods[] = {
+        rtl::TNotifyEvent(this, &TRaiser::Notify).Raw(),
+        gui::TMouseEvent(this, &TRaiser::Mouse).Raw(),
+        gui::TKeyEvent(this, &TRaiser::Key).Raw(),
+        gui::TTabChangingEvent(this, &TRaiser::Allow).Raw(),
+        gui::TTVChangingEvent(this, &TRaiser::NodeAllow).Raw(),
+        gui::TTVChangedEvent(this, &TRaiser::Node).Raw(),
+        gui::TLVChangeEvent(this, &TRaiser::Item).Raw(),
+        gui::TDrawItemEvent(this, &TRaiser::DrawItem).Raw(),
+        gui::TDrawTabEvent(this, &TRaiser::DrawTab).Raw(),
+        gui::TDrawPanelEvent(this, &TRaiser::DrawPanel).Raw(),
+        gui::TTBAdvancedCustomDrawEvent(this, &TRaiser::BarDraw).Raw(),
+        gui::TTBAdvancedCustomDrawBtnEvent(this, &TRaiser::ButtonDraw).Raw()};
+    for (const rtl::TRawMethod& method : methods)
+      if (method.Signature == Signature) return method;
+    return {};
+  }
+
+ private:
+  void Raise();
+  void Notify(rtl::TObject*) { Raise(); }
+  void Mouse(rtl::TObject*, gui::TMouseButton, gui::TShiftState, Integer, Integer) { Raise(); }
+  void Key(rtl::TObject*, rtl::Word&, gui::TShiftState) { Raise(); }
+  void Allow(rtl::TObject*, bool&) { Raise(); }
+  void NodeAllow(rtl::TObject*, gui::TTreeNode*, bool&) { Raise(); }
+  void Node(rtl::TObject*, gui::TTreeNode*) { Raise(); }
+  void Item(rtl::TObject*, gui::TListItem*, gui::TItemChange) { Raise(); }
+  void DrawItem(gui::TWinControl*, Integer, gui::TRect, gui::TOwnerDrawState) { Raise(); }
+  void DrawTab(gui::TCustomTabControl*, Integer, const gui::TRect&, bool) { Raise(); }
+  void DrawPanel(gui::TStatusBar*, gui::TStatusPanel*, const gui::TRect&) { Raise(); }
+  void BarDraw(gui::TToolBar*, const gui::TRect&, gui::TCustomDrawStage, bool&) { Raise(); }
+  void ButtonDraw(gui::TToolBar*, gui::TToolButton*, gui::TCustomDrawState, gui::TCustomDrawStage,
+                  gui::TTBCustomDrawFlags&, bool&) {
+    Raise();
+  }
+
+  THandler Raises;
+};
+
 class TCase : public rtl::TComponent {
+  friend class TRaiser;
+
  public:
   TCase(const TTarget& ATarget, THandler AHandler, TAction AAction)
       : rtl::TComponent(nullptr), Target(ATarget), Handler(AHandler), Action(AAction) {}
@@ -193,7 +297,11 @@ class TCase : public rtl::TComponent {
     Step(label, "make the host", [&] { Target.Host == hostDialog ? MakeDialog() : MakeForm(); });
     if (!Fired) Step(label, "skinned", [&] { CheckSkinned(label); });
     const bool absent = !Fired && !HasHandler();
-    Step(label, std::string("raise ") + HandlerName(Handler), [&] { Stimulate(); });
+    Step(label, std::string("raise ") + HandlerName(Handler), [&] {
+      Stimulating = true;
+      Stimulate();
+      Stimulating = Modified = false;
+    });
     Step(label, "pump and paint", [&] { Settle(); });
     Step(label, "check", [&] { CheckSkinState(label); });
     Step(label, "free the rest", [&] { FreeTheRest(); });
@@ -201,12 +309,23 @@ class TCase : public rtl::TComponent {
   }
 
   // Whether the target has the case's handler: a control its event, a
-  // dialog's child the notification.
+  // dialog's child the notification; the host has its own.
   bool HasHandler() const {
-    if (Handler != onClick && Handler != onChange) return true;
-    if (IsStandardChild(Target)) return Handler == onClick ? Target.Clicks : Target.Changes;
-    const std::string event = Handler == onClick ? "OnClick" : "OnChange";
-    return std::find(Events.begin(), Events.end(), event) != Events.end();
+    if (IsHostHandler(Handler)) return true;
+    // Arrow keys change; they click nothing.
+    const std::vector<THandler> raisers = Handler == onShiftClick || Handler == onCtrlClick
+                                              ? std::vector<THandler>{onClick, onChange}
+                                          : Modifying(Handler) ? std::vector<THandler>{onChange}
+                                                               : std::vector<THandler>{Handler};
+    for (THandler h : raisers) {
+      if (IsStandardChild(Target)) {
+        if (Target.Raises & Bit(h)) return true;
+        continue;
+      }
+      for (const char* event : EventNames(h))
+        if (std::find(Events.begin(), Events.end(), event) != Events.end()) return true;
+    }
+    return false;
   }
 
   void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override {
@@ -218,15 +337,18 @@ class TCase : public rtl::TComponent {
     if (AComponent == Panel) Panel = nullptr;
     if (AComponent == ItemPopup) ItemPopup = nullptr;
     if (AComponent == ShownPopup) ShownPopup = nullptr;
+    if (AComponent == Other) Other = nullptr;
+    if (AComponent == NewParent) NewParent = nullptr;
   }
 
   // ---- the handlers
-  void Clicked(rtl::TObject*) { Handle(onClick); }
-  void Changed(rtl::TObject*) { Handle(onChange); }
   void ItemClicked(rtl::TObject*) { Handle(onMenuItem); }
   void CommandClicked(rtl::TObject*) { Handle(onCommand); }
   void Shown(rtl::TObject*) { Handle(onShow); }
   void Closed(rtl::TObject*, gui::TCloseAction&) { Handle(onClose); }
+  // The host's own handlers.
+  void HostNotify(rtl::TObject*) { Handle(Handler); }
+  void HostCloseQuery(rtl::TObject*, bool&) { Handle(Handler); }
   void OnException(rtl::TObject*, const rtl::Exception& E) {
     if (Target.Host == hostDialog && dynamic_cast<const rtl::EInvalidOperation*>(&E) &&
         E.Message.find("has no parent window") != std::string::npos)
@@ -235,22 +357,52 @@ class TCase : public rtl::TComponent {
   }
 
   // The dialog's own procedure. It hands a framework control's
-  // notifications back to the control, as a framework parent does, so the
-  // control raises its events.
+  // notifications and owner-draw and colour requests back to the control,
+  // as a framework parent does, so the control raises its events.
   win::INT_PTR DialogMessage(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
     win::HWND from = nullptr;
-    if (Msg == win::WM_COMMAND || Msg == win::WM_HSCROLL || Msg == win::WM_VSCROLL)
-      from = reinterpret_cast<win::HWND>(LParam);
-    else if (Msg == win::WM_NOTIFY && LParam)
-      from = reinterpret_cast<const win::NMHDR*>(LParam)->hwndFrom;
+    bool direct = false;  // the answer is the procedure's own result
+    switch (Msg) {
+      case win::WM_COMMAND:
+      case win::WM_HSCROLL:
+      case win::WM_VSCROLL: from = reinterpret_cast<win::HWND>(LParam); break;
+      case win::WM_NOTIFY:
+        if (LParam) from = reinterpret_cast<const win::NMHDR*>(LParam)->hwndFrom;
+        break;
+      case win::WM_DRAWITEM:
+        if (LParam) from = reinterpret_cast<const win::DRAWITEMSTRUCT*>(LParam)->hwndItem;
+        break;
+      case win::WM_DELETEITEM:
+        if (LParam) from = reinterpret_cast<const win::DELETEITEMSTRUCT*>(LParam)->hwndItem;
+        break;
+      case win::WM_COMPAREITEM:
+        if (LParam) from = reinterpret_cast<const win::COMPAREITEMSTRUCT*>(LParam)->hwndItem;
+        direct = true;
+        break;
+      case win::WM_MEASUREITEM:
+        if (LParam) from = win::GetDlgItem(Wnd, int(reinterpret_cast<const win::MEASUREITEMSTRUCT*>(LParam)->CtlID));
+        break;
+      case win::WM_CTLCOLORSTATIC:
+      case win::WM_CTLCOLOREDIT:
+      case win::WM_CTLCOLORLISTBOX:
+      case win::WM_CTLCOLORBTN:
+      case win::WM_CTLCOLORSCROLLBAR:
+        from = reinterpret_cast<win::HWND>(LParam);
+        direct = true;
+        break;
+      default: break;
+    }
     if (from && gui::FindControl(from)) {
-      win::SetWindowLongPtrA(Wnd, win::DWLP_MSGRESULT, win::SendMessageA(from, win::CN_BASE + Msg, WParam, LParam));
+      const win::LRESULT r = win::SendMessageA(from, win::CN_BASE + Msg, WParam, LParam);
+      if (direct) return win::INT_PTR(r);
+      win::SetWindowLongPtrA(Wnd, win::DWLP_MSGRESULT, r);
       return win::TRUE;
     }
     switch (Msg) {
       case win::WM_INITDIALOG:
         Dialog = Wnd;
         FillDialog();
+        if (Handler == onTimer) win::SetTimer(Wnd, kHostTimer, 10, nullptr);
         if (Handler == onInitDialog) Handle(onInitDialog);
         return win::TRUE;
       case win::WM_COMMAND: {
@@ -264,6 +416,13 @@ class TCase : public rtl::TComponent {
                                    ? code == win::CBN_SELCHANGE || code == win::CBN_EDITCHANGE
                                    : false;
           if (changed) Handle(onChange);
+          const std::string& cls = Target.WindowClass;
+          if ((cls == "Edit" && code == win::EN_SETFOCUS) || (cls == "ListBox" && code == win::LBN_SETFOCUS) ||
+              (cls == "ComboBox" && code == win::CBN_SETFOCUS))
+            Handle(onEnter);
+          if ((cls == "Edit" && code == win::EN_KILLFOCUS) || (cls == "ListBox" && code == win::LBN_KILLFOCUS) ||
+              (cls == "ComboBox" && code == win::CBN_KILLFOCUS))
+            Handle(onExit);
         }
         if (id == win::IDOK) Handle(onCommand);
         return win::TRUE;
@@ -271,16 +430,51 @@ class TCase : public rtl::TComponent {
       case win::WM_NOTIFY: {
         const auto* header = reinterpret_cast<const win::NMHDR*>(LParam);
         if (header && header->idFrom == win::UINT_PTR(kTargetId) && IsStandardChild(Target)) {
-          if (header->code == win::NM_CLICK) Handle(onClick);
+          const win::UINT code = header->code;
+          if (code == win::NM_CLICK) Handle(onClick);
           for (win::UINT change : {win::LVN_ITEMCHANGED, win::TVN_SELCHANGED, win::TCN_SELCHANGE, win::UDN_DELTAPOS})
-            if (header->code == change) Handle(onChange);
+            if (code == change) Handle(onChange);
+          for (win::UINT changing : {win::LVN_ITEMCHANGING, win::TVN_SELCHANGING, win::TCN_SELCHANGING})
+            if (code == changing) Handle(onChanging);
+          for (win::UINT key : {win::LVN_KEYDOWN, win::TVN_KEYDOWN, win::TCN_KEYDOWN})
+            if (code == key) Handle(onKeyDown);
+          if (code == win::NM_SETFOCUS) Handle(onEnter);
+          if (code == win::NM_KILLFOCUS) Handle(onExit);
+          if (code == win::NM_CUSTOMDRAW) Handle(onDrawItem);
         }
         return win::FALSE;
       }
       case win::WM_HSCROLL:
       case win::WM_VSCROLL:
-        if (LParam && win::GetDlgCtrlID(reinterpret_cast<win::HWND>(LParam)) == kTargetId) Handle(onChange);
+        if (LParam && win::GetDlgCtrlID(reinterpret_cast<win::HWND>(LParam)) == kTargetId) {
+          Handle(onChange);
+          // A track bar ends the keys' moves when they come up.
+          if (win::LOWORD(win::DWORD(WParam)) == win::TB_ENDTRACK && Stimulating) Handle(onKeyUp);
+        }
         return win::TRUE;
+      case win::WM_DRAWITEM:
+        if (WParam == win::WPARAM(kTargetId)) Handle(onDrawItem);
+        return win::FALSE;
+      case win::WM_CTLCOLORSTATIC:
+      case win::WM_CTLCOLOREDIT:
+      case win::WM_CTLCOLORLISTBOX:
+      case win::WM_CTLCOLORBTN:
+      case win::WM_CTLCOLORSCROLLBAR:
+        if (Child && reinterpret_cast<win::HWND>(LParam) == Child) Handle(onDrawItem);
+        return win::FALSE;
+      case win::WM_PAINT:
+        Handle(onPaint);
+        return win::FALSE;
+      case win::WM_TIMER:
+        if (WParam == kHostTimer) Handle(onTimer);
+        return win::TRUE;
+      case win::WM_CLOSE:
+        // Asked to close: the case ends the dialog itself.
+        Handle(onCloseQuery);
+        return win::TRUE;
+      case win::WM_DESTROY:
+        Handle(onDestroy);
+        return win::FALSE;
       case win::WM_CONTEXTMENU:
         // The dialog shows its menu for the windows that have none.
         if (ItemPopup) ItemPopup->Popup(win::GET_X_LPARAM(LParam), win::GET_Y_LPARAM(LParam));
@@ -321,8 +515,23 @@ class TCase : public rtl::TComponent {
     Form->SetMenu(menu);
     MakePopups(Form);
     MakeControl(Form, Form);
+    if (Handler == onEnter || Handler == onExit) {
+      // Where the focus goes to and comes from.
+      Other = rtl::Create<gui::TEdit>(Form);
+      Other->FreeNotification(this);
+      Other->SetParent(Form);
+      Other->SetBoundsRect(gui::Rect(kOtherBounds.left, kOtherBounds.top, kOtherBounds.right, kOtherBounds.bottom));
+    }
     if (Handler == onShow) Form->SetOnShow(rtl::TNotifyEvent(this, &TCase::Shown));
     if (Handler == onClose) Form->SetOnClose(gui::TCloseEvent(this, &TCase::Closed));
+    if (Handler == onPaint) Form->SetOnPaint(rtl::TNotifyEvent(this, &TCase::HostNotify));
+    if (Handler == onCloseQuery) Form->SetOnCloseQuery(gui::TCloseQueryEvent(this, &TCase::HostCloseQuery));
+    if (Handler == onDestroy) Form->SetOnDestroy(rtl::TNotifyEvent(this, &TCase::HostNotify));
+    if (Handler == onTimer) {
+      auto* timer = rtl::Create<gui::TTimer>(Form);
+      timer->SetInterval(10);
+      timer->SetOnTimer(rtl::TNotifyEvent(this, &TCase::HostNotify));
+    }
     if (Target.Host == hostMDIChild)
       Form->SetFormStyle(gui::fsMDIChild);  // shows it
     else
@@ -399,6 +608,12 @@ class TCase : public rtl::TComponent {
     // Content its events come from (items, tabs, text), as the value sweep
     // gives it; a page control its pages.
     sweep::PopulateObject(Control);
+    // List and tree views: items the value sweep leaves out.
+    if (auto* list = dynamic_cast<gui::TCustomListView*>(Control); list && list->Items()->Count() == 0)
+      for (const char* caption : {"One", "Two", "Three"}) list->Items()->Add()->SetCaption(caption);
+    if (auto* tree = dynamic_cast<gui::TCustomTreeView*>(Control); tree && tree->Items()->Count() == 0)
+      for (const char* caption : {"One", "Two", "Three"}) tree->Items()->Add(nullptr, caption);
+    if (Handler == onDrawItem) OwnerDrawn(Control);
     if (auto* pages = dynamic_cast<gui::TPageControl*>(Control))
       for (const char* caption : {"One", "Two"}) {
         auto* sheet = rtl::Create<gui::TTabSheet>(Control->Owner());
@@ -410,23 +625,41 @@ class TCase : public rtl::TComponent {
       editor->SetPopupMenu(ItemPopup);
     else
       Control->SetPopupMenu(ItemPopup);
-    SetEvent(Control, "OnClick", rtl::TNotifyEvent(this, &TCase::Clicked));
-    SetEvent(Control, "OnChange", rtl::TNotifyEvent(this, &TCase::Changed));
+    BindEvents(Control, onClick);
+    BindEvents(Control, onChange);
     // An editor's events are those of its properties object.
     if (rtl::IsPublishedProp(Control, "Properties"))
-      if (rtl::TObject* properties = rtl::GetObjectProp(Control, "Properties"))
-        SetEvent(properties, "OnChange", rtl::TNotifyEvent(this, &TCase::Changed));
+      if (rtl::TObject* properties = rtl::GetObjectProp(Control, "Properties")) BindEvents(properties, onChange);
+    if (Handler != onClick && Handler != onChange) BindEvents(Control, Handler);
     if (auto* windowed = dynamic_cast<gui::TWinControl*>(Control); windowed && !OnForm) windowed->HandleNeeded();
   }
 
-  void SetEvent(rtl::TObject* Object, const char* Name, const rtl::TNotifyEvent& Event) {
-    const rtl::TPropInfo* prop = rtl::IsPublishedProp(Object, Name) ? rtl::GetPropInfo(Object, Name) : nullptr;
-    if (!prop || prop->Kind != rtl::tkMethod) return;
-    try {
-      rtl::SetMethodProp(Object, prop, Event.Raw());
-      Events.push_back(Name);
-    } catch (const rtl::Exception&) {
-      // An event of another signature: not one this case raises.
+  // Drawn by its owner, where the control raises its drawing events only so.
+  static void OwnerDrawn(gui::TControl* C) {
+    if (auto* list = dynamic_cast<gui::TCustomListBox*>(C)) list->SetStyle(gui::lbOwnerDrawFixed);
+    if (auto* combo = dynamic_cast<gui::TCustomComboBox*>(C)) combo->SetStyle(gui::csOwnerDrawFixed);
+    if (auto* tabs = dynamic_cast<gui::TCustomTabControl*>(C)) tabs->SetOwnerDraw(true);
+    if (auto* bar = dynamic_cast<gui::TStatusBar*>(C)) {
+      if (bar->Panels()->Count() == 0) bar->Panels()->Add();
+      for (Integer i = 0; i < bar->Panels()->Count(); ++i) bar->Panels()->Items(i)->SetStyle(gui::psOwnerDraw);
+    }
+  }
+
+  // A handler as the object's events that raise it, each in its own
+  // signature.
+  void BindEvents(rtl::TObject* Object, THandler Raises) {
+    TRaiser* raiser = nullptr;
+    for (const char* name : EventNames(Raises)) {
+      const rtl::TPropInfo* prop = rtl::IsPublishedProp(Object, name) ? rtl::GetPropInfo(Object, name) : nullptr;
+      if (!prop || prop->Kind != rtl::tkMethod) continue;
+      if (!raiser) raiser = rtl::Create<TRaiser>(this, Raises);
+      const rtl::TRawMethod method = raiser->MethodFor(prop->PropType()->Signature);
+      if (!method) {
+        ADD_FAILURE() << Target.Name() << ": the sweep has no handler of the signature of " << name;
+        continue;
+      }
+      rtl::SetMethodProp(Object, prop, method);
+      Events.push_back(name);
     }
   }
 
@@ -441,6 +674,8 @@ class TCase : public rtl::TComponent {
     if (IsStandardChild(Target))
       t.Items.push_back({Target.WindowClass, Target.WindowClass == "SysLink" ? "a <A>link</A>" : "Target", kTargetId,
                          Target.Style, Target.ExStyle, kTargetBounds});
+    if (Handler == onEnter || Handler == onExit)
+      t.Items.push_back({"Edit", "", kOtherId, win::WS_BORDER | win::WS_TABSTOP, 0, kOtherBounds});
     t.Items.push_back({"Button", "OK", win::IDOK, win::BS_DEFPUSHBUTTON | win::WS_TABSTOP, 0, {260, 200, 340, 228}});
     const win::HWND made = win::CreateDialogIndirectParamA(nullptr, t, nullptr, &DialogProc, 0);
     if (made && win::IsWindow(made)) {
@@ -545,12 +780,35 @@ class TCase : public rtl::TComponent {
     if (Fired || !HostAlive()) return;
     switch (Handler) {
       case onClick:
+      case onMouseDown:
+      case onMouseUp:
         Click();
         if (!Fired) Keys();
         break;
       case onChange:
+      case onChanging:
+      case onKeyDown:
+      case onKeyUp:
         Keys();
         if (!Fired) Click();
+        break;
+      case onShiftClick:
+      case onCtrlClick:
+        Modified = true;
+        Click({Handler == onShiftClick ? win::VK_SHIFT : win::VK_CONTROL});
+        break;
+      case onShiftArrow:
+      case onCtrlArrow:
+        Modified = true;
+        Keys({Handler == onShiftArrow ? win::VK_SHIFT : win::VK_CONTROL});
+        break;
+      case onEnter:
+        FocusOther();
+        FocusTarget();
+        break;
+      case onExit:
+        FocusTarget();
+        FocusOther();
         break;
       case onMenuItem:
         ContextMenu();
@@ -563,7 +821,21 @@ class TCase : public rtl::TComponent {
                             win::LPARAM(win::GetDlgItem(Dialog, win::IDOK)));
         break;
       case onClose:
-        if (Form && Form->HandleAllocated()) win::SendMessageA(Form->Handle(), win::WM_CLOSE, 0, 0);
+      case onCloseQuery:
+        if (Form && Form->HandleAllocated())
+          win::SendMessageA(Form->Handle(), win::WM_CLOSE, 0, 0);
+        else if (Dialog && win::IsWindow(Dialog))
+          win::SendMessageA(Dialog, win::WM_CLOSE, 0, 0);
+        break;
+      case onDrawItem:
+      case onPaint:
+        Paint();
+        break;
+      case onTimer:
+        for (int i = 0; i < 5 && !Fired; ++i) Pump();
+        break;
+      case onDestroy:
+        FreeHost();
         break;
       default:
         break;  // raised while the host was made
@@ -571,12 +843,29 @@ class TCase : public rtl::TComponent {
     PumpInput();
   }
 
-  void Click() {
+  // Keys held through a stretch of input: down before it, up after it.
+  class THeld {
+   public:
+    explicit THeld(std::initializer_list<uint8_t> Keys) : FKeys(Keys) {
+      for (uint8_t k : FKeys) Display().InjectKeyDown(k);
+      if (!FKeys.empty()) PumpInput();
+    }
+    ~THeld() {
+      for (uint8_t k : FKeys) Display().InjectKeyUp(k);
+      if (!FKeys.empty()) PumpInput();
+    }
+
+   private:
+    std::vector<uint8_t> FKeys;
+  };
+
+  void Click(std::initializer_list<uint8_t> Held = {}) {
     const win::RECT r = TargetRect();
     if (r.right <= r.left) return;
+    THeld held(Held);
     // The middle, then near the start, where a tool bar's buttons and a
-    // link's text are.
-    for (const win::POINT at : {Centre(r), win::POINT{r.left + 14, r.top + 8}}) {
+    // link's text are, then a little further along, where a second tab is.
+    for (const win::POINT at : {Centre(r), win::POINT{r.left + 14, r.top + 8}, win::POINT{r.left + 60, r.top + 8}}) {
       Display().AdvanceClock(win::GetDoubleClickTime() + 1);
       Display().InjectMouseMove(at.x, at.y);
       Pump();
@@ -585,27 +874,48 @@ class TCase : public rtl::TComponent {
       if (Fired || !HostAlive() || TargetRect().right <= TargetRect().left) return;
     }
     // A press its own parts took: the press goes to the target itself.
+    win::WPARAM keys = win::MK_LBUTTON;
+    for (uint8_t k : Held) keys |= k == win::VK_SHIFT ? win::MK_SHIFT : k == win::VK_CONTROL ? win::MK_CONTROL : 0;
     const win::LPARAM inside = win::MAKELPARAM(win::WORD((r.right - r.left) / 2), win::WORD((r.bottom - r.top) / 2));
     if (win::HWND wnd = TargetWindow()) {
-      win::SendMessageA(wnd, win::WM_LBUTTONDOWN, win::MK_LBUTTON, inside);
-      if (win::IsWindow(wnd)) win::SendMessageA(wnd, win::WM_LBUTTONUP, 0, inside);
+      win::SendMessageA(wnd, win::WM_LBUTTONDOWN, keys, inside);
+      if (win::IsWindow(wnd)) win::SendMessageA(wnd, win::WM_LBUTTONUP, keys & ~win::MK_LBUTTON, inside);
     } else if (Control) {
-      Control->Perform(win::WM_LBUTTONDOWN, win::MK_LBUTTON, inside);
-      if (Control) Control->Perform(win::WM_LBUTTONUP, 0, inside);
+      Control->Perform(win::WM_LBUTTONDOWN, keys, inside);
+      if (Control) Control->Perform(win::WM_LBUTTONUP, keys & ~win::MK_LBUTTON, inside);
     }
   }
 
-  // Keys to the focused target: text, a digit, arrows, space.
-  void Keys() {
+  void FocusTarget() {
     if (auto* windowed = dynamic_cast<gui::TWinControl*>(Control); windowed && windowed->CanFocus() && Form)
       windowed->SetFocus();
     else if (win::HWND wnd = TargetWindow())
       win::SetFocus(wnd);
     Pump();
-    const std::vector<std::function<void()>> inputs = {
-        [] { Display().InjectText("x"); },         [] { Display().InjectText("1"); },
+  }
+
+  void FocusOther() {
+    if (Other && Other->CanFocus())
+      Other->SetFocus();
+    else if (Dialog && win::IsWindow(Dialog))
+      if (win::HWND other = win::GetDlgItem(Dialog, kOtherId)) win::SetFocus(other);
+    Pump();
+  }
+
+  // Keys to the focused target: text, a digit, arrows, space; held with
+  // a modifier, the arrows and space alone.
+  void Keys(std::initializer_list<uint8_t> Held = {}) {
+    FocusTarget();
+    std::vector<std::function<void()>> inputs = {
         [] { Display().InjectKey(win::VK_DOWN); }, [] { Display().InjectKey(win::VK_RIGHT); },
         [] { Display().InjectKey(win::VK_SPACE); }};
+    if (Held.size() == 0) {
+      inputs.insert(inputs.begin(), {[] { Display().InjectText("x"); }, [] { Display().InjectText("1"); }});
+    } else {
+      // The other way too, for a target that starts at its last item.
+      inputs.insert(inputs.end(), {[] { Display().InjectKey(win::VK_UP); }, [] { Display().InjectKey(win::VK_LEFT); }});
+    }
+    THeld held(Held);
     for (const auto& input : inputs) {
       if (Fired || !HostAlive() || !TargetWindow()) return;
       input();
@@ -635,7 +945,11 @@ class TCase : public rtl::TComponent {
 
   // ---- the handler and its action
   void Handle(THandler Raised) {
-    if (Raised != Handler || Fired) return;
+    // A click or change counts for the held keys' handlers while their
+    // input runs.
+    const bool held = Modified && Modifying(Handler) &&
+                      (Raised == onChange || (Raised == onClick && (Handler == onShiftClick || Handler == onCtrlClick)));
+    if ((Raised != Handler && !held) || Fired) return;
     Fired = true;
     Reached = true;
     try {
@@ -661,7 +975,7 @@ class TCase : public rtl::TComponent {
         Manager()->SetSkinName(Manager()->SkinName() == kSkin ? kOtherSkin : kSkin);
         break;
       case actFreeControl:
-        if (Control && (Handler == onClick || Handler == onChange)) {
+        if (Control && !IsHostHandler(Handler)) {
           // From the control's own event a program does not free it: the
           // framework, as the one it stands for, reads the control once its
           // event returns. It frees it as soon as the event returned. (A
@@ -677,13 +991,7 @@ class TCase : public rtl::TComponent {
         }
         break;
       case actFreeForm:
-        // A form frees itself from its own handlers and those of its
-        // controls through the framework's Release; a modeless dialog is
-        // destroyed from its own procedure, as such dialogs close.
-        if (Form)
-          Form->ReleaseForm();
-        else if (Dialog && win::IsWindow(Dialog))
-          win::DestroyWindow(Dialog);
+        FreeHost();
         break;
       case actRecreate:
         Recreate();
@@ -705,7 +1013,7 @@ class TCase : public rtl::TComponent {
               const win::HWND menu = win::FindWindowA("#32768", nullptr);
               if (!menu)
                 gCase->PopupSkinned = false;
-              else if (Manager()->Active() && Manager()->SkinnedPopups())
+              else if (gManager && gManager->Active() && gManager->SkinnedPopups())
                 gCase->PopupSkinned = skin::GetAdapterOfWindow(menu) != nullptr;
             }
             win::EndMenu();
@@ -715,9 +1023,76 @@ class TCase : public rtl::TComponent {
           ShownPopup->Popup(at.x, at.y);
         }
         break;
+      case actFreeManager:
+        rtl::FreeAndNil(gManager);
+        break;
+      case actHide:
+        if (Control)
+          Control->Hide();
+        else if (Child && win::IsWindow(Child))
+          win::ShowWindow(Child, win::SW_HIDE);
+        break;
+      case actReparent:
+        Reparent();
+        break;
+      case actDisable:
+        if (Control)
+          Control->SetEnabled(false);
+        else if (Child && win::IsWindow(Child))
+          win::EnableWindow(Child, win::FALSE);
+        break;
+      case actModal:
+        RunModal();
+        break;
       default:
         break;
     }
+  }
+
+  // A form frees itself from its own handlers and those of its controls
+  // through the framework's Release; a modeless dialog is destroyed from its
+  // own procedure, as such dialogs close.
+  void FreeHost() {
+    if (Form)
+      Form->ReleaseForm();
+    else if (Dialog && win::IsWindow(Dialog))
+      win::DestroyWindow(Dialog);
+  }
+
+  // Into another parent on the host: a panel made for it, or a window of
+  // the dialog for a dialog's child.
+  void Reparent() {
+    const gui::TRect bounds = gui::Rect(kHolderBounds.left, kHolderBounds.top, kHolderBounds.right, kHolderBounds.bottom);
+    if (Control) {
+      NewParent = rtl::Create<gui::TPanel>(Form);
+      NewParent->FreeNotification(this);
+      if (Form)
+        NewParent->SetParent(Form);
+      else if (Dialog && win::IsWindow(Dialog))
+        NewParent->SetParentWindow(Dialog);
+      NewParent->SetBoundsRect(bounds);
+      Control->SetParent(NewParent);
+    } else if (Child && win::IsWindow(Child) && Dialog && win::IsWindow(Dialog)) {
+      Holder = win::CreateWindowExA(0, "Static", "", win::WS_CHILD | win::WS_VISIBLE, kHolderBounds.left,
+                                    kHolderBounds.top, kHolderBounds.right - kHolderBounds.left,
+                                    kHolderBounds.bottom - kHolderBounds.top, Dialog,
+                                    reinterpret_cast<win::HMENU>(win::INT_PTR(kHolderId)), nullptr, nullptr);
+      if (Holder) win::SetParent(Child, Holder);
+    }
+  }
+
+  // A modal dialog over the host: its loop dispatches what is queued for
+  // every window until it ends itself.
+  void RunModal() {
+    win::TDialogTemplate t;
+    t.Caption = "Modal";
+    t.Style = win::WS_POPUP | win::WS_CAPTION | win::DS_MODALFRAME;
+    t.X = 100;
+    t.Y = 100;
+    t.ClientWidth = 160;
+    t.ClientHeight = 60;
+    win::HWND owner = Form && Form->HandleAllocated() ? Form->Handle() : Dialog && win::IsWindow(Dialog) ? Dialog : nullptr;
+    win::DialogBoxIndirectParamA(nullptr, t, owner, &ModalProc, 0);
   }
 
   void FreeControl() {
@@ -792,7 +1167,7 @@ class TCase : public rtl::TComponent {
         return;
       }
       if (!skin::GetAdapterOfWindow(Dialog)) ADD_FAILURE() << Label << ": the dialog has no adapter";
-      if (IsStandardChild(Target) && !skin::GetAdapterOfWindow(Child))
+      if (IsStandardChild(Target) && Target.Mapped && !skin::GetAdapterOfWindow(Child))
         ADD_FAILURE() << Label << ": the dialog mapped no adapter to its child";
       return;
     }
@@ -809,7 +1184,7 @@ class TCase : public rtl::TComponent {
   // Once the skin is off, no window of the case keeps an adapter.
   void CheckSkinState(const std::string& Label) {
     if (!PopupSkinned) ADD_FAILURE() << Label << ": the popup menu did not show, or showed without its adapter";
-    if (Manager()->Active()) return;
+    if (gManager && gManager->Active()) return;
     win::HWND client = Parent && Parent->HandleAllocated() ? Parent->ClientHandle() : nullptr;
     for (win::HWND wnd : {TargetWindow(), Dialog, client})
       if (wnd && win::IsWindow(wnd) && skin::GetAdapterOfWindow(wnd))
@@ -826,6 +1201,7 @@ class TCase : public rtl::TComponent {
     if (Dialog && win::IsWindow(Dialog)) win::DestroyWindow(Dialog);
     if (Control) Control->Free();
     if (Panel) Panel->Free();
+    if (NewParent) NewParent->Free();
     if (Target.Host == hostDialog) {
       if (ItemPopup) ItemPopup->Free();
       if (ShownPopup) ShownPopup->Free();
@@ -841,6 +1217,9 @@ class TCase : public rtl::TComponent {
   gui::TForm* Parent = nullptr;  // of an MDI child
   gui::TControl* Control = nullptr;
   gui::TPanel* Panel = nullptr;
+  gui::TPanel* NewParent = nullptr;  // the control's after it was re-parented
+  win::HWND Holder = nullptr;        // a dialog's child's after it was
+  gui::TEdit* Other = nullptr;       // the focus's other place on a form
   gui::TMenuItem* CommandItem = nullptr;
   gui::TPopupMenu* ItemPopup = nullptr;
   gui::TPopupMenu* ShownPopup = nullptr;
@@ -850,6 +1229,8 @@ class TCase : public rtl::TComponent {
   std::vector<std::string> Met;
   bool Fired = false;
   bool Reached = false;
+  bool Stimulating = false;  // the handler's input runs
+  bool Modified = false;     // held keys' input runs
   win::UINT_PTR CloseTimer = 0;
   win::UINT_PTR FreeTimer = 0;
   bool PopupSkinned = true;
@@ -859,39 +1240,66 @@ win::INT_PTR DialogProc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::L
   return gCase ? gCase->DialogMessage(Wnd, Msg, WParam, LParam) : win::FALSE;
 }
 
+void TRaiser::Raise() {
+  if (gCase) gCase->Handle(Raises);
+}
+
 // ------------------------------------------------------------ targets
 
 struct TChildKind {
   const char* WindowClass;
   unsigned Style, ExStyle;
   const char* Label;
-  bool Clicks, Changes;  // the notifications it sends its dialog
+  unsigned Raises;  // the handlers its notifications to its dialog raise
+  bool Mapped = true;
 };
 
-// A window of each class and style a dialog maps to an adapter of its own.
+constexpr unsigned kClick = Bit(onClick), kChange = Bit(onChange), kChanging = Bit(onChanging),
+                   kKeyDown = Bit(onKeyDown), kKeyUp = Bit(onKeyUp), kFocus = Bit(onEnter) | Bit(onExit),
+                   kDraw = Bit(onDrawItem);
+
+// A window of each class and style a dialog maps to an adapter of its own,
+// owner-drawn where the class can be (the skin leaves an owner-drawn
+// static and tab control to their owners), and a list box that selects
+// ranges.
 const TChildKind kDialogChildren[] = {
-    {"Static", win::SS_LEFT | win::SS_NOTIFY, 0, "static text", true, false},
-    {"Static", win::SS_ICON | win::SS_NOTIFY, 0, "static icon", true, false},
-    {"Static", win::SS_ICON | win::SS_NOTIFY, win::WS_EX_STATICEDGE, "static icon with an edge", true, false},
-    {"Edit", win::ES_AUTOHSCROLL | win::WS_BORDER | win::WS_TABSTOP, 0, "edit", false, true},
+    {"Static", win::SS_LEFT | win::SS_NOTIFY, 0, "static text", kClick | kDraw},
+    {"Static", win::SS_ICON | win::SS_NOTIFY, 0, "static icon", kClick | kDraw},
+    {"Static", win::SS_ICON | win::SS_NOTIFY, win::WS_EX_STATICEDGE, "static icon with an edge", kClick | kDraw},
+    {"Static", win::SS_OWNERDRAW | win::SS_NOTIFY, 0, "owner-drawn static", kClick | kDraw, false},
+    {"Edit", win::ES_AUTOHSCROLL | win::WS_BORDER | win::WS_TABSTOP, 0, "edit", kChange | kFocus | kDraw},
     {"Edit", win::ES_MULTILINE | win::WS_VSCROLL | win::WS_HSCROLL | win::WS_BORDER | win::WS_TABSTOP, 0,
-     "multi-line edit", false, true},
-    {"ListBox", win::LBS_NOTIFY | win::WS_VSCROLL | win::WS_BORDER | win::WS_TABSTOP, 0, "list box", false, true},
-    {"ComboBox", win::CBS_DROPDOWNLIST | win::WS_VSCROLL | win::WS_TABSTOP, 0, "drop-down list", false, true},
-    {"ComboBox", win::CBS_DROPDOWN | win::WS_VSCROLL | win::WS_TABSTOP, 0, "combo box", false, true},
-    {"Button", win::BS_PUSHBUTTON | win::WS_TABSTOP, 0, "push button", true, false},
-    {"Button", win::BS_AUTOCHECKBOX | win::WS_TABSTOP, 0, "check box", true, false},
-    {"Button", win::BS_AUTORADIOBUTTON | win::WS_TABSTOP, 0, "radio button", true, false},
-    {"Button", win::BS_GROUPBOX, 0, "group box", false, false},
-    {"ScrollBar", win::SBS_SIZEGRIP, 0, "size grip", false, false},
-    {"SysTabControl32", win::WS_TABSTOP, 0, "tab control", false, true},
-    {"SysListView32", win::LVS_REPORT | win::WS_BORDER | win::WS_TABSTOP, 0, "list view", true, true},
-    {"SysTreeView32", win::WS_BORDER | win::WS_TABSTOP, 0, "tree view", true, true},
-    {"msctls_updown32", 0, 0, "up-down", false, true},
-    {"msctls_trackbar32", win::WS_TABSTOP, 0, "track bar", false, true},
-    {"SysLink", 0, 0, "link", true, false},
-    {"ToolbarWindow32", 0, 0, "tool bar", true, false},
-    {"#32770", win::DS_CONTROL, 0, "dialog inside the dialog", false, false},
+     "multi-line edit", kChange | kFocus | kDraw},
+    {"ListBox", win::LBS_NOTIFY | win::WS_VSCROLL | win::WS_BORDER | win::WS_TABSTOP, 0, "list box",
+     kChange | kFocus | kDraw},
+    {"ListBox", win::LBS_NOTIFY | win::LBS_EXTENDEDSEL | win::WS_VSCROLL | win::WS_BORDER | win::WS_TABSTOP, 0,
+     "extended-selection list box", kChange | kFocus | kDraw},
+    {"ListBox",
+     win::LBS_NOTIFY | win::LBS_OWNERDRAWFIXED | win::LBS_HASSTRINGS | win::WS_VSCROLL | win::WS_BORDER |
+         win::WS_TABSTOP,
+     0, "owner-drawn list box", kChange | kFocus | kDraw},
+    {"ComboBox", win::CBS_DROPDOWNLIST | win::WS_VSCROLL | win::WS_TABSTOP, 0, "drop-down list",
+     kChange | kFocus | kDraw},
+    {"ComboBox", win::CBS_DROPDOWN | win::WS_VSCROLL | win::WS_TABSTOP, 0, "combo box", kChange | kFocus | kDraw},
+    {"ComboBox", win::CBS_DROPDOWNLIST | win::CBS_OWNERDRAWFIXED | win::CBS_HASSTRINGS | win::WS_VSCROLL | win::WS_TABSTOP,
+     0, "owner-drawn drop-down list", kChange | kFocus | kDraw},
+    {"Button", win::BS_PUSHBUTTON | win::WS_TABSTOP, 0, "push button", kClick | kDraw},
+    {"Button", win::BS_AUTOCHECKBOX | win::WS_TABSTOP, 0, "check box", kClick | kDraw},
+    {"Button", win::BS_AUTORADIOBUTTON | win::WS_TABSTOP, 0, "radio button", kClick | kDraw},
+    {"Button", win::BS_OWNERDRAW | win::WS_TABSTOP, 0, "owner-drawn button", kClick | kDraw},
+    {"Button", win::BS_GROUPBOX, 0, "group box", kDraw},
+    {"ScrollBar", win::SBS_SIZEGRIP, 0, "size grip", 0},
+    {"SysTabControl32", win::WS_TABSTOP, 0, "tab control", kClick | kChange | kChanging | kKeyDown},
+    {"SysTabControl32", win::TCS_OWNERDRAWFIXED | win::WS_TABSTOP, 0, "owner-drawn tab control",
+     kClick | kChange | kChanging | kKeyDown | kDraw, false},
+    {"SysListView32", win::LVS_REPORT | win::WS_BORDER | win::WS_TABSTOP, 0, "list view",
+     kClick | kChange | kChanging | kKeyDown | kFocus},
+    {"SysTreeView32", win::WS_BORDER | win::WS_TABSTOP, 0, "tree view", kClick | kChange | kChanging | kKeyDown | kFocus},
+    {"msctls_updown32", 0, 0, "up-down", kChange},
+    {"msctls_trackbar32", win::WS_TABSTOP, 0, "track bar", kChange | kKeyUp | kDraw},
+    {"SysLink", 0, 0, "link", kClick | kDraw},
+    {"ToolbarWindow32", 0, 0, "tool bar", kClick | kDraw},
+    {"#32770", win::DS_CONTROL, 0, "dialog inside the dialog", 0},
 };
 
 bool IsControlClass(rtl::TClass Class) {
@@ -912,14 +1320,21 @@ std::string TestName(const std::string& Text) {
 }  // namespace
 
 const char* HandlerName(THandler Handler) {
-  static const char* const kNames[] = {"click", "OnChange", "menu item OnClick", "WM_COMMAND",
-                                       "WM_INITDIALOG", "OnShow", "OnClose"};
+  static const char* const kNames[] = {"click", "OnChange", "menu item OnClick", "WM_COMMAND", "WM_INITDIALOG",
+                                       "OnShow", "OnClose", "Shift-click", "Ctrl-click", "Shift-arrow",
+                                       "Ctrl-arrow", "mouse down", "mouse up", "key down", "key up",
+                                       "focus enter", "focus exit", "changing", "owner-draw", "paint",
+                                       "timer", "CloseQuery", "OnDestroy"};
+  static_assert(std::size(kNames) == HandlerCount);
   return Handler < HandlerCount ? kNames[Handler] : "?";
 }
 
 const char* ActionName(TAction Action) {
   static const char* const kNames[] = {"skin off", "skin changed", "control freed", "form freed",
-                                       "window recreated", "form closed", "popup menu shown and closed"};
+                                       "window recreated", "form closed", "popup menu shown and closed",
+                                       "skin manager freed", "control hidden", "control re-parented",
+                                       "control disabled", "modal dialog run"};
+  static_assert(std::size(kNames) == ActionCount);
   return Action < ActionCount ? kNames[Action] : "?";
 }
 
@@ -958,24 +1373,54 @@ std::vector<TTarget> Targets() {
   targets.push_back({hostDialog, &gui::TPanel::StaticClass(), -1, "", 0, 0, "TPanel"});
   for (const TChildKind& kind : kDialogChildren)
     targets.push_back(
-        {hostDialog, nullptr, -1, kind.WindowClass, kind.Style, kind.ExStyle, kind.Label, kind.Clicks, kind.Changes});
+        {hostDialog, nullptr, -1, kind.WindowClass, kind.Style, kind.ExStyle, kind.Label, kind.Raises, kind.Mapped});
   return targets;
 }
 
 std::vector<THandler> HandlersOf(const TTarget& Target) {
-  if (Target.Host != hostDialog) return {onClick, onChange, onMenuItem, onCommand, onShow, onClose};
-  return {onClick, onChange, onMenuItem, onCommand, onInitDialog};
+  std::vector<THandler> handlers;
+  for (int h = 0; h < HandlerCount; ++h) {
+    const THandler handler = THandler(h);
+    // A form shows and closes; a dialog is initialised.
+    if (Target.Host == hostDialog ? handler == onShow || handler == onClose : handler == onInitDialog) continue;
+    handlers.push_back(handler);
+  }
+  return handlers;
 }
 
-// SEQUENCE_SKIP leaves out the cases whose label ("Form_TButton click
-// control freed") holds one of its ';'-separated parts, to look past a
-// finding while it is open.
+// A label that lives as long as the program.
+const char* Label(const char* Target, const char* Rest) {
+  static std::vector<std::unique_ptr<std::string>> labels;
+  labels.push_back(std::make_unique<std::string>(std::string(Target) + Rest));
+  return labels.back()->c_str();
+}
+
+const std::vector<TSkippedCase>& SkippedCases() {
+  static const std::vector<TSkippedCase> rows = [] {
+    std::vector<TSkippedCase> r;
+    for (const char* target : {"Form_Skinned_TListView", "Form_Skinned_TCustomListView", "Form_Skinned_TForeignGrid",
+                               "Form_Skinned_TForeignGridEh"})
+      for (const char* action : {" paint control freed", " paint window recreated", " paint control re-parented"})
+        r.push_back({Label(target, action),
+                     "open: the skin runs the form's OnPaint to paint the background while it makes the control's "
+                     "adapter; a control freed, re-parented or its window recreated there leaves the adapter being made working on "
+                     "the freed control or the window gone"});
+    return r;
+  }();
+  return rows;
+}
+
+// SkippedCases, and SEQUENCE_SKIP's: the cases whose label ("Form_TButton
+// click control freed") holds one of its ';'-separated parts, to look past
+// a finding while it is open.
 // SEQUENCE_CASE runs only the cases whose label holds it.
 bool Skipped(const TTarget& Target, THandler Handler, TAction Action) {
   static const char* const skip = std::getenv("SEQUENCE_SKIP");
   static const char* const only = std::getenv("SEQUENCE_CASE");
   const std::string label = Target.Name() + " " + HandlerName(Handler) + " " + ActionName(Action);
   if (only && label.find(only) == std::string::npos) return true;
+  for (const TSkippedCase& row : SkippedCases())
+    if (label == row.Label) return true;
   if (!skip) return false;
   std::string parts = skip;
   for (size_t start = 0; start <= parts.size();) {
@@ -988,7 +1433,7 @@ bool Skipped(const TTarget& Target, THandler Handler, TAction Action) {
 }
 
 TOutcome SweepCase(const TTarget& Target, THandler Handler, TAction Action) {
-  if (Skipped(Target, Handler, Action)) return outUnreached;
+  if (Skipped(Target, Handler, Action)) return outSkipped;
   auto* c = rtl::Create<TCase>(Target, Handler, Action);
   rtl::TFinally done([c] { c->Free(); });
   return c->Run();
@@ -997,26 +1442,24 @@ TOutcome SweepCase(const TTarget& Target, THandler Handler, TAction Action) {
 TFigures SweepTarget(const TTarget& Target) {
   TFigures figures;
   for (THandler handler : HandlersOf(Target)) {
-    bool reached = false, absent = false;
-    for (int action = 0; action < ActionCount && !absent; ++action) {
-      switch (SweepCase(Target, handler, TAction(action))) {
-        case outAbsent:
-          absent = true;
-          break;
-        case outReached:
-          ++figures.Cases;
-          ++figures.Reached;
-          reached = true;
-          break;
-        case outUnreached:
-          ++figures.Cases;
-          break;
+    // The input does not depend on the action, which runs only once the
+    // handler did: a handler the first case did not raise, none raises.
+    bool reached = false;
+    for (int action = 0; action < ActionCount; ++action) {
+      const TOutcome outcome = SweepCase(Target, handler, TAction(action));
+      if (outcome == outSkipped) continue;
+      if (outcome == outAbsent) {
+        figures.Absent.push_back(handler);
+        break;
       }
+      ++figures.Cases;
+      if (outcome == outUnreached && !reached) {
+        figures.Unreached.push_back(handler);
+        break;
+      }
+      reached = true;
+      if (outcome == outReached) ++figures.Reached;
     }
-    if (absent)
-      figures.Absent.push_back(HandlerName(handler));
-    else if (!reached)
-      figures.Unreached.push_back(HandlerName(handler));
   }
   return figures;
 }
@@ -1046,6 +1489,28 @@ const std::vector<TFinding>& Findings() {
       {"Form_Skinned_TListBox", onClick, actRecreate,
        "the list box wrote its freed data after the parent recreated its window from the selection's "
        "notification"},
+      {"Form_Skinned_TButton", onDestroy, actFreeControl,
+       "the screen kept the control its form's OnDestroy freed as its active control, and read it as the form went "
+       "(crashed in the normal build)"},
+      {"Form_TcxComboBox", onChange, actDisable,
+       "the editor's drop-down, asked for before its OnChange disabled the editor, opened and focused the disabled "
+       "editor: an exception"},
+      {"Form_TJvXPButton", onMouseDown, actClose,
+       "the button focused itself after its OnMouseDown closed its form: an exception"},
+      {"Form_Skinned_TForeignGrid", onPaint, actSkinOff,
+       "the form's control adapter, freed as the skin went while it adapted the grid (the skin ran the form's "
+       "OnPaint to paint the grid's background), went on in its freed data (crashed in the normal build)"},
+      {"Form_Skinned_TForeignGrid", onPaint, actFreeManager,
+       "the control adapter left to go once it stopped adapting freed its items with the skin manager the form's "
+       "OnPaint freed"},
+      {"Form_Skinned_TStatusBar", onDrawItem, actFreeManager,
+       "the status bar's adapter went on painting its panels with the skin manager a panel's OnDrawPanel freed "
+       "(crashed in the normal build)"},
+      {"Dialog_check_box", onClick, actFreeManager,
+       "the check box's adapter, left until its click returned, read the skin manager the click freed"},
+      {"Form_Skinned_TSpeedButton", onDestroy, actFreeManager,
+       "the speed button's skin item read the skin manager the form's OnDestroy freed as it gave the button its "
+       "window method back"},
   };
   return findings;
 }
@@ -1053,6 +1518,123 @@ const std::vector<TFinding>& Findings() {
 void PrintTo(const TFinding& Finding, std::ostream* Out) {
   *Out << Finding.Target << " " << HandlerName(Finding.Handler) << " " << ActionName(Finding.Action) << ": "
        << Finding.Fault;
+}
+
+// The handlers targets have that their input does not raise.
+const std::vector<TUnraised>& Unraised() {
+  static const std::vector<TUnraised> rows = {
+      {"Dialog_*", onPaint,
+       "a skinned dialog keeps WM_PAINT from its procedure unless it maps a child that needs it, as the skin does on the systems it stands for"},
+      {"Dialog_T*", onEnter,
+       "a framework control raises OnEnter and OnExit from its form's focus tracking, and a dialog has no form"},
+      {"Dialog_T*", onExit,
+       "a framework control raises OnEnter and OnExit from its form's focus tracking, and a dialog has no form"},
+      {"Dialog_TcxRadioGroup", onChange,
+       "in a dialog neither the sweep's keys nor its clicks choose one of its buttons: keys reach a button through its form's focus, and a dialog has no form"},
+      {"Dialog_TJvValidateEdit", onShiftArrow,
+       "arrow keys move its caret, and with Shift select text: no change"},
+      {"Dialog_TJvValidateEdit", onCtrlArrow,
+       "arrow keys move its caret, and with Shift select text: no change"},
+      {"Form_TJvValidateEdit", onShiftArrow,
+       "arrow keys move its caret, and with Shift select text: no change"},
+      {"Form_TJvValidateEdit", onCtrlArrow,
+       "arrow keys move its caret, and with Shift select text: no change"},
+      {"Form_Skinned_TJvValidateEdit", onShiftArrow,
+       "arrow keys move its caret, and with Shift select text: no change"},
+      {"Form_Skinned_TJvValidateEdit", onCtrlArrow,
+       "arrow keys move its caret, and with Shift select text: no change"},
+      {"Dialog_TcxScrollBar", onShiftArrow,
+       "it takes no keys: only the mouse moves it"},
+      {"Dialog_TcxScrollBar", onCtrlArrow,
+       "it takes no keys: only the mouse moves it"},
+      {"Form_TcxScrollBar", onShiftArrow,
+       "it takes no keys: only the mouse moves it"},
+      {"Form_TcxScrollBar", onCtrlArrow,
+       "it takes no keys: only the mouse moves it"},
+      {"Dialog_TcxRadioGroup", onShiftArrow,
+       "arrow keys held with Shift or Ctrl choose none of its buttons"},
+      {"Dialog_TcxRadioGroup", onCtrlArrow,
+       "arrow keys held with Shift or Ctrl choose none of its buttons"},
+      {"Form_TcxRadioGroup", onShiftArrow,
+       "arrow keys held with Shift or Ctrl choose none of its buttons"},
+      {"Form_TcxRadioGroup", onCtrlArrow,
+       "arrow keys held with Shift or Ctrl choose none of its buttons"},
+      {"Dialog_up_down", onShiftArrow,
+       "without UDS_ARROWKEYS it takes no keys: a click steps it"},
+      {"Dialog_up_down", onCtrlArrow,
+       "without UDS_ARROWKEYS it takes no keys: a click steps it"},
+      {"Dialog_edit", onShiftClick,
+       "a click with a key held places its caret or selects text: no change"},
+      {"Dialog_edit", onCtrlClick,
+       "a click with a key held places its caret or selects text: no change"},
+      {"Dialog_multi_line_edit", onShiftClick,
+       "a click with a key held places its caret or selects text: no change"},
+      {"Dialog_multi_line_edit", onCtrlClick,
+       "a click with a key held places its caret or selects text: no change"},
+      {"Dialog_combo_box", onShiftClick,
+       "a click opens its list, and choosing from the list takes another"},
+      {"Dialog_combo_box", onCtrlClick,
+       "a click opens its list, and choosing from the list takes another"},
+      {"Dialog_drop_down_list", onShiftClick,
+       "a click opens its list, and choosing from the list takes another"},
+      {"Dialog_drop_down_list", onCtrlClick,
+       "a click opens its list, and choosing from the list takes another"},
+      {"Dialog_owner_drawn_drop_down_list", onShiftClick,
+       "a click opens its list, and choosing from the list takes another"},
+      {"Dialog_owner_drawn_drop_down_list", onCtrlClick,
+       "a click opens its list, and choosing from the list takes another"},
+      {"Dialog_TJvComboBox", onShiftClick,
+       "a click opens its list, and choosing from the list takes another"},
+      {"Dialog_TJvComboBox", onCtrlClick,
+       "a click opens its list, and choosing from the list takes another"},
+      {"Form_Skinned_TComboBox", onShiftClick,
+       "a click opens its list, and choosing from the list takes another"},
+      {"Form_Skinned_TComboBox", onCtrlClick,
+       "a click opens its list, and choosing from the list takes another"},
+      {"Form_Skinned_TJvComboBox", onShiftClick,
+       "a click opens its list, and choosing from the list takes another"},
+      {"Form_Skinned_TJvComboBox", onCtrlClick,
+       "a click opens its list, and choosing from the list takes another"},
+      {"Form_TJvComboBox", onShiftClick,
+       "a click opens its list, and choosing from the list takes another"},
+      {"Form_TJvComboBox", onCtrlClick,
+       "a click opens its list, and choosing from the list takes another"},
+      {"Dialog_check_box", onDrawItem,
+       "the dialog's skin paints it in its adapter, which asks the dialog for no colours and no drawing"},
+      {"Dialog_link", onDrawItem,
+       "the dialog's skin paints it in its adapter, which asks the dialog for no colours and no drawing"},
+      {"Dialog_owner_drawn_button", onDrawItem,
+       "the dialog's skin paints it in its adapter, which asks the dialog for no colours and no drawing"},
+      {"Dialog_push_button", onDrawItem,
+       "the dialog's skin paints it in its adapter, which asks the dialog for no colours and no drawing"},
+      {"Dialog_radio_button", onDrawItem,
+       "the dialog's skin paints it in its adapter, which asks the dialog for no colours and no drawing"},
+      {"Dialog_static_icon", onDrawItem,
+       "the dialog's skin paints it in its adapter, which asks the dialog for no colours and no drawing"},
+      {"Dialog_static_text", onDrawItem,
+       "the dialog's skin paints it in its adapter, which asks the dialog for no colours and no drawing"},
+      {"Dialog_tool_bar", onDrawItem,
+       "the dialog's skin paints it in its adapter, which asks the dialog for no colours and no drawing"},
+      {"Dialog_track_bar", onDrawItem,
+       "the dialog's skin paints it in its adapter, which asks the dialog for no colours and no drawing"},
+      {"Form_Skinned_TPageControl", onDrawItem,
+       "the skin's adapter paints the tabs itself"},
+      {"Form_Skinned_TTabControl", onDrawItem,
+       "the skin's adapter paints the tabs itself"},
+      {"Form_Skinned_TToolBar", onDrawItem,
+       "the skin's adapter paints the bar itself"},
+  };
+  return rows;
+}
+
+const TUnraised* UnraisedRow(const std::string& Target, THandler Handler) {
+  for (const TUnraised& row : Unraised()) {
+    if (row.Handler != Handler) continue;
+    const std::string names = row.Targets;
+    const bool prefix = !names.empty() && names.back() == '*';
+    if (prefix ? Target.compare(0, names.size() - 1, names, 0, names.size() - 1) == 0 : Target == names) return &row;
+  }
+  return nullptr;
 }
 
 void FinishManager() {

@@ -2,14 +2,19 @@
 // Every skinned adapter (the framework controls, and controls of other
 // makers, that the form's adapter kinds take; each window class and style
 // a skinned dialog maps; the dialog itself; popup menus; an MDI parent's
-// client) and every control the libraries register is put on a shown
+// client; the owner-drawn children it leaves alone) and every control the
+// libraries register is put on a shown
 // skinned form, the child of a skinned MDI parent or in a skinned dialog;
-// from inside each handler a program hooks there (a click, a change, a menu
-// item's OnClick, WM_COMMAND, WM_INITDIALOG, OnShow, OnClose) the case turns
-// the skin off, changes the skin, frees the control, frees its form,
-// recreates its window, closes the form (ends the dialog) or shows and
-// closes a popup menu; then the program keeps pumping messages and
-// painting.
+// from inside each handler a program hooks there (a click, a change, each
+// raised by input held with Shift or Ctrl too, a menu item's OnClick,
+// WM_COMMAND, WM_INITDIALOG, OnShow, OnClose, a mouse button going down or
+// up, a key going down or up, the focus coming or going, a "-changing"
+// notification, owner-drawing, the host's painting and its timer, its
+// CloseQuery and its destruction) the case turns the skin off, changes the
+// skin, frees the skin manager, frees the control, frees its form,
+// recreates its window, hides, re-parents or disables the control, closes
+// the form (ends the dialog), shows and closes a popup menu or runs a modal
+// dialog; then the program keeps pumping messages and painting.
 //
 // It frees as a program soundly does: a form through the framework's
 // Release (from its own handlers and those of its controls), a framework
@@ -17,6 +22,9 @@
 // the one it stands for, reads the control after its event); everything
 // else at once, a dialog's child and the dialog from the child's
 // notifications included.
+//
+// A handler the target has that its input never raises fails the sweep,
+// unless a row of Unraised names why.
 //
 // A crash, a hang (the watchdog), a sanitizer report, an exception out of a
 // message or a step, a message box, a target the skin did not take, a
@@ -37,10 +45,21 @@ namespace sequence {
 // has an adapter); a standard dialog.
 enum THost { hostForm, hostMDIChild, hostDialog };
 
-enum THandler { onClick, onChange, onMenuItem, onCommand, onInitDialog, onShow, onClose, HandlerCount };
+enum THandler {
+  onClick, onChange, onMenuItem, onCommand, onInitDialog, onShow, onClose,
+  // The target's click or change raised by a click or an arrow key with Shift
+  // or Ctrl held.
+  onShiftClick, onCtrlClick, onShiftArrow, onCtrlArrow,
+  onMouseDown, onMouseUp, onKeyDown, onKeyUp, onEnter, onExit,
+  onChanging,   // the change asked for first: LVN_ITEMCHANGING, TCN_SELCHANGING, OnChanging
+  onDrawItem,   // the parent draws for the target: owner-draw, custom draw, its colours
+  onPaint, onTimer, onCloseQuery, onDestroy,  // the host's own
+  HandlerCount
+};
 
 enum TAction {
-  actSkinOff, actSkinChange, actFreeControl, actFreeForm, actRecreate, actClose, actPopup, ActionCount
+  actSkinOff, actSkinChange, actFreeControl, actFreeForm, actRecreate, actClose, actPopup,
+  actFreeManager, actHide, actReparent, actDisable, actModal, ActionCount
 };
 
 const char* HandlerName(THandler Handler);
@@ -56,8 +75,12 @@ struct TTarget {
   std::string WindowClass;      // a dialog child's window class
   unsigned Style = 0, ExStyle = 0;
   std::string Label;            // "TJvXPButton", "group box"
-  // Whether a dialog's child tells its dialog of clicks and of changes.
-  bool Clicks = false, Changes = false;
+  // The handlers a dialog's child raises with its notifications (bits of
+  // THandler).
+  unsigned Raises = 0;
+  // Whether the dialog's skin maps the child to an adapter (it leaves some
+  // owner-drawn ones to their owners).
+  bool Mapped = true;
   // "Form_TJvXPButton", "Dialog_Skinned_TButton", "Dialog_button_BS_GROUPBOX".
   std::string Name() const;
 };
@@ -74,12 +97,13 @@ std::vector<THandler> HandlersOf(const TTarget& Target);
 struct TFigures {
   int Cases = 0;    // handler x action, for the handlers the target has
   int Reached = 0;  // the handler ran and the action was done from it
-  std::vector<std::string> Unreached;  // handlers the target has that the input never raised
-  std::vector<std::string> Absent;     // handlers the target has not (no such event)
+  std::vector<THandler> Unreached;  // handlers the target has that the input never raised
+  std::vector<THandler> Absent;     // handlers the target has not (no such event)
 };
 
-// What became of one case.
-enum TOutcome { outAbsent, outUnreached, outReached };
+// What became of one case (skipped: left out by SEQUENCE_SKIP or
+// SEQUENCE_CASE).
+enum TOutcome { outAbsent, outUnreached, outReached, outSkipped };
 
 // Every handler of the target's host with every action; a finding is a
 // failure of the running test.
@@ -100,5 +124,22 @@ const std::vector<TFinding>& Findings();
 // Frees the skin manager the cases share (made by the first case).
 void FinishManager();
 void PrintTo(const TFinding& Finding, std::ostream* Out);
+
+// Cases the sweep leaves out, and why: faults it found that are still open.
+struct TSkippedCase {
+  const char* Label;  // the case's label: "Form_Skinned_TListView paint control freed"
+  const char* Why;
+};
+const std::vector<TSkippedCase>& SkippedCases();
+
+// A handler targets have that their input does not raise, and why.
+struct TUnraised {
+  const char* Targets;  // a target's name, or the start of names followed by '*'
+  THandler Handler;
+  const char* Why;
+};
+const std::vector<TUnraised>& Unraised();
+// The row for a target's handler, or nil.
+const TUnraised* UnraisedRow(const std::string& Target, THandler Handler);
 
 }  // namespace sequence

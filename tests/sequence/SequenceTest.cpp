@@ -4,7 +4,9 @@
 // it found.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "tests/sequence/Sequence.h"
 #include "tests/sweep/Sweep.h"
@@ -25,14 +27,28 @@ const testing::Environment* const Registered = testing::AddGlobalTestEnvironment
 class Sequence : public testing::TestWithParam<sequence::TTarget> {};
 
 TEST_P(Sequence, EveryActionFromEveryHandler) {
-  const sequence::TFigures f = sequence::SweepTarget(GetParam());
-  const auto list = [](const std::vector<std::string>& Names) {
+  const sequence::TTarget& target = GetParam();
+  const sequence::TFigures f = sequence::SweepTarget(target);
+  const auto list = [](const std::vector<sequence::THandler>& Handlers) {
     std::string text;
-    for (const std::string& n : Names) text += (text.empty() ? "" : ", ") + n;
+    for (sequence::THandler h : Handlers) text += (text.empty() ? "" : ", ") + std::string(sequence::HandlerName(h));
     return text;
   };
   std::printf("sequence figures: %s: %d cases, %d reached; never raised: %s; no such handler: %s\n",
-              GetParam().Name().c_str(), f.Cases, f.Reached, list(f.Unreached).c_str(), list(f.Absent).c_str());
+              target.Name().c_str(), f.Cases, f.Reached, list(f.Unreached).c_str(), list(f.Absent).c_str());
+  // A handler the target has is raised, or a row says why it is not.
+  for (sequence::THandler h : sequence::HandlersOf(target)) {
+    const bool unreached = std::find(f.Unreached.begin(), f.Unreached.end(), h) != f.Unreached.end();
+    const bool absent = std::find(f.Absent.begin(), f.Absent.end(), h) != f.Absent.end();
+    const sequence::TUnraised* row = sequence::UnraisedRow(target.Name(), h);
+    if (unreached && !row)
+      ADD_FAILURE() << target.Name() << ": the input never raised " << sequence::HandlerName(h)
+                    << ", and no row of Unraised says why";
+    // A row naming this target alone is kept true.
+    if (!unreached && !absent && row && std::string(row->Targets) == target.Name() && !std::getenv("SEQUENCE_CASE") &&
+        !std::getenv("SEQUENCE_SKIP"))
+      ADD_FAILURE() << target.Name() << ": " << sequence::HandlerName(h) << " is raised; its row of Unraised is stale";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(sequence, Sequence, testing::ValuesIn(sequence::Targets()),

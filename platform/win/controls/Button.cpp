@@ -139,18 +139,17 @@ void PaintOwnerDraw(HWND h, HDC dc, TButtonData* b, UINT action) {
   dis.hwndItem = h;
   dis.hDC = dc;
   GetClientRect(h, &dis.rcItem);
-  HWND target = NotifyTarget(h);
   // The parent paints with its own choice of colours; the background is the
-  // one it answers for buttons.
-  ControlColorBrush(h, dc, WM_CTLCOLORBTN);
-  if (target) SendMessageA(target, WM_DRAWITEM, WPARAM(ControlId(h)), LPARAM(&dis));
+  // one it answers for buttons. It may destroy the button from either.
+  HBRUSH brush = nullptr;
+  if (ControlColorBrush(h, dc, WM_CTLCOLORBTN, &brush)) (void)ParentDrawsItem(h, dis);
 }
 
 void PaintPush(HWND h, HDC dc, TButtonData* b, DWORD style, DWORD type) {
   RECT r;
   GetClientRect(h, &r);
-  HBRUSH brush = ControlColorBrush(h, dc, WM_CTLCOLORBTN);
-  (void)brush;
+  HBRUSH brush = nullptr;
+  if (!ControlColorBrush(h, dc, WM_CTLCOLORBTN, &brush)) return;
   const bool pushed = (b->State & BST_PUSHED) || ((style & BS_PUSHLIKE) && (b->State & BST_CHECKED));
   if (type == BS_DEFPUSHBUTTON) {
     FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
@@ -184,7 +183,8 @@ void PaintPush(HWND h, HDC dc, TButtonData* b, DWORD style, DWORD type) {
 void PaintCheck(HWND h, HDC dc, TButtonData* b, DWORD style, DWORD type) {
   RECT r;
   GetClientRect(h, &r);
-  HBRUSH brush = ControlColorBrush(h, dc, WM_CTLCOLORSTATIC);
+  HBRUSH brush = nullptr;
+  if (!ControlColorBrush(h, dc, WM_CTLCOLORSTATIC, &brush)) return;
   FillRect(dc, &r, brush);
   const bool leftText = (style & BS_LEFTTEXT) != 0;
   RECT box;
@@ -217,7 +217,8 @@ void PaintCheck(HWND h, HDC dc, TButtonData* b, DWORD style, DWORD type) {
 void PaintGroupBox(HWND h, HDC dc, DWORD style) {
   RECT r;
   GetClientRect(h, &r);
-  HBRUSH brush = ControlColorBrush(h, dc, WM_CTLCOLORSTATIC);
+  HBRUSH brush = nullptr;
+  if (!ControlColorBrush(h, dc, WM_CTLCOLORSTATIC, &brush)) return;
   const std::string text = GetWindowTextString(h);
   const SIZE ts = TextExtent(dc, StripPrefix(text));
   RECT frame = r;
@@ -275,7 +276,7 @@ void Click(HWND h, TButtonData* b) {
     }
     default: break;
   }
-  NotifyParent(h, BN_CLICKED);
+  (void)NotifyParent(h, BN_CLICKED);
 }
 
 LRESULT GetDlgCode(HWND h) {
@@ -331,7 +332,7 @@ LRESULT ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       Redraw(h);
       HWND parent = GetParent(h);
       if (IsDialogWindow(parent)) NoteDialogFocus(parent, h);
-      if (GetWindowLongPtrA(h, GWL_STYLE) & BS_NOTIFY) NotifyParent(h, BN_SETFOCUS);
+      if (GetWindowLongPtrA(h, GWL_STYLE) & BS_NOTIFY) (void)NotifyParent(h, BN_SETFOCUS);
       return 0;
     }
     case WM_KILLFOCUS: {
@@ -341,7 +342,7 @@ LRESULT ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       HWND parent = GetParent(h);
       HWND next = reinterpret_cast<HWND>(wParam);
       if (IsDialogWindow(parent) && next && IsChild(parent, next)) NoteDialogFocus(parent, next);
-      if (GetWindowLongPtrA(h, GWL_STYLE) & BS_NOTIFY) NotifyParent(h, BN_KILLFOCUS);
+      if (GetWindowLongPtrA(h, GWL_STYLE) & BS_NOTIFY) (void)NotifyParent(h, BN_KILLFOCUS);
       return 0;
     }
     case WM_LBUTTONDBLCLK:
@@ -350,11 +351,12 @@ LRESULT ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (type == BS_GROUPBOX) return 0;
       if (msg == WM_LBUTTONDBLCLK &&
           (type == BS_OWNERDRAW || IsRadioType(type) || (GetWindowLongPtrA(h, GWL_STYLE) & BS_NOTIFY))) {
-        NotifyParent(h, BN_DOUBLECLICKED);
+        (void)NotifyParent(h, BN_DOUBLECLICKED);
         return 0;
       }
       SetCapture(h);
-      if (GetFocus() != h) SetFocus(h);
+      // Whoever hears of the focus moving may destroy the button.
+      if (GetFocus() != h && (SetFocus(h), !Alive(h))) return 0;
       b->Tracking = true;
       SetPushed(h, b, true);
       return 0;

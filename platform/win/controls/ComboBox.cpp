@@ -89,19 +89,22 @@ void Layout(HWND h, TComboData* c) {
   InvalidateRect(h, nullptr, TRUE);
 }
 
-void MeasureField(HWND h, TComboData* c) {
+// What sends answers whether the combo box is still there: its parent may
+// destroy it from any notification (see Alive).
+[[nodiscard]] bool MeasureField(HWND h, TComboData* c) {
   const int text = FontLineHeight(c->Font) + 2;
   if (!OwnerDraw(h)) {
     c->FieldItemHeight = text;
-    return;
+    return true;
   }
   MEASUREITEMSTRUCT mis;
   mis.CtlType = ODT_COMBOBOX;
   mis.CtlID = UINT(ControlId(h));
   mis.itemID = UINT(-1);
   mis.itemHeight = UINT(text);
-  if (HWND target = NotifyTarget(h)) SendMessageA(target, WM_MEASUREITEM, WPARAM(mis.CtlID), LPARAM(&mis));
+  if (!SendToParent(h, WM_MEASUREITEM, WPARAM(mis.CtlID), LPARAM(&mis))) return false;
   c->FieldItemHeight = int(std::max<UINT>(1, mis.itemHeight));
+  return true;
 }
 
 // Drop-down styles are as tall as their field; the height asked for is the
@@ -133,21 +136,20 @@ void UpdateText(HWND h, TComboData* c) {
   InvalidateRect(h, nullptr, FALSE);
 }
 
-void SelectItem(HWND h, TComboData* c, int i, bool notify) {
+[[nodiscard]] bool SelectItem(HWND h, TComboData* c, int i, bool notify) {
   const int count = Count(c);
-  if (count == 0) return;
+  if (count == 0) return true;
   i = std::clamp(i, 0, count - 1);
-  if (i == CurSel(c)) return;
+  if (i == CurSel(c)) return true;
   SendMessageA(c->List, LB_SETCURSEL, WPARAM(i), 0);
   UpdateText(h, c);
   if (c->Dropped) c->SelAtDrop = i;  // keys commit what they choose
-  if (notify) NotifyParent(h, CBN_SELCHANGE);
+  return !notify || NotifyParent(h, CBN_SELCHANGE);
 }
 
-void ShowDrop(HWND h, TComboData* c) {
-  if (c->Dropped || TypeOf(h) == CBS_SIMPLE || !IsWindowEnabled(h)) return;
-  NotifyParent(h, CBN_DROPDOWN);
-  if (!IsWindow(h)) return;
+[[nodiscard]] bool ShowDrop(HWND h, TComboData* c) {
+  if (c->Dropped || TypeOf(h) == CBS_SIMPLE || !IsWindowEnabled(h)) return true;
+  if (!NotifyParent(h, CBN_DROPDOWN)) return false;
   if (c->Edit) {
     const std::string text = GetWindowTextString(c->Edit);
     const LRESULT i = text.empty() ? LB_ERR : SendMessageA(c->List, LB_FINDSTRING, WPARAM(-1), LPARAM(text.c_str()));
@@ -178,77 +180,69 @@ void ShowDrop(HWND h, TComboData* c) {
   if (sel >= 0) SendMessageA(c->List, LB_SETCURSEL, WPARAM(sel), 0);
   SetCapture(c->List);
   InvalidateRect(h, nullptr, FALSE);
+  return true;
 }
 
-void CloseDrop(HWND h, TComboData* c, bool accept) {
-  if (!c->Dropped) return;
+[[nodiscard]] bool CloseDrop(HWND h, TComboData* c, bool accept) {
+  if (!c->Dropped) return true;
   c->Dropped = false;
   ShowWindow(c->List, SW_HIDE);
   if (GetCapture() == c->List) ReleaseCapture();
   int sel = CurSel(c);
-  if (accept) {
-    NotifyParent(h, CBN_SELENDOK);
-  } else {
+  if (!accept) {
     if (sel != c->SelAtDrop) SendMessageA(c->List, LB_SETCURSEL, WPARAM(c->SelAtDrop), 0);
     sel = c->SelAtDrop;
-    NotifyParent(h, CBN_SELENDCANCEL);
   }
-  if (!IsWindow(h)) return;
-  NotifyParent(h, CBN_CLOSEUP);
-  if (!IsWindow(h)) return;
+  if (!NotifyParent(h, accept ? CBN_SELENDOK : CBN_SELENDCANCEL) || !NotifyParent(h, CBN_CLOSEUP)) return false;
+  InvalidateRect(h, nullptr, FALSE);
   if (accept && sel != c->SelAtDrop) {
     UpdateText(h, c);
-    NotifyParent(h, CBN_SELCHANGE);
-  } else if (accept && c->Edit && sel >= 0 && HasStrings(h) && GetWindowTextString(c->Edit) != ItemText(c, sel)) {
-    UpdateText(h, c);
+    return NotifyParent(h, CBN_SELCHANGE);
   }
-  InvalidateRect(h, nullptr, FALSE);
+  if (accept && c->Edit && sel >= 0 && HasStrings(h) && GetWindowTextString(c->Edit) != ItemText(c, sel))
+    UpdateText(h, c);
+  return true;
 }
 
-void ToggleDrop(HWND h, TComboData* c) {
-  if (c->Dropped)
-    CloseDrop(h, c, true);
-  else
-    ShowDrop(h, c);
-}
+[[nodiscard]] bool ToggleDrop(HWND h, TComboData* c) { return c->Dropped ? CloseDrop(h, c, true) : ShowDrop(h, c); }
 
 bool OnKey(HWND h, TComboData* c, WPARAM vk) {
   const bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
   const int sel = CurSel(c);
   switch (vk) {
     case VK_F4:
-      ToggleDrop(h, c);
+      (void)ToggleDrop(h, c);
       return true;
     case VK_UP:
     case VK_DOWN:
       if (alt) {
-        ToggleDrop(h, c);
+        (void)ToggleDrop(h, c);
         return true;
       }
       if (c->ExtendedUI && vk == VK_DOWN && !c->Dropped) {
-        ShowDrop(h, c);
+        (void)ShowDrop(h, c);
         return true;
       }
-      SelectItem(h, c, sel < 0 ? 0 : sel + (vk == VK_UP ? -1 : 1), true);
+      (void)SelectItem(h, c, sel < 0 ? 0 : sel + (vk == VK_UP ? -1 : 1), true);
       return true;
     case VK_PRIOR:
     case VK_NEXT: {
       const int page = std::max(1, c->MinVisible - 1);
-      SelectItem(h, c, sel < 0 ? 0 : sel + (vk == VK_PRIOR ? -page : page), true);
+      (void)SelectItem(h, c, sel < 0 ? 0 : sel + (vk == VK_PRIOR ? -page : page), true);
       return true;
     }
     case VK_HOME:
     case VK_END:
       if (c->Edit && !c->Dropped) return false;
-      SelectItem(h, c, vk == VK_HOME ? 0 : Count(c) - 1, true);
+      (void)SelectItem(h, c, vk == VK_HOME ? 0 : Count(c) - 1, true);
       return true;
     case VK_RETURN:
       if (!c->Dropped) return false;
-      CloseDrop(h, c, true);
+      (void)CloseDrop(h, c, true);
       return true;
     case VK_ESCAPE:
       if (!c->Dropped) return false;
-      CloseDrop(h, c, false);
+      (void)CloseDrop(h, c, false);
       return true;
     default:
       return false;
@@ -268,24 +262,23 @@ void TypeAhead(HWND h, TComboData* c, char ch) {
     c->Search = std::string(1, ch);
     i = SendMessageA(c->List, LB_FINDSTRING, WPARAM(CurSel(c)), LPARAM(c->Search.c_str()));
   }
-  if (i >= 0) SelectItem(h, c, int(i), true);
+  if (i >= 0) (void)SelectItem(h, c, int(i), true);
 }
 
-void GotFocus(HWND h, TComboData* c) {
-  if (c->Focused) return;
+[[nodiscard]] bool GotFocus(HWND h, TComboData* c) {
+  if (c->Focused) return true;
   c->Focused = true;
   InvalidateRect(h, nullptr, FALSE);
-  NotifyParent(h, CBN_SETFOCUS);
+  return NotifyParent(h, CBN_SETFOCUS);
 }
 
-void LostFocus(HWND h, TComboData* c, HWND next) {
-  if (next && (next == h || next == c->Edit || next == c->List)) return;
-  if (!c->Focused) return;
+[[nodiscard]] bool LostFocus(HWND h, TComboData* c, HWND next) {
+  if (next && (next == h || next == c->Edit || next == c->List)) return true;
+  if (!c->Focused) return true;
   c->Focused = false;
-  CloseDrop(h, c, false);
-  if (!IsWindow(h)) return;
+  if (!CloseDrop(h, c, false)) return false;
   InvalidateRect(h, nullptr, FALSE);
-  NotifyParent(h, CBN_KILLFOCUS);
+  return NotifyParent(h, CBN_KILLFOCUS);
 }
 
 // The keys the box takes, on itself or in its edit: the list's moves, and
@@ -293,7 +286,7 @@ void LostFocus(HWND h, TComboData* c, HWND next) {
 bool BoxKey(HWND h, TComboData* c, UINT msg, WPARAM wParam) {
   if (msg == WM_KEYDOWN) return OnKey(h, c, wParam);
   if (msg != WM_SYSKEYDOWN || (wParam != VK_UP && wParam != VK_DOWN)) return false;
-  ToggleDrop(h, c);
+  (void)ToggleDrop(h, c);
   return true;
 }
 
@@ -317,10 +310,11 @@ LRESULT ComboEditProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam) {
   return CallWindowProcA(c->EditProc, e, msg, wParam, lParam);
 }
 
+// Its parents hear of its parts being made.
 void Create(HWND h, TComboData* c, const CREATESTRUCTA* cs) {
   const DWORD style = DWORD(cs->style);
   c->DropHeight = cs->cy;
-  MeasureField(h, c);
+  if (!MeasureField(h, c)) return;
   DWORD listStyle = LBS_COMBOBOX | WS_VSCROLL | LBS_NOINTEGRALHEIGHT;
   if (style & CBS_SORT) listStyle |= LBS_SORT;
   if (style & CBS_OWNERDRAWFIXED) listStyle |= LBS_OWNERDRAWFIXED;
@@ -328,19 +322,24 @@ void Create(HWND h, TComboData* c, const CREATESTRUCTA* cs) {
   if (style & CBS_HASSTRINGS) listStyle |= LBS_HASSTRINGS;
   if (style & CBS_DISABLENOSCROLL) listStyle |= LBS_DISABLENOSCROLL;
   void* param = h;
+  HWND list = nullptr;
   if ((style & 3) == CBS_SIMPLE) {
-    c->List = CreateWindowExA(WS_EX_CLIENTEDGE, WC_COMBOLBOX, "", WS_CHILD | WS_VISIBLE | LBS_NOTIFY | listStyle, 0, 0,
-                              0, 0, h, reinterpret_cast<HMENU>(intptr_t(kListId)), nullptr, param);
+    list = CreateWindowExA(WS_EX_CLIENTEDGE, WC_COMBOLBOX, "", WS_CHILD | WS_VISIBLE | LBS_NOTIFY | listStyle, 0, 0, 0,
+                           0, h, reinterpret_cast<HMENU>(intptr_t(kListId)), nullptr, param);
   } else {
-    c->List = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, WC_COMBOLBOX, "", WS_POPUP | WS_BORDER | listStyle, 0,
-                              0, 0, 0, h, nullptr, nullptr, param);
+    list = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, WC_COMBOLBOX, "", WS_POPUP | WS_BORDER | listStyle, 0, 0,
+                           0, 0, h, nullptr, nullptr, param);
   }
+  if (!Alive(h)) return;
+  c->List = list;
   if ((style & 3) != CBS_DROPDOWNLIST) {
     DWORD editStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
     if (style & CBS_UPPERCASE) editStyle |= ES_UPPERCASE;
     if (style & CBS_LOWERCASE) editStyle |= ES_LOWERCASE;
-    c->Edit = CreateWindowExA(0, WC_EDIT, "", editStyle, 0, 0, 0, 0, h, reinterpret_cast<HMENU>(intptr_t(kEditId)),
-                              nullptr, nullptr);
+    const HWND edit = CreateWindowExA(0, WC_EDIT, "", editStyle, 0, 0, 0, 0, h,
+                                      reinterpret_cast<HMENU>(intptr_t(kEditId)), nullptr, nullptr);
+    if (!Alive(h)) return;
+    c->Edit = edit;
     c->EditProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(c->Edit, GWLP_WNDPROC, LONG_PTR(&ComboEditProc)));
   }
   FitHeight(h, c);
@@ -352,7 +351,11 @@ void Paint(HWND h, HDC dc, TComboData* c) {
   GetClientRect(h, &r);
   const int saved = SaveDC(dc);
   const bool enabled = IsWindowEnabled(h) != 0;
-  HBRUSH brush = ControlColorBrush(h, dc, WM_CTLCOLOREDIT);
+  HBRUSH brush = nullptr;
+  if (!ControlColorBrush(h, dc, WM_CTLCOLOREDIT, &brush)) {
+    RestoreDC(dc, saved);
+    return;
+  }
   const COLORREF textColor = GetTextColor(dc);
   if (TypeOf(h) == CBS_SIMPLE) {
     const RECT field = FieldRect(h, c);
@@ -388,7 +391,7 @@ void Paint(HWND h, HDC dc, TComboData* c) {
     dis.hDC = dc;
     dis.rcItem = field;
     if (sel >= 0) dis.itemData = ULONG_PTR(SendMessageA(c->List, LB_GETITEMDATA, WPARAM(sel), 0));
-    if (HWND target = NotifyTarget(h)) SendMessageA(target, WM_DRAWITEM, WPARAM(dis.CtlID), LPARAM(&dis));
+    (void)ParentDrawsItem(h, dis);
     RestoreDC(dc, saved);
     return;
   }
@@ -415,11 +418,10 @@ LRESULT OnCommand(HWND h, TComboData* c, WPARAM wParam, LPARAM lParam) {
   if (from && from == c->Edit) {
     switch (code) {
       case EN_SETFOCUS:
-        GotFocus(h, c);
-        SendMessageA(c->Edit, EM_SETSEL, 0, -1);
+        if (GotFocus(h, c)) SendMessageA(c->Edit, EM_SETSEL, 0, -1);
         break;
       case EN_KILLFOCUS:
-        LostFocus(h, c, GetFocus());
+        (void)LostFocus(h, c, GetFocus());
         break;
       case EN_CHANGE:
         if (c->SettingText) break;
@@ -428,10 +430,10 @@ LRESULT OnCommand(HWND h, TComboData* c, WPARAM wParam, LPARAM lParam) {
           const LRESULT i = SendMessageA(c->List, LB_FINDSTRING, WPARAM(-1), LPARAM(text.c_str()));
           if (i >= 0) SendMessageA(c->List, LB_SETCURSEL, WPARAM(i), 0);
         }
-        NotifyParent(h, CBN_EDITCHANGE);
+        (void)NotifyParent(h, CBN_EDITCHANGE);
         break;
       case EN_UPDATE:
-        if (!c->SettingText) NotifyParent(h, CBN_EDITUPDATE);
+        if (!c->SettingText) (void)NotifyParent(h, CBN_EDITUPDATE);
         break;
       default:
         break;
@@ -441,13 +443,13 @@ LRESULT OnCommand(HWND h, TComboData* c, WPARAM wParam, LPARAM lParam) {
   if (from && from == c->List) {
     if (code == LBN_SELCHANGE) {
       UpdateText(h, c);
-      NotifyParent(h, CBN_SELCHANGE);
+      (void)NotifyParent(h, CBN_SELCHANGE);
     } else if (code == LBN_DBLCLK) {
-      NotifyParent(h, CBN_DBLCLK);
+      (void)NotifyParent(h, CBN_DBLCLK);
     } else if (code == LBN_SETFOCUS) {
-      GotFocus(h, c);
+      (void)GotFocus(h, c);
     } else if (code == LBN_KILLFOCUS) {
-      LostFocus(h, c, GetFocus());
+      (void)LostFocus(h, c, GetFocus());
     }
   }
   return 0;
@@ -457,7 +459,7 @@ void FontChanged(HWND h, TComboData* c, bool redraw) {
   const LPARAM again = MAKELPARAM(redraw ? TRUE : FALSE, 0);
   if (c->Edit) SendMessageA(c->Edit, WM_SETFONT, WPARAM(c->Font), again);
   if (c->List) SendMessageA(c->List, WM_SETFONT, WPARAM(c->Font), again);
-  if (!OwnerDraw(h)) MeasureField(h, c);
+  if (!OwnerDraw(h) && !MeasureField(h, c)) return;
   FitHeight(h, c);
   Layout(h, c);
 }
@@ -490,9 +492,10 @@ std::optional<LRESULT> WindowMessage(HWND h, TComboData* c, UINT msg, WPARAM wPa
       Layout(h, c);
       break;
     case WM_ENABLE:
-      if (c->Edit) EnableWindow(c->Edit, BOOL(wParam));
-      if (c->List && TypeOf(h) == CBS_SIMPLE) EnableWindow(c->List, BOOL(wParam));
-      if (!wParam) CloseDrop(h, c, false);
+      // A part that had the focus loses it, which the parent hears of.
+      if (c->Edit && (EnableWindow(c->Edit, BOOL(wParam)), !Alive(h))) return 0;
+      if (c->List && TypeOf(h) == CBS_SIMPLE && (EnableWindow(c->List, BOOL(wParam)), !Alive(h))) return 0;
+      if (!wParam && !CloseDrop(h, c, false)) return 0;
       InvalidateRect(h, nullptr, FALSE);
       return 0;
     case WM_SETREDRAW:
@@ -535,14 +538,13 @@ std::optional<LRESULT> WindowMessage(HWND h, TComboData* c, UINT msg, WPARAM wPa
 std::optional<LRESULT> InputMessage(HWND h, TComboData* c, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_SETFOCUS:
-      if (c->Edit) {
+      if (c->Edit)
         SetFocus(c->Edit);
-      } else {
-        GotFocus(h, c);
-      }
+      else
+        (void)GotFocus(h, c);
       return 0;
     case WM_KILLFOCUS:
-      if (!c->Edit) LostFocus(h, c, reinterpret_cast<HWND>(wParam));
+      if (!c->Edit) (void)LostFocus(h, c, reinterpret_cast<HWND>(wParam));
       return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -557,15 +559,15 @@ std::optional<LRESULT> InputMessage(HWND h, TComboData* c, UINT msg, WPARAM wPar
       if (TypeOf(h) == CBS_SIMPLE) return 0;
       HWND target = c->Edit ? c->Edit : h;
       if (GetFocus() != target) SetFocus(target);
-      if (!IsWindow(h)) return 0;
-      if (!c->Edit || RectHas(ButtonRect(h), p)) ToggleDrop(h, c);
+      if (!Alive(h)) return 0;
+      if (!c->Edit || RectHas(ButtonRect(h), p)) (void)ToggleDrop(h, c);
       return 0;
     }
     case WM_MOUSEWHEEL:
       if (!c->Dropped && TypeOf(h) != CBS_SIMPLE) {
         const int delta = int(int16_t(HIWORD(wParam)));
         const int sel = CurSel(c);
-        SelectItem(h, c, sel < 0 ? 0 : sel + (delta > 0 ? -1 : 1), true);
+        (void)SelectItem(h, c, sel < 0 ? 0 : sel + (delta > 0 ? -1 : 1), true);
       }
       return 0;
     default:
@@ -581,8 +583,9 @@ std::optional<LRESULT> ListMessage(HWND h, TComboData* c, UINT msg, WPARAM wPara
     case CB_INSERTSTRING: return SendMessageA(c->List, LB_INSERTSTRING, wParam, lParam);
     case CB_DELETESTRING: {
       const bool wasSel = int(intptr_t(wParam)) == CurSel(c);
+      // The parent hears of an owner-drawn item going.
       const LRESULT r = SendMessageA(c->List, LB_DELETESTRING, wParam, lParam);
-      if (wasSel && !c->Edit) UpdateText(h, c);
+      if (wasSel && Alive(h) && !c->Edit) UpdateText(h, c);
       return r;
     }
     case CB_GETCOUNT: return Count(c);
@@ -591,6 +594,7 @@ std::optional<LRESULT> ListMessage(HWND h, TComboData* c, UINT msg, WPARAM wPara
     case CB_GETLBTEXTLEN: return SendMessageA(c->List, LB_GETTEXTLEN, wParam, lParam);
     case CB_RESETCONTENT:
       SendMessageA(c->List, LB_RESETCONTENT, 0, 0);
+      if (!Alive(h)) return CB_OKAY;
       if (c->Edit) SetEditText(h, c, std::string());
       else UpdateText(h, c);
       return CB_OKAY;
@@ -632,10 +636,7 @@ std::optional<LRESULT> ListMessage(HWND h, TComboData* c, UINT msg, WPARAM wPara
 std::optional<LRESULT> DropMessage(HWND h, TComboData* c, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case CB_SHOWDROPDOWN:
-      if (wParam)
-        ShowDrop(h, c);
-      else
-        CloseDrop(h, c, true);
+      (void)(wParam ? ShowDrop(h, c) : CloseDrop(h, c, true));
       return TRUE;
     case CB_GETDROPPEDSTATE:
       return c->Dropped;
@@ -746,7 +747,7 @@ void RegisterComboBoxClasses() {
 void ComboListDone(HWND combo, bool accept, POINT) {
   TComboData* c = combo ? ControlData<TComboData>(combo) : nullptr;
   if (!c || !c->Dropped) return;
-  CloseDrop(combo, c, accept);
+  (void)CloseDrop(combo, c, accept);
 }
 
 }  // namespace detail

@@ -21,23 +21,21 @@ void RegisterCommonControlClasses() {
   RegisterSysLinkClass();
 }
 
-LRESULT SendNotify(HWND from, UINT code, NMHDR* header) {
+bool SendNotify(HWND from, UINT code, NMHDR* header, LRESULT* answer) {
   header->hwndFrom = from;
   header->idFrom = UINT_PTR(ControlId(from));
   header->code = code;
-  HWND target = NotifyTarget(from);
-  if (!target) return 0;
-  return SendMessageA(target, WM_NOTIFY, WPARAM(header->idFrom), LPARAM(header));
+  return SendToParent(from, WM_NOTIFY, WPARAM(header->idFrom), LPARAM(header), answer);
 }
 
-LRESULT SendSimpleNotify(HWND from, UINT code) {
+bool SendSimpleNotify(HWND from, UINT code, LRESULT* answer) {
   NMHDR h;
-  return SendNotify(from, code, &h);
+  return SendNotify(from, code, &h, answer);
 }
 
-LRESULT SendCustomDraw(HWND from, NMCUSTOMDRAW& cd, DWORD stage) {
+bool SendCustomDraw(HWND from, NMCUSTOMDRAW& cd, DWORD stage, LRESULT* flags) {
   cd.dwDrawStage = stage;
-  return SendNotify(from, NM_CUSTOMDRAW, &cd.hdr);
+  return SendNotify(from, NM_CUSTOMDRAW, &cd.hdr, flags);
 }
 
 void DrawArrow(HDC dc, RECT r, TArrowDirection direction, int size, COLORREF colour) {

@@ -25,13 +25,14 @@ void RegisterSysLinkClass();
 int HeaderTotalWidth(HWND header);
 
 // Fills in the record's header (sender, its id, the code) and sends
-// WM_NOTIFY to the control's parent; answers the parent's result.
-LRESULT SendNotify(HWND from, UINT code, NMHDR* header);
+// WM_NOTIFY to the control's parent, its result in *answer. False when the
+// control is gone after it (see Alive).
+[[nodiscard]] bool SendNotify(HWND from, UINT code, NMHDR* header, LRESULT* answer = nullptr);
 // A notification that carries nothing but its header.
-LRESULT SendSimpleNotify(HWND from, UINT code);
+[[nodiscard]] bool SendSimpleNotify(HWND from, UINT code, LRESULT* answer = nullptr);
 
-// One custom-draw stage: answers the parent's CDRF_* flags.
-LRESULT SendCustomDraw(HWND from, NMCUSTOMDRAW& cd, DWORD stage);
+// One custom-draw stage, the parent's CDRF_* flags in *flags.
+[[nodiscard]] bool SendCustomDraw(HWND from, NMCUSTOMDRAW& cd, DWORD stage, LRESULT* flags);
 
 // A solid triangle pointing up, down, left or right, centred in r, `size`
 // pixels along its base.

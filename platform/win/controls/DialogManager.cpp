@@ -313,12 +313,16 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, const TDialogTemplate& t, HW
     HWND c = CreateWindowExA(item.ExStyle, item.ClassName.c_str(), item.Text.c_str(),
                              item.Style | WS_CHILD | WS_VISIBLE, b.left, b.top, b.right - b.left, b.bottom - b.top,
                              h, reinterpret_cast<HMENU>(intptr_t(item.Id)), instance, nullptr);
+    if (!IsWindow(h)) return nullptr;
     if (!c) {
       if (style & DS_NOFAILCREATE) continue;
       DestroyWindow(h);
       return nullptr;
     }
     SendMessageA(c, WM_SETFONT, WPARAM(s->Font), FALSE);
+    // The dialog hears of each child made (an owner-drawn one asks it to
+    // measure), and may be destroyed meanwhile.
+    if (!IsWindow(h)) return nullptr;
     if (!s->DefId && (DlgCode(c) & DLGC_DEFPUSHBUTTON)) s->DefId = item.Id;
   }
   HWND first = GetNextDlgTabItem(h, nullptr, FALSE);

@@ -121,7 +121,9 @@ int CharFromX(HWND h, TEditData* e, int x) {
   return Length(e);
 }
 
-void ScrollCaretIntoView(HWND h, TEditData* e) {
+// What sends answers whether the edit is still there: its parent may
+// destroy it from any notification (see Alive).
+[[nodiscard]] bool ScrollCaretIntoView(HWND h, TEditData* e) {
   const RECT fr = FormatRect(h, e);
   const int width = std::max<int>(1, fr.right - fr.left);
   const int tw = TextWidth(h, e);
@@ -134,10 +136,9 @@ void ScrollCaretIntoView(HWND h, TEditData* e) {
     if (cx + 1 > e->Scroll + width) e->Scroll = cx + 1 - width + width / 4;
     e->Scroll = std::clamp(e->Scroll, 0, std::max(0, tw + 1 - width));
   }
-  if (old != e->Scroll) {
-    InvalidateRect(h, nullptr, FALSE);
-    NotifyParent(h, EN_HSCROLL);
-  }
+  if (old == e->Scroll) return true;
+  InvalidateRect(h, nullptr, FALSE);
+  return NotifyParent(h, EN_HSCROLL);
 }
 
 void PlaceCaret(HWND h, TEditData* e) {
@@ -146,33 +147,32 @@ void PlaceCaret(HWND h, TEditData* e) {
   SetCaretPos(TextOrigin(h, e) + e->Offsets[size_t(e->Caret)], fr.top);
 }
 
-void Refresh(HWND h, TEditData* e) {
-  ScrollCaretIntoView(h, e);
+[[nodiscard]] bool Refresh(HWND h, TEditData* e) {
+  if (!ScrollCaretIntoView(h, e)) return false;
   InvalidateRect(h, nullptr, FALSE);
   PlaceCaret(h, e);
+  return true;
 }
 
-void SetSelection(HWND h, TEditData* e, int anchor, int caret) {
+[[nodiscard]] bool SetSelection(HWND h, TEditData* e, int anchor, int caret) {
   const int len = Length(e);
   anchor = std::clamp(anchor, 0, len);
   caret = std::clamp(caret, 0, len);
-  if (anchor == e->Anchor && caret == e->Caret) return;
+  if (anchor == e->Anchor && caret == e->Caret) return true;
   e->Anchor = anchor;
   e->Caret = caret;
   e->LastWasTyping = false;
-  Refresh(h, e);
+  return Refresh(h, e);
 }
 
 // Keeps the window manager's copy of the text in step, for anyone who reads
 // it without asking the control.
 void SyncWindowText(HWND h, TEditData* e) { DefWindowProcA(h, WM_SETTEXT, 0, LPARAM(e->Text.c_str())); }
 
-void Changed(HWND h, TEditData* e) {
+[[nodiscard]] bool Changed(HWND h, TEditData* e) {
   e->OffsetsValid = false;
   SyncWindowText(h, e);
-  Refresh(h, e);
-  NotifyParent(h, EN_UPDATE);
-  NotifyParent(h, EN_CHANGE);
+  return Refresh(h, e) && NotifyParent(h, EN_UPDATE) && NotifyParent(h, EN_CHANGE);
 }
 
 void SaveUndo(TEditData* e) {
@@ -189,31 +189,29 @@ std::string ApplyCase(HWND h, std::string s) {
   return s;
 }
 
-// Replaces the selection; the limit cuts what does not fit. Answers false
-// when nothing could be inserted.
-bool ReplaceSelection(HWND h, TEditData* e, std::string text, bool typing, bool undoable) {
+// Replaces the selection; the limit cuts what does not fit.
+[[nodiscard]] bool ReplaceSelection(HWND h, TEditData* e, std::string text, bool typing, bool undoable) {
   const int lo = SelLow(e), hi = SelHigh(e);
   const int room = e->Limit - (Length(e) - (hi - lo));
   if (int(text.size()) > room) {
-    NotifyParent(h, EN_MAXTEXT);
-    if (room <= 0 && !text.empty()) return false;
+    if (!NotifyParent(h, EN_MAXTEXT)) return false;
+    if (room <= 0 && !text.empty()) return true;
     text.resize(size_t(std::max(0, room)));
   }
-  if (text.empty() && lo == hi) return false;
+  if (text.empty() && lo == hi) return true;
   if (undoable && (!typing || !e->LastWasTyping || !e->HasUndo)) SaveUndo(e);
   e->Text = e->Text.substr(0, size_t(lo)) + text + e->Text.substr(size_t(hi));
   e->Anchor = e->Caret = lo + int(text.size());
   e->LastWasTyping = typing;
   e->Modified = true;
-  Changed(h, e);
-  return true;
+  return Changed(h, e);
 }
 
-void DeleteRange(HWND h, TEditData* e, int lo, int hi) {
-  if (lo >= hi) return;
+[[nodiscard]] bool DeleteRange(HWND h, TEditData* e, int lo, int hi) {
+  if (lo >= hi) return true;
   e->Anchor = lo;
   e->Caret = hi;
-  ReplaceSelection(h, e, std::string(), false, true);
+  return ReplaceSelection(h, e, std::string(), false, true);
 }
 
 bool IsWordChar(char c) { return c != ' ' && c != '\t'; }
@@ -231,15 +229,15 @@ int WordRight(const TEditData* e, int pos) {
   return pos;
 }
 
-void SelectWordAt(HWND h, TEditData* e, int pos) {
+[[nodiscard]] bool SelectWordAt(HWND h, TEditData* e, int pos) {
   const int len = Length(e);
-  if (len == 0) return;
+  if (len == 0) return true;
   if (pos >= len) pos = len - 1;
   const bool word = IsWordChar(e->Text[size_t(pos)]);
   int lo = pos, hi = pos;
   while (lo > 0 && IsWordChar(e->Text[size_t(lo - 1)]) == word) --lo;
   while (hi < len && IsWordChar(e->Text[size_t(hi)]) == word) ++hi;
-  SetSelection(h, e, lo, hi);
+  return SetSelection(h, e, lo, hi);
 }
 
 bool KeyDown(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
@@ -250,17 +248,17 @@ void Copy(HWND h, TEditData* e) {
   (void)h;
 }
 
-void Paste(HWND h, TEditData* e) {
-  if (ReadOnly(h)) return;
+[[nodiscard]] bool Paste(HWND h, TEditData* e) {
+  if (ReadOnly(h)) return true;
   std::string text = GetClipboardText();
   // One line only: what follows a line break is not pasted.
   const size_t eol = text.find_first_of("\r\n");
   if (eol != std::string::npos) text.resize(eol);
-  ReplaceSelection(h, e, ApplyCase(h, text), false, true);
+  return ReplaceSelection(h, e, ApplyCase(h, text), false, true);
 }
 
-void Undo(HWND h, TEditData* e) {
-  if (ReadOnly(h) || !e->HasUndo) return;
+[[nodiscard]] bool Undo(HWND h, TEditData* e) {
+  if (ReadOnly(h) || !e->HasUndo) return true;
   std::swap(e->Text, e->UndoText);
   std::swap(e->Anchor, e->UndoAnchor);
   std::swap(e->Caret, e->UndoCaret);
@@ -268,11 +266,11 @@ void Undo(HWND h, TEditData* e) {
   e->Caret = std::clamp(e->Caret, 0, Length(e));
   e->LastWasTyping = false;
   e->Modified = true;
-  Changed(h, e);
+  return Changed(h, e);
 }
 
-void MoveCaret(HWND h, TEditData* e, int to, bool extend) {
-  SetSelection(h, e, extend ? e->Anchor : to, to);
+[[nodiscard]] bool MoveCaret(HWND h, TEditData* e, int to, bool extend) {
+  return SetSelection(h, e, extend ? e->Anchor : to, to);
 }
 
 bool OnKeyDown(HWND h, TEditData* e, WPARAM vk) {
@@ -280,30 +278,30 @@ bool OnKeyDown(HWND h, TEditData* e, WPARAM vk) {
   switch (vk) {
     case VK_LEFT:
       if (!shift && SelLow(e) != SelHigh(e) && !ctrl)
-        MoveCaret(h, e, SelLow(e), false);
+        (void)MoveCaret(h, e, SelLow(e), false);
       else
-        MoveCaret(h, e, ctrl ? WordLeft(e, e->Caret) : std::max(0, e->Caret - 1), shift);
+        (void)MoveCaret(h, e, ctrl ? WordLeft(e, e->Caret) : std::max(0, e->Caret - 1), shift);
       return true;
     case VK_RIGHT:
       if (!shift && SelLow(e) != SelHigh(e) && !ctrl)
-        MoveCaret(h, e, SelHigh(e), false);
+        (void)MoveCaret(h, e, SelHigh(e), false);
       else
-        MoveCaret(h, e, ctrl ? WordRight(e, e->Caret) : std::min(Length(e), e->Caret + 1), shift);
+        (void)MoveCaret(h, e, ctrl ? WordRight(e, e->Caret) : std::min(Length(e), e->Caret + 1), shift);
       return true;
     case VK_HOME:
-      MoveCaret(h, e, 0, shift);
+      (void)MoveCaret(h, e, 0, shift);
       return true;
     case VK_END:
-      MoveCaret(h, e, Length(e), shift);
+      (void)MoveCaret(h, e, Length(e), shift);
       return true;
     case VK_DELETE:
       if (shift) {
         SendMessageA(h, WM_CUT, 0, 0);
       } else if (!ReadOnly(h)) {
         if (SelLow(e) != SelHigh(e))
-          DeleteRange(h, e, SelLow(e), SelHigh(e));
+          (void)DeleteRange(h, e, SelLow(e), SelHigh(e));
         else
-          DeleteRange(h, e, e->Caret, ctrl ? WordRight(e, e->Caret) : std::min(Length(e), e->Caret + 1));
+          (void)DeleteRange(h, e, e->Caret, ctrl ? WordRight(e, e->Caret) : std::min(Length(e), e->Caret + 1));
       }
       return true;
     case VK_INSERT:
@@ -319,7 +317,7 @@ bool OnKeyDown(HWND h, TEditData* e, WPARAM vk) {
 
 void OnChar(HWND h, TEditData* e, WPARAM ch) {
   switch (ch) {
-    case 0x01: SetSelection(h, e, 0, Length(e)); return;       // Ctrl+A
+    case 0x01: (void)SetSelection(h, e, 0, Length(e)); return;       // Ctrl+A
     case 0x03: SendMessageA(h, WM_COPY, 0, 0); return;         // Ctrl+C
     case 0x16: SendMessageA(h, WM_PASTE, 0, 0); return;        // Ctrl+V
     case 0x18: SendMessageA(h, WM_CUT, 0, 0); return;          // Ctrl+X
@@ -327,19 +325,19 @@ void OnChar(HWND h, TEditData* e, WPARAM ch) {
     case 0x08:                                                 // Backspace
       if (ReadOnly(h)) return;
       if (SelLow(e) != SelHigh(e))
-        DeleteRange(h, e, SelLow(e), SelHigh(e));
+        (void)DeleteRange(h, e, SelLow(e), SelHigh(e));
       else if (e->Caret > 0)
-        DeleteRange(h, e, e->Caret - 1, e->Caret);
+        (void)DeleteRange(h, e, e->Caret - 1, e->Caret);
       return;
     case 0x7F:                                                 // Ctrl+Backspace
-      if (!ReadOnly(h) && SelLow(e) == SelHigh(e)) DeleteRange(h, e, WordLeft(e, e->Caret), e->Caret);
+      if (!ReadOnly(h) && SelLow(e) == SelHigh(e)) (void)DeleteRange(h, e, WordLeft(e, e->Caret), e->Caret);
       return;
     default: break;
   }
   if (ch < 0x20 || ch > 0xFF || ReadOnly(h)) return;
   const char c = char(ch);
   if ((StyleOf(h) & ES_NUMBER) && (c < '0' || c > '9')) return;
-  ReplaceSelection(h, e, ApplyCase(h, std::string(1, c)), true, true);
+  (void)ReplaceSelection(h, e, ApplyCase(h, std::string(1, c)), true, true);
 }
 
 void Paint(HWND h, HDC dc, TEditData* e) {
@@ -347,7 +345,11 @@ void Paint(HWND h, HDC dc, TEditData* e) {
   RECT client;
   GetClientRect(h, &client);
   const int saved = SaveDC(dc);
-  HBRUSH brush = ControlColorBrush(h, dc, (!enabled || ReadOnly(h)) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+  HBRUSH brush = nullptr;
+  if (!ControlColorBrush(h, dc, (!enabled || ReadOnly(h)) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, &brush)) {
+    RestoreDC(dc, saved);
+    return;
+  }
   FillRect(dc, &client, brush);
   SelectObject(dc, ControlFont(e->Font));
   const RECT fr = FormatRect(h, e);
@@ -367,14 +369,14 @@ void Paint(HWND h, HDC dc, TEditData* e) {
   RestoreDC(dc, saved);
 }
 
-void SetText(HWND h, TEditData* e, const char* text) {
+[[nodiscard]] bool SetText(HWND h, TEditData* e, const char* text) {
   e->Text = text ? text : "";
   e->Anchor = e->Caret = 0;
   e->Scroll = 0;
   e->Modified = false;
   e->HasUndo = false;
   e->LastWasTyping = false;
-  Changed(h, e);
+  return Changed(h, e);
 }
 
 void FontChanged(HWND h, TEditData* e, bool) {
@@ -384,7 +386,7 @@ void FontChanged(HWND h, TEditData* e, bool) {
     CreateCaret(h, nullptr, 1, e->LineHeight);
     ShowCaret(h);
   }
-  Refresh(h, e);
+  (void)Refresh(h, e);
 }
 
 // The window going, its text set, sized and enabled.
@@ -395,10 +397,10 @@ std::optional<LRESULT> WindowMessage(HWND h, TEditData* e, UINT msg, WPARAM wPar
       FreeControlData<TEditData>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
     case WM_SETTEXT:
-      SetText(h, e, reinterpret_cast<const char*>(lParam));
+      (void)SetText(h, e, reinterpret_cast<const char*>(lParam));
       return TRUE;
     case WM_SIZE:
-      ScrollCaretIntoView(h, e);
+      if (!ScrollCaretIntoView(h, e)) return 0;
       InvalidateRect(h, nullptr, FALSE);
       PlaceCaret(h, e);
       break;
@@ -423,14 +425,14 @@ std::optional<LRESULT> FocusAndKeyMessage(HWND h, TEditData* e, UINT msg, WPARAM
       PlaceCaret(h, e);
       ShowCaret(h);
       InvalidateRect(h, nullptr, FALSE);
-      NotifyParent(h, EN_SETFOCUS);
+      (void)NotifyParent(h, EN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
       e->Focused = false;
       e->Selecting = false;
       DestroyCaret();
       InvalidateRect(h, nullptr, FALSE);
-      NotifyParent(h, EN_KILLFOCUS);
+      (void)NotifyParent(h, EN_KILLFOCUS);
       return 0;
     case WM_KEYDOWN:
       if (OnKeyDown(h, e, wParam)) return 0;
@@ -449,18 +451,18 @@ std::optional<LRESULT> MouseMessage(HWND h, TEditData* e, UINT msg, WPARAM wPara
   switch (msg) {
     case WM_LBUTTONDOWN: {
       if (GetFocus() != h) SetFocus(h);
-      if (!IsWindow(h) || GetFocus() != h) return 0;
+      if (!Alive(h) || GetFocus() != h) return 0;
       const int pos = CharFromX(h, e, GET_X_LPARAM(lParam));
-      MoveCaret(h, e, pos, (wParam & MK_SHIFT) != 0);
+      if (!MoveCaret(h, e, pos, (wParam & MK_SHIFT) != 0)) return 0;
       e->Selecting = true;
       SetCapture(h);
       return 0;
     }
     case WM_LBUTTONDBLCLK:
-      SelectWordAt(h, e, CharFromX(h, e, GET_X_LPARAM(lParam)));
+      (void)SelectWordAt(h, e, CharFromX(h, e, GET_X_LPARAM(lParam)));
       return 0;
     case WM_MOUSEMOVE:
-      if (e->Selecting && GetCapture() == h) MoveCaret(h, e, CharFromX(h, e, GET_X_LPARAM(lParam)), true);
+      if (e->Selecting && GetCapture() == h) (void)MoveCaret(h, e, CharFromX(h, e, GET_X_LPARAM(lParam)), true);
       return 0;
     case WM_LBUTTONUP:
       if (e->Selecting) {
@@ -483,20 +485,20 @@ std::optional<LRESULT> ClipboardMessage(HWND h, TEditData* e, UINT msg, WPARAM, 
     case WM_CUT:
       if (ReadOnly(h) || e->Password) return 0;
       Copy(h, e);
-      DeleteRange(h, e, SelLow(e), SelHigh(e));
+      (void)DeleteRange(h, e, SelLow(e), SelHigh(e));
       return 0;
     case WM_COPY:
       Copy(h, e);
       return 0;
     case WM_PASTE:
-      Paste(h, e);
+      (void)Paste(h, e);
       return 0;
     case WM_CLEAR:
-      if (!ReadOnly(h)) DeleteRange(h, e, SelLow(e), SelHigh(e));
+      if (!ReadOnly(h)) (void)DeleteRange(h, e, SelLow(e), SelHigh(e));
       return 0;
     case WM_UNDO:
     case EM_UNDO:
-      Undo(h, e);
+      (void)Undo(h, e);
       return TRUE;
     case EM_CANUNDO:
       return e->HasUndo;
@@ -522,20 +524,20 @@ std::optional<LRESULT> TextMessage(HWND h, TEditData* e, UINT msg, WPARAM wParam
     case EM_SETSEL: {
       int start = int(intptr_t(wParam)), end = int(lParam);
       if (start == -1) {
-        SetSelection(h, e, e->Caret, e->Caret);
+        (void)SetSelection(h, e, e->Caret, e->Caret);
         return 0;
       }
       const int len = Length(e);
       if (end < 0 || end > len) end = len;
       if (start < 0 || start > len) start = len;
-      SetSelection(h, e, start, end);
+      (void)SetSelection(h, e, start, end);
       return 0;
     }
     case EM_REPLACESEL:
-      if (lParam) ReplaceSelection(h, e, ApplyCase(h, reinterpret_cast<const char*>(lParam)), false, wParam != 0);
+      if (lParam) (void)ReplaceSelection(h, e, ApplyCase(h, reinterpret_cast<const char*>(lParam)), false, wParam != 0);
       return 0;
     case EM_SCROLLCARET:
-      ScrollCaretIntoView(h, e);
+      (void)ScrollCaretIntoView(h, e);
       return TRUE;
     case EM_GETMODIFY:
       return e->Modified;
@@ -592,14 +594,14 @@ std::optional<LRESULT> AppearanceMessage(HWND h, TEditData* e, UINT msg, WPARAM 
       } else {
         e->HasCustomRect = false;
       }
-      Refresh(h, e);
+      (void)Refresh(h, e);
       return 0;
     case EM_SETPASSWORDCHAR: {
       e->Password = char(wParam);
       const DWORD style = StyleOf(h);
       SetWindowLongPtrA(h, GWL_STYLE, LONG_PTR(e->Password ? style | ES_PASSWORD : style & ~ES_PASSWORD));
       e->OffsetsValid = false;
-      Refresh(h, e);
+      (void)Refresh(h, e);
       return 0;
     }
     case EM_GETPASSWORDCHAR:
@@ -614,7 +616,7 @@ std::optional<LRESULT> AppearanceMessage(HWND h, TEditData* e, UINT msg, WPARAM 
       const int fontMargin = 2;
       if (wParam & EC_LEFTMARGIN) e->LeftMargin = LOWORD(uintptr_t(lParam)) == EC_USEFONTINFO ? fontMargin : LOWORD(uintptr_t(lParam));
       if (wParam & EC_RIGHTMARGIN) e->RightMargin = HIWORD(uintptr_t(lParam)) == EC_USEFONTINFO ? fontMargin : HIWORD(uintptr_t(lParam));
-      Refresh(h, e);
+      (void)Refresh(h, e);
       return 0;
     }
     case EM_GETMARGINS:

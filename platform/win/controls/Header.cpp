@@ -100,35 +100,38 @@ int HitTest(HWND h, THeaderData* d, POINT p, UINT* flags) {
 
 // ---- notifications ----
 
-LRESULT NotifyItem(HWND h, UINT code, int index, HDITEMA* item, int button = 0) {
+// These answer whether the header is still there, the parent's answer in
+// *answer: it may destroy the header from any notification (see Alive).
+[[nodiscard]] bool NotifyItem(HWND h, UINT code, int index, HDITEMA* item, LRESULT* answer = nullptr) {
   NMHEADERA nm;
   nm.iItem = index;
-  nm.iButton = button;
+  nm.iButton = 0;
   nm.pitem = item;
-  return SendNotify(h, code, &nm.hdr);
+  return SendNotify(h, code, &nm.hdr, answer);
 }
 
-LRESULT NotifyWidth(HWND h, UINT code, int index, int width) {
+[[nodiscard]] bool NotifyWidth(HWND h, UINT code, int index, int width, LRESULT* answer = nullptr) {
   HDITEMA it;
   it.mask = HDI_WIDTH;
   it.cxy = width;
-  return NotifyItem(h, code, index, &it);
+  return NotifyItem(h, code, index, &it, answer);
 }
 
 // A width the parent agrees to, applied.
-void ChangeWidth(HWND h, THeaderData* d, int index, int width) {
+[[nodiscard]] bool ChangeWidth(HWND h, THeaderData* d, int index, int width) {
   width = std::max(0, width);
-  if (!Valid(d, index) || d->Items[size_t(index)].Width == width) return;
-  if (NotifyWidth(h, HDN_ITEMCHANGING, index, width)) return;
-  if (!IsWindow(h) || !Valid(d, index)) return;
+  if (!Valid(d, index) || d->Items[size_t(index)].Width == width) return true;
+  LRESULT refused = 0;
+  if (!NotifyWidth(h, HDN_ITEMCHANGING, index, width, &refused)) return false;
+  if (refused || !Valid(d, index)) return true;
   d->Items[size_t(index)].Width = width;
   InvalidateRect(h, nullptr, TRUE);
-  NotifyWidth(h, HDN_ITEMCHANGED, index, width);
+  return NotifyWidth(h, HDN_ITEMCHANGED, index, width);
 }
 
 // ---- painting ----
 
-void DrawItem(HWND h, HDC dc, THeaderData* d, int index, RECT r) {
+[[nodiscard]] bool DrawItem(HWND h, HDC dc, THeaderData* d, int index, RECT r) {
   const THeaderItem& it = d->Items[size_t(index)];
   const bool pressed = index == d->Pressed && d->PressedInside;
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
@@ -146,14 +149,11 @@ void DrawItem(HWND h, HDC dc, THeaderData* d, int index, RECT r) {
     dis.hDC = dc;
     dis.rcItem = r;
     dis.itemData = ULONG_PTR(it.Param);
-    const int saved = SaveDC(dc);
-    if (HWND target = NotifyTarget(h)) SendMessageA(target, WM_DRAWITEM, WPARAM(dis.CtlID), LPARAM(&dis));
-    RestoreDC(dc, saved);
-    return;
+    return ParentDrawsItem(h, dis);
   }
   RECT content{r.left + kTextMargin, r.top + 1, r.right - kTextMargin, r.bottom - 1};
   if (pressed) OffsetRect(&content, 1, 1);
-  if (content.right <= content.left) return;
+  if (content.right <= content.left) return true;
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, r.left + 2, r.top + 2, r.right - 2, r.bottom - 2);
   int cx = 0, cy = 0;
@@ -188,6 +188,7 @@ void DrawItem(HWND h, HDC dc, THeaderData* d, int index, RECT r) {
     DrawArrow(dc, ar, (it.Fmt & HDF_SORTUP) ? adUp : adDown, 7, GetSysColor(COLOR_BTNSHADOW));
   }
   RestoreDC(dc, saved);
+  return true;
 }
 
 void Paint(HWND h, HDC dc, THeaderData* d) {
@@ -196,9 +197,15 @@ void Paint(HWND h, HDC dc, THeaderData* d) {
   const int saved = SaveDC(dc);
   SelectObject(dc, ControlFont(d->Font));
   int x = 0;
-  for (int i : d->Order) {
+  // In the order it had: the parent drawing an item may change it.
+  const std::vector<int> order = d->Order;
+  for (int i : order) {
+    if (!Valid(d, i)) continue;
     const RECT r = ItemRect(h, d, i);
-    if (r.right > r.left) DrawItem(h, dc, d, i, r);
+    if (r.right > r.left && !DrawItem(h, dc, d, i, r)) {
+      RestoreDC(dc, saved);
+      return;
+    }
     x = r.right;
   }
   // Past the last column: an empty raised face.
@@ -229,10 +236,11 @@ void OnButtonDown(HWND h, THeaderData* d, POINT p, bool dbl) {
   if (i < 0) return;
   if (flags & (HHT_ONDIVIDER | HHT_ONDIVOPEN)) {
     if (dbl) {
-      NotifyItem(h, HDN_DIVIDERDBLCLICK, i, nullptr);
+      (void)NotifyItem(h, HDN_DIVIDERDBLCLICK, i, nullptr);
       return;
     }
-    if (NotifyWidth(h, HDN_BEGINTRACK, i, d->Items[size_t(i)].Width)) return;
+    LRESULT refused = 0;
+    if (!NotifyWidth(h, HDN_BEGINTRACK, i, d->Items[size_t(i)].Width, &refused) || refused || !Valid(d, i)) return;
     d->Tracking = i;
     d->TrackStartX = p.x;
     d->TrackStartWidth = d->TrackWidth = d->Items[size_t(i)].Width;
@@ -241,7 +249,7 @@ void OnButtonDown(HWND h, THeaderData* d, POINT p, bool dbl) {
     return;
   }
   if (dbl) {
-    NotifyItem(h, HDN_ITEMDBLCLICK, i, nullptr);
+    (void)NotifyItem(h, HDN_ITEMDBLCLICK, i, nullptr);
     return;
   }
   if (!(StyleOf(h) & HDS_BUTTONS)) return;
@@ -256,8 +264,9 @@ void OnMouseMove(HWND h, THeaderData* d, POINT p) {
     const int width = std::max(0, d->TrackStartWidth + p.x - d->TrackStartX);
     if (width == d->TrackWidth) return;
     d->TrackWidth = width;
-    if (NotifyWidth(h, HDN_TRACK, d->Tracking, width)) return;
-    if (StyleOf(h) & HDS_FULLDRAG) ChangeWidth(h, d, d->Tracking, width);
+    LRESULT refused = 0;
+    if (!NotifyWidth(h, HDN_TRACK, d->Tracking, width, &refused) || refused) return;
+    if (StyleOf(h) & HDS_FULLDRAG) (void)ChangeWidth(h, d, d->Tracking, width);
     else if (Valid(d, d->Tracking)) ShowTrackLine(h, d, ItemRect(h, d, d->Tracking).left + width);
     return;
   }
@@ -276,8 +285,7 @@ void EndMouse(HWND h, THeaderData* d, bool cancelled) {
     d->Tracking = -1;
     if (d->TrackLine >= 0) ShowTrackLine(h, d, -1);
     if (GetCapture() == h) ReleaseCapture();
-    NotifyWidth(h, HDN_ENDTRACK, i, width);
-    if (!cancelled && IsWindow(h)) ChangeWidth(h, d, i, width);
+    if (NotifyWidth(h, HDN_ENDTRACK, i, width) && !cancelled) (void)ChangeWidth(h, d, i, width);
     return;
   }
   if (d->Pressed >= 0) {
@@ -287,7 +295,7 @@ void EndMouse(HWND h, THeaderData* d, bool cancelled) {
     d->PressedInside = false;
     if (GetCapture() == h) ReleaseCapture();
     InvalidateRect(h, nullptr, FALSE);
-    if (inside && !cancelled) NotifyItem(h, HDN_ITEMCLICK, i, nullptr);
+    if (inside && !cancelled) (void)NotifyItem(h, HDN_ITEMCLICK, i, nullptr);
   }
 }
 
@@ -352,12 +360,12 @@ LRESULT OnSetItem(HWND h, THeaderData* d, WPARAM index, LPARAM lParam) {
   const auto* it = reinterpret_cast<const HDITEMA*>(lParam);
   if (!it || !Valid(d, int(index))) return FALSE;
   HDITEMA copy = *it;
-  if (NotifyItem(h, HDN_ITEMCHANGING, int(index), &copy)) return FALSE;
-  if (!IsWindow(h) || !Valid(d, int(index))) return FALSE;
+  LRESULT refused = 0;
+  if (!NotifyItem(h, HDN_ITEMCHANGING, int(index), &copy, &refused) || refused || !Valid(d, int(index))) return FALSE;
   ApplyItem(d->Items[index], *it);
   if (it->mask & HDI_ORDER) MoveToPosition(d, int(index), it->iOrder);
   InvalidateRect(h, nullptr, TRUE);
-  NotifyItem(h, HDN_ITEMCHANGED, int(index), &copy);
+  (void)NotifyItem(h, HDN_ITEMCHANGED, int(index), &copy);
   return TRUE;
 }
 
@@ -437,9 +445,11 @@ LRESULT HeaderProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CAPTURECHANGED:
       if (reinterpret_cast<HWND>(lParam) != h) EndMouse(h, d, true);
       return 0;
-    case WM_RBUTTONUP:
-      if (SendSimpleNotify(h, NM_RCLICK)) return 0;
+    case WM_RBUTTONUP: {
+      LRESULT handled = 0;
+      if (!SendSimpleNotify(h, NM_RCLICK, &handled) || handled) return 0;
       break;
+    }
     case HDM_GETITEMCOUNT: return LRESULT(d->Items.size());
     case HDM_INSERTITEMA: return OnInsert(h, d, wParam, lParam);
     case HDM_DELETEITEM: return OnDelete(h, d, wParam);

@@ -184,10 +184,15 @@ void ShowItem(HWND h, TListData* l, int i) {
 // box's list.
 bool DropList(HWND h, const TListData* l) { return l->Combo && !(StyleOf(h) & WS_CHILD); }
 
-void Notify(HWND h, TListData* l, WORD code) {
-  if (DropList(h, l)) return;
-  if (StyleOf(h) & LBS_NOTIFY) NotifyParent(h, code);
+// What the list sends answers whether it is still there (see Alive).
+[[nodiscard]] bool Notify(HWND h, TListData* l, WORD code) {
+  if (DropList(h, l) || !(StyleOf(h) & LBS_NOTIFY)) return true;
+  return NotifyParent(h, code);
 }
+
+// The window whose parent hears of the list's items: a combo box's, or the
+// list's own.
+HWND Teller(HWND h, const TListData* l) { return l->Combo ? l->Combo : h; }
 
 void SetCaret(HWND h, TListData* l, int i) {
   ShowItem(h, l, i);
@@ -214,34 +219,41 @@ void SelectRange(HWND h, TListData* l, int a, int b, bool select) {
   Invalidate(h, l);
 }
 
-void RequestMeasure(HWND h, TListData* l, int i) {
+[[nodiscard]] bool RequestMeasure(HWND h, TListData* l, int i) {
   MEASUREITEMSTRUCT mis;
   mis.CtlType = l->Combo ? ODT_COMBOBOX : ODT_LISTBOX;
-  const HWND target = l->Combo ? NotifyTarget(l->Combo) : NotifyTarget(h);
-  mis.CtlID = UINT(ControlId(l->Combo ? l->Combo : h));
+  mis.CtlID = UINT(ControlId(Teller(h, l)));
   mis.itemID = UINT(i);
   mis.itemHeight = UINT(std::max(1, l->ItemHeight));
   if (Valid(h, l, i) && !NoData(h)) mis.itemData = l->Items[size_t(i)].Data;
-  if (target) SendMessageA(target, WM_MEASUREITEM, WPARAM(mis.CtlID), LPARAM(&mis));
+  if (!SendToParent(h, WM_MEASUREITEM, WPARAM(mis.CtlID), LPARAM(&mis), nullptr, Teller(h, l))) return false;
   if (i < 0 || !Variable(h)) {
     l->ItemHeight = int(std::max<UINT>(1, mis.itemHeight));
   } else if (Valid(h, l, i)) {
     l->Items[size_t(i)].Height = int(std::max<UINT>(1, mis.itemHeight));
   }
+  return true;
 }
 
-int CompareItems(HWND h, TListData* l, const TItem& a, const TItem& b) {
-  if (HasStrings(h)) return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.Text.data(), int(a.Text.size()),
-                                           b.Text.data(), int(b.Text.size())) - 2;
+// The order of two items in *order; false when the list is gone after the
+// parent compared them.
+[[nodiscard]] bool CompareItems(HWND h, TListData* l, const TItem& a, const TItem& b, int* order) {
+  if (HasStrings(h)) {
+    *order = CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.Text.data(), int(a.Text.size()), b.Text.data(),
+                            int(b.Text.size())) - 2;
+    return true;
+  }
   COMPAREITEMSTRUCT cis;
   cis.CtlType = l->Combo ? ODT_COMBOBOX : ODT_LISTBOX;
-  cis.CtlID = UINT(ControlId(l->Combo ? l->Combo : h));
-  cis.hwndItem = l->Combo ? l->Combo : h;
+  cis.CtlID = UINT(ControlId(Teller(h, l)));
+  cis.hwndItem = Teller(h, l);
   cis.itemID1 = UINT(-1);
   cis.itemData1 = a.Data;
   cis.itemData2 = b.Data;
-  const HWND target = NotifyTarget(l->Combo ? l->Combo : h);
-  return target ? int(SendMessageA(target, WM_COMPAREITEM, WPARAM(cis.CtlID), LPARAM(&cis))) : 0;
+  LRESULT r = 0;
+  const bool alive = SendToParent(h, WM_COMPAREITEM, WPARAM(cis.CtlID), LPARAM(&cis), &r, Teller(h, l));
+  *order = int(r);
+  return alive;
 }
 
 LRESULT InsertItem(HWND h, TListData* l, int index, LPARAM lParam, bool sorted) {
@@ -255,12 +267,13 @@ LRESULT InsertItem(HWND h, TListData* l, int index, LPARAM lParam, bool sorted) 
   }
   const int count = Count(h, l);
   if (sorted) {
-    index = count;
-    for (int i = 0; i < count; ++i)
-      if (CompareItems(h, l, item, l->Items[size_t(i)]) < 0) {
-        index = i;
-        break;
-      }
+    // The parent compares, and may add or take away items meanwhile.
+    index = -1;
+    for (int i = 0, order = 0; index < 0 && i < Count(h, l); ++i) {
+      if (!CompareItems(h, l, item, l->Items[size_t(i)], &order)) return LB_ERR;
+      if (order < 0) index = i;
+    }
+    if (index < 0 || index > Count(h, l)) index = Count(h, l);
   } else if (index < 0 || index > count) {
     if (index != -1) return LB_ERR;
     index = count;
@@ -269,27 +282,26 @@ LRESULT InsertItem(HWND h, TListData* l, int index, LPARAM lParam, bool sorted) 
   if (!MultiSel(h) && l->CurSel >= index) ++l->CurSel;
   if (l->Caret >= index) ++l->Caret;
   if (l->Anchor >= index) ++l->Anchor;
-  if (Variable(h)) RequestMeasure(h, l, index);
+  if (Variable(h) && !RequestMeasure(h, l, index)) return index;
   UpdateScrollBars(h, l);
   Invalidate(h, l);
   return index;
 }
 
-void NotifyDelete(HWND h, TListData* l, int i) {
-  if (!OwnerDraw(h) || NoData(h)) return;
+[[nodiscard]] bool NotifyDelete(HWND h, TListData* l, int i) {
+  if (!OwnerDraw(h) || NoData(h)) return true;
   DELETEITEMSTRUCT dis;
   dis.CtlType = l->Combo ? ODT_COMBOBOX : ODT_LISTBOX;
-  dis.CtlID = UINT(ControlId(l->Combo ? l->Combo : h));
+  dis.CtlID = UINT(ControlId(Teller(h, l)));
   dis.itemID = UINT(i);
   dis.hwndItem = h;
   dis.itemData = l->Items[size_t(i)].Data;
-  if (HWND target = NotifyTarget(l->Combo ? l->Combo : h))
-    SendMessageA(target, WM_DELETEITEM, WPARAM(dis.CtlID), LPARAM(&dis));
+  return SendToParent(h, WM_DELETEITEM, WPARAM(dis.CtlID), LPARAM(&dis), nullptr, Teller(h, l));
 }
 
 LRESULT DeleteItem(HWND h, TListData* l, int i) {
   if (NoData(h) || !Valid(h, l, i)) return LB_ERR;
-  NotifyDelete(h, l, i);
+  if (!NotifyDelete(h, l, i) || !Valid(h, l, i)) return LB_ERR;
   l->Items.erase(l->Items.begin() + i);
   auto shift = [&](int& v) {
     if (v == i) v = -1;
@@ -305,7 +317,8 @@ LRESULT DeleteItem(HWND h, TListData* l, int i) {
 }
 
 void ResetContent(HWND h, TListData* l) {
-  for (int i = 0; i < int(l->Items.size()); ++i) NotifyDelete(h, l, i);
+  for (int i = 0; i < int(l->Items.size()); ++i)
+    if (!NotifyDelete(h, l, i)) return;
   l->Items.clear();
   l->VirtualCount = 0;
   l->Top = 0;
@@ -333,13 +346,13 @@ int Find(HWND h, TListData* l, int start, const std::string& text, bool exact) {
   return int(LB_ERR);
 }
 
-void PaintItem(HWND h, HDC dc, TListData* l, int i, const RECT& r) {
+[[nodiscard]] bool PaintItem(HWND h, HDC dc, TListData* l, int i, const RECT& r) {
   const bool selected = IsSelected(h, l, i);
   const bool focus = l->Focused && i == l->Caret && !l->Combo;
   if (OwnerDraw(h)) {
     DRAWITEMSTRUCT dis;
     dis.CtlType = l->Combo ? ODT_COMBOBOX : ODT_LISTBOX;
-    dis.CtlID = UINT(ControlId(l->Combo ? l->Combo : h));
+    dis.CtlID = UINT(ControlId(Teller(h, l)));
     dis.itemID = UINT(i);
     dis.itemAction = ODA_DRAWENTIRE;
     if (selected) dis.itemState |= ODS_SELECTED;
@@ -349,11 +362,7 @@ void PaintItem(HWND h, HDC dc, TListData* l, int i, const RECT& r) {
     dis.hDC = dc;
     dis.rcItem = r;
     if (!NoData(h)) dis.itemData = l->Items[size_t(i)].Data;
-    const int saved = SaveDC(dc);
-    if (HWND target = NotifyTarget(l->Combo ? l->Combo : h))
-      SendMessageA(target, WM_DRAWITEM, WPARAM(dis.CtlID), LPARAM(&dis));
-    RestoreDC(dc, saved);
-    return;
+    return ParentDrawsItem(h, dis, Teller(h, l));
   }
   const std::string& text = l->Items[size_t(i)].Text;
   const COLORREF oldText = GetTextColor(dc);
@@ -371,27 +380,37 @@ void PaintItem(HWND h, HDC dc, TListData* l, int i, const RECT& r) {
   }
   SetTextColor(dc, oldText);
   if (focus) DrawFocusRect(dc, &r);
+  return true;
 }
 
 // A combo box's list asks its combo box for its colours (naming itself),
 // and the combo box asks its own parent.
-HBRUSH ComboListBrush(HWND h, HWND combo, HDC dc) {
-  auto brush = reinterpret_cast<HBRUSH>(SendMessageA(combo, WM_CTLCOLORLISTBOX, WPARAM(dc), LPARAM(h)));
-  if (!brush) brush = reinterpret_cast<HBRUSH>(DefWindowProcA(combo, WM_CTLCOLORLISTBOX, WPARAM(dc), LPARAM(h)));
-  return brush;
+[[nodiscard]] bool ComboListBrush(HWND h, HWND combo, HDC dc, HBRUSH* brush) {
+  *brush = reinterpret_cast<HBRUSH>(SendMessageA(combo, WM_CTLCOLORLISTBOX, WPARAM(dc), LPARAM(h)));
+  if (!Alive(h)) return false;
+  if (!*brush) *brush = reinterpret_cast<HBRUSH>(DefWindowProcA(combo, WM_CTLCOLORLISTBOX, WPARAM(dc), LPARAM(h)));
+  return true;
 }
 
 void Paint(HWND h, HDC dc, TListData* l) {
   const RECT c = ClientRect(h);
   const int saved = SaveDC(dc);
-  HBRUSH brush = l->Combo ? ComboListBrush(h, l->Combo, dc) : ControlColorBrush(h, dc, WM_CTLCOLORLISTBOX);
+  HBRUSH brush = nullptr;
+  const bool alive = l->Combo ? ComboListBrush(h, l->Combo, dc, &brush) : ControlColorBrush(h, dc, WM_CTLCOLORLISTBOX, &brush);
+  if (!alive) {
+    RestoreDC(dc, saved);
+    return;
+  }
   FillRect(dc, &c, brush);
   SelectObject(dc, ControlFont(l->Font));
   SetBkMode(dc, TRANSPARENT);
   int y = 0;
   for (int i = l->Top; i < Count(h, l) && y < c.bottom; ++i) {
     const RECT r = ItemRect(h, l, i);
-    PaintItem(h, dc, l, i, r);
+    if (!PaintItem(h, dc, l, i, r)) {
+      RestoreDC(dc, saved);
+      return;
+    }
     y = r.bottom;
   }
   // An empty list with the focus still shows where the focus is.
@@ -403,13 +422,13 @@ void Paint(HWND h, HDC dc, TListData* l) {
 }
 
 // Moves the caret as a key or the mouse asks, selecting as the style says.
-void MoveTo(HWND h, TListData* l, int i, bool shift, bool ctrl) {
-  if (Count(h, l) == 0) return;
+[[nodiscard]] bool MoveTo(HWND h, TListData* l, int i, bool shift, bool ctrl) {
+  if (Count(h, l) == 0) return true;
   i = std::clamp(i, 0, Count(h, l) - 1);
   const DWORD style = StyleOf(h);
   if (style & LBS_NOSEL) {
     SetCaret(h, l, i);
-    return;
+    return true;
   }
   if (Extended(h)) {
     if (shift) {
@@ -421,18 +440,17 @@ void MoveTo(HWND h, TListData* l, int i, bool shift, bool ctrl) {
       l->Anchor = i;
     }
     SetCaret(h, l, i);
-    Notify(h, l, LBN_SELCHANGE);
-    return;
+    return Notify(h, l, LBN_SELCHANGE);
   }
   if (MultiSel(h)) {
     SetCaret(h, l, i);
-    return;
+    return true;
   }
   const bool changed = l->CurSel != i;
   SelectOnly(h, l, i);
   SetCaret(h, l, i);
   l->Anchor = i;
-  if (changed) Notify(h, l, LBN_SELCHANGE);
+  return !changed || Notify(h, l, LBN_SELCHANGE);
 }
 
 void TypeAhead(HWND h, TListData* l, char ch) {
@@ -454,15 +472,16 @@ void TypeAhead(HWND h, TListData* l, char ch) {
       found = Find(h, l, l->Caret, l->Search, false);
     }
   }
-  if (found >= 0) MoveTo(h, l, found, false, false);
+  if (found >= 0) (void)MoveTo(h, l, found, false, false);
 }
 
 bool OnKeyDown(HWND h, TListData* l, WPARAM vk) {
   if (StyleOf(h) & LBS_WANTKEYBOARDINPUT) {
-    const LRESULT r = SendMessageA(NotifyTarget(h), WM_VKEYTOITEM, MAKEWPARAM(WORD(vk), WORD(l->Caret)), LPARAM(h));
+    LRESULT r = 0;
+    if (!SendToParent(h, WM_VKEYTOITEM, MAKEWPARAM(WORD(vk), WORD(l->Caret)), LPARAM(h), &r)) return true;
     if (r == -2) return true;
     if (r >= 0) {
-      MoveTo(h, l, int(r), false, false);
+      (void)MoveTo(h, l, int(r), false, false);
       return true;
     }
   }
@@ -471,12 +490,12 @@ bool OnKeyDown(HWND h, TListData* l, WPARAM vk) {
   const int caret = std::max(0, l->Caret);
   const int page = std::max(1, VisibleCount(h, l, l->Top) - 1);
   switch (vk) {
-    case VK_UP: case VK_LEFT: MoveTo(h, l, l->Caret < 0 ? 0 : caret - 1, shift, ctrl); return true;
-    case VK_DOWN: case VK_RIGHT: MoveTo(h, l, l->Caret < 0 ? 0 : caret + 1, shift, ctrl); return true;
-    case VK_PRIOR: MoveTo(h, l, caret - page, shift, ctrl); return true;
-    case VK_NEXT: MoveTo(h, l, caret + page, shift, ctrl); return true;
-    case VK_HOME: MoveTo(h, l, 0, shift, ctrl); return true;
-    case VK_END: MoveTo(h, l, Count(h, l) - 1, shift, ctrl); return true;
+    case VK_UP: case VK_LEFT: (void)MoveTo(h, l, l->Caret < 0 ? 0 : caret - 1, shift, ctrl); return true;
+    case VK_DOWN: case VK_RIGHT: (void)MoveTo(h, l, l->Caret < 0 ? 0 : caret + 1, shift, ctrl); return true;
+    case VK_PRIOR: (void)MoveTo(h, l, caret - page, shift, ctrl); return true;
+    case VK_NEXT: (void)MoveTo(h, l, caret + page, shift, ctrl); return true;
+    case VK_HOME: (void)MoveTo(h, l, 0, shift, ctrl); return true;
+    case VK_END: (void)MoveTo(h, l, Count(h, l) - 1, shift, ctrl); return true;
     case VK_SPACE:
       if (MultiSel(h) && Valid(h, l, l->Caret) && !NoData(h)) {
         TItem& item = l->Items[size_t(l->Caret)];
@@ -484,7 +503,7 @@ bool OnKeyDown(HWND h, TListData* l, WPARAM vk) {
         if (Extended(h) && !ctrl) SelectOnly(h, l, l->Caret);
         l->Anchor = l->Caret;
         Invalidate(h, l);
-        Notify(h, l, LBN_SELCHANGE);
+        (void)Notify(h, l, LBN_SELCHANGE);
         return true;
       }
       return false;
@@ -495,8 +514,9 @@ bool OnKeyDown(HWND h, TListData* l, WPARAM vk) {
 void OnChar(HWND h, TListData* l, WPARAM ch) {
   if (ch < ' ' || ch > 0xFF) return;
   if ((StyleOf(h) & LBS_WANTKEYBOARDINPUT) && !HasStrings(h)) {
-    const LRESULT r = SendMessageA(NotifyTarget(h), WM_CHARTOITEM, MAKEWPARAM(WORD(ch), WORD(l->Caret)), LPARAM(h));
-    if (r >= 0) MoveTo(h, l, int(r), false, false);
+    LRESULT r = 0;
+    if (SendToParent(h, WM_CHARTOITEM, MAKEWPARAM(WORD(ch), WORD(l->Caret)), LPARAM(h), &r) && r >= 0)
+      (void)MoveTo(h, l, int(r), false, false);
     return;
   }
   if (!HasStrings(h)) return;
@@ -504,12 +524,12 @@ void OnChar(HWND h, TListData* l, WPARAM ch) {
   TypeAhead(h, l, char(ch));
 }
 
-void MouseSelect(HWND h, TListData* l, int i, WPARAM keys, bool down) {
-  if (!Valid(h, l, i)) return;
+[[nodiscard]] bool MouseSelect(HWND h, TListData* l, int i, WPARAM keys, bool down) {
+  if (!Valid(h, l, i)) return true;
   const bool shift = (keys & MK_SHIFT) != 0, ctrl = (keys & MK_CONTROL) != 0;
   if (StyleOf(h) & LBS_NOSEL) {
     SetCaret(h, l, i);
-    return;
+    return true;
   }
   if (Extended(h)) {
     if (down && ctrl && !shift) {
@@ -517,22 +537,18 @@ void MouseSelect(HWND h, TListData* l, int i, WPARAM keys, bool down) {
       l->Anchor = i;
       SetCaret(h, l, i);
       Invalidate(h, l);
-      Notify(h, l, LBN_SELCHANGE);
-      return;
+      return Notify(h, l, LBN_SELCHANGE);
     }
-    MoveTo(h, l, i, shift || !down, ctrl);
-    return;
+    return MoveTo(h, l, i, shift || !down, ctrl);
   }
   if (MultiSel(h)) {
-    if (down) {
-      l->Items[size_t(i)].Selected = !l->Items[size_t(i)].Selected;
-      Invalidate(h, l);
-      SetCaret(h, l, i);
-      Notify(h, l, LBN_SELCHANGE);
-    }
-    return;
+    if (!down) return true;
+    l->Items[size_t(i)].Selected = !l->Items[size_t(i)].Selected;
+    Invalidate(h, l);
+    SetCaret(h, l, i);
+    return Notify(h, l, LBN_SELCHANGE);
   }
-  MoveTo(h, l, i, false, false);
+  return MoveTo(h, l, i, false, false);
 }
 
 void OnScroll(HWND h, TListData* l, bool vertical, WORD code, int thumb) {
@@ -594,7 +610,7 @@ void ComboListMouseDown(HWND h, TListData* l, POINT p) {
     if (hit == HTVSCROLL || hit == HTHSCROLL) {
       l->ScrollTracking = true;
       DefWindowProcA(h, WM_NCLBUTTONDOWN, WPARAM(hit), MAKELPARAM(WORD(screen.x), WORD(screen.y)));
-      if (!IsWindow(h)) return;
+      if (!Alive(h)) return;
       l->ScrollTracking = false;
       if (IsWindowVisible(h) && GetCapture() != h) SetCapture(h);
       return;
@@ -604,7 +620,7 @@ void ComboListMouseDown(HWND h, TListData* l, POINT p) {
   }
   l->Tracking = true;
   const int i = ItemAtY(h, l, p.y);
-  if (Valid(h, l, i)) MoveTo(h, l, i, false, false);
+  if (Valid(h, l, i)) (void)MoveTo(h, l, i, false, false);
 }
 
 void FontChanged(HWND h, TListData* l, bool redraw) {
@@ -617,7 +633,7 @@ void FontChanged(HWND h, TListData* l, bool redraw) {
 std::optional<LRESULT> WindowMessage(HWND h, TListData* l, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
-      if (StyleOf(h) & LBS_OWNERDRAWFIXED) RequestMeasure(h, l, 0);
+      if ((StyleOf(h) & LBS_OWNERDRAWFIXED) && !RequestMeasure(h, l, 0)) return 0;
       UpdateScrollBars(h, l);
       return 0;
     case WM_NCDESTROY:
@@ -654,13 +670,13 @@ std::optional<LRESULT> FocusAndKeyMessage(HWND h, TListData* l, UINT msg, WPARAM
       l->Focused = true;
       if (l->Caret < 0 && Count(h, l) > 0) l->Caret = MultiSel(h) ? 0 : std::max(0, l->CurSel);
       Invalidate(h, l);
-      Notify(h, l, LBN_SETFOCUS);
+      (void)Notify(h, l, LBN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
       l->Focused = false;
       l->Tracking = false;
       Invalidate(h, l);
-      Notify(h, l, LBN_KILLFOCUS);
+      (void)Notify(h, l, LBN_KILLFOCUS);
       return 0;
     case WM_KEYDOWN:
       if (OnKeyDown(h, l, wParam)) return 0;
@@ -683,12 +699,11 @@ std::optional<LRESULT> MouseMessage(HWND h, TListData* l, UINT msg, WPARAM wPara
         ComboListMouseDown(h, l, p);
         return 0;
       }
-      if (GetFocus() != h) SetFocus(h);
+      // Whoever hears of the focus moving or of the selection may destroy
+      // (or recreate) the list.
+      if (GetFocus() != h && (SetFocus(h), !Alive(h))) return 0;
       const int i = ItemAtY(h, l, p.y);
-      MouseSelect(h, l, i, wParam, true);
-      // The parent may destroy (or recreate) the list from the selection's
-      // notification.
-      if (!IsWindow(h)) return 0;
+      if (!MouseSelect(h, l, i, wParam, true)) return 0;
       l->Tracking = true;
       SetCapture(h);
       return 0;
@@ -696,10 +711,7 @@ std::optional<LRESULT> MouseMessage(HWND h, TListData* l, UINT msg, WPARAM wPara
     case WM_LBUTTONDBLCLK: {
       if (DropList(h, l)) return MouseMessage(h, l, WM_LBUTTONDOWN, wParam, lParam);
       const int i = ItemAtY(h, l, GET_Y_LPARAM(lParam));
-      if (Valid(h, l, i)) {
-        MouseSelect(h, l, i, wParam, true);
-        Notify(h, l, LBN_DBLCLK);
-      }
+      if (Valid(h, l, i) && MouseSelect(h, l, i, wParam, true)) (void)Notify(h, l, LBN_DBLCLK);
       return 0;
     }
     case WM_MOUSEMOVE: {
@@ -710,7 +722,7 @@ std::optional<LRESULT> MouseMessage(HWND h, TListData* l, UINT msg, WPARAM wPara
         if (RectHas(c, p)) {
           l->ComboHot = true;
           const int i = ItemAtY(h, l, p.y);
-          if (Valid(h, l, i) && i != l->CurSel) MoveTo(h, l, i, false, false);
+          if (Valid(h, l, i) && i != l->CurSel) (void)MoveTo(h, l, i, false, false);
         }
         return 0;
       }
@@ -718,14 +730,17 @@ std::optional<LRESULT> MouseMessage(HWND h, TListData* l, UINT msg, WPARAM wPara
       int i = ItemAtY(h, l, p.y);
       if (p.y < 0) i = std::max(0, l->Top - 1);
       else if (p.y >= c.bottom) i = std::min(Count(h, l) - 1, l->Top + VisibleCount(h, l, l->Top));
-      if (Valid(h, l, i) && i != l->Caret && !(MultiSel(h) && !Extended(h))) MouseSelect(h, l, i, wParam | MK_SHIFT, false);
+      if (Valid(h, l, i) && i != l->Caret && !(MultiSel(h) && !Extended(h)))
+        (void)MouseSelect(h, l, i, wParam | MK_SHIFT, false);
       return 0;
     }
     case WM_LBUTTONUP: {
       if (DropList(h, l)) {
         const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        if (RectHas(ClientRect(h), p) && (l->Tracking || l->ComboHot)) ComboListDone(l->Combo, true, p);
+        const bool accept = RectHas(ClientRect(h), p) && (l->Tracking || l->ComboHot);
         l->Tracking = false;
+        // Its combo box closes it, and may be destroyed from what it sends.
+        if (accept) ComboListDone(l->Combo, true, p);
         return 0;
       }
       if (l->Tracking) {

@@ -91,7 +91,9 @@ int TextWidth(TListData* d, const std::string& s) {
   return sz.cx;
 }
 
-// An item's text, asking the parent for texts it keeps itself.
+// An item's text, asking the parent for texts it keeps itself. Layout and
+// painting ask it in the middle of their work and cannot stop there: a
+// parent answers without destroying the list.
 std::string ItemText(HWND h, TListData* d, int i, int sub) {
   const TItem& it = d->Items[size_t(i)];
   if (sub > 0) return size_t(sub) < it.Sub.size() ? it.Sub[size_t(sub)] : std::string();
@@ -104,7 +106,7 @@ std::string ItemText(HWND h, TListData* d, int i, int sub) {
   nm.item.pszText = buf;
   nm.item.cchTextMax = sizeof buf;
   nm.item.lParam = it.Param;
-  SendNotify(h, LVN_GETDISPINFOA, &nm.hdr);
+  (void)SendNotify(h, LVN_GETDISPINFOA, &nm.hdr);
   return nm.item.pszText ? std::string(nm.item.pszText) : std::string();
 }
 
@@ -417,20 +419,21 @@ NMLISTVIEW StateNote(TListData* d, int i, UINT newState, UINT oldState) {
   return nm;
 }
 
-// Sets state bits the parent agrees to; true when they changed.
-bool SetState(HWND h, TListData* d, int i, UINT state, UINT mask) {
-  if (!Valid(d, i)) return false;
+// Sets state bits the parent agrees to. These answer whether the list is
+// still there: a parent may destroy it from any change's notification.
+[[nodiscard]] bool SetState(HWND h, TListData* d, int i, UINT state, UINT mask) {
+  if (!Valid(d, i)) return true;
   const UINT old = d->Items[size_t(i)].State;
   const UINT now = (old & ~mask) | (state & mask);
-  if (now == old) return false;
+  if (now == old) return true;
   NMLISTVIEW nm = StateNote(d, i, now, old);
-  if (SendNotify(h, LVN_ITEMCHANGING, &nm.hdr)) return false;
-  if (!IsWindow(h) || !Valid(d, i)) return false;
+  LRESULT refused = 0;
+  if (!SendNotify(h, LVN_ITEMCHANGING, &nm.hdr, &refused)) return false;
+  if (refused || !Valid(d, i)) return true;
   d->Items[size_t(i)].State = now;
   InvalidateRect(h, nullptr, TRUE);
   nm = StateNote(d, i, now, old);
-  SendNotify(h, LVN_ITEMCHANGED, &nm.hdr);
-  return true;
+  return SendNotify(h, LVN_ITEMCHANGED, &nm.hdr);
 }
 
 int FocusedItem(TListData* d) {
@@ -439,58 +442,60 @@ int FocusedItem(TListData* d) {
   return -1;
 }
 
-void SetFocusItem(HWND h, TListData* d, int i) {
+[[nodiscard]] bool SetFocusItem(HWND h, TListData* d, int i) {
   const int old = FocusedItem(d);
-  if (old == i) return;
-  if (old >= 0) SetState(h, d, old, 0, LVIS_FOCUSED);
-  if (i >= 0 && IsWindow(h)) SetState(h, d, i, LVIS_FOCUSED, LVIS_FOCUSED);
+  if (old == i) return true;
+  if (old >= 0 && !SetState(h, d, old, 0, LVIS_FOCUSED)) return false;
+  return i < 0 || SetState(h, d, i, LVIS_FOCUSED, LVIS_FOCUSED);
 }
 
-// These stop once a change's notification destroyed the list.
-void SelectOnly(HWND h, TListData* d, int keep) {
+// The same state for every item.
+[[nodiscard]] bool SetAllStates(HWND h, TListData* d, UINT state, UINT mask) {
   for (int i = 0; i < Count(d); ++i)
-    if (i != keep && (SetState(h, d, i, 0, LVIS_SELECTED), !IsWindow(h))) return;
-  if (keep >= 0) SetState(h, d, keep, LVIS_SELECTED, LVIS_SELECTED);
+    if (!SetState(h, d, i, state, mask)) return false;
+  return true;
 }
 
-void SelectRange(HWND h, TListData* d, int a, int b) {
+[[nodiscard]] bool SelectOnly(HWND h, TListData* d, int keep) {
+  for (int i = 0; i < Count(d); ++i)
+    if (i != keep && !SetState(h, d, i, 0, LVIS_SELECTED)) return false;
+  return keep < 0 || SetState(h, d, keep, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+[[nodiscard]] bool SelectRange(HWND h, TListData* d, int a, int b) {
   const int lo = std::min(a, b), hi = std::max(a, b);
-  for (int i = 0; i < Count(d) && IsWindow(h); ++i)
-    SetState(h, d, i, i >= lo && i <= hi ? LVIS_SELECTED : 0, LVIS_SELECTED);
+  for (int i = 0; i < Count(d); ++i)
+    if (!SetState(h, d, i, i >= lo && i <= hi ? LVIS_SELECTED : 0, LVIS_SELECTED)) return false;
+  return true;
 }
 
 // A choice of an item by mouse or key, with the modifiers held.
-void Choose(HWND h, TListData* d, int i, bool shift, bool ctrl, bool toggle) {
+[[nodiscard]] bool Choose(HWND h, TListData* d, int i, bool shift, bool ctrl, bool toggle) {
   const bool single = StyleOf(h) & LVS_SINGLESEL;
-  if (i < 0) {
-    if (!ctrl) SelectOnly(h, d, -1);
-    return;
-  }
-  // The parent may destroy the list from any change's notification.
+  if (i < 0) return ctrl || SelectOnly(h, d, -1);
   if (single || (!shift && !ctrl)) {
-    SelectOnly(h, d, i);
-    if (!IsWindow(h)) return;
+    if (!SelectOnly(h, d, i)) return false;
     d->Anchor = i;
   } else if (shift) {
-    SelectRange(h, d, d->Anchor >= 0 ? d->Anchor : i, i);
-  } else if (toggle) {
-    SetState(h, d, i, (d->Items[size_t(i)].State & LVIS_SELECTED) ? 0 : LVIS_SELECTED, LVIS_SELECTED);
-    if (!IsWindow(h)) return;
+    if (!SelectRange(h, d, d->Anchor >= 0 ? d->Anchor : i, i)) return false;
+  } else if (toggle && Valid(d, i)) {
+    if (!SetState(h, d, i, (d->Items[size_t(i)].State & LVIS_SELECTED) ? 0 : LVIS_SELECTED, LVIS_SELECTED))
+      return false;
     d->Anchor = i;
   }
-  if (!IsWindow(h)) return;
-  SetFocusItem(h, d, i);
-  if (IsWindow(h)) EnsureVisible(h, d, i, false);
+  if (!SetFocusItem(h, d, i)) return false;
+  EnsureVisible(h, d, i, false);
+  return true;
 }
 
-void NotifyActivate(HWND h, TListData* d, UINT code, int i, POINT p) {
+[[nodiscard]] bool NotifyActivate(HWND h, TListData* d, UINT code, int i, POINT p) {
   NMITEMACTIVATE nm;
   nm.iItem = i;
   nm.ptAction = p;
   if (Valid(d, i)) nm.lParam = d->Items[size_t(i)].Param;
   if (GetKeyState(VK_SHIFT) < 0) nm.uKeyFlags |= 0x0004;   // LVKF_SHIFT
   if (GetKeyState(VK_CONTROL) < 0) nm.uKeyFlags |= 0x0002; // LVKF_CONTROL
-  SendNotify(h, code, &nm.hdr);
+  return SendNotify(h, code, &nm.hdr);
 }
 
 // ---- painting ----
@@ -620,16 +625,20 @@ void AddHeaderColumn(TListData* d, int index) {
   SendMessageA(d->Header, HDM_INSERTITEMA, WPARAM(index), LPARAM(&it));
 }
 
-// The report's header, made when a report first shows.
-void EnsureHeader(HWND h, TListData* d) {
-  if (d->Header || ViewOf(h) != LVS_REPORT) return;
+// The report's header, made when a report first shows (its parents hear
+// of it: false when the list is gone after that).
+[[nodiscard]] bool EnsureHeader(HWND h, TListData* d) {
+  if (d->Header || ViewOf(h) != LVS_REPORT) return true;
   DWORD style = WS_CHILD | HDS_HORZ | HDS_FULLDRAG;
   if (!(StyleOf(h) & LVS_NOSORTHEADER)) style |= HDS_BUTTONS;
-  d->Header = CreateWindowExA(0, WC_HEADERA, "", style, 0, 0, 0, 0, h,
-                              reinterpret_cast<HMENU>(intptr_t(kHeaderId)), nullptr, nullptr);
-  if (!d->Header) return;
+  const HWND header = CreateWindowExA(0, WC_HEADERA, "", style, 0, 0, 0, 0, h,
+                                      reinterpret_cast<HMENU>(intptr_t(kHeaderId)), nullptr, nullptr);
+  if (!Alive(h)) return false;
+  d->Header = header;
+  if (!d->Header) return true;
   SendMessageA(d->Header, WM_SETFONT, WPARAM(d->Font), FALSE);
   for (size_t i = 0; i < d->Columns.size(); ++i) AddHeaderColumn(d, int(i));
+  return true;
 }
 
 int AutoWidth(HWND h, TListData* d, int column, bool useHeader) {
@@ -650,7 +659,9 @@ int AutoWidth(HWND h, TListData* d, int column, bool useHeader) {
   return w;
 }
 
-void SetColumnWidth(HWND h, TListData* d, int column, int width) {
+// The header tells the list's parent of the change, which may destroy the
+// list: false when it is gone.
+[[nodiscard]] bool SetColumnWidth(HWND h, TListData* d, int column, int width) {
   if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER)
     width = AutoWidth(h, d, column, width == LVSCW_AUTOSIZE_USEHEADER);
   d->Columns[size_t(column)].Width = std::max(0, width);
@@ -659,8 +670,10 @@ void SetColumnWidth(HWND h, TListData* d, int column, int width) {
     it.mask = HDI_WIDTH;
     it.cxy = d->Columns[size_t(column)].Width;
     SendMessageA(d->Header, HDM_SETITEMA, WPARAM(column), LPARAM(&it));
+    if (!Alive(h)) return false;
   }
   Refresh(h, d);
+  return true;
 }
 
 // What the header says goes on to the list view's parent; a column that
@@ -672,16 +685,18 @@ LRESULT OnHeaderNotify(HWND h, TListData* d, NMHDR* nm) {
     d->Columns[size_t(hn->iItem)].Width = hn->pitem->cxy;
     Refresh(h, d);
   }
-  if (nm->code == HDN_DIVIDERDBLCLICK && hn->iItem >= 0 && hn->iItem < int(d->Columns.size()))
-    SetColumnWidth(h, d, hn->iItem, LVSCW_AUTOSIZE);
+  if (nm->code == HDN_DIVIDERDBLCLICK && hn->iItem >= 0 && hn->iItem < int(d->Columns.size()) &&
+      !SetColumnWidth(h, d, hn->iItem, LVSCW_AUTOSIZE))
+    return 0;
   if (nm->code == HDN_ITEMCLICK) {
     NMLISTVIEW lv;
     lv.iItem = -1;
     lv.iSubItem = hn->iItem;
-    SendNotify(h, LVN_COLUMNCLICK, &lv.hdr);
+    if (!SendNotify(h, LVN_COLUMNCLICK, &lv.hdr)) return 0;
   }
-  HWND parent = NotifyTarget(h);
-  return parent ? SendMessageA(parent, WM_NOTIFY, nm->idFrom, LPARAM(nm)) : 0;
+  LRESULT r = 0;
+  (void)SendToParent(h, WM_NOTIFY, nm->idFrom, LPARAM(nm), &r);
+  return r;
 }
 
 // ---- items ----
@@ -722,23 +737,21 @@ LRESULT OnInsertItem(HWND h, TListData* d, LPARAM lParam) {
   NMLISTVIEW nm;
   nm.iItem = i;
   nm.lParam = t.Param;
-  SendNotify(h, LVN_INSERTITEM, &nm.hdr);
-  Refresh(h, d);
+  if (SendNotify(h, LVN_INSERTITEM, &nm.hdr)) Refresh(h, d);
   return i;
 }
 
-void NotifyDelete(HWND h, TListData* d, int i) {
+[[nodiscard]] bool NotifyDelete(HWND h, TListData* d, int i) {
   NMLISTVIEW nm;
   nm.iItem = i;
   nm.lParam = d->Items[size_t(i)].Param;
-  SendNotify(h, LVN_DELETEITEM, &nm.hdr);
+  return SendNotify(h, LVN_DELETEITEM, &nm.hdr);
 }
 
 LRESULT OnDeleteItem(HWND h, TListData* d, WPARAM index) {
   const int i = int(index);
   if (!Valid(d, i)) return FALSE;
-  NotifyDelete(h, d, i);
-  if (!Valid(d, i)) return FALSE;
+  if (!NotifyDelete(h, d, i) || !Valid(d, i)) return FALSE;
   d->Items.erase(d->Items.begin() + i);
   if (d->Anchor == i) d->Anchor = -1;
   else if (d->Anchor > i) --d->Anchor;
@@ -750,8 +763,10 @@ LRESULT OnDeleteAll(HWND h, TListData* d) {
   NMLISTVIEW nm;
   nm.iItem = -1;
   // A parent answering TRUE wants no LVN_DELETEITEM for each.
-  if (!SendNotify(h, LVN_DELETEALLITEMS, &nm.hdr))
-    for (int i = 0; i < Count(d); ++i) NotifyDelete(h, d, i);
+  LRESULT quiet = 0;
+  if (!SendNotify(h, LVN_DELETEALLITEMS, &nm.hdr, &quiet)) return FALSE;
+  for (int i = 0; !quiet && i < Count(d); ++i)
+    if (!NotifyDelete(h, d, i)) return FALSE;
   d->Items.clear();
   d->Anchor = -1;
   d->Top = 0;
@@ -783,7 +798,7 @@ LRESULT OnSetItem(HWND h, TListData* d, LPARAM lParam) {
     t.Sub[size_t(it->iSubItem)] = TextOf(it->pszText);
   } else {
     ApplyItem(t, *it, false);
-    if (it->mask & LVIF_STATE) SetState(h, d, it->iItem, it->state, it->stateMask);
+    if ((it->mask & LVIF_STATE) && !SetState(h, d, it->iItem, it->state, it->stateMask)) return TRUE;
   }
   Refresh(h, d);
   return TRUE;
@@ -793,13 +808,13 @@ LRESULT OnSetItemState(HWND h, TListData* d, WPARAM index, LPARAM lParam) {
   const auto* it = reinterpret_cast<const LVITEMA*>(lParam);
   if (!it) return FALSE;
   if (int(index) == -1) {
-    for (int i = 0; i < Count(d); ++i) SetState(h, d, i, it->state, it->stateMask);
+    (void)SetAllStates(h, d, it->state, it->stateMask);
     return TRUE;
   }
   if (!Valid(d, int(index))) return FALSE;
   // One focused item at a time.
-  if ((it->stateMask & LVIS_FOCUSED) && (it->state & LVIS_FOCUSED)) SetFocusItem(h, d, int(index));
-  SetState(h, d, int(index), it->state, it->stateMask);
+  if ((it->stateMask & LVIS_FOCUSED) && (it->state & LVIS_FOCUSED) && !SetFocusItem(h, d, int(index))) return TRUE;
+  (void)SetState(h, d, int(index), it->state, it->stateMask);
   return TRUE;
 }
 
@@ -857,8 +872,9 @@ LRESULT OnColumn(HWND h, TListData* d, UINT msg, WPARAM index, LPARAM lParam) {
         hi.fmt = HDF_STRING | (c.Fmt & LVCFMT_JUSTIFYMASK);
         hi.lParam = c.SubItem;
         SendMessageA(d->Header, HDM_SETITEMA, index, LPARAM(&hi));
+        if (!Alive(h)) return TRUE;
       }
-      if (col->mask & LVCF_WIDTH) SetColumnWidth(h, d, i, col->cx);
+      if (col->mask & LVCF_WIDTH) (void)SetColumnWidth(h, d, i, col->cx);
       else Refresh(h, d);
       return TRUE;
     }
@@ -873,7 +889,7 @@ LRESULT OnColumn(HWND h, TListData* d, UINT msg, WPARAM index, LPARAM lParam) {
         return TRUE;
       }
       if (i < 0 || i >= int(d->Columns.size())) return FALSE;
-      SetColumnWidth(h, d, i, width);
+      (void)SetColumnWidth(h, d, i, width);
       return TRUE;
     }
     default: return 0;
@@ -932,11 +948,22 @@ LRESULT OnFindItem(HWND h, TListData* d, WPARAM start, LPARAM lParam) {
   return -1;
 }
 
+// The caller's comparison may destroy the list or add or remove items: the
+// items are sorted aside, and take the order while the list is there and
+// holds as many.
 LRESULT OnSortItems(HWND h, TListData* d, WPARAM lParamSort, LPARAM compare) {
   auto fn = reinterpret_cast<PFNLVCOMPARE>(compare);
   if (!fn) return FALSE;
-  std::stable_sort(d->Items.begin(), d->Items.end(),
-                   [&](const TItem& a, const TItem& b) { return fn(a.Param, b.Param, LPARAM(lParamSort)) < 0; });
+  std::vector<TItem> items = d->Items;
+  bool alive = true;
+  std::stable_sort(items.begin(), items.end(), [&](const TItem& a, const TItem& b) {
+    if (!alive) return false;
+    const int order = fn(a.Param, b.Param, LPARAM(lParamSort));
+    alive = Alive(h);
+    return order < 0;
+  });
+  if (!alive || items.size() != d->Items.size()) return FALSE;
+  d->Items = std::move(items);
   Refresh(h, d);
   return TRUE;
 }
@@ -995,25 +1022,23 @@ LRESULT OnSubItemHitTest(HWND h, TListData* d, LPARAM lParam) {
 // ---- input ----
 
 void OnButtonDown(HWND h, TListData* d, POINT p, bool right, bool dbl) {
-  if (GetFocus() != h) SetFocus(h);
+  // Whoever hears of the focus moving may destroy the list.
+  if (GetFocus() != h && (SetFocus(h), !Alive(h))) return;
   UINT flags;
   const int i = HitTest(h, d, p, &flags);
   const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
-  if (!(right && i >= 0 && (d->Items[size_t(i)].State & LVIS_SELECTED)))
-    Choose(h, d, i, shift && !right, ctrl && !right, true);
-  if (!IsWindow(h)) return;
-  if (dbl) {
-    NotifyActivate(h, d, right ? NM_RDBLCLK : NM_DBLCLK, i, p);
-    if (!right && i >= 0 && IsWindow(h)) NotifyActivate(h, d, LVN_ITEMACTIVATE, i, p);
-  }
+  if (!(right && i >= 0 && (d->Items[size_t(i)].State & LVIS_SELECTED)) &&
+      !Choose(h, d, i, shift && !right, ctrl && !right, true))
+    return;
+  if (dbl && NotifyActivate(h, d, right ? NM_RDBLCLK : NM_DBLCLK, i, p) && !right && i >= 0)
+    (void)NotifyActivate(h, d, LVN_ITEMACTIVATE, i, p);
 }
 
 void OnKeyDown(HWND h, TListData* d, WPARAM vk, LPARAM flags) {
   NMLVKEYDOWN nm;
   nm.wVKey = WORD(vk);
   nm.flags = UINT(flags);
-  SendNotify(h, LVN_KEYDOWN, &nm.hdr);
-  if (!IsWindow(h)) return;
+  if (!SendNotify(h, LVN_KEYDOWN, &nm.hdr)) return;
   const int n = Count(d);
   const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
   const int focus = FocusedItem(d);
@@ -1039,22 +1064,20 @@ void OnKeyDown(HWND h, TListData* d, WPARAM vk, LPARAM flags) {
       break;
     }
     case VK_SPACE:
-      if (focus >= 0) Choose(h, d, focus, shift, ctrl, true);
+      if (focus >= 0) (void)Choose(h, d, focus, shift, ctrl, true);
       return;
     case VK_RETURN:
-      SendSimpleNotify(h, NM_RETURN);
-      if (focus >= 0 && IsWindow(h)) NotifyActivate(h, d, LVN_ITEMACTIVATE, focus, POINT{});
+      if (SendSimpleNotify(h, NM_RETURN) && focus >= 0) (void)NotifyActivate(h, d, LVN_ITEMACTIVATE, focus, POINT{});
       return;
     default: return;
   }
   if (n == 0 || to < 0) return;
   if (ctrl && !shift) {
     // Ctrl moves the focus without choosing.
-    SetFocusItem(h, d, to);
-    EnsureVisible(h, d, to, false);
+    if (SetFocusItem(h, d, to)) EnsureVisible(h, d, to, false);
     return;
   }
-  Choose(h, d, to, shift, false, false);
+  (void)Choose(h, d, to, shift, false, false);
 }
 
 // ---- the view ----
@@ -1062,8 +1085,7 @@ void OnKeyDown(HWND h, TListData* d, WPARAM vk, LPARAM flags) {
 void ViewChanged(HWND h, TListData* d) {
   d->Top = 0;
   d->Origin = {};
-  EnsureHeader(h, d);
-  Refresh(h, d);
+  if (EnsureHeader(h, d)) Refresh(h, d);
 }
 
 LRESULT OnSetView(HWND h, TListData* d, WPARAM view) {
@@ -1226,7 +1248,7 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       InvalidateRect(h, nullptr, TRUE);
-      SendSimpleNotify(h, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+      (void)SendSimpleNotify(h, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
       return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN: OnButtonDown(h, d, at, false, false); return 0;
@@ -1235,7 +1257,7 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
     case WM_RBUTTONUP: {
       UINT flags;
-      NotifyActivate(h, d, msg == WM_LBUTTONUP ? NM_CLICK : NM_RCLICK, HitTest(h, d, at, &flags), at);
+      (void)NotifyActivate(h, d, msg == WM_LBUTTONUP ? NM_CLICK : NM_RCLICK, HitTest(h, d, at, &flags), at);
       return 0;
     }
     case WM_KEYDOWN: OnKeyDown(h, d, wParam, lParam); return 0;

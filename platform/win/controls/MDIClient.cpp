@@ -251,35 +251,44 @@ void OnScroll(HWND client, TMDIData* d, int bar, WORD code, int thumb) {
 
 // ---- activation ----
 
-void Activate(HWND client, TMDIData* d, HWND child) {
-  if (child && !IsChildOf(d, child)) return;
+// A child told of its activation, moved or shown may close its frame, and
+// the client with it: what tells the children answers whether the client is
+// still there (see Alive).
+[[nodiscard]] bool Activate(HWND client, TMDIData* d, HWND child) {
+  if (child && !IsChildOf(d, child)) return true;
   if (child == d->Active) {
     if (child && GetActiveWindow() == d->Frame && !IsChild(child, GetFocus())) SetFocus(child);
-    return;
+    return Alive(client);
   }
   HWND old = d->Active;
   const bool wasMaximized = old && IsWindow(old) && IsZoomed(old);
   d->Active = child;
   if (old && IsWindow(old)) {
     SendMessageA(old, WM_NCACTIVATE, FALSE, 0);
+    if (!Alive(client)) return false;
     SendMessageA(old, WM_MDIACTIVATE, WPARAM(old), LPARAM(child));
+    if (!Alive(client)) return false;
   }
-  if (child) {
+  if (child && IsWindow(child)) {
     SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     // Maximized windows stay maximized as the active one changes.
     if (wasMaximized && !IsZoomed(child)) {
       ShowWindow(child, SW_SHOWMAXIMIZED);
       if (old && IsWindow(old)) ShowWindow(old, SW_SHOWNOACTIVATE);
     }
+    if (!Alive(client)) return false;
     SendMessageA(child, WM_NCACTIVATE, TRUE, 0);
+    if (!Alive(client)) return false;
     // Focused first, so the child can hand the keyboard on to one of its
     // controls as it hears it is active.
-    if (GetActiveWindow() == d->Frame) SetFocus(child);
+    if (GetActiveWindow() == d->Frame && (SetFocus(child), !Alive(client))) return false;
     SendMessageA(child, WM_MDIACTIVATE, WPARAM(old), LPARAM(child));
+    if (!Alive(client)) return false;
   }
   RefreshList(d);
   UpdateButtons(d);
   RequestScroll(client, d);
+  return true;
 }
 
 // The child below in the stacking order, or above with `previous`.
@@ -308,8 +317,8 @@ void Forget(HWND client, TMDIData* d, HWND child) {
     for (HWND h = GetWindow(client, GW_CHILD); h && !next; h = GetWindow(h, GW_HWNDNEXT))
       if (h != child && IsChildOf(d, h) && IsWindowVisible(h)) next = h;
     if (next) {
-      if (wasMaximized) ShowWindow(next, SW_SHOWMAXIMIZED);
-      Activate(client, d, next);
+      if (wasMaximized && (ShowWindow(next, SW_SHOWMAXIMIZED), !Alive(client))) return;
+      if (!Activate(client, d, next)) return;
     }
   }
   RefreshList(d);
@@ -331,7 +340,7 @@ int IconRowHeight(HWND client, TMDIData* d) {
   return Arrangeable(client, d, true).empty() ? 0 : GetSystemMetrics(SM_CYMINIMIZED);
 }
 
-void ArrangeIcons(HWND client, TMDIData* d) {
+[[nodiscard]] bool ArrangeIcons(HWND client, TMDIData* d) {
   RECT c;
   GetClientRect(client, &c);
   const int w = GetSystemMetrics(SM_CXMINIMIZED), h = GetSystemMetrics(SM_CYMINIMIZED);
@@ -341,14 +350,16 @@ void ArrangeIcons(HWND client, TMDIData* d) {
     SetWindowPos(ch, nullptr, (i % perRow) * w, c.bottom - (i / perRow + 1) * h, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
     ++i;
   }
+  return Alive(client);
 }
 
-void RestoreMaximized(TMDIData* d) {
+[[nodiscard]] bool RestoreMaximized(HWND client, TMDIData* d) {
   if (d->Active && IsZoomed(d->Active)) ShowWindow(d->Active, SW_SHOWNOACTIVATE);
+  return Alive(client);
 }
 
 void Tile(HWND client, TMDIData* d, WPARAM how) {
-  RestoreMaximized(d);
+  if (!RestoreMaximized(client, d)) return;
   std::vector<HWND> wins = Arrangeable(client, d, false);
   if (how & MDITILE_SKIPDISABLED)
     wins.erase(std::remove_if(wins.begin(), wins.end(), [](HWND h) { return !IsWindowEnabled(h); }), wins.end());
@@ -370,13 +381,13 @@ void Tile(HWND client, TMDIData* d, WPARAM how) {
     const int y0 = c.bottom * row / rows, y1 = c.bottom * (row + 1) / rows;
     SetWindowPos(wins[size_t(i)], nullptr, x0, y0, x1 - x0, y1 - y0, SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  RequestScroll(client, d);
+  if (Alive(client)) RequestScroll(client, d);
 }
 
 int CascadeStep() { return GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME); }
 
 void Cascade(HWND client, TMDIData* d, WPARAM how) {
-  RestoreMaximized(d);
+  if (!RestoreMaximized(client, d)) return;
   std::vector<HWND> wins = Arrangeable(client, d, false);
   if (how & MDITILE_SKIPDISABLED)
     wins.erase(std::remove_if(wins.begin(), wins.end(), [](HWND h) { return !IsWindowEnabled(h); }), wins.end());
@@ -390,7 +401,7 @@ void Cascade(HWND client, TMDIData* d, WPARAM how) {
     const int k = i % std::max(1, (int(c.bottom) - h) / step + 1);
     SetWindowPos(wins[size_t(i)], HWND_TOP, k * step, k * step, w, h, SWP_NOACTIVATE);
   }
-  RequestScroll(client, d);
+  if (Alive(client)) RequestScroll(client, d);
 }
 
 // ---- creation ----
@@ -418,12 +429,12 @@ LRESULT CreateChild(HWND client, TMDIData* d, const MDICREATESTRUCTA* cs) {
   HWND child = CreateWindowExA(WS_EX_MDICHILD, cs->szClass, cs->szTitle, style & ~(WS_VISIBLE | WS_MAXIMIZE), x, y,
                                w, h, client, reinterpret_cast<HMENU>(uintptr_t(id)), nullptr,
                                const_cast<MDICREATESTRUCTA*>(cs));
-  if (!child) return 0;
+  if (!Alive(client) || !child) return LRESULT(child);
   d->Children.push_back(child);
   const bool maximize = (style & WS_MAXIMIZE) || (d->Active && IsZoomed(d->Active));
-  if (visible || maximize) ShowWindow(child, maximize ? SW_SHOWMAXIMIZED : SW_SHOW);
-  Activate(client, d, child);
-  RefreshList(d);
+  if ((visible || maximize) && (ShowWindow(child, maximize ? SW_SHOWMAXIMIZED : SW_SHOW), !Alive(client)))
+    return LRESULT(child);
+  if (Activate(client, d, child)) RefreshList(d);
   return LRESULT(child);
 }
 
@@ -438,8 +449,8 @@ LRESULT OnMDIMessage(HWND client, TMDIData* d, UINT msg, WPARAM wParam, LPARAM l
       return 0;
     case WM_MDIACTIVATE:
       if (IsChildOf(d, target)) {
-        if (IsIconic(target)) ShowWindow(target, SW_SHOWNOACTIVATE);
-        Activate(client, d, target);
+        if (IsIconic(target) && (ShowWindow(target, SW_SHOWNOACTIVATE), !Alive(client))) return 0;
+        (void)Activate(client, d, target);
       }
       return 0;
     case WM_MDIGETACTIVE:
@@ -449,22 +460,19 @@ LRESULT OnMDIMessage(HWND client, TMDIData* d, UINT msg, WPARAM wParam, LPARAM l
       HWND from = target ? target : d->Active;
       if (HWND next = Neighbour(client, d, from, lParam != 0)) {
         if (!lParam && from) SetWindowPos(from, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        Activate(client, d, next);
+        if (Alive(client)) (void)Activate(client, d, next);
       }
       return 0;
     }
     case WM_MDIMAXIMIZE:
-      if (IsChildOf(d, target)) {
-        Activate(client, d, target);
-        ShowWindow(target, SW_SHOWMAXIMIZED);
-      }
+      if (IsChildOf(d, target) && Activate(client, d, target)) ShowWindow(target, SW_SHOWMAXIMIZED);
       return 0;
     case WM_MDIRESTORE:
       if (IsChildOf(d, target)) ShowWindow(target, SW_RESTORE);
       return 0;
     case WM_MDITILE: Tile(client, d, wParam); return TRUE;
     case WM_MDICASCADE: Cascade(client, d, wParam); return TRUE;
-    case WM_MDIICONARRANGE: ArrangeIcons(client, d); return 0;
+    case WM_MDIICONARRANGE: (void)ArrangeIcons(client, d); return 0;
     case WM_MDISETMENU: {
       HMENU oldFrame = GetMenu(d->Frame);
       ClearList(d);
@@ -509,9 +517,8 @@ LRESULT ClientProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (d->Active && IsWindow(d->Active) && !IsIconic(d->Active)) SetFocus(d->Active);
       return 0;
     case WM_SIZE:
-      if (d->Active && IsZoomed(d->Active)) ShowWindow(d->Active, SW_SHOWMAXIMIZED);
-      ArrangeIcons(h, d);
-      RequestScroll(h, d);
+      if (d->Active && IsZoomed(d->Active) && (ShowWindow(d->Active, SW_SHOWMAXIMIZED), !Alive(h))) return 0;
+      if (ArrangeIcons(h, d)) RequestScroll(h, d);
       return 0;
     case MM_CALCSCROLL: CalcScroll(h, d); return 0;
     case WM_HSCROLL:
@@ -708,14 +715,17 @@ LRESULT DefMDIChildProcA(HWND child, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SIZE: {
       const LRESULT r = DefWindowProcA(child, msg, wParam, lParam);
+      if (!(d = DataOf(client))) return r;
       if (wParam == SIZE_MINIMIZED && !d->Arranging) PostMessageA(client, WM_MDIICONARRANGE, 0, 0);
       if (wParam == SIZE_RESTORED || wParam == SIZE_MINIMIZED) {
         // A restored window leaves the others restored too.
         if (d->Active == child) UpdateButtons(d);
       }
-      // A child maximized is the active one.
+      // A child maximized is the active one; the children hear of it, and
+      // may close the frame with the client.
       if (wParam == SIZE_MAXIMIZED) {
         if (d->Active != child) SendMessageA(client, WM_MDIACTIVATE, WPARAM(child), 0);
+        if (!(d = DataOf(client))) return r;
         UpdateButtons(d);
       }
       RequestScroll(client, d);

@@ -49,7 +49,7 @@ void Paint(HWND h, HDC dc, TScrollBarData* d) {
   const TScrollGeometry g = Geometry(h, *d);
   // The parent is asked for the track's brush only when there is a track.
   HBRUSH track = nullptr;
-  if (!RectEmpty(TrackRect(g))) track = ControlColorBrush(h, dc, WM_CTLCOLORSCROLLBAR);
+  if (!RectEmpty(TrackRect(g)) && !ControlColorBrush(h, dc, WM_CTLCOLORSCROLLBAR, &track)) return;
   PaintScrollBarParts(dc, g, *d, !g.ThumbBottom, track ? track : GetSysColorBrush(COLOR_SCROLLBAR));
 }
 
@@ -58,10 +58,9 @@ void Redraw(HWND h) {
   UpdateWindow(h);
 }
 
-void Report(HWND h, WORD code, int pos) {
-  HWND target = NotifyTarget(h);
-  if (!target) return;
-  SendMessageA(target, (StyleOf(h) & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, WORD(pos)), LPARAM(h));
+// False when the bar is gone after its parent heard (see Alive).
+[[nodiscard]] bool Report(HWND h, WORD code, int pos) {
+  return SendToParent(h, (StyleOf(h) & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, WORD(pos)), LPARAM(h));
 }
 
 // Holds the part pressed until the button comes up, repeating arrows and
@@ -78,8 +77,8 @@ void Track(HWND h, TScrollBarData* d, POINT p) {
   if (part == sbpThumb) {
     d->Tracking = true;
     d->TrackPos = d->Pos;
-  } else {
-    Report(h, ScrollCodeOf(part), 0);
+  } else if (!Report(h, ScrollCodeOf(part), 0)) {
+    return;
   }
   Redraw(h);
   UINT_PTR timer = part == sbpThumb ? 0 : SetTimer(h, 1, kFirstRepeatMs, nullptr);
@@ -90,13 +89,13 @@ void Track(HWND h, TScrollBarData* d, POINT p) {
       PostQuitMessage(int(m.wParam));
       break;
     }
-    if (!IsWindow(h) || GetCapture() != h) {
+    if (!Alive(h) || GetCapture() != h) {
       TranslateMessage(&m);
       DispatchMessageA(&m);
       break;
     }
     if (m.message == WM_TIMER && m.hwnd == h && m.wParam == 1) {
-      if (PartAt(Geometry(h, *d), last) == part) Report(h, ScrollCodeOf(part), 0);
+      if (PartAt(Geometry(h, *d), last) == part && !Report(h, ScrollCodeOf(part), 0)) return;
       SetTimer(h, 1, kRepeatMs, nullptr);
       continue;
     }
@@ -106,7 +105,7 @@ void Track(HWND h, TScrollBarData* d, POINT p) {
         const int pos = PosAtThumbOffset(Geometry(h, *d), *d, (g.Vertical ? last.y : last.x) - grab);
         if (pos != d->TrackPos) {
           d->TrackPos = pos;
-          Report(h, SB_THUMBTRACK, pos);
+          if (!Report(h, SB_THUMBTRACK, pos)) return;
           Redraw(h);
         }
       } else {
@@ -124,17 +123,16 @@ void Track(HWND h, TScrollBarData* d, POINT p) {
     TranslateMessage(&m);
     DispatchMessageA(&m);
   }
-  if (!IsWindow(h)) return;
+  if (!Alive(h)) return;
   if (timer) KillTimer(h, 1);
   if (GetCapture() == h) ReleaseCapture();
+  d->Pressed = sbpNone;
   if (part == sbpThumb) {
     const int pos = d->TrackPos;
     d->Tracking = false;
-    Report(h, SB_THUMBPOSITION, pos);
+    if (!Report(h, SB_THUMBPOSITION, pos)) return;
   }
-  d->Pressed = sbpNone;
-  Report(h, SB_ENDSCROLL, 0);
-  if (IsWindow(h)) Redraw(h);
+  if (Report(h, SB_ENDSCROLL, 0)) Redraw(h);
 }
 
 TScrollBarData* DataOf(HWND h) {
@@ -147,9 +145,11 @@ int SetInfo(HWND h, LPCSCROLLINFO info, BOOL redraw) {
   TScrollBarData* d = DataOf(h);
   if (!d || !info) return 0;
   ApplyScrollInfo(*d, *info);
-  if (info->fMask & SIF_DISABLENOSCROLL) EnableWindow(h, Scrollable(*d));
+  const int pos = d->Pos;
+  // Whoever hears of the focus going with the bar's enabling may destroy it.
+  if ((info->fMask & SIF_DISABLENOSCROLL) && (EnableWindow(h, Scrollable(*d)), !Alive(h))) return pos;
   if (redraw) Redraw(h);
-  return d->Pos;
+  return pos;
 }
 
 BOOL GetInfo(HWND h, LPSCROLLINFO info) {
@@ -162,14 +162,14 @@ BOOL GetInfo(HWND h, LPSCROLLINFO info) {
 bool OnKey(HWND h, WPARAM vk) {
   const bool vertical = (StyleOf(h) & SBS_VERT) != 0;
   switch (vk) {
-    case VK_UP: if (vertical) Report(h, SB_LINEUP, 0); return vertical;
-    case VK_DOWN: if (vertical) Report(h, SB_LINEDOWN, 0); return vertical;
-    case VK_LEFT: if (!vertical) Report(h, SB_LINELEFT, 0); return !vertical;
-    case VK_RIGHT: if (!vertical) Report(h, SB_LINERIGHT, 0); return !vertical;
-    case VK_PRIOR: Report(h, SB_PAGEUP, 0); return true;
-    case VK_NEXT: Report(h, SB_PAGEDOWN, 0); return true;
-    case VK_HOME: Report(h, SB_TOP, 0); return true;
-    case VK_END: Report(h, SB_BOTTOM, 0); return true;
+    case VK_UP: if (vertical) (void)Report(h, SB_LINEUP, 0); return vertical;
+    case VK_DOWN: if (vertical) (void)Report(h, SB_LINEDOWN, 0); return vertical;
+    case VK_LEFT: if (!vertical) (void)Report(h, SB_LINELEFT, 0); return !vertical;
+    case VK_RIGHT: if (!vertical) (void)Report(h, SB_LINERIGHT, 0); return !vertical;
+    case VK_PRIOR: (void)Report(h, SB_PAGEUP, 0); return true;
+    case VK_NEXT: (void)Report(h, SB_PAGEDOWN, 0); return true;
+    case VK_HOME: (void)Report(h, SB_TOP, 0); return true;
+    case VK_END: (void)Report(h, SB_BOTTOM, 0); return true;
     default: return false;
   }
 }
@@ -208,7 +208,8 @@ LRESULT ScrollBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
       }
-      if (GetWindowLongPtrA(h, GWL_STYLE) & WS_TABSTOP) SetFocus(h);
+      // Whoever hears of the focus moving may destroy the bar.
+      if ((GetWindowLongPtrA(h, GWL_STYLE) & WS_TABSTOP) && (SetFocus(h), !Alive(h))) return 0;
       Track(h, d, p);
       return 0;
     }

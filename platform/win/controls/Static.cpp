@@ -101,7 +101,7 @@ void Paint(HWND h, HDC dc, TStaticData* s) {
     dis.hwndItem = h;
     dis.hDC = dc;
     dis.rcItem = r;
-    if (HWND target = NotifyTarget(h)) SendMessageA(target, WM_DRAWITEM, WPARAM(dis.CtlID), LPARAM(&dis));
+    (void)ParentDrawsItem(h, dis);
     RestoreDC(dc, saved);
     return;
   }
@@ -131,13 +131,16 @@ void Paint(HWND h, HDC dc, TStaticData* s) {
     }
     case SS_ICON:
     case SS_BITMAP: {
-      HBRUSH brush = ControlColorBrush(h, dc, WM_CTLCOLORSTATIC);
+      // The parent may destroy the control while it answers.
+      HBRUSH brush = nullptr;
+      if (!ControlColorBrush(h, dc, WM_CTLCOLORSTATIC, &brush)) break;
       FillRect(dc, &r, brush);
       PaintImage(dc, s, style, r);
       break;
     }
     default: {
-      HBRUSH brush = ControlColorBrush(h, dc, WM_CTLCOLORSTATIC);
+      HBRUSH brush = nullptr;
+      if (!ControlColorBrush(h, dc, WM_CTLCOLORSTATIC, &brush)) break;
       FillRect(dc, &r, brush);
       PaintText(h, dc, s, style, r);
       break;
@@ -183,15 +186,15 @@ LRESULT StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ENABLE:
       InvalidateRect(h, nullptr, TRUE);
-      if (GetWindowLongPtrA(h, GWL_STYLE) & SS_NOTIFY) NotifyParent(h, wParam ? STN_ENABLE : STN_DISABLE);
+      if (GetWindowLongPtrA(h, GWL_STYLE) & SS_NOTIFY) (void)NotifyParent(h, wParam ? STN_ENABLE : STN_DISABLE);
       return 0;
     case WM_GETDLGCODE:
       return DLGC_STATIC;
     case WM_LBUTTONDOWN:
-      if (GetWindowLongPtrA(h, GWL_STYLE) & SS_NOTIFY) NotifyParent(h, STN_CLICKED);
+      if (GetWindowLongPtrA(h, GWL_STYLE) & SS_NOTIFY) (void)NotifyParent(h, STN_CLICKED);
       return 0;
     case WM_LBUTTONDBLCLK:
-      if (GetWindowLongPtrA(h, GWL_STYLE) & SS_NOTIFY) NotifyParent(h, STN_DBLCLK);
+      if (GetWindowLongPtrA(h, GWL_STYLE) & SS_NOTIFY) (void)NotifyParent(h, STN_DBLCLK);
       return 0;
     case STM_SETICON:
       return LRESULT(SetImage(h, s, IMAGE_ICON, reinterpret_cast<HANDLE>(wParam)));

@@ -64,7 +64,8 @@ RECT PartRect(HWND h, TStatusData* s, int i) {
   return RECT{left, kBorderV, std::max(left, right), c.bottom};
 }
 
-void DrawPart(HWND h, HDC dc, const TPart& p, RECT r, int index) {
+// False when the bar is gone after its parent drew a part (see Alive).
+[[nodiscard]] bool DrawPart(HWND h, HDC dc, const TPart& p, RECT r, int index) {
   if (!(p.Flags & SBT_NOBORDERS)) {
     RECT e = r;
     DrawEdge(dc, &e, (p.Flags & SBT_POPOUT) ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
@@ -78,10 +79,7 @@ void DrawPart(HWND h, HDC dc, const TPart& p, RECT r, int index) {
     dis.hDC = dc;
     dis.rcItem = inner;
     dis.itemData = ULONG_PTR(p.Data);
-    const int saved = SaveDC(dc);
-    if (HWND target = NotifyTarget(h)) SendMessageA(target, WM_DRAWITEM, WPARAM(dis.CtlID), LPARAM(&dis));
-    RestoreDC(dc, saved);
-    return;
+    return ParentDrawsItem(h, dis);
   }
   if (p.Icon) {
     const int side = GetSystemMetrics(SM_CXSMICON);
@@ -104,6 +102,7 @@ void DrawPart(HWND h, HDC dc, const TPart& p, RECT r, int index) {
   const UINT aligns[3] = {DT_LEFT, DT_CENTER, DT_RIGHT};
   for (int k = 0; k < 3; ++k)
     if (!pieces[k].empty()) DrawText(dc, pieces[k].c_str(), int(pieces[k].size()), &inner, base | aligns[k]);
+  return true;
 }
 
 void Paint(HWND h, HDC dc, TStatusData* s) {
@@ -116,12 +115,21 @@ void Paint(HWND h, HDC dc, TStatusData* s) {
   SelectObject(dc, ControlFont(s->Font));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  bool alive = true;
   if (s->IsSimple) {
     TPart simple = s->Simple;
     simple.Flags |= SBT_NOBORDERS;
-    DrawPart(h, dc, simple, PartRect(h, s, int(SB_SIMPLEID)), int(SB_SIMPLEID));
+    alive = DrawPart(h, dc, simple, PartRect(h, s, int(SB_SIMPLEID)), int(SB_SIMPLEID));
   } else {
-    for (size_t i = 0; i < s->Parts.size(); ++i) DrawPart(h, dc, s->Parts[i], PartRect(h, s, int(i)), int(i));
+    // A part is drawn from a copy: the parent drawing one may change them.
+    for (size_t i = 0; alive && i < s->Parts.size(); ++i) {
+      const TPart part = s->Parts[i];
+      alive = DrawPart(h, dc, part, PartRect(h, s, int(i)), int(i));
+    }
+  }
+  if (!alive) {
+    RestoreDC(dc, saved);
+    return;
   }
   if (const int grip = GripSize(h)) {
     RECT g{c.right - grip, c.bottom - grip, c.right, c.bottom};

@@ -58,18 +58,31 @@ HWND NotifyTarget(HWND h) {
   return GetWindow(h, GW_OWNER);
 }
 
-void NotifyParent(HWND h, WORD code) {
-  HWND target = NotifyTarget(h);
-  if (!target) return;
-  SendMessageA(target, WM_COMMAND, MAKEWPARAM(WORD(ControlId(h)), code), LPARAM(h));
+bool SendToParent(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* answer, HWND teller) {
+  const HWND target = NotifyTarget(teller ? teller : h);
+  const LRESULT r = target ? SendMessageA(target, msg, wParam, lParam) : 0;
+  if (answer) *answer = r;
+  return Alive(h);
 }
 
-HBRUSH ControlColorBrush(HWND h, HDC dc, UINT ctlColorMsg) {
+bool NotifyParent(HWND h, WORD code) {
+  return SendToParent(h, WM_COMMAND, MAKEWPARAM(WORD(ControlId(h)), code), LPARAM(h));
+}
+
+bool ControlColorBrush(HWND h, HDC dc, UINT ctlColorMsg, HBRUSH* brush) {
   HWND target = NotifyTarget(h);
-  HBRUSH brush = nullptr;
-  if (target) brush = reinterpret_cast<HBRUSH>(SendMessageA(target, ctlColorMsg, WPARAM(dc), LPARAM(h)));
-  if (!brush) brush = reinterpret_cast<HBRUSH>(DefWindowProcA(target ? target : h, ctlColorMsg, WPARAM(dc), LPARAM(h)));
-  return brush;
+  LRESULT r = 0;
+  if (!SendToParent(h, ctlColorMsg, WPARAM(dc), LPARAM(h), &r)) return false;
+  *brush = reinterpret_cast<HBRUSH>(r);
+  if (!*brush) *brush = reinterpret_cast<HBRUSH>(DefWindowProcA(target ? target : h, ctlColorMsg, WPARAM(dc), LPARAM(h)));
+  return true;
+}
+
+bool ParentDrawsItem(HWND h, DRAWITEMSTRUCT& dis, HWND teller) {
+  const int saved = SaveDC(dis.hDC);
+  const bool alive = SendToParent(h, WM_DRAWITEM, WPARAM(dis.CtlID), LPARAM(&dis), nullptr, teller);
+  RestoreDC(dis.hDC, saved);
+  return alive;
 }
 
 int FontLineHeight(HFONT font) {

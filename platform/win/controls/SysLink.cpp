@@ -204,7 +204,11 @@ void Paint(HWND h, HDC dc, TLinkData* d) {
   RECT client;
   GetClientRect(h, &client);
   const int saved = SaveDC(dc);
-  HBRUSH background = ControlColorBrush(h, dc, WM_CTLCOLORSTATIC);
+  HBRUSH background = nullptr;
+  if (!ControlColorBrush(h, dc, WM_CTLCOLORSTATIC, &background)) {
+    RestoreDC(dc, saved);
+    return;
+  }
   if (!(StyleOf(h) & LWS_TRANSPARENT)) FillRect(dc, &client, background);
   const bool enabled = IsWindowEnabled(h) != 0;
   const COLORREF text = enabled ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
@@ -235,7 +239,7 @@ void NotifyLink(HWND h, TLinkData* d, UINT code, int index) {
   n.item.stateMask = LIS_ENABLED | LIS_FOCUSED | LIS_VISITED;
   CopyWide(n.item.szID, MAX_LINKID_TEXT, d->Links[size_t(index)].Id);
   CopyWide(n.item.szUrl, L_MAX_URL_LENGTH, d->Links[size_t(index)].Url);
-  SendNotify(h, code, &n.hdr);
+  (void)SendNotify(h, code, &n.hdr);  // the last thing either path does
 }
 
 void SetLinkFocus(HWND h, TLinkData* d, int index) {

@@ -4,6 +4,7 @@
 #include "platform/win/controls/TabControl.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/win/controls/CommonControlsInternal.h"
@@ -204,14 +205,16 @@ RECT DisplayOf(HWND h, TTabData* d, RECT r) {
 
 bool Valid(TTabData* d, int i) { return i >= 0 && i < int(d->Tabs.size()); }
 
-void UpdateScroller(HWND h, TTabData* d) {
+// The control's parents hear of its scroller coming and going, and may
+// destroy the control: false when it is gone (see Alive).
+[[nodiscard]] bool UpdateScroller(HWND h, TTabData* d) {
   Layout(h, d);
   if (!d->Overflow) {
-    if (d->Scroller) {
-      DestroyWindow(d->Scroller);
-      d->Scroller = nullptr;
+    if (const HWND scroller = std::exchange(d->Scroller, nullptr)) {
+      DestroyWindow(scroller);
+      return Alive(h);
     }
-    return;
+    return true;
   }
   RECT c;
   GetClientRect(h, &c);
@@ -221,20 +224,24 @@ void UpdateScroller(HWND h, TTabData* d) {
   const int w = std::clamp(ScrollerWidth(d), 0, int(c.right)), sh = std::clamp(th - 3, 0, int(c.bottom));
   const RECT row = d->Tabs[0].Rect;
   const int y = row.top + (th - sh) / 2;
-  if (!d->Scroller)
-    d->Scroller = CreateWindowExA(0, UPDOWN_CLASSA, "", WS_CHILD | WS_VISIBLE | UDS_HORZ, c.right - w, y, w, sh, h,
-                                  reinterpret_cast<HMENU>(intptr_t(kScrollerId)), nullptr, nullptr);
-  else
+  if (!d->Scroller) {
+    const HWND made = CreateWindowExA(0, UPDOWN_CLASSA, "", WS_CHILD | WS_VISIBLE | UDS_HORZ, c.right - w, y, w, sh,
+                                      h, reinterpret_cast<HMENU>(intptr_t(kScrollerId)), nullptr, nullptr);
+    if (!Alive(h)) return false;
+    d->Scroller = made;
+  } else {
     SetWindowPos(d->Scroller, nullptr, c.right - w, y, w, sh, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   SendMessageA(d->Scroller, UDM_SETRANGE32, 0, d->MaxFirst);
   SendMessageA(d->Scroller, UDM_SETPOS32, 0, d->First);
+  return true;
 }
 
 // Scrolls an overflowing row so the tab shows whole.
-void EnsureVisible(HWND h, TTabData* d, int i) {
-  if (!Valid(d, i)) return;
+[[nodiscard]] bool EnsureVisible(HWND h, TTabData* d, int i) {
+  if (!Valid(d, i)) return true;
   Layout(h, d);
-  if (!d->Overflow) return;
+  if (!d->Overflow) return true;
   if (i < d->First) {
     d->First = i;
   } else {
@@ -246,12 +253,11 @@ void EnsureVisible(HWND h, TTabData* d, int i) {
       Layout(h, d);
     }
   }
-  UpdateScroller(h, d);
+  return UpdateScroller(h, d);
 }
 
 void Changed(HWND h, TTabData* d) {
-  UpdateScroller(h, d);
-  InvalidateRect(h, nullptr, TRUE);
+  if (UpdateScroller(h, d)) InvalidateRect(h, nullptr, TRUE);
 }
 
 // ---- painting ----
@@ -338,7 +344,7 @@ void DrawLabel(HWND h, HDC dc, TTabData* d, int i, RECT r, bool selected) {
   DeleteObject(turned);
 }
 
-void DrawOwnerTab(HWND h, HDC dc, TTabData* d, int i, RECT r, bool selected) {
+[[nodiscard]] bool DrawOwnerTab(HWND h, HDC dc, TTabData* d, int i, RECT r, bool selected) {
   DRAWITEMSTRUCT dis;
   dis.CtlType = ODT_TAB;
   dis.CtlID = UINT(ControlId(h));
@@ -350,9 +356,7 @@ void DrawOwnerTab(HWND h, HDC dc, TTabData* d, int i, RECT r, bool selected) {
   dis.hDC = dc;
   dis.rcItem = r;
   dis.itemData = ULONG_PTR(d->Tabs[size_t(i)].Param);
-  const int saved = SaveDC(dc);
-  if (HWND target = NotifyTarget(h)) SendMessageA(target, WM_DRAWITEM, WPARAM(dis.CtlID), LPARAM(&dis));
-  RestoreDC(dc, saved);
+  return ParentDrawsItem(h, dis);
 }
 
 // The selected tab stands out from its row and opens into the body, over
@@ -364,7 +368,8 @@ RECT SelectedRect(TSide side, RECT r) {
   return r;
 }
 
-void DrawTab(HWND h, HDC dc, TTabData* d, int i) {
+// False when the control is gone after its parent drew the tab.
+[[nodiscard]] bool DrawTab(HWND h, HDC dc, TTabData* d, int i) {
   const DWORD style = StyleOf(h);
   const TSide side = SideOf(style);
   const TKind kind = KindOf(style);
@@ -389,13 +394,17 @@ void DrawTab(HWND h, HDC dc, TTabData* d, int i) {
   }
   RECT inner = r;
   InflateRect(&inner, -2, -2);
-  if (style & TCS_OWNERDRAWFIXED) DrawOwnerTab(h, dc, d, i, inner, selected);
-  else DrawLabel(h, dc, d, i, inner, selected);
+  if (style & TCS_OWNERDRAWFIXED) {
+    if (!DrawOwnerTab(h, dc, d, i, inner, selected)) return false;
+  } else {
+    DrawLabel(h, dc, d, i, inner, selected);
+  }
   if (selected && GetFocus() == h && !(style & TCS_FOCUSNEVER)) {
     RECT f = inner;
     InflateRect(&f, -1, -1);
     DrawFocusRect(dc, &f);
   }
+  return true;
 }
 
 void Paint(HWND h, HDC dc, TTabData* d) {
@@ -412,29 +421,34 @@ void Paint(HWND h, HDC dc, TTabData* d) {
   }
   // The rows farthest from the body first, so nearer rows overlap them;
   // the selected tab last.
-  for (int dr = d->Rows - 1; dr >= 0; --dr)
-    for (int i = 0; i < int(d->Tabs.size()); ++i) {
+  bool alive = true;
+  for (int dr = d->Rows - 1; alive && dr >= 0; --dr)
+    for (int i = 0; alive && i < int(d->Tabs.size()); ++i) {
       const int selRow = Valid(d, d->Sel) ? d->Tabs[size_t(d->Sel)].Row : 0;
       const int rowDist = KindOf(style) == kTabs ? (d->Tabs[size_t(i)].Row - selRow + d->Rows) % d->Rows
                                                  : d->Rows - 1 - d->Tabs[size_t(i)].Row;
-      if (rowDist == dr && i != d->Sel) DrawTab(h, dc, d, i);
+      if (rowDist == dr && i != d->Sel) alive = DrawTab(h, dc, d, i);
     }
-  if (Valid(d, d->Sel)) DrawTab(h, dc, d, d->Sel);
+  if (alive && Valid(d, d->Sel)) (void)DrawTab(h, dc, d, d->Sel);
   RestoreDC(dc, saved);
 }
 
 // ---- selection ----
 
-// A choice the user made: the parent may refuse it.
-bool SelectByUser(HWND h, TTabData* d, int i) {
-  if (!Valid(d, i) || i == d->Sel) return false;
-  if (SendSimpleNotify(h, TCN_SELCHANGING)) return false;
-  if (!IsWindow(h)) return false;
+// A choice the user made: the parent may refuse it, and may destroy the
+// control from either notification. Answers whether the control is still
+// there, and in *chosen whether the tab was chosen.
+[[nodiscard]] bool SelectByUser(HWND h, TTabData* d, int i, bool* chosen = nullptr) {
+  if (chosen) *chosen = false;
+  if (!Valid(d, i) || i == d->Sel) return true;
+  LRESULT refused = 0;
+  if (!SendSimpleNotify(h, TCN_SELCHANGING, &refused)) return false;
+  if (refused || !Valid(d, i)) return true;
   d->Sel = d->Focus = i;
-  EnsureVisible(h, d, i);
+  if (chosen) *chosen = true;
+  if (!EnsureVisible(h, d, i)) return false;
   InvalidateRect(h, nullptr, TRUE);
-  SendSimpleNotify(h, TCN_SELCHANGE);
-  return true;
+  return SendSimpleNotify(h, TCN_SELCHANGE);
 }
 
 int HitTest(HWND h, TTabData* d, POINT p, UINT* flags) {
@@ -462,25 +476,25 @@ int HitTest(HWND h, TTabData* d, POINT p, UINT* flags) {
 void OnButtonDown(HWND h, TTabData* d, POINT p) {
   const int i = HitTest(h, d, p, nullptr);
   if (i < 0) return;
-  if (!(StyleOf(h) & TCS_FOCUSNEVER) && GetFocus() != h) SetFocus(h);
-  SelectByUser(h, d, i);
+  // Whoever hears of the focus moving may destroy the control.
+  if (!(StyleOf(h) & TCS_FOCUSNEVER) && GetFocus() != h && (SetFocus(h), !Alive(h))) return;
+  (void)SelectByUser(h, d, i);
 }
 
 void OnKeyDown(HWND h, TTabData* d, WPARAM vk, LPARAM flags) {
   NMTCKEYDOWN nm;
   nm.wVKey = WORD(vk);
   nm.flags = UINT(flags);
-  SendNotify(h, TCN_KEYDOWN, &nm.hdr);
-  if (!IsWindow(h) || d->Tabs.empty()) return;
+  if (!SendNotify(h, TCN_KEYDOWN, &nm.hdr) || d->Tabs.empty()) return;
   const int last = int(d->Tabs.size()) - 1;
   const int from = Valid(d, d->Sel) ? d->Sel : 0;
   switch (vk) {
     case VK_LEFT:
-    case VK_UP: SelectByUser(h, d, std::max(0, from - 1)); break;
+    case VK_UP: (void)SelectByUser(h, d, std::max(0, from - 1)); break;
     case VK_RIGHT:
-    case VK_DOWN: SelectByUser(h, d, std::min(last, from + 1)); break;
-    case VK_HOME: SelectByUser(h, d, 0); break;
-    case VK_END: SelectByUser(h, d, last); break;
+    case VK_DOWN: (void)SelectByUser(h, d, std::min(last, from + 1)); break;
+    case VK_HOME: (void)SelectByUser(h, d, 0); break;
+    case VK_END: (void)SelectByUser(h, d, last); break;
     default: break;
   }
 }
@@ -554,8 +568,7 @@ LRESULT OnSetCurSel(HWND h, TTabData* d, WPARAM index) {
   if (!Valid(d, i)) return -1;
   const int old = d->Sel;
   d->Sel = d->Focus = i;
-  EnsureVisible(h, d, i);
-  InvalidateRect(h, nullptr, TRUE);
+  if (EnsureVisible(h, d, i)) InvalidateRect(h, nullptr, TRUE);
   return old;
 }
 
@@ -600,8 +613,7 @@ LRESULT OnItemMessage(HWND h, TTabData* d, UINT msg, WPARAM wParam, LPARAM lPara
 }
 
 void FontChanged(HWND h, TTabData* d, bool redraw) {
-  UpdateScroller(h, d);
-  if (redraw) InvalidateRect(h, nullptr, TRUE);
+  if (UpdateScroller(h, d) && redraw) InvalidateRect(h, nullptr, TRUE);
 }
 
 LRESULT TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -626,11 +638,13 @@ LRESULT TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: OnButtonDown(h, d, at); return 0;
     case WM_LBUTTONUP:
-      if (HitTest(h, d, at, nullptr) >= 0) SendSimpleNotify(h, NM_CLICK);
+      if (HitTest(h, d, at, nullptr) >= 0) (void)SendSimpleNotify(h, NM_CLICK);
       return 0;
-    case WM_RBUTTONUP:
-      if (!SendSimpleNotify(h, NM_RCLICK)) break;
-      return 0;
+    case WM_RBUTTONUP: {
+      LRESULT handled = 0;
+      if (!SendSimpleNotify(h, NM_RCLICK, &handled) || handled) return 0;
+      break;
+    }
     case WM_KEYDOWN: OnKeyDown(h, d, wParam, lParam); return 0;
     case WM_HSCROLL:
       if (reinterpret_cast<HWND>(lParam) == d->Scroller && LOWORD(wParam) == SB_THUMBPOSITION) {
@@ -649,9 +663,11 @@ LRESULT TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case TCM_GETCURSEL: return d->Sel;
     case TCM_SETCURSEL: return OnSetCurSel(h, d, wParam);
     case TCM_GETCURFOCUS: return d->Focus;
-    case TCM_SETCURFOCUS:
-      if (!SelectByUser(h, d, int(wParam)) && Valid(d, int(wParam))) d->Focus = int(wParam);
+    case TCM_SETCURFOCUS: {
+      bool chosen = false;
+      if (SelectByUser(h, d, int(wParam), &chosen) && !chosen && Valid(d, int(wParam))) d->Focus = int(wParam);
       return 0;
+    }
     case TCM_HITTEST: {
       auto* info = reinterpret_cast<TCHITTESTINFO*>(lParam);
       return info ? HitTest(h, d, info->pt, &info->flags) : -1;

@@ -169,6 +169,8 @@ void AlignToParent(HWND h, TToolData* d) {
     GetWindowRect(h, &r);
     SetWindowPos(h, nullptr, 0, 0, r.right - r.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  // Whoever hears of the bar's new size may destroy it.
+  if (!Alive(h)) return;
   Layout(h, d);
   d->Aligning = false;
 }
@@ -322,22 +324,21 @@ void Paint(HWND h, HDC dc, TToolData* d) {
   RECT c;
   GetClientRect(h, &c);
   NMTBCUSTOMDRAW bar = CustomDrawRecord(dc, c);
-  if (StyleOf(h) & TBSTYLE_CUSTOMERASE) {
-    const LRESULT erase = SendCustomDraw(h, bar.nmcd, CDDS_PREERASE);
-    if (!(erase & CDRF_SKIPDEFAULT)) FillRect(dc, &c, GetSysColorBrush(COLOR_BTNFACE));
-  } else {
-    FillRect(dc, &c, GetSysColorBrush(COLOR_BTNFACE));
-  }
+  // The parent may destroy the bar from any stage of its custom drawing.
+  LRESULT erase = 0;
+  if ((StyleOf(h) & TBSTYLE_CUSTOMERASE) && !SendCustomDraw(h, bar.nmcd, CDDS_PREERASE, &erase)) return;
+  if (!(erase & CDRF_SKIPDEFAULT)) FillRect(dc, &c, GetSysColorBrush(COLOR_BTNFACE));
   if (!(StyleOf(h) & CCS_NODIVIDER)) {
     RECT line{0, 0, c.right, kDividerHeight};
     DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
   }
-  const LRESULT barFlags = SendCustomDraw(h, bar.nmcd, CDDS_PREPAINT);
-  if (barFlags & CDRF_SKIPDEFAULT) return;
+  LRESULT barFlags = 0;
+  if (!SendCustomDraw(h, bar.nmcd, CDDS_PREPAINT, &barFlags) || (barFlags & CDRF_SKIPDEFAULT)) return;
   const int saved = SaveDC(dc);
   SelectObject(dc, ControlFont(d->Font));
   SetBkMode(dc, TRANSPARENT);
-  for (int i = 0; i < int(d->Buttons.size()); ++i) {
+  bool alive = true;
+  for (int i = 0; alive && i < int(d->Buttons.size()); ++i) {
     const TButton& b = d->Buttons[size_t(i)];
     if (Hidden(b)) continue;
     if (IsSeparator(b)) {
@@ -351,14 +352,14 @@ void Paint(HWND h, HDC dc, TToolData* d) {
       item.nmcd.dwItemSpec = DWORD_PTR(b.Command);
       item.nmcd.uItemState = state;
       item.nmcd.lItemlParam = LPARAM(b.Data);
-      flags = SendCustomDraw(h, item.nmcd, CDDS_ITEMPREPAINT);
-      if (!IsWindow(h) || !Valid(d, i)) break;
+      alive = SendCustomDraw(h, item.nmcd, CDDS_ITEMPREPAINT, &flags);
+      if (!alive || !Valid(d, i)) break;
     }
     if (!(flags & CDRF_SKIPDEFAULT)) DrawButtonFace(h, dc, d, i, state, flags);
-    if (flags & CDRF_NOTIFYPOSTPAINT) SendCustomDraw(h, item.nmcd, CDDS_ITEMPOSTPAINT);
+    if (flags & CDRF_NOTIFYPOSTPAINT) alive = SendCustomDraw(h, item.nmcd, CDDS_ITEMPOSTPAINT, &flags);
   }
   RestoreDC(dc, saved);
-  if (barFlags & CDRF_NOTIFYPOSTPAINT) SendCustomDraw(h, bar.nmcd, CDDS_POSTPAINT);
+  if (alive && (barFlags & CDRF_NOTIFYPOSTPAINT)) (void)SendCustomDraw(h, bar.nmcd, CDDS_POSTPAINT, &barFlags);
 }
 
 // ---- input ----
@@ -369,15 +370,20 @@ int ButtonAt(TToolData* d, POINT p) {
   return -1;
 }
 
-void SetHot(HWND h, TToolData* d, int i, DWORD reason) {
-  if (i == d->Hot) return;
+// The parent may refuse a new hot button, and destroy the bar: false when
+// it is gone (see Alive).
+[[nodiscard]] bool SetHot(HWND h, TToolData* d, int i, DWORD reason) {
+  if (i == d->Hot) return true;
   NMTBHOTITEM nm;
   nm.idOld = Valid(d, d->Hot) ? d->Buttons[size_t(d->Hot)].Command : 0;
   nm.idNew = Valid(d, i) ? d->Buttons[size_t(i)].Command : 0;
   nm.dwFlags = reason | (i < 0 ? HICF_LEAVING : 0);
-  if (SendNotify(h, TBN_HOTITEMCHANGE, &nm.hdr)) return;
-  d->Hot = i;
+  LRESULT refused = 0;
+  if (!SendNotify(h, TBN_HOTITEMCHANGE, &nm.hdr, &refused)) return false;
+  if (refused) return true;
+  d->Hot = Valid(d, i) ? i : -1;
   InvalidateRect(h, nullptr, FALSE);
+  return true;
 }
 
 TBBUTTON Describe(const TButton& b) {
@@ -391,12 +397,12 @@ TBBUTTON Describe(const TButton& b) {
   return t;
 }
 
-LRESULT DropDown(HWND h, TToolData* d, int i) {
+[[nodiscard]] bool DropDown(HWND h, TToolData* d, int i, LRESULT* answer) {
   NMTOOLBARA nm;
   nm.iItem = d->Buttons[size_t(i)].Command;
   nm.tbButton = Describe(d->Buttons[size_t(i)]);
   nm.rcButton = d->Buttons[size_t(i)].Rect;
-  return SendNotify(h, TBN_DROPDOWN, &nm.hdr);
+  return SendNotify(h, TBN_DROPDOWN, &nm.hdr, answer);
 }
 
 void OnButtonDown(HWND h, TToolData* d, POINT p) {
@@ -411,9 +417,10 @@ void OnButtonDown(HWND h, TToolData* d, POINT p) {
     // Shown pressed while the parent drops its menu down.
     b.State |= TBSTATE_PRESSED;
     InvalidateRect(h, nullptr, FALSE);
+    // Painting asks the parent to draw, which may destroy the bar.
     UpdateWindow(h);
-    const LRESULT r = DropDown(h, d, i);
-    if (!IsWindow(h) || !Valid(d, i)) return;
+    LRESULT r = 0;
+    if (!Alive(h) || !Valid(d, i) || !DropDown(h, d, i, &r) || !Valid(d, i)) return;
     d->Buttons[size_t(i)].State &= ~TBSTATE_PRESSED;
     InvalidateRect(h, nullptr, FALSE);
     if (r != TBDDRET_TREATPRESSED) return;
@@ -442,7 +449,7 @@ void Clicked(HWND h, TToolData* d, int i) {
     b.State ^= TBSTATE_CHECKED;
   }
   InvalidateRect(h, nullptr, FALSE);
-  if (HWND parent = NotifyTarget(h)) SendMessageA(parent, WM_COMMAND, MAKEWPARAM(WORD(id), BN_CLICKED), LPARAM(h));
+  (void)SendToParent(h, WM_COMMAND, MAKEWPARAM(WORD(id), BN_CLICKED), LPARAM(h));
 }
 
 void EndPress(HWND h, TToolData* d, bool cancelled) {
@@ -468,7 +475,7 @@ void OnMouseMove(HWND h, TToolData* d, POINT p) {
   }
   if (!(StyleOf(h) & TBSTYLE_FLAT)) return;
   const bool hotCapable = i >= 0 && !IsSeparator(d->Buttons[size_t(i)]) && Enabled(d->Buttons[size_t(i)]);
-  SetHot(h, d, hotCapable ? i : -1, HICF_MOUSE);
+  if (!SetHot(h, d, hotCapable ? i : -1, HICF_MOUSE)) return;
   if (!d->Tracking) {
     TRACKMOUSEEVENT tme;
     tme.dwFlags = TME_LEAVE;
@@ -510,8 +517,7 @@ LRESULT OnDelete(HWND h, TToolData* d, WPARAM index) {
   NMTOOLBARA nm;
   nm.iItem = d->Buttons[size_t(i)].Command;
   nm.tbButton = Describe(d->Buttons[size_t(i)]);
-  SendNotify(h, TBN_DELETINGBUTTON, &nm.hdr);
-  if (!IsWindow(h) || !Valid(d, i)) return FALSE;
+  if (!SendNotify(h, TBN_DELETINGBUTTON, &nm.hdr) || !Valid(d, i)) return FALSE;
   d->Buttons.erase(d->Buttons.begin() + i);
   if (d->Hot == i) d->Hot = -1;
   else if (d->Hot > i) --d->Hot;
@@ -705,7 +711,7 @@ LRESULT OnBarMessage(HWND h, TToolData* d, UINT msg, WPARAM wParam, LPARAM lPara
     case TB_GETHOTITEM: return d->Hot;
     case TB_SETHOTITEM: {
       const int old = d->Hot;
-      SetHot(h, d, Valid(d, int(wParam)) ? int(wParam) : -1, 0);
+      (void)SetHot(h, d, Valid(d, int(wParam)) ? int(wParam) : -1, 0);
       return old;
     }
     case TB_GETPADDING: return LRESULT(MAKELONG(WORD(d->Padding.cx), WORD(d->Padding.cy)));
@@ -767,16 +773,18 @@ LRESULT ToolProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE: OnMouseMove(h, d, at); return 0;
     case WM_MOUSELEAVE:
       d->Tracking = false;
-      if (d->Pressed < 0) SetHot(h, d, -1, HICF_MOUSE);
+      if (d->Pressed < 0) (void)SetHot(h, d, -1, HICF_MOUSE);
       return 0;
     case WM_LBUTTONUP: EndPress(h, d, false); return 0;
     case WM_CANCELMODE: EndPress(h, d, true); return 0;
     case WM_CAPTURECHANGED:
       if (reinterpret_cast<HWND>(lParam) != h) EndPress(h, d, true);
       return 0;
-    case WM_RBUTTONUP:
-      if (SendSimpleNotify(h, NM_RCLICK)) return 0;
+    case WM_RBUTTONUP: {
+      LRESULT handled = 0;
+      if (!SendSimpleNotify(h, NM_RCLICK, &handled) || handled) return 0;
       break;
+    }
     default:
       if (IsStateMessage(msg)) return OnStateMessage(h, d, msg, wParam, lParam);
       if (IsButtonMessage(msg)) return OnButtonMessage(h, d, msg, wParam, lParam);

@@ -60,17 +60,32 @@ bool ToolHas(const TOOLINFOA& ti, HWND under, POINT screen) {
   return RectHas(ti.rect, p);
 }
 
-std::string TextOf(HWND tip, TTool& tool) {
-  if (tool.Info.lpszText != LPSTR_TEXTCALLBACKA) return tool.Text;
+// WM_NOTIFY to the window that owns a tool. Its owner may destroy the tip,
+// or change its tools, from any notification: false when the tip is gone
+// (see Alive).
+[[nodiscard]] bool TellTool(HWND tip, const TOOLINFOA& tool, NMHDR* n) {
+  if (tool.hwnd) SendMessageA(tool.hwnd, WM_NOTIFY, WPARAM(tool.uId), LPARAM(n));
+  return Alive(tip);
+}
+
+// A tool's text in *text, asking its owner for one it keeps itself.
+[[nodiscard]] bool TextOf(HWND tip, const TTool& tool, std::string* text) {
+  if (tool.Info.lpszText != LPSTR_TEXTCALLBACKA) {
+    *text = tool.Text;
+    return true;
+  }
   NMTTDISPINFOA info;
   info.hdr.hwndFrom = tip;
   info.hdr.idFrom = tool.Info.uId;
   info.hdr.code = TTN_GETDISPINFOA;
   info.uFlags = tool.Info.uFlags;
   info.lParam = tool.Info.lParam;
-  if (tool.Info.hwnd) SendMessageA(tool.Info.hwnd, WM_NOTIFY, WPARAM(tool.Info.uId), LPARAM(&info));
-  if (info.lpszText && info.lpszText != LPSTR_TEXTCALLBACKA && !IS_INTRESOURCE(info.lpszText)) return info.lpszText;
-  return info.szText;
+  const bool alive = TellTool(tip, tool.Info, &info.hdr);
+  if (info.lpszText && info.lpszText != LPSTR_TEXTCALLBACKA && !IS_INTRESOURCE(info.lpszText))
+    *text = info.lpszText;
+  else
+    *text = info.szText;
+  return alive;
 }
 
 UINT Format(HWND h, TTipData* t) {
@@ -80,25 +95,27 @@ UINT Format(HWND h, TTipData* t) {
   return f;
 }
 
-void Hide(HWND h, TTipData* t) {
+[[nodiscard]] bool Hide(HWND h, TTipData* t) {
   KillTimer(h, kHideTimer);
-  if (!t->Shown) return;
+  if (!t->Shown) return true;
   t->Shown = false;
   ShowWindow(h, SW_HIDE);
-  if (t->Current >= 0 && t->Current < int(t->Tools.size())) {
-    NMHDR n;
-    n.hwndFrom = h;
-    n.idFrom = t->Tools[size_t(t->Current)].Info.uId;
-    n.code = TTN_POP;
-    if (HWND owner = t->Tools[size_t(t->Current)].Info.hwnd) SendMessageA(owner, WM_NOTIFY, WPARAM(n.idFrom), LPARAM(&n));
-  }
+  if (t->Current < 0 || t->Current >= int(t->Tools.size())) return true;
+  NMHDR n;
+  n.hwndFrom = h;
+  n.idFrom = t->Tools[size_t(t->Current)].Info.uId;
+  n.code = TTN_POP;
+  return TellTool(h, t->Tools[size_t(t->Current)].Info, &n);
 }
 
-void Show(HWND h, TTipData* t, POINT at) {
-  if (t->Current < 0 || t->Current >= int(t->Tools.size())) return;
-  TTool& tool = t->Tools[size_t(t->Current)];
-  t->ShownText = TextOf(h, tool);
-  if (t->ShownText.empty()) return;
+[[nodiscard]] bool Show(HWND h, TTipData* t, POINT at) {
+  if (t->Current < 0 || t->Current >= int(t->Tools.size())) return true;
+  // A copy: the owner may change the tools while it answers.
+  const TTool tool = t->Tools[size_t(t->Current)];
+  std::string text;
+  if (!TextOf(h, tool, &text)) return false;
+  t->ShownText = text;
+  if (t->ShownText.empty()) return true;
   HDC dc = GetDC(h);
   HGDIOBJ old = SelectObject(dc, ControlFont(t->Font));
   RECT r{0, 0, t->MaxWidth > 0 ? t->MaxWidth : 10000, 0};
@@ -114,14 +131,15 @@ void Show(HWND h, TTipData* t, POINT at) {
   n.hwndFrom = h;
   n.idFrom = tool.Info.uId;
   n.code = TTN_SHOW;
-  if (tool.Info.hwnd) SendMessageA(tool.Info.hwnd, WM_NOTIFY, WPARAM(n.idFrom), LPARAM(&n));
+  if (!TellTool(h, tool.Info, &n)) return false;
   if (!t->Tracking) SetTimer(h, kHideTimer, t->AutoPop, nullptr);
+  return true;
 }
 
 // Ends what the pointer started: a pending show and a shown tip.
-void Pop(HWND h, TTipData* t) {
+[[nodiscard]] bool Pop(HWND h, TTipData* t) {
   KillTimer(h, kShowTimer);
-  Hide(h, t);
+  return Hide(h, t);
 }
 
 void Relay(HWND h, TTipData* t, const MSG* m) {
@@ -135,7 +153,8 @@ void Relay(HWND h, TTipData* t, const MSG* m) {
         if (!(t->Tools[i].Info.uFlags & TTF_TRACK) && ToolHas(t->Tools[i].Info, m->hwnd, screen)) found = int(i);
       if (found != t->Current) {
         const bool wasShown = t->Shown;
-        Hide(h, t);
+        if (!Hide(h, t)) return;
+        if (found >= int(t->Tools.size())) found = -1;
         t->Current = found;
         KillTimer(h, kShowTimer);
         if (found >= 0) SetTimer(h, kShowTimer, wasShown ? t->Reshow : t->Initial, nullptr);
@@ -149,12 +168,11 @@ void Relay(HWND h, TTipData* t, const MSG* m) {
       break;
     }
     case WM_MOUSELEAVE:
-      Pop(h, t);
-      t->Current = -1;
+      if (Pop(h, t)) t->Current = -1;
       break;
     case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
     case WM_LBUTTONUP: case WM_RBUTTONUP: case WM_MBUTTONUP:
-      Pop(h, t);
+      (void)Pop(h, t);
       break;
     default:
       break;
@@ -172,6 +190,8 @@ LRESULT RelayProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
       m.wParam = wParam;
       m.lParam = lParam;
       SendMessageA(tip, TTM_RELAYEVENT, 0, LPARAM(&m));
+      // The tip's notifications may have destroyed the window.
+      if (!IsWindow(w)) return 0;
     }
   }
   if (msg == WM_NCDESTROY) {
@@ -249,15 +269,15 @@ void OnTimer(HWND h, TTipData* t, WPARAM id) {
     KillTimer(h, kShowTimer);
     POINT p;
     GetCursorPos(&p);
-    Show(h, t, POINT{p.x, p.y + 20});
+    (void)Show(h, t, POINT{p.x, p.y + 20});
   } else if (id == kHideTimer) {
-    Hide(h, t);
+    (void)Hide(h, t);
   }
 }
 
 void OnActivate(HWND h, TTipData* t, WPARAM active) {
   t->Active = active != 0;
-  if (!t->Active) Pop(h, t);
+  if (!t->Active) (void)Pop(h, t);
 }
 
 void OnSetDelayTime(TTipData* t, WPARAM which, LPARAM lParam) {
@@ -290,11 +310,13 @@ LRESULT OnAddTool(HWND h, TTipData* t, LPARAM lParam) {
 }
 
 void OnDelTool(HWND h, TTipData* t, LPARAM lParam) {
-  const int i = ToolOf(t, lParam);
+  int i = ToolOf(t, lParam);
   if (i < 0) return;
   if (i == t->Current) {
-    Hide(h, t);
+    if (!Hide(h, t)) return;
+    // Its owner heard the tip go, and may have changed the tools.
     t->Current = -1;
+    if ((i = ToolOf(t, lParam)) < 0) return;
   } else if (i < t->Current) {
     --t->Current;
   }
@@ -329,7 +351,9 @@ void OnSetToolInfo(HWND h, TTipData* t, UINT msg, LPARAM lParam) {
   if (msg == TTM_SETTOOLINFOA) tool.Info = *ti;
   SetToolText(tool, ti);
   if (i == t->Current && t->Shown) {
-    t->ShownText = TextOf(h, tool);
+    std::string text;
+    if (!TextOf(h, tool, &text)) return;
+    t->ShownText = text;
     InvalidateRect(h, nullptr, TRUE);
   }
 }
@@ -338,7 +362,8 @@ LRESULT OnGetText(HWND h, TTipData* t, WPARAM room, LPARAM lParam) {
   auto* ti = reinterpret_cast<TOOLINFOA*>(lParam);
   const int i = ToolOf(t, lParam);
   if (i < 0 || !ti->lpszText) return 0;
-  const std::string text = TextOf(h, t->Tools[size_t(i)]);
+  std::string text;
+  (void)TextOf(h, t->Tools[size_t(i)], &text);  // the caller's buffer is all it writes after
   const size_t size = room ? size_t(room) : text.size() + 1;
   const size_t n = std::min(size - 1, text.size());
   std::memcpy(ti->lpszText, text.data(), n);
@@ -355,20 +380,20 @@ LRESULT OnSetMaxTipWidth(TTipData* t, LPARAM width) {
 void OnPopup(HWND h, TTipData* t) {
   POINT p;
   GetCursorPos(&p);
-  if (t->Current >= 0) Show(h, t, POINT{p.x, p.y + 20});
+  if (t->Current >= 0) (void)Show(h, t, POINT{p.x, p.y + 20});
 }
 
 void OnTrackActivate(HWND h, TTipData* t, WPARAM activate, LPARAM lParam) {
   if (!activate) {
     t->Tracking = false;
-    Hide(h, t);
+    (void)Hide(h, t);
     return;
   }
   const int i = ToolOf(t, lParam);
   if (i < 0) return;
   t->Tracking = true;
   t->Current = i;
-  Show(h, t, t->TrackPos);
+  (void)Show(h, t, t->TrackPos);
 }
 
 void OnTrackPosition(HWND h, TTipData* t, LPARAM lParam) {
@@ -404,7 +429,7 @@ LRESULT TipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case TTM_GETTOOLCOUNT: return LRESULT(t->Tools.size());
     case TTM_RELAYEVENT: Relay(h, t, reinterpret_cast<const MSG*>(lParam)); return 0;
     case TTM_SETMAXTIPWIDTH: return OnSetMaxTipWidth(t, lParam);
-    case TTM_POP: Pop(h, t); return 0;
+    case TTM_POP: (void)Pop(h, t); return 0;
     case TTM_POPUP: OnPopup(h, t); return 0;
     case TTM_UPDATE: InvalidateRect(h, nullptr, TRUE); return 0;
     case TTM_TRACKACTIVATE: OnTrackActivate(h, t, wParam, lParam); return 0;

@@ -98,10 +98,10 @@ int ValueAt(TTrackData* d, const TGeometry& g, int left) {
   return std::clamp(int(std::lround(v)), d->Min, d->Max);
 }
 
-void Notify(HWND h, WORD code, int pos = 0) {
+// False when the bar is gone after its parent heard (see Alive).
+[[nodiscard]] bool Notify(HWND h, WORD code, int pos = 0) {
   const bool withPos = code == TB_THUMBTRACK || code == TB_THUMBPOSITION;
-  if (HWND parent = NotifyTarget(h))
-    SendMessageA(parent, Vertical(h) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, withPos ? WORD(pos) : 0), LPARAM(h));
+  return SendToParent(h, Vertical(h) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, withPos ? WORD(pos) : 0), LPARAM(h));
 }
 
 void SetPos(HWND h, TTrackData* d, int pos) {
@@ -112,9 +112,9 @@ void SetPos(HWND h, TTrackData* d, int pos) {
 }
 
 // A move the user made: the new position, then the parent hears of it.
-void Move(HWND h, TTrackData* d, WORD code, int pos) {
+[[nodiscard]] bool Move(HWND h, TTrackData* d, WORD code, int pos) {
   SetPos(h, d, pos);
-  Notify(h, code, d->Pos);
+  return Notify(h, code, d->Pos);
 }
 
 void AutoTicks(HWND h, TTrackData* d) {
@@ -188,7 +188,9 @@ void DrawTicks(HWND h, HDC dc, TTrackData* d, const TGeometry& g) {
 void Paint(HWND h, HDC dc, TTrackData* d) {
   RECT c;
   GetClientRect(h, &c);
-  FillRect(dc, &c, ControlColorBrush(h, dc, WM_CTLCOLORSTATIC));
+  HBRUSH brush = nullptr;
+  if (!ControlColorBrush(h, dc, WM_CTLCOLORSTATIC, &brush)) return;
+  FillRect(dc, &c, brush);
   const TGeometry g = Geometry(h, d);
   DrawTicks(h, dc, d, g);
   RECT chan = Upright(h, g.Channel);
@@ -205,16 +207,18 @@ void Paint(HWND h, HDC dc, TTrackData* d) {
 
 // ---- input ----
 
-void StepPage(HWND h, TTrackData* d) {
+[[nodiscard]] bool StepPage(HWND h, TTrackData* d) {
   const TGeometry g = Geometry(h, d);
   const POINT p = Along(h, d->PagePoint);
   // Paging stops once the thumb reaches the point held.
-  if (d->Paging == TB_PAGEUP && p.x < g.Thumb.left) Move(h, d, TB_PAGEUP, d->Pos - d->Page);
-  else if (d->Paging == TB_PAGEDOWN && p.x >= g.Thumb.right) Move(h, d, TB_PAGEDOWN, d->Pos + d->Page);
+  if (d->Paging == TB_PAGEUP && p.x < g.Thumb.left) return Move(h, d, TB_PAGEUP, d->Pos - d->Page);
+  if (d->Paging == TB_PAGEDOWN && p.x >= g.Thumb.right) return Move(h, d, TB_PAGEDOWN, d->Pos + d->Page);
+  return true;
 }
 
 void OnButtonDown(HWND h, TTrackData* d, POINT client) {
-  if (GetFocus() != h) SetFocus(h);
+  // Whoever hears of the focus moving may destroy the bar.
+  if (GetFocus() != h && (SetFocus(h), !Alive(h))) return;
   const TGeometry g = Geometry(h, d);
   const POINT p = Along(h, client);
   SetCapture(h);
@@ -227,8 +231,7 @@ void OnButtonDown(HWND h, TTrackData* d, POINT client) {
   }
   d->Paging = p.x < g.Thumb.left ? TB_PAGEUP : TB_PAGEDOWN;
   d->PagePoint = client;
-  StepPage(h, d);
-  SetTimer(h, kPageTimer, kFirstDelay, nullptr);
+  if (StepPage(h, d)) SetTimer(h, kPageTimer, kFirstDelay, nullptr);
 }
 
 void OnMouseMove(HWND h, TTrackData* d, POINT client) {
@@ -239,7 +242,7 @@ void OnMouseMove(HWND h, TTrackData* d, POINT client) {
   if (!d->Dragging) return;
   const TGeometry g = Geometry(h, d);
   const int value = ValueAt(d, g, Along(h, client).x - d->DragOffset);
-  if (value != d->Pos) Move(h, d, TB_THUMBTRACK, value);
+  if (value != d->Pos) (void)Move(h, d, TB_THUMBTRACK, value);
 }
 
 void EndMouse(HWND h, TTrackData* d) {
@@ -250,20 +253,19 @@ void EndMouse(HWND h, TTrackData* d) {
   KillTimer(h, kPageTimer);
   if (GetCapture() == h) ReleaseCapture();
   InvalidateRect(h, nullptr, FALSE);
-  if (dragged) Notify(h, TB_THUMBPOSITION, d->Pos);
-  Notify(h, TB_ENDTRACK);
+  if (!dragged || Notify(h, TB_THUMBPOSITION, d->Pos)) (void)Notify(h, TB_ENDTRACK);
 }
 
 void OnKeyDown(HWND h, TTrackData* d, WPARAM vk) {
   switch (vk) {
     case VK_LEFT:
-    case VK_UP: Move(h, d, TB_LINEUP, d->Pos - d->Line); break;
+    case VK_UP: (void)Move(h, d, TB_LINEUP, d->Pos - d->Line); break;
     case VK_RIGHT:
-    case VK_DOWN: Move(h, d, TB_LINEDOWN, d->Pos + d->Line); break;
-    case VK_PRIOR: Move(h, d, TB_PAGEUP, d->Pos - d->Page); break;
-    case VK_NEXT: Move(h, d, TB_PAGEDOWN, d->Pos + d->Page); break;
-    case VK_HOME: Move(h, d, TB_TOP, d->Min); break;
-    case VK_END: Move(h, d, TB_BOTTOM, d->Max); break;
+    case VK_DOWN: (void)Move(h, d, TB_LINEDOWN, d->Pos + d->Line); break;
+    case VK_PRIOR: (void)Move(h, d, TB_PAGEUP, d->Pos - d->Page); break;
+    case VK_NEXT: (void)Move(h, d, TB_PAGEDOWN, d->Pos + d->Page); break;
+    case VK_HOME: (void)Move(h, d, TB_TOP, d->Min); break;
+    case VK_END: (void)Move(h, d, TB_BOTTOM, d->Max); break;
     default: break;
   }
 }
@@ -358,12 +360,12 @@ LRESULT TrackProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kPageTimer && d->Paging != 0xFFFF) {
         SetTimer(h, kPageTimer, kRepeatDelay, nullptr);
-        StepPage(h, d);
+        (void)StepPage(h, d);
       }
       return 0;
     case WM_KEYDOWN: OnKeyDown(h, d, wParam); return 0;
     case WM_KEYUP:
-      if (IsMoveKey(wParam)) Notify(h, TB_ENDTRACK);
+      if (IsMoveKey(wParam)) (void)Notify(h, TB_ENDTRACK);
       return 0;
     case TBM_GETPOS: return d->Pos;
     case TBM_GETRANGEMIN: return d->Min;

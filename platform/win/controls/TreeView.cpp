@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -77,6 +78,9 @@ int Level(const TNode* n) {
   return level;
 }
 
+// Texts and children the parent keeps itself are asked for in the middle of
+// layout and painting, which cannot stop there: a parent answers without
+// destroying the tree.
 std::string TextOfNode(HWND h, TNode* n) {
   if (!n->TextCallback) return n->Text;
   char buf[260] = {};
@@ -86,7 +90,7 @@ std::string TextOfNode(HWND h, TNode* n) {
   nm.item.pszText = buf;
   nm.item.cchTextMax = sizeof buf;
   nm.item.lParam = n->Param;
-  SendNotify(h, TVN_GETDISPINFOA, &nm.hdr);
+  (void)SendNotify(h, TVN_GETDISPINFOA, &nm.hdr);
   return nm.item.pszText ? std::string(nm.item.pszText) : std::string();
 }
 
@@ -97,7 +101,7 @@ bool HasButton(HWND h, TNode* n) {
   nm.item.mask = TVIF_CHILDREN;
   nm.item.hItem = Handle(n);
   nm.item.lParam = n->Param;
-  SendNotify(h, TVN_GETDISPINFOA, &nm.hdr);
+  (void)SendNotify(h, TVN_GETDISPINFOA, &nm.hdr);
   return nm.item.cChildren != 0;
 }
 
@@ -276,30 +280,35 @@ TVITEMA Describe(TNode* n) {
   return it;
 }
 
-LRESULT NotifyTree(HWND h, UINT code, UINT action, TNode* oldItem, TNode* newItem) {
+// These answer whether the tree is still there: the parent may destroy it
+// from any notification (see Alive). The parent's answer in *answer.
+[[nodiscard]] bool NotifyTree(HWND h, UINT code, UINT action, TNode* oldItem, TNode* newItem,
+                              LRESULT* answer = nullptr) {
   NMTREEVIEWA nm;
   nm.action = action;
   nm.itemOld = Describe(oldItem);
   nm.itemNew = Describe(newItem);
-  return SendNotify(h, code, &nm.hdr);
+  return SendNotify(h, code, &nm.hdr, answer);
 }
 
-// A new selection the parent agrees to; true when it moved.
-bool Select(HWND h, TTreeData* d, TNode* n, UINT action) {
+// A new selection the parent agrees to; *moved says whether it moved.
+[[nodiscard]] bool Select(HWND h, TTreeData* d, TNode* n, UINT action, bool* moved = nullptr) {
+  if (moved) *moved = false;
   TNode* old = d->Selected;
   if (n == old) {
     EnsureVisible(h, d, n, true);
-    return false;
+    return true;
   }
-  if (NotifyTree(h, TVN_SELCHANGING, action, old, n)) return false;
-  if (!IsWindow(h) || (n && !d->Live.count(n))) return false;
+  LRESULT refused = 0;
+  if (!NotifyTree(h, TVN_SELCHANGING, action, old, n, &refused)) return false;
+  if (refused || (n && !d->Live.count(n))) return true;
   if (old && d->Live.count(old)) old->State &= ~TVIS_SELECTED;
   d->Selected = n;
   if (n) n->State |= TVIS_SELECTED;
+  if (moved) *moved = true;
   EnsureVisible(h, d, n, true);
   InvalidateRect(h, nullptr, TRUE);
-  NotifyTree(h, TVN_SELCHANGED, action, old && d->Live.count(old) ? old : nullptr, n);
-  return true;
+  return NotifyTree(h, TVN_SELCHANGED, action, old && d->Live.count(old) ? old : nullptr, n);
 }
 
 bool Contains(TNode* ancestor, TNode* n) {
@@ -310,24 +319,24 @@ bool Contains(TNode* ancestor, TNode* n) {
 
 // Expands or collapses; the user's requests always ask the parent, a
 // program's only the first time an item opens.
-bool Expand(HWND h, TTreeData* d, TNode* n, WPARAM code, bool byUser) {
-  if (!n) return false;
+[[nodiscard]] bool Expand(HWND h, TTreeData* d, TNode* n, WPARAM code, bool byUser) {
+  if (!n) return true;
   const WPARAM op = code & 3;
   const bool open = op == TVE_TOGGLE ? !Expanded(n) : op == TVE_EXPAND;
-  if (open == Expanded(n) && !(code & TVE_COLLAPSERESET)) return false;
-  if (open && n->Kids.empty() && !HasButton(h, n)) return false;
+  if (open == Expanded(n) && !(code & TVE_COLLAPSERESET)) return true;
+  if (open && n->Kids.empty() && !HasButton(h, n)) return true;
   const bool notify = byUser || (open && !(n->State & TVIS_EXPANDEDONCE));
   const UINT action = open ? UINT(TVE_EXPAND) : UINT(TVE_COLLAPSE);
-  if (notify && NotifyTree(h, TVN_ITEMEXPANDING, action, nullptr, n)) return false;
-  if (!IsWindow(h) || !d->Live.count(n)) return false;
+  LRESULT refused = 0;
+  if (notify && !NotifyTree(h, TVN_ITEMEXPANDING, action, nullptr, n, &refused)) return false;
+  if (refused || !d->Live.count(n)) return true;
   if (open) n->State |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
   else n->State &= ~TVIS_EXPANDED;
   d->RowsValid = false;
   // A selection hidden by the collapse moves up to the item collapsed.
-  if (!open && Contains(n, d->Selected)) Select(h, d, n, TVC_UNKNOWN);
+  if (!open && Contains(n, d->Selected) && !Select(h, d, n, TVC_UNKNOWN)) return false;
   Changed(h, d);
-  if (notify) NotifyTree(h, TVN_ITEMEXPANDED, action, nullptr, n);
-  return true;
+  return !notify || !d->Live.count(n) || NotifyTree(h, TVN_ITEMEXPANDED, action, nullptr, n);
 }
 
 // ---- painting ----
@@ -465,24 +474,34 @@ TNode* HitTest(HWND h, TTreeData* d, POINT p, UINT* flags) {
 // ---- input ----
 
 void OnButtonDown(HWND h, TTreeData* d, POINT p, bool dbl) {
-  if (GetFocus() != h) SetFocus(h);
+  // Whoever hears of the focus moving may destroy the tree.
+  if (GetFocus() != h && (SetFocus(h), !Alive(h))) return;
   UINT flags;
   TNode* n = HitTest(h, d, p, &flags);
   if (!n) return;
   if (flags & TVHT_ONITEMBUTTON) {
-    Expand(h, d, n, TVE_TOGGLE, true);
+    (void)Expand(h, d, n, TVE_TOGGLE, true);
     return;
   }
   const bool onItem = (flags & TVHT_ONITEM) || ((StyleOf(h) & TVS_FULLROWSELECT) && (flags & TVHT_ONITEMRIGHT));
-  if (!onItem) return;
-  Select(h, d, n, TVC_BYMOUSE);
-  if (dbl && IsWindow(h) && !SendSimpleNotify(h, NM_DBLCLK) && IsWindow(h) && d->Live.count(n))
-    Expand(h, d, n, TVE_TOGGLE, true);
+  if (!onItem || !Select(h, d, n, TVC_BYMOUSE) || !dbl) return;
+  LRESULT handled = 0;
+  if (SendSimpleNotify(h, NM_DBLCLK, &handled) && !handled && d->Live.count(n)) (void)Expand(h, d, n, TVE_TOGGLE, true);
 }
 
-void ExpandAll(HWND h, TTreeData* d, TNode* n) {
-  Expand(h, d, n, TVE_EXPAND, true);
-  for (auto& k : n->Kids) ExpandAll(h, d, k.get());
+// The children as they are now: the parent may add or delete items while
+// it hears of one.
+std::vector<TNode*> KidsOf(TNode* n) {
+  std::vector<TNode*> kids;
+  for (auto& k : n->Kids) kids.push_back(k.get());
+  return kids;
+}
+
+[[nodiscard]] bool ExpandAll(HWND h, TTreeData* d, TNode* n) {
+  if (!Expand(h, d, n, TVE_EXPAND, true)) return false;
+  for (TNode* k : KidsOf(n))
+    if (d->Live.count(k) && !ExpandAll(h, d, k)) return false;
+  return true;
 }
 
 // Finds the next visible item after the selection starting with what was typed.
@@ -498,7 +517,7 @@ void TypeAhead(HWND h, TTreeData* d, char c) {
   for (size_t k = 0; k < rows.size(); ++k) {
     const size_t i = (size_t(start) + k + (repeat || d->Search.size() == 1 ? 1 : 0)) % rows.size();
     if (StartsWithNoCase(TextOfNode(h, rows[i]), d->Search)) {
-      Select(h, d, rows[i], TVC_BYKEYBOARD);
+      (void)Select(h, d, rows[i], TVC_BYKEYBOARD);
       return;
     }
   }
@@ -508,13 +527,12 @@ void OnKeyDown(HWND h, TTreeData* d, WPARAM vk, LPARAM flags) {
   NMTVKEYDOWN nm;
   nm.wVKey = WORD(vk);
   nm.flags = UINT(flags);
-  SendNotify(h, TVN_KEYDOWN, &nm.hdr);
-  if (!IsWindow(h)) return;
+  if (!SendNotify(h, TVN_KEYDOWN, &nm.hdr)) return;
   const auto rows = Rows(d);
   if (rows.empty()) return;
   TNode* sel = d->Selected;
   const int row = sel ? RowOf(d, sel) : -1;
-  auto selectRow = [&](int r) { Select(h, d, rows[size_t(std::clamp(r, 0, int(rows.size()) - 1))], TVC_BYKEYBOARD); };
+  auto selectRow = [&](int r) { (void)Select(h, d, rows[size_t(std::clamp(r, 0, int(rows.size()) - 1))], TVC_BYKEYBOARD); };
   switch (vk) {
     case VK_UP: selectRow(row < 0 ? 0 : row - 1); break;
     case VK_DOWN: selectRow(row + 1); break;
@@ -524,27 +542,27 @@ void OnKeyDown(HWND h, TTreeData* d, WPARAM vk, LPARAM flags) {
     case VK_NEXT: selectRow(row + (FullRows(h, d) - 1)); break;
     case VK_LEFT:
       if (!sel) break;
-      if (Expanded(sel)) Expand(h, d, sel, TVE_COLLAPSE, true);
-      else if (sel->Parent && sel->Parent->Parent) Select(h, d, sel->Parent, TVC_BYKEYBOARD);
+      if (Expanded(sel)) (void)Expand(h, d, sel, TVE_COLLAPSE, true);
+      else if (sel->Parent && sel->Parent->Parent) (void)Select(h, d, sel->Parent, TVC_BYKEYBOARD);
       break;
     case VK_BACK:
-      if (sel && sel->Parent && sel->Parent->Parent) Select(h, d, sel->Parent, TVC_BYKEYBOARD);
+      if (sel && sel->Parent && sel->Parent->Parent) (void)Select(h, d, sel->Parent, TVC_BYKEYBOARD);
       break;
     case VK_RIGHT:
       if (!sel || !HasButton(h, sel)) break;
-      if (!Expanded(sel)) Expand(h, d, sel, TVE_EXPAND, true);
-      else if (!sel->Kids.empty()) Select(h, d, sel->Kids.front().get(), TVC_BYKEYBOARD);
+      if (!Expanded(sel)) (void)Expand(h, d, sel, TVE_EXPAND, true);
+      else if (!sel->Kids.empty()) (void)Select(h, d, sel->Kids.front().get(), TVC_BYKEYBOARD);
       break;
     case VK_ADD:
-      if (sel) Expand(h, d, sel, TVE_EXPAND, true);
+      if (sel) (void)Expand(h, d, sel, TVE_EXPAND, true);
       break;
     case VK_SUBTRACT:
-      if (sel) Expand(h, d, sel, TVE_COLLAPSE, true);
+      if (sel) (void)Expand(h, d, sel, TVE_COLLAPSE, true);
       break;
     case VK_MULTIPLY:
-      if (sel) ExpandAll(h, d, sel);
+      if (sel) (void)ExpandAll(h, d, sel);
       break;
-    case VK_RETURN: SendSimpleNotify(h, NM_RETURN); break;
+    case VK_RETURN: (void)SendSimpleNotify(h, NM_RETURN); break;
     default: break;
   }
 }
@@ -604,11 +622,14 @@ void Forget(TTreeData* d, TNode* n) {
   if (d->DropHilite == n) d->DropHilite = nullptr;
 }
 
-void NotifyDeleted(HWND h, TNode* n) {
-  NotifyTree(h, TVN_DELETEITEM, 0, n, nullptr);
-  for (auto& k : n->Kids) NotifyDeleted(h, k.get());
+[[nodiscard]] bool NotifyDeleted(HWND h, TTreeData* d, TNode* n) {
+  if (!NotifyTree(h, TVN_DELETEITEM, 0, n, nullptr)) return false;
+  for (TNode* k : KidsOf(n))
+    if (d->Live.count(k) && !NotifyDeleted(h, d, k)) return false;
+  return true;
 }
 
+// False when the item stays: the tree is gone, or the item went already.
 bool DeleteNode(HWND h, TTreeData* d, TNode* n) {
   if (Contains(n, d->Selected) || d->Selected == n) {
     // The selection moves to a neighbour that stays.
@@ -617,14 +638,14 @@ bool DeleteNode(HWND h, TTreeData* d, TNode* n) {
     for (size_t i = 0; i < kids.size(); ++i)
       if (kids[i].get() == n) next = i + 1 < kids.size() ? kids[i + 1].get() : i > 0 ? kids[i - 1].get() : nullptr;
     if (!next && n->Parent != &d->Root) next = n->Parent;
-    if (!Select(h, d, next, TVC_UNKNOWN)) {
-      if (d->Selected) d->Selected->State &= ~TVIS_SELECTED;
+    bool moved = false;
+    if (!Select(h, d, next, TVC_UNKNOWN, &moved)) return false;
+    if (!moved) {
+      if (d->Selected && d->Live.count(d->Selected)) d->Selected->State &= ~TVIS_SELECTED;
       d->Selected = nullptr;
     }
   }
-  if (!IsWindow(h) || !d->Live.count(n)) return false;
-  NotifyDeleted(h, n);
-  if (!IsWindow(h) || !d->Live.count(n)) return false;
+  if (!d->Live.count(n) || !NotifyDeleted(h, d, n) || !d->Live.count(n)) return false;
   Forget(d, n);
   auto& kids = n->Parent->Kids;
   kids.erase(std::remove_if(kids.begin(), kids.end(), [n](const std::unique_ptr<TNode>& k) { return k.get() == n; }),
@@ -637,6 +658,7 @@ LRESULT OnDelete(HWND h, TTreeData* d, LPARAM lParam) {
   if (!item || item == TVI_ROOT) {
     while (!d->Root.Kids.empty())
       if (!DeleteNode(h, d, d->Root.Kids.back().get())) break;
+    if (!Alive(h)) return FALSE;
     d->Top = d->ScrollX = 0;
     Changed(h, d);
     return TRUE;
@@ -720,7 +742,7 @@ LRESULT OnSelectItem(HWND h, TTreeData* d, WPARAM code, LPARAM lParam) {
   TNode* n = NodeOf(d, item);
   if (item && !n) return FALSE;
   switch (code) {
-    case TVGN_CARET: Select(h, d, n, TVC_UNKNOWN); return TRUE;
+    case TVGN_CARET: (void)Select(h, d, n, TVC_UNKNOWN); return TRUE;
     case TVGN_DROPHILITE:
       if (d->DropHilite) d->DropHilite->State &= ~TVIS_DROPHILITED;
       d->DropHilite = n;
@@ -738,26 +760,56 @@ LRESULT OnSelectItem(HWND h, TTreeData* d, WPARAM code, LPARAM lParam) {
   }
 }
 
-void SortKids(TNode* n, bool recurse, const std::function<bool(const TNode*, const TNode*)>& less) {
-  std::stable_sort(n->Kids.begin(), n->Kids.end(),
-                   [&](const std::unique_ptr<TNode>& a, const std::unique_ptr<TNode>& b) { return less(a.get(), b.get()); });
+bool Exists(TTreeData* d, TNode* n) { return n == &d->Root || d->Live.count(n); }
+
+// The comparison (the caller's, or the texts the parent keeps) may destroy
+// the tree or add or delete items: the children are sorted aside, and take
+// the order while the tree is there and they are the ones sorted.
+[[nodiscard]] bool SortKids(HWND h, TTreeData* d, TNode* n, bool recurse,
+                            const std::function<bool(TNode*, TNode*)>& less) {
+  std::vector<TNode*> order = KidsOf(n);
+  bool alive = true;
+  std::stable_sort(order.begin(), order.end(), [&](TNode* a, TNode* b) {
+    if (!alive || !Exists(d, a) || !Exists(d, b)) return false;
+    const bool before = less(a, b);
+    alive = Alive(h);
+    return before;
+  });
+  if (!alive) return false;
+  if (!Exists(d, n)) return true;
+  std::unordered_map<TNode*, size_t> at;
+  for (size_t i = 0; i < n->Kids.size(); ++i) at[n->Kids[i].get()] = i;
+  const bool same = at.size() == order.size() &&
+                    std::all_of(order.begin(), order.end(), [&](TNode* k) { return at.count(k) != 0; });
+  if (same) {
+    std::vector<std::unique_ptr<TNode>> sorted;
+    for (TNode* k : order) sorted.push_back(std::move(n->Kids[at[k]]));
+    n->Kids = std::move(sorted);
+  }
   if (recurse)
-    for (auto& k : n->Kids) SortKids(k.get(), true, less);
+    for (TNode* k : KidsOf(n))
+      if (Exists(d, k) && !SortKids(h, d, k, true, less)) return false;
+  return true;
 }
 
 LRESULT OnSort(HWND h, TTreeData* d, UINT msg, WPARAM recurse, LPARAM lParam) {
   if (msg == TVM_SORTCHILDREN) {
     TNode* n = (!lParam || reinterpret_cast<HTREEITEM>(lParam) == TVI_ROOT) ? &d->Root : NodeOf(d, reinterpret_cast<HTREEITEM>(lParam));
     if (!n) return FALSE;
-    SortKids(n, recurse != 0, [h](const TNode* a, const TNode* b) {
-      return CompareText(TextOfNode(h, const_cast<TNode*>(a)), TextOfNode(h, const_cast<TNode*>(b))) < 0;
-    });
+    if (!SortKids(h, d, n, recurse != 0,
+                  [h](TNode* a, TNode* b) { return CompareText(TextOfNode(h, a), TextOfNode(h, b)) < 0; }))
+      return FALSE;
   } else {
     const auto* cb = reinterpret_cast<const TVSORTCB*>(lParam);
     if (!cb || !cb->lpfnCompare) return FALSE;
     TNode* n = (!cb->hParent || cb->hParent == TVI_ROOT) ? &d->Root : NodeOf(d, cb->hParent);
     if (!n) return FALSE;
-    SortKids(n, recurse != 0, [cb](const TNode* a, const TNode* b) { return cb->lpfnCompare(a->Param, b->Param, cb->lParam) < 0; });
+    // The record is the caller's: what it holds is read once.
+    const PFNTVCOMPARE compare = cb->lpfnCompare;
+    const LPARAM param = cb->lParam;
+    if (!SortKids(h, d, n, recurse != 0,
+                  [compare, param](TNode* a, TNode* b) { return compare(a->Param, b->Param, param) < 0; }))
+      return FALSE;
   }
   Changed(h, d);
   return TRUE;
@@ -795,14 +847,14 @@ LRESULT OnTreeMessage(HWND h, TTreeData* d, UINT msg, WPARAM wParam, LPARAM lPar
       TNode* n = NodeOf(d, reinterpret_cast<HTREEITEM>(lParam));
       if (!n) return FALSE;
       if (wParam & TVE_COLLAPSERESET) {
-        Expand(h, d, n, TVE_COLLAPSE, false);
+        if (!Expand(h, d, n, TVE_COLLAPSE, false) || !d->Live.count(n)) return TRUE;
         for (auto& k : n->Kids) Forget(d, k.get());
         n->Kids.clear();
         n->State &= ~TVIS_EXPANDEDONCE;
         Changed(h, d);
         return TRUE;
       }
-      Expand(h, d, n, wParam, false);
+      (void)Expand(h, d, n, wParam, false);
       return TRUE;
     }
     case TVM_GETITEMRECT: return OnGetItemRect(h, d, wParam, lParam);
@@ -871,20 +923,21 @@ LRESULT TreeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       FreeControlData<TTreeData>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
     case WM_DESTROY:
-      for (auto& k : d->Root.Kids) NotifyDeleted(h, k.get());
+      for (TNode* k : KidsOf(&d->Root))
+        if (d->Live.count(k) && !NotifyDeleted(h, d, k)) break;
       return 0;
     case WM_SIZE:
     case WM_STYLECHANGED: Changed(h, d); return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       InvalidateRect(h, nullptr, TRUE);
-      SendSimpleNotify(h, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+      (void)SendSimpleNotify(h, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
       return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN: OnButtonDown(h, d, at, false); return 0;
     case WM_LBUTTONDBLCLK: OnButtonDown(h, d, at, true); return 0;
-    case WM_LBUTTONUP: SendSimpleNotify(h, NM_CLICK); return 0;
-    case WM_RBUTTONUP: SendSimpleNotify(h, NM_RCLICK); return 0;
+    case WM_LBUTTONUP: (void)SendSimpleNotify(h, NM_CLICK); return 0;
+    case WM_RBUTTONUP: (void)SendSimpleNotify(h, NM_RCLICK); return 0;
     case WM_KEYDOWN: OnKeyDown(h, d, wParam, lParam); return 0;
     case WM_CHAR:
       if (wParam > ' ') TypeAhead(h, d, char(wParam));

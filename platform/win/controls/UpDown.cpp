@@ -97,9 +97,12 @@ int Clamp(TUpDownData* d, int v) {
   return std::clamp(v, std::min(d->Lower, d->Upper), std::max(d->Lower, d->Upper));
 }
 
-void ShowInBuddy(HWND h, TUpDownData* d) {
-  if (!(StyleOf(h) & UDS_SETBUDDYINT) || !d->Buddy || !IsWindow(d->Buddy)) return;
+// The buddy tells its parent of its new text, which may destroy the
+// up-down: false when it is gone (see Alive).
+[[nodiscard]] bool ShowInBuddy(HWND h, TUpDownData* d) {
+  if (!(StyleOf(h) & UDS_SETBUDDYINT) || !d->Buddy || !IsWindow(d->Buddy)) return true;
   SetWindowTextA(d->Buddy, PositionText(h, d).c_str());
+  return Alive(h);
 }
 
 // The position the buddy shows, taken over before a step.
@@ -119,8 +122,9 @@ int Increment(TUpDownData* d) {
 // Which way a half or key steps: up and right toward the upper end.
 bool StepsUp(HWND h, THalf half) { return Horizontal(h) ? half == hSecond : half == hFirst; }
 
-// One step toward the upper end (`up`) or the lower one, as the parent allows.
-void Step(HWND h, TUpDownData* d, bool up, int inc) {
+// One step toward the upper end (`up`) or the lower one, as the parent
+// allows; false when the parent destroyed the control meanwhile.
+[[nodiscard]] bool Step(HWND h, TUpDownData* d, bool up, int inc) {
   SyncFromBuddy(h, d);
   int delta = up ? inc : -inc;
   if (d->Lower > d->Upper) delta = -delta;
@@ -128,23 +132,21 @@ void Step(HWND h, TUpDownData* d, bool up, int inc) {
   int target = d->Pos + delta;
   if (target > hi) target = (StyleOf(h) & UDS_WRAP) && d->Pos == hi ? lo : hi;
   if (target < lo) target = (StyleOf(h) & UDS_WRAP) && d->Pos == lo ? hi : lo;
-  if (target == d->Pos) return;
+  if (target == d->Pos) return true;
   NMUPDOWN nm;
   nm.iPos = d->Pos;
   nm.iDelta = target - d->Pos;
-  // The parent may destroy the control from either notification: its data
-  // goes with it.
-  if (SendNotify(h, UDN_DELTAPOS, &nm.hdr) || !IsWindow(h)) return;
+  LRESULT refused = 0;
+  if (!SendNotify(h, UDN_DELTAPOS, &nm.hdr, &refused)) return false;
+  if (refused) return true;
   d->Pos = target;
-  ShowInBuddy(h, d);
-  if (!IsWindow(h)) return;
-  if (HWND parent = NotifyTarget(h))
-    SendMessageA(parent, Horizontal(h) ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, WORD(d->Pos)), LPARAM(h));
+  if (!ShowInBuddy(h, d)) return false;
+  return SendToParent(h, Horizontal(h) ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, WORD(d->Pos)),
+                      LPARAM(h));
 }
 
 void EndScroll(HWND h) {
-  if (HWND target = NotifyTarget(h))
-    SendMessageA(target, Horizontal(h) ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), LPARAM(h));
+  (void)SendToParent(h, Horizontal(h) ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), LPARAM(h));
 }
 
 void Paint(HWND h, HDC dc, TUpDownData* d) {
@@ -160,11 +162,12 @@ void Paint(HWND h, HDC dc, TUpDownData* d) {
   }
 }
 
-// Places the control at the buddy's side, taking its room from the buddy.
-void AlignToBuddy(HWND h, TUpDownData* d) {
+// Places the control at the buddy's side, taking its room from the buddy;
+// whoever hears of either's new size may destroy the control.
+[[nodiscard]] bool AlignToBuddy(HWND h, TUpDownData* d) {
   const DWORD style = StyleOf(h);
-  if (!(style & (UDS_ALIGNLEFT | UDS_ALIGNRIGHT)) || !d->Buddy || !IsWindow(d->Buddy)) return;
-  if (GetParent(d->Buddy) != GetParent(h)) return;
+  if (!(style & (UDS_ALIGNLEFT | UDS_ALIGNRIGHT)) || !d->Buddy || !IsWindow(d->Buddy)) return true;
+  if (GetParent(d->Buddy) != GetParent(h)) return true;
   RECT b, mine;
   GetWindowRect(d->Buddy, &b);
   GetWindowRect(h, &mine);
@@ -180,6 +183,7 @@ void AlignToBuddy(HWND h, TUpDownData* d) {
     SetWindowPos(d->Buddy, nullptr, b.left + width, b.top, b.right - b.left - width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowPos(h, nullptr, b.left, b.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  return Alive(h);
 }
 
 // The buddy's procedure while the up-down takes its arrow keys.
@@ -189,7 +193,7 @@ LRESULT BuddyProc(HWND b, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN) && updown && IsWindow(updown) &&
       IsWindowEnabled(updown)) {
     if (TUpDownData* d = ControlData<TUpDownData>(updown)) {
-      Step(updown, d, wParam == VK_UP, 1);
+      (void)Step(updown, d, wParam == VK_UP, 1);
       return 0;
     }
   }
@@ -226,8 +230,7 @@ HWND SetBuddy(HWND h, TUpDownData* d, HWND buddy) {
     SetWindowLongPtrA(buddy, GWLP_WNDPROC, LONG_PTR(&BuddyProc));
   }
   SetPropA(buddy, kBuddyOwnerProp, h);
-  AlignToBuddy(h, d);
-  ShowInBuddy(h, d);
+  if (AlignToBuddy(h, d)) (void)ShowInBuddy(h, d);
   return old;
 }
 
@@ -241,8 +244,7 @@ void OnButtonDown(HWND h, TUpDownData* d, POINT p) {
   d->Inside = true;
   d->PressTime = GetTickCount();
   InvalidateRect(h, nullptr, FALSE);
-  Step(h, d, StepsUp(h, half), 1);
-  SetTimer(h, kRepeatTimer, kFirstDelay, nullptr);
+  if (Step(h, d, StepsUp(h, half), 1)) SetTimer(h, kRepeatTimer, kFirstDelay, nullptr);
 }
 
 void OnMouseMove(HWND h, TUpDownData* d, POINT p) {
@@ -270,14 +272,14 @@ void OnTimer(HWND h, TUpDownData* d) {
     return;
   }
   SetTimer(h, kRepeatTimer, kRepeatDelay, nullptr);
-  if (d->Inside) Step(h, d, StepsUp(h, d->Pressed), Increment(d));
+  if (d->Inside) (void)Step(h, d, StepsUp(h, d->Pressed), Increment(d));
 }
 
 LRESULT OnKeyDown(HWND h, TUpDownData* d, WPARAM vk) {
   if (!(StyleOf(h) & UDS_ARROWKEYS)) return 0;
   const bool horz = Horizontal(h);
   if ((!horz && (vk == VK_UP || vk == VK_DOWN)) || (horz && (vk == VK_LEFT || vk == VK_RIGHT)))
-    Step(h, d, vk == VK_UP || vk == VK_RIGHT, 1);
+    (void)Step(h, d, vk == VK_UP || vk == VK_RIGHT, 1);
   return 0;
 }
 
@@ -365,7 +367,7 @@ LRESULT UpDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case UDM_SETPOS32: {
       const int old = d->Pos;
       d->Pos = Clamp(d, msg == UDM_SETPOS ? int(int16_t(LOWORD(uintptr_t(lParam)))) : int(lParam));
-      ShowInBuddy(h, d);
+      (void)ShowInBuddy(h, d);
       return msg == UDM_SETPOS ? LRESULT(WORD(old)) : LRESULT(old);
     }
     case UDM_GETPOS: {
@@ -387,7 +389,7 @@ LRESULT UpDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (wParam != 10 && wParam != 16) return 0;
       const int old = d->Base;
       d->Base = int(wParam);
-      ShowInBuddy(h, d);
+      (void)ShowInBuddy(h, d);
       return old;
     }
     case UDM_GETBASE: return d->Base;

@@ -103,11 +103,31 @@ int ControlId(HWND h);
 // The window that hears a control's notifications: its parent, or the
 // owner of a pop-up.
 HWND NotifyTarget(HWND h);
-// WM_COMMAND(id, code) to the parent.
-void NotifyParent(HWND h, WORD code);
+
+// ---- what a control sends ----
+// A parent may destroy a control from anything the control sends it (a
+// notification, WM_COMMAND, a scroll report, an owner-draw, measure,
+// compare or delete request, a colour question, a callback), and so may
+// whoever hears of a focus change or of a message the control sends one of
+// its own children; the control's state goes with its window. So each of a
+// control's paths goes on after a send only while its window outlived it:
+// the sends below answer that, and Alive says it after any other.
+[[nodiscard]] inline bool Alive(HWND h) { return IsWindow(h) != FALSE; }
+// `msg` to the window that hears the control (NotifyTarget of `teller`,
+// the control itself when nil); its answer in *answer (0 when nobody
+// hears). False when the control is gone after it.
+[[nodiscard]] bool SendToParent(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* answer = nullptr,
+                                HWND teller = nullptr);
+// WM_COMMAND(id, code) to the parent; false when the control is gone after it.
+[[nodiscard]] bool NotifyParent(HWND h, WORD code);
 // Asks the parent for the control's colours (WM_CTLCOLOR*), leaving text
-// colour and background set in the DC; the default when it does not answer.
-HBRUSH ControlColorBrush(HWND h, HDC dc, UINT ctlColorMsg);
+// colour and background set in the DC; *brush is the default when it does
+// not answer. False when the control is gone after it.
+[[nodiscard]] bool ControlColorBrush(HWND h, HDC dc, UINT ctlColorMsg, HBRUSH* brush);
+// The parent draws an owner-drawn item (WM_DRAWITEM) into the record's DC,
+// whose state it finds as it left it; `teller` as for SendToParent. False
+// when the control is gone after it.
+[[nodiscard]] bool ParentDrawsItem(HWND h, DRAWITEMSTRUCT& dis, HWND teller = nullptr);
 // The control's font, or the default one.
 inline HFONT ControlFont(HFONT set) { return set ? set : DefaultControlFont(); }
 // Height of a line of text in the font.
