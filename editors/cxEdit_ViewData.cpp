@@ -230,6 +230,9 @@ void TcxCustomEditViewData::CalculateViewState(const TRect& ABounds, const TPoin
     AViewInfo->HotState = 0;
   else
     AViewInfo->HotState = Selected ? 2 : 1;
+  // The style of the state just computed: the editor's view info holds it
+  // now, so a first hover or focus already shows that state's style.
+  if (Edit) FStyle = static_cast<TcxCustomEditStyle*>(Edit->ActiveStyle());
   FEditBorderStyle = IsInplace || !NativeStyle ? GetEditBorderStyle() : NormalBorderStyle();
   AViewInfo->EditBorderStyle = FEditBorderStyle;
 }
@@ -256,7 +259,8 @@ void TcxCustomEditViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, 
   AViewInfo->ControlRect = ABounds;
   AViewInfo->Enabled = Enabled;
   AViewInfo->Focused = Focused;
-  AViewInfo->InnerEditVisible = false;
+  gui::TWinControl* inner = Edit && Edit->InnerEdit() ? Edit->InnerEdit()->GetControl() : nullptr;
+  AViewInfo->InnerEditVisible = inner && inner->Visible();
   AViewInfo->IsDesigning = IsDesigning;
   AViewInfo->IsInplace = IsInplace;
   AViewInfo->PaintFlags = CollectPaintFlags();
@@ -271,7 +275,7 @@ void TcxCustomEditViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, 
   GetClientExtent(AViewInfo, extent);
   AViewInfo->ClientArea = ABounds;
   DeflateRect(AViewInfo->ClientArea, extent);
-  AViewInfo->InnerEditBounds = AViewInfo->ClientArea;
+  AViewInfo->InnerEditBounds = inner ? inner->BoundsRect() : AViewInfo->ClientArea;
   TcxEditPopupBorderStyle popup = FStyle->PopupBorderStyle();
   if (popup == epbsDefault) {
     if (IsInplace) {

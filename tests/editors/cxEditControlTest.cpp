@@ -483,6 +483,18 @@ TEST_F(EditControlTest, APropertiesChangeInvalidatesTheEditor) {
   EXPECT_EQ(r, (TRect{0, 0, 120, 21}));
 }
 
+// The calculation that enters a state already draws with that state's
+// style: a first hover shows the hot colour without a second refresh.
+TEST_F(EditControlTest, TheCalculationEnteringAStateTakesThatStatesStyle) {
+  Edit->Style()->SetHotTrack(true);
+  Edit->StyleHot()->SetColor(gui::clYellow);
+  Edit->CalculateEditViewInfo(TPoint{-5, -5}, 0, {}, false);
+  ASSERT_FALSE(Edit->ViewInfo()->ViewState.Contains(cvsHot));
+  Edit->CalculateEditViewInfo(TPoint{30, 10}, 0, {}, true);
+  ASSERT_TRUE(Edit->ViewInfo()->ViewState.Contains(cvsHot));
+  EXPECT_EQ(Edit->ViewInfo()->FillColor, gui::clYellow);
+}
+
 // -------------------------------------------------------------- auto size
 
 TEST_F(EditControlTest, AutoSizeByAlignment) {
