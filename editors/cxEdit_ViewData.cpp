@@ -116,7 +116,9 @@ TcxEditBorderStyle TcxCustomEditViewData::GetEditBorderStyle() {
   return style == ebsUltraFlat || style == ebsOffice11 ? ebsSingle : style;
 }
 
-// Without an editor the hot area is the bounds inside the in-place border.
+// The hot area is the editor's hot-tracking bounds (its shadow and a
+// transparent border left out); without an editor, the bounds inside the
+// in-place border.
 TcxContainerViewState TcxCustomEditViewData::GetViewState(const TRect& ABounds, const TPoint& P, rtl::Integer,
                                                           gui::TShiftState Shift, bool) {
   TcxContainerViewState state;
@@ -127,7 +129,10 @@ TcxContainerViewState TcxCustomEditViewData::GetViewState(const TRect& ABounds, 
   else
     state = Focused ? TcxContainerViewState{cvsFocused} : TcxContainerViewState{cvsNormal};
   TRect content = ABounds;
-  DeflateRect(content, InplaceBorderExtent);
+  if (Edit)
+    Edit->HotTrackBounds(content);
+  else
+    DeflateRect(content, InplaceBorderExtent);
   if (!IsDesigning && PtInRect(content, P) && (Shift.Empty() || EditHasCapture)) state.Include(cvsHot);
   return state;
 }

@@ -484,7 +484,8 @@ TEST_F(EditControlTest, APropertiesChangeInvalidatesTheEditor) {
 }
 
 // The calculation that enters a state already draws with that state's
-// style: a first hover shows the hot colour without a second refresh.
+// style: a first hover shows the hot colour without a second refresh; the
+// hot area is the editor's hot-tracking bounds.
 TEST_F(EditControlTest, TheCalculationEnteringAStateTakesThatStatesStyle) {
   Edit->Style()->SetHotTrack(true);
   Edit->StyleHot()->SetColor(gui::clYellow);
@@ -493,6 +494,13 @@ TEST_F(EditControlTest, TheCalculationEnteringAStateTakesThatStatesStyle) {
   Edit->CalculateEditViewInfo(TPoint{30, 10}, 0, {}, true);
   ASSERT_TRUE(Edit->ViewInfo()->ViewState.Contains(cvsHot));
   EXPECT_EQ(Edit->ViewInfo()->FillColor, gui::clYellow);
+
+  // The shadow, three pixels at the right and bottom, is not hot.
+  Edit->Style()->SetShadow(true);
+  Edit->CalculateEditViewInfo(TPoint{118, 10}, 0, {}, true);
+  EXPECT_FALSE(Edit->ViewInfo()->ViewState.Contains(cvsHot));
+  Edit->CalculateEditViewInfo(TPoint{115, 10}, 0, {}, true);
+  EXPECT_TRUE(Edit->ViewInfo()->ViewState.Contains(cvsHot));
 }
 
 // -------------------------------------------------------------- auto size
