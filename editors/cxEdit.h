@@ -824,6 +824,10 @@ class TcxCustomEditViewInfo : public TcxContainerViewInfo {
   // Frees surplus button view infos from the end or appends new ones.
   void SetButtonCount(rtl::Integer Count);
   rtl::Integer ButtonCount() const { return rtl::Integer(ButtonsInfo.size()); }
+  // The view info of visible button AIndex; nil out of range.
+  TcxEditButtonViewInfo* ButtonInfo(rtl::Integer AIndex) const {
+    return AIndex >= 0 && AIndex < ButtonCount() ? ButtonsInfo[size_t(AIndex)] : nullptr;
+  }
 
  protected:
   void Destruct() override;

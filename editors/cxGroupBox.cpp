@@ -608,7 +608,8 @@ rtl::Integer TcxCustomButtonGroupProperties::GetRowCount() {
 // -------------------------------------------------- button group view info
 
 void TcxButtonGroupViewInfo::DrawButtonFrame(TcxCanvas* ACanvas, rtl::Integer AIndex) {
-  auto* button = static_cast<TcxGroupBoxButtonViewInfo*>(ButtonsInfo[size_t(AIndex)]);
+  auto* button = static_cast<TcxGroupBoxButtonViewInfo*>(ButtonInfo(AIndex));
+  if (!button) return;
   win::SIZE glyph;
   GetGlyphSize(glyph);
   TRect g;
