@@ -183,6 +183,7 @@ class TcxCustomDropDownEditProperties : public TcxCustomMaskEditProperties {
   CX_DECLARE_EDIT_PROPERTIES()
 
  public:
+  static const rtl::TClassInfo* ContainerClass();
   explicit TcxCustomDropDownEditProperties(rtl::TPersistent* AOwner) : TcxCustomMaskEditProperties(AOwner) {}
   void Assign(rtl::TPersistent* Source) override;
 
@@ -310,6 +311,7 @@ class TcxCustomPopupEditProperties : public TcxCustomDropDownEditProperties {
   CX_DECLARE_EDIT_PROPERTIES()
 
  public:
+  static const rtl::TClassInfo* ContainerClass();
   explicit TcxCustomPopupEditProperties(rtl::TPersistent* AOwner) : TcxCustomDropDownEditProperties(AOwner) {}
   void Assign(rtl::TPersistent* Source) override;
 
@@ -363,6 +365,7 @@ class TcxCustomComboBoxProperties : public TcxCustomDropDownEditProperties {
   CX_DECLARE_EDIT_PROPERTIES()
 
  public:
+  static const rtl::TClassInfo* ContainerClass();
   explicit TcxCustomComboBoxProperties(rtl::TPersistent* AOwner) : TcxCustomDropDownEditProperties(AOwner) {}
   void Assign(rtl::TPersistent* Source) override;
 

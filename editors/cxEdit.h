@@ -87,6 +87,8 @@ class TcxEditPropertiesMeta {
                                               bool AIsInplace) const = 0;
   // GetViewInfoClass.
   virtual TcxContainerViewInfoClass GetViewInfoClass() const = 0;
+  // GetContainerClass: the editor class the properties belong to.
+  virtual const rtl::TClassInfo* GetContainerClass() const = 0;
   bool InheritsFrom(const TcxEditPropertiesMeta* Other) const {
     return Other && ClassInfo()->InheritsFrom(Other->ClassInfo());
   }
@@ -319,6 +321,8 @@ class TcxCustomEditProperties : public TcxInterfacedPersistent {
  public:
   static TcxCustomEditPropertiesClass StaticPropertiesClass();
   virtual TcxCustomEditPropertiesClass PropertiesClass() const { return StaticPropertiesClass(); }
+  // The editor class of the family; a family names its own.
+  static const rtl::TClassInfo* ContainerClass();
 
   explicit TcxCustomEditProperties(rtl::TPersistent* AOwner) : TcxInterfacedPersistent(AOwner), FOwner(AOwner) {}
   void Assign(rtl::TPersistent* Source) override;
@@ -470,6 +474,7 @@ class TcxEditPropertiesMetaOf final : public TcxEditPropertiesMeta {
     return rtl::Create<TViewData>(AProperties, AStyle, AIsInplace);
   }
   TcxContainerViewInfoClass GetViewInfoClass() const override { return &cxMakeViewInfo<TViewInfo>; }
+  const rtl::TClassInfo* GetContainerClass() const override { return TProps::ContainerClass(); }
 };
 
 // Defines a properties class's metaobject:

@@ -31,6 +31,7 @@ RTL_IMPLEMENT_CLASS(editors::TcxEditRepositoryItem)
 RTL_IMPLEMENT_CLASS(editors::TcxEditRepository)
 
 CX_IMPLEMENT_EDIT_PROPERTIES(TcxCustomEditProperties)
+const rtl::TClassInfo* TcxCustomEditProperties::ContainerClass() { return &TcxCustomEdit::StaticClass(); }
 
 namespace {
 

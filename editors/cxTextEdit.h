@@ -275,6 +275,7 @@ class TcxCustomTextEditProperties : public TcxCustomEditProperties, public IcxFo
   CX_DECLARE_EDIT_PROPERTIES()
 
  public:
+  static const rtl::TClassInfo* ContainerClass();
   explicit TcxCustomTextEditProperties(rtl::TPersistent* AOwner) : TcxCustomEditProperties(AOwner) {}
   rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override;
   rtl::Integer AddRef() override { return inherited::AddRef(); }
