@@ -341,7 +341,7 @@ TcxEditButtonStyle TcxCustomEditViewData::ResolvedButtonStyle() {
   }
   static constexpr TcxEditButtonStyle kByBorder[] = {btsSimple, btsHotFlat,   bts3D,      btsFlat,
                                                      bts3D,     btsUltraFlat, btsOffice11};
-  return kByBorder[NormalBorderStyle()];
+  return kByBorder[FStyle->BorderStyle()];
 }
 
 void TcxCustomEditViewData::CalculateButtonsViewInfo(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P,
