@@ -539,6 +539,17 @@ class TcxCustomTextEditViewInfo : public TcxCustomEditViewInfo {
                              std::string& AText, const TRect& AVisibleBounds);
 };
 
+// Lays Text out into AData (PrepareTextOutData) and marks it calculated.
+void CalcTextOutData(gui::TCanvas* ACanvas, TcxTextOutData& AData, const std::string& AText, rtl::Integer ARightIndent,
+                     rtl::Integer ALeftIndent, rtl::Integer AMaxLineCount, TColor ASelTextColor, TColor ASelBkColor,
+                     rtl::Integer ASelLength, rtl::Integer ASelStart, TcxTextOutFlags AFlags, const TRect& ARect);
+// Draws the view info's text-out data, laying it out first when it is not
+// calculated yet; the canvas's font and text colour draw the rows.
+void DrawTextOutData(TcxCanvas* ACanvas, TcxCustomTextEditViewInfo* AViewInfo, const std::string& AText,
+                     rtl::Integer ARightIndent, rtl::Integer ALeftIndent, rtl::Integer AMaxLineCount,
+                     TColor ASelTextColor, TColor ASelBkColor, rtl::Integer ASelLength, rtl::Integer ASelStart,
+                     TcxTextOutFlags AFlags, const TRect& ARect);
+
 // ------------------------------------------------------------ inner edit
 
 class TcxCustomTextEdit;
