@@ -997,7 +997,7 @@ class IcxCustomInnerEdit : public virtual rtl::IInterface {
   static constexpr rtl::TGUID IID = IID_IcxCustomInnerEdit;
   virtual gui::TWinControl* GetControl() = 0;
   // Takes the focus when it can.
-  virtual void SafelySetFocus() = 0;
+  virtual void SafeSetFocus() = 0;
   virtual void SetEditor(TcxCustomEdit* AEditor) = 0;
   virtual void SetOnChange(const rtl::TNotifyEvent& Value) = 0;
   virtual void SetReadOnly(bool Value) = 0;

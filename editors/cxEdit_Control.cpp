@@ -227,7 +227,7 @@ void TcxCustomEdit::UpdateInnerControlBounds() {
 }
 
 void TcxCustomEdit::FocusInnerControl() {
-  if (FInnerEdit) FInnerEdit->SafelySetFocus();
+  if (FInnerEdit) FInnerEdit->SafeSetFocus();
 }
 
 // --------------------------------------------------------------- properties
@@ -556,7 +556,7 @@ void TcxCustomEdit::HandleValidationError(const std::string& AErrorText) {
       FIsFocusing = true;
       rtl::TFinally done([&] { FIsFocusing = false; });
       if (FInnerEdit)
-        FInnerEdit->SafelySetFocus();
+        FInnerEdit->SafeSetFocus();
       else
         SetFocus();
     }
@@ -907,7 +907,7 @@ void TcxCustomEdit::SetParent(gui::TWinControl* AParent) {
 
 void TcxCustomEdit::CreateHandle() {
   inherited::CreateHandle();
-  if (FInnerEdit && Focused()) FInnerEdit->SafelySetFocus();
+  if (FInnerEdit && Focused()) FInnerEdit->SafeSetFocus();
 }
 
 bool TcxCustomEdit::ExecuteAction(gui::TBasicAction* Action) {

@@ -71,7 +71,7 @@ void TcxCustomEdit::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
         Key = 0;
         if (gui::TCustomForm* form = gui::GetParentForm(this))
           form->SelectNext(form->ActiveControl(), !Shift.Contains(gui::ssShift), true);
-        if (HandleAllocated() && win::GetFocus() == Handle() && FInnerEdit) FInnerEdit->SafelySetFocus();
+        if (HandleAllocated() && win::GetFocus() == Handle() && FInnerEdit) FInnerEdit->SafeSetFocus();
         return;
       }
       break;

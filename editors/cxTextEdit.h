@@ -631,7 +631,7 @@ class TcxCustomInnerTextEditHelper : public TcxInterfacedPersistent,
   gui::TWinControl* GetControl() override;
   TcxContainer* GetControlContainer() override;
   // IcxCustomInnerEdit
-  void SafelySetFocus() override;
+  void SafeSetFocus() override;
   void SetEditor(TcxCustomEdit* AEditor) override;
   void SetOnChange(const rtl::TNotifyEvent& Value) override;
   void SetReadOnly(bool Value) override;

@@ -172,7 +172,7 @@ class TInnerTestEdit : public gui::TEdit, public IcxCustomInnerEdit {
     return inherited::QueryInterface(IID, Obj);
   }
   gui::TWinControl* GetControl() override { return this; }
-  void SafelySetFocus() override {
+  void SafeSetFocus() override {
     if (CanFocus()) SetFocus();
   }
   void SetEditor(TcxCustomEdit* AEditor) override { Editor = AEditor; }
