@@ -382,7 +382,7 @@ void TcxCustomComboBox::DblClick() {
   const rtl::Variant oldKey = LookupCurrentKey();
   LookupData()->MoveTo(ldNext, true);
   if (!VariantsMatchExactly(oldKey, LookupCurrentKey()) && ActiveProperties()->ImmediatePost() &&
-      DataBinding()->CanPostEditValue() && ValidateEdit(true))
+      NeedsPost() && ValidateEdit(true))
     PostEditValue(false);
 }
 

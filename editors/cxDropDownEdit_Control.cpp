@@ -354,7 +354,7 @@ void TcxCustomDropDownEdit::CloseUp(TcxPopupCloseReason AReason) {
       if (ModifiedAfterEnter() && !VariantsMatchExactly(oldKey, LookupData()->CurrentKey())) SetModifiedAndClick();
     }
     if (accepting && !ActiveProperties()->PostsAfterClose() && ActiveProperties()->ImmediatePost() &&
-        DataBinding()->CanPostEditValue() && ValidateEdit(true))
+        NeedsPost() && ValidateEdit(true))
       PostEditValue(false);
   }
   FClosingReason = AReason;
@@ -380,8 +380,7 @@ void TcxCustomDropDownEdit::PopupClosed(rtl::TObject*) {
   {
     LockChangeEvents(true);
     rtl::TFinally unlock([&] { LockChangeEvents(false); });
-    if (props->PostsAfterClose() && props->ImmediatePost() && DataBinding()->CanPostEditValue() &&
-        ValidateEdit(true))
+    if (props->PostsAfterClose() && props->ImmediatePost() && NeedsPost() && ValidateEdit(true))
       PostEditValue(false);
   }
   RefreshAtCursor();
