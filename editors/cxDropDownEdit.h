@@ -748,6 +748,15 @@ class TcxCustomComboBoxViewData : public TcxCustomDropDownEditViewData {
   bool HasNativeLook() override { return true; }
 };
 
+// The combo box's edit window: a click in it is no click of the combo box,
+// which clicks when its item changes.
+class TcxCustomComboBoxInnerEdit : public TcxCustomDropDownInnerEdit {
+  RTL_DECLARE_CLASS(TcxCustomComboBoxInnerEdit, TcxCustomDropDownInnerEdit)
+ public:
+  using TcxCustomDropDownInnerEdit::TcxCustomDropDownInnerEdit;
+  void Dispatch(win::TMessage& Message) override;
+};
+
 // The drop-down edit whose popup lists its items.
 class TcxCustomComboBox : public TcxCustomDropDownEdit {
   RTL_DECLARE_CLASS(TcxCustomComboBox, TcxCustomDropDownEdit)
@@ -783,11 +792,11 @@ class TcxCustomComboBox : public TcxCustomDropDownEdit {
   void SynchronizeDisplayValue() override;
   void DblClick() override;
   void MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override;
-  void InnerEditWindowProc(win::TMessage& Message) override;
   void Dispatch(win::TMessage& Message) override;
 
  protected:
   void Initialize() override;
+  rtl::TComponent* MakeInnerEdit() override;
   void PopupShowed(rtl::TObject* Sender) override;
 
  private:

@@ -241,6 +241,23 @@ TEST_F(ComboBoxTest, ChoosingByKeys) {
   EXPECT_EQ(Combo->ItemIndex(), 15);
 }
 
+// The combo box clicks when its item changes, not when the text or the
+// frame is clicked.
+TEST_F(ComboBoxTest, AClickInTheTextIsNoClickOfTheComboBox) {
+  Combo->SetOnClick(rtl::TNotifyEvent(Recorder, &TRecorder::Clicked));
+  for (const TPoint p : {TPoint{20, 10}, TPoint{1, 1}}) {
+    const TPoint at = Combo->ClientToScreen(p);
+    Display->AdvanceClock(win::GetDoubleClickTime() + 1);
+    Display->InjectClick(at.x, at.y);
+    Settle();
+  }
+  EXPECT_EQ(Recorder->Clicks, 0);
+  Key(win::VK_F4);
+  Key(win::VK_DOWN);
+  Key(win::VK_RETURN);
+  EXPECT_EQ(Recorder->Clicks, 1);
+}
+
 TEST_F(ComboBoxTest, ChoosingByTheMouseAndTheWheel) {
   const win::POINT button = At(Combo, Combo->Width() - 6, Combo->Height() / 2);
   Display->InjectClick(button.x, button.y);
