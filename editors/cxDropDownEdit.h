@@ -637,6 +637,8 @@ class TcxCustomPopupEdit : public TcxCustomDropDownEdit {
  private:
   void SavedParentFreed(rtl::TComponent* AComponent);
 
+  // The control whose state is saved, the one in the popup.
+  gui::TControl* FSavedControl = nullptr;
   gui::TAlign FSavedAlign = gui::alNone;
   gui::TFormBorderStyle FSavedBorderStyle = gui::bsNone;
   TRect FSavedBounds;
@@ -644,7 +646,8 @@ class TcxCustomPopupEdit : public TcxCustomDropDownEdit {
   bool FSavedVisible = false;
   // Whether a state is saved: the control is in the popup.
   bool FStateSaved = false;
-  // Watches the saved parent, which may be freed while the popup shows.
+  // Watches the saved control and its parent, which may be freed while the
+  // popup shows.
   TcxFreeNotificator* FParentNotificator = nullptr;
 };
 
