@@ -272,7 +272,7 @@ TEST(PublishedPropertiesTest, EveryPropertiesClassNamesItsEditorClass) {
       {TcxCustomDropDownEditProperties::StaticPropertiesClass(), &TcxCustomDropDownEdit::StaticClass()},
       {TcxComboBoxProperties::StaticPropertiesClass(), &TcxComboBox::StaticClass()},
       {TcxPopupEditProperties::StaticPropertiesClass(), &TcxPopupEdit::StaticClass()},
-      {TcxCheckBoxProperties::StaticPropertiesClass(), &TcxCustomEdit::StaticClass()},
+      {TcxCheckBoxProperties::StaticPropertiesClass(), &TcxCheckBox::StaticClass()},
       {TcxCustomGroupBoxProperties::StaticPropertiesClass(), &TcxCustomGroupBox::StaticClass()},
       {TcxRadioGroupProperties::StaticPropertiesClass(), &TcxCustomButtonGroup::StaticClass()},
       {TcxLabelProperties::StaticPropertiesClass(), &TcxLabel::StaticClass()},
