@@ -258,6 +258,15 @@ TcxCustomLookAndFeelPainterClass PainterForKind(bool ANativeStyle, TcxLookAndFee
   }
 }
 
+bool EditHasShadow(TcxCustomEditViewData* AViewData) {
+  if (!AViewData || !AViewData->Style() || !AViewData->Style()->Shadow()) return false;
+  return !AViewData->IsNativeStyle(AViewData->Style()->LookAndFeel());
+}
+
+rtl::Integer InplaceButtonHeightCorrection(TcxCustomEditProperties* AProperties, bool AIsInPlaceMode) {
+  return AIsInPlaceMode && AProperties && AProperties->Buttons()->Count() > 0 ? 1 : 0;
+}
+
 TColor HighlightFrameColor(bool AOffice11) { return AOffice11 ? Office11SelectedBorderColor : gui::clHighlight; }
 
 TColor HotButtonFaceColor(bool APressed, bool AOffice11) {

@@ -74,7 +74,7 @@ bool TcxCustomEditViewData::InitEditContentParams(TcxEditContentParams& AParams)
   GetContentOffsets(AParams.Offsets);
   AParams.Options = 0;
   AParams.SizeCorrection.cx = 3 - AParams.Offsets.left - AParams.Offsets.right;
-  AParams.SizeCorrection.cy = NativeStyle && IsInplace && Properties->Buttons()->Count() > 0 ? 1 : 0;
+  AParams.SizeCorrection.cy = NativeStyle ? InplaceButtonHeightCorrection(Properties, IsInplace) : 0;
   return false;
 }
 
@@ -104,7 +104,7 @@ bool TcxCustomEditViewData::IsNativeStyle(TcxLookAndFeel* ALookAndFeel) {
   return ALookAndFeel && NativeThemeUsable(ALookAndFeel->NativeStyle(), tcEdit);
 }
 
-bool TcxCustomEditViewData::HasShadow() { return FStyle->Shadow() && !NativeStyle; }
+bool TcxCustomEditViewData::HasShadow() { return EditHasShadow(this); }
 
 TcxEditBorderStyle TcxCustomEditViewData::NormalBorderStyle() {
   return TcxEditBorderStyle(FStyle->BaseStyle()->BorderStyle());
