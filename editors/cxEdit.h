@@ -911,7 +911,8 @@ class TcxCustomEditViewData : public rtl::TPersistent {
   rtl::Integer AskDefaultButtonWidth(rtl::Integer AIndex);
   rtl::Integer GetCapturedButtonIndex() const { return CapturedButton; }
   void PrepareDisplayText(const rtl::Variant& AEditValue, std::string& AText);
-  bool ShowsEditText() const { return Focused; }
+  // The editor's answer; without an editor, the focused state.
+  bool ShowsEditText() const;
 
   // Operations descendants change, in their order.
   virtual void CalculateButtonNativeInfo(TcxEditButtonViewInfo* AButtonViewInfo);

@@ -91,6 +91,8 @@ rtl::Integer TcxCustomEditViewData::AskDefaultButtonWidth(rtl::Integer AIndex) {
   return width;
 }
 
+bool TcxCustomEditViewData::ShowsEditText() const { return Edit ? Edit->ShowsEditText() : Focused; }
+
 void TcxCustomEditViewData::PrepareDisplayText(const rtl::Variant& AEditValue, std::string& AText) {
   EditValueToDisplayText(AEditValue, AText);
   if (OnGetDisplayText) OnGetDisplayText(this, AText);
