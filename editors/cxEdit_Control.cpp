@@ -689,9 +689,12 @@ void TcxCustomEdit::ClickDefaultButton() {
     }
 }
 
+// The own handler may free the editor; the repository item's is then not
+// asked.
 void TcxCustomEdit::DoButtonClick(rtl::Integer AButtonIndex) {
+  TcxObjectLinkScope self(this);
   if (FProperties->OnEditButtonClick) FProperties->OnEditButtonClick(this, AButtonIndex);
-  if (FRepositoryItem && FRepositoryItem->Properties()->OnEditButtonClick)
+  if (self.Alive() && FRepositoryItem && FRepositoryItem->Properties()->OnEditButtonClick)
     FRepositoryItem->Properties()->OnEditButtonClick(this, AButtonIndex);
 }
 

@@ -165,13 +165,19 @@ void TcxCustomEdit::DblClick() {
 
 // ------------------------------------------------------------------- focus
 
+// An OnEnter or OnExit handler may free the editor: what follows it touches
+// the editor only while it lives.
 void TcxCustomEdit::DoEnter() {
   if (IsDestroying() || ComponentState().Contains(rtl::csDestroying)) return;
+  TcxObjectLinkScope self(this);
   if (!FIsFocusing) {
     PushModifiedFlags();
     {
-      rtl::TFinally pop([&] { PopModifiedFlags(); });
+      rtl::TFinally pop([&] {
+        if (self.Alive()) PopModifiedFlags();
+      });
       inherited::DoEnter();
+      if (!self.Alive()) return;
       if (SyncsDisplayOnFocusChange()) FDataBinding->UpdateDisplayValue();
       if (ActiveProperties()->CanResetEditValue()) FValueAtEnter = EditValue();
       if (SyncsDisplayOnFocusChange()) SynchronizeDisplayValue();
@@ -182,20 +188,28 @@ void TcxCustomEdit::DoEnter() {
 }
 
 void TcxCustomEdit::DoExit() {
+  TcxObjectLinkScope self(this);
   const bool savedEditing = FIsUserEditing;
   FIsUserEditing = false;
-  rtl::TFinally restore([&] { FIsUserEditing = savedEditing; });
+  rtl::TFinally restore([&] {
+    if (self.Alive()) FIsUserEditing = savedEditing;
+  });
   if (IsDestroying() || ComponentState().Contains(rtl::csDestroying) || FIsFocusing) return;
   bool valid;
   PushModifiedFlags();
   {
-    rtl::TFinally pop([&] { PopModifiedFlags(); });
+    rtl::TFinally pop([&] {
+      if (self.Alive()) PopModifiedFlags();
+    });
     {
       LockChangeEvents(true);
-      rtl::TFinally unlock([&] { LockChangeEvents(false); });
+      rtl::TFinally unlock([&] {
+        if (self.Alive()) LockChangeEvents(false);
+      });
       valid = ValidateEdit(true);
-      if (valid && !FIsInplace && NeedsPost()) PostEditValue(false);
+      if (self.Alive() && valid && !FIsInplace && NeedsPost()) PostEditValue(false);
     }
+    if (!self.Alive()) return;
     if (SyncsDisplayOnFocusChange()) FDataBinding->UpdateDisplayValue();
     UpdateDrawValue();
     RefreshAtCursor(false);
@@ -203,7 +217,7 @@ void TcxCustomEdit::DoExit() {
   // A value refused without a message keeps OnExit from firing.
   if (!valid) return;
   inherited::DoExit();
-  SetModifiedAfterEnter(false);
+  if (self.Alive()) SetModifiedAfterEnter(false);
 }
 
 void TcxCustomEdit::FocusChanged() {

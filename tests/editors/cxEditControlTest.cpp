@@ -440,6 +440,38 @@ TEST_F(EditControlTest, AnEditorFreedWhileAFailedValidationRunsMessagesIsLeftAlo
   EXPECT_EQ(editctl::gSetDisplayValueCalls, 0);
 }
 
+// A handler that frees the editor ends the editor's own work: OnExit, and
+// an edit button's OnEditButtonClick, whose repository item's handler then
+// does not fire.
+TEST_F(EditControlTest, AnEditorFreedByItsExitOrButtonHandlerIsLeftAlone) {
+  TTestEdit* victim = Edit;
+  victim->SetFocus();
+  victim->SetOnExit(Notify([&] {
+    victim->Free();
+    victim = nullptr;
+  }));
+  Edit = nullptr;
+  Other->SetFocus();
+  Settle();
+  EXPECT_EQ(victim, nullptr);
+  EXPECT_TRUE(Other->Focused());
+
+  auto* repository = rtl::Create<TcxEditRepository>(Form);
+  TcxEditRepositoryItem* item = repository->CreateItem(&TTestItem::StaticClass());
+  int itemClicks = 0;
+  item->Properties()->OnEditButtonClick = ButtonClick([&](rtl::Integer) { ++itemClicks; });
+  victim = Other;
+  Other = nullptr;
+  victim->SetRepositoryItem(item);
+  victim->Properties()->OnEditButtonClick = ButtonClick([&](rtl::Integer) {
+    victim->Free();
+    victim = nullptr;
+  });
+  victim->DoButtonClick(0);
+  EXPECT_EQ(victim, nullptr);
+  EXPECT_EQ(itemClicks, 0);
+}
+
 // ------------------------------------------------------------- repository
 
 TEST_F(EditControlTest, RepositoryItemsOfTheFamilyOnly) {
