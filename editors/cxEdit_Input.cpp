@@ -28,13 +28,16 @@ void TcxCustomEdit::KeyPress(char& Key) {
     Key = 0;
     return;
   }
+  // OnKeyPress and OnKeyUp may free the editor.
+  TcxObjectLinkScope self(this);
   gui::TWinControl::KeyPress(Key);
-  if (Key != 0) DoEditKeyPress(Key);
+  if (self.Alive() && Key != 0) DoEditKeyPress(Key);
 }
 
 void TcxCustomEdit::KeyUp(rtl::Word& Key, gui::TShiftState Shift) {
+  TcxObjectLinkScope self(this);
   gui::TWinControl::KeyUp(Key, Shift);
-  DoEditKeyUp(Key, Shift);
+  if (self.Alive()) DoEditKeyUp(Key, Shift);
 }
 
 void TcxCustomEdit::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
@@ -119,11 +122,15 @@ void TcxCustomEdit::Reset() {
 // ------------------------------------------------------------------ mouse
 
 void TcxCustomEdit::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
+  // OnDblClick and OnMouseDown may free the editor.
+  TcxObjectLinkScope self(this);
   if (Button == gui::mbLeft && FDblClickTimer->Enabled()) {
     FDblClickTimer->SetEnabled(false);
     if (ButtonAt({X, Y}) == -1) DblClick();
+    if (!self.Alive()) return;
   }
   inherited::MouseDown(Button, Shift, X, Y);
+  if (!self.Alive()) return;
   // Kept as the family always had it: a press would go on to the control
   // registered for the window under the cursor when that window is the
   // editor's own and the control is another one; both cannot hold at once,

@@ -65,6 +65,7 @@ class TSink : public rtl::TObject {
   void Button(rtl::TObject*, rtl::Integer I) { ButtonFn(I); }
   void Key(rtl::TObject*, rtl::Word& K, gui::TShiftState) { KeyFn(K); }
   void Draw(TcxCustomEditViewInfo*, TcxCanvas*, bool& Handled) { Handled = true; }
+  void Mouse(rtl::TObject*, gui::TMouseButton, gui::TShiftState, rtl::Integer, rtl::Integer) { Fn(); }
 };
 
 // Each handler made lives until the test ends.
@@ -92,6 +93,11 @@ inline TcxEditButtonClickEvent ButtonClick(std::function<void(rtl::Integer)> F) 
   TSink* s = NewSink();
   s->ButtonFn = std::move(F);
   return TcxEditButtonClickEvent(s, &TSink::Button);
+}
+inline gui::TMouseEvent MouseDown(std::function<void()> F) {
+  TSink* s = NewSink();
+  s->Fn = std::move(F);
+  return gui::TMouseEvent(s, &TSink::Mouse);
 }
 inline TcxEditAfterKeyDownEvent AfterKey(std::function<void(rtl::Word&)> F) {
   TSink* s = NewSink();
@@ -227,6 +233,7 @@ using editctl::Validate;
 using editctl::Editing;
 using editctl::ButtonClick;
 using editctl::AfterKey;
+using editctl::MouseDown;
 
 // A repository item of the family.
 class TTestItem : public TcxEditRepositoryItem {
@@ -440,10 +447,22 @@ TEST_F(EditControlTest, AnEditorFreedWhileAFailedValidationRunsMessagesIsLeftAlo
   EXPECT_EQ(editctl::gSetDisplayValueCalls, 0);
 }
 
-// A handler that frees the editor ends the editor's own work: OnExit, and
-// an edit button's OnEditButtonClick, whose repository item's handler then
-// does not fire.
-TEST_F(EditControlTest, AnEditorFreedByItsExitOrButtonHandlerIsLeftAlone) {
+// A handler that frees the editor ends the editor's own work: OnMouseDown,
+// OnExit, and an edit button's OnEditButtonClick, whose repository item's
+// handler then does not fire.
+TEST_F(EditControlTest, AnEditorFreedByItsMouseExitOrButtonHandlerIsLeftAlone) {
+  TTestEdit* pressed = Other;
+  pressed->SetOnMouseDown(MouseDown([&] {
+    pressed->Free();
+    pressed = nullptr;
+  }));
+  Other = NewEdit("Edit3", {10, 90, 120, 21});
+  Settle();
+  const TPoint at = pressed->ClientToScreen({5, 5});
+  Display->InjectClick(at.x, at.y);
+  Settle();
+  EXPECT_EQ(pressed, nullptr);
+
   TTestEdit* victim = Edit;
   victim->SetFocus();
   victim->SetOnExit(Notify([&] {
