@@ -108,6 +108,7 @@ class TcxCustomCheckBoxProperties : public TcxCustomEditProperties {
   CX_DECLARE_EDIT_PROPERTIES()
 
  public:
+  static const rtl::TClassInfo* ContainerClass();
   explicit TcxCustomCheckBoxProperties(rtl::TPersistent* AOwner) : TcxCustomEditProperties(AOwner) {}
   void Assign(rtl::TPersistent* Source) override;
 

@@ -37,6 +37,7 @@ RTL_IMPLEMENT_CLASS(editors::TcxFilterCheckBoxHelper)
 
 CX_IMPLEMENT_EDIT_PROPERTIES(TcxCustomCheckBoxProperties, TcxCheckBoxStyle, TcxCustomCheckBoxViewData,
                              TcxCustomCheckBoxViewInfo)
+const rtl::TClassInfo* TcxCustomCheckBoxProperties::ContainerClass() { return &TcxCheckBox::StaticClass(); }
 CX_IMPLEMENT_EDIT_PROPERTIES(TcxCheckBoxProperties, TcxCheckBoxStyle, TcxCustomCheckBoxViewData,
                              TcxCustomCheckBoxViewInfo)
 

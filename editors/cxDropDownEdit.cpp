@@ -36,8 +36,12 @@ namespace editors {
 
 CX_IMPLEMENT_EDIT_PROPERTIES(TcxCustomDropDownEditProperties, TcxEditStyle, TcxCustomDropDownEditViewData,
                              TcxCustomTextEditViewInfo, TcxTextEditPropertiesValues)
+const rtl::TClassInfo* TcxCustomDropDownEditProperties::ContainerClass() {
+  return &TcxCustomDropDownEdit::StaticClass();
+}
 CX_IMPLEMENT_EDIT_PROPERTIES(TcxCustomPopupEditProperties, TcxEditStyle, TcxCustomDropDownEditViewData,
                              TcxCustomTextEditViewInfo, TcxTextEditPropertiesValues)
+const rtl::TClassInfo* TcxCustomPopupEditProperties::ContainerClass() { return &TcxPopupEdit::StaticClass(); }
 CX_IMPLEMENT_EDIT_PROPERTIES(TcxPopupEditProperties, TcxEditStyle, TcxCustomDropDownEditViewData,
                              TcxCustomTextEditViewInfo, TcxTextEditPropertiesValues)
 
@@ -906,6 +910,7 @@ RTL_IMPLEMENT_CLASS(editors::TcxFilterComboBoxHelper)
 
 CX_IMPLEMENT_EDIT_PROPERTIES(TcxCustomComboBoxProperties, TcxEditStyle, TcxCustomComboBoxViewData,
                              TcxCustomComboBoxViewInfo, TcxTextEditPropertiesValues)
+const rtl::TClassInfo* TcxCustomComboBoxProperties::ContainerClass() { return &TcxComboBox::StaticClass(); }
 CX_IMPLEMENT_EDIT_PROPERTIES(TcxComboBoxProperties, TcxEditStyle, TcxCustomComboBoxViewData,
                              TcxCustomComboBoxViewInfo, TcxTextEditPropertiesValues)
 

@@ -183,6 +183,7 @@ class TcxCustomDropDownEditProperties : public TcxCustomMaskEditProperties {
   CX_DECLARE_EDIT_PROPERTIES()
 
  public:
+  static const rtl::TClassInfo* ContainerClass();
   explicit TcxCustomDropDownEditProperties(rtl::TPersistent* AOwner) : TcxCustomMaskEditProperties(AOwner) {}
   void Assign(rtl::TPersistent* Source) override;
 
@@ -310,6 +311,7 @@ class TcxCustomPopupEditProperties : public TcxCustomDropDownEditProperties {
   CX_DECLARE_EDIT_PROPERTIES()
 
  public:
+  static const rtl::TClassInfo* ContainerClass();
   explicit TcxCustomPopupEditProperties(rtl::TPersistent* AOwner) : TcxCustomDropDownEditProperties(AOwner) {}
   void Assign(rtl::TPersistent* Source) override;
 
@@ -363,6 +365,7 @@ class TcxCustomComboBoxProperties : public TcxCustomDropDownEditProperties {
   CX_DECLARE_EDIT_PROPERTIES()
 
  public:
+  static const rtl::TClassInfo* ContainerClass();
   explicit TcxCustomComboBoxProperties(rtl::TPersistent* AOwner) : TcxCustomDropDownEditProperties(AOwner) {}
   void Assign(rtl::TPersistent* Source) override;
 
@@ -634,6 +637,8 @@ class TcxCustomPopupEdit : public TcxCustomDropDownEdit {
  private:
   void SavedParentFreed(rtl::TComponent* AComponent);
 
+  // The control whose state is saved, the one in the popup.
+  gui::TControl* FSavedControl = nullptr;
   gui::TAlign FSavedAlign = gui::alNone;
   gui::TFormBorderStyle FSavedBorderStyle = gui::bsNone;
   TRect FSavedBounds;
@@ -641,7 +646,8 @@ class TcxCustomPopupEdit : public TcxCustomDropDownEdit {
   bool FSavedVisible = false;
   // Whether a state is saved: the control is in the popup.
   bool FStateSaved = false;
-  // Watches the saved parent, which may be freed while the popup shows.
+  // Watches the saved control and its parent, which may be freed while the
+  // popup shows.
   TcxFreeNotificator* FParentNotificator = nullptr;
 };
 
@@ -745,6 +751,15 @@ class TcxCustomComboBoxViewData : public TcxCustomDropDownEditViewData {
   bool HasNativeLook() override { return true; }
 };
 
+// The combo box's edit window: a click in it is no click of the combo box,
+// which clicks when its item changes.
+class TcxCustomComboBoxInnerEdit : public TcxCustomDropDownInnerEdit {
+  RTL_DECLARE_CLASS(TcxCustomComboBoxInnerEdit, TcxCustomDropDownInnerEdit)
+ public:
+  using TcxCustomDropDownInnerEdit::TcxCustomDropDownInnerEdit;
+  void Dispatch(win::TMessage& Message) override;
+};
+
 // The drop-down edit whose popup lists its items.
 class TcxCustomComboBox : public TcxCustomDropDownEdit {
   RTL_DECLARE_CLASS(TcxCustomComboBox, TcxCustomDropDownEdit)
@@ -780,11 +795,11 @@ class TcxCustomComboBox : public TcxCustomDropDownEdit {
   void SynchronizeDisplayValue() override;
   void DblClick() override;
   void MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override;
-  void InnerEditWindowProc(win::TMessage& Message) override;
   void Dispatch(win::TMessage& Message) override;
 
  protected:
   void Initialize() override;
+  rtl::TComponent* MakeInnerEdit() override;
   void PopupShowed(rtl::TObject* Sender) override;
 
  private:

@@ -22,6 +22,7 @@ RTL_IMPLEMENT_CLASS(editors::TcxComboBoxListBox)
 RTL_IMPLEMENT_CLASS(editors::TcxComboBoxLookupData)
 RTL_IMPLEMENT_CLASS(editors::TcxCustomComboBoxViewInfo)
 RTL_IMPLEMENT_CLASS(editors::TcxCustomComboBoxViewData)
+RTL_IMPLEMENT_CLASS(editors::TcxCustomComboBoxInnerEdit)
 RTL_IMPLEMENT_CLASS(editors::TcxCustomComboBox)
 RTL_IMPLEMENT_CLASS(editors::TcxComboBox)
 
@@ -382,7 +383,7 @@ void TcxCustomComboBox::DblClick() {
   const rtl::Variant oldKey = LookupCurrentKey();
   LookupData()->MoveTo(ldNext, true);
   if (!VariantsMatchExactly(oldKey, LookupCurrentKey()) && ActiveProperties()->ImmediatePost() &&
-      DataBinding()->CanPostEditValue() && ValidateEdit(true))
+      NeedsPost() && ValidateEdit(true))
     PostEditValue(false);
 }
 
@@ -406,25 +407,32 @@ void TcxCustomComboBox::PopupShowed(rtl::TObject* Sender) {
     FPopupMouseMoveLock = true;
 }
 
+namespace {
+
 // The framework's click on release does not come: the combo box clicks
 // when its item changes.
-void TcxCustomComboBox::InnerEditWindowProc(win::TMessage& Message) {
-  if (Message.Msg == win::WM_LBUTTONUP) {
-    if (gui::TWinControl* inner = InnerTextEditControl()) {
-      gui::TControlState state = inner->ControlState();
-      state.Exclude(gui::csClicked);
-      inner->SetControlState(state);
-    }
-  }
-  inherited::InnerEditWindowProc(Message);
+void DropClickOnRelease(gui::TControl* AControl, const win::TMessage& Message) {
+  if (Message.Msg != win::WM_LBUTTONUP) return;
+  gui::TControlState state = AControl->ControlState();
+  state.Exclude(gui::csClicked);
+  AControl->SetControlState(state);
+}
+
+}  // namespace
+
+void TcxCustomComboBoxInnerEdit::Dispatch(win::TMessage& Message) {
+  DropClickOnRelease(this, Message);
+  inherited::Dispatch(Message);
+}
+
+rtl::TComponent* TcxCustomComboBox::MakeInnerEdit() {
+  auto* edit = rtl::Create<TcxCustomComboBoxInnerEdit>(this);
+  edit->SetParent(this);
+  return edit;
 }
 
 void TcxCustomComboBox::Dispatch(win::TMessage& Message) {
-  if (Message.Msg == win::WM_LBUTTONUP) {
-    gui::TControlState state = ControlState();
-    state.Exclude(gui::csClicked);
-    SetControlState(state);
-  }
+  DropClickOnRelease(this, Message);
   inherited::Dispatch(Message);
 }
 

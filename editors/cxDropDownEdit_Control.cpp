@@ -354,7 +354,7 @@ void TcxCustomDropDownEdit::CloseUp(TcxPopupCloseReason AReason) {
       if (ModifiedAfterEnter() && !VariantsMatchExactly(oldKey, LookupData()->CurrentKey())) SetModifiedAndClick();
     }
     if (accepting && !ActiveProperties()->PostsAfterClose() && ActiveProperties()->ImmediatePost() &&
-        DataBinding()->CanPostEditValue() && ValidateEdit(true))
+        NeedsPost() && ValidateEdit(true))
       PostEditValue(false);
   }
   FClosingReason = AReason;
@@ -380,8 +380,7 @@ void TcxCustomDropDownEdit::PopupClosed(rtl::TObject*) {
   {
     LockChangeEvents(true);
     rtl::TFinally unlock([&] { LockChangeEvents(false); });
-    if (props->PostsAfterClose() && props->ImmediatePost() && DataBinding()->CanPostEditValue() &&
-        ValidateEdit(true))
+    if (props->PostsAfterClose() && props->ImmediatePost() && NeedsPost() && ValidateEdit(true))
       PostEditValue(false);
   }
   RefreshAtCursor();
@@ -627,9 +626,15 @@ void TcxCustomPopupEdit::Destruct() {
 }
 
 // A parent freed while its control is in the popup is never used again:
-// the control then goes back hidden, without a parent.
+// the control then goes back hidden, without a parent. A control freed
+// there takes its saved state with it.
 void TcxCustomPopupEdit::SavedParentFreed(rtl::TComponent* AComponent) {
   if (AComponent == FSavedParent) FSavedParent = nullptr;
+  if (AComponent != FSavedControl) return;
+  if (FSavedParent) FParentNotificator->RemoveSender(FSavedParent);
+  FSavedControl = nullptr;
+  FSavedParent = nullptr;
+  FStateSaved = false;
 }
 
 void TcxCustomPopupEdit::InitPopup() {
@@ -670,7 +675,11 @@ void TcxCustomPopupEdit::PositionPopup() {
 
 void TcxCustomPopupEdit::SavePopupControlState() {
   gui::TControl* control = ActiveProperties()->PopupControl();
-  if (!control || FStateSaved) return;
+  if (!control || (FStateSaved && FSavedControl == control)) return;
+  // Another control is in the popup: it goes back first.
+  RestorePopupControl();
+  FSavedControl = control;
+  FParentNotificator->AddSender(control);
   FSavedAlign = control->Align();
   if (auto* form = dynamic_cast<gui::TCustomForm*>(control)) {
     FSavedBorderStyle = form->BorderStyle();
@@ -684,9 +693,11 @@ void TcxCustomPopupEdit::SavePopupControlState() {
 }
 
 void TcxCustomPopupEdit::RestorePopupControl() {
-  gui::TControl* control = ActiveProperties()->PopupControl();
+  gui::TControl* control = FSavedControl;
   if (!control || !FStateSaved) return;
   FStateSaved = false;
+  FSavedControl = nullptr;
+  FParentNotificator->RemoveSender(control);
   control->SetVisible(false);
   control->SetParent(FSavedParent);
   control->SetAlign(FSavedAlign);

@@ -69,7 +69,8 @@ void TcxCustomEditViewInfo::DrawButtons(TcxCanvas* ACanvas) {
 // A button sticking out of the border rectangle is clipped to its
 // visible part.
 void TcxCustomEditViewInfo::DrawButton(TcxCanvas* ACanvas, rtl::Integer AIndex) {
-  TcxEditButtonViewInfo* button = ButtonsInfo[size_t(AIndex)];
+  TcxEditButtonViewInfo* button = ButtonInfo(AIndex);
+  if (!button) return;
   button->Data.BackgroundColor = FillColor;
   if (cxRectIsEmpty(button->VisibleBounds)) return;
   const TRect& b = button->Bounds;
@@ -87,7 +88,8 @@ void TcxCustomEditViewInfo::DrawButton(TcxCanvas* ACanvas, rtl::Integer AIndex) 
 
 // A simple button drawn without the theme looks flat while pressed or hot.
 void TcxCustomEditViewInfo::DrawButtonFrame(TcxCanvas* ACanvas, rtl::Integer AIndex) {
-  TcxEditButtonViewInfo* button = ButtonsInfo[size_t(AIndex)];
+  TcxEditButtonViewInfo* button = ButtonInfo(AIndex);
+  if (!button) return;
   TcxEditButtonStyle style = button->Data.Style;
   if (button->Data.ThemeState == 0 && style == btsSimple &&
       (button->Data.State == ebsPressed || button->Data.State == ebsHot))
@@ -111,8 +113,8 @@ void TcxCustomEditViewInfo::DrawButtonBackground(TcxCanvas* ACanvas, rtl::Intege
                                                  const TRect& ARect) {
   bool handled = false;
   if (OnCustomDrawButtonBackground) OnCustomDrawButtonBackground(this, ACanvas, handled, AIndex, ARect);
-  if (handled) return;
-  const TcxEditButtonViewInfoData& data = ButtonsInfo[size_t(AIndex)]->Data;
+  if (handled || !ButtonInfo(AIndex)) return;
+  const TcxEditButtonViewInfoData& data = ButtonInfo(AIndex)->Data;
   if (data.Style != btsOffice11 || !data.Gradient || data.Transparent || data.State == ebsDisabled) {
     FillRectWithColor(ACanvas, ARect, AColor);
     return;

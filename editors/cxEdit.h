@@ -87,6 +87,8 @@ class TcxEditPropertiesMeta {
                                               bool AIsInplace) const = 0;
   // GetViewInfoClass.
   virtual TcxContainerViewInfoClass GetViewInfoClass() const = 0;
+  // GetContainerClass: the editor class the properties belong to.
+  virtual const rtl::TClassInfo* GetContainerClass() const = 0;
   bool InheritsFrom(const TcxEditPropertiesMeta* Other) const {
     return Other && ClassInfo()->InheritsFrom(Other->ClassInfo());
   }
@@ -319,6 +321,8 @@ class TcxCustomEditProperties : public TcxInterfacedPersistent {
  public:
   static TcxCustomEditPropertiesClass StaticPropertiesClass();
   virtual TcxCustomEditPropertiesClass PropertiesClass() const { return StaticPropertiesClass(); }
+  // The editor class of the family; a family names its own.
+  static const rtl::TClassInfo* ContainerClass();
 
   explicit TcxCustomEditProperties(rtl::TPersistent* AOwner) : TcxInterfacedPersistent(AOwner), FOwner(AOwner) {}
   void Assign(rtl::TPersistent* Source) override;
@@ -470,6 +474,7 @@ class TcxEditPropertiesMetaOf final : public TcxEditPropertiesMeta {
     return rtl::Create<TViewData>(AProperties, AStyle, AIsInplace);
   }
   TcxContainerViewInfoClass GetViewInfoClass() const override { return &cxMakeViewInfo<TViewInfo>; }
+  const rtl::TClassInfo* GetContainerClass() const override { return TProps::ContainerClass(); }
 };
 
 // Defines a properties class's metaobject:
@@ -824,6 +829,10 @@ class TcxCustomEditViewInfo : public TcxContainerViewInfo {
   // Frees surplus button view infos from the end or appends new ones.
   void SetButtonCount(rtl::Integer Count);
   rtl::Integer ButtonCount() const { return rtl::Integer(ButtonsInfo.size()); }
+  // The view info of visible button AIndex; nil out of range.
+  TcxEditButtonViewInfo* ButtonInfo(rtl::Integer AIndex) const {
+    return AIndex >= 0 && AIndex < ButtonCount() ? ButtonsInfo[size_t(AIndex)] : nullptr;
+  }
 
  protected:
   void Destruct() override;
@@ -902,7 +911,8 @@ class TcxCustomEditViewData : public rtl::TPersistent {
   rtl::Integer AskDefaultButtonWidth(rtl::Integer AIndex);
   rtl::Integer GetCapturedButtonIndex() const { return CapturedButton; }
   void PrepareDisplayText(const rtl::Variant& AEditValue, std::string& AText);
-  bool ShowsEditText() const { return Focused; }
+  // The editor's answer; without an editor, the focused state.
+  bool ShowsEditText() const;
 
   // Operations descendants change, in their order.
   virtual void CalculateButtonNativeInfo(TcxEditButtonViewInfo* AButtonViewInfo);
@@ -988,7 +998,7 @@ class IcxCustomInnerEdit : public virtual rtl::IInterface {
   static constexpr rtl::TGUID IID = IID_IcxCustomInnerEdit;
   virtual gui::TWinControl* GetControl() = 0;
   // Takes the focus when it can.
-  virtual void SafelySetFocus() = 0;
+  virtual void SafeSetFocus() = 0;
   virtual void SetEditor(TcxCustomEdit* AEditor) = 0;
   virtual void SetOnChange(const rtl::TNotifyEvent& Value) = 0;
   virtual void SetReadOnly(bool Value) = 0;

@@ -182,8 +182,10 @@ void DrawRowText(win::HDC DC, std::string_view Text, const TcxTextLayoutParams& 
 void DrawRowSelection(win::HDC DC, TcxTextMetrics& Metrics, std::string_view Text, const TcxTextLayoutParams& P,
                       const TcxTextRowInfo& Row, Integer SelStart, Integer SelLength, win::HBRUSH Brush,
                       gui::TColor SelTextColor) {
+  // A caller's selection may reach past the largest integer.
   const Integer s = std::max(SelStart, Row.TextOffset) - Row.TextOffset;
-  const Integer e = std::min(SelStart + SelLength, Row.TextOffset + Row.Length) - Row.TextOffset;
+  const int64_t selEnd = int64_t(SelStart) + SelLength;
+  const Integer e = Integer(std::min<int64_t>(selEnd, Row.TextOffset + Row.Length) - Row.TextOffset);
   if (s >= e) return;
   std::vector<int> dx(size_t(Row.Length));
   Integer fit = 0;

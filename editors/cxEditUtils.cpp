@@ -202,7 +202,7 @@ void DrawRectSides(TcxCanvas* ACanvas, TRect& R, TcxBorders ASides, TColor AColo
 
 void DrawAxisPolyline(TcxCanvas* ACanvas, const TPoint* APoints, Integer ALastIndex, bool AWithBrush,
                       TColor AColor) {
-  if (ALastIndex < 0) return;
+  if (!APoints || ALastIndex < 0) return;
   const TPoint last = APoints[ALastIndex];
   if (!AWithBrush) {
     ACanvas->Pen()->SetColor(AColor);
@@ -226,6 +226,7 @@ bool IsGlyphUsable(gui::TBitmap* AGlyph) {
 
 void DrawTransparentGlyph(gui::TCanvas* ACanvas, Integer X, Integer Y, gui::TBitmap* AGlyph, bool AEnabled,
                           TColor ABkColor, gui::TBitmap* ABackground) {
+  if (!ACanvas || !IsGlyphUsable(AGlyph)) return;
   if (AEnabled)
     DrawGlyphEnabled(ACanvas, X, Y, AGlyph, ABkColor, ABackground);
   else
@@ -255,6 +256,15 @@ TcxCustomLookAndFeelPainterClass PainterForKind(bool ANativeStyle, TcxLookAndFee
     case lfOffice11: return cxPainterClass<TcxOffice11LookAndFeelPainter>();
     default: return cxPainterClass<TcxUltraFlatLookAndFeelPainter>();
   }
+}
+
+bool EditHasShadow(TcxCustomEditViewData* AViewData) {
+  if (!AViewData || !AViewData->Style() || !AViewData->Style()->Shadow()) return false;
+  return !AViewData->IsNativeStyle(AViewData->Style()->LookAndFeel());
+}
+
+rtl::Integer InplaceButtonHeightCorrection(TcxCustomEditProperties* AProperties, bool AIsInPlaceMode) {
+  return AIsInPlaceMode && AProperties && AProperties->Buttons()->Count() > 0 ? 1 : 0;
 }
 
 TColor HighlightFrameColor(bool AOffice11) { return AOffice11 ? Office11SelectedBorderColor : gui::clHighlight; }
@@ -414,7 +424,8 @@ void UltraFlatFrame(TcxCanvas* ACanvas, TcxCustomEditViewInfo* VI, const TcxEdit
 
 void DrawEditButtonFrame(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, Integer AButtonIndex,
                          const TRect& ARect, TcxEditButtonStyle AStyle) {
-  TcxEditButtonViewInfo* button = AViewInfo->ButtonsInfo[size_t(AButtonIndex)];
+  TcxEditButtonViewInfo* button = AViewInfo ? AViewInfo->ButtonInfo(AButtonIndex) : nullptr;
+  if (!button) return;
   const TcxEditButtonViewInfoData& data = button->Data;
   if (data.ThemeState != 0) {
     if (data.ComboBoxStyle) {
@@ -597,8 +608,8 @@ void DrawButtonCaption(TcxCanvas* ACanvas, TcxCustomEditViewInfo* VI, const TcxE
 
 void DrawEditButtonContent(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, Integer AButtonIndex,
                            const TRect& ARect, const TRect& AContentRect, TColor AGlyphColor, TColor ABkColor) {
-  if (cxRectIsEmpty(ARect)) return;
-  TcxEditButtonViewInfo* button = AViewInfo->ButtonsInfo[size_t(AButtonIndex)];
+  TcxEditButtonViewInfo* button = AViewInfo ? AViewInfo->ButtonInfo(AButtonIndex) : nullptr;
+  if (!button || cxRectIsEmpty(ARect)) return;
   const TcxEditButtonViewInfoData& data = button->Data;
   const bool glyph = data.Kind == bkGlyph && IsGlyphUsable(button->Glyph);
   if (data.ThemeState == 0 && !glyph) AViewInfo->DrawButtonBackground(ACanvas, AButtonIndex, ABkColor, ARect);

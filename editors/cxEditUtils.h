@@ -54,6 +54,10 @@ void CenterSizeInRect(const TRect& R, const win::SIZE& ASize, rtl::Integer& X, r
 // The themed painter under native style when visual styles are usable,
 // else the painter of the kind.
 TcxCustomLookAndFeelPainterClass PainterForKind(bool ANativeStyle, TcxLookAndFeelKind AKind);
+// The view data's style has a shadow and is not drawn natively.
+bool EditHasShadow(TcxCustomEditViewData* AViewData);
+// One pixel more for the content of an in-place editor with buttons.
+rtl::Integer InplaceButtonHeightCorrection(TcxCustomEditProperties* AProperties, bool AIsInPlaceMode);
 // clHighlight, or the Office11 scheme's selected border.
 TColor HighlightFrameColor(bool AOffice11);
 // The hot or pressed face of the ultra-flat or Office11 painter.

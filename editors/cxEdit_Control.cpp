@@ -227,7 +227,7 @@ void TcxCustomEdit::UpdateInnerControlBounds() {
 }
 
 void TcxCustomEdit::FocusInnerControl() {
-  if (FInnerEdit) FInnerEdit->SafelySetFocus();
+  if (FInnerEdit) FInnerEdit->SafeSetFocus();
 }
 
 // --------------------------------------------------------------- properties
@@ -556,7 +556,7 @@ void TcxCustomEdit::HandleValidationError(const std::string& AErrorText) {
       FIsFocusing = true;
       rtl::TFinally done([&] { FIsFocusing = false; });
       if (FInnerEdit)
-        FInnerEdit->SafelySetFocus();
+        FInnerEdit->SafeSetFocus();
       else
         SetFocus();
     }
@@ -689,9 +689,12 @@ void TcxCustomEdit::ClickDefaultButton() {
     }
 }
 
+// The own handler may free the editor; the repository item's is then not
+// asked.
 void TcxCustomEdit::DoButtonClick(rtl::Integer AButtonIndex) {
+  TcxObjectLinkScope self(this);
   if (FProperties->OnEditButtonClick) FProperties->OnEditButtonClick(this, AButtonIndex);
-  if (FRepositoryItem && FRepositoryItem->Properties()->OnEditButtonClick)
+  if (self.Alive() && FRepositoryItem && FRepositoryItem->Properties()->OnEditButtonClick)
     FRepositoryItem->Properties()->OnEditButtonClick(this, AButtonIndex);
 }
 
@@ -907,7 +910,7 @@ void TcxCustomEdit::SetParent(gui::TWinControl* AParent) {
 
 void TcxCustomEdit::CreateHandle() {
   inherited::CreateHandle();
-  if (FInnerEdit && Focused()) FInnerEdit->SafelySetFocus();
+  if (FInnerEdit && Focused()) FInnerEdit->SafeSetFocus();
 }
 
 bool TcxCustomEdit::ExecuteAction(gui::TBasicAction* Action) {

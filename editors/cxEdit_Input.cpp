@@ -28,13 +28,16 @@ void TcxCustomEdit::KeyPress(char& Key) {
     Key = 0;
     return;
   }
+  // OnKeyPress and OnKeyUp may free the editor.
+  TcxObjectLinkScope self(this);
   gui::TWinControl::KeyPress(Key);
-  if (Key != 0) DoEditKeyPress(Key);
+  if (self.Alive() && Key != 0) DoEditKeyPress(Key);
 }
 
 void TcxCustomEdit::KeyUp(rtl::Word& Key, gui::TShiftState Shift) {
+  TcxObjectLinkScope self(this);
   gui::TWinControl::KeyUp(Key, Shift);
-  DoEditKeyUp(Key, Shift);
+  if (self.Alive()) DoEditKeyUp(Key, Shift);
 }
 
 void TcxCustomEdit::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
@@ -71,7 +74,7 @@ void TcxCustomEdit::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
         Key = 0;
         if (gui::TCustomForm* form = gui::GetParentForm(this))
           form->SelectNext(form->ActiveControl(), !Shift.Contains(gui::ssShift), true);
-        if (HandleAllocated() && win::GetFocus() == Handle() && FInnerEdit) FInnerEdit->SafelySetFocus();
+        if (HandleAllocated() && win::GetFocus() == Handle() && FInnerEdit) FInnerEdit->SafeSetFocus();
         return;
       }
       break;
@@ -119,11 +122,15 @@ void TcxCustomEdit::Reset() {
 // ------------------------------------------------------------------ mouse
 
 void TcxCustomEdit::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
+  // OnDblClick and OnMouseDown may free the editor.
+  TcxObjectLinkScope self(this);
   if (Button == gui::mbLeft && FDblClickTimer->Enabled()) {
     FDblClickTimer->SetEnabled(false);
     if (ButtonAt({X, Y}) == -1) DblClick();
+    if (!self.Alive()) return;
   }
   inherited::MouseDown(Button, Shift, X, Y);
+  if (!self.Alive()) return;
   // Kept as the family always had it: a press would go on to the control
   // registered for the window under the cursor when that window is the
   // editor's own and the control is another one; both cannot hold at once,
@@ -165,13 +172,19 @@ void TcxCustomEdit::DblClick() {
 
 // ------------------------------------------------------------------- focus
 
+// An OnEnter or OnExit handler may free the editor: what follows it touches
+// the editor only while it lives.
 void TcxCustomEdit::DoEnter() {
   if (IsDestroying() || ComponentState().Contains(rtl::csDestroying)) return;
+  TcxObjectLinkScope self(this);
   if (!FIsFocusing) {
     PushModifiedFlags();
     {
-      rtl::TFinally pop([&] { PopModifiedFlags(); });
+      rtl::TFinally pop([&] {
+        if (self.Alive()) PopModifiedFlags();
+      });
       inherited::DoEnter();
+      if (!self.Alive()) return;
       if (SyncsDisplayOnFocusChange()) FDataBinding->UpdateDisplayValue();
       if (ActiveProperties()->CanResetEditValue()) FValueAtEnter = EditValue();
       if (SyncsDisplayOnFocusChange()) SynchronizeDisplayValue();
@@ -182,20 +195,28 @@ void TcxCustomEdit::DoEnter() {
 }
 
 void TcxCustomEdit::DoExit() {
+  TcxObjectLinkScope self(this);
   const bool savedEditing = FIsUserEditing;
   FIsUserEditing = false;
-  rtl::TFinally restore([&] { FIsUserEditing = savedEditing; });
+  rtl::TFinally restore([&] {
+    if (self.Alive()) FIsUserEditing = savedEditing;
+  });
   if (IsDestroying() || ComponentState().Contains(rtl::csDestroying) || FIsFocusing) return;
   bool valid;
   PushModifiedFlags();
   {
-    rtl::TFinally pop([&] { PopModifiedFlags(); });
+    rtl::TFinally pop([&] {
+      if (self.Alive()) PopModifiedFlags();
+    });
     {
       LockChangeEvents(true);
-      rtl::TFinally unlock([&] { LockChangeEvents(false); });
+      rtl::TFinally unlock([&] {
+        if (self.Alive()) LockChangeEvents(false);
+      });
       valid = ValidateEdit(true);
-      if (valid && !FIsInplace && NeedsPost()) PostEditValue(false);
+      if (self.Alive() && valid && !FIsInplace && NeedsPost()) PostEditValue(false);
     }
+    if (!self.Alive()) return;
     if (SyncsDisplayOnFocusChange()) FDataBinding->UpdateDisplayValue();
     UpdateDrawValue();
     RefreshAtCursor(false);
@@ -203,7 +224,7 @@ void TcxCustomEdit::DoExit() {
   // A value refused without a message keeps OnExit from firing.
   if (!valid) return;
   inherited::DoExit();
-  SetModifiedAfterEnter(false);
+  if (self.Alive()) SetModifiedAfterEnter(false);
 }
 
 void TcxCustomEdit::FocusChanged() {

@@ -31,6 +31,7 @@ RTL_IMPLEMENT_CLASS(editors::TcxEditRepositoryItem)
 RTL_IMPLEMENT_CLASS(editors::TcxEditRepository)
 
 CX_IMPLEMENT_EDIT_PROPERTIES(TcxCustomEditProperties)
+const rtl::TClassInfo* TcxCustomEditProperties::ContainerClass() { return &TcxCustomEdit::StaticClass(); }
 
 namespace {
 
@@ -569,6 +570,7 @@ void TcxEditRepositoryItem::ReadState(rtl::TReader* Reader) {
 
 TcxEditRepositoryItem* TcxEditRepository::CreateItemEx(TcxEditRepositoryItemClass AItemClass,
                                                        rtl::TComponent* AOwner) {
+  if (!AItemClass) throw rtl::EInvalidCast("Invalid class typecast");
   auto* item = dynamic_cast<TcxEditRepositoryItem*>(AItemClass->NewInstance(AOwner));
   if (!item) throw rtl::EInvalidCast("Invalid class typecast");
   item->SetOwnerRepository(this);
@@ -580,7 +582,9 @@ void TcxEditRepository::GetChildren(const rtl::TGetChildProc& Proc, rtl::TCompon
     if (item->Owner() == Root) Proc(item);
 }
 
-void TcxEditRepository::RemoveItem(TcxEditRepositoryItem* AItem) { AItem->SetOwnerRepository(nullptr); }
+void TcxEditRepository::RemoveItem(TcxEditRepositoryItem* AItem) {
+  if (AItem && AItem->OwnerRepository() == this) AItem->SetOwnerRepository(nullptr);
+}
 
 void TcxEditRepository::Clear() {
   while (!FItems.empty()) FItems.back()->Free();
@@ -638,10 +642,12 @@ gui::TShiftState MouseButtonToShift(gui::TMouseButton Button) {
 }
 
 void SendKeyDown(TcxCustomEdit* AEdit, rtl::Word Key) {
+  if (!AEdit) return;
   win::SendMessageA(AEdit->Handle(), win::WM_KEYDOWN, win::WPARAM(Key), 0);
 }
 
 void SendChar(TcxCustomEdit* AEdit, char Ch) {
+  if (!AEdit) return;
   win::SendMessageA(AEdit->Handle(), win::WM_CHAR, win::WPARAM(rtl::Byte(Ch)), 0);
 }
 

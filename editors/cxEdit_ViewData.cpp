@@ -74,7 +74,7 @@ bool TcxCustomEditViewData::InitEditContentParams(TcxEditContentParams& AParams)
   GetContentOffsets(AParams.Offsets);
   AParams.Options = 0;
   AParams.SizeCorrection.cx = 3 - AParams.Offsets.left - AParams.Offsets.right;
-  AParams.SizeCorrection.cy = NativeStyle && IsInplace && Properties->Buttons()->Count() > 0 ? 1 : 0;
+  AParams.SizeCorrection.cy = NativeStyle ? InplaceButtonHeightCorrection(Properties, IsInplace) : 0;
   return false;
 }
 
@@ -91,6 +91,8 @@ rtl::Integer TcxCustomEditViewData::AskDefaultButtonWidth(rtl::Integer AIndex) {
   return width;
 }
 
+bool TcxCustomEditViewData::ShowsEditText() const { return Edit ? Edit->ShowsEditText() : Focused; }
+
 void TcxCustomEditViewData::PrepareDisplayText(const rtl::Variant& AEditValue, std::string& AText) {
   EditValueToDisplayText(AEditValue, AText);
   if (OnGetDisplayText) OnGetDisplayText(this, AText);
@@ -104,7 +106,7 @@ bool TcxCustomEditViewData::IsNativeStyle(TcxLookAndFeel* ALookAndFeel) {
   return ALookAndFeel && NativeThemeUsable(ALookAndFeel->NativeStyle(), tcEdit);
 }
 
-bool TcxCustomEditViewData::HasShadow() { return FStyle->Shadow() && !NativeStyle; }
+bool TcxCustomEditViewData::HasShadow() { return EditHasShadow(this); }
 
 TcxEditBorderStyle TcxCustomEditViewData::NormalBorderStyle() {
   return TcxEditBorderStyle(FStyle->BaseStyle()->BorderStyle());
@@ -116,7 +118,9 @@ TcxEditBorderStyle TcxCustomEditViewData::GetEditBorderStyle() {
   return style == ebsUltraFlat || style == ebsOffice11 ? ebsSingle : style;
 }
 
-// Without an editor the hot area is the bounds inside the in-place border.
+// The hot area is the editor's hot-tracking bounds (its shadow and a
+// transparent border left out); without an editor, the bounds inside the
+// in-place border.
 TcxContainerViewState TcxCustomEditViewData::GetViewState(const TRect& ABounds, const TPoint& P, rtl::Integer,
                                                           gui::TShiftState Shift, bool) {
   TcxContainerViewState state;
@@ -127,7 +131,10 @@ TcxContainerViewState TcxCustomEditViewData::GetViewState(const TRect& ABounds, 
   else
     state = Focused ? TcxContainerViewState{cvsFocused} : TcxContainerViewState{cvsNormal};
   TRect content = ABounds;
-  DeflateRect(content, InplaceBorderExtent);
+  if (Edit)
+    Edit->HotTrackBounds(content);
+  else
+    DeflateRect(content, InplaceBorderExtent);
   if (!IsDesigning && PtInRect(content, P) && (Shift.Empty() || EditHasCapture)) state.Include(cvsHot);
   return state;
 }
@@ -230,6 +237,9 @@ void TcxCustomEditViewData::CalculateViewState(const TRect& ABounds, const TPoin
     AViewInfo->HotState = 0;
   else
     AViewInfo->HotState = Selected ? 2 : 1;
+  // The style of the state just computed: the editor's view info holds it
+  // now, so a first hover or focus already shows that state's style.
+  if (Edit) FStyle = static_cast<TcxCustomEditStyle*>(Edit->ActiveStyle());
   FEditBorderStyle = IsInplace || !NativeStyle ? GetEditBorderStyle() : NormalBorderStyle();
   AViewInfo->EditBorderStyle = FEditBorderStyle;
 }
@@ -256,7 +266,8 @@ void TcxCustomEditViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, 
   AViewInfo->ControlRect = ABounds;
   AViewInfo->Enabled = Enabled;
   AViewInfo->Focused = Focused;
-  AViewInfo->InnerEditVisible = false;
+  gui::TWinControl* inner = Edit && Edit->InnerEdit() ? Edit->InnerEdit()->GetControl() : nullptr;
+  AViewInfo->InnerEditVisible = inner && inner->Visible();
   AViewInfo->IsDesigning = IsDesigning;
   AViewInfo->IsInplace = IsInplace;
   AViewInfo->PaintFlags = CollectPaintFlags();
@@ -271,7 +282,7 @@ void TcxCustomEditViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, 
   GetClientExtent(AViewInfo, extent);
   AViewInfo->ClientArea = ABounds;
   DeflateRect(AViewInfo->ClientArea, extent);
-  AViewInfo->InnerEditBounds = AViewInfo->ClientArea;
+  AViewInfo->InnerEditBounds = inner ? inner->BoundsRect() : AViewInfo->ClientArea;
   TcxEditPopupBorderStyle popup = FStyle->PopupBorderStyle();
   if (popup == epbsDefault) {
     if (IsInplace) {
@@ -332,7 +343,7 @@ TcxEditButtonStyle TcxCustomEditViewData::ResolvedButtonStyle() {
   }
   static constexpr TcxEditButtonStyle kByBorder[] = {btsSimple, btsHotFlat,   bts3D,      btsFlat,
                                                      bts3D,     btsUltraFlat, btsOffice11};
-  return kByBorder[NormalBorderStyle()];
+  return kByBorder[FStyle->BorderStyle()];
 }
 
 void TcxCustomEditViewData::CalculateButtonsViewInfo(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P,

@@ -15,6 +15,7 @@ TcxTranslateTextHook gTranslateTextHook = nullptr;
 // ------------------------------------------------------------------ helper
 
 void TcxCustomFilterEditHelper::ClearPropertiesEvents(TcxCustomEditProperties* AProperties) const {
+  if (!AProperties) return;
   AProperties->OnEditButtonClick = nullptr;
   AProperties->OnChange = nullptr;
   AProperties->OnEditValueChanged = nullptr;
@@ -45,7 +46,8 @@ rtl::Integer TcxCustomFilterEditHelper::GetSupportedOperators(TcxCustomEditPrope
 void TcxCustomFilterEditHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
                                                      TcxCustomEditProperties* AEditProperties,
                                                      bool AHasButtons) const {
-  AProperties->Assign(AEditProperties);
+  if (!AProperties) return;
+  if (AEditProperties) AProperties->Assign(AEditProperties);
   AProperties->Alignment()->SetHorz(gui::taLeftJustify);
   AProperties->Alignment()->SetVert(taTopJustify);
   AProperties->SetBeepOnError(false);
@@ -63,13 +65,15 @@ bool TcxCustomFilterEditHelper::CheckValue(TcxValueTypeClass AValueTypeClass, rt
 // -------------------------------------------------------------- controller
 
 void TcxFilterEditsController::Register(rtl::TClass ASourceClass, rtl::TClass AMappedClass) {
+  if (!ASourceClass || !ASourceClass->ClassParent() || !AMappedClass) return;
   inherited::Register(ASourceClass->ClassParent(), AMappedClass);
 }
 
 // The last pair gone, the controller goes too; the next request makes a
 // new one.
 void TcxFilterEditsController::Unregister(rtl::TClass ASourceClass, rtl::TClass AMappedClass) {
-  inherited::Unregister(ASourceClass->ClassParent(), AMappedClass);
+  if (ASourceClass && ASourceClass->ClassParent() && AMappedClass)
+    inherited::Unregister(ASourceClass->ClassParent(), AMappedClass);
   if (Count() == 0) {
     if (gController == this) gController = nullptr;
     Free();
@@ -78,18 +82,19 @@ void TcxFilterEditsController::Unregister(rtl::TClass ASourceClass, rtl::TClass 
 
 void TcxFilterEditsController::Register(TcxCustomEditPropertiesClass AProperties,
                                         TcxCustomFilterEditHelperClass AHelper) {
+  if (!AProperties || !AHelper) return;
   FHelpers[AHelper->ClassType()] = AHelper;
   Register(AProperties->ClassInfo(), AHelper->ClassType());
 }
 
 void TcxFilterEditsController::Unregister(TcxCustomEditPropertiesClass AProperties,
                                           TcxCustomFilterEditHelperClass AHelper) {
-  Unregister(AProperties->ClassInfo(), AHelper->ClassType());
+  Unregister(AProperties ? AProperties->ClassInfo() : nullptr, AHelper ? AHelper->ClassType() : nullptr);
 }
 
 TcxCustomFilterEditHelperClass TcxFilterEditsController::FindHelper(TcxCustomEditPropertiesClass AProperties) {
   rtl::Integer index;
-  if (!Find(AProperties->ClassInfo(), index)) return nullptr;
+  if (!AProperties || !Find(AProperties->ClassInfo(), index)) return nullptr;
   auto it = FHelpers.find(Items(index)->MappedClass);
   return it == FHelpers.end() ? nullptr : it->second;
 }

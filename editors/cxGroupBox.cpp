@@ -28,6 +28,7 @@ RTL_IMPLEMENT_CLASS(editors::TcxCustomGroupBoxProperties)
 RTL_IMPLEMENT_CLASS(editors::TcxCustomGroupBox)
 
 CX_IMPLEMENT_EDIT_PROPERTIES(TcxCustomGroupBoxProperties, TcxEditStyle, TcxGroupBoxViewData, TcxGroupBoxViewInfo)
+const rtl::TClassInfo* TcxCustomGroupBoxProperties::ContainerClass() { return &TcxCustomGroupBox::StaticClass(); }
 
 using rtl::Integer;
 
@@ -467,6 +468,7 @@ RTL_IMPLEMENT_CLASS(editors::TcxCustomButtonGroup)
 
 CX_IMPLEMENT_EDIT_PROPERTIES(TcxCustomButtonGroupProperties, TcxEditStyle, TcxButtonGroupViewData,
                              TcxButtonGroupViewInfo)
+const rtl::TClassInfo* TcxCustomButtonGroupProperties::ContainerClass() { return &TcxCustomButtonGroup::StaticClass(); }
 
 TcxButtonGroupItems* TcxButtonGroupItem::Items() const { return dynamic_cast<TcxButtonGroupItems*>(Collection()); }
 
@@ -608,7 +610,8 @@ rtl::Integer TcxCustomButtonGroupProperties::GetRowCount() {
 // -------------------------------------------------- button group view info
 
 void TcxButtonGroupViewInfo::DrawButtonFrame(TcxCanvas* ACanvas, rtl::Integer AIndex) {
-  auto* button = static_cast<TcxGroupBoxButtonViewInfo*>(ButtonsInfo[size_t(AIndex)]);
+  auto* button = static_cast<TcxGroupBoxButtonViewInfo*>(ButtonInfo(AIndex));
+  if (!button) return;
   win::SIZE glyph;
   GetGlyphSize(glyph);
   TRect g;

@@ -93,6 +93,7 @@ class TcxCustomGroupBoxProperties : public TcxCustomEditProperties {
   CX_DECLARE_EDIT_PROPERTIES()
 
  public:
+  static const rtl::TClassInfo* ContainerClass();
   using TcxCustomEditProperties::TcxCustomEditProperties;
 };
 
@@ -229,6 +230,7 @@ class TcxCustomButtonGroupProperties : public TcxCustomGroupBoxProperties {
   CX_DECLARE_EDIT_PROPERTIES()
 
  public:
+  static const rtl::TClassInfo* ContainerClass();
   explicit TcxCustomButtonGroupProperties(rtl::TPersistent* AOwner) : TcxCustomGroupBoxProperties(AOwner) {}
   void Assign(rtl::TPersistent* Source) override;
   rtl::Integer Columns() const { return FColumns; }

@@ -33,6 +33,7 @@ RTL_IMPLEMENT_CLASS(editors::TcxLabel)
 
 CX_IMPLEMENT_EDIT_PROPERTIES(TcxCustomLabelProperties, TcxLabelEditStyle, TcxCustomLabelViewData,
                              TcxCustomLabelViewInfo)
+const rtl::TClassInfo* TcxCustomLabelProperties::ContainerClass() { return &TcxLabel::StaticClass(); }
 CX_IMPLEMENT_EDIT_PROPERTIES(TcxLabelProperties, TcxLabelEditStyle, TcxCustomLabelViewData, TcxCustomLabelViewInfo)
 
 namespace {

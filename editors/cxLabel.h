@@ -38,6 +38,7 @@ class TcxCustomLabelProperties : public TcxCustomEditProperties {
   CX_DECLARE_EDIT_PROPERTIES()
 
  public:
+  static const rtl::TClassInfo* ContainerClass();
   explicit TcxCustomLabelProperties(rtl::TPersistent* AOwner) : TcxCustomEditProperties(AOwner) {}
   void Assign(rtl::TPersistent* Source) override;
 

@@ -26,6 +26,7 @@ namespace editors {
 
 CX_IMPLEMENT_EDIT_PROPERTIES(TcxCustomMaskEditProperties, TcxEditStyle, TcxCustomTextEditViewData,
                              TcxCustomTextEditViewInfo, TcxTextEditPropertiesValues)
+const rtl::TClassInfo* TcxCustomMaskEditProperties::ContainerClass() { return &TcxMaskEdit::StaticClass(); }
 CX_IMPLEMENT_EDIT_PROPERTIES(TcxMaskEditProperties, TcxEditStyle, TcxCustomTextEditViewData,
                              TcxCustomTextEditViewInfo, TcxTextEditPropertiesValues)
 

@@ -330,6 +330,7 @@ class TcxCustomMaskEditProperties : public TcxCustomTextEditProperties, public T
   CX_DECLARE_EDIT_PROPERTIES()
 
  public:
+  static const rtl::TClassInfo* ContainerClass();
   explicit TcxCustomMaskEditProperties(rtl::TPersistent* AOwner) : TcxCustomTextEditProperties(AOwner) {}
   void Assign(rtl::TPersistent* Source) override;
 

@@ -26,6 +26,7 @@ RTL_IMPLEMENT_CLASS(editors::TcxFilterTextEditHelper)
 
 CX_IMPLEMENT_EDIT_PROPERTIES(TcxCustomTextEditProperties, TcxEditStyle, TcxCustomTextEditViewData,
                              TcxCustomTextEditViewInfo, TcxTextEditPropertiesValues)
+const rtl::TClassInfo* TcxCustomTextEditProperties::ContainerClass() { return &TcxTextEdit::StaticClass(); }
 CX_IMPLEMENT_EDIT_PROPERTIES(TcxTextEditProperties, TcxEditStyle, TcxCustomTextEditViewData,
                              TcxCustomTextEditViewInfo, TcxTextEditPropertiesValues)
 

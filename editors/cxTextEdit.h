@@ -275,6 +275,7 @@ class TcxCustomTextEditProperties : public TcxCustomEditProperties, public IcxFo
   CX_DECLARE_EDIT_PROPERTIES()
 
  public:
+  static const rtl::TClassInfo* ContainerClass();
   explicit TcxCustomTextEditProperties(rtl::TPersistent* AOwner) : TcxCustomEditProperties(AOwner) {}
   rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override;
   rtl::Integer AddRef() override { return inherited::AddRef(); }
@@ -538,6 +539,17 @@ class TcxCustomTextEditViewInfo : public TcxCustomEditViewInfo {
                              std::string& AText, const TRect& AVisibleBounds);
 };
 
+// Lays Text out into AData (PrepareTextOutData) and marks it calculated.
+void CalcTextOutData(gui::TCanvas* ACanvas, TcxTextOutData& AData, const std::string& AText, rtl::Integer ARightIndent,
+                     rtl::Integer ALeftIndent, rtl::Integer AMaxLineCount, TColor ASelTextColor, TColor ASelBkColor,
+                     rtl::Integer ASelLength, rtl::Integer ASelStart, TcxTextOutFlags AFlags, const TRect& ARect);
+// Draws the view info's text-out data, laying it out first when it is not
+// calculated yet; the canvas's font and text colour draw the rows.
+void DrawTextOutData(TcxCanvas* ACanvas, TcxCustomTextEditViewInfo* AViewInfo, const std::string& AText,
+                     rtl::Integer ARightIndent, rtl::Integer ALeftIndent, rtl::Integer AMaxLineCount,
+                     TColor ASelTextColor, TColor ASelBkColor, rtl::Integer ASelLength, rtl::Integer ASelStart,
+                     TcxTextOutFlags AFlags, const TRect& ARect);
+
 // ------------------------------------------------------------ inner edit
 
 class TcxCustomTextEdit;
@@ -619,7 +631,7 @@ class TcxCustomInnerTextEditHelper : public TcxInterfacedPersistent,
   gui::TWinControl* GetControl() override;
   TcxContainer* GetControlContainer() override;
   // IcxCustomInnerEdit
-  void SafelySetFocus() override;
+  void SafeSetFocus() override;
   void SetEditor(TcxCustomEdit* AEditor) override;
   void SetOnChange(const rtl::TNotifyEvent& Value) override;
   void SetReadOnly(bool Value) override;

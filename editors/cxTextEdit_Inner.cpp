@@ -32,7 +32,7 @@ gui::TWinControl* TcxCustomInnerTextEditHelper::GetControl() { return FEdit; }
 TcxContainer* TcxCustomInnerTextEditHelper::GetControlContainer() { return FEdit->GetControlContainer(); }
 
 // The focus comes without selecting everything.
-void TcxCustomInnerTextEditHelper::SafelySetFocus() {
+void TcxCustomInnerTextEditHelper::SafeSetFocus() {
   const bool saved = FEdit->AutoSelect();
   FEdit->SetAutoSelect(false);
   rtl::TFinally restore([&] { FEdit->SetAutoSelect(saved); });

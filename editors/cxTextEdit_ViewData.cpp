@@ -247,15 +247,30 @@ void TcxCustomTextEditViewInfo::DrawText(TcxCanvas* ACanvas) {
   }
   if (Font) ACanvas->SetFont(Font);
   ACanvas->Font()->SetColor(Selected ? gui::clHighlightText : TextColor);
-  if (!TextOutData.Calculated) {
-    PrepareTextOutData(ACanvas->Canvas(), TextOutData, Text, 0, 0, MaxLineCount, SelTextColor, SelBkColor, SelLength,
-                       SelStart, DrawTextFlags, TextRect);
-    TextOutData.Calculated = true;
-  }
-  if (TextOutData.RowCount == 0) return;
-  DrawTextRows(ACanvas->Handle(), Text, TextOutData.TextRect, TextOutData.Params, TextOutData.Rows,
-               TextOutData.RowCount, TextOutData.SelStart, TextOutData.SelLength, TextOutData.SelBkColor,
-               TextOutData.SelTextColor, TextOutData.Truncated);
+  DrawTextOutData(ACanvas, this, Text, 0, 0, MaxLineCount, SelTextColor, SelBkColor, SelLength, SelStart,
+                  DrawTextFlags, TextRect);
+}
+
+void CalcTextOutData(gui::TCanvas* ACanvas, TcxTextOutData& AData, const std::string& AText, rtl::Integer ARightIndent,
+                     rtl::Integer ALeftIndent, rtl::Integer AMaxLineCount, TColor ASelTextColor, TColor ASelBkColor,
+                     rtl::Integer ASelLength, rtl::Integer ASelStart, TcxTextOutFlags AFlags, const TRect& ARect) {
+  AData.Calculated = true;
+  PrepareTextOutData(ACanvas, AData, AText, ARightIndent, ALeftIndent, AMaxLineCount, ASelTextColor, ASelBkColor,
+                     ASelLength, ASelStart, AFlags, ARect);
+}
+
+void DrawTextOutData(TcxCanvas* ACanvas, TcxCustomTextEditViewInfo* AViewInfo, const std::string& AText,
+                     rtl::Integer ARightIndent, rtl::Integer ALeftIndent, rtl::Integer AMaxLineCount,
+                     TColor ASelTextColor, TColor ASelBkColor, rtl::Integer ASelLength, rtl::Integer ASelStart,
+                     TcxTextOutFlags AFlags, const TRect& ARect) {
+  if (!ACanvas || !AViewInfo) return;
+  TcxTextOutData& data = AViewInfo->TextOutData;
+  if (!data.Calculated)
+    CalcTextOutData(ACanvas->Canvas(), data, AText, ARightIndent, ALeftIndent, AMaxLineCount, ASelTextColor,
+                    ASelBkColor, ASelLength, ASelStart, AFlags, ARect);
+  if (data.RowCount == 0) return;
+  DrawTextRows(ACanvas->Handle(), AText, data.TextRect, data.Params, data.Rows, data.RowCount, data.SelStart,
+               data.SelLength, data.SelBkColor, data.SelTextColor, data.Truncated);
 }
 
 void TcxCustomTextEditViewInfo::DrawBackground(TcxCanvas* ACanvas) {

@@ -259,6 +259,28 @@ TEST(PublishedPropertiesTest, EveryEditorClassPublishesWhatItsDescriptionLists) 
   }
 }
 
+// Code holding only a properties object finds the editor class of its
+// family.
+TEST(PublishedPropertiesTest, EveryPropertiesClassNamesItsEditorClass) {
+  const struct {
+    editors::TcxCustomEditPropertiesClass Properties;
+    const rtl::TClassInfo* Editor;
+  } kFamilies[] = {
+      {TcxCustomEditProperties::StaticPropertiesClass(), &TcxCustomEdit::StaticClass()},
+      {TcxTextEditProperties::StaticPropertiesClass(), &TcxTextEdit::StaticClass()},
+      {TcxMaskEditProperties::StaticPropertiesClass(), &TcxMaskEdit::StaticClass()},
+      {TcxCustomDropDownEditProperties::StaticPropertiesClass(), &TcxCustomDropDownEdit::StaticClass()},
+      {TcxComboBoxProperties::StaticPropertiesClass(), &TcxComboBox::StaticClass()},
+      {TcxPopupEditProperties::StaticPropertiesClass(), &TcxPopupEdit::StaticClass()},
+      {TcxCheckBoxProperties::StaticPropertiesClass(), &TcxCheckBox::StaticClass()},
+      {TcxCustomGroupBoxProperties::StaticPropertiesClass(), &TcxCustomGroupBox::StaticClass()},
+      {TcxRadioGroupProperties::StaticPropertiesClass(), &TcxCustomButtonGroup::StaticClass()},
+      {TcxLabelProperties::StaticPropertiesClass(), &TcxLabel::StaticClass()},
+  };
+  for (const auto& f : kFamilies)
+    EXPECT_EQ(f.Properties->GetContainerClass(), f.Editor) << f.Properties->ClassInfo()->ClassName();
+}
+
 class PublishedDefaultsTest : public fdtest::FoundationTest {};
 
 // A fresh component holds every published default, so a description

@@ -42,6 +42,26 @@ class TRecorder : public rtl::TObject {
 };
 RTL_IMPLEMENT_CLASS(combotest::TRecorder)
 
+// Keeps what the combo box posts.
+class TPostBinding : public TcxEditDataBinding {
+  RTL_DECLARE_CLASS(TPostBinding, TcxEditDataBinding)
+ public:
+  using TcxEditDataBinding::TcxEditDataBinding;
+  void WriteStoredValue(const rtl::Variant& V) override { Posted.push_back(rtl::VarToStr(V)); }
+  std::vector<std::string> Posted;
+};
+RTL_IMPLEMENT_CLASS(combotest::TPostBinding)
+
+class TPostCombo : public TcxComboBox {
+  RTL_DECLARE_CLASS(TPostCombo, TcxComboBox)
+ public:
+  using TcxComboBox::TcxComboBox;
+  TcxEditDataBindingClass GetDataBindingClass() override { return &cxMakeDataBinding<TPostBinding>; }
+  TPostBinding* Binding() { return static_cast<TPostBinding*>(DataBinding()); }
+};
+RTL_IMPLEMENT_CLASS(combotest::TPostCombo)
+
+
 class ComboBoxTest : public fdtest::FoundationTest {
  protected:
   void SetUp() override {
@@ -221,6 +241,23 @@ TEST_F(ComboBoxTest, ChoosingByKeys) {
   EXPECT_EQ(Combo->ItemIndex(), 15);
 }
 
+// The combo box clicks when its item changes, not when the text or the
+// frame is clicked.
+TEST_F(ComboBoxTest, AClickInTheTextIsNoClickOfTheComboBox) {
+  Combo->SetOnClick(rtl::TNotifyEvent(Recorder, &TRecorder::Clicked));
+  for (const TPoint p : {TPoint{20, 10}, TPoint{1, 1}}) {
+    const TPoint at = Combo->ClientToScreen(p);
+    Display->AdvanceClock(win::GetDoubleClickTime() + 1);
+    Display->InjectClick(at.x, at.y);
+    Settle();
+  }
+  EXPECT_EQ(Recorder->Clicks, 0);
+  Key(win::VK_F4);
+  Key(win::VK_DOWN);
+  Key(win::VK_RETURN);
+  EXPECT_EQ(Recorder->Clicks, 1);
+}
+
 TEST_F(ComboBoxTest, ChoosingByTheMouseAndTheWheel) {
   const win::POINT button = At(Combo, Combo->Width() - 6, Combo->Height() / 2);
   Display->InjectClick(button.x, button.y);
@@ -309,6 +346,30 @@ TEST_F(ComboBoxTest, ARevertableDoubleClickMovesToTheNextItemWrapping) {
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"three", "one", "two"}));
   EXPECT_FALSE(Open());
+}
+
+// With ImmediatePost a choice is posted as it is made: Enter in the list,
+// a Revertable double click; Escape posts nothing.
+TEST_F(ComboBoxTest, WithImmediatePostAChoiceIsPostedAtOnce) {
+  auto* combo = rtl::Create<TPostCombo>(Form);
+  combo->SetBoundsRect({10, 100, 170, 121});
+  combo->SetParent(Form);
+  for (const char* s : {"one", "two", "three"}) combo->Properties()->Items()->Add(s);
+  combo->Properties()->SetImmediatePost(true);
+  combo->SetFocus();
+  Settle();
+  Key(win::VK_F4);
+  Key(win::VK_DOWN);
+  Key(win::VK_RETURN);
+  EXPECT_EQ(combo->Binding()->Posted, (std::vector<std::string>{"one"}));
+  Key(win::VK_F4);
+  Key(win::VK_DOWN);
+  Key(win::VK_ESCAPE);
+  EXPECT_EQ(combo->Binding()->Posted.size(), 1u) << "Escape keeps the value and posts nothing";
+  combo->Properties()->SetRevertable(true);
+  combo->DblClick();
+  Settle();
+  EXPECT_EQ(combo->Binding()->Posted, (std::vector<std::string>{"one", "two"}));
 }
 
 TEST_F(ComboBoxTest, GripResizingEndsOnWholeRows) {

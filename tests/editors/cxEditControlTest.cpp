@@ -65,6 +65,7 @@ class TSink : public rtl::TObject {
   void Button(rtl::TObject*, rtl::Integer I) { ButtonFn(I); }
   void Key(rtl::TObject*, rtl::Word& K, gui::TShiftState) { KeyFn(K); }
   void Draw(TcxCustomEditViewInfo*, TcxCanvas*, bool& Handled) { Handled = true; }
+  void Mouse(rtl::TObject*, gui::TMouseButton, gui::TShiftState, rtl::Integer, rtl::Integer) { Fn(); }
 };
 
 // Each handler made lives until the test ends.
@@ -92,6 +93,11 @@ inline TcxEditButtonClickEvent ButtonClick(std::function<void(rtl::Integer)> F) 
   TSink* s = NewSink();
   s->ButtonFn = std::move(F);
   return TcxEditButtonClickEvent(s, &TSink::Button);
+}
+inline gui::TMouseEvent MouseDown(std::function<void()> F) {
+  TSink* s = NewSink();
+  s->Fn = std::move(F);
+  return gui::TMouseEvent(s, &TSink::Mouse);
 }
 inline TcxEditAfterKeyDownEvent AfterKey(std::function<void(rtl::Word&)> F) {
   TSink* s = NewSink();
@@ -172,7 +178,7 @@ class TInnerTestEdit : public gui::TEdit, public IcxCustomInnerEdit {
     return inherited::QueryInterface(IID, Obj);
   }
   gui::TWinControl* GetControl() override { return this; }
-  void SafelySetFocus() override {
+  void SafeSetFocus() override {
     if (CanFocus()) SetFocus();
   }
   void SetEditor(TcxCustomEdit* AEditor) override { Editor = AEditor; }
@@ -227,6 +233,7 @@ using editctl::Validate;
 using editctl::Editing;
 using editctl::ButtonClick;
 using editctl::AfterKey;
+using editctl::MouseDown;
 
 // A repository item of the family.
 class TTestItem : public TcxEditRepositoryItem {
@@ -440,6 +447,50 @@ TEST_F(EditControlTest, AnEditorFreedWhileAFailedValidationRunsMessagesIsLeftAlo
   EXPECT_EQ(editctl::gSetDisplayValueCalls, 0);
 }
 
+// A handler that frees the editor ends the editor's own work: OnMouseDown,
+// OnExit, and an edit button's OnEditButtonClick, whose repository item's
+// handler then does not fire.
+TEST_F(EditControlTest, AnEditorFreedByItsMouseExitOrButtonHandlerIsLeftAlone) {
+  TTestEdit* pressed = Other;
+  pressed->SetOnMouseDown(MouseDown([&] {
+    pressed->Free();
+    pressed = nullptr;
+  }));
+  Other = NewEdit("Edit3", {10, 90, 120, 21});
+  Settle();
+  const TPoint at = pressed->ClientToScreen({5, 5});
+  Display->InjectClick(at.x, at.y);
+  Settle();
+  EXPECT_EQ(pressed, nullptr);
+
+  TTestEdit* victim = Edit;
+  victim->SetFocus();
+  victim->SetOnExit(Notify([&] {
+    victim->Free();
+    victim = nullptr;
+  }));
+  Edit = nullptr;
+  Other->SetFocus();
+  Settle();
+  EXPECT_EQ(victim, nullptr);
+  EXPECT_TRUE(Other->Focused());
+
+  auto* repository = rtl::Create<TcxEditRepository>(Form);
+  TcxEditRepositoryItem* item = repository->CreateItem(&TTestItem::StaticClass());
+  int itemClicks = 0;
+  item->Properties()->OnEditButtonClick = ButtonClick([&](rtl::Integer) { ++itemClicks; });
+  victim = Other;
+  Other = nullptr;
+  victim->SetRepositoryItem(item);
+  victim->Properties()->OnEditButtonClick = ButtonClick([&](rtl::Integer) {
+    victim->Free();
+    victim = nullptr;
+  });
+  victim->DoButtonClick(0);
+  EXPECT_EQ(victim, nullptr);
+  EXPECT_EQ(itemClicks, 0);
+}
+
 // ------------------------------------------------------------- repository
 
 TEST_F(EditControlTest, RepositoryItemsOfTheFamilyOnly) {
@@ -481,6 +532,26 @@ TEST_F(EditControlTest, APropertiesChangeInvalidatesTheEditor) {
   TRect r;
   ASSERT_TRUE(win::GetUpdateRect(Edit->Handle(), &r, false));
   EXPECT_EQ(r, (TRect{0, 0, 120, 21}));
+}
+
+// The calculation that enters a state already draws with that state's
+// style: a first hover shows the hot colour without a second refresh; the
+// hot area is the editor's hot-tracking bounds.
+TEST_F(EditControlTest, TheCalculationEnteringAStateTakesThatStatesStyle) {
+  Edit->Style()->SetHotTrack(true);
+  Edit->StyleHot()->SetColor(gui::clYellow);
+  Edit->CalculateEditViewInfo(TPoint{-5, -5}, 0, {}, false);
+  ASSERT_FALSE(Edit->ViewInfo()->ViewState.Contains(cvsHot));
+  Edit->CalculateEditViewInfo(TPoint{30, 10}, 0, {}, true);
+  ASSERT_TRUE(Edit->ViewInfo()->ViewState.Contains(cvsHot));
+  EXPECT_EQ(Edit->ViewInfo()->FillColor, gui::clYellow);
+
+  // The shadow, three pixels at the right and bottom, is not hot.
+  Edit->Style()->SetShadow(true);
+  Edit->CalculateEditViewInfo(TPoint{118, 10}, 0, {}, true);
+  EXPECT_FALSE(Edit->ViewInfo()->ViewState.Contains(cvsHot));
+  Edit->CalculateEditViewInfo(TPoint{115, 10}, 0, {}, true);
+  EXPECT_TRUE(Edit->ViewInfo()->ViewState.Contains(cvsHot));
 }
 
 // -------------------------------------------------------------- auto size

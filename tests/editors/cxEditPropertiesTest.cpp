@@ -372,6 +372,15 @@ TEST_F(EditPropertiesTest, RepositoryItemsTellTheirListenersLastFirst) {
   EXPECT_EQ(log, (std::vector<std::string>{"second removed", "first removed"}));
   EXPECT_EQ(repository->Count(), 1);
   EXPECT_THROW(named->SetParentComponent(Holder), rtl::EInvalidCast);
+  // What a caller hands over is checked: no item, no class, another
+  // repository's item.
+  repository->RemoveItem(nullptr);
+  EXPECT_THROW(repository->CreateItem(nullptr), rtl::EInvalidCast);
+  auto* other = rtl::Create<TcxEditRepository>(nullptr);
+  other->RemoveItem(named);
+  EXPECT_EQ(named->OwnerRepository(), repository);
+  other->Free();
+  EXPECT_EQ(repository->Count(), 1);
   repository->Free();
 }
 
@@ -405,6 +414,8 @@ TEST_F(EditPropertiesTest, UnitRoutines) {
   EXPECT_EQ(p.x, 3);
   EXPECT_EQ(p.y, 5);
   EXPECT_EQ(FindOwnerComponent(Properties->Alignment()), Holder);
+  SendKeyDown(nullptr, 'A');  // no editor: nothing
+  SendChar(nullptr, 'a');
   // The mouse-wheel cursor is one of the library's resources.
   EXPECT_NE(win::LoadCursorA(win::GetModuleHandleA(nullptr), "CXEDIT_MOUSEWHEEL"), nullptr);
 }

@@ -256,6 +256,15 @@ TEST_F(TextDrawing, ASelectionOverTwoRowsIsHighlightedInBoth) {
   EXPECT_TRUE(All(0, 2 * Adv, Pitch, 2 * Pitch, {kSelection, kWhite})) << "\"de\" of the second row";
   EXPECT_FALSE(Any(2 * Adv, 200, Pitch, 2 * Pitch, kSelection));
   EXPECT_TRUE(Any(2 * Adv, 3 * Adv, Pitch, 2 * Pitch, 0x000000)) << "\"f\" in the text colour";
+  // A caller's selection running to the largest length reaches the end of
+  // the text without wrapping round.
+  FBmp->Fill(kPaper);
+  TcxTextOutData data;
+  PrepareTextOutData(FBmp->Canvas()->Canvas(), data, "abc   def", 0, 0, 0, gui::clWhite, TColor(kSelection), 0, 0,
+                     tfWordBreak, {0, 0, 4 * Adv, 60});
+  DrawTextRows(FDC, "abc   def", data.TextRect, data.Params, data.Rows, data.RowCount, 2, 0x7FFFFFFF,
+               TColor(kSelection), gui::clWhite, false);
+  EXPECT_TRUE(All(0, 3 * Adv, Pitch, 2 * Pitch, {kSelection, kWhite})) << "\"def\" selected";
 }
 
 TEST_F(TextDrawing, DistributeStretchesTheLastRowAndJustifyDoesNot) {

@@ -412,4 +412,25 @@ TEST_F(EditDrawingTest, SmallRoutines) {
   EXPECT_EQ(back.lfEscapement, 900);
 }
 
+// What a caller hands the drawing routines is checked: a button index out
+// of range, no glyph and no points draw nothing.
+TEST_F(EditDrawingTest, ACallersIndexGlyphAndPointsAreCheckedBeforeUse) {
+  TPixelBitmap bmp(20, 20);
+  TcxCustomEditViewInfo* vi = ViewInfo({0, 0, 20, 20}, {1, 1, 19, 19});
+  AddButton({10, 1, 19, 19}, btsUltraFlat, bkEllipsis, ebsNormal);
+  for (rtl::Integer index : {-1, 1, 1000000}) {
+    DrawEditButtonFrame(bmp.Canvas(), vi, index, {10, 1, 19, 19}, btsUltraFlat);
+    DrawEditButtonContent(bmp.Canvas(), vi, index, {10, 1, 19, 19}, {11, 2, 18, 18}, gui::clBlack, gui::clWhite);
+    vi->DrawButton(bmp.Canvas(), index);
+    vi->DrawButtonBackground(bmp.Canvas(), index, gui::clBlack, {10, 1, 19, 19});
+  }
+  DrawEditButtonFrame(bmp.Canvas(), nullptr, 0, {10, 1, 19, 19}, btsUltraFlat);
+  DrawTransparentGlyph(bmp.Canvas(), 1, 1, nullptr, true);
+  DrawTransparentGlyph(bmp.Canvas(), 1, 1, nullptr, false, gui::clBtnFace);
+  DrawAxisPolyline(bmp.Canvas(), nullptr, 3, true, gui::clBlack);
+  DrawAxisPolyline(bmp.Canvas(), nullptr, 3, false, gui::clBlack);
+  for (rtl::Integer y = 0; y < 20; ++y)
+    for (rtl::Integer x = 0; x < 20; ++x) ASSERT_EQ(bmp.At(x, y), fdtest::kSentinel) << x << "," << y;
+}
+
 }  // namespace

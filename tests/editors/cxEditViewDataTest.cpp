@@ -143,6 +143,22 @@ TEST_F(EditViewDataTest, RightButtonsInItemOrderLeftButtonsReversed) {
   EXPECT_EQ(ViewInfo->ClientArea, (TRect{41, 1, 159, 20}));
 }
 
+// A default button style follows the border style of the style drawn, a
+// state style's own one included.
+TEST_F(EditViewDataTest, ADefaultButtonStyleFollowsTheBorderOfTheStyleDrawn) {
+  Style()->SetBorderStyle(ebsSingle);
+  auto* focused = static_cast<TcxEditStyle*>(Styles->FocusedStyle());
+  focused->SetBorderStyle(ebs3D);
+  AddButton(16);
+  Calculate({0, 0, 100, 21});
+  EXPECT_EQ(Button(0)->Data.Style, btsHotFlat);
+  TcxCustomEditViewData* data = Properties->CreateViewData(focused, false);
+  data->Focused = true;
+  data->Calculate(Bitmap->Canvas(), {0, 0, 100, 21}, {-1, -1}, 0, {}, ViewInfo, false);
+  data->Free();
+  EXPECT_EQ(Button(0)->Data.Style, bts3D);
+}
+
 TEST_F(EditViewDataTest, StretchedButtonsShareTheExtraWidthByTheirWidths) {
   Style()->SetBorderStyle(ebsSingle);
   Style()->SetTransparentBorder(false);

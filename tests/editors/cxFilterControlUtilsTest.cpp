@@ -70,6 +70,16 @@ TEST_F(FilterControlUtilsTest, PairsAreKeptUnderTheParentClassAndTheLastOneTakes
   after->Register(TFilterProperties::StaticPropertiesClass(), helper);
   after->Unregister(TFilterProperties::StaticPropertiesClass(), helper);
   EXPECT_EQ(FilterEditsController()->Count(), registered);
+  // A nil class on either side registers, finds and sets up nothing.
+  FilterEditsController()->Register(nullptr, helper);
+  FilterEditsController()->Register(TFilterProperties::StaticPropertiesClass(), nullptr);
+  FilterEditsController()->Register(&TcxCustomEditProperties::StaticClass(), nullptr);
+  EXPECT_EQ(FilterEditsController()->Count(), registered);
+  FilterEditsController()->Unregister(nullptr, helper);
+  EXPECT_EQ(FilterEditsController()->FindHelper(nullptr), nullptr);
+  helper->InitializeProperties(nullptr, nullptr, false);
+  helper->ClearPropertiesEvents(nullptr);
+  EXPECT_EQ(FilterEditsController()->Count(), registered);
 }
 
 // The text edit's unit registers its helper: a filter value is edited in a

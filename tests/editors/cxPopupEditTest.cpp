@@ -273,6 +273,37 @@ TEST_F(PopupEditTest, AParentFreedWhileShownIsNeverUsed) {
   Content->Free();
 }
 
+// The state given back is the state of the control taken, and to it: a
+// control swapped for another while shown goes home on closing, the other
+// untouched; a control freed while shown leaves nothing to the next one.
+TEST_F(PopupEditTest, EachControlGetsItsOwnStateBack) {
+  auto* other = rtl::Create<gui::TPanel>(Form);
+  other->SetBoundsRect({1, 2, 91, 72});
+  other->SetParent(Form);
+  Key(win::VK_F4);
+  ASSERT_TRUE(Open());
+  Edit->Properties()->SetPopupControl(other);
+  Key(win::VK_ESCAPE);
+  EXPECT_EQ(Content->Parent(), Holder);
+  EXPECT_EQ(Content->BoundsRect(), (TRect{5, 6, 165, 126}));
+  EXPECT_FALSE(Content->Visible());
+  EXPECT_EQ(other->Parent(), Form);
+  EXPECT_EQ(other->BoundsRect(), (TRect{1, 2, 91, 72}));
+  EXPECT_TRUE(other->Visible());
+  Key(win::VK_F4);
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(other->Parent(), Edit->PopupWindow());
+  other->Free();
+  Key(win::VK_ESCAPE);
+  Edit->Properties()->SetPopupControl(Content);
+  Key(win::VK_F4);
+  ASSERT_TRUE(Open());
+  Key(win::VK_ESCAPE);
+  EXPECT_EQ(Content->Parent(), Holder);
+  EXPECT_EQ(Content->BoundsRect(), (TRect{5, 6, 165, 126}));
+  EXPECT_FALSE(Content->Visible());
+}
+
 // The opening is posted: a popup control freed before it comes is never
 // used, and the popup opens without it.
 TEST_F(PopupEditTest, AControlFreedBeforeThePopupOpensIsNeverUsed) {
