@@ -710,7 +710,7 @@ bool HandleSkinCommand(rtl::TMessage& Message, TsCommonData* Data) {
       if (Message.LParam) reinterpret_cast<TacSectionInfo*>(Message.LParam)->SectionIndex = Data->SectionIndex;
       return true;
     case scGetBackground:
-      Data->AnswerBgRequest(*reinterpret_cast<TBgRequest*>(Message.LParam), 0, nullptr);
+      if (auto* request = reinterpret_cast<TBgRequest*>(Message.LParam)) Data->AnswerBgRequest(*request, 0, nullptr);
       return true;
     case scSkinState:
       if (Message.LParam == 1)

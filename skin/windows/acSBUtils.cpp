@@ -350,7 +350,7 @@ void TacMainWnd::WndProc(rtl::TMessage& Message) {
       PrepareWindowCache(CommonData, handle, false);
       break;
     case scGetBackground:
-      CommonData->AnswerBgRequest(*reinterpret_cast<TBgRequest*>(Message.LParam), 0, handle);
+      if (auto* request = reinterpret_cast<TBgRequest*>(Message.LParam)) CommonData->AnswerBgRequest(*request, 0, handle);
       return;
     case scPrinting:
       CommonData->SetPrintDC(reinterpret_cast<win::HDC>(Message.LParam));

@@ -257,6 +257,10 @@ void TacScrollWnd::UnhookOnDestroy() {
 
 void TacScrollWnd::NCCalcSize(rtl::TMessage& Message) {
   auto* proposed = reinterpret_cast<win::RECT*>(Message.LParam);
+  if (!proposed) {
+    PassOn(Message);
+    return;
+  }
   const win::RECT old = *proposed;
   const auto style = win::DWORD(win::GetWindowLongA(WndHandle, win::GWL_STYLE));
   if (style & (win::WS_VSCROLL | win::WS_HSCROLL)) {
@@ -807,7 +811,7 @@ void TacScrollWnd::WndProc(rtl::TMessage& Message) {
         Message.Result = 0;
         return;
       }
-      if (Message.WParam == win::WPARAM(win::LONG_PTR(win::GWL_EXSTYLE)))
+      if (Message.WParam == win::WPARAM(win::LONG_PTR(win::GWL_EXSTYLE)) && Message.LParam)
         BarOnLeft = reinterpret_cast<win::STYLESTRUCT*>(Message.LParam)->styleNew & win::WS_EX_LEFTSCROLLBAR;
       PassOn(Message);
       return;

@@ -662,6 +662,7 @@ void TacPageWnd::WndProc(rtl::TMessage& Message) {
         return;
       case scGetBackground: {
         auto* request = reinterpret_cast<TBgRequest*>(Message.LParam);
+        if (!request) return;
         ReadWindowGeometry(handle);
         GetWindowBackground(*request, ParentHandle, request->Fill);
         request->X += OriginInParent.x;
