@@ -95,10 +95,17 @@ using rtl::Integer;
 constexpr const char* kSkin = "Default";
 constexpr const char* kOtherSkin = "BorderMode1";
 
-constexpr int kTargetId = 100;
-const win::RECT kTargetBounds{20, 20, 180, 68};
-
 skin::TsSkinManager* gManager = nullptr;
+
+win::display::THeadlessDisplay& Display() { return win::display::Headless(); }
+
+std::string ClassName(win::HWND Wnd) {
+  char name[64] = {};
+  win::GetClassNameA(Wnd, name, sizeof name);
+  return name;
+}
+
+}  // namespace
 
 skin::TsSkinManager* Manager() {
   if (gManager) return gManager;
@@ -112,9 +119,6 @@ skin::TsSkinManager* Manager() {
   return gManager;
 }
 
-// The manager as every case starts: active, its own skin, the ThirdParty
-// lists naming the target's class under its kind only (the defaults for
-// the others).
 void PrepareManager(const TTarget& Target) {
   skin::TsSkinManager* manager = Manager();
   if (!manager->Active()) manager->SetActive(true);
@@ -131,12 +135,85 @@ void PrepareManager(const TTarget& Target) {
   manager->UpdateThirdPartyLists(false);
 }
 
-win::display::THeadlessDisplay& Display() { return win::display::Headless(); }
-
 void Pump() {
   Display().AdvanceClock(30);
   gui::Application->ProcessMessages();
 }
+
+void FillChild(win::HWND Wnd) {
+  const std::string name = ClassName(Wnd);
+  char one[] = "One", two[] = "Two";
+  if (name == "ListBox") {
+    for (char* s : {one, two}) win::SendMessageA(Wnd, win::LB_ADDSTRING, 0, win::LPARAM(s));
+  } else if (name == "ComboBox") {
+    for (char* s : {one, two}) win::SendMessageA(Wnd, win::CB_ADDSTRING, 0, win::LPARAM(s));
+  } else if (name == "SysTabControl32") {
+    for (int i = 0; i < 2; ++i) {
+      win::TCITEMA item;
+      item.mask = win::TCIF_TEXT;
+      item.pszText = i ? two : one;
+      win::SendMessageA(Wnd, win::TCM_INSERTITEMA, win::WPARAM(i), win::LPARAM(&item));
+    }
+  } else if (name == "SysListView32") {
+    win::LVCOLUMNA column;
+    column.mask = win::LVCF_TEXT | win::LVCF_WIDTH;
+    column.cx = 100;
+    column.pszText = one;
+    win::SendMessageA(Wnd, win::LVM_INSERTCOLUMNA, 0, win::LPARAM(&column));
+    for (int i = 0; i < 2; ++i) {
+      win::LVITEMA item;
+      item.mask = win::LVIF_TEXT;
+      item.iItem = i;
+      item.pszText = i ? two : one;
+      win::SendMessageA(Wnd, win::LVM_INSERTITEMA, 0, win::LPARAM(&item));
+    }
+  } else if (name == "SysTreeView32") {
+    for (char* s : {one, two}) {
+      win::TVINSERTSTRUCTA insert;
+      insert.item.mask = win::TVIF_TEXT;
+      insert.item.pszText = s;
+      win::SendMessageA(Wnd, win::TVM_INSERTITEMA, 0, win::LPARAM(&insert));
+    }
+  } else if (name == "ToolbarWindow32") {
+    win::SendMessageA(Wnd, win::TB_BUTTONSTRUCTSIZE, sizeof(win::TBBUTTON), 0);
+    win::TBBUTTON buttons[2];
+    for (int i = 0; i < 2; ++i) {
+      buttons[i].iBitmap = -1;
+      buttons[i].idCommand = kTargetId + 1 + i;
+      buttons[i].fsState = win::TBSTATE_ENABLED;
+      buttons[i].fsStyle = win::BTNS_BUTTON;
+      buttons[i].iString = win::INT_PTR(i ? two : one);
+    }
+    win::SendMessageA(Wnd, win::TB_ADDBUTTONSA, 2, win::LPARAM(buttons));
+  }
+}
+
+win::TDialogTemplate DialogTemplate(const TTarget& Target) {
+  win::TDialogTemplate t;
+  t.Caption = "Sequence";
+  t.Style = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::DS_MODALFRAME;
+  t.X = 60;
+  t.Y = 60;
+  t.ClientWidth = 360;
+  t.ClientHeight = 240;
+  if (!Target.Class)
+    t.Items.push_back({Target.WindowClass, Target.WindowClass == "SysLink" ? "a <A>link</A>" : "Target", kTargetId,
+                       Target.Style, Target.ExStyle, kTargetBounds});
+  t.Items.push_back({"Button", "OK", win::IDOK, win::BS_DEFPUSHBUTTON | win::WS_TABSTOP, 0, {260, 200, 340, 228}});
+  return t;
+}
+
+void PopulateTarget(gui::TControl* Control) {
+  sweep::PopulateObject(Control);
+  if (auto* pages = dynamic_cast<gui::TPageControl*>(Control))
+    for (const char* caption : {"One", "Two"}) {
+      auto* sheet = rtl::Create<gui::TTabSheet>(Control->Owner());
+      sheet->SetCaption(caption);
+      sheet->SetPageControl(pages);
+    }
+}
+
+namespace {
 
 // Runs the queued input out.
 void PumpInput() {
@@ -398,13 +475,7 @@ class TCase : public rtl::TComponent {
     Control->SetBoundsRect(bounds);
     // Content its events come from (items, tabs, text), as the value sweep
     // gives it; a page control its pages.
-    sweep::PopulateObject(Control);
-    if (auto* pages = dynamic_cast<gui::TPageControl*>(Control))
-      for (const char* caption : {"One", "Two"}) {
-        auto* sheet = rtl::Create<gui::TTabSheet>(Control->Owner());
-        sheet->SetCaption(caption);
-        sheet->SetPageControl(pages);
-      }
+    PopulateTarget(Control);
     // A control of the editors holds a menu of its own.
     if (auto* editor = dynamic_cast<editors::TcxControl*>(Control))
       editor->SetPopupMenu(ItemPopup);
@@ -431,18 +502,7 @@ class TCase : public rtl::TComponent {
   }
 
   void MakeDialog() {
-    win::TDialogTemplate t;
-    t.Caption = "Sequence";
-    t.Style = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::DS_MODALFRAME;
-    t.X = 60;
-    t.Y = 60;
-    t.ClientWidth = 360;
-    t.ClientHeight = 240;
-    if (IsStandardChild(Target))
-      t.Items.push_back({Target.WindowClass, Target.WindowClass == "SysLink" ? "a <A>link</A>" : "Target", kTargetId,
-                         Target.Style, Target.ExStyle, kTargetBounds});
-    t.Items.push_back({"Button", "OK", win::IDOK, win::BS_DEFPUSHBUTTON | win::WS_TABSTOP, 0, {260, 200, 340, 228}});
-    const win::HWND made = win::CreateDialogIndirectParamA(nullptr, t, nullptr, &DialogProc, 0);
+    const win::HWND made = win::CreateDialogIndirectParamA(nullptr, DialogTemplate(Target), nullptr, &DialogProc, 0);
     if (made && win::IsWindow(made)) {
       win::ShowWindow(made, win::SW_SHOW);
       Pump();
@@ -458,61 +518,6 @@ class TCase : public rtl::TComponent {
     }
     Child = win::GetDlgItem(Dialog, kTargetId);
     FillChild(Child);
-  }
-
-  // Content whose selection a key or a click changes.
-  void FillChild(win::HWND Wnd) {
-    const std::string name = ClassName(Wnd);
-    char one[] = "One", two[] = "Two";
-    if (name == "ListBox") {
-      for (char* s : {one, two}) win::SendMessageA(Wnd, win::LB_ADDSTRING, 0, win::LPARAM(s));
-    } else if (name == "ComboBox") {
-      for (char* s : {one, two}) win::SendMessageA(Wnd, win::CB_ADDSTRING, 0, win::LPARAM(s));
-    } else if (name == "SysTabControl32") {
-      for (int i = 0; i < 2; ++i) {
-        win::TCITEMA item;
-        item.mask = win::TCIF_TEXT;
-        item.pszText = i ? two : one;
-        win::SendMessageA(Wnd, win::TCM_INSERTITEMA, win::WPARAM(i), win::LPARAM(&item));
-      }
-    } else if (name == "SysListView32") {
-      win::LVCOLUMNA column;
-      column.mask = win::LVCF_TEXT | win::LVCF_WIDTH;
-      column.cx = 100;
-      column.pszText = one;
-      win::SendMessageA(Wnd, win::LVM_INSERTCOLUMNA, 0, win::LPARAM(&column));
-      for (int i = 0; i < 2; ++i) {
-        win::LVITEMA item;
-        item.mask = win::LVIF_TEXT;
-        item.iItem = i;
-        item.pszText = i ? two : one;
-        win::SendMessageA(Wnd, win::LVM_INSERTITEMA, 0, win::LPARAM(&item));
-      }
-    } else if (name == "SysTreeView32") {
-      for (char* s : {one, two}) {
-        win::TVINSERTSTRUCTA insert;
-        insert.item.mask = win::TVIF_TEXT;
-        insert.item.pszText = s;
-        win::SendMessageA(Wnd, win::TVM_INSERTITEMA, 0, win::LPARAM(&insert));
-      }
-    } else if (name == "ToolbarWindow32") {
-      win::SendMessageA(Wnd, win::TB_BUTTONSTRUCTSIZE, sizeof(win::TBBUTTON), 0);
-      win::TBBUTTON buttons[2];
-      for (int i = 0; i < 2; ++i) {
-        buttons[i].iBitmap = -1;
-        buttons[i].idCommand = kTargetId + 1 + i;
-        buttons[i].fsState = win::TBSTATE_ENABLED;
-        buttons[i].fsStyle = win::BTNS_BUTTON;
-        buttons[i].iString = win::INT_PTR(i ? two : one);
-      }
-      win::SendMessageA(Wnd, win::TB_ADDBUTTONSA, 2, win::LPARAM(buttons));
-    }
-  }
-
-  static std::string ClassName(win::HWND Wnd) {
-    char name[64] = {};
-    win::GetClassNameA(Wnd, name, sizeof name);
-    return name;
   }
 
   // ---- the target
@@ -739,7 +744,7 @@ class TCase : public rtl::TComponent {
       win::GetWindowRect(Child, &r);
       win::POINT tl{r.left, r.top};
       win::ScreenToClient(Dialog, &tl);
-      const std::string name = ClassName(Child);
+      const std::string name = sequence::ClassName(Child);
       win::DestroyWindow(Child);
       Child = win::CreateWindowExA(win::DWORD(Target.ExStyle), name.c_str(), "Target",
                                    win::DWORD(Target.Style) | win::WS_CHILD | win::WS_VISIBLE, tl.x, tl.y,

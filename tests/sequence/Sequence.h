@@ -30,6 +30,14 @@
 #include <vector>
 
 #include "platform/rtl/Object.h"
+#include "platform/win/controls/DialogManager.h"
+
+namespace gui {
+class TControl;
+}
+namespace skin {
+class TsSkinManager;
+}
 
 namespace sequence {
 
@@ -99,6 +107,28 @@ const std::vector<TFinding>& Findings();
 
 // Frees the skin manager the cases share (made by the first case).
 void FinishManager();
+
+// The hosts' parts, which the message sweep builds on too.
+// Where, and under which id, a target sits on its host.
+constexpr int kTargetId = 100;
+constexpr win::RECT kTargetBounds{20, 20, 180, 68};
+// The skin manager the cases share, active with the default skin (made by
+// the first call), and as a case of the target starts: active, its own
+// skin, the ThirdParty lists naming the target's class under its kind only
+// (the defaults for the others).
+skin::TsSkinManager* Manager();
+void PrepareManager(const TTarget& Target);
+// Serves the queued messages, the clock a little later.
+void Pump();
+// A dialog of the target: its standard child, or none for a control the
+// dialog gets in WM_INITDIALOG; and an OK button.
+win::TDialogTemplate DialogTemplate(const TTarget& Target);
+// Content whose selection a key or a click changes, in a dialog's
+// standard child (items, tabs, buttons).
+void FillChild(win::HWND Wnd);
+// Content a control's events come from (items, tabs, text), as the value
+// sweep gives it; a page control its pages.
+void PopulateTarget(gui::TControl* Control);
 void PrintTo(const TFinding& Finding, std::ostream* Out);
 
 }  // namespace sequence
