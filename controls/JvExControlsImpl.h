@@ -176,6 +176,8 @@ bool TJvExControl<Base>::RouteNotification(TMessage& Message) {
     case win::CM_MOUSELEAVE: MouseLeave(control(Message.LParam)); return true;
     case win::CM_PARENTSHOWHINTCHANGED: ParentShowHintChanged(); return true;
     case win::CM_HINTSHOW:
+      // No hint record, no hint to decide on: the framework's answer.
+      if (!Message.LParam) return false;
       Message.Result = HintShow(*reinterpret_cast<gui::THintInfo*>(Message.LParam));
       return true;
     case CM_NOSUBCLASSQUERY: {

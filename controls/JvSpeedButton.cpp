@@ -310,8 +310,9 @@ void TJvSpeedButton::NotifyGroup() {
 void TJvSpeedButton::Dispatch(rtl::TMessage& Message) {
   switch (Message.Msg) {
     case CM_JVBUTTONPRESSED: {
-      auto* sender = reinterpret_cast<TJvSpeedButton*>(Message.LParam);
-      if (Message.WParam != win::WPARAM(FGroupIndex) || !Parent() || !Parent()->HandleAllocated() ||
+      // The button of the group that went down; anything else is no news.
+      auto* sender = dynamic_cast<TJvSpeedButton*>(reinterpret_cast<rtl::TObject*>(Message.LParam));
+      if (!sender || Message.WParam != win::WPARAM(FGroupIndex) || !Parent() || !Parent()->HandleAllocated() ||
           sender == this)
         return;
       if (sender->Down() && FDown) {

@@ -266,6 +266,7 @@ void TcxCustomInnerListBox::WMLButtonDown(win::TMessage& Message) {
 
 void TcxCustomInnerListBox::CNDrawItem(win::TMessage& Message) {
   auto* dis = reinterpret_cast<win::DRAWITEMSTRUCT*>(Message.LParam);
+  if (!dis) return;
   const gui::TOwnerDrawState state = gui::OwnerDrawStateOf(dis->itemState);
   gui::TCanvas* canvas = Canvas();
   canvas->SetHandle(dis->hDC);

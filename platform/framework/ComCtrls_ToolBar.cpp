@@ -418,6 +418,7 @@ LRESULT TToolBar::DoCustomDraw(void* Record) {
 
 void TToolBar::CNNotify(TMessage& Message) {
   const auto* nm = reinterpret_cast<const NMHDR*>(Message.LParam);
+  if (!nm) return;
   if (nm->code == NM_CUSTOMDRAW) {
     Message.Result = DoCustomDraw(reinterpret_cast<void*>(Message.LParam));
     return;

@@ -480,7 +480,7 @@ std::optional<LRESULT> WindowMessage(HWND h, TComboData* c, UINT msg, WPARAM wPa
       return DefWindowProcA(h, msg, wParam, lParam);
     case WM_WINDOWPOSCHANGING: {
       auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
-      if (TypeOf(h) != CBS_SIMPLE && !(wp->flags & SWP_NOSIZE) && wp->cy != FieldHeight(c)) {
+      if (wp && TypeOf(h) != CBS_SIMPLE && !(wp->flags & SWP_NOSIZE) && wp->cy != FieldHeight(c)) {
         c->DropHeight = wp->cy;
         wp->cy = FieldHeight(c);
       }

@@ -1,0 +1,741 @@
+#include "tests/messages/MessageSweep.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <map>
+
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/ActnList.h"
+#include "platform/framework/ExtCtrls.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/Graphics.h"
+#include "platform/framework/Menus.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/controls/Header.h"
+#include "platform/win/controls/ListView.h"
+#include "platform/win/controls/TreeView.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sMessages.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/windows/acCtrlAdapter.h"
+#include "skin/windows/acSBUtils.h"
+#include "skin/windows/sSkinProvider.h"
+#include "tests/messages/MessageTable.h"
+#include "tests/sweep/Sweep.h"
+#include "tests/sweep/Watchdog.h"
+
+namespace messages {
+
+namespace {
+
+using rtl::Integer;
+using sequence::hostDialog;
+using sequence::hostForm;
+using sequence::hostMDIChild;
+
+// ------------------------------------------------------------ the host
+
+class THost;
+THost* gHost = nullptr;
+
+win::INT_PTR DialogProc(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
+
+// What a message met that it should not have: exceptions the application
+// caught out of messages, and message boxes.
+std::vector<std::string> gMet;
+
+rtl::Integer RecordBox(const std::string& Text, const std::string& Caption, win::UINT) {
+  gMet.push_back("message box \"" + Caption + "\": " + Text);
+  return 1;
+}
+
+// A shown skinned form, MDI child or dialog with the target on it.
+class THost : public rtl::TComponent {
+ public:
+  explicit THost(const TTarget& ATarget) : rtl::TComponent(nullptr), Target(ATarget) {}
+
+  void Make() {
+    sequence::PrepareManager(Target.Case);
+    gHost = this;
+    if (Target.Case.Host == hostDialog) {
+      Dialog = win::CreateDialogIndirectParamA(nullptr, sequence::DialogTemplate(Target.Case), nullptr, &DialogProc, 0);
+      if (Dialog) win::ShowWindow(Dialog, win::SW_SHOW);
+    } else {
+      MakeForm();
+    }
+    sequence::Pump();
+  }
+
+  void Destruct() override {
+    if (Form) Form->Free();
+    if (Parent) Parent->Free();
+    if (Dialog && win::IsWindow(Dialog)) win::DestroyWindow(Dialog);
+    if (Control) Control->Free();
+    if (Panel) Panel->Free();
+    sequence::Pump();
+    if (gHost == this) gHost = nullptr;
+    rtl::TComponent::Destruct();
+  }
+
+  void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override {
+    rtl::TComponent::Notification(AComponent, Operation);
+    if (Operation != rtl::opRemove) return;
+    if (AComponent == Form) Form = nullptr;
+    if (AComponent == Parent) Parent = nullptr;
+    if (AComponent == Control) Control = nullptr;
+    if (AComponent == Panel) Panel = nullptr;
+  }
+
+  // The dialog's own procedure: it puts the target in, and hands a
+  // framework control's notifications back to it as a framework parent
+  // does.
+  win::INT_PTR DialogMessage(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
+    win::HWND from = nullptr;
+    if (Msg == win::WM_COMMAND || Msg == win::WM_HSCROLL || Msg == win::WM_VSCROLL)
+      from = reinterpret_cast<win::HWND>(LParam);
+    else if (Msg == win::WM_NOTIFY && LParam)
+      from = reinterpret_cast<const win::NMHDR*>(LParam)->hwndFrom;
+    if (from && gui::FindControl(from)) {
+      win::SetWindowLongPtrA(Wnd, win::DWLP_MSGRESULT, win::SendMessageA(from, win::CN_BASE + Msg, WParam, LParam));
+      return win::TRUE;
+    }
+    if (Msg != win::WM_INITDIALOG) return win::FALSE;
+    Dialog = Wnd;
+    if (Target.Case.Class) {
+      MakeControl(nullptr);
+    } else {
+      Child = win::GetDlgItem(Dialog, sequence::kTargetId);
+      sequence::FillChild(Child);
+    }
+    return win::TRUE;
+  }
+
+  // ---- the receiver
+  win::HWND Wnd() const {
+    switch (Target.Receiver) {
+      case rcApplication:
+        return gui::Application->Handle();
+      case rcClient:
+        return Parent && Parent->HandleAllocated() ? Parent->ClientHandle() : nullptr;
+      case rcHost:
+        if (Form) return Form->HandleAllocated() ? Form->Handle() : nullptr;
+        return Dialog && win::IsWindow(Dialog) ? Dialog : nullptr;
+      case rcTarget:
+        break;
+    }
+    if (Target.Case.Host == hostDialog && !(Dialog && win::IsWindow(Dialog))) return nullptr;
+    if (auto* windowed = dynamic_cast<gui::TWinControl*>(Control))
+      return windowed->HandleAllocated() ? windowed->Handle() : nullptr;
+    return Child && win::IsWindow(Child) ? Child : nullptr;
+  }
+
+  // A graphic target, which gets its messages by direct dispatch.
+  gui::TControl* GraphicTarget() const {
+    return Target.Receiver == rcTarget && !dynamic_cast<gui::TWinControl*>(Control) ? Control : nullptr;
+  }
+
+  // The control a receiver is (for the records that name one).
+  gui::TControl* ReceiverControl() const {
+    switch (Target.Receiver) {
+      case rcTarget:
+        return Control;
+      case rcHost:
+        return Form;
+      default:
+        return nullptr;
+    }
+  }
+
+  bool Alive() const { return Wnd() || GraphicTarget(); }
+
+  win::LRESULT Send(win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
+    if (win::HWND wnd = Wnd()) return win::SendMessageA(wnd, Msg, WParam, LParam);
+    if (gui::TControl* control = GraphicTarget()) return control->Perform(Msg, WParam, LParam);
+    return 0;
+  }
+
+  // The whole host painted on the screen and printed, and the receiver's
+  // window printed as it prints itself.
+  void Paint() {
+    std::vector<win::HWND> hosts;
+    if (Parent && Parent->HandleAllocated()) hosts.push_back(Parent->Handle());
+    if (Form && Form->HandleAllocated()) hosts.push_back(Form->Handle());
+    if (Dialog && win::IsWindow(Dialog)) hosts.push_back(Dialog);
+    if (win::HWND wnd = Wnd(); wnd && Target.Receiver != rcApplication) hosts.push_back(wnd);
+    for (win::HWND wnd : hosts) {
+      win::RedrawWindow(wnd, nullptr, nullptr,
+                        win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_ALLCHILDREN |
+                            win::RDW_UPDATENOW);
+      if (!win::IsWindow(wnd)) continue;
+      auto print = rtl::CreateOwned<gui::TBitmap>();
+      print->SetPixelFormat(gui::pf32bit);
+      print->SetSize(480, 360);
+      win::SendMessageA(wnd, win::WM_PRINT, win::WPARAM(print->Canvas()->Handle()),
+                        win::PRF_CLIENT | win::PRF_NONCLIENT | win::PRF_CHILDREN | win::PRF_ERASEBKGND);
+    }
+    if (gui::TControl* control = GraphicTarget(); control && control->Parent()) control->Invalidate();
+    sequence::Pump();
+  }
+
+  TTarget Target;
+  gui::TForm* Form = nullptr;
+  gui::TForm* Parent = nullptr;  // of an MDI child
+  gui::TControl* Control = nullptr;
+  gui::TPanel* Panel = nullptr;  // a graphic control's in a dialog
+  win::HWND Dialog = nullptr;
+  win::HWND Child = nullptr;
+
+ private:
+  void MakeForm() {
+    if (Target.Case.Host == hostMDIChild) {
+      Parent = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+      Parent->FreeNotification(this);
+      Parent->SetFormStyle(gui::fsMDIForm);
+      Parent->SetBounds(30, 30, 560, 440);
+      rtl::Create<skin::TsSkinProvider>(Parent);
+      Parent->Show();
+      sequence::Pump();
+    }
+    Form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    Form->FreeNotification(this);
+    Form->SetBounds(60, 60, 420, 300);
+    Form->SetCaption("Messages");
+    rtl::Create<skin::TsSkinProvider>(Form);
+    if (Target.Case.Class) MakeControl(Form);
+    if (Target.Case.Host == hostMDIChild)
+      Form->SetFormStyle(gui::fsMDIChild);  // shows it
+    else
+      Form->Show();
+    sequence::Pump();
+    for (Integer i = 0; i < Form->ComponentCount(); ++i)
+      if (auto* provider = dynamic_cast<skin::TsSkinProvider*>(Form->Components(i)); provider && provider->Adapter)
+        provider->Adapter->AddAllItems(nullptr);
+  }
+
+  // The target on the form, or in the dialog (owned by the host, a
+  // graphic control on a panel of the dialog).
+  void MakeControl(gui::TForm* OnForm) {
+    rtl::TObject* made = Target.Case.Class->NewInstance(OnForm);
+    Control = dynamic_cast<gui::TControl*>(made);
+    if (!Control) {
+      made->Free();
+      throw rtl::Exception("the target is no control");
+    }
+    Control->FreeNotification(this);
+    Control->SetName("Target");
+    if (OnForm) {
+      Control->SetParent(OnForm);
+    } else if (auto* windowed = dynamic_cast<gui::TWinControl*>(Control)) {
+      windowed->SetParentWindow(Dialog);
+    } else {
+      Panel = rtl::Create<gui::TPanel>(nullptr);
+      Panel->FreeNotification(this);
+      Panel->SetParentWindow(Dialog);
+      Panel->SetBounds(10, 10, 240, 100);
+      Control->SetParent(Panel);
+    }
+    const win::RECT& b = sequence::kTargetBounds;
+    Control->SetBoundsRect(gui::Rect(b.left, b.top, b.right, b.bottom));
+    sequence::PopulateTarget(Control);
+    if (auto* windowed = dynamic_cast<gui::TWinControl*>(Control); windowed && !OnForm) windowed->HandleNeeded();
+  }
+};
+
+win::INT_PTR DialogProc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
+  return gHost ? gHost->DialogMessage(Wnd, Msg, WParam, LParam) : win::FALSE;
+}
+
+// The standard class a window is of (a framework control's: the class it
+// subclasses), "" for another.
+std::string StandardClassOf(win::HWND Wnd, gui::TControl* Control) {
+  static const char* const kClasses[] = {"Button", "ComboBox", "Edit", "ListBox", "Static", "ScrollBar",
+                                         "SysListView32", "SysTreeView32", "SysTabControl32", "ToolbarWindow32",
+                                         "msctls_statusbar32", "msctls_updown32", "msctls_trackbar32",
+                                         "SysHeader32", "tooltips_class32", "MDIClient", "#32770", "SysLink"};
+  if (!Wnd) return "";
+  char name[64] = {};
+  win::GetClassNameA(Wnd, name, sizeof name);
+  for (const char* c : kClasses)
+    if (std::strcmp(name, c) == 0) return c;
+  auto* windowed = dynamic_cast<gui::TWinControl*>(Control);
+  if (!windowed) return "";
+  for (const char* c : kClasses) {
+    win::WNDCLASSA wc{};
+    if (win::GetClassInfoA(nullptr, c, &wc) && wc.lpfnWndProc == windowed->DefWndProc()) return c;
+  }
+  return "";
+}
+
+// ------------------------------------------------------------ the values
+
+struct TValue {
+  std::string Name;
+  win::LPARAM Value = 0;
+};
+
+// The objects the pointers point to, made once and kept for the program.
+struct TObjects {
+  gui::TPanel* OtherControl = rtl::Create<gui::TPanel>(nullptr);
+  gui::TFont* Font = rtl::Create<gui::TFont>();
+  gui::TAction* Action = rtl::Create<gui::TAction>(nullptr);
+  gui::TPopupMenu* Menu = [] {
+    auto* menu = rtl::Create<gui::TPopupMenu>(nullptr);
+    auto* item = rtl::Create<gui::TMenuItem>(menu);
+    item->SetCaption("Item");
+    menu->Items()->Add(item);
+    return menu;
+  }();
+  skin::TsSkinManager* OtherManager = nullptr;
+  gui::TBitmap* Canvas = [] {
+    auto* bitmap = rtl::Create<gui::TBitmap>();
+    bitmap->SetPixelFormat(gui::pf32bit);
+    bitmap->SetSize(40, 40);
+    return bitmap;
+  }();
+};
+
+TObjects& Objects() {
+  static TObjects* objects = new TObjects;  // for the program's life
+  return *objects;
+}
+
+int CompareParams(win::LPARAM A, win::LPARAM B, win::LPARAM) { return A < B ? -1 : A > B; }
+
+// The storage the values of one message point to, zeroed for each send.
+struct TStorage {
+  static constexpr size_t kSize = 1 << 17;  // more than any 16-bit size a message gives
+  alignas(16) uint8_t Buffer[2][kSize];
+  char Empty[2] = {0, 0};
+  char Text[6] = {'T', 'e', 'x', 't', 0, 0};  // a list of one, too
+  gui::THintInfo Hint;
+  skin::TacSectionInfo Section;
+  skin::TBgRequest Request;
+  win::TVSORTCB Sort;
+  win::RECT Rect{};
+  win::WINDOWPOS Pos{};
+  win::HDLAYOUT Layout{};
+};
+
+// A value's name: a number in hex, a pointer by what it points to.
+std::string Hex(win::LPARAM V) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(V));
+  return text;
+}
+
+std::vector<TValue> Numbers() {
+  std::vector<TValue> values;
+  for (uint64_t v : std::initializer_list<uint64_t>{0, 1, 2, uint64_t(-1), 0x7FFF, 0x8000, 0xFFFF, 0x10000, 0x7FFFFFFF,
+                                                   0x80000000, 0xFFFFFFFF, uint64_t(int64_t(INT32_MIN)),
+                                                   uint64_t(std::numeric_limits<intptr_t>::max()),
+                                                   uint64_t(std::numeric_limits<intptr_t>::min())})
+    values.push_back({Hex(win::LPARAM(v)), win::LPARAM(v)});
+  return values;
+}
+
+// Who a case sends to, and the storage of what it sends.
+struct TSendContext {
+  THost* Host;
+  TStorage* Storage;
+  int Slot;  // 0: wParam's buffer, 1: lParam's
+};
+
+// A tree view's first item, 0 when it holds none.
+win::LPARAM FirstTreeItem(THost& Host) {
+  return win::LPARAM(Host.Send(win::TVM_GETNEXTITEM, win::TVGN_ROOT, 0));
+}
+
+// The values of a parameter. The first is always nil (0). WithRecord: the
+// values of a number beside the other parameter's record (small ones: a
+// count of records must fit the buffer).
+std::vector<TValue> ValuesOf(TParam Param, const TSendContext& C, bool WithRecord) {
+  TStorage& s = *C.Storage;
+  uint8_t* buffer = s.Buffer[C.Slot];
+  const auto at = [](const void* P) { return win::LPARAM(P); };
+  std::vector<TValue> values{{"0", 0}};
+  const auto add = [&](const char* Name, win::LPARAM V) { values.push_back({Name, V}); };
+  switch (Param) {
+    case pInt:
+      if (WithRecord) return {{"0", 0}, {"1", 1}, {"-1", -1}};
+      return Numbers();
+    case pCount:
+      if (WithRecord) return {{"0", 0}, {"1", 1}, {"2", 2}};
+      return Numbers();
+    case pTreeItem: {
+      std::vector<TValue> numbers = WithRecord ? std::vector<TValue>{{"0", 0}, {"1", 1}, {"-1", -1}} : Numbers();
+      for (win::HTREEITEM special : {win::TVI_ROOT, win::TVI_FIRST, win::TVI_LAST})
+        numbers.push_back({Hex(win::LPARAM(special)), win::LPARAM(special)});
+      if (win::LPARAM item = FirstTreeItem(*C.Host)) numbers.push_back({"an item", item});
+      return numbers;
+    }
+    case pRecord:
+    case pNotify:
+      add("a zeroed record", at(buffer));
+      add("a record with every mask bit", at(buffer));
+      break;
+    case pZeroed:
+      add("a zeroed record", at(buffer));
+      break;
+    case pItemRecord:
+      add("a zeroed record", at(buffer));
+      if (FirstTreeItem(*C.Host)) add("a record naming an item", at(buffer));
+      break;
+    case pText:
+      add("empty text", at(s.Empty));
+      add("a text", at(s.Text));
+      break;
+    case pControl:
+      if (gui::TControl* self = C.Host->ReceiverControl()) add("the control itself", at(self));
+      add("another control", at(Objects().OtherControl));
+      break;
+    case pManager:
+      add("its manager", at(sequence::Manager()));
+      if (!Objects().OtherManager) Objects().OtherManager = rtl::Create<skin::TsSkinManager>(nullptr);
+      add("another manager", at(Objects().OtherManager));
+      break;
+    case pMenuItem:
+      add("a menu item", at(Objects().Menu->Items()->Items(0)));
+      break;
+    case pFont:
+      add("a font", at(Objects().Font));
+      break;
+    case pAction:
+      add("an action", at(Objects().Action));
+      break;
+    case pHintInfo:
+      add("a hint record", at(&s.Hint));
+      break;
+    case pSectionInfo:
+      add("a section record", at(&s.Section));
+      add("a record naming a section", at(&s.Section));
+      add("a record naming no section", at(&s.Section));
+      break;
+    case pBgRequest:
+      add("a background request", at(&s.Request));
+      add("a request to fill no device", at(&s.Request));
+      add("a request to fill a device", at(&s.Request));
+      break;
+    case pCompare:
+      add("a compare function", at(reinterpret_cast<void*>(&CompareParams)));
+      break;
+    case pSortRecord:
+      add("a sort record without its function", at(&s.Sort));
+      add("a sort record", at(&s.Sort));
+      break;
+    case pLayout:
+      add("a layout record without its parts", at(&s.Layout));
+      add("a layout record", at(&s.Layout));
+      break;
+  }
+  if (Param == pNotify)
+    for (win::UINT code : NotificationCodes()) values.push_back({"a notification " + std::to_string(int(code)), at(buffer)});
+  return values;
+}
+
+// Fills what a value points to, as its name says, just before it is sent.
+void Prepare(const TValue& V, win::UINT Code, const TSendContext& C) {
+  TStorage& s = *C.Storage;
+  uint8_t* buffer = s.Buffer[C.Slot];
+  if (V.Value != win::LPARAM(buffer)) {
+    if (V.Name == "a hint record") {
+      s.Hint = gui::THintInfo{};
+      s.Hint.HintControl = C.Host->ReceiverControl();
+    } else if (V.Name.find("section") != std::string::npos) {
+      s.Section = skin::TacSectionInfo{};
+      if (V.Name == "a record naming a section") s.Section.SectionName = "BUTTON";
+      if (V.Name == "a record naming no section") s.Section.SectionName = "NO SUCH SECTION";
+    } else if (V.Name.find("request") != std::string::npos) {
+      s.Request = skin::TBgRequest{};
+      s.Request.Rect = {0, 0, 20, 20};
+      s.Request.Fill = V.Name != "a background request";
+      if (V.Name == "a request to fill a device") s.Request.DC = Objects().Canvas->Canvas()->Handle();
+    } else if (V.Name.find("sort record") != std::string::npos) {
+      s.Sort = win::TVSORTCB{};
+      if (V.Name == "a sort record") s.Sort.lpfnCompare = &CompareParams;
+    } else if (V.Name.find("layout") != std::string::npos) {
+      s.Layout = win::HDLAYOUT{};
+      s.Rect = {0, 0, 200, 100};
+      s.Pos = win::WINDOWPOS{};
+      if (V.Name == "a layout record") s.Layout = win::HDLAYOUT{&s.Rect, &s.Pos};
+    }
+    return;
+  }
+  std::memset(buffer, 0, TStorage::kSize);
+  if (V.Name == "a record with every mask bit") std::memset(buffer, 0xFF, 4);
+  if (V.Name == "a record naming an item") {
+    const win::LPARAM item = FirstTreeItem(*C.Host);
+    std::memcpy(buffer, &item, sizeof item);
+  }
+  if (V.Name.rfind("a notification", 0) == 0) {
+    auto* header = reinterpret_cast<win::NMHDR*>(buffer);
+    header->hwndFrom = C.Host->Wnd();
+    header->idFrom = win::UINT_PTR(win::GetDlgCtrlID(header->hwndFrom));
+    header->code = Code;
+  }
+}
+
+// ------------------------------------------------------------ the sends
+
+struct TSend {
+  TValue W, L;
+  win::UINT Code = 0;  // of a notification record
+};
+
+// "CM_HINTSHOW", "SM_NOREGION", "skin command 34".
+std::string KindName(const TMessageKind& Kind) {
+  if (Kind.Command >= 0) return "skin command " + std::to_string(Kind.Command);
+  const std::string name = Kind.Name;
+  const size_t scope = name.rfind("::");
+  return scope == std::string::npos ? name : name.substr(scope + 2);
+}
+
+// Whether the receiver's class is the kind's own (or the kind belongs to
+// every window).
+bool OwnClass(const TMessageKind& Kind, const std::string& ReceiverClass) {
+  return !Kind.Class || ReceiverClass == Kind.Class;
+}
+
+std::vector<TSend> Sends(const TMessageKind& Kind, const TSendContext& W, const TSendContext& L, bool Own) {
+  if (!Own) return {{{"0", 0}, {"0", 0}}};
+  std::vector<TValue> ws, wsWithRecord;
+  if (Kind.Command >= 0) {
+    for (uint16_t sub : {0, 1, 2, 0xFFFF}) {
+      const auto w = win::LPARAM(skin::SkinCommandWParam(skin::TSkinCommand(Kind.Command), sub));
+      ws.push_back({"command " + std::to_string(Kind.Command) + " sub " + std::to_string(sub), w});
+    }
+    wsWithRecord = ws;
+  } else {
+    ws = ValuesOf(Kind.W, W, false);
+    wsWithRecord = ValuesOf(Kind.W, W, true);
+  }
+  const std::vector<TValue> ls = ValuesOf(Kind.L, L, false);
+  std::vector<TSend> sends;
+  for (const TValue& w : ws) sends.push_back({w, ls[0]});
+  size_t codes = 0;
+  for (size_t i = 1; i < ls.size(); ++i) {
+    const bool notification = ls[i].Name.rfind("a notification", 0) == 0;
+    const win::UINT code = notification ? NotificationCodes()[codes++] : 0;
+    for (const TValue& w : wsWithRecord) sends.push_back({w, ls[i], code});
+  }
+  return sends;
+}
+
+// The rows of Skips() that leave out a kind for a target.
+const TSkip* SkipOf(const std::string& Target, const std::string& Kind) {
+  for (const TSkip& s : Skips())
+    if (Kind == s.Message && Target.find(s.Target) != std::string::npos) return &s;
+  return nullptr;
+}
+
+// Whether a message frees its receiver as it is meant to: a form's
+// release.
+bool Frees(const TMessageKind& Kind, const TTarget& Target) {
+  return Kind.Msg == win::CM_RELEASE && Target.Receiver == rcHost && Target.Case.Host != hostDialog;
+}
+
+class TSweep {
+ public:
+  explicit TSweep(const TTarget& ATarget) : Target(ATarget), Storage(new TStorage) {}
+
+  // One message kind, on a host of its own.
+  void SweepKind(const TMessageKind& Kind, TFigures& Figures) {
+    const std::string label = Target.Name() + " " + KindName(Kind);
+    auto host = Make(label);
+    if (!host) return;
+    const std::string receiverClass = StandardClassOf(host->Wnd(), host->ReceiverControl());
+    const win::LRESULT skinned = host->Send(skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scIsSkinned), 0);
+    const TSendContext w{host.get(), Storage.get(), 0}, l{host.get(), Storage.get(), 1};
+    bool gone = false;
+    for (const TSend& send : Sends(Kind, w, l, OwnClass(Kind, receiverClass))) {
+      const std::string sent = label + " wParam " + send.W.Name + ", lParam " + send.L.Name;
+      Step(sent, [&] {
+        Prepare(send.W, send.Code, w);
+        Prepare(send.L, send.Code, l);
+        host->Send(Kind.Msg, win::WPARAM(send.W.Value), send.L.Value);
+      });
+      ++Figures.Sends;
+      if (!host->Alive()) {
+        gone = true;
+        if (!Frees(Kind, Target)) ADD_FAILURE() << sent << ": the receiver is gone";
+        break;
+      }
+    }
+    ++Figures.Messages;
+    if (gone) {
+      Free(host, label);
+      return;
+    }
+    Step(label + ": paint and answer", [&] {
+      host->Paint();
+      if (!host->Alive()) {
+        ADD_FAILURE() << label << ": the receiver is gone after it painted";
+        return;
+      }
+      const win::LRESULT now = host->Send(skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scIsSkinned), 0);
+      // The skin removed, or a section the skin has not, may leave a
+      // control unskinned.
+      const bool unskins = Kind.Command == skin::scSkinRemoved || Kind.Command == skin::scSetSection;
+      if (now != skinned && !unskins) ADD_FAILURE() << label << ": answers the skin command 7 with " << now << ", not " << skinned;
+    });
+    Free(host, label);
+  }
+
+  // Every number of the ranges with wParam and lParam 0, on one host
+  // (made again when a number took it).
+  void SweepNumbers(TFigures& Figures) {
+    const std::string label = Target.Name() + " numbers";
+    auto host = Make(label);
+    for (const TRange& range : NumberRanges())
+      for (win::UINT msg = range.First; msg <= range.Last && host; ++msg) {
+        if (Frees({"", msg}, Target)) continue;
+        const std::string sent = label + " " + Hex(win::LPARAM(msg)) + " with 0 and 0";
+        Step(sent, [&] { host->Send(msg, 0, 0); });
+        ++Figures.Sends;
+        if (!host->Alive()) {
+          ADD_FAILURE() << sent << ": the receiver is gone";
+          Free(host, label);
+          host = Make(label);
+        }
+      }
+    if (!host) return;
+    Step(label + ": paint", [&] { host->Paint(); });
+    Free(host, label);
+  }
+
+ private:
+  rtl::TOwnedPtr<THost> Make(const std::string& Label) {
+    rtl::TOwnedPtr<THost> host = rtl::CreateOwned<THost>(Target);
+    Step(Label + ": make the host", [&] { host->Make(); });
+    if (host->Alive()) return host;
+    ADD_FAILURE() << Label << ": the host did not come up";
+    return {};
+  }
+
+  void Free(rtl::TOwnedPtr<THost>& Host, const std::string& Label) {
+    Step(Label + ": free the host", [&] { Host.reset(); });
+  }
+
+  // Runs one step under the watchdog; an exception out of it, or one the
+  // application caught, or a message box, is a finding.
+  template <class F>
+  void Step(const std::string& Label, F&& Body) {
+    sweep::SetCaseLabel(Label);
+    try {
+      Body();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << Label << ": exception " << e.what();
+    }
+    for (const std::string& m : gMet) ADD_FAILURE() << Label << ": " << m;
+    gMet.clear();
+  }
+
+  TTarget Target;
+  std::unique_ptr<TStorage> Storage;
+};
+
+// What a step meets through the application: its exceptions and message
+// boxes, and message forms shown (closed at once).
+struct TWatch : rtl::TObject {
+  TWatch() {
+    gui::MessageBoxProc = &RecordBox;
+    gui::Application->SetOnException(gui::TExceptionEvent(this, &TWatch::OnException));
+    win::display::Headless().SetShowHook(
+        [](win::display::TSurfaceId, const std::string& Class, const std::string& Caption) {
+          if (Class != "TMessageForm") return;
+          gMet.push_back("message form shown: \"" + Caption + "\"");
+          win::display::Headless().InjectKey(win::VK_ESCAPE);
+        });
+  }
+  ~TWatch() override {
+    win::display::Headless().SetShowHook(nullptr);
+    gui::Application->SetOnException({});
+    gui::MessageBoxProc = nullptr;
+  }
+  void OnException(rtl::TObject*, const rtl::Exception& E) { gMet.push_back("exception: " + E.Message); }
+};
+
+}  // namespace
+
+std::string TTarget::Name() const {
+  switch (Receiver) {
+    case rcTarget:
+      return Case.Name();
+    case rcHost:
+      return Case.Host == hostForm ? "Form_host" : Case.Host == hostMDIChild ? "MDIChild_host" : "Dialog_host";
+    case rcClient:
+      return "MDIChild_client";
+    case rcApplication:
+      return "Application";
+  }
+  return "";
+}
+
+void PrintTo(const TTarget& Target, std::ostream* Out) { *Out << Target.Name(); }
+
+std::vector<TTarget> Targets() {
+  std::vector<TTarget> targets;
+  for (const sequence::TTarget& t : sequence::Targets()) targets.push_back({t});
+  // The hosts themselves, with a plain button on them (a push button in
+  // the dialog), and the application window.
+  for (const sequence::TTarget& t : sequence::Targets()) {
+    const bool button = t.Class ? std::string(t.Class->ClassName()) == "TButton" && t.AdapterKind >= 0
+                                : t.WindowClass == "Button" && t.Label == "push button";
+    if (!button) continue;
+    targets.push_back({t, rcHost});
+    if (t.Host == hostMDIChild) targets.push_back({t, rcClient});
+    if (t.Host == hostForm) targets.push_back({t, rcApplication});
+  }
+  return targets;
+}
+
+TFigures SweepTarget(const TTarget& Target) {
+  TFigures figures;
+  TWatch watch;
+  TSweep sweep(Target);
+  for (const TMessageKind& kind : MessageKinds()) {
+    if (const TSkip* skip = SkipOf(Target.Name(), KindName(kind))) {
+      figures.Skipped.push_back(KindName(kind) + " (" + skip->Why + ")");
+      continue;
+    }
+    sweep.SweepKind(kind, figures);
+  }
+  sweep.SweepNumbers(figures);
+  return figures;
+}
+
+void SweepMessage(const TTarget& Target, const std::string& Message) {
+  TFigures figures;
+  TWatch watch;
+  TSweep sweep(Target);
+  for (const TMessageKind& kind : MessageKinds())
+    if (KindName(kind) == Message) {
+      sweep.SweepKind(kind, figures);
+      return;
+    }
+  ADD_FAILURE() << "no message " << Message;
+}
+
+const std::vector<TSkip>& Skips() {
+  static const std::vector<TSkip> skips = {};
+  return skips;
+}
+
+const std::vector<TFinding>& Findings() {
+  static const std::vector<TFinding> findings = {};
+  return findings;
+}
+
+void PrintTo(const TFinding& Finding, std::ostream* Out) {
+  *Out << Finding.Target << " " << Finding.Message << ": " << Finding.Fault;
+}
+
+}  // namespace messages
