@@ -576,8 +576,9 @@ void TxpPanel::HitTest(TMessage& Message) {
 void TxpPanel::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_NCCALCSIZE: {
-      RECT* r = Message.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam)->rgrc[0]
-                               : reinterpret_cast<RECT*>(Message.LParam);
+      RECT* r = !Message.LParam ? nullptr
+                : Message.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam)->rgrc[0]
+                                 : reinterpret_cast<RECT*>(Message.LParam);
       if (r) {
         if (FShowBorder) {
           InflateRect(r, -FBorderWidth, -FBorderWidth);

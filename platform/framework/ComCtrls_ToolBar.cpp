@@ -460,8 +460,9 @@ void TToolBar::CNCommand(TMessage& Message) {
 void TToolBar::WMNCCalcSize(TMessage& Message) {
   inherited::Dispatch(Message);
   const Integer edge = (FEdgeInner != esNone ? 1 : 0) + (FEdgeOuter != esNone ? 1 : 0);
-  RECT* r = Message.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam)->rgrc[0]
-                           : reinterpret_cast<RECT*>(Message.LParam);
+  RECT* r = !Message.LParam ? nullptr
+            : Message.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam)->rgrc[0]
+                             : reinterpret_cast<RECT*>(Message.LParam);
   if (!r || !edge) return;
   if (FEdgeBorders.Contains(ebLeft)) r->left += edge;
   if (FEdgeBorders.Contains(ebTop)) r->top += edge;

@@ -653,7 +653,7 @@ std::optional<LRESULT> DropMessage(HWND h, TComboData* c, UINT msg, WPARAM wPara
     case CB_GETEXTENDEDUI:
       return c->ExtendedUI;
     case CB_SETDROPPEDWIDTH:
-      c->DroppedWidth = int(wParam);
+      c->DroppedWidth = std::clamp(int(wParam), 0, 0x7FFF);
       return c->DroppedWidth;
     case CB_GETDROPPEDWIDTH: {
       RECT r;
@@ -662,7 +662,7 @@ std::optional<LRESULT> DropMessage(HWND h, TComboData* c, UINT msg, WPARAM wPara
     }
     case CB_SETMINVISIBLE:
       if (int(intptr_t(wParam)) <= 0) return FALSE;
-      c->MinVisible = int(wParam);
+      c->MinVisible = std::min(int(wParam), 0x7FFF);
       return TRUE;
     case CB_GETMINVISIBLE:
       return c->MinVisible;

@@ -982,7 +982,7 @@ std::optional<LRESULT> LayoutMessage(HWND h, TListData* l, UINT msg, WPARAM wPar
     case LB_GETHORIZONTALEXTENT:
       return l->HorzExtent;
     case LB_SETHORIZONTALEXTENT:
-      l->HorzExtent = int(wParam);
+      l->HorzExtent = std::max(0, int(wParam));
       UpdateScrollBars(h, l);
       Invalidate(h, l);
       return 0;

@@ -1135,7 +1135,7 @@ LRESULT OnQuery(HWND h, TListData* d, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LVM_GETSTRINGWIDTHA: return lParam ? TextWidth(d, reinterpret_cast<const char*>(lParam)) : 0;
     case LVM_GETSELECTEDCOUNT:
       return std::count_if(d->Items.begin(), d->Items.end(), [](const TItem& t) { return t.State & LVIS_SELECTED; });
-    case LVM_GETITEMSTATE: return Valid(d, int(wParam)) ? LRESULT(d->Items[wParam].State & UINT(lParam)) : 0;
+    case LVM_GETITEMSTATE: return Valid(d, int(wParam)) ? LRESULT(d->Items[size_t(int(wParam))].State & UINT(lParam)) : 0;
     case LVM_GETITEMPOSITION: {
       auto* p = reinterpret_cast<POINT*>(lParam);
       if (!p || !Valid(d, int(wParam))) return FALSE;
@@ -1145,7 +1145,7 @@ LRESULT OnQuery(HWND h, TListData* d, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case LVM_SETITEMPOSITION: {
       if (!Valid(d, int(wParam)) || !IconView(ViewOf(h))) return FALSE;
-      TItem& t = d->Items[wParam];
+      TItem& t = d->Items[size_t(int(wParam))];
       t.HasPos = true;
       t.Pos = POINT{GET_X_LPARAM(lParam) + d->Origin.x, GET_Y_LPARAM(lParam) + d->Origin.y};
       Refresh(h, d);
