@@ -16,9 +16,12 @@
 #include "platform/rtl/Scope.h"
 #include "platform/win/controls/Header.h"
 #include "platform/win/controls/ListView.h"
+#include "platform/win/controls/Tooltips.h"
 #include "platform/win/controls/TreeView.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Input.h"
+#include "platform/win/user/Menus.h"
+#include "platform/win/user/Timers.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Painting.h"
@@ -26,7 +29,9 @@
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sMessages.h"
 #include "skin/engine/sSkinManager.h"
+#include "skin/windows/acBorderForm.h"
 #include "skin/windows/acCtrlAdapter.h"
+#include "skin/windows/acDialogs.h"
 #include "skin/windows/acSBUtils.h"
 #include "skin/windows/sSkinProvider.h"
 #include "tests/messages/MessageTable.h"
@@ -65,6 +70,9 @@ class THost : public rtl::TComponent {
 
   void Make() {
     sequence::PrepareManager(Target.Case);
+    // The forms' extended borders, for the border's window (until the host
+    // goes).
+    if (Target.Receiver == rcBorder) sequence::Manager()->SetExtendedBorders(true);
     gHost = this;
     if (Target.Case.Host == hostDialog) {
       Dialog = win::CreateDialogIndirectParamA(nullptr, sequence::DialogTemplate(Target.Case), nullptr, &DialogProc, 0);
@@ -72,10 +80,56 @@ class THost : public rtl::TComponent {
     } else {
       MakeForm();
     }
+    if (Target.Receiver == rcTooltip && Form) {
+      Tooltip = win::CreateWindowExA(win::WS_EX_TOPMOST, win::TOOLTIPS_CLASS, nullptr, win::WS_POPUP, 0, 0, 0, 0,
+                                     Form->Handle(), nullptr, nullptr, nullptr);
+      win::TOOLINFOA tool{};
+      tool.cbSize = sizeof tool;
+      tool.uFlags = win::TTF_IDISHWND | win::TTF_SUBCLASS;
+      tool.hwnd = Form->Handle();
+      tool.uId = win::UINT_PTR(Form->Handle());
+      char text[] = "Tip";
+      tool.lpszText = text;
+      win::SendMessageA(Tooltip, win::TTM_ADDTOOLA, 0, win::LPARAM(&tool));
+    }
+    if (Target.Receiver == rcPopupMenu && Form) {
+      Popup = rtl::Create<gui::TPopupMenu>(Form);
+      for (const char* caption : {"&One", "-", "&Two"}) {
+        auto* item = rtl::Create<gui::TMenuItem>(Popup);
+        item->SetCaption(caption);
+        Popup->Items()->Add(item);
+      }
+    }
     sequence::Pump();
   }
 
+  // Runs Body while the host's popup menu shows (from a timer of its loop;
+  // the menu is closed after it), or at once for another receiver.
+  void Run(const std::function<void()>& Body) {
+    if (Target.Receiver != rcPopupMenu) {
+      Body();
+      return;
+    }
+    static const std::function<void()>* inMenu = nullptr;
+    static bool ran = false;
+    inMenu = &Body;
+    ran = false;
+    win::SetTimer(nullptr, 0, 0, [](win::HWND, win::UINT, win::UINT_PTR Id, win::DWORD) {
+      win::KillTimer(nullptr, Id);
+      if (!inMenu) return;
+      ran = true;
+      (*inMenu)();
+      inMenu = nullptr;
+      win::EndMenu();
+    });
+    Popup->Popup(120, 120);
+    inMenu = nullptr;
+    if (!ran) ADD_FAILURE() << Target.Name() << ": the popup menu's loop never ran";
+  }
+
   void Destruct() override {
+    if (Tooltip && win::IsWindow(Tooltip)) win::DestroyWindow(Tooltip);
+    if (Target.Receiver == rcBorder) sequence::Manager()->SetExtendedBorders(false);
     if (Form) Form->Free();
     if (Parent) Parent->Free();
     if (Dialog && win::IsWindow(Dialog)) win::DestroyWindow(Dialog);
@@ -93,6 +147,7 @@ class THost : public rtl::TComponent {
     if (AComponent == Parent) Parent = nullptr;
     if (AComponent == Control) Control = nullptr;
     if (AComponent == Panel) Panel = nullptr;
+    if (AComponent == Popup) Popup = nullptr;
   }
 
   // The dialog's own procedure: it puts the target in, and hands a
@@ -124,6 +179,23 @@ class THost : public rtl::TComponent {
     switch (Target.Receiver) {
       case rcApplication:
         return gui::Application->Handle();
+      case rcHeader: {
+        const win::HWND list = TargetWnd();
+        return list ? reinterpret_cast<win::HWND>(win::SendMessageA(list, win::LVM_GETHEADER, 0, 0)) : nullptr;
+      }
+      case rcTooltip:
+        return Tooltip && win::IsWindow(Tooltip) ? Tooltip : nullptr;
+      case rcPopupMenu:
+        return win::FindWindowA("#32768", nullptr);
+      case rcBorder: {
+        skin::TacBorderForm* border = nullptr;
+        if (skin::TsSkinProvider* provider = Provider())
+          border = provider->ExtBorder;
+        else if (auto* dialog = dynamic_cast<skin::TacDialogWnd*>(skin::GetAdapterOfWindow(Dialog)))
+          border = dialog->BorderForm;
+        gui::TForm* form = border ? border->AForm : nullptr;
+        return form && form->HandleAllocated() ? form->Handle() : nullptr;
+      }
       case rcClient:
         return Parent && Parent->HandleAllocated() ? Parent->ClientHandle() : nullptr;
       case rcHost:
@@ -132,6 +204,10 @@ class THost : public rtl::TComponent {
       case rcTarget:
         break;
     }
+    return TargetWnd();
+  }
+
+  win::HWND TargetWnd() const {
     if (Target.Case.Host == hostDialog && !(Dialog && win::IsWindow(Dialog))) return nullptr;
     if (auto* windowed = dynamic_cast<gui::TWinControl*>(Control))
       return windowed->HandleAllocated() ? windowed->Handle() : nullptr;
@@ -156,6 +232,9 @@ class THost : public rtl::TComponent {
   }
 
   bool Alive() const { return Wnd() || GraphicTarget(); }
+  // Whether the host came up: the popup menu's form (the menu shows only
+  // while it runs), or the receiver.
+  bool Up() const { return Target.Receiver == rcPopupMenu ? Form != nullptr : Alive(); }
 
   win::LRESULT Send(win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
     if (win::HWND wnd = Wnd()) return win::SendMessageA(wnd, Msg, WParam, LParam);
@@ -186,6 +265,13 @@ class THost : public rtl::TComponent {
     sequence::Pump();
   }
 
+  skin::TsSkinProvider* Provider() const {
+    if (Form)
+      for (Integer i = 0; i < Form->ComponentCount(); ++i)
+        if (auto* provider = dynamic_cast<skin::TsSkinProvider*>(Form->Components(i))) return provider;
+    return nullptr;
+  }
+
   TTarget Target;
   gui::TForm* Form = nullptr;
   gui::TForm* Parent = nullptr;  // of an MDI child
@@ -193,6 +279,8 @@ class THost : public rtl::TComponent {
   gui::TPanel* Panel = nullptr;  // a graphic control's in a dialog
   win::HWND Dialog = nullptr;
   win::HWND Child = nullptr;
+  win::HWND Tooltip = nullptr;
+  gui::TPopupMenu* Popup = nullptr;
 
  private:
   void MakeForm() {
@@ -216,9 +304,7 @@ class THost : public rtl::TComponent {
     else
       Form->Show();
     sequence::Pump();
-    for (Integer i = 0; i < Form->ComponentCount(); ++i)
-      if (auto* provider = dynamic_cast<skin::TsSkinProvider*>(Form->Components(i)); provider && provider->Adapter)
-        provider->Adapter->AddAllItems(nullptr);
+    if (skin::TsSkinProvider* provider = Provider(); provider && provider->Adapter) provider->Adapter->AddAllItems(nullptr);
   }
 
   // The target on the form, or in the dialog (owned by the host, a
@@ -529,13 +615,6 @@ std::vector<TSend> Sends(const TMessageKind& Kind, const TSendContext& W, const 
   return sends;
 }
 
-// The rows of Skips() that leave out a kind for a target.
-const TSkip* SkipOf(const std::string& Target, const std::string& Kind) {
-  for (const TSkip& s : Skips())
-    if (Kind == s.Message && Target.find(s.Target) != std::string::npos) return &s;
-  return nullptr;
-}
-
 // Whether a message frees its receiver as it is meant to: a form's
 // release.
 bool Frees(const TMessageKind& Kind, const TTarget& Target) {
@@ -551,40 +630,37 @@ class TSweep {
     const std::string label = Target.Name() + " " + KindName(Kind);
     auto host = Make(label);
     if (!host) return;
-    const std::string receiverClass = StandardClassOf(host->Wnd(), host->ReceiverControl());
-    const win::LRESULT skinned = host->Send(skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scIsSkinned), 0);
-    const TSendContext w{host.get(), Storage.get(), 0}, l{host.get(), Storage.get(), 1};
-    bool gone = false;
-    for (const TSend& send : Sends(Kind, w, l, OwnClass(Kind, receiverClass))) {
-      const std::string sent = label + " wParam " + send.W.Name + ", lParam " + send.L.Name;
-      Step(sent, [&] {
-        Prepare(send.W, send.Code, w);
-        Prepare(send.L, send.Code, l);
-        host->Send(Kind.Msg, win::WPARAM(send.W.Value), send.L.Value);
+    host->Run([&] {
+      const std::string receiverClass = StandardClassOf(host->Wnd(), host->ReceiverControl());
+      const win::LRESULT skinned = host->Send(skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scIsSkinned), 0);
+      const TSendContext w{host.get(), Storage.get(), 0}, l{host.get(), Storage.get(), 1};
+      ++Figures.Messages;
+      for (const TSend& send : Sends(Kind, w, l, OwnClass(Kind, receiverClass))) {
+        const std::string sent = label + " wParam " + send.W.Name + ", lParam " + send.L.Name;
+        Step(sent, [&] {
+          Prepare(send.W, send.Code, w);
+          Prepare(send.L, send.Code, l);
+          host->Send(Kind.Msg, win::WPARAM(send.W.Value), send.L.Value);
+        });
+        ++Figures.Sends;
+        if (!host->Alive()) {
+          if (!Frees(Kind, Target)) ADD_FAILURE() << sent << ": the receiver is gone";
+          return;
+        }
+      }
+      Step(label + ": paint and answer", [&] {
+        host->Paint();
+        if (!host->Alive()) {
+          ADD_FAILURE() << label << ": the receiver is gone after it painted";
+          return;
+        }
+        const win::LRESULT now = host->Send(skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scIsSkinned), 0);
+        // The skin removed, or a section the skin has not, may leave a
+        // control unskinned.
+        const bool unskins = Kind.Command == skin::scSkinRemoved || Kind.Command == skin::scSetSection;
+        if (now != skinned && !unskins)
+          ADD_FAILURE() << label << ": answers the skin command 7 with " << now << ", not " << skinned;
       });
-      ++Figures.Sends;
-      if (!host->Alive()) {
-        gone = true;
-        if (!Frees(Kind, Target)) ADD_FAILURE() << sent << ": the receiver is gone";
-        break;
-      }
-    }
-    ++Figures.Messages;
-    if (gone) {
-      Free(host, label);
-      return;
-    }
-    Step(label + ": paint and answer", [&] {
-      host->Paint();
-      if (!host->Alive()) {
-        ADD_FAILURE() << label << ": the receiver is gone after it painted";
-        return;
-      }
-      const win::LRESULT now = host->Send(skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scIsSkinned), 0);
-      // The skin removed, or a section the skin has not, may leave a
-      // control unskinned.
-      const bool unskins = Kind.Command == skin::scSkinRemoved || Kind.Command == skin::scSetSection;
-      if (now != skinned && !unskins) ADD_FAILURE() << label << ": answers the skin command 7 with " << now << ", not " << skinned;
     });
     Free(host, label);
   }
@@ -593,29 +669,35 @@ class TSweep {
   // (made again when a number took it).
   void SweepNumbers(TFigures& Figures) {
     const std::string label = Target.Name() + " numbers";
-    auto host = Make(label);
+    std::vector<win::UINT> numbers;
     for (const TRange& range : NumberRanges())
-      for (win::UINT msg = range.First; msg <= range.Last && host; ++msg) {
-        if (Frees({"", msg}, Target)) continue;
-        const std::string sent = label + " " + Hex(win::LPARAM(msg)) + " with 0 and 0";
-        Step(sent, [&] { host->Send(msg, 0, 0); });
-        ++Figures.Sends;
-        if (!host->Alive()) {
-          ADD_FAILURE() << sent << ": the receiver is gone";
-          Free(host, label);
-          host = Make(label);
+      for (win::UINT msg = range.First; msg <= range.Last; ++msg)
+        if (!Frees({"", msg}, Target)) numbers.push_back(msg);
+    for (size_t next = 0; next < numbers.size();) {
+      auto host = Make(label);
+      if (!host) return;
+      host->Run([&] {
+        while (next < numbers.size()) {
+          const win::UINT msg = numbers[next++];
+          const std::string sent = label + " " + Hex(win::LPARAM(msg)) + " with 0 and 0";
+          Step(sent, [&] { host->Send(msg, 0, 0); });
+          ++Figures.Sends;
+          if (!host->Alive()) {
+            ADD_FAILURE() << sent << ": the receiver is gone";
+            return;
+          }
         }
-      }
-    if (!host) return;
-    Step(label + ": paint", [&] { host->Paint(); });
-    Free(host, label);
+        Step(label + ": paint", [&] { host->Paint(); });
+      });
+      Free(host, label);
+    }
   }
 
  private:
   rtl::TOwnedPtr<THost> Make(const std::string& Label) {
     rtl::TOwnedPtr<THost> host = rtl::CreateOwned<THost>(Target);
     Step(Label + ": make the host", [&] { host->Make(); });
-    if (host->Alive()) return host;
+    if (host->Up()) return host;
     ADD_FAILURE() << Label << ": the host did not come up";
     return {};
   }
@@ -675,6 +757,14 @@ std::string TTarget::Name() const {
       return "MDIChild_client";
     case rcApplication:
       return "Application";
+    case rcHeader:
+      return Case.Name() + "_header";
+    case rcTooltip:
+      return "Form_tooltip";
+    case rcPopupMenu:
+      return "Form_popup_menu";
+    case rcBorder:
+      return Case.Host == hostDialog ? "Dialog_border" : "Form_border";
   }
   return "";
 }
@@ -692,8 +782,13 @@ std::vector<TTarget> Targets() {
     if (!button) continue;
     targets.push_back({t, rcHost});
     if (t.Host == hostMDIChild) targets.push_back({t, rcClient});
-    if (t.Host == hostForm) targets.push_back({t, rcApplication});
+    if (t.Host == hostDialog) targets.push_back({t, rcBorder});
+    if (t.Host != hostForm) continue;
+    for (TReceiver r : {rcApplication, rcTooltip, rcPopupMenu, rcBorder}) targets.push_back({t, r});
   }
+  // The header of a list view in a dialog.
+  for (const sequence::TTarget& t : sequence::Targets())
+    if (!t.Class && t.WindowClass == "SysListView32") targets.push_back({t, rcHeader});
   return targets;
 }
 
@@ -701,13 +796,7 @@ TFigures SweepTarget(const TTarget& Target) {
   TFigures figures;
   TWatch watch;
   TSweep sweep(Target);
-  for (const TMessageKind& kind : MessageKinds()) {
-    if (const TSkip* skip = SkipOf(Target.Name(), KindName(kind))) {
-      figures.Skipped.push_back(KindName(kind) + " (" + skip->Why + ")");
-      continue;
-    }
-    sweep.SweepKind(kind, figures);
-  }
+  for (const TMessageKind& kind : MessageKinds()) sweep.SweepKind(kind, figures);
   sweep.SweepNumbers(figures);
   return figures;
 }
@@ -724,13 +813,52 @@ void SweepMessage(const TTarget& Target, const std::string& Message) {
   ADD_FAILURE() << "no message " << Message;
 }
 
-const std::vector<TSkip>& Skips() {
-  static const std::vector<TSkip> skips = {};
-  return skips;
-}
-
+// Each fault the sweep found, with the case that showed it (the normal
+// build crashed where it says so; the rest showed under the sanitizers).
 const std::vector<TFinding>& Findings() {
-  static const std::vector<TFinding> findings = {};
+  static const std::vector<TFinding> findings = {
+      {"Form_Skinned_TPanel", "skin command 34",
+       "the window adapters' base wrote the answer to a background request through lParam 0 (crashed)"},
+      {"Form_Skinned_TTabControl", "skin command 34",
+       "the common receiver, which the tab control's adapter hands its background requests, wrote through lParam 0 "
+       "(crashed)"},
+      {"Form_TJvXPButton", "CM_HINTSHOW",
+       "the controls' extension bases read the hint record of CM_HINTSHOW when none was given (crashed)"},
+      {"Form_Skinned_TListBox", "CN_DRAWITEM", "an owner-drawn list or combo box drew from no item record (crashed)"},
+      {"Form_Skinned_TStatusBar", "CN_DRAWITEM", "the status bar drew a panel from no item record (crashed)"},
+      {"Form_Skinned_TTabControl", "CN_DRAWITEM", "the tab control drew a tab from no item record (crashed)"},
+      {"Form_TcxRadioButton", "CN_DRAWITEM", "the editors' radio button drew from no item record (crashed)"},
+      {"Form_Skinned_TListView", "CN_NOTIFY", "the list view read a notification that was not there (crashed)"},
+      {"Form_Skinned_TTreeView", "CN_NOTIFY", "the tree view read a notification that was not there (crashed)"},
+      {"Form_Skinned_TToolBar", "CN_NOTIFY", "the tool bar read a notification that was not there (crashed)"},
+      {"Form_host", "CM_ACTIONUPDATE", "a form offered no action to each of its controls, which read it (crashed)"},
+      {"Dialog_combo_box", "WM_WINDOWPOSCHANGING", "the combo box read a window position that was not there (crashed)"},
+      {"MDIChild_host", "WM_GETMINMAXINFO",
+       "an MDI child's default procedure filled a size record that was not there (crashed)"},
+      {"Dialog_list_view", "LVM_GETNEXTITEM",
+       "a start index of 0x7FFFFFFF ran past the largest int and the list view read before its items (crashed)"},
+      {"Form_TJvSpeedButton", "CM_JVBUTTONPRESSED",
+       "a speed button asked a sender that was not there, or was no speed button, whether it was down (crashed)"},
+      {"Form_Skinned_TButton", "CM_PARENTFONTCHANGED",
+       "a control took a font that was not there, and the framework's exception came out of the message"},
+      {"Dialog_list_box", "LB_INITSTORAGE",
+       "the list box reserved as many items as the caller asked, and a count of 2^31 or more came out as an "
+       "exception"},
+      {"Form_Skinned_TStatusBar", "SB_SETMINHEIGHT", "the status bar added its borders to a height of 2^31 - 1"},
+      {"Form_TxpPanel", "WM_NCCALCSIZE", "the panel took the rectangle of a size record that was not there"},
+      {"Form_Skinned_TToolBar", "WM_NCCALCSIZE", "the tool bar took the rectangle of a size record that was not there"},
+      {"Dialog_tab_control", "TCM_SETMINTABWIDTH", "the tab control laid out tabs 2^31 - 1 wide past the largest int"},
+      {"Dialog_list_view", "LVM_GETITEMSTATE",
+       "the list view checked the index's low 32 bits and read the item of the whole 64"},
+      {"Dialog_tool_bar", "TB_SETCMDID", "the tool bar checked the index's low 32 bits and wrote the button of the whole 64"},
+      {"Dialog_tool_bar", "TB_SETINDENT", "the tool bar laid out its buttons after an indent of 2^31 - 1"},
+      {"Dialog_track_bar", "TBM_SETRANGEMIN", "the track bar took the width of a range from -2^31 past the largest int"},
+      {"Dialog_tree_view", "TVM_SETITEMHEIGHT", "the tree view rounded an item height of 2^31 - 1 up past the largest int"},
+      {"Form_Skinned_TListBox", "LB_SETHORIZONTALEXTENT", "the list box's scroll range ran below -2^31 for a negative extent"},
+      {"Form_border", "CM_RELEASE",
+       "the extended border's window was freed by the framework's release, and its owner freed it again (crashed)"},
+      {"Form_border", "CM_RECREATEWND", "the extended border's window was destroyed and never made again"},
+  };
   return findings;
 }
 

@@ -13,8 +13,9 @@
 // object) of its kind where it carries a pointer (MessageTable.h); a common
 // control's own message goes with all of them to its class and with 0 to
 // the others; and every number in the ranges of the libraries' and the
-// common controls' messages goes with 0 and 0. Each message starts on a
-// host made afresh.
+// common controls' messages goes with 0 and 0. A pointer goes as nil or
+// as a real record, never as another number: a receiver can check nil, not
+// an address. Each message starts on a host made afresh.
 //
 // A crash, a hang (the watchdog), a sanitizer report, an exception out of a
 // message, a message box, a receiver gone after a message that does not
@@ -32,14 +33,17 @@
 namespace messages {
 
 // Who gets the messages of a case: the target control or window, its host
-// (the form or the dialog), the client window of its host's MDI parent, or
-// the application window.
-enum TReceiver { rcTarget, rcHost, rcClient, rcApplication };
+// (the form or the dialog), the client window of its host's MDI parent, the
+// application window, the header of a list view target, a tooltip window
+// of the host, the host's popup menu while it shows, or the window of the
+// host's extended border (under the skin that has one).
+enum TReceiver { rcTarget, rcHost, rcClient, rcApplication, rcHeader, rcTooltip, rcPopupMenu, rcBorder };
 
 struct TTarget {
   sequence::TTarget Case;
   TReceiver Receiver = rcTarget;
-  // "Form_TJvXPButton", "Dialog_host", "MDIChild_client", "Application".
+  // "Form_TJvXPButton", "Dialog_host", "MDIChild_client", "Application",
+  // "Dialog_list_view_header", "Form_popup_menu".
   std::string Name() const;
 };
 
@@ -50,7 +54,6 @@ std::vector<TTarget> Targets();
 struct TFigures {
   int Messages = 0;  // message kinds sent
   int Sends = 0;     // messages sent, every parameter pair counted
-  std::vector<std::string> Skipped;  // kinds left out by a row of Skips()
 };
 
 // Every message to the target; a finding is a failure of the running test.
@@ -59,14 +62,6 @@ TFigures SweepTarget(const TTarget& Target);
 // One message kind to the target, by its name ("CM_HINTSHOW", "skin
 // command 34"); fails when the target has no such kind.
 void SweepMessage(const TTarget& Target, const std::string& Message);
-
-// A case the sweep leaves out, and why.
-struct TSkip {
-  const char* Target;   // a part of the target's name ("" for every target)
-  const char* Message;  // the kind's name
-  const char* Why;
-};
-const std::vector<TSkip>& Skips();
 
 // A fault the sweep found, and the case that shows it again.
 struct TFinding {
