@@ -154,15 +154,7 @@ class THost : public rtl::TComponent {
   // framework control's notifications back to it as a framework parent
   // does.
   win::INT_PTR DialogMessage(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
-    win::HWND from = nullptr;
-    if (Msg == win::WM_COMMAND || Msg == win::WM_HSCROLL || Msg == win::WM_VSCROLL)
-      from = reinterpret_cast<win::HWND>(LParam);
-    else if (Msg == win::WM_NOTIFY && LParam)
-      from = reinterpret_cast<const win::NMHDR*>(LParam)->hwndFrom;
-    if (from && gui::FindControl(from)) {
-      win::SetWindowLongPtrA(Wnd, win::DWLP_MSGRESULT, win::SendMessageA(from, win::CN_BASE + Msg, WParam, LParam));
-      return win::TRUE;
-    }
+    if (sequence::ReflectToControl(Wnd, Msg, WParam, LParam)) return win::TRUE;
     if (Msg != win::WM_INITDIALOG) return win::FALSE;
     Dialog = Wnd;
     if (Target.Case.Class) {
@@ -250,19 +242,8 @@ class THost : public rtl::TComponent {
     if (Form && Form->HandleAllocated()) hosts.push_back(Form->Handle());
     if (Dialog && win::IsWindow(Dialog)) hosts.push_back(Dialog);
     if (win::HWND wnd = Wnd(); wnd && Target.Receiver != rcApplication) hosts.push_back(wnd);
-    for (win::HWND wnd : hosts) {
-      win::RedrawWindow(wnd, nullptr, nullptr,
-                        win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_ALLCHILDREN |
-                            win::RDW_UPDATENOW);
-      if (!win::IsWindow(wnd)) continue;
-      auto print = rtl::CreateOwned<gui::TBitmap>();
-      print->SetPixelFormat(gui::pf32bit);
-      print->SetSize(480, 360);
-      win::SendMessageA(wnd, win::WM_PRINT, win::WPARAM(print->Canvas()->Handle()),
-                        win::PRF_CLIENT | win::PRF_NONCLIENT | win::PRF_CHILDREN | win::PRF_ERASEBKGND);
-    }
     if (gui::TControl* control = GraphicTarget(); control && control->Parent()) control->Invalidate();
-    sequence::Pump();
+    sequence::PaintWindows(hosts);
   }
 
   skin::TsSkinProvider* Provider() const {
@@ -285,13 +266,8 @@ class THost : public rtl::TComponent {
  private:
   void MakeForm() {
     if (Target.Case.Host == hostMDIChild) {
-      Parent = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+      Parent = sequence::MakeMDIParent();
       Parent->FreeNotification(this);
-      Parent->SetFormStyle(gui::fsMDIForm);
-      Parent->SetBounds(30, 30, 560, 440);
-      rtl::Create<skin::TsSkinProvider>(Parent);
-      Parent->Show();
-      sequence::Pump();
     }
     Form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
     Form->FreeNotification(this);
@@ -307,31 +283,11 @@ class THost : public rtl::TComponent {
     if (skin::TsSkinProvider* provider = Provider(); provider && provider->Adapter) provider->Adapter->AddAllItems(nullptr);
   }
 
-  // The target on the form, or in the dialog (owned by the host, a
-  // graphic control on a panel of the dialog).
+  // The target on the form, or in the dialog (owned by the host).
   void MakeControl(gui::TForm* OnForm) {
-    rtl::TObject* made = Target.Case.Class->NewInstance(OnForm);
-    Control = dynamic_cast<gui::TControl*>(made);
-    if (!Control) {
-      made->Free();
-      throw rtl::Exception("the target is no control");
-    }
+    Control = sequence::MakeTargetControl(Target.Case, OnForm, OnForm, Dialog, Panel);
     Control->FreeNotification(this);
-    Control->SetName("Target");
-    if (OnForm) {
-      Control->SetParent(OnForm);
-    } else if (auto* windowed = dynamic_cast<gui::TWinControl*>(Control)) {
-      windowed->SetParentWindow(Dialog);
-    } else {
-      Panel = rtl::Create<gui::TPanel>(nullptr);
-      Panel->FreeNotification(this);
-      Panel->SetParentWindow(Dialog);
-      Panel->SetBounds(10, 10, 240, 100);
-      Control->SetParent(Panel);
-    }
-    const win::RECT& b = sequence::kTargetBounds;
-    Control->SetBoundsRect(gui::Rect(b.left, b.top, b.right, b.bottom));
-    sequence::PopulateTarget(Control);
+    if (Panel) Panel->FreeNotification(this);
     if (auto* windowed = dynamic_cast<gui::TWinControl*>(Control); windowed && !OnForm) windowed->HandleNeeded();
   }
 };

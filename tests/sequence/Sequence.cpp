@@ -213,6 +213,72 @@ void PopulateTarget(gui::TControl* Control) {
     }
 }
 
+gui::TForm* MakeMDIParent() {
+  auto* parent = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  parent->SetFormStyle(gui::fsMDIForm);
+  parent->SetBounds(30, 30, 560, 440);
+  parent->SetCaption("Sequence parent");
+  auto* menu = rtl::Create<gui::TMainMenu>(parent);
+  auto* item = rtl::Create<gui::TMenuItem>(menu);
+  item->SetCaption("&Window");
+  menu->Items()->Add(item);
+  parent->SetMenu(menu);
+  rtl::Create<skin::TsSkinProvider>(parent);
+  parent->Show();
+  Pump();
+  return parent;
+}
+
+gui::TControl* MakeTargetControl(const TTarget& Target, rtl::TComponent* Owner, gui::TForm* OnForm, win::HWND Dialog,
+                                 gui::TPanel*& Panel) {
+  rtl::TObject* made = Target.Class->NewInstance(Owner);
+  auto* control = dynamic_cast<gui::TControl*>(made);
+  if (!control) {
+    made->Free();
+    throw rtl::Exception("the target is no control");
+  }
+  control->SetName("Target");
+  if (OnForm) {
+    control->SetParent(OnForm);
+  } else if (auto* windowed = dynamic_cast<gui::TWinControl*>(control)) {
+    windowed->SetParentWindow(Dialog);
+  } else {
+    Panel = rtl::Create<gui::TPanel>(nullptr);
+    Panel->SetParentWindow(Dialog);
+    Panel->SetBounds(10, 10, 240, 100);
+    control->SetParent(Panel);
+  }
+  control->SetBoundsRect(gui::Rect(kTargetBounds.left, kTargetBounds.top, kTargetBounds.right, kTargetBounds.bottom));
+  PopulateTarget(control);
+  return control;
+}
+
+bool ReflectToControl(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
+  win::HWND from = nullptr;
+  if (Msg == win::WM_COMMAND || Msg == win::WM_HSCROLL || Msg == win::WM_VSCROLL)
+    from = reinterpret_cast<win::HWND>(LParam);
+  else if (Msg == win::WM_NOTIFY && LParam)
+    from = reinterpret_cast<const win::NMHDR*>(LParam)->hwndFrom;
+  if (!from || !gui::FindControl(from)) return false;
+  win::SetWindowLongPtrA(Wnd, win::DWLP_MSGRESULT, win::SendMessageA(from, win::CN_BASE + Msg, WParam, LParam));
+  return true;
+}
+
+void PaintWindows(const std::vector<win::HWND>& Windows) {
+  for (win::HWND wnd : Windows) {
+    win::RedrawWindow(wnd, nullptr, nullptr,
+                      win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_ALLCHILDREN |
+                          win::RDW_UPDATENOW);
+    if (!win::IsWindow(wnd)) continue;
+    auto print = rtl::CreateOwned<gui::TBitmap>();
+    print->SetPixelFormat(gui::pf32bit);
+    print->SetSize(480, 360);
+    win::SendMessageA(wnd, win::WM_PRINT, win::WPARAM(print->Canvas()->Handle()),
+                      win::PRF_CLIENT | win::PRF_NONCLIENT | win::PRF_CHILDREN | win::PRF_ERASEBKGND);
+  }
+  Pump();
+}
+
 namespace {
 
 // Runs the queued input out.
@@ -315,15 +381,7 @@ class TCase : public rtl::TComponent {
   // notifications back to the control, as a framework parent does, so the
   // control raises its events.
   win::INT_PTR DialogMessage(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
-    win::HWND from = nullptr;
-    if (Msg == win::WM_COMMAND || Msg == win::WM_HSCROLL || Msg == win::WM_VSCROLL)
-      from = reinterpret_cast<win::HWND>(LParam);
-    else if (Msg == win::WM_NOTIFY && LParam)
-      from = reinterpret_cast<const win::NMHDR*>(LParam)->hwndFrom;
-    if (from && gui::FindControl(from)) {
-      win::SetWindowLongPtrA(Wnd, win::DWLP_MSGRESULT, win::SendMessageA(from, win::CN_BASE + Msg, WParam, LParam));
-      return win::TRUE;
-    }
+    if (ReflectToControl(Wnd, Msg, WParam, LParam)) return win::TRUE;
     switch (Msg) {
       case win::WM_INITDIALOG:
         Dialog = Wnd;
@@ -384,7 +442,10 @@ class TCase : public rtl::TComponent {
 
   // ---- the hosts
   void MakeForm() {
-    if (Target.Host == hostMDIChild) MakeMDIParent();
+    if (Target.Host == hostMDIChild) {
+      Parent = MakeMDIParent();
+      Parent->FreeNotification(this);
+    }
     Form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
     Form->FreeNotification(this);
     Form->SetBounds(Target.Host == hostMDIChild ? 10 : 60, Target.Host == hostMDIChild ? 10 : 60, 420, 300);
@@ -406,23 +467,6 @@ class TCase : public rtl::TComponent {
       Form->Show();
     Pump();
     if (auto* provider = FormProvider(); provider && provider->Adapter) provider->Adapter->AddAllItems(nullptr);
-    Pump();
-  }
-
-  // A skinned MDI parent with a menu, big enough for the child.
-  void MakeMDIParent() {
-    Parent = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
-    Parent->FreeNotification(this);
-    Parent->SetFormStyle(gui::fsMDIForm);
-    Parent->SetBounds(30, 30, 560, 440);
-    Parent->SetCaption("Sequence parent");
-    auto* menu = rtl::Create<gui::TMainMenu>(Parent);
-    auto* item = rtl::Create<gui::TMenuItem>(menu);
-    item->SetCaption("&Window");
-    menu->Items()->Add(item);
-    Parent->SetMenu(menu);
-    rtl::Create<skin::TsSkinProvider>(Parent);
-    Parent->Show();
     Pump();
   }
 
@@ -452,30 +496,9 @@ class TCase : public rtl::TComponent {
   // The target control on the form, or in the dialog (owned by the case,
   // a graphic control on a panel of the dialog).
   void MakeControl(rtl::TComponent* Owner, gui::TForm* OnForm) {
-    rtl::TObject* made = Target.Class->NewInstance(Owner);
-    Control = dynamic_cast<gui::TControl*>(made);
-    if (!Control) {
-      made->Free();
-      throw rtl::Exception("the target is no control");
-    }
+    Control = MakeTargetControl(Target, Owner, OnForm, Dialog, Panel);
     Control->FreeNotification(this);
-    Control->SetName("Target");
-    const gui::TRect bounds = gui::Rect(kTargetBounds.left, kTargetBounds.top, kTargetBounds.right, kTargetBounds.bottom);
-    if (OnForm) {
-      Control->SetParent(OnForm);
-    } else if (auto* windowed = dynamic_cast<gui::TWinControl*>(Control)) {
-      windowed->SetParentWindow(Dialog);
-    } else {
-      Panel = rtl::Create<gui::TPanel>(nullptr);
-      Panel->FreeNotification(this);
-      Panel->SetParentWindow(Dialog);
-      Panel->SetBounds(10, 10, 240, 100);
-      Control->SetParent(Panel);
-    }
-    Control->SetBoundsRect(bounds);
-    // Content its events come from (items, tabs, text), as the value sweep
-    // gives it; a page control its pages.
-    PopulateTarget(Control);
+    if (Panel) Panel->FreeNotification(this);
     // A control of the editors holds a menu of its own.
     if (auto* editor = dynamic_cast<editors::TcxControl*>(Control))
       editor->SetPopupMenu(ItemPopup);
@@ -774,18 +797,7 @@ class TCase : public rtl::TComponent {
     if (Parent && Parent->HandleAllocated()) hosts.push_back(Parent->Handle());
     if (Form && Form->HandleAllocated()) hosts.push_back(Form->Handle());
     if (Dialog && win::IsWindow(Dialog)) hosts.push_back(Dialog);
-    for (win::HWND wnd : hosts) {
-      win::RedrawWindow(wnd, nullptr, nullptr,
-                        win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_ALLCHILDREN |
-                            win::RDW_UPDATENOW);
-      if (!win::IsWindow(wnd)) continue;
-      auto print = rtl::CreateOwned<gui::TBitmap>();
-      print->SetPixelFormat(gui::pf32bit);
-      print->SetSize(480, 360);
-      win::SendMessageA(wnd, win::WM_PRINT, win::WPARAM(print->Canvas()->Handle()),
-                        win::PRF_CLIENT | win::PRF_NONCLIENT | win::PRF_CHILDREN | win::PRF_ERASEBKGND);
-    }
-    Pump();
+    PaintWindows(hosts);
   }
 
   // The skin took what the case is about: the dialog and its mapped child,

@@ -34,6 +34,8 @@
 
 namespace gui {
 class TControl;
+class TForm;
+class TPanel;
 }
 namespace skin {
 class TsSkinManager;
@@ -129,6 +131,19 @@ void FillChild(win::HWND Wnd);
 // Content a control's events come from (items, tabs, text), as the value
 // sweep gives it; a page control its pages.
 void PopulateTarget(gui::TControl* Control);
+// A shown skinned MDI parent with a menu, big enough for a child.
+gui::TForm* MakeMDIParent();
+// The target's control (owned by Owner) on the form, or in the dialog (a
+// graphic control on a new panel of the dialog, given in Panel), at its
+// place, with its content.
+gui::TControl* MakeTargetControl(const TTarget& Target, rtl::TComponent* Owner, gui::TForm* OnForm, win::HWND Dialog,
+                                 gui::TPanel*& Panel);
+// A dialog procedure's part: a framework control's notification handed back
+// to it, as a framework parent does (true when it was one).
+bool ReflectToControl(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam);
+// Each window redrawn at once and printed (WM_PRINT) as it prints itself;
+// then the queue served.
+void PaintWindows(const std::vector<win::HWND>& Windows);
 void PrintTo(const TFinding& Finding, std::ostream* Out);
 
 }  // namespace sequence
