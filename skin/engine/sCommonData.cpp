@@ -17,6 +17,7 @@
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/Window.h"
+#include "skin/engine/acMenuSupport.h"
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sConst.h"
 #include "skin/engine/sFastPixels.h"
@@ -729,6 +730,14 @@ bool HandleSkinCommand(rtl::TMessage& Message, TsCommonData* Data) {
   }
 }
 
+void AttachOwnerPopup(TsCommonData* Data) {
+  // The control's own popup menu is drawn skinned while the skin is
+  // active, and plain again once it is not.
+  TsSkinManager* manager = Data ? Data->SkinManager() : nullptr;
+  if (!manager || !manager->SkinableMenus || !Data->OwnerControl) return;
+  if (gui::TPopupMenu* popup = Data->OwnerControl->PopupMenu()) manager->SkinableMenus->AttachToMenu(popup, manager->Active());
+}
+
 win::LRESULT HandleCommonMessage(rtl::TMessage& Message, TsCommonData* Data) {
   if (!Data) return 0;
   if (Message.Msg == SkinCommandMessage) return HandleSkinCommand(Message, Data) ? Message.Result : 0;
@@ -787,6 +796,9 @@ win::LRESULT HandleCommonMessage(rtl::TMessage& Message, TsCommonData* Data) {
       break;
     case win::WM_PARENTNOTIFY:
       if (uint16_t(Message.WParam) == win::WM_CREATE && windowed) NotifyParentFormLoaded(windowed);
+      break;
+    case win::WM_CONTEXTMENU:
+      AttachOwnerPopup(Data);
       break;
     case win::CM_VISIBLECHANGED:
       // wParam carries the new visibility.
