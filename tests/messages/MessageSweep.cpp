@@ -583,11 +583,18 @@ class TSweep {
 
   // One message kind, on a host of its own.
   void SweepKind(const TMessageKind& Kind, TFigures& Figures) {
+    // Another class's own message reaches the receiver with 0 and 0 in the
+    // pass over the numbers.
+    if (ReceiverClassKnown && !OwnClass(Kind, ReceiverClass)) return;
     const std::string label = Target.Name() + " " + KindName(Kind);
     auto host = Make(label);
     if (!host) return;
     host->Run([&] {
       const std::string receiverClass = StandardClassOf(host->Wnd(), host->ReceiverControl());
+      if (!ReceiverClassKnown) {
+        ReceiverClass = receiverClass;
+        ReceiverClassKnown = true;
+      }
       const win::LRESULT skinned = host->Send(skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scIsSkinned), 0);
       const TSendContext w{host.get(), Storage.get(), 0}, l{host.get(), Storage.get(), 1};
       ++Figures.Messages;
@@ -678,6 +685,8 @@ class TSweep {
 
   TTarget Target;
   std::unique_ptr<TStorage> Storage;
+  std::string ReceiverClass;
+  bool ReceiverClassKnown = false;
 };
 
 // What a step meets through the application: its exceptions and message

@@ -11,9 +11,9 @@
 // Each message goes with wParam and lParam 0, with the numbers 1, -1 and
 // the extremes of the types a number may stand for, and with a record (or
 // object) of its kind where it carries a pointer (MessageTable.h); a common
-// control's own message goes with all of them to its class and with 0 to
-// the others; and every number in the ranges of the libraries' and the
-// common controls' messages goes with 0 and 0. A pointer goes as nil or
+// control's own message goes with all of them to its class only; and every
+// number in the ranges of the libraries' and the common controls' messages
+// (another class's messages among them) goes with 0 and 0. A pointer goes as nil or
 // as a real record, never as another number: a receiver can check nil, not
 // an address. Each message starts on a host made afresh.
 //
