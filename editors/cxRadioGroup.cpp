@@ -340,11 +340,12 @@ void TcxRadioButton::Dispatch(win::TMessage& Message) {
       Invalidate();
       return;
     case win::CN_DRAWITEM:
-      if (!ComponentState().Contains(rtl::csDestroying))
+      if (!ComponentState().Contains(rtl::csDestroying) && Message.LParam)
         DrawItem(*reinterpret_cast<const win::DRAWITEMSTRUCT*>(Message.LParam));
       return;
     case win::CN_MEASUREITEM: {
       auto* mis = reinterpret_cast<win::MEASUREITEMSTRUCT*>(Message.LParam);
+      if (!mis) return;
       mis->itemWidth = win::UINT(Width());
       mis->itemHeight = win::UINT(Height());
       return;

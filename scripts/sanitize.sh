@@ -20,9 +20,9 @@ jobs=$(nproc)
 # fixed seed, so a run is repeatable.
 fuzz_runs=${FUZZ_RUNS:-20000}
 
-# The test programs: the sweeps (values, sequences, imaging, reuse), each
-# library's and the tiler's (app_tests).
-programs=(sweep_tests sequence_tests imaging_sweep_tests reuse_tests platform_tests skin_tests editors_tests
+# The test programs: the sweeps (values, sequences, messages, imaging,
+# reuse), each library's and the tiler's (app_tests).
+programs=(sweep_tests sequence_tests messages_tests imaging_sweep_tests reuse_tests platform_tests skin_tests editors_tests
           editors_themed_tests controls_tests imaging_tests app_tests)
 # What the tests start that is not among their build's dependencies: the
 # program itself (app_tests runs it under Xvfb).

@@ -113,8 +113,9 @@ void TSpeedButton::UpdateExclusive() {
 void TSpeedButton::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case win::CM_BUTTONPRESSED: {
-      auto* sender = reinterpret_cast<TSpeedButton*>(Message.LParam);
-      if (Message.WParam == win::WPARAM(FGroupIndex) && sender != this && FGroupIndex != 0) {
+      // The button of the group that went down; anything else is no news.
+      auto* sender = dynamic_cast<TSpeedButton*>(reinterpret_cast<rtl::TObject*>(Message.LParam));
+      if (sender && Message.WParam == win::WPARAM(FGroupIndex) && sender != this && FGroupIndex != 0) {
         if (sender->Down() && FDown) {
           FDown = false;
           FState = bsUp;
@@ -573,7 +574,7 @@ void TBitBtn::DrawItem(const win::DRAWITEMSTRUCT& dis) {
 void TBitBtn::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case win::CN_DRAWITEM:
-      DrawItem(*reinterpret_cast<const win::DRAWITEMSTRUCT*>(Message.LParam));
+      if (Message.LParam) DrawItem(*reinterpret_cast<const win::DRAWITEMSTRUCT*>(Message.LParam));
       Message.Result = win::TRUE;
       return;
     case win::WM_LBUTTONDBLCLK:

@@ -195,6 +195,7 @@ void TStatusBar::DrawPanel(TStatusPanel* Panel, const TRect& Rect) {
 
 void TStatusBar::CNDrawItem(TMessage& Message) {
   const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(Message.LParam);
+  if (!dis) return;
   const Integer index = Integer(dis->itemID);
   if (index < 0 || index >= FPanels->Count()) return;
   const int saved = SaveDC(dis->hDC);

@@ -409,6 +409,7 @@ void TCustomListView::Scroll(Integer DX, Integer DY) { SendMessageA(Handle(), LV
 
 void TCustomListView::CNNotify(TMessage& Message) {
   const auto* nm = reinterpret_cast<const NMLISTVIEW*>(Message.LParam);
+  if (!nm) return;
   switch (nm->hdr.code) {
     case LVN_ITEMCHANGED: {
       if (nm->iItem < 0 || nm->iItem >= FItems->Count()) return;

@@ -164,7 +164,7 @@ void TUpDown::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case CN_NOTIFY: {
       const auto* nm = reinterpret_cast<const NMUPDOWN*>(Message.LParam);
-      if (nm->hdr.code == UDN_DELTAPOS) {
+      if (nm && nm->hdr.code == UDN_DELTAPOS) {
         Message.Result = DoCanChange(rtl::SmallInt(nm->iPos + nm->iDelta), rtl::SmallInt(nm->iDelta)) ? 0 : 1;
         return;
       }

@@ -177,12 +177,14 @@ void TCustomTabControl::DrawTab(Integer TabIndex, const TRect& Rect, bool Active
 
 void TCustomTabControl::CNNotify(TMessage& Message) {
   const auto* nm = reinterpret_cast<const NMHDR*>(Message.LParam);
+  if (!nm) return;
   if (nm->code == TCN_SELCHANGING) Message.Result = CanChange() ? 0 : 1;
   else if (nm->code == TCN_SELCHANGE) Change();
 }
 
 void TCustomTabControl::CNDrawItem(TMessage& Message) {
   const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(Message.LParam);
+  if (!dis) return;
   const int saved = SaveDC(dis->hDC);
   FCanvas->SetHandle(dis->hDC);
   FCanvas->Font()->Assign(Font());

@@ -418,6 +418,7 @@ LRESULT TToolBar::DoCustomDraw(void* Record) {
 
 void TToolBar::CNNotify(TMessage& Message) {
   const auto* nm = reinterpret_cast<const NMHDR*>(Message.LParam);
+  if (!nm) return;
   if (nm->code == NM_CUSTOMDRAW) {
     Message.Result = DoCustomDraw(reinterpret_cast<void*>(Message.LParam));
     return;
@@ -459,8 +460,9 @@ void TToolBar::CNCommand(TMessage& Message) {
 void TToolBar::WMNCCalcSize(TMessage& Message) {
   inherited::Dispatch(Message);
   const Integer edge = (FEdgeInner != esNone ? 1 : 0) + (FEdgeOuter != esNone ? 1 : 0);
-  RECT* r = Message.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam)->rgrc[0]
-                           : reinterpret_cast<RECT*>(Message.LParam);
+  RECT* r = !Message.LParam ? nullptr
+            : Message.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam)->rgrc[0]
+                             : reinterpret_cast<RECT*>(Message.LParam);
   if (!r || !edge) return;
   if (FEdgeBorders.Contains(ebLeft)) r->left += edge;
   if (FEdgeBorders.Contains(ebTop)) r->top += edge;

@@ -410,6 +410,7 @@ void TCustomTreeView::FullCollapse() {
 void TCustomTreeView::CNNotify(TMessage& Message) {
   const auto* nm = reinterpret_cast<const NMTREEVIEWA*>(Message.LParam);
   auto node = [](const TVITEMA& it) { return reinterpret_cast<TTreeNode*>(it.lParam); };
+  if (!nm) return;
   switch (nm->hdr.code) {
     case TVN_SELCHANGING: {
       bool allow = true;

@@ -723,8 +723,12 @@ void TControl::CMColorChanged(TMessage&) { Invalidate(); }
 
 void TControl::CMParentFontChanged(TMessage& Message) {
   if (!FParentFont) return;
-  if (Message.WParam) SetFont(reinterpret_cast<TFont*>(Message.LParam));
-  else if (FParent) SetFont(FParent->Font());
+  // With wParam set lParam is the font to take: none is nothing to take.
+  if (Message.WParam) {
+    if (Message.LParam) SetFont(reinterpret_cast<TFont*>(Message.LParam));
+  } else if (FParent) {
+    SetFont(FParent->Font());
+  }
   FParentFont = true;
 }
 

@@ -579,8 +579,9 @@ void TWinControl::WMNCCalcSize(TMessage& Message) {
     inset += edge;
   }
   if (inset == 0) return;
-  RECT* r = Message.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam)->rgrc[0]
-                           : reinterpret_cast<RECT*>(Message.LParam);
+  RECT* r = !Message.LParam ? nullptr
+            : Message.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam)->rgrc[0]
+                             : reinterpret_cast<RECT*>(Message.LParam);
   if (!r) return;
   const Integer keep = FBorderWidth;
   const Integer bevel = inset - keep;

@@ -881,6 +881,7 @@ bool TCustomForm::IsShortCut(TWMKey& Message) {
 // --- actions
 
 bool TCustomForm::DispatchAction(bool Execute, TBasicAction* Action) {
+  if (!Action) return false;
   auto offer = [&](TControl* c) { return Execute ? c->ExecuteAction(Action) : c->UpdateAction(Action); };
   if (FActiveControl && offer(FActiveControl)) return true;
   if (offer(this)) return true;

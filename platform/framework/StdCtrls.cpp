@@ -46,6 +46,7 @@ std::string ListText(HWND h, UINT lenMsg, UINT textMsg, Integer i) {
 void DrawOwnerItem(TWinControl* control, TCanvas* canvas, TMessage& m,
                    const std::function<void(Integer, TRect, TOwnerDrawState)>& draw) {
   auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam);
+  if (!dis) return;
   const TOwnerDrawState state = OwnerDrawStateOf(dis->itemState);
   canvas->SetHandle(dis->hDC);
   canvas->SetFont(control->Font());

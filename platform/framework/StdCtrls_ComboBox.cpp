@@ -245,6 +245,7 @@ void TCustomComboBox::Dispatch(TMessage& Message) {
       return;
     case CN_MEASUREITEM: {
       auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(Message.LParam);
+      if (!mis) return;
       Integer height = FItemHeight > 0 ? FItemHeight : Integer(mis->itemHeight);
       if (FStyle == csOwnerDrawVariable) MeasureItem(Integer(mis->itemID), height);
       mis->itemHeight = UINT(std::max<Integer>(1, height));

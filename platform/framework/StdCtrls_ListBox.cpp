@@ -208,6 +208,7 @@ void TCustomListBox::Dispatch(TMessage& Message) {
       return;
     case CN_MEASUREITEM: {
       auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(Message.LParam);
+      if (!mis) return;
       Integer height = FItemHeight;
       if (FStyle == lbOwnerDrawVariable) MeasureItem(Integer(mis->itemID), height);
       mis->itemHeight = UINT(std::max<Integer>(1, height));

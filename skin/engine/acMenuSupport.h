@@ -11,6 +11,7 @@
 namespace gui {
 class TFont;
 class TMenuItem;
+class TPopupMenu;
 }
 
 namespace skin {
@@ -52,6 +53,8 @@ class TsSkinableMenusBase : public rtl::TPersistent {
   TsSkinableMenusBase() = default;
   // Brings the menus' owner drawing in line with the skin's state.
   virtual void UpdateActive() {}
+  // Draws the popup menu skinned (Flag) or plain again.
+  virtual void AttachToMenu(gui::TPopupMenu*, bool) {}
   // Cuts the region of a popup-menu window from the image of its menu: the
   // menu of Item, or, without one, the menu the window was prepared for.
   virtual void CutMenuWindowRegion(win::HWND, gui::TMenuItem*) {}

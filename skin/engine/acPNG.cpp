@@ -281,7 +281,13 @@ void TPNGGraphic::LoadFromStream(rtl::TStream* Stream) {
   FTransparentColor = gui::clNone;
   FIDATSize = 0;
   FSourceBPP = 1;
+  // A picture loaded again is as a fresh one: no gamma nor colour key of
+  // the last file stays.
   FColorManager->SetSourceOptions({coNeedByteSwap});
+  FColorManager->SetTargetOptions(FColorManager->TargetOptions().Exclude(coApplyGamma));
+  FColorManager->InitGamma(1, 2.2f);
+  SetTransparent(false);
+  SetTransparentMode(gui::tmAuto);
   ReadChunkHeader();
   ReadChunkData();
   const uint8_t bitDepth = FRawBuffer[8], colorType = FRawBuffer[9], interlace = FRawBuffer[12];
@@ -313,6 +319,8 @@ void TPNGGraphic::LoadFromStream(rtl::TStream* Stream) {
     } else if (IsChunkType("gAMA")) {
       ReadChunkData();
       if (FRawBuffer.size() >= 4) {
+        // The table is built for this file's depths: set them up first.
+        if (PixelFormat() == gui::pfDevice) FSourceBPP = SetupConversion(colorType, bitDepth);
         FColorManager->InitGamma(float(Be32(FRawBuffer.data()) / 100000.0), 2.2f);
         TConvertOptions target = FColorManager->TargetOptions();
         FColorManager->SetTargetOptions(target.Include(coApplyGamma));

@@ -17,6 +17,7 @@
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/Window.h"
+#include "skin/engine/acMenuSupport.h"
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sConst.h"
 #include "skin/engine/sFastPixels.h"
@@ -710,7 +711,7 @@ bool HandleSkinCommand(rtl::TMessage& Message, TsCommonData* Data) {
       if (Message.LParam) reinterpret_cast<TacSectionInfo*>(Message.LParam)->SectionIndex = Data->SectionIndex;
       return true;
     case scGetBackground:
-      Data->AnswerBgRequest(*reinterpret_cast<TBgRequest*>(Message.LParam), 0, nullptr);
+      if (auto* request = reinterpret_cast<TBgRequest*>(Message.LParam)) Data->AnswerBgRequest(*request, 0, nullptr);
       return true;
     case scSkinState:
       if (Message.LParam == 1)
@@ -727,6 +728,14 @@ bool HandleSkinCommand(rtl::TMessage& Message, TsCommonData* Data) {
     default:
       return false;
   }
+}
+
+void AttachOwnerPopup(TsCommonData* Data) {
+  // The control's own popup menu is drawn skinned while the skin is
+  // active, and plain again once it is not.
+  TsSkinManager* manager = Data ? Data->SkinManager() : nullptr;
+  if (!manager || !manager->SkinableMenus || !Data->OwnerControl) return;
+  if (gui::TPopupMenu* popup = Data->OwnerControl->PopupMenu()) manager->SkinableMenus->AttachToMenu(popup, manager->Active());
 }
 
 win::LRESULT HandleCommonMessage(rtl::TMessage& Message, TsCommonData* Data) {
@@ -787,6 +796,9 @@ win::LRESULT HandleCommonMessage(rtl::TMessage& Message, TsCommonData* Data) {
       break;
     case win::WM_PARENTNOTIFY:
       if (uint16_t(Message.WParam) == win::WM_CREATE && windowed) NotifyParentFormLoaded(windowed);
+      break;
+    case win::WM_CONTEXTMENU:
+      AttachOwnerPopup(Data);
       break;
     case win::CM_VISIBLECHANGED:
       // wParam carries the new visibility.

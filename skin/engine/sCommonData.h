@@ -159,6 +159,9 @@ bool HandleSkinCommand(rtl::TMessage& Message, TsCommonData* Data);
 // Ordinary messages and framework notifications that change the skin state:
 // 1 only for WM_UPDATEUISTATE on a skinned owner.
 win::LRESULT HandleCommonMessage(rtl::TMessage& Message, TsCommonData* Data);
+// WM_CONTEXTMENU: the owner control's popup menu drawn by the skinned menus
+// of its manager while the manager is active, plain otherwise.
+void AttachOwnerPopup(TsCommonData* Data);
 
 // What lies behind the window, from its parent window.
 void GetWindowParentBgInfo(win::HWND Wnd, TParentBgInfo& Info);

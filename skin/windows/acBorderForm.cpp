@@ -621,6 +621,11 @@ void TacBorderForm::BorderWndProc(TMessage& Message) {
     case win::WM_ERASEBKGND:
     case win::WM_NCPAINT:
       return;
+    case win::CM_RELEASE:
+    case win::CM_RECREATEWND:
+      // The border window is made, remade and freed by this object alone:
+      // a form's own request to free or remake itself does not reach it.
+      return;
     case win::WM_SETCURSOR:
       if (!SetBorderCursor(Message)) FSavedProc(Message);
       return;

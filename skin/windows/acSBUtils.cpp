@@ -291,14 +291,7 @@ void TacMainWnd::LetGoOfWindow() {
   Unhooked = true;
 }
 
-void TacMainWnd::AttachOwnerPopupMenu() {
-  // The control's own popup menu is drawn skinned while the skin is
-  // active, and plain again once it is not.
-  if (CommonData && CommonData->OwnerControl && CommonData->SkinManager())
-    if (gui::TPopupMenu* popup = CommonData->OwnerControl->PopupMenu())
-      if (TsSkinableMenus* menus = SkinableMenusOf(CommonData->SkinManager()))
-        menus->AttachToMenu(popup, CommonData->SkinManager()->Active());
-}
+void TacMainWnd::AttachOwnerPopupMenu() { AttachOwnerPopup(CommonData); }
 
 void TacMainWnd::WndProc(rtl::TMessage& Message) {
   const win::HWND handle = WndHandle;

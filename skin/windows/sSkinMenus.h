@@ -54,7 +54,7 @@ class TsSkinableMenus : public TsSkinableMenusBase {
   bool Active() const { return FActive; }
   // Attaches to (or detaches from) every menu of the application.
   void SetActive(bool Value);
-  void AttachToMenu(gui::TPopupMenu* Menu, bool Flag);
+  void AttachToMenu(gui::TPopupMenu* Menu, bool Flag) override;
   void AttachItems(gui::TMenuItem* Item, bool Flag);
   void AttachMainMenu(gui::TMainMenu* Menu, bool Flag);
   void AttachMenuItem(gui::TMenuItem* Item, bool Flag);

@@ -98,10 +98,8 @@ using rtl::Integer;
 constexpr const char* kSkin = "Default";
 constexpr const char* kOtherSkin = "BorderMode1";
 
-constexpr int kTargetId = 100;
 constexpr int kOtherId = 110;     // the window the focus moves to and from
 constexpr int kHolderId = 120;    // the window a plain child is moved into
-const win::RECT kTargetBounds{20, 20, 180, 68};
 const win::RECT kOtherBounds{200, 20, 300, 44};
 const win::RECT kHolderBounds{10, 120, 250, 200};
 constexpr win::UINT_PTR kHostTimer = 7;
@@ -111,6 +109,16 @@ skin::TsSkinManager* gManager = nullptr;
 // The target whose ThirdParty lists the manager holds (-2: none yet).
 int gListsFor = -2;
 rtl::TClass gListsClass = nullptr;
+
+win::display::THeadlessDisplay& Display() { return win::display::Headless(); }
+
+std::string ClassName(win::HWND Wnd) {
+  char name[64] = {};
+  win::GetClassNameA(Wnd, name, sizeof name);
+  return name;
+}
+
+}  // namespace
 
 skin::TsSkinManager* Manager() {
   if (gManager) return gManager;
@@ -125,9 +133,6 @@ skin::TsSkinManager* Manager() {
   return gManager;
 }
 
-// The manager as every case starts: active, its own skin, the ThirdParty
-// lists naming the target's class under its kind only (the defaults for
-// the others).
 void PrepareManager(const TTarget& Target) {
   skin::TsSkinManager* manager = Manager();
   if (!manager->Active()) manager->SetActive(true);
@@ -142,12 +147,185 @@ void PrepareManager(const TTarget& Target) {
   manager->UpdateThirdPartyLists(false);
 }
 
-win::display::THeadlessDisplay& Display() { return win::display::Headless(); }
-
 void Pump() {
   Display().AdvanceClock(30);
   gui::Application->ProcessMessages();
 }
+
+void FillChild(win::HWND Wnd) {
+  const std::string name = ClassName(Wnd);
+  char one[] = "One", two[] = "Two";
+  if (name == "ListBox") {
+    for (char* s : {one, two}) win::SendMessageA(Wnd, win::LB_ADDSTRING, 0, win::LPARAM(s));
+  } else if (name == "ComboBox") {
+    for (char* s : {one, two}) win::SendMessageA(Wnd, win::CB_ADDSTRING, 0, win::LPARAM(s));
+  } else if (name == "SysTabControl32") {
+    for (int i = 0; i < 2; ++i) {
+      win::TCITEMA item;
+      item.mask = win::TCIF_TEXT;
+      item.pszText = i ? two : one;
+      win::SendMessageA(Wnd, win::TCM_INSERTITEMA, win::WPARAM(i), win::LPARAM(&item));
+    }
+  } else if (name == "SysListView32") {
+    win::LVCOLUMNA column;
+    column.mask = win::LVCF_TEXT | win::LVCF_WIDTH;
+    column.cx = 100;
+    column.pszText = one;
+    win::SendMessageA(Wnd, win::LVM_INSERTCOLUMNA, 0, win::LPARAM(&column));
+    for (int i = 0; i < 2; ++i) {
+      win::LVITEMA item;
+      item.mask = win::LVIF_TEXT;
+      item.iItem = i;
+      item.pszText = i ? two : one;
+      win::SendMessageA(Wnd, win::LVM_INSERTITEMA, 0, win::LPARAM(&item));
+    }
+  } else if (name == "SysTreeView32") {
+    for (char* s : {one, two}) {
+      win::TVINSERTSTRUCTA insert;
+      insert.item.mask = win::TVIF_TEXT;
+      insert.item.pszText = s;
+      win::SendMessageA(Wnd, win::TVM_INSERTITEMA, 0, win::LPARAM(&insert));
+    }
+  } else if (name == "ToolbarWindow32") {
+    win::SendMessageA(Wnd, win::TB_BUTTONSTRUCTSIZE, sizeof(win::TBBUTTON), 0);
+    win::TBBUTTON buttons[2];
+    for (int i = 0; i < 2; ++i) {
+      buttons[i].iBitmap = -1;
+      buttons[i].idCommand = kTargetId + 1 + i;
+      buttons[i].fsState = win::TBSTATE_ENABLED;
+      buttons[i].fsStyle = win::BTNS_BUTTON;
+      buttons[i].iString = win::INT_PTR(i ? two : one);
+    }
+    win::SendMessageA(Wnd, win::TB_ADDBUTTONSA, 2, win::LPARAM(buttons));
+  }
+}
+
+win::TDialogTemplate DialogTemplate(const TTarget& Target) {
+  win::TDialogTemplate t;
+  t.Caption = "Sequence";
+  t.Style = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::DS_MODALFRAME;
+  t.X = 60;
+  t.Y = 60;
+  t.ClientWidth = 360;
+  t.ClientHeight = 240;
+  if (!Target.Class)
+    t.Items.push_back({Target.WindowClass, Target.WindowClass == "SysLink" ? "a <A>link</A>" : "Target", kTargetId,
+                       Target.Style, Target.ExStyle, kTargetBounds});
+  t.Items.push_back({"Button", "OK", win::IDOK, win::BS_DEFPUSHBUTTON | win::WS_TABSTOP, 0, {260, 200, 340, 228}});
+  return t;
+}
+
+void PopulateTarget(gui::TControl* Control) {
+  sweep::PopulateObject(Control);
+  // List and tree views: items the value sweep leaves out.
+  if (auto* list = dynamic_cast<gui::TCustomListView*>(Control); list && list->Items()->Count() == 0)
+    for (const char* caption : {"One", "Two", "Three"}) list->Items()->Add()->SetCaption(caption);
+  if (auto* tree = dynamic_cast<gui::TCustomTreeView*>(Control); tree && tree->Items()->Count() == 0)
+    for (const char* caption : {"One", "Two", "Three"}) tree->Items()->Add(nullptr, caption);
+  if (auto* pages = dynamic_cast<gui::TPageControl*>(Control))
+    for (const char* caption : {"One", "Two"}) {
+      auto* sheet = rtl::Create<gui::TTabSheet>(Control->Owner());
+      sheet->SetCaption(caption);
+      sheet->SetPageControl(pages);
+    }
+}
+
+gui::TForm* MakeMDIParent() {
+  auto* parent = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  parent->SetFormStyle(gui::fsMDIForm);
+  parent->SetBounds(30, 30, 560, 440);
+  parent->SetCaption("Sequence parent");
+  auto* menu = rtl::Create<gui::TMainMenu>(parent);
+  auto* item = rtl::Create<gui::TMenuItem>(menu);
+  item->SetCaption("&Window");
+  menu->Items()->Add(item);
+  parent->SetMenu(menu);
+  rtl::Create<skin::TsSkinProvider>(parent);
+  parent->Show();
+  Pump();
+  return parent;
+}
+
+gui::TControl* MakeTargetControl(const TTarget& Target, rtl::TComponent* Owner, gui::TForm* OnForm, win::HWND Dialog,
+                                 gui::TPanel*& Panel) {
+  rtl::TObject* made = Target.Class->NewInstance(Owner);
+  auto* control = dynamic_cast<gui::TControl*>(made);
+  if (!control) {
+    made->Free();
+    throw rtl::Exception("the target is no control");
+  }
+  control->SetName("Target");
+  if (OnForm) {
+    control->SetParent(OnForm);
+  } else if (auto* windowed = dynamic_cast<gui::TWinControl*>(control)) {
+    windowed->SetParentWindow(Dialog);
+  } else {
+    Panel = rtl::Create<gui::TPanel>(nullptr);
+    Panel->SetParentWindow(Dialog);
+    Panel->SetBounds(10, 10, 240, 100);
+    control->SetParent(Panel);
+  }
+  control->SetBoundsRect(gui::Rect(kTargetBounds.left, kTargetBounds.top, kTargetBounds.right, kTargetBounds.bottom));
+  PopulateTarget(control);
+  return control;
+}
+
+std::optional<win::INT_PTR> ReflectToControl(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
+  win::HWND from = nullptr;
+  bool direct = false;  // the answer is the procedure's own result
+  switch (Msg) {
+    case win::WM_COMMAND:
+    case win::WM_HSCROLL:
+    case win::WM_VSCROLL: from = reinterpret_cast<win::HWND>(LParam); break;
+    case win::WM_NOTIFY:
+      if (LParam) from = reinterpret_cast<const win::NMHDR*>(LParam)->hwndFrom;
+      break;
+    case win::WM_DRAWITEM:
+      if (LParam) from = reinterpret_cast<const win::DRAWITEMSTRUCT*>(LParam)->hwndItem;
+      break;
+    case win::WM_DELETEITEM:
+      if (LParam) from = reinterpret_cast<const win::DELETEITEMSTRUCT*>(LParam)->hwndItem;
+      break;
+    case win::WM_COMPAREITEM:
+      if (LParam) from = reinterpret_cast<const win::COMPAREITEMSTRUCT*>(LParam)->hwndItem;
+      direct = true;
+      break;
+    case win::WM_MEASUREITEM:
+      if (LParam) from = win::GetDlgItem(Wnd, int(reinterpret_cast<const win::MEASUREITEMSTRUCT*>(LParam)->CtlID));
+      break;
+    case win::WM_CTLCOLORSTATIC:
+    case win::WM_CTLCOLOREDIT:
+    case win::WM_CTLCOLORLISTBOX:
+    case win::WM_CTLCOLORBTN:
+    case win::WM_CTLCOLORSCROLLBAR:
+      from = reinterpret_cast<win::HWND>(LParam);
+      direct = true;
+      break;
+    default: break;
+  }
+  if (!from || !gui::FindControl(from)) return std::nullopt;
+  const win::LRESULT r = win::SendMessageA(from, win::CN_BASE + Msg, WParam, LParam);
+  if (direct) return win::INT_PTR(r);
+  win::SetWindowLongPtrA(Wnd, win::DWLP_MSGRESULT, r);
+  return win::INT_PTR(win::TRUE);
+}
+
+void PaintWindows(const std::vector<win::HWND>& Windows) {
+  for (win::HWND wnd : Windows) {
+    win::RedrawWindow(wnd, nullptr, nullptr,
+                      win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_ALLCHILDREN |
+                          win::RDW_UPDATENOW);
+    if (!win::IsWindow(wnd)) continue;
+    auto print = rtl::CreateOwned<gui::TBitmap>();
+    print->SetPixelFormat(gui::pf32bit);
+    print->SetSize(480, 360);
+    win::SendMessageA(wnd, win::WM_PRINT, win::WPARAM(print->Canvas()->Handle()),
+                      win::PRF_CLIENT | win::PRF_NONCLIENT | win::PRF_CHILDREN | win::PRF_ERASEBKGND);
+  }
+  Pump();
+}
+
+namespace {
 
 // Runs the queued input out.
 void PumpInput() {
@@ -360,44 +538,7 @@ class TCase : public rtl::TComponent {
   // notifications and owner-draw and colour requests back to the control,
   // as a framework parent does, so the control raises its events.
   win::INT_PTR DialogMessage(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
-    win::HWND from = nullptr;
-    bool direct = false;  // the answer is the procedure's own result
-    switch (Msg) {
-      case win::WM_COMMAND:
-      case win::WM_HSCROLL:
-      case win::WM_VSCROLL: from = reinterpret_cast<win::HWND>(LParam); break;
-      case win::WM_NOTIFY:
-        if (LParam) from = reinterpret_cast<const win::NMHDR*>(LParam)->hwndFrom;
-        break;
-      case win::WM_DRAWITEM:
-        if (LParam) from = reinterpret_cast<const win::DRAWITEMSTRUCT*>(LParam)->hwndItem;
-        break;
-      case win::WM_DELETEITEM:
-        if (LParam) from = reinterpret_cast<const win::DELETEITEMSTRUCT*>(LParam)->hwndItem;
-        break;
-      case win::WM_COMPAREITEM:
-        if (LParam) from = reinterpret_cast<const win::COMPAREITEMSTRUCT*>(LParam)->hwndItem;
-        direct = true;
-        break;
-      case win::WM_MEASUREITEM:
-        if (LParam) from = win::GetDlgItem(Wnd, int(reinterpret_cast<const win::MEASUREITEMSTRUCT*>(LParam)->CtlID));
-        break;
-      case win::WM_CTLCOLORSTATIC:
-      case win::WM_CTLCOLOREDIT:
-      case win::WM_CTLCOLORLISTBOX:
-      case win::WM_CTLCOLORBTN:
-      case win::WM_CTLCOLORSCROLLBAR:
-        from = reinterpret_cast<win::HWND>(LParam);
-        direct = true;
-        break;
-      default: break;
-    }
-    if (from && gui::FindControl(from)) {
-      const win::LRESULT r = win::SendMessageA(from, win::CN_BASE + Msg, WParam, LParam);
-      if (direct) return win::INT_PTR(r);
-      win::SetWindowLongPtrA(Wnd, win::DWLP_MSGRESULT, r);
-      return win::TRUE;
-    }
+    if (const std::optional<win::INT_PTR> answer = ReflectToControl(Wnd, Msg, WParam, LParam)) return *answer;
     switch (Msg) {
       case win::WM_INITDIALOG:
         Dialog = Wnd;
@@ -501,7 +642,10 @@ class TCase : public rtl::TComponent {
 
   // ---- the hosts
   void MakeForm() {
-    if (Target.Host == hostMDIChild) MakeMDIParent();
+    if (Target.Host == hostMDIChild) {
+      Parent = MakeMDIParent();
+      Parent->FreeNotification(this);
+    }
     Form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
     Form->FreeNotification(this);
     Form->SetBounds(Target.Host == hostMDIChild ? 10 : 60, Target.Host == hostMDIChild ? 10 : 60, 420, 300);
@@ -541,23 +685,6 @@ class TCase : public rtl::TComponent {
     Pump();
   }
 
-  // A skinned MDI parent with a menu, big enough for the child.
-  void MakeMDIParent() {
-    Parent = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
-    Parent->FreeNotification(this);
-    Parent->SetFormStyle(gui::fsMDIForm);
-    Parent->SetBounds(30, 30, 560, 440);
-    Parent->SetCaption("Sequence parent");
-    auto* menu = rtl::Create<gui::TMainMenu>(Parent);
-    auto* item = rtl::Create<gui::TMenuItem>(menu);
-    item->SetCaption("&Window");
-    menu->Items()->Add(item);
-    Parent->SetMenu(menu);
-    rtl::Create<skin::TsSkinProvider>(Parent);
-    Parent->Show();
-    Pump();
-  }
-
   skin::TsSkinProvider* FormProvider() const {
     if (!Form) return nullptr;
     for (Integer i = 0; i < Form->ComponentCount(); ++i)
@@ -584,42 +711,10 @@ class TCase : public rtl::TComponent {
   // The target control on the form, or in the dialog (owned by the case,
   // a graphic control on a panel of the dialog).
   void MakeControl(rtl::TComponent* Owner, gui::TForm* OnForm) {
-    rtl::TObject* made = Target.Class->NewInstance(Owner);
-    Control = dynamic_cast<gui::TControl*>(made);
-    if (!Control) {
-      made->Free();
-      throw rtl::Exception("the target is no control");
-    }
+    Control = MakeTargetControl(Target, Owner, OnForm, Dialog, Panel);
     Control->FreeNotification(this);
-    Control->SetName("Target");
-    const gui::TRect bounds = gui::Rect(kTargetBounds.left, kTargetBounds.top, kTargetBounds.right, kTargetBounds.bottom);
-    if (OnForm) {
-      Control->SetParent(OnForm);
-    } else if (auto* windowed = dynamic_cast<gui::TWinControl*>(Control)) {
-      windowed->SetParentWindow(Dialog);
-    } else {
-      Panel = rtl::Create<gui::TPanel>(nullptr);
-      Panel->FreeNotification(this);
-      Panel->SetParentWindow(Dialog);
-      Panel->SetBounds(10, 10, 240, 100);
-      Control->SetParent(Panel);
-    }
-    Control->SetBoundsRect(bounds);
-    // Content its events come from (items, tabs, text), as the value sweep
-    // gives it; a page control its pages.
-    sweep::PopulateObject(Control);
-    // List and tree views: items the value sweep leaves out.
-    if (auto* list = dynamic_cast<gui::TCustomListView*>(Control); list && list->Items()->Count() == 0)
-      for (const char* caption : {"One", "Two", "Three"}) list->Items()->Add()->SetCaption(caption);
-    if (auto* tree = dynamic_cast<gui::TCustomTreeView*>(Control); tree && tree->Items()->Count() == 0)
-      for (const char* caption : {"One", "Two", "Three"}) tree->Items()->Add(nullptr, caption);
+    if (Panel) Panel->FreeNotification(this);
     if (Handler == onDrawItem) OwnerDrawn(Control);
-    if (auto* pages = dynamic_cast<gui::TPageControl*>(Control))
-      for (const char* caption : {"One", "Two"}) {
-        auto* sheet = rtl::Create<gui::TTabSheet>(Control->Owner());
-        sheet->SetCaption(caption);
-        sheet->SetPageControl(pages);
-      }
     // A control of the editors holds a menu of its own.
     if (auto* editor = dynamic_cast<editors::TcxControl*>(Control))
       editor->SetPopupMenu(ItemPopup);
@@ -664,19 +759,9 @@ class TCase : public rtl::TComponent {
   }
 
   void MakeDialog() {
-    win::TDialogTemplate t;
-    t.Caption = "Sequence";
-    t.Style = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::DS_MODALFRAME;
-    t.X = 60;
-    t.Y = 60;
-    t.ClientWidth = 360;
-    t.ClientHeight = 240;
-    if (IsStandardChild(Target))
-      t.Items.push_back({Target.WindowClass, Target.WindowClass == "SysLink" ? "a <A>link</A>" : "Target", kTargetId,
-                         Target.Style, Target.ExStyle, kTargetBounds});
+    win::TDialogTemplate t = DialogTemplate(Target);
     if (Handler == onEnter || Handler == onExit)
-      t.Items.push_back({"Edit", "", kOtherId, win::WS_BORDER | win::WS_TABSTOP, 0, kOtherBounds});
-    t.Items.push_back({"Button", "OK", win::IDOK, win::BS_DEFPUSHBUTTON | win::WS_TABSTOP, 0, {260, 200, 340, 228}});
+      t.Items.insert(t.Items.end() - 1, {"Edit", "", kOtherId, win::WS_BORDER | win::WS_TABSTOP, 0, kOtherBounds});
     const win::HWND made = win::CreateDialogIndirectParamA(nullptr, t, nullptr, &DialogProc, 0);
     if (made && win::IsWindow(made)) {
       win::ShowWindow(made, win::SW_SHOW);
@@ -693,61 +778,6 @@ class TCase : public rtl::TComponent {
     }
     Child = win::GetDlgItem(Dialog, kTargetId);
     FillChild(Child);
-  }
-
-  // Content whose selection a key or a click changes.
-  void FillChild(win::HWND Wnd) {
-    const std::string name = ClassName(Wnd);
-    char one[] = "One", two[] = "Two";
-    if (name == "ListBox") {
-      for (char* s : {one, two}) win::SendMessageA(Wnd, win::LB_ADDSTRING, 0, win::LPARAM(s));
-    } else if (name == "ComboBox") {
-      for (char* s : {one, two}) win::SendMessageA(Wnd, win::CB_ADDSTRING, 0, win::LPARAM(s));
-    } else if (name == "SysTabControl32") {
-      for (int i = 0; i < 2; ++i) {
-        win::TCITEMA item;
-        item.mask = win::TCIF_TEXT;
-        item.pszText = i ? two : one;
-        win::SendMessageA(Wnd, win::TCM_INSERTITEMA, win::WPARAM(i), win::LPARAM(&item));
-      }
-    } else if (name == "SysListView32") {
-      win::LVCOLUMNA column;
-      column.mask = win::LVCF_TEXT | win::LVCF_WIDTH;
-      column.cx = 100;
-      column.pszText = one;
-      win::SendMessageA(Wnd, win::LVM_INSERTCOLUMNA, 0, win::LPARAM(&column));
-      for (int i = 0; i < 2; ++i) {
-        win::LVITEMA item;
-        item.mask = win::LVIF_TEXT;
-        item.iItem = i;
-        item.pszText = i ? two : one;
-        win::SendMessageA(Wnd, win::LVM_INSERTITEMA, 0, win::LPARAM(&item));
-      }
-    } else if (name == "SysTreeView32") {
-      for (char* s : {one, two}) {
-        win::TVINSERTSTRUCTA insert;
-        insert.item.mask = win::TVIF_TEXT;
-        insert.item.pszText = s;
-        win::SendMessageA(Wnd, win::TVM_INSERTITEMA, 0, win::LPARAM(&insert));
-      }
-    } else if (name == "ToolbarWindow32") {
-      win::SendMessageA(Wnd, win::TB_BUTTONSTRUCTSIZE, sizeof(win::TBBUTTON), 0);
-      win::TBBUTTON buttons[2];
-      for (int i = 0; i < 2; ++i) {
-        buttons[i].iBitmap = -1;
-        buttons[i].idCommand = kTargetId + 1 + i;
-        buttons[i].fsState = win::TBSTATE_ENABLED;
-        buttons[i].fsStyle = win::BTNS_BUTTON;
-        buttons[i].iString = win::INT_PTR(i ? two : one);
-      }
-      win::SendMessageA(Wnd, win::TB_ADDBUTTONSA, 2, win::LPARAM(buttons));
-    }
-  }
-
-  static std::string ClassName(win::HWND Wnd) {
-    char name[64] = {};
-    win::GetClassNameA(Wnd, name, sizeof name);
-    return name;
   }
 
   // ---- the target
@@ -1114,7 +1144,7 @@ class TCase : public rtl::TComponent {
       win::GetWindowRect(Child, &r);
       win::POINT tl{r.left, r.top};
       win::ScreenToClient(Dialog, &tl);
-      const std::string name = ClassName(Child);
+      const std::string name = sequence::ClassName(Child);
       win::DestroyWindow(Child);
       Child = win::CreateWindowExA(win::DWORD(Target.ExStyle), name.c_str(), "Target",
                                    win::DWORD(Target.Style) | win::WS_CHILD | win::WS_VISIBLE, tl.x, tl.y,
@@ -1144,18 +1174,7 @@ class TCase : public rtl::TComponent {
     if (Parent && Parent->HandleAllocated()) hosts.push_back(Parent->Handle());
     if (Form && Form->HandleAllocated()) hosts.push_back(Form->Handle());
     if (Dialog && win::IsWindow(Dialog)) hosts.push_back(Dialog);
-    for (win::HWND wnd : hosts) {
-      win::RedrawWindow(wnd, nullptr, nullptr,
-                        win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_ALLCHILDREN |
-                            win::RDW_UPDATENOW);
-      if (!win::IsWindow(wnd)) continue;
-      auto print = rtl::CreateOwned<gui::TBitmap>();
-      print->SetPixelFormat(gui::pf32bit);
-      print->SetSize(480, 360);
-      win::SendMessageA(wnd, win::WM_PRINT, win::WPARAM(print->Canvas()->Handle()),
-                        win::PRF_CLIENT | win::PRF_NONCLIENT | win::PRF_CHILDREN | win::PRF_ERASEBKGND);
-    }
-    Pump();
+    PaintWindows(hosts);
   }
 
   // The skin took what the case is about: the dialog and its mapped child,
@@ -1571,6 +1590,18 @@ const std::vector<TUnraised>& Unraised() {
        "a click with a key held places its caret or selects text: no change"},
       {"Dialog_multi_line_edit", onCtrlClick,
        "a click with a key held places its caret or selects text: no change"},
+      {"Form_TcxComboBox", onClick,
+       "a click in its text is the inner edit's, not the combo box's, which clicks only when its item changes; the sweep's click opens no list to choose from"},
+      {"Form_TcxComboBox", onShiftClick,
+       "a click in its text is the inner edit's, not the combo box's, which clicks only when its item changes; the sweep's click opens no list to choose from"},
+      {"Form_TcxComboBox", onCtrlClick,
+       "a click in its text is the inner edit's, not the combo box's, which clicks only when its item changes; the sweep's click opens no list to choose from"},
+      {"Dialog_TcxComboBox", onClick,
+       "a click in its text is the inner edit's, not the combo box's, which clicks only when its item changes; the sweep's click opens no list to choose from"},
+      {"Dialog_TcxComboBox", onShiftClick,
+       "a click in its text is the inner edit's, not the combo box's, which clicks only when its item changes; the sweep's click opens no list to choose from"},
+      {"Dialog_TcxComboBox", onCtrlClick,
+       "a click in its text is the inner edit's, not the combo box's, which clicks only when its item changes; the sweep's click opens no list to choose from"},
       {"Dialog_combo_box", onShiftClick,
        "a click opens its list, and choosing from the list takes another"},
       {"Dialog_combo_box", onCtrlClick,

@@ -33,11 +33,22 @@
 // and action.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/rtl/Object.h"
+#include "platform/win/controls/DialogManager.h"
+
+namespace gui {
+class TControl;
+class TForm;
+class TPanel;
+}
+namespace skin {
+class TsSkinManager;
+}
 
 namespace sequence {
 
@@ -123,6 +134,42 @@ const std::vector<TFinding>& Findings();
 
 // Frees the skin manager the cases share (made by the first case).
 void FinishManager();
+
+// The hosts' parts, which the message sweep builds on too.
+// Where, and under which id, a target sits on its host.
+constexpr int kTargetId = 100;
+constexpr win::RECT kTargetBounds{20, 20, 180, 68};
+// The skin manager the cases share, active with the default skin (made by
+// the first call), and as a case of the target starts: active, its own
+// skin, the ThirdParty lists naming the target's class under its kind only
+// (the defaults for the others).
+skin::TsSkinManager* Manager();
+void PrepareManager(const TTarget& Target);
+// Serves the queued messages, the clock a little later.
+void Pump();
+// A dialog of the target: its standard child, or none for a control the
+// dialog gets in WM_INITDIALOG; and an OK button.
+win::TDialogTemplate DialogTemplate(const TTarget& Target);
+// Content whose selection a key or a click changes, in a dialog's
+// standard child (items, tabs, buttons).
+void FillChild(win::HWND Wnd);
+// Content a control's events come from (items, tabs, text), as the value
+// sweep gives it; a page control its pages.
+void PopulateTarget(gui::TControl* Control);
+// A shown skinned MDI parent with a menu, big enough for a child.
+gui::TForm* MakeMDIParent();
+// The target's control (owned by Owner) on the form, or in the dialog (a
+// graphic control on a new panel of the dialog, given in Panel), at its
+// place, with its content.
+gui::TControl* MakeTargetControl(const TTarget& Target, rtl::TComponent* Owner, gui::TForm* OnForm, win::HWND Dialog,
+                                 gui::TPanel*& Panel);
+// A dialog procedure's part: a framework control's notification, owner-draw
+// or colour request handed back to it, as a framework parent does; what the
+// procedure answers when it was one.
+std::optional<win::INT_PTR> ReflectToControl(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam);
+// Each window redrawn at once and printed (WM_PRINT) as it prints itself;
+// then the queue served.
+void PaintWindows(const std::vector<win::HWND>& Windows);
 void PrintTo(const TFinding& Finding, std::ostream* Out);
 
 // Cases the sweep leaves out, and why: faults it found that are still open.

@@ -464,18 +464,60 @@ TEST(PNGGraphic, TransparencyGammaAndPalettes) {
   EXPECT_EQ(indexed->ScanLine(0)[0], 0x05);
   EXPECT_EQ(indexed->PixelRGB(3, 0), 0x040404u);
 
-  // gAMA 1.0 against a display of 2.2 brightens; the gamma stays with the
-  // picture for its next load.
+  // gAMA 1.0 against a display of 2.2 brightens.
   auto pic = Load(kSignature + Ihdr(4, 2, 8, 2) + Chunk("gAMA", Be32(100000)) + Chunk("IDAT", Deflate(RgbRows())) + kEnd);
   const auto corrected = [](int v) { return uint32_t(std::nearbyint(std::pow(v / 255.0, 1 / 2.2) * 255)); };
   EXPECT_EQ(pic->PixelRGB(1, 0), corrected(50) << 16 | corrected(100) << 8 | corrected(7));
-  auto stream = rtl::CreateOwned<rtl::TMemoryStream>();
-  const std::string plain = RgbPng();
-  stream->WriteBuffer(plain.data(), rtl::NativeInt(plain.size()));
-  stream->SetPosition(0);
-  pic->LoadFromStream(stream.get());
-  EXPECT_EQ(pic->PixelRGB(1, 0), corrected(50) << 16 | corrected(100) << 8 | corrected(7));
-  EXPECT_EQ(Load(plain)->PixelRGB(1, 0), 50u << 16 | 100u << 8 | 7u);
+}
+
+// A picture that held one file and loads another gives what a fresh
+// picture gives for it: no gamma table, gamma switch or colour key of the
+// first stays, and a gamma table is made for the depths of the file it
+// corrects (not for the last file's).
+TEST(PNGGraphic, LoadedAgainItIsAsAFreshPicture) {
+  const std::string identity = Chunk("gAMA", Be32(45455));
+  const std::string rgbGamma = kSignature + Ihdr(2, 1, 8, 2) + identity +
+                               Chunk("IDAT", Deflate(std::string("\0\x80\x80\x80\xC0\x40\x20", 7))) + kEnd;
+  const std::string bitGamma =
+      kSignature + Ihdr(8, 1, 1, 0) + identity + Chunk("IDAT", Deflate(std::string("\0\xA5", 2))) + kEnd;
+  const std::string greyKeyed = kSignature + Ihdr(2, 1, 4, 0) + identity + Chunk("tRNS", std::string("\0\x03", 2)) +
+                                Chunk("IDAT", Deflate(std::string("\0\x3F", 2))) + kEnd;
+  const std::string rgbKeyed = RgbPng(Chunk("tRNS", std::string("\0\x0A\0\x64\0\x07", 6)));
+  const std::string indexed = kSignature + Ihdr(4, 1, 2, 3) + Chunk("PLTE", std::string("\1\1\1\2\2\2\3\3\3\4\4\4", 12)) +
+                              Chunk("IDAT", Deflate(std::string("\0\x1B", 2))) + kEnd;
+  const std::string oneGamma = RgbPng(Chunk("gAMA", Be32(100000)));
+  const std::pair<const char*, std::string> files[] = {
+      {"RGB with gAMA", rgbGamma}, {"1-bit grey with gAMA", bitGamma}, {"4-bit grey keyed", greyKeyed},
+      {"RGB keyed", rgbKeyed},     {"2-bit indexed", indexed},          {"RGB with gAMA 1.0", oneGamma},
+      {"plain RGB", RgbPng()}};
+  // The case the fault was found with: a fresh picture gives the file's
+  // own colours through an identity table.
+  auto fresh = Load(rgbGamma);
+  EXPECT_EQ(fresh->PixelRGB(0, 0), 0x808080u);
+  EXPECT_EQ(fresh->PixelRGB(1, 0), 0xC04020u);
+  // And a 1-bit grey file its black and white.
+  auto bits = Load(bitGamma);
+  EXPECT_EQ(bits->PixelRGB(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(bits->PixelRGB(1, 0), 0u);
+  for (const auto& [firstName, first] : files)
+    for (const auto& [secondName, second] : files) {
+      SCOPED_TRACE(std::string(secondName) + " after " + firstName);
+      auto want = Load(second);
+      auto pic = Load(first);
+      auto stream = rtl::CreateOwned<rtl::TMemoryStream>();
+      stream->WriteBuffer(second.data(), rtl::NativeInt(second.size()));
+      stream->SetPosition(0);
+      pic->LoadFromStream(stream.get());
+      ASSERT_EQ(pic->PixelFormat(), want->PixelFormat());
+      ASSERT_EQ(pic->Width(), want->Width());
+      EXPECT_EQ(pic->Transparent(), want->Transparent());
+      EXPECT_EQ(pic->TransparentMode(), want->TransparentMode());
+      EXPECT_EQ(pic->TransparentColor(), want->TransparentColor());
+      EXPECT_EQ(pic->Colors(), want->Colors());
+      EXPECT_EQ(pic->ImageProperties().Options, want->ImageProperties().Options);
+      for (int y = 0; y < want->Height(); ++y)
+        for (int x = 0; x < want->Width(); ++x) EXPECT_EQ(pic->PixelRGB(x, y), want->PixelRGB(x, y)) << x << "," << y;
+    }
 }
 
 TEST(PNGGraphic, FormDataAndSavingAreBitmapData) {

@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/framework/ExtCtrls.h"
+#include "platform/framework/Menus.h"
 #include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Streams.h"
+#include "platform/win/user/Menus.h"
 #include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Timers.h"
 #include "skin/engine/sMessages.h"
 #include "skin/engine/sStyleSimply.h"
 #include "tests/skin/SkinControlSupport.h"
@@ -193,6 +196,30 @@ TEST_F(CommonDataTest, HidingEmptiesTheCachedImageAndShowingAsksForANewOne) {
   panel->Show();
   EXPECT_TRUE(data->BgChanged);
   EXPECT_FALSE(data->Updating);
+}
+
+// A control with skin state has its popup menu drawn skinned on a context
+// menu while the skin is active, and plain once it is not.
+TEST_F(CommonDataTest, AContextMenuDrawsThePopupMenuAsTheSkinIs) {
+  auto* panel = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 0, 0);
+  auto* popup = rtl::Create<gui::TPopupMenu>(panel);
+  auto* item = rtl::Create<gui::TMenuItem>(popup);
+  item->SetCaption("Item");
+  popup->Items()->Add(item);
+  panel->SetPopupMenu(popup);
+  ASSERT_FALSE(popup->OwnerDraw());
+  // The menu pops up; a timer of its loop closes it.
+  const auto rightClick = [&] {
+    const win::UINT_PTR timer =
+        win::SetTimer(nullptr, 0, 10, [](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) { win::EndMenu(); });
+    win::SendMessageA(panel->Handle(), win::WM_CONTEXTMENU, win::WPARAM(panel->Handle()), 0);
+    win::KillTimer(nullptr, timer);
+  };
+  rightClick();
+  EXPECT_TRUE(popup->OwnerDraw());
+  Skin->SetActive(false);
+  rightClick();
+  EXPECT_FALSE(popup->OwnerDraw());
 }
 
 TEST_F(CommonDataTest, TheDefaultManagerIsNeverStreamed) {

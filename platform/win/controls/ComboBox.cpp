@@ -482,7 +482,7 @@ std::optional<LRESULT> WindowMessage(HWND h, TComboData* c, UINT msg, WPARAM wPa
       return DefWindowProcA(h, msg, wParam, lParam);
     case WM_WINDOWPOSCHANGING: {
       auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
-      if (TypeOf(h) != CBS_SIMPLE && !(wp->flags & SWP_NOSIZE) && wp->cy != FieldHeight(c)) {
+      if (wp && TypeOf(h) != CBS_SIMPLE && !(wp->flags & SWP_NOSIZE) && wp->cy != FieldHeight(c)) {
         c->DropHeight = wp->cy;
         wp->cy = FieldHeight(c);
       }
@@ -654,7 +654,7 @@ std::optional<LRESULT> DropMessage(HWND h, TComboData* c, UINT msg, WPARAM wPara
     case CB_GETEXTENDEDUI:
       return c->ExtendedUI;
     case CB_SETDROPPEDWIDTH:
-      c->DroppedWidth = int(wParam);
+      c->DroppedWidth = std::clamp(int(wParam), 0, 0x7FFF);
       return c->DroppedWidth;
     case CB_GETDROPPEDWIDTH: {
       RECT r;
@@ -663,7 +663,7 @@ std::optional<LRESULT> DropMessage(HWND h, TComboData* c, UINT msg, WPARAM wPara
     }
     case CB_SETMINVISIBLE:
       if (int(intptr_t(wParam)) <= 0) return FALSE;
-      c->MinVisible = int(wParam);
+      c->MinVisible = std::min(int(wParam), 0x7FFF);
       return TRUE;
     case CB_GETMINVISIBLE:
       return c->MinVisible;

@@ -839,7 +839,10 @@ std::optional<LRESULT> ItemMessage(HWND h, TListData* l, UINT msg, WPARAM wParam
       return Find(h, l, int(intptr_t(wParam)), text, msg == LB_FINDSTRINGEXACT);
     }
     case LB_INITSTORAGE:
-      if (!NoData(h)) l->Items.reserve(l->Items.size() + wParam);
+      // Only a hint: a caller's count beyond any real list reserves no more
+      // than a large one, and a negative count nothing.
+      if (int(wParam) < 0) return LB_ERRSPACE;
+      if (!NoData(h)) l->Items.reserve(l->Items.size() + std::min<size_t>(size_t(int(wParam)), size_t(1) << 16));
       return LRESULT(l->Items.capacity());
     case LB_GETLOCALE:
       return LOCALE_USER_DEFAULT;
@@ -994,7 +997,7 @@ std::optional<LRESULT> LayoutMessage(HWND h, TListData* l, UINT msg, WPARAM wPar
     case LB_GETHORIZONTALEXTENT:
       return l->HorzExtent;
     case LB_SETHORIZONTALEXTENT:
-      l->HorzExtent = int(wParam);
+      l->HorzExtent = std::max(0, int(wParam));
       UpdateScrollBars(h, l);
       Invalidate(h, l);
       return 0;

@@ -915,11 +915,14 @@ int NextInDirection(HWND h, TListData* d, int i, UINT vkOrFlag) {
 LRESULT OnGetNextItem(HWND h, TListData* d, WPARAM start, LPARAM flags) {
   const UINT f = UINT(flags);
   const UINT geometric = f & (LVNI_ABOVE | LVNI_BELOW | LVNI_TOLEFT | LVNI_TORIGHT);
+  // The caller's start: -1 (or less) is before the first item.
+  const int64_t from = std::max<int64_t>(int(start), -1);
   if (geometric) {
-    const int j = NextInDirection(h, d, int(start), geometric);
-    return j == int(start) ? -1 : j;
+    if (from < 0 || from >= Count(d)) return -1;
+    const int j = NextInDirection(h, d, int(from), geometric);
+    return j == int(from) ? -1 : j;
   }
-  for (int i = int(start) + 1; i < Count(d); ++i) {
+  for (int64_t i = from + 1; i < Count(d); ++i) {
     const UINT s = d->Items[size_t(i)].State;
     if ((f & LVNI_SELECTED) && !(s & LVIS_SELECTED)) continue;
     if ((f & LVNI_FOCUSED) && !(s & LVIS_FOCUSED)) continue;
@@ -932,11 +935,11 @@ LRESULT OnFindItem(HWND h, TListData* d, WPARAM start, LPARAM lParam) {
   const auto* fi = reinterpret_cast<const LVFINDINFOA*>(lParam);
   if (!fi || Count(d) == 0) return -1;
   const int n = Count(d);
-  const int first = int(start) + 1;
+  const int64_t first = std::max<int64_t>(int(start), -1) + 1;
   for (int k = 0; k < n; ++k) {
-    const int i = first + k;
+    const int64_t i = first + k;
     if (i >= n && !(fi->flags & LVFI_WRAP)) break;
-    const int j = i % n;
+    const int j = int(i % n);
     if (fi->flags & LVFI_PARAM) {
       if (d->Items[size_t(j)].Param == fi->lParam) return j;
       continue;
@@ -1154,7 +1157,7 @@ LRESULT OnQuery(HWND h, TListData* d, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LVM_GETSTRINGWIDTHA: return lParam ? TextWidth(d, reinterpret_cast<const char*>(lParam)) : 0;
     case LVM_GETSELECTEDCOUNT:
       return std::count_if(d->Items.begin(), d->Items.end(), [](const TItem& t) { return t.State & LVIS_SELECTED; });
-    case LVM_GETITEMSTATE: return Valid(d, int(wParam)) ? LRESULT(d->Items[wParam].State & UINT(lParam)) : 0;
+    case LVM_GETITEMSTATE: return Valid(d, int(wParam)) ? LRESULT(d->Items[size_t(int(wParam))].State & UINT(lParam)) : 0;
     case LVM_GETITEMPOSITION: {
       auto* p = reinterpret_cast<POINT*>(lParam);
       if (!p || !Valid(d, int(wParam))) return FALSE;
@@ -1164,7 +1167,7 @@ LRESULT OnQuery(HWND h, TListData* d, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case LVM_SETITEMPOSITION: {
       if (!Valid(d, int(wParam)) || !IconView(ViewOf(h))) return FALSE;
-      TItem& t = d->Items[wParam];
+      TItem& t = d->Items[size_t(int(wParam))];
       t.HasPos = true;
       t.Pos = POINT{GET_X_LPARAM(lParam) + d->Origin.x, GET_Y_LPARAM(lParam) + d->Origin.y};
       Refresh(h, d);

@@ -689,6 +689,7 @@ LRESULT DefMDIChildProcA(HWND child, UINT msg, WPARAM wParam, LPARAM lParam) {
       // and caption lie outside it.
       DefWindowProcA(child, msg, wParam, lParam);
       auto* mmi = reinterpret_cast<MINMAXINFO*>(lParam);
+      if (!mmi) return 0;
       RECT r;
       GetClientRect(client, &r);
       AdjustWindowRectEx(&r, DWORD(GetWindowLongPtrA(child, GWL_STYLE)) & ~(WS_MAXIMIZE | WS_MINIMIZE), FALSE,

@@ -252,7 +252,7 @@ LRESULT StatusProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case SB_SETMINHEIGHT:
-      s->MinHeight = int(wParam) + 2 * kBorderV;
+      s->MinHeight = std::clamp(int(wParam), 0, 0x7FFF) + 2 * kBorderV;
       return 0;
     case SB_SIMPLE:
       s->IsSimple = wParam != 0;

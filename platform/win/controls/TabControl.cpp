@@ -596,7 +596,7 @@ LRESULT OnItemMessage(HWND h, TTabData* d, UINT msg, WPARAM wParam, LPARAM lPara
     case TCM_SETITEMA: {
       const auto* it = reinterpret_cast<const TCITEMA*>(lParam);
       if (!it || !Valid(d, int(wParam))) return FALSE;
-      ApplyItem(d->Tabs[wParam], *it);
+      ApplyItem(d->Tabs[size_t(int(wParam))], *it);
       Changed(h, d);
       return TRUE;
     }
@@ -605,7 +605,7 @@ LRESULT OnItemMessage(HWND h, TTabData* d, UINT msg, WPARAM wParam, LPARAM lPara
       auto* r = reinterpret_cast<RECT*>(lParam);
       if (!r || !Valid(d, int(wParam))) return FALSE;
       Layout(h, d);
-      *r = d->Tabs[wParam].Rect;
+      *r = d->Tabs[size_t(int(wParam))].Rect;
       return TRUE;
     }
     default: return 0;
@@ -697,7 +697,7 @@ LRESULT TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case TCM_SETMINTABWIDTH: {
       const int old = d->MinWidth;
-      d->MinWidth = std::max(0, int(lParam));
+      d->MinWidth = std::clamp(int(lParam), 0, 0x7FFF);
       Changed(h, d);
       return old;
     }

@@ -606,7 +606,7 @@ LRESULT OnButtonMessage(HWND h, TToolData* d, UINT msg, WPARAM wParam, LPARAM lP
     case TB_GETBUTTON: {
       auto* t = reinterpret_cast<TBBUTTON*>(lParam);
       if (!t || !Valid(d, int(wParam))) return FALSE;
-      *t = Describe(d->Buttons[wParam]);
+      *t = Describe(d->Buttons[size_t(int(wParam))]);
       return TRUE;
     }
     case TB_BUTTONCOUNT: return LRESULT(d->Buttons.size());
@@ -630,7 +630,7 @@ LRESULT OnButtonMessage(HWND h, TToolData* d, UINT msg, WPARAM wParam, LPARAM lP
     }
     case TB_SETCMDID:
       if (!Valid(d, int(wParam))) return FALSE;
-      d->Buttons[wParam].Command = int(lParam);
+      d->Buttons[size_t(int(wParam))].Command = int(lParam);
       return TRUE;
     case TB_CHANGEBITMAP: {
       const int i = IndexOfCommand(d, int(wParam));
@@ -685,7 +685,7 @@ LRESULT OnBarMessage(HWND h, TToolData* d, UINT msg, WPARAM wParam, LPARAM lPara
       return TRUE;
     case TB_AUTOSIZE: AlignToParent(h, d); return 0;
     case TB_GETROWS: Layout(h, d); return d->Rows;
-    case TB_SETINDENT: d->Indent = int(wParam); Changed(h, d); return TRUE;
+    case TB_SETINDENT: d->Indent = std::clamp(int(wParam), -0x7FFF, 0x7FFF); Changed(h, d); return TRUE;
     case TB_SETIMAGELIST:
     case TB_SETHOTIMAGELIST:
     case TB_SETDISABLEDIMAGELIST: {
@@ -707,7 +707,7 @@ LRESULT OnBarMessage(HWND h, TToolData* d, UINT msg, WPARAM wParam, LPARAM lPara
       return old;
     }
     case TB_GETEXTENDEDSTYLE: return d->ExStyle;
-    case TB_SETMAXTEXTROWS: d->MaxTextRows = int(wParam); Changed(h, d); return TRUE;
+    case TB_SETMAXTEXTROWS: d->MaxTextRows = std::clamp(int(wParam), 0, 0x7FFF); Changed(h, d); return TRUE;
     case TB_GETHOTITEM: return d->Hot;
     case TB_SETHOTITEM: {
       const int old = d->Hot;

@@ -120,13 +120,16 @@ void SetPos(HWND h, TTrackData* d, int pos) {
 void AutoTicks(HWND h, TTrackData* d) {
   if (!(StyleOf(h) & TBS_AUTOTICKS)) return;
   d->Tics.clear();
-  for (int v = d->Min + d->Freq; d->Freq > 0 && v < d->Max; v += d->Freq) d->Tics.push_back(v);
+  // In 64 bits, and no more ticks than a track bar has pixels: a range or
+  // a frequency a caller gives may be anything.
+  for (int64_t v = int64_t(d->Min) + d->Freq; d->Freq > 0 && v < d->Max && d->Tics.size() < 0x8000; v += d->Freq)
+    d->Tics.push_back(int(v));
 }
 
 void SetRange(HWND h, TTrackData* d, int lo, int hi, bool redraw) {
   d->Min = lo;
   d->Max = hi;
-  d->Page = std::max(1, (hi - lo) / 5);
+  d->Page = int(std::max<int64_t>(1, (int64_t(hi) - lo) / 5));
   d->Pos = std::clamp(d->Pos, lo, std::max(lo, hi));
   AutoTicks(h, d);
   if (redraw) InvalidateRect(h, nullptr, FALSE);

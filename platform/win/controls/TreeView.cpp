@@ -888,7 +888,7 @@ LRESULT OnTreeMessage(HWND h, TTreeData* d, UINT msg, WPARAM wParam, LPARAM lPar
     case TVM_SORTCHILDRENCB: return OnSort(h, d, msg, wParam, lParam);
     case TVM_SETITEMHEIGHT: {
       const int old = EffectiveRowHeight(h, d);
-      d->ItemHeight = int(wParam) == -1 ? 0 : int(wParam);
+      d->ItemHeight = int(wParam) == -1 ? 0 : std::clamp(int(wParam), 0, 0x7FFF);
       Changed(h, d);
       return old;
     }
