@@ -285,6 +285,10 @@ void TJvxButtonGlyph::ComputeLayout(TCanvas* Canvas, const TRect& Client, TPoint
                                     uint8_t Layout, Integer Margin, Integer Spacing, bool PopupArrow,
                                     gui::TCustomImageList* Images, Integer ImageIndex, UINT TextFlags,
                                     TPoint& GlyphPos, TRect& TextBounds) {
+  // A margin or spacing past any window's range is taken at that range (-1
+  // stays automatic), so the layout's sums stay in range.
+  if (Margin != -1) Margin = win::ClampWindowPosition(Margin);
+  if (Spacing != -1) Spacing = win::ClampWindowPosition(Spacing);
   const Integer cw = Client.right - Client.left, ch = Client.bottom - Client.top;
   Integer gw = 0, gh = 0;
   if (Images && Images->Width() > 0 && ImageIndex >= 0 && ImageIndex < Images->Count()) {

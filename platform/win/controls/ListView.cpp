@@ -349,6 +349,10 @@ void Refresh(HWND h, TListData* d) {
 
 // Moves the view by pixels (report: whole rows down, pixels across).
 void ScrollBy(HWND h, TListData* d, int dx, int dy) {
+  // A caller's scroll past any window's range is taken at that range; the
+  // view is then kept within its content.
+  dx = ClampWindowPosition(dx);
+  dy = ClampWindowPosition(dy);
   const DWORD view = ViewOf(h);
   if (view == LVS_REPORT) {
     d->Top += dy / RowHeight(d);

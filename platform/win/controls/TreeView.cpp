@@ -861,7 +861,9 @@ LRESULT OnTreeMessage(HWND h, TTreeData* d, UINT msg, WPARAM wParam, LPARAM lPar
     case TVM_GETCOUNT: return LRESULT(d->Live.size());
     case TVM_GETINDENT: return d->Indent;
     case TVM_SETINDENT:
-      d->Indent = std::max(int(wParam), kButtonSize + 2);
+      // At least room for a button; at most a window's width, so sums of
+      // indents over the levels stay in range.
+      d->Indent = std::clamp(int(wParam), kButtonSize + 2, MaxWindowExtent);
       Changed(h, d);
       return 0;
     case TVM_GETIMAGELIST: return LRESULT(wParam == TVSIL_STATE ? d->StateImages : d->Images);
