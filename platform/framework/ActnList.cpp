@@ -51,9 +51,15 @@ void TBasicAction::SetOnExecute(const TNotifyEvent& Value) {
 }
 
 void TBasicAction::Change() {
+  // Each handler may free the action, or links that were to hear of it.
+  const rtl::TObjectWatch alive(this);
   if (FOnChange) FOnChange(this);
-  std::vector<TBasicActionLink*> clients = FClients;
-  for (TBasicActionLink* l : clients) l->Change();
+  std::vector<std::pair<TBasicActionLink*, rtl::TObjectWatch>> clients;
+  for (TBasicActionLink* l : FClients) clients.emplace_back(l, rtl::TObjectWatch(l));
+  for (auto& [l, there] : clients) {
+    if (!alive.Alive()) return;
+    if (there.Alive()) l->Change();
+  }
 }
 
 void TBasicAction::RegisterChanges(TBasicActionLink* Value) {
@@ -81,11 +87,14 @@ void TBasicActionLink::SetAction(TBasicAction* Value) {
 
 bool TBasicActionLink::Execute(TComponent* AComponent) {
   if (!FAction) return false;
-  FAction->SetActionComponent(AComponent);
-  rtl::TFinally executed([this] {
-    if (FAction) FAction->SetActionComponent(nullptr);
+  // The action's OnExecute may free the control and this link with it, or
+  // the action.
+  TBasicAction* action = FAction;
+  action->SetActionComponent(AComponent);
+  rtl::TFinally executed([action, alive = rtl::TObjectWatch(action)] {
+    if (alive.Alive()) action->SetActionComponent(nullptr);
   });
-  return FAction->Execute();
+  return action->Execute();
 }
 
 bool TBasicActionLink::Update() { return FAction && FAction->Update(); }

@@ -165,7 +165,10 @@ TCanvas* TCustomControl::Canvas() const { return FCanvas; }
 void TCustomControl::Dispatch(TMessage& Message) {
   if (Message.Msg == WM_PAINT) {
     FControlState.Include(csCustomPaint);
-    rtl::TFinally painted([this] { FControlState.Exclude(csCustomPaint); });
+    // OnPaint may free the control.
+    rtl::TFinally painted([this, alive = rtl::TObjectWatch(this)] {
+      if (alive.Alive()) FControlState.Exclude(csCustomPaint);
+    });
     inherited::Dispatch(Message);
     return;
   }
