@@ -584,8 +584,9 @@ void TCustomForm::CMVisibleChanged(TMessage& Message) {
 }
 
 void TCustomForm::Show() {
+  const rtl::TObjectWatch alive(this);  // OnShow may free the form
   SetVisible(true);
-  BringToFront();
+  if (alive.Alive()) BringToFront();
 }
 
 void TCustomForm::ApplyPosition() {
