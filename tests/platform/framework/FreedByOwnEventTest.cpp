@@ -65,6 +65,11 @@ class FreedByOwnEventTest : public FrameworkTest {
   }
 };
 
+// Takes every drag offered.
+struct TAcceptDrags : rtl::TObject {
+  void Over(rtl::TObject*, rtl::TObject*, rtl::Integer, rtl::Integer, TDragState, bool& Accept) { Accept = true; }
+};
+
 TControl* Plain(FrameworkTest* t, TForm* form) {
   return static_cast<FreedByOwnEventTest*>(t)->NewControl(form, "A", Bounds(10, 10, 60, 20));
 }
@@ -168,6 +173,27 @@ TEST_F(FreedByOwnEventTest, AControlFreedByItsOwnHandlerIsNotTouchedAfterIt) {
        [](FrameworkTest* t, TControl* c) {
          const win::POINT p = c->ClientToScreen({5, 5});
          static_cast<FreedByOwnEventTest*>(t)->Display->InjectMouseMove(p.x, p.y);
+       }},
+      {"OnDragDrop of the control it is dropped on",
+       [](FrameworkTest* t, TForm* form) {
+         static TAcceptDrags accept;
+         auto* target = static_cast<FreedByOwnEventTest*>(t)->NewControl(form, "B", Bounds(100, 40, 80, 60));
+         target->SetOnDragOver(TDragOverEvent(&accept, &TAcceptDrags::Over));
+         TControl* dragged = Plain(t, form);
+         dragged->SetDragMode(dmAutomatic);
+         return dragged;
+       },
+       [](TControl* c, TFreeing& f) { c->Parent()->Controls(0)->SetOnDragDrop(f.Handler<TDragDropEvent>()); },
+       [](FrameworkTest* t, TControl* c) {
+         auto* self = static_cast<FreedByOwnEventTest*>(t);
+         const win::POINT from = c->ClientToScreen({5, 5});
+         const win::POINT to = c->Parent()->Controls(0)->ClientToScreen({20, 20});
+         self->Display->InjectMouseMove(from.x, from.y);
+         self->Display->InjectMouseDown(from.x, from.y);
+         self->Settle();
+         self->Display->InjectMouseMove(to.x, to.y);
+         self->Settle();
+         self->Display->InjectMouseUp(to.x, to.y);
        }},
       {"OnShow of a form", TheForm,
        [](TControl* c, TFreeing& f) { static_cast<TForm*>(c)->SetOnShow(f.Handler<rtl::TNotifyEvent>()); },
