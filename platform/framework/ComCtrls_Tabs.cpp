@@ -450,23 +450,29 @@ void TPageControl::SetActivePageIndex(Integer Value) {
 
 void TPageControl::SetActivePage(TTabSheet* Page) {
   if (Page && Page->FPageControl != this) return;
+  const rtl::TObjectWatch alive(this), pageAlive(Page);
   ChangeActivePage(Page);
-  SetTabIndex(Page ? Page->TabIndex() : -1);
+  if (!alive.Alive()) return;
+  SetTabIndex(Page && pageAlive.Alive() ? Page->TabIndex() : -1);
 }
 
 // The new page shows over the old one; the focus leaves a page that hides.
+// The focus's and the pages' handlers (OnExit, OnShow, OnHide) may free the
+// control or a page.
 void TPageControl::ChangeActivePage(TTabSheet* Page) {
   if (FActivePage == Page) return;
   TTabSheet* old = FActivePage;
+  const rtl::TObjectWatch alive(this), pageAlive(Page), oldAlive(old);
   TCustomForm* form = GetParentForm(this);
   if (form && old && form->ActiveControl() && old->ContainsControl(form->ActiveControl()) && CanFocus())
     form->SetActiveControl(this);
-  FActivePage = Page;
-  if (Page) {
+  if (!alive.Alive()) return;
+  FActivePage = pageAlive.Alive() ? Page : nullptr;
+  if (Page && pageAlive.Alive()) {
     Page->BringToFront();
     Page->SetVisible(true);
   }
-  if (old && old != Page) old->SetVisible(false);
+  if (old && old != Page && alive.Alive() && oldAlive.Alive()) old->SetVisible(false);
 }
 
 void TPageControl::Change() {
