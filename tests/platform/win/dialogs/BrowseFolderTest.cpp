@@ -243,8 +243,8 @@ TEST_F(BrowseFolderTest, TypedNamesAreValidatedAgainstTheSelectedFolder) {
   EXPECT_EQ(chosen, "<none>");
 }
 
-// A filter that hides "beta" and asks for hidden folders.
-class THideBeta final : public IFolderFilter {
+// A filter the test owns, counting the references the dialog holds.
+class TTestFilter : public IFolderFilter {
  public:
   HRESULT QueryInterface(const rtl::TGUID& iid, void** obj) override {
     if (iid != IFolderFilter::IID && iid != rtl::IInterface::IID) return rtl::E_NOINTERFACE;
@@ -254,6 +254,12 @@ class THideBeta final : public IFolderFilter {
   }
   rtl::Integer AddRef() override { return ++Refs; }
   rtl::Integer Release() override { return --Refs; }
+  int Refs = 0;
+};
+
+// A filter that hides "beta" and asks for hidden folders.
+class THideBeta final : public TTestFilter {
+ public:
   HRESULT ShouldShow(IShellFolder* folder, LPCITEMIDLIST, LPCITEMIDLIST item) override {
     STRRET name;
     std::string path;
@@ -265,7 +271,6 @@ class THideBeta final : public IFolderFilter {
     *flags |= SHCONTF_INCLUDEHIDDEN;
     return rtl::S_OK;
   }
-  int Refs = 0;
 };
 
 TEST_F(BrowseFolderTest, AnInstalledFilterDecidesWhatIsListed) {
@@ -289,16 +294,8 @@ TEST_F(BrowseFolderTest, AnInstalledFilterDecidesWhatIsListed) {
 
 // A filter that, asked about the first item it is shown, installs another
 // filter in its place.
-class TSwapFilter final : public IFolderFilter {
+class TSwapFilter final : public TTestFilter {
  public:
-  HRESULT QueryInterface(const rtl::TGUID& iid, void** obj) override {
-    if (iid != IFolderFilter::IID && iid != rtl::IInterface::IID) return rtl::E_NOINTERFACE;
-    *obj = static_cast<IFolderFilter*>(this);
-    ++Refs;
-    return rtl::S_OK;
-  }
-  rtl::Integer AddRef() override { return ++Refs; }
-  rtl::Integer Release() override { return --Refs; }
   HRESULT ShouldShow(IShellFolder*, LPCITEMIDLIST, LPCITEMIDLIST) override {
     if (rtl::IPtr<IFolderFilterSite> site = std::exchange(Site, nullptr)) site->SetFilter(Next);
     return rtl::S_OK;
@@ -306,7 +303,6 @@ class TSwapFilter final : public IFolderFilter {
   HRESULT GetEnumFlags(IShellFolder*, LPCITEMIDLIST, HWND*, DWORD*) override { return rtl::S_OK; }
   rtl::IPtr<IFolderFilterSite> Site;
   IFolderFilter* Next = nullptr;
-  int Refs = 0;
 };
 
 // The listing under way ends with the filter it began with; the folders
