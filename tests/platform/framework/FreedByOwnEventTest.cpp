@@ -221,6 +221,40 @@ TEST_F(FreedByOwnEventTest, AControlFreedByItsOwnHandlerIsNotTouchedAfterIt) {
   for (const TCase& c : cases) Run(c);
 }
 
+// An action's handlers, and its clients', may free the action.
+TEST_F(FreedByOwnEventTest, AnActionFreedByAHandlerIsNotTouchedAfterIt) {
+  using TActionFreeing = testsupport::TFreeOnEvent<TAction>;
+  struct TActionCase {
+    const char* Name;
+    std::function<void(TAction*, TEdit*, TActionFreeing&)> Arm;
+    std::function<void(FreedByOwnEventTest*, TAction*, TEdit*)> Drive;
+  };
+  const TActionCase cases[] = {
+      {"its OnUpdate, as it executes",
+       [](TAction* a, TEdit*, TActionFreeing& f) { a->SetOnUpdate(f.Handler<rtl::TNotifyEvent>()); },
+       [](FreedByOwnEventTest*, TAction* a, TEdit*) { a->Execute(); }},
+      {"a client's OnChange, as the caption goes to it",
+       [](TAction*, TEdit* e, TActionFreeing& f) { e->SetOnChange(f.Handler<rtl::TNotifyEvent>()); },
+       [](FreedByOwnEventTest*, TAction* a, TEdit*) { a->SetCaption("new"); }},
+  };
+  for (const TActionCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* form = NewForm("Host");
+    auto* edit = Child<TEdit>(form, Bounds(10, 10, 80, 21));
+    auto* action = rtl::Create<TAction>(form);
+    edit->SetAction(action);
+    form->Show();
+    Settle();
+    {
+      TActionFreeing freeing(action);
+      c.Arm(action, edit, freeing);
+      c.Drive(this, action, edit);
+      EXPECT_EQ(freeing.Freed(), 1);
+    }
+    form->Free();
+  }
+}
+
 // A speed button hears of its group's pressed button, and a button of the
 // newly focused control, from a pointer in lParam: one that names no such
 // control (none, or one freed meanwhile) changes nothing and is not read.
