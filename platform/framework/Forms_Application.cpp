@@ -530,7 +530,9 @@ void TApplication::HintMouseMessage(TControl* Control, TMessage& Message) {
   if (hintControl == FHintControl && inRect) return;
   const bool wasActive = FHintActive;
   Integer pause = wasActive ? FHintShortPause : FHintPause;
+  const rtl::TObjectWatch there(hintControl);  // its handling may free it
   hintControl->Perform(CM_HINTSHOWPAUSE, WPARAM(wasActive), LPARAM(&pause));
+  if (!there.Alive()) return;
   if (pause > 0) {
     HideHint();
     FHintActive = wasActive;
