@@ -521,8 +521,10 @@ void TControl::SetAlign(TAlign Value) {
     if (!FComponentState.Contains(rtl::csLoading)) {
       const auto vertical = [](TAlign a) { return a == alTop || a == alBottom; };
       const auto horizontal = [](TAlign a) { return a == alLeft || a == alRight; };
+      const rtl::TObjectWatch alive(this);  // OnResize may free the control
       if ((vertical(old) && horizontal(Value)) || (horizontal(old) && vertical(Value)))
         SetBounds(FLeft, FTop, FHeight, FWidth);
+      if (!alive.Alive()) return;
     }
   }
   RequestAlign();
@@ -564,8 +566,9 @@ void TControl::Resize() {
 
 void TControl::ChangeScale(Integer M, Integer D) {
   if (M == D) return;
+  const rtl::TObjectWatch alive(this);  // OnResize may free the control
   SetBounds(MulDiv(FLeft, M, D), MulDiv(FTop, M, D), MulDiv(FWidth, M, D), MulDiv(FHeight, M, D));
-  if (!FParentFont) FFont->SetSize(MulDiv(FFont->Size(), M, D));
+  if (alive.Alive() && !FParentFont) FFont->SetSize(MulDiv(FFont->Size(), M, D));
 }
 
 void TControl::SetZOrder(bool TopMost) {
@@ -596,8 +599,10 @@ void TControl::SetParent(TWinControl* AParent) {
   if (AParent == this) throw rtl::EInvalidOperation("A control cannot have itself as its parent");
   if (FParent) FParent->RemoveControl(this);
   if (AParent) {
+    // The new parent's notifications reach the control's handlers.
+    const rtl::TObjectWatch alive(this);
     AParent->InsertControl(this);
-    UpdateAnchorRules();
+    if (alive.Alive()) UpdateAnchorRules();
   }
 }
 

@@ -676,7 +676,10 @@ void TWinControl::InsertControl(TControl* AControl) {
 void TWinControl::RemoveControl(TControl* AControl) {
   Perform(CM_CONTROLCHANGE, WPARAM(AControl), 0);
   if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
+    // The focus leaving it runs its OnExit, which may free it or this one.
+    const rtl::TObjectWatch alive(this), removed(w);
     w->RemoveFocus(true);
+    if (!alive.Alive() || !removed.Alive()) return;
     w->DestroyHandle();
   } else if (FHandle) {
     AControl->InvalidateControl(AControl->Visible(), false);
