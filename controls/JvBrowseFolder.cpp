@@ -381,7 +381,7 @@ void TJvBrowseForFolderDialog::HandleInitialized() {
     }
   }
   // Selecting fires the selection events, which may free the dialog.
-  const TJvLiveness::TWatch alive = FLiveness.Watch();
+  const rtl::TObjectWatch alive(this);
   if (!FDirectory.empty())
     win::SendMessageA(FDialogHandle, win::BFFM_SETSELECTIONA, 1, win::LPARAM(FDirectory.c_str()));
   if (!alive.Alive()) return;
@@ -395,7 +395,7 @@ void TJvBrowseForFolderDialog::HandleSelectionChanged(win::LPCITEMIDLIST Item) {
   win::LPITEMIDLIST previous = FChosen;
   FChosen = const_cast<win::LPITEMIDLIST>(Item);
   // Either event may free the dialog: then nothing of it is touched.
-  const TJvLiveness::TWatch alive = FLiveness.Watch();
+  const rtl::TObjectWatch alive(this);
   rtl::TFinally restore([&] {
     if (alive.Alive()) FChosen = previous;
   });

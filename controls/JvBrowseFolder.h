@@ -163,7 +163,6 @@ class TJvBrowseForFolderDialog : public TJvCommonDialogF, public win::IFolderFil
   win::WNDPROC FObjectInstance = nullptr;
   // The run under way: the shell's callbacks reach the dialog through it.
   struct TBrowseRun* FRun = nullptr;
-  TJvLiveness FLiveness;
 };
 
 void InitializeJvBrowseFolder();

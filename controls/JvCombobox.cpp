@@ -265,7 +265,7 @@ void TJvCustomComboBox::DoEnter() {
 }
 
 void TJvCustomComboBox::DoExit() {
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   inherited::DoExit();
   if (alive.Alive()) ShowEmptyValue();
 }
@@ -478,7 +478,7 @@ void TJvCustomComboBox::Dispatch(rtl::TMessage& Message) {
           }
           TControl::SetText(item ? TextOfItem(item.Get()) : std::string());
           // Either handler may free the combo box.
-          const TJvLiveness::TWatch alive = LivenessWatch();
+          const rtl::TObjectWatch alive(this);
           Click();
           if (alive.Alive() && OnSelect()) OnSelect()(this);
           if (alive.Alive() && FConsumer->Provider()) FConsumer->ReportSelection(item.Get());

@@ -78,7 +78,7 @@ gui::TPopupMenu* TJvCustomEdit::GetPopupMenu() {
 // connector to ask.
 void TJvCustomEdit::FocusReceived(win::HWND PreviousWnd) {
   // Taking the focus fires OnEnter, which may free the edit.
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   inherited::FocusReceived(PreviousWnd);
   if (alive.Alive() && FCaret) FCaret->CreateSystemCaret();
 }
@@ -140,7 +140,7 @@ void TJvCustomEdit::Loaded() {
 }
 
 void TJvCustomEdit::Change() {
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   inherited::Change();
   if (!alive.Alive()) return;
   if (Parent()) FitToMaxPixel();
@@ -153,7 +153,7 @@ void TJvCustomEdit::KeyDown(rtl::Word& Key, gui::TShiftState Shift) {
 }
 
 void TJvCustomEdit::KeyPress(char& Key) {
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   inherited::KeyPress(Key);
   if (!alive.Alive()) {
     Key = 0;
@@ -167,7 +167,7 @@ void TJvCustomEdit::KeyPress(char& Key) {
 }
 
 void TJvCustomEdit::DoEnter() {
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   inherited::DoEnter();
   if (alive.Alive()) EmptyTextEnter();
 }
@@ -179,7 +179,7 @@ void TJvCustomEdit::DoExit() {
     SetFocus();
     throw;
   }
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   inherited::DoExit();
   if (alive.Alive()) EmptyTextExit();
 }
@@ -224,7 +224,7 @@ void TJvCustomEdit::Dispatch(rtl::TMessage& Message) {
       if (ReadOnly()) return;
       {
         // The change the paste makes fires OnChange, which may free the edit.
-        const TJvLiveness::TWatch alive = LivenessWatch();
+        const rtl::TObjectWatch alive(this);
         inherited::Dispatch(Message);
         if (alive.Alive() && Message.Msg == win::WM_PASTE) SyncEditGroup();
       }

@@ -144,8 +144,6 @@ class TJvExControl : public Base, public IExtendedControl {
   win::LRESULT InheritedMessage(win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam);
   // Sets the flag alone, without the enter and leave events.
   void SetMouseOver(bool Value) { FMouseOver = Value; }
-  // Tells whether the control still exists after a handler it fired.
-  TJvLiveness::TWatch LivenessWatch() const { return FLiveness.Watch(); }
 
  private:
   // The notifications every base routes; false for other messages.
@@ -160,7 +158,6 @@ class TJvExControl : public Base, public IExtendedControl {
   const rtl::TClassInfo* FHintWindowClass = nullptr;
   TJvClipboardCommands FClipboardCommands{caCopy, caCut, caPaste, caClear, caUndo};
   rtl::TNotifyEvent FOnMouseEnter, FOnMouseLeave, FOnParentColorChange;
-  TJvLiveness FLiveness;
 };
 
 class TJvExGraphicControl : public TJvExControl<gui::TGraphicControl> {

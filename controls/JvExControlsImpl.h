@@ -89,7 +89,7 @@ void TJvExControl<Base>::ParentFontChanged() {
 
 template <class Base>
 void TJvExControl<Base>::ParentColorChanged() {
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   InheritedMessage(win::CM_PARENTCOLORCHANGED, 0, 0);
   if (alive.Alive() && FOnParentColorChange) FOnParentColorChange(this);
 }
@@ -109,7 +109,7 @@ bool TJvExControl<Base>::HintShow(gui::THintInfo& HintInfo) {
 template <class Base>
 void TJvExControl<Base>::MouseEnter(TControl* Control) {
   FMouseOver = true;
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   if (FOnMouseEnter) FOnMouseEnter(this);
   if (alive.Alive()) InheritedMessage(win::CM_MOUSEENTER, 0, win::LPARAM(Control));
 }
@@ -117,7 +117,7 @@ void TJvExControl<Base>::MouseEnter(TControl* Control) {
 template <class Base>
 void TJvExControl<Base>::MouseLeave(TControl* Control) {
   FMouseOver = false;
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   InheritedMessage(win::CM_MOUSELEAVE, 0, win::LPARAM(Control));
   if (alive.Alive() && FOnMouseLeave) FOnMouseLeave(this);
 }
@@ -230,7 +230,7 @@ void TJvExControl<Base>::RouteEraseBackground(TMessage& Message) {
 
 template <class Base>
 void TJvExControl<Base>::RouteDialogCode(TMessage& Message) {
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   Base::WndProc(Message);
   if (!alive.Alive()) return;
   DialogCodeSet codes = DialogCodesFromDlgc(Message.Result);
@@ -273,7 +273,7 @@ void TJvExControl<Base>::WndProc(TMessage& Message) {
     if (!RouteNotification(Message)) Base::WndProc(Message);
   } else {
     // The framework's handling may fire a handler that frees the control.
-    const TJvLiveness::TWatch alive = LivenessWatch();
+    const rtl::TObjectWatch alive(this);
     switch (Message.Msg) {
       case win::WM_MOVE:
       case win::WM_SIZE:

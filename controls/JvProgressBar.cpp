@@ -36,7 +36,7 @@ void TJvBaseProgressBar::SetPosition(Integer Value) {
   if (Value == FPosition) return;
   FPosition = Value;
   // OnChange may free the bar.
-  const TJvLiveness::TWatch alive = FLiveness.Watch();
+  const rtl::TObjectWatch alive(this);
   NotifyChange();
   if (alive.Alive()) Invalidate();
 }
@@ -47,7 +47,7 @@ void TJvBaseProgressBar::SetMin(Integer Value) {
   if (Value == FMin) return;
   FMin = Value;
   // OnChange may free the bar.
-  const TJvLiveness::TWatch alive = FLiveness.Watch();
+  const rtl::TObjectWatch alive(this);
   NotifyChange();
   if (alive.Alive()) Invalidate();
 }
@@ -58,7 +58,7 @@ void TJvBaseProgressBar::SetMax(Integer Value) {
   if (Value == FMax) return;
   FMax = Value;
   // OnChange may free the bar.
-  const TJvLiveness::TWatch alive = FLiveness.Watch();
+  const rtl::TObjectWatch alive(this);
   NotifyChange();
   if (alive.Alive()) Invalidate();
 }

@@ -59,7 +59,6 @@ class TJvBaseProgressBar : public gui::TGraphicControl {
   TColor FBarColor = gui::clHighlight;
   Integer FStep = 10;
   rtl::TNotifyEvent FOnChange;
-  TJvLiveness FLiveness;
 };
 
 class TJvBaseGradientProgressBar : public TJvBaseProgressBar {

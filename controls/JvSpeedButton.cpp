@@ -377,14 +377,14 @@ void TJvCustomSpeedButton::Dispatch(rtl::TMessage& Message) {
     case win::WM_PAINT: WMPaint(Message); return;
     case win::WM_LBUTTONDBLCLK: {
       if (FMenuTracking) return;
-      const TJvLiveness::TWatch alive = LivenessWatch();
+      const rtl::TObjectWatch alive(this);
       inherited::Dispatch(Message);
       if (alive.Alive() && FDown) DblClick();
       return;
     }
     case win::WM_RBUTTONDOWN:
     case win::WM_RBUTTONUP: {
-      const TJvLiveness::TWatch alive = LivenessWatch();
+      const rtl::TObjectWatch alive(this);
       inherited::Dispatch(Message);
       if (alive.Alive()) RefreshMouseOver();
       return;
@@ -451,7 +451,7 @@ void TJvCustomSpeedButton::Loaded() {
 }
 
 void TJvCustomSpeedButton::Click() {
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   if (gui::TCustomForm* form = gui::GetParentForm(this)) form->SetModalResult(FModalResult);
   if (alive.Alive()) inherited::Click();
 }
@@ -466,7 +466,7 @@ bool TJvCustomSpeedButton::AcceptsDialogChar(rtl::Word Key, gui::TShiftState Shi
 }
 
 void TJvCustomSpeedButton::EnabledChanged() {
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   inherited::EnabledChanged();
   if (!alive.Alive()) return;
   BuildRestingGlyph();
@@ -475,13 +475,13 @@ void TJvCustomSpeedButton::EnabledChanged() {
 }
 
 void TJvCustomSpeedButton::VisibleChanged() {
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   inherited::VisibleChanged();
   if (alive.Alive() && Visible()) RefreshMouseOver();
 }
 
 void TJvCustomSpeedButton::FontChanged() {
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   inherited::FontChanged();
   if (!alive.Alive()) return;
   FollowFont();
@@ -489,7 +489,7 @@ void TJvCustomSpeedButton::FontChanged() {
 }
 
 void TJvCustomSpeedButton::TextChanged() {
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   inherited::TextChanged();
   if (alive.Alive()) Repaint();
 }
@@ -506,7 +506,7 @@ bool TJvCustomSpeedButton::NeedsHotRepaint(bool Leaving) {
 void TJvCustomSpeedButton::MouseEnter(gui::TControl* Control) {
   if (ComponentState().Contains(rtl::csDesigning) || MouseOver() || !Enabled()) return;
   const bool repaint = NeedsHotRepaint(false);
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   inherited::MouseEnter(Control);
   if (alive.Alive() && repaint) Repaint();
 }
@@ -514,7 +514,7 @@ void TJvCustomSpeedButton::MouseEnter(gui::TControl* Control) {
 void TJvCustomSpeedButton::MouseLeave(gui::TControl* Control) {
   if (!MouseOver() || !Enabled()) return;
   const bool repaint = NeedsHotRepaint(true);
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   inherited::MouseLeave(Control);
   if (alive.Alive() && repaint) Repaint();
 }
@@ -530,7 +530,7 @@ void TJvCustomSpeedButton::RefreshMouseOver() {
 
 void TJvCustomSpeedButton::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, Integer X, Integer Y) {
   if (FMenuTracking) return;
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   inherited::MouseDown(Button, Shift, X, Y);
   if (!alive.Alive()) return;
   if (!MouseOver() && Enabled()) {
@@ -574,7 +574,7 @@ void TJvCustomSpeedButton::DropPressOnButton() {
 void TJvCustomSpeedButton::RepeatTimerTick(rtl::TObject*) {
   FRepeatTimer->SetInterval(FRepeatInterval);
   if (FState != sbsDown || !MouseCapture()) return;
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   try {
     Click();
   } catch (...) {
@@ -584,7 +584,7 @@ void TJvCustomSpeedButton::RepeatTimerTick(rtl::TObject*) {
 }
 
 void TJvCustomSpeedButton::MouseMove(gui::TShiftState Shift, Integer X, Integer Y) {
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   inherited::MouseMove(Shift, X, Y);
   if (!alive.Alive() || !FDragging) return;
   const TJvSpeedButtonState state = FDown ? sbsExclusive : Inside(X, Y) ? sbsDown : sbsUp;
@@ -595,7 +595,7 @@ void TJvCustomSpeedButton::MouseMove(gui::TShiftState Shift, Integer X, Integer 
 }
 
 void TJvCustomSpeedButton::MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, Integer X, Integer Y) {
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   inherited::MouseUp(Button, Shift, X, Y);
   if (alive.Alive()) FinishPress(Button, X, Y);
   // The click may have freed the button, and its timer with it.
@@ -606,7 +606,7 @@ void TJvCustomSpeedButton::FinishPress(gui::TMouseButton Button, Integer X, Inte
   if (!FDragging || Button != gui::mbLeft) return;
   FDragging = false;
   const bool inside = Inside(X, Y);
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   if (FGroupIndex == 0) {
     FState = sbsUp;
     MouseLeave(this);

@@ -4,7 +4,6 @@
 // enumerations and the colour-name tables.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,30 +82,6 @@ enum TJvTrackFontOption : uint8_t {
   hoPreserveStyle
 };
 using TJvTrackFontOptions = rtl::Set<TJvTrackFontOption>;
-
-// Whether the object holding it still exists. Any handler or notification
-// may free the object that fired it: code that fires one takes a watch first
-// and touches its object afterwards only while the watch says it is alive.
-class TJvLiveness {
- public:
-  class TWatch {
-   public:
-    explicit TWatch(std::shared_ptr<const bool> Flag) : FFlag(std::move(Flag)) {}
-    bool Alive() const noexcept { return *FFlag; }
-
-   private:
-    std::shared_ptr<const bool> FFlag;
-  };
-
-  TJvLiveness() = default;
-  TJvLiveness(const TJvLiveness&) = delete;
-  TJvLiveness& operator=(const TJvLiveness&) = delete;
-  ~TJvLiveness() { *FFlag = false; }
-  TWatch Watch() const { return TWatch(FFlag); }
-
- private:
-  std::shared_ptr<bool> FFlag = std::make_shared<bool>(true);
-};
 
 struct TDefColorItem {
   uint32_t Value;  // a colour value

@@ -419,7 +419,7 @@ void TJvCustomValidateEdit::SetEditText(const std::string& Value) {
         MakeYear4Digit(Integer(rtl::StrToIntDef(FEditText, 0)), rtl::FormatSettings.TwoDigitYearCenturyWindow)));
   // Showing the value fires OnChange, and OnValueChanged follows: either
   // may free the edit.
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   if (IsNumeric()) {
     EnforceMaxValue();
     if (alive.Alive()) EnforceMinValue();
@@ -437,7 +437,7 @@ void TJvCustomValidateEdit::WriteEditText(const std::string& Value) {
 
 void TJvCustomValidateEdit::EnforceMaxValue() {
   if (!FHasMaxValue || !IsNumeric() || FEnforcing || !(AsFloat() > FMaxValue)) return;
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   FEnforcing = true;
   rtl::TFinally enforced([this, &alive] {
     if (alive.Alive()) FEnforcing = false;
@@ -447,7 +447,7 @@ void TJvCustomValidateEdit::EnforceMaxValue() {
 
 void TJvCustomValidateEdit::EnforceMinValue() {
   if (!FHasMinValue || !IsNumeric() || FEnforcing || !(AsFloat() < FMinValue)) return;
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   FEnforcing = true;
   rtl::TFinally enforced([this, &alive] {
     if (alive.Alive()) FEnforcing = false;
@@ -474,7 +474,7 @@ void TJvCustomValidateEdit::DisplayText() {
   // The rounding handler and the change the text makes may free the edit:
   // the value is rounded first, and nothing of the edit is read after a
   // handler that freed it.
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   double value = 0;
   switch (FDisplayFormat) {
     case dfCurrency: value = Displayed(double(CurrencyOf(FEditText)) / 10000.0); break;
@@ -502,7 +502,7 @@ void TJvCustomValidateEdit::DisplayText() {
 }
 
 void TJvCustomValidateEdit::ShowText(std::string S) {
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   FSelfChange = true;
   rtl::TFinally selfChanged([this, &alive] {
     if (alive.Alive()) FSelfChange = false;
@@ -706,7 +706,7 @@ void TJvCustomValidateEdit::KeyDown(rtl::Word& Key, gui::TShiftState Shift) {
   FLastKeyDown = Key;
   if (Key == win::VK_ESCAPE) {
     Key = 0;
-    const TJvLiveness::TWatch alive = LivenessWatch();
+    const rtl::TObjectWatch alive(this);
     SetEditText(FOldValue);
     if (!alive.Alive()) return;
     SetSelStart(0);
@@ -727,19 +727,19 @@ void TJvCustomValidateEdit::KeyPress(char& Key) {
 }
 
 void TJvCustomValidateEdit::FocusReceived(win::HWND PreviousWnd) {
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   DisplayText();
   if (alive.Alive()) inherited::FocusReceived(PreviousWnd);
 }
 
 void TJvCustomValidateEdit::FocusLost(win::HWND NextWnd) {
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   if (!ComponentState().Contains(rtl::csDestroying)) SetEditText(StripDecoration(GetText()));
   if (alive.Alive()) inherited::FocusLost(NextWnd);
 }
 
 void TJvCustomValidateEdit::Dispatch(rtl::TMessage& Message) {
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   inherited::Dispatch(Message);
   if (!alive.Alive()) return;
   if (Message.Msg == win::WM_PASTE && !ReadOnly()) SetEditText(FilterAcceptedChars(StripDecoration(GetText())));

@@ -181,7 +181,7 @@ void TJvXPCustomButton::GlyphChanged(rtl::TObject*) { InternalRedraw(); }
 void TJvXPCustomButton::KeyDown(rtl::Word& Key, gui::TShiftState Shift) {
   if (Key == VK_SPACE && (Shift * gui::TShiftState{gui::ssShift, gui::ssCtrl, gui::ssAlt}).Empty()) {
     SetDrawStateFlag(dsHighlight, true);
-    const TJvLiveness::TWatch alive = LivenessWatch();
+    const rtl::TObjectWatch alive(this);
     DoPressStarted();
     if (!alive.Alive()) {
       Key = 0;
@@ -199,7 +199,7 @@ void TJvXPCustomButton::KeyUp(rtl::Word& Key, gui::TShiftState Shift) {
     if (!PtInRect(&client, ScreenToClient(p))) SetDrawStateFlag(dsHighlight, false);
     SetDrawStateFlag(dsClicked, false);
     InternalRedraw();
-    const TJvLiveness::TWatch alive = LivenessWatch();
+    const rtl::TObjectWatch alive(this);
     Click();
     // A button its click freed has used the key up: nothing more is done
     // with it.
@@ -216,7 +216,7 @@ void TJvXPCustomButton::Dispatch(TMessage& Message) {
     inherited::Dispatch(Message);
     return;
   }
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   inherited::Dispatch(Message);
   if (!alive.Alive()) return;
   const Integer key = Integer(Message.WParam);

@@ -249,7 +249,7 @@ void TJvXPCustomControl::DoFocusChanged() {
 void TJvXPCustomControl::DoPressStarted() {
   // The press's own handlers may have hidden or disabled the form; taking
   // the focus fires the focus handlers, which may free the control.
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   gui::TCustomForm* form = gui::GetParentForm(this);
   if (!Focused() && CanFocus() && form && form->Visible() && form->Enabled()) SetFocus();
   if (!alive.Alive()) return;
@@ -304,7 +304,7 @@ void TJvXPCustomControl::HandleDialogChar(TMessage& Message) {
 void TJvXPCustomControl::Dispatch(TMessage& Message) {
   // The framework's handling may fire a handler that frees the control:
   // what follows it runs only while the control is still there.
-  const TJvLiveness::TWatch alive = LivenessWatch();
+  const rtl::TObjectWatch alive(this);
   const auto then = [&](auto Operation) {
     inherited::Dispatch(Message);
     if (alive.Alive()) Operation();

@@ -170,7 +170,7 @@ void TJvZlibMultiple::ExtractArchive(const std::string& FileName, const std::str
                                      bool KeepPaths) {
   auto file = rtl::CreateOwned<TFileStream>(FileName, Word(fmOpenRead | fmShareDenyWrite));
   file->SetPosition(0);
-  const TJvLiveness::TWatch alive = FLiveness.Watch();
+  const rtl::TObjectWatch alive(this);
   ExtractArchiveStream(file.get(), Directory, Overwrite, KeepPaths);
   file.reset();
   if (alive.Alive() && FOnCompletedAction) FOnCompletedAction(this);
@@ -183,7 +183,7 @@ void TJvZlibMultiple::ExtractArchiveStream(TStream* Stream, const std::string& D
   std::vector<char> chunk(kChunkSize);
   // A handler may free the reader: the extraction then ends as a stop
   // does, with the file in hand closed, and nothing of the reader is read.
-  const TJvLiveness::TWatch alive = FLiveness.Watch();
+  const rtl::TObjectWatch alive(this);
   while (Stream->Position() < size) {
     const std::string storedDir = ReadText(Stream, ReadByte(Stream));
     const std::string name = ReadText(Stream, ReadByte(Stream));

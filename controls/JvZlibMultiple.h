@@ -87,7 +87,6 @@ class TJvZlibMultiple : public TJvComponent {
   TFileEvent FOnCompressingFile;
   TFileEvent FOnCompressedFile;
   rtl::TNotifyEvent FOnCompletedAction;
-  TJvLiveness FLiveness;
 };
 
 // Registers the published properties.

@@ -74,7 +74,7 @@ void TJvgSpeedButton::SetEnabled(bool Value) {
 void TJvgSpeedButton::Dispatch(rtl::TMessage& Message) {
   const bool enter = Message.Msg == win::CM_MOUSEENTER, leave = Message.Msg == win::CM_MOUSELEAVE;
   // The enter and leave handlers may free the button.
-  const TJvLiveness::TWatch alive = FLiveness.Watch();
+  const rtl::TObjectWatch alive(this);
   inherited::Dispatch(Message);
   if (!alive.Alive() || (!enter && !leave) || ComponentState().Contains(rtl::csDesigning)) return;
   FMouseOver = enter;
@@ -82,7 +82,7 @@ void TJvgSpeedButton::Dispatch(rtl::TMessage& Message) {
 }
 
 void TJvgSpeedButton::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, Integer X, Integer Y) {
-  const TJvLiveness::TWatch alive = FLiveness.Watch();
+  const rtl::TObjectWatch alive(this);
   inherited::MouseDown(Button, Shift, X, Y);
   if (!alive.Alive()) return;
   FPressed = true;
@@ -91,13 +91,13 @@ void TJvgSpeedButton::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift
 
 void TJvgSpeedButton::MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, Integer X, Integer Y) {
   FPressed = false;  // before the click, whose handler may show a dialog
-  const TJvLiveness::TWatch alive = FLiveness.Watch();
+  const rtl::TObjectWatch alive(this);
   inherited::MouseUp(Button, Shift, X, Y);
   if (alive.Alive()) Repaint();
 }
 
 void TJvgSpeedButton::Click() {
-  const TJvLiveness::TWatch alive = FLiveness.Watch();
+  const rtl::TObjectWatch alive(this);
   inherited::Click();
   if (!alive.Alive() || FModalResult == 0) return;
   for (gui::TControl* c = this; c; c = c->Parent())

@@ -63,7 +63,6 @@ class TJvgSpeedButton : public gui::TSpeedButton {
   Integer FModalResult = 0;
   bool FMouseOver = false;
   bool FPressed = false;
-  TJvLiveness FLiveness;
 };
 
 void InitializeJvgSpeedButton();

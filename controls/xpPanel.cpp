@@ -185,7 +185,7 @@ void TxpPanel::SetBGImageTransparent(bool Value) { XP_SET(FBGImageTransparent, V
 // The height moves towards Target in steps of a tenth of the way, running
 // the application's messages after each; the caller sets the exact height.
 // A panel freed by those messages is not touched again.
-void TxpPanel::AnimateTo(Integer Target, const TJvLiveness::TWatch& Alive) {
+void TxpPanel::AnimateTo(Integer Target, const rtl::TObjectWatch& Alive) {
   const bool fullRepaint = FullRepaint();
   SetFullRepaint(false);
   // Of d + 1 counts every step-th moves the height: (d + 1) / step moves.
@@ -205,7 +205,7 @@ Integer TxpPanel::TitleBarHeight() const { return ClampedSum(FTitleHeight, FBord
 
 void TxpPanel::SetMinimized(bool Value) {
   if (FMinimized == Value || FBusy) return;
-  const TJvLiveness::TWatch alive = FLiveness.Watch();
+  const rtl::TObjectWatch alive(this);
   SetMaximized(false);
   if (!alive.Alive()) return;
   FMinimized = Value;
@@ -236,7 +236,7 @@ void TxpPanel::SetMaximized(bool Value) {
   if (FMaximized == Value) return;
   FMaximized = Value;
   // Moving the panel fires its resize handler, which may free it.
-  const TJvLiveness::TWatch alive = FLiveness.Watch();
+  const rtl::TObjectWatch alive(this);
   if (Value) {
     FRestoreBounds = BoundsRect();
     FRestoreAlign = Align();
@@ -543,7 +543,7 @@ void TxpPanel::HitTest(TMessage& Message) {
   if (inStrip) result = HTOBJECT;
   if (FTitleShadowOnMouseEnter) {
     // The title's enter and exit handlers may free the panel.
-    const TJvLiveness::TWatch alive = FLiveness.Watch();
+    const rtl::TObjectWatch alive(this);
     SetTitleHot(inStrip);
     if (!alive.Alive()) {
       Message.Result = HTNOWHERE;
@@ -621,7 +621,7 @@ void TxpPanel::Dispatch(TMessage& Message) {
       const bool onButton = hit == HTCLOSE || hit == HTMAXBUTTON || hit == HTMINBUTTON;
       // Each handler may free the panel: nothing of it is touched after one
       // that did.
-      const TJvLiveness::TWatch alive = FLiveness.Watch();
+      const rtl::TObjectWatch alive(this);
       if (!onButton) {
         if (hit == HTCAPTION && BeforeMove) BeforeMove(this);
         if (!alive.Alive()) return;
@@ -645,7 +645,7 @@ void TxpPanel::Dispatch(TMessage& Message) {
     }
     case WM_NCLBUTTONUP: {
       const LRESULT hit = LRESULT(Message.WParam);
-      const TJvLiveness::TWatch alive = FLiveness.Watch();
+      const rtl::TObjectWatch alive(this);
       Message.Result = DefWindowProcA(Handle(), Message.Msg, Message.WParam, Message.LParam);
       if (!alive.Alive()) return;
       if (Parent()) {
@@ -671,7 +671,7 @@ void TxpPanel::Dispatch(TMessage& Message) {
       return;
     }
     case WM_NCLBUTTONDBLCLK: {
-      const TJvLiveness::TWatch alive = FLiveness.Watch();
+      const rtl::TObjectWatch alive(this);
       if (OnTitleDblClick) OnTitleDblClick(this);
       if (!alive.Alive()) return;
       if (FTitleButtons.Contains(tbMinimize)) SetMinimized(!FMinimized);
@@ -679,13 +679,13 @@ void TxpPanel::Dispatch(TMessage& Message) {
       return;
     }
     case CM_MOUSEENTER: {
-      const TJvLiveness::TWatch alive = FLiveness.Watch();
+      const rtl::TObjectWatch alive(this);
       inherited::Dispatch(Message);
       if (alive.Alive() && OnMouseEnterPanel) OnMouseEnterPanel(this);
       return;
     }
     case CM_MOUSELEAVE: {
-      const TJvLiveness::TWatch alive = FLiveness.Watch();
+      const rtl::TObjectWatch alive(this);
       inherited::Dispatch(Message);
       if (!alive.Alive()) return;
       if (FTitleHot) {

@@ -159,7 +159,7 @@ class TxpPanel : public gui::TCustomPanel {
   void LayoutButtons(const TRect& T);
   void DrawBorder(TCanvas* Canvas, const TRect& W);
   void HitTest(TMessage& Message);
-  void AnimateTo(Integer Target, const TJvLiveness::TWatch& Alive);
+  void AnimateTo(Integer Target, const rtl::TObjectWatch& Alive);
   // TitleHeight and the border: the title bar's height, at most the
   // largest integer.
   Integer TitleBarHeight() const;
@@ -202,9 +202,6 @@ class TxpPanel : public gui::TCustomPanel {
   Integer FRestoreHeight = 0;
   TRect FRestoreBounds = {};
   gui::TAlign FRestoreAlign = gui::alNone;
-  // Cleared when the panel goes, so that a loop running messages inside a
-  // setter knows not to touch it any more.
-  TJvLiveness FLiveness;
 };
 
 void InitializexpPanel();

@@ -692,7 +692,7 @@ void TcxCustomEdit::ClickDefaultButton() {
 // The own handler may free the editor; the repository item's is then not
 // asked.
 void TcxCustomEdit::DoButtonClick(rtl::Integer AButtonIndex) {
-  TcxObjectLinkScope self(this);
+  const rtl::TObjectWatch self(this);
   if (FProperties->OnEditButtonClick) FProperties->OnEditButtonClick(this, AButtonIndex);
   if (self.Alive() && FRepositoryItem && FRepositoryItem->Properties()->OnEditButtonClick)
     FRepositoryItem->Properties()->OnEditButtonClick(this, AButtonIndex);

@@ -29,13 +29,13 @@ void TcxCustomEdit::KeyPress(char& Key) {
     return;
   }
   // OnKeyPress and OnKeyUp may free the editor.
-  TcxObjectLinkScope self(this);
+  const rtl::TObjectWatch self(this);
   gui::TWinControl::KeyPress(Key);
   if (self.Alive() && Key != 0) DoEditKeyPress(Key);
 }
 
 void TcxCustomEdit::KeyUp(rtl::Word& Key, gui::TShiftState Shift) {
-  TcxObjectLinkScope self(this);
+  const rtl::TObjectWatch self(this);
   gui::TWinControl::KeyUp(Key, Shift);
   if (self.Alive()) DoEditKeyUp(Key, Shift);
 }
@@ -123,7 +123,7 @@ void TcxCustomEdit::Reset() {
 
 void TcxCustomEdit::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
   // OnDblClick and OnMouseDown may free the editor.
-  TcxObjectLinkScope self(this);
+  const rtl::TObjectWatch self(this);
   if (Button == gui::mbLeft && FDblClickTimer->Enabled()) {
     FDblClickTimer->SetEnabled(false);
     if (ButtonAt({X, Y}) == -1) DblClick();
@@ -176,7 +176,7 @@ void TcxCustomEdit::DblClick() {
 // the editor only while it lives.
 void TcxCustomEdit::DoEnter() {
   if (IsDestroying() || ComponentState().Contains(rtl::csDestroying)) return;
-  TcxObjectLinkScope self(this);
+  const rtl::TObjectWatch self(this);
   if (!FIsFocusing) {
     PushModifiedFlags();
     {
@@ -195,7 +195,7 @@ void TcxCustomEdit::DoEnter() {
 }
 
 void TcxCustomEdit::DoExit() {
-  TcxObjectLinkScope self(this);
+  const rtl::TObjectWatch self(this);
   const bool savedEditing = FIsUserEditing;
   FIsUserEditing = false;
   rtl::TFinally restore([&] {

@@ -141,24 +141,11 @@ class TcxObjectLink : public rtl::TObject {
 };
 
 // A handler that may destroy its own object links it first, tests the
-// link's LinkedObject afterwards and releases the link.
+// link's LinkedObject afterwards and releases the link. (Code that only
+// asks whether an object outlived a call takes an rtl::TObjectWatch.)
 TcxObjectLink* CreateObjectLink(rtl::TObject* AObject);
 void ReleaseObjectLink(TcxObjectLink* ALink);
 void ClearObjectLinks(rtl::TObject* AObject);
-
-// An object link for one scope: Alive() tells whether the object outlived
-// the steps so far.
-class TcxObjectLinkScope {
- public:
-  explicit TcxObjectLinkScope(rtl::TObject* AObject) : FLink(CreateObjectLink(AObject)) {}
-  ~TcxObjectLinkScope() { ReleaseObjectLink(FLink); }
-  TcxObjectLinkScope(const TcxObjectLinkScope&) = delete;
-  TcxObjectLinkScope& operator=(const TcxObjectLinkScope&) = delete;
-  bool Alive() const { return FLink->LinkedObject != nullptr; }
-
- private:
-  TcxObjectLink* FLink;
-};
 
 // Tells its owner, through OnComponentFreed, when a component it listens
 // to is freed.

@@ -231,7 +231,7 @@ bool TcxContainer::Focused() {
 
 void TcxContainer::SetFocus() {
   if (IsDesigning() || IsFocusedTest()) return;
-  TcxObjectLinkScope container(this);
+  const rtl::TObjectWatch container(this);
   inherited::SetFocus();
   if (!container.Alive()) return;
   if (FInnerControl && FInnerControl->HandleAllocated() && HandleAllocated() && win::GetFocus() == Handle()) {
@@ -251,7 +251,7 @@ bool TcxContainer::CanFocusOnClick() {
 bool TcxContainer::MayFocus() { return !(FInnerControl && FInnerControl->Focused()); }
 
 void TcxContainer::FocusChanged() {
-  TcxObjectLinkScope container(this);
+  const rtl::TObjectWatch container(this);
   inherited::FocusChanged();
   if (container.Alive()) ShortRefreshContainer(false);
 }
@@ -271,7 +271,7 @@ void TcxContainer::GetTabOrderList(std::vector<gui::TWinControl*>& List) {
 }
 
 void TcxContainer::KeyDown(rtl::Word& Key, gui::TShiftState Shift) {
-  TcxObjectLinkScope container(this);
+  const rtl::TObjectWatch container(this);
   inherited::KeyDown(Key, Shift);
   if (!container.Alive()) return;
   if (Key != win::VK_TAB || !Focused() || Shift.Contains(gui::ssAlt) || Shift.Contains(gui::ssCtrl) || WantsTabKey())
@@ -425,13 +425,13 @@ bool TcxContainer::IsScrollBarInfoVisible(const win::SCROLLBARINFO& Info) {
 // container: what follows runs only while it lives.
 
 void TcxContainer::TrackedMouseLeft() {
-  TcxObjectLinkScope container(this);
+  const rtl::TObjectWatch container(this);
   MouseLeave(nullptr);
   if (container.Alive()) EndMouseTracking(this);
 }
 
 void TcxContainer::MouseEnter(gui::TControl* AControl) {
-  TcxObjectLinkScope container(this);
+  const rtl::TObjectWatch container(this);
   inherited::MouseEnter(AControl);
   if (!container.Alive()) return;
   ShortRefreshContainer(true);
@@ -441,7 +441,7 @@ void TcxContainer::MouseEnter(gui::TControl* AControl) {
 }
 
 void TcxContainer::MouseLeave(gui::TControl* AControl) {
-  TcxObjectLinkScope container(this);
+  const rtl::TObjectWatch container(this);
   inherited::MouseLeave(AControl);
   if (!container.Alive()) return;
   ShortRefreshContainer(true);
@@ -449,19 +449,19 @@ void TcxContainer::MouseLeave(gui::TControl* AControl) {
 }
 
 void TcxContainer::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
-  TcxObjectLinkScope container(this);
+  const rtl::TObjectWatch container(this);
   inherited::MouseDown(Button, Shift, X, Y);
   if (container.Alive()) RefreshViewState({X, Y}, MouseButtonToCode(Button), Shift, true);
 }
 
 void TcxContainer::MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
-  TcxObjectLinkScope container(this);
+  const rtl::TObjectWatch container(this);
   inherited::MouseUp(Button, Shift, X, Y);
   if (container.Alive()) RefreshViewState({X, Y}, MouseButtonToCode(Button), Shift, true);
 }
 
 void TcxContainer::MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
-  TcxObjectLinkScope container(this);
+  const rtl::TObjectWatch container(this);
   inherited::MouseMove(Shift, X, Y);
   if (!container.Alive()) return;
   RefreshViewState({X, Y}, 0, Shift, true);
@@ -493,7 +493,7 @@ void TcxContainer::EnabledChanged() {
 }
 
 void TcxContainer::Resize() {
-  TcxObjectLinkScope container(this);
+  const rtl::TObjectWatch container(this);
   inherited::Resize();
   if (container.Alive() && !FIsCreating) ShortRefreshContainer(false);
 }
@@ -506,7 +506,7 @@ void TcxContainer::DoContextPopup(TPoint MousePos, bool& Handled) {
 }
 
 void TcxContainer::DragCanceled() {
-  TcxObjectLinkScope container(this);
+  const rtl::TObjectWatch container(this);
   inherited::DragCanceled();
   if (container.Alive() && FInnerControl) FInnerControl->DragCanceled();
 }

@@ -177,7 +177,7 @@ gui::TPopupMenu* TcxCustomInnerListBox::GetPopupMenu() {
 // they are gone.
 
 void TcxCustomInnerListBox::Click() {
-  TcxObjectLinkScope list(this);
+  const rtl::TObjectWatch list(this);
   inherited::Click();
   if (!list.Alive()) return;
   if (FVScrollBar) FVScrollBar->SetPosition(TopIndex());
@@ -190,14 +190,14 @@ void TcxCustomInnerListBox::DblClick() {
 }
 
 void TcxCustomInnerListBox::KeyDown(rtl::Word& Key, gui::TShiftState Shift) {
-  TcxObjectLinkScope list(this);
+  const rtl::TObjectWatch list(this);
   if (FContainer) FContainer->KeyDown(Key, Shift);
   if (list.Alive() && Key != 0) inherited::KeyDown(Key, Shift);
 }
 
 void TcxCustomInnerListBox::KeyUp(rtl::Word& Key, gui::TShiftState Shift) {
   if (Key == win::VK_TAB) Key = 0;
-  TcxObjectLinkScope list(this);
+  const rtl::TObjectWatch list(this);
   if (FContainer) FContainer->KeyUp(Key, Shift);
   if (list.Alive() && Key != 0) inherited::KeyUp(Key, Shift);
 }
@@ -206,7 +206,7 @@ void TcxCustomInnerListBox::KeyUp(rtl::Word& Key, gui::TShiftState Shift) {
 // the search replaces any other.
 void TcxCustomInnerListBox::KeyPress(char& Key) {
   if (Key == kTab) Key = 0;
-  TcxObjectLinkScope list(this);
+  const rtl::TObjectWatch list(this);
   if (Key != 0 && FContainer) FContainer->KeyPress(Key);
   if (Key == kEnter) Key = 0;
   if (Key == 0 || !list.Alive()) return;
@@ -216,11 +216,11 @@ void TcxCustomInnerListBox::KeyPress(char& Key) {
 
 void TcxCustomInnerListBox::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X,
                                       rtl::Integer Y) {
-  TcxObjectLinkScope list(this);
+  const rtl::TObjectWatch list(this);
   inherited::MouseDown(Button, Shift, X, Y);
   if (!list.Alive() || !FContainer) return;
   TcxContainer* container = FContainer;
-  TcxObjectLinkScope alive(container);
+  const rtl::TObjectWatch alive(container);
   container->SetInnerControlMouseDown(true);
   rtl::TFinally done([&] {
     if (alive.Alive()) container->SetInnerControlMouseDown(false);
@@ -229,14 +229,14 @@ void TcxCustomInnerListBox::MouseDown(gui::TMouseButton Button, gui::TShiftState
 }
 
 void TcxCustomInnerListBox::MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
-  TcxObjectLinkScope list(this);
+  const rtl::TObjectWatch list(this);
   inherited::MouseMove(Shift, X, Y);
   if (list.Alive() && FContainer) FContainer->MouseMove(Shift, X + Left(), Y + Top());
 }
 
 void TcxCustomInnerListBox::MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X,
                                     rtl::Integer Y) {
-  TcxObjectLinkScope list(this);
+  const rtl::TObjectWatch list(this);
   inherited::MouseUp(Button, Shift, X, Y);
   if (list.Alive() && FContainer) FContainer->MouseUp(Button, Shift, X + Left(), Y + Top());
 }
@@ -251,7 +251,7 @@ void TcxCustomInnerListBox::DragDrop(rtl::TObject* Source, rtl::Integer X, rtl::
 }
 
 bool TcxCustomInnerListBox::DoMouseWheel(gui::TShiftState Shift, rtl::Integer WheelDelta, TPoint MousePos) {
-  TcxObjectLinkScope list(this);
+  const rtl::TObjectWatch list(this);
   if (FContainer && FContainer->DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
   return list.Alive() && inherited::DoMouseWheel(Shift, WheelDelta, MousePos);
 }

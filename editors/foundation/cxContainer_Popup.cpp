@@ -72,7 +72,7 @@ bool CloseLocked(TcxCustomPopupWindow* APopup, bool ByMouse) {
   const bool wasByMouse = gClosingByMouseHook;
   if (ByMouse) gClosingByMouseHook = true;
   APopup->SetClosingLock(true);
-  TcxObjectLinkScope popup(APopup);
+  const rtl::TObjectWatch popup(APopup);
   rtl::TFinally unlock([&] {
     if (popup.Alive()) APopup->SetClosingLock(false);
     gClosingByMouseHook = wasByMouse;
@@ -169,7 +169,7 @@ void OnCloseWindow(win::HWND Wnd) {
     if (!IsListed(p) || IsDestroying(p)) continue;
     gui::TControl* owner = p->OwnerControl();
     if (WindowOf(p) == Wnd) {
-      TcxObjectLinkScope popup(p);
+      const rtl::TObjectWatch popup(p);
       if (p->CloseQuery() && popup.Alive()) {
         p->CloseUp();
         // Kept as it always was: closing a focus-taking popup with WM_CLOSE
@@ -211,7 +211,7 @@ void OnDeactivateApp() {
       if (form && form->HandleAllocated()) win::PostMessageA(form->Handle(), win::WM_NCACTIVATE, 0, 0);
       if ((p->TakesFocus() && p->Active()) || (p->HandleAllocated() && !win::IsWindowEnabled(p->Handle())))
         continue;
-      TcxObjectLinkScope popup(p);
+      const rtl::TObjectWatch popup(p);
       p->CloseUp();
       if (popup.Alive())
         if (auto* container = dynamic_cast<TcxContainer*>(p->OwnerControl())) container->FocusChanged();
@@ -440,7 +440,7 @@ void TcxCustomPopupWindow::Popup(gui::TWinControl* AFocusedControl) {
   gShownPopups->push_back(this);
   // The user's handlers, and the messages the loop runs, may free the
   // popup: nothing of it is touched once it is gone.
-  TcxObjectLinkScope popup(this);
+  const rtl::TObjectWatch popup(this);
   if (OnBeforeShow) OnBeforeShow(this);
   if (!popup.Alive()) return;
   SetBounds(p.x, p.y, Width(), Height());
@@ -466,7 +466,7 @@ void TcxCustomPopupWindow::Popup(gui::TWinControl* AFocusedControl) {
 // A focus-taking popup is not modal in the system's sense: it runs the
 // application's messages itself until it is hidden.
 void TcxCustomPopupWindow::RunLoop() {
-  TcxObjectLinkScope popup(this);
+  const rtl::TObjectWatch popup(this);
   while (popup.Alive() && Visible()) {
     if (!gui::Application || gui::Application->Terminated()) break;
     win::MSG m;
@@ -491,7 +491,7 @@ void TcxCustomPopupWindow::RunLoop() {
 void TcxCustomPopupWindow::CloseUp() {
   if (!IsListed(this)) return;
   Unlist(this);
-  TcxObjectLinkScope popup(this);
+  const rtl::TObjectWatch popup(this);
   DoClosing();
   if (!popup.Alive()) return;
   if (HandleAllocated()) win::ShowWindow(Handle(), win::SW_HIDE);

@@ -556,7 +556,7 @@ bool TcxStyleController::IsListener(TcxContainerStyle* AStyle) const {
 // The event and every listener's handler may free the controller, and a
 // handler may free another listener: each is told while it still listens.
 void TcxStyleController::Changed() {
-  TcxObjectLinkScope alive(this);
+  const rtl::TObjectWatch alive(this);
   if (FOnStyleChanged) FOnStyleChanged(this);
   if (!alive.Alive() || FDestroying) return;
   for (TcxContainerStyle* style : std::vector<TcxContainerStyle*>(FListeners)) {

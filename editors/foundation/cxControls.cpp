@@ -236,7 +236,7 @@ void TcxControl::RemoveFontListener(IcxFontListener* Listener) { std::erase(FFon
 
 // A listener may free another one (which leaves the list) or the control.
 void TcxControl::FontChanged() {
-  TcxObjectLinkScope alive(this);
+  const rtl::TObjectWatch alive(this);
   for (IcxFontListener* l : std::vector<IcxFontListener*>(FFontListeners)) {
     if (std::find(FFontListeners.begin(), FFontListeners.end(), l) == FFontListeners.end()) continue;
     l->FontChanged(this, Font());
@@ -525,7 +525,7 @@ bool TcxControl::DoMouseWheel(gui::TShiftState Shift, rtl::Integer WheelDelta, T
   if (kind == 0 || WheelDelta == 0) return false;
   const rtl::Integer code = kind == 2 ? (WheelDelta > 0 ? 3 : 4) : (WheelDelta > 0 ? 1 : 2);
   // A scroll may end the control: the lines after it are not scrolled.
-  TcxObjectLinkScope control(this);
+  const rtl::TObjectWatch control(this);
   for (rtl::Integer i = 0; i < gui::Mouse->WheelScrollLines() && control.Alive(); ++i) ScrollByCode(code);
   return true;
 }
@@ -574,7 +574,7 @@ void TcxControl::MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer 
     SetCursor(StoredCursor(X, Y));
   }
   // The user's handler may free the control.
-  TcxObjectLinkScope control(this);
+  const rtl::TObjectWatch control(this);
   inherited::MouseMove(Shift, X, Y);
   if (!control.Alive()) return;
   if (FDragAndDropState == ddsStarting && !InDragThreshold(FMouseDownPos, X, Y)) BeginDragAndDrop();

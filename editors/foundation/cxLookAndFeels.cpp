@@ -203,7 +203,7 @@ void TcxLookAndFeel::Changed(TcxLookAndFeelValues ChangedValues) {
   FNativeStyle = EffectiveNativeStyle();
   // A dependent's handler may free another dependent, or this look and
   // feel: each is told while it listens, and only while this one lives.
-  TcxObjectLinkScope alive(this);
+  const rtl::TObjectWatch alive(this);
   for (IcxLookAndFeelListener* listener : std::vector<IcxLookAndFeelListener*>(FChangeListeners)) {
     if (!IsChangeListener(listener)) continue;
     listener->MasterChanged(this, ChangedValues);

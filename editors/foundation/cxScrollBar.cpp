@@ -119,7 +119,7 @@ void TcxScrollBar::Scroll(gui::TScrollCode ACode) {
     default: break;
   }
   rtl::Integer pos = rtl::Integer(std::clamp<int64_t>(wide, FMin, FMax));
-  TcxObjectLinkScope bar(this);
+  const rtl::TObjectWatch bar(this);
   DoScroll(ACode, pos);
   if (!bar.Alive()) return;
   pos = std::clamp(pos, FMin, FMax);
@@ -281,7 +281,7 @@ void TcxScrollBar::ScrollForPart(TcxScrollBarPart APart) {
 // The scroll, change and mouse handlers may free the bar: what follows one
 // runs only while the bar lives.
 void TcxScrollBar::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
-  TcxObjectLinkScope bar(this);
+  const rtl::TObjectWatch bar(this);
   inherited::MouseDown(Button, Shift, X, Y);
   if (!bar.Alive() || Button != gui::mbLeft) return;
   const TcxScrollBarPart part = HitTest({X, Y});
@@ -311,7 +311,7 @@ void TcxScrollBar::RepeatTick(rtl::TObject*) {
     return;
   }
   if (FTimer->Interval() == kInitialRepeatDelay) FTimer->SetInterval(kRepeatInterval);
-  TcxObjectLinkScope bar(this);
+  const rtl::TObjectWatch bar(this);
   ScrollForPart(FState);
   if (!bar.Alive()) return;
   TPoint p;
@@ -320,7 +320,7 @@ void TcxScrollBar::RepeatTick(rtl::TObject*) {
 }
 
 void TcxScrollBar::MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
-  TcxObjectLinkScope bar(this);
+  const rtl::TObjectWatch bar(this);
   inherited::MouseMove(Shift, X, Y);
   if (!bar.Alive()) return;
   const TcxScrollBarPart part = HitTest({X, Y});
@@ -365,7 +365,7 @@ void TcxScrollBar::MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Intege
 }
 
 void TcxScrollBar::MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
-  TcxObjectLinkScope bar(this);
+  const rtl::TObjectWatch bar(this);
   inherited::MouseUp(Button, Shift, X, Y);
   if (!bar.Alive()) return;
   CancelPress();
@@ -374,7 +374,7 @@ void TcxScrollBar::MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, rtl
 
 void TcxScrollBar::CancelPress() {
   if (FState == sbpNone) return;
-  TcxObjectLinkScope bar(this);
+  const rtl::TObjectWatch bar(this);
   if (FState == sbpThumb) {
     SetPosition(PositionFromThumb());
     if (!bar.Alive()) return;
@@ -455,7 +455,7 @@ void TcxScrollBar::Dispatch(win::TMessage& Message) {
     case win::CM_ENABLEDCHANGED: {
       inherited::Dispatch(Message);
       CalcArrowRects();
-      TcxObjectLinkScope bar(this);
+      const rtl::TObjectWatch bar(this);
       if (!Enabled()) CancelPress();
       if (bar.Alive()) Invalidate();
       return;

@@ -23,6 +23,23 @@ RTL_IMPLEMENT_CLASS(gui::TWinControlActionLink)
 
 namespace gui {
 
+namespace {
+// Tells each link of the action in turn. A link's client may free links or
+// the action itself: a freed link hears nothing, and the telling stops with
+// the action (false then).
+template <class F>
+bool TellLinks(TBasicAction* a, F f) {
+  const rtl::TObjectWatch alive(a);
+  std::vector<std::pair<TBasicActionLink*, rtl::TObjectWatch>> links;
+  for (TBasicActionLink* l : a->Clients()) links.emplace_back(l, rtl::TObjectWatch(l));
+  for (auto& [l, there] : links) {
+    if (!alive.Alive()) return false;
+    if (there.Alive()) f(l);
+  }
+  return alive.Alive();
+}
+}  // namespace
+
 // -------------------------------------------------------------- TBasicAction
 
 void TBasicAction::Destruct() {
@@ -51,9 +68,9 @@ void TBasicAction::SetOnExecute(const TNotifyEvent& Value) {
 }
 
 void TBasicAction::Change() {
+  const rtl::TObjectWatch alive(this);  // OnChange may free the action
   if (FOnChange) FOnChange(this);
-  std::vector<TBasicActionLink*> clients = FClients;
-  for (TBasicActionLink* l : clients) l->Change();
+  if (alive.Alive()) TellLinks(this, [](TBasicActionLink* l) { l->Change(); });
 }
 
 void TBasicAction::RegisterChanges(TBasicActionLink* Value) {
@@ -81,11 +98,14 @@ void TBasicActionLink::SetAction(TBasicAction* Value) {
 
 bool TBasicActionLink::Execute(TComponent* AComponent) {
   if (!FAction) return false;
-  FAction->SetActionComponent(AComponent);
-  rtl::TFinally executed([this] {
-    if (FAction) FAction->SetActionComponent(nullptr);
+  // The action's OnExecute may free the control and this link with it, or
+  // the action.
+  TBasicAction* action = FAction;
+  action->SetActionComponent(AComponent);
+  rtl::TFinally executed([action, alive = rtl::TObjectWatch(action)] {
+    if (alive.Alive()) action->SetActionComponent(nullptr);
   });
-  return FAction->Execute();
+  return action->Execute();
 }
 
 bool TBasicActionLink::Update() { return FAction && FAction->Update(); }
@@ -126,17 +146,20 @@ void TContainedAction::SetParentComponent(TComponent* Value) {
   if (auto* list = dynamic_cast<TCustomActionList*>(Value)) SetActionList(list);
 }
 
+// Each handler asked may free the action, which then counts as handled.
 bool TContainedAction::Execute() {
+  const rtl::TObjectWatch alive(this);
   if (FActionList && FActionList->ExecuteAction(this)) return true;
-  if (Application && Application->ExecuteAction(this)) return true;
-  if (inherited::Execute()) return true;
+  if (!alive.Alive() || (Application && Application->ExecuteAction(this))) return true;
+  if (!alive.Alive() || inherited::Execute()) return true;
   return Application && Application->DispatchAction(true, this);
 }
 
 bool TContainedAction::Update() {
+  const rtl::TObjectWatch alive(this);
   if (FActionList && FActionList->UpdateAction(this)) return true;
-  if (Application && Application->UpdateAction(this)) return true;
-  if (inherited::Update()) return true;
+  if (!alive.Alive() || (Application && Application->UpdateAction(this))) return true;
+  if (!alive.Alive() || inherited::Update()) return true;
   return Application && Application->DispatchAction(false, this);
 }
 
@@ -162,87 +185,92 @@ void TCustomAction::Assign(rtl::TPersistent* Source) {
 }
 
 bool TCustomAction::Execute() {
+  const rtl::TObjectWatch alive(this);  // OnUpdate may free the action
   Update();
-  if (!FEnabled) return false;
+  if (!alive.Alive() || !FEnabled) return false;
   if (FAutoCheck && !(FChecked && FGroupIndex > 0)) SetChecked(!FChecked);
   return inherited::Execute();
 }
 
 namespace {
+// The action's properties go to its clients through their action links;
+// false when a client's handler freed the action meanwhile.
 template <class F>
-void ForLinks(TBasicAction* a, F f) {
-  std::vector<TBasicActionLink*> clients = a->Clients();
-  for (TBasicActionLink* l : clients)
+bool ForLinks(TBasicAction* a, F f) {
+  return TellLinks(a, [&](TBasicActionLink* l) {
     if (auto* link = dynamic_cast<TActionLink*>(l)) f(link);
+  });
 }
 }  // namespace
 
 void TCustomAction::SetCaption(const std::string& Value) {
   if (FCaption == Value) return;
-  ForLinks(this, [&](TActionLink* l) { l->SetCaption(Value); });
+  if (!ForLinks(this, [&](TActionLink* l) { l->SetCaption(Value); })) return;
   FCaption = Value;
   Change();
 }
 
 void TCustomAction::SetChecked(bool Value) {
   if (FChecked == Value) return;
-  ForLinks(this, [&](TActionLink* l) { l->SetChecked(Value); });
+  if (!ForLinks(this, [&](TActionLink* l) { l->SetChecked(Value); })) return;
   FChecked = Value;
-  // One checked action per group of the same list.
+  // One checked action per group of the same list (whose clients' handlers
+  // may free this one).
+  const rtl::TObjectWatch alive(this);
   if (Value && FGroupIndex > 0 && ActionList()) {
-    for (Integer i = 0; i < ActionList()->ActionCount(); ++i) {
+    for (Integer i = 0; alive.Alive() && ActionList() && i < ActionList()->ActionCount(); ++i) {
       auto* other = dynamic_cast<TCustomAction*>(ActionList()->Actions(i));
       if (other && other != this && other->FGroupIndex == FGroupIndex) other->SetChecked(false);
     }
   }
-  Change();
+  if (alive.Alive()) Change();
 }
 
 void TCustomAction::SetEnabled(bool Value) {
   if (FEnabled == Value) return;
-  ForLinks(this, [&](TActionLink* l) { l->SetEnabled(Value); });
+  if (!ForLinks(this, [&](TActionLink* l) { l->SetEnabled(Value); })) return;
   FEnabled = Value;
   Change();
 }
 
 void TCustomAction::SetGroupIndex(Integer Value) {
   if (FGroupIndex == Value) return;
-  ForLinks(this, [&](TActionLink* l) { l->SetGroupIndex(Value); });
+  if (!ForLinks(this, [&](TActionLink* l) { l->SetGroupIndex(Value); })) return;
   FGroupIndex = Value;
   Change();
 }
 
 void TCustomAction::SetHelpContext(Integer Value) {
   if (FHelpContext == Value) return;
-  ForLinks(this, [&](TActionLink* l) { l->SetHelpContext(Value); });
+  if (!ForLinks(this, [&](TActionLink* l) { l->SetHelpContext(Value); })) return;
   FHelpContext = Value;
   Change();
 }
 
 void TCustomAction::SetHint(const std::string& Value) {
   if (FHint == Value) return;
-  ForLinks(this, [&](TActionLink* l) { l->SetHint(Value); });
+  if (!ForLinks(this, [&](TActionLink* l) { l->SetHint(Value); })) return;
   FHint = Value;
   Change();
 }
 
 void TCustomAction::SetImageIndex(TImageIndex Value) {
   if (FImageIndex == Value) return;
-  ForLinks(this, [&](TActionLink* l) { l->SetImageIndex(Value); });
+  if (!ForLinks(this, [&](TActionLink* l) { l->SetImageIndex(Value); })) return;
   FImageIndex = Value;
   Change();
 }
 
 void TCustomAction::SetShortCut(TShortCut Value) {
   if (FShortCut == Value) return;
-  ForLinks(this, [&](TActionLink* l) { l->SetShortCut(Value); });
+  if (!ForLinks(this, [&](TActionLink* l) { l->SetShortCut(Value); })) return;
   FShortCut = Value;
   Change();
 }
 
 void TCustomAction::SetVisible(bool Value) {
   if (FVisible == Value) return;
-  ForLinks(this, [&](TActionLink* l) { l->SetVisible(Value); });
+  if (!ForLinks(this, [&](TActionLink* l) { l->SetVisible(Value); })) return;
   FVisible = Value;
   Change();
 }

@@ -113,8 +113,13 @@ void TSpeedButton::UpdateExclusive() {
 void TSpeedButton::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case win::CM_BUTTONPRESSED: {
-      // The button of the group that went down; anything else is no news.
-      auto* sender = dynamic_cast<TSpeedButton*>(reinterpret_cast<rtl::TObject*>(Message.LParam));
+      // The sender is read only when it is a speed button beside this one:
+      // the message may come from anyone, with anything in lParam.
+      TSpeedButton* sender = nullptr;
+      if (Parent())
+        for (Integer i = 0; i < Parent()->ControlCount() && !sender; ++i)
+          if (Parent()->Controls(i) == reinterpret_cast<TControl*>(Message.LParam))
+            sender = dynamic_cast<TSpeedButton*>(Parent()->Controls(i));
       if (sender && Message.WParam == win::WPARAM(FGroupIndex) && sender != this && FGroupIndex != 0) {
         if (sender->Down() && FDown) {
           FDown = false;
@@ -125,28 +130,33 @@ void TSpeedButton::Dispatch(TMessage& Message) {
       }
       return;
     }
+    // OnMouseEnter and OnMouseLeave may free the button.
     case win::CM_MOUSEENTER:
+    case win::CM_MOUSELEAVE: {
+      const rtl::TObjectWatch alive(this);
       inherited::Dispatch(Message);
-      FMouseInControl = true;
+      if (!alive.Alive()) return;
+      FMouseInControl = Message.Msg == win::CM_MOUSEENTER;
       if (FFlat && Enabled()) Invalidate();
       return;
-    case win::CM_MOUSELEAVE:
+    }
+    case win::CM_ENABLEDCHANGED: {
+      const rtl::TObjectWatch alive(this);
       inherited::Dispatch(Message);
-      FMouseInControl = false;
-      if (FFlat && Enabled()) Invalidate();
+      if (alive.Alive()) Invalidate();
       return;
-    case win::CM_ENABLEDCHANGED:
-      inherited::Dispatch(Message);
-      Invalidate();
-      return;
+    }
     default:
       inherited::Dispatch(Message);
   }
 }
 
+// The inherited handling runs the button's OnMouse* handler, which may
+// free it.
 void TSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  const rtl::TObjectWatch alive(this);
   inherited::MouseDown(Button, Shift, X, Y);
-  if (Button != mbLeft || !Enabled()) return;
+  if (!alive.Alive() || Button != mbLeft || !Enabled()) return;
   if (!FDown) {
     FState = bsDown;
     Invalidate();
@@ -155,8 +165,9 @@ void TSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, 
 }
 
 void TSpeedButton::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  const rtl::TObjectWatch alive(this);
   inherited::MouseMove(Shift, X, Y);
-  if (!FDragging) return;
+  if (!alive.Alive() || !FDragging) return;
   const bool inside = X >= 0 && X < ClientWidth() && Y >= 0 && Y <= ClientHeight();
   const TButtonState state = FDown ? bsExclusive : inside ? bsDown : bsUp;
   if (state != FState) {
@@ -166,15 +177,17 @@ void TSpeedButton::MouseMove(TShiftState Shift, Integer X, Integer Y) {
 }
 
 void TSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  const rtl::TObjectWatch alive(this);
   inherited::MouseUp(Button, Shift, X, Y);
-  if (!FDragging || Button != mbLeft) return;
+  if (!alive.Alive() || !FDragging || Button != mbLeft) return;
   FDragging = false;
   const bool inside = X >= 0 && X < ClientWidth() && Y >= 0 && Y <= ClientHeight();
   if (FGroupIndex == 0) {
     FState = bsUp;
     Invalidate();
   } else if (inside) {
-    SetDown(!FDown);
+    SetDown(!FDown);  // the group's buttons hear of it, and may free this one
+    if (!alive.Alive()) return;
     if (FDown) Invalidate();
   } else if (FDown) {
     FState = bsExclusive;
@@ -585,10 +598,12 @@ void TBitBtn::Dispatch(TMessage& Message) {
       return;
     case win::CM_ENABLEDCHANGED:
     case win::CM_FONTCHANGED:
-    case win::CM_TEXTCHANGED:
+    case win::CM_TEXTCHANGED: {
+      const rtl::TObjectWatch alive(this);
       inherited::Dispatch(Message);
-      Invalidate();
+      if (alive.Alive()) Invalidate();
       return;
+    }
     default: inherited::Dispatch(Message);
   }
 }

@@ -202,8 +202,9 @@ void TStatusBar::CNDrawItem(TMessage& Message) {
   FCanvas->SetHandle(dis->hDC);
   FCanvas->Font()->Assign(Font());
   FCanvas->Brush()->SetColor(Color());
+  const rtl::TObjectWatch alive(this);  // OnDrawPanel may free the bar
   DrawPanel(FPanels->Items(index), dis->rcItem);
-  FCanvas->SetHandle(nullptr);
+  if (alive.Alive()) FCanvas->SetHandle(nullptr);
   RestoreDC(dis->hDC, saved);
   Message.Result = TRUE;
 }
@@ -214,8 +215,9 @@ void TStatusBar::Dispatch(TMessage& Message) {
     return;
   }
   if (Message.Msg == CM_COLORCHANGED) {
+    const rtl::TObjectWatch alive(this);
     inherited::Dispatch(Message);
-    if (HandleAllocated()) SendMessageA(Handle(), SB_SETBKCOLOR, 0, LPARAM(ColorToRGB(Color())));
+    if (alive.Alive() && HandleAllocated()) SendMessageA(Handle(), SB_SETBKCOLOR, 0, LPARAM(ColorToRGB(Color())));
     return;
   }
   inherited::Dispatch(Message);

@@ -414,9 +414,11 @@ void TCustomListView::CNNotify(TMessage& Message) {
     case LVN_ITEMCHANGED: {
       if (nm->iItem < 0 || nm->iItem >= FItems->Count()) return;
       TListItem* item = FItems->Item(nm->iItem);
+      const rtl::TObjectWatch alive(this), itemAlive(item);
       if (((nm->uNewState ^ nm->uOldState) & LVIS_SELECTED) && FOnSelectItem)
         FOnSelectItem(this, item, (nm->uNewState & LVIS_SELECTED) != 0);
-      if (FOnChange) FOnChange(this, item, ctState);
+      // OnSelectItem may free the list view, or the item.
+      if (alive.Alive() && itemAlive.Alive() && FOnChange) FOnChange(this, item, ctState);
       return;
     }
     case LVN_COLUMNCLICK:
@@ -432,14 +434,19 @@ void TCustomListView::CNNotify(TMessage& Message) {
 void TCustomListView::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case CN_NOTIFY: CNNotify(Message); return;
-    case CM_COLORCHANGED:
+    case CM_COLORCHANGED: {
+      const rtl::TObjectWatch alive(this);
       inherited::Dispatch(Message);
-      if (HandleAllocated()) SendMessageA(Handle(), LVM_SETBKCOLOR, 0, LPARAM(ColorToRGB(Color())));
+      if (alive.Alive() && HandleAllocated()) SendMessageA(Handle(), LVM_SETBKCOLOR, 0, LPARAM(ColorToRGB(Color())));
       return;
-    case CM_FONTCHANGED:
+    }
+    case CM_FONTCHANGED: {
+      const rtl::TObjectWatch alive(this);
       inherited::Dispatch(Message);
-      if (HandleAllocated()) SendMessageA(Handle(), LVM_SETTEXTCOLOR, 0, LPARAM(ColorToRGB(Font()->Color())));
+      if (alive.Alive() && HandleAllocated())
+        SendMessageA(Handle(), LVM_SETTEXTCOLOR, 0, LPARAM(ColorToRGB(Font()->Color())));
       return;
+    }
     default: inherited::Dispatch(Message);
   }
 }

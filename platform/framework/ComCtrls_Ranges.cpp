@@ -151,7 +151,9 @@ bool TUpDown::CanChange() {
 }
 
 bool TUpDown::DoCanChange(rtl::SmallInt NewVal, rtl::SmallInt Delta) {
+  const rtl::TObjectWatch alive(this);
   bool allow = CanChange();
+  if (!alive.Alive()) return false;  // OnChanging freed it
   if (allow && FOnChangingEx) FOnChangingEx(this, allow, NewVal, Delta > 0 ? updUp : Delta < 0 ? updDown : updNone);
   return allow;
 }

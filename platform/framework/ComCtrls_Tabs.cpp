@@ -159,7 +159,8 @@ void TCustomTabControl::SelectNextPage(bool GoForward, bool) {
   const Integer count = Integer(TabCaptions().size());
   if (count == 0) return;
   const Integer next = (std::max<Integer>(TabIndex(), 0) + (GoForward ? 1 : count - 1)) % count;
-  if (next == TabIndex() || !CanChange()) return;
+  const rtl::TObjectWatch alive(this);  // OnChanging may free the control
+  if (next == TabIndex() || !CanChange() || !alive.Alive()) return;
   SetTabIndex(next);
   Change();
 }
@@ -189,8 +190,9 @@ void TCustomTabControl::CNDrawItem(TMessage& Message) {
   FCanvas->SetHandle(dis->hDC);
   FCanvas->Font()->Assign(Font());
   FCanvas->Brush()->SetColor(Color());
+  const rtl::TObjectWatch alive(this);  // OnDrawTab may free the control
   DrawTab(Integer(dis->itemID), dis->rcItem, (dis->itemState & ODS_SELECTED) != 0);
-  FCanvas->SetHandle(nullptr);
+  if (alive.Alive()) FCanvas->SetHandle(nullptr);
   RestoreDC(dis->hDC, saved);
   Message.Result = TRUE;
 }
@@ -217,10 +219,12 @@ void TCustomTabControl::Dispatch(TMessage& Message) {
       CMDialogKey(m);
       return;
     }
-    case CM_FONTCHANGED:
+    case CM_FONTCHANGED: {
+      const rtl::TObjectWatch alive(this);
       inherited::Dispatch(Message);
-      Realign();
+      if (alive.Alive()) Realign();
       return;
+    }
     default: inherited::Dispatch(Message);
   }
 }
@@ -363,15 +367,21 @@ void TTabSheet::DoHide() {
 
 void TTabSheet::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
-    case CM_TEXTCHANGED:
+    // The inherited handling may run handlers that free the sheet.
+    case CM_TEXTCHANGED: {
+      const rtl::TObjectWatch alive(this);
       inherited::Dispatch(Message);
-      if (FPageControl) FPageControl->TabsChanged();
+      if (alive.Alive() && FPageControl) FPageControl->TabsChanged();
       return;
-    case CM_SHOWINGCHANGED:
+    }
+    case CM_SHOWINGCHANGED: {
+      const rtl::TObjectWatch alive(this);
       inherited::Dispatch(Message);
+      if (!alive.Alive()) return;
       if (Showing()) DoShow();
       else DoHide();
       return;
+    }
     default: inherited::Dispatch(Message);
   }
 }
@@ -440,28 +450,35 @@ void TPageControl::SetActivePageIndex(Integer Value) {
 
 void TPageControl::SetActivePage(TTabSheet* Page) {
   if (Page && Page->FPageControl != this) return;
+  const rtl::TObjectWatch alive(this), pageAlive(Page);
   ChangeActivePage(Page);
-  SetTabIndex(Page ? Page->TabIndex() : -1);
+  if (!alive.Alive()) return;
+  SetTabIndex(Page && pageAlive.Alive() ? Page->TabIndex() : -1);
 }
 
 // The new page shows over the old one; the focus leaves a page that hides.
+// The focus's and the pages' handlers (OnExit, OnShow, OnHide) may free the
+// control or a page.
 void TPageControl::ChangeActivePage(TTabSheet* Page) {
   if (FActivePage == Page) return;
   TTabSheet* old = FActivePage;
+  const rtl::TObjectWatch alive(this), pageAlive(Page), oldAlive(old);
   TCustomForm* form = GetParentForm(this);
   if (form && old && form->ActiveControl() && old->ContainsControl(form->ActiveControl()) && CanFocus())
     form->SetActiveControl(this);
-  FActivePage = Page;
-  if (Page) {
+  if (!alive.Alive()) return;
+  FActivePage = pageAlive.Alive() ? Page : nullptr;
+  if (Page && pageAlive.Alive()) {
     Page->BringToFront();
     Page->SetVisible(true);
   }
-  if (old && old != Page) old->SetVisible(false);
+  if (old && old != Page && alive.Alive() && oldAlive.Alive()) old->SetVisible(false);
 }
 
 void TPageControl::Change() {
+  const rtl::TObjectWatch alive(this);  // the pages' OnShow and OnHide may free it
   ChangeActivePage(PageOfTab(TabIndex()));
-  inherited::Change();
+  if (alive.Alive()) inherited::Change();
 }
 
 TTabSheet* TPageControl::FindNextPage(TTabSheet* CurPage, bool GoForward, bool CheckTabVisible) {
@@ -480,9 +497,10 @@ TTabSheet* TPageControl::FindNextPage(TTabSheet* CurPage, bool GoForward, bool C
 
 void TPageControl::SelectNextPage(bool GoForward, bool CheckTabVisible) {
   TTabSheet* page = FindNextPage(FActivePage, GoForward, CheckTabVisible);
-  if (!page || page == FActivePage || !CanChange()) return;
+  const rtl::TObjectWatch alive(this);
+  if (!page || page == FActivePage || !CanChange() || !alive.Alive()) return;
   SetActivePage(page);
-  Change();
+  if (alive.Alive()) Change();
 }
 
 void TPageControl::ShowControl(TControl* AControl) {

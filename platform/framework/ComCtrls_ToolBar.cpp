@@ -402,14 +402,19 @@ LRESULT TToolBar::DoCustomDraw(void* Record) {
   if (bar ? !FOnAdvancedCustomDraw && !FOnAdvancedCustomDrawButton : !FOnAdvancedCustomDrawButton) return CDRF_DODEFAULT;
   FCanvas->SetHandle(cd->nmcd.hdc);
   LRESULT result = CDRF_DODEFAULT;
+  const rtl::TObjectWatch alive(this);  // the handlers may free the bar
   if (bar) {
     const bool defaultDraw = CustomDraw(cd->nmcd.rc, StageOf(cd->nmcd.dwDrawStage));
+    if (!alive.Alive()) return CDRF_SKIPDEFAULT;
     if (!defaultDraw) result = CDRF_SKIPDEFAULT;
     else if (cd->nmcd.dwDrawStage == CDDS_PREPAINT && FOnAdvancedCustomDrawButton) result = CDRF_NOTIFYITEMDRAW;
   } else {
-    auto* button = reinterpret_cast<TToolButton*>(cd->nmcd.lItemlParam);
+    // The item's data names the button; only one of this bar's is taken.
+    auto* named = reinterpret_cast<TToolButton*>(cd->nmcd.lItemlParam);
+    TToolButton* button = std::find(FButtons.begin(), FButtons.end(), named) != FButtons.end() ? named : nullptr;
     TTBCustomDrawFlags flags;
     const bool defaultDraw = CustomDrawButton(button, StateOf(cd->nmcd.uItemState), StageOf(cd->nmcd.dwDrawStage), flags);
+    if (!alive.Alive()) return CDRF_SKIPDEFAULT;
     result = defaultDraw ? FlagsOf(flags) : CDRF_SKIPDEFAULT;
   }
   FCanvas->SetHandle(nullptr);
@@ -432,8 +437,9 @@ void TToolBar::CNNotify(TMessage& Message) {
     }
     // The menu drops below the button; the bar hears when it closed.
     const TPoint at = ClientToScreen(TPoint{tb->rcButton.left, tb->rcButton.bottom});
+    const rtl::TObjectWatch alive(this);  // the menu's choice may free the bar
     b->DropdownMenu()->Popup(at.x, at.y);
-    if (HandleAllocated()) PostMessageA(Handle(), CN_DROPDOWNCLOSED, 0, 0);
+    if (alive.Alive() && HandleAllocated()) PostMessageA(Handle(), CN_DROPDOWNCLOSED, 0, 0);
     Message.Result = TBDDRET_DEFAULT;
   }
 }

@@ -409,6 +409,7 @@ void TCustomTreeView::FullCollapse() {
 
 void TCustomTreeView::CNNotify(TMessage& Message) {
   const auto* nm = reinterpret_cast<const NMTREEVIEWA*>(Message.LParam);
+  if (!nm) return;
   auto node = [](const TVITEMA& it) { return reinterpret_cast<TTreeNode*>(it.lParam); };
   if (!nm) return;
   switch (nm->hdr.code) {
@@ -445,10 +446,12 @@ void TCustomTreeView::CNNotify(TMessage& Message) {
 void TCustomTreeView::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case CN_NOTIFY: CNNotify(Message); return;
-    case CM_COLORCHANGED:
+    case CM_COLORCHANGED: {
+      const rtl::TObjectWatch alive(this);
       inherited::Dispatch(Message);
-      if (HandleAllocated()) SendMessageA(Handle(), TVM_SETBKCOLOR, 0, LPARAM(ColorToRGB(Color())));
+      if (alive.Alive() && HandleAllocated()) SendMessageA(Handle(), TVM_SETBKCOLOR, 0, LPARAM(ColorToRGB(Color())));
       return;
+    }
     default: inherited::Dispatch(Message);
   }
 }

@@ -413,8 +413,10 @@ void TControl::SetTextValue(const std::string& Value) { Perform(WM_SETTEXT, 0, L
 
 void TControl::SetText(const std::string& Value) {
   if (GetText() == Value) return;
+  // A window's text change runs its OnChange, which may free the control.
+  const rtl::TObjectWatch alive(this);
   SetTextValue(Value);
-  Perform(CM_TEXTCHANGED, 0, 0);
+  if (alive.Alive()) Perform(CM_TEXTCHANGED, 0, 0);
 }
 
 // --- bounds
@@ -431,7 +433,8 @@ void TControl::ConstrainedResize(Integer&, Integer&, Integer&, Integer&) {}
 
 bool TControl::CheckNewSize(Integer& NewWidth, Integer& NewHeight) {
   Integer w = NewWidth, h = NewHeight;
-  if (!CanResize(w, h)) return false;
+  const rtl::TObjectWatch alive(this);
+  if (!CanResize(w, h) || !alive.Alive()) return false;
   Integer minW = FConstraints->MinWidth(), minH = FConstraints->MinHeight();
   Integer maxW = FConstraints->MaxWidth(), maxH = FConstraints->MaxHeight();
   ConstrainedResize(minW, minH, maxW, maxH);
@@ -457,8 +460,10 @@ void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AH
   FHeight = AHeight;
   UpdateAnchorRules();
   Invalidate();
+  // Aligning resizes the siblings, whose OnResize may free this control.
+  const rtl::TObjectWatch alive(this);
   RequestAlign();
-  if (!FComponentState.Contains(rtl::csLoading)) Resize();
+  if (alive.Alive() && !FComponentState.Contains(rtl::csLoading)) Resize();
 }
 
 void TControl::DoConstraintsChange(TObject*) { SetBounds(FLeft, FTop, FWidth, FHeight); }
@@ -516,8 +521,10 @@ void TControl::SetAlign(TAlign Value) {
     if (!FComponentState.Contains(rtl::csLoading)) {
       const auto vertical = [](TAlign a) { return a == alTop || a == alBottom; };
       const auto horizontal = [](TAlign a) { return a == alLeft || a == alRight; };
+      const rtl::TObjectWatch alive(this);  // OnResize may free the control
       if ((vertical(old) && horizontal(Value)) || (horizontal(old) && vertical(Value)))
         SetBounds(FLeft, FTop, FHeight, FWidth);
+      if (!alive.Alive()) return;
     }
   }
   RequestAlign();
@@ -559,8 +566,9 @@ void TControl::Resize() {
 
 void TControl::ChangeScale(Integer M, Integer D) {
   if (M == D) return;
+  const rtl::TObjectWatch alive(this);  // OnResize may free the control
   SetBounds(MulDiv(FLeft, M, D), MulDiv(FTop, M, D), MulDiv(FWidth, M, D), MulDiv(FHeight, M, D));
-  if (!FParentFont) FFont->SetSize(MulDiv(FFont->Size(), M, D));
+  if (alive.Alive() && !FParentFont) FFont->SetSize(MulDiv(FFont->Size(), M, D));
 }
 
 void TControl::SetZOrder(bool TopMost) {
@@ -591,8 +599,10 @@ void TControl::SetParent(TWinControl* AParent) {
   if (AParent == this) throw rtl::EInvalidOperation("A control cannot have itself as its parent");
   if (FParent) FParent->RemoveControl(this);
   if (AParent) {
+    // The new parent's notifications reach the control's handlers.
+    const rtl::TObjectWatch alive(this);
     AParent->InsertControl(this);
-    UpdateAnchorRules();
+    if (alive.Alive()) UpdateAnchorRules();
   }
 }
 
@@ -637,8 +647,9 @@ void TControl::SetVisible(bool Value) {
   if (FVisible == Value) return;
   VisibleChanging();
   FVisible = Value;
+  const rtl::TObjectWatch alive(this);
   Perform(CM_VISIBLECHANGED, WPARAM(Value), 0);
-  RequestAlign();
+  if (alive.Alive()) RequestAlign();
 }
 
 void TControl::SetEnabled(bool Value) {
@@ -721,34 +732,40 @@ void TControl::CMVisibleChanged(TMessage&) {
 void TControl::CMFontChanged(TMessage&) { Invalidate(); }
 void TControl::CMColorChanged(TMessage&) { Invalidate(); }
 
+// The setters below send the control its own change notification, whose
+// handlers may free it.
 void TControl::CMParentFontChanged(TMessage& Message) {
   if (!FParentFont) return;
+  const rtl::TObjectWatch alive(this);
   // With wParam set lParam is the font to take: none is nothing to take.
   if (Message.WParam) {
     if (Message.LParam) SetFont(reinterpret_cast<TFont*>(Message.LParam));
   } else if (FParent) {
     SetFont(FParent->Font());
   }
-  FParentFont = true;
+  if (alive.Alive()) FParentFont = true;
 }
 
 void TControl::CMParentColorChanged(TMessage& Message) {
   if (!FParentColor) return;
+  const rtl::TObjectWatch alive(this);
   if (Message.WParam) SetColor(TColor(Message.LParam));
   else if (FParent) SetColor(FParent->Color());
-  FParentColor = true;
+  if (alive.Alive()) FParentColor = true;
 }
 
 void TControl::CMParentShowHintChanged(TMessage&) {
   if (!FParentShowHint || !FParent) return;
+  const rtl::TObjectWatch alive(this);
   SetShowHint(FParent->ShowHint());
-  FParentShowHint = true;
+  if (alive.Alive()) FParentShowHint = true;
 }
 
 void TControl::CMParentBiDiModeChanged(TMessage&) {
   if (!FParentBiDiMode || !FParent) return;
+  const rtl::TObjectWatch alive(this);
   SetBiDiMode(FParent->BiDiMode());
-  FParentBiDiMode = true;
+  if (alive.Alive()) FParentBiDiMode = true;
 }
 
 void TControl::CMHitTest(TCMHitTest& Message) { Message.Result = HTCLIENT; }
@@ -765,7 +782,9 @@ void TControl::CMMouseLeave(TMessage& Message) {
 void TControl::CMMouseWheel(TCMMouseWheel& Message) {
   Message.Result = 0;
   TShiftState shift = KeysToShiftState(Message.Keys());
+  const rtl::TObjectWatch alive(this);
   if (DoMouseWheel(shift, Message.WheelDelta(), {Message.XPos(), Message.YPos()})) Message.Result = 1;
+  else if (!alive.Alive()) Message.Result = 1;  // its handler freed it: the wheel went there
   else if (FParent) Message.Result = FParent->Perform(CM_MOUSEWHEEL, Message.Raw.WParam, Message.Raw.LParam);
 }
 
@@ -821,75 +840,96 @@ void TControl::DoMouseUp(TWMMouse& Message, TMouseButton Button) {
   MouseUp(Button, KeysToShiftState(Word(Message.Keys())), Message.XPos(), Message.YPos());
 }
 
+// Each step below may run a handler that frees the control (the window's
+// own handling of a press takes the focus, and OnEnter runs): what follows
+// one runs only while the control is there.
+
 void TControl::WMLButtonDown(TWMMouse& Message) {
+  const rtl::TObjectWatch alive(this);
   SendCancelMode(this);
+  if (!alive.Alive()) return;
   inherited::Dispatch(Message.Raw);
+  if (!alive.Alive()) return;
   if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
   if (FControlStyle.Contains(csClickEvents)) FControlState.Include(csClicked);
   DoMouseDown(Message, mbLeft, {});
 }
 
 void TControl::WMLButtonDblClk(TWMMouse& Message) {
+  const rtl::TObjectWatch alive(this);
   SendCancelMode(this);
+  if (!alive.Alive()) return;
   inherited::Dispatch(Message.Raw);
+  if (!alive.Alive()) return;
   if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
   if (FControlStyle.Contains(csClickEvents)) DblClick();
-  DoMouseDown(Message, mbLeft, {ssDouble});
+  if (alive.Alive()) DoMouseDown(Message, mbLeft, {ssDouble});
 }
 
 void TControl::WMLButtonUp(TWMMouse& Message) {
+  const rtl::TObjectWatch alive(this);
   inherited::Dispatch(Message.Raw);
+  if (!alive.Alive()) return;
   if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(false);
   if (FControlState.Contains(csClicked)) {
     FControlState.Exclude(csClicked);
     const TRect r = GetClientRect();
     if (Message.XPos() >= r.left && Message.XPos() < r.right && Message.YPos() >= r.top && Message.YPos() < r.bottom)
       Click();
+    if (!alive.Alive()) return;
   }
   DoMouseUp(Message, mbLeft);
 }
 
 void TControl::WMRButtonDown(TWMMouse& Message) {
+  const rtl::TObjectWatch alive(this);
   SendCancelMode(this);
-  inherited::Dispatch(Message.Raw);
-  DoMouseDown(Message, mbRight, {});
+  if (alive.Alive()) inherited::Dispatch(Message.Raw);
+  if (alive.Alive()) DoMouseDown(Message, mbRight, {});
 }
 
 void TControl::WMRButtonDblClk(TWMMouse& Message) {
+  const rtl::TObjectWatch alive(this);
   inherited::Dispatch(Message.Raw);
-  DoMouseDown(Message, mbRight, {ssDouble});
+  if (alive.Alive()) DoMouseDown(Message, mbRight, {ssDouble});
 }
 
 void TControl::WMRButtonUp(TWMMouse& Message) {
+  const rtl::TObjectWatch alive(this);
   inherited::Dispatch(Message.Raw);
-  DoMouseUp(Message, mbRight);
+  if (alive.Alive()) DoMouseUp(Message, mbRight);
 }
 
 void TControl::WMMButtonDown(TWMMouse& Message) {
+  const rtl::TObjectWatch alive(this);
   SendCancelMode(this);
-  inherited::Dispatch(Message.Raw);
-  DoMouseDown(Message, mbMiddle, {});
+  if (alive.Alive()) inherited::Dispatch(Message.Raw);
+  if (alive.Alive()) DoMouseDown(Message, mbMiddle, {});
 }
 
 void TControl::WMMButtonDblClk(TWMMouse& Message) {
+  const rtl::TObjectWatch alive(this);
   inherited::Dispatch(Message.Raw);
-  DoMouseDown(Message, mbMiddle, {ssDouble});
+  if (alive.Alive()) DoMouseDown(Message, mbMiddle, {ssDouble});
 }
 
 void TControl::WMMButtonUp(TWMMouse& Message) {
+  const rtl::TObjectWatch alive(this);
   inherited::Dispatch(Message.Raw);
-  DoMouseUp(Message, mbMiddle);
+  if (alive.Alive()) DoMouseUp(Message, mbMiddle);
 }
 
 void TControl::WMMouseMove(TWMMouse& Message) {
+  const rtl::TObjectWatch alive(this);
   inherited::Dispatch(Message.Raw);
-  if (!FControlStyle.Contains(csNoStdEvents))
+  if (alive.Alive() && !FControlStyle.Contains(csNoStdEvents))
     MouseMove(KeysToShiftState(Word(Message.Keys())), Message.XPos(), Message.YPos());
 }
 
 void TControl::WMMouseWheel(TWMMouseWheel& Message) {
+  const rtl::TObjectWatch alive(this);
   Message.Result = Perform(CM_MOUSEWHEEL, Message.Raw.WParam, Message.Raw.LParam);
-  if (!Message.Result) inherited::Dispatch(Message.Raw);
+  if (!Message.Result && alive.Alive()) inherited::Dispatch(Message.Raw);
 }
 
 void TControl::WMCancelMode(TMessage& Message) {
@@ -902,14 +942,16 @@ void TControl::WMContextMenu(TWMContextMenu& Message) {
   const TPoint screen{Message.XPos(), Message.YPos()};
   const bool fromKeys = screen.x == -1 && screen.y == -1;
   bool handled = false;
+  const rtl::TObjectWatch alive(this);
   DoContextPopup(fromKeys ? TPoint{-1, -1} : ScreenToClient(screen), handled);
-  Message.Result = handled;
-  if (handled) return;
+  Message.Result = handled || !alive.Alive();
+  if (Message.Result) return;
   if (TPopupMenu* menu = GetPopupMenu()) {
     if (MenuHooks().Popup && MenuHooks().Popup(this, menu, fromKeys ? ClientToScreen({0, 0}) : screen)) {
       Message.Result = 1;
       return;
     }
+    if (!alive.Alive()) return;
   }
   inherited::Dispatch(Message.Raw);
 }
@@ -946,8 +988,9 @@ void TControl::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Intege
 
 bool TControl::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) {
   bool result = false;
+  const rtl::TObjectWatch alive(this);
   if (FOnMouseWheel) FOnMouseWheel(this, Shift, WheelDelta, MousePos, result);
-  if (result) return true;
+  if (result || !alive.Alive()) return result;
   if (WheelDelta < 0) return DoMouseWheelDown(Shift, MousePos);
   if (WheelDelta > 0) return DoMouseWheelUp(Shift, MousePos);
   return false;
@@ -996,19 +1039,24 @@ void TControl::SetAction(TBasicAction* Value) {
   }
   FActionLink->SetAction(Value);
   FActionLink->SetOnChange(TNotifyEvent(this, &TControl::DoActionChange));
+  const rtl::TObjectWatch alive(this), actionAlive(Value);
   ActionChange(Value, FComponentState.Contains(rtl::csLoading));
-  Value->FreeNotification(this);
+  if (alive.Alive() && actionAlive.Alive()) Value->FreeNotification(this);
 }
 
 void TControl::ActionChange(TObject* Sender, bool CheckDefaults) {
   auto* action = dynamic_cast<TCustomAction*>(Sender);
   if (!action) return;
+  // Each setter notifies the control, whose handlers may free it or the
+  // action.
+  const rtl::TObjectWatch alive(this), actionAlive(action);
+  const auto there = [&] { return alive.Alive() && actionAlive.Alive(); };
   if (!CheckDefaults || Caption().empty() || Caption() == Name()) SetCaption(action->Caption());
-  if (!CheckDefaults || FEnabled) SetEnabled(action->Enabled());
-  if (!CheckDefaults || FHint.empty()) SetHint(action->Hint());
-  if (!CheckDefaults || FVisible) SetVisible(action->Visible());
-  if (!CheckDefaults || !FOnClick) SetOnClick(action->OnExecute());
-  if (!CheckDefaults || FHelpContext == 0) SetHelpContext(action->HelpContext());
+  if (there() && (!CheckDefaults || FEnabled)) SetEnabled(action->Enabled());
+  if (there() && (!CheckDefaults || FHint.empty())) SetHint(action->Hint());
+  if (there() && (!CheckDefaults || FVisible)) SetVisible(action->Visible());
+  if (there() && (!CheckDefaults || !FOnClick)) SetOnClick(action->OnExecute());
+  if (there() && (!CheckDefaults || FHelpContext == 0)) SetHelpContext(action->HelpContext());
 }
 
 void TControl::InitiateAction() {

@@ -33,10 +33,16 @@ bool IsAnchorsStored(TControl* Control);
 // threads for the time.
 template <class F>
 void PaintOnCanvas(TCanvas* Canvas, win::HDC DC, F&& paint) {
+  // OnPaint may free the control, and its canvas with it.
+  const rtl::TObjectWatch alive(Canvas);
   Canvas->Lock();
-  rtl::TFinally unlock([Canvas] { Canvas->Unlock(); });
+  rtl::TFinally unlock([Canvas, &alive] {
+    if (alive.Alive()) Canvas->Unlock();
+  });
   Canvas->SetHandle(DC);
-  rtl::TFinally release([Canvas] { Canvas->SetHandle(nullptr); });
+  rtl::TFinally release([Canvas, &alive] {
+    if (alive.Alive()) Canvas->SetHandle(nullptr);
+  });
   paint();
 }
 

@@ -165,7 +165,10 @@ TCanvas* TCustomControl::Canvas() const { return FCanvas; }
 void TCustomControl::Dispatch(TMessage& Message) {
   if (Message.Msg == WM_PAINT) {
     FControlState.Include(csCustomPaint);
-    rtl::TFinally painted([this] { FControlState.Exclude(csCustomPaint); });
+    // OnPaint may free the control.
+    rtl::TFinally painted([this, alive = rtl::TObjectWatch(this)] {
+      if (alive.Alive()) FControlState.Exclude(csCustomPaint);
+    });
     inherited::Dispatch(Message);
     return;
   }
@@ -359,13 +362,17 @@ struct DragState {
       obj->FDropped = target != nullptr;
       obj->FCancelling = !drop;
     }
+    // The drop's handler may free the dragged control: it then hears no end.
+    const rtl::TObjectWatch controlAlive(control);
     if (target) target->DragDrop(source, tp.x, tp.y);
     if (wasActive) {
       if (obj) obj->Finished(target, tp.x, tp.y, target != nullptr);
-      if (docking)
-        control->DoEndDock(target, tp.x, tp.y);
-      else
-        control->DoEndDrag(target, tp.x, tp.y);
+      if (controlAlive.Alive()) {
+        if (docking)
+          control->DoEndDock(target, tp.x, tp.y);
+        else
+          control->DoEndDrag(target, tp.x, tp.y);
+      }
     }
     if (ownObject && obj) obj->Free();
   }

@@ -282,9 +282,11 @@ void TWinControl::RecreateWnd() {
 
 void TWinControl::CMRecreateWnd(TMessage&) {
   const bool wasFocused = Focused();
+  // Losing and showing the window again run OnExit and OnShow handlers.
+  const rtl::TObjectWatch alive(this);
   DestroyHandle();
-  UpdateControlState();
-  if (wasFocused && FHandle) win::SetFocus(FHandle);
+  if (alive.Alive()) UpdateControlState();
+  if (alive.Alive() && wasFocused && FHandle) win::SetFocus(FHandle);
 }
 
 void TWinControl::SetParentWindow(HWND Value) {
@@ -334,8 +336,11 @@ void TWinControl::WndProc(TMessage& Message) {
       if (Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST && Message.Msg != WM_MOUSEWHEEL &&
           Message.Msg != WM_MOUSEHWHEEL) {
         TWMMouse m(Message);
+        // The graphic child's handlers may free this control too.
+        const rtl::TObjectWatch alive(this);
         if (IsControlMouseMsg(m)) {
-          if (Message.Result == 0 && FHandle) DefWindowProcA(FHandle, Message.Msg, Message.WParam, Message.LParam);
+          if (Message.Result == 0 && alive.Alive() && FHandle)
+            DefWindowProcA(FHandle, Message.Msg, Message.WParam, Message.LParam);
           return;
         }
       }
@@ -487,8 +492,11 @@ void TWinControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer
   ALeft = win::ClampWindowPosition(ALeft);
   ATop = win::ClampWindowPosition(ATop);
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
+  const rtl::TObjectWatch alive(this);
   if (FHandle && !IsIconic(FHandle)) {
+    // The window's WM_SIZE runs OnResize, which may free the control.
     SetWindowPos(FHandle, nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!alive.Alive()) return;
   } else {
     FLeft = ALeft;
     FTop = ATop;
@@ -544,9 +552,10 @@ TPoint TWinControl::GetClientOrigin() {
 
 void TWinControl::WMSize(TWMSize& Message) {
   UpdateBounds();
+  const rtl::TObjectWatch alive(this);
   inherited::Dispatch(Message.Raw);
-  Realign();
-  if (!FComponentState.Contains(rtl::csLoading)) Resize();
+  if (alive.Alive()) Realign();  // the children's OnResize may free this control
+  if (alive.Alive() && !FComponentState.Contains(rtl::csLoading)) Resize();
 }
 
 void TWinControl::WMMove(TMessage& Message) {
@@ -560,8 +569,9 @@ void TWinControl::WMWindowPosChanged(TWMWindowPosMsg& Message) {
   const bool changed = wp && (!(wp->flags & SWP_NOMOVE) || !(wp->flags & SWP_NOSIZE));
   if (framed && changed) InvalidateFrame();
   if (!FControlState.Contains(csDestroyingHandle)) UpdateBounds();
-  inherited::Dispatch(Message.Raw);
-  if (framed && changed) InvalidateFrame();
+  const rtl::TObjectWatch alive(this);
+  inherited::Dispatch(Message.Raw);  // WM_SIZE and OnResize
+  if (framed && changed && alive.Alive()) InvalidateFrame();
 }
 
 void TWinControl::InvalidateFrame() {
@@ -644,18 +654,21 @@ void TWinControl::Remove(TControl* AControl) {
 void TWinControl::InsertControl(TControl* AControl) {
   Perform(CM_CONTROLLISTCHANGE, WPARAM(AControl), 1);
   Insert(AControl);
+  // The notifications reach the control's handlers, which may free it.
+  const rtl::TObjectWatch alive(AControl);
   if (!AControl->ComponentState().Contains(rtl::csReading)) {
-    AControl->Perform(CM_PARENTCOLORCHANGED, 0, 0);
-    AControl->Perform(CM_PARENTFONTCHANGED, 0, 0);
-    AControl->Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
-    AControl->Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
+    for (UINT msg : {CM_PARENTCOLORCHANGED, CM_PARENTFONTCHANGED, CM_PARENTSHOWHINTCHANGED, CM_PARENTBIDIMODECHANGED})
+      if (alive.Alive()) AControl->Perform(msg, 0, 0);
+    if (!alive.Alive()) return;
     if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
       AControl->Perform(CM_PARENTCTL3DCHANGED, 0, 0);
-      w->UpdateControlState();
+      if (alive.Alive()) w->UpdateControlState();
     } else if (FHandle) {
       AControl->Invalidate();
     }
+    if (!alive.Alive()) return;
     AlignControl(AControl);
+    if (!alive.Alive()) return;
   }
   Perform(CM_CONTROLCHANGE, WPARAM(AControl), 1);
 }
@@ -663,7 +676,10 @@ void TWinControl::InsertControl(TControl* AControl) {
 void TWinControl::RemoveControl(TControl* AControl) {
   Perform(CM_CONTROLCHANGE, WPARAM(AControl), 0);
   if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
+    // The focus leaving it runs its OnExit, which may free it or this one.
+    const rtl::TObjectWatch alive(this), removed(w);
     w->RemoveFocus(true);
+    if (!alive.Alive() || !removed.Alive()) return;
     w->DestroyHandle();
   } else if (FHandle) {
     AControl->InvalidateControl(AControl->Visible(), false);
@@ -700,11 +716,14 @@ TControl* TWinControl::FindChildControl(std::string_view ControlName) {
 }
 
 void TWinControl::Broadcast(TMessage& Message) {
-  // A handler may free or move children: walk a copy.
-  std::vector<TControl*> children;
-  for (Integer i = 0; i < ControlCount(); ++i) children.push_back(Controls(i));
-  for (TControl* c : children) {
-    if (!ContainsControl(c)) continue;
+  // A handler may free or move children, or free this control: walk a
+  // copy, and only what is still there.
+  std::vector<std::pair<TControl*, rtl::TObjectWatch>> children;
+  for (Integer i = 0; i < ControlCount(); ++i) children.emplace_back(Controls(i), rtl::TObjectWatch(Controls(i)));
+  const rtl::TObjectWatch alive(this);
+  for (auto& [c, there] : children) {
+    if (!alive.Alive()) return;
+    if (!there.Alive() || !ContainsControl(c)) continue;
     c->WindowProc()(Message);
     if (Message.Result != 0) return;
   }
@@ -890,7 +909,13 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
       while (j < list.size() && !insertBefore(c, list[j], a)) ++j;
       list.insert(list.begin() + long(j), c);
     }
-    for (TControl* c : list) position(c, a);
+    // A child's OnResize may free it, another child or this control.
+    std::vector<rtl::TObjectWatch> there(list.begin(), list.end());
+    const rtl::TObjectWatch alive(this);
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (!alive.Alive()) return;
+      if (there[i].Alive() && list[i]->Parent() == this) position(list[i], a);
+    }
   }
 }
 
@@ -900,14 +925,23 @@ void TWinControl::UpdateShowing() {
   const bool show = (FVisible || (FComponentState.Contains(rtl::csDesigning) &&
                                   !FControlStyle.Contains(csNoDesignVisible))) &&
                     !FControlState.Contains(csReadingState);
+  // Showing runs OnShow handlers, which may free a child or this control.
+  const rtl::TObjectWatch alive(this);
   if (show) {
     if (!FHandle) CreateHandle();
-    std::vector<TWinControl*> children = FWinControls;
-    for (TWinControl* c : children) c->UpdateShowing();
+    std::vector<std::pair<TWinControl*, rtl::TObjectWatch>> children;
+    for (TWinControl* c : FWinControls) children.emplace_back(c, rtl::TObjectWatch(c));
+    for (auto& [c, there] : children) {
+      if (!alive.Alive()) return;
+      if (there.Alive() && c->Parent() == this) c->UpdateShowing();
+    }
+    if (!alive.Alive()) return;
   }
   if (FHandle && FShowing != show) {
     FShowing = show;
-    rtl::TFinally undo([&] { FShowing = !show; });
+    rtl::TFinally undo([&] {
+      if (alive.Alive()) FShowing = !show;
+    });
     Perform(CM_SHOWINGCHANGED, 0, 0);
     undo.Dismiss();
   }
@@ -928,8 +962,11 @@ void TWinControl::CMShowingChanged(TMessage&) {
                SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | (FShowing ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }
 
+// Moving the focus away runs OnExit and OnEnter, which may free the control.
 void TWinControl::CMVisibleChanged(TMessage&) {
+  const rtl::TObjectWatch alive(this);
   if (!FVisible && FParent) RemoveFocus(false);
+  if (!alive.Alive()) return;
   if (!FComponentState.Contains(rtl::csDesigning) || FControlStyle.Contains(csNoDesignVisible)) UpdateControlState();
 }
 
@@ -947,7 +984,9 @@ void TWinControl::SetParent(TWinControl* AParent) {
 void TWinControl::SetEnabled(bool Value) { inherited::SetEnabled(Value); }
 
 void TWinControl::CMEnabledChanged(TMessage&) {
+  const rtl::TObjectWatch alive(this);
   if (!Enabled() && FParent) RemoveFocus(false);
+  if (!alive.Alive()) return;
   if (FHandle && !FComponentState.Contains(rtl::csDesigning)) EnableWindow(FHandle, Enabled());
   Invalidate();
 }
@@ -960,8 +999,9 @@ void TWinControl::CMColorChanged(TMessage& Message) {
 
 void TWinControl::CMFontChanged(TMessage& Message) {
   TControl::CMFontChanged(Message);
+  const rtl::TObjectWatch alive(this);
   if (FHandle) Perform(WM_SETFONT, WPARAM(FFont->Handle()), 0);
-  NotifyControls(CM_PARENTFONTCHANGED);
+  if (alive.Alive()) NotifyControls(CM_PARENTFONTCHANGED);
 }
 
 void TWinControl::CMShowHintChanged(TMessage&) { NotifyControls(CM_PARENTSHOWHINTCHANGED); }
@@ -1047,8 +1087,9 @@ void TWinControl::CMInvalidate(TMessage&) {
 }
 
 void TWinControl::WMSysColorChange(TMessage& Message) {
+  const rtl::TObjectWatch alive(this);
   Perform(CM_SYSCOLORCHANGE, 0, 0);
-  inherited::Dispatch(Message);
+  if (alive.Alive()) inherited::Dispatch(Message);
 }
 
 void TWinControl::CMSysColorChange(TMessage& Message) {
@@ -1087,8 +1128,12 @@ void TWinControl::WMPaint(TWMPaint& Message) {
   }
   const TRect client = GetClientRect();
   PAINTSTRUCT ps;
-  HDC dc = BeginPaint(FHandle, &ps);
-  rtl::TFinally endPaint([&] { EndPaint(FHandle, &ps); });
+  // Painting runs OnPaint, which may free the control: the window is
+  // remembered, the control not read again.
+  const HWND wnd = FHandle;
+  const rtl::TObjectWatch alive(this);
+  HDC dc = BeginPaint(wnd, &ps);
+  rtl::TFinally endPaint([&] { EndPaint(wnd, &ps); });
   // The buffer reaches as far as what shows of the client area: a control
   // larger than its form paints what shows, not its whole area.
   RECT shown{};
@@ -1106,12 +1151,13 @@ void TWinControl::WMPaint(TWMPaint& Message) {
     DeleteObject(bitmap);
   });
   Perform(WM_ERASEBKGND, WPARAM(mem), LPARAM(mem));
+  if (!alive.Alive()) return;
   {
     Message.SetDC(mem);
     rtl::TFinally unset([&] { Message.SetDC(nullptr); });
     WMPaint(Message);
   }
-  BitBlt(dc, 0, 0, width, height, mem, 0, 0, SRCCOPY);
+  if (alive.Alive()) BitBlt(dc, 0, 0, width, height, mem, 0, 0, SRCCOPY);
 }
 
 namespace {
@@ -1138,9 +1184,12 @@ void DefaultPrintClientHandler(TWinControl* Control, TMessage& Message) {
 void TWinControl::PaintHandler(TWMPaint& Message) {
   HDC dc = Message.DC();
   PAINTSTRUCT ps;
-  if (!dc) dc = BeginPaint(Handle(), &ps);
+  // OnPaint may free the control: its window is remembered for the end.
+  const HWND wnd = Handle();
+  const rtl::TObjectWatch alive(this);
+  if (!dc) dc = BeginPaint(wnd, &ps);
   rtl::TFinally endPaint([&] {
-    if (!Message.DC()) EndPaint(FHandle, &ps);
+    if (!Message.DC()) EndPaint(wnd, &ps);
   });
   if (FControls.empty()) {
     PaintWindow(dc);
@@ -1155,7 +1204,7 @@ void TWinControl::PaintHandler(TWMPaint& Message) {
     if (clip != NULLREGION) PaintWindow(dc);
     RestoreDC(dc, saved);
   }
-  PaintControls(dc, nullptr);
+  if (alive.Alive()) PaintControls(dc, nullptr);
 }
 
 void TWinControl::PaintWindow(HDC DC) {
@@ -1171,8 +1220,13 @@ void TWinControl::PaintControls(HDC DC, TControl* First) {
     auto it = std::find(FControls.begin(), FControls.end(), First);
     if (it != FControls.end()) i = size_t(it - FControls.begin());
   }
-  for (; i < FControls.size(); ++i) {
-    TControl* c = FControls[i];
+  // A graphic control's OnPaint may free it, a sibling or this control.
+  const rtl::TObjectWatch alive(this);
+  std::vector<std::pair<TControl*, rtl::TObjectWatch>> painted;
+  for (; i < FControls.size(); ++i) painted.emplace_back(FControls[i], rtl::TObjectWatch(FControls[i]));
+  for (auto& [c, there] : painted) {
+    if (!alive.Alive()) return;
+    if (!there.Alive() || c->Parent() != this) continue;
     const RECT r = c->BoundsRect();
     if (!c->Visible() || !RectVisible(DC, &r)) continue;
     if (FControlState.Contains(csPaintCopy)) c->FControlState.Include(csPaintCopy);
@@ -1183,8 +1237,9 @@ void TWinControl::PaintControls(HDC DC, TControl* First) {
     IntersectClipRect(DC, 0, 0, c->Width(), c->Height());
     c->Perform(WM_PAINT, WPARAM(DC), 0);
     RestoreDC(DC, saved);
-    c->FControlState.Exclude(csPaintCopy);
+    if (there.Alive()) c->FControlState.Exclude(csPaintCopy);
   }
+  if (!alive.Alive()) return;
   for (TWinControl* w : FWinControls) {
     if (!w->FCtl3D || !w->FControlStyle.Contains(csFramed) || !w->Visible()) continue;
     HBRUSH shadow = CreateSolidBrush(ColorToRGB(clBtnShadow));
@@ -1233,18 +1288,20 @@ void TWinControl::WMContextMenu(TWMContextMenu& Message) {
   if (Message.XPos() != -1 || Message.YPos() != -1) {
     const TPoint p = ScreenToClient({Message.XPos(), Message.YPos()});
     if (TControl* c = ControlAtPos(p, false)) {
+      const rtl::TObjectWatch alive(this);
       Message.Result = c->Perform(WM_CONTEXTMENU, 0, Message.Raw.LParam);
-      if (Message.Result) return;
+      if (Message.Result || !alive.Alive()) return;
     }
   }
   TControl::WMContextMenu(Message);
 }
 
 void TWinControl::WMMouseWheel(TWMMouseWheel& Message) {
+  const rtl::TObjectWatch alive(this);
   Message.Result = Perform(CM_MOUSEWHEEL, Message.Raw.WParam, Message.Raw.LParam);
   // Handled here or by a parent through CM_MOUSEWHEEL: the window's default
   // would only pass it up again.
-  if (!Message.Result && !FParent) inherited::Dispatch(Message.Raw);
+  if (!Message.Result && alive.Alive() && !FParent) inherited::Dispatch(Message.Raw);
 }
 
 // --- focus and tab order
@@ -1372,8 +1429,10 @@ void TWinControl::DoExit() {
 
 void TWinControl::WMNCDestroy(TMessage& Message) {
   HWND h = FHandle;
+  const rtl::TObjectWatch alive(this);
   inherited::Dispatch(Message);
   if (h) RemovePropA(h, detail::kControlProp);
+  if (!alive.Alive()) return;
   FHandle = nullptr;
   FShowing = false;
   ReleaseControlId();
@@ -1391,11 +1450,14 @@ bool TWinControl::IsMenuKey(TWMKey& Message) {
   return form && form->IsShortCut(Message);
 }
 
+// The key's handlers (menu shortcuts, dialog keys, KeyDown) may free the
+// control: a key whose control went is consumed and goes no further.
 void TWinControl::CNKeyDown(TWMKey& Message) {
   Message.Result = 1;
-  if (IsMenuKey(Message)) return;
+  const rtl::TObjectWatch alive(this);
+  if (IsMenuKey(Message) || !alive.Alive()) return;
   if (!FComponentState.Contains(rtl::csDesigning)) {
-    if (Perform(CM_CHILDKEY, Message.CharCode(), LPARAM(this)) != 0) return;
+    if (Perform(CM_CHILDKEY, Message.CharCode(), LPARAM(this)) != 0 || !alive.Alive()) return;
     LRESULT mask = 0;
     switch (Message.CharCode()) {
       case VK_TAB: mask = DLGC_WANTTAB; break;
@@ -1408,10 +1470,12 @@ void TWinControl::CNKeyDown(TWMKey& Message) {
       case VK_ESCAPE:
       case VK_CANCEL: mask = DLGC_WANTALLKEYS; break;
     }
-    if (mask && Perform(CM_WANTSPECIALKEY, Message.CharCode(), 0) == 0 && !(Perform(WM_GETDLGCODE, 0, 0) & mask)) {
+    if (mask && Perform(CM_WANTSPECIALKEY, Message.CharCode(), 0) == 0 && alive.Alive() &&
+        !(Perform(WM_GETDLGCODE, 0, 0) & mask) && alive.Alive()) {
       TCustomForm* form = GetParentForm(this);
       if (form && form->Perform(CM_DIALOGKEY, Message.CharCode(), Message.KeyData()) != 0) return;
     }
+    if (!alive.Alive()) return;
     // KeyDown runs now, before the key is translated: a key it clears
     // is consumed and makes no character.
     const Word key = Message.CharCode();
@@ -1425,7 +1489,13 @@ void TWinControl::CNKeyUp(TWMKey& Message) { Message.Result = 0; }
 
 void TWinControl::CNChar(TWMKey& Message) {
   if (FComponentState.Contains(rtl::csDesigning)) return;
-  if (!(Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS)) {
+  const rtl::TObjectWatch alive(this);
+  const LRESULT codes = Perform(WM_GETDLGCODE, 0, 0);
+  if (!alive.Alive()) {
+    Message.Result = 1;
+    return;
+  }
+  if (!(codes & DLGC_WANTCHARS)) {
     TCustomForm* form = GetParentForm(this);
     if (form && form->Perform(CM_DIALOGCHAR, Message.CharCode(), Message.KeyData()) != 0) Message.Result = 1;
   }
@@ -1433,7 +1503,8 @@ void TWinControl::CNChar(TWMKey& Message) {
 
 void TWinControl::CNSysKeyDown(TWMKey& Message) {
   Message.Result = 1;
-  if (IsMenuKey(Message)) return;
+  const rtl::TObjectWatch alive(this);
+  if (IsMenuKey(Message) || !alive.Alive()) return;
   Message.Result = 0;
 }
 
@@ -1443,38 +1514,47 @@ void TWinControl::CNSysChar(TWMKey& Message) {
     Message.Result = form->Perform(CM_DIALOGCHAR, Message.CharCode(), Message.KeyData() | kKeyDataAlt);
 }
 
+// True when the key is consumed: a handler cleared it, or freed the
+// control (the form's preview handlers included), whose own handling then
+// never comes.
 bool TWinControl::DoKeyDown(TWMKey& Message) {
+  const rtl::TObjectWatch alive(this);
   TCustomForm* form = GetParentForm(this);
   if (form && form != this && form->KeyPreview() && form->DoKeyDown(Message)) return true;
+  if (!alive.Alive()) return true;
   if (!FControlStyle.Contains(csNoStdEvents)) {
     Word key = Message.CharCode();
     KeyDown(key, KeyDataToShiftState(Message.KeyData()));
     Message.SetCharCode(key);
-    if (key == 0) return true;
+    if (key == 0 || !alive.Alive()) return true;
   }
   return false;
 }
 
 bool TWinControl::DoKeyUp(TWMKey& Message) {
+  const rtl::TObjectWatch alive(this);
   TCustomForm* form = GetParentForm(this);
   if (form && form != this && form->KeyPreview() && form->DoKeyUp(Message)) return true;
+  if (!alive.Alive()) return true;
   if (!FControlStyle.Contains(csNoStdEvents)) {
     Word key = Message.CharCode();
     KeyUp(key, KeyDataToShiftState(Message.KeyData()));
     Message.SetCharCode(key);
-    if (key == 0) return true;
+    if (key == 0 || !alive.Alive()) return true;
   }
   return false;
 }
 
 bool TWinControl::DoKeyPress(TWMKey& Message) {
+  const rtl::TObjectWatch alive(this);
   TCustomForm* form = GetParentForm(this);
   if (form && form != this && form->KeyPreview() && form->DoKeyPress(Message)) return true;
+  if (!alive.Alive()) return true;
   if (!FControlStyle.Contains(csNoStdEvents)) {
     char ch = char(Message.CharCode());
     KeyPress(ch);
     Message.SetCharCode(Word(static_cast<unsigned char>(ch)));
-    if (ch == 0) return true;
+    if (ch == 0 || !alive.Alive()) return true;
   }
   return false;
 }

@@ -95,10 +95,15 @@ bool TOpenDialog::Execute() {
   for (size_t i = 0; i < std::size(kOptionFlags); ++i)
     if (FOptions.Contains(TOpenOption(i))) ofn.Flags |= kOptionFlags[i];
 
+  // OnShow and OnClose may free the dialog; the dialog's own strings are
+  // the box's, so it opens only while the dialog is there.
+  const rtl::TObjectWatch alive(this);
   DoShow();
+  if (!alive.Alive()) return false;
   const bool ok = win::GetOpenFileNameA(&ofn) != 0;
+  if (!alive.Alive()) return false;
   DoClose();
-  if (!ok) return false;
+  if (!ok || !alive.Alive()) return false;
 
   FFiles->Clear();
   const char* p = file.data();
@@ -222,7 +227,9 @@ TForm* CreateMessageDialog(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgB
 
 Integer MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, Integer) {
   TForm* form = CreateMessageDialog(Msg, DlgType, Buttons);
-  rtl::TFinally freed([form] { form->Free(); });
+  rtl::TFinally freed([form, alive = rtl::TObjectWatch(form)] {
+    if (alive.Alive()) form->Free();  // unless a handler freed it first
+  });
   return form->ShowModal();
 }
 

@@ -151,10 +151,12 @@ void TCustomPanel::Dispatch(TMessage& Message) {
     case CM_TEXTCHANGED:
       Invalidate();
       return;
-    case WM_SIZE:
-      inherited::Dispatch(Message);
-      if (FFullRepaint) Invalidate();
+    case WM_SIZE: {
+      const rtl::TObjectWatch alive(this);
+      inherited::Dispatch(Message);  // OnResize may free the panel
+      if (alive.Alive() && FFullRepaint) Invalidate();
       return;
+    }
     default:
       break;
   }

@@ -399,13 +399,16 @@ void TCustomForm::WndProc(TMessage& Message) {
       WMActivate(m);
       return;
     }
-    case WM_SETFOCUS:
-      // The form's own window took the focus: pass it to the active control.
+    case WM_SETFOCUS: {
+      // The form's own window took the focus: pass it to the active control
+      // (unless an OnEnter or OnActivate handler freed the form meanwhile).
+      const rtl::TObjectWatch alive(this);
       inherited::WndProc(Message);
-      if (FActiveControl && FActiveControl != this && FActiveControl->HandleAllocated() &&
+      if (alive.Alive() && FActiveControl && FActiveControl != this && FActiveControl->HandleAllocated() &&
           GetFocus() == FHandle)
         SetWindowFocus();
       return;
+    }
   }
   inherited::WndProc(Message);
 }
@@ -430,10 +433,12 @@ void TCustomForm::Dispatch(TMessage& Message) {
       inherited::Dispatch(Message);
       RefreshMDIMenu();
       return;
-    case WM_MDIACTIVATE:
+    case WM_MDIACTIVATE: {
+      const rtl::TObjectWatch alive(this);
       inherited::Dispatch(Message);
-      if (FFormStyle == fsMDIChild) MDIActivated(reinterpret_cast<HWND>(Message.LParam) == FHandle);
+      if (alive.Alive() && FFormStyle == fsMDIChild) MDIActivated(reinterpret_cast<HWND>(Message.LParam) == FHandle);
       return;
+    }
     case WM_NCDESTROY:
       FClientHandle = nullptr;  // gone with the frame
       break;
@@ -466,7 +471,9 @@ void TCustomForm::WMActivate(TWMActivate& Message) {
 
 void TCustomForm::WMSize(TWMSize& Message) {
   if (FComponentState.Contains(rtl::csDestroying)) return;
-  inherited::Dispatch(Message.Raw);
+  const rtl::TObjectWatch alive(this);
+  inherited::Dispatch(Message.Raw);  // OnResize, which may free the form
+  if (!alive.Alive()) return;
   switch (Message.SizeType()) {
     case SIZE_RESTORED: FWindowState = wsNormal; break;
     case SIZE_MINIMIZED: FWindowState = wsMinimized; break;
@@ -480,7 +487,10 @@ void TCustomForm::WMPaint(TMessage& Message) {
     return;
   }
   FControlState.Include(csCustomPaint);
-  rtl::TFinally painted([this] { FControlState.Exclude(csCustomPaint); });
+  // OnPaint may free the form.
+  rtl::TFinally painted([this, alive = rtl::TObjectWatch(this)] {
+    if (alive.Alive()) FControlState.Exclude(csCustomPaint);
+  });
   inherited::Dispatch(Message);
 }
 
@@ -574,8 +584,9 @@ void TCustomForm::CMVisibleChanged(TMessage& Message) {
 }
 
 void TCustomForm::Show() {
+  const rtl::TObjectWatch alive(this);  // OnShow may free the form
   SetVisible(true);
-  BringToFront();
+  if (alive.Alive()) BringToFront();
 }
 
 void TCustomForm::ApplyPosition() {
@@ -611,13 +622,18 @@ void TCustomForm::CMShowingChanged(TMessage&) {
   static constexpr int kShow[] = {SW_SHOWNORMAL, SW_SHOWMINNOACTIVE, SW_SHOWMAXIMIZED};
   if (FFormState.Contains(fsShowing)) throw rtl::EInvalidOperation("Cannot change Visible in OnShow or OnHide");
   FFormState.Include(fsShowing);
-  rtl::TFinally shown([this] { FFormState.Exclude(fsShowing); });
+  // OnShow and OnHide may free the form: nothing of it is touched after.
+  const rtl::TObjectWatch alive(this);
+  rtl::TFinally shown([this, &alive] {
+    if (alive.Alive()) FFormState.Exclude(fsShowing);
+  });
   if (Showing()) {
     try {
       DoShow();
     } catch (...) {
       if (Application) Application->HandleException(this);
     }
+    if (!alive.Alive()) return;
     ApplyPosition();
     if (FFormStyle == fsMDIChild) ShowMDIChild();
     else if (FParent || FParentWindow) SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
@@ -629,6 +645,7 @@ void TCustomForm::CMShowingChanged(TMessage&) {
     } catch (...) {
       if (Application) Application->HandleException(this);
     }
+    if (!alive.Alive()) return;
     if (FFormStyle != fsMDIChild) MergeMenu(false);
     if (FParent || FParentWindow) {
       SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
@@ -679,10 +696,12 @@ void TCustomForm::Close() {
     FModalResult = mrCancel;
     return;
   }
-  if (!CloseQuery()) return;
+  // OnCloseQuery and OnClose may free the form.
+  const rtl::TObjectWatch alive(this);
+  if (!CloseQuery() || !alive.Alive()) return;
   TCloseAction action = FFormStyle == fsMDIChild ? (FBorderIcons.Contains(biMinimize) ? caMinimize : caNone) : caHide;
   DoClose(action);
-  if (action == caNone) return;
+  if (action == caNone || !alive.Alive()) return;
   if (Application && Application->MainForm() == this) Application->Terminate();
   else if (action == caHide) Hide();
   else if (action == caMinimize) SetWindowState(wsMinimized);
@@ -695,16 +714,18 @@ void TCustomForm::ReleaseForm() {
 }
 
 void TCustomForm::CloseModal() {
+  const rtl::TObjectWatch alive(this);
   try {
     TCloseAction action = caNone;
-    if (CloseQuery()) {
+    if (CloseQuery() && alive.Alive()) {
       action = caHide;
       DoClose(action);
     }
+    if (!alive.Alive()) return;  // freed by its OnCloseQuery or OnClose
     if (action == caNone) FModalResult = mrNone;
     else if (action == caFree) ReleaseForm();
   } catch (...) {
-    FModalResult = mrNone;
+    if (alive.Alive()) FModalResult = mrNone;
     if (!Application) throw;
     Application->HandleException(this);
   }
@@ -727,6 +748,9 @@ TModalResult TCustomForm::ShowModal() {
   Screen->SetCursor(crDefault);
   const Integer saveCount = Screen->FCursorCount;
   std::vector<HWND> disabled = DisableTaskWindows(nullptr);
+  // Any handler the loop runs may free the form: the loop ends then, and
+  // the result is a cancel.
+  const rtl::TObjectWatch alive(this);
   rtl::TFinally restore([&] {
     if (Screen->FCursorCount == saveCount) Screen->SetCursor(saveCursor);
     else Screen->SetCursor(crDefault);
@@ -739,19 +763,24 @@ TModalResult TCustomForm::ShowModal() {
     }
     if (activeWindow && IsWindow(activeWindow)) SetActiveWindow(activeWindow);
     gFocusCount = saveFocusCount;
-    FFormState.Exclude(fsModal);
+    if (alive.Alive()) FFormState.Exclude(fsModal);
   });
   // Reset before showing: a close request made while the window appears
   // sets the result, and resetting after Show would lose it.
   FModalResult = mrNone;
   Show();
-  rtl::TFinally hide([this] { Hide(); });
+  rtl::TFinally hide([this, &alive] {
+    if (alive.Alive()) Hide();
+  });
+  if (!alive.Alive()) return mrCancel;
   SendMessageA(Handle(), CM_ACTIVATE, 0, 0);
   do {
     Application->HandleMessage();
+    if (!alive.Alive()) break;
     if (Application->Terminated()) FModalResult = mrCancel;
     else if (FModalResult != mrNone) CloseModal();
-  } while (FModalResult == mrNone);
+  } while (alive.Alive() && FModalResult == mrNone);
+  if (!alive.Alive()) return mrCancel;
   const TModalResult result = FModalResult;
   SendMessageA(Handle(), CM_DEACTIVATE, 0, 0);
   if (GetActiveWindow() != FHandle) activeWindow = nullptr;
@@ -810,6 +839,10 @@ void TCustomForm::SetFocus() {
 
 bool TCustomForm::SetFocusedControl(TWinControl* Control) {
   ++gFocusCount;
+  // Each handler below (the screen's, OnActivate, OnExit, OnEnter) may free
+  // the form or the control: the change ends there, untold.
+  const rtl::TObjectWatch alive(this), controlAlive(Control);
+  const auto there = [&] { return alive.Alive() && controlAlive.Alive(); };
   FActiveControl = Control != this ? Control : nullptr;
   if (FActiveControl) FActiveControl->FreeNotification(this);
   Screen->FActiveControl = Control;
@@ -825,33 +858,37 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
     f.insert(f.begin(), static_cast<TForm*>(this));
     if (changed && Screen->FOnActiveFormChange) Screen->FOnActiveFormChange(Screen);
   }
-  if (Screen->FOnActiveControlChange) Screen->FOnActiveControlChange(Screen);
-  if (Control->ControlState().Contains(csFocusing)) return false;
+  if (there() && Screen->FOnActiveControlChange) Screen->FOnActiveControlChange(Screen);
+  if (!there() || Control->ControlState().Contains(csFocusing)) return false;
   Control->SetControlState(Control->ControlState() + TControlState{csFocusing});
   struct TUnmark {
     TWinControl* C;
-    ~TUnmark() { C->SetControlState(C->ControlState() - TControlState{csFocusing}); }
-  } unmark{Control};
+    const rtl::TObjectWatch& Alive;
+    ~TUnmark() {
+      if (Alive.Alive()) C->SetControlState(C->ControlState() - TControlState{csFocusing});
+    }
+  } unmark{Control, controlAlive};
   if (Screen->FFocusedForm != this) {
     if (TCustomForm* old = Screen->FFocusedForm) {
       Screen->FFocusedForm = nullptr;
       if (old->HandleAllocated() && !SendFocusMessage(old->Handle(), CM_DEACTIVATE)) return false;
+      if (!there()) return false;
     }
     Screen->FFocusedForm = this;
-    if (!SendFocusMessage(Handle(), CM_ACTIVATE)) return false;
+    if (!SendFocusMessage(Handle(), CM_ACTIVATE) || !there()) return false;
   }
   if (!FFocusedControl) FFocusedControl = this;
   if (FFocusedControl != Control) {
     while (FFocusedControl && !FFocusedControl->ContainsControl(Control)) {
       HWND h = FFocusedControl->Handle();
       FFocusedControl = FFocusedControl->Parent();
-      if (!SendFocusMessage(h, CM_EXIT)) return false;
+      if (!SendFocusMessage(h, CM_EXIT) || !there()) return false;
     }
     while (FFocusedControl != Control) {
       TWinControl* c = Control;
       while (c->Parent() != FFocusedControl) c = c->Parent();
       FFocusedControl = c;
-      if (!SendFocusMessage(c->Handle(), CM_ENTER)) return false;
+      if (!SendFocusMessage(c->Handle(), CM_ENTER) || !there()) return false;
     }
     Perform(CM_FOCUSCHANGED, 0, LPARAM(Control));
   }
@@ -873,30 +910,45 @@ void TCustomForm::SendCancelMode(TControl* Sender) {
 
 bool TCustomForm::IsShortCut(TWMKey& Message) {
   bool handled = false;
+  const rtl::TObjectWatch alive(this);
   if (FOnShortCut) FOnShortCut(Message, handled);
+  if (!alive.Alive()) return true;  // its handler freed the form: the key is spent
   if (!handled && FMenu && FMenu->WindowHandle()) handled = FMenu->IsShortCut(Message);
   return handled;
 }
 
 // --- actions
 
-bool TCustomForm::DispatchAction(bool Execute, TBasicAction* Action) {
-  if (!Action) return false;
-  auto offer = [&](TControl* c) { return Execute ? c->ExecuteAction(Action) : c->UpdateAction(Action); };
-  if (FActiveControl && offer(FActiveControl)) return true;
-  if (offer(this)) return true;
-  std::vector<TControl*> all;
+namespace {
+// The visible controls of a form, depth first, with a watch on each: the
+// actions' handlers run for them in turn and may free any of them.
+std::vector<std::pair<TControl*, rtl::TObjectWatch>> VisibleControls(TWinControl* Root) {
+  std::vector<std::pair<TControl*, rtl::TObjectWatch>> all;
   std::function<void(TWinControl*)> collect = [&](TWinControl* w) {
     for (Integer i = 0; i < w->ControlCount(); ++i) {
       TControl* c = w->Controls(i);
       if (!c->Visible()) continue;
-      all.push_back(c);
+      all.emplace_back(c, rtl::TObjectWatch(c));
       if (auto* child = dynamic_cast<TWinControl*>(c)) collect(child);
     }
   };
-  collect(this);
-  for (TControl* c : all)
-    if (offer(c)) return true;
+  collect(Root);
+  return all;
+}
+}  // namespace
+
+bool TCustomForm::DispatchAction(bool Execute, TBasicAction* Action) {
+  if (!Action) return false;
+  auto offer = [&](TControl* c) { return Execute ? c->ExecuteAction(Action) : c->UpdateAction(Action); };
+  const rtl::TObjectWatch alive(this), actionAlive(Action);
+  if (FActiveControl && offer(FActiveControl)) return true;
+  if (!alive.Alive() || !actionAlive.Alive()) return false;
+  if (offer(this)) return true;
+  if (!alive.Alive() || !actionAlive.Alive()) return false;
+  for (auto& [c, there] : VisibleControls(this)) {
+    if (!alive.Alive() || !actionAlive.Alive()) return false;
+    if (there.Alive() && c->Visible() && offer(c)) return true;
+  }
   return false;
 }
 
@@ -905,16 +957,13 @@ bool TCustomForm::UpdateAction(TBasicAction* Action) { return TControl::UpdateAc
 
 void TCustomForm::UpdateActions() {
   if (!FVisible) return;
+  const rtl::TObjectWatch alive(this);
   InitiateAction();
-  std::function<void(TWinControl*)> walk = [&](TWinControl* w) {
-    for (Integer i = 0; i < w->ControlCount(); ++i) {
-      TControl* c = w->Controls(i);
-      if (!c->Visible()) continue;
-      c->InitiateAction();
-      if (auto* child = dynamic_cast<TWinControl*>(c)) walk(child);
-    }
-  };
-  walk(this);
+  if (!alive.Alive()) return;
+  for (auto& [c, there] : VisibleControls(this)) {
+    if (!alive.Alive()) return;
+    if (there.Alive() && c->Visible()) c->InitiateAction();
+  }
 }
 
 }  // namespace gui

@@ -347,6 +347,8 @@ TControl* TApplication::DoMouseIdle() {
   POINT p;
   GetCursorPos(&p);
   TControl* target = FindDragTarget(p, true);
+  // The leave and enter handlers may free the control under the mouse.
+  const rtl::TObjectWatch there(target);
   TControl* capture = GetCaptureControl();
   // Enter and leave come in pairs. While another control holds the mouse,
   // the control under it hears of no enter; once the capture ends with the
@@ -362,7 +364,7 @@ TControl* TApplication::DoMouseIdle() {
     FMouseEntered = true;
     FMouseControl->Perform(CM_MOUSEENTER, 0, LPARAM(FMouseControl));
   }
-  return target;
+  return there.Alive() ? target : nullptr;
 }
 
 void TApplication::ControlDestroyed(TControl* Control) {
@@ -528,7 +530,9 @@ void TApplication::HintMouseMessage(TControl* Control, TMessage& Message) {
   if (hintControl == FHintControl && inRect) return;
   const bool wasActive = FHintActive;
   Integer pause = wasActive ? FHintShortPause : FHintPause;
+  const rtl::TObjectWatch there(hintControl);  // its handling may free it
   hintControl->Perform(CM_HINTSHOWPAUSE, WPARAM(wasActive), LPARAM(&pause));
+  if (!there.Alive()) return;
   if (pause > 0) {
     HideHint();
     FHintActive = wasActive;

@@ -101,10 +101,14 @@ void TCustomForm::VisibleChanging() {
 
 void TCustomForm::ShowMDIChild() {
   static constexpr int kShow[] = {SW_SHOW, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
+  // Showing and activating run OnResize, OnActivate and OnEnter handlers,
+  // which may free the form.
+  const rtl::TObjectWatch alive(this);
   ShowWindow(FHandle, kShow[FWindowState]);
+  if (!alive.Alive()) return;
   SendMessageA(GetParent(FHandle), WM_MDIACTIVATE, WPARAM(FHandle), 0);
   // Made active before its controls had windows: they get the keyboard now.
-  if (FActive) MDIActivated(true);
+  if (alive.Alive() && FActive) MDIActivated(true);
 }
 
 void TCustomForm::MDIActivated(bool Active) {

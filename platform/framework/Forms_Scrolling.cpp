@@ -207,7 +207,11 @@ void TScrollingWinControl::UpdateScrollBars() {
   // set them (a skin's scroll adapter, a test).
   if (!ScrollsAnything(this)) return;
   FUpdatingScrollBars = true;
-  rtl::TFinally updated([this] { FUpdatingScrollBars = false; });
+  // Showing a bar resizes the client area: OnResize may free the control.
+  const rtl::TObjectWatch alive(this);
+  rtl::TFinally updated([this, &alive] {
+    if (alive.Alive()) FUpdatingScrollBars = false;
+  });
   const HWND wnd = Handle();
   RECT client;
   win::GetClientRect(wnd, &client);
@@ -238,10 +242,10 @@ void TScrollingWinControl::UpdateScrollBars() {
     SetScrollInfo(wnd, BarOf(bar->FKind), &si, TRUE);
   };
   apply(h, horz, width);
-  apply(v, vert, height);
+  if (alive.Alive()) apply(v, vert, height);
   // A position past the new end (or any, with the bar gone) scrolls back.
-  h->SetPosition(h->FPosition);
-  v->SetPosition(v->FPosition);
+  if (alive.Alive()) h->SetPosition(h->FPosition);
+  if (alive.Alive()) v->SetPosition(v->FPosition);
 }
 
 void TScrollingWinControl::ScrollInView(TControl* AControl) {
@@ -287,9 +291,10 @@ void TScrollingWinControl::WMScroll(TMessage& Message, TControlScrollBar* Bar) {
 }
 
 void TScrollingWinControl::WMSize(TWMSize& Message) {
-  inherited::Dispatch(Message.Raw);
+  const rtl::TObjectWatch alive(this);
+  inherited::Dispatch(Message.Raw);  // OnResize, which may free the control
   // Ranges set by hand need their bars shown or hidden for the new size too.
-  UpdateScrollBars();
+  if (alive.Alive()) UpdateScrollBars();
 }
 
 }  // namespace gui

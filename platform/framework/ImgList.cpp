@@ -368,9 +368,15 @@ void TCustomImageList::UnRegisterChanges(TChangeLink* Value) {
 void TCustomImageList::Change() {
   FChanged = true;
   if (FUpdateCount > 0) return;
-  std::vector<TChangeLink*> clients = FClients;
-  for (TChangeLink* c : clients) c->Change();
-  if (FOnChange) FOnChange(this);
+  // A client's handler may free the list, or links that were to hear of it.
+  const rtl::TObjectWatch alive(this);
+  std::vector<std::pair<TChangeLink*, rtl::TObjectWatch>> clients;
+  for (TChangeLink* c : FClients) clients.emplace_back(c, rtl::TObjectWatch(c));
+  for (auto& [c, there] : clients) {
+    if (!alive.Alive()) return;
+    if (there.Alive()) c->Change();
+  }
+  if (alive.Alive() && FOnChange) FOnChange(this);
 }
 
 void TCustomImageList::EndUpdate() {

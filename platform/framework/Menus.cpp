@@ -649,11 +649,13 @@ win::HWND TPopupMenu::WindowHandle() {
 
 void TPopupMenu::Popup(Integer X, Integer Y) {
   static constexpr win::UINT kAlign[] = {win::TPM_LEFTALIGN, win::TPM_RIGHTALIGN, win::TPM_CENTERALIGN};
+  // OnPopup, and whatever runs while the menu is open, may free the menu.
+  const rtl::TObjectWatch alive(this);
   if (FOnPopup) FOnPopup(this);
-  if (Items()->Count() == 0) return;
+  if (!alive.Alive() || Items()->Count() == 0) return;
   const win::UINT command = win::UINT(win::TrackPopupMenu(
       Handle(), kAlign[FAlignment] | win::TPM_RIGHTBUTTON | win::TPM_RETURNCMD, X, Y, 0, WindowHandle(), nullptr));
-  if (command) DispatchCommand(command);
+  if (command && alive.Alive()) DispatchCommand(command);
 }
 
 // ================================================================== TMainMenu

@@ -55,12 +55,14 @@ void DrawOwnerItem(TWinControl* control, TCanvas* canvas, TMessage& m,
     canvas->Brush()->SetColor(clHighlight);
     canvas->Font()->SetColor(clHighlightText);
   }
+  // OnDrawItem may free the control, and its canvas with it.
+  const rtl::TObjectWatch alive(canvas);
   if (int(dis->itemID) >= 0)
     draw(Integer(dis->itemID), dis->rcItem, state);
   else
     canvas->FillRect(dis->rcItem);
   if (state.Contains(odFocused) && !state.Contains(odComboBoxEdit)) DrawFocusRect(dis->hDC, &dis->rcItem);
-  canvas->SetHandle(nullptr);
+  if (alive.Alive()) canvas->SetHandle(nullptr);
   m.Result = 1;
 }
 

@@ -44,8 +44,11 @@ void TButtonControl::Dispatch(TMessage& Message) {
     case WM_LBUTTONDBLCLK:
       // Taking the focus with the mouse runs no click of its own.
       if (!FComponentState.Contains(rtl::csDesigning) && !Focused()) {
+        // Taking the focus runs OnEnter, which may free the button.
+        const rtl::TObjectWatch alive(this);
         FClicksDisabled = true;
         win::SetFocus(Handle());
+        if (!alive.Alive()) return;
         FClicksDisabled = false;
         if (!Focused()) return;
       }
@@ -118,7 +121,11 @@ void TButton::Dispatch(TMessage& Message) {
       }
       break;
     case CM_FOCUSCHANGED: {
+      // lParam names the focused control; it is read only when it is the
+      // form's active control (or this button), never on its word alone.
       TControl* sender = reinterpret_cast<TControl*>(Message.LParam);
+      TCustomForm* form = GetParentForm(this);
+      if (sender != this && (!form || sender != form->ActiveControl())) sender = nullptr;
       if (sender && sender->Is<TButton>())
         FActive = sender == this;
       else
@@ -181,8 +188,9 @@ void TCustomCheckBox::Dispatch(TMessage& Message) {
       return;
     case CM_DIALOGCHAR:
       if (IsAccel(Word(Message.WParam), Caption()) && CanFocus()) {
-        SetFocus();
-        if (Focused()) Toggle();
+        const rtl::TObjectWatch alive(this);
+        SetFocus();  // OnEnter may free the box
+        if (alive.Alive() && Focused()) Toggle();
         Message.Result = 1;
         return;
       }
@@ -226,14 +234,16 @@ void TRadioButton::SetCheckedValue(bool Value) {
   if (HandleAllocated()) SendMessageA(FHandle, BM_SETCHECK, FChecked, 0);
   if (!Value) return;
   // The other radio buttons of the same parent go off.
+  // The others' handlers, and this one's change notification, may free it.
+  const rtl::TObjectWatch alive(this);
   if (TWinControl* parent = Parent()) {
-    for (Integer i = 0; i < parent->ControlCount(); ++i) {
+    for (Integer i = 0; alive.Alive() && i < parent->ControlCount(); ++i) {
       TControl* c = parent->Controls(i);
       if (c != this && c->Is<TRadioButton>()) static_cast<TRadioButton*>(c)->SetChecked(false);
     }
   }
-  Changed();
-  if (!ClicksDisabled()) Click();
+  if (alive.Alive()) Changed();
+  if (alive.Alive() && !ClicksDisabled()) Click();
 }
 
 void TRadioButton::Dispatch(TMessage& Message) {

@@ -151,7 +151,7 @@ void TCustomComboBox::EditWndProc(TMessage& Message) {
     }
     case WM_CHAR: {
       TWMKey m(Message);
-      if (DoKeyPress(m)) return;
+      if (DoKeyPress(m)) return;  // consumed, or the combo box is gone
       if (FAutoComplete && FStyle == csDropDown && m.CharCode() >= ' ') {
         AutoCompleteText(char(m.CharCode()));
         return;
@@ -174,7 +174,10 @@ void TCustomComboBox::EditWndProc(TMessage& Message) {
 // starts with it, the completed part selected.
 void TCustomComboBox::AutoCompleteText(char Key) {
   HWND edit = FEditHandle;
+  // The typed character changes the text: OnChange may free the combo box.
+  const rtl::TObjectWatch alive(this);
   CallWindowProcA(FDefEditProc, edit, WM_CHAR, WPARAM(BYTE(Key)), 0);
+  if (!alive.Alive()) return;
   const std::string typed = GetWindowTextString(edit);
   DWORD a = 0, b = 0;
   SendMessageA(edit, EM_GETSEL, WPARAM(&a), LPARAM(&b));
@@ -184,6 +187,7 @@ void TCustomComboBox::AutoCompleteText(char Key) {
   const std::string item = FItems->Strings(Integer(i));
   SendMessageA(FHandle, CB_SETCURSEL, WPARAM(i), 0);
   SetWindowTextA(edit, (typed + item.substr(typed.size())).c_str());
+  if (!alive.Alive()) return;
   SendMessageA(edit, EM_SETSEL, typed.size(), LPARAM(item.size()));
   Select();
 }
@@ -202,8 +206,9 @@ void TCustomComboBox::MeasureItem(Integer Index, Integer& Height) {
 }
 
 void TCustomComboBox::Change() {
+  const rtl::TObjectWatch alive(this);
   Changed();
-  if (FOnChange) FOnChange(this);
+  if (alive.Alive() && FOnChange) FOnChange(this);
 }
 
 void TCustomComboBox::Select() {
@@ -231,10 +236,12 @@ void TCustomComboBox::Dispatch(TMessage& Message) {
         case CBN_DBLCLK: DblClick(); break;
         case CBN_EDITCHANGE: Change(); break;
         case CBN_DROPDOWN: DropDown(); break;
-        case CBN_SELCHANGE:
+        case CBN_SELCHANGE: {
+          const rtl::TObjectWatch alive(this);
           Click();
-          Select();
+          if (alive.Alive()) Select();  // unless OnClick freed the combo box
           break;
+        }
         case CBN_CLOSEUP: CloseUp(); break;
         default: break;
       }
@@ -259,7 +266,9 @@ void TCustomComboBox::Dispatch(TMessage& Message) {
         // the list, which closes when it loses it; the control takes the
         // capture only for a click that dropped nothing.
         FControlStyle.Exclude(csCaptureMouse);
-        inherited::Dispatch(Message);
+        const rtl::TObjectWatch alive(this);
+        inherited::Dispatch(Message);  // OnEnter and OnMouseDown may free it
+        if (!alive.Alive()) return;
         FControlStyle.Include(csCaptureMouse);
         if (HandleAllocated() && !DroppedDown()) SetMouseCapture(true);
         return;

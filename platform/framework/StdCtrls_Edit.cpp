@@ -76,8 +76,9 @@ void TCustomEdit::AdjustHeight() {
 }
 
 void TCustomEdit::Change() {
+  const rtl::TObjectWatch alive(this);
   Changed();
-  if (FOnChange) FOnChange(this);
+  if (alive.Alive() && FOnChange) FOnChange(this);
 }
 
 void TCustomEdit::DoEnter() {
@@ -94,10 +95,12 @@ void TCustomEdit::Dispatch(TMessage& Message) {
     case CN_COMMAND:
       if (HIWORD(Message.WParam) == EN_CHANGE && !FCreating) Change();
       return;
-    case CM_FONTCHANGED:
+    case CM_FONTCHANGED: {
+      const rtl::TObjectWatch alive(this);
       inherited::Dispatch(Message);
-      if (HandleAllocated()) AdjustHeight();
+      if (alive.Alive() && HandleAllocated()) AdjustHeight();
       return;
+    }
     case CM_CTL3DCHANGED:
       if (FBorderStyle == bsSingle && HandleAllocated()) RecreateWnd();
       break;

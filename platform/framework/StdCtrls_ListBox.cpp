@@ -194,10 +194,12 @@ void TCustomListBox::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case CN_COMMAND:
       switch (HIWORD(Message.WParam)) {
-        case LBN_SELCHANGE:
+        case LBN_SELCHANGE: {
+          const rtl::TObjectWatch alive(this);
           Changed();
-          Click();
+          if (alive.Alive()) Click();
           break;
+        }
         case LBN_DBLCLK: DblClick(); break;
         default: break;
       }

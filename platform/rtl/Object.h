@@ -16,11 +16,15 @@
 //      derived overrides; an override does its own work first and calls
 //      inherited::Destruct() last;
 //   3. delete: C++ destructors release only their own members.
+// Any handler or notification may free the object that fired it; code that
+// goes on with an object after such a call takes a TObjectWatch on it first
+// and asks the watch afterwards (see TObjectWatch below).
 // If Construct() or AfterConstruction() throws, Destruct() runs and the
 // object is deleted before the exception goes on, as a failed constructor
 // destroys its half-made object.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -31,6 +35,7 @@
 namespace rtl {
 
 class TObject;
+class TObjectWatch;
 class TComponent;
 class TCollection;
 class TCollectionItem;
@@ -115,6 +120,7 @@ using TClass = const TClassInfo*;
 
 namespace detail {
 struct Lifecycle;
+void EndWatches(const TObject* obj) noexcept;
 }
 
 class TObject {
@@ -155,6 +161,53 @@ class TObject {
 
  private:
   friend struct detail::Lifecycle;
+  friend class TObjectWatch;
+  friend void detail::EndWatches(const TObject*) noexcept;
+  // Tells the watches on this object that it is gone; nothing to do, and
+  // one load, while nobody watches it.
+  void EndWatches() const noexcept {
+    if (FWatches.load(std::memory_order_acquire)) detail::EndWatches(this);
+  }
+  // The watches taken on this object and not yet ended (see TObjectWatch).
+  mutable std::atomic<TObjectWatch*> FWatches{nullptr};
+};
+
+// Tells whether an object still exists after a call that may have freed it:
+//
+//   const rtl::TObjectWatch alive(this);
+//   if (FOnClick) FOnClick(this);
+//   if (!alive.Alive()) return;  // the handler freed us: touch nothing more
+//
+// Free ends every watch taken before it began; a watch taken while the
+// object is being destroyed ends when its memory goes. A watch of nil is
+// never alive. Watches cost nothing to objects nobody watches, and may be
+// taken, asked and freed on any thread: the imaging library's workers free
+// objects too.
+class TObjectWatch {
+ public:
+  TObjectWatch() noexcept = default;
+  explicit TObjectWatch(const TObject* Object) noexcept { Watch(Object); }
+  TObjectWatch(const TObjectWatch& Other) noexcept { Watch(Other.FObject.load(std::memory_order_acquire)); }
+  TObjectWatch& operator=(const TObjectWatch& Other) noexcept {
+    if (this != &Other) {
+      Unwatch();
+      Watch(Other.FObject.load(std::memory_order_acquire));
+    }
+    return *this;
+  }
+  ~TObjectWatch() { Unwatch(); }
+
+  bool Alive() const noexcept { return FObject.load(std::memory_order_acquire) != nullptr; }
+
+ private:
+  friend void detail::EndWatches(const TObject*) noexcept;
+  void Watch(const TObject* Object) noexcept;
+  void Unwatch() noexcept;
+
+  std::atomic<const TObject*> FObject{nullptr};
+  // The object's other watches: a list its Free walks.
+  TObjectWatch* FPrev = nullptr;
+  TObjectWatch* FNext = nullptr;
 };
 
 namespace detail {
@@ -168,9 +221,12 @@ struct Lifecycle {
     try {
       obj->Destruct();
     } catch (...) {
+      obj->EndWatches();
       delete obj;
       throw;
     }
+    // The watches taken while it was being destroyed.
+    obj->EndWatches();
     delete obj;
   }
 };
@@ -192,6 +248,7 @@ T* Create(Args&&... args) {
 }
 
 inline void TObject::Free() {
+  EndWatches();
   BeforeDestruction();
   detail::Lifecycle::Destroy(this);
 }

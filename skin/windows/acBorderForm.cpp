@@ -516,8 +516,8 @@ void TacBorderForm::PassShadowMouse(TMessage& Message) {
   // A pixel hole under the mouse lets the window below have the message.
   InMouseMessage = true;
   // The window below may free the form, its provider and this border form.
-  rtl::TFinally done([this, alive = Provider ? Provider->LifeCheck() : nullptr] {
-    if (!alive || *alive) InMouseMessage = false;
+  rtl::TFinally done([this, provided = Provider != nullptr, alive = rtl::TObjectWatch(Provider)] {
+    if (!provided || alive.Alive()) InMouseMessage = false;
   });
   const win::HWND wnd = AForm->Handle();
   const win::POINT local = MessagePoint(Message);
@@ -568,13 +568,13 @@ void TacBorderForm::DoubleClick(TMessage& Message) {
   const win::HWND owner = OwnerHandle();
   gui::TCustomForm* form = p->HostForm;
   // The form's handlers may free it, its provider and this border form.
-  const TsSkinProvider::TLifeCheck alive = p->LifeCheck();
+  const rtl::TObjectWatch alive(p);
   switch (code) {
     case win::HTCAPTION: {
       const bool iconic = win::IsIconic(owner);
       if ((p->VisibleClose() && (p->EnabledMax() || p->EnabledRestore())) || (form->BorderStyle() == gui::bsNone && iconic)) {
         win::SendMessageA(owner, win::WM_SYSCOMMAND, win::IsZoomed(owner) || iconic ? win::SC_RESTORE : win::SC_MAXIMIZE, 0);
-        if (*alive && p->SkinnedSysMenu) p->SkinnedSysMenu->UpdateItems(false);
+        if (alive.Alive() && p->SkinnedSysMenu) p->SkinnedSysMenu->UpdateItems(false);
       } else if (iconic) {
         win::SendMessageA(owner, win::WM_SYSCOMMAND, win::SC_RESTORE, 0);
       }
@@ -594,23 +594,23 @@ void TacBorderForm::DoubleClick(TMessage& Message) {
     // Stretched to the work area's width, and back again.
     if (p->StateFlags & sfStretchedH) {
       form->SetBounds(p->StretchSaved.left, form->Top(), p->StretchSaved.right, form->Height());
-      if (*alive) p->StateFlags &= ~sfStretchedH;
+      if (alive.Alive()) p->StateFlags &= ~sfStretchedH;
     } else {
       p->StretchSaved.left = form->Left();
       p->StretchSaved.right = form->Width();
       form->SetBounds(work.left + side, form->Top(), work.right - work.left - 2 * side, form->Height());
-      if (*alive) p->StateFlags |= sfStretchedH;
+      if (alive.Alive()) p->StateFlags |= sfStretchedH;
     }
   } else if (code == win::HTTOP || code == win::HTBOTTOM) {
     if (p->StateFlags & sfStretchedV) {
       form->SetBounds(form->Left(), p->StretchSaved.top, form->Width(), p->StretchSaved.bottom);
-      if (*alive) p->StateFlags &= ~sfStretchedV;
+      if (alive.Alive()) p->StateFlags &= ~sfStretchedV;
     } else {
       p->StretchSaved.top = form->Top();
       p->StretchSaved.bottom = form->Height();
       const Integer top = work.top + p->BorderFormTopOffset();
       form->SetBounds(form->Left(), top, form->Width(), work.bottom - side - top);
-      if (*alive) p->StateFlags |= sfStretchedV;
+      if (alive.Alive()) p->StateFlags |= sfStretchedV;
     }
   }
 }

@@ -290,7 +290,6 @@ void TsSkinProvider::SendToAdapter(TMessage& Message) {
 }
 
 void TsSkinProvider::Destruct() {
-  *FAlive = false;
   TacCtrlAdapter::Release(Adapter);
   if (FAddedTitle) {
     UpdateExtBorders(false);
@@ -502,9 +501,9 @@ void TsSkinProvider::EditorCopyData(TMessage& Message) {
 
 bool TsSkinProvider::PassOn(TMessage& Message) {
   if (!PrevWindowProc) return true;
-  const TLifeCheck alive = FAlive;
+  const rtl::TObjectWatch alive(this);
   PrevWindowProc(Message);
-  return *alive;
+  return alive.Alive();
 }
 
 void TsSkinProvider::ApplyGlobalColor() {
@@ -815,8 +814,8 @@ void TsSkinProvider::AfterUnskinnedMessage(TMessage& Message) {
       const win::HWND wnd = HostForm->HandleAllocated() ? HostForm->Handle() : nullptr;
       if (wnd && manager && manager->Active() && !win::IsIconic(wnd) && HidesAnimated()) {
         NoAnimation = true;
-        rtl::TFinally done([this, alive = LifeCheck()] {
-          if (!*alive) return;
+        rtl::TFinally done([this, alive = rtl::TObjectWatch(this)] {
+          if (!alive.Alive()) return;
           NoAnimation = false;
           rtl::FreeAndNil(HideCover);
         });
@@ -842,14 +841,14 @@ void TsSkinProvider::WaitForSkinChange() {
   // while waiting, and the wait ends after about SkinChangeWaitLimit
   // milliseconds whatever happens, or once the form is gone with the
   // provider.
-  const TLifeCheck alive = FAlive;
-  for (Integer waited = 0; *alive && ChangingSkin && waited < SkinChangeWaitLimit; ++waited) {
+  const rtl::TObjectWatch alive(this);
+  for (Integer waited = 0; alive.Alive() && ChangingSkin && waited < SkinChangeWaitLimit; ++waited) {
     win::MSG m;
-    while (*alive && ChangingSkin && win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE)) {
+    while (alive.Alive() && ChangingSkin && win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE)) {
       win::TranslateMessage(&m);
       win::DispatchMessageA(&m);
     }
-    if (*alive && ChangingSkin) win::Sleep(1);
+    if (alive.Alive() && ChangingSkin) win::Sleep(1);
   }
 }
 

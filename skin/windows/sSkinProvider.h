@@ -16,7 +16,6 @@
 // manager's blend value, and a minimized form shrinks toward the taskbar.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "platform/framework/Forms.h"
@@ -132,10 +131,8 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void SendToAdapter(rtl::TMessage& Message);
   // What the provider calls out to (the form's own handlers, a title
   // button's, a command it sends the form) may free the form and the
-  // provider with it: a check taken before such a call tells afterwards
-  // whether the provider is still there.
-  using TLifeCheck = std::shared_ptr<const bool>;
-  TLifeCheck LifeCheck() const { return FAlive; }
+  // provider with it: an rtl::TObjectWatch taken before such a call tells
+  // afterwards whether the provider is still there.
 
   // ---- published
   TacAddedTitle* AddedTitle() const { return FAddedTitle; }
@@ -559,7 +556,6 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   TacNCHitTest FOnExtHitTest;
   TAddItemEvent FOnSkinItem;
   bool FHooked = false;
-  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   bool FEditorAnnounced = false;
   // Whether the form keeps its own region (it answers SM_NOREGION), asked
   // once.

@@ -312,9 +312,9 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
       ShowAnimationPending = false;
       FSkinData->Updating = false;
       // Its frames pump messages: the form may go meanwhile.
-      const TLifeCheck alive = FAlive;
+      const rtl::TObjectWatch alive(this);
       AnimateFormShow(this, show->Time(), alpha, show->Mode());
-      if (!*alive) return;
+      if (!alive.Alive()) return;
       SettingRegion = false;
       // However the animation ended, the form is drawn again.
       ChangingSkin = false;
@@ -487,8 +487,8 @@ void TsSkinProvider::WMPrint(TMessage& Message) {
       gui::TCanvas* canvas = HostForm->Canvas();
       const win::HDC previous = canvas->HandleAllocated() ? canvas->Handle() : nullptr;
       canvas->SetHandle(dc);
-      rtl::TFinally restore([&, alive = LifeCheck()] {
-        if (*alive) canvas->SetHandle(previous);
+      rtl::TFinally restore([&, alive = rtl::TObjectWatch(this)] {
+        if (alive.Alive()) canvas->SetHandle(previous);
       });
       HostForm->OnPaint()(HostForm);
     }
@@ -557,8 +557,8 @@ void TsSkinProvider::WMSetRedraw(TMessage& Message) {
 
 void TsSkinProvider::WMNCActivate(TMessage& Message) {
   StateFlags |= sfActivating;
-  rtl::TFinally done([this, alive = LifeCheck()] {
-    if (*alive) StateFlags &= ~sfActivating;
+  rtl::TFinally done([this, alive = rtl::TObjectWatch(this)] {
+    if (alive.Alive()) StateFlags &= ~sfActivating;
   });
   CaptionActive = Message.WParam != 0;
   if (!CaptionActive && LastShowKind == 3) {
@@ -665,9 +665,9 @@ void TsSkinProvider::WMClose(TMessage& Message) {
 
 void TsSkinProvider::WMQueryEndSession(TMessage& Message) {
   ShutdownRequested = true;
-  const TLifeCheck alive = FAlive;
-  while (BusyCounter > 0 && *alive) gui::Application->ProcessMessages();
-  if (*alive) PassOn(Message);
+  const rtl::TObjectWatch alive(this);
+  while (BusyCounter > 0 && alive.Alive()) gui::Application->ProcessMessages();
+  if (alive.Alive()) PassOn(Message);
 }
 
 bool TsSkinProvider::HidesAnimated() {
@@ -736,8 +736,8 @@ void TsSkinProvider::WMSize(TMessage& Message) {
     FSkinData->Updating = true;
     bool alive = false;
     {
-      rtl::TFinally restore([this, check = LifeCheck()] {
-        if (*check) FSkinData->Updating = false;
+      rtl::TFinally restore([this, check = rtl::TObjectWatch(this)] {
+        if (check.Alive()) FSkinData->Updating = false;
       });
       alive = PassOn(Message);
     }

@@ -860,9 +860,9 @@ void TsSkinProvider::ShowSystemMenu(Integer X, Integer Y) {
 
 bool TsSkinProvider::SendSysCommand(win::WPARAM Command) {
   if (!HostForm->HandleAllocated()) return true;
-  const TLifeCheck alive = FAlive;
+  const rtl::TObjectWatch alive(this);
   win::SendMessageA(HostForm->Handle(), win::WM_SYSCOMMAND, Command, 0);
-  return *alive;
+  return alive.Alive();
 }
 
 bool TsSkinProvider::HandleMouseMessage(TMessage& Message) {
@@ -977,9 +977,9 @@ void TsSkinProvider::WMNCLButtonDown(TMessage& Message) {
       TsSkinManager* manager = Manager();
       if (!manager || !manager->SkinnedPopups()) {
         // A close under way may free the form meanwhile.
-        const TLifeCheck alive = FAlive;
+        const rtl::TObjectWatch alive(this);
         PauseWithMessages(200);
-        if (!*alive || FormDestroying() || !HostForm->HandleAllocated() || FSkinData->Updating) return;
+        if (!alive.Alive() || FormDestroying() || !HostForm->HandleAllocated() || FSkinData->Updating) return;
       }
       win::POINT o{};
       FormScreenOrigin(o);
@@ -1149,9 +1149,9 @@ void TsSkinProvider::WMNCLButtonUp(TMessage& Message) {
         // icon, then is painted once; it is never left waiting.
         TsSkinProvider* parent = code == HTMDIMINIMIZE ? MDIParentProvider : nullptr;
         if (parent) parent->FSkinData->BeginUpdate();
-        const TLifeCheck alive = FAlive;
+        const rtl::TObjectWatch alive(this);
         win::SendMessageA(child->Handle(), win::WM_SYSCOMMAND, command, 0);
-        if (!*alive) return;
+        if (!alive.Alive()) return;
         if (parent && MDIParentProvider == parent && (parent->FSkinData->SkinState & ssUpdating)) {
           parent->FSkinData->EndUpdate(false);
           parent->FSkinData->BgChanged = true;
@@ -1168,9 +1168,9 @@ void TsSkinProvider::WMNCLButtonUp(TMessage& Message) {
   if (IsUserCode(code) && code < UserButtonHitCode + FTitleButtons->Count()) {
     if (TitleButtonPressed) {
       const win::POINT p = MessagePoint(Message);
-      const TLifeCheck alive = FAlive;
+      const rtl::TObjectWatch alive(this);
       FTitleButtons->Items(code - UserButtonHitCode)->MouseUp(gui::mbLeft, gui::TShiftState{}, p.x, p.y);
-      if (!*alive) return;
+      if (!alive.Alive()) return;
     }
     SetHotButton(0, true);
     return;
@@ -1402,8 +1402,8 @@ void TsSkinProvider::MDIChildSysCommand(TMessage& Message) {
       LockRedraw(true);
       {
         // A child freed meanwhile still leaves its parent's frame free.
-        rtl::TFinally unlock([this, parent, alive = LifeCheck()] {
-          if (*alive)
+        rtl::TFinally unlock([this, parent, alive = rtl::TObjectWatch(this)] {
+          if (alive.Alive())
             UnlockRedraw(true);
           else if (parent && MDIParentProvider == parent)
             parent->UnlockRedraw(false);
@@ -1548,8 +1548,8 @@ void TsSkinProvider::StartMoveBlending() {
   }
   timer->SetEnabled(true);
   {
-    rtl::TFinally end([this, alive = LifeCheck()] {
-      if (*alive) EndMoveBlending();
+    rtl::TFinally end([this, alive = rtl::TObjectWatch(this)] {
+      if (alive.Alive()) EndMoveBlending();
     });
     rtl::TMessage move{win::WM_SYSCOMMAND, win::SC_MOVE | win::HTCAPTION, 0, 0};
     dragged->WindowProc()(move);

@@ -441,7 +441,7 @@ bool TsSkinProvider::EndResizeFrame(Integer /*X*/, Integer /*Y*/) {
   win::RestoreDC(ResizeDC, ResizeSavedDC);
   win::ReleaseDC(win::GetDesktopWindow(), ResizeDC);
   ResizeDC = nullptr;
-  const TLifeCheck alive = FAlive;
+  const rtl::TObjectWatch alive(this);
   if (ResizeMoving) {
     win::MoveWindow(HostForm->Handle(), ResizeRect.left, ResizeRect.top, HostForm->Width(), HostForm->Height(),
                     win::TRUE);
@@ -451,7 +451,7 @@ bool TsSkinProvider::EndResizeFrame(Integer /*X*/, Integer /*Y*/) {
                       ResizeRect.bottom - ResizeRect.top, win::TRUE);
     ResizeFirstMove = false;
   }
-  return *alive;
+  return alive.Alive();
 }
 
 }  // namespace skin

@@ -187,9 +187,9 @@ void TsSystemMenu::UpdateItems(bool Rebuild) {
 bool TsSystemMenu::SendCommand(rtl::TObject* Sender) {
   auto* item = dynamic_cast<gui::TMenuItem*>(Sender);
   if (!item || !Form || !Form->HandleAllocated() || !Provider) return true;
-  const TsSkinProvider::TLifeCheck alive = Provider->LifeCheck();
+  const rtl::TObjectWatch alive(Provider);
   win::SendMessageA(Form->Handle(), win::WM_SYSCOMMAND, win::WPARAM(item->Tag()), 0);
-  return *alive;
+  return alive.Alive();
 }
 
 void TsSystemMenu::SendClick(rtl::TObject* Sender) { SendCommand(Sender); }

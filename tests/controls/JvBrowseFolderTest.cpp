@@ -10,7 +10,7 @@
 #include <set>
 
 #include "ExtendedControlsFixture.h"
-#include "FreeOnEvent.h"
+#include "support/FreeOnEvent.h"
 #include "support/RefuseDialogs.h"
 #include "controls/JclShell.h"
 #include "controls/JvBrowseFolder.h"
@@ -219,7 +219,7 @@ TEST_F(BrowseFolderTest, FilterDecidesWhatFoldersList) {
 
 // A dialog freed by one of its own events while it runs is touched no more:
 // the run ends as a cancel, and the shell calls nothing of it again.
-using TFreeingDialog = ctltest::TFreeOnEvent<TJvBrowseForFolderDialog>;
+using TFreeingDialog = testsupport::TFreeOnEvent<TJvBrowseForFolderDialog>;
 
 TEST_F(BrowseFolderTest, ADialogFreedByItsOwnEventEndsItsRunAsACancel) {
   struct TCase {

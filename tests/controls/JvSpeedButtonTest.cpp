@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "ExtendedControlsFixture.h"
-#include "FreeOnEvent.h"
+#include "support/FreeOnEvent.h"
 #include "controls/JvSpeedButton.h"
 #include "platform/framework/ActnList.h"
 #include "platform/framework/ExtCtrls.h"
@@ -323,7 +323,7 @@ TEST_F(SpeedButtonTest, TheActionLinkCarriesCheckedGroupAndImage) {
   EXPECT_EQ(fresh->GroupIndex(), 7);
 }
 
-using TFreeing = ctltest::TFreeOnEvent<TJvSpeedButton>;
+using TFreeing = testsupport::TFreeOnEvent<TJvSpeedButton>;
 
 // Every path on which the button fires a handler of its own and then goes
 // on: the handler frees the button, which touches itself no more.

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ExtendedControlsFixture.h"
-#include "FreeOnEvent.h"
+#include "support/FreeOnEvent.h"
 #include "controls/JvCaret.h"
 #include "controls/JvValidateEdit.h"
 #include "platform/rtl/ObjectText.h"
@@ -144,7 +144,7 @@ TEST_F(ValidateEditTest, TypedCharactersPastesAndEscape) {
   EXPECT_EQ(e->SelLength(), 3);
 }
 
-using TEditFreeing = ctltest::TFreeOnEvent<TJvValidateEdit>;
+using TEditFreeing = testsupport::TFreeOnEvent<TJvValidateEdit>;
 
 // An edit freed by its own handler is not touched after it: OnChange of a
 // paste, OnValueChanged of a value written (and clamped), and the rounding

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "ExtControlsTestSupport.h"
-#include "FreeOnEvent.h"
+#include "support/FreeOnEvent.h"
 #include "controls/JvXPButtons.h"
 #include "controls/JvProgressBar.h"
 #include "controls/JvXPProgressBar.h"
@@ -169,7 +169,7 @@ TEST_F(XPButtonTest, KeysClickOnceAsADialogExpects) {
   Form->SetModalResult(gui::mrNone);
 }
 
-using TButtonFreeing = ctltest::TFreeOnEvent<TJvXPButton>;
+using TButtonFreeing = testsupport::TFreeOnEvent<TJvXPButton>;
 
 // A button freed by one of its handlers is not touched after it: its
 // mouse-down handler, a click from the space bar, from Enter on the default
@@ -491,7 +491,7 @@ TEST_F(XPProgressBarTest, ABarFreedByItsOnChangeIsNotTouchedAfterIt) {
     auto* b = rtl::Create<TJvXPProgressBar>(Form);
     b->SetParent(Form);
     b->SetPosition(50);
-    ctltest::TFreeOnEvent<TJvXPProgressBar> freeing(b);
+    testsupport::TFreeOnEvent<TJvXPProgressBar> freeing(b);
     b->SetOnChange(freeing.Handler<rtl::TNotifyEvent>());
     if (setter == 0) b->SetPosition(60);
     else if (setter == 1) b->SetMin(55);

@@ -18,7 +18,7 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/TypInfo.h"
 #include "support/ExternalTool.h"
-#include "tests/controls/FreeOnEvent.h"
+#include "support/FreeOnEvent.h"
 
 using namespace controls;
 using testsupport::ReadFileBytes;
@@ -315,7 +315,7 @@ TEST_F(ZlibMultipleTest, WithoutForcedFoldersAMissingFolderFails) {
 
 // A handler that frees the reader ends the extraction there, as a stop
 // does: nothing of the reader is read again, and what was unpacked stays.
-using TFreeingLog = ctltest::TFreeOnEvent<TJvZlibMultiple>;
+using TFreeingLog = testsupport::TFreeOnEvent<TJvZlibMultiple>;
 
 TEST_F(ZlibMultipleTest, AReaderFreedByItsOwnHandlerEndsTheExtraction) {
   struct TCase {

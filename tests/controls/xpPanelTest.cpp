@@ -2,7 +2,7 @@
 // layout, title and border pixels, rounded corners, collapse and expand,
 // hit testing and the title buttons.
 #include "ExtControlsTestSupport.h"
-#include "FreeOnEvent.h"
+#include "support/FreeOnEvent.h"
 #include "controls/XPGraphUtil.h"
 #include "controls/xpPanel.h"
 #include "platform/win/gdi/Gdi.h"
@@ -241,7 +241,7 @@ TEST_F(XPPanelTest, APanelFreedDuringTheAnimationIsLeftAlone) {
   gui::DeallocateHWnd(killer.Killer);
 }
 
-using TPanelFreeing = ctltest::TFreeOnEvent<TxpPanel>;
+using TPanelFreeing = testsupport::TFreeOnEvent<TxpPanel>;
 
 // A panel freed by a handler of its title is not touched after that
 // handler; the form goes on working.

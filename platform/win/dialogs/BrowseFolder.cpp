@@ -28,6 +28,8 @@ namespace {
 using namespace detail;
 
 constexpr int kFolderLabelId = 14152, kGripId = 14153;
+// Posted to the dialog to list the folders again (see TBrowser::Listing).
+constexpr UINT kRelistMessage = WM_APP + 0x0B1;
 
 struct TRow {
   std::string Path;  // empty: the desktop
@@ -73,6 +75,12 @@ struct TBrowser {
   LPITEMIDLIST Result = nullptr;
   HWND RenameEdit = nullptr;
   int RenameRow = -1;
+  // A filter may install another while it is asked about the folders being
+  // listed: the listing under way ends first, and the dialog lists them
+  // again once it is back in its loop (once: not again for a filter that
+  // does the same in that listing).
+  int Listing = 0;
+  bool RelistPending = false, Relisting = false;
 
   explicit TBrowser(BROWSEINFOA* info) : Info(info), NewStyle((info->ulFlags & BIF_NEWDIALOGSTYLE) != 0) {}
 
@@ -94,7 +102,13 @@ struct TBrowser {
 HRESULT TFilterSite::SetFilter(rtl::IInterface* filter) {
   B->Filter.Reset();
   if (filter) rtl::Supports<IFolderFilter>(filter, B->Filter);
-  if (B->Dialog && !B->Rows.empty()) B->Rebuild();
+  if (!B->Dialog || B->Rows.empty()) return rtl::S_OK;
+  if (!B->Listing) {
+    B->Rebuild();
+  } else if (!B->Relisting && !B->RelistPending) {
+    B->RelistPending = true;
+    PostMessageA(B->Dialog, kRelistMessage, 0, 0);
+  }
   return rtl::S_OK;
 }
 
@@ -132,10 +146,18 @@ std::vector<TRow> TBrowser::Children(const TRow& parent) {
   IShellFolder* desktop = nullptr;
   SHGetDesktopFolder(&desktop);
   LPITEMIDLIST folderId = nullptr;
-  if (Filter) {
+  // The filter asked is held to the end: one it installs in its place
+  // applies from the next listing on.
+  const rtl::IPtr<IFolderFilter> filter = Filter;
+  ++Listing;
+  struct TListed {
+    int& Count;
+    ~TListed() { --Count; }
+  } listed{Listing};
+  if (filter) {
     folderId = ILCreateFromPathA(parent.Path.c_str());
     HWND window = Dialog;
-    Filter->GetEnumFlags(desktop, folderId, &window, &flags);
+    filter->GetEnumFlags(desktop, folderId, &window, &flags);
   }
   // Never recursive, so links that loop do no harm; an unreadable folder
   // simply lists nothing.
@@ -147,9 +169,9 @@ std::vector<TRow> TBrowser::Children(const TRow& parent) {
       const bool folder = (rec.Attr & rtl::faDirectory) != 0;
       if (!(flags & (folder ? SHCONTF_FOLDERS : SHCONTF_NONFOLDERS))) continue;
       TRow row{Child(parent.Path, rec.Name), rec.Name, parent.Depth + 1, folder};
-      if (Filter) {
+      if (filter) {
         LPITEMIDLIST item = ILCreateFromPathA(row.Path.c_str());
-        const HRESULT show = item ? Filter->ShouldShow(desktop, folderId, item) : rtl::S_FALSE;
+        const HRESULT show = item ? filter->ShouldShow(desktop, folderId, item) : rtl::S_FALSE;
         ILFree(item);
         if (show != rtl::S_OK) continue;
       }
@@ -446,6 +468,14 @@ INT_PTR DialogProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       SendMessageA(h, WM_NEXTDLGCTL, WPARAM(d->Tree()), TRUE);
       return FALSE;
     }
+    case kRelistMessage:
+      if (d && d->RelistPending) {
+        d->RelistPending = false;
+        d->Relisting = true;
+        d->Rebuild();
+        d->Relisting = false;
+      }
+      return TRUE;
     case WM_SIZE:
       if (d) Layout(h, d);
       return FALSE;

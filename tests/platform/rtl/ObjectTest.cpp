@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
@@ -54,6 +57,19 @@ class TDerived : public TBase {
   std::string Kind() const override { return "derived"; }
 };
 
+// Runs what it is given while it is destroyed.
+class TWatched : public rtl::TObject {
+  RTL_DECLARE_CLASS(TWatched, rtl::TObject)
+ public:
+  std::function<void(TWatched*)> OnDestruct;
+
+ protected:
+  void Destruct() override {
+    if (OnDestruct) OnDestruct(this);
+    inherited::Destruct();
+  }
+};
+
 class TFailing : public TDerived {
   RTL_DECLARE_CLASS(TFailing, TDerived)
  public:
@@ -65,6 +81,7 @@ class TFailing : public TDerived {
 RTL_IMPLEMENT_CLASS(TBase)
 RTL_IMPLEMENT_CLASS(TDerived)
 RTL_IMPLEMENT_CLASS(TFailing)
+RTL_IMPLEMENT_CLASS(TWatched)
 
 TEST(ObjectTest, ConstructAndDestructReachTheMostDerivedClass) {
   gLog.clear();
@@ -99,6 +116,67 @@ TEST(ObjectTest, ClassInformation) {
   rtl::FreeAndNil(made);
   EXPECT_EQ(made, nullptr);
   obj->Free();
+}
+
+TEST(ObjectWatchTest, FreeEndsTheWatchesOfItsObjectAlone) {
+  auto* a = rtl::Create<TWatched>();
+  auto* b = rtl::Create<TWatched>();
+  rtl::TObjectWatch first(a), onB(b);
+  auto dropped = std::make_unique<rtl::TObjectWatch>(a);  // leaves the middle of a's list
+  rtl::TObjectWatch copy(first), last(a), assigned;
+  assigned = onB;
+  assigned = copy;
+  dropped.reset();
+  EXPECT_TRUE(first.Alive() && copy.Alive() && last.Alive() && assigned.Alive());
+  a->Free();
+  EXPECT_FALSE(first.Alive() || copy.Alive() || last.Alive() || assigned.Alive());
+  EXPECT_TRUE(onB.Alive());
+  rtl::TObjectWatch ofGone(first);
+  EXPECT_FALSE(ofGone.Alive());
+  EXPECT_FALSE(rtl::TObjectWatch(nullptr).Alive());
+  EXPECT_FALSE(rtl::TObjectWatch().Alive());
+  b->Free();
+  EXPECT_FALSE(onB.Alive());
+}
+
+// Code that runs while its object is destroyed asks the same question of
+// it: a watch taken before Free ended with it, one taken during the
+// destruction lasts while the object's memory does.
+TEST(ObjectWatchTest, AWatchTakenDuringTheDestructionLastsUntilTheMemoryGoes) {
+  auto* obj = rtl::Create<TWatched>();
+  rtl::TObjectWatch before(obj);
+  auto during = std::make_unique<rtl::TObjectWatch>();
+  bool beforeSeen = true, duringSeen = false;
+  obj->OnDestruct = [&](TWatched* self) {
+    beforeSeen = before.Alive();
+    *during = rtl::TObjectWatch(self);
+    duringSeen = during->Alive();
+  };
+  obj->Free();
+  EXPECT_FALSE(beforeSeen);
+  EXPECT_TRUE(duringSeen);
+  EXPECT_FALSE(during->Alive());
+}
+
+// Workers free objects while others watch theirs and one shared object.
+TEST(ObjectWatchTest, WatchesMayBeTakenAndObjectsFreedOnAnyThread) {
+  auto* shared = rtl::Create<TWatched>();
+  std::vector<std::thread> workers;
+  std::vector<int> wrong(4, 0);
+  for (int t = 0; t < 4; ++t)
+    workers.emplace_back([&, t] {
+      for (int i = 0; i < 2000; ++i) {
+        auto* own = rtl::Create<TWatched>();
+        rtl::TObjectWatch mine(own), theirs(shared), copy(mine);
+        own->Free();
+        if (mine.Alive() || copy.Alive() || !theirs.Alive()) ++wrong[size_t(t)];
+      }
+    });
+  for (auto& w : workers) w.join();
+  rtl::TObjectWatch kept(shared);
+  shared->Free();
+  EXPECT_EQ(wrong, std::vector<int>(4, 0));
+  EXPECT_FALSE(kept.Alive());
 }
 
 TEST(ExceptionTest, ContextKeepsTheClassAndPrefixesTheText) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #include "platform/rtl/FileUtils.h"
 #include "platform/win/dialogs/BrowseFolder.h"
@@ -242,8 +243,8 @@ TEST_F(BrowseFolderTest, TypedNamesAreValidatedAgainstTheSelectedFolder) {
   EXPECT_EQ(chosen, "<none>");
 }
 
-// A filter that hides "beta" and asks for hidden folders.
-class THideBeta final : public IFolderFilter {
+// A filter the test owns, counting the references the dialog holds.
+class TTestFilter : public IFolderFilter {
  public:
   HRESULT QueryInterface(const rtl::TGUID& iid, void** obj) override {
     if (iid != IFolderFilter::IID && iid != rtl::IInterface::IID) return rtl::E_NOINTERFACE;
@@ -253,6 +254,12 @@ class THideBeta final : public IFolderFilter {
   }
   rtl::Integer AddRef() override { return ++Refs; }
   rtl::Integer Release() override { return --Refs; }
+  int Refs = 0;
+};
+
+// A filter that hides "beta" and asks for hidden folders.
+class THideBeta final : public TTestFilter {
+ public:
   HRESULT ShouldShow(IShellFolder* folder, LPCITEMIDLIST, LPCITEMIDLIST item) override {
     STRRET name;
     std::string path;
@@ -264,7 +271,6 @@ class THideBeta final : public IFolderFilter {
     *flags |= SHCONTF_INCLUDEHIDDEN;
     return rtl::S_OK;
   }
-  int Refs = 0;
 };
 
 TEST_F(BrowseFolderTest, AnInstalledFilterDecidesWhatIsListed) {
@@ -284,6 +290,46 @@ TEST_F(BrowseFolderTest, AnInstalledFilterDecidesWhatIsListed) {
   const std::string name = rtl::ExtractFileName(Root);
   EXPECT_EQ(rows, (std::vector<std::string>{"- " + name, "+ .hidden", "+ Alpha", "f.txt"}));
   EXPECT_EQ(filter.Refs, 0);  // the dialog let go of it
+}
+
+// A filter that, asked about the first item it is shown, installs another
+// filter in its place.
+class TSwapFilter final : public TTestFilter {
+ public:
+  HRESULT ShouldShow(IShellFolder*, LPCITEMIDLIST, LPCITEMIDLIST) override {
+    if (rtl::IPtr<IFolderFilterSite> site = std::exchange(Site, nullptr)) site->SetFilter(Next);
+    return rtl::S_OK;
+  }
+  HRESULT GetEnumFlags(IShellFolder*, LPCITEMIDLIST, HWND*, DWORD*) override { return rtl::S_OK; }
+  rtl::IPtr<IFolderFilterSite> Site;
+  IFolderFilter* Next = nullptr;
+};
+
+// The listing under way ends with the filter it began with; the folders
+// are then listed again with the one installed meanwhile.
+TEST_F(BrowseFolderTest, AFilterInstalledDuringTheListingListsTheFoldersAgainAfterIt) {
+  THideBeta next;
+  TSwapFilter swap;
+  swap.Next = &next;
+  OnCallback = [&](HWND, UINT msg, LPARAM param) {
+    if (msg != BFFM_IUNKNOWN) return 0;
+    rtl::IPtr<IFolderFilterSite> site;
+    if (rtl::Supports<IFolderFilterSite>(reinterpret_cast<rtl::IInterface*>(param), site)) {
+      swap.Site = site;
+      site->SetFilter(&swap);
+    }
+    return 0;
+  };
+  std::vector<std::string> rows;
+  Browse(Root, BIF_BROWSEINCLUDEFILES, [&](HWND d) {
+    PumpInput();
+    rows = Rows(d);
+    Key(VK_ESCAPE);
+  });
+  const std::string name = rtl::ExtractFileName(Root);
+  EXPECT_EQ(rows, (std::vector<std::string>{"- " + name, "+ .hidden", "+ Alpha", "f.txt"}));
+  EXPECT_EQ(swap.Refs, 0);
+  EXPECT_EQ(next.Refs, 0);
 }
 
 TEST_F(BrowseFolderTest, SpecialFoldersComeFromTheUserDirectories) {

@@ -8,7 +8,7 @@
 #include "platform/rtl/Method.h"
 #include "platform/rtl/Object.h"
 
-namespace ctltest {
+namespace testsupport {
 
 template <class T>
 class TFreeOnEvent : public rtl::TObject {
@@ -30,7 +30,7 @@ class TFreeOnEvent : public rtl::TObject {
   T* Target() const noexcept { return FTarget; }
 
   template <class... Args>
-  void Fired(rtl::TObject*, Args...) {
+  void Fired(Args...) {
     if (!FTarget) return;
     ++FFreed;
     std::exchange(FTarget, nullptr)->Free();
@@ -38,7 +38,7 @@ class TFreeOnEvent : public rtl::TObject {
 
  private:
   template <class... Args>
-  rtl::TMethod<rtl::TObject*, Args...> Bind(rtl::TMethod<rtl::TObject*, Args...>*) {
+  rtl::TMethod<Args...> Bind(rtl::TMethod<Args...>*) {
     return {this, &TFreeOnEvent::template Fired<Args...>};
   }
 
@@ -46,4 +46,4 @@ class TFreeOnEvent : public rtl::TObject {
   int FFreed = 0;
 };
 
-}  // namespace ctltest
+}  // namespace testsupport

@@ -1,0 +1,296 @@
+// Any handler may free the control that fired it: the framework touches a
+// control no more once one of its own events freed it, and reads no sender
+// a notification names before checking it is there.
+#include <functional>
+
+#include "FrameworkTestSupport.h"
+#include "platform/framework/ActnList.h"
+#include "platform/framework/Buttons.h"
+#include "platform/framework/ComCtrls.h"
+#include "platform/framework/StdCtrls.h"
+#include "platform/win/controls/Button.h"
+#include "platform/win/controls/ComboBox.h"
+#include "platform/win/controls/ListView.h"
+#include "support/FreeOnEvent.h"
+
+namespace fwtest {
+namespace {
+
+using namespace gui;
+using TFreeing = testsupport::TFreeOnEvent<TControl>;
+
+template <class T>
+T* Child(TForm* form, TRect bounds) {
+  auto* c = rtl::Create<T>(form);
+  c->SetBoundsRect(bounds);
+  c->SetParent(form);
+  return c;
+}
+
+struct TCase {
+  const char* Name;
+  // Makes the control on the form (or returns the form itself).
+  std::function<TControl*(FrameworkTest*, TForm*)> Make;
+  // Gives the freeing handler to the event.
+  std::function<void(TControl*, TFreeing&)> Arm;
+  // Works the control until the event fires.
+  std::function<void(FrameworkTest*, TControl*)> Drive;
+  bool Hidden = false;  // the form is not shown first
+};
+
+class FreedByOwnEventTest : public FrameworkTest {
+ public:
+  using FrameworkTest::Click;
+  using FrameworkTest::Display;
+  using FrameworkTest::NewControl;
+  using FrameworkTest::Settle;
+
+  void Run(const TCase& c) {
+    SCOPED_TRACE(c.Name);
+    auto* form = NewForm("Host");
+    const rtl::TObjectWatch formAlive(form);
+    TControl* target = c.Make(this, form);
+    if (!c.Hidden) {
+      form->Show();
+      Settle();
+    }
+    {
+      TFreeing freeing(target);
+      c.Arm(target, freeing);
+      c.Drive(this, target);
+      Settle();
+      EXPECT_EQ(freeing.Freed(), 1);
+    }
+    if (formAlive.Alive()) form->Free();
+  }
+};
+
+// Takes every drag offered.
+struct TAcceptDrags : rtl::TObject {
+  void Over(rtl::TObject*, rtl::TObject*, rtl::Integer, rtl::Integer, TDragState, bool& Accept) { Accept = true; }
+};
+
+TControl* Plain(FrameworkTest* t, TForm* form) {
+  return static_cast<FreedByOwnEventTest*>(t)->NewControl(form, "A", Bounds(10, 10, 60, 20));
+}
+TControl* TheForm(FrameworkTest*, TForm* form) { return form; }
+void TypeA(FrameworkTest* t, TControl*) {
+  static_cast<FreedByOwnEventTest*>(t)->Display->InjectKey('A');
+}
+
+TEST_F(FreedByOwnEventTest, AControlFreedByItsOwnHandlerIsNotTouchedAfterIt) {
+  const TCase cases[] = {
+      {"OnKeyDown of a key sent to its window", Plain,
+       [](TControl* c, TFreeing& f) { static_cast<TWinControl*>(c)->SetOnKeyDown(f.Handler<TKeyEvent>()); },
+       [](FrameworkTest*, TControl* c) {
+         win::SendMessageA(static_cast<TWinControl*>(c)->Handle(), win::WM_KEYDOWN, 'A', 0);
+       }},
+      {"the form's previewing OnKeyDown",
+       [](FrameworkTest* t, TForm* form) {
+         form->SetKeyPreview(true);
+         return Plain(t, form);
+       },
+       [](TControl* c, TFreeing& f) { GetParentForm(c)->SetOnKeyDown(f.Handler<TKeyEvent>()); }, TypeA},
+      {"OnKeyPress", Plain,
+       [](TControl* c, TFreeing& f) { static_cast<TWinControl*>(c)->SetOnKeyPress(f.Handler<TKeyPressEvent>()); },
+       TypeA},
+      {"OnKeyUp", Plain,
+       [](TControl* c, TFreeing& f) { static_cast<TWinControl*>(c)->SetOnKeyUp(f.Handler<TKeyEvent>()); }, TypeA},
+      {"OnClick", Plain, [](TControl* c, TFreeing& f) { c->SetOnClick(f.Handler<rtl::TNotifyEvent>()); },
+       [](FrameworkTest* t, TControl* c) { static_cast<FreedByOwnEventTest*>(t)->Click(c); }},
+      {"OnExecute of its action",
+       [](FrameworkTest* t, TForm* form) {
+         TControl* c = Plain(t, form);
+         c->SetAction(rtl::Create<TAction>(form));
+         return c;
+       },
+       [](TControl* c, TFreeing& f) { c->Action()->SetOnExecute(f.Handler<rtl::TNotifyEvent>()); },
+       [](FrameworkTest* t, TControl* c) { static_cast<FreedByOwnEventTest*>(t)->Click(c); }},
+      {"OnMouseWheel", Plain, [](TControl* c, TFreeing& f) { c->SetOnMouseWheel(f.Handler<TMouseWheelEvent>()); },
+       [](FrameworkTest* t, TControl* c) {
+         const win::POINT p = c->ClientToScreen({5, 5});
+         static_cast<FreedByOwnEventTest*>(t)->Display->InjectWheel(p.x, p.y, -120);
+       }},
+      {"OnEnter",
+       [](FrameworkTest* t, TForm* form) {
+         Plain(t, form);  // takes the focus first
+         return static_cast<FreedByOwnEventTest*>(t)->NewControl(form, "B", Bounds(10, 40, 60, 20));
+       },
+       [](TControl* c, TFreeing& f) { static_cast<TWinControl*>(c)->SetOnEnter(f.Handler<rtl::TNotifyEvent>()); },
+       [](FrameworkTest*, TControl* c) { static_cast<TWinControl*>(c)->SetFocus(); }},
+      {"OnResize of a control given new bounds", Plain,
+       [](TControl* c, TFreeing& f) { c->SetOnResize(f.Handler<rtl::TNotifyEvent>()); },
+       [](FrameworkTest*, TControl* c) { c->SetBounds(10, 10, 90, 30); }},
+      {"OnChange of an edit whose text is set",
+       [](FrameworkTest*, TForm* form) -> TControl* { return Child<TEdit>(form, Bounds(10, 10, 80, 21)); },
+       [](TControl* c, TFreeing& f) { static_cast<TEdit*>(c)->SetOnChange(f.Handler<rtl::TNotifyEvent>()); },
+       [](FrameworkTest*, TControl* c) { c->SetText("typed"); }},
+      {"OnClick of a combo box's choice",
+       [](FrameworkTest*, TForm* form) -> TControl* {
+         auto* box = Child<TComboBox>(form, Bounds(10, 10, 80, 21));
+         box->Items()->Add("one");
+         return box;
+       },
+       [](TControl* c, TFreeing& f) { c->SetOnClick(f.Handler<rtl::TNotifyEvent>()); },
+       [](FrameworkTest*, TControl* c) {
+         auto* box = static_cast<TComboBox*>(c);
+         box->Perform(win::CN_COMMAND, win::MAKEWPARAM(0, win::CBN_SELCHANGE), win::LPARAM(box->Handle()));
+       }},
+      {"OnDrawItem of an owner-drawn list box",
+       [](FrameworkTest*, TForm* form) -> TControl* {
+         auto* list = Child<TListBox>(form, Bounds(10, 10, 80, 60));
+         list->SetStyle(lbOwnerDrawFixed);
+         list->Items()->Add("one");
+         return list;
+       },
+       [](TControl* c, TFreeing& f) { static_cast<TListBox*>(c)->SetOnDrawItem(f.Handler<TDrawItemEvent>()); },
+       [](FrameworkTest*, TControl* c) { c->Invalidate(); }},
+      {"OnSelectItem of a list view",
+       [](FrameworkTest*, TForm* form) -> TControl* {
+         auto* view = Child<TListView>(form, Bounds(10, 10, 80, 60));
+         view->Items()->Add()->SetCaption("one");
+         return view;
+       },
+       [](TControl* c, TFreeing& f) { static_cast<TListView*>(c)->SetOnSelectItem(f.Handler<TLVSelectItemEvent>()); },
+       [](FrameworkTest*, TControl* c) {
+         win::NMLISTVIEW nm{};
+         nm.hdr.code = win::UINT(win::LVN_ITEMCHANGED);
+         nm.iItem = 0;
+         nm.uNewState = win::LVIS_SELECTED;
+         c->Perform(win::CN_NOTIFY, 0, win::LPARAM(&nm));
+       }},
+      {"OnMouseDown of a speed button",
+       [](FrameworkTest*, TForm* form) -> TControl* { return Child<TSpeedButton>(form, Bounds(100, 10, 23, 22)); },
+       [](TControl* c, TFreeing& f) { c->SetOnMouseDown(f.Handler<TMouseEvent>()); },
+       [](FrameworkTest* t, TControl* c) { static_cast<FreedByOwnEventTest*>(t)->Click(c); }},
+      {"OnMouseUp of a speed button",
+       [](FrameworkTest*, TForm* form) -> TControl* { return Child<TSpeedButton>(form, Bounds(100, 10, 23, 22)); },
+       [](TControl* c, TFreeing& f) { c->SetOnMouseUp(f.Handler<TMouseEvent>()); },
+       [](FrameworkTest* t, TControl* c) { static_cast<FreedByOwnEventTest*>(t)->Click(c); }},
+      {"OnMouseEnter of a speed button",
+       [](FrameworkTest*, TForm* form) -> TControl* { return Child<TSpeedButton>(form, Bounds(100, 10, 23, 22)); },
+       [](TControl* c, TFreeing& f) { c->SetOnMouseEnter(f.Handler<rtl::TNotifyEvent>()); },
+       [](FrameworkTest* t, TControl* c) {
+         const win::POINT p = c->ClientToScreen({5, 5});
+         static_cast<FreedByOwnEventTest*>(t)->Display->InjectMouseMove(p.x, p.y);
+       }},
+      {"OnDragDrop of the control it is dropped on",
+       [](FrameworkTest* t, TForm* form) {
+         static TAcceptDrags accept;
+         auto* target = static_cast<FreedByOwnEventTest*>(t)->NewControl(form, "B", Bounds(100, 40, 80, 60));
+         target->SetOnDragOver(TDragOverEvent(&accept, &TAcceptDrags::Over));
+         TControl* dragged = Plain(t, form);
+         dragged->SetDragMode(dmAutomatic);
+         return dragged;
+       },
+       [](TControl* c, TFreeing& f) { c->Parent()->Controls(0)->SetOnDragDrop(f.Handler<TDragDropEvent>()); },
+       [](FrameworkTest* t, TControl* c) {
+         auto* self = static_cast<FreedByOwnEventTest*>(t);
+         const win::POINT from = c->ClientToScreen({5, 5});
+         const win::POINT to = c->Parent()->Controls(0)->ClientToScreen({20, 20});
+         self->Display->InjectMouseMove(from.x, from.y);
+         self->Display->InjectMouseDown(from.x, from.y);
+         self->Settle();
+         self->Display->InjectMouseMove(to.x, to.y);
+         self->Settle();
+         self->Display->InjectMouseUp(to.x, to.y);
+       }},
+      {"OnShow of a form", TheForm,
+       [](TControl* c, TFreeing& f) { static_cast<TForm*>(c)->SetOnShow(f.Handler<rtl::TNotifyEvent>()); },
+       [](FrameworkTest*, TControl* c) { static_cast<TForm*>(c)->Show(); }, true},
+      {"OnResize of a form", TheForm, [](TControl* c, TFreeing& f) { c->SetOnResize(f.Handler<rtl::TNotifyEvent>()); },
+       [](FrameworkTest*, TControl* c) { c->SetBounds(100, 100, 450, 350); }},
+      {"OnPaint of a form", TheForm,
+       [](TControl* c, TFreeing& f) { static_cast<TForm*>(c)->SetOnPaint(f.Handler<rtl::TNotifyEvent>()); },
+       [](FrameworkTest*, TControl* c) { c->Invalidate(); }},
+      {"OnCloseQuery of a form", TheForm,
+       [](TControl* c, TFreeing& f) { static_cast<TForm*>(c)->SetOnCloseQuery(f.Handler<TCloseQueryEvent>()); },
+       [](FrameworkTest*, TControl* c) { static_cast<TForm*>(c)->Close(); }},
+      {"OnClose of a form", TheForm,
+       [](TControl* c, TFreeing& f) { static_cast<TForm*>(c)->SetOnClose(f.Handler<TCloseEvent>()); },
+       [](FrameworkTest*, TControl* c) { static_cast<TForm*>(c)->Close(); }},
+      {"OnCloseQuery of a modal form", TheForm,
+       [](TControl* c, TFreeing& f) { static_cast<TForm*>(c)->SetOnCloseQuery(f.Handler<TCloseQueryEvent>()); },
+       [](FrameworkTest*, TControl* c) {
+         auto* form = static_cast<TForm*>(c);
+         win::PostMessageA(form->Handle(), win::WM_CLOSE, 0, 0);
+         EXPECT_EQ(form->ShowModal(), mrCancel);
+       },
+       true},
+  };
+  for (const TCase& c : cases) Run(c);
+}
+
+// An action's handlers, and its clients', may free the action.
+TEST_F(FreedByOwnEventTest, AnActionFreedByAHandlerIsNotTouchedAfterIt) {
+  using TActionFreeing = testsupport::TFreeOnEvent<TAction>;
+  struct TActionCase {
+    const char* Name;
+    std::function<void(TAction*, TEdit*, TActionFreeing&)> Arm;
+    std::function<void(FreedByOwnEventTest*, TAction*, TEdit*)> Drive;
+  };
+  const TActionCase cases[] = {
+      {"its OnUpdate, as it executes",
+       [](TAction* a, TEdit*, TActionFreeing& f) { a->SetOnUpdate(f.Handler<rtl::TNotifyEvent>()); },
+       [](FreedByOwnEventTest*, TAction* a, TEdit*) { a->Execute(); }},
+      {"a client's OnChange, as the caption goes to it",
+       [](TAction*, TEdit* e, TActionFreeing& f) { e->SetOnChange(f.Handler<rtl::TNotifyEvent>()); },
+       [](FreedByOwnEventTest*, TAction* a, TEdit*) { a->SetCaption("new"); }},
+  };
+  for (const TActionCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* form = NewForm("Host");
+    auto* edit = Child<TEdit>(form, Bounds(10, 10, 80, 21));
+    auto* action = rtl::Create<TAction>(form);
+    edit->SetAction(action);
+    form->Show();
+    Settle();
+    {
+      TActionFreeing freeing(action);
+      c.Arm(action, edit, freeing);
+      c.Drive(this, action, edit);
+      EXPECT_EQ(freeing.Freed(), 1);
+    }
+    form->Free();
+  }
+}
+
+// A speed button hears of its group's pressed button, and a button of the
+// newly focused control, from a pointer in lParam: one that names no such
+// control (none, or one freed meanwhile) changes nothing and is not read.
+TEST_F(FreedByOwnEventTest, ANotificationsSenderIsReadOnlyWhenItIsThere) {
+  auto* form = NewForm("Host");
+  auto* a = Child<TSpeedButton>(form, Bounds(10, 10, 23, 22));
+  auto* b = Child<TSpeedButton>(form, Bounds(40, 10, 23, 22));
+  auto* gone = Child<TSpeedButton>(form, Bounds(70, 10, 23, 22));
+  auto* ok = Child<TButton>(form, Bounds(10, 50, 75, 25));
+  auto* other = Child<TButton>(form, Bounds(90, 50, 75, 25));
+  for (TSpeedButton* s : {a, b, gone}) s->SetGroupIndex(1);
+  ok->SetDefault(true);
+  form->Show();
+  Settle();
+  a->SetDown(true);
+  b->SetDown(true);  // the group's other button comes up
+  EXPECT_FALSE(a->Down());
+  a->SetDown(true);
+  EXPECT_FALSE(b->Down());
+  const auto defaultRing = [](TButton* button) {
+    return (win::GetWindowLongPtrA(button->Handle(), win::GWL_STYLE) & win::BS_TYPEMASK) == win::BS_DEFPUSHBUTTON;
+  };
+  other->SetFocus();  // a focused button takes the ring from the default one
+  EXPECT_TRUE(defaultRing(other));
+  EXPECT_FALSE(defaultRing(ok));
+
+  const win::LPARAM freed = win::LPARAM(gone);
+  gone->Free();
+  for (win::LPARAM sender : {win::LPARAM(0), freed}) {
+    a->Perform(win::CM_BUTTONPRESSED, 1, sender);
+    EXPECT_TRUE(a->Down());
+    ok->Perform(win::CM_FOCUSCHANGED, 0, sender);
+    EXPECT_TRUE(defaultRing(ok));  // no focused button known: the default has it
+  }
+  form->Free();
+}
+
+}  // namespace
+}  // namespace fwtest
