@@ -283,8 +283,9 @@ const std::vector<TNormalising>& NormalisingProperties() {
       {"TSpeedButton", "NumGlyphs", "min", kBefore, nullptr, "the framework's glyph count is 1 to 4: less is ignored"},
       {"TBitBtn", "NumGlyphs", nullptr, "within 1..4", nullptr, "the framework's glyph count is 1 to 4"},
       {"TSpeedButton", "Down", "True", kBefore, nullptr, "a button outside a group (GroupIndex 0) is never down"},
-      {"TCustomTreeView", "Indent", nullptr, "within 11..2147483647", nullptr,
-       "the tree window keeps an indent at least as wide as its buttons and 2 pixels"},
+      {"TCustomTreeView", "Indent", nullptr, "within 11..32767", nullptr,
+       "the tree window keeps an indent at least as wide as its buttons and 2 pixels, and at most a window's width, "
+       "so the indents of its levels add up within range (the message sweep's finding)"},
       {"TStatusBar", "Left", nullptr, "0", nullptr, "aligned to the bottom of its form (alBottom at creation)"},
       {"TStatusBar", "Top", nullptr, kStable, nullptr, "aligned to the bottom of its form (alBottom at creation)"},
       {"TStatusBar", "Width", nullptr, kStable, nullptr, "aligned to the bottom of its form (alBottom at creation)"},
