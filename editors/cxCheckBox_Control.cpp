@@ -747,9 +747,11 @@ void TcxCustomCheckBox::Dispatch(win::TMessage& Message) {
     }
     case win::CM_DIALOGCHAR:
       if (gui::IsAccel(rtl::Word(Message.WParam), Caption()) && CanFocus()) {
-        SetFocus();
-        if (Focused()) Toggle();
         Message.Result = 1;
+        // OnEnter may free the check box.
+        const rtl::TObjectWatch self(this);
+        SetFocus();
+        if (self.Alive() && Focused()) Toggle();
         return;
       }
       inherited::Dispatch(Message);

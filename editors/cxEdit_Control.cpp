@@ -345,8 +345,11 @@ void TcxCustomEdit::FireValueChangeEvents(TcxCustomEditProperties* AProperties) 
 }
 
 void TcxCustomEdit::ApplyValidatedDisplayValue(const rtl::Variant& AValue) {
+  const rtl::TObjectWatch self(this);
   PushModifiedFlags();
-  rtl::TFinally pop([&] { PopModifiedFlags(); });
+  rtl::TFinally pop([&] {
+    if (self.Alive()) PopModifiedFlags();
+  });
   ApplyDisplayValue(AValue);
 }
 
@@ -933,8 +936,11 @@ void TcxCustomEdit::SetName(const std::string& NewName) {
 void TcxCustomEdit::SetParent(gui::TWinControl* AParent) {
   if (AParent && FNeedsPropertiesSync) {
     FNeedsPropertiesSync = false;
+    // The value shown may fire the change events.
+    const rtl::TObjectWatch self(this);
     PropertiesChanged(FProperties);
-    FDataBinding->UpdateDisplayValue();
+    if (self.Alive()) FDataBinding->UpdateDisplayValue();
+    if (!self.Alive()) return;
   }
   inherited::SetParent(AParent);
 }

@@ -214,9 +214,12 @@ void TcxCustomEdit::DoEnter() {
       });
       inherited::DoEnter();
       if (!self.Alive()) return;
+      // The value shown for editing fires the change events.
       if (SyncsDisplayOnFocusChange()) FDataBinding->UpdateDisplayValue();
+      if (!self.Alive()) return;
       if (ActiveProperties()->CanResetEditValue()) FValueAtEnter = EditValue();
       if (SyncsDisplayOnFocusChange()) SynchronizeDisplayValue();
+      if (!self.Alive()) return;
     }
     FModifiedAfterEnter = false;
   }
@@ -247,6 +250,7 @@ void TcxCustomEdit::DoExit() {
     }
     if (!self.Alive()) return;
     if (SyncsDisplayOnFocusChange()) FDataBinding->UpdateDisplayValue();
+    if (!self.Alive()) return;
     UpdateDrawValue();
     RefreshAtCursor(false);
   }

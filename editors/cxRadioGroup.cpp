@@ -272,8 +272,10 @@ void TcxRadioButton::MouseLeave(gui::TControl*) {
 // Entering by the keyboard checks the button and clicks it once; a mouse
 // press comes here with clicks suppressed and clicks through BN_CLICKED.
 void TcxRadioButton::DoEnter() {
+  // OnEnter may free the button.
+  const rtl::TObjectWatch self(this);
   inherited::DoEnter();
-  if (Checked() || ClicksDisabled()) return;
+  if (!self.Alive() || Checked() || ClicksDisabled()) return;
   SetClicksDisabled(true);
   {
     rtl::TFinally enable([&] { SetClicksDisabled(false); });
@@ -738,14 +740,20 @@ void TcxCustomRadioGroupButton::WMFocusMessage(win::TMessage& Message) {
 
 void TcxCustomRadioGroupButton::CNCommand(win::TMessage& Message) {
   if (FInCommand) return;
+  // The group's OnEditing, OnClick and change events may free the group,
+  // and this button with it.
+  const rtl::TObjectWatch self(this);
   FInCommand = true;
-  rtl::TFinally done([&] { FInCommand = false; });
+  rtl::TFinally done([&] {
+    if (self.Alive()) FInCommand = false;
+  });
   const win::WORD code = win::HIWORD(Message.WParam);
   if (code != win::BN_CLICKED && code != win::BN_DOUBLECLICKED) return;
   TcxCustomRadioGroup* group = RadioGroup();
   // A read-only group leaves an unchecked button unchecked.
   try {
-    if (Checked() || !group || (group->CanModify() && group->DoEditing())) inherited::Dispatch(Message);
+    if (Checked() || !group || (group->CanModify() && group->DoEditing() && self.Alive()))
+      inherited::Dispatch(Message);
   } catch (...) {
     if (gui::Application) gui::Application->HandleException(this);
   }

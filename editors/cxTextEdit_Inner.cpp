@@ -572,7 +572,9 @@ void TcxCustomInnerTextEdit::Dispatch(win::TMessage& Message) {
       return;
     case win::WM_IME_COMPOSITION: {
       TcxCustomTextEdit* container = Container();
-      if (!container || container->DoEditing()) inherited::Dispatch(Message);
+      // OnEditing may free the editor, and this inner edit with it.
+      const rtl::TObjectWatch self(this);
+      if (!container || (container->DoEditing() && self.Alive())) inherited::Dispatch(Message);
       return;
     }
     case win::EM_SETSEL:
