@@ -14,6 +14,7 @@
 #include "editors/cxMaskEdit.h"
 #include "editors/cxRadioGroup.h"
 #include "editors/cxTextEdit.h"
+#include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Menus.h"
 #include "platform/win/user/Input.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
@@ -30,9 +31,35 @@ class TTextItem : public editors::TcxEditRepositoryItem {
   }
 };
 
+// A popup edit whose popup leaves the focus in the editor (the popup edit's
+// own runs a loop of its own until it closes).
+class TPopupProperties : public editors::TcxPopupEditProperties {
+  RTL_DECLARE_CLASS(TPopupProperties, editors::TcxPopupEditProperties)
+  CX_DECLARE_EDIT_PROPERTIES()
+ public:
+  using editors::TcxPopupEditProperties::TcxPopupEditProperties;
+  bool PopupTakesFocus() override { return false; }
+};
+
+class TPopupEdit : public editors::TcxPopupEdit {
+  RTL_DECLARE_CLASS(TPopupEdit, editors::TcxPopupEdit)
+ public:
+  using editors::TcxPopupEdit::TcxPopupEdit;
+  editors::TcxCustomEditPropertiesClass GetPropertiesClass() override {
+    return TPopupProperties::StaticPropertiesClass();
+  }
+};
+
 }  // namespace freedtest
 
 RTL_IMPLEMENT_CLASS(freedtest::TTextItem)
+RTL_IMPLEMENT_CLASS(freedtest::TPopupProperties)
+RTL_IMPLEMENT_CLASS(freedtest::TPopupEdit)
+namespace freedtest {
+using namespace editors;
+CX_IMPLEMENT_EDIT_PROPERTIES(TPopupProperties, TcxEditStyle, TcxCustomDropDownEditViewData, TcxCustomTextEditViewInfo,
+                             TcxTextEditPropertiesValues)
+}  // namespace freedtest
 
 namespace {
 
@@ -170,12 +197,27 @@ TcxCustomEdit* Combo(T& t) {
   t.Focus(combo);
   return combo;
 }
+// Its popup shows a panel of the form.
+TcxCustomEdit* Popup(T& t) {
+  auto* content = rtl::Create<gui::TPanel>(t.Form);
+  content->SetBounds(10, 200, 160, 120);
+  content->SetVisible(false);
+  content->SetParent(t.Form);
+  auto* e = t.Make<freedtest::TPopupEdit>();
+  e->Properties()->SetPopupControl(content);
+  t.Focus(e);
+  return e;
+}
 TcxCustomEdit* PostingCombo(T& t) {
   TcxCustomEdit* combo = Combo(t);
   static_cast<TcxComboBox*>(combo)->Properties()->SetImmediatePost(true);
   return combo;
 }
-TcxCustomEdit* Check(T& t) { return t.Make<TcxCheckBox>(); }
+TcxCustomEdit* Check(T& t) {
+  auto* box = t.Make<TcxCheckBox>();
+  box->SetCaption("&Tiles");
+  return box;
+}
 TcxCustomEdit* FocusedCheck(T& t) {
   TcxCustomEdit* box = Check(t);
   t.Focus(box);
@@ -255,18 +297,19 @@ void CloseByThePopupsCloseButton(T& t, TcxCustomEdit* E) {
 }
 void ClickTheBox(T& t, TcxCustomEdit* E) { t.Click(E, 8, E->Height() / 2); }
 void PressSpace(T& t, TcxCustomEdit*) { t.Key(win::VK_SPACE); }
+void PressTheAccelerator(T& t, TcxCustomEdit*) { t.Key('T', win::VK_MENU); }
 void CheckFromCode(T&, TcxCustomEdit* E) { static_cast<TcxCheckBox*>(E)->SetChecked(true); }
 void ChooseFromCode(T&, TcxCustomEdit* E) { static_cast<TcxRadioGroup*>(E)->SetItemIndex(2); }
 
-// Left out, for the framework goes on with the freed editor after its own
-// part: a text set from code whose OnChange frees the editor (a value, or
-// a combo box's completion of a typed character), as TControl::SetText
-// sends CM_TEXTCHANGED to the freed inner edit
-// (platform/framework/Controls.cpp:417); a radio button chosen by a click
-// or an arrow, chosen as it takes the focus, as TCustomForm::SetFocusedControl
-// unmarks the freed button (platform/framework/Forms.cpp:833, under
-// TButtonControl's press at platform/framework/StdCtrls_Buttons.cpp:48, or
-// the form's FocusControl).
+// Left out, for the framework goes on with the freed editor after the
+// editor's own part: a text set from code whose OnChange frees the editor
+// (a value, a text shown on entering or leaving, a combo box's completion
+// of a typed character), as TControl::SetText sends CM_TEXTCHANGED to the
+// freed inner edit (platform/framework/Controls.cpp:417); a radio button
+// chosen by a click or an arrow, chosen as it takes the focus, as
+// TCustomForm::SetFocusedControl unmarks the freed button
+// (platform/framework/Forms.cpp:833, under TButtonControl's press at
+// platform/framework/StdCtrls_Buttons.cpp:48, or the form's FocusControl).
 const TFreeCase kCases[] = {
     {"TextTyped_OnChange", FocusedText, OnChange, TypeA},
     {"TextTyped_OnChange_RepositoryItem", TextWithChangeItem, OnChange, TypeA},
@@ -293,11 +336,14 @@ const TFreeCase kCases[] = {
     {"ComboClosedByKey_OnCloseUp", Combo, OnCloseUp, OpenAndClose},
     {"ComboClosedByTheDropDownButton_OnCloseUp", Combo, OnCloseUp, CloseByTheDropDownButton},
     {"ComboClosedByThePopupsCloseButton_OnCloseUp", Combo, OnCloseUp, CloseByThePopupsCloseButton},
+    {"PopupOpened_OnPopup", Popup, OnPopup, Open},
+    {"PopupClosedByKey_OnCloseUp", Popup, OnCloseUp, OpenAndClose},
     {"CheckClicked_OnChange", Check, OnChange, ClickTheBox},
     {"CheckClicked_OnClick", Check, OnClick, ClickTheBox},
     {"CheckClicked_OnEditValueChanged", Check, OnEditValueChanged, ClickTheBox},
     {"CheckClickedAndPosted_OnEditValueChanged", PostingCheck, OnEditValueChanged, ClickTheBox},
     {"CheckToggledBySpace_OnChange", FocusedCheck, OnChange, PressSpace},
+    {"CheckToggledByItsAccelerator_OnChange", Check, OnChange, PressTheAccelerator},
     {"CheckSetFromCode_OnChange", Check, OnChange, CheckFromCode},
     {"CheckSetFromCode_OnClick", Check, OnClick, CheckFromCode},
     {"RadioSetFromCode_OnChange", Group, OnChange, ChooseFromCode},
