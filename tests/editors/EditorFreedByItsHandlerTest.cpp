@@ -235,6 +235,14 @@ TcxCustomEdit* Group(T& t) {
   return group;
 }
 
+// Its first button chosen and focused.
+TcxCustomEdit* FocusedGroup(T& t) {
+  auto* group = static_cast<TcxRadioGroup*>(Group(t));
+  group->SetItemIndex(0);
+  t.Focus(group->RadioButton(0));
+  return group;
+}
+
 // ------------------------------------------------------------ the handlers
 
 TcxCustomDropDownEditProperties* DropDownProperties(TcxCustomEdit* E) {
@@ -256,6 +264,8 @@ void TypeA(T& t, TcxCustomEdit*) { t.Type("a"); }
 void TypeOne(T& t, TcxCustomEdit*) { t.Type("1"); }
 void TypeI(T& t, TcxCustomEdit*) { t.Type("I"); }
 void SetValue(T&, TcxCustomEdit* E) { E->SetEditValueProp(rtl::Variant(std::string("123"))); }
+void SetTextFromCode(T&, TcxCustomEdit* E) { static_cast<TcxTextEdit*>(E)->SetText("456"); }
+void Enter(T& t, TcxCustomEdit* E) { t.Focus(E); }
 void Leave(T& t, TcxCustomEdit*) { t.Focus(t.Other); }
 void PressEnter(T& t, TcxCustomEdit*) { t.Key(win::VK_RETURN); }
 void PressEscape(T& t, TcxCustomEdit*) { t.Key(win::VK_ESCAPE); }
@@ -300,19 +310,16 @@ void PressSpace(T& t, TcxCustomEdit*) { t.Key(win::VK_SPACE); }
 void PressTheAccelerator(T& t, TcxCustomEdit*) { t.Key('T', win::VK_MENU); }
 void CheckFromCode(T&, TcxCustomEdit* E) { static_cast<TcxCheckBox*>(E)->SetChecked(true); }
 void ChooseFromCode(T&, TcxCustomEdit* E) { static_cast<TcxRadioGroup*>(E)->SetItemIndex(2); }
+void ClickTheSecondButton(T& t, TcxCustomEdit* E) {
+  gui::TControl* b = static_cast<TcxRadioGroup*>(E)->RadioButton(1);
+  t.Click(b, 6, b->Height() / 2);
+}
 
-// Left out, for the framework goes on with the freed editor after the
-// editor's own part: a text set from code whose OnChange frees the editor
-// (a value, a text shown on entering or leaving, a combo box's completion
-// of a typed character), as TControl::SetText sends CM_TEXTCHANGED to the
-// freed inner edit (platform/framework/Controls.cpp:417); a radio button
-// chosen by a click or an arrow, chosen as it takes the focus, as
-// TCustomForm::SetFocusedControl unmarks the freed button
-// (platform/framework/Forms.cpp:833, under TButtonControl's press at
-// platform/framework/StdCtrls_Buttons.cpp:48, or the form's FocusControl).
 const TFreeCase kCases[] = {
     {"TextTyped_OnChange", FocusedText, OnChange, TypeA},
     {"TextTyped_OnChange_RepositoryItem", TextWithChangeItem, OnChange, TypeA},
+    {"TextSetFromCode_OnChange", Text, OnChange, SetTextFromCode},
+    {"TextValueSetFromCode_OnChange", Text, OnChange, SetValue},
     {"TextValueSetFromCode_OnEditValueChanged", Text, OnEditValueChanged, SetValue},
     {"TextValueSetFromCode_OnEditValueChanged_RepositoryItem", TextWithValueItem, OnEditValueChanged, SetValue},
     {"TextPostedOnLeaving_OnEditValueChanged", TypedText, OnEditValueChanged, Leave},
@@ -320,15 +327,18 @@ const TFreeCase kCases[] = {
     {"TextValidatedByEnter_OnEditValueChanged", TypedText, OnEditValueChanged, PressEnter},
     {"TextResetByEscape_OnChange", TypedText, OnChange, PressEscape},
     {"TextClearedByItsKey_OnChange", FocusedText, OnChange, PressClearKey},
+    {"MaskEntered_OnChange", StandardMask, OnChange, Enter},
     {"MaskTyped_OnChange", FocusedStandardMask, OnChange, TypeOne},
     {"MaskTypedByAnExpression_OnChange", FocusedExpressionMask, OnChange, TypeOne},
     {"MaskDeletedByBackspace_OnChange", FocusedStandardMask, OnChange, PressBackspace},
+    {"MaskValueSetFromCode_OnChange", StandardMask, OnChange, SetValue},
     {"MaskValueSetFromCode_OnEditValueChanged", StandardMask, OnEditValueChanged, SetValue},
     {"ComboChosenByKeys_OnChange", Combo, OnChange, ChooseByKeys},
     {"ComboChosenByKeys_OnClick", Combo, OnClick, ChooseByKeys},
     {"ComboChosenByKeysAndPosted_OnEditValueChanged", PostingCombo, OnEditValueChanged, ChooseByKeys},
     {"ComboChosenByTheMouse_OnChange", Combo, OnChange, ChooseByTheMouse},
     {"ComboMovedByADownKey_OnChange", Combo, OnChange, PressDown},
+    {"ComboTyped_OnChange", Combo, OnChange, TypeI},
     {"ComboTyped_OnClick", Combo, OnClick, TypeI},
     {"ComboRevertedByADoubleClick_OnChange", Combo, OnChange, RevertByADoubleClick},
     {"ComboOpened_OnInitPopup", Combo, OnInitPopup, Open},
@@ -346,6 +356,9 @@ const TFreeCase kCases[] = {
     {"CheckToggledByItsAccelerator_OnChange", Check, OnChange, PressTheAccelerator},
     {"CheckSetFromCode_OnChange", Check, OnChange, CheckFromCode},
     {"CheckSetFromCode_OnClick", Check, OnClick, CheckFromCode},
+    {"RadioChosenByAClick_OnChange", Group, OnChange, ClickTheSecondButton},
+    {"RadioChosenByAClick_OnClick", Group, OnClick, ClickTheSecondButton},
+    {"RadioMovedByAnArrow_OnChange", FocusedGroup, OnChange, PressDown},
     {"RadioSetFromCode_OnChange", Group, OnChange, ChooseFromCode},
     {"RadioSetFromCode_OnClick", Group, OnClick, ChooseFromCode},
 };
