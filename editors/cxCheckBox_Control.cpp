@@ -598,19 +598,26 @@ void TcxCustomCheckBox::SetCheckedSilently(bool Value) {
   SetChecked(Value);
 }
 
+// OnClick, the change events, validation and posting may free the
+// editor: nothing of it is touched after that.
 void TcxCustomCheckBox::Toggle() {
+  const rtl::TObjectWatch self(this);
   {
     LockChangeEvents(true);
-    rtl::TFinally unlock([&] { LockChangeEvents(false); });
+    rtl::TFinally unlock([&] {
+      if (self.Alive()) LockChangeEvents(false);
+    });
     SetUserEditing(true);
-    rtl::TFinally editing([&] { SetUserEditing(false); });
+    rtl::TFinally editing([&] {
+      if (self.Alive()) SetUserEditing(false);
+    });
     switch (State()) {
       case cbsUnchecked: SetState(ActiveProperties()->AllowGrayed() ? cbsGrayed : cbsChecked); break;
       case cbsChecked: SetState(cbsUnchecked); break;
       case cbsGrayed: SetState(cbsChecked); break;
     }
   }
-  if (ActiveProperties()->ImmediatePost() && NeedsPost() && ValidateEdit(true)) PostEditValue(false);
+  if (self.Alive() && ActiveProperties()->ImmediatePost() && NeedsPost() && ValidateEdit(true)) PostEditValue(false);
 }
 
 bool TcxCustomCheckBox::IsParentBackgroundUsed() {
@@ -642,7 +649,12 @@ void TcxCustomCheckBox::DoEditKeyUp(rtl::Word& Key, gui::TShiftState Shift) {
 }
 
 void TcxCustomCheckBox::DoEditKeyPress(char& Key) {
+  const rtl::TObjectWatch self(this);
   inherited::DoEditKeyPress(Key);
+  if (!self.Alive()) {
+    Key = 0;
+    return;
+  }
   if (Key == ' ' && IsInplace() && ViewInfo()->CheckBoxState == cpsNormal) {
     Toggle();
     Key = 0;
@@ -654,20 +666,24 @@ void TcxCustomCheckBox::SyncShownState(bool AClick) {
   vi->State = State();
   if (HandleAllocated()) InvalidateControlRect(this, vi->CheckBoxRect, false);
   if (!AClick) return;
+  const rtl::TObjectWatch self(this);
   Click();
-  FireChange();
+  if (self.Alive()) FireChange();
 }
 
 void TcxCustomCheckBox::InternalSetEditValue(const rtl::Variant& AValue) {
   const TcxCheckBoxState before = State();
+  const rtl::TObjectWatch self(this);
   inherited::InternalSetEditValue(AValue);
-  if (State() != before) SyncShownState(true);
-  RefreshAtCursor(false);
+  if (self.Alive() && State() != before) SyncShownState(true);
+  if (self.Alive()) RefreshAtCursor(false);
 }
 
 // Released over the box after a press: the click toggles.
 void TcxCustomCheckBox::UpdateButtonStateChanges(TcxCustomEditViewInfo* AOldViewInfo, bool AButtonPressed) {
+  const rtl::TObjectWatch self(this);
   inherited::UpdateButtonStateChanges(AOldViewInfo, AButtonPressed);
+  if (!self.Alive()) return;
   auto* old = dynamic_cast<TcxCustomCheckBoxViewInfo*>(AOldViewInfo);
   if (old && old->CheckBoxState == cpsPressed && ViewInfo()->CheckBoxState == cpsHot) Toggle();
 }
@@ -678,8 +694,9 @@ void TcxCustomCheckBox::PropertiesChanged(rtl::TObject* Sender) {
     props->TakeCaption();
     SetCaption(props->Caption());
   }
+  const rtl::TObjectWatch self(this);
   if (ViewInfo()->State != State()) SyncShownState(ChangeEventsCatcher().LockCount == 0);
-  inherited::PropertiesChanged(Sender);
+  if (self.Alive()) inherited::PropertiesChanged(Sender);
 }
 
 const rtl::TClassInfo* TcxCustomCheckBox::GetActionLinkClass() { return &TcxCheckBoxActionLink::StaticClass(); }
@@ -730,9 +747,11 @@ void TcxCustomCheckBox::Dispatch(win::TMessage& Message) {
     }
     case win::CM_DIALOGCHAR:
       if (gui::IsAccel(rtl::Word(Message.WParam), Caption()) && CanFocus()) {
-        SetFocus();
-        if (Focused()) Toggle();
         Message.Result = 1;
+        // OnEnter may free the check box.
+        const rtl::TObjectWatch self(this);
+        SetFocus();
+        if (self.Alive() && Focused()) Toggle();
         return;
       }
       inherited::Dispatch(Message);

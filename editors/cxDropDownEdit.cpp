@@ -630,9 +630,14 @@ void TcxCustomEditPopupWindow::MouseUp(gui::TMouseButton Button, gui::TShiftStat
   if (Button == gui::mbLeft && gSizing.Sizing) {
     EndSizing(X, Y);
   } else if (Button == gui::mbLeft && ViewInfo()->CloseBoxState == pbsPressed) {
-    if (CloseQuery()) {
+    // The editor's OnCloseQuery and closing events may free the editor,
+    // and this popup with it.
+    const rtl::TObjectWatch popup(this);
+    const bool close = CloseQuery();
+    if (!popup.Alive()) return;
+    if (close) {
       if (Editor()) Editor()->ClosePopup(pcrUnknown);
-      if (!Visible()) return;
+      if (!popup.Alive() || !Visible()) return;
     }
     SetCloseBoxState(pbsHot);
   }

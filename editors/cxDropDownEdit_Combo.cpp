@@ -310,8 +310,9 @@ void TcxCustomComboBox::FireMeasureItem(Integer AIndex, Integer& AHeight) {
 }
 
 void TcxCustomComboBox::Activate(TcxCustomEditData*& AEditData) {
+  const rtl::TObjectWatch self(this);
   inherited::Activate(AEditData);
-  if (LookupData()) LookupData()->EditTextChanged();
+  if (self.Alive() && LookupData()) LookupData()->EditTextChanged();
 }
 
 bool TcxCustomComboBox::CanDropDown() { return LookupData() && !LookupData()->IsEmpty(); }
@@ -355,42 +356,55 @@ bool TcxCustomComboBox::ListFollowsText() {
   return opening && !searching;
 }
 
+// The change events of the text may free the editor.
 void TcxCustomComboBox::InnerEditChanged(rtl::TObject* Sender) {
   const rtl::Variant oldKey = LookupCurrentKey();
+  const rtl::TObjectWatch self(this);
   {
     LockClick(true);
-    rtl::TFinally unlock([&] { LockClick(false); });
+    rtl::TFinally unlock([&] {
+      if (self.Alive()) LockClick(false);
+    });
     inherited::InnerEditChanged(Sender);
-    if (LookupData() && ListFollowsText()) LookupData()->EditTextChanged();
+    if (self.Alive() && LookupData() && ListFollowsText()) LookupData()->EditTextChanged();
   }
-  if (!VariantsMatchExactly(oldKey, LookupCurrentKey())) SetModifiedAndClick();
+  if (self.Alive() && !VariantsMatchExactly(oldKey, LookupCurrentKey())) SetModifiedAndClick();
 }
 
 void TcxCustomComboBox::SynchronizeDisplayValue() {
+  const rtl::TObjectWatch self(this);
   inherited::SynchronizeDisplayValue();
-  if (LookupData() && !LookupTextChanging()) LookupData()->EditTextChanged();
+  if (self.Alive() && LookupData() && !LookupTextChanging()) LookupData()->EditTextChanged();
 }
 
 // A double click moves a revertable combo box to its next item, from the
 // last back to the first.
+// OnDblClick, OnEditing, validation and the change events may free the
+// editor.
 void TcxCustomComboBox::DblClick() {
+  const rtl::TObjectWatch self(this);
   inherited::DblClick();
-  if (DroppedDown() || !ActiveProperties()->Revertable() || !LookupData()) return;
+  if (!self.Alive() || DroppedDown() || !ActiveProperties()->Revertable() || !LookupData()) return;
   LockChangeEvents(true);
-  rtl::TFinally unlock([&] { LockChangeEvents(false); });
+  rtl::TFinally unlock([&] {
+    if (self.Alive()) LockChangeEvents(false);
+  });
   SetLookupScrolling(true);
-  rtl::TFinally scrolled([&] { SetLookupScrolling(false); });
+  rtl::TFinally scrolled([&] {
+    if (self.Alive()) SetLookupScrolling(false);
+  });
   const rtl::Variant oldKey = LookupCurrentKey();
   LookupData()->MoveTo(ldNext, true);
-  if (!VariantsMatchExactly(oldKey, LookupCurrentKey()) && ActiveProperties()->ImmediatePost() &&
+  if (self.Alive() && !VariantsMatchExactly(oldKey, LookupCurrentKey()) && ActiveProperties()->ImmediatePost() &&
       NeedsPost() && ValidateEdit(true))
     PostEditValue(false);
 }
 
 // A press on the editor dragged into the open list selects as it moves.
 void TcxCustomComboBox::MouseMove(gui::TShiftState Shift, Integer X, Integer Y) {
+  const rtl::TObjectWatch self(this);
   inherited::MouseMove(Shift, X, Y);
-  if (!HandleAllocated() || win::GetCapture() != Handle() || !DroppedDown() || !LookupData()) return;
+  if (!self.Alive() || !HandleAllocated() || win::GetCapture() != Handle() || !DroppedDown() || !LookupData()) return;
   gui::TWinControl* list = LookupData()->ListControl();
   if (!list || !list->HandleAllocated()) return;
   const TPoint screen = ClientToScreen(TPoint{X, Y});
@@ -400,7 +414,9 @@ void TcxCustomComboBox::MouseMove(gui::TShiftState Shift, Integer X, Integer Y) 
 }
 
 void TcxCustomComboBox::PopupShowed(rtl::TObject* Sender) {
+  const rtl::TObjectWatch self(this);
   inherited::PopupShowed(Sender);
+  if (!self.Alive()) return;
   gui::TWinControl* list = LookupData() ? LookupData()->ListControl() : nullptr;
   win::POINT cursor{};
   if (list && win::GetCursorPos(&cursor) && LookupData()->IsPointOverList(TPoint{cursor.x, cursor.y}))

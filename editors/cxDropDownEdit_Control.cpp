@@ -150,7 +150,10 @@ bool TcxCustomDropDownEdit::IsFocusedTest() { return inherited::IsFocusedTest() 
 
 void TcxCustomDropDownEdit::DropDown() {
   if (!HandleAllocated() || !win::IsWindowVisible(Handle()) || !FPopupWindow) return;
+  // OnInitPopup may free the editor.
+  const rtl::TObjectWatch self(this);
   InitPopup();
+  if (!self.Alive()) return;
   if (!CanDropDown()) {
     DeinitPopup();
     return;
@@ -167,18 +170,17 @@ void TcxCustomDropDownEdit::CancelPendingOpening() {
     PopupClosed(FPopupWindow);
 }
 
+// The popup's events may free the editor: a handler that did ends the
+// editor's part.
+
 void TcxCustomDropDownEdit::InitPopup() {
   if (FPopupInitialized) return;
   FPopupInitialized = true;
+  const rtl::TObjectWatch self(this);
   try {
-    TcxCustomDropDownEditProperties* own = Properties();
-    if (own->OnInitPopup) own->OnInitPopup(this);
-    if (RepositoryItem()) {
-      auto* item = static_cast<TcxCustomDropDownEditProperties*>(RepositoryItem()->Properties());
-      if (item->OnInitPopup) item->OnInitPopup(this);
-    }
+    FirePropertiesEvent(&TcxCustomDropDownEditProperties::OnInitPopup);
   } catch (...) {
-    FPopupInitialized = false;
+    if (self.Alive()) FPopupInitialized = false;
     throw;
   }
 }
@@ -187,38 +189,21 @@ void TcxCustomDropDownEdit::DeinitPopup() {
   if (!FPopupInitialized) return;
   FPopupInitialized = false;
   if (LookupData()) LookupData()->SyncListToCurrent();
-  if (Properties()->OnFinalizePopup) Properties()->OnFinalizePopup(this);
-  if (RepositoryItem()) {
-    auto* item = static_cast<TcxCustomDropDownEditProperties*>(RepositoryItem()->Properties());
-    if (item->OnFinalizePopup) item->OnFinalizePopup(this);
-  }
+  FirePropertiesEvent(&TcxCustomDropDownEditProperties::OnFinalizePopup);
 }
 
 void TcxCustomDropDownEdit::DoPopup() {
   FClosingReason = pcrUnknown;
-  if (Properties()->OnPopup) Properties()->OnPopup(this);
-  if (RepositoryItem()) {
-    auto* item = static_cast<TcxCustomDropDownEditProperties*>(RepositoryItem()->Properties());
-    if (item->OnPopup) item->OnPopup(this);
-  }
+  FirePropertiesEvent(&TcxCustomDropDownEditProperties::OnPopup);
 }
 
 void TcxCustomDropDownEdit::DoCloseUp() {
-  TcxCustomDropDownEditProperties* own = Properties();
-  TcxCustomDropDownEditProperties* item =
-      RepositoryItem() ? static_cast<TcxCustomDropDownEditProperties*>(RepositoryItem()->Properties()) : nullptr;
-  if (own->OnPopupClosed) own->OnPopupClosed(this, FClosingReason);
-  if (item && item->OnPopupClosed) item->OnPopupClosed(this, FClosingReason);
-  if (own->OnCloseUp) own->OnCloseUp(this);
-  if (item && item->OnCloseUp) item->OnCloseUp(this);
+  if (FirePropertiesEvent(&TcxCustomDropDownEditProperties::OnPopupClosed, rtl::Integer(FClosingReason)))
+    FirePropertiesEvent(&TcxCustomDropDownEditProperties::OnCloseUp);
 }
 
 void TcxCustomDropDownEdit::PopupCloseQuery(rtl::TObject*, bool& CanClose) {
-  if (Properties()->OnCloseQuery) Properties()->OnCloseQuery(this, CanClose);
-  if (RepositoryItem()) {
-    auto* item = static_cast<TcxCustomDropDownEditProperties*>(RepositoryItem()->Properties());
-    if (item->OnCloseQuery) item->OnCloseQuery(this, CanClose);
-  }
+  FirePropertiesEvent(&TcxCustomDropDownEditProperties::OnCloseQuery, CanClose);
 }
 
 gui::TWinControl* TcxCustomDropDownEdit::GetPopupFocusedControl() {
@@ -252,7 +237,12 @@ void TcxCustomDropDownEdit::SyncPopupSelection() {
     rtl::TFinally unlock([&] { LockClick(false); });
     LookupData()->EditTextChanged();
   }
-  if (!VariantsMatchExactly(oldKey, LookupData()->CurrentKey())) SetModifiedAndClick();
+  if (!VariantsMatchExactly(oldKey, LookupData()->CurrentKey())) {
+    // OnClick may free the editor.
+    const rtl::TObjectWatch self(this);
+    SetModifiedAndClick();
+    if (!self.Alive()) return;
+  }
   TcxCustomTextEditProperties* props = ActiveProperties();
   if (props->EditingMode() == 0) {
     const std::string text = GetEditText();
@@ -338,30 +328,42 @@ void TcxCustomDropDownEdit::PositionPopup() {
   }
 }
 
+// The choice taken, its OnClick and change events, the value posted and
+// the popup's closing events may free the editor: nothing of it is touched
+// after that.
 void TcxCustomDropDownEdit::CloseUp(TcxPopupCloseReason AReason) {
   if (!DroppedDown()) return;
+  const rtl::TObjectWatch self(this);
   {
     LockChangeEvents(true);
-    rtl::TFinally unlock([&] { LockChangeEvents(false); });
+    rtl::TFinally unlock([&] {
+      if (self.Alive()) LockChangeEvents(false);
+    });
     const bool accepting = AReason == pcrTab || AReason == pcrCloseKey || AReason == pcrAccept;
     if (accepting && ActiveProperties()->UsesLookupData() && LookupData()) {
       const rtl::Variant oldKey = LookupData()->CurrentKey();
       {
         LockClick(true);
-        rtl::TFinally unlockClick([&] { LockClick(false); });
+        rtl::TFinally unlockClick([&] {
+          if (self.Alive()) LockClick(false);
+        });
         LookupData()->CommitListChoice();
       }
+      if (!self.Alive()) return;
       if (ModifiedAfterEnter() && !VariantsMatchExactly(oldKey, LookupData()->CurrentKey())) SetModifiedAndClick();
+      if (!self.Alive()) return;
     }
     if (accepting && !ActiveProperties()->PostsAfterClose() && ActiveProperties()->ImmediatePost() &&
         NeedsPost() && ValidateEdit(true))
       PostEditValue(false);
   }
+  if (!self.Alive()) return;
   FClosingReason = AReason;
   FPopupWindow->CloseUp();
 }
 
 void TcxCustomDropDownEdit::PopupClosed(rtl::TObject*) {
+  const rtl::TObjectWatch self(this);
   TcxCustomDropDownEditProperties* props = ActiveProperties();
   if (props->PopupSizeable() && FResizedInPopup) {
     auto* data = dynamic_cast<TcxCustomDropDownEditData*>(CurrentEditData());
@@ -375,14 +377,19 @@ void TcxCustomDropDownEdit::PopupClosed(rtl::TObject*) {
     }
   }
   DeinitPopup();
+  if (!self.Alive()) return;
   if (props->EditingMode() == 2) RefreshAtCursor();
   DoCloseUp();
+  if (!self.Alive()) return;
   {
     LockChangeEvents(true);
-    rtl::TFinally unlock([&] { LockChangeEvents(false); });
+    rtl::TFinally unlock([&] {
+      if (self.Alive()) LockChangeEvents(false);
+    });
     if (props->PostsAfterClose() && props->ImmediatePost() && NeedsPost() && ValidateEdit(true))
       PostEditValue(false);
   }
+  if (!self.Alive()) return;
   RefreshAtCursor();
   if (!HandleAllocated()) FHotAndPopup = false;
 }
@@ -391,7 +398,9 @@ void TcxCustomDropDownEdit::PopupShowed(rtl::TObject*) {
   RefreshAtCursor();
   FPopupWindow->RecalculateViewInfo();
   PositionPopupContent(FPopupWindow->ViewInfo()->ClientArea);
+  const rtl::TObjectWatch self(this);
   DoPopup();
+  if (!self.Alive()) return;
   UpdateDrawValue();
   FResizedInPopup = false;
 }
@@ -413,11 +422,16 @@ void TcxCustomDropDownEdit::UpdateHotAndPopup() {
   FHotAndPopup = DroppedDown() && ViewInfo() && ViewInfo()->ViewState.Contains(cvsHot);
 }
 
+// A button's press (opening the popup with its OnInitPopup) and closing
+// the popup may free the editor.
 bool TcxCustomDropDownEdit::RefreshViewState(const TPoint& P, Integer Button, gui::TShiftState Shift,
                                             bool AIsMouseEvent) {
+  const rtl::TObjectWatch self(this);
   const bool result = inherited::RefreshViewState(P, Button, Shift, AIsMouseEvent);
+  if (!self.Alive()) return false;
   // A press on the drop-down button of an open popup closes it.
   if (DroppedDown() && ViewInfo()->PressedOrCaptured && ViewInfo()->PressedButton == -1) CloseUp(pcrUnknown);
+  if (!self.Alive()) return false;
   if (AIsMouseEvent && !(Button == 1 && (win::GetKeyState(win::VK_LBUTTON) & 0x8000))) UpdateHotAndPopup();
   if (FPopupControlLookAndFeel) FPopupControlLookAndFeel->Refresh();
   return result;
@@ -439,14 +453,20 @@ void TcxCustomDropDownEdit::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift
     return;
   }
   if ((Key == win::VK_RETURN || Key == win::VK_ESCAPE) && !alt && DroppedDown()) {
+    // OnEditing and the closing may free the editor: the key is then spent.
+    const rtl::TObjectWatch self(this);
     SetPopupJustClosed(true);
     SetUserEditing(true);
     {
-      rtl::TFinally done([&] { SetUserEditing(false); });
-      if (Key == win::VK_RETURN)
-        CloseUp(DoEditing() ? pcrAccept : pcrCancel);
-      else
-        CloseUp(pcrCancel);
+      rtl::TFinally done([&] {
+        if (self.Alive()) SetUserEditing(false);
+      });
+      const TcxPopupCloseReason reason = Key == win::VK_RETURN && DoEditing() ? pcrAccept : pcrCancel;
+      if (self.Alive()) CloseUp(reason);
+    }
+    if (!self.Alive()) {
+      Key = 0;
+      return;
     }
     if (!DroppedDown()) {
       if (Key == win::VK_ESCAPE && win::GetCapture()) win::ReleaseCapture();
@@ -460,7 +480,13 @@ void TcxCustomDropDownEdit::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift
 void TcxCustomDropDownEdit::DoEditKeyPress(char& Key) {
   TcxCustomDropDownEditProperties* props = ActiveProperties();
   if (rtl::Byte(Key) >= 32 && !DroppedDown() && props->ImmediateDropDown()) {
+    // OnInitPopup may free the editor: the key is then spent.
+    const rtl::TObjectWatch self(this);
     SetDroppedDown(true);
+    if (!self.Alive()) {
+      Key = 0;
+      return;
+    }
     if (props->PopupTakesFocus() && Key != '\r' && CanDropDown() && GetPopupFocusedControl()) {
       win::PostMessageA(FPopupWindow->Handle(), CXM_SENDCHARTOFOCUSED, win::WPARAM(rtl::Byte(Key)), 0);
       Key = 0;
@@ -471,8 +497,9 @@ void TcxCustomDropDownEdit::DoEditKeyPress(char& Key) {
 }
 
 void TcxCustomDropDownEdit::BeforeTabNavigation(gui::TShiftState Shift) {
+  const rtl::TObjectWatch self(this);
   if (DroppedDown() && ActiveProperties()->PostPopupValueOnTab()) CloseUp(pcrTab);
-  inherited::BeforeTabNavigation(Shift);
+  if (self.Alive()) inherited::BeforeTabNavigation(Shift);
 }
 
 bool TcxCustomDropDownEdit::ForwardsActivationKey(char Key) {
@@ -482,25 +509,33 @@ bool TcxCustomDropDownEdit::ForwardsActivationKey(char Key) {
 }
 
 void TcxCustomDropDownEdit::ActivateByKey(char Key, TcxCustomEditData*& AEditData) {
+  const rtl::TObjectWatch self(this);
   inherited::ActivateByKey(Key, AEditData);
+  if (!self.Alive()) return;
   TcxCustomDropDownEditProperties* props = ActiveProperties();
   if (ForwardsActivationKey(Key)) return;
   if (rtl::Byte(Key) >= 32 && props->ImmediateDropDown() && !props->ImmediatePopup()) SetDroppedDown(true);
-  if (CanDropDown() && GetPopupFocusedControl() && FPopupWindow->HandleAllocated())
+  if (self.Alive() && CanDropDown() && GetPopupFocusedControl() && FPopupWindow->HandleAllocated())
     win::PostMessageA(FPopupWindow->Handle(), CXM_SENDCHARTOFOCUSED, win::WPARAM(rtl::Byte(Key)), 0);
 }
 
 void TcxCustomDropDownEdit::PasteFromClipboard() {
   const std::string before = InnerTextEdit() ? InnerTextEdit()->GetText() : std::string();
+  // The change events of the pasted text, and OnInitPopup, may free the
+  // editor.
+  const rtl::TObjectWatch self(this);
   SetUserEditing(true);
   {
-    rtl::TFinally done([&] { SetUserEditing(false); });
+    rtl::TFinally done([&] {
+      if (self.Alive()) SetUserEditing(false);
+    });
     inherited::PasteFromClipboard();
   }
+  if (!self.Alive()) return;
   const std::string after = InnerTextEdit() ? InnerTextEdit()->GetText() : std::string();
   if (before != after && ActiveProperties()->ImmediateDropDown() && !DroppedDown()) {
     SetDroppedDown(true);
-    if (LookupData() && HandleAllocated()) win::PostMessageA(Handle(), CXM_SYNCPOPUPSELECTION, 0, 0);
+    if (self.Alive() && LookupData() && HandleAllocated()) win::PostMessageA(Handle(), CXM_SYNCPOPUPSELECTION, 0, 0);
   }
 }
 
@@ -511,7 +546,9 @@ bool TcxCustomDropDownEdit::IsClickKey(rtl::Word Key, gui::TShiftState Shift) {
 }
 
 void TcxCustomDropDownEdit::Activate(TcxCustomEditData*& AEditData) {
+  const rtl::TObjectWatch self(this);
   inherited::Activate(AEditData);
+  if (!self.Alive()) return;
   auto* data = dynamic_cast<TcxCustomDropDownEditData*>(AEditData);
   FSizeKept = data && data->SizeKept && ActiveProperties()->PopupSizeable();
   if (ActiveProperties()->ImmediatePopup()) SetDroppedDown(true);
@@ -519,8 +556,11 @@ void TcxCustomDropDownEdit::Activate(TcxCustomEditData*& AEditData) {
 
 void TcxCustomDropDownEdit::ActivateByMouse(gui::TShiftState Shift, Integer X, Integer Y,
                                             TcxCustomEditData*& AEditData) {
+  const rtl::TObjectWatch self(this);
   FActivatingByMouse = true;
-  rtl::TFinally done([&] { FActivatingByMouse = false; });
+  rtl::TFinally done([&] {
+    if (self.Alive()) FActivatingByMouse = false;
+  });
   inherited::ActivateByMouse(Shift, X, Y, AEditData);
 }
 
@@ -533,9 +573,12 @@ void TcxCustomDropDownEdit::EditDataCleared() {
 }
 
 bool TcxCustomDropDownEdit::Deactivate() {
+  const rtl::TObjectWatch self(this);
   if (DroppedDown()) CloseUp(pcrUnknown);
+  if (!self.Alive()) return false;
   if (auto* data = dynamic_cast<TcxCustomDropDownEditData*>(CurrentEditData())) data->SizeKept = FSizeKept;
   const bool result = inherited::Deactivate();
+  if (!self.Alive()) return false;
   CancelPendingOpening();
   return result;
 }
@@ -551,25 +594,31 @@ void TcxCustomDropDownEdit::ContainerStyleChanged(rtl::TObject* Sender) {
   inherited::ContainerStyleChanged(Sender);
 }
 
+// Closing the popup first may free the editor.
+
 void TcxCustomDropDownEdit::FocusChanged() {
+  const rtl::TObjectWatch self(this);
   if (!ActiveProperties()->PopupTakesFocus() && InnerTextEdit() && !InnerTextEdit()->GetControl()->Focused())
     CloseUp(pcrUnknown);
-  inherited::FocusChanged();
+  if (self.Alive()) inherited::FocusChanged();
 }
 
 void TcxCustomDropDownEdit::DoExit() {
+  const rtl::TObjectWatch self(this);
   CloseUp(pcrUnknown);
-  inherited::DoExit();
+  if (self.Alive()) inherited::DoExit();
 }
 
 void TcxCustomDropDownEdit::DoStartDock(gui::TDragDockObject*& DragObject) {
+  const rtl::TObjectWatch self(this);
   CloseUp(pcrUnknown);
-  inherited::DoStartDock(DragObject);
+  if (self.Alive()) inherited::DoStartDock(DragObject);
 }
 
 void TcxCustomDropDownEdit::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, Integer X, Integer Y) {
+  const rtl::TObjectWatch self(this);
   inherited::MouseDown(Button, Shift, X, Y);
-  if (FActivatingByMouse || !ActiveProperties()->DropsDownOnClick()) return;
+  if (!self.Alive() || FActivatingByMouse || !ActiveProperties()->DropsDownOnClick()) return;
   const TRect& c = ViewInfo()->ClientArea;
   if (Button == gui::mbLeft && X >= c.left && X < c.right && Y >= c.top && Y < c.bottom && !DroppedDown() &&
       !FHotAndPopup)
@@ -583,8 +632,10 @@ void TcxCustomDropDownEdit::CreateHandle() {
 
 void TcxCustomDropDownEdit::DestroyWnd() {
   if (FPopupWindow) {
+    const rtl::TObjectWatch self(this);
     CloseUp(pcrUnknown);
-    DeinitPopup();
+    if (self.Alive()) DeinitPopup();
+    if (!self.Alive()) return;
     FPopupWindow->DestroyHandle();
   }
   inherited::DestroyWnd();

@@ -18,6 +18,7 @@
 #include "platform/rtl/Collection.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Method.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Variant.h"
 
 namespace editors {
@@ -1155,6 +1156,7 @@ class TcxCustomEdit : public TcxContainer, public IcxEditRepositoryItemObserver 
   bool DoEditing();
   void FireChange();
   void FireEditValueChanged();
+  void FireValueChangeEvents(TcxCustomEditProperties* AProperties);
   void LockChangeEvents(bool ALock, bool AInvokeChangedEvents = true);
   void LockClick(bool ALock);
   void RefreshAtCursor(bool AIsMouseEvent = false);
@@ -1264,6 +1266,34 @@ class TcxCustomEdit : public TcxContainer, public IcxEditRepositoryItemObserver 
   // Sets the edit value without telling anyone (a family that keeps the
   // display text first, and reconciles the value with it).
   void StoreEditValue(const rtl::Variant& AValue) { FEditValue = AValue; }
+  // Fires an event of the own properties (of the family's class P), then
+  // the repository item's. The own handler may free the editor: the item's
+  // is then not asked. False when the editor is gone.
+  template <class P, class E, class... A>
+  bool FirePropertiesEvent(E P::*AEvent, A&&... AArgs) {
+    const rtl::TObjectWatch self(this);
+    auto* own = static_cast<P*>(FProperties);
+    if (own->*AEvent) (own->*AEvent)(this, AArgs...);
+    if (!self.Alive()) return false;
+    auto* item = FRepositoryItem ? static_cast<P*>(FRepositoryItem->Properties()) : nullptr;
+    if (item && item->*AEvent) (item->*AEvent)(this, AArgs...);
+    return self.Alive();
+  }
+  // Runs AStep with the change events held, then fires those it raised.
+  // Their handlers (and any AStep fires) may free the editor: false when
+  // it is gone.
+  template <class F>
+  bool HoldingChangeEvents(F AStep) {
+    const rtl::TObjectWatch self(this);
+    {
+      LockChangeEvents(true);
+      rtl::TFinally unlock([&] {
+        if (self.Alive()) LockChangeEvents(false);
+      });
+      AStep();
+    }
+    return self.Alive();
+  }
 
   // The container's operations.
   void BorderExtents(TRect& R) override;
@@ -1318,6 +1348,7 @@ class TcxCustomEdit : public TcxContainer, public IcxEditRepositoryItemObserver 
   void CheckHandle();
   bool IsLoadingOrDestroying();
   bool HasChangeHandler(bool AEditValueChanged);
+  bool CallChangeHandler(bool AEditValueChanged);
   void ReadHeight(rtl::TReader* Reader);
   void ReadWidth(rtl::TReader* Reader);
   void WriteHeight(rtl::TWriter* Writer);

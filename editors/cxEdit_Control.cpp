@@ -304,8 +304,11 @@ bool TcxCustomEdit::IsEditValueAssigned() { return !EditValue().IsNull(); }
 
 void TcxCustomEdit::SetEditValue(const rtl::Variant& AValue) {
   if (FEditValueLockCount > 0) return;
+  const rtl::TObjectWatch self(this);
   LockClick(true);
-  rtl::TFinally unlock([&] { LockClick(false); });
+  rtl::TFinally unlock([&] {
+    if (self.Alive()) LockClick(false);
+  });
   if (FIsUserEditing && !DoEditing()) return;
   InternalSetEditValue(AValue);
 }
@@ -322,19 +325,31 @@ void TcxCustomEdit::InternalSetEditValue(const rtl::Variant& AValue) {
   const bool changed =
       props->ComparesEditValues() && (AValue.VarType() != FEditValue.VarType() || !VariantsEqual(AValue, FEditValue));
   FEditValue = AValue;
+  // Showing the value may fire the change events, whose handlers may free
+  // the editor.
+  const rtl::TObjectWatch self(this);
   SynchronizeDisplayValue();
+  if (!self.Alive()) return;
   if (FIsUserEditing)
     SetModifiedAfterEnter(true);
   else
     SetModified(false);
-  if (!changed) return;
+  if (changed) FireValueChangeEvents(props);
+}
+
+// OnEditValueChanged, then OnChange unless the family fires it apart.
+void TcxCustomEdit::FireValueChangeEvents(TcxCustomEditProperties* AProperties) {
+  const rtl::TObjectWatch self(this);
   FireEditValueChanged();
-  if (!props->IsChangeEventSeparate()) FireChange();
+  if (self.Alive() && !AProperties->IsChangeEventSeparate()) FireChange();
 }
 
 void TcxCustomEdit::ApplyValidatedDisplayValue(const rtl::Variant& AValue) {
+  const rtl::TObjectWatch self(this);
   PushModifiedFlags();
-  rtl::TFinally pop([&] { PopModifiedFlags(); });
+  rtl::TFinally pop([&] {
+    if (self.Alive()) PopModifiedFlags();
+  });
   ApplyDisplayValue(AValue);
 }
 
@@ -425,19 +440,15 @@ bool TcxCustomEdit::HasChangeHandler(bool AEditValueChanged) {
   return has(FProperties) || (FRepositoryItem && has(FRepositoryItem->Properties()));
 }
 
+// The change handlers may free the editor: nothing of it is touched after
+// one that did.
 void TcxCustomEdit::FireChange() {
   if (IsLoadingOrDestroying()) return;
   if (HasChangeHandler(false)) {
-    if (FChangeEventsCatcher.LockCount > 0) {
+    if (FChangeEventsCatcher.LockCount > 0)
       FChangeEventsCatcher.ChangePending = true;
-    } else if (FIsInplace) {
-      PushModifiedFlags();
-      rtl::TFinally pop([&] { PopModifiedFlags(); });
-      FModified = FModifiedAfterEnter = true;
-      DoChange();
-    } else {
-      DoChange();
-    }
+    else if (!CallChangeHandler(false))
+      return;
   }
   TcxCustomEditProperties* props = ActiveProperties();
   if (!props->IsChangeEventSeparate() && !props->ComparesEditValues()) FireEditValueChanged();
@@ -445,16 +456,33 @@ void TcxCustomEdit::FireChange() {
 
 void TcxCustomEdit::FireEditValueChanged() {
   if (IsLoadingOrDestroying() || !HasChangeHandler(true)) return;
-  if (FChangeEventsCatcher.LockCount > 0) {
+  if (FChangeEventsCatcher.LockCount > 0)
     FChangeEventsCatcher.EditValueChangedPending = true;
-  } else if (FIsInplace) {
-    PushModifiedFlags();
-    rtl::TFinally pop([&] { PopModifiedFlags(); });
-    FModified = FModifiedAfterEnter = true;
-    DoEditValueChanged();
-  } else {
-    DoEditValueChanged();
+  else
+    CallChangeHandler(true);
+}
+
+// In place the handler sees the editor modified. False when the editor is
+// gone after it.
+bool TcxCustomEdit::CallChangeHandler(bool AEditValueChanged) {
+  const rtl::TObjectWatch self(this);
+  const auto call = [&] {
+    if (AEditValueChanged)
+      DoEditValueChanged();
+    else
+      DoChange();
+  };
+  if (!FIsInplace) {
+    call();
+    return self.Alive();
   }
+  PushModifiedFlags();
+  rtl::TFinally pop([&] {
+    if (self.Alive()) PopModifiedFlags();
+  });
+  FModified = FModifiedAfterEnter = true;
+  call();
+  return self.Alive();
 }
 
 void TcxCustomEdit::LockChangeEvents(bool ALock, bool AInvokeChangedEvents) {
@@ -466,9 +494,11 @@ void TcxCustomEdit::LockChangeEvents(bool ALock, bool AInvokeChangedEvents) {
   }
   if (c.LockCount <= 0) return;
   if (--c.LockCount > 0 || !AInvokeChangedEvents || IsLoadingOrDestroying()) return;
+  const rtl::TObjectWatch self(this);
   if (c.ChangePending && HasChangeHandler(false)) {
     c.ChangePending = false;
     DoChange();
+    if (!self.Alive()) return;
   }
   if (c.EditValueChangedPending && HasChangeHandler(true)) {
     c.EditValueChangedPending = false;
@@ -476,16 +506,9 @@ void TcxCustomEdit::LockChangeEvents(bool ALock, bool AInvokeChangedEvents) {
   }
 }
 
-void TcxCustomEdit::DoChange() {
-  if (FProperties->OnChange) FProperties->OnChange(this);
-  if (FRepositoryItem && FRepositoryItem->Properties()->OnChange) FRepositoryItem->Properties()->OnChange(this);
-}
+void TcxCustomEdit::DoChange() { FirePropertiesEvent(&TcxCustomEditProperties::OnChange); }
 
-void TcxCustomEdit::DoEditValueChanged() {
-  if (FProperties->OnEditValueChanged) FProperties->OnEditValueChanged(this);
-  if (FRepositoryItem && FRepositoryItem->Properties()->OnEditValueChanged)
-    FRepositoryItem->Properties()->OnEditValueChanged(this);
-}
+void TcxCustomEdit::DoEditValueChanged() { FirePropertiesEvent(&TcxCustomEditProperties::OnEditValueChanged); }
 
 void TcxCustomEdit::LockClick(bool ALock) {
   if (ALock)
@@ -502,6 +525,9 @@ void TcxCustomEdit::Click() {
 
 // ---------------------------------------------------------- validation
 
+// OnValidate, the change events of the value applied, and the message
+// loop an error runs may free the editor: what follows touches it only
+// while it lives, and a freed editor has nothing valid to post.
 bool TcxCustomEdit::ValidateEdit(bool ARaiseOnError) {
   if (!FModifiedAfterEnter || FValidated) return true;
   std::string text;
@@ -509,20 +535,18 @@ bool TcxCustomEdit::ValidateEdit(bool ARaiseOnError) {
   rtl::Variant value(text);
   std::string errorText;
   bool error = false;
+  const rtl::TObjectWatch self(this);
   TcxCustomEditProperties* props = ActiveProperties();
   if (props->CanValidate()) props->ValidateDisplayValue(value, errorText, error, this);
+  if (!self.Alive()) return false;
   if (error) {
-    // Handling the error runs the message loop, which may free the editor:
-    // what follows touches it only while it lives.
-    TcxObjectLink* link = CreateObjectLink(this);
-    rtl::TFinally released([&] { ReleaseObjectLink(link); });
     const auto afterError = [&] {
-      if (!link->LinkedObject) return;
+      if (!self.Alive()) return;
       std::string current;
       GetDisplayText(current);
       if (rtl::VarToStr(value) == current) return;
       SetDisplayValue(value);
-      if (Visible()) {
+      if (self.Alive() && Visible()) {
         SelectAll();
         if (!IsInnerEditVisible()) UpdateDrawValue();
       }
@@ -540,8 +564,11 @@ bool TcxCustomEdit::ValidateEdit(bool ARaiseOnError) {
     afterError();
     return false;
   }
-  if (!FIsUserEditing || DoEditing()) {
+  const bool editing = !FIsUserEditing || DoEditing();
+  if (!self.Alive()) return false;
+  if (editing) {
     ApplyValidatedDisplayValue(value);
+    if (!self.Alive()) return false;
     if (!FIsInplace && !Focused()) SetModifiedAfterEnter(false);
     FValidated = true;
   }
@@ -552,14 +579,19 @@ void TcxCustomEdit::HandleValidationError(const std::string& AErrorText) {
   if (!CanFocus()) {
     FValidated = true;
   } else {
+    // The focus fires OnEnter, which may free the editor.
+    const rtl::TObjectWatch self(this);
     if (Visible() && !Focused()) {
       FIsFocusing = true;
-      rtl::TFinally done([&] { FIsFocusing = false; });
+      rtl::TFinally done([&] {
+        if (self.Alive()) FIsFocusing = false;
+      });
       if (FInnerEdit)
         FInnerEdit->SafeSetFocus();
       else
         SetFocus();
     }
+    if (!self.Alive()) return;
     SelectAll();
   }
   if (ActiveProperties()->BeepOnError()) rtl::Beep();
@@ -569,23 +601,28 @@ void TcxCustomEdit::HandleValidationError(const std::string& AErrorText) {
 bool TcxCustomEdit::NeedsPost() { return !IsDesigning() && FDataBinding->IsEditorModified(); }
 
 void TcxCustomEdit::PostEditValue(bool AValidate) {
+  const rtl::TObjectWatch self(this);
   if (AValidate) {
     const bool saved = FIsUserEditing;
     FIsUserEditing = false;
-    rtl::TFinally restore([&] { FIsUserEditing = saved; });
+    rtl::TFinally restore([&] {
+      if (self.Alive()) FIsUserEditing = saved;
+    });
     if (!ValidateEdit(true)) return;
   }
   try {
     BeginPosting();
-    rtl::TFinally ended([&] { EndPosting(); });
+    rtl::TFinally ended([&] {
+      if (self.Alive()) EndPosting();
+    });
     if (FIsInplace) {
       if (OnPostEditValue) OnPostEditValue(this);
-      SetModified(false);
+      if (self.Alive()) SetModified(false);
     } else {
       FDataBinding->WriteStoredValue(EditValue());
     }
   } catch (...) {
-    if (FIsInplace) return;
+    if (!self.Alive() || FIsInplace) return;
     HandleValidationError({});
     throw;
   }
@@ -593,7 +630,9 @@ void TcxCustomEdit::PostEditValue(bool AValidate) {
 
 bool TcxCustomEdit::Deactivate() {
   FIsUserEditing = false;
+  const rtl::TObjectWatch self(this);
   const bool result = ValidateEdit(true);
+  if (!self.Alive()) return false;
   if (result) {
     SynchronizeDisplayValue();
     FValidated = true;
@@ -689,13 +728,8 @@ void TcxCustomEdit::ClickDefaultButton() {
     }
 }
 
-// The own handler may free the editor; the repository item's is then not
-// asked.
 void TcxCustomEdit::DoButtonClick(rtl::Integer AButtonIndex) {
-  const rtl::TObjectWatch self(this);
-  if (FProperties->OnEditButtonClick) FProperties->OnEditButtonClick(this, AButtonIndex);
-  if (self.Alive() && FRepositoryItem && FRepositoryItem->Properties()->OnEditButtonClick)
-    FRepositoryItem->Properties()->OnEditButtonClick(this, AButtonIndex);
+  FirePropertiesEvent(&TcxCustomEditProperties::OnEditButtonClick, AButtonIndex);
 }
 
 // A press shows as the pressed index appearing; a release over the same
@@ -902,8 +936,11 @@ void TcxCustomEdit::SetName(const std::string& NewName) {
 void TcxCustomEdit::SetParent(gui::TWinControl* AParent) {
   if (AParent && FNeedsPropertiesSync) {
     FNeedsPropertiesSync = false;
+    // The value shown may fire the change events.
+    const rtl::TObjectWatch self(this);
     PropertiesChanged(FProperties);
-    FDataBinding->UpdateDisplayValue();
+    if (self.Alive()) FDataBinding->UpdateDisplayValue();
+    if (!self.Alive()) return;
   }
   inherited::SetParent(AParent);
 }

@@ -16,10 +16,15 @@ namespace editors {
 
 // -------------------------------------------------------------------- keys
 
+// The key events, and what a key does, may free the editor: the key is
+// then spent, so that nothing goes on to handle it.
+
 void TcxCustomEdit::KeyDown(rtl::Word& Key, gui::TShiftState Shift) {
   FEscapeHandled = false;
+  const rtl::TObjectWatch self(this);
   if (!IsClickKey(Key, Shift)) inherited::KeyDown(Key, Shift);
-  if (Key != 0) DoEditKeyDown(Key, Shift);
+  if (self.Alive() && Key != 0) DoEditKeyDown(Key, Shift);
+  if (!self.Alive()) Key = 0;
 }
 
 void TcxCustomEdit::KeyPress(char& Key) {
@@ -28,29 +33,38 @@ void TcxCustomEdit::KeyPress(char& Key) {
     Key = 0;
     return;
   }
-  // OnKeyPress and OnKeyUp may free the editor.
   const rtl::TObjectWatch self(this);
   gui::TWinControl::KeyPress(Key);
   if (self.Alive() && Key != 0) DoEditKeyPress(Key);
+  if (!self.Alive()) Key = 0;
 }
 
 void TcxCustomEdit::KeyUp(rtl::Word& Key, gui::TShiftState Shift) {
   const rtl::TObjectWatch self(this);
   gui::TWinControl::KeyUp(Key, Shift);
   if (self.Alive()) DoEditKeyUp(Key, Shift);
+  if (!self.Alive()) Key = 0;
 }
 
+// What a key does may fire the editor's handlers (the change events,
+// validation, focus moves), which may free it: nothing of it is touched
+// after that.
 void TcxCustomEdit::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
+  const rtl::TObjectWatch self(this);
   TcxCustomEditProperties* props = ActiveProperties();
   const gui::TShortCut shortCut = gui::ShortCut(Key, Shift);
   if (shortCut == props->ClearKey()) {
-    LockChangeEvents(true);
-    rtl::TFinally unlock([&] { LockChangeEvents(false); });
-    FIsUserEditing = true;
-    rtl::TFinally editing([&] { FIsUserEditing = false; });
-    ChangeEditValue(rtl::Null());
-    FValidated = true;
     Key = 0;
+    LockChangeEvents(true);
+    rtl::TFinally unlock([&] {
+      if (self.Alive()) LockChangeEvents(false);
+    });
+    FIsUserEditing = true;
+    rtl::TFinally editing([&] {
+      if (self.Alive()) FIsUserEditing = false;
+    });
+    ChangeEditValue(rtl::Null());
+    if (self.Alive()) FValidated = true;
     return;
   }
   if (shortCut == props->ButtonClickKey() && HasDefaultButton()) {
@@ -60,7 +74,12 @@ void TcxCustomEdit::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
     Key = 0;
     return;
   }
-  if (!CanKeyDownModifyEdit(Key, Shift)) {
+  const bool canModify = CanKeyDownModifyEdit(Key, Shift);
+  if (!self.Alive()) {
+    Key = 0;
+    return;
+  }
+  if (!canModify) {
     if (OnAfterKeyDown) OnAfterKeyDown(this, Key, Shift);
     Key = 0;
     return;
@@ -69,12 +88,15 @@ void TcxCustomEdit::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
     case win::VK_TAB:
       if (Focused() && !Shift.Contains(gui::ssCtrl) && !Shift.Contains(gui::ssAlt) && !props->HandlesTabKeyItself()) {
         BeforeTabNavigation(Shift);
-        if (OnAfterKeyDown) OnAfterKeyDown(this, Key, Shift);
-        if (Key == 0) return;
+        if (self.Alive() && OnAfterKeyDown) OnAfterKeyDown(this, Key, Shift);
+        if (!self.Alive() || Key == 0) {
+          Key = 0;
+          return;
+        }
         Key = 0;
         if (gui::TCustomForm* form = gui::GetParentForm(this))
           form->SelectNext(form->ActiveControl(), !Shift.Contains(gui::ssShift), true);
-        if (HandleAllocated() && win::GetFocus() == Handle() && FInnerEdit) FInnerEdit->SafeSetFocus();
+        if (self.Alive() && HandleAllocated() && win::GetFocus() == Handle() && FInnerEdit) FInnerEdit->SafeSetFocus();
         return;
       }
       break;
@@ -82,16 +104,18 @@ void TcxCustomEdit::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
       if (props->ValidateOnEnter()) {
         Key = 0;
         LockChangeEvents(true);
-        rtl::TFinally unlock([&] { LockChangeEvents(false); });
+        rtl::TFinally unlock([&] {
+          if (self.Alive()) LockChangeEvents(false);
+        });
         if (ValidateEdit(true) && NeedsPost()) PostEditValue(false);
         return;
       }
       break;
     case win::VK_ESCAPE:
       if (FModifiedAfterEnter) {
-        Reset();
-        FEscapeHandled = true;
         Key = 0;
+        Reset();
+        if (self.Alive()) FEscapeHandled = true;
         return;
       }
       break;
@@ -106,17 +130,21 @@ void TcxCustomEdit::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
 // else the one the editor had when it got the focus.
 void TcxCustomEdit::Reset() {
   if (!FModifiedAfterEnter || !ActiveProperties()->CanResetEditValue()) return;
+  const rtl::TObjectWatch self(this);
   {
     LockChangeEvents(true);
-    rtl::TFinally unlock([&] { LockChangeEvents(false); });
+    rtl::TFinally unlock([&] {
+      if (self.Alive()) LockChangeEvents(false);
+    });
     FModifiedAfterEnter = false;
     rtl::Variant value = FValueAtEnter;
     if (FDataBinding->ProviderInterface()->HasDataStore()) FDataBinding->ReadStoredValue(value);
     ChangeEditValue(value);
+    if (!self.Alive()) return;
     SetModified(true);
     SelectAll();
   }
-  if (ActiveProperties()->ImmediatePost() && NeedsPost()) PostEditValue(false);
+  if (self.Alive() && ActiveProperties()->ImmediatePost() && NeedsPost()) PostEditValue(false);
 }
 
 // ------------------------------------------------------------------ mouse
@@ -166,8 +194,9 @@ void TcxCustomEdit::DblClick() {
   }
   gui::TShiftState shift = GetCurrentShiftState();
   shift.Include(gui::ssLeft);
+  const rtl::TObjectWatch self(this);
   MouseDown(gui::mbLeft, shift, p.x, p.y);
-  Click();
+  if (self.Alive()) Click();
 }
 
 // ------------------------------------------------------------------- focus
@@ -185,9 +214,12 @@ void TcxCustomEdit::DoEnter() {
       });
       inherited::DoEnter();
       if (!self.Alive()) return;
+      // The value shown for editing fires the change events.
       if (SyncsDisplayOnFocusChange()) FDataBinding->UpdateDisplayValue();
+      if (!self.Alive()) return;
       if (ActiveProperties()->CanResetEditValue()) FValueAtEnter = EditValue();
       if (SyncsDisplayOnFocusChange()) SynchronizeDisplayValue();
+      if (!self.Alive()) return;
     }
     FModifiedAfterEnter = false;
   }
@@ -218,6 +250,7 @@ void TcxCustomEdit::DoExit() {
     }
     if (!self.Alive()) return;
     if (SyncsDisplayOnFocusChange()) FDataBinding->UpdateDisplayValue();
+    if (!self.Alive()) return;
     UpdateDrawValue();
     RefreshAtCursor(false);
   }
@@ -232,7 +265,9 @@ void TcxCustomEdit::FocusChanged() {
   const bool active = Focused() && gui::Application && gui::Application->Active();
   if (active == FLastActive) return;
   FLastActive = active;
+  const rtl::TObjectWatch self(this);
   inherited::FocusChanged();
+  if (!self.Alive()) return;
   UpdateDrawValue();
   gui::TCustomForm* form = gui::GetParentForm(this);
   bool validate = false;
@@ -286,8 +321,12 @@ void TcxCustomEdit::ClipboardMessage(win::TMessage& Message) {
     return;
   }
   if (Message.Msg == win::WM_PASTE && noChange) return;
+  // The change events of the new text may free the editor.
+  const rtl::TObjectWatch self(this);
   FIsUserEditing = true;
-  rtl::TFinally editing([&] { FIsUserEditing = false; });
+  rtl::TFinally editing([&] {
+    if (self.Alive()) FIsUserEditing = false;
+  });
   if (Message.Msg == win::WM_PASTE)
     PasteFromClipboard();
   else if (noChange)
@@ -318,13 +357,15 @@ void TcxCustomEdit::Activate(TcxCustomEditData*& AEditData) {
     EditDataCleared();
     FEditData->Cleared = false;
   }
+  const rtl::TObjectWatch self(this);
   SetVisible(true);
-  if (HandleAllocated() && CanFocus()) {
+  if (self.Alive() && HandleAllocated() && CanFocus()) {
     SetFocus();
-    if (ActiveProperties()->AutoSelect()) SelectAll();
+    if (self.Alive() && ActiveProperties()->AutoSelect()) SelectAll();
   }
+  if (!self.Alive()) return;
   SynchronizeDisplayValue();
-  SetModified(false);
+  if (self.Alive()) SetModified(false);
 }
 
 // The inner control's own procedure is kept and called from the editor's.
@@ -347,28 +388,35 @@ void TcxCustomEdit::InnerEditWindowProc(win::TMessage& Message) {
   if (FSavedInnerWindowProc) FSavedInnerWindowProc(Message);
 }
 
+// The focus and the forwarded key or press fire the editor's handlers,
+// which may free it.
 void TcxCustomEdit::ActivateByKey(char Key, TcxCustomEditData*& AEditData) {
+  const rtl::TObjectWatch self(this);
   SubclassInnerEdit();
-  rtl::TFinally unsubclass([&] { UnsubclassInnerEdit(); });
+  rtl::TFinally unsubclass([&] {
+    if (self.Alive()) UnsubclassInnerEdit();
+  });
   Activate(AEditData);
-  if (ForwardsActivationKey(Key) && HandleAllocated())
+  if (self.Alive() && ForwardsActivationKey(Key) && HandleAllocated())
     win::SendMessageA(Handle(), win::WM_CHAR, win::WPARAM(static_cast<unsigned char>(Key)), 0);
 }
 
 void TcxCustomEdit::ActivateByMouse(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y,
                                     TcxCustomEditData*& AEditData) {
+  const rtl::TObjectWatch self(this);
   Activate(AEditData);
-  if (!HandleAllocated()) return;
+  if (!self.Alive() || !HandleAllocated()) return;
   TPoint p{X, Y};
   if (Parent()) p = ScreenToClient(Parent()->ClientToScreen(p));
   const win::LPARAM at = win::MAKELPARAM(p.x, p.y);
   if (Shift.Contains(gui::ssLeft)) {
     win::SendMessageA(Handle(), win::WM_LBUTTONDOWN, ShiftStateToMouseKeys(Shift), at);
+    if (!self.Alive()) return;
     if (win::GetCapture() == Handle() && !(win::GetKeyState(win::VK_LBUTTON) & 0x8000)) win::ReleaseCapture();
   } else {
     win::SendMessageA(Handle(), win::WM_LBUTTONUP, ShiftStateToMouseKeys(Shift), at);
   }
-  FDblClickTimer->SetEnabled(true);
+  if (self.Alive()) FDblClickTimer->SetEnabled(true);
 }
 
 }  // namespace editors

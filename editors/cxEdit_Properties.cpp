@@ -500,9 +500,12 @@ void TcxCustomEditProperties::DoValidate(rtl::Variant& ADisplayValue, std::strin
   if (!ownHandler && !itemHandler) return;
   const rtl::Variant copy = ADisplayValue;
   rtl::TObject* sender = detail::EditAsObject(AEdit);
+  // The own handler may free the editor (and these properties with it):
+  // the item's is then not asked, and the editor not read.
+  const rtl::TObjectWatch edit(sender);
   if (ownHandler) own->OnValidate(sender, ADisplayValue, AErrorText, AError);
-  if (itemHandler) item->OnValidate(sender, ADisplayValue, AErrorText, AError);
-  if (!AError) return;
+  if (itemHandler && edit.Alive()) item->OnValidate(sender, ADisplayValue, AErrorText, AError);
+  if (!AError || !edit.Alive()) return;
   AValueChanged = rtl::VarToStr(ADisplayValue) != rtl::VarToStr(copy);
   if (!AValueChanged) ADisplayValue = detail::EditDisplayText(AEdit);
 }

@@ -808,9 +808,12 @@ void TcxCustomButtonGroup::CreateHandle() {
   SynchronizeDisplayValue();
 }
 
+// The buttons synchronized may fire the change events, which may free the
+// group.
 void TcxCustomButtonGroup::PropertiesChanged(rtl::TObject* Sender) {
+  const rtl::TObjectWatch self(this);
   if (!ComponentState().Contains(rtl::csReading)) SynchronizeButtons();
-  inherited::PropertiesChanged(Sender);
+  if (self.Alive()) inherited::PropertiesChanged(Sender);
 }
 
 void TcxCustomButtonGroup::ContainerStyleChanged(rtl::TObject* Sender) {

@@ -479,6 +479,9 @@ class TcxCustomMaskEdit : public TcxCustomTextEdit, public TcxMaskEditModeHost {
  private:
   bool UsesFullFormat();
   void AfterKeyDown(rtl::Word& Key, gui::TShiftState Shift);
+  // The mode's handling of a key: true when the inner edit handles it too.
+  bool ModeKeyDown(rtl::Word& Key, gui::TShiftState Shift);
+  void ApplyPropertiesToMode(rtl::TObject* Sender);
   // The inner control's own handling of a message, without the editor's
   // key events.
   void SendOwnMessage(win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam);

@@ -43,8 +43,9 @@ std::string TcxCustomMaskEdit::ModeText() { return InnerTextEdit() ? InnerTextEd
 
 void TcxCustomMaskEdit::ModeSetDisplayValue(const std::string& Text) {
   if (!InnerTextEdit()) return;
+  const rtl::TObjectWatch self(this);
   InnerTextEdit()->SetEditValue(rtl::Variant(Text));
-  SetSelStart(0);
+  if (self.Alive()) SetSelStart(0);
 }
 
 void TcxCustomMaskEdit::QuietSelStart(Integer Value) {
@@ -101,12 +102,19 @@ void TcxCustomMaskEdit::Loaded() {
   ReapplyText();
 }
 
+// The mode's steps change the text several times and read the editor
+// between them: the change events they raise (whose handlers may free the
+// editor) are held until the last step is done.
 void TcxCustomMaskEdit::PropertiesChanged(rtl::TObject* Sender) {
-  TcxCustomMaskEditProperties* props = ActiveProperties();
   if (!FMode) {
     inherited::PropertiesChanged(Sender);
     return;
   }
+  HoldingChangeEvents([&] { ApplyPropertiesToMode(Sender); });
+}
+
+void TcxCustomMaskEdit::ApplyPropertiesToMode(rtl::TObject* Sender) {
+  TcxCustomMaskEditProperties* props = ActiveProperties();
   bool locked = true;
   props->SetChangesLocked(true);
   rtl::TFinally unlock([&] {
@@ -181,9 +189,10 @@ void TcxCustomMaskEdit::ApplyDisplayValue(const rtl::Variant& AValue) {
     return;
   }
   const std::string text = rtl::VarToStr(AValue);
+  const rtl::TObjectWatch self(this);
   inherited::ApplyDisplayValue(
       rtl::Variant(UsesFullFormat() ? FMode->FormatText(text, true) : FMode->DisplayText(text, true)));
-  FMode->TextAssigned(ModeText());
+  if (self.Alive()) FMode->TextAssigned(ModeText());
 }
 
 void TcxCustomMaskEdit::TextToEditValue(const rtl::Variant& AText, rtl::Variant& AValue, bool AFocused) {
@@ -203,7 +212,9 @@ std::string TcxCustomMaskEdit::GetEditText() { return IsMasked() ? FUnfocusedDis
 
 bool TcxCustomMaskEdit::SetEditText(const std::string& AText) {
   if (!IsMasked()) return inherited::SetEditText(AText);
+  const rtl::TObjectWatch self(this);
   ChangeEditValue(rtl::Variant(AText));
+  if (!self.Alive()) return true;
   // Without a window the inner edit tells of no change.
   if (!HandleAllocated()) FUnfocusedDisplayText = FMode->DisplayText(ModeText(), true);
   if (rtl::VarToStr(EditValue()) != FUnfocusedDisplayText) InternalSetEditValue(rtl::Variant(FUnfocusedDisplayText));
@@ -211,8 +222,9 @@ bool TcxCustomMaskEdit::SetEditText(const std::string& AText) {
 }
 
 void TcxCustomMaskEdit::SynchronizeDisplayValue() {
+  const rtl::TObjectWatch self(this);
   inherited::SynchronizeDisplayValue();
-  if (IsMasked()) FMode->TextAssigned(ModeText());
+  if (self.Alive() && IsMasked()) FMode->TextAssigned(ModeText());
 }
 
 void TcxCustomMaskEdit::CutToClipboard() {
@@ -221,7 +233,9 @@ void TcxCustomMaskEdit::CutToClipboard() {
     return;
   }
   CopyToClipboard();
-  if (FMode->KeyDelete()) SendOwnChar('\b');
+  HoldingChangeEvents([&] {
+    if (FMode->KeyDelete()) SendOwnChar('\b');
+  });
 }
 
 void TcxCustomMaskEdit::PasteFromClipboard() {
@@ -229,13 +243,7 @@ void TcxCustomMaskEdit::PasteFromClipboard() {
     inherited::PasteFromClipboard();
     return;
   }
-  if (!win::IsClipboardFormatAvailable(win::CF_TEXT)) return;
-  const std::string text = win::GetClipboardText();
-  FMode->ClipboardTextLength = Integer(text.size());
-  FMode->BeforePaste();
-  inherited::InsertText(text);
-  FMode->AfterPaste();
-  FMode->ClipboardTextLength = 0;
+  if (win::IsClipboardFormatAvailable(win::CF_TEXT)) InsertText(win::GetClipboardText());
 }
 
 void TcxCustomMaskEdit::InsertText(const std::string& AText) {
@@ -243,11 +251,13 @@ void TcxCustomMaskEdit::InsertText(const std::string& AText) {
     inherited::InsertText(AText);
     return;
   }
-  FMode->ClipboardTextLength = Integer(AText.size());
-  FMode->BeforePaste();
-  inherited::InsertText(AText);
-  FMode->AfterPaste();
-  FMode->ClipboardTextLength = 0;
+  HoldingChangeEvents([&] {
+    FMode->ClipboardTextLength = Integer(AText.size());
+    FMode->BeforePaste();
+    inherited::InsertText(AText);
+    FMode->AfterPaste();
+    FMode->ClipboardTextLength = 0;
+  });
 }
 
 void TcxCustomMaskEdit::InnerSelectionChanged(rtl::TObject* Sender) {
@@ -304,8 +314,13 @@ void TcxCustomMaskEdit::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
     inherited::DoEditKeyDown(Key, Shift);
     return;
   }
-  if (!CanKeyDownModifyEdit(Key, Shift)) {
-    AfterKeyDown(Key, Shift);
+  // OnEditing and OnAfterKeyDown may free the editor, and so may the
+  // change events the mode's steps raise (held until its last step): the
+  // key is then spent.
+  const rtl::TObjectWatch self(this);
+  const bool canModify = CanKeyDownModifyEdit(Key, Shift);
+  if (self.Alive() && !canModify) AfterKeyDown(Key, Shift);
+  if (!self.Alive() || !canModify) {
     Key = 0;
     return;
   }
@@ -314,6 +329,15 @@ void TcxCustomMaskEdit::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
     return;
   }
   FShiftFlag = Shift.Contains(gui::ssShift);
+  bool native = true;
+  if (!HoldingChangeEvents([&] { native = ModeKeyDown(Key, Shift); }) || !native) {
+    Key = 0;
+    return;
+  }
+  inherited::DoEditKeyDown(Key, Shift);
+}
+
+bool TcxCustomMaskEdit::ModeKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
   const bool ctrl = Shift.Contains(gui::ssCtrl);
   bool native = true;
   switch (Key) {
@@ -321,8 +345,7 @@ void TcxCustomMaskEdit::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
     case win::VK_DOWN:
       if (!InnerControlWantsAllKeys()) {
         AfterKeyDown(Key, Shift);
-        Key = 0;
-        return;
+        return false;
       }
       break;
     case win::VK_LEFT:
@@ -354,11 +377,7 @@ void TcxCustomMaskEdit::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
     case win::VK_END: native = FMode->KeyEnd(); break;
     default: break;
   }
-  if (!native) {
-    Key = 0;
-    return;
-  }
-  inherited::DoEditKeyDown(Key, Shift);
+  return native;
 }
 
 void TcxCustomMaskEdit::DoEditKeyPress(char& Key) {
@@ -366,7 +385,10 @@ void TcxCustomMaskEdit::DoEditKeyPress(char& Key) {
     inherited::DoEditKeyPress(Key);
     return;
   }
-  if (Key == '\t' || Key == '\x1b' || !CanKeyPressModifyEdit(Key)) {
+  // OnEditing may free the editor, and so may the change events the mode's
+  // steps raise (held until its last step): the key is then spent.
+  const rtl::TObjectWatch self(this);
+  if (Key == '\t' || Key == '\x1b' || !CanKeyPressModifyEdit(Key) || !self.Alive()) {
     Key = 0;
     return;
   }
@@ -375,8 +397,10 @@ void TcxCustomMaskEdit::DoEditKeyPress(char& Key) {
     inherited::DoEditKeyPress(Key);
     return;
   }
-  const bool native = Key == '\b' ? FMode->KeyBackspace() : FMode->KeyChar(Key);
-  if (!native) Key = 0;
+  bool native = false;
+  const bool alive =
+      HoldingChangeEvents([&] { native = Key == '\b' ? FMode->KeyBackspace() : FMode->KeyChar(Key); });
+  if (!alive || !native) Key = 0;
 }
 
 }  // namespace editors

@@ -272,8 +272,10 @@ void TcxRadioButton::MouseLeave(gui::TControl*) {
 // Entering by the keyboard checks the button and clicks it once; a mouse
 // press comes here with clicks suppressed and clicks through BN_CLICKED.
 void TcxRadioButton::DoEnter() {
+  // OnEnter may free the button.
+  const rtl::TObjectWatch self(this);
   inherited::DoEnter();
-  if (Checked() || ClicksDisabled()) return;
+  if (!self.Alive() || Checked() || ClicksDisabled()) return;
   SetClicksDisabled(true);
   {
     rtl::TFinally enable([&] { SetClicksDisabled(false); });
@@ -738,14 +740,20 @@ void TcxCustomRadioGroupButton::WMFocusMessage(win::TMessage& Message) {
 
 void TcxCustomRadioGroupButton::CNCommand(win::TMessage& Message) {
   if (FInCommand) return;
+  // The group's OnEditing, OnClick and change events may free the group,
+  // and this button with it.
+  const rtl::TObjectWatch self(this);
   FInCommand = true;
-  rtl::TFinally done([&] { FInCommand = false; });
+  rtl::TFinally done([&] {
+    if (self.Alive()) FInCommand = false;
+  });
   const win::WORD code = win::HIWORD(Message.WParam);
   if (code != win::BN_CLICKED && code != win::BN_DOUBLECLICKED) return;
   TcxCustomRadioGroup* group = RadioGroup();
   // A read-only group leaves an unchecked button unchecked.
   try {
-    if (Checked() || !group || (group->CanModify() && group->DoEditing())) inherited::Dispatch(Message);
+    if (Checked() || !group || (group->CanModify() && group->DoEditing() && self.Alive()))
+      inherited::Dispatch(Message);
   } catch (...) {
     if (gui::Application) gui::Application->HandleException(this);
   }
@@ -822,8 +830,12 @@ void TcxCustomRadioGroup::SetItemIndex(rtl::Integer Value) {
   ApplyItemIndex(value, Value);
 }
 
+// The change events, and OnClick of the button checked, may free the
+// group: nothing of it is touched after that.
 void TcxCustomRadioGroup::ApplyItemIndex(const rtl::Variant& AEditValue, rtl::Integer AIndex) {
+  const rtl::TObjectWatch self(this);
   TcxCustomEdit::InternalSetEditValue(AEditValue);
+  if (!self.Alive()) return;
   const rtl::Integer checked = ItemIndex();
   if (checked != AIndex) {
     if (AIndex < 0) {
@@ -832,8 +844,10 @@ void TcxCustomRadioGroup::ApplyItemIndex(const rtl::Variant& AEditValue, rtl::In
       RadioButton(AIndex)->EnableClicks();
       RadioButton(AIndex)->SetChecked(true);
     }
+    if (!self.Alive()) return;
     if (ComponentState().Contains(rtl::csLoading)) FPendingItemIndex = ItemIndex();
     FireChange();
+    if (!self.Alive()) return;
   } else if (!IsUserEditing()) {
     SetModified(false);
   }
@@ -869,8 +883,9 @@ void TcxCustomRadioGroup::Loaded() {
 }
 
 void TcxCustomRadioGroup::Activate(TcxCustomEditData*& AEditData) {
+  const rtl::TObjectWatch self(this);
   inherited::Activate(AEditData);
-  if (ButtonCount() == 0) return;
+  if (!self.Alive() || ButtonCount() == 0) return;
   const rtl::Integer index = std::max<rtl::Integer>(ItemIndex(), 0);
   if (RadioButton(index)->CanFocus()) RadioButton(index)->SetFocus();
 }
@@ -922,7 +937,11 @@ void TcxCustomRadioGroup::SynchronizeButtons() {
   const rtl::Integer index = ItemIndex();
   inherited::SynchronizeButtons();
   if (ComponentState().Contains(rtl::csReading)) return;
+  // Checking the index again may fire the change events, which may free
+  // the group.
+  const rtl::TObjectWatch self(this);
   if (!ComponentState().Contains(rtl::csLoading)) SetItemIndex(index);
+  if (!self.Alive()) return;
   TcxRadioGroupItems* items = ActiveProperties()->Items();
   for (rtl::Integer i = 0; i < ButtonCount() && i < items->Count(); ++i) {
     RadioButton(i)->SetCaption(items->Items(i)->Caption());
@@ -930,23 +949,31 @@ void TcxCustomRadioGroup::SynchronizeButtons() {
   }
 }
 
+// OnEditing, OnClick, the change events, validation and posting may free
+// the group: nothing of it is touched after that.
 void TcxCustomRadioGroup::ButtonEntered(TcxCustomRadioGroupButton* AButton) {
   RefreshAtCursor(false);
   if (AButton->Checked()) return;
   const bool focused = AButton->Focused();
+  const rtl::TObjectWatch self(this);
   {
     LockChangeEvents(true);
-    rtl::TFinally unlock([&] { LockChangeEvents(false, true); });
+    rtl::TFinally unlock([&] {
+      if (self.Alive()) LockChangeEvents(false, true);
+    });
     if (!focused || DoEditing()) {
+      if (!self.Alive()) return;
       const bool saved = IsUserEditing();
       SetUserEditing(focused);
-      rtl::TFinally restore([&] { SetUserEditing(saved); });
+      rtl::TFinally restore([&] {
+        if (self.Alive()) SetUserEditing(saved);
+      });
       const auto& buttons = InternalButtons();
       const auto it = std::find(buttons.begin(), buttons.end(), static_cast<gui::TWinControl*>(AButton));
       SetItemIndex(rtl::Integer(it - buttons.begin()));
     }
   }
-  if (focused && ActiveProperties()->ImmediatePost() && !IsDesigning() && DataBinding()->IsEditorModified() &&
+  if (self.Alive() && focused && ActiveProperties()->ImmediatePost() && !IsDesigning() && DataBinding()->IsEditorModified() &&
       ValidateEdit(true))
     PostEditValue(false);
 }

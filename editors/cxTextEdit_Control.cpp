@@ -115,9 +115,12 @@ bool TcxCustomTextEdit::TrySetDisplayText(const std::string& AText) {
   return true;
 }
 
+// Showing a text fires the change events, whose handlers may free the
+// editor: nothing of it is touched after one that did.
 void TcxCustomTextEdit::ApplyDisplayValue(const rtl::Variant& AValue) {
+  const rtl::TObjectWatch self(this);
   DataBinding()->SetDisplayText(rtl::VarToStr(AValue));
-  if (InOperation()) return;
+  if (!self.Alive() || InOperation()) return;
   ResetAutoComplete();
   ReconcileEditValue();
   SetModified(false);
@@ -126,7 +129,9 @@ void TcxCustomTextEdit::ApplyDisplayValue(const rtl::Variant& AValue) {
 void TcxCustomTextEdit::ApplyValidatedDisplayValue(const rtl::Variant& AValue) {
   if (ActiveProperties()->EditingMode() == 0 && FLookupData) {
     const std::string text = rtl::VarToStr(AValue);
+    const rtl::TObjectWatch self(this);
     if (!ActiveProperties()->IsLookupItem(text)) DoNewLookupDisplayText(text);
+    if (!self.Alive()) return;
   }
   inherited::ApplyValidatedDisplayValue(AValue);
 }
@@ -143,9 +148,7 @@ void TcxCustomTextEdit::ReconcileEditValue() {
     SetModifiedAfterEnter(true);
   else
     SetModified(false);
-  if (!changed) return;
-  FireEditValueChanged();
-  if (!props->IsChangeEventSeparate()) FireChange();
+  if (changed) FireValueChangeEvents(props);
 }
 
 // The edit value shown: formatted when valid (or while focused), else
@@ -168,13 +171,19 @@ void TcxCustomTextEdit::SynchronizeDisplayValue() {
       display = rtl::Variant(std::string());
     }
   }
+  const rtl::TObjectWatch self(this);
   {
     PushModifiedFlags();
-    rtl::TFinally pop([&] { PopModifiedFlags(); });
+    rtl::TFinally pop([&] {
+      if (self.Alive()) PopModifiedFlags();
+    });
     FSynchronizing = true;
-    rtl::TFinally done([&] { FSynchronizing = false; });
+    rtl::TFinally done([&] {
+      if (self.Alive()) FSynchronizing = false;
+    });
     DataBinding()->SetDisplayText(rtl::VarToStr(display));
   }
+  if (!self.Alive()) return;
   ResetAutoComplete();
   UpdateDrawValue();
 }
@@ -217,16 +226,21 @@ void TcxCustomTextEdit::UpdateListHighlight() {
 
 void TcxCustomTextEdit::SetTextIfEditing(const std::string& AText) {
   if (!DoEditing()) return;
+  const rtl::TObjectWatch self(this);
   SetEditText(AText);
-  SetModifiedAfterEnter(true);
+  if (self.Alive()) SetModifiedAfterEnter(true);
 }
 
 void TcxCustomTextEdit::InnerEditChanged(rtl::TObject* Sender) {
+  const rtl::TObjectWatch self(this);
   {
     LockChangeEvents(true);
-    rtl::TFinally unlock([&] { LockChangeEvents(false); });
+    rtl::TFinally unlock([&] {
+      if (self.Alive()) LockChangeEvents(false);
+    });
     inherited::InnerEditChanged(Sender);
   }
+  if (!self.Alive()) return;
   if (!IsInnerEditVisible()) UpdateDrawValue();
   TcxCustomTextEditProperties* props = ActiveProperties();
   if (Focused() && props->HasNumericValue() && props->UsesThousandSeparators(true)) RegroupThousands();
@@ -242,7 +256,9 @@ void TcxCustomTextEdit::RegroupThousands() {
   rtl::Integer digits = 0;
   for (rtl::Integer i = 0; i < caret && i < rtl::Integer(old.size()); ++i)
     if (old[size_t(i)] != separator) ++digits;
+  const rtl::TObjectWatch self(this);
   FInnerTextEdit->SetEditValue(rtl::Variant(text));
+  if (!self.Alive() || !FInnerTextEdit) return;
   rtl::Integer pos = 0;
   while (digits > 0 && pos < rtl::Integer(text.size())) {
     if (text[size_t(pos)] != separator) --digits;
@@ -331,8 +347,9 @@ void TcxCustomTextEdit::InsertText(const std::string& AText) {
   std::string text;
   rtl::Integer selStart = 0;
   if (!GetTextAfterInsert(AText, text, selStart)) return;
+  const rtl::TObjectWatch self(this);
   ApplyDisplayValue(rtl::Variant(text));
-  if (FInnerTextEdit && HandleAllocated()) {
+  if (self.Alive() && FInnerTextEdit && HandleAllocated()) {
     FInnerTextEdit->SetSelStart(selStart);
     FInnerTextEdit->SetSelLength(0);
   }
@@ -343,7 +360,10 @@ void TcxCustomTextEdit::DeleteSelection() {
   const std::string text = GetEditText();
   const rtl::Integer start = std::clamp<rtl::Integer>(FInnerTextEdit->GetSelStart(), 0, rtl::Integer(text.size()));
   const rtl::Integer length = std::min<rtl::Integer>(FInnerTextEdit->GetSelLength(), rtl::Integer(text.size()) - start);
-  if (!TrySetDisplayText(text.substr(0, size_t(start)) + text.substr(size_t(start + length)))) return;
+  const rtl::TObjectWatch self(this);
+  if (!TrySetDisplayText(text.substr(0, size_t(start)) + text.substr(size_t(start + length))) || !self.Alive() ||
+      !FInnerTextEdit)
+    return;
   FInnerTextEdit->SetSelStart(start);
   FInnerTextEdit->SetSelLength(0);
 }
@@ -488,7 +508,10 @@ void TcxCustomTextEdit::GetEditSizeProperties(TcxEditSizeProperties& AProps) {
 
 // -------------------------------------------------------------- properties
 
+// Checking the text against the new properties may change the value and
+// fire the change events, whose handlers may free the editor.
 void TcxCustomTextEdit::PropertiesChanged(rtl::TObject* Sender) {
+  const rtl::TObjectWatch self(this);
   TcxCustomTextEditProperties* props = ActiveProperties();
   if (FInnerTextEdit) FInnerTextEdit->SetAlignment(props->Alignment()->Horz());
   if (FLookupData) {
@@ -511,10 +534,13 @@ void TcxCustomTextEdit::PropertiesChanged(rtl::TObject* Sender) {
     FInnerTextEdit->SetOEMConvert(props->OEMConvert());
     FInnerTextEdit->SetPasswordChar(props->PasswordChar());
     CheckRangeAfterChange();
+    if (!self.Alive()) return;
     if (!IsPosting()) CheckListText();
+    if (!self.Alive()) return;
     UpdateDrawValue();
   }
   inherited::PropertiesChanged(Sender);
+  if (!self.Alive()) return;
   if (TcxCustomInnerTextEdit* inner = InnerTextEditControl()) inner->Invalidate();
 }
 
@@ -543,18 +569,17 @@ void TcxCustomTextEdit::CheckListText() {
     SynchronizeDisplayValue();
     return;
   }
+  const rtl::TObjectWatch self(this);
   PushModifiedFlags();
-  rtl::TFinally pop([&] { PopModifiedFlags(); });
+  rtl::TFinally pop([&] {
+    if (self.Alive()) PopModifiedFlags();
+  });
   DataBinding()->SetDisplayText(rtl::VarToStr(ActiveProperties()->GetEmptyValue()));
-  ReconcileEditValue();
+  if (self.Alive()) ReconcileEditValue();
 }
 
 void TcxCustomTextEdit::DoNewLookupDisplayText(const std::string& AText) {
-  if (Properties()->OnNewLookupDisplayText) Properties()->OnNewLookupDisplayText(this, AText);
-  if (RepositoryItem()) {
-    auto* props = static_cast<TcxCustomTextEditProperties*>(RepositoryItem()->Properties());
-    if (props->OnNewLookupDisplayText) props->OnNewLookupDisplayText(this, AText);
-  }
+  FirePropertiesEvent(&TcxCustomTextEditProperties::OnNewLookupDisplayText, AText);
 }
 
 bool TcxCustomTextEdit::IsValidChar(char Key) {
@@ -580,7 +605,10 @@ bool TcxCustomTextEdit::IsEditingChar(char Key) {
   return c == 8 || c == 22 || c == 24 || c >= 32;
 }
 
+// OnAfterKeyDown, and what the key does, may free the editor: the key is
+// then spent.
 void TcxCustomTextEdit::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
+  const rtl::TObjectWatch self(this);
   TcxCustomTextEditProperties* props = ActiveProperties();
   const rtl::Integer mode = props->EditingMode();
   const auto afterKeyDown = [&] {
@@ -596,6 +624,10 @@ void TcxCustomTextEdit::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
   if (FInnerTextEdit) FInnerTextEdit->SetKeyConsumed(true);
   const bool completing = FAutoCompleteSelection;
   inherited::DoEditKeyDown(Key, Shift);
+  if (!self.Alive()) {
+    Key = 0;
+    return;
+  }
   if (Key == win::VK_RETURN && completing) SelectAll();
   if (Key >= win::VK_PRIOR && Key <= win::VK_DELETE) {
     switch (Key) {
@@ -615,6 +647,7 @@ void TcxCustomTextEdit::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
           afterKeyDown();
         else
           FAutoCompleteSelection = false;
+        if (!self.Alive()) return;
         break;
       case win::VK_PRIOR:
       case win::VK_NEXT:
@@ -633,10 +666,12 @@ void TcxCustomTextEdit::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
             case win::VK_UP: direction = kMovePrevious; break;
             default: break;
           }
-          LookupMove(direction);
           Key = 0;
+          LookupMove(direction);
+          if (!self.Alive()) return;
         }
         if (Key != 0 && !homeOrEnd && !(FInnerTextEdit && FInnerTextEdit->IsMultiLine())) afterKeyDown();
+        if (!self.Alive()) return;
         break;
       }
       default: break;
@@ -650,21 +685,28 @@ void TcxCustomTextEdit::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
 // A move through the lookup items by key or wheel, as a click of the user.
 bool TcxCustomTextEdit::LookupMove(rtl::Integer ADirection) {
   const rtl::Variant oldKey = LookupCurrentKey();
+  const rtl::TObjectWatch self(this);
   {
     LockChangeEvents(true);
-    rtl::TFinally unlock([&] { LockChangeEvents(false); });
+    rtl::TFinally unlock([&] {
+      if (self.Alive()) LockChangeEvents(false);
+    });
     FLookupScrolling = true;
-    rtl::TFinally scrolled([&] { FLookupScrolling = false; });
     LockClick(true);
-    rtl::TFinally unlockClick([&] { LockClick(false); });
+    rtl::TFinally unlockClick([&] {
+      if (!self.Alive()) return;
+      LockClick(false);
+      FLookupScrolling = false;
+    });
     LookupMoveTo(ADirection);
   }
+  if (!self.Alive()) return true;
   const rtl::Variant newKey = LookupCurrentKey();
   const bool changed = newKey.VarType() != oldKey.VarType() || !VariantsEqual(newKey, oldKey);
   if (!changed) return false;
   SetModifiedAfterEnter(true);
   Click();
-  if (NeedsPost() && ActiveProperties()->ImmediatePost() && ValidateEdit(true)) PostEditValue(false);
+  if (self.Alive() && NeedsPost() && ActiveProperties()->ImmediatePost() && ValidateEdit(true)) PostEditValue(false);
   return true;
 }
 
@@ -677,6 +719,8 @@ bool TcxCustomTextEdit::CanAutoComplete() {
   return (atEnd && selLength == 0) || selLength > 0 || FAutoCompleteSelection;
 }
 
+// The text shown fires the change events, which may free the editor: the
+// caller looks whether it lives.
 bool TcxCustomTextEdit::LocateTyped(std::string& AText) {
   const char pending = FInnerTextEdit ? FInnerTextEdit->PendingImeByte() : '\0';
   std::string searched = AText;
@@ -689,13 +733,16 @@ bool TcxCustomTextEdit::LocateTyped(std::string& AText) {
   }
   FAutoCompleteSelection = found;
   const rtl::Integer mode = ActiveProperties()->EditingMode();
+  const rtl::TObjectWatch self(this);
   if (AText.empty() && mode != 2) {
     DataBinding()->SetDisplayText("");
+    if (!self.Alive()) return found;
     FAutoCompleteSelection = false;
   }
   if (found) {
     AText = searched;
     DataBinding()->SetDisplayText(searched + tail);
+    if (!self.Alive()) return found;
     if (FInnerTextEdit) {
       FInnerTextEdit->SetSelStart(rtl::Integer(searched.size()));
       FInnerTextEdit->SetSelLength(rtl::Integer(tail.size()));
@@ -709,8 +756,16 @@ bool TcxCustomTextEdit::LocateTyped(std::string& AText) {
 // it starts.
 void TcxCustomTextEdit::DoEditKeyPress(char& Key) {
   if (FInnerTextEdit) FInnerTextEdit->SetKeyConsumed(true);
+  // OnEditing, the change events of the completed text and OnClick may
+  // free the editor: the key is then spent.
+  const rtl::TObjectWatch self(this);
+  const auto gone = [&] {
+    if (self.Alive()) return false;
+    Key = '\0';
+    return true;
+  };
   inherited::DoEditKeyPress(Key);
-  if (Key == '\0') return;
+  if (gone() || Key == '\0') return;
   TcxCustomTextEditProperties* props = ActiveProperties();
   const rtl::Integer mode = props->EditingMode();
   FLookupTextChanging = false;
@@ -718,9 +773,12 @@ void TcxCustomTextEdit::DoEditKeyPress(char& Key) {
   bool found = false;
   const rtl::Variant oldKey = LookupCurrentKey();
   {
-    rtl::TFinally operationDone([&] { FKeyboardOperation = false; });
     LockClick(true);
-    rtl::TFinally unlockClick([&] { LockClick(false); });
+    rtl::TFinally unlockClick([&] {
+      if (!self.Alive()) return;
+      LockClick(false);
+      FKeyboardOperation = false;
+    });
     if (mode == 2 && !props->FixedListSelection() && Key == '\b') {
       Key = '\0';
       FAutoCompleteSelection = false;
@@ -739,6 +797,7 @@ void TcxCustomTextEdit::DoEditKeyPress(char& Key) {
         if (!typed.empty()) typed.pop_back();
         found = LocateTyped(typed);
         Key = '\0';
+        if (gone()) return;
       }
       if (mode == 2) Key = '\0';
     } else if (key >= 32 && searchAllowed && CanAutoComplete()) {
@@ -756,14 +815,17 @@ void TcxCustomTextEdit::DoEditKeyPress(char& Key) {
       } else if (completing) {
         candidate = text + Key;
         found = LocateTyped(candidate);
+        if (gone()) return;
         if (!found) candidate = std::string(1, Key);
       } else {
         candidate = std::string(1, Key);
       }
       if (!found) found = LocateTyped(candidate);
+      if (gone()) return;
       if (!found && mode == 2 && !props->FixedListSelection()) {
         candidate = std::string(1, Key);
         found = LocateTyped(candidate);
+        if (gone()) return;
       }
       if (!found && (mode == 1 || mode == 2)) Key = '\0';
       if (mode == 1 && !GetEditText().empty()) FAutoCompleteSelection = true;
@@ -775,6 +837,7 @@ void TcxCustomTextEdit::DoEditKeyPress(char& Key) {
     if (newKey.VarType() != oldKey.VarType() || !VariantsEqual(newKey, oldKey)) {
       SetModifiedAfterEnter(true);
       Click();
+      if (gone()) return;
     }
   }
   if (found) Key = '\0';
@@ -787,8 +850,9 @@ void TcxCustomTextEdit::KeyPress(char& Key) {
 }
 
 void TcxCustomTextEdit::DoExit() {
+  const rtl::TObjectWatch self(this);
   inherited::DoExit();
-  SetAutoCompleteSelection(false);
+  if (self.Alive()) SetAutoCompleteSelection(false);
 }
 
 void TcxCustomTextEdit::ResetAutoComplete() {
@@ -836,12 +900,16 @@ rtl::Variant TcxCustomTextEdit::LookupKeyToEditValue(const rtl::Variant& AKey) {
 }
 
 void TcxCustomTextEdit::SetItemIndex(rtl::Integer Value) {
+  const rtl::TObjectWatch self(this);
   LockClick(true);
-  rtl::TFinally unlock([&] { LockClick(false); });
+  rtl::TFinally unlock([&] {
+    if (self.Alive()) LockClick(false);
+  });
   const rtl::Integer old = GetItemIndex();
   const rtl::Variant value = LookupKeyToEditValue(ItemIndexToLookupKey(Value));
   const rtl::Variant current = EditValue();
   if (current.VarType() != value.VarType() || !VariantsEqual(current, value)) SetEditValue(value);
+  if (!self.Alive()) return;
   if (GetItemIndex() != old) {
     SetModified(false);
     Click();
@@ -852,11 +920,15 @@ void TcxCustomTextEdit::LookupSelectItem(rtl::TObject*) {
   const rtl::Variant value = LookupKeyToEditValue(LookupCurrentKey());
   const rtl::Variant current = EditValue();
   const bool differs = current.VarType() != value.VarType() || !VariantsEqual(current, value);
+  const rtl::TObjectWatch self(this);
   if (differs || DoEditing()) {
     PushModifiedFlags();
-    rtl::TFinally pop([&] { PopModifiedFlags(); });
+    rtl::TFinally pop([&] {
+      if (self.Alive()) PopModifiedFlags();
+    });
     ChangeEditValue(value);
   }
+  if (!self.Alive()) return;
   if (differs) SetModifiedAfterEnter(true);
   SelectAll();
   RefreshAtCursor(false);
@@ -865,8 +937,9 @@ void TcxCustomTextEdit::LookupSelectItem(rtl::TObject*) {
 // --------------------------------------------------------- in place, focus
 
 void TcxCustomTextEdit::Activate(TcxCustomEditData*& AEditData) {
+  const rtl::TObjectWatch self(this);
   inherited::Activate(AEditData);
-  if (!HandleAllocated() || !FInnerTextEdit) return;
+  if (!self.Alive() || !HandleAllocated() || !FInnerTextEdit) return;
   FInnerTextEdit->SetSelStart(0);
   FInnerTextEdit->SetSelLength(0);
   if (ActiveProperties()->AutoSelect()) FInnerTextEdit->SelectAll();
@@ -883,9 +956,13 @@ void TcxCustomTextEdit::UnsubclassInnerEdit() {
   inherited::UnsubclassInnerEdit();
   TcxCustomInnerTextEdit* inner = InnerTextEditControl();
   if (!was || !inner || !inner->HandleAllocated() || IsDestroying()) return;
+  // The focus news may free the editor, and its inner edit with it.
+  const rtl::TObjectWatch alive(inner);
   const bool saved = inner->AutoSelect();
   inner->SetAutoSelect(false);
-  rtl::TFinally restore([&] { inner->SetAutoSelect(saved); });
+  rtl::TFinally restore([&] {
+    if (alive.Alive()) inner->SetAutoSelect(saved);
+  });
   inner->Perform(win::WM_SETFOCUS, 0, 0);
 }
 
@@ -917,16 +994,23 @@ void TcxCustomTextEdit::WMSetText(win::TMessage& Message) {
     return;
   }
   Message.Result = 0;
+  // The new text fires the change events, which may free the editor.
+  const rtl::TObjectWatch self(this);
   FSettingText = true;
-  rtl::TFinally done([&] { FSettingText = false; });
+  rtl::TFinally done([&] {
+    if (self.Alive()) FSettingText = false;
+  });
   const char* text = reinterpret_cast<const char*>(Message.LParam);
   if (SetEditText(text ? text : "")) Message.Result = 1;
 }
 
 void TcxCustomTextEdit::WMClear(win::TMessage&) {
   if (ActiveProperties()->ReadOnly() || !DataBinding()->HasProviderData()) return;
+  const rtl::TObjectWatch self(this);
   FKeyboardOperation = true;
-  rtl::TFinally done([&] { FKeyboardOperation = false; });
+  rtl::TFinally done([&] {
+    if (self.Alive()) FKeyboardOperation = false;
+  });
   DeleteSelection();
 }
 

@@ -32,11 +32,17 @@ gui::TWinControl* TcxCustomInnerTextEditHelper::GetControl() { return FEdit; }
 TcxContainer* TcxCustomInnerTextEditHelper::GetControlContainer() { return FEdit->GetControlContainer(); }
 
 // The focus comes without selecting everything.
+// OnEnter may free the editor, and the inner edit and this companion with
+// it.
 void TcxCustomInnerTextEditHelper::SafeSetFocus() {
-  const bool saved = FEdit->AutoSelect();
-  FEdit->SetAutoSelect(false);
-  rtl::TFinally restore([&] { FEdit->SetAutoSelect(saved); });
-  if (FEdit->CanFocus()) FEdit->SetFocus();
+  TcxCustomInnerTextEdit* edit = FEdit;
+  const rtl::TObjectWatch alive(edit);
+  const bool saved = edit->AutoSelect();
+  edit->SetAutoSelect(false);
+  rtl::TFinally restore([&] {
+    if (alive.Alive()) edit->SetAutoSelect(saved);
+  });
+  if (edit->CanFocus()) edit->SetFocus();
 }
 
 void TcxCustomInnerTextEditHelper::SetEditor(TcxCustomEdit*) {}
@@ -126,11 +132,16 @@ win::LRESULT TcxCustomInnerTextEditHelper::CallDefWndProc(win::UINT Msg, win::WP
 
 std::string TcxCustomInnerTextEditHelper::GetText() { return FEdit->Text(); }
 
+// The editor's change events may free it, and the inner edit and this
+// companion with it.
 void TcxCustomInnerTextEditHelper::SetEditValue(const rtl::Variant& Value) {
+  TcxCustomInnerTextEdit* edit = FEdit;
   const std::string text = rtl::VarToStr(Value);
-  const bool differs = text != FEdit->Text();
-  FEdit->SetText(text);
-  if (differs && FEdit->ComponentState().Contains(rtl::csDesigning)) FEdit->Perform(win::CN_COMMAND, win::WPARAM(win::EN_CHANGE) << 16, 0);
+  const bool differs = text != edit->Text();
+  const rtl::TObjectWatch alive(edit);
+  edit->SetText(text);
+  if (alive.Alive() && differs && edit->ComponentState().Contains(rtl::csDesigning))
+    edit->Perform(win::CN_COMMAND, win::WPARAM(win::EN_CHANGE) << 16, 0);
 }
 
 void TcxCustomInnerTextEditHelper::LockBounds(bool ALock) { FEdit->LockBounds(ALock); }
@@ -329,23 +340,33 @@ bool TcxCustomInnerTextEdit::UpdateAction(gui::TBasicAction* Action) {
 
 void TcxCustomInnerTextEdit::Change() { inherited::Change(); }
 
+// The editor's handlers (and the inner edit's own) may free the editor,
+// and this inner edit with it: nothing of either is touched after that.
+
 void TcxCustomInnerTextEdit::Click() {
+  const rtl::TObjectWatch self(this);
   inherited::Click();
+  if (!self.Alive()) return;
   if (TcxCustomTextEdit* container = Container()) container->Click();
 }
 
 void TcxCustomInnerTextEdit::DblClick() {
+  const rtl::TObjectWatch self(this);
   inherited::DblClick();
+  if (!self.Alive()) return;
   if (TcxCustomTextEdit* container = Container()) container->DblClick();
 }
 
 void TcxCustomInnerTextEdit::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X,
                                        rtl::Integer Y) {
+  const rtl::TObjectWatch self(this);
   inherited::MouseDown(Button, Shift, X, Y);
-  TcxCustomTextEdit* container = Container();
+  TcxCustomTextEdit* container = self.Alive() ? Container() : nullptr;
   if (!container) return;
   container->SetInnerControlMouseDown(true);
-  rtl::TFinally done([&] { container->SetInnerControlMouseDown(false); });
+  rtl::TFinally done([&] {
+    if (self.Alive()) container->SetInnerControlMouseDown(false);
+  });
   container->MouseDown(Button, Shift, X + Left(), Y + Top());
 }
 
@@ -371,10 +392,25 @@ void TcxCustomInnerTextEdit::DragDrop(rtl::TObject* Source, rtl::Integer X, rtl:
 
 // ------------------------------------------------------------------- keys
 
+namespace {
+
+// Hands a key to the editor. Its handlers may free it, and the inner edit
+// with it: the key is then spent, and false comes back.
+template <class K, class F>
+bool KeyHandedOn(TcxCustomInnerTextEdit* AEdit, K& Key, F AHandOn) {
+  const rtl::TObjectWatch alive(AEdit);
+  AHandOn();
+  if (alive.Alive()) return true;
+  Key = K(0);
+  return false;
+}
+
+}  // namespace
+
 void TcxCustomInnerTextEdit::KeyDown(rtl::Word& Key, gui::TShiftState Shift) {
   FKeyConsumed = false;
   if (TcxCustomTextEdit* container = Container()) {
-    container->KeyDown(Key, Shift);
+    if (!KeyHandedOn(this, Key, [&] { container->KeyDown(Key, Shift); })) return;
     if (Key == 0) FKeyConsumed = true;
   }
   if (Key != 0) inherited::KeyDown(Key, Shift);
@@ -386,7 +422,7 @@ void TcxCustomInnerTextEdit::KeyUp(rtl::Word& Key, gui::TShiftState Shift) {
   if (Key == win::VK_TAB) Key = 0;
   TcxCustomTextEdit* container = Container();
   if (Key != 0 && container) {
-    container->KeyUp(Key, Shift);
+    if (!KeyHandedOn(this, Key, [&] { container->KeyUp(Key, Shift); })) return;
     if (Key == 0) FKeyConsumed = true;
   }
   if (Key != 0) inherited::KeyUp(Key, Shift);
@@ -397,7 +433,7 @@ void TcxCustomInnerTextEdit::KeyPress(char& Key) {
   if (Key == '\t') Key = '\0';
   TcxCustomTextEdit* container = Container();
   if (Key != '\0' && container) {
-    container->KeyPress(Key);
+    if (!KeyHandedOn(this, Key, [&] { container->KeyPress(Key); })) return;
     if (Key == '\0') FKeyConsumed = true;
     // Enter and Escape make no beep where the editor says so, nor right
     // after a popup closed.
@@ -424,8 +460,12 @@ void TcxCustomInnerTextEdit::WMKeyDown(win::TMessage& Message) {
   }
   TcxCustomInnerTextEditPrevState state;
   SaveInnerEditState(state, true);
+  // The key's handlers, and the change events of what it edits, may free
+  // the editor and this inner edit with it.
+  const rtl::TObjectWatch self(this);
   inherited::Dispatch(Message);
-  if (!container || FKeyConsumed || InnerEditStateChanged(state) || rtl::Word(Message.WParam) == 0) return;
+  if (!self.Alive() || !container || FKeyConsumed || InnerEditStateChanged(state) || rtl::Word(Message.WParam) == 0)
+    return;
   rtl::Word key = rtl::Word(Message.WParam);
   if (container->OnAfterKeyDown) container->OnAfterKeyDown(container, key, gui::KeyDataToShiftState(Message.LParam));
   Message.WParam = key;
@@ -436,7 +476,9 @@ void TcxCustomInnerTextEdit::WMChar(win::TMessage& Message) {
   TcxCustomInnerTextEditPrevState state;
   SaveInnerEditState(state, true);
   FKeyConsumed = false;
+  const rtl::TObjectWatch self(this);
   inherited::Dispatch(Message);
+  if (!self.Alive()) return;
   if (FImePendingChars > 0) {
     const rtl::Integer was = FImePendingChars--;
     if (was == 1 && container && container->AutoCompleteSelection()) FHelper->RestoreSelection();
@@ -489,8 +531,12 @@ void TcxCustomInnerTextEdit::ClipboardMessage(win::TMessage& Message) {
     return;
   }
   if (Message.Msg != win::WM_CUT && ReadOnly()) return;
+  // The change events of the new text may free the editor.
+  const rtl::TObjectWatch alive(container);
   container->SetClipboardOperation(true);
-  rtl::TFinally done([&] { container->SetClipboardOperation(false); });
+  rtl::TFinally done([&] {
+    if (alive.Alive()) container->SetClipboardOperation(false);
+  });
   switch (Message.Msg) {
     case win::WM_CUT:
       if (ReadOnly())
@@ -526,7 +572,9 @@ void TcxCustomInnerTextEdit::Dispatch(win::TMessage& Message) {
       return;
     case win::WM_IME_COMPOSITION: {
       TcxCustomTextEdit* container = Container();
-      if (!container || container->DoEditing()) inherited::Dispatch(Message);
+      // OnEditing may free the editor, and this inner edit with it.
+      const rtl::TObjectWatch self(this);
+      if (!container || (container->DoEditing() && self.Alive())) inherited::Dispatch(Message);
       return;
     }
     case win::EM_SETSEL:

@@ -204,7 +204,13 @@ void TcxCustomTextEditLookupData::MoveTo(TcxLookupDirection ADirection, bool ACi
       if (target > last) target = ACircular && from == last ? 0 : last;
       break;
   }
-  if (!IsListVisible() || (properties && properties->ImmediateUpdateText() && FEdit && FEdit->DoEditing()))
+  // The editor's OnEditing, and the events of a value chosen, may free the
+  // editor and this lookup data with it.
+  const rtl::TObjectWatch self(this);
+  const bool choose =
+      !IsListVisible() || (properties && properties->ImmediateUpdateText() && FEdit && FEdit->DoEditing());
+  if (!self.Alive()) return;
+  if (choose)
     ChooseKey(rtl::Variant(target));
   else
     SetItemIndex(target);
@@ -214,9 +220,11 @@ void TcxCustomTextEditLookupData::ChooseKey(const rtl::Variant& AKey) {
   const rtl::Integer key = KeyToIndex(AKey);
   const rtl::Integer previous = FCurrentKey;
   auto* owner = dynamic_cast<IcxTextEditLookupOwner*>(FEdit);
+  const rtl::TObjectWatch self(this);
   FChoosing = true;
   if (owner) owner->SetLookupTextChanging(true);
   rtl::TFinally done([&] {
+    if (!self.Alive()) return;
     FChoosing = false;
     if (owner) owner->SetLookupTextChanging(false);
   });
@@ -232,10 +240,12 @@ void TcxCustomTextEditLookupData::ChooseKey(const rtl::Variant& AKey) {
 
 void TcxCustomTextEditLookupData::CommitListChoice() {
   if (FItemIndex == -1) return;
+  const rtl::TObjectWatch self(this);
   if (FItemIndex == FCurrentKey && !(FEdit && FEdit->DoEditing())) return;
+  if (!self.Alive()) return;
   const rtl::Integer previous = FCurrentKey;
   ChooseKey(rtl::Variant(FItemIndex));
-  if (FCurrentKey != previous && FOnItemChosen) FOnItemChosen(this);
+  if (self.Alive() && FCurrentKey != previous && FOnItemChosen) FOnItemChosen(this);
 }
 
 void TcxCustomTextEditLookupData::EditTextChanged() {
