@@ -243,18 +243,24 @@ void TcxRadioButton::EnabledChanged() {
   Invalidate();
 }
 
+// The inherited handling raises the button's mouse events, which may free
+// it: its look follows only while it is there.
 void TcxRadioButton::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
+  const rtl::TObjectWatch self(this);
   inherited::MouseDown(Button, Shift, X, Y);
-  UpdateButtonState(Button, Shift, {X, Y});
+  if (self.Alive()) UpdateButtonState(Button, Shift, {X, Y});
 }
 
 void TcxRadioButton::MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
+  const rtl::TObjectWatch self(this);
   inherited::MouseUp(Button, Shift, X, Y);
-  UpdateButtonState(Button, Shift, {X, Y});
+  if (self.Alive()) UpdateButtonState(Button, Shift, {X, Y});
 }
 
 void TcxRadioButton::MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
+  const rtl::TObjectWatch self(this);
   inherited::MouseMove(Shift, X, Y);
+  if (!self.Alive()) return;
   UpdateButtonState(-1, Shift, {X, Y});
   BeginMouseTracking(this, ClientRect(), this);
 }
