@@ -297,8 +297,10 @@ bool TcxRadioButton::DoShowPopupMenu(rtl::TComponent* AMenu, rtl::Integer X, rtl
 }
 
 void TcxRadioButton::DoContextPopup(TPoint MousePos, bool& Handled) {
+  // OnContextPopup may free the button.
+  const rtl::TObjectWatch self(this);
   inherited::DoContextPopup(MousePos, Handled);
-  if (Handled) return;
+  if (Handled || !self.Alive()) return;
   const TPoint p = ContextPopupScreenPoint(this, MousePos);
   Handled = DoShowPopupMenu(FPopupMenu, p.x, p.y);
 }
@@ -308,8 +310,9 @@ void TcxRadioButton::WMContextMenu(gui::TWMContextMenu& Message) {
   if (Message.Result != 0) return;
   TPoint p;
   bool handled = false;
+  const rtl::TObjectWatch self(this);
   if (!IsDesigning() && GetContextMenuPoint(this, Message, p)) DoContextPopup(p, handled);
-  Message.Result = handled;
+  Message.Result = handled || !self.Alive();
   if (!handled) inherited::Dispatch(Message.Raw);
 }
 
@@ -336,13 +339,17 @@ void TcxRadioButton::Dispatch(win::TMessage& Message) {
       EnabledChanged();
       return;
     case win::CM_MOUSEENTER:
+    case win::CM_MOUSELEAVE: {
+      // OnMouseEnter and OnMouseLeave may free the button.
+      const rtl::TObjectWatch self(this);
       inherited::Dispatch(Message);
-      MouseEnter(MouseMessageControl(Message, this));
+      if (!self.Alive()) return;
+      if (Message.Msg == win::CM_MOUSEENTER)
+        MouseEnter(MouseMessageControl(Message, this));
+      else
+        MouseLeave(MouseMessageControl(Message, this));
       return;
-    case win::CM_MOUSELEAVE:
-      inherited::Dispatch(Message);
-      MouseLeave(MouseMessageControl(Message, this));
-      return;
+    }
     case win::CM_SYSCOLORCHANGE:
       inherited::Dispatch(Message);
       Invalidate();
