@@ -773,13 +773,17 @@ void TcxControl::Dispatch(win::TMessage& Message) {
       FontChanged();
       return;
     case win::CM_MOUSEENTER:
+    case win::CM_MOUSELEAVE: {
+      // OnMouseEnter and OnMouseLeave may free the control.
+      const rtl::TObjectWatch self(this);
       inherited::Dispatch(Message);
-      MouseEnter(MouseMessageControl(Message, this));
+      if (!self.Alive()) return;
+      if (Message.Msg == win::CM_MOUSEENTER)
+        MouseEnter(MouseMessageControl(Message, this));
+      else
+        MouseLeave(MouseMessageControl(Message, this));
       return;
-    case win::CM_MOUSELEAVE:
-      inherited::Dispatch(Message);
-      MouseLeave(MouseMessageControl(Message, this));
-      return;
+    }
     case win::CM_TEXTCHANGED:
       DefaultHandler(Message);
       TextChanged();

@@ -13,6 +13,7 @@
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/SystemMetrics.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
+#include "tests/support/FreeOnEvent.h"
 
 namespace fdtest {
 
@@ -214,6 +215,28 @@ TEST_F(ControlBaseTest, AControlFreedByAWheelLineScrollsNoFurtherLines) {
   Settle();
   EXPECT_EQ(FForm, nullptr);
   EXPECT_EQ(scrolled, 1);
+}
+
+// A control its OnMouseEnter or OnMouseLeave frees is not touched after it.
+TEST_F(ControlBaseTest, AControlFreedByItsMouseEnterOrLeaveIsLeftAlone) {
+  using TFreeing = testsupport::TFreeOnEvent<TScrollingControl>;
+  for (const bool enter : {true, false}) {
+    SCOPED_TRACE(enter ? "enter" : "leave");
+    auto* c = rtl::Create<TScrollingControl>(FForm);
+    c->SetBounds(200, 10, 100, 100);
+    c->SetParent(FForm);
+    TFreeing freeing(c);
+    if (enter)
+      c->SetOnMouseEnter(freeing.Handler<rtl::TNotifyEvent>());
+    else
+      c->SetOnMouseLeave(freeing.Handler<rtl::TNotifyEvent>());
+    Settle();
+    const win::POINT in = At(c, 50, 50), out = At(FForm, 350, 250);
+    Display->InjectMouseMove(in.x, in.y);
+    Display->InjectMouseMove(out.x, out.y);
+    Settle();
+    EXPECT_EQ(freeing.Freed(), 1);
+  }
 }
 
 // A font listener that leaves the control when freed, and may free
