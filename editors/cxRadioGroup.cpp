@@ -313,7 +313,7 @@ void TcxRadioButton::WMContextMenu(gui::TWMContextMenu& Message) {
   const rtl::TObjectWatch self(this);
   if (!IsDesigning() && GetContextMenuPoint(this, Message, p)) DoContextPopup(p, handled);
   Message.Result = handled || !self.Alive();
-  if (!handled) inherited::Dispatch(Message.Raw);
+  if (!Message.Result) inherited::Dispatch(Message.Raw);
 }
 
 // ---------------------------------------------------------------- messages
