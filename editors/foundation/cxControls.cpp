@@ -631,8 +631,10 @@ void TcxControl::WMGetDlgCode(win::TMessage& Message) {
 }
 
 void TcxControl::DoContextPopup(TPoint MousePos, bool& Handled) {
+  // OnContextPopup may free the control.
+  const rtl::TObjectWatch self(this);
   inherited::DoContextPopup(MousePos, Handled);
-  if (Handled) return;
+  if (Handled || !self.Alive()) return;
   const TPoint p = ContextPopupScreenPoint(this, MousePos);
   Handled = PopupMenuAt(FPopupMenu, p.x, p.y);
 }
@@ -641,8 +643,9 @@ void TcxControl::WMContextMenu(gui::TWMContextMenu& Message) {
   if (Message.Result != 0) return;
   TPoint p;
   bool handled = false;
+  const rtl::TObjectWatch self(this);
   if (!IsDesigning() && GetContextMenuPoint(this, Message, p)) DoContextPopup(p, handled);
-  if (handled)
+  if (handled || !self.Alive())
     Message.Result = 1;
   else
     inherited::Dispatch(Message.Raw);

@@ -217,22 +217,27 @@ TEST_F(ControlBaseTest, AControlFreedByAWheelLineScrollsNoFurtherLines) {
   EXPECT_EQ(scrolled, 1);
 }
 
-// A control its OnMouseEnter or OnMouseLeave frees is not touched after it.
-TEST_F(ControlBaseTest, AControlFreedByItsMouseEnterOrLeaveIsLeftAlone) {
+// A control its OnMouseEnter, OnMouseLeave or OnContextPopup frees is not
+// touched after it.
+TEST_F(ControlBaseTest, AControlFreedByItsMouseEnterLeaveOrContextPopupIsLeftAlone) {
   using TFreeing = testsupport::TFreeOnEvent<TScrollingControl>;
-  for (const bool enter : {true, false}) {
-    SCOPED_TRACE(enter ? "enter" : "leave");
+  for (const char* event : {"enter", "leave", "context popup"}) {
+    SCOPED_TRACE(event);
     auto* c = rtl::Create<TScrollingControl>(FForm);
     c->SetBounds(200, 10, 100, 100);
     c->SetParent(FForm);
     TFreeing freeing(c);
-    if (enter)
+    if (event == std::string("enter"))
       c->SetOnMouseEnter(freeing.Handler<rtl::TNotifyEvent>());
-    else
+    else if (event == std::string("leave"))
       c->SetOnMouseLeave(freeing.Handler<rtl::TNotifyEvent>());
+    else
+      c->SetOnContextPopup(freeing.Handler<gui::TContextPopupEvent>());
     Settle();
     const win::POINT in = At(c, 50, 50), out = At(FForm, 350, 250);
     Display->InjectMouseMove(in.x, in.y);
+    AwayFromLastClick();
+    Display->InjectClick(in.x, in.y, win::display::mbRight);
     Display->InjectMouseMove(out.x, out.y);
     Settle();
     EXPECT_EQ(freeing.Freed(), 1);
