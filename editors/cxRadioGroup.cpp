@@ -243,18 +243,24 @@ void TcxRadioButton::EnabledChanged() {
   Invalidate();
 }
 
+// The inherited handling raises the button's mouse events, which may free
+// it: its look follows only while it is there.
 void TcxRadioButton::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
+  const rtl::TObjectWatch self(this);
   inherited::MouseDown(Button, Shift, X, Y);
-  UpdateButtonState(Button, Shift, {X, Y});
+  if (self.Alive()) UpdateButtonState(Button, Shift, {X, Y});
 }
 
 void TcxRadioButton::MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
+  const rtl::TObjectWatch self(this);
   inherited::MouseUp(Button, Shift, X, Y);
-  UpdateButtonState(Button, Shift, {X, Y});
+  if (self.Alive()) UpdateButtonState(Button, Shift, {X, Y});
 }
 
 void TcxRadioButton::MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
+  const rtl::TObjectWatch self(this);
   inherited::MouseMove(Shift, X, Y);
+  if (!self.Alive()) return;
   UpdateButtonState(-1, Shift, {X, Y});
   BeginMouseTracking(this, ClientRect(), this);
 }
@@ -291,8 +297,10 @@ bool TcxRadioButton::DoShowPopupMenu(rtl::TComponent* AMenu, rtl::Integer X, rtl
 }
 
 void TcxRadioButton::DoContextPopup(TPoint MousePos, bool& Handled) {
+  // OnContextPopup may free the button.
+  const rtl::TObjectWatch self(this);
   inherited::DoContextPopup(MousePos, Handled);
-  if (Handled) return;
+  if (Handled || !self.Alive()) return;
   const TPoint p = ContextPopupScreenPoint(this, MousePos);
   Handled = DoShowPopupMenu(FPopupMenu, p.x, p.y);
 }
@@ -302,9 +310,10 @@ void TcxRadioButton::WMContextMenu(gui::TWMContextMenu& Message) {
   if (Message.Result != 0) return;
   TPoint p;
   bool handled = false;
+  const rtl::TObjectWatch self(this);
   if (!IsDesigning() && GetContextMenuPoint(this, Message, p)) DoContextPopup(p, handled);
-  Message.Result = handled;
-  if (!handled) inherited::Dispatch(Message.Raw);
+  Message.Result = handled || !self.Alive();
+  if (!Message.Result) inherited::Dispatch(Message.Raw);
 }
 
 // ---------------------------------------------------------------- messages
@@ -330,13 +339,17 @@ void TcxRadioButton::Dispatch(win::TMessage& Message) {
       EnabledChanged();
       return;
     case win::CM_MOUSEENTER:
+    case win::CM_MOUSELEAVE: {
+      // OnMouseEnter and OnMouseLeave may free the button.
+      const rtl::TObjectWatch self(this);
       inherited::Dispatch(Message);
-      MouseEnter(MouseMessageControl(Message, this));
+      if (!self.Alive()) return;
+      if (Message.Msg == win::CM_MOUSEENTER)
+        MouseEnter(MouseMessageControl(Message, this));
+      else
+        MouseLeave(MouseMessageControl(Message, this));
       return;
-    case win::CM_MOUSELEAVE:
-      inherited::Dispatch(Message);
-      MouseLeave(MouseMessageControl(Message, this));
-      return;
+    }
     case win::CM_SYSCOLORCHANGE:
       inherited::Dispatch(Message);
       Invalidate();

@@ -631,8 +631,10 @@ void TcxControl::WMGetDlgCode(win::TMessage& Message) {
 }
 
 void TcxControl::DoContextPopup(TPoint MousePos, bool& Handled) {
+  // OnContextPopup may free the control.
+  const rtl::TObjectWatch self(this);
   inherited::DoContextPopup(MousePos, Handled);
-  if (Handled) return;
+  if (Handled || !self.Alive()) return;
   const TPoint p = ContextPopupScreenPoint(this, MousePos);
   Handled = PopupMenuAt(FPopupMenu, p.x, p.y);
 }
@@ -641,8 +643,9 @@ void TcxControl::WMContextMenu(gui::TWMContextMenu& Message) {
   if (Message.Result != 0) return;
   TPoint p;
   bool handled = false;
+  const rtl::TObjectWatch self(this);
   if (!IsDesigning() && GetContextMenuPoint(this, Message, p)) DoContextPopup(p, handled);
-  if (handled)
+  if (handled || !self.Alive())
     Message.Result = 1;
   else
     inherited::Dispatch(Message.Raw);
@@ -773,13 +776,17 @@ void TcxControl::Dispatch(win::TMessage& Message) {
       FontChanged();
       return;
     case win::CM_MOUSEENTER:
+    case win::CM_MOUSELEAVE: {
+      // OnMouseEnter and OnMouseLeave may free the control.
+      const rtl::TObjectWatch self(this);
       inherited::Dispatch(Message);
-      MouseEnter(MouseMessageControl(Message, this));
+      if (!self.Alive()) return;
+      if (Message.Msg == win::CM_MOUSEENTER)
+        MouseEnter(MouseMessageControl(Message, this));
+      else
+        MouseLeave(MouseMessageControl(Message, this));
       return;
-    case win::CM_MOUSELEAVE:
-      inherited::Dispatch(Message);
-      MouseLeave(MouseMessageControl(Message, this));
-      return;
+    }
     case win::CM_TEXTCHANGED:
       DefaultHandler(Message);
       TextChanged();

@@ -465,13 +465,17 @@ void TcxScrollBar::Dispatch(win::TMessage& Message) {
       if (!Visible()) CancelPress();
       return;
     case win::CM_MOUSEENTER:
+    case win::CM_MOUSELEAVE: {
+      // OnMouseEnter and OnMouseLeave may free the control.
+      const rtl::TObjectWatch self(this);
       inherited::Dispatch(Message);
-      MouseEnter(reinterpret_cast<gui::TControl*>(Message.LParam));
+      if (!self.Alive()) return;
+      if (Message.Msg == win::CM_MOUSEENTER)
+        MouseEnter(reinterpret_cast<gui::TControl*>(Message.LParam));
+      else
+        MouseLeave(reinterpret_cast<gui::TControl*>(Message.LParam));
       return;
-    case win::CM_MOUSELEAVE:
-      inherited::Dispatch(Message);
-      MouseLeave(reinterpret_cast<gui::TControl*>(Message.LParam));
-      return;
+    }
     case win::CM_SYSCOLORCHANGE:
     case win::CN_CTLCOLORSCROLLBAR:
       MakeScrollBarPatterns();

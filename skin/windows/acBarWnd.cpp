@@ -319,14 +319,17 @@ bool TacStatusBarWnd::PaintPanels() {
         const win::HDC previous = target->HandleAllocated() ? target->Handle() : nullptr;
         canvas->Refresh();
         target->SetHandle(canvas->Handle());
+        // The handler may free the bar, its canvas with it.
+        const rtl::TObjectWatch bar(StatusBar);
         rtl::TFinally restore([&] {
-          target->SetHandle(previous);
+          if (bar.Alive()) target->SetHandle(previous);
           // The handler's pen, brush and font left the image's DC.
           canvas->Refresh();
         });
         StatusBar->OnDrawPanel()(StatusBar, drawn, r);
-        // The handler may have turned the skin off or freed its manager.
-        if (Unhooked || !CommonData || CommonData->SkinManager() != manager) return false;
+        // The handler may have freed the bar, turned the skin off or freed
+        // its manager.
+        if (!bar.Alive() || Unhooked || !CommonData || CommonData->SkinManager() != manager) return false;
         continue;
       }
     }

@@ -16,6 +16,7 @@
 #include "platform/win/gdi/SysColors.h"
 #include "platform/win/user/Painting.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
+#include "tests/support/FreeOnEvent.h"
 
 namespace fdtest {
 
@@ -314,6 +315,46 @@ TEST_F(RadioButtonTest, EnteringByTheKeyboardChecksAndClicksOnce) {
   EXPECT_TRUE(B->Checked());
   EXPECT_FALSE(A->Checked());
   EXPECT_EQ(FClicks.Of, std::vector<std::string>{"B"});
+}
+
+// A button its own mouse or context-menu handler frees is not touched after
+// it (its look followed the mouse there, its menu would show), and the other
+// buttons go on clicking.
+TEST_F(RadioButtonTest, AButtonFreedByItsOwnMouseHandlerIsNotTouchedAfterIt) {
+  using TFreeing = testsupport::TFreeOnEvent<TcxRadioButton>;
+  struct TCase {
+    const char* Name;
+    void (*Arm)(TcxRadioButton*, TFreeing&);
+  };
+  const TCase cases[] = {
+      {"down", [](TcxRadioButton* b, TFreeing& f) { b->SetOnMouseDown(f.Handler<gui::TMouseEvent>()); }},
+      {"up", [](TcxRadioButton* b, TFreeing& f) { b->SetOnMouseUp(f.Handler<gui::TMouseEvent>()); }},
+      {"move", [](TcxRadioButton* b, TFreeing& f) { b->SetOnMouseMove(f.Handler<gui::TMouseMoveEvent>()); }},
+      {"enter", [](TcxRadioButton* b, TFreeing& f) { b->SetOnMouseEnter(f.Handler<rtl::TNotifyEvent>()); }},
+      {"leave", [](TcxRadioButton* b, TFreeing& f) { b->SetOnMouseLeave(f.Handler<rtl::TNotifyEvent>()); }},
+      {"context popup",
+       [](TcxRadioButton* b, TFreeing& f) { b->SetOnContextPopup(f.Handler<gui::TContextPopupEvent>()); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TcxRadioButton* d = Button(FOther, "D", "TIF", {70, 8, 119, 25});
+    TFreeing freeing(d);
+    c.Arm(d, freeing);
+    Shoot();
+    const win::POINT p = At(d, 20, 8);
+    const win::POINT away = At(FOther, 150, 30);
+    Display->InjectMouseMove(p.x, p.y);
+    Display->InjectMouseDown(p.x, p.y);
+    Display->InjectMouseUp(p.x, p.y);
+    Display->InjectClick(p.x, p.y, win::display::mbRight);
+    Display->InjectMouseMove(away.x, away.y);
+    Shoot();
+    EXPECT_EQ(freeing.Freed(), 1);
+    FClicks.Of.clear();
+    Click(A, 20, 8);
+    EXPECT_EQ(FClicks.Of, std::vector<std::string>{"A"});
+    A->SetChecked(false);
+  }
 }
 
 TEST_F(RadioButtonTest, PopupMenuIsAMenuOrNothing) {

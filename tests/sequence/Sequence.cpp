@@ -1005,20 +1005,7 @@ class TCase : public rtl::TComponent {
         Manager()->SetSkinName(Manager()->SkinName() == kSkin ? kOtherSkin : kSkin);
         break;
       case actFreeControl:
-        if (Control && !IsHostHandler(Handler)) {
-          // From the control's own event a program does not free it: the
-          // framework, as the one it stands for, reads the control once its
-          // event returns. It frees it as soon as the event returned. (A
-          // dialog destroys a child from the child's notification at once.)
-          FreeTimer = win::SetTimer(nullptr, 0, 0, [](win::HWND, win::UINT, win::UINT_PTR Id, win::DWORD) {
-            win::KillTimer(nullptr, Id);
-            if (!gCase) return;
-            gCase->FreeTimer = 0;
-            gCase->FreeControl();
-          });
-        } else {
-          FreeControl();
-        }
+        FreeControl();
         break;
       case actFreeForm:
         FreeHost();
@@ -1211,10 +1198,8 @@ class TCase : public rtl::TComponent {
   }
 
   void FreeTheRest() {
-    for (win::UINT_PTR* timer : {&CloseTimer, &FreeTimer}) {
-      if (*timer) win::KillTimer(nullptr, *timer);
-      *timer = 0;
-    }
+    if (CloseTimer) win::KillTimer(nullptr, CloseTimer);
+    CloseTimer = 0;
     if (Form) Form->Free();
     if (Parent) Parent->Free();
     if (Dialog && win::IsWindow(Dialog)) win::DestroyWindow(Dialog);
@@ -1251,7 +1236,6 @@ class TCase : public rtl::TComponent {
   bool Stimulating = false;  // the handler's input runs
   bool Modified = false;     // held keys' input runs
   win::UINT_PTR CloseTimer = 0;
-  win::UINT_PTR FreeTimer = 0;
   bool PopupSkinned = true;
 };
 
@@ -1530,6 +1514,12 @@ const std::vector<TFinding>& Findings() {
       {"Form_Skinned_TSpeedButton", onDestroy, actFreeManager,
        "the speed button's skin item read the skin manager the form's OnDestroy freed as it gave the button its "
        "window method back"},
+      {"Form_TcxRadioButton", onMouseDown, actFreeControl,
+       "the radio button went on showing its pressed look in its freed data after its OnMouseDown freed it "
+       "(crashed in the normal build)"},
+      {"Form_Skinned_TStatusBar", onDrawItem, actFreeControl,
+       "the status bar's adapter gave the freed bar's canvas its own device context back after a panel's "
+       "OnDrawPanel freed the bar, and went on painting the bar's panels"},
   };
   return findings;
 }

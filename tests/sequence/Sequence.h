@@ -16,11 +16,9 @@
 // the form (ends the dialog), shows and closes a popup menu or runs a modal
 // dialog; then the program keeps pumping messages and painting.
 //
-// It frees as a program soundly does: a form through the framework's
-// Release (from its own handlers and those of its controls), a framework
-// control from its own event once that event returned (the framework, as
-// the one it stands for, reads the control after its event); everything
-// else at once, a dialog's child and the dialog from the child's
+// It frees a form through the framework's Release (from its own handlers
+// and those of its controls); everything else at once, a control from its
+// own events and a dialog's child and the dialog from the child's
 // notifications included.
 //
 // A handler the target has that its input never raises fails the sweep,

@@ -13,6 +13,7 @@
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/SystemMetrics.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
+#include "tests/support/FreeOnEvent.h"
 
 namespace fdtest {
 
@@ -214,6 +215,33 @@ TEST_F(ControlBaseTest, AControlFreedByAWheelLineScrollsNoFurtherLines) {
   Settle();
   EXPECT_EQ(FForm, nullptr);
   EXPECT_EQ(scrolled, 1);
+}
+
+// A control its OnMouseEnter, OnMouseLeave or OnContextPopup frees is not
+// touched after it.
+TEST_F(ControlBaseTest, AControlFreedByItsMouseEnterLeaveOrContextPopupIsLeftAlone) {
+  using TFreeing = testsupport::TFreeOnEvent<TScrollingControl>;
+  for (const char* event : {"enter", "leave", "context popup"}) {
+    SCOPED_TRACE(event);
+    auto* c = rtl::Create<TScrollingControl>(FForm);
+    c->SetBounds(200, 10, 100, 100);
+    c->SetParent(FForm);
+    TFreeing freeing(c);
+    if (event == std::string("enter"))
+      c->SetOnMouseEnter(freeing.Handler<rtl::TNotifyEvent>());
+    else if (event == std::string("leave"))
+      c->SetOnMouseLeave(freeing.Handler<rtl::TNotifyEvent>());
+    else
+      c->SetOnContextPopup(freeing.Handler<gui::TContextPopupEvent>());
+    Settle();
+    const win::POINT in = At(c, 50, 50), out = At(FForm, 350, 250);
+    Display->InjectMouseMove(in.x, in.y);
+    AwayFromLastClick();
+    Display->InjectClick(in.x, in.y, win::display::mbRight);
+    Display->InjectMouseMove(out.x, out.y);
+    Settle();
+    EXPECT_EQ(freeing.Freed(), 1);
+  }
 }
 
 // A font listener that leaves the control when freed, and may free

@@ -7,6 +7,7 @@
 #include "editors/foundation/cxScrollBar.h"
 #include "platform/rtl/Scope.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
+#include "tests/support/FreeOnEvent.h"
 
 namespace {
 
@@ -253,6 +254,29 @@ TEST_F(ScrollBarTest, AHandlerThatFreesTheBarEndsItsPress) {
       Display->InjectMouseUp(p.x, p.y);
       Drain();
     }
+  }
+}
+
+// A bar its OnMouseEnter or OnMouseLeave frees is not touched after it.
+TEST_F(ScrollBarTest, ABarFreedByItsMouseEnterOrLeaveIsLeftAlone) {
+  using TFreeing = testsupport::TFreeOnEvent<TcxScrollBar>;
+  for (const bool enter : {true, false}) {
+    SCOPED_TRACE(enter ? "enter" : "leave");
+    auto* bar = rtl::Create<TcxScrollBar>(FForm);
+    bar->SetParent(FForm);
+    bar->SetKind(gui::sbVertical);
+    bar->SetBounds(200, 10, 17, 200);
+    TFreeing freeing(bar);
+    if (enter)
+      bar->SetOnMouseEnter(freeing.Handler<rtl::TNotifyEvent>());
+    else
+      bar->SetOnMouseLeave(freeing.Handler<rtl::TNotifyEvent>());
+    Settle();
+    const win::POINT in = At(bar, 8, 100), out = At(FForm, 300, 250);
+    Display->InjectMouseMove(in.x, in.y);
+    Display->InjectMouseMove(out.x, out.y);
+    Settle();
+    EXPECT_EQ(freeing.Freed(), 1);
   }
 }
 
