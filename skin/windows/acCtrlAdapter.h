@@ -129,6 +129,7 @@ class TacCtrlAdapter : public rtl::TPersistent {
   std::vector<TLabelLook> FLabelLooks;
   rtl::Integer FAdapting = 0;  // its walks of a container now running
   bool FReleased = false;       // freed once they ended
+  bool FReadapting = false;     // adapting a control whose window was made again
 };
 
 // Gives labels the looks they had before the skin.
