@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/framework/Buttons.h"
 #include "platform/framework/ComCtrls.h"
@@ -180,6 +181,95 @@ TEST(AdapterRecreateTest, ControlMovedToAPlainFormForgetsItsAdapter) {
   EXPECT_FALSE(bar->OnAdvancedCustomDrawButton());
   win::RedrawWindow(plain->Handle(), nullptr, nullptr,
                     win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW);
+}
+
+}  // namespace
+
+namespace {
+
+// What a program may do to a control from its form's OnPaint; the skin runs
+// that handler to paint the form's background while it makes the control's
+// adapter.
+enum class TPaintAction { Free, Recreate, Reparent };
+
+struct TActOnFormPaint : rtl::TObject {
+  void Paint(rtl::TObject*) {
+    if (!Control || ++Painted > 1) return;
+    WhileAdapting = skin::AdaptingControls;
+    switch (Action) {
+      case TPaintAction::Free:
+        rtl::FreeAndNil(Control);
+        break;
+      case TPaintAction::Recreate:
+        Control->RecreateWnd();
+        break;
+      case TPaintAction::Reparent:
+        Control->SetParent(Holder);
+        break;
+    }
+  }
+  TPaintAction Action = TPaintAction::Free;
+  gui::TWinControl* Control = nullptr;
+  gui::TWinControl* Holder = nullptr;
+  int Painted = 0;
+  bool WhileAdapting = false;
+};
+
+// The adapter being made notices and stops; what is left is what a fresh
+// walk would make: no item for a freed control, and an adapter on the
+// control's window now, none on the one it had.
+TEST(AdapterRecreateTest, ControlChangedByTheFormsPaintWhileItsAdapterIsMadeIsAdaptedAsItIsNow) {
+  using namespace skin;
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  skintest::AdaptOnly(skin.get(), {{tpListView, "TListView"}});
+  for (const auto& [name, action] : {std::pair{"freed", TPaintAction::Free}, std::pair{"recreated", TPaintAction::Recreate},
+                                     std::pair{"re-parented", TPaintAction::Reparent}}) {
+    SCOPED_TRACE(name);
+    auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    rtl::TFinally freeForm([form] { form->Free(); });
+    form->SetBounds(60, 60, 400, 300);
+    auto* provider = rtl::Create<TsSkinProvider>(form);
+    auto* holder = rtl::Create<gui::TPanel>(form);
+    holder->SetParent(form);
+    holder->SetBounds(200, 10, 180, 200);
+    auto* list = rtl::Create<gui::TListView>(form);
+    list->SetParent(form);
+    list->SetBounds(10, 10, 160, 120);
+    // Rows enough for a scroll bar: fitting it repaints the frame.
+    list->SetViewStyle(gui::vsReport);
+    list->Columns()->Add()->SetCaption("Name");
+    for (int i = 0; i < 20; ++i) list->Items()->Add()->SetCaption("Row");
+    list->HandleNeeded();
+    const win::HWND first = list->Handle();
+    TActOnFormPaint act;
+    act.Action = action;
+    act.Control = list;
+    act.Holder = holder;
+    form->SetOnPaint(rtl::TNotifyEvent(&act, &TActOnFormPaint::Paint));
+    rtl::TFinally unhandled([form] { form->SetOnPaint({}); });
+    form->Show();
+    for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+    ASSERT_TRUE(act.WhileAdapting);
+    ASSERT_NE(provider->Adapter, nullptr);
+    int items = 0;
+    for (rtl::Integer i = 0; i < provider->Adapter->Count(); ++i) {
+      TacAdapterItem* item = provider->Adapter->GetItem(i);
+      ASSERT_NE(item->ScrollWnd, nullptr);
+      EXPECT_TRUE(win::IsWindow(item->ScrollWnd->WndHandle));
+      EXPECT_FALSE(item->ScrollWnd->Unhooked);
+      if (act.Control && item->Control == act.Control) ++items;
+    }
+    if (!act.Control) {
+      EXPECT_EQ(provider->Adapter->Count(), 0);
+      continue;
+    }
+    EXPECT_EQ(items, 1);
+    if (action == TPaintAction::Recreate) EXPECT_NE(list->Handle(), first);
+    TacMainWnd* adapter = GetAdapterOfWindow(list->Handle());
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_EQ(adapter->WndHandle, list->Handle());
+    EXPECT_NE(win::SendMessageA(list->Handle(), SkinCommandMessage, SkinCommandWParam(scIsSkinned), 0), 0);
+  }
 }
 
 }  // namespace
