@@ -243,8 +243,17 @@ void TacCtrlAdapter::AddNewItem(gui::TWinControl* Control, const std::string& Se
   // An empty section leaves the adapter its own default.
   if (!section.empty()) item->CommonData->SetSkinSection(section);
   if (!fresh) return;
+  // Released meanwhile (the skin turned off), this adapter goes once done.
+  ++FAdapting;
+  rtl::TFinally done([this] { EndAdapting(); });
   const win::HWND window = Control->HandleAllocated() ? Control->Handle() : nullptr;
-  if (Control->Parent()) item->DoHook(Control);
+  if (Control->Parent()) {
+    // No walk runs while the adapter is made: it would drop the item being
+    // hooked.
+    const bool walking = std::exchange(AdaptingControls, true);
+    rtl::TFinally walked([walking] { AdaptingControls = walking; });
+    item->DoHook(Control);
+  }
   // Making the adapter paints, and the background it asks for runs the
   // form's OnPaint: a control freed there, or its window destroyed or made
   // again, left the adapter unhooked. The item goes (the list may have
@@ -254,7 +263,8 @@ void TacCtrlAdapter::AddNewItem(gui::TWinControl* Control, const std::string& Se
     std::erase(Items, item);
     item->Free();
   }
-  if (lost && alive.Alive() && !FReadapting && Control->HandleAllocated() && Control->Handle() != window) {
+  if (lost && !FReleased && alive.Alive() && !FReadapting && Control->HandleAllocated() &&
+      Control->Handle() != window) {
     FReadapting = true;
     rtl::TFinally done([this] { FReadapting = false; });
     AddNewItem(Control, Section);
@@ -398,7 +408,7 @@ void TacCtrlAdapter::AddAllItems(gui::TWinControl* Container) {
   ++FAdapting;
   rtl::TFinally done([this] {
     AdaptingControls = false;
-    if (--FAdapting == 0 && FReleased) Free();
+    EndAdapting();
   });
   if (!Container) Container = Provider ? Provider->HostForm : nullptr;
   if (!Container) return;
@@ -419,6 +429,10 @@ void TacCtrlAdapter::AddAllItems(gui::TWinControl* Container) {
        true);
   walk([&] { return Container->ControlCount(); }, [&](Integer i) -> rtl::TComponent* { return Container->Controls(i); },
        false);
+}
+
+void TacCtrlAdapter::EndAdapting() {
+  if (--FAdapting == 0 && FReleased) Free();
 }
 
 void TacCtrlAdapter::Release(TacCtrlAdapter*& Adapter) {

@@ -273,3 +273,57 @@ TEST(AdapterRecreateTest, ControlChangedByTheFormsPaintWhileItsAdapterIsMadeIsAd
 }
 
 }  // namespace
+
+namespace {
+
+// Turns the skin off from the form's OnPaint, once armed.
+struct TSkinOffOnFormPaint : rtl::TObject {
+  void Paint(rtl::TObject*) {
+    if (Armed) {
+      Armed = false;
+      Manager->SetActive(false);
+    }
+  }
+  skin::TsSkinManager* Manager = nullptr;
+  bool Armed = false;
+};
+
+// The skin turned off by the form's OnPaint while a control is adapted on
+// its own (not in a walk of the form): the form's control adapter goes once
+// that is done, leaving the control as it was; the skin back, it is adapted.
+TEST(AdapterRecreateTest, SkinTurnedOffByTheFormsPaintWhileAControlIsAddedLeavesItAsItWas) {
+  using namespace skin;
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  skintest::AdaptOnly(skin.get(), {});
+  auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  rtl::TFinally freeForm([form] { form->Free(); });
+  form->SetBounds(60, 60, 400, 300);
+  auto* provider = rtl::Create<TsSkinProvider>(form);
+  auto* list = rtl::Create<gui::TListView>(form);
+  list->SetParent(form);
+  list->SetBounds(10, 10, 160, 120);
+  list->SetViewStyle(gui::vsReport);
+  list->Columns()->Add()->SetCaption("Name");
+  for (int i = 0; i < 20; ++i) list->Items()->Add()->SetCaption("Row");
+  form->Show();
+  for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+  ASSERT_NE(provider->Adapter, nullptr);
+  EXPECT_EQ(GetAdapterOfWindow(list->Handle()), nullptr);
+  skintest::AdaptOnly(skin.get(), {{tpListView, "TListView"}});
+  TSkinOffOnFormPaint act;
+  act.Manager = skin.get();
+  form->SetOnPaint(rtl::TNotifyEvent(&act, &TSkinOffOnFormPaint::Paint));
+  rtl::TFinally unhandled([form] { form->SetOnPaint({}); });
+  provider->SkinData()->BgChanged = true;
+  act.Armed = true;
+  provider->Adapter->AddItem(list);
+  ASSERT_FALSE(act.Armed);
+  EXPECT_EQ(provider->Adapter, nullptr);
+  EXPECT_EQ(GetAdapterOfWindow(list->Handle()), nullptr);
+  skin->SetActive(true);
+  for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+  ASSERT_NE(provider->Adapter, nullptr);
+  EXPECT_NE(GetAdapterOfWindow(list->Handle()), nullptr);
+}
+
+}  // namespace
