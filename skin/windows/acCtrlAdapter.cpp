@@ -425,8 +425,8 @@ void TacCtrlAdapter::AddAllItems(gui::TWinControl* Container) {
       if (container.Alive() && i < Count() && At(i) == component) ++i;
     }
   };
-  walk([&] { return Container->ComponentCount(); }, [&](Integer i) -> rtl::TComponent* { return Container->Components(i); },
-       true);
+  walk([&] { return Container->ComponentCount(); },
+       [&](Integer i) -> rtl::TComponent* { return Container->Components(i); }, true);
   walk([&] { return Container->ControlCount(); }, [&](Integer i) -> rtl::TComponent* { return Container->Controls(i); },
        false);
 }

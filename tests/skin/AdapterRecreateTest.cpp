@@ -222,7 +222,8 @@ TEST(AdapterRecreateTest, ControlChangedByTheFormsPaintWhileItsAdapterIsMadeIsAd
   using namespace skin;
   skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
   skintest::AdaptOnly(skin.get(), {{tpListView, "TListView"}});
-  for (const auto& [name, action] : {std::pair{"freed", TPaintAction::Free}, std::pair{"recreated", TPaintAction::Recreate},
+  for (const auto& [name, action] : {std::pair{"freed", TPaintAction::Free},
+                                     std::pair{"recreated", TPaintAction::Recreate},
                                      std::pair{"re-parented", TPaintAction::Reparent}}) {
     SCOPED_TRACE(name);
     auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
