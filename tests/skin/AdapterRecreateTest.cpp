@@ -44,6 +44,21 @@ struct TChainedMethod : rtl::TObject {
   int Messages = 0;
 };
 
+// Every item of the form's control adapter serves a live window; the
+// number of them that adapt the control.
+int ItemsOf(skin::TacCtrlAdapter* Adapter, gui::TControl* Control) {
+  int items = 0;
+  for (rtl::Integer i = 0; i < Adapter->Count(); ++i) {
+    skin::TacAdapterItem* item = Adapter->GetItem(i);
+    EXPECT_NE(item->ScrollWnd, nullptr);
+    if (!item->ScrollWnd) continue;
+    EXPECT_TRUE(win::IsWindow(item->ScrollWnd->WndHandle));
+    EXPECT_FALSE(item->ScrollWnd->Unhooked);
+    if (Control && item->Control == Control) ++items;
+  }
+  return items;
+}
+
 template <class T>
 gui::TWinControl* Make(gui::TForm* Form) {
   return rtl::Create<T>(Form);
@@ -109,15 +124,7 @@ TEST(AdapterRecreateTest, WindowRecreatedInsideItsFocusMessageIsAdaptedAgain) {
       ASSERT_NE(adapter, nullptr);
       EXPECT_EQ(adapter->ClassName(), std::string(c.Adapter));
       EXPECT_EQ(adapter->WndHandle, now);
-      int items = 0;
-      for (rtl::Integer i = 0; i < provider->Adapter->Count(); ++i) {
-        TacAdapterItem* item = provider->Adapter->GetItem(i);
-        ASSERT_NE(item->ScrollWnd, nullptr);
-        EXPECT_TRUE(win::IsWindow(item->ScrollWnd->WndHandle));
-        EXPECT_FALSE(item->ScrollWnd->Unhooked);
-        if (item->Control == control) ++items;
-      }
-      EXPECT_EQ(items, 1);
+      EXPECT_EQ(ItemsOf(provider->Adapter, control), 1);
       // The control still paints and answers as a skinned one, through
       // the program's method when it chained one; and once the skin is
       // off it still paints and its messages still get through.
@@ -187,6 +194,28 @@ TEST(AdapterRecreateTest, ControlMovedToAPlainFormForgetsItsAdapter) {
 
 namespace {
 
+// A form with a skin provider and a list view in report view, with rows
+// enough for a scroll bar: fitting it repaints the list's frame.
+struct TListForm {
+  TListForm() {
+    Form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    Form->SetBounds(60, 60, 400, 300);
+    Provider = rtl::Create<skin::TsSkinProvider>(Form);
+    List = rtl::Create<gui::TListView>(Form);
+    List->SetParent(Form);
+    List->SetBounds(10, 10, 160, 120);
+    List->SetViewStyle(gui::vsReport);
+    List->Columns()->Add()->SetCaption("Name");
+    for (int i = 0; i < 20; ++i) List->Items()->Add()->SetCaption("Row");
+  }
+  ~TListForm() { Form->Free(); }
+  TListForm(const TListForm&) = delete;
+  TListForm& operator=(const TListForm&) = delete;
+  gui::TForm* Form;
+  skin::TsSkinProvider* Provider;
+  gui::TListView* List;
+};
+
 // What a program may do to a control from its form's OnPaint; the skin runs
 // that handler to paint the form's background while it makes the control's
 // adapter.
@@ -226,20 +255,13 @@ TEST(AdapterRecreateTest, ControlChangedByTheFormsPaintWhileItsAdapterIsMadeIsAd
                                      std::pair{"recreated", TPaintAction::Recreate},
                                      std::pair{"re-parented", TPaintAction::Reparent}}) {
     SCOPED_TRACE(name);
-    auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
-    rtl::TFinally freeForm([form] { form->Free(); });
-    form->SetBounds(60, 60, 400, 300);
-    auto* provider = rtl::Create<TsSkinProvider>(form);
+    TListForm made;
+    gui::TForm* form = made.Form;
+    TsSkinProvider* provider = made.Provider;
+    gui::TListView* list = made.List;
     auto* holder = rtl::Create<gui::TPanel>(form);
     holder->SetParent(form);
     holder->SetBounds(200, 10, 180, 200);
-    auto* list = rtl::Create<gui::TListView>(form);
-    list->SetParent(form);
-    list->SetBounds(10, 10, 160, 120);
-    // Rows enough for a scroll bar: fitting it repaints the frame.
-    list->SetViewStyle(gui::vsReport);
-    list->Columns()->Add()->SetCaption("Name");
-    for (int i = 0; i < 20; ++i) list->Items()->Add()->SetCaption("Row");
     list->HandleNeeded();
     const win::HWND first = list->Handle();
     TActOnFormPaint act;
@@ -252,14 +274,7 @@ TEST(AdapterRecreateTest, ControlChangedByTheFormsPaintWhileItsAdapterIsMadeIsAd
     for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
     ASSERT_TRUE(act.WhileAdapting);
     ASSERT_NE(provider->Adapter, nullptr);
-    int items = 0;
-    for (rtl::Integer i = 0; i < provider->Adapter->Count(); ++i) {
-      TacAdapterItem* item = provider->Adapter->GetItem(i);
-      ASSERT_NE(item->ScrollWnd, nullptr);
-      EXPECT_TRUE(win::IsWindow(item->ScrollWnd->WndHandle));
-      EXPECT_FALSE(item->ScrollWnd->Unhooked);
-      if (act.Control && item->Control == act.Control) ++items;
-    }
+    const int items = ItemsOf(provider->Adapter, act.Control);
     if (!act.Control) {
       EXPECT_EQ(provider->Adapter->Count(), 0);
       continue;
@@ -296,16 +311,10 @@ TEST(AdapterRecreateTest, SkinTurnedOffByTheFormsPaintWhileAControlIsAddedLeaves
   using namespace skin;
   skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
   skintest::AdaptOnly(skin.get(), {});
-  auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
-  rtl::TFinally freeForm([form] { form->Free(); });
-  form->SetBounds(60, 60, 400, 300);
-  auto* provider = rtl::Create<TsSkinProvider>(form);
-  auto* list = rtl::Create<gui::TListView>(form);
-  list->SetParent(form);
-  list->SetBounds(10, 10, 160, 120);
-  list->SetViewStyle(gui::vsReport);
-  list->Columns()->Add()->SetCaption("Name");
-  for (int i = 0; i < 20; ++i) list->Items()->Add()->SetCaption("Row");
+  TListForm made;
+  gui::TForm* form = made.Form;
+  TsSkinProvider* provider = made.Provider;
+  gui::TListView* list = made.List;
   form->Show();
   for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
   ASSERT_NE(provider->Adapter, nullptr);
