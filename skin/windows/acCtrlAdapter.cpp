@@ -217,8 +217,10 @@ TacGraphItem* TacCtrlAdapter::GetGraphItem(Integer Index) {
 
 void TacCtrlAdapter::AddNewItem(gui::TWinControl* Control, const std::string& Section) {
   if (NeverAdapted(Control)) return;
+  const rtl::TObjectWatch alive(Control);
   std::string section = Section;
-  if (!AskSkinItem(Control, section)) return;
+  // OnSkinItem is the program's: it may free the control.
+  if (!AskSkinItem(Control, section) || !alive.Alive()) return;
   auto found = std::find_if(Items.begin(), Items.end(), [&](TacAdapterItem* item) { return item->Control == Control; });
   if (found != Items.end() && (!(*found)->ScrollWnd || (*found)->ScrollWnd->Unhooked)) {
     // A window destroyed and made again is adapted anew by an item of its
@@ -241,17 +243,39 @@ void TacCtrlAdapter::AddNewItem(gui::TWinControl* Control, const std::string& Se
   // An empty section leaves the adapter its own default.
   if (!section.empty()) item->CommonData->SetSkinSection(section);
   if (!fresh) return;
-  if (Control->Parent()) item->DoHook(Control);
-  if (!item->ScrollWnd) {
-    Items.pop_back();
+  // Released meanwhile (the skin turned off), this adapter goes once done.
+  ++FAdapting;
+  rtl::TFinally done([this] { EndAdapting(); });
+  const win::HWND window = Control->HandleAllocated() ? Control->Handle() : nullptr;
+  if (Control->Parent()) {
+    // No walk runs while the adapter is made: it would drop the item being
+    // hooked.
+    const bool walking = std::exchange(AdaptingControls, true);
+    rtl::TFinally walked([walking] { AdaptingControls = walking; });
+    item->DoHook(Control);
+  }
+  // Making the adapter paints, and the background it asks for runs the
+  // form's OnPaint: a control freed there, or its window destroyed or made
+  // again, left the adapter unhooked. The item goes (the list may have
+  // grown meanwhile); a window made again is adapted as a new one, once.
+  const bool lost = item->ScrollWnd && item->ScrollWnd->Unhooked;
+  if (!item->ScrollWnd || lost) {
+    std::erase(Items, item);
     item->Free();
+  }
+  if (lost && !FReleased && alive.Alive() && !FReadapting && Control->HandleAllocated() &&
+      Control->Handle() != window) {
+    FReadapting = true;
+    rtl::TFinally done([this] { FReadapting = false; });
+    AddNewItem(Control, Section);
   }
 }
 
 void TacCtrlAdapter::AddGraphItem(gui::TControl* Control) {
   if (NeverAdapted(Control)) return;
+  const rtl::TObjectWatch alive(Control);
   std::string section = "SPEEDBUTTON";
-  if (!AskSkinItem(Control, section)) return;
+  if (!AskSkinItem(Control, section) || !alive.Alive()) return;
   auto found =
       std::find_if(GraphItems.begin(), GraphItems.end(), [&](TacGraphItem* item) { return item->Control == Control; });
   TacGraphItem* item = found == GraphItems.end() ? nullptr : *found;
@@ -354,7 +378,10 @@ void TacCtrlAdapter::MakeLabelTransparent(gui::TControl* Label) {
 void TacCtrlAdapter::AdaptComponent(rtl::TComponent* Component, bool FromComponents) {
   auto* control = dynamic_cast<gui::TControl*>(Component);
   if (!control) return;
-  if (IsControlSupported(control)) {
+  // Asking OnSkinItem and making an adapter run the program's code, which
+  // may free the control.
+  const rtl::TObjectWatch alive(control);
+  if (IsControlSupported(control) && alive.Alive()) {
     if (auto* windowed = dynamic_cast<gui::TWinControl*>(control))
       AddNewItem(windowed, "");
     else if (dynamic_cast<gui::TCustomLabel*>(control) &&
@@ -364,6 +391,7 @@ void TacCtrlAdapter::AdaptComponent(rtl::TComponent* Component, bool FromCompone
     else if (!FromComponents && dynamic_cast<gui::TSpeedButton*>(control))
       AddGraphItem(control);
   }
+  if (!alive.Alive()) return;
   auto* windowed = dynamic_cast<gui::TWinControl*>(control);
   if (windowed && !FReleased && windowed->HandleAllocated() && windowed->Parent()) {
     // The nested walk runs with the flag down.
@@ -380,16 +408,31 @@ void TacCtrlAdapter::AddAllItems(gui::TWinControl* Container) {
   ++FAdapting;
   rtl::TFinally done([this] {
     AdaptingControls = false;
-    if (--FAdapting == 0 && FReleased) Free();
+    EndAdapting();
   });
   if (!Container) Container = Provider ? Provider->HostForm : nullptr;
   if (!Container) return;
   CleanItems();
   // A control's painting may run the form's handlers, which may take the
-  // skin away: the walk stops then.
-  for (Integer i = 0; i < Container->ComponentCount() && !FReleased; ++i)
-    AdaptComponent(Container->Components(i), true);
-  for (Integer i = 0; i < Container->ControlCount() && !FReleased; ++i) AdaptComponent(Container->Controls(i), false);
+  // skin away, free the container, or free or move the control just
+  // adapted: the walk stops, or goes on from the control that took its
+  // place.
+  const rtl::TObjectWatch container(Container);
+  auto walk = [&](auto Count, auto At, bool FromComponents) {
+    for (Integer i = 0; container.Alive() && !FReleased && i < Count();) {
+      rtl::TComponent* component = At(i);
+      AdaptComponent(component, FromComponents);
+      if (container.Alive() && i < Count() && At(i) == component) ++i;
+    }
+  };
+  walk([&] { return Container->ComponentCount(); },
+       [&](Integer i) -> rtl::TComponent* { return Container->Components(i); }, true);
+  walk([&] { return Container->ControlCount(); }, [&](Integer i) -> rtl::TComponent* { return Container->Controls(i); },
+       false);
+}
+
+void TacCtrlAdapter::EndAdapting() {
+  if (--FAdapting == 0 && FReleased) Free();
 }
 
 void TacCtrlAdapter::Release(TacCtrlAdapter*& Adapter) {

@@ -126,9 +126,13 @@ class TacCtrlAdapter : public rtl::TPersistent {
   bool AskSkinItem(gui::TControl* Control, std::string& Section);
   void AdaptComponent(rtl::TComponent* Component, bool FromComponents);
   void MakeLabelTransparent(gui::TControl* Label);
+  // Ends one of its walks or adaptings; the last one frees a released
+  // adapter.
+  void EndAdapting();
   std::vector<TLabelLook> FLabelLooks;
-  rtl::Integer FAdapting = 0;  // its walks of a container now running
+  rtl::Integer FAdapting = 0;  // its walks of a container and adaptings of a control now running
   bool FReleased = false;       // freed once they ended
+  bool FReadapting = false;     // adapting a control whose window was made again
 };
 
 // Gives labels the looks they had before the skin.

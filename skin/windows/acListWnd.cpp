@@ -100,6 +100,7 @@ void InClientArea(win::HWND Wnd, win::HDC DC, Integer Inset, TPaint Paint) {
 void TacListViewWnd::Construct() {
   inherited::Construct();
   HotColumn = DownColumn = -1;
+  if (!Serving()) return;
   if (const win::HWND header = win::FindWindowExA(WndHandle, nullptr, win::WC_HEADERA, nullptr)) HookHeader(header);
 }
 

@@ -121,6 +121,10 @@ void TacMainWnd::Construct() {
   ColorsApplied = false;
   ReadWindowText();
   Hook(FRefreshFrame);
+  // The frame's refresh paints, and the background it asks for runs the
+  // form's OnPaint: the control freed or its window gone there, the adapter
+  // is left unhooked for its owner to drop.
+  if (!Serving()) return;
   if (CommonData->OwnerControl) {
     auto style = CommonData->OwnerControl->ControlStyle();
     style.Include(gui::csOpaque);
@@ -160,6 +164,8 @@ void TacMainWnd::InstallHook(win::HWND Handle) {
   ProcThunk = FEntry->Thunk;
   win::SetWindowLongPtrA(Handle, win::GWL_WNDPROC, win::LONG_PTR(ProcThunk));
 }
+
+bool TacMainWnd::Serving() const { return !Unhooked && win::IsWindow(WndHandle); }
 
 bool TacMainWnd::HookInPlace() const {
   if (!FEntry) return false;
@@ -492,6 +498,9 @@ void PrepareWindowCache(TsCommonData* Data, win::HWND Handle, bool DialogLook) {
   win::GetWindowRect(Handle, &window);
   TParentBgInfo background;
   GetWindowParentBgInfo(Handle, background);
+  // Painting the parent ran its handlers, which may have freed the control
+  // or destroyed its window.
+  if (!win::IsWindow(Handle)) return;
   Data->InitCacheBitmap();
   const Integer w = std::max<Integer>(window.right - window.left, 0), h = std::max<Integer>(window.bottom - window.top, 0);
   if (Data->CacheBitmap->Width() != w || Data->CacheBitmap->Height() != h) Data->CacheBitmap->SetSize(w, h);

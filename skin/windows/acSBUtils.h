@@ -65,6 +65,11 @@ class TacMainWnd : public rtl::TObject {
   bool HookInPlace() const;
   // WindowText read again from the window.
   void ReadWindowText();
+  // False once the window the adapter was made for is gone or let go of
+  // (destroyed with its control, or made again). A call that may run the
+  // program's handlers (painting a parent's background runs the form's
+  // OnPaint) is followed by this check: the control may be freed as well.
+  bool Serving() const;
 
   bool DialogLook = false;
   std::string WindowText;

@@ -268,6 +268,12 @@ void TacScrollWnd::NCCalcSize(rtl::TMessage& Message) {
     // The previous handler computes its borders as if there were no bars.
     ChangeGuard = true;
     win::SetWindowLongA(WndHandle, win::GWL_STYLE, win::LONG(style & ~(win::WS_VSCROLL | win::WS_HSCROLL)));
+    // The style's change is painted, which may run the form's OnPaint: a
+    // window gone there (its control perhaps freed) is not passed on to.
+    if (!Serving()) {
+      ChangeGuard = false;
+      return;
+    }
     PassOn(Message);
     win::SetWindowLongA(WndHandle, win::GWL_STYLE, win::LONG(style));
     ChangeGuard = false;
@@ -275,7 +281,7 @@ void TacScrollWnd::NCCalcSize(rtl::TMessage& Message) {
     PassOn(Message);
   }
   // The bars go with a window destroyed meanwhile.
-  if (Unhooked || !HBar || !VBar) return;
+  if (!Serving() || !HBar || !VBar) return;
   win::RECT& now = *proposed;
   NcLeft = now.left - old.left;
   NcRight = old.right - now.right;
@@ -457,7 +463,10 @@ void TacScrollWnd::PaintScrollBars(win::HDC DC, Integer ThumbOverride) {
     if (CommonData->OwnerControl && CommonData->OwnerControl->ControlState().Contains(gui::csCreating)) return;
     if (!win::IsWindowVisible(WndHandle) && !(CommonData->OwnerControl && CommonData->OwnerControl->Showing()))
       return;
-    if (CommonData->BgChanged) SendSkinCommand(WndHandle, scPrepareCache, 0);
+    if (CommonData->BgChanged) {
+      SendSkinCommand(WndHandle, scPrepareCache, 0);
+      if (!Serving()) return;
+    }
   }
   if (!HBar || !VBar) return;
   const bool ownDC = !DC;
@@ -482,6 +491,7 @@ void TacScrollWnd::PaintScrollBars(win::HDC DC, Integer ThumbOverride) {
     rtl::TOwnedPtr<gui::TBitmap> corner(CreateBitmap32(vw, hw));
     TBgRequest request;
     GetWindowBackground(request, WndHandle, 0);
+    if (!Serving()) return;
     // The answer places the window's client area in the bitmap; the corner
     // lies in window coordinates, beside the client area.
     win::POINT client{0, 0};

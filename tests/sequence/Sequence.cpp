@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <memory>
 #include <cstdlib>
 #include <functional>
 
@@ -1391,25 +1390,9 @@ std::vector<THandler> HandlersOf(const TTarget& Target) {
   return handlers;
 }
 
-// A label that lives as long as the program.
-const char* Label(const char* Target, const char* Rest) {
-  static std::vector<std::unique_ptr<std::string>> labels;
-  labels.push_back(std::make_unique<std::string>(std::string(Target) + Rest));
-  return labels.back()->c_str();
-}
-
+// Open faults the sweep leaves out, one row each: none at present.
 const std::vector<TSkippedCase>& SkippedCases() {
-  static const std::vector<TSkippedCase> rows = [] {
-    std::vector<TSkippedCase> r;
-    for (const char* target : {"Form_Skinned_TListView", "Form_Skinned_TCustomListView", "Form_Skinned_TForeignGrid",
-                               "Form_Skinned_TForeignGridEh"})
-      for (const char* action : {" paint control freed", " paint window recreated", " paint control re-parented"})
-        r.push_back({Label(target, action),
-                     "open: the skin runs the form's OnPaint to paint the background while it makes the control's "
-                     "adapter; a control freed, re-parented or its window recreated there leaves the adapter being made working on "
-                     "the freed control or the window gone"});
-    return r;
-  }();
+  static const std::vector<TSkippedCase> rows;
   return rows;
 }
 

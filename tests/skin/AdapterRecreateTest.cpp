@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/framework/Buttons.h"
 #include "platform/framework/ComCtrls.h"
@@ -42,6 +43,21 @@ struct TChainedMethod : rtl::TObject {
   win::TWndMethod Previous;
   int Messages = 0;
 };
+
+// Every item of the form's control adapter serves a live window; the
+// number of them that adapt the control.
+int ItemsOf(skin::TacCtrlAdapter* Adapter, gui::TControl* Control) {
+  int items = 0;
+  for (rtl::Integer i = 0; i < Adapter->Count(); ++i) {
+    skin::TacAdapterItem* item = Adapter->GetItem(i);
+    EXPECT_NE(item->ScrollWnd, nullptr);
+    if (!item->ScrollWnd) continue;
+    EXPECT_TRUE(win::IsWindow(item->ScrollWnd->WndHandle));
+    EXPECT_FALSE(item->ScrollWnd->Unhooked);
+    if (Control && item->Control == Control) ++items;
+  }
+  return items;
+}
 
 template <class T>
 gui::TWinControl* Make(gui::TForm* Form) {
@@ -108,15 +124,7 @@ TEST(AdapterRecreateTest, WindowRecreatedInsideItsFocusMessageIsAdaptedAgain) {
       ASSERT_NE(adapter, nullptr);
       EXPECT_EQ(adapter->ClassName(), std::string(c.Adapter));
       EXPECT_EQ(adapter->WndHandle, now);
-      int items = 0;
-      for (rtl::Integer i = 0; i < provider->Adapter->Count(); ++i) {
-        TacAdapterItem* item = provider->Adapter->GetItem(i);
-        ASSERT_NE(item->ScrollWnd, nullptr);
-        EXPECT_TRUE(win::IsWindow(item->ScrollWnd->WndHandle));
-        EXPECT_FALSE(item->ScrollWnd->Unhooked);
-        if (item->Control == control) ++items;
-      }
-      EXPECT_EQ(items, 1);
+      EXPECT_EQ(ItemsOf(provider->Adapter, control), 1);
       // The control still paints and answers as a skinned one, through
       // the program's method when it chained one; and once the skin is
       // off it still paints and its messages still get through.
@@ -180,6 +188,152 @@ TEST(AdapterRecreateTest, ControlMovedToAPlainFormForgetsItsAdapter) {
   EXPECT_FALSE(bar->OnAdvancedCustomDrawButton());
   win::RedrawWindow(plain->Handle(), nullptr, nullptr,
                     win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW);
+}
+
+}  // namespace
+
+namespace {
+
+// A form with a skin provider and a list view in report view, with rows
+// enough for a scroll bar: fitting it repaints the list's frame.
+struct TListForm {
+  TListForm() {
+    Form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    Form->SetBounds(60, 60, 400, 300);
+    Provider = rtl::Create<skin::TsSkinProvider>(Form);
+    List = rtl::Create<gui::TListView>(Form);
+    List->SetParent(Form);
+    List->SetBounds(10, 10, 160, 120);
+    List->SetViewStyle(gui::vsReport);
+    List->Columns()->Add()->SetCaption("Name");
+    for (int i = 0; i < 20; ++i) List->Items()->Add()->SetCaption("Row");
+  }
+  ~TListForm() { Form->Free(); }
+  TListForm(const TListForm&) = delete;
+  TListForm& operator=(const TListForm&) = delete;
+  gui::TForm* Form;
+  skin::TsSkinProvider* Provider;
+  gui::TListView* List;
+};
+
+// What a program may do to a control from its form's OnPaint; the skin runs
+// that handler to paint the form's background while it makes the control's
+// adapter.
+enum class TPaintAction { Free, Recreate, Reparent };
+
+struct TActOnFormPaint : rtl::TObject {
+  void Paint(rtl::TObject*) {
+    if (!Control || ++Painted > 1) return;
+    WhileAdapting = skin::AdaptingControls;
+    switch (Action) {
+      case TPaintAction::Free:
+        rtl::FreeAndNil(Control);
+        break;
+      case TPaintAction::Recreate:
+        Control->RecreateWnd();
+        break;
+      case TPaintAction::Reparent:
+        Control->SetParent(Holder);
+        break;
+    }
+  }
+  TPaintAction Action = TPaintAction::Free;
+  gui::TWinControl* Control = nullptr;
+  gui::TWinControl* Holder = nullptr;
+  int Painted = 0;
+  bool WhileAdapting = false;
+};
+
+// The adapter being made notices and stops; what is left is what a fresh
+// walk would make: no item for a freed control, and an adapter on the
+// control's window now, none on the one it had.
+TEST(AdapterRecreateTest, ControlChangedByTheFormsPaintWhileItsAdapterIsMadeIsAdaptedAsItIsNow) {
+  using namespace skin;
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  skintest::AdaptOnly(skin.get(), {{tpListView, "TListView"}});
+  for (const auto& [name, action] : {std::pair{"freed", TPaintAction::Free},
+                                     std::pair{"recreated", TPaintAction::Recreate},
+                                     std::pair{"re-parented", TPaintAction::Reparent}}) {
+    SCOPED_TRACE(name);
+    TListForm made;
+    gui::TForm* form = made.Form;
+    TsSkinProvider* provider = made.Provider;
+    gui::TListView* list = made.List;
+    auto* holder = rtl::Create<gui::TPanel>(form);
+    holder->SetParent(form);
+    holder->SetBounds(200, 10, 180, 200);
+    list->HandleNeeded();
+    const win::HWND first = list->Handle();
+    TActOnFormPaint act;
+    act.Action = action;
+    act.Control = list;
+    act.Holder = holder;
+    form->SetOnPaint(rtl::TNotifyEvent(&act, &TActOnFormPaint::Paint));
+    rtl::TFinally unhandled([form] { form->SetOnPaint({}); });
+    form->Show();
+    for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+    ASSERT_TRUE(act.WhileAdapting);
+    ASSERT_NE(provider->Adapter, nullptr);
+    const int items = ItemsOf(provider->Adapter, act.Control);
+    if (!act.Control) {
+      EXPECT_EQ(provider->Adapter->Count(), 0);
+      continue;
+    }
+    EXPECT_EQ(items, 1);
+    if (action == TPaintAction::Recreate) EXPECT_NE(list->Handle(), first);
+    TacMainWnd* adapter = GetAdapterOfWindow(list->Handle());
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_EQ(adapter->WndHandle, list->Handle());
+    EXPECT_NE(win::SendMessageA(list->Handle(), SkinCommandMessage, SkinCommandWParam(scIsSkinned), 0), 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Turns the skin off from the form's OnPaint, once armed.
+struct TSkinOffOnFormPaint : rtl::TObject {
+  void Paint(rtl::TObject*) {
+    if (Armed) {
+      Armed = false;
+      Manager->SetActive(false);
+    }
+  }
+  skin::TsSkinManager* Manager = nullptr;
+  bool Armed = false;
+};
+
+// The skin turned off by the form's OnPaint while a control is adapted on
+// its own (not in a walk of the form): the form's control adapter goes once
+// that is done, leaving the control as it was; the skin back, it is adapted.
+TEST(AdapterRecreateTest, SkinTurnedOffByTheFormsPaintWhileAControlIsAddedLeavesItAsItWas) {
+  using namespace skin;
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  skintest::AdaptOnly(skin.get(), {});
+  TListForm made;
+  gui::TForm* form = made.Form;
+  TsSkinProvider* provider = made.Provider;
+  gui::TListView* list = made.List;
+  form->Show();
+  for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+  ASSERT_NE(provider->Adapter, nullptr);
+  EXPECT_EQ(GetAdapterOfWindow(list->Handle()), nullptr);
+  skintest::AdaptOnly(skin.get(), {{tpListView, "TListView"}});
+  TSkinOffOnFormPaint act;
+  act.Manager = skin.get();
+  form->SetOnPaint(rtl::TNotifyEvent(&act, &TSkinOffOnFormPaint::Paint));
+  rtl::TFinally unhandled([form] { form->SetOnPaint({}); });
+  provider->SkinData()->BgChanged = true;
+  act.Armed = true;
+  provider->Adapter->AddItem(list);
+  ASSERT_FALSE(act.Armed);
+  EXPECT_EQ(provider->Adapter, nullptr);
+  EXPECT_EQ(GetAdapterOfWindow(list->Handle()), nullptr);
+  skin->SetActive(true);
+  for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+  ASSERT_NE(provider->Adapter, nullptr);
+  EXPECT_NE(GetAdapterOfWindow(list->Handle()), nullptr);
 }
 
 }  // namespace
