@@ -405,6 +405,9 @@ class TRaiser : public rtl::TComponent {
  public:
   TRaiser(rtl::TComponent* AOwner, THandler ARaises) : rtl::TComponent(AOwner), Raises(ARaises) {}
 
+  rtl::TNotifyEvent AsNotify() { return rtl::TNotifyEvent(this, &TRaiser::Notify); }
+  gui::TContextPopupEvent AsContextPopup() { return gui::TContextPopupEvent(this, &TRaiser::ContextPopup); }
+
   // The event's method of the event's signature, or none.
   rtl::TRawMethod MethodFor(const void* Signature) {
     const rtl::TRawMethod methods[] = {
@@ -734,7 +737,16 @@ class TCase : public rtl::TComponent {
     // An editor's events are those of its properties object.
     if (rtl::IsPublishedProp(Control, "Properties"))
       if (rtl::TObject* properties = rtl::GetObjectProp(Control, "Properties")) BindEvents(properties, onChange);
+    const size_t bound = Events.size();
     if (Handler != onClick && Handler != onChange) BindEvents(Control, Handler);
+    // Every control has these, published or not: a program sets them in code.
+    if (Events.size() == bound && (Handler == onMouseEnter || Handler == onMouseLeave || Handler == onContextPopup)) {
+      auto* raiser = rtl::Create<TRaiser>(this, Handler);
+      if (Handler == onMouseEnter) Control->SetOnMouseEnter(raiser->AsNotify());
+      if (Handler == onMouseLeave) Control->SetOnMouseLeave(raiser->AsNotify());
+      if (Handler == onContextPopup) Control->SetOnContextPopup(raiser->AsContextPopup());
+      Events.push_back(EventNames(Handler).front());
+    }
     if (auto* windowed = dynamic_cast<gui::TWinControl*>(Control); windowed && !OnForm) windowed->HandleNeeded();
   }
 
@@ -1568,6 +1580,9 @@ const std::vector<TFinding>& Findings() {
       {"Dialog_TcxCheckBox", onContextPopup, actFreeForm,
        "an editor control placed its menu after its OnContextPopup destroyed its dialog, and made its window again "
        "under the dialog gone: an exception"},
+      {"Dialog_TJvSpeedButton", onContextPopup, actFreeForm,
+       "the application went on to show the hint of a button its OnContextPopup had left on a panel whose dialog it "
+       "destroyed, and made the panel's window again under the dialog gone: an exception"},
   };
   return findings;
 }
@@ -1582,15 +1597,15 @@ const std::vector<TUnraised>& Unraised() {
   static const char* const kInnerEdit =
       "its inner edit fills its client area, and the framework tells a parent nothing of the mouse entering its "
       "child: the editor hears of the mouse leaving (its hot tracking), never of it entering";
-  static const std::vector<TUnraised> rows = {
-      {"Form_TcxTextEdit", onMouseEnter, kInnerEdit},
-      {"Dialog_TcxTextEdit", onMouseEnter, kInnerEdit},
-      {"Form_TcxMaskEdit", onMouseEnter, kInnerEdit},
-      {"Dialog_TcxMaskEdit", onMouseEnter, kInnerEdit},
-      {"Form_TcxPopupEdit", onMouseEnter, kInnerEdit},
-      {"Dialog_TcxPopupEdit", onMouseEnter, kInnerEdit},
-      {"Form_TcxComboBox", onMouseEnter, kInnerEdit},
-      {"Dialog_TcxComboBox", onMouseEnter, kInnerEdit},
+  static const char* const kInnerEditors[] = {
+      "Form_TcxTextEdit",          "Dialog_TcxTextEdit",          "Form_TcxCustomTextEdit",
+      "Dialog_TcxCustomTextEdit",  "Form_TcxMaskEdit",            "Dialog_TcxMaskEdit",
+      "Form_TcxCustomMaskEdit",    "Dialog_TcxCustomMaskEdit",    "Form_TcxPopupEdit",
+      "Dialog_TcxPopupEdit",       "Form_TcxCustomPopupEdit",     "Dialog_TcxCustomPopupEdit",
+      "Form_TcxCustomDropDownEdit", "Dialog_TcxCustomDropDownEdit", "Form_TcxComboBox",
+      "Dialog_TcxComboBox",        "Form_TcxCustomComboBox",      "Dialog_TcxCustomComboBox"};
+  static const std::vector<TUnraised> rows = [] {
+    std::vector<TUnraised> r = {
       {"Dialog_*", onPaint,
        "a skinned dialog keeps WM_PAINT from its procedure unless it maps a child that needs it, as the skin does on the systems it stands for"},
       {"Dialog_T*", onEnter,
@@ -1703,7 +1718,10 @@ const std::vector<TUnraised>& Unraised() {
        "the skin's adapter paints the tabs itself"},
       {"Form_Skinned_TToolBar", onDrawItem,
        "the skin's adapter paints the bar itself"},
-  };
+    };
+    for (const char* name : kInnerEditors) r.push_back({name, onMouseEnter, kInnerEdit});
+    return r;
+  }();
   return rows;
 }
 
