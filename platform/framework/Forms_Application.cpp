@@ -554,9 +554,7 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
   // Its window, or its parent's, may have gone while the pause ran (a
   // dialog destroyed under it): a control off the screen shows no hint, and
   // gets no window made again under a parent window gone.
-  TControl* windowed = FHintControl;
-  while (windowed && !dynamic_cast<TWinControl*>(windowed)) windowed = windowed->Parent();
-  if (!windowed || !static_cast<TWinControl*>(windowed)->HandleAllocated()) {
+  if (!ShowsInWindow(FHintControl)) {
     CancelHint();
     return;
   }

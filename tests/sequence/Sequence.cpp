@@ -361,7 +361,8 @@ std::vector<const char*> EventNames(THandler Handler) {
     case onExit: return {"OnExit"};
     case onMouseEnter: return {"OnMouseEnter"};
     case onMouseLeave: return {"OnMouseLeave", "OnMouseExit"};
-    case onContextPopup: return {"OnContextPopup"};
+    case onContextPopup:
+    case onContextKeys: return {"OnContextPopup"};
     case onChanging: return {"OnChanging"};
     case onDrawItem:
       return {"OnDrawItem", "OnDrawTab", "OnDrawPanel", "OnAdvancedCustomDraw", "OnAdvancedCustomDrawButton"};
@@ -381,6 +382,20 @@ win::INT_PTR ModalProc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LP
     return win::TRUE;
   }
   return win::FALSE;
+}
+
+// Whether a target on the same host is of a class derived from the
+// target's that publishes the handler's event.
+bool PublishedBelow(const TTarget& Target, THandler Handler) {
+  static const std::vector<TTarget> targets = Targets();
+  for (const TTarget& t : targets) {
+    if (t.Host != Target.Host || t.AdapterKind != Target.AdapterKind || !t.Class || !Target.Class ||
+        t.Class == Target.Class || !t.Class->InheritsFrom(Target.Class))
+      continue;
+    for (const char* name : EventNames(Handler))
+      if (rtl::IsPublishedProp(t.Class, name)) return true;
+  }
+  return false;
 }
 
 // ------------------------------------------------------------ one case
@@ -498,6 +513,8 @@ class TCase : public rtl::TComponent {
   // dialog's child the notification; the host has its own.
   bool HasHandler() const {
     if (IsHostHandler(Handler)) return true;
+    // Keys reach a window only.
+    if (Handler == onContextKeys && Control && !dynamic_cast<gui::TWinControl*>(Control)) return false;
     // Arrow keys change; they click nothing.
     const std::vector<THandler> raisers = Handler == onShiftClick || Handler == onCtrlClick
                                               ? std::vector<THandler>{onClick, onChange}
@@ -626,7 +643,7 @@ class TCase : public rtl::TComponent {
         return win::FALSE;
       case win::WM_CONTEXTMENU:
         if (Child && reinterpret_cast<win::HWND>(WParam) == Child && IsStandardChild(Target)) {
-          Handle(onContextPopup);
+          Handle(LParam == -1 ? onContextKeys : onContextPopup);
           if (!win::IsWindow(Wnd)) return win::TRUE;
         }
         // The dialog shows its menu for the windows that have none.
@@ -739,12 +756,16 @@ class TCase : public rtl::TComponent {
       if (rtl::TObject* properties = rtl::GetObjectProp(Control, "Properties")) BindEvents(properties, onChange);
     const size_t bound = Events.size();
     if (Handler != onClick && Handler != onChange) BindEvents(Control, Handler);
-    // Every control has these, published or not: a program sets them in code.
-    if (Events.size() == bound && (Handler == onMouseEnter || Handler == onMouseLeave || Handler == onContextPopup)) {
+    // Every control has these, published or not: a program sets them in code
+    // (on a class a target derived from it publishes them on, the same code
+    // runs there).
+    if (Events.size() == bound &&
+        (Handler == onMouseEnter || Handler == onMouseLeave || Handler == onContextPopup || Handler == onContextKeys) &&
+        !PublishedBelow(Target, Handler)) {
       auto* raiser = rtl::Create<TRaiser>(this, Handler);
       if (Handler == onMouseEnter) Control->SetOnMouseEnter(raiser->AsNotify());
       if (Handler == onMouseLeave) Control->SetOnMouseLeave(raiser->AsNotify());
-      if (Handler == onContextPopup) Control->SetOnContextPopup(raiser->AsContextPopup());
+      if (Handler == onContextPopup || Handler == onContextKeys) Control->SetOnContextPopup(raiser->AsContextPopup());
       Events.push_back(EventNames(Handler).front());
     }
     if (auto* windowed = dynamic_cast<gui::TWinControl*>(Control); windowed && !OnForm) windowed->HandleNeeded();
@@ -869,6 +890,14 @@ class TCase : public rtl::TComponent {
         RightClick();
         if (!Fired) ContextMenu();
         break;
+      case onContextKeys: {
+        FocusTarget();
+        THeld held({win::VK_SHIFT});
+        Display().InjectKey(win::VK_F10);
+        CloseMenuLater();
+        PumpInput();
+        break;
+      }
       case onMenuItem:
         ContextMenu();
         break;
@@ -1324,7 +1353,7 @@ struct TChildKind {
 
 constexpr unsigned kClick = Bit(onClick), kChange = Bit(onChange), kChanging = Bit(onChanging),
                    kKeyDown = Bit(onKeyDown), kKeyUp = Bit(onKeyUp), kFocus = Bit(onEnter) | Bit(onExit),
-                   kDraw = Bit(onDrawItem), kContext = Bit(onContextPopup);
+                   kDraw = Bit(onDrawItem), kContext = Bit(onContextPopup) | Bit(onContextKeys);
 
 // A window of each class and style a dialog maps to an adapter of its own,
 // owner-drawn where the class can be (the skin leaves an owner-drawn
@@ -1392,7 +1421,7 @@ const char* HandlerName(THandler Handler) {
                                        "OnShow", "OnClose", "Shift-click", "Ctrl-click", "Shift-arrow",
                                        "Ctrl-arrow", "mouse down", "mouse up", "key down", "key up",
                                        "focus enter", "focus exit", "mouse enter",
-                                       "mouse leave", "context popup", "changing", "owner-draw", "paint",
+                                       "mouse leave", "context popup", "context keys", "changing", "owner-draw", "paint",
                                        "timer", "CloseQuery", "OnDestroy"};
   static_assert(std::size(kNames) == HandlerCount);
   return Handler < HandlerCount ? kNames[Handler] : "?";
@@ -1580,6 +1609,9 @@ const std::vector<TFinding>& Findings() {
       {"Dialog_TcxCheckBox", onContextPopup, actFreeForm,
        "an editor control placed its menu after its OnContextPopup destroyed its dialog, and made its window again "
        "under the dialog gone: an exception"},
+      {"Dialog_TPanel", onContextKeys, actFreeForm,
+       "a control whose OnContextPopup, asked for from the keys, destroyed its dialog made its window again under "
+       "the dialog gone to place its menu: an exception"},
       {"Dialog_TJvSpeedButton", onContextPopup, actFreeForm,
        "the application went on to show the hint of a button its OnContextPopup had left on a panel whose dialog it "
        "destroyed, and made the panel's window again under the dialog gone: an exception"},
@@ -1597,13 +1629,9 @@ const std::vector<TUnraised>& Unraised() {
   static const char* const kInnerEdit =
       "its inner edit fills its client area, and the framework tells a parent nothing of the mouse entering its "
       "child: the editor hears of the mouse leaving (its hot tracking), never of it entering";
-  static const char* const kInnerEditors[] = {
-      "Form_TcxTextEdit",          "Dialog_TcxTextEdit",          "Form_TcxCustomTextEdit",
-      "Dialog_TcxCustomTextEdit",  "Form_TcxMaskEdit",            "Dialog_TcxMaskEdit",
-      "Form_TcxCustomMaskEdit",    "Dialog_TcxCustomMaskEdit",    "Form_TcxPopupEdit",
-      "Dialog_TcxPopupEdit",       "Form_TcxCustomPopupEdit",     "Dialog_TcxCustomPopupEdit",
-      "Form_TcxCustomDropDownEdit", "Dialog_TcxCustomDropDownEdit", "Form_TcxComboBox",
-      "Dialog_TcxComboBox",        "Form_TcxCustomComboBox",      "Dialog_TcxCustomComboBox"};
+  static const char* const kInnerEditors[] = {"Form_TcxTextEdit",  "Dialog_TcxTextEdit",  "Form_TcxMaskEdit",
+                                              "Dialog_TcxMaskEdit", "Form_TcxPopupEdit",   "Dialog_TcxPopupEdit",
+                                              "Form_TcxComboBox",   "Dialog_TcxComboBox"};
   static const std::vector<TUnraised> rows = [] {
     std::vector<TUnraised> r = {
       {"Dialog_*", onPaint,
@@ -1718,6 +1746,8 @@ const std::vector<TUnraised>& Unraised() {
        "the skin's adapter paints the tabs itself"},
       {"Form_Skinned_TToolBar", onDrawItem,
        "the skin's adapter paints the bar itself"},
+      {"Dialog_combo_box", onContextKeys,
+       "the keys go to the edit inside it, which asks the dialog for the edit's menu, not the combo box's"},
     };
     for (const char* name : kInnerEditors) r.push_back({name, onMouseEnter, kInnerEdit});
     return r;

@@ -61,8 +61,9 @@ enum THandler {
   onShiftClick, onCtrlClick, onShiftArrow, onCtrlArrow,
   onMouseDown, onMouseUp, onKeyDown, onKeyUp, onEnter, onExit,
   // The mouse coming over the control and going from it; its context menu
-  // asked for (a right click, WM_CONTEXTMENU).
-  onMouseEnter, onMouseLeave, onContextPopup,
+  // asked for (a right click, WM_CONTEXTMENU), and from the keys
+  // (Shift+F10, no point), which only a window takes.
+  onMouseEnter, onMouseLeave, onContextPopup, onContextKeys,
   onChanging,   // the change asked for first: LVN_ITEMCHANGING, TCN_SELCHANGING, OnChanging
   onDrawItem,   // the parent draws for the target: owner-draw, custom draw, its colours
   onPaint, onTimer, onCloseQuery, onDestroy,  // the host's own
