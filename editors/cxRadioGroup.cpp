@@ -297,12 +297,9 @@ bool TcxRadioButton::DoShowPopupMenu(rtl::TComponent* AMenu, rtl::Integer X, rtl
 }
 
 void TcxRadioButton::DoContextPopup(TPoint MousePos, bool& Handled) {
-  // OnContextPopup may free the button.
-  const rtl::TObjectWatch self(this);
-  inherited::DoContextPopup(MousePos, Handled);
-  if (Handled || !self.Alive()) return;
-  const TPoint p = ContextPopupScreenPoint(this, MousePos);
-  Handled = DoShowPopupMenu(FPopupMenu, p.x, p.y);
+  if (const std::optional<TPoint> p =
+          RaiseContextPopup(this, MousePos, Handled, [&] { inherited::DoContextPopup(MousePos, Handled); }))
+    Handled = DoShowPopupMenu(FPopupMenu, p->x, p->y);
 }
 
 // At design time, or outside the client area, the framework's own handling.
@@ -340,10 +337,13 @@ void TcxRadioButton::Dispatch(win::TMessage& Message) {
       return;
     case win::CM_MOUSEENTER:
     case win::CM_MOUSELEAVE: {
-      // OnMouseEnter and OnMouseLeave may free the button.
+      // OnMouseEnter and OnMouseLeave may free the button, or destroy its
+      // window with its parent's: its look follows only while both are
+      // there (a window made again under a parent window gone fails).
       const rtl::TObjectWatch self(this);
+      const bool windowed = HandleAllocated();
       inherited::Dispatch(Message);
-      if (!self.Alive()) return;
+      if (!self.Alive() || (windowed && !HandleAllocated())) return;
       if (Message.Msg == win::CM_MOUSEENTER)
         MouseEnter(MouseMessageControl(Message, this));
       else

@@ -631,12 +631,9 @@ void TcxControl::WMGetDlgCode(win::TMessage& Message) {
 }
 
 void TcxControl::DoContextPopup(TPoint MousePos, bool& Handled) {
-  // OnContextPopup may free the control.
-  const rtl::TObjectWatch self(this);
-  inherited::DoContextPopup(MousePos, Handled);
-  if (Handled || !self.Alive()) return;
-  const TPoint p = ContextPopupScreenPoint(this, MousePos);
-  Handled = PopupMenuAt(FPopupMenu, p.x, p.y);
+  if (const std::optional<TPoint> p =
+          RaiseContextPopup(this, MousePos, Handled, [&] { inherited::DoContextPopup(MousePos, Handled); }))
+    Handled = PopupMenuAt(FPopupMenu, p->x, p->y);
 }
 
 void TcxControl::WMContextMenu(gui::TWMContextMenu& Message) {

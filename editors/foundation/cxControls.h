@@ -9,6 +9,8 @@
 // cursors.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -221,6 +223,13 @@ bool GetContextMenuPoint(gui::TControl* Control, gui::TWMContextMenu& Message, T
 // The screen point a popup menu opens at for a context point: the client
 // origin for the keyboard's (-1, -1).
 TPoint ContextPopupScreenPoint(gui::TControl* Control, TPoint MousePos);
+// Raises a control's OnContextPopup (Raise, the inherited handling) and
+// answers the screen point its own menu opens at, or nothing when no menu
+// is to show: the event handled it, freed the control, or destroyed its
+// window with its parent's (Handled set then: nothing on the screen to show
+// it at, and a window made again under a parent window gone fails).
+std::optional<TPoint> RaiseContextPopup(gui::TWinControl* Control, TPoint MousePos, bool& Handled,
+                                        const std::function<void()>& Raise);
 // The control a CM_MOUSEENTER or CM_MOUSELEAVE names, or Self without one.
 gui::TControl* MouseMessageControl(const win::TMessage& Message, gui::TControl* Self);
 

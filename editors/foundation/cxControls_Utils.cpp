@@ -541,6 +541,19 @@ TPoint ContextPopupScreenPoint(gui::TControl* Control, TPoint MousePos) {
   return Control->ClientToScreen(MousePos);
 }
 
+std::optional<TPoint> RaiseContextPopup(gui::TWinControl* Control, TPoint MousePos, bool& Handled,
+                                        const std::function<void()>& Raise) {
+  const rtl::TObjectWatch alive(Control);
+  const bool windowed = Control->HandleAllocated();
+  Raise();
+  if (Handled || !alive.Alive()) return std::nullopt;
+  if (windowed && !Control->HandleAllocated()) {
+    Handled = true;
+    return std::nullopt;
+  }
+  return ContextPopupScreenPoint(Control, MousePos);
+}
+
 gui::TControl* MouseMessageControl(const win::TMessage& Message, gui::TControl* Self) {
   return Message.LParam ? reinterpret_cast<gui::TControl*>(Message.LParam) : Self;
 }

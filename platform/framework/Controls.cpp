@@ -183,6 +183,11 @@ TShiftState KeyboardStateToShiftState() {
   return s;
 }
 
+bool ShowsInWindow(TControl* Control) {
+  while (Control && !dynamic_cast<TWinControl*>(Control)) Control = Control->Parent();
+  return Control && static_cast<TWinControl*>(Control)->HandleAllocated();
+}
+
 TCustomForm* GetParentForm(TControl* Control) {
   if (!Control) return nullptr;
   while (Control->Parent()) Control = Control->Parent();
@@ -943,8 +948,12 @@ void TControl::WMContextMenu(TWMContextMenu& Message) {
   const bool fromKeys = screen.x == -1 && screen.y == -1;
   bool handled = false;
   const rtl::TObjectWatch alive(this);
+  const bool shown = ShowsInWindow(this);
   DoContextPopup(fromKeys ? TPoint{-1, -1} : ScreenToClient(screen), handled);
-  Message.Result = handled || !alive.Alive();
+  // Its handler may have freed it, or destroyed its window with its parent's:
+  // then there is nothing on the screen to show a menu at (a window made
+  // again under a parent window gone fails).
+  Message.Result = handled || !alive.Alive() || (shown && !ShowsInWindow(this));
   if (Message.Result) return;
   if (TPopupMenu* menu = GetPopupMenu()) {
     if (MenuHooks().Popup && MenuHooks().Popup(this, menu, fromKeys ? ClientToScreen({0, 0}) : screen)) {

@@ -897,6 +897,9 @@ TShiftState KeyDataToShiftState(LPARAM KeyData);
 TShiftState KeyboardStateToShiftState();
 // The form a control sits on (its topmost parent when that is a form).
 TCustomForm* GetParentForm(TControl* Control);
+// Whether the window a control shows in is there: its own, or a graphic
+// control's parent's (a handler may destroy it with its parent window).
+bool ShowsInWindow(TControl* Control);
 // As GetParentForm; raises EInvalidOperation "Control '<name>' has no
 // parent window" when there is none.
 TCustomForm* ValidParentForm(TControl* Control);

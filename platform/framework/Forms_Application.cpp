@@ -551,6 +551,13 @@ void TApplication::HintMouseMessage(TControl* Control, TMessage& Message) {
 
 void TApplication::ActivateHint(const TPoint& CursorPos) {
   if (!FHintControl) return;
+  // Its window, or its parent's, may have gone while the pause ran (a
+  // dialog destroyed under it): a control off the screen shows no hint, and
+  // gets no window made again under a parent window gone.
+  if (!ShowsInWindow(FHintControl)) {
+    CancelHint();
+    return;
+  }
   THintInfo info;
   info.HintControl = FHintControl;
   info.HintWindowClass = HintWindowClass;

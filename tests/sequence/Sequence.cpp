@@ -359,6 +359,10 @@ std::vector<const char*> EventNames(THandler Handler) {
     case onKeyUp: return {"OnKeyUp"};
     case onEnter: return {"OnEnter"};
     case onExit: return {"OnExit"};
+    case onMouseEnter: return {"OnMouseEnter"};
+    case onMouseLeave: return {"OnMouseLeave", "OnMouseExit"};
+    case onContextPopup:
+    case onContextKeys: return {"OnContextPopup"};
     case onChanging: return {"OnChanging"};
     case onDrawItem:
       return {"OnDrawItem", "OnDrawTab", "OnDrawPanel", "OnAdvancedCustomDraw", "OnAdvancedCustomDrawButton"};
@@ -378,6 +382,20 @@ win::INT_PTR ModalProc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LP
     return win::TRUE;
   }
   return win::FALSE;
+}
+
+// Whether a target on the same host is of a class derived from the
+// target's that publishes the handler's event.
+bool PublishedBelow(const TTarget& Target, THandler Handler) {
+  static const std::vector<TTarget> targets = Targets();
+  for (const TTarget& t : targets) {
+    if (t.Host != Target.Host || t.AdapterKind != Target.AdapterKind || !t.Class || !Target.Class ||
+        t.Class == Target.Class || !t.Class->InheritsFrom(Target.Class))
+      continue;
+    for (const char* name : EventNames(Handler))
+      if (rtl::IsPublishedProp(t.Class, name)) return true;
+  }
+  return false;
 }
 
 // ------------------------------------------------------------ one case
@@ -402,6 +420,9 @@ class TRaiser : public rtl::TComponent {
  public:
   TRaiser(rtl::TComponent* AOwner, THandler ARaises) : rtl::TComponent(AOwner), Raises(ARaises) {}
 
+  rtl::TNotifyEvent AsNotify() { return rtl::TNotifyEvent(this, &TRaiser::Notify); }
+  gui::TContextPopupEvent AsContextPopup() { return gui::TContextPopupEvent(this, &TRaiser::ContextPopup); }
+
   // The event's method of the event's signature, or none.
   rtl::TRawMethod MethodFor(const void* Signature) {
     const rtl::TRawMethod methods[] = {
@@ -416,7 +437,8 @@ class TRaiser : public rtl::TComponent {
         gui::TDrawTabEvent(this, &TRaiser::DrawTab).Raw(),
         gui::TDrawPanelEvent(this, &TRaiser::DrawPanel).Raw(),
         gui::TTBAdvancedCustomDrawEvent(this, &TRaiser::BarDraw).Raw(),
-        gui::TTBAdvancedCustomDrawBtnEvent(this, &TRaiser::ButtonDraw).Raw()};
+        gui::TTBAdvancedCustomDrawBtnEvent(this, &TRaiser::ButtonDraw).Raw(),
+        gui::TContextPopupEvent(this, &TRaiser::ContextPopup).Raw()};
     for (const rtl::TRawMethod& method : methods)
       if (method.Signature == Signature) return method;
     return {};
@@ -427,6 +449,8 @@ class TRaiser : public rtl::TComponent {
   void Notify(rtl::TObject*) { Raise(); }
   void Mouse(rtl::TObject*, gui::TMouseButton, gui::TShiftState, Integer, Integer) { Raise(); }
   void Key(rtl::TObject*, rtl::Word&, gui::TShiftState) { Raise(); }
+  // Not handled: the control's menu shows after it, where the control is left.
+  void ContextPopup(rtl::TObject*, gui::TPoint, bool&) { Raise(); }
   void Allow(rtl::TObject*, bool&) { Raise(); }
   void NodeAllow(rtl::TObject*, gui::TTreeNode*, bool&) { Raise(); }
   void Node(rtl::TObject*, gui::TTreeNode*) { Raise(); }
@@ -489,6 +513,8 @@ class TCase : public rtl::TComponent {
   // dialog's child the notification; the host has its own.
   bool HasHandler() const {
     if (IsHostHandler(Handler)) return true;
+    // Keys reach a window only.
+    if (Handler == onContextKeys && Control && !dynamic_cast<gui::TWinControl*>(Control)) return false;
     // Arrow keys change; they click nothing.
     const std::vector<THandler> raisers = Handler == onShiftClick || Handler == onCtrlClick
                                               ? std::vector<THandler>{onClick, onChange}
@@ -616,6 +642,10 @@ class TCase : public rtl::TComponent {
         Handle(onDestroy);
         return win::FALSE;
       case win::WM_CONTEXTMENU:
+        if (Child && reinterpret_cast<win::HWND>(WParam) == Child && IsStandardChild(Target)) {
+          Handle(LParam == -1 ? onContextKeys : onContextPopup);
+          if (!win::IsWindow(Wnd)) return win::TRUE;
+        }
         // The dialog shows its menu for the windows that have none.
         if (ItemPopup) ItemPopup->Popup(win::GET_X_LPARAM(LParam), win::GET_Y_LPARAM(LParam));
         return win::TRUE;
@@ -724,7 +754,20 @@ class TCase : public rtl::TComponent {
     // An editor's events are those of its properties object.
     if (rtl::IsPublishedProp(Control, "Properties"))
       if (rtl::TObject* properties = rtl::GetObjectProp(Control, "Properties")) BindEvents(properties, onChange);
+    const size_t bound = Events.size();
     if (Handler != onClick && Handler != onChange) BindEvents(Control, Handler);
+    // Every control has these, published or not: a program sets them in code
+    // (on a class a target derived from it publishes them on, the same code
+    // runs there).
+    if (Events.size() == bound &&
+        (Handler == onMouseEnter || Handler == onMouseLeave || Handler == onContextPopup || Handler == onContextKeys) &&
+        !PublishedBelow(Target, Handler)) {
+      auto* raiser = rtl::Create<TRaiser>(this, Handler);
+      if (Handler == onMouseEnter) Control->SetOnMouseEnter(raiser->AsNotify());
+      if (Handler == onMouseLeave) Control->SetOnMouseLeave(raiser->AsNotify());
+      if (Handler == onContextPopup || Handler == onContextKeys) Control->SetOnContextPopup(raiser->AsContextPopup());
+      Events.push_back(EventNames(Handler).front());
+    }
     if (auto* windowed = dynamic_cast<gui::TWinControl*>(Control); windowed && !OnForm) windowed->HandleNeeded();
   }
 
@@ -839,6 +882,22 @@ class TCase : public rtl::TComponent {
         FocusTarget();
         FocusOther();
         break;
+      case onMouseEnter:
+      case onMouseLeave:
+        Hover();
+        break;
+      case onContextPopup:
+        RightClick();
+        if (!Fired) ContextMenu();
+        break;
+      case onContextKeys: {
+        FocusTarget();
+        THeld held({win::VK_SHIFT});
+        Display().InjectKey(win::VK_F10);
+        CloseMenuLater();
+        PumpInput();
+        break;
+      }
       case onMenuItem:
         ContextMenu();
         break;
@@ -952,6 +1011,45 @@ class TCase : public rtl::TComponent {
     }
   }
 
+  // The mouse from the host onto the target's middle, near its start
+  // (where its parts are) and onto its edge (an editor's own, around its
+  // inner edit), then back to the host above it, where the framework sees
+  // it leave (a status bar sits at the bottom of its form).
+  void Hover() {
+    const win::RECT r = TargetRect();
+    if (r.right <= r.left) return;
+    const win::POINT away{Centre(r).x, r.top - 12};
+    for (const win::POINT at : {away, Centre(r), win::POINT{r.left + 14, r.top + 8}, win::POINT{r.left, r.top}, away}) {
+      Display().InjectMouseMove(at.x, at.y);
+      PumpInput();
+      if (Fired || !HostAlive()) return;
+    }
+  }
+
+  // A right click in the target's middle; whatever menu it opened is closed.
+  void RightClick() {
+    const win::RECT r = TargetRect();
+    if (r.right <= r.left) return;
+    const win::POINT at = Centre(r);
+    Display().AdvanceClock(win::GetDoubleClickTime() + 1);
+    Display().InjectMouseMove(at.x, at.y);
+    Pump();
+    Display().InjectClick(at.x, at.y, win::display::mbRight);
+    CloseMenuLater();
+    PumpInput();
+  }
+
+  // Whatever menu is open a while from now is closed: with a key, and with
+  // a click away from the host, for a menu the keys do not reach (its
+  // owner went from the screen).
+  static void CloseMenuLater() {
+    Display().InjectAfter(400);
+    Display().InjectKey(win::VK_ESCAPE);
+    Display().InjectAfter(450);
+    Display().InjectClick(4, 4);
+    Display().InjectAfter(0);
+  }
+
   // The target's context menu, its first item chosen with the keys.
   void ContextMenu() {
     const win::RECT r = TargetRect();
@@ -961,10 +1059,7 @@ class TCase : public rtl::TComponent {
     Display().InjectKey(win::VK_DOWN);
     Display().InjectAfter(40);
     Display().InjectKey(win::VK_RETURN);
-    // Whatever the menu left open is closed.
-    Display().InjectAfter(400);
-    Display().InjectKey(win::VK_ESCAPE);
-    Display().InjectAfter(0);
+    CloseMenuLater();
     const win::LPARAM pos = win::MAKELPARAM(win::WORD(at.x), win::WORD(at.y));
     if (win::HWND wnd = TargetWindow())
       win::SendMessageA(wnd, win::WM_CONTEXTMENU, win::WPARAM(wnd), pos);
@@ -1258,7 +1353,7 @@ struct TChildKind {
 
 constexpr unsigned kClick = Bit(onClick), kChange = Bit(onChange), kChanging = Bit(onChanging),
                    kKeyDown = Bit(onKeyDown), kKeyUp = Bit(onKeyUp), kFocus = Bit(onEnter) | Bit(onExit),
-                   kDraw = Bit(onDrawItem);
+                   kDraw = Bit(onDrawItem), kContext = Bit(onContextPopup) | Bit(onContextKeys);
 
 // A window of each class and style a dialog maps to an adapter of its own,
 // owner-drawn where the class can be (the skin leaves an owner-drawn
@@ -1325,7 +1420,8 @@ const char* HandlerName(THandler Handler) {
   static const char* const kNames[] = {"click", "OnChange", "menu item OnClick", "WM_COMMAND", "WM_INITDIALOG",
                                        "OnShow", "OnClose", "Shift-click", "Ctrl-click", "Shift-arrow",
                                        "Ctrl-arrow", "mouse down", "mouse up", "key down", "key up",
-                                       "focus enter", "focus exit", "changing", "owner-draw", "paint",
+                                       "focus enter", "focus exit", "mouse enter",
+                                       "mouse leave", "context popup", "context keys", "changing", "owner-draw", "paint",
                                        "timer", "CloseQuery", "OnDestroy"};
   static_assert(std::size(kNames) == HandlerCount);
   return Handler < HandlerCount ? kNames[Handler] : "?";
@@ -1373,9 +1469,10 @@ std::vector<TTarget> Targets() {
   }
   // A framework panel in a dialog gets the dialog's panel adapter.
   targets.push_back({hostDialog, &gui::TPanel::StaticClass(), -1, "", 0, 0, "TPanel"});
+  // A right click on any child asks the dialog for the child's menu.
   for (const TChildKind& kind : kDialogChildren)
-    targets.push_back(
-        {hostDialog, nullptr, -1, kind.WindowClass, kind.Style, kind.ExStyle, kind.Label, kind.Raises, kind.Mapped});
+    targets.push_back({hostDialog, nullptr, -1, kind.WindowClass, kind.Style, kind.ExStyle, kind.Label,
+                       kind.Raises | kContext, kind.Mapped});
   return targets;
 }
 
@@ -1503,6 +1600,21 @@ const std::vector<TFinding>& Findings() {
       {"Form_Skinned_TStatusBar", onDrawItem, actFreeControl,
        "the status bar's adapter gave the freed bar's canvas its own device context back after a panel's "
        "OnDrawPanel freed the bar, and went on painting the bar's panels"},
+      {"Dialog_TcxRadioButton", onMouseEnter, actFreeForm,
+       "the radio button went on showing its hot look after its OnMouseEnter destroyed its dialog, and made its "
+       "window again under the dialog gone: an exception"},
+      {"Dialog_TcxRadioButton", onContextPopup, actFreeForm,
+       "the radio button placed its menu after its OnContextPopup destroyed its dialog, and made its window again "
+       "under the dialog gone: an exception"},
+      {"Dialog_TcxCheckBox", onContextPopup, actFreeForm,
+       "an editor control placed its menu after its OnContextPopup destroyed its dialog, and made its window again "
+       "under the dialog gone: an exception"},
+      {"Dialog_TPanel", onContextKeys, actFreeForm,
+       "a control whose OnContextPopup, asked for from the keys, destroyed its dialog made its window again under "
+       "the dialog gone to place its menu: an exception"},
+      {"Dialog_TJvSpeedButton", onContextPopup, actFreeForm,
+       "the application went on to show the hint of a button its OnContextPopup had left on a panel whose dialog it "
+       "destroyed, and made the panel's window again under the dialog gone: an exception"},
   };
   return findings;
 }
@@ -1514,7 +1626,14 @@ void PrintTo(const TFinding& Finding, std::ostream* Out) {
 
 // The handlers targets have that their input does not raise.
 const std::vector<TUnraised>& Unraised() {
-  static const std::vector<TUnraised> rows = {
+  static const char* const kInnerEdit =
+      "its inner edit fills its client area, and the framework tells a parent nothing of the mouse entering its "
+      "child: the editor hears of the mouse leaving (its hot tracking), never of it entering";
+  static const char* const kInnerEditors[] = {"Form_TcxTextEdit",  "Dialog_TcxTextEdit",  "Form_TcxMaskEdit",
+                                              "Dialog_TcxMaskEdit", "Form_TcxPopupEdit",   "Dialog_TcxPopupEdit",
+                                              "Form_TcxComboBox",   "Dialog_TcxComboBox"};
+  static const std::vector<TUnraised> rows = [] {
+    std::vector<TUnraised> r = {
       {"Dialog_*", onPaint,
        "a skinned dialog keeps WM_PAINT from its procedure unless it maps a child that needs it, as the skin does on the systems it stands for"},
       {"Dialog_T*", onEnter,
@@ -1627,7 +1746,12 @@ const std::vector<TUnraised>& Unraised() {
        "the skin's adapter paints the tabs itself"},
       {"Form_Skinned_TToolBar", onDrawItem,
        "the skin's adapter paints the bar itself"},
-  };
+      {"Dialog_combo_box", onContextKeys,
+       "the keys go to the edit inside it, which asks the dialog for the edit's menu, not the combo box's"},
+    };
+    for (const char* name : kInnerEditors) r.push_back({name, onMouseEnter, kInnerEdit});
+    return r;
+  }();
   return rows;
 }
 

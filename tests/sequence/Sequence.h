@@ -8,8 +8,8 @@
 // from inside each handler a program hooks there (a click, a change, each
 // raised by input held with Shift or Ctrl too, a menu item's OnClick,
 // WM_COMMAND, WM_INITDIALOG, OnShow, OnClose, a mouse button going down or
-// up, a key going down or up, the focus coming or going, a "-changing"
-// notification, owner-drawing, the host's painting and its timer, its
+// up, a key going down or up, the focus coming or going, the mouse coming
+// or going, a context menu asked for, a "-changing" notification, owner-drawing, the host's painting and its timer, its
 // CloseQuery and its destruction) the case turns the skin off, changes the
 // skin, frees the skin manager, frees the control, frees its form,
 // recreates its window, hides, re-parents or disables the control, closes
@@ -60,6 +60,10 @@ enum THandler {
   // or Ctrl held.
   onShiftClick, onCtrlClick, onShiftArrow, onCtrlArrow,
   onMouseDown, onMouseUp, onKeyDown, onKeyUp, onEnter, onExit,
+  // The mouse coming over the control and going from it; its context menu
+  // asked for (a right click, WM_CONTEXTMENU), and from the keys
+  // (Shift+F10, no point), which only a window takes.
+  onMouseEnter, onMouseLeave, onContextPopup, onContextKeys,
   onChanging,   // the change asked for first: LVN_ITEMCHANGING, TCN_SELCHANGING, OnChanging
   onDrawItem,   // the parent draws for the target: owner-draw, custom draw, its colours
   onPaint, onTimer, onCloseQuery, onDestroy,  // the host's own
