@@ -207,6 +207,40 @@ struct Walker {
   }
 };
 
+// Counts on an item that has a quantifier of its own: each copy keeps it,
+// the optional ones too ((a+)?, never a?). The generator quantifies atoms
+// only, so these are written out. None completes on the empty input: the
+// count is a plain group.
+TEST(cxRegExprPcre, CountsOnQuantifiedItemsAgreeWithPcre2) {
+  const struct {
+    const char* Ours;
+    const char* Pcre;
+  } cases[] = {
+      {"a+{0,1}", "(?:a+){0,1}"},        {"(ab)+{0,1}", "(?:(?:ab)+){0,1}"},
+      {"a+{0,1}b", "(?:a+){0,1}b"},      {"a+{2}", "(?:a+){2}"},
+      {"a+{1,3}", "(?:a+){1,3}"},        {"a+{2,}", "(?:a+){2,}"},
+      {"(a|b)+{0,2}", "(?:(?:a|b)+){0,2}"}, {"1a+{1,2}b", "1(?:a+){1,2}b"},
+      {"[ab]+{0,3}0", "(?:[ab]+){0,3}0"},
+  };
+  TcxRegExpr* r = rtl::Create<TcxRegExpr>();
+  for (const auto& c : cases) {
+    const std::string label = c.Ours;
+    try {
+      r->Compile(c.Ours);
+    } catch (const EcxRegExprError& e) {
+      ADD_FAILURE() << label << ": " << e.Errors->Items(0)->FullText();
+      continue;
+    }
+    PcreReference ref(c.Pcre);
+    ASSERT_TRUE(ref.Valid()) << c.Pcre;
+    Walker w{r, ref, label, false};
+    std::string input;
+    w.Walk(input);
+    EXPECT_EQ(w.Mismatches, 0) << label;
+  }
+  r->Free();
+}
+
 TEST(cxRegExprPcre, GeneratedPatternsAgreeWithPcre2) {
   TcxRegExpr* r = rtl::Create<TcxRegExpr>();
   Generator gen(20240611);
