@@ -91,8 +91,9 @@ TEST(ResourcesTest, StringTablesOfEveryLineEnd) {
   for (const char* end : {"\n", "\r\n", "\r"})
     for (const bool lastEnded : {true, false}) {
       const std::string e = end;
-      const std::string text = "# a comment" + e + "50001=One" + e + e + "50002=Two\\nlines" + e + "50003=Last" +
-                               (lastEnded ? e : std::string());
+      // An id past 16 bits is no string's, whatever it would wrap round to.
+      const std::string text = "# a comment" + e + "50001=One" + e + e + "4295017301=Wrapped" + e +
+                               "50002=Two\\nlines" + e + "50003=Last" + (lastEnded ? e : std::string());
       const TEmbeddedResource file{"STRINGS", "ends", reinterpret_cast<const unsigned char*>(text.data()),
                                    text.size()};
       RegisterEmbeddedResources(&file, 1);
@@ -103,6 +104,7 @@ TEST(ResourcesTest, StringTablesOfEveryLineEnd) {
       LoadStringA(nullptr, 50002, buf, sizeof buf);
       EXPECT_STREQ(buf, "Two\nlines") << label;
       EXPECT_EQ(LoadStringA(nullptr, 50003, buf, sizeof buf), 4) << label;
+      EXPECT_EQ(LoadStringA(nullptr, 50005, buf, sizeof buf), 0) << label;
       // The next table has them again.
       const std::string none = "50001=\n50002=\n50003=\n";
       const TEmbeddedResource empty{"STRINGS", "ends", reinterpret_cast<const unsigned char*>(none.data()),
