@@ -2,6 +2,7 @@
 // program's order, started once for the test program.
 #include <gtest/gtest.h>
 
+#include "controls/ControlsUnits.h"
 #include "editors/EditorsUnits.h"
 #include "imaging/ImagingUnits.h"
 #include "platform/framework/FrameworkUnits.h"
@@ -13,7 +14,8 @@ namespace {
 
 std::vector<rtl::TUnitEntry> Units() {
   std::vector<rtl::TUnitEntry> units = rtl::RtlUnits();
-  for (const auto* more : {&gui::FrameworkUnits(), &editors::EditorsUnits(), &imaging::ImagingUnits(),
+  const std::vector<rtl::TUnitEntry> controlUnits = controls::ControlsUnitList();
+  for (const auto* more : {&gui::FrameworkUnits(), &controlUnits, &editors::EditorsUnits(), &imaging::ImagingUnits(),
                            &skin::SkinUnits()})
     units.insert(units.end(), more->begin(), more->end());
   return units;
