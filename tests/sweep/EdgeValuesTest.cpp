@@ -42,18 +42,6 @@ struct TEdge {
   std::function<Variant()> Make;
 };
 
-TSQLTimeStamp Stamp(SmallInt y, Word mo, Word d, Word h = 0, Word mi = 0, Word s = 0, LongWord ms = 0) {
-  TSQLTimeStamp t;
-  t.Year = y;
-  t.Month = mo;
-  t.Day = d;
-  t.Hour = h;
-  t.Minute = mi;
-  t.Second = s;
-  t.Fractions = ms;
-  return t;
-}
-
 TBcd Bcd(const std::string& text) {
   TBcd b;
   if (!TryStrToBcd(text, b)) ADD_FAILURE() << text;
@@ -111,8 +99,8 @@ const std::vector<TEdge>& Edges() {
       {"Date NaN", [=] { return VarFromDateTime(nan); }},
       {"Date +inf", [=] { return VarFromDateTime(inf); }},
       {"Date -inf", [=] { return VarFromDateTime(-inf); }},
-      {"Stamp 0001-01-01", [] { return Variant(Stamp(1, 1, 1)); }},
-      {"Stamp 9999-12-31 23:59:59.999", [] { return Variant(Stamp(9999, 12, 31, 23, 59, 59, 999)); }},
+      {"Stamp 0001-01-01", [] { return Variant(TSQLTimeStamp{1, 1, 1}); }},
+      {"Stamp 9999-12-31 23:59:59.999", [] { return Variant(TSQLTimeStamp{9999, 12, 31, 23, 59, 59, 999}); }},
       {"BCD 64 nines", [] { return Variant(Bcd(std::string(64, '9'))); }},
       {"BCD -64 nines", [] { return Variant(Bcd("-" + std::string(64, '9'))); }},
       {"BCD 63 places", [] { return Variant(Bcd("0." + std::string(62, '0') + "1")); }},
@@ -330,7 +318,9 @@ void ReadsAsStored(const Variant& R, const std::string& Type, const std::string&
   std::string text;
   fault = Raised([&] { text = VarToStr(R); });
   EXPECT_EQ(fault, "") << label << ": showing it";
-  if (fault.empty()) EXPECT_EQ(DisplayFault(R, text), "") << label;
+  if (fault.empty()) {
+    EXPECT_EQ(DisplayFault(R, text), "") << label;
+  }
   for (TVarType other : kVariantTypes) {
     try {
       const Variant o = VarAsType(R, other);
@@ -397,8 +387,9 @@ TEST(VariantAtItsEdges, EveryEdgeValueAsMade) {
 // A stamp that is no date and time, the zeroed one first, is refused when
 // it is made into a variant, with the encoding's error.
 TEST(VariantAtItsEdges, StampsThatAreNoDateAreRefused) {
-  for (const TSQLTimeStamp& s : {Stamp(0, 0, 0), Stamp(0, 1, 1), Stamp(10000, 1, 1), Stamp(-1, 1, 1),
-                                 Stamp(2024, 2, 30), Stamp(2024, 1, 1, 24), Stamp(2024, 1, 1, 0, 0, 0, 1000)})
+  const TSQLTimeStamp stamps[] = {{0, 0, 0}, {0, 1, 1}, {10000, 1, 1}, {-1, 1, 1}, {2024, 2, 30}, {2024, 1, 1, 24},
+                                  {2024, 1, 1, 0, 0, 0, 1000}};
+  for (const TSQLTimeStamp& s : stamps)
     EXPECT_THROW(Variant{s}, EConvertError) << s.Year << "-" << s.Month << "-" << s.Day << " " << s.Hour << " "
                                             << s.Fractions;
 }
@@ -435,7 +426,9 @@ void FieldReadsAsStored(TField& F, const std::string& Value) {
   std::string text;
   fault = Raised([&] { text = type->DisplayText(F.Ptr()); });
   EXPECT_EQ(fault, "") << label << ": showing it";
-  if (fault.empty()) EXPECT_EQ(DisplayFault(r, text), "") << label;
+  if (fault.empty()) {
+    EXPECT_EQ(DisplayFault(r, text), "") << label;
+  }
   if (!LeftOut(type->TypeCaption(), Value, "saved")) {
     fault = Raised([&] {
       const std::string bytes = Saved(F);
@@ -443,8 +436,9 @@ void FieldReadsAsStored(TField& F, const std::string& Value) {
       TBytes in(bytes);
       type->LoadField(loaded.Ptr(), in.S);
       EXPECT_EQ(in.S->Position(), in.S->Size()) << label << ": loading what was saved";
-      if (!LeftOut(type->TypeCaption(), Value, "compared"))
+      if (!LeftOut(type->TypeCaption(), Value, "compared")) {
         EXPECT_EQ(type->CompareFields(F.Ptr(), loaded.Ptr()), 0) << label << ": saved and loaded";
+      }
       EXPECT_TRUE(Same(type->FieldValue(loaded.Ptr()), r))
           << label << ": saved and loaded as " << Described(type->FieldValue(loaded.Ptr()));
       EXPECT_EQ(Saved(loaded), bytes) << label << ": saved again";
@@ -506,18 +500,20 @@ TEST_P(StoreAtItsEdges, RefusedWhenStoredOrReadAsStored) {
       EXPECT_TRUE(sweep::SoundRefusal(sweep::TLibrary::Editors, x))
           << caption << " field of " << e.Name << ": refused with " << x.ClassName() << " \"" << x.Message << "\"";
       EXPECT_EQ(f.Bytes, before) << caption << " field of " << e.Name << ": changed by a refused value";
-      if (!LeftOut(caption, e.Name, "accepts"))
+      if (!LeftOut(caption, e.Name, "accepts")) {
         EXPECT_FALSE(accepts) << caption << ": AcceptsValue of " << e.Name << " answers True, and storing it raises "
                               << x.ClassName();
+      }
       continue;
     }
     // What AcceptsValue makes of the value is what the field holds.
     if (!LeftOut(caption, e.Name, "accepts")) {
       EXPECT_TRUE(accepts) << caption << ": AcceptsValue of " << e.Name << " answers False, and storing it works";
-      if (accepts)
+      if (accepts) {
         EXPECT_TRUE(Same(accepted, type->FieldValue(f.Ptr())))
             << caption << " field of " << e.Name << ": accepted as " << Described(accepted) << ", stored as "
             << Described(type->FieldValue(f.Ptr()));
+      }
     }
     FieldReadsAsStored(f, e.Name);
   }
@@ -582,7 +578,9 @@ TEST(DateTimeAtItsEdges, DecodedShownAndConverted) {
     EXPECT_TRUE(h < 24 && n < 60 && s < 60 && ms < 1000) << label;
     // File dates: none, or one that reads back to the even second.
     const Integer fileDate = DateTimeToFileDate(d);
-    if (fileDate != -1) EXPECT_LE(std::fabs(FileDateToDateTime(fileDate) - d), 2.0 / SecsPerDay) << label;
+    if (fileDate != -1) {
+      EXPECT_LE(std::fabs(FileDateToDateTime(fileDate) - d), 2.0 / SecsPerDay) << label;
+    }
     // Seconds since 1970, against the long double the C library rounds.
     const long double seconds = (static_cast<long double>(d) - UnixDateDelta) * SecsPerDay;
     const Int64 unix = DateTimeToUnix(d);
