@@ -541,7 +541,9 @@ TEST(DateTimeAtItsEdges, DecodedShownAndConverted) {
   for (double d : {-693593.5, -693594.0 + 1e-9, 2958465.5, 2958466.0 - 1e-9, -1.25, 0.0, 9.3e18, -9.3e18, 1e15,
                    -1e15, 9.9e14, 3e10})
     numbers.emplace_back(sweep::FloatText(d), d);
-  for (const auto& [name, d] : numbers) {
+  for (const auto& number : numbers) {
+    const std::string& name = number.first;
+    const double d = number.second;
     const std::string label = name + " (" + sweep::FloatText(d) + ")";
     Word y, m, day, dow, h, n, s, ms;
     DecodeDateFully(d, y, m, day, dow);
