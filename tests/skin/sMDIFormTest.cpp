@@ -260,6 +260,30 @@ TEST_F(SkinnedMDI, TheClientShowsTheFormImageWithItsEdge) {
   }
 }
 
+// A see-through MDIAREA shows the form's face under it: the same along a
+// row of the form's vertical gradient, not the frame at the image's own
+// left edge.
+TEST_F(SkinnedMDI, ASeeThroughClientShowsTheFormUnderIt) {
+  testsupport::ScratchFolder folder;
+  const std::string from = skintest::SkinsFolder() + "Default/", to = folder / "Default/";
+  rtl::ForceDirectories(to);
+  testsupport::RunTool("cp", "coreutils", "-r " + from + ". " + to);
+  std::string options = testsupport::ReadFileBytes(to + "Options.dat");
+  options.insert(options.find("[MDIAREA]") + 9, "\nTRANSPARENCY=50");
+  testsupport::WriteFileBytes(to + "Options.dat", options);
+  Make(folder.Path());
+  for (gui::TForm* child : Children) win::ShowWindow(child->Handle(), win::SW_MINIMIZE);
+  win::RedrawWindow(Client(), nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_UPDATENOW);
+  Pump();
+  const win::RECT c = ClientInForm();
+  gui::TBitmap* image = ParentProvider->SkinData()->CacheBitmap;
+  const int y = c.top + 100;
+  const uint32_t near = skintest::At(image, c.left + 2, y) & 0xFFFFFF;
+  EXPECT_NE(near, MDIAreaRGB);
+  EXPECT_EQ(near, skintest::At(image, c.left + 200, y) & 0xFFFFFF);
+  EXPECT_EQ(near, skintest::At(image, c.right - 4, y) & 0xFFFFFF);
+}
+
 // Without MDIAREA, a form of one colour gives its client that colour, edge
 // and all.
 TEST_F(SkinnedMDI, WithoutMDIAreaTheClientTakesTheFormsColour) {
