@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/framework/ComCtrls.h"
+#include "platform/rtl/FileUtils.h"
 #include "skin/engine/sCommonData.h"
+#include "support/ExternalTool.h"
 #include "tests/skin/AdapterTestSupport.h"
 
 namespace {
@@ -67,6 +69,31 @@ TEST_F(ToolBarAdapterTest, ButtonsPaintedFromTheSkin) {
   skin::SendSkinCommand(bar->Handle(), skin::scSkinRemoved, win::LPARAM(Skin.get()));
   EXPECT_FALSE(bool(bar->OnAdvancedCustomDraw()));
   EXPECT_FALSE(bool(bar->OnAdvancedCustomDrawButton()));
+}
+
+// A see-through button shows the bar under it: over a bar whose colour
+// changes from left to right, each button's face has the bar's colour of
+// its own columns.
+TEST_F(ToolBarAdapterTest, SeeThroughButtonsShowTheBarUnderThem) {
+  testsupport::ScratchFolder folder;
+  const std::string from = skintest::SkinsFolder() + "Default/", to = folder / "Default/";
+  rtl::ForceDirectories(to);
+  testsupport::RunTool("cp", "coreutils", "-r " + from + ". " + to);
+  std::string options = testsupport::ReadFileBytes(to + "Options.dat");
+  options.insert(options.find("[TOOLBAR]") + 9, "\nGRADIENTPERCENT=100\nGRADIENTDATA=255;16711680;100;1;0");
+  testsupport::WriteFileBytes(to + "Options.dat", options);
+  // The only manager, and so the default one.
+  Skin.reset();
+  Skin = skintest::LoadSkin(folder.Path(), "Default");
+  gui::TToolBar* bar = AddBar();
+  skintest::TAdapted<skin::TacToolBarVCLWnd> adapted(bar);
+  auto image = skintest::Print(bar->Handle());
+  for (int i = 0; i < bar->ButtonCount(); ++i) {
+    gui::TToolButton* b = bar->Buttons(i);
+    // Inside the border, above the caption; and the bar below the buttons.
+    const int x = b->Left() + 4;
+    EXPECT_EQ(At(image.get(), x, b->Top() + 4) & 0xFFFFFF, At(image.get(), x, image->Height() - 2) & 0xFFFFFF) << i;
+  }
 }
 
 }  // namespace
