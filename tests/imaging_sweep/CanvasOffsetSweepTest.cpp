@@ -112,7 +112,8 @@ std::string SweepFormat(TImageDataFormat Format, TImagingCanvasClass Class) {
   const Integer bpp = GetFormatInfo(Format)->BytesPerPixel;
   for (const TDrawing& drawing : Drawings(fromSame, fromArgb, bpp)) {
     bool drew = false;
-    for (const auto& [dx, dy] : {std::pair{3, 2}, {1, 5}, {6, 1}}) {
+    for (const std::pair<Integer, Integer>& at : {std::pair{3, 2}, {1, 5}, {6, 1}}) {
+      const Integer dx = at.first, dy = at.second;
       TImage small, large;
       MakePatterned(W, H, Format, 33, small);
       const std::string pristine(static_cast<const char*>(small.Bits), size_t(small.Size));

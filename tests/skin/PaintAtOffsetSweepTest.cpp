@@ -17,7 +17,6 @@
 #include "platform/framework/Graphics.h"
 #include "platform/framework/ImgList.h"
 #include "platform/rtl/FileUtils.h"
-#include "platform/rtl/Streams.h"
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sBlendUtils.h"
 #include "skin/engine/sCommonData.h"
@@ -40,6 +39,7 @@ using namespace skin;
 using rtl::Int64;
 using rtl::Integer;
 using skintest::At;
+using skintest::BitmapFile;
 using skintest::MakeBitmap32;
 using skintest::TBitmapPtr;
 
@@ -66,15 +66,6 @@ uint32_t Outside(int X, int Y) { return 0xC0200000u | uint32_t(X * 5 & 0xFF) << 
 // The parent image: every pixel different, alpha varied.
 uint32_t Parent(int X, int Y) {
   return uint32_t(0x80 + (X + Y) % 100) << 24 | uint32_t(X * 3 & 0xFF) << 16 | uint32_t(Y * 3 & 0xFF) << 8 | 0x99;
-}
-
-// A BMP file (24-bit) of the pixels.
-std::string BitmapFile(int Width, int Height, const std::function<uint32_t(int, int)>& Pixel) {
-  auto bmp = MakeBitmap32(Width, Height, Pixel);
-  bmp->SetPixelFormat(gui::pf24bit);
-  auto stream = rtl::CreateOwned<rtl::TMemoryStream>();
-  bmp->SaveToStream(stream.get());
-  return std::string(static_cast<const char*>(stream->Memory()), size_t(stream->Size()));
 }
 
 // The skin's master bitmap: a 5 x 4 texture tile at (0, 0); a masked 4 x 3

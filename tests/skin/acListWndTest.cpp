@@ -16,7 +16,6 @@
 #include "platform/framework/ComCtrls.h"
 #include "platform/framework/Controls.h"
 #include "platform/framework/Forms.h"
-#include "platform/rtl/FileUtils.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/controls/DialogManager.h"
 #include "platform/win/controls/Header.h"
@@ -803,12 +802,7 @@ TEST_F(ListFrameTest, AVirtualTreeGetsItsAdapterAndTheHeaderColoursItAsksFor) {
 // image at the column's own place.
 TEST_F(ListFrameTest, AVirtualTreeHeaderColumnShowsTheImageUnderIt) {
   testsupport::ScratchFolder folder;
-  const std::string from = skintest::SkinsFolder() + "Default/", to = folder / "Default/";
-  rtl::ForceDirectories(to);
-  testsupport::RunTool("cp", "coreutils", "-r " + from + ". " + to);
-  std::string options = testsupport::ReadFileBytes(to + "Options.dat");
-  options.insert(options.find("[COLHEADER]") + 11, "\nTRANSPARENCY=100");
-  testsupport::WriteFileBytes(to + "Options.dat", options);
+  skintest::CopyDefaultSkin(folder, {{"COLHEADER", "TRANSPARENCY=100"}});
   // The only manager, and so the default one.
   Skin.reset();
   Skin = skintest::LoadSkin(folder.Path(), "Default");

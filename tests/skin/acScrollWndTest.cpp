@@ -10,7 +10,6 @@
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/StdCtrls.h"
-#include "platform/rtl/FileUtils.h"
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sMessages.h"
 #include "platform/win/user/MessageLoop.h"
@@ -308,19 +307,12 @@ TEST_F(ScrollBarTest, HoveringFollowsThePartUnderTheCursorUntilItLeavesTheBar) {
 // right show the same pixels (the thumb over the track under it).
 TEST_F(ScrollBarTest, ABarLooksTheSameOnEitherSide) {
   testsupport::ScratchFolder folder;
-  const std::string from = skintest::SkinsFolder() + "Default/", to = folder / "Default/";
-  rtl::ForceDirectories(to);
-  testsupport::RunTool("cp", "coreutils", "-r " + from + ". " + to);
-  auto track = skintest::MakeBitmap32(7, 5, [](int x, int y) { return 0xFF000000u | uint32_t(x * 36) << 16 | uint32_t(y * 50) << 8 | 0x40; });
+  skintest::CopyDefaultSkin(folder, {{"SCROLLBAR1H", "IMAGEPERCENT=100\nPATTERN=!TRACK.BMP!1!0!1!0!0!0!0!0"},
+                                     {"SCROLLSLIDERH", "TRANSPARENCY=50"}});
+  auto track = skintest::MakeBitmap32(
+      7, 5, [](int x, int y) { return 0xFF000000u | uint32_t(x * 36) << 16 | uint32_t(y * 50) << 8 | 0x40; });
   track->SetPixelFormat(gui::pf24bit);
-  track->SaveToFile(to + "TRACK.BMP");
-  std::string options = testsupport::ReadFileBytes(to + "Options.dat");
-  const auto add = [&](const std::string& Section, const std::string& Keys) {
-    options.insert(options.find("[" + Section + "]") + Section.size() + 2, "\n" + Keys);
-  };
-  add("SCROLLBAR1H", "IMAGEPERCENT=100\nPATTERN=!TRACK.BMP!1!0!1!0!0!0!0!0");
-  add("SCROLLSLIDERH", "TRANSPARENCY=50");
-  testsupport::WriteFileBytes(to + "Options.dat", options);
+  track->SaveToFile(folder / "Default/TRACK.BMP");
   // The only manager, and so the default one.
   Skin.reset();
   Skin = skintest::LoadSkin(folder.Path(), "Default");

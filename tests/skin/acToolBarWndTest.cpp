@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/framework/ComCtrls.h"
-#include "platform/rtl/FileUtils.h"
 #include "skin/engine/sCommonData.h"
 #include "support/ExternalTool.h"
 #include "tests/skin/AdapterTestSupport.h"
@@ -76,12 +75,7 @@ TEST_F(ToolBarAdapterTest, ButtonsPaintedFromTheSkin) {
 // its own columns.
 TEST_F(ToolBarAdapterTest, SeeThroughButtonsShowTheBarUnderThem) {
   testsupport::ScratchFolder folder;
-  const std::string from = skintest::SkinsFolder() + "Default/", to = folder / "Default/";
-  rtl::ForceDirectories(to);
-  testsupport::RunTool("cp", "coreutils", "-r " + from + ". " + to);
-  std::string options = testsupport::ReadFileBytes(to + "Options.dat");
-  options.insert(options.find("[TOOLBAR]") + 9, "\nGRADIENTPERCENT=100\nGRADIENTDATA=255;16711680;100;1;0");
-  testsupport::WriteFileBytes(to + "Options.dat", options);
+  skintest::CopyDefaultSkin(folder, {{"TOOLBAR", "GRADIENTPERCENT=100\nGRADIENTDATA=255;16711680;100;1;0"}});
   // The only manager, and so the default one.
   Skin.reset();
   Skin = skintest::LoadSkin(folder.Path(), "Default");

@@ -297,12 +297,7 @@ TEST_F(SkinnedMDI, TheClientShowsTheFormImageWithItsEdge) {
 // left edge.
 TEST_F(SkinnedMDI, ASeeThroughClientShowsTheFormUnderIt) {
   testsupport::ScratchFolder folder;
-  const std::string from = skintest::SkinsFolder() + "Default/", to = folder / "Default/";
-  rtl::ForceDirectories(to);
-  testsupport::RunTool("cp", "coreutils", "-r " + from + ". " + to);
-  std::string options = testsupport::ReadFileBytes(to + "Options.dat");
-  options.insert(options.find("[MDIAREA]") + 9, "\nTRANSPARENCY=50");
-  testsupport::WriteFileBytes(to + "Options.dat", options);
+  skintest::CopyDefaultSkin(folder, {{"MDIAREA", "TRANSPARENCY=50"}});
   Make(folder.Path());
   for (gui::TForm* child : Children) win::ShowWindow(child->Handle(), win::SW_MINIMIZE);
   win::RedrawWindow(Client(), nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_UPDATENOW);

@@ -221,8 +221,9 @@ TEST_F(PaintAtOffsetSweep, Painters) {
   std::vector<TDrawing> d;
   auto font = rtl::CreateOwned<gui::TFont>();
   gui::TFont* f = font.get();
-  for (const auto& [painterName, P] : Painters()) {
-    const std::string of = std::string(" of the ") + painterName + " painter";
+  for (const auto& painter : Painters()) {
+    const TcxCustomLookAndFeelPainterClass P = painter.second;
+    const std::string of = std::string(" of the ") + painter.first + " painter";
     const auto add = [&](std::string Name, TDraw Draw) { d.push_back({Name + of, std::move(Draw), {36, 22}}); };
     for (const TcxPainterButtonState s : kStates) {
       const std::string in = " in state " + std::to_string(int(s));
