@@ -815,8 +815,8 @@ TEST_F(ListFrameTest, AVirtualTreeHeaderColumnShowsTheImageUnderIt) {
   for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
   auto* adapter = dynamic_cast<skin::TacVirtualTreeViewWnd*>(skin::GetAdapterOfWindow(tree->Handle()));
   ASSERT_NE(adapter, nullptr);
+  ASSERT_TRUE(FrameShowsCache(adapter));
   gui::TBitmap* cache = adapter->CommonData->CacheBitmap;
-  ASSERT_NE(cache, nullptr);
   ASSERT_GT(cache->Width(), 90);
   // Every pixel of the image tells where it is.
   for (int y = 0; y < cache->Height(); ++y)
