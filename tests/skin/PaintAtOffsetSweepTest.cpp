@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,15 +50,16 @@ constexpr uint32_t kKey = 0x00FF00FF;
 
 // A source pixel that tells where it came from.
 uint32_t Coded(int X, int Y) {
-  return 0xFF000000u | uint32_t(X * 29 + 40 & 0xFF) << 16 | uint32_t(Y * 23 + 30 & 0xFF) << 8 | uint32_t(X + Y & 0xFF);
+  return 0xFF000000u | uint32_t((X * 29 + 40) & 0xFF) << 16 | uint32_t((Y * 23 + 30) & 0xFF) << 8 |
+         uint32_t((X + Y) & 0xFF);
 }
 
 // The destination inside the rectangle before painting: its own pattern,
 // alpha varied, with see-through fuchsia pixels.
 uint32_t Before(int X, int Y) {
   if ((X * 7 + Y * 3) % 11 == 0) return kKey;
-  return uint32_t(X * 37 + Y * 11 + 60 & 0xFF) << 24 | uint32_t(X * 16 + 8 & 0xFF) << 16 |
-         uint32_t(Y * 16 + 4 & 0xFF) << 8 | 0x5A;
+  return uint32_t((X * 37 + Y * 11 + 60) & 0xFF) << 24 | uint32_t((X * 16 + 8) & 0xFF) << 16 |
+         uint32_t((Y * 16 + 4) & 0xFF) << 8 | 0x5A;
 }
 
 // The destination outside the rectangle.
@@ -157,16 +159,17 @@ struct TLeftOut {
 };
 
 const TLeftOut kLeftOut[] = {
-    {" MIX ", "a gradient mixed with a texture lays the tile out from the bitmap's origin by design", {{5, 4}, {10, 8}}},
+    {" MIX ", "a gradient mixed with a texture lays the tile out from the bitmap's origin by design",
+     {{5, 4}, {10, 8}}},
     {"PaintGradientTextured", "lays the tile out from the bitmap's origin by design", {{5, 4}, {10, 8}}},
-    {"PaintSectionByName", "paints the whole bitmap; its rectangle names where a device context is read"},
-    {"ApplyDisabledLook", "works on the whole bitmap, a control's image, whose place is the record's offset"},
-    {"FillTransparentCorners", "works on the whole cached image at the control's own place in its parent"},
-    {"TintBitmap, GrayscaleBitmap, BlendBitmaps, ApplyMaskColor", "work on whole bitmaps"},
-    {"ChangeBitmapHue and ChangeBitmapSaturation of a whole bitmap", "their forms with a rectangle are swept"},
-    {"GaussianBlurMask, ResampleBitmap, CopyChannel, MakeAlphaFromCorner", "work on whole bitmaps"},
-    {"ShowGlowEffect", "paints the whole image of a window of its own"},
-    {"TileGraphic of a JPEG picture", "placed by the same loop as a bitmap picture, which is swept"},
+    {"PaintSectionByName", "paints the whole bitmap; its rectangle names where a device context is read", {}},
+    {"ApplyDisabledLook", "works on the whole bitmap, a control's image, whose place is the record's offset", {}},
+    {"FillTransparentCorners", "works on the whole cached image at the control's own place in its parent", {}},
+    {"TintBitmap, GrayscaleBitmap, BlendBitmaps, ApplyMaskColor", "work on whole bitmaps", {}},
+    {"ChangeBitmapHue and ChangeBitmapSaturation of a whole bitmap", "their forms with a rectangle are swept", {}},
+    {"GaussianBlurMask, ResampleBitmap, CopyChannel, MakeAlphaFromCorner", "work on whole bitmaps", {}},
+    {"ShowGlowEffect", "paints the whole image of a window of its own", {}},
+    {"TileGraphic of a JPEG picture", "placed by the same loop as a bitmap picture, which is swept", {}},
 };
 
 // The offsets a painting is swept at.
@@ -286,6 +289,29 @@ skintest::TManagerPtr* PaintAtOffsetSweep::Manager = nullptr;
 gui::TBitmap* PaintAtOffsetSweep::ParentImage = nullptr;
 
 // --------------------------------------------------------------- sections
+
+// A record and an offset whose sum lies past the integer range name a
+// parent pixel outside any image: nothing is read from it, as from a
+// parent place merely outside the image, and nothing overflows.
+TEST_F(PaintAtOffsetSweep, AParentFarOffReadsNothing) {
+  const win::RECT R{3, 2, 16, 13};
+  const auto paint = [&](Integer X, Integer Y, const win::POINT& Offset) {
+    TParentBgInfo record;
+    MakeParentBgInfo(ParentImage, X, Y, record);
+    auto bmp = Canvas(R, 20, 16);
+    for (const char* section : {"PATTERN0", "PATTERN10", "SOLID", "HALF"})
+      PaintSectionItem(Section(section), section, record, 0, 0, R, Offset, bmp.get(), Skin());
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 20; ++x) pixels.push_back(At(bmp.get(), x, y));
+    return pixels;
+  };
+  const Integer lo = std::numeric_limits<Integer>::min(), hi = std::numeric_limits<Integer>::max();
+  const std::vector<uint32_t> outside = paint(1000, 1000, {0, 0});
+  EXPECT_EQ(paint(hi - 1, hi - 2, {5, 7}), outside);
+  EXPECT_EQ(paint(hi, 1000, {hi, 0}), outside);
+  EXPECT_EQ(paint(lo + 1, lo, {-3, -5}), paint(-1000, -1000, {0, 0}));
+}
 
 // See-through pixels of a section painted away from the bitmap's origin
 // show the parent pixel under them, not one further off by the
@@ -542,7 +568,7 @@ TEST_F(PaintAtOffsetSweep, GradientsBlendsAndFills) {
                          }});
 
   auto source = MakeBitmap32(20, 16, [](int x, int y) {
-    return (x + 2 * y) % 9 == 0 ? kKey : uint32_t(x * 13 + y * 7 & 0xFF) << 24 | (Coded(x, y) & 0xFFFFFF);
+    return (x + 2 * y) % 9 == 0 ? kKey : uint32_t((x * 13 + y * 7) & 0xFF) << 24 | (Coded(x, y) & 0xFFFFFF);
   });
   gui::TBitmap* src = source.get();
   paintings.push_back({"BlendBitmapAt", [src](gui::TBitmap* B, const win::RECT& R, const TUnder&) {
