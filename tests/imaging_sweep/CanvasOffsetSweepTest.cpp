@@ -164,7 +164,8 @@ TEST(CanvasOffsetSweep, EveryDrawingOnEveryFormat) {
     if (!supported.Contains(f)) continue;
     ++formats;
     faults += SweepFormat(f, &TImagingCanvas::StaticClass());
-    if (FindBestCanvasForImage(f) != &TImagingCanvas::StaticClass()) faults += SweepFormat(f, FindBestCanvasForImage(f));
+    const TImagingCanvasClass best = FindBestCanvasForImage(f);
+    if (best != &TImagingCanvas::StaticClass()) faults += SweepFormat(f, best);
   }
   EXPECT_GT(formats, 20);
   EXPECT_EQ(faults, "");

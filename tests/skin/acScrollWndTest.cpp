@@ -52,8 +52,8 @@ win::HWND CreateScrolledWindow(int X, int Y, int W, int H, win::DWORD Scrollbars
     return win::RegisterClassA(&wc);
   }();
   EXPECT_NE(atom, 0);
-  win::HWND wnd = win::CreateWindowExA(ExStyle, "TestScrolledWindow", "", win::WS_POPUP | win::WS_BORDER | Scrollbars, X, Y,
-                                       W, H, nullptr, nullptr, nullptr, nullptr);
+  win::HWND wnd = win::CreateWindowExA(ExStyle, "TestScrolledWindow", "", win::WS_POPUP | win::WS_BORDER | Scrollbars,
+                                       X, Y, W, H, nullptr, nullptr, nullptr, nullptr);
   win::SCROLLINFO info{};
   info.cbSize = sizeof info;
   info.fMask = win::SIF_RANGE | win::SIF_PAGE | win::SIF_POS;

@@ -28,7 +28,9 @@ using gui::TRect;
 
 // Before painting: inside the rectangle a pattern of its own coordinates,
 // outside it another.
-uint32_t Before(int X, int Y) { return 0xFF000000u | uint32_t(X * 16 + 8 & 0xFF) << 16 | uint32_t(Y * 16 + 4 & 0xFF) << 8 | 0x5A; }
+uint32_t Before(int X, int Y) {
+  return 0xFF000000u | uint32_t((X * 16 + 8) & 0xFF) << 16 | uint32_t((Y * 16 + 4) & 0xFF) << 8 | 0x5A;
+}
 uint32_t Outside(int X, int Y) { return 0xFF200000u | uint32_t(X * 5 & 0xFF) << 8 | uint32_t(Y * 9 & 0xFF); }
 
 uint32_t& PixelAt(gui::TBitmap* Bmp, int X, int Y) { return reinterpret_cast<uint32_t*>(Bmp->ScanLine(Y))[X]; }
@@ -59,9 +61,12 @@ const TLeftOut kLeftOut[] = {
     {"PaintScrollBarPart 5", "the same as the page area before the thumb", {{8, 8}, {16, 0}}},
     {"DrawFocusFrame", "the system's dotted frame, whose dots keep to the device's even and odd pixels",
      {{8, 8}, {16, 0}}},
-    {"TurnBitmap", "turns a whole bitmap"},
-    {"DrawParentBackground, PaintParentInto", "paint a parent through its own messages at the control's place"},
-    {"CopyClipRegion, ApplyClipRegion", "change the clip only; swept through the fills drawn under them"},
+    {"the themed painter with visual styles", "draws through the theme library, which this program does not load: "
+                                              "swept as it draws without one, as the standard painter does",
+     {}},
+    {"TurnBitmap", "turns a whole bitmap", {}},
+    {"DrawParentBackground, PaintParentInto", "paint a parent through its own messages at the control's place", {}},
+    {"CopyClipRegion, ApplyClipRegion", "change the clip only; swept through the fills drawn under them", {}},
 };
 
 const std::vector<win::POINT> kOffsets = {{3, 2}, {1, 5}, {6, 1}};
@@ -285,8 +290,8 @@ TEST_F(PaintAtOffsetSweep, Painters) {
                        TColor(0x000080), TColor(0xC0C0E0), nullptr);
       });
       add("PaintHeaderInset" + in, [P, s, f](TcxCanvas* C, const TRect& R) {
-        P->PaintHeaderInset(C, Cell(R), Inset(R, 2), {}, {bRight, bBottom}, s, gui::taRightJustify, vaBottom, true, false,
-                            "Wg", f, TColor(0x008000), TColor(0xE0C0C0), nullptr);
+        P->PaintHeaderInset(C, Cell(R), Inset(R, 2), {}, {bRight, bBottom}, s, gui::taRightJustify, vaBottom, true,
+                            false, "Wg", f, TColor(0x008000), TColor(0xE0C0C0), nullptr);
       });
       add("PaintHeaderSection" + in, [P, s, f](TcxCanvas* C, const TRect& R) {
         P->PaintHeaderSection(C, Cell(R), Inset(R, 3), {bTop}, cxBordersAll, s, gui::taLeftJustify, vaTop, false, false,
@@ -298,7 +303,8 @@ TEST_F(PaintAtOffsetSweep, Painters) {
         P->DrawCaptionCell(C, Cell(R), Inset(R, 2), s, gui::taCenter, vaCenter, false, true, "Wg", f, TColor(0x000080),
                            TColor(0xA0C0E0), nullptr, s == pbsHot);
       });
-      add("DrawCross" + in, [P, s](TcxCanvas* C, const TRect& R) { P->DrawCross(C, Inset(R, 2), TColor(0x202020), s); });
+      add("DrawCross" + in,
+          [P, s](TcxCanvas* C, const TRect& R) { P->DrawCross(C, Inset(R, 2), TColor(0x202020), s); });
       for (bool expanded : {false, true})
         add("DrawGroupChevrons" + in + (expanded ? " expanded" : ""),
             [P, s, expanded](TcxCanvas* C, const TRect& R) { P->DrawGroupChevrons(C, R, expanded, s); });
