@@ -20,6 +20,7 @@
 
 namespace skin {
 
+using rtl::Int64;
 using rtl::Integer;
 
 TUpdateLayeredWindow UpdateLayeredWindowProc = nullptr;
@@ -105,9 +106,17 @@ gui::TBitmap* CreateBitmapLike(gui::TBitmap* Bmp) {
 }
 
 void CopyBitmapRect(gui::TBitmap* Dst, const win::RECT& D, gui::TBitmap* Src, Integer SrcX, Integer SrcY) {
-  if (D.right <= D.left || D.bottom <= D.top) return;
-  win::BitBlt(Dst->Canvas()->Handle(), D.left, D.top, D.right - D.left, D.bottom - D.top, Src->Canvas()->Handle(),
-              SrcX, SrcY, win::SRCCOPY);
+  if (!Dst || !Src || D.right <= D.left || D.bottom <= D.top) return;
+  // Only what the source has is copied (the rest of D stays as it is): the
+  // part of it in reach, in 64 bits, so that a source place at the end of
+  // the integer range is no overflow.
+  const Int64 left = std::max<Int64>(SrcX, 0), top = std::max<Int64>(SrcY, 0);
+  const Int64 right = std::min<Int64>(Int64(SrcX) + (Int64(D.right) - D.left), Src->Width());
+  const Int64 bottom = std::min<Int64>(Int64(SrcY) + (Int64(D.bottom) - D.top), Src->Height());
+  if (right <= left || bottom <= top) return;
+  win::BitBlt(Dst->Canvas()->Handle(), Integer(D.left + (left - SrcX)), Integer(D.top + (top - SrcY)),
+              Integer(right - left), Integer(bottom - top), Src->Canvas()->Handle(), Integer(left), Integer(top),
+              win::SRCCOPY);
 }
 
 void StretchBitmapRect(gui::TBitmap* Dst, const win::RECT& D, gui::TBitmap* Src, const win::RECT& SrcRect) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "platform/framework/Graphics.h"
@@ -13,6 +14,7 @@
 
 namespace skin {
 
+using rtl::Int64;
 using rtl::Integer;
 
 namespace {
@@ -131,10 +133,22 @@ void ForEachOverlapPixel(const TOverlap& O, gui::TBitmap* Dst, gui::TBitmap* Src
 
 bool ParentPixel(const TParentBgInfo& Info, Integer X, Integer Y, uint32_t& Pixel) {
   gui::TBitmap* parent = Info.Bmp;
-  const Integer px = Info.X + X, py = Info.Y + Y;
+  const Int64 px = Int64(Info.X) + X, py = Int64(Info.Y) + Y;
   if (!parent || px < 0 || py < 0 || px >= parent->Width() || py >= parent->Height()) return false;
-  Pixel = 0xFF000000u | (Is32Bit(parent) ? PixelRow(parent, py)[px] & 0x00FFFFFF : parent->PixelRGB(px, py));
+  const Integer x = Integer(px), y = Integer(py);
+  Pixel = 0xFF000000u | (Is32Bit(parent) ? PixelRow(parent, y)[x] & 0x00FFFFFF : parent->PixelRGB(x, y));
   return true;
+}
+
+TParentBgInfo ShiftedBgInfo(const TParentBgInfo& Info, Int64 DX, Int64 DY) {
+  const auto shifted = [](Integer From, Int64 By) {
+    return Integer(std::clamp<Int64>(From + By, std::numeric_limits<Integer>::min(),
+                                     std::numeric_limits<Integer>::max()));
+  };
+  TParentBgInfo moved = Info;
+  moved.X = shifted(Info.X, DX);
+  moved.Y = shifted(Info.Y, DY);
+  return moved;
 }
 
 void BlendBitmapAt(gui::TBitmap* Dst, gui::TBitmap* Src, uint8_t DstWeight, const win::RECT& SrcRect,
@@ -225,11 +239,19 @@ bool IsGrey(uint32_t Px) { return Byte(Px, 0) == Byte(Px, 1) && Byte(Px, 1) == B
 }  // namespace
 
 void ChangeBitmapHue(gui::TBitmap* Bmp, Integer Degrees) {
-  ForEachPixel(Bmp, [&](uint32_t px) { return px == clKeyPixel || IsGrey(px) ? px : RotatePixelHue(Degrees, px); });
+  if (Bmp) ChangeBitmapHue(Bmp, win::RECT{0, 0, Bmp->Width(), Bmp->Height()}, Degrees);
+}
+
+void ChangeBitmapHue(gui::TBitmap* Bmp, const win::RECT& R, Integer Degrees) {
+  ForEachPixel(Bmp, R, [&](uint32_t px) { return px == clKeyPixel || IsGrey(px) ? px : RotatePixelHue(Degrees, px); });
 }
 
 void ChangeBitmapSaturation(gui::TBitmap* Bmp, Integer Amount) {
-  ForEachPixel(Bmp,
+  if (Bmp) ChangeBitmapSaturation(Bmp, win::RECT{0, 0, Bmp->Width(), Bmp->Height()}, Amount);
+}
+
+void ChangeBitmapSaturation(gui::TBitmap* Bmp, const win::RECT& R, Integer Amount) {
+  ForEachPixel(Bmp, R,
                [&](uint32_t px) { return px == clKeyPixel || IsGrey(px) ? px : ChangeColorSaturation(Amount, px); });
 }
 
