@@ -127,6 +127,9 @@ void TCustomImageList::SetMasked(bool Value) {
 
 void TCustomImageList::Assign(rtl::TPersistent* Source) {
   if (auto* src = dynamic_cast<TCustomImageList*>(Source)) {
+    // The images are taken before this list lets go of its own, which may
+    // be the source's.
+    HIMAGELIST images = src->FHandle ? ImageList_Duplicate(src->FHandle) : nullptr;
     BeginUpdate();
     FreeHandle();
     FWidth = src->FWidth;
@@ -136,8 +139,8 @@ void TCustomImageList::Assign(rtl::TPersistent* Source) {
     FBlendColor = src->FBlendColor;
     FDrawingStyle = src->FDrawingStyle;
     FImageType = src->FImageType;
-    if (src->FHandle) {
-      FHandle = ImageList_Duplicate(src->FHandle);
+    if (images) {
+      FHandle = images;
       FShareImages = false;
     }
     Change();
