@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imaging/Imaging.h"
+#include "imaging/ImagingCodecIO.h"
 #include "imaging/ImagingFormats.h"
 #include "imaging/ImagingUtility.h"
 #include "platform/rtl/Exceptions.h"
@@ -104,14 +105,6 @@ class TSpecialScope {
   bool FActive;
 };
 
-// Whether two images' pixel memory overlaps: a copy inside one image, or
-// between records that share Bits.
-bool SharePixels(const TImageData& A, const TImageData& B) {
-  if (!A.Bits || !B.Bits || A.Size <= 0 || B.Size <= 0) return false;
-  const auto a = reinterpret_cast<uintptr_t>(A.Bits), b = reinterpret_cast<uintptr_t>(B.Bits);
-  return a < b + uintptr_t(B.Size) && b < a + uintptr_t(A.Size);
-}
-
 // The pixels of Src in Format: Src itself when it has that format already,
 // else a converted clone, released by the destructor. Unshared: a clone
 // too when Src shares its pixels with that image, so that writing the
@@ -120,7 +113,7 @@ class TSourceInFormat {
  public:
   TSourceInFormat(const TImageData& Src, TImageDataFormat Format, const TImageData* Unshared = nullptr)
       : FSource(&Src) {
-    const bool shared = Unshared && SharePixels(Src, *Unshared);
+    const bool shared = Unshared && ImagesSharePixels(Src, *Unshared);
     if (Src.Format == Format && !shared) return;
     if (!CloneImage(Src, FClone) || !ChangeImageFormat(FClone, Format))
       RaiseImagingError("Cannot convert the source image to format \"%s\".",
@@ -447,6 +440,12 @@ Boolean SwapImageChannels(TImageData& Image, Integer SrcChannel, Integer DstChan
 // ---------------------------------------------------------------------------
 // Rectangles
 
+bool ImagesSharePixels(const TImageData& A, const TImageData& B) noexcept {
+  if (!A.Bits || !B.Bits || A.Size <= 0 || B.Size <= 0) return false;
+  const auto a = reinterpret_cast<uintptr_t>(A.Bits), b = reinterpret_cast<uintptr_t>(B.Bits);
+  return a < b + uintptr_t(B.Size) && b < a + uintptr_t(A.Size);
+}
+
 Boolean CopyImageRect(const TImageData& Src, Integer SrcX, Integer SrcY, Integer Width,
                       Integer Height, TImageData& Dst, Integer DstX, Integer DstY) {
   if (!IsImageValid(Src) || !IsImageValid(Dst)) return false;
@@ -458,7 +457,7 @@ Boolean CopyImageRect(const TImageData& Src, Integer SrcX, Integer SrcY, Integer
       // A copy inside one image (rows of the same length) moves its rows
       // in the order that reads each before it is overwritten; other
       // sources that share the pixels are copied from a clone.
-      const bool inside = SharePixels(Src, Dst) && Src.Width == Dst.Width && Src.Format == Dst.Format;
+      const bool inside = ImagesSharePixels(Src, Dst) && Src.Width == Dst.Width && Src.Format == Dst.Format;
       const TSourceInFormat source(Src, Dst.Format, inside ? nullptr : &Dst);
       const TImageData& work = source.Image();
       const Integer bpp = GetFormatInfo(Dst.Format)->BytesPerPixel;
