@@ -195,7 +195,9 @@ Integer TCustomImageList::AddIcon(TIcon* Image) {
 void TCustomImageList::AddImages(TCustomImageList* Value) {
   if (!Value) return;
   auto bmp = rtl::CreateOwned<TBitmap>();
-  for (Integer i = 0; i < Value->Count(); ++i) {
+  // Counted once: a list adding its own images grows as it reads them.
+  const Integer count = Value->Count();
+  for (Integer i = 0; i < count; ++i) {
     Value->GetBitmap(i, bmp.get());
     AddMasked(bmp.get(), clDefault);
   }

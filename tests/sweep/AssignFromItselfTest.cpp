@@ -31,6 +31,7 @@
 #include "tests/sweep/Sweep.h"
 #include "tests/sweep/SweepSetters.h"
 #include "tests/sweep/SweepValues.h"
+#include "tests/sweep/Watchdog.h"
 
 namespace sweep {
 namespace {
@@ -273,6 +274,7 @@ TEST_P(AssignFromItself, LeavesItAsItWas) {
     control->SetParent(form);
     control->SetBounds(12, 12, 140, 52);
   }
+  SetCaseLabel(std::string(cls->ClassName()) + ": given content");
   PrepareObject(obj, form);
   PopulateObject(obj);
   // Content first (items to reach), then values.
@@ -291,6 +293,7 @@ TEST_P(AssignFromItself, LeavesItAsItWas) {
     if (!part) continue;
     const std::string label = std::string(cls->ClassName()) + (path.empty() ? "" : "." + path) + " (" +
                               part->ClassName() + ")";
+    SetCaseLabel(label + ": assigned from itself");
     const std::string before = Streamed(part, form);
     const auto texts = PropertyTexts(part);
     try {
