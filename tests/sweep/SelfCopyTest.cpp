@@ -42,6 +42,7 @@
 #include "skin/engine/sMaskPainting.h"
 #include "skin/engine/sSkinCommands.h"
 #include "skin/windows/acButtonWnd.h"
+#include "tests/imaging_sweep/ImagingSweepSupport.h"
 #include "tests/sweep/Sweep.h"
 #include "tests/sweep/Watchdog.h"
 
@@ -81,17 +82,8 @@ struct TLeftOut {
 
 constexpr int W = 9, H = 7;
 
-// Deterministic bytes.
-void Pattern(void* Data, size_t Size, uint32_t Seed) {
-  auto* p = static_cast<uint8_t*>(Data);
-  uint32_t x = Seed * 2654435761u + 12345u;
-  for (size_t i = 0; i < Size; ++i) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    p[i] = uint8_t(x);
-  }
-}
+// Deterministic bytes, as the imaging sweep's.
+using imaging::sweep::FillPattern;
 
 size_t RowBytes(TBitmap* B) {
   static const int kBits[] = {32, 1, 4, 8, 16, 16, 24, 32, 32};
@@ -105,11 +97,11 @@ rtl::TOwnedPtr<TBitmap> Patterned(gui::TPixelFormat Format, uint32_t Seed, int W
   b->SetSize(Width, Height);
   if (!b->Colors().empty()) {
     std::vector<uint32_t> colors(b->Colors().size());
-    Pattern(colors.data(), colors.size() * 4, Seed + 7);
+    FillPattern(colors.data(), colors.size() * 4, Seed + 7);
     for (uint32_t& c : colors) c &= 0xFFFFFF;
     b->SetColors(colors);
   }
-  for (int y = 0; y < Height; ++y) Pattern(b->ScanLine(y), RowBytes(b.get()), Seed * 31 + uint32_t(y));
+  for (int y = 0; y < Height; ++y) FillPattern(b->ScanLine(y), RowBytes(b.get()), Seed * 31 + uint32_t(y));
   return b;
 }
 
@@ -581,7 +573,7 @@ void SweepStreamCopies(const std::function<rtl::TOwnedPtr<rtl::TStream>(const st
                        const std::vector<TStreamCopy>& Copies) {
   for (const size_t size : {size_t(12), size_t(150000)}) {
     std::string bytes(size, '\0');
-    Pattern(bytes.data(), size, uint32_t(size));
+    FillPattern(bytes.data(), size, uint32_t(size));
     for (const rtl::Int64 position : {rtl::Int64(0), rtl::Int64(size / 3), rtl::Int64(size)})
       for (const TStreamCopy& copy : Copies) {
         const std::string what = std::string(copy.Name) + " of " + std::to_string(size) + " bytes at " +
