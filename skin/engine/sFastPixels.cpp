@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/framework/Graphics.h"
 #include "platform/win/gdi/Gdi.h"

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,6 +40,7 @@
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sBlendUtils.h"
 #include "skin/engine/sFastPixels.h"
+#include "skin/engine/sMaskData.h"
 #include "skin/engine/sMaskPainting.h"
 #include "skin/engine/sSkinCommands.h"
 #include "skin/windows/acButtonWnd.h"
@@ -68,8 +70,8 @@ struct TLeftOut {
     {"CopyChannel (skin)", "takes a 32-bit and an 8-bit bitmap: one bitmap cannot be both"},
     {"StretchDIBits, SetDIBitsToDevice", "copy the bits they are given into a DIB of their own before drawing, so "
                                          "bits of the destination's own DIB section are read whole first"},
-    {"CopyThroughMask, DrawMaskedGlyph, PaintSkinMask (skin)", "read a skin entry's image and mask rows through a "
-                                                                "mask record, never the bitmap they paint"},
+    {"PaintSkinMask, DrawMaskGlyph (skin)", "read a skin entry's image through its mask record (a picture of the "
+                                             "skin), never the bitmap they paint; the copies they rest on have rows"},
     {"CopyOutsideMaskCorner, CopyFrameStrips (skin)", "copy the parent's pixels under a control's corners and "
                                                       "frame: a control's cache is never its own parent"},
     {"TacShowStepper::Frame (skin)", "scales a form's image into a work bitmap of the animation's own"},
@@ -311,6 +313,21 @@ std::vector<TBitmapRoutine> BitmapRoutines() {
   rows.push_back({"CopyGlyphKeyed", {gui::pf32bit, gui::pf24bit}, [](TBitmap* D, TBitmap* S, const RECT&, int DX, int DY) {
                     skin::CopyGlyphKeyed(D, S, DX, DY, gui::clFuchsia);
                   }});
+  // A mask record of the bitmap's height: its mask rows lie half of it
+  // below the image rows.
+  const auto maskRecord = [] {
+    auto mask = std::make_shared<skin::TsMaskData>();
+    mask->R = RECT{0, 0, W, H};
+    mask->MaskRows = 1;
+    return mask;
+  };
+  for (const bool fill : {false, true})
+    rows.push_back({"CopyThroughMask", k32, [fill, mask = maskRecord()](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
+                      skin::CopyThroughMask(Moved(F, DX, DY), F, D, S, skin::TParentBgInfo{}, fill, *mask);
+                    }});
+  rows.push_back({"DrawMaskedGlyph", k32, [mask = maskRecord()](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
+                    skin::DrawMaskedGlyph(Moved(F, DX, DY), F, D, S, gui::clFuchsia, 1, *mask);
+                  }});
   rows.push_back({"StretchNinePart", k32, [](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
                     skin::StretchNinePart(D, S, RECT{DX, DY, W + 2 * DX, H + DY}, F, RECT{2, 2, 2, 2}, RECT{2, 2, 2, 2},
                                           RECT{1, 0, 1, 0}, 1, true);
@@ -345,6 +362,8 @@ const TOpen kOpen[] = {
     {"CopyKeyedWithParent", "as CopyKeyed"},
     {"CopyGlyphKeyed", "as CopyKeyed"},
     {"StretchNinePart", "nine parts laid over their own source read parts already laid (as CopyKeyed)"},
+    {"CopyThroughMask", "as CopyKeyed, its mask rows too"},
+    {"DrawMaskedGlyph", "as CopyThroughMask"},
 };
 
 bool IsOpen(const TBitmapRoutine& Routine) {
