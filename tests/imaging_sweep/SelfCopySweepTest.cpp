@@ -80,18 +80,24 @@ TEST_P(SelfCopySweepShard, CopiesAndStretchesInsideOneImage) {
         EXPECT_EQ(itself, fromClone) << What;
         EXPECT_TRUE(SameImage(image, expected)) << What << " differs from the same call from a clone";
       };
+      // (Named copies, not structured bindings: the calls' lambdas capture
+      // them.)
       for (const TRect& r : SourceRects(W, H))
-        for (const auto& [dx, dy] : kShifts)
+        for (const auto& shift : kShifts) {
+          const Integer dx = shift.first, dy = shift.second;
           compare("CopyImageRect " + Describe(r, dx, dy), [&](const TImageData& Src, TImageData& Dst) {
             return CopyImageRect(Src, r.left, r.top, Width(r), Height(r), Dst, r.left + dx, r.top + dy);
           });
-      for (const auto& [from, to] : StretchRects(W, H))
-        for (Integer filter : kFilters)
+        }
+      for (const auto& stretch : StretchRects(W, H))
+        for (Integer filter : kFilters) {
+          const TRect from = stretch.first, to = stretch.second;
           compare("StretchImageRect " + Text(from) + " onto " + Text(to) + " filter " + std::to_string(filter),
                   [&](const TImageData& Src, TImageData& Dst) {
                     return StretchImageRect(Src, from.left, from.top, Width(from), Height(from), Dst,
                                             to.left, to.top, Width(to), Height(to), TStretchFilter(filter));
                   });
+        }
     }
 }
 
@@ -140,16 +146,20 @@ TEST_P(SelfCopySweepShard, CanvasBlendsOntoTheirOwnImage) {
         }
       };
       for (const TRect& r : SourceRects(W, H))
-        for (const auto& [dx, dy] : kShifts)
+        for (const auto& shift : kShifts) {
+          const Integer dx = shift.first, dy = shift.second;
           compare("DrawAlpha " + Describe(r, dx, dy), [&](TImagingCanvas* Src, TImagingCanvas* Dst) {
             Src->DrawAlpha(r, Dst, r.left + dx, r.top + dy);
           });
-      for (const auto& [from, to] : StretchRects(W, H))
-        for (Integer filter : kFilters)
+        }
+      for (const auto& stretch : StretchRects(W, H))
+        for (Integer filter : kFilters) {
+          const TRect from = stretch.first, to = stretch.second;
           compare("StretchDrawAlpha " + Text(from) + " onto " + Text(to) + " filter " + std::to_string(filter),
                   [&](TImagingCanvas* Src, TImagingCanvas* Dst) {
                     Src->StretchDrawAlpha(from, Dst, to, TStretchFilter(filter));
                   });
+        }
     }
 }
 

@@ -415,9 +415,11 @@ class SelfCopy : public testing::TestWithParam<TBitmapRoutine> {};
 TEST_P(SelfCopy, GivesWhatACopyFromACloneGives) { SweepRoutine(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(sweep, SelfCopy, testing::ValuesIn(RoutinesThat(false)), RoutineName);
 
-class DISABLED_OpenSelfCopy : public testing::TestWithParam<TBitmapRoutine> {};
-TEST_P(DISABLED_OpenSelfCopy, GivesWhatACopyFromACloneGives) { SweepRoutine(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(sweep_known, DISABLED_OpenSelfCopy, testing::ValuesIn(RoutinesThat(true)), RoutineName);
+// (The prefix makes the suite's name begin with DISABLED_, which is what
+// both the test program and CTest go by.)
+class OpenSelfCopy : public testing::TestWithParam<TBitmapRoutine> {};
+TEST_P(OpenSelfCopy, GivesWhatACopyFromACloneGives) { SweepRoutine(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(DISABLED_known, OpenSelfCopy, testing::ValuesIn(RoutinesThat(true)), RoutineName);
 
 // ------------------------------------------------------ a window's DCs
 
