@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editors/cxEdit.h"
@@ -67,7 +68,7 @@ const TKept kKeptAtDefault[] = {
 
 bool KeptAtDefault(TPersistent* P, const TPropInfo* Prop) {
   for (const TKept& row : kKeptAtDefault)
-    if (P->ClassType()->InheritsFrom(row.Class) && Prop->Name == row.Property) return true;
+    if (P->ClassType()->InheritsFrom(row.Class) && std::string_view(Prop->Name) == row.Property) return true;
   return false;
 }
 
