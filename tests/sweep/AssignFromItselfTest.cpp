@@ -9,7 +9,6 @@
 // take its own kind may refuse with EConvertError, changing nothing.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
