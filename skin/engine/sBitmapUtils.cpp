@@ -105,6 +105,12 @@ gui::TBitmap* CreateBitmapLike(gui::TBitmap* Bmp) {
   return bmp;
 }
 
+gui::TBitmap* CopyOfBitmap(gui::TBitmap* Bmp) {
+  auto* copy = rtl::Create<gui::TBitmap>();
+  copy->Assign(Bmp);
+  return copy;
+}
+
 void CopyBitmapRect(gui::TBitmap* Dst, const win::RECT& D, gui::TBitmap* Src, Integer SrcX, Integer SrcY) {
   if (!Dst || !Src || D.right <= D.left || D.bottom <= D.top) return;
   // Only what the source has is copied (the rest of D stays as it is): the
@@ -132,6 +138,12 @@ void StretchBitmapRect(gui::TBitmap* Dst, const win::RECT& D, gui::TBitmap* Src,
 void TileBitmapRect(gui::TBitmap* Dst, const win::RECT& D, gui::TBitmap* Src, const win::RECT& SrcRect) {
   const Integer tw = SrcRect.right - SrcRect.left, th = SrcRect.bottom - SrcRect.top;
   if (tw <= 0 || th <= 0) return;
+  // Tiles laid over their own source would copy tiles already laid.
+  if (Src == Dst) {
+    const rtl::TOwnedPtr<gui::TBitmap> copy(CopyOfBitmap(Src));
+    TileBitmapRect(Dst, D, copy.get(), SrcRect);
+    return;
+  }
   for (Integer y = D.top; y < D.bottom; y += th)
     for (Integer x = D.left; x < D.right; x += tw)
       CopyBitmapRect(Dst, win::RECT{x, y, std::min(x + tw, D.right), std::min(y + th, D.bottom)}, Src, SrcRect.left,

@@ -178,6 +178,11 @@ void BlendBitmapAt(gui::TBitmap* Dst, gui::TBitmap* Src, uint8_t DstWeight, cons
 void BlendRectKeyed(gui::TBitmap* Dst, Integer X, Integer Y, gui::TBitmap* Src, const win::RECT& SrcRect, double Factor,
                     Integer KeyColor) {
   if (!Is32Bit(Dst) || !Is32Bit(Src)) return;
+  if (Src == Dst) {
+    const rtl::TOwnedPtr<gui::TBitmap> copy(CopyOfBitmap(Src));
+    BlendRectKeyed(Dst, X, Y, copy.get(), SrcRect, Factor, KeyColor);
+    return;
+  }
   win::RECT r = SrcRect;
   if (r.left < 0) X -= r.left, r.left = 0;
   if (r.top < 0) Y -= r.top, r.top = 0;
@@ -259,6 +264,11 @@ void BlendRectBySourceAlpha(const win::RECT& DstRect, const win::RECT& SrcRect, 
                             const TParentBgInfo& BgInfo, bool Fill) {
   TOverlap o;
   if (!Is32Bit(Dst) || !Is32Bit(Src) || !Overlap(DstRect, SrcRect, Dst, Src, o)) return;
+  if (Src == Dst) {
+    const rtl::TOwnedPtr<gui::TBitmap> copy(CopyOfBitmap(Src));
+    BlendRectBySourceAlpha(DstRect, SrcRect, Dst, copy.get(), BgInfo, Fill);
+    return;
+  }
   ForEachOverlapPixel(o, Dst, Src, BgInfo, Fill, [](uint32_t& dp, uint32_t sp) {
     const unsigned a = sp >> 24;
     uint32_t out = dp & 0xFF000000u;
@@ -274,6 +284,11 @@ void BlendRectBySourceAlpha(const win::RECT& DstRect, const win::RECT& SrcRect, 
 void BlendPicture(const win::RECT& DstRect, const win::RECT& SrcRect, gui::TBitmap* Dst, gui::TBitmap* Src,
                   const TParentBgInfo& BgInfo, bool Fill, Integer Tint, Integer Transparency, bool Reflection) {
   if (!Dst || !Src || !Is32Bit(Dst)) return;
+  if (Src == Dst) {
+    const rtl::TOwnedPtr<gui::TBitmap> copy(CopyOfBitmap(Src));
+    BlendPicture(DstRect, SrcRect, Dst, copy.get(), BgInfo, Fill, Tint, Transparency, Reflection);
+    return;
+  }
   Src->SetPixelFormat(gui::pf32bit);
   TOverlap o;
   if (!Overlap(DstRect, SrcRect, Dst, Src, o)) return;
