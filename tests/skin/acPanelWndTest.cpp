@@ -16,6 +16,30 @@
 
 namespace {
 
+// A panel with a title strip above its client area, as a collapsible
+// panel has: its frame is thicker on top than on the other sides.
+class TTitledPanel : public gui::TPanel {
+  RTL_DECLARE_CLASS(TTitledPanel, gui::TPanel)
+ public:
+  explicit TTitledPanel(rtl::TComponent* AOwner) : gui::TPanel(AOwner) {}
+  static constexpr int Title = 20;
+
+ protected:
+  void WndProc(rtl::TMessage& Message) override {
+    inherited::WndProc(Message);
+    if (Message.Msg != win::WM_NCCALCSIZE || !Message.LParam) return;
+    win::RECT* r = Message.WParam ? &reinterpret_cast<win::NCCALCSIZE_PARAMS*>(Message.LParam)->rgrc[0]
+                                  : reinterpret_cast<win::RECT*>(Message.LParam);
+    r->top = std::min(r->top + Title, r->bottom);
+  }
+};
+
+}  // namespace
+
+RTL_IMPLEMENT_CLASS(TTitledPanel)
+
+namespace {
+
 using skintest::At;
 
 class PanelAdapterTest : public skintest::AdapterTest {};
@@ -70,14 +94,45 @@ TEST_F(PanelAdapterTest, ALoweredPanelsFaceFrameAndCaption) {
   EXPECT_EQ(At(image.get(), W - 1, H / 2) & 0xFFFFFF, 0xFFFFFFu);
   EXPECT_EQ(At(image.get(), W / 2, H - 1) & 0xFFFFFF, 0xFFFFFFu);
   EXPECT_EQ(At(image.get(), 10, 10) & 0xFFFFFF, 0xE0E0E0u);
-  // The caption centred in its rectangle, vertically on the height of "W".
+  // The caption centred in its rectangle, vertically on the height of "W";
+  // the image is the whole window, the rectangle in the client area.
   const skintest::TBox text = skintest::DarkBox(image.get(), {3, 3, W - 3, H - 3}, 0x60);
   ASSERT_FALSE(text.Empty());
-  EXPECT_NEAR((text.Left + text.Right) / 2.0, (caption.left + caption.right) / 2.0, 2.0);
+  win::POINT origin{0, 0};
+  win::ClientToScreen(panel->Handle(), &origin);
+  win::RECT window{};
+  win::GetWindowRect(panel->Handle(), &window);
+  const int dx = origin.x - window.left, dy = origin.y - window.top;
+  EXPECT_NEAR((text.Left + text.Right) / 2.0, (caption.left + caption.right) / 2.0 + dx, 2.0);
   const win::SIZE w = skintest::TextSize(panel->Font(), "W");
-  const int top = (caption.bottom + caption.top - int(w.cy)) / 2;
+  const int top = (caption.bottom + caption.top - int(w.cy)) / 2 + dy;
   EXPECT_GE(text.Top, top);
   EXPECT_LE(text.Bottom, top + int(w.cy));
+}
+
+// A frame thicker on one side is painted whole from the panel's image, and
+// the caption lies in the client area: no part of the window keeps what
+// the screen held there before, also after the panel was resized.
+TEST_F(PanelAdapterTest, AFrameThickerOnTopIsPaintedWhole) {
+  auto* panel = Form.Add<TTitledPanel>(nullptr, "", 10, 10, 160, 80);
+  panel->SetPanelBevelOuter(gui::bvLowered);
+  panel->SetCaption("Input");
+  skintest::TAdapted<skin::TacPanelWnd> adapted(panel, "PANEL_LOW");
+  for (const auto& [w, h] : {std::pair{160, 80}, {120, 50}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    panel->SetBounds(10, 10, w, h);
+    skintest::Pump();
+    auto image = skintest::Print(panel->Handle());
+    int unpainted = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) unpainted += At(image.get(), x, y) == 0xFF000000u;
+    EXPECT_EQ(unpainted, 0);
+    // LOWERED.PNG's dark outside edge at the window's top, above the title.
+    EXPECT_EQ(At(image.get(), w / 2, 0) & 0xFFFFFF, 0x78808Au);
+    const skintest::TBox text = skintest::DarkBox(image.get(), {3, 3, w - 3, h - 3}, 0x60);
+    ASSERT_FALSE(text.Empty());
+    EXPECT_GE(text.Top, TTitledPanel::Title);
+  }
 }
 
 win::HWND CreateGrip(win::HWND Parent) {
