@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/framework/ExtCtrls.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/StdControls.h"
@@ -132,6 +134,33 @@ TEST_F(PanelAdapterTest, AFrameThickerOnTopIsPaintedWhole) {
     const skintest::TBox text = skintest::DarkBox(image.get(), {3, 3, w - 3, h - 3}, 0x60);
     ASSERT_FALSE(text.Empty());
     EXPECT_GE(text.Top, TTitledPanel::Title);
+  }
+}
+
+// The panel's image is written in its font and shows its enabled state: a
+// panel changed so once shown is drawn as one made so.
+TEST_F(PanelAdapterTest, AFontOrEnabledStateChangedOnceShownIsShown) {
+  const std::pair<const char*, std::function<void(gui::TPanel*)>> changes[] = {
+      {"font", [](gui::TPanel* P) { P->Font()->SetSize(14); }},
+      {"disabled", [](gui::TPanel* P) { P->SetEnabled(false); }}};
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    std::vector<uint32_t> shown[2];
+    for (bool before : {true, false}) {
+      auto* panel = Form.Add<gui::TPanel>(nullptr, "", 10, 10, 160, 60);
+      panel->SetPanelBevelOuter(gui::bvLowered);
+      panel->SetCaption("Input");
+      if (before) change(panel);
+      skintest::TAdapted<skin::TacPanelWnd> adapted(panel, "PANEL_LOW");
+      shown[before] = skintest::ShownAgain(panel->Handle());
+      if (!before) {
+        change(panel);
+        shown[before] = skintest::ShownAgain(panel->Handle());
+      }
+      adapted.Release();
+      panel->Free();
+    }
+    EXPECT_TRUE(shown[0] == shown[1]) << "changed once shown, it is drawn as before";
   }
 }
 
