@@ -70,6 +70,19 @@ struct TRow {
 };
 const std::vector<TRow>& Rows();
 
+// Inputs of controls the sweep does not judge as the others: the target
+// ("TJvXPButton", "Skinned_TButton", or "*") and the input ("Color",
+// "skin", or "*").
+struct TControlRow {
+  std::string Target, Input;
+  std::string Why;
+  // As TRow's: a known fault mended elsewhere (the input may draw other
+  // pixels than a fresh control; the sweep fails once it does not), or
+  // false: the input is left out.
+  bool OpenFault;
+};
+const std::vector<TControlRow>& ControlRows();
+
 // Loads B after A into one object for every ordered pair of Files (a file
 // after itself too) and compares with Fresh(B). Again(A, B) makes the object, loads A, loads B
 // and answers what B gave.
