@@ -817,6 +817,12 @@ void TacScrollWnd::WndProc(rtl::TMessage& Message) {
   }
   const bool scrollHit = Message.WParam == win::WPARAM(win::HTHSCROLL) || Message.WParam == win::WPARAM(win::HTVSCROLL);
   switch (Message.Msg) {
+    // The window's image shows its enabled state and is written in its
+    // font: either changed, it is made again.
+    case win::WM_ENABLE:
+    case win::WM_SETFONT:
+      CommonData->BgChanged = true;
+      break;
     case win::WM_STYLECHANGED:
       if (ChangeGuard) {
         Message.Result = 0;
