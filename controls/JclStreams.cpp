@@ -40,6 +40,12 @@ Int64 TJclStream::CopyToFile(const std::string& FileName, Integer BufferSize) {
 }
 
 Int64 CopyStreamData(TStream* Source, TStream* Dest, Integer BufferSize) {
+  // Into itself, from its position to its end: the bytes stay, as when
+  // copied from a clone; reading and writing one position would smear them.
+  if (Source == Dest) {
+    const Int64 rest = Source->Size() - Source->Position();
+    return rest > 0 ? Source->CopyFrom(Source, rest) : 0;
+  }
   // A buffer of no bytes would read nothing forever.
   if (BufferSize < 1) BufferSize = StreamDefaultBufferSize;
   std::unique_ptr<char[]> buffer(new char[size_t(BufferSize)]);

@@ -104,11 +104,14 @@ void TJvxButtonGlyph::Construct() {
   ++gGlyphCount;
   FGlyphBitmap = rtl::Create<TBitmap>();
   FGlyphBitmap->SetOnChange(rtl::TNotifyEvent(this, &TJvxButtonGlyph::GlyphBitmapChanged));
+  FImagesLink = rtl::Create<gui::TChangeLink>();
+  FImagesLink->SetOnChange(rtl::TNotifyEvent(this, &TJvxButtonGlyph::ImagesChanged));
 }
 
 void TJvxButtonGlyph::Destruct() {
   FreeAndNil(FGlyphBitmap);
   ReleaseStateImages();
+  FreeAndNil(FImagesLink);
   --gGlyphCount;
   if (gCache && gCache->IsEmpty()) FreeAndNil(gCache);
   inherited::Destruct();
@@ -144,6 +147,8 @@ void TJvxButtonGlyph::GlyphBitmapChanged(rtl::TObject* Sender) {
   if (FOnChange) FOnChange(this);
 }
 
+void TJvxButtonGlyph::ImagesChanged(rtl::TObject*) { ReleaseStateImages(); }
+
 void TJvxButtonGlyph::ReleaseStateImages() {
   for (Integer& index : FIndexes) {
     if (index >= 0 && FGlyphList) FGlyphList->FreeSlot(index);
@@ -154,6 +159,23 @@ void TJvxButtonGlyph::ReleaseStateImages() {
     else if (FGlyphList->UsedCount() == 0) FGlyphList->Free();
     FGlyphList = nullptr;
   }
+  if (FImagesLink && FImagesLink->Sender()) FImagesLink->Sender()->UnRegisterChanges(FImagesLink);
+  FKey = {};
+}
+
+TJvxButtonGlyph::TStateKey TJvxButtonGlyph::KeyFor(gui::TCustomImageList* Images, Integer ImageIndex, Integer W,
+                                                   Integer H) const {
+  return {Images,          ImageIndex,       W, H, FNumGlyphs, FTransparentColor, RGBOf(gui::clBtnFace),
+          RGBOf(gui::clBtnHighlight), RGBOf(gui::clBtnShadow), FGrayNewStyle};
+}
+
+void TJvxButtonGlyph::UseKey(const TStateKey& Key) {
+  // The list they came from was freed (another may have its address).
+  const bool listGone = FKey.Images && FImagesLink->Sender() != FKey.Images;
+  if (Key == FKey && !listGone) return;
+  ReleaseStateImages();
+  FKey = Key;
+  if (Key.Images) Key.Images->RegisterChanges(FImagesLink);
 }
 
 TJvGlyphList* TJvxButtonGlyph::NeedList(Integer W, Integer H) {
@@ -174,11 +196,12 @@ TColor TJvxButtonGlyph::GrayPixel(TColor Color) const {
 Integer TJvxButtonGlyph::BuildStateImage(uint8_t State) {
   if (State == kGlyphDown && FNumGlyphs < 3) State = kGlyphUp;
   if (State > kGlyphInactive) return -1;
-  if (FIndexes[State] >= 0) return FIndexes[State];
   if (!FGlyphBitmap || FGlyphBitmap->Empty()) return -1;
   const Integer w = FGlyphBitmap->Width() / FNumGlyphs, h = FGlyphBitmap->Height();
   // A strip narrower than its cell count has no image to give.
   if (w <= 0 || h <= 0) return -1;
+  UseKey(KeyFor(nullptr, -1, w, h));
+  if (FIndexes[State] >= 0) return FIndexes[State];
   TJvGlyphList* list = NeedList(w, h);
   rtl::TOwnedPtr<TBitmap> cell(NewCell(w, h));
   rtl::TOwnedPtr<TBitmap> made;
@@ -226,9 +249,11 @@ Integer TJvxButtonGlyph::BuildStateImage(uint8_t State) {
 Integer TJvxButtonGlyph::BuildListStateImage(uint8_t State, gui::TCustomImageList* Images, Integer ImageIndex) {
   if (State == kGlyphDown) State = kGlyphUp;
   if (State > kGlyphInactive) return -1;
-  if (FIndexes[State] >= 0) return FIndexes[State];
-  if (!Images || Images->Width() == 0 || Images->Height() == 0 || Images->Count() == 0) return -1;
+  if (!Images || Images->Width() <= 0 || Images->Height() <= 0 || ImageIndex < 0 || ImageIndex >= Images->Count())
+    return -1;
   const Integer w = Images->Width(), h = Images->Height();
+  UseKey(KeyFor(Images, ImageIndex, w, h));
+  if (FIndexes[State] >= 0) return FIndexes[State];
   TJvGlyphList* list = NeedList(w, h);
   rtl::TOwnedPtr<TBitmap> cell(NewCell(w, h));
   rtl::TOwnedPtr<TBitmap> mask;

@@ -89,6 +89,9 @@ class TJvxButtonGlyph : public rtl::TObject {
 
   // Drops the cached state images (the system colours changed, say).
   void ReleaseStateImages();
+  // The state's image in GlyphList, made when the cached ones were made
+  // from another source (the glyph's bitmap, or another image list or
+  // index), in other colours or of another size; -1 when there is none.
   Integer BuildStateImage(uint8_t State);
   Integer BuildListStateImage(uint8_t State, gui::TCustomImageList* Images, Integer ImageIndex);
   TColor GrayPixel(TColor Color) const;
@@ -116,8 +119,23 @@ class TJvxButtonGlyph : public rtl::TObject {
   void Destruct() override;
 
  private:
+  // Everything the cached images were made from besides their state.
+  struct TStateKey {
+    gui::TCustomImageList* Images = nullptr;  // nullptr: the cells of GlyphBitmap
+    Integer ImageIndex = -1;
+    Integer Width = 0, Height = 0, NumGlyphs = 0;
+    TColor Transparent = gui::clNone;
+    uint32_t Face = 0, Highlight = 0, Shadow = 0;  // the system colours, as RGB
+    bool GrayNewStyle = false;
+    bool operator==(const TStateKey&) const = default;
+  };
+
   void GlyphBitmapChanged(rtl::TObject* Sender);
+  void ImagesChanged(rtl::TObject* Sender);
   TJvGlyphList* NeedList(Integer W, Integer H);
+  TStateKey KeyFor(gui::TCustomImageList* Images, Integer ImageIndex, Integer W, Integer H) const;
+  // Drops the cached images unless they were made from Key.
+  void UseKey(const TStateKey& Key);
 
   TBitmap* FGlyphBitmap = nullptr;
   TColor FTransparentColor = gui::clFuchsia;
@@ -127,6 +145,10 @@ class TJvxButtonGlyph : public rtl::TObject {
   bool FGrayNewStyle = false;
   Integer FIndexes[5] = {-1, -1, -1, -1, -1};
   TJvGlyphList* FGlyphList = nullptr;
+  TStateKey FKey;
+  // Registered with the image list the cached images come from: a change
+  // of the list drops them, and a list freed leaves it without a sender.
+  gui::TChangeLink* FImagesLink = nullptr;
   rtl::TNotifyEvent FOnChange;
 };
 

@@ -392,6 +392,8 @@ rtl::Integer TcxCurrencyValueType::CompareData(void* AData1, void* AData2) const
 }
 rtl::TVarType TcxCurrencyValueType::DataVarType() const { return rtl::varCurrency; }
 
+// A date field holds any double, as the float type does: one outside the
+// calendar reads back as stored and displays as its number.
 rtl::Integer TcxDateTimeValueType::FieldSize() const { return 8; }
 void TcxDateTimeValueType::FieldToVariant(void* AField, Variant& V) const {
   V = Variant::FromDateTime(Get<double>(AField));
@@ -445,12 +447,20 @@ rtl::Integer TcxFMTBcdValueType::CompareData(void* AData1, void* AData2) const {
 }
 rtl::TVarType TcxFMTBcdValueType::DataVarType() const { return rtl::VarFMTBcd(); }
 
+// A time stamp field holds a date and time of the calendar: a value
+// outside it (NaN, the infinities, before year 1, after 9999) is refused
+// when stored. A field never written (zeroed) holds no value: it reads as
+// Null, and Null stores as zeros, so it saves and loads back as it was.
 rtl::Integer TcxSQLTimeStampValueType::FieldSize() const { return 16; }
 void TcxSQLTimeStampValueType::FieldToVariant(void* AField, Variant& V) const {
-  V = Variant::FromDateTime(rtl::SQLTimeStampToDateTime(GetStamp(AField)));
+  rtl::TDateTime d;
+  if (rtl::TrySQLTimeStampToDateTime(GetStamp(AField), d))
+    V = Variant::FromDateTime(d);
+  else
+    V = rtl::Null();  // zeroed, or bytes no store wrote
 }
 void TcxSQLTimeStampValueType::VariantToField(void* AField, const Variant& V) const {
-  PutStamp(AField, V.AsSQLTimeStamp());
+  PutStamp(AField, V.IsNull() ? rtl::TSQLTimeStamp() : V.AsSQLTimeStamp());
 }
 rtl::Integer TcxSQLTimeStampValueType::CompareData(void* AData1, void* AData2) const {
   const rtl::TSQLTimeStamp a = GetStamp(AData1), b = GetStamp(AData2);

@@ -486,6 +486,10 @@ void DrawEditButtonFrame(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, I
     case btsOffice11: {
       const bool office11 = AStyle == btsOffice11;
       face = UltraFlatFace(data, office11);
+      // The frame and the face leave pixels of the button between them
+      // (the editor's frame painting left the button out): they take the
+      // editor's colour, not whatever the window showed there before.
+      if (!AViewInfo->Transparent) FillRectWithColor(ACanvas, r, data.BackgroundColor);
       UltraFlatFrame(ACanvas, AViewInfo, data, office11, r, content);
       AViewInfo->DrawButtonContent(ACanvas, AButtonIndex, r, content, text, face);
       return;

@@ -233,6 +233,12 @@ void TcxRadioButton::SetButtonState(uint8_t Value) {
 }
 
 void TcxRadioButton::RefreshButtonState() {
+  // Without its window (no parent yet, or one without a window) the
+  // pointer is over no part of it, and none is made to ask.
+  if (!HandleAllocated()) {
+    UpdateButtonState(0, gui::KeyboardStateToShiftState(), TPoint{-1, -1});
+    return;
+  }
   TPoint p;
   GetCursorPosition(p);
   UpdateButtonState(0, gui::KeyboardStateToShiftState(), ScreenToClient(p));

@@ -161,21 +161,30 @@ void TcxCustomTextEditProperties::Assign(rtl::TPersistent* Source) {
   SetIncrementalSearch(source->IncrementalSearch());
   SetMatchWholeTextOnChange(source->MatchWholeTextOnChange());
   FEditCharSet = source->FEditCharSet;
+  // What the source holds is read before this object's own values are
+  // cleared: the source may be this object.
+  const bool lookupSorted = source->LookupItemsSorted();
+  TcxTextEditPropertiesValues* sourceValues = source->AssignedValues();
+  const bool hasDisplayFormat = sourceValues->DisplayFormat(), hasEditFormat = sourceValues->EditFormat(),
+             hasMaxLength = sourceValues->MaxLength(), hasMaxValue = sourceValues->MaxValue(),
+             hasMinValue = sourceValues->MinValue();
+  const std::string displayFormat = source->DisplayFormat(), editFormat = source->EditFormat();
+  const rtl::Integer maxLength = source->MaxLength();
+  const rtl::Extended maxValue = source->MaxValue(), minValue = source->MinValue();
   FLookupItems->SetSorted(false);
   FLookupItems->Assign(source->LookupItems());
-  SetLookupItemsSorted(source->LookupItemsSorted());
+  SetLookupItemsSorted(lookupSorted);
   TcxTextEditPropertiesValues* values = AssignedValues();
-  TcxTextEditPropertiesValues* sourceValues = source->AssignedValues();
   values->SetDisplayFormat(false);
-  if (sourceValues->DisplayFormat()) SetDisplayFormat(source->DisplayFormat());
+  if (hasDisplayFormat) SetDisplayFormat(displayFormat);
   values->SetEditFormat(false);
-  if (sourceValues->EditFormat()) SetEditFormat(source->EditFormat());
+  if (hasEditFormat) SetEditFormat(editFormat);
   values->SetMaxLength(false);
-  if (sourceValues->MaxLength()) SetMaxLength(source->MaxLength());
+  if (hasMaxLength) SetMaxLength(maxLength);
   values->SetMaxValue(false);
-  if (sourceValues->MaxValue()) SetMaxValue(source->MaxValue());
+  if (hasMaxValue) SetMaxValue(maxValue);
   values->SetMinValue(false);
-  if (sourceValues->MinValue()) SetMinValue(source->MinValue());
+  if (hasMinValue) SetMinValue(minValue);
   SetOEMConvert(source->OEMConvert());
   SetImeMode(source->ImeMode());
   SetImeName(source->ImeName());

@@ -1,5 +1,6 @@
 #include "editors/cxVariants.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -418,15 +419,21 @@ double Extended80ToDouble(const rtl::Byte Bytes[10]) {
   } else {
     // sig * 2^(e - 16383 - 63); denormal extendeds use exponent 1.
     const int unbiased = (e == 0 ? 1 : e) - 16383 - 63;
-    // Keep 53 significant bits with round-half-even in integers, then
-    // scale: a single rounding, also where ldexp would round again.
-    const int shift = 64 - __builtin_clzll(sig) - 53;
-    if (shift > 0) {
-      const uint64_t rest = sig & ((uint64_t(1) << shift) - 1);
-      const uint64_t half = uint64_t(1) << (shift - 1);
-      uint64_t kept = sig >> shift;
+    // Keep the bits the double holds, 53 or, for a subnormal result,
+    // those down to 2^-1074, rounding half to even in integers; the scaling
+    // after is then exact: a single rounding.
+    const int top = 63 - __builtin_clzll(sig) + unbiased;  // the exponent of the leading bit
+    const int lowest = std::max(top - 52, -1074);
+    const int shift = lowest - unbiased;
+    if (shift > 64) {
+      r = 0;  // below half the smallest subnormal
+    } else if (shift > 0) {
+      const unsigned __int128 wide = sig;
+      const unsigned __int128 rest = wide & ((static_cast<unsigned __int128>(1) << shift) - 1);
+      const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+      uint64_t kept = uint64_t(wide >> shift);
       if (rest > half || (rest == half && (kept & 1))) ++kept;
-      r = std::ldexp(double(kept), unbiased + shift);
+      r = std::ldexp(double(kept), lowest);
     } else {
       r = std::ldexp(double(sig), unbiased);
     }

@@ -114,6 +114,25 @@ TResampleFilter KernelOf(TStretchFilter Filter) {
   }
 }
 
+// A canvas of the same class on a clone of a canvas's image: a blend
+// onto the pixels it reads (the same canvas, or another bound to the same
+// image) reads from it, as a blend from a copy does.
+class TCloneCanvas {
+ public:
+  explicit TCloneCanvas(const TImagingCanvas& Of) {
+    CloneImage(*Of.ImageData(), FImage);
+    FCanvas = CreateCanvas(Of.ClassType(), &FImage);
+  }
+  ~TCloneCanvas() { FCanvas->Free(); }
+  TCloneCanvas(const TCloneCanvas&) = delete;
+  TCloneCanvas& operator=(const TCloneCanvas&) = delete;
+  TImagingCanvas* operator->() const { return FCanvas; }
+
+ private:
+  TScopedImage FImage;
+  TImagingCanvas* FCanvas = nullptr;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -374,6 +393,10 @@ void TImagingCanvas::CheckBeforeBlending(TBlendingFactor SrcFactor, TBlendingFac
 
 void TImagingCanvas::DrawAlpha(const TRect& SrcRect, TImagingCanvas* DestCanvas, Integer DestX, Integer DestY) {
   CheckBeforeBlending(bfIgnore, bfIgnore, DestCanvas);
+  if (ImagesSharePixels(*FPData, *DestCanvas->FPData)) {
+    TCloneCanvas(*this)->DrawAlpha(SrcRect, DestCanvas, DestX, DestY);
+    return;
+  }
   Integer sx, sy, w, h;
   if (!SourceWithin(SrcRect, FPData->Width, FPData->Height, DestX, DestY, sx, sy, w, h)) return;
   ClipCopyBounds(sx, sy, w, h, DestX, DestY, FPData->Width, FPData->Height, DestCanvas->DrawableClip());
@@ -389,6 +412,10 @@ void TImagingCanvas::DrawAlpha(const TRect& SrcRect, TImagingCanvas* DestCanvas,
 void TImagingCanvas::StretchDrawAlpha(const TRect& SrcRect, TImagingCanvas* DestCanvas, const TRect& DestRect,
                                       TStretchFilter Filter) {
   CheckBeforeBlending(bfIgnore, bfIgnore, DestCanvas);
+  if (ImagesSharePixels(*FPData, *DestCanvas->FPData)) {
+    TCloneCanvas(*this)->StretchDrawAlpha(SrcRect, DestCanvas, DestRect, Filter);
+    return;
+  }
   Integer sx = SrcRect.left, sy = SrcRect.top, sw = RectWidth(SrcRect), sh = RectHeight(SrcRect);
   Integer dx = DestRect.left, dy = DestRect.top, dw = RectWidth(DestRect), dh = RectHeight(DestRect);
   ClipStretchBounds(sx, sy, sw, sh, dx, dy, dw, dh, FPData->Width, FPData->Height, DestCanvas->DrawableClip());
@@ -510,6 +537,10 @@ void TFastARGB32Canvas::DrawAlpha(const TRect& SrcRect, TImagingCanvas* DestCanv
   }
   CheckImage();
   dest->CheckImage();
+  if (ImagesSharePixels(*FPData, *dest->ImageData())) {
+    TCloneCanvas(*this)->DrawAlpha(SrcRect, DestCanvas, DestX, DestY);
+    return;
+  }
   Integer sx, sy, w, h;
   if (!SourceWithin(SrcRect, FPData->Width, FPData->Height, DestX, DestY, sx, sy, w, h)) return;
   ClipCopyBounds(sx, sy, w, h, DestX, DestY, FPData->Width, FPData->Height, dest->DrawableClip());
@@ -530,6 +561,10 @@ void TFastARGB32Canvas::StretchDrawAlpha(const TRect& SrcRect, TImagingCanvas* D
   }
   CheckImage();
   dest->CheckImage();
+  if (ImagesSharePixels(*FPData, *dest->ImageData())) {
+    TCloneCanvas(*this)->StretchDrawAlpha(SrcRect, DestCanvas, DestRect, Filter);
+    return;
+  }
   Integer sx = SrcRect.left, sy = SrcRect.top, sw = RectWidth(SrcRect), sh = RectHeight(SrcRect);
   Integer dx = DestRect.left, dy = DestRect.top, dw = RectWidth(DestRect), dh = RectHeight(DestRect);
   ClipStretchBounds(sx, sy, sw, sh, dx, dy, dw, dh, FPData->Width, FPData->Height, dest->DrawableClip());

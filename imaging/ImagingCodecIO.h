@@ -54,6 +54,11 @@ struct TScopedImage : TImageData {
   TImageData Release() noexcept;
 };
 
+// Whether the pixel memory of two records overlaps: the same image, or
+// records that share Bits. Drawing from one onto the other must read from
+// a copy.
+bool ImagesSharePixels(const TImageData& A, const TImageData& B) noexcept;
+
 // The image a save writes (MakeSavable): a converted copy is released with
 // the object.
 struct TSavableImage {

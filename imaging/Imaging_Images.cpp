@@ -2,12 +2,14 @@
 // resizing, channel swaps, rectangles, single pixels and palettes, and the
 // library's two ways of reporting failures.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "imaging/Imaging.h"
+#include "imaging/ImagingCodecIO.h"
 #include "imaging/ImagingFormats.h"
 #include "imaging/ImagingUtility.h"
 #include "platform/rtl/Exceptions.h"
@@ -104,11 +106,15 @@ class TSpecialScope {
 };
 
 // The pixels of Src in Format: Src itself when it has that format already,
-// else a converted clone, released by the destructor.
+// else a converted clone, released by the destructor. Unshared: a clone
+// too when Src shares its pixels with that image, so that writing the
+// image reads what the source held before.
 class TSourceInFormat {
  public:
-  TSourceInFormat(const TImageData& Src, TImageDataFormat Format) : FSource(&Src) {
-    if (Src.Format == Format) return;
+  TSourceInFormat(const TImageData& Src, TImageDataFormat Format, const TImageData* Unshared = nullptr)
+      : FSource(&Src) {
+    const bool shared = Unshared && ImagesSharePixels(Src, *Unshared);
+    if (Src.Format == Format && !shared) return;
     if (!CloneImage(Src, FClone) || !ChangeImageFormat(FClone, Format))
       RaiseImagingError("Cannot convert the source image to format \"%s\".",
                         {GetDataFormatName(Format)});
@@ -434,6 +440,12 @@ Boolean SwapImageChannels(TImageData& Image, Integer SrcChannel, Integer DstChan
 // ---------------------------------------------------------------------------
 // Rectangles
 
+bool ImagesSharePixels(const TImageData& A, const TImageData& B) noexcept {
+  if (!A.Bits || !B.Bits || A.Size <= 0 || B.Size <= 0) return false;
+  const auto a = reinterpret_cast<uintptr_t>(A.Bits), b = reinterpret_cast<uintptr_t>(B.Bits);
+  return a < b + uintptr_t(B.Size) && b < a + uintptr_t(A.Size);
+}
+
 Boolean CopyImageRect(const TImageData& Src, Integer SrcX, Integer SrcY, Integer Width,
                       Integer Height, TImageData& Dst, Integer DstX, Integer DstY) {
   if (!IsImageValid(Src) || !IsImageValid(Dst)) return false;
@@ -442,13 +454,21 @@ Boolean CopyImageRect(const TImageData& Src, Integer SrcX, Integer SrcY, Integer
   try {
     TSpecialScope special(Dst);
     {
-      const TSourceInFormat source(Src, Dst.Format);
+      // A copy inside one image (rows of the same length) moves its rows
+      // in the order that reads each before it is overwritten; other
+      // sources that share the pixels are copied from a clone.
+      const bool inside = ImagesSharePixels(Src, Dst) && Src.Width == Dst.Width && Src.Format == Dst.Format;
+      const TSourceInFormat source(Src, Dst.Format, inside ? nullptr : &Dst);
       const TImageData& work = source.Image();
       const Integer bpp = GetFormatInfo(Dst.Format)->BytesPerPixel;
       const size_t rowBytes = size_t(Width) * size_t(bpp);
-      for (Integer y = 0; y < Height; ++y)
+      const bool backward = inside && reinterpret_cast<uintptr_t>(PixelAt(Dst, DstX, DstY, bpp)) >
+                                          reinterpret_cast<uintptr_t>(PixelAt(work, SrcX, SrcY, bpp));
+      for (Integer i = 0; i < Height; ++i) {
+        const Integer y = backward ? Height - 1 - i : i;
         std::memmove(PixelAt(Dst, DstX, DstY + y, bpp), PixelAt(work, SrcX, SrcY + y, bpp),
                      rowBytes);
+      }
     }
     special.Restore();
     return true;
@@ -530,7 +550,7 @@ Boolean StretchImageRect(const TImageData& Src, Integer SrcX, Integer SrcY, Inte
   try {
     TSpecialScope special(Dst);
     {
-      const TSourceInFormat source(Src, Dst.Format);
+      const TSourceInFormat source(Src, Dst.Format, &Dst);
       const TImageData& work = source.Image();
       if (Filter == sfNearest || GetFormatInfo(Dst.Format)->IsIndexed) {
         StretchNearest(work, SrcX, SrcY, SrcWidth, SrcHeight, Dst, DstX, DstY, DstWidth,

@@ -3,6 +3,7 @@
 
 #include "platform/framework/StdCtrls.h"
 #include "platform/win/gdi/DrawFrame.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace editors {
 
@@ -200,7 +201,13 @@ void TcxStandardLookAndFeelPainter::PaintScrollBarPart(TcxCanvas* ACanvas, bool 
       win::UINT state = win::UINT(ScrollArrowDirection(AHorizontal, APart));
       if (AState == pbsDisabled) state |= win::DFCS_INACTIVE;
       if (pressed) state |= win::DFCS_FLAT;
-      win::DrawFrameControl(ACanvas->Handle(), &r, win::DFC_SCROLL, state);
+      // The pressed arrow moves within the button: what would reach past
+      // its right and bottom edges is cut off.
+      const win::HDC dc = ACanvas->Handle();
+      const int saved = win::SaveDC(dc);
+      win::IntersectClipRect(dc, R.left, R.top, R.right, R.bottom);
+      win::DrawFrameControl(dc, &r, win::DFC_SCROLL, state);
+      win::RestoreDC(dc, saved);
       DrawScrollBarBorder(ACanvas, R, pressed);
       break;
     }

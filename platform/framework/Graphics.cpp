@@ -407,7 +407,9 @@ void TBrush::SetBitmap(TBitmap* Value) {
   Changed();
 }
 void TBrush::SetColor(TColor Value) {
-  if (FColor == Value && !FBitmap) return;
+  // A colour given to a clear brush makes it solid, the same colour too:
+  // a canvas kept from one painting to the next paints alike each time.
+  if (FColor == Value && FStyle != bsClear && !FBitmap) return;
   FColor = Value;
   if (FStyle == bsClear) FStyle = bsSolid;
   Changed();

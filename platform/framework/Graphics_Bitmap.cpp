@@ -549,7 +549,6 @@ void TBitmap::Draw(TCanvas* ACanvas, const TRect& R) {
   if (Empty()) return;
   win::HDC dst = ACanvas->Handle();
   win::HDC src = Canvas()->Handle();
-  if (ACanvas == Canvas()) return;
   if (Transparent()) {
     const win::COLORREF key = ColorToRGB(TransparentColor() & 0xFFFFFF);
     win::TransparentBlt(dst, R.left, R.top, R.right - R.left, R.bottom - R.top, src, 0, 0, FWidth, FHeight, key);

@@ -127,6 +127,9 @@ void TCustomImageList::SetMasked(bool Value) {
 
 void TCustomImageList::Assign(rtl::TPersistent* Source) {
   if (auto* src = dynamic_cast<TCustomImageList*>(Source)) {
+    // The images are taken before this list lets go of its own, which may
+    // be the source's.
+    HIMAGELIST images = src->FHandle ? ImageList_Duplicate(src->FHandle) : nullptr;
     BeginUpdate();
     FreeHandle();
     FWidth = src->FWidth;
@@ -136,8 +139,8 @@ void TCustomImageList::Assign(rtl::TPersistent* Source) {
     FBlendColor = src->FBlendColor;
     FDrawingStyle = src->FDrawingStyle;
     FImageType = src->FImageType;
-    if (src->FHandle) {
-      FHandle = ImageList_Duplicate(src->FHandle);
+    if (images) {
+      FHandle = images;
       FShareImages = false;
     }
     Change();
@@ -192,7 +195,9 @@ Integer TCustomImageList::AddIcon(TIcon* Image) {
 void TCustomImageList::AddImages(TCustomImageList* Value) {
   if (!Value) return;
   auto bmp = rtl::CreateOwned<TBitmap>();
-  for (Integer i = 0; i < Value->Count(); ++i) {
+  // Counted once: a list adding its own images grows as it reads them.
+  const Integer count = Value->Count();
+  for (Integer i = 0; i < count; ++i) {
     Value->GetBitmap(i, bmp.get());
     AddMasked(bmp.get(), clDefault);
   }

@@ -1,6 +1,7 @@
 #include "platform/rtl/DateTime.h"
 
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 
 #include "platform/rtl/Exceptions.h"
@@ -33,11 +34,17 @@ void CivilFromDays(Int64 z, Int64& y, unsigned& m, unsigned& d) noexcept {
   y += m <= 2;
 }
 
+// No date lies this many days away, and every double this large is whole.
+constexpr double kFarDays = 1e15;
+
 // Splits a date-time into whole days since 1899-12-30 and milliseconds of
-// the day, rounding to the nearest millisecond.
+// the day, rounding to the nearest millisecond. NaN, the infinities and
+// values beyond kFarDays give a day that far away (outside the calendar, and
+// well within Int64) at midnight.
 void Split(TDateTime dt, Int64& days, Integer& ms) noexcept {
-  if (!std::isfinite(dt)) {
-    days = 0, ms = 0;
+  if (!(std::fabs(dt) < kFarDays)) {
+    days = std::signbit(dt) ? -Int64(kFarDays) : Int64(kFarDays);
+    ms = 0;
     return;
   }
   const double whole = std::trunc(dt);
@@ -105,6 +112,12 @@ bool DecodeDateFully(TDateTime Date, Word& Year, Word& Month, Word& Day, Word& D
   return IsLeapYear(Year);
 }
 
+bool IsCalendarDate(TDateTime DateTime) noexcept {
+  Word y, m, d, dow;
+  DecodeDateFully(DateTime, y, m, d, dow);
+  return y != 0;
+}
+
 void DecodeDate(TDateTime Date, Word& Year, Word& Month, Word& Day) noexcept {
   Word dow;
   DecodeDateFully(Date, Year, Month, Day, dow);
@@ -151,7 +164,11 @@ TDateTime UnixToDateTime(Int64 UnixTime) noexcept {
 }
 
 Int64 DateTimeToUnix(TDateTime Value) noexcept {
-  return std::llround((Value - UnixDateDelta) * SecsPerDay);
+  const double seconds = (Value - UnixDateDelta) * SecsPerDay;
+  if (std::isnan(seconds)) return 0;
+  if (seconds >= 9223372036854775808.0) return INT64_MAX;
+  if (seconds < -9223372036854775808.0) return INT64_MIN;
+  return std::llround(seconds);
 }
 
 TDateTime FileDateToDateTime(Integer FileDate) {
@@ -353,6 +370,9 @@ class DateFormatter {
 
 std::string FormatDateTime(std::string_view Format, TDateTime DateTime,
                            const TFormatSettings& Settings) {
+  // No pattern can show a value outside the calendar: it shows as its
+  // number, not as a made-up date.
+  if (!IsCalendarDate(DateTime)) return FloatToStr(Extended(DateTime), Settings);
   DateFormatter f(DateTime, Settings);
   f.Append(Format, 0);
   return f.Result();

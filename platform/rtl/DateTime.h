@@ -30,13 +30,18 @@ bool TryEncodeTime(Word Hour, Word Min, Word Sec, Word MSec, TDateTime& Time) no
 TDateTime EncodeDate(Word Year, Word Month, Word Day);
 TDateTime EncodeTime(Word Hour, Word Min, Word Sec, Word MSec);
 // The time is rounded to the nearest millisecond (23:59:59.9996 is the
-// next day's midnight).
+// next day's midnight). A value outside the calendar (before 0001-01-01,
+// from 10000-01-01 on, NaN, the infinities) decodes as year, month and day
+// 0; NaN, the infinities and values beyond 1e15 days as midnight.
 void DecodeDate(TDateTime Date, Word& Year, Word& Month, Word& Day) noexcept;
 void DecodeTime(TDateTime Time, Word& Hour, Word& Min, Word& Sec, Word& MSec) noexcept;
 // Also gives the day of the week (1 = Sunday); true in a leap year.
 bool DecodeDateFully(TDateTime Date, Word& Year, Word& Month, Word& Day, Word& DOW) noexcept;
-// 1 = Sunday .. 7 = Saturday.
+// 1 = Sunday .. 7 = Saturday; 0 outside the calendar.
 Word DayOfWeek(TDateTime Date) noexcept;
+// Whether the value, rounded to the millisecond, is a day of 0001-01-01 to
+// 9999-12-31.
+bool IsCalendarDate(TDateTime DateTime) noexcept;
 
 // The local date and time of the machine's clock.
 TDateTime Now();
@@ -44,6 +49,8 @@ TDateTime Date();
 TDateTime Time();
 
 TDateTime UnixToDateTime(Int64 UnixTime) noexcept;
+// Seconds since 1970-01-01, rounded; beyond Int64 the count stops at its
+// ends, and NaN gives 0.
 Int64 DateTimeToUnix(TDateTime Value) noexcept;
 
 // DOS file date and time (local), as file ages and search records hold them.
@@ -55,7 +62,8 @@ Integer DateTimeToFileDate(TDateTime DateTime) noexcept;
 // hour), d dd ddd dddd ddddd dddddd (day, day name, short date, long date),
 // h hh n nn s ss z zzz, t tt (short/long time), c (short date and long time),
 // am/pm a/p ampm, / and : (the separators), '...' and "..." literal text.
-// An empty pattern means "c".
+// An empty pattern means "c". A value outside the calendar (see
+// IsCalendarDate) formats as its number (FloatToStr), whatever the pattern.
 std::string FormatDateTime(std::string_view Format, TDateTime DateTime);
 std::string FormatDateTime(std::string_view Format, TDateTime DateTime,
                            const TFormatSettings& Settings);

@@ -83,7 +83,41 @@ void TStream::WriteBuffer(const void* Buffer, NativeInt Count) {
   }
 }
 
+namespace {
+
+// A stream copied into itself gives what a copy from a clone of it at the
+// same position gives: the bytes read (from the start, or Count from the
+// position) are written at the position, moved in chunks in the order that
+// reads each before it is overwritten.
+Int64 CopyWithin(TStream* Stream, Int64 Count) {
+  const Int64 to = Stream->Position();
+  Int64 from = to;
+  if (Count <= 0) {
+    from = 0;
+    Count = Stream->Size();
+  } else if (Count > Stream->Size() - from) {
+    ReadError();
+  }
+  const Integer bufSize = Integer(std::min<Int64>(Count, 64 * 1024));
+  std::unique_ptr<char[]> buf(new char[size_t(std::max(bufSize, 1))]);
+  const bool backward = to > from;
+  for (Int64 done = 0; done < Count;) {
+    const Integer n = Integer(std::min<Int64>(Count - done, bufSize));
+    const Int64 offset = backward ? Count - done - n : done;
+    Stream->SetPosition(from + offset);
+    Stream->ReadBuffer(buf.get(), n);
+    Stream->SetPosition(to + offset);
+    Stream->WriteBuffer(buf.get(), n);
+    done += n;
+  }
+  Stream->SetPosition(to + Count);
+  return Count;
+}
+
+}  // namespace
+
 Int64 TStream::CopyFrom(TStream* Source, Int64 Count) {
+  if (Source == this) return CopyWithin(this, Count);
   if (Count <= 0) {
     Source->SetPosition(0);
     Count = Source->Size();
@@ -309,6 +343,11 @@ Int64 TCustomMemoryStream::Seek(Int64 Offset, TSeekOrigin Origin) {
 }
 
 void TCustomMemoryStream::SaveToStream(TStream* Stream) {
+  // Into itself: writing may move the memory it reads.
+  if (Stream == this) {
+    if (FSize > 0) CopyFrom(this, 0);
+    return;
+  }
   if (FSize > 0) Stream->WriteBuffer(FMemory, NativeInt(FSize));
 }
 
@@ -376,6 +415,8 @@ Integer TMemoryStream::Write(const void* Buffer, Integer Count) {
 }
 
 void TMemoryStream::LoadFromStream(TStream* Stream) {
+  // From itself it holds what it holds, and keeps its position.
+  if (Stream == this) return;
   Stream->SetPosition(0);
   const Int64 count = Stream->Size();
   SetSize(count);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
+#include <vector>
 
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
@@ -55,6 +57,14 @@ Integer TStrings::AddObject(const std::string& S, TObject* AObject) {
 
 void TStrings::AddStrings(TStrings* Strings) {
   UpdateScope update(this);
+  if (Strings == this) {
+    // The lines as they were: a sorted list places each added line among
+    // those still to be read.
+    std::vector<std::pair<std::string, TObject*>> lines;
+    for (Integer i = 0; i < Count(); ++i) lines.emplace_back(Get(i), GetObject(i));
+    for (const auto& [line, object] : lines) AddObject(line, object);
+    return;
+  }
   const Integer n = Strings->Count();
   for (Integer i = 0; i < n; ++i) AddObject(Strings->Get(i), Strings->GetObject(i));
 }

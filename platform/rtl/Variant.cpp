@@ -235,6 +235,12 @@ Int128 ToInt128(const Variant& v, TVarType target) {
   }
 }
 
+// A BCD holds 64 digits: a double beyond them, or no number, overflows.
+TBcd DoubleAsBcd(double d, TVarType from) {
+  if (!(std::fabs(d) < 1e64)) OverflowError(from, varFMTBcd);
+  return DoubleToBcd(d);
+}
+
 Int128 ToCheckedInt(const Variant& v, TVarType target) {
   const Int128 r = ToInt128(v, target);
   Int128 lo = 0, hi = 0;
@@ -330,7 +336,21 @@ Variant::Variant(std::string value) : FType(varString), FHeap(std::make_shared<S
 Variant::Variant(const char16_t* value) : Variant(std::u16string(value ? value : u"")) {}
 Variant::Variant(std::u16string value) : FType(varOleStr), FHeap(std::make_shared<WideHeap>(std::move(value))) {}
 Variant::Variant(const TBcd& value) : FType(varFMTBcd), FHeap(std::make_shared<BcdHeap>(value)) {}
-Variant::Variant(const TSQLTimeStamp& value) : FType(varSQLTimeStamp), FHeap(std::make_shared<StampHeap>(value)) {}
+namespace {
+
+// A variant holds only a stamp that is a date and time, its milliseconds
+// below 1000: then every conversion of it succeeds, and it goes to a date
+// and back unchanged. Others raise the encoding's EConvertError.
+const TSQLTimeStamp& CheckedStamp(const TSQLTimeStamp& value) {
+  SQLTimeStampToDateTime(value);
+  if (value.Fractions > 999) throw EConvertError("Invalid argument to time encode");
+  return value;
+}
+
+}  // namespace
+
+Variant::Variant(const TSQLTimeStamp& value)
+    : FType(varSQLTimeStamp), FHeap(std::make_shared<StampHeap>(CheckedStamp(value))) {}
 
 Variant Variant::FromCurrency(Currency value) noexcept { return VarAccess::MakeInt(varCurrency, value); }
 Variant Variant::FromDateTime(TDateTime value) noexcept { return VarAccess::MakeDouble(varDate, value); }
@@ -511,24 +531,22 @@ TBcd Variant::AsBcd() const {
       const std::string s = variant_text::NormaliseDecimal(AsString());
       if (TryStrToBcd(s, b)) return b;
       double d;
-      if (variant_text::TryParseFloat(AsString(), d)) return DoubleToBcd(d);
+      if (variant_text::TryParseFloat(AsString(), d)) return DoubleAsBcd(d, FType);
       CastError(FType, varFMTBcd);
     }
     case Kind::Single:
     case Kind::Double:
     case Kind::Date:
-    case Kind::Stamp: {
-      const double d = AsDouble();
-      if (!std::isfinite(d)) OverflowError(FType, varFMTBcd);
-      return DoubleToBcd(d);
-    }
+    case Kind::Stamp: return DoubleAsBcd(AsDouble(), FType);
     default: CastError(FType, varFMTBcd);
   }
 }
 
 TSQLTimeStamp Variant::AsSQLTimeStamp() const {
   if (FType == varSQLTimeStamp) return VarAccess::HeapAs<StampHeap>(*this).V;
-  return DateTimeToSQLTimeStamp(AsDateTime());
+  TSQLTimeStamp t;
+  if (!variant_text::TryDateTimeToStamp(AsDateTime(), t)) OverflowError(FType, varSQLTimeStamp);
+  return t;
 }
 
 Variant VarAsType(const Variant& v, TVarType type) {
@@ -1114,7 +1132,7 @@ double BcdToDouble(const TBcd& value) {
 
 TBcd DoubleToBcd(double value) {
   TBcd b;
-  if (!std::isfinite(value)) return b;
+  if (!(std::fabs(value) < 1e64)) OverflowError(varDouble, varFMTBcd);
   // Shortest text that reads back as the same double, without exponent.
   char buf[400];
   auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
@@ -1154,5 +1172,9 @@ Integer BcdCompare(const TBcd& a, const TBcd& b) {
 TSQLTimeStamp DateTimeToSQLTimeStamp(TDateTime value) { return variant_text::DateTimeToStamp(value); }
 
 TDateTime SQLTimeStampToDateTime(const TSQLTimeStamp& value) { return variant_text::StampToDateTime(value); }
+
+bool TrySQLTimeStampToDateTime(const TSQLTimeStamp& value, TDateTime& result) noexcept {
+  return variant_text::TryStampToDateTime(value, result);
+}
 
 }  // namespace rtl

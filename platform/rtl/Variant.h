@@ -120,6 +120,8 @@ class Variant {
   Variant(const char16_t* value);
   Variant(std::u16string value);
   Variant(const TBcd& value);
+  // A stamp that is no date and time (month 0, milliseconds 1000, ...)
+  // raises EConvertError.
   Variant(const TSQLTimeStamp& value);
 
   // The type code, with varArray set for arrays.
@@ -280,7 +282,8 @@ Variant operator-(const Variant& a);
 Variant operator!(const Variant& a);
 Variant VarIntDiv(const Variant& a, const Variant& b);
 
-// Packed BCD helpers used by the BCD variant type.
+// Packed BCD helpers used by the BCD variant type. A double of more than
+// 64 integer digits, or no number, raises EVariantOverflowError.
 TBcd DoubleToBcd(double value);
 double BcdToDouble(const TBcd& value);
 // Exact decimal text: "-12.5", "0"; no exponent, no separators but the
@@ -290,7 +293,11 @@ std::string BcdToStr(const TBcd& value);
 bool TryStrToBcd(const std::string& text, TBcd& value);
 Integer BcdCompare(const TBcd& a, const TBcd& b);
 
+// A date outside the calendar, or a stamp that is no date and time, raises
+// EConvertError (a Variant refuses such a stamp too; converting such a date
+// to a stamp raises EVariantOverflowError).
 TSQLTimeStamp DateTimeToSQLTimeStamp(TDateTime value);
 TDateTime SQLTimeStampToDateTime(const TSQLTimeStamp& value);
+bool TrySQLTimeStampToDateTime(const TSQLTimeStamp& value, TDateTime& result) noexcept;
 
 }  // namespace rtl

@@ -215,25 +215,43 @@ std::string NormaliseDecimal(const std::string& s) {
   return t;
 }
 
-TSQLTimeStamp DateTimeToStamp(TDateTime value) {
-  TSQLTimeStamp t;
+bool TryDateTimeToStamp(TDateTime value, TSQLTimeStamp& stamp) noexcept {
   Word y, mo, d, h, mi, s, ms;
   DecodeDate(value, y, mo, d);
+  if (y == 0) return false;  // outside the calendar: no year a stamp holds
   DecodeTime(value, h, mi, s, ms);
-  t.Year = SmallInt(y);
-  t.Month = mo;
-  t.Day = d;
-  t.Hour = h;
-  t.Minute = mi;
-  t.Second = s;
-  t.Fractions = ms;
+  stamp.Year = SmallInt(y);
+  stamp.Month = mo;
+  stamp.Day = d;
+  stamp.Hour = h;
+  stamp.Minute = mi;
+  stamp.Second = s;
+  stamp.Fractions = ms;
+  return true;
+}
+
+TSQLTimeStamp DateTimeToStamp(TDateTime value) {
+  TSQLTimeStamp t;
+  if (!TryDateTimeToStamp(value, t))
+    throw EConvertError("'" + FloatToStr(Extended(value)) + "' is not a valid date and time");
   return t;
 }
 
+bool TryStampToDateTime(const TSQLTimeStamp& v, TDateTime& value) noexcept {
+  TDateTime day, time;
+  if (!TryEncodeDate(Word(v.Year), v.Month, v.Day, day) ||
+      !TryEncodeTime(v.Hour, v.Minute, v.Second, Word(std::min<LongWord>(v.Fractions, 999)), time))
+    return false;
+  value = day < 0 ? day - time : day + time;
+  return true;
+}
+
 TDateTime StampToDateTime(const TSQLTimeStamp& v) {
-  const TDateTime day = EncodeDate(Word(v.Year), v.Month, v.Day);
-  const TDateTime time = EncodeTime(v.Hour, v.Minute, v.Second, Word(std::min<LongWord>(v.Fractions, 999)));
-  return day < 0 ? day - time : day + time;
+  TDateTime value;
+  if (TryStampToDateTime(v, value)) return value;
+  // The encoding routines' own errors, the date's first.
+  if (!TryEncodeDate(Word(v.Year), v.Month, v.Day, value)) throw EConvertError("Invalid argument to date encode");
+  throw EConvertError("Invalid argument to time encode");
 }
 
 }  // namespace rtl::variant_text

@@ -28,7 +28,12 @@ std::u16string AnsiToWide(const std::string& s);
 std::string DecimalSeparator();
 // The locale's decimal separator replaced by '.', for the BCD parser.
 std::string NormaliseDecimal(const std::string& s);
+// A date outside the calendar has no stamp: false, or EConvertError.
+bool TryDateTimeToStamp(TDateTime value, TSQLTimeStamp& stamp) noexcept;
 TSQLTimeStamp DateTimeToStamp(TDateTime value);
+// A stamp that is no date and time (month 0, hour 24, ...): false, or the
+// encoding's EConvertError. Fractions above 999 count as 999.
+bool TryStampToDateTime(const TSQLTimeStamp& value, TDateTime& result) noexcept;
 TDateTime StampToDateTime(const TSQLTimeStamp& value);
 
 }  // namespace rtl::variant_text

@@ -131,6 +131,14 @@ void TColorManager::SetTargetScheme(TColorScheme Value) {
   if (Value != FTargetScheme) FTargetScheme = Value, FChanged = true;
 }
 
+void TColorManager::SetSourceOptions(TConvertOptions Value) {
+  if (Value != FSourceOptions) FSourceOptions = Value, FChanged = true;
+}
+
+void TColorManager::SetTargetOptions(TConvertOptions Value) {
+  if (Value != FTargetOptions) FTargetOptions = Value, FChanged = true;
+}
+
 void TColorManager::InitGamma(float MainGamma, float DisplayGamma) {
   FMainGamma = MainGamma > 0 ? MainGamma : 1;
   FDisplayGamma = DisplayGamma > 0 ? DisplayGamma : 2.2f;

@@ -97,10 +97,13 @@ class TColorManager : public rtl::TObject {
   void SetTargetSamples(rtl::Byte Value);
   void SetSourceScheme(TColorScheme Value);
   void SetTargetScheme(TColorScheme Value);
+  // The alpha bit of each side is the converter's choice, made again
+  // after any change of the options: an owner that writes a set without
+  // it (each new picture's source options) gets it back from the scheme.
   TConvertOptions SourceOptions() const { return FSourceOptions; }
-  void SetSourceOptions(TConvertOptions Value) { FSourceOptions = Value; }
+  void SetSourceOptions(TConvertOptions Value);
   TConvertOptions TargetOptions() const { return FTargetOptions; }
-  void SetTargetOptions(TConvertOptions Value) { FTargetOptions = Value; }
+  void SetTargetOptions(TConvertOptions Value);
   float MainGamma() const { return FMainGamma; }
   float DisplayGamma() const { return FDisplayGamma; }
   const uint8_t* GammaTable() const { return FGammaTable; }

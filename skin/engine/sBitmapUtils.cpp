@@ -20,6 +20,7 @@
 
 namespace skin {
 
+using rtl::Int64;
 using rtl::Integer;
 
 TUpdateLayeredWindow UpdateLayeredWindowProc = nullptr;
@@ -104,10 +105,24 @@ gui::TBitmap* CreateBitmapLike(gui::TBitmap* Bmp) {
   return bmp;
 }
 
+gui::TBitmap* CopyOfBitmap(gui::TBitmap* Bmp) {
+  auto* copy = rtl::Create<gui::TBitmap>();
+  copy->Assign(Bmp);
+  return copy;
+}
+
 void CopyBitmapRect(gui::TBitmap* Dst, const win::RECT& D, gui::TBitmap* Src, Integer SrcX, Integer SrcY) {
-  if (D.right <= D.left || D.bottom <= D.top) return;
-  win::BitBlt(Dst->Canvas()->Handle(), D.left, D.top, D.right - D.left, D.bottom - D.top, Src->Canvas()->Handle(),
-              SrcX, SrcY, win::SRCCOPY);
+  if (!Dst || !Src || D.right <= D.left || D.bottom <= D.top) return;
+  // Only what the source has is copied (the rest of D stays as it is): the
+  // part of it in reach, in 64 bits, so that a source place at the end of
+  // the integer range is no overflow.
+  const Int64 left = std::max<Int64>(SrcX, 0), top = std::max<Int64>(SrcY, 0);
+  const Int64 right = std::min<Int64>(Int64(SrcX) + (Int64(D.right) - D.left), Src->Width());
+  const Int64 bottom = std::min<Int64>(Int64(SrcY) + (Int64(D.bottom) - D.top), Src->Height());
+  if (right <= left || bottom <= top) return;
+  win::BitBlt(Dst->Canvas()->Handle(), Integer(D.left + (left - SrcX)), Integer(D.top + (top - SrcY)),
+              Integer(right - left), Integer(bottom - top), Src->Canvas()->Handle(), Integer(left), Integer(top),
+              win::SRCCOPY);
 }
 
 void StretchBitmapRect(gui::TBitmap* Dst, const win::RECT& D, gui::TBitmap* Src, const win::RECT& SrcRect) {
@@ -123,6 +138,12 @@ void StretchBitmapRect(gui::TBitmap* Dst, const win::RECT& D, gui::TBitmap* Src,
 void TileBitmapRect(gui::TBitmap* Dst, const win::RECT& D, gui::TBitmap* Src, const win::RECT& SrcRect) {
   const Integer tw = SrcRect.right - SrcRect.left, th = SrcRect.bottom - SrcRect.top;
   if (tw <= 0 || th <= 0) return;
+  // Tiles laid over their own source would copy tiles already laid.
+  if (Src == Dst) {
+    const rtl::TOwnedPtr<gui::TBitmap> copy(CopyOfBitmap(Src));
+    TileBitmapRect(Dst, D, copy.get(), SrcRect);
+    return;
+  }
   for (Integer y = D.top; y < D.bottom; y += th)
     for (Integer x = D.left; x < D.right; x += tw)
       CopyBitmapRect(Dst, win::RECT{x, y, std::min(x + tw, D.right), std::min(y + th, D.bottom)}, Src, SrcRect.left,

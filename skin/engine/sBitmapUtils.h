@@ -29,6 +29,11 @@ gui::TBitmap* CreateBitmap32(rtl::Integer Width, rtl::Integer Height);
 // A new bitmap of the same size and pixel format.
 gui::TBitmap* CreateBitmapLike(gui::TBitmap* Bmp);
 
+// A new bitmap holding a copy of Bmp's pixels, format and colours; the
+// caller owns it. A routine that draws a bitmap onto itself reads from one,
+// as drawing from a clone would.
+gui::TBitmap* CopyOfBitmap(gui::TBitmap* Bmp);
+
 // Opaque copies between bitmaps through their device contexts: Src at
 // (SrcX, SrcY) into D; SrcRect stretched over D (colour on colour); SrcRect
 // tiled over D from D's top-left, the last row and column cut (a source of

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "platform/framework/Graphics.h"
@@ -13,6 +14,7 @@
 
 namespace skin {
 
+using rtl::Int64;
 using rtl::Integer;
 
 namespace {
@@ -131,10 +133,22 @@ void ForEachOverlapPixel(const TOverlap& O, gui::TBitmap* Dst, gui::TBitmap* Src
 
 bool ParentPixel(const TParentBgInfo& Info, Integer X, Integer Y, uint32_t& Pixel) {
   gui::TBitmap* parent = Info.Bmp;
-  const Integer px = Info.X + X, py = Info.Y + Y;
+  const Int64 px = Int64(Info.X) + X, py = Int64(Info.Y) + Y;
   if (!parent || px < 0 || py < 0 || px >= parent->Width() || py >= parent->Height()) return false;
-  Pixel = 0xFF000000u | (Is32Bit(parent) ? PixelRow(parent, py)[px] & 0x00FFFFFF : parent->PixelRGB(px, py));
+  const Integer x = Integer(px), y = Integer(py);
+  Pixel = 0xFF000000u | (Is32Bit(parent) ? PixelRow(parent, y)[x] & 0x00FFFFFF : parent->PixelRGB(x, y));
   return true;
+}
+
+TParentBgInfo ShiftedBgInfo(const TParentBgInfo& Info, Int64 DX, Int64 DY) {
+  const auto shifted = [](Integer From, Int64 By) {
+    return Integer(std::clamp<Int64>(From + By, std::numeric_limits<Integer>::min(),
+                                     std::numeric_limits<Integer>::max()));
+  };
+  TParentBgInfo moved = Info;
+  moved.X = shifted(Info.X, DX);
+  moved.Y = shifted(Info.Y, DY);
+  return moved;
 }
 
 void BlendBitmapAt(gui::TBitmap* Dst, gui::TBitmap* Src, uint8_t DstWeight, const win::RECT& SrcRect,
@@ -164,6 +178,11 @@ void BlendBitmapAt(gui::TBitmap* Dst, gui::TBitmap* Src, uint8_t DstWeight, cons
 void BlendRectKeyed(gui::TBitmap* Dst, Integer X, Integer Y, gui::TBitmap* Src, const win::RECT& SrcRect, double Factor,
                     Integer KeyColor) {
   if (!Is32Bit(Dst) || !Is32Bit(Src)) return;
+  if (Src == Dst) {
+    const rtl::TOwnedPtr<gui::TBitmap> copy(CopyOfBitmap(Src));
+    BlendRectKeyed(Dst, X, Y, copy.get(), SrcRect, Factor, KeyColor);
+    return;
+  }
   win::RECT r = SrcRect;
   if (r.left < 0) X -= r.left, r.left = 0;
   if (r.top < 0) Y -= r.top, r.top = 0;
@@ -225,11 +244,19 @@ bool IsGrey(uint32_t Px) { return Byte(Px, 0) == Byte(Px, 1) && Byte(Px, 1) == B
 }  // namespace
 
 void ChangeBitmapHue(gui::TBitmap* Bmp, Integer Degrees) {
-  ForEachPixel(Bmp, [&](uint32_t px) { return px == clKeyPixel || IsGrey(px) ? px : RotatePixelHue(Degrees, px); });
+  if (Bmp) ChangeBitmapHue(Bmp, win::RECT{0, 0, Bmp->Width(), Bmp->Height()}, Degrees);
+}
+
+void ChangeBitmapHue(gui::TBitmap* Bmp, const win::RECT& R, Integer Degrees) {
+  ForEachPixel(Bmp, R, [&](uint32_t px) { return px == clKeyPixel || IsGrey(px) ? px : RotatePixelHue(Degrees, px); });
 }
 
 void ChangeBitmapSaturation(gui::TBitmap* Bmp, Integer Amount) {
-  ForEachPixel(Bmp,
+  if (Bmp) ChangeBitmapSaturation(Bmp, win::RECT{0, 0, Bmp->Width(), Bmp->Height()}, Amount);
+}
+
+void ChangeBitmapSaturation(gui::TBitmap* Bmp, const win::RECT& R, Integer Amount) {
+  ForEachPixel(Bmp, R,
                [&](uint32_t px) { return px == clKeyPixel || IsGrey(px) ? px : ChangeColorSaturation(Amount, px); });
 }
 
@@ -237,6 +264,11 @@ void BlendRectBySourceAlpha(const win::RECT& DstRect, const win::RECT& SrcRect, 
                             const TParentBgInfo& BgInfo, bool Fill) {
   TOverlap o;
   if (!Is32Bit(Dst) || !Is32Bit(Src) || !Overlap(DstRect, SrcRect, Dst, Src, o)) return;
+  if (Src == Dst) {
+    const rtl::TOwnedPtr<gui::TBitmap> copy(CopyOfBitmap(Src));
+    BlendRectBySourceAlpha(DstRect, SrcRect, Dst, copy.get(), BgInfo, Fill);
+    return;
+  }
   ForEachOverlapPixel(o, Dst, Src, BgInfo, Fill, [](uint32_t& dp, uint32_t sp) {
     const unsigned a = sp >> 24;
     uint32_t out = dp & 0xFF000000u;
@@ -252,6 +284,11 @@ void BlendRectBySourceAlpha(const win::RECT& DstRect, const win::RECT& SrcRect, 
 void BlendPicture(const win::RECT& DstRect, const win::RECT& SrcRect, gui::TBitmap* Dst, gui::TBitmap* Src,
                   const TParentBgInfo& BgInfo, bool Fill, Integer Tint, Integer Transparency, bool Reflection) {
   if (!Dst || !Src || !Is32Bit(Dst)) return;
+  if (Src == Dst) {
+    const rtl::TOwnedPtr<gui::TBitmap> copy(CopyOfBitmap(Src));
+    BlendPicture(DstRect, SrcRect, Dst, copy.get(), BgInfo, Fill, Tint, Transparency, Reflection);
+    return;
+  }
   Src->SetPixelFormat(gui::pf32bit);
   TOverlap o;
   if (!Overlap(DstRect, SrcRect, Dst, Src, o)) return;

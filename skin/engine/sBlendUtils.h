@@ -26,6 +26,9 @@ constexpr rtl::Integer clNoTint = 0x1FFFFFFF;
 // The parent's pixel behind destination pixel (X, Y) of a record, made
 // opaque; false when it lies outside the parent's image.
 bool ParentPixel(const TParentBgInfo& Info, rtl::Integer X, rtl::Integer Y, uint32_t& Pixel);
+// The record with its offsets moved by (DX, DY), each kept within the
+// integer range (a parent that far off lies outside any image either way).
+TParentBgInfo ShiftedBgInfo(const TParentBgInfo& Info, rtl::Int64 DX, rtl::Int64 DY);
 // Lays the source rectangle onto the destination at the point; each byte,
 // alpha included, becomes (d * DstWeight + s * (255 - DstWeight) + 127)
 // div 256. Clipped to both bitmaps.
@@ -47,6 +50,9 @@ void GrayscaleBitmap(gui::TBitmap* Bmp);
 // grey.
 void ChangeBitmapHue(gui::TBitmap* Bmp, rtl::Integer Degrees);
 void ChangeBitmapSaturation(gui::TBitmap* Bmp, rtl::Integer Amount);
+// The same on the pixels of R only (clipped to the bitmap).
+void ChangeBitmapHue(gui::TBitmap* Bmp, const win::RECT& R, rtl::Integer Degrees);
+void ChangeBitmapSaturation(gui::TBitmap* Bmp, const win::RECT& R, rtl::Integer Amount);
 // Blends the source by its own alpha; with a ready background record key
 // pixels take the parent's pixels (Fill) or are left.
 void BlendRectBySourceAlpha(const win::RECT& DstRect, const win::RECT& SrcRect, gui::TBitmap* Dst, gui::TBitmap* Src,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/framework/Graphics.h"
 #include "platform/win/gdi/Gdi.h"
@@ -107,14 +108,28 @@ void TacFastSum32::BlendRect() {
   assert(DstRight - DstLeft == SrcRight - SrcLeft && DstBottom - DstTop == SrcBottom - SrcTop);
   const unsigned w = DstWeight, s = 255 - w;
   const ptrdiff_t byteShift = ptrdiff_t(DstLeft - SrcLeft) * 4;
-  // Bottom row first and right to left, so a rectangle moved within one
-  // bitmap reads its source before overwriting it.
-  for (Integer y = DstBottom - 1; y >= DstTop; --y) {
+  const auto blendRow = [&](Integer y, bool RightToLeft) {
     uint8_t* d = FDstOrigin + ptrdiff_t(y) * FDstRowStep;
     const uint8_t* src = FSrcOrigin + ptrdiff_t(y - (DstBottom - SrcBottom)) * FSrcRowStep;
-    for (ptrdiff_t i = ptrdiff_t(DstRight) * 4 - 1; i >= ptrdiff_t(DstLeft) * 4; --i)
-      d[i] = uint8_t((d[i] * w + src[i - byteShift] * s + 127) >> 8);
+    const ptrdiff_t first = ptrdiff_t(DstLeft) * 4, last = ptrdiff_t(DstRight) * 4 - 1;
+    if (RightToLeft)
+      for (ptrdiff_t i = last; i >= first; --i) d[i] = uint8_t((d[i] * w + src[i - byteShift] * s + 127) >> 8);
+    else
+      for (ptrdiff_t i = first; i <= last; ++i) d[i] = uint8_t((d[i] * w + src[i - byteShift] * s + 127) >> 8);
+  };
+  // Within one bitmap the bytes go in the order that reads each source byte
+  // before it is overwritten: from the far end when the destination lies
+  // after the source in memory, from the near end otherwise.
+  if (FSrcBitmap == FDstBitmap) {
+    const uint8_t* dstFirst = FDstOrigin + ptrdiff_t(DstTop) * FDstRowStep + ptrdiff_t(DstLeft) * 4;
+    const uint8_t* srcFirst = FSrcOrigin + ptrdiff_t(SrcTop) * FSrcRowStep + ptrdiff_t(SrcLeft) * 4;
+    const bool descending = reinterpret_cast<uintptr_t>(dstFirst) > reinterpret_cast<uintptr_t>(srcFirst);
+    const bool bottomUp = descending == (FDstRowStep > 0);
+    for (Integer i = 0; i < DstBottom - DstTop; ++i) blendRow(bottomUp ? DstBottom - 1 - i : DstTop + i, descending);
+    return;
   }
+  // Bottom row first and right to left.
+  for (Integer y = DstBottom - 1; y >= DstTop; --y) blendRow(y, true);
 }
 
 // ------------------------------------------------------------- the helpers

@@ -16,6 +16,7 @@
 
 namespace skin {
 
+using rtl::Int64;
 using rtl::Integer;
 
 bool StateGlyphsFromFirstFrame = false;
@@ -102,18 +103,21 @@ void PaintSkinMask(gui::TBitmap* Bmp, const win::RECT& R, uint8_t, const TParent
       {win::RECT{innerL, innerT, dr, db}, Piece(sm, smid, cw, ch), false},    // centre
   };
   const bool paintCentre = (Mask.DrawMode & 4) != 0, stretch = (Mask.DrawMode & 1) != 0;
+  // The record names the parent pixel under R's top-left corner; the piece
+  // copies look the parent up by their place in the bitmap.
+  const TParentBgInfo corners = ShiftedBgInfo(BgInfo, -Int64(R.left), -Int64(R.top));
   for (size_t i = 0; i < std::size(parts); ++i) {
     const TPart& p = parts[i];
     if (i == std::size(parts) - 1 && !paintCentre) break;
     if (Mask.MaskRows > 0 && p.Corner) {
-      CopyThroughMask(p.Dst, p.Src, Bmp, src, BgInfo, FillCorners, Mask);
+      CopyThroughMask(p.Dst, p.Src, Bmp, src, corners, FillCorners, Mask);
     } else if (Mask.MaskRows > 0) {
       // A masked side or centre is tiled like a plain one: one piece would
       // leave the rest of a longer side unpainted.
       TileThroughMask(p.Dst, p.Src, Bmp, src, Mask);
     } else if (p.Corner) {
       if (p.Src.right > p.Src.left && p.Src.bottom > p.Src.top)
-        CopyKeyedWithParent(Bmp, src, p.Dst.left, p.Dst.top, Inclusive(p.Src), Integer(gui::clFuchsia), BgInfo,
+        CopyKeyedWithParent(Bmp, src, p.Dst.left, p.Dst.top, Inclusive(p.Src), Integer(gui::clFuchsia), corners,
                             FillCorners);
     } else if (stretch) {
       StretchBitmapRect(Bmp, p.Dst, src, p.Src);

@@ -1,6 +1,7 @@
 #include "skin/engine/sSectionPainting.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/framework/Controls.h"
 #include "platform/framework/Graphics.h"
@@ -19,6 +20,7 @@
 
 namespace skin {
 
+using rtl::Int64;
 using rtl::Integer;
 
 namespace {
@@ -35,10 +37,7 @@ gui::TBitmap* SourceOf(const TsMaskData& Mask) {
 bool Empty(const win::RECT& R) { return R.right <= R.left || R.bottom <= R.top; }
 
 TParentBgInfo Moved(const TParentBgInfo& BgInfo, const win::POINT& Offset) {
-  TParentBgInfo moved = BgInfo;
-  moved.X += Offset.x;
-  moved.Y += Offset.y;
-  return moved;
+  return ShiftedBgInfo(BgInfo, Offset.x, Offset.y);
 }
 
 // What the section painters read of a section in one state.
@@ -78,7 +77,8 @@ void PutBackground(gui::TBitmap* Bmp, const win::RECT& R, const TParentBgInfo& B
     FillColorRect(Bmp, R, BgInfo.Color);
     return;
   }
-  if (BgInfo.Bmp && BgInfo.Bmp != Bmp) CopyBitmapRect(Bmp, R, BgInfo.Bmp, BgInfo.X + Offset.x, BgInfo.Y + Offset.y);
+  const TParentBgInfo moved = Moved(BgInfo, Offset);
+  if (BgInfo.Bmp && BgInfo.Bmp != Bmp) CopyBitmapRect(Bmp, R, BgInfo.Bmp, moved.X, moved.Y);
 }
 
 // The section's own look in R: texture, gradient and colour layered by
@@ -277,13 +277,7 @@ void PaintSectionItemEx(Integer SectionIndex, Integer BorderIndex, Integer Textu
   const Integer state = LimitState(Manager->gd[size_t(SectionIndex)], State);
   PaintSectionBackgroundEx(SectionIndex, TextureIndex, HotTextureIndex, BgInfo, state, R, Offset, Bmp, Manager);
   if (!Manager->IsValidMaskIndex(BorderIndex)) return;
-  BgInfo.X += Offset.x;
-  BgInfo.Y += Offset.y;
-  rtl::TFinally back([&] {
-    BgInfo.X -= Offset.x;
-    BgInfo.Y -= Offset.y;
-  });
-  PaintSkinMask(Bmp, R, 0, BgInfo, Manager->ma[size_t(BorderIndex)], state, true);
+  PaintSkinMask(Bmp, R, 0, Moved(BgInfo, Offset), Manager->ma[size_t(BorderIndex)], state, true);
 }
 
 void PaintSectionItemOnDC(Integer SectionIndex, const std::string& SectionName, const TParentBgInfo& BgInfo,
@@ -404,10 +398,13 @@ void PaintPattern(gui::TBitmap* Bmp, win::RECT& R, const TParentBgInfo& BgInfo, 
   const Integer tw = (Mask.R.right - Mask.R.left) / Mask.ImageCount, th = (Mask.R.bottom - Mask.R.top) / 2;
   if (tw <= 0 || th <= 0) return;
   const win::RECT tile{Mask.R.left, Mask.R.top, Mask.R.left + tw, Mask.R.top + th};
+  // The record names the parent pixel under the rectangle's top-left
+  // corner; the tiles look the parent up by their place in the bitmap.
+  const TParentBgInfo tiles = ShiftedBgInfo(BgInfo, -Int64(all.left), -Int64(all.top));
   if (DrawMode == 0) {
     for (Integer y = all.top; y < all.bottom; y += th)
       for (Integer x = all.left; x < all.right; x += tw)
-        PaintPatternTile(win::RECT{x, y, std::min(x + tw, all.right), std::min(y + th, all.bottom)}, tile, Bmp, BgInfo,
+        PaintPatternTile(win::RECT{x, y, std::min(x + tw, all.right), std::min(y + th, all.bottom)}, tile, Bmp, tiles,
                          Mask);
     return;
   }
@@ -418,12 +415,13 @@ void PaintPattern(gui::TBitmap* Bmp, win::RECT& R, const TParentBgInfo& BgInfo, 
   if (right == all.left) bottom = all.top;
   for (Integer y = all.top; y < bottom; y += th)
     for (Integer x = all.left; x < right; x += tw)
-      PaintPatternTile(win::RECT{x, y, x + tw, y + th}, tile, Bmp, BgInfo, Mask);
+      PaintPatternTile(win::RECT{x, y, x + tw, y + th}, tile, Bmp, tiles, Mask);
   // The background shows below and right of the whole tiles.
   const auto background = [&](const win::RECT& Band) {
     if (Empty(Band)) return;
     if (BgInfo.Ready) {
-      if (BgInfo.Bmp && BgInfo.Bmp != Bmp) CopyBitmapRect(Bmp, Band, BgInfo.Bmp, BgInfo.X + Band.left, BgInfo.Y + Band.top);
+      const TParentBgInfo under = ShiftedBgInfo(tiles, Band.left, Band.top);
+      if (BgInfo.Bmp && BgInfo.Bmp != Bmp) CopyBitmapRect(Bmp, Band, BgInfo.Bmp, under.X, under.Y);
     } else {
       FillColorRect(Bmp, Band, BgInfo.Color);
     }
@@ -466,7 +464,12 @@ void ApplyDisabledLook(gui::TBitmap* Bmp, Integer Flags, gui::TControl* Parent, 
   if ((Flags & 2) != 0) GrayscaleBitmap(Bmp);
   if ((Flags & 1) == 0) return;
   if (BgInfo.Ready && BgInfo.Bmp) {
-    const Integer x = BgInfo.X + Offset.x, y = BgInfo.Y + Offset.y;
+    const TParentBgInfo under = Moved(BgInfo, Offset);
+    const Integer x = under.X, y = under.Y;
+    // A parent area past the integer range lies outside the parent's image.
+    if (Int64(x) + Bmp->Width() - 1 > std::numeric_limits<Integer>::max() ||
+        Int64(y) + Bmp->Height() - 1 > std::numeric_limits<Integer>::max())
+      return;
     BlendRectKeyed(Bmp, 0, 0, BgInfo.Bmp, win::RECT{x, y, x + Bmp->Width() - 1, y + Bmp->Height() - 1}, 0.4,
                    Integer(gui::clFuchsia));
     return;

@@ -131,6 +131,8 @@ void TsStoredSkin::Assign(rtl::TPersistent* Source) {
     inherited::Assign(Source);
     return;
   }
+  // Clearing the data first would empty the source too.
+  if (other == this) return;
   FData->Clear();
   other->FData->SaveToStream(FData);
   FName = other->FName;

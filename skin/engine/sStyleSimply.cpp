@@ -45,7 +45,9 @@ bool Inside(gui::TBitmap* Bmp, Integer X, Integer Y) {
 
 void PaintControlBackground(TsCommonData* Data, const TParentBgInfo& BgInfo, Integer State, const win::RECT& R,
                             const win::POINT& Offset, gui::TBitmap* Bmp, Integer, Integer) {
+  if (!Data || !Bmp) return;
   TsSkinManager* manager = Data->SkinManager();
+  if (!manager || !manager->IsValidSectionIndex(Data->SectionIndex)) return;
   const TsGeneralData& section = manager->gd[size_t(Data->SectionIndex)];
   Integer custom = 0xFF00FF;
   if (Data->CustomColor()) {
@@ -72,9 +74,7 @@ void PaintControlItem(TsCommonData* Data, const TParentBgInfo& BgInfo, uint8_t, 
   const TsGeneralData& section = manager->gd[size_t(Data->SectionIndex)];
   State = std::min<Integer>(State, std::max<Integer>(section.States - 1, 0));
   PaintControlBackground(Data, BgInfo, State, R, Offset, Bmp);
-  TParentBgInfo moved = BgInfo;
-  moved.X += Offset.x;
-  moved.Y += Offset.y;
+  const TParentBgInfo moved = ShiftedBgInfo(BgInfo, Offset.x, Offset.y);
   PaintSectionCorners(section, R, State, Bmp, manager);
   if (manager->IsValidMaskIndex(Data->BorderIndex) &&
       !(State == 0 && (manager->ma[size_t(Data->BorderIndex)].DrawMode & 2))) {
@@ -82,8 +82,10 @@ void PaintControlItem(TsCommonData* Data, const TParentBgInfo& BgInfo, uint8_t, 
   } else if ((State == 0 ? section.Transparency : section.HotTransparency) != 0) {
     return;
   }
-  if (Data->HueOffset != 0) ChangeBitmapHue(Bmp, Data->HueOffset);
-  if (Data->Saturation != 0) ChangeBitmapSaturation(Bmp, Data->Saturation);
+  // Only the item's own rectangle: what else the bitmap holds (the other
+  // half of a spin button) is done already.
+  if (Data->HueOffset != 0) ChangeBitmapHue(Bmp, R, Data->HueOffset);
+  if (Data->Saturation != 0) ChangeBitmapSaturation(Bmp, R, Data->Saturation);
 }
 
 namespace {

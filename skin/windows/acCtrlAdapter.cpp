@@ -155,20 +155,30 @@ void TacGraphItem::Construct() {
 void TacGraphItem::Destruct() {
   if (Handler && !IsLiveManager(Handler->Manager)) Handler->Manager = nullptr;
   // The painter is told nothing when its item goes: the button gets its
-  // own window method back here, unless its form is going away with it.
-  if (Handler && !Handler->Destroyed && Handler->Control &&
-      (!AdapterListClearing || (Handler->Manager && Handler->Manager->SkinRemoving)) &&
-      Handler->Control->WindowProc() == win::TWndMethod(Handler, &TacSpeedButtonHandler::WndProc)) {
-    Handler->Control->SetWindowProc(Handler->SavedProc);
-    Handler->Destroyed = true;
-  }
+  // own window method back here, unless its form is going away with it
+  // (or the button went before).
+  if (ControlAlive() && (!AdapterListClearing || (Handler && Handler->Manager && Handler->Manager->SkinRemoving)))
+    GiveBackWindowMethod();
   FreeSpeedButtonHandler(Handler, CommonData);
   inherited::Destruct();
 }
 
+void TacGraphItem::GiveBackWindowMethod() {
+  if (Handler && !Handler->Destroyed && Handler->Control &&
+      Handler->Control->WindowProc() == win::TWndMethod(Handler, &TacSpeedButtonHandler::WndProc)) {
+    Handler->Control->SetWindowProc(Handler->SavedProc);
+    Handler->Destroyed = true;
+  }
+}
+
+void TacGraphItem::SetControl(gui::TControl* AControl) {
+  Control = AControl;
+  FControlAlive = rtl::TObjectWatch(AControl);
+}
+
 void TacGraphItem::DoHook(gui::TControl* AControl) {
   if (!AControl || AControl->Tag() == kNeverAdapted) return;
-  Control = AControl;
+  SetControl(AControl);
   CommonData->OwnerControl = AControl;
   CommonData->OwnerObject = AControl;
   Handler = rtl::Create<TacSpeedButtonHandler>(AControl, true, CommonData->SkinSection(), CommonData->SkinManager(),
@@ -276,6 +286,9 @@ void TacCtrlAdapter::AddGraphItem(gui::TControl* Control) {
   const rtl::TObjectWatch alive(Control);
   std::string section = "SPEEDBUTTON";
   if (!AskSkinItem(Control, section) || !alive.Alive()) return;
+  // The item of a button freed before is no item of this one, whose
+  // address it may have.
+  DropGoneGraphItems();
   auto found =
       std::find_if(GraphItems.begin(), GraphItems.end(), [&](TacGraphItem* item) { return item->Control == Control; });
   TacGraphItem* item = found == GraphItems.end() ? nullptr : *found;
@@ -283,7 +296,7 @@ void TacCtrlAdapter::AddGraphItem(gui::TControl* Control) {
   if (fresh) {
     item = rtl::Create<TacGraphItem>();
     item->Adapter = this;
-    item->Control = Control;
+    item->SetControl(Control);
     item->CommonData->SetSkinManager(Manager());
     GraphItems.push_back(item);
   }
@@ -324,7 +337,15 @@ void TacCtrlAdapter::CleanItems() {
     return true;
   });
   std::erase_if(GraphItems, [](TacGraphItem* item) {
-    if (item->Handler && !item->Handler->Destroyed) return false;
+    if (item->Handler && !item->Handler->Destroyed && item->ControlAlive()) return false;
+    item->Free();
+    return true;
+  });
+}
+
+void TacCtrlAdapter::DropGoneGraphItems() {
+  std::erase_if(GraphItems, [](TacGraphItem* item) {
+    if (item->ControlAlive()) return false;
     item->Free();
     return true;
   });
@@ -350,6 +371,15 @@ std::vector<TacCtrlAdapter::TLabelLook> TacCtrlAdapter::TakeLabelLooks() { retur
 
 void TacCtrlAdapter::ForgetControl(rtl::TComponent* Component) {
   std::erase_if(FLabelLooks, [Component](const TLabelLook& Look) { return Look.Label == Component; });
+  // The button is being freed but is still there: the painter lets go of
+  // it before it goes.
+  std::erase_if(GraphItems, [Component](TacGraphItem* item) {
+    if (item->Control != Component) return false;
+    item->GiveBackWindowMethod();
+    item->Free();
+    return true;
+  });
+  DropGoneGraphItems();
 }
 
 void RestoreLabelLooks(const std::vector<TacCtrlAdapter::TLabelLook>& Looks) {

@@ -63,6 +63,12 @@ class TacGraphItem : public rtl::TPersistent {
   RTL_DECLARE_CLASS(TacGraphItem, rtl::TPersistent)
  public:
   virtual void DoHook(gui::TControl* AControl);
+  void SetControl(gui::TControl* AControl);
+  // The button's own window method back in place of the painter's.
+  void GiveBackWindowMethod();
+  // False once the control was freed: another control may have its
+  // address then.
+  bool ControlAlive() const { return FControlAlive.Alive(); }
 
   gui::TControl* Control = nullptr;
   TsCommonData* CommonData = nullptr;
@@ -72,6 +78,9 @@ class TacGraphItem : public rtl::TPersistent {
  protected:
   void Construct() override;
   void Destruct() override;
+
+ private:
+  rtl::TObjectWatch FControlAlive;
 };
 
 class TacCtrlAdapter : public rtl::TPersistent {
@@ -105,7 +114,8 @@ class TacCtrlAdapter : public rtl::TPersistent {
   // The looks of the labels made transparent, handed over (and forgotten)
   // to be given back when the skin goes.
   std::vector<TLabelLook> TakeLabelLooks();
-  // A control that goes away is forgotten.
+  // A control that goes away is forgotten: a speed button's item goes with
+  // it, and the button gets its own window method back.
   void ForgetControl(rtl::TComponent* Component);
   // Frees the adapter, or, while it is still adapting controls (a control's
   // painting ran the form's OnPaint, which turned the skin off or freed the
@@ -126,6 +136,8 @@ class TacCtrlAdapter : public rtl::TPersistent {
   bool AskSkinItem(gui::TControl* Control, std::string& Section);
   void AdaptComponent(rtl::TComponent* Component, bool FromComponents);
   void MakeLabelTransparent(gui::TControl* Label);
+  // Frees the items of speed buttons that were freed.
+  void DropGoneGraphItems();
   // Ends one of its walks or adaptings; the last one frees a released
   // adapter.
   void EndAdapting();

@@ -793,13 +793,13 @@ void TacDialogWnd::PaintCache() {
   if (extended) {
     // The skin's frame image is the whole frame: the section gives only the
     // face, and the title goes over the frame's caption band.
-    PaintSectionBackground(CommonData->SectionIndex, CommonData->SkinSection(), bg, state, frame, win::POINT{0, 0},
-                           image, manager);
+    PaintSectionBackground(CommonData->SectionIndex, CommonData->SkinSection(), bg, state, frame,
+                           win::POINT{frame.left, frame.top}, image, manager);
     PaintExtendedFrame();
     if (captioned) PaintTitle(titleBottom, frame);
   } else {
-    PaintSectionItem(CommonData->SectionIndex, CommonData->SkinSection(), bg, 0, state, frame, win::POINT{0, 0}, image,
-                     manager);
+    PaintSectionItem(CommonData->SectionIndex, CommonData->SkinSection(), bg, 0, state, frame,
+                     win::POINT{frame.left, frame.top}, image, manager);
     if (captioned) PaintTitle(titleBottom, frame);
     if (BorderForm) {
       PaintExtendedShadow(image, manager, s, Active);
@@ -845,7 +845,7 @@ void TacDialogWnd::PaintTitle(Integer TitleBottom, const win::RECT& Frame) {
     const win::RECT band{Frame.left, Frame.top, Frame.right, win::IsIconic(WndHandle) ? Frame.bottom : TitleBottom};
     PaintSectionItem(title, "FORMTITLE", bg, 0,
                      std::min<Integer>(state, std::max<Integer>(manager->gd[size_t(title)].States - 1, 0)), band,
-                     win::POINT{0, 0}, image, manager);
+                     win::POINT{band.left, band.top}, image, manager);
   }
   const win::RECT icon = TitleIconRect();
   if (TitleIcon)

@@ -421,8 +421,8 @@ void TacComboBoxWnd::PaintButton(win::HDC Given) {
   if (manager->IsValidSectionIndex(indexes.ComboBtn.Section)) {
     TParentBgInfo self;
     MakeParentBgInfo(image.get(), 0, 0, self);
-    PaintSectionItem(indexes.ComboBtn.Section, "COMBOBTN", self, 0, state, button, {0, 0}, image.get(), manager,
-                     indexes.ComboBtn.Pattern, indexes.ComboBtn.HotPattern);
+    PaintSectionItem(indexes.ComboBtn.Section, "COMBOBTN", self, 0, state, button, {button.left, button.top},
+                     image.get(), manager, indexes.ComboBtn.Pattern, indexes.ComboBtn.HotPattern);
   }
   if (manager->IsValidMaskIndex(indexes.ComboGlyph)) {
     const TsMaskData& glyph = manager->ma[size_t(indexes.ComboGlyph)];

@@ -816,8 +816,8 @@ void TacVirtualTreeViewWnd::HeaderDraw(rtl::TObject*, THeaderPaintInfo& PaintInf
       MakeParentBgInfo(CommonData->CacheBitmap, paint.left, paint.top, under);
     else
       under = EmptyBgInfo;
-    PaintSectionItem(section, sectionName, under, 0, state, {0, 0, w, h}, {paint.left, paint.top}, bmp.get(),
-                     manager);
+    // The record already names the image under the column.
+    PaintSectionItem(section, sectionName, under, 0, state, {0, 0, w, h}, {0, 0}, bmp.get(), manager);
     win::BitBlt(target, paint.left, paint.top, w, h, bmp->Canvas()->Handle(), 0, 0, win::SRCCOPY);
     return;
   }

@@ -81,6 +81,16 @@ win::RECT TacPanelWnd::CaptionRect() {
   return r;
 }
 
+win::RECT TacPanelWnd::ClientInWindow() const {
+  win::RECT window{}, client{};
+  win::GetWindowRect(WndHandle, &window);
+  win::GetClientRect(WndHandle, &client);
+  win::POINT origin{0, 0};
+  win::ClientToScreen(WndHandle, &origin);
+  const Integer x = origin.x - window.left, y = origin.y - window.top;
+  return {x, y, x + client.right, y + client.bottom};
+}
+
 void TacPanelWnd::PrepareCache() {
   gui::TControl* owner = CommonData->OwnerControl;
   CommonData->InitCacheBitmap();
@@ -94,7 +104,11 @@ void TacPanelWnd::PrepareCache() {
   gui::TCanvas* canvas = cache->Canvas();
   canvas->SetFont(owner->Font());
   canvas->Brush()->SetStyle(gui::bsClear);
-  const win::RECT area = CaptionRect();
+  // The cache is the whole window: the caption goes where the client
+  // area lies in it.
+  win::RECT area = CaptionRect();
+  const win::RECT client = ClientInWindow();
+  win::OffsetRect(&area, client.left, client.top);
   win::SIZE size{};
   CanvasTextSize(canvas, "W", size);
   win::RECT r{area.left, (area.bottom + area.top - size.cy) / 2, area.right, 0};
@@ -123,22 +137,32 @@ void TacPanelWnd::PaintWindow(win::HDC Given) {
     CommonData->HalfVisible = 0;
   }
   if (prepare) PrepareCache();
-  const Integer b = (owner->Width() - owner->ClientWidth()) / 2;
-  const Integer w = owner->Width() - 2 * b, h = owner->Height() - 2 * b;
-  PaintCacheExcludingControls(owner, CommonData, {b, b, b + w, b + h}, 0, 0, true, dc, {0, 0, w, h});
+  const win::RECT client = ClientInWindow();
+  const Integer w = client.right - client.left, h = client.bottom - client.top;
+  PaintCacheExcludingControls(owner, CommonData, client, 0, 0, true, dc, {0, 0, w, h});
   PaintGraphicControls(dc, owner, {0, 0}, true);
   RepaintChildControls(owner);
 }
 
 void TacPanelWnd::PaintBorderRing(win::HDC Given) {
   ReadWindowGeometry(WndHandle);
-  win::RECT client{};
-  win::GetClientRect(WndHandle, &client);
   TOwnDC dc(WndHandle, Given, true);
   SendSkinCommand(WndHandle, scPrepareCache, 0);
-  const Integer c = (WindowSize.cx - client.right) / 2;
-  if (c > 0 && CommonData->CacheBitmap)
-    CopyFrameStrips(dc, 0, 0, WindowSize.cx, WindowSize.cy, CommonData->CacheBitmap->Canvas()->Handle(), 0, 0, c);
+  const Integer w = WindowSize.cx, h = WindowSize.cy;
+  // The frame comes before the erase that prepares the image: an image of
+  // another size, or of what changed since, is made again first.
+  gui::TBitmap* image = CommonData->CacheBitmap;
+  if (CommonData->OwnerControl && (!image || CommonData->BgChanged || image->Width() != w || image->Height() != h))
+    PrepareCache();
+  if (!CommonData->CacheBitmap) return;
+  // Every part of the window outside its client area, however thick each
+  // side is: none is left showing what the screen held there before.
+  const win::RECT c = ClientInWindow();
+  const win::HDC cache = CommonData->CacheBitmap->Canvas()->Handle();
+  win::BitBlt(dc, 0, 0, w, c.top, cache, 0, 0, win::SRCCOPY);
+  win::BitBlt(dc, 0, c.bottom, w, h - c.bottom, cache, 0, c.bottom, win::SRCCOPY);
+  win::BitBlt(dc, 0, c.top, c.left, c.bottom - c.top, cache, 0, c.top, win::SRCCOPY);
+  win::BitBlt(dc, c.right, c.top, w - c.right, c.bottom - c.top, cache, c.right, c.top, win::SRCCOPY);
 }
 
 void TacPanelWnd::WndProc(rtl::TMessage& Message) {
@@ -216,9 +240,9 @@ void TacPanelWnd::WndProc(rtl::TMessage& Message) {
       // The DC shows the whole window: the client part starts inside the
       // border.
       const auto dc = reinterpret_cast<win::HDC>(Message.WParam);
-      const Integer b = owner ? (owner->Width() - owner->ClientWidth()) / 2 : 0;
+      const win::RECT client = ClientInWindow();
       win::POINT previous{};
-      win::OffsetWindowOrgEx(dc, -b, -b, &previous);
+      win::OffsetWindowOrgEx(dc, -client.left, -client.top, &previous);
       PaintWindow(dc);
       win::SetWindowOrgEx(dc, previous.x, previous.y, nullptr);
       PaintBorderRing(dc);

@@ -33,6 +33,9 @@ class TacPanelWnd : public TacMainWnd {
  private:
   void PaintBorderRing(win::HDC DC);
   bool AcceptsControls() const;
+  // The client area in window coordinates: a panel's frame may be wider
+  // on one side than on the others (a title bar above the client area).
+  win::RECT ClientInWindow() const;
 };
 
 // The section a panel's bevels and border style give.

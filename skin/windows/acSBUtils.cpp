@@ -311,6 +311,10 @@ void TacMainWnd::WndProc(rtl::TMessage& Message) {
     case win::WM_UPDATEUISTATE:
       return;
     case win::WM_SIZE:
+    // The window's image shows its enabled state and is written in its
+    // font: either changed, it is made again.
+    case win::WM_ENABLE:
+    case win::WM_SETFONT:
       if (CommonData) CommonData->BgChanged = true;
       break;
     case win::WM_SETTEXT: {

@@ -331,15 +331,16 @@ namespace {
 // Paints a section part (index set of the common indexes) into R of Bmp
 // over what Bmp holds there.
 void PaintPart(TsSkinManager* Manager, const TCI::TPart& Part, const char* Name, gui::TBitmap* Bmp,
-               const win::RECT& R, Integer State, const win::POINT& PatternOrigin) {
+               const win::RECT& R, Integer State) {
   if (!Manager->IsValidSectionIndex(Part.Section) || R.right <= R.left || R.bottom <= R.top) return;
   rtl::TOwnedPtr<gui::TBitmap> under(CreateBitmap32(Bmp->Width(), Bmp->Height()));
   win::BitBlt(under->Canvas()->Handle(), 0, 0, Bmp->Width(), Bmp->Height(), Bmp->Canvas()->Handle(), 0, 0,
               win::SRCCOPY);
   TParentBgInfo background;
   MakeParentBgInfo(under.get(), 0, 0, background);
+  // What lies under the part is the bar's own image at the part's place.
   PaintSectionItemEx(Part.Section, Part.Border, Part.Pattern, Part.HotPattern, Name, background, 0, State, R,
-                     PatternOrigin, Bmp, Manager);
+                     {R.left, R.top}, Bmp, Manager);
 }
 
 // The part's glyph, frame State, centred in R.
@@ -403,17 +404,15 @@ bool TacScrollWnd::PaintScrollBar(TacScrollBar* Bar, win::HDC DC, Integer ThumbO
   const char* secondName = h ? "SCROLLBAR2H" : "SCROLLBAR2V";
   const Integer square = SystemArrow();
   auto paintArrow = [&](const TCI::TPart& Part, const char* Name, const win::RECT& Area, Integer State, bool AtEnd) {
-    PaintPart(manager, Part, Name, bmp.get(), Area, State, {R.left + Area.left, R.top + Area.top});
+    PaintPart(manager, Part, Name, bmp.get(), Area, State);
     // The glyph in the end square of the system arrow width.
     const Integer from = AtEnd ? End(Area, h) - std::min(square, Along(Area, h)) : Start(Area, h);
     PaintGlyph(manager, Part.Glyph, bmp.get(), Span(Area, h, from, from + std::min(square, Along(Area, h))), State);
   };
   if (2 * a < len) {
     const Integer cut = thumbPos - Start(R, h) + thumbSize / 2;
-    PaintPart(manager, first, firstName, bmp.get(), Span(local, h, 0, cut), PressedPart == spPageBefore ? 2 : 0,
-              {R.left, R.top});
-    PaintPart(manager, second, secondName, bmp.get(), Span(local, h, cut, len), PressedPart == spPageAfter ? 2 : 0,
-              {R.left, R.top});
+    PaintPart(manager, first, firstName, bmp.get(), Span(local, h, 0, cut), PressedPart == spPageBefore ? 2 : 0);
+    PaintPart(manager, second, secondName, bmp.get(), Span(local, h, cut, len), PressedPart == spPageAfter ? 2 : 0);
     paintArrow(btnFirst, h ? "SCROLLBTNLEFT" : "SCROLLBTNTOP", Span(local, h, 0, a), arrowState(spFirstArrow), false);
     paintArrow(btnSecond, h ? "SCROLLBTNRIGHT" : "SCROLLBTNBOTTOM", Span(local, h, len - a, len),
                arrowState(spSecondArrow), true);
@@ -426,14 +425,13 @@ bool TacScrollWnd::PaintScrollBar(TacScrollBar* Bar, win::HDC DC, Integer ThumbO
       const Integer from = thumbPos - Start(R, h);
       const win::RECT area = Span(local, h, from, from + thumbSize);
       const Integer state = PressedPart == spThumb ? 2 : hovered && ScrollTrackState.HotPart == spThumb ? 1 : 0;
-      PaintPart(manager, slider, h ? "SCROLLSLIDERH" : "SCROLLSLIDERV", bmp.get(), area, state,
-                {R.left + area.left, R.top + area.top});
+      PaintPart(manager, slider, h ? "SCROLLSLIDERH" : "SCROLLSLIDERV", bmp.get(), area, state);
       PaintGlyph(manager, slider.Glyph, bmp.get(), area, state);
     }
   } else {
     const Integer half = len / 2;
-    PaintPart(manager, first, firstName, bmp.get(), Span(local, h, 0, half), 0, {R.left, R.top});
-    PaintPart(manager, second, secondName, bmp.get(), Span(local, h, half, len), 0, {R.left, R.top});
+    PaintPart(manager, first, firstName, bmp.get(), Span(local, h, 0, half), 0);
+    PaintPart(manager, second, secondName, bmp.get(), Span(local, h, half, len), 0);
     paintArrow(btnFirst, h ? "SCROLLBTNLEFT" : "SCROLLBTNTOP", Span(local, h, 0, half), arrowState(spFirstArrow),
                false);
     paintArrow(btnSecond, h ? "SCROLLBTNRIGHT" : "SCROLLBTNBOTTOM", Span(local, h, half, len),
@@ -819,6 +817,12 @@ void TacScrollWnd::WndProc(rtl::TMessage& Message) {
   }
   const bool scrollHit = Message.WParam == win::WPARAM(win::HTHSCROLL) || Message.WParam == win::WPARAM(win::HTVSCROLL);
   switch (Message.Msg) {
+    // The window's image shows its enabled state and is written in its
+    // font: either changed, it is made again.
+    case win::WM_ENABLE:
+    case win::WM_SETFONT:
+      CommonData->BgChanged = true;
+      break;
     case win::WM_STYLECHANGED:
       if (ChangeGuard) {
         Message.Result = 0;

@@ -319,7 +319,7 @@ void TacTrackWnd::PaintImage() {
       r.bottom = r.top + c - 1;
     }
     TParentBgInfo self;
-    MakeParentBgInfo(cache, 0, 0, self);
+    MakeParentBgInfo(cache, r.left, r.top, self);
     PaintSkinMask(cache, r, 0, self, mask, CommonData->ControlIsHot() ? 1 : 0, true);
   }
   PaintTicks(manager, r, thumb);

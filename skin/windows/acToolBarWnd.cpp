@@ -153,8 +153,7 @@ void TacToolBarVCLWnd::ButtonCustomDraw(gui::TToolBar*, gui::TToolButton* Button
   TParentBgInfo bar;
   MakeParentBgInfo(CommonData->CacheBitmap, Button->Left() + c.left, Button->Top() + c.top, bar);
   const Integer section = manager->GetSectionIndex("TOOLBUTTON");
-  PaintSectionBackground(section, "TOOLBUTTON", bar, state, {0, 0, w, h}, {Button->Left() + c.left, Button->Top() + c.top},
-                         bmp.get(), manager);
+  PaintSectionBackground(section, "TOOLBUTTON", bar, state, {0, 0, w, h}, {0, 0}, bmp.get(), manager);
   const Integer border = manager->GetMaskIndex(section, "TOOLBUTTON", "BORDERSMASK");
   if (manager->IsValidMaskIndex(border))
     PaintSkinMask(bmp.get(), {0, 0, w, h}, 0, bar, manager->ma[size_t(border)], state, true);

@@ -5,6 +5,7 @@
 #include "platform/framework/Controls.h"
 #include "platform/win/gdi/Gdi.h"
 #include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sBlendUtils.h"
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sMaskData.h"
 #include "skin/engine/sMaskPainting.h"
@@ -17,6 +18,7 @@ RTL_IMPLEMENT_CLASS(skin::TsMDIForm)
 
 namespace skin {
 
+using rtl::Int64;
 using rtl::Integer;
 
 TsMDIForm::TsMDIForm(TsSkinProvider* Provider) : FProvider(Provider) {
@@ -96,7 +98,11 @@ void PaintControlBorder(win::HDC DC, const win::RECT& R, Integer Width, win::REC
     }
     TParentBgInfo bg;
     BgRequestToInfo(request, bg);
-    PaintSkinMask(cache, R, 0, bg, mask, State, true);
+    // The answer's offsets lead to the parent's image; the control's place
+    // in it and R's in the control name the parent under R, as for the
+    // frame copied above.
+    const Int64 left = control ? control->Left() : 0, top = control ? control->Top() : 0;
+    PaintSkinMask(cache, R, 0, ShiftedBgInfo(bg, left + R.left, top + R.top), mask, State, true);
     // R less the mask's border, never inverted.
     const auto Deflate = [&R](Integer L, Integer T, Integer Rt, Integer B) {
       win::RECT c{R.left + L, R.top + T, R.right - Rt, R.bottom - B};

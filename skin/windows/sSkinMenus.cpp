@@ -710,7 +710,7 @@ void TsSkinableMenus::DrawNormalItem(gui::TMenuItem* Item, gui::TCanvas* ACanvas
       const Integer frame = Section(Manager, "SPEEDBUTTON_SMALL");
       if (Manager->IsValidSectionIndex(frame)) {
         const win::RECT r{x - 1, d - 1, x + glyph.cx + 1, d + glyph.cy + 1};
-        PaintSectionItem(frame, "SPEEDBUTTON_SMALL", self, 0, 2, r, {0, 0}, bmp.get(), Manager);
+        PaintSectionItem(frame, "SPEEDBUTTON_SMALL", self, 0, 2, r, {r.left, r.top}, bmp.get(), Manager);
       }
     }
     if (HasImage(Item)) {
@@ -793,7 +793,7 @@ void TsSkinableMenus::DrawDivider(gui::TMenuItem* Item, gui::TCanvas* ACanvas, c
   const Integer mask = Manager->FindMaskIndex("DIVIDERV", "BORDERSMASK");
   if (Manager->IsValidMaskIndex(mask)) {
     TParentBgInfo self;
-    MakeParentBgInfo(bmp.get(), 0, 0, self);
+    MakeParentBgInfo(bmp.get(), left, 0, self);
     PaintSkinMask(bmp.get(), {left, 0, right, h}, 0, self, Manager->ma[size_t(mask)], 0, true);
   } else if (right > left) {
     Integer color = Manager->SkinData ? Integer(Manager->SkinData->BorderColor) : gui::clFuchsia;
@@ -814,7 +814,8 @@ void TsSkinableMenus::DrawCaptionItem(gui::TMenuItem* Item, gui::TCanvas* ACanva
   if (Manager->IsValidSectionIndex(toolbar)) {
     TParentBgInfo self;
     MakeParentBgInfo(bmp.get(), 0, 0, self);
-    PaintSectionItem(toolbar, "TOOLBAR", self, 0, 0, {extra + 1, 1, w - 1, h - 1}, {0, 0}, bmp.get(), Manager);
+    PaintSectionItem(toolbar, "TOOLBAR", self, 0, 0, {extra + 1, 1, w - 1, h - 1}, {extra + 1, 1}, bmp.get(),
+                     Manager);
   }
   const std::string text = ExtractNthWord(1, Item->Caption(), CharSetOf("-"));
   gui::TCanvas* c = bmp->Canvas();

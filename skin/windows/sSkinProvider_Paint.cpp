@@ -378,7 +378,7 @@ void TsSkinProvider::PaintCaptionBar(Integer State, bool WithTitleSection) {
                                     : win::RECT{s.left, s.top, w - s.right, captionBottom};
     TParentBgInfo bg;
     MakeParentBgInfo(image, 0, 0, bg);
-    PaintSectionItem(title, TitleSkinName(), bg, 0, State, r, win::POINT{0, 0}, image, manager);
+    PaintSectionItem(title, TitleSkinName(), bg, 0, State, r, win::POINT{r.left, r.top}, image, manager);
   }
   PaintTitleIcon();
   // The title-bar strip behind the system buttons, as long as the close
@@ -390,7 +390,7 @@ void TsSkinProvider::PaintCaptionBar(Integer State, bool WithTitleSection) {
       const win::RECT r{w - s.right - (2 * MaskFrameWidth(mask) + TitleButtonsWidth()), s.top, w - s.right,
                         s.top + CaptionHeight() + SysFrameWidth()};
       TParentBgInfo bg;
-      MakeParentBgInfo(image, 0, 0, bg);
+      MakeParentBgInfo(image, r.left, r.top, bg);
       PaintSkinMask(image, r, 0, bg, mask, State, true);
     }
   }
@@ -416,7 +416,7 @@ void TsSkinProvider::PaintMenuLine(const win::RECT& /*Shadow*/, Integer State) {
     TParentBgInfo bg;
     MakeParentBgInfo(image, 0, 0, bg);
     const win::RECT r{s.left, captionBottom, image->Width() - s.right, captionBottom + lines * itemHeight + 1};
-    PaintSectionItem(section, name, bg, 0, State, r, win::POINT{0, 0}, image, manager);
+    PaintSectionItem(section, name, bg, 0, State, r, win::POINT{r.left, r.top}, image, manager);
   }
   MenuLineImage->SetSize(image->Width() - s.left - s.right, lines * itemHeight + 1);
   win::BitBlt(MenuLineImage->Canvas()->Handle(), 0, 0, MenuLineImage->Width(), MenuLineImage->Height(),
@@ -494,7 +494,8 @@ void TsSkinProvider::PaintMDIArea(Integer /*State*/) {
   if (r.right <= r.left || r.bottom <= r.top) return;
   TParentBgInfo bg;
   MakeParentBgInfo(image, 0, 0, bg);
-  PaintSectionItemOnDC(section, "MDIAREA", bg, 0, 0, r, win::POINT{0, 0}, image->Canvas()->Handle(), manager);
+  PaintSectionItemOnDC(section, "MDIAREA", bg, 0, 0, r, win::POINT{r.left, r.top}, image->Canvas()->Handle(),
+                       manager);
 }
 
 win::RECT TsSkinProvider::CaptionTextRect() {

@@ -7,6 +7,7 @@
 #include "platform/win/gdi/Gdi.h"
 
 #include <cmath>
+#include <functional>
 
 namespace exttest {
 namespace {
@@ -150,6 +151,89 @@ TEST_F(GlyphTest, GlyphsOfOneSizeShareAListAndGiveBackTheirSlots) {
   TJvxButtonGlyph* narrow = NewGlyph(Canvas32(3, 16, gui::clRed));
   narrow->SetNumGlyphs(4);
   EXPECT_EQ(narrow->BuildStateImage(kGlyphUp), -1);
+}
+
+// An image list of Count images of Size, a square of its colour each on
+// fuchsia (the first of Colours, the next, ...).
+rtl::TOwnedPtr<gui::TImageList> ListOf(int Size, std::initializer_list<TColor> Colours) {
+  auto list = rtl::CreateOwned<gui::TImageList>(nullptr);
+  list->SetWidth(Size);
+  list->SetHeight(Size);
+  for (TColor c : Colours) {
+    gui::TBitmap* b = Canvas32(Size, Size, gui::clFuchsia);
+    b->Canvas()->Brush()->SetColor(c);
+    b->Canvas()->FillRect(gui::Rect(2, 2, Size - 2, Size - 2));
+    list->AddMasked(b, gui::clFuchsia);
+    b->Free();
+  }
+  return list;
+}
+
+// The cached state images answer only for what they were made from: a
+// glyph that drew from one source, or whose list or transparent colour
+// changed since, draws every state as a fresh glyph does.
+TEST_F(GlyphTest, CachedImagesAnswerOnlyForWhatTheyWereMadeFrom) {
+  struct TLists {
+    rtl::TOwnedPtr<gui::TImageList> Small = ListOf(16, {gui::clRed, gui::clBlue});
+    rtl::TOwnedPtr<gui::TImageList> Large = ListOf(32, {gui::clLime});
+  };
+  // What the glyph draws from: an image of a list, or its own 16 x 16 red
+  // square (no list).
+  struct TSource {
+    gui::TImageList* Images;
+    int Index;
+  };
+  struct TCase {
+    const char* Name;
+    std::function<TSource(TLists&)> Before;
+    // What changes between (may be nothing).
+    std::function<void(TJvxButtonGlyph*, TLists&)> Change;
+    std::function<TSource(TLists&)> Judged;
+  };
+  const auto own = [](TLists&) { return TSource{nullptr, -1}; };
+  const auto small = [](int Index) { return [Index](TLists& L) { return TSource{L.Small.get(), Index}; }; };
+  const auto nothing = [](TJvxButtonGlyph*, TLists&) {};
+  const std::vector<TCase> cases = {
+      {"list index 1 after index 0", small(0), nothing, small(1)},
+      {"its own bitmap after a 32 x 32 list", [](TLists& L) { return TSource{L.Large.get(), 0}; }, nothing, own},
+      {"a list after its own bitmap", own, nothing, small(1)},
+      {"the list's image replaced", small(0),
+       [](TJvxButtonGlyph*, TLists& L) {
+         rtl::TOwnedPtr<gui::TBitmap> green(Canvas32(16, 16, gui::clGreen));
+         L.Small->ReplaceMasked(0, green.get(), gui::clFuchsia);
+       },
+       small(0)},
+      {"another transparent colour", own, [](TJvxButtonGlyph* G, TLists&) { G->SetTransparentColor(gui::clRed); },
+       own},
+  };
+  // Every state side by side, drawn from Source.
+  const auto draw = [](TJvxButtonGlyph* G, const TSource& Source) {
+    rtl::TOwnedPtr<gui::TBitmap> out(Canvas32(200, 40, gui::clWhite));
+    int x = 0;
+    for (uint8_t state : {kGlyphUp, kGlyphDisabled, kGlyphDown, kGlyphExclusive, kGlyphInactive}) {
+      G->DrawGlyphAndCaptionEx(out->Canvas(), gui::Rect(x, 0, x + 40, 40), {0, 0}, "", kGlyphLeft, 0, 0, false,
+                               Source.Images, Source.Index, state, win::DT_CENTER);
+      x += 40;
+    }
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 40; ++y)
+      for (int xx = 0; xx < 200; ++xx) pixels.push_back(Px(out.get(), xx, y));
+    return pixels;
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    TLists lists;
+    TJvxButtonGlyph* again = NewGlyph(Strip({gui::clRed}));
+    draw(again, k.Before(lists));
+    k.Change(again, lists);
+    const auto drawn = draw(again, k.Judged(lists));
+    TJvxButtonGlyph* fresh = NewGlyph(Strip({gui::clRed}));
+    k.Change(fresh, lists);
+    const auto expected = draw(fresh, k.Judged(lists));
+    size_t differ = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) differ += drawn[i] != expected[i];
+    EXPECT_EQ(differ, 0u);
+  }
 }
 
 // A bitmap without width holds no cell, so the cell count stays; layout

@@ -155,6 +155,39 @@ TEST(cxDataStorage, CaptionsAcceptedValuesAndOrder) {
                EVariantOverflowError);
 }
 
+// A time stamp field never written holds no value: it reads as Null, shows
+// nothing and saves as Null, which loads back into zeros. A date outside
+// the calendar has no stamp: it is refused when stored, and AcceptsValue
+// says so; one inside goes in and out unchanged.
+TEST(cxDataStorage, TimeStampsHoldDatesOfTheCalendar) {
+  const TcxValueTypeClass stamp = cxValueTypeClass<TcxSQLTimeStampValueType>();
+  Field zeroed(stamp), loaded(stamp);
+  EXPECT_TRUE(stamp->FieldValue(zeroed.Ptr()).IsNull());
+  EXPECT_EQ(stamp->DisplayText(zeroed.Ptr()), "");
+  const std::string bytes = Saved(zeroed);
+  EXPECT_EQ(bytes, std::string(1, '\0'));  // the tag of Null
+  loaded.Bytes.assign(loaded.Bytes.size(), 0xAB);
+  Load(loaded, bytes);
+  EXPECT_EQ(loaded.Bytes, zeroed.Bytes);
+
+  for (const Variant& v : {VarFromDateTime(-700000.0), VarFromDateTime(-693594.0), VarFromDateTime(2958466.0),
+                           Variant(3000000.0), Variant(1e300), Variant(-1e300), Variant(std::nan("")),
+                           Variant(INFINITY)}) {
+    Field f(stamp);
+    EXPECT_THROW(stamp->VariantToField(f.Ptr(), v), EVariantOverflowError) << v.AsDouble();
+    EXPECT_EQ(f.Bytes, zeroed.Bytes);
+    Variant accepted = v;
+    EXPECT_FALSE(stamp->AcceptsValue(accepted)) << v.AsDouble();
+  }
+  for (double d : {-693593.0, 2958465.0 + 86399999.0 / 86400000}) {
+    Field f(stamp), back(stamp);
+    stamp->VariantToField(f.Ptr(), VarFromDateTime(d));
+    EXPECT_NEAR(stamp->FieldValue(f.Ptr()).AsDateTime(), d, 1e-9);
+    Load(back, Saved(f));
+    EXPECT_EQ(back.Bytes, f.Bytes);
+  }
+}
+
 TEST(cxDataStorage, HolderFieldsArePointerSizedAndStartEmpty) {
   for (TcxValueTypeClass t : {cxValueTypeClass<TcxStringValueType>(), cxValueTypeClass<TcxWideStringValueType>(),
                               cxValueTypeClass<TcxVariantValueType>(), cxValueTypeClass<TcxObjectValueType>()})

@@ -189,17 +189,21 @@ TEST_F(EditDrawingTest, ButtonFramesByStyleAndState) {
       {"hot-flat on the left", btsHotFlat, ebsNormal, [](auto* b) { b->Data.LeftAlignment = true; },
        {"SSSSSSS", "SFFFFFF", "SFFFFFF", "SFFFFFF", "SSSSSSS"}},
       // Resting ultra-flat buttons take a frame of the editor's colour; the
-      // columns inside it are left to what lies under the button.
-      {"ultra-flat", btsUltraFlat, ebsNormal, nullptr, {"WWWWWWW", "W.FFF.W", "W.FFF.W", "W.FFF.W", "WWWWWWW"}},
+      // pixels between the frame and the face take it too, not what lay
+      // under the button.
+      {"ultra-flat", btsUltraFlat, ebsNormal, nullptr, {"WWWWWWW", "WWFFFWW", "WWFFFWW", "WWFFFWW", "WWWWWWW"}},
       {"ultra-flat disabled", btsUltraFlat, ebsDisabled, nullptr,
-       {"WWWWWWW", "W.FFF.W", "W.FFF.W", "W.FFF.W", "WWWWWWW"}},
-      {"ultra-flat hot", btsUltraFlat, ebsHot, nullptr, {"R.....R", "R.hhh.R", "R.hhh.R", "R.hhh.R", "R.....R"}},
+       {"WWWWWWW", "WWFFFWW", "WWFFFWW", "WWFFFWW", "WWWWWWW"}},
+      {"ultra-flat hot", btsUltraFlat, ebsHot, nullptr, {"RWWWWWR", "RWhhhWR", "RWhhhWR", "RWhhhWR", "RWWWWWR"}},
       {"ultra-flat pressed, rightmost", btsUltraFlat, ebsPressed, [](auto* b) { b->Data.Rightmost = true; },
-       {"R......", "R.ppp..", "R.ppp..", "R.ppp..", "R......"}},
+       {"RWWWWWW", "RWpppWW", "RWpppWW", "RWpppWW", "RWWWWWW"}},
       {"ultra-flat hot in place", btsUltraFlat, ebsHot, [](auto* b) { b->Data.InPlace = true; },
-       {"RRRRRRR", "R.hhh.R", "R.hhh.R", "R.hhh.R", "RRRRRRR"}},
-      {"Office11", btsOffice11, ebsNormal, nullptr, {"WWWWWWW", "W.ooo.W", "W.ooo.W", "W.ooo.W", "WWWWWWW"}},
-      {"Office11 hot", btsOffice11, ebsHot, nullptr, {"O.....O", "O.???.O", "O.???.O", "O.???.O", "O.....O"}},
+       {"RRRRRRR", "RWhhhWR", "RWhhhWR", "RWhhhWR", "RRRRRRR"}},
+      // A transparent editor's button leaves them to what lies under it.
+      {"ultra-flat, transparent editor", btsUltraFlat, ebsNormal, [this](auto*) { FViewInfo->Transparent = true; },
+       {".......", "..FFF..", "..FFF..", "..FFF..", "......."}},
+      {"Office11", btsOffice11, ebsNormal, nullptr, {"WWWWWWW", "WWoooWW", "WWoooWW", "WWoooWW", "WWWWWWW"}},
+      {"Office11 hot", btsOffice11, ebsHot, nullptr, {"OWWWWWO", "OW???WO", "OW???WO", "OW???WO", "OWWWWWO"}},
       {"default", btsDefault, ebsNormal, nullptr, {".......", ".......", ".......", ".......", "......."}},
   };
   for (const auto& c : cases) {
@@ -220,17 +224,17 @@ TEST_F(EditDrawingTest, ADisabledEllipsisDrawsSixSquares) {
   FViewInfo->DrawButtons(bmp.Canvas());
   // Dots of one pixel (the content is 10 wide), light ones a pixel right
   // and down of the dark ones.
-  ExpectMap(bmp, 0, 4, {"W.FFFFFFFF.W", "W.SFFSFFSF.W", "W.FHFFHFFH.W", "W.FFFFFFFF.W"}, FLegend, "disabled");
+  ExpectMap(bmp, 0, 4, {"WWFFFFFFFFWW", "WWSFFSFFSFWW", "WWFHFFHFFHWW", "WWFFFFFFFFWW"}, FLegend, "disabled");
   bmp.Fill(fdtest::kSentinel);
   FViewInfo->ButtonsInfo[0]->Data.State = ebsNormal;
   FViewInfo->DrawButtons(bmp.Canvas());
-  ExpectMap(bmp, 0, 4, {"W.FFFFFFFF.W", "W.TFFTFFTF.W", "W.FFFFFFFF.W"}, FLegend, "normal");
+  ExpectMap(bmp, 0, 4, {"WWFFFFFFFFWW", "WWTFFTFFTFWW", "WWFFFFFFFFWW"}, FLegend, "normal");
   // Wider than 11: dots of two pixels.
   TPixelBitmap wide(20, 12);
   ViewInfo({0, 0, 20, 12}, {0, 0, 20, 12});
   AddButton({0, 0, 20, 12}, btsUltraFlat, bkEllipsis, ebsNormal);
   FViewInfo->DrawButtons(wide.Canvas());
-  ExpectMap(wide, 0, 5, {"W.FFFTTFFTTFFTTFFF.W", "W.FFFTTFFTTFFTTFFF.W", "W.FFFFFFFFFFFFFFFF.W"}, FLegend, "wide");
+  ExpectMap(wide, 0, 5, {"WWFFFTTFFTTFFTTFFFWW", "WWFFFTTFFTTFFTTFFFWW", "WWFFFFFFFFFFFFFFFFWW"}, FLegend, "wide");
 }
 
 TEST_F(EditDrawingTest, TheDownArrowCentresOnTheWholeButton) {

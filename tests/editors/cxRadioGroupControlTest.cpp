@@ -354,6 +354,26 @@ TEST_F(RadioGroupTest, TheGroupsEnabledStateAndCursorReachItsButtons) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Group->RadioButton(i)->Cursor(), gui::crHandPoint) << i;
 }
 
+// A group, and a radio button, disabled before they have a parent are
+// placed and shown as ones disabled once placed: their buttons have no
+// window to ask where the pointer is.
+TEST_F(RadioGroupTest, DisabledBeforeItHasAParentItIsPlacedDisabled) {
+  auto* group = rtl::Create<TcxRadioGroup>(Form);
+  for (const char* c : {"Yes", "No"}) group->Properties()->Items()->Add()->SetCaption(c);
+  auto* button = rtl::Create<TcxRadioButton>(Form);
+  for (gui::TWinControl* c : std::initializer_list<gui::TWinControl*>{group, button}) {
+    SCOPED_TRACE(c->ClassName());
+    c->SetBounds(10, 150, 185, 60);
+    EXPECT_NO_THROW(c->SetEnabled(false));
+    EXPECT_NO_THROW(c->SetParent(Form));
+    Settle();
+    EXPECT_FALSE(c->Enabled());
+    EXPECT_TRUE(c->HandleAllocated());
+  }
+  ASSERT_EQ(group->ButtonCount(), 2);
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(group->RadioButton(i)->Enabled()) << i;
+}
+
 // A drag over a button is a drag over the group, in the group's
 // coordinates; with DragMode dmAutomatic a press on a button drags the
 // group. The buttons follow the group's drag settings and background.

@@ -321,6 +321,25 @@ TEST_F(TextEditPropertiesTest, AssignCopiesOnlyAssignedValues) {
   EXPECT_EQ(Props->ImeName(), "x");
 }
 
+// Assigned from itself, the properties keep their assigned values and
+// sorted lookup items, as when assigned from a copy of themselves.
+TEST_F(TextEditPropertiesTest, AssignFromItselfKeepsWhatItHolds) {
+  Props->SetDisplayFormat("0.00");
+  Props->SetMaxLength(7);
+  Props->SetMinValue(3);
+  Props->LookupItems()->Add("b");
+  Props->LookupItems()->Add("a");
+  Props->SetLookupItemsSorted(true);
+  Props->Assign(Props);
+  EXPECT_EQ(Props->DisplayFormat(), "0.00");
+  EXPECT_EQ(Props->MaxLength(), 7);
+  EXPECT_TRUE(Props->AssignedValues()->MinValue());
+  EXPECT_EQ(Props->MinValue(), 3);
+  EXPECT_FALSE(Props->AssignedValues()->MaxValue());
+  EXPECT_EQ(Props->LookupItems()->Text(), "a\r\nb\r\n");
+  EXPECT_TRUE(Props->LookupItemsSorted());
+}
+
 TEST_F(TextEditPropertiesTest, PublishedPropertiesAndDefaults) {
   for (const char* name : {"Alignment", "AssignedValues", "AutoSelect", "BeepOnError", "CharCase", "ClearKey",
                            "EchoMode", "HideSelection", "ImeMode", "ImeName", "IncrementalSearch", "LookupItems",

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "editors/cxVariants.h"
 #include "platform/rtl/Streams.h"
@@ -259,6 +260,50 @@ TEST(cxVariants, ExtendedCodecMatchesTheX87Format) {
     const double got = Extended80ToDouble(e);
     ASSERT_EQ(std::memcmp(&want, &got, 8), 0) << Hex(std::string(reinterpret_cast<char*>(e), 10));
   }
+}
+
+// Extendeds whose double is subnormal, or just below the smallest one,
+// lose more than 11 bits: rounding once to 53 bits and again when scaling
+// gives another double than one rounding. Significands near the halfway
+// points of every such exponent, against the x87's own conversion.
+TEST(cxVariants, ExtendedReadRoundsOnceForSubnormals) {
+  auto read = [](uint64_t sig, uint16_t se) {
+    Byte e[10];
+    std::memcpy(e, &sig, 8);
+    e[8] = Byte(se);
+    e[9] = Byte(se >> 8);
+    long double x = 0;
+    std::memcpy(&x, e, 10);
+    return std::pair<double, double>(double(x), Extended80ToDouble(e));
+  };
+  // 0xBFFF...F * 2^(15309 - 16383 - 63) is just under 1.5 times the
+  // smallest subnormal: one rounding gives it once (exact fractions agree).
+  EXPECT_EQ(read(0xBFFFFFFFFFFFFFFF, 15309).second, 4.9406564584124654e-324);
+  EXPECT_EQ(read(0xBFFFFFFFFFFFFFFF, 15309 | 0x8000).second, -4.9406564584124654e-324);
+
+  std::mt19937_64 random(11);
+  for (int exponent = 15290; exponent <= 15370; ++exponent)
+    for (int kept = 1; kept <= 64; ++kept)
+      for (int pattern = 0; pattern < 6; ++pattern) {
+        // The top `kept` bits random (the integer bit set), then a tail
+        // that is just below, at or just above a half, or random.
+        const uint64_t head = kept == 64 ? random() : random() & ~(~uint64_t(0) >> kept);
+        const uint64_t tailMask = kept == 64 ? 0 : ~uint64_t(0) >> kept;
+        const uint64_t halfBit = kept == 64 ? 0 : uint64_t(1) << (63 - kept);
+        uint64_t tail = 0;
+        switch (pattern) {
+          case 0: tail = halfBit; break;
+          case 1: tail = halfBit - 1; break;
+          case 2: tail = halfBit | 1; break;
+          case 3: tail = tailMask; break;
+          case 4: tail = 0; break;
+          default: tail = random() & tailMask;
+        }
+        const uint64_t sig = (head | tail) | (uint64_t(1) << 63);
+        const uint16_t se = uint16_t(exponent) | (pattern & 1 ? 0x8000 : 0);
+        const auto [want, got] = read(sig, se);
+        ASSERT_EQ(std::memcmp(&want, &got, 8), 0) << std::hex << sig << " " << se << ": " << want << " " << got;
+      }
 }
 
 TEST(cxVariants, FixedSizeRoutines) {

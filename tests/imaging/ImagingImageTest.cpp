@@ -158,6 +158,68 @@ TEST(ImagingImage, CopyRectIntoAMosaic) {
   EXPECT_FALSE(CopyImageRect(zero, 0, 0, 1, 1, small, 0, 0));
 }
 
+// A copy inside one image reads every pixel before it is overwritten, in
+// whichever direction the rectangles overlap: each copied pixel is the
+// one the source held before, and a stretch inside it gives what the
+// same stretch from a clone gives.
+TEST(ImagingImage, CopiesInsideOneImage) {
+  struct Case {
+    Integer sx, sy, w, h, dx, dy;
+  } const cases[] = {
+      {0, 0, 4, 3, 0, 1}, {0, 1, 4, 3, 0, 0}, {0, 0, 4, 3, 1, 0}, {1, 0, 4, 3, 0, 0},
+      {0, 0, 3, 3, 1, 1}, {1, 1, 3, 3, 0, 0}, {1, 0, 3, 3, 0, 1}, {0, 1, 3, 3, 1, 0},
+      {0, 0, 5, 4, 0, 0}, {0, 0, 2, 2, 3, 2},
+  };
+  for (TImageDataFormat format : {ifGray8, ifR8G8B8, ifA32R32G32B32F, ifDXT1}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(GetDataFormatName(format) + " (" + std::to_string(c.sx) + "," + std::to_string(c.sy) + ") " +
+                   std::to_string(c.w) + "x" + std::to_string(c.h) + " to (" + std::to_string(c.dx) + "," +
+                   std::to_string(c.dy) + ")");
+      TImage image, before;
+      ASSERT_TRUE(CreateImage(5, 4, format, image));
+      for (Integer i = 0; i < image.Size; ++i) image.Data()[i] = Byte(i * 37 + 11);
+      ASSERT_TRUE(CloneImage(image, before));
+      ASSERT_TRUE(CopyImageRect(image, c.sx, c.sy, c.w, c.h, image, c.dx, c.dy));
+      if (GetFormatInfo(format)->IsSpecial) {
+        // Re-encoded whole: the same as the copy from a clone.
+        TImage expected, source;
+        ASSERT_TRUE(CloneImage(before, expected));
+        ASSERT_TRUE(CloneImage(before, source));
+        ASSERT_TRUE(CopyImageRect(source, c.sx, c.sy, c.w, c.h, expected, c.dx, c.dy));
+        EXPECT_EQ(std::memcmp(image.Bits, expected.Bits, size_t(image.Size)), 0);
+        continue;
+      }
+      const Integer bpp = GetFormatInfo(format)->BytesPerPixel;
+      for (Integer y = 0; y < 4; ++y)
+        for (Integer x = 0; x < 5; ++x) {
+          const bool copied = x >= c.dx && x < c.dx + c.w && y >= c.dy && y < c.dy + c.h;
+          const Integer fromX = copied ? x - c.dx + c.sx : x, fromY = copied ? y - c.dy + c.sy : y;
+          ASSERT_EQ(std::memcmp(image.Data() + (y * 5 + x) * bpp, before.Data() + (fromY * 5 + fromX) * bpp,
+                                size_t(bpp)),
+                    0)
+              << x << "," << y;
+        }
+    }
+  }
+  // Stretches that grow and shrink over their own source.
+  struct Stretch {
+    Integer sx, sy, sw, sh, dx, dy, dw, dh;
+  } const stretches[] = {{0, 0, 3, 2, 1, 1, 4, 3}, {1, 1, 4, 3, 0, 0, 3, 2}, {0, 0, 5, 4, 0, 0, 5, 3}};
+  for (TStretchFilter filter : {sfNearest, sfBilinear})
+    for (const Stretch& t : stretches) {
+      SCOPED_TRACE("stretch " + std::to_string(t.dx) + "," + std::to_string(t.dy) + " filter " +
+                   std::to_string(filter));
+      TImage image, expected, source;
+      ASSERT_TRUE(CreateImage(5, 4, ifR8G8B8, image));
+      for (Integer i = 0; i < image.Size; ++i) image.Data()[i] = Byte(i * 37 + 11);
+      ASSERT_TRUE(CloneImage(image, expected));
+      ASSERT_TRUE(CloneImage(image, source));
+      ASSERT_TRUE(StretchImageRect(image, t.sx, t.sy, t.sw, t.sh, image, t.dx, t.dy, t.dw, t.dh, filter));
+      ASSERT_TRUE(StretchImageRect(source, t.sx, t.sy, t.sw, t.sh, expected, t.dx, t.dy, t.dw, t.dh, filter));
+      EXPECT_EQ(std::memcmp(image.Bits, expected.Bits, size_t(image.Size)), 0);
+    }
+}
+
 TEST(ImagingImage, FillAndReplace) {
   struct Case {
     TImageDataFormat format;

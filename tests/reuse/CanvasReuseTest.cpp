@@ -3,17 +3,21 @@
 // image of another format and size, or redrawing an image changed under
 // them; the foundation's canvas over a bitmap that was drawn and resized;
 // a bitmap emptied and set up anew in another pixel format; an image list
-// cleared and filled with other images.
+// cleared and filled with other images; a button glyph set up and drawn
+// from one source (its own strip, an image list's image) and then from
+// another.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "controls/JvButtonGlyph.h"
 #include "editors/foundation/cxGraphics.h"
 #include "imaging/ImagingCanvases.h"
 #include "imaging/ImagingTestSupport.h"
 #include "platform/framework/ImgList.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/rtl/Scope.h"
 #include "tests/reuse/ReuseSupport.h"
 
@@ -334,6 +338,99 @@ TEST(ImageListReuse, ClearedAndFilledAgainDrawsAsAFreshList) {
         EXPECT_EQ(outcome, expected) << "kind " << kind << " after " << before << (resized ? ", resized" : "")
                                      << ": " << reuse::Difference(expected, outcome);
       }
+}
+
+// ------------------------------------------------------------ button glyphs
+
+// Lists the glyphs draw from: two 16 x 16 images, one 32 x 32.
+struct TGlyphLists {
+  rtl::TOwnedPtr<gui::TImageList> Small = rtl::CreateOwned<gui::TImageList>(nullptr);
+  rtl::TOwnedPtr<gui::TImageList> Large = rtl::CreateOwned<gui::TImageList>(nullptr);
+  TGlyphLists() {
+    Small->SetWidth(16);
+    Small->SetHeight(16);
+    Fill(Small.get(), akPlain, Images(2, 16, 16, 0x0000A0));
+    Large->SetWidth(32);
+    Large->SetHeight(32);
+    Fill(Large.get(), akPlain, Images(1, 32, 32, 0x00A000));
+  }
+};
+
+enum TGlyphList { glNone, glSmall, glLarge };
+
+// Everything a glyph draws from: its own strip (none: empty), its cell
+// count, style and transparent colour, and the list and index it is drawn
+// with (none: its own strip).
+struct TGlyphSetup {
+  const char* Name;
+  rtl::Integer StripWidth, StripHeight, Cells;
+  bool GrayNewStyle;
+  gui::TColor Transparent;
+  TGlyphList List;
+  rtl::Integer Index;
+};
+
+const TGlyphSetup kGlyphSetups[] = {
+    {"one 16 x 16 cell", 16, 16, 1, false, gui::clFuchsia, glNone, -1},
+    {"four 16 x 16 cells", 64, 16, 4, false, gui::clFuchsia, glNone, -1},
+    {"one 12 x 12 cell, new grey", 12, 12, 1, true, gui::clFuchsia, glNone, -1},
+    {"one 16 x 16 cell keyed on its face", 16, 16, 1, false, gui::TColor(0x2080C0), glNone, -1},
+    {"16 x 16 list, image 0", 0, 0, 1, false, gui::clFuchsia, glSmall, 0},
+    {"16 x 16 list, image 1", 0, 0, 1, false, gui::clFuchsia, glSmall, 1},
+    {"32 x 32 list, image 0", 0, 0, 1, false, gui::clFuchsia, glLarge, 0},
+    {"16 x 16 list, image 0 keyed on its face", 0, 0, 1, false, gui::TColor(0x2080C0), glSmall, 0},
+};
+
+gui::TCustomImageList* ListOf(const TGlyphSetup& Setup, TGlyphLists& Lists) {
+  return Setup.List == glSmall ? Lists.Small.get() : Setup.List == glLarge ? Lists.Large.get() : nullptr;
+}
+
+// Every state of the glyph set up as Setup, side by side; only what
+// differs from Before (nothing: a fresh glyph) is given to it.
+TOutcome DrawnGlyph(controls::TJvxButtonGlyph* Glyph, const TGlyphSetup& Setup, TGlyphLists& Lists,
+                    const TGlyphSetup* Before = nullptr) {
+  if (!Before || Before->StripWidth != Setup.StripWidth || Before->StripHeight != Setup.StripHeight) {
+    rtl::TOwnedPtr<gui::TBitmap> strip = rtl::CreateOwned<gui::TBitmap>();
+    if (Setup.StripWidth > 0) {
+      Prepare(strip.get(), gui::pf24bit, Setup.StripWidth, Setup.StripHeight, false);
+      Paint(strip->Canvas(), Setup.StripWidth, Setup.StripHeight);
+    }
+    Glyph->SetGlyphBitmap(strip.get());
+  }
+  Glyph->SetNumGlyphs(Setup.Cells);
+  Glyph->SetGrayNewStyle(Setup.GrayNewStyle);
+  Glyph->SetTransparentColor(Setup.Transparent);
+  auto canvas = rtl::CreateOwned<gui::TBitmap>();
+  Prepare(canvas.get(), gui::pf24bit, 5 * 40, 40, false);
+  canvas->Canvas()->Brush()->SetColor(0x336699);
+  canvas->Canvas()->FillRect({0, 0, canvas->Width(), canvas->Height()});
+  for (uint8_t state = controls::kGlyphUp; state <= controls::kGlyphInactive; ++state)
+    Glyph->DrawGlyphAndCaptionEx(canvas->Canvas(), gui::Bounds(state * 40, 0, 40, 40), {0, 0}, "", controls::kGlyphLeft,
+                                 0, 0, false, ListOf(Setup, Lists), Setup.Index, state, win::DT_CENTER);
+  return reuse::BitmapOutcome(canvas.get());
+}
+
+TEST(ButtonGlyphReuse, SetUpAgainDrawsEveryStateAsAFreshGlyph) {
+  TGlyphLists lists;
+  for (const TGlyphSetup& before : kGlyphSetups)
+    for (const TGlyphSetup& setup : kGlyphSetups) {
+      rtl::TOwnedPtr<controls::TJvxButtonGlyph> fresh = rtl::CreateOwned<controls::TJvxButtonGlyph>();
+      const TOutcome expected = DrawnGlyph(fresh.get(), setup, lists);
+      rtl::TOwnedPtr<controls::TJvxButtonGlyph> again = rtl::CreateOwned<controls::TJvxButtonGlyph>();
+      DrawnGlyph(again.get(), before, lists);
+      const TOutcome outcome = DrawnGlyph(again.get(), setup, lists, &before);
+      EXPECT_EQ(outcome, expected) << setup.Name << " after " << before.Name << ": "
+                                   << reuse::Difference(expected, outcome);
+    }
+  // The list's images replaced under a glyph drawn from it.
+  rtl::TOwnedPtr<controls::TJvxButtonGlyph> again = rtl::CreateOwned<controls::TJvxButtonGlyph>();
+  DrawnGlyph(again.get(), kGlyphSetups[4], lists);
+  lists.Small->Clear();
+  Fill(lists.Small.get(), akWithMask, Images(2, 16, 16, 0xA00000));
+  rtl::TOwnedPtr<controls::TJvxButtonGlyph> fresh = rtl::CreateOwned<controls::TJvxButtonGlyph>();
+  const TOutcome expected = DrawnGlyph(fresh.get(), kGlyphSetups[4], lists);
+  const TOutcome outcome = DrawnGlyph(again.get(), kGlyphSetups[4], lists, &kGlyphSetups[4]);
+  EXPECT_EQ(outcome, expected) << "the list's images replaced: " << reuse::Difference(expected, outcome);
 }
 
 }  // namespace

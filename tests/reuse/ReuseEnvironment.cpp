@@ -1,33 +1,21 @@
 // The units of every library whose objects the sweep reuses, in the
-// program's order, started once for the test program.
+// program's order, started once for the test program (as the property
+// sweep starts them, whose targets the controls' cases take).
 #include <gtest/gtest.h>
 
-#include "controls/ControlsUnits.h"
-#include "editors/EditorsUnits.h"
-#include "imaging/ImagingUnits.h"
-#include "platform/framework/FrameworkUnits.h"
-#include "platform/rtl/RtlUnits.h"
-#include "platform/rtl/UnitRunner.h"
-#include "skin/engine/SkinUnits.h"
+#include "tests/sweep/Sweep.h"
+#include "tests/sweep/Watchdog.h"
 
 namespace {
 
-std::vector<rtl::TUnitEntry> Units() {
-  std::vector<rtl::TUnitEntry> units = rtl::RtlUnits();
-  const std::vector<rtl::TUnitEntry> controlUnits = controls::ControlsUnitList();
-  for (const auto* more : {&gui::FrameworkUnits(), &controlUnits, &editors::EditorsUnits(), &imaging::ImagingUnits(),
-                           &skin::SkinUnits()})
-    units.insert(units.end(), more->begin(), more->end());
-  return units;
-}
-
 class TReuseEnvironment : public testing::Environment {
  public:
-  void SetUp() override { FRunner.Initialize(); }
-  void TearDown() override { FRunner.Finalize(); }
-
- private:
-  rtl::TUnitRunner FRunner{Units()};
+  void SetUp() override {
+    sweep::StartUnits();
+    // Only the controls' cases take labels for the sweep's watchdog.
+    sweep::EndCase();
+  }
+  void TearDown() override { sweep::FinishUnits(); }
 };
 
 const testing::Environment* const Registered = testing::AddGlobalTestEnvironment(new TReuseEnvironment);

@@ -9,4 +9,10 @@ const std::vector<TRow>& Rows() {
   return rows;
 }
 
+const std::vector<TControlRow>& ControlRows() {
+  // Every input of every control is judged: none is left out today.
+  static const std::vector<TControlRow> rows;
+  return rows;
+}
+
 }  // namespace reuse

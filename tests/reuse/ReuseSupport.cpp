@@ -75,9 +75,9 @@ void SweepPairs(const std::string& Object, const std::vector<TFile>& Files,
   for (const TFile& file : Files) fresh.push_back(Fresh(file));
   std::map<const TRow*, int> used;  // the pairs a row met, and for an open fault those that still differ
   int pairs = 0, skipped = 0, open = 0;
+  // A file after itself too: loaded again into the object that holds it.
   for (size_t a = 0; a < Files.size(); ++a)
     for (size_t b = 0; b < Files.size(); ++b) {
-      if (a == b) continue;
       const TRow* row = nullptr;
       for (const TRow& r : Rows())
         if (Matches(r.Object, Object) && Matches(r.A, Files[a].Name) && Matches(r.B, Files[b].Name)) row = &r;
@@ -173,6 +173,15 @@ TOutcome BitmapOutcome(gui::TBitmap* Bitmap) {
   for (rtl::Integer y = 0; y < Bitmap->Height(); ++y)
     outcome.Data.append(reinterpret_cast<const char*>(Bitmap->ScanLine(y)), row);
   for (uint32_t colour : Bitmap->Colors()) outcome.Data.append(reinterpret_cast<const char*>(&colour), 4);
+  // The pixels as colours too, and through the canvas: reading them makes
+  // the bitmap's handle and canvas, which the next load meets.
+  for (rtl::Integer y = 0; y < std::min<rtl::Integer>(Bitmap->Height(), 64); ++y)
+    for (rtl::Integer x = 0; x < std::min<rtl::Integer>(Bitmap->Width(), 64); ++x) {
+      const uint32_t rgb = Bitmap->PixelRGB(x, y);
+      outcome.Data.append(reinterpret_cast<const char*>(&rgb), 4);
+    }
+  const uint32_t corner = uint32_t(Bitmap->Canvas()->Pixels(Bitmap->Width() - 1, Bitmap->Height() - 1));
+  outcome.Data.append(reinterpret_cast<const char*>(&corner), 4);
   outcome.Data += DrawnBy(Bitmap);
   return outcome;
 }

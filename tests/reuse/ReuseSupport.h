@@ -2,8 +2,9 @@
 // list must give for the next exactly what a fresh object gives. The files
 // come from tools that are not ours (make_corpus.py), each format's files
 // differing in what a load derives state from; each ordered pair (A, B) of
-// them is loaded into one object, B after A, and compared with a fresh
-// object's load of B. A pair the sweep leaves out, or one whose fault is
+// them, A and B the same file too, is loaded into one object, B after A,
+// the object's pixels read between, and compared with a fresh object's
+// load of B. A pair the sweep leaves out, or one whose fault is
 // mended elsewhere and still expected, has a row in Rows() naming why.
 #pragma once
 
@@ -69,8 +70,21 @@ struct TRow {
 };
 const std::vector<TRow>& Rows();
 
-// Loads B after A into one object for every ordered pair of Files and
-// compares with Fresh(B). Again(A, B) makes the object, loads A, loads B
+// Inputs of controls the sweep does not judge as the others: the target
+// ("TJvXPButton", "Skinned_TButton", or "*") and the input ("Color",
+// "skin", or "*").
+struct TControlRow {
+  std::string Target, Input;
+  std::string Why;
+  // As TRow's: a known fault mended elsewhere (the input may draw other
+  // pixels than a fresh control; the sweep fails once it does not), or
+  // false: the input is left out.
+  bool OpenFault;
+};
+const std::vector<TControlRow>& ControlRows();
+
+// Loads B after A into one object for every ordered pair of Files (a file
+// after itself too) and compares with Fresh(B). Again(A, B) makes the object, loads A, loads B
 // and answers what B gave.
 void SweepPairs(const std::string& Object, const std::vector<TFile>& Files,
                 const std::function<TOutcome(const TFile&)>& Fresh,

@@ -116,6 +116,25 @@ def make():
         save("pillow-rgb.png", pillow("RGB", 13, 7, 14))
         save("pillow-p.png", pillow("P", 5, 5, 15, 5))
         magick("magick-gray.png", "-size", "9x4", "gradient:black-white", "-depth", "8", "-type", "Grayscale")
+        # Every colour type and depth, straight and interlaced: what a load
+        # sets up differs in each, and those with alpha most.
+        for ct, depths in [(0, [1, 2, 4, 8, 16]), (2, [8, 16]), (3, [1, 2, 4, 8]), (4, [8, 16]), (6, [8, 16])]:
+            for depth in depths:
+                for interlace in (False, True):
+                    w, h = 7 + depth % 5, 5 + ct
+                    planes = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[ct]
+                    options = dict(bitdepth=depth, interlace=interlace)
+                    if ct == 3:
+                        rnd = random.Random(ct * 100 + depth)
+                        options["palette"] = [(rnd.randrange(256), rnd.randrange(256), rnd.randrange(256))
+                                              for _ in range(1 << depth)]
+                    else:
+                        options.update(greyscale=ct in (0, 4), alpha=ct in (4, 6))
+                    pypng("pypng-%d-%d%s.png" % (ct, depth, "-adam7" if interlace else ""), w, h,
+                          rows_of(w, h, ct * 100 + depth * 2 + interlace, planes, depth), **options)
+        # An alpha channel of one value, on the colour the skins key out.
+        pypng("rgba8-see-through.png", 12, 12, [[255, 0, 255, 0] * 12] * 12, greyscale=False, alpha=True,
+              bitdepth=8)
     elif ext == "bmp":
         save("pillow-1.bmp", pillow("1", 9, 3, 1))
         save("pillow-l.bmp", pillow("L", 4, 5, 2))

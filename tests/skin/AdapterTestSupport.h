@@ -169,6 +169,24 @@ struct TShot {
   int Width = 0, Height = 0;
 };
 
+// What the screen shows of a window, its frame included, once it was
+// painted whole again (as after it was covered): 0xRRGGBB, row by row.
+inline std::vector<uint32_t> ShownAgain(win::HWND Wnd) {
+  win::RedrawWindow(Wnd, nullptr, nullptr,
+                    win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW);
+  Pump();
+  win::HWND top = Wnd;
+  while (win::GetParent(top)) top = win::GetParent(top);
+  const TShot shot(top);
+  win::RECT r{}, t{};
+  win::GetWindowRect(Wnd, &r);
+  win::GetWindowRect(top, &t);
+  std::vector<uint32_t> pixels;
+  for (int y = r.top - t.top; y < r.bottom - t.top; ++y)
+    for (int x = r.left - t.left; x < r.right - t.left; ++x) pixels.push_back(shot.At(x, y));
+  return pixels;
+}
+
 // A framework colour as the 0xRRGGBB of a pixel.
 inline uint32_t Rgb(gui::TColor Color) {
   const uint32_t c = gui::ColorToRGB(Color);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/framework/ExtCtrls.h"
@@ -54,6 +55,23 @@ class TTestSkin {
   testsupport::ScratchFolder Folder;
   TManagerPtr Manager;
 };
+
+// The default skin copied into Folder (as "Default"); Keys adds lines
+// ("NAME=value", several joined by new lines) at the top of the section
+// each names.
+inline void CopyDefaultSkin(const testsupport::ScratchFolder& Folder,
+                            const std::vector<std::pair<std::string, std::string>>& Keys = {}) {
+  const std::string to = Folder / "Default/";
+  rtl::ForceDirectories(to);
+  testsupport::RunTool("cp", "coreutils", "-r " + SkinsFolder() + "Default/. " + to);
+  if (Keys.empty()) return;
+  std::string options = testsupport::ReadFileBytes(to + "Options.dat");
+  for (const auto& [section, lines] : Keys) {
+    const std::string head = "[" + section + "]";
+    options.insert(options.find(head) + head.size(), "\n" + lines);
+  }
+  testsupport::WriteFileBytes(to + "Options.dat", options);
+}
 
 // A panel with skin state: skin commands and common messages go through
 // the common handlers first. Records every skin command it hears.

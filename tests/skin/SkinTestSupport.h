@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/framework/Graphics.h"
 #include "platform/rtl/Scope.h"
+#include "platform/rtl/Streams.h"
 
 namespace skintest {
 
@@ -27,6 +29,15 @@ inline TBitmapPtr MakeBitmap32(int Width, int Height, const std::function<uint32
 
 inline TBitmapPtr Filled32(int Width, int Height, uint32_t Pixel) {
   return MakeBitmap32(Width, Height, [Pixel](int, int) { return Pixel; });
+}
+
+// The bytes of a 24-bit BMP file of Width x Height pixels Pixel(x, y).
+inline std::string BitmapFile(int Width, int Height, const std::function<uint32_t(int, int)>& Pixel) {
+  auto bmp = MakeBitmap32(Width, Height, Pixel);
+  bmp->SetPixelFormat(gui::pf24bit);
+  auto stream = rtl::CreateOwned<rtl::TMemoryStream>();
+  bmp->SaveToStream(stream.get());
+  return std::string(static_cast<const char*>(stream->Memory()), size_t(stream->Size()));
 }
 
 // The sections and the images of the default skin (skin/skins/Default).

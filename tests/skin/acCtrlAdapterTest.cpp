@@ -175,6 +175,32 @@ TEST_F(CtrlAdapterTest, SpeedButtonsOnlyThroughTheirOwnList) {
   EXPECT_EQ(Provider->Adapter->GraphCount(), 0);
 }
 
+// A speed button freed goes from the adapter with its painter: the next
+// one made (which the heap may put where the first was: owned by the form
+// or by nobody) is painted by a painter of its own.
+TEST_F(CtrlAdapterTest, ASpeedButtonFreedTakesItsPainterAlong) {
+  SetList(skin::tpSpeedButton, "TSpeedButton");
+  Skinned();
+  for (bool owned : {true, false}) {
+    SCOPED_TRACE(owned ? "owned by the form" : "owned by nobody");
+    for (int round = 0; round < 3; ++round) {
+      auto* speed = rtl::Create<gui::TSpeedButton>(owned ? Form : nullptr);
+      speed->SetParent(Form);
+      speed->SetBounds(10, 10, 80, 24);
+      Provider->Adapter->AddAllItems(nullptr);
+      ASSERT_EQ(Provider->Adapter->GraphCount(), 1) << "round " << round;
+      skin::TacGraphItem* item = Provider->Adapter->GetGraphItem(0);
+      EXPECT_EQ(item->Control, speed) << "round " << round;
+      ASSERT_NE(item->Handler, nullptr);
+      EXPECT_TRUE(speed->WindowProc() == win::TWndMethod(item->Handler, &skin::TacSpeedButtonHandler::WndProc))
+          << "round " << round << ": the button is not painted by the skin";
+      speed->Free();
+      gui::Application->ProcessMessages();
+      if (owned) EXPECT_EQ(Provider->Adapter->GraphCount(), 0) << "round " << round;
+    }
+  }
+}
+
 TEST_F(CtrlAdapterTest, LabelsTakeTheSkinsFontColourTransparently) {
   auto* label = Add<gui::TLabel>(nullptr, 10, 10);
   label->SetCaption("Input file");

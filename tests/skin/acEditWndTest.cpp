@@ -30,6 +30,26 @@ constexpr uint32_t kEditFace = 0xFFFFFF;
 
 uint32_t Pixel(gui::TBitmap* Image, int X, int Y) { return At(Image, X, Y) & 0xFFFFFF; }
 
+// The edit's image shows its enabled state: an edit disabled once shown
+// is framed as one made disabled.
+TEST_F(EditAdapterTest, DisabledOnceShownItIsFramedAsOneMadeDisabled) {
+  std::vector<uint32_t> shown[2];
+  for (bool before : {true, false}) {
+    auto* edit = Form.Add<gui::TEdit>(nullptr, "", 10, 10, 120, 24);
+    edit->SetText("Tiles");
+    if (before) edit->SetEnabled(false);
+    skintest::TAdapted<skin::TacEditWnd> adapted(edit);
+    shown[before] = skintest::ShownAgain(edit->Handle());
+    if (!before) {
+      edit->SetEnabled(false);
+      shown[before] = skintest::ShownAgain(edit->Handle());
+    }
+    adapted.Release();
+    edit->Free();
+  }
+  EXPECT_TRUE(shown[0] == shown[1]);
+}
+
 TEST_F(EditAdapterTest, EditBorderAroundItsOwnTextAndColoursGivenBack) {
   auto* edit = Form.Add<gui::TEdit>(nullptr, "", 10, 10, 120, 24);
   edit->SetText("Tiles");

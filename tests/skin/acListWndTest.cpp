@@ -28,6 +28,7 @@
 #include "skin/engine/sSkinSettings.h"
 #include "skin/windows/acCtrlAdapter.h"
 #include "skin/windows/sSkinProvider.h"
+#include "support/ExternalTool.h"
 #include "tests/skin/AdapterTestSupport.h"
 
 namespace listtest {
@@ -627,7 +628,8 @@ bool FrameShowsCache(skin::TacScrollWnd* Adapter) {
 
 class ListFrameTest : public ::testing::Test {
  protected:
-  ListFrameTest() {
+  ListFrameTest() { Configure(); }
+  void Configure() {
     Skin->SetSkinningRules(skin::TacSkinningRules{skin::srStdForms, skin::srStdDialogs, skin::srThirdParty});
     for (rtl::Integer i = 0; i < skin::ThirdPartyKinds; ++i) Skin->ThirdParty()->SetByIndex(i, "-");
     Skin->ThirdParty()->SetByIndex(skin::tpListView, "TListView");
@@ -792,6 +794,42 @@ TEST_F(ListFrameTest, AVirtualTreeGetsItsAdapterAndTheHeaderColoursItAsksFor) {
   EXPECT_TRUE(tree->Themed);
   EXPECT_TRUE(own->OnHeaderDraw == skin::TVTAdvancedHeaderPaintEvent(&painter, &TOwnPainter::Draw));
   (void)provider;
+  form->Free();
+}
+
+// A header column away from the header's left edge is painted over what
+// lies under it in the tree's image: COLHEADER made see-through shows the
+// image at the column's own place.
+TEST_F(ListFrameTest, AVirtualTreeHeaderColumnShowsTheImageUnderIt) {
+  testsupport::ScratchFolder folder;
+  skintest::CopyDefaultSkin(folder, {{"COLHEADER", "TRANSPARENCY=100"}});
+  // The only manager, and so the default one.
+  Skin.reset();
+  Skin = skintest::LoadSkin(folder.Path(), "Default");
+  Configure();
+  auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  form->SetBounds(40, 40, 420, 200);
+  auto* tree = Add<TTestVirtualTree>(form, 10);
+  rtl::Create<skin::TsSkinProvider>(form);
+  form->Show();
+  for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+  auto* adapter = dynamic_cast<skin::TacVirtualTreeViewWnd*>(skin::GetAdapterOfWindow(tree->Handle()));
+  ASSERT_NE(adapter, nullptr);
+  ASSERT_TRUE(FrameShowsCache(adapter));
+  gui::TBitmap* cache = adapter->CommonData->CacheBitmap;
+  ASSERT_GT(cache->Width(), 90);
+  // Every pixel of the image tells where it is.
+  for (int y = 0; y < cache->Height(); ++y)
+    for (int x = 0; x < cache->Width(); ++x)
+      reinterpret_cast<uint32_t*>(cache->ScanLine(y))[x] = 0xFF000000u | uint32_t(x << 8 | y);
+  auto target = skintest::Filled32(cache->Width(), cache->Height(), 0);
+  skin::THeaderPaintInfo info;
+  info.TargetCanvas = target->Canvas();
+  info.Column = tree->Column;
+  info.PaintRectangle = {40, 2, 90, 20};
+  adapter->HeaderDraw(tree, info, {skin::hpeBackground});
+  EXPECT_EQ(At(target.get(), 60, 10) & 0xFFFFFF, uint32_t(60 << 8 | 10));
+  EXPECT_EQ(At(target.get(), 45, 5) & 0xFFFFFF, uint32_t(45 << 8 | 5));
   form->Free();
 }
 

@@ -104,15 +104,34 @@ gui::TPixelFormat FormatFor(int ColorType, int Depth) {
   }
 }
 
-// Decodes the file and compares it with pngtopam's reading of it.
-void ExpectSameAsPngtopam(const testsupport::ScratchFolder& Dir, const std::string& Name) {
-  SCOPED_TRACE(Name);
+// Loads each of Files into one picture, reading its pixels (PixelRGB, a
+// scan line, the canvas) after each load, as a program that shows them
+// does.
+rtl::TOwnedPtr<TPNGGraphic> LoadEach(std::initializer_list<std::string> Files) {
+  auto pic = rtl::CreateOwned<TPNGGraphic>();
+  for (const std::string& bytes : Files) {
+    auto stream = rtl::CreateOwned<rtl::TMemoryStream>();
+    stream->WriteBuffer(bytes.data(), rtl::NativeInt(bytes.size()));
+    stream->SetPosition(0);
+    pic->LoadFromStream(stream.get());
+    pic->PixelRGB(0, 0);
+    pic->ScanLine(pic->Height() - 1);
+    pic->Canvas()->Pixels(pic->Width() - 1, 0);
+  }
+  return pic;
+}
+
+// Decodes the file and compares it with pngtopam's reading of it; with
+// Before, into a picture that loaded Before and then this same file.
+void ExpectSameAsPngtopam(const testsupport::ScratchFolder& Dir, const std::string& Name,
+                          const std::string& Before = "") {
+  SCOPED_TRACE(Name + (Before.empty() ? "" : ", loaded again"));
   const std::string file = Dir / Name, bytes = testsupport::ReadFileBytes(file);
   ASSERT_GT(bytes.size(), 26u);
   const int depth = uint8_t(bytes[24]), colorType = uint8_t(bytes[25]);
   ASSERT_TRUE(testsupport::RunTool("pngtopam", "netpbm", "-alphapam " + file + " > " + file + ".pam"));
   const TPam ref = ReadPam(file + ".pam");
-  auto pic = Load(bytes);
+  auto pic = Before.empty() ? Load(bytes) : LoadEach({Before, bytes, bytes});
   ASSERT_EQ(pic->Width(), ref.Width);
   ASSERT_EQ(pic->Height(), ref.Height);
   EXPECT_EQ(pic->PixelFormat(), FormatFor(colorType, depth));
@@ -225,6 +244,9 @@ TEST(PNGGraphic, DecodesWhatIndependentEncodersWrite) {
   for (std::string name; std::getline(names, name);) {
     if (name.empty()) continue;
     ExpectSameAsPngtopam(dir, name);
+    // The colour manager and the bitmap outlive a load: a picture that
+    // held a palette file and this one decodes it again as a fresh one.
+    ExpectSameAsPngtopam(dir, name, testsupport::ReadFileBytes(dir / "pypng-3-2-0.png"));
     ++count;
   }
   EXPECT_EQ(count, 30 + 15 + 6);

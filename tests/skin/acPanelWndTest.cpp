@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/framework/ExtCtrls.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/StdControls.h"
@@ -13,6 +15,30 @@
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sSkinManager.h"
 #include "tests/skin/AdapterTestSupport.h"
+
+namespace {
+
+// A panel with a title strip above its client area, as a collapsible
+// panel has: its frame is thicker on top than on the other sides.
+class TTitledPanel : public gui::TPanel {
+  RTL_DECLARE_CLASS(TTitledPanel, gui::TPanel)
+ public:
+  explicit TTitledPanel(rtl::TComponent* AOwner) : gui::TPanel(AOwner) {}
+  static constexpr int Title = 20;
+
+ protected:
+  void WndProc(rtl::TMessage& Message) override {
+    inherited::WndProc(Message);
+    if (Message.Msg != win::WM_NCCALCSIZE || !Message.LParam) return;
+    win::RECT* r = Message.WParam ? &reinterpret_cast<win::NCCALCSIZE_PARAMS*>(Message.LParam)->rgrc[0]
+                                  : reinterpret_cast<win::RECT*>(Message.LParam);
+    r->top = std::min(r->top + Title, r->bottom);
+  }
+};
+
+}  // namespace
+
+RTL_IMPLEMENT_CLASS(TTitledPanel)
 
 namespace {
 
@@ -70,14 +96,72 @@ TEST_F(PanelAdapterTest, ALoweredPanelsFaceFrameAndCaption) {
   EXPECT_EQ(At(image.get(), W - 1, H / 2) & 0xFFFFFF, 0xFFFFFFu);
   EXPECT_EQ(At(image.get(), W / 2, H - 1) & 0xFFFFFF, 0xFFFFFFu);
   EXPECT_EQ(At(image.get(), 10, 10) & 0xFFFFFF, 0xE0E0E0u);
-  // The caption centred in its rectangle, vertically on the height of "W".
+  // The caption centred in its rectangle, vertically on the height of "W";
+  // the image is the whole window, the rectangle in the client area.
   const skintest::TBox text = skintest::DarkBox(image.get(), {3, 3, W - 3, H - 3}, 0x60);
   ASSERT_FALSE(text.Empty());
-  EXPECT_NEAR((text.Left + text.Right) / 2.0, (caption.left + caption.right) / 2.0, 2.0);
+  win::POINT origin{0, 0};
+  win::ClientToScreen(panel->Handle(), &origin);
+  win::RECT window{};
+  win::GetWindowRect(panel->Handle(), &window);
+  const int dx = origin.x - window.left, dy = origin.y - window.top;
+  EXPECT_NEAR((text.Left + text.Right) / 2.0, (caption.left + caption.right) / 2.0 + dx, 2.0);
   const win::SIZE w = skintest::TextSize(panel->Font(), "W");
-  const int top = (caption.bottom + caption.top - int(w.cy)) / 2;
+  const int top = (caption.bottom + caption.top - int(w.cy)) / 2 + dy;
   EXPECT_GE(text.Top, top);
   EXPECT_LE(text.Bottom, top + int(w.cy));
+}
+
+// A frame thicker on one side is painted whole from the panel's image, and
+// the caption lies in the client area: no part of the window keeps what
+// the screen held there before, also after the panel was resized.
+TEST_F(PanelAdapterTest, AFrameThickerOnTopIsPaintedWhole) {
+  auto* panel = Form.Add<TTitledPanel>(nullptr, "", 10, 10, 160, 80);
+  panel->SetPanelBevelOuter(gui::bvLowered);
+  panel->SetCaption("Input");
+  skintest::TAdapted<skin::TacPanelWnd> adapted(panel, "PANEL_LOW");
+  for (const auto& [w, h] : {std::pair{160, 80}, {120, 50}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    panel->SetBounds(10, 10, w, h);
+    skintest::Pump();
+    auto image = skintest::Print(panel->Handle());
+    int unpainted = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) unpainted += At(image.get(), x, y) == 0xFF000000u;
+    EXPECT_EQ(unpainted, 0);
+    // LOWERED.PNG's dark outside edge at the window's top, above the title.
+    EXPECT_EQ(At(image.get(), w / 2, 0) & 0xFFFFFF, 0x78808Au);
+    const skintest::TBox text = skintest::DarkBox(image.get(), {3, 3, w - 3, h - 3}, 0x60);
+    ASSERT_FALSE(text.Empty());
+    EXPECT_GE(text.Top, TTitledPanel::Title);
+  }
+}
+
+// The panel's image is written in its font and shows its enabled state: a
+// panel changed so once shown is drawn as one made so.
+TEST_F(PanelAdapterTest, AFontOrEnabledStateChangedOnceShownIsShown) {
+  const std::pair<const char*, std::function<void(gui::TPanel*)>> changes[] = {
+      {"font", [](gui::TPanel* P) { P->Font()->SetSize(14); }},
+      {"disabled", [](gui::TPanel* P) { P->SetEnabled(false); }}};
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    std::vector<uint32_t> shown[2];
+    for (bool before : {true, false}) {
+      auto* panel = Form.Add<gui::TPanel>(nullptr, "", 10, 10, 160, 60);
+      panel->SetPanelBevelOuter(gui::bvLowered);
+      panel->SetCaption("Input");
+      if (before) change(panel);
+      skintest::TAdapted<skin::TacPanelWnd> adapted(panel, "PANEL_LOW");
+      shown[before] = skintest::ShownAgain(panel->Handle());
+      if (!before) {
+        change(panel);
+        shown[before] = skintest::ShownAgain(panel->Handle());
+      }
+      adapted.Release();
+      panel->Free();
+    }
+    EXPECT_TRUE(shown[0] == shown[1]) << "changed once shown, it is drawn as before";
+  }
 }
 
 win::HWND CreateGrip(win::HWND Parent) {

@@ -20,6 +20,7 @@
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/windows/acSBUtils.h"
 #include "tests/skin/AdapterTestSupport.h"
+#include "support/ExternalTool.h"
 #include "tests/skin/SkinControlSupport.h"
 
 namespace {
@@ -42,7 +43,8 @@ win::LRESULT ScrolledProc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win:
   return win::DefWindowProcA(Wnd, Msg, WParam, LParam);
 }
 
-win::HWND CreateScrolledWindow(int X, int Y, int W, int H, win::DWORD Scrollbars = win::WS_VSCROLL | win::WS_HSCROLL) {
+win::HWND CreateScrolledWindow(int X, int Y, int W, int H, win::DWORD Scrollbars = win::WS_VSCROLL | win::WS_HSCROLL,
+                               win::DWORD ExStyle = 0) {
   static const win::ATOM atom = [] {
     win::WNDCLASSA wc{};
     wc.lpfnWndProc = ScrolledProc;
@@ -50,8 +52,8 @@ win::HWND CreateScrolledWindow(int X, int Y, int W, int H, win::DWORD Scrollbars
     return win::RegisterClassA(&wc);
   }();
   EXPECT_NE(atom, 0);
-  win::HWND wnd = win::CreateWindowExA(0, "TestScrolledWindow", "", win::WS_POPUP | win::WS_BORDER | Scrollbars, X, Y,
-                                       W, H, nullptr, nullptr, nullptr, nullptr);
+  win::HWND wnd = win::CreateWindowExA(ExStyle, "TestScrolledWindow", "", win::WS_POPUP | win::WS_BORDER | Scrollbars,
+                                       X, Y, W, H, nullptr, nullptr, nullptr, nullptr);
   win::SCROLLINFO info{};
   info.cbSize = sizeof info;
   info.fMask = win::SIF_RANGE | win::SIF_PAGE | win::SIF_POS;
@@ -298,6 +300,51 @@ TEST_F(ScrollBarTest, HoveringFollowsThePartUnderTheCursorUntilItLeavesTheBar) {
   EXPECT_EQ(skin::ScrollTrackState.HoverTimer, 0u);
   skin::ScrollTrackState = {};
   win::DestroyWindow(wnd);
+}
+
+// A bar is the same wherever it lies in its window: with a textured track
+// and a see-through thumb, the bar on the left edge and the one on the
+// right show the same pixels (the thumb over the track under it).
+TEST_F(ScrollBarTest, ABarLooksTheSameOnEitherSide) {
+  testsupport::ScratchFolder folder;
+  skintest::CopyDefaultSkin(folder, {{"SCROLLBAR1H", "IMAGEPERCENT=100\nPATTERN=!TRACK.BMP!1!0!1!0!0!0!0!0"},
+                                     {"SCROLLSLIDERH", "TRANSPARENCY=50"}});
+  auto track = skintest::MakeBitmap32(
+      7, 5, [](int x, int y) { return 0xFF000000u | uint32_t(x * 36) << 16 | uint32_t(y * 50) << 8 | 0x40; });
+  track->SetPixelFormat(gui::pf24bit);
+  track->SaveToFile(folder / "Default/TRACK.BMP");
+  // The only manager, and so the default one.
+  Skin.reset();
+  Skin = skintest::LoadSkin(folder.Path(), "Default");
+
+  std::vector<std::vector<uint32_t>> bars;
+  for (const win::DWORD exStyle : {win::DWORD(0), win::WS_EX_LEFTSCROLLBAR}) {
+    win::HWND wnd = CreateScrolledWindow(100, 100, 200, 300, win::WS_VSCROLL, exStyle);
+    win::SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = win::SIF_POS;
+    info.nPos = 30;
+    win::SetScrollInfo(wnd, win::SB_VERT, &info, win::FALSE);
+    TacScrollWnd* adapter = Adapt(wnd);
+    win::ShowWindow(wnd, win::SW_SHOWNA);
+    Pump();
+    win::RECT window{};
+    win::GetWindowRect(wnd, &window);
+    auto image = skintest::Filled32(window.right - window.left, window.bottom - window.top, 0);
+    adapter->PaintScrollBars(image->Canvas()->Handle());
+    win::RECT bar = adapter->GetVertBarRect();
+    win::OffsetRect(&bar, -window.left, -window.top);
+    std::vector<uint32_t> pixels;
+    for (int y = bar.top; y < bar.bottom; ++y)
+      for (int x = bar.left; x < bar.right; ++x) pixels.push_back(skintest::At(image.get(), x, y) & 0xFFFFFF);
+    bars.push_back(pixels);
+    win::DestroyWindow(wnd);
+  }
+  ASSERT_EQ(bars[0].size(), bars[1].size());
+  EXPECT_GT(bars[0].size(), 100u);
+  int differing = 0;
+  for (size_t i = 0; i < bars[0].size(); ++i) differing += bars[0][i] != bars[1][i];
+  EXPECT_EQ(differing, 0);
 }
 
 TEST_F(ScrollBarTest, BarsShowTheSkinsPartsInTheirStates) {

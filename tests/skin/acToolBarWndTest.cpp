@@ -8,6 +8,7 @@
 
 #include "platform/framework/ComCtrls.h"
 #include "skin/engine/sCommonData.h"
+#include "support/ExternalTool.h"
 #include "tests/skin/AdapterTestSupport.h"
 
 namespace {
@@ -67,6 +68,26 @@ TEST_F(ToolBarAdapterTest, ButtonsPaintedFromTheSkin) {
   skin::SendSkinCommand(bar->Handle(), skin::scSkinRemoved, win::LPARAM(Skin.get()));
   EXPECT_FALSE(bool(bar->OnAdvancedCustomDraw()));
   EXPECT_FALSE(bool(bar->OnAdvancedCustomDrawButton()));
+}
+
+// A see-through button shows the bar under it: over a bar whose colour
+// changes from left to right, each button's face has the bar's colour of
+// its own columns.
+TEST_F(ToolBarAdapterTest, SeeThroughButtonsShowTheBarUnderThem) {
+  testsupport::ScratchFolder folder;
+  skintest::CopyDefaultSkin(folder, {{"TOOLBAR", "GRADIENTPERCENT=100\nGRADIENTDATA=255;16711680;100;1;0"}});
+  // The only manager, and so the default one.
+  Skin.reset();
+  Skin = skintest::LoadSkin(folder.Path(), "Default");
+  gui::TToolBar* bar = AddBar();
+  skintest::TAdapted<skin::TacToolBarVCLWnd> adapted(bar);
+  auto image = skintest::Print(bar->Handle());
+  for (int i = 0; i < bar->ButtonCount(); ++i) {
+    gui::TToolButton* b = bar->Buttons(i);
+    // Inside the border, above the caption; and the bar below the buttons.
+    const int x = b->Left() + 4;
+    EXPECT_EQ(At(image.get(), x, b->Top() + 4) & 0xFFFFFF, At(image.get(), x, image->Height() - 2) & 0xFFFFFF) << i;
+  }
 }
 
 }  // namespace

@@ -27,12 +27,14 @@
 #include "platform/win/user/Window.h"
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sCommonData.h"
+#include "skin/engine/sMaskData.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/windows/acMDIWnd.h"
 #include "skin/windows/sMDIForm.h"
 #include "skin/windows/sSkinProvider.h"
 #include "support/ExternalTool.h"
 #include "tests/skin/AdapterTestSupport.h"
+#include "tests/skin/SkinControlSupport.h"
 #include "tests/skin/SkinTestSupport.h"
 
 namespace {
@@ -108,6 +110,36 @@ TEST(PaintControlBorder, WithoutAMaskFillsTheStripsOnTheDC) {
   EXPECT_EQ(skintest::At(dc.get(), 1, 15) & 0xFFFFFF, MDIAreaRGB);
   EXPECT_EQ(skintest::At(dc.get(), 20, 28) & 0xFFFFFF, MDIAreaRGB);
   EXPECT_EQ(skintest::At(dc.get(), 20, 15), 0xFF000000u);
+}
+
+// A control's border over its parent's image, painted into the whole
+// cached image and into a part of it: its see-through corners show the
+// parent pixel under them, at the control's place and the part's.
+TEST(PaintControlBorder, SeeThroughCornersShowTheParentUnderThem) {
+  skintest::TManagerPtr manager = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  skintest::TTestForm form;
+  auto* parent = form.Add<skintest::TSkinnedPanel>(nullptr, "FORM", 0, 0, 200, 200);
+  auto* button = form.Add<skintest::TSkinnedPanel>(parent, "BUTTON", 7, 5, 40, 20);
+  parent->SkinData->InitCacheBitmap();
+  // Every parent pixel tells where it is.
+  auto pattern = skintest::MakeBitmap32(200, 200, [](int x, int y) { return 0xFF000000u | uint32_t(x << 8 | y); });
+  parent->SkinData->CacheBitmap->Assign(pattern.get());
+  parent->SkinData->BgChanged = false;
+  skin::TsCommonData* data = button->SkinData;
+  ASSERT_GE(data->BorderIndex, 0);
+  const skin::TsMaskData& mask = manager->ma[size_t(data->BorderIndex)];
+  gui::TBitmap* source = mask.Bmp ? mask.Bmp.get() : manager->MasterBitmap;
+  win::POINT corner{-1, -1};
+  for (int y = 0; y < mask.BorderTop && corner.x < 0; ++y)
+    for (int x = 0; x < mask.BorderLeft && corner.x < 0; ++x)
+      if (skintest::At(source, mask.R.left + x, mask.R.top + y) == 0x00FF00FF) corner = {x, y};
+  ASSERT_GE(corner.x, 0) << "no see-through corner pixel";
+  for (const win::RECT r : {win::RECT{0, 0, 40, 20}, win::RECT{3, 2, 36, 19}}) {
+    win::RECT client{};
+    skin::PaintControlBorder(data->CacheBitmap->Canvas()->Handle(), r, 0, client, 0, data);
+    const int x = r.left + corner.x, y = r.top + corner.y;
+    EXPECT_EQ(skintest::At(data->CacheBitmap, x, y), uint32_t((x + 7) << 8 | (y + 5)) | 0xFF000000u) << r.left;
+  }
 }
 
 // ---------------------------------------------------------------- MDI forms
@@ -258,6 +290,25 @@ TEST_F(SkinnedMDI, TheClientShowsTheFormImageWithItsEdge) {
     EXPECT_EQ(shot.At(p.x, p.y), skintest::At(image, p.x, p.y) & 0xFFFFFF);
     EXPECT_EQ(shot.At(p.x, p.y), MDIAreaRGB);
   }
+}
+
+// A see-through MDIAREA shows the form's face under it: the same along a
+// row of the form's vertical gradient, not the frame at the image's own
+// left edge.
+TEST_F(SkinnedMDI, ASeeThroughClientShowsTheFormUnderIt) {
+  testsupport::ScratchFolder folder;
+  skintest::CopyDefaultSkin(folder, {{"MDIAREA", "TRANSPARENCY=50"}});
+  Make(folder.Path());
+  for (gui::TForm* child : Children) win::ShowWindow(child->Handle(), win::SW_MINIMIZE);
+  win::RedrawWindow(Client(), nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_UPDATENOW);
+  Pump();
+  const win::RECT c = ClientInForm();
+  gui::TBitmap* image = ParentProvider->SkinData()->CacheBitmap;
+  const int y = c.top + 100;
+  const uint32_t near = skintest::At(image, c.left + 2, y) & 0xFFFFFF;
+  EXPECT_NE(near, MDIAreaRGB);
+  EXPECT_EQ(near, skintest::At(image, c.left + 200, y) & 0xFFFFFF);
+  EXPECT_EQ(near, skintest::At(image, c.right - 4, y) & 0xFFFFFF);
 }
 
 // Without MDIAREA, a form of one colour gives its client that colour, edge

@@ -31,21 +31,13 @@ namespace {
 using namespace skin;
 using rtl::Integer;
 using skintest::At;
+using skintest::BitmapFile;
 using skintest::Filled32;
 using skintest::MakeBitmap32;
 
 constexpr uint32_t kBlank = 0xFF101010;
 
 uint32_t Coded(int X, int Y) { return 0xFF000000u | uint32_t(X * 8) << 16 | uint32_t(Y * 8) << 8 | 0x40; }
-
-// A 24-bit bitmap file of Width x Height coded pixels.
-std::string BitmapFile(int Width, int Height, const std::function<uint32_t(int, int)>& Pixel) {
-  auto bmp = MakeBitmap32(Width, Height, Pixel);
-  bmp->SetPixelFormat(gui::pf24bit);
-  auto stream = rtl::CreateOwned<rtl::TMemoryStream>();
-  bmp->SaveToStream(stream.get());
-  return std::string(static_cast<const char*>(stream->Memory()), size_t(stream->Size()));
-}
 
 class SectionPaintingTest : public ::testing::Test {
  protected:

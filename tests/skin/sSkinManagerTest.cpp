@@ -256,6 +256,25 @@ TEST(SkinManager, SettingsStreamWithTheComponent) {
   EXPECT_EQ(read->ThirdLists[4]->CommaText(), "TMyCombo,TOtherCombo");
 }
 
+// A stored skin assigned from itself keeps its packed data, as one
+// assigned from a copy of it does.
+TEST(SkinManager, StoredSkinAssignedFromItselfKeepsItsData) {
+  TManagerPtr m = rtl::CreateOwned<TsSkinManager>(nullptr);
+  auto* stored = static_cast<skin::TsStoredSkin*>(m->InternalSkins()->Add());
+  stored->SetName("Inside");
+  stored->SetAuthor("Someone");
+  stored->Data()->WriteBuffer("0123456789", 10);
+  auto* copy = static_cast<skin::TsStoredSkin*>(m->InternalSkins()->Add());
+  copy->Assign(stored);
+  for (skin::TsStoredSkin* source : {stored, copy}) {
+    stored->Assign(source);
+    ASSERT_EQ(stored->Data()->Size(), 10);
+    EXPECT_EQ(std::string(static_cast<const char*>(stored->Data()->Memory()), 10), "0123456789");
+    EXPECT_EQ(stored->Name(), "Inside");
+    EXPECT_EQ(stored->Author(), "Someone");
+  }
+}
+
 TEST_F(SkinDirectoryTest, ExtendedBordersTakeTheDefaultShadows) {
   // A skin without an EXBORDER image: the default pictures serve, their
   // white, fully transparent pixels cleared.

@@ -79,6 +79,26 @@ TEST_F(CachedImageTest, ItemsArePaintedOnlyInsideTheBitmap) {
   EXPECT_NE(At(bmp.get(), 20, 10), 0x11223344u);
 }
 
+// The background painter checks what it is given itself: a section index
+// outside the skin's sections, no common data or no bitmap paint nothing.
+TEST_F(CachedImageTest, BackgroundsOfNoValidSectionPaintNothing) {
+  auto* panel = Form.Add<TSkinnedPanel>(nullptr, "BUTTON", 0, 0, 40, 20);
+  auto bmp = skintest::Filled32(40, 20, 0x11223344);
+  const win::RECT whole{0, 0, 40, 20};
+  for (const rtl::Integer index : {-1, -5, 100000, int(Skin->gd.size())}) {
+    panel->SkinData->SectionIndex = index;
+    skin::PaintControlBackground(panel->SkinData, skin::EmptyBgInfo, 0, whole, {0, 0}, bmp.get());
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 40; ++x) ASSERT_EQ(At(bmp.get(), x, y), 0x11223344u) << index;
+  }
+  panel->SkinData->SectionIndex = Skin->GetSectionIndex("BUTTON");
+  skin::PaintControlBackground(nullptr, skin::EmptyBgInfo, 0, whole, {0, 0}, bmp.get());
+  skin::PaintControlBackground(panel->SkinData, skin::EmptyBgInfo, 0, whole, {0, 0}, nullptr);
+  EXPECT_EQ(At(bmp.get(), 20, 10), 0x11223344u);
+  skin::PaintControlBackground(panel->SkinData, skin::EmptyBgInfo, 0, whole, {0, 0}, bmp.get());
+  EXPECT_NE(At(bmp.get(), 20, 10), 0x11223344u);
+}
+
 TEST_F(CachedImageTest, HueChangesOnlyItemsThatAreNotSeeThrough) {
   skintest::TTestSkin test;
   // A red section without transparency turns green with a hue of 120; the

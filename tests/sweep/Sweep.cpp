@@ -350,6 +350,27 @@ void Discover(TObject* Obj, const std::string& Prefix, int Depth, std::vector<st
   }
 }
 
+void CollectParts(TObject* Obj, const std::string& Path, int Depth,
+                  std::vector<std::pair<std::string, rtl::TPersistent*>>& Parts, std::set<TObject*>& Seen) {
+  if (!Seen.insert(Obj).second) return;
+  if (auto* persistent = dynamic_cast<rtl::TPersistent*>(Obj)) Parts.emplace_back(Path, persistent);
+  if (Depth >= kMaxDepth) return;
+  const std::string prefix = Path.empty() ? "" : Path + ".";
+  for (const TPropInfo* p : rtl::GetPropList(Obj, {rtl::tkClass})) {
+    TObject* value = rtl::GetObjectProp(Obj, p);
+    if (!value || IsLink(Obj, p, value)) continue;
+    CollectParts(value, prefix + p->Name, Depth + 1, Parts, Seen);
+    if (auto* collection = dynamic_cast<rtl::TCollection*>(value)) {
+      try {
+        if (collection->Count() == 0) collection->Add();
+      } catch (const rtl::Exception&) {
+      }
+      if (collection->Count() > 0)
+        CollectParts(collection->Items(0), prefix + p->Name + "[0]", Depth + 1, Parts, Seen);
+    }
+  }
+}
+
 // ------------------------------------------------------------ the values
 
 struct TValue {
@@ -1024,6 +1045,22 @@ std::vector<TTarget> Targets() {
     targets.push_back({c, TMode::Skinned, kind});
   }
   return targets;
+}
+
+std::vector<TTarget> AllClassTargets() {
+  StartUnits();
+  std::vector<TTarget> targets;
+  std::set<TClass> taken;
+  for (TClass c : gAllClasses)
+    if (c->Factory() && taken.insert(c).second) targets.push_back({c, TMode::Plain, -1});
+  return targets;
+}
+
+std::vector<std::pair<std::string, rtl::TPersistent*>> PartsOf(rtl::TObject* Obj) {
+  std::vector<std::pair<std::string, rtl::TPersistent*>> parts;
+  std::set<TObject*> seen;
+  CollectParts(Obj, "", 0, parts, seen);
+  return parts;
 }
 
 TTarget TargetOf(const char* ClassName, TMode Mode) {

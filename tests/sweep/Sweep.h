@@ -25,9 +25,14 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Object.h"
+
+namespace rtl {
+class TPersistent;
+}
 
 namespace sweep {
 
@@ -56,6 +61,17 @@ void FinishUnits();
 // before and after their units started) that can be made, and the window
 // classes the skin's adapters take, each once per mode.
 std::vector<TTarget> Targets();
+
+// Every class the framework and the libraries registered that can be
+// made, each once, plain.
+std::vector<TTarget> AllClassTargets();
+
+// The persistent objects Obj holds as parts of itself through its
+// published properties, to the sweep's depth (fonts, pictures, string
+// lists, collections and their first item, properties objects), each once
+// with its path; Obj itself first, with the path "". An empty collection
+// gets an item, as the sweep's paths do.
+std::vector<std::pair<std::string, rtl::TPersistent*>> PartsOf(rtl::TObject* Obj);
 
 // The target of a registered class by name (a skinned one gets its
 // adapter kind).

@@ -32,6 +32,8 @@ namespace {
 char gLabelText[2048] = "(no case yet)";
 std::string gLabel;
 std::atomic<uint64_t> gStep{0};
+// No case runs (EndCase): the time waits for the next label.
+std::atomic<bool> gIdle{false};
 
 void WriteLastWord(const char* What) {
   const char* label = gLabelText;
@@ -64,7 +66,7 @@ void Watch() {
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     const uint64_t now = gStep.load();
-    if (now != seen) {
+    if (now != seen || gIdle.load()) {
       seen = now;
       since = Clock::now();
       continue;
@@ -101,7 +103,13 @@ void SetCaseLabel(const std::string& Label) {
   const size_t n = std::min(Label.size(), sizeof gLabelText - 1);
   std::memcpy(gLabelText, Label.data(), n);
   gLabelText[n] = 0;
+  gIdle.store(false);
   gStep.fetch_add(1);
+}
+
+void EndCase() {
+  SetCaseLabel("(between cases)");
+  gIdle.store(true);
 }
 
 const std::string& CaseLabel() { return gLabel; }

@@ -22,6 +22,9 @@ void InstallGuards();
 // starts the step's time afresh with every call.
 void SetCaseLabel(const std::string& Label);
 const std::string& CaseLabel();
+// No case runs until the next label: the watchdog waits meanwhile (a
+// program whose other tests take no labels).
+void EndCase();
 
 // The time a step may take before it counts as a hang, in seconds: a
 // limit for a step that never returns, not for a slow one, so the

@@ -323,9 +323,11 @@ void Create(HWND h, TComboData* c, const CREATESTRUCTA* cs) {
   if (style & CBS_DISABLENOSCROLL) listStyle |= LBS_DISABLENOSCROLL;
   void* param = h;
   HWND list = nullptr;
+  // A box made disabled has its parts disabled, as one disabled later.
+  const DWORD disabled = style & WS_DISABLED;
   if ((style & 3) == CBS_SIMPLE) {
-    list = CreateWindowExA(WS_EX_CLIENTEDGE, WC_COMBOLBOX, "", WS_CHILD | WS_VISIBLE | LBS_NOTIFY | listStyle, 0, 0, 0,
-                           0, h, reinterpret_cast<HMENU>(intptr_t(kListId)), nullptr, param);
+    list = CreateWindowExA(WS_EX_CLIENTEDGE, WC_COMBOLBOX, "", WS_CHILD | WS_VISIBLE | LBS_NOTIFY | listStyle | disabled,
+                           0, 0, 0, 0, h, reinterpret_cast<HMENU>(intptr_t(kListId)), nullptr, param);
   } else {
     list = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, WC_COMBOLBOX, "", WS_POPUP | WS_BORDER | listStyle, 0, 0,
                            0, 0, h, nullptr, nullptr, param);
@@ -333,7 +335,7 @@ void Create(HWND h, TComboData* c, const CREATESTRUCTA* cs) {
   if (!Alive(h)) return;
   c->List = list;
   if ((style & 3) != CBS_DROPDOWNLIST) {
-    DWORD editStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
+    DWORD editStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | disabled;
     if (style & CBS_UPPERCASE) editStyle |= ES_UPPERCASE;
     if (style & CBS_LOWERCASE) editStyle |= ES_LOWERCASE;
     const HWND edit = CreateWindowExA(0, WC_EDIT, "", editStyle, 0, 0, 0, 0, h,

@@ -91,6 +91,24 @@ TEST(Bitmap, ACanvasTakenWhileEmptyDrawsOnceTheBitmapIsSized) {
   EXPECT_EQ(reinterpret_cast<const uint32_t*>(bmp->ScanLine(2))[2] & 0xFFFFFF, 0xFF0000u);
 }
 
+// A colour given to a clear brush makes it solid, also the colour it had:
+// a canvas that painted once (a clear brush for its text, then a frame in
+// its colour) frames alike when it paints again.
+TEST(Brush, AColourMakesAClearBrushSolid) {
+  Owned<TBitmap> bmp;
+  bmp->SetPixelFormat(gui::pf32bit);
+  bmp->SetSize(4, 4);
+  gui::TCanvas* c = bmp->Canvas();
+  for (int paint = 0; paint < 2; ++paint) {
+    for (int y = 0; y < 4; ++y) std::memset(bmp->ScanLine(y), 0xFF, 16);
+    c->Brush()->SetStyle(gui::bsClear);
+    c->Brush()->SetColor(gui::clRed);
+    EXPECT_EQ(c->Brush()->Style(), gui::bsSolid) << "painting " << paint;
+    c->FrameRect({0, 0, 4, 4});
+    EXPECT_EQ(reinterpret_cast<const uint32_t*>(bmp->ScanLine(0))[0] & 0xFFFFFF, 0xFF0000u) << "painting " << paint;
+  }
+}
+
 // The tile encoder must produce exactly what cjpeg makes of the same
 // pixels, at any quality and for odd sizes (partial MCUs).
 TEST(JPEGImage, EqualsCjpegBaselineOfTheSamePixels) {

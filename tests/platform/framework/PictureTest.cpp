@@ -11,6 +11,7 @@
 #include "platform/framework/Graphics.h"
 #include "platform/framework/ImgList.h"
 #include "platform/framework/Jpeg.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/SysColors.h"
@@ -382,6 +383,28 @@ TEST(ImageLists, DrawTheirImagesMaskedAndStreamTheirData) {
   a->Free();
   b->Free();
   list->Free();
+}
+
+// An image list assigned from itself keeps its images, as one assigned
+// from a copy of itself does.
+TEST(ImageLists, AssignedFromItselfKeepTheirImages) {
+  StartUnits();
+  Owned<TBitmap> strip;
+  strip->SetPixelFormat(pf24bit);
+  strip->SetSize(8, 4);
+  strip->Canvas()->Brush()->SetColor(clNavy);
+  strip->Canvas()->FillRect(Rect(4, 0, 8, 4));
+  auto* list = rtl::Create<TImageList>(nullptr, 4, 4);
+  rtl::TFinally free([&] { list->Free(); });
+  list->Add(strip, nullptr);
+  ASSERT_EQ(list->Count(), 2);
+  list->Assign(list);
+  ASSERT_EQ(list->Count(), 2);
+  Owned<TBitmap> target;
+  target->SetPixelFormat(pf24bit);
+  target->SetSize(4, 4);
+  list->Draw(target->Canvas(), 0, 0, 1);
+  EXPECT_EQ(target->PixelRGB(2, 2), 0x000080u);
 }
 
 TEST(Colours, NamesValuesAndSystemColours) {

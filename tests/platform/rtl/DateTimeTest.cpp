@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <ctime>
+#include <tuple>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
@@ -125,6 +127,43 @@ TEST_F(DateTimeTest, FormatPatterns) {
   EXPECT_EQ(DateTimeToStr(dt), "3/5/2024 2:07:09 PM");
   EXPECT_EQ(DateToStr(dt), "3/5/2024");
   EXPECT_EQ(TimeToStr(dt), "2:07:09 PM");
+}
+
+// A value outside the calendar is no date: it decodes as none (however far
+// out, with no integer overflowing) and shows as its number, never as a
+// made-up day such as 0/0/0000 or 12/30/1899.
+TEST_F(DateTimeTest, ValuesOutsideTheCalendar) {
+  const struct {
+    double Value;
+    const char* Text;
+  } cases[] = {
+      {-693594.0, "-693594"},  // 0000-12-31
+      {-700000.0, "-700000"},
+      {2958466.0, "2958466"},  // 10000-01-01
+      {2958465.9999999999, "2958466"},  // rounds to 10000-01-01
+      {1e300, "1E300"},
+      {-1e300, "-1E300"},
+      {1e19, "1E19"},
+      {-9.3e18, "-9.3E18"},
+      {std::nan(""), "NAN"},
+      {INFINITY, "INF"},
+      {-INFINITY, "-INF"},
+  };
+  for (const auto& c : cases) {
+    Word y = 1, m = 1, d = 1, dow = 1;
+    EXPECT_FALSE(IsCalendarDate(c.Value)) << c.Text;
+    DecodeDateFully(c.Value, y, m, d, dow);
+    EXPECT_EQ((std::tuple{y, m, d, dow}), (std::tuple<Word, Word, Word, Word>{0, 0, 0, 0})) << c.Text;
+    EXPECT_EQ(DateTimeToStr(c.Value), c.Text);
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", c.Value), c.Text);
+  }
+  // The calendar's first and last milliseconds are dates.
+  EXPECT_EQ(DateTimeToStr(-693593.0 - 86399999.0 / 86400000), "1/1/0001 11:59:59 PM");
+  EXPECT_EQ(DateTimeToStr(2958465.0 + 86399999.0 / 86400000), "12/31/9999 11:59:59 PM");
+  // Seconds since 1970 stop at Int64's ends; NaN is 0.
+  EXPECT_EQ(DateTimeToUnix(1e300), INT64_MAX);
+  EXPECT_EQ(DateTimeToUnix(-INFINITY), INT64_MIN);
+  EXPECT_EQ(DateTimeToUnix(std::nan("")), 0);
 }
 
 TEST_F(DateTimeTest, FormatUsesTheSettings) {

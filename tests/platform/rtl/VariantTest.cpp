@@ -123,6 +123,15 @@ TEST(Variant, CastsFollowTheFrameworkRules) {
       {VarFromCurrency(-12345), varFMTBcd, "-1.2345"},
       {Variant("  3.25 "), varFMTBcd, "3.25"},
       {VarArrayOf({1}), varInteger, "!EVariantTypeCastError"},
+      // No BCD holds more than 64 digits; no stamp holds a date outside the
+      // calendar; such a date shows as its number.
+      {Variant(1e300), varFMTBcd, "!EVariantOverflowError"},
+      {Variant("-1e64"), varFMTBcd, "!EVariantOverflowError"},
+      {VarFromDateTime(-700000.0), varSQLTimeStamp, "!EVariantOverflowError"},
+      {VarFromDateTime(2958465.9999999999), varSQLTimeStamp, "!EVariantOverflowError"},
+      {Variant(std::nan("")), varSQLTimeStamp, "!EVariantOverflowError"},
+      {VarFromDateTime(1e300), varString, "1E300"},
+      {VarFromDateTime(-INFINITY), varString, "-INF"},
   };
   for (const Case& c : cases) {
     const std::string label = VarTypeAsText(c.from.VarType()) + " -> " + VarTypeAsText(c.to);

@@ -248,6 +248,25 @@ TEST_F(ComboBoxTest, DropDownListChosenByMouse) {
   EXPECT_EQ(CountNotes(c, CBN_SELENDCANCEL), 1);
 }
 
+// A box made disabled has its parts disabled, as one disabled once made:
+// its edit and, for a simple box, its list.
+TEST_F(ComboBoxTest, MadeDisabledItsPartsAreDisabled) {
+  for (DWORD style : {DWORD(CBS_DROPDOWN), DWORD(CBS_SIMPLE)}) {
+    HWND made = MakeCombo(style | WS_DISABLED);
+    HWND later = MakeCombo(style);
+    EnableWindow(later, FALSE);
+    Pump();
+    for (HWND c : {made, later}) {
+      EXPECT_FALSE(IsWindowEnabled(Info(c).hwndItem)) << style;
+      if (style == CBS_SIMPLE) EXPECT_FALSE(IsWindowEnabled(Info(c).hwndList)) << style;
+    }
+    EnableWindow(made, TRUE);
+    EXPECT_TRUE(IsWindowEnabled(Info(made).hwndItem)) << style;
+    DestroyWindow(made);
+    DestroyWindow(later);
+  }
+}
+
 // A combo box made with WS_VSCROLL (as the framework makes them) gives the
 // scroll bar to its list: the field and its button reach the window's right
 // edge, whose last column is the sunken edge's highlight.
