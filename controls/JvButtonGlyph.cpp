@@ -6,6 +6,7 @@
 #include "controls/JvSupportUtils.h"
 #include "controls/JvThemes.h"
 #include "platform/rtl/Scope.h"
+#include "platform/rtl/Strings.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiRect.h"
 
@@ -285,22 +286,13 @@ Integer TJvxButtonGlyph::BuildListStateImage(uint8_t State, gui::TCustomImageLis
 
 void TJvxButtonGlyph::FitCaption(TCanvas* Canvas, std::string& Caption, Integer MaxWidth) {
   if (FWordWrap) return;
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (true) {
-    const size_t nl = Caption.find('\n', start);
-    std::string line = Caption.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    if (nl == std::string::npos) break;
-    start = nl + 1;
-  }
+  const std::vector<std::string_view> lines = rtl::TextLines(Caption);
   const HDC dc = Canvas->Handle();
   SelectObject(dc, Canvas->Font()->Handle());
   std::string out;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i) out += "\r\n";
-    out += ShortenWithEllipsis(lines[i], dc, MaxWidth);
+    out += ShortenWithEllipsis(std::string(lines[i]), dc, MaxWidth);
   }
   while (!out.empty() && (out.back() == ' ' || out.back() == '\r' || out.back() == '\n')) out.pop_back();
   Caption = out;

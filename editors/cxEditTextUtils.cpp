@@ -147,7 +147,9 @@ void CalcTextRow(TcxTextMetrics& Metrics, std::string_view Text, Integer& Pos, T
   if (P.HorzAlign == tfJustify && (skippedCR || Pos >= size)) Row.BreakCount = 0;
 }
 
-bool IsLastTextRow(const TcxTextLayoutParams& P, Integer RowBottom, Integer MaxHeight, Integer MaxLineCount,
+// RowBottom is 64-bit: rows laid out in a height without bound add up
+// past the largest integer.
+bool IsLastTextRow(const TcxTextLayoutParams& P, int64_t RowBottom, Integer MaxHeight, Integer MaxLineCount,
                    Integer RowCount) {
   if (P.SingleLine) return true;
   if (P.VertAlign != 0 || P.CalcRect) return MaxLineCount >= 1 && RowCount == MaxLineCount;
@@ -287,7 +289,8 @@ bool CalcTextRows(TcxTextMetrics& Metrics, std::string_view Text, const gui::TRe
     RowCount = 1;
     return true;
   }
-  Integer pos = 0, height = 0;
+  Integer pos = 0;
+  int64_t height = 0;
   bool last = false;
   while (pos < Integer(Text.size()) && !last) {
     ++RowCount;

@@ -777,14 +777,17 @@ struct TSourceReader {
   rtl::Integer Line = 1;
   rtl::Integer Column = 0;
 
+  // A line ends at CR LF, LF or CR alike: the next character is in column
+  // 1 of the next line.
   bool Read(char& c) {
     if (Pos >= Src.size()) return false;
     c = Src[Pos++];
-    if (c == '\r') ++Line;
-    if (c == '\n')
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' || Pos < 2 || Src[Pos - 2] != '\r') ++Line;
       Column = 0;
-    else
+    } else {
       ++Column;
+    }
     return true;
   }
   bool Peek(size_t k, char& c) const {
@@ -1262,8 +1265,9 @@ struct TcxRegExpr::TParser {
       Error(brace, Res(scxRegExprTooComplex));
       return;
     }
-    // The block, and the chain of optional places when there are several.
-    const int blocks = optional > 1 ? 2 : 1;
+    // The block, the chain of optional places when there are several, and
+    // the ? block around a last optional copy that has a quantifier.
+    const int blocks = 1 + (optional > 1 ? 1 : 0) + (m > n && !item->HasPlainQuantifier() ? 1 : 0);
     if (!DepthOk(item->Depth() + blocks, brace) || !Budget(2 * blocks, brace)) return;
     States += item->StateCount() * copies;
     auto block = std::make_unique<TcxRegExprParserBlockItem>();
@@ -1283,10 +1287,18 @@ struct TcxRegExpr::TParser {
 
   // The optional places from..to of {n,m}, (a(a(a)?)?)? for three: one
   // place is a copy with ?, several a block of prefixes whose last copy
-  // has ?.
+  // has ?. A copy with a quantifier of its own keeps it inside a ? block,
+  // as a second quantifier does: a+{0,1} is (a+)?, never a?.
   std::unique_ptr<TcxRegExprParserItem> Chain(const TcxRegExprParserItem& item, int from, int to) {
-    auto last = item.Duplicate();
-    last->ReplaceQuantifier(qQuestion);
+    std::unique_ptr<TcxRegExprParserItem> last = item.Duplicate();
+    if (last->HasPlainQuantifier()) {
+      last->ReplaceQuantifier(qQuestion);
+    } else {
+      auto wrapper = std::make_unique<TcxRegExprParserBlockItem>(qQuestion);
+      wrapper->Alts.Add()->Add(std::move(last));
+      wrapper->Measure();
+      last = std::move(wrapper);
+    }
     if (from == to) return last;
     auto chain = std::make_unique<TcxRegExprParserBlockItem>(qQuestion, true);
     TcxRegExprParserAlt* places = chain->Alts.Add();

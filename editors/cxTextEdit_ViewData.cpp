@@ -2,6 +2,8 @@
 // the client area with its text-output flags and highlight, laid out at
 // the first paint, and painted over the edit frame.
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "editors/cxEditUtils.h"
 #include "editors/cxTextEdit.h"
@@ -17,6 +19,8 @@ namespace {
 
 // A height no text of an editor reaches.
 constexpr rtl::Integer kUnlimited = 30000;
+// No bound at all: an editor's size for its whole text, however long.
+constexpr rtl::Integer kNoBound = std::numeric_limits<rtl::Integer>::max();
 // The view data's paint options.
 constexpr rtl::Integer kOptionAllowZeroHeight = 1, kOptionAutoHeight = 2, kOptionEndEllipsis = 8;
 // The properties' special feature of automatic multi-line text.
@@ -28,6 +32,14 @@ TRect cxRectOffset(const TRect& R, rtl::Integer DX, rtl::Integer DY) {
 }
 
 bool IsListMode(rtl::Integer AMode) { return AMode == 2 || AMode == 3; }
+
+// A size of a text too long for an integer stays at the largest one.
+rtl::Integer ClampedProduct(rtl::Integer A, rtl::Integer B) {
+  return rtl::Integer(std::clamp<int64_t>(int64_t(A) * B, 0, kNoBound));
+}
+rtl::Integer ClampedSum(rtl::Integer A, rtl::Integer B) {
+  return rtl::Integer(std::clamp<int64_t>(int64_t(A) + B, std::numeric_limits<rtl::Integer>::min(), kNoBound));
+}
 
 gui::TFont* StyleFont(TcxCustomEditStyle* AStyle) {
   return AStyle->DirectAccessMode() ? AStyle->Font() : AStyle->ResolvedFont();
@@ -214,9 +226,9 @@ win::SIZE TcxCustomTextEditViewData::GetContentSize(TcxCanvas* ACanvas, const rt
                            params);
       rtl::Integer rowCount = 0;
       TcxTextRows rows;
-      CalcCanvasTextRows(ACanvas->Canvas(), text, TRect{0, 0, available, kUnlimited}, 0, rowCount, rows, params);
+      CalcCanvasTextRows(ACanvas->Canvas(), text, TRect{0, 0, available, kNoBound}, 0, rowCount, rows, params);
       if (ALineLimit > 0 && ALineLimit < rowCount) rowCount = ALineLimit;
-      size = {AWidth, rowCount * lineHeight};
+      size = {AWidth, ClampedProduct(rowCount, lineHeight)};
     }
   } else {
     if (flags & tfSingleLine) {
@@ -226,14 +238,14 @@ win::SIZE TcxCustomTextEditViewData::GetContentSize(TcxCanvas* ACanvas, const rt
       MakeCanvasTextParams(ACanvas->Canvas(), flags | tfCalcRect, params);
       rtl::Integer rowCount = 0;
       TcxTextRows rows;
-      CalcCanvasTextRows(ACanvas->Canvas(), text, TRect{0, 0, kUnlimited, kUnlimited}, 0, rowCount, rows, params);
+      CalcCanvasTextRows(ACanvas->Canvas(), text, TRect{0, 0, kNoBound, kNoBound}, 0, rowCount, rows, params);
       if (ALineLimit > 0 && ALineLimit < rowCount) rowCount = ALineLimit;
       size = {MaxRowWidth(rows, rowCount), lineHeight};
     }
-    if (adjust) ++size.cx;
-    size.cx += offsets.left + offsets.right;
+    if (adjust) size.cx = ClampedSum(size.cx, 1);
+    size.cx = ClampedSum(size.cx, offsets.left + offsets.right);
   }
-  if (size.cy > 0) size.cy += offsets.top + offsets.bottom;
+  if (size.cy > 0) size.cy = ClampedSum(size.cy, offsets.top + offsets.bottom);
   return {std::max(size.cx, inheritedSize.cx), std::max(size.cy, inheritedSize.cy)};
 }
 

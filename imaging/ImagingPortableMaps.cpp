@@ -29,6 +29,8 @@ constexpr const char* TupleTypeNames[] = {
 constexpr Integer MaxTextLine = 65;
 
 bool IsBlank(Byte c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// A comment runs to the end of its line, which a CR ends as well as an LF.
+bool IsLineEnd(Byte c) { return c == '\n' || c == '\r'; }
 
 // Header tokens from the reader. Before a token blanks and comments are
 // skipped; after it exactly one blank is taken, so a binary raster that
@@ -44,7 +46,7 @@ class THeaderTokens {
     for (;;) {
       if (!Take(c)) return false;
       if (c == '#') {
-        while (Take(c) && c != '\n') {
+        while (Take(c) && !IsLineEnd(c)) {
         }
         continue;
       }
@@ -199,7 +201,7 @@ void ReadTextSamples(TInputReader& in, THeaderTokens& tokens, const TPortableMap
       do {
         if (!in.Next(c)) RaiseDataEnds();
         if (c == '#')
-          while (in.Next(c) && c != '\n') {
+          while (in.Next(c) && !IsLineEnd(c)) {
           }
       } while (IsBlank(c) || c == '#');
       value = rtl::StrToInt(std::string(1, char(c)));

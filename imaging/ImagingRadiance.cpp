@@ -48,6 +48,19 @@ bool ParseResolution(const std::string& Line, THdrHeader& Header) {
   return true;
 }
 
+// The line reader stops after the first byte of a line's end, so the LF of
+// a CR LF would read as an empty line of its own, and after the resolution
+// line as the first byte of the scanlines: it is passed over, and a header
+// reads alike with LF, CR LF and CR line ends.
+void PassLineFeedOfCRLF(const TIOCallbacks& io, TImagingHandle h) {
+  const Integer at = io.Tell(h);
+  Byte ends[2];
+  if (at > 0 && io.Seek(h, at - 1, smFromBeginning) == at - 1 && io.Read(h, ends, 2) == 2 && ends[0] == '\r' &&
+      ends[1] == '\n')
+    return;
+  io.Seek(h, at, smFromBeginning);
+}
+
 // The header lines up to the resolution line; false when it is invalid.
 bool ReadHeader(const TIOCallbacks& io, TImagingHandle h, TMetadata* metadata, THdrHeader& header) {
   rtl::TFormatSettings english;
@@ -55,6 +68,7 @@ bool ReadHeader(const TIOCallbacks& io, TImagingHandle h, TMetadata* metadata, T
   std::string line;
   for (Integer i = 0; i < MaxHeaderLines; ++i) {
     if (!ReadLine(io, h, line, false)) return false;
+    PassLineFeedOfCRLF(io, h);
     if (line.empty() || line[0] == '#' || line[0] == '!') continue;
     const size_t equals = line.find('=');
     const std::string value = equals == std::string::npos ? std::string() : line.substr(equals + 1);

@@ -7,6 +7,7 @@
 #include "imaging/ImagingCodecIO.h"
 #include "imaging/ImagingFormats.h"
 #include "platform/rtl/Scope.h"
+#include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 
 RTL_IMPLEMENT_CLASS(imaging::TSimpleBucketList)
@@ -68,21 +69,15 @@ Cardinal ParseColor(const std::string& value) {
   return 0;
 }
 
-// The quoted strings of the text, one a line, comments and code around
-// them dropped.
+// The quoted strings of the text, one a line (lines end at CR LF, LF or
+// CR), comments and code around them dropped.
 std::vector<std::string> QuotedLines(const std::string& text) {
   std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string_view line(text.data() + start, end - start);
+  for (const std::string_view line : rtl::TextLines(text)) {
     const size_t first = line.find('"');
-    if (first != std::string_view::npos) {
-      const size_t last = line.rfind('"');
-      lines.emplace_back(line.substr(first + 1, last > first ? last - first - 1 : 0));
-    }
-    start = end + 1;
+    if (first == std::string_view::npos) continue;
+    const size_t last = line.rfind('"');
+    lines.emplace_back(line.substr(first + 1, last > first ? last - first - 1 : 0));
   }
   return lines;
 }

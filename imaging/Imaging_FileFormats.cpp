@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,13 @@ void CloseQuietly(const TIOCallbacks& IO, TImagingHandle Handle) {
   }
 }
 
-// A save into a caller's block. Its data end at the furthest byte written,
-// not at the end of the block: a codec that seeks to the end to append (as
-// libtiff does) lands after what it wrote, and the size handed back counts
-// what was written, wherever the codec left its position.
+// A save into a caller's block gives the bytes a save into an empty stream
+// gives. Its data end at the furthest byte written, not at the end of the
+// block: a codec that seeks to the end to append (as libtiff does) lands
+// after what it wrote, reads find nothing past it, bytes a seek skipped
+// before a write are zeros (libtiff skips a pad byte to start a directory
+// on a word boundary), and the size handed back counts what was written,
+// wherever the codec left its position. The caller's bytes never show.
 struct TSavingMemoryRec : TMemoryIORec {
   Integer End = 0;
 };
@@ -57,12 +61,22 @@ TSavingMemoryRec* SavingRec(TImagingHandle Handle) {
 // The memory table refuses to grow its block; a save that does not fit is
 // an error, not a cut-off file.
 Integer CheckedMemoryWrite(TImagingHandle Handle, const void* Buffer, Integer Count) {
+  TSavingMemoryRec* rec = SavingRec(Handle);
+  if (Count > 0 && rec->Position > rec->End && rec->Position <= rec->Size)
+    std::memset(rec->Data + rec->End, 0, size_t(rec->Position - rec->End));
   const Integer written = MemoryIO().Write(Handle, Buffer, Count);
   if (written < Count) RaiseImagingError("The memory block is too small for the image data.");
-  TSavingMemoryRec* rec = SavingRec(Handle);
   rec->End = std::max(rec->End, rec->Position);
   return written;
 }
+
+Integer SavingMemoryRead(TImagingHandle Handle, void* Buffer, Integer Count) {
+  TSavingMemoryRec* rec = SavingRec(Handle);
+  const Integer left = rec->Position >= 0 && rec->Position < rec->End ? rec->End - rec->Position : 0;
+  return MemoryIO().Read(Handle, Buffer, std::clamp(Count, 0, left));
+}
+
+Boolean SavingMemoryEof(TImagingHandle Handle) { return SavingRec(Handle)->Position >= SavingRec(Handle)->End; }
 
 Integer SavingMemorySeek(TImagingHandle Handle, Integer Offset, TSeekMode Mode) {
   if (Mode != smFromEnd) return MemoryIO().Seek(Handle, Offset, Mode);
@@ -74,6 +88,8 @@ Integer SavingMemorySeek(TImagingHandle Handle, Integer Offset, TSeekMode Mode) 
 TIOCallbacks SavingMemoryIO() {
   TIOCallbacks io = MemoryIO();
   io.Write = CheckedMemoryWrite;
+  io.Read = SavingMemoryRead;
+  io.Eof = SavingMemoryEof;
   io.Seek = SavingMemorySeek;
   return io;
 }

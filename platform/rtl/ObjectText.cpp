@@ -74,12 +74,18 @@ class TTextToBinary {
   bool AtEnd() const { return FPos >= FText.size(); }
   char Peek() const { return AtEnd() ? '\0' : FText[FPos]; }
 
+  // Counts the line end at FPos: CR LF, LF and CR each end one line.
+  void CountLineEnd() {
+    const char c = FText[FPos];
+    if (c == '\r' || (c == '\n' && (FPos == 0 || FText[FPos - 1] != '\r'))) ++FLine;
+  }
+
   void SkipBlanks() {
     while (!AtEnd()) {
       const char c = FText[FPos];
-      if (c == '\n') {
-        ++FLine;
-      } else if (c != ' ' && c != '\t' && c != '\r') {
+      if (c == '\n' || c == '\r') {
+        CountLineEnd();
+      } else if (c != ' ' && c != '\t') {
         break;
       }
       ++FPos;
@@ -382,13 +388,11 @@ class TTextToBinary {
     int high = -1;
     for (;;) {
       if (AtEnd()) Expected("'}'");
-      const char c = FText[FPos++];
+      const char c = FText[FPos];
+      if (c == '\n' || c == '\r') CountLineEnd();
+      ++FPos;
       if (c == '}') break;
-      if (c == '\n') {
-        ++FLine;
-        continue;
-      }
-      if (c == ' ' || c == '\t' || c == '\r') continue;
+      if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
       int v;
       if (c >= '0' && c <= '9')
         v = c - '0';

@@ -255,19 +255,25 @@ std::string TStrings::GetTextStr() {
   return out;
 }
 
-void TStrings::SetTextStr(const std::string& Value) {
-  UpdateScope update(this);
-  Clear();
-  const size_t n = Value.size();
+std::vector<std::string_view> TextLines(std::string_view Text) {
+  std::vector<std::string_view> lines;
+  const size_t n = Text.size();
   size_t i = 0;
   while (i < n) {
     size_t j = i;
-    while (j < n && Value[j] != '\r' && Value[j] != '\n') ++j;
-    Add(Value.substr(i, j - i));
-    if (j < n && Value[j] == '\r') ++j;
-    if (j < n && Value[j] == '\n') ++j;
+    while (j < n && Text[j] != '\r' && Text[j] != '\n') ++j;
+    lines.push_back(Text.substr(i, j - i));
+    if (j < n && Text[j] == '\r') ++j;
+    if (j < n && Text[j] == '\n') ++j;
     i = j;
   }
+  return lines;
+}
+
+void TStrings::SetTextStr(const std::string& Value) {
+  UpdateScope update(this);
+  Clear();
+  for (const std::string_view line : TextLines(Value)) Add(std::string(line));
 }
 
 Integer TStrings::CompareStrings(const std::string& S1, const std::string& S2) {

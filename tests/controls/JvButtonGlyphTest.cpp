@@ -309,6 +309,16 @@ TEST_F(GlyphTest, LayoutPlacesGlyphAndCaption) {
   EXPECT_LE(c->TextWidth(text), 40);
   ASSERT_GE(text.size(), 3u);
   EXPECT_EQ(text.substr(text.size() - 3), "...");
+  // Each line is cut on its own, whatever ends it.
+  std::string fitted;
+  for (const char* end : {"\n", "\r\n", "\r"}) {
+    text = std::string("A caption far too long") + end + "Two" + end;
+    g->FitCaption(c, text, 40);
+    if (fitted.empty()) fitted = text;
+    EXPECT_EQ(text, fitted) << int(end[0]) << " " << int(end[1]);
+  }
+  EXPECT_EQ(fitted.substr(fitted.size() - 5), "\r\nTwo");
+  EXPECT_EQ(fitted.find("...\r\n"), fitted.size() - 8);
   g->SetWordWrap(true);
   text = "A caption far too long";
   g->FitCaption(c, text, 40);

@@ -207,26 +207,53 @@ struct Walker {
   }
 };
 
+// Compiles Ours and walks every input against PCRE2's reading of Pcre;
+// false when Ours does not compile.
+bool AgreesWithPcre(TcxRegExpr* R, const std::string& Ours, const std::string& Pcre, bool EmptyComplete,
+                    const std::string& Label) {
+  try {
+    R->Compile(Ours);
+  } catch (const EcxRegExprError& e) {
+    ADD_FAILURE() << Label << ": " << e.Errors->Items(0)->FullText();
+    return false;
+  }
+  PcreReference ref(Pcre);
+  EXPECT_TRUE(ref.Valid()) << Pcre;
+  if (!ref.Valid()) return false;
+  Walker w{R, ref, Label, EmptyComplete};
+  std::string input;
+  w.Walk(input);
+  EXPECT_EQ(w.Mismatches, 0) << Label;
+  return true;
+}
+
+// Counts on an item that has a quantifier of its own: each copy keeps it,
+// the optional ones too ((a+)?, never a?). The generator quantifies atoms
+// only, so these are written out. None completes on the empty input: the
+// count is a plain group.
+TEST(cxRegExprPcre, CountsOnQuantifiedItemsAgreeWithPcre2) {
+  const struct {
+    const char* Ours;
+    const char* Pcre;
+  } cases[] = {
+      {"a+{0,1}", "(?:a+){0,1}"},        {"(ab)+{0,1}", "(?:(?:ab)+){0,1}"},
+      {"a+{0,1}b", "(?:a+){0,1}b"},      {"a+{2}", "(?:a+){2}"},
+      {"a+{1,3}", "(?:a+){1,3}"},        {"a+{2,}", "(?:a+){2,}"},
+      {"(a|b)+{0,2}", "(?:(?:a|b)+){0,2}"}, {"1a+{1,2}b", "1(?:a+){1,2}b"},
+      {"[ab]+{0,3}0", "(?:[ab]+){0,3}0"},
+  };
+  TcxRegExpr* r = rtl::Create<TcxRegExpr>();
+  for (const auto& c : cases) AgreesWithPcre(r, c.Ours, c.Pcre, false, c.Ours);
+  r->Free();
+}
+
 TEST(cxRegExprPcre, GeneratedPatternsAgreeWithPcre2) {
   TcxRegExpr* r = rtl::Create<TcxRegExpr>();
   Generator gen(20240611);
   int compared = 0;
   for (int i = 0; i < 10000; ++i) {
     const Pattern p = gen.Alternatives(0);
-    const std::string label = "pattern " + std::to_string(i) + " " + p.Ours;
-    try {
-      r->Compile(p.Ours);
-    } catch (const EcxRegExprError& e) {
-      ADD_FAILURE() << label << ": " << e.Errors->Items(0)->FullText();
-      continue;
-    }
-    PcreReference ref(p.Pcre);
-    ASSERT_TRUE(ref.Valid()) << p.Pcre;
-    Walker w{r, ref, label, p.Optional};
-    std::string input;
-    w.Walk(input);
-    EXPECT_EQ(w.Mismatches, 0) << label;
-    ++compared;
+    if (AgreesWithPcre(r, p.Ours, p.Pcre, p.Optional, "pattern " + std::to_string(i) + " " + p.Ours)) ++compared;
   }
   EXPECT_EQ(compared, 10000);
   r->Free();

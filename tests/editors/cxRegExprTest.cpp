@@ -82,6 +82,11 @@ TEST(cxRegExpr, CompileErrorsWithTheirPositions) {
       {"\\ a", "Line1, Char2: The space character is not allowed after '\\'"},
       {"ab\r\n[c", "Line2, Char3: Missing ']'"},
       {"a\r\n\r\n  *+", "Line3, Char4: The '+' quantifier cannot be applied here"},
+      // LF and CR end lines as CR LF does.
+      {"ab\n[c", "Line2, Char3: Missing ']'"},
+      {"ab\r[c", "Line2, Char3: Missing ']'"},
+      {"a\n\r\n\r  *+", "Line4, Char4: The '+' quantifier cannot be applied here"},
+      {"a\n'b", "Line2, Char3: Missing ' ' '"},
   };
   Engine r;
   for (const auto& c : cases) {

@@ -188,6 +188,19 @@ TEST_F(TextEditViewDataTest, ContentSizeOfText) {
   EXPECT_EQ(limited.cy, line + 4);
 }
 
+// A text of any length is measured whole: rows past 30000 pixels down
+// count as the others.
+TEST_F(TextEditViewDataTest, ContentSizeOfALongText) {
+  auto* data = static_cast<TcxCustomTextEditViewData*>(Properties->CreateViewData(Style(), false));
+  rtl::TFinally free([&] { data->Free(); });
+  TcxCanvas* canvas = Bitmap->Canvas();
+  const rtl::Integer line = canvas->TextHeight("Zg");
+  std::string rows;
+  for (int i = 0; i < 4000; ++i) rows += "row\r\n";
+  const win::SIZE tall = data->GetContentSize(canvas, rtl::Variant(rows), canvas->TextWidth("row") + 2, 0);
+  EXPECT_EQ(tall.cy, 4000 * line + 4);
+}
+
 // An editor's size asked for a given width: the content wraps in the width
 // the frame leaves it, up to the line limit.
 TEST_F(TextEditViewDataTest, AnEditorsSizeInAGivenWidthWrapsItsText) {

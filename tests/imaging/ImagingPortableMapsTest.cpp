@@ -228,6 +228,10 @@ TEST_F(ImagingPortableMaps, HeaderRules) {
       {"P5\n3 1\n255\n\x0A\x20\x09", ifGray8, {10, 32, 9}},
       // Plain samples are scaled to the full range; comments pass.
       {"P2\n# a comment\n2 1 # another\n15\n15 7", ifGray8, {255, 119}},
+      // A comment ends at a CR as at an LF, as netpbm reads it.
+      {"P2\r# a comment\r2 1 # another\r15\r15 7\r", ifGray8, {255, 119}},
+      {"P2\r\n# a comment\r\n2 1 # another\r\n15\r\n15 7", ifGray8, {255, 119}},
+      {"P1\r3 1\r0# in the raster\r11", ifGray8, {255, 0, 0}},
       // Bitmaps: 1 is black; plain digits need no blanks between them.
       {"P1\n3 1\n011", ifGray8, {255, 0, 0}},
       {"P4\n10 1\n\x80\x40", ifGray8, {0, 255, 255, 255, 255, 255, 255, 255, 255, 0}},

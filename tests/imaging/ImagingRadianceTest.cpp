@@ -179,6 +179,29 @@ TEST(ImagingRadiance, HeaderAndOrientation) {
   EXPECT_EQ(GlobalMetadata()->GetMetaItem("Exposure").AsDouble(), 2.5);
 }
 
+// A header whose lines end in CR LF or CR reads as with LF: the scanlines
+// start after the whole line end, and a CR LF counts as one line of the
+// sixteen.
+TEST(ImagingRadiance, HeaderLinesEndInCRLFOrCR) {
+  std::string six;
+  for (char r = 1; r <= 6; ++r) six += std::string{r, 0, 0, char(136)};
+  std::string comments = "# comment";
+  for (int i = 1; i < 12; ++i) comments += "\n# comment";
+  const std::string files[] = {Flat("-Y 2 +X 3", six), Flat("-Y 2 +X 3", six, "EXPOSURE=2.5\n" + comments)};
+  for (const std::string& lf : files)
+    for (const std::string end : {"\r\n", "\r"}) {
+      const size_t header = lf.find("+X 3") + 5;
+      std::string other;
+      for (size_t i = 0; i < header; ++i) other += lf[i] == '\n' ? end : std::string(1, lf[i]);
+      other += lf.substr(header);
+      SCOPED_TRACE(other.substr(0, 40));
+      TImage expected, image;
+      ASSERT_TRUE(test::LoadFromBytes(lf, expected));
+      ASSERT_TRUE(test::LoadFromBytes(other, image));
+      EXPECT_EQ(RgbFloats(image), RgbFloats(expected));
+    }
+}
+
 TEST(ImagingRadiance, SavedFilesReadInPfstoolsWithoutDrift) {
   testsupport::ScratchFolder dir;
   testsupport::WriteFileBytes(dir / "scene.pfm", PfmBytes(Scene(40, 6)));

@@ -280,6 +280,42 @@ TEST_F(ImagingTiff, AppendModeAddsPagesAndAPlainSaveLeavesNoStaleBytes) {
   EXPECT_EQ(testsupport::ReadFileBytes(count), "3\n");
 }
 
+// A save into memory gives the bytes a save into an empty stream gives,
+// whatever the block held: the pad byte libtiff skips before a directory
+// that would start on an odd offset, and in append mode the block's old
+// bytes, which the stream never had.
+TEST_F(ImagingTiff, ASaveIntoMemoryIsTheSaveIntoAStream) {
+  const std::string pbm = Dir / "in.pbm";
+  ASSERT_TRUE(testsupport::RunTool("pbmmake", "netpbm", "-gray 9 3 > " + pbm));
+  TImage binary;
+  ASSERT_TRUE(ReadImageFile(pbm, binary));
+  ASSERT_TRUE(ChangeImageFormat(binary, ifBinary));  // saved as one bit a pixel, in Group 4
+  for (const Integer append : {0, 1}) {
+    SCOPED_TRACE(append ? "append mode" : "plain");
+    ASSERT_TRUE(SetImagingOption(ImagingTiffAppendMode, append));
+    auto stream = rtl::CreateOwned<rtl::TMemoryStream>();
+    ASSERT_TRUE(WriteImageStream("tif", stream.get(), binary));
+    const std::string streamed(static_cast<const char*>(stream->Memory()), size_t(stream->Size()));
+    ASSERT_EQ(streamed.size() % 2, 0u);  // the directory's pad byte is in it
+    for (const char held : {'\0', '\xA5', '\xFF'}) {
+      std::string block(4096, held);
+      Integer size = Integer(block.size());
+      ASSERT_TRUE(WriteImageMemory("tif", block.data(), size, binary));
+      block.resize(size_t(size));
+      EXPECT_EQ(block, streamed) << "a block of bytes " << unsigned(Byte(held));
+    }
+  }
+  const std::string saved = Dir / "saved.tif";
+  testsupport::WriteFileBytes(saved, [&] {
+    std::string block(4096, '\xA5');
+    Integer size = Integer(block.size());
+    EXPECT_TRUE(WriteImageMemory("tif", block.data(), size, binary));
+    return block.substr(0, size_t(size));
+  }());
+  ASSERT_TRUE(Tiff("tiffinfo", "-D " + saved + " > /dev/null"));
+  EXPECT_EQ(ToolRgb(Dir, saved), RgbSamples(binary));
+}
+
 int GlobalErrors = 0, GlobalWarnings = 0;
 extern "C" void CountingHandler(const char*, const char*, va_list) { ++GlobalErrors; }
 extern "C" void CountingWarningHandler(const char*, const char*, va_list) { ++GlobalWarnings; }

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "imaging/ImagingPsd.h"
+#include "platform/rtl/Scope.h"
+#include "platform/rtl/Streams.h"
 #include "imaging/ImagingTestSupport.h"
 
 namespace imaging {
@@ -444,6 +446,27 @@ TView ViewOf(const TWriterCase& Case, const TNote* Note) {
   return view;
 }
 
+// The first difference between what a save into a stream and saves into
+// memory blocks that held other bytes give and the file's bytes, or "".
+std::string SavedElsewhere(const std::string& Ext, const TImageData& Image, const std::string& File) {
+  auto stream = rtl::CreateOwned<rtl::TMemoryStream>();
+  if (!WriteImageStream(Ext, stream.get(), Image)) return "the save into a stream failed";
+  const std::string streamed(static_cast<const char*>(stream->Memory()), size_t(stream->Size()));
+  if (streamed != File) return "the save into a stream gave " + std::to_string(streamed.size()) + " other bytes";
+  for (const char held : {'\0', '\xA5'}) {
+    std::string block(File.size() + 4096, held);
+    Integer size = Integer(block.size());
+    if (!WriteImageMemory(Ext, block.data(), size, Image)) return "the save into memory failed";
+    block.resize(size_t(size));
+    if (block == File) continue;
+    size_t at = 0;
+    while (at < block.size() && at < File.size() && block[at] == File[at]) ++at;
+    return "the save into a block of bytes " + std::to_string(unsigned(Byte(held))) + " gave " +
+           std::to_string(block.size()) + " bytes, differing from byte " + std::to_string(at);
+  }
+  return "";
+}
+
 class ImagingWriters : public testing::TestWithParam<TWriterCase> {
  protected:
   void SetUp() override { ASSERT_TRUE(PushOptions()); }
@@ -490,6 +513,7 @@ TEST_P(ImagingWriters, ReadBackByOtherReaders) {
 
       const std::string file = dir / (std::to_string(savable.Format) + "." + Case.Ext);
       ASSERT_TRUE(WriteImageFile(file, source)) << name;
+      EXPECT_EQ(SavedElsewhere(Case.Ext, source, testsupport::ReadFileBytes(file)), "") << name;
       const std::vector<float> expected = ExpectedOf(Case, savable);
       bool checked = false;
       for (TReader reader : Case.Readers) {

@@ -49,6 +49,20 @@ TEST(ImagingXpm, ReadsNetpbmAndImageMagickPixmaps) {
   ASSERT_TRUE(ReadImageFile(dir / "im.xpm", image));
   EXPECT_TRUE(test::RgbSamples(image) == test::ReadPnm(ppm).Samples);
   EXPECT_EQ(test::AlphaSamples(image), std::string(23 * 11, char(255)));
+  // The same text with CR LF or CR line ends, or without the last one,
+  // reads the same.
+  const std::string text = testsupport::ReadFileBytes(dir / "im.xpm");
+  ASSERT_EQ(text.find('\r'), std::string::npos);
+  auto ended = [&](const std::string& End) {
+    std::string other;
+    for (const char c : text) other += c == '\n' ? End : std::string(1, c);
+    return other;
+  };
+  for (const std::string& other : {ended("\r\n"), ended("\r"), text.substr(0, text.size() - 1)}) {
+    TImage again;
+    ASSERT_TRUE(ReadImageMemory(other.data(), Integer(other.size()), again)) << other.substr(0, 40);
+    EXPECT_EQ(test::RgbSamples(again), test::RgbSamples(image)) << other.substr(0, 40);
+  }
 }
 
 TEST(ImagingXpm, SavedPixmapsReadByXpmtoppm) {

@@ -1,6 +1,6 @@
 // Cached control images: corners refilled from the parent's image at the
 // control's own place or with the parent's colour, items painted only
-// inside the bitmap, hue applied only where the Part says.
+// inside the bitmap, hue applied only to items that are not see-through.
 #include "skin/engine/sStyleSimply.h"
 
 #include <gtest/gtest.h>

@@ -134,15 +134,17 @@ std::vector<TPiece> Pieces(const TLinkData* d) {
   std::vector<TPiece> out;
   for (const TRun& r : d->Runs) {
     size_t i = 0;
+    auto lineEnd = [&](size_t k) { return r.Text[k] == '\n' || r.Text[k] == '\r'; };
     while (i < r.Text.size()) {
-      if (r.Text[i] == '\n') {
+      // CR LF, LF and CR each break the line once.
+      if (lineEnd(i)) {
         out.push_back({{}, r.Link, true});
-        ++i;
+        i += r.Text[i] == '\r' && i + 1 < r.Text.size() && r.Text[i + 1] == '\n' ? 2 : 1;
         continue;
       }
       const bool space = r.Text[i] == ' ';
       size_t j = i;
-      while (j < r.Text.size() && r.Text[j] != '\n' && (r.Text[j] == ' ') == space) ++j;
+      while (j < r.Text.size() && !lineEnd(j) && (r.Text[j] == ' ') == space) ++j;
       out.push_back({r.Text.substr(i, j - i), r.Link, false});
       i = j;
     }

@@ -1,11 +1,14 @@
 #include "platform/win/kernel/Resources.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "platform/rtl/Strings.h"
 
 namespace win {
 
@@ -153,25 +156,16 @@ void AddIconFile(TTable& t, const TKey& name, const unsigned char* data, size_t 
 }
 
 void AddStrings(TTable& t, const unsigned char* data, size_t size) {
-  std::string text(reinterpret_cast<const char*>(data), size);
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  for (const std::string_view line : rtl::TextLines(text)) {
     if (line.empty() || line[0] == '#') continue;
     const size_t eq = line.find('=');
     if (eq == std::string::npos || eq == 0) continue;
     unsigned id = 0;
     bool ok = true;
-    for (size_t i = 0; i < eq; ++i) {
-      if (line[i] < '0' || line[i] > '9') {
-        ok = false;
-        break;
-      }
-      id = id * 10 + unsigned(line[i] - '0');
+    for (size_t i = 0; i < eq && ok; ++i) {
+      ok = line[i] >= '0' && line[i] <= '9';
+      if (ok) id = std::min(id * 10 + unsigned(line[i] - '0'), 0x10000u);  // past any id: no wrap
     }
     if (!ok || id > 0xFFFF) continue;
     std::string value;

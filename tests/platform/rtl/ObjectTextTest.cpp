@@ -110,15 +110,19 @@ TEST(ObjectText, BadTextRaisesParserErrorsWithTheLine) {
       {"object A: T\n  P = <\n    item [5000000000]\n    end>\nend\n", "Invalid item index on line 3"},
       {"object A: T\n  P = 'a' +\nend\n", "String expected on line 3"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    try {
-      rtl::ObjectTextToBinary(c.text);
-      ADD_FAILURE() << "no error";
-    } catch (rtl::EParserError& e) {
-      EXPECT_EQ(e.Message, c.message);
+  // The lines are counted alike whether they end in LF, CR LF or CR.
+  for (const char* end : {"\n", "\r\n", "\r"})
+    for (const Case& c : cases) {
+      std::string text;
+      for (const char* p = c.text; *p; ++p) text += *p == '\n' ? std::string(end) : std::string(1, *p);
+      SCOPED_TRACE(text);
+      try {
+        rtl::ObjectTextToBinary(text);
+        ADD_FAILURE() << "no error";
+      } catch (rtl::EParserError& e) {
+        EXPECT_EQ(e.Message, c.message);
+      }
     }
-  }
   EXPECT_THROW(rtl::ObjectTextToBinary("object A: T" + std::string(240, 'x') + "\nend\n"), rtl::EParserError);
   std::string deep = "object A: T\n  P = " + std::string(100000, '(');
   EXPECT_THROW(rtl::ObjectTextToBinary(deep), rtl::EParserError);

@@ -75,6 +75,23 @@ TEST_F(SysLinkTest, AClickOnALinkTellsTheParentItsIndexIdAndUrl) {
   EXPECT_EQ(-1, LinkEnds(h).first.x);
 }
 
+// A line end puts the link at the start of the next row, written as LF,
+// CR LF or CR.
+TEST_F(SysLinkTest, LineEndsOfEveryKindBreakTheRow) {
+  HWND h = Make(WC_LINKA, "First row\n<a>link</a>", 0, {10, 10, 400, 60});
+  const auto [first, last] = LinkEnds(h);
+  ASSERT_GE(first.x, 0);
+  EXPECT_LT(first.x, 4);
+  EXPECT_GT(first.y, 8);
+  for (const char* text : {"First row\r\n<a>link</a>", "First row\r<a>link</a>"}) {
+    SetWindowTextA(h, text);
+    const auto [f, l] = LinkEnds(h);
+    EXPECT_EQ(f.x, first.x) << text;
+    EXPECT_EQ(f.y, first.y) << text;
+    EXPECT_EQ(l.x, last.x) << text;
+  }
+}
+
 TEST_F(SysLinkTest, TabMovesFromLinkToLinkBeforeLeavingAndEnterFollowsTheFocusedOne) {
   DialogForPump = Host;
   HWND before = Make("Edit", "", WS_TABSTOP | WS_BORDER, {10, 50, 100, 70}, 101);

@@ -85,6 +85,35 @@ TEST(ResourcesTest, EmbeddedStringsAndData) {
   EXPECT_EQ(FindResourceA(nullptr, "blob", RT_BITMAP), nullptr);
 }
 
+// A string table's lines end in LF, CR LF or CR alike, the last one with
+// its end or without.
+TEST(ResourcesTest, StringTablesOfEveryLineEnd) {
+  for (const char* end : {"\n", "\r\n", "\r"})
+    for (const bool lastEnded : {true, false}) {
+      const std::string e = end;
+      // An id past 16 bits is no string's, whatever it would wrap round to.
+      const std::string text = "# a comment" + e + "50001=One" + e + e + "4295017301=Wrapped" + e +
+                               "50002=Two\\nlines" + e + "50003=Last" + (lastEnded ? e : std::string());
+      const TEmbeddedResource file{"STRINGS", "ends", reinterpret_cast<const unsigned char*>(text.data()),
+                                   text.size()};
+      RegisterEmbeddedResources(&file, 1);
+      char buf[32];
+      const std::string label = std::to_string(int(end[0])) + (lastEnded ? " ended" : "");
+      EXPECT_EQ(LoadStringA(nullptr, 50001, buf, sizeof buf), 3) << label;
+      EXPECT_STREQ(buf, "One") << label;
+      LoadStringA(nullptr, 50002, buf, sizeof buf);
+      EXPECT_STREQ(buf, "Two\nlines") << label;
+      EXPECT_EQ(LoadStringA(nullptr, 50003, buf, sizeof buf), 4) << label;
+      EXPECT_EQ(LoadStringA(nullptr, 50005, buf, sizeof buf), 0) << label;
+      // The next table has them again.
+      const std::string none = "50001=\n50002=\n50003=\n";
+      const TEmbeddedResource empty{"STRINGS", "ends", reinterpret_cast<const unsigned char*>(none.data()),
+                                    none.size()};
+      RegisterEmbeddedResources(&empty, 1);
+      EXPECT_EQ(LoadStringA(nullptr, 50001, buf, sizeof buf), 0) << label;
+    }
+}
+
 // Makes a file with ImageMagick and returns its bytes.
 std::vector<unsigned char> MakeWithImageMagick(const std::string& args, const std::string& name) {
   const auto path = std::filesystem::temp_directory_path() / ("tesselor-res-" + std::to_string(getpid()) + "-" + name);
