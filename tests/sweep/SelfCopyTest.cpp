@@ -381,10 +381,12 @@ std::vector<TBitmapRoutine> BitmapRoutines() {
                     skin::DrawMaskedGlyph(Moved(F, DX, DY), F, D, S, gui::clFuchsia, 1, *mask);
                   })});
   // An entry painted into its own bitmap; the masked one's corners over the
-  // bitmap as parent at another place.
+  // bitmap as parent three pixels to the left, where pieces laid before them
+  // lie.
   rows.push_back({"PaintSkinMask with a mask", k32, Keyed([](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
                     WithEntry(S, 1, 4, [&](const skin::TsMaskData& M) {
-                      skin::PaintSkinMask(D, Moved(F, DX, DY), 0, skin::TParentBgInfo{S, 2, 1, 0, true}, M, 0, true);
+                      skin::PaintSkinMask(D, Moved(F, DX, DY), 0, skin::TParentBgInfo{S, F.left + DX - 3, F.top + DY, 0, true}, M, 0,
+                                          true);
                     });
                   })});
   for (const int drawMode : {4, 5})
