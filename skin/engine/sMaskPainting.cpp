@@ -49,16 +49,6 @@ void FitBorders(Integer Size, Integer& First, Integer& Second) {
   Second = std::max(Second, 0);
 }
 
-// The record, its bitmap read from a copy where it is Dst and names
-// another place of it than the one painted: a parent pixel read there could
-// already be painted over. (At its own place each pixel is read before it
-// is painted.)
-TParentBgInfo ParentApart(gui::TBitmap* Dst, const TParentBgInfo& BgInfo, rtl::TOwnedPtr<gui::TBitmap>& Copy) {
-  TParentBgInfo apart = BgInfo;
-  if (BgInfo.X != 0 || BgInfo.Y != 0) apart.Bmp = SourceApart(Dst, BgInfo.Bmp, Copy);
-  return apart;
-}
-
 // Tiles of the source piece over the destination through the mask, the
 // last row and column cut.
 void TileThroughMask(const win::RECT& Dst, const win::RECT& Src, gui::TBitmap* Bmp, gui::TBitmap* Source,

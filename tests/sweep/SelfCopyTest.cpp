@@ -42,6 +42,7 @@
 #include "skin/engine/sFastPixels.h"
 #include "skin/engine/sMaskData.h"
 #include "skin/engine/sMaskPainting.h"
+#include "skin/engine/sSectionPainting.h"
 #include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sStyleSimply.h"
@@ -244,14 +245,15 @@ TRun Keyed(TRun Run) {
   };
 }
 
-// A skin entry of one frame over the whole of Bmp, which is its own
+// A skin entry of Frames frames over the whole of Bmp, which is its own
 // bitmap for the time of Paint (the entry owns its bitmap, so it is given
 // back after); MaskRows 1 puts the mask in the lower half.
-void WithEntry(TBitmap* Bmp, int MaskRows, int DrawMode, const std::function<void(const skin::TsMaskData&)>& Paint) {
+void WithEntry(TBitmap* Bmp, int MaskRows, int DrawMode, const std::function<void(const skin::TsMaskData&)>& Paint,
+               int Frames = 1) {
   rtl::TOwnedPtr<skin::TsSkinManager> manager = rtl::CreateOwned<skin::TsSkinManager>(nullptr);
   skin::TsMaskData m;
   m.R = RECT{0, 0, Bmp->Width(), Bmp->Height()};
-  m.ImageCount = 1;
+  m.ImageCount = int16_t(Frames);
   m.MaskRows = int16_t(MaskRows);
   m.BorderLeft = m.BorderRight = 2;
   m.BorderTop = m.BorderBottom = int16_t(MaskRows > 0 ? 1 : 2);
@@ -333,6 +335,17 @@ std::vector<TBitmapRoutine> BitmapRoutines() {
   rows.push_back({"BlendPicture", k32, [](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
                     skin::BlendPicture(Moved(F, DX, DY), F, D, S, skin::TParentBgInfo{}, false, 0x204080, 30, true);
                   }});
+  // Their parent is the bitmap too: key pixels take the pixel under the
+  // source's place (under their own place when not moved).
+  rows.push_back({"BlendRectBySourceAlpha over itself as parent", k32,
+                  Keyed([](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
+                    skin::BlendRectBySourceAlpha(Moved(F, DX, DY), F, D, S, skin::TParentBgInfo{S, -DX, -DY, 0, true},
+                                                 true);
+                  })});
+  rows.push_back({"BlendPicture over itself as parent", k32, Keyed([](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
+                    skin::BlendPicture(Moved(F, DX, DY), F, D, S, skin::TParentBgInfo{S, -DX, -DY, 0, true}, true,
+                                       skin::clNoTint, 0, false);
+                  })});
   rows.push_back({"BlendBitmaps into the first", k32, [](TBitmap* D, TBitmap* S, const RECT&, int, int) {
                     rtl::TOwnedPtr<TBitmap> second = Patterned(gui::pf32bit, 77);
                     skin::BlendBitmaps(D, S, second.get(), nullptr, 100);
@@ -395,6 +408,26 @@ std::vector<TBitmapRoutine> BitmapRoutines() {
                       WithEntry(S, 0, drawMode, [&](const skin::TsMaskData& M) {
                         skin::PaintSkinMask(D, Moved(F, DX, DY), 0, skin::TParentBgInfo{}, M, 0, true);
                       });
+                    })});
+  // A masked pattern likewise: one tile, and tiles 3 x 3 over a rectangle
+  // (the parent three pixels to the left, where tiles laid before lie;
+  // whole tiles over a colour).
+  rows.push_back({"PaintPatternTile", k32, Keyed([](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
+                    WithEntry(S, 1, 0, [&](const skin::TsMaskData& M) {
+                      skin::PaintPatternTile(Moved(F, DX, DY), F, D,
+                                             skin::TParentBgInfo{S, -DX, -DY, Integer(gui::clFuchsia), true}, M);
+                    });
+                  })});
+  for (const int drawMode : {0, 10})
+    rows.push_back({drawMode == 0 ? "PaintPattern tiled" : "PaintPattern in whole tiles", k32,
+                    Keyed([drawMode](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
+                      WithEntry(S, 1, 0, [&](const skin::TsMaskData& M) {
+                        RECT r = Moved(F, DX, DY);
+                        const skin::TParentBgInfo under =
+                            drawMode == 0 ? skin::TParentBgInfo{S, r.left - 3, r.top, Integer(gui::clFuchsia), true}
+                                          : skin::TParentBgInfo{nullptr, 0, 0, 0x336699, false};
+                        skin::PaintPattern(D, r, under, M, drawMode);
+                      }, 3);
                     })});
   rows.push_back({"DrawMaskGlyph", k32, Keyed([](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
                     WithEntry(S, 1, 0, [&](const skin::TsMaskData& M) {
