@@ -111,6 +111,12 @@ gui::TBitmap* CopyOfBitmap(gui::TBitmap* Bmp) {
   return copy;
 }
 
+gui::TBitmap* SourceApart(gui::TBitmap* Dst, gui::TBitmap* Src, rtl::TOwnedPtr<gui::TBitmap>& Copy) {
+  if (!Src || Src != Dst) return Src;
+  if (!Copy) Copy.reset(CopyOfBitmap(Src));
+  return Copy.get();
+}
+
 void CopyBitmapRect(gui::TBitmap* Dst, const win::RECT& D, gui::TBitmap* Src, Integer SrcX, Integer SrcY) {
   if (!Dst || !Src || D.right <= D.left || D.bottom <= D.top) return;
   // Only what the source has is copied (the rest of D stays as it is): the

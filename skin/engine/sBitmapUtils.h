@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/SysTypes.h"
 #include "platform/win/kernel/WinTypes.h"
 
@@ -33,6 +34,11 @@ gui::TBitmap* CreateBitmapLike(gui::TBitmap* Bmp);
 // caller owns it. A routine that draws a bitmap onto itself reads from one,
 // as drawing from a clone would.
 gui::TBitmap* CopyOfBitmap(gui::TBitmap* Bmp);
+// Src, or, when Src is Dst, a copy of it kept in Copy (taken on first need,
+// then given for every source that is Dst): what a routine painting onto
+// Dst reads, so that painting a bitmap onto itself never reads what it has
+// already painted.
+gui::TBitmap* SourceApart(gui::TBitmap* Dst, gui::TBitmap* Src, rtl::TOwnedPtr<gui::TBitmap>& Copy);
 
 // Opaque copies between bitmaps through their device contexts: Src at
 // (SrcX, SrcY) into D; SrcRect stretched over D (colour on colour); SrcRect

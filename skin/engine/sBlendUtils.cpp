@@ -115,13 +115,15 @@ void BlurLine(uint8_t* Line, Integer Length, ptrdiff_t Step, const double (&W)[2
 template <class F>
 void ForEachOverlapPixel(const TOverlap& O, gui::TBitmap* Dst, gui::TBitmap* Src, const TParentBgInfo& BgInfo,
                          bool Fill, F&& Blend) {
+  rtl::TOwnedPtr<gui::TBitmap> copy;
+  const TParentBgInfo parentInfo = BgInfo.Ready && Fill ? ParentApart(Dst, BgInfo, copy) : BgInfo;
   for (Integer row = 0; row < O.Height; ++row) {
     const uint32_t* s = PixelRow(Src, O.SrcY + row) + O.SrcX;
     uint32_t* d = PixelRow(Dst, O.DstY + row) + O.DstX;
     for (Integer col = 0; col < O.Width; ++col) {
       if (BgInfo.Ready && s[col] == clKeyPixel) {
         uint32_t parent;
-        if (Fill && ParentPixel(BgInfo, O.DstX + col, O.DstY + row, parent)) d[col] = parent;
+        if (Fill && ParentPixel(parentInfo, O.DstX + col, O.DstY + row, parent)) d[col] = parent;
         continue;
       }
       Blend(d[col], s[col]);
@@ -149,6 +151,12 @@ TParentBgInfo ShiftedBgInfo(const TParentBgInfo& Info, Int64 DX, Int64 DY) {
   moved.X = shifted(Info.X, DX);
   moved.Y = shifted(Info.Y, DY);
   return moved;
+}
+
+TParentBgInfo ParentApart(gui::TBitmap* Dst, const TParentBgInfo& Info, rtl::TOwnedPtr<gui::TBitmap>& Copy) {
+  TParentBgInfo apart = Info;
+  if (Info.X != 0 || Info.Y != 0) apart.Bmp = SourceApart(Dst, Info.Bmp, Copy);
+  return apart;
 }
 
 void BlendBitmapAt(gui::TBitmap* Dst, gui::TBitmap* Src, uint8_t DstWeight, const win::RECT& SrcRect,

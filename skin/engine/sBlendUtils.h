@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/SysTypes.h"
 #include "platform/win/kernel/WinTypes.h"
 
@@ -29,6 +30,11 @@ bool ParentPixel(const TParentBgInfo& Info, rtl::Integer X, rtl::Integer Y, uint
 // The record with its offsets moved by (DX, DY), each kept within the
 // integer range (a parent that far off lies outside any image either way).
 TParentBgInfo ShiftedBgInfo(const TParentBgInfo& Info, rtl::Int64 DX, rtl::Int64 DY);
+// The record, its bitmap read from a copy (kept in Copy, as SourceApart
+// keeps one) where it is Dst and names another place of it than the pixel
+// painted: a parent pixel read there could already be painted over. At its
+// own place each pixel is read before it is painted, and no copy is made.
+TParentBgInfo ParentApart(gui::TBitmap* Dst, const TParentBgInfo& Info, rtl::TOwnedPtr<gui::TBitmap>& Copy);
 // Lays the source rectangle onto the destination at the point; each byte,
 // alpha included, becomes (d * DstWeight + s * (255 - DstWeight) + 127)
 // div 256. Clipped to both bitmaps.

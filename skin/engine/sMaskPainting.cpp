@@ -79,6 +79,10 @@ void PaintSkinMask(gui::TBitmap* Bmp, const win::RECT& R, uint8_t, const TParent
   const Integer cw = fw - wl - wr, ch = fh - wt - wb;
   gui::TBitmap* src = SourceOf(Mask);
   if (cw < 0 || ch < 0 || !src) return;
+  // An entry painted into its own bitmap: every piece reads the entry as
+  // it was, not pieces already laid.
+  rtl::TOwnedPtr<gui::TBitmap> copy;
+  src = SourceApart(Bmp, src, copy);
 
   // Source columns and rows of the frame.
   const Integer sl = Mask.R.left + fw * frame, sm = sl + wl, sr = sm + cw;
@@ -104,8 +108,11 @@ void PaintSkinMask(gui::TBitmap* Bmp, const win::RECT& R, uint8_t, const TParent
   };
   const bool paintCentre = (Mask.DrawMode & 4) != 0, stretch = (Mask.DrawMode & 1) != 0;
   // The record names the parent pixel under R's top-left corner; the piece
-  // copies look the parent up by their place in the bitmap.
-  const TParentBgInfo corners = ShiftedBgInfo(BgInfo, -Int64(R.left), -Int64(R.top));
+  // copies look the parent up by their place in the bitmap. A masked corner
+  // reads the parent as it was before any piece was laid; a plain one keeps
+  // its key pixels on a record of the bitmap itself.
+  const TParentBgInfo shifted = ShiftedBgInfo(BgInfo, -Int64(R.left), -Int64(R.top));
+  const TParentBgInfo corners = Mask.MaskRows > 0 ? ParentApart(Bmp, shifted, copy) : shifted;
   for (size_t i = 0; i < std::size(parts); ++i) {
     const TPart& p = parts[i];
     if (i == std::size(parts) - 1 && !paintCentre) break;
@@ -154,6 +161,9 @@ void CopyThroughMask(const win::RECT& DstRect, const win::RECT& SrcRect, gui::TB
   const Integer maskOffset = (Mask.R.bottom - Mask.R.top) / 2;
   TMaskedArea a;
   if (!MaskedArea(DstRect, SrcRect, Dst, Src, maskOffset, a)) return;
+  rtl::TOwnedPtr<gui::TBitmap> copy;
+  Src = SourceApart(Dst, Src, copy);
+  const TParentBgInfo parentInfo = BgInfo.Ready && Fill ? ParentApart(Dst, BgInfo, copy) : BgInfo;
   const uint32_t parentColor = ExchangeRedBlue(uint32_t(BgInfo.Color));
   for (Integer y = 0; y < a.Rows; ++y) {
     const uint32_t* s = Row(Src, a.SrcY + y) + a.SrcX;
@@ -167,7 +177,7 @@ void CopyThroughMask(const win::RECT& DstRect, const win::RECT& SrcRect, gui::TB
           continue;
         }
         uint32_t parent;
-        if (ParentPixel(BgInfo, a.DstX + x, a.DstY + y, parent)) d[x] = parent;
+        if (ParentPixel(parentInfo, a.DstX + x, a.DstY + y, parent)) d[x] = parent;
       } else if (BgInfo.Ready) {
         d[x] = MaskBlend(d[x], s[x], m[x]);
       } else if (key) {
@@ -189,6 +199,8 @@ void ForKeyedPixels(gui::TBitmap* Dst, gui::TBitmap* Src, Integer X, Integer Y, 
   if (!Dst || !Src || !Is32Bit(Dst) || !Is32Bit(Src)) return;
   // A bitmap 0 pixels wide or high has rows of nothing.
   if (Dst->Width() <= 0 || Dst->Height() <= 0 || Src->Width() <= 0 || Src->Height() <= 0) return;
+  rtl::TOwnedPtr<gui::TBitmap> copy;
+  Src = SourceApart(Dst, Src, copy);
   if (R.left < 0) X -= R.left, R.left = 0;
   if (R.top < 0) Y -= R.top, R.top = 0;
   R.right = std::min(R.right, Src->Width() - 1);
@@ -245,6 +257,8 @@ void CopyGlyphKeyed(gui::TBitmap* Dst, gui::TBitmap* Glyph, Integer X, Integer Y
   const Integer cols = std::min(Glyph->Width(), Dst->Width() - X), rows = std::min(Glyph->Height(), Dst->Height() - Y);
   if (cols <= x0 || rows <= y0) return;
   if (Is32Bit(Glyph)) {
+    rtl::TOwnedPtr<gui::TBitmap> copy;
+    Glyph = SourceApart(Dst, Glyph, copy);
     const uint32_t key = ExchangeRedBlue(uint32_t(KeyColor));
     for (Integer y = y0; y < rows; ++y) {
       const uint32_t* s = Row(Glyph, y);
@@ -313,6 +327,8 @@ void DrawMaskedGlyph(const win::RECT& DstRect, const win::RECT& SrcRect, gui::TB
   cols = std::min({cols, Dst->Width() - DstRect.left, Src->Width() - SrcRect.left});
   if (DstRect.left < 0 || DstRect.top < 0 || SrcRect.left < 0 || SrcRect.top < 0) return;
   if (rows <= 0 || cols <= 0) return;
+  rtl::TOwnedPtr<gui::TBitmap> copy;
+  Src = SourceApart(Dst, Src, copy);
   const uint32_t key = ExchangeRedBlue(uint32_t(KeyColor));
   const Integer lift = Mode == 1 ? 0 : 100;
   for (Integer y = 0; y < rows; ++y) {
@@ -388,6 +404,9 @@ void StretchNinePart(gui::TBitmap* Dst, gui::TBitmap* Src, const win::RECT& DstR
                      const win::RECT& Borders, const win::RECT& CornerLimits, const win::RECT& SideModes,
                      Integer CenterMode, bool PaintCenter) {
   if (!Dst || !Src) return;
+  // Parts laid over their own source would read parts already laid.
+  rtl::TOwnedPtr<gui::TBitmap> copy;
+  Src = SourceApart(Dst, Src, copy);
   const Integer bl = Borders.left, bt = Borders.top, br = Borders.right, bb = Borders.bottom;
   const Integer dl = std::min(bl, CornerLimits.left), dt = std::min(bt, CornerLimits.top);
   const Integer dr = std::min(br, CornerLimits.right), db = std::min(bb, CornerLimits.bottom);

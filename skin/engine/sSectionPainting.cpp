@@ -390,6 +390,40 @@ void PaintTexture(gui::TBitmap* Bmp, win::RECT& R, gui::TGraphic* Picture, const
   if (Empty(R)) R = kNothingLeft;
 }
 
+namespace {
+
+// Whether a pattern's key pixels read the record's parent image.
+bool ReadsParent(const TParentBgInfo& BgInfo) { return BgInfo.Ready && BgInfo.Color == Integer(gui::clFuchsia); }
+
+// One tile of a masked pattern from Src (the entry's source, or a copy of
+// it), the record's parent read as it is.
+void LayPatternTile(const win::RECT& DstRect, const win::RECT& SrcRect, gui::TBitmap* Bmp, gui::TBitmap* Src,
+                    const TParentBgInfo& BgInfo, const TsMaskData& Mask) {
+  const Integer maskOffset = (Mask.R.bottom - Mask.R.top) / 2;
+  TMaskedArea a;
+  if (!MaskedArea(DstRect, SrcRect, Bmp, Src, maskOffset, a)) return;
+  const bool fuchsia = BgInfo.Color == Integer(gui::clFuchsia);
+  const uint32_t color = ExchangeRedBlue(uint32_t(BgInfo.Color));
+  for (Integer y = 0; y < a.Rows; ++y) {
+    const uint32_t* s = Row(Src, a.SrcY + y) + a.SrcX;
+    const uint32_t* m = Row(Src, a.SrcY + y + maskOffset) + a.SrcX;
+    uint32_t* d = Row(Bmp, a.DstY + y) + a.DstX;
+    for (Integer x = 0; x < a.Cols; ++x) {
+      if (s[x] != clKeyPixel) {
+        d[x] = MaskBlend(d[x], s[x], m[x]);
+      } else if (BgInfo.Ready) {
+        uint32_t parent = color;
+        if (fuchsia && !ParentPixel(BgInfo, a.DstX + x, a.DstY + y, parent)) continue;
+        d[x] = (d[x] & 0xFF000000u) | (parent & 0x00FFFFFF);
+      } else if (!fuchsia) {
+        d[x] = color;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void PaintPattern(gui::TBitmap* Bmp, win::RECT& R, const TParentBgInfo& BgInfo, const TsMaskData& Mask,
                   Integer DrawMode) {
   const win::RECT all = R;
@@ -401,11 +435,16 @@ void PaintPattern(gui::TBitmap* Bmp, win::RECT& R, const TParentBgInfo& BgInfo, 
   // The record names the parent pixel under the rectangle's top-left
   // corner; the tiles look the parent up by their place in the bitmap.
   const TParentBgInfo tiles = ShiftedBgInfo(BgInfo, -Int64(all.left), -Int64(all.top));
+  // A pattern laid into its own bitmap, or over it as parent at another
+  // place, reads it as it was before the first tile.
+  rtl::TOwnedPtr<gui::TBitmap> copy;
+  gui::TBitmap* src = SourceApart(Bmp, SourceOf(Mask), copy);
+  const TParentBgInfo under = ReadsParent(tiles) ? ParentApart(Bmp, tiles, copy) : tiles;
   if (DrawMode == 0) {
     for (Integer y = all.top; y < all.bottom; y += th)
       for (Integer x = all.left; x < all.right; x += tw)
-        PaintPatternTile(win::RECT{x, y, std::min(x + tw, all.right), std::min(y + th, all.bottom)}, tile, Bmp, tiles,
-                         Mask);
+        LayPatternTile(win::RECT{x, y, std::min(x + tw, all.right), std::min(y + th, all.bottom)}, tile, Bmp, src,
+                       under, Mask);
     return;
   }
   if (DrawMode != 10) return;
@@ -415,7 +454,7 @@ void PaintPattern(gui::TBitmap* Bmp, win::RECT& R, const TParentBgInfo& BgInfo, 
   if (right == all.left) bottom = all.top;
   for (Integer y = all.top; y < bottom; y += th)
     for (Integer x = all.left; x < right; x += tw)
-      PaintPatternTile(win::RECT{x, y, x + tw, y + th}, tile, Bmp, tiles, Mask);
+      LayPatternTile(win::RECT{x, y, x + tw, y + th}, tile, Bmp, src, under, Mask);
   // The background shows below and right of the whole tiles.
   const auto background = [&](const win::RECT& Band) {
     if (Empty(Band)) return;
@@ -432,28 +471,9 @@ void PaintPattern(gui::TBitmap* Bmp, win::RECT& R, const TParentBgInfo& BgInfo, 
 
 void PaintPatternTile(const win::RECT& DstRect, const win::RECT& SrcRect, gui::TBitmap* Bmp,
                       const TParentBgInfo& BgInfo, const TsMaskData& Mask) {
-  const Integer maskOffset = (Mask.R.bottom - Mask.R.top) / 2;
-  TMaskedArea a;
-  if (!MaskedArea(DstRect, SrcRect, Bmp, SourceOf(Mask), maskOffset, a)) return;
-  gui::TBitmap* src = SourceOf(Mask);
-  const bool fuchsia = BgInfo.Color == Integer(gui::clFuchsia);
-  const uint32_t color = ExchangeRedBlue(uint32_t(BgInfo.Color));
-  for (Integer y = 0; y < a.Rows; ++y) {
-    const uint32_t* s = Row(src, a.SrcY + y) + a.SrcX;
-    const uint32_t* m = Row(src, a.SrcY + y + maskOffset) + a.SrcX;
-    uint32_t* d = Row(Bmp, a.DstY + y) + a.DstX;
-    for (Integer x = 0; x < a.Cols; ++x) {
-      if (s[x] != clKeyPixel) {
-        d[x] = MaskBlend(d[x], s[x], m[x]);
-      } else if (BgInfo.Ready) {
-        uint32_t parent = color;
-        if (fuchsia && !ParentPixel(BgInfo, a.DstX + x, a.DstY + y, parent)) continue;
-        d[x] = (d[x] & 0xFF000000u) | (parent & 0x00FFFFFF);
-      } else if (!fuchsia) {
-        d[x] = color;
-      }
-    }
-  }
+  rtl::TOwnedPtr<gui::TBitmap> copy;
+  gui::TBitmap* src = SourceApart(Bmp, SourceOf(Mask), copy);
+  LayPatternTile(DstRect, SrcRect, Bmp, src, ReadsParent(BgInfo) ? ParentApart(Bmp, BgInfo, copy) : BgInfo, Mask);
 }
 
 // ---------------------------------------------------------- disabled look

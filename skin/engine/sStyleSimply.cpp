@@ -1,6 +1,8 @@
 #include "skin/engine/sStyleSimply.h"
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 
 #include "platform/framework/Controls.h"
 #include "platform/framework/Forms.h"
@@ -270,10 +272,47 @@ void CopyOutsideMaskCorner(gui::TBitmap* Dst, gui::TBitmap* Src, const win::RECT
 
 void CopyFrameStrips(win::HDC Dst, Integer X, Integer Y, Integer W, Integer H, win::HDC Src, Integer SrcX,
                      Integer SrcY, Integer T) {
-  win::BitBlt(Dst, X, Y, T, H, Src, SrcX, SrcY, win::SRCCOPY);
-  win::BitBlt(Dst, X + T, Y, W - T, T, Src, SrcX + T, SrcY, win::SRCCOPY);
-  win::BitBlt(Dst, X + W - T, Y + T, T, H - T, Src, SrcX + W - T, SrcY + T, win::SRCCOPY);
-  win::BitBlt(Dst, X + T, Y + H - T, W - 2 * T, T, Src, SrcX + T, SrcY + H - T, win::SRCCOPY);
+  if (W <= 0 || H <= 0 || T <= 0) return;
+  const auto fits = [](rtl::Int64 V) {
+    return V >= std::numeric_limits<Integer>::min() && V <= std::numeric_limits<Integer>::max();
+  };
+  if (!fits(rtl::Int64(X) + W) || !fits(rtl::Int64(Y) + H) || !fits(rtl::Int64(SrcX) + W) ||
+      !fits(rtl::Int64(SrcY) + H) || !fits(rtl::Int64(SrcX) - X) || !fits(rtl::Int64(SrcY) - Y))
+    return;
+  // Strips that meet make the whole rectangle (strips of a negative length
+  // would copy from other places).
+  if (2 * rtl::Int64(T) >= W || 2 * rtl::Int64(T) >= H) {
+    win::BitBlt(Dst, X, Y, W, H, Src, SrcX, SrcY, win::SRCCOPY);
+    return;
+  }
+  // Left (full height), top, right and bottom.
+  const win::RECT strips[] = {{X, Y, X + T, Y + H},
+                              {X + T, Y, X + W, Y + T},
+                              {X + W - T, Y + T, X + W, Y + H},
+                              {X + T, Y + H - T, X + W - T, Y + H}};
+  const Integer dx = SrcX - X, dy = SrcY - Y;
+  // On one surface a strip may go where another still has to be read: each
+  // goes once no strip left reads where it goes, as memmove orders its
+  // bytes. Disjoint rectangles moved by one offset always have such an order.
+  bool copied[std::size(strips)] = {};
+  for (size_t n = 0; n < std::size(strips); ++n) {
+    size_t next = std::size(strips);
+    for (size_t i = 0; i < std::size(strips) && next == std::size(strips); ++i) {
+      if (copied[i]) continue;
+      bool free = true;
+      for (size_t j = 0; j < std::size(strips) && free; ++j) {
+        const win::RECT& r = strips[j];
+        const win::RECT read{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+        win::RECT meet;
+        free = j == i || copied[j] || !win::IntersectRect(&meet, &strips[i], &read);
+      }
+      if (free) next = i;
+    }
+    if (next == std::size(strips)) next = size_t(std::find(copied, std::end(copied), false) - copied);
+    const win::RECT& r = strips[next];
+    win::BitBlt(Dst, r.left, r.top, r.right - r.left, r.bottom - r.top, Src, r.left + dx, r.top + dy, win::SRCCOPY);
+    copied[next] = true;
+  }
 }
 
 void ExcludeGraphicChildren(win::HDC DC, gui::TWinControl* Parent, Integer OffsetX, Integer OffsetY) {

@@ -52,7 +52,10 @@ void FillCornersFromBackground(TsSkinManager* Manager, rtl::Integer MaskIndex, r
 // holds clFuchsia.
 void CopyOutsideMaskCorner(gui::TBitmap* Dst, gui::TBitmap* Src, const win::RECT& DstRect, const win::POINT& SrcPoint,
                            rtl::Integer MaskIndex, TsSkinManager* Manager, rtl::Integer Corner);
-// The four edge strips of thickness T of the W x H rectangle at (X, Y).
+// The four edge strips of thickness T of the W x H rectangle at (X, Y),
+// each pixel from its own place in the rectangle at (SrcX, SrcY) (which may
+// overlap it on one surface); strips as thick as half the rectangle make
+// the whole of it, and a rectangle or thickness of no size copies nothing.
 void CopyFrameStrips(win::HDC Dst, rtl::Integer X, rtl::Integer Y, rtl::Integer W, rtl::Integer H, win::HDC Src,
                      rtl::Integer SrcX, rtl::Integer SrcY, rtl::Integer T);
 // Leaves the visible graphic children of Parent out of the clip region.

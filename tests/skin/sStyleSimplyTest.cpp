@@ -10,6 +10,7 @@
 #include "skin/engine/sConst.h"
 #include "skin/engine/sMaskData.h"
 #include "tests/skin/SkinControlSupport.h"
+#include "tests/skin/SkinTestSupport.h"
 
 namespace {
 
@@ -118,6 +119,31 @@ TEST_F(CachedImageTest, HueChangesOnlyItemsThatAreNotSeeThrough) {
       EXPECT_EQ(At(bmp.get(), 5, 5) & 0xFFFFFF, c.Expected) << c.Section;
     else
       EXPECT_EQ(At(bmp.get(), 5, 5) & 0xFFFFFF, 0x808080u) << c.Section;  // half white over black, no hue
+  }
+}
+
+// Each pixel of the frame takes the source pixel at its own place in the
+// source rectangle, and nothing else changes: also where the strips are as
+// thick as half the rectangle or more, which makes them the whole of it.
+TEST(FrameStrips, EachFramePixelFromItsOwnPlace) {
+  const struct {
+    int W, H, T;
+  } cases[] = {{9, 7, 2}, {3, 6, 2}, {6, 3, 2}, {4, 4, 2}, {5, 5, 3}, {2, 3, 4}, {5, 5, 0}, {0, 4, 1}};
+  constexpr int X = 1, Y = 2, SrcX = 3, SrcY = 1;
+  constexpr uint32_t kBlank = 0xFF101010;
+  const auto coded = [](int x, int y) { return 0xFF000000u | uint32_t(x) << 16 | uint32_t(y) << 8; };
+  for (const auto& c : cases) {
+    auto src = skintest::MakeBitmap32(12, 12, coded);
+    auto dst = skintest::Filled32(12, 12, kBlank);
+    skin::CopyFrameStrips(dst->Canvas()->Handle(), X, Y, c.W, c.H, src->Canvas()->Handle(), SrcX, SrcY, c.T);
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 12; ++x) {
+        const int fx = x - X, fy = y - Y;
+        const bool inside = fx >= 0 && fy >= 0 && fx < c.W && fy < c.H;
+        const bool frame = inside && (fx < c.T || fy < c.T || fx >= c.W - c.T || fy >= c.H - c.T);
+        EXPECT_EQ(At(dst.get(), x, y), frame ? coded(fx + SrcX, fy + SrcY) : kBlank)
+            << c.W << "x" << c.H << " by " << c.T << " at " << x << "," << y;
+      }
   }
 }
 

@@ -42,7 +42,10 @@
 #include "skin/engine/sFastPixels.h"
 #include "skin/engine/sMaskData.h"
 #include "skin/engine/sMaskPainting.h"
+#include "skin/engine/sSectionPainting.h"
 #include "skin/engine/sSkinCommands.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/engine/sStyleSimply.h"
 #include "skin/windows/acButtonWnd.h"
 #include "tests/imaging_sweep/ImagingSweepSupport.h"
 #include "tests/sweep/Sweep.h"
@@ -70,10 +73,10 @@ struct TLeftOut {
     {"CopyChannel (skin)", "takes a 32-bit and an 8-bit bitmap: one bitmap cannot be both"},
     {"StretchDIBits, SetDIBitsToDevice", "copy the bits they are given into a DIB of their own before drawing, so "
                                          "bits of the destination's own DIB section are read whole first"},
-    {"PaintSkinMask, DrawMaskGlyph (skin)", "read a skin entry's image through its mask record (a picture of the "
-                                             "skin), never the bitmap they paint; the copies they rest on have rows"},
-    {"CopyOutsideMaskCorner, CopyFrameStrips (skin)", "copy the parent's pixels under a control's corners and "
-                                                      "frame: a control's cache is never its own parent"},
+    {"PaintSkinMask, DrawMaskGlyph of an entry in the master bitmap (skin)",
+     "need a loaded skin; they read the master bitmap as they read an entry's own bitmap, which has rows"},
+    {"CopyOutsideMaskCorner (skin)", "copies the parent's pixels under a control's corners: a control's cache is "
+                                     "never its own parent"},
     {"TacShowStepper::Frame (skin)", "scales a form's image into a work bitmap of the animation's own"},
     {"ObjectTextToBinary, ObjectBinaryToText and the resource forms (rtl)",
      "read one form and write another: one stream with one position cannot be read as text where its binary form "
@@ -138,10 +141,11 @@ const RECT kSources[] = {{0, 0, W, H}, {1, 1, 6, 5}};
 
 // A routine with a source and a destination bitmap, called for one
 // source rectangle and shift.
+using TRun = std::function<void(TBitmap* Dst, TBitmap* Src, const RECT& From, int DX, int DY)>;
 struct TBitmapRoutine {
   const char* Name;
   std::vector<gui::TPixelFormat> Formats;
-  std::function<void(TBitmap* Dst, TBitmap* Src, const RECT& From, int DX, int DY)> Run;
+  TRun Run;
 };
 
 // Through device contexts: the bitmaps' canvases.
@@ -208,6 +212,9 @@ std::vector<TDCRoutine> DCRoutines() {
                     win::TransparentBlt(D, F.left + DX, F.top + DY, Wd(F) + 1, Ht(F), S, F.left, F.top, Wd(F), Ht(F),
                                         win::GetPixel(S, F.left + 1, F.top));
                   }});
+  rows.push_back({"CopyFrameStrips (skin)", [](HDC D, HDC S, const RECT& F, int DX, int DY) {
+                    skin::CopyFrameStrips(D, F.left + DX, F.top + DY, Wd(F), Ht(F), S, F.left, F.top, 2);
+                  }});
   for (const bool perPixel : {false, true})
     rows.push_back({perPixel ? "AlphaBlend by the source's alpha" : "AlphaBlend by a constant",
                     [perPixel](HDC D, HDC S, const RECT& F, int DX, int DY) {
@@ -216,6 +223,45 @@ std::vector<TDCRoutine> DCRoutines() {
                                       blend);
                     }});
   return rows;
+}
+
+// The skin's transparent pixels (clFuchsia, alpha 0) planted over some of a
+// 32-bit bitmap's pixels, the same places each time.
+void PlantKeys(TBitmap* B) {
+  for (int y = 0; y < B->Height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(B->ScanLine(y));
+    for (int x = 0; x < B->Width(); ++x)
+      if ((x + 2 * y) % 3 == 0) row[x] = skin::clKeyPixel;
+  }
+}
+
+// A keyed routine, run over bitmaps with keys planted (both, so a clone
+// holds the same).
+TRun Keyed(TRun Run) {
+  return [run = std::move(Run)](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
+    PlantKeys(D);
+    PlantKeys(S);
+    run(D, S, F, DX, DY);
+  };
+}
+
+// A skin entry of Frames frames over the whole of Bmp, which is its own
+// bitmap for the time of Paint (the entry owns its bitmap, so it is given
+// back after); MaskRows 1 puts the mask in the lower half.
+void WithEntry(TBitmap* Bmp, int MaskRows, int DrawMode, const std::function<void(const skin::TsMaskData&)>& Paint,
+               int Frames = 1) {
+  rtl::TOwnedPtr<skin::TsSkinManager> manager = rtl::CreateOwned<skin::TsSkinManager>(nullptr);
+  skin::TsMaskData m;
+  m.R = RECT{0, 0, Bmp->Width(), Bmp->Height()};
+  m.ImageCount = int16_t(Frames);
+  m.MaskRows = int16_t(MaskRows);
+  m.BorderLeft = m.BorderRight = 2;
+  m.BorderTop = m.BorderBottom = int16_t(MaskRows > 0 ? 1 : 2);
+  m.DrawMode = int16_t(DrawMode);
+  m.Manager = manager.get();
+  m.Bmp.reset(Bmp);
+  rtl::TFinally giveBack([&] { static_cast<void>(m.Bmp.release()); });
+  Paint(m);
 }
 
 // ------------------------------------------------------------- the cases
@@ -289,6 +335,17 @@ std::vector<TBitmapRoutine> BitmapRoutines() {
   rows.push_back({"BlendPicture", k32, [](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
                     skin::BlendPicture(Moved(F, DX, DY), F, D, S, skin::TParentBgInfo{}, false, 0x204080, 30, true);
                   }});
+  // Their parent is the bitmap too: key pixels take the pixel under the
+  // source's place (under their own place when not moved).
+  rows.push_back({"BlendRectBySourceAlpha over itself as parent", k32,
+                  Keyed([](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
+                    skin::BlendRectBySourceAlpha(Moved(F, DX, DY), F, D, S, skin::TParentBgInfo{S, -DX, -DY, 0, true},
+                                                 true);
+                  })});
+  rows.push_back({"BlendPicture over itself as parent", k32, Keyed([](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
+                    skin::BlendPicture(Moved(F, DX, DY), F, D, S, skin::TParentBgInfo{S, -DX, -DY, 0, true}, true,
+                                       skin::clNoTint, 0, false);
+                  })});
   rows.push_back({"BlendBitmaps into the first", k32, [](TBitmap* D, TBitmap* S, const RECT&, int, int) {
                     rtl::TOwnedPtr<TBitmap> second = Patterned(gui::pf32bit, 77);
                     skin::BlendBitmaps(D, S, second.get(), nullptr, 100);
@@ -300,17 +357,18 @@ std::vector<TBitmapRoutine> BitmapRoutines() {
   rows.push_back({"ApplyMaskColor", k32, [](TBitmap* D, TBitmap* S, const RECT&, int, int) {
                     skin::ApplyMaskColor(D, S, 0x336699);
                   }});
-  rows.push_back({"CopyKeyed", k32, [](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
+  rows.push_back({"CopyKeyed", k32, Keyed([](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
                     skin::CopyKeyed(D, S, F.left + DX, F.top + DY, RECT{F.left, F.top, F.right - 1, F.bottom - 1},
-                                    gui::TColor(reinterpret_cast<const uint32_t*>(S->ScanLine(2))[1] & 0xFFFFFF),
-                                    skin::TParentBgInfo{});
-                  }});
-  rows.push_back({"CopyKeyedWithParent", k32, [](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
+                                    gui::clFuchsia, skin::TParentBgInfo{});
+                  })});
+  rows.push_back({"CopyKeyedWithParent", k32, Keyed([](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
                     skin::CopyKeyedWithParent(D, S, F.left + DX, F.top + DY, RECT{F.left, F.top, F.right - 1, F.bottom - 1},
-                                              gui::TColor(reinterpret_cast<const uint32_t*>(S->ScanLine(2))[1] & 0xFFFFFF),
-                                              skin::TParentBgInfo{}, true);
-                  }});
-  rows.push_back({"CopyGlyphKeyed", {gui::pf32bit, gui::pf24bit}, [](TBitmap* D, TBitmap* S, const RECT&, int DX, int DY) {
+                                              gui::clFuchsia, skin::TParentBgInfo{}, true);
+                  })});
+  rows.push_back({"CopyGlyphKeyed", k32, Keyed([](TBitmap* D, TBitmap* S, const RECT&, int DX, int DY) {
+                    skin::CopyGlyphKeyed(D, S, DX, DY, gui::clFuchsia);
+                  })});
+  rows.push_back({"CopyGlyphKeyed", {gui::pf24bit}, [](TBitmap* D, TBitmap* S, const RECT&, int DX, int DY) {
                     skin::CopyGlyphKeyed(D, S, DX, DY, gui::clFuchsia);
                   }});
   // A mask record of the bitmap's height: its mask rows lie half of it
@@ -322,12 +380,60 @@ std::vector<TBitmapRoutine> BitmapRoutines() {
     return mask;
   };
   for (const bool fill : {false, true})
-    rows.push_back({"CopyThroughMask", k32, [fill, mask = maskRecord()](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
+    rows.push_back({"CopyThroughMask", k32, Keyed([fill, mask = maskRecord()](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
                       skin::CopyThroughMask(Moved(F, DX, DY), F, D, S, skin::TParentBgInfo{}, fill, *mask);
-                    }});
-  rows.push_back({"DrawMaskedGlyph", k32, [mask = maskRecord()](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
+                    })});
+  // Its parent is the bitmap too: key pixels take the pixel under the
+  // source's place (under their own place when not moved).
+  rows.push_back({"CopyThroughMask over itself as parent", k32,
+                  Keyed([mask = maskRecord()](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
+                    skin::CopyThroughMask(Moved(F, DX, DY), F, D, S, skin::TParentBgInfo{S, -DX, -DY, 0, true}, true,
+                                          *mask);
+                  })});
+  rows.push_back({"DrawMaskedGlyph", k32, Keyed([mask = maskRecord()](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
                     skin::DrawMaskedGlyph(Moved(F, DX, DY), F, D, S, gui::clFuchsia, 1, *mask);
-                  }});
+                  })});
+  // An entry painted into its own bitmap; the masked one's corners over the
+  // bitmap as parent three pixels to the left, where pieces laid before them
+  // lie.
+  rows.push_back({"PaintSkinMask with a mask", k32, Keyed([](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
+                    WithEntry(S, 1, 4, [&](const skin::TsMaskData& M) {
+                      skin::PaintSkinMask(D, Moved(F, DX, DY), 0, skin::TParentBgInfo{S, F.left + DX - 3, F.top + DY, 0, true}, M, 0,
+                                          true);
+                    });
+                  })});
+  for (const int drawMode : {4, 5})
+    rows.push_back({drawMode == 4 ? "PaintSkinMask tiled" : "PaintSkinMask stretched", k32,
+                    Keyed([drawMode](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
+                      WithEntry(S, 0, drawMode, [&](const skin::TsMaskData& M) {
+                        skin::PaintSkinMask(D, Moved(F, DX, DY), 0, skin::TParentBgInfo{}, M, 0, true);
+                      });
+                    })});
+  // A masked pattern likewise: one tile, and tiles 3 x 3 over a rectangle
+  // (the parent three pixels to the left, where tiles laid before lie;
+  // whole tiles over a colour).
+  rows.push_back({"PaintPatternTile", k32, Keyed([](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
+                    WithEntry(S, 1, 0, [&](const skin::TsMaskData& M) {
+                      skin::PaintPatternTile(Moved(F, DX, DY), F, D,
+                                             skin::TParentBgInfo{S, -DX, -DY, Integer(gui::clFuchsia), true}, M);
+                    });
+                  })});
+  for (const int drawMode : {0, 10})
+    rows.push_back({drawMode == 0 ? "PaintPattern tiled" : "PaintPattern in whole tiles", k32,
+                    Keyed([drawMode](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
+                      WithEntry(S, 1, 0, [&](const skin::TsMaskData& M) {
+                        RECT r = Moved(F, DX, DY);
+                        const skin::TParentBgInfo under =
+                            drawMode == 0 ? skin::TParentBgInfo{S, r.left - 3, r.top, Integer(gui::clFuchsia), true}
+                                          : skin::TParentBgInfo{nullptr, 0, 0, 0x336699, false};
+                        skin::PaintPattern(D, r, under, M, drawMode);
+                      }, 3);
+                    })});
+  rows.push_back({"DrawMaskGlyph", k32, Keyed([](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
+                    WithEntry(S, 1, 0, [&](const skin::TsMaskData& M) {
+                      skin::DrawMaskGlyph(D, win::POINT{F.left + DX, F.top + DY}, 0, 2, M, skin::TParentBgInfo{});
+                    });
+                  })});
   rows.push_back({"StretchNinePart", k32, [](TBitmap* D, TBitmap* S, const RECT& F, int DX, int DY) {
                     skin::StretchNinePart(D, S, RECT{DX, DY, W + 2 * DX, H + DY}, F, RECT{2, 2, 2, 2}, RECT{2, 2, 2, 2},
                                           RECT{1, 0, 1, 0}, 1, true);
@@ -356,15 +462,7 @@ struct TOpen {
   const char* Routine;
   const char* Fault;
 };
-const TOpen kOpen[] = {
-    {"CopyKeyed", "a copy down or to the right inside one bitmap reads pixels it already wrote (mended by the work on "
-                  "skin section painting, which owns sMaskPainting)"},
-    {"CopyKeyedWithParent", "as CopyKeyed"},
-    {"CopyGlyphKeyed", "as CopyKeyed"},
-    {"StretchNinePart", "nine parts laid over their own source read parts already laid (as CopyKeyed)"},
-    {"CopyThroughMask", "as CopyKeyed, its mask rows too"},
-    {"DrawMaskedGlyph", "as CopyThroughMask"},
-};
+const std::vector<TOpen> kOpen = {};
 
 bool IsOpen(const TBitmapRoutine& Routine) {
   for (const TOpen& row : kOpen)
@@ -420,6 +518,7 @@ INSTANTIATE_TEST_SUITE_P(sweep, SelfCopy, testing::ValuesIn(RoutinesThat(false))
 class OpenSelfCopy : public testing::TestWithParam<TBitmapRoutine> {};
 TEST_P(OpenSelfCopy, GivesWhatACopyFromACloneGives) { SweepRoutine(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(DISABLED_known, OpenSelfCopy, testing::ValuesIn(RoutinesThat(true)), RoutineName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(OpenSelfCopy);
 
 // ------------------------------------------------------ a window's DCs
 

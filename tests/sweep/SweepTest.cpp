@@ -68,9 +68,11 @@ INSTANTIATE_TEST_SUITE_P(sweep_found, Finding, testing::ValuesIn(FindingsThat(fa
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Finding);
 
 // The known faults other work mends: disabled until their mends are here.
-class DISABLED_OpenFinding : public testing::TestWithParam<sweep::TFinding> {};
-TEST_P(DISABLED_OpenFinding, Mended) { SweepFinding(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(sweep_known, DISABLED_OpenFinding, testing::ValuesIn(FindingsThat(true)), FindingName);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DISABLED_OpenFinding);
+// (The prefix makes the suite's name begin with DISABLED_, which is what
+// both the test program and CTest go by.)
+class OpenFinding : public testing::TestWithParam<sweep::TFinding> {};
+TEST_P(OpenFinding, Mended) { SweepFinding(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(DISABLED_known, OpenFinding, testing::ValuesIn(FindingsThat(true)), FindingName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(OpenFinding);
 
 }  // namespace
