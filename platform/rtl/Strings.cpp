@@ -255,21 +255,6 @@ std::string TStrings::GetTextStr() {
   return out;
 }
 
-std::vector<std::string_view> TextLines(std::string_view Text) {
-  std::vector<std::string_view> lines;
-  const size_t n = Text.size();
-  size_t i = 0;
-  while (i < n) {
-    size_t j = i;
-    while (j < n && Text[j] != '\r' && Text[j] != '\n') ++j;
-    lines.push_back(Text.substr(i, j - i));
-    if (j < n && Text[j] == '\r') ++j;
-    if (j < n && Text[j] == '\n') ++j;
-    i = j;
-  }
-  return lines;
-}
-
 void TStrings::SetTextStr(const std::string& Value) {
   UpdateScope update(this);
   Clear();

@@ -10,6 +10,7 @@
 
 #include "platform/rtl/Method.h"
 #include "platform/rtl/Persistent.h"
+#include "platform/win/kernel/TextLines.h"
 
 namespace rtl {
 
@@ -17,9 +18,7 @@ class TStream;
 
 enum TDuplicates : uint8_t { dupIgnore, dupAccept, dupError };
 
-// The lines of a text as string lists take them: each ends at CR LF, LF or
-// CR, and a line end at the very end starts no further line ("" has none).
-std::vector<std::string_view> TextLines(std::string_view Text);
+using win::TextLines;
 
 class TStrings : public TPersistent {
   RTL_DECLARE_CLASS(TStrings, TPersistent)

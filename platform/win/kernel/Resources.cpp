@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/rtl/Strings.h"
+#include "platform/win/kernel/TextLines.h"
 
 namespace win {
 
@@ -157,7 +157,7 @@ void AddIconFile(TTable& t, const TKey& name, const unsigned char* data, size_t 
 
 void AddStrings(TTable& t, const unsigned char* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  for (const std::string_view line : rtl::TextLines(text)) {
+  for (const std::string_view line : TextLines(text)) {
     if (line.empty() || line[0] == '#') continue;
     const size_t eq = line.find('=');
     if (eq == std::string::npos || eq == 0) continue;
