@@ -189,7 +189,7 @@ inline bool Idle(RecordingHost& host) {
 inline std::map<std::string, std::string> Snapshot(const std::string& Root) {
   std::map<std::string, std::string> entries;
   for (const auto& e : std::filesystem::recursive_directory_iterator(Root)) {
-    const std::string name = std::filesystem::relative(e.path(), Root).string();
+    const std::string name = e.path().lexically_relative(Root).string();
     if (e.is_symlink())
       entries[name] = "-> " + std::filesystem::read_symlink(e.path()).string();
     else if (e.is_directory())
