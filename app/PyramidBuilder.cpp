@@ -265,8 +265,17 @@ bool TPyramidBuilder::MergeQuad(const TOutputFolder& Output, const std::string& 
       if (error == ENOENT) continue;
       throw rtl::EReadError("Cannot read tile \"" + *names[i] + "\". " + SystemErrorText(error));
     }
-    if (!ReadImageMemory(bytes.data(), Integer(std::min<size_t>(bytes.size(), INT32_MAX)), src[i]))
-      throw rtl::EReadError("Cannot read tile \"" + *names[i] + "\"");
+    bool read;
+    try {
+      read = ReadImageMemory(bytes.data(), Integer(std::min<size_t>(bytes.size(), INT32_MAX)), src[i]);
+    } catch (const std::exception& e) {
+      // The library names the memory it read; the tile is what was read.
+      std::string reason = e.what();
+      const size_t inner = reason.find("Exception Message: ");
+      if (inner != std::string::npos) reason.erase(0, inner + 19);
+      throw rtl::EReadError("Cannot read tile \"" + *names[i] + "\". " + reason);
+    }
+    if (!read) throw rtl::EReadError("Cannot read tile \"" + *names[i] + "\"");
   }
 
   TImageData& mosaic = images.Mosaic;
