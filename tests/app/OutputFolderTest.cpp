@@ -379,24 +379,34 @@ class TSwapper {
   std::map<std::string, std::string> Outside;
   int Swaps = 0;
 
-  // At most two swaps a run.
-  void NewRun() { FMade = 0; }
+  // A run meets a swap in each of two steps of it, chosen at random.
+  void NewRun() {
+    for (int& step : FSteps) step = int(FRandom() % std::size(Steps));
+    FMade = 0;
+  }
   void AtStatus(const std::string& Text) {
-    // Each scan line has a status, and the removal one for each file.
-    const bool line = Text.rfind("Exporting row", 0) == 0;
-    const bool looking = Text.rfind("Looking for earlier output", 0) == 0;
-    const bool removing = Text.rfind("Removing the earlier output", 0) == 0;
-    const double chance = line ? 0.004 : looking ? 0.01 : removing ? 0.25 : 0.1;
-    if (FMade >= 2 || std::uniform_real_distribution<>(0, 1)(FRandom) > chance) return;
-    std::vector<fs::path> places, tileFolders;
+    const auto step = std::find_if(std::begin(Steps), std::end(Steps),
+                                   [&](const TStep& s) { return Text.rfind(s.Status, 0) == 0; });
+    if (step == std::end(Steps) || FMade >= 2 || int(step - std::begin(Steps)) != FSteps[FMade] ||
+        std::uniform_real_distribution<>(0, 1)(FRandom) > step->Chance)
+      return;
+    const bool removing = step->Status == Steps[2].Status;
+    std::vector<fs::path> places, folders, tileFolders;
     for (const auto& e : fs::recursive_directory_iterator(FOut)) {
       if (e.is_symlink() || e.path().filename() == TOutputLock::FileName) continue;
       places.push_back(e.path());
-      const std::string parent = e.path().parent_path().filename().string();
-      if (e.is_directory() && (parent == "img_files" || parent == "img")) tileFolders.push_back(e.path());
+      if (!e.is_directory()) continue;
+      folders.push_back(e.path());
+      const std::string name = e.path().filename().string(), parent = e.path().parent_path().filename().string();
+      if (name == "img" || name == "img_files" || parent == "img_files" || parent == "img")
+        tileFolders.push_back(e.path());
     }
+    // A folder swapped for a link takes every way through it.
     const bool tileFolder = removing && !tileFolders.empty() && FRandom() % 4 != 0;
-    if (tileFolder) places = tileFolders;
+    if (tileFolder)
+      places = tileFolders;
+    else if (!folders.empty() && FRandom() % 2 == 0)
+      places = folders;
     if (places.empty()) return;
     std::sort(places.begin(), places.end());
     const fs::path place = places[FRandom() % places.size()];
@@ -419,8 +429,23 @@ class TSwapper {
   }
 
  private:
+  // The steps of a run, by their statuses, and the chance of a swap at
+  // each status of one (a scan line has a status, and so has each file the
+  // removal looks at).
+  struct TStep {
+    const char* Status;
+    double Chance;
+  };
+  static constexpr TStep Steps[] = {
+      {"Exporting row", 0.005},          {"Looking for earlier output", 0.2},
+      {"Removing the earlier output", 0.25}, {"Removing the ", 1},
+      {"Converting", 0.2},               {"Level ", 0.3},
+      {"Creating scaled images", 1},     {"Copying ", 1},
+  };
+
   std::mt19937 FRandom;
   const std::string FOut, FElsewhere;
+  int FSteps[2] = {0, 0};
   int FMade = 0;
 };
 
@@ -449,7 +474,7 @@ TEST(OutputFolder, RandomLinksAndSwapsDuringSplitsChangeNothingOutside) {
       // swap, follows from the seed alone.
       run.Engine.SetEncoderThreadCount(1);
       run.Engine.PyramidBuilder().SetThreadCount(1);
-      for (int round = 0; round < 12; ++round) {
+      for (int round = 0; round < 16; ++round) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << ", layout " << int(layout) << ", round " << round);
         swapper.NewRun();
         run.Host.Messages.clear();
@@ -473,7 +498,7 @@ TEST(OutputFolder, RandomLinksAndSwapsDuringSplitsChangeNothingOutside) {
       swaps += swapper.Swaps;
     }
   }
-  EXPECT_GT(swaps, 100);
+  EXPECT_GT(swaps, 60);
 }
 
 }  // namespace
