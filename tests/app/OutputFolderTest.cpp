@@ -424,8 +424,16 @@ class TSwapper {
     }
     LinkInPlace(FOut, place.lexically_relative(FOut).string(), FElsewhere, std::stoi(tag));
     const std::string key = "mirror-" + tag;
-    for (const auto& [file, state] : Snapshot(FElsewhere))
+    for (const auto& [file, state] : Mirrors())
       if (file == key || file.rfind(key + "/", 0) == 0) Outside[file] = state;
+  }
+
+  // What the links lead to, as it stands now.
+  std::map<std::string, std::string> Mirrors() const {
+    std::map<std::string, std::string> mirrors;
+    for (const auto& [file, state] : Snapshot(FElsewhere))
+      if (file.rfind("mirror-", 0) == 0) mirrors[file] = state;
+    return mirrors;
   }
 
  private:
@@ -483,11 +491,7 @@ TEST(OutputFolder, RandomLinksAndSwapsDuringSplitsChangeNothingOutside) {
         const bool refused = status.find(LinkRefusal) != std::string::npos ||
                              status.find("Another file has taken its name") != std::string::npos;
         EXPECT_TRUE(run.Completed() || refused) << status;
-        const auto now = Snapshot(elsewhere.Path());
-        for (const auto& [file, state] : swapper.Outside) {
-          const auto it = now.find(file);
-          EXPECT_TRUE(it != now.end() && it->second == state) << file << " changed";
-        }
+        EXPECT_EQ(swapper.Mirrors(), swapper.Outside);
         if (HasFailure()) return;
         // The next run starts without the links (the user took them away).
         std::vector<fs::path> links;
