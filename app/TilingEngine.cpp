@@ -791,8 +791,8 @@ void TTilingEngine::RemovePagesOver(TTileLayout Naming) {
                                                           ? PanoJsPageOfThisInput(bytes, stored->second)
                                                           : bytes == stored->second);
     if (written) {
-      SetStatus(std::string("Removing the ") + page.Name + " page over these tiles, and its files");
       std::vector<TViewerFile> files = UnchangedViewerFiles(contents, FOutput);
+      SetStatus(std::string("Removing the ") + page.Name + " page over these tiles, and its files");
       files.erase(std::remove_if(files.begin(), files.end(), [&](const TViewerFile& f) { return f.Path == pagePath; }),
                   files.end());
       files.push_back({pagePath, pageFile});
