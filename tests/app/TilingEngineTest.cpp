@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "AppFixtures.h"
 #include "app/MondrelUtils.h"
@@ -352,6 +354,36 @@ TEST_F(NoneRun, PanoJsRunReportsEveryStepInOrder) {
   EXPECT_EQ(Host.Position[0], 12);
   EXPECT_TRUE(Host.Enabled[tcView]);
   EXPECT_TRUE(Idle(Host));
+}
+
+// The elapsed time is the run's: the minutes a message box that ends it
+// stays open are the user's (by the window's clock, and a second of the
+// system's), whether the run was refused or failed.
+TEST(TilingEngine, TheElapsedTimeEndsWhenTheRunDoes) {
+  struct TSlowReader : RecordingHost {
+    void ShowMessage(const std::string& Text) override {
+      RecordingHost::ShowMessage(Text);
+      Clock += 5 * 60 * 1000;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    }
+  };
+  ScratchFolder in, out;
+  apptest::WriteKro(in / "short.kro", 300, 200, 100);
+  apptest::WriteKro(in / "photo.kro", 300, 200);
+  std::filesystem::create_directory(out / "refused");
+  std::filesystem::create_symlink(in.Path(), out / "refused/img");
+  const std::pair<const char*, std::string> cases[] = {{"short.kro", out.Path()}, {"photo.kro", out / "refused/"}};
+  for (const auto& [input, output] : cases) {
+    SCOPED_TRACE(input);
+    TSlowReader host;
+    TTilingEngine engine(host);
+    host.Output = output;
+    ASSERT_TRUE(host.Choose(engine, in / input));
+    engine.Split();
+    ASSERT_EQ(host.Messages.size(), 1u);
+    const std::string status = host.LastStatus();
+    EXPECT_EQ(status.substr(status.find(". Elapsed time : ")), ". Elapsed time : 00:00:00") << status;
+  }
 }
 
 TEST_F(NoneRun, SmallImageGivesOneTileAsLargeAsItself) {
