@@ -22,6 +22,7 @@
 #include "AppFixtures.h"
 #include "app/OutputFiles.h"
 #include "app/PyramidBuilder.h"
+#include "platform/rtl/FileUtils.h"
 
 namespace {
 
@@ -149,9 +150,9 @@ TEST(OutputFolder, ALinkMadeDuringTheRunIsNeverWrittenThrough) {
     ASSERT_FALSE(target.empty()) << "no status \"" << c.Step << "\"";
     EXPECT_EQ(Target(target), before);
     EXPECT_FALSE(run.Completed()) << run.Host.LastStatus();
-    ASSERT_EQ(run.Host.Messages.size(), 1u);
-    EXPECT_NE(run.Host.Messages[0].find("\"" + out / c.Place + "\" " + LinkRefusal), std::string::npos)
-        << run.Host.Messages[0];
+    EXPECT_EQ(run.Host.Messages.size(), 1u);
+    for (const std::string& message : run.Host.Messages)
+      EXPECT_NE(message.find("\"" + out / c.Place + "\" " + LinkRefusal), std::string::npos) << message;
     EXPECT_TRUE(apptest::Idle(run.Host));
   }
 }
