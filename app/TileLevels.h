@@ -114,9 +114,9 @@ class TEarlierTiles {
   std::string FLink;  // the program's name of the link the count met
 };
 
-// Creates the folder in Output when it does not exist yet (its parent must
-// exist). Raises EInOutError with the system's reason when it cannot, and
-// when a link stands there or on the way.
+// Creates the folder in Output, and the folders on its way, where they do
+// not exist yet. Raises EInOutError with the system's reason when it
+// cannot, and when a link stands there or on the way.
 void EnsureFolder(const TOutputFolder& Output, const std::string& Folder);
 
 }  // namespace app
