@@ -285,40 +285,80 @@ TEST(OutputFolder, AnotherUsersRunIsRefusedWhileTheFolderIsHeld) {
 }
 
 // A FIFO put in a page's place once the run is past its checks holds
-// nothing: the run never waits for a writer, leaves the FIFO, and fails
-// naming the page.
+// nothing, whether the run is about to write the page (it fails naming the
+// page) or to read it (a None run over a PanoJS page: the page is no file
+// a Split wrote, and stays): the run never waits on it, and the FIFO stays.
 TEST(OutputFolder, AFifoInAPagesPlaceHoldsNothing) {
-  ScratchFolder in, out;
-  apptest::WriteKro(in / "photo.kro", 700, 500);
-  TRun run(tlPanoJs, in / "photo.kro", out.Path());
-  const std::string page = out / "PanoJS.html";
-  run.Host.OnStatus = [&](RecordingHost&, const std::string& text) {
-    if (text == "Copying PanoJS files") ASSERT_EQ(::mkfifo(page.c_str(), 0666), 0);
+  struct Case {
+    const char* Name;
+    TTileLayout Earlier;  // the layout of a Split before, or tlNone for none
+    TTileLayout Layout;
+    const char* Step;  // the status the FIFO is made at
+    bool Completes;
   };
-  // A run that waits on the FIFO is let go, and said to have hung.
-  std::mutex lock;
-  std::condition_variable ended;
-  bool done = false, hung = false;
-  std::thread watchdog([&] {
-    std::unique_lock<std::mutex> held(lock);
-    while (!ended.wait_for(held, std::chrono::seconds(30), [&] { return done; })) {
-      hung = true;
-      const int writer = ::open(page.c_str(), O_WRONLY | O_NONBLOCK);
-      if (writer >= 0) ::close(writer);
+  const Case cases[] = {
+      {"written", tlNone, tlPanoJs, "Copying PanoJS files", false},
+      {"read", tlPanoJs, tlNone, "Looking for earlier output", true},
+  };
+  ScratchFolder in;
+  apptest::WriteKro(in / "photo.kro", 700, 500);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScratchFolder out;
+    TRun run(c.Earlier == tlNone ? c.Layout : c.Earlier, in / "photo.kro", out.Path());
+    const std::string page = out / "PanoJS.html";
+    if (c.Earlier != tlNone) {
+      run.Engine.Split();
+      ASSERT_TRUE(run.Completed()) << run.Host.LastStatus();
+      run.Host.LayoutValue = c.Layout;
     }
-  });
-  run.Engine.Split();
-  {
-    std::lock_guard<std::mutex> held(lock);
-    done = true;
+    bool made = false;
+    run.Host.OnStatus = [&](RecordingHost&, const std::string& text) {
+      if (made || text.rfind(c.Step, 0) != 0) return;
+      fs::remove(page);
+      ASSERT_EQ(::mkfifo(page.c_str(), 0666), 0);
+      made = true;
+    };
+    // A run that waits on the FIFO is let go, and said to have hung: a
+    // reader's open ends with a writer's, a writer's with a reader's (held
+    // and drained until the run ends, so no write meets a closed pipe).
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false, hung = false;
+    std::thread watchdog([&] {
+      int reader = -1;
+      std::unique_lock<std::mutex> held(lock);
+      const auto timeout = std::chrono::seconds(30);
+      while (!ended.wait_for(held, reader < 0 ? timeout : std::chrono::milliseconds(50), [&] { return done; })) {
+        if (reader >= 0) {
+          char drained[4096];
+          while (::read(reader, drained, sizeof drained) > 0) {
+          }
+          continue;
+        }
+        hung = true;
+        reader = ::open(page.c_str(), O_RDONLY | O_NONBLOCK);
+        const int writer = ::open(page.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+      }
+      if (reader >= 0) ::close(reader);
+    });
+    run.Host.Messages.clear();
+    run.Engine.Split();
+    {
+      std::lock_guard<std::mutex> held(lock);
+      done = true;
+    }
+    ended.notify_one();
+    watchdog.join();
+    ASSERT_TRUE(made);
+    EXPECT_FALSE(hung);
+    EXPECT_EQ(fs::symlink_status(page).type(), fs::file_type::fifo);
+    EXPECT_EQ(run.Completed(), c.Completes) << run.Host.LastStatus();
+    if (c.Completes) continue;
+    ASSERT_EQ(run.Host.Messages.size(), 1u);
+    EXPECT_NE(run.Host.Messages[0].find("\"" + page + "\""), std::string::npos) << run.Host.Messages[0];
   }
-  ended.notify_one();
-  watchdog.join();
-  EXPECT_FALSE(hung);
-  EXPECT_EQ(fs::symlink_status(page).type(), fs::file_type::fifo);
-  ASSERT_EQ(run.Host.Messages.size(), 1u);
-  EXPECT_NE(run.Host.Messages[0].find("\"" + page + "\""), std::string::npos) << run.Host.Messages[0];
-  EXPECT_FALSE(run.Completed());
 }
 
 // A page goes with the tiles under it only while it is, byte for byte, the
