@@ -263,6 +263,30 @@ void TForm1::SetStatusText(const std::string& Text) {
   Stat1->SetSimpleText(FitStatus(Text));
 }
 
+namespace {
+
+// Path within MaxWidth as Width measures it: the start of its folders,
+// "..." and its last name whole (which stays whole even when it alone is
+// wider): the name says what the text is about, the folders where.
+template <class TWidth>
+std::string ShortenPathMiddle(const std::string& Path, int MaxWidth, const TWidth& Width) {
+  const size_t slash = Path.find_last_of('/');
+  if (slash == std::string::npos || Width(Path) <= MaxWidth) return Path;
+  const std::string tail = "..." + Path.substr(slash);
+  // The longest start of the folders that fits before it.
+  size_t low = 0, high = slash;
+  while (low < high) {
+    const size_t mid = (low + high + 1) / 2;
+    if (Width(Path.substr(0, mid) + tail) <= MaxWidth)
+      low = mid;
+    else
+      high = mid - 1;
+  }
+  return Path.substr(0, low) + tail;
+}
+
+}  // namespace
+
 // The bar shows one line: a text wider than it shows with the paths quoted
 // in it shortened in their middle ("..."), longest first, as far as that
 // takes, so its words, the file names and what follows them all show.
@@ -296,7 +320,7 @@ std::string TForm1::FitStatus(const std::string& Text) {
     const std::string path = Text.substr(span.At, span.Size);
     const size_t at = fitted.find('"' + path + '"');
     if (at == std::string::npos) continue;
-    const std::string shorter = controls::FitPathToWidth(path, dc, std::max(0, width(path) - excess));
+    const std::string shorter = ShortenPathMiddle(path, std::max(0, width(path) - excess), width);
     fitted.replace(at + 1, path.size(), shorter);
   }
   win::SelectObject(dc, font);

@@ -1,6 +1,8 @@
 #include "app/PyramidBuilder.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -64,7 +66,8 @@ struct TMergeJob {
 // pool starts.
 class TPyramidBuilder::TMergeWorkers {
  public:
-  TMergeWorkers(Integer Count, imaging::TStretchFilter Filter) : FFilter(Filter) {
+  TMergeWorkers(Integer Count, imaging::TStretchFilter Filter, const TOutputFolder& Output)
+      : FFilter(Filter), FOutput(Output) {
     for (Integer i = 0; i < Count; ++i)
       FContexts.push_back(imaging::MainImagingContext().CopyForThread());
     rtl::TFinally quitOnFailure([this] { Quit(); });
@@ -133,7 +136,7 @@ class TPyramidBuilder::TMergeWorkers {
       ++FRunning;
       lock.unlock();
       try {
-        job.Saved = MergeQuad(job.Names[0], job.Names[1], job.Names[2], job.Names[3], job.Names[4],
+        job.Saved = MergeQuad(FOutput, job.Names[0], job.Names[1], job.Names[2], job.Names[3], job.Names[4],
                               FFilter);
       } catch (...) {
         job.Error = std::current_exception();
@@ -148,6 +151,7 @@ class TPyramidBuilder::TMergeWorkers {
   }
 
   const imaging::TStretchFilter FFilter;
+  const TOutputFolder& FOutput;
   std::vector<std::unique_ptr<imaging::TImagingContext>> FContexts;
   std::vector<std::thread> FThreads;
   std::mutex FLock;
@@ -173,20 +177,21 @@ bool TPyramidBuilder::BuildLevels(ITilingHost& Host, const TRunOptions& Options,
   imaging::SetImagingOption(imaging::ImagingJpegQuality, Options.Quality);
   const std::string ext = TileExtension(Options.TileFormat);
   const imaging::TStretchFilter filter = Options.Filter;
+  const TOutputFolder& output = *Pyramid.Output;
   // Every name goes through the layout's folder routine, which creates the
   // folder when missing: a Zoomify tile group may appear for a tile that
   // does not exist.
   const auto name = [&](Integer level, Integer x, Integer y) {
     switch (Pyramid.Layout) {
-      case tlOpenZoom: return ZoomifyTileBase(*Pyramid.Table, Pyramid.Base, level, x, y) + ext;
-      case tlDeepZoom: return DeepZoomTileBase(Pyramid.Base, level, x, y) + ext;
+      case tlOpenZoom: return ZoomifyTileBase(output, *Pyramid.Table, Pyramid.Base, level, x, y) + ext;
+      case tlDeepZoom: return DeepZoomTileBase(output, Pyramid.Base, level, x, y) + ext;
       default: return PanoJsTileBase(Pyramid.Base, level, x, y) + ext;
     }
   };
   // PanoJS counts its levels up from the full resolution, the others down.
   const bool upward = Pyramid.Layout == tlPanoJs || Pyramid.Layout == tlNone;
   std::unique_ptr<TMergeWorkers> workers;
-  if (FThreadCount > 1) workers = std::make_unique<TMergeWorkers>(FThreadCount, filter);
+  if (FThreadCount > 1) workers = std::make_unique<TMergeWorkers>(FThreadCount, filter, output);
   std::vector<TMergeJob> jobs;
 
   Integer cols = Pyramid.Cols, rows = Pyramid.Rows;
@@ -226,7 +231,7 @@ bool TPyramidBuilder::BuildLevels(ITilingHost& Host, const TRunOptions& Options,
         workers->Run(jobs, merged);
       } else {
         for (TMergeJob& job : jobs) {
-          job.Saved = MergeQuad(job.Names[0], job.Names[1], job.Names[2], job.Names[3],
+          job.Saved = MergeQuad(output, job.Names[0], job.Names[1], job.Names[2], job.Names[3],
                                 job.Names[4], filter);
           merged();
         }
@@ -241,18 +246,37 @@ bool TPyramidBuilder::BuildLevels(ITilingHost& Host, const TRunOptions& Options,
   return true;
 }
 
-bool TPyramidBuilder::MergeQuad(const std::string& TL, const std::string& TR,
-                                const std::string& BL, const std::string& BR,
-                                const std::string& Out, imaging::TStretchFilter Filter) {
+bool TPyramidBuilder::MergeQuad(const TOutputFolder& Output, const std::string& TL, const std::string& TR,
+                                const std::string& BL, const std::string& BR, const std::string& Out,
+                                imaging::TStretchFilter Filter) {
   using namespace imaging;
   TMergeImages images;
   TImageData(&src)[4] = images.Sources;
   const std::string* names[4] = {&TL, &TR, &BL, &BR};
   // A tile not named or missing stays 0 x 0 (a read error ended level 0
-  // early); one that is there must read.
-  for (int i = 0; i < 4; ++i)
-    if (!names[i]->empty() && rtl::FileExists(*names[i]) && !ReadImageFile(*names[i], src[i]))
-      throw rtl::EReadError("Cannot read tile \"" + *names[i] + "\"");
+  // early); one that is there must read, through the folder's descriptor.
+  std::string bytes;
+  for (int i = 0; i < 4; ++i) {
+    if (names[i]->empty()) continue;
+    if (!Output.ReadWholeFile(*names[i], bytes)) {
+      const int error = errno;
+      const std::string link = Output.LinkOnTheWay(*names[i]);
+      if (!link.empty()) RaiseLinkInTheWay(link);
+      if (error == ENOENT) continue;
+      throw rtl::EReadError("Cannot read tile \"" + *names[i] + "\". " + SystemErrorText(error));
+    }
+    bool read;
+    try {
+      read = ReadImageMemory(bytes.data(), Integer(std::min<size_t>(bytes.size(), INT32_MAX)), src[i]);
+    } catch (const std::exception& e) {
+      // The library names the memory it read; the tile is what was read.
+      std::string reason = e.what();
+      const size_t inner = reason.find("Exception Message: ");
+      if (inner != std::string::npos) reason.erase(0, inner + 19);
+      throw rtl::EReadError("Cannot read tile \"" + *names[i] + "\". " + reason);
+    }
+    if (!read) throw rtl::EReadError("Cannot read tile \"" + *names[i] + "\"");
+  }
 
   TImageData& mosaic = images.Mosaic;
   const Integer width = src[0].Width + src[1].Width, height = src[0].Height + src[2].Height;
@@ -264,11 +288,11 @@ bool TPyramidBuilder::MergeQuad(const std::string& TL, const std::string& TR,
     if (src[i].Bits) CopyImageRect(src[i], 0, 0, src[i].Width, src[i].Height, mosaic, x[i], y[i]);
   // Halved, each side at least 1: a 1 x 1 mosaic stays as it is.
   ScaleImage(mosaic, std::max(1, mosaic.Width / 2), std::max(1, mosaic.Height / 2), Filter);
-  SaveTile(Out, mosaic);
+  SaveTile(Output, Out, mosaic);
   return true;
 }
 
-void SaveTile(const std::string& Path, const imaging::TImageData& Image) {
+void SaveTile(const TOutputFolder& Output, const std::string& Path, const imaging::TImageData& Image) {
   // Encoded in memory and written whole by the run's own file layer: a tile
   // cut short by a full disk never stays behind for the next level to read.
   imaging::TImageFileFormat* format = imaging::FindFormatByFileName(Path);
@@ -276,7 +300,7 @@ void SaveTile(const std::string& Path, const imaging::TImageData& Image) {
   try {
     if (!format || !format->SaveToStream(encoded.get(), imaging::TDynImageDataArray{Image}, true))
       throw rtl::Exception("No image format saved it");
-    WriteWholeFile(Path, encoded->Memory(), size_t(encoded->Size()));
+    Output.WriteWholeFile(Path, encoded->Memory(), size_t(encoded->Size()));
   } catch (const std::exception& e) {
     RaiseTileError(Path, e);
   }

@@ -14,10 +14,10 @@ struct TImageData;
 
 namespace app {
 
-// Saves Image as the tile Path, in the format its extension names. Raises
-// EWriteError naming the tile when it cannot be encoded or written whole;
-// nothing of it stays then.
-void SaveTile(const std::string& Path, const imaging::TImageData& Image);
+// Saves Image as the tile Path in Output, a new file in the format its
+// extension names. Raises EWriteError naming the tile when it cannot be
+// encoded or written whole; nothing of it stays then.
+void SaveTile(const TOutputFolder& Output, const std::string& Path, const imaging::TImageData& Image);
 
 class TPyramidBuilder : public ILevelBuilder {
  public:
@@ -32,13 +32,14 @@ class TPyramidBuilder : public ILevelBuilder {
   bool BuildLevels(ITilingHost& Host, const TRunOptions& Options, const TPyramid& Pyramid,
                    Int64& Written) override;
 
-  // Joins the tiles TL, TR, BL and BR (one not named or missing counts as
-  // 0 x 0) into one 24-bit image, halves it (each side at least 1) with
-  // Filter and saves it as Out in the format its extension names. False
-  // when there was no tile to join; raises when a tile there is cannot be
-  // read or the new one cannot be saved.
-  static bool MergeQuad(const std::string& TL, const std::string& TR, const std::string& BL,
-                        const std::string& BR, const std::string& Out, imaging::TStretchFilter Filter);
+  // Joins the tiles TL, TR, BL and BR in Output (one not named or missing
+  // counts as 0 x 0) into one 24-bit image, halves it (each side at least
+  // 1) with Filter and saves it as Out in the format its extension names.
+  // False when there was no tile to join; raises when a tile there is
+  // cannot be read or the new one cannot be saved.
+  static bool MergeQuad(const TOutputFolder& Output, const std::string& TL, const std::string& TR,
+                        const std::string& BL, const std::string& BR, const std::string& Out,
+                        imaging::TStretchFilter Filter);
 
   // How many threads merge the tiles of one row pair: 1 merges on the
   // calling thread; the default is the machine's hardware threads. Results,

@@ -1,6 +1,5 @@
 #include "app/TileEncoders.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,10 +18,6 @@
 namespace app {
 
 namespace {
-
-void DeleteRawFile(const std::string& BaseName) {
-  ::unlink(SystemFileName(BaseName + ".raw").c_str());
-}
 
 // What libjpeg touches of a tile stream, in a plain record: its error
 // exit jumps back over C frames only, so no C++ object may be alive
@@ -94,9 +89,12 @@ bool RunStep(void (*Step)(TStreamCore*), TStreamCore* s) {
 struct TTileStream {
   TStreamCore Core{};
   std::string BaseName;
+  rtl::TFileIdentity Raw;  // the file the stream writes
   std::vector<uint8_t> Black;
   JOCTET Buffer[TileStreamFileBuffer];
 };
+
+rtl::TFileIdentity TileStreamFile(const TTileStream& Stream) { return Stream.Raw; }
 
 void TTileStreamFree::operator()(TTileStream* Stream) const noexcept {
   if (Stream->Core.created) jpeg_destroy_compress(&Stream->Core.cinfo);
@@ -114,17 +112,17 @@ namespace {
   RaiseTileError(Stream.BaseName + ".jpg", rtl::Exception("JPEG error: " + std::string(Stream.Core.trap.Message)));
 }
 
-TTileStreamPtr StartTileStream(const std::string& BaseName, rtl::Integer Width, rtl::Integer Height,
-                               int Quality) {
+TTileStreamPtr StartTileStream(const TOutputFolder& Output, const std::string& BaseName, rtl::Integer Width,
+                               rtl::Integer Height, int Quality) {
   TTileStreamPtr stream(new TTileStream);
   stream->Core.file = -1;
   stream->Core.buffer = stream->Buffer;
   stream->BaseName = BaseName;
-  const std::string path = BaseName + ".raw";
-  stream->Core.file = OpenOutputFile(path, O_WRONLY | O_CREAT | O_TRUNC);
-  if (stream->Core.file < 0)
-    RaiseTileError(BaseName + ".jpg",
-                   rtl::EFCreateError("Cannot create file \"" + path + "\". " + SystemErrorText(errno)));
+  try {
+    stream->Core.file = Output.CreateFile(BaseName + ".raw", &stream->Raw).Release();
+  } catch (const std::exception& e) {
+    RaiseTileError(BaseName + ".jpg", e);
+  }
   stream->Core.width = unsigned(Width);
   stream->Core.height = unsigned(Height);
   stream->Core.quality = Quality < 1 ? 1 : Quality > 100 ? 100 : Quality;
@@ -139,7 +137,7 @@ void WriteTileStream(TTileStream& Stream, const uint8_t* Pixels, rtl::Integer Ro
   if (!RunStep(WriteCore, &Stream.Core)) RaiseStreamError(Stream);
 }
 
-void FinishTileStream(TTileStream& Stream) {
+void FinishTileStream(const TOutputFolder& Output, TTileStream& Stream) {
   Stream.Black.assign(size_t(Stream.Core.width) * 3, 0);
   Stream.Core.black = Stream.Black.data();
   if (!RunStep(FinishCore, &Stream.Core)) RaiseStreamError(Stream);
@@ -148,22 +146,27 @@ void FinishTileStream(TTileStream& Stream) {
   const std::string from = Stream.BaseName + ".raw";
   const std::string to = Stream.BaseName + ".jpg";
   if (::close(file) != 0) RaiseTileError(to, rtl::Exception(SystemErrorText(errno)));
-  if (std::rename(SystemFileName(from).c_str(), SystemFileName(to).c_str()) != 0)
-    RaiseTileError(to, rtl::Exception(SystemErrorText(errno)));
+  // Only the file the stream wrote becomes the tile.
+  if (!Output.RenameFile(from, to, Stream.Raw)) {
+    const int error = errno;
+    if (error == ELOOP) RaiseTileError(to, rtl::EInOutError(LinkInTheWayText(to)));
+    RaiseTileError(to, rtl::Exception(SystemErrorText(error)));
+  }
 }
 
 // A step of a streamed tile; the stream goes once finished, and with its
 // file when a step fails (the run ends there).
-void StreamTile(const TTileJob& Job, int Quality) {
+void StreamTile(const TOutputFolder& Output, const TTileJob& Job, int Quality) {
   TTileStreamPtr& stream = *Job.Stream;
   rtl::TFinally dropOnFailure([&] {
+    const rtl::TFileIdentity raw = stream ? stream->Raw : rtl::TFileIdentity();
     stream.reset();
-    DeleteRawFile(Job.BaseName);
+    if (raw.Known()) DeleteRawTile(Output, Job.BaseName, raw);
   });
-  if (!stream) stream = StartTileStream(Job.BaseName, Job.Width, Job.Height, Quality);
+  if (!stream) stream = StartTileStream(Output, Job.BaseName, Job.Width, Job.Height, Quality);
   if (Job.Rows > 0) WriteTileStream(*stream, Job.Pixels, Job.Rows);
   if (Job.Last) {
-    FinishTileStream(*stream);
+    FinishTileStream(Output, *stream);
     stream.reset();
   }
   dropOnFailure.Dismiss();
@@ -180,41 +183,56 @@ void RaiseTileError(const std::string& path, const std::exception& error) {
   throw rtl::EWriteError("Cannot write tile \"" + path + "\". " + reason);
 }
 
-size_t ReadRawTile(const std::string& BaseName, std::vector<uint8_t>& Buffer) {
-  const std::string path = BaseName + ".raw";
-  const int fd = OpenOutputFile(path, O_RDONLY);
-  if (fd < 0) throw rtl::EFOpenError("Cannot open file \"" + path + "\". " + SystemErrorText(errno));
+THeldFile OpenRawTile(const TOutputFolder& Output, const std::string& Path, rtl::Cardinal Mode,
+                      const rtl::TFileIdentity& Raw) {
+  std::string link;
+  THeldFile file = Output.OpenFile(Path, Mode, &link);
+  if (!file && !link.empty()) RaiseLinkInTheWay(link);
+  if (!file) throw rtl::EFOpenError("Cannot open file \"" + Path + "\". " + SystemErrorText(errno));
+  rtl::TFileIdentity there;
+  if (Raw.Known() && (!rtl::FileIdentityOf(file.Get(), there) || !there.SameFile(Raw)))
+    throw rtl::EFOpenError("Cannot open file \"" + Path + "\". Another file has taken its name");
+  return file;
+}
+
+size_t ReadRawTile(const TOutputFolder& Output, const std::string& BaseName, std::vector<uint8_t>& Buffer,
+                   const rtl::TFileIdentity& Raw) {
+  const THeldFile file = OpenRawTile(Output, BaseName + ".raw", rtl::fmOpenRead, Raw);
   size_t got = 0;
   while (got < Buffer.size()) {
-    const ssize_t n = ::read(fd, Buffer.data() + got, Buffer.size() - got);
+    const ssize_t n = ::read(file.Get(), Buffer.data() + got, Buffer.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += size_t(n);
   }
-  ::close(fd);
   std::memset(Buffer.data() + got, 0, Buffer.size() - got);
   return got;
 }
 
-// A part of a raw tile, written where it belongs in the file, so parts of
-// one tile may be written in any order.
-void WriteRawPart(const TTileJob& Job) {
-  const std::string path = Job.BaseName + ".raw";
-  const int fd = OpenOutputFile(path, O_WRONLY);
-  if (fd < 0) throw rtl::EFOpenError("Cannot open file \"" + path + "\". " + SystemErrorText(errno));
-  rtl::TFinally close([&] { ::close(fd); });
-  if (::lseek(fd, off_t(Job.Offset), SEEK_SET) < 0)
-    throw rtl::EWriteError("Cannot write file \"" + path + "\". " + SystemErrorText(errno));
-  WriteAll(fd, Job.Pixels, Job.Bytes, path);
+void DeleteRawTile(const TOutputFolder& Output, const std::string& BaseName, const rtl::TFileIdentity& Raw) noexcept {
+  try {
+    Output.DeleteFile(BaseName + ".raw", Raw.Known() ? &Raw : nullptr);
+  } catch (const std::exception&) {
+  }
 }
 
-void EncodeTile(const TTileJob& Job, int Quality, std::vector<uint8_t>& Buffer) {
+// A part of a raw tile, written where it belongs in the file, so parts of
+// one tile may be written in any order.
+void WriteRawPart(const TOutputFolder& Output, const TTileJob& Job) {
+  const std::string path = Job.BaseName + ".raw";
+  const THeldFile file = OpenRawTile(Output, path, rtl::fmOpenWrite, Job.Raw);
+  if (::lseek(file.Get(), off_t(Job.Offset), SEEK_SET) < 0)
+    throw rtl::EWriteError("Cannot write file \"" + path + "\". " + SystemErrorText(errno));
+  WriteAll(file.Get(), Job.Pixels, Job.Bytes, path);
+}
+
+void EncodeTile(const TOutputFolder& Output, const TTileJob& Job, int Quality, std::vector<uint8_t>& Buffer) {
   if (Job.WriteRaw) {
-    WriteRawPart(Job);
+    WriteRawPart(Output, Job);
     return;
   }
   if (Job.Stream) {
-    StreamTile(Job, Quality);
+    StreamTile(Output, Job, Quality);
     return;
   }
   const size_t rowBytes = size_t(Job.Width) * 3;
@@ -223,9 +241,9 @@ void EncodeTile(const TTileJob& Job, int Quality, std::vector<uint8_t>& Buffer) 
   if (!pixels || Job.RawRows > 0) {
     // Read back, the raw file has served: it goes whether the tile is then
     // written or not.
-    rtl::TFinally dropRaw([&] { DeleteRawFile(Job.BaseName); });
+    rtl::TFinally dropRaw([&] { DeleteRawTile(Output, Job.BaseName, Job.Raw); });
     Buffer.resize(rowBytes * size_t(Job.Height));
-    ReadRawTile(Job.BaseName, Buffer);
+    ReadRawTile(Output, Job.BaseName, Buffer, Job.Raw);
     rows = Job.Height;
     if (pixels) {
       // The lines still in memory follow those in the file.
@@ -237,14 +255,29 @@ void EncodeTile(const TTileJob& Job, int Quality, std::vector<uint8_t>& Buffer) 
     pixels = Buffer.data();
   }
   const std::string path = Job.BaseName + ".jpg";
+  rtl::TFileIdentity made;
   try {
-    gui::WriteJpegFile(path, pixels, rowBytes, Job.Width, Job.Height, rows, gui::jplRGB, Quality);
+    THeldFile file = Output.CreateFile(path, &made);
+    try {
+      gui::WriteJpegTo(file.Get(), path, pixels, rowBytes, Job.Width, Job.Height, rows, gui::jplRGB, Quality);
+    } catch (...) {
+      // A file not written whole is no tile: it goes.
+      file.Close();
+      Output.DeleteFile(path, &made);
+      throw;
+    }
+    if (::close(file.Release()) != 0) {
+      const int error = errno;
+      Output.DeleteFile(path, &made);
+      throw rtl::EWriteError("Cannot write file \"" + path + "\". " + SystemErrorText(error));
+    }
   } catch (const std::exception& e) {
     RaiseTileError(path, e);
   }
 }
 
-TTileEncoders::TTileEncoders(rtl::Integer Count, int Quality) : FQuality(Quality) {
+TTileEncoders::TTileEncoders(rtl::Integer Count, int Quality, const TOutputFolder& Output)
+    : FQuality(Quality), FOutput(Output) {
   FPending.push_back(0);
   rtl::TFinally quitOnFailure([this] { Quit(); });
   for (rtl::Integer i = 0; i < Count; ++i) FThreads.emplace_back(&TTileEncoders::Work, this);
@@ -304,9 +337,15 @@ void TTileEncoders::DropQueued() noexcept {
     // leaves the file to whoever made it.
     // A tile's last step goes with the stream's file (the column has let
     // go of it); earlier steps leave it to the column.
-    if (queued.Job.Stream ? queued.Job.Last
-                          : !queued.Job.WriteRaw && (!queued.Job.Pixels || queued.Job.RawRows > 0))
-      DeleteRawFile(queued.Job.BaseName);
+    if (queued.Job.Stream) {
+      if (queued.Job.Last && *queued.Job.Stream) {
+        const rtl::TFileIdentity raw = (*queued.Job.Stream)->Raw;
+        queued.Job.Stream->reset();
+        DeleteRawTile(FOutput, queued.Job.BaseName, raw);
+      }
+    } else if (!queued.Job.WriteRaw && (!queued.Job.Pixels || queued.Job.RawRows > 0)) {
+      DeleteRawTile(FOutput, queued.Job.BaseName, queued.Job.Raw);
+    }
     rtl::Integer& pending = FPending[size_t(queued.Batch - FFirstBatch)];
     --pending;
   }
@@ -324,7 +363,7 @@ void TTileEncoders::Work() {
     lock.unlock();
     std::exception_ptr error;
     try {
-      EncodeTile(queued.Job, FQuality, buffer);
+      EncodeTile(FOutput, queued.Job, FQuality, buffer);
     } catch (...) {
       error = std::current_exception();
     }

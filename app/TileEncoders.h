@@ -14,9 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysTypes.h"
 
 namespace app {
+
+class TOutputFolder;
+class THeldFile;
 
 // A JPEG tile compressed a few lines at a time, as its lines are read:
 // the JPEG data goes to BaseName + ".raw" (a temporary, as a raw tile is)
@@ -28,6 +32,8 @@ struct TTileStreamFree {
   void operator()(TTileStream* Stream) const noexcept;
 };
 using TTileStreamPtr = std::unique_ptr<TTileStream, TTileStreamFree>;
+// The identity of the file a tile stream writes.
+rtl::TFileIdentity TileStreamFile(const TTileStream& Stream);
 
 // One tile to encode: BaseName + ".jpg" from Rows lines of Width x Height
 // R, G, B pixels at Pixels (rows past Rows black), or from BaseName +
@@ -36,7 +42,9 @@ using TTileStreamPtr = std::unique_ptr<TTileStream, TTileStreamFree>;
 // With WriteRaw it is no tile but a part of one: Bytes at Pixels go into
 // the existing BaseName + ".raw" at Offset. With Stream, Rows lines at
 // Pixels go into the tile's stream (started when null), which Last
-// finishes (lines missing up to Height black).
+// finishes (lines missing up to Height black). Raw is the raw file's
+// identity when it is known: the file is read, written and removed only
+// while its name is still that file.
 struct TTileJob {
   std::string BaseName;
   const uint8_t* Pixels = nullptr;
@@ -49,6 +57,7 @@ struct TTileJob {
   size_t Bytes = 0;
   TTileStreamPtr* Stream = nullptr;
   bool Last = false;
+  rtl::TFileIdentity Raw;
 };
 
 // Memory one tile stream takes, about (libjpeg's buffers and the file's).
@@ -59,18 +68,30 @@ constexpr size_t TileStreamFileBuffer = size_t(8) << 10;
 // A tile that cannot be written ends the run, with its name (once).
 [[noreturn]] void RaiseTileError(const std::string& Path, const std::exception& Error);
 
-// Reads BaseName + ".raw" into Buffer (its size is the tile's); bytes past
-// a short read are zero. Returns how many were read.
-size_t ReadRawTile(const std::string& BaseName, std::vector<uint8_t>& Buffer);
+// Reads BaseName + ".raw" in Output into Buffer (its size is the tile's);
+// bytes past a short read are zero. Returns how many were read. With Raw
+// known, the file must still be that one.
+size_t ReadRawTile(const TOutputFolder& Output, const std::string& BaseName, std::vector<uint8_t>& Buffer,
+                   const rtl::TFileIdentity& Raw = rtl::TFileIdentity());
 
-// Encodes one tile with Quality; Buffer holds a raw tile read back. A tile
-// that cannot be read or written raises EWriteError naming it; the raw file
-// goes once read, whether the tile is then written or not.
-void EncodeTile(const TTileJob& Job, int Quality, std::vector<uint8_t>& Buffer);
+// The raw file Path in Output opened with Mode (fmOpenRead, fmOpenWrite);
+// raises naming it when it cannot be, or is no longer Raw (when known).
+THeldFile OpenRawTile(const TOutputFolder& Output, const std::string& Path, rtl::Cardinal Mode,
+                      const rtl::TFileIdentity& Raw);
+
+// Removes BaseName + ".raw" in Output, while it is Raw when that is known.
+void DeleteRawTile(const TOutputFolder& Output, const std::string& BaseName,
+                   const rtl::TFileIdentity& Raw = rtl::TFileIdentity()) noexcept;
+
+// Encodes one tile in Output with Quality, as a new file; Buffer holds a
+// raw tile read back. A tile that cannot be read or written raises
+// EWriteError naming it; the raw file goes once read, whether the tile is
+// then written or not.
+void EncodeTile(const TOutputFolder& Output, const TTileJob& Job, int Quality, std::vector<uint8_t>& Buffer);
 
 class TTileEncoders {
  public:
-  TTileEncoders(rtl::Integer Count, int Quality);
+  TTileEncoders(rtl::Integer Count, int Quality, const TOutputFolder& Output);
   // Tiles still queued are dropped (their raw files deleted); those being
   // encoded are finished.
   ~TTileEncoders();
@@ -99,6 +120,7 @@ class TTileEncoders {
   void DropQueued() noexcept;
 
   const int FQuality;
+  const TOutputFolder& FOutput;
   std::vector<std::thread> FThreads;
   std::mutex FLock;
   std::condition_variable FWake;  // a tile was posted, or the pool quits

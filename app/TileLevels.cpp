@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
 
 #include "app/MondrelUtils.h"
@@ -13,7 +14,6 @@
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileUtils.h"
-#include "platform/rtl/SysUtils.h"
 
 namespace app {
 
@@ -48,13 +48,17 @@ bool IsTileName(std::string_view name, char Separator, int Parts, size_t Width =
 // its descriptor (no path is built or resolved per file, as `rm` does).
 class TEarlierTiles::TFolder {
  public:
-  // The folder Name (a system name) inside the folder open as Parent, or
-  // at Name itself with AT_FDCWD. One that cannot be opened reads as empty,
-  // and so does a link: it is never entered.
+  // The folder Name (a system name) inside the folder open as Parent. One
+  // that cannot be opened reads as empty, and so does a link: it is never
+  // entered (Link() tells it was one).
   TFolder(int Parent, const char* Name) {
-    const int fd = ::openat(Parent, Name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd >= 0 && !(FDir = ::fdopendir(fd))) ::close(fd);
+    Adopt(::openat(Parent, Name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    if (!FDir && errno != ENOENT) {
+      struct stat st;
+      FLink = ::fstatat(Parent, Name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+    }
   }
+  explicit TFolder(THeldFile Folder) { Adopt(Folder.Release()); }
   ~TFolder() {
     if (FDir) ::closedir(FDir);
   }
@@ -62,6 +66,7 @@ class TEarlierTiles::TFolder {
   TFolder& operator=(const TFolder&) = delete;
 
   int Fd() const { return ::dirfd(FDir); }
+  bool Link() const { return FLink; }
   // The next entry but "." and "..", nullptr after the last.
   const dirent* Next() {
     if (!FDir) return nullptr;
@@ -83,17 +88,22 @@ class TEarlierTiles::TFolder {
   }
 
  private:
+  void Adopt(int Fd) {
+    const int error = errno;
+    if (Fd >= 0 && !(FDir = ::fdopendir(Fd))) ::close(Fd);
+    errno = error;
+  }
+
   DIR* FDir = nullptr;
+  bool FLink = false;
 };
 
-TEarlierTiles::TEarlierTiles(TEarlierKind Kind, const std::string& Root) : FKind(Kind) {
-  std::string folder = Root;
+TEarlierTiles::TEarlierTiles(const TOutputFolder& Output, TEarlierKind Kind, const std::string& Root)
+    : FOutput(Output), FKind(Kind), FFolder(Root) {
   if (Kind == ekPanoJs) {
-    folder = rtl::ExtractFilePath(Root);
+    FFolder = rtl::ExtractFilePath(Root);
     FValid = rtl::AnsiToSystemFileName(rtl::ExtractFileName(Root), FPrefix);
   }
-  if (folder.empty()) folder = "./";
-  FValid = rtl::AnsiToSystemFileName(folder, FFolder) && FValid;
 }
 
 bool TEarlierTiles::IsTile(std::string_view Name) const {
@@ -119,17 +129,26 @@ bool TEarlierTiles::Remove(const TSweepStep& Step) {
 // A link where a tile or a tile folder would be ends the count there: the
 // run must not write through it, nor take it away (no Split made it).
 bool TEarlierTiles::NoteLink(const std::string& Folder, const char* Name) {
-  std::string link = Folder;
-  if (!link.empty() && link.back() != '/') link += '/';
-  link += Name;
-  if (!rtl::SystemToAnsiFileName(link, FLink)) FLink = link;
+  std::string name;
+  if (!rtl::SystemToAnsiFileName(Name, name)) name = Name;
+  FLink = rtl::IncludeTrailingPathDelimiter(Folder) + name;
   return false;
 }
 
 bool TEarlierTiles::Sweep(bool Removing, const TSweepStep& Step) {
   FLink.clear();
   if (!FValid) return true;
-  TFolder root(AT_FDCWD, rtl::ExcludeTrailingPathDelimiter(FFolder).c_str());
+  // From the output folder's descriptor down: a link on the way to the
+  // tile root is met as one in it.
+  TFolder root([&] {
+    try {
+      return FOutput.OpenFolder(FFolder, false);
+    } catch (const rtl::EInOutError&) {
+      FLink = FOutput.LinkOnTheWay(FFolder);
+      return THeldFile();
+    }
+  }());
+  if (!FLink.empty()) return Removing;
   if (FKind == ekPanoJs) return SweepTiles(root, FFolder, Removing, Step);
   // The tile groups or level folders: names a Split gives them, and only
   // those folders.
@@ -144,7 +163,10 @@ bool TEarlierTiles::Sweep(bool Removing, const TSweepStep& Step) {
       if (!Step()) return false;
       continue;
     }
+    // The entry may have become a link since the folder was read: it is
+    // not entered then.
     TFolder folder(root.Fd(), entry->d_name);
+    if (folder.Link() && !Removing) return NoteLink(FFolder, entry->d_name);
     if (!SweepTiles(folder, FFolder + entry->d_name, Removing, Step)) return false;
     // Refused while anything else is in it.
     if (Removing) ::unlinkat(root.Fd(), entry->d_name, AT_REMOVEDIR);
@@ -206,29 +228,21 @@ rtl::Int64 CountTableTiles(const TLevelTable& Table, rtl::Integer Levels) {
   return n;
 }
 
-void EnsureFolder(const std::string& Folder) {
-  const std::string path = rtl::ExcludeTrailingPathDelimiter(Folder);
-  // A link is no folder of the run's, wherever it leads.
-  if (IsLink(path)) RaiseLinkInTheWay(path);
-  if (rtl::DirectoryExists(path) || rtl::CreateDir(path)) return;
-  const rtl::Integer error = rtl::GetLastOSError();
-  throw rtl::EInOutError("Cannot create folder \"" + path + "\". " + rtl::SysErrorMessage(error),
-                         error);
-}
+void EnsureFolder(const TOutputFolder& Output, const std::string& Folder) { Output.OpenFolder(Folder, true); }
 
-std::string ZoomifyTileFolder(const TLevelTable& Table, const std::string& Base,
+std::string ZoomifyTileFolder(const TOutputFolder& Output, const TLevelTable& Table, const std::string& Base,
                               rtl::Integer Level, rtl::Cardinal XPlus1, rtl::Cardinal YPlus1) {
   rtl::Int64 index = CountTableTiles(Table, Level - 1);
   if (YPlus1 > 1) index += rtl::Int64(YPlus1 - 1) * Table[size_t(Level)].Cols;
   index += rtl::Int64(XPlus1) - 1;
   const std::string folder = Base + "TileGroup" + std::to_string(index / 256);
-  EnsureFolder(folder);
+  EnsureFolder(Output, folder);
   return folder + "/";
 }
 
-std::string DeepZoomLevelFolder(const std::string& Base, rtl::Integer Level) {
+std::string DeepZoomLevelFolder(const TOutputFolder& Output, const std::string& Base, rtl::Integer Level) {
   const std::string folder = Base + std::to_string(Level);
-  EnsureFolder(folder);
+  EnsureFolder(Output, folder);
   return folder + "/";
 }
 
@@ -237,15 +251,15 @@ std::string PanoJsTileBase(const std::string& Base, rtl::Integer Level, rtl::Int
   return Base + PadNumber5(Level) + "_" + PadNumber5(X) + "_" + PadNumber5(Y);
 }
 
-std::string ZoomifyTileBase(const TLevelTable& Table, const std::string& Base, rtl::Integer Level,
-                            rtl::Integer X, rtl::Integer Y) {
-  return ZoomifyTileFolder(Table, Base, Level, rtl::Cardinal(X + 1), rtl::Cardinal(Y + 1)) +
+std::string ZoomifyTileBase(const TOutputFolder& Output, const TLevelTable& Table, const std::string& Base,
+                            rtl::Integer Level, rtl::Integer X, rtl::Integer Y) {
+  return ZoomifyTileFolder(Output, Table, Base, Level, rtl::Cardinal(X + 1), rtl::Cardinal(Y + 1)) +
          std::to_string(Level) + "-" + std::to_string(X) + "-" + std::to_string(Y);
 }
 
-std::string DeepZoomTileBase(const std::string& Base, rtl::Integer Level, rtl::Integer X,
-                             rtl::Integer Y) {
-  return DeepZoomLevelFolder(Base, Level) + std::to_string(X) + "_" + std::to_string(Y);
+std::string DeepZoomTileBase(const TOutputFolder& Output, const std::string& Base, rtl::Integer Level,
+                             rtl::Integer X, rtl::Integer Y) {
+  return DeepZoomLevelFolder(Output, Base, Level) + std::to_string(X) + "_" + std::to_string(Y);
 }
 
 }  // namespace app

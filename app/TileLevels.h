@@ -13,6 +13,8 @@
 
 namespace app {
 
+class TOutputFolder;
+
 struct TLevelInfo {
   rtl::Cardinal Tiles = 0;  // Cols x Rows
   rtl::Cardinal Cols = 0;
@@ -43,33 +45,35 @@ void FillLevelTable(TLevelTable& Table, rtl::Integer Levels, rtl::Cardinal Width
 rtl::Int64 CountTableTiles(const TLevelTable& Table, rtl::Integer Levels);
 
 // Zoomify tiles are numbered through the whole pyramid from the coarsest
-// level, row by row, 256 to a "TileGroup<n>" folder under Base. The folder
-// is created when missing.
-std::string ZoomifyTileFolder(const TLevelTable& Table, const std::string& Base,
+// level, row by row, 256 to a "TileGroup<n>" folder under Base (in Output).
+// The folder is created when missing.
+std::string ZoomifyTileFolder(const TOutputFolder& Output, const TLevelTable& Table, const std::string& Base,
                               rtl::Integer Level, rtl::Cardinal XPlus1, rtl::Cardinal YPlus1);
 
 // Base + the level number, created when missing.
-std::string DeepZoomLevelFolder(const std::string& Base, rtl::Integer Level);
+std::string DeepZoomLevelFolder(const TOutputFolder& Output, const std::string& Base, rtl::Integer Level);
 
 // Tile paths without extension (x, y 0-based within the level).
 // PanoJS: Base is the output folder + "img/" + the input's name + "_".
 std::string PanoJsTileBase(const std::string& Base, rtl::Integer Level, rtl::Integer X,
                            rtl::Integer Y);
 // Zoomify: Base is the output folder + "img/"; creates the group folder.
-std::string ZoomifyTileBase(const TLevelTable& Table, const std::string& Base, rtl::Integer Level,
-                            rtl::Integer X, rtl::Integer Y);
+std::string ZoomifyTileBase(const TOutputFolder& Output, const TLevelTable& Table, const std::string& Base,
+                            rtl::Integer Level, rtl::Integer X, rtl::Integer Y);
 // Deep Zoom: Base is the tile root ".../img_files/"; creates the level folder.
-std::string DeepZoomTileBase(const std::string& Base, rtl::Integer Level, rtl::Integer X,
-                             rtl::Integer Y);
+std::string DeepZoomTileBase(const TOutputFolder& Output, const std::string& Base, rtl::Integer Level,
+                             rtl::Integer X, rtl::Integer Y);
 
 // What an earlier Split left under a tile root, found by the names only a
 // Split gives its tiles (in any format a run writes: ".jpg", ".png",
 // ".raw"): counted, then removed before a new Split writes there, with the
 // tile folders that then stand empty. Nothing else in those folders is
 // touched. Neither pass holds a list: each reads the folders as it goes,
-// by the system's names, and the removal unlinks each tile as it meets it,
-// so millions of tiles take no memory and the removal costs what removing
-// the same files with `rm -rf` does, and one more reading of the folders.
+// from the output folder's descriptor down (no link is entered), and the
+// removal unlinks each tile as it meets it, by its name in its folder's
+// descriptor, so millions of tiles take no memory and the removal costs
+// what removing the same files with `rm -rf` does, and one more reading of
+// the folders.
 // Step runs after each entry looked at (a tile or not) in either pass; when
 // it answers false, the pass stops there and returns false.
 using TSweepStep = std::function<bool()>;
@@ -82,7 +86,7 @@ enum TEarlierKind : rtl::Byte {
 
 class TEarlierTiles {
  public:
-  TEarlierTiles(TEarlierKind Kind, const std::string& Root);
+  TEarlierTiles(const TOutputFolder& Output, TEarlierKind Kind, const std::string& Root);
   // Counts the tiles there. A link met where a tile or a tile folder would
   // be ends the count (false) and is named by Link(); the removal never
   // enters one nor takes it away.
@@ -100,8 +104,9 @@ class TEarlierTiles {
   bool NoteLink(const std::string& Folder, const char* Name);
   bool IsTile(std::string_view Name) const;
 
+  const TOutputFolder& FOutput;
   TEarlierKind FKind;
-  std::string FFolder;  // the system's name of the folder read first
+  std::string FFolder;  // the program's name of the folder read first
   std::string FPrefix;  // PanoJS: the system's bytes of the input's name + "_"
   bool FValid = true;   // false for a name no file can have
   rtl::Int64 FCounted = 0;
@@ -109,9 +114,9 @@ class TEarlierTiles {
   std::string FLink;  // the program's name of the link the count met
 };
 
-// Creates the folder when it does not exist yet (its parent must exist).
-// Raises EInOutError with the system's reason when it cannot, and when a
-// link stands there.
-void EnsureFolder(const std::string& Folder);
+// Creates the folder in Output, and the folders on its way, where they do
+// not exist yet. Raises EInOutError with the system's reason when it
+// cannot, and when a link stands there or on the way.
+void EnsureFolder(const TOutputFolder& Output, const std::string& Folder);
 
 }  // namespace app

@@ -81,12 +81,6 @@ std::string ProgramFolder() {
   return rtl::ExtractFilePath(std::string(path, n));
 }
 
-[[noreturn]] void RaiseCreateError(const std::string& path, int error) {
-  throw rtl::EFCreateError("Cannot create file \"" + path + "\". " + SystemErrorText(error));
-}
-
-void DeleteTileFile(const std::string& path) { ::unlink(SystemFileName(path).c_str()); }
-
 // A reason inside a status text, which goes on with ". Elapsed time".
 std::string WithoutFullStop(std::string text) {
   while (!text.empty() && (text.back() == '.' || text.back() == '!' || text.back() == ' ')) text.pop_back();
@@ -209,6 +203,7 @@ struct TTilingEngine::TColumn {
   int Fd = -1;           // held open, or -1 when written by reopening
   bool Open = false;     // the tile takes lines
   bool Created = false;  // its raw file exists
+  rtl::TFileIdentity Raw;  // its raw file, once made (a stream's is the stream's)
   bool KeepOpen = false; // its raw file stays open between batches
   TTileStreamPtr Stream;  // the tile compressed as its lines come
   Integer Width = 0;      // the tile's size
@@ -274,14 +269,20 @@ void TTilingEngine::ReadOptions() {
 
 void TTilingEngine::Split() {
   ReadOptions();
-  const Int64 start = imaging::HighResolutionMilliseconds();
+  FRunEnded = -1;
+  const Int64 start = FHost.Milliseconds();
   switch (FOptions.Layout) {
     case tlOpenZoom: TileZoomify(); break;
     case tlDeepZoom: TileDeepZoom(); break;
     default: TilePanoJs(); break;
   }
-  const Int64 end = imaging::HighResolutionMilliseconds();
+  // The run's time: a message box that ends it is the user's.
+  const Int64 end = FRunEnded >= 0 ? FRunEnded : FHost.Milliseconds();
   SetStatus(FHost.StatusText() + ". Elapsed time : " + FormatElapsed(end - start));
+}
+
+void TTilingEngine::EndRun() {
+  if (FRunEnded < 0) FRunEnded = FHost.Milliseconds();
 }
 
 void TTilingEngine::TilePanoJs() { RunTiler(tlPanoJs); }
@@ -327,6 +328,7 @@ void TTilingEngine::RunTiler(TTileLayout Naming) {
     Source.CloseInFile();
     FViewerLayout = tlNone;
     FHost.SetControlEnabled(tcView, false);
+    EndRun();
     FHost.ShowMessage(failure);
     SetStatus(TilingText::Failed + WithoutFullStop(failure));
   }
@@ -336,6 +338,7 @@ void TTilingEngine::RunTiler(TTileLayout Naming) {
     SetStatus(FHost.StatusText() + ". The " + FRemovedPage + " page over these tiles was removed");
   FColumns.clear();
   FColumnBuffer.reset();
+  FOutput.Close();
   std::vector<uint8_t>().swap(FRawTile);
   FHost.SetControlEnabled(tcSettings, true);
   FHost.SetControlEnabled(tcInput, true);
@@ -347,6 +350,7 @@ void TTilingEngine::RunTiler(TTileLayout Naming) {
 // A run refused before anything is made: the message box, and the status
 // says why (the last run's text would read as this one's).
 void TTilingEngine::NotStarted(const std::string& Reason) {
+  EndRun();
   FHost.ShowMessage(Reason);
   FHost.SetControlEnabled(tcStop, false);
   SetStatus(TilingText::NotStarted + WithoutFullStop(Reason));
@@ -354,8 +358,8 @@ void TTilingEngine::NotStarted(const std::string& Reason) {
 
 std::string TTilingEngine::LevelZeroBase(TTileLayout Naming, Integer X, Integer Y, Integer Levels) {
   switch (Naming) {
-    case tlOpenZoom: return ZoomifyTileBase(FLevelTable, FTilePrefix, Levels, X, Y);
-    case tlDeepZoom: return DeepZoomTileBase(FTilePrefix, Levels, X, Y);
+    case tlOpenZoom: return ZoomifyTileBase(FOutput, FLevelTable, FTilePrefix, Levels, X, Y);
+    case tlDeepZoom: return DeepZoomTileBase(FOutput, FTilePrefix, Levels, X, Y);
     default: return FTilePrefix + PadNumber5(X) + "_" + PadNumber5(Y);
   }
 }
@@ -376,6 +380,7 @@ void TTilingEngine::OpenRow(TTileLayout Naming, const TGrid& Grid, Integer Y) {
     column.KeepOpen = !FPartsOnThreads && Integer(x) < FKeptOpenLimit;
     column.Fd = -1;
     column.Created = false;
+    column.Raw = rtl::TFileIdentity();
     column.Open = true;
     column.Used = 0;
     column.Written = 0;
@@ -422,6 +427,7 @@ void TTilingEngine::PostBankParts() {
     if (!column.Created) CreateColumnFile(column);
     TTileJob part{column.BaseName, column.Data};
     part.WriteRaw = true;
+    part.Raw = column.Raw;
     part.Offset = column.Written;
     part.Bytes = column.Used;
     FEncoders->Post(std::move(part));
@@ -450,28 +456,25 @@ void TTilingEngine::EndRowBatch() {
 }
 
 void TTilingEngine::CreateColumnFile(TColumn& Column) {
-  const std::string path = Column.BaseName + ".raw";
-  const int fd = OpenOutputFile(path, O_WRONLY | O_CREAT | O_TRUNC);
-  if (fd < 0) RaiseCreateError(path, errno);
+  THeldFile file = FOutput.CreateFile(Column.BaseName + ".raw", &Column.Raw);
   Column.Created = true;
-  if (Column.KeepOpen)
-    Column.Fd = fd;
-  else
-    ::close(fd);
+  if (Column.KeepOpen) Column.Fd = file.Release();
 }
 
 void TTilingEngine::FlushColumn(TColumn& Column) {
   if (Column.Used == 0) return;
   if (!Column.Created) CreateColumnFile(Column);
   const std::string path = Column.BaseName + ".raw";
+  // Opened again (only while it is still the file made) and written on at
+  // its end.
+  THeldFile reopened;
   int fd = Column.Fd;
   if (fd < 0) {
-    fd = OpenOutputFile(path, O_WRONLY | O_APPEND);
-    if (fd < 0) RaiseCreateError(path, errno);
+    reopened = OpenRawTile(FOutput, path, rtl::fmOpenWrite, Column.Raw);
+    fd = reopened.Get();
+    if (::lseek(fd, 0, SEEK_END) < 0)
+      throw rtl::EWriteError("Cannot write file \"" + path + "\". " + SystemErrorText(errno));
   }
-  rtl::TFinally closeReopened([&] {
-    if (fd != Column.Fd) ::close(fd);
-  });
   const size_t used = Column.Used;
   Column.Used = 0;
   Column.Written += used;
@@ -501,10 +504,11 @@ void TTilingEngine::CloseColumn(TColumn& Column) {
 void TTilingEngine::DiscardColumn(TColumn& Column) {
   if (!Column.Open) return;
   CloseColumnFile(Column);
+  const rtl::TFileIdentity raw = Column.Stream ? TileStreamFile(*Column.Stream) : Column.Raw;
   Column.Stream.reset();
   Column.Open = false;
   Column.Used = 0;
-  if (Column.Created) DeleteTileFile(Column.BaseName + ".raw");
+  if (Column.Created) DeleteRawTile(FOutput, Column.BaseName, raw);
   Column.Created = false;
 }
 
@@ -535,14 +539,23 @@ void TTilingEngine::CutTiles(TTileLayout Naming) {
   // One Split at a time in a folder: a second is refused before it
   // touches anything there.
   ChooseOutputFolder();
+  // Opened once, as the user chose it: everything below is reached from
+  // its descriptor.
+  if (!FOutput.Open(FOutputDir))
+    return NotStarted("Cannot open folder \"" + rtl::ExcludeTrailingPathDelimiter(FOutputDir) + "\". " +
+                      SystemErrorText(errno));
   TOutputLock lock;
-  switch (lock.Take(FOutputDir)) {
+  switch (lock.Take(FOutput)) {
+    case TOutputLock::olTaken:
+      break;
     case TOutputLock::olBusy:
-      return NotStarted(TilingText::Busy + rtl::ExcludeTrailingPathDelimiter(FOutputDir));
+      return NotStarted(TilingText::Busy + ("\"" + rtl::ExcludeTrailingPathDelimiter(FOutputDir) + "\""));
     case TOutputLock::olInTheWay:
       return NotStarted("\"" + FOutputDir + TOutputLock::FileName + TilingText::LockInTheWay);
-    default:
-      break;
+    case TOutputLock::olNoLock:
+      // No run can tell it is alone there: none goes.
+      return NotStarted("Cannot take the Split's lock \"" + FOutputDir + TOutputLock::FileName + "\". " +
+                        SystemErrorText(lock.Error()));
   }
   // A link where the run writes is refused before anything is touched:
   // the run would write through it, wherever it leads.
@@ -654,7 +667,7 @@ void TTilingEngine::NameOutput(TTileLayout Naming) {
 void TTilingEngine::PrepareOutput() {
   for (size_t slash = FTilePrefix.find('/', FOutputDir.size()); slash != std::string::npos;
        slash = FTilePrefix.find('/', slash + 1))
-    EnsureFolder(FTilePrefix.substr(0, slash));
+    EnsureFolder(FOutput, FTilePrefix.substr(0, slash));
 }
 
 // The first link at a place the run writes before it reads the tile
@@ -684,7 +697,7 @@ std::string TTilingEngine::LinkInTheWay(TTileLayout Naming) {
     for (const std::string& file : ViewerArchiveFiles(FArchiveFolder + archive, FOutputDir))
       places.push_back(file);
   for (const std::string& place : places) {
-    std::string link = LinkBelow(FOutputDir, place);
+    std::string link = FOutput.LinkOnTheWay(place);
     if (!link.empty()) return link;
   }
   return std::string();
@@ -702,7 +715,7 @@ std::string TTilingEngine::LinkInTheWay(TTileLayout Naming) {
 // goes at the disk's speed. Stopped, or refused for a link met on the way.
 TTilingEngine::TEarlierResult TTilingEngine::RemoveEarlierOutput(TTileLayout Naming) {
   const bool pyramid = Naming == tlOpenZoom || Naming == tlDeepZoom;
-  TEarlierTiles earlier(Naming == tlOpenZoom ? ekZoomify : Naming == tlDeepZoom ? ekDeepZoom : ekPanoJs,
+  TEarlierTiles earlier(FOutput, Naming == tlOpenZoom ? ekZoomify : Naming == tlDeepZoom ? ekDeepZoom : ekPanoJs,
                         pyramid ? FTilePrefix : PanoJsBase());
   std::string totalText;
   Int64 shownAt = 0, shownCount = -1;
@@ -749,11 +762,12 @@ TTilingEngine::TEarlierResult TTilingEngine::RemoveEarlierOutput(TTileLayout Nam
 // goes first, with its descriptors and the files no other page there uses:
 // no page is left over tiles that are not the ones it shows (PanoJS and
 // None name their tiles alike, so a None run takes the PanoJS page of the
-// same name; a run stopped while removing would leave a page over half a
+// same input; a run stopped while removing would leave a page over half a
 // pyramid). A run of the page's own layout writes it again once it
-// completes. Only what a Split wrote goes: the PanoJS page that names
-// these tiles, the other pages and the viewer's files as their archive
-// holds them.
+// completes. Only what a Split wrote goes, byte for byte as a Split writes
+// it: the PanoJS page of this input, the other pages and the viewer's files
+// as their archive holds them. Each is compared and removed as one file: it
+// goes only while its name is still the file read.
 void TTilingEngine::RemovePagesOver(TTileLayout Naming) {
   struct TPage {
     TTileLayout Layout;
@@ -768,36 +782,58 @@ void TTilingEngine::RemovePagesOver(TTileLayout Naming) {
   const TTileLayout layout = Naming == tlNone ? tlPanoJs : Naming;
   const TPage& page = *std::find_if(std::begin(Pages), std::end(Pages), [&](const TPage& p) { return p.Layout == layout; });
   const std::string pagePath = FOutputDir + page.File;
-  if (IsPlainFile(pagePath)) {
-    std::vector<std::string> files = UnchangedViewerFiles(FArchiveFolder + page.Archive, FOutputDir);
-    const bool written = page.Layout == tlPanoJs ? PanoJsPageShows(FOutputDir, FTilePrefix)
-                                                 : std::find(files.begin(), files.end(), pagePath) != files.end();
+  std::string bytes;
+  rtl::TFileIdentity pageFile;
+  if (FOutput.ReadWholeFile(pagePath, bytes, &pageFile)) {
+    const auto contents = ViewerArchiveContents(FArchiveFolder + page.Archive);
+    const auto stored = std::find_if(contents.begin(), contents.end(), [&](const auto& c) { return c.first == page.File; });
+    const bool written = stored != contents.end() && (page.Layout == tlPanoJs
+                                                          ? PanoJsPageOfThisInput(bytes, stored->second)
+                                                          : bytes == stored->second);
     if (written) {
+      std::vector<TViewerFile> files = UnchangedViewerFiles(contents, FOutput);
       SetStatus(std::string("Removing the ") + page.Name + " page over these tiles, and its files");
-      if (page.Layout == tlPanoJs) files.push_back(pagePath);
+      files.erase(std::remove_if(files.begin(), files.end(), [&](const TViewerFile& f) { return f.Path == pagePath; }),
+                  files.end());
+      files.push_back({pagePath, pageFile});
       for (const TPage& other : Pages) {
-        if (&other == &page || !rtl::FileExists(FOutputDir + other.File)) continue;
+        rtl::TFileIdentity there;
+        if (&other == &page || !FOutput.Identity(FOutputDir + other.File, there) || there.IsFolder()) continue;
         const std::vector<std::string> used = ViewerArchiveFiles(FArchiveFolder + other.Archive, FOutputDir);
         files.erase(std::remove_if(files.begin(), files.end(),
-                                   [&](const std::string& f) { return std::find(used.begin(), used.end(), f) != used.end(); }),
+                                   [&](const TViewerFile& f) { return std::find(used.begin(), used.end(), f.Path) != used.end(); }),
                     files.end());
       }
-      RemoveViewerFiles(files, FOutputDir);
+      RemoveViewerFiles(files, FOutput);
       FRemovedPage = page.Name;
       FRemovedPageLayout = page.Layout;
     }
   }
   switch (Naming) {
     case tlOpenZoom:
-      rtl::DeleteFile(ImagePropertiesPath(FTilePrefix));
+      FOutput.DeleteFile(ImagePropertiesPath(FTilePrefix));
       break;
     case tlDeepZoom:
-      rtl::DeleteFile(DeepZoomImageXmlPath(FTilePrefix));
-      rtl::DeleteFile(DeepZoomCollectionXmlPath(FTilePrefix));
+      FOutput.DeleteFile(DeepZoomImageXmlPath(FTilePrefix));
+      FOutput.DeleteFile(DeepZoomCollectionXmlPath(FTilePrefix));
       break;
     default:
       break;
   }
+}
+
+// Whether Page is what a PanoJS Split of this input writes from the
+// archive's page Template, at any of the tile sizes it offers.
+bool TTilingEngine::PanoJsPageOfThisInput(const std::string& Page, const std::string& Template) {
+  const Cardinal width = Source.Info.Width, height = Source.Info.Height;
+  for (const Integer size : {128, 256, 512, 1024}) {
+    const Cardinal side = std::min<Cardinal>(Cardinal(size), std::max(width, height));
+    std::string patched;
+    if (PatchedPanoJsPage(Template, FTilePrefix, Integer(width), Integer(height), rtl::Word(side), patched) &&
+        patched == Page)
+      return true;
+  }
+  return false;
 }
 
 // "<output>/img/<name>_00000_" -> "<output>/img/<name>_": the PanoJS tiles
@@ -827,7 +863,7 @@ void TTilingEngine::AllocateColumns(const TGrid& Grid) {
   FBank = 0;
   FBankBatch[0] = FBankBatch[1] = -1;
   if (FOptions.TileFormat == tfJpg && FEncoderThreads > 1) {
-    FEncoders = std::make_unique<TTileEncoders>(FEncoderThreads, FOptions.Quality);
+    FEncoders = std::make_unique<TTileEncoders>(FEncoderThreads, FOptions.Quality, FOutput);
     if (rowLines >= size_t(Grid.Side) * 2) FBanks = 2;
     FRowLag = lines < Grid.Side ? 2 : FBanks;
     // Too wide for a row: two banks, one filled while the encoders take
@@ -995,6 +1031,7 @@ void TTilingEngine::FinishLayout(TTileLayout Naming, const TGrid& Grid) {
   pyramid.Rows = Grid.Rows;
   pyramid.Levels = Grid.Levels;
   pyramid.Table = &FLevelTable;
+  pyramid.Output = &FOutput;
   if (Naming == tlPanoJs) {
     // PanoJS or None: the layout selected now decides.
     if (FHost.Layout() != tlPanoJs) {
@@ -1028,7 +1065,7 @@ void TTilingEngine::RunViewerStep(TTileLayout Naming, Int64 NumTiles) {
   const auto extract = [&](const char* archive) {
     FHost.SetScreenCursor(scHourGlass);
     rtl::TFinally restore([&] { FHost.SetScreenCursor(scDefault); });
-    ExtractViewerFiles(FArchiveFolder + archive, FOutputDir, &written);
+    ExtractViewerFiles(FArchiveFolder + archive, FOutput, &written);
   };
   // A viewer file that cannot be unpacked or written ends the run, and what
   // the step wrote goes with it: a page would not show the tiles without
@@ -1037,25 +1074,22 @@ void TTilingEngine::RunViewerStep(TTileLayout Naming, Int64 NumTiles) {
     switch (Naming) {
       case tlPanoJs:
         extract("panojs.z");
-        PatchPanoJsHtml(FOutputDir, FTilePrefix, width, height, rtl::Word(FTileWidth));
+        PatchPanoJsHtml(FOutput, FTilePrefix, width, height, rtl::Word(FTileWidth), &written);
         break;
       case tlOpenZoom:
-        written.Note(ImagePropertiesPath(FTilePrefix));
-        WriteImageProperties(width, height, NumTiles, rtl::Word(FTileWidth), FTilePrefix);
+        WriteImageProperties(FOutput, width, height, NumTiles, rtl::Word(FTileWidth), FTilePrefix, &written);
         extract("openzoom.z");
         break;
       case tlDeepZoom:
         extract("deepzoom.z");
-        written.Note(DeepZoomImageXmlPath(FTilePrefix));
-        WriteDeepZoomImageXml(width, height, FTilePrefix);
-        written.Note(DeepZoomCollectionXmlPath(FTilePrefix));
-        WriteDeepZoomCollectionXml(width, height, rtl::Word(FTileWidth), FTilePrefix);
+        WriteDeepZoomImageXml(FOutput, width, height, FTilePrefix, &written);
+        WriteDeepZoomCollectionXml(FOutput, width, height, rtl::Word(FTileWidth), FTilePrefix, &written);
         break;
       case tlNone:
         break;
     }
   } catch (...) {
-    written.Remove();
+    written.Remove(FOutput);
     throw;
   }
 }
@@ -1063,10 +1097,11 @@ void TTilingEngine::RunViewerStep(TTileLayout Naming, Int64 NumTiles) {
 void TTilingEngine::ConvertColumn(TColumn& Column, Integer TileW, Integer TileH) {
   if (FOptions.TileFormat != tfJpg) {
     CloseColumn(Column);
-    ConvertRawTile(Column.BaseName, TileW, TileH);
+    ConvertRawTile(Column.BaseName, TileW, TileH, Column.Raw);
     return;
   }
   TTileJob job{Column.BaseName, nullptr, TileW, TileH, TileH};
+  job.Raw = Column.Raw;
   if (FStreamed) {
     // The stream's last lines; it is finished and renamed to the tile.
     job.Pixels = Column.Data;
@@ -1097,7 +1132,7 @@ void TTilingEngine::ConvertColumn(TColumn& Column, Integer TileW, Integer TileH)
   if (FEncoders)
     FEncoders->Post(std::move(job));
   else
-    EncodeTile(job, FOptions.Quality, FRawTile);
+    EncodeTile(FOutput, job, FOptions.Quality, FRawTile);
 }
 
 void TTilingEngine::WritePngTile(const std::string& BaseName, Integer TileW, Integer TileH, size_t Got) {
@@ -1110,14 +1145,21 @@ void TTilingEngine::WritePngTile(const std::string& BaseName, Integer TileW, Int
   std::memcpy(dst, FRawTile.data(), bytes);
   for (size_t i = 0; i + 2 < bytes; i += 3) std::swap(dst[i], dst[i + 2]);
   rtl::TFinally release([&] { imaging::ReleaseImage(image); });
-  SaveTile(BaseName + ".png", image);
+  SaveTile(FOutput, BaseName + ".png", image);
 }
 
 void TTilingEngine::ConvertRawTile(const std::string& BaseName, Integer TileW, Integer TileH) {
+  ConvertRawTile(BaseName, TileW, TileH, rtl::TFileIdentity());
+}
+
+void TTilingEngine::ConvertRawTile(const std::string& BaseName, Integer TileW, Integer TileH,
+                                   const rtl::TFileIdentity& Raw) {
   // JPEG and PNG tiles are encoded; RAW runs keep their raw tiles.
   if (FOptions.TileFormat == tfRaw) return;
   if (FOptions.TileFormat == tfJpg) {
-    EncodeTile({BaseName, nullptr, TileW, TileH, TileH}, FOptions.Quality, FRawTile);
+    TTileJob job{BaseName, nullptr, TileW, TileH, TileH};
+    job.Raw = Raw;
+    EncodeTile(FOutput, job, FOptions.Quality, FRawTile);
     return;
   }
   FRawTile.resize(size_t(TileW) * 3 * size_t(TileH));
@@ -1125,8 +1167,8 @@ void TTilingEngine::ConvertRawTile(const std::string& BaseName, Integer TileW, I
   {
     // Read back, the raw file has served: it goes whether the tile is then
     // written or not.
-    rtl::TFinally dropRaw([&] { DeleteTileFile(BaseName + ".raw"); });
-    got = ReadRawTile(BaseName, FRawTile);
+    rtl::TFinally dropRaw([&] { DeleteRawTile(FOutput, BaseName, Raw); });
+    got = ReadRawTile(FOutput, BaseName, FRawTile, Raw);
   }
   WritePngTile(BaseName, TileW, TileH, got);
 }

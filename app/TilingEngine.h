@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/MondrelManager.h"
+#include "app/OutputFiles.h"
 #include "app/TileLevels.h"
 #include "app/TilingRun.h"
 
@@ -29,7 +30,8 @@ constexpr const char* CopyingPanoJs = "Copying PanoJS files";
 constexpr const char* CopyingOpenZoom = "Copying OpenZoom files";
 constexpr const char* Looking = "Looking for earlier output";
 constexpr const char* Removing = "Removing the earlier output";
-// A second Split into a folder a Split is writing to, before the folder.
+// A second Split into a folder a Split is writing to, before the folder's
+// quoted name.
 constexpr const char* Busy = "Another Split is writing to ";
 // After the quoted name of what stands in the lock file's place.
 constexpr const char* LockInTheWay = "\" is in the way of the Split's lock file: it must be a plain file";
@@ -124,6 +126,8 @@ class TTilingEngine {
   TEarlierResult RemoveEarlierOutput(TTileLayout Naming);
   void RemovePagesOver(TTileLayout Naming);
   void NotStarted(const std::string& Reason);
+  void EndRun();
+  bool PanoJsPageOfThisInput(const std::string& Page, const std::string& Template);
   std::string PanoJsBase() const;
   void AllocateColumns(const TGrid& Grid);
   Integer ExportLines(TTileLayout Naming, const TGrid& Grid);
@@ -147,6 +151,7 @@ class TTilingEngine {
   void AbandonColumns() noexcept;
   void ConvertColumn(TColumn& Column, Integer TileW, Integer TileH);
   void WritePngTile(const std::string& BaseName, Integer TileW, Integer TileH, size_t Got);
+  void ConvertRawTile(const std::string& BaseName, Integer TileW, Integer TileH, const rtl::TFileIdentity& Raw);
   void ResetProgressBars();
   void SetStatus(const std::string& Text) { FHost.SetStatusText(Text); }
 
@@ -158,6 +163,10 @@ class TTilingEngine {
   TRunOptions FOptions;
   std::string FTilePrefix;
   std::string FOutputDir;
+  // The output folder, held open for the run: everything the run does
+  // below it goes through its descriptor.
+  TOutputFolder FOutput;
+  Int64 FRunEnded = -1;  // by the host's clock, once a run has ended
   Integer FTileWidth = 0;
   Integer FTileHeight = 0;
   TLevelTable FLevelTable{};

@@ -14,6 +14,8 @@ enum TStretchFilter : rtl::Integer;
 
 namespace app {
 
+class TOutputFolder;
+
 // PanoJS and None name their tiles alike; None builds no coarser level.
 enum TTileLayout : Byte { tlPanoJs, tlOpenZoom, tlDeepZoom, tlNone };
 enum TTileFormat : Byte { tfRaw, tfJpg, tfPng };
@@ -86,6 +88,7 @@ struct TPyramid {
   Integer Rows = 0;
   Integer Levels = 0;  // coarser levels to build
   const TLevelTable* Table = nullptr;
+  const TOutputFolder* Output = nullptr;  // the folder the tiles are in
 };
 
 // Builds the coarser levels of a pyramid from its level-0 tiles on disk.

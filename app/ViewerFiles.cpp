@@ -1,9 +1,9 @@
 #include "app/ViewerFiles.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,29 +24,20 @@ const char* const DeepZoomNamespace = "http://schemas.microsoft.com/deepzoom/200
 
 namespace {
 
-// Lines saved with CR LF ends, written whole or not at all.
-void SaveLines(const std::string& path, rtl::TStrings* lines) {
+// Lines saved with CR LF ends, written whole or not at all, as a new file.
+void SaveLines(const TOutputFolder& Output, const std::string& path, rtl::TStrings* lines, TViewerFiles* Written) {
   const std::string text = lines->Text();
-  WriteWholeFile(path, text.data(), text.size());
+  rtl::TFileIdentity made;
+  Output.WriteWholeFile(path, text.data(), text.size(), &made);
+  if (Written) Written->Note(path, made);
 }
 
 // The descriptor writers' lines.
-void SaveLines(const std::string& path, std::initializer_list<std::string> lines) {
+void SaveLines(const TOutputFolder& Output, const std::string& path, std::initializer_list<std::string> lines,
+               TViewerFiles* Written) {
   const auto text = rtl::CreateOwned<rtl::TStringList>();
   for (const std::string& line : lines) text->Add(line);
-  SaveLines(path, text.get());
-}
-
-// The bytes of a file, read without following a link.
-bool ReadPlainFile(const std::string& Path, std::string& Bytes) {
-  const int fd = ::open(SystemFileName(Path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
-  Bytes.clear();
-  char chunk[65536];
-  ssize_t n;
-  while ((n = ::read(fd, chunk, sizeof chunk)) > 0) Bytes.append(chunk, size_t(n));
-  ::close(fd);
-  return n == 0;
+  SaveLines(Output, path, text.get(), Written);
 }
 
 // "a/b/c/" -> "a/b/"
@@ -57,57 +48,79 @@ std::string ParentFolder(const std::string& folder) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Makes the folders of the entries as they come and notes them with the
-// files, which the reader would otherwise make unseen.
+// Makes the folders of the entries as they come, through the output
+// folder's descriptor, and notes them with the files, which the reader
+// would otherwise make unseen. A link where an entry goes refuses it
+// before the reader writes anything of it.
 class TUnpackLog : public rtl::TObject {
   RTL_DECLARE_CLASS(TUnpackLog, rtl::TObject)
  public:
-  TUnpackLog(TViewerFiles& Written, const std::string& TargetDir)
-      : FWritten(Written), FTargetDir(rtl::IncludeTrailingPathDelimiter(TargetDir)) {}
+  TUnpackLog(TViewerFiles& Written, const TOutputFolder& Output) : FWritten(Written), FOutput(Output) {}
 
   void Decompressing(rtl::TObject*, const std::string& Target, bool&) {
-    // Nothing is written through a link in the folder, even one that
-    // leads back into it.
-    const std::string link = LinkBelow(FTargetDir, Target);
+    const std::string link = FOutput.LinkOnTheWay(Target);
     if (!link.empty()) RaiseLinkInTheWay(link);
-    std::vector<std::string> missing;
-    for (std::string folder = rtl::ExcludeTrailingPathDelimiter(rtl::ExtractFilePath(Target));
-         !folder.empty() && !rtl::DirectoryExists(folder);
-         folder = rtl::ExcludeTrailingPathDelimiter(rtl::ExtractFilePath(folder)))
-      missing.push_back(folder);
-    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
-      EnsureFolder(*folder);
-      FWritten.NoteFolder(*folder);
+    // The folders on the way, from the top: those missing are made here.
+    const std::string& root = FOutput.Path();
+    for (size_t slash = Target.find('/', root.size()); slash != std::string::npos;
+         slash = Target.find('/', slash + 1)) {
+      const std::string folder = Target.substr(0, slash);
+      rtl::TFileIdentity there;
+      if (FOutput.Identity(folder, there)) continue;
+      EnsureFolder(FOutput, folder);
+      FWritten.NoteFolder(folder);
     }
-    FWritten.Note(Target);
+  }
+  void Decompressed(rtl::TObject*, const std::string& Target, rtl::Cardinal) {
+    rtl::TFileIdentity made;
+    if (FOutput.Identity(Target, made)) FWritten.Note(Target, made);
   }
 
  private:
   TViewerFiles& FWritten;
-  const std::string FTargetDir;
+  const TOutputFolder& FOutput;
 };
 
 RTL_IMPLEMENT_CLASS_NAMED(TUnpackLog, "TUnpackLog")
 
 }  // namespace
 
-void TViewerFiles::Remove() noexcept {
-  for (auto file = FFiles.rbegin(); file != FFiles.rend(); ++file) rtl::DeleteFile(*file);
-  for (auto folder = FFolders.rbegin(); folder != FFolders.rend(); ++folder) rtl::RemoveDir(*folder);
+void TViewerFiles::Note(const std::string& Path, const rtl::TFileIdentity& Identity) {
+  for (TViewerFile& file : FFiles)
+    if (file.Path == Path) {
+      file.Identity = Identity;
+      return;
+    }
+  FFiles.push_back({Path, Identity});
+}
+
+void TViewerFiles::Remove(const TOutputFolder& Output) noexcept {
+  for (auto file = FFiles.rbegin(); file != FFiles.rend(); ++file) {
+    try {
+      Output.DeleteFile(file->Path, &file->Identity);
+    } catch (const std::exception&) {
+    }
+  }
+  for (auto folder = FFolders.rbegin(); folder != FFolders.rend(); ++folder) {
+    try {
+      Output.RemoveFolder(*folder);
+    } catch (const std::exception&) {
+    }
+  }
   FFiles.clear();
   FFolders.clear();
 }
 
-void ExtractViewerFiles(const std::string& ArchivePath, const std::string& TargetDir, TViewerFiles* Written) {
+void ExtractViewerFiles(const std::string& ArchivePath, const TOutputFolder& Output, TViewerFiles* Written) {
   const auto reader = rtl::CreateOwned<controls::TJvZlibMultiple>(nullptr);
   rtl::TOwnedPtr<TUnpackLog> log;
   if (Written) {
-    log.reset(rtl::Create<TUnpackLog>(*Written, TargetDir));
+    log.reset(rtl::Create<TUnpackLog>(*Written, Output));
     reader->SetForceDirectoriesFlag(false);
-    reader->SetOnDecompressingFile(
-        controls::TFileBeforeWriteEvent(log.get(), &TUnpackLog::Decompressing));
+    reader->SetOnDecompressingFile(controls::TFileBeforeWriteEvent(log.get(), &TUnpackLog::Decompressing));
+    reader->SetOnDecompressedFile(controls::TFileAfterWriteEvent(log.get(), &TUnpackLog::Decompressed));
   }
-  reader->ExtractArchive(ArchivePath, TargetDir, true, true);
+  reader->ExtractArchiveInto(ArchivePath, Output.Handle(), Output.Path(), true, true);
 }
 
 namespace {
@@ -124,10 +137,6 @@ class TEntryList : public rtl::TObject {
 };
 
 RTL_IMPLEMENT_CLASS_NAMED(TEntryList, "TEntryList")
-
-}  // namespace
-
-namespace {
 
 // A folder of the process's own for an archive's files, away from the
 // output folder (where links could send them anywhere), gone with it.
@@ -178,35 +187,44 @@ std::vector<std::string> ViewerArchiveFiles(const std::string& ArchivePath, cons
   return files;
 }
 
-std::vector<std::string> UnchangedViewerFiles(const std::string& ArchivePath, const std::string& TargetDir) {
-  std::vector<std::string> unchanged;
-  // The archive's files unpacked where nobody else looks, then compared.
+std::vector<std::pair<std::string, std::string>> ViewerArchiveContents(const std::string& ArchivePath) {
+  std::vector<std::pair<std::string, std::string>> contents;
+  // Unpacked where nobody else looks, then read.
   const TScratchFolder scratch;
-  if (scratch.Path().empty()) return unchanged;
+  TOutputFolder folder;
+  if (scratch.Path().empty() || !folder.Open(scratch.Path())) return contents;
   try {
-    ExtractViewerFiles(ArchivePath, scratch.Path());
+    ExtractViewerFiles(ArchivePath, folder);
   } catch (const std::exception&) {
-    return unchanged;
   }
-  const std::string root = rtl::IncludeTrailingPathDelimiter(TargetDir);
   for (const std::string& entry : ArchiveEntries(ArchivePath, scratch.Path())) {
-    const std::string file = root + entry;
-    if (!IsPlainFile(file) || !LinkBelow(root, file).empty()) continue;
-    std::string mine, theirs;
-    if (ReadPlainFile(file, mine) && ReadPlainFile(scratch.Path() + entry, theirs) && mine == theirs)
-      unchanged.push_back(file);
+    std::string bytes;
+    if (folder.ReadWholeFile(scratch.Path() + entry, bytes)) contents.emplace_back(entry, std::move(bytes));
+  }
+  return contents;
+}
+
+std::vector<TViewerFile> UnchangedViewerFiles(const std::vector<std::pair<std::string, std::string>>& Contents,
+                                              const TOutputFolder& Output) {
+  std::vector<TViewerFile> unchanged;
+  for (const auto& [entry, bytes] : Contents) {
+    TViewerFile file{Output.Path() + entry, {}};
+    std::string mine;
+    if (Output.ReadWholeFile(file.Path, mine, &file.Identity) && mine == bytes) unchanged.push_back(file);
   }
   return unchanged;
 }
 
-void RemoveViewerFiles(const std::vector<std::string>& Files, const std::string& TargetDir) noexcept {
+void RemoveViewerFiles(const std::vector<TViewerFile>& Files, const TOutputFolder& Output) noexcept {
   std::vector<std::string> folders;
-  const std::string root = rtl::ExcludeTrailingPathDelimiter(TargetDir);
-  for (const std::string& file : Files) {
-    // Never a link, nor anything through one.
-    if (!LinkBelow(root + "/", file).empty()) continue;
-    rtl::DeleteFile(file);
-    for (std::string folder = rtl::ExcludeTrailingPathDelimiter(rtl::ExtractFilePath(file));
+  const std::string root = rtl::ExcludeTrailingPathDelimiter(Output.Path());
+  for (const TViewerFile& file : Files) {
+    try {
+      Output.DeleteFile(file.Path, &file.Identity);
+    } catch (const std::exception&) {
+      continue;
+    }
+    for (std::string folder = rtl::ExcludeTrailingPathDelimiter(rtl::ExtractFilePath(file.Path));
          folder.size() > root.size() && folder.compare(0, root.size(), root) == 0;
          folder = rtl::ExcludeTrailingPathDelimiter(rtl::ExtractFilePath(folder)))
       folders.push_back(folder);
@@ -215,7 +233,12 @@ void RemoveViewerFiles(const std::vector<std::string>& Files, const std::string&
   std::sort(folders.begin(), folders.end(),
             [](const std::string& a, const std::string& b) { return a.size() != b.size() ? a.size() > b.size() : a < b; });
   folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-  for (const std::string& folder : folders) rtl::RemoveDir(folder);
+  for (const std::string& folder : folders) {
+    try {
+      Output.RemoveFolder(folder);
+    } catch (const std::exception&) {
+    }
+  }
 }
 
 rtl::Integer FindMarkerLine(const std::string& Tag, rtl::TStrings* Lines) {
@@ -281,26 +304,12 @@ std::string PanoJsViewerCall(const std::string& Name) {
 
 }  // namespace
 
-bool PanoJsPageShows(const std::string& OutDir, const std::string& Prefix) {
-  const auto text = rtl::CreateOwned<rtl::TStringList>();
-  try {
-    text->LoadFromFile(OutDir + "PanoJS.html");
-  } catch (const rtl::Exception&) {
-    return false;
-  }
-  const std::string call = PanoJsViewerCall(PanoJsName(Prefix));
-  for (rtl::Integer i = 0; i < text->Count(); ++i)
-    if (text->Strings(i).rfind(call, 0) == 0) return true;
-  return false;
-}
-
-void PatchPanoJsHtml(const std::string& OutDir, const std::string& Prefix, rtl::Integer Width,
-                     rtl::Integer Height, rtl::Word TileSize) {
-  const std::string page = OutDir + "PanoJS.html";
+bool PatchedPanoJsPage(const std::string& Page, const std::string& Prefix, rtl::Integer Width,
+                       rtl::Integer Height, rtl::Word TileSize, std::string& Patched) {
   const auto text = rtl::CreateOwned<rtl::TStringList>();
   rtl::TStrings* lines = text.get();
-  lines->LoadFromFile(page);
-  if (lines->Count() == 0) return;
+  lines->SetText(Page);
+  if (lines->Count() == 0) return false;
   const std::string n = PanoJsName(Prefix);
   const rtl::Integer viewer = FindMarkerLine("@1@@@", lines);
   if (viewer >= 0)
@@ -308,7 +317,20 @@ void PatchPanoJsHtml(const std::string& OutDir, const std::string& Prefix, rtl::
                                   ", " + std::to_string(TileSize) + " );");
   const rtl::Integer heading = FindMarkerLine("@2@@@", lines);
   if (heading >= 0) lines->SetStrings(heading, "  <h1>" + EscapeHtml(n) + "</h1>");
-  SaveLines(page, lines);
+  Patched = lines->Text();
+  return true;
+}
+
+void PatchPanoJsHtml(const TOutputFolder& Output, const std::string& Prefix, rtl::Integer Width,
+                     rtl::Integer Height, rtl::Word TileSize, TViewerFiles* Written) {
+  const std::string page = Output.Path() + "PanoJS.html";
+  std::string bytes, patched;
+  if (!Output.ReadWholeFile(page, bytes))
+    throw rtl::EFOpenError("Cannot open file \"" + page + "\". " + SystemErrorText(errno));
+  if (!PatchedPanoJsPage(bytes, Prefix, Width, Height, TileSize, patched)) return;
+  rtl::TFileIdentity made;
+  Output.WriteWholeFile(page, patched.data(), patched.size(), &made);
+  if (Written) Written->Note(page, made);
 }
 
 std::string ImagePropertiesPath(const std::string& Prefix) { return Prefix + "ImageProperties.xml"; }
@@ -319,26 +341,30 @@ std::string DeepZoomCollectionXmlPath(const std::string& Prefix) {
   return ParentFolder(ParentFolder(Prefix)) + "dzc_output.xml";
 }
 
-void WriteImageProperties(rtl::Integer Width, rtl::Integer Height, rtl::Int64 NumTiles,
-                          rtl::Word TileSize, const std::string& Prefix) {
-  SaveLines(ImagePropertiesPath(Prefix),
+void WriteImageProperties(const TOutputFolder& Output, rtl::Integer Width, rtl::Integer Height,
+                          rtl::Int64 NumTiles, rtl::Word TileSize, const std::string& Prefix,
+                          TViewerFiles* Written) {
+  SaveLines(Output, ImagePropertiesPath(Prefix),
             {"<IMAGE_PROPERTIES WIDTH=\"" + std::to_string(Width) + "\" HEIGHT=\"" +
              std::to_string(Height) + "\" NUMTILES=\"" + std::to_string(NumTiles) +
              "\" NUMIMAGES=\"1\" VERSION=\"1.8\" TILESIZE=\"" + std::to_string(TileSize) +
-             "\" />"});
+             "\" />"},
+            Written);
 }
 
-void WriteDeepZoomImageXml(rtl::Integer Width, rtl::Integer Height, const std::string& Prefix) {
-  SaveLines(DeepZoomImageXmlPath(Prefix),
+void WriteDeepZoomImageXml(const TOutputFolder& Output, rtl::Integer Width, rtl::Integer Height,
+                           const std::string& Prefix, TViewerFiles* Written) {
+  SaveLines(Output, DeepZoomImageXmlPath(Prefix),
             {std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><Image TileSize=\"256\" "
                          "Overlap=\"0\" Format=\"jpg\" ServerFormat=\"Default\" xmlns=\"") +
              DeepZoomNamespace + "\"><Size Width=\"" + std::to_string(Width) + "\" Height=\"" +
-             std::to_string(Height) + "\" /></Image>"});
+             std::to_string(Height) + "\" /></Image>"},
+            Written);
 }
 
-void WriteDeepZoomCollectionXml(rtl::Integer Width, rtl::Integer Height, rtl::Word TileSize,
-                                const std::string& Prefix) {
-  SaveLines(DeepZoomCollectionXmlPath(Prefix),
+void WriteDeepZoomCollectionXml(const TOutputFolder& Output, rtl::Integer Width, rtl::Integer Height,
+                                rtl::Word TileSize, const std::string& Prefix, TViewerFiles* Written) {
+  SaveLines(Output, DeepZoomCollectionXmlPath(Prefix),
             {"<?xml version=\"1.0\" encoding=\"utf-8\"?>",
              "<Collection MaxLevel=\"8\" TileSize=\"" + std::to_string(TileSize) +
                  "\" Format=\"jpg\" NextItemId=\"1\" ServerFormat=\"Default\" xmlns=\"" +
@@ -348,7 +374,8 @@ void WriteDeepZoomCollectionXml(rtl::Integer Width, rtl::Integer Height, rtl::Wo
              "      <Size Width=\"" + std::to_string(Width) + "\" Height=\"" +
                  std::to_string(Height) + "\" />",
              "      <Viewport Width=\"1\" X=\"-0\" Y=\"-0\" />", "    </I>", "  </Items>",
-             "</Collection>"});
+             "</Collection>"},
+            Written);
 }
 
 }  // namespace app

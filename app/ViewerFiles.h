@@ -5,8 +5,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysTypes.h"
 
 namespace rtl {
@@ -15,32 +17,41 @@ class TStrings;
 
 namespace app {
 
+class TOutputFolder;
+
 // The namespace of the published Deep Zoom 2009 schema.
 extern const char* const DeepZoomNamespace;
+
+// A file in the output folder as a Split wrote it, or found it unchanged.
+struct TViewerFile {
+  std::string Path;
+  rtl::TFileIdentity Identity;
+};
 
 // What one viewer step writes, so that a step that fails leaves none of it:
 // a page without its scripts or descriptors shows no image, and one that
 // is there invites the user to open it.
 class TViewerFiles {
  public:
-  // A file about to be written (or replaced).
-  void Note(const std::string& Path) { FFiles.push_back(Path); }
+  // A file the step wrote (or wrote again: the last one counts).
+  void Note(const std::string& Path, const rtl::TFileIdentity& Identity);
   // A folder the step made.
   void NoteFolder(const std::string& Folder) { FFolders.push_back(Folder); }
-  // Removes the files noted, then the folders made, deepest first (one
-  // that holds anything else stays).
-  void Remove() noexcept;
+  // Removes the files noted while they are still the ones written, then the
+  // folders made, deepest first (one that holds anything else stays).
+  void Remove(const TOutputFolder& Output) noexcept;
 
  private:
-  std::vector<std::string> FFiles;
+  std::vector<TViewerFile> FFiles;
   std::vector<std::string> FFolders;
 };
 
-// Unpacks the archive into TargetDir, replacing existing files and keeping
-// stored sub-folders. Raises when the archive is missing or cannot be read.
-// Each file unpacked and each folder made for one is noted in Written,
-// when given, before it is written.
-void ExtractViewerFiles(const std::string& ArchivePath, const std::string& TargetDir,
+// Unpacks the archive into the output folder, replacing existing files
+// (new files: no other name of one changes) and keeping stored
+// sub-folders. Raises when the archive is missing or cannot be read, and
+// for a link where it would write. Each file unpacked and each folder made
+// for one is noted in Written, when given.
+void ExtractViewerFiles(const std::string& ArchivePath, const TOutputFolder& Output,
                         TViewerFiles* Written = nullptr);
 
 // The files the archive unpacks into TargetDir (their paths), found
@@ -48,29 +59,36 @@ void ExtractViewerFiles(const std::string& ArchivePath, const std::string& Targe
 // archive that is missing or cannot be read ends.
 std::vector<std::string> ViewerArchiveFiles(const std::string& ArchivePath, const std::string& TargetDir);
 
-// Those of the files the archive unpacks into TargetDir that stand there
-// as the archive holds them, byte for byte: what a Split unpacked and
-// nobody changed since. Files reached through a link are none of them.
-std::vector<std::string> UnchangedViewerFiles(const std::string& ArchivePath, const std::string& TargetDir);
+// The bytes of each file the archive holds, by its name relative to the
+// folder it unpacks into; those read before an archive that is missing or
+// cannot be read ends.
+std::vector<std::pair<std::string, std::string>> ViewerArchiveContents(const std::string& ArchivePath);
 
-// Removes Files, then the folders below TargetDir they lay in that stand
-// empty then, deepest first. A file that is a link, or lies below one, is
-// left.
-void RemoveViewerFiles(const std::vector<std::string>& Files, const std::string& TargetDir) noexcept;
+// Those of the files of an archive's Contents (ViewerArchiveContents) that
+// stand in the output folder as the archive holds them, byte for byte, each
+// with the identity of the file compared: what a Split unpacked and nobody
+// changed since. Files behind a link are none of them.
+std::vector<TViewerFile> UnchangedViewerFiles(const std::vector<std::pair<std::string, std::string>>& Contents,
+                                              const TOutputFolder& Output);
+
+// Removes Files while each is still the file compared, then the folders
+// below the output folder they lay in that stand empty then, deepest
+// first. Nothing is removed through a link.
+void RemoveViewerFiles(const std::vector<TViewerFile>& Files, const TOutputFolder& Output) noexcept;
 
 // Index of the first line containing Tag, -1 when none does.
 rtl::Integer FindMarkerLine(const std::string& Tag, rtl::TStrings* Lines);
 
-// Patches OutDir + "PanoJS.html": the first line holding "@1@@@" becomes the
-// viewer call, the first holding "@2@@@" the heading. Prefix is the level-0
-// tile prefix (folder, then the input's name N, then "_00000_"). A page
-// without lines is left alone; a page without markers is saved unchanged.
-void PatchPanoJsHtml(const std::string& OutDir, const std::string& Prefix, rtl::Integer Width,
-                     rtl::Integer Height, rtl::Word TileSize);
-
-// Whether OutDir + "PanoJS.html" shows the tiles of Prefix (as for
-// PatchPanoJsHtml): its viewer call names that prefix.
-bool PanoJsPageShows(const std::string& OutDir, const std::string& Prefix);
+// Patches the output folder's "PanoJS.html": the first line holding
+// "@1@@@" becomes the viewer call, the first holding "@2@@@" the heading.
+// Prefix is the level-0 tile prefix (folder, then the input's name N, then
+// "_00000_"). A page without lines is left alone; a page without markers
+// is saved unchanged. The page saved is noted in Written, when given.
+void PatchPanoJsHtml(const TOutputFolder& Output, const std::string& Prefix, rtl::Integer Width,
+                     rtl::Integer Height, rtl::Word TileSize, TViewerFiles* Written = nullptr);
+// The same on the bytes of a page: false for a page without lines.
+bool PatchedPanoJsPage(const std::string& Page, const std::string& Prefix, rtl::Integer Width,
+                       rtl::Integer Height, rtl::Word TileSize, std::string& Patched);
 
 // Where the descriptors of a layout lie, for its tile root Prefix.
 std::string ImagePropertiesPath(const std::string& Prefix);
@@ -78,13 +96,15 @@ std::string DeepZoomImageXmlPath(const std::string& Prefix);
 std::string DeepZoomCollectionXmlPath(const std::string& Prefix);
 
 // Prefix + "ImageProperties.xml" (OpenZoom/Zoomify).
-void WriteImageProperties(rtl::Integer Width, rtl::Integer Height, rtl::Int64 NumTiles,
-                          rtl::Word TileSize, const std::string& Prefix);
+void WriteImageProperties(const TOutputFolder& Output, rtl::Integer Width, rtl::Integer Height,
+                          rtl::Int64 NumTiles, rtl::Word TileSize, const std::string& Prefix,
+                          TViewerFiles* Written = nullptr);
 // "img.xml" in the parent of the Deep Zoom tile root Prefix.
-void WriteDeepZoomImageXml(rtl::Integer Width, rtl::Integer Height, const std::string& Prefix);
+void WriteDeepZoomImageXml(const TOutputFolder& Output, rtl::Integer Width, rtl::Integer Height,
+                           const std::string& Prefix, TViewerFiles* Written = nullptr);
 // "dzc_output.xml" two folders above the Deep Zoom tile root Prefix.
-void WriteDeepZoomCollectionXml(rtl::Integer Width, rtl::Integer Height, rtl::Word TileSize,
-                                const std::string& Prefix);
+void WriteDeepZoomCollectionXml(const TOutputFolder& Output, rtl::Integer Width, rtl::Integer Height,
+                                rtl::Word TileSize, const std::string& Prefix, TViewerFiles* Written = nullptr);
 
 // Text safe inside a single-quoted JavaScript string of an HTML page, and
 // inside HTML element content; both read back as the original text.

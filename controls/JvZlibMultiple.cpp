@@ -1,10 +1,9 @@
 #include "controls/JvZlibMultiple.h"
 
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -91,45 +90,6 @@ bool ValidName(const std::string& name) {
          !HasControlChar(name) && !(name.size() == 2 && name[1] == ':');
 }
 
-// Where a path really leads: the real path of its longest existing part
-// (links resolved) with the parts that do not exist yet appended. False
-// for a path through a dangling link, whose target nobody can check.
-bool ResolvePath(const std::string& path, std::string& out) {
-  std::string sys;
-  if (!AnsiToSystemFileName(path.empty() ? "." : path, sys)) return false;
-  std::string missing;
-  for (;;) {
-    char resolved[PATH_MAX];
-    if (realpath(sys.c_str(), resolved)) {
-      out = resolved;
-      if (!missing.empty()) out += (out == "/" ? "" : "/") + missing;
-      return true;
-    }
-    // A part that does not exist (or a file in the way) cannot lead
-    // anywhere yet; a link whose target is missing could.
-    const int error = errno;
-    struct stat st;
-    if (lstat(sys.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return false;
-    if (error != ENOENT && error != ENOTDIR) return false;
-    const size_t slash = sys.find_last_of('/');
-    std::string last = slash == std::string::npos ? sys : sys.substr(slash + 1);
-    if (last == "..") return false;
-    if (!last.empty() && last != ".") missing = missing.empty() ? last : last + "/" + missing;
-    if (slash == std::string::npos) {
-      sys = ".";
-    } else if (slash == 0) {
-      sys = "/";
-    } else {
-      sys.resize(slash);
-    }
-  }
-}
-
-bool Inside(const std::string& root, const std::string& path) {
-  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-                          (root == "/" || path[root.size()] == '/'));
-}
-
 constexpr TPropInfo kZlibMultipleProps[] = {
     Prop<&TJvZlibMultiple::StorePaths, &TJvZlibMultiple::SetStorePaths>("StorePaths", true),
     Prop<&TJvZlibMultiple::IgnoreExclusive, &TJvZlibMultiple::SetIgnoreExclusive>("IgnoreExclusive", false),
@@ -149,15 +109,38 @@ constexpr TPropInfo kZlibMultipleProps[] = {
 
 namespace {
 
+// A descriptor closed when it goes.
+struct THeldHandle {
+  THandle Handle = -1;
+  explicit THeldHandle(THandle H = -1) : Handle(H) {}
+  ~THeldHandle() { FileClose(Handle); }
+  THeldHandle(const THeldHandle&) = delete;
+  THeldHandle& operator=(const THeldHandle&) = delete;
+};
+
+// The folder of an entry below the target folder held open, never through
+// a link (which refuses the entry, wherever it leads); -1 when it is
+// missing or cannot be opened, with the reason in errno.
+THandle OpenEntryFolder(THandle Root, const std::string& Dir, const std::string& Entry) {
+  const THandle folder = FolderOpenAt(Root, Dir);
+  if (folder < 0 && errno == ELOOP) RaiseOutside(Entry);
+  return folder;
+}
+
 // The file of an entry that could not be unpacked whole: closed (what it
-// still holds cannot be written either) and removed.
-void DropUnpacked(TStream*& Output, const std::string& Target) {
+// still holds cannot be written either) and removed, while its name is
+// still that file.
+void DropUnpacked(TStream*& Output, THandle& File, THandle Folder, const std::string& Name) {
   try {
     FreeAndNil(Output);
   } catch (const std::exception&) {
     Output = nullptr;
   }
-  DeleteFile(Target);
+  TFileIdentity made;
+  const bool known = File >= 0 && FileIdentityOf(File, made);
+  FileClose(File);
+  File = -1;
+  if (known) DeleteFileAt(Folder, Name, &made);
 }
 
 }  // namespace
@@ -176,8 +159,41 @@ void TJvZlibMultiple::ExtractArchive(const std::string& FileName, const std::str
   if (alive.Alive() && FOnCompletedAction) FOnCompletedAction(this);
 }
 
+void TJvZlibMultiple::ExtractArchiveInto(const std::string& FileName, THandle Folder, const std::string& Directory,
+                                         bool Overwrite, bool KeepPaths) {
+  auto file = rtl::CreateOwned<TFileStream>(FileName, Word(fmOpenRead | fmShareDenyWrite));
+  file->SetPosition(0);
+  const rtl::TObjectWatch alive(this);
+  ExtractArchiveStreamInto(file.get(), Folder, Directory, Overwrite, KeepPaths);
+  file.reset();
+  if (alive.Alive() && FOnCompletedAction) FOnCompletedAction(this);
+}
+
 void TJvZlibMultiple::ExtractArchiveStream(TStream* Stream, const std::string& Directory, bool Overwrite,
                                            bool KeepPaths) {
+  // The target folder is opened once, as named (made first when missing
+  // and folders are made), at the first entry.
+  THeldHandle root;
+  Extract(Stream, root.Handle, Directory, Overwrite, KeepPaths, [&] {
+    const std::string name = Directory.empty() ? std::string(".") : Directory;
+    root.Handle = FolderOpen(name);
+    if (root.Handle < 0 && errno == ENOENT && FForceDirectoriesFlag && ForceDirectories(name))
+      root.Handle = FolderOpen(name);
+    if (root.Handle < 0) {
+      const Integer error = GetLastOSError();
+      throw EInOutError("Cannot open folder \"" + name + "\". " + SysErrorMessage(error), error);
+    }
+  });
+}
+
+void TJvZlibMultiple::ExtractArchiveStreamInto(TStream* Stream, THandle Folder, const std::string& Directory,
+                                               bool Overwrite, bool KeepPaths) {
+  THandle root = Folder;
+  Extract(Stream, root, Directory, Overwrite, KeepPaths, [] {});
+}
+
+void TJvZlibMultiple::Extract(TStream* Stream, THandle& Root, const std::string& Directory, bool Overwrite,
+                              bool KeepPaths, const std::function<void()>& OpenRoot) {
   const std::string root = Directory.empty() ? std::string() : IncludeTrailingPathDelimiter(Directory);
   const Int64 size = Stream->Size();
   std::vector<char> chunk(kChunkSize);
@@ -195,34 +211,57 @@ void TJvZlibMultiple::ExtractArchiveStream(TStream* Stream, const std::string& D
     const Cardinal compressedSize = ReadCardinal(Stream);
     if (Int64(compressedSize) > size - Stream->Position()) RaiseTruncated();
 
-    // Where everything of this entry goes must stay below the target
-    // folder, links and all, before the first folder is made.
-    std::string realRoot;
-    if (!ResolvePath(root, realRoot)) RaiseOutside(entry);
-    const std::string folder = root + dir;
-    std::string realFolder;
-    if (!ResolvePath(folder, realFolder) || !Inside(realRoot, realFolder)) RaiseOutside(entry);
-    if (!folder.empty() && FForceDirectoriesFlag && !ForceDirectories(folder)) {
-      const Integer error = GetLastOSError();
-      throw EInOutError("Cannot create folder \"" + folder + "\". " + SysErrorMessage(error), error);
+    // Everything of this entry goes below the target folder, reached from
+    // its descriptor: a link on the way or at the file's name refuses the
+    // entry before anything of it is made, wherever the link leads.
+    if (Root < 0) OpenRoot();
+    if (!dir.empty() && FForceDirectoriesFlag) {
+      size_t failed = 0;
+      const THeldHandle made(FolderOpenAt(Root, dir, true, &failed));
+      if (made.Handle < 0) {
+        if (errno == ELOOP) RaiseOutside(entry);
+        const Integer error = GetLastOSError();
+        throw EInOutError("Cannot create folder \"" + root + dir.substr(0, failed) + "\". " + SysErrorMessage(error),
+                          error);
+      }
     }
-    const std::string target = root + (KeepPaths && !dir.empty() ? dir + "/" : std::string()) + name;
-    std::string realTarget;
-    if (!ResolvePath(target, realTarget) || !Inside(realRoot, realTarget)) RaiseOutside(entry);
+    const std::string targetDir = KeepPaths ? dir : std::string();
+    const std::string target = root + (targetDir.empty() ? std::string() : targetDir + "/") + name;
+    bool exists = false;
+    if (!Overwrite) {
+      const THeldHandle folder(FolderOpenAt(Root, targetDir));
+      TFileIdentity there;
+      exists = folder.Handle >= 0 && FileIdentityAt(folder.Handle, name, there);
+    }
 
     auto data = rtl::CreateOwned<TMemoryStream>();
     rtl::TOwnedPtr<TJclZLibDecompressStream> inflater;
     // The output is freed where its errors can go on (a file that cannot be
     // closed is a failed write); the guard only closes it after a failure.
     TStream* output = nullptr;
-    rtl::TFinally closeOutput([&] { FreeAndNil(output); });
+    THandle file = -1;
+    THeldHandle folder;
+    rtl::TFinally closeOutput([&] {
+      FreeAndNil(output);
+      FileClose(file);
+    });
     if (compressedSize > 0) data->CopyFrom(Stream, compressedSize);
     data->SetPosition(0);
-    if (!Overwrite && FileExists(target)) continue;
+    if (!Overwrite && exists) continue;
     bool writeFile = true;
     if (FOnDecompressingFile) FOnDecompressingFile(this, target, writeFile);
     if (!alive.Alive()) return;
-    if (writeFile) output = Create<TFileStream>(target, fmCreate);
+    if (writeFile) {
+      // A new file: one of that name goes first, so no other name of it
+      // changes.
+      folder.Handle = OpenEntryFolder(Root, targetDir, entry);
+      if (folder.Handle >= 0) file = FileCreateAt(folder.Handle, name);
+      if (file < 0) {
+        if (errno == ELOOP) RaiseOutside(entry);
+        throw EFCreateError("Cannot create file \"" + target + "\". " + SysErrorMessage(GetLastOSError()));
+      }
+      output = Create<THandleStream>(file);
+    }
     Int64 total = 0;
     Int64 written = 0;
     // A file that cannot be unpacked whole (a write the system refuses, data
@@ -244,17 +283,25 @@ void TJvZlibMultiple::ExtractArchiveStream(TStream* Stream, const std::string& D
         } while (n != 0 && alive.Alive() && !FStopRequested);
         inflater.reset();
       }
-      if (output) FreeAndNil(output);
+      if (output) {
+        FreeAndNil(output);
+        const THandle closing = file;
+        file = -1;
+        if (::close(closing) != 0) {
+          win::SetLastErrorFromErrno();
+          throw EWriteError("");
+        }
+      }
     } catch (const EWriteError&) {
       const Integer error = GetLastOSError();
-      DropUnpacked(output, target);
+      DropUnpacked(output, file, folder.Handle, name);
       throw EWriteError("Cannot write file \"" + target + "\". " + SysErrorMessage(error));
     } catch (rtl::Exception& e) {
-      DropUnpacked(output, target);
+      DropUnpacked(output, file, folder.Handle, name);
       e.Prepend("Cannot unpack \"" + target + "\": ");
       throw;
     } catch (...) {
-      DropUnpacked(output, target);
+      DropUnpacked(output, file, folder.Handle, name);
       throw;
     }
     if (!alive.Alive()) return;

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "controls/JvComponentBase.h"
 #include "controls/JvTypes.h"
+#include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Method.h"
 #include "platform/rtl/Streams.h"
 
@@ -37,13 +39,24 @@ class TJvZlibMultiple : public TJvComponent {
   // file). Dir is created under Directory when ForceDirectoriesFlag is set
   // (also when KeepPaths is false, which drops it from the target). With
   // Overwrite false an existing target is skipped without events.
-  // Stored '\' separators count as '/'. An entry whose folder or name is
-  // absolute, has a ".." part, or would land outside Directory (through a
-  // symbolic link, say) raises EJclCompressionError before anything of it
-  // is written, as do a name with a separator or control character and an
-  // entry cut off by the end of the archive; corrupt data raises zlib's
-  // verdict. Files unpacked before the failure stay.
+  // Stored '\' separators count as '/'. Directory is opened once, as
+  // named (a link in its name is the caller's choice); everything below it
+  // is reached from its descriptor. An entry whose folder or name is
+  // absolute, has a ".." part, or meets a symbolic link below Directory
+  // (wherever it leads) raises EJclCompressionError "... would be written
+  // outside the target folder" before anything of it is written, as do a
+  // name with a separator or control character and an entry cut off by the
+  // end of the archive; corrupt data raises zlib's verdict. A file is
+  // unpacked as a new file: an existing one of its name is unlinked, never
+  // written in place, so no other name of it changes. Files unpacked before
+  // the failure stay.
   void ExtractArchiveStream(rtl::TStream* Stream, const std::string& Directory, bool Overwrite, bool KeepPaths);
+  // The same into the folder held open as Folder (the caller's, left open),
+  // which Directory names in the events and messages.
+  void ExtractArchiveStreamInto(rtl::TStream* Stream, rtl::THandle Folder, const std::string& Directory,
+                                bool Overwrite, bool KeepPaths);
+  void ExtractArchiveInto(const std::string& FileName, rtl::THandle Folder, const std::string& Directory,
+                          bool Overwrite, bool KeepPaths);
 
   bool StorePaths() const noexcept { return FStorePaths; }
   void SetStorePaths(bool Value) noexcept { FStorePaths = Value; }
@@ -77,6 +90,11 @@ class TJvZlibMultiple : public TJvComponent {
   std::atomic<bool> FPauseRequested{false};
 
  private:
+  // Root is the target folder's descriptor, opened by OpenRoot at the first
+  // entry while it is -1.
+  void Extract(rtl::TStream* Stream, rtl::THandle& Root, const std::string& Directory, bool Overwrite,
+               bool KeepPaths, const std::function<void()>& OpenRoot);
+
   bool FStorePaths = true;
   bool FIgnoreExclusive = false;
   rtl::Integer FCompressionLevel = -1;

@@ -135,24 +135,21 @@ void TJPEGImage::SaveToFile(const std::string& FileName) {
                 FBitmap->Height(), FBitmap->Height(), wide ? jplBGRX : jplBGR, FQuality);
 }
 
-void WriteJpegFile(const std::string& FileName, const uint8_t* Pixels, size_t Stride,
-                   Integer Width, Integer Height, Integer AvailableRows, TJpegPixelLayout Layout,
-                   Integer Quality) {
-  if (Width <= 0 || Height <= 0) throw EInvalidGraphic("Cannot save an empty JPEG image");
+namespace {
+
+// Compresses the rows into the open file; false with the reason in Error
+// when libjpeg or the file refused.
+bool CompressToFile(rtl::THandle File, const std::string& FileName, const uint8_t* Pixels, size_t Stride,
+                    Integer Width, Integer Height, Integer AvailableRows, TJpegPixelLayout Layout,
+                    Integer Quality, std::string& Error) {
   const int bytesPerPixel = Layout == jplBGRX ? 4 : 3;
   std::vector<uint8_t> black;
   if (AvailableRows < Height) black.assign(size_t(Width) * size_t(bytesPerPixel), 0);
-  // Through the runtime's file layer, which takes the program's names
-  // (code-page text) and reports the system's reasons.
-  const rtl::THandle file = rtl::FileCreate(FileName);
-  if (file < 0)
-    throw rtl::EFCreateError("Cannot create file \"" + FileName + "\". " +
-                             rtl::SysErrorMessage(rtl::GetLastOSError()));
   // libjpeg hands over 4 KB at a time; writing in larger blocks saves most
   // of the system calls.
   std::vector<JOCTET> buffer(size_t(64) << 10);
   TCompressJob job{};
-  job.file = file;
+  job.file = File;
   job.fileBuffer = buffer.data();
   job.fileBufferSize = buffer.size();
   job.pixels = Pixels;
@@ -166,13 +163,43 @@ void WriteJpegFile(const std::string& FileName, const uint8_t* Pixels, size_t St
   job.quality = Quality < 1 ? 1 : Quality > 100 ? 100 : Quality;
   const bool ok = RunCompress(&job);
   if (job.created) jpeg_destroy_compress(&job.cinfo);
+  if (ok) return true;
+  if (job.fileDest.Error != 0)
+    Error = "Cannot write file \"" + FileName + "\". " + rtl::SysErrorMessage(job.fileDest.Error);
+  else
+    Error = "JPEG error: " + std::string(job.trap.Message);
+  return false;
+}
+
+}  // namespace
+
+void WriteJpegFile(const std::string& FileName, const uint8_t* Pixels, size_t Stride,
+                   Integer Width, Integer Height, Integer AvailableRows, TJpegPixelLayout Layout,
+                   Integer Quality) {
+  if (Width <= 0 || Height <= 0) throw EInvalidGraphic("Cannot save an empty JPEG image");
+  // Through the runtime's file layer, which takes the program's names
+  // (code-page text) and reports the system's reasons.
+  const rtl::THandle file = rtl::FileCreate(FileName);
+  if (file < 0)
+    throw rtl::EFCreateError("Cannot create file \"" + FileName + "\". " +
+                             rtl::SysErrorMessage(rtl::GetLastOSError()));
+  std::string error;
+  const bool ok =
+      CompressToFile(file, FileName, Pixels, Stride, Width, Height, AvailableRows, Layout, Quality, error);
   rtl::FileClose(file);
   if (ok) return;
   // A file not written whole is no picture: it goes.
   rtl::DeleteFile(FileName);
-  if (job.fileDest.Error != 0)
-    throw EJPEG("Cannot write file \"" + FileName + "\". " + rtl::SysErrorMessage(job.fileDest.Error));
-  throw EJPEG("JPEG error: " + std::string(job.trap.Message));
+  throw EJPEG(error);
+}
+
+void WriteJpegTo(rtl::THandle File, const std::string& FileName, const uint8_t* Pixels, size_t Stride,
+                 Integer Width, Integer Height, Integer AvailableRows, TJpegPixelLayout Layout,
+                 Integer Quality) {
+  if (Width <= 0 || Height <= 0) throw EInvalidGraphic("Cannot save an empty JPEG image");
+  std::string error;
+  if (!CompressToFile(File, FileName, Pixels, Stride, Width, Height, AvailableRows, Layout, Quality, error))
+    throw EJPEG(error);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/framework/Graphics.h"
+#include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Scope.h"
 
 namespace gui {
@@ -69,6 +70,12 @@ enum TJpegPixelLayout : uint8_t { jplRGB, jplBGR, jplBGRX };
 void WriteJpegFile(const std::string& FileName, const uint8_t* Pixels, size_t Stride,
                    Integer Width, Integer Height, Integer AvailableRows, TJpegPixelLayout Layout,
                    Integer Quality);
+// The same into the file File, open for writing (FileName names it in
+// messages). A failure raises as above and leaves the file to the caller,
+// who made it and removes it.
+void WriteJpegTo(rtl::THandle File, const std::string& FileName, const uint8_t* Pixels, size_t Stride,
+                 Integer Width, Integer Height, Integer AvailableRows, TJpegPixelLayout Layout,
+                 Integer Quality);
 
 // Registers the JPEG picture class with TPicture (".jpg", ".jpeg").
 void InitializeJpeg();

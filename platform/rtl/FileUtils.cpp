@@ -413,6 +413,188 @@ Integer FileGetDate(THandle Handle) {
   return DateTimeToFileDate(ModificationTime(st));
 }
 
+// ---- below a folder held open ---------------------------------------------
+
+namespace {
+
+// errno, and the system's last error from it; -1.
+int FailAt(int error) {
+  errno = error;
+  win::SetLastErrorFromErrno();
+  errno = error;
+  return -1;
+}
+
+// The kernel's form of one name in a folder; "." and ".." would lead out
+// of where the name is meant to be, and a '/' past it.
+bool SysPart(std::string_view name, std::string& out) {
+  if (name.empty() || name == "." || name == ".." || name.find(PathDelim) != std::string_view::npos)
+    return FailAt(EINVAL), false;
+  if (!AnsiToSystemFileName(name, out)) return FailAt(ENOENT), false;
+  return true;
+}
+
+void ToIdentity(const struct stat& st, TFileIdentity& id) {
+  id.Device = UInt64(st.st_dev);
+  id.Inode = UInt64(st.st_ino);
+  id.Mode = Cardinal(st.st_mode);
+  id.Links = UInt64(st.st_nlink);
+}
+
+// After an open of name in folder failed: a link there is ELOOP, whatever
+// the system said of it (ENOTDIR for a folder's open, say).
+int OpenFailed(int folder, const char* name) {
+  const int error = errno;
+  struct stat st;
+  if (error != ENOENT && ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+    return FailAt(ELOOP);
+  return FailAt(error);
+}
+
+// What stands at name that a create or a rename may replace: nothing, or a
+// plain file; the error for anything else.
+int Replaceable(int folder, const char* name, struct stat& st, bool& exists) {
+  exists = false;
+  if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
+  exists = true;
+  if (S_ISLNK(st.st_mode)) return ELOOP;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  return S_ISREG(st.st_mode) ? 0 : EEXIST;
+}
+
+}  // namespace
+
+bool TFileIdentity::IsFile() const { return S_ISREG(mode_t(Mode)); }
+bool TFileIdentity::IsFolder() const { return S_ISDIR(mode_t(Mode)); }
+bool TFileIdentity::IsLink() const { return S_ISLNK(mode_t(Mode)); }
+
+bool FileIdentityAt(THandle Folder, std::string_view Name, TFileIdentity& Identity) {
+  std::string sys;
+  struct stat st;
+  if (!SysPart(Name, sys)) return false;
+  if (::fstatat(Folder, sys.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return FailAt(errno), false;
+  ToIdentity(st, Identity);
+  return true;
+}
+
+bool FileIdentityOf(THandle Handle, TFileIdentity& Identity) {
+  struct stat st;
+  if (::fstat(Handle, &st) != 0) return FailAt(errno), false;
+  ToIdentity(st, Identity);
+  return true;
+}
+
+THandle FolderOpen(std::string_view Path) {
+  std::string sys;
+  if (!SysName(Path, sys)) return -1;
+  const int fd = ::open(sys.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fd >= 0 ? fd : FailAt(errno);
+}
+
+THandle FolderOpenAt(THandle Folder, std::string_view Path, bool Create, size_t* FailedPart) {
+  constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  int current = -1;  // the last part opened; Folder itself until one is
+  const auto fail = [&](size_t end) {
+    const int error = errno;
+    if (current >= 0) ::close(current);
+    if (FailedPart) *FailedPart = end;
+    return FailAt(error);
+  };
+  for (size_t pos = 0; pos < Path.size();) {
+    size_t end = Path.find(PathDelim, pos);
+    if (end == std::string_view::npos) end = Path.size();
+    const std::string_view part = Path.substr(pos, end - pos);
+    pos = end + 1;
+    if (part.empty() || part == ".") continue;
+    std::string sys;
+    if (!SysPart(part, sys)) return fail(end);
+    const int parent = current >= 0 ? current : Folder;
+    int next = ::openat(parent, sys.c_str(), flags);
+    if (next < 0 && errno == ENOENT && Create) {
+      if (::mkdirat(parent, sys.c_str(), 0777) != 0 && errno != EEXIST) return fail(end);
+      next = ::openat(parent, sys.c_str(), flags);
+    }
+    if (next < 0) {
+      OpenFailed(parent, sys.c_str());
+      return fail(end);
+    }
+    if (current >= 0) ::close(current);
+    current = next;
+  }
+  if (current >= 0) return current;
+  const int again = ::openat(Folder, ".", flags);
+  return again >= 0 ? again : FailAt(errno);
+}
+
+THandle FileCreateAt(THandle Folder, std::string_view Name, Integer Rights) {
+  std::string sys;
+  if (!SysPart(Name, sys)) return -1;
+  // Another process may put something at the name between the unlink and
+  // the create, which O_EXCL then refuses: looked at again.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    struct stat st;
+    bool exists;
+    if (const int error = Replaceable(Folder, sys.c_str(), st, exists)) return FailAt(error);
+    if (exists && ::unlinkat(Folder, sys.c_str(), 0) != 0 && errno != ENOENT) return FailAt(errno);
+    const int fd = ::openat(Folder, sys.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            mode_t(Rights));
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) return FailAt(errno);
+  }
+  return FailAt(EEXIST);
+}
+
+THandle FileOpenAt(THandle Folder, std::string_view Name, Cardinal Mode) {
+  static const int kAccess[4] = {O_RDONLY, O_WRONLY, O_RDWR, O_RDONLY};
+  if ((Mode & 3) == 3) return FailAt(EINVAL);
+  std::string sys;
+  if (!SysPart(Name, sys)) return -1;
+  // O_NONBLOCK: a FIFO's open would wait for a writer; it is refused below.
+  const int fd = ::openat(Folder, sys.c_str(), kAccess[Mode & 3] | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return OpenFailed(Folder, sys.c_str());
+  struct stat st;
+  const bool looked = ::fstat(fd, &st) == 0;
+  if (!looked || !S_ISREG(st.st_mode)) {
+    const int error = !looked ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    return FailAt(error);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+bool DeleteFileAt(THandle Folder, std::string_view Name, const TFileIdentity* Expected) {
+  std::string sys;
+  struct stat st;
+  if (!SysPart(Name, sys)) return false;
+  if (::fstatat(Folder, sys.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return FailAt(errno), false;
+  if (S_ISDIR(st.st_mode)) return FailAt(EISDIR), false;
+  if (Expected && (UInt64(st.st_dev) != Expected->Device || UInt64(st.st_ino) != Expected->Inode))
+    return FailAt(ESTALE), false;
+  return ::unlinkat(Folder, sys.c_str(), 0) == 0 || (FailAt(errno), false);
+}
+
+bool RemoveDirAt(THandle Folder, std::string_view Name) {
+  std::string sys;
+  if (!SysPart(Name, sys)) return false;
+  return ::unlinkat(Folder, sys.c_str(), AT_REMOVEDIR) == 0 || (FailAt(errno), false);
+}
+
+bool RenameFileAt(THandle Folder, std::string_view OldName, std::string_view NewName,
+                  const TFileIdentity* Expected) {
+  std::string from, to;
+  if (!SysPart(OldName, from) || !SysPart(NewName, to)) return false;
+  struct stat st;
+  bool exists;
+  if (const int error = Replaceable(Folder, to.c_str(), st, exists)) return FailAt(error), false;
+  if (Expected) {
+    if (::fstatat(Folder, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return FailAt(errno), false;
+    if (UInt64(st.st_dev) != Expected->Device || UInt64(st.st_ino) != Expected->Inode)
+      return FailAt(ESTALE), false;
+  }
+  return ::renameat(Folder, from.c_str(), Folder, to.c_str()) == 0 || (FailAt(errno), false);
+}
+
 // ---- searching -------------------------------------------------------------
 
 namespace {

@@ -92,6 +92,61 @@ bool FileTruncate(THandle Handle, Int64 Size);
 void FileClose(THandle Handle);
 Integer FileGetDate(THandle Handle);
 
+// ---- below a folder held open ---------------------------------------------
+// Everything below a folder held open is reached from its descriptor, never
+// by a path again: each folder opened from its parent's descriptor, each
+// file created, opened, looked at and removed by its one name in its
+// folder's. No symbolic link below the folder is followed: one met fails
+// with ELOOP, whatever it leads to. Name is one name (no '/') unless said;
+// the handles are plain descriptors, closed with FileClose. Failures give -1
+// or false with errno and the system's last error set.
+
+// What stands at a name: the link itself, not what it leads to.
+struct TFileIdentity {
+  UInt64 Device = 0;
+  UInt64 Inode = 0;
+  Cardinal Mode = 0;  // st_mode
+  UInt64 Links = 0;   // names the file has
+  bool Known() const { return Inode != 0 || Device != 0; }
+  bool SameFile(const TFileIdentity& Other) const { return Device == Other.Device && Inode == Other.Inode; }
+  bool IsFile() const;
+  bool IsFolder() const;
+  bool IsLink() const;
+};
+bool FileIdentityAt(THandle Folder, std::string_view Name, TFileIdentity& Identity);
+bool FileIdentityOf(THandle Handle, TFileIdentity& Identity);
+
+// Opens Path for reading its entries as the caller names it (a link on the
+// way is the caller's choice and followed).
+THandle FolderOpen(std::string_view Path);
+// The folder Path below Folder, its parts joined by '/', each opened from
+// the last with O_DIRECTORY | O_NOFOLLOW; with Create a missing part is
+// made (0777 before the umask). An empty Path opens Folder again. On
+// failure *FailedPart (when given) is the length of Path up to the end of
+// the part that failed.
+THandle FolderOpenAt(THandle Folder, std::string_view Path, bool Create = false,
+                     size_t* FailedPart = nullptr);
+// Name in Folder as a new empty file open for writing (Rights before the
+// umask): a plain file of that name is unlinked first, never truncated, so
+// no other name of it changes. Anything else there stays and the create
+// fails: ELOOP for a link, EISDIR for a folder, EEXIST for the rest.
+THandle FileCreateAt(THandle Folder, std::string_view Name, Integer Rights = 0666);
+// Opens the plain file Name in Folder with the access of Mode (fmOpenRead,
+// fmOpenWrite, fmOpenReadWrite); never through a link (ELOOP), and never
+// waiting on a FIFO or a device: anything but a plain file fails (EISDIR
+// for a folder, EINVAL for the rest).
+THandle FileOpenAt(THandle Folder, std::string_view Name, Cardinal Mode);
+// Removes Name from Folder, a link itself but never a folder; with Expected,
+// only while the name is still that file (the same device and inode).
+bool DeleteFileAt(THandle Folder, std::string_view Name, const TFileIdentity* Expected = nullptr);
+// Removes the empty folder Name from Folder (a link is no folder: ENOTDIR).
+bool RemoveDirAt(THandle Folder, std::string_view Name);
+// Renames OldName to NewName in Folder, replacing a plain file of that
+// name; a link or a folder there stays and the rename fails (ELOOP,
+// EISDIR). With Expected, only while OldName is still that file.
+bool RenameFileAt(THandle Folder, std::string_view OldName, std::string_view NewName,
+                  const TFileIdentity* Expected = nullptr);
+
 // ---- searching -------------------------------------------------------------
 
 constexpr Integer faReadOnly = 0x01;

@@ -170,6 +170,40 @@ class RecordingHost : public app::ITilingHost {
   int64_t Milliseconds() override { return Clock += ClockStep; }
 };
 
+// A status text without the elapsed time a Split appends.
+inline std::string WithoutElapsed(std::string s) {
+  const size_t elapsed = s.find(". Elapsed time : ");
+  if (elapsed != std::string::npos) s.erase(elapsed);
+  return s;
+}
+
+// The settings are off from a run's start to its end; a run refused at
+// once never turned them off.
+inline bool Idle(RecordingHost& host) {
+  return host.Enabled[app::tcInput] && host.Enabled[app::tcSplit] && !host.Enabled[app::tcStop] &&
+         (!host.Enabled.count(app::tcSettings) || host.Enabled[app::tcSettings]) && host.Cursor == app::scDefault;
+}
+
+// Everything below Root as it stands: each file's bytes (by their size
+// and hash), each link's target, each folder; links are not followed.
+inline std::map<std::string, std::string> Snapshot(const std::string& Root) {
+  std::map<std::string, std::string> entries;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(Root)) {
+    const std::string name = e.path().lexically_relative(Root).string();
+    if (e.is_symlink())
+      entries[name] = "-> " + std::filesystem::read_symlink(e.path()).string();
+    else if (e.is_directory())
+      entries[name] = "/";
+    else if (!e.is_regular_file())
+      entries[name] = "special";
+    else {
+      const std::string bytes = testsupport::ReadFileBytes(e.path().string());
+      entries[name] = std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>()(bytes));
+    }
+  }
+  return entries;
+}
+
 // Checks that folder holds exactly the RAW tiles of a None run over the
 // pattern (names Name + "_00000_<x>_<y>.raw", side x side tiles, bytes R, G,
 // B of each crop).

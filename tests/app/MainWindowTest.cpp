@@ -13,6 +13,7 @@
 #include "AppFixtures.h"
 #include "WindowsFixture.h"
 #include "app/MondrelManager.h"
+#include "app/OutputFiles.h"
 #include "support/FileSizeLimit.h"
 #include "support/GatedOpener.h"
 #include "support/RefuseDialogs.h"
@@ -782,8 +783,11 @@ TEST_F(WindowsTest, ViewTellsOfABrowserThatFailsAsItStarts) {
 
 // The status bar shows its whole text on its one line: a run's outcome
 // with a page taken away fits as it is, and a text naming a path too long
-// for the bar shows its words, the path's last part and the elapsed time,
-// the path shortened in its middle; the window keeps the whole text.
+// for the bar shows its words, the path's last name whole and the elapsed
+// time, the path shortened in its middle (the folders it starts with,
+// "...", the last name); the window keeps the whole text. So it is for a
+// link deep in folders, a link at a tile of an input with a long name, and
+// a folder another Split is writing to.
 TEST_F(WindowsTest, TheStatusShowsItsWholeText) {
   testsupport::ScratchFolder dir;
   WriteKro(dir / "photo.kro", 700, 500);
@@ -808,21 +812,62 @@ TEST_F(WindowsTest, TheStatusShowsItsWholeText) {
   EXPECT_EQ(Main->Stat1->SimpleText(), removed);
   EXPECT_LE(width(removed), room) << removed;
 
-  // A refusal naming a link deep in folders.
   std::string deep = dir.Path();
   for (int i = 0; i < 6; ++i) deep += "a-folder-with-a-rather-long-name-" + std::to_string(i) + "/";
-  std::filesystem::create_directories(deep);
-  std::filesystem::create_symlink(dir.Path(), deep + "img");
+  std::filesystem::create_directories(deep + "img");
+  const std::string longName = "long-picture";
+  WriteKro(dir / (longName + ".kro"), 300, 200);
+  app::TOutputFolder held;
+  app::TOutputLock lock;
+  struct Case {
+    const char* Name;
+    std::string Input;
+    std::function<void()> Make;
+    std::string LastName;  // of the path shortened, shown whole
+    std::string After;     // what follows the path
+    bool Fits;             // with some of the folders the path starts with
+  };
+  const Case cases[] = {
+      {"a link deep in folders", dir / "photo.kro",
+       [&] {
+         std::filesystem::remove_all(deep + "img");
+         std::filesystem::create_symlink(dir.Path(), deep + "img");
+       },
+       "img", "\" is a link: a Split writes nothing through a link", true},
+      {"a link at a tile", dir / (longName + ".kro"),
+       [&] {
+         std::filesystem::remove(deep + "img");
+         std::filesystem::create_directories(deep + "img");
+         std::filesystem::create_symlink(dir / "photo.kro", deep + "img/" + longName + "_00000_00000_00000.jpg");
+       },
+       longName + "_00000_00000_00000.jpg", "\" is a link: a Split writes nothing through a link", false},
+      {"a folder another Split holds", dir / "photo.kro",
+       [&] {
+         std::filesystem::remove_all(deep + "img");
+         ASSERT_TRUE(held.Open(deep));
+         ASSERT_EQ(lock.Take(held), app::TOutputLock::olTaken);
+       },
+       "a-folder-with-a-rather-long-name-5", "\"", true},
+  };
   Main->cxLabel2->SetCaption(deep);
-  Click(Main->btnTile);
-  const std::string refused = Main->StatusText();
-  const std::string tail = "/img\" is a link: a Split writes nothing through a link. Elapsed time : 00:00:";
-  ASSERT_NE(refused.find(deep + "img\" is a link"), std::string::npos) << refused;
-  const std::string shown = Main->Stat1->SimpleText();
-  EXPECT_LE(width(shown), room) << shown;
-  EXPECT_EQ(shown.rfind("Tiling not started: \"", 0), 0u) << shown;
-  EXPECT_NE(shown.find(tail), std::string::npos) << shown;
-  EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Make();
+    Main->ChooseInput(c.Input);
+    Main->cxLabel2->SetCaption(deep);
+    Click(Main->btnTile);
+    const std::string refused = Main->StatusText();
+    ASSERT_EQ(refused.rfind("Tiling not started: ", 0), 0u) << refused;
+    const std::string shown = Main->Stat1->SimpleText();
+    EXPECT_EQ(shown.substr(0, 20), refused.substr(0, 20)) << shown;
+    EXPECT_NE(shown.find(".../" + c.LastName + c.After + ". Elapsed time : 00:00:"), std::string::npos) << shown;
+    // Too long a name leaves no room for the folders: it stays whole all
+    // the same, and the bar cuts the end of the line.
+    if (c.Fits) {
+      EXPECT_LE(width(shown), room) << shown;
+      EXPECT_NE(shown.find("\"" + dir.Path().substr(0, 5)), std::string::npos) << shown;
+    }
+  }
 }
 
 // A Split that does not start says why in the status, after the message

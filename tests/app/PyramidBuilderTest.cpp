@@ -8,6 +8,7 @@
 
 #include "AppFixtures.h"
 #include "app/MondrelUtils.h"
+#include "app/OutputFiles.h"
 #include "app/PyramidBuilder.h"
 #include "imaging/Imaging.h"
 #include "platform/rtl/Exceptions.h"
@@ -62,6 +63,8 @@ TEST(MergeQuad, JoinsTheTilesThereAreAndHalvesEachSideToAtLeastOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     ScratchFolder dir;
+    TOutputFolder output;
+    ASSERT_TRUE(output.Open(dir.Path()));
     std::string names[4];
     for (int i = 0; i < 4; ++i) {
       names[i] = dir / ("t" + std::to_string(i) + ".jpg");
@@ -69,7 +72,7 @@ TEST(MergeQuad, JoinsTheTilesThereAreAndHalvesEachSideToAtLeastOne) {
     }
     for (int filter = 0; filter <= 3; ++filter) {
       const std::string out = dir / ("out" + std::to_string(filter) + ".jpg");
-      EXPECT_EQ(TPyramidBuilder::MergeQuad(names[0], names[1], names[2], names[3], out,
+      EXPECT_EQ(TPyramidBuilder::MergeQuad(output, names[0], names[1], names[2], names[3], out,
                                            imaging::TStretchFilter(filter)),
                 c.Out.has_value());
       EXPECT_EQ(JpegSize(out), c.Out) << "filter " << filter;
@@ -82,10 +85,12 @@ TEST(MergeQuad, JoinsTheTilesThereAreAndHalvesEachSideToAtLeastOne) {
 // level left short would otherwise be reported complete.
 TEST(MergeQuad, ATileThatCannotBeReadOrSavedRaises) {
   ScratchFolder dir;
+  TOutputFolder output;
+  ASSERT_TRUE(output.Open(dir.Path()));
   MakeTile(dir / "a.jpg", 16, 16);
   WriteFileBytes(dir / "b.jpg", "not an image");
   const auto merge = [&](const std::string& tr, const std::string& out) {
-    return TPyramidBuilder::MergeQuad(dir / "a.jpg", tr, "", "", out, imaging::sfNearest);
+    return TPyramidBuilder::MergeQuad(output, dir / "a.jpg", tr, "", "", out, imaging::sfNearest);
   };
   EXPECT_THROW(merge(dir / "b.jpg", dir / "out.jpg"), rtl::EReadError);
   EXPECT_FALSE(std::filesystem::exists(dir / "out.jpg"));
@@ -104,7 +109,10 @@ TEST(PyramidBuilder, ReadsOnlyTilesInsideTheFinerGrid) {
   MakeTile(PanoJsTileBase(base, 0, 0, 1) + ".jpg", 64, 30);  // below the grid
   RecordingHost host;
   TRunOptions options;
+  TOutputFolder output;
+  ASSERT_TRUE(output.Open(dir.Path()));
   TPyramid pyramid;
+  pyramid.Output = &output;
   pyramid.Layout = tlPanoJs;
   pyramid.Base = base;
   pyramid.Cols = 3;  // the fourth tile lies beyond the grid

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/OutputFiles.h"
 #include "app/TileLevels.h"
 #include "platform/rtl/Exceptions.h"
 #include "support/ExternalTool.h"
@@ -44,30 +45,35 @@ TEST(TileLevels, FillLevelTableHalvesTheImageNotTheTileCounts) {
 
 TEST(TileLevels, ZoomifyGroupsOf256AcrossThePyramid) {
   testsupport::ScratchFolder dir;
+  TOutputFolder out;
+  ASSERT_TRUE(out.Open(dir.Path()));
   TLevelTable t{};
   FillLevelTable(t, 2, 1000, 600, 256);
   // Level 2, tile (3, 2): index 1 + 4 + 2 x 4 + 3 = 16.
-  EXPECT_EQ(ZoomifyTileFolder(t, dir.Path(), 2, 4, 3), dir / "TileGroup0/");
-  EXPECT_EQ(ZoomifyTileBase(t, dir.Path(), 2, 3, 2), dir / "TileGroup0/2-3-2");
+  EXPECT_EQ(ZoomifyTileFolder(out, t, dir.Path(), 2, 4, 3), dir / "TileGroup0/");
+  EXPECT_EQ(ZoomifyTileBase(out, t, dir.Path(), 2, 3, 2), dir / "TileGroup0/2-3-2");
   // 4000 x 3000: 65 tiles above level 4, 16 columns; (15, 11) is index 256.
   FillLevelTable(t, 4, 4000, 3000, 256);
-  EXPECT_EQ(ZoomifyTileFolder(t, dir.Path(), 4, 15, 12), dir / "TileGroup0/");
-  EXPECT_EQ(ZoomifyTileFolder(t, dir.Path(), 4, 16, 12), dir / "TileGroup1/");
+  EXPECT_EQ(ZoomifyTileFolder(out, t, dir.Path(), 4, 15, 12), dir / "TileGroup0/");
+  EXPECT_EQ(ZoomifyTileFolder(out, t, dir.Path(), 4, 16, 12), dir / "TileGroup1/");
   EXPECT_TRUE(std::filesystem::is_directory(dir / "TileGroup1"));
   // Asking again creates nothing new and gives the same name.
-  EXPECT_EQ(ZoomifyTileFolder(t, dir.Path(), 4, 16, 12), dir / "TileGroup1/");
-  EXPECT_EQ(DeepZoomLevelFolder(dir.Path(), 12), dir / "12/");
-  EXPECT_EQ(DeepZoomTileBase(dir.Path(), 12, 3, 4), dir / "12/3_4");
+  EXPECT_EQ(ZoomifyTileFolder(out, t, dir.Path(), 4, 16, 12), dir / "TileGroup1/");
+  EXPECT_EQ(DeepZoomLevelFolder(out, dir.Path(), 12), dir / "12/");
+  EXPECT_EQ(DeepZoomTileBase(out, dir.Path(), 12, 3, 4), dir / "12/3_4");
   EXPECT_EQ(PanoJsTileBase(dir / "img/photo_", 2, 1, 0), dir / "img/photo_00002_00001_00000");
 }
 
 TEST(TileLevels, FolderThatCannotBeCreatedRaises) {
   testsupport::ScratchFolder dir;
+  TOutputFolder out;
+  ASSERT_TRUE(out.Open(dir.Path()));
   testsupport::WriteFileBytes(dir / "file", "x");
-  EXPECT_THROW(EnsureFolder(dir / "file"), rtl::EInOutError);
-  EXPECT_THROW(EnsureFolder(dir / "missing/child"), rtl::EInOutError);
-  EXPECT_NO_THROW(EnsureFolder(dir / "new/"));
-  EXPECT_NO_THROW(EnsureFolder(dir / "new"));
+  EXPECT_THROW(EnsureFolder(out, dir / "file"), rtl::EInOutError);
+  EXPECT_THROW(EnsureFolder(out, dir / "file/child"), rtl::EInOutError);
+  EXPECT_NO_THROW(EnsureFolder(out, dir / "new/"));
+  EXPECT_NO_THROW(EnsureFolder(out, dir / "new"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "new"));
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "AppFixtures.h"
 #include "app/MondrelUtils.h"
@@ -21,18 +23,15 @@
 namespace {
 
 using namespace app;
+using apptest::Idle;
 using apptest::ListFiles;
 using apptest::PatternCrop;
 using apptest::RecordingHost;
+using apptest::Snapshot;
+using apptest::WithoutElapsed;
 using testsupport::ReadFileBytes;
 using testsupport::RunTool;
 using testsupport::ScratchFolder;
-
-std::string WithoutElapsed(std::string s) {
-  const size_t elapsed = s.find(". Elapsed time : ");
-  if (elapsed != std::string::npos) s.erase(elapsed);
-  return s;
-}
 
 // Status texts with each run of "Exporting row" texts cut to its first and
 // last, and without the final text with the elapsed time appended.
@@ -51,12 +50,6 @@ std::vector<std::string> Outline(const std::vector<std::string>& statuses) {
   return out;
 }
 
-// The settings are off from a run's start to its end; a run refused at
-// once never turned them off.
-bool Idle(RecordingHost& host) {
-  return host.Enabled[tcInput] && host.Enabled[tcSplit] && !host.Enabled[tcStop] &&
-         (!host.Enabled.count(tcSettings) || host.Enabled[tcSettings]) && host.Cursor == scDefault;
-}
 
 // ---------------------------------------------------------------------------
 // The worked examples: level tables, tile names and folders of every layout.
@@ -361,6 +354,36 @@ TEST_F(NoneRun, PanoJsRunReportsEveryStepInOrder) {
   EXPECT_EQ(Host.Position[0], 12);
   EXPECT_TRUE(Host.Enabled[tcView]);
   EXPECT_TRUE(Idle(Host));
+}
+
+// The elapsed time is the run's: the minutes a message box that ends it
+// stays open are the user's (by the window's clock, and a second of the
+// system's), whether the run was refused or failed.
+TEST(TilingEngine, TheElapsedTimeEndsWhenTheRunDoes) {
+  struct TSlowReader : RecordingHost {
+    void ShowMessage(const std::string& Text) override {
+      RecordingHost::ShowMessage(Text);
+      Clock += 5 * 60 * 1000;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    }
+  };
+  ScratchFolder in, out;
+  apptest::WriteKro(in / "short.kro", 300, 200, 100);
+  apptest::WriteKro(in / "photo.kro", 300, 200);
+  std::filesystem::create_directory(out / "refused");
+  std::filesystem::create_symlink(in.Path(), out / "refused/img");
+  const std::pair<const char*, std::string> cases[] = {{"short.kro", out.Path()}, {"photo.kro", out / "refused/"}};
+  for (const auto& [input, output] : cases) {
+    SCOPED_TRACE(input);
+    TSlowReader host;
+    TTilingEngine engine(host);
+    host.Output = output;
+    ASSERT_TRUE(host.Choose(engine, in / input));
+    engine.Split();
+    ASSERT_EQ(host.Messages.size(), 1u);
+    const std::string status = host.LastStatus();
+    EXPECT_EQ(status.substr(status.find(". Elapsed time : ")), ". Elapsed time : 00:00:00") << status;
+  }
 }
 
 TEST_F(NoneRun, SmallImageGivesOneTileAsLargeAsItself) {
@@ -860,8 +883,8 @@ TEST(TilingEngine, ASecondSplitIntoAFolderBeingWrittenIsRefused) {
     EXPECT_EQ(WithoutElapsed(first.LastStatus()), "Tiling completed. 17 tiles created");
     EXPECT_TRUE(Idle(second));
     if (c.Refused) {
-      EXPECT_EQ(second.Messages, std::vector<std::string>{"Another Split is writing to " + folder});
-      EXPECT_EQ(WithoutElapsed(second.LastStatus()), "Tiling not started: Another Split is writing to " + folder);
+      EXPECT_EQ(second.Messages, std::vector<std::string>{"Another Split is writing to \"" + folder + "\""});
+      EXPECT_EQ(WithoutElapsed(second.LastStatus()), "Tiling not started: Another Split is writing to \"" + folder + "\"");
       EXPECT_EQ(after, before);
       EXPECT_FALSE(second.Saw("Looking for earlier output: 0 files"));
     } else {
@@ -912,7 +935,7 @@ TEST(TilingEngine, AFolderHeldByAnotherProcessIsRefusedUntilItDies) {
   ASSERT_TRUE(host.Choose(engine, in / "photo.kro"));
   engine.Split();
   EXPECT_EQ(host.Messages,
-            std::vector<std::string>{"Another Split is writing to " + rtl::ExcludeTrailingPathDelimiter(out.Path())});
+            std::vector<std::string>{"Another Split is writing to \"" + rtl::ExcludeTrailingPathDelimiter(out.Path()) + "\""});
   EXPECT_FALSE(std::filesystem::exists(out / "img/photo_00000_00000_00000.jpg"));
   ASSERT_EQ(::kill(child, SIGKILL), 0);
   int status = 0;
@@ -924,26 +947,6 @@ TEST(TilingEngine, AFolderHeldByAnotherProcessIsRefusedUntilItDies) {
   EXPECT_TRUE(host.Messages.empty()) << host.Messages.front();
   EXPECT_EQ(WithoutElapsed(host.LastStatus()), "Tiling completed (X = 3 / Y = 2)");
   EXPECT_FALSE(std::filesystem::exists(out / TOutputLock::FileName));
-}
-
-// Everything below Root as it stands: each file's bytes (by their size
-// and hash), each link's target, each folder; links are not followed.
-std::map<std::string, std::string> Snapshot(const std::string& Root) {
-  std::map<std::string, std::string> entries;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(Root)) {
-    const std::string name = std::filesystem::relative(e.path(), Root).string();
-    if (e.is_symlink())
-      entries[name] = "-> " + std::filesystem::read_symlink(e.path()).string();
-    else if (e.is_directory())
-      entries[name] = "/";
-    else if (!e.is_regular_file())
-      entries[name] = "special";
-    else {
-      const std::string bytes = ReadFileBytes(e.path().string());
-      entries[name] = Dec(long(bytes.size())) + " bytes, hash " + Dec(long(std::hash<std::string>()(bytes)));
-    }
-  }
-  return entries;
 }
 
 // A whole Split of Input into Out with Layout, the build's viewer archives
@@ -1085,16 +1088,18 @@ TEST(TilingEngine, AnythingButAFileInTheLockFilesPlaceRefusesTheRun) {
 TEST(TilingEngine, ALockFileDeletedWhileHeldIsNotTheNextHoldersToLose) {
   ScratchFolder out;
   const std::string lock = out / TOutputLock::FileName;
+  TOutputFolder folder;
+  ASSERT_TRUE(folder.Open(out.Path()));
   TOutputLock first, second, third;
-  ASSERT_EQ(first.Take(out.Path()), TOutputLock::olTaken);
+  ASSERT_EQ(first.Take(folder), TOutputLock::olTaken);
   ASSERT_EQ(std::filesystem::remove(lock), true);
-  ASSERT_EQ(second.Take(out.Path()), TOutputLock::olTaken);
+  ASSERT_EQ(second.Take(folder), TOutputLock::olTaken);
   first.Release();
   EXPECT_TRUE(std::filesystem::exists(lock));
-  EXPECT_EQ(third.Take(out.Path()), TOutputLock::olBusy);
+  EXPECT_EQ(third.Take(folder), TOutputLock::olBusy);
   second.Release();
   EXPECT_FALSE(std::filesystem::exists(lock));
-  EXPECT_EQ(third.Take(out.Path()), TOutputLock::olTaken);
+  EXPECT_EQ(third.Take(folder), TOutputLock::olTaken);
 }
 
 // A page is taken away only when a Split wrote it over the tiles the run
@@ -1156,16 +1161,26 @@ int OpenDescriptors() {
                            std::filesystem::directory_iterator()));
 }
 
+// An output folder that is a file, or a file where the tile folder goes:
+// the run says which and ends idle, every descriptor closed.
 TEST_F(NoneRun, FolderThatCannotBeCreatedEndsTheRunIdle) {
   testsupport::WriteFileBytes(Out / "blocked", "a file where the output folder should be");
-  Host.Output = Out / "blocked/";
-  const int before = OpenDescriptors();
-  Engine.Split();
-  ASSERT_EQ(Host.Messages.size(), 1u);
-  EXPECT_EQ(Host.Messages[0].rfind("Cannot create folder \"" + Out / "blocked/img\"", 0), 0u)
-      << Host.Messages[0];
-  EXPECT_EQ(OpenDescriptors(), before);
-  EXPECT_TRUE(Idle(Host));
+  testsupport::WriteFileBytes(Out / "img", "a file where the tile folder should be");
+  const std::pair<std::string, std::string> cases[] = {
+      {Out / "blocked/", "Cannot open folder \"" + Out / "blocked\""},
+      {Out.Path(), "Cannot create folder \"" + Out / "img\""},
+  };
+  for (const auto& [output, message] : cases) {
+    SCOPED_TRACE(output);
+    Host.Messages.clear();
+    Host.Output = output;
+    const int before = OpenDescriptors();
+    Engine.Split();
+    ASSERT_EQ(Host.Messages.size(), 1u);
+    EXPECT_EQ(Host.Messages[0].rfind(message, 0), 0u) << Host.Messages[0];
+    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_TRUE(Idle(Host));
+  }
 }
 
 TEST_F(NoneRun, FullDiskClosesEveryFileAndEndsIdle) {
@@ -1308,7 +1323,9 @@ TEST(TilingEngine, ADiskThatFillsAtAnyStageFailsTheRun) {
       {tlPanoJs, "panojs.z"}, {tlOpenZoom, "openzoom.z"}, {tlDeepZoom, "deepzoom.z"}};
   for (const auto& [layout, archive] : archives) {
     ScratchFolder unpacked;
-    ExtractViewerFiles(apptest::ArchiveFolder() + archive, unpacked.Path());
+    TOutputFolder folder;
+    ASSERT_TRUE(folder.Open(unpacked.Path()));
+    ExtractViewerFiles(apptest::ArchiveFolder() + archive, folder);
     for (const std::string& file : ListFiles(unpacked.Path()))
       if (std::filesystem::file_size(unpacked / file) > 0) viewerFiles[layout].insert(file);
   }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "AppFixtures.h"
+#include "app/OutputFiles.h"
 #include "app/ViewerFiles.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -19,13 +20,15 @@ TEST(ViewerFiles, DescriptorBytes) {
   ScratchFolder dir;
   const std::string root = dir / "ClientBin/GeneratedImages/dzc_output_images/img_files/";
   std::filesystem::create_directories(root);
-  WriteImageProperties(1000, 600, 17, 256, dir.Path());
+  TOutputFolder out;
+  ASSERT_TRUE(out.Open(dir.Path()));
+  WriteImageProperties(out, 1000, 600, 17, 256, dir.Path());
   EXPECT_EQ(ReadFileBytes(dir / "ImageProperties.xml"),
             "<IMAGE_PROPERTIES WIDTH=\"1000\" HEIGHT=\"600\" NUMTILES=\"17\" NUMIMAGES=\"1\" "
             "VERSION=\"1.8\" TILESIZE=\"256\" />\r\n");
   for (const auto& [w, h, tile] : {std::tuple{1000, 600, 256}, std::tuple{100, 50, 100}}) {
-    WriteDeepZoomImageXml(w, h, root);
-    WriteDeepZoomCollectionXml(w, h, rtl::Word(tile), root);
+    WriteDeepZoomImageXml(out, w, h, root);
+    WriteDeepZoomCollectionXml(out, w, h, rtl::Word(tile), root);
     const std::string W = std::to_string(w), H = std::to_string(h);
     EXPECT_EQ(ReadFileBytes(dir / "ClientBin/GeneratedImages/dzc_output_images/img.xml"),
               "<?xml version=\"1.0\" encoding=\"utf-8\"?><Image TileSize=\"256\" Overlap=\"0\" "
@@ -53,10 +56,12 @@ TEST(ViewerFiles, DescriptorBytes) {
 
 TEST(ViewerFiles, PanoJsPatchReplacesTheMarkerLinesAndWritesCrLf) {
   ScratchFolder dir;
+  TOutputFolder out;
+  ASSERT_TRUE(out.Open(dir.Path()));
   WriteFileBytes(dir / "PanoJS.html",
                  "<html>\n<script>\nvar viewer1;\n// @1@@@ viewer\n</script>\n<body>@2@@@</body>\r\n"
                  "@1@@@ again\n</html>");
-  PatchPanoJsHtml(dir.Path(), dir / "img/photo_00000_", 1000, 600, 256);
+  PatchPanoJsHtml(out, dir / "img/photo_00000_", 1000, 600, 256);
   EXPECT_EQ(ReadFileBytes(dir / "PanoJS.html"),
             "<html>\r\n<script>\r\nvar viewer1;\r\n"
             "  createViewer( viewer1, 'viewer1', 'img', 'photo_', 1000, 600, 256 );\r\n"
@@ -65,13 +70,13 @@ TEST(ViewerFiles, PanoJsPatchReplacesTheMarkerLinesAndWritesCrLf) {
   // A page without markers is saved unchanged but for its line ends; an
   // empty page is not written at all.
   WriteFileBytes(dir / "PanoJS.html", "a\nb\rc");
-  PatchPanoJsHtml(dir.Path(), dir / "img/photo_00000_", 1, 1, 1);
+  PatchPanoJsHtml(out, dir / "img/photo_00000_", 1, 1, 1);
   EXPECT_EQ(ReadFileBytes(dir / "PanoJS.html"), "a\r\nb\r\nc\r\n");
   WriteFileBytes(dir / "PanoJS.html", "");
-  PatchPanoJsHtml(dir.Path(), dir / "img/photo_00000_", 1, 1, 1);
+  PatchPanoJsHtml(out, dir / "img/photo_00000_", 1, 1, 1);
   EXPECT_EQ(ReadFileBytes(dir / "PanoJS.html"), "");
   std::filesystem::remove(dir / "PanoJS.html");
-  EXPECT_THROW(PatchPanoJsHtml(dir.Path(), dir / "img/x_00000_", 1, 1, 1), rtl::EFOpenError);
+  EXPECT_THROW(PatchPanoJsHtml(out, dir / "img/x_00000_", 1, 1, 1), rtl::EFOpenError);
 }
 
 // The input's name goes into a script string and a heading: quotes,
@@ -79,8 +84,10 @@ TEST(ViewerFiles, PanoJsPatchReplacesTheMarkerLinesAndWritesCrLf) {
 // what a file name holds.
 TEST(ViewerFiles, InputNameIsEscapedForScriptAndHeading) {
   ScratchFolder dir;
+  TOutputFolder out;
+  ASSERT_TRUE(out.Open(dir.Path()));
   WriteFileBytes(dir / "PanoJS.html", "@1@@@\n@2@@@\n");
-  PatchPanoJsHtml(dir.Path(), dir / "img/it's \"<b>&\\<!--_00000_", 10, 20, 10);
+  PatchPanoJsHtml(out, dir / "img/it's \"<b>&\\<!--_00000_", 10, 20, 10);
   EXPECT_EQ(ReadFileBytes(dir / "PanoJS.html"),
             "  createViewer( viewer1, 'viewer1', 'img', 'it\\'s \\\"\\x3Cb\\x3E\\x26\\\\\\x3C!--_', "
             "10, 20, 10 );\r\n"

@@ -304,6 +304,26 @@ TEST_F(ZlibMultipleTest, EntriesOutsideTheTargetFolderAreRefused) {
   EXPECT_EQ(ReadFileBytes(out + "/js/lib/c.js"), sources["a.js"]);
 }
 
+// A file is unpacked as a new file: another name of the file it replaces
+// keeps its bytes. Below the target folder no link is followed, not even
+// one that leads back inside: the entry is refused and the link stays.
+TEST_F(ZlibMultipleTest, FilesAreNewAndNoLinkBelowTheTargetIsFollowed) {
+  fs::create_directories(out + "/js");
+  WriteFileBytes(*tmp / "notes", "the user's notes");
+  fs::create_hard_link(*tmp / "notes", out + "/js/a.js");
+  ASSERT_EQ(Extract("standard.z"), "");
+  EXPECT_EQ(ReadFileBytes(*tmp / "notes"), "the user's notes");
+  EXPECT_EQ(ReadFileBytes(out + "/js/a.js"), sources["a.js"]);
+
+  fs::remove_all(out + "/img");
+  fs::create_directory_symlink(out + "/js", out + "/img");
+  const std::string error = Extract("standard.z");
+  EXPECT_NE(error.find("Archive entry \"img\\big.bin\" would be written outside the target folder"), std::string::npos)
+      << error;
+  EXPECT_TRUE(fs::is_symlink(out + "/img"));
+  EXPECT_FALSE(fs::exists(out + "/js/big.bin"));
+}
+
 TEST_F(ZlibMultipleTest, WithoutForcedFoldersAMissingFolderFails) {
   fs::create_directories(out);
   reader->SetForceDirectoriesFlag(false);

@@ -24,7 +24,8 @@ namespace {
 }
 
 // The scratch folder of the process: "out", the target, and "outside"
-// beside it, which must stay empty; removed at exit.
+// beside it, which must keep the user's file alone, as it was; removed at
+// exit.
 struct TScratch {
   fs::path Root, Out, Outside;
   TScratch() {
@@ -39,13 +40,21 @@ struct TScratch {
     std::error_code ignored;
     fs::remove_all(Root, ignored);
   }
-  // A fresh target holding a link out of it and a dangling link.
+  // A fresh target holding a link out of it, a dangling link, and a
+  // second name of the user's file under a name the seeds unpack.
   void Reset() {
     fs::remove_all(Out);
     fs::create_directory(Out);
     fs::create_directory_symlink("../outside", Out / "link");
     fs::create_symlink("../outside/nothing.js", Out / "dangling.js");
+    fs::remove(Outside / UsersFile);
+    std::FILE* file = std::fopen((Outside / UsersFile).c_str(), "wb");
+    if (!file || std::fwrite(UsersText, 1, sizeof UsersText - 1, file) != sizeof UsersText - 1) Fail("no user's file");
+    std::fclose(file);
+    fs::create_hard_link(Outside / UsersFile, Out / "b.js");
   }
+  static constexpr const char* UsersFile = "notes.js";
+  static constexpr char UsersText[] = "the user's notes";
 };
 
 TScratch& Scratch() {
@@ -54,7 +63,14 @@ TScratch& Scratch() {
 }
 
 void CheckNothingEscaped(const TScratch& s) {
-  if (!fs::is_empty(s.Outside)) Fail("something was written beside the target folder");
+  // A file unpacked over a second name of the user's file is a new file.
+  for (const auto& e : fs::directory_iterator(s.Outside))
+    if (e.path().filename() != TScratch::UsersFile) Fail("something was written beside the target folder");
+  std::FILE* file = std::fopen((s.Outside / TScratch::UsersFile).c_str(), "rb");
+  char users[64] = {};
+  const size_t got = file ? std::fread(users, 1, sizeof users, file) : 0;
+  if (file) std::fclose(file);
+  if (std::string(users, got) != TScratch::UsersText) Fail("the user's file was written through a second name");
   for (const auto& e : fs::directory_iterator(s.Root))
     if (e.path() != s.Out && e.path() != s.Outside) Fail("a stray entry beside the target: " + e.path().string());
   for (auto it = fs::recursive_directory_iterator(s.Out); it != fs::recursive_directory_iterator(); ++it) {

@@ -201,4 +201,80 @@ TEST(FileSystem, AWriteHookFillsTheDisk) {
   FileClose(again);
 }
 
+// Below a folder held open, a link is never followed, wherever it is and
+// wherever it leads: a folder's walk stops at it (ELOOP, naming how far it
+// got), and a file's create, open or removal leaves it. A file made is a
+// new one: another name of the old file keeps its bytes. A FIFO is never
+// waited on, and a removal with the file it expects leaves any other.
+TEST(FileSystem, BelowAFolderHeldOpenNoLinkIsFollowed) {
+  TempDir dir, elsewhere;
+  std::filesystem::create_directories(dir / "a/b");
+  std::filesystem::create_directory_symlink(elsewhere.Path(), dir / "a/link");
+  std::filesystem::create_symlink(elsewhere / "file", dir / "a/b/file-link");
+  testsupport::WriteFileBytes(elsewhere / "file", "elsewhere");
+  testsupport::WriteFileBytes(elsewhere / "notes", "the user's notes");
+  std::filesystem::create_hard_link(elsewhere / "notes", dir / "a/b/notes");
+  ASSERT_EQ(::mkfifo((dir / "a/fifo").c_str(), 0666), 0);
+  const THandle root = FolderOpen(dir.Path());
+  ASSERT_GE(root, 0);
+
+  size_t failed = 0;
+  errno = 0;
+  EXPECT_EQ(FolderOpenAt(root, "a/link/deeper", true, &failed), -1);
+  EXPECT_EQ(errno, ELOOP);
+  EXPECT_EQ(failed, 6u);  // "a/link"
+  EXPECT_FALSE(std::filesystem::exists(elsewhere / "deeper"));
+  EXPECT_EQ(FolderOpenAt(root, "a/../a"), -1);
+  const THandle made = FolderOpenAt(root, "a/new/newer", true);
+  ASSERT_GE(made, 0);
+  FileClose(made);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "a/new/newer"));
+
+  const THandle b = FolderOpenAt(root, "a/b");
+  ASSERT_GE(b, 0);
+  const THandle a = FolderOpenAt(root, "a");
+  ASSERT_GE(a, 0);
+  struct Refusal {
+    THandle Folder;
+    const char* Name;
+    int Create, Open;  // errno of each
+  };
+  const Refusal refusals[] = {{b, "file-link", ELOOP, ELOOP}, {a, "b", EISDIR, EISDIR}, {a, "fifo", EEXIST, EINVAL}};
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.Name);
+    errno = 0;
+    EXPECT_EQ(FileCreateAt(r.Folder, r.Name), -1);
+    EXPECT_EQ(errno, r.Create);
+    errno = 0;
+    EXPECT_EQ(FileOpenAt(r.Folder, r.Name, fmOpenRead), -1);
+    EXPECT_EQ(errno, r.Open);
+  }
+  EXPECT_EQ(testsupport::ReadFileBytes(elsewhere / "file"), "elsewhere");
+
+  const THandle fresh = FileCreateAt(b, "notes");
+  ASSERT_GE(fresh, 0);
+  EXPECT_EQ(FileWrite(fresh, "new", 3), 3);
+  TFileIdentity made2, there;
+  ASSERT_TRUE(FileIdentityOf(fresh, made2));
+  FileClose(fresh);
+  EXPECT_EQ(testsupport::ReadFileBytes(elsewhere / "notes"), "the user's notes");
+  EXPECT_EQ(testsupport::ReadFileBytes(dir / "a/b/notes"), "new");
+  ASSERT_TRUE(FileIdentityAt(b, "notes", there));
+  EXPECT_TRUE(there.SameFile(made2) && there.IsFile() && there.Links == 1);
+
+  // Removed only while the name is the file expected; a link goes as a
+  // link, its target stays.
+  TFileIdentity other;
+  ASSERT_TRUE(FileIdentityAt(b, "file-link", other));
+  EXPECT_TRUE(other.IsLink());
+  EXPECT_FALSE(DeleteFileAt(b, "notes", &other));
+  EXPECT_TRUE(std::filesystem::exists(dir / "a/b/notes"));
+  EXPECT_TRUE(DeleteFileAt(b, "notes", &made2));
+  EXPECT_TRUE(DeleteFileAt(b, "file-link"));
+  EXPECT_EQ(testsupport::ReadFileBytes(elsewhere / "file"), "elsewhere");
+  EXPECT_FALSE(RemoveDirAt(a, "link"));
+  EXPECT_TRUE(std::filesystem::is_directory(elsewhere.Path()));
+  for (const THandle h : {root, a, b}) FileClose(h);
+}
+
 }  // namespace
