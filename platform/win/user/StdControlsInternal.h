@@ -54,6 +54,38 @@ void FreeControlData(HWND h) {
   SetWindowLongPtrA(h, 0, 0);
 }
 
+// State that outlives its window while a message of the control is still
+// running. A class whose layout and painting ask the parent for data (texts
+// it keeps itself) cannot stop in the middle of them when the parent
+// destroys the control there: its procedure holds the state through each
+// message (THeldControlData), WM_NCDESTROY lets it go (ReleaseControlData),
+// and the last holder frees it. The paths check Alive where they can stop.
+struct THeldState {
+  int Holds = 0;
+  bool Released = false;
+};
+template <class T>
+class THeldControlData {
+ public:
+  explicit THeldControlData(T* d) : FData(d) { ++FData->Holds; }
+  ~THeldControlData() {
+    if (--FData->Holds == 0 && FData->Released) delete FData;
+  }
+  THeldControlData(const THeldControlData&) = delete;
+  THeldControlData& operator=(const THeldControlData&) = delete;
+
+ private:
+  T* FData;
+};
+template <class T>
+void ReleaseControlData(HWND h) {
+  T* d = ControlData<T>(h);
+  SetWindowLongPtrA(h, 0, 0);
+  if (!d) return;
+  d->Released = true;
+  if (d->Holds == 0) delete d;
+}
+
 // The painting and font messages the standard classes answer alike. The
 // class paints its whole client area, so WM_ERASEBKGND erases nothing;
 // WM_PAINT paints between BeginPaint and EndPaint and WM_PRINTCLIENT into
