@@ -51,7 +51,7 @@ struct TItem {
   POINT Pos{};                   // icon views, once placed by hand
 };
 
-struct TListData : THeldState {
+struct TListData : TAskingState {
   std::vector<TColumn> Columns;
   std::vector<TItem> Items;
   HWND Header = nullptr;
@@ -99,7 +99,7 @@ int TextWidth(TListData* d, const std::string& s) {
 // parent may change the items from there or destroy the list: after it an
 // index may name another item or none, so what a caller holds of an item
 // it reads again, through Valid; the list's state outlives its window until
-// the message that asked is done (THeldControlData).
+// the message that asked is done (TAskingState).
 std::string ItemText(HWND h, TListData* d, int i, int sub) {
   if (!Valid(d, i)) return std::string();
   const TItem& it = d->Items[size_t(i)];
@@ -113,6 +113,7 @@ std::string ItemText(HWND h, TListData* d, int i, int sub) {
   nm.item.pszText = buf;
   nm.item.cchTextMax = sizeof buf;
   nm.item.lParam = it.Param;
+  const TAskingParent asking(d);
   (void)SendNotify(h, LVN_GETDISPINFOA, &nm.hdr);
   return nm.item.pszText ? std::string(nm.item.pszText) : std::string();
 }
@@ -1285,13 +1286,13 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     CreateControlData<TListData>(h);
     return DefWindowProcA(h, msg, wParam, lParam);
   }
-  const THeldControlData<TListData> held(d);
+  const TAskingProcedure procedure;
   if (const auto r = PaintOrFontMessage(h, msg, wParam, lParam, d, &Paint, &FontChanged)) return *r;
   const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (msg) {
     case WM_CREATE: ViewChanged(h, d); return 0;
     case WM_NCDESTROY:
-      ReleaseControlData<TListData>(h);
+      ReleaseAskingState<TListData>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
     case WM_SIZE: UpdateScroll(h, d); InvalidateRect(h, nullptr, TRUE); return 0;
     case WM_STYLECHANGED:

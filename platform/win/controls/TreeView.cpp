@@ -42,7 +42,7 @@ struct TNode {
   std::vector<std::unique_ptr<TNode>> Kids;
 };
 
-struct TTreeData : THeldState {
+struct TTreeData : TAskingState {
   TNode Root;
   std::unordered_set<TNode*> Live;
   TNode* Selected = nullptr;
@@ -84,10 +84,10 @@ int Level(const TNode* n) {
 // layout and painting. The parent may add or delete items from there, or
 // destroy the tree: a caller holding an item checks it is still there
 // (Live) before touching it again, and the tree's state outlives its window
-// until the message that asked is done (THeldControlData).
+// until the message that asked is done (TAskingState).
 bool Live(TTreeData* d, TNode* n) { return n && d->Live.count(n) != 0; }
 
-std::string TextOfNode(HWND h, TNode* n) {
+std::string TextOfNode(HWND h, TTreeData* d, TNode* n) {
   if (!n->TextCallback) return n->Text;
   char buf[260] = {};
   NMTVDISPINFOA nm;
@@ -96,17 +96,19 @@ std::string TextOfNode(HWND h, TNode* n) {
   nm.item.pszText = buf;
   nm.item.cchTextMax = sizeof buf;
   nm.item.lParam = n->Param;
+  const TAskingParent asking(d);
   (void)SendNotify(h, TVN_GETDISPINFOA, &nm.hdr);
   return nm.item.pszText ? std::string(nm.item.pszText) : std::string();
 }
 
-bool HasButton(HWND h, TNode* n) {
+bool HasButton(HWND h, TTreeData* d, TNode* n) {
   if (!n->Kids.empty() || n->Children > 0) return true;
   if (n->Children != I_CHILDRENCALLBACK) return false;
   NMTVDISPINFOA nm;
   nm.item.mask = TVIF_CHILDREN;
   nm.item.hItem = Handle(n);
   nm.item.lParam = n->Param;
+  const TAskingParent asking(d);
   (void)SendNotify(h, TVN_GETDISPINFOA, &nm.hdr);
   return nm.item.cChildren != 0;
 }
@@ -196,7 +198,7 @@ RECT RowRect(HWND h, TTreeData* d, int row) {
 // The item's label's width from its left edge: its text asked last.
 int LabelWidth(HWND h, TTreeData* d, TNode* n) {
   const bool bold = n->State & TVIS_BOLD;
-  return TextWidth(d, TextOfNode(h, n), bold) + 2 * kLabelPad;
+  return TextWidth(d, TextOfNode(h, d, n), bold) + 2 * kLabelPad;
 }
 
 RECT LabelRect(HWND h, TTreeData* d, TNode* n) {
@@ -348,7 +350,7 @@ bool Contains(TNode* ancestor, TNode* n) {
   const bool open = op == TVE_TOGGLE ? !Expanded(n) : op == TVE_EXPAND;
   if (open == Expanded(n) && !(code & TVE_COLLAPSERESET)) return true;
   if (open && n->Kids.empty()) {
-    const bool button = HasButton(h, n);
+    const bool button = HasButton(h, d, n);
     if (!Alive(h)) return false;
     if (!button || !Live(d, n)) return true;
   }
@@ -408,7 +410,7 @@ void DrawLinesAndButton(HWND h, HDC dc, TTreeData* d, TNode* n, const RECT& row)
       if (HasNextSibling(p)) DottedVLine(dc, x, row.top, row.bottom, c);
   }
   const bool expanded = Expanded(n);
-  if ((style & TVS_HASBUTTONS) && drawn && HasButton(h, n)) DrawButton(dc, cx, mid, expanded);
+  if ((style & TVS_HASBUTTONS) && drawn && HasButton(h, d, n)) DrawButton(dc, cx, mid, expanded);
 }
 
 // The item drawn as it is when its drawing starts; false when the parent,
@@ -441,7 +443,7 @@ void DrawLinesAndButton(HWND h, HDC dc, TTreeData* d, TNode* n, const RECT& row)
   } else {
     SetTextColor(dc, ResolveColor(d->Text, COLOR_WINDOWTEXT));
   }
-  const std::string text = TextOfNode(h, n);
+  const std::string text = TextOfNode(h, d, n);
   if (!same()) return false;
   HFONT bold = nullptr;
   if (state & TVIS_BOLD) {
@@ -500,7 +502,7 @@ TNode* HitTest(HWND h, TTreeData* d, POINT p, UINT* flags) {
   const int cx = left - d->Indent / 2;
   const bool drawn = Level(n) > 0 || (StyleOf(h) & TVS_LINESATROOT);
   if (p.x < left) {
-    *flags = (drawn && (StyleOf(h) & TVS_HASBUTTONS) && std::abs(p.x - cx) <= kButtonSize / 2 + 1 && HasButton(h, n))
+    *flags = (drawn && (StyleOf(h) & TVS_HASBUTTONS) && std::abs(p.x - cx) <= kButtonSize / 2 + 1 && HasButton(h, d, n))
                  ? TVHT_ONITEMBUTTON
                  : TVHT_ONITEMINDENT;
   } else if (p.x < left + ImageWidth(d)) {
@@ -562,7 +564,7 @@ void TypeAhead(HWND h, TTreeData* d, char c) {
   for (size_t k = 0; k < rows.size(); ++k) {
     const size_t i = (size_t(start) + k + (repeat || search.size() == 1 ? 1 : 0)) % rows.size();
     if (!Live(d, rows[i])) continue;
-    const std::string text = TextOfNode(h, rows[i]);
+    const std::string text = TextOfNode(h, d, rows[i]);
     if (!Alive(h)) return;
     if (Live(d, rows[i]) && StartsWithNoCase(text, search)) {
       (void)Select(h, d, rows[i], TVC_BYKEYBOARD);
@@ -598,7 +600,7 @@ void OnKeyDown(HWND h, TTreeData* d, WPARAM vk, LPARAM flags) {
       break;
     case VK_RIGHT: {
       if (!sel) break;
-      const bool button = HasButton(h, sel);
+      const bool button = HasButton(h, d, sel);
       if (!button || !Alive(h) || !Live(d, sel)) break;
       if (!Expanded(sel)) (void)Expand(h, d, sel, TVE_EXPAND, true);
       else if (!sel->Kids.empty()) (void)Select(h, d, sel->Kids.front().get(), TVC_BYKEYBOARD);
@@ -733,7 +735,7 @@ LRESULT OnGetItem(HWND h, TTreeData* d, LPARAM lParam) {
   if (it->mask & TVIF_PARAM) it->lParam = n->Param;
   if (it->mask & TVIF_STATE) it->state = n->State & it->stateMask;
   if (it->mask & TVIF_CHILDREN) it->cChildren = n->Kids.empty() ? n->Children : 1;
-  if (it->mask & TVIF_TEXT) CopyText(TextOfNode(h, n), it->pszText, it->cchTextMax);
+  if (it->mask & TVIF_TEXT) CopyText(TextOfNode(h, d, n), it->pszText, it->cchTextMax);
   return TRUE;
 }
 
@@ -853,8 +855,8 @@ LRESULT OnSort(HWND h, TTreeData* d, UINT msg, WPARAM recurse, LPARAM lParam) {
     if (!n) return FALSE;
     // Asked for the first text, the parent may take the second item away.
     if (!SortKids(h, d, n, recurse != 0, [h, d](TNode* a, TNode* b) {
-          const std::string first = TextOfNode(h, a);
-          return Alive(h) && Exists(d, b) && CompareText(first, TextOfNode(h, b)) < 0;
+          const std::string first = TextOfNode(h, d, a);
+          return Alive(h) && Exists(d, b) && CompareText(first, TextOfNode(h, d, b)) < 0;
         }))
       return FALSE;
   } else {
@@ -976,12 +978,12 @@ LRESULT TreeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     CreateControlData<TTreeData>(h);
     return DefWindowProcA(h, msg, wParam, lParam);
   }
-  const THeldControlData<TTreeData> held(d);
+  const TAskingProcedure procedure;
   if (const auto r = PaintOrFontMessage(h, msg, wParam, lParam, d, &Paint, &FontChanged)) return *r;
   const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (msg) {
     case WM_NCDESTROY:
-      ReleaseControlData<TTreeData>(h);
+      ReleaseAskingState<TTreeData>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
     case WM_DESTROY:
       for (TNode* k : KidsOf(&d->Root))

@@ -54,36 +54,41 @@ void FreeControlData(HWND h) {
   SetWindowLongPtrA(h, 0, 0);
 }
 
-// State that outlives its window while a message of the control is still
-// running. A class whose layout and painting ask the parent for data (texts
-// it keeps itself) cannot stop in the middle of them when the parent
-// destroys the control there: its procedure holds the state through each
-// message (THeldControlData), WM_NCDESTROY lets it go (ReleaseControlData),
-// and the last holder frees it. The paths check Alive where they can stop.
-struct THeldState {
-  int Holds = 0;
-  bool Released = false;
+// State a class's layout and painting keep using while they ask the parent
+// for data (texts it keeps itself), in the middle of work that cannot stop
+// there. The parent may destroy the control while it answers: state whose
+// window goes while a request of it is answered (Asking, counted by
+// TAskingParent around the send) outlives the window until the outermost
+// message of such a class is done (TAskingProcedure around each one), and
+// the paths stop where they can (Alive). State released at any other time
+// goes at once (ReleaseAskingState at WM_NCDESTROY).
+struct TAskingState {
+  virtual ~TAskingState() = default;
+  int Asking = 0;
 };
-template <class T>
-class THeldControlData {
+class TAskingParent {
  public:
-  explicit THeldControlData(T* d) : FData(d) { ++FData->Holds; }
-  ~THeldControlData() {
-    if (--FData->Holds == 0 && FData->Released) delete FData;
-  }
-  THeldControlData(const THeldControlData&) = delete;
-  THeldControlData& operator=(const THeldControlData&) = delete;
+  explicit TAskingParent(TAskingState* s) : FState(s) { ++FState->Asking; }
+  ~TAskingParent() { --FState->Asking; }
+  TAskingParent(const TAskingParent&) = delete;
+  TAskingParent& operator=(const TAskingParent&) = delete;
 
  private:
-  T* FData;
+  TAskingState* FState;
 };
+class TAskingProcedure {
+ public:
+  TAskingProcedure();
+  ~TAskingProcedure();
+  TAskingProcedure(const TAskingProcedure&) = delete;
+  TAskingProcedure& operator=(const TAskingProcedure&) = delete;
+};
+void ReleaseAskingState(TAskingState* s);
 template <class T>
-void ReleaseControlData(HWND h) {
+void ReleaseAskingState(HWND h) {
   T* d = ControlData<T>(h);
   SetWindowLongPtrA(h, 0, 0);
-  if (!d) return;
-  d->Released = true;
-  if (d->Holds == 0) delete d;
+  ReleaseAskingState(static_cast<TAskingState*>(d));
 }
 
 // The painting and font messages the standard classes answer alike. The
