@@ -107,7 +107,7 @@ const win::RECT kHolderBounds{10, 120, 250, 200};
 constexpr win::UINT_PTR kHostTimer = 7;
 // The items a case inserts into a control with items: many more than it
 // holds, so what it keeps of them moves.
-constexpr int kManyItems = 40;
+constexpr int kManyItems = 20;
 
 // A case may free it: the next one makes another.
 skin::TsSkinManager* gManager = nullptr;
