@@ -320,11 +320,18 @@ void TTabSheet::Destruct() {
   inherited::Destruct();
 }
 
+// The tabs laid out again ask OnGetImageIndex, which may free the page
+// control, and the sheet with it.
 void TTabSheet::SetParent(TWinControl* AParent) {
   auto* pc = AParent ? dynamic_cast<TPageControl*>(AParent) : nullptr;
-  if (FPageControl && FPageControl != pc) FPageControl->RemovePage(this);
+  const rtl::TObjectWatch alive(this), target(pc);
+  if (FPageControl && FPageControl != pc) {
+    FPageControl->RemovePage(this);
+    if (!alive.Alive()) return;
+  }
+  if (pc && !target.Alive()) return;
   inherited::SetParent(AParent);
-  if (pc && FPageControl != pc) pc->InsertPage(this);
+  if (alive.Alive() && pc && target.Alive() && FPageControl != pc) pc->InsertPage(this);
 }
 
 void TTabSheet::SetPageControl(TPageControl* Value) { SetParent(Value); }
