@@ -290,9 +290,13 @@ bool TcxCustomComboBox::HasDrawItemHandler() {
   return Properties()->OnDrawItem || (item && item->OnDrawItem);
 }
 
+// The properties' handler may free the editor: the repository item's is
+// then not asked.
 void TcxCustomComboBox::FireDrawItem(TcxCanvas* ACanvas, Integer AIndex, const TRect& ARect,
                                      gui::TOwnerDrawState AState) {
+  const rtl::TObjectWatch self(this);
   if (Properties()->OnDrawItem) Properties()->OnDrawItem(this, ACanvas, AIndex, ARect, AState);
+  if (!self.Alive()) return;
   TcxCustomComboBoxProperties* item = RepositoryComboProperties(this);
   if (item && item->OnDrawItem) item->OnDrawItem(this, ACanvas, AIndex, ARect, AState);
 }
@@ -304,7 +308,9 @@ bool TcxCustomComboBox::HasMeasureItemHandler() {
 
 void TcxCustomComboBox::FireMeasureItem(Integer AIndex, Integer& AHeight) {
   gui::TWinControl* list = LookupData() ? LookupData()->ListControl() : nullptr;
+  const rtl::TObjectWatch self(this);
   if (Properties()->OnMeasureItem) Properties()->OnMeasureItem(list, AIndex, AHeight);
+  if (!self.Alive()) return;
   TcxCustomComboBoxProperties* item = RepositoryComboProperties(this);
   if (item && item->OnMeasureItem) item->OnMeasureItem(list, AIndex, AHeight);
 }

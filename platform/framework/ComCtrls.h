@@ -213,6 +213,7 @@ class TCustomTabControl : public TWinControl {
   void UpdateTabs();
   void TabsChanged();
   Integer FTabIndexSaved = -1;  // while the window does not exist
+  unsigned FTabUpdates = 0;     // UpdateTabs begun, so one knows another ran inside it
 
  private:
   void ImageListChange(TObject* Sender);

@@ -87,17 +87,29 @@ Integer TCustomTabControl::GetImageIndex(Integer TabIndex) {
 
 void TCustomTabControl::UpdateTabs() {
   if (!HandleAllocated()) return;
+  // The tabs' images are asked for first: OnGetImageIndex may free the
+  // control, or change its tabs, which updates them again inside this
+  // update; either ends this one.
+  const unsigned update = ++FTabUpdates;
+  const std::vector<std::string> captions = TabCaptions();
+  std::vector<Integer> images(captions.size(), -1);
+  if (FImages) {
+    const rtl::TObjectWatch alive(this);
+    for (size_t i = 0; i < captions.size(); ++i) {
+      images[i] = GetImageIndex(Integer(i));
+      if (!alive.Alive() || FTabUpdates != update || !HandleAllocated()) return;
+    }
+  }
   const HWND h = Handle();
   const Integer selected = FTabIndexSaved >= 0 ? FTabIndexSaved : TabIndex();
   SendMessageA(h, TCM_SETIMAGELIST, 0, LPARAM(FImages ? FImages->Handle() : nullptr));
   if (FTabHeight > 0 || FTabWidth > 0) SendMessageA(h, TCM_SETITEMSIZE, 0, MAKELPARAM(WORD(FTabWidth), WORD(FTabHeight)));
   SendMessageA(h, TCM_DELETEALLITEMS, 0, 0);
-  const std::vector<std::string> captions = TabCaptions();
   for (size_t i = 0; i < captions.size(); ++i) {
     TCITEMA it;
     it.mask = TCIF_TEXT | TCIF_IMAGE;
     it.pszText = const_cast<char*>(captions[i].c_str());
-    it.iImage = FImages ? GetImageIndex(Integer(i)) : -1;
+    it.iImage = images[i];
     SendMessageA(h, TCM_INSERTITEMA, i, LPARAM(&it));
   }
   SendMessageA(h, TCM_SETCURSEL, WPARAM(std::min<Integer>(selected, Integer(captions.size()) - 1)), 0);
@@ -308,11 +320,18 @@ void TTabSheet::Destruct() {
   inherited::Destruct();
 }
 
+// The tabs laid out again ask OnGetImageIndex, which may free the page
+// control, and the sheet with it.
 void TTabSheet::SetParent(TWinControl* AParent) {
   auto* pc = AParent ? dynamic_cast<TPageControl*>(AParent) : nullptr;
-  if (FPageControl && FPageControl != pc) FPageControl->RemovePage(this);
+  const rtl::TObjectWatch alive(this), target(pc);
+  if (FPageControl && FPageControl != pc) {
+    FPageControl->RemovePage(this);
+    if (!alive.Alive()) return;
+  }
+  if (pc && !target.Alive()) return;
   inherited::SetParent(AParent);
-  if (pc && FPageControl != pc) pc->InsertPage(this);
+  if (alive.Alive() && pc && target.Alive() && FPageControl != pc) pc->InsertPage(this);
 }
 
 void TTabSheet::SetPageControl(TPageControl* Value) { SetParent(Value); }
@@ -345,10 +364,15 @@ void TTabSheet::SetTabVisible(bool Value) {
   if (FTabVisible == Value) return;
   FTabVisible = Value;
   if (!FPageControl) return;
+  // The pages' OnShow and OnHide, and OnGetImageIndex, may free the sheet
+  // or its control.
+  const rtl::TObjectWatch alive(this), control(FPageControl);
   if (!Value && FPageControl->FActivePage == this)
     FPageControl->ChangeActivePage(FPageControl->FindNextPage(this, true, true));
+  if (!alive.Alive() || !control.Alive() || !FPageControl) return;
   FPageControl->TabsChanged();
-  if (FPageControl->FActivePage) FPageControl->SetTabIndex(FPageControl->FActivePage->TabIndex());
+  if (alive.Alive() && control.Alive() && FPageControl && FPageControl->FActivePage)
+    FPageControl->SetTabIndex(FPageControl->FActivePage->TabIndex());
 }
 
 void TTabSheet::SetImageIndex(Integer Value) {
@@ -401,10 +425,14 @@ TTabSheet* TPageControl::Pages(Integer Index) const {
   return FPages[size_t(Index)];
 }
 
+// Laying the tabs out asks OnGetImageIndex, which may free the control or
+// the page, or move the page.
 void TPageControl::InsertPage(TTabSheet* Page) {
   FPages.push_back(Page);
   Page->FPageControl = this;
+  const rtl::TObjectWatch alive(this), page(Page);
   TabsChanged();
+  if (!alive.Alive() || !page.Alive() || Page->FPageControl != this) return;
   // Pages made one by one: the first shows.
   if (!FActivePage && Page->FTabVisible && !FComponentState.Contains(rtl::csLoading)) SetActivePage(Page);
 }
@@ -415,8 +443,10 @@ void TPageControl::RemovePage(TTabSheet* Page) {
   FPages.erase(std::remove(FPages.begin(), FPages.end(), Page), FPages.end());
   Page->FPageControl = nullptr;
   if (FActivePage == Page) FActivePage = nullptr;
+  const rtl::TObjectWatch alive(this), nextAlive(next);
   TabsChanged();
-  if (!FComponentState.Contains(rtl::csDestroying)) SetActivePage(next);
+  if (!alive.Alive() || FComponentState.Contains(rtl::csDestroying)) return;
+  SetActivePage(nextAlive.Alive() && next->FPageControl == this ? next : nullptr);
 }
 
 std::vector<std::string> TPageControl::TabCaptions() {

@@ -179,7 +179,11 @@ void TCustomListBox::DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) 
     return;
   }
   FCanvas->FillRect(Rect);
-  if (Index < Count()) FCanvas->TextOut(Rect.left + 2, Rect.top, GetItemText(Index));
+  if (Index >= Count()) return;
+  // OnData may free the list box, and its canvas with it.
+  const rtl::TObjectWatch alive(this);
+  const std::string text = GetItemText(Index);
+  if (alive.Alive()) FCanvas->TextOut(Rect.left + 2, Rect.top, text);
 }
 
 void TCustomListBox::MeasureItem(Integer Index, Integer& Height) {

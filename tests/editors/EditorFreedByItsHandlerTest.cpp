@@ -31,6 +31,16 @@ class TTextItem : public editors::TcxEditRepositoryItem {
   }
 };
 
+// A repository item of combo box properties.
+class TComboItem : public editors::TcxEditRepositoryItem {
+  RTL_DECLARE_CLASS(TComboItem, editors::TcxEditRepositoryItem)
+ public:
+  using editors::TcxEditRepositoryItem::TcxEditRepositoryItem;
+  editors::TcxCustomEditPropertiesClass GetPropertiesClass() override {
+    return editors::TcxComboBoxProperties::StaticPropertiesClass();
+  }
+};
+
 // A popup edit whose popup leaves the focus in the editor (the popup edit's
 // own runs a loop of its own until it closes).
 class TPopupProperties : public editors::TcxPopupEditProperties {
@@ -53,6 +63,7 @@ class TPopupEdit : public editors::TcxPopupEdit {
 }  // namespace freedtest
 
 RTL_IMPLEMENT_CLASS(freedtest::TTextItem)
+RTL_IMPLEMENT_CLASS(freedtest::TComboItem)
 RTL_IMPLEMENT_CLASS(freedtest::TPopupProperties)
 RTL_IMPLEMENT_CLASS(freedtest::TPopupEdit)
 namespace freedtest {
@@ -78,7 +89,11 @@ struct TFreer : rtl::TObject {
   }
   void Notify(rtl::TObject*) { FreeVictim(); }
   void Validate(rtl::TObject*, rtl::Variant&, std::string&, bool&) { FreeVictim(); }
+  void Measure(gui::TWinControl*, rtl::Integer, rtl::Integer&) { FreeVictim(); }
+  void Draw(TcxCustomComboBox*, TcxCanvas*, rtl::Integer, const TRect&, gui::TOwnerDrawState) { FreeVictim(); }
   void ItemNotify(rtl::TObject*) { ++ItemCalls; }
+  void ItemMeasure(gui::TWinControl*, rtl::Integer, rtl::Integer&) { ++ItemCalls; }
+  void ItemDraw(TcxCustomComboBox*, TcxCanvas*, rtl::Integer, const TRect&, gui::TOwnerDrawState) { ++ItemCalls; }
 };
 
 class EditorFreedByItsHandlerTest;
@@ -208,6 +223,16 @@ TcxCustomEdit* Popup(T& t) {
   t.Focus(e);
   return e;
 }
+// With a repository item whose owner-draw events count.
+TcxCustomEdit* ComboWithItem(T& t) {
+  auto* item = rtl::Create<freedtest::TComboItem>(t.Form);
+  auto* properties = static_cast<TcxComboBoxProperties*>(item->Properties());
+  properties->OnMeasureItem = gui::TMeasureItemEvent(&t.Freer, &TFreer::ItemMeasure);
+  properties->OnDrawItem = TcxEditDrawItemEvent(&t.Freer, &TFreer::ItemDraw);
+  TcxCustomEdit* combo = Combo(t);
+  combo->SetRepositoryItem(item);
+  return combo;
+}
 TcxCustomEdit* PostingCombo(T& t) {
   TcxCustomEdit* combo = Combo(t);
   static_cast<TcxComboBox*>(combo)->Properties()->SetImmediatePost(true);
@@ -257,6 +282,12 @@ void OnClick(T& t, TcxCustomEdit* E) { E->SetOnClick(t.Frees()); }
 void OnInitPopup(T& t, TcxCustomEdit* E) { DropDownProperties(E)->OnInitPopup = t.Frees(); }
 void OnPopup(T& t, TcxCustomEdit* E) { DropDownProperties(E)->OnPopup = t.Frees(); }
 void OnCloseUp(T& t, TcxCustomEdit* E) { DropDownProperties(E)->OnCloseUp = t.Frees(); }
+void OnMeasureItem(T& t, TcxCustomEdit* E) {
+  static_cast<TcxComboBox*>(E)->Properties()->OnMeasureItem = gui::TMeasureItemEvent(&t.Freer, &TFreer::Measure);
+}
+void OnDrawItem(T& t, TcxCustomEdit* E) {
+  static_cast<TcxComboBox*>(E)->Properties()->OnDrawItem = TcxEditDrawItemEvent(&t.Freer, &TFreer::Draw);
+}
 
 // ------------------------------------------------------------- the actions
 
@@ -306,6 +337,16 @@ void CloseByThePopupsCloseButton(T& t, TcxCustomEdit* E) {
   t.Click(popup, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
 }
 void ClickTheBox(T& t, TcxCustomEdit* E) { t.Click(E, 8, E->Height() / 2); }
+// What the combo box's list asks as it measures and draws a row.
+void MeasureARow(T&, TcxCustomEdit* E) {
+  rtl::Integer height = 16;
+  static_cast<TcxComboBox*>(E)->FireMeasureItem(0, height);
+}
+void DrawARow(T& t, TcxCustomEdit* E) {
+  auto* canvas = rtl::Create<TcxCanvas>(t.Form->Canvas());
+  static_cast<TcxComboBox*>(E)->FireDrawItem(canvas, 0, TRect{0, 0, 80, 16}, gui::TOwnerDrawState{});
+  canvas->Free();
+}
 void PressSpace(T& t, TcxCustomEdit*) { t.Key(win::VK_SPACE); }
 void PressTheAccelerator(T& t, TcxCustomEdit*) { t.Key('T', win::VK_MENU); }
 void CheckFromCode(T&, TcxCustomEdit* E) { static_cast<TcxCheckBox*>(E)->SetChecked(true); }
@@ -346,6 +387,8 @@ const TFreeCase kCases[] = {
     {"ComboClosedByKey_OnCloseUp", Combo, OnCloseUp, OpenAndClose},
     {"ComboClosedByTheDropDownButton_OnCloseUp", Combo, OnCloseUp, CloseByTheDropDownButton},
     {"ComboClosedByThePopupsCloseButton_OnCloseUp", Combo, OnCloseUp, CloseByThePopupsCloseButton},
+    {"ComboRowMeasured_OnMeasureItem_RepositoryItem", ComboWithItem, OnMeasureItem, MeasureARow},
+    {"ComboRowDrawn_OnDrawItem_RepositoryItem", ComboWithItem, OnDrawItem, DrawARow},
     {"PopupOpened_OnPopup", Popup, OnPopup, Open},
     {"PopupClosedByKey_OnCloseUp", Popup, OnCloseUp, OpenAndClose},
     {"CheckClicked_OnChange", Check, OnChange, ClickTheBox},

@@ -15,14 +15,17 @@
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/Graphics.h"
+#include "platform/framework/ImgList.h"
 #include "platform/framework/Menus.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/rtl/Variant.h"
 #include "platform/win/controls/Button.h"
 #include "platform/win/controls/ComboBox.h"
 #include "platform/win/controls/CommonControls.h"
 #include "platform/win/controls/DialogManager.h"
 #include "platform/win/controls/Edit.h"
+#include "platform/win/controls/Header.h"
 #include "platform/win/controls/ListBox.h"
 #include "platform/win/controls/ListView.h"
 #include "platform/win/controls/ScrollBarCtl.h"
@@ -102,6 +105,9 @@ constexpr int kHolderId = 120;    // the window a plain child is moved into
 const win::RECT kOtherBounds{200, 20, 300, 44};
 const win::RECT kHolderBounds{10, 120, 250, 200};
 constexpr win::UINT_PTR kHostTimer = 7;
+// The items a case inserts into a control with items: many more than it
+// holds, so what it keeps of them moves.
+constexpr int kManyItems = 20;
 
 // A case may free it: the next one makes another.
 skin::TsSkinManager* gManager = nullptr;
@@ -185,6 +191,15 @@ void FillChild(win::HWND Wnd) {
       insert.item.pszText = s;
       win::SendMessageA(Wnd, win::TVM_INSERTITEMA, 0, win::LPARAM(&insert));
     }
+  } else if (name == "SysHeader32") {
+    for (int i = 0; i < 2; ++i) {
+      win::HDITEMA item;
+      item.mask = win::HDI_TEXT | win::HDI_WIDTH | win::HDI_FORMAT;
+      item.cxy = 60;
+      item.fmt = win::HDF_STRING;
+      item.pszText = i ? two : one;
+      win::SendMessageA(Wnd, win::HDM_INSERTITEMA, win::WPARAM(i), win::LPARAM(&item));
+    }
   } else if (name == "ToolbarWindow32") {
     win::SendMessageA(Wnd, win::TB_BUTTONSTRUCTSIZE, sizeof(win::TBBUTTON), 0);
     win::TBBUTTON buttons[2];
@@ -216,9 +231,13 @@ win::TDialogTemplate DialogTemplate(const TTarget& Target) {
 
 void PopulateTarget(gui::TControl* Control) {
   sweep::PopulateObject(Control);
-  // List and tree views: items the value sweep leaves out.
-  if (auto* list = dynamic_cast<gui::TCustomListView*>(Control); list && list->Items()->Count() == 0)
-    for (const char* caption : {"One", "Two", "Three"}) list->Items()->Add()->SetCaption(caption);
+  // List and tree views: items the value sweep leaves out; a list view
+  // chooses several, so a Shift-click chooses a range as a dialog's does.
+  if (auto* list = dynamic_cast<gui::TCustomListView*>(Control)) {
+    list->SetMultiSelect(true);
+    if (list->Items()->Count() == 0)
+      for (const char* caption : {"One", "Two", "Three"}) list->Items()->Add()->SetCaption(caption);
+  }
   if (auto* tree = dynamic_cast<gui::TCustomTreeView*>(Control); tree && tree->Items()->Count() == 0)
     for (const char* caption : {"One", "Two", "Three"}) tree->Items()->Add(nullptr, caption);
   if (auto* pages = dynamic_cast<gui::TPageControl*>(Control))
@@ -366,6 +385,7 @@ std::vector<const char*> EventNames(THandler Handler) {
     case onChanging: return {"OnChanging"};
     case onDrawItem:
       return {"OnDrawItem", "OnDrawTab", "OnDrawPanel", "OnAdvancedCustomDraw", "OnAdvancedCustomDrawButton"};
+    case onRequest: return {"OnData", "OnMeasureItem", "OnGetImageIndex"};
     default: return {};
   }
 }
@@ -438,7 +458,10 @@ class TRaiser : public rtl::TComponent {
         gui::TDrawPanelEvent(this, &TRaiser::DrawPanel).Raw(),
         gui::TTBAdvancedCustomDrawEvent(this, &TRaiser::BarDraw).Raw(),
         gui::TTBAdvancedCustomDrawBtnEvent(this, &TRaiser::ButtonDraw).Raw(),
-        gui::TContextPopupEvent(this, &TRaiser::ContextPopup).Raw()};
+        gui::TContextPopupEvent(this, &TRaiser::ContextPopup).Raw(),
+        gui::TLBGetDataEvent(this, &TRaiser::Data).Raw(),
+        gui::TMeasureItemEvent(this, &TRaiser::Measure).Raw(),
+        gui::TTabGetImageEvent(this, &TRaiser::Image).Raw()};
     for (const rtl::TRawMethod& method : methods)
       if (method.Signature == Signature) return method;
     return {};
@@ -463,6 +486,13 @@ class TRaiser : public rtl::TComponent {
                   gui::TTBCustomDrawFlags&, bool&) {
     Raise();
   }
+  // The data asked for is given first: the action may free the control.
+  void Data(gui::TWinControl*, Integer Index, std::string& Text) {
+    Text = "Item " + std::to_string(Index);
+    Raise();
+  }
+  void Measure(gui::TWinControl*, Integer, Integer&) { Raise(); }
+  void Image(rtl::TObject*, Integer, Integer&) { Raise(); }
 
   THandler Raises;
 };
@@ -515,11 +545,14 @@ class TCase : public rtl::TComponent {
     if (IsHostHandler(Handler)) return true;
     // Keys reach a window only.
     if (Handler == onContextKeys && Control && !dynamic_cast<gui::TWinControl*>(Control)) return false;
+    // A dialog's child tells its dialog of the changes a program makes by
+    // the notifications only some classes send.
+    if (Handler == onSetByCode && IsStandardChild(Target)) return Target.Raises & Bit(onSetByCode);
     // Arrow keys change; they click nothing.
     const std::vector<THandler> raisers = Handler == onShiftClick || Handler == onCtrlClick
                                               ? std::vector<THandler>{onClick, onChange}
-                                          : Modifying(Handler) ? std::vector<THandler>{onChange}
-                                                               : std::vector<THandler>{Handler};
+                                          : Modifying(Handler) || Handler == onSetByCode ? std::vector<THandler>{onChange}
+                                                                                         : std::vector<THandler>{Handler};
     for (THandler h : raisers) {
       if (IsStandardChild(Target)) {
         if (Target.Raises & Bit(h)) return true;
@@ -594,14 +627,19 @@ class TCase : public rtl::TComponent {
         return win::TRUE;
       }
       case win::WM_NOTIFY: {
-        const auto* header = reinterpret_cast<const win::NMHDR*>(LParam);
+        auto* header = reinterpret_cast<win::NMHDR*>(LParam);
         if (header && header->idFrom == win::UINT_PTR(kTargetId) && IsStandardChild(Target)) {
           const win::UINT code = header->code;
-          if (code == win::NM_CLICK) Handle(onClick);
-          for (win::UINT change : {win::LVN_ITEMCHANGED, win::TVN_SELCHANGED, win::TCN_SELCHANGE, win::UDN_DELTAPOS})
+          if (code == win::NM_CLICK || code == win::HDN_ITEMCLICKA) Handle(onClick);
+          for (win::UINT change :
+               {win::LVN_ITEMCHANGED, win::TVN_SELCHANGED, win::TCN_SELCHANGE, win::UDN_DELTAPOS, win::HDN_ITEMCHANGEDA})
             if (code == change) Handle(onChange);
           for (win::UINT changing : {win::LVN_ITEMCHANGING, win::TVN_SELCHANGING, win::TCN_SELCHANGING})
             if (code == changing) Handle(onChanging);
+          if (code == win::LVN_GETDISPINFOA || code == win::TVN_GETDISPINFOA) {
+            AnswerData(header);
+            Handle(onRequest);
+          }
           for (win::UINT key : {win::LVN_KEYDOWN, win::TVN_KEYDOWN, win::TCN_KEYDOWN})
             if (code == key) Handle(onKeyDown);
           if (code == win::NM_SETFOCUS) Handle(onEnter);
@@ -621,6 +659,16 @@ class TCase : public rtl::TComponent {
       case win::WM_DRAWITEM:
         if (WParam == win::WPARAM(kTargetId)) Handle(onDrawItem);
         return win::FALSE;
+      case win::WM_MEASUREITEM:
+        if (WParam == win::WPARAM(kTargetId)) Handle(onRequest);
+        return win::TRUE;
+      case win::WM_COMPAREITEM: {
+        const auto* compare = reinterpret_cast<const win::COMPAREITEMSTRUCT*>(LParam);
+        if (!compare || WParam != win::WPARAM(kTargetId)) return 0;
+        const win::ULONG_PTR a = compare->itemData1, b = compare->itemData2;
+        Handle(onRequest);
+        return a < b ? -1 : a > b ? 1 : 0;
+      }
       case win::WM_CTLCOLORSTATIC:
       case win::WM_CTLCOLOREDIT:
       case win::WM_CTLCOLORLISTBOX:
@@ -744,6 +792,7 @@ class TCase : public rtl::TComponent {
     Control->FreeNotification(this);
     if (Panel) Panel->FreeNotification(this);
     if (Handler == onDrawItem) OwnerDrawn(Control);
+    if (Handler == onRequest) AskingForData(Control);
     // A control of the editors holds a menu of its own.
     if (auto* editor = dynamic_cast<editors::TcxControl*>(Control))
       editor->SetPopupMenu(ItemPopup);
@@ -756,6 +805,8 @@ class TCase : public rtl::TComponent {
       if (rtl::TObject* properties = rtl::GetObjectProp(Control, "Properties")) BindEvents(properties, onChange);
     const size_t bound = Events.size();
     if (Handler != onClick && Handler != onChange) BindEvents(Control, Handler);
+    if (Handler == onRequest && rtl::IsPublishedProp(Control, "Properties"))
+      if (rtl::TObject* properties = rtl::GetObjectProp(Control, "Properties")) BindEvents(properties, onRequest);
     // Every control has these, published or not: a program sets them in code
     // (on a class a target derived from it publishes them on, the same code
     // runs there).
@@ -780,6 +831,18 @@ class TCase : public rtl::TComponent {
       if (bar->Panels()->Count() == 0) bar->Panels()->Add();
       for (Integer i = 0; i < bar->Panels()->Count(); ++i) bar->Panels()->Items(i)->SetStyle(gui::psOwnerDraw);
     }
+  }
+
+  // Asking for data where the control asks only so: a list box's texts from
+  // OnData, a combo box's heights from OnMeasureItem, the tabs' images from
+  // OnGetImageIndex.
+  void AskingForData(gui::TControl* C) {
+    if (auto* list = dynamic_cast<gui::TCustomListBox*>(C)) {
+      list->SetStyle(gui::lbVirtual);
+      list->SetCount(3);
+    }
+    if (auto* combo = dynamic_cast<gui::TCustomComboBox*>(C)) combo->SetStyle(gui::csOwnerDrawVariable);
+    if (auto* tabs = dynamic_cast<gui::TCustomTabControl*>(C)) tabs->SetImages(rtl::Create<gui::TImageList>(this));
   }
 
   // A handler as the object's events that raise it, each in its own
@@ -820,6 +883,49 @@ class TCase : public rtl::TComponent {
     }
     Child = win::GetDlgItem(Dialog, kTargetId);
     FillChild(Child);
+    AskingForData(Child);
+  }
+
+  // A list or tree view's texts, and a tree's children, kept by the dialog.
+  static void AskingForData(win::HWND Wnd) {
+    const std::string name = sequence::ClassName(Wnd);
+    if (name == "SysListView32") {
+      const int n = int(win::SendMessageA(Wnd, win::LVM_GETITEMCOUNT, 0, 0));
+      for (int i = 0; i < n; ++i) {
+        win::LVITEMA item;
+        item.mask = win::LVIF_TEXT | win::LVIF_PARAM;
+        item.iItem = i;
+        item.pszText = win::LPSTR_TEXTCALLBACKA;
+        item.lParam = i;
+        win::SendMessageA(Wnd, win::LVM_SETITEMA, 0, win::LPARAM(&item));
+      }
+    } else if (name == "SysTreeView32") {
+      int i = 0;
+      for (win::HTREEITEM n = win::HTREEITEM(win::SendMessageA(Wnd, win::TVM_GETNEXTITEM, win::TVGN_ROOT, 0)); n;
+           n = win::HTREEITEM(win::SendMessageA(Wnd, win::TVM_GETNEXTITEM, win::TVGN_NEXT, win::LPARAM(n)))) {
+        win::TVITEMA item;
+        item.mask = win::TVIF_HANDLE | win::TVIF_TEXT | win::TVIF_CHILDREN | win::TVIF_PARAM;
+        item.hItem = n;
+        item.pszText = win::LPSTR_TEXTCALLBACKA;
+        item.cChildren = win::I_CHILDRENCALLBACK;
+        item.lParam = i++;
+        win::SendMessageA(Wnd, win::TVM_SETITEMA, 0, win::LPARAM(&item));
+      }
+    }
+  }
+
+  // The dialog's answer to a list or tree view asking for what it keeps.
+  static void AnswerData(win::NMHDR* Header) {
+    if (Header->code == win::LVN_GETDISPINFOA) {
+      auto* info = reinterpret_cast<win::NMLVDISPINFOA*>(Header);
+      if ((info->item.mask & win::LVIF_TEXT) && info->item.pszText && info->item.cchTextMax > 0)
+        std::snprintf(info->item.pszText, size_t(info->item.cchTextMax), "Item %d", int(info->item.lParam));
+    } else {
+      auto* info = reinterpret_cast<win::NMTVDISPINFOA*>(Header);
+      if ((info->item.mask & win::TVIF_TEXT) && info->item.pszText && info->item.cchTextMax > 0)
+        std::snprintf(info->item.pszText, size_t(info->item.cchTextMax), "Item %d", int(info->item.lParam));
+      if (info->item.mask & win::TVIF_CHILDREN) info->item.cChildren = 1;
+    }
   }
 
   // ---- the target
@@ -919,6 +1025,12 @@ class TCase : public rtl::TComponent {
       case onPaint:
         Paint();
         break;
+      case onSetByCode:
+        SetByCode();
+        break;
+      case onRequest:
+        Request();
+        break;
       case onTimer:
         for (int i = 0; i < 5 && !Fired; ++i) Pump();
         break;
@@ -951,9 +1063,12 @@ class TCase : public rtl::TComponent {
     const win::RECT r = TargetRect();
     if (r.right <= r.left) return;
     THeld held(Held);
-    // The middle, then near the start, where a tool bar's buttons and a
+    // A list view's first item, where a click chooses whatever its view;
+    // the middle, then near the start, where a tool bar's buttons and a
     // link's text are, then a little further along, where a second tab is.
-    for (const win::POINT at : {Centre(r), win::POINT{r.left + 14, r.top + 8}, win::POINT{r.left + 60, r.top + 8}}) {
+    std::vector<win::POINT> points = {Centre(r), win::POINT{r.left + 14, r.top + 8}, win::POINT{r.left + 60, r.top + 8}};
+    if (const std::optional<win::POINT> item = FirstListItem()) points.insert(points.begin(), *item);
+    for (const win::POINT at : points) {
       Display().AdvanceClock(win::GetDoubleClickTime() + 1);
       Display().InjectMouseMove(at.x, at.y);
       Pump();
@@ -971,6 +1086,295 @@ class TCase : public rtl::TComponent {
     } else if (Control) {
       Control->Perform(win::WM_LBUTTONDOWN, keys, inside);
       if (Control) Control->Perform(win::WM_LBUTTONUP, keys & ~win::MK_LBUTTON, inside);
+    }
+  }
+
+  // The middle of a list view's first item's icon (its label where it has
+  // no icon) on the screen.
+  std::optional<win::POINT> FirstListItem() {
+    const win::HWND wnd = TargetWindow();
+    if (!wnd || !(dynamic_cast<gui::TCustomListView*>(Control) || sequence::ClassName(wnd) == "SysListView32")) return {};
+    win::RECT item{};
+    for (const int part : {win::LVIR_ICON, win::LVIR_LABEL}) {
+      item = win::RECT{part, 0, 0, 0};
+      if (!win::SendMessageA(wnd, win::LVM_GETITEMRECT, 0, win::LPARAM(&item)) || !win::IsWindow(wnd)) return {};
+      if (item.right > item.left) break;
+    }
+    win::POINT at = Centre(item);
+    win::ClientToScreen(wnd, &at);
+    return at;
+  }
+
+  // What a program sets from code that its control tells as a change: a
+  // dialog's child through its messages, a control through its value's
+  // properties, each until the change is raised.
+  void SetByCode() {
+    Coding = true;
+    rtl::TFinally done([this] { Coding = false; });
+    if (IsStandardChild(Target)) {
+      const win::HWND wnd = TargetWindow();
+      if (!wnd) return;
+      const std::string name = sequence::ClassName(wnd);
+      if (name == "Edit") {
+        win::SetWindowTextA(wnd, "Set from code");
+      } else if (name == "SysListView32") {
+        win::LVITEMA item;
+        item.stateMask = item.state = win::LVIS_SELECTED | win::LVIS_FOCUSED;
+        win::SendMessageA(wnd, win::LVM_SETITEMSTATE, 1, win::LPARAM(&item));
+      } else if (name == "SysTreeView32") {
+        const auto first = win::SendMessageA(wnd, win::TVM_GETNEXTITEM, win::TVGN_ROOT, 0);
+        const auto second = win::SendMessageA(wnd, win::TVM_GETNEXTITEM, win::TVGN_NEXT, first);
+        win::SendMessageA(wnd, win::TVM_SELECTITEM, win::TVGN_CARET, second ? second : first);
+      } else if (name == "SysTabControl32") {
+        win::SendMessageA(wnd, win::TCM_SETCURFOCUS, 1, 0);
+      } else if (name == "SysHeader32") {
+        win::HDITEMA item;
+        item.mask = win::HDI_WIDTH;
+        item.cxy = 90;
+        win::SendMessageA(wnd, win::HDM_SETITEMA, 0, win::LPARAM(&item));
+      }
+      return;
+    }
+    const auto stop = [this] { return Fired || !Control || !HostAlive(); };
+    if (auto* list = dynamic_cast<gui::TCustomListView*>(Control); list && list->Items()->Count() > 0) {
+      gui::TListItem* item = list->Items()->Item(0);
+      item->SetSelected(!item->Selected());
+    } else if (auto* tree = dynamic_cast<gui::TCustomTreeView*>(Control); tree && tree->Items()->Count() > 1) {
+      gui::TTreeNode* node = tree->Items()->Item(tree->Items()->Item(0)->Selected() ? 1 : 0);
+      node->SetSelected(true);
+    }
+    // The control's value's properties as a program sets them; what one
+    // refuses the next may take.
+    const auto attempt = [](auto&& Set) {
+      try {
+        Set();
+      } catch (const rtl::Exception&) {
+      }
+    };
+    for (const char* name : {"ItemIndex", "TabIndex", "ActivePageIndex", "Position", "Checked", "State", "Text",
+                             "EditValue", "Value"}) {
+      if (stop()) return;
+      if (!rtl::IsPublishedProp(Control, name)) continue;
+      const rtl::TPropInfo* p = rtl::GetPropInfo(Control, name);
+      if (!p->IsWritable()) continue;
+      switch (p->Kind) {
+        case rtl::tkInteger:
+          attempt([&] {
+            const rtl::Int64 now = rtl::GetOrdProp(Control, p);
+            rtl::SetOrdProp(Control, p, std::string(name) == "Position" ? now + 1 : now == 0 ? 1 : 0);
+          });
+          break;
+        case rtl::tkEnumeration:
+          attempt([&] { rtl::SetOrdProp(Control, p, rtl::GetOrdProp(Control, p) == 0 ? 1 : 0); });
+          break;
+        case rtl::tkString: attempt([&] { rtl::SetStrProp(Control, p, "Set from code"); }); break;
+        case rtl::tkVariant: attempt([&] { rtl::SetVariantProp(Control, p, rtl::Variant(std::string("7"))); }); break;
+        default: break;
+      }
+    }
+  }
+
+  // What makes the target ask for data: painting it, an item added (asked
+  // to be measured, compared or given an image), and a dialog's list or
+  // tree view sorted by a program's comparison and by text, and searched.
+  void Request() {
+    Paint();
+    if (Fired || !HostAlive()) return;
+    ChangeContent(actInsert, 1);
+    if (Fired || !HostAlive() || !IsStandardChild(Target)) return;
+    const win::HWND wnd = TargetWindow();
+    if (!wnd) return;
+    const std::string name = sequence::ClassName(wnd);
+    if (name == "SysListView32") {
+      win::SendMessageA(wnd, win::LVM_SORTITEMS, 0, win::LPARAM(&TCase::CompareItems));
+      if (Fired || !win::IsWindow(wnd)) return;
+      win::LVFINDINFOA find;
+      find.flags = win::LVFI_STRING | win::LVFI_WRAP;
+      find.psz = "No such item";
+      win::SendMessageA(wnd, win::LVM_FINDITEMA, win::WPARAM(-1), win::LPARAM(&find));
+    } else if (name == "SysTreeView32") {
+      win::TVSORTCB sort;
+      sort.hParent = win::TVI_ROOT;
+      sort.lpfnCompare = &TCase::CompareItems;
+      win::SendMessageA(wnd, win::TVM_SORTCHILDRENCB, 0, win::LPARAM(&sort));
+      if (Fired || !win::IsWindow(wnd)) return;
+      win::SendMessageA(wnd, win::TVM_SORTCHILDREN, 0, win::LPARAM(win::TVI_ROOT));
+    }
+  }
+
+  // A program's comparison for a dialog's list or tree view.
+  static int CompareItems(win::LPARAM A, win::LPARAM B, win::LPARAM) {
+    if (gCase) gCase->Handle(onRequest);
+    return A < B ? 1 : A > B ? -1 : 0;
+  }
+
+  // The target's items changed while it stays: every item deleted, many
+  // (Count) inserted before them, every text changed. A dialog's child
+  // through its messages; a control through its items, strings or
+  // collection (its own, or its properties object's).
+  void ChangeContent(TAction Kind, int Count = kManyItems) {
+    if (IsStandardChild(Target)) {
+      if (Child && win::IsWindow(Child)) ChangeChild(Child, Kind, Count);
+      return;
+    }
+    if (!Control) return;
+    const rtl::TObjectWatch alive(Control);
+    if (auto* list = dynamic_cast<gui::TCustomListView*>(Control)) {
+      gui::TListItems* items = list->Items();
+      if (Kind == actEmpty) items->Clear();
+      for (int k = 0; Kind == actInsert && k < Count && alive.Alive(); ++k)
+        items->Insert(0)->SetCaption("Inserted " + std::to_string(k));
+      for (Integer i = 0; Kind == actRetext && alive.Alive() && i < items->Count(); ++i)
+        items->Item(i)->SetCaption("Changed " + std::to_string(i));
+      return;
+    }
+    if (auto* tree = dynamic_cast<gui::TCustomTreeView*>(Control)) {
+      gui::TTreeNodes* nodes = tree->Items();
+      if (Kind == actEmpty) nodes->Clear();
+      for (int k = 0; Kind == actInsert && k < Count && alive.Alive(); ++k)
+        nodes->AddFirst(nullptr, "Inserted " + std::to_string(k));
+      for (Integer i = 0; Kind == actRetext && alive.Alive() && i < nodes->Count(); ++i)
+        nodes->Item(i)->SetText("Changed " + std::to_string(i));
+      return;
+    }
+    if (auto* pages = dynamic_cast<gui::TPageControl*>(Control)) {
+      while (Kind == actEmpty && alive.Alive() && pages->PageCount() > 0) pages->Pages(pages->PageCount() - 1)->Free();
+      for (int k = 0; Kind == actInsert && k < Count && alive.Alive(); ++k) {
+        auto* sheet = rtl::Create<gui::TTabSheet>(Control->Owner());
+        sheet->SetCaption("Inserted " + std::to_string(k));
+        sheet->SetPageControl(pages);
+      }
+      for (Integer i = 0; Kind == actRetext && alive.Alive() && i < pages->PageCount(); ++i)
+        pages->Pages(i)->SetCaption("Changed " + std::to_string(i));
+      return;
+    }
+    if (auto* list = dynamic_cast<gui::TCustomListBox*>(Control);
+        list && (list->Style() == gui::lbVirtual || list->Style() == gui::lbVirtualOwnerDraw)) {
+      // Its texts are the program's: only their number changes.
+      if (Kind != actRetext) list->SetCount(Kind == actEmpty ? 0 : list->Count() + Count);
+      return;
+    }
+    std::vector<rtl::TObject*> holders = {Control};
+    if (rtl::IsPublishedProp(Control, "Properties"))
+      if (rtl::TObject* properties = rtl::GetObjectProp(Control, "Properties")) holders.push_back(properties);
+    for (rtl::TObject* holder : holders)
+      for (const char* name : {"Items", "Tabs", "Panels"}) {
+        if (!alive.Alive() || !rtl::IsPublishedProp(holder, name)) continue;
+        const rtl::TPropInfo* p = rtl::GetPropInfo(holder, name);
+        if (p->Kind != rtl::tkClass) continue;
+        rtl::TObject* items = rtl::GetObjectProp(holder, p);
+        if (auto* strings = dynamic_cast<rtl::TStrings*>(items))
+          ChangeStrings(strings, alive, Kind, Count);
+        else if (auto* collection = dynamic_cast<rtl::TCollection*>(items))
+          ChangeCollection(collection, alive, Kind, Count);
+      }
+  }
+
+  static void ChangeStrings(rtl::TStrings* Strings, const rtl::TObjectWatch& Alive, TAction Kind, int Count) {
+    if (Kind == actEmpty) Strings->Clear();
+    for (int k = 0; Kind == actInsert && k < Count && Alive.Alive(); ++k) Strings->Insert(0, "Inserted " + std::to_string(k));
+    for (Integer i = 0; Kind == actRetext && Alive.Alive() && i < Strings->Count(); ++i)
+      Strings->SetStrings(i, "Changed " + std::to_string(i));
+  }
+
+  // A collection's items' texts are their Caption or Text.
+  static void ChangeCollection(rtl::TCollection* Items, const rtl::TObjectWatch& Alive, TAction Kind, int Count) {
+    const auto retext = [](rtl::TCollectionItem* Item, const std::string& Text) {
+      for (const char* name : {"Caption", "Text"})
+        if (rtl::IsPublishedProp(Item, name) && rtl::GetPropInfo(Item, name)->Kind == rtl::tkString) {
+          rtl::SetStrProp(Item, name, Text);
+          return;
+        }
+    };
+    if (Kind == actEmpty) Items->Clear();
+    for (int k = 0; Kind == actInsert && k < Count && Alive.Alive(); ++k) retext(Items->Insert(0), "Inserted " + std::to_string(k));
+    for (Integer i = 0; Kind == actRetext && Alive.Alive() && i < Items->Count(); ++i)
+      retext(Items->Items(i), "Changed " + std::to_string(i));
+  }
+
+  // A dialog's child changed through its messages; it stops once the child
+  // is gone.
+  static void ChangeChild(win::HWND Wnd, TAction Kind, int Count) {
+    const std::string name = sequence::ClassName(Wnd);
+    char inserted[] = "Inserted", changed[] = "Changed";
+    if (name == "ListBox" || name == "ComboBox") {
+      const bool box = name == "ListBox";
+      if (Kind == actEmpty) win::SendMessageA(Wnd, box ? win::LB_RESETCONTENT : win::CB_RESETCONTENT, 0, 0);
+      for (int k = 0; Kind == actInsert && k < Count && win::IsWindow(Wnd); ++k)
+        win::SendMessageA(Wnd, box ? win::LB_INSERTSTRING : win::CB_INSERTSTRING, 0, win::LPARAM(inserted));
+      // An item's text changes as it is put in again.
+      for (int i = 0; Kind == actRetext && win::IsWindow(Wnd) &&
+                      i < int(win::SendMessageA(Wnd, box ? win::LB_GETCOUNT : win::CB_GETCOUNT, 0, 0));
+           ++i) {
+        win::SendMessageA(Wnd, box ? win::LB_DELETESTRING : win::CB_DELETESTRING, win::WPARAM(i), 0);
+        if (win::IsWindow(Wnd))
+          win::SendMessageA(Wnd, box ? win::LB_INSERTSTRING : win::CB_INSERTSTRING, win::WPARAM(i), win::LPARAM(changed));
+      }
+    } else if (name == "SysListView32") {
+      if (Kind == actEmpty) win::SendMessageA(Wnd, win::LVM_DELETEALLITEMS, 0, 0);
+      for (int k = 0; Kind == actInsert && k < Count && win::IsWindow(Wnd); ++k) {
+        win::LVITEMA item;
+        item.mask = win::LVIF_TEXT;
+        item.pszText = inserted;
+        win::SendMessageA(Wnd, win::LVM_INSERTITEMA, 0, win::LPARAM(&item));
+      }
+      for (int i = 0; Kind == actRetext && win::IsWindow(Wnd) && i < int(win::SendMessageA(Wnd, win::LVM_GETITEMCOUNT, 0, 0));
+           ++i) {
+        win::LVITEMA item;
+        item.pszText = changed;
+        win::SendMessageA(Wnd, win::LVM_SETITEMTEXTA, win::WPARAM(i), win::LPARAM(&item));
+      }
+    } else if (name == "SysTreeView32") {
+      if (Kind == actEmpty) win::SendMessageA(Wnd, win::TVM_DELETEITEM, 0, win::LPARAM(win::TVI_ROOT));
+      for (int k = 0; Kind == actInsert && k < Count && win::IsWindow(Wnd); ++k) {
+        win::TVINSERTSTRUCTA insert;
+        insert.hParent = win::TVI_ROOT;
+        insert.hInsertAfter = win::TVI_FIRST;
+        insert.item.mask = win::TVIF_TEXT;
+        insert.item.pszText = inserted;
+        win::SendMessageA(Wnd, win::TVM_INSERTITEMA, 0, win::LPARAM(&insert));
+      }
+      for (auto n = win::HTREEITEM(Kind == actRetext ? win::SendMessageA(Wnd, win::TVM_GETNEXTITEM, win::TVGN_ROOT, 0) : 0);
+           n && win::IsWindow(Wnd); n = win::HTREEITEM(win::SendMessageA(Wnd, win::TVM_GETNEXTITEM, win::TVGN_NEXT, win::LPARAM(n)))) {
+        win::TVITEMA item;
+        item.mask = win::TVIF_HANDLE | win::TVIF_TEXT;
+        item.hItem = n;
+        item.pszText = changed;
+        win::SendMessageA(Wnd, win::TVM_SETITEMA, 0, win::LPARAM(&item));
+      }
+    } else if (name == "SysTabControl32") {
+      if (Kind == actEmpty) win::SendMessageA(Wnd, win::TCM_DELETEALLITEMS, 0, 0);
+      for (int k = 0; Kind == actInsert && k < Count && win::IsWindow(Wnd); ++k) {
+        win::TCITEMA item;
+        item.mask = win::TCIF_TEXT;
+        item.pszText = inserted;
+        win::SendMessageA(Wnd, win::TCM_INSERTITEMA, 0, win::LPARAM(&item));
+      }
+      for (int i = 0; Kind == actRetext && win::IsWindow(Wnd) && i < int(win::SendMessageA(Wnd, win::TCM_GETITEMCOUNT, 0, 0));
+           ++i) {
+        win::TCITEMA item;
+        item.mask = win::TCIF_TEXT;
+        item.pszText = changed;
+        win::SendMessageA(Wnd, win::TCM_SETITEMA, win::WPARAM(i), win::LPARAM(&item));
+      }
+    } else if (name == "SysHeader32") {
+      while (Kind == actEmpty && win::IsWindow(Wnd) && win::SendMessageA(Wnd, win::HDM_GETITEMCOUNT, 0, 0) > 0)
+        if (!win::SendMessageA(Wnd, win::HDM_DELETEITEM, 0, 0)) break;
+      for (int k = 0; Kind == actInsert && k < Count && win::IsWindow(Wnd); ++k) {
+        win::HDITEMA item;
+        item.mask = win::HDI_TEXT | win::HDI_WIDTH | win::HDI_FORMAT;
+        item.cxy = 40;
+        item.fmt = win::HDF_STRING;
+        item.pszText = inserted;
+        win::SendMessageA(Wnd, win::HDM_INSERTITEMA, 0, win::LPARAM(&item));
+      }
+      for (int i = 0; Kind == actRetext && win::IsWindow(Wnd) && i < int(win::SendMessageA(Wnd, win::HDM_GETITEMCOUNT, 0, 0));
+           ++i) {
+        win::HDITEMA item;
+        item.mask = win::HDI_TEXT;
+        item.pszText = changed;
+        win::SendMessageA(Wnd, win::HDM_SETITEMA, win::WPARAM(i), win::LPARAM(&item));
+      }
     }
   }
 
@@ -1073,7 +1477,11 @@ class TCase : public rtl::TComponent {
     // input runs.
     const bool held = Modified && Modifying(Handler) &&
                       (Raised == onChange || (Raised == onClick && (Handler == onShiftClick || Handler == onCtrlClick)));
-    if ((Raised != Handler && !held) || Fired) return;
+    // A change counts for the program's setting while it sets.
+    const bool coded = Coding && Handler == onSetByCode && Raised == onChange;
+    if ((Raised != Handler && !held && !coded) || Fired) return;
+    // Requests come with every paint: those of the case's input count.
+    if (Raised == onRequest && !Stimulating) return;
     Fired = true;
     Reached = true;
     try {
@@ -1154,6 +1562,11 @@ class TCase : public rtl::TComponent {
         break;
       case actModal:
         RunModal();
+        break;
+      case actEmpty:
+      case actInsert:
+      case actRetext:
+        ChangeContent(Action);
         break;
       default:
         break;
@@ -1329,6 +1742,7 @@ class TCase : public rtl::TComponent {
   bool Reached = false;
   bool Stimulating = false;  // the handler's input runs
   bool Modified = false;     // held keys' input runs
+  bool Coding = false;       // the program sets the target's value
   win::UINT_PTR CloseTimer = 0;
   bool PopupSkinned = true;
 };
@@ -1353,7 +1767,8 @@ struct TChildKind {
 
 constexpr unsigned kClick = Bit(onClick), kChange = Bit(onChange), kChanging = Bit(onChanging),
                    kKeyDown = Bit(onKeyDown), kKeyUp = Bit(onKeyUp), kFocus = Bit(onEnter) | Bit(onExit),
-                   kDraw = Bit(onDrawItem), kContext = Bit(onContextPopup) | Bit(onContextKeys);
+                   kDraw = Bit(onDrawItem), kContext = Bit(onContextPopup) | Bit(onContextKeys),
+                   kCoded = Bit(onSetByCode), kRequest = Bit(onRequest);
 
 // A window of each class and style a dialog maps to an adapter of its own,
 // owner-drawn where the class can be (the skin leaves an owner-drawn
@@ -1364,9 +1779,9 @@ const TChildKind kDialogChildren[] = {
     {"Static", win::SS_ICON | win::SS_NOTIFY, 0, "static icon", kClick | kDraw},
     {"Static", win::SS_ICON | win::SS_NOTIFY, win::WS_EX_STATICEDGE, "static icon with an edge", kClick | kDraw},
     {"Static", win::SS_OWNERDRAW | win::SS_NOTIFY, 0, "owner-drawn static", kClick | kDraw, false},
-    {"Edit", win::ES_AUTOHSCROLL | win::WS_BORDER | win::WS_TABSTOP, 0, "edit", kChange | kFocus | kDraw},
+    {"Edit", win::ES_AUTOHSCROLL | win::WS_BORDER | win::WS_TABSTOP, 0, "edit", kChange | kFocus | kDraw | kCoded},
     {"Edit", win::ES_MULTILINE | win::WS_VSCROLL | win::WS_HSCROLL | win::WS_BORDER | win::WS_TABSTOP, 0,
-     "multi-line edit", kChange | kFocus | kDraw},
+     "multi-line edit", kChange | kFocus | kDraw | kCoded},
     {"ListBox", win::LBS_NOTIFY | win::WS_VSCROLL | win::WS_BORDER | win::WS_TABSTOP, 0, "list box",
      kChange | kFocus | kDraw},
     {"ListBox", win::LBS_NOTIFY | win::LBS_EXTENDEDSEL | win::WS_VSCROLL | win::WS_BORDER | win::WS_TABSTOP, 0,
@@ -1375,6 +1790,10 @@ const TChildKind kDialogChildren[] = {
      win::LBS_NOTIFY | win::LBS_OWNERDRAWFIXED | win::LBS_HASSTRINGS | win::WS_VSCROLL | win::WS_BORDER |
          win::WS_TABSTOP,
      0, "owner-drawn list box", kChange | kFocus | kDraw},
+    // Its items' heights and order are the dialog's.
+    {"ListBox",
+     win::LBS_NOTIFY | win::LBS_OWNERDRAWVARIABLE | win::LBS_SORT | win::WS_VSCROLL | win::WS_BORDER | win::WS_TABSTOP, 0,
+     "sorted owner-drawn list box", kChange | kFocus | kDraw | kRequest},
     {"ComboBox", win::CBS_DROPDOWNLIST | win::WS_VSCROLL | win::WS_TABSTOP, 0, "drop-down list",
      kChange | kFocus | kDraw},
     {"ComboBox", win::CBS_DROPDOWN | win::WS_VSCROLL | win::WS_TABSTOP, 0, "combo box", kChange | kFocus | kDraw},
@@ -1386,18 +1805,42 @@ const TChildKind kDialogChildren[] = {
     {"Button", win::BS_OWNERDRAW | win::WS_TABSTOP, 0, "owner-drawn button", kClick | kDraw},
     {"Button", win::BS_GROUPBOX, 0, "group box", kDraw},
     {"ScrollBar", win::SBS_SIZEGRIP, 0, "size grip", 0},
-    {"SysTabControl32", win::WS_TABSTOP, 0, "tab control", kClick | kChange | kChanging | kKeyDown},
+    {"SysTabControl32", win::WS_TABSTOP, 0, "tab control", kClick | kChange | kChanging | kKeyDown | kCoded},
     {"SysTabControl32", win::TCS_OWNERDRAWFIXED | win::WS_TABSTOP, 0, "owner-drawn tab control",
-     kClick | kChange | kChanging | kKeyDown | kDraw, false},
+     kClick | kChange | kChanging | kKeyDown | kDraw | kCoded, false},
+    // Its texts are the dialog's (and a tree's children).
     {"SysListView32", win::LVS_REPORT | win::WS_BORDER | win::WS_TABSTOP, 0, "list view",
-     kClick | kChange | kChanging | kKeyDown | kFocus},
-    {"SysTreeView32", win::WS_BORDER | win::WS_TABSTOP, 0, "tree view", kClick | kChange | kChanging | kKeyDown | kFocus},
+     kClick | kChange | kChanging | kKeyDown | kFocus | kCoded | kRequest},
+    {"SysTreeView32", win::TVS_HASBUTTONS | win::TVS_LINESATROOT | win::WS_BORDER | win::WS_TABSTOP, 0, "tree view",
+     kClick | kChange | kChanging | kKeyDown | kFocus | kCoded | kRequest},
+    // The skin maps no header of its own (a list view's it paints with the
+    // list view).
+    {"SysHeader32", win::HDS_BUTTONS, 0, "header", kClick | kCoded, false},
     {"msctls_updown32", 0, 0, "up-down", kChange},
     {"msctls_trackbar32", win::WS_TABSTOP, 0, "track bar", kChange | kKeyUp | kDraw},
     {"SysLink", 0, 0, "link", kClick | kDraw},
     {"ToolbarWindow32", 0, 0, "tool bar", kClick | kDraw},
     {"#32770", win::DS_CONTROL, 0, "dialog inside the dialog", 0},
 };
+
+// Whether the target holds items a program deletes, inserts and names: a
+// list, tree, combo box, header, tabs or panels.
+bool HasItems(const TTarget& Target) {
+  if (!Target.Class) {
+    for (const char* name : {"ListBox", "ComboBox", "SysListView32", "SysTreeView32", "SysTabControl32", "SysHeader32"})
+      if (Target.WindowClass == name) return true;
+    return false;
+  }
+  for (rtl::TClass cls : {&gui::TCustomListView::StaticClass(), &gui::TCustomTreeView::StaticClass(),
+                          &gui::TPageControl::StaticClass()})
+    if (Target.Class->InheritsFrom(cls)) return true;
+  for (const char* name : {"Items", "Tabs", "Panels"})
+    if (rtl::IsPublishedProp(Target.Class, name)) return true;
+  if (rtl::IsPublishedProp(Target.Class, "Properties"))
+    if (rtl::TClass properties = rtl::GetObjectPropClass(rtl::GetPropInfo(Target.Class, "Properties")))
+      return rtl::IsPublishedProp(properties, "Items");
+  return false;
+}
 
 bool IsControlClass(rtl::TClass Class) {
   return Class->InheritsFrom(&gui::TControl::StaticClass()) && !Class->InheritsFrom(&gui::TCustomForm::StaticClass());
@@ -1421,7 +1864,8 @@ const char* HandlerName(THandler Handler) {
                                        "OnShow", "OnClose", "Shift-click", "Ctrl-click", "Shift-arrow",
                                        "Ctrl-arrow", "mouse down", "mouse up", "key down", "key up",
                                        "focus enter", "focus exit", "mouse enter",
-                                       "mouse leave", "context popup", "context keys", "changing", "owner-draw", "paint",
+                                       "mouse leave", "context popup", "context keys", "changing", "owner-draw",
+                                       "set from code", "request for data", "paint",
                                        "timer", "CloseQuery", "OnDestroy"};
   static_assert(std::size(kNames) == HandlerCount);
   return Handler < HandlerCount ? kNames[Handler] : "?";
@@ -1431,7 +1875,8 @@ const char* ActionName(TAction Action) {
   static const char* const kNames[] = {"skin off", "skin changed", "control freed", "form freed",
                                        "window recreated", "form closed", "popup menu shown and closed",
                                        "skin manager freed", "control hidden", "control re-parented",
-                                       "control disabled", "modal dialog run"};
+                                       "control disabled", "modal dialog run", "items deleted",
+                                       "items inserted", "texts changed"};
   static_assert(std::size(kNames) == ActionCount);
   return Action < ActionCount ? kNames[Action] : "?";
 }
@@ -1487,9 +1932,15 @@ std::vector<THandler> HandlersOf(const TTarget& Target) {
   return handlers;
 }
 
-// Open faults the sweep leaves out, one row each: none at present.
+// Open faults the sweep leaves out, one row each.
 const std::vector<TSkippedCase>& SkippedCases() {
-  static const std::vector<TSkippedCase> rows;
+  static const std::vector<TSkippedCase> rows = {
+      {"Form_TcxComboBox request for data control freed",
+       "the editor's list makes its window when the editor first counts its items, and each item the new window "
+       "takes asks the properties' OnMeasureItem: a handler that frees the editor there frees the list inside the "
+       "making of its own window, which the framework's window making (CreateWnd, Handle) and the editor's change "
+       "of its properties go on from; the framework has no way yet for a control to go while its window is made"},
+  };
   return rows;
 }
 
@@ -1515,6 +1966,11 @@ bool Skipped(const TTarget& Target, THandler Handler, TAction Action) {
   return false;
 }
 
+// A change of items applies to a target with items.
+bool Applies(const TTarget& Target, TAction Action) {
+  return (Action != actEmpty && Action != actInsert && Action != actRetext) || HasItems(Target);
+}
+
 TOutcome SweepCase(const TTarget& Target, THandler Handler, TAction Action) {
   if (Skipped(Target, Handler, Action)) return outSkipped;
   auto* c = rtl::Create<TCase>(Target, Handler, Action);
@@ -1529,6 +1985,7 @@ TFigures SweepTarget(const TTarget& Target) {
     // handler did: a handler the first case did not raise, none raises.
     bool reached = false;
     for (int action = 0; action < ActionCount; ++action) {
+      if (!Applies(Target, TAction(action))) continue;
       const TOutcome outcome = SweepCase(Target, handler, TAction(action));
       if (outcome == outSkipped) continue;
       if (outcome == outAbsent) {
@@ -1750,6 +2207,17 @@ const std::vector<TUnraised>& Unraised() {
        "the keys go to the edit inside it, which asks the dialog for the edit's menu, not the combo box's"},
     };
     for (const char* name : kInnerEditors) r.push_back({name, onMouseEnter, kInnerEdit});
+    for (const char* name : {"Form_Skinned_TComboBox", "Form_TJvComboBox", "Dialog_TJvComboBox", "Form_Skinned_TJvComboBox"})
+      r.push_back({name, onSetByCode,
+                   "a program's ItemIndex or Text raises no OnChange: the combo box tells only of the user's changes, as "
+                   "the one the framework stands for"});
+    for (const char* name : {"Form_Skinned_TTabControl", "Form_Skinned_TPageControl"})
+      r.push_back({name, onSetByCode,
+                   "a program's TabIndex or ActivePageIndex raises no OnChange: the tabs tell only of the user's "
+                   "changes, as those of the framework it stands for"});
+    r.push_back({"Dialog_TcxComboBox", onRequest,
+                 "its list asks OnMeasureItem as it is made for the drop-down, which needs a form: in a dialog it refuses "
+                 "to open"});
     return r;
   }();
   return rows;

@@ -9,12 +9,17 @@
 // raised by input held with Shift or Ctrl too, a menu item's OnClick,
 // WM_COMMAND, WM_INITDIALOG, OnShow, OnClose, a mouse button going down or
 // up, a key going down or up, the focus coming or going, the mouse coming
-// or going, a context menu asked for, a "-changing" notification, owner-drawing, the host's painting and its timer, its
+// or going, a context menu asked for, a "-changing" notification, owner-drawing, a
+// change the program makes from code (a value, state, index or text it
+// sets), a request of the control for data (a text, an image, children, a
+// comparison, a measurement), the host's painting and its timer, its
 // CloseQuery and its destruction) the case turns the skin off, changes the
 // skin, frees the skin manager, frees the control, frees its form,
 // recreates its window, hides, re-parents or disables the control, closes
 // the form (ends the dialog), shows and closes a popup menu or runs a modal
-// dialog; then the program keeps pumping messages and painting.
+// dialog, and on a control with items (a list, tree, combo box, header,
+// tabs) deletes every item, inserts many or changes their texts while the
+// control stays; then the program keeps pumping messages and painting.
 //
 // It frees a form through the framework's Release (from its own handlers
 // and those of its controls); everything else at once, a control from its
@@ -66,13 +71,24 @@ enum THandler {
   onMouseEnter, onMouseLeave, onContextPopup, onContextKeys,
   onChanging,   // the change asked for first: LVN_ITEMCHANGING, TCN_SELCHANGING, OnChanging
   onDrawItem,   // the parent draws for the target: owner-draw, custom draw, its colours
+  // The target's change raised by what the program sets from code (its
+  // text, value, state, index or page), not by input.
+  onSetByCode,
+  // The target asks for data while it lays out, paints or sorts: a text or
+  // children its owner keeps (LVN_GETDISPINFO, TVN_GETDISPINFO, OnData), an
+  // image (OnGetImageIndex), a comparison (a sort's callback,
+  // WM_COMPAREITEM), a measurement (WM_MEASUREITEM, OnMeasureItem).
+  onRequest,
   onPaint, onTimer, onCloseQuery, onDestroy,  // the host's own
   HandlerCount
 };
 
 enum TAction {
   actSkinOff, actSkinChange, actFreeControl, actFreeForm, actRecreate, actClose, actPopup,
-  actFreeManager, actHide, actReparent, actDisable, actModal, ActionCount
+  actFreeManager, actHide, actReparent, actDisable, actModal,
+  // A control with items only: every item deleted, many inserted before
+  // them, every text changed.
+  actEmpty, actInsert, actRetext, ActionCount
 };
 
 const char* HandlerName(THandler Handler);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/win/controls/CommonControlsInternal.h"
@@ -38,6 +39,7 @@ struct TColumn {
 };
 
 struct TItem {
+  unsigned Id = 0;               // which item it is, while the list sorts
   std::string Text;
   bool TextCallback = false;
   int Image = 0;
@@ -49,7 +51,7 @@ struct TItem {
   POINT Pos{};                   // icon views, once placed by hand
 };
 
-struct TListData {
+struct TListData : TAskingState {
   std::vector<TColumn> Columns;
   std::vector<TItem> Items;
   HWND Header = nullptr;
@@ -62,6 +64,7 @@ struct TListData {
   int ListColumnWidth = 0;
   DWORD ExStyle = 0;
   UINT CallbackMask = 0;
+  unsigned NextId = 1;
   bool UpdatingBars = false;
   TListData() : Back(GetSysColor(COLOR_WINDOW)), Text(GetSysColor(COLOR_WINDOWTEXT)) {}
 };
@@ -91,10 +94,14 @@ int TextWidth(TListData* d, const std::string& s) {
   return sz.cx;
 }
 
-// An item's text, asking the parent for texts it keeps itself. Layout and
-// painting ask it in the middle of their work and cannot stop there: a
-// parent answers without destroying the list.
+// An item's text ("" for no item), asking the parent for texts it keeps
+// itself. Layout and painting ask it in the middle of their work, and the
+// parent may change the items from there or destroy the list: after it an
+// index may name another item or none, so what a caller holds of an item
+// it reads again, through Valid; the list's state outlives its window until
+// the message that asked is done (TAskingState).
 std::string ItemText(HWND h, TListData* d, int i, int sub) {
+  if (!Valid(d, i)) return std::string();
   const TItem& it = d->Items[size_t(i)];
   if (sub > 0) return size_t(sub) < it.Sub.size() ? it.Sub[size_t(sub)] : std::string();
   if (!it.TextCallback) return it.Text;
@@ -106,6 +113,7 @@ std::string ItemText(HWND h, TListData* d, int i, int sub) {
   nm.item.pszText = buf;
   nm.item.cchTextMax = sizeof buf;
   nm.item.lParam = it.Param;
+  const TAskingParent asking(d);
   (void)SendNotify(h, LVN_GETDISPINFOA, &nm.hdr);
   return nm.item.pszText ? std::string(nm.item.pszText) : std::string();
 }
@@ -122,7 +130,7 @@ int HeaderHeight(TListData* d) {
 }
 
 RECT ClientArea(HWND h) {
-  RECT c;
+  RECT c{};
   GetClientRect(h, &c);
   return c;
 }
@@ -161,7 +169,7 @@ int ReportWidth(TListData* d) {
 POINT CellOrigin(HWND h, TListData* d, int i) {
   const DWORD view = ViewOf(h);
   if (IconView(view)) {
-    if (d->Items[size_t(i)].HasPos) return d->Items[size_t(i)].Pos;
+    if (Valid(d, i) && d->Items[size_t(i)].HasPos) return d->Items[size_t(i)].Pos;
     const SIZE cell = CellSize(h, d);
     const int per = PerRow(h, d);
     return POINT{(i % per) * cell.cx, (i / per) * cell.cy};
@@ -206,7 +214,7 @@ RECT IconRect(HWND h, TListData* d, int i) {
   }
   RECT cell = b;
   if (view == LVS_REPORT && !d->Columns.empty()) cell = ColumnRect(d, 0, b);
-  const int indent = view == LVS_REPORT ? d->Items[size_t(i)].Indent * IconSize(d->Small, 16).cx : 0;
+  const int indent = view == LVS_REPORT && Valid(d, i) ? d->Items[size_t(i)].Indent * IconSize(d->Small, 16).cx : 0;
   if (!d->Small) return RECT{cell.left + indent, b.top, cell.left + indent, b.bottom};
   const SIZE icon = IconSize(d->Small, 16);
   const int y = b.top + (b.bottom - b.top - icon.cy) / 2;
@@ -509,8 +517,7 @@ UINT AlignOf(int fmt) {
   return j == LVCFMT_RIGHT ? DT_RIGHT : j == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
 }
 
-void DrawLabelBack(HWND h, HDC dc, TListData* d, int i, const RECT& r) {
-  const UINT state = d->Items[size_t(i)].State;
+void DrawLabelBack(HWND h, HDC dc, TListData* d, UINT state, const RECT& r) {
   const bool focused = GetFocus() == h;
   if ((state & LVIS_SELECTED) && (focused || (StyleOf(h) & LVS_SHOWSELALWAYS))) {
     FillRect(dc, &r, GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
@@ -530,14 +537,17 @@ void DrawImage(HIMAGELIST list, int image, HDC dc, RECT r, bool selected) {
   ImageList_Draw(list, image, dc, r.left, r.top, selected ? ILD_TRANSPARENT | ILD_BLEND50 : ILD_TRANSPARENT);
 }
 
-void DrawReportItem(HWND h, HDC dc, TListData* d, int i) {
+// The item drawn as it is when its drawing starts: asked for its texts, the
+// parent may change the items or destroy the list (false then).
+[[nodiscard]] bool DrawReportItem(HWND h, HDC dc, TListData* d, int i) {
+  const UINT state = d->Items[size_t(i)].State;
+  const int image = d->Items[size_t(i)].Image;
   const RECT b = Bounds(h, d, i);
-  const TItem& it = d->Items[size_t(i)];
-  const bool selected = it.State & LVIS_SELECTED;
+  const bool selected = state & LVIS_SELECTED;
   const RECT icon = IconRect(h, d, i);
-  DrawImage(d->Small, it.Image, dc, icon, selected && GetFocus() == h);
+  DrawImage(d->Small, image, dc, icon, selected && GetFocus() == h);
   const RECT sel = RowSelectRect(h, d, i);
-  DrawLabelBack(h, dc, d, i, sel);
+  DrawLabelBack(h, dc, d, state, sel);
   const COLORREF selectedText = GetTextColor(dc);
   for (size_t c = 0; c < d->Columns.size(); ++c) {
     RECT cell = ColumnRect(d, int(c), b);
@@ -546,20 +556,24 @@ void DrawReportItem(HWND h, HDC dc, TListData* d, int i) {
     const bool inSelection = c == 0 || (d->ExStyle & LVS_EX_FULLROWSELECT);
     SetTextColor(dc, inSelection ? selectedText : d->Text);
     RECT text{cell.left + (c == 0 ? kLabelMargin : kCellMargin), cell.top, cell.right - kCellMargin, cell.bottom};
+    const UINT align = AlignOf(d->Columns[c].Fmt);
     const std::string s = ItemText(h, d, i, c == 0 ? 0 : d->Columns[c].SubItem);
-    DrawText(dc, s.c_str(), int(s.size()), &text,
-             DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX | AlignOf(d->Columns[c].Fmt));
+    if (!Alive(h)) return false;
+    DrawText(dc, s.c_str(), int(s.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX | align);
   }
-  if ((it.State & LVIS_FOCUSED) && GetFocus() == h) DrawFocusRect(dc, &sel);
+  if ((state & LVIS_FOCUSED) && GetFocus() == h) DrawFocusRect(dc, &sel);
+  return true;
 }
 
-void DrawIconItem(HWND h, HDC dc, TListData* d, int i) {
-  const TItem& it = d->Items[size_t(i)];
+[[nodiscard]] bool DrawIconItem(HWND h, HDC dc, TListData* d, int i) {
+  const UINT state = d->Items[size_t(i)].State;
+  const int image = d->Items[size_t(i)].Image;
   const DWORD view = ViewOf(h);
-  const bool selected = it.State & LVIS_SELECTED;
-  DrawImage(view == LVS_ICON ? d->Large : d->Small, it.Image, dc, IconRect(h, d, i), selected && GetFocus() == h);
+  const bool selected = state & LVIS_SELECTED;
+  DrawImage(view == LVS_ICON ? d->Large : d->Small, image, dc, IconRect(h, d, i), selected && GetFocus() == h);
   RECT label = LabelRect(h, d, i);
   const std::string s = ItemText(h, d, i, 0);
+  if (!Alive(h)) return false;
   if (view == LVS_ICON) {
     // The label's own width, centred, up to two lines.
     RECT calc{0, 0, label.right - label.left, 0};
@@ -569,12 +583,13 @@ void DrawIconItem(HWND h, HDC dc, TListData* d, int i) {
     label = RECT{label.left + (label.right - label.left - w) / 2, label.top, 0, label.top + hgt};
     label.right = label.left + w;
   }
-  DrawLabelBack(h, dc, d, i, label);
+  DrawLabelBack(h, dc, d, state, label);
   RECT text{label.left + kLabelMargin, label.top, label.right - kLabelMargin, label.bottom};
   const UINT fmt = view == LVS_ICON ? DT_WORDBREAK | DT_CENTER | DT_END_ELLIPSIS | DT_NOPREFIX | DT_EDITCONTROL
                                     : DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
   DrawText(dc, s.c_str(), int(s.size()), &text, fmt);
-  if ((it.State & LVIS_FOCUSED) && GetFocus() == h) DrawFocusRect(dc, &label);
+  if ((state & LVIS_FOCUSED) && GetFocus() == h) DrawFocusRect(dc, &label);
+  return true;
 }
 
 void DrawGridLines(HWND h, HDC dc, TListData* d) {
@@ -607,11 +622,13 @@ void Paint(HWND h, HDC dc, TListData* d) {
     IntersectClipRect(dc, 0, HeaderHeight(d), c.right, c.bottom);
     if (d->ExStyle & LVS_EX_GRIDLINES) DrawGridLines(h, dc, d);
   }
+  // An item whose texts changed the items is drawn again by the paint the
+  // change asked for.
   for (int i = 0; i < Count(d); ++i) {
     const RECT b = Bounds(h, d, i);
-    if (b.bottom <= 0 || b.top >= c.bottom || b.right <= 0 || b.left >= c.right) continue;
-    if (view == LVS_REPORT) DrawReportItem(h, dc, d, i);
-    else DrawIconItem(h, dc, d, i);
+    if (!Alive(h)) break;
+    if (!Valid(d, i) || b.bottom <= 0 || b.top >= c.bottom || b.right <= 0 || b.left >= c.right) continue;
+    if (!(view == LVS_REPORT ? DrawReportItem(h, dc, d, i) : DrawIconItem(h, dc, d, i))) break;
   }
   RestoreDC(dc, saved);
 }
@@ -651,7 +668,8 @@ int AutoWidth(HWND h, TListData* d, int column, bool useHeader) {
   for (int i = 0; i < Count(d); ++i) w = std::max(w, TextWidth(d, ItemText(h, d, i, column == 0 ? 0 : sub)));
   w += column == 0 ? (d->Small ? IconSize(d->Small, 16).cx + 2 * kLabelMargin : 0) + 2 * kLabelMargin + kCellMargin
                    : 2 * kCellMargin;
-  if (useHeader) {
+  // The parent asked for the texts may have taken the column away.
+  if (useHeader && column < int(d->Columns.size())) {
     w = std::max(w, TextWidth(d, d->Columns[size_t(column)].Text) + 4 * kCellMargin);
     // The last column reaches the right edge.
     if (column + 1 == int(d->Columns.size())) {
@@ -666,8 +684,11 @@ int AutoWidth(HWND h, TListData* d, int column, bool useHeader) {
 // The header tells the list's parent of the change, which may destroy the
 // list: false when it is gone.
 [[nodiscard]] bool SetColumnWidth(HWND h, TListData* d, int column, int width) {
-  if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER)
+  if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER) {
     width = AutoWidth(h, d, column, width == LVSCW_AUTOSIZE_USEHEADER);
+    if (!Alive(h)) return false;
+    if (column >= int(d->Columns.size())) return true;
+  }
   d->Columns[size_t(column)].Width = std::max(0, width);
   if (d->Header) {
     HDITEMA it;
@@ -734,6 +755,7 @@ LRESULT OnInsertItem(HWND h, TListData* d, LPARAM lParam) {
   if (!it || it->iSubItem != 0 || it->iItem < 0) return -1;
   TItem t;
   ApplyItem(t, *it, true);
+  t.Id = d->NextId++;
   int i = std::min(it->iItem, Count(d));
   SortInsertIndex(h, d, i, t.Text);
   d->Items.insert(d->Items.begin() + i, t);
@@ -779,16 +801,19 @@ LRESULT OnDeleteAll(HWND h, TListData* d) {
   return TRUE;
 }
 
+// The item as it is when asked; its text last, which the parent answering
+// may change the items for.
 LRESULT OnGetItem(HWND h, TListData* d, LPARAM lParam) {
   auto* it = reinterpret_cast<LVITEMA*>(lParam);
   if (!it || !Valid(d, it->iItem)) return FALSE;
-  const TItem& t = d->Items[size_t(it->iItem)];
+  if (it->iSubItem == 0) {
+    const TItem& t = d->Items[size_t(it->iItem)];
+    if (it->mask & LVIF_IMAGE) it->iImage = t.Image;
+    if (it->mask & LVIF_PARAM) it->lParam = t.Param;
+    if (it->mask & LVIF_STATE) it->state = t.State & it->stateMask;
+    if (it->mask & LVIF_INDENT) it->iIndent = t.Indent;
+  }
   if (it->mask & LVIF_TEXT) CopyText(ItemText(h, d, it->iItem, it->iSubItem), it->pszText, it->cchTextMax);
-  if (it->iSubItem != 0) return TRUE;
-  if (it->mask & LVIF_IMAGE) it->iImage = t.Image;
-  if (it->mask & LVIF_PARAM) it->lParam = t.Param;
-  if (it->mask & LVIF_STATE) it->state = t.State & it->stateMask;
-  if (it->mask & LVIF_INDENT) it->iIndent = t.Indent;
   return TRUE;
 }
 
@@ -938,39 +963,58 @@ LRESULT OnGetNextItem(HWND h, TListData* d, WPARAM start, LPARAM flags) {
 LRESULT OnFindItem(HWND h, TListData* d, WPARAM start, LPARAM lParam) {
   const auto* fi = reinterpret_cast<const LVFINDINFOA*>(lParam);
   if (!fi || Count(d) == 0) return -1;
+  // The record is the caller's, and the items may change while the parent
+  // gives their texts: the search goes on over the items as they are.
+  const UINT flags = fi->flags;
+  const LPARAM param = fi->lParam;
+  const std::string want = fi->psz ? fi->psz : "";
+  if (!(flags & LVFI_PARAM) && !fi->psz) return -1;
   const int n = Count(d);
   const int64_t first = std::max<int64_t>(int(start), -1) + 1;
   for (int k = 0; k < n; ++k) {
     const int64_t i = first + k;
-    if (i >= n && !(fi->flags & LVFI_WRAP)) break;
+    if (i >= n && !(flags & LVFI_WRAP)) break;
     const int j = int(i % n);
-    if (fi->flags & LVFI_PARAM) {
-      if (d->Items[size_t(j)].Param == fi->lParam) return j;
+    if (!Valid(d, j)) break;
+    if (flags & LVFI_PARAM) {
+      if (d->Items[size_t(j)].Param == param) return j;
       continue;
     }
-    if (!fi->psz) continue;
-    const std::string text = ItemText(h, d, j, 0), want = fi->psz;
-    if ((fi->flags & LVFI_PARTIAL) ? StartsWithNoCase(text, want) : EqualsNoCase(text, want)) return j;
+    const std::string text = ItemText(h, d, j, 0);
+    if (!Alive(h)) return -1;
+    if ((flags & LVFI_PARTIAL) ? StartsWithNoCase(text, want) : EqualsNoCase(text, want)) return j;
   }
   return -1;
 }
 
-// The caller's comparison may destroy the list or add or remove items: the
-// items are sorted aside, and take the order while the list is there and
-// holds as many.
+// The caller's comparison may destroy the list or add, remove or change
+// items: the items are sorted aside, by what they held when the sort began,
+// and the items as they are now take that order while the list is there and
+// holds the same ones.
 LRESULT OnSortItems(HWND h, TListData* d, WPARAM lParamSort, LPARAM compare) {
   auto fn = reinterpret_cast<PFNLVCOMPARE>(compare);
   if (!fn) return FALSE;
-  std::vector<TItem> items = d->Items;
+  struct TKey {
+    unsigned Id;
+    LPARAM Param;
+  };
+  std::vector<TKey> order;
+  for (const TItem& t : d->Items) order.push_back({t.Id, t.Param});
   bool alive = true;
-  std::stable_sort(items.begin(), items.end(), [&](const TItem& a, const TItem& b) {
+  std::stable_sort(order.begin(), order.end(), [&](const TKey& a, const TKey& b) {
     if (!alive) return false;
-    const int order = fn(a.Param, b.Param, LPARAM(lParamSort));
+    const int sign = fn(a.Param, b.Param, LPARAM(lParamSort));
     alive = Alive(h);
-    return order < 0;
+    return sign < 0;
   });
-  if (!alive || items.size() != d->Items.size()) return FALSE;
-  d->Items = std::move(items);
+  if (!alive || order.size() != d->Items.size()) return FALSE;
+  std::unordered_map<unsigned, size_t> at;
+  for (size_t i = 0; i < d->Items.size(); ++i) at[d->Items[i].Id] = i;
+  for (const TKey& k : order)
+    if (!at.count(k.Id)) return FALSE;
+  std::vector<TItem> sorted;
+  for (const TKey& k : order) sorted.push_back(std::move(d->Items[at[k.Id]]));
+  d->Items = std::move(sorted);
   Refresh(h, d);
   return TRUE;
 }
@@ -1033,8 +1077,9 @@ void OnButtonDown(HWND h, TListData* d, POINT p, bool right, bool dbl) {
   if (GetFocus() != h && (SetFocus(h), !Alive(h))) return;
   UINT flags;
   const int i = HitTest(h, d, p, &flags);
+  if (!Alive(h)) return;
   const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
-  if (!(right && i >= 0 && (d->Items[size_t(i)].State & LVIS_SELECTED)) &&
+  if (!(right && Valid(d, i) && (d->Items[size_t(i)].State & LVIS_SELECTED)) &&
       !Choose(h, d, i, shift && !right, ctrl && !right, true))
     return;
   if (dbl && NotifyActivate(h, d, right ? NM_RDBLCLK : NM_DBLCLK, i, p) && !right && i >= 0)
@@ -1241,12 +1286,13 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     CreateControlData<TListData>(h);
     return DefWindowProcA(h, msg, wParam, lParam);
   }
+  const TAskingProcedure procedure;
   if (const auto r = PaintOrFontMessage(h, msg, wParam, lParam, d, &Paint, &FontChanged)) return *r;
   const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (msg) {
     case WM_CREATE: ViewChanged(h, d); return 0;
     case WM_NCDESTROY:
-      FreeControlData<TListData>(h);
+      ReleaseAskingState<TListData>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
     case WM_SIZE: UpdateScroll(h, d); InvalidateRect(h, nullptr, TRUE); return 0;
     case WM_STYLECHANGED:

@@ -1,6 +1,9 @@
 // Registration of the standard window classes and the helpers they share.
 #include "platform/win/user/StdControls.h"
 
+#include <memory>
+#include <vector>
+
 #include "platform/win/user/Cursors.h"
 #include "platform/win/kernel/Locale.h"
 #include "platform/win/user/MessageLoop.h"
@@ -56,6 +59,27 @@ int ControlId(HWND h) { return int(GetWindowLongPtrA(h, GWLP_ID)); }
 HWND NotifyTarget(HWND h) {
   if (GetWindowLongPtrA(h, GWL_STYLE) & WS_CHILD) return GetParent(h);
   return GetWindow(h, GW_OWNER);
+}
+
+namespace {
+int gAskingProcedures = 0;
+std::vector<std::unique_ptr<TAskingState>> gReleasedWhileAsking;
+}  // namespace
+
+TAskingProcedure::TAskingProcedure() { ++gAskingProcedures; }
+
+TAskingProcedure::~TAskingProcedure() {
+  if (--gAskingProcedures > 0) return;
+  // Freeing runs no window code, yet the list is taken first.
+  const auto released = std::move(gReleasedWhileAsking);
+  gReleasedWhileAsking.clear();
+}
+
+void ReleaseAskingState(TAskingState* s) {
+  if (s && s->Asking > 0 && gAskingProcedures > 0)
+    gReleasedWhileAsking.emplace_back(s);
+  else
+    delete s;
 }
 
 bool SendToParent(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* answer, HWND teller) {

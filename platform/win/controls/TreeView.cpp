@@ -42,7 +42,7 @@ struct TNode {
   std::vector<std::unique_ptr<TNode>> Kids;
 };
 
-struct TTreeData {
+struct TTreeData : TAskingState {
   TNode Root;
   std::unordered_set<TNode*> Live;
   TNode* Selected = nullptr;
@@ -56,6 +56,8 @@ struct TTreeData {
   COLORREF Back = CLR_DEFAULT, Text = CLR_DEFAULT, Line = CLR_DEFAULT;
   std::vector<TNode*> Rows;
   bool RowsValid = false;
+  unsigned Changes = 0;  // items or rows changed
+
   bool UpdatingBars = false;
   std::string Search;
   DWORD SearchTime = 0;
@@ -79,9 +81,13 @@ int Level(const TNode* n) {
 }
 
 // Texts and children the parent keeps itself are asked for in the middle of
-// layout and painting, which cannot stop there: a parent answers without
-// destroying the tree.
-std::string TextOfNode(HWND h, TNode* n) {
+// layout and painting. The parent may add or delete items from there, or
+// destroy the tree: a caller holding an item checks it is still there
+// (Live) before touching it again, and the tree's state outlives its window
+// until the message that asked is done (TAskingState).
+bool Live(TTreeData* d, TNode* n) { return n && d->Live.count(n) != 0; }
+
+std::string TextOfNode(HWND h, TTreeData* d, TNode* n) {
   if (!n->TextCallback) return n->Text;
   char buf[260] = {};
   NMTVDISPINFOA nm;
@@ -90,17 +96,19 @@ std::string TextOfNode(HWND h, TNode* n) {
   nm.item.pszText = buf;
   nm.item.cchTextMax = sizeof buf;
   nm.item.lParam = n->Param;
+  const TAskingParent asking(d);
   (void)SendNotify(h, TVN_GETDISPINFOA, &nm.hdr);
   return nm.item.pszText ? std::string(nm.item.pszText) : std::string();
 }
 
-bool HasButton(HWND h, TNode* n) {
+bool HasButton(HWND h, TTreeData* d, TNode* n) {
   if (!n->Kids.empty() || n->Children > 0) return true;
   if (n->Children != I_CHILDRENCALLBACK) return false;
   NMTVDISPINFOA nm;
   nm.item.mask = TVIF_CHILDREN;
   nm.item.hItem = Handle(n);
   nm.item.lParam = n->Param;
+  const TAskingParent asking(d);
   (void)SendNotify(h, TVN_GETDISPINFOA, &nm.hdr);
   return nm.item.cChildren != 0;
 }
@@ -143,7 +151,7 @@ int EffectiveRowHeight(HWND h, TTreeData* d) {
 }
 
 RECT Client(HWND h) {
-  RECT c;
+  RECT c{};
   GetClientRect(h, &c);
   return c;
 }
@@ -187,28 +195,44 @@ RECT RowRect(HWND h, TTreeData* d, int row) {
   return RECT{0, y, Client(h).right, y + rh};
 }
 
+// The item's label's width from its left edge: its text asked last.
+int LabelWidth(HWND h, TTreeData* d, TNode* n) {
+  const bool bold = n->State & TVIS_BOLD;
+  return TextWidth(d, TextOfNode(h, d, n), bold) + 2 * kLabelPad;
+}
+
 RECT LabelRect(HWND h, TTreeData* d, TNode* n) {
   const int row = RowOf(d, n);
   if (row < 0) return RECT{};
   const RECT r = RowRect(h, d, row);
   const int x = ContentLeft(h, d, n) + ImageWidth(d);
-  return RECT{x, r.top, x + TextWidth(d, TextOfNode(h, n), n->State & TVIS_BOLD) + 2 * kLabelPad, r.bottom};
+  return RECT{x, r.top, x + LabelWidth(h, d, n), r.bottom};
 }
 
 // ---- scrolling ----
+
+// The widest row's right edge, its texts asked of the parent where it keeps
+// them: the items it leaves are measured, as they are when asked.
+int ContentWidth(HWND h, TTreeData* d) {
+  int width = 0;
+  const std::vector<TNode*> rows = Rows(d);
+  for (TNode* n : rows) {
+    if (!Live(d, n)) continue;
+    const int left = ContentLeft(h, d, n) + d->ScrollX + ImageWidth(d);
+    width = std::max(width, left + LabelWidth(h, d, n));
+  }
+  return width;
+}
 
 void UpdateScroll(HWND h, TTreeData* d) {
   if (d->UpdatingBars) return;
   d->UpdatingBars = true;
   for (int pass = 0; pass < 2; ++pass) {
+    const int width = ContentWidth(h, d);
     const RECT c = Client(h);
     const auto& rows = Rows(d);
     const int shown = FullRows(h, d);
     d->Top = std::clamp(d->Top, 0, std::max(0, int(rows.size()) - shown));
-    int width = 0;
-    for (TNode* n : rows)
-      width = std::max(width, ContentLeft(h, d, n) + d->ScrollX + ImageWidth(d) +
-                                  TextWidth(d, TextOfNode(h, n), n->State & TVIS_BOLD) + 2 * kLabelPad);
     d->ScrollX = std::clamp(d->ScrollX, 0, std::max(0, width - int(c.right)));
     if (StyleOf(h) & TVS_NOSCROLL) continue;
     SCROLLINFO si;
@@ -229,6 +253,7 @@ void UpdateScroll(HWND h, TTreeData* d) {
 
 void Changed(HWND h, TTreeData* d) {
   d->RowsValid = false;
+  ++d->Changes;
   UpdateScroll(h, d);
   InvalidateRect(h, nullptr, TRUE);
 }
@@ -324,7 +349,11 @@ bool Contains(TNode* ancestor, TNode* n) {
   const WPARAM op = code & 3;
   const bool open = op == TVE_TOGGLE ? !Expanded(n) : op == TVE_EXPAND;
   if (open == Expanded(n) && !(code & TVE_COLLAPSERESET)) return true;
-  if (open && n->Kids.empty() && !HasButton(h, n)) return true;
+  if (open && n->Kids.empty()) {
+    const bool button = HasButton(h, d, n);
+    if (!Alive(h)) return false;
+    if (!button || !Live(d, n)) return true;
+  }
   const bool notify = byUser || (open && !(n->State & TVIS_EXPANDEDONCE));
   const UINT action = open ? UINT(TVE_EXPAND) : UINT(TVE_COLLAPSE);
   LRESULT refused = 0;
@@ -361,6 +390,8 @@ bool HasNextSibling(const TNode* n) {
   return !kids.empty() && kids.back().get() != n;
 }
 
+// Its button last: asked whether the item has children, the parent may
+// change the items.
 void DrawLinesAndButton(HWND h, HDC dc, TTreeData* d, TNode* n, const RECT& row) {
   const DWORD style = StyleOf(h);
   const bool atRoot = style & TVS_LINESATROOT;
@@ -378,46 +409,58 @@ void DrawLinesAndButton(HWND h, HDC dc, TTreeData* d, TNode* n, const RECT& row)
     for (TNode* p = n->Parent; p && p->Parent && (Level(p) > 0 || atRoot); p = p->Parent, x -= d->Indent)
       if (HasNextSibling(p)) DottedVLine(dc, x, row.top, row.bottom, c);
   }
-  if ((style & TVS_HASBUTTONS) && drawn && HasButton(h, n)) DrawButton(dc, cx, mid, Expanded(n));
+  const bool expanded = Expanded(n);
+  if ((style & TVS_HASBUTTONS) && drawn && HasButton(h, d, n)) DrawButton(dc, cx, mid, expanded);
 }
 
-void DrawItem(HWND h, HDC dc, TTreeData* d, TNode* n, const RECT& row) {
+// The item drawn as it is when its drawing starts; false when the parent,
+// asked for its text or children, changed the items or destroyed the tree:
+// the paint the change asked for draws them.
+[[nodiscard]] bool DrawItem(HWND h, HDC dc, TTreeData* d, TNode* n, const RECT& row) {
+  const unsigned changes = d->Changes;
+  const auto same = [&] { return Alive(h) && d->Changes == changes && Live(d, n); };
   DrawLinesAndButton(h, dc, d, n, row);
+  if (!same()) return false;
   const int x = ContentLeft(h, d, n);
-  const bool selected = n == d->Selected || (n->State & TVIS_DROPHILITED);
+  const UINT state = n->State;
+  const bool isSelected = n == d->Selected;
+  const bool selected = isSelected || (state & TVIS_DROPHILITED);
   if (d->Images) {
     int cx = 0, cy = 0;
     ImageList_GetIconSize(d->Images, &cx, &cy);
-    ImageList_Draw(d->Images, n == d->Selected ? n->SelImage : n->Image, dc, x, row.top + (row.bottom - row.top - cy) / 2,
+    ImageList_Draw(d->Images, isSelected ? n->SelImage : n->Image, dc, x, row.top + (row.bottom - row.top - cy) / 2,
                    ILD_TRANSPARENT);
   }
   RECT label = LabelRect(h, d, n);
+  if (!same()) return false;
   if (StyleOf(h) & TVS_FULLROWSELECT) label.right = row.right;
   const bool focused = GetFocus() == h;
-  const bool showSel = selected && (focused || (StyleOf(h) & TVS_SHOWSELALWAYS) || (n->State & TVIS_DROPHILITED));
+  const bool showSel = selected && (focused || (StyleOf(h) & TVS_SHOWSELALWAYS) || (state & TVIS_DROPHILITED));
   if (showSel) {
-    const bool strong = focused || (n->State & TVIS_DROPHILITED);
+    const bool strong = focused || (state & TVIS_DROPHILITED);
     FillRect(dc, &label, GetSysColorBrush(strong ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
     SetTextColor(dc, GetSysColor(strong ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
   } else {
     SetTextColor(dc, ResolveColor(d->Text, COLOR_WINDOWTEXT));
   }
+  const std::string text = TextOfNode(h, d, n);
+  if (!same()) return false;
   HFONT bold = nullptr;
-  if (n->State & TVIS_BOLD) {
+  if (state & TVIS_BOLD) {
     LOGFONTA lf;
     GetObject(ControlFont(d->Font), sizeof lf, &lf);
     lf.lfWeight = FW_BOLD;
     bold = CreateFontIndirect(&lf);
   }
   HGDIOBJ old = bold ? SelectObject(dc, bold) : nullptr;
-  const std::string text = TextOfNode(h, n);
   RECT tr{label.left + kLabelPad, label.top, label.right, label.bottom};
   DrawText(dc, text.c_str(), int(text.size()), &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   if (bold) {
     SelectObject(dc, old);
     DeleteObject(bold);
   }
-  if (n == d->Selected && focused) DrawFocusRect(dc, &label);
+  if (isSelected && focused) DrawFocusRect(dc, &label);
+  return true;
 }
 
 void Paint(HWND h, HDC dc, TTreeData* d) {
@@ -431,8 +474,7 @@ void Paint(HWND h, HDC dc, TTreeData* d) {
   const auto rows = Rows(d);
   for (int r = d->Top; r < int(rows.size()); ++r) {
     const RECT row = RowRect(h, d, r);
-    if (row.top >= c.bottom) break;
-    DrawItem(h, dc, d, rows[size_t(r)], row);
+    if (row.top >= c.bottom || !Live(d, rows[size_t(r)]) || !DrawItem(h, dc, d, rows[size_t(r)], row)) break;
   }
   RestoreDC(dc, saved);
 }
@@ -453,22 +495,26 @@ TNode* HitTest(HWND h, TTreeData* d, POINT p, UINT* flags) {
     *flags = TVHT_NOWHERE;
     return nullptr;
   }
+  // Asked for the item's text or children, the parent may take it away:
+  // then the point is on nothing.
   TNode* n = rows[size_t(row)];
   const int left = ContentLeft(h, d, n);
   const int cx = left - d->Indent / 2;
   const bool drawn = Level(n) > 0 || (StyleOf(h) & TVS_LINESATROOT);
   if (p.x < left) {
-    *flags = (drawn && (StyleOf(h) & TVS_HASBUTTONS) && HasButton(h, n) && std::abs(p.x - cx) <= kButtonSize / 2 + 1)
+    *flags = (drawn && (StyleOf(h) & TVS_HASBUTTONS) && std::abs(p.x - cx) <= kButtonSize / 2 + 1 && HasButton(h, d, n))
                  ? TVHT_ONITEMBUTTON
                  : TVHT_ONITEMINDENT;
   } else if (p.x < left + ImageWidth(d)) {
     *flags = TVHT_ONITEMICON;
-  } else if (p.x < LabelRect(h, d, n).right) {
+  } else if (p.x < left + ImageWidth(d) + LabelWidth(h, d, n)) {
     *flags = TVHT_ONITEMLABEL;
   } else {
     *flags = TVHT_ONITEMRIGHT;
   }
-  return n;
+  if (Live(d, n)) return n;
+  *flags = TVHT_NOWHERE;
+  return nullptr;
 }
 
 // ---- input ----
@@ -478,7 +524,7 @@ void OnButtonDown(HWND h, TTreeData* d, POINT p, bool dbl) {
   if (GetFocus() != h && (SetFocus(h), !Alive(h))) return;
   UINT flags;
   TNode* n = HitTest(h, d, p, &flags);
-  if (!n) return;
+  if (!n || !Alive(h)) return;
   if (flags & TVHT_ONITEMBUTTON) {
     (void)Expand(h, d, n, TVE_TOGGLE, true);
     return;
@@ -514,9 +560,13 @@ void TypeAhead(HWND h, TTreeData* d, char c) {
   const auto rows = Rows(d);
   if (rows.empty()) return;
   const int start = std::max(0, RowOf(d, d->Selected));
+  const std::string search = d->Search;
   for (size_t k = 0; k < rows.size(); ++k) {
-    const size_t i = (size_t(start) + k + (repeat || d->Search.size() == 1 ? 1 : 0)) % rows.size();
-    if (StartsWithNoCase(TextOfNode(h, rows[i]), d->Search)) {
+    const size_t i = (size_t(start) + k + (repeat || search.size() == 1 ? 1 : 0)) % rows.size();
+    if (!Live(d, rows[i])) continue;
+    const std::string text = TextOfNode(h, d, rows[i]);
+    if (!Alive(h)) return;
+    if (Live(d, rows[i]) && StartsWithNoCase(text, search)) {
       (void)Select(h, d, rows[i], TVC_BYKEYBOARD);
       return;
     }
@@ -548,11 +598,14 @@ void OnKeyDown(HWND h, TTreeData* d, WPARAM vk, LPARAM flags) {
     case VK_BACK:
       if (sel && sel->Parent && sel->Parent->Parent) (void)Select(h, d, sel->Parent, TVC_BYKEYBOARD);
       break;
-    case VK_RIGHT:
-      if (!sel || !HasButton(h, sel)) break;
+    case VK_RIGHT: {
+      if (!sel) break;
+      const bool button = HasButton(h, d, sel);
+      if (!button || !Alive(h) || !Live(d, sel)) break;
       if (!Expanded(sel)) (void)Expand(h, d, sel, TVE_EXPAND, true);
       else if (!sel->Kids.empty()) (void)Select(h, d, sel->Kids.front().get(), TVC_BYKEYBOARD);
       break;
+    }
     case VK_ADD:
       if (sel) (void)Expand(h, d, sel, TVE_EXPAND, true);
       break;
@@ -620,6 +673,8 @@ void Forget(TTreeData* d, TNode* n) {
   for (auto& k : n->Kids) Forget(d, k.get());
   d->Live.erase(n);
   if (d->DropHilite == n) d->DropHilite = nullptr;
+  d->RowsValid = false;
+  ++d->Changes;
 }
 
 [[nodiscard]] bool NotifyDeleted(HWND h, TTreeData* d, TNode* n) {
@@ -669,16 +724,18 @@ LRESULT OnDelete(HWND h, TTreeData* d, LPARAM lParam) {
   return TRUE;
 }
 
+// The item as it is when asked; its text last, which the parent answering
+// may change the items for.
 LRESULT OnGetItem(HWND h, TTreeData* d, LPARAM lParam) {
   auto* it = reinterpret_cast<TVITEMA*>(lParam);
   TNode* n = it ? NodeOf(d, it->hItem) : nullptr;
   if (!n) return FALSE;
-  if (it->mask & TVIF_TEXT) CopyText(TextOfNode(h, n), it->pszText, it->cchTextMax);
   if (it->mask & TVIF_IMAGE) it->iImage = n->Image;
   if (it->mask & TVIF_SELECTEDIMAGE) it->iSelectedImage = n->SelImage;
   if (it->mask & TVIF_PARAM) it->lParam = n->Param;
   if (it->mask & TVIF_STATE) it->state = n->State & it->stateMask;
   if (it->mask & TVIF_CHILDREN) it->cChildren = n->Kids.empty() ? n->Children : 1;
+  if (it->mask & TVIF_TEXT) CopyText(TextOfNode(h, d, n), it->pszText, it->cchTextMax);
   return TRUE;
 }
 
@@ -796,8 +853,11 @@ LRESULT OnSort(HWND h, TTreeData* d, UINT msg, WPARAM recurse, LPARAM lParam) {
   if (msg == TVM_SORTCHILDREN) {
     TNode* n = (!lParam || reinterpret_cast<HTREEITEM>(lParam) == TVI_ROOT) ? &d->Root : NodeOf(d, reinterpret_cast<HTREEITEM>(lParam));
     if (!n) return FALSE;
-    if (!SortKids(h, d, n, recurse != 0,
-                  [h](TNode* a, TNode* b) { return CompareText(TextOfNode(h, a), TextOfNode(h, b)) < 0; }))
+    // Asked for the first text, the parent may take the second item away.
+    if (!SortKids(h, d, n, recurse != 0, [h, d](TNode* a, TNode* b) {
+          const std::string first = TextOfNode(h, d, a);
+          return Alive(h) && Exists(d, b) && CompareText(first, TextOfNode(h, d, b)) < 0;
+        }))
       return FALSE;
   } else {
     const auto* cb = reinterpret_cast<const TVSORTCB*>(lParam);
@@ -918,11 +978,12 @@ LRESULT TreeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     CreateControlData<TTreeData>(h);
     return DefWindowProcA(h, msg, wParam, lParam);
   }
+  const TAskingProcedure procedure;
   if (const auto r = PaintOrFontMessage(h, msg, wParam, lParam, d, &Paint, &FontChanged)) return *r;
   const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (msg) {
     case WM_NCDESTROY:
-      FreeControlData<TTreeData>(h);
+      ReleaseAskingState<TTreeData>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
     case WM_DESTROY:
       for (TNode* k : KidsOf(&d->Root))

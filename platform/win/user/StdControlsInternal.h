@@ -54,6 +54,43 @@ void FreeControlData(HWND h) {
   SetWindowLongPtrA(h, 0, 0);
 }
 
+// State a class's layout and painting keep using while they ask the parent
+// for data (texts it keeps itself), in the middle of work that cannot stop
+// there. The parent may destroy the control while it answers: state whose
+// window goes while a request of it is answered (Asking, counted by
+// TAskingParent around the send) outlives the window until the outermost
+// message of such a class is done (TAskingProcedure around each one), and
+// the paths stop where they can (Alive). State released at any other time
+// goes at once (ReleaseAskingState at WM_NCDESTROY).
+struct TAskingState {
+  virtual ~TAskingState() = default;
+  int Asking = 0;
+};
+class TAskingParent {
+ public:
+  explicit TAskingParent(TAskingState* s) : FState(s) { ++FState->Asking; }
+  ~TAskingParent() { --FState->Asking; }
+  TAskingParent(const TAskingParent&) = delete;
+  TAskingParent& operator=(const TAskingParent&) = delete;
+
+ private:
+  TAskingState* FState;
+};
+class TAskingProcedure {
+ public:
+  TAskingProcedure();
+  ~TAskingProcedure();
+  TAskingProcedure(const TAskingProcedure&) = delete;
+  TAskingProcedure& operator=(const TAskingProcedure&) = delete;
+};
+void ReleaseAskingState(TAskingState* s);
+template <class T>
+void ReleaseAskingState(HWND h) {
+  T* d = ControlData<T>(h);
+  SetWindowLongPtrA(h, 0, 0);
+  ReleaseAskingState(static_cast<TAskingState*>(d));
+}
+
 // The painting and font messages the standard classes answer alike. The
 // class paints its whole client area, so WM_ERASEBKGND erases nothing;
 // WM_PAINT paints between BeginPaint and EndPaint and WM_PRINTCLIENT into

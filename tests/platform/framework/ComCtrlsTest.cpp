@@ -3,6 +3,7 @@
 // and track bars, each turning its window's notifications into events.
 #include "FrameworkTestSupport.h"
 #include "platform/framework/ComCtrls.h"
+#include "platform/framework/ImgList.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/win/controls/TabControl.h"
 #include "platform/win/controls/UpDown.h"
@@ -162,6 +163,45 @@ TEST_F(ComCtrlsTest, TabControlsShowTheirTabsStrings) {
   panel->SetAlign(alClient);
   EXPECT_EQ(panel->BoundsRect(), tabs->DisplayRect());
   EXPECT_EQ(tabs->DisplayRect().bottom, tabs->TabRect(0).top - 4);
+}
+
+// Asked for a tab's image, a program may change the tabs: they show as it
+// left them, once each.
+struct TTabsChangingImages : rtl::TObject {
+  TTabControl* Tabs = nullptr;
+  int Asked = 0;
+  void Image(rtl::TObject*, rtl::Integer, rtl::Integer& Index) {
+    Index = -1;
+    if (++Asked == 1) Tabs->Tabs()->Insert(0, "Inserted");
+  }
+};
+
+TEST_F(ComCtrlsTest, TabsChangedWhileTheirImagesAreAskedShowOnce) {
+  TForm* form = NewForm("TabsForm");
+  auto* tabs = rtl::Create<TTabControl>(form);
+  tabs->SetImages(rtl::Create<TImageList>(form));
+  tabs->Tabs()->Add("One");
+  tabs->SetBounds(10, 10, 200, 120);
+  tabs->SetParent(form);
+  form->Show();
+  Settle();
+  auto* images = rtl::Create<TTabsChangingImages>();
+  images->Tabs = tabs;
+  tabs->SetOnGetImageIndex(TTabGetImageEvent(images, &TTabsChangingImages::Image));
+  tabs->Tabs()->Add("Two");
+  ASSERT_EQ(tabs->Tabs()->Count(), 3);
+  EXPECT_EQ(win::SendMessageA(tabs->Handle(), win::TCM_GETITEMCOUNT, 0, 0), 3);
+  for (int i = 0; i < 3; ++i) {
+    char text[32] = {};
+    win::TCITEMA item;
+    item.mask = win::TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    win::SendMessageA(tabs->Handle(), win::TCM_GETITEMA, win::WPARAM(i), win::LPARAM(&item));
+    EXPECT_EQ(std::string(text), tabs->Tabs()->Strings(i)) << i;
+  }
+  tabs->SetOnGetImageIndex({});
+  images->Free();
 }
 
 TEST_F(ComCtrlsTest, AnUpDownStepsItsEditsNumber) {

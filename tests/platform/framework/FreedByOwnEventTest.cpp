@@ -7,6 +7,7 @@
 #include "platform/framework/ActnList.h"
 #include "platform/framework/Buttons.h"
 #include "platform/framework/ComCtrls.h"
+#include "platform/framework/ImgList.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/win/controls/Button.h"
 #include "platform/win/controls/ComboBox.h"
@@ -74,6 +75,17 @@ TControl* Plain(FrameworkTest* t, TForm* form) {
   return static_cast<FreedByOwnEventTest*>(t)->NewControl(form, "A", Bounds(10, 10, 60, 20));
 }
 TControl* TheForm(FrameworkTest*, TForm* form) { return form; }
+// A page control with images, and two pages.
+TControl* PagesWithImages(TForm* form) {
+  auto* pages = Child<TPageControl>(form, Bounds(10, 10, 200, 80));
+  pages->SetImages(rtl::Create<TImageList>(form));
+  for (const char* caption : {"one", "two"}) {
+    auto* sheet = rtl::Create<TTabSheet>(form);
+    sheet->SetCaption(caption);
+    sheet->SetPageControl(pages);
+  }
+  return pages;
+}
 void TypeA(FrameworkTest* t, TControl*) {
   static_cast<FreedByOwnEventTest*>(t)->Display->InjectKey('A');
 }
@@ -145,6 +157,47 @@ TEST_F(FreedByOwnEventTest, AControlFreedByItsOwnHandlerIsNotTouchedAfterIt) {
        },
        [](TControl* c, TFreeing& f) { static_cast<TListBox*>(c)->SetOnDrawItem(f.Handler<TDrawItemEvent>()); },
        [](FrameworkTest*, TControl* c) { c->Invalidate(); }},
+      {"OnData of a virtual list box painting its items",
+       [](FrameworkTest*, TForm* form) -> TControl* {
+         auto* list = Child<TListBox>(form, Bounds(10, 10, 80, 60));
+         list->SetStyle(lbVirtual);
+         list->SetCount(3);
+         return list;
+       },
+       [](TControl* c, TFreeing& f) { static_cast<TListBox*>(c)->SetOnData(f.Handler<TLBGetDataEvent>()); },
+       [](FrameworkTest*, TControl* c) { c->Invalidate(); }},
+      {"OnGetImageIndex of a tab control given a tab",
+       [](FrameworkTest*, TForm* form) -> TControl* {
+         auto* tabs = Child<TTabControl>(form, Bounds(10, 10, 200, 80));
+         tabs->SetImages(rtl::Create<TImageList>(form));
+         tabs->Tabs()->Add("one");
+         return tabs;
+       },
+       [](TControl* c, TFreeing& f) {
+         static_cast<TTabControl*>(c)->SetOnGetImageIndex(f.Handler<TTabGetImageEvent>());
+       },
+       [](FrameworkTest*, TControl* c) { static_cast<TTabControl*>(c)->Tabs()->Add("two"); }},
+      {"OnGetImageIndex of a page control given a page",
+       [](FrameworkTest*, TForm* form) -> TControl* { return PagesWithImages(form); },
+       [](TControl* c, TFreeing& f) {
+         static_cast<TPageControl*>(c)->SetOnGetImageIndex(f.Handler<TTabGetImageEvent>());
+       },
+       [](FrameworkTest*, TControl* c) {
+         auto* sheet = rtl::Create<TTabSheet>(c->Owner());
+         sheet->SetPageControl(static_cast<TPageControl*>(c));
+       }},
+      {"OnGetImageIndex of a page control losing its page",
+       [](FrameworkTest*, TForm* form) -> TControl* { return PagesWithImages(form); },
+       [](TControl* c, TFreeing& f) {
+         static_cast<TPageControl*>(c)->SetOnGetImageIndex(f.Handler<TTabGetImageEvent>());
+       },
+       [](FrameworkTest*, TControl* c) { static_cast<TPageControl*>(c)->Pages(0)->SetPageControl(nullptr); }},
+      {"OnGetImageIndex of a page control whose page's tab is hidden",
+       [](FrameworkTest*, TForm* form) -> TControl* { return PagesWithImages(form); },
+       [](TControl* c, TFreeing& f) {
+         static_cast<TPageControl*>(c)->SetOnGetImageIndex(f.Handler<TTabGetImageEvent>());
+       },
+       [](FrameworkTest*, TControl* c) { static_cast<TPageControl*>(c)->Pages(1)->SetTabVisible(false); }},
       {"OnSelectItem of a list view",
        [](FrameworkTest*, TForm* form) -> TControl* {
          auto* view = Child<TListView>(form, Bounds(10, 10, 80, 60));
