@@ -64,7 +64,11 @@ void TsTitleButton::SetEnabled(bool Value) {
 void TsTitleButton::SetVisible(bool Value) {
   if (Value == FVisible) return;
   FVisible = Value;
-  if (!Value) LetGo();
+  if (!Value) {
+    LetGo();
+    // Shown again, it fades in as a fresh button does.
+    rtl::FreeAndNil(Data.Animation);
+  }
   auto* buttons = dynamic_cast<TsTitleButtons*>(Collection());
   if (buttons && buttons->Provider()) {
     buttons->Provider()->SkinData()->BgChanged = true;
