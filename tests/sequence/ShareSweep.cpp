@@ -323,17 +323,6 @@ class TRun {
   TObject* Probe = nullptr;
 };
 
-std::string TestName(const std::string& Text) {
-  std::string name;
-  for (char c : Text)
-    if (std::isalnum(static_cast<unsigned char>(c)))
-      name += c;
-    else if (!name.empty() && name.back() != '_')
-      name += '_';
-  while (!name.empty() && name.back() == '_') name.pop_back();
-  return name;
-}
-
 }  // namespace
 
 const char* KindName(TKind Kind) {
@@ -343,7 +332,9 @@ const char* KindName(TKind Kind) {
 }
 
 std::string TTarget::Name() const {
-  return TestName(std::string(Class->ClassName()) + "_" + Path + "_with_" + Partner->ClassName());
+  std::string name = std::string(Class->ClassName()) + "_" + Path + "_with_" + Partner->ClassName();
+  std::replace(name.begin(), name.end(), '.', '_');
+  return name;
 }
 
 void PrintTo(const TTarget& Target, std::ostream* Out) { *Out << Target.Name(); }
