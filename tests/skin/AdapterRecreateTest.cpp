@@ -89,24 +89,37 @@ const TAdaptedKind kAdaptedKinds[] = {
     {"status bar", skin::tpStatusBar, "TStatusBar", Make<gui::TStatusBar>, "TacStatusBarWnd"},
 };
 
+// A form with the control of a kind, adapted by the form's skin alone, and
+// an edit to take the focus from it.
+struct TKindForm {
+  gui::TForm* Form;
+  gui::TEdit* Other;
+  gui::TWinControl* Control;
+};
+TKindForm MakeKindForm(skin::TsSkinManager* Skin, const TAdaptedKind& Kind) {
+  skintest::AdaptOnly(Skin, {{Kind.Kind, Kind.ClassName}});
+  auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  form->SetBounds(60, 60, 400, 300);
+  auto* other = rtl::Create<gui::TEdit>(form);
+  other->SetParent(form);
+  other->SetBounds(10, 200, 80, 24);
+  gui::TWinControl* control = Kind.Create(form);
+  control->SetParent(form);
+  control->SetBounds(10, 10, 160, 120);
+  return {form, other, control};
+}
+
 TEST(AdapterRecreateTest, WindowRecreatedInsideItsFocusMessageIsAdaptedAgain) {
   using namespace skin;
   skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
   for (const bool chained : {false, true}) {
     for (const TAdaptedKind& c : kAdaptedKinds) {
       SCOPED_TRACE(std::string(c.Name) + (chained ? ", chained" : ""));
-      for (rtl::Integer i = 0; i < ThirdPartyKinds; ++i)
-        skin->ThirdParty()->SetByIndex(i, i == c.Kind ? c.ClassName : "-");
-      skin->UpdateThirdPartyLists(false);
-      auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+      const TKindForm made = MakeKindForm(skin.get(), c);
+      gui::TForm* form = made.Form;
+      gui::TEdit* other = made.Other;
+      gui::TWinControl* control = made.Control;
       rtl::TFinally freeForm([form] { form->Free(); });
-      form->SetBounds(60, 60, 400, 300);
-      auto* other = rtl::Create<gui::TEdit>(form);
-      other->SetParent(form);
-      other->SetBounds(10, 200, 80, 24);
-      gui::TWinControl* control = c.Create(form);
-      control->SetParent(form);
-      control->SetBounds(10, 10, 160, 120);
       TRecreateOnEnter recreate;
       control->SetOnEnter(rtl::TNotifyEvent(&recreate, &TRecreateOnEnter::Enter));
       auto* provider = rtl::Create<TsSkinProvider>(form);
@@ -375,16 +388,11 @@ TEST(AdapterRecreateTest, AWindowMadeAgainFromAnyHandlerIsAdaptedAsAFreshOne) {
     for (const char* trigger : kTriggers)
       for (const bool atOnce : {true, false}) {
         SCOPED_TRACE(std::string(k.Name) + ", " + trigger + (atOnce ? ", at once" : ", later"));
-        skintest::AdaptOnly(skin.get(), {{k.Kind, k.ClassName}});
-        auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+        const TKindForm made = MakeKindForm(skin.get(), k);
+        gui::TForm* form = made.Form;
+        gui::TEdit* other = made.Other;
+        gui::TWinControl* control = made.Control;
         rtl::TFinally freeForm([form] { form->Free(); });
-        form->SetBounds(60, 60, 400, 300);
-        auto* other = rtl::Create<gui::TEdit>(form);
-        other->SetParent(form);
-        other->SetBounds(10, 200, 80, 24);
-        gui::TWinControl* control = k.Create(form);
-        control->SetParent(form);
-        control->SetBounds(10, 10, 160, 120);
         auto* provider = rtl::Create<TsSkinProvider>(form);
         TRemake remake;
         remake.Control = control;
