@@ -389,6 +389,18 @@ void TJvCustomSpeedButton::Dispatch(rtl::TMessage& Message) {
       if (alive.Alive()) RefreshMouseOver();
       return;
     }
+    case win::WM_CANCELMODE: {
+      // A press cancelled without a release: the button comes up (a down
+      // one of a group stays down) and stops repeating.
+      const rtl::TObjectWatch alive(this);
+      inherited::Dispatch(Message);
+      if (!alive.Alive() || !FDragging) return;
+      FDragging = false;
+      FState = FDown ? sbsExclusive : sbsUp;
+      if (FRepeatTimer) FRepeatTimer->SetEnabled(false);
+      Repaint();
+      return;
+    }
     case win::CM_SYSCOLORCHANGE:
       // The state images were made from the old colours.
       FGlyph->ReleaseStateImages();

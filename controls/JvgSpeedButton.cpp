@@ -76,6 +76,11 @@ void TJvgSpeedButton::Dispatch(rtl::TMessage& Message) {
   // The enter and leave handlers may free the button.
   const rtl::TObjectWatch alive(this);
   inherited::Dispatch(Message);
+  // A press cancelled without a release leaves the button up.
+  if (alive.Alive() && Message.Msg == win::WM_CANCELMODE && FPressed) {
+    FPressed = false;
+    Repaint();
+  }
   if (!alive.Alive() || (!enter && !leave) || ComponentState().Contains(rtl::csDesigning)) return;
   FMouseOver = enter;
   if (FPressed || Color() != FActiveColor) Repaint();

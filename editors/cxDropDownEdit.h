@@ -636,6 +636,11 @@ class TcxCustomPopupEdit : public TcxCustomDropDownEdit {
 
  private:
   void SavedParentFreed(rtl::TComponent* AComponent);
+  // Takes over the saved state of another popup edit whose popup holds
+  // Control; false when none does.
+  bool TakePopupControlState(gui::TControl* Control);
+  // Lets go of the saved control without giving it back.
+  void ForgetPopupControl();
 
   // The control whose state is saved, the one in the popup.
   gui::TControl* FSavedControl = nullptr;

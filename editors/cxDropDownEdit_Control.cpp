@@ -729,6 +729,10 @@ void TcxCustomPopupEdit::SavePopupControlState() {
   if (!control || (FStateSaved && FSavedControl == control)) return;
   // Another control is in the popup: it goes back first.
   RestorePopupControl();
+  // A control shared with another popup edit may be in that one's popup:
+  // its home is the one that edit saved, which this edit takes over, so
+  // that the control goes home once both popups are closed, in either order.
+  if (TakePopupControlState(control)) return;
   FSavedControl = control;
   FParentNotificator->AddSender(control);
   FSavedAlign = control->Align();
@@ -741,6 +745,34 @@ void TcxCustomPopupEdit::SavePopupControlState() {
   if (FSavedParent) FParentNotificator->AddSender(FSavedParent);
   FSavedVisible = control->Visible();
   FStateSaved = true;
+}
+
+bool TcxCustomPopupEdit::TakePopupControlState(gui::TControl* Control) {
+  auto* popup = dynamic_cast<TcxCustomEditPopupWindow*>(Control->Parent());
+  auto* holder = popup ? dynamic_cast<TcxCustomPopupEdit*>(popup->OwnerControl()) : nullptr;
+  if (!holder || holder == this || !holder->FStateSaved || holder->FSavedControl != Control) return false;
+  FSavedControl = Control;
+  FSavedAlign = holder->FSavedAlign;
+  FSavedBorderStyle = holder->FSavedBorderStyle;
+  FSavedBounds = holder->FSavedBounds;
+  FSavedParent = holder->FSavedParent;
+  FSavedVisible = holder->FSavedVisible;
+  FStateSaved = true;
+  FParentNotificator->AddSender(Control);
+  if (FSavedParent) FParentNotificator->AddSender(FSavedParent);
+  // The other edit no longer holds the control: closing its popup leaves
+  // the control where it is.
+  holder->ForgetPopupControl();
+  return true;
+}
+
+void TcxCustomPopupEdit::ForgetPopupControl() {
+  if (!FStateSaved) return;
+  if (FSavedControl) FParentNotificator->RemoveSender(FSavedControl);
+  if (FSavedParent) FParentNotificator->RemoveSender(FSavedParent);
+  FSavedControl = nullptr;
+  FSavedParent = nullptr;
+  FStateSaved = false;
 }
 
 void TcxCustomPopupEdit::RestorePopupControl() {

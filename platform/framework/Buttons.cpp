@@ -146,6 +146,16 @@ void TSpeedButton::Dispatch(TMessage& Message) {
       if (alive.Alive()) Invalidate();
       return;
     }
+    case win::WM_CANCELMODE:
+      // The press is over without a release: the button comes up, a down
+      // one of a group stays down.
+      inherited::Dispatch(Message);
+      if (FDragging) {
+        FDragging = false;
+        FState = FDown ? bsExclusive : bsUp;
+        Invalidate();
+      }
+      return;
     default:
       inherited::Dispatch(Message);
   }

@@ -653,6 +653,8 @@ void TControl::SetVisible(bool Value) {
   VisibleChanging();
   FVisible = Value;
   const rtl::TObjectWatch alive(this);
+  // A hint shown for it or for a control inside it goes with it.
+  if (!Value && Application) Application->ControlHidden(this);
   Perform(CM_VISIBLECHANGED, WPARAM(Value), 0);
   if (alive.Alive()) RequestAlign();
 }

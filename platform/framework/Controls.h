@@ -684,6 +684,11 @@ class TWinControl : public TControl {
   void Construct() override;
   void Destruct() override;
   bool ParentShowing() const override { return FParent ? FParent->Showing() : true; }
+  // Before the window hides: a window inside it that holds the mouse (a
+  // press on one of its controls) has its press cancelled (WM_CANCELMODE),
+  // as when a modal form takes the mouse. False when that freed this
+  // control or its window.
+  bool CancelMouseModeWithin();
   bool IsControlMouseMsg(TWMMouse& Message);
   // Delivers a reflected message to the framework control owning Wnd;
   // false when Wnd belongs to none.

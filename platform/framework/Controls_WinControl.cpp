@@ -956,8 +956,17 @@ void TWinControl::UpdateControlState() {
   if (c->Is<TCustomForm>() || c->FParentWindow) UpdateShowing();
 }
 
+bool TWinControl::CancelMouseModeWithin() {
+  const HWND capture = GetCapture();
+  if (!FHandle || !capture || (capture != FHandle && !IsChild(FHandle, capture))) return true;
+  const rtl::TObjectWatch alive(this);
+  SendMessageA(capture, WM_CANCELMODE, 0, 0);
+  return alive.Alive() && FHandle;
+}
+
 void TWinControl::CMShowingChanged(TMessage&) {
   if (!FHandle) return;
+  if (!FShowing && !CancelMouseModeWithin()) return;
   SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
                SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | (FShowing ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }

@@ -645,7 +645,7 @@ void TCustomForm::CMShowingChanged(TMessage&) {
     } catch (...) {
       if (Application) Application->HandleException(this);
     }
-    if (!alive.Alive()) return;
+    if (!alive.Alive() || !CancelMouseModeWithin()) return;
     if (FFormStyle != fsMDIChild) MergeMenu(false);
     if (FParent || FParentWindow) {
       SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,

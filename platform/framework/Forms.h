@@ -538,6 +538,9 @@ class TApplication : public TComponent {
   // hint.
   void HintMouseMessage(TControl* Control, TMessage& Message);
   void ControlDestroyed(TControl* Control);
+  // A control made invisible: the hint shown for it or for a control inside
+  // it goes.
+  void ControlHidden(TControl* Control);
   // The control the mouse is over, as the last mouse move or idle time
   // found it (it got CM_MOUSEENTER).
   TControl* MouseControl() const { return FMouseControl; }

@@ -367,6 +367,14 @@ TControl* TApplication::DoMouseIdle() {
   return there.Alive() ? target : nullptr;
 }
 
+void TApplication::ControlHidden(TControl* Control) {
+  for (TControl* c = FHintControl; c; c = c->Parent())
+    if (c == Control) {
+      CancelHint();
+      return;
+    }
+}
+
 void TApplication::ControlDestroyed(TControl* Control) {
   if (FMainForm == Control) FMainForm = nullptr;
   if (FMouseControl == Control) {

@@ -199,6 +199,10 @@ void TacCheckBoxWnd::WndProc(rtl::TMessage& Message) {
       Redraw();
       return;
     case win::WM_PAINT:
+      // An owner-drawn button's face is the application's: its own paint
+      // asks for it (WM_DRAWITEM), over the parent's background its erase
+      // gets below.
+      if (OwnerDraw) break;
       Paint(Message);
       return;
     case win::WM_ERASEBKGND:

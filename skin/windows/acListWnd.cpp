@@ -354,6 +354,14 @@ void TacListViewWnd::HeaderWndProc(rtl::TMessage& Message) {
       case win::WM_LBUTTONUP:
         DownColumn = -1;
         break;
+      case win::WM_CAPTURECHANGED:
+        // A press that ends without a release (the header hidden or
+        // disabled) leaves no column pressed.
+        if (DownColumn >= 0) {
+          DownColumn = -1;
+          win::InvalidateRect(HeaderHandle, nullptr, win::FALSE);
+        }
+        break;
       case win::WM_LBUTTONDOWN: {
         PassToHeader(Message);
         if (!HeaderHandle) return;  // the header went meanwhile

@@ -1,6 +1,7 @@
 // The scroll adapter: skinned scroll bars in place of the window's own.
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "platform/framework/Controls.h"
 #include "platform/framework/Forms.h"
@@ -190,6 +191,7 @@ void TacScrollWnd::Hook(bool RefreshFrame) {
 }
 
 void TacScrollWnd::Destruct() {
+  EndBarActionUnpainted();
   delete HBar;
   delete VBar;
   HBar = VBar = nullptr;
@@ -652,12 +654,25 @@ void TacScrollWnd::MouseMove(rtl::TMessage& Message) {
   Message.Result = 0;
 }
 
-bool TacScrollWnd::EndBarAction() {
+void TacScrollWnd::EndBarActionUnpainted() {
+  if (ScrollTrackState.Window != WndHandle || ScrollTrackState.ClickedPart == spNone) return;
+  if (win::IsWindow(WndHandle))
+    EndBarAction(true, false);
+  else
+    ScrollTrackState = TScrollTrackState();
+}
+
+bool TacScrollWnd::EndBarAction(bool Release, bool Repaint) {
   const Integer part = ScrollTrackState.ClickedPart;
   if (part == spNone || ScrollTrackState.Window != WndHandle) return false;
   // The open list of a combo box holds the capture the system gave it:
   // losing it would close the list.
-  if (!KeepsCapture()) win::ReleaseCapture();
+  if (Release && !KeepsCapture() && win::GetCapture() == WndHandle) {
+    // Let go of first: the capture's loss ends nothing twice.
+    ScrollTrackState.Window = nullptr;
+    win::ReleaseCapture();
+    ScrollTrackState.Window = WndHandle;
+  }
   if (part >= spFirstArrow && part <= spPageAfter) win::KillTimer(WndHandle, ScrollTrackState.RepeatTimer);
   Busy = true;
   const bool dragged = DraggingThumb;
@@ -672,7 +687,7 @@ bool TacScrollWnd::EndBarAction() {
   ScrollTrackState.ClickedPart = ScrollTrackState.PartUnderMouse = ScrollTrackState.ActiveBar = spNone;
   ScrollTrackState.RepeatTimer = 0;
   ScrollTrackState.ScrollMessage = 0;
-  RepaintBar(bar, spNone);
+  if (Repaint) RepaintBar(bar, spNone);
   return true;
 }
 
@@ -874,6 +889,12 @@ void TacScrollWnd::WndProc(rtl::TMessage& Message) {
     case win::WM_LBUTTONUP:
       LButtonUp(Message);
       return;
+    case win::WM_CAPTURECHANGED:
+      // The window hidden or disabled, or another window took the mouse,
+      // while a bar was pressed: the press ends there, as on a release.
+      PassOn(Message);
+      if (reinterpret_cast<win::HWND>(Message.LParam) != WndHandle) EndBarAction(false);
+      return;
     case win::CM_BASE + 0x29:  // the framework's bounds-changed notification
       if (WindowSize.cx != 0) {
         PassOn(Message);
@@ -897,6 +918,7 @@ bool UnhookScrollAdapter(win::HWND Handle, bool Free, bool RefreshKind, TacScrol
   bool outcome = Adapter->Unhooked;
   if (!Adapter->Unhooked && Adapter->CommonData && Adapter->CommonData->OwnerControl) {
     // The procedure goes back only while it is ours.
+    Adapter->EndBarActionUnpainted();
     outcome = Adapter->RestoreHook();
     win::RemovePropA(Handle, AdapterProperty);
     Adapter->RestoreStdColors();

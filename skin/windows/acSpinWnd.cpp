@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/framework/Controls.h"
 #include "platform/rtl/Scope.h"
@@ -159,6 +160,12 @@ void TacSpinWnd::WndProc(rtl::TMessage& Message) {
       MouseDown = Message.Msg == win::WM_LBUTTONDOWN;
       TacMainWnd::WndProc(Message);
       if (win::IsWindow(handle)) PaintNow(handle);
+      return;
+    case win::WM_CAPTURECHANGED:
+      // The press ends without a release (the window hidden or disabled):
+      // it shows up again.
+      TacMainWnd::WndProc(Message);
+      if (std::exchange(MouseDown, false) && win::IsWindow(handle)) win::InvalidateRect(handle, nullptr, win::FALSE);
       return;
     case win::WM_MOUSELEAVE:
       win::InvalidateRect(handle, nullptr, win::FALSE);
@@ -361,7 +368,9 @@ void TacTrackWnd::WndProc(rtl::TMessage& Message) {
         MouseDown = true;
         break;
       case win::WM_LBUTTONUP:
-        MouseDown = false;
+      case win::WM_CAPTURECHANGED:  // a press that ends without a release
+        if (std::exchange(MouseDown, false) && Message.Msg == win::WM_CAPTURECHANGED)
+          win::InvalidateRect(WndHandle, nullptr, win::FALSE);
         break;
       default:
         break;

@@ -297,6 +297,8 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   rtl::Integer TitleButtonImage(rtl::Integer Code);
   void SetHotButton(rtl::Integer Code, bool Repaint);
   void SetPressedButton(rtl::Integer Code);
+  // The hot or pressed button of Code goes back to normal, its hint away.
+  void LetGoOfButton(rtl::Integer Code, bool Repaint);
   rtl::Integer TitleButtonsWidth();
   rtl::Integer SystemButtonWidth(const TacTitleButtonData& Button);
   rtl::Integer UserButtonWidth(TsTitleButton* Button);

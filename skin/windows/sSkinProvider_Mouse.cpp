@@ -607,16 +607,26 @@ void TsSkinProvider::UpdateButtonGlow(Integer Code, TacTitleButtonData& Button, 
   Button.GlowID = ShowTitleButtonGlow(FSkinData->SkinManager(), Code, Button.Rect, Image, owner, origin);
 }
 
+void TsSkinProvider::LetGoOfButton(Integer Code, bool Repaint) {
+  // A user button made invisible while hot or pressed is let go of too.
+  TsTitleButton* user = UserButtonByHitCode(Code);
+  TacTitleButtonData* button = user ? &user->Data : ButtonByHitCode(Code);
+  if (!button) return;
+  if (button->State != -1) button->State = 0;
+  if (user) HideTitleButtonHint(user);
+  if (!ButtonByHitCode(Code)) {
+    // Not shown: nothing is painted, and its fade and glow go.
+    rtl::FreeAndNil(button->Animation);
+    HideGlowEffect(button->GlowID);
+    return;
+  }
+  if (Repaint) RepaintTitleButton(Code);
+}
+
 void TsSkinProvider::SetHotButton(Integer Code, bool Repaint) {
   if (!FDrawNonClientArea) return;
   if (Code == HotHitCode || (HotHitCode == -1 && Code == 0)) return;
-  if (HotHitCode > 0) {
-    if (TacTitleButtonData* old = ButtonByHitCode(HotHitCode)) {
-      if (old->State != -1) old->State = 0;
-      if (TsTitleButton* user = UserButtonByHitCode(HotHitCode)) HideTitleButtonHint(user);
-      if (Repaint) RepaintTitleButton(HotHitCode);
-    }
-  }
+  if (HotHitCode > 0) LetGoOfButton(HotHitCode, Repaint);
   HotHitCode = Code;
   if (TacTitleButtonData* now = ButtonByHitCode(Code)) {
     if (now->State != -1) now->State = 1;
@@ -636,13 +646,7 @@ void TsSkinProvider::SetHotButton(Integer Code, bool Repaint) {
 }
 
 void TsSkinProvider::SetPressedButton(Integer Code) {
-  if (Code != HotHitCode && HotHitCode != 0) {
-    if (TacTitleButtonData* old = ButtonByHitCode(HotHitCode)) {
-      if (old->State != -1) old->State = 0;
-      if (TsTitleButton* user = UserButtonByHitCode(HotHitCode)) HideTitleButtonHint(user);
-      RepaintTitleButton(HotHitCode);
-    }
-  }
+  if (Code != HotHitCode && HotHitCode > 0) LetGoOfButton(HotHitCode, true);
   if (Code == win::HTMAXBUTTON && !(EnabledMax() || (win::IsZoomed(HostForm->Handle()) && EnabledRestore()))) {
     HotHitCode = 0;
     return;

@@ -363,6 +363,13 @@ void TsSkinProvider::SetDrawNonClientArea(bool Value) {
     }
     return;
   }
+  // The title buttons are no longer drawn: none stays hot or pressed, with
+  // its hint, fade or glow.
+  if (HotHitCode > 0) LetGoOfButton(HotHitCode, false);
+  HotHitCode = 0;
+  TitleButtonPressed = false;
+  StopButtonAnimations();
+  for (TacTitleButtonData* button : {&MinimizeBtn, &MaximizeBtn, &CloseBtn, &HelpBtn}) HideGlowEffect(button->GlowID);
   UpdateExtBorders(false);
   // The system draws the menu bar again.
   if (Manager() && HostForm->Menu())

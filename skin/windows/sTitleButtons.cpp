@@ -55,14 +55,36 @@ void TsTitleButton::SetName(const std::string& Value) {
   if (Value != FName) FName = Value;
 }
 
+void TsTitleButton::SetEnabled(bool Value) {
+  if (Value == FEnabled) return;
+  FEnabled = Value;
+  if (!Value) LetGo();
+}
+
 void TsTitleButton::SetVisible(bool Value) {
   if (Value == FVisible) return;
   FVisible = Value;
+  if (!Value) {
+    LetGo();
+    // Shown again, it fades in as a fresh button does.
+    rtl::FreeAndNil(Data.Animation);
+  }
   auto* buttons = dynamic_cast<TsTitleButtons*>(Collection());
   if (buttons && buttons->Provider()) {
     buttons->Provider()->SkinData()->BgChanged = true;
     buttons->Provider()->RepaintFrame();
   }
+}
+
+void TsTitleButton::LetGo() {
+  auto* buttons = dynamic_cast<TsTitleButtons*>(Collection());
+  TsSkinProvider* provider = buttons ? buttons->Provider() : nullptr;
+  if (provider && provider->HotHitCode == UserButtonHitCode + Index()) {
+    provider->LetGoOfButton(provider->HotHitCode, true);
+    provider->HotHitCode = 0;
+    TitleButtonPressed = false;
+  }
+  HideTitleButtonHint(this);
 }
 
 void TsTitleButton::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, Integer X, Integer Y) {

@@ -61,7 +61,8 @@ class TsTitleButton : public rtl::TCollectionItem {
   void Assign(rtl::TPersistent* Source) override;
 
   bool Enabled() const { return FEnabled; }
-  void SetEnabled(bool Value) { FEnabled = Value; }
+  // A button disabled while hot or pressed lets go at once.
+  void SetEnabled(bool Value);
   gui::TBitmap* Glyph() const;
   void SetGlyph(gui::TBitmap* Value) { Glyph()->Assign(Value); }
   const std::string& Hint() const { return FHint; }
@@ -71,7 +72,8 @@ class TsTitleButton : public rtl::TCollectionItem {
   bool UseSkinData() const { return FUseSkinData; }
   void SetUseSkinData(bool Value) { FUseSkinData = Value; }
   bool Visible() const { return FVisible; }
-  // Repaints the provider's frame when it changes.
+  // Repaints the provider's frame when it changes; a button hidden while
+  // hot or pressed lets go at once.
   void SetVisible(bool Value);
   const gui::TMouseEvent& OnMouseDown() const { return FOnMouseDown; }
   void SetOnMouseDown(const gui::TMouseEvent& Value) { FOnMouseDown = Value; }
@@ -98,6 +100,8 @@ class TsTitleButton : public rtl::TCollectionItem {
   bool FEnabled = true;
   std::string FHint;
   bool FVisible = true;
+  // The provider forgets this button as its hot or pressed one.
+  void LetGo();
 };
 
 // The user title buttons of a provider.

@@ -390,3 +390,54 @@ TEST_F(PopupEditTest, AFormDescriptionSetsItUp) {
 }
 
 }  // namespace popuptest
+
+namespace popuptest {
+
+// One popup control shared by two popup edits: the second drops down while
+// the first's popup holds the control. Whichever popup closes first, once
+// both are closed the control is home as it was, and each edit shows it
+// again on its next drop-down, as an edit of its own would.
+TEST_F(PopupEditTest, AControlSharedByTwoEditsGoesHomeAndShowsAgain) {
+  Content->SetAlign(gui::alBottom);
+  const TRect bounds = Content->BoundsRect();
+  auto* second = rtl::Create<TKeyPopupEdit>(Form);
+  second->SetName("Second");
+  second->SetBoundsRect({220, 10, 380, 31});
+  second->SetParent(Form);
+  second->Properties()->SetPopupControl(Content);
+  const auto home = [&] {
+    EXPECT_EQ(Content->Parent(), Holder);
+    EXPECT_EQ(Content->Align(), gui::alBottom);
+    EXPECT_EQ(Content->BoundsRect(), bounds);
+    EXPECT_FALSE(Content->Visible());
+  };
+  const auto close = [&](TcxCustomDropDownEdit* E) {
+    if (E->DroppedDown()) E->CloseUp(pcrCancel);
+    Settle();
+  };
+  for (const bool firstClosesFirst : {true, false}) {
+    SCOPED_TRACE(firstClosesFirst ? "the first closes first" : "the second closes first");
+    Edit->SetDroppedDown(true);
+    Settle();
+    ASSERT_EQ(Content->Parent(), Edit->PopupWindow());
+    second->SetDroppedDown(true);
+    Settle();
+    ASSERT_TRUE(second->DroppedDown());
+    EXPECT_EQ(Content->Parent(), second->PopupWindow());
+    EXPECT_TRUE(Content->Visible());
+    close(firstClosesFirst ? static_cast<TcxCustomDropDownEdit*>(Edit) : second);
+    close(firstClosesFirst ? static_cast<TcxCustomDropDownEdit*>(second) : Edit);
+    home();
+    for (TcxCustomDropDownEdit* edit : {static_cast<TcxCustomDropDownEdit*>(Edit), static_cast<TcxCustomDropDownEdit*>(second)}) {
+      edit->SetDroppedDown(true);
+      Settle();
+      ASSERT_TRUE(edit->DroppedDown());
+      EXPECT_EQ(Content->Parent(), edit->PopupWindow());
+      EXPECT_TRUE(Content->Visible());
+      close(edit);
+      home();
+    }
+  }
+}
+
+}  // namespace popuptest

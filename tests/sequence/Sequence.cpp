@@ -2183,8 +2183,6 @@ const std::vector<TUnraised>& Unraised() {
        "the dialog's skin paints it in its adapter, which asks the dialog for no colours and no drawing"},
       {"Dialog_link", onDrawItem,
        "the dialog's skin paints it in its adapter, which asks the dialog for no colours and no drawing"},
-      {"Dialog_owner_drawn_button", onDrawItem,
-       "the dialog's skin paints it in its adapter, which asks the dialog for no colours and no drawing"},
       {"Dialog_push_button", onDrawItem,
        "the dialog's skin paints it in its adapter, which asks the dialog for no colours and no drawing"},
       {"Dialog_radio_button", onDrawItem,

@@ -8,6 +8,8 @@
 // paints and answers afterwards.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -64,44 +66,60 @@ gui::TWinControl* Make(gui::TForm* Form) {
   return rtl::Create<T>(Form);
 }
 
+// A framework control of each adapter kind, and the adapter it gets.
+struct TAdaptedKind {
+  const char* Name;
+  rtl::Integer Kind;
+  const char* ClassName;
+  gui::TWinControl* (*Create)(gui::TForm*);
+  const char* Adapter;
+};
+const TAdaptedKind kAdaptedKinds[] = {
+    {"group box", skin::tpGroupBox, "TPanel", Make<gui::TPanel>, "TacGroupBoxWnd"},
+    {"panel", skin::tpPanel, "TPanel", Make<gui::TPanel>, "TacPanelWnd"},
+    {"check box", skin::tpCheckBox, "TCheckBox", Make<gui::TCheckBox>, "TacCheckBoxWnd"},
+    {"button", skin::tpButton, "TButton", Make<gui::TButton>, "TacBtnWnd"},
+    {"bit button", skin::tpBitBtn, "TBitBtn", Make<gui::TBitBtn>, "TacBitBtnWnd"},
+    {"edit", skin::tpEdit, "TEdit", Make<gui::TEdit>, "TacEditWnd"},
+    {"combo box", skin::tpComboBox, "TComboBox", Make<gui::TComboBox>, "TacComboBoxWnd"},
+    {"list view", skin::tpListView, "TListView", Make<gui::TListView>, "TacListViewWnd"},
+    {"tree view", skin::tpTreeView, "TTreeView", Make<gui::TTreeView>, "TacTreeViewWnd"},
+    {"tab control", skin::tpTabControl, "TTabControl", Make<gui::TTabControl>, "TacTabControlWnd"},
+    {"tool bar", skin::tpToolBar, "TToolBar", Make<gui::TToolBar>, "TacToolBarVCLWnd"},
+    {"status bar", skin::tpStatusBar, "TStatusBar", Make<gui::TStatusBar>, "TacStatusBarWnd"},
+};
+
+// A form with the control of a kind, adapted by the form's skin alone, and
+// an edit to take the focus from it.
+struct TKindForm {
+  gui::TForm* Form;
+  gui::TEdit* Other;
+  gui::TWinControl* Control;
+};
+TKindForm MakeKindForm(skin::TsSkinManager* Skin, const TAdaptedKind& Kind) {
+  skintest::AdaptOnly(Skin, {{Kind.Kind, Kind.ClassName}});
+  auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  form->SetBounds(60, 60, 400, 300);
+  auto* other = rtl::Create<gui::TEdit>(form);
+  other->SetParent(form);
+  other->SetBounds(10, 200, 80, 24);
+  gui::TWinControl* control = Kind.Create(form);
+  control->SetParent(form);
+  control->SetBounds(10, 10, 160, 120);
+  return {form, other, control};
+}
+
 TEST(AdapterRecreateTest, WindowRecreatedInsideItsFocusMessageIsAdaptedAgain) {
   using namespace skin;
   skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
-  struct TCase {
-    const char* Name;
-    rtl::Integer Kind;
-    const char* ClassName;
-    gui::TWinControl* (*Create)(gui::TForm*);
-    const char* Adapter;
-  } cases[] = {
-      {"group box", tpGroupBox, "TPanel", Make<gui::TPanel>, "TacGroupBoxWnd"},
-      {"panel", tpPanel, "TPanel", Make<gui::TPanel>, "TacPanelWnd"},
-      {"check box", tpCheckBox, "TCheckBox", Make<gui::TCheckBox>, "TacCheckBoxWnd"},
-      {"button", tpButton, "TButton", Make<gui::TButton>, "TacBtnWnd"},
-      {"bit button", tpBitBtn, "TBitBtn", Make<gui::TBitBtn>, "TacBitBtnWnd"},
-      {"edit", tpEdit, "TEdit", Make<gui::TEdit>, "TacEditWnd"},
-      {"combo box", tpComboBox, "TComboBox", Make<gui::TComboBox>, "TacComboBoxWnd"},
-      {"list view", tpListView, "TListView", Make<gui::TListView>, "TacListViewWnd"},
-      {"tree view", tpTreeView, "TTreeView", Make<gui::TTreeView>, "TacTreeViewWnd"},
-      {"tab control", tpTabControl, "TTabControl", Make<gui::TTabControl>, "TacTabControlWnd"},
-      {"tool bar", tpToolBar, "TToolBar", Make<gui::TToolBar>, "TacToolBarVCLWnd"},
-      {"status bar", tpStatusBar, "TStatusBar", Make<gui::TStatusBar>, "TacStatusBarWnd"},
-  };
   for (const bool chained : {false, true}) {
-    for (const TCase& c : cases) {
+    for (const TAdaptedKind& c : kAdaptedKinds) {
       SCOPED_TRACE(std::string(c.Name) + (chained ? ", chained" : ""));
-      for (rtl::Integer i = 0; i < ThirdPartyKinds; ++i)
-        skin->ThirdParty()->SetByIndex(i, i == c.Kind ? c.ClassName : "-");
-      skin->UpdateThirdPartyLists(false);
-      auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+      const TKindForm made = MakeKindForm(skin.get(), c);
+      gui::TForm* form = made.Form;
+      gui::TEdit* other = made.Other;
+      gui::TWinControl* control = made.Control;
       rtl::TFinally freeForm([form] { form->Free(); });
-      form->SetBounds(60, 60, 400, 300);
-      auto* other = rtl::Create<gui::TEdit>(form);
-      other->SetParent(form);
-      other->SetBounds(10, 200, 80, 24);
-      gui::TWinControl* control = c.Create(form);
-      control->SetParent(form);
-      control->SetBounds(10, 10, 160, 120);
       TRecreateOnEnter recreate;
       control->SetOnEnter(rtl::TNotifyEvent(&recreate, &TRecreateOnEnter::Enter));
       auto* provider = rtl::Create<TsSkinProvider>(form);
@@ -334,6 +352,103 @@ TEST(AdapterRecreateTest, SkinTurnedOffByTheFormsPaintWhileAControlIsAddedLeaves
   for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
   ASSERT_NE(provider->Adapter, nullptr);
   EXPECT_NE(GetAdapterOfWindow(list->Handle()), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Makes the window of the control whose handler it is again, once: at once
+// (RecreateWnd and HandleNeeded), or left to be made when next needed.
+struct TRemake : rtl::TObject {
+  void Remake() {
+    if (!Control || ++Remade > 1) return;
+    Control->RecreateWnd();
+    if (AtOnce) Control->HandleNeeded();
+  }
+  void Notify(rtl::TObject*) { Remake(); }
+  void Mouse(rtl::TObject*, gui::TMouseButton, gui::TShiftState, rtl::Integer, rtl::Integer) { Remake(); }
+  gui::TWinControl* Control = nullptr;
+  bool AtOnce = true;
+  int Remade = 0;
+};
+
+// A control whose window is made again from any of its handlers (the focus
+// coming or going, a click, the mouse coming or going, the form's paint),
+// at once or later, ends adapted as a fresh control of its kind is, with
+// one item; a walk of the form afterwards changes nothing.
+TEST(AdapterRecreateTest, AWindowMadeAgainFromAnyHandlerIsAdaptedAsAFreshOne) {
+  using namespace skin;
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  const char* const kTriggers[] = {"focus enter", "focus exit", "click", "mouse down", "mouse enter",
+                                   "mouse leave", "form paint"};
+  auto& display = win::display::Headless();
+  std::set<std::string> raised;
+  for (const TAdaptedKind& k : kAdaptedKinds)
+    for (const char* trigger : kTriggers)
+      for (const bool atOnce : {true, false}) {
+        SCOPED_TRACE(std::string(k.Name) + ", " + trigger + (atOnce ? ", at once" : ", later"));
+        const TKindForm made = MakeKindForm(skin.get(), k);
+        gui::TForm* form = made.Form;
+        gui::TEdit* other = made.Other;
+        gui::TWinControl* control = made.Control;
+        rtl::TFinally freeForm([form] { form->Free(); });
+        auto* provider = rtl::Create<TsSkinProvider>(form);
+        TRemake remake;
+        remake.Control = control;
+        remake.AtOnce = atOnce;
+        const std::string t = trigger;
+        const rtl::TNotifyEvent notify(&remake, &TRemake::Notify);
+        if (t == "focus enter") control->SetOnEnter(notify);
+        if (t == "focus exit") control->SetOnExit(notify);
+        if (t == "click") control->SetOnClick(notify);
+        if (t == "mouse down") control->SetOnMouseDown(gui::TMouseEvent(&remake, &TRemake::Mouse));
+        if (t == "mouse enter") control->SetOnMouseEnter(notify);
+        if (t == "mouse leave") control->SetOnMouseLeave(notify);
+        form->Show();
+        for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+        const win::HWND old = control->Handle();
+        ASSERT_NE(GetAdapterOfWindow(old), nullptr);
+        if (t == "form paint") form->SetOnPaint(notify);
+        const win::POINT inside = control->ClientToScreen({80, 60}), outside = other->ClientToScreen({40, 12});
+        const auto pump = [] {
+          for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+        };
+        if (t == "focus enter" || t == "focus exit") {
+          other->SetFocus();
+          pump();
+          control->SetFocus();
+          pump();
+          other->SetFocus();
+        } else if (t == "form paint") {
+          provider->SkinData()->BgChanged = true;
+          win::RedrawWindow(form->Handle(), nullptr, nullptr,
+                            win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW);
+        } else {
+          display.InjectMouseMove(outside.x, outside.y);
+          display.InjectMouseMove(inside.x, inside.y);
+          display.InjectClick(inside.x, inside.y);
+          display.InjectMouseMove(outside.x, outside.y);
+        }
+        for (int i = 0; i < 3; ++i) pump();
+        form->SetOnPaint({});
+        // Not every control raises every event (an edit's click places
+        // its caret); each event is raised by some kind.
+        if (remake.Remade == 0) continue;
+        raised.insert(t);
+        control->HandleNeeded();
+        ASSERT_NE(control->Handle(), old);
+        for (const bool walked : {false, true}) {
+          SCOPED_TRACE(walked ? "after a walk of the form" : "before");
+          if (walked) provider->Adapter->AddAllItems(nullptr);
+          TacMainWnd* adapter = GetAdapterOfWindow(control->Handle());
+          ASSERT_NE(adapter, nullptr);
+          EXPECT_EQ(adapter->ClassName(), std::string(k.Adapter));
+          EXPECT_EQ(adapter->WndHandle, control->Handle());
+          EXPECT_EQ(ItemsOf(provider->Adapter, control), 1);
+        }
+      }
+  EXPECT_EQ(raised.size(), std::size(kTriggers));
 }
 
 }  // namespace

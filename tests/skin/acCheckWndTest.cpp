@@ -1,7 +1,8 @@
 // Check box, radio button and group box adapters on the headless display
 // with the default skin: the GLOBALINFO glyph per check state and face
 // state (told apart by the pictures' pixels), the glyph at the right edge
-// with BS_LEFTTEXT, an owner-drawn radio button keeping its own face, and
+// with BS_LEFTTEXT, an owner-drawn radio button showing the face its
+// application draws, and
 // the group box's caption strip over the parent, its frame below the
 // caption's middle and a caption wider than the box cut at its edge.
 #include "skin/windows/acCheckWnd.h"
@@ -9,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/framework/StdCtrls.h"
+#include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/win/controls/Button.h"
 #include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Painting.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sCommonData.h"
@@ -98,21 +101,62 @@ TEST_F(CheckAdapterTest, GlyphPerCheckStateAndFaceState) {
   }
 }
 
-TEST_F(CheckAdapterTest, AnOwnerDrawnRadioButtonKeepsItsOwnFace) {
-  const win::HWND wnd = win::CreateWindowExA(0, win::WC_BUTTON, "Own", win::WS_CHILD | win::WS_VISIBLE | win::BS_OWNERDRAW,
-                                             10, 10, 80, 20, Form.Form->Handle(), nullptr, nullptr, nullptr);
-  auto* adapter = rtl::Create<skin::TacCheckBoxWnd>(wnd, true, "", Skin.get(), nullptr);
-  EXPECT_TRUE(adapter->OwnerDraw);
-  // A paint leaves the face as the application drew it.
-  constexpr uint32_t own = 0x123456;
-  auto image = skintest::Filled32(80, 20, 0xFF000000 | own);
+// A radio button whose face the application draws (as the editors' radio
+// button does): owner-drawn, its face a square of one colour inside the
+// item's rectangle, asked for through CN_DRAWITEM.
+class TOwnDrawnRadio : public gui::TRadioButton {
+ public:
+  using gui::TRadioButton::TRadioButton;
+  static constexpr rtl::Integer kFace = 0x563412;  // 0x123456 on the screen
+  int Drawn = 0;
+
+ protected:
+  void CreateParams(gui::TCreateParams& Params) override {
+    gui::TRadioButton::CreateParams(Params);
+    Params.Style = (Params.Style & ~win::DWORD(win::BS_TYPEMASK)) | win::BS_OWNERDRAW;
+  }
+  void Dispatch(win::TMessage& Message) override {
+    if (Message.Msg != win::CN_DRAWITEM || !Message.LParam) {
+      gui::TRadioButton::Dispatch(Message);
+      return;
+    }
+    const auto& item = *reinterpret_cast<const win::DRAWITEMSTRUCT*>(Message.LParam);
+    win::RECT face = item.rcItem;
+    win::InflateRect(&face, -2, -2);
+    skin::FillRectOnDC(item.hDC, face, kFace);
+    ++Drawn;
+  }
+};
+
+// Its face is the application's, painted when the window paints, over the
+// parent's background the adapter lays under it.
+TEST_F(CheckAdapterTest, AnOwnerDrawnRadioButtonShowsTheFaceItsApplicationDraws) {
+  auto* radio = Form.Add<TOwnDrawnRadio>(nullptr, "", 10, 10, 80, 20);
+  skintest::TAdapted<skin::TacCheckBoxWnd> adapted(radio);
+  const win::HWND wnd = radio->Handle();
+  EXPECT_TRUE(adapted.Adapter->OwnerDraw);
+  // Into a DC given with the message.
+  auto image = skintest::Filled32(80, 20, 0xFFABCDEF);
   win::SendMessageA(wnd, win::WM_PAINT, win::WPARAM(image->Canvas()->Handle()), 0);
-  EXPECT_EQ(At(image.get(), 40, 10) & 0xFFFFFF, own);
+  EXPECT_EQ(At(image.get(), 40, 10) & 0xFFFFFF, 0x123456u);
+  EXPECT_EQ(At(image.get(), 0, 0) & 0xFFFFFF, 0xABCDEFu);
   // Its erase gets the parent's background.
   win::SendMessageA(wnd, win::WM_ERASEBKGND, win::WPARAM(image->Canvas()->Handle()), 0);
-  EXPECT_EQ(At(image.get(), 40, 10) & 0xFFFFFF, ParentColor(wnd));
-  adapter->Free();
-  win::DestroyWindow(wnd);
+  EXPECT_EQ(At(image.get(), 0, 0) & 0xFFFFFF, ParentColor(wnd));
+  // On the screen, as the system has it painted: the parent's background
+  // round the application's face.
+  radio->Drawn = 0;
+  win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_UPDATENOW);
+  EXPECT_GT(radio->Drawn, 0);
+  win::GdiFlushToDisplay();
+  auto& display = win::display::Headless();
+  const std::vector<uint32_t> screen = display.ReadScreen();
+  const auto pixel = [&](int X, int Y) {
+    const win::POINT p = radio->ClientToScreen({X, Y});
+    return screen[size_t(p.y) * size_t(display.ScreenSize().cx) + size_t(p.x)] & 0xFFFFFF;
+  };
+  EXPECT_EQ(pixel(40, 10), 0x123456u);
+  EXPECT_EQ(pixel(0, 0), ParentColor(wnd));
 }
 
 TEST_F(CheckAdapterTest, GroupBoxCaptionStripFrameAndCut) {

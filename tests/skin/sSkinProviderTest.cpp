@@ -1416,6 +1416,55 @@ TEST_F(DefaultSkinForm, AHotUserButtonShowsItsHint) {
   EXPECT_EQ(user->HintWnd, nullptr);
 }
 
+// A hot user button made invisible, disabled or no longer drawn (the
+// provider's non-client drawing switched off) lets go at once, and so does
+// a pressed one: no hint window, no hot or pressed state, nothing hot on
+// the provider; when the mouse then leaves nothing is left either, and
+// shown again it is as a fresh button.
+TEST_F(DefaultSkinForm, AHotUserButtonLetsGoWhenItStopsShowing) {
+  const char* const kWays[] = {"made invisible", "disabled", "drawing switched off"};
+  for (const bool pressed : {false, true})
+    for (const char* way : kWays) {
+      SCOPED_TRACE(std::string(way) + (pressed ? ", pressed" : ", hot"));
+      Make();
+      auto* user = Provider->TitleButtons()->Add();
+      user->SetHint("Pin the form");
+      Show();
+      const win::RECT r = user->Data.Rect;
+      const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+      MouseMove(x, y);
+      ASSERT_EQ(Provider->HotHitCode, skin::UserButtonHitCode);
+      ASSERT_NE(user->HintWnd, nullptr);
+      if (pressed) {
+        MouseDown(x, y);
+        ASSERT_EQ(user->Data.State, 2);
+      }
+      if (way == kWays[0]) user->SetVisible(false);
+      if (way == kWays[1]) user->SetEnabled(false);
+      if (way == kWays[2]) Provider->SetDrawNonClientArea(false);
+      Pump();
+      EXPECT_EQ(user->HintWnd, nullptr);
+      EXPECT_EQ(user->Data.State, 0);
+      EXPECT_EQ(Provider->HotHitCode, 0);
+      if (pressed) MouseUp(200, 150);
+      MouseMove(200, 150);
+      const win::POINT away = Screen(-60, -40);
+      win::display::Headless().InjectMouseMove(away.x, away.y);
+      Pump();
+      EXPECT_EQ(user->HintWnd, nullptr);
+      EXPECT_EQ(user->Data.State, 0);
+      EXPECT_EQ(Provider->HotHitCode, 0);
+      user->SetVisible(true);
+      user->SetEnabled(true);
+      Provider->SetDrawNonClientArea(true);
+      Pump();
+      EXPECT_EQ(user->Data.State, 0);
+      EXPECT_EQ(Provider->HotHitCode, 0);
+      Form->Free();
+      Form = nullptr;
+    }
+}
+
 // ---------------------------------------------------------------- moving
 
 TEST(SkinProviderSnapping, StrictlyCloserThanTheBufferSnaps) {

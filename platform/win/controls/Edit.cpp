@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 #include <vector>
 
 #include "platform/win/user/Caret.h"
@@ -429,7 +430,9 @@ std::optional<LRESULT> FocusAndKeyMessage(HWND h, TEditData* e, UINT msg, WPARAM
       return 0;
     case WM_KILLFOCUS:
       e->Focused = false;
-      e->Selecting = false;
+      // A selection with the mouse ends with the focus, and lets go of the
+      // mouse: its release would find nothing to end.
+      if (std::exchange(e->Selecting, false) && GetCapture() == h) ReleaseCapture();
       DestroyCaret();
       InvalidateRect(h, nullptr, FALSE);
       (void)NotifyParent(h, EN_KILLFOCUS);

@@ -395,6 +395,13 @@ void NoteKeyMessage(const MSG& msg) {
     case WM_MBUTTONUP: case WM_NCMBUTTONUP:
       SetKey(gKeyState, VK_MBUTTON, false);
       break;
+    case WM_MOUSEMOVE:
+      // A move carries the buttons as they are: a button released where no
+      // window of the thread heard it is up from the next move on.
+      SetKey(gKeyState, VK_LBUTTON, (msg.wParam & MK_LBUTTON) != 0);
+      SetKey(gKeyState, VK_RBUTTON, (msg.wParam & MK_RBUTTON) != 0);
+      SetKey(gKeyState, VK_MBUTTON, (msg.wParam & MK_MBUTTON) != 0);
+      break;
     default:
       break;
   }
@@ -493,10 +500,18 @@ void WindowDestroying(TWnd* w) {
 TWnd* NextToActivate(TWnd* leaving) {
   TWnd* owner = leaving->Owner;
   if (owner && IsVisibleChain(owner) && IsEnabledChain(owner) && !(owner->Style & WS_MINIMIZE)) return owner;
-  for (TWnd* t : TopLevels())
-    if (t != leaving && (t->Style & WS_VISIBLE) && !(t->Style & (WS_DISABLED | WS_MINIMIZE | WS_CHILD)) &&
+  // The windows below it, as the system has it: never a topmost popup above
+  // it (an open drop-down list, a hint), which would then keep the focus of
+  // the window that opened it.
+  const std::vector<TWnd*>& tops = TopLevels();
+  auto below = std::find(tops.begin(), tops.end(), leaving);
+  below = below == tops.end() ? tops.begin() : below + 1;
+  for (auto it = below; it != tops.end(); ++it) {
+    TWnd* t = *it;
+    if ((t->Style & WS_VISIBLE) && !(t->Style & (WS_DISABLED | WS_MINIMIZE | WS_CHILD)) &&
         !(t->ExStyle & WS_EX_NOACTIVATE) && t->ThreadId == leaving->ThreadId)
       return t;
+  }
   return nullptr;
 }
 
