@@ -72,7 +72,9 @@ function(tesselor_tests name)
     set(test ${name}.WholeProgram.${shard})
     add_test(NAME ${test} COMMAND ${name} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
     set(shard_variables ${variables} "GTEST_TOTAL_SHARDS=${ARG_WHOLE_SHARDS}" "GTEST_SHARD_INDEX=${shard}")
-    set_tests_properties(${test} PROPERTIES TIMEOUT ${whole_timeout} COST 10000 LABELS ${name}
+    # The shards carry a label of their own too, so a run can take a sweep's
+    # whole program without its tests one by one (the sanitizer stage).
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${whole_timeout} COST 10000 LABELS "${name};${name}.whole"
                          ENVIRONMENT "${shard_variables}")
   endforeach()
 endfunction()

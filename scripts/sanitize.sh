@@ -103,7 +103,15 @@ export ASAN_OPTIONS="log_path=$reports/report:print_suppressions=0"
 export UBSAN_OPTIONS="log_path=$reports/report:print_stacktrace=1"
 # LSAN_OPTIONS (the suppressions of tests/sanitize/lsan.supp) comes from each
 # test's own environment; its reports go where ASAN_OPTIONS says.
-label="^($(IFS='|'; echo "${wanted[*]}"))\$"
+# The sweeps run as their whole programs, in four shards each: their cases one
+# by one under the sanitizers again would double the stage's time and find
+# nothing more (./test.sh runs them one by one already, unsanitized).
+sweeps=(sweep_tests sequence_tests messages_tests imaging_sweep_tests)
+labels=()
+for program in "${wanted[@]}"; do
+  if [[ " ${sweeps[*]} " == *" $program "* ]]; then labels+=("$program\\.whole"); else labels+=("$program"); fi
+done
+label="^($(IFS='|'; echo "${labels[*]}"))\$"
 tests_failed=0
 step "run the test programs" ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -L "$label" \
   || tests_failed=1
