@@ -263,5 +263,49 @@ TEST(ImagingComponents, PictureClassesSaveWithTheirOwnOptions) {
   out->Free();
 }
 
+// With the option stack full, a picture class saves with its own options
+// and puts back what it set, without taking a level its caller pushed.
+TEST(ImagingComponents, PictureClassesSaveUnderAFullOptionStack) {
+  TImage source;
+  ASSERT_TRUE(CreateImage(8, 8, ifR8G8B8, source));
+  const Integer before = GetImagingOption(ImagingJpegQuality);
+  ASSERT_TRUE(SetImagingOption(ImagingJpegQuality, 77));
+  int pushed = 0;
+  while (PushOptions()) ++pushed;
+  ASSERT_EQ(pushed, 8);
+  TImagingJpeg* jpeg = rtl::Create<TImagingJpeg>();
+  TImagingDDS* dds = rtl::Create<TImagingDDS>();
+  for (TImagingGraphicForSave* graphic : {static_cast<TImagingGraphicForSave*>(jpeg),
+                                          static_cast<TImagingGraphicForSave*>(dds)}) {
+    graphic->AssignFromImage(source);
+    graphic->SetOption(ImagingJpegQuality, 50);
+    rtl::TMemoryStream* out = rtl::Create<rtl::TMemoryStream>();
+    graphic->SaveToStream(out);
+    EXPECT_GT(out->Size(), 128);
+    out->Free();
+    graphic->Free();
+  }
+  EXPECT_EQ(GetImagingOption(ImagingJpegQuality), 77);
+  int popped = 0;
+  while (PopOptions()) ++popped;
+  EXPECT_EQ(popped, 8);
+  ASSERT_TRUE(SetImagingOption(ImagingJpegQuality, before));
+}
+
+// An indexed record without its palette reads as a palette of zeros, as
+// the library's conversions read it: a transparent bitmap, not a crash.
+TEST(ImagingComponents, AnIndexedImageWithoutItsPaletteBecomesABitmap) {
+  TImage indexed;
+  ASSERT_TRUE(CreateImage(3, 2, ifIndex8, indexed));
+  TPixel32* palette = indexed.Palette;
+  indexed.Palette = nullptr;
+  TImagingGraphic* graphic = rtl::Create<TImagingGraphic>();
+  graphic->AssignFromImage(indexed);
+  EXPECT_EQ(graphic->PixelFormat(), gui::pf32bit);
+  EXPECT_EQ(graphic->Width(), 3);
+  graphic->Free();
+  indexed.Palette = palette;
+}
+
 }  // namespace
 }  // namespace imaging
