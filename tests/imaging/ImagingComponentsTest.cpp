@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "imaging/ImagingClasses.h"
 #include "imaging/ImagingComponents.h"
@@ -261,6 +262,39 @@ TEST(ImagingComponents, PictureClassesSaveWithTheirOwnOptions) {
   EXPECT_EQ(bytes.size(), 128u + 24 * 16 / 2);
   dds->Free();
   out->Free();
+}
+
+// An image object freed by the handler of its change is not touched
+// afterwards: the pixels-modified event goes to nobody.
+class TImageFreer : public rtl::TObject {
+ public:
+  TSingleImage* Victim = nullptr;
+  int Calls = 0;
+  void FreeVictim(rtl::TObject*) {
+    ++Calls;
+    if (TSingleImage* victim = std::exchange(Victim, nullptr)) victim->Free();
+  }
+};
+
+TEST(ImagingClasses, AHandlerMayFreeTheImageItHears) {
+  TImage source;
+  ASSERT_TRUE(CreateImage(4, 4, ifA8R8G8B8, source));
+  TSingleImage* from = TSingleImage::CreateFromImage(source);
+  for (int how = 0; how < 2; ++how) {
+    TImageFreer* freer = new TImageFreer;
+    TSingleImage* image = rtl::Create<TSingleImage>();
+    image->Assign(from);
+    freer->Victim = image;
+    image->OnImageChanged = rtl::TNotifyEvent(freer, &TImageFreer::FreeVictim);
+    image->OnPixelsModified = rtl::TNotifyEvent(freer, &TImageFreer::FreeVictim);
+    if (how == 0)
+      image->Assign(from);
+    else
+      image->SetFormat(ifR8G8B8);
+    EXPECT_EQ(freer->Calls, 1);
+    delete freer;
+  }
+  from->Free();
 }
 
 // With the option stack full, a picture class saves with its own options
