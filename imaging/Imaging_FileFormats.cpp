@@ -96,6 +96,22 @@ TIOCallbacks SavingMemoryIO() {
   return io;
 }
 
+// A save into a caller's stream fails when the stream takes fewer bytes
+// than it is given (a file stream on a full disk): a file with bytes
+// missing is never reported as saved, whichever codec wrote it.
+Integer CheckedStreamWrite(TImagingHandle Handle, const void* Buffer, Integer Count) {
+  const Integer written = StreamIO().Write(Handle, Buffer, Count);
+  if (Count > 0 && written < Count)
+    RaiseImagingError("The stream took %d of %d bytes.", {std::max(written, 0), Count});
+  return written;
+}
+
+TIOCallbacks SavingStreamIO() {
+  TIOCallbacks io = StreamIO();
+  io.Write = CheckedStreamWrite;
+  return io;
+}
+
 // A name beside FileName for writing a file before it replaces FileName.
 std::string TemporaryNameFor(const std::string& FileName) {
   static std::atomic<unsigned> counter{0};
@@ -532,10 +548,15 @@ Boolean TImageFileFormat::SaveToFile(const std::string& FileName, const TDynImag
 Boolean TImageFileFormat::SaveToStream(rtl::TStream* Stream, const TDynImageDataArray& Images,
                                        Boolean OnlyFirst) {
   if (!CanSave() || !Stream || !TestImagesInArray(Images)) return false;
-  ImagingContext().IO = StreamIO();
+  const TIOCallbacks io = SavingStreamIO();
+  ImagingContext().IO = io;
   const Int64 position = Stream->Position();
   try {
-    return SaveAll(StreamIO(), Stream, Images, OnlyFirst);
+    const Boolean result = SaveAll(io, Stream, Images, OnlyFirst);
+    // A file stream holds back what it was given: what cannot be written
+    // fails the save, not the stream's release later.
+    if (result && Stream->Is<rtl::THandleStream>()) static_cast<rtl::THandleStream*>(Stream)->FlushBuffer();
+    return result;
   } catch (...) {
     try {
       Stream->SetPosition(position);

@@ -209,6 +209,28 @@ TEST_F(ImagingFileFormats, FailedSavesLeaveNoPartialFile) {
   EXPECT_EQ(ListFolder(FDir.Path()), "keep.tst tile.jpg ");
 }
 
+// A save into a stream that cannot take every byte fails, whichever codec
+// writes: one whose writes fall short, and one whose bytes all wait in the
+// file stream's buffer until the save ends.
+TEST_F(ImagingFileFormats, ASaveIntoAStreamThatCannotTakeItsBytesFails) {
+  TImage small, large;
+  MakeImage(small, 24, 16);
+  MakeImage(large, 256, 256);
+  const struct {
+    const char* ext;
+    const TImageData* image;
+  } cases[] = {{"jpg", &small}, {"jpg", &large}, {"bmp", &large}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.ext) + " " + std::to_string(c.image->Width));
+    const std::string path = FDir / (std::string("full.") + c.ext);
+    testsupport::FileSizeLimit limit(500);
+    rtl::TFileStream* stream = rtl::Create<rtl::TFileStream>(path, rtl::fmCreate);
+    EXPECT_THROW(WriteImageStream(c.ext, stream, *c.image), rtl::Exception);
+    EXPECT_EQ(stream->Position(), 0);
+    EXPECT_NO_THROW(stream->Free());
+  }
+}
+
 // A save replaces the file the name leads to as a save in place would: a
 // private file stays private, a link stays a link to the file that gets
 // the data, and a device behind a link is written, never replaced.
