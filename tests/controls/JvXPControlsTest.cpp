@@ -501,6 +501,23 @@ TEST_F(XPProgressBarTest, ABarFreedByItsOnChangeIsNotTouchedAfterIt) {
   }
 }
 
+// A bar turned while shown looks as one made upright.
+TEST_F(XPProgressBarTest, TurnedWhileShownLooksAsMadeSo) {
+  auto* upright = rtl::Create<TJvXPProgressBar>(Form);
+  upright->SetOrientation(pbVertical);
+  upright->SetBarColorFrom(gui::clRed);
+  upright->SetBarColorTo(gui::clBlue);
+  for (TJvXPProgressBar* bar : {Bar, upright}) {
+    bar->SetBounds(bar == Bar ? 10 : 60, 30, 40, 40);
+    bar->SetPosition(50);
+  }
+  upright->SetParent(Form);
+  Settle();
+  ClientPixels(Bar);
+  Bar->SetOrientation(pbVertical);
+  EXPECT_EQ(ClientPixels(Bar), ClientPixels(upright));
+}
+
 TEST_F(XPProgressBarTest, SettersKeepPositionInRange) {
   struct TSink : rtl::TObject {
     int Changes = 0;
