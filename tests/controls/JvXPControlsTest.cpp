@@ -285,6 +285,26 @@ TEST_F(XPButtonTest, UnpairedEndUpdateFails) {
   }
 }
 
+// A style manager hears of a control registered with it that goes, and a
+// theme handler may free the manager.
+TEST_F(XPButtonTest, AStyleManagerKeepsNoFreedControlAndMayGoInItsHandler) {
+  struct TFreeing : rtl::TObject {
+    TJvXPStyleManager* Manager = rtl::Create<TJvXPStyleManager>(nullptr);
+    void ThemeChanged(rtl::TObject*) { rtl::FreeAndNil(Manager); }
+  } freeing;
+  auto* gone = rtl::Create<TJvXPButton>(Form);
+  gone->SetParent(Form);
+  freeing.Manager->RegisterControls(gone);
+  Button->SetStyleManager(freeing.Manager);
+  gone->Free();
+  EXPECT_EQ(freeing.Manager->Controls(), std::vector<TJvXPCustomControl*>{Button});
+  freeing.Manager->SetOnThemeChanged(rtl::TNotifyEvent(&freeing, &TFreeing::ThemeChanged));
+  freeing.Manager->SetTheme(OfficeXP);
+  EXPECT_EQ(freeing.Manager, nullptr);
+  EXPECT_EQ(Button->StyleManager(), nullptr);
+  Settle();
+}
+
 TEST_F(XPButtonTest, DisabledAutoGrayGlyphTurnsLightGrey) {
   auto* glyph = rtl::Create<gui::TBitmap>();
   glyph->SetPixelFormat(gui::pf24bit);
