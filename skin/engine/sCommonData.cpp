@@ -108,6 +108,22 @@ std::string DefaultSectionOfKind(Integer K) {
   return "";
 }
 
+namespace {
+
+// Sends the command by direct dispatch to every child control that is not
+// being destroyed. A child may free the control itself: the walk then
+// ends, and the answer is false.
+bool TellChildControls(gui::TWinControl* Control, TSkinCommand Command, win::LPARAM LParam, uint16_t Sub) {
+  const rtl::TObjectWatch alive(Control);
+  for (Integer i = 0; i < Control->ControlCount(); ++i) {
+    if (!Destroying(Control->Controls(i))) DispatchSkinCommand(Control->Controls(i), Command, LParam, Sub);
+    if (!alive.Alive()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- the record
 
 TsCommonData::TsCommonData(rtl::TPersistent* AOwner, bool CreateCacheBmp)
@@ -288,8 +304,7 @@ void TsCommonData::UpdateTransparency(bool TellChildren) {
     if (container && !BackgroundIsComplex()) SkinState |= ssUniformBg;
     if (TellChildren)
       if (auto* windowed = OwnerWinControl())
-        for (Integer i = 0; i < windowed->ControlCount(); ++i)
-          DispatchSkinCommand(windowed->Controls(i), scSkinState, 1);
+        TellChildControls(windowed, scSkinState, 1, 0);
   } else if (gui::TCustomForm* form = ProviderForm()) {
     if (form->FormStyle() != gui::fsMDIForm && !BackgroundIsComplex()) SkinState |= ssUniformBg;
   }
@@ -680,9 +695,7 @@ bool HandleSkinCommand(rtl::TMessage& Message, TsCommonData* Data) {
         if (sub == 1 && windowed->HandleAllocated())
           win::RedrawWindow(windowed->Handle(), nullptr, nullptr,
                             win::RDW_ALLCHILDREN | win::RDW_NOERASE | win::RDW_NOINTERNALPAINT | win::RDW_INVALIDATE);
-        if (allowed)
-          for (Integer i = 0; i < windowed->ControlCount(); ++i)
-            if (!Destroying(windowed->Controls(i))) DispatchSkinCommand(windowed->Controls(i), scBgChanged, 0);
+        if (allowed) TellChildControls(windowed, scBgChanged, 0, 0);
       }
       return false;
     }
@@ -752,7 +765,12 @@ win::LRESULT HandleCommonMessage(rtl::TMessage& Message, TsCommonData* Data) {
     case win::WM_MOVE:
       if (Data->RepaintAllowed()) {
         Data->BgChanged = true;
-        if (owner) DispatchSkinCommand(owner, scBgChanged, 0, 1);
+        // The owner tells its children, which may free it (and the data).
+        if (owner) {
+          const rtl::TObjectWatch alive(owner);
+          DispatchSkinCommand(owner, scBgChanged, 0, 1);
+          if (!alive.Alive()) break;
+        }
         Data->UpdateGlow(true);
       }
       break;
@@ -760,9 +778,9 @@ win::LRESULT HandleCommonMessage(rtl::TMessage& Message, TsCommonData* Data) {
       if (Data->Skinned()) {
         Data->BgChanged = true;
         TsSkinManager* manager = Data->SkinManager();
-        if (windowed && manager->gd[size_t(Data->SectionIndex)].GradientPercent > 0)
-          for (Integer i = 0; i < windowed->ControlCount(); ++i)
-            if (!Destroying(windowed->Controls(i))) DispatchSkinCommand(windowed->Controls(i), scBgChanged, 0, 1);
+        if (windowed && manager->gd[size_t(Data->SectionIndex)].GradientPercent > 0 &&
+            !TellChildControls(windowed, scBgChanged, 0, 1))
+          break;
         Data->UpdateGlow(true);
       }
       break;

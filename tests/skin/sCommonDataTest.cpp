@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Menus.h"
 #include "platform/rtl/ObjectText.h"
@@ -155,6 +158,64 @@ TEST_F(CommonDataTest, SectionNamesAreUpperCasedAndKindsChooseDefaults) {
     EXPECT_EQ(skin::IsColorKind(c.Kind), c.Color) << c.Kind;
     EXPECT_EQ(skin::IsNoHotKind(c.Kind), c.NoHot) << c.Kind;
     EXPECT_EQ(skin::IsNoGlowKind(c.Kind), c.NoGlow) << c.Kind;
+  }
+}
+
+// A graphic control that runs OnCommand for the skin commands it hears.
+class TCommandChild : public gui::TGraphicControl {
+ public:
+  explicit TCommandChild(rtl::TComponent* AOwner) : gui::TGraphicControl(AOwner) {}
+  std::function<void(uint16_t)> OnCommand;
+  void WndProc(rtl::TMessage& Message) override {
+    if (Message.Msg == skin::SkinCommandMessage && OnCommand) return OnCommand(skin::SkinCommandOf(Message.WParam));
+    gui::TGraphicControl::WndProc(Message);
+  }
+};
+
+// A panel telling its children of a change (transparency, background,
+// size, move) while the first child frees the panel: the walk ends there
+// and nothing of the panel is touched again (the sanitizer build and
+// valgrind see the reads).
+TEST_F(CommonDataTest, AChildThatFreesItsPanelEndsThePanelsWalk) {
+  struct TCase {
+    const char* What;
+    uint16_t Heard;  // the command the child frees the panel on
+    std::function<void(TSkinnedPanel*)> Start;
+  };
+  const TCase cases[] = {
+      {"transparency", skin::scSkinState,
+       [](TSkinnedPanel* p) { skin::SendSkinCommand(p->Handle(), skin::scSkinState, 1); }},
+      {"background", skin::scBgChanged,
+       [](TSkinnedPanel* p) {
+         p->SkinData->UrgentPaint = true;
+         skin::SendSkinCommand(p->Handle(), skin::scBgChanged, 0);
+       }},
+      {"size", skin::scBgChanged, [](TSkinnedPanel* p) { p->SetWidth(p->Width() + 10); }},
+      {"move", skin::scBgChanged,
+       [](TSkinnedPanel* p) {
+         p->SkinData->UrgentPaint = true;
+         p->SetLeft(p->Left() + 10);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto* panel = Form.Add<TSkinnedPanel>(nullptr, "GRAD", 0, 0, 100, 100);
+    // A windowed control frees its children with it.
+    std::vector<rtl::TObjectWatch> children;
+    int heard = 0;
+    for (int i = 0; i < 3; ++i) {
+      auto* child = rtl::Create<TCommandChild>(Form.Form);
+      child->SetParent(panel);
+      child->SetBounds(i * 20, 0, 10, 10);
+      child->OnCommand = [&, panel](uint16_t Command) {
+        if (Command != c.Heard) return;
+        if (heard++ == 0) panel->Free();
+      };
+      children.emplace_back(child);
+    }
+    c.Start(panel);
+    EXPECT_EQ(heard, 1);
+    for (const auto& child : children) EXPECT_FALSE(child.Alive());
   }
 }
 
