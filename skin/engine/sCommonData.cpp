@@ -865,6 +865,14 @@ win::LRESULT HandleCommonMessage(rtl::TMessage& Message, TsCommonData* Data) {
 
 namespace {
 
+// Refills the cache's transparent corners from the parent, whose answer
+// may free the control: false when the data went with it.
+bool RefilledCorners(TsCommonData* Data) {
+  const rtl::TObjectWatch alive(Data);
+  FillTransparentCorners(Data, 0);
+  return alive.Alive() && Data->CacheBitmap;
+}
+
 void CopyClipped(TsCommonData* Data, const win::RECT& Source, win::HDC DC, const win::RECT& Clip) {
   win::HDC src = Data->CacheBitmap->Canvas()->Handle();
   win::BitBlt(DC, Clip.left, Clip.top, Clip.right - Clip.left, Clip.bottom - Clip.top, src,
@@ -877,7 +885,7 @@ void PaintCacheExcludingControls(gui::TWinControl* Control, TsCommonData* Data, 
                                  Integer OffsetY, Integer OffsetX, bool RefillCorners, win::HDC DC,
                                  const win::RECT& Clip) {
   if (!Data || !Data->CacheBitmap) return;
-  if (RefillCorners) FillTransparentCorners(Data, 0);
+  if (RefillCorners && !RefilledCorners(Data)) return;
   const Integer saved = win::SaveDC(DC);
   rtl::TFinally restore([&] { win::RestoreDC(DC, saved); });
   win::IntersectClipRect(DC, Clip.left, Clip.top, Clip.right, Clip.bottom);
@@ -902,7 +910,7 @@ void PaintCacheExcludingControls(gui::TWinControl* Control, TsCommonData* Data, 
 void PaintCacheExcludingWindows(win::HWND Wnd, TsCommonData* Data, const win::RECT& Source, Integer OffsetY,
                                 Integer OffsetX, bool RefillCorners, win::HDC DC, const win::RECT& Clip) {
   if (!Data || !Data->CacheBitmap) return;
-  if (RefillCorners) FillTransparentCorners(Data, 0);
+  if (RefillCorners && !RefilledCorners(Data)) return;
   const Integer saved = win::SaveDC(DC);
   rtl::TFinally restore([&] { win::RestoreDC(DC, saved); });
   win::IntersectClipRect(DC, Clip.left, Clip.top, Clip.right, Clip.bottom);
