@@ -300,7 +300,7 @@ void TsCommonData::UpdateTransparency(bool TellChildren) {
   SkinState &= uint16_t(~ssUniformBg);
   if (OwnerControl) {
     const bool container = dynamic_cast<gui::TCustomPanel*>(OwnerControl) ||
-                           dynamic_cast<gui::TCustomForm*>(OwnerControl);
+                           dynamic_cast<gui::TScrollingWinControl*>(OwnerControl);
     if (container && !BackgroundIsComplex()) SkinState |= ssUniformBg;
     if (TellChildren)
       if (auto* windowed = OwnerWinControl())

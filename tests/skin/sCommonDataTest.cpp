@@ -219,6 +219,27 @@ TEST_F(CommonDataTest, AChildThatFreesItsPanelEndsThePanelsWalk) {
   }
 }
 
+// A scrolling control (not a form) with skin state.
+class TSkinnedScroller : public gui::TScrollingWinControl {
+ public:
+  explicit TSkinnedScroller(rtl::TComponent* AOwner) : gui::TScrollingWinControl(AOwner) {}
+  skin::TsCommonData* SkinData = nullptr;
+  void WndProc(rtl::TMessage& Message) override {
+    if (Message.Msg == skin::SkinCommandMessage && skin::HandleSkinCommand(Message, SkinData)) return;
+    gui::TScrollingWinControl::WndProc(Message);
+  }
+
+ protected:
+  void Construct() override {
+    gui::TScrollingWinControl::Construct();
+    SkinData = rtl::Create<skin::TsCommonData>(this, true);
+  }
+  void Destruct() override {
+    rtl::FreeAndNil(SkinData);
+    gui::TScrollingWinControl::Destruct();
+  }
+};
+
 TEST_F(CommonDataTest, PanelsWithAPlainSectionHaveAUniformBackground) {
   auto* solid = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 0, 0);
   auto* gradient = Form.Add<TSkinnedPanel>(nullptr, "GRAD", 0, 50);
@@ -226,6 +247,9 @@ TEST_F(CommonDataTest, PanelsWithAPlainSectionHaveAUniformBackground) {
   EXPECT_EQ(skin::SendSkinCommand(solid->Handle(), skin::scSkinState, 0) & skin::ssUniformBg, skin::ssUniformBg);
   EXPECT_EQ(skin::SendSkinCommand(gradient->Handle(), skin::scSkinState, 0) & skin::ssUniformBg, 0);
   EXPECT_EQ(skin::SendSkinCommand(half->Handle(), skin::scSkinState, 0) & skin::ssUniformBg, 0);
+  // Scrolling controls other than forms follow the same rule.
+  auto* scroller = Form.Add<TSkinnedScroller>(nullptr, "SOLID", 100, 0);
+  EXPECT_EQ(skin::SendSkinCommand(scroller->Handle(), skin::scSkinState, 0) & skin::ssUniformBg, skin::ssUniformBg);
 }
 
 TEST_F(CommonDataTest, SizingAGradientPanelTellsItsChildrenTheirBackgroundChanged) {
