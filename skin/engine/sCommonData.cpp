@@ -833,7 +833,12 @@ win::LRESULT HandleCommonMessage(rtl::TMessage& Message, TsCommonData* Data) {
       if (designing || !Data->Skinned()) break;
       if (windowed && DefaultManager) {
         if (!IsNoHotKind(Data->KindCode)) Data->MouseAbove = true;
-        if (windowed->HandleAllocated()) DefaultManager->SetActiveControl(windowed->Handle());
+        if (windowed->HandleAllocated()) {
+          // The control the mouse left hears it first, and may free this one.
+          const rtl::TObjectWatch alive(Data);
+          DefaultManager->SetActiveControl(windowed->Handle());
+          if (!alive.Alive()) break;
+        }
         if (!IsNoGlowKind(Data->KindCode)) Data->UpdateGlow(false);
         if (IsColorKind(Data->KindCode) && Data->SkinManager()->gd[size_t(Data->SectionIndex)].States > 1) {
           Data->BgChanged = true;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/framework/ExtCtrls.h"
@@ -239,6 +240,30 @@ class TSkinnedScroller : public gui::TScrollingWinControl {
     gui::TScrollingWinControl::Destruct();
   }
 };
+
+// The panel the mouse leaves frees the one it enters as it hears that the
+// mouse left: the entered panel's handling ends there.
+TEST_F(CommonDataTest, APanelFreedByTheOneTheMouseLeftIsLeftAlone) {
+  struct TLeaving : TSkinnedPanel {
+    using TSkinnedPanel::TSkinnedPanel;
+    gui::TControl* Victim = nullptr;
+    void WndProc(rtl::TMessage& Message) override {
+      if (Message.Msg == skin::SkinCommandMessage && skin::SkinCommandOf(Message.WParam) == skin::scMouseLeave &&
+          Victim)
+        std::exchange(Victim, nullptr)->Free();
+      TSkinnedPanel::WndProc(Message);
+    }
+  };
+  auto* left = Form.Add<TLeaving>(nullptr, "SOLID", 0, 0);
+  auto* entered = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 0, 50);
+  entered->SkinData->KindCode = 5;  // a colour kind: it repaints its frame when hot
+  Skin->SetActiveControl(left->Handle());
+  left->Victim = entered;
+  const rtl::TObjectWatch alive(entered);
+  entered->Perform(win::CM_MOUSEENTER, 0, 0);
+  EXPECT_FALSE(alive.Alive());
+  Skin->SetActiveControl(nullptr);
+}
 
 TEST_F(CommonDataTest, PanelsWithAPlainSectionHaveAUniformBackground) {
   auto* solid = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 0, 0);
