@@ -345,21 +345,33 @@ void TsSkinManager::SendNewSkin(bool Repaint) {
   const rtl::TObjectWatch alive(this);
   // A glow keeps the look of the skin it was made from.
   ClearGlowEffects();
-  if (!designing && Repaint) FreezeFormsForSkinChange(this);
+  const bool freeze = !designing && Repaint;
+  if (freeze) FreezeFormsForSkinChange(this);
   if (!alive.Alive()) return;
-  if (SkinableMenus) SkinableMenus->DropSkinImages();
-  SkinData->Active = false;
-  SkinBroadcasting = true;
-  UpdateCommonIndexes();
-  rtl::TMessage message = SkinMessage(scSkinLoaded, this);
-  BroadcastToAllForms(message);
-  SkinBroadcasting = false;
-  if (!alive.Alive()) return;
-  SkinData->Active = true;
-  if (IsDefault() && !HookInstalled) InstallHook();
-  if (SkinChangeCallback) SkinChangeCallback(true);
-  if (SkinChangeNotification) SkinChangeNotification();
-  if (Repaint && alive.Alive()) RepaintForms(false);
+  try {
+    if (SkinableMenus) SkinableMenus->DropSkinImages();
+    SkinData->Active = false;
+    SkinBroadcasting = true;
+    UpdateCommonIndexes();
+    rtl::TMessage message = SkinMessage(scSkinLoaded, this);
+    BroadcastToAllForms(message);
+    SkinBroadcasting = false;
+    if (!alive.Alive()) return;
+    SkinData->Active = true;
+    if (IsDefault() && !HookInstalled) InstallHook();
+    if (SkinChangeCallback) SkinChangeCallback(true);
+    if (SkinChangeNotification) SkinChangeNotification();
+    if (Repaint && alive.Alive()) RepaintForms(false);
+  } catch (...) {
+    // A receiver that raises leaves the new skin in use and no form frozen
+    // (frozen forms and the animation flag would hold back all painting).
+    SkinBroadcasting = false;
+    if (alive.Alive()) {
+      SkinData->Active = true;
+      if (freeze) ReleaseFormsAfterSkinChange(this, false);
+    }
+    throw;
+  }
 }
 
 void TsSkinManager::SendRemoveSkin() {
@@ -384,6 +396,17 @@ void TsSkinManager::SendRemoveSkin() {
 }
 
 void TsSkinManager::RepaintForms(bool DoLockForms) {
+  const rtl::TObjectWatch alive(this);
+  try {
+    TellFormsOfRefresh(DoLockForms);
+  } catch (...) {
+    // A receiver that raises leaves no form frozen.
+    if (alive.Alive()) ReleaseFormsAfterSkinChange(this, false);
+    throw;
+  }
+}
+
+void TsSkinManager::TellFormsOfRefresh(bool DoLockForms) {
   const rtl::TObjectWatch alive(this);
   if (!ComponentState().Contains(rtl::csDesigning)) {
     rtl::TMessage changing = SkinMessage(scSkinChanging, nullptr);

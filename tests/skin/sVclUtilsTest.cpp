@@ -12,10 +12,12 @@
 
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Messages.h"
 #include "skin/engine/sGeneralUtils.h"
 #include "skin/engine/sMessages.h"
+#include "skin/engine/sSkinManager.h"
 #include "tests/skin/SkinControlSupport.h"
 
 namespace {
@@ -230,6 +232,30 @@ TEST_F(SkinChangeTest, AFormFreedByAReceiverDuringAWalkIsLeftAlone) {
     for (auto* form : Forms) form->Free();
     Forms.clear();
     (void)d;
+  }
+}
+
+// A control that raises as it hears of the change: the forms frozen for it
+// are released again and the painting of skinned windows goes on.
+TEST_F(SkinChangeTest, AChangeThatRaisesReleasesTheFormsItFroze) {
+  for (auto command : {skin::scSkinRefresh, skin::scSkinLoaded}) {
+    SCOPED_TRACE(command);
+    const std::string name = "P" + std::to_string(command);
+    auto* p = NewForm(name, true);
+    auto* label = rtl::Create<TTracingLabel>(p);
+    label->SetParent(p);
+    label->OnCommand = [command, label] {
+      if (Trace.back() == label->Name() + ":" + std::to_string(command)) throw rtl::Exception("refused");
+    };
+    label->SetName("L");
+    EXPECT_THROW(command == skin::scSkinRefresh ? Skin->RepaintForms(true) : Skin->SendNewSkin(true), rtl::Exception);
+    EXPECT_FALSE(skin::AnimationRunning);
+    EXPECT_FALSE(p->InAnimation);
+    EXPECT_EQ(Trace.back(), name + ":redraw1");
+    EXPECT_FALSE(skin::SkinBroadcasting);
+    EXPECT_TRUE(Skin->SkinData->Active);
+    label->Free();
+    Trace.clear();
   }
 }
 
