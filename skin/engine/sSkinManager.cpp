@@ -386,7 +386,12 @@ void TsSkinManager::SendRemoveSkin() {
   if (SkinableMenus) SkinableMenus->DropSkinImages();
   SkinData->Active = false;
   rtl::TMessage message = SkinMessage(scSkinRemoved, this);
-  BroadcastToAllForms(message);
+  try {
+    BroadcastToAllForms(message);
+  } catch (...) {
+    if (alive.Alive()) SkinRemoving = false;
+    throw;
+  }
   if (!alive.Alive()) return;
   ma.clear();
   pa.clear();

@@ -236,9 +236,10 @@ TEST_F(SkinChangeTest, AFormFreedByAReceiverDuringAWalkIsLeftAlone) {
 }
 
 // A control that raises as it hears of the change: the forms frozen for it
-// are released again and the painting of skinned windows goes on.
+// are released again and the painting of skinned windows goes on; a
+// removal ends as one.
 TEST_F(SkinChangeTest, AChangeThatRaisesReleasesTheFormsItFroze) {
-  for (auto command : {skin::scSkinRefresh, skin::scSkinLoaded}) {
+  for (auto command : {skin::scSkinRefresh, skin::scSkinLoaded, skin::scSkinRemoved}) {
     SCOPED_TRACE(command);
     const std::string name = "P" + std::to_string(command);
     auto* p = NewForm(name, true);
@@ -248,6 +249,13 @@ TEST_F(SkinChangeTest, AChangeThatRaisesReleasesTheFormsItFroze) {
       if (Trace.back() == label->Name() + ":" + std::to_string(command)) throw rtl::Exception("refused");
     };
     label->SetName("L");
+    if (command == skin::scSkinRemoved) {
+      // Removing the skin freezes nothing; the manager is no longer removing.
+      EXPECT_THROW(Skin->SetActive(false), rtl::Exception);
+      EXPECT_FALSE(Skin->SkinRemoving);
+      label->Free();
+      break;
+    }
     EXPECT_THROW(command == skin::scSkinRefresh ? Skin->RepaintForms(true) : Skin->SendNewSkin(true), rtl::Exception);
     EXPECT_FALSE(skin::AnimationRunning);
     EXPECT_FALSE(p->InAnimation);
