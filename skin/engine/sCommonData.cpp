@@ -149,14 +149,21 @@ gui::TCustomForm* TsCommonData::ProviderForm() const {
 bool TsCommonData::OwnerLoading() const { return Loading(OwnerControl); }
 bool TsCommonData::OwnerDestroying() const { return Destroying(OwnerControl); }
 
-TsSkinManager* TsCommonData::SkinManager() const { return OwnManager ? OwnManager : DefaultManager; }
+TsSkinManager* TsCommonData::LiveOwnManager() const {
+  return OwnManager && IsLiveManager(OwnManager) ? OwnManager : nullptr;
+}
+
+TsSkinManager* TsCommonData::SkinManager() const {
+  TsSkinManager* own = LiveOwnManager();
+  return own ? own : DefaultManager;
+}
 
 void TsCommonData::SendToOwner(TSkinCommand Command) {
   DispatchSkinCommand(OwnerControl, Command, win::LPARAM(SkinManager()));
 }
 
 void TsCommonData::SetSkinManager(TsSkinManager* Value) {
-  if (SkinManager() == Value && (Value != DefaultManager || !OwnManager)) return;
+  if (SkinManager() == Value && (Value != DefaultManager || !LiveOwnManager())) return;
   OwnManager = Value == DefaultManager ? nullptr : Value;
   if (OwnerLoading()) return;
   TsSkinManager* manager = SkinManager();

@@ -265,6 +265,21 @@ TEST_F(CommonDataTest, APanelFreedByTheOneTheMouseLeftIsLeftAlone) {
   Skin->SetActiveControl(nullptr);
 }
 
+// A control's own manager freed while inactive tells nobody: the control
+// falls back to the default manager and streams none.
+TEST_F(CommonDataTest, AnOwnManagerFreedWithoutASkinIsForgotten) {
+  auto* panel = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 0, 0);
+  auto* other = rtl::Create<skin::TsSkinManager>(nullptr);
+  other->SetActive(false);
+  panel->SkinData->SetSkinManager(other);
+  ASSERT_EQ(panel->SkinData->SkinManager(), other);
+  other->Free();
+  EXPECT_EQ(panel->SkinData->SkinManager(), Skin.get());
+  EXPECT_FALSE(panel->SkinData->IsSkinManagerStored());
+  panel->SkinData->UpdateIndexes();
+  EXPECT_TRUE(panel->SkinData->Skinned());
+}
+
 TEST_F(CommonDataTest, PanelsWithAPlainSectionHaveAUniformBackground) {
   auto* solid = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 0, 0);
   auto* gradient = Form.Add<TSkinnedPanel>(nullptr, "GRAD", 0, 50);
