@@ -25,6 +25,20 @@ void TacTimerThread::SetPaused(bool Value) {
   ClockWaitEnded();
 }
 
+void TacTimerThread::Orphan() {
+  FOrphaned = true;
+  SetFreeOnTerminate(true);
+}
+
+void TacTimerThread::Destruct() {
+  // Only an orphan frees itself, after its loop has ended.
+  if (FOrphaned) {
+    CloseHandle(FStopEvent);
+    CloseHandle(FWakeEvent);
+  }
+  inherited::Destruct();
+}
+
 void TacTimerThread::Execute() {
   for (;;) {
     if (WaitForSingleObject(FStopEvent, 0) != WAIT_TIMEOUT) return;
@@ -45,12 +59,18 @@ void TacTimerThread::DoTimer() {
   // Looked at again on the GUI thread: a setting may have paused the timer
   // after the wait ended, or the timer is on its way out.
   if (FTimer->FStopping || Paused()) return;
+  FInTick = true;
   try {
     FTimer->Timer();
   } catch (...) {
+    FInTick = false;
     if (!gui::Application) throw;
-    gui::Application->HandleException(FTimer);
+    // A timer freed by its tick before raising is no longer the sender.
+    gui::Application->HandleException(FOrphaned ? nullptr : FTimer);
+    return;
   }
+  // Nothing of the timer is touched from here: the tick may have freed it.
+  FInTick = false;
 }
 
 // -------------------------------------------------------------- the timer
@@ -129,6 +149,15 @@ void TacThreadedTimer::StopWorker() {
   FStopping = true;
   SetEvent(FStopEvent);
   SetEvent(FWakeEvent);
+  if (FWorker->InTick()) {
+    // Freed from its own tick, or from one nested in it: the worker waits
+    // in the GUI thread for that tick to return, so waiting for the worker
+    // here would never end. It sees the stop event once the tick is over.
+    FWorker->Orphan();
+    FWorker = nullptr;
+    FStopEvent = FWakeEvent = nullptr;
+    return;
+  }
   // Serves the worker's last call, which finds the timer stopping.
   FWorker->WaitFor();
   rtl::FreeAndNil(FWorker);

@@ -32,9 +32,16 @@ class TacTimerThread : public gui::TThread {
   bool Paused() const { return FPaused.load(); }
   // From the GUI thread: no tick while paused.
   void SetPaused(bool Value);
+  // On the GUI thread: whether this worker's tick is on the stack, its
+  // worker blocked until the tick returns.
+  bool InTick() const { return FInTick; }
+  // On the GUI thread, by a timer freed while InTick: the timer is gone, so
+  // the worker takes over the events and frees itself once it has ended.
+  void Orphan();
 
  protected:
   void Execute() override;
+  void Destruct() override;
 
  private:
   void DoTimer();
@@ -46,6 +53,9 @@ class TacTimerThread : public gui::TThread {
   std::atomic<bool> FPaused{false};
   // Set by the tick on the GUI thread when the application is terminating.
   bool FApplicationTerminating = false;
+  // GUI thread only; read by the worker after its call has returned.
+  bool FInTick = false;
+  bool FOrphaned = false;
 };
 
 class TacThreadedTimer : public rtl::TComponent {

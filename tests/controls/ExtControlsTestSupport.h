@@ -3,52 +3,18 @@
 // window shows.
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
+#include <cstdint>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "controls/ControlsUnits.h"
 #include "platform/win/user/Painting.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
+#include "tests/support/Watchdog.h"
 
 namespace exttest {
 
-// Ends the process with a message when the work of its scope has not
-// returned within Seconds, so a call that never returns fails the run
-// instead of stalling it. The time is generous: no verdict rests on speed.
-class TWatchdog {
- public:
-  explicit TWatchdog(std::string What, int Seconds = 60) : FWhat(std::move(What)) {
-    FThread = std::thread([this, Seconds] {
-      std::unique_lock<std::mutex> hold(FLock);
-      if (FEnded.wait_for(hold, std::chrono::seconds(Seconds), [this] { return FDone; })) return;
-      std::fprintf(stderr, "%s did not return within %d s: aborting\n", FWhat.c_str(), Seconds);
-      std::fflush(stderr);
-      std::abort();
-    });
-  }
-  ~TWatchdog() {
-    {
-      std::lock_guard<std::mutex> hold(FLock);
-      FDone = true;
-    }
-    FEnded.notify_one();
-    FThread.join();
-  }
-  TWatchdog(const TWatchdog&) = delete;
-  TWatchdog& operator=(const TWatchdog&) = delete;
-
- private:
-  std::string FWhat;
-  std::mutex FLock;
-  std::condition_variable FEnded;
-  bool FDone = false;
-  std::thread FThread;
-};
+using testsupport::TWatchdog;
 
 // A short fingerprint of a picture's pixels (FNV-1a over their RGB).
 inline uint64_t PixelsHash(const std::vector<uint32_t>& Pixels) {

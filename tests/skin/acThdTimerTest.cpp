@@ -13,6 +13,7 @@
 #include "platform/win/user/Timers.h"
 #include "skin/engine/acThdTimer.h"
 #include "tests/skin/SkinTestSupport.h"
+#include "tests/support/Watchdog.h"
 
 namespace {
 
@@ -135,6 +136,57 @@ TEST_F(ThreadedTimerTest, DestroyedAtOnceWhetherPausedOrWaiting) {
     timer.reset();
     EXPECT_EQ(before, win::display::Headless().NowMs());
   }
+}
+
+// The GUI thread's loop until Flag is set; a reference, so that a handler
+// freed meanwhile is not read again.
+void ServeUntil(const bool& Flag) {
+  win::MSG m;
+  while (!Flag) {
+    if (win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE))
+      win::DispatchMessageA(&m);
+    else
+      win::WaitMessage();
+  }
+}
+
+// The worker of a ticking timer waits in the GUI thread until the tick
+// returns, so a timer freed by a tick on the stack cannot wait for its
+// worker: it lets it go, and the worker ends once the tick is over.
+TEST_F(ThreadedTimerTest, FreedByItsOwnTickOrByATickNestedInIt) {
+  testsupport::TWatchdog watchdog("Freeing a threaded timer from a tick");
+  // Its own tick at 10 frees it; the other timer goes on ticking.
+  TTimerPtr own = NewTimer(10), other = NewTimer(25);
+  own->OnTick = [&own](TTickTimer&) { own.reset(); };
+  own->SetEnabled(true);
+  other->SetEnabled(true);
+  RunUntil(60);
+  EXPECT_FALSE(own);
+  EXPECT_EQ((std::vector<uint64_t>{25, 50}), other->Times);
+
+  // Two timers tick at 80 together: the first tick to run serves the GUI
+  // thread's calls until the other's tick, run inside it, has freed it.
+  Start = win::display::Headless().NowMs();
+  TTimerPtr a = NewTimer(80), b = NewTimer(80);
+  TTickTimer* running = nullptr;
+  bool freed = false;
+  for (TTickTimer* timer : {a.get(), b.get()})
+    timer->OnTick = [&](TTickTimer& t) {
+      if (!running) {
+        running = &t;
+        ServeUntil(freed);
+      } else if (!freed && running != &t) {
+        (running == a.get() ? a : b).reset();
+        freed = true;
+      }
+    };
+  a->SetEnabled(true);
+  b->SetEnabled(true);
+  RunUntil(200);
+  ASSERT_TRUE(freed);
+  TTimerPtr& left = a ? a : b;
+  ASSERT_TRUE(left);
+  EXPECT_EQ((std::vector<uint64_t>{80, 160}), left->Times);
 }
 
 }  // namespace
