@@ -76,14 +76,24 @@ void WriteBits(uint8_t* Row, size_t Pos, int N, uint32_t V) {
   }
 }
 
+// Separated data must hold each of the Required arrays the conversion
+// reads (an array past them, such as alpha, may be missing or nil).
+void CheckSeparated(TSources Source, size_t Required) {
+  if (Source.size() < Required) throw EColorConversionError(kInvalidSamples);
+  for (size_t k = 0; k < Required; ++k)
+    if (!Source[k]) throw EColorConversionError(kInvalidSamples);
+}
+
 // The source arrays of a row: interleaved with Step bytes per pixel, or
 // one array per sample with one sample per pixel.
 struct TSourceWalk {
   const uint8_t* Ptr[4] = {};
   size_t Step = 0;
 
-  TSourceWalk(TSources Source, bool Separated, Integer Samples, Byte SampleBytes, size_t InterleavedStep) {
+  TSourceWalk(TSources Source, bool Separated, Integer Samples, Byte SampleBytes, size_t InterleavedStep,
+              size_t Required) {
     if (Separated) {
+      CheckSeparated(Source, Required);
       for (size_t k = 0; k < 4 && k < Source.size(); ++k) Ptr[k] = static_cast<const uint8_t*>(Source[k]);
       Step = SampleBytes;
     } else {
@@ -395,7 +405,7 @@ void TColorManager::ConvertThreeSamples(TSources Source, uint8_t* Target, Cardin
   if ((sb != 8 && sb != 16) || (tb != 8 && tb != 16)) return;
   const bool sourceAlpha = FSourceOptions.Contains(coAlpha), targetAlpha = FTargetOptions.Contains(coAlpha);
   const Byte sBytes = sb / 8, tBytes = tb / 8;
-  TSourceWalk src(Source, Source.size() > 1, sourceAlpha ? 4 : 3, sBytes, size_t(sourceAlpha ? 4 : 3) * sBytes);
+  TSourceWalk src(Source, Source.size() > 1, sourceAlpha ? 4 : 3, sBytes, size_t(sourceAlpha ? 4 : 3) * sBytes, 3);
   const TSampleFunction color = ColorFunction(), alpha = AlphaFunction();
   const bool withAlpha = sourceAlpha && targetAlpha && src.Ptr[3];
   // A target with alpha keeps its alpha sample's place, written or not.
@@ -445,7 +455,7 @@ void ForEachWrittenPixel(TSources Source, bool Separated, Integer Samples, Byte 
                          bool TargetAlpha, uint8_t* Target, Cardinal Count, Byte Mask, F&& Pixel) {
   if ((SourceBits != 8 && SourceBits != 16) || (TargetBits != 8 && TargetBits != 16)) return;
   const Byte sBytes = SourceBits / 8;
-  TSourceWalk src(Source, Separated, Samples, sBytes, size_t(Samples) * sBytes);
+  TSourceWalk src(Source, Separated, Samples, sBytes, size_t(Samples) * sBytes, size_t(Samples));
   const size_t targetStep = size_t(TargetAlpha ? 4 : 3) * (TargetBits / 8);
   TPixelMask mask{Mask};
   for (Cardinal i = 0; i < Count; ++i, Target += targetStep, mask.Next()) {
@@ -566,7 +576,10 @@ win::HPALETTE TColorManager::BuildPalette(TSources Source, Integer Format, Integ
   const bool gamma = FTargetOptions.Contains(coApplyGamma), swap = FSourceOptions.Contains(coNeedByteSwap);
   const auto from8 = [&](uint8_t v) { return gamma ? FGammaTable[v] : v; };
   const auto from16 = [&](uint16_t v) { return from8(uint8_t(MulDivWord(swap ? Swap16(v) : v, 255, 65535))); };
-  const auto array = [&](size_t k) { return static_cast<const uint8_t*>(Source[std::min(k, Source.size() - 1)]); };
+  const auto array = [&](size_t k) { return static_cast<const uint8_t*>(Source[k]); };
+  // Separated formats read one array per colour.
+  if (!Source.empty() && Source[0] && (Format == 2 || Format == 3 || Format == 6 || Format == 7))
+    CheckSeparated(Source, 3);
   if (!Source.empty() && Source[0]) {
     for (size_t i = 0; i < count; ++i) {
       uint8_t rgb[3];

@@ -303,4 +303,38 @@ TEST(ColorManager, ErrorTexts) {
   EXPECT_EQ(ErrorOf([&] { m->ConvertScanline(in, out, 1, 0xFF); }), "no error");
 }
 
+// Separated data is one array per sample: a list that lacks an array the
+// conversion reads, or holds a nil one, is refused for every converter,
+// as are separated palette data short of their three arrays.
+TEST(ColorManager, SeparatedDataShortOfItsArraysIsRefused) {
+  const std::string samples = "Sample count per pixel does not correspond to the given color scheme.";
+  uint8_t a[8] = {10, 20}, b[8] = {30, 40}, c[8] = {50, 60}, d[8] = {70, 80}, out[16] = {};
+  using TArrays = std::vector<const void*>;  // a list, never one pointer
+  const TArrays two{a, b}, nilThird{a, b, nullptr}, nilFourth{a, b, c, nullptr};
+  auto m = rtl::CreateOwned<TColorManager>();
+  for (TColorScheme scheme : {csRGB, csBGR, csRGBA, csCIELab, csYCbCr, csPhotoYCC}) {
+    SCOPED_TRACE(int(scheme));
+    m->SetSourceScheme(scheme);
+    m->SetSourceSamples(scheme == csRGBA ? 4 : 3);
+    m->SetTargetScheme(csBGR);
+    m->SetTargetSamples(3);
+    EXPECT_EQ(ErrorOf([&] { m->ConvertScanline(two, out, 2, 0xFF); }), samples);
+    EXPECT_EQ(ErrorOf([&] { m->ConvertScanline(nilThird, out, 2, 0xFF); }), samples);
+  }
+  // Four arrays for CMYK, all of them there; fewer still mean interleaved.
+  m->SetSourceScheme(csCMYK);
+  m->SetSourceSamples(4);
+  EXPECT_EQ(ErrorOf([&] { m->ConvertScanline(nilFourth, out, 2, 0xFF); }), samples);
+  EXPECT_EQ(ErrorOf([&] { m->ConvertScanline(two, out, 2, 0xFF); }), "no error");
+  // An RGBA source without its alpha array still gives its colours.
+  m->SetSourceScheme(csRGBA);
+  const TArrays three{a, b, c};
+  EXPECT_EQ(ErrorOf([&] { m->ConvertScanline(three, out, 1, 0xFF); }), "no error");
+  EXPECT_EQ((TBytes{50, 30, 10}), TBytes(out, out + 3));
+  const TArrays four{a, b, c, d};
+  EXPECT_EQ(ErrorOf([&] { m->BuildPalette(two, 2, 2, false); }), samples);
+  EXPECT_EQ(ErrorOf([&] { m->BuildPalette(nilThird, 6, 1, false); }), samples);
+  EXPECT_EQ(ErrorOf([&] { win::DeleteObject(m->BuildPalette(four, 2, 2, false)); }), "no error");
+}
+
 }  // namespace
