@@ -319,9 +319,15 @@ void TPNGGraphic::LoadFromStream(rtl::TStream* Stream) {
     } else if (IsChunkType("gAMA")) {
       ReadChunkData();
       if (FRawBuffer.size() >= 4) {
-        // The table is built for this file's depths: set them up first.
-        if (PixelFormat() == gui::pfDevice) FSourceBPP = SetupConversion(colorType, bitDepth);
-        FColorManager->InitGamma(float(Be32(FRawBuffer.data()) / 100000.0), 2.2f);
+        // Everything the table corrects here is an 8-bit level (palette
+        // entries, the grey ramp, 8-bit colour samples), whatever the file's
+        // depth or the last file's: the table is made for 8 bits on both
+        // sides. The palettes are built once it is switched on.
+        TColorManager& m = *FColorManager;
+        const rtl::Byte sourceBits = m.SourceSampleBits(), targetBits = m.TargetSampleBits();
+        m.SetSourceSampleBits(8), m.SetTargetSampleBits(8);
+        m.InitGamma(float(Be32(FRawBuffer.data()) / 100000.0), 2.2f);
+        m.SetSourceSampleBits(sourceBits), m.SetTargetSampleBits(targetBits);
         TConvertOptions target = FColorManager->TargetOptions();
         FColorManager->SetTargetOptions(target.Include(coApplyGamma));
         FImageProperties.Options |= 2;

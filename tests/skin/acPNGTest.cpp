@@ -486,10 +486,45 @@ TEST(PNGGraphic, TransparencyGammaAndPalettes) {
   EXPECT_EQ(indexed->ScanLine(0)[0], 0x05);
   EXPECT_EQ(indexed->PixelRGB(3, 0), 0x040404u);
 
-  // gAMA 1.0 against a display of 2.2 brightens.
-  auto pic = Load(kSignature + Ihdr(4, 2, 8, 2) + Chunk("gAMA", Be32(100000)) + Chunk("IDAT", Deflate(RgbRows())) + kEnd);
-  const auto corrected = [](int v) { return uint32_t(std::nearbyint(std::pow(v / 255.0, 1 / 2.2) * 255)); };
-  EXPECT_EQ(pic->PixelRGB(1, 0), corrected(50) << 16 | corrected(100) << 8 | corrected(7));
+  // gAMA 1.0 against a display of 2.2 brightens every colour the picture
+  // shows, whatever its depth: through the samples, the palette or the
+  // grey ramp.
+  const auto corrected = [](uint32_t rgb) {
+    uint32_t out = 0;
+    for (int shift : {0, 8, 16})
+      out |= uint32_t(std::nearbyint(std::pow(((rgb >> shift) & 0xFF) / 255.0, 1 / 2.2) * 255)) << shift;
+    return out;
+  };
+  const std::string palette("\x10\x20\x30\x40\x50\x60\x70\x80\x90\xA0\xB0\xC0", 12);
+  const struct {
+    const char* Name;
+    std::string Head, Rows;
+  } cases[] = {
+      {"RGB 8", Ihdr(4, 2, 8, 2), RgbRows()},
+      {"RGB 16", Ihdr(1, 1, 16, 2), std::string("\0\x12\x34\x56\x78\x9A\xBC", 7)},
+      {"grey 1", Ihdr(4, 1, 1, 0), std::string("\0\xA0", 2)},
+      {"grey 2", Ihdr(4, 1, 2, 0), std::string("\0\x1B", 2)},
+      {"grey 4", Ihdr(2, 1, 4, 0), std::string("\0\x3C", 2)},
+      {"grey 8", Ihdr(2, 1, 8, 0), std::string("\0\x40\xC0", 3)},
+      {"grey 16", Ihdr(1, 1, 16, 0), std::string("\0\x40\x00", 3)},
+      {"grey with alpha 8", Ihdr(1, 1, 8, 4), std::string("\0\x40\x80", 3)},
+      {"indexed 1", Ihdr(2, 1, 1, 3) + Chunk("PLTE", palette.substr(0, 6)), std::string("\0\x40", 2)},
+      {"indexed 2", Ihdr(4, 1, 2, 3) + Chunk("PLTE", palette), std::string("\0\x1B", 2)},
+      {"indexed 4", Ihdr(4, 1, 4, 3) + Chunk("PLTE", palette), std::string("\0\x01\x23", 3)},
+      {"indexed 8", Ihdr(4, 1, 8, 3) + Chunk("PLTE", palette), std::string("\0\0\1\2\3", 5)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // gAMA comes before PLTE, as the format asks.
+    const std::string gamma = Chunk("gAMA", Be32(100000));
+    const size_t plte = c.Head.find("PLTE");
+    const std::string head = plte == std::string::npos ? c.Head + gamma : c.Head.substr(0, 25) + gamma + c.Head.substr(25);
+    auto plain = Load(kSignature + c.Head + Chunk("IDAT", Deflate(c.Rows)) + kEnd);
+    auto pic = Load(kSignature + head + Chunk("IDAT", Deflate(c.Rows)) + kEnd);
+    for (int y = 0; y < plain->Height(); ++y)
+      for (int x = 0; x < plain->Width(); ++x)
+        EXPECT_EQ(pic->PixelRGB(x, y), corrected(plain->PixelRGB(x, y))) << x << "," << y;
+  }
 }
 
 // A picture that held one file and loads another gives what a fresh
