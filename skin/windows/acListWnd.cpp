@@ -486,6 +486,7 @@ void TacListViewWnd::WndProc(rtl::TMessage& Message) {
 // ---------------------------------------------------------------- tree view
 
 void TacTreeViewWnd::ApplySkinColors() {
+  SaveStdColorsAgain();
   ColorsApplied = true;
   Integer color = RgbOf(gui::clWindow);
   if (!DialogLook) {
@@ -609,6 +610,8 @@ void WriteGridColors(rtl::TObject* Grid, const TacGridColors& C, Integer FontCol
 }  // namespace
 
 void TacGridWnd::SaveStdColors() {
+  // The grid's own colour and font colour first, as any edit's.
+  inherited::SaveStdColors();
   rtl::TObject* grid = CommonData ? CommonData->OwnerControl : nullptr;
   if (!grid) return;
   ForEachGridColor(grid, [&](rtl::TObject* Holder, const TGridColorProp& P) {

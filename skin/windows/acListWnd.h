@@ -95,6 +95,10 @@ class TacGridWnd : public TacEditWnd {
   void WndProc(rtl::TMessage& Message) override;
 
   TacGridColors Saved;
+
+ protected:
+  // Grids keep their visual style.
+  bool KeepsVisualStyle() const override { return true; }
 };
 
 class TacGridEhWnd : public TacGridWnd {

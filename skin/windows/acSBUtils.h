@@ -101,6 +101,11 @@ class TacMainWnd : public rtl::TObject {
   // Step 10 of the construction: the scroll adapters create their bars
   // first.
   virtual void Hook(bool /*RefreshFrame*/) { InstallHook(WndHandle); }
+  // Whether the window keeps its visual style when adapted (the system's
+  // theme is switched off for it otherwise): a window in a dialog's look.
+  virtual bool KeepsVisualStyle() const { return FSection == "DIALOG"; }
+  // What the creator asked for: the frame recomputed at once.
+  bool RefreshesFrame() const { return FRefreshFrame; }
   // Puts the previous procedure or method back while the adapter's is
   // still the one in place; false when somebody chained after it.
   bool RestoreHook();
@@ -227,6 +232,15 @@ class TacScrollWnd : public TacMainWnd {
   void NCMouseMove(rtl::TMessage& Message);
   void MouseMove(rtl::TMessage& Message);
   void Timer(rtl::TMessage& Message);
+  // The window procedure's handlers: the messages handled whether or not
+  // the skin is on (true when done), those while it is off, the skin
+  // commands while it is on, the bars' non-client messages (true when
+  // done) and the other messages while it is on.
+  bool BeforeSkinTest(rtl::TMessage& Message);
+  void WhileUnskinned(rtl::TMessage& Message);
+  void ScrollSkinCommand(rtl::TMessage& Message);
+  bool BarNonClientMessage(rtl::TMessage& Message);
+  void WhileSkinned(rtl::TMessage& Message);
   void UnhookOnDestroy() override;
   bool PaintScrollBar(TacScrollBar* Bar, win::HDC DC, rtl::Integer ThumbOverride, rtl::Integer PressedPart,
                       const win::RECT& R);

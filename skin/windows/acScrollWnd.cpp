@@ -753,84 +753,122 @@ void TacScrollWnd::Timer(rtl::TMessage& Message) {
 
 // ---------------------------------------------------------------- procedure
 
-void TacScrollWnd::WndProc(rtl::TMessage& Message) {
+// The messages handled before the skin is asked about: true when done.
+bool TacScrollWnd::BeforeSkinTest(rtl::TMessage& Message) {
   switch (Message.Msg) {
     case win::WM_DESTROY:
     case win::WM_NCDESTROY:
       HandleDestroy(Message);
-      return;
+      return true;
     case win::WM_CONTEXTMENU:
       AttachOwnerPopupMenu();
-      break;
+      return false;
     case win::WM_UPDATEUISTATE:
-      return;
+      return true;
     case win::CM_RECREATEWND:
-      if (!win::IsWindowVisible(WndHandle) && CommonData &&
-          dynamic_cast<gui::TCustomComboBox*>(CommonData->OwnerControl))
-        return;
+      return !win::IsWindowVisible(WndHandle) && CommonData &&
+             dynamic_cast<gui::TCustomComboBox*>(CommonData->OwnerControl);
+    default:
+      return false;
+  }
+}
+
+void TacScrollWnd::WhileUnskinned(rtl::TMessage& Message) {
+  if (CommonData && Message.Msg == SkinCommandMessage && SkinCommandOf(Message.WParam) == scSkinLoaded &&
+      Message.LParam == win::LPARAM(CommonData->SkinManager()))
+    CommonData->UpdateIndexes();
+  PassOn(Message);
+}
+
+void TacScrollWnd::ScrollSkinCommand(rtl::TMessage& Message) {
+  const bool ours = Message.LParam == win::LPARAM(CommonData->SkinManager());
+  switch (SkinCommandOf(Message.WParam)) {
+    case scSkinLoaded:
+      if (ours) {
+        CommonData->UpdateIndexes();
+        BroadcastToChildren(Message);
+      }
       break;
+    case scSkinRemoved:
+      if (ours) RestoreStdColors();
+      break;
+    case scSkinRefresh:
+      if (ours) {
+        CommonData->UpdateIndexes();
+        CommonData->BgChanged = true;
+      }
+      break;
+    case scRepaint:
+      if (CommonData->Updating)
+        RepaintWhenResumed(win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_FRAME);
+      break;
+    case scIsSkinned:
+      Message.Result = 1;
+      return;
+    case scSetUpdating:
+      CommonData->SetUpdating(SkinCommandFlag(Message.WParam));
+      break;
+    case scSetSection:
+      if (Message.LParam) CommonData->SetSkinSection(reinterpret_cast<TacSectionInfo*>(Message.LParam)->SectionName);
+      break;
+    case scGetColor:
+      PassOn(Message);
+      if (Message.Result == 0) Message.Result = CommonData->GetStateColor(0, nullptr);
+      return;
+    case scGetBackground:
+      PassOn(Message);
+      if (auto* request = reinterpret_cast<TBgRequest*>(Message.LParam); request && request->Kind == 0)
+        CommonData->AnswerBgRequest(*request, 0, nullptr);
+      return;
+    case scGetApplication:
+      Message.Result = win::LRESULT(gui::Application);
+      return;
     default:
       break;
   }
-  if (Unhooked) return;
-  if (!CommonData || !CommonData->Skinned(false)) {
-    if (CommonData && Message.Msg == SkinCommandMessage && SkinCommandOf(Message.WParam) == scSkinLoaded &&
-        Message.LParam == win::LPARAM(CommonData->SkinManager()))
-      CommonData->UpdateIndexes();
-    PassOn(Message);
-    return;
-  }
-  if (Message.Msg == SkinCommandMessage) {
-    const bool ours = Message.LParam == win::LPARAM(CommonData->SkinManager());
-    switch (SkinCommandOf(Message.WParam)) {
-      case scSkinLoaded:
-        if (ours) {
-          CommonData->UpdateIndexes();
-          BroadcastToChildren(Message);
-        }
-        break;
-      case scSkinRemoved:
-        if (ours) RestoreStdColors();
-        break;
-      case scSkinRefresh:
-        if (ours) {
-          CommonData->UpdateIndexes();
-          CommonData->BgChanged = true;
-        }
-        break;
-      case scRepaint:
-        if (CommonData->Updating)
-          RepaintWhenResumed(win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_FRAME);
-        break;
-      case scIsSkinned:
-        Message.Result = 1;
-        return;
-      case scSetUpdating:
-        CommonData->SetUpdating(SkinCommandFlag(Message.WParam));
-        break;
-      case scSetSection:
-        if (Message.LParam)
-          CommonData->SetSkinSection(reinterpret_cast<TacSectionInfo*>(Message.LParam)->SectionName);
-        break;
-      case scGetColor:
-        PassOn(Message);
-        if (Message.Result == 0) Message.Result = CommonData->GetStateColor(0, nullptr);
-        return;
-      case scGetBackground:
-        PassOn(Message);
-        if (auto* request = reinterpret_cast<TBgRequest*>(Message.LParam); request && request->Kind == 0)
-          CommonData->AnswerBgRequest(*request, 0, nullptr);
-        return;
-      case scGetApplication:
-        Message.Result = win::LRESULT(gui::Application);
-        return;
-      default:
-        break;
-    }
-    PassOn(Message);
-    return;
-  }
+  PassOn(Message);
+}
+
+// The bars' non-client messages: true when done.
+bool TacScrollWnd::BarNonClientMessage(rtl::TMessage& Message) {
   const bool scrollHit = Message.WParam == win::WPARAM(win::HTHSCROLL) || Message.WParam == win::WPARAM(win::HTVSCROLL);
+  switch (Message.Msg) {
+    case win::WM_NCCALCSIZE:
+      NCCalcSize(Message);
+      return true;
+    case win::WM_NCHITTEST:
+      NCHitTest(Message);
+      return true;
+    case win::WM_NCPAINT:
+      if (win::IsWindowVisible(WndHandle) && !CommonData->PaintingSuspended() && !Busy) PaintScrollBars();
+      PassOn(Message);
+      return true;
+    case win::WM_NCMOUSEMOVE:
+      NCMouseMove(Message);
+      return true;
+    case win::WM_NCLBUTTONDOWN:
+    case win::WM_NCLBUTTONDBLCLK:
+      if (scrollHit)
+        NCLButtonDown(Message);
+      else
+        PassOn(Message);
+      return true;
+    case win::WM_NCRBUTTONDOWN:
+    case win::WM_NCRBUTTONUP:
+    case win::WM_NCMBUTTONDOWN:
+    case win::WM_NCMBUTTONUP:
+      if (scrollHit)
+        Message.Result = 0;
+      else
+        PassOn(Message);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TacScrollWnd::WhileSkinned(rtl::TMessage& Message) {
+  if (BarNonClientMessage(Message)) return;
   switch (Message.Msg) {
     // The window's image shows its enabled state and is written in its
     // font: either changed, it is made again.
@@ -846,35 +884,6 @@ void TacScrollWnd::WndProc(rtl::TMessage& Message) {
       if (Message.WParam == win::WPARAM(win::LONG_PTR(win::GWL_EXSTYLE)) && Message.LParam)
         BarOnLeft = reinterpret_cast<win::STYLESTRUCT*>(Message.LParam)->styleNew & win::WS_EX_LEFTSCROLLBAR;
       PassOn(Message);
-      return;
-    case win::WM_NCCALCSIZE:
-      NCCalcSize(Message);
-      return;
-    case win::WM_NCHITTEST:
-      NCHitTest(Message);
-      return;
-    case win::WM_NCPAINT:
-      if (win::IsWindowVisible(WndHandle) && !CommonData->PaintingSuspended() && !Busy) PaintScrollBars();
-      PassOn(Message);
-      return;
-    case win::WM_NCMOUSEMOVE:
-      NCMouseMove(Message);
-      return;
-    case win::WM_NCLBUTTONDOWN:
-    case win::WM_NCLBUTTONDBLCLK:
-      if (scrollHit)
-        NCLButtonDown(Message);
-      else
-        PassOn(Message);
-      return;
-    case win::WM_NCRBUTTONDOWN:
-    case win::WM_NCRBUTTONUP:
-    case win::WM_NCMBUTTONDOWN:
-    case win::WM_NCMBUTTONUP:
-      if (scrollHit)
-        Message.Result = 0;
-      else
-        PassOn(Message);
       return;
     case win::WM_SYSCOMMAND:
       if (Message.WParam == 0xF077) return;
@@ -911,6 +920,16 @@ void TacScrollWnd::WndProc(rtl::TMessage& Message) {
   PassOn(Message);
   if ((Message.Msg == win::WM_MOUSEWHEEL || Message.Msg == win::CM_BASE + 0x43) && !Busy) UpdateScrollBars(true);
   if (Message.Msg == win::CM_BASE + 0x07) UpdateScrollBars(true);
+}
+
+void TacScrollWnd::WndProc(rtl::TMessage& Message) {
+  if (BeforeSkinTest(Message) || Unhooked) return;
+  if (!CommonData || !CommonData->Skinned(false))
+    WhileUnskinned(Message);
+  else if (Message.Msg == SkinCommandMessage)
+    ScrollSkinCommand(Message);
+  else
+    WhileSkinned(Message);
 }
 
 bool UnhookScrollAdapter(win::HWND Handle, bool Free, bool RefreshKind, TacScrollWnd*& Adapter) {

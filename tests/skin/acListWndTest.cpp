@@ -546,9 +546,12 @@ TEST_F(ListAdapterTest, TreeColours) {
 
 TEST_F(ListAdapterTest, GridColoursFollowTheSkinAndComeBack) {
   auto* grid = Form.Add<TTestGrid>(nullptr, "", 10, 10, 200, 120);
+  grid->SetColor(gui::clYellow);
+  grid->Font()->SetColor(gui::clMaroon);
   skintest::TAdapted<skin::TacGridWnd> adapted(grid, "EDIT");
   skin::TsSkinManager* m = Skin.get();
   adapted.Adapter->ApplySkinColors();
+  EXPECT_NE(grid->Color(), gui::clYellow);
   EXPECT_EQ(grid->Fixed, m->GetGlobalColor());
   EXPECT_EQ(grid->Title->Color(), m->GetGlobalFontColor());
   EXPECT_EQ(grid->FixedF->Color(), m->GetGlobalFontColor());
@@ -569,6 +572,17 @@ TEST_F(ListAdapterTest, GridColoursFollowTheSkinAndComeBack) {
   EXPECT_EQ(grid->Look->MirrorTo, 0x708090);
   EXPECT_EQ(grid->Title->Color(), 0x020202);
   EXPECT_EQ(grid->FixedF->Color(), 0x020202);
+  EXPECT_EQ(grid->Color(), gui::clYellow);
+  EXPECT_EQ(grid->Font()->Color(), gui::clMaroon);
+  // Changed while the skin was off: those come back after the next skin.
+  grid->SetColor(gui::clAqua);
+  grid->Fixed = 0x121212;
+  adapted.Adapter->ApplySkinColors();
+  EXPECT_EQ(grid->Fixed, m->GetGlobalColor());
+  adapted.Adapter->RestoreStdColors();
+  EXPECT_EQ(grid->Color(), gui::clAqua);
+  EXPECT_EQ(grid->Fixed, 0x121212);
+  EXPECT_EQ(grid->Selection, 0x222222);
 }
 
 TEST_F(ListAdapterTest, AGridLackingSomeNamesKeepsThatPartOfItsLook) {
