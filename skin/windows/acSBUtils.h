@@ -219,9 +219,10 @@ class TacScrollWnd : public TacMainWnd {
   // messages that close it, the bar repainted. Release: the mouse is let go
   // of too; false: it is gone already (another window took it).
   bool EndBarAction(bool Release = true, bool Repaint = true);
-  // The adapter lets go of the window (the skin goes) while one of its bars
-  // is pressed: the press ends, and the mouse is let go of, since the
-  // window's own procedure never saw that press and would hold it for good.
+  // The adapter lets go of the window (the skin goes, the window goes)
+  // while one of its bars is hovered or pressed: the hover ends with its
+  // timer; the press ends, and the mouse is let go of, since the window's
+  // own procedure never saw that press and would hold it for good.
   void EndBarActionUnpainted();
   // Whether the window keeps the mouse capture when a bar is released (and
   // is not handed that release): the open list of a combo box.

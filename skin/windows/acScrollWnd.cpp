@@ -253,6 +253,7 @@ bool TacScrollWnd::GripAtParentCorner(const win::RECT& Corner) {
 }
 
 void TacScrollWnd::UnhookOnDestroy() {
+  EndBarActionUnpainted();
   TacScrollWnd* self = this;
   UnhookScrollAdapter(WndHandle, false, false, self);
 }
@@ -655,6 +656,12 @@ void TacScrollWnd::MouseMove(rtl::TMessage& Message) {
 }
 
 void TacScrollWnd::EndBarActionUnpainted() {
+  // The hover timer is the window's: it would tick there for good.
+  if (win::IsWindow(WndHandle)) win::KillTimer(WndHandle, HoverTimerId);
+  if (ScrollTrackState.Window == WndHandle && ScrollTrackState.HoveredBar != spNone) {
+    ScrollTrackState.HoverTimer = 0;
+    ScrollTrackState.HoveredBar = ScrollTrackState.LastHotPart = ScrollTrackState.HotPart = spNone;
+  }
   if (ScrollTrackState.Window != WndHandle || ScrollTrackState.ClickedPart == spNone) return;
   if (win::IsWindow(WndHandle))
     EndBarAction(true, false);

@@ -456,3 +456,52 @@ TEST_F(ScrollBarTest, ArrowsPointOutwardFromTheMiddleOfTheirEndSquaresInEverySta
 }
 
 }  // namespace
+
+namespace {
+
+int gTimerTicks = 0;
+win::LRESULT CountTimersProc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
+  if (Msg == win::WM_TIMER) ++gTimerTicks;
+  return ScrolledProc(Wnd, Msg, WParam, LParam);
+}
+
+// A window whose adapter goes (the skin goes) while one of its bars is
+// hovered: the hover timer the adapter started on it stops, so the window's
+// own procedure never gets its ticks, and another window's bar hovered next
+// shows hot.
+TEST_F(ScrollBarTest, AnAdapterGoneWhileItsBarIsHoveredLeavesNoTimerTicking) {
+  skin::ScrollTrackState = {};
+  win::HWND first = CreateScrolledWindow(100, 100, 200, 300);
+  win::HWND second = CreateScrolledWindow(400, 100, 200, 300);
+  TacScrollWnd* a = Adapt(first);
+  TacScrollWnd* b = Adapt(second);
+  win::ShowWindow(first, win::SW_SHOWNA);
+  win::ShowWindow(second, win::SW_SHOWNA);
+  Pump();
+  for (TacScrollWnd* adapter : {a, b}) {
+    const win::RECT bar = adapter->GetVertBarRect();
+    int size = 0, pos = 0;
+    skin::CalcThumb(*adapter->VBar, bar, size, pos);
+    Display.InjectMouseMove((bar.left + bar.right) / 2, pos + size / 2);
+    Pump();
+    Display.AdvanceClock(25);
+    Pump();
+    if (adapter != a) continue;
+    ASSERT_EQ(skin::ScrollTrackState.HotPart, skin::spThumb);
+    std::erase_if(Adapters, [a](const auto& p) { return p.get() == a; });
+    win::SetWindowLongPtrA(first, win::GWL_WNDPROC, win::LONG_PTR(CountTimersProc));
+  }
+  EXPECT_EQ(skin::ScrollTrackState.Window, second);
+  EXPECT_EQ(skin::ScrollTrackState.HotPart, skin::spThumb);
+  gTimerTicks = 0;
+  for (int i = 0; i < 5; ++i) {
+    Display.AdvanceClock(25);
+    Pump();
+  }
+  EXPECT_EQ(gTimerTicks, 0);
+  skin::ScrollTrackState = {};
+  win::DestroyWindow(first);
+  win::DestroyWindow(second);
+}
+
+}  // namespace
