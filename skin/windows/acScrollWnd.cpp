@@ -972,7 +972,8 @@ TacScrollBar* GetScrollBarOfWindow(win::HWND Handle, Integer Kind) {
 
 bool SetMinThumbSize(win::HWND Handle, Integer Kind, Integer Size) {
   auto* adapter = dynamic_cast<TacScrollWnd*>(GetAdapterOfWindow(Handle));
-  if (!adapter) return false;
+  // A kind that names neither bar sets nothing.
+  if (!adapter || (Kind != win::SB_HORZ && Kind != win::SB_VERT && Kind != 3)) return false;
   if ((Kind == win::SB_HORZ || Kind == 3) && adapter->HBar) adapter->HBar->MinThumbSize = Size;
   if ((Kind == win::SB_VERT || Kind == 3) && adapter->VBar) adapter->VBar->MinThumbSize = Size;
   return true;

@@ -155,6 +155,10 @@ TEST_F(ScrollBarTest, AFrameworkControlGetsItsWindowMethodBack) {
   EXPECT_EQ(skin::GetScrollBarOfWindow(list->Handle(), win::SB_VERT), adapter->VBar);
   EXPECT_TRUE(skin::SetMinThumbSize(list->Handle(), 3, 14));
   EXPECT_EQ(adapter->HBar->MinThumbSize, 14);
+  // A kind of neither bar sets nothing, and says so.
+  for (const rtl::Integer kind : {-1, 2, 4}) EXPECT_FALSE(skin::SetMinThumbSize(list->Handle(), kind, 20));
+  EXPECT_EQ(adapter->HBar->MinThumbSize, 14);
+  EXPECT_EQ(adapter->VBar->MinThumbSize, 14);
   EXPECT_TRUE(skin::UnhookScrollAdapter(list->Handle(), false, false, adapter));
   EXPECT_TRUE(list->WindowProc() == original);
   EXPECT_TRUE(adapter->Unhooked);
