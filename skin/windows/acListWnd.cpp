@@ -172,8 +172,11 @@ void TacListViewWnd::ApplySkinColors() {
 
 void TacListViewWnd::RestoreStdColors() {
   if (win::IsWindow(WndHandle)) {
-    win::SendMessageA(WndHandle, win::LVM_SETTEXTCOLOR, 0, RgbOf(gui::clWindowText));
-    if (SavedColor != gui::clNone && !(CommonData && CommonData->OwnerControl)) {
+    // A foreign list gets the text colour it had back, as its background.
+    const bool foreign = !(CommonData && CommonData->OwnerControl);
+    win::SendMessageA(WndHandle, win::LVM_SETTEXTCOLOR, 0,
+                      RgbOf(foreign && SavedFontColor != gui::clNone ? SavedFontColor : gui::clWindowText));
+    if (SavedColor != gui::clNone && foreign) {
       win::SendMessageA(WndHandle, win::LVM_SETBKCOLOR, 0, RgbOf(SavedColor));
       win::SendMessageA(WndHandle, win::LVM_SETTEXTBKCOLOR, 0, RgbOf(SavedColor));
     }

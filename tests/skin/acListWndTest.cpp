@@ -527,6 +527,30 @@ TEST_F(ListAdapterTest, DraggingTheThumbScrollsAReportByRows) {
   win::DestroyWindow(wnd);
 }
 
+// A dialog's list view gets its own colours back when the skin goes: its
+// background and its text colour, also after the skin came back once.
+TEST_F(ListAdapterTest, ADialogsListGetsItsOwnColoursBack) {
+  const win::HWND wnd = MakeList(win::LVS_REPORT);
+  const auto colours = [wnd] {
+    return std::vector<win::LRESULT>{win::SendMessageA(wnd, win::LVM_GETBKCOLOR, 0, 0),
+                                     win::SendMessageA(wnd, win::LVM_GETTEXTCOLOR, 0, 0)};
+  };
+  win::SendMessageA(wnd, win::LVM_SETBKCOLOR, 0, 0x00FFFF);
+  win::SendMessageA(wnd, win::LVM_SETTEXTCOLOR, 0, 0x0000C0);
+  auto* adapter = rtl::Create<skin::TacListViewWnd>(wnd, true, "EDIT", Skin.get(), nullptr);
+  adapter->ApplySkinColors();
+  EXPECT_NE(colours(), (std::vector<win::LRESULT>{0x00FFFF, 0x0000C0}));
+  adapter->RestoreStdColors();
+  EXPECT_EQ(colours(), (std::vector<win::LRESULT>{0x00FFFF, 0x0000C0}));
+  win::SendMessageA(wnd, win::LVM_SETBKCOLOR, 0, 0xFFFF00);
+  win::SendMessageA(wnd, win::LVM_SETTEXTCOLOR, 0, 0x008000);
+  adapter->ApplySkinColors();
+  adapter->RestoreStdColors();
+  EXPECT_EQ(colours(), (std::vector<win::LRESULT>{0xFFFF00, 0x008000}));
+  adapter->Free();
+  win::DestroyWindow(wnd);
+}
+
 TEST_F(ListAdapterTest, TreeColours) {
   const win::HWND wnd = win::CreateWindowExA(0, win::WC_TREEVIEWA, "", win::WS_CHILD | win::WS_VISIBLE, 10, 10,
                                              160, 120, Form.Form->Handle(), nullptr, nullptr, nullptr);
