@@ -509,10 +509,26 @@ void TacTreeViewWnd::ApplySkinColors() {
   win::SendMessageA(WndHandle, win::TVM_SETBKCOLOR, 0, color);
 }
 
+void TacTreeViewWnd::SaveStdColors() {
+  inherited::SaveStdColors();
+  if (!(CommonData && CommonData->OwnerControl))
+    FSavedBack = win::COLORREF(win::SendMessageA(WndHandle, win::TVM_GETBKCOLOR, 0, 0));
+}
+
 void TacTreeViewWnd::RestoreStdColors() {
   inherited::RestoreStdColors();
   ColorsApplied = false;
-  if (win::IsWindowVisible(WndHandle)) win::SendMessageA(WndHandle, win::TVM_SETBKCOLOR, 0, RgbOf(gui::clWindow));
+  // Its own background, hidden or shown: a framework tree the colour it is
+  // set to, another one the colour it had.
+  if (!win::IsWindow(WndHandle)) return;
+  gui::TControl* owner = CommonData ? CommonData->OwnerControl : nullptr;
+  if (owner && owner->ComponentState().Contains(rtl::csDestroying)) return;
+  win::LPARAM own = win::LPARAM(FSavedBack);
+  if (owner)
+    own = RgbOf(owner->Color());
+  else if (FSavedBack == win::COLORREF(-1))
+    own = RgbOf(gui::clWindow);
+  win::SendMessageA(WndHandle, win::TVM_SETBKCOLOR, 0, own);
 }
 
 void TacTreeViewWnd::WndProc(rtl::TMessage& Message) {

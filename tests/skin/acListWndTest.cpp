@@ -551,6 +551,38 @@ TEST_F(ListAdapterTest, ADialogsListGetsItsOwnColoursBack) {
   win::DestroyWindow(wnd);
 }
 
+// A tree view gets its own background back when the skin goes, shown or
+// hidden: a framework tree the colour it is set to, a dialog's tree the
+// one it had.
+TEST_F(ListAdapterTest, ATreeGetsItsOwnBackgroundBackShownOrHidden) {
+  for (const bool framework : {true, false})
+    for (const bool hidden : {false, true}) {
+      SCOPED_TRACE(std::string(framework ? "framework" : "dialog") + (hidden ? ", hidden" : ""));
+      gui::TTreeView* control = framework ? Form.Add<gui::TTreeView>(nullptr, "", 10, 10, 160, 120) : nullptr;
+      const win::HWND wnd =
+          framework ? control->Handle()
+                    : win::CreateWindowExA(0, win::WC_TREEVIEWA, "", win::WS_CHILD | win::WS_VISIBLE, 10, 10, 160, 120,
+                                           Form.Form->Handle(), nullptr, nullptr, nullptr);
+      if (framework)
+        control->SetColor(gui::clYellow);
+      else
+        win::SendMessageA(wnd, win::TVM_SETBKCOLOR, 0, 0x00FFFF);
+      skin::TsCommonData* data = framework ? rtl::Create<skin::TsCommonData>(control, false) : nullptr;
+      auto* adapter = rtl::Create<skin::TacTreeViewWnd>(wnd, true, "", Skin.get(), data);
+      adapter->ApplySkinColors();
+      ASSERT_NE(win::SendMessageA(wnd, win::TVM_GETBKCOLOR, 0, 0), 0x00FFFF);
+      if (hidden) win::ShowWindow(wnd, win::SW_HIDE);
+      adapter->RestoreStdColors();
+      EXPECT_EQ(win::SendMessageA(wnd, win::TVM_GETBKCOLOR, 0, 0), 0x00FFFF);
+      adapter->Free();
+      if (data) data->Free();
+      if (framework)
+        control->Free();
+      else
+        win::DestroyWindow(wnd);
+    }
+}
+
 TEST_F(ListAdapterTest, TreeColours) {
   const win::HWND wnd = win::CreateWindowExA(0, win::WC_TREEVIEWA, "", win::WS_CHILD | win::WS_VISIBLE, 10, 10,
                                              160, 120, Form.Form->Handle(), nullptr, nullptr, nullptr);
