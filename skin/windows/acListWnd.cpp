@@ -185,6 +185,13 @@ void TacListViewWnd::RestoreStdColors() {
   ColorsApplied = false;
   FSkinGone = true;
   inherited::RestoreStdColors();
+  // A framework list shows the colours it is set to again (those it kept as
+  // its own were painted over all the same).
+  gui::TControl* owner = CommonData ? CommonData->OwnerControl : nullptr;
+  if (!owner || owner->ComponentState().Contains(rtl::csDestroying) || !win::IsWindow(WndHandle)) return;
+  win::SendMessageA(WndHandle, win::LVM_SETBKCOLOR, 0, RgbOf(owner->Color()));
+  win::SendMessageA(WndHandle, win::LVM_SETTEXTBKCOLOR, 0, RgbOf(owner->Color()));
+  win::SendMessageA(WndHandle, win::LVM_SETTEXTCOLOR, 0, RgbOf(owner->Font()->Color()));
 }
 
 Integer TacListViewWnd::ViewStyle() {

@@ -527,28 +527,40 @@ TEST_F(ListAdapterTest, DraggingTheThumbScrollsAReportByRows) {
   win::DestroyWindow(wnd);
 }
 
-// A dialog's list view gets its own colours back when the skin goes: its
-// background and its text colour, also after the skin came back once.
-TEST_F(ListAdapterTest, ADialogsListGetsItsOwnColoursBack) {
+// A list view gets its own colours back when the skin goes: a dialog's
+// list the background and text colour it had, also after the skin came
+// back once; a framework list the colour and font colour it is set to,
+// also when its skin state keeps them as its own.
+TEST_F(ListAdapterTest, AListGetsItsOwnColoursBack) {
   const win::HWND wnd = MakeList(win::LVS_REPORT);
-  const auto colours = [wnd] {
-    return std::vector<win::LRESULT>{win::SendMessageA(wnd, win::LVM_GETBKCOLOR, 0, 0),
-                                     win::SendMessageA(wnd, win::LVM_GETTEXTCOLOR, 0, 0)};
+  const auto colours = [](win::HWND Wnd) {
+    return std::vector<win::LRESULT>{win::SendMessageA(Wnd, win::LVM_GETBKCOLOR, 0, 0),
+                                     win::SendMessageA(Wnd, win::LVM_GETTEXTCOLOR, 0, 0)};
   };
   win::SendMessageA(wnd, win::LVM_SETBKCOLOR, 0, 0x00FFFF);
   win::SendMessageA(wnd, win::LVM_SETTEXTCOLOR, 0, 0x0000C0);
   auto* adapter = rtl::Create<skin::TacListViewWnd>(wnd, true, "EDIT", Skin.get(), nullptr);
   adapter->ApplySkinColors();
-  EXPECT_NE(colours(), (std::vector<win::LRESULT>{0x00FFFF, 0x0000C0}));
+  EXPECT_NE(colours(wnd), (std::vector<win::LRESULT>{0x00FFFF, 0x0000C0}));
   adapter->RestoreStdColors();
-  EXPECT_EQ(colours(), (std::vector<win::LRESULT>{0x00FFFF, 0x0000C0}));
+  EXPECT_EQ(colours(wnd), (std::vector<win::LRESULT>{0x00FFFF, 0x0000C0}));
   win::SendMessageA(wnd, win::LVM_SETBKCOLOR, 0, 0xFFFF00);
   win::SendMessageA(wnd, win::LVM_SETTEXTCOLOR, 0, 0x008000);
   adapter->ApplySkinColors();
   adapter->RestoreStdColors();
-  EXPECT_EQ(colours(), (std::vector<win::LRESULT>{0xFFFF00, 0x008000}));
+  EXPECT_EQ(colours(wnd), (std::vector<win::LRESULT>{0xFFFF00, 0x008000}));
   adapter->Free();
   win::DestroyWindow(wnd);
+  auto* list = Form.Add<gui::TListView>(nullptr, "", 10, 10, 160, 120);
+  list->SetColor(gui::clYellow);
+  list->Font()->SetColor(gui::clMaroon);
+  skintest::TAdapted<skin::TacListViewWnd> adapted(list);
+  adapted.Data->SetCustomColor(true);
+  adapted.Data->SetCustomFont(true);
+  adapted.Adapter->ApplySkinColors();
+  EXPECT_NE(colours(list->Handle()), (std::vector<win::LRESULT>{0x00FFFF, 0x000080}));
+  adapted.Adapter->RestoreStdColors();
+  EXPECT_EQ(colours(list->Handle()), (std::vector<win::LRESULT>{0x00FFFF, 0x000080}));
 }
 
 // A tree view gets its own background back when the skin goes, shown or
