@@ -135,17 +135,19 @@ void TacEditWnd::RestoreStdColors() {
     win::SetWindowPos(WndHandle, nullptr, 0, 0, 0, 0,
                       win::SWP_NOSIZE | win::SWP_NOMOVE | win::SWP_NOZORDER | win::SWP_FRAMECHANGED |
                           win::SWP_NOOWNERZORDER);
+  ColorsApplied = false;
+  FStdColorsGivenBack = true;
   gui::TControl* owner = CommonData ? CommonData->OwnerControl : nullptr;
   if (!owner || owner->ComponentState().Contains(rtl::csDestroying)) return;
   if (SavedColor != gui::clNone) owner->SetColor(SavedColor);
   if (SavedFontColor != gui::clNone) owner->Font()->SetColor(SavedFontColor);
   if (SavedFocusColor != gui::clNone && HasPublishedProp(owner, "FocusColor"))
     SetOrdPropByName(owner, "FocusColor", Integer(SavedFocusColor));
-  ColorsApplied = false;
 }
 
 void TacEditWnd::ApplySkinColors() {
   if (ChangeGuard || !CommonData) return;
+  SaveStdColorsAgain();
   CommonData->SetUpdating(true);
   ChangeGuard = true;
   ColorsApplied = true;
@@ -175,6 +177,10 @@ void TacEditWnd::ApplySkinColors() {
     BorderPenColor = gui::clBlack;
   }
   CommonData->BgChanged = true;
+}
+
+bool TacEditWnd::KeepsVisualStyle() const {
+  return TacBaseWnd::KeepsVisualStyle() || (CommonData && CommonData->KindCode == 10 && DwmCompositionEnabled());
 }
 
 bool TacEditWnd::UsableDC(win::HDC DC) {
