@@ -146,14 +146,19 @@ void DrawEditFrame(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, bool AF
   win::HBRUSH brush = GetSolidBrush(AViewInfo->FillColor);
   const bool excludeButtons =
       AViewInfo->ButtonCount() > 0 && !AViewInfo->ButtonsInfo[0]->Data.BackgroundPartiallyTransparent;
-  const int saved = excludeButtons ? win::SaveDC(ACanvas->Handle()) : 0;
+  const win::HDC dc = ACanvas->Handle();
+  const int saved = excludeButtons ? win::SaveDC(dc) : 0;
+  // OnCustomDraw may free the view info.
+  const rtl::TObjectWatch alive(AViewInfo);
   {
     rtl::TFinally restore([&] {
-      if (excludeButtons) win::RestoreDC(ACanvas->Handle(), saved);
+      if (excludeButtons) win::RestoreDC(dc, saved);
     });
     if (excludeButtons)
       for (TcxEditButtonViewInfo* button : AViewInfo->ButtonsInfo) ACanvas->ExcludeFromClip(button->VisibleBounds);
-    if (!AViewInfo->DoCustomDraw(ACanvas)) {
+    const bool drawn = AViewInfo->DoCustomDraw(ACanvas);
+    if (!alive.Alive()) return;
+    if (!drawn) {
       if (AViewInfo->UseTheme)
         DrawThemedFrame(ACanvas, AViewInfo, AFillBackground, ANativeFrameKind, brush);
       else
@@ -577,7 +582,10 @@ void DrawButtonGlyph(TcxCanvas* ACanvas, TcxCustomEditViewInfo* VI, Integer AInd
   bitmap->SetSize(R.right - R.left, R.bottom - R.top);
   auto canvas = rtl::CreateOwned<TcxCanvas>(bitmap->Canvas());
   win::SetWindowOrgEx(canvas->Handle(), R.left, R.top, nullptr);
+  // The background's handler may free the view info or lay it out again.
+  const rtl::TObjectWatch alive(VI);
   VI->DrawButtonBackground(canvas.get(), AIndex, ABkColor, R);
+  if (!alive.Alive() || VI->ButtonInfo(AIndex) != button) return;
   canvas->IntersectWithClip({x, y, visibleRight, visibleBottom});
   DrawTransparentGlyph(canvas.get(), x, y, glyph, enabled);
   win::SetWindowOrgEx(canvas->Handle(), 0, 0, nullptr);
@@ -616,7 +624,12 @@ void DrawEditButtonContent(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo,
   if (!button || cxRectIsEmpty(ARect)) return;
   const TcxEditButtonViewInfoData& data = button->Data;
   const bool glyph = data.Kind == bkGlyph && IsGlyphUsable(button->Glyph);
-  if (data.ThemeState == 0 && !glyph) AViewInfo->DrawButtonBackground(ACanvas, AButtonIndex, ABkColor, ARect);
+  if (data.ThemeState == 0 && !glyph) {
+    // Its handler may free the view info or lay it out again.
+    const rtl::TObjectWatch alive(AViewInfo);
+    AViewInfo->DrawButtonBackground(ACanvas, AButtonIndex, ABkColor, ARect);
+    if (!alive.Alive() || AViewInfo->ButtonInfo(AButtonIndex) != button) return;
+  }
   switch (data.Kind) {
     case bkDown: DrawDownArrow(ACanvas, button, AContentRect, AGlyphColor); break;
     case bkEllipsis: DrawEllipsisDots(ACanvas, data, AContentRect, AGlyphColor); break;

@@ -65,6 +65,8 @@ class TSink : public rtl::TObject {
   void Button(rtl::TObject*, rtl::Integer I) { ButtonFn(I); }
   void Key(rtl::TObject*, rtl::Word& K, gui::TShiftState) { KeyFn(K); }
   void Draw(TcxCustomEditViewInfo*, TcxCanvas*, bool& Handled) { Handled = true; }
+  void DrawButton(TcxCustomEditViewInfo*, TcxCanvas*, bool&, rtl::Integer) { Fn(); }
+  void DrawButtonBackground(TcxCustomEditViewInfo*, TcxCanvas*, bool&, rtl::Integer, const TRect&) { Fn(); }
   void Mouse(rtl::TObject*, gui::TMouseButton, gui::TShiftState, rtl::Integer, rtl::Integer) { Fn(); }
 };
 
@@ -211,8 +213,27 @@ class TFramedEdit : public TTestEdit {
   int InnerCharsSeen = 0;
 };
 
+// Its view data asks the hook for the width of a button without one.
+class TWidthAskingEdit : public TTestEdit {
+  RTL_DECLARE_CLASS(TWidthAskingEdit, TTestEdit)
+ public:
+  using TTestEdit::TTestEdit;
+  std::function<void(rtl::Integer&)> AskHook;
+  void InitializeViewData(TcxCustomEditViewData* AViewData) override {
+    TTestEdit::InitializeViewData(AViewData);
+    AViewData->OnGetDefaultButtonWidth = TcxEditGetDefaultButtonWidthEvent(this, &TWidthAskingEdit::Ask);
+  }
+
+ private:
+  void Ask(TcxCustomEditViewData*, rtl::Integer, rtl::Integer& AWidth) {
+    AWidth = 25;
+    if (AskHook) AskHook(AWidth);
+  }
+};
+
 }  // namespace editctl
 
+RTL_IMPLEMENT_CLASS(editctl::TWidthAskingEdit)
 RTL_IMPLEMENT_CLASS(editctl::TSink)
 RTL_IMPLEMENT_CLASS(editctl::TRecordingBinding)
 RTL_IMPLEMENT_CLASS(editctl::TTestProperties)
@@ -489,6 +510,115 @@ TEST_F(EditControlTest, AnEditorFreedByItsMouseExitOrButtonHandlerIsLeftAlone) {
   victim->DoButtonClick(0);
   EXPECT_EQ(victim, nullptr);
   EXPECT_EQ(itemClicks, 0);
+}
+
+// The view data asks for the width of a button without one while it lays
+// the buttons out. The handler changes the buttons (the refresh they cause
+// runs inside the calculation when it came from the mouse), or frees the
+// editor: the view info ends as a fresh calculation of the buttons as they
+// became makes it, and a freed editor is left alone.
+TEST_F(EditControlTest, ButtonsChangedOrTheEditorFreedWhileButtonWidthsAreAsked) {
+  auto* edit = rtl::Create<editctl::TWidthAskingEdit>(Form);
+  edit->SetName("Asking");
+  edit->SetAutoSize(false);
+  edit->SetBounds(10, 90, 150, 21);
+  edit->SetParent(Form);
+  TcxEditButtons* buttons = edit->Properties()->Buttons();
+  auto matchesAFreshCalculation = [&](const char* AWhat) {
+    ASSERT_EQ(edit->ViewInfo()->ButtonCount(), buttons->VisibleCount()) << AWhat;
+    std::vector<TRect> bounds;
+    for (TcxEditButtonViewInfo* b : edit->ViewInfo()->ButtonsInfo) bounds.push_back(b->Bounds);
+    edit->CalculateEditViewInfo({-1, -1}, 0, {}, false);
+    for (size_t i = 0; i < bounds.size(); ++i) EXPECT_EQ(edit->ViewInfo()->ButtonsInfo[i]->Bounds, bounds[i]) << AWhat;
+  };
+  const struct {
+    const char* Name;
+    std::vector<bool> Visible;
+    std::function<void()> Change;
+  } kChanges[] = {
+      {"a hidden one shown", {false, true}, [&] { buttons->Items(0)->SetVisible(true); }},
+      {"the last one deleted", {true, true, true}, [&] { buttons->Items(2)->Free(); }},
+      {"all deleted", {true, true}, [&] { buttons->Clear(); }},
+  };
+  for (const auto& c : kChanges) {
+    for (bool fromTheMouse : {false, true}) {
+      edit->AskHook = nullptr;
+      buttons->Clear();
+      for (bool visible : c.Visible) buttons->Add()->SetVisible(visible);
+      bool changed = false;
+      edit->AskHook = [&](rtl::Integer&) {
+        if (!std::exchange(changed, true)) c.Change();
+      };
+      if (fromTheMouse)
+        edit->RefreshViewState({5, 5}, 0, {}, true);
+      else
+        edit->Properties()->SetReadOnly(!edit->Properties()->ReadOnly());
+      EXPECT_TRUE(changed) << c.Name;
+      matchesAFreshCalculation(c.Name);
+    }
+  }
+
+  // Freed by the handler while refreshing after a change of its
+  // properties, and while sizing itself.
+  for (bool sizing : {false, true}) {
+    if (!edit) {
+      edit = rtl::Create<editctl::TWidthAskingEdit>(Form);
+      edit->SetAutoSize(false);
+      edit->SetBounds(10, 90, 150, 21);
+      edit->SetParent(Form);
+    }
+    editctl::TWidthAskingEdit* victim = std::exchange(edit, nullptr);
+    victim->AskHook = nullptr;
+    victim->Properties()->Buttons()->Clear();
+    victim->Properties()->Buttons()->Add();
+    victim->AskHook = [&](rtl::Integer&) {
+      if (victim) std::exchange(victim, nullptr)->Free();
+    };
+    if (sizing)
+      victim->SetAutoSize(true);
+    else
+      victim->Properties()->SetReadOnly(!victim->Properties()->ReadOnly());
+    EXPECT_EQ(victim, nullptr) << sizing;
+    Settle();
+  }
+  Other->SetFocus();
+  Other->Type("still here");
+  EXPECT_EQ(Other->Text, "still here");
+}
+
+// The view info's custom-draw handlers of a button change the buttons
+// (which lays the view info out again) or free the editor while it paints.
+TEST_F(EditControlTest, ButtonsChangedOrTheEditorFreedWhileAButtonIsPainted) {
+  for (int action = 0; action < 4; ++action) {
+    TTestEdit* edit = NewEdit("Painted", {10, 90, 150, 21});
+    for (int i = 0; i < 3; ++i) edit->Properties()->Buttons()->Add()->SetKind(i == 1 ? bkGlyph : bkEllipsis);
+    gui::TBitmap* glyph = edit->Properties()->Buttons()->Items(1)->Glyph();
+    glyph->SetSize(8, 8);
+    glyph->Canvas()->FillRect({0, 0, 8, 8});
+    Settle();
+    bool done = false;
+    editctl::TSink* sink = editctl::NewSink();
+    sink->Fn = [&] {
+      if (std::exchange(done, true)) return;
+      if (action % 2 == 0)
+        edit->Properties()->Buttons()->Clear();
+      else
+        std::exchange(edit, nullptr)->Free();
+    };
+    if (action < 2)
+      edit->ViewInfo()->OnCustomDrawButton = TcxEditDrawButtonEvent(sink, &editctl::TSink::DrawButton);
+    else
+      edit->ViewInfo()->OnCustomDrawButtonBackground =
+          TcxEditDrawButtonBackgroundEvent(sink, &editctl::TSink::DrawButtonBackground);
+    edit->Invalidate();
+    Settle();
+    EXPECT_TRUE(done) << action;
+    if (edit) {
+      EXPECT_EQ(edit->ViewInfo()->ButtonCount(), 0) << action;
+      edit->Free();
+    }
+    Settle();
+  }
 }
 
 // ------------------------------------------------------------- repository
