@@ -143,7 +143,6 @@ void DrawThemedFrame(TcxCanvas* ACanvas, TcxCustomEditViewInfo* VI, bool AFillBa
 
 void DrawEditFrame(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, bool AFillBackground,
                    Integer ANativeFrameKind) {
-  win::HBRUSH brush = GetSolidBrush(AViewInfo->FillColor);
   const bool excludeButtons =
       AViewInfo->ButtonCount() > 0 && !AViewInfo->ButtonsInfo[0]->Data.BackgroundPartiallyTransparent;
   const win::HDC dc = ACanvas->Handle();
@@ -158,6 +157,9 @@ void DrawEditFrame(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, bool AF
       for (TcxEditButtonViewInfo* button : AViewInfo->ButtonsInfo) ACanvas->ExcludeFromClip(button->VisibleBounds);
     const bool drawn = AViewInfo->DoCustomDraw(ACanvas);
     if (!alive.Alive()) return;
+    // Asked after the custom draw, whose painting may have had the cache
+    // evict (delete) a brush asked before it.
+    const win::HBRUSH brush = GetSolidBrush(AViewInfo->FillColor);
     if (!drawn) {
       if (AViewInfo->UseTheme)
         DrawThemedFrame(ACanvas, AViewInfo, AFillBackground, ANativeFrameKind, brush);
