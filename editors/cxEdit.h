@@ -536,6 +536,7 @@ class TcxEditRepositoryItem : public rtl::TComponent {
   void ReadState(rtl::TReader* Reader) override;
 
  private:
+  void TellListeners(bool ARemoved);
   TcxEditRepository* FOwnerRepository = nullptr;
   TcxCustomEditProperties* FProperties = nullptr;
   // Components all; they outlive their place in the list.

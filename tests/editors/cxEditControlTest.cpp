@@ -623,6 +623,48 @@ TEST_F(EditControlTest, ButtonsChangedOrTheEditorFreedWhileAButtonIsPainted) {
 
 // ------------------------------------------------------------- repository
 
+// Editors sharing a repository item hear of its changes last first; one
+// whose refresh frees another editor, or the item, leaves the others to
+// hear once each, and nobody hears from a freed item.
+TEST_F(EditControlTest, AnEditorFreeingAnotherOrTheItemWhileTheItemTellsItsEditors) {
+  for (bool freeItem : {false, true}) {
+    auto* item = rtl::Create<TTestItem>(Form);
+    item->Properties()->Buttons()->Add();
+    std::vector<editctl::TWidthAskingEdit*> edits;
+    std::vector<int> asked(4, 0);
+    for (int i = 0; i < 4; ++i) {
+      auto* e = rtl::Create<editctl::TWidthAskingEdit>(Form);
+      e->SetAutoSize(false);
+      e->SetBounds(10, 90 + 25 * i, 120, 21);
+      e->SetParent(Form);
+      e->SetRepositoryItem(item);
+      edits.push_back(e);
+    }
+    Settle();
+    for (int i = 0; i < 4; ++i)
+      edits[size_t(i)]->AskHook = [&, i](rtl::Integer&) {
+        ++asked[size_t(i)];
+        if (i != 3) return;
+        edits[3]->AskHook = [&](rtl::Integer&) { ++asked[3]; };
+        if (freeItem)
+          std::exchange(item, nullptr)->Free();
+        else
+          std::exchange(edits[1], nullptr)->Free();  // one not told yet
+      };
+    item->Properties()->SetReadOnly(true);
+    EXPECT_EQ(asked[3], 1) << freeItem;
+    EXPECT_EQ(asked[2], freeItem ? 0 : 1) << freeItem;
+    EXPECT_EQ(asked[1], 0) << freeItem;
+    EXPECT_EQ(asked[0], freeItem ? 0 : 1) << freeItem;
+    for (editctl::TWidthAskingEdit* e : edits)
+      if (e) {
+        EXPECT_EQ(e->RepositoryItem(), item) << freeItem;
+        e->Free();
+      }
+    if (item) item->Free();
+  }
+}
+
 TEST_F(EditControlTest, RepositoryItemsOfTheFamilyOnly) {
   auto* foreign = rtl::Create<TcxEditRepositoryItem>(Form);
   auto* item = rtl::Create<TTestItem>(Form);
