@@ -398,6 +398,8 @@ bool TcxCustomEdit::CanModify() {
   return provider->CanModifyDefault() && provider->CanStartEditing();
 }
 
+// OnEditing may free the editor: the change is then refused, and nothing
+// of the editor touched.
 bool TcxCustomEdit::DoEditing() {
   bool result = CanStartEdit();
   if (!result || FDataBinding->IsEditorModified()) return result;
@@ -406,9 +408,13 @@ bool TcxCustomEdit::DoEditing() {
     rtl::TFinally done([&] { FModifyCheck = false; });
     result = CanModify();
   }
+  const rtl::TObjectWatch self(this);
   ++FEditValueLockCount;
-  rtl::TFinally unlock([&] { --FEditValueLockCount; });
+  rtl::TFinally unlock([&] {
+    if (self.Alive()) --FEditValueLockCount;
+  });
   if (result && OnEditing) OnEditing(this, result);
+  if (!self.Alive()) return false;
   if (!FIsInplace && result) result = FDataBinding->CanModifyData();
   return result;
 }

@@ -149,8 +149,9 @@ class TTestEdit : public TcxCustomEdit {
   void CutToClipboard() override { Log += std::string("cut") + (IsUserEditing() ? "(editing) " : " "); }
   void PasteFromClipboard() override { Log += std::string("paste") + (IsUserEditing() ? "(editing) " : " "); }
   void DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) override {
+    const rtl::TObjectWatch self(this);
     TcxCustomEdit::DoEditKeyDown(Key, Shift);
-    LastKeyAfter = Key;
+    if (self.Alive()) LastKeyAfter = Key;
   }
   void DoEditKeyPress(char& Key) override {
     Typed += Key;
@@ -793,6 +794,26 @@ TEST_F(EditControlTest, ClearKeyEmptiesTheValue) {
   EXPECT_TRUE(Edit->Validated());
   EXPECT_TRUE(Edit->ModifiedAfterEnter());
   EXPECT_EQ(Edit->LastKeyAfter, 0);
+}
+
+// OnEditing, asked whether the user may change the value, frees the
+// editor: the change is refused and nothing of the editor is touched.
+TEST_F(EditControlTest, AnEditorFreedByOnEditingIsLeftAlone) {
+  TTestEdit* victim = Edit;
+  Edit = nullptr;
+  victim->Properties()->SetClearKey(gui::ShortCut(win::VK_DELETE, {}));
+  victim->SetEditValueProp(rtl::Variant(std::string("abc")));
+  int changes = 0;
+  victim->Properties()->OnChange = Notify([&] { ++changes; });
+  victim->OnEditing = Editing([&](bool&) { std::exchange(victim, nullptr)->Free(); });
+  victim->SetFocus();
+  Settle();
+  Key(win::VK_DELETE);
+  EXPECT_EQ(victim, nullptr);
+  EXPECT_EQ(changes, 0);
+  Other->SetFocus();
+  Other->Type("x");
+  EXPECT_EQ(Other->Text, "x");
 }
 
 TEST_F(EditControlTest, CtrlEnterClicksTheDefaultButtonAndTypesNothing) {
