@@ -816,6 +816,31 @@ TEST_F(EditControlTest, AnEditorFreedByOnEditingIsLeftAlone) {
   EXPECT_EQ(Other->Text, "x");
 }
 
+// Alt with a button's accelerator clicks the button only while it is shown
+// and not disabled: not a hidden button, not one of a disabled editor.
+TEST_F(EditControlTest, AnAcceleratorClicksOnlyAButtonShownAndEnabled) {
+  TcxEditButton* hidden = Edit->Properties()->Buttons()->Add();
+  hidden->SetCaption("&Hid");
+  hidden->SetVisible(false);
+  Edit->Properties()->Buttons()->Add()->SetCaption("&Go");
+  std::vector<rtl::Integer> clicked;
+  Edit->Properties()->OnEditButtonClick = ButtonClick([&](rtl::Integer I) { clicked.push_back(I); });
+  Settle();
+  auto press = [&](char C) { return Form->Perform(win::CM_DIALOGCHAR, win::WPARAM(C), 0x20000000); };
+  press('G');
+  press('H');
+  EXPECT_EQ(clicked, (std::vector<rtl::Integer>{1}));
+  clicked.clear();
+  Edit->SetEnabled(false);
+  Settle();
+  press('G');
+  EXPECT_TRUE(clicked.empty());
+  Edit->SetEnabled(true);
+  Settle();
+  press('G');
+  EXPECT_EQ(clicked, (std::vector<rtl::Integer>{1}));
+}
+
 TEST_F(EditControlTest, CtrlEnterClicksTheDefaultButtonAndTypesNothing) {
   Edit->Properties()->Buttons()->Add();
   Edit->Properties()->Buttons()->Add()->SetDefault(true);
