@@ -278,8 +278,10 @@ void TcxCustomEditViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, 
   AViewInfo->LineStyle = TcxContainerBorderStyle(AViewInfo->EditBorderStyle);
   ViewState = AViewInfo->ViewState;
   AViewInfo->EditProperties = Properties;
-  StretchButtons = IsInplace ? ABounds.right != kMaxInt && Properties->ButtonsMode() != 0
-                             : Properties->ButtonsMode() == 1;
+  // Never over the unbounded width the sizing measures in: the buttons'
+  // own widths are what the editor needs.
+  StretchButtons = ABounds.right != kMaxInt &&
+                   (IsInplace ? Properties->ButtonsMode() != 0 : Properties->ButtonsMode() == 1);
   CalcBounds = ABounds;
   AViewInfo->ControlRect = ABounds;
   AViewInfo->Enabled = Enabled;
@@ -568,7 +570,8 @@ void TcxCustomEditViewData::StretchButtonBounds(TcxCustomEditViewInfo* AViewInfo
   for (rtl::Integer i = rtl::Integer(infos.size()) - 1; i >= 0; --i) {
     TcxEditButtonViewInfo* b = infos[size_t(i)];
     if (!isCandidate(b)) continue;
-    const rtl::Integer d = i == lastCandidate ? left : (b->Bounds.right - b->Bounds.left) * AExtra / sum;
+    const rtl::Integer d =
+        i == lastCandidate ? left : rtl::Integer(rtl::Int64(b->Bounds.right - b->Bounds.left) * AExtra / sum);
     left -= d;
     if (b->Data.LeftAlignment) {
       b->Bounds.right += d;

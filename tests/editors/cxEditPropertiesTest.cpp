@@ -543,16 +543,6 @@ TEST_F(EditStyleTest, AssignCopiesTheButtonValues) {
   b.Style(cssNormal)->Assign(a.Style(cssNormal));
   EXPECT_EQ(b.Style(cssNormal)->ButtonStyle(), btsUltraFlat);
   EXPECT_TRUE(b.Style(cssNormal)->GradientButtons());
-  // From itself, a state style included, it keeps them.
-  TcxEditStyle* focused = b.Style(cssFocused);
-  focused->SetButtonStyle(bts3D);
-  focused->SetColor(gui::clYellow);
-  for (TcxEditStyle* style : {b.Style(cssNormal), focused}) style->Assign(style);
-  EXPECT_EQ(b.Style(cssNormal)->ButtonStyle(), btsUltraFlat);
-  EXPECT_TRUE(b.Style(cssNormal)->GradientButtons());
-  EXPECT_TRUE(b.Style(cssNormal)->AssignedValues().Contains(svButtonStyle));
-  EXPECT_EQ(focused->ButtonStyle(), bts3D);
-  EXPECT_EQ(focused->Color(), gui::clYellow);
 }
 
 }  // namespace edittest

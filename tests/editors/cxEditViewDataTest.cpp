@@ -182,6 +182,30 @@ TEST_F(EditViewDataTest, StretchedButtonsShareTheExtraWidthByTheirWidths) {
   EXPECT_EQ(Button(0)->VisibleBounds, (TRect{1, 1, 7, 20}));
 }
 
+// Measured for its size (over an unbounded width), an editor whose
+// buttons share its width needs its buttons at their own widths, as one
+// whose buttons do not share it.
+TEST_F(EditViewDataTest, AnEditorWhoseButtonsShareItsWidthIsSizedByTheirOwnWidths) {
+  Style()->SetBorderStyle(ebsSingle);
+  Style()->SetTransparentBorder(false);
+  AddButton(16);
+  AddButton(24);
+  AddButton(20, true);
+  for (bool inplace : {false, true}) {
+    rtl::Integer widths[2] = {};
+    for (rtl::Byte mode : {0, 1}) {
+      Properties->SetButtonsMode(mode);
+      TcxCustomEditViewData* data = Properties->CreateViewData(Style(), inplace);
+      win::SIZE size{0, 0};
+      data->GetEditSize(Bitmap->Canvas(), rtl::Null(), TcxEditSizeProperties{}, size);
+      data->Free();
+      widths[mode] = size.cx;
+    }
+    EXPECT_EQ(widths[1], widths[0]) << inplace;
+    EXPECT_EQ(widths[1], (inplace ? 0 : 2) + 16 + 24 + 20) << inplace;
+  }
+}
+
 TEST_F(EditViewDataTest, APressedButtonDraggedOffAndBackIsPressedAgain) {
   Style()->SetTransparentBorder(false);
   Style()->SetBorderStyle(ebsSingle);
