@@ -77,6 +77,18 @@ void DrawGlyphDisabled(gui::TCanvas* ACanvas, Integer X, Integer Y, gui::TBitmap
 
 bool IsPressedOrHot(TcxEditButtonState State) { return State == ebsPressed || State == ebsHot; }
 
+// The glyph a button view info was laid out with, while a button of the
+// properties still has it: one freed since (its button deleted, or its
+// glyph taken away, while the properties held the change back) is not
+// drawn.
+gui::TBitmap* LiveGlyph(const TcxCustomEditViewInfo* VI, const TcxEditButtonViewInfo* B) {
+  if (!B->Glyph || !VI->EditProperties) return B->Glyph;
+  TcxEditButtons* buttons = VI->EditProperties->Buttons();
+  for (rtl::Integer i = 0; i < buttons->Count(); ++i)
+    if (buttons->Items(i)->HasGlyph() && buttons->Items(i)->Glyph() == B->Glyph) return B->Glyph;
+  return nullptr;
+}
+
 TdxThemeClass ButtonThemeClass(const TcxEditButtonViewInfoData& Data) {
   return Data.ComboBoxStyle ? tcComboBox : tcButton;
 }
@@ -563,7 +575,8 @@ void DrawButtonGlyph(TcxCanvas* ACanvas, TcxCustomEditViewInfo* VI, Integer AInd
                      const TRect& AContentRect, TColor ABkColor) {
   const TcxEditButtonViewInfo* button = VI->ButtonsInfo[size_t(AIndex)];
   const TcxEditButtonViewInfoData& data = button->Data;
-  gui::TBitmap* glyph = button->Glyph;
+  gui::TBitmap* glyph = LiveGlyph(VI, button);
+  if (!IsGlyphUsable(glyph)) return;
   const win::SIZE size{std::min(glyph->Width(), AContentRect.right - AContentRect.left),
                        std::min(glyph->Height(), AContentRect.bottom - AContentRect.top)};
   Integer x, y;
@@ -625,7 +638,7 @@ void DrawEditButtonContent(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo,
   TcxEditButtonViewInfo* button = AViewInfo ? AViewInfo->ButtonInfo(AButtonIndex) : nullptr;
   if (!button || cxRectIsEmpty(ARect)) return;
   const TcxEditButtonViewInfoData& data = button->Data;
-  const bool glyph = data.Kind == bkGlyph && IsGlyphUsable(button->Glyph);
+  const bool glyph = data.Kind == bkGlyph && IsGlyphUsable(LiveGlyph(AViewInfo, button));
   if (data.ThemeState == 0 && !glyph) {
     // Its handler may free the view info or lay it out again.
     const rtl::TObjectWatch alive(AViewInfo);

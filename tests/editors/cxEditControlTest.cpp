@@ -587,6 +587,31 @@ TEST_F(EditControlTest, ButtonsChangedOrTheEditorFreedWhileButtonWidthsAreAsked)
   EXPECT_EQ(Other->Text, "still here");
 }
 
+// A glyph button's glyph, or the button, goes while the properties hold
+// their change back: the editor painted meanwhile draws no freed glyph.
+TEST_F(EditControlTest, AGlyphGoneWhileChangesAreHeldBackIsNotDrawn) {
+  for (bool deleteButton : {false, true}) {
+    TTestEdit* edit = NewEdit("Glyphs", {10, 90, 150, 21});
+    TcxEditButton* button = edit->Properties()->Buttons()->Add();
+    button->SetKind(bkGlyph);
+    button->Glyph()->SetSize(8, 8);
+    button->Glyph()->Canvas()->FillRect({0, 0, 8, 8});
+    Settle();
+    ASSERT_EQ(edit->ViewInfo()->ButtonCount(), 1);
+    edit->Properties()->BeginUpdate();
+    if (deleteButton)
+      button->Free();
+    else
+      button->SetGlyph(nullptr);
+    edit->Invalidate();
+    Settle();  // painted with the layout of before
+    edit->Properties()->EndUpdate();
+    Settle();
+    EXPECT_EQ(edit->ViewInfo()->ButtonCount(), deleteButton ? 0 : 1);
+    edit->Free();
+  }
+}
+
 // The view info's custom-draw handlers of a button change the buttons
 // (which lays the view info out again) or free the editor while it paints.
 TEST_F(EditControlTest, ButtonsChangedOrTheEditorFreedWhileAButtonIsPainted) {
