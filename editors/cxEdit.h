@@ -1147,6 +1147,10 @@ class TcxCustomEdit : public TcxContainer, public IcxEditRepositoryItemObserver 
   void SetUserEditing(bool Value) { FIsUserEditing = Value; }
   rtl::Integer CapturedButton() const { return FCapturedButton; }
   TcxCustomEditData* CurrentEditData() const { return FEditData; }
+  // The host freed activation data: the editor lets go of it.
+  void EditDataFreed(TcxCustomEditData* AData) {
+    if (FEditData == AData) FEditData = nullptr;
+  }
   const TcxEditChangeEventsCatcher& ChangeEventsCatcher() const { return FChangeEventsCatcher; }
   IcxCustomInnerEdit* InnerEdit() const { return FInnerEdit; }
   TcxTimer* DblClickTimer() const { return FDblClickTimer; }

@@ -44,6 +44,7 @@ void TcxCustomEditData::Construct() {
 }
 
 void TcxCustomEditData::Destruct() {
+  if (FEdit) FEdit->EditDataFreed(this);
   rtl::FreeAndNil(FNotificator);
   inherited::Destruct();
 }

@@ -1058,6 +1058,36 @@ TEST_F(EditControlTest, InPlaceActivationByKeyAndMouse) {
   EXPECT_FALSE(cell->DblClickTimer()->Enabled());
 }
 
+// The activation data the editor made is the host's: once the host frees
+// it, the editor no longer holds it.
+class TDataEdit : public TTestEdit {
+  RTL_DECLARE_CLASS(TDataEdit, TTestEdit)
+ public:
+  using TTestEdit::TTestEdit;
+  TcxCustomEditDataClass GetEditDataClass() override {
+    return [](TcxCustomEdit* E) -> TcxCustomEditData* { return rtl::Create<TcxCustomEditData>(E); };
+  }
+};
+RTL_IMPLEMENT_CLASS(TDataEdit)
+
+TEST_F(EditControlTest, ActivationDataFreedByTheHostIsForgotten) {
+  auto* cell = rtl::Create<TDataEdit>(Form, true);
+  cell->SetBounds(10, 90, 80, 20);
+  cell->SetParent(Form);
+  TcxCustomEditData* data = nullptr;
+  cell->ActivateByKey('x', data);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(cell->CurrentEditData(), data);
+  data->Free();
+  EXPECT_EQ(cell->CurrentEditData(), nullptr);
+  // And data whose editor went forgets the editor.
+  data = nullptr;
+  cell->ActivateByKey('y', data);
+  cell->Free();
+  EXPECT_EQ(data->Edit(), nullptr);
+  data->Free();
+}
+
 TEST_F(EditControlTest, BackgroundPaintingStyles) {
   auto* host = rtl::Create<fwtest::TTestControl>(Form);
   host->SetBounds(150, 10, 120, 100);
