@@ -667,11 +667,11 @@ TEST_F(EditControlTest, AnEditorFreeingAnotherOrTheItemWhileTheItemTellsItsEdito
       edits.push_back(e);
     }
     Settle();
+    bool done = false;
     for (int i = 0; i < 4; ++i)
       edits[size_t(i)]->AskHook = [&, i](rtl::Integer&) {
         ++asked[size_t(i)];
-        if (i != 3) return;
-        edits[3]->AskHook = [&](rtl::Integer&) { ++asked[3]; };
+        if (i != 3 || std::exchange(done, true)) return;
         if (freeItem)
           std::exchange(item, nullptr)->Free();
         else
