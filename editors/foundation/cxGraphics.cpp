@@ -520,12 +520,15 @@ void PaintControlInto(TWinControl* C, TControl* Target, TcxCanvas* Canvas, Integ
 
 }  // namespace
 
+// R is in the control's coordinates, as the canvas is: the parent is drawn
+// where it lies under the control, whatever part of it R names (as the
+// theme library draws it).
 void PaintParentInto(TControl* Control, TcxCanvas* Canvas, const TRect& R, bool PaintSiblings) {
   TWinControl* parent = Control ? Control->Parent() : nullptr;
   if (!parent) return;
   const TRect r{R.left + Control->Left(), R.top + Control->Top(), R.right + Control->Left(),
                 R.bottom + Control->Top()};
-  PaintControlInto(parent, Control, Canvas, -r.left, -r.top, r, PaintSiblings);
+  PaintControlInto(parent, Control, Canvas, -Control->Left(), -Control->Top(), r, PaintSiblings);
 }
 
 void DrawParentBackground(TControl* Control, TcxCanvas* Canvas, const TRect& R) {
