@@ -2,6 +2,7 @@
 // library (the default here), and the palette listener's order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "editors/foundation/cxLookAndFeels.h"
@@ -169,6 +170,42 @@ TEST_F(dxOffice11Test, AColourChangeRefreshesOffice11ThenPrimariesThenOthersEach
   EXPECT_EQ(RGBOf(Office11FaceColor), RGBOf(gui::clBtnFace));  // and back
   for (auto* n : notifiers) n->Free();
   EXPECT_TRUE(PaletteListenerExists());
+}
+
+// A notifier's handler frees a notifier: one not told yet is not told, and
+// none is told twice.
+TEST_F(dxOffice11Test, ANotifierFreedByAnothersHandlerIsNotToldAndNoneTwice) {
+  struct TLog : rtl::TObject {
+    std::vector<int> Told;
+    std::vector<TcxSystemPaletteChangedNotifier*> All;
+    int Victim = -1;
+    void Changed(rtl::TObject* Sender) {
+      const int i = int(std::find(All.begin(), All.end(), Sender) - All.begin());
+      Told.push_back(i);
+      if (i == 2 && Victim >= 0) rtl::FreeAndNil(All[size_t(std::exchange(Victim, -1))]);
+    }
+  };
+  // The notifier the third one frees: one listed before it, itself, one
+  // listed after it (told already).
+  const struct {
+    int Victim;
+    std::vector<int> Told;
+  } cases[] = {{0, {3, 2, 1}}, {2, {3, 2, 1, 0}}, {3, {3, 2, 1, 0}}};
+  for (const auto& c : cases) {
+    TLog log;
+    for (int i = 0; i < 4; ++i) {
+      log.All.push_back(rtl::Create<TcxSystemPaletteChangedNotifier>(false));
+      log.All.back()->OnChanged = rtl::TNotifyEvent(&log, &TLog::Changed);
+    }
+    log.Victim = c.Victim;
+    {
+      fdtest::TSysColorScope colours;
+      colours.Set(win::COLOR_BTNFACE, win::RGB(1, 2, 3));
+      EXPECT_EQ(log.Told, c.Told) << c.Victim;
+    }
+    for (auto* n : log.All)
+      if (n) n->Free();
+  }
 }
 
 }  // namespace
