@@ -77,6 +77,10 @@ TEST_F(dxOffice11Test, MixingByPercent) {
   EXPECT_EQ(RGBOf(MixColorsByPercent(gui::clWhite, gui::clBlack, 75)), win::RGB(191, 191, 191));
   EXPECT_EQ(RGBOf(MixColorsByPercent(win::RGB(100, 0, 200), win::RGB(0, 100, 0), 50)), win::RGB(50, 50, 100));
   EXPECT_EQ(RGBOf(MixColorsByPercent(gui::clWhite, gui::clWhite, 100)), win::RGB(255, 255, 255));
+  // Past either colour a channel stops at 0 or 255.
+  EXPECT_EQ(RGBOf(MixColorsByPercent(gui::clBlack, gui::clWhite, 150)), win::RGB(0, 0, 0));
+  EXPECT_EQ(RGBOf(MixColorsByPercent(gui::clWhite, gui::clBlack, -50)), win::RGB(0, 0, 0));
+  EXPECT_EQ(RGBOf(MixColorsByPercent(win::RGB(200, 100, 0), win::RGB(0, 100, 200), 150)), win::RGB(255, 100, 0));
 }
 
 TEST_F(dxOffice11Test, WithoutTheThemeLibraryEverythingFallsBack) {
