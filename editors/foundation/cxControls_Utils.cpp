@@ -190,8 +190,13 @@ void TMouseTrackingTimer::Tick(rtl::TObject*) {
       if (!win::IsWindow(wnd) && !IsMouseTracked(caller)) return;
     }
   }
+  // The caller's handler may end this tracking itself and begin another:
+  // only this one ends here.
+  const rtl::TObjectWatch self(this);
   caller->MouseLeave();
-  EndMouseTracking(caller);
+  if (!self.Alive()) return;
+  std::erase(gTrackingTimers, this);
+  Free();
 }
 
 }  // namespace

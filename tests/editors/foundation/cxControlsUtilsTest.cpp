@@ -4,6 +4,8 @@
 // with tracking left behind.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "editors/foundation/cxControls.h"
 #include "platform/framework/Menus.h"
 #include "platform/rtl/Scope.h"
@@ -22,8 +24,16 @@ class TTrackedControl : public fwtest::TTestControl, public editors::IcxMouseTra
     if (rtl::GetInterfaces<editors::IcxMouseTrackingCaller>(this, IID, Obj)) return rtl::S_OK;
     return inherited::QueryInterface(IID, Obj);
   }
-  void MouseLeave() override { ++Left; }
+  void MouseLeave() override {
+    ++Left;
+    // Tracks again, over other bounds, once.
+    if (!editors::cxRectIsEmpty(TrackAgainOver)) {
+      editors::EndMouseTracking(this);
+      editors::BeginMouseTracking(nullptr, std::exchange(TrackAgainOver, gui::TRect{}), this);
+    }
+  }
   int Left = 0;
+  gui::TRect TrackAgainOver{};
 };
 
 // The suite's popup-menu interface on a component.
@@ -150,6 +160,24 @@ TEST_F(ControlsUtilsTest, LeavingATrackedControlTellsItOnceWithinATick) {
   Drain();
   EXPECT_EQ(control->Left, 1);
   EndMouseTracking(control);  // no longer tracked: nothing happens
+
+  // A caller that begins tracking again from its leave keeps that tracking.
+  Display->InjectMouseMove(inside.x, inside.y);
+  Drain();
+  BeginMouseTracking(control, control->ClientRect(), control);
+  control->TrackAgainOver = {outside.x - 5, outside.y - 5, outside.x + 5, outside.y + 5};
+  Display->InjectMouseMove(outside.x, outside.y);
+  Drain();
+  Display->AdvanceClock(10);
+  Drain();
+  EXPECT_EQ(control->Left, 2);
+  EXPECT_TRUE(IsMouseTracked(control));
+  Display->InjectMouseMove(outside.x + 20, outside.y);
+  Drain();
+  Display->AdvanceClock(10);
+  Drain();
+  EXPECT_EQ(control->Left, 3);
+  EXPECT_FALSE(IsMouseTracked(control));
   form->Free();
 }
 
