@@ -353,6 +353,17 @@ TEST_F(PopupPlacementTest, ShownBesideItsOwnerSizedToItsControlsAndFramed) {
   // Closing up hides it.
   popup->CloseUp();
   EXPECT_FALSE(popup->Visible());
+  // Shown again, it keeps its size and its child its place; a wider frame
+  // moves the child by the difference.
+  popup->ShowAtPosition();
+  EXPECT_EQ(child->BoundsRect(), (TRect{3, 3, 43, 23}));
+  EXPECT_EQ(popup->Width(), 46);
+  popup->CloseUp();
+  popup->SetFrameSpace(4);
+  popup->ShowAtPosition();
+  EXPECT_EQ(child->BoundsRect(), (TRect{5, 5, 45, 25}));
+  EXPECT_EQ(popup->Height(), 30);
+  popup->CloseUp();
   // An anchor parent freed is forgotten: the bounds are then the screen's.
   owner->Free();
   EXPECT_EQ(popup->AnchorParent(), nullptr);
@@ -360,6 +371,29 @@ TEST_F(PopupPlacementTest, ShownBesideItsOwnerSizedToItsControlsAndFramed) {
   EXPECT_EQ(popup->Left(), 10);
   EXPECT_EQ(popup->Top(), 30);
   popup->CloseUp();
+}
+
+// The user's OnDeactivate may free the popup: closing up touches nothing
+// of it afterwards.
+TEST_F(PopupPlacementTest, APopupFreedByItsDeactivateIsLeftAlone) {
+  struct TKiller : rtl::TObject {
+    TcxPopupWindow* Popup = nullptr;
+    void Kill(rtl::TObject*) { rtl::FreeAndNil(Popup); }
+  } killer;
+  gui::TForm* owner = NewForm("PopupOwner", {100, 100, 500, 400});
+  owner->Show();
+  Settle();
+  killer.Popup = rtl::Create<TcxPopupWindow>();
+  killer.Popup->SetBounds(0, 0, 50, 50);
+  killer.Popup->SetOnDeactivate(rtl::TNotifyEvent(&killer, &TKiller::Kill));
+  killer.Popup->SetAnchorParent(owner);
+  killer.Popup->ShowAtPosition();
+  win::SetActiveWindow(killer.Popup->Handle());
+  Settle();
+  win::SetActiveWindow(owner->Handle());
+  Settle();
+  EXPECT_EQ(killer.Popup, nullptr);
+  owner->Free();
 }
 
 }  // namespace
