@@ -420,8 +420,10 @@ void TcxControl::SetScrollBarInfo(gui::TScrollBarKind Kind, rtl::Integer Min, rt
   data.Max = Max;
   data.Position = Position;
   data.PageSize = Page;
-  data.SmallChange = int16_t(Step);
-  data.LargeChange = int16_t(Page);
+  // The bar's changes are 16-bit: a larger step or page is the most they
+  // hold rather than a wrapped, backward one.
+  data.SmallChange = int16_t(std::clamp<rtl::Integer>(Step, 1, INT16_MAX));
+  data.LargeChange = int16_t(std::clamp<rtl::Integer>(Page, 1, INT16_MAX));
   data.Enabled = true;
   data.Visible = true;
 }

@@ -353,6 +353,17 @@ TEST_F(ControlBaseTest, ARangeOverTheWholeTypeIsShownNotWrapped) {
   EXPECT_TRUE(data.Enabled);
   EXPECT_EQ(data.Min, INT32_MIN);
   EXPECT_EQ(data.Max, INT32_MAX);
+  // A step or page past the 16 bits of the bar's changes is the most they
+  // hold, never a step backwards.
+  Control->SetScrollBarInfo(gui::sbVertical, 0, 200000, 40000, 50000, 0, true, true);
+  EXPECT_EQ(data.SmallChange, INT16_MAX);
+  EXPECT_EQ(data.LargeChange, INT16_MAX);
+  Control->Content = {50, 200000};
+  Control->Pages = {0, 50000};
+  Control->Describe();
+  ASSERT_TRUE(Control->VScrollBar()->Visible());
+  Control->VScrollBar()->Scroll(gui::scPageDown);
+  EXPECT_EQ(Control->VScrollBar()->Position(), INT16_MAX);
 }
 
 TEST_F(ControlBaseTest, ANewSystemScrollBarSizeResizesBothBars) {
