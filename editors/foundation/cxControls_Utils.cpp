@@ -178,6 +178,7 @@ void TMouseTrackingTimer::Tick(rtl::TObject*) {
   TPoint p;
   GetCursorPosition(p);
   if (MouseInside(p)) return;
+  const rtl::TObjectWatch self(this);
   gui::TWinControl* control = Control;
   IcxMouseTrackingCaller* caller = Caller;
   if (control && control->HandleAllocated()) {
@@ -192,7 +193,6 @@ void TMouseTrackingTimer::Tick(rtl::TObject*) {
   }
   // The caller's handler may end this tracking itself and begin another:
   // only this one ends here.
-  const rtl::TObjectWatch self(this);
   caller->MouseLeave();
   if (!self.Alive()) return;
   std::erase(gTrackingTimers, this);

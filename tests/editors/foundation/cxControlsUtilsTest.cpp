@@ -32,8 +32,14 @@ class TTrackedControl : public fwtest::TTestControl, public editors::IcxMouseTra
       editors::BeginMouseTracking(nullptr, std::exchange(TrackAgainOver, gui::TRect{}), this);
     }
   }
+  void WndProc(win::TMessage& Message) override {
+    // As the suite's controls do: the leave message ends the tracking.
+    if (Message.Msg == win::CM_MOUSELEAVE && EndOnLeaveMessage) editors::EndMouseTracking(this);
+    inherited::WndProc(Message);
+  }
   int Left = 0;
   gui::TRect TrackAgainOver{};
+  bool EndOnLeaveMessage = false;
 };
 
 // The suite's popup-menu interface on a component.
@@ -178,6 +184,24 @@ TEST_F(ControlsUtilsTest, LeavingATrackedControlTellsItOnceWithinATick) {
   Drain();
   EXPECT_EQ(control->Left, 3);
   EXPECT_FALSE(IsMouseTracked(control));
+
+  // Its leave message ends the tracking (the timer goes in its own tick),
+  // or ends it and begins another, which is kept.
+  for (const bool again : {false, true}) {
+    Display->InjectMouseMove(inside.x, inside.y);
+    Drain();
+    BeginMouseTracking(control, control->ClientRect(), control);
+    control->EndOnLeaveMessage = true;
+    if (again) control->TrackAgainOver = {outside.x - 5, outside.y - 5, outside.x + 5, outside.y + 5};
+    Display->InjectMouseMove(outside.x, outside.y);
+    Drain();
+    Display->AdvanceClock(10);
+    Drain();
+    EXPECT_EQ(IsMouseTracked(control), again);
+    control->EndOnLeaveMessage = false;
+    EndMouseTracking(control);
+  }
+  EXPECT_EQ(control->Left, 5);
   form->Free();
 }
 
