@@ -227,14 +227,21 @@ TEST_F(ControlBaseTest, TwoBarsNeededOnlyForEachOtherBothGo) {
 }
 
 TEST_F(ControlBaseTest, ARangeThatCannotBeShownIsClampedNotRaised) {
-  // A negative minimum: a page below the range but above the maximum,
-  // which the bar's own setters refuse.
+  // A negative minimum: a page within the range though above the maximum
+  // is the bar's page, counted from the minimum.
   EXPECT_NO_THROW(Control->SetScrollBarInfo(gui::sbVertical, -50, 10, 1, 20, 0, true, true));
   EXPECT_NO_THROW(Control->VScrollBar()->ApplyData());
   EXPECT_TRUE(Control->VScrollBar()->Visible());
   EXPECT_EQ(Control->VScrollBar()->Min(), -50);
   EXPECT_EQ(Control->VScrollBar()->Max(), 10);
-  EXPECT_THROW(Control->VScrollBar()->SetPageSize(20), rtl::EInvalidOperation);
+  EXPECT_EQ(Control->VScrollBar()->PageSize(), 20);
+  // A range wholly below 0 is shown too.
+  Control->SetScrollBarInfo(gui::sbVertical, -100, -10, 1, 10, -100, true, true);
+  EXPECT_NO_THROW(Control->VScrollBar()->ApplyData());
+  EXPECT_TRUE(Control->VScrollBar()->Visible());
+  EXPECT_EQ(Control->VScrollBar()->Min(), -100);
+  EXPECT_EQ(Control->VScrollBar()->Max(), -10);
+  EXPECT_EQ(Control->VScrollBar()->PageSize(), 10);
 }
 
 TEST_F(ControlBaseTest, AWheelNotchScrollsTheSystemsLinesAlongTheVerticalBar) {
