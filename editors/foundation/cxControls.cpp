@@ -112,8 +112,14 @@ void TcxControlScrollBar::FocusParent() {
   }
 }
 
+// Focusing the control runs its OnEnter, which may free the control and
+// this bar with it: the press then goes no further.
 void TcxControlScrollBar::WndProc(win::TMessage& Message) {
-  if (Message.Msg == win::WM_LBUTTONDOWN) FocusParent();
+  if (Message.Msg == win::WM_LBUTTONDOWN) {
+    const rtl::TObjectWatch bar(this);
+    FocusParent();
+    if (!bar.Alive()) return;
+  }
   inherited::WndProc(Message);
 }
 

@@ -312,6 +312,27 @@ TEST_F(ControlBaseTest, AControlFreedByItsMouseEnterLeaveOrContextPopupIsLeftAlo
   }
 }
 
+// A press on a control's own scroll bar focuses the control, whose OnEnter
+// may free it and the bar with it: the press goes no further.
+TEST_F(ControlBaseTest, AControlFreedByTheFocusAPressOnItsBarGivesIsLeftAlone) {
+  auto* c = rtl::Create<TScrollingControl>(FForm);
+  c->SetBounds(200, 10, 100, 100);
+  c->SetParent(FForm);
+  c->Content = {50, 1000};
+  c->Describe();
+  Settle();
+  ASSERT_TRUE(c->VScrollBar()->Visible());
+  Control->SetFocus();
+  testsupport::TFreeOnEvent<TScrollingControl> freeing(c);
+  c->SetOnEnter(freeing.Handler<rtl::TNotifyEvent>());
+  const win::POINT p = At(c->VScrollBar(), 8, 50);
+  AwayFromLastClick();
+  Display->InjectClick(p.x, p.y);
+  Settle();
+  EXPECT_EQ(freeing.Freed(), 1);
+  EXPECT_EQ(win::GetCapture(), nullptr);
+}
+
 // A font listener that leaves the control when freed, and may free
 // another listener or the whole form when told.
 struct TFontListener : rtl::TObject, editors::IcxFontListener {
