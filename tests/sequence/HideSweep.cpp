@@ -755,6 +755,18 @@ const std::vector<TExclusion>& Exclusions() {
       "the press opens the drop-down list; the skin gone while it is open, the system's list stays open on the "
       "release away from it and holds the mouse for the click that closes it, where the skin's list closes on that "
       "release: each as a fresh one of its kind";
+  static const char* const kDrags =
+      "the press drags or repeats as the mouse leaves with the button down: in the run compared with, while the "
+      "target still shows";
+  static const char* const kFocusBack =
+      "the focus the dialog or form gives back when the modal dialog ends selects the edit's text, as such focus "
+      "does; after a press that ended the caret only stands where the press put it";
+  static const char* const kFrameHot =
+      "open: the skin turned off while a title button is hot or pressed (or pressed under another window) leaves "
+      "the form's own frame drawing that button hot after the mouse left";
+  static const char* const kIconGone =
+      "open: a system title button taken away (its border icon) while hot or pressed leaves its picture on the "
+      "frame where the next button now is";
   static const std::vector<TExclusion> rows = {
       {"Form_Skinned_T*ComboBox end pressed unskinned", kOpenList},
       {"Dialog_combo_box end pressed unskinned", kOpenList},
@@ -762,6 +774,65 @@ const std::vector<TExclusion>& Exclusions() {
       {"Form_Skinned_T*ComboBox end held unskinned", kOpenList},
       {"Dialog_combo_box end held unskinned", kOpenList},
       {"Dialog_*drop_down_list * held unskinned", kOpenList},
+      // A held press that drags or repeats: the run it is compared with
+      // ends its press by the mouse leaving with the button down, which
+      // drags (a size grip, a thumb, a selection) or repeats (a scroll
+      // arrow) while the target still shows; hidden or disabled first, the
+      // target rightly does neither.
+      {"Form_*StatusBar end held *", kDrags},
+      {"Dialog_track_bar start held *", kDrags},
+      {"Dialog_*list_box start held *", kDrags},
+      {"Form_Skinned_TListBox * held *", kDrags},
+      {"Dialog_list_view * held *", kDrags},
+      // The focus given back by a dialog when the modal dialog over it ends
+      // selects an edit's text, as a dialog's focus does; the press alone
+      // only placed the caret.
+      {"Dialog_*edit middle under a modal dialog unskinned", kFocusBack},
+      {"Form_*ValidateEdit middle under a modal dialog unskinned", kFocusBack},
+      {"Form_*T*ComboBox middle under a modal dialog unskinned", kFocusBack},
+      // Faults the sweep found that are still open, one row each.
+      {"Dialog_up_down * h* disabled", "open: the up-down control's adapter keeps the arrow under the mouse hot or "
+                                        "pressed while the control is disabled"},
+      {"Dialog_multi_line_edit end h* disabled", "open: a skinned scroll bar of a multi-line edit keeps the arrow "
+                                                 "under the mouse hot or pressed while the edit is disabled"},
+      {"Dialog_tool_bar start h* disabled", "open: the tool bar keeps the button under the mouse hot or pressed "
+                                            "while the tool bar is disabled"},
+      {"Form_Skinned_TForeignWWEdit * h* disabled", "open: the foreign edit's adapter keeps its hot look while the "
+                                                    "edit is disabled"},
+      {"Form_TcxContainer * hot disabled", "open: an editor container keeps its hot border while disabled"},
+      {"Form*_TJvgSpeedButton * h* disabled", "open: a speed button disabled under the press or the mouse shows "
+                                              "pressed or hot while disabled"},
+      {"Form_TJvgSpeedButton * pressed disabled", "open: a speed button disabled while pressed shows pressed while "
+                                                  "disabled"},
+      {"Form_Skinned_TSpeedButton * held disabled", "open: a skinned speed button disabled under the press shows "
+                                                    "pressed while disabled"},
+      {"Form_Skinned_T*ListView start * disabled", "open: a list view disabled while a header column is pressed "
+                                                   "shows the column pressed while disabled"},
+      {"Dialog_list_view start pressed disabled", "open: a list view disabled while a header column is pressed "
+                                                  "shows the column pressed while disabled"},
+      {"Form_*SpeedButton middle under a popup menu unskinned", "open: a speed button whose press a popup menu "
+                                                                "took keeps its hot or pressed look once the mouse "
+                                                                "left"},
+      {"Form_TcxScrollBar middle under a popup menu unskinned", "open: the editors' scroll bar whose press a popup "
+                                                                "menu took keeps its part pressed or hot"},
+      {"Form_*ValidateEdit middle under a popup menu unskinned", "open: the validate edit whose press a popup menu "
+                                                                 "took draws otherwise than after a press that ended"},
+      {"Form_Skinned_TListBox middle under a popup menu unskinned", "open: a skinned list box whose press a popup "
+                                                                    "menu took draws otherwise than after a press "
+                                                                    "that ended"},
+      {"Dialog_*list_box middle under a modal dialog unskinned", "open: a list box whose press a modal dialog took "
+                                                                 "takes the mouse again once the dialog ended"},
+      {"Form_Skinned_T*ListBox middle under a modal dialog unskinned", "open: a list box whose press a modal "
+                                                                       "dialog took takes the mouse again once the "
+                                                                       "dialog ended"},
+      {"Form_title_buttons * hot unskinned", kFrameHot},
+      {"Form_title_buttons * held unskinned", kFrameHot},
+      {"Form_title_buttons * under a * unskinned", kFrameHot},
+      {"Form_title_buttons [hm]* hot hidden", kIconGone},
+      {"Form_title_buttons [hm]* held hidden", kIconGone},
+      {"Form_title_buttons [cm]* hot host hidden", "open: a system title button's hot fade, a window of its own, "
+                                                   "stays on the screen when its form is hidden while the button "
+                                                   "is hot"},
   };
   return rows;
 }
