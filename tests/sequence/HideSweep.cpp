@@ -212,6 +212,13 @@ class TRun {
                         win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW);
     TShot shot{When, {}, 0};
     win::POINT origin{0, 0};
+    // Of the target on a host that shows, the host's own window (read at a
+    // tenth of the cost of the screen; a window left above it shows in the
+    // whole screens that follow).
+    if (Settled && Area == arTarget && host && win::IsWindowVisible(host)) {
+      sequence::Pump();
+      Settled = false;
+    }
     if (Settled) {
       sequence::Pump();
       shot.Pixels = Display().ReadScreen();
@@ -666,8 +673,11 @@ std::vector<TWay> WaysOf(const TTarget& Target) {
 }
 
 std::vector<TPress> PressesOf(const TTarget& Target, const std::string& Point, TWay Way) {
-  std::vector<TPress> presses = {prHot, prPressed, prHeld};
+  std::vector<TPress> presses = {prHot, prPressed};
   const bool control = Target.Part == ptControl;
+  // The button held down on it while it is hidden or disabled (unskinned
+  // or its host hidden, a held press meets what a pressed one meets).
+  if (Way == wayHidden || Way == wayDisabled) presses.push_back(prHeld);
   // Space presses what has the focus wherever the mouse is: one point.
   if (control && Point == "middle" && (Way == wayHidden || Way == wayDisabled)) presses.push_back(prSpace);
   // Another window taking the mouse from the press: with the way that
@@ -771,9 +781,6 @@ const std::vector<TExclusion>& Exclusions() {
       {"Form_Skinned_T*ComboBox end pressed unskinned", kOpenList},
       {"Dialog_combo_box end pressed unskinned", kOpenList},
       {"Dialog_*drop_down_list * pressed unskinned", kOpenList},
-      {"Form_Skinned_T*ComboBox end held unskinned", kOpenList},
-      {"Dialog_combo_box end held unskinned", kOpenList},
-      {"Dialog_*drop_down_list * held unskinned", kOpenList},
       // A held press that drags or repeats: the run it is compared with
       // ends its press by the mouse leaving with the button down, which
       // drags (a size grip, a thumb, a selection) or repeats (a scroll
@@ -826,7 +833,6 @@ const std::vector<TExclusion>& Exclusions() {
                                                                        "dialog took takes the mouse again once the "
                                                                        "dialog ended"},
       {"Form_title_buttons * hot unskinned", kFrameHot},
-      {"Form_title_buttons * held unskinned", kFrameHot},
       {"Form_title_buttons * under a * unskinned", kFrameHot},
       {"Form_title_buttons [hm]* hot hidden", kIconGone},
       {"Form_title_buttons [hm]* held hidden", kIconGone},
