@@ -119,6 +119,35 @@ TEST_F(JvgSpeedButtonTest, ControlFollowsEnabledAndIsForgottenWhenFreed) {
   EXPECT_FALSE(Button->Enabled());
 }
 
+// Control is stored, so a form can make a button follow itself or two
+// follow each other: setting Enabled then ends, and every one takes it.
+TEST_F(JvgSpeedButtonTest, ControlCyclesEndAndEveryButtonTakesTheState) {
+  exttest::TWatchdog watchdog("a cycle of followed buttons");
+  Button->SetControl(Button);
+  Button->SetEnabled(false);
+  EXPECT_FALSE(Button->Enabled());
+  Button->SetEnabled(true);
+  EXPECT_TRUE(Button->Enabled());
+
+  const std::string text =
+      "object Holder: TForm\n"
+      "  object A: TJvgSpeedButton\n    Control = B\n  end\n"
+      "  object B: TJvgSpeedButton\n    Control = A\n  end\n"
+      "end\n";
+  gui::TForm* holder = ReadFormText(text);
+  rtl::TFinally freed([&] { holder->Free(); });
+  auto* a = static_cast<TJvgSpeedButton*>(holder->FindComponent("A"));
+  auto* b = static_cast<TJvgSpeedButton*>(holder->FindComponent("B"));
+  ASSERT_EQ(a->Control(), b);
+  ASSERT_EQ(b->Control(), a);
+  b->SetEnabled(false);
+  EXPECT_FALSE(a->Enabled());
+  EXPECT_FALSE(b->Enabled());
+  a->SetEnabled(true);
+  EXPECT_TRUE(a->Enabled());
+  EXPECT_TRUE(b->Enabled());
+}
+
 TEST_F(JvgSpeedButtonTest, ModalResultReachesTheFormOnlyWhenSet) {
   int clicks = 0;
   struct TCounter : rtl::TObject {
