@@ -101,6 +101,10 @@ TEST_F(JvgSpeedButtonTest, DefaultColoursFollowTheButtonFace) {
   EXPECT_EQ(plain->ActiveColor(), BrightenColor(plain->FaceColor(), 10));
   EXPECT_EQ(BrightenColor(0x00F0F0F0, 30), 0x00FFFFFF);
   EXPECT_EQ(BrightenColor(0x00102030, 10), 0x001A2A3A);
+  // Each channel stops at 0 and 255 whatever the delta.
+  EXPECT_EQ(BrightenColor(0x00102030, -32), 0x00000010);
+  EXPECT_EQ(BrightenColor(0x00102030, INT32_MAX), 0x00FFFFFF);
+  EXPECT_EQ(BrightenColor(0x00102030, INT32_MIN), 0x00000000);
   EXPECT_TRUE(plain->Frame());
   EXPECT_EQ(plain->Spacing(), 4);
 }
