@@ -225,6 +225,49 @@ TEST_F(ComboBoxTest, ProviderModeParksTheStringsAndFindsItemsRoundTheList) {
   provider->Top.Reset();
 }
 
+// The strings are parked and put back whether or not the box has a window
+// at the switch: leaving provider mode while the window is gone raised
+// and lost them, and a box entering it before its first window lost its
+// strings to placeholders.
+TEST_F(ComboBoxTest, ProviderModeKeepsTheStringsAcrossAWindowThatComesAndGoes) {
+  IPtr<TListProvider> provider = rtl::Create<TListProvider>();
+  auto* list = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(provider.Get()));
+  provider->Top = static_cast<IJvDataItems*>(list);
+  for (const char* t : {"Apple", "Banana"}) {
+    auto* item = rtl::Create<TJvBaseDataItem>(static_cast<IJvDataItems*>(list));
+    rtl::Create<TJvDataItemTextImpl>(item)->SetText(t);
+    list->StoreItem(item);
+  }
+  Combo->Provider()->AssignProvider(provider.Get());
+  ASSERT_TRUE(Combo->IsProviderMode());
+  Combo->SetParent(nullptr);
+  EXPECT_FALSE(Combo->HandleAllocated());
+  try {
+    Combo->Items()->Add("Mitchell");
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "raised " << e.what();
+  }
+  EXPECT_FALSE(Combo->IsProviderMode());
+  Combo->SetParent(Form);
+  Settle();
+  std::vector<std::string> expected = kFilters;
+  expected.push_back("Mitchell");
+  EXPECT_EQ(Strings(), expected);
+  auto* fresh = rtl::Create<TJvComboBox>(Form);
+  fresh->Items()->Add("One");
+  fresh->Items()->Add("Two");
+  ASSERT_FALSE(fresh->HandleAllocated());
+  fresh->Provider()->AssignProvider(provider.Get());
+  fresh->SetParent(Form);
+  Settle();
+  EXPECT_EQ(fresh->ItemText(1), "Banana");
+  fresh->Provider()->AssignProvider(nullptr);
+  std::vector<std::string> got;
+  for (rtl::Integer i = 0; i < fresh->Items()->Count(); ++i) got.push_back(fresh->Items()->Strings(i));
+  EXPECT_EQ(got, (std::vector<std::string>{"One", "Two"}));
+  provider->Top.Reset();
+}
+
 TEST_F(ComboBoxTest, ReadFromAFormDescriptionAsTheMainWindowHasIt) {
   const std::string text =
       "object Holder: TForm\n"
