@@ -495,11 +495,17 @@ void TJvCustomComboBox::Dispatch(rtl::TMessage& Message) {
             FConsumer->EndAccess();
           }
           TControl::SetText(item ? TextOfItem(item.Get()) : std::string());
-          // Either handler may free the combo box.
+          // Either handler may free the combo box, or the item: an item of a
+          // list that owns its items is not kept by a reference.
           const rtl::TObjectWatch alive(this);
+          const rtl::TObjectWatch itemAlive(item ? item->Implementor() : nullptr);
+          rtl::TFinally forget([&] {
+            if (item && !itemAlive.Alive()) item.Detach();
+          });
           Click();
           if (alive.Alive() && OnSelect()) OnSelect()(this);
-          if (alive.Alive() && FConsumer->Provider()) FConsumer->ReportSelection(item.Get());
+          if (alive.Alive() && FConsumer->Provider() && (!item || itemAlive.Alive()))
+            FConsumer->ReportSelection(item.Get());
           return;
         }
         break;
