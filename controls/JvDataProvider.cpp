@@ -163,10 +163,16 @@ bool TAggregatedPersistent::OwnInterface(const TGUID& IID, void** Obj) {
 }
 
 TAggregatedPersistentEx::TAggregatedPersistentEx(TExtensibleInterfacedPersistent* AOwner)
-    : TAggregatedPersistent(AOwner ? static_cast<rtl::IInterface*>(AOwner) : nullptr), FOwner(AOwner) {}
+    : TAggregatedPersistent(AOwner ? static_cast<rtl::IInterface*>(AOwner) : nullptr),
+      FOwner(AOwner),
+      FOwnerAlive(AOwner) {}
 
 void TAggregatedPersistentEx::AfterConstruction() {
   inherited::AfterConstruction();
+  if (FOwner && !FOwnerAlive.Alive()) {
+    FOwner = nullptr;
+    FController = nullptr;
+  }
   if (FOwner) FOwner->AttachExtension(this);
 }
 

@@ -120,9 +120,14 @@ class TAggregatedPersistentEx : public TAggregatedPersistent {
   void AfterConstruction() override;
   // Leaves the owner's list when still in it.
   void BeforeDestruction() override;
+  // Whether the owner it was made for still exists: work done while it was
+  // built (a view list reloads) may free the owner through its callbacks,
+  // and then it is attached to nothing.
+  bool OwnerAlive() const noexcept { return FOwnerAlive.Alive(); }
 
  private:
   TExtensibleInterfacedPersistent* FOwner;
+  rtl::TObjectWatch FOwnerAlive;
 };
 
 // Virtual constructors by class reference: an extension class is made with

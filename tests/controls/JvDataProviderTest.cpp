@@ -7,6 +7,7 @@
 #include <set>
 
 #include "ExtendedControlsFixture.h"
+#include "support/FreeOnEvent.h"
 #include "controls/JvDataProvider.h"
 #include "platform/framework/Graphics.h"
 #include "platform/rtl/ObjectText.h"
@@ -75,11 +76,20 @@ class TTestProvider : public rtl::TInterfacedObject, public IJvDataProvider {
   IPtr<IJvDataItems> TopItems() override { return Top; }
   void BeforeChange(TJvProviderChangeReason R, rtl::IInterface* Source) override {
     Changes.push_back({true, R});
-    for (auto l : std::vector(Listeners)) l->ChangePending(this, R, Source);
+    ForEachListener([&](IJvDataChangeListener* l) { l->ChangePending(this, R, Source); });
   }
   void AfterChange(TJvProviderChangeReason R, rtl::IInterface* Source) override {
     Changes.push_back({false, R});
-    for (auto l : std::vector(Listeners)) l->ChangeApplied(this, R, Source);
+    ForEachListener([&](IJvDataChangeListener* l) { l->ChangeApplied(this, R, Source); });
+  }
+  // Each listener registered now that is still registered when its turn
+  // comes: one told before may have gone (a consumer freed by its handler).
+  template <class F>
+  void ForEachListener(F f) {
+    std::vector<IJvDataChangeListener*> now;
+    for (const auto& l : Listeners) now.push_back(l.Get());
+    for (IJvDataChangeListener* l : now)
+      if (std::any_of(Listeners.begin(), Listeners.end(), [l](const auto& x) { return x.Get() == l; })) f(l);
   }
   TClassArray ExtensionClasses() override { return Wanted; }
   void PushConsumer(IJvDataConsumer* C) override { Consumers.emplace_back(C); }
@@ -573,6 +583,45 @@ TEST_F(DataProviderTest, ConsumerAttributesCallbacksAndProviderDestruction) {
   log.Calls.clear();
   consumer->Free();
   EXPECT_TRUE(log.Calls.empty());
+}
+
+using TFreeingConsumer = testsupport::TFreeOnEvent<TJvDataConsumer>;
+// A consumer freed by one of its callbacks (its owner going with it) is not
+// touched after it: not by the provider change, the extensions it was
+// making, nor the view list that reloaded while it was built. Run it under
+// the sanitizer.
+TEST_F(DataProviderTest, AConsumerFreedByItsOwnCallbackIsNotTouchedAfterIt) {
+  struct TCase {
+    const char* Name;
+    void (*Arm)(TJvDataConsumer*, TFreeingConsumer&);
+    bool ViaProvider;  // after the provider is set, a provider change fires it
+  };
+  const TCase cases[] = {
+      {"BeforeConsumerChange", [](TJvDataConsumer* c, TFreeingConsumer& f) { c->BeforeConsumerChange = f.Handler<TJvDataConsumerChangeEvent>(); }, false},
+      {"AfterConsumerChange", [](TJvDataConsumer* c, TFreeingConsumer& f) { c->AfterConsumerChange = f.Handler<TJvDataConsumerChangeEvent>(); }, false},
+      {"BeforeCreateExtension", [](TJvDataConsumer* c, TFreeingConsumer& f) { c->BeforeCreateExtension = f.Handler<TJvDataConsumerBeforeCreateExtensionEvent>(); }, false},
+      {"AfterCreateExtension", [](TJvDataConsumer* c, TFreeingConsumer& f) { c->AfterCreateExtension = f.Handler<TJvDataConsumerAfterCreateExtensionEvent>(); }, false},
+      {"BeforeProviderChange", [](TJvDataConsumer* c, TFreeingConsumer& f) { c->BeforeProviderChange = f.Handler<TJvDataProviderChangeEvent>(); }, true},
+      {"AfterProviderChange", [](TJvDataConsumer* c, TFreeingConsumer& f) { c->AfterProviderChange = f.Handler<TJvDataProviderChangeEvent>(); }, true},
+      {"AfterConsumerChange of a provider change", [](TJvDataConsumer* c, TFreeingConsumer& f) { c->AfterConsumerChange = f.Handler<TJvDataConsumerChangeEvent>(); }, true},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    TTree t;
+    auto* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{3});
+    TFreeingConsumer freeing(consumer);
+    if (k.ViaProvider) {
+      consumer->AssignProvider(t.Provider.Get());
+      k.Arm(consumer, freeing);
+      t.Provider->BeforeChange(prcItemUpdated, static_cast<IJvDataItem*>(t.A));
+      t.Provider->AfterChange(prcItemUpdated, static_cast<IJvDataItem*>(t.A));
+    } else {
+      k.Arm(consumer, freeing);
+      consumer->AssignProvider(t.Provider.Get());
+    }
+    EXPECT_EQ(freeing.Freed(), 1);
+    EXPECT_TRUE(t.Provider->Listeners.empty());
+  }
 }
 
 TEST_F(DataProviderTest, ConsumerTakesTheFirstContextAndSelectsItems) {
