@@ -596,14 +596,29 @@ TEST_F(DataProviderTest, AConsumerFreedByItsOwnCallbackIsNotTouchedAfterIt) {
     void (*Arm)(TJvDataConsumer*, TFreeingConsumer&);
     bool ViaProvider;  // after the provider is set, a provider change fires it
   };
+  using TChange = TJvDataConsumerChangeEvent;
+  using TProviderChange = TJvDataProviderChangeEvent;
   const TCase cases[] = {
-      {"BeforeConsumerChange", [](TJvDataConsumer* c, TFreeingConsumer& f) { c->BeforeConsumerChange = f.Handler<TJvDataConsumerChangeEvent>(); }, false},
-      {"AfterConsumerChange", [](TJvDataConsumer* c, TFreeingConsumer& f) { c->AfterConsumerChange = f.Handler<TJvDataConsumerChangeEvent>(); }, false},
-      {"BeforeCreateExtension", [](TJvDataConsumer* c, TFreeingConsumer& f) { c->BeforeCreateExtension = f.Handler<TJvDataConsumerBeforeCreateExtensionEvent>(); }, false},
-      {"AfterCreateExtension", [](TJvDataConsumer* c, TFreeingConsumer& f) { c->AfterCreateExtension = f.Handler<TJvDataConsumerAfterCreateExtensionEvent>(); }, false},
-      {"BeforeProviderChange", [](TJvDataConsumer* c, TFreeingConsumer& f) { c->BeforeProviderChange = f.Handler<TJvDataProviderChangeEvent>(); }, true},
-      {"AfterProviderChange", [](TJvDataConsumer* c, TFreeingConsumer& f) { c->AfterProviderChange = f.Handler<TJvDataProviderChangeEvent>(); }, true},
-      {"AfterConsumerChange of a provider change", [](TJvDataConsumer* c, TFreeingConsumer& f) { c->AfterConsumerChange = f.Handler<TJvDataConsumerChangeEvent>(); }, true},
+      {"BeforeConsumerChange",
+       [](TJvDataConsumer* c, TFreeingConsumer& f) { c->BeforeConsumerChange = f.Handler<TChange>(); }, false},
+      {"AfterConsumerChange",
+       [](TJvDataConsumer* c, TFreeingConsumer& f) { c->AfterConsumerChange = f.Handler<TChange>(); }, false},
+      {"BeforeCreateExtension",
+       [](TJvDataConsumer* c, TFreeingConsumer& f) {
+         c->BeforeCreateExtension = f.Handler<TJvDataConsumerBeforeCreateExtensionEvent>();
+       },
+       false},
+      {"AfterCreateExtension",
+       [](TJvDataConsumer* c, TFreeingConsumer& f) {
+         c->AfterCreateExtension = f.Handler<TJvDataConsumerAfterCreateExtensionEvent>();
+       },
+       false},
+      {"BeforeProviderChange",
+       [](TJvDataConsumer* c, TFreeingConsumer& f) { c->BeforeProviderChange = f.Handler<TProviderChange>(); }, true},
+      {"AfterProviderChange",
+       [](TJvDataConsumer* c, TFreeingConsumer& f) { c->AfterProviderChange = f.Handler<TProviderChange>(); }, true},
+      {"AfterConsumerChange of a provider change",
+       [](TJvDataConsumer* c, TFreeingConsumer& f) { c->AfterConsumerChange = f.Handler<TChange>(); }, true},
   };
   for (const TCase& k : cases) {
     SCOPED_TRACE(k.Name);
