@@ -105,6 +105,25 @@ void TExtensibleInterfacedPersistent::DefineProperties(rtl::TFiler* Filer) {
       hasData);
 }
 
+namespace {
+// The item, list and consumer extensions work on the object they extend as
+// an item, a list or a consumer: a stream naming one for another kind of
+// object would leave it working on nothing.
+bool ExtensionFitsOwner(rtl::TClass Class, rtl::TObject* Owner) {
+  struct TKind {
+    rtl::TClass Extension, Owner;
+  };
+  const TKind kinds[] = {
+      {&TJvDataItemAggregatedObject::StaticClass(), &TJvBaseDataItem::StaticClass()},
+      {&TJvDataItemsAggregatedObject::StaticClass(), &TJvBaseDataItems::StaticClass()},
+      {&TJvDataConsumerAggregatedObject::StaticClass(), &TJvDataConsumer::StaticClass()},
+  };
+  for (const TKind& k : kinds)
+    if (Class->InheritsFrom(k.Extension)) return Owner->InheritsFrom(k.Owner);
+  return true;
+}
+}  // namespace
+
 void TExtensibleInterfacedPersistent::ReadExtensions(rtl::TReader* Reader) {
   PinSelf();
   rtl::TFinally unpinned([this] { UnpinSelf(); });
@@ -118,7 +137,8 @@ void TExtensibleInterfacedPersistent::ReadExtension(rtl::TReader* Reader) {
   Reader->ReadListBegin();
   if (!rtl::detail::SameName(Reader->ReadStr(), "ClassName")) throw rtl::EReadError("Missing ClassName property");
   const rtl::TClass cls = rtl::FindClass(Reader->ReadString());
-  if (!cls->InheritsFrom(&TAggregatedPersistentEx::StaticClass())) throw rtl::EReadError("Invalid class type");
+  if (!cls->InheritsFrom(&TAggregatedPersistentEx::StaticClass()) || !ExtensionFitsOwner(cls, this))
+    throw rtl::EReadError("Invalid class type");
   const Integer index = ExtensionIndexOfClass(cls);
   TAggregatedPersistentEx* ext = index >= 0 ? FExtensions[size_t(index)] : CreateExtension(cls, this);
   while (!Reader->EndOfList()) Reader->ReadProperty(ext);

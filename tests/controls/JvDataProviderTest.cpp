@@ -449,6 +449,39 @@ TEST_F(DataProviderTest, StreamErrorsAndListsWithoutStreamableItems) {
   (void)nul;
 }
 
+// A stream that names an extension of another kind of object (a consumer's
+// or a list's extension among an item's) is refused: such an extension
+// worked on nothing (a selection's Item reached through a nil consumer).
+TEST_F(DataProviderTest, AnExtensionOfAnotherKindOfObjectIsRefused) {
+  auto readItem = [](const std::string& extension) -> std::string {
+    TTree copy;
+    TJvDataItemsList* fresh = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(copy.Provider.Get()));
+    IPtr<IJvDataItems> keep = static_cast<IJvDataItems*>(fresh);
+    TListHolder* holder = rtl::Create<TListHolder>(nullptr);
+    rtl::TFinally freed([&] { holder->Free(); });
+    holder->FList = fresh;
+    const std::string bin = rtl::ObjectTextToBinary(
+        "object Holder: TListHolder\n  List.Items = <\n    item\n      ClassName = 'TTestItem'\n"
+        "      Extensions = <\n        item\n" +
+        extension + "        end>\n    end>\nend\n");
+    rtl::TMemoryStream* in = rtl::Create<rtl::TMemoryStream>();
+    rtl::TFinally closed([&] { in->Free(); });
+    in->Write(bin.data(), Integer(bin.size()));
+    in->SetPosition(0);
+    try {
+      in->ReadComponent(holder);
+    } catch (const rtl::Exception& e) {
+      return e.Message;
+    }
+    return "read";
+  };
+  EXPECT_EQ(readItem("          ClassName = 'TJvDataConsumerItemSelect'\n          Item = 'G'\n"),
+            "Error reading Holder.Extensions: Invalid class type");
+  EXPECT_EQ(readItem("          ClassName = 'TJvCustomDataItemsTextRenderer'\n"),
+            "Error reading Holder.Extensions: Invalid class type");
+  EXPECT_EQ(readItem("          ClassName = 'TJvDataItemTextImpl'\n          Text = 'x'\n"), "read");
+}
+
 TEST_F(DataProviderTest, ReadingAnAttachedExtensionClassFillsTheExisting) {
   TTree t;
   TJvDataItemTextImpl* text = t.S->FindExtension<TJvDataItemTextImpl>();
