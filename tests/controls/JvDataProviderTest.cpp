@@ -505,6 +505,39 @@ TEST_F(DataProviderTest, ReadingAnAttachedExtensionClassFillsTheExisting) {
 
 // ------------------------------------------------------------ free routines
 
+struct TDeleteOnNotice : rtl::TObject {
+  IJvDataItemsEditing* Edit = nullptr;
+  Integer Index = -1;
+  void Before(IJvDataProvider*, TJvProviderChangeReason Reason, rtl::IInterface*) {
+    if (Reason != prcItemDeleted || Index < 0) return;
+    const Integer i = std::exchange(Index, -1);
+    Edit->DeleteItem(i);
+  }
+};
+
+// A listener told of a deletion may change the list first (delete that
+// item itself, or another before it): the item announced is the one
+// deleted, and nothing else.
+TEST_F(DataProviderTest, ADeletionDeletesTheItemItAnnounced) {
+  for (Integer other : {0, 1}) {
+    TTree t;
+    rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
+    IPtr<IJvDataItemsEditing> edit;
+    ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), edit));
+    auto* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
+    consumer->AssignProvider(t.Provider.Get());
+    TDeleteOnNotice notice;
+    notice.Edit = edit.Get();
+    notice.Index = other;
+    consumer->BeforeProviderChange = {&notice, &TDeleteOnNotice::Before};
+    edit->DeleteItem(1);  // S
+    std::string ids;
+    for (Integer i = 0; i < t.Top->ItemCount(); ++i) ids += t.Top->ItemAt(i)->ReadID() + " ";
+    EXPECT_EQ(ids, other == 0 ? "T DUP DUP " : "A T DUP DUP ") << other;
+    consumer->Free();
+  }
+}
+
 TEST_F(DataProviderTest, VisibilityDrawStatesAndPainterLookup) {
   TTree t;
   IPtr<TVisibilityConsumer> consumer = rtl::Create<TVisibilityConsumer>();
