@@ -289,8 +289,12 @@ void LeaveConsumerContext(IJvDataProvider* Provider) {
   undo.Dismiss();
 }
 
+// The answers are the provider's and the consumer's: one may free the item
+// it is asked about (an item of a list that owns its items is not kept by
+// a reference). An item gone so is hidden, and nothing of it is touched.
 Byte ItemVisibility(IJvDataItem* Item) {
   if (!Item) return kVisibilityUndecided;
+  const rtl::TObjectWatch alive(Item->Implementor());
   Byte result = kVisibilityUndecided;
   IPtr<IJvDataItems> list = Item->OwnerList();
   IPtr<IJvDataProvider> provider = list ? list->OwningProvider() : nullptr;
@@ -299,9 +303,14 @@ Byte ItemVisibility(IJvDataItem* Item) {
     IPtr<IJvDataConsumerItemState> state;
     if (consumer && rtl::Supports(consumer, state)) result = state->ItemVisibleFor(Item);
   }
+  if (!alive.Alive()) return kVisibilityHidden;
   if (result == 2 || result == 3) {
     IPtr<IJvDataItemState> own;
     if (rtl::Supports(Item, own)) result = own->ItemVisible();
+    if (!alive.Alive()) {
+      own.Detach();
+      return kVisibilityHidden;
+    }
   }
   return result;
 }

@@ -654,8 +654,26 @@ class TJvCustomDataConsumerViewList : public TJvDataConsumerAggregatedObject, pu
 
  protected:
   void Construct() override;
+  // While the rows are being built or changed, the provider's answers (an
+  // item's visibility) may announce changes of the items: those are not
+  // applied in the middle, which would move rows under the walk; the rows
+  // are loaded again once the walk is done.
+  class TWalk {
+   public:
+    explicit TWalk(TJvCustomDataConsumerViewList* View);
+    ~TWalk();
+    TWalk(const TWalk&) = delete;
+    TWalk& operator=(const TWalk&) = delete;
+
+   private:
+    TJvCustomDataConsumerViewList* FView;
+    rtl::TObjectWatch FAlive;
+  };
+  bool Walking() const noexcept { return FWalking > 0; }
 
  private:
+  Integer FWalking = 0;
+  bool FStale = false;
   Integer FExpandOnNewDepth = 0;
   bool FRevealNewItems = false;
   Integer FLevelIndent = 16;

@@ -468,14 +468,37 @@ void TJvCustomDataConsumerViewList::ClearRows() {
   while (RowCount() > 0) DeleteRow(0);
 }
 
+TJvCustomDataConsumerViewList::TWalk::TWalk(TJvCustomDataConsumerViewList* View) : FView(View), FAlive(View) {
+  ++FView->FWalking;
+}
+
+TJvCustomDataConsumerViewList::TWalk::~TWalk() {
+  if (!FAlive.Alive() || --FView->FWalking > 0 || !FView->FStale) return;
+  FView->Reload();
+}
+
 void TJvCustomDataConsumerViewList::Reload() {
-  ClearRows();
-  TJvDataConsumer* consumer = ConsumerImpl();
-  if (consumer->Provider()) {
-    TAccess access(consumer);
-    Integer pos = 0;
-    if (IPtr<IJvDataItems> root = ViewRootItems()) InsertList(pos, root.Get(), InitialExpandDepth());
+  // A provider whose answers change its items on every load is loaded a
+  // few times, never without end.
+  constexpr int kMostLoads = 16;
+  const rtl::TObjectWatch alive(this);
+  for (int load = 0; load < kMostLoads; ++load) {
+    FStale = false;
+    ++FWalking;
+    rtl::TFinally walked([&] {
+      if (alive.Alive()) --FWalking;
+    });
+    ClearRows();
+    TJvDataConsumer* consumer = ConsumerImpl();
+    if (consumer->Provider()) {
+      TAccess access(consumer);
+      Integer pos = 0;
+      if (IPtr<IJvDataItems> root = ViewRootItems()) InsertList(pos, root.Get(), InitialExpandDepth());
+    }
+    if (!alive.Alive() || !FStale) break;
   }
+  if (!alive.Alive()) return;
+  FStale = false;
   ReportViewChange();
 }
 
@@ -507,6 +530,11 @@ std::vector<Cardinal> TJvCustomDataConsumerViewList::TreeLines(Integer Row) {
 void TJvCustomDataConsumerViewList::ProviderNoteChanging(IJvDataProvider*, TJvProviderChangeReason Reason,
                                                          rtl::IInterface* Source) {
   if (Reason != prcItemDeleted) return;
+  if (Walking()) {
+    FStale = true;
+    return;
+  }
+  const TWalk walk(this);
   IPtr<IJvDataItem> item = ItemOf(Source);
   if (!item) return;
   TAccess access(ConsumerImpl());
@@ -520,6 +548,11 @@ void TJvCustomDataConsumerViewList::ProviderNoteChanging(IJvDataProvider*, TJvPr
 void TJvCustomDataConsumerViewList::ProviderNoteChanged(IJvDataProvider*, TJvProviderChangeReason Reason,
                                                         rtl::IInterface* Source) {
   if (Reason != prcItemAdded) return;
+  if (Walking()) {
+    FStale = true;
+    return;
+  }
+  const TWalk walk(this);
   IPtr<IJvDataItem> item = ItemOf(Source);
   if (!item) return;
   TAccess access(ConsumerImpl());
@@ -587,13 +620,17 @@ void TJvDataConsumerViewList::InsertList(Integer& Pos, IJvDataItems* List, Integ
     level = (FViewItems[size_t(Pos - 1)].Flags & vlfLevelMask) + 1;
     FViewItems[size_t(Pos - 1)].Flags |= vlfExpanded;
   }
-  Integer hidden = 0;
-  for (Integer i = 0; i < count; ++i) {
+  // The visibility answers may change the list (an item may delete itself
+  // or others): its count is read again for each item, an item gone while
+  // asked takes no row, and the rows no item took are removed at the end.
+  Integer shown = 0;
+  for (Integer i = 0; i < count && i < List->ItemCount(); ++i) {
     IPtr<IJvDataItem> item = List->ItemAt(i);
-    if (ItemVisibility(item.Get()) == kVisibilityHidden) {
-      ++hidden;
-      continue;
-    }
+    const rtl::TObjectWatch alive(item ? item->Implementor() : nullptr);
+    const bool hidden = ItemVisibility(item.Get()) == kVisibilityHidden;
+    if (item && !alive.Alive()) item.Detach();
+    if (!item || hidden) continue;
+    ++shown;
     IPtr<IJvDataItems> sub;
     const Cardinal flags = level | ItemFlags(item.Get(), &sub);
     FViewItems[size_t(Pos)] = {item->ReadID(), flags};
@@ -604,7 +641,7 @@ void TJvDataConsumerViewList::InsertList(Integer& Pos, IJvDataItems* List, Integ
     }
     ++Pos;
   }
-  RemoveRows(Pos, hidden);
+  RemoveRows(Pos, count - shown);
 }
 
 void TJvDataConsumerViewList::InsertRow(Integer Pos, Integer ParentRow, IJvDataItem* Item) {
@@ -680,6 +717,7 @@ void TJvDataConsumerViewList::DeleteRow(Integer Row) {
 
 void TJvDataConsumerViewList::ToggleExpanded(Integer Row) {
   if (!RowHasChildren(Row)) return;
+  const TWalk walk(this);
   if (RowExpanded(Row)) {
     CollapseRow(Row);
   } else {

@@ -3,6 +3,7 @@
 // consumer, its view list and the text extensions and renderer.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 #include <set>
 
@@ -33,6 +34,18 @@ class TTestItem : public TJvBaseDataItem, public IJvDataItemState {
  protected:
   bool OwnInterface(const rtl::TGUID& IID, void** Obj) override {
     return rtl::GetInterfaces<IJvDataItemState>(this, IID, Obj) || inherited::OwnInterface(IID, Obj);
+  }
+};
+
+// An item whose visibility question runs a handler first.
+class TAskingItem : public TTestItem {
+  RTL_DECLARE_CLASS(TAskingItem, TTestItem)
+ public:
+  using TTestItem::TTestItem;
+  std::function<void()> OnAsk;
+  Byte ItemVisible() override {
+    if (OnAsk) OnAsk();
+    return kVisibilityShown;
   }
 };
 
@@ -152,6 +165,7 @@ constexpr rtl::TPropInfo kHolderProps[] = {rtl::Prop<&TListHolder::List, &TListH
 }  // namespace
 
 RTL_IMPLEMENT_CLASS(TTestItem)
+RTL_IMPLEMENT_CLASS(TAskingItem)
 RTL_IMPLEMENT_CLASS(TVisibilityConsumer)
 RTL_IMPLEMENT_CLASS(TTestProvider)
 RTL_IMPLEMENT_CLASS(TAnswerA)
@@ -795,6 +809,39 @@ TEST_F(DataProviderTest, ViewListRowsLevelsAndExpansion) {
     EXPECT_TRUE(view.List->RowExpanded(0));
     view.List->ToggleExpanded(0);
     EXPECT_EQ(view.Rows(), "A0 S0 DUP0 DUP0 ");
+  }
+}
+
+// An item's visibility answer may change the list being loaded: delete
+// itself (freed, as its list owns it) or, announced, another item. The
+// rows are those of the list as it is afterwards, and nothing freed is
+// touched (run it under the sanitizer).
+TEST_F(DataProviderTest, AVisibilityAnswerMayChangeTheListBeingLoaded) {
+  struct TCase {
+    const char* Name;
+    void (*Change)(TJvDataItemsList*, IJvDataItemsEditing*);
+    const char* Rows;
+  };
+  const TCase cases[] = {
+      {"itself, unannounced", [](TJvDataItemsList* l, IJvDataItemsEditing*) { l->DropItemAt(l->ItemCount() - 1); },
+       "A0 S0 T0 DUP0 DUP0 "},
+      {"itself", [](TJvDataItemsList* l, IJvDataItemsEditing* e) { e->DeleteItem(l->ItemCount() - 1); },
+       "A0 S0 T0 DUP0 DUP0 "},
+      {"one before it", [](TJvDataItemsList*, IJvDataItemsEditing* e) { e->DeleteItem(0); }, "S0 T0 DUP0 DUP0 Q0 "},
+  };
+  for (const TCase& k : cases) {
+    TTree t;
+    auto* asker = AddItem<TAskingItem>(t.Top, "Q", "Quebec");
+    rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
+    IPtr<IJvDataItemsEditing> edit;
+    ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), edit));
+    TView v(t.Provider.Get(), 0);
+    bool asked = false;
+    asker->OnAsk = [&] {
+      if (!std::exchange(asked, true)) k.Change(t.Top, edit.Get());
+    };
+    v.List->Reload();
+    EXPECT_EQ(v.Rows(), k.Rows) << k.Name;
   }
 }
 
