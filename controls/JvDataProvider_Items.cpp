@@ -551,7 +551,11 @@ void TJvDataContexts::DeleteContext(Integer Index) {
   IPtr<IJvDataContext> ancestor = owner ? owner->AncestorContext() : nullptr;
   IPtr<IJvDataProvider> provider = ListProvider();
   Announce(provider.Get(), true, prcContextDeleted, context.Get());
-  FContexts.erase(FContexts.begin() + Index);
+  // A listener told of the deletion may change the list first: the context
+  // is looked for again, and one already gone is not deleted twice, nor
+  // another in its place.
+  const Integer at = PositionOfContext(context.Get());
+  if (at >= 0) FContexts.erase(FContexts.begin() + at);
   // The items drop what they keep for the context.
   if (IPtr<IJvDataItems> items = provider ? provider->TopItems() : nullptr) items->ContextGone(context.Get());
   context.Reset();

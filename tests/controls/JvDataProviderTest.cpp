@@ -635,6 +635,38 @@ class TConsumerLog : public rtl::TObject {
   void After(TJvDataConsumer*, TJvConsumerChangeReason r) { Calls.push_back("A" + std::to_string(r)); }
 };
 
+struct TDeleteContextOnNotice : rtl::TObject {
+  TJvDataContexts* List = nullptr;
+  Integer Index = -1;
+  void Before(IJvDataProvider*, TJvProviderChangeReason Reason, rtl::IInterface*) {
+    if (Reason != prcContextDeleted || Index < 0) return;
+    List->DeleteContext(std::exchange(Index, -1));
+  }
+};
+
+// A listener told of a context's deletion may delete another first: the
+// context announced is the one deleted (deleting the last one read past
+// the list's end).
+TEST_F(DataProviderTest, AContextDeletionDeletesTheContextItAnnounced) {
+  for (Integer other : {0, 2}) {
+    TTree t;
+    auto* top = rtl::Create<TJvDataContexts>(static_cast<IJvDataProvider*>(t.Provider.Get()), nullptr, nullptr);
+    t.Provider->Contexts = static_cast<IJvDataContextList*>(top);
+    for (const char* name : {"First", "Second", "Third"}) top->AddContext(rtl::Create<TJvDataContext>(top, name));
+    auto* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
+    consumer->AssignProvider(t.Provider.Get());
+    TDeleteContextOnNotice notice;
+    notice.List = top;
+    notice.Index = other;
+    consumer->BeforeProviderChange = {&notice, &TDeleteContextOnNotice::Before};
+    top->DeleteContext(2);  // Third
+    std::string names;
+    for (Integer i = 0; i < top->ContextCount(); ++i) names += top->ContextAt(i)->ReadName() + " ";
+    EXPECT_EQ(names, other == 0 ? "Second " : "First Second ") << other;
+    consumer->Free();
+  }
+}
+
 TEST_F(DataProviderTest, ConsumerAttributesCallbacksAndProviderDestruction) {
   TTree t;
   TJvDataConsumer* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{1, 3, 3});
