@@ -822,18 +822,22 @@ class TJvCustomDataItemsImages : public TJvBaseDataItemsImagesImpl {
   RTL_DECLARE_CLASS(TJvCustomDataItemsImages, TJvBaseDataItemsImagesImpl)
  public:
   using TJvBaseDataItemsImagesImpl::TJvBaseDataItemsImagesImpl;
-  gui::TCustomImageList* DisabledImages() override { return FDisabledImages; }
+  gui::TCustomImageList* DisabledImages() override { return FDisabledImages.Get(); }
   void SetDisabledImages(gui::TCustomImageList* Value) override;
-  gui::TCustomImageList* HotImages() override { return FHotImages; }
+  gui::TCustomImageList* HotImages() override { return FHotImages.Get(); }
   void SetHotImages(gui::TCustomImageList* Value) override;
-  gui::TCustomImageList* Images() override { return FImages; }
+  gui::TCustomImageList* Images() override { return FImages.Get(); }
   void SetImages(gui::TCustomImageList* Value) override;
 
  private:
-  void Change(gui::TCustomImageList*& Field, gui::TCustomImageList* Value);
-  gui::TCustomImageList* FDisabledImages = nullptr;
-  gui::TCustomImageList* FHotImages = nullptr;
-  gui::TCustomImageList* FImages = nullptr;
+  // A list referenced, not owned: one freed elsewhere reads as none.
+  struct TListRef {
+    gui::TCustomImageList* List = nullptr;
+    rtl::TObjectWatch Alive;
+    gui::TCustomImageList* Get() const noexcept { return Alive.Alive() ? List : nullptr; }
+  };
+  void Change(TListRef& Field, gui::TCustomImageList* Value);
+  TListRef FDisabledImages, FHotImages, FImages;
 };
 
 class TJvBaseDataItemsRenderer : public TJvDataItemsAggregatedObject, public IJvDataItemsPainter {

@@ -11,6 +11,7 @@
 #include "support/FreeOnEvent.h"
 #include "controls/JvDataProvider.h"
 #include "platform/framework/Graphics.h"
+#include "platform/framework/ImgList.h"
 #include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Reader.h"
 #include "platform/rtl/Streams.h"
@@ -494,6 +495,20 @@ TEST_F(DataProviderTest, AnExtensionOfAnotherKindOfObjectIsRefused) {
   EXPECT_EQ(readItem("          ClassName = 'TJvCustomDataItemsTextRenderer'\n"),
             "Error reading Holder.Extensions: Invalid class type");
   EXPECT_EQ(readItem("          ClassName = 'TJvDataItemTextImpl'\n          Text = 'x'\n"), "read");
+}
+
+// The image lists of a list are referenced, not owned: one freed elsewhere
+// reads as none, and the list streams without it (it named freed memory).
+TEST_F(DataProviderTest, AFreedImageListIsNoLongerReferenced) {
+  TTree t;
+  auto* images = rtl::Create<TJvCustomDataItemsImages>(t.Top);
+  auto* icons = rtl::Create<gui::TImageList>(nullptr);
+  icons->SetName("Icons");
+  images->SetImages(icons);
+  icons->Free();
+  EXPECT_EQ(images->Images(), nullptr);
+  const std::string bytes = WriteList(t.Top);
+  EXPECT_EQ(bytes.find("Icons"), std::string::npos);
 }
 
 TEST_F(DataProviderTest, ReadingAnAttachedExtensionClassFillsTheExisting) {
