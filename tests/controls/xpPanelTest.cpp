@@ -47,6 +47,9 @@ TEST(XPGraphUtil, BandsDarkenAndCentreFills) {
   EXPECT_EQ(Darken(gui::clWhite, 20), TColor(0xEBEBEB));
   EXPECT_EQ(Darken(0x0010F0E0, -30), TColor(0x002EFFFE));
   EXPECT_EQ(Darken(0x00050A14, 12), TColor(0x00000008));
+  // Any amount: each channel stops at 0 and 255 instead of wrapping.
+  EXPECT_EQ(Darken(0x00102030, INT32_MIN), TColor(0x00FFFFFF));
+  EXPECT_EQ(Darken(0x00102030, INT32_MAX), TColor(0x00000000));
 }
 
 // ---- the panel ----
