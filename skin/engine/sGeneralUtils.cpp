@@ -277,19 +277,23 @@ bool SetPropContains(rtl::TObject* Obj, const std::string& PropName, const std::
 bool ChangeSetProp(rtl::TObject* Obj, const std::string& PropName, const std::string& ElementName, bool Include) {
   const rtl::TPropInfo* prop = FindProp(Obj, PropName);
   if (!prop) return false;
-  std::string text = rtl::GetSetProp(Obj, prop);
-  if (Include) {
-    // The framework's set text skips empty elements; ours refuses them.
-    if (text.find(ElementName) == std::string::npos) text += (text.empty() ? "" : ",") + ElementName;
-  } else {
-    for (const std::string& part : {"," + ElementName, ElementName + ",", ElementName}) {
-      const size_t at = text.find(part);
-      if (at == std::string::npos) continue;
-      text.erase(at, part.size());
-      break;
+  // Whole element names: one named inside another ("toAutoScroll" in
+  // "toAutoScrollOnExpand") is neither taken for it nor cut out of it.
+  const std::string text = rtl::GetSetProp(Obj, prop);
+  const TCharSet comma = CharSetOf(",");
+  std::string result;
+  bool present = false;
+  for (Integer i = 1, n = CountWords(text, comma); i <= n; ++i) {
+    const std::string element = ExtractNthWord(i, text, comma);
+    if (element == ElementName) {
+      present = true;
+      if (!Include) continue;
     }
+    result += (result.empty() ? "" : ",") + element;
   }
-  rtl::SetSetProp(Obj, prop, text);
+  // The framework's set text skips empty elements; ours refuses them.
+  if (Include && !present && !ElementName.empty()) result += (result.empty() ? "" : ",") + ElementName;
+  rtl::SetSetProp(Obj, prop, result);
   return false;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/framework/Graphics.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/rtl/Strings.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/win/dialogs/Shell.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/Resources.h"
@@ -17,9 +18,41 @@
 #include "skin/engine/sSkinCommands.h"
 #include "support/ExternalTool.h"
 
+namespace utilstest {
+
+// Options of another maker's tree, one named inside another.
+enum TTreeOption : uint8_t { toAutoScrollOnExpand, toAutoScroll, toAutoSort };
+using TTreeOptions = rtl::Set<TTreeOption>;
+const rtl::TTypeInfo* TypeInfoOf(TTreeOption) {
+  static constexpr const char* kNames[] = {"toAutoScrollOnExpand", "toAutoScroll", "toAutoSort"};
+  static constexpr rtl::TTypeInfo kInfo = rtl::MakeEnumType("TTreeOption", kNames);
+  return &kInfo;
+}
+
+class TTestTreeLook : public rtl::TPersistent {
+  RTL_DECLARE_CLASS(TTestTreeLook, rtl::TPersistent)
+ public:
+  TTreeOptions Options;
+  TTreeOptions GetOptions() const { return Options; }
+  void SetOptions(TTreeOptions V) { Options = V; }
+};
+
+}  // namespace utilstest
+
+RTL_IMPLEMENT_CLASS_NAMED(utilstest::TTestTreeLook, "TTestTreeLook")
+
 namespace {
 
 using namespace skin;
+using utilstest::TTestTreeLook;
+
+constexpr rtl::TPropInfo kTreeLookProps[] = {
+    rtl::Prop<&TTestTreeLook::GetOptions, &TTestTreeLook::SetOptions>("Options"),
+};
+const bool Registered = [] {
+  rtl::RegisterProperties(TTestTreeLook::StaticClass(), kTreeLookProps);
+  return true;
+}();
 
 TEST(GeneralUtils, Words) {
   const TCharSet semicolon = CharSetOf(";");
@@ -136,6 +169,31 @@ TEST(GeneralUtils, PropertiesOfForeignObjectsByName) {
   ChangeSetProp(font, "Style", "fsItalic", false);
   EXPECT_TRUE(font->Style().Empty());
   EXPECT_FALSE(SetPropContains(font, "NoSuchSet", "fsBold"));
+
+  // Elements are whole names: one named inside another is neither taken
+  // for it when included nor cut out of it when excluded.
+  using namespace utilstest;
+  auto look = rtl::CreateOwned<TTestTreeLook>();
+  const struct {
+    TTreeOptions Before;
+    const char* Element;
+    bool Include;
+    TTreeOptions After;
+  } cases[] = {
+      {{toAutoScrollOnExpand}, "toAutoScroll", true, {toAutoScrollOnExpand, toAutoScroll}},
+      {{toAutoScrollOnExpand, toAutoScroll}, "toAutoScroll", false, {toAutoScrollOnExpand}},
+      {{toAutoScroll, toAutoScrollOnExpand}, "toAutoScrollOnExpand", false, {toAutoScroll}},
+      {{toAutoScrollOnExpand, toAutoSort}, "toAutoScroll", false, {toAutoScrollOnExpand, toAutoSort}},
+      {{toAutoSort}, "toAutoSort", false, {}},
+      {{}, "toAutoSort", true, {toAutoSort}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Include ? "+" : "-") + c.Element);
+    look->Options = c.Before;
+    ChangeSetProp(look.get(), "Options", c.Element, c.Include);
+    EXPECT_EQ(look->Options, c.After);
+    EXPECT_EQ(SetPropContains(look.get(), "Options", c.Element), c.Include);
+  }
 }
 
 TEST(GeneralUtils, PathsAndFiles) {
