@@ -64,8 +64,10 @@ void PaintHorizontalRow(const win::RECT& R, const TsGradArray& Data, uint32_t* R
   const Integer width = R.right - R.left, last = R.right - 1;
   Integer x = R.left;
   for (size_t i = 0; i < Data.size(); ++i) {
+    // The share is rounded before it is placed: rounded after, a half
+    // would fall to another column at an odd position than at the origin.
     const Integer end =
-        i + 1 == Data.size() ? last : std::min(Integer(std::nearbyint(Data[i].Percent * width / 100.0 + x)), last);
+        i + 1 == Data.size() ? last : std::min(Integer(std::nearbyint(Data[i].Percent * width / 100.0)) + x, last);
     if (end - x > 0) {
       TColorRun run(Data[i].Color1, Data[i].Color2, end - x);
       for (Integer c = x; c <= end; ++c) Row[c] = run.Next();

@@ -86,6 +86,27 @@ TEST(Gradients, HorizontalStepsCopyTheTopRow) {
   EXPECT_EQ(At(bmp.get(), 13, 4), 0u);
 }
 
+// A gradient painted at any place in a bitmap is the one painted at its
+// origin: step boundaries fall on the same columns and rows, also where a
+// step's share rounds from one half.
+TEST(Gradients, AtAnOffsetAsAtTheOrigin) {
+  TsGradArray data;
+  for (const char* text : {"0;16777215;50;1;0;16777215;255;50;1;0", "0;16777215;30;1;0;255;65280;10;1;0;0;255;60;1;0",
+                           "0;16777215;50;0;0;16777215;255;50;0;0"}) {
+    ParseGradientData(text, data);
+    for (int w : {5, 7, 9, 21}) {
+      auto origin = Filled32(w, 3, 0);
+      PaintGradient(origin.get(), {0, 0, w, 3}, data);
+      for (int dx : {1, 2, 3}) {
+        SCOPED_TRACE(std::string(text) + " width " + std::to_string(w) + " at " + std::to_string(dx));
+        auto moved = Filled32(w + dx, 3, 0);
+        PaintGradient(moved.get(), {dx, 0, w + dx, 3}, data);
+        for (int x = 0; x < w; ++x) EXPECT_EQ(At(moved.get(), x + dx, 1), At(origin.get(), x, 1)) << x;
+      }
+    }
+  }
+}
+
 // What GradientFill received.
 std::vector<win::TRIVERTEX> gVertices;
 std::vector<win::GRADIENT_TRIANGLE> gMesh;
