@@ -79,7 +79,10 @@ void NotifyParentFormLoaded(gui::TControl* Control) {
 
 void RepaintChildControls(gui::TWinControl* Control) {
   if (AnimationRunning || !Control) return;
-  for (rtl::Integer i = 0; i < Control->ControlCount(); ++i) {
+  // A child told to repaint may free the control (and so the rest of its
+  // children): the walk ends there.
+  const rtl::TObjectWatch alive(Control);
+  for (rtl::Integer i = 0; alive.Alive() && i < Control->ControlCount(); ++i) {
     gui::TControl* child = Control->Controls(i);
     auto* windowed = dynamic_cast<gui::TWinControl*>(child);
     if (!windowed || BeingDestroyed(child)) continue;
@@ -249,6 +252,7 @@ void PaintGraphicControls(win::HDC DC, gui::TWinControl* Control, const win::POI
   TBgRequest background;
   GetControlBackground(background, Control, 0);
   auto* form = dynamic_cast<gui::TCustomForm*>(Control);
+  const rtl::TObjectWatch alive(Control);
   rtl::TOwnedPtr<gui::TBitmap> work;
   for (rtl::Integer i = 0; i < Control->ControlCount(); ++i) {
     gui::TControl* child = Control->Controls(i);
@@ -280,6 +284,7 @@ void PaintGraphicControls(win::HDC DC, gui::TWinControl* Control, const win::POI
     win::IntersectClipRect(mem, 0, 0, child->Width(), child->Height());
     const bool copying = Control->ControlState().Contains(gui::csPaintCopy);
     if (copying) child->SetControlState(child->ControlState() + gui::TControlState{gui::csPaintCopy});
+    const rtl::TObjectWatch childAlive(child);
     try {
       rtl::TMessage paint;
       paint.Msg = win::WM_PAINT;
@@ -289,7 +294,10 @@ void PaintGraphicControls(win::HDC DC, gui::TWinControl* Control, const win::POI
       // A child that fails to paint leaves its place as it was; the others
       // are still painted.
     }
-    if (copying) child->SetControlState(child->ControlState() - gui::TControlState{gui::csPaintCopy});
+    // A child's painting may free it, or the control with all its children.
+    if (!alive.Alive()) return;
+    if (copying && childAlive.Alive())
+      child->SetControlState(child->ControlState() - gui::TControlState{gui::csPaintCopy});
     win::SetWindowOrgEx(mem, 0, 0, nullptr);
     win::RestoreDC(mem, saved);
   }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/framework/ExtCtrls.h"
@@ -328,6 +329,86 @@ TEST(GraphicChildren, PaintedOverTheBackgroundAndLeftOutWhenTheirCornerIsFuchsia
   skin::PaintGraphicControls(dc, panel, {5, 5}, false);
   EXPECT_EQ(skintest::At(target.get(), 20, 20) & 0xFFFFFF, 0x0000FFu);
   EXPECT_EQ(panel->Commands, std::vector<uint16_t>{skin::scSetHalfVisible});
+}
+
+// A windowed child that runs an action when it is told a skin command.
+class TCommandReceiver : public gui::TCustomPanel {
+ public:
+  explicit TCommandReceiver(rtl::TComponent* AOwner) : gui::TCustomPanel(AOwner) {}
+  std::function<void()> OnCommand;
+
+  void WndProc(rtl::TMessage& Message) override {
+    if (Message.Msg == skin::SkinCommandMessage && OnCommand) {
+      std::exchange(OnCommand, nullptr)();
+      return;
+    }
+    inherited::WndProc(Message);
+  }
+};
+
+// A child told to repaint may free its parent (and so itself and its
+// siblings): the walk ends there instead of reading the freed parent.
+TEST(ChildRepaint, AChildThatFreesItsParentEndsTheWalk) {
+  skintest::TTestForm form;
+  for (int victim : {0, 1}) {
+    SCOPED_TRACE(victim);
+    auto* parent = rtl::Create<gui::TCustomPanel>(nullptr);
+    parent->SetParent(form.Form);
+    parent->SetBounds(0, 0, 100, 60);
+    TCommandReceiver* children[3];
+    for (int k = 0; k < 3; ++k) {
+      children[k] = rtl::Create<TCommandReceiver>(parent);
+      children[k]->SetParent(parent);
+      children[k]->SetBounds(10 * k, 0, 10, 10);
+      children[k]->HandleNeeded();
+    }
+    int told = 0;
+    for (TCommandReceiver* child : children) child->OnCommand = [&told] { ++told; };
+    children[victim]->OnCommand = [&told, parent] {
+      ++told;
+      parent->Free();
+    };
+    skin::RepaintChildControls(parent);
+    EXPECT_EQ(told, victim + 1);
+  }
+}
+
+// A graphic child that runs an action while it paints.
+class TPaintAction : public gui::TGraphicControl {
+ public:
+  explicit TPaintAction(rtl::TComponent* AOwner) : gui::TGraphicControl(AOwner) {}
+  std::function<void()> OnPaint;
+
+ protected:
+  void Paint() override {
+    Canvas()->Brush()->SetColor(gui::clBlue);
+    Canvas()->FillRect({0, 0, Width(), Height()});
+    if (OnPaint) std::exchange(OnPaint, nullptr)();
+  }
+};
+
+// The same for graphic children painted through the work image, also when
+// the control paints a copy of itself.
+TEST(GraphicChildren, AChildThatFreesTheControlWhilePaintingEndsThePainting) {
+  skintest::TTestSkin skinData;
+  skintest::TTestForm form;
+  for (bool copying : {false, true}) {
+    SCOPED_TRACE(copying);
+    auto* panel = rtl::Create<skintest::TSkinnedPanel>(nullptr);
+    panel->SetParent(form.Form);
+    panel->SetBounds(0, 0, 100, 60);
+    if (copying) panel->SetControlState(panel->ControlState() + gui::TControlState{gui::csPaintCopy});
+    TPaintAction* children[2];
+    for (int k = 0; k < 2; ++k) {
+      children[k] = rtl::Create<TPaintAction>(panel);
+      children[k]->SetParent(panel);
+      children[k]->SetBounds(10 + 30 * k, 10, 20, 20);
+    }
+    children[0]->OnPaint = [panel] { panel->Free(); };
+    auto target = skintest::Filled32(120, 80, 0xFF000000);
+    skin::PaintGraphicControls(target->Canvas()->Handle(), panel, {0, 0}, false);
+    EXPECT_EQ(skintest::At(target.get(), 50, 20) & 0xFFFFFF, 0u);  // the second child was never painted
+  }
 }
 
 }  // namespace
