@@ -638,6 +638,8 @@ void TsSkinableMenus::DrawMenuItem(rtl::TObject* Sender, gui::TCanvas* ACanvas, 
   }
   if (wnd && info.Bmp) PaintBorderStrips(item, ARect, info, wnd, firstColumn);
   MenuItemKind = MenuItemTypeOf(item->Caption());
+  // The library's item event may free the item.
+  const rtl::TObjectWatch itemAlive(item);
   switch (MenuItemKind) {
     case smDivider:
       DrawDivider(item, ACanvas, ARect, info);
@@ -648,7 +650,8 @@ void TsSkinableMenus::DrawMenuItem(rtl::TObject* Sender, gui::TCanvas* ACanvas, 
     default:
       DrawNormalItem(item, ACanvas, ARect, State, info, wnd, right, rtlReading, firstColumn);
   }
-  if (item->OnDrawItem()) item->OnDrawItem()(item, ACanvas, ARect, State.Contains(gui::odSelected));
+  if (itemAlive.Alive() && item->OnDrawItem())
+    item->OnDrawItem()(item, ACanvas, ARect, State.Contains(gui::odSelected));
 }
 
 void TsSkinableMenus::DrawNormalItem(gui::TMenuItem* Item, gui::TCanvas* ACanvas, const win::RECT& ARect,
@@ -771,12 +774,15 @@ void TsSkinableMenus::DrawNormalItem(gui::TMenuItem* Item, gui::TCanvas* ACanvas
     win::OffsetRect(&r, -extra, 0);
     DrawSkinText(c, shortcut, true, r, win::DT_SINGLELINE | win::DT_VCENTER, section, hot ? 1 : 0, Manager);
   }
+  // The event may free the item: what is drawn still shows, nothing more
+  // of the item is read.
+  const rtl::TObjectWatch itemAlive(Item);
   if (FOnDrawItem) FOnDrawItem(Item, c, {0, 0, width, height}, State, smNormal);
   if (!enabled && image)
     BlendRectKeyed(bmp.get(), 0, 0, image, {place.x, place.y, place.x + width - 1, place.y + height - 1}, 0.4,
                    gui::clFuchsia);
   CopyImage(ACanvas, extra + ARect.left, ARect.top, width, height, bmp.get(), 0, 0);
-  if (image && extra > 0 && FirstVisibleSibling(Item, false) == Item)
+  if (itemAlive.Alive() && image && extra > 0 && FirstVisibleSibling(Item, false) == Item)
     CopyImage(ACanvas, 0, 0, extra, image->Height() - 6, image, 3, 3);
 }
 
@@ -914,8 +920,10 @@ void TsSkinableMenus::DrawMenuBarItem(rtl::TObject* Sender, gui::TCanvas* ACanva
   } else {
     DrawSkinText(c, item->Caption(), true, text, flags, textSection, hot ? 1 : 0, Manager);
   }
+  const bool enabled = item->Enabled();
+  // The event may free the item: it is not read afterwards.
   if (FOnDrawItem) FOnDrawItem(item, c, {0, 0, w, h}, State, smTopLine);
-  if (!item->Enabled()) BlendBitmapAt(bmp.get(), line, 102, {place.x, place.y, place.x + w, place.y + h}, {0, 0});
+  if (!enabled) BlendBitmapAt(bmp.get(), line, 102, {place.x, place.y, place.x + w, place.y + h}, {0, 0});
   CopyImage(ACanvas, ARect.left, ARect.top, w, h, bmp.get(), 0, 0);
 }
 

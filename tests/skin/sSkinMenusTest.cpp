@@ -17,6 +17,7 @@
 #include "platform/framework/Menus.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/rtl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Menus.h"
 #include "platform/win/user/Painting.h"
@@ -225,6 +226,39 @@ TEST_F(SkinMenus, NormalHotAndDisabledItems) {
   EXPECT_EQ(Px(disabled.get(), right, y), kMenuFace);
   EXPECT_TRUE(DarkBox(disabled.get(), Rect, 0x60).Empty());
   EXPECT_FALSE(DarkBox(disabled.get(), Rect, 0xC0).Empty());
+}
+
+// A handler of the manager's item event that frees the item it was given.
+class TFreeDrawnItem : public rtl::TObject {
+ public:
+  int Calls = 0;
+  void Drawn(rtl::TObject* Sender, gui::TCanvas*, win::RECT, gui::TOwnerDrawState, skin::TsMenuItemType) {
+    ++Calls;
+    rtl::FreeObj(Sender);
+  }
+};
+
+// The item event may free the item: drawing ends there, for a normal item
+// (enabled or not, first or not) and a caption item, and for a bar item.
+TEST_F(SkinMenus, AnItemFreedByTheItemEventEndsItsDrawing) {
+  TFreeDrawnItem handler;
+  Menus->SetOnDrawItem({&handler, &TFreeDrawnItem::Drawn});
+  rtl::TFinally unhook([this] { Menus->SetOnDrawItem(nullptr); });
+  for (const char* caption : {"Open", "-Group-"})
+    for (bool enabled : {true, false}) {
+      SCOPED_TRACE(std::string(caption) + (enabled ? " enabled" : " disabled"));
+      Popup->Items()->Clear();
+      gui::TMenuItem* first = Add(caption);
+      gui::TMenuItem* second = Add("Save");
+      first->SetEnabled(enabled);
+      const win::SIZE size = Menus->MenuSize(Popup->Items());
+      TBitmapPtr client = Filled32(size.cx, size.cy, 0xFF000000);
+      const int calls = handler.Calls;
+      Menus->DrawMenuItem(first, client->Canvas(), {0, 0, size.cx, Measure(second).cy}, {});
+      EXPECT_EQ(handler.Calls, calls + 1);
+      ASSERT_EQ(Popup->Items()->Count(), 1);
+      skin::ClearMenuWindowInfos();
+    }
 }
 
 TEST_F(SkinMenus, CheckedRadioAndDefaultItems) {
@@ -603,6 +637,21 @@ TBitmapPtr BarImage(const TBarMenu& Bar) {
 // The glyph of a bar item stands 3 pixels in from the left, or from the
 // right in a right-to-left menu (only under a Middle-East locale), with
 // the caption beside it.
+// A disabled bar item freed by the library's item event is not read again.
+TEST_F(SkinnedFormMenus, ABarItemFreedByTheItemEventEndsItsDrawing) {
+  TBarMenu bar = ShowBarMenu(Form, gui::clRed);
+  TsSkinableMenus* menus = skin::SkinableMenusOf(Skin.get());
+  TFreeDrawnItem handler;
+  menus->SetOnDrawItem({&handler, &TFreeDrawnItem::Drawn});
+  rtl::TFinally unhook([menus] { menus->SetOnDrawItem(nullptr); });
+  bar.Item->SetEnabled(false);
+  const win::RECT rect = BarItemRect(bar, Form);
+  TBitmapPtr image = BarImage(bar);
+  menus->DrawMenuBarItem(bar.Item, image->Canvas(), rect, {});
+  EXPECT_EQ(handler.Calls, 1);
+  EXPECT_EQ(bar.Menu->Items()->Count(), 0);
+}
+
 TEST_F(SkinnedFormMenus, ABarItemsGlyphSideFollowsTheMenusReadingOrder) {
   const TBarMenu bar = ShowBarMenu(Form, gui::clRed);
   TsSkinableMenus* menus = skin::SkinableMenusOf(Skin.get());
