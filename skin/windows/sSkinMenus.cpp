@@ -129,7 +129,8 @@ void CopyImage(gui::TCanvas* Dst, Integer X, Integer Y, Integer W, Integer H, gu
 
 Integer Section(TsSkinManager* Manager, const char* Name) { return Manager->GetSectionIndex(Name); }
 
-// The extra-line decision for the menu whose first item this is.
+// The extra-line decision for the menu whose first item this is. The
+// program's handler may free that item (and so any item of its menu).
 void DecideExtraLine(TsSkinManager* Manager, gui::TMenuItem* FirstItem) {
   if (DecidingExtraLine) return;
   DecidingExtraLine = true;
@@ -348,8 +349,10 @@ void TsSkinableMenus::MeasureItem(rtl::TObject* Sender, gui::TCanvas* ACanvas, I
   if (FindMenuWindowInfo(item, 0, info, nullptr, 0)) {
     extraVisible = info.ExtraLineVisible;
   } else {
+    const rtl::TObjectWatch itemAlive(item);
     if (!DecidingExtraLine && !(Manager && Manager->ComponentState().Contains(rtl::csDesigning)))
       DecideExtraLine(Manager, FirstItemOf(item));
+    if (!itemAlive.Alive()) return;
     extraVisible = LastExtraLine.Visible;
   }
   SetMenuFont(ACanvas, item);
@@ -434,15 +437,19 @@ bool TsSkinableMenus::FindMenuWindowInfo(gui::TMenuItem* Item, Integer Width, TM
   };
   if (find()) return true;
   if (Item && Width > 0) {
+    const rtl::TObjectWatch itemAlive(Item);
     PrepareMenuWindow(Item, Width, Wnd, Height);
-    return find();
+    return itemAlive.Alive() && find();
   }
   return false;
 }
 
 void TsSkinableMenus::PrepareMenuWindow(gui::TMenuItem* Item, Integer Width, win::HWND Wnd, Integer Height) {
   gui::TMenuItem* first = FirstItemOf(Item);
+  const rtl::TObjectWatch itemAlive(Item), firstAlive(first);
   DecideExtraLine(Manager, first);
+  // A menu whose first item went with the question gets no image.
+  if (!itemAlive.Alive() || !firstAlive.Alive()) return;
   TBitmapPtr image(CreateBitmap32(std::max<Integer>(Width, 1), std::max<Integer>(Height, 1)));
   image->Canvas()->Lock();
   rtl::TFinally unlock([&] { image->Canvas()->Unlock(); });
@@ -596,6 +603,9 @@ void TsSkinableMenus::DrawMenuItem(rtl::TObject* Sender, gui::TCanvas* ACanvas, 
   auto* item = dynamic_cast<gui::TMenuItem*>(Sender);
   if (!item || !Skinned()) return;
   SkinnedPopupShowing = true;
+  // The program's answers (the extra line while the menu is measured and
+  // its window prepared, the item event) may free the item.
+  const rtl::TObjectWatch itemAlive(item);
   gui::TMenu* menu = item->GetParentMenu();
   const win::LONG ex = ExStyleOf(MenuOwnerWindow(menu));
   const bool right = (ex & win::WS_EX_RIGHT) != 0, rtlReading = (ex & win::WS_EX_RTLREADING) != 0;
@@ -617,6 +627,7 @@ void TsSkinableMenus::DrawMenuItem(rtl::TObject* Sender, gui::TCanvas* ACanvas, 
     h = r.bottom - r.top;
   } else {
     const win::SIZE size = MenuSize(item->Parent());
+    if (!itemAlive.Alive()) return;
     w = size.cx + 2 * FBorderWidth;
     h = size.cy + 2 * FBorderWidth;
   }
@@ -630,6 +641,7 @@ void TsSkinableMenus::DrawMenuItem(rtl::TObject* Sender, gui::TCanvas* ACanvas, 
   }
   TMenuWndInfo info;
   FindMenuWindowInfo(item, w, info, wnd, h);
+  if (!itemAlive.Alive()) return;
   if (info.Bmp && wnd && !info.Wnd) {
     // Measured before its window showed: the record learns its window now.
     for (TMenuWndInfo& rec : MenuWindowInfos)
@@ -638,8 +650,7 @@ void TsSkinableMenus::DrawMenuItem(rtl::TObject* Sender, gui::TCanvas* ACanvas, 
   }
   if (wnd && info.Bmp) PaintBorderStrips(item, ARect, info, wnd, firstColumn);
   MenuItemKind = MenuItemTypeOf(item->Caption());
-  // The library's item event may free the item.
-  const rtl::TObjectWatch itemAlive(item);
+  // The library's item event may free the item: itemAlive watches it.
   switch (MenuItemKind) {
     case smDivider:
       DrawDivider(item, ACanvas, ARect, info);

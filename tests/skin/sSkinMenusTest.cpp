@@ -261,6 +261,46 @@ TEST_F(SkinMenus, AnItemFreedByTheItemEventEndsItsDrawing) {
     }
 }
 
+// A handler of the extra-line question that frees the menu's first item.
+class TFreeFirstItem : public rtl::TObject {
+ public:
+  int Calls = 0;
+  void Asked(gui::TMenuItem* FirstItem, std::string&, std::string&, gui::TBitmap*&, bool&) {
+    ++Calls;
+    rtl::FreeObj(FirstItem);
+  }
+};
+
+// The extra-line question may free the menu's first item, the item being
+// measured or drawn included: measuring and drawing end there.
+TEST_F(SkinMenus, AFirstItemFreedByTheExtraLineQuestionEndsTheWork) {
+  TFreeFirstItem handler;
+  Skin->SetOnGetMenuExtraLineData({&handler, &TFreeFirstItem::Asked});
+  rtl::TFinally unhook([this] { Skin->SetOnGetMenuExtraLineData(nullptr); });
+  for (bool drawing : {false, true}) {
+    SCOPED_TRACE(drawing ? "drawing" : "measuring");
+    Popup->Items()->Clear();
+    skin::ClearMenuWindowInfos();
+    gui::TMenuItem* first = Add("Open");
+    Add("Save");
+    TBitmapPtr client = Filled32(200, 100, 0xFF000000);
+    const int calls = handler.Calls;
+    if (drawing) {
+      Menus->DrawMenuItem(first, client->Canvas(), {0, 0, 200, 20}, {});
+    } else {
+      rtl::Integer w = 0, h = 0;
+      Menus->MeasureItem(first, client->Canvas(), w, h);
+    }
+    EXPECT_EQ(handler.Calls, calls + 1);
+    ASSERT_EQ(Popup->Items()->Count(), 1);
+    // The next item of the menu, its first now, is measured and drawn as usual.
+    Skin->SetOnGetMenuExtraLineData(nullptr);
+    EXPECT_GT(Measure(Popup->Items()->Items(0)).cy, 0);
+    Skin->SetOnGetMenuExtraLineData({&handler, &TFreeFirstItem::Asked});
+  }
+  skin::ClearMenuWindowInfos();
+}
+
 TEST_F(SkinMenus, CheckedRadioAndDefaultItems) {
   gui::TMenuItem* item = Add("Option");
   TBitmapPtr plain = Draw(item);
