@@ -410,7 +410,12 @@ bool MapDialogChildClass(TacProvider* Provider, win::HWND Child) {
 }
 
 void TacProvider::PrintChildWindows(win::HWND Handle, win::HDC DC) {
-  for (win::HWND c = win::GetTopWindow(Handle); c; c = win::GetWindow(c, win::GW_HWNDNEXT)) {
+  // The children first: one that goes away while it is printed would end a
+  // walk from sibling to sibling before the rest were printed.
+  std::vector<win::HWND> children;
+  for (win::HWND c = win::GetTopWindow(Handle); c; c = win::GetWindow(c, win::GW_HWNDNEXT)) children.push_back(c);
+  for (win::HWND c : children) {
+    if (!win::IsWindow(c)) continue;
     const Integer saved = win::SaveDC(DC);
     win::RECT r{};
     win::GetWindowRect(c, &r);

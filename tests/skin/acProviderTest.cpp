@@ -528,6 +528,45 @@ TEST_F(DialogAdapterTest, TitleButtonsSendTheirCommandsOnRelease) {
   EXPECT_TRUE(gCommands.empty());
 }
 
+// Children that count the prints they get; one of them goes away when
+// it is printed.
+std::vector<win::HWND> gPrinted;
+win::HWND gGoesOnPrint = nullptr;
+win::LRESULT PrintCountingProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) {
+  if (m == win::WM_PRINT) {
+    gPrinted.push_back(h);
+    if (h == gGoesOnPrint) win::DestroyWindow(h);
+    return 0;
+  }
+  return win::DefWindowProcA(h, m, w, l);
+}
+
+// A child that goes away while it is printed into the dialog's image
+// leaves its later siblings printed all the same.
+TEST_F(DialogAdapterTest, AChildGoneWhilePrintedLeavesTheOthersPrinted) {
+  win::WNDCLASSA wc{};
+  if (!win::GetClassInfoA(nullptr, "PrintCounting", &wc)) {
+    wc.lpfnWndProc = PrintCountingProc;
+    wc.lpszClassName = "PrintCounting";
+    win::RegisterClassA(&wc);
+  }
+  win::HWND d = Dialog(kDialogStyle, 0,
+                       {{"PrintCounting", "", 1, win::WS_VISIBLE, 0, {4, 4, 40, 24}},
+                        {"PrintCounting", "", 2, win::WS_VISIBLE, 0, {50, 4, 90, 24}},
+                        {"PrintCounting", "", 3, win::WS_VISIBLE, 0, {100, 4, 140, 24}}});
+  TacDialogWnd* a = Adapter(d);
+  ASSERT_NE(a, nullptr);
+  std::vector<win::HWND> children;
+  for (win::HWND c = win::GetTopWindow(d); c; c = win::GetWindow(c, win::GW_HWNDNEXT)) children.push_back(c);
+  ASSERT_EQ(children.size(), 3u);
+  gPrinted.clear();
+  gGoesOnPrint = children[1];
+  skintest::TBitmapPtr image = skintest::Filled32(300, 200, 0);
+  a->Provider->PrintChildWindows(d, image->Canvas()->Handle());
+  gGoesOnPrint = nullptr;
+  EXPECT_EQ(gPrinted, children);
+}
+
 TEST_F(DialogAdapterTest, WithoutASystemMenuNoButtonAnswers) {
   win::HWND d = Dialog(win::WS_POPUP | win::WS_CAPTION | 0x80);
   TacDialogWnd* a = Adapter(d);
