@@ -1,5 +1,7 @@
 #include "skin/engine/sMessages.h"
 
+#include <vector>
+
 #include "platform/framework/Controls.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/Graphics.h"
@@ -94,8 +96,14 @@ void RepaintChildControls(gui::TWinControl* Control) {
 }
 
 void RepaintChildWindows(win::HWND Wnd) {
+  // The children first: one that goes away when told would end a walk from
+  // sibling to sibling before the rest were told.
+  std::vector<win::HWND> children;
   for (win::HWND child = win::GetTopWindow(Wnd); child; child = win::GetWindow(child, win::GW_HWNDNEXT))
-    if (win::GetWindowLongA(child, win::GWL_STYLE) & win::WS_CHILD) SendSkinCommand(child, scRepaint, 0);
+    children.push_back(child);
+  for (win::HWND child : children)
+    if (win::IsWindow(child) && (win::GetWindowLongA(child, win::GWL_STYLE) & win::WS_CHILD))
+      SendSkinCommand(child, scRepaint, 0);
 }
 
 rtl::Integer GetControlSkinColor(gui::TControl* Control) {

@@ -411,4 +411,39 @@ TEST(GraphicChildren, AChildThatFreesTheControlWhilePaintingEndsThePainting) {
   }
 }
 
+// Child windows that count the repaints they are told; one goes away when
+// told.
+std::vector<win::HWND> gRepainted;
+win::HWND gGoesOnRepaint = nullptr;
+win::LRESULT RepaintCountingProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) {
+  if (m == skin::SkinCommandMessage) {
+    gRepainted.push_back(h);
+    if (h == gGoesOnRepaint) win::DestroyWindow(h);
+    return 0;
+  }
+  return win::DefWindowProcA(h, m, w, l);
+}
+
+TEST(ChildRepaint, AChildWindowGoneWhenToldLeavesTheOthersTold) {
+  win::WNDCLASSA wc{};
+  if (!win::GetClassInfoA(nullptr, "RepaintCounting", &wc)) {
+    wc.lpfnWndProc = RepaintCountingProc;
+    wc.lpszClassName = "RepaintCounting";
+    win::RegisterClassA(&wc);
+  }
+  win::HWND parent = win::CreateWindowExA(0, "RepaintCounting", "", win::WS_POPUP, 0, 0, 100, 60, nullptr, nullptr, nullptr, nullptr);
+  std::vector<win::HWND> children;
+  for (int k = 0; k < 3; ++k)
+    children.push_back(win::CreateWindowExA(0, "RepaintCounting", "", win::WS_CHILD | win::WS_VISIBLE, 10 * k, 0, 10, 10,
+                                            parent, nullptr, nullptr, nullptr));
+  std::vector<win::HWND> order;
+  for (win::HWND c = win::GetTopWindow(parent); c; c = win::GetWindow(c, win::GW_HWNDNEXT)) order.push_back(c);
+  gRepainted.clear();
+  gGoesOnRepaint = order[1];
+  skin::RepaintChildWindows(parent);
+  gGoesOnRepaint = nullptr;
+  EXPECT_EQ(gRepainted, order);
+  win::DestroyWindow(parent);
+}
+
 }  // namespace
