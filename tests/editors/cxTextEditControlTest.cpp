@@ -273,6 +273,15 @@ TEST_F(TextEditTest, CaretCharIndex) {
     SetCaret(Edit, i);
     EXPECT_EQ(Edit->CaretCharIndex(), i);
   }
+  // A text longer than the edit scrolls: the characters out to the left
+  // lie at negative positions.
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += char('a' + i % 26);
+  Edit->SetText(text);
+  for (rtl::Integer i : {60, 55, 30, 0, 20}) {
+    SetCaret(Edit, i);
+    EXPECT_EQ(Edit->CaretCharIndex(), i);
+  }
 }
 
 TEST_F(TextEditTest, PasswordEchoAndCharCaseReachTheInnerEdit) {
