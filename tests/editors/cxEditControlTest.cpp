@@ -878,6 +878,11 @@ TEST_F(EditControlTest, CtrlEnterClicksTheDefaultButtonAndTypesNothing) {
   Key(win::VK_RETURN, {gui::ssCtrl});
   EXPECT_EQ(clicks, std::vector<rtl::Integer>{1});
   EXPECT_EQ(Edit->Typed, "");
+  // A disabled default button is not clicked, as the mouse cannot click it.
+  Edit->Properties()->Buttons()->Items(1)->SetEnabled(false);
+  Key(win::VK_RETURN, {gui::ssCtrl});
+  EXPECT_EQ(clicks.size(), 1u);
+  Edit->Properties()->Buttons()->Items(1)->SetEnabled(true);
   // Without a default button Ctrl+Enter is an ordinary key.
   Edit->Properties()->Buttons()->Items(1)->SetDefault(false);
   Key(win::VK_RETURN, {gui::ssCtrl});
