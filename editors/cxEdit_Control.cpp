@@ -734,15 +734,17 @@ rtl::Integer TcxCustomEdit::ButtonAt(const TPoint& P) {
   return -1;
 }
 
+// A disabled default button is none: the key clicks only what the mouse
+// could click.
 bool TcxCustomEdit::HasDefaultButton() {
   for (TcxEditButtonViewInfo* b : ViewInfo()->ButtonsInfo)
-    if (b->Data.Default) return true;
+    if (b->Data.Default && b->Data.State != ebsDisabled) return true;
   return false;
 }
 
 void TcxCustomEdit::ClickDefaultButton() {
   for (TcxEditButtonViewInfo* b : ViewInfo()->ButtonsInfo)
-    if (b->Data.Default) {
+    if (b->Data.Default && b->Data.State != ebsDisabled) {
       DoButtonClick(b->Index);
       return;
     }

@@ -70,9 +70,12 @@ void TcxCustomEdit::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
     return;
   }
   if (shortCut == props->ButtonClickKey() && HasDefaultButton()) {
-    // The character the shortcut will also make is not typed.
+    // The character the shortcut will also make is not typed. Taking it
+    // from the queue runs the thread's message hooks, which may free the
+    // editor or change its buttons: the click goes to the default button
+    // there is afterwards.
     if (HandleAllocated()) FlushMessages(Handle(), win::WM_CHAR, win::WM_CHAR, false);
-    ClickDefaultButton();
+    if (self.Alive()) ClickDefaultButton();
     Key = 0;
     return;
   }

@@ -17,6 +17,8 @@
 #include "platform/rtl/Reader.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/win/kernel/Kernel.h"
+#include "platform/win/user/Hooks.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Painting.h"
@@ -876,10 +878,59 @@ TEST_F(EditControlTest, CtrlEnterClicksTheDefaultButtonAndTypesNothing) {
   Key(win::VK_RETURN, {gui::ssCtrl});
   EXPECT_EQ(clicks, std::vector<rtl::Integer>{1});
   EXPECT_EQ(Edit->Typed, "");
+  // A disabled default button is not clicked, as the mouse cannot click it.
+  Edit->Properties()->Buttons()->Items(1)->SetEnabled(false);
+  Key(win::VK_RETURN, {gui::ssCtrl});
+  EXPECT_EQ(clicks.size(), 1u);
+  Edit->Properties()->Buttons()->Items(1)->SetEnabled(true);
   // Without a default button Ctrl+Enter is an ordinary key.
   Edit->Properties()->Buttons()->Items(1)->SetDefault(false);
   Key(win::VK_RETURN, {gui::ssCtrl});
   EXPECT_EQ(clicks.size(), 1u);
+}
+
+// Dropping the character Ctrl+Enter makes (a line feed, as the system
+// translates the key; the hook below posts it) runs the message hooks of
+// the thread, which may free the editor or move its default button: the
+// click goes to the default button as it is then, and a freed editor is
+// left alone.
+std::function<void()> gOnCharHooked;
+win::LRESULT CharHook(int Code, win::WPARAM W, win::LPARAM L) {
+  const auto* m = reinterpret_cast<const win::MSG*>(L);
+  if (Code == win::HC_ACTION && W == win::PM_REMOVE && m->message == win::WM_KEYDOWN && m->wParam == win::VK_RETURN)
+    win::PostMessageA(m->hwnd, win::WM_CHAR, '\n', m->lParam);
+  if (Code == win::HC_ACTION && m->message == win::WM_CHAR && gOnCharHooked) std::exchange(gOnCharHooked, nullptr)();
+  return win::CallNextHookEx(nullptr, Code, W, L);
+}
+
+TEST_F(EditControlTest, CtrlEnterClicksTheDefaultButtonAsTheMessageHooksLeaveIt) {
+  win::HHOOK hook = win::SetWindowsHookEx(win::WH_GETMESSAGE, &CharHook, nullptr, win::GetCurrentThreadId());
+  rtl::TFinally unhook([&] {
+    win::UnhookWindowsHookEx(hook);
+    gOnCharHooked = nullptr;
+  });
+  TcxEditButtons* buttons = Edit->Properties()->Buttons();
+  buttons->Add();
+  buttons->Add()->SetDefault(true);
+  std::vector<rtl::Integer> clicks;
+  Edit->Properties()->OnEditButtonClick = ButtonClick([&](rtl::Integer I) { clicks.push_back(I); });
+  Edit->SetFocus();
+  Settle();
+  gOnCharHooked = [&] { buttons->Items(0)->SetDefault(true); };
+  Key(win::VK_RETURN, {gui::ssCtrl});
+  EXPECT_EQ(clicks, std::vector<rtl::Integer>{0});
+  clicks.clear();
+  gOnCharHooked = [&] { buttons->Items(0)->SetDefault(false); };
+  Key(win::VK_RETURN, {gui::ssCtrl});
+  EXPECT_TRUE(clicks.empty());
+
+  buttons->Items(1)->SetDefault(true);
+  TTestEdit* victim = Edit;
+  Edit = nullptr;
+  gOnCharHooked = [&] { std::exchange(victim, nullptr)->Free(); };
+  Key(win::VK_RETURN, {gui::ssCtrl});
+  EXPECT_EQ(victim, nullptr);
+  EXPECT_TRUE(clicks.empty());
 }
 
 // The editor's own rule, for a family that asks for the Tab key (else the
