@@ -430,7 +430,11 @@ bool TcxCustomEditPopupWindow::CanResize(Integer& NewWidth, Integer& NewHeight) 
   GetWorkAreaAtPoint({Left(), Top()}, a);
   OwnerScreenBounds(o);
   const Integer maxHeight = (ViewInfo()->GripAtTop() ? o.top - a.top : a.bottom - Top()) - e.top - e.bottom;
-  if (editor->AllowsPopupListResize(size, maxHeight)) {
+  // OnMeasureItem may free the editor, and this popup with it.
+  const rtl::TObjectWatch self(this);
+  const bool allowed = editor->AllowsPopupListResize(size, maxHeight);
+  if (!self.Alive()) return false;
+  if (allowed) {
     NewWidth = std::max(size.cx + e.left + e.right, m.cx);
     NewHeight = std::max(size.cy + e.top + e.bottom, m.cy);
   } else {
@@ -586,8 +590,9 @@ void TcxCustomEditPopupWindow::SizingMove(Integer X, Integer Y) {
   (dx == -1 ? r.left : r.right) += a;
   (dy == -1 ? r.top : r.bottom) += b;
   Integer w = r.right - r.left, h = r.bottom - r.top;
+  const rtl::TObjectWatch self(this);
   CanResize(w, h);
-  if (w == Width() && h == Height()) return;
+  if (!self.Alive() || (w == Width() && h == Height())) return;
   // Anchored at the sides away from the grip.
   if (vi->GripAtLeft()) r.left = r.right - w; else r.right = r.left + w;
   if (vi->GripAtTop()) r.top = r.bottom - h; else r.bottom = r.top + h;
