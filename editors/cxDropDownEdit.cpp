@@ -663,6 +663,19 @@ void TcxCustomEditPopupWindow::Dispatch(win::TMessage& Message) {
       inherited::Dispatch(Message);
       MouseLeave();
       return;
+    case win::WM_CAPTURECHANGED: {
+      // Another window took the mouse: the drag ends where it stood, with
+      // no release to end it. (The framework lets the mouse go itself just
+      // before the release reaches MouseUp, which ends the drag.)
+      const win::HWND taker = win::HWND(Message.LParam);
+      const bool lost = gSizing.Sizing && taker && (!HandleAllocated() || taker != Handle());
+      inherited::Dispatch(Message);
+      if (lost) {
+        gSizing.Sizing = false;
+        DrawSizingOutline(TRect{});
+      }
+      return;
+    }
     default:
       inherited::Dispatch(Message);
   }
