@@ -394,6 +394,10 @@ void TcxCustomDropDownEdit::PopupClosed(rtl::TObject*) {
       PostEditValue(false);
   }
   if (!self.Alive()) return;
+  // The flag keeps a press on the editor that closed the popup from opening
+  // it again; a popup closed by a key or its content had no such press, and
+  // the next press on the button opens it, even with the mouse not moved.
+  if (FClosingReason != pcrUnknown) FHotAndPopup = false;
   RefreshAtCursor();
   if (!HandleAllocated()) FHotAndPopup = false;
 }
