@@ -202,8 +202,10 @@ bool TcxCustomCheckBoxProperties::IsOneOfTheValues(const rtl::Variant& Value) co
          VariantsEqual(Value, FValueUnchecked);
 }
 
+// A value that equals nothing, itself included (NaN), could never be read
+// back as its state: it is refused as Null is.
 void TcxCustomCheckBoxProperties::SetValueChecked(const rtl::Variant& Value) {
-  if (Value.IsNull() || IsOneOfTheValues(Value)) return;
+  if (Value.IsNull() || !VariantsEqual(Value, Value) || IsOneOfTheValues(Value)) return;
   FValueChecked = Value;
   Changed();
 }
@@ -215,7 +217,7 @@ void TcxCustomCheckBoxProperties::SetValueGrayed(const rtl::Variant& Value) {
 }
 
 void TcxCustomCheckBoxProperties::SetValueUnchecked(const rtl::Variant& Value) {
-  if (Value.IsNull() || IsOneOfTheValues(Value)) return;
+  if (Value.IsNull() || !VariantsEqual(Value, Value) || IsOneOfTheValues(Value)) return;
   FValueUnchecked = Value;
   Changed();
 }

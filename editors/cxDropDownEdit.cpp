@@ -430,7 +430,11 @@ bool TcxCustomEditPopupWindow::CanResize(Integer& NewWidth, Integer& NewHeight) 
   GetWorkAreaAtPoint({Left(), Top()}, a);
   OwnerScreenBounds(o);
   const Integer maxHeight = (ViewInfo()->GripAtTop() ? o.top - a.top : a.bottom - Top()) - e.top - e.bottom;
-  if (editor->AllowsPopupListResize(size, maxHeight)) {
+  // OnMeasureItem may free the editor, and this popup with it.
+  const rtl::TObjectWatch self(this);
+  const bool allowed = editor->AllowsPopupListResize(size, maxHeight);
+  if (!self.Alive()) return false;
+  if (allowed) {
     NewWidth = std::max(size.cx + e.left + e.right, m.cx);
     NewHeight = std::max(size.cy + e.top + e.bottom, m.cy);
   } else {
@@ -586,8 +590,9 @@ void TcxCustomEditPopupWindow::SizingMove(Integer X, Integer Y) {
   (dx == -1 ? r.left : r.right) += a;
   (dy == -1 ? r.top : r.bottom) += b;
   Integer w = r.right - r.left, h = r.bottom - r.top;
+  const rtl::TObjectWatch self(this);
   CanResize(w, h);
-  if (w == Width() && h == Height()) return;
+  if (!self.Alive() || (w == Width() && h == Height())) return;
   // Anchored at the sides away from the grip.
   if (vi->GripAtLeft()) r.left = r.right - w; else r.right = r.left + w;
   if (vi->GripAtTop()) r.top = r.bottom - h; else r.bottom = r.top + h;
@@ -658,6 +663,19 @@ void TcxCustomEditPopupWindow::Dispatch(win::TMessage& Message) {
       inherited::Dispatch(Message);
       MouseLeave();
       return;
+    case win::WM_CAPTURECHANGED: {
+      // Another window took the mouse: the drag ends where it stood, with
+      // no release to end it. (The framework lets the mouse go itself just
+      // before the release reaches MouseUp, which ends the drag.)
+      const win::HWND taker = win::HWND(Message.LParam);
+      const bool lost = gSizing.Sizing && taker && (!HandleAllocated() || taker != Handle());
+      inherited::Dispatch(Message);
+      if (lost) {
+        gSizing.Sizing = false;
+        DrawSizingOutline(TRect{});
+      }
+      return;
+    }
     default:
       inherited::Dispatch(Message);
   }

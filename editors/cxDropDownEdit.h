@@ -715,10 +715,16 @@ class TcxComboBoxListBox : public TcxCustomComboBoxListBox {
   void AfterAttach() override;
   void SetItemIndex(rtl::Integer Value) override;
   void MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override;
+  void Dispatch(win::TMessage& Message) override;
 
  protected:
   // In an open popup the corner between both bars is painted again.
   void Resize() override;
+  void MeasureItem(rtl::Integer Index, rtl::Integer& Height) override;
+
+ private:
+  // Each row's height from OnMeasureItem, given to the window.
+  void MeasureRows();
 };
 
 // The combo box's lookup: its list sized by rows and the widest item, and

@@ -52,7 +52,10 @@ void TcxComboBoxPopupWindow::AutoSizeToControls() {
   ViewInfo()->GetClientExtents(e);
   win::SIZE m;
   GetMinSize(m);
+  // OnMeasureItem may free the editor and the popup with it.
+  const rtl::TObjectWatch self(this);
   const win::SIZE c = editor ? editor->PopupContentSize() : win::SIZE{};
+  if (!self.Alive()) return;
   const Integer ownerWidth = AnchorBounds().right - AnchorBounds().left;
   const bool kept = editor && editor->SizeKept() && Resizable();
   Integer w;
@@ -102,9 +105,11 @@ void TcxCustomComboBoxListBox::AfterAttach() {
   if (HandleAllocated()) RecreateWnd();
 }
 
+// OnMeasureItem may free the editor and the list with it.
 Integer TcxCustomComboBoxListBox::GetHeight(Integer ARowCount) {
+  const rtl::TObjectWatch self(this);
   Integer height = 0;
-  for (Integer i = 0; i < ARowCount; ++i) height += GetItemHeight(i);
+  for (Integer i = 0; i < ARowCount && self.Alive(); ++i) height += GetItemHeight(i);
   return height;
 }
 
@@ -125,6 +130,56 @@ Integer TcxComboBoxListBox::GetItemHeight(Integer AIndex) {
                                                                          : GetItemHeight();
   if (AIndex >= 0 && combo && combo->HasMeasureItemHandler()) combo->FireMeasureItem(AIndex, height);
   return height;
+}
+
+namespace {
+
+// Posted to the list: its rows are measured by OnMeasureItem.
+constexpr win::UINT CXM_MEASUREROWS = 0x806D;
+
+}  // namespace
+
+// The window asks for a row's height while the framework makes it or puts
+// an item in, and goes on with the list afterwards: OnMeasureItem, which
+// may free the editor and the list with it, is not asked there. The row
+// takes the general height, and the handler is asked once that work is
+// done.
+void TcxComboBoxListBox::MeasureItem(Integer Index, Integer& Height) {
+  TcxCustomComboBox* combo = ComboBox();
+  if (!combo || !combo->HasMeasureItemHandler() || !HandleAllocated()) {
+    Height = GetItemHeight(Index);
+    return;
+  }
+  Height = GetItemHeight(-1);
+  win::MSG msg{};
+  if (!win::PeekMessageA(&msg, Handle(), CXM_MEASUREROWS, CXM_MEASUREROWS, win::PM_NOREMOVE))
+    win::PostMessageA(Handle(), CXM_MEASUREROWS, 0, 0);
+}
+
+void TcxComboBoxListBox::Dispatch(win::TMessage& Message) {
+  if (Message.Msg == CXM_MEASUREROWS) {
+    MeasureRows();
+    return;
+  }
+  inherited::Dispatch(Message);
+}
+
+// A fixed list has one height, the first row's. The handler may change the
+// items or free the list.
+void TcxComboBoxListBox::MeasureRows() {
+  const rtl::TObjectWatch self(this);
+  const auto count = [this] {
+    if (!HandleAllocated()) return Integer(0);
+    const Integer n = Integer(win::SendMessageA(Handle(), win::LB_GETCOUNT, 0, 0));
+    return Style() == gui::lbOwnerDrawVariable ? n : std::min<Integer>(n, 1);
+  };
+  for (Integer i = 0; i < count(); ++i) {
+    const Integer height = std::clamp<Integer>(GetItemHeight(i), 1, 255);
+    if (!self.Alive()) return;
+    if (i >= count()) break;
+    if (Integer(win::SendMessageA(Handle(), win::LB_GETITEMHEIGHT, win::WPARAM(i), 0)) != height)
+      win::SendMessageA(Handle(), win::LB_SETITEMHEIGHT, win::WPARAM(i), win::LPARAM(height));
+  }
 }
 
 void TcxComboBoxListBox::AfterAttach() {
@@ -166,7 +221,10 @@ void TcxComboBoxLookupData::PreferredListSize(Integer, Integer AMaxWidth, win::S
   if (!list) return;
   const Integer count = GetItemCount();
   const Integer rows = ActiveProperties() ? ActiveProperties()->GetListPageSize() : 8;
+  // OnMeasureItem may free the editor, and this with it.
+  const rtl::TObjectWatch self(this);
   ASize.cy = list->GetHeight(std::min(count, rows));
+  if (!self.Alive()) return;
   Integer width = 0;
   for (Integer i = 0; i < count; ++i) width = std::max(width, list->GetItemWidth(i));
   ASize.cx = width + 4;
@@ -194,8 +252,11 @@ bool TcxComboBoxLookupData::AllowsListResize(win::SIZE& ASize, Integer AMaxHeigh
   const Integer count = GetItemCount();
   Integer total = 0, height = 0;
   bool vertical = false;
+  const rtl::TObjectWatch self(this);
   for (Integer i = 0; i < count; ++i) {
     const Integer row = list->GetItemHeight(i);
+    // OnMeasureItem freed the editor: nothing is resized.
+    if (!self.Alive()) return false;
     total += row;
     vertical = i < count - 1;
     height = total + barHeight(vertical);

@@ -159,6 +159,7 @@ void TcxCustomDropDownEdit::DropDown() {
     return;
   }
   PositionPopup();
+  if (!self.Alive()) return;
   FPopupWindow->HandleNeeded();
   FPopupWindow->SetPopupFocusedControl(GetPopupFocusedControl());
   win::PostMessageA(FPopupWindow->Handle(), CXM_POPUPSHOW, 0, 0);
@@ -311,7 +312,10 @@ void TcxCustomDropDownEdit::PositionPopup() {
   FPopupWindow->SetTakesFocus(ActiveProperties()->PopupTakesFocus());
   AttachPopupContent();
   SetupPopupWindow();
+  // Measuring the content may free the editor (OnMeasureItem).
+  const rtl::TObjectWatch self(this);
   FPopupWindow->AutoSizeToControls();
+  if (!self.Alive()) return;
   TPoint p;
   FPopupWindow->CalcPosition(p);
   FPopupWindow->FitToWorkArea(p);
@@ -390,6 +394,10 @@ void TcxCustomDropDownEdit::PopupClosed(rtl::TObject*) {
       PostEditValue(false);
   }
   if (!self.Alive()) return;
+  // The flag keeps a press on the editor that closed the popup from opening
+  // it again; a popup closed by a key or its content had no such press, and
+  // the next press on the button opens it, even with the mouse not moved.
+  if (FClosingReason != pcrUnknown) FHotAndPopup = false;
   RefreshAtCursor();
   if (!HandleAllocated()) FHotAndPopup = false;
 }
@@ -585,8 +593,10 @@ bool TcxCustomDropDownEdit::Deactivate() {
 
 void TcxCustomDropDownEdit::PropertiesChanged(rtl::TObject* Sender) {
   if (!ActiveProperties()->PopupSizeable()) FSizeKept = false;
+  // Measuring the list may free the editor (OnMeasureItem).
+  const rtl::TObjectWatch self(this);
   if (DroppedDown()) PositionPopup();
-  inherited::PropertiesChanged(Sender);
+  if (self.Alive()) inherited::PropertiesChanged(Sender);
 }
 
 void TcxCustomDropDownEdit::ContainerStyleChanged(rtl::TObject* Sender) {

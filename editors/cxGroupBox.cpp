@@ -434,8 +434,12 @@ void TcxCustomGroupBox::Dispatch(win::TMessage& Message) {
     case win::CM_DIALOGCHAR:
       // The caption's accelerator moves to the first child, not the box.
       if (gui::IsAccel(rtl::Word(Message.WParam), Caption()) && CanFocus()) {
+        // The child's OnEnter may free the box.
+        const rtl::TObjectWatch self(this);
         FHandlingAccelerator = true;
-        rtl::TFinally done([&] { FHandlingAccelerator = false; });
+        rtl::TFinally done([&] {
+          if (self.Alive()) FHandlingAccelerator = false;
+        });
         SelectFirst();
         Message.Result = 1;
         return;

@@ -300,7 +300,11 @@ void TcxCustomLabelViewData::PrepareDrawValue(TcxCanvas*, const rtl::Variant& AE
                                               TcxCustomEditViewInfo* AViewInfo) {
   std::string text;
   PrepareDisplayText(AEditValue, text);
-  static_cast<TcxCustomLabelViewInfo*>(AViewInfo)->Text = text;
+  // A host may give a calculated view info one value after another: the
+  // cached drawing holds the text it was drawn with.
+  auto* info = static_cast<TcxCustomLabelViewInfo*>(AViewInfo);
+  if (info->Text != text) info->SetNeedsRedraw();
+  info->Text = text;
 }
 
 void TcxCustomLabelViewData::GetEditContentSizeCore(TcxCanvas* ACanvas, const rtl::Variant& AEditValue,

@@ -422,8 +422,10 @@ void TcxRadioGroupItem::Construct() {
   inherited::Construct();
 }
 
+// A value that equals nothing, itself included (NaN), would never find its
+// item again: refused.
 void TcxRadioGroupItem::SetValue(const rtl::Variant& Value) {
-  if (SameExactly(FValue, Value)) return;
+  if (SameExactly(FValue, Value) || !VariantsEqual(Value, Value)) return;
   FValue = Value;
   if (TcxButtonGroupItems* items = Items()) items->ItemChanged(this, -1, bgcChanged);
 }

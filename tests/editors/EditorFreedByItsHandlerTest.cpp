@@ -347,6 +347,15 @@ void DrawARow(T& t, TcxCustomEdit* E) {
   static_cast<TcxComboBox*>(E)->FireDrawItem(canvas, 0, TRect{0, 0, 80, 16}, gui::TOwnerDrawState{});
   canvas->Free();
 }
+// An item added once the list was shown and closed again.
+void AddAnItem(T&, TcxCustomEdit* E) { static_cast<TcxComboBox*>(E)->Properties()->Items()->Add("More"); }
+void AddAnItemAfterShowing(T& t, TcxCustomEdit* E) {
+  t.Freer.Victim = nullptr;
+  OpenAndClose(t, E);
+  t.Freer.Victim = E;
+  t.Freer.Calls = 0;
+  AddAnItem(t, E);
+}
 void PressSpace(T& t, TcxCustomEdit*) { t.Key(win::VK_SPACE); }
 void PressTheAccelerator(T& t, TcxCustomEdit*) { t.Key('T', win::VK_MENU); }
 void CheckFromCode(T&, TcxCustomEdit* E) { static_cast<TcxCheckBox*>(E)->SetChecked(true); }
@@ -387,6 +396,8 @@ const TFreeCase kCases[] = {
     {"ComboClosedByKey_OnCloseUp", Combo, OnCloseUp, OpenAndClose},
     {"ComboClosedByTheDropDownButton_OnCloseUp", Combo, OnCloseUp, CloseByTheDropDownButton},
     {"ComboClosedByThePopupsCloseButton_OnCloseUp", Combo, OnCloseUp, CloseByThePopupsCloseButton},
+    {"ComboOpened_OnMeasureItem", Combo, OnMeasureItem, Open},
+    {"ComboItemAddedAfterShowing_OnMeasureItem", Combo, OnMeasureItem, AddAnItemAfterShowing},
     {"ComboRowMeasured_OnMeasureItem_RepositoryItem", ComboWithItem, OnMeasureItem, MeasureARow},
     {"ComboRowDrawn_OnDrawItem_RepositoryItem", ComboWithItem, OnDrawItem, DrawARow},
     {"PopupOpened_OnPopup", Popup, OnPopup, Open},

@@ -6,6 +6,8 @@
 // caption and focus rectangle go, and the properties streamed.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "editors/cxCheckBox.h"
 #include "editors/cxFilterControlUtils.h"
 #include "editors/cxVariants.h"
@@ -196,6 +198,28 @@ TEST_F(CheckBoxTest, ValueRules) {
   Box->SetChecked(true);
   Box->Clear();
   EXPECT_EQ(Box->State(), cbsUnchecked);
+}
+
+// A value that equals nothing, itself included, could be set but never read
+// back as its state: checked or unchecked refuse it; as grayed it reads back,
+// as every other value does.
+TEST_F(CheckBoxTest, AValueThatEqualsNothingIsNoCheckedOrUncheckedValue) {
+  TcxCheckBoxProperties* p = Box->Properties();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const rtl::Variant& v : {rtl::Variant(nan), rtl::Variant(float(nan)), rtl::VarArrayOf({rtl::Variant(nan)})}) {
+    p->SetValueChecked(v);
+    p->SetValueUnchecked(v);
+    EXPECT_EQ(p->ValueChecked().VarType(), rtl::varBoolean) << int(v.VarType());
+    EXPECT_EQ(p->ValueUnchecked().VarType(), rtl::varBoolean) << int(v.VarType());
+    Box->SetChecked(true);
+    EXPECT_EQ(Box->State(), cbsChecked);
+    Box->SetChecked(false);
+    EXPECT_EQ(Box->State(), cbsUnchecked);
+    p->SetValueGrayed(v);
+    Box->SetState(cbsGrayed);
+    EXPECT_EQ(Box->State(), cbsGrayed);
+    p->SetValueGrayed(rtl::Null());
+  }
 }
 
 // Assign takes the three values as a set, whichever of the target's own

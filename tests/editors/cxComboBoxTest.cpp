@@ -450,6 +450,46 @@ TEST_F(ComboBoxTest, OwnerDrawnItemsAreMeasuredAndDrawn) {
   EXPECT_TRUE(Recorder->States.back().Contains(gui::odFocused));
 }
 
+// The mouse over the editor while the list is open, the list closed by a
+// key: the drop-down button opens it again at the first click, the mouse
+// not moved.
+TEST_F(ComboBoxTest, AfterAKeyClosedTheListTheButtonOpensIt) {
+  const win::POINT button = Combo->ClientToScreen({Combo->Width() - 6, Combo->Height() / 2});
+  for (uint8_t close : {uint8_t(win::VK_ESCAPE), uint8_t(win::VK_F4), uint8_t(win::VK_RETURN)}) {
+    Key(win::VK_F4);
+    ASSERT_TRUE(Open());
+    Display->InjectMouseMove(button.x - 20, button.y);
+    Settle();
+    Display->InjectMouseMove(button.x, button.y);
+    Settle();
+    Key(close);
+    ASSERT_FALSE(Open()) << int(close);
+    Display->AdvanceClock(win::GetDoubleClickTime() + 1);
+    Display->InjectMouseDown(button.x, button.y);
+    Settle();
+    Display->InjectMouseUp(button.x, button.y);
+    Settle();
+    EXPECT_TRUE(Open()) << int(close);
+    Key(win::VK_ESCAPE);
+    Display->InjectMouseMove(button.x, button.y + 200);
+    Settle();
+  }
+  // A press on the button of the open list still only closes it.
+  const auto click = [&] {
+    Display->AdvanceClock(win::GetDoubleClickTime() + 1);
+    Display->InjectMouseMove(button.x, button.y);
+    Settle();
+    Display->InjectMouseDown(button.x, button.y);
+    Settle();
+    Display->InjectMouseUp(button.x, button.y);
+    Settle();
+  };
+  click();
+  ASSERT_TRUE(Open());
+  click();
+  EXPECT_FALSE(Open());
+}
+
 TEST_F(ComboBoxTest, AFormDescriptionSetsItUp) {
   Combo->Properties()->SetDropDownListStyle(lsFixedList);
   Combo->Properties()->SetDropDownRows(5);

@@ -289,6 +289,36 @@ TEST_F(EditPopupWindowTest, TheOutlineShowsWhileDraggingAndIsGoneAfter) {
   EXPECT_EQ(region(Capture()), region(before));
 }
 
+// Another window taking the mouse ends a drag: the popup neither keeps
+// sizing to a mouse no longer held nor leaves the outline on the screen.
+TEST_F(EditPopupWindowTest, ADragEndsWhenTheMouseIsTakenAway) {
+  Make({100, 100, 500, 400});
+  Open();
+  const int w = Popup->Width(), h = Popup->Height();
+  const std::vector<uint32_t> before = Capture();
+  const gui::TRect grip = Popup->ViewInfo()->GripHitRect;
+  const win::POINT from = On(grip.left + 2, grip.top + 2);
+  Press(from);
+  MoveTo({from.x + 40, from.y + 30});
+  ASSERT_TRUE(Popup->Sizing());
+  win::SetCapture(Form->Handle());
+  win::ReleaseCapture();
+  Settle();
+  EXPECT_FALSE(Popup->Sizing());
+  Release({from.x + 40, from.y + 30});
+  MoveTo({from.x + 60, from.y + 50});
+  MoveTo({from.x + 10, from.y + 5});
+  EXPECT_FALSE(Popup->Sizing());
+  EXPECT_EQ(Popup->Width(), w);
+  EXPECT_EQ(Popup->Height(), h);
+  const win::POINT o = On(0, 0);
+  const std::vector<uint32_t> after = Capture();
+  int differ = 0;
+  for (int y = o.y + h; y < o.y + h + 60; ++y)
+    for (int x = o.x + w; x < o.x + w + 60; ++x) differ += Pixel(after, x, y) != Pixel(before, x, y);
+  EXPECT_EQ(differ, 0) << "outline left on the screen";
+}
+
 TEST_F(EditPopupWindowTest, TheCloseButtonAsksCloseQuery) {
   Make({100, 100, 500, 400});
   Open();

@@ -7,6 +7,8 @@
 // nothing, and the arrow keys.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "editors/cxGroupBox.h"
 #include "platform/rtl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
@@ -233,6 +235,32 @@ TEST_F(GroupBoxTest, TheAcceleratorFocusesTheFirstChild) {
   Settle();
   EXPECT_TRUE(first->Focused());
   EXPECT_FALSE(Box->Focused());
+}
+
+// The first child's OnEnter, run by the accelerator, frees the box: nothing
+// of the box is touched after it (the sanitizer stage sees any write).
+TEST_F(GroupBoxTest, ABoxFreedWhileItsAcceleratorFocusesIsLeftAlone) {
+  struct TFreer : rtl::TObject {
+    gui::TControl* Victim = nullptr;
+    int Calls = 0;
+    void Entered(rtl::TObject*) {
+      ++Calls;
+      if (Victim) std::exchange(Victim, nullptr)->Free();
+    }
+  } freer;
+  auto* first = NewControl(Box, "First", {10, 30, 50, 50});
+  first->SetOnEnter(rtl::TNotifyEvent(&freer, &TFreer::Entered));
+  freer.Victim = Box;
+  auto* outside = NewControl(Form, "Outside", {250, 10, 290, 30});
+  outside->SetFocus();
+  Settle();
+  Display->InjectKeyDown(win::VK_MENU);
+  Display->InjectKey('O');
+  Display->InjectKeyUp(win::VK_MENU);
+  Settle();
+  EXPECT_EQ(freer.Calls, 1);
+  EXPECT_EQ(freer.Victim, nullptr);
+  Box = nullptr;
 }
 
 // A click inside the frame leaves the focus where it was.

@@ -528,4 +528,54 @@ TEST_F(LabelTest, AnInPlaceTransparentCellShowsWhatTheTargetHolds) {
   EXPECT_GT(ink, 10);
 }
 
+// A cell painted with a view info already used for another value, or at an
+// offset, paints as a fresh one at the origin does.
+TEST_F(LabelTest, ACellPaintsItsOwnValueWhereverAndAfterWhatever) {
+  auto* props = rtl::Create<TcxLabelProperties>(nullptr);
+  auto* styles = rtl::Create<TcxContainerStyles>(nullptr, props->PropertiesClass()->StyleClassOf());
+  rtl::TFinally freed([&] {
+    styles->Free();
+    props->Free();
+  });
+  const auto paint = [&](TcxCustomLabelViewInfo* Vi, fdtest::TPixelBitmap& Bmp, TRect R, const char* Text,
+                         bool Calculate) {
+    auto* data = props->CreateViewData(static_cast<TcxEditStyle*>(styles->NormalStyle()), true);
+    if (Calculate) data->Calculate(Bmp.Canvas(), R, {-1, -1}, 0, {}, Vi, false);
+    data->PrepareDrawValue(Bmp.Canvas(), rtl::Variant(std::string(Text)), Vi);
+    data->Free();
+    Vi->Paint(Bmp.Canvas());
+  };
+  const auto fresh = [&](const char* Text, fdtest::TPixelBitmap& Bmp) {
+    auto* vi = static_cast<TcxCustomLabelViewInfo*>(props->PropertiesClass()->GetViewInfoClass()());
+    paint(vi, Bmp, {0, 0, 100, 20}, Text, true);
+    vi->Free();
+  };
+  for (int effect = 0; effect < 2; ++effect) {
+    props->SetLabelEffect(effect ? cxleExtrude : cxleNormal);
+    props->SetDepth(effect ? 2 : 0);
+    fdtest::TPixelBitmap expected(100, 20);
+    fresh("Zz", expected);
+    // Reused for another value, calculated once.
+    auto* vi = static_cast<TcxCustomLabelViewInfo*>(props->PropertiesClass()->GetViewInfoClass()());
+    fdtest::TPixelBitmap reused(100, 20);
+    paint(vi, reused, {0, 0, 100, 20}, "Ab", true);
+    reused.Fill(fdtest::kSentinel);
+    paint(vi, reused, {0, 0, 100, 20}, "Zz", false);
+    vi->Free();
+    // At an offset.
+    vi = static_cast<TcxCustomLabelViewInfo*>(props->PropertiesClass()->GetViewInfoClass()());
+    fdtest::TPixelBitmap moved(130, 40);
+    paint(vi, moved, {13, 7, 113, 27}, "Zz", true);
+    vi->Free();
+    int reusedDiffer = 0, movedDiffer = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 100; ++x) {
+        reusedDiffer += reused.At(x, y) != expected.At(x, y);
+        movedDiffer += moved.At(x + 13, y + 7) != expected.At(x, y);
+      }
+    EXPECT_EQ(reusedDiffer, 0) << "effect " << effect;
+    EXPECT_EQ(movedDiffer, 0) << "effect " << effect;
+  }
+}
+
 }  // namespace labeltest

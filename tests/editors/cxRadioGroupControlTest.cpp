@@ -5,6 +5,8 @@
 // variant values streamed out and back to the same bytes.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <set>
 
 #include "editors/cxFilterControlUtils.h"
@@ -196,6 +198,25 @@ TEST_F(RadioGroupTest, ValuesAndCaptionsMapCaseSensitively) {
   }
   Group->SetItemIndex(2);
   EXPECT_EQ(Group->EditValue().AsInteger(), 7) << "an item with a value gives its value";
+}
+
+// An item's value that equals nothing, itself included, could be stored but
+// its item never found by it: the group would uncheck the item its own value
+// names. It is refused; the item keeps the value it had.
+TEST_F(RadioGroupTest, AnItemValueThatEqualsNothingIsRefused) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  TcxRadioGroupItem* item = Props()->Items()->Items(1);
+  for (const rtl::Variant& v : {rtl::Variant(nan), rtl::VarArrayOf({rtl::Variant(nan)})}) {
+    item->SetValue(v);
+    EXPECT_TRUE(item->Value().IsNull()) << int(v.VarType());
+    Group->SetItemIndex(1);
+    Group->SetEditValueProp(Group->EditValue());
+    EXPECT_EQ(Group->ItemIndex(), 1) << "its own value finds the item";
+    std::string text;
+    Props()->GetDisplayTextW(Group->EditValue(), false, text, false);
+    EXPECT_EQ(text, "No");
+    Group->SetItemIndex(-1);
+  }
 }
 
 TEST_F(RadioGroupTest, DefaultValueAndCaptionWhenNothingIsChecked) {

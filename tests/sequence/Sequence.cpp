@@ -1955,13 +1955,7 @@ std::vector<THandler> HandlersOf(const TTarget& Target) {
 
 // Open faults the sweep leaves out, one row each.
 const std::vector<TSkippedCase>& SkippedCases() {
-  static const std::vector<TSkippedCase> rows = {
-      {"Form_TcxComboBox request for data control freed",
-       "the editor's list makes its window when the editor first counts its items, and each item the new window "
-       "takes asks the properties' OnMeasureItem: a handler that frees the editor there frees the list inside the "
-       "making of its own window, which the framework's window making (CreateWnd, Handle) and the editor's change "
-       "of its properties go on from; the framework has no way yet for a control to go while its window is made"},
-  };
+  static const std::vector<TSkippedCase> rows = {};
   return rows;
 }
 
@@ -2053,6 +2047,9 @@ const std::vector<TFinding>& Findings() {
       {"Form_Skinned_TButton", onDestroy, actFreeControl,
        "the screen kept the control its form's OnDestroy freed as its active control, and read it as the form went "
        "(crashed in the normal build)"},
+      {"Form_TcxComboBox", onRequest, actFreeControl,
+       "an item put in while the list had no window made the window, whose rows asked OnMeasureItem inside the "
+       "making; the handler freed the editor and the list, which the making went on with"},
       {"Form_TcxComboBox", onChange, actDisable,
        "the editor's drop-down, asked for before its OnChange disabled the editor, opened and focused the disabled "
        "editor: an exception"},
