@@ -823,7 +823,9 @@ void TcxCustomButtonGroup::ContainerStyleChanged(rtl::TObject* Sender) {
 
 bool TcxCustomButtonGroup::RefreshViewState(const TPoint& P, rtl::Integer Button, gui::TShiftState Shift,
                                             bool AIsMouseEvent) {
+  const rtl::TObjectWatch self(this);
   const bool result = inherited::RefreshViewState(P, Button, Shift, AIsMouseEvent);
+  if (!self.Alive()) return false;
   ArrangeButtons();
   ApplyStyleToButtons();
   return result;

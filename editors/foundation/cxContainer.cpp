@@ -173,18 +173,27 @@ void TcxContainer::ContainerStyleChanged(rtl::TObject*) {
 
 // ------------------------------------------------------------- refreshing
 
+// A refresh may free the container: an editor's view calculation and its
+// button clicks run the user's handlers, and so do the inner control's
+// moves. Nothing of it is touched after one that did.
 void TcxContainer::ShortRefreshContainer(bool Flag) {
   if (!HandleAllocated() || FIsDestroying || FIsRefreshing) return;
+  const rtl::TObjectWatch container(this);
   FIsRefreshing = true;
-  rtl::TFinally done([&] { FIsRefreshing = false; });
+  rtl::TFinally done([&] {
+    if (container.Alive()) FIsRefreshing = false;
+  });
   RefreshViewState(ScreenToClient(GetMouseScreenPos()), 0, GetCurrentShiftState(), Flag);
 }
 
 bool TcxContainer::RefreshViewState(const TPoint& P, rtl::Integer, gui::TShiftState Shift, bool) {
   if (FRefreshLocked || FIsDestroying || ComponentState().Contains(rtl::csDestroying)) return true;
   CalculateViewInfo(P, Shift.Empty() && ActiveStyle()->HotTrack());
+  const rtl::TObjectWatch container(this);
   PlaceInnerControl();
+  if (!container.Alive()) return false;
   SyncInnerControl();
+  if (!container.Alive()) return false;
   UpdateWindowShape();
   if (HandleAllocated()) {
     const TRect local = GetControlLocalRect(this);
@@ -435,6 +444,7 @@ void TcxContainer::MouseEnter(gui::TControl* AControl) {
   inherited::MouseEnter(AControl);
   if (!container.Alive()) return;
   ShortRefreshContainer(true);
+  if (!container.Alive()) return;
   TRect bounds;
   HotTrackBounds(bounds);
   BeginMouseTracking(this, bounds, this);
@@ -445,7 +455,7 @@ void TcxContainer::MouseLeave(gui::TControl* AControl) {
   inherited::MouseLeave(AControl);
   if (!container.Alive()) return;
   ShortRefreshContainer(true);
-  EndMouseTracking(this);
+  if (container.Alive()) EndMouseTracking(this);
 }
 
 void TcxContainer::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
@@ -465,6 +475,7 @@ void TcxContainer::MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Intege
   inherited::MouseMove(Shift, X, Y);
   if (!container.Alive()) return;
   RefreshViewState({X, Y}, 0, Shift, true);
+  if (!container.Alive()) return;
   TRect bounds;
   HotTrackBounds(bounds);
   BeginMouseTracking(this, bounds, this);
