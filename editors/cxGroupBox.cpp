@@ -817,8 +817,9 @@ void TcxCustomButtonGroup::PropertiesChanged(rtl::TObject* Sender) {
 }
 
 void TcxCustomButtonGroup::ContainerStyleChanged(rtl::TObject* Sender) {
+  const rtl::TObjectWatch self(this);
   inherited::ContainerStyleChanged(Sender);
-  if (!IsCreating()) SynchronizeButtons();
+  if (self.Alive() && !IsCreating()) SynchronizeButtons();
 }
 
 bool TcxCustomButtonGroup::RefreshViewState(const TPoint& P, rtl::Integer Button, gui::TShiftState Shift,

@@ -163,7 +163,9 @@ void TcxContainer::SettingFromStyle(F&& Action) {
 
 void TcxContainer::ContainerStyleChanged(rtl::TObject*) {
   if (FIsCreating || IsComponentLoading(this)) return;
+  const rtl::TObjectWatch container(this);
   ShortRefreshContainer(false);
+  if (!container.Alive()) return;
   TcxContainerStyle* style = Style();
   if (!ParentColor() || style->IsValueDefined(csvColor))
     SettingFromStyle([&] { SetColor(style->GetVisibleColor()); });
@@ -657,17 +659,21 @@ void TcxContainer::WMWindowPosChanging(win::TMessage& Message) {
 
 void TcxContainer::CMFontChanged(win::TMessage& Message) {
   if (FInternalSetting) {
+    const rtl::TObjectWatch container(this);
     inherited::Dispatch(Message);
-    PlaceInnerControl();
-    SyncScrollBars(false);
-    ShortRefreshContainer(false);
+    if (container.Alive()) PlaceInnerControl();
+    if (container.Alive()) SyncScrollBars(false);
+    if (container.Alive()) ShortRefreshContainer(false);
     return;
   }
   // The style takes the font; one it did not assign stays unassigned, and
   // keeps the font rather than going back to a default one.
+  // The style's change refreshes the container, which may free it.
   TcxContainerStyle* style = Style();
   const bool wasAssigned = style->AssignedValues().Contains(csvFont);
+  const rtl::TObjectWatch container(this);
   style->SetFont(Font());
+  if (!container.Alive()) return;
   if (!wasAssigned) style->ForgetAssignedValue(csvFont);
   inherited::Dispatch(Message);
 }
@@ -677,16 +683,18 @@ void TcxContainer::CMParentColorChanged(win::TMessage& Message) {
   const bool wasAssigned = style->AssignedValues().Contains(csvColor);
   inherited::Dispatch(Message);
   if (ParentColor() || !wasAssigned) style->ForgetAssignedValue(csvColor);
+  const rtl::TObjectWatch container(this);
   if (style->Color() != Color()) ContainerStyleChanged(style);
-  if (RepaintOnParentChange() && !ParentColor()) Invalidate();
+  if (container.Alive() && RepaintOnParentChange() && !ParentColor()) Invalidate();
 }
 
 void TcxContainer::CMParentFontChanged(win::TMessage& Message) {
   TcxContainerStyle* style = Style();
   const bool wasAssigned = style->AssignedValues().Contains(csvFont);
+  const rtl::TObjectWatch container(this);
   inherited::Dispatch(Message);
-  if (!ParentFont()) style->UpdateFont();
-  if (ParentFont() || !wasAssigned) style->ForgetAssignedValue(csvFont);
+  if (container.Alive() && !ParentFont()) style->UpdateFont();
+  if (container.Alive() && (ParentFont() || !wasAssigned)) style->ForgetAssignedValue(csvFont);
 }
 
 void TcxContainer::Dispatch(win::TMessage& Message) {

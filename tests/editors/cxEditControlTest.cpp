@@ -1265,3 +1265,26 @@ TEST_F(EditControlTest, AnEditorFreedByTheRefreshAMouseEventRunsIsLeftAlone) {
   Other->Type("still here");
   EXPECT_EQ(Other->Text, "still here");
 }
+
+// A style value changed, the editor enabled or disabled, or its font set:
+// the refresh that follows runs the width handler, which frees the editor.
+// What the change does after the refresh is left undone.
+TEST_F(EditControlTest, AnEditorFreedByTheRefreshAChangeRunsIsLeftAlone) {
+  for (int how = 0; how < 3; ++how) {
+    SCOPED_TRACE(how);
+    auto* victim = rtl::Create<editctl::TWidthAskingEdit>(Form);
+    victim->SetAutoSize(false);
+    victim->SetBounds(10, 90, 150, 21);
+    victim->SetParent(Form);
+    victim->Properties()->Buttons()->Add();
+    Settle();
+    victim->AskHook = [&](rtl::Integer&) {
+      if (victim) std::exchange(victim, nullptr)->Free();
+    };
+    if (how == 0) victim->Style()->SetColor(gui::clYellow);
+    if (how == 1) victim->SetEnabled(false);
+    if (how == 2) victim->Font()->SetSize(13);
+    Settle();
+    EXPECT_EQ(victim, nullptr);
+  }
+}
