@@ -450,10 +450,12 @@ void TcxCustomPopupWindow::Popup(gui::TWinControl* AFocusedControl) {
   // popup: nothing of it is touched once it is gone.
   const rtl::TObjectWatch popup(this);
   if (OnBeforeShow) OnBeforeShow(this);
-  if (!popup.Alive()) return;
+  // Closed meanwhile (its owner freed, a hook): it is not shown, and a
+  // focus-taking one runs no loop that nothing would end.
+  if (!popup.Alive() || !IsListed(this)) return;
   SetBounds(p.x, p.y, Width(), Height());
   Show();
-  if (!popup.Alive()) return;
+  if (!popup.Alive() || !IsListed(this)) return;
   SetPopupFocusedControl(FTakesFocus ? FocusTarget(AFocusedControl) : AFocusedControl);
   if (FFocusedControl)
     FFocusedControl->SetFocus();

@@ -221,11 +221,23 @@ TEST_F(PopupTest, APopupFreedByItsHandlersOrItsLoopIsLeftAlone) {
 // The owner control goes while its popup is shown: the popup closes with
 // it, and the hooks and the popup itself never reach the freed owner.
 TEST_F(PopupTest, AnOwnerFreedWhileItsPopupIsShownClosesIt) {
-  for (bool takesFocus : {false, true}) {
-    SCOPED_TRACE(takesFocus);
+  struct TOwnerFreer : rtl::TObject {
+    TTestControl** Owner = nullptr;
+    void Free(rtl::TObject*) { std::exchange(*Owner, nullptr)->Free(); }
+  } freer;
+  for (int when = 0; when < 3; ++when) {
+    const bool takesFocus = when > 0;
+    SCOPED_TRACE(when);
     TTestControl* owner = NewControl(Form, "Gone", {300, 20, 360, 40});
     TTestPopup* p = NewPopup("Orphan", owner);
-    if (takesFocus) {
+    if (when == 2) {
+      // Freed before the popup shows: it does not show.
+      freer.Owner = &owner;
+      p->SetTakesFocus(true);
+      p->OnBeforeShow = rtl::TNotifyEvent(&freer, &TOwnerFreer::Free);
+      p->Popup(nullptr);
+      EXPECT_FALSE(p->Visible());
+    } else if (takesFocus) {
       // Freed from the popup's own loop.
       const win::UINT kFree = win::WM_APP + 8;
       Other->Spy = [&](TTestControl*, win::TMessage& M) {
