@@ -821,13 +821,16 @@ void TcxCustomButtonGroup::PropertiesChanged(rtl::TObject* Sender) {
 }
 
 void TcxCustomButtonGroup::ContainerStyleChanged(rtl::TObject* Sender) {
+  const rtl::TObjectWatch self(this);
   inherited::ContainerStyleChanged(Sender);
-  if (!IsCreating()) SynchronizeButtons();
+  if (self.Alive() && !IsCreating()) SynchronizeButtons();
 }
 
 bool TcxCustomButtonGroup::RefreshViewState(const TPoint& P, rtl::Integer Button, gui::TShiftState Shift,
                                             bool AIsMouseEvent) {
+  const rtl::TObjectWatch self(this);
   const bool result = inherited::RefreshViewState(P, Button, Shift, AIsMouseEvent);
+  if (!self.Alive()) return false;
   ArrangeButtons();
   ApplyStyleToButtons();
   return result;

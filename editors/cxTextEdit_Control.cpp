@@ -477,7 +477,11 @@ void TcxCustomTextEdit::GetChildVisibleArea(const TRect& ClipRect, gui::TControl
 bool TcxCustomTextEdit::RefreshViewState(const TPoint& P, rtl::Integer Button, gui::TShiftState Shift,
                                          bool AIsMouseEvent) {
   if (!HandleAllocated() || IsDestroying() || ComponentState().Contains(rtl::csDestroying)) return false;
+  // The refresh may free the editor (a button clicked, a handler of the
+  // view calculation).
+  const rtl::TObjectWatch self(this);
   const bool result = inherited::RefreshViewState(P, Button, Shift, AIsMouseEvent);
+  if (!self.Alive()) return false;
   if (result) SyncInnerEditAppearance();
   SetDoubleBuffered(!IsInnerEditVisible());
   return result;

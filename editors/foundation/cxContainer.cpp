@@ -163,7 +163,9 @@ void TcxContainer::SettingFromStyle(F&& Action) {
 
 void TcxContainer::ContainerStyleChanged(rtl::TObject*) {
   if (FIsCreating || IsComponentLoading(this)) return;
+  const rtl::TObjectWatch container(this);
   ShortRefreshContainer(false);
+  if (!container.Alive()) return;
   TcxContainerStyle* style = Style();
   if (!ParentColor() || style->IsValueDefined(csvColor))
     SettingFromStyle([&] { SetColor(style->GetVisibleColor()); });
@@ -173,18 +175,27 @@ void TcxContainer::ContainerStyleChanged(rtl::TObject*) {
 
 // ------------------------------------------------------------- refreshing
 
+// A refresh may free the container: an editor's view calculation and its
+// button clicks run the user's handlers, and so do the inner control's
+// moves. Nothing of it is touched after one that did.
 void TcxContainer::ShortRefreshContainer(bool Flag) {
   if (!HandleAllocated() || FIsDestroying || FIsRefreshing) return;
+  const rtl::TObjectWatch container(this);
   FIsRefreshing = true;
-  rtl::TFinally done([&] { FIsRefreshing = false; });
+  rtl::TFinally done([&] {
+    if (container.Alive()) FIsRefreshing = false;
+  });
   RefreshViewState(ScreenToClient(GetMouseScreenPos()), 0, GetCurrentShiftState(), Flag);
 }
 
 bool TcxContainer::RefreshViewState(const TPoint& P, rtl::Integer, gui::TShiftState Shift, bool) {
   if (FRefreshLocked || FIsDestroying || ComponentState().Contains(rtl::csDestroying)) return true;
   CalculateViewInfo(P, Shift.Empty() && ActiveStyle()->HotTrack());
+  const rtl::TObjectWatch container(this);
   PlaceInnerControl();
+  if (!container.Alive()) return false;
   SyncInnerControl();
+  if (!container.Alive()) return false;
   UpdateWindowShape();
   if (HandleAllocated()) {
     const TRect local = GetControlLocalRect(this);
@@ -435,6 +446,7 @@ void TcxContainer::MouseEnter(gui::TControl* AControl) {
   inherited::MouseEnter(AControl);
   if (!container.Alive()) return;
   ShortRefreshContainer(true);
+  if (!container.Alive()) return;
   TRect bounds;
   HotTrackBounds(bounds);
   BeginMouseTracking(this, bounds, this);
@@ -445,7 +457,7 @@ void TcxContainer::MouseLeave(gui::TControl* AControl) {
   inherited::MouseLeave(AControl);
   if (!container.Alive()) return;
   ShortRefreshContainer(true);
-  EndMouseTracking(this);
+  if (container.Alive()) EndMouseTracking(this);
 }
 
 void TcxContainer::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
@@ -465,6 +477,7 @@ void TcxContainer::MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Intege
   inherited::MouseMove(Shift, X, Y);
   if (!container.Alive()) return;
   RefreshViewState({X, Y}, 0, Shift, true);
+  if (!container.Alive()) return;
   TRect bounds;
   HotTrackBounds(bounds);
   BeginMouseTracking(this, bounds, this);
@@ -646,17 +659,21 @@ void TcxContainer::WMWindowPosChanging(win::TMessage& Message) {
 
 void TcxContainer::CMFontChanged(win::TMessage& Message) {
   if (FInternalSetting) {
+    const rtl::TObjectWatch container(this);
     inherited::Dispatch(Message);
-    PlaceInnerControl();
-    SyncScrollBars(false);
-    ShortRefreshContainer(false);
+    if (container.Alive()) PlaceInnerControl();
+    if (container.Alive()) SyncScrollBars(false);
+    if (container.Alive()) ShortRefreshContainer(false);
     return;
   }
   // The style takes the font; one it did not assign stays unassigned, and
   // keeps the font rather than going back to a default one.
+  // The style's change refreshes the container, which may free it.
   TcxContainerStyle* style = Style();
   const bool wasAssigned = style->AssignedValues().Contains(csvFont);
+  const rtl::TObjectWatch container(this);
   style->SetFont(Font());
+  if (!container.Alive()) return;
   if (!wasAssigned) style->ForgetAssignedValue(csvFont);
   inherited::Dispatch(Message);
 }
@@ -666,16 +683,18 @@ void TcxContainer::CMParentColorChanged(win::TMessage& Message) {
   const bool wasAssigned = style->AssignedValues().Contains(csvColor);
   inherited::Dispatch(Message);
   if (ParentColor() || !wasAssigned) style->ForgetAssignedValue(csvColor);
+  const rtl::TObjectWatch container(this);
   if (style->Color() != Color()) ContainerStyleChanged(style);
-  if (RepaintOnParentChange() && !ParentColor()) Invalidate();
+  if (container.Alive() && RepaintOnParentChange() && !ParentColor()) Invalidate();
 }
 
 void TcxContainer::CMParentFontChanged(win::TMessage& Message) {
   TcxContainerStyle* style = Style();
   const bool wasAssigned = style->AssignedValues().Contains(csvFont);
+  const rtl::TObjectWatch container(this);
   inherited::Dispatch(Message);
-  if (!ParentFont()) style->UpdateFont();
-  if (ParentFont() || !wasAssigned) style->ForgetAssignedValue(csvFont);
+  if (container.Alive() && !ParentFont()) style->UpdateFont();
+  if (container.Alive() && (ParentFont() || !wasAssigned)) style->ForgetAssignedValue(csvFont);
 }
 
 void TcxContainer::Dispatch(win::TMessage& Message) {

@@ -151,10 +151,13 @@ void TcxCustomInnerListBox::Dispatch(win::TMessage& Message) {
       if (!IsDestroyingNow() && Message.WParam != 0) UpdateScrollBars();
       return;
     case win::WM_WINDOWPOSCHANGED: WMWindowPosChanged(Message); return;
-    case win::CM_MOUSELEAVE:
+    case win::CM_MOUSELEAVE: {
+      // OnMouseLeave may free the list and its container.
+      const rtl::TObjectWatch list(this);
       inherited::Dispatch(Message);
-      if (FContainer) FContainer->ShortRefreshContainer(true);
+      if (list.Alive() && FContainer) FContainer->ShortRefreshContainer(true);
       return;
+    }
     case win::CN_DRAWITEM: CNDrawItem(Message); return;
     default: break;
   }
@@ -185,8 +188,9 @@ void TcxCustomInnerListBox::Click() {
 }
 
 void TcxCustomInnerListBox::DblClick() {
+  const rtl::TObjectWatch list(this);
   inherited::DblClick();
-  if (FContainer) FContainer->DblClick();
+  if (list.Alive() && FContainer) FContainer->DblClick();
 }
 
 void TcxCustomInnerListBox::KeyDown(rtl::Word& Key, gui::TShiftState Shift) {
@@ -264,9 +268,14 @@ void TcxCustomInnerListBox::WMLButtonDown(win::TMessage& Message) {
     inherited::Dispatch(Message);
     return;
   }
+  // The press runs the container's handlers, which may free it and the
+  // list with it.
+  const rtl::TObjectWatch list(this);
   const gui::TDragMode saved = DragMode();
   SetDragMode(gui::dmManual);
-  rtl::TFinally restore([&] { SetDragMode(saved); });
+  rtl::TFinally restore([&] {
+    if (list.Alive()) SetDragMode(saved);
+  });
   const gui::TShiftState shift = gui::KeysToShiftState(rtl::Word(Message.WParam));
   const TPoint p{win::GET_X_LPARAM(Message.LParam), win::GET_Y_LPARAM(Message.LParam)};
   if (MultiSelect() && !(shift.Contains(gui::ssShift) && !shift.Contains(gui::ssCtrl))) {
@@ -277,6 +286,7 @@ void TcxCustomInnerListBox::WMLButtonDown(win::TMessage& Message) {
     }
   }
   inherited::Dispatch(Message);
+  if (!list.Alive() || !FContainer) return;
   if (!(MultiSelect() && (shift.Contains(gui::ssCtrl) || shift.Contains(gui::ssShift)))) FContainer->BeginDrag(false);
 }
 

@@ -324,10 +324,13 @@ void TcxCustomPopupWindow::Construct() {
   FPopupStyle->OnChanged = rtl::TNotifyEvent(this, &TcxCustomPopupWindow::StyleChanged);
   FPopupViewInfo = ViewInfoClass()();
   SetKeyPreview(true);
+  // The owner may go first: the popup then closes and forgets it.
+  if (FOwnerControl) FOwnerControl->FreeNotification(this);
 }
 
 void TcxCustomPopupWindow::Destruct() {
   Unlist(this);
+  if (FOwnerControl) FOwnerControl->RemoveFreeNotification(this);
   rtl::FreeAndNil(FPopupViewInfo);
   if (FPopupStyle) FPopupStyle->OnChanged = {};
   rtl::FreeAndNil(FPopupStyle);
@@ -362,7 +365,12 @@ void TcxCustomPopupWindow::SetPopupFocusedControl(gui::TWinControl* Value) {
 
 void TcxCustomPopupWindow::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
   inherited::Notification(AComponent, Operation);
-  if (Operation == rtl::opRemove && AComponent == FFocusedControl) FFocusedControl = nullptr;
+  if (Operation != rtl::opRemove) return;
+  if (AComponent == FFocusedControl) FFocusedControl = nullptr;
+  if (AComponent == FOwnerControl) {
+    FOwnerControl = nullptr;
+    CloseUp();
+  }
 }
 
 void TcxCustomPopupWindow::PostCloseUp() {
@@ -442,10 +450,12 @@ void TcxCustomPopupWindow::Popup(gui::TWinControl* AFocusedControl) {
   // popup: nothing of it is touched once it is gone.
   const rtl::TObjectWatch popup(this);
   if (OnBeforeShow) OnBeforeShow(this);
-  if (!popup.Alive()) return;
+  // Closed meanwhile (its owner freed, a hook): it is not shown, and a
+  // focus-taking one runs no loop that nothing would end.
+  if (!popup.Alive() || !IsListed(this)) return;
   SetBounds(p.x, p.y, Width(), Height());
   Show();
-  if (!popup.Alive()) return;
+  if (!popup.Alive() || !IsListed(this)) return;
   SetPopupFocusedControl(FTakesFocus ? FocusTarget(AFocusedControl) : AFocusedControl);
   if (FFocusedControl)
     FFocusedControl->SetFocus();

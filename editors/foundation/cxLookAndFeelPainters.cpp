@@ -20,6 +20,8 @@ Integer MakeOdd(Integer V) { return V % 2 == 0 ? V + 1 : V; }
 // Halves to the nearest, away from zero, as the platform's multiply-divide
 // rounds them.
 Integer HalfRound(Integer V) { return MulDiv(V, 1, 2); }
+int64_t MakeOdd64(int64_t V) { return V % 2 == 0 ? V + 1 : V; }
+int64_t HalfRound64(int64_t V) { return V >= 0 ? (V + 1) / 2 : -((1 - V) / 2); }
 }  // namespace
 
 TcxPainterArrowDirection ScrollArrowDirection(bool Horizontal, TcxScrollBarPart Part) {
@@ -57,50 +59,54 @@ TcxDrawTextFlags TcxCustomLookAndFeelPainter::CaptionTextFlags(TAlignment AAlign
   return flags;
 }
 
+// Worked out in 64 bits: the sums of a rectangle's sides overflow 32 bits
+// far from the origin, while every point of the triangle lies inside the
+// rectangle and fits.
 void TcxCustomLookAndFeelPainter::CalcArrowPoints(const TRect& Rect, TPoint (&P)[3],
                                                   TcxPainterArrowDirection ADirection, bool AProportional) {
-  TRect r = Rect;
+  int64_t left = Rect.left, top = Rect.top, right = Rect.right, bottom = Rect.bottom;
   if (AProportional) {
-    const Integer d = (r.right - r.left) - (r.bottom - r.top);
+    const int64_t d = (right - left) - (bottom - top);
     if (d > 0) {
-      r.left += d / 2;
-      r.right -= d / 2;
+      left += d / 2;
+      right -= d / 2;
     } else {
-      r.top -= d / 2;
-      r.bottom += d / 2;
+      top -= d / 2;
+      bottom += d / 2;
     }
   }
-  const Integer width = r.right - r.left, height = r.bottom - r.top;
-  Integer w, h;
+  const int64_t width = right - left, height = bottom - top;
+  int64_t w, h;
   if (ADirection == padUp || ADirection == padDown) {
-    w = MakeOdd((width - 1) / 2);
+    w = MakeOdd64((width - 1) / 2);
     h = w / 2 + 1;
   } else {
-    h = MakeOdd((height - 1) / 2);
+    h = MakeOdd64((height - 1) / 2);
     w = h / 2 + 1;
   }
-  const Integer x0 = (r.left + r.right - w) / 2;
-  const Integer y0 = HalfRound(r.top + r.bottom - h);
+  const int64_t x0 = (left + right - w) / 2;
+  const int64_t y0 = HalfRound64(top + bottom - h);
+  auto at = [](int64_t X, int64_t Y) { return TPoint{Integer(X), Integer(Y)}; };
   switch (ADirection) {
     case padUp:
-      P[0] = {(r.left + r.right - 1) / 2, y0};
-      P[1] = {x0, y0 + h - 1};
-      P[2] = {x0 + w - 1, y0 + h - 1};
+      P[0] = at((left + right - 1) / 2, y0);
+      P[1] = at(x0, y0 + h - 1);
+      P[2] = at(x0 + w - 1, y0 + h - 1);
       break;
     case padDown:
-      P[0] = {x0, y0};
-      P[1] = {x0 + w - 1, y0};
-      P[2] = {(r.left + r.right - 1) / 2, y0 + h - 1};
+      P[0] = at(x0, y0);
+      P[1] = at(x0 + w - 1, y0);
+      P[2] = at((left + right - 1) / 2, y0 + h - 1);
       break;
     case padLeft:
-      P[0] = {x0, (r.top + r.bottom) / 2};
-      P[1] = {x0 + w - 1, y0};
-      P[2] = {x0 + w - 1, y0 + h - 1};
+      P[0] = at(x0, (top + bottom) / 2);
+      P[1] = at(x0 + w - 1, y0);
+      P[2] = at(x0 + w - 1, y0 + h - 1);
       break;
     case padRight:
-      P[0] = {x0, y0};
-      P[1] = {x0, y0 + h - 1};
-      P[2] = {x0 + w - 1, (r.top + r.bottom) / 2};
+      P[0] = at(x0, y0);
+      P[1] = at(x0, y0 + h - 1);
+      P[2] = at(x0 + w - 1, (top + bottom) / 2);
       break;
   }
 }
@@ -189,10 +195,12 @@ void TcxCustomLookAndFeelPainter::DrawSortTriangle(TcxCanvas* ACanvas, const TRe
 // ---------------------------------------------------------- the interface
 
 void TcxCustomLookAndFeelPainter::DrawArrowGlyph(TcxCanvas* ACanvas, const TRect& R, TColor AColor) const {
-  const Integer w = MakeOdd((R.right - R.left) / 2);
-  const Integer h = w / 2 + 1;
-  const Integer x = (R.left + R.right - w) / 2, y = HalfRound(R.top + R.bottom - h);
-  const TPoint points[3] = {{x, y}, {x + w - 1, y}, {x + w / 2, y + h - 1}};
+  // In 64 bits, as the arrow triangle.
+  const int64_t w = MakeOdd64((int64_t(R.right) - R.left) / 2);
+  const int64_t h = w / 2 + 1;
+  const int64_t x = (int64_t(R.left) + R.right - w) / 2, y = HalfRound64(int64_t(R.top) + R.bottom - h);
+  const TPoint points[3] = {{Integer(x), Integer(y)}, {Integer(x + w - 1), Integer(y)},
+                            {Integer(x + w / 2), Integer(y + h - 1)}};
   DrawPolygon(ACanvas, points, AColor);
 }
 

@@ -1271,3 +1271,71 @@ TEST_F(EditControlTest, AFailedPostRaisesOnlyForAStandAloneEditor) {
 }  // namespace
 
 RTL_IMPLEMENT_CLASS(TTestItem)
+
+// The mouse moves over an editor, enters it or clicks one of its buttons,
+// and the refresh that follows frees the editor: the width handler of the
+// view data, or the button's OnEditButtonClick on the release. The
+// container's mouse handling stops there.
+TEST_F(EditControlTest, AnEditorFreedByTheRefreshAMouseEventRunsIsLeftAlone) {
+  for (int how = 0; how < 3; ++how) {
+    SCOPED_TRACE(how);
+    auto* victim = rtl::Create<editctl::TWidthAskingEdit>(Form);
+    victim->SetAutoSize(false);
+    victim->SetBounds(10, 90, 150, 21);
+    victim->SetParent(Form);
+    victim->Properties()->Buttons()->Add()->SetWidth(how == 2 ? 16 : 0);
+    Settle();
+    ASSERT_EQ(victim->ViewInfo()->ButtonCount(), 1);
+    const TRect b = victim->ViewInfo()->ButtonsInfo[0]->Bounds;
+    const win::POINT over = At(victim, (b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    const win::POINT inside = At(victim, 5, 5);
+    Display->InjectMouseMove(inside.x - 200, inside.y - 200);
+    Settle();
+    auto freeIt = [&] {
+      if (victim) std::exchange(victim, nullptr)->Free();
+    };
+    if (how == 2)
+      victim->Properties()->OnEditButtonClick = ButtonClick([&](rtl::Integer) { freeIt(); });
+    else
+      victim->AskHook = [&](rtl::Integer&) { freeIt(); };
+    if (how == 0) {  // entering
+      Display->InjectMouseMove(inside.x, inside.y);
+    } else if (how == 1) {  // moving inside once entered
+      victim->AskHook = nullptr;
+      Display->InjectMouseMove(inside.x, inside.y);
+      Settle();
+      victim->AskHook = [&](rtl::Integer&) { freeIt(); };
+      Display->InjectMouseMove(inside.x + 1, inside.y);
+    } else {
+      Display->InjectClick(over.x, over.y);
+    }
+    Settle();
+    EXPECT_EQ(victim, nullptr);
+  }
+  Other->SetFocus();
+  Other->Type("still here");
+  EXPECT_EQ(Other->Text, "still here");
+}
+
+// A style value changed, the editor enabled or disabled, or its font set:
+// the refresh that follows runs the width handler, which frees the editor.
+// What the change does after the refresh is left undone.
+TEST_F(EditControlTest, AnEditorFreedByTheRefreshAChangeRunsIsLeftAlone) {
+  for (int how = 0; how < 3; ++how) {
+    SCOPED_TRACE(how);
+    auto* victim = rtl::Create<editctl::TWidthAskingEdit>(Form);
+    victim->SetAutoSize(false);
+    victim->SetBounds(10, 90, 150, 21);
+    victim->SetParent(Form);
+    victim->Properties()->Buttons()->Add();
+    Settle();
+    victim->AskHook = [&](rtl::Integer&) {
+      if (victim) std::exchange(victim, nullptr)->Free();
+    };
+    if (how == 0) victim->Style()->SetColor(gui::clYellow);
+    if (how == 1) victim->SetEnabled(false);
+    if (how == 2) victim->Font()->SetSize(13);
+    Settle();
+    EXPECT_EQ(victim, nullptr);
+  }
+}

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editors/foundation/cxContainer.h"
@@ -214,6 +215,53 @@ TEST_F(PopupTest, APopupFreedByItsHandlersOrItsLoopIsLeftAlone) {
     }
     EXPECT_TRUE(Popups.empty());
     Other->Spy = nullptr;
+  }
+}
+
+// The owner control goes while its popup is shown: the popup closes with
+// it, and the hooks and the popup itself never reach the freed owner.
+TEST_F(PopupTest, AnOwnerFreedWhileItsPopupIsShownClosesIt) {
+  struct TOwnerFreer : rtl::TObject {
+    TTestControl** Owner = nullptr;
+    void Free(rtl::TObject*) { std::exchange(*Owner, nullptr)->Free(); }
+  } freer;
+  for (int when = 0; when < 3; ++when) {
+    const bool takesFocus = when > 0;
+    SCOPED_TRACE(when);
+    TTestControl* owner = NewControl(Form, "Gone", {300, 20, 360, 40});
+    TTestPopup* p = NewPopup("Orphan", owner);
+    if (when == 2) {
+      // Freed before the popup shows: it does not show.
+      freer.Owner = &owner;
+      p->SetTakesFocus(true);
+      p->OnBeforeShow = rtl::TNotifyEvent(&freer, &TOwnerFreer::Free);
+      p->Popup(nullptr);
+      EXPECT_FALSE(p->Visible());
+    } else if (takesFocus) {
+      // Freed from the popup's own loop.
+      const win::UINT kFree = win::WM_APP + 8;
+      Other->Spy = [&](TTestControl*, win::TMessage& M) {
+        if (M.Msg == kFree && owner) std::exchange(owner, nullptr)->Free();
+      };
+      p->SetTakesFocus(true);
+      win::PostMessageA(Other->Handle(), kFree, 0, 0);
+      p->Popup(nullptr);
+    } else {
+      Open(p, owner);
+      ASSERT_TRUE(IsShownPopup(p));
+      std::exchange(owner, nullptr)->Free();
+    }
+    Settle();
+    EXPECT_FALSE(IsShownPopup(p));
+    EXPECT_EQ(p->OwnerControl(), nullptr);
+    const win::POINT elsewhere = At(Other, 5, 5);
+    Display->InjectClick(elsewhere.x, elsewhere.y);
+    Display->InjectDeactivate();
+    Settle();
+    p->Popup(nullptr);  // no owner to open at
+    EXPECT_FALSE(IsShownPopup(p));
+    Other->Spy = nullptr;
+    FreePopups();
   }
 }
 

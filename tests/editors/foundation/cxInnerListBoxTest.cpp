@@ -3,6 +3,7 @@
 // native ones, and keys handed to the container first.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "editors/foundation/cxContainer.h"
@@ -162,34 +163,71 @@ TEST_F(InnerListBoxTest, ContainerHearsMouseClicksAndDialogCodes) {
   EXPECT_EQ(container->Clicks, 1);
 }
 
-// The container's user handler may free the container, and the list it
-// owns with it: the list touches neither afterwards. A draw message
-// without its record draws nothing.
+// The container's or the list's user handler may free the container, and
+// the list it owns with it: a press (also one that would start the
+// container's automatic drag), a release, a move, a double click on the
+// list, the mouse leaving it. The list touches neither afterwards. A draw
+// message without its record draws nothing.
 TEST_F(InnerListBoxTest, AContainerFreedByItsHandlerIsLeftAlone) {
   struct TKiller : rtl::TObject {
+    gui::TControl* Victim = nullptr;
     bool Freed = false;
-    void Mouse(rtl::TObject* Sender, gui::TMouseButton, gui::TShiftState, rtl::Integer, rtl::Integer) {
+    void Kill() {
       if (Freed) return;
       Freed = true;
-      Sender->Free();
+      Victim->Free();
     }
-  } killer;
-  auto* container = rtl::Create<TcxContainer>(Form);
-  container->SetBounds(200, 10, 90, 120);
-  container->SetParent(Form);
-  auto* list = rtl::Create<TcxCustomInnerListBox>(container);
-  list->SetBounds(2, 2, 80, 100);
-  list->SetParent(container);
-  for (const char* item : {"One", "Two"}) list->Items()->Add(item);
-  list->SetContainer(container);
-  Settle();
-  EXPECT_EQ(win::SendMessageA(list->Handle(), win::CN_DRAWITEM, 0, 0), 0);
-  container->SetOnMouseDown(gui::TMouseEvent(&killer, &TKiller::Mouse));
-  const win::HWND wnd = list->Handle();
-  Click(list, 5, 5);
-  Settle();
-  EXPECT_TRUE(killer.Freed);
-  EXPECT_FALSE(win::IsWindow(wnd));
+    void Mouse(rtl::TObject*, gui::TMouseButton, gui::TShiftState, rtl::Integer, rtl::Integer) { Kill(); }
+    void Move(rtl::TObject*, gui::TShiftState, rtl::Integer, rtl::Integer) { Kill(); }
+    void Notify(rtl::TObject*) { Kill(); }
+  };
+  using TArm = std::function<void(TcxContainer*, TcxCustomInnerListBox*, TKiller*)>;
+  const std::pair<const char*, TArm> cases[] = {
+      {"container's mouse down",
+       [](TcxContainer* c, TcxCustomInnerListBox*, TKiller* k) { c->SetOnMouseDown(gui::TMouseEvent(k, &TKiller::Mouse)); }},
+      {"mouse down with automatic drag",
+       [](TcxContainer* c, TcxCustomInnerListBox*, TKiller* k) {
+         c->SetDragMode(gui::dmAutomatic);
+         c->SetOnMouseDown(gui::TMouseEvent(k, &TKiller::Mouse));
+       }},
+      {"container's mouse up",
+       [](TcxContainer* c, TcxCustomInnerListBox*, TKiller* k) { c->SetOnMouseUp(gui::TMouseEvent(k, &TKiller::Mouse)); }},
+      {"container's mouse move",
+       [](TcxContainer* c, TcxCustomInnerListBox*, TKiller* k) { c->SetOnMouseMove(gui::TMouseMoveEvent(k, &TKiller::Move)); }},
+      {"list's double click",
+       [](TcxContainer*, TcxCustomInnerListBox* l, TKiller* k) { l->SetOnDblClick(rtl::TNotifyEvent(k, &TKiller::Notify)); }},
+      {"list's mouse leave",
+       [](TcxContainer*, TcxCustomInnerListBox* l, TKiller* k) { l->SetOnMouseLeave(rtl::TNotifyEvent(k, &TKiller::Notify)); }},
+  };
+  for (const auto& [name, arm] : cases) {
+    SCOPED_TRACE(name);
+    auto* container = rtl::Create<TcxContainer>(Form);
+    container->SetBounds(200, 10, 90, 120);
+    container->SetParent(Form);
+    auto* list = rtl::Create<TcxCustomInnerListBox>(container);
+    list->SetBounds(2, 2, 80, 100);
+    list->SetParent(container);
+    for (const char* item : {"One", "Two"}) list->Items()->Add(item);
+    list->SetContainer(container);
+    Settle();
+    EXPECT_EQ(win::SendMessageA(list->Handle(), win::CN_DRAWITEM, 0, 0), 0);
+    TKiller killer;
+    killer.Victim = container;
+    arm(container, list, &killer);
+    const win::HWND wnd = list->Handle();
+    const win::POINT p = At(list, 5, 5);
+    Display->AdvanceClock(win::GetDoubleClickTime() + 1);
+    Display->InjectMouseMove(p.x, p.y);
+    Display->InjectClick(p.x, p.y);
+    Display->InjectClick(p.x, p.y);
+    Display->InjectMouseMove(p.x + 1, p.y);
+    const win::POINT away = At(List, 5, 5);
+    Display->InjectMouseMove(away.x, away.y);
+    Settle();
+    EXPECT_TRUE(killer.Freed);
+    EXPECT_FALSE(win::IsWindow(wnd));
+    if (!killer.Freed) container->Free();
+  }
 }
 
 TEST_F(InnerListBoxTest, OwnBarsCoverTheNativeOnes) {
