@@ -219,7 +219,17 @@ class TRun {
       sequence::Pump();
       Settled = false;
     }
-    if (Settled) {
+    if (Settled && Area == arTarget) {
+      // Only the part of the screen the crop below keeps.
+      sequence::Pump();
+      const win::RECT t = TargetRect();
+      win::RECT read{};
+      shot.Pixels = Display().ReadScreen(win::RECT{t.left - kCropMargin, t.top - kCropMargin, t.right + kCropMargin,
+                                                   t.bottom + kCropMargin},
+                                         &read);
+      shot.Width = int(read.right - read.left);
+      origin = {read.left, read.top};
+    } else if (Settled) {
       sequence::Pump();
       shot.Pixels = Display().ReadScreen();
       shot.Width = int(Display().ScreenSize().cx);
@@ -247,8 +257,9 @@ class TRun {
 
   // The shot cut to the rectangle (on the screen; the shot's pixels start
   // at Origin) and a margin around it, for a glow or a frame.
+  static constexpr int kCropMargin = 4;
   static void Crop(TShot& Shot, win::RECT R, win::POINT Origin) {
-    constexpr int kMargin = 4;
+    constexpr int kMargin = kCropMargin;
     const int height = Shot.Width > 0 ? int(Shot.Pixels.size()) / Shot.Width : 0;
     const int left = std::max(0, int(R.left) - kMargin - int(Origin.x));
     const int top = std::max(0, int(R.top) - kMargin - int(Origin.y));

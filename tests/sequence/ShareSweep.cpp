@@ -374,13 +374,15 @@ class TRun {
   }
 
   void ReadPixels(gui::TControl* Control) {
-    const std::vector<uint32_t> screen = Display().ReadScreen();
-    const win::SIZE size = Display().ScreenSize();
     const win::POINT tl = Control->ClientToScreen({0, 0});
+    win::RECT read{};
+    const std::vector<uint32_t> screen =
+        Display().ReadScreen(win::RECT{tl.x, tl.y, tl.x + Control->Width(), tl.y + Control->Height()}, &read);
     for (int y = tl.y; y < tl.y + Control->Height(); ++y)
       for (int x = tl.x; x < tl.x + Control->Width(); ++x)
-        Pixels.push_back(x >= 0 && y >= 0 && x < size.cx && y < size.cy ? screen[size_t(y) * size_t(size.cx) + size_t(x)]
-                                                                        : 0);
+        Pixels.push_back(x >= read.left && y >= read.top && x < read.right && y < read.bottom
+                             ? screen[size_t(y - read.top) * size_t(read.right - read.left) + size_t(x - read.left)]
+                             : 0);
   }
 
   static inline TRun* gMenuRun = nullptr;

@@ -58,9 +58,13 @@ inline void MoveLogPath(const char* Variable, int Round) {
 // From the death callback: the program again on the tests after this one.
 // Nothing to do between tests or at the end (a leak report at exit), or
 // when this test was the last.
+// The process the run started in: a death test's child (forked, or the
+// program started again to run one statement) must die as it would.
+inline const pid_t gRunProcess = getpid();
+
 inline void ContinueAfterReport() {
   const testing::TestInfo* current = testing::UnitTest::GetInstance()->current_test_info();
-  if (!current) return;
+  if (!current || getpid() != gRunProcess) return;
   const std::vector<std::string> rest = TestsAfterCurrent();
   if (rest.empty()) return;
   std::string filter = "--gtest_filter=";
@@ -77,6 +81,8 @@ inline void ContinueAfterReport() {
     start = end + 1;
   }
   if (args.empty()) return;
+  for (const std::string& a : args)
+    if (a.rfind("--gtest_internal_run_death_test", 0) == 0) return;
   std::vector<char*> argv;
   for (std::string& a : args)
     if (a.rfind("--gtest_filter=", 0) != 0) argv.push_back(a.data());

@@ -19,11 +19,6 @@
 #endif
 
 #ifdef SWEEP_SANITIZED
-// A report ends its process: the run goes on in a new one, and fails at
-// its end for the test whose report ended this one.
-const testing::Environment* const gEarlierReports =
-    testing::AddGlobalTestEnvironment(new testsupport::TEarlierReports);
-
 // Listing the tests starts the units (the cases are the classes they
 // register) and, as a run does, never destroys their runners; the listing
 // ends without the finalization a run has.

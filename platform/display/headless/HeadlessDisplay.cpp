@@ -532,29 +532,51 @@ uint32_t Blend(uint32_t dst, uint32_t src, unsigned alpha, bool perPixel) {
 }  // namespace
 
 std::vector<uint32_t> THeadlessDisplay::ReadScreen() const {
+  return ReadScreen(RECT{0, 0, FScreenWidth, FScreenHeight}, nullptr);
+}
+
+std::vector<uint32_t> THeadlessDisplay::ReadScreen(RECT Area, RECT* Read) const {
   std::lock_guard<std::mutex> guard(FLock);
-  std::vector<uint32_t> screen(size_t(FScreenWidth) * size_t(FScreenHeight), FDesktop | 0xFF000000u);
+  const int64_t left = std::clamp<int64_t>(Area.left, 0, FScreenWidth);
+  const int64_t top = std::clamp<int64_t>(Area.top, 0, FScreenHeight);
+  const int64_t right = std::max<int64_t>(left, std::min<int64_t>(Area.right, FScreenWidth));
+  const int64_t bottom = std::max<int64_t>(top, std::min<int64_t>(Area.bottom, FScreenHeight));
+  if (Read) *Read = RECT{LONG(left), LONG(top), LONG(right), LONG(bottom)};
+  const size_t width = size_t(right - left);
+  std::vector<uint32_t> screen(width * size_t(bottom - top), FDesktop | 0xFF000000u);
+  if (screen.empty()) return screen;
   for (auto it = FOrder.rbegin(); it != FOrder.rend(); ++it) {
     const TSurfaceState& s = FSurfaces.at(*it);
-    if (!s.Visible || s.Pixels.empty()) continue;
+    if (!s.Visible || s.Pixels.empty() || s.Pixels.size() < size_t(s.Width) * size_t(s.Height)) continue;
     const RECT& b = s.Params.Bounds;
-    for (int y = 0; y < s.Height; ++y) {
-      const int sy = b.top + y;
-      if (sy < 0 || sy >= FScreenHeight) continue;
-      for (int x = 0; x < s.Width; ++x) {
-        const int sx = b.left + x;
-        if (sx < 0 || sx >= FScreenWidth || !InShape(s.Shape, x, y)) continue;
-        uint32_t& dst = screen[size_t(sy) * size_t(FScreenWidth) + size_t(sx)];
-        const uint32_t src = s.Pixels[size_t(y) * size_t(s.Width) + size_t(x)];
+    // The surface's part inside the area, on the screen.
+    const int64_t x0 = std::max<int64_t>(left, b.left), x1 = std::min<int64_t>(right, int64_t(b.left) + s.Width);
+    const int64_t y0 = std::max<int64_t>(top, b.top), y1 = std::min<int64_t>(bottom, int64_t(b.top) + s.Height);
+    if (x0 >= x1 || y0 >= y1) continue;
+    // Most windows are opaque rectangles: their rows are copied as they are.
+    const bool plain = s.Alpha == 255 && !s.PerPixelAlpha && s.Shape.empty();
+    for (int64_t sy = y0; sy < y1; ++sy) {
+      const int y = int(sy - b.top);
+      const uint32_t* src = s.Pixels.data() + size_t(y) * size_t(s.Width) + size_t(x0 - b.left);
+      uint32_t* dst = screen.data() + size_t(sy - top) * width + size_t(x0 - left);
+      if (plain) {
+        for (int64_t i = 0; i < x1 - x0; ++i) dst[i] = src[i] | 0xFF000000u;
+        continue;
+      }
+      for (int64_t i = 0; i < x1 - x0; ++i) {
+        if (!InShape(s.Shape, int(x0 - b.left + i), y)) continue;
         if (s.Alpha == 255 && !s.PerPixelAlpha)
-          dst = src | 0xFF000000u;
+          dst[i] = src[i] | 0xFF000000u;
         else
-          dst = Blend(dst, src, s.Alpha, s.PerPixelAlpha);
+          dst[i] = Blend(dst[i], src[i], s.Alpha, s.PerPixelAlpha);
       }
     }
   }
-  if (FOverlay.size() == screen.size())
-    for (size_t i = 0; i < screen.size(); ++i) screen[i] ^= FOverlay[i] & 0x00FFFFFFu;
+  if (FOverlay.size() == size_t(FScreenWidth) * size_t(FScreenHeight))
+    for (int64_t sy = top; sy < bottom; ++sy)
+      for (int64_t sx = left; sx < right; ++sx)
+        screen[size_t(sy - top) * width + size_t(sx - left)] ^=
+            FOverlay[size_t(sy) * size_t(FScreenWidth) + size_t(sx)] & 0x00FFFFFFu;
   return screen;
 }
 

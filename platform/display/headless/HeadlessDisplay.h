@@ -105,6 +105,9 @@ class THeadlessDisplay : public TDisplay {
   // over the desktop colour with the screen overlay on top, as BGRA rows.
   std::vector<uint32_t> ReadSurface(TSurfaceId id, int* width, int* height) const;
   std::vector<uint32_t> ReadScreen() const;
+  // Only the part of the screen in Area (clipped to the screen; *Read, when
+  // given, gets the rectangle read, whose rows the pixels are).
+  std::vector<uint32_t> ReadScreen(RECT Area, RECT* Read) const;
   void SetDesktopColor(uint32_t bgra) { FDesktop = bgra; }
   // PNG files (RGBA, 8 bits per channel); false if the file cannot be written.
   bool SaveSurfacePng(TSurfaceId id, const std::string& path) const;

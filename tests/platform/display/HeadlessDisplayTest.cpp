@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -86,6 +87,70 @@ TEST(HeadlessDisplayTest, ScreenComposesVisibleSurfacesInStackingOrder) {
   ASSERT_TRUE(ok) << "ImageMagick's identify failed or is missing (Debian package imagemagick): " << size;
   EXPECT_EQ(size, "40x30");
   std::filesystem::remove(path);
+}
+
+// A part of the screen is what the whole screen shows there, whatever lies
+// in it: opaque, translucent, per-pixel and shaped windows, windows partly
+// off the screen, and the overlay.
+TEST(HeadlessDisplayTest, APartOfTheScreenIsTheWholeScreensPixelsThere) {
+  THeadlessDisplay d(64, 48);
+  d.SetDesktopColor(0xFF203040);
+  struct TKind {
+    win::RECT Bounds;
+    uint8_t Alpha;
+    bool PerPixel;
+    bool Shaped;
+  };
+  const TKind kinds[] = {{{-5, -3, 30, 20}, 255, false, false},
+                         {{20, 10, 50, 40}, 128, false, false},
+                         {{40, 30, 80, 60}, 255, true, false},
+                         {{8, 25, 36, 47}, 255, false, true}};
+  std::vector<uint32_t> pixels;
+  TSurfaceId id = 1;
+  for (const TKind& k : kinds) {
+    TSurfaceParams p;
+    p.Id = id;
+    p.Bounds = k.Bounds;
+    d.CreateSurface(p);
+    const int w = k.Bounds.right - k.Bounds.left, h = k.Bounds.bottom - k.Bounds.top;
+    pixels.resize(size_t(w) * size_t(h));
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0x80000000u | uint32_t(i * 2654435761u % 0x7F7F7Fu) + id;
+    const win::RECT all{0, 0, w, h};
+    d.Present(id, {pixels.data(), w, h, w * 4}, &all, 1);
+    if (k.Alpha != 255 || k.PerPixel) d.SetSurfaceAlpha(id, k.Alpha, k.PerPixel);
+    if (k.Shaped) {
+      const win::RECT shape[] = {{0, 0, 10, 5}, {12, 8, 28, 22}};
+      d.SetSurfaceShape(id, shape, 2);
+    }
+    d.ShowSurface(id, true);
+    ++id;
+  }
+  std::vector<uint32_t> overlay(64 * 48, 0);
+  for (size_t i = 0; i < overlay.size(); i += 7) overlay[i] = 0x00FF00FFu;
+  const win::RECT whole{0, 0, 64, 48};
+  d.PresentOverlay({overlay.data(), 64, 48, 64 * 4}, &whole, 1);
+
+  const std::vector<uint32_t> screen = d.ReadScreen();
+  ASSERT_EQ(screen.size(), 64u * 48u);
+  const win::RECT areas[] = {{0, 0, 64, 48},   {3, 4, 45, 41},      {-10, -10, 5, 5},   {60, 40, 100, 100},
+                             {30, 30, 30, 40}, {100, 100, 120, 120}, {20, 20, 10, 10},  {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}};
+  for (const win::RECT& area : areas) {
+    win::RECT read{-1, -1, -1, -1};
+    const std::vector<uint32_t> part = d.ReadScreen(area, &read);
+    SCOPED_TRACE(testing::Message() << area.left << "," << area.top << "," << area.right << "," << area.bottom);
+    ASSERT_GE(read.left, 0);
+    ASSERT_GE(read.top, 0);
+    ASSERT_LE(read.right, 64);
+    ASSERT_LE(read.bottom, 48);
+    ASSERT_GE(read.right, read.left);
+    ASSERT_GE(read.bottom, read.top);
+    ASSERT_EQ(part.size(), size_t(read.right - read.left) * size_t(read.bottom - read.top));
+    for (int y = read.top; y < read.bottom; ++y)
+      for (int x = read.left; x < read.right; ++x)
+        ASSERT_EQ(part[size_t(y - read.top) * size_t(read.right - read.left) + size_t(x - read.left)],
+                  screen[size_t(y) * 64 + size_t(x)])
+            << x << "," << y;
+  }
 }
 
 TEST(HeadlessDisplayTest, InputWaitsForItsTimeAndIdleWaitsMoveTheClock) {
