@@ -1696,4 +1696,61 @@ TEST_F(DefaultSkinForm, TheSystemMenuListsTheSkinsToChooseFrom) {
   EXPECT_EQ(Skin->SkinData->BorderMode, 1);
 }
 
+// ---------------------------------------------------------------- sizing
+
+// The queue served until every window painted (the display hands out
+// paints at most every 30 ms of its clock).
+void Settle() {
+  Pump();
+  skintest::RunFor(40);
+  Pump();
+}
+
+// The client area of a form as its window shows it, 0xRRGGBB row by row.
+std::vector<uint32_t> ClientPixels(gui::TCustomForm* Form) {
+  const TShot shot(Form->Handle());
+  win::POINT origin{0, 0};
+  win::ClientToScreen(Form->Handle(), &origin);
+  const int x0 = origin.x - Form->Left(), y0 = origin.y - Form->Top();
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < Form->ClientHeight(); ++y)
+    for (int x = 0; x < Form->ClientWidth(); ++x) pixels.push_back(shot.At(x0 + x, y0 + y));
+  return pixels;
+}
+
+// A form whose gradient follows its height, grown while shown, shows in its
+// client what a form made in that size shows: a panel whose see-through
+// face shows the form's background follows the new gradient too.
+TEST(SkinProviderSizing, AGrownFormsPanelShowsTheGradientOfTheNewSize) {
+  skintest::TManagerPtr manager = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  skintest::AdaptOnly(manager.get(), {{8, "TPanel"}});
+  // Shown at once, without the show animation's frames.
+  manager->AnimEffects()->FormShow()->SetActive(false);
+  const auto make = [&](int Height) {
+    gui::TForm* form = NewForm();
+    form->SetBounds(480, 300, 400, Height);
+    auto* provider = rtl::Create<TsSkinProvider>(form);
+    provider->SkinData()->SetSkinManager(manager.get());
+    auto* panel = rtl::Create<gui::TPanel>(form);
+    panel->SetParent(form);
+    panel->SetBounds(20, 20, 120, 80);
+    form->Show();
+    Settle();
+    return form;
+  };
+  gui::TForm* sized = make(300);
+  rtl::TFinally freeSized([sized] { sized->Free(); });
+  sized->SetBounds(480, 300, 400, 420);
+  Settle();
+  const std::vector<uint32_t> after = ClientPixels(sized);
+  gui::TForm* made = make(420);
+  const std::vector<uint32_t> expected = ClientPixels(made);
+  made->Free();
+  Pump();
+  ASSERT_EQ(after.size(), expected.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < after.size(); ++i) differing += after[i] != expected[i];
+  EXPECT_EQ(differing, 0u);
+}
+
 }  // namespace
