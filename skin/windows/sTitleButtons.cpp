@@ -34,7 +34,16 @@ gui::TBitmap* TsTitleButton::Glyph() const {
   return FGlyph;
 }
 
-void TsTitleButton::GlyphChanged(rtl::TObject*) { rtl::FreeAndNil(Data.Animation); }
+void TsTitleButton::GlyphChanged(rtl::TObject*) {
+  rtl::FreeAndNil(Data.Animation);
+  // The glyph's size sets the button's width, so the caption is laid out
+  // and painted again (the places are also where clicks are taken).
+  auto* buttons = dynamic_cast<TsTitleButtons*>(Collection());
+  if (FVisible && buttons && buttons->Provider()) {
+    buttons->Provider()->SkinData()->BgChanged = true;
+    buttons->Provider()->RepaintFrame();
+  }
+}
 
 void TsTitleButton::Assign(rtl::TPersistent* Source) {
   auto* other = dynamic_cast<TsTitleButton*>(Source);

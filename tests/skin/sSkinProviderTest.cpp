@@ -1223,6 +1223,28 @@ TEST_F(DefaultSkinForm, TitleButtonsSitFromTheRightEdge) {
   EXPECT_EQ(Provider->TitleButtonsWidth(), 2 + 23 + 3 * 24 + 8 + 3 * 22);
 }
 
+
+// A user button's glyph drawn anew while the form shows lays the caption
+// out as a repaint of the frame does: the wider button and the one beside
+// it take clicks where they are drawn.
+TEST_F(DefaultSkinForm, AGlyphChangedWhileShownPlacesTheButtonsAgain) {
+  Make(gui::bsSizeable, {gui::biSystemMenu, gui::biMinimize, gui::biMaximize});
+  auto* a = Provider->TitleButtons()->Add();
+  auto* b = Provider->TitleButtons()->Add();
+  Show();
+  a->Glyph()->SetSize(40, 12);
+  a->Glyph()->Canvas()->Brush()->SetColor(gui::clRed);
+  a->Glyph()->Canvas()->FillRect(win::RECT{0, 0, 40, 12});
+  Pump();
+  const win::RECT shownA = a->Data.Rect, shownB = b->Data.Rect;
+  Provider->SkinData()->BgChanged = true;
+  Provider->RepaintFrame();
+  Pump();
+  EXPECT_EQ(shownA, a->Data.Rect);
+  EXPECT_EQ(shownB, b->Data.Rect);
+  EXPECT_EQ(shownA.right - shownA.left, 42);
+}
+
 TEST_F(DefaultSkinForm, HitTestTable) {
   Make(gui::bsSizeable, {gui::biSystemMenu, gui::biMinimize, gui::biMaximize, gui::biHelp});
   auto* user = Provider->TitleButtons()->Add();
