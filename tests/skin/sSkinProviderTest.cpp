@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -1243,6 +1244,40 @@ TEST_F(DefaultSkinForm, AGlyphChangedWhileShownPlacesTheButtonsAgain) {
   EXPECT_EQ(shownA, a->Data.Rect);
   EXPECT_EQ(shownB, b->Data.Rect);
   EXPECT_EQ(shownA.right - shownA.left, 42);
+}
+
+
+// A user button disabled, set to draw without the skin's image, or given
+// another button's settings while the form shows looks as it does after
+// the frame is painted again.
+TEST_F(DefaultSkinForm, AUserButtonChangedWhileShownIsDrawnSo) {
+  Make(gui::bsSizeable, {gui::biSystemMenu, gui::biMinimize, gui::biMaximize});
+  auto* a = Provider->TitleButtons()->Add();
+  auto* plain = Provider->TitleButtons()->Add();
+  plain->SetVisible(false);
+  plain->SetUseSkinData(false);
+  Show();
+  ASSERT_GE(Provider->UserButtonMaskIndex, 0);
+  const struct {
+    const char* Name;
+    std::function<void()> Change;
+  } cases[] = {
+      {"disabled", [a] { a->SetEnabled(false); }},
+      {"enabled", [a] { a->SetEnabled(true); }},
+      {"without the skin's image", [a] { a->SetUseSkinData(false); }},
+      {"with it", [a] { a->SetUseSkinData(true); }},
+      {"given a plain button's settings", [a, plain] { a->Assign(plain); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Change();
+    Pump();
+    const std::vector<uint32_t> shown = TShot(Form->Handle()).Pixels;
+    Provider->SkinData()->BgChanged = true;
+    Provider->RepaintFrame();
+    Pump();
+    EXPECT_TRUE(shown == TShot(Form->Handle()).Pixels);
+  }
 }
 
 TEST_F(DefaultSkinForm, HitTestTable) {
