@@ -836,7 +836,9 @@ void TsSkinProvider::ShowSystemMenu(Integer X, Integer Y) {
   const win::HWND wnd = HostForm->Handle();
   TsSkinManager* manager = Manager();
   if (manager && manager->SkinnedPopups()) {
-    SkinnedSysMenu->UpdateItems(SkinnedSysMenu->ExtraItemCount > 0);
+    // Made again from the window's menu at every showing: a command the
+    // program added since the last one (or a caption it changed) is seen.
+    SkinnedSysMenu->UpdateItems(true);
     if (FMakeSkinMenu && SkinnedSysMenu->Items()->Count() > 0) {
       gui::TMenuItem* first = SkinnedSysMenu->Items()->Items(0);
       if (first->Name() == "SkinSelectItem") {

@@ -1687,6 +1687,29 @@ TEST_F(DefaultSkinForm, TheFormsPopupMenuIsSkinnedBeforeItShows) {
 
 // With MakeSkinMenu the skinned system menu begins with every skin the
 // manager can load, 20 to a column, the current one checked; showing the
+
+// A command the program adds to the window's system menu once the skinned
+// menu was shown is listed at the next showing, as one added before.
+TEST_F(DefaultSkinForm, ACommandAddedLaterIsListedAtTheNextShowing) {
+  Skin->SetSkinnedPopups(true);
+  Make();
+  Show();
+  const auto showMenu = [this] {
+    const win::UINT_PTR timer =
+        win::SetTimer(nullptr, 0, 20, [](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) { win::EndMenu(); });
+    Provider->ShowSystemMenu(Form->Left() + 20, Form->Top() + 30);
+    win::KillTimer(nullptr, timer);
+  };
+  skin::TsSystemMenu* menu = Provider->SkinnedSysMenu;
+  showMenu();
+  ASSERT_EQ(menu->Items()->Count(), 7);
+  win::AppendMenuA(win::GetSystemMenu(Form->Handle(), win::FALSE), win::MF_STRING, 1000, "Custom");
+  showMenu();
+  EXPECT_EQ(menu->ExtraItemCount, 1);
+  ASSERT_EQ(menu->Items()->Count(), 9);
+  EXPECT_EQ(menu->Items()->Items(6)->Caption(), "Custom");
+}
+
 // menu again lists them once; choosing one loads it.
 TEST_F(DefaultSkinForm, TheSystemMenuListsTheSkinsToChooseFrom) {
   testsupport::ScratchFolder folder;
