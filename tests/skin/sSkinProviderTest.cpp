@@ -1530,6 +1530,10 @@ TEST(SkinProviderSnapping, StrictlyCloserThanTheBufferSnaps) {
   } cases[] = {
       {10, 0, 10, 0, 10},        {9, 0, 10, 0, 0},          {-9, 0, 10, 0, 0},         {-10, 0, 10, 0, -10},
       {595, 1000, 10, 400, 600}, {590, 1000, 10, 400, 590}, {591, 1000, 10, 400, 600}, {610, 1000, 10, 400, 610},
+      // A position at the ends of the integers, from whoever moved the form,
+      // lies far from every edge.
+      {INT32_MIN, 0, 10, 0, INT32_MIN}, {INT32_MAX - 5, 1000, 10, 400, INT32_MAX - 5},
+      {INT32_MIN + 5, 1000, 10, 400, INT32_MIN + 5}, {INT32_MAX, -1000, INT32_MAX, 400, INT32_MAX},
   };
   for (const auto& c : cases) {
     rtl::Integer v = c.Value;
