@@ -240,7 +240,15 @@ void TJvXPCustomControl::EndUpdate() {
 }
 
 void TJvXPCustomControl::DoBorderChanged() { RedrawIf(reBorderChanged); }
-void TJvXPCustomControl::DoEnabledChanged() { RedrawIf(reEnabledChanged); }
+void TJvXPCustomControl::DoEnabledChanged() {
+  // Disabled, it is neither hot nor pressed: the mouse may leave and the
+  // press end where it no longer hears them.
+  if (!Enabled()) {
+    FDrawState.Exclude(dsHighlight);
+    FDrawState.Exclude(dsClicked);
+  }
+  RedrawIf(reEnabledChanged);
+}
 void TJvXPCustomControl::DoParentColorChanged() { RedrawIf(reParentColorChanged); }
 void TJvXPCustomControl::DoParentFontChanged() { RedrawIf(reParentFontChanged); }
 void TJvXPCustomControl::DoPositionChanged() { RedrawIf(rePositionChanged); }

@@ -974,12 +974,18 @@ void TcxCustomMaskEditProperties::Assign(rtl::TPersistent* Source) {
   }
   BeginUpdate();
   rtl::TFinally done([&] { EndUpdate(true); });
+  // The inherited copy runs under this object's old mask, which holds a
+  // copied MaxLength at 0: once the source's mask is in place, an unmasked
+  // source's length is given back.
+  const bool hasMaxLength = source->AssignedValues()->MaxLength();
+  const rtl::Integer maxLength = source->MaxLength();
   inherited::Assign(Source);
   SetMaskKind(source->MaskKind());
   SetEditMask(source->EditMask());
   SetCaseInsensitive(source->CaseInsensitive());
   SetIgnoreMaskBlank(source->IgnoreMaskBlank());
   SetAlwaysShowBlanksAndLiterals(source->AlwaysShowBlanksAndLiterals());
+  if (hasMaxLength && !IsMasked()) SetMaxLength(maxLength);
 }
 
 std::string TcxCustomMaskEditProperties::EditMask() {

@@ -547,18 +547,21 @@ class TcxRegExprAutomat {
   // state (KeysStayCheap), so the cut is a last guard.
   static constexpr rtl::Int64 InsertWork = 100000;
 
-  void InsertLiterals() {
+  // False when a literal event compiled the engine again, moved it or
+  // freed it: neither this automaton nor the engine may be touched then.
+  bool InsertLiterals() {
     const rtl::Int64 start = FFollowed;
     for (int guard = 0; guard <= TcxRegExpr::MaxStates && !HasFinal(FCurrent); ++guard) {
-      if (FFollowed - start > InsertWork) return;
+      if (FFollowed - start > InsertWork) return true;
       TcxRegExprStates next = NextStates(FCurrent);
       char c;
-      if (!IsSingleLiteral(next, c)) return;
-      if (FOwner->OnLiteralInserted) FOwner->OnLiteralInserted(c);
+      if (!IsSingleLiteral(next, c)) return true;
       FHistory.push_back(std::move(FCurrent));
       FInserted.push_back(true);
       FCurrent = std::move(next);
+      if (FOwner->OnLiteralInserted && !Fire([&] { FOwner->OnLiteralInserted(c); })) return false;
     }
+    return true;
   }
 
   // Whether the mask edit can keep up with the pattern key by key. Every
@@ -687,22 +690,36 @@ class TcxRegExprAutomat {
     return true;
   }
 
-  void RemoveLiterals() {
+  // False as InsertLiterals.
+  bool RemoveLiterals() {
     char c;
     while (!FHistory.empty()) {
       // A literal inserted here is known to be one: taking it back needs
       // no second look at the states before it.
       if (!FInserted.back()) {
-        if (!IsSingleLiteral(FCurrent, c)) return;
+        if (!IsSingleLiteral(FCurrent, c)) return true;
         char d;
         const TcxRegExprStates& prev = FHistory.back();
-        if (!IsSingleLiteral(NextStates(prev), d) || HasFinal(prev)) return;
+        if (!IsSingleLiteral(NextStates(prev), d) || HasFinal(prev)) return true;
       }
-      if (FOwner->OnLiteralRemoved) FOwner->OnLiteralRemoved();
       FCurrent = std::move(FHistory.back());
       FHistory.pop_back();
       FInserted.pop_back();
+      if (FOwner->OnLiteralRemoved && !Fire([&] { FOwner->OnLiteralRemoved(); })) return false;
     }
+    return true;
+  }
+
+  // Runs a literal event, which may compile the engine again, restart or
+  // move it, or free it: true when this automaton is left as it was.
+  template <class F>
+  bool Fire(F Event) {
+    TcxRegExpr* engine = FOwner;
+    const rtl::TObjectWatch alive(engine);
+    const rtl::Int64 discards = engine->FDiscards;
+    const size_t depth = FHistory.size();
+    Event();
+    return alive.Alive() && engine->FDiscards == discards && FHistory.size() == depth;
   }
 
  private:
@@ -1381,6 +1398,7 @@ void TcxRegExpr::Discard() {
   FLexems.Clear();
   delete FAutomat;
   FAutomat = nullptr;
+  ++FDiscards;
   FCompiled = false;
 }
 
@@ -1463,7 +1481,8 @@ std::string TcxRegExpr::AcceptedText(const std::string& text) {
 
 bool TcxRegExpr::StepBack() {
   CheckCompiled();
-  if (FAutoLiterals) FAutomat->RemoveLiterals();
+  // A literal event that compiled, moved or freed the engine ends the step.
+  if (FAutoLiterals && !FAutomat->RemoveLiterals()) return false;
   return FAutomat->StepBack();
 }
 

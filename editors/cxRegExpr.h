@@ -173,6 +173,9 @@ class TcxRegExpr : public rtl::TObject {
   TcxLexems FLexems;
   TcxRegExprErrors* FErrors = nullptr;
   TcxRegExprAutomat* FAutomat = nullptr;
+  // Counts the automatons discarded: a literal event that compiled the
+  // engine again leaves the automaton that fired it behind.
+  rtl::Int64 FDiscards = 0;
   bool FFirstCompile = true;
   bool FCompiled = false;
   bool FCaseInsensitive = false;

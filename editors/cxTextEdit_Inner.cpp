@@ -234,8 +234,10 @@ rtl::Integer TcxCustomInnerTextEdit::CaretCharIndex() {
   if (length == 0 || !HandleAllocated()) return 0;
   win::POINT caret{0, 0};
   win::GetCaretPos(&caret);
+  // The low word is a signed coordinate: characters scrolled out to the
+  // left lie at negative X.
   const auto xOf = [&](rtl::Integer I) {
-    return rtl::Integer(win::LOWORD(win::DWORD(win::SendMessageA(Handle(), win::EM_POSFROMCHAR, win::WPARAM(I), 0))));
+    return rtl::Integer(int16_t(win::LOWORD(win::DWORD(win::SendMessageA(Handle(), win::EM_POSFROMCHAR, win::WPARAM(I), 0)))));
   };
   rtl::Integer low = 0, high = length - 1;
   while (high - low > 1) {

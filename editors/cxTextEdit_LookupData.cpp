@@ -85,8 +85,13 @@ void TcxCustomTextEditLookupData::ListSelectionChanged(rtl::TObject*) {
   if (FList) FItemIndex = FList->ItemIndex();
 }
 
+// Fewer items may leave the current item and the selection past the last
+// one, where every move would start from a row that no longer exists.
 void TcxCustomTextEditLookupData::ItemsChanged() {
-  if (FList) FList->SetCount(GetItemCount());
+  const rtl::Integer count = GetItemCount();
+  if (FList) FList->SetCount(count);
+  if (FCurrentKey >= count) FCurrentKey = -1;
+  if (FItemIndex >= count) SetItemIndex(-1);
 }
 
 bool TcxCustomTextEditLookupData::IsPointOverList(const TPoint& AScreenPoint) {

@@ -336,7 +336,9 @@ bool TcxCustomTextEditViewInfo::NeedsTextHint(TcxCanvas* ACanvas, const TPoint& 
   rtl::Integer rowCount = 0;
   TcxTextRows rows;
   bool cut = !CalcTextRows(ACanvas->Handle(), Text, layout, MaxLineCount, rowCount, rows, params);
-  PlaceTextRows(layout, params, rowCount, rows);
+  // The rows stand where they are painted: a right-aligned or centred row
+  // placed in the unlimited width would lie past any visible area.
+  PlaceTextRows({TextRect.left, TextRect.top, TextRect.right, kUnlimited}, params, rowCount, rows);
   for (rtl::Integer i = 0; !cut && i < rowCount; ++i) {
     const TcxTextRowInfo& row = rows[size_t(i)];
     std::string_view rowText(Text.data() + row.TextOffset, size_t(row.Length));

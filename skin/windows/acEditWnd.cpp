@@ -335,7 +335,10 @@ void TacEditWnd::Continue(rtl::TMessage& Message) {
     case win::WM_SETFOCUS:
     case win::WM_KILLFOCUS: {
       auto* owner = CommonData->OwnerWinControl();
-      if (SkinHasHotState(CommonData) && owner && owner->CanFocus() && owner->TabStop()) {
+      // The focus going always ends the focused look: a control disabled
+      // while it has the focus loses it when it can no longer take it.
+      const bool losing = Message.Msg == win::WM_KILLFOCUS && CommonData->Focused;
+      if (losing || (SkinHasHotState(CommonData) && owner && owner->CanFocus() && owner->TabStop())) {
         CommonData->BgChanged = true;
         CommonData->Focused = Message.Msg == win::WM_SETFOCUS;
         // The focused look has its own colours.
@@ -415,9 +418,9 @@ void TacComboBoxWnd::PaintButton(win::HDC Given) {
   TsSkinManager* manager = CommonData ? CommonData->SkinManager() : nullptr;
   if (!manager || !CommonData->CacheBitmap) return;
   const bool dropped = win::SendMessageA(WndHandle, win::CB_GETDROPPEDSTATE, 0, 0) != 0;
-  const Integer state = dropped                                                                      ? 2
-                        : CommonData->ControlIsHot() || manager->ActiveControl == WndHandle ? 1
-                                                                                                     : 0;
+  // Under the mouse it is hot only while it takes the mouse.
+  const bool underMouse = manager->ActiveControl == WndHandle && win::IsWindowEnabled(WndHandle);
+  const Integer state = dropped ? 2 : CommonData->ControlIsHot() || underMouse ? 1 : 0;
   rtl::TOwnedPtr<gui::TBitmap> image(CreateBitmapLike(CommonData->CacheBitmap));
   win::BitBlt(image->Canvas()->Handle(), 0, 0, image->Width(), image->Height(),
               CommonData->CacheBitmap->Canvas()->Handle(), 0, 0, win::SRCCOPY);

@@ -12,8 +12,11 @@
 
 #include "platform/framework/Graphics.h"
 #include "platform/rtl/Object.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
 #include "platform/win/user/ObjectInstance.h"
 #include "platform/win/user/ScrollBars.h"
+#include "platform/win/user/Window.h"
 
 namespace rtl {
 class TStringList;
@@ -318,6 +321,17 @@ void FreeAdapterAndData(T*& Adapter, TsCommonData*& Data) {
 bool UnhookAdapter(win::HWND Handle, bool Free, bool RefreshKind, TacMainWnd*& Adapter);
 // Kind true: SWP_FRAMECHANGED; false: WM_NCPAINT.
 void RefreshWindowFrame(win::HWND Handle, bool Kind);
+// Runs Body with the window's drawing off (WM_SETREDRAW), then on again.
+// Drawing goes off by taking the window's WS_VISIBLE for the while, so a
+// window that does not show is left as it is: turning its drawing on
+// would show it.
+template <class F>
+void WithoutRedraw(win::HWND Handle, F&& Body) {
+  const bool shows = (win::GetWindowLongA(Handle, win::GWL_STYLE) & win::WS_VISIBLE) != 0;
+  if (shows) win::SendMessageA(Handle, win::WM_SETREDRAW, 0, 0);
+  Body();
+  if (shows) win::SendMessageA(Handle, win::WM_SETREDRAW, 1, 0);
+}
 // Paints the data's cached image for the window when its background
 // changed.
 void PrepareWindowCache(TsCommonData* Data, win::HWND Handle, bool DialogLook);

@@ -202,6 +202,19 @@ TEST_F(MaskEditPropertiesTest, AssignKeepsKindAndMaskTogether) {
   EXPECT_TRUE(Props->AlwaysShowBlanksAndLiterals());
 }
 
+// A copy of unmasked properties keeps their MaxLength, also over
+// properties that held a mask until the copy replaced it.
+TEST_F(MaskEditPropertiesTest, AssignFromUnmaskedPropertiesKeepsTheirMaxLength) {
+  auto* source = rtl::Create<TcxMaskEditProperties>(nullptr);
+  rtl::TFinally free([&] { source->Free(); });
+  source->SetMaxLength(5);
+  Props->SetEditMask("000");
+  Props->Assign(source);
+  EXPECT_EQ(Props->EditMask(), "");
+  EXPECT_EQ(Props->MaxLength(), 5);
+  EXPECT_TRUE(Props->AssignedValues()->MaxLength());
+}
+
 TEST_F(MaskEditPropertiesTest, PublishedPropertiesAndDefaults) {
   EXPECT_TRUE(Props->ValidateOnEnter());
   const auto props = rtl::GetPropList(Props);

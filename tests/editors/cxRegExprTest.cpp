@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editors/cxRegExpr.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -492,3 +493,57 @@ TEST(cxRegExpr, PatternsWhoseKeysWouldBeSlowAreTooComplex) {
 }
 
 }  // namespace
+
+
+// The literal events may compile the engine again, restart it or free it,
+// while a key inserts the literals a pattern forces or a step back removes
+// them: the engine is then left as the event made it.
+class THostileLog : public rtl::TObject {
+ public:
+  std::function<void()> OnInsert, OnRemove;
+  void Inserted(char) {
+    if (OnInsert) std::exchange(OnInsert, nullptr)();
+  }
+  void Removed() {
+    if (OnRemove) std::exchange(OnRemove, nullptr)();
+  }
+};
+
+TEST(cxRegExpr, LiteralEventsMayCompileRestartOrFreeTheEngine) {
+  enum { kCompile, kRestart, kFree };
+  for (const bool removing : {false, true})
+    for (const int action : {kCompile, kRestart, kFree}) {
+      SCOPED_TRACE(std::string(removing ? "removing, " : "inserting, ") + "action " + std::to_string(action));
+      TcxRegExpr* r = rtl::Create<TcxRegExpr>();
+      THostileLog* log = rtl::Create<THostileLog>();
+      rtl::TFinally freeLog([&] { log->Free(); });
+      r->OnLiteralInserted = TcxRegExprLiteralInsertedEvent(log, &THostileLog::Inserted);
+      r->OnLiteralRemoved = TcxRegExprLiteralRemovedEvent(log, &THostileLog::Removed);
+      r->Compile("\\d\\d'-ab-'\\d\\d");
+      r->SetAutoLiterals(true);
+      const auto act = [&] {
+        if (action == kCompile) r->Compile("xyz");
+        if (action == kRestart) r->Restart();
+        if (action == kFree) std::exchange(r, nullptr)->Free();
+      };
+      char c = '1';
+      ASSERT_TRUE(r->Advance(c));
+      c = '2';
+      if (removing) {
+        ASSERT_TRUE(r->Advance(c));  // "12-ab-"
+        log->OnRemove = act;
+        EXPECT_FALSE(r->StepBack());
+      } else {
+        log->OnInsert = act;
+        EXPECT_TRUE(r->Advance(c));
+      }
+      if (action == kFree) {
+        EXPECT_EQ(r, nullptr);
+        continue;
+      }
+      // The engine goes on with the pattern the event left it.
+      r->SetAutoLiterals(false);
+      EXPECT_EQ(Feed(r, action == kCompile ? "xyz" : "12-ab-34"), "full");
+      r->Free();
+    }
+}

@@ -273,6 +273,15 @@ TEST_F(TextEditTest, CaretCharIndex) {
     SetCaret(Edit, i);
     EXPECT_EQ(Edit->CaretCharIndex(), i);
   }
+  // A text longer than the edit scrolls: the characters out to the left
+  // lie at negative positions.
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += char('a' + i % 26);
+  Edit->SetText(text);
+  for (rtl::Integer i : {60, 55, 30, 0, 20}) {
+    SetCaret(Edit, i);
+    EXPECT_EQ(Edit->CaretCharIndex(), i);
+  }
 }
 
 TEST_F(TextEditTest, PasswordEchoAndCharCaseReachTheInnerEdit) {
@@ -389,6 +398,33 @@ TEST_F(TextEditTest, LookupKeysAndWheelMoveThroughTheItems) {
   Focus(Edit);
   Key(win::VK_DOWN);
   EXPECT_EQ(Edit->Text(), "");
+}
+
+// Items that shrink under the current one: Down and PageUp go as they go
+// in an editor made with the new items and the same text.
+TEST_F(TextEditTest, LookupKeysAfterTheItemsShrinkGoAsInAnEditorMadeWithThem) {
+  auto* e = NewEdit<TLookupKeysEdit>("Lookup", 90);
+  auto* fresh = NewEdit<TLookupKeysEdit>("Fresh", 130);
+  for (const char* item : {"one", "two", "three", "four", "five", "six"}) e->Properties()->LookupItems()->Add(item);
+  Settle();
+  Focus(e);
+  Key(win::VK_NEXT);
+  ASSERT_EQ(e->Text(), "six");
+  for (auto* edit : {e, fresh}) {
+    edit->Properties()->LookupItems()->Clear();
+    for (const char* item : {"one", "two"}) edit->Properties()->LookupItems()->Add(item);
+  }
+  fresh->SetText("six");
+  for (const rtl::Word key : {rtl::Word(win::VK_PRIOR), rtl::Word(win::VK_DOWN)}) {
+    std::string texts[2];
+    for (auto* edit : {e, fresh}) {
+      edit->SetText("six");
+      Focus(edit);
+      Key(key);
+      texts[edit == fresh] = edit->Text();
+    }
+    EXPECT_EQ(texts[0], texts[1]) << key;
+  }
 }
 
 }  // namespace

@@ -249,6 +249,31 @@ TEST_F(LookupDataTest, TheCurrentItemFollowsTheEditorsText) {
   EXPECT_EQ(Lookup->CurrentIndex(), 1);
 }
 
+// Fewer items than the current item's index: every move then goes as it
+// goes on lookup data made with the new items and the editor's text.
+TEST_F(LookupDataTest, MovesAfterTheItemsShrinkGoAsWithTheNewItems) {
+  for (const TcxLookupDirection direction : {ldNext, ldPrevious, ldPageUp, ldPageDown}) {
+    SetItems({"one", "two", "three", "four", "five", "six"});
+    Lookup->ChooseKey(rtl::Variant(-1));
+    Lookup->MoveTo(ldPageDown, false);
+    ASSERT_EQ(Lookup->CurrentIndex(), 5);
+    Edit->Text = "six";
+    // The properties changed: the lookup data hear of the items and of the
+    // editor's text, as the text edit tells them.
+    SetItems({"one", "two"});
+    Lookup->RefreshItems();
+    Lookup->EditTextChanged();
+    Lookup->MoveTo(direction, false);
+
+    auto* fresh = TcxCustomTextEditLookupData::CreateOf(&TcxCustomTextEditLookupData::StaticClass(), Edit);
+    rtl::TFinally freeFresh([&] { fresh->Free(); });
+    fresh->EditTextChanged();
+    fresh->MoveTo(direction, false);
+    EXPECT_EQ(Lookup->CurrentIndex(), fresh->CurrentIndex()) << "direction " << int(direction);
+    EXPECT_EQ(Lookup->ItemIndex(), fresh->ItemIndex()) << "direction " << int(direction);
+  }
+}
+
 // ----------------------------------------------------------- edit list box
 
 class EditListBoxTest : public LookupDataTest {

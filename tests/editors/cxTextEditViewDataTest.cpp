@@ -169,6 +169,20 @@ TEST_F(TextEditViewDataTest, TextHintOnlyWhenCut) {
   EXPECT_EQ(textRect, ViewInfo->TextRect);
   // Outside the text area: no hint.
   EXPECT_FALSE(ViewInfo->NeedsTextHint(Bitmap->Canvas(), {100, 8}, textRect, multiLine, text, TRect{}));
+
+  // A right-aligned or centred text is cut as a left-aligned one is, away
+  // from the origin too, and within visible bounds of the whole editor.
+  for (gui::TAlignment h : {gui::taRightJustify, gui::taCenter})
+    for (const int dx : {0, 13}) {
+      Properties->Alignment()->SetHorz(h);
+      const TRect moved{dx, 0, dx + 60, 21};
+      const TPoint p{dx + 30, 8};
+      Calculate(moved, rtl::Variant(std::string("ab")));
+      EXPECT_FALSE(ViewInfo->NeedsTextHint(Bitmap->Canvas(), p, textRect, multiLine, text, TRect{})) << int(h) << dx;
+      EXPECT_FALSE(ViewInfo->NeedsTextHint(Bitmap->Canvas(), p, textRect, multiLine, text, moved)) << int(h) << dx;
+      Calculate(moved, rtl::Variant(std::string("a rather long text for sixty pixels")));
+      EXPECT_TRUE(ViewInfo->NeedsTextHint(Bitmap->Canvas(), p, textRect, multiLine, text, TRect{})) << int(h) << dx;
+    }
 }
 
 TEST_F(TextEditViewDataTest, ContentSizeOfText) {
