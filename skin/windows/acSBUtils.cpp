@@ -369,6 +369,14 @@ void TacMainWnd::WndProc(rtl::TMessage& Message) {
     case scIsBusy:
       Message.Result = CommonData->Updating ? 1 : 0;
       return;
+    case scBgChanged:
+      // The parent's background under a see-through face changed (a form
+      // whose gradient follows its size was sized).
+      CommonData->BgChanged = true;
+      if (uint16_t(Message.WParam) == 1)
+        win::RedrawWindow(handle, nullptr, nullptr,
+                          win::RDW_ALLCHILDREN | win::RDW_NOERASE | win::RDW_NOINTERNALPAINT | win::RDW_INVALIDATE);
+      break;
     case scSetSection:
       if (Message.LParam) CommonData->SetSkinSection(reinterpret_cast<TacSectionInfo*>(Message.LParam)->SectionName);
       break;

@@ -501,6 +501,9 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   // Whether a form hidden with these window positions fades after it.
   bool FadesAsItHides(const win::WINDOWPOS* Pos);
   void WMSize(rtl::TMessage& Message);
+  void InvalidateClientCorners();
+  void SizeKeptImage(rtl::TMessage& Message);
+  void SizeChangedImage(rtl::Integer Width, rtl::Integer Height);
   void WMMove(rtl::TMessage& Message);
   void WMSizing(rtl::TMessage& Message);
   void WMExitSizeMove(rtl::TMessage& Message);

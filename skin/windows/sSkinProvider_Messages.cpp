@@ -703,6 +703,84 @@ bool TsSkinProvider::FadesAsItHides(const win::WINDOWPOS* Pos) {
 
 // ---------------------------------------------------------------- size and position
 
+// The corner images of the client drawn at the old right edge go with it.
+void TsSkinProvider::InvalidateClientCorners() {
+  TsSkinManager* manager = Manager();
+  if (!manager || !manager->IsValidSectionIndex(FSkinData->SectionIndex)) return;
+  const TsGeneralData& section = manager->gd[size_t(FSkinData->SectionIndex)];
+  const win::BOOL erase = FSkinData->DrawsOwnBackground() ? win::FALSE : win::TRUE;
+  const win::RECT& last = PrevClientRect;
+  for (const auto& [index, top] : {std::pair{section.ImgTopRight, true}, std::pair{section.ImgBottomRight, false}}) {
+    if (!manager->IsValidMaskIndex(index)) continue;
+    const TsMaskData& image = manager->ma[size_t(index)];
+    const Integer w = MaskFrameWidth(image), h = MaskFrameHeight(image);
+    const win::RECT r = top ? win::RECT{last.right - w, 0, last.right, h}
+                            : win::RECT{last.right - w, last.bottom - h, last.right, last.bottom};
+    win::InvalidateRect(HostForm->Handle(), &r, erase);
+  }
+}
+
+// The size did not change the form's image: only an MDI parent's frame and
+// a maximized child's parent are told.
+void TsSkinProvider::SizeKeptImage(TMessage& Message) {
+  if (IsMDIForm(HostForm) && FSkinData->DrawsOwnBackground()) SendNCPaint(HostForm);
+  if (IsMDIChild(HostForm) && Message.WParam == win::SIZE_MAXIMIZED &&
+      HostForm->WindowState() == gui::wsMaximized && MDIParentProvider && MDIParentProvider != this) {
+    MDIParentProvider->FSkinData->BgChanged = true;
+    MDIParentProvider->MenuLineChanged = true;
+    win::RedrawWindow(HostForm->Handle(), nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ALLCHILDREN | win::RDW_FRAME);
+  }
+}
+
+// The form's image no longer fits: frame, region, children whose background
+// follows the size, and the client are made again.
+void TsSkinProvider::SizeChangedImage(Integer Width, Integer Height) {
+  RegionOutdated = true;
+  FSkinData->BgChanged = true;
+  gui::TBitmap* image = FSkinData->CacheBitmap;
+  const bool imageLarger = FSkinData->DrawsOwnBackground() && image &&
+                           (image->Width() > HostForm->Width() || image->Height() > HostForm->Height());
+  const bool barShown = ScrollAdapter && ((ScrollAdapter->HBar && ScrollAdapter->HBar->Shown) ||
+                                          (ScrollAdapter->VBar && ScrollAdapter->VBar->Shown));
+  const rtl::TObjectWatch check(this);
+  if (FDrawNonClientArea && ExtBorder && FResizeMode == rmStandard && !barShown) {
+    StateFlags |= sfSizing;
+    rtl::TFinally sized([this, check] {
+      if (check.Alive()) StateFlags &= ~sfSizing;
+    });
+    ExtBorder->UpdateBorder(true, 255);
+  }
+  if (!check.Alive()) return;
+  SendNCPaint(HostForm);
+  if (!check.Alive() || FSkinData->Updating) return;
+  if (((FSkinData->BgKind & bkHeightVaries) && Height != PrevClientRect.bottom) ||
+      ((FSkinData->BgKind & bkWidthVaries) && Width != PrevClientRect.right)) {
+    // Children whose see-through face shows the form's background paint again.
+    TMessage changed{SkinCommandMessage, SkinCommandWParam(scBgChanged, 1), 0, 0};
+    BroadcastToChildControls(HostForm, changed);
+    if (!check.Alive()) return;
+  }
+  RepaintChildControls(HostForm);
+  if (!check.Alive()) return;
+  const win::HWND wnd = HostForm->Handle();
+  const win::UINT redraw = win::RDW_INVALIDATE | win::RDW_NOERASE | win::RDW_UPDATENOW | win::RDW_NOFRAME;
+  if (!ExtBorder || barShown) {
+    win::RedrawWindow(wnd, nullptr, nullptr, redraw);
+  } else {
+    if (!ExtBorder->AForm) ExtBorder->CreateBorderWindow();
+    win::RedrawWindow(wnd, nullptr, nullptr, redraw);
+    if (!check.Alive()) return;
+    if (ExtBorder && ExtBorder->AForm)
+      win::SetWindowPos(ExtBorder->AForm->Handle(), wnd, 0, 0, 0, 0,
+                        win::SWP_NOSIZE | win::SWP_NOMOVE | win::SWP_NOACTIVATE | win::SWP_NOREDRAW |
+                            win::SWP_NOOWNERZORDER | win::SWP_NOSENDCHANGING);
+  }
+  if (!check.Alive()) return;
+  // What the larger image left outside the new client is not in any update
+  // region the redraw made.
+  if (imageLarger && !CompositionAtCreate) win::InvalidateRect(wnd, nullptr, win::FALSE);
+}
+
 void TsSkinProvider::WMSize(TMessage& Message) {
   if (FSkinData->Updating) {
     FSkinData->BgChanged = true;
@@ -727,6 +805,7 @@ void TsSkinProvider::WMSize(TMessage& Message) {
       }
     }
   }
+  if (shrank || PrevClientRect.right <= PrevClientRect.left) InvalidateClientCorners();
   rtl::FreeAndNil(GlowImageA);
   rtl::FreeAndNil(GlowImageB);
   MenuLineCountCache = -1;
@@ -743,34 +822,16 @@ void TsSkinProvider::WMSize(TMessage& Message) {
     }
     if (!alive) return;
   }
+  const rtl::TObjectWatch check(this);
   if (!AnimationRunning) {
-    if (FormShowing()) {
-      if (!CacheSizeChanged()) {
-        // Same size: nothing of the frame changed.
-      } else {
-        RegionOutdated = true;
-        FSkinData->BgChanged = true;
-        if (FDrawNonClientArea) {
-          if (ExtBorder && FResizeMode == rmStandard &&
-              !(ScrollAdapter && ((ScrollAdapter->HBar && ScrollAdapter->HBar->Shown) ||
-                                  (ScrollAdapter->VBar && ScrollAdapter->VBar->Shown)))) {
-            StateFlags |= sfSizing;
-            rtl::TFinally sized([this] { StateFlags &= ~sfSizing; });
-            ExtBorder->UpdateBorder(true, 255);
-          }
-          SendNCPaint(HostForm);
-          if (!FSkinData->Updating) {
-            RepaintChildControls(HostForm);
-            win::RedrawWindow(HostForm->Handle(), nullptr, nullptr,
-                              win::RDW_INVALIDATE | win::RDW_NOERASE | win::RDW_UPDATENOW | win::RDW_NOFRAME);
-          }
-        }
-      }
-    } else {
+    if (!FormShowing())
       FSkinData->BgChanged = true;
-    }
+    else if (!CacheSizeChanged() || (win::IsIconic(HostForm->Handle()) && CompositionAtCreate))
+      SizeKeptImage(Message);
+    else
+      SizeChangedImage(w, h);
   }
-  PrevClientRect = win::RECT{0, 0, w, h};
+  if (check.Alive()) PrevClientRect = win::RECT{0, 0, w, h};
 }
 
 void TsSkinProvider::WMMove(TMessage& Message) {

@@ -78,7 +78,11 @@ win::POINT MessagePoint(const TMessage& Message) {
 // ---------------------------------------------------------------- geometry helpers
 
 void SnapCoordinate(Integer& Value, Integer Edge, Integer Buffer, Integer Delta) {
-  if (Buffer > std::abs(Value + Delta - Edge)) Value = Edge - Delta;
+  // In 64 bits: a position from whoever moved the form may lie at the
+  // integers' ends, where the distance would wrap and read as near.
+  const int64_t distance = int64_t(Value) + Delta - Edge, target = int64_t(Edge) - Delta;
+  if (Buffer > (distance < 0 ? -distance : distance) && target >= INT32_MIN && target <= INT32_MAX)
+    Value = Integer(target);
 }
 
 win::RECT MonitorWorkArea(gui::TCustomForm* Form) {
@@ -836,7 +840,9 @@ void TsSkinProvider::ShowSystemMenu(Integer X, Integer Y) {
   const win::HWND wnd = HostForm->Handle();
   TsSkinManager* manager = Manager();
   if (manager && manager->SkinnedPopups()) {
-    SkinnedSysMenu->UpdateItems(SkinnedSysMenu->ExtraItemCount > 0);
+    // Made again from the window's menu at every showing: a command the
+    // program added since the last one (or a caption it changed) is seen.
+    SkinnedSysMenu->UpdateItems(true);
     if (FMakeSkinMenu && SkinnedSysMenu->Items()->Count() > 0) {
       gui::TMenuItem* first = SkinnedSysMenu->Items()->Items(0);
       if (first->Name() == "SkinSelectItem") {

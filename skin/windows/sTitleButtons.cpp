@@ -34,7 +34,26 @@ gui::TBitmap* TsTitleButton::Glyph() const {
   return FGlyph;
 }
 
-void TsTitleButton::GlyphChanged(rtl::TObject*) { rtl::FreeAndNil(Data.Animation); }
+void TsTitleButton::GlyphChanged(rtl::TObject*) {
+  rtl::FreeAndNil(Data.Animation);
+  // The glyph's size sets the button's width, so the caption is laid out
+  // and painted again (the places are also where clicks are taken).
+  if (FVisible) RepaintCaption();
+}
+
+void TsTitleButton::RepaintCaption() {
+  auto* buttons = dynamic_cast<TsTitleButtons*>(Collection());
+  if (buttons && buttons->Provider()) {
+    buttons->Provider()->SkinData()->BgChanged = true;
+    buttons->Provider()->RepaintFrame();
+  }
+}
+
+void TsTitleButton::SetUseSkinData(bool Value) {
+  if (Value == FUseSkinData) return;
+  FUseSkinData = Value;
+  if (FVisible) RepaintCaption();
+}
 
 void TsTitleButton::Assign(rtl::TPersistent* Source) {
   auto* other = dynamic_cast<TsTitleButton*>(Source);
@@ -49,6 +68,7 @@ void TsTitleButton::Assign(rtl::TPersistent* Source) {
   FUseSkinData = other->FUseSkinData;
   FOnMouseDown = other->FOnMouseDown;
   FOnMouseUp = other->FOnMouseUp;
+  if (FVisible) RepaintCaption();
 }
 
 void TsTitleButton::SetName(const std::string& Value) {
@@ -59,6 +79,8 @@ void TsTitleButton::SetEnabled(bool Value) {
   if (Value == FEnabled) return;
   FEnabled = Value;
   if (!Value) LetGo();
+  // A disabled button is drawn with the inactive look.
+  if (FVisible) RepaintCaption();
 }
 
 void TsTitleButton::SetVisible(bool Value) {
@@ -69,11 +91,7 @@ void TsTitleButton::SetVisible(bool Value) {
     // Shown again, it fades in as a fresh button does.
     rtl::FreeAndNil(Data.Animation);
   }
-  auto* buttons = dynamic_cast<TsTitleButtons*>(Collection());
-  if (buttons && buttons->Provider()) {
-    buttons->Provider()->SkinData()->BgChanged = true;
-    buttons->Provider()->RepaintFrame();
-  }
+  RepaintCaption();
 }
 
 void TsTitleButton::LetGo() {

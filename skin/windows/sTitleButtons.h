@@ -70,7 +70,7 @@ class TsTitleButton : public rtl::TCollectionItem {
   const std::string& Name() const { return FName; }
   void SetName(const std::string& Value);
   bool UseSkinData() const { return FUseSkinData; }
-  void SetUseSkinData(bool Value) { FUseSkinData = Value; }
+  void SetUseSkinData(bool Value);
   bool Visible() const { return FVisible; }
   // Repaints the provider's frame when it changes; a button hidden while
   // hot or pressed lets go at once.
@@ -96,6 +96,7 @@ class TsTitleButton : public rtl::TCollectionItem {
   mutable gui::TBitmap* FGlyph = nullptr;
   // A new glyph is drawn anew by the next animation.
   void GlyphChanged(rtl::TObject*);
+  void RepaintCaption();
   gui::TMouseEvent FOnMouseUp, FOnMouseDown;
   bool FEnabled = true;
   std::string FHint;

@@ -440,6 +440,38 @@ TEST_F(SkinnedMDI, AMaximizedChildsButtonsSitInTheMenuLineAndWork) {
   EXPECT_FALSE(IsChild(Children[0]));
 }
 
+// A size message that leaves the frame's size as it is (the client changed
+// under an unchanged window, or a maximized child told again) still
+// repaints the parent's frame: a caption and menu line spoilt on the
+// screen come back, and the parent paints its image anew for the child.
+TEST_F(SkinnedMDI, ASizeKeepingTheFrameStillRepaintsTheParentsFrame) {
+  Make();
+  const int top = ClientInForm().top;
+  const auto head = [&] {
+    const TShot shot(Parent->Handle());
+    return std::vector<uint32_t>(shot.Pixels.begin(), shot.Pixels.begin() + ptrdiff_t(top) * shot.Width);
+  };
+  const std::vector<uint32_t> before = head();
+  win::HDC dc = win::GetWindowDC(Parent->Handle());
+  win::RECT spoilt{0, 0, Parent->Width(), top};
+  win::FillRect(dc, &spoilt, static_cast<win::HBRUSH>(win::GetStockObject(win::BLACK_BRUSH)));
+  win::ReleaseDC(Parent->Handle(), dc);
+  ASSERT_NE(head(), before);
+  win::RECT client{};
+  win::GetClientRect(Parent->Handle(), &client);
+  win::SendMessageA(Parent->Handle(), win::WM_SIZE, win::SIZE_RESTORED, win::MAKELPARAM(client.right, client.bottom));
+  EXPECT_EQ(head(), before);
+
+  gui::TForm* child = Children[1];
+  Maximize(child);
+  const rtl::Integer painted = ParentProvider->ImagePaintCount;
+  win::GetClientRect(child->Handle(), &client);
+  win::SendMessageA(child->Handle(), win::WM_SIZE, win::SIZE_MAXIMIZED, win::MAKELPARAM(client.right, client.bottom));
+  Pump();
+  win::SendMessageA(Parent->Handle(), win::WM_NCPAINT, 1, 0);
+  EXPECT_GT(ParentProvider->ImagePaintCount, painted);
+}
+
 // A click on a minimized child opens its system menu where the mouse is.
 TEST_F(SkinnedMDI, AMinimizedChildsSystemMenuOpensAtTheCursor) {
   Make();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -1223,6 +1224,62 @@ TEST_F(DefaultSkinForm, TitleButtonsSitFromTheRightEdge) {
   EXPECT_EQ(Provider->TitleButtonsWidth(), 2 + 23 + 3 * 24 + 8 + 3 * 22);
 }
 
+
+// A user button's glyph drawn anew while the form shows lays the caption
+// out as a repaint of the frame does: the wider button and the one beside
+// it take clicks where they are drawn.
+TEST_F(DefaultSkinForm, AGlyphChangedWhileShownPlacesTheButtonsAgain) {
+  Make(gui::bsSizeable, {gui::biSystemMenu, gui::biMinimize, gui::biMaximize});
+  auto* a = Provider->TitleButtons()->Add();
+  auto* b = Provider->TitleButtons()->Add();
+  Show();
+  a->Glyph()->SetSize(40, 12);
+  a->Glyph()->Canvas()->Brush()->SetColor(gui::clRed);
+  a->Glyph()->Canvas()->FillRect(win::RECT{0, 0, 40, 12});
+  Pump();
+  const win::RECT shownA = a->Data.Rect, shownB = b->Data.Rect;
+  Provider->SkinData()->BgChanged = true;
+  Provider->RepaintFrame();
+  Pump();
+  EXPECT_EQ(shownA, a->Data.Rect);
+  EXPECT_EQ(shownB, b->Data.Rect);
+  EXPECT_EQ(shownA.right - shownA.left, 42);
+}
+
+
+// A user button disabled, set to draw without the skin's image, or given
+// another button's settings while the form shows looks as it does after
+// the frame is painted again.
+TEST_F(DefaultSkinForm, AUserButtonChangedWhileShownIsDrawnSo) {
+  Make(gui::bsSizeable, {gui::biSystemMenu, gui::biMinimize, gui::biMaximize});
+  auto* a = Provider->TitleButtons()->Add();
+  auto* plain = Provider->TitleButtons()->Add();
+  plain->SetVisible(false);
+  plain->SetUseSkinData(false);
+  Show();
+  ASSERT_GE(Provider->UserButtonMaskIndex, 0);
+  const struct {
+    const char* Name;
+    std::function<void()> Change;
+  } cases[] = {
+      {"disabled", [a] { a->SetEnabled(false); }},
+      {"enabled", [a] { a->SetEnabled(true); }},
+      {"without the skin's image", [a] { a->SetUseSkinData(false); }},
+      {"with it", [a] { a->SetUseSkinData(true); }},
+      {"given a plain button's settings", [a, plain] { a->Assign(plain); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Change();
+    Pump();
+    const std::vector<uint32_t> shown = TShot(Form->Handle()).Pixels;
+    Provider->SkinData()->BgChanged = true;
+    Provider->RepaintFrame();
+    Pump();
+    EXPECT_TRUE(shown == TShot(Form->Handle()).Pixels);
+  }
+}
+
 TEST_F(DefaultSkinForm, HitTestTable) {
   Make(gui::bsSizeable, {gui::biSystemMenu, gui::biMinimize, gui::biMaximize, gui::biHelp});
   auto* user = Provider->TitleButtons()->Add();
@@ -1473,6 +1530,10 @@ TEST(SkinProviderSnapping, StrictlyCloserThanTheBufferSnaps) {
   } cases[] = {
       {10, 0, 10, 0, 10},        {9, 0, 10, 0, 0},          {-9, 0, 10, 0, 0},         {-10, 0, 10, 0, -10},
       {595, 1000, 10, 400, 600}, {590, 1000, 10, 400, 590}, {591, 1000, 10, 400, 600}, {610, 1000, 10, 400, 610},
+      // A position at the ends of the integers, from whoever moved the form,
+      // lies far from every edge.
+      {INT32_MIN, 0, 10, 0, INT32_MIN}, {INT32_MAX - 5, 1000, 10, 400, INT32_MAX - 5},
+      {INT32_MIN + 5, 1000, 10, 400, INT32_MIN + 5}, {INT32_MAX, -1000, INT32_MAX, 400, INT32_MAX},
   };
   for (const auto& c : cases) {
     rtl::Integer v = c.Value;
@@ -1630,6 +1691,29 @@ TEST_F(DefaultSkinForm, TheFormsPopupMenuIsSkinnedBeforeItShows) {
 
 // With MakeSkinMenu the skinned system menu begins with every skin the
 // manager can load, 20 to a column, the current one checked; showing the
+
+// A command the program adds to the window's system menu once the skinned
+// menu was shown is listed at the next showing, as one added before.
+TEST_F(DefaultSkinForm, ACommandAddedLaterIsListedAtTheNextShowing) {
+  Skin->SetSkinnedPopups(true);
+  Make();
+  Show();
+  const auto showMenu = [this] {
+    const win::UINT_PTR timer =
+        win::SetTimer(nullptr, 0, 20, [](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) { win::EndMenu(); });
+    Provider->ShowSystemMenu(Form->Left() + 20, Form->Top() + 30);
+    win::KillTimer(nullptr, timer);
+  };
+  skin::TsSystemMenu* menu = Provider->SkinnedSysMenu;
+  showMenu();
+  ASSERT_EQ(menu->Items()->Count(), 7);
+  win::AppendMenuA(win::GetSystemMenu(Form->Handle(), win::FALSE), win::MF_STRING, 1000, "Custom");
+  showMenu();
+  EXPECT_EQ(menu->ExtraItemCount, 1);
+  ASSERT_EQ(menu->Items()->Count(), 9);
+  EXPECT_EQ(menu->Items()->Items(6)->Caption(), "Custom");
+}
+
 // menu again lists them once; choosing one loads it.
 TEST_F(DefaultSkinForm, TheSystemMenuListsTheSkinsToChooseFrom) {
   testsupport::ScratchFolder folder;
@@ -1694,6 +1778,63 @@ TEST_F(DefaultSkinForm, TheSystemMenuListsTheSkinsToChooseFrom) {
   EXPECT_TRUE(Skin->SkinIsPacked);
   ASSERT_TRUE(Skin->SkinData->Active);
   EXPECT_EQ(Skin->SkinData->BorderMode, 1);
+}
+
+// ---------------------------------------------------------------- sizing
+
+// The queue served until every window painted (the display hands out
+// paints at most every 30 ms of its clock).
+void Settle() {
+  Pump();
+  skintest::RunFor(40);
+  Pump();
+}
+
+// The client area of a form as its window shows it, 0xRRGGBB row by row.
+std::vector<uint32_t> ClientPixels(gui::TCustomForm* Form) {
+  const TShot shot(Form->Handle());
+  win::POINT origin{0, 0};
+  win::ClientToScreen(Form->Handle(), &origin);
+  const int x0 = origin.x - Form->Left(), y0 = origin.y - Form->Top();
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < Form->ClientHeight(); ++y)
+    for (int x = 0; x < Form->ClientWidth(); ++x) pixels.push_back(shot.At(x0 + x, y0 + y));
+  return pixels;
+}
+
+// A form whose gradient follows its height, grown while shown, shows in its
+// client what a form made in that size shows: a panel whose see-through
+// face shows the form's background follows the new gradient too.
+TEST(SkinProviderSizing, AGrownFormsPanelShowsTheGradientOfTheNewSize) {
+  skintest::TManagerPtr manager = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  skintest::AdaptOnly(manager.get(), {{8, "TPanel"}});
+  // Shown at once, without the show animation's frames.
+  manager->AnimEffects()->FormShow()->SetActive(false);
+  const auto make = [&](int Height) {
+    gui::TForm* form = NewForm();
+    form->SetBounds(480, 300, 400, Height);
+    auto* provider = rtl::Create<TsSkinProvider>(form);
+    provider->SkinData()->SetSkinManager(manager.get());
+    auto* panel = rtl::Create<gui::TPanel>(form);
+    panel->SetParent(form);
+    panel->SetBounds(20, 20, 120, 80);
+    form->Show();
+    Settle();
+    return form;
+  };
+  gui::TForm* sized = make(300);
+  rtl::TFinally freeSized([sized] { sized->Free(); });
+  sized->SetBounds(480, 300, 400, 420);
+  Settle();
+  const std::vector<uint32_t> after = ClientPixels(sized);
+  gui::TForm* made = make(420);
+  const std::vector<uint32_t> expected = ClientPixels(made);
+  made->Free();
+  Pump();
+  ASSERT_EQ(after.size(), expected.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < after.size(); ++i) differing += after[i] != expected[i];
+  EXPECT_EQ(differing, 0u);
 }
 
 }  // namespace
