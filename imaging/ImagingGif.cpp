@@ -366,6 +366,7 @@ class TGifReader {
  private:
   Byte ReadExtensions(Byte Current);
   void ReadImage();
+  void SkipRest();
   void ComposeFrame(size_t K, TImageData& Result);
   void DrawFrame(size_t Index, TImageData& Result);
   void FillFrameRect(size_t Index, TImageData& Result, TPixel32 Color);
@@ -409,9 +410,38 @@ void TGifReader::Read() {
     b = ReadExtensions(b);
     if (b != BlockImage) continue;
     ReadImage();
-    if (OnlyFirst && !FImages.empty()) break;
+    if (OnlyFirst && !FImages.empty()) {
+      SkipRest();
+      break;
+    }
     b = FIn.Next();
-    if (b != BlockExtension && b != BlockTrailer && b != BlockImage) break;
+    if (b != BlockExtension && b != BlockTrailer && b != BlockImage) {
+      // A byte that starts no block is no part of the file.
+      FIn.SeekTo(FIn.Position() - 1);
+      break;
+    }
+  }
+}
+
+// The blocks after the image asked for are passed over without decoding,
+// up to the trailer, so the input ends up where the file ends.
+void TGifReader::SkipRest() {
+  while (!FIn.AtEnd()) {
+    const size_t at = FIn.Position();
+    const Byte b = FIn.Next();
+    if (b == BlockExtension) {
+      FIn.Next();
+      FIn.SkipSubBlocks();
+    } else if (b == BlockImage) {
+      Byte descriptor[9] = {};
+      FIn.Read(descriptor, 9);
+      if (descriptor[8] & 0x80) FIn.Skip(size_t(3) << ((descriptor[8] & 7) + 1));
+      FIn.Next();
+      FIn.SkipSubBlocks();
+    } else {
+      if (b != BlockTrailer) FIn.SeekTo(at);
+      return;
+    }
   }
 }
 
@@ -649,7 +679,8 @@ Boolean TGIFFileFormat::MatchesContent(TImagingHandle Handle) {
 Boolean TGIFFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Images, Boolean OnlyFirst) {
   FreeImagesInArray(Images);
   const TIOCallbacks& io = GetCurrentIO();
-  const Int64 left = Int64(GetInputSize(io, Handle)) - io.Tell(Handle);
+  const Integer start = io.Tell(Handle);
+  const Int64 left = Int64(GetInputSize(io, Handle)) - start;
   std::vector<Byte> data(size_t(std::max<Int64>(0, left)));
   if (!data.empty()) data.resize(size_t(std::max(0, io.Read(Handle, data.data(), Integer(data.size())))));
   TGifInput input(std::move(data));
@@ -657,6 +688,9 @@ Boolean TGIFFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Im
   reader.OnlyFirst = OnlyFirst;
   rtl::TFinally freeOnFailure([&] { FreeImagesInArray(Images); });
   reader.Read();
+  // The input is left where the file ends, not where the data read ahead
+  // ends.
+  io.Seek(Handle, start + Integer(input.Position()), smFromBeginning);
   if (OptionValue(ImagingGIFLoadAnimated, FLoadAnimated)) reader.Compose();
   freeOnFailure.Dismiss();
   return true;

@@ -58,6 +58,9 @@ struct TTiffClient {
   // The whole TIFF, read when libtiff asks to map it: its readers of tiled
   // pages through the RGBA interface work only on mapped files.
   std::vector<Byte> Mapped;
+  // The furthest position read or written: libtiff writes a file's parts
+  // out of order, and the file ends there.
+  Int64 End = 0;
 };
 
 template <class R, class Call>
@@ -90,14 +93,18 @@ tmsize_t TransferAll(TTiffClient* Client, tmsize_t Size, Transfer transfer) {
 tmsize_t TiffRead(thandle_t Data, void* Buffer, tmsize_t Size) {
   auto* client = static_cast<TTiffClient*>(Data);
   return TransferAll(client, Size, [&](tmsize_t Done, Integer Count) {
-    return client->IO->Read(client->Handle, static_cast<Byte*>(Buffer) + Done, Count);
+    const Integer read = client->IO->Read(client->Handle, static_cast<Byte*>(Buffer) + Done, Count);
+    client->End = std::max<Int64>(client->End, client->IO->Tell(client->Handle));
+    return read;
   });
 }
 
 tmsize_t TiffWrite(thandle_t Data, void* Buffer, tmsize_t Size) {
   auto* client = static_cast<TTiffClient*>(Data);
   return TransferAll(client, Size, [&](tmsize_t Done, Integer Count) {
-    return client->IO->Write(client->Handle, static_cast<const Byte*>(Buffer) + Done, Count);
+    const Integer written = client->IO->Write(client->Handle, static_cast<const Byte*>(Buffer) + Done, Count);
+    client->End = std::max<Int64>(client->End, client->IO->Tell(client->Handle));
+    return written;
   });
 }
 
@@ -160,11 +167,100 @@ int TiffMap(thandle_t Data, void** Base, toff_t* Size) {
 }
 void TiffUnmap(thandle_t, void*, toff_t) {}
 
+// Where a TIFF held in Data ends: past its header, every directory (sub-
+// directories included), every value stored outside its directory entry,
+// and every strip and tile. Size when the structure says nothing sure.
+size_t EndOfTiff(const Byte* Data, size_t Size) {
+  if (Size < 8) return Size;
+  const bool big = Data[0] == 'M' ? Data[2] == 0 && Data[3] == 43 : Data[2] == 43 && Data[3] == 0;
+  const bool motorola = Data[0] == 'M';
+  auto number = [&](UInt64 At, Integer Bytes, UInt64& Value) {
+    if (At > Size || Size - At < UInt64(Bytes)) return false;
+    Value = 0;
+    for (Integer i = 0; i < Bytes; ++i)
+      Value |= UInt64(Data[At + UInt64(motorola ? Bytes - 1 - i : i)]) << (8 * i);
+    return true;
+  };
+  const Integer offsetBytes = big ? 8 : 4, countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12;
+  UInt64 end = big ? 16 : 8, first = 0;
+  if (!number(big ? 8 : 4, offsetBytes, first)) return Size;
+  auto extend = [&](UInt64 Offset, UInt64 Length) {
+    if (Offset > Size || Length > Size - Offset) return false;
+    end = std::max(end, Offset + Length);
+    return true;
+  };
+  static constexpr Byte TypeBytes[19] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
+  std::vector<UInt64> pending{first}, seen;
+  while (!pending.empty()) {
+    UInt64 ifd = pending.back();
+    pending.pop_back();
+    // Each chain of directories, walked once; a loop of them ends here.
+    while (ifd != 0) {
+      if (std::find(seen.begin(), seen.end(), ifd) != seen.end() || seen.size() >= 65536) break;
+      seen.push_back(ifd);
+      UInt64 count = 0;
+      if (!number(ifd, countBytes, count) || count > (Size - ifd) / UInt64(entryBytes)) return Size;
+      const UInt64 entries = ifd + UInt64(countBytes);
+      if (!extend(ifd, UInt64(countBytes) + count * UInt64(entryBytes) + UInt64(offsetBytes))) return Size;
+      // Strips and tiles: the entry of their offsets and the entry of
+      // their byte counts (0 when absent).
+      struct {
+        UInt64 Offsets = 0, Counts = 0;
+      } parts[2];  // strips, tiles
+      for (UInt64 e = 0; e < count; ++e) {
+        const UInt64 at = entries + e * UInt64(entryBytes);
+        UInt64 tag = 0, type = 0, n = 0;
+        number(at, 2, tag);
+        number(at + 2, 2, type);
+        number(at + 4, big ? 8 : 4, n);
+        const UInt64 unit = type < sizeof TypeBytes ? TypeBytes[type] : 0;
+        if (unit == 0) continue;
+        if (n > Size / unit) return Size;
+        const UInt64 valueAt = at + (big ? 12 : 8);
+        UInt64 valueOffset = valueAt;
+        if (n * unit > UInt64(offsetBytes)) {
+          if (!number(valueAt, offsetBytes, valueOffset) || !extend(valueOffset, n * unit)) return Size;
+        }
+        if (tag == 273 || tag == 324) parts[tag == 324].Offsets = at;
+        if (tag == 279 || tag == 325) parts[tag == 325].Counts = at;
+        // Directories this one points to: sub-images, EXIF, GPS, interoperability.
+        if (tag == 330 || tag == 34665 || tag == 34853 || tag == 40965)
+          for (UInt64 k = 0; k < n && k < 4096; ++k) {
+            UInt64 sub = 0;
+            if (number(valueOffset + k * unit, Integer(unit), sub) && sub != 0) pending.push_back(sub);
+          }
+      }
+      for (const auto& part : parts) {
+        if (part.Offsets == 0 || part.Counts == 0) continue;
+        UInt64 offsetsType = 0, countsType = 0, n = 0, m = 0;
+        const UInt64 offsetsAt = part.Offsets, countsAt = part.Counts;
+        number(offsetsAt + 2, 2, offsetsType);
+        number(countsAt + 2, 2, countsType);
+        number(offsetsAt + 4, big ? 8 : 4, n);
+        number(countsAt + 4, big ? 8 : 4, m);
+        const UInt64 ou = offsetsType < sizeof TypeBytes ? TypeBytes[offsetsType] : 0;
+        const UInt64 cu = countsType < sizeof TypeBytes ? TypeBytes[countsType] : 0;
+        if (ou == 0 || cu == 0 || ou > 8 || cu > 8 || n != m) return Size;
+        UInt64 offsets = offsetsAt + (big ? 12 : 8), counts = countsAt + (big ? 12 : 8);
+        if (n * ou > UInt64(offsetBytes) && !number(offsets, offsetBytes, offsets)) return Size;
+        if (m * cu > UInt64(offsetBytes) && !number(counts, offsetBytes, counts)) return Size;
+        for (UInt64 k = 0; k < n; ++k) {
+          UInt64 o = 0, c = 0;
+          if (!number(offsets + k * ou, Integer(ou), o) || !number(counts + k * cu, Integer(cu), c)) return Size;
+          if (c > 0 && !extend(o, c)) return Size;
+        }
+      }
+      if (!number(entries + count * UInt64(entryBytes), offsetBytes, ifd)) return Size;
+    }
+  }
+  return size_t(end);
+}
+
 // An open TIFF, closed with the object.
 class TTiffFile {
  public:
   TTiffFile(const TIOCallbacks& IO, TImagingHandle Handle, const char* Mode)
-      : FClient{&IO, Handle, IO.Tell(Handle), nullptr, {}} {
+      : FClient{&IO, Handle, IO.Tell(Handle), nullptr, {}, IO.Tell(Handle)} {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, ErrorHandler, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, WarningHandler, nullptr);
@@ -180,12 +276,23 @@ class TTiffFile {
 
   TIFF* Get() const { return FTiff; }
   // Closes the file (writing what libtiff still holds), then raises an
-  // exception of the table that libtiff had to swallow.
+  // exception of the table that libtiff had to swallow. The handle is left
+  // at the end of what was read or written, where whatever follows the
+  // TIFF in a stream begins (libtiff leaves it anywhere).
   void Close() {
     TIFF* tiff = FTiff;
     FTiff = nullptr;
     if (tiff) TIFFClose(tiff);
     CheckFailure();
+    FClient.IO->Seek(FClient.Handle, Integer(FClient.End), smFromBeginning);
+  }
+  // After reading: the handle is left where the TIFF ends (libtiff reads
+  // its parts in any order and need not read them all).
+  void CloseAfterReading() {
+    Close();
+    if (!FClient.Mapped.empty())
+      FClient.IO->Seek(FClient.Handle, Integer(FClient.Base + Int64(EndOfTiff(FClient.Mapped.data(), FClient.Mapped.size()))),
+                       smFromBeginning);
   }
   void CheckFailure() {
     if (FClient.Failure) std::rethrow_exception(std::exchange(FClient.Failure, nullptr));
@@ -385,7 +492,7 @@ Boolean TTiffFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& I
     ReadPage(tiff, i, Images[size_t(i)], Metadata());
     file.CheckFailure();
   }
-  file.Close();
+  file.CloseAfterReading();
   freeOnFailure.Dismiss();
   return pages > 0;
 }

@@ -71,15 +71,31 @@ Cardinal ParseColor(const std::string& value) {
 
 // The quoted strings of the text, one a line (lines end at CR LF, LF or
 // CR), comments and code around them dropped.
-std::vector<std::string> QuotedLines(const std::string& text) {
+// The quoted part of every line that has one, and where in the text each
+// such part's closing quote ends.
+std::vector<std::string> QuotedLines(const std::string& text, std::vector<size_t>& ends) {
   std::vector<std::string> lines;
   for (const std::string_view line : rtl::TextLines(text)) {
     const size_t first = line.find('"');
     if (first == std::string_view::npos) continue;
     const size_t last = line.rfind('"');
     lines.emplace_back(line.substr(first + 1, last > first ? last - first - 1 : 0));
+    ends.push_back(size_t(line.data() - text.data()) + last + 1);
   }
   return lines;
+}
+
+// Just after the "};" that closes the array after From, and after its line
+// end; the end of the text when there is none.
+size_t EndOfArray(const std::string& text, size_t From) {
+  size_t pos = text.find('}', From);
+  if (pos == std::string::npos) return text.size();
+  pos = text.find_first_not_of(" \t", pos + 1);
+  if (pos == std::string::npos || text[pos] != ';') return text.size();
+  ++pos;
+  if (pos < text.size() && text[pos] == '\r') ++pos;
+  if (pos < text.size() && text[pos] == '\n') ++pos;
+  return pos;
 }
 
 bool ParseCount(const std::string& word, Integer& value) { return rtl::TryStrToInt(word, value) && value > 0; }
@@ -175,9 +191,11 @@ Boolean TXPMFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Im
   Images.assign(1, TImageData{});
   TImageData& image = Images[0];
   rtl::TFinally freeOnFailure([&] { FreeImagesInArray(Images); });
+  const Integer start = io.Tell(Handle);
   std::string text(size_t(BytesLeft(io, Handle)), '\0');
   ReadExactly(io, Handle, text.data(), Int64(text.size()));
-  const std::vector<std::string> lines = QuotedLines(text);
+  std::vector<size_t> lineEnds;
+  const std::vector<std::string> lines = QuotedLines(text, lineEnds);
 
   const std::vector<std::string> values = lines.empty() ? std::vector<std::string>() : SplitBlanks(lines[0]);
   Integer width, height, colors, cpp;
@@ -213,6 +231,8 @@ Boolean TXPMFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Im
       *dst++ = found != codes.end() ? found->second : 0;
     }
   }
+  // The input is left after the array, where whatever follows it begins.
+  io.Seek(Handle, start + Integer(EndOfArray(text, lineEnds[firstRow + size_t(height) - 1])), smFromBeginning);
   freeOnFailure.Dismiss();
   return true;
 }
