@@ -618,15 +618,18 @@ void TGifReader::Compose() {
     } else if (!CreateImage(FScreenWidth, FScreenHeight, ifA8R8G8B8, result)) {
       RaiseImagingError("Invalid GIF screen size %d x %d.", {FScreenWidth, FScreenHeight});
     }
-    const TGifFrame& frame = FFrames[k];
-    TPixel32 background = FImages[k].Palette[frame.BackgroundIndex];
+    // A frame's area is disposed of to transparency, as other readers show
+    // it. Where no frame has drawn lies the screen's background colour: its
+    // index names an entry of the global table (an entry of this frame's
+    // own table painted every such area in one of its colours), and there
+    // is none without that table or when the first frame is transparent.
+    const TPixel32 cleared{0, 0, 0, 0};
+    const TPixel32 background = FHasGlobalPalette && !FFrames[0].HasTransparency
+                                    ? FGlobalPalette[FFrames[0].BackgroundIndex]
+                                    : cleared;
     if (usable) {
-      const TGifFrame& before = FFrames[k - 1];
-      if (before.Disposal == 2)
-        FillFrameRect(k - 1, result,
-                      before.HasTransparency ? FImages[k - 1].Palette[before.TransparentIndex] : background);
+      if (FFrames[k - 1].Disposal == 2) FillFrameRect(k - 1, result, cleared);
     } else {
-      if (frame.HasTransparency) background = FImages[k].Palette[frame.TransparentIndex];
       const Cardinal value = background.Color();
       FillImageRect(result, 0, 0, result.Width, result.Height, &value);
       size_t from = 0;
@@ -641,7 +644,7 @@ void TGifReader::Compose() {
         if (FFrames[j].Disposal == 0 || FFrames[j].Disposal == 1)
           DrawFrame(j, result);
         else if (FFrames[j].Disposal == 2 && j > from)
-          FillFrameRect(j, result, background);
+          FillFrameRect(j, result, cleared);
       }
     }
     DrawFrame(k, result);
