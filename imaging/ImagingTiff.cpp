@@ -346,20 +346,57 @@ Int64 RowBytes(TImageDataFormat Format, Integer Width) {
   return Int64(Width) * GetFormatInfo(Format)->BytesPerPixel;
 }
 
-// Rows as stored, read scan line by scan line. False when libtiff's rows
-// differ from the library's (the RGBA path reads the page then).
+// The tiles of a tiled page, each copied to its place in the image's rows
+// (libtiff's RGBA reader mixes up the rows of some tiled pages, 16-bit and
+// 1-bit grey among them). False when libtiff's tiles do not hold the
+// library's rows.
+bool ReadMappedTiles(TIFF* Tiff, Integer Width, Integer Height, TImageDataFormat Format, Byte* Bits) {
+  uint32_t tileWidth = 0, tileLength = 0;
+  if (!TIFFGetField(Tiff, TIFFTAG_TILEWIDTH, &tileWidth) || !TIFFGetField(Tiff, TIFFTAG_TILELENGTH, &tileLength) ||
+      tileWidth == 0 || tileLength == 0 || (Format == ifBinary && tileWidth % 8 != 0))
+    return false;
+  const Int64 tileRowBytes = RowBytes(Format, Integer(std::min<uint32_t>(tileWidth, 0x7FFFFFFF)));
+  if (Int64(TIFFTileRowSize64(Tiff)) != tileRowBytes ||
+      Int64(TIFFTileSize64(Tiff)) != tileRowBytes * Int64(tileLength))
+    return false;
+  RequireLoadMemory(tileRowBytes * Int64(tileLength));
+  std::vector<Byte> tile(static_cast<size_t>(tileRowBytes * Int64(tileLength)));
+  const Int64 rowBytes = RowBytes(Format, Width);
+  for (Int64 y = 0; y < Height; y += tileLength)
+    for (Int64 x = 0; x < Width; x += tileWidth) {
+      if (TIFFReadTile(Tiff, tile.data(), uint32_t(x), uint32_t(y), 0, 0) < 0) RaiseTiffError();
+      // The part of the tile inside the image: whole bytes of each row.
+      const Int64 from = RowBytes(Format, Integer(x));
+      const Int64 bytes = std::min(tileRowBytes, rowBytes - from);
+      for (Int64 r = 0; r < tileLength && y + r < Height; ++r)
+        std::memcpy(Bits + (y + r) * rowBytes + from, tile.data() + r * tileRowBytes, size_t(bytes));
+    }
+  return true;
+}
+
+// Rows as stored, read scan line by scan line (or tile by tile). False when
+// libtiff's rows differ from the library's (the RGBA path reads the page
+// then).
 bool ReadMappedPage(TIFF* Tiff, Integer Width, Integer Height, TImageDataFormat Format,
                     uint16_t Photometric, uint16_t SampleFormat, uint16_t Samples,
                     TImageData& Image) {
   const Int64 rowBytes = RowBytes(Format, Width);
-  if (TIFFIsTiled(Tiff) || Int64(TIFFScanlineSize64(Tiff)) != rowBytes) return false;
+  const bool tiled = TIFFIsTiled(Tiff);
+  if (!tiled && Int64(TIFFScanlineSize64(Tiff)) != rowBytes) return false;
   CreateImageOrRaise(Width, Height, Format, Image);
   Byte* bits = static_cast<Byte*>(Image.Bits);
   // A row that fails (data cut short or damaged) fails the page, as the
   // RGBA path does: a page of zeros past that row is no picture of the file.
-  for (Integer r = 0; r < Height; ++r)
-    if (TIFFReadScanline(Tiff, bits + size_t(r) * size_t(rowBytes), uint32_t(r), 0) < 0)
-      RaiseTiffError();
+  if (tiled) {
+    if (!ReadMappedTiles(Tiff, Width, Height, Format, bits)) {
+      ReleaseImage(Image);
+      return false;
+    }
+  } else {
+    for (Integer r = 0; r < Height; ++r)
+      if (TIFFReadScanline(Tiff, bits + size_t(r) * size_t(rowBytes), uint32_t(r), 0) < 0)
+        RaiseTiffError();
+  }
 
   if (Format == ifIndex8) {
     uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
@@ -422,6 +459,19 @@ void ReadPage(TIFF* Tiff, Integer Index, TImageData& Image, TMetadata* Metadata)
     RaiseTiffError();
   // libtiff's raster holds R, G, B, A bytes.
   SwapImageChannels(Image, 0, 2);
+  // It multiplies the colours of unassociated alpha by it; the library's
+  // colours are not multiplied, so the file's are given back.
+  uint16_t extraCount = 0;
+  uint16_t* extra = nullptr;
+  if (TIFFGetField(Tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0 && extra &&
+      extra[0] == EXTRASAMPLE_UNASSALPHA) {
+    TPixel32* p = static_cast<TPixel32*>(Image.Bits);
+    for (Int64 i = 0, n = Int64(w) * h; i < n; ++i, ++p)
+      if (p->A != 0 && p->A != 255) {
+        auto straight = [a = Integer(p->A)](Byte c) { return Byte(std::min(255, (Integer(c) * 255 + a / 2) / a)); };
+        *p = {straight(p->B), straight(p->G), straight(p->R), p->A};
+      }
+  }
 }
 
 }  // namespace
