@@ -58,6 +58,19 @@ std::vector<std::string> SplitBlanks(const std::string& s) {
 Cardinal ParseColor(const std::string& value) {
   if (!value.empty() && value[0] == '#') {
     const std::string digits = value.substr(1);
+    // #RGB, #RRRGGGBBB and #RRRRGGGGBBBB (written for deep pictures) give
+    // each channel in a third of the digits, scaled to 8 bits and rounded
+    // as netpbm reads them.
+    const size_t per = digits.size() % 3 == 0 ? digits.size() / 3 : 0;
+    if (per == 1 || per == 3 || per == 4) {
+      const Int64 max = (Int64(1) << (4 * per)) - 1;
+      Cardinal color = 0xFF000000u;
+      for (size_t c = 0; c < 3; ++c) {
+        const Int64 channel = rtl::StrToInt64("$" + digits.substr(c * per, per));
+        color |= Cardinal((channel * 255 + max / 2) / max) << (16 - 8 * c);
+      }
+      return color;
+    }
     const Int64 number = rtl::StrToInt64("$" + digits);
     if (number < 0 || number > 0xFFFFFFFFLL)
       throw rtl::EConvertError(rtl::Format("'%s' is not a valid integer value", {digits}));
@@ -70,9 +83,8 @@ Cardinal ParseColor(const std::string& value) {
 }
 
 // The quoted strings of the text, one a line (lines end at CR LF, LF or
-// CR), comments and code around them dropped.
-// The quoted part of every line that has one, and where in the text each
-// such part's closing quote ends.
+// CR), comments and code around them dropped, and where in the text each
+// one's closing quote ends.
 std::vector<std::string> QuotedLines(const std::string& text, std::vector<size_t>& ends) {
   std::vector<std::string> lines;
   for (const std::string_view line : rtl::TextLines(text)) {
@@ -198,9 +210,12 @@ Boolean TXPMFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Im
   const std::vector<std::string> lines = QuotedLines(text, lineEnds);
 
   const std::vector<std::string> values = lines.empty() ? std::vector<std::string>() : SplitBlanks(lines[0]);
-  Integer width, height, colors, cpp;
-  if (values.size() < 4 || !ParseCount(values[0], width) || !ParseCount(values[1], height) ||
-      !ParseCount(values[2], colors) || !ParseCount(values[3], cpp)) {
+  Integer width, height, colors, cpp = 0;
+  const bool counts = values.size() >= 4 && ParseCount(values[0], width) && ParseCount(values[1], height) &&
+                      ParseCount(values[2], colors);
+  // A picture of one colour may name it with no characters at all (netpbm
+  // writes it so).
+  if (!counts || !(ParseCount(values[3], cpp) || (colors == 1 && values[3] == "0"))) {
     FreeImagesInArray(Images);
     return false;
   }
