@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -190,14 +191,18 @@ size_t EndOfTiff(const Byte* Data, size_t Size) {
     return true;
   };
   static constexpr Byte TypeBytes[19] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
-  std::vector<UInt64> pending{first}, seen;
+  // Directories still to walk and those walked: each once, a loop of them
+  // ends, and a file of more than a page count can hold is not walked.
+  constexpr size_t MaxDirectories = 65536;
+  std::vector<UInt64> pending{first};
+  std::unordered_set<UInt64> seen;
   while (!pending.empty()) {
     UInt64 ifd = pending.back();
     pending.pop_back();
-    // Each chain of directories, walked once; a loop of them ends here.
     while (ifd != 0) {
-      if (std::find(seen.begin(), seen.end(), ifd) != seen.end() || seen.size() >= 65536) break;
-      seen.push_back(ifd);
+      if (seen.count(ifd)) break;
+      if (seen.size() + pending.size() >= MaxDirectories) return Size;
+      seen.insert(ifd);
       UInt64 count = 0;
       if (!number(ifd, countBytes, count) || count > (Size - ifd) / UInt64(entryBytes)) return Size;
       const UInt64 entries = ifd + UInt64(countBytes);
@@ -225,7 +230,7 @@ size_t EndOfTiff(const Byte* Data, size_t Size) {
         if (tag == 279 || tag == 325) parts[tag == 325].Counts = at;
         // Directories this one points to: sub-images, EXIF, GPS, interoperability.
         if (tag == 330 || tag == 34665 || tag == 34853 || tag == 40965)
-          for (UInt64 k = 0; k < n && k < 4096; ++k) {
+          for (UInt64 k = 0; k < n && pending.size() < MaxDirectories; ++k) {
             UInt64 sub = 0;
             if (number(valueOffset + k * unit, Integer(unit), sub) && sub != 0) pending.push_back(sub);
           }
