@@ -62,11 +62,14 @@ struct TTiffClient {
   // The furthest position read or written: libtiff writes a file's parts
   // out of order, and the file ends there.
   Int64 End = 0;
+  // Set when the file is closed after a failure: what libtiff would still
+  // write then only damages the target further.
+  bool Abandoned = false;
 };
 
 template <class R, class Call>
 R Guarded(TTiffClient* Client, R Failed, Call call) noexcept {
-  if (Client->Failure) return Failed;
+  if (Client->Failure || Client->Abandoned) return Failed;
   try {
     return call();
   } catch (...) {
@@ -273,8 +276,13 @@ class TTiffFile {
                               TiffSize, TiffMap, TiffUnmap, options);
     TIFFOpenOptionsFree(options);
   }
+  // Still open here only when the work failed. Closing flushes, and in a
+  // file whose new page was never linked libtiff's search for the link
+  // wraps round through offset 0 into pixel data for ever: it gets no I/O.
   ~TTiffFile() {
-    if (FTiff) TIFFClose(FTiff);
+    if (!FTiff) return;
+    FClient.Abandoned = true;
+    TIFFClose(FTiff);
   }
   TTiffFile(const TTiffFile&) = delete;
   TTiffFile& operator=(const TTiffFile&) = delete;

@@ -13,7 +13,9 @@
 
 #include "imaging/ImagingTestSupport.h"
 #include "imaging/ImagingTiff.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
+#include "support/FileSizeLimit.h"
 
 namespace imaging {
 namespace {
@@ -452,6 +454,48 @@ TEST_F(ImagingTiff, ReadsATiffThatStartsInsideAStream) {
   EXPECT_TRUE(ReadImageStream(stream, image));
   stream->Free();
   EXPECT_EQ(RgbSamples(image), test::ReadPnm(In).Samples);
+}
+
+}  // namespace
+}  // namespace imaging
+
+namespace imaging {
+namespace {
+
+// Pages appended to a file on a disk that fills up part way (in the new
+// strip, at its last bytes, in the new directory): the save fails and
+// returns, and the file's old pages read as before. Once the strip was
+// cut short, closing sent libtiff round the file for ever looking for the
+// link to a directory never written.
+TEST_F(ImagingTiff, AppendingOnAFullDiskFailsAndKeepsTheOldPages) {
+  const std::string path = Dir / "pages.tif";
+  TDynImageDataArray old(2);
+  rtl::TFinally release([&] { FreeImagesInArray(old); });
+  ASSERT_TRUE(CreateImage(30, 20, ifR8G8B8, old[0]));
+  ASSERT_TRUE(CreateImage(20, 70, ifGray16, old[1]));
+  for (Integer i = 0; i < old[0].Size; ++i) static_cast<Byte*>(old[0].Bits)[i] = Byte(i * 7);
+  ASSERT_TRUE(TiffFormat()->SaveToFile(path, old));
+  const std::string before = testsupport::ReadFileBytes(path);
+  ASSERT_TRUE(SetImagingOption(ImagingTiffAppendMode, 1));
+  ASSERT_TRUE(SetImagingOption(ImagingTiffCompression, 0));
+  TImage page;
+  ASSERT_TRUE(CreateImage(300, 300, ifR8G8B8, page));  // a strip of 270,000 bytes
+  for (const rlim_t room : {rlim_t(10), rlim_t(269000), rlim_t(270050)}) {
+    SCOPED_TRACE(room);
+    testsupport::WriteFileBytes(path, before);
+    {
+      testsupport::FileSizeLimit limit(before.size() + room);
+      EXPECT_THROW(WriteImageFile(path, page), rtl::Exception);
+    }
+    TDynImageDataArray back;
+    rtl::TFinally releaseBack([&] { FreeImagesInArray(back); });
+    ASSERT_TRUE(TiffFormat()->LoadFromFile(path, back));
+    ASSERT_EQ(back.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+      ASSERT_EQ(back[k].Size, old[k].Size);
+      EXPECT_EQ(std::memcmp(back[k].Bits, old[k].Bits, size_t(old[k].Size)), 0) << k;
+    }
+  }
 }
 
 }  // namespace
