@@ -379,7 +379,9 @@ Boolean TDDSFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Im
   if (total > left) RaiseDataEnds();
 
   // The first surface is the main image's largest level (a cube map's
-  // first face, a volume's first slice).
+  // first face, a volume's first slice); the input is left after all of
+  // them, where the file ends, all the same.
+  const Integer dataStart = io.Tell(Handle);
   if (OnlyFirst) count = 1;
   Images.resize(size_t(count));
   for (Int64 i = 0; i < count; ++i) {
@@ -399,6 +401,7 @@ Boolean TDDSFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Im
     }
     if (file.Swap) SwapImageChannels(image, 0, 2);
   }
+  if (OnlyFirst) io.Seek(Handle, dataStart + Integer(total), smFromBeginning);
   OptionValue(ImagingDDSLoadedMipMapCount, FLoadedMipMapCount) = layout.Levels;
   freeOnFailure.Dismiss();
   return true;

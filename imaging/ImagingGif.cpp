@@ -366,6 +366,7 @@ class TGifReader {
  private:
   Byte ReadExtensions(Byte Current);
   void ReadImage();
+  void SkipRest();
   void ComposeFrame(size_t K, TImageData& Result);
   void DrawFrame(size_t Index, TImageData& Result);
   void FillFrameRect(size_t Index, TImageData& Result, TPixel32 Color);
@@ -409,9 +410,38 @@ void TGifReader::Read() {
     b = ReadExtensions(b);
     if (b != BlockImage) continue;
     ReadImage();
-    if (OnlyFirst && !FImages.empty()) break;
+    if (OnlyFirst && !FImages.empty()) {
+      SkipRest();
+      break;
+    }
     b = FIn.Next();
-    if (b != BlockExtension && b != BlockTrailer && b != BlockImage) break;
+    if (b != BlockExtension && b != BlockTrailer && b != BlockImage) {
+      // A byte that starts no block is no part of the file.
+      FIn.SeekTo(FIn.Position() - 1);
+      break;
+    }
+  }
+}
+
+// The blocks after the image asked for are passed over without decoding,
+// up to the trailer, so the input ends up where the file ends.
+void TGifReader::SkipRest() {
+  while (!FIn.AtEnd()) {
+    const size_t at = FIn.Position();
+    const Byte b = FIn.Next();
+    if (b == BlockExtension) {
+      FIn.Next();
+      FIn.SkipSubBlocks();
+    } else if (b == BlockImage) {
+      Byte descriptor[9] = {};
+      FIn.Read(descriptor, 9);
+      if (descriptor[8] & 0x80) FIn.Skip(size_t(3) << ((descriptor[8] & 7) + 1));
+      FIn.Next();
+      FIn.SkipSubBlocks();
+    } else {
+      if (b != BlockTrailer) FIn.SeekTo(at);
+      return;
+    }
   }
 }
 
@@ -588,15 +618,18 @@ void TGifReader::Compose() {
     } else if (!CreateImage(FScreenWidth, FScreenHeight, ifA8R8G8B8, result)) {
       RaiseImagingError("Invalid GIF screen size %d x %d.", {FScreenWidth, FScreenHeight});
     }
-    const TGifFrame& frame = FFrames[k];
-    TPixel32 background = FImages[k].Palette[frame.BackgroundIndex];
+    // A frame's area is disposed of to transparency, as other readers show
+    // it. Where no frame has drawn lies the screen's background colour: its
+    // index names an entry of the global table (an entry of this frame's
+    // own table painted every such area in one of its colours), and there
+    // is none without that table or when the first frame is transparent.
+    const TPixel32 cleared{0, 0, 0, 0};
+    const TPixel32 background = FHasGlobalPalette && !FFrames[0].HasTransparency
+                                    ? FGlobalPalette[FFrames[0].BackgroundIndex]
+                                    : cleared;
     if (usable) {
-      const TGifFrame& before = FFrames[k - 1];
-      if (before.Disposal == 2)
-        FillFrameRect(k - 1, result,
-                      before.HasTransparency ? FImages[k - 1].Palette[before.TransparentIndex] : background);
+      if (FFrames[k - 1].Disposal == 2) FillFrameRect(k - 1, result, cleared);
     } else {
-      if (frame.HasTransparency) background = FImages[k].Palette[frame.TransparentIndex];
       const Cardinal value = background.Color();
       FillImageRect(result, 0, 0, result.Width, result.Height, &value);
       size_t from = 0;
@@ -611,7 +644,7 @@ void TGifReader::Compose() {
         if (FFrames[j].Disposal == 0 || FFrames[j].Disposal == 1)
           DrawFrame(j, result);
         else if (FFrames[j].Disposal == 2 && j > from)
-          FillFrameRect(j, result, background);
+          FillFrameRect(j, result, cleared);
       }
     }
     DrawFrame(k, result);
@@ -649,7 +682,8 @@ Boolean TGIFFileFormat::MatchesContent(TImagingHandle Handle) {
 Boolean TGIFFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Images, Boolean OnlyFirst) {
   FreeImagesInArray(Images);
   const TIOCallbacks& io = GetCurrentIO();
-  const Int64 left = Int64(GetInputSize(io, Handle)) - io.Tell(Handle);
+  const Integer start = io.Tell(Handle);
+  const Int64 left = Int64(GetInputSize(io, Handle)) - start;
   std::vector<Byte> data(size_t(std::max<Int64>(0, left)));
   if (!data.empty()) data.resize(size_t(std::max(0, io.Read(Handle, data.data(), Integer(data.size())))));
   TGifInput input(std::move(data));
@@ -657,6 +691,9 @@ Boolean TGIFFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Im
   reader.OnlyFirst = OnlyFirst;
   rtl::TFinally freeOnFailure([&] { FreeImagesInArray(Images); });
   reader.Read();
+  // The input is left where the file ends, not where the data read ahead
+  // ends.
+  io.Seek(Handle, start + Integer(input.Position()), smFromBeginning);
   if (OptionValue(ImagingGIFLoadAnimated, FLoadAnimated)) reader.Compose();
   freeOnFailure.Dismiss();
   return true;

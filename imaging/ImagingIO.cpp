@@ -200,12 +200,14 @@ void FileClose(TImagingHandle Handle) {
   } catch (...) {
     failure = std::current_exception();
   }
-  buffered->Free();
+  // The file stream's own buffer is written before the buffered stream
+  // goes: freeing that seeks, and a seek's flush fails in silence there.
   try {
     stream->FlushBuffer();
   } catch (...) {
     if (!failure) failure = std::current_exception();
   }
+  buffered->Free();
   stream->Free();
   if (failure) std::rethrow_exception(failure);
 }

@@ -442,6 +442,10 @@ Boolean TJpeg2000FileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArra
   const Int64 size = BytesLeft(io, Handle);
   std::vector<Byte> buffer(static_cast<size_t>(size));
   ReadExactly(io, Handle, buffer.data(), size);
+  // The decoder is given this image's data alone: what follows it in the
+  // input (the next image of a stream, say) is no box or marker of it.
+  const size_t end = jp2 ? EndOfJP2(buffer.data(), buffer.size()) : EndOfCodeStream(buffer.data(), buffer.size());
+  buffer.resize(end);
   TMemorySource source{buffer.data(), buffer.size(), 0};
 
   TOpenJpegObjects opj;
@@ -520,8 +524,6 @@ Boolean TJpeg2000FileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArra
   if (image.color_space == OPJ_CLRSPC_SYCC && channels >= 3)
     ConvertYCbCr(result, info->BytesPerPixel, channelBytes);
 
-  const size_t end = jp2 ? EndOfJP2(buffer.data(), buffer.size())
-                         : EndOfCodeStream(buffer.data(), buffer.size());
   io.Seek(Handle, start + Integer(end), smFromBeginning);
   Images.assign(1, result.Release());
   return true;

@@ -325,6 +325,9 @@ Boolean TNGFileLoader::ReadChunks(TImagingHandle Handle) {
       RequireLength(id, data.size(), 9);
       frame.PHYS = {GetBE32(data.data()), GetBE32(data.data() + 4), data[8]};
     } else if (IdIs(id, "MEND") || (FileType != ngMNG && IdIs(id, "IEND"))) {
+      // Its data and CRC end the file: the input is left after them, where
+      // whatever follows the file begins.
+      io.Seek(Handle, Integer(std::min<Int64>(Int64(length) + 4, inputSize - io.Tell(Handle))), smFromCurrent);
       break;
     } else {
       // Unknown chunks, critical ones included, are passed over; one whose

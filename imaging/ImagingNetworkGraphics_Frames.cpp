@@ -704,14 +704,31 @@ size_t FramesForFirstImage(const TACTL& ACTL, const TFrameList& Frames) {
 void ComposeFrames(TDynImageDataArray& Images, const TACTL& ACTL, const TFrameList& Frames) {
   if (Frames.empty() || Images.empty() || Images.size() > Frames.size() || !NeedsComposing(ACTL, Frames))
     return;
-  // 1-bit frames are drawn as the grey images they stand for.
-  for (TImageData& image : Images)
-    if (image.Format == ifBinary && !ChangeImageFormat(image, ifGray8))
+  // Frames are composed on a canvas that starts transparent and is cleared
+  // to transparent by their disposal, and indexed ones are blended: frames
+  // without alpha, or with a palette, are drawn as the images with alpha
+  // they stand for (1-bit ones as grey).
+  for (TImageData& image : Images) {
+    TImageDataFormat withAlpha = image.Format;
+    switch (image.Format) {
+      case ifBinary:
+      case ifGray8: withAlpha = ifA8Gray8; break;
+      case ifGray16: withAlpha = ifA16Gray16; break;
+      case ifR16G16B16: withAlpha = ifA16R16G16B16; break;
+      case ifIndex8:
+      case ifR8G8B8: withAlpha = ifA8R8G8B8; break;
+      default: break;
+    }
+    if (IsImageValid(image) && withAlpha != image.Format && !ChangeImageFormat(image, withAlpha))
       RaiseImagingError("The animation frames cannot be composed.");
+  }
   const size_t first = FirstAnimationFrame(ACTL, Frames);
   if (first >= Images.size()) return;
   const Integer width = Integer(Frames[0]->IHDR.Width), height = Integer(Frames[0]->IHDR.Height);
-  const TImagingCanvasClass canvasClass = FindBestCanvasForImage(Images[0]);
+  // The general canvas blends exactly: the fast 32-bit one's integer blend
+  // adds 1 to the alpha of a transparent pixel each time one is drawn over
+  // it, so a long animation's transparent background grew opaque.
+  const TImagingCanvasClass canvasClass = &TImagingCanvas::StaticClass();
   TScopedCanvas target(canvasClass), source(canvasClass);
   TDynImageDataArray outputs;
   TImageData keep;

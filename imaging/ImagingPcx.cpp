@@ -121,11 +121,13 @@ void ExpandRows(const std::vector<Byte>& data, TPcxLayout layout, const TPcxHead
         }
         break;
       case plARGB:
+        // Red, green, blue, then alpha: the order of every writer there is
+        // (ImageMagick's, and what netpbm and ImageMagick read back).
         for (Integer x = 0; x < width; ++x, dst += 4) {
-          dst[3] = row[x];
-          dst[2] = row[bpl + size_t(x)];
-          dst[1] = row[2 * bpl + size_t(x)];
-          dst[0] = row[3 * bpl + size_t(x)];
+          dst[2] = row[x];
+          dst[1] = row[bpl + size_t(x)];
+          dst[0] = row[2 * bpl + size_t(x)];
+          dst[3] = row[3 * bpl + size_t(x)];
         }
         break;
       case plNone:
@@ -198,6 +200,12 @@ Boolean TPCXFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Im
   if (layout == pl1Bit || layout == pl2Bit || layout == pl4Bit || layout == pl4BitPlanes) {
     for (Integer i = 0; i < 16; ++i)
       image.Palette[i] = {h.Palette16[i * 3 + 2], h.Palette16[i * 3 + 1], h.Palette16[i * 3], 255};
+    // A two-colour file whose header gives both colours alike (Pillow
+    // writes them all zero) means black and white, as other readers take it.
+    if (layout == pl1Bit && image.Palette[0] == image.Palette[1]) {
+      image.Palette[0] = {0, 0, 0, 255};
+      image.Palette[1] = {255, 255, 255, 255};
+    }
   } else if (layout == plIndex8) {
     Byte indicator;
     if (io.Read(Handle, &indicator, 1) == 1) {

@@ -279,6 +279,10 @@ Boolean TPortableMapFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataA
 
   if (!info.Binary) {
     ReadTextSamples(in, tokens, info, image);
+    // The blanks after the last sample end the text: the input is left
+    // where whatever follows it (another map, say) begins.
+    Byte c;
+    while (in.Peek(c) && IsBlank(c)) in.Next(c);
   } else if (info.BitCount == 1) {
     const size_t rowBytes = (size_t(info.Width) + 7) / 8;
     std::vector<Byte> row(rowBytes);

@@ -48,17 +48,37 @@ bool ParseResolution(const std::string& Line, THdrHeader& Header) {
   return true;
 }
 
-// The line reader stops after the first byte of a line's end, so the LF of
-// a CR LF would read as an empty line of its own, and after the resolution
-// line as the first byte of the scanlines: it is passed over, and a header
-// reads alike with LF, CR LF and CR line ends.
-void PassLineFeedOfCRLF(const TIOCallbacks& io, TImagingHandle h) {
-  const Integer at = io.Tell(h);
-  Byte ends[2];
-  if (at > 0 && io.Seek(h, at - 1, smFromBeginning) == at - 1 && io.Read(h, ends, 2) == 2 && ends[0] == '\r' &&
-      ends[1] == '\n')
-    return;
-  io.Seek(h, at, smFromBeginning);
+enum TLineEnd { leNone, leLF, leCR, leCRLF };
+
+// One header line, read up to its end and not a byte further: the
+// scanlines follow the last line at once, and their first byte may well be
+// 10 or 13. A CR is followed by the LF of a CR LF only when PassLF says the
+// header's lines end so; false at the end of the data or on a line too long
+// for a header.
+bool ReadHeaderLine(const TIOCallbacks& io, TImagingHandle h, std::string& Line, bool PassLF, TLineEnd& End) {
+  constexpr size_t MaxLine = 1024;
+  Line.clear();
+  End = leNone;
+  Byte c;
+  while (Line.size() < MaxLine && io.Read(h, &c, 1) == 1) {
+    if (c == '\n') {
+      End = leLF;
+      return true;
+    }
+    if (c == '\r') {
+      End = leCR;
+      if (PassLF) {
+        if (io.Read(h, &c, 1) != 1) return true;
+        if (c == '\n')
+          End = leCRLF;
+        else
+          io.Seek(h, -1, smFromCurrent);
+      }
+      return true;
+    }
+    Line += char(c);
+  }
+  return false;
 }
 
 // The header lines up to the resolution line; false when it is invalid.
@@ -66,9 +86,12 @@ bool ReadHeader(const TIOCallbacks& io, TImagingHandle h, TMetadata* metadata, T
   rtl::TFormatSettings english;
   GetEnglishFormatSettings(english);
   std::string line;
+  // The signature's line end tells whether a CR is followed by an LF: after
+  // the resolution line that byte would be a pixel's.
+  TLineEnd firstEnd = leNone, end;
   for (Integer i = 0; i < MaxHeaderLines; ++i) {
-    if (!ReadLine(io, h, line, false)) return false;
-    PassLineFeedOfCRLF(io, h);
+    if (!ReadHeaderLine(io, h, line, firstEnd != leCR, end)) return false;
+    if (i == 0) firstEnd = end;
     if (line.empty() || line[0] == '#' || line[0] == '!') continue;
     const size_t equals = line.find('=');
     const std::string value = equals == std::string::npos ? std::string() : line.substr(equals + 1);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -58,11 +59,17 @@ struct TTiffClient {
   // The whole TIFF, read when libtiff asks to map it: its readers of tiled
   // pages through the RGBA interface work only on mapped files.
   std::vector<Byte> Mapped;
+  // The furthest position read or written: libtiff writes a file's parts
+  // out of order, and the file ends there.
+  Int64 End = 0;
+  // Set when the file is closed after a failure: what libtiff would still
+  // write then only damages the target further.
+  bool Abandoned = false;
 };
 
 template <class R, class Call>
 R Guarded(TTiffClient* Client, R Failed, Call call) noexcept {
-  if (Client->Failure) return Failed;
+  if (Client->Failure || Client->Abandoned) return Failed;
   try {
     return call();
   } catch (...) {
@@ -90,14 +97,18 @@ tmsize_t TransferAll(TTiffClient* Client, tmsize_t Size, Transfer transfer) {
 tmsize_t TiffRead(thandle_t Data, void* Buffer, tmsize_t Size) {
   auto* client = static_cast<TTiffClient*>(Data);
   return TransferAll(client, Size, [&](tmsize_t Done, Integer Count) {
-    return client->IO->Read(client->Handle, static_cast<Byte*>(Buffer) + Done, Count);
+    const Integer read = client->IO->Read(client->Handle, static_cast<Byte*>(Buffer) + Done, Count);
+    client->End = std::max<Int64>(client->End, client->IO->Tell(client->Handle));
+    return read;
   });
 }
 
 tmsize_t TiffWrite(thandle_t Data, void* Buffer, tmsize_t Size) {
   auto* client = static_cast<TTiffClient*>(Data);
   return TransferAll(client, Size, [&](tmsize_t Done, Integer Count) {
-    return client->IO->Write(client->Handle, static_cast<const Byte*>(Buffer) + Done, Count);
+    const Integer written = client->IO->Write(client->Handle, static_cast<const Byte*>(Buffer) + Done, Count);
+    client->End = std::max<Int64>(client->End, client->IO->Tell(client->Handle));
+    return written;
   });
 }
 
@@ -160,11 +171,104 @@ int TiffMap(thandle_t Data, void** Base, toff_t* Size) {
 }
 void TiffUnmap(thandle_t, void*, toff_t) {}
 
+// Where a TIFF held in Data ends: past its header, every directory (sub-
+// directories included), every value stored outside its directory entry,
+// and every strip and tile. Size when the structure says nothing sure.
+size_t EndOfTiff(const Byte* Data, size_t Size) {
+  if (Size < 8) return Size;
+  const bool big = Data[0] == 'M' ? Data[2] == 0 && Data[3] == 43 : Data[2] == 43 && Data[3] == 0;
+  const bool motorola = Data[0] == 'M';
+  auto number = [&](UInt64 At, Integer Bytes, UInt64& Value) {
+    if (At > Size || Size - At < UInt64(Bytes)) return false;
+    Value = 0;
+    for (Integer i = 0; i < Bytes; ++i)
+      Value |= UInt64(Data[At + UInt64(motorola ? Bytes - 1 - i : i)]) << (8 * i);
+    return true;
+  };
+  const Integer offsetBytes = big ? 8 : 4, countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12;
+  UInt64 end = big ? 16 : 8, first = 0;
+  if (!number(big ? 8 : 4, offsetBytes, first)) return Size;
+  auto extend = [&](UInt64 Offset, UInt64 Length) {
+    if (Offset > Size || Length > Size - Offset) return false;
+    end = std::max(end, Offset + Length);
+    return true;
+  };
+  static constexpr Byte TypeBytes[19] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
+  // Directories still to walk and those walked: each once, a loop of them
+  // ends, and a file of more than a page count can hold is not walked.
+  constexpr size_t MaxDirectories = 65536;
+  std::vector<UInt64> pending{first};
+  std::unordered_set<UInt64> seen;
+  while (!pending.empty()) {
+    UInt64 ifd = pending.back();
+    pending.pop_back();
+    while (ifd != 0) {
+      if (seen.count(ifd)) break;
+      if (seen.size() + pending.size() >= MaxDirectories) return Size;
+      seen.insert(ifd);
+      UInt64 count = 0;
+      if (!number(ifd, countBytes, count) || count > (Size - ifd) / UInt64(entryBytes)) return Size;
+      const UInt64 entries = ifd + UInt64(countBytes);
+      if (!extend(ifd, UInt64(countBytes) + count * UInt64(entryBytes) + UInt64(offsetBytes))) return Size;
+      // Strips and tiles: the entry of their offsets and the entry of
+      // their byte counts (0 when absent).
+      struct {
+        UInt64 Offsets = 0, Counts = 0;
+      } parts[2];  // strips, tiles
+      for (UInt64 e = 0; e < count; ++e) {
+        const UInt64 at = entries + e * UInt64(entryBytes);
+        UInt64 tag = 0, type = 0, n = 0;
+        number(at, 2, tag);
+        number(at + 2, 2, type);
+        number(at + 4, big ? 8 : 4, n);
+        const UInt64 unit = type < sizeof TypeBytes ? TypeBytes[type] : 0;
+        if (unit == 0) continue;
+        if (n > Size / unit) return Size;
+        const UInt64 valueAt = at + (big ? 12 : 8);
+        UInt64 valueOffset = valueAt;
+        if (n * unit > UInt64(offsetBytes)) {
+          if (!number(valueAt, offsetBytes, valueOffset) || !extend(valueOffset, n * unit)) return Size;
+        }
+        if (tag == 273 || tag == 324) parts[tag == 324].Offsets = at;
+        if (tag == 279 || tag == 325) parts[tag == 325].Counts = at;
+        // Directories this one points to: sub-images, EXIF, GPS, interoperability.
+        if (tag == 330 || tag == 34665 || tag == 34853 || tag == 40965)
+          for (UInt64 k = 0; k < n && pending.size() < MaxDirectories; ++k) {
+            UInt64 sub = 0;
+            if (number(valueOffset + k * unit, Integer(unit), sub) && sub != 0) pending.push_back(sub);
+          }
+      }
+      for (const auto& part : parts) {
+        if (part.Offsets == 0 || part.Counts == 0) continue;
+        UInt64 offsetsType = 0, countsType = 0, n = 0, m = 0;
+        const UInt64 offsetsAt = part.Offsets, countsAt = part.Counts;
+        number(offsetsAt + 2, 2, offsetsType);
+        number(countsAt + 2, 2, countsType);
+        number(offsetsAt + 4, big ? 8 : 4, n);
+        number(countsAt + 4, big ? 8 : 4, m);
+        const UInt64 ou = offsetsType < sizeof TypeBytes ? TypeBytes[offsetsType] : 0;
+        const UInt64 cu = countsType < sizeof TypeBytes ? TypeBytes[countsType] : 0;
+        if (ou == 0 || cu == 0 || ou > 8 || cu > 8 || n != m) return Size;
+        UInt64 offsets = offsetsAt + (big ? 12 : 8), counts = countsAt + (big ? 12 : 8);
+        if (n * ou > UInt64(offsetBytes) && !number(offsets, offsetBytes, offsets)) return Size;
+        if (m * cu > UInt64(offsetBytes) && !number(counts, offsetBytes, counts)) return Size;
+        for (UInt64 k = 0; k < n; ++k) {
+          UInt64 o = 0, c = 0;
+          if (!number(offsets + k * ou, Integer(ou), o) || !number(counts + k * cu, Integer(cu), c)) return Size;
+          if (c > 0 && !extend(o, c)) return Size;
+        }
+      }
+      if (!number(entries + count * UInt64(entryBytes), offsetBytes, ifd)) return Size;
+    }
+  }
+  return size_t(end);
+}
+
 // An open TIFF, closed with the object.
 class TTiffFile {
  public:
   TTiffFile(const TIOCallbacks& IO, TImagingHandle Handle, const char* Mode)
-      : FClient{&IO, Handle, IO.Tell(Handle), nullptr, {}} {
+      : FClient{&IO, Handle, IO.Tell(Handle), nullptr, {}, IO.Tell(Handle)} {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, ErrorHandler, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, WarningHandler, nullptr);
@@ -172,20 +276,36 @@ class TTiffFile {
                               TiffSize, TiffMap, TiffUnmap, options);
     TIFFOpenOptionsFree(options);
   }
+  // Still open here only when the work failed. Closing flushes, and in a
+  // file whose new page was never linked libtiff's search for the link
+  // wraps round through offset 0 into pixel data for ever: it gets no I/O.
   ~TTiffFile() {
-    if (FTiff) TIFFClose(FTiff);
+    if (!FTiff) return;
+    FClient.Abandoned = true;
+    TIFFClose(FTiff);
   }
   TTiffFile(const TTiffFile&) = delete;
   TTiffFile& operator=(const TTiffFile&) = delete;
 
   TIFF* Get() const { return FTiff; }
   // Closes the file (writing what libtiff still holds), then raises an
-  // exception of the table that libtiff had to swallow.
+  // exception of the table that libtiff had to swallow. The handle is left
+  // at the end of what was read or written, where whatever follows the
+  // TIFF in a stream begins (libtiff leaves it anywhere).
   void Close() {
     TIFF* tiff = FTiff;
     FTiff = nullptr;
     if (tiff) TIFFClose(tiff);
     CheckFailure();
+    FClient.IO->Seek(FClient.Handle, Integer(FClient.End), smFromBeginning);
+  }
+  // After reading: the handle is left where the TIFF ends (libtiff reads
+  // its parts in any order and need not read them all).
+  void CloseAfterReading() {
+    Close();
+    if (!FClient.Mapped.empty())
+      FClient.IO->Seek(FClient.Handle, Integer(FClient.Base + Int64(EndOfTiff(FClient.Mapped.data(), FClient.Mapped.size()))),
+                       smFromBeginning);
   }
   void CheckFailure() {
     if (FClient.Failure) std::rethrow_exception(std::exchange(FClient.Failure, nullptr));
@@ -239,20 +359,57 @@ Int64 RowBytes(TImageDataFormat Format, Integer Width) {
   return Int64(Width) * GetFormatInfo(Format)->BytesPerPixel;
 }
 
-// Rows as stored, read scan line by scan line. False when libtiff's rows
-// differ from the library's (the RGBA path reads the page then).
+// The tiles of a tiled page, each copied to its place in the image's rows
+// (libtiff's RGBA reader mixes up the rows of some tiled pages, 16-bit and
+// 1-bit grey among them). False when libtiff's tiles do not hold the
+// library's rows.
+bool ReadMappedTiles(TIFF* Tiff, Integer Width, Integer Height, TImageDataFormat Format, Byte* Bits) {
+  uint32_t tileWidth = 0, tileLength = 0;
+  if (!TIFFGetField(Tiff, TIFFTAG_TILEWIDTH, &tileWidth) || !TIFFGetField(Tiff, TIFFTAG_TILELENGTH, &tileLength) ||
+      tileWidth == 0 || tileLength == 0 || (Format == ifBinary && tileWidth % 8 != 0))
+    return false;
+  const Int64 tileRowBytes = RowBytes(Format, Integer(std::min<uint32_t>(tileWidth, 0x7FFFFFFF)));
+  if (Int64(TIFFTileRowSize64(Tiff)) != tileRowBytes ||
+      Int64(TIFFTileSize64(Tiff)) != tileRowBytes * Int64(tileLength))
+    return false;
+  RequireLoadMemory(tileRowBytes * Int64(tileLength));
+  std::vector<Byte> tile(static_cast<size_t>(tileRowBytes * Int64(tileLength)));
+  const Int64 rowBytes = RowBytes(Format, Width);
+  for (Int64 y = 0; y < Height; y += tileLength)
+    for (Int64 x = 0; x < Width; x += tileWidth) {
+      if (TIFFReadTile(Tiff, tile.data(), uint32_t(x), uint32_t(y), 0, 0) < 0) RaiseTiffError();
+      // The part of the tile inside the image: whole bytes of each row.
+      const Int64 from = RowBytes(Format, Integer(x));
+      const Int64 bytes = std::min(tileRowBytes, rowBytes - from);
+      for (Int64 r = 0; r < tileLength && y + r < Height; ++r)
+        std::memcpy(Bits + (y + r) * rowBytes + from, tile.data() + r * tileRowBytes, size_t(bytes));
+    }
+  return true;
+}
+
+// Rows as stored, read scan line by scan line (or tile by tile). False when
+// libtiff's rows differ from the library's (the RGBA path reads the page
+// then).
 bool ReadMappedPage(TIFF* Tiff, Integer Width, Integer Height, TImageDataFormat Format,
                     uint16_t Photometric, uint16_t SampleFormat, uint16_t Samples,
                     TImageData& Image) {
   const Int64 rowBytes = RowBytes(Format, Width);
-  if (TIFFIsTiled(Tiff) || Int64(TIFFScanlineSize64(Tiff)) != rowBytes) return false;
+  const bool tiled = TIFFIsTiled(Tiff);
+  if (!tiled && Int64(TIFFScanlineSize64(Tiff)) != rowBytes) return false;
   CreateImageOrRaise(Width, Height, Format, Image);
   Byte* bits = static_cast<Byte*>(Image.Bits);
   // A row that fails (data cut short or damaged) fails the page, as the
   // RGBA path does: a page of zeros past that row is no picture of the file.
-  for (Integer r = 0; r < Height; ++r)
-    if (TIFFReadScanline(Tiff, bits + size_t(r) * size_t(rowBytes), uint32_t(r), 0) < 0)
-      RaiseTiffError();
+  if (tiled) {
+    if (!ReadMappedTiles(Tiff, Width, Height, Format, bits)) {
+      ReleaseImage(Image);
+      return false;
+    }
+  } else {
+    for (Integer r = 0; r < Height; ++r)
+      if (TIFFReadScanline(Tiff, bits + size_t(r) * size_t(rowBytes), uint32_t(r), 0) < 0)
+        RaiseTiffError();
+  }
 
   if (Format == ifIndex8) {
     uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
@@ -315,6 +472,19 @@ void ReadPage(TIFF* Tiff, Integer Index, TImageData& Image, TMetadata* Metadata)
     RaiseTiffError();
   // libtiff's raster holds R, G, B, A bytes.
   SwapImageChannels(Image, 0, 2);
+  // It multiplies the colours of unassociated alpha by it; the library's
+  // colours are not multiplied, so the file's are given back.
+  uint16_t extraCount = 0;
+  uint16_t* extra = nullptr;
+  if (TIFFGetField(Tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0 && extra &&
+      extra[0] == EXTRASAMPLE_UNASSALPHA) {
+    TPixel32* p = static_cast<TPixel32*>(Image.Bits);
+    for (Int64 i = 0, n = Int64(w) * h; i < n; ++i, ++p)
+      if (p->A != 0 && p->A != 255) {
+        auto straight = [a = Integer(p->A)](Byte c) { return Byte(std::min(255, (Integer(c) * 255 + a / 2) / a)); };
+        *p = {straight(p->B), straight(p->G), straight(p->R), p->A};
+      }
+  }
 }
 
 }  // namespace
@@ -385,7 +555,7 @@ Boolean TTiffFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& I
     ReadPage(tiff, i, Images[size_t(i)], Metadata());
     file.CheckFailure();
   }
-  file.Close();
+  file.CloseAfterReading();
   freeOnFailure.Dismiss();
   return pages > 0;
 }

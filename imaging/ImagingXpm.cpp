@@ -58,6 +58,19 @@ std::vector<std::string> SplitBlanks(const std::string& s) {
 Cardinal ParseColor(const std::string& value) {
   if (!value.empty() && value[0] == '#') {
     const std::string digits = value.substr(1);
+    // #RGB, #RRRGGGBBB and #RRRRGGGGBBBB (written for deep pictures) give
+    // each channel in a third of the digits, scaled to 8 bits and rounded
+    // as netpbm reads them.
+    const size_t per = digits.size() % 3 == 0 ? digits.size() / 3 : 0;
+    if (per == 1 || per == 3 || per == 4) {
+      const Int64 max = (Int64(1) << (4 * per)) - 1;
+      Cardinal color = 0xFF000000u;
+      for (size_t c = 0; c < 3; ++c) {
+        const Int64 channel = rtl::StrToInt64("$" + digits.substr(c * per, per));
+        color |= Cardinal((channel * 255 + max / 2) / max) << (16 - 8 * c);
+      }
+      return color;
+    }
     const Int64 number = rtl::StrToInt64("$" + digits);
     if (number < 0 || number > 0xFFFFFFFFLL)
       throw rtl::EConvertError(rtl::Format("'%s' is not a valid integer value", {digits}));
@@ -70,16 +83,31 @@ Cardinal ParseColor(const std::string& value) {
 }
 
 // The quoted strings of the text, one a line (lines end at CR LF, LF or
-// CR), comments and code around them dropped.
-std::vector<std::string> QuotedLines(const std::string& text) {
+// CR), comments and code around them dropped, and where in the text each
+// one's closing quote ends.
+std::vector<std::string> QuotedLines(const std::string& text, std::vector<size_t>& ends) {
   std::vector<std::string> lines;
   for (const std::string_view line : rtl::TextLines(text)) {
     const size_t first = line.find('"');
     if (first == std::string_view::npos) continue;
     const size_t last = line.rfind('"');
     lines.emplace_back(line.substr(first + 1, last > first ? last - first - 1 : 0));
+    ends.push_back(size_t(line.data() - text.data()) + last + 1);
   }
   return lines;
+}
+
+// Just after the "};" that closes the array after From, and after its line
+// end; the end of the text when there is none.
+size_t EndOfArray(const std::string& text, size_t From) {
+  size_t pos = text.find('}', From);
+  if (pos == std::string::npos) return text.size();
+  pos = text.find_first_not_of(" \t", pos + 1);
+  if (pos == std::string::npos || text[pos] != ';') return text.size();
+  ++pos;
+  if (pos < text.size() && text[pos] == '\r') ++pos;
+  if (pos < text.size() && text[pos] == '\n') ++pos;
+  return pos;
 }
 
 bool ParseCount(const std::string& word, Integer& value) { return rtl::TryStrToInt(word, value) && value > 0; }
@@ -175,14 +203,19 @@ Boolean TXPMFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Im
   Images.assign(1, TImageData{});
   TImageData& image = Images[0];
   rtl::TFinally freeOnFailure([&] { FreeImagesInArray(Images); });
+  const Integer start = io.Tell(Handle);
   std::string text(size_t(BytesLeft(io, Handle)), '\0');
   ReadExactly(io, Handle, text.data(), Int64(text.size()));
-  const std::vector<std::string> lines = QuotedLines(text);
+  std::vector<size_t> lineEnds;
+  const std::vector<std::string> lines = QuotedLines(text, lineEnds);
 
   const std::vector<std::string> values = lines.empty() ? std::vector<std::string>() : SplitBlanks(lines[0]);
-  Integer width, height, colors, cpp;
-  if (values.size() < 4 || !ParseCount(values[0], width) || !ParseCount(values[1], height) ||
-      !ParseCount(values[2], colors) || !ParseCount(values[3], cpp)) {
+  Integer width, height, colors, cpp = 0;
+  const bool counts = values.size() >= 4 && ParseCount(values[0], width) && ParseCount(values[1], height) &&
+                      ParseCount(values[2], colors);
+  // A picture of one colour may name it with no characters at all (netpbm
+  // writes it so).
+  if (!counts || !(ParseCount(values[3], cpp) || (colors == 1 && values[3] == "0"))) {
     FreeImagesInArray(Images);
     return false;
   }
@@ -213,6 +246,8 @@ Boolean TXPMFileFormat::ReadImages(TImagingHandle Handle, TDynImageDataArray& Im
       *dst++ = found != codes.end() ? found->second : 0;
     }
   }
+  // The input is left after the array, where whatever follows it begins.
+  io.Seek(Handle, start + Integer(EndOfArray(text, lineEnds[firstRow + size_t(height) - 1])), smFromBeginning);
   freeOnFailure.Dismiss();
   return true;
 }

@@ -12,6 +12,7 @@
 #include "imaging/ImagingBitmap.h"
 #include "imaging/ImagingJpeg.h"
 #include "imaging/ImagingTestSupport.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Strings.h"
 #include "support/FileSizeLimit.h"
@@ -432,6 +433,76 @@ TEST_F(ImagingFileFormats, WritersRefuseSizesTheirFormatsCannotHold) {
     ASSERT_TRUE(ReadImageFile(std::string(TESSELOR_SOURCE_DIR) + "/tests/fuzz/imaging/" + file, image));
     auto stream = rtl::CreateOwned<rtl::TMemoryStream>();
     EXPECT_THROW(WriteImageStream("gif", stream.get(), image), EImagingError);
+  }
+}
+
+}  // namespace
+}  // namespace imaging
+
+namespace imaging {
+namespace {
+
+// Every format that saves, saved twice into one stream after a few bytes
+// of something else and followed by more: each image reads back from where
+// it starts as it reads from a block of its own, and leaves the stream just
+// after its own bytes, where the next one starts.
+TEST_F(ImagingFileFormats, ImagesSavedOneAfterAnotherInAStreamReadBackInTurn) {
+  TImage first, second;
+  MakeImage(first, 13, 7);
+  MakeImage(second, 9, 11);
+  for (Integer i = 0; i < second.Size; ++i) second.Data()[i] = Byte(255 - second.Data()[i]);
+  for (Integer f = 0; f < FileFormatCount(); ++f) {
+    TImageFileFormat* format = FileFormatAt(f);
+    if (!format->CanSave() || !format->CanLoad()) continue;
+    const std::string ext = format->FirstExtension();
+    SCOPED_TRACE(ext);
+    // A format that fails returns from here, and the next one is tried.
+    [&] {
+    auto stream = rtl::CreateOwned<rtl::TMemoryStream>();
+    stream->WriteBuffer("head", 4);
+    ASSERT_TRUE(WriteImageStream(ext, stream.get(), first));
+    const Int64 firstEnd = stream->Position();
+    ASSERT_TRUE(WriteImageStream(ext, stream.get(), second));
+    const Int64 secondEnd = stream->Position();
+    stream->WriteBuffer("tail bytes", 10);
+    const char* all = static_cast<const char*>(stream->Memory());
+    const std::string own[] = {std::string(all + 4, size_t(firstEnd - 4)),
+                               std::string(all + firstEnd, size_t(secondEnd - firstEnd))};
+    const Int64 ends[] = {firstEnd, secondEnd};
+    stream->SetPosition(4);
+    for (int k = 0; k < 2; ++k) {
+      TImage fromStream, alone;
+      ASSERT_TRUE(ReadImageStream(stream.get(), fromStream)) << k;
+      EXPECT_EQ(stream->Position(), ends[k]) << k;
+      ASSERT_TRUE(ReadImageMemory(own[k].data(), Integer(own[k].size()), alone)) << k;
+      ASSERT_EQ(fromStream.Format, alone.Format) << k;
+      ASSERT_EQ(fromStream.Size, alone.Size) << k;
+      EXPECT_EQ(std::memcmp(fromStream.Bits, alone.Bits, size_t(alone.Size)), 0) << k;
+      stream->SetPosition(ends[k]);
+    }
+    // A file of two images, read whole or only its first image, leaves the
+    // stream at its end all the same.
+    if (!format->IsMultiImage()) return;
+    TDynImageDataArray pair(2), loaded;
+    rtl::TFinally release([&] {
+      FreeImagesInArray(pair);
+      FreeImagesInArray(loaded);
+    });
+    ASSERT_TRUE(CloneImage(first, pair[0]));
+    ASSERT_TRUE(CloneImage(second, pair[1]));
+    auto both = rtl::CreateOwned<rtl::TMemoryStream>();
+    both->WriteBuffer("head", 4);
+    ASSERT_TRUE(format->SaveToStream(both.get(), pair));
+    const Int64 end = both->Position();
+    both->WriteBuffer("tail bytes", 10);
+    for (const bool onlyFirst : {false, true}) {
+      both->SetPosition(4);
+      FreeImagesInArray(loaded);
+      ASSERT_TRUE(format->LoadFromStream(both.get(), loaded, onlyFirst));
+      EXPECT_EQ(loaded.size(), onlyFirst ? 1u : 2u) << onlyFirst;
+      EXPECT_EQ(both->Position(), end) << onlyFirst;
+    }
+    }();
   }
 }
 

@@ -82,6 +82,12 @@ TEST_F(ImagingGif, AnimationsFromImageMagickLoadAsItComposesThem) {
        "-delay 7 -loop 3 -dispose none " + a + " -page +9+5 " + b + " -page +0+0 " + c},
       {"interlaced", "-delay 7 -loop 3 -interlace GIF " + a + " -page +3+8 " + b},
       {"loop 0", "-delay 7 -loop 0 " + a + " " + c},
+      // Disposed areas are transparent (they were painted in a colour of
+      // the next frame's own palette).
+      {"disposed to the background", "-delay 7 -loop 3 -dispose Background " + a + " -page +9+5 " + b +
+                                         " -page +2+3 " + b + " -page +0+0 " + c},
+      {"restored to the previous", "-delay 7 -loop 3 -dispose None -page 24x16+0+0 " + b +
+                                       " -dispose Previous -page 24x16+9+5 " + b + " -page 24x16+2+3 " + b},
   };
   for (const TCase& tc : cases) {
     SCOPED_TRACE(tc.Name);

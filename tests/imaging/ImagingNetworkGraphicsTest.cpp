@@ -479,6 +479,17 @@ std::string RgbaData(Cardinal Width, Cardinal Height, Cardinal Rgba) {
   return std::string(packed.begin(), packed.end());
 }
 
+// RGB rows of one colour (0xRRGGBB), deflated.
+std::string RgbData(Cardinal Width, Cardinal Height, Cardinal Rgb) {
+  std::string raw;
+  for (Cardinal y = 0; y < Height; ++y) {
+    raw += '\0';
+    for (Cardinal x = 0; x < Width; ++x) raw += std::string{char(Rgb >> 16), char(Rgb >> 8), char(Rgb)};
+  }
+  std::vector<Byte> packed = DeflateBuffer(raw.data(), raw.size(), 6, 0);
+  return std::string(packed.begin(), packed.end());
+}
+
 std::string FctlOps(Cardinal Seq, Cardinal W, Cardinal H, Cardinal X, Cardinal Y, Byte Dispose, Byte Blend) {
   return PngChunk("fcTL", BE(Seq) + BE(W) + BE(H) + BE(X) + BE(Y) + BE(1, 2) + BE(10, 2) +
                               std::string{char(Dispose), char(Blend)});
@@ -533,6 +544,92 @@ TEST_F(ImagingNetworkGraphics, AnimatedPngFramesComposeOnTheCanvas) {
   ASSERT_EQ(images.size(), 1u);
   EXPECT_EQ(static_cast<const Cardinal*>(images[0].Bits)[7], 0x80ABCDEFu);
   FreeImagesInArray(images);
+}
+
+// Animations Pillow writes and composes: a palette one blended at offsets
+// (composing refused it: an indexed canvas cannot be blended onto), and a
+// long one blended over transparency (the transparent background grew one
+// step of alpha with every frame drawn over it). Every frame as Pillow
+// shows it; colours where a pixel is not fully transparent.
+TEST_F(ImagingNetworkGraphics, AnimatedPngFramesAsPillowComposesThem) {
+  testsupport::ScratchFolder dir;
+  const std::string script =
+      "import sys\n"
+      "from PIL import Image, ImageDraw\n"
+      "def frames(mode, count):\n"
+      "    out = []\n"
+      "    for i in range(count):\n"
+      "        if mode == 'P':\n"
+      "            im = Image.new('P', (17, 9), 0)\n"
+      "            im.putpalette([0, 0, 0, 255, 0, 0] + [v for j in range(2, 256) for v in (j, 90, 200)])\n"
+      "            d = ImageDraw.Draw(im)\n"
+      "            d.point([(i % 17, i // 17 % 9), (16 - i % 17, 8 - i // 17 % 9)], fill=1)\n"
+      "            d.rectangle([i % 5, 1, i % 5 + 4, 3], fill=2 + i % 8 if i % 3 else 0)\n"
+      "        else:\n"
+      "            im = Image.new('RGBA', (17, 9), (0, 0, 0, 0))\n"
+      "            d = ImageDraw.Draw(im)\n"
+      "            d.point([(i % 17, i // 17 % 9), (16 - i % 17, 8 - i // 17 % 9)], fill=(255, 0, 0, 255))\n"
+      "            d.rectangle([i % 5, 1, i % 5 + 4, 3], fill=(30 * (i % 8), 90, 200, 255 if i % 3 else 0))\n"
+      "        out.append(im)\n"
+      "    return out\n"
+      "for name, mode, count in (('palette', 'P', 6), ('long', 'RGBA', 60)):\n"
+      "    fs = frames(mode, count)\n"
+      "    path = sys.argv[1] + '/' + name + '.png'\n"
+      "    fs[0].save(path, save_all=True, append_images=fs[1:], blend=1, duration=20,\n"
+      "               **({'transparency': 0} if mode == 'P' else {}))\n"
+      "    im = Image.open(path)\n"
+      "    with open(path + '.rgba', 'wb') as out:\n"
+      "        for k in range(im.n_frames):\n"
+      "            im.seek(k)\n"
+      "            out.write(im.convert('RGBA').tobytes())\n";
+  testsupport::WriteFileBytes(dir / "make.py", script);
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + (dir / "make.py") + " " + dir.Path()).c_str()), 0);
+  for (const char* name : {"palette", "long"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir / (std::string(name) + ".png");
+    const std::string pillow = testsupport::ReadFileBytes(path + ".rgba");
+    TDynImageDataArray images;
+    bool loaded = false;
+    try {
+      loaded = Png()->LoadFromFile(path, images);
+    } catch (const EImagingError& e) {
+      ADD_FAILURE() << e.what();
+    }
+    if (!loaded) continue;
+    ASSERT_EQ(pillow.size(), images.size() * 17 * 9 * 4);
+    for (size_t k = 0; k < images.size(); ++k) {
+      TImage frame;
+      ASSERT_TRUE(CloneImage(images[k], frame));
+      ASSERT_TRUE(ChangeImageFormat(frame, ifA8R8G8B8));
+      int wrong = 0;
+      for (size_t i = 0; i < 17 * 9; ++i) {
+        const Byte* want = reinterpret_cast<const Byte*>(pillow.data()) + (k * 17 * 9 + i) * 4;
+        const Byte* got = frame.Data() + i * 4;
+        const bool same = want[3] == got[3] &&
+                          (want[3] == 0 || (want[0] == got[2] && want[1] == got[1] && want[2] == got[0]));
+        wrong += !same;
+      }
+      EXPECT_EQ(wrong, 0) << "frame " << k;
+    }
+    FreeImagesInArray(images);
+  }
+
+  // An RGB animation cleared by its first frame's disposal: what is not
+  // drawn again is transparent, not black.
+  const std::string rgb = "\x89PNG\r\n\x1a\n" +
+                          PngChunk("IHDR", BE(4) + BE(2) + std::string("\x08\x02\x00\x00\x00", 5)) +
+                          PngChunk("acTL", BE(2) + BE(0)) + FctlOps(0, 4, 2, 0, 0, 1, 0) +
+                          PngChunk("IDAT", RgbData(4, 2, 0xFF0000)) + FctlOps(1, 1, 1, 1, 1, 0, 0) +
+                          PngChunk("fdAT", BE(2) + RgbData(1, 1, 0x0000FF)) + PngChunk("IEND", "");
+  TDynImageDataArray images;
+  ASSERT_TRUE(Png()->LoadFromMemory(rgb.data(), Integer(rgb.size()), images));
+  ASSERT_EQ(images.size(), 2u);
+  TImage second;
+  ASSERT_TRUE(CloneImage(images[1], second));
+  FreeImagesInArray(images);
+  ASSERT_TRUE(ChangeImageFormat(second, ifA8R8G8B8));
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(reinterpret_cast<const Cardinal*>(second.Bits)[i], i == 5 ? 0xFF0000FFu : 0u) << i;
 }
 
 // ---------------------------------------------------------------------------

@@ -61,12 +61,46 @@ TEST(ImagingPcx, ReadsNetpbmAndImageMagickFiles) {
   }
 }
 
+// Files whose pixels only ImageMagick and Pillow read alike: four planes
+// (red, green, blue, alpha) and two-colour files with a useless header
+// palette, as Pillow writes them.
+TEST(ImagingPcx, ReadsFourPlanesAndPillowsTwoColourFiles) {
+  testsupport::ScratchFolder dir;
+  const std::string many = test::MakePicture(dir, "21x9", 200);
+  const std::string pcx = dir / "a.pcx", ref = dir / "ref.rgba";
+  ASSERT_TRUE(test::Convert(many + " \\( -size 21x9 gradient:black-white \\) -alpha off -compose CopyOpacity -composite " +
+                            pcx));
+  ASSERT_TRUE(test::Convert(pcx + " -depth 8 rgba:" + ref));
+  TImage argb;
+  ASSERT_TRUE(ReadImageFile(pcx, argb));
+  ASSERT_EQ(argb.Format, ifA8R8G8B8);
+  const std::string want = testsupport::ReadFileBytes(ref);
+  std::string got;
+  for (Integer i = 0; i < argb.Width * argb.Height; ++i)
+    for (int c : {2, 1, 0, 3}) got += char(argb.Data()[i * 4 + c]);
+  EXPECT_TRUE(got == want);
+
+  const std::string bits = dir / "b.pcx", gray = dir / "b.gray";
+  const std::string script = "from PIL import Image\n"
+                             "im = Image.new('1', (21, 9))\n"
+                             "for i in range(0, 21 * 9, 4): im.putpixel((i % 21, i // 21), 1)\n"
+                             "im.save('" + bits + "')\n"
+                             "open('" + gray + "', 'wb').write(Image.open('" + bits + "').convert('L').tobytes())\n";
+  testsupport::WriteFileBytes(dir / "make.py", script);
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + (dir / "make.py")).c_str()), 0);
+  TImage mono;
+  ASSERT_TRUE(ReadImageFile(bits, mono));
+  std::string expected;
+  for (char c : testsupport::ReadFileBytes(gray)) expected += std::string(3, c);
+  EXPECT_TRUE(test::RgbSamples(mono) == expected);
+}
+
 TEST(ImagingPcx, HandMadeLayouts) {
-  // Four planes of 8 bits: alpha, red, green, blue; run byte 0xC5 then 7
+  // Four planes of 8 bits: red, green, blue, alpha; run byte 0xC5 then 7
   // is five 7s, 0x3F is one byte of its own; bounds 10..19 are 10 pixels.
   // The planes are 12 bytes long, 2 more than the width needs.
   std::string data;
-  for (char v : {char(0x80), 'r', 'g', 'b'}) {
+  for (char v : {'r', 'g', 'b', char(0x80)}) {
     data += "\xC5\x07" "\x3F" + std::string(6, v);  // 5 + 1 + 6 = 12 bytes
   }
   TImage image;

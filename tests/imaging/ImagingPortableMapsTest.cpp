@@ -11,6 +11,8 @@
 
 #include "imaging/CodecTestSupport.h"
 #include "imaging/ImagingPortableMaps.h"
+#include "platform/rtl/Scope.h"
+#include "platform/rtl/Streams.h"
 
 namespace imaging {
 namespace {
@@ -124,6 +126,26 @@ TEST_F(ImagingPortableMaps, ReadsNetpbmFiles) {
     ASSERT_EQ(got.size(), expected.size());
     for (size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], expected[i], c.tolerance) << i;
   }
+}
+
+// netpbm's plain maps end with blanks after the last sample: a stream of
+// several reads as one map after another.
+TEST_F(ImagingPortableMaps, PlainMapsReadOneAfterAnotherFromAStream) {
+  testsupport::ScratchFolder dir;
+  const std::string ppm = test::MakePicture(dir, "37x23"), all = dir / "all.x";
+  ASSERT_TRUE(Netpbm("pbmmake -g 13 5 | pnmtoplainpnm > " + all));
+  ASSERT_TRUE(Netpbm("ppmtopgm " + ppm + " | pnmtoplainpnm >> " + all));
+  ASSERT_TRUE(Netpbm("pnmtoplainpnm " + ppm + " >> " + all));
+  auto stream = rtl::CreateOwned<rtl::TMemoryStream>();
+  const std::string bytes = testsupport::ReadFileBytes(all);
+  stream->WriteBuffer(bytes.data(), Integer(bytes.size()));
+  stream->SetPosition(0);
+  for (const TImageDataFormat format : {ifGray8, ifGray8, ifR8G8B8}) {
+    TImage image;
+    ASSERT_TRUE(ReadImageStream(stream.get(), image));
+    EXPECT_EQ(image.Format, format);
+  }
+  EXPECT_EQ(stream->Position(), stream->Size());
 }
 
 TEST_F(ImagingPortableMaps, FloatMapsStoreTheBottomRowFirst) {

@@ -202,6 +202,27 @@ TEST(ImagingRadiance, HeaderLinesEndInCRLFOrCR) {
     }
 }
 
+// Flat scanlines right after the resolution line may begin with 10 or 13,
+// and may hold nothing but such bytes to the end of the file: they are
+// pixels, whatever the header's line ends.
+TEST(ImagingRadiance, ScanlinesStartingWithLineEndBytes) {
+  std::string pixels{10, 13, 10, char(136)};
+  for (int i = 1; i < 4 * 300; ++i) pixels += std::string{13, 10, 13, 10};
+  for (const std::string end : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(end == "\r" ? "CR" : end == "\n" ? "LF" : "CR LF");
+    const std::string file = "#?RADIANCE" + end + "FORMAT=32-bit_rle_rgbe" + end + end + "-Y 300 +X 4" + end + pixels;
+    TImage image;
+    ASSERT_TRUE(test::LoadFromBytes(file, image));
+    ASSERT_EQ(image.Width, 4);
+    ASSERT_EQ(image.Height, 300);
+    const std::vector<float> rgb = RgbFloats(image);
+    EXPECT_EQ(rgb[0], 10.0f);
+    EXPECT_EQ(rgb[1], 13.0f);
+    EXPECT_EQ(rgb[2], 10.0f);
+    EXPECT_EQ(rgb[3], std::ldexp(13.0f, 10 - 136));
+  }
+}
+
 TEST(ImagingRadiance, SavedFilesReadInPfstoolsWithoutDrift) {
   testsupport::ScratchFolder dir;
   testsupport::WriteFileBytes(dir / "scene.pfm", PfmBytes(Scene(40, 6)));

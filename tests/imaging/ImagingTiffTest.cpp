@@ -13,7 +13,9 @@
 
 #include "imaging/ImagingTestSupport.h"
 #include "imaging/ImagingTiff.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
+#include "support/FileSizeLimit.h"
 
 namespace imaging {
 namespace {
@@ -90,7 +92,7 @@ TEST_F(ImagingTiff, ReadsTiffcpCompressionsAndLayouts) {
       {"-c none", ifR8G8B8, 0},     {"-c lzw", ifR8G8B8, 0},
       {"-c packbits", ifR8G8B8, 0}, {"-c zip", ifR8G8B8, 0},
       {"-c jpeg:90", ifA8R8G8B8, -1}, {"-p separate", ifA8R8G8B8, 0},
-      {"-c lzw -s -r 5", ifR8G8B8, 0}, {"-t -w 16 -l 16", ifA8R8G8B8, 0},
+      {"-c lzw -s -r 5", ifR8G8B8, 0}, {"-t -w 16 -l 16", ifR8G8B8, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -180,6 +182,61 @@ TEST_F(ImagingTiff, ReadsGrayBinaryDeepFloatAndPaletteFiles) {
   ASSERT_TRUE(ReadImageFile(pal, indexed));
   EXPECT_EQ(indexed.Format, ifIndex8);
   EXPECT_EQ(RgbSamples(indexed), ToolRgb(Dir, pal));
+}
+
+// Tiled pages, 37 x 23 pixels in tiles of 16 x 16, load with their data
+// format and ImageMagick's samples (libtiff's RGBA reader mixed up the rows
+// of 16-bit and 1-bit grey tiles and the alpha of grey ones); a planar page
+// with unassociated alpha goes through that reader, which multiplies the
+// colours by the alpha: they come back as stored, to its rounding.
+TEST_F(ImagingTiff, TiledPagesAndPlanarAlphaKeepTheirSamples) {
+  const std::string alpha = Dir / "alpha.png";
+  ASSERT_TRUE(test::Convert(In + " \\( -size 37x23 gradient:white-black \\) -alpha off -compose CopyOpacity -composite " +
+                            alpha));
+  const struct {
+    const char* Options;
+    TImageDataFormat Format;
+  } cases[] = {{"-colorspace Gray -depth 16 -alpha off", ifGray16}, {"-monochrome -alpha off -depth 1", ifBinary},
+               {"-colorspace Gray -depth 8", ifA8Gray8},           {"-depth 8", ifA8R8G8B8},
+               {"-depth 16", ifA16R16G16B16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Options);
+    const std::string strips = Dir / "s.tif", tiles = Dir / "t.tif", raw = Dir / "t.rgba";
+    ASSERT_TRUE(test::Convert(alpha + " " + c.Options + " " + strips));
+    ASSERT_TRUE(Tiff("tiffcp", "-t -w 16 -l 16 " + strips + " " + tiles));
+    ASSERT_TRUE(test::Convert(tiles + " -depth 16 -endian LSB rgba:" + raw));
+    TImage image;
+    ASSERT_TRUE(ReadImageFile(tiles, image));
+    EXPECT_EQ(image.Format, c.Format);
+    ASSERT_TRUE(ChangeImageFormat(image, ifA16R16G16B16));
+    const std::string theirs = testsupport::ReadFileBytes(raw);
+    ASSERT_EQ(theirs.size(), size_t(image.Size));
+    const Word* ours = static_cast<const Word*>(image.Bits);
+    const Word* want = reinterpret_cast<const Word*>(theirs.data());
+    int wrong = 0;
+    for (Integer i = 0; i < 37 * 23; ++i)
+      wrong += ours[i * 4 + 2] != want[i * 4] || ours[i * 4 + 1] != want[i * 4 + 1] ||
+               ours[i * 4] != want[i * 4 + 2] || ours[i * 4 + 3] != want[i * 4 + 3];
+    EXPECT_EQ(wrong, 0);
+  }
+
+  const std::string contiguous = Dir / "c.tif", planar = Dir / "p.tif";
+  ASSERT_TRUE(test::Convert(alpha + " -depth 8 " + contiguous));
+  ASSERT_TRUE(Tiff("tiffcp", "-p separate " + contiguous + " " + planar));
+  ASSERT_EQ(TagValues(Dir, planar, 338), "2");  // unassociated alpha
+  TImage stored, blended;
+  ASSERT_TRUE(ReadImageFile(contiguous, stored));
+  ASSERT_TRUE(ReadImageFile(planar, blended));
+  ASSERT_EQ(blended.Format, ifA8R8G8B8);
+  int worst = 0;
+  for (Integer i = 0; i < stored.Size; i += 4) {
+    const Integer a = stored.Data()[i + 3];
+    ASSERT_EQ(blended.Data()[i + 3], a);
+    // Multiplied by a and divided again, a colour is off by up to 255 / 2a.
+    for (int c = 0; c < 3 && a > 0; ++c)
+      worst = std::max(worst, std::abs(blended.Data()[i + c] - stored.Data()[i + c]) * 2 * a / 255);
+  }
+  EXPECT_LE(worst, 1);
 }
 
 TEST_F(ImagingTiff, LoadsEveryPageOrOnlyTheFirst) {
@@ -397,6 +454,48 @@ TEST_F(ImagingTiff, ReadsATiffThatStartsInsideAStream) {
   EXPECT_TRUE(ReadImageStream(stream, image));
   stream->Free();
   EXPECT_EQ(RgbSamples(image), test::ReadPnm(In).Samples);
+}
+
+}  // namespace
+}  // namespace imaging
+
+namespace imaging {
+namespace {
+
+// Pages appended to a file on a disk that fills up part way (in the new
+// strip, at its last bytes, in the new directory): the save fails and
+// returns, and the file's old pages read as before. Once the strip was
+// cut short, closing sent libtiff round the file for ever looking for the
+// link to a directory never written.
+TEST_F(ImagingTiff, AppendingOnAFullDiskFailsAndKeepsTheOldPages) {
+  const std::string path = Dir / "pages.tif";
+  TDynImageDataArray old(2);
+  rtl::TFinally release([&] { FreeImagesInArray(old); });
+  ASSERT_TRUE(CreateImage(30, 20, ifR8G8B8, old[0]));
+  ASSERT_TRUE(CreateImage(20, 70, ifGray16, old[1]));
+  for (Integer i = 0; i < old[0].Size; ++i) static_cast<Byte*>(old[0].Bits)[i] = Byte(i * 7);
+  ASSERT_TRUE(TiffFormat()->SaveToFile(path, old));
+  const std::string before = testsupport::ReadFileBytes(path);
+  ASSERT_TRUE(SetImagingOption(ImagingTiffAppendMode, 1));
+  ASSERT_TRUE(SetImagingOption(ImagingTiffCompression, 0));
+  TImage page;
+  ASSERT_TRUE(CreateImage(300, 300, ifR8G8B8, page));  // a strip of 270,000 bytes
+  for (const rlim_t room : {rlim_t(10), rlim_t(269000), rlim_t(270050)}) {
+    SCOPED_TRACE(room);
+    testsupport::WriteFileBytes(path, before);
+    {
+      testsupport::FileSizeLimit limit(before.size() + room);
+      EXPECT_THROW(WriteImageFile(path, page), rtl::Exception);
+    }
+    TDynImageDataArray back;
+    rtl::TFinally releaseBack([&] { FreeImagesInArray(back); });
+    ASSERT_TRUE(TiffFormat()->LoadFromFile(path, back));
+    ASSERT_EQ(back.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+      ASSERT_EQ(back[k].Size, old[k].Size);
+      EXPECT_EQ(std::memcmp(back[k].Bits, old[k].Bits, size_t(old[k].Size)), 0) << k;
+    }
+  }
 }
 
 }  // namespace

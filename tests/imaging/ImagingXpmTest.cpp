@@ -131,7 +131,7 @@ TEST(ImagingXpm, ColourLinesAndDamagedPixmaps) {
   const std::string damaged[] = {
       Pixmap(header + "\"aa\"\n"),                              // a row missing
       Pixmap(header + "\"aa\",\n\"a\"\n"),                      // a row cut short
-      Pixmap("\"1 1 1 1\",\n\"a c #FFFF0000FFFF\",\n\"a\"\n"),  // 48-bit colour
+      Pixmap("\"1 1 1 1\",\n\"a c #FFFF0000FF\",\n\"a\"\n"),  // 40-bit colour
       Pixmap("\"100000 100000 1 1\",\n\"a c None\",\n\"a\"\n"),
   };
   for (const std::string& file : damaged) {
@@ -139,6 +139,27 @@ TEST(ImagingXpm, ColourLinesAndDamagedPixmaps) {
     TImage broken;
     EXPECT_THROW(test::LoadFromBytes(file, broken), rtl::Exception);
     EXPECT_EQ(broken.Bits, nullptr);
+  }
+}
+
+// Colours of 3, 9 and 12 hexadecimal digits (ImageMagick writes 12 for deep
+// pictures; they were refused, 3 digits read as the wrong colour), and
+// netpbm's pixmap of a single colour, whose code has no characters: as
+// xpmtoppm reads them.
+TEST(ImagingXpm, ColoursOfEveryDigitCountAndCodesOfNoCharacter) {
+  testsupport::ScratchFolder dir;
+  const std::string digits = dir / "digits.xpm", single = dir / "single.xpm";
+  testsupport::WriteFileBytes(digits, Pixmap("\"4 1 4 1\",\n\"a c #F0A\",\n\"b c #6B510F88E318\",\n"
+                                             "\"c c #123456789\",\n\"d c #0A0B0C\",\n\"abcd\"\n"));
+  ASSERT_TRUE(test::Convert("-size 5x2 xc:#3A7F11 -depth 8 " + (dir / "single.ppm")));
+  ASSERT_TRUE(test::Netpbm("ppmtoxpm", (dir / "single.ppm") + " > " + single + " 2>/dev/null"));
+  ASSERT_NE(testsupport::ReadFileBytes(single).find("\"5 2 1 0\""), std::string::npos);
+  for (const std::string& xpm : {digits, single}) {
+    SCOPED_TRACE(xpm);
+    ASSERT_TRUE(test::Netpbm("xpmtoppm", xpm + " > " + (dir / "ref.ppm")));
+    TImage image;
+    ASSERT_TRUE(ReadImageFile(xpm, image));
+    EXPECT_EQ(test::RgbSamples(image), test::ReadPnm(dir / "ref.ppm").Samples);
   }
 }
 
