@@ -798,8 +798,6 @@ const std::vector<TExclusion>& Exclusions() {
       {"Form_*ValidateEdit middle under a modal dialog unskinned", kFocusBack},
       {"Form_*T*ComboBox middle under a modal dialog unskinned", kFocusBack},
       // Faults the sweep found that are still open, one row each.
-      {"Dialog_tool_bar start h* disabled", "open: the tool bar keeps the button under the mouse hot or pressed "
-                                            "while the tool bar is disabled"},
       {"Form_Skinned_TForeignWWEdit * h* disabled", "open: the foreign edit's adapter keeps its hot look while the "
                                                     "edit is disabled"},
       {"Form_TcxContainer * hot disabled", "open: an editor container keeps its hot border while disabled"},
