@@ -798,7 +798,6 @@ const std::vector<TExclusion>& Exclusions() {
       {"Form_*ValidateEdit middle under a modal dialog unskinned", kFocusBack},
       {"Form_*T*ComboBox middle under a modal dialog unskinned", kFocusBack},
       // Faults the sweep found that are still open, one row each.
-      {"Form_TcxContainer * hot disabled", "open: an editor container keeps its hot border while disabled"},
       {"Form*_TJvgSpeedButton * h* disabled", "open: a speed button disabled under the press or the mouse shows "
                                               "pressed or hot while disabled"},
       {"Form_TJvgSpeedButton * pressed disabled", "open: a speed button disabled while pressed shows pressed while "
