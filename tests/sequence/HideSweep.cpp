@@ -798,12 +798,6 @@ const std::vector<TExclusion>& Exclusions() {
       {"Form_*ValidateEdit middle under a modal dialog unskinned", kFocusBack},
       {"Form_*T*ComboBox middle under a modal dialog unskinned", kFocusBack},
       // Faults the sweep found that are still open, one row each.
-      {"Form*_TJvgSpeedButton * h* disabled", "open: a speed button disabled under the press or the mouse shows "
-                                              "pressed or hot while disabled"},
-      {"Form_TJvgSpeedButton * pressed disabled", "open: a speed button disabled while pressed shows pressed while "
-                                                  "disabled"},
-      {"Form_Skinned_TSpeedButton * held disabled", "open: a skinned speed button disabled under the press shows "
-                                                    "pressed while disabled"},
       {"Form_Skinned_T*ListView start * disabled", "open: a list view disabled while a header column is pressed "
                                                    "shows the column pressed while disabled"},
       {"Dialog_list_view start pressed disabled", "open: a list view disabled while a header column is pressed "
