@@ -798,10 +798,6 @@ const std::vector<TExclusion>& Exclusions() {
       {"Form_*ValidateEdit middle under a modal dialog unskinned", kFocusBack},
       {"Form_*T*ComboBox middle under a modal dialog unskinned", kFocusBack},
       // Faults the sweep found that are still open, one row each.
-      {"Form_Skinned_T*ListView start * disabled", "open: a list view disabled while a header column is pressed "
-                                                   "shows the column pressed while disabled"},
-      {"Dialog_list_view start pressed disabled", "open: a list view disabled while a header column is pressed "
-                                                  "shows the column pressed while disabled"},
       {"Form_*SpeedButton middle under a popup menu unskinned", "open: a speed button whose press a popup menu "
                                                                 "took keeps its hot or pressed look once the mouse "
                                                                 "left"},
