@@ -85,8 +85,10 @@ void TJvgSpeedButton::Dispatch(rtl::TMessage& Message) {
   // The enter and leave handlers may free the button.
   const rtl::TObjectWatch alive(this);
   inherited::Dispatch(Message);
-  // A press cancelled without a release leaves the button up.
-  if (alive.Alive() && Message.Msg == win::WM_CANCELMODE && FPressed) {
+  // A press cancelled without a release, or the button disabled under it,
+  // leaves the button up.
+  const bool cancelled = Message.Msg == win::WM_CANCELMODE || (Message.Msg == win::CM_ENABLEDCHANGED && !Enabled());
+  if (alive.Alive() && cancelled && FPressed) {
     FPressed = false;
     Repaint();
   }
@@ -137,7 +139,8 @@ void TJvgSpeedButton::Paint() {
   if (FFrame) r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
   r.right -= 1;
   r.bottom -= 1;
-  DrawBevelBox(dc, r, bevel, FMouseOver ? FActiveColor : Color());
+  // Disabled, it takes no mouse: never hot (the mouse may still be over it).
+  DrawBevelBox(dc, r, bevel, FMouseOver && Enabled() ? FActiveColor : Color());
 
   win::SetBkMode(dc, Transparent() ? win::TRANSPARENT : win::OPAQUE);
   canvas->Font()->Assign(Font());

@@ -196,7 +196,9 @@ void TcxContainer::CalculateViewInfo(const TPoint& P, bool HotAllowed) {
       vi->ViewState = {Focused() ? cvsFocused : cvsNormal};
     TRect hot;
     HotTrackBounds(hot);
-    if (HotAllowed && win::PtInRect(&hot, P)) vi->ViewState.Include(cvsHot);
+    // Disabled, it takes no mouse: never hot (as an edit's view works out).
+    if (HotAllowed && !vi->ViewState.Contains(cvsDisabled) && win::PtInRect(&hot, P))
+      vi->ViewState.Include(cvsHot);
     if (vi->UseTheme) {
       vi->LineStyle = Style()->BorderStyle();
       return;

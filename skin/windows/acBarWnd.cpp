@@ -147,7 +147,8 @@ void TacToolBarWnd::DrawButton(gui::TBitmap* Target, Integer Index, const win::R
   } else if (button.fsState & win::TBSTATE_PRESSED) {
     state = 2;
     p = 1;
-  } else {
+  } else if (win::IsWindowEnabled(WndHandle)) {
+    // Hot under the mouse; a disabled bar takes no mouse.
     win::POINT cursor{};
     win::GetCursorPos(&cursor);
     win::RECT screen = R;

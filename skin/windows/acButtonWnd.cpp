@@ -510,7 +510,9 @@ void TacSpeedButtonHandler::HandleMessage(rtl::TMessage& Message) {
 Integer TacSpeedButtonHandler::GetState() {
   if (auto* button = dynamic_cast<gui::TSpeedButton*>(Control)) {
     const gui::TButtonState state = SpeedButtonState(button);
-    if (state == gui::bsDown || state == gui::bsExclusive) return 2;
+    // A press held on a disabled button does not show: the button takes no
+    // mouse (one down in its group stays down).
+    if (state == gui::bsExclusive || (state == gui::bsDown && Control->Enabled())) return 2;
   }
   return CommonData->ControlIsHot() ? 1 : 0;
 }

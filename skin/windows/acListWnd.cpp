@@ -245,7 +245,11 @@ void TacListViewWnd::PaintHeaderItem(const win::RECT& R, Integer Index, win::HDC
   const Integer w = R.right - R.left, h = R.bottom - R.top;
   if (!manager || w <= 0 || h <= 0) return;
   TBitmapPtr bmp(CreateBitmap32(w, h));
-  const Integer state = DownColumn >= 0 ? (Index == DownColumn ? 2 : 0) : (Index == HotColumn ? 1 : 0);
+  // A disabled list takes no mouse: no column shows hot or pressed (a press
+  // its header still holds shows again if the list is enabled before it ends).
+  const bool enabled = win::IsWindowEnabled(WndHandle) && win::IsWindowEnabled(HeaderHandle);
+  const Integer state =
+      !enabled ? 0 : DownColumn >= 0 ? (Index == DownColumn ? 2 : 0) : (Index == HotColumn ? 1 : 0);
   gui::TControl* owner = CommonData->OwnerControl;
   const Integer background = RgbOf(owner ? owner->Color() : gui::clWindow);
   const Integer section = PaintSectionByName(bmp.get(), "COLHEADER", "BUTTON", state, manager, R, background);
@@ -467,6 +471,11 @@ void TacListViewWnd::WndProc(rtl::TMessage& Message) {
       break;
     case win::WM_LBUTTONUP:
       win::ReleaseCapture();
+      break;
+    case win::WM_ENABLE:
+      // The header's columns show hot or pressed only while the list is
+      // enabled.
+      if (HeaderHandle && (HotColumn >= 0 || DownColumn >= 0)) win::InvalidateRect(HeaderHandle, nullptr, win::FALSE);
       break;
     case win::WM_PARENTNOTIFY: {
       if (uint16_t(Message.WParam) != win::WM_CREATE) break;

@@ -530,7 +530,9 @@ void PrepareWindowCache(TsCommonData* Data, win::HWND Handle, bool DialogLook) {
     win::POINT origin{window.left, window.top};
     if (!win::ScreenToClient(parent, &origin)) return;
     if (manager && manager->IsValidSectionIndex(Data->SectionIndex)) {
-      const bool hot = (Data->Focused || Data->MouseAbove) && SkinHasHotState(Data);
+      // A disabled window takes no mouse and no focus: never hot.
+      const bool hot =
+          win::IsWindowEnabled(Handle) && (Data->Focused || Data->MouseAbove) && SkinHasHotState(Data);
       TParentBgInfo used = DialogLook ? skin::EmptyBgInfo : background;
       PaintControlItem(Data, used, 0, hot ? 1 : 0, {0, 0, w, h}, origin, Data->CacheBitmap, true);
     }

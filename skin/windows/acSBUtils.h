@@ -225,8 +225,9 @@ class TacScrollWnd : public TacMainWnd {
   // The adapter lets go of the window (the skin goes, the window goes)
   // while one of its bars is hovered or pressed: the hover ends with its
   // timer; the press ends, and the mouse is let go of, since the window's
-  // own procedure never saw that press and would hold it for good.
-  void EndBarActionUnpainted();
+  // own procedure never saw that press and would hold it for good. So does
+  // the window disabled. True when a hover or a press ended.
+  bool EndBarActionUnpainted();
   // Whether the window keeps the mouse capture when a bar is released (and
   // is not handed that release): the open list of a combo box.
   virtual bool KeepsCapture() const { return false; }

@@ -655,18 +655,21 @@ void TacScrollWnd::MouseMove(rtl::TMessage& Message) {
   Message.Result = 0;
 }
 
-void TacScrollWnd::EndBarActionUnpainted() {
+bool TacScrollWnd::EndBarActionUnpainted() {
   // The hover timer is the window's: it would tick there for good.
   if (win::IsWindow(WndHandle)) win::KillTimer(WndHandle, HoverTimerId);
+  bool ended = false;
   if (ScrollTrackState.Window == WndHandle && ScrollTrackState.HoveredBar != spNone) {
     ScrollTrackState.HoverTimer = 0;
     ScrollTrackState.HoveredBar = ScrollTrackState.LastHotPart = ScrollTrackState.HotPart = spNone;
+    ended = true;
   }
-  if (ScrollTrackState.Window != WndHandle || ScrollTrackState.ClickedPart == spNone) return;
+  if (ScrollTrackState.Window != WndHandle || ScrollTrackState.ClickedPart == spNone) return ended;
   if (win::IsWindow(WndHandle))
     EndBarAction(true, false);
   else
     ScrollTrackState = TScrollTrackState();
+  return true;
 }
 
 bool TacScrollWnd::EndBarAction(bool Release, bool Repaint) {
@@ -880,6 +883,10 @@ void TacScrollWnd::WhileSkinned(rtl::TMessage& Message) {
     // The window's image shows its enabled state and is written in its
     // font: either changed, it is made again.
     case win::WM_ENABLE:
+      // Disabled, the window takes no mouse: a bar part hot or pressed
+      // under it is so no longer (the press ends as on a release).
+      if (!Message.WParam && EndBarActionUnpainted() && win::IsWindowVisible(WndHandle)) PaintScrollBars();
+      [[fallthrough]];
     case win::WM_SETFONT:
       CommonData->BgChanged = true;
       break;

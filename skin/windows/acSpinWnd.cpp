@@ -75,7 +75,8 @@ void TacSpinWnd::ReadStates() {
   FirstState = SecondState = 0;
   win::POINT p{};
   win::GetCursorPos(&p);
-  if (!win::PtInRect(&WindowBounds, p)) return;
+  // Disabled, it takes no mouse: neither half is hot or pressed.
+  if (!win::IsWindowEnabled(WndHandle) || !win::PtInRect(&WindowBounds, p)) return;
   // The first half is the window less its second half.
   win::RECT first = WindowBounds;
   if (IsVertical())

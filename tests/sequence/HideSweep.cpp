@@ -809,25 +809,6 @@ const std::vector<TExclusion>& Exclusions() {
       {"Form_*ValidateEdit middle under a modal dialog unskinned", kFocusBack},
       {"Form_*T*ComboBox middle under a modal dialog unskinned", kFocusBack},
       // Faults the sweep found that are still open, one row each.
-      {"Dialog_up_down * h* disabled", "open: the up-down control's adapter keeps the arrow under the mouse hot or "
-                                        "pressed while the control is disabled"},
-      {"Dialog_multi_line_edit end h* disabled", "open: a skinned scroll bar of a multi-line edit keeps the arrow "
-                                                 "under the mouse hot or pressed while the edit is disabled"},
-      {"Dialog_tool_bar start h* disabled", "open: the tool bar keeps the button under the mouse hot or pressed "
-                                            "while the tool bar is disabled"},
-      {"Form_Skinned_TForeignWWEdit * h* disabled", "open: the foreign edit's adapter keeps its hot look while the "
-                                                    "edit is disabled"},
-      {"Form_TcxContainer * hot disabled", "open: an editor container keeps its hot border while disabled"},
-      {"Form*_TJvgSpeedButton * h* disabled", "open: a speed button disabled under the press or the mouse shows "
-                                              "pressed or hot while disabled"},
-      {"Form_TJvgSpeedButton * pressed disabled", "open: a speed button disabled while pressed shows pressed while "
-                                                  "disabled"},
-      {"Form_Skinned_TSpeedButton * held disabled", "open: a skinned speed button disabled under the press shows "
-                                                    "pressed while disabled"},
-      {"Form_Skinned_T*ListView start * disabled", "open: a list view disabled while a header column is pressed "
-                                                   "shows the column pressed while disabled"},
-      {"Dialog_list_view start pressed disabled", "open: a list view disabled while a header column is pressed "
-                                                  "shows the column pressed while disabled"},
       {"Form_*SpeedButton middle under a popup menu unskinned", "open: a speed button whose press a popup menu "
                                                                 "took keeps its hot or pressed look once the mouse "
                                                                 "left"},
