@@ -65,8 +65,12 @@ constexpr size_t TileStreamBytes = size_t(48) << 10;
 // The file buffer of a tile stream.
 constexpr size_t TileStreamFileBuffer = size_t(8) << 10;
 
-// A tile that cannot be written ends the run, with its name (once).
-[[noreturn]] void RaiseTileError(const std::string& Path, const std::exception& Error);
+// A tile that cannot be written ends the run, with its name (once): the
+// reason without the file layer's own naming of Path, or of Temporary (the
+// raw file a JPG or PNG tile is made from, which is the run's business,
+// not the user's).
+[[noreturn]] void RaiseTileError(const std::string& Path, const std::exception& Error,
+                                 const std::string& Temporary = std::string());
 
 // Reads BaseName + ".raw" in Output into Buffer (its size is the tile's);
 // bytes past a short read are zero. Returns how many were read. With Raw

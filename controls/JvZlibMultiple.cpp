@@ -127,20 +127,21 @@ THandle OpenEntryFolder(THandle Root, const std::string& Dir, const std::string&
   return folder;
 }
 
-// The file of an entry that could not be unpacked whole: closed (what it
-// still holds cannot be written either) and removed, while its name is
-// still that file.
-void DropUnpacked(TStream*& Output, THandle& File, THandle Folder, const std::string& Name) {
+// The file of an entry that could not be unpacked whole: closed, when it
+// still is (what it holds cannot be written either), and removed as the
+// very file made (Made: as it was last seen through its descriptor), never
+// what another process put at its name since. A file whose close failed
+// is closed already and goes all the same.
+void DropUnpacked(TStream*& Output, THandle& File, THandle Folder, const std::string& Name, TFileIdentity Made) {
   try {
     FreeAndNil(Output);
   } catch (const std::exception&) {
     Output = nullptr;
   }
-  TFileIdentity made;
-  const bool known = File >= 0 && FileIdentityOf(File, made);
+  if (File >= 0) FileIdentityOf(File, Made);
   FileClose(File);
   File = -1;
-  if (known) DeleteFileAt(Folder, Name, &made);
+  if (Made.Known()) RemoveFileIfUnchanged(Folder, Name, Made);
 }
 
 }  // namespace
@@ -240,7 +241,9 @@ void TJvZlibMultiple::Extract(TStream* Stream, THandle& Root, const std::string&
     // closed is a failed write); the guard only closes it after a failure.
     TStream* output = nullptr;
     THandle file = -1;
+    TFileIdentity made;  // the file created for the entry
     THeldHandle folder;
+    FLastFileWritten = TFileIdentity();
     rtl::TFinally closeOutput([&] {
       FreeAndNil(output);
       FileClose(file);
@@ -260,6 +263,7 @@ void TJvZlibMultiple::Extract(TStream* Stream, THandle& Root, const std::string&
         if (errno == ELOOP) RaiseOutside(entry);
         throw EFCreateError("Cannot create file \"" + target + "\". " + SysErrorMessage(GetLastOSError()));
       }
+      FileIdentityOf(file, made);
       output = Create<THandleStream>(file);
     }
     Int64 total = 0;
@@ -285,23 +289,22 @@ void TJvZlibMultiple::Extract(TStream* Stream, THandle& Root, const std::string&
       }
       if (output) {
         FreeAndNil(output);
+        FileIdentityOf(file, made);
         const THandle closing = file;
         file = -1;
-        if (::close(closing) != 0) {
-          win::SetLastErrorFromErrno();
-          throw EWriteError("");
-        }
+        if (!FileCloseChecked(closing)) throw EWriteError("");
+        FLastFileWritten = made;
       }
     } catch (const EWriteError&) {
       const Integer error = GetLastOSError();
-      DropUnpacked(output, file, folder.Handle, name);
+      DropUnpacked(output, file, folder.Handle, name, made);
       throw EWriteError("Cannot write file \"" + target + "\". " + SysErrorMessage(error));
     } catch (rtl::Exception& e) {
-      DropUnpacked(output, file, folder.Handle, name);
+      DropUnpacked(output, file, folder.Handle, name, made);
       e.Prepend("Cannot unpack \"" + target + "\": ");
       throw;
     } catch (...) {
-      DropUnpacked(output, file, folder.Handle, name);
+      DropUnpacked(output, file, folder.Handle, name, made);
       throw;
     }
     if (!alive.Alive()) return;

@@ -726,9 +726,9 @@ TEST(TilingEngine, RemovingTheEarlierOutputIsAStepPacedByTheClock) {
     if (c.ClockStep == 0) {
       EXPECT_EQ(step, (std::vector<std::string>{"Looking for earlier output: 0 files",
                                                 "Looking for earlier output: " + all,
-                                                "Removing the Deep Zoom page over these tiles, and its files",
                                                 "Removing the earlier output: 0/" + all,
-                                                "Removing the earlier output: 2.052/" + all}));
+                                                "Removing the earlier output: 2.052/" + all,
+                                                "Removing the Deep Zoom page over these tiles, and its files"}));
       EXPECT_EQ(pumps, 4);
     } else if (!*c.StopAt) {
       // Each pass looks at the 2,652 entries of the level folders, and the
@@ -752,7 +752,7 @@ TEST(TilingEngine, RemovingTheEarlierOutputIsAStepPacedByTheClock) {
       EXPECT_EQ(removing.size(), std::string(c.StopAt) == "Removing the earlier output: " ? 3u : 0u);
       EXPECT_EQ(tiles(), earlier - gone);
     }
-    // The page goes with the tiles it shows, once they begin to go: a run
+    // The page goes with the tiles it shows, once they began to go: a run
     // stopped while counting leaves it, one stopped while removing does not
     // (it would show half a pyramid), a whole run writes it again.
     const bool page = std::filesystem::exists(out / "DeepZoom.html");
@@ -1205,7 +1205,8 @@ TEST_F(NoneRun, FullDiskClosesEveryFileAndEndsIdle) {
 // level, ends the run with a message naming it: no completion text, View
 // stays off, and no raw file of the run is left. A full disk (JPEG tiles of
 // the busy pattern outgrow a file-size limit), or a folder where the tile
-// should go.
+// should go, or where its raw file would be made (the run's temporary,
+// which the message never names: the tile is what the user knows).
 TEST_F(NoneRun, ATileThatCannotBeWrittenEndsTheRunWithAMessage) {
   struct Case {
     const char* Name;
@@ -1214,20 +1215,26 @@ TEST_F(NoneRun, ATileThatCannotBeWrittenEndsTheRunWithAMessage) {
     size_t Budget;  // the column buffers: a row of tiles, or a line of each
     rlim_t Limit;   // 0: none
     std::string FailedTile;  // made a folder when there is no limit
+    std::string Blocked;     // made a folder instead, when given
   };
   const std::string dz = "ClientBin/GeneratedImages/dzc_output_images/img_files/";
+  const size_t streamed = 4 * 256 * 256 * 3 / 2;
   const Case cases[] = {
-      {"full disk", tlNone, false, size_t(32) << 20, 20000, "img/photo_00000_00000_00000.jpg"},
-      {"JPEG from raw files", tlDeepZoom, false, 1, 0, dz + "10/1_0.jpg"},
-      {"JPEG streamed", tlDeepZoom, false, 4 * 256 * 256 * 3 / 2, 0, dz + "10/2_1.jpg"},
-      {"JPEG streamed, full disk", tlNone, false, 4 * 256 * 256 * 3 / 2, 20000, "img/photo_00000_00000_00000.jpg"},
-      {"PNG", tlNone, true, size_t(32) << 20, 0, "img/photo_00000_00002_00001.png"},
-      {"a coarser level", tlOpenZoom, false, size_t(32) << 20, 0, "img/TileGroup0/1-1-0.jpg"},
+      {"full disk", tlNone, false, size_t(32) << 20, 20000, "img/photo_00000_00000_00000.jpg", ""},
+      {"JPEG from raw files", tlDeepZoom, false, 1, 0, dz + "10/1_0.jpg", ""},
+      {"JPEG streamed", tlDeepZoom, false, streamed, 0, dz + "10/2_1.jpg", ""},
+      {"JPEG streamed, full disk", tlNone, false, streamed, 20000, "img/photo_00000_00000_00000.jpg", ""},
+      {"PNG", tlNone, true, size_t(32) << 20, 0, "img/photo_00000_00002_00001.png", ""},
+      {"a coarser level", tlOpenZoom, false, size_t(32) << 20, 0, "img/TileGroup0/1-1-0.jpg", ""},
+      {"JPEG from raw files, its raw file's name", tlDeepZoom, false, 1, 0, dz + "10/1_0.jpg", dz + "10/1_0.raw"},
+      {"JPEG streamed, its raw file's name", tlDeepZoom, false, streamed, 0, dz + "10/2_1.jpg", dz + "10/2_1.raw"},
+      {"PNG, its raw file's name", tlNone, true, 1, 0, "img/photo_00000_00002_00001.png",
+       "img/photo_00000_00002_00001.raw"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     ScratchFolder out;
-    if (!c.Limit) std::filesystem::create_directories(out / c.FailedTile);
+    if (!c.Limit) std::filesystem::create_directories(out / (c.Blocked.empty() ? c.FailedTile : c.Blocked));
     RecordingHost host;
     TTilingEngine engine(host);
     engine.SetArchiveFolder(apptest::ArchiveFolder());
@@ -1243,6 +1250,7 @@ TEST_F(NoneRun, ATileThatCannotBeWrittenEndsTheRunWithAMessage) {
     }
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_NE(host.Messages[0].find("\"" + out / c.FailedTile + "\""), std::string::npos) << host.Messages[0];
+    EXPECT_EQ(host.Messages[0].find(".raw"), std::string::npos) << host.Messages[0];
     EXPECT_FALSE(host.Saw("Tiling completed. "));
     EXPECT_FALSE(host.Enabled[tcView]);
     EXPECT_TRUE(Idle(host));
