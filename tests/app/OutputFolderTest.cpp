@@ -513,6 +513,7 @@ class TSwapper {
   // step, at its first status (the last of the look for earlier output,
   // right before the removal), and one chosen at random.
   void NewRun(int Round) {
+    FRound = Round;
     FSteps[0] = Round % int(std::size(Steps));
     FSteps[1] = int(FRandom() % std::size(Steps));
     FMade = 0;
@@ -546,11 +547,22 @@ class TSwapper {
         tileFolders.push_back(e.path());
     }
     // A folder swapped for a link takes every way through it.
-    const bool tileFolder = removing && !tileFolders.empty() && FRandom() % 4 != 0;
-    if (tileFolder)
+    // A step's turn swaps a folder near the top, which takes the most ways
+    // along: for a link in the first half of the rounds, for a copy holding
+    // second names of its files in the second.
+    const bool turn = FMade == 0;
+    const bool tileFolder = !turn && removing && !tileFolders.empty() && FRandom() % 4 != 0;
+    if (tileFolder) {
       places = tileFolders;
-    else if (!folders.empty() && FRandom() % 2 == 0)
+    } else if (turn) {
+      std::vector<fs::path> high;
+      for (const fs::path& folder : folders)
+        if (std::distance(folder.lexically_relative(FOut).begin(), folder.lexically_relative(FOut).end()) <= 3)
+          high.push_back(folder);
+      if (!high.empty()) places = high;
+    } else if (!folders.empty() && FRandom() % 2 == 0) {
       places = folders;
+    }
     if (places.empty()) return;
     std::sort(places.begin(), places.end());
     const fs::path place = places[FRandom() % places.size()];
@@ -562,7 +574,7 @@ class TSwapper {
     if (std::getenv("SPLIT_RACE_TRACE"))
       std::fprintf(stderr, "swap %s: %s at %s\n", tag.c_str(), place.c_str(), Text.c_str());
     const std::string aside = FElsewhere + "aside-" + tag;
-    if (fs::is_directory(place) && !tileFolder && FRandom() % 3 == 0) {
+    if (fs::is_directory(place) && !tileFolder && (turn ? FRound >= 8 : FRandom() % 3 == 0)) {
       // Second names of the same files: none is caught half written.
       const std::string copy = FElsewhere + "copy-" + tag;
       fs::copy(place, copy,
@@ -638,6 +650,7 @@ class TSwapper {
   const std::string FOut, FElsewhere;
   int FSteps[2] = {0, 0};
   int FMade = 0;
+  int FRound = 0;
   long FCounted = 0;
   std::vector<TAside> FAside;
 };
@@ -809,8 +822,9 @@ TEST(OutputFolder, APyramidWithAHoleFailsTheRun) {
     ASSERT_TRUE(done) << "no status \"" << c.Step << "\"";
     EXPECT_FALSE(run.Completed()) << run.Host.LastStatus();
     EXPECT_EQ(WithoutElapsed(run.Host.LastStatus()).rfind("Tiling failed: ", 0), 0u) << run.Host.LastStatus();
-    ASSERT_EQ(run.Host.Messages.size(), 1u);
-    EXPECT_NE(run.Host.Messages[0].find("\"" + out / c.Place + "\""), std::string::npos) << run.Host.Messages[0];
+    EXPECT_EQ(run.Host.Messages.size(), 1u);
+    for (const std::string& message : run.Host.Messages)
+      EXPECT_NE(message.find("\"" + out / c.Place + "\""), std::string::npos) << message;
     EXPECT_FALSE(run.Host.Enabled[tcView]);
   }
 }
