@@ -268,23 +268,30 @@ namespace {
 // the folders after it as fits, "..." and its last name whole (which stays
 // whole even when the rest alone is wider): the name says what the text is
 // about, the folders where.
+// The longest start of Text, at least Least characters, that Fits with Tail
+// after it: Text's start and Tail.
 template <class TWidth>
-std::string ShortenPathMiddle(const std::string& Path, int MaxWidth, const TWidth& Width) {
-  const size_t slash = Path.find_last_of('/');
-  if (slash == std::string::npos || slash == 0 || Width(Path) <= MaxWidth) return Path;
-  const std::string tail = "..." + Path.substr(slash);
-  // The first folder stays, however little room there is ("/tmp/").
-  const size_t second = Path.find('/', 1);
-  if (second == std::string::npos || second >= slash) return Path;
-  size_t low = second + 1, high = slash;
+std::string LongestStartThatFits(const std::string& Text, size_t Least, const std::string& Tail, int MaxWidth,
+                                 const TWidth& Width) {
+  size_t low = Least, high = Text.size();
   while (low < high) {
     const size_t mid = (low + high + 1) / 2;
-    if (Width(Path.substr(0, mid) + tail) <= MaxWidth)
+    if (Width(Text.substr(0, mid) + Tail) <= MaxWidth)
       low = mid;
     else
       high = mid - 1;
   }
-  return Path.substr(0, low) + tail;
+  return Text.substr(0, low) + Tail;
+}
+
+template <class TWidth>
+std::string ShortenPathMiddle(const std::string& Path, int MaxWidth, const TWidth& Width) {
+  const size_t slash = Path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0 || Width(Path) <= MaxWidth) return Path;
+  // The first folder stays, however little room there is ("/tmp/").
+  const size_t second = Path.find('/', 1);
+  if (second == std::string::npos || second >= slash) return Path;
+  return LongestStartThatFits(Path.substr(0, slash), second + 1, "..." + Path.substr(slash), MaxWidth, Width);
 }
 
 }  // namespace
@@ -349,15 +356,7 @@ std::string TForm1::FitStatus(const std::string& Text) {
       const size_t elapsed = fitted.rfind(". Elapsed time : ");
       const std::string tail = "..." + (elapsed == std::string::npos ? std::string() : fitted.substr(elapsed + 1));
       const std::string head = fitted.substr(0, elapsed == std::string::npos ? fitted.size() : elapsed);
-      size_t low = 0, high = head.size();
-      while (low < high) {
-        const size_t mid = (low + high + 1) / 2;
-        if (width(head.substr(0, mid) + tail) <= room)
-          low = mid;
-        else
-          high = mid - 1;
-      }
-      fitted = head.substr(0, low) + tail;
+      fitted = LongestStartThatFits(head, 0, tail, room, width);
     }
   }
   win::SelectObject(dc, font);

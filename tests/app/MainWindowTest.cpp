@@ -782,6 +782,17 @@ TEST_F(WindowsTest, ViewTellsOfABrowserThatFailsAsItStarts) {
   }
 }
 
+// How wide Text is in the status bar's font.
+int StatusTextWidth(app::TForm1* Main, const std::string& Text) {
+  const win::HDC dc = win::GetDC(Main->Stat1->Handle());
+  const win::HGDIOBJ font = win::SelectObject(dc, Main->Stat1->Font()->Handle());
+  win::SIZE size{};
+  win::GetTextExtentPoint32A(dc, Text.c_str(), int(Text.size()), &size);
+  win::SelectObject(dc, font);
+  win::ReleaseDC(Main->Stat1->Handle(), dc);
+  return int(size.cx);
+}
+
 // The status bar shows its whole text on its one line: a run's outcome
 // with a page taken away fits as it is, and a text naming a path too long
 // for the bar shows its words, the path's last name whole and the elapsed
@@ -793,15 +804,7 @@ TEST_F(WindowsTest, TheStatusShowsItsWholeText) {
   testsupport::ScratchFolder dir;
   WriteKro(dir / "photo.kro", 700, 500);
   Main->Engine().SetArchiveFolder(apptest::ArchiveFolder());
-  const auto width = [&](const std::string& text) {
-    const win::HDC dc = win::GetDC(Main->Stat1->Handle());
-    const win::HGDIOBJ font = win::SelectObject(dc, Main->Stat1->Font()->Handle());
-    win::SIZE size{};
-    win::GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
-    win::SelectObject(dc, font);
-    win::ReleaseDC(Main->Stat1->Handle(), dc);
-    return int(size.cx);
-  };
+  const auto width = [&](const std::string& text) { return StatusTextWidth(Main, text); };
   const int room = Main->Stat1->ClientWidth() - 4;
   Main->ChooseInput(dir / "photo.kro");
   Main->rbPanoJs->SetChecked(true);
@@ -879,15 +882,7 @@ TEST_F(WindowsTest, TheStatusShowsItsWholeText) {
 // which stays. The message boxes say whose they are: the window's title.
 TEST_F(WindowsTest, TheStatusKeepsItsReasonAndElapsedTime) {
   testsupport::ScratchFolder dir;
-  const auto width = [&](const std::string& text) {
-    const win::HDC dc = win::GetDC(Main->Stat1->Handle());
-    const win::HGDIOBJ font = win::SelectObject(dc, Main->Stat1->Font()->Handle());
-    win::SIZE size{};
-    win::GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
-    win::SelectObject(dc, font);
-    win::ReleaseDC(Main->Stat1->Handle(), dc);
-    return int(size.cx);
-  };
+  const auto width = [&](const std::string& text) { return StatusTextWidth(Main, text); };
   const int room = Main->Stat1->ClientWidth() - 4;
   // The program's name of the folder, and the file system's.
   std::string deep = dir / "Ordner \"in Anf\xFChrungszeichen\"/";
