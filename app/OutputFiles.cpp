@@ -19,19 +19,33 @@ std::string SystemErrorText(int Errno) {
   return rtl::SysErrorMessage(rtl::Integer(win::ErrorFromErrno(Errno)));
 }
 
-void WriteAll(int Fd, const void* Data, size_t Count, const std::string& Path) {
+namespace {
+
+// Count bytes of Data by Put (FileWrite or FileWriteAt), at most an
+// Integer's worth at a time; raises naming Path when the system refuses.
+template <class TPut>
+void WriteAllBy(const void* Data, size_t Count, const std::string& Path, const TPut& Put) {
   const auto* p = static_cast<const uint8_t*>(Data);
-  // FileWrite takes at most an Integer's worth at a time.
   constexpr size_t MaxChunk = size_t(1) << 30;
-  while (Count > 0) {
-    const rtl::Integer chunk = rtl::Integer(Count < MaxChunk ? Count : MaxChunk);
-    const rtl::Integer n = rtl::FileWrite(Fd, p, chunk);
+  for (size_t done = 0; done < Count;) {
+    const rtl::Integer chunk = rtl::Integer(Count - done < MaxChunk ? Count - done : MaxChunk);
+    const rtl::Integer n = Put(p + done, chunk, done);
     if (n != chunk)
-      throw rtl::EWriteError("Cannot write file \"" + Path + "\". " +
-                             rtl::SysErrorMessage(rtl::GetLastOSError()));
-    p += n;
-    Count -= size_t(n);
+      throw rtl::EWriteError("Cannot write file \"" + Path + "\". " + rtl::SysErrorMessage(rtl::GetLastOSError()));
+    done += size_t(n);
   }
+}
+
+}  // namespace
+
+void WriteAll(int Fd, const void* Data, size_t Count, const std::string& Path) {
+  WriteAllBy(Data, Count, Path, [&](const void* from, rtl::Integer bytes, size_t) { return rtl::FileWrite(Fd, from, bytes); });
+}
+
+void WriteAllAt(int Fd, const void* Data, size_t Count, uint64_t Offset, const std::string& Path) {
+  WriteAllBy(Data, Count, Path, [&](const void* from, rtl::Integer bytes, size_t done) {
+    return rtl::FileWriteAt(Fd, from, bytes, rtl::Int64(Offset + done));
+  });
 }
 
 std::string LinkInTheWayText(const std::string& Link) {
@@ -206,13 +220,15 @@ std::string TOutputFolder::Moved(const THeld& Held) const {
   return std::string();
 }
 
-void TOutputFolder::CheckHeldFolders() const {
+void TOutputFolder::CheckHeldFolders(bool All) const {
   std::vector<THeldPtr> folders;
   {
     std::lock_guard<std::mutex> lock(FLock);
-    for (const auto& [below, entry] : FHeld) folders.push_back(entry.Held);
+    for (const auto& [below, entry] : FHeld)
+      if (All || entry.Used > FChecked) folders.push_back(entry.Held);
     folders.insert(folders.end(), FLetGo.begin(), FLetGo.end());
     FLetGo.clear();
+    FChecked = FUses;
   }
   // With the folders on their way, each checked in its parent from the top
   // down: a folder moved takes its own along, and is the one named.
@@ -277,11 +293,11 @@ TOutputFolder::TFolderRef TOutputFolder::FolderOf(const std::string& File, std::
   return ref;
 }
 
-THeldFile TOutputFolder::CreateFile(const std::string& File, rtl::TFileIdentity* Made) const {
+THeldFile TOutputFolder::CreateFile(const std::string& File, rtl::TFileIdentity* Made, bool Read) const {
   std::string name;
   const TFolderRef folder = FolderOf(File, name, true);
   if (!folder) RaiseCreateError(File, errno);
-  THeldFile file(rtl::FileCreateAt(folder.Fd, name));
+  THeldFile file(rtl::FileCreateAt(folder.Fd, name, 0666, Read));
   if (!file) {
     const int error = errno;
     if (error == ELOOP) RaiseLinkInTheWay(rtl::ExcludeTrailingPathDelimiter(File));

@@ -23,6 +23,8 @@ std::string SystemErrorText(int Errno);
 // Raises EWriteError "Cannot write file "<Path>". <reason>" when the system
 // refuses some.
 void WriteAll(int Fd, const void* Data, size_t Count, const std::string& Path);
+// The same at Offset in the file, its position left alone.
+void WriteAllAt(int Fd, const void* Data, size_t Count, uint64_t Offset, const std::string& Path);
 
 // ""<Link>" is a link: a Split writes nothing through a link", and raised
 // as EInOutError.
@@ -102,17 +104,19 @@ class TOutputFolder {
   // check) is no longer where the run opened it: a link there names the
   // link (as RaiseLinkInTheWay), anything else ""<folder>" was moved or
   // replaced while the Split wrote in it". What the run wrote there went
-  // where the folder went, so no run may be told complete over it.
-  void CheckHeldFolders() const;
+  // where the folder went, so no run may be told complete over it. With
+  // All false, only the folders used since the last check (and those on
+  // their way) are looked at.
+  void CheckHeldFolders(bool All = true) const;
   // Lets go of the folders held: those another routine removed must not be
   // written in.
   void ForgetFolders() const;
-  // File as a new empty file open for writing, its folder there already.
-  // Raises for a link (on the way or at its name) and EFCreateError
-  // "Cannot create file "<File>". <reason>" when it cannot be made (the
-  // reason says what stands at its name when that is no file). Made gets
-  // the new file's identity.
-  THeldFile CreateFile(const std::string& File, rtl::TFileIdentity* Made = nullptr) const;
+  // File as a new empty file open for writing (and reading, with Read),
+  // its folder there already. Raises for a link (on the way or at its
+  // name) and EFCreateError "Cannot create file "<File>". <reason>" when it
+  // cannot be made (the reason says what stands at its name when that is no
+  // file). Made gets the new file's identity.
+  THeldFile CreateFile(const std::string& File, rtl::TFileIdentity* Made = nullptr, bool Read = false) const;
   // The plain file File with the access of Mode (fmOpenRead, ...); no
   // descriptor, with errno set, when it is missing or anything but a plain
   // file (ELOOP for a link there or on the way, whose name goes to Link
@@ -188,6 +192,7 @@ class TOutputFolder {
   };
   mutable std::unordered_map<std::string, TEntry> FHeld;
   mutable uint64_t FUses = 0;
+  mutable uint64_t FChecked = 0;  // FUses at the last check
   mutable std::vector<THeldPtr> FLetGo;  // let go of since the last check
 };
 

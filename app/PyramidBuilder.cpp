@@ -245,9 +245,10 @@ bool TPyramidBuilder::BuildLevels(ITilingHost& Host, const TRunOptions& Options,
       ++outRow;
     }
     Host.SetProgressPosition(bar, barMax);
-    // The level is where it was written, for the next to read, or the
-    // run says where it is not.
-    output.CheckHeldFolders();
+    // The folders the level was read from and written in are where they
+    // were (the run's end looks at every one again), or the run says
+    // where they are not.
+    output.CheckHeldFolders(false);
     cols = (cols + 1) / 2;
     rows = (rows + 1) / 2;
   }

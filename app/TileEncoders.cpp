@@ -201,18 +201,23 @@ THeldFile OpenRawTile(const TOutputFolder& Output, const std::string& Path, rtl:
   return file;
 }
 
-size_t ReadRawTile(const TOutputFolder& Output, const std::string& BaseName, std::vector<uint8_t>& Buffer,
-                   const rtl::TFileIdentity& Raw) {
-  const THeldFile file = OpenRawTile(Output, BaseName + ".raw", rtl::fmOpenRead, Raw);
+size_t ReadRawTileFrom(int Fd, const std::string& Path, std::vector<uint8_t>& Buffer) {
   size_t got = 0;
   while (got < Buffer.size()) {
-    const ssize_t n = ::read(file.Get(), Buffer.data() + got, Buffer.size() - got);
+    const ssize_t n = ::pread(Fd, Buffer.data() + got, Buffer.size() - got, off_t(got));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0) throw rtl::EReadError("Cannot read file \"" + Path + "\". " + SystemErrorText(errno));
+    if (n == 0) break;
     got += size_t(n);
   }
   std::memset(Buffer.data() + got, 0, Buffer.size() - got);
   return got;
+}
+
+size_t ReadRawTile(const TOutputFolder& Output, const std::string& BaseName, std::vector<uint8_t>& Buffer,
+                   const rtl::TFileIdentity& Raw) {
+  const THeldFile file = OpenRawTile(Output, BaseName + ".raw", rtl::fmOpenRead, Raw);
+  return ReadRawTileFrom(file.Get(), BaseName + ".raw", Buffer);
 }
 
 void DeleteRawTile(const TOutputFolder& Output, const std::string& BaseName, const rtl::TFileIdentity& Raw) noexcept {
@@ -226,6 +231,10 @@ void DeleteRawTile(const TOutputFolder& Output, const std::string& BaseName, con
 // one tile may be written in any order.
 static void WriteRawPart(const TOutputFolder& Output, const TTileJob& Job) {
   const std::string path = Job.BaseName + ".raw";
+  if (Job.RawFile) {
+    WriteAllAt(Job.RawFile->Get(), Job.Pixels, Job.Bytes, Job.Offset, path);
+    return;
+  }
   const THeldFile file = OpenRawTile(Output, path, rtl::fmOpenWrite, Job.Raw);
   if (::lseek(file.Get(), off_t(Job.Offset), SEEK_SET) < 0)
     throw rtl::EWriteError("Cannot write file \"" + path + "\". " + SystemErrorText(errno));
@@ -249,7 +258,10 @@ static void EncodeTileJob(const TOutputFolder& Output, const TTileJob& Job, int 
     // written or not.
     rtl::TFinally dropRaw([&] { DeleteRawTile(Output, Job.BaseName, Job.Raw); });
     Buffer.resize(rowBytes * size_t(Job.Height));
-    ReadRawTile(Output, Job.BaseName, Buffer, Job.Raw);
+    if (Job.RawFile)
+      ReadRawTileFrom(Job.RawFile->Get(), Job.BaseName + ".raw", Buffer);
+    else
+      ReadRawTile(Output, Job.BaseName, Buffer, Job.Raw);
     rows = Job.Height;
     if (pixels) {
       // The lines still in memory follow those in the file.

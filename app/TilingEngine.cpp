@@ -205,6 +205,9 @@ struct TTilingEngine::TColumn {
   bool Created = false;  // its raw file exists
   rtl::TFileIdentity Raw;  // its raw file, once made (a stream's is the stream's)
   bool KeepOpen = false; // its raw file stays open between batches
+  // Its raw file, held open for the encoders that write its parts and
+  // read it back (rows too wide for the budget): no open of its own each.
+  std::shared_ptr<const THeldFile> RawFile;
   TTileStreamPtr Stream;  // the tile compressed as its lines come
   Integer Width = 0;      // the tile's size
   Integer Height = 0;
@@ -388,6 +391,7 @@ void TTilingEngine::OpenRow(TTileLayout Naming, const TGrid& Grid, Integer Y) {
     column.Height = Grid.TileH(Y + 1);
     column.KeepOpen = !FPartsOnThreads && Integer(x) < FKeptOpenLimit;
     column.Fd = -1;
+    column.RawFile.reset();
     column.Created = false;
     column.Raw = rtl::TFileIdentity();
     column.Open = true;
@@ -437,6 +441,7 @@ void TTilingEngine::PostBankParts() {
     TTileJob part{column.BaseName, column.Data};
     part.WriteRaw = true;
     part.Raw = column.Raw;
+    part.RawFile = column.RawFile;
     part.Offset = column.Written;
     part.Bytes = column.Used;
     FEncoders->Post(std::move(part));
@@ -467,12 +472,15 @@ void TTilingEngine::EndRowBatch() {
 void TTilingEngine::CreateColumnFile(TColumn& Column) {
   THeldFile file;
   try {
-    file = FOutput.CreateFile(Column.BaseName + ".raw", &Column.Raw);
+    file = FOutput.CreateFile(Column.BaseName + ".raw", &Column.Raw, FHoldRawFiles);
   } catch (const std::exception& e) {
     RaiseColumnError(Column, e);
   }
   Column.Created = true;
-  if (Column.KeepOpen) Column.Fd = file.Release();
+  if (FHoldRawFiles)
+    Column.RawFile = std::make_shared<const THeldFile>(std::move(file));
+  else if (Column.KeepOpen)
+    Column.Fd = file.Release();
 }
 
 // The raw file of a JPG or PNG tile is the run's temporary: a failure there
@@ -531,6 +539,7 @@ void TTilingEngine::DiscardColumn(TColumn& Column) {
   CloseColumnFile(Column);
   const rtl::TFileIdentity raw = Column.Stream ? TileStreamFile(*Column.Stream) : Column.Raw;
   Column.Stream.reset();
+  Column.RawFile.reset();
   Column.Open = false;
   Column.Used = 0;
   if (Column.Created) DeleteRawTile(FOutput, Column.BaseName, raw);
@@ -636,7 +645,7 @@ void TTilingEngine::CutTiles(TTileLayout Naming) {
     return;
   }
   // Level 0 is where the run made it, or the run says where it is not.
-  FOutput.CheckHeldFolders();
+  FOutput.CheckHeldFolders(false);
   FHost.SetProgressPosition(0, grid.Cols * grid.Rows);
   FinishLayout(Naming, grid);
 }
@@ -947,6 +956,8 @@ void TTilingEngine::AllocateColumns(const TGrid& Grid) {
       }
     }
   }
+  // Two rows of raw files at most are in the making at once.
+  FHoldRawFiles = FPartsOnThreads && !FStreamed && Grid.Cols <= FKeptOpenLimit / 2;
   FBankLineLimit = Integer(FColumnCapacity / lineBytes);
   FColumnBuffer = std::make_unique<TPageBlock>(FColumnCapacity * size_t(Grid.Cols) * size_t(FBanks));
 }
@@ -1185,6 +1196,7 @@ void TTilingEngine::ConvertColumn(TColumn& Column, Integer TileW, Integer TileH)
     job.Pixels = Column.Data;
     job.Rows = Integer(Column.Used / rowBytes);
     job.RawRows = Integer(Column.Written / rowBytes);
+    job.RawFile = std::move(Column.RawFile);
     Column.Used = 0;
     Column.Open = false;
   } else if (Column.Written != 0) {

@@ -206,6 +206,7 @@ class TTilingEngine {
   // one bank while the encoders write the other's lines to the raw files.
   bool FPartsOnThreads = false;
   bool FStreamed = false;             // the encoders compress them as they come
+  bool FHoldRawFiles = false;         // the raw files the encoders write are held open
   Integer FBank = 0;                  // the bank being filled
   Integer FBankBatch[2] = {-1, -1};   // the last batch that reads each bank
   Integer FBankLines = 0;             // lines in the bank being filled

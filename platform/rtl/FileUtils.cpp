@@ -364,7 +364,12 @@ std::atomic<TFileWriteHook> gWriteHook{nullptr};
 
 void SetFileWriteHook(TFileWriteHook Hook) { gWriteHook.store(Hook); }
 
-Integer FileWrite(THandle Handle, const void* Buffer, Integer Count) {
+namespace {
+
+// Count bytes of Buffer by Put (a write at the file's position or at an
+// offset), as many as the hook allows; the bytes written, -1 for none.
+template <class TPut>
+Integer WriteThrough(THandle Handle, const void* Buffer, Integer Count, const TPut& Put) {
   if (Count < 0) return -1;
   Integer allowed = Count;
   if (const TFileWriteHook hook = gWriteHook.load()) allowed = std::clamp<Integer>(hook(Handle, Count), 0, Count);
@@ -375,7 +380,7 @@ Integer FileWrite(THandle Handle, const void* Buffer, Integer Count) {
       FailErrno();
       return done ? done : -1;
     }
-    const ssize_t n = ::write(Handle, static_cast<const char*>(Buffer) + done, size_t(allowed - done));
+    const ssize_t n = Put(static_cast<const char*>(Buffer) + done, size_t(allowed - done), done);
     if (n < 0) {
       if (errno == EINTR) continue;
       FailErrno();
@@ -384,6 +389,19 @@ Integer FileWrite(THandle Handle, const void* Buffer, Integer Count) {
     done += Integer(n);
   }
   return done;
+}
+
+}  // namespace
+
+Integer FileWrite(THandle Handle, const void* Buffer, Integer Count) {
+  return WriteThrough(Handle, Buffer, Count,
+                      [&](const char* from, size_t bytes, Integer) { return ::write(Handle, from, bytes); });
+}
+
+Integer FileWriteAt(THandle Handle, const void* Buffer, Integer Count, Int64 Offset) {
+  return WriteThrough(Handle, Buffer, Count, [&](const char* from, size_t bytes, Integer done) {
+    return ::pwrite(Handle, from, bytes, off_t(Offset + done));
+  });
 }
 
 Int64 FileSeek(THandle Handle, Int64 Offset, Integer Origin) {
@@ -562,7 +580,7 @@ THandle FolderOpenAt(THandle Folder, std::string_view Path, bool Create, size_t*
   return again >= 0 ? again : FailAt(errno);
 }
 
-THandle FileCreateAt(THandle Folder, std::string_view Name, Integer Rights) {
+THandle FileCreateAt(THandle Folder, std::string_view Name, Integer Rights, bool Read) {
   std::string sys;
   if (!SysPart(Name, sys)) return -1;
   // Another process may put something at the name between the unlink and
@@ -572,7 +590,7 @@ THandle FileCreateAt(THandle Folder, std::string_view Name, Integer Rights) {
     bool exists;
     if (const int error = Replaceable(Folder, sys.c_str(), st, exists)) return FailAt(error);
     if (exists && ::unlinkat(Folder, sys.c_str(), 0) != 0 && errno != ENOENT) return FailAt(errno);
-    const int fd = ::openat(Folder, sys.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    const int fd = ::openat(Folder, sys.c_str(), (Read ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                             mode_t(Rights));
     if (fd >= 0) return fd;
     if (errno != EEXIST) return FailAt(errno);

@@ -86,6 +86,9 @@ Integer FileWrite(THandle Handle, const void* Buffer, Integer Count);
 // default) takes every byte.
 using TFileWriteHook = Integer (*)(THandle Handle, Integer Count);
 void SetFileWriteHook(TFileWriteHook Hook);
+// FileWrite at Offset, the file's position left as it is (so threads may
+// write parts of one file at once); the hook is asked as by FileWrite.
+Integer FileWriteAt(THandle Handle, const void* Buffer, Integer Count, Int64 Offset);
 // Origin 0 start, 1 current, 2 end; the new position, -1 on failure.
 Int64 FileSeek(THandle Handle, Int64 Offset, Integer Origin);
 bool FileTruncate(THandle Handle, Int64 Size);
@@ -146,11 +149,12 @@ THandle FolderOpen(std::string_view Path);
 // the part that failed.
 THandle FolderOpenAt(THandle Folder, std::string_view Path, bool Create = false,
                      size_t* FailedPart = nullptr);
-// Name in Folder as a new empty file open for writing (Rights before the
-// umask): a plain file of that name is unlinked first, never truncated, so
-// no other name of it changes. Anything else there stays and the create
-// fails: ELOOP for a link, EISDIR for a folder, EEXIST for the rest.
-THandle FileCreateAt(THandle Folder, std::string_view Name, Integer Rights = 0666);
+// Name in Folder as a new empty file open for writing, and reading too with
+// Read (Rights before the umask): a plain file of that name is unlinked
+// first, never truncated, so no other name of it changes. Anything else
+// there stays and the create fails: ELOOP for a link, EISDIR for a folder,
+// EEXIST for the rest.
+THandle FileCreateAt(THandle Folder, std::string_view Name, Integer Rights = 0666, bool Read = false);
 // Opens the plain file Name in Folder with the access of Mode (fmOpenRead,
 // fmOpenWrite, fmOpenReadWrite); never through a link (ELOOP), and never
 // waiting on a FIFO or a device: anything but a plain file fails (EISDIR
