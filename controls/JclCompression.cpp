@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "controls/JclRevisionRecords.h"
@@ -109,13 +110,30 @@ Integer TJclZLibDecompressStream::Read(void* Buffer, Integer Count) {
       z.avail_in = uInt(n);
     }
     const int result = ZLibCheck(inflate(&z, Z_NO_FLUSH));
+    const Integer produced = Count - Integer(z.avail_out);
+    if (result == Z_STREAM_END) FZ->Ended = true;
+    // The progress handler may free the stream: what was produced is
+    // handed over, and nothing of the stream is touched again.
+    const TObjectWatch alive(this);
     DoProgress();
-    if (result == Z_STREAM_END) {
-      FZ->Ended = true;
-      return Count - Integer(z.avail_out);
-    }
+    if (!alive.Alive() || result == Z_STREAM_END) return produced;
   }
   return Count;
+}
+
+void TJclZLibDecompressStream::SetBufferSize(Cardinal Size) {
+  // Input inflate has not taken yet lies in the old buffer: it moves to the
+  // start of the new one (which is made large enough for it), so that a
+  // buffer changed between reads loses nothing.
+  z_stream& z = FZ->Stream;
+  const uInt pending = FInflateInitialized && z.next_in ? z.avail_in : 0;
+  const size_t room = std::max<size_t>(Size, pending);
+  std::unique_ptr<uint8_t[]> buffer(room > 0 ? new uint8_t[room] : nullptr);
+  if (pending > 0) std::memcpy(buffer.get(), z.next_in, pending);
+  FBuffer = std::move(buffer);
+  FBufferSize = Size;
+  z.next_in = FBuffer.get();
+  z.avail_in = pending;
 }
 
 Int64 TJclZLibDecompressStream::Seek(Int64 Offset, TSeekOrigin Origin) {

@@ -81,6 +81,8 @@ class TJclZLibDecompressStream : public TJclDecompressStream {
   rtl::Integer Read(void* Buffer, rtl::Integer Count) override;
   // Only offset 0 from the current position: the bytes produced so far.
   rtl::Int64 Seek(rtl::Int64 Offset, rtl::TSeekOrigin Origin) override;
+  // Input read but not yet inflated moves into the new buffer.
+  void SetBufferSize(rtl::Cardinal Size) override;
 
   std::string FormatExtensions() const override { return "*.z;*.taz"; }
   std::string FormatName() const override { return "Z archive"; }

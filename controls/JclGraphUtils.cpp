@@ -28,7 +28,9 @@ TColor32 CombineColorsPlain(TColor32 x, TColor32 y, TColor32 w) {
 uint16_t (*gWeights)[4] = nullptr;
 
 TColor32 CombineColorsMmx(TColor32 x, TColor32 y, TColor32 w) {
-  const uint32_t weight = gWeights[w & 0xFF][0];
+  // A weight past 255 (a mask above 256 in the Ex forms) is full weight,
+  // as in the plain arithmetic, not wrapped round to none.
+  const uint32_t weight = gWeights[w > 255 ? 255 : w][0];
   const uint32_t bias = gWeights[128][0];
   TColor32 result = 0;
   for (int shift = 0; shift < 32; shift += 8) {
@@ -46,11 +48,18 @@ TColor32 CombineColorsMmx(TColor32 x, TColor32 y, TColor32 w) {
 // The bound combine routine, called by the derived operations.
 TCombineColors gCombine = CombineColorsPlain;
 
+// The Ex forms' weight: the mask times the foreground's alpha, taken wide
+// so that a large mask cannot wrap round to a weak weight.
+TColor32 ExWeight(TColor32 f, TColor32 m) {
+  const uint64_t w = (uint64_t(f >> 24) * m) >> 8;
+  return w > 255 ? 255 : TColor32(w);
+}
+
 void CombineIntoBound(TColor32 x, TColor32& y, TColor32 w) { y = gCombine(x, y, w); }
 TColor32 BlendColorsBound(TColor32 f, TColor32 b) { return gCombine(f, b, f >> 24); }
 void BlendIntoBound(TColor32 f, TColor32& b) { b = gCombine(f, b, f >> 24); }
-TColor32 BlendColorsExBound(TColor32 f, TColor32 b, TColor32 m) { return gCombine(f, b, ((f >> 24) * m) >> 8); }
-void BlendIntoExBound(TColor32 f, TColor32& b, TColor32 m) { b = gCombine(f, b, ((f >> 24) * m) >> 8); }
+TColor32 BlendColorsExBound(TColor32 f, TColor32 b, TColor32 m) { return gCombine(f, b, ExWeight(f, m)); }
+void BlendIntoExBound(TColor32 f, TColor32& b, TColor32 m) { b = gCombine(f, b, ExWeight(f, m)); }
 
 void BlendRowBound(const TColor32* src, TColor32* dst, int count) {
   for (int i = 0; i < count; ++i) {
@@ -62,7 +71,7 @@ void BlendRowBound(const TColor32* src, TColor32* dst, int count) {
 }
 
 void BlendRowExBound(const TColor32* src, TColor32* dst, int count, TColor32 m) {
-  for (int i = 0; i < count; ++i) dst[i] = gCombine(src[i], dst[i], ((src[i] >> 24) * m) >> 8);
+  for (int i = 0; i < count; ++i) dst[i] = gCombine(src[i], dst[i], ExWeight(src[i], m));
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include "controls/JclStreams.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <memory>
 
 #include "controls/JclBase.h"
 #include "controls/JclRevisionRecords.h"
 #include "controls/JclUnitVersioning.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Scope.h"
+#include "platform/rtl/SysUtils.h"
 
 RTL_IMPLEMENT_CLASS(controls::TJclStream)
 
@@ -32,10 +37,42 @@ Int64 TJclStream::CopyFromFile(const std::string& FileName, Integer BufferSize) 
 
 Int64 TJclStream::CopyToStream(TStream* Dest, Integer BufferSize) { return CopyStreamData(this, Dest, BufferSize); }
 
+namespace {
+
+[[noreturn]] void CannotCreate(const std::string& FileName) {
+  const Integer error = GetLastOSError();
+  throw EFCreateError(Format("Cannot create file \"%s\". %s", {FileName, SysErrorMessage(error)}));
+}
+
+}  // namespace
+
 Int64 TJclStream::CopyToFile(const std::string& FileName, Integer BufferSize) {
-  // Freeing the file stream writes what it still buffers.
+  // The copy goes into a new file beside the target, which replaces the old
+  // one only when it is whole: a source or a disk that fails part way leaves
+  // the old file as it was.
+  const std::string name = ExtractFileName(FileName);
+  const std::string dir = ExtractFilePath(FileName);
+  const THandle folder = FolderOpen(dir.empty() ? std::string(".") : dir);
+  if (folder < 0 || name.empty()) {
+    if (folder >= 0) FileClose(folder);
+    CannotCreate(FileName);
+  }
+  TFinally closeFolder([folder] { FileClose(folder); });
+  static std::atomic<unsigned> counter{0};
+  const std::string temp = "." + name + Format(".%d-%d.part", {Integer(::getpid()), Integer(++counter)});
+  const THandle handle = FileCreateAt(folder, temp);
+  if (handle < 0) CannotCreate(FileName);
+  TFinally removeTemp([&] { DeleteFileAt(folder, temp); });
   Int64 copied = 0;
-  WithFileStream(FileName, fmCreate, [&](TFileStream* file) { copied = CopyStreamData(this, file, BufferSize); });
+  {
+    TFinally closeFile([handle] { FileClose(handle); });
+    // Freeing the stream writes what it still buffers, or raises.
+    auto file = CreateOwned<THandleStream>(handle);
+    copied = CopyStreamData(this, file.get(), BufferSize);
+    file->FlushBuffer();
+  }
+  if (!RenameFileAt(folder, temp, name)) CannotCreate(FileName);
+  removeTemp.Dismiss();
   return copied;
 }
 

@@ -1,5 +1,6 @@
 #include "controls/JclStrings.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "controls/JclRevisionRecords.h"
@@ -32,10 +33,14 @@ TJclStringBuilder::TJclStringBuilder(int capacity, int maxCapacity)
 
 TJclStringBuilder* TJclStringBuilder::AppendChars(const char* chars, int count, int repeat) {
   if (count <= 0) return this;
+  if (!chars) throw ArgumentOutOfRangeException("Argument out of range");
   for (int r = 0; r < repeat; ++r) {
+    // What the text would need is what counts against the maximum, not the
+    // room already there; growing stops at the maximum.
     const int64_t capacity = int64_t(FChars.size());
-    if (capacity + count > FMaxCapacity) throw ArgumentOutOfRangeException("Argument out of range");
-    if (int64_t(FCharCount) + count > capacity) FChars.resize(size_t(count + capacity * 5 / 3));
+    const int64_t needed = int64_t(FCharCount) + count;
+    if (needed > FMaxCapacity) throw ArgumentOutOfRangeException("Argument out of range");
+    if (needed > capacity) FChars.resize(size_t(std::min<int64_t>(count + capacity * 5 / 3, FMaxCapacity)));
     std::memcpy(FChars.data() + FCharCount, chars, size_t(count));
     FCharCount += count;
   }

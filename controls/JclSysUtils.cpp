@@ -22,7 +22,11 @@ struct TMMFHandleListItem {
   win::HANDLE MappingHandle;
   std::string BlockName;
   win::DWORD RefCount;
+  win::DWORD Size;    // bytes mapped; 0: the whole block, as the system had it
+  bool Writable;      // mapped for writing (or as a private copy)
 };
+
+bool AccessWrites(win::DWORD access) { return (access & (win::FILE_MAP_WRITE | win::FILE_MAP_COPY)) != 0; }
 
 TMMFHandleListItem* SharedBlocks = nullptr;
 std::atomic<TJclIntfCriticalSection*> SharedBlocksLock{nullptr};
@@ -55,6 +59,11 @@ win::DWORD OpenSharedBlock(void*& p, const std::string& name, win::DWORD size, w
   const rtl::IPtr<rtl::IInterface> guard = SharedBlocksAccess();
   for (TMMFHandleListItem* item = SharedBlocks; item; item = item->NextItem) {
     if (SameTextIgnoringCase(item->BlockName, name)) {
+      // The view in the list is all there is of it here: asked for more
+      // bytes than it maps, or for writing into a view mapped only for
+      // reading, it is refused as the system refuses such a view.
+      if ((item->Size != 0 && size > item->Size) || (AccessWrites(access) && !item->Writable))
+        throw EJclWin32Error(win::ERROR_ACCESS_DENIED, "");
       ++item->RefCount;
       p = item->ViewAddress;
       return win::ERROR_ALREADY_EXISTS;
@@ -80,7 +89,7 @@ win::DWORD OpenSharedBlock(void*& p, const std::string& name, win::DWORD size, w
     throw EJclWin32Error(error, "");
   }
   p = view;
-  SharedBlocks = new TMMFHandleListItem{SharedBlocks, view, handle, name, 1};
+  SharedBlocks = new TMMFHandleListItem{SharedBlocks, view, handle, name, 1, size, AccessWrites(access)};
   return result;
 }
 

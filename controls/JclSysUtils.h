@@ -44,7 +44,9 @@ class TJclIntfCriticalSection : public rtl::TObject, public virtual rtl::IInterf
 // not exist) and maps it with the given access into P. Returns 0 when the
 // block was created now, ERROR_ALREADY_EXISTS (183) when it existed, in this
 // process's list (names compared ignoring case) or in the system. Size 0 for
-// a new block raises ESharedMemError; a failed system call EJclWin32Error.
+// a new block raises ESharedMemError; a failed system call EJclWin32Error,
+// as does asking a listed block for more bytes than its view maps or for
+// writing into a view mapped only for reading (ERROR_ACCESS_DENIED).
 win::DWORD OpenSharedBlock(void*& p, const std::string& name, win::DWORD size, win::DWORD access);
 // Drops one reference to the block mapped at P: the last unmaps it. False
 // (P unchanged) when no listed block has that address; null P is true.

@@ -100,7 +100,10 @@ void TUnitVersioning::RemoveModule(win::HINSTANCE module) {
     m->Free();
     break;
   }
-  for (TCustomUnitVersioningProvider* provider : FProviders) provider->ReleaseModuleVersionInfo(module);
+  // A provider told may register another one, or free the registry: the
+  // list is walked by index as it stands, while the registry is there.
+  const rtl::TObjectWatch alive(this);
+  for (size_t i = 0; alive.Alive() && i < FProviders.size(); ++i) FProviders[i]->ReleaseModuleVersionInfo(module);
 }
 
 void TUnitVersioning::RegisterProvider(TCustomUnitVersioningProvider* provider) { FProviders.push_back(provider); }

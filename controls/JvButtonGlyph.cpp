@@ -104,6 +104,9 @@ void TJvxButtonGlyph::Construct() {
   ++gGlyphCount;
   FGlyphBitmap = rtl::Create<TBitmap>();
   FGlyphBitmap->SetOnChange(rtl::TNotifyEvent(this, &TJvxButtonGlyph::GlyphBitmapChanged));
+  // Drawing on the glyph in place changes it too: the framework's bitmap
+  // does not report what its canvas draws.
+  FGlyphBitmap->Canvas()->SetOnChange(rtl::TNotifyEvent(this, &TJvxButtonGlyph::GlyphCanvasChanged));
   FImagesLink = rtl::Create<gui::TChangeLink>();
   FImagesLink->SetOnChange(rtl::TNotifyEvent(this, &TJvxButtonGlyph::ImagesChanged));
 }
@@ -146,6 +149,8 @@ void TJvxButtonGlyph::GlyphBitmapChanged(rtl::TObject* Sender) {
   }
   if (FOnChange) FOnChange(this);
 }
+
+void TJvxButtonGlyph::GlyphCanvasChanged(rtl::TObject*) { GlyphBitmapChanged(FGlyphBitmap); }
 
 void TJvxButtonGlyph::ImagesChanged(rtl::TObject*) { ReleaseStateImages(); }
 

@@ -131,6 +131,7 @@ class TJvxButtonGlyph : public rtl::TObject {
   };
 
   void GlyphBitmapChanged(rtl::TObject* Sender);
+  void GlyphCanvasChanged(rtl::TObject* Sender);
   void ImagesChanged(rtl::TObject* Sender);
   TJvGlyphList* NeedList(Integer W, Integer H);
   TStateKey KeyFor(gui::TCustomImageList* Images, Integer ImageIndex, Integer W, Integer H) const;

@@ -134,10 +134,21 @@ void TJvComboBoxStrings::SetUpdateState(bool Updating) {
   inherited::SetUpdateState(Updating);
 }
 
+// Without a window the framework keeps the strings in a list of its own
+// (and puts them into the next window): they are parked from there, and
+// put back there, so a mode switch while the box has no window keeps them.
 void TJvComboBoxStrings::MoveItemsToList() {
+  FInternalList->Clear();
+  if (!ComboBox->HandleAllocated()) {
+    while (inherited::GetCount() > 0) {
+      FInternalList->AddObject(inherited::Get(0), inherited::GetObject(0));
+      inherited::Delete(0);
+    }
+    FUseInternal = true;
+    return;
+  }
   const win::HWND h = ComboBox->Handle();
   win::SendMessageA(h, win::WM_SETREDRAW, 0, 0);
-  FInternalList->Clear();
   while (win::SendMessageA(h, win::CB_GETCOUNT, 0, 0) > 0) {
     const std::string text = inherited::Get(0);
     FInternalList->AddObject(text, inherited::GetObject(0));
@@ -148,6 +159,13 @@ void TJvComboBoxStrings::MoveItemsToList() {
 }
 
 void TJvComboBoxStrings::MoveItemsToWindow() {
+  if (!ComboBox->HandleAllocated()) {
+    for (Integer i = 0; i < FInternalList->Count(); ++i)
+      inherited::PutObject(inherited::Add(FInternalList->Strings(i)), FInternalList->Objects(i));
+    FInternalList->Clear();
+    FUseInternal = false;
+    return;
+  }
   const win::HWND h = ComboBox->Handle();
   win::SendMessageA(h, win::WM_SETREDRAW, 0, 0);
   {
@@ -389,7 +407,7 @@ void TJvCustomComboBox::ConsumerChanged(TJvDataConsumer*, TJvConsumerChangeReaso
     // The strings are parked from the window of the normal mode and put
     // back into the new one, which keeps strings again.
     if (entering) {
-      if (hasWindow) strings->MoveItemsToList();
+      strings->MoveItemsToList();
       FProviderMode = true;
       if (hasWindow) RecreateWnd();
     } else {
@@ -477,11 +495,17 @@ void TJvCustomComboBox::Dispatch(rtl::TMessage& Message) {
             FConsumer->EndAccess();
           }
           TControl::SetText(item ? TextOfItem(item.Get()) : std::string());
-          // Either handler may free the combo box.
+          // Either handler may free the combo box, or the item: an item of a
+          // list that owns its items is not kept by a reference.
           const rtl::TObjectWatch alive(this);
+          const rtl::TObjectWatch itemAlive(item ? item->Implementor() : nullptr);
+          rtl::TFinally forget([&] {
+            if (item && !itemAlive.Alive()) item.Detach();
+          });
           Click();
           if (alive.Alive() && OnSelect()) OnSelect()(this);
-          if (alive.Alive() && FConsumer->Provider()) FConsumer->ReportSelection(item.Get());
+          if (alive.Alive() && FConsumer->Provider() && (!item || itemAlive.Alive()))
+            FConsumer->ReportSelection(item.Get());
           return;
         }
         break;

@@ -105,6 +105,25 @@ void TExtensibleInterfacedPersistent::DefineProperties(rtl::TFiler* Filer) {
       hasData);
 }
 
+namespace {
+// The item, list and consumer extensions work on the object they extend as
+// an item, a list or a consumer: a stream naming one for another kind of
+// object would leave it working on nothing.
+bool ExtensionFitsOwner(rtl::TClass Class, rtl::TObject* Owner) {
+  struct TKind {
+    rtl::TClass Extension, Owner;
+  };
+  const TKind kinds[] = {
+      {&TJvDataItemAggregatedObject::StaticClass(), &TJvBaseDataItem::StaticClass()},
+      {&TJvDataItemsAggregatedObject::StaticClass(), &TJvBaseDataItems::StaticClass()},
+      {&TJvDataConsumerAggregatedObject::StaticClass(), &TJvDataConsumer::StaticClass()},
+  };
+  for (const TKind& k : kinds)
+    if (Class->InheritsFrom(k.Extension)) return Owner->InheritsFrom(k.Owner);
+  return true;
+}
+}  // namespace
+
 void TExtensibleInterfacedPersistent::ReadExtensions(rtl::TReader* Reader) {
   PinSelf();
   rtl::TFinally unpinned([this] { UnpinSelf(); });
@@ -118,7 +137,8 @@ void TExtensibleInterfacedPersistent::ReadExtension(rtl::TReader* Reader) {
   Reader->ReadListBegin();
   if (!rtl::detail::SameName(Reader->ReadStr(), "ClassName")) throw rtl::EReadError("Missing ClassName property");
   const rtl::TClass cls = rtl::FindClass(Reader->ReadString());
-  if (!cls->InheritsFrom(&TAggregatedPersistentEx::StaticClass())) throw rtl::EReadError("Invalid class type");
+  if (!cls->InheritsFrom(&TAggregatedPersistentEx::StaticClass()) || !ExtensionFitsOwner(cls, this))
+    throw rtl::EReadError("Invalid class type");
   const Integer index = ExtensionIndexOfClass(cls);
   TAggregatedPersistentEx* ext = index >= 0 ? FExtensions[size_t(index)] : CreateExtension(cls, this);
   while (!Reader->EndOfList()) Reader->ReadProperty(ext);
@@ -163,10 +183,16 @@ bool TAggregatedPersistent::OwnInterface(const TGUID& IID, void** Obj) {
 }
 
 TAggregatedPersistentEx::TAggregatedPersistentEx(TExtensibleInterfacedPersistent* AOwner)
-    : TAggregatedPersistent(AOwner ? static_cast<rtl::IInterface*>(AOwner) : nullptr), FOwner(AOwner) {}
+    : TAggregatedPersistent(AOwner ? static_cast<rtl::IInterface*>(AOwner) : nullptr),
+      FOwner(AOwner),
+      FOwnerAlive(AOwner) {}
 
 void TAggregatedPersistentEx::AfterConstruction() {
   inherited::AfterConstruction();
+  if (FOwner && !FOwnerAlive.Alive()) {
+    FOwner = nullptr;
+    FController = nullptr;
+  }
   if (FOwner) FOwner->AttachExtension(this);
 }
 
@@ -263,8 +289,12 @@ void LeaveConsumerContext(IJvDataProvider* Provider) {
   undo.Dismiss();
 }
 
+// The answers are the provider's and the consumer's: one may free the item
+// it is asked about (an item of a list that owns its items is not kept by
+// a reference). An item gone so is hidden, and nothing of it is touched.
 Byte ItemVisibility(IJvDataItem* Item) {
   if (!Item) return kVisibilityUndecided;
+  const rtl::TObjectWatch alive(Item->Implementor());
   Byte result = kVisibilityUndecided;
   IPtr<IJvDataItems> list = Item->OwnerList();
   IPtr<IJvDataProvider> provider = list ? list->OwningProvider() : nullptr;
@@ -273,9 +303,14 @@ Byte ItemVisibility(IJvDataItem* Item) {
     IPtr<IJvDataConsumerItemState> state;
     if (consumer && rtl::Supports(consumer, state)) result = state->ItemVisibleFor(Item);
   }
+  if (!alive.Alive()) return kVisibilityHidden;
   if (result == 2 || result == 3) {
     IPtr<IJvDataItemState> own;
     if (rtl::Supports(Item, own)) result = own->ItemVisible();
+    if (!alive.Alive()) {
+      own.Detach();
+      return kVisibilityHidden;
+    }
   }
   return result;
 }

@@ -120,9 +120,14 @@ class TAggregatedPersistentEx : public TAggregatedPersistent {
   void AfterConstruction() override;
   // Leaves the owner's list when still in it.
   void BeforeDestruction() override;
+  // Whether the owner it was made for still exists: work done while it was
+  // built (a view list reloads) may free the owner through its callbacks,
+  // and then it is attached to nothing.
+  bool OwnerAlive() const noexcept { return FOwnerAlive.Alive(); }
 
  private:
   TExtensibleInterfacedPersistent* FOwner;
+  rtl::TObjectWatch FOwnerAlive;
 };
 
 // Virtual constructors by class reference: an extension class is made with
@@ -649,8 +654,26 @@ class TJvCustomDataConsumerViewList : public TJvDataConsumerAggregatedObject, pu
 
  protected:
   void Construct() override;
+  // While the rows are being built or changed, the provider's answers (an
+  // item's visibility) may announce changes of the items: those are not
+  // applied in the middle, which would move rows under the walk; the rows
+  // are loaded again once the walk is done.
+  class TWalk {
+   public:
+    explicit TWalk(TJvCustomDataConsumerViewList* View);
+    ~TWalk();
+    TWalk(const TWalk&) = delete;
+    TWalk& operator=(const TWalk&) = delete;
+
+   private:
+    TJvCustomDataConsumerViewList* FView;
+    rtl::TObjectWatch FAlive;
+  };
+  bool Walking() const noexcept { return FWalking > 0; }
 
  private:
+  Integer FWalking = 0;
+  bool FStale = false;
   Integer FExpandOnNewDepth = 0;
   bool FRevealNewItems = false;
   Integer FLevelIndent = 16;
@@ -799,18 +822,22 @@ class TJvCustomDataItemsImages : public TJvBaseDataItemsImagesImpl {
   RTL_DECLARE_CLASS(TJvCustomDataItemsImages, TJvBaseDataItemsImagesImpl)
  public:
   using TJvBaseDataItemsImagesImpl::TJvBaseDataItemsImagesImpl;
-  gui::TCustomImageList* DisabledImages() override { return FDisabledImages; }
+  gui::TCustomImageList* DisabledImages() override { return FDisabledImages.Get(); }
   void SetDisabledImages(gui::TCustomImageList* Value) override;
-  gui::TCustomImageList* HotImages() override { return FHotImages; }
+  gui::TCustomImageList* HotImages() override { return FHotImages.Get(); }
   void SetHotImages(gui::TCustomImageList* Value) override;
-  gui::TCustomImageList* Images() override { return FImages; }
+  gui::TCustomImageList* Images() override { return FImages.Get(); }
   void SetImages(gui::TCustomImageList* Value) override;
 
  private:
-  void Change(gui::TCustomImageList*& Field, gui::TCustomImageList* Value);
-  gui::TCustomImageList* FDisabledImages = nullptr;
-  gui::TCustomImageList* FHotImages = nullptr;
-  gui::TCustomImageList* FImages = nullptr;
+  // A list referenced, not owned: one freed elsewhere reads as none.
+  struct TListRef {
+    gui::TCustomImageList* List = nullptr;
+    rtl::TObjectWatch Alive;
+    gui::TCustomImageList* Get() const noexcept { return Alive.Alive() ? List : nullptr; }
+  };
+  void Change(TListRef& Field, gui::TCustomImageList* Value);
+  TListRef FDisabledImages, FHotImages, FImages;
 };
 
 class TJvBaseDataItemsRenderer : public TJvDataItemsAggregatedObject, public IJvDataItemsPainter {

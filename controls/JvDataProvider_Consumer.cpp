@@ -24,10 +24,12 @@ TJvDataConsumerAggregatedObject* ConsumerExtension(TExtensibleInterfacedPersiste
 }
 
 // Calls f on every consumer extension in list order, tolerating a list
-// that changes under the calls.
+// that changes under the calls and an owner that one of them frees (the
+// walk ends then).
 template <class F>
 void ForEachExtension(TExtensibleInterfacedPersistent* Owner, F f) {
-  for (Integer i = 0; i < Owner->ExtensionCount(); ++i)
+  const rtl::TObjectWatch alive(Owner);
+  for (Integer i = 0; alive.Alive() && i < Owner->ExtensionCount(); ++i)
     if (TJvDataConsumerAggregatedObject* ext = ConsumerExtension(Owner, i)) f(ext);
 }
 
@@ -37,25 +39,27 @@ IPtr<IJvDataItem> ItemOf(rtl::IInterface* Source) {
   return item;
 }
 
-// Brackets provider access of a consumer; leaves also on failure.
+// Brackets provider access of a consumer; leaves also on failure. It
+// leaves the provider it entered, which it holds: the work inside may free
+// the consumer (through its callbacks) or give it another provider.
 class TAccess {
  public:
-  explicit TAccess(TJvDataConsumer* Consumer) : FConsumer(Consumer) { FConsumer->BeginAccess(); }
+  explicit TAccess(TJvDataConsumer* Consumer) : FProvider(Consumer->Provider()) { Consumer->BeginAccess(); }
   ~TAccess() noexcept(false) {
     if (std::uncaught_exceptions() > FExceptions) {
       try {
-        FConsumer->EndAccess();
+        LeaveConsumerContext(FProvider.Get());
       } catch (...) {
       }
     } else {
-      FConsumer->EndAccess();
+      LeaveConsumerContext(FProvider.Get());
     }
   }
   TAccess(const TAccess&) = delete;
   TAccess& operator=(const TAccess&) = delete;
 
  private:
-  TJvDataConsumer* FConsumer;
+  IPtr<IJvDataProvider> FProvider;
   int FExceptions = std::uncaught_exceptions();
 };
 }  // namespace
@@ -104,24 +108,32 @@ void TJvDataConsumer::BeginAccess() {
 void TJvDataConsumer::EndAccess() { LeaveConsumerContext(FProvider.Get()); }
 
 void TJvDataConsumer::ReportSelection(IJvDataItem* Item) {
+  const rtl::TObjectWatch alive(this);
   ForEachExtension(this, [&](TJvDataConsumerAggregatedObject* ext) { ext->SelectionReported(Item); });
+  if (!alive.Alive()) return;
   IPtr<IJvDataItemExecute> execute;
   if (Item && rtl::Supports(Item, execute)) execute->Execute(FOwner);
 }
 
 void TJvDataConsumer::ChangePending(IJvDataProvider* Provider, TJvProviderChangeReason Reason,
                                     rtl::IInterface* Source) {
+  // Each callback and extension may free the consumer (with its owner).
+  const rtl::TObjectWatch alive(this);
   if (BeforeProviderChange) BeforeProviderChange(Provider, Reason, Source);
+  if (!alive.Alive()) return;
   ForEachExtension(this,
                    [&](TJvDataConsumerAggregatedObject* ext) { ext->ProviderNoteChanging(Provider, Reason, Source); });
-  if (Reason == prcProviderDestroying) AssignProvider(nullptr);
+  if (alive.Alive() && Reason == prcProviderDestroying) AssignProvider(nullptr);
 }
 
 void TJvDataConsumer::ChangeApplied(IJvDataProvider* Provider, TJvProviderChangeReason Reason,
                                     rtl::IInterface* Source) {
+  const rtl::TObjectWatch alive(this);
   if (AfterProviderChange) AfterProviderChange(Provider, Reason, Source);
+  if (!alive.Alive()) return;
   ForEachExtension(this,
                    [&](TJvDataConsumerAggregatedObject* ext) { ext->ProviderNoteChanged(Provider, Reason, Source); });
+  if (!alive.Alive()) return;
   if (Reason == prcViewsRebuild) BroadcastViewChange(nullptr);
   else FinishChange(crcData);
 }
@@ -158,17 +170,24 @@ bool TJvDataConsumer::NeedContextFixup() { return FHasPendingContext && !IsOwner
 
 bool TJvDataConsumer::IsLoading() { return NeedExtensionFixups() || NeedContextFixup(); }
 
+// The callbacks, extensions and servers told on the way may free the
+// consumer (with the control that owns it): nothing of it is touched after
+// one that did.
 void TJvDataConsumer::AssignProvider(IJvDataProvider* Value) {
   if (Value == FProvider.Get()) return;
+  const rtl::TObjectWatch alive(this);
   StartChange(crcProvider);
+  if (!alive.Alive()) return;
   if (FProvider) FProvider->RemoveChangeListener(static_cast<IJvDataChangeListener*>(this));
   if (ExtensionSwitchAllowed())
     ForEachExtension(this, [](TJvDataConsumerAggregatedObject* ext) { ext->ProviderSwitching(); });
+  if (!alive.Alive()) return;
   FProvider = Value;
   if (FProvider) FProvider->AddChangeListener(static_cast<IJvDataChangeListener*>(this));
   if (NeedContextFixup()) {
     const std::string name = FPendingContextName;
     SetContext(name);
+    if (!alive.Alive()) return;
     FHasPendingContext = false;
     FPendingContextName.clear();
   } else {
@@ -178,21 +197,28 @@ void TJvDataConsumer::AssignProvider(IJvDataProvider* Value) {
     else
       SetContextRef(nullptr);
   }
+  if (!alive.Alive()) return;
   ProviderSwitched();
+  if (!alive.Alive()) return;
   if (!IsLoading())
-    for (size_t i = 0; i < FServers.size(); ++i)
-      FServers[i]->ClientProviderChanged(static_cast<IJvDataConsumerLinkNotify*>(this));
+    for (size_t i = 0; alive.Alive() && i < FServers.size(); ++i) {
+      IPtr<IJvDataConsumerServer> server = FServers[i];
+      server->ClientProviderChanged(static_cast<IJvDataConsumerLinkNotify*>(this));
+    }
+  if (!alive.Alive()) return;
   if (NeedExtensionFixups()) {
     ForEachExtension(this, [](TJvDataConsumerAggregatedObject* ext) { ext->ApplyFixup(); });
+    if (!alive.Alive()) return;
     FFixupPending = false;
   }
   BroadcastViewChange(nullptr);
-  FinishChange(crcProvider);
+  if (alive.Alive()) FinishChange(crcProvider);
 }
 
 void TJvDataConsumer::ProviderSwitched() {
+  const rtl::TObjectWatch alive(this);
   if (!FFixupPending && !FHasPendingContext) {
-    for (Integer i = 0; i < ExtensionCount();) {
+    for (Integer i = 0; alive.Alive() && i < ExtensionCount();) {
       TJvDataConsumerAggregatedObject* ext = ConsumerExtension(this, i);
       if (!ext || ext->StreamedWithoutProvider() || ext->SurvivesProviderSwitch()) {
         if (ext) ext->ProviderSwitched();
@@ -202,12 +228,13 @@ void TJvDataConsumer::ProviderSwitched() {
       }
     }
   }
-  UpdateExtensions();
+  if (alive.Alive()) UpdateExtensions();
 }
 
 void TJvDataConsumer::ContextSwitched() {
+  const rtl::TObjectWatch alive(this);
   if (!FFixupPending && !FHasPendingContext) {
-    for (Integer i = 0; i < ExtensionCount();) {
+    for (Integer i = 0; alive.Alive() && i < ExtensionCount();) {
       TJvDataConsumerAggregatedObject* ext = ConsumerExtension(this, i);
       if (!ext || ext->StreamedWithoutProvider() || ext->SurvivesContextSwitch()) {
         if (ext) ext->ContextSwitched();
@@ -217,7 +244,7 @@ void TJvDataConsumer::ContextSwitched() {
       }
     }
   }
-  UpdateExtensions();
+  if (alive.Alive()) UpdateExtensions();
 }
 
 void TJvDataConsumer::UpdateExtensions() {
@@ -230,22 +257,33 @@ void TJvDataConsumer::UpdateExtensions() {
     TAccess access(this);
     classes = FProvider->ExtensionClasses();
   }
-  for (rtl::TClass cls : classes)
+  const rtl::TObjectWatch alive(this);
+  for (rtl::TClass cls : classes) {
     if (ExtensionIndexOfClass(cls) < 0) CreateExtensionOf(cls, false);
+    if (!alive.Alive()) return;
+  }
   if (HasAttribute(3) && !FindExtension<TJvDataConsumerViewList>())
     CreateExtensionOf(&TJvDataConsumerViewList::StaticClass(), true);
 }
 
 void TJvDataConsumer::CreateExtensionOf(rtl::TClass AClass, bool IsViewList) {
+  const rtl::TObjectWatch alive(this);
   if (BeforeCreateExtension) BeforeCreateExtension(this, AClass);
-  if (!AClass) return;
-  auto* ext = dynamic_cast<TJvDataConsumerAggregatedObject*>(CreateExtension(AClass, this));
+  if (!alive.Alive() || !AClass) return;
+  TAggregatedPersistentEx* made = CreateExtension(AClass, this);
+  if (!alive.Alive()) {
+    made->Free();  // attached to nothing: the consumer went while it was made
+    return;
+  }
+  auto* ext = dynamic_cast<TJvDataConsumerAggregatedObject*>(made);
   if (IsViewList) ExtensionCreated(ext);
   else if (AfterCreateExtension) AfterCreateExtension(this, ext);
 }
 
 void TJvDataConsumer::ExtensionCreated(TJvDataConsumerAggregatedObject* Extension) {
+  const rtl::TObjectWatch alive(this);
   if (AfterCreateExtension) AfterCreateExtension(this, Extension);
+  if (!alive.Alive()) return;
   if (auto* view = dynamic_cast<TJvCustomDataConsumerViewList*>(Extension)) view->Reload();
 }
 
@@ -257,12 +295,15 @@ void TJvDataConsumer::SetContextRef(IJvDataContext* Value) {
     if (provider.Get() != FProvider.Get())
       throw EJvLibDataConsumer("The specified context is not part of the same provider");
   }
+  const rtl::TObjectWatch alive(this);
   StartChange(crcContext);
+  if (!alive.Alive()) return;
   if (ExtensionSwitchAllowed())
     ForEachExtension(this, [](TJvDataConsumerAggregatedObject* ext) { ext->ContextSwitching(); });
+  if (!alive.Alive()) return;
   FContext = Value;
   ContextSwitched();
-  FinishChange(crcContext);
+  if (alive.Alive()) FinishChange(crcContext);
 }
 
 std::string TJvDataConsumer::Context() const { return FContext ? FContext->ReadName() : std::string(); }
@@ -295,20 +336,25 @@ bool TJvDataConsumer::IsContextStored() {
 }
 
 void TJvDataConsumer::OwnerLoaded() {
+  const rtl::TObjectWatch alive(this);
   if (FHasPendingContext) {
     const std::string name = FPendingContextName;
     SetContext(name);
+    if (!alive.Alive()) return;
     FHasPendingContext = false;
     FPendingContextName.clear();
   }
   if (FFixupPending) {
     ForEachExtension(this, [](TJvDataConsumerAggregatedObject* ext) { ext->ApplyFixup(); });
-    FFixupPending = false;
+    if (alive.Alive()) FFixupPending = false;
   }
 }
 
 void TJvDataConsumer::BroadcastViewChange(TJvDataConsumerAggregatedObject* Extension) {
-  rtl::TFinally finished([this] { FinishChange(crcView); });
+  const rtl::TObjectWatch alive(this);
+  rtl::TFinally finished([&] {
+    if (alive.Alive()) FinishChange(crcView);
+  });
   ForEachExtension(this, [&](TJvDataConsumerAggregatedObject* ext) {
     if (ext != Extension) ext->OtherViewChanged(Extension);
   });
@@ -422,14 +468,37 @@ void TJvCustomDataConsumerViewList::ClearRows() {
   while (RowCount() > 0) DeleteRow(0);
 }
 
+TJvCustomDataConsumerViewList::TWalk::TWalk(TJvCustomDataConsumerViewList* View) : FView(View), FAlive(View) {
+  ++FView->FWalking;
+}
+
+TJvCustomDataConsumerViewList::TWalk::~TWalk() {
+  if (!FAlive.Alive() || --FView->FWalking > 0 || !FView->FStale) return;
+  FView->Reload();
+}
+
 void TJvCustomDataConsumerViewList::Reload() {
-  ClearRows();
-  TJvDataConsumer* consumer = ConsumerImpl();
-  if (consumer->Provider()) {
-    TAccess access(consumer);
-    Integer pos = 0;
-    if (IPtr<IJvDataItems> root = ViewRootItems()) InsertList(pos, root.Get(), InitialExpandDepth());
+  // A provider whose answers change its items on every load is loaded a
+  // few times, never without end.
+  constexpr int kMostLoads = 16;
+  const rtl::TObjectWatch alive(this);
+  for (int load = 0; load < kMostLoads; ++load) {
+    FStale = false;
+    ++FWalking;
+    rtl::TFinally walked([&] {
+      if (alive.Alive()) --FWalking;
+    });
+    ClearRows();
+    TJvDataConsumer* consumer = ConsumerImpl();
+    if (consumer->Provider()) {
+      TAccess access(consumer);
+      Integer pos = 0;
+      if (IPtr<IJvDataItems> root = ViewRootItems()) InsertList(pos, root.Get(), InitialExpandDepth());
+    }
+    if (!alive.Alive() || !FStale) break;
   }
+  if (!alive.Alive()) return;
+  FStale = false;
   ReportViewChange();
 }
 
@@ -461,6 +530,11 @@ std::vector<Cardinal> TJvCustomDataConsumerViewList::TreeLines(Integer Row) {
 void TJvCustomDataConsumerViewList::ProviderNoteChanging(IJvDataProvider*, TJvProviderChangeReason Reason,
                                                          rtl::IInterface* Source) {
   if (Reason != prcItemDeleted) return;
+  if (Walking()) {
+    FStale = true;
+    return;
+  }
+  const TWalk walk(this);
   IPtr<IJvDataItem> item = ItemOf(Source);
   if (!item) return;
   TAccess access(ConsumerImpl());
@@ -474,6 +548,11 @@ void TJvCustomDataConsumerViewList::ProviderNoteChanging(IJvDataProvider*, TJvPr
 void TJvCustomDataConsumerViewList::ProviderNoteChanged(IJvDataProvider*, TJvProviderChangeReason Reason,
                                                         rtl::IInterface* Source) {
   if (Reason != prcItemAdded) return;
+  if (Walking()) {
+    FStale = true;
+    return;
+  }
+  const TWalk walk(this);
   IPtr<IJvDataItem> item = ItemOf(Source);
   if (!item) return;
   TAccess access(ConsumerImpl());
@@ -541,13 +620,17 @@ void TJvDataConsumerViewList::InsertList(Integer& Pos, IJvDataItems* List, Integ
     level = (FViewItems[size_t(Pos - 1)].Flags & vlfLevelMask) + 1;
     FViewItems[size_t(Pos - 1)].Flags |= vlfExpanded;
   }
-  Integer hidden = 0;
-  for (Integer i = 0; i < count; ++i) {
+  // The visibility answers may change the list (an item may delete itself
+  // or others): its count is read again for each item, an item gone while
+  // asked takes no row, and the rows no item took are removed at the end.
+  Integer shown = 0;
+  for (Integer i = 0; i < count && i < List->ItemCount(); ++i) {
     IPtr<IJvDataItem> item = List->ItemAt(i);
-    if (ItemVisibility(item.Get()) == kVisibilityHidden) {
-      ++hidden;
-      continue;
-    }
+    const rtl::TObjectWatch alive(item ? item->Implementor() : nullptr);
+    const bool hidden = ItemVisibility(item.Get()) == kVisibilityHidden;
+    if (item && !alive.Alive()) item.Detach();
+    if (!item || hidden) continue;
+    ++shown;
     IPtr<IJvDataItems> sub;
     const Cardinal flags = level | ItemFlags(item.Get(), &sub);
     FViewItems[size_t(Pos)] = {item->ReadID(), flags};
@@ -558,7 +641,7 @@ void TJvDataConsumerViewList::InsertList(Integer& Pos, IJvDataItems* List, Integ
     }
     ++Pos;
   }
-  RemoveRows(Pos, hidden);
+  RemoveRows(Pos, count - shown);
 }
 
 void TJvDataConsumerViewList::InsertRow(Integer Pos, Integer ParentRow, IJvDataItem* Item) {
@@ -634,6 +717,7 @@ void TJvDataConsumerViewList::DeleteRow(Integer Row) {
 
 void TJvDataConsumerViewList::ToggleExpanded(Integer Row) {
   if (!RowHasChildren(Row)) return;
+  const TWalk walk(this);
   if (RowExpanded(Row)) {
     CollapseRow(Row);
   } else {

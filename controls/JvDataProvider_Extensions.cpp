@@ -135,12 +135,13 @@ bool TJvBaseDataItemsImagesImpl::OwnInterface(const TGUID& IID, void** Obj) {
   return rtl::GetInterfaces<IJvDataItemsImageLists>(this, IID, Obj) || inherited::OwnInterface(IID, Obj);
 }
 
-void TJvCustomDataItemsImages::Change(gui::TCustomImageList*& Field, gui::TCustomImageList* Value) {
-  if (Field == Value) return;
+void TJvCustomDataItemsImages::Change(TListRef& Field, gui::TCustomImageList* Value) {
+  if (Field.Get() == Value) return;
   IPtr<IJvDataItems> list = Items();
   IPtr<IJvDataProvider> provider = list ? list->OwningProvider() : nullptr;
   if (provider) provider->BeforeChange(prcItemsUpdated, list.Get());
-  Field = Value;
+  Field.List = Value;
+  Field.Alive = rtl::TObjectWatch(Value);
   if (provider) provider->AfterChange(prcItemsUpdated, list.Get());
 }
 

@@ -450,8 +450,17 @@ void TJvBaseDataItemsListManagement::DeleteItem(Integer Index) {
   TJvBaseDataItem* item = list->Items(Index);
   if (!item->CanDelete()) throw EJvLibDataItems("Item cannot be deleted");
   IPtr<IJvDataProvider> provider = list->OwningProvider();
+  // A listener told of the deletion may change the list first (delete this
+  // item, or others before it): the item is looked for again, and one that
+  // is already gone is not deleted twice, nor another in its place.
+  const rtl::TObjectWatch alive(item), listAlive(list);
   Announce(provider.Get(), true, prcItemDeleted, static_cast<IJvDataItem*>(item));
-  list->DropItemAt(Index);
+  if (alive.Alive() && listAlive.Alive())
+    for (Integer i = list->ItemCount() - 1; i >= 0; --i)
+      if (list->Items(i) == item) {
+        list->DropItemAt(i);
+        break;
+      }
   Announce(provider.Get(), false, prcItemDeleted, nullptr);
 }
 
@@ -463,12 +472,13 @@ void TJvBaseDataItemsListManagement::RemoveItem(IPtr<IJvDataItem>& Item) {
   if (!impl || impl->RefCount() != 0) return;  // still referenced elsewhere
   TJvDataItemsList* list = List();
   IPtr<IJvDataProvider> provider = list->OwningProvider();
+  const rtl::TObjectWatch listAlive(list);
   {
     impl->PinSelf();
     rtl::TFinally unpinned([impl] { impl->UnpinSelf(); });
     Announce(provider.Get(), true, prcItemDeleted, static_cast<IJvDataItem*>(impl));
   }
-  for (Integer i = list->ItemCount() - 1; i >= 0; --i)
+  for (Integer i = listAlive.Alive() ? list->ItemCount() - 1 : -1; i >= 0; --i)
     if (list->Items(i) == impl) {
       list->DropItemAt(i);
       break;
@@ -541,7 +551,11 @@ void TJvDataContexts::DeleteContext(Integer Index) {
   IPtr<IJvDataContext> ancestor = owner ? owner->AncestorContext() : nullptr;
   IPtr<IJvDataProvider> provider = ListProvider();
   Announce(provider.Get(), true, prcContextDeleted, context.Get());
-  FContexts.erase(FContexts.begin() + Index);
+  // A listener told of the deletion may change the list first: the context
+  // is looked for again, and one already gone is not deleted twice, nor
+  // another in its place.
+  const Integer at = PositionOfContext(context.Get());
+  if (at >= 0) FContexts.erase(FContexts.begin() + at);
   // The items drop what they keep for the context.
   if (IPtr<IJvDataItems> items = provider ? provider->TopItems() : nullptr) items->ContextGone(context.Get());
   context.Reset();

@@ -66,7 +66,11 @@ void TJvBaseProgressBar::SetMax(Integer Value) {
 void TJvBaseProgressBar::SetOrientation(TProgressBarOrientation Value) {
   if (FOrientation == Value) return;
   FOrientation = Value;
-  if (!ComponentState().Contains(rtl::csLoading)) SetBounds(Left(), Top(), Width(), Height());
+  if (ComponentState().Contains(rtl::csLoading)) return;
+  SetBounds(Left(), Top(), Width(), Height());
+  // Bounds that stay as they were repaint nothing: the bar shown would keep
+  // the other orientation's picture.
+  Invalidate();
 }
 
 void TJvBaseProgressBar::SetBlockSize(Integer Value) {

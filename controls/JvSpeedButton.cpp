@@ -524,7 +524,9 @@ void TJvCustomSpeedButton::MouseEnter(gui::TControl* Control) {
 }
 
 void TJvCustomSpeedButton::MouseLeave(gui::TControl* Control) {
-  if (!MouseOver() || !Enabled()) return;
+  // A disabled button leaves too: it was hot when it was disabled, and a
+  // hot look would outlive the disable (and the enter go without its leave).
+  if (!MouseOver()) return;
   const bool repaint = NeedsHotRepaint(true);
   const rtl::TObjectWatch alive(this);
   inherited::MouseLeave(Control);

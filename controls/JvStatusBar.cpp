@@ -1,6 +1,7 @@
 #include "controls/JvStatusBar.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/framework/ActnList.h"
 #include "platform/rtl/ClassRegistry.h"
@@ -115,6 +116,14 @@ void TJvStatusBar::Notification(rtl::TComponent* AComponent, rtl::TOperation Ope
   if (it != FHiddenControls.end()) FHiddenControls.erase(it);
 }
 
+// A control's handler of being shown or hidden may free another of them:
+// each is watched, and one gone meanwhile is left alone.
+void TJvStatusBar::ShowEach(std::vector<TControl*> Controls, bool Show) {
+  std::vector<rtl::TObjectWatch> alive(Controls.begin(), Controls.end());
+  for (size_t i = 0; i < Controls.size(); ++i)
+    if (alive[i].Alive()) Controls[i]->SetVisible(Show);
+}
+
 void TJvStatusBar::SetHintMode(bool Value) {
   if (FHintMode == Value) return;
   if (Value) {
@@ -124,13 +133,14 @@ void TJvStatusBar::SetHintMode(bool Value) {
       TControl* c = Controls(i);
       if (c->Visible()) FHiddenControls.push_back(c);
     }
-    for (TControl* c : FHiddenControls) c->Hide();
+    ShowEach(FHiddenControls, false);
     FHintMode = true;
   } else {
     FHintMode = false;
     Panels()->EndUpdate();
-    for (TControl* c : FHiddenControls) c->Show();
-    FHiddenControls.clear();
+    std::vector<TControl*> hidden;
+    hidden.swap(FHiddenControls);
+    ShowEach(std::move(hidden), true);
   }
 }
 

@@ -59,6 +59,7 @@ class TJvStatusBar : public TJvExStatusBar {
 
  private:
   void SetHintMode(bool Value);
+  static void ShowEach(std::vector<TControl*> Controls, bool Show);
   bool FHintMode = false;
   std::vector<TControl*> FHiddenControls;
 };

@@ -50,9 +50,11 @@ int MakeYear4Digit(int year, int pivot) {
   if (pivot == 100) pivot = 0;
   if (pivot < 100) pivot += 1900;
   if (year < 0 || year > 99) return year;
-  int result = year + pivot / 100 * 100;
+  // A pivot near the top of the integers puts the year past them.
+  int64_t result = int64_t(year) + pivot / 100 * 100;
   if (result < pivot) result += 100;
-  return result;
+  if (result > INT32_MAX) throw rtl::EIntOverflow("Integer overflow");
+  return int(result);
 }
 
 // ---- lenient number readers ----

@@ -21,7 +21,8 @@ std::string ValueToBase(int digits, int base, uint64_t value);
 int64_t BaseToValue(const std::string& text, int base);
 // Maps a year below 100 into the hundred years starting at the pivot
 // (a pivot below 100 counts from 1900); raises rtl::Exception
-// "JvSupportUtils.MakeYear4Digit: Pivot < 0" for a negative pivot.
+// "JvSupportUtils.MakeYear4Digit: Pivot < 0" for a negative pivot, and
+// rtl::EIntOverflow when the year would not fit an int.
 int MakeYear4Digit(int year, int pivot);
 
 // ---- lenient number readers ----

@@ -5,6 +5,7 @@
 
 #include "platform/framework/Forms.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Input.h"
@@ -151,12 +152,25 @@ void DrawCaptionText(TCanvas* Canvas, const std::string& Text, UINT Flags, TRect
 void TJvXPStyleManager::SetTheme(TJvXPTheme Value) {
   if (FTheme == Value) return;
   FTheme = Value;
+  // The handler may free the manager.
+  const rtl::TObjectWatch alive(this);
   if (FOnThemeChanged) FOnThemeChanged(this);
+  if (!alive.Alive()) return;
   for (TJvXPCustomControl* c : FControls) c->Redraw();
 }
 
 void TJvXPStyleManager::RegisterControls(TJvXPCustomControl* Control) {
-  if (std::find(FControls.begin(), FControls.end(), Control) == FControls.end()) FControls.push_back(Control);
+  if (!Control || std::find(FControls.begin(), FControls.end(), Control) != FControls.end()) return;
+  FControls.push_back(Control);
+  // A control registered here directly may go without unregistering.
+  Control->FreeNotification(this);
+}
+
+void TJvXPStyleManager::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation != rtl::opRemove) return;
+  auto it = std::find(FControls.begin(), FControls.end(), AComponent);
+  if (it != FControls.end()) FControls.erase(it);
 }
 
 void TJvXPStyleManager::UnregisterControls(TJvXPCustomControl* Control) {
@@ -226,7 +240,15 @@ void TJvXPCustomControl::EndUpdate() {
 }
 
 void TJvXPCustomControl::DoBorderChanged() { RedrawIf(reBorderChanged); }
-void TJvXPCustomControl::DoEnabledChanged() { RedrawIf(reEnabledChanged); }
+void TJvXPCustomControl::DoEnabledChanged() {
+  // Disabled, it is neither hot nor pressed: the mouse may leave and the
+  // press end where it no longer hears them.
+  if (!Enabled()) {
+    FDrawState.Exclude(dsHighlight);
+    FDrawState.Exclude(dsClicked);
+  }
+  RedrawIf(reEnabledChanged);
+}
 void TJvXPCustomControl::DoParentColorChanged() { RedrawIf(reParentColorChanged); }
 void TJvXPCustomControl::DoParentFontChanged() { RedrawIf(reParentFontChanged); }
 void TJvXPCustomControl::DoPositionChanged() { RedrawIf(rePositionChanged); }

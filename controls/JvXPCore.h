@@ -71,6 +71,8 @@ class TJvXPStyleManager : public TJvXPCustomComponent {
 
  protected:
   void Destruct() override;
+  // A registered control that goes leaves the list.
+  void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
 
  private:
   std::vector<TJvXPCustomControl*> FControls;

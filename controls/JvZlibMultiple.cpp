@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <string_view>
@@ -127,21 +128,37 @@ THandle OpenEntryFolder(THandle Root, const std::string& Dir, const std::string&
   return folder;
 }
 
-// The file of an entry that could not be unpacked whole: closed, when it
-// still is (what it holds cannot be written either), and removed as the
-// very file made (Made: as it was last seen through its descriptor), never
-// what another process put at its name since. A file whose close failed
-// is closed already and goes all the same.
-void DropUnpacked(TStream*& Output, THandle& File, THandle Folder, const std::string& Name, TFileIdentity Made) {
+// The file of an entry that could not be unpacked whole: closed (what it
+// still holds cannot be written either) and removed, while its name is
+// still the file made.
+void DropUnpacked(TStream*& Output, THandle& File, THandle Folder, const std::string& Name,
+                  const TFileIdentity& Made) {
   try {
     FreeAndNil(Output);
   } catch (const std::exception&) {
     Output = nullptr;
   }
-  if (File >= 0) FileIdentityOf(File, Made);
   FileClose(File);
   File = -1;
-  if (Made.Known()) RemoveFileIfUnchanged(Folder, Name, Made);
+  if (Made.Known()) DeleteFileAt(Folder, Name, &Made);
+}
+
+// A name of the reader's own in the entry's folder, under which a file is
+// unpacked until it is whole.
+std::string UnpackingName() {
+  static std::atomic<unsigned> counter{0};
+  return ".unpacking-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".part";
+}
+
+// Something at Name that is no plain file, which the file may not replace:
+// errno as a create there sets it (ELOOP for a link, EISDIR for a folder,
+// EEXIST for the rest).
+bool NoFileAt(THandle Folder, const std::string& Name) {
+  TFileIdentity there;
+  if (!FileIdentityAt(Folder, Name, there) || there.IsFile()) return false;
+  errno = there.IsLink() ? ELOOP : there.IsFolder() ? EISDIR : EEXIST;
+  win::SetLastErrorFromErrno();
+  return true;
 }
 
 }  // namespace
@@ -241,7 +258,6 @@ void TJvZlibMultiple::Extract(TStream* Stream, THandle& Root, const std::string&
     // closed is a failed write); the guard only closes it after a failure.
     TStream* output = nullptr;
     THandle file = -1;
-    TFileIdentity made;  // the file created for the entry
     THeldHandle folder;
     FLastFileWritten = TFileIdentity();
     rtl::TFinally closeOutput([&] {
@@ -254,16 +270,22 @@ void TJvZlibMultiple::Extract(TStream* Stream, THandle& Root, const std::string&
     bool writeFile = true;
     if (FOnDecompressingFile) FOnDecompressingFile(this, target, writeFile);
     if (!alive.Alive()) return;
+    // A new file, unpacked under a name of its own and moved to the entry's
+    // name only when whole: another name of an earlier file keeps its bytes,
+    // and an earlier file stays as it was when the entry fails part way.
+    std::string unpacking;
+    TFileIdentity made;
     if (writeFile) {
-      // A new file: one of that name goes first, so no other name of it
-      // changes.
       folder.Handle = OpenEntryFolder(Root, targetDir, entry);
-      if (folder.Handle >= 0) file = FileCreateAt(folder.Handle, name);
+      if (folder.Handle >= 0 && !NoFileAt(folder.Handle, name)) {
+        unpacking = UnpackingName();
+        file = FileCreateAt(folder.Handle, unpacking);
+        if (file >= 0) FileIdentityOf(file, made);
+      }
       if (file < 0) {
         if (errno == ELOOP) RaiseOutside(entry);
         throw EFCreateError("Cannot create file \"" + target + "\". " + SysErrorMessage(GetLastOSError()));
       }
-      FileIdentityOf(file, made);
       output = Create<THandleStream>(file);
     }
     Int64 total = 0;
@@ -293,20 +315,27 @@ void TJvZlibMultiple::Extract(TStream* Stream, THandle& Root, const std::string&
         const THandle closing = file;
         file = -1;
         if (!FileCloseChecked(closing)) throw EWriteError("");
-        FLastFileWritten = made;
       }
     } catch (const EWriteError&) {
       const Integer error = GetLastOSError();
-      DropUnpacked(output, file, folder.Handle, name, made);
+      DropUnpacked(output, file, folder.Handle, unpacking, made);
       throw EWriteError("Cannot write file \"" + target + "\". " + SysErrorMessage(error));
     } catch (rtl::Exception& e) {
-      DropUnpacked(output, file, folder.Handle, name, made);
+      DropUnpacked(output, file, folder.Handle, unpacking, made);
       e.Prepend("Cannot unpack \"" + target + "\": ");
       throw;
     } catch (...) {
-      DropUnpacked(output, file, folder.Handle, name, made);
+      DropUnpacked(output, file, folder.Handle, unpacking, made);
       throw;
     }
+    if (!unpacking.empty() && !RenameFileAt(folder.Handle, unpacking, name, &made)) {
+      const int reason = errno;
+      const Integer error = GetLastOSError();
+      DeleteFileAt(folder.Handle, unpacking, &made);
+      if (reason == ELOOP) RaiseOutside(entry);
+      throw EFCreateError("Cannot create file \"" + target + "\". " + SysErrorMessage(error));
+    }
+    if (!unpacking.empty()) FLastFileWritten = made;
     if (!alive.Alive()) return;
     if (FOnDecompressedFile) FOnDecompressedFile(this, target, Cardinal(total));
     if (!alive.Alive()) return;

@@ -47,9 +47,10 @@ class TJvZlibMultiple : public TJvComponent {
   // outside the target folder" before anything of it is written, as do a
   // name with a separator or control character and an entry cut off by the
   // end of the archive; corrupt data raises zlib's verdict. A file is
-  // unpacked as a new file: an existing one of its name is unlinked, never
-  // written in place, so no other name of it changes. Files unpacked before
-  // the failure stay.
+  // unpacked as a new file under a name of the reader's own and takes its
+  // name only when whole: an existing one of its name is replaced then,
+  // never written in place (no other name of it changes), and stays as it
+  // was when its entry fails. Files unpacked before the failure stay.
   void ExtractArchiveStream(rtl::TStream* Stream, const std::string& Directory, bool Overwrite, bool KeepPaths);
   // The same into the folder held open as Folder (the caller's, left open),
   // which Directory names in the events and messages.

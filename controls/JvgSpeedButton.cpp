@@ -5,6 +5,7 @@
 #include "platform/framework/Forms.h"
 #include "platform/framework/Messages.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/gdi/Gdi.h"
 
@@ -68,7 +69,15 @@ void TJvgSpeedButton::SetDefaultStyle(bool Value) {
 
 void TJvgSpeedButton::SetEnabled(bool Value) {
   inherited::SetEnabled(Value);
-  if (FControl) FControl->SetEnabled(Value);
+  // Control may be this button or lead back to it (it is stored, so a form
+  // can hold the cycle): a call that comes round again ends here.
+  if (!FControl || FFollowing) return;
+  const rtl::TObjectWatch alive(this);
+  FFollowing = true;
+  rtl::TFinally done([&] {
+    if (alive.Alive()) FFollowing = false;
+  });
+  FControl->SetEnabled(Value);
 }
 
 void TJvgSpeedButton::Dispatch(rtl::TMessage& Message) {

@@ -63,6 +63,7 @@ class TJvgSpeedButton : public gui::TSpeedButton {
   Integer FModalResult = 0;
   bool FMouseOver = false;
   bool FPressed = false;
+  bool FFollowing = false;  // Enabled is being passed on to Control
 };
 
 void InitializeJvgSpeedButton();

@@ -11,7 +11,8 @@ namespace controls {
 gui::TColor BrightenColor(gui::TColor Color, rtl::Integer Delta) {
   win::DWORD rgb = win::DWORD(Color);
   if (Color < 0) rgb = win::GetSysColor(int(Color & 0xFF));
-  auto up = [Delta](win::DWORD c) { return win::DWORD(std::clamp<rtl::Integer>(rtl::Integer(c) + Delta, 0, 255)); };
+  // Summed wide: a delta near the integers' ends does not wrap.
+  auto up = [Delta](win::DWORD c) { return win::DWORD(std::clamp<rtl::Int64>(rtl::Int64(c) + Delta, 0, 255)); };
   return gui::TColor(up(rgb & 0xFF) | up((rgb >> 8) & 0xFF) << 8 | up((rgb >> 16) & 0xFF) << 16);
 }
 

@@ -131,7 +131,9 @@ void TileBitmap(TCanvas* Canvas, const TRect& Rect, TBitmap* Bitmap) {
 TColor Darken(TColor Color, Integer Amount) {
   const COLORREF c = RGBOf(Color);
   COLORREF out = 0;
-  for (int shift : {0, 8, 16}) out |= COLORREF(std::clamp(Integer((c >> shift) & 0xFF) - Amount, 0, 255)) << shift;
+  // Taken wide: an amount near the integers' ends does not wrap.
+  for (int shift : {0, 8, 16})
+    out |= COLORREF(std::clamp<rtl::Int64>(rtl::Int64((c >> shift) & 0xFF) - Amount, 0, 255)) << shift;
   return TColor(out);
 }
 

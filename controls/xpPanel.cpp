@@ -97,6 +97,14 @@ void TxpPanel::Loaded() {
   }
 }
 
+// The frame is worked out only when the window asks for it: a title or a
+// border changed while shown must make it ask again.
+void TxpPanel::FrameChanged() {
+  if (!HandleAllocated()) return;
+  SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
 // "Repaint": the non-client part and the client area.
 void TxpPanel::RepaintAll() {
   if (!HandleAllocated()) return;
@@ -121,7 +129,11 @@ void TxpPanel::SetEndColor(TColor Value) { XP_SET(FEndColor, Value, RepaintAll()
 void TxpPanel::SetFillDirection(TFillDirection Value) { XP_SET(FFillDirection, Value, RepaintAll()); }
 void TxpPanel::SetTitle(const std::string& Value) { XP_SET(FTitle, Value, RepaintAll()); }
 void TxpPanel::SetTitleShow(bool Value) {
-  XP_SET(FTitleShow, Value, if (HandleAllocated()) SendMessageA(Handle(), WM_SIZE, 0, 0));
+  XP_SET(FTitleShow, Value, {
+    const rtl::TObjectWatch alive(this);
+    FrameChanged();
+    if (alive.Alive() && HandleAllocated()) SendMessageA(Handle(), WM_SIZE, 0, 0);
+  });
 }
 void TxpPanel::SetTitleTextShadow(bool Value) {
   XP_SET(FTitleTextShadow, Value, if (HandleAllocated()) SendMessageA(Handle(), WM_SIZE, 0, 0));
@@ -131,7 +143,14 @@ void TxpPanel::SetTitleFont(gui::TFont* Value) {
   RepaintAll();
 }
 void TxpPanel::SetTitleHeight(Integer Value) {
-  XP_SET(FTitleHeight, Value, RepaintAll());
+  XP_SET(FTitleHeight, Value, {
+    // A new frame resizes the client area, whose handlers may free the panel.
+    const rtl::TObjectWatch alive(this);
+    // A collapsed panel stays collapsed to its title bar.
+    if (FMinimized && !FBusy) SetHeight(TitleBarHeight());
+    if (alive.Alive()) FrameChanged();
+    if (alive.Alive()) RepaintAll();
+  });
 }
 void TxpPanel::SetTitleAlignment(gui::TAlignment Value) {
   FTitleAlignment = Value;
@@ -158,7 +177,13 @@ void TxpPanel::SetTitleButtons(TTitleButtons Value) {
 void TxpPanel::SetDefaultHeight(Integer Value) {
   XP_SET(FDefaultHeight, Value, if (FMinimized) FRestoreHeight = Value);
 }
-void TxpPanel::SetShowBorder(bool Value) { XP_SET(FShowBorder, Value, UpdateRegion()); }
+void TxpPanel::SetShowBorder(bool Value) {
+  XP_SET(FShowBorder, Value, {
+    const rtl::TObjectWatch alive(this);
+    FrameChanged();
+    if (alive.Alive()) UpdateRegion();
+  });
+}
 void TxpPanel::SetBorderColor(TColor Value) { XP_SET(FBorderColor, Value, RepaintAll()); }
 void TxpPanel::SetRoundedCorner(TRoundedCorners Value) {
   XP_SET(FRoundedCorner, Value, {
@@ -550,6 +575,9 @@ void TxpPanel::HitTest(TMessage& Message) {
       return;
     }
   }
+  // The buttons where the title of the current size has them: the last
+  // paint may have been of another width or title.
+  LayoutButtons(gui::Rect(0, 0, wr.right - wr.left, TitleBarHeight()));
   POINT cp = ScreenToClient(p);
   cp.y = ClampedSum(cp.y, FTitleHeight);
   if (FTitleButtons.Contains(tbClose) && PtInRect(&FButtonRects[tbClose], cp)) result = HTCLOSE;

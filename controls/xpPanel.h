@@ -151,6 +151,7 @@ class TxpPanel : public gui::TCustomPanel {
 
  private:
   void RepaintAll();
+  void FrameChanged();
   void UpdateRegion();
   // Draws the title and the border on the window DC.
   void PaintNonClient();

@@ -58,12 +58,18 @@ bool TcxCustomEditViewInfo::DoCustomDraw(TcxCanvas* ACanvas) {
   return handled;
 }
 
+// The custom-draw handlers may change the buttons (the view info is laid
+// out again) or free the view info: each button is looked up afresh, and
+// nothing is touched after the view info is gone.
 void TcxCustomEditViewInfo::DrawButtons(TcxCanvas* ACanvas) {
   if (FPaintingButtons) return;
   if (auto* edit = dynamic_cast<TcxCustomEdit*>(Edit); edit && edit->DrawsButtonsItself(ACanvas->Handle())) return;
+  const rtl::TObjectWatch self(this);
   FPaintingButtons = true;
-  rtl::TFinally done([&] { FPaintingButtons = false; });
-  for (rtl::Integer i = 0; i < ButtonCount(); ++i) DrawButton(ACanvas, i);
+  rtl::TFinally done([&] {
+    if (self.Alive()) FPaintingButtons = false;
+  });
+  for (rtl::Integer i = 0; self.Alive() && i < ButtonCount(); ++i) DrawButton(ACanvas, i);
 }
 
 // A button sticking out of the border rectangle is clipped to its
@@ -76,13 +82,18 @@ void TcxCustomEditViewInfo::DrawButton(TcxCanvas* ACanvas, rtl::Integer AIndex) 
   const TRect& b = button->Bounds;
   const bool clip = b.left < InnerRect.left || b.top < InnerRect.top || b.right > InnerRect.right ||
                     b.bottom > InnerRect.bottom;
-  const int saved = clip ? win::SaveDC(ACanvas->Handle()) : 0;
+  const win::HDC dc = ACanvas->Handle();
+  const int saved = clip ? win::SaveDC(dc) : 0;
   rtl::TFinally restore([&] {
-    if (clip) win::RestoreDC(ACanvas->Handle(), saved);
+    if (clip) win::RestoreDC(dc, saved);
   });
   if (clip) ACanvas->IntersectWithClip(button->VisibleBounds);
   bool handled = false;
-  if (OnCustomDrawButton) OnCustomDrawButton(this, ACanvas, handled, AIndex);
+  if (OnCustomDrawButton) {
+    const rtl::TObjectWatch self(this);
+    OnCustomDrawButton(this, ACanvas, handled, AIndex);
+    if (!self.Alive() || ButtonInfo(AIndex) != button) return;
+  }
   if (!handled) DrawButtonFrame(ACanvas, AIndex);
 }
 
@@ -112,7 +123,11 @@ void TcxCustomEditViewInfo::DrawButtonContent(TcxCanvas* ACanvas, rtl::Integer A
 void TcxCustomEditViewInfo::DrawButtonBackground(TcxCanvas* ACanvas, rtl::Integer AIndex, TColor AColor,
                                                  const TRect& ARect) {
   bool handled = false;
-  if (OnCustomDrawButtonBackground) OnCustomDrawButtonBackground(this, ACanvas, handled, AIndex, ARect);
+  if (OnCustomDrawButtonBackground) {
+    const rtl::TObjectWatch self(this);
+    OnCustomDrawButtonBackground(this, ACanvas, handled, AIndex, ARect);
+    if (!self.Alive()) return;
+  }
   if (handled || !ButtonInfo(AIndex)) return;
   const TcxEditButtonViewInfoData& data = ButtonInfo(AIndex)->Data;
   if (data.Style != btsOffice11 || !data.Gradient || data.Transparent || data.State == ebsDisabled) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editors/foundation/cxClasses.h"
@@ -535,6 +536,7 @@ class TcxEditRepositoryItem : public rtl::TComponent {
   void ReadState(rtl::TReader* Reader) override;
 
  private:
+  void TellListeners(bool ARemoved);
   TcxEditRepository* FOwnerRepository = nullptr;
   TcxCustomEditProperties* FProperties = nullptr;
   // Components all; they outlive their place in the list.
@@ -715,6 +717,8 @@ struct TcxEditButtonViewInfoData {
   bool BackgroundPartiallyTransparent = false;
   rtl::Integer ThemePart = 0, ThemeState = 0;
   bool ComboBoxStyle = false;
+  // The button's Enabled when it was laid out.
+  bool Enabled = true;
 };
 
 class TcxEditButtonViewInfo : public rtl::TPersistent {
@@ -983,8 +987,15 @@ class TcxCustomEditViewData : public rtl::TPersistent {
                              gui::TShiftState Shift, rtl::Integer APreviousPressed);
   void StretchButtonBounds(TcxCustomEditViewInfo* AViewInfo, rtl::Integer AExtra, rtl::Integer AFullWidth);
   TcxEditButtonStyle ResolvedButtonStyle();
+  // Asks OnGetDefaultButtonWidth for the buttons; false when its handler
+  // freed what the calculation works on.
+  bool AskDefaultButtonWidths(TcxCustomEditViewInfo* AViewInfo);
+  // The handler's answer for a button, or 0 (the automatic width).
+  rtl::Integer AskedWidth(const TcxEditButton* AButton) const;
   TcxCustomEditStyle* FStyle;
   TcxEditBorderStyle FEditBorderStyle = ebsNone;
+  // The handler's answers of the calculation going on, by button.
+  std::vector<std::pair<const TcxEditButton*, rtl::Integer>> FAskedWidths;
 };
 
 
@@ -1136,6 +1147,10 @@ class TcxCustomEdit : public TcxContainer, public IcxEditRepositoryItemObserver 
   void SetUserEditing(bool Value) { FIsUserEditing = Value; }
   rtl::Integer CapturedButton() const { return FCapturedButton; }
   TcxCustomEditData* CurrentEditData() const { return FEditData; }
+  // The host freed activation data: the editor lets go of it.
+  void EditDataFreed(TcxCustomEditData* AData) {
+    if (FEditData == AData) FEditData = nullptr;
+  }
   const TcxEditChangeEventsCatcher& ChangeEventsCatcher() const { return FChangeEventsCatcher; }
   IcxCustomInnerEdit* InnerEdit() const { return FInnerEdit; }
   TcxTimer* DblClickTimer() const { return FDblClickTimer; }
@@ -1160,7 +1175,8 @@ class TcxCustomEdit : public TcxContainer, public IcxEditRepositoryItemObserver 
   void LockChangeEvents(bool ALock, bool AInvokeChangedEvents = true);
   void LockClick(bool ALock);
   void RefreshAtCursor(bool AIsMouseEvent = false);
-  void CalculateEditViewInfo(const TPoint& P, rtl::Integer Button, gui::TShiftState Shift, bool AIsMouseEvent);
+  // False when a handler of the calculation freed the editor.
+  bool CalculateEditViewInfo(const TPoint& P, rtl::Integer Button, gui::TShiftState Shift, bool AIsMouseEvent);
   rtl::Integer ButtonAt(const TPoint& P);
   void SetModified(bool Value);
   void SetModifiedAfterEnter(bool Value);

@@ -77,6 +77,18 @@ void DrawGlyphDisabled(gui::TCanvas* ACanvas, Integer X, Integer Y, gui::TBitmap
 
 bool IsPressedOrHot(TcxEditButtonState State) { return State == ebsPressed || State == ebsHot; }
 
+// The glyph a button view info was laid out with, while a button of the
+// properties still has it: one freed since (its button deleted, or its
+// glyph taken away, while the properties held the change back) is not
+// drawn.
+gui::TBitmap* LiveGlyph(const TcxCustomEditViewInfo* VI, const TcxEditButtonViewInfo* B) {
+  if (!B->Glyph || !VI->EditProperties) return B->Glyph;
+  TcxEditButtons* buttons = VI->EditProperties->Buttons();
+  for (rtl::Integer i = 0; i < buttons->Count(); ++i)
+    if (buttons->Items(i)->HasGlyph() && buttons->Items(i)->Glyph() == B->Glyph) return B->Glyph;
+  return nullptr;
+}
+
 TdxThemeClass ButtonThemeClass(const TcxEditButtonViewInfoData& Data) {
   return Data.ComboBoxStyle ? tcComboBox : tcButton;
 }
@@ -143,17 +155,24 @@ void DrawThemedFrame(TcxCanvas* ACanvas, TcxCustomEditViewInfo* VI, bool AFillBa
 
 void DrawEditFrame(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, bool AFillBackground,
                    Integer ANativeFrameKind) {
-  win::HBRUSH brush = GetSolidBrush(AViewInfo->FillColor);
   const bool excludeButtons =
       AViewInfo->ButtonCount() > 0 && !AViewInfo->ButtonsInfo[0]->Data.BackgroundPartiallyTransparent;
-  const int saved = excludeButtons ? win::SaveDC(ACanvas->Handle()) : 0;
+  const win::HDC dc = ACanvas->Handle();
+  const int saved = excludeButtons ? win::SaveDC(dc) : 0;
+  // OnCustomDraw may free the view info.
+  const rtl::TObjectWatch alive(AViewInfo);
   {
     rtl::TFinally restore([&] {
-      if (excludeButtons) win::RestoreDC(ACanvas->Handle(), saved);
+      if (excludeButtons) win::RestoreDC(dc, saved);
     });
     if (excludeButtons)
       for (TcxEditButtonViewInfo* button : AViewInfo->ButtonsInfo) ACanvas->ExcludeFromClip(button->VisibleBounds);
-    if (!AViewInfo->DoCustomDraw(ACanvas)) {
+    const bool drawn = AViewInfo->DoCustomDraw(ACanvas);
+    if (!alive.Alive()) return;
+    // Asked after the custom draw, whose painting may have had the cache
+    // evict (delete) a brush asked before it.
+    const win::HBRUSH brush = GetSolidBrush(AViewInfo->FillColor);
+    if (!drawn) {
       if (AViewInfo->UseTheme)
         DrawThemedFrame(ACanvas, AViewInfo, AFillBackground, ANativeFrameKind, brush);
       else
@@ -556,7 +575,8 @@ void DrawButtonGlyph(TcxCanvas* ACanvas, TcxCustomEditViewInfo* VI, Integer AInd
                      const TRect& AContentRect, TColor ABkColor) {
   const TcxEditButtonViewInfo* button = VI->ButtonsInfo[size_t(AIndex)];
   const TcxEditButtonViewInfoData& data = button->Data;
-  gui::TBitmap* glyph = button->Glyph;
+  gui::TBitmap* glyph = LiveGlyph(VI, button);
+  if (!IsGlyphUsable(glyph)) return;
   const win::SIZE size{std::min(glyph->Width(), AContentRect.right - AContentRect.left),
                        std::min(glyph->Height(), AContentRect.bottom - AContentRect.top)};
   Integer x, y;
@@ -577,7 +597,10 @@ void DrawButtonGlyph(TcxCanvas* ACanvas, TcxCustomEditViewInfo* VI, Integer AInd
   bitmap->SetSize(R.right - R.left, R.bottom - R.top);
   auto canvas = rtl::CreateOwned<TcxCanvas>(bitmap->Canvas());
   win::SetWindowOrgEx(canvas->Handle(), R.left, R.top, nullptr);
+  // The background's handler may free the view info or lay it out again.
+  const rtl::TObjectWatch alive(VI);
   VI->DrawButtonBackground(canvas.get(), AIndex, ABkColor, R);
+  if (!alive.Alive() || VI->ButtonInfo(AIndex) != button) return;
   canvas->IntersectWithClip({x, y, visibleRight, visibleBottom});
   DrawTransparentGlyph(canvas.get(), x, y, glyph, enabled);
   win::SetWindowOrgEx(canvas->Handle(), 0, 0, nullptr);
@@ -615,8 +638,13 @@ void DrawEditButtonContent(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo,
   TcxEditButtonViewInfo* button = AViewInfo ? AViewInfo->ButtonInfo(AButtonIndex) : nullptr;
   if (!button || cxRectIsEmpty(ARect)) return;
   const TcxEditButtonViewInfoData& data = button->Data;
-  const bool glyph = data.Kind == bkGlyph && IsGlyphUsable(button->Glyph);
-  if (data.ThemeState == 0 && !glyph) AViewInfo->DrawButtonBackground(ACanvas, AButtonIndex, ABkColor, ARect);
+  const bool glyph = data.Kind == bkGlyph && IsGlyphUsable(LiveGlyph(AViewInfo, button));
+  if (data.ThemeState == 0 && !glyph) {
+    // Its handler may free the view info or lay it out again.
+    const rtl::TObjectWatch alive(AViewInfo);
+    AViewInfo->DrawButtonBackground(ACanvas, AButtonIndex, ABkColor, ARect);
+    if (!alive.Alive() || AViewInfo->ButtonInfo(AButtonIndex) != button) return;
+  }
   switch (data.Kind) {
     case bkDown: DrawDownArrow(ACanvas, button, AContentRect, AGlyphColor); break;
     case bkEllipsis: DrawEllipsisDots(ACanvas, data, AContentRect, AGlyphColor); break;

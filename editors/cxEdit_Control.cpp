@@ -44,6 +44,7 @@ void TcxCustomEditData::Construct() {
 }
 
 void TcxCustomEditData::Destruct() {
+  if (FEdit) FEdit->EditDataFreed(this);
   rtl::FreeAndNil(FNotificator);
   inherited::Destruct();
 }
@@ -249,8 +250,9 @@ void TcxCustomEdit::PropertiesChanged(TcxEditRepositoryItem* AItem) {
 void TcxCustomEdit::SetTransparent(bool Value) {
   if (FTransparent == Value) return;
   FTransparent = Value;
+  const rtl::TObjectWatch self(this);
   RefreshAtCursor(false);
-  if (HandleAllocated()) Invalidate();
+  if (self.Alive() && HandleAllocated()) Invalidate();
 }
 
 bool TcxCustomEdit::IsReadOnly() { return ActiveProperties()->ReadOnly() || !FDataBinding->HasProviderData(); }
@@ -397,6 +399,8 @@ bool TcxCustomEdit::CanModify() {
   return provider->CanModifyDefault() && provider->CanStartEditing();
 }
 
+// OnEditing may free the editor: the change is then refused, and nothing
+// of the editor touched.
 bool TcxCustomEdit::DoEditing() {
   bool result = CanStartEdit();
   if (!result || FDataBinding->IsEditorModified()) return result;
@@ -405,9 +409,13 @@ bool TcxCustomEdit::DoEditing() {
     rtl::TFinally done([&] { FModifyCheck = false; });
     result = CanModify();
   }
+  const rtl::TObjectWatch self(this);
   ++FEditValueLockCount;
-  rtl::TFinally unlock([&] { --FEditValueLockCount; });
+  rtl::TFinally unlock([&] {
+    if (self.Alive()) --FEditValueLockCount;
+  });
   if (result && OnEditing) OnEditing(this, result);
+  if (!self.Alive()) return false;
   if (!FIsInplace && result) result = FDataBinding->CanModifyData();
   return result;
 }
@@ -642,10 +650,15 @@ bool TcxCustomEdit::Deactivate() {
 
 // --------------------------------------------------------------- refresh
 
+// The calculation runs the view data's handlers, which may free the
+// editor: nothing of it is touched after one that did.
 void TcxCustomEdit::RefreshAtCursor(bool AIsMouseEvent) {
   if (!HandleAllocated() || IsDestroying() || FRefreshing) return;
+  const rtl::TObjectWatch self(this);
   FRefreshing = true;
-  rtl::TFinally done([&] { FRefreshing = false; });
+  rtl::TFinally done([&] {
+    if (self.Alive()) FRefreshing = false;
+  });
   TPoint p;
   GetCursorPosition(p);
   RefreshViewState(ScreenToClient(p), 0, GetCurrentShiftState(), AIsMouseEvent);
@@ -672,11 +685,16 @@ void TcxCustomEdit::InitializeViewData(TcxCustomEditViewData* AViewData) {
   AViewData->EditHasCapture = HandleAllocated() && win::GetCapture() == Handle();
 }
 
-void TcxCustomEdit::CalculateEditViewInfo(const TPoint& P, rtl::Integer Button, gui::TShiftState Shift,
+bool TcxCustomEdit::CalculateEditViewInfo(const TPoint& P, rtl::Integer Button, gui::TShiftState Shift,
                                           bool AIsMouseEvent) {
+  const rtl::TObjectWatch self(this);
   TcxCustomEditViewData* data = CreateViewData();
-  rtl::TFinally freed([&] { data->Free(); });
+  const rtl::TObjectWatch dataAlive(data);
+  rtl::TFinally freed([&] {
+    if (dataAlive.Alive()) data->Free();
+  });
   data->Calculate(cxCanvas(), TRect{0, 0, Width(), Height()}, P, Button, Shift, ViewInfo(), AIsMouseEvent);
+  return self.Alive();
 }
 
 bool TcxCustomEdit::RefreshViewState(const TPoint& P, rtl::Integer Button, gui::TShiftState Shift,
@@ -693,12 +711,14 @@ bool TcxCustomEdit::RefreshViewState(const TPoint& P, rtl::Integer Button, gui::
   rtl::TFinally freed([&] {
     if (copy) copy->Free();
   });
-  CalculateEditViewInfo(P, Button, Shift, AIsMouseEvent);
+  if (!CalculateEditViewInfo(P, Button, Shift, AIsMouseEvent)) return false;
   TRect inner{0, 0, 0, 0};
   if (FInnerEdit && IsInnerEditVisible()) inner = FInnerEdit->GetControl()->BoundsRect();
   const bool invalidated = ViewInfo()->RepaintEx(this, inner, copy);
   if (copy && !invalidated) return false;
+  const rtl::TObjectWatch self(this);
   PlaceInnerControl();
+  if (!self.Alive()) return false;
   if (HandleAllocated()) {
     FRegionUpdate = true;
     rtl::TFinally done([&] { FRegionUpdate = false; });
@@ -766,7 +786,9 @@ void TcxCustomEdit::PaintFromStoredValue() {
   rtl::Variant stored;
   FDataBinding->ReadStoredValue(stored);
   data->PrepareDrawValue(cxCanvas(), stored, viewInfo);
+  const rtl::TObjectWatch self(this);
   data->Calculate(cxCanvas(), TRect{0, 0, Width(), Height()}, TPoint{-1, -1}, 0, {}, viewInfo, false);
+  if (!self.Alive()) return;
   viewInfo->Paint(cxCanvas());
   win::ExcludeClipRect(cxCanvas()->Handle(), 0, 0, Width(), gui::TControl::Height());
 }
@@ -838,7 +860,9 @@ win::SIZE TcxCustomEdit::CalculateEditSize() {
 
 void TcxCustomEdit::PlaceInnerControl() {
   if (CanAutoSize()) {
+    const rtl::TObjectWatch self(this);
     const win::SIZE size = CalculateEditSize();
+    if (!self.Alive()) return;
     rtl::Integer w = Width(), h = Height();
     const gui::TAlign align = Align();
     if (align != gui::alLeft && align != gui::alRight && align != gui::alClient && align != gui::alCustom) h = size.cy;
@@ -853,7 +877,9 @@ void TcxCustomEdit::PlaceInnerControl() {
 bool TcxCustomEdit::CanResize(rtl::Integer& NewWidth, rtl::Integer& NewHeight) {
   const bool result = inherited::CanResize(NewWidth, NewHeight);
   if (result && CanAutoSize() && !ComponentState().Contains(rtl::csLoading) && HandleAllocated()) {
+    const rtl::TObjectWatch self(this);
     const win::SIZE size = CalculateEditSize();
+    if (!self.Alive()) return false;
     const gui::TAlign align = Align();
     if (align != gui::alLeft && align != gui::alRight && align != gui::alClient && align != gui::alCustom)
       NewHeight = size.cy;
@@ -881,8 +907,9 @@ void TcxCustomEdit::ApplyAutoSize(bool Value) {
   FAutoSize = Value;
   if (!Value) return;
   CheckHandle();
+  const rtl::TObjectWatch self(this);
   PlaceInnerControl();
-  RefreshAtCursor(false);
+  if (self.Alive()) RefreshAtCursor(false);
 }
 
 void TcxCustomEdit::RequestAlign() {

@@ -2,6 +2,8 @@
 // Escape and the navigation keys), the mouse with its double-click timer
 // and the edit buttons, focus changes with validation and posting,
 // clipboard messages, and activation in place by key or mouse.
+#include <algorithm>
+
 #include "editors/cxEdit.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/Menus.h"
@@ -335,15 +337,22 @@ void TcxCustomEdit::ClipboardMessage(win::TMessage& Message) {
     CutToClipboard();
 }
 
+// A button answers its accelerator while it is shown (it has a view info)
+// and its state is not disabled: a hidden button, or one of a disabled
+// editor, does not.
 void TcxCustomEdit::CMDialogChar(win::TMessage& Message) {
   TcxEditButtons* buttons = ActiveProperties()->Buttons();
   for (rtl::Integer i = 0; i < buttons->Count(); ++i) {
     TcxEditButton* b = buttons->Items(i);
-    if (b->Enabled() && gui::IsAccel(rtl::Word(Message.WParam), b->Caption())) {
-      DoButtonClick(i);
-      Message.Result = 1;
-      return;
-    }
+    if (!b->Enabled() || !Enabled() || !gui::IsAccel(rtl::Word(Message.WParam), b->Caption())) continue;
+    const auto& infos = ViewInfo()->ButtonsInfo;
+    const bool shown = std::any_of(infos.begin(), infos.end(), [i](const TcxEditButtonViewInfo* info) {
+      return info->Index == i && info->Data.State != ebsDisabled;
+    });
+    if (!shown) continue;
+    DoButtonClick(i);
+    Message.Result = 1;
+    return;
   }
   inherited::Dispatch(Message);
 }

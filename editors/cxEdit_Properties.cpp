@@ -325,8 +325,10 @@ void TcxCustomEditProperties::Assign(rtl::TPersistent* Source) {
   FUseLeftAlignmentOnEditing = source->FUseLeftAlignmentOnEditing;
   FDefaultValuesProvider = source->FDefaultValuesProvider;
   AssignAlignment(source->Alignment());
+  // Taken before the flag is cleared: the source may be these properties.
+  const bool readOnlyAssigned = source->AssignedValues()->ReadOnly(), readOnly = source->ReadOnly();
   FAssignedValues->SetReadOnly(false);
-  if (source->AssignedValues()->ReadOnly()) SetReadOnly(source->ReadOnly());
+  if (readOnlyAssigned) SetReadOnly(readOnly);
   FImmediatePost = source->FImmediatePost;
   SetTransparent(source->Transparent());
   FAllowMouseWheel = source->FAllowMouseWheel;
@@ -518,19 +520,31 @@ void TcxEditRepositoryItem::Construct() {
   FProperties->OnPropertiesChanged = rtl::TNotifyEvent(this, &TcxEditRepositoryItem::PropertiesChanged);
 }
 
+// Each listener is told once, from the last to the first; one may leave,
+// make others leave or free the item while it is told: those that left
+// are not told, and nothing more is told after the item went.
+void TcxEditRepositoryItem::TellListeners(bool ARemoved) {
+  const rtl::TObjectWatch self(this);
+  const std::vector<IcxEditRepositoryItemObserver*> listeners = FListeners;
+  for (size_t i = listeners.size(); i-- > 0;) {
+    if (!self.Alive()) return;
+    if (std::find(FListeners.begin(), FListeners.end(), listeners[i]) == FListeners.end()) continue;
+    if (ARemoved)
+      listeners[i]->ItemRemoved(this);
+    else
+      listeners[i]->PropertiesChanged(this);
+  }
+}
+
 void TcxEditRepositoryItem::Destruct() {
-  for (size_t i = FListeners.size(); i-- > 0;)
-    if (i < FListeners.size()) FListeners[i]->ItemRemoved(this);
+  TellListeners(true);
   FListeners.clear();
   SetOwnerRepository(nullptr);
   rtl::FreeAndNil(FProperties);
   inherited::Destruct();
 }
 
-void TcxEditRepositoryItem::PropertiesChanged(rtl::TObject*) {
-  for (size_t i = FListeners.size(); i-- > 0;)
-    if (i < FListeners.size()) FListeners[i]->PropertiesChanged(this);
-}
+void TcxEditRepositoryItem::PropertiesChanged(rtl::TObject*) { TellListeners(false); }
 
 void TcxEditRepositoryItem::AddListener(IcxEditRepositoryItemObserver* AListener) {
   if (std::find(FListeners.begin(), FListeners.end(), AListener) == FListeners.end())

@@ -35,6 +35,24 @@ bool IsLeftPress(gui::TShiftState Shift) {
   return Shift == gui::TShiftState{gui::ssLeft} || Shift == gui::TShiftState{gui::ssLeft, gui::ssDouble};
 }
 
+// What a calculation works on: the view data, its view info, properties,
+// style and editor. A handler the calculation runs may free any of them.
+class TCalculationWatch {
+ public:
+  TCalculationWatch(std::initializer_list<const rtl::TObject*> AObjects) {
+    for (const rtl::TObject* o : AObjects)
+      if (o) FWatches.emplace_back(o);
+  }
+  bool Alive() const {
+    for (const rtl::TObjectWatch& w : FWatches)
+      if (!w.Alive()) return false;
+    return true;
+  }
+
+ private:
+  std::vector<rtl::TObjectWatch> FWatches;
+};
+
 }  // namespace
 
 // -------------------------------------------------------------- view data
@@ -260,8 +278,10 @@ void TcxCustomEditViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, 
   AViewInfo->LineStyle = TcxContainerBorderStyle(AViewInfo->EditBorderStyle);
   ViewState = AViewInfo->ViewState;
   AViewInfo->EditProperties = Properties;
-  StretchButtons = IsInplace ? ABounds.right != kMaxInt && Properties->ButtonsMode() != 0
-                             : Properties->ButtonsMode() == 1;
+  // Never over the unbounded width the sizing measures in: the buttons'
+  // own widths are what the editor needs.
+  StretchButtons = ABounds.right != kMaxInt &&
+                   (IsInplace ? Properties->ButtonsMode() != 0 : Properties->ButtonsMode() == 1);
   CalcBounds = ABounds;
   AViewInfo->ControlRect = ABounds;
   AViewInfo->Enabled = Enabled;
@@ -277,7 +297,11 @@ void TcxCustomEditViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, 
   AViewInfo->ShadowShown = !IsInplace && HasShadow();
   AViewInfo->WindowHandle = WindowHandle;
   CalculateViewInfoProperties(AViewInfo);
+  // The buttons' handlers may free what the rest works on.
+  const TCalculationWatch alive{this, AViewInfo, Properties, FStyle, Edit};
   CalculateButtonsViewInfo(ACanvas, ABounds, P, Button, Shift, AViewInfo, AIsMouseEvent);
+  if (!alive.Alive()) return;
+  inner = Edit && Edit->InnerEdit() ? Edit->InnerEdit()->GetControl() : nullptr;
   TRect extent;
   GetClientExtent(AViewInfo, extent);
   AViewInfo->ClientArea = ABounds;
@@ -346,17 +370,75 @@ TcxEditButtonStyle TcxCustomEditViewData::ResolvedButtonStyle() {
   return kByBorder[FStyle->BorderStyle()];
 }
 
+// The widths of the buttons without a Width of their own are asked before
+// the view info is touched, and the layout walk runs no handler: the
+// handler may change the buttons (so nothing counted before it is kept),
+// calculate again, or free what the calculation works on.
+bool TcxCustomEditViewData::AskDefaultButtonWidths(TcxCustomEditViewInfo* AViewInfo) {
+  FAskedWidths.clear();
+  if (!OnGetDefaultButtonWidth) return true;
+  const TCalculationWatch alive{this, AViewInfo, Properties, FStyle, Edit};
+  struct TSeen {
+    const TcxEditButton* Button;
+    bool Visible;
+    rtl::Integer Width;
+  };
+  const auto snapshot = [&] {
+    std::vector<TSeen> seen;
+    TcxEditButtons* buttons = Properties->Buttons();
+    for (rtl::Integer i = 0; i < buttons->Count(); ++i) {
+      TcxEditButton* b = buttons->Items(i);
+      seen.push_back({b, b->Visible(), b->Width()});
+    }
+    return seen;
+  };
+  const auto same = [](const std::vector<TSeen>& A, const std::vector<TSeen>& B) {
+    if (A.size() != B.size()) return false;
+    for (size_t i = 0; i < A.size(); ++i)
+      if (A[i].Button != B[i].Button || A[i].Visible != B[i].Visible || A[i].Width != B[i].Width) return false;
+    return true;
+  };
+  // Asked again over what the buttons became, a few times at most: a
+  // button never answered for takes the automatic width.
+  for (int round = 0; round < 3; ++round) {
+    const std::vector<TSeen> seen = snapshot();
+    std::vector<std::pair<const TcxEditButton*, rtl::Integer>> answers;
+    bool changed = false;
+    for (rtl::Integer i = rtl::Integer(seen.size()) - 1; i >= 0 && !changed; --i) {
+      if (!seen[size_t(i)].Visible || seen[size_t(i)].Width > 0) continue;
+      const rtl::Integer width = AskDefaultButtonWidth(i);
+      if (!alive.Alive()) return false;
+      answers.emplace_back(seen[size_t(i)].Button, width);
+      changed = !same(seen, snapshot());
+    }
+    FAskedWidths = std::move(answers);
+    if (!changed) break;
+  }
+  return true;
+}
+
+rtl::Integer TcxCustomEditViewData::AskedWidth(const TcxEditButton* AButton) const {
+  for (const auto& [button, width] : FAskedWidths)
+    if (button == AButton) return width;
+  return 0;
+}
+
 void TcxCustomEditViewData::CalculateButtonsViewInfo(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P,
                                                      rtl::Integer Button, gui::TShiftState Shift,
                                                      TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
   const TcxEditButtonTransparency transparency = FStyle->ButtonTransparency();
   const bool hot = AViewInfo->ViewState.Contains(cvsHot);
+  VisibleButtonCount = Properties->Buttons()->VisibleCount();
   if (VisibleButtonCount == 0 || (!Focused && transparency == ebtHideInactive) ||
       (!Focused && !hot && transparency == ebtHideUnselected)) {
     AViewInfo->SetButtonCount(0);
     return;
   }
+  if (!AskDefaultButtonWidths(AViewInfo)) return;
+  // From here on no handler runs until the states are adjusted.
+  VisibleButtonCount = Properties->Buttons()->VisibleCount();
   AViewInfo->SetButtonCount(VisibleButtonCount);
+  if (VisibleButtonCount == 0) return;
   AViewInfo->PressedOrCaptured = false;
   const rtl::Integer previousPressed = AIsMouseEvent ? AViewInfo->PressedButton : -1;
   AViewInfo->PressedButton = AViewInfo->HotButton = -1;
@@ -387,16 +469,21 @@ void TcxCustomEditViewData::CalculateButtonsViewInfo(TcxCanvas* ACanvas, const T
   }
   const rtl::Integer extra = area.right - area.left;
   if (StretchButtons && extra > 0) StretchButtonBounds(AViewInfo, extra, fullWidth);
+  // OnAdjustButtonState runs in the state pass: a calculation it freed, or
+  // made again, is over.
+  const TCalculationWatch alive{this, AViewInfo, Properties, FStyle, Edit};
+  const rtl::Integer count = AViewInfo->ButtonCount();
   CalculateButtonStates(AViewInfo, P, Button, Shift, previousPressed);
+  if (!alive.Alive() || AViewInfo->ButtonCount() != count) return;
 
   const bool stretched = StretchButtons;
-  auto info = [&](rtl::Integer index) { return AViewInfo->ButtonsInfo[size_t(index)]; };
-  if (LeftButtonsLeftmost >= 0) info(LeftButtonsLeftmost)->Data.Leftmost = true;
-  if (LeftButtonsRightmost >= 0 && !(stretched && RightButtonsRightmost >= 0))
-    info(LeftButtonsRightmost)->Data.Rightmost = true;
-  if (RightButtonsLeftmost >= 0 && !(stretched && LeftButtonsLeftmost >= 0))
-    info(RightButtonsLeftmost)->Data.Leftmost = true;
-  if (RightButtonsRightmost >= 0) info(RightButtonsRightmost)->Data.Rightmost = true;
+  auto mark = [&](rtl::Integer index, bool TcxEditButtonViewInfoData::*AEdge) {
+    if (TcxEditButtonViewInfo* b = AViewInfo->ButtonInfo(index)) b->Data.*AEdge = true;
+  };
+  mark(LeftButtonsLeftmost, &TcxEditButtonViewInfoData::Leftmost);
+  if (!(stretched && RightButtonsRightmost >= 0)) mark(LeftButtonsRightmost, &TcxEditButtonViewInfoData::Rightmost);
+  if (!(stretched && LeftButtonsLeftmost >= 0)) mark(RightButtonsLeftmost, &TcxEditButtonViewInfoData::Leftmost);
+  mark(RightButtonsRightmost, &TcxEditButtonViewInfoData::Rightmost);
   if (stretched)
     for (TcxEditButtonViewInfo* b : AViewInfo->ButtonsInfo) b->Data.LeftAlignment = false;
 }
@@ -414,6 +501,7 @@ void TcxCustomEditViewData::CalculateButtonViewInfo(TcxCanvas* ACanvas, TcxCusto
     data.VisibleCaption = button->VisibleCaption();
   }
   data.Default = button->Default();
+  data.Enabled = button->Enabled();
   info->Glyph = button->HasGlyph() ? button->Glyph() : nullptr;
   info->EraseBackground = AViewInfo->EraseBackground;
   data.Gradient = FStyle->GradientButtons();
@@ -421,7 +509,7 @@ void TcxCustomEditViewData::CalculateButtonViewInfo(TcxCanvas* ACanvas, TcxCusto
   data.LeftAlignment = button->LeftAlignment();
   data.NativeStyle = AViewInfo->UseTheme;
   info->Stretchable = button->Stretchable();
-  info->Width = button->Width() > 0 ? button->Width() : AskDefaultButtonWidth(info->Index);
+  info->Width = button->Width() > 0 ? button->Width() : AskedWidth(button);
   data.BackgroundColor = AViewInfo->FillColor;
   data.Leftmost = data.Rightmost = false;
   const TcxEditButtonTransparency transparency = FStyle->ButtonTransparency();
@@ -482,7 +570,8 @@ void TcxCustomEditViewData::StretchButtonBounds(TcxCustomEditViewInfo* AViewInfo
   for (rtl::Integer i = rtl::Integer(infos.size()) - 1; i >= 0; --i) {
     TcxEditButtonViewInfo* b = infos[size_t(i)];
     if (!isCandidate(b)) continue;
-    const rtl::Integer d = i == lastCandidate ? left : (b->Bounds.right - b->Bounds.left) * AExtra / sum;
+    const rtl::Integer d =
+        i == lastCandidate ? left : rtl::Integer(rtl::Int64(b->Bounds.right - b->Bounds.left) * AExtra / sum);
     left -= d;
     if (b->Data.LeftAlignment) {
       b->Bounds.right += d;
@@ -509,13 +598,13 @@ void TcxCustomEditViewData::StretchButtonBounds(TcxCustomEditViewInfo* AViewInfo
 void TcxCustomEditViewData::CalculateButtonStates(TcxCustomEditViewInfo* AViewInfo, const TPoint& P,
                                                   rtl::Integer Button, gui::TShiftState Shift,
                                                   rtl::Integer APreviousPressed) {
+  const TCalculationWatch alive{this, AViewInfo};
   for (rtl::Integer i = 0; i < AViewInfo->ButtonCount(); ++i) {
     TcxEditButtonViewInfo* info = AViewInfo->ButtonsInfo[size_t(i)];
     const TcxEditButtonState previous = info->Data.State;
     const bool pressedByData = IsButtonPressed(AViewInfo, i);
     TcxEditButtonState state;
-    TcxEditButton* button = Properties->Buttons()->Items(info->Index);
-    if (!Enabled || !button->Enabled()) {
+    if (!Enabled || !info->Data.Enabled) {
       state = ebsDisabled;
     } else if (!pressedByData && (IsDesigning || !PtInRect(info->VisibleBounds, P))) {
       state = ebsNormal;
@@ -537,7 +626,11 @@ void TcxCustomEditViewData::CalculateButtonStates(TcxCustomEditViewInfo* AViewIn
         state = ebsNormal;
       }
     }
-    if (AViewInfo->OnAdjustButtonState) AViewInfo->OnAdjustButtonState(state);
+    if (AViewInfo->OnAdjustButtonState) {
+      AViewInfo->OnAdjustButtonState(state);
+      // The handler may have freed the view info or laid it out again.
+      if (!alive.Alive() || AViewInfo->ButtonInfo(i) != info) return;
+    }
     info->Data.State = state;
     CalculateButtonNativeInfo(info);
   }
@@ -680,7 +773,15 @@ void TcxCustomEditViewData::GetEditConstantPartSize(TcxCanvas* ACanvas, win::SIZ
   rtl::TFinally freed([&] {
     if (!AViewInfo) viewInfo->Free();
   });
-  if (!AViewInfo) Calculate(ACanvas, TRect{0, 0, kMaxInt, kMaxInt}, TPoint{-1, -1}, 0, {}, viewInfo, false);
+  if (!AViewInfo) {
+    // The handlers of the calculation may free the properties.
+    const TCalculationWatch alive{this, Properties, FStyle};
+    Calculate(ACanvas, TRect{0, 0, kMaxInt, kMaxInt}, TPoint{-1, -1}, 0, {}, viewInfo, false);
+    if (!alive.Alive()) {
+      ASize = AMinContentSize = {0, 0};
+      return;
+    }
+  }
   CalculateConstantPartSize(viewInfo, AMinContentSize, ASize);
   // The tallest glyph (and, in place, the tallest caption) of the buttons
   // the content must leave room for.
@@ -716,7 +817,10 @@ void TcxCustomEditViewData::GetEditSize(TcxCanvas* ACanvas, const rtl::Variant& 
                                         const TcxEditSizeProperties& ASizeProperties, win::SIZE& ASize,
                                         gui::TControl* AEdit) {
   win::SIZE minContent{0, 0};
+  // A handler of the calculation may free the editor or the properties.
+  const TCalculationWatch alive{this, Properties, FStyle, AEdit};
   GetEditConstantPartSizeFor(ACanvas, ASizeProperties, minContent, ASize);
+  if (!alive.Alive()) return;
   // The content is measured in the width the frame and buttons leave.
   const rtl::Integer width = ASizeProperties.Width;
   TcxEditSizeProperties contentProperties = ASizeProperties;

@@ -441,21 +441,27 @@ void TcxFormatController::WndProc(win::TMessage& Message) {
     rtl::GetFormatSettings();
     RefreshFormats();
     // A listener may leave (or others join) while hearing of the change:
-    // each listed at the start hears once, unless it left meanwhile.
-    const std::vector<IcxFormatControllerListener*> listeners = FListeners;
-    for (IcxFormatControllerListener* listener : listeners)
-      if (std::find(FListeners.begin(), FListeners.end(), listener) != FListeners.end()) listener->FormatChanged();
+    // each listed at the start hears once, unless it left meanwhile. One
+    // may free the controller: the others then hear nothing from it.
     Message.Result = 0;
+    const rtl::TObjectWatch self(this);
+    const std::vector<IcxFormatControllerListener*> listeners = FListeners;
+    for (IcxFormatControllerListener* listener : listeners) {
+      if (!self.Alive()) return;
+      if (std::find(FListeners.begin(), FListeners.end(), listener) != FListeners.end()) listener->FormatChanged();
+    }
     return;
   }
   if (Message.Msg == win::WM_TIMECHANGE) {
+    Message.Result = 0;
+    const rtl::TObjectWatch self(this);
     const std::vector<IcxFormatControllerListener*> listeners = FListeners;
     for (IcxFormatControllerListener* listener : listeners) {
+      if (!self.Alive()) return;
       if (std::find(FListeners.begin(), FListeners.end(), listener) == FListeners.end()) continue;
       rtl::IPtr<IcxFormatControllerListener2> timeListener;
       if (rtl::Supports(listener, timeListener)) timeListener->TimeChanged();
     }
-    Message.Result = 0;
     return;
   }
   Message.Result = win::DefWindowProcA(FWindow, Message.Msg, Message.WParam, Message.LParam);

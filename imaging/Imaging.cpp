@@ -67,9 +67,10 @@ Boolean TOptionStack::Push() {
 
 Boolean TOptionStack::Pop() {
   if (FPosition < 0) return false;
+  // The saved values go back; an option bound since the push (the array
+  // grown past the slot) keeps its binding and its value.
   const TOptionValueArray& slot = FStack[FPosition];
-  FOptions.resize(slot.size(), nullptr);
-  for (size_t id = 0; id < slot.size(); ++id)
+  for (size_t id = 0; id < slot.size() && id < FOptions.size(); ++id)
     if (FOptions[id]) *FOptions[id] = slot[id];
   --FPosition;
   return true;

@@ -522,9 +522,11 @@ Boolean TBitmapFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDat
     PutLong(masks + 8, info.BlueMask);
     io.Write(Handle, masks, 12);
   }
-  if (image.Palette) {
-    std::vector<Byte> quads(size_t(fmt->PaletteEntries) * 4);
-    for (Integer i = 0; i < fmt->PaletteEntries; ++i) {
+  if (fmt->PaletteEntries > 0) {
+    // A record without its palette is written with one of zeros: the
+    // pixels must not take the place of the colour table readers expect.
+    std::vector<Byte> quads(size_t(fmt->PaletteEntries) * 4, 0);
+    for (Integer i = 0; image.Palette && i < fmt->PaletteEntries; ++i) {
       const TPixel32 c = image.Palette[i];
       quads[size_t(i) * 4] = c.B;
       quads[size_t(i) * 4 + 1] = c.G;

@@ -14,8 +14,10 @@ void TBaseImage::Construct() {
 Boolean TBaseImage::IsValid() const { return FCurrentImage && IsImageValid(*FCurrentImage); }
 
 void TBaseImage::NotifyImageChanged() {
+  const rtl::TObjectWatch alive(this);
   if (OnImageChanged) OnImageChanged(this);
-  NotifyPixelsModified();
+  // The handler may have freed the image object.
+  if (alive.Alive()) NotifyPixelsModified();
 }
 
 void TBaseImage::NotifyPixelsModified() {

@@ -61,6 +61,30 @@ void RegisterExtensions(TImageFileFormat* Format, const std::string& Description
     gui::TPicture::RegisterFileFormat(extensions->Strings(i), Description, Graphic);
 }
 
+// The options a picture class sets around its save, put back afterwards:
+// every option through the option stack, or, when the stack is full, those
+// options alone (a pop then would take a level the caller pushed).
+class TSavedOptions {
+ public:
+  explicit TSavedOptions(const std::vector<Integer>& Ids) : FPushed(PushOptions()) {
+    if (!FPushed)
+      for (Integer id : Ids) FValues.emplace_back(id, GetImagingOption(id));
+  }
+  ~TSavedOptions() {
+    if (FPushed) {
+      PopOptions();
+      return;
+    }
+    for (const auto& [id, value] : FValues) SetImagingOption(id, value);
+  }
+  TSavedOptions(const TSavedOptions&) = delete;
+  TSavedOptions& operator=(const TSavedOptions&) = delete;
+
+ private:
+  bool FPushed;
+  std::vector<std::pair<Integer, Integer>> FValues;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -104,7 +128,9 @@ TImageDataFormat DataFormatForBitmap(TPixelFormat Format) {
 
 void ImageToBitmap(const TImageData& Image, gui::TBitmap* Bitmap) {
   TPixelFormat pf = BitmapFormatForData(Image.Format);
-  if (pf == gui::pf8bit && PaletteHasAlpha(Image.Palette, 256)) pf = gui::pfDevice;
+  // A record without its palette reads as one of zeros (transparent
+  // black), as the library's conversions read it.
+  if (pf == gui::pf8bit && (!Image.Palette || PaletteHasAlpha(Image.Palette, 256))) pf = gui::pfDevice;
   const TImageData* source = &Image;
   TScopedImage converted;
   if (pf == gui::pfDevice) {
@@ -267,8 +293,7 @@ void TImagingGraphicForSave::WriteImageToStream(rtl::TStream* Stream) {
 }
 
 void TImagingGraphicForSave::SaveWithOptions(rtl::TStream* Stream) {
-  PushOptions();
-  rtl::TFinally popped([] { PopOptions(); });
+  const TSavedOptions saved(OptionIds());
   for (const auto& option : FOptions) SetImagingOption(option.first, option.second);
   WriteImageToStream(Stream);
 }
@@ -326,8 +351,8 @@ void TImagingDDS::SaveToStream(rtl::TStream* Stream) {
     default:
       break;
   }
-  PushOptions();
-  rtl::TFinally popped([] { PopOptions(); });
+  const TSavedOptions saved(
+      {ImagingDDSSaveCubeMap, ImagingDDSSaveVolume, ImagingDDSSaveMipMapCount, ImagingDDSSaveDepth});
   SetImagingOption(ImagingDDSSaveCubeMap, 0);
   SetImagingOption(ImagingDDSSaveVolume, 0);
   SetImagingOption(ImagingDDSSaveMipMapCount, 1);

@@ -111,11 +111,18 @@ class TSpecialScope {
 // image reads what the source held before.
 class TSourceInFormat {
  public:
-  TSourceInFormat(const TImageData& Src, TImageDataFormat Format, const TImageData* Unshared = nullptr)
+  // Palette: the destination's, when Format is indexed: a source in
+  // another format is mapped to its nearest entries (the indices of a
+  // palette made for the source would name other colours there).
+  TSourceInFormat(const TImageData& Src, TImageDataFormat Format, const TImageData* Unshared = nullptr,
+                  const TPixel32* Palette = nullptr)
       : FSource(&Src) {
     const bool shared = Unshared && ImagesSharePixels(Src, *Unshared);
     if (Src.Format == Format && !shared) return;
-    if (!CloneImage(Src, FClone) || !ChangeImageFormat(FClone, Format))
+    const TDataFormatInfo* info = GetFormatInfo(Format);
+    if (Src.Format != Format && Palette && info && info->IsIndexed)
+      MapIntoPalette(Src, info, Palette);
+    else if (!CloneImage(Src, FClone) || !ChangeImageFormat(FClone, Format))
       RaiseImagingError("Cannot convert the source image to format \"%s\".",
                         {GetDataFormatName(Format)});
     FSource = &FClone;
@@ -126,6 +133,31 @@ class TSourceInFormat {
   const TImageData& Image() const { return *FSource; }
 
  private:
+  void MapIntoPalette(const TImageData& Src, const TDataFormatInfo* Info, const TPixel32* Palette) {
+    TImageData colours{};
+    const TImageData* from = &Src;
+    if (GetFormatInfo(Src.Format)->IsSpecial) {
+      if (!CloneImage(Src, colours) || !ChangeImageFormat(colours, DefaultImageFormat)) {
+        ReleaseImage(colours);
+        RaiseImagingError("Cannot convert the source image to format \"%s\".", {GetDataFormatName(Info->Format)});
+      }
+      from = &colours;
+    }
+    const bool made = CreateImage(from->Width, from->Height, Info->Format, FClone);
+    if (made) {
+      std::memcpy(FClone.Palette, Palette, size_t(Info->PaletteEntries) * sizeof(TPixel32));
+      const TDataFormatInfo* fromInfo = GetFormatInfo(from->Format);
+      const Integer count = from->Width * from->Height;
+      const Byte* p = static_cast<const Byte*>(from->Bits);
+      Byte* q = static_cast<Byte*>(FClone.Bits);
+      for (Integer i = 0; i < count; ++i, p += fromInfo->BytesPerPixel, q += Info->BytesPerPixel)
+        StorePixel32(q, Info, FClone.Palette, FetchPixel32(p, fromInfo, from->Palette));
+    }
+    ReleaseImage(colours);
+    if (!made)
+      RaiseImagingError("Cannot convert the source image to format \"%s\".", {GetDataFormatName(Info->Format)});
+  }
+
   TImageData FClone{};
   const TImageData* FSource;
 };
@@ -458,7 +490,7 @@ Boolean CopyImageRect(const TImageData& Src, Integer SrcX, Integer SrcY, Integer
       // in the order that reads each before it is overwritten; other
       // sources that share the pixels are copied from a clone.
       const bool inside = ImagesSharePixels(Src, Dst) && Src.Width == Dst.Width && Src.Format == Dst.Format;
-      const TSourceInFormat source(Src, Dst.Format, inside ? nullptr : &Dst);
+      const TSourceInFormat source(Src, Dst.Format, inside ? nullptr : &Dst, Dst.Palette);
       const TImageData& work = source.Image();
       const Integer bpp = GetFormatInfo(Dst.Format)->BytesPerPixel;
       const size_t rowBytes = size_t(Width) * size_t(bpp);
@@ -550,7 +582,7 @@ Boolean StretchImageRect(const TImageData& Src, Integer SrcX, Integer SrcY, Inte
   try {
     TSpecialScope special(Dst);
     {
-      const TSourceInFormat source(Src, Dst.Format, &Dst);
+      const TSourceInFormat source(Src, Dst.Format, &Dst, Dst.Palette);
       const TImageData& work = source.Image();
       if (Filter == sfNearest || GetFormatInfo(Dst.Format)->IsIndexed) {
         StretchNearest(work, SrcX, SrcY, SrcWidth, SrcHeight, Dst, DstX, DstY, DstWidth,

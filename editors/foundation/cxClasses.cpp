@@ -117,13 +117,14 @@ void TcxRegisteredClasses::Sort() {
 
 bool TcxRegisteredClassList::Find(TClass AClass, Integer& Index) {
   Index = -1;
+  // A nil class descends from nothing and nothing descends from it.
   for (Integer i = Count() - 1; i >= 0; --i) {
     const TClass source = FItems[size_t(i)]->SourceClass;
-    if (AClass->InheritsFrom(source)) {
+    if (AClass && source && AClass->InheritsFrom(source)) {
       Index = i;
       return true;
     }
-    if (source->InheritsFrom(AClass)) Index = i;
+    if (AClass && source && source->InheritsFrom(AClass)) Index = i;
   }
   return false;
 }

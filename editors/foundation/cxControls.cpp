@@ -51,8 +51,12 @@ class TcxSettingsController : public rtl::TObject {
   void WndProc(win::TMessage& Message) {
     try {
       if (Message.Msg == win::WM_SETTINGCHANGE && Message.WParam == win::SPI_SETNONCLIENTMETRICS) {
-        for (TcxControl* c : FControls)
-          if (c->HandleAllocated()) win::SendNotifyMessageA(c->Handle(), CXM_SCROLLBARSIZECHANGED, 0, 0);
+        // A control's handling may free controls: each one registered now
+        // is told while it still is.
+        const std::vector<TcxControl*> registered = FControls;
+        for (TcxControl* c : registered)
+          if (std::find(FControls.begin(), FControls.end(), c) != FControls.end() && c->HandleAllocated())
+            win::SendNotifyMessageA(c->Handle(), CXM_SCROLLBARSIZECHANGED, 0, 0);
         Message.Result = 0;
         return;
       }
@@ -108,8 +112,14 @@ void TcxControlScrollBar::FocusParent() {
   }
 }
 
+// Focusing the control runs its OnEnter, which may free the control and
+// this bar with it: the press then goes no further.
 void TcxControlScrollBar::WndProc(win::TMessage& Message) {
-  if (Message.Msg == win::WM_LBUTTONDOWN) FocusParent();
+  if (Message.Msg == win::WM_LBUTTONDOWN) {
+    const rtl::TObjectWatch bar(this);
+    FocusParent();
+    if (!bar.Alive()) return;
+  }
   inherited::WndProc(Message);
 }
 
@@ -176,6 +186,9 @@ void TcxControl::Construct() {
 
 void TcxControl::Destruct() {
   EndDrag(false);
+  // Freed while its own drag and drop runs (by one of its handlers): the
+  // screen's cursor is given back; the object is told nothing more.
+  if (FDragAndDropState == ddsInProcess && gui::Screen) gui::Screen->SetCursor(FDragAndDropPrevCursor);
   DestroyScrollBars();
   FFontListeners.clear();
   rtl::FreeAndNil(FDragImages);
@@ -286,8 +299,9 @@ void TcxControl::SetMouseCaptureObject(rtl::TObject* AObject) {
 }
 
 void TcxControl::CancelMouseOperation() {
+  const rtl::TObjectWatch self(this);
   FinishDragAndDrop(true);
-  SetMouseCaptureObject(nullptr);
+  if (self.Alive()) SetMouseCaptureObject(nullptr);
 }
 
 bool TcxControl::PopupMenuAt(rtl::TComponent* AMenu, rtl::Integer X, rtl::Integer Y) {
@@ -412,8 +426,10 @@ void TcxControl::SetScrollBarInfo(gui::TScrollBarKind Kind, rtl::Integer Min, rt
   data.Max = Max;
   data.Position = Position;
   data.PageSize = Page;
-  data.SmallChange = int16_t(Step);
-  data.LargeChange = int16_t(Page);
+  // The bar's changes are 16-bit: a larger step or page is the most they
+  // hold rather than a wrapped, backward one.
+  data.SmallChange = int16_t(std::clamp<rtl::Integer>(Step, 1, INT16_MAX));
+  data.LargeChange = int16_t(std::clamp<rtl::Integer>(Page, 1, INT16_MAX));
   data.Enabled = true;
   data.Visible = true;
 }
@@ -554,8 +570,13 @@ void TcxControl::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl
     Y += before.top - Top();
   }
   // Its own drag and drop from a left press on a place that starts one.
-  if (Button == gui::mbLeft && !Shift.Contains(gui::ssDouble) && StartDragAndDrop({X, Y})) {
-    if (DragAndDropObject()->ImmediateStart())
+  // Each step may run a handler that frees the control.
+  const bool starts = Button == gui::mbLeft && !Shift.Contains(gui::ssDouble) && StartDragAndDrop({X, Y});
+  if (!link->LinkedObject) return;
+  if (starts) {
+    const bool immediate = DragAndDropObject()->ImmediateStart();
+    if (!link->LinkedObject) return;
+    if (immediate)
       BeginDragAndDrop();
     else
       SetDragAndDropState(ddsStarting);
@@ -577,7 +598,10 @@ void TcxControl::MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer 
   const rtl::TObjectWatch control(this);
   inherited::MouseMove(Shift, X, Y);
   if (!control.Alive()) return;
-  if (FDragAndDropState == ddsStarting && !InDragThreshold(FMouseDownPos, X, Y)) BeginDragAndDrop();
+  if (FDragAndDropState == ddsStarting && !InDragThreshold(FMouseDownPos, X, Y)) {
+    BeginDragAndDrop();
+    if (!control.Alive()) return;
+  }
   if (FDragAndDropState == ddsInProcess) {
     bool accepted = false;
     DragAndDrop({X, Y}, accepted);
@@ -586,8 +610,9 @@ void TcxControl::MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer 
 
 void TcxControl::MouseUp(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
   FCapturedOnMouseDown = false;
+  const rtl::TObjectWatch self(this);
   CancelMouseOperation();
-  inherited::MouseUp(Button, Shift, X, Y);
+  if (self.Alive()) inherited::MouseUp(Button, Shift, X, Y);
 }
 
 // -------------------------------------------------------------- keys, menus
@@ -601,8 +626,9 @@ bool TcxControl::IsPopupMenuShortCutInChain(gui::TWMKey& Message) {
 }
 
 void TcxControl::KeyDown(rtl::Word& Key, gui::TShiftState Shift) {
+  const rtl::TObjectWatch self(this);
   if (Key == win::VK_ESCAPE) FinishDragAndDrop(false);
-  inherited::KeyDown(Key, Shift);
+  if (self.Alive()) inherited::KeyDown(Key, Shift);
 }
 
 void TcxControl::CNKeyDown(win::TMessage& Message) {
@@ -734,11 +760,23 @@ void TcxControl::Dispatch(win::TMessage& Message) {
       if (HandleAllocated()) win::PostMessageA(Handle(), CXM_SCROLLBARSIZECHANGED, 0, 0);
       return;
     case CXM_SCROLLBARSIZECHANGED: CheckScrollBarSizes(); return;
-    case win::WM_CANCELMODE:
+    case win::WM_CANCELMODE: {
+      const rtl::TObjectWatch self(this);
       inherited::Dispatch(Message);
-      FinishDragAndDrop(false);
-      ResetMouseState();
+      if (self.Alive()) FinishDragAndDrop(false);
+      if (self.Alive()) ResetMouseState();
       return;
+    }
+    case win::WM_CAPTURECHANGED: {
+      // A press that lost the mouse to another window before it moved far
+      // enough starts no drag and drop.
+      const rtl::TObjectWatch self(this);
+      inherited::Dispatch(Message);
+      if (self.Alive() && FDragAndDropState == ddsStarting &&
+          reinterpret_cast<win::HWND>(Message.LParam) != Handle())
+        FinishDragAndDrop(false);
+      return;
+    }
     case win::WM_SETCURSOR:
       if (IsDesigning() && FDragAndDropState == ddsNone) {
         TPoint p;

@@ -195,6 +195,8 @@ class TcxPopupWindow : public gui::TForm {
   gui::TControl* FAnchorParent = nullptr;
   win::HWND FFormerActiveWindow = nullptr;
   TcxCanvas* FcxCanvas = nullptr;
+  // How far AutoSizeToControls has moved the children in so far.
+  TPoint FChildrenShift;
 };
 
 // -------------------------------------------------------------- utilities

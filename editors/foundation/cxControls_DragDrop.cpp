@@ -122,10 +122,14 @@ void TcxControl::SetDragAndDropState(TcxDragAndDropState Value) {
   if (Value == ddsNone && !FFinishingDragAndDrop) ResetMouseState();
 }
 
+// The object's handlers may free this control: what follows them runs only
+// while it lives, and its callers ask the same.
 void TcxControl::BeginDragAndDrop() {
   TPoint p;
   GetCursorPosition(p);
+  const rtl::TObjectWatch self(this);
   DragAndDropObject()->Init(ScreenToClient(p));
+  if (!self.Alive()) return;
   SetMouseCapture(true);
   FDragAndDropPrevCursor = gui::Screen ? gui::Screen->Cursor() : gui::crDefault;
   SetDragAndDropState(ddsInProcess);
@@ -144,14 +148,17 @@ void TcxControl::EndDragAndDrop(bool Accepted) {
   SetMouseCapture(false);
   SetMouseCaptureObject(nullptr);
   TcxDragAndDropObject* object = DragAndDropObject();
+  const rtl::TObjectWatch self(this);
   object->AfterDragAndDrop();
-  object->EndDragAndDrop(Accepted);
+  if (self.Alive()) object->EndDragAndDrop(Accepted);
 }
 
 void TcxControl::FinishDragAndDrop(bool Accepted) {
   if (FFinishingDragAndDrop) return;
   FFinishingDragAndDrop = true;
+  const rtl::TObjectWatch self(this);
   rtl::TFinally done([&] {
+    if (!self.Alive()) return;
     FFinishingDragAndDrop = false;
     rtl::FreeAndNil(FDragAndDropObject);
   });

@@ -178,6 +178,7 @@ void TMouseTrackingTimer::Tick(rtl::TObject*) {
   TPoint p;
   GetCursorPosition(p);
   if (MouseInside(p)) return;
+  const rtl::TObjectWatch self(this);
   gui::TWinControl* control = Control;
   IcxMouseTrackingCaller* caller = Caller;
   if (control && control->HandleAllocated()) {
@@ -190,8 +191,12 @@ void TMouseTrackingTimer::Tick(rtl::TObject*) {
       if (!win::IsWindow(wnd) && !IsMouseTracked(caller)) return;
     }
   }
+  // The caller's handler may end this tracking itself and begin another:
+  // only this one ends here.
   caller->MouseLeave();
-  EndMouseTracking(caller);
+  if (!self.Alive()) return;
+  std::erase(gTrackingTimers, this);
+  Free();
 }
 
 }  // namespace
@@ -361,18 +366,24 @@ void TcxPopupWindow::ClampToWorkArea(TPoint& P, rtl::Integer AHorz, rtl::Integer
   if (FDirection == 0 || AVert == 1) clamp(P.y, Height(), A.top, A.bottom);
 }
 
+// The children are moved in by the frame's extent once, and later only by
+// a change of it: a popup sized again, as each showing does, keeps its
+// size and its children their places.
 void TcxPopupWindow::AutoSizeToControls() {
   if (!FAdjustable) return;
   rtl::Integer right = 0, bottom = 0;
   for (rtl::Integer i = 0; i < ControlCount(); ++i) {
     gui::TControl* c = Controls(i);
-    right = std::max(right, c->Left() + c->Width());
-    bottom = std::max(bottom, c->Top() + c->Height());
+    right = std::max(right, c->Left() + c->Width() - FChildrenShift.x);
+    bottom = std::max(bottom, c->Top() + c->Height() - FChildrenShift.y);
   }
+  const TPoint shift{NonClientExtent(0), NonClientExtent(1)};
   for (rtl::Integer i = 0; i < ControlCount(); ++i) {
     gui::TControl* c = Controls(i);
-    c->SetBounds(c->Left() + NonClientExtent(0), c->Top() + NonClientExtent(1), c->Width(), c->Height());
+    c->SetBounds(c->Left() + shift.x - FChildrenShift.x, c->Top() + shift.y - FChildrenShift.y, c->Width(),
+                 c->Height());
   }
+  FChildrenShift = shift;
   if (ControlCount() == 0 && right == 0) return;
   SetWidth(NonClientExtent(0) + right + NonClientExtent(2));
   SetHeight(NonClientExtent(1) + bottom + NonClientExtent(3));
@@ -409,24 +420,29 @@ void TcxPopupWindow::ShowAtPosition() {
   Show();
 }
 
+// The user's OnDeactivate (or OnActivate), or the window told of the
+// activation, may free the popup: nothing of it is touched afterwards.
 void TcxPopupWindow::Deactivate() {
+  const rtl::TObjectWatch popup(this);
   inherited::Deactivate();
-  CloseUp();
+  if (popup.Alive()) CloseUp();
 }
 
 // The owner form keeps its active caption while the popup is open.
 void TcxPopupWindow::WMActivate(gui::TWMActivate& Message) {
+  const rtl::TObjectWatch popup(this);
   inherited::Dispatch(Message.Raw);
-  if (Message.Active() == win::WA_INACTIVE) return;
+  if (!popup.Alive() || Message.Active() == win::WA_INACTIVE) return;
   FFormerActiveWindow = Message.ActiveWindow();
   if (FFormerActiveWindow) win::SendMessageA(FFormerActiveWindow, win::WM_NCACTIVATE, win::TRUE, 0);
 }
 
 void TcxPopupWindow::WMActivateApp(win::TMessage& Message) {
+  const rtl::TObjectWatch popup(this);
   inherited::Dispatch(Message);
-  if (Message.WParam) return;
+  if (!popup.Alive() || Message.WParam) return;
   if (FFormerActiveWindow) win::SendMessageA(FFormerActiveWindow, win::WM_NCACTIVATE, win::FALSE, 0);
-  CloseUp();
+  if (popup.Alive()) CloseUp();
 }
 
 void TcxPopupWindow::Dispatch(win::TMessage& Message) {

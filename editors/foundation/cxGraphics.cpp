@@ -133,17 +133,25 @@ void TcxCanvas::FillArea(const TRect& R, TBitmap* ABitmap, bool ExcludeRect) {
     FCanvas->FillRect(R);
   } else {
     // The grid lies at the canvas origin, so separately filled rectangles
-    // line up.
-    const Integer w = ABitmap->Width(), h = ABitmap->Height();
-    const Integer firstCol = R.left / w, lastCol = R.right / w - (R.right % w == 0 ? 1 : 0);
-    const Integer firstRow = R.top / h, lastRow = R.bottom / h - (R.bottom % h == 0 ? 1 : 0);
-    for (Integer j = firstRow; j <= lastRow; ++j)
-      for (Integer i = firstCol; i <= lastCol; ++i) {
-        const TRect cell = Intersect(Bounds(i * w, j * h, w, h), R);
-        if (cxRectIsEmpty(cell)) continue;
-        const TRect source{cell.left - i * w, cell.top - j * h, cell.right - i * w, cell.bottom - j * h};
-        FCanvas->CopyRect(cell, ABitmap->Canvas(), source);
-      }
+    // line up: its cells are counted downwards from there, left of and
+    // above the origin too. Only the cells the clip lets through are
+    // copied (a caller's rectangle may be any size).
+    TRect visible{};
+    if (win::GetClipBox(Handle(), &visible) != win::NULLREGION) {
+      const TRect area = Intersect(R, visible);
+      const int64_t w = ABitmap->Width(), h = ABitmap->Height();
+      const auto cellOf = [](int64_t V, int64_t Size) { return V >= 0 ? V / Size : -((-V + Size - 1) / Size); };
+      if (!cxRectIsEmpty(area))
+        for (int64_t j = cellOf(area.top, h), lastRow = cellOf(int64_t(area.bottom) - 1, h); j <= lastRow; ++j)
+          for (int64_t i = cellOf(area.left, w), lastCol = cellOf(int64_t(area.right) - 1, w); i <= lastCol; ++i) {
+            const int64_t x = i * w, y = j * h;
+            const TRect cell{Integer(std::max<int64_t>(x, area.left)), Integer(std::max<int64_t>(y, area.top)),
+                             Integer(std::min<int64_t>(x + w, area.right)), Integer(std::min<int64_t>(y + h, area.bottom))};
+            const TRect source{Integer(cell.left - x), Integer(cell.top - y), Integer(cell.right - x),
+                               Integer(cell.bottom - y)};
+            FCanvas->CopyRect(cell, ABitmap->Canvas(), source);
+          }
+    }
   }
   if (ExcludeRect) ApplyClipRegion(rtl::Create<TcxRegion>(R), rcmDifference);
 }
@@ -520,12 +528,15 @@ void PaintControlInto(TWinControl* C, TControl* Target, TcxCanvas* Canvas, Integ
 
 }  // namespace
 
+// R is in the control's coordinates, as the canvas is: the parent is drawn
+// where it lies under the control, whatever part of it R names (as the
+// theme library draws it).
 void PaintParentInto(TControl* Control, TcxCanvas* Canvas, const TRect& R, bool PaintSiblings) {
   TWinControl* parent = Control ? Control->Parent() : nullptr;
   if (!parent) return;
   const TRect r{R.left + Control->Left(), R.top + Control->Top(), R.right + Control->Left(),
                 R.bottom + Control->Top()};
-  PaintControlInto(parent, Control, Canvas, -r.left, -r.top, r, PaintSiblings);
+  PaintControlInto(parent, Control, Canvas, -Control->Left(), -Control->Top(), r, PaintSiblings);
 }
 
 void DrawParentBackground(TControl* Control, TcxCanvas* Canvas, const TRect& R) {

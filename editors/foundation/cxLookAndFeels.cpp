@@ -59,17 +59,27 @@ class TcxSystemPaletteChangedListener : public rtl::TObject {
   // Every message goes on to the default procedure, also when telling the
   // notifiers fails.
   void WndProc(rtl::TMessage& Message) {
+    // The window's handle, not this listener: the last notifier's handler
+    // may free both.
+    const win::HWND window = FWindow;
     rtl::TFinally pass(
-        [&] { Message.Result = win::DefWindowProcA(FWindow, Message.Msg, Message.WParam, Message.LParam); });
+        [&] { Message.Result = win::DefWindowProcA(window, Message.Msg, Message.WParam, Message.LParam); });
     if (Message.Msg == win::WM_SYSCOLORCHANGE) DoChange();
   }
   // The colour set first, then the primary notifiers and then the others,
-  // each list from its last member to its first.
+  // each list from its last member to its first. A notifier's handler may
+  // free notifiers (even the last, and this listener with it): each one
+  // listed when the change came is told once, while it is still listed.
   void DoChange() {
     UpdateOffice11Colors();
-    for (auto* list : {&Primary, &Others})
-      for (size_t i = list->size(); i-- > 0;)
-        if (i < list->size()) (*list)[i]->DoChanged();
+    const rtl::TObjectWatch alive(this);
+    for (auto* list : {&Primary, &Others}) {
+      const std::vector<TcxSystemPaletteChangedNotifier*> listed = *list;
+      for (size_t i = listed.size(); i-- > 0;) {
+        if (!alive.Alive()) return;
+        if (std::find(list->begin(), list->end(), listed[i]) != list->end()) listed[i]->DoChanged();
+      }
+    }
   }
 
   win::HWND FWindow = nullptr;
@@ -251,7 +261,11 @@ TcxLookAndFeel* TcxLookAndFeel::Master() const {
 }
 
 void TcxLookAndFeel::SetMaster(TcxLookAndFeel* AMaster) {
-  if (FIsRootLookAndFeel || AMaster == this || AMaster == Master()) return;
+  if (FIsRootLookAndFeel || AMaster == Master()) return;
+  // A master whose chain leads back here would make a ring that passes
+  // every change around for ever.
+  for (TcxLookAndFeel* m = AMaster; m; m = m->Master())
+    if (m == this) return;
   SaveState();
   if (TcxLookAndFeel* old = Master()) old->RemoveChangeListener(this);
   FMaster = AMaster;

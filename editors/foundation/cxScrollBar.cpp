@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "editors/foundation/cxControls.h"
 #include "editors/foundation/dxUxTheme.h"
@@ -25,6 +26,13 @@ constexpr rtl::Integer kTrackingSlackAlong = 34;
 constexpr rtl::Integer kTrackingSlackAcross = 136;
 
 const char* const kOutOfRange = "Scrollbar property out of range";
+
+// Max not below Min, and the page no larger than Max counted from 0, or
+// from Min when the range reaches below 0 (a range wholly below 0 holds a
+// page too).
+bool RangeFits(rtl::Integer AMin, rtl::Integer AMax, rtl::Integer APageSize) {
+  return AMax >= AMin && int64_t(AMax) - std::min(AMin, 0) >= APageSize;
+}
 }  // namespace
 
 void GetSystemScrollBarSize(win::SIZE& Size) {
@@ -70,7 +78,19 @@ TcxCustomLookAndFeelPainterClass TcxScrollBar::Painter() const { return FLookAnd
 
 void TcxScrollBar::SetScrollParams(rtl::Integer AMin, rtl::Integer AMax, rtl::Integer APosition,
                                    rtl::Integer APageSize, bool ARedraw) {
-  if (AMax < AMin || AMax < APageSize) throw rtl::EInvalidOperation(cxGetResourceString(kOutOfRange));
+  if (ComponentState().Contains(rtl::csLoading)) {
+    // Read one property at a time (Max before Min): the range is checked
+    // as a whole once it is loaded. A position read is the stored one, not
+    // a scroll, so the Enabled read before it stays.
+    if (!FRangeRead) FRangeBeforeRead = {FMin, FMax, FPosition, FPageSize};
+    FRangeRead = true;
+    FMin = AMin;
+    FMax = AMax;
+    FPosition = APosition;
+    FPageSize = APageSize;
+    return;
+  }
+  if (!RangeFits(AMin, AMax, APageSize)) throw rtl::EInvalidOperation(cxGetResourceString(kOutOfRange));
   ARedraw = ARedraw && HandleAllocated();
   APosition = std::clamp(APosition, AMin, AMax);
   if (AMin == FMin && AMax == FMax && APageSize == FPageSize && APosition == FPosition) return;
@@ -82,9 +102,7 @@ void TcxScrollBar::SetScrollParams(rtl::Integer AMin, rtl::Integer AMax, rtl::In
     if (ARedraw) Redraw();
     return;
   }
-  // A position read from a stream is the stored one, not a scroll: the
-  // Enabled read before it stays.
-  if (!ComponentState().Contains(rtl::csLoading)) SetEnabled(true);
+  SetEnabled(true);
   FPosition = APosition;
   CalcThumb();
   if (ARedraw) Redraw();
@@ -94,7 +112,24 @@ void TcxScrollBar::SetScrollParams(rtl::Integer AMin, rtl::Integer AMax, rtl::In
 void TcxScrollBar::SetScrollParamsClamped(rtl::Integer AMin, rtl::Integer AMax, rtl::Integer APosition,
                                           rtl::Integer APageSize, bool ARedraw) {
   const rtl::Integer max = std::max(AMax, AMin);
-  SetScrollParams(AMin, max, APosition, std::clamp(APageSize, 0, std::max(max, 0)), ARedraw);
+  const int64_t room = std::max<int64_t>(int64_t(max) - std::min(AMin, 0), 0);
+  SetScrollParams(AMin, max, APosition, rtl::Integer(std::clamp<int64_t>(APageSize, 0, room)), ARedraw);
+}
+
+void TcxScrollBar::Loaded() {
+  inherited::Loaded();
+  if (!std::exchange(FRangeRead, false)) return;
+  if (!RangeFits(FMin, FMax, FPageSize)) {
+    FMin = FRangeBeforeRead[0];
+    FMax = FRangeBeforeRead[1];
+    FPosition = FRangeBeforeRead[2];
+    FPageSize = FRangeBeforeRead[3];
+    CalcThumb();
+    throw rtl::EInvalidOperation(cxGetResourceString(kOutOfRange));
+  }
+  FPosition = std::clamp(FPosition, FMin, FMax);
+  CalcThumb();
+  Invalidate();
 }
 
 void TcxScrollBar::Change() {

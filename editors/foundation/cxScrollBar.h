@@ -4,6 +4,8 @@
 // are its own.
 #pragma once
 
+#include <array>
+
 #include "editors/foundation/cxLookAndFeelPainters.h"
 #include "platform/framework/StdCtrls.h"
 
@@ -32,7 +34,9 @@ class TcxScrollBar : public gui::TCustomControl {
   TcxLookAndFeel* LookAndFeel() const { return FLookAndFeel; }
   void SetLookAndFeel(TcxLookAndFeel* Value) { FLookAndFeel->Assign(Value); }
   // The range setters raise EInvalidOperation "Scrollbar property out of
-  // range" for a Max below Min or below PageSize, changing nothing.
+  // range" for a Max below Min, or below PageSize counted from 0 (from Min
+  // when Min is below 0), changing nothing. Read from a stream, the range
+  // is checked once it is loaded.
   rtl::Integer Max() const { return FMax; }
   void SetMax(rtl::Integer Value) { SetScrollParams(FMin, Value, FPosition, FPageSize); }
   rtl::Integer Min() const { return FMin; }
@@ -53,7 +57,7 @@ class TcxScrollBar : public gui::TCustomControl {
   void SetScrollParams(rtl::Integer AMin, rtl::Integer AMax, rtl::Integer APosition, rtl::Integer APageSize,
                        bool ARedraw = true);
   // The same for a caller that must not fail: Max is raised to Min, the
-  // page kept within 0..Max, the position within Min..Max.
+  // page kept within what the range holds, the position within Min..Max.
   void SetScrollParamsClamped(rtl::Integer AMin, rtl::Integer AMax, rtl::Integer APosition, rtl::Integer APageSize,
                               bool ARedraw = true);
   // Moves as the code says, asking OnScroll; scTrack moves without OnChange.
@@ -85,6 +89,7 @@ class TcxScrollBar : public gui::TCustomControl {
   virtual void MouseEnter(gui::TControl* AControl);
   virtual void MouseLeave(gui::TControl* AControl);
   virtual void LookAndFeelChanged(TcxLookAndFeel* Sender, TcxLookAndFeelValues ChangedValues);
+  void Loaded() override;
   // Cancels a press in progress (thumb, arrow or page area).
   void CancelPress();
 
@@ -127,6 +132,9 @@ class TcxScrollBar : public gui::TCustomControl {
   TPoint FSaveThumbPos;
   TRect FFirstArrow, FSecondArrow, FThumb, FPageUp, FPageDown;
   rtl::Integer FMinThumbSize = 8;
+  // While loading: a range property was read, and the range before it.
+  bool FRangeRead = false;
+  std::array<rtl::Integer, 4> FRangeBeforeRead{};
 };
 
 void InitializecxScrollBar();

@@ -149,8 +149,10 @@ void UpdateOffice11Colors() {
 
 TColor MixColorsByPercent(TColor Color1, TColor Color2, Integer Percent) {
   const COLORREF c1 = ColorToRGB(Color1), c2 = ColorToRGB(Color2);
+  // A percentage outside 0..100 reaches past the two colours: a channel
+  // stops at black or white rather than wrapping round.
   const auto mix = [Percent](Integer a, Integer b) {
-    return std::min(MulDiv(b, 100 - Percent, 100) + MulDiv(a, Percent, 100), 255);
+    return Clamp255(MulDiv(b, 100 - Percent, 100) + MulDiv(a, Percent, 100));
   };
   const COLORREF mixed = RGB(win::BYTE(mix(GetRValue(c1), GetRValue(c2))), win::BYTE(mix(GetGValue(c1), GetGValue(c2))),
                              win::BYTE(mix(GetBValue(c1), GetBValue(c2))));

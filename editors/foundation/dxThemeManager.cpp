@@ -68,23 +68,31 @@ void TdxThemeChangedEventReceiver::WndProc(rtl::TMessage& Message) {
     Message.Result = DefWindowProcA(FWindow, Message.Msg, Message.WParam, Message.LParam);
     return;
   }
-  try {
+  // Failures go to the application's handler; the window goes on.
+  const auto reported = [this](const auto& Step) {
+    try {
+      Step();
+      return true;
+    } catch (...) {
+      if (gui::Application) gui::Application->HandleException(this);
+      return false;
+    }
+  };
+  const bool closed = reported([&] {
     CloseAllThemeHandles();
     DefWindowProcA(FWindow, Message.Msg, Message.WParam, Message.LParam);
     gThemesActive = editors::IsThemeActive();
     Message.Result = 0;
-    if (gNotificators) {
-      // A notificator may free itself or others while being told: each one
-      // listed now is told unless it went meanwhile.
-      const std::vector<TdxThemeChangedNotificator*> listed = *gNotificators;
-      for (TdxThemeChangedNotificator* n : listed) {
-        if (!gNotificators || std::find(gNotificators->begin(), gNotificators->end(), n) == gNotificators->end())
-          continue;
-        if (n->OnThemeChanged) n->OnThemeChanged(n);
-      }
-    }
-  } catch (...) {
-    if (gui::Application) gui::Application->HandleException(this);
+  });
+  if (!closed || !gNotificators) return;
+  // A notificator may free itself or others while being told: each one
+  // listed now is told unless it went meanwhile. One that fails is
+  // reported, and the others still hear of the change.
+  const std::vector<TdxThemeChangedNotificator*> listed = *gNotificators;
+  for (TdxThemeChangedNotificator* n : listed) {
+    if (!gNotificators || std::find(gNotificators->begin(), gNotificators->end(), n) == gNotificators->end())
+      continue;
+    if (n->OnThemeChanged) reported([n] { n->OnThemeChanged(n); });
   }
 }
 
@@ -104,7 +112,8 @@ bool IsThemeClassUsable(TdxThemeClass ThemeClass) {
 }
 
 HTHEME AcquireThemeHandle(TdxThemeClass ThemeClass, LPCWSTR ClassList) {
-  if (!ThemesUsable()) return nullptr;
+  // A class past the last has no entry in the cache: no theme for it.
+  if (ThemeClass >= dxThemeClassCount || !ThemesUsable()) return nullptr;
   TdxThemeHandleEntry& entry = gEntries[ThemeClass];
   if (entry.Handle) {
     if (!ClassList) return entry.Handle;
@@ -123,6 +132,7 @@ HTHEME AcquireThemeHandle(TdxThemeClass ThemeClass, LPCWSTR ClassList) {
 
 HRESULT CloseThemeEntry(TdxThemeClass ThemeClass) {
   if (!ThemesUsable()) return 1;
+  if (ThemeClass >= dxThemeClassCount) return 0;
   TdxThemeHandleEntry& entry = gEntries[ThemeClass];
   if (!entry.Handle) return 0;
   const HRESULT result = CloseThemeData(entry.Handle);

@@ -91,8 +91,11 @@ HRESULT DrawThemeText(HTHEME hTheme, HDC hdc, int iPartId, int iStateId, LPCWSTR
 HRESULT DrawThemeText(HTHEME hTheme, HDC hdc, int iPartId, int iStateId, const std::string& Text, int iCharCount,
                       DWORD dwTextFlags, DWORD dwTextFlags2, const RECT* pRect) {
   std::vector<WCHAR> wide(Text.size() + 1, 0);
+  int length = 0;
   if (!Text.empty())
-    MultiByteToWideChar(CP_ACP, 0, Text.data(), int(Text.size()), wide.data(), int(Text.size()));
+    length = MultiByteToWideChar(CP_ACP, 0, Text.data(), int(Text.size()), wide.data(), int(Text.size()));
+  // A count reaches no further than the converted text.
+  if (iCharCount > length) iCharCount = length;
   return DrawThemeText(hTheme, hdc, iPartId, iStateId, wide.data(), iCharCount, dwTextFlags, dwTextFlags2, pRect);
 }
 

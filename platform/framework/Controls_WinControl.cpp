@@ -261,11 +261,16 @@ void TWinControl::DestroyWnd() {
 }
 
 void TWinControl::DestroyWindowHandle() {
+  const HWND going = FHandle;
   {
     FControlState.Include(csDestroyingHandle);
     rtl::TFinally destroyed([this] { FControlState.Exclude(csDestroyingHandle); });
-    if (FHandle) DestroyWindow(FHandle);
+    if (going) DestroyWindow(going);
   }
+  // A handler run while the window went (the focus leaving it) may have
+  // made the control's window again: that one is the control's now, not a
+  // window left behind that nobody owns.
+  if (FHandle != going) return;
   FHandle = nullptr;
   FShowing = false;
 }

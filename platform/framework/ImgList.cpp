@@ -127,6 +127,9 @@ void TCustomImageList::SetMasked(bool Value) {
 
 void TCustomImageList::Assign(rtl::TPersistent* Source) {
   if (auto* src = dynamic_cast<TCustomImageList*>(Source)) {
+    // From itself it has what it would copy: its images stay its own, or
+    // shared as they were.
+    if (src == this) return;
     // The images are taken before this list lets go of its own, which may
     // be the source's.
     HIMAGELIST images = src->FHandle ? ImageList_Duplicate(src->FHandle) : nullptr;

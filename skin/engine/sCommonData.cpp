@@ -108,6 +108,22 @@ std::string DefaultSectionOfKind(Integer K) {
   return "";
 }
 
+namespace {
+
+// Sends the command by direct dispatch to every child control that is not
+// being destroyed. A child may free the control itself: the walk then
+// ends, and the answer is false.
+bool TellChildControls(gui::TWinControl* Control, TSkinCommand Command, win::LPARAM LParam, uint16_t Sub) {
+  const rtl::TObjectWatch alive(Control);
+  for (Integer i = 0; i < Control->ControlCount(); ++i) {
+    if (!Destroying(Control->Controls(i))) DispatchSkinCommand(Control->Controls(i), Command, LParam, Sub);
+    if (!alive.Alive()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- the record
 
 TsCommonData::TsCommonData(rtl::TPersistent* AOwner, bool CreateCacheBmp)
@@ -133,14 +149,21 @@ gui::TCustomForm* TsCommonData::ProviderForm() const {
 bool TsCommonData::OwnerLoading() const { return Loading(OwnerControl); }
 bool TsCommonData::OwnerDestroying() const { return Destroying(OwnerControl); }
 
-TsSkinManager* TsCommonData::SkinManager() const { return OwnManager ? OwnManager : DefaultManager; }
+TsSkinManager* TsCommonData::LiveOwnManager() const {
+  return OwnManager && IsLiveManager(OwnManager) ? OwnManager : nullptr;
+}
+
+TsSkinManager* TsCommonData::SkinManager() const {
+  TsSkinManager* own = LiveOwnManager();
+  return own ? own : DefaultManager;
+}
 
 void TsCommonData::SendToOwner(TSkinCommand Command) {
   DispatchSkinCommand(OwnerControl, Command, win::LPARAM(SkinManager()));
 }
 
 void TsCommonData::SetSkinManager(TsSkinManager* Value) {
-  if (SkinManager() == Value && (Value != DefaultManager || !OwnManager)) return;
+  if (SkinManager() == Value && (Value != DefaultManager || !LiveOwnManager())) return;
   OwnManager = Value == DefaultManager ? nullptr : Value;
   if (OwnerLoading()) return;
   TsSkinManager* manager = SkinManager();
@@ -284,12 +307,11 @@ void TsCommonData::UpdateTransparency(bool TellChildren) {
   SkinState &= uint16_t(~ssUniformBg);
   if (OwnerControl) {
     const bool container = dynamic_cast<gui::TCustomPanel*>(OwnerControl) ||
-                           dynamic_cast<gui::TCustomForm*>(OwnerControl);
+                           dynamic_cast<gui::TScrollingWinControl*>(OwnerControl);
     if (container && !BackgroundIsComplex()) SkinState |= ssUniformBg;
     if (TellChildren)
       if (auto* windowed = OwnerWinControl())
-        for (Integer i = 0; i < windowed->ControlCount(); ++i)
-          DispatchSkinCommand(windowed->Controls(i), scSkinState, 1);
+        TellChildControls(windowed, scSkinState, 1, 0);
   } else if (gui::TCustomForm* form = ProviderForm()) {
     if (form->FormStyle() != gui::fsMDIForm && !BackgroundIsComplex()) SkinState |= ssUniformBg;
   }
@@ -680,9 +702,7 @@ bool HandleSkinCommand(rtl::TMessage& Message, TsCommonData* Data) {
         if (sub == 1 && windowed->HandleAllocated())
           win::RedrawWindow(windowed->Handle(), nullptr, nullptr,
                             win::RDW_ALLCHILDREN | win::RDW_NOERASE | win::RDW_NOINTERNALPAINT | win::RDW_INVALIDATE);
-        if (allowed)
-          for (Integer i = 0; i < windowed->ControlCount(); ++i)
-            if (!Destroying(windowed->Controls(i))) DispatchSkinCommand(windowed->Controls(i), scBgChanged, 0);
+        if (allowed) TellChildControls(windowed, scBgChanged, 0, 0);
       }
       return false;
     }
@@ -752,7 +772,12 @@ win::LRESULT HandleCommonMessage(rtl::TMessage& Message, TsCommonData* Data) {
     case win::WM_MOVE:
       if (Data->RepaintAllowed()) {
         Data->BgChanged = true;
-        if (owner) DispatchSkinCommand(owner, scBgChanged, 0, 1);
+        // The owner tells its children, which may free it (and the data).
+        if (owner) {
+          const rtl::TObjectWatch alive(owner);
+          DispatchSkinCommand(owner, scBgChanged, 0, 1);
+          if (!alive.Alive()) break;
+        }
         Data->UpdateGlow(true);
       }
       break;
@@ -760,9 +785,9 @@ win::LRESULT HandleCommonMessage(rtl::TMessage& Message, TsCommonData* Data) {
       if (Data->Skinned()) {
         Data->BgChanged = true;
         TsSkinManager* manager = Data->SkinManager();
-        if (windowed && manager->gd[size_t(Data->SectionIndex)].GradientPercent > 0)
-          for (Integer i = 0; i < windowed->ControlCount(); ++i)
-            if (!Destroying(windowed->Controls(i))) DispatchSkinCommand(windowed->Controls(i), scBgChanged, 0, 1);
+        if (windowed && manager->gd[size_t(Data->SectionIndex)].GradientPercent > 0 &&
+            !TellChildControls(windowed, scBgChanged, 0, 1))
+          break;
         Data->UpdateGlow(true);
       }
       break;
@@ -815,7 +840,12 @@ win::LRESULT HandleCommonMessage(rtl::TMessage& Message, TsCommonData* Data) {
       if (designing || !Data->Skinned()) break;
       if (windowed && DefaultManager) {
         if (!IsNoHotKind(Data->KindCode)) Data->MouseAbove = true;
-        if (windowed->HandleAllocated()) DefaultManager->SetActiveControl(windowed->Handle());
+        if (windowed->HandleAllocated()) {
+          // The control the mouse left hears it first, and may free this one.
+          const rtl::TObjectWatch alive(Data);
+          DefaultManager->SetActiveControl(windowed->Handle());
+          if (!alive.Alive()) break;
+        }
         if (!IsNoGlowKind(Data->KindCode)) Data->UpdateGlow(false);
         if (IsColorKind(Data->KindCode) && Data->SkinManager()->gd[size_t(Data->SectionIndex)].States > 1) {
           Data->BgChanged = true;
@@ -847,6 +877,14 @@ win::LRESULT HandleCommonMessage(rtl::TMessage& Message, TsCommonData* Data) {
 
 namespace {
 
+// Refills the cache's transparent corners from the parent, whose answer
+// may free the control: false when the data went with it.
+bool RefilledCorners(TsCommonData* Data) {
+  const rtl::TObjectWatch alive(Data);
+  FillTransparentCorners(Data, 0);
+  return alive.Alive() && Data->CacheBitmap;
+}
+
 void CopyClipped(TsCommonData* Data, const win::RECT& Source, win::HDC DC, const win::RECT& Clip) {
   win::HDC src = Data->CacheBitmap->Canvas()->Handle();
   win::BitBlt(DC, Clip.left, Clip.top, Clip.right - Clip.left, Clip.bottom - Clip.top, src,
@@ -859,7 +897,7 @@ void PaintCacheExcludingControls(gui::TWinControl* Control, TsCommonData* Data, 
                                  Integer OffsetY, Integer OffsetX, bool RefillCorners, win::HDC DC,
                                  const win::RECT& Clip) {
   if (!Data || !Data->CacheBitmap) return;
-  if (RefillCorners) FillTransparentCorners(Data, 0);
+  if (RefillCorners && !RefilledCorners(Data)) return;
   const Integer saved = win::SaveDC(DC);
   rtl::TFinally restore([&] { win::RestoreDC(DC, saved); });
   win::IntersectClipRect(DC, Clip.left, Clip.top, Clip.right, Clip.bottom);
@@ -884,7 +922,7 @@ void PaintCacheExcludingControls(gui::TWinControl* Control, TsCommonData* Data, 
 void PaintCacheExcludingWindows(win::HWND Wnd, TsCommonData* Data, const win::RECT& Source, Integer OffsetY,
                                 Integer OffsetX, bool RefillCorners, win::HDC DC, const win::RECT& Clip) {
   if (!Data || !Data->CacheBitmap) return;
-  if (RefillCorners) FillTransparentCorners(Data, 0);
+  if (RefillCorners && !RefilledCorners(Data)) return;
   const Integer saved = win::SaveDC(DC);
   rtl::TFinally restore([&] { win::RestoreDC(DC, saved); });
   win::IntersectClipRect(DC, Clip.left, Clip.top, Clip.right, Clip.bottom);

@@ -85,7 +85,7 @@ class TsCommonData : public rtl::TPersistent {
   void SetSkinSection(const std::string& Value);
   TsSkinManager* SkinManager() const;
   void SetSkinManager(TsSkinManager* Value);
-  bool IsSkinManagerStored() const { return OwnManager != nullptr; }
+  bool IsSkinManagerStored() const { return LiveOwnManager() != nullptr; }
   bool CustomColor() const { return FCustomColor; }
   void SetCustomColor(bool Value);
   bool CustomFont() const { return FCustomFont; }
@@ -96,6 +96,9 @@ class TsCommonData : public rtl::TPersistent {
   rtl::Integer GlowId = -1;
   bool Updating = false;
   TsSkinManager* OwnManager = nullptr;
+  // OwnManager while it lives: a manager freed without a skin tells none
+  // of its controls, which then follow the default manager.
+  TsSkinManager* LiveOwnManager() const;
   rtl::Integer BorderIndex = -1, SectionIndex = -1, TextureIndex = -1, HotTextureIndex = -1;
   bool UrgentPaint = false;
   bool BgChanged = true;

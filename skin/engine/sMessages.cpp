@@ -109,8 +109,9 @@ rtl::Integer GetWindowSkinColor(win::HWND Wnd) {
 void BroadcastToChildControls(gui::TWinControl* Control, rtl::TMessage& Message) {
   if (!Control) return;
   // The count is read again at every step: receivers may add or remove
-  // children.
-  for (rtl::Integer i = 0; i < Control->ControlCount(); ++i) {
+  // children, or free the control itself, which ends the walk.
+  const rtl::TObjectWatch alive(Control);
+  for (rtl::Integer i = 0; alive.Alive() && i < Control->ControlCount(); ++i) {
     gui::TControl* child = Control->Controls(i);
     if (BeingDestroyed(child)) return;
     auto* windowed = dynamic_cast<gui::TWinControl*>(child);
@@ -118,9 +119,10 @@ void BroadcastToChildControls(gui::TWinControl* Control, rtl::TMessage& Message)
       rtl::TMessage copy = Message;
       DispatchToControl(child, copy);
       Message.Result = copy.Result;
-    } else if (ControlSkinCommand(windowed, scIsSkinned)) {
+    } else if (const rtl::TObjectWatch childAlive(windowed);
+               ControlSkinCommand(windowed, scIsSkinned) && childAlive.Alive()) {
       Message.Result = win::SendMessageA(windowed->Handle(), Message.Msg, Message.WParam, Message.LParam);
-    } else {
+    } else if (childAlive.Alive()) {
       BroadcastToChildControls(windowed, Message);
     }
   }

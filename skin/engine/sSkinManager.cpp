@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "platform/framework/Dialogs.h"
 #include "platform/framework/Forms.h"
@@ -213,8 +215,9 @@ void TsSkinManager::SetActive(bool Value) {
     SetSkinName(FSkinName);
     return;
   }
+  const rtl::TObjectWatch alive(this);
   if (!OwnerBusy(Owner())) SendRemoveSkin();
-  UpdateCommonIndexes();
+  if (alive.Alive()) UpdateCommonIndexes();
 }
 
 void TsSkinManager::SetSkinDirectory(const std::string& Value) {
@@ -278,13 +281,18 @@ std::string TsSkinManager::SkinInfo() const {
 
 // ------------------------------------------------------------ the skin
 
+// The handlers, forms and controls told of a change run code of their own,
+// which may free the manager: it then stops where it stands.
 void TsSkinManager::SetSkinName(const std::string& Value) {
   const std::string oldName = FSkinName;
   FSkinName = Value;
   if (!FActive) return;
+  const rtl::TObjectWatch alive(this);
   if (FOnBeforeChange) FOnBeforeChange(this);
+  if (!alive.Alive()) return;
   if (ExtendedBorders() && !NonAutoUpdate && FAnimEffects->SkinChanging()->Active())
     PrepareSkinChangingAnimation(this);
+  if (!alive.Alive()) return;
   SkinLoading = true;
   rtl::TFinally done([] { SkinLoading = false; });
   SkinData->Active = false;
@@ -303,11 +311,13 @@ void TsSkinManager::SetSkinName(const std::string& Value) {
   } catch (const rtl::Exception& e) {
     FSkinName = oldName;
     ShowErrorMessage(e.Message);
+    if (!alive.Alive()) return;
   }
   if (!FActive)
     SendRemoveSkin();
   else if (!NonAutoUpdate)
     SendNewSkin(true);
+  if (!alive.Alive()) return;
   SkinLoading = false;
   if (FOnAfterChange) FOnAfterChange(this);
 }
@@ -332,33 +342,57 @@ void TsSkinManager::UpdateCommonIndexes() { UpdateIndexes(gd, ma, CommonIndexes)
 void TsSkinManager::SendNewSkin(bool Repaint) {
   if (OwnerBusy(Owner())) return;
   const bool designing = ComponentState().Contains(rtl::csDesigning);
+  const rtl::TObjectWatch alive(this);
   // A glow keeps the look of the skin it was made from.
   ClearGlowEffects();
-  if (!designing && Repaint) FreezeFormsForSkinChange(this);
-  if (SkinableMenus) SkinableMenus->DropSkinImages();
-  SkinData->Active = false;
-  SkinBroadcasting = true;
-  UpdateCommonIndexes();
-  rtl::TMessage message = SkinMessage(scSkinLoaded, this);
-  BroadcastToAllForms(message);
-  SkinBroadcasting = false;
-  SkinData->Active = true;
-  if (IsDefault() && !HookInstalled) InstallHook();
-  if (SkinChangeCallback) SkinChangeCallback(true);
-  if (SkinChangeNotification) SkinChangeNotification();
-  if (Repaint) RepaintForms(false);
+  const bool freeze = !designing && Repaint;
+  if (freeze) FreezeFormsForSkinChange(this);
+  if (!alive.Alive()) return;
+  try {
+    if (SkinableMenus) SkinableMenus->DropSkinImages();
+    SkinData->Active = false;
+    SkinBroadcasting = true;
+    UpdateCommonIndexes();
+    rtl::TMessage message = SkinMessage(scSkinLoaded, this);
+    BroadcastToAllForms(message);
+    SkinBroadcasting = false;
+    if (!alive.Alive()) return;
+    SkinData->Active = true;
+    if (IsDefault() && !HookInstalled) InstallHook();
+    if (SkinChangeCallback) SkinChangeCallback(true);
+    if (SkinChangeNotification) SkinChangeNotification();
+    if (Repaint && alive.Alive()) RepaintForms(false);
+  } catch (...) {
+    // A receiver that raises leaves the new skin in use and no form frozen
+    // (frozen forms and the animation flag would hold back all painting).
+    SkinBroadcasting = false;
+    if (alive.Alive()) {
+      SkinData->Active = true;
+      if (freeze) ReleaseFormsAfterSkinChange(this, false);
+    }
+    throw;
+  }
 }
 
 void TsSkinManager::SendRemoveSkin() {
+  const rtl::TObjectWatch alive(this);
   if (SkinChangeCallback) SkinChangeCallback(false);
+  if (!alive.Alive()) return;
   SkinRemoving = true;
   // Unskinned controls never hide a glow they showed.
   ClearGlowEffects();
   RemoveHook();
+  if (!alive.Alive()) return;
   if (SkinableMenus) SkinableMenus->DropSkinImages();
   SkinData->Active = false;
   rtl::TMessage message = SkinMessage(scSkinRemoved, this);
-  BroadcastToAllForms(message);
+  try {
+    BroadcastToAllForms(message);
+  } catch (...) {
+    if (alive.Alive()) SkinRemoving = false;
+    throw;
+  }
+  if (!alive.Alive()) return;
   ma.clear();
   pa.clear();
   rtl::FreeAndNil(MasterBitmap);
@@ -367,9 +401,22 @@ void TsSkinManager::SendRemoveSkin() {
 }
 
 void TsSkinManager::RepaintForms(bool DoLockForms) {
+  const rtl::TObjectWatch alive(this);
+  try {
+    TellFormsOfRefresh(DoLockForms);
+  } catch (...) {
+    // A receiver that raises leaves no form frozen.
+    if (alive.Alive()) ReleaseFormsAfterSkinChange(this, false);
+    throw;
+  }
+}
+
+void TsSkinManager::TellFormsOfRefresh(bool DoLockForms) {
+  const rtl::TObjectWatch alive(this);
   if (!ComponentState().Contains(rtl::csDesigning)) {
     rtl::TMessage changing = SkinMessage(scSkinChanging, nullptr);
     BroadcastToAllForms(changing);
+    if (!alive.Alive()) return;
   }
   rtl::TMessage refresh = SkinMessage(scSkinRefresh, this);
   if (OwnerBusy(Owner())) {
@@ -377,8 +424,18 @@ void TsSkinManager::RepaintForms(bool DoLockForms) {
     return;
   }
   if (DoLockForms) FreezeFormsForSkinChange(this);
+  if (!alive.Alive()) return;
   BroadcastToAllForms(refresh);
+  if (!alive.Alive()) return;
   ReleaseFormsAfterSkinChange(this, DoLockForms);
+  if (!alive.Alive() || !HookedDialogWindow) return;
+  // The skinned dialogs repaint at once; painting may end the skin, and
+  // with it the list.
+  for (Integer i = 0; HookedWindows && i < HookedWindows->Count(); ++i)
+    if (const win::HWND wnd = HookedDialogWindow(HookedWindows->Items(i)); wnd && win::IsWindowVisible(wnd))
+      win::RedrawWindow(wnd, nullptr, nullptr,
+                        win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_ERASE | win::RDW_INVALIDATE |
+                            win::RDW_UPDATENOW);
 }
 
 void TsSkinManager::UpdateSkin(bool Repaint) {
@@ -390,7 +447,9 @@ void TsSkinManager::EndUpdate(bool Repaint, bool Animation) {
   TacSkinChanging* changing = FAnimEffects->SkinChanging();
   const bool wasActive = changing->Active();
   if (!Animation) changing->SetActive(false);
-  rtl::TFinally restore([&] { changing->SetActive(wasActive); });
+  rtl::TFinally restore([&, alive = rtl::TObjectWatch(this)] {
+    if (alive.Alive()) changing->SetActive(wasActive);
+  });
   UpdateSkin(Repaint);
 }
 
@@ -685,11 +744,17 @@ bool TsSkinManager::MainWindowHook(rtl::TMessage& Message) {
     case win::WM_THEMECHANGED:
       return true;
     case 0xB000:  // the application was activated
-      if (gui::Screen)
+      if (gui::Screen) {
+        // The forms as they stand, each told once while it lives: a form
+        // told may free others.
+        std::vector<std::pair<gui::TCustomForm*, rtl::TObjectWatch>> forms;
+        forms.reserve(size_t(gui::Screen->FormCount()));
         for (Integer i = gui::Screen->FormCount() - 1; i >= 0; --i)
-          if (gui::Screen->Forms(i)->HandleAllocated())
-            win::SendMessageA(gui::Screen->Forms(i)->Handle(), SkinCommandMessage,
-                              SkinCommandWParam(scUpdateBorderForm), 0);
+          forms.emplace_back(gui::Screen->Forms(i), rtl::TObjectWatch(gui::Screen->Forms(i)));
+        for (const auto& [form, alive] : forms)
+          if (alive.Alive() && form->HandleAllocated())
+            win::SendMessageA(form->Handle(), SkinCommandMessage, SkinCommandWParam(scUpdateBorderForm), 0);
+      }
       return false;
     case SM_MENUREGION_ITEM:
     case SM_MENUREGION_WINDOW: {
@@ -727,8 +792,9 @@ bool TsSkinManager::ApplySkinPreviewData(rtl::TMessage& Message) {
   rtl::TFinally done([] { rtl::FreeAndNil(PreviewOptions); });
   PreviewOptions->SetText(text);
   SetSkinDirectory(directory);
+  const rtl::TObjectWatch alive(this);
   SetSkinName(name);
-  EndUpdate(true, false);
+  if (alive.Alive()) EndUpdate(true, false);
   Message.Result = 1;
   return true;
 }

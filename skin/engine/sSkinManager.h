@@ -210,6 +210,8 @@ class TsSkinManager : public rtl::TComponent {
   // Stores a hue offset or saturation and loads the skin again with it.
   void SetTransform(rtl::Integer& Field, rtl::Integer Value);
   void TakeOver(TsLoadedSkin& Skin);
+  // The refresh of RepaintForms, which releases the forms when it raises.
+  void TellFormsOfRefresh(bool DoLockForms);
 
   TacSkinEffects* FEffects = nullptr;
   TacAnimEffects* FAnimEffects = nullptr;

@@ -219,6 +219,9 @@ void FillTransparentCorners(TsCommonData* Data, Integer FrameIndex) {
   if (!manager || !manager->IsValidMaskIndex(Data->BorderIndex)) return;
   gui::TControl* owner = Data->OwnerControl;
   TBgRequest request;
+  // The parent's answer runs its code, which may free the control and its
+  // data with it.
+  const rtl::TObjectWatch alive(Data);
   if (owner->Parent()) {
     GetControlBackground(request, owner->Parent(), 0);
   } else if (auto* windowed = dynamic_cast<gui::TWinControl*>(owner); windowed && windowed->HandleAllocated()) {
@@ -226,6 +229,8 @@ void FillTransparentCorners(TsCommonData* Data, Integer FrameIndex) {
   } else {
     return;
   }
+  if (!alive.Alive() || !Data->CacheBitmap || Data->SkinManager() != manager || !manager->IsValidMaskIndex(Data->BorderIndex))
+    return;
   TParentBgInfo background;
   BgRequestToInfo(request, background);
   // An image answer places the parent; the control lies at its position.

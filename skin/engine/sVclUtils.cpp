@@ -1,6 +1,7 @@
 #include "skin/engine/sVclUtils.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/framework/Forms.h"
 #include "platform/framework/Graphics.h"
@@ -55,8 +56,9 @@ bool ApplicationMinimized() {
 TacProviderLink* EligibleProvider(gui::TForm* Form, TsSkinManager* Manager) {
   if (!Form || !Form->HandleAllocated() || win::IsIconic(Form->Handle())) return nullptr;
   if (Form->FormStyle() == gui::fsMDIChild || Form->Parent() || !Form->Visible()) return nullptr;
+  const rtl::TObjectWatch alive(Form);
   TacProviderLink* provider = FormProvider(Form);
-  return provider && provider->ProviderManager() == Manager ? provider : nullptr;
+  return alive.Alive() && provider && provider->ProviderManager() == Manager ? provider : nullptr;
 }
 
 bool SkinChangingActive(TsSkinManager* Manager) {
@@ -67,9 +69,30 @@ void SetAnimationFlagFor(TsSkinManager* Manager) {
   if (Manager->IsDefault() && SkinChangingActive(Manager)) AnimationRunning = true;
 }
 
-// The forms of the list as they stand when the walk starts: receivers may
-// register or unregister forms.
-std::vector<gui::TForm*> RegisteredForms() { return SkinnedForms; }
+bool IsRegistered(const gui::TForm* Form) {
+  return std::find(SkinnedForms.begin(), SkinnedForms.end(), Form) != SkinnedForms.end();
+}
+
+// A form of the list while a walk over the list runs: receivers may free
+// forms or register and unregister them, so an entry is visited, and kept
+// on with, only while it is alive and still registered.
+class TRegisteredForm {
+ public:
+  explicit TRegisteredForm(gui::TForm* AForm) : Form(AForm), FAlive(AForm) {}
+  bool Still() const { return FAlive.Alive() && IsRegistered(Form); }
+  gui::TForm* const Form;
+
+ private:
+  rtl::TObjectWatch FAlive;
+};
+
+// The forms of the list as they stand when the walk starts, each watched.
+std::vector<std::unique_ptr<TRegisteredForm>> RegisteredForms() {
+  std::vector<std::unique_ptr<TRegisteredForm>> forms;
+  forms.reserve(SkinnedForms.size());
+  for (gui::TForm* form : SkinnedForms) forms.push_back(std::make_unique<TRegisteredForm>(form));
+  return forms;
+}
 
 }  // namespace
 
@@ -79,43 +102,55 @@ void PrepareSkinChangingAnimation(TsSkinManager* Manager) {
       rtl::TComponentState{})
     return;
   SetAnimationFlagFor(Manager);
-  for (gui::TForm* form : RegisteredForms())
-    if (TacProviderLink* provider = EligibleProvider(form, Manager)) {
-      if (provider->BorderWindow()) {
-        provider->SetChanging(true);
-        provider->PrepareCover();
-      }
-      provider->SetInAnimation(true);
+  for (const auto& entry : RegisteredForms()) {
+    if (!entry->Still()) continue;
+    TacProviderLink* provider = EligibleProvider(entry->Form, Manager);
+    if (!provider || !entry->Still()) continue;
+    if (provider->BorderWindow()) {
+      provider->SetChanging(true);
+      provider->PrepareCover();
+      if (!entry->Still()) continue;
     }
+    provider->SetInAnimation(true);
+  }
 }
 
 void FreezeFormsForSkinChange(TsSkinManager* Manager) {
   if (!Manager || ApplicationMinimized()) return;
   SetAnimationFlagFor(Manager);
-  for (gui::TForm* form : RegisteredForms())
-    if (TacProviderLink* provider = EligibleProvider(form, Manager)) {
-      provider->SetInAnimation(true);
-      if (provider->BorderWindow()) provider->ShowCover();
-      win::SendMessageA(form->Handle(), win::WM_SETREDRAW, 0, 0);
-    }
+  for (const auto& entry : RegisteredForms()) {
+    if (!entry->Still()) continue;
+    TacProviderLink* provider = EligibleProvider(entry->Form, Manager);
+    if (!provider || !entry->Still()) continue;
+    const win::HWND wnd = entry->Form->Handle();
+    provider->SetInAnimation(true);
+    if (provider->BorderWindow()) provider->ShowCover();
+    win::SendMessageA(wnd, win::WM_SETREDRAW, 0, 0);
+  }
 }
 
 void ReleaseFormsAfterSkinChange(TsSkinManager* Manager, bool Animate) {
   if (!Manager || ApplicationMinimized()) return;
   if (Manager->IsDefault()) AnimationRunning = false;
-  for (gui::TForm* form : RegisteredForms())
-    if (EligibleProvider(form, Manager)) win::SendMessageA(form->Handle(), win::WM_SETREDRAW, 1, 0);
-  for (gui::TForm* form : RegisteredForms()) {
+  for (const auto& entry : RegisteredForms())
+    if (entry->Still() && EligibleProvider(entry->Form, Manager) && entry->Still())
+      win::SendMessageA(entry->Form->Handle(), win::WM_SETREDRAW, 1, 0);
+  for (const auto& entry : RegisteredForms()) {
+    if (!entry->Still()) continue;
+    gui::TForm* form = entry->Form;
     TacProviderLink* provider = EligibleProvider(form, Manager);
-    if (!provider) continue;
+    if (!provider || !entry->Still()) continue;
+    const win::HWND wnd = form->Handle();
     if (!Animate) {
       // The provider leaves its animation state too, or a form frozen for a
       // change without animation would stay frozen.
       provider->SetChanging(false);
       provider->SetInAnimation(false);
-      win::SendMessageA(form->Handle(), win::WM_SETREDRAW, 1, 0);
+      win::SendMessageA(wnd, win::WM_SETREDRAW, 1, 0);
       continue;
     }
+    // Animating, showing, framing and painting run the form's own code,
+    // which may free it: the entry is asked again after each of them.
     if (SkinChangingActive(Manager) && SkinChangeAnimation) {
       const TacSkinChanging* changing = Manager->AnimEffects()->SkinChanging();
       if (provider->DrawsNonClientArea())
@@ -123,24 +158,27 @@ void ReleaseFormsAfterSkinChange(TsSkinManager* Manager, bool Animate) {
                           Integer(changing->Mode()));
       else
         SkinChangeAnimation(form, 0, 255, 0);
+      if (!entry->Still()) continue;
     }
     provider->SetChanging(false);
     if (provider->BorderWindow() && form->WindowState() == gui::wsMaximized) {
       const win::HWND active = win::GetActiveWindow();
-      const auto style = win::GetWindowLongA(form->Handle(), win::GWL_STYLE);
-      win::SetWindowLongA(form->Handle(), win::GWL_STYLE, style & ~win::LONG(win::WS_VISIBLE));
-      win::ShowWindow(form->Handle(), win::SW_SHOWMAXIMIZED);
-      win::SetWindowLongA(form->Handle(), win::GWL_STYLE, style);
+      const auto style = win::GetWindowLongA(wnd, win::GWL_STYLE);
+      win::SetWindowLongA(wnd, win::GWL_STYLE, style & ~win::LONG(win::WS_VISIBLE));
+      win::ShowWindow(wnd, win::SW_SHOWMAXIMIZED);
+      win::SetWindowLongA(wnd, win::GWL_STYLE, style);
       if (active) win::SetActiveWindow(active);
+      if (!entry->Still()) continue;
     }
     provider->SetInAnimation(false);
     if (provider->DrawsNonClientArea()) {
       provider->UpdateFrame();
-      win::RedrawWindow(form->Handle(), nullptr, nullptr,
+      if (!entry->Still()) continue;
+      win::RedrawWindow(wnd, nullptr, nullptr,
                         win::RDW_UPDATENOW | win::RDW_ALLCHILDREN | win::RDW_ERASE | win::RDW_INVALIDATE);
-      provider->RepaintBorderWindow();
+      if (entry->Still()) provider->RepaintBorderWindow();
     } else {
-      win::RedrawWindow(form->Handle(), nullptr, nullptr,
+      win::RedrawWindow(wnd, nullptr, nullptr,
                         win::RDW_FRAME | win::RDW_UPDATENOW | win::RDW_ALLCHILDREN | win::RDW_ERASE |
                             win::RDW_INVALIDATE);
     }
@@ -149,9 +187,14 @@ void ReleaseFormsAfterSkinChange(TsSkinManager* Manager, bool Animate) {
 
 namespace {
 
+// The form, its controls and its MDI client window; the form may be freed
+// by any of them, and then the rest is left out.
 void SendToForm(gui::TCustomForm* Form, rtl::TMessage& Message) {
+  const rtl::TObjectWatch alive(Form);
   Message.Result = win::SendMessageA(Form->Handle(), Message.Msg, Message.WParam, Message.LParam);
+  if (!alive.Alive()) return;
   BroadcastToChildControls(Form, Message);
+  if (!alive.Alive()) return;
   if (Form->FormStyle() == gui::fsMDIForm && Form->ClientHandle())
     win::SendMessageA(Form->ClientHandle(), Message.Msg, Message.WParam, Message.LParam);
 }
@@ -171,18 +214,22 @@ void BroadcastToAllForms(rtl::TMessage& Message) {
       if (i >= gui::Application->ComponentCount()) continue;
       auto* form = dynamic_cast<gui::TCustomForm*>(gui::Application->Components(i));
       if (!form || form->FormStyle() == gui::fsMDIChild || Busy(form) || !form->HandleAllocated()) continue;
-      if (WindowAnswersSkinCommand(form->Handle(), scIsSkinned)) continue;
+      const rtl::TObjectWatch alive(form);
+      if (WindowAnswersSkinCommand(form->Handle(), scIsSkinned) || !alive.Alive()) continue;
       SendToForm(form, Message);
     }
   BroadcastToProviderForms(Message);
 }
 
 void BroadcastToProviderForms(rtl::TMessage& Message) {
-  for (gui::TForm* form : RegisteredForms())
-    if (form && !form->ComponentState().Contains(rtl::csDestroying) && form->HandleAllocated())
+  for (const auto& entry : RegisteredForms()) {
+    gui::TForm* form = entry->Form;
+    if (form && entry->Still() && !form->ComponentState().Contains(rtl::csDestroying) && form->HandleAllocated())
       SendToForm(form, Message);
-  if (HookedWindows && HookedDialogWindow)
-    for (Integer i = 0; i < HookedWindows->Count(); ++i)
+  }
+  // A receiver may remove the skin, which frees the list.
+  if (HookedDialogWindow)
+    for (Integer i = 0; HookedWindows && i < HookedWindows->Count(); ++i)
       if (win::HWND wnd = HookedDialogWindow(HookedWindows->Items(i)); wnd && win::IsWindowVisible(wnd))
         win::SendMessageA(wnd, Message.Msg, Message.WParam, Message.LParam);
 }

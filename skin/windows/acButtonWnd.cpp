@@ -78,12 +78,12 @@ Integer TacBtnWnd::GetState() {
 void TacBtnWnd::Repaint() { win::RedrawWindow(WndHandle, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_UPDATENOW); }
 
 void TacBtnWnd::Quietly(rtl::TMessage& Message, bool PreviousOnly) {
-  win::SendMessageA(WndHandle, win::WM_SETREDRAW, 0, 0);
-  if (PreviousOnly)
-    PassOn(Message);
-  else
-    TacMainWnd::WndProc(Message);
-  win::SendMessageA(WndHandle, win::WM_SETREDRAW, 1, 0);
+  WithoutRedraw(WndHandle, [&] {
+    if (PreviousOnly)
+      PassOn(Message);
+    else
+      TacMainWnd::WndProc(Message);
+  });
 }
 
 void TacBtnWnd::WndProc(rtl::TMessage& Message) {
@@ -142,7 +142,12 @@ void TacBtnWnd::WndProc(rtl::TMessage& Message) {
       break;
     case win::WM_SETFOCUS:
     case win::WM_KILLFOCUS:
-      if (!win::IsWindowEnabled(handle)) break;
+      // The focus going always ends the focused look: a button disabled
+      // while it has the focus loses it once it is disabled.
+      if (!win::IsWindowEnabled(handle)) {
+        if (Message.Msg == win::WM_KILLFOCUS) CommonData->Focused = false;
+        break;
+      }
       Quietly(Message, false);
       CommonData->Focused = Message.Msg == win::WM_SETFOCUS;
       CommonData->BgChanged = true;

@@ -23,6 +23,7 @@
 #include "skin/engine/sSkinText.h"
 #include "skin/engine/sStyleSimply.h"
 #include "skin/windows/acAdapterPainting.h"
+#include "skin/windows/acSBUtils.h"
 
 RTL_IMPLEMENT_CLASS(skin::TacCheckBoxWnd)
 RTL_IMPLEMENT_CLASS(skin::TacGroupBoxWnd)
@@ -75,7 +76,8 @@ Integer TacCheckBoxWnd::GlyphFrame() {
   if (state & win::BST_PUSHED) return 2;
   if (state & win::BST_FOCUS) return 1;
   TsSkinManager* manager = CommonData ? CommonData->SkinManager() : nullptr;
-  return manager && manager->ActiveControl == WndHandle ? 1 : 0;
+  // Hot only while it takes the mouse.
+  return manager && manager->ActiveControl == WndHandle && win::IsWindowEnabled(WndHandle) ? 1 : 0;
 }
 
 win::SIZE TacCheckBoxWnd::GlyphSize(Integer Mask) {
@@ -364,9 +366,7 @@ void TacGroupBoxWnd::WndProc(rtl::TMessage& Message) {
   switch (Message.Msg) {
     case win::WM_SETFOCUS:
     case win::WM_KILLFOCUS:
-      win::SendMessageA(handle, win::WM_SETREDRAW, 0, 0);
-      TacMainWnd::WndProc(Message);
-      win::SendMessageA(handle, win::WM_SETREDRAW, 1, 0);
+      WithoutRedraw(handle, [&] { TacMainWnd::WndProc(Message); });
       CommonData->BgChanged = true;
       win::RedrawWindow(handle, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME);
       return;

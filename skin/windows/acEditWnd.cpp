@@ -135,17 +135,19 @@ void TacEditWnd::RestoreStdColors() {
     win::SetWindowPos(WndHandle, nullptr, 0, 0, 0, 0,
                       win::SWP_NOSIZE | win::SWP_NOMOVE | win::SWP_NOZORDER | win::SWP_FRAMECHANGED |
                           win::SWP_NOOWNERZORDER);
+  ColorsApplied = false;
+  FStdColorsGivenBack = true;
   gui::TControl* owner = CommonData ? CommonData->OwnerControl : nullptr;
   if (!owner || owner->ComponentState().Contains(rtl::csDestroying)) return;
   if (SavedColor != gui::clNone) owner->SetColor(SavedColor);
   if (SavedFontColor != gui::clNone) owner->Font()->SetColor(SavedFontColor);
   if (SavedFocusColor != gui::clNone && HasPublishedProp(owner, "FocusColor"))
     SetOrdPropByName(owner, "FocusColor", Integer(SavedFocusColor));
-  ColorsApplied = false;
 }
 
 void TacEditWnd::ApplySkinColors() {
   if (ChangeGuard || !CommonData) return;
+  SaveStdColorsAgain();
   CommonData->SetUpdating(true);
   ChangeGuard = true;
   ColorsApplied = true;
@@ -175,6 +177,10 @@ void TacEditWnd::ApplySkinColors() {
     BorderPenColor = gui::clBlack;
   }
   CommonData->BgChanged = true;
+}
+
+bool TacEditWnd::KeepsVisualStyle() const {
+  return TacBaseWnd::KeepsVisualStyle() || (CommonData && CommonData->KindCode == 10 && DwmCompositionEnabled());
 }
 
 bool TacEditWnd::UsableDC(win::HDC DC) {
@@ -329,7 +335,10 @@ void TacEditWnd::Continue(rtl::TMessage& Message) {
     case win::WM_SETFOCUS:
     case win::WM_KILLFOCUS: {
       auto* owner = CommonData->OwnerWinControl();
-      if (SkinHasHotState(CommonData) && owner && owner->CanFocus() && owner->TabStop()) {
+      // The focus going always ends the focused look: a control disabled
+      // while it has the focus loses it when it can no longer take it.
+      const bool losing = Message.Msg == win::WM_KILLFOCUS && CommonData->Focused;
+      if (losing || (SkinHasHotState(CommonData) && owner && owner->CanFocus() && owner->TabStop())) {
         CommonData->BgChanged = true;
         CommonData->Focused = Message.Msg == win::WM_SETFOCUS;
         // The focused look has its own colours.
@@ -409,9 +418,9 @@ void TacComboBoxWnd::PaintButton(win::HDC Given) {
   TsSkinManager* manager = CommonData ? CommonData->SkinManager() : nullptr;
   if (!manager || !CommonData->CacheBitmap) return;
   const bool dropped = win::SendMessageA(WndHandle, win::CB_GETDROPPEDSTATE, 0, 0) != 0;
-  const Integer state = dropped                                                                      ? 2
-                        : CommonData->ControlIsHot() || manager->ActiveControl == WndHandle ? 1
-                                                                                                     : 0;
+  // Under the mouse it is hot only while it takes the mouse.
+  const bool underMouse = manager->ActiveControl == WndHandle && win::IsWindowEnabled(WndHandle);
+  const Integer state = dropped ? 2 : CommonData->ControlIsHot() || underMouse ? 1 : 0;
   rtl::TOwnedPtr<gui::TBitmap> image(CreateBitmapLike(CommonData->CacheBitmap));
   win::BitBlt(image->Canvas()->Handle(), 0, 0, image->Width(), image->Height(),
               CommonData->CacheBitmap->Canvas()->Handle(), 0, 0, win::SRCCOPY);

@@ -40,13 +40,24 @@ class TacEditWnd : public TacBaseWnd {
   void ApplyColorsOnce() {
     if (!ColorsApplied) ApplySkinColors();
   }
+  // The skin's colours go on the control after its own were given back
+  // (the skin went and came back): its own are those it has now, which
+  // the program may have changed meanwhile.
+  void SaveStdColorsAgain() {
+    if (!FStdColorsGivenBack) return;
+    FStdColorsGivenBack = false;
+    SaveStdColors();
+  }
   // A DC worth painting on: the print DC, or one whose clip box is not
   // empty.
   bool UsableDC(win::HDC DC);
+  // Also skin state of the kind 10 while the desktop is composed.
+  bool KeepsVisualStyle() const override;
 
  private:
   void Continue(rtl::TMessage& Message);
   void PaintBorder(rtl::TMessage& Message);
+  bool FStdColorsGivenBack = false;
   void Print(rtl::TMessage& Message);
 };
 
@@ -109,6 +120,8 @@ class TacComboListWnd : public TacEditWnd {
   void Construct() override;
   void Destruct() override;
   bool KeepsCapture() const override { return !SimpleStyle; }
+  // A list adapted without its frame recomputed keeps its style too.
+  bool KeepsVisualStyle() const override { return TacEditWnd::KeepsVisualStyle() || !RefreshesFrame(); }
 
  private:
   void PaintFrame();

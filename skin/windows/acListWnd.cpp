@@ -172,8 +172,11 @@ void TacListViewWnd::ApplySkinColors() {
 
 void TacListViewWnd::RestoreStdColors() {
   if (win::IsWindow(WndHandle)) {
-    win::SendMessageA(WndHandle, win::LVM_SETTEXTCOLOR, 0, RgbOf(gui::clWindowText));
-    if (SavedColor != gui::clNone && !(CommonData && CommonData->OwnerControl)) {
+    // A foreign list gets the text colour it had back, as its background.
+    const bool foreign = !(CommonData && CommonData->OwnerControl);
+    win::SendMessageA(WndHandle, win::LVM_SETTEXTCOLOR, 0,
+                      RgbOf(foreign && SavedFontColor != gui::clNone ? SavedFontColor : gui::clWindowText));
+    if (SavedColor != gui::clNone && foreign) {
       win::SendMessageA(WndHandle, win::LVM_SETBKCOLOR, 0, RgbOf(SavedColor));
       win::SendMessageA(WndHandle, win::LVM_SETTEXTBKCOLOR, 0, RgbOf(SavedColor));
     }
@@ -182,6 +185,13 @@ void TacListViewWnd::RestoreStdColors() {
   ColorsApplied = false;
   FSkinGone = true;
   inherited::RestoreStdColors();
+  // A framework list shows the colours it is set to again (those it kept as
+  // its own were painted over all the same).
+  gui::TControl* owner = CommonData ? CommonData->OwnerControl : nullptr;
+  if (!owner || owner->ComponentState().Contains(rtl::csDestroying) || !win::IsWindow(WndHandle)) return;
+  win::SendMessageA(WndHandle, win::LVM_SETBKCOLOR, 0, RgbOf(owner->Color()));
+  win::SendMessageA(WndHandle, win::LVM_SETTEXTBKCOLOR, 0, RgbOf(owner->Color()));
+  win::SendMessageA(WndHandle, win::LVM_SETTEXTCOLOR, 0, RgbOf(owner->Font()->Color()));
 }
 
 Integer TacListViewWnd::ViewStyle() {
@@ -486,6 +496,7 @@ void TacListViewWnd::WndProc(rtl::TMessage& Message) {
 // ---------------------------------------------------------------- tree view
 
 void TacTreeViewWnd::ApplySkinColors() {
+  SaveStdColorsAgain();
   ColorsApplied = true;
   Integer color = RgbOf(gui::clWindow);
   if (!DialogLook) {
@@ -505,10 +516,26 @@ void TacTreeViewWnd::ApplySkinColors() {
   win::SendMessageA(WndHandle, win::TVM_SETBKCOLOR, 0, color);
 }
 
+void TacTreeViewWnd::SaveStdColors() {
+  inherited::SaveStdColors();
+  if (!(CommonData && CommonData->OwnerControl))
+    FSavedBack = win::COLORREF(win::SendMessageA(WndHandle, win::TVM_GETBKCOLOR, 0, 0));
+}
+
 void TacTreeViewWnd::RestoreStdColors() {
   inherited::RestoreStdColors();
   ColorsApplied = false;
-  if (win::IsWindowVisible(WndHandle)) win::SendMessageA(WndHandle, win::TVM_SETBKCOLOR, 0, RgbOf(gui::clWindow));
+  // Its own background, hidden or shown: a framework tree the colour it is
+  // set to, another one the colour it had.
+  if (!win::IsWindow(WndHandle)) return;
+  gui::TControl* owner = CommonData ? CommonData->OwnerControl : nullptr;
+  if (owner && owner->ComponentState().Contains(rtl::csDestroying)) return;
+  win::LPARAM own = win::LPARAM(FSavedBack);
+  if (owner)
+    own = RgbOf(owner->Color());
+  else if (FSavedBack == win::COLORREF(-1))
+    own = RgbOf(gui::clWindow);
+  win::SendMessageA(WndHandle, win::TVM_SETBKCOLOR, 0, own);
 }
 
 void TacTreeViewWnd::WndProc(rtl::TMessage& Message) {
@@ -609,6 +636,8 @@ void WriteGridColors(rtl::TObject* Grid, const TacGridColors& C, Integer FontCol
 }  // namespace
 
 void TacGridWnd::SaveStdColors() {
+  // The grid's own colour and font colour first, as any edit's.
+  inherited::SaveStdColors();
   rtl::TObject* grid = CommonData ? CommonData->OwnerControl : nullptr;
   if (!grid) return;
   ForEachGridColor(grid, [&](rtl::TObject* Holder, const TGridColorProp& P) {

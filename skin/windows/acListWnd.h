@@ -72,9 +72,16 @@ class TacTreeViewWnd : public TacEditWnd {
   RTL_DECLARE_CLASS(TacTreeViewWnd, TacEditWnd)
  public:
   using TacEditWnd::TacEditWnd;
+  // A dialog's tree keeps its own background too.
+  void SaveStdColors() override;
   void RestoreStdColors() override;
   void ApplySkinColors() override;
   void WndProc(rtl::TMessage& Message) override;
+
+ private:
+  // A dialog's tree's background before the skin (-1: the system's,
+  // given back as the window colour).
+  win::COLORREF FSavedBack = win::COLORREF(-1);
 };
 
 // The colours of a grid kept while it is skinned.
@@ -95,6 +102,10 @@ class TacGridWnd : public TacEditWnd {
   void WndProc(rtl::TMessage& Message) override;
 
   TacGridColors Saved;
+
+ protected:
+  // Grids keep their visual style.
+  bool KeepsVisualStyle() const override { return true; }
 };
 
 class TacGridEhWnd : public TacGridWnd {

@@ -57,11 +57,30 @@ std::string PanelSectionOf(gui::TCustomPanel* Panel) {
 
 TacPanelWnd::TacPanelWnd(win::HWND Handle, bool RefreshFrame, const std::string& Section, TsSkinManager* AManager,
                          TsCommonData* Data)
-    : TacMainWnd(Handle, RefreshFrame, Section.empty() ? PanelSectionOf(PanelOf(Data)) : Section, AManager, Data) {}
+    : TacMainWnd(Handle, RefreshFrame, Section.empty() ? PanelSectionOf(PanelOf(Data)) : Section, AManager, Data),
+      FSectionFromBevels(Section.empty()) {}
 
 void TacPanelWnd::Construct() {
   inherited::Construct();
   Panel = PanelOf(CommonData);
+  if (FSectionFromBevels && Panel) FBevelSection = PanelSectionOf(Panel);
+  if (Panel)
+    FLook = {int(Panel->PanelBevelOuter()), int(Panel->PanelBevelInner()), Panel->PanelBevelWidth(),
+             Panel->BorderWidth()};
+}
+
+void TacPanelWnd::FollowPanel() {
+  if (!Panel) return;
+  const TPanelLook look{int(Panel->PanelBevelOuter()), int(Panel->PanelBevelInner()), Panel->PanelBevelWidth(),
+                        Panel->BorderWidth()};
+  if (look == FLook) return;
+  FLook = look;
+  CommonData->BgChanged = true;
+  // A section the program set since is the program's.
+  const std::string section = PanelSectionOf(Panel);
+  if (FBevelSection.empty() || CommonData->SkinSection() != FBevelSection || section == FBevelSection) return;
+  FBevelSection = section;
+  CommonData->SetSkinSection(section);
 }
 
 bool TacPanelWnd::AcceptsControls() const {
@@ -122,6 +141,10 @@ void TacPanelWnd::PrepareCache() {
 void TacPanelWnd::PaintWindow(win::HDC Given) {
   auto* owner = CommonData->OwnerWinControl();
   if (!owner || owner->ComponentState().Contains(rtl::csDestroying)) return;
+  FollowPanel();
+  // A new section repaints the panel from the owner at once (the handlers
+  // that runs may free it or take its window).
+  if (!Serving() || !CommonData) return;
   CommonData->Updating = CommonData->PaintingSuspended();
   if (CommonData->Updating) return;
   TOwnDC dc(owner->Handle(), Given, true);
@@ -145,6 +168,8 @@ void TacPanelWnd::PaintWindow(win::HDC Given) {
 }
 
 void TacPanelWnd::PaintBorderRing(win::HDC Given) {
+  FollowPanel();
+  if (!Serving() || !CommonData) return;
   ReadWindowGeometry(WndHandle);
   TOwnDC dc(WndHandle, Given, true);
   SendSkinCommand(WndHandle, scPrepareCache, 0);

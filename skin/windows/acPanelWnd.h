@@ -3,6 +3,8 @@
 // parent's skinned background (nested dialog pages), and size grips.
 #pragma once
 
+#include <string>
+
 #include "skin/windows/acSBUtils.h"
 
 namespace gui {
@@ -33,6 +35,20 @@ class TacPanelWnd : public TacMainWnd {
  private:
   void PaintBorderRing(win::HDC DC);
   bool AcceptsControls() const;
+  // The panel's bevels or border width changed once it was shown: its
+  // image is made again, from the section they give now when they chose
+  // the section, as for a panel made so.
+  void FollowPanel();
+  // What the image was made for: bevels, bevel width, border width.
+  struct TPanelLook {
+    int Outer = -1, Inner = -1;
+    rtl::Integer BevelWidth = -1, BorderWidth = -1;
+    bool operator==(const TPanelLook&) const = default;
+  };
+  TPanelLook FLook;
+  // The section the bevels chose, empty when the creator named one.
+  bool FSectionFromBevels = false;
+  std::string FBevelSection;
   // The client area in window coordinates: a panel's frame may be wider
   // on one side than on the others (a title bar above the client area).
   win::RECT ClientInWindow() const;

@@ -106,7 +106,7 @@ void TacMainWnd::Construct() {
   inherited::Construct();
   SavedMethod = {};
   PrevProc = nullptr;
-  if (SetWindowThemeProc && FSection != "DIALOG") SetWindowThemeProc(WndHandle, L" ", L" ");
+  if (SetWindowThemeProc && !KeepsVisualStyle()) SetWindowThemeProc(WndHandle, L" ", L" ");
   ProcThunk = nullptr;
   Unhooked = false;
   if (CommonData) {
@@ -268,18 +268,18 @@ void TacMainWnd::HandleDestroy(rtl::TMessage& Message) {
   // otherwise): the adapter lets go of it all the same, so that its owner
   // sees it unhooked and a window made anew for the control is adapted
   // anew instead of being served by an adapter of the old one.
-  // A control going away with its window is left as it is.
-  gui::TControl* control = HookedControl();
-  if (Message.Msg == win::WM_NCDESTROY && !Unhooked &&
-      !(control && control->ComponentState().Contains(rtl::csDestroying)))
-    LetGoOfWindow();
+  // So does the adapter of a control going away with its window: its item
+  // must not hold on to a control that is freed next.
+  if (Message.Msg == win::WM_NCDESTROY && !Unhooked) LetGoOfWindow();
 }
 
 void TacMainWnd::LetGoOfWindow() {
   if (GetAdapterOfWindow(WndHandle) == this) win::RemovePropA(WndHandle, AdapterProperty);
-  // The control lives on: its own colours, and nothing of the adapter's
-  // left in its events.
-  if (CommonData && CommonData->OwnerControl) RestoreStdColors();
+  // A control that lives on gets its own colours back, and nothing of the
+  // adapter's is left in its events.
+  if (gui::TControl* owner = CommonData ? CommonData->OwnerControl : nullptr;
+      owner && !owner->ComponentState().Contains(rtl::csDestroying))
+    RestoreStdColors();
   if (TacWndEntry* entry = std::exchange(FEntry, nullptr)) {
     if (entry->SavedMethod) {
       // A control's window method outlives the window: whoever chained

@@ -12,8 +12,11 @@
 
 #include "platform/framework/Graphics.h"
 #include "platform/rtl/Object.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
 #include "platform/win/user/ObjectInstance.h"
 #include "platform/win/user/ScrollBars.h"
+#include "platform/win/user/Window.h"
 
 namespace rtl {
 class TStringList;
@@ -101,6 +104,11 @@ class TacMainWnd : public rtl::TObject {
   // Step 10 of the construction: the scroll adapters create their bars
   // first.
   virtual void Hook(bool /*RefreshFrame*/) { InstallHook(WndHandle); }
+  // Whether the window keeps its visual style when adapted (the system's
+  // theme is switched off for it otherwise): a window in a dialog's look.
+  virtual bool KeepsVisualStyle() const { return FSection == "DIALOG"; }
+  // What the creator asked for: the frame recomputed at once.
+  bool RefreshesFrame() const { return FRefreshFrame; }
   // Puts the previous procedure or method back while the adapter's is
   // still the one in place; false when somebody chained after it.
   bool RestoreHook();
@@ -214,9 +222,10 @@ class TacScrollWnd : public TacMainWnd {
   // messages that close it, the bar repainted. Release: the mouse is let go
   // of too; false: it is gone already (another window took it).
   bool EndBarAction(bool Release = true, bool Repaint = true);
-  // The adapter lets go of the window (the skin goes) while one of its bars
-  // is pressed: the press ends, and the mouse is let go of, since the
-  // window's own procedure never saw that press and would hold it for good.
+  // The adapter lets go of the window (the skin goes, the window goes)
+  // while one of its bars is hovered or pressed: the hover ends with its
+  // timer; the press ends, and the mouse is let go of, since the window's
+  // own procedure never saw that press and would hold it for good.
   void EndBarActionUnpainted();
   // Whether the window keeps the mouse capture when a bar is released (and
   // is not handed that release): the open list of a combo box.
@@ -227,6 +236,15 @@ class TacScrollWnd : public TacMainWnd {
   void NCMouseMove(rtl::TMessage& Message);
   void MouseMove(rtl::TMessage& Message);
   void Timer(rtl::TMessage& Message);
+  // The window procedure's handlers: the messages handled whether or not
+  // the skin is on (true when done), those while it is off, the skin
+  // commands while it is on, the bars' non-client messages (true when
+  // done) and the other messages while it is on.
+  bool BeforeSkinTest(rtl::TMessage& Message);
+  void WhileUnskinned(rtl::TMessage& Message);
+  void ScrollSkinCommand(rtl::TMessage& Message);
+  bool BarNonClientMessage(rtl::TMessage& Message);
+  void WhileSkinned(rtl::TMessage& Message);
   void UnhookOnDestroy() override;
   bool PaintScrollBar(TacScrollBar* Bar, win::HDC DC, rtl::Integer ThumbOverride, rtl::Integer PressedPart,
                       const win::RECT& R);
@@ -303,6 +321,17 @@ void FreeAdapterAndData(T*& Adapter, TsCommonData*& Data) {
 bool UnhookAdapter(win::HWND Handle, bool Free, bool RefreshKind, TacMainWnd*& Adapter);
 // Kind true: SWP_FRAMECHANGED; false: WM_NCPAINT.
 void RefreshWindowFrame(win::HWND Handle, bool Kind);
+// Runs Body with the window's drawing off (WM_SETREDRAW), then on again.
+// Drawing goes off by taking the window's WS_VISIBLE for the while, so a
+// window that does not show is left as it is: turning its drawing on
+// would show it.
+template <class F>
+void WithoutRedraw(win::HWND Handle, F&& Body) {
+  const bool shows = (win::GetWindowLongA(Handle, win::GWL_STYLE) & win::WS_VISIBLE) != 0;
+  if (shows) win::SendMessageA(Handle, win::WM_SETREDRAW, 0, 0);
+  Body();
+  if (shows) win::SendMessageA(Handle, win::WM_SETREDRAW, 1, 0);
+}
 // Paints the data's cached image for the window when its background
 // changed.
 void PrepareWindowCache(TsCommonData* Data, win::HWND Handle, bool DialogLook);

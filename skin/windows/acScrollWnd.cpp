@@ -253,6 +253,7 @@ bool TacScrollWnd::GripAtParentCorner(const win::RECT& Corner) {
 }
 
 void TacScrollWnd::UnhookOnDestroy() {
+  EndBarActionUnpainted();
   TacScrollWnd* self = this;
   UnhookScrollAdapter(WndHandle, false, false, self);
 }
@@ -655,6 +656,12 @@ void TacScrollWnd::MouseMove(rtl::TMessage& Message) {
 }
 
 void TacScrollWnd::EndBarActionUnpainted() {
+  // The hover timer is the window's: it would tick there for good.
+  if (win::IsWindow(WndHandle)) win::KillTimer(WndHandle, HoverTimerId);
+  if (ScrollTrackState.Window == WndHandle && ScrollTrackState.HoveredBar != spNone) {
+    ScrollTrackState.HoverTimer = 0;
+    ScrollTrackState.HoveredBar = ScrollTrackState.LastHotPart = ScrollTrackState.HotPart = spNone;
+  }
   if (ScrollTrackState.Window != WndHandle || ScrollTrackState.ClickedPart == spNone) return;
   if (win::IsWindow(WndHandle))
     EndBarAction(true, false);
@@ -753,84 +760,122 @@ void TacScrollWnd::Timer(rtl::TMessage& Message) {
 
 // ---------------------------------------------------------------- procedure
 
-void TacScrollWnd::WndProc(rtl::TMessage& Message) {
+// The messages handled before the skin is asked about: true when done.
+bool TacScrollWnd::BeforeSkinTest(rtl::TMessage& Message) {
   switch (Message.Msg) {
     case win::WM_DESTROY:
     case win::WM_NCDESTROY:
       HandleDestroy(Message);
-      return;
+      return true;
     case win::WM_CONTEXTMENU:
       AttachOwnerPopupMenu();
-      break;
+      return false;
     case win::WM_UPDATEUISTATE:
-      return;
+      return true;
     case win::CM_RECREATEWND:
-      if (!win::IsWindowVisible(WndHandle) && CommonData &&
-          dynamic_cast<gui::TCustomComboBox*>(CommonData->OwnerControl))
-        return;
+      return !win::IsWindowVisible(WndHandle) && CommonData &&
+             dynamic_cast<gui::TCustomComboBox*>(CommonData->OwnerControl);
+    default:
+      return false;
+  }
+}
+
+void TacScrollWnd::WhileUnskinned(rtl::TMessage& Message) {
+  if (CommonData && Message.Msg == SkinCommandMessage && SkinCommandOf(Message.WParam) == scSkinLoaded &&
+      Message.LParam == win::LPARAM(CommonData->SkinManager()))
+    CommonData->UpdateIndexes();
+  PassOn(Message);
+}
+
+void TacScrollWnd::ScrollSkinCommand(rtl::TMessage& Message) {
+  const bool ours = Message.LParam == win::LPARAM(CommonData->SkinManager());
+  switch (SkinCommandOf(Message.WParam)) {
+    case scSkinLoaded:
+      if (ours) {
+        CommonData->UpdateIndexes();
+        BroadcastToChildren(Message);
+      }
       break;
+    case scSkinRemoved:
+      if (ours) RestoreStdColors();
+      break;
+    case scSkinRefresh:
+      if (ours) {
+        CommonData->UpdateIndexes();
+        CommonData->BgChanged = true;
+      }
+      break;
+    case scRepaint:
+      if (CommonData->Updating)
+        RepaintWhenResumed(win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_FRAME);
+      break;
+    case scIsSkinned:
+      Message.Result = 1;
+      return;
+    case scSetUpdating:
+      CommonData->SetUpdating(SkinCommandFlag(Message.WParam));
+      break;
+    case scSetSection:
+      if (Message.LParam) CommonData->SetSkinSection(reinterpret_cast<TacSectionInfo*>(Message.LParam)->SectionName);
+      break;
+    case scGetColor:
+      PassOn(Message);
+      if (Message.Result == 0) Message.Result = CommonData->GetStateColor(0, nullptr);
+      return;
+    case scGetBackground:
+      PassOn(Message);
+      if (auto* request = reinterpret_cast<TBgRequest*>(Message.LParam); request && request->Kind == 0)
+        CommonData->AnswerBgRequest(*request, 0, nullptr);
+      return;
+    case scGetApplication:
+      Message.Result = win::LRESULT(gui::Application);
+      return;
     default:
       break;
   }
-  if (Unhooked) return;
-  if (!CommonData || !CommonData->Skinned(false)) {
-    if (CommonData && Message.Msg == SkinCommandMessage && SkinCommandOf(Message.WParam) == scSkinLoaded &&
-        Message.LParam == win::LPARAM(CommonData->SkinManager()))
-      CommonData->UpdateIndexes();
-    PassOn(Message);
-    return;
-  }
-  if (Message.Msg == SkinCommandMessage) {
-    const bool ours = Message.LParam == win::LPARAM(CommonData->SkinManager());
-    switch (SkinCommandOf(Message.WParam)) {
-      case scSkinLoaded:
-        if (ours) {
-          CommonData->UpdateIndexes();
-          BroadcastToChildren(Message);
-        }
-        break;
-      case scSkinRemoved:
-        if (ours) RestoreStdColors();
-        break;
-      case scSkinRefresh:
-        if (ours) {
-          CommonData->UpdateIndexes();
-          CommonData->BgChanged = true;
-        }
-        break;
-      case scRepaint:
-        if (CommonData->Updating)
-          RepaintWhenResumed(win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_FRAME);
-        break;
-      case scIsSkinned:
-        Message.Result = 1;
-        return;
-      case scSetUpdating:
-        CommonData->SetUpdating(SkinCommandFlag(Message.WParam));
-        break;
-      case scSetSection:
-        if (Message.LParam)
-          CommonData->SetSkinSection(reinterpret_cast<TacSectionInfo*>(Message.LParam)->SectionName);
-        break;
-      case scGetColor:
-        PassOn(Message);
-        if (Message.Result == 0) Message.Result = CommonData->GetStateColor(0, nullptr);
-        return;
-      case scGetBackground:
-        PassOn(Message);
-        if (auto* request = reinterpret_cast<TBgRequest*>(Message.LParam); request && request->Kind == 0)
-          CommonData->AnswerBgRequest(*request, 0, nullptr);
-        return;
-      case scGetApplication:
-        Message.Result = win::LRESULT(gui::Application);
-        return;
-      default:
-        break;
-    }
-    PassOn(Message);
-    return;
-  }
+  PassOn(Message);
+}
+
+// The bars' non-client messages: true when done.
+bool TacScrollWnd::BarNonClientMessage(rtl::TMessage& Message) {
   const bool scrollHit = Message.WParam == win::WPARAM(win::HTHSCROLL) || Message.WParam == win::WPARAM(win::HTVSCROLL);
+  switch (Message.Msg) {
+    case win::WM_NCCALCSIZE:
+      NCCalcSize(Message);
+      return true;
+    case win::WM_NCHITTEST:
+      NCHitTest(Message);
+      return true;
+    case win::WM_NCPAINT:
+      if (win::IsWindowVisible(WndHandle) && !CommonData->PaintingSuspended() && !Busy) PaintScrollBars();
+      PassOn(Message);
+      return true;
+    case win::WM_NCMOUSEMOVE:
+      NCMouseMove(Message);
+      return true;
+    case win::WM_NCLBUTTONDOWN:
+    case win::WM_NCLBUTTONDBLCLK:
+      if (scrollHit)
+        NCLButtonDown(Message);
+      else
+        PassOn(Message);
+      return true;
+    case win::WM_NCRBUTTONDOWN:
+    case win::WM_NCRBUTTONUP:
+    case win::WM_NCMBUTTONDOWN:
+    case win::WM_NCMBUTTONUP:
+      if (scrollHit)
+        Message.Result = 0;
+      else
+        PassOn(Message);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TacScrollWnd::WhileSkinned(rtl::TMessage& Message) {
+  if (BarNonClientMessage(Message)) return;
   switch (Message.Msg) {
     // The window's image shows its enabled state and is written in its
     // font: either changed, it is made again.
@@ -846,35 +891,6 @@ void TacScrollWnd::WndProc(rtl::TMessage& Message) {
       if (Message.WParam == win::WPARAM(win::LONG_PTR(win::GWL_EXSTYLE)) && Message.LParam)
         BarOnLeft = reinterpret_cast<win::STYLESTRUCT*>(Message.LParam)->styleNew & win::WS_EX_LEFTSCROLLBAR;
       PassOn(Message);
-      return;
-    case win::WM_NCCALCSIZE:
-      NCCalcSize(Message);
-      return;
-    case win::WM_NCHITTEST:
-      NCHitTest(Message);
-      return;
-    case win::WM_NCPAINT:
-      if (win::IsWindowVisible(WndHandle) && !CommonData->PaintingSuspended() && !Busy) PaintScrollBars();
-      PassOn(Message);
-      return;
-    case win::WM_NCMOUSEMOVE:
-      NCMouseMove(Message);
-      return;
-    case win::WM_NCLBUTTONDOWN:
-    case win::WM_NCLBUTTONDBLCLK:
-      if (scrollHit)
-        NCLButtonDown(Message);
-      else
-        PassOn(Message);
-      return;
-    case win::WM_NCRBUTTONDOWN:
-    case win::WM_NCRBUTTONUP:
-    case win::WM_NCMBUTTONDOWN:
-    case win::WM_NCMBUTTONUP:
-      if (scrollHit)
-        Message.Result = 0;
-      else
-        PassOn(Message);
       return;
     case win::WM_SYSCOMMAND:
       if (Message.WParam == 0xF077) return;
@@ -913,6 +929,16 @@ void TacScrollWnd::WndProc(rtl::TMessage& Message) {
   if (Message.Msg == win::CM_BASE + 0x07) UpdateScrollBars(true);
 }
 
+void TacScrollWnd::WndProc(rtl::TMessage& Message) {
+  if (BeforeSkinTest(Message) || Unhooked) return;
+  if (!CommonData || !CommonData->Skinned(false))
+    WhileUnskinned(Message);
+  else if (Message.Msg == SkinCommandMessage)
+    ScrollSkinCommand(Message);
+  else
+    WhileSkinned(Message);
+}
+
 bool UnhookScrollAdapter(win::HWND Handle, bool Free, bool RefreshKind, TacScrollWnd*& Adapter) {
   if (!Adapter) return false;
   bool outcome = Adapter->Unhooked;
@@ -946,7 +972,8 @@ TacScrollBar* GetScrollBarOfWindow(win::HWND Handle, Integer Kind) {
 
 bool SetMinThumbSize(win::HWND Handle, Integer Kind, Integer Size) {
   auto* adapter = dynamic_cast<TacScrollWnd*>(GetAdapterOfWindow(Handle));
-  if (!adapter) return false;
+  // A kind that names neither bar sets nothing.
+  if (!adapter || (Kind != win::SB_HORZ && Kind != win::SB_VERT && Kind != 3)) return false;
   if ((Kind == win::SB_HORZ || Kind == 3) && adapter->HBar) adapter->HBar->MinThumbSize = Size;
   if ((Kind == win::SB_VERT || Kind == 3) && adapter->VBar) adapter->VBar->MinThumbSize = Size;
   return true;

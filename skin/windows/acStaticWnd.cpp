@@ -209,12 +209,15 @@ bool TacIconWnd::DrawCaption() {
     win::DrawIconEx(cache, 0, 0, icon, 0, 0, 0, nullptr, win::DI_NORMAL);
     return true;
   }
-  // The copy serves every later paint; a static without a bitmap yet is
-  // asked again next time.
-  if (Bitmap && Bitmap->Empty()) rtl::FreeAndNil(Bitmap);
-  if (!Bitmap)
-    Bitmap = CopyOfBitmap(
-        reinterpret_cast<win::HBITMAP>(win::SendMessageA(WndHandle, win::STM_GETIMAGE, win::IMAGE_BITMAP, 0)));
+  // The copy serves the later paints while the static keeps its bitmap; a
+  // static without one yet is asked again next time.
+  const auto source =
+      reinterpret_cast<win::HBITMAP>(win::SendMessageA(WndHandle, win::STM_GETIMAGE, win::IMAGE_BITMAP, 0));
+  if (Bitmap && (Bitmap->Empty() || source != BitmapSource)) rtl::FreeAndNil(Bitmap);
+  if (!Bitmap) {
+    Bitmap = CopyOfBitmap(source);
+    BitmapSource = source;
+  }
   if (Bitmap->Empty()) return false;
   win::BitBlt(cache, 0, 0, std::min<Integer>(Bitmap->Width(), WindowSize.cx),
               std::min<Integer>(Bitmap->Height(), WindowSize.cy), Bitmap->Canvas()->Handle(), 0, 0, win::SRCCOPY);

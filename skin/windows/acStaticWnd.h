@@ -52,8 +52,10 @@ class TacIconWnd : public TacStaticWnd {
 
   // Not an SS_ICON static: it shows a bitmap.
   bool BitmapMode = false;
-  // A copy of the static's bitmap, made on the first paint that finds one.
+  // A copy of the static's bitmap, made on the first paint that finds one
+  // and again once the static is given another.
   gui::TBitmap* Bitmap = nullptr;
+  win::HBITMAP BitmapSource = nullptr;
 
  protected:
   void Destruct() override;

@@ -28,6 +28,7 @@
 #include "skin/engine/sStyleSimply.h"
 #include "skin/engine/sVclUtils.h"
 #include "skin/windows/acAdapterPainting.h"
+#include "skin/windows/acSBUtils.h"
 #include "skin/windows/acSpinWnd.h"
 
 RTL_IMPLEMENT_CLASS(skin::TacTabControlWnd)
@@ -491,9 +492,7 @@ void TacTabControlWnd::WndProc(rtl::TMessage& Message) {
       PaintControl(reinterpret_cast<win::HDC>(Message.WParam), true);
       return;
     case win::TCM_SETCURSEL:
-      win::SendMessageA(handle, win::WM_SETREDRAW, 0, 0);
-      TacMainWnd::WndProc(Message);
-      win::SendMessageA(handle, win::WM_SETREDRAW, 1, 0);
+      WithoutRedraw(handle, [&] { TacMainWnd::WndProc(Message); });
       return;
     default:
       break;

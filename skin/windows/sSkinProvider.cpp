@@ -801,6 +801,9 @@ void TsSkinProvider::FormWindowProc(TMessage& Message) {
 }
 
 void TsSkinProvider::AfterUnskinnedMessage(TMessage& Message) {
+  // The caption's state follows the form's activation while the skin is off
+  // too: the skin turned on again paints what the form is now.
+  if (Message.Msg == win::WM_NCACTIVATE) CaptionActive = Message.WParam != 0;
   if (Message.Msg == win::WM_WINDOWPOSCHANGED) {
     // The hide animation runs only with layered windows and an active hide
     // effect; without them there is nothing to wait for. A skin change in

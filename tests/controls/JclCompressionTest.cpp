@@ -167,4 +167,40 @@ TEST(JclZLibDecompressStream, FreesTheSourceItOwns) {
   EXPECT_TRUE(freed);
 }
 
+// The work buffer changed between reads keeps the input not yet inflated;
+// a progress handler that frees the stream ends the read with what it made.
+TEST(JclZLibDecompressStream, ABufferChangedOrAStreamFreedBetweenReads) {
+  const std::string data = Sample();
+  const std::string packed = Deflate(data);
+  for (rtl::Cardinal size : {0u, 10u, 200000u}) {
+    rtl::TStringStream* source = rtl::Create<rtl::TStringStream>(packed);
+    TJclZLibDecompressStream* z = rtl::Create<TJclZLibDecompressStream>(source, false, 15);
+    char chunk[100];
+    std::string out(chunk, size_t(z->Read(chunk, sizeof chunk)));
+    z->SetBufferSize(size);
+    z->SetBufferSize(size ? size : 50);
+    rtl::Integer n;
+    while ((n = z->Read(chunk, sizeof chunk)) > 0) out.append(chunk, size_t(n));
+    EXPECT_EQ(out, data) << size;
+    z->Free();
+    EXPECT_EQ(source->Position(), rtl::Int64(packed.size())) << size;
+    source->Free();
+  }
+
+  struct TFreeing : rtl::TObject {
+    TJclZLibDecompressStream* Z = nullptr;
+    void Progress(rtl::TObject*) { rtl::FreeAndNil(Z); }
+  } freeing;
+  rtl::TStringStream* source = rtl::Create<rtl::TStringStream>(packed);
+  freeing.Z = rtl::Create<TJclZLibDecompressStream>(source, false, 15);
+  freeing.Z->SetBufferSize(50);
+  freeing.Z->OnProgress = rtl::TNotifyEvent(&freeing, &TFreeing::Progress);
+  std::string chunk(5000, '\0');
+  const rtl::Integer n = freeing.Z->Read(chunk.data(), 5000);
+  EXPECT_EQ(freeing.Z, nullptr);
+  EXPECT_LT(n, 5000);
+  EXPECT_EQ(chunk.substr(0, size_t(n)), data.substr(0, size_t(n)));
+  source->Free();
+}
+
 }  // namespace

@@ -60,6 +60,26 @@ TEST_F(BlendRoutines, BothArithmeticsExactly) {
   }
 }
 
+// A mask large enough to make a weight past 255 gives full weight in both
+// arithmetics, never one wrapped round to a weak weight.
+TEST_F(BlendRoutines, AWeightPastTheRangeIsFullWeight) {
+  const uint32_t f = 0xC8406080, b = 0x10203040;  // alpha 200
+  for (bool mmx : {false, true}) {
+    BindBlendRoutines(mmx);
+    const uint32_t full = CombineColors(f, b, 255);
+    for (uint32_t m : {330u, 512u, 1000u, 0x80000000u}) {
+      EXPECT_EQ(BlendColorsEx(f, b, m), full) << mmx << " " << m;
+      uint32_t into = b;
+      BlendIntoEx(f, into, m);
+      EXPECT_EQ(into, full) << mmx << " " << m;
+    }
+    EXPECT_EQ(CombineColors(f, b, 256), full) << mmx;
+    uint32_t row = b;
+    BlendRowEx(&f, &row, 1, 0x80000000u);
+    EXPECT_EQ(row, full) << mmx;
+  }
+}
+
 TEST_F(BlendRoutines, RowsSkipTransparentAndCopyOpaquePixels) {
   for (bool mmx : {false, true}) {
     BindBlendRoutines(mmx);

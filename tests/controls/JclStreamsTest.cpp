@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "controls/JclStreams.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileUtils.h"
 #include "support/ExternalTool.h"
 
 using namespace controls;
@@ -20,6 +23,7 @@ class TBytesStream : public TJclStream {
   using inherited::Seek;
   rtl::Integer Read(void* buffer, rtl::Integer count) override {
     ++Reads;
+    if (Pos >= FailAt) throw rtl::EReadError("Stream read error");
     const rtl::Integer n = rtl::Integer(std::min<size_t>(size_t(count), Bytes.size() - Pos));
     std::memcpy(buffer, Bytes.data() + Pos, size_t(n));
     Pos += size_t(n);
@@ -33,6 +37,7 @@ class TBytesStream : public TJclStream {
   std::string Bytes;
   size_t Pos = 0;
   int Reads = 0;
+  size_t FailAt = size_t(-1);  // reads from here on raise
   rtl::Integer WriteLimit = 0x7FFFFFFF;
 };
 
@@ -118,6 +123,39 @@ TEST(JclStream, CopiesToAndFromFiles) {
   EXPECT_EQ(dest->Bytes, bytes);
   EXPECT_THROW(dest->CopyFromFile(tmp / "missing.bin"), rtl::EFOpenError);
   dest->Free();
+}
+
+// A copy that fails part way, from its source or on a full disk, leaves the
+// old file whole and nothing beside it.
+TEST(JclStream, AFailedCopyToFileLeavesTheOldFileWhole) {
+  testsupport::ScratchFolder tmp;
+  const std::string old(5000, 'o');
+  const std::string target = tmp / "f.bin";
+  testsupport::WriteFileBytes(target, old);
+
+  TBytesStream* source = rtl::Create<TBytesStream>(std::string(20000, 'n'));
+  source->FailAt = 8192;
+  EXPECT_THROW(source->CopyToFile(target, 4096), rtl::EReadError);
+  EXPECT_EQ(testsupport::ReadFileBytes(target), old);
+
+  source->Pos = 0;
+  source->FailAt = size_t(-1);
+  rtl::SetFileWriteHook([](rtl::THandle, rtl::Integer count) { return count / 2; });
+  EXPECT_THROW(source->CopyToFile(target, 4096), rtl::EWriteError);
+  rtl::SetFileWriteHook(nullptr);
+  EXPECT_EQ(testsupport::ReadFileBytes(target), old);
+
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(tmp.Path()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"f.bin"});
+
+  // A whole copy replaces it; a folder that is not there is no file.
+  source->Pos = 0;
+  EXPECT_EQ(source->CopyToFile(target, 4096), 20000);
+  EXPECT_EQ(testsupport::ReadFileBytes(target), source->Bytes);
+  EXPECT_THROW(source->CopyToFile(tmp / "none/f.bin"), rtl::EFCreateError);
+  source->Free();
 }
 
 }  // namespace

@@ -35,6 +35,19 @@ TEST(JclStringBuilder, GrowsByTwoThirdsUpToItsMaximum) {
   }
   b->Free();
 
+  // Room counts against the maximum only when the text needs it; growing
+  // stops at the maximum.
+  b = rtl::Create<TJclStringBuilder>(16, 20);
+  b->AppendChars("abcde", 5)->AppendChars("0123456789", 10);
+  EXPECT_EQ(b->Capacity(), 16);
+  b->AppendChars("vwxyz", 5);
+  EXPECT_EQ(b->Capacity(), 20);
+  EXPECT_EQ(b->BuiltText(), "abcde0123456789vwxyz");
+  EXPECT_THROW(b->AppendChar('!'), ArgumentOutOfRangeException);
+  EXPECT_THROW(b->AppendChars(nullptr, 1), ArgumentOutOfRangeException);
+  EXPECT_EQ(b->CharCount(), 20);
+  b->Free();
+
   // Held through its interface, it goes with the last reference.
   rtl::IPtr<IToString> text(rtl::Create<TJclStringBuilder>(4, 100)->AppendChars("held", 4));
   EXPECT_EQ(text->ToString(), "held");

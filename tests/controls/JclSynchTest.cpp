@@ -100,6 +100,39 @@ TEST(SharedBlocks, SizeZeroOpensOnlyWhatExists) {
   win::CloseHandle(h);
 }
 
+// A listed view is handed out only as large and as writable as it was
+// mapped: a bigger or writing open is refused as the system refuses such a
+// view of a block mapped elsewhere.
+TEST(SharedBlocks, AListedViewIsNotHandedOutLargerOrWritable) {
+  const std::string name = "JclShmSize." + std::to_string(win::GetCurrentProcessId());
+  void* small = nullptr;
+  ASSERT_EQ(OpenSharedBlock(small, name, 16, win::FILE_MAP_ALL_ACCESS), 0u);
+  void* reading = nullptr;
+  const std::string other = name + ".r";
+  win::HANDLE h = win::CreateFileMappingA(win::INVALID_HANDLE_VALUE, nullptr, win::PAGE_READWRITE, 0, 64, other.c_str());
+  ASSERT_EQ(OpenSharedBlock(reading, other, 64, win::FILE_MAP_READ), 183u);
+  const std::pair<std::string, win::DWORD> refused[] = {
+      {name, 1u << 20}, {other, 128}, {other, 0}, {other, 64}};
+  for (const auto& [block, size] : refused) {
+    void* p = reinterpret_cast<void*>(1);
+    const win::DWORD access = block == other && size != 128 ? win::FILE_MAP_ALL_ACCESS : win::FILE_MAP_READ;
+    try {
+      OpenSharedBlock(p, block, size, access);
+      ADD_FAILURE() << block << " " << size << ": handed out";
+    } catch (const EJclWin32Error& e) {
+      EXPECT_EQ(e.LastError(), win::ERROR_ACCESS_DENIED);
+    }
+    EXPECT_EQ(p, nullptr);
+  }
+  void* same = nullptr;
+  EXPECT_EQ(OpenSharedBlock(same, name, 8, win::FILE_MAP_READ), 183u);
+  EXPECT_EQ(same, small);
+  EXPECT_TRUE(CloseSharedBlock(same));
+  EXPECT_TRUE(CloseSharedBlock(small));
+  EXPECT_TRUE(CloseSharedBlock(reading));
+  win::CloseHandle(h);
+}
+
 TEST(SharedBlocks, ZeroBufferFillsOnlyPositiveCounts) {
   char buf[4] = {'a', 'b', 'c', 'd'};
   ZeroBuffer(buf, -1);

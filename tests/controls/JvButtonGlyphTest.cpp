@@ -125,6 +125,26 @@ TEST_F(GlyphTest, DisabledAndInactiveImagesOfASingleCell) {
   EXPECT_EQ(embossed->GrayPixel(0x003264C8), TColor(0x007C7C7C));
 }
 
+// Drawing on the glyph bitmap in place changes the glyph: its state images
+// are made again, and its bottom-left pixel is the new transparent colour.
+TEST_F(GlyphTest, AGlyphDrawnOnInPlaceIsMadeAgain) {
+  TJvxButtonGlyph* g = NewGlyph(Strip({gui::clRed}));
+  gui::TBitmap* out = Drawn(g, kGlyphUp);
+  EXPECT_EQ(Px(out, 8, 8), COLORREF(0x0000FF));
+  out->Free();
+  g->GlyphBitmap()->Canvas()->Brush()->SetColor(gui::clBlue);
+  g->GlyphBitmap()->Canvas()->FillRect(gui::Rect(4, 4, 12, 12));
+  out = Drawn(g, kGlyphUp);
+  EXPECT_EQ(Px(out, 8, 8), COLORREF(0xFF0000));
+  out->Free();
+  g->GlyphBitmap()->Canvas()->SetPixels(0, 15, gui::clLime);
+  EXPECT_EQ(g->TransparentColor(), gui::clLime);
+  out = Drawn(g, kGlyphUp);
+  EXPECT_EQ(Px(out, 0, 15), COLORREF(0xFFFFFF));
+  EXPECT_EQ(Px(out, 1, 1), COLORREF(0xFF00FF)) << "fuchsia is a colour of the glyph now";
+  out->Free();
+}
+
 TEST_F(GlyphTest, GlyphsOfOneSizeShareAListAndGiveBackTheirSlots) {
   TJvxButtonGlyph* a = NewGlyph(Strip({gui::clRed}));
   TJvxButtonGlyph* b = NewGlyph(Strip({gui::clBlue}));

@@ -46,9 +46,22 @@ class TListProvider : public rtl::TInterfacedObject, public IJvDataProvider {
   std::vector<IPtr<IJvDataContext>> Contexts;
 };
 
+// An item extension that counts the times its item is executed.
+int gExecuted = 0;
+class TCountExecute : public TJvDataItemAggregatedObject, public IJvDataItemExecute {
+  RTL_DECLARE_CLASS(TCountExecute, TJvDataItemAggregatedObject)
+ public:
+  using TJvDataItemAggregatedObject::TJvDataItemAggregatedObject;
+  bool OwnInterface(const rtl::TGUID& IID, void** Obj) override {
+    return rtl::GetInterfaces<IJvDataItemExecute>(this, IID, Obj);
+  }
+  void Execute(rtl::TComponent*) override { ++gExecuted; }
+};
+
 }  // namespace
 
 RTL_IMPLEMENT_CLASS(TListProvider)
+RTL_IMPLEMENT_CLASS(TCountExecute)
 
 namespace {
 
@@ -222,6 +235,87 @@ TEST_F(ComboBoxTest, ProviderModeParksTheStringsAndFindsItemsRoundTheList) {
   std::vector<std::string> expected = kFilters;
   expected.push_back("Mitchell");
   EXPECT_EQ(Strings(), expected);
+  provider->Top.Reset();
+}
+
+// The strings are parked and put back whether or not the box has a window
+// at the switch: leaving provider mode while the window is gone raised
+// and lost them, and a box entering it before its first window lost its
+// strings to placeholders.
+TEST_F(ComboBoxTest, ProviderModeKeepsTheStringsAcrossAWindowThatComesAndGoes) {
+  IPtr<TListProvider> provider = rtl::Create<TListProvider>();
+  auto* list = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(provider.Get()));
+  provider->Top = static_cast<IJvDataItems*>(list);
+  for (const char* t : {"Apple", "Banana"}) {
+    auto* item = rtl::Create<TJvBaseDataItem>(static_cast<IJvDataItems*>(list));
+    rtl::Create<TJvDataItemTextImpl>(item)->SetText(t);
+    list->StoreItem(item);
+  }
+  Combo->Provider()->AssignProvider(provider.Get());
+  ASSERT_TRUE(Combo->IsProviderMode());
+  Combo->SetParent(nullptr);
+  EXPECT_FALSE(Combo->HandleAllocated());
+  try {
+    Combo->Items()->Add("Mitchell");
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "raised " << e.what();
+  }
+  EXPECT_FALSE(Combo->IsProviderMode());
+  Combo->SetParent(Form);
+  Settle();
+  std::vector<std::string> expected = kFilters;
+  expected.push_back("Mitchell");
+  EXPECT_EQ(Strings(), expected);
+  auto* fresh = rtl::Create<TJvComboBox>(Form);
+  fresh->Items()->Add("One");
+  fresh->Items()->Add("Two");
+  ASSERT_FALSE(fresh->HandleAllocated());
+  fresh->Provider()->AssignProvider(provider.Get());
+  fresh->SetParent(Form);
+  Settle();
+  EXPECT_EQ(fresh->ItemText(1), "Banana");
+  fresh->Provider()->AssignProvider(nullptr);
+  std::vector<std::string> got;
+  for (rtl::Integer i = 0; i < fresh->Items()->Count(); ++i) got.push_back(fresh->Items()->Strings(i));
+  EXPECT_EQ(got, (std::vector<std::string>{"One", "Two"}));
+  provider->Top.Reset();
+}
+
+struct TItemKiller : rtl::TObject {
+  TJvDataItemsList* List = nullptr;
+  void Kill(rtl::TObject*) { List->DropItemAt(1); }
+};
+
+// A click or select handler that deletes the selected item (of a list
+// that owns its items, so no reference keeps it): the selection is not
+// reported with the freed item. Run it under the sanitizer.
+TEST_F(ComboBoxTest, ASelectHandlerMayDeleteTheSelectedItem) {
+  IPtr<TListProvider> provider = rtl::Create<TListProvider>();
+  auto* list = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(provider.Get()));
+  provider->Top = static_cast<IJvDataItems*>(list);
+  for (const char* t : {"Apple", "Banana", "Cherry", "Damson"}) {
+    auto* item = rtl::Create<TJvBaseDataItem>(static_cast<IJvDataItems*>(list));
+    rtl::Create<TJvDataItemTextImpl>(item)->SetText(t);
+    rtl::Create<TCountExecute>(item);
+    list->StoreItem(item);
+  }
+  Combo->Provider()->AssignProvider(provider.Get());
+  TItemKiller killer;
+  killer.List = list;
+  auto select = [&] {
+    gExecuted = 0;
+    win::SendMessageA(Combo->Handle(), win::CB_SETCURSEL, 1, 0);
+    Combo->Perform(win::CN_COMMAND, win::MAKEWPARAM(0, win::CBN_SELCHANGE), 0);
+    return gExecuted;
+  };
+  EXPECT_EQ(select(), 1);
+  EXPECT_EQ(Combo->Text(), "Banana");
+  Combo->SetOnClick(rtl::TNotifyEvent(&killer, &TItemKiller::Kill));
+  EXPECT_EQ(select(), 0);
+  Combo->SetOnClick(rtl::TNotifyEvent());
+  Combo->SetOnSelect(rtl::TNotifyEvent(&killer, &TItemKiller::Kill));
+  EXPECT_EQ(select(), 0);
+  EXPECT_EQ(list->ItemCount(), 2);
   provider->Top.Reset();
 }
 

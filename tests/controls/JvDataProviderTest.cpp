@@ -3,12 +3,15 @@
 // consumer, its view list and the text extensions and renderer.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 #include <set>
 
 #include "ExtendedControlsFixture.h"
+#include "support/FreeOnEvent.h"
 #include "controls/JvDataProvider.h"
 #include "platform/framework/Graphics.h"
+#include "platform/framework/ImgList.h"
 #include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Reader.h"
 #include "platform/rtl/Streams.h"
@@ -32,6 +35,18 @@ class TTestItem : public TJvBaseDataItem, public IJvDataItemState {
  protected:
   bool OwnInterface(const rtl::TGUID& IID, void** Obj) override {
     return rtl::GetInterfaces<IJvDataItemState>(this, IID, Obj) || inherited::OwnInterface(IID, Obj);
+  }
+};
+
+// An item whose visibility question runs a handler first.
+class TAskingItem : public TTestItem {
+  RTL_DECLARE_CLASS(TAskingItem, TTestItem)
+ public:
+  using TTestItem::TTestItem;
+  std::function<void()> OnAsk;
+  Byte ItemVisible() override {
+    if (OnAsk) OnAsk();
+    return kVisibilityShown;
   }
 };
 
@@ -75,11 +90,20 @@ class TTestProvider : public rtl::TInterfacedObject, public IJvDataProvider {
   IPtr<IJvDataItems> TopItems() override { return Top; }
   void BeforeChange(TJvProviderChangeReason R, rtl::IInterface* Source) override {
     Changes.push_back({true, R});
-    for (auto l : std::vector(Listeners)) l->ChangePending(this, R, Source);
+    ForEachListener([&](IJvDataChangeListener* l) { l->ChangePending(this, R, Source); });
   }
   void AfterChange(TJvProviderChangeReason R, rtl::IInterface* Source) override {
     Changes.push_back({false, R});
-    for (auto l : std::vector(Listeners)) l->ChangeApplied(this, R, Source);
+    ForEachListener([&](IJvDataChangeListener* l) { l->ChangeApplied(this, R, Source); });
+  }
+  // Each listener registered now that is still registered when its turn
+  // comes: one told before may have gone (a consumer freed by its handler).
+  template <class F>
+  void ForEachListener(F f) {
+    std::vector<IJvDataChangeListener*> now;
+    for (const auto& l : Listeners) now.push_back(l.Get());
+    for (IJvDataChangeListener* l : now)
+      if (std::any_of(Listeners.begin(), Listeners.end(), [l](const auto& x) { return x.Get() == l; })) f(l);
   }
   TClassArray ExtensionClasses() override { return Wanted; }
   void PushConsumer(IJvDataConsumer* C) override { Consumers.emplace_back(C); }
@@ -142,6 +166,7 @@ constexpr rtl::TPropInfo kHolderProps[] = {rtl::Prop<&TListHolder::List, &TListH
 }  // namespace
 
 RTL_IMPLEMENT_CLASS(TTestItem)
+RTL_IMPLEMENT_CLASS(TAskingItem)
 RTL_IMPLEMENT_CLASS(TVisibilityConsumer)
 RTL_IMPLEMENT_CLASS(TTestProvider)
 RTL_IMPLEMENT_CLASS(TAnswerA)
@@ -439,6 +464,53 @@ TEST_F(DataProviderTest, StreamErrorsAndListsWithoutStreamableItems) {
   (void)nul;
 }
 
+// A stream that names an extension of another kind of object (a consumer's
+// or a list's extension among an item's) is refused: such an extension
+// worked on nothing (a selection's Item reached through a nil consumer).
+TEST_F(DataProviderTest, AnExtensionOfAnotherKindOfObjectIsRefused) {
+  auto readItem = [](const std::string& extension) -> std::string {
+    TTree copy;
+    TJvDataItemsList* fresh = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(copy.Provider.Get()));
+    IPtr<IJvDataItems> keep = static_cast<IJvDataItems*>(fresh);
+    TListHolder* holder = rtl::Create<TListHolder>(nullptr);
+    rtl::TFinally freed([&] { holder->Free(); });
+    holder->FList = fresh;
+    const std::string bin = rtl::ObjectTextToBinary(
+        "object Holder: TListHolder\n  List.Items = <\n    item\n      ClassName = 'TTestItem'\n"
+        "      Extensions = <\n        item\n" +
+        extension + "        end>\n    end>\nend\n");
+    rtl::TMemoryStream* in = rtl::Create<rtl::TMemoryStream>();
+    rtl::TFinally closed([&] { in->Free(); });
+    in->Write(bin.data(), Integer(bin.size()));
+    in->SetPosition(0);
+    try {
+      in->ReadComponent(holder);
+    } catch (const rtl::Exception& e) {
+      return e.Message;
+    }
+    return "read";
+  };
+  EXPECT_EQ(readItem("          ClassName = 'TJvDataConsumerItemSelect'\n          Item = 'G'\n"),
+            "Error reading Holder.Extensions: Invalid class type");
+  EXPECT_EQ(readItem("          ClassName = 'TJvCustomDataItemsTextRenderer'\n"),
+            "Error reading Holder.Extensions: Invalid class type");
+  EXPECT_EQ(readItem("          ClassName = 'TJvDataItemTextImpl'\n          Text = 'x'\n"), "read");
+}
+
+// The image lists of a list are referenced, not owned: one freed elsewhere
+// reads as none, and the list streams without it (it named freed memory).
+TEST_F(DataProviderTest, AFreedImageListIsNoLongerReferenced) {
+  TTree t;
+  auto* images = rtl::Create<TJvCustomDataItemsImages>(t.Top);
+  auto* icons = rtl::Create<gui::TImageList>(nullptr);
+  icons->SetName("Icons");
+  images->SetImages(icons);
+  icons->Free();
+  EXPECT_EQ(images->Images(), nullptr);
+  const std::string bytes = WriteList(t.Top);
+  EXPECT_EQ(bytes.find("Icons"), std::string::npos);
+}
+
 TEST_F(DataProviderTest, ReadingAnAttachedExtensionClassFillsTheExisting) {
   TTree t;
   TJvDataItemTextImpl* text = t.S->FindExtension<TJvDataItemTextImpl>();
@@ -461,6 +533,39 @@ TEST_F(DataProviderTest, ReadingAnAttachedExtensionClassFillsTheExisting) {
 }
 
 // ------------------------------------------------------------ free routines
+
+struct TDeleteOnNotice : rtl::TObject {
+  IJvDataItemsEditing* Edit = nullptr;
+  Integer Index = -1;
+  void Before(IJvDataProvider*, TJvProviderChangeReason Reason, rtl::IInterface*) {
+    if (Reason != prcItemDeleted || Index < 0) return;
+    const Integer i = std::exchange(Index, -1);
+    Edit->DeleteItem(i);
+  }
+};
+
+// A listener told of a deletion may change the list first (delete that
+// item itself, or another before it): the item announced is the one
+// deleted, and nothing else.
+TEST_F(DataProviderTest, ADeletionDeletesTheItemItAnnounced) {
+  for (Integer other : {0, 1}) {
+    TTree t;
+    rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
+    IPtr<IJvDataItemsEditing> edit;
+    ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), edit));
+    auto* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
+    consumer->AssignProvider(t.Provider.Get());
+    TDeleteOnNotice notice;
+    notice.Edit = edit.Get();
+    notice.Index = other;
+    consumer->BeforeProviderChange = {&notice, &TDeleteOnNotice::Before};
+    edit->DeleteItem(1);  // S
+    std::string ids;
+    for (Integer i = 0; i < t.Top->ItemCount(); ++i) ids += t.Top->ItemAt(i)->ReadID() + " ";
+    EXPECT_EQ(ids, other == 0 ? "T DUP DUP " : "A T DUP DUP ") << other;
+    consumer->Free();
+  }
+}
 
 TEST_F(DataProviderTest, VisibilityDrawStatesAndPainterLookup) {
   TTree t;
@@ -545,6 +650,38 @@ class TConsumerLog : public rtl::TObject {
   void After(TJvDataConsumer*, TJvConsumerChangeReason r) { Calls.push_back("A" + std::to_string(r)); }
 };
 
+struct TDeleteContextOnNotice : rtl::TObject {
+  TJvDataContexts* List = nullptr;
+  Integer Index = -1;
+  void Before(IJvDataProvider*, TJvProviderChangeReason Reason, rtl::IInterface*) {
+    if (Reason != prcContextDeleted || Index < 0) return;
+    List->DeleteContext(std::exchange(Index, -1));
+  }
+};
+
+// A listener told of a context's deletion may delete another first: the
+// context announced is the one deleted (deleting the last one read past
+// the list's end).
+TEST_F(DataProviderTest, AContextDeletionDeletesTheContextItAnnounced) {
+  for (Integer other : {0, 2}) {
+    TTree t;
+    auto* top = rtl::Create<TJvDataContexts>(static_cast<IJvDataProvider*>(t.Provider.Get()), nullptr, nullptr);
+    t.Provider->Contexts = static_cast<IJvDataContextList*>(top);
+    for (const char* name : {"First", "Second", "Third"}) top->AddContext(rtl::Create<TJvDataContext>(top, name));
+    auto* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
+    consumer->AssignProvider(t.Provider.Get());
+    TDeleteContextOnNotice notice;
+    notice.List = top;
+    notice.Index = other;
+    consumer->BeforeProviderChange = {&notice, &TDeleteContextOnNotice::Before};
+    top->DeleteContext(2);  // Third
+    std::string names;
+    for (Integer i = 0; i < top->ContextCount(); ++i) names += top->ContextAt(i)->ReadName() + " ";
+    EXPECT_EQ(names, other == 0 ? "Second " : "First Second ") << other;
+    consumer->Free();
+  }
+}
+
 TEST_F(DataProviderTest, ConsumerAttributesCallbacksAndProviderDestruction) {
   TTree t;
   TJvDataConsumer* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{1, 3, 3});
@@ -573,6 +710,60 @@ TEST_F(DataProviderTest, ConsumerAttributesCallbacksAndProviderDestruction) {
   log.Calls.clear();
   consumer->Free();
   EXPECT_TRUE(log.Calls.empty());
+}
+
+using TFreeingConsumer = testsupport::TFreeOnEvent<TJvDataConsumer>;
+// A consumer freed by one of its callbacks (its owner going with it) is not
+// touched after it: not by the provider change, the extensions it was
+// making, nor the view list that reloaded while it was built. Run it under
+// the sanitizer.
+TEST_F(DataProviderTest, AConsumerFreedByItsOwnCallbackIsNotTouchedAfterIt) {
+  struct TCase {
+    const char* Name;
+    void (*Arm)(TJvDataConsumer*, TFreeingConsumer&);
+    bool ViaProvider;  // after the provider is set, a provider change fires it
+  };
+  using TChange = TJvDataConsumerChangeEvent;
+  using TProviderChange = TJvDataProviderChangeEvent;
+  const TCase cases[] = {
+      {"BeforeConsumerChange",
+       [](TJvDataConsumer* c, TFreeingConsumer& f) { c->BeforeConsumerChange = f.Handler<TChange>(); }, false},
+      {"AfterConsumerChange",
+       [](TJvDataConsumer* c, TFreeingConsumer& f) { c->AfterConsumerChange = f.Handler<TChange>(); }, false},
+      {"BeforeCreateExtension",
+       [](TJvDataConsumer* c, TFreeingConsumer& f) {
+         c->BeforeCreateExtension = f.Handler<TJvDataConsumerBeforeCreateExtensionEvent>();
+       },
+       false},
+      {"AfterCreateExtension",
+       [](TJvDataConsumer* c, TFreeingConsumer& f) {
+         c->AfterCreateExtension = f.Handler<TJvDataConsumerAfterCreateExtensionEvent>();
+       },
+       false},
+      {"BeforeProviderChange",
+       [](TJvDataConsumer* c, TFreeingConsumer& f) { c->BeforeProviderChange = f.Handler<TProviderChange>(); }, true},
+      {"AfterProviderChange",
+       [](TJvDataConsumer* c, TFreeingConsumer& f) { c->AfterProviderChange = f.Handler<TProviderChange>(); }, true},
+      {"AfterConsumerChange of a provider change",
+       [](TJvDataConsumer* c, TFreeingConsumer& f) { c->AfterConsumerChange = f.Handler<TChange>(); }, true},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    TTree t;
+    auto* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{3});
+    TFreeingConsumer freeing(consumer);
+    if (k.ViaProvider) {
+      consumer->AssignProvider(t.Provider.Get());
+      k.Arm(consumer, freeing);
+      t.Provider->BeforeChange(prcItemUpdated, static_cast<IJvDataItem*>(t.A));
+      t.Provider->AfterChange(prcItemUpdated, static_cast<IJvDataItem*>(t.A));
+    } else {
+      k.Arm(consumer, freeing);
+      consumer->AssignProvider(t.Provider.Get());
+    }
+    EXPECT_EQ(freeing.Freed(), 1);
+    EXPECT_TRUE(t.Provider->Listeners.empty());
+  }
 }
 
 TEST_F(DataProviderTest, ConsumerTakesTheFirstContextAndSelectsItems) {
@@ -665,6 +856,39 @@ TEST_F(DataProviderTest, ViewListRowsLevelsAndExpansion) {
     EXPECT_TRUE(view.List->RowExpanded(0));
     view.List->ToggleExpanded(0);
     EXPECT_EQ(view.Rows(), "A0 S0 DUP0 DUP0 ");
+  }
+}
+
+// An item's visibility answer may change the list being loaded: delete
+// itself (freed, as its list owns it) or, announced, another item. The
+// rows are those of the list as it is afterwards, and nothing freed is
+// touched (run it under the sanitizer).
+TEST_F(DataProviderTest, AVisibilityAnswerMayChangeTheListBeingLoaded) {
+  struct TCase {
+    const char* Name;
+    void (*Change)(TJvDataItemsList*, IJvDataItemsEditing*);
+    const char* Rows;
+  };
+  const TCase cases[] = {
+      {"itself, unannounced", [](TJvDataItemsList* l, IJvDataItemsEditing*) { l->DropItemAt(l->ItemCount() - 1); },
+       "A0 S0 T0 DUP0 DUP0 "},
+      {"itself", [](TJvDataItemsList* l, IJvDataItemsEditing* e) { e->DeleteItem(l->ItemCount() - 1); },
+       "A0 S0 T0 DUP0 DUP0 "},
+      {"one before it", [](TJvDataItemsList*, IJvDataItemsEditing* e) { e->DeleteItem(0); }, "S0 T0 DUP0 DUP0 Q0 "},
+  };
+  for (const TCase& k : cases) {
+    TTree t;
+    auto* asker = AddItem<TAskingItem>(t.Top, "Q", "Quebec");
+    rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
+    IPtr<IJvDataItemsEditing> edit;
+    ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), edit));
+    TView v(t.Provider.Get(), 0);
+    bool asked = false;
+    asker->OnAsk = [&] {
+      if (!std::exchange(asked, true)) k.Change(t.Top, edit.Get());
+    };
+    v.List->Reload();
+    EXPECT_EQ(v.Rows(), k.Rows) << k.Name;
   }
 }
 

@@ -511,6 +511,85 @@ TEST_F(SpeedButtonTest, TheDownPatternIsSharedAndMadeAgainOnlyForOtherColours) {
 // Whether the mouse is over the button is looked at again where it may
 // have changed unseen: pressed, enabled or shown under a resting mouse, or
 // after the right button.
+// A button disabled while the mouse is over it is no longer hot: it looks
+// as one disabled away from the mouse, and its enter has its leave.
+TEST_F(SpeedButtonTest, DisablingAHotButtonEndsItsHotLook) {
+  TJvSpeedButton* other = NewButton(40, 10);
+  for (TJvSpeedButton* b : {Button, other}) {
+    b->SetHotTrack(true);
+    b->HotTrackOptions()->SetEnabled(true);
+    b->HotTrackOptions()->SetColor(0x0040C080);
+  }
+  const win::POINT over = At(Button, 11, 10);
+  Display->InjectMouseMove(over.x, over.y);
+  Settle();
+  ASSERT_TRUE(Button->MouseOver());
+  int left = 0;
+  struct TCount : rtl::TObject {
+    int* Count;
+    void Leave(rtl::TObject*) { ++*Count; }
+  } count;
+  count.Count = &left;
+  Button->SetOnMouseLeave(rtl::TNotifyEvent(&count, &TCount::Leave));
+  Button->SetEnabled(false);
+  other->SetEnabled(false);
+  Settle();
+  EXPECT_FALSE(Button->MouseOver());
+  EXPECT_EQ(left, 1);
+  auto shot = [&](TJvSpeedButton* b) {
+    gui::TBitmap* s = rtl::Create<gui::TBitmap>();
+    s->SetPixelFormat(gui::pf24bit);
+    s->SetSize(23, 21);
+    b->Perform(win::WM_PAINT, win::WPARAM(s->Canvas()->Handle()), 0);
+    std::vector<uint32_t> px;
+    for (int y = 0; y < 21; ++y) for (int x = 0; x < 23; ++x) px.push_back(uint32_t(s->Canvas()->Pixels(x, y)));
+    s->Free();
+    return px;
+  };
+  EXPECT_EQ(exttest::PixelsHash(shot(Button)), exttest::PixelsHash(shot(other)));
+}
+
+// The frame of every look: two rings of the light, dark, face and window
+// frame colours (the old pressed one a shadow line inside one ring), and
+// the rectangle left inside.
+TEST(SpeedButtonFrame, EveryPressedFlatAndStyleLook) {
+  exttest::StartUnits();
+  constexpr gui::TColor C = 0x00806040, L = 0x00C0A080, D = 0x00402000, M = 0x00123456;
+  const gui::TColor WF = Rgb(gui::clWindowFrame), SH = Rgb(gui::clBtnShadow);
+  struct TCase {
+    bool Pressed, Flat;
+    gui::TButtonStyle Style;
+    gui::TColor OuterTL, OuterBR, InnerTL, InnerBR;
+    int Inset;
+  };
+  const TCase cases[] = {
+      {true, false, gui::bsNew, WF, L, D, C, 3},      {true, true, gui::bsNew, D, L, M, M, 2},
+      {true, true, gui::bsWin31, WF, L, M, M, 2},     {true, false, gui::bsWin31, WF, WF, SH, M, 2},
+      {false, true, gui::bsAutoDetect, L, D, M, M, 2}, {false, false, gui::bsAutoDetect, L, WF, C, D, 3},
+      {false, true, gui::bsWin31, L, WF, M, M, 2},    {false, false, gui::bsWin31, WF, WF, L, D, 3},
+  };
+  for (const TCase& k : cases) {
+    gui::TBitmap* b = rtl::Create<gui::TBitmap>();
+    b->SetPixelFormat(gui::pf24bit);
+    b->SetSize(20, 16);
+    b->Canvas()->Brush()->SetColor(M);
+    b->Canvas()->FillRect(gui::Rect(0, 0, 20, 16));
+    const gui::TRect r = DrawSpeedButtonFrame(b->Canvas(), gui::Rect(0, 0, 20, 16), k.Pressed, k.Flat, k.Style, C);
+    auto px = [&](int x, int y) { return b->Canvas()->Pixels(x, y); };
+    const std::string name = std::to_string(k.Pressed) + std::to_string(k.Flat) + std::to_string(int(k.Style));
+    EXPECT_EQ(px(10, 0), k.OuterTL) << name;
+    EXPECT_EQ(px(0, 8), k.OuterTL) << name;
+    EXPECT_EQ(px(10, 15), k.OuterBR) << name;
+    EXPECT_EQ(px(19, 8), k.OuterBR) << name;
+    EXPECT_EQ(px(10, 1), k.InnerTL) << name;
+    EXPECT_EQ(px(1, 8), k.InnerTL) << name;
+    EXPECT_EQ(px(10, 14), k.InnerBR) << name;
+    EXPECT_EQ(px(18, 8), k.InnerBR) << name;
+    EXPECT_EQ(r, gui::Rect(k.Inset, k.Inset, 20 - k.Inset, 16 - k.Inset)) << name;
+    b->Free();
+  }
+}
+
 TEST_F(SpeedButtonTest, WhetherTheMouseIsOverIsRefreshedWhereItMayHaveChangedUnseen) {
   int entered = 0;
   struct TCount : rtl::TObject {

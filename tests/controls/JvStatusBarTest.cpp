@@ -82,6 +82,31 @@ TEST_F(StatusBarTest, HostedControlsFollowTheirPanels) {
   EXPECT_EQ(panel->Control(), nullptr);
 }
 
+// A hosted control shown again after the hint frees another of them from
+// its handler: the one freed is not shown (run it under the sanitizer).
+TEST_F(StatusBarTest, AControlShownAfterTheHintMayFreeAnother) {
+  Bar->SetAutoHint(true);
+  for (int i = 0; i < 3; ++i) Bar->Panels()->Add()->SetWidth(100);
+  fwtest::TTestControl* c[3];
+  for (int i = 0; i < 3; ++i) {
+    c[i] = NewControl(Form, "C" + std::to_string(i), gui::Bounds(0, 0, 30, 10));
+    static_cast<TJvStatusPanel*>(Bar->Panels()->Items(i))->SetControl(c[i]);
+  }
+  Hint("hello");
+  bool fired = false;
+  fwtest::TTestControl* victim = c[2];
+  c[0]->Spy = [&](fwtest::TTestControl*, win::TMessage& m) {
+    if (m.Msg == win::CM_VISIBLECHANGED && !fired) {
+      fired = true;
+      victim->Free();
+    }
+  };
+  Hint("");
+  EXPECT_TRUE(fired);
+  EXPECT_TRUE(c[1]->Visible());
+  EXPECT_EQ(static_cast<TJvStatusPanel*>(Bar->Panels()->Items(2))->Control(), nullptr);
+}
+
 TEST_F(StatusBarTest, TheBarAndItsParentsAreRefused) {
   Bar->Panels()->Add();
   auto* panel = static_cast<TJvStatusPanel*>(Bar->Panels()->Items(0));

@@ -38,6 +38,11 @@ TEST(JvSupportUtils, FourDigitYears) {
   const Case cases[] = {{5, 50, 2005}, {60, 50, 1960}, {1999, 50, 1999}, {100, 50, 2000},
                         {49, 1950, 2049}, {50, 1950, 1950}, {0, 0, 1900}, {99, 100, 1999}};
   for (const Case& c : cases) EXPECT_EQ(MakeYear4Digit(c.year, c.pivot), c.expected) << c.year << "/" << c.pivot;
+  // A year past the integers is refused, not wrapped.
+  EXPECT_EQ(MakeYear4Digit(47, INT32_MAX), 2147483647);
+  EXPECT_THROW(MakeYear4Digit(0, INT32_MAX), rtl::EIntOverflow);
+  EXPECT_THROW(MakeYear4Digit(48, 2147483600), rtl::EIntOverflow);
+  EXPECT_EQ(MakeYear4Digit(-5, INT32_MAX), -5);
   try {
     MakeYear4Digit(5, -1);
     FAIL();

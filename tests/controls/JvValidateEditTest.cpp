@@ -6,6 +6,7 @@
 #include "ExtendedControlsFixture.h"
 #include "support/FreeOnEvent.h"
 #include "controls/JvCaret.h"
+#include "controls/JvDataSourceIntf.h"
 #include "controls/JvValidateEdit.h"
 #include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Streams.h"
@@ -23,6 +24,45 @@ class TCounter : public rtl::TObject {
   void Change(rtl::TObject*) { ++Changes; }
   void ValueChanged(rtl::TObject*) { ++ValueChanges; }
 };
+
+// A data source of one integer field, counting what it is asked.
+class TOneFieldSource : public rtl::TInterfacedObject, public IJvDataSource, public IJvDataSourceConnectorHandler {
+  RTL_DECLARE_CLASS(TOneFieldSource, rtl::TInterfacedObject)
+ public:
+  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override {
+    if (IID == IJvDataSource::IID && rtl::GetInterfaces<IJvDataSource>(this, IID, Obj)) return rtl::S_OK;
+    if (Handles && rtl::GetInterfaces<IJvDataSourceConnectorHandler>(this, IID, Obj)) return rtl::S_OK;
+    return inherited::QueryInterface(IID, Obj);
+  }
+  void BeginEdit() override { ++Edits; }
+  bool IsConnected() override { return true; }
+  void* FieldByName(const std::string& Name) override { return Name == "TileSize" ? &Value : nullptr; }
+  bool FieldIsNull(void*) override { return false; }
+  bool FieldCanModify(void*) override { return true; }
+  rtl::Variant GetFieldValue(void*) override { return rtl::Variant(Value); }
+  void SetFieldValue(void*, const rtl::Variant& V) override { Value = V.AsInteger(); }
+  std::string GetFieldText(void*) override { return std::to_string(Value); }
+  void SetFieldText(void*, const std::string& T) override { Value = std::stoi(T); }
+  void AddConnector(TJvDataConnector* C) override { Connectors.push_back(C); }
+  void RemoveConnector(TJvDataConnector* C) override { std::erase(Connectors, C); }
+  // The record moved: every connector shows it.
+  void RecordChanged() {
+    for (TJvDataConnector* c : std::vector(Connectors)) {
+      rtl::TMessage m{DCN_RECORDCHANGED, 0, 0, 0};
+      c->Dispatch(m);
+    }
+  }
+  bool Handles = true;
+  int Edits = 0;
+  rtl::Integer Value = 256;
+  std::vector<TJvDataConnector*> Connectors;
+};
+
+}  // namespace
+
+RTL_IMPLEMENT_CLASS(TOneFieldSource)
+
+namespace {
 
 class ValidateEditTest : public ectest::ControlTest {
  protected:
@@ -343,6 +383,41 @@ TEST_F(ValidateEditTest, DisabledEditPaintsInItsOwnColours) {
     for (int y = 0; y < Tile->ClientHeight(); ++y)
       if (FormPixel(Form, Tile, x, y) == gui::clRed) ++red;
   EXPECT_GT(red, 5);
+}
+
+// An edit bound to a field of a data source: a source without the
+// connector interface is refused; the field's value is shown, typing
+// begins an edit, leaving writes the value, Escape brings the
+// field's back, the source's record change shows its new value, and the
+// edit leaves the source when it goes.
+TEST_F(ValidateEditTest, AnEditBoundToADataSourceField) {
+  rtl::IPtr<TOneFieldSource> source = rtl::Create<TOneFieldSource>();
+  TJvFieldDataConnector* connector = Tile->DataConnector();
+  source->Handles = false;
+  connector->SetDataSource(static_cast<IJvDataSource*>(source.Get()));
+  EXPECT_FALSE(connector->DataSource());
+  source->Handles = true;
+  connector->SetDataField("TileSize");
+  connector->SetDataSource(static_cast<IJvDataSource*>(source.Get()));
+  ASSERT_EQ(source->Connectors.size(), 1u);
+  EXPECT_TRUE(connector->Active());
+  EXPECT_EQ(Tile->Text(), "256");
+  Retype(Tile, "512");
+  EXPECT_GE(source->Edits, 1);  // each change tells the source
+  EXPECT_TRUE(connector->Modified());
+  Leave(Tile);
+  EXPECT_EQ(source->Value, 512);
+  EXPECT_FALSE(connector->Modified());
+  Retype(Tile, "1024");
+  rtl::Word esc = win::VK_ESCAPE;
+  win::SendMessageA(Tile->Handle(), win::WM_CHAR, esc, 1);
+  EXPECT_EQ(Tile->Text(), "512");
+  source->Value = 128;
+  source->RecordChanged();
+  EXPECT_EQ(Tile->Text(), "128");
+  Tile->Free();
+  Tile = nullptr;
+  EXPECT_TRUE(source->Connectors.empty());
 }
 
 TEST_F(ValidateEditTest, ReadFromAFormDescriptionAsTheMainWindowHasIt) {

@@ -285,6 +285,26 @@ TEST_F(XPButtonTest, UnpairedEndUpdateFails) {
   }
 }
 
+// A style manager hears of a control registered with it that goes, and a
+// theme handler may free the manager.
+TEST_F(XPButtonTest, AStyleManagerKeepsNoFreedControlAndMayGoInItsHandler) {
+  struct TFreeing : rtl::TObject {
+    TJvXPStyleManager* Manager = rtl::Create<TJvXPStyleManager>(nullptr);
+    void ThemeChanged(rtl::TObject*) { rtl::FreeAndNil(Manager); }
+  } freeing;
+  auto* gone = rtl::Create<TJvXPButton>(Form);
+  gone->SetParent(Form);
+  freeing.Manager->RegisterControls(gone);
+  Button->SetStyleManager(freeing.Manager);
+  gone->Free();
+  EXPECT_EQ(freeing.Manager->Controls(), std::vector<TJvXPCustomControl*>{Button});
+  freeing.Manager->SetOnThemeChanged(rtl::TNotifyEvent(&freeing, &TFreeing::ThemeChanged));
+  freeing.Manager->SetTheme(OfficeXP);
+  EXPECT_EQ(freeing.Manager, nullptr);
+  EXPECT_EQ(Button->StyleManager(), nullptr);
+  Settle();
+}
+
 TEST_F(XPButtonTest, DisabledAutoGrayGlyphTurnsLightGrey) {
   auto* glyph = rtl::Create<gui::TBitmap>();
   glyph->SetPixelFormat(gui::pf24bit);
@@ -499,6 +519,23 @@ TEST_F(XPProgressBarTest, ABarFreedByItsOnChangeIsNotTouchedAfterIt) {
     EXPECT_EQ(freeing.Freed(), 1);
     Settle();
   }
+}
+
+// A bar turned while shown looks as one made upright.
+TEST_F(XPProgressBarTest, TurnedWhileShownLooksAsMadeSo) {
+  auto* upright = rtl::Create<TJvXPProgressBar>(Form);
+  upright->SetOrientation(pbVertical);
+  upright->SetBarColorFrom(gui::clRed);
+  upright->SetBarColorTo(gui::clBlue);
+  for (TJvXPProgressBar* bar : {Bar, upright}) {
+    bar->SetBounds(bar == Bar ? 10 : 60, 30, 40, 40);
+    bar->SetPosition(50);
+  }
+  upright->SetParent(Form);
+  Settle();
+  ClientPixels(Bar);
+  Bar->SetOrientation(pbVertical);
+  EXPECT_EQ(ClientPixels(Bar), ClientPixels(upright));
 }
 
 TEST_F(XPProgressBarTest, SettersKeepPositionInRange) {

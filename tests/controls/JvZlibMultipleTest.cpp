@@ -246,12 +246,16 @@ TEST_F(ZlibMultipleTest, DamagedArchivesRaiseAndKeepWhatWasUnpacked) {
       // fails instead of being retried for ever.
       "EJclCompressionError: " + second + "zlib returned: need dictionary",
   };
+  // An earlier file of the name stays as it was, and nothing else is left.
   for (size_t i = 0; i < std::size(kDamage); ++i) {
     SCOPED_TRACE(kDamage[i]);
     fs::remove_all(out);
+    fs::create_directories(out);
+    WriteFileBytes(out + "/second.bin", "earlier");
     EXPECT_EQ(Extract(std::string("damaged-") + kDamage[i] + ".z"), errors[i]);
     EXPECT_EQ(ReadFileBytes(out + "/first.js"), sources["a.js"]);
-    EXPECT_FALSE(fs::exists(out + "/second.bin"));
+    EXPECT_EQ(ReadFileBytes(out + "/second.bin"), "earlier");
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2);
   }
   // An archive that ends inside an entry's header.
   const std::string whole = ReadFileBytes(*tmp / "single.z");
@@ -272,15 +276,18 @@ rtl::Integer TakeFromDisk(rtl::THandle, rtl::Integer Count) {
 }
 
 // A disk that fills while a file is unpacked: the file is named with the
-// system's reason, and does not stay cut short.
+// system's reason, does not stay cut short, and an earlier one stays.
 TEST_F(ZlibMultipleTest, AFileTheDiskHasNoRoomForIsNamedAndRemoved) {
+  fs::create_directories(out + "/img");
+  WriteFileBytes(out + "/img/big.bin", "earlier");
   gFree = 100000;
   rtl::SetFileWriteHook(TakeFromDisk);
   const std::string error = Extract("standard.z");
   rtl::SetFileWriteHook(nullptr);
   const std::string named = "EWriteError: Cannot write file \"" + out + "/img/big.bin\". ";
   EXPECT_EQ(error, named + "There is not enough space on the disk");
-  EXPECT_FALSE(fs::exists(out + "/img/big.bin"));
+  EXPECT_EQ(ReadFileBytes(out + "/img/big.bin"), "earlier");
+  EXPECT_EQ(std::distance(fs::directory_iterator(out + "/img"), fs::directory_iterator()), 1);
   EXPECT_EQ(log->Completed, 0);
 }
 

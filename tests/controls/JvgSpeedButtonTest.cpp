@@ -101,6 +101,10 @@ TEST_F(JvgSpeedButtonTest, DefaultColoursFollowTheButtonFace) {
   EXPECT_EQ(plain->ActiveColor(), BrightenColor(plain->FaceColor(), 10));
   EXPECT_EQ(BrightenColor(0x00F0F0F0, 30), 0x00FFFFFF);
   EXPECT_EQ(BrightenColor(0x00102030, 10), 0x001A2A3A);
+  // Each channel stops at 0 and 255 whatever the delta.
+  EXPECT_EQ(BrightenColor(0x00102030, -32), 0x00000010);
+  EXPECT_EQ(BrightenColor(0x00102030, INT32_MAX), 0x00FFFFFF);
+  EXPECT_EQ(BrightenColor(0x00102030, INT32_MIN), 0x00000000);
   EXPECT_TRUE(plain->Frame());
   EXPECT_EQ(plain->Spacing(), 4);
 }
@@ -117,6 +121,35 @@ TEST_F(JvgSpeedButtonTest, ControlFollowsEnabledAndIsForgottenWhenFreed) {
   EXPECT_EQ(Button->Control(), nullptr);
   Button->SetEnabled(false);  // no freed control is touched
   EXPECT_FALSE(Button->Enabled());
+}
+
+// Control is stored, so a form can make a button follow itself or two
+// follow each other: setting Enabled then ends, and every one takes it.
+TEST_F(JvgSpeedButtonTest, ControlCyclesEndAndEveryButtonTakesTheState) {
+  exttest::TWatchdog watchdog("a cycle of followed buttons");
+  Button->SetControl(Button);
+  Button->SetEnabled(false);
+  EXPECT_FALSE(Button->Enabled());
+  Button->SetEnabled(true);
+  EXPECT_TRUE(Button->Enabled());
+
+  const std::string text =
+      "object Holder: TForm\n"
+      "  object A: TJvgSpeedButton\n    Control = B\n  end\n"
+      "  object B: TJvgSpeedButton\n    Control = A\n  end\n"
+      "end\n";
+  gui::TForm* holder = ReadFormText(text);
+  rtl::TFinally freed([&] { holder->Free(); });
+  auto* a = static_cast<TJvgSpeedButton*>(holder->FindComponent("A"));
+  auto* b = static_cast<TJvgSpeedButton*>(holder->FindComponent("B"));
+  ASSERT_EQ(a->Control(), b);
+  ASSERT_EQ(b->Control(), a);
+  b->SetEnabled(false);
+  EXPECT_FALSE(a->Enabled());
+  EXPECT_FALSE(b->Enabled());
+  a->SetEnabled(true);
+  EXPECT_TRUE(a->Enabled());
+  EXPECT_TRUE(b->Enabled());
 }
 
 TEST_F(JvgSpeedButtonTest, ModalResultReachesTheFormOnlyWhenSet) {

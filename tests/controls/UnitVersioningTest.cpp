@@ -129,6 +129,38 @@ class TCountingProvider : public TCustomUnitVersioningProvider {
   void ReleaseModuleVersionInfo(win::HINSTANCE) override { ++*Calls; }
 };
 
+// A provider that registers another while it is told of a removal: the
+// walk goes on over the list as it stands, the new one told as well.
+class TRegisteringProvider : public TCustomUnitVersioningProvider {
+ public:
+  TUnitVersioning* Registry = nullptr;
+  int* Calls = nullptr;
+  void ReleaseModuleVersionInfo(win::HINSTANCE) override {
+    ++*Calls;
+    if (!Registry) return;
+    for (int i = 0; i < 8; ++i) {
+      auto* more = rtl::Create<TRegisteringProvider>();
+      more->Calls = Calls;
+      Registry->RegisterProvider(more);
+    }
+    Registry = nullptr;
+  }
+};
+
+TEST(UnitVersioning, AProviderMayRegisterAnotherWhileTold) {
+  TUnitVersioning* registry = rtl::Create<TUnitVersioning>();
+  int calls = 0;
+  for (int i = 0; i < 2; ++i) {
+    auto* provider = rtl::Create<TRegisteringProvider>();
+    provider->Registry = i == 0 ? registry : nullptr;
+    provider->Calls = &calls;
+    registry->RegisterProvider(provider);
+  }
+  registry->RemoveModule(nullptr);
+  EXPECT_EQ(calls, 10);
+  registry->Free();
+}
+
 TEST(UnitVersioning, RecordsAreListedOncePerModule) {
   static const TUnitRevisionInfo a = {"a", "1", "d", "f", "", nullptr};
   static const TUnitRevisionInfo b = {"b", "2", "d", "f", "", nullptr};

@@ -47,6 +47,9 @@ TEST(XPGraphUtil, BandsDarkenAndCentreFills) {
   EXPECT_EQ(Darken(gui::clWhite, 20), TColor(0xEBEBEB));
   EXPECT_EQ(Darken(0x0010F0E0, -30), TColor(0x002EFFFE));
   EXPECT_EQ(Darken(0x00050A14, 12), TColor(0x00000008));
+  // Any amount: each channel stops at 0 and 255 instead of wrapping.
+  EXPECT_EQ(Darken(0x00102030, INT32_MIN), TColor(0x00FFFFFF));
+  EXPECT_EQ(Darken(0x00102030, INT32_MAX), TColor(0x00000000));
 }
 
 // ---- the panel ----
@@ -349,6 +352,29 @@ TEST_F(XPPanelTest, HitTestsAndTitleButtons) {
   EXPECT_EQ(sink.Events, (std::vector<std::string>{"minimized 1", "minimized 0", "closed"}));
 }
 
+// The title buttons answer the hit test where a panel of the current size
+// and title has them, also before the title is painted again.
+TEST_F(XPPanelTest, TitleButtonsAnswerWhereTheCurrentLayoutPutsThem) {
+  TxpPanel* p = MainWindowPanel(20, 20, 200, 100);
+  p->SetTitleButtons({tbClose, tbMinimize});
+  p->SetTitleShadowOnMoseEnter(false);  // no title repaint on the way in
+  Form->Show();
+  Settle();
+  EXPECT_EQ(p->ButtonRect(tbClose).left, 175);
+  p->SetBounds(20, 20, 300, 100);
+  win::RECT wr;
+  auto hit = [&](int x, int y) {
+    win::GetWindowRect(p->Handle(), &wr);
+    return win::SendMessageA(p->Handle(), win::WM_NCHITTEST, 0,
+                             win::LPARAM(uint32_t(uint16_t(wr.left + x)) | (uint32_t(uint16_t(wr.top + y)) << 16)));
+  };
+  EXPECT_EQ(hit(285, 8), win::HTCLOSE);
+  EXPECT_EQ(hit(185, 8), win::HTOBJECT);
+  p->SetTitleHeight(41);
+  EXPECT_EQ(hit(285, 22), win::HTCLOSE);
+  EXPECT_EQ(hit(285, 8), win::HTOBJECT);
+}
+
 TEST_F(XPPanelTest, MaximizeFillsTheParentAndRestores) {
   TxpPanel* p = MainWindowPanel(20, 20, 200, 100);
   Form->Show();
@@ -366,6 +392,71 @@ TEST_F(XPPanelTest, MaximizeFillsTheParentAndRestores) {
   p->SetMinimized(true);
   EXPECT_FALSE(p->Maximized());
   EXPECT_EQ(p->Height(), 16);
+}
+
+// The frame follows the title and the border when they change while the
+// panel is shown: the same client area and the same pixels as a panel made
+// with them. A collapsed panel stays collapsed to its new title.
+TEST_F(XPPanelTest, FrameChangedWhileShownMatchesAPanelMadeSo) {
+  struct TCase {
+    const char* Name;
+    void (*Change)(TxpPanel*);
+    win::POINT Origin;
+    int Width, Height;
+  };
+  const TCase cases[] = {
+      {"TitleHeight 15", [](TxpPanel* p) { p->SetTitleHeight(15); }, {1, 16}, 178, 103},
+      {"ShowBorder off", [](TxpPanel* p) { p->SetShowBorder(false); }, {0, 31}, 180, 89},
+      {"TitleShow off", [](TxpPanel* p) { p->SetTitleShow(false); }, {1, 1}, 178, 118},
+  };
+  Form->Show();
+  auto layout = [](TxpPanel* p, win::POINT* origin, win::RECT* client) {
+    win::RECT wr;
+    win::GetWindowRect(p->Handle(), &wr);
+    *origin = {0, 0};
+    win::ClientToScreen(p->Handle(), origin);
+    *origin = {origin->x - wr.left, origin->y - wr.top};
+    win::GetClientRect(p->Handle(), client);
+  };
+  for (const TCase& k : cases) {
+    auto* made = rtl::Create<TxpPanel>(Form);
+    made->SetBounds(10, 10, 180, 120);
+    k.Change(made);
+    made->SetParent(Form);
+    auto* changed = rtl::Create<TxpPanel>(Form);
+    changed->SetBounds(200, 10, 180, 120);
+    changed->SetParent(Form);
+    Settle();
+    k.Change(changed);
+    Settle();
+    win::POINT o1, o2;
+    win::RECT c1, c2;
+    layout(made, &o1, &c1);
+    layout(changed, &o2, &c2);
+    EXPECT_EQ(o1.x, k.Origin.x) << k.Name;
+    EXPECT_EQ(o1.y, k.Origin.y) << k.Name;
+    EXPECT_EQ(c1.right, k.Width) << k.Name;
+    EXPECT_EQ(c1.bottom, k.Height) << k.Name;
+    EXPECT_EQ(o2.x, o1.x) << k.Name;
+    EXPECT_EQ(o2.y, o1.y) << k.Name;
+    EXPECT_EQ(c2.right, c1.right) << k.Name;
+    EXPECT_EQ(c2.bottom, c1.bottom) << k.Name;
+    EXPECT_EQ(PixelsHash(WindowPixels(changed->Handle())), PixelsHash(WindowPixels(made->Handle()))) << k.Name;
+    made->Free();
+    changed->Free();
+  }
+  auto* p = rtl::Create<TxpPanel>(Form);
+  p->SetBounds(10, 10, 180, 120);
+  p->SetAnimation(false);
+  p->SetParent(Form);
+  p->SetMinimized(true);
+  EXPECT_EQ(p->Height(), 31);
+  p->SetTitleHeight(15);
+  EXPECT_EQ(p->Height(), 16);
+  EXPECT_EQ(p->ClientHeight(), 0);
+  p->SetMinimized(false);
+  EXPECT_EQ(p->Height(), 120);
+  p->Free();
 }
 
 // Collapsing animates towards TitleHeight and the border whatever their

@@ -65,6 +65,8 @@ class TSink : public rtl::TObject {
   void Button(rtl::TObject*, rtl::Integer I) { ButtonFn(I); }
   void Key(rtl::TObject*, rtl::Word& K, gui::TShiftState) { KeyFn(K); }
   void Draw(TcxCustomEditViewInfo*, TcxCanvas*, bool& Handled) { Handled = true; }
+  void DrawButton(TcxCustomEditViewInfo*, TcxCanvas*, bool&, rtl::Integer) { Fn(); }
+  void DrawButtonBackground(TcxCustomEditViewInfo*, TcxCanvas*, bool&, rtl::Integer, const TRect&) { Fn(); }
   void Mouse(rtl::TObject*, gui::TMouseButton, gui::TShiftState, rtl::Integer, rtl::Integer) { Fn(); }
 };
 
@@ -147,8 +149,9 @@ class TTestEdit : public TcxCustomEdit {
   void CutToClipboard() override { Log += std::string("cut") + (IsUserEditing() ? "(editing) " : " "); }
   void PasteFromClipboard() override { Log += std::string("paste") + (IsUserEditing() ? "(editing) " : " "); }
   void DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) override {
+    const rtl::TObjectWatch self(this);
     TcxCustomEdit::DoEditKeyDown(Key, Shift);
-    LastKeyAfter = Key;
+    if (self.Alive()) LastKeyAfter = Key;
   }
   void DoEditKeyPress(char& Key) override {
     Typed += Key;
@@ -211,8 +214,27 @@ class TFramedEdit : public TTestEdit {
   int InnerCharsSeen = 0;
 };
 
+// Its view data asks the hook for the width of a button without one.
+class TWidthAskingEdit : public TTestEdit {
+  RTL_DECLARE_CLASS(TWidthAskingEdit, TTestEdit)
+ public:
+  using TTestEdit::TTestEdit;
+  std::function<void(rtl::Integer&)> AskHook;
+  void InitializeViewData(TcxCustomEditViewData* AViewData) override {
+    TTestEdit::InitializeViewData(AViewData);
+    AViewData->OnGetDefaultButtonWidth = TcxEditGetDefaultButtonWidthEvent(this, &TWidthAskingEdit::Ask);
+  }
+
+ private:
+  void Ask(TcxCustomEditViewData*, rtl::Integer, rtl::Integer& AWidth) {
+    AWidth = 25;
+    if (AskHook) AskHook(AWidth);
+  }
+};
+
 }  // namespace editctl
 
+RTL_IMPLEMENT_CLASS(editctl::TWidthAskingEdit)
 RTL_IMPLEMENT_CLASS(editctl::TSink)
 RTL_IMPLEMENT_CLASS(editctl::TRecordingBinding)
 RTL_IMPLEMENT_CLASS(editctl::TTestProperties)
@@ -491,7 +513,183 @@ TEST_F(EditControlTest, AnEditorFreedByItsMouseExitOrButtonHandlerIsLeftAlone) {
   EXPECT_EQ(itemClicks, 0);
 }
 
+// The view data asks for the width of a button without one while it lays
+// the buttons out. The handler changes the buttons (the refresh they cause
+// runs inside the calculation when it came from the mouse), or frees the
+// editor: the view info ends as a fresh calculation of the buttons as they
+// became makes it, and a freed editor is left alone.
+TEST_F(EditControlTest, ButtonsChangedOrTheEditorFreedWhileButtonWidthsAreAsked) {
+  auto* edit = rtl::Create<editctl::TWidthAskingEdit>(Form);
+  edit->SetName("Asking");
+  edit->SetAutoSize(false);
+  edit->SetBounds(10, 90, 150, 21);
+  edit->SetParent(Form);
+  TcxEditButtons* buttons = edit->Properties()->Buttons();
+  auto matchesAFreshCalculation = [&](const char* AWhat) {
+    ASSERT_EQ(edit->ViewInfo()->ButtonCount(), buttons->VisibleCount()) << AWhat;
+    std::vector<TRect> bounds;
+    for (TcxEditButtonViewInfo* b : edit->ViewInfo()->ButtonsInfo) bounds.push_back(b->Bounds);
+    edit->CalculateEditViewInfo({-1, -1}, 0, {}, false);
+    for (size_t i = 0; i < bounds.size(); ++i) EXPECT_EQ(edit->ViewInfo()->ButtonsInfo[i]->Bounds, bounds[i]) << AWhat;
+  };
+  const struct {
+    const char* Name;
+    std::vector<bool> Visible;
+    std::function<void()> Change;
+  } kChanges[] = {
+      {"a hidden one shown", {false, true}, [&] { buttons->Items(0)->SetVisible(true); }},
+      {"the last one deleted", {true, true, true}, [&] { buttons->Items(2)->Free(); }},
+      {"all deleted", {true, true}, [&] { buttons->Clear(); }},
+  };
+  for (const auto& c : kChanges) {
+    for (bool fromTheMouse : {false, true}) {
+      edit->AskHook = nullptr;
+      buttons->Clear();
+      for (bool visible : c.Visible) buttons->Add()->SetVisible(visible);
+      bool changed = false;
+      edit->AskHook = [&](rtl::Integer&) {
+        if (!std::exchange(changed, true)) c.Change();
+      };
+      if (fromTheMouse)
+        edit->RefreshViewState({5, 5}, 0, {}, true);
+      else
+        edit->Properties()->SetReadOnly(!edit->Properties()->ReadOnly());
+      EXPECT_TRUE(changed) << c.Name;
+      matchesAFreshCalculation(c.Name);
+    }
+  }
+
+  // Freed by the handler while refreshing after a change of its
+  // properties, and while sizing itself.
+  for (bool sizing : {false, true}) {
+    if (!edit) {
+      edit = rtl::Create<editctl::TWidthAskingEdit>(Form);
+      edit->SetAutoSize(false);
+      edit->SetBounds(10, 90, 150, 21);
+      edit->SetParent(Form);
+    }
+    editctl::TWidthAskingEdit* victim = std::exchange(edit, nullptr);
+    victim->AskHook = nullptr;
+    victim->Properties()->Buttons()->Clear();
+    victim->Properties()->Buttons()->Add();
+    victim->AskHook = [&](rtl::Integer&) {
+      if (victim) std::exchange(victim, nullptr)->Free();
+    };
+    if (sizing)
+      victim->SetAutoSize(true);
+    else
+      victim->Properties()->SetReadOnly(!victim->Properties()->ReadOnly());
+    EXPECT_EQ(victim, nullptr) << sizing;
+    Settle();
+  }
+  Other->SetFocus();
+  Other->Type("still here");
+  EXPECT_EQ(Other->Text, "still here");
+}
+
+// A glyph button's glyph, or the button, goes while the properties hold
+// their change back: the editor painted meanwhile draws no freed glyph.
+TEST_F(EditControlTest, AGlyphGoneWhileChangesAreHeldBackIsNotDrawn) {
+  for (bool deleteButton : {false, true}) {
+    TTestEdit* edit = NewEdit("Glyphs", {10, 90, 150, 21});
+    TcxEditButton* button = edit->Properties()->Buttons()->Add();
+    button->SetKind(bkGlyph);
+    button->Glyph()->SetSize(8, 8);
+    button->Glyph()->Canvas()->FillRect({0, 0, 8, 8});
+    Settle();
+    ASSERT_EQ(edit->ViewInfo()->ButtonCount(), 1);
+    edit->Properties()->BeginUpdate();
+    if (deleteButton)
+      button->Free();
+    else
+      button->SetGlyph(nullptr);
+    edit->Invalidate();
+    Settle();  // painted with the layout of before
+    edit->Properties()->EndUpdate();
+    Settle();
+    EXPECT_EQ(edit->ViewInfo()->ButtonCount(), deleteButton ? 0 : 1);
+    edit->Free();
+  }
+}
+
+// The view info's custom-draw handlers of a button change the buttons
+// (which lays the view info out again) or free the editor while it paints.
+TEST_F(EditControlTest, ButtonsChangedOrTheEditorFreedWhileAButtonIsPainted) {
+  for (int action = 0; action < 4; ++action) {
+    TTestEdit* edit = NewEdit("Painted", {10, 90, 150, 21});
+    for (int i = 0; i < 3; ++i) edit->Properties()->Buttons()->Add()->SetKind(i == 1 ? bkGlyph : bkEllipsis);
+    gui::TBitmap* glyph = edit->Properties()->Buttons()->Items(1)->Glyph();
+    glyph->SetSize(8, 8);
+    glyph->Canvas()->FillRect({0, 0, 8, 8});
+    Settle();
+    bool done = false;
+    editctl::TSink* sink = editctl::NewSink();
+    sink->Fn = [&] {
+      if (std::exchange(done, true)) return;
+      if (action % 2 == 0)
+        edit->Properties()->Buttons()->Clear();
+      else
+        std::exchange(edit, nullptr)->Free();
+    };
+    if (action < 2)
+      edit->ViewInfo()->OnCustomDrawButton = TcxEditDrawButtonEvent(sink, &editctl::TSink::DrawButton);
+    else
+      edit->ViewInfo()->OnCustomDrawButtonBackground =
+          TcxEditDrawButtonBackgroundEvent(sink, &editctl::TSink::DrawButtonBackground);
+    edit->Invalidate();
+    Settle();
+    EXPECT_TRUE(done) << action;
+    if (edit) {
+      EXPECT_EQ(edit->ViewInfo()->ButtonCount(), 0) << action;
+      edit->Free();
+    }
+    Settle();
+  }
+}
+
 // ------------------------------------------------------------- repository
+
+// Editors sharing a repository item hear of its changes last first; one
+// whose refresh frees another editor, or the item, leaves the others to
+// hear once each, and nobody hears from a freed item.
+TEST_F(EditControlTest, AnEditorFreeingAnotherOrTheItemWhileTheItemTellsItsEditors) {
+  for (bool freeItem : {false, true}) {
+    auto* item = rtl::Create<TTestItem>(Form);
+    item->Properties()->Buttons()->Add();
+    std::vector<editctl::TWidthAskingEdit*> edits;
+    std::vector<int> asked(4, 0);
+    for (int i = 0; i < 4; ++i) {
+      auto* e = rtl::Create<editctl::TWidthAskingEdit>(Form);
+      e->SetAutoSize(false);
+      e->SetBounds(10, 90 + 25 * i, 120, 21);
+      e->SetParent(Form);
+      e->SetRepositoryItem(item);
+      edits.push_back(e);
+    }
+    Settle();
+    bool done = false;
+    for (int i = 0; i < 4; ++i)
+      edits[size_t(i)]->AskHook = [&, i](rtl::Integer&) {
+        ++asked[size_t(i)];
+        if (i != 3 || std::exchange(done, true)) return;
+        if (freeItem)
+          std::exchange(item, nullptr)->Free();
+        else
+          std::exchange(edits[1], nullptr)->Free();  // one not told yet
+      };
+    item->Properties()->SetReadOnly(true);
+    EXPECT_EQ(asked[3], 1) << freeItem;
+    EXPECT_EQ(asked[2], freeItem ? 0 : 1) << freeItem;
+    EXPECT_EQ(asked[1], 0) << freeItem;
+    EXPECT_EQ(asked[0], freeItem ? 0 : 1) << freeItem;
+    for (editctl::TWidthAskingEdit* e : edits)
+      if (e) {
+        EXPECT_EQ(e->RepositoryItem(), item) << freeItem;
+        e->Free();
+      }
+    if (item) item->Free();
+  }
+}
 
 TEST_F(EditControlTest, RepositoryItemsOfTheFamilyOnly) {
   auto* foreign = rtl::Create<TcxEditRepositoryItem>(Form);
@@ -621,6 +819,51 @@ TEST_F(EditControlTest, ClearKeyEmptiesTheValue) {
   EXPECT_TRUE(Edit->Validated());
   EXPECT_TRUE(Edit->ModifiedAfterEnter());
   EXPECT_EQ(Edit->LastKeyAfter, 0);
+}
+
+// OnEditing, asked whether the user may change the value, frees the
+// editor: the change is refused and nothing of the editor is touched.
+TEST_F(EditControlTest, AnEditorFreedByOnEditingIsLeftAlone) {
+  TTestEdit* victim = Edit;
+  Edit = nullptr;
+  victim->Properties()->SetClearKey(gui::ShortCut(win::VK_DELETE, {}));
+  victim->SetEditValueProp(rtl::Variant(std::string("abc")));
+  int changes = 0;
+  victim->Properties()->OnChange = Notify([&] { ++changes; });
+  victim->OnEditing = Editing([&](bool&) { std::exchange(victim, nullptr)->Free(); });
+  victim->SetFocus();
+  Settle();
+  Key(win::VK_DELETE);
+  EXPECT_EQ(victim, nullptr);
+  EXPECT_EQ(changes, 0);
+  Other->SetFocus();
+  Other->Type("x");
+  EXPECT_EQ(Other->Text, "x");
+}
+
+// Alt with a button's accelerator clicks the button only while it is shown
+// and not disabled: not a hidden button, not one of a disabled editor.
+TEST_F(EditControlTest, AnAcceleratorClicksOnlyAButtonShownAndEnabled) {
+  TcxEditButton* hidden = Edit->Properties()->Buttons()->Add();
+  hidden->SetCaption("&Hid");
+  hidden->SetVisible(false);
+  Edit->Properties()->Buttons()->Add()->SetCaption("&Go");
+  std::vector<rtl::Integer> clicked;
+  Edit->Properties()->OnEditButtonClick = ButtonClick([&](rtl::Integer I) { clicked.push_back(I); });
+  Settle();
+  auto press = [&](char C) { return Form->Perform(win::CM_DIALOGCHAR, win::WPARAM(C), 0x20000000); };
+  press('G');
+  press('H');
+  EXPECT_EQ(clicked, (std::vector<rtl::Integer>{1}));
+  clicked.clear();
+  Edit->SetEnabled(false);
+  Settle();
+  press('G');
+  EXPECT_TRUE(clicked.empty());
+  Edit->SetEnabled(true);
+  Settle();
+  press('G');
+  EXPECT_EQ(clicked, (std::vector<rtl::Integer>{1}));
 }
 
 TEST_F(EditControlTest, CtrlEnterClicksTheDefaultButtonAndTypesNothing) {
@@ -813,6 +1056,36 @@ TEST_F(EditControlTest, InPlaceActivationByKeyAndMouse) {
   Settle();
   EXPECT_EQ(doubleClicks, 1);
   EXPECT_FALSE(cell->DblClickTimer()->Enabled());
+}
+
+// The activation data the editor made is the host's: once the host frees
+// it, the editor no longer holds it.
+class TDataEdit : public TTestEdit {
+  RTL_DECLARE_CLASS(TDataEdit, TTestEdit)
+ public:
+  using TTestEdit::TTestEdit;
+  TcxCustomEditDataClass GetEditDataClass() override {
+    return [](TcxCustomEdit* E) -> TcxCustomEditData* { return rtl::Create<TcxCustomEditData>(E); };
+  }
+};
+RTL_IMPLEMENT_CLASS(TDataEdit)
+
+TEST_F(EditControlTest, ActivationDataFreedByTheHostIsForgotten) {
+  auto* cell = rtl::Create<TDataEdit>(Form, true);
+  cell->SetBounds(10, 90, 80, 20);
+  cell->SetParent(Form);
+  TcxCustomEditData* data = nullptr;
+  cell->ActivateByKey('x', data);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(cell->CurrentEditData(), data);
+  data->Free();
+  EXPECT_EQ(cell->CurrentEditData(), nullptr);
+  // And data whose editor went forgets the editor.
+  data = nullptr;
+  cell->ActivateByKey('y', data);
+  cell->Free();
+  EXPECT_EQ(data->Edit(), nullptr);
+  data->Free();
 }
 
 TEST_F(EditControlTest, BackgroundPaintingStyles) {

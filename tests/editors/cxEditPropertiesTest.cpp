@@ -283,6 +283,47 @@ TEST_F(EditPropertiesTest, AssignCopiesValuesAndEventsButNotTheOwnersEars) {
   source->Free();
 }
 
+// Assigned from itself, every object keeps what it holds: properties with
+// an explicit ReadOnly (either way), buttons, alignment, a button, the
+// alignment object, a repository item's properties.
+TEST_F(EditPropertiesTest, AssignedFromItselfEverythingStays) {
+  for (bool readOnly : {true, false}) {
+    Properties->SetReadOnly(readOnly);
+    Properties->SetAutoSelect(false);
+    Properties->Alignment()->SetHorz(gui::taCenter);
+    Properties->Buttons()->Clear();
+    TcxEditButton* b = Properties->Buttons()->Add();
+    b->SetKind(bkText);
+    b->SetCaption("&Go");
+    b->SetWidth(30);
+    b->Glyph()->SetSize(3, 2);
+    Properties->Assign(Properties);
+    EXPECT_TRUE(Properties->IsReadOnlyStored()) << readOnly;
+    EXPECT_EQ(Properties->ReadOnly(), readOnly);
+    EXPECT_FALSE(Properties->AutoSelect());
+    EXPECT_EQ(Properties->Alignment()->Horz(), gui::taCenter);
+    EXPECT_TRUE(Properties->StoredAlignment()->IsHorzAssigned());
+    ASSERT_EQ(Properties->Buttons()->Count(), 1);
+    b = Properties->Buttons()->Items(0);
+    b->Assign(b);
+    EXPECT_EQ(b->Kind(), bkText);
+    EXPECT_EQ(b->Caption(), "&Go");
+    EXPECT_EQ(b->VisibleCaption(), "Go");
+    EXPECT_EQ(b->Width(), 30);
+    EXPECT_EQ(b->Glyph()->Width(), 3);
+    TcxEditAlignment* stored = Properties->StoredAlignment();
+    stored->Assign(stored);
+    EXPECT_TRUE(stored->IsHorzAssigned());
+    EXPECT_EQ(stored->Horz(), gui::taCenter);
+  }
+  auto* item = rtl::Create<TTestRepositoryItem>(nullptr);
+  item->Properties()->SetReadOnly(true);
+  item->SetProperties(item->Properties());
+  EXPECT_TRUE(item->Properties()->IsReadOnlyStored());
+  EXPECT_TRUE(item->Properties()->ReadOnly());
+  item->Free();
+}
+
 TEST_F(EditPropertiesTest, ValidationTextAndDefaults) {
   std::string text;
   Properties->GetValidateErrorText(0, text);

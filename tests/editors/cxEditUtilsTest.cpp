@@ -140,6 +140,30 @@ TEST_F(EditDrawingTest, FramesByBorderStyleInPlaceAndOut) {
   }
 }
 
+// An in-place editor's custom draw that paints with many colours of the
+// shared brush cache, and leaves the frame to be drawn, does not leave the
+// frame drawn with a brush the cache has deleted meanwhile.
+struct TManyColours : rtl::TObject {
+  void Draw(TcxCustomEditViewInfo*, TcxCanvas* ACanvas, bool&) {
+    TPixelBitmap scratch(1, 1);
+    for (int i = 0; i < 300; ++i) FillRectWithColor(scratch.Canvas(), {0, 0, 1, 1}, TColor(0x00200000 + i));
+  }
+};
+
+TEST_F(EditDrawingTest, ACustomDrawWithManyColoursLeavesTheFrameItsColour) {
+  auto painter = rtl::CreateOwned<TManyColours>();
+  for (bool custom : {true, false}) {
+    TPixelBitmap bmp(8, 6);
+    TcxCustomEditViewInfo* vi = ViewInfo({0, 0, 8, 6}, {1, 1, 7, 5});
+    vi->IsInplace = true;
+    vi->FillColor = TColor(0x00010203);  // a colour not asked before
+    if (custom) vi->OnCustomDraw = TcxEditDrawEvent(painter.get(), &TManyColours::Draw);
+    DrawEditFrame(bmp.Canvas(), vi, true, 0);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x) ASSERT_EQ(bmp.At(x, y), fdtest::RGBOf(TColor(0x00010203))) << custom << " at " << x << "," << y;
+  }
+}
+
 TEST_F(EditDrawingTest, TheMainWindowsLabelFrame) {
   // 318 x 21, single border, transparent border: the line one pixel inside
   // the edge, the inside in the label's colour, the outer ring untouched.

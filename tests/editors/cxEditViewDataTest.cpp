@@ -4,6 +4,9 @@
 // that invalidates exactly what changed between two calculations.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "editors/cxEdit.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Painting.h"
@@ -179,6 +182,30 @@ TEST_F(EditViewDataTest, StretchedButtonsShareTheExtraWidthByTheirWidths) {
   EXPECT_EQ(Button(0)->VisibleBounds, (TRect{1, 1, 7, 20}));
 }
 
+// Measured for its size (over an unbounded width), an editor whose
+// buttons share its width needs its buttons at their own widths, as one
+// whose buttons do not share it.
+TEST_F(EditViewDataTest, AnEditorWhoseButtonsShareItsWidthIsSizedByTheirOwnWidths) {
+  Style()->SetBorderStyle(ebsSingle);
+  Style()->SetTransparentBorder(false);
+  AddButton(16);
+  AddButton(24);
+  AddButton(20, true);
+  for (bool inplace : {false, true}) {
+    rtl::Integer widths[2] = {};
+    for (rtl::Byte mode : {0, 1}) {
+      Properties->SetButtonsMode(mode);
+      TcxCustomEditViewData* data = Properties->CreateViewData(Style(), inplace);
+      win::SIZE size{0, 0};
+      data->GetEditSize(Bitmap->Canvas(), rtl::Null(), TcxEditSizeProperties{}, size);
+      data->Free();
+      widths[mode] = size.cx;
+    }
+    EXPECT_EQ(widths[1], widths[0]) << inplace;
+    EXPECT_EQ(widths[1], (inplace ? 0 : 2) + 16 + 24 + 20) << inplace;
+  }
+}
+
 TEST_F(EditViewDataTest, APressedButtonDraggedOffAndBackIsPressedAgain) {
   Style()->SetTransparentBorder(false);
   Style()->SetBorderStyle(ebsSingle);
@@ -225,6 +252,60 @@ TEST_F(EditViewDataTest, ButtonsHiddenWhileInactiveLeaveTheirSpaceToTheClient) {
   Style()->SetButtonTransparency(ebtAlways);
   Calculate({0, 0, 100, 21});
   EXPECT_TRUE(Button(0)->Data.Transparent);
+}
+
+// A handler asked for a button's width changes the buttons: the view info
+// ends with one button view info per visible button, laid out as a fresh
+// calculation over the buttons as they became lays them out.
+struct TWidthAsker : rtl::TObject {
+  std::function<void(TcxCustomEditViewData*)> Change;
+  int Calls = 0;
+  void Ask(TcxCustomEditViewData* Sender, rtl::Integer, rtl::Integer& AWidth) {
+    AWidth = 30;
+    if (Calls++ == 0 && Change) Change(Sender);
+  }
+};
+
+TEST_F(EditViewDataTest, ButtonsChangedWhileTheirWidthsAreAskedAreLaidOutAsTheyBecame) {
+  Style()->SetBorderStyle(ebsSingle);
+  Style()->SetTransparentBorder(false);
+  TcxEditButtons* buttons = Properties->Buttons();
+  const struct {
+    const char* Name;
+    std::vector<bool> Visible;  // the buttons before, all of width 0
+    std::function<void()> Change;
+  } kCases[] = {
+      {"a hidden one shown", {false, true}, [&] { buttons->Items(0)->SetVisible(true); }},
+      {"the last one deleted", {true, true, true}, [&] { buttons->Items(2)->Free(); }},
+      {"the first one deleted", {true, true, true}, [&] { buttons->Items(0)->Free(); }},
+      {"one added", {true, true}, [&] { buttons->Add(); }},
+      {"one hidden", {true, true, true}, [&] { buttons->Items(0)->SetVisible(false); }},
+      {"all deleted", {true, true}, [&] { buttons->Clear(); }},
+  };
+  for (const auto& c : kCases) {
+    buttons->Clear();
+    for (bool visible : c.Visible) AddButton(0)->SetVisible(visible);
+    auto* asker = rtl::Create<TWidthAsker>();
+    asker->Change = [&](TcxCustomEditViewData*) { c.Change(); };
+    auto calculate = [&](TcxCustomEditViewInfo* AViewInfo) {
+      TcxCustomEditViewData* data = Properties->CreateViewData(Style(), false);
+      data->OnGetDefaultButtonWidth = TcxEditGetDefaultButtonWidthEvent(asker, &TWidthAsker::Ask);
+      data->Calculate(Bitmap->Canvas(), {0, 0, 200, 21}, {-1, -1}, 0, {}, AViewInfo, false);
+      data->Free();
+    };
+    calculate(ViewInfo);
+    auto* fresh = static_cast<TcxCustomEditViewInfo*>(TViewProperties::StaticPropertiesClass()->GetViewInfoClass()());
+    calculate(fresh);
+    ASSERT_EQ(ViewInfo->ButtonCount(), buttons->VisibleCount()) << c.Name;
+    ASSERT_EQ(ViewInfo->ButtonCount(), fresh->ButtonCount()) << c.Name;
+    for (rtl::Integer i = 0; i < fresh->ButtonCount(); ++i) {
+      EXPECT_EQ(ViewInfo->ButtonsInfo[size_t(i)]->Index, fresh->ButtonsInfo[size_t(i)]->Index) << c.Name;
+      EXPECT_EQ(ViewInfo->ButtonsInfo[size_t(i)]->Bounds, fresh->ButtonsInfo[size_t(i)]->Bounds) << c.Name;
+    }
+    EXPECT_EQ(ViewInfo->ClientArea, fresh->ClientArea) << c.Name;
+    fresh->Free();
+    asker->Free();
+  }
 }
 
 // Invalidation on a window: exactly the rectangles a change needs.

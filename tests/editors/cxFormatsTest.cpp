@@ -2,7 +2,9 @@
 // SetLocaleInfoA, the runtime reads them back with GetFormatSettings.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editors/cxFormats.h"
@@ -242,7 +244,9 @@ class TTestListener : public rtl::TInterfacedPersistent, public IcxFormatControl
     gHeard.push_back(Name);
     Mask = Controller->DateMaskRegExpr();
     if (LeaveWhenTold) Controller->RemoveListener(this);
+    if (OnHeard) OnHeard();
   }
+  std::function<void()> OnHeard;
 };
 
 class TTimeListener : public TTestListener, public IcxFormatControllerListener2 {
@@ -310,6 +314,42 @@ TEST_F(cxFormatsListeners, HearOfIntlChangesInOrder) {
   fc->RemoveListener(listeners[1]);
   fc->RemoveListener(listeners[2]);
   EXPECT_EQ(fc->WindowHandle(), nullptr);
+}
+
+// A listener that frees the controller, or another listener, while it
+// hears of a change: the rest is left alone and nobody freed hears.
+TEST_F(cxFormatsListeners, AListenerMayFreeTheControllerOrAnotherListener) {
+  LocaleScope locale({});
+  char intl[] = "intl";
+  for (bool freeController : {false, true}) {
+    TcxFormatController* fc = rtl::Create<TcxFormatController>();
+    std::vector<TTestListener*> listeners;
+    for (const char* name : {"first", "second", "third"}) {
+      listeners.push_back(rtl::Create<TTestListener>());
+      listeners.back()->Name = name;
+      listeners.back()->Controller = fc;
+      fc->AddListener(listeners.back());
+    }
+    listeners[0]->OnHeard = [&] {
+      if (freeController) {
+        std::exchange(fc, nullptr)->Free();
+      } else {
+        fc->RemoveListener(listeners[1]);
+        std::exchange(listeners[1], nullptr)->Free();
+      }
+    };
+    gHeard.clear();
+    win::SendMessageA(fc->WindowHandle(), win::WM_WININICHANGE, 0, win::LPARAM(intl));
+    const std::vector<std::string> heard =
+        freeController ? std::vector<std::string>{"first"} : std::vector<std::string>{"first", "third"};
+    EXPECT_EQ(gHeard, heard);
+    for (TTestListener* l : listeners)
+      if (l) {
+        if (fc) fc->RemoveListener(l);
+        l->Free();
+      }
+    if (fc) fc->Free();
+  }
 }
 
 TEST(cxFormats, OneControllerPerProcess) {

@@ -144,6 +144,14 @@ TEST_F(ThemedTest, HandlesAreOpenedOncePerClassAndReopenedForAnotherList) {
   EXPECT_EQ(AcquireThemeHandle(tcTab), nullptr);
   EXPECT_FALSE(IsThemeClassUsable(tcTab));
   EXPECT_FALSE(ThemesUsable({tcButton, tcTab}));
+  // A class past the last has no handle, and opens nothing.
+  Fake().Clear();
+  for (const int past : {dxThemeClassCount, 200}) {
+    EXPECT_EQ(AcquireThemeHandle(TdxThemeClass(past), u"Button"), nullptr) << past;
+    EXPECT_FALSE(IsThemeClassUsable(TdxThemeClass(past))) << past;
+    EXPECT_EQ(CloseThemeEntry(TdxThemeClass(past)), 0) << past;
+  }
+  EXPECT_TRUE(Fake().Of("OpenThemeData").empty());
 }
 
 TEST_F(ThemedTest, AThemeChangeClosesEverythingThenTellsTheNotificatorsInOrder) {
@@ -211,16 +219,24 @@ TEST_F(ThemedTest, ANotificatorFreedWhileToldSkipsNoOther) {
   for (auto* n : {b, c, d}) n->Free();
 }
 
+// A notificator that fails is reported; the window goes on, and the ones
+// after it still hear of the change.
 TEST_F(ThemedTest, ANotificatorsFailureIsReportedAndTheWindowGoesOn) {
   struct TThrower : rtl::TObject {
+    int Told = 0;
     void Fail(rtl::TObject*) { throw rtl::Exception("Theme listener failed"); }
+    void Tell(rtl::TObject*) { ++Told; }
   } thrower;
   auto* n = rtl::Create<TdxThemeChangedNotificator>();
   n->OnThemeChanged = rtl::TNotifyEvent(&thrower, &TThrower::Fail);
+  auto* after = rtl::Create<TdxThemeChangedNotificator>();
+  after->OnThemeChanged = rtl::TNotifyEvent(&thrower, &TThrower::Tell);
   fwtest::gBoxes.clear();
   BroadcastThemeChange();
   ASSERT_EQ(fwtest::gBoxes.size(), 1u);
   EXPECT_EQ(fwtest::gBoxes[0].Text, "Theme listener failed.");
+  EXPECT_EQ(thrower.Told, 1);
+  after->Free();
   n->Free();
   BroadcastThemeChange();
   EXPECT_EQ(fwtest::gBoxes.size(), 1u);
@@ -371,6 +387,14 @@ TEST_F(ThemedTest, ButtonsDrawTheirCaptionAsThemeText) {
   EXPECT_EQ(text.State, 2);
   EXPECT_EQ(text.Flags, 37u);
   EXPECT_EQ(text.Text, u"Caf\u00E9");  // the system code page's character, widened
+  // The text's own form: a count reaches no further than the text.
+  Fake().Clear();
+  const win::RECT r{0, 0, 60, 24};
+  DrawThemeText(AcquireThemeHandle(tcButton), bmp.Canvas()->Handle(), 1, 1, std::string("Caf\xE9"), 40, 0, 0, &r);
+  DrawThemeText(AcquireThemeHandle(tcButton), bmp.Canvas()->Handle(), 1, 1, std::string("Caf\xE9"), 2, 0, 0, &r);
+  ASSERT_EQ(Fake().Of("DrawThemeText").size(), 2u);
+  EXPECT_EQ(Fake().Of("DrawThemeText")[0].Text, u"Caf\u00E9");
+  EXPECT_EQ(Fake().Of("DrawThemeText")[1].Text, u"Ca");
   // The footer border is a theme edge, colours come from the theme.
   Fake().Clear();
   Themed()->PaintFooterBorder(bmp.Canvas(), {0, 0, 20, 10});

@@ -308,5 +308,28 @@ TEST(ImagingBitmap, HostileFiles) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(wide.Bits), 4), Bytes({1, 2, 3, 4}));
 }
 
+// An indexed record without its palette is saved with a colour table of
+// zeros, so other readers find the pixels where the header says.
+TEST(ImagingBitmap, AnIndexedImageWithoutItsPaletteSavesAWholeFile) {
+  testsupport::ScratchFolder dir;
+  TImage indexed;
+  ASSERT_TRUE(CreateImage(5, 3, ifIndex8, indexed));
+  for (Integer i = 0; i < 15; ++i) indexed.Data()[i] = Byte(i);
+  TPixel32* palette = indexed.Palette;
+  indexed.Palette = nullptr;
+  for (int rle = 0; rle <= 1; ++rle) {
+    SCOPED_TRACE(rle ? "RLE8" : "uncompressed");
+    ASSERT_TRUE(SetImagingOption(ImagingBitmapRLE, rle));
+    const std::string path = dir / "nil.bmp";
+    ASSERT_TRUE(WriteImageFile(path, indexed));
+    EXPECT_TRUE(test::Convert(path + " " + dir / "nil.ppm"));
+    TImage back;
+    ASSERT_TRUE(ReadImageFile(path, back));
+    EXPECT_EQ(std::memcmp(back.Data(), indexed.Data(), 15), 0);
+  }
+  ASSERT_TRUE(SetImagingOption(ImagingBitmapRLE, 1));
+  indexed.Palette = palette;
+}
+
 }  // namespace
 }  // namespace imaging

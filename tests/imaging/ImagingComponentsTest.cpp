@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "imaging/ImagingClasses.h"
 #include "imaging/ImagingComponents.h"
@@ -261,6 +262,83 @@ TEST(ImagingComponents, PictureClassesSaveWithTheirOwnOptions) {
   EXPECT_EQ(bytes.size(), 128u + 24 * 16 / 2);
   dds->Free();
   out->Free();
+}
+
+// An image object freed by the handler of its change is not touched
+// afterwards: the pixels-modified event goes to nobody.
+class TImageFreer : public rtl::TObject {
+ public:
+  TSingleImage* Victim = nullptr;
+  int Calls = 0;
+  void FreeVictim(rtl::TObject*) {
+    ++Calls;
+    if (TSingleImage* victim = std::exchange(Victim, nullptr)) victim->Free();
+  }
+};
+
+TEST(ImagingClasses, AHandlerMayFreeTheImageItHears) {
+  TImage source;
+  ASSERT_TRUE(CreateImage(4, 4, ifA8R8G8B8, source));
+  TSingleImage* from = TSingleImage::CreateFromImage(source);
+  for (int how = 0; how < 2; ++how) {
+    TImageFreer* freer = new TImageFreer;
+    TSingleImage* image = rtl::Create<TSingleImage>();
+    image->Assign(from);
+    freer->Victim = image;
+    image->OnImageChanged = rtl::TNotifyEvent(freer, &TImageFreer::FreeVictim);
+    image->OnPixelsModified = rtl::TNotifyEvent(freer, &TImageFreer::FreeVictim);
+    if (how == 0)
+      image->Assign(from);
+    else
+      image->SetFormat(ifR8G8B8);
+    EXPECT_EQ(freer->Calls, 1);
+    delete freer;
+  }
+  from->Free();
+}
+
+// With the option stack full, a picture class saves with its own options
+// and puts back what it set, without taking a level its caller pushed.
+TEST(ImagingComponents, PictureClassesSaveUnderAFullOptionStack) {
+  TImage source;
+  ASSERT_TRUE(CreateImage(8, 8, ifR8G8B8, source));
+  const Integer before = GetImagingOption(ImagingJpegQuality);
+  ASSERT_TRUE(SetImagingOption(ImagingJpegQuality, 77));
+  int pushed = 0;
+  while (PushOptions()) ++pushed;
+  ASSERT_EQ(pushed, 8);
+  TImagingJpeg* jpeg = rtl::Create<TImagingJpeg>();
+  TImagingDDS* dds = rtl::Create<TImagingDDS>();
+  for (TImagingGraphicForSave* graphic : {static_cast<TImagingGraphicForSave*>(jpeg),
+                                          static_cast<TImagingGraphicForSave*>(dds)}) {
+    graphic->AssignFromImage(source);
+    graphic->SetOption(ImagingJpegQuality, 50);
+    rtl::TMemoryStream* out = rtl::Create<rtl::TMemoryStream>();
+    graphic->SaveToStream(out);
+    EXPECT_GT(out->Size(), 128);
+    out->Free();
+    graphic->Free();
+  }
+  EXPECT_EQ(GetImagingOption(ImagingJpegQuality), 77);
+  int popped = 0;
+  while (PopOptions()) ++popped;
+  EXPECT_EQ(popped, 8);
+  ASSERT_TRUE(SetImagingOption(ImagingJpegQuality, before));
+}
+
+// An indexed record without its palette reads as a palette of zeros, as
+// the library's conversions read it: a transparent bitmap, not a crash.
+TEST(ImagingComponents, AnIndexedImageWithoutItsPaletteBecomesABitmap) {
+  TImage indexed;
+  ASSERT_TRUE(CreateImage(3, 2, ifIndex8, indexed));
+  TPixel32* palette = indexed.Palette;
+  indexed.Palette = nullptr;
+  TImagingGraphic* graphic = rtl::Create<TImagingGraphic>();
+  graphic->AssignFromImage(indexed);
+  EXPECT_EQ(graphic->PixelFormat(), gui::pf32bit);
+  EXPECT_EQ(graphic->Width(), 3);
+  graphic->Free();
+  indexed.Palette = palette;
 }
 
 }  // namespace

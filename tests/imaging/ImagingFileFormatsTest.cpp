@@ -1,6 +1,8 @@
 // The file-format framework: registry, detection, loading and saving by
 // file name, stream and memory block, and what failures leave behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -205,6 +207,60 @@ TEST_F(ImagingFileFormats, FailedSavesLeaveNoPartialFile) {
   }
   EXPECT_EQ(testsupport::ReadFileBytes(tile), "previous tile");
   EXPECT_EQ(ListFolder(FDir.Path()), "keep.tst tile.jpg ");
+}
+
+// A save into a stream that cannot take every byte fails, whichever codec
+// writes: one whose writes fall short, and one whose bytes all wait in the
+// file stream's buffer until the save ends.
+TEST_F(ImagingFileFormats, ASaveIntoAStreamThatCannotTakeItsBytesFails) {
+  TImage small, large;
+  MakeImage(small, 24, 16);
+  MakeImage(large, 256, 256);
+  const struct {
+    const char* ext;
+    const TImageData* image;
+  } cases[] = {{"jpg", &small}, {"jpg", &large}, {"bmp", &large}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.ext) + " " + std::to_string(c.image->Width));
+    const std::string path = FDir / (std::string("full.") + c.ext);
+    testsupport::FileSizeLimit limit(500);
+    rtl::TFileStream* stream = rtl::Create<rtl::TFileStream>(path, rtl::fmCreate);
+    EXPECT_THROW(WriteImageStream(c.ext, stream, *c.image), rtl::Exception);
+    EXPECT_EQ(stream->Position(), 0);
+    EXPECT_NO_THROW(stream->Free());
+  }
+}
+
+// A save replaces the file the name leads to as a save in place would: a
+// private file stays private, a link stays a link to the file that gets
+// the data, and a device behind a link is written, never replaced.
+TEST_F(ImagingFileFormats, SavesKeepTheTargetsModeAndLinks) {
+  TImage image;
+  MakeImage(image, 8, 8);
+  struct stat st {};
+  const std::string secret = FDir / "secret.jpg";
+  testsupport::WriteFileBytes(secret, "old");
+  ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+  ASSERT_TRUE(WriteImageFile(secret, image));
+  ASSERT_EQ(::stat(secret.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  const std::string real = FDir / "real.bmp", link = FDir / "link.bmp";
+  testsupport::WriteFileBytes(real, "old");
+  ASSERT_EQ(::symlink("real.bmp", link.c_str()), 0);
+  ASSERT_TRUE(WriteImageFile(link, image));
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(testsupport::ReadFileBytes(real).substr(0, 2), "BM");
+
+  const std::string device = FDir / "null.bmp";
+  ASSERT_EQ(::symlink("/dev/null", device.c_str()), 0);
+  ASSERT_TRUE(WriteImageFile(device, image));
+  ASSERT_EQ(::lstat(device.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_EQ(ListFolder(FDir.Path()), "link.bmp null.bmp real.bmp secret.jpg ");
 }
 
 TEST_F(ImagingFileFormats, OverrideFormats) {

@@ -251,6 +251,34 @@ TEST(ImagingImage, FillAndReplace) {
   }
 }
 
+// Colours copied or stretched into an indexed image take the nearest
+// entries of its own palette: the indices of a palette made for the
+// source would name other colours there.
+TEST(ImagingImage, CopiesIntoAnIndexedImageTakeItsPalette) {
+  TImage source;
+  ASSERT_TRUE(CreateImage(2, 2, ifR8G8B8, source));
+  const Byte colours[4][3] = {{200, 200, 200}, {17, 17, 17}, {0, 0, 255}, {90, 100, 110}};  // B, G, R
+  std::memcpy(source.Data(), colours, sizeof colours);
+  for (int stretch = 0; stretch <= 1; ++stretch) {
+    SCOPED_TRACE(stretch ? "stretch" : "copy");
+    TImage indexed;
+    ASSERT_TRUE(CreateImage(6, 6, ifIndex8, indexed));
+    FillGrayscalePalette(indexed.Palette, 256);
+    if (stretch)
+      ASSERT_TRUE(StretchImageRect(source, 0, 0, 2, 2, indexed, 1, 1, 4, 4, sfBicubic));
+    else
+      ASSERT_TRUE(CopyImageRect(source, 0, 0, 2, 2, indexed, 1, 1));
+    const Integer step = stretch ? 2 : 1;
+    const Byte expected[4] = {200, 17, 0, 100};  // the gray entries nearest by the palette search
+    for (Integer i = 0; i < 4; ++i) {
+      const TPixel32 c = GetImagePixel32(indexed, 1 + (i % 2) * step, 1 + (i / 2) * step);
+      EXPECT_EQ(c.R, expected[i]) << i;
+      EXPECT_EQ(c.G, expected[i]) << i;
+    }
+    EXPECT_EQ(indexed.Palette[255].R, 255);  // the palette is the destination's still
+  }
+}
+
 TEST(ImagingImage, StretchOfEqualSizesIsACopy) {
   TImage src, dst;
   ASSERT_TRUE(CreateImage(3, 3, ifR8G8B8, src));

@@ -103,6 +103,21 @@ TEST_F(ImagingOptions, IdsBeyondTheArrayGrowIt) {
   RegisterImagingOption(700, nullptr);
 }
 
+// An option bound after a push keeps its binding when the level is popped:
+// the pop puts back the values it saved and unbinds nothing.
+TEST_F(ImagingOptions, APopKeepsOptionsBoundAfterThePush) {
+  Integer far = 4;
+  ASSERT_TRUE(PushOptions());
+  ASSERT_TRUE(RegisterImagingOption(2000, &far));
+  ASSERT_TRUE(SetImagingOption(ImagingJpegQuality, 33));
+  ASSERT_TRUE(PopOptions());
+  EXPECT_EQ(FQuality, 90);
+  EXPECT_EQ(GetImagingOption(2000), 4);
+  EXPECT_TRUE(SetImagingOption(2000, 9));
+  EXPECT_EQ(far, 9);
+  RegisterImagingOption(2000, nullptr);
+}
+
 TEST_F(ImagingOptions, EightLevelStack) {
   for (Integer level = 0; level < 8; ++level) {
     SetImagingOption(ImagingJpegQuality, 10 + level);

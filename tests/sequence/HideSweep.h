@@ -1,17 +1,20 @@
 // The sweep of state after hiding: each control the sequence sweep puts on
 // a skinned form (every control the libraries register, and the framework
 // controls under the form's adapter kinds), each standard child a skinned
-// dialog maps to an adapter, and the title buttons of a skinned form, made
-// hot (the mouse over it long enough for its hint), pressed and tracked
-// (the left button held on it), then hidden, disabled, unskinned, its
-// drawing switched off or its host hidden while the button is still down;
-// the button is let go away from it and what was switched off is switched
-// on again.
+// dialog maps to an adapter, and every title button of a skinned form, made
+// hot (the mouse over it long enough for its hint) or pressed (the mouse
+// button down on it, then moved off it or held over it; Space held with the
+// focus on it; the button down on it and a popup menu or a modal dialog
+// opened, which takes the mouse), then hidden, disabled, unskinned, its
+// drawing switched off or its host hidden while so; the press ends away
+// from it and what was switched off is switched on again.
 //
-// Afterwards no hint window shows, nothing holds the mouse, and the screen
-// is what the same steps give when the thing stops showing only after the
-// press ended and the mouse left it: no hot, pressed or tracked state,
-// hint, fade or glow is left behind, so it shows as a fresh one would.
+// Afterwards no hint window shows, nothing holds the mouse, and the screen,
+// while it does not show and once it shows again, is what the same steps
+// give when the thing stops showing only after the press ended and the
+// mouse left it (the press ended as presses end, no other window taking the
+// mouse): no hot, pressed or tracked state, hint, fade or glow is left
+// behind, so it shows as a fresh one would.
 #pragma once
 
 #include <ostream>
@@ -45,22 +48,38 @@ void PrintTo(const TTarget& Target, std::ostream* Out);
 std::vector<TTarget> Targets();
 
 // Where the mouse makes the target hot and presses it: "middle", "start",
-// "end" of a control; "close", "user" of the title buttons.
+// "end" of a control; "close", "maximize", "minimize", "help", "user" of
+// the title buttons.
 std::vector<std::string> PointsOf(const TTarget& Target);
-// The ways the target stops showing that the sweep takes.
+// How the target is made hot or pressed before it stops showing: the mouse
+// over it (hot); the button down on it and the mouse off it with the button
+// still down (pressed); the button held down over it (held); Space held
+// with the focus on it (Space, a target that takes the focus); the button
+// down on it and a popup menu (under a popup menu) or a modal dialog (under
+// a modal dialog) opened, which takes the mouse while it stops showing.
+enum TPress { prHot, prPressed, prHeld, prSpace, prMenu, prModal, PressCount };
+
+const char* PressName(TPress Press);
+
+// The ways the target stops showing that the sweep takes, and the presses
+// it takes with each way at the point.
 std::vector<TWay> WaysOf(const TTarget& Target);
+std::vector<TPress> PressesOf(const TTarget& Target, const std::string& Point, TWay Way);
 
 struct TFigures {
-  int Cases = 0;    // point x hot or pressed x way
+  int Cases = 0;    // point x press x way
   int Skipped = 0;  // rows of Exclusions
 };
 
-// Every point with every way; a finding is a failure of the running test.
+// Every point with every way and press; a finding is a failure of the
+// running test.
 TFigures SweepTarget(const TTarget& Target);
-// One case: the point, only hot or pressed too, and the way.
-void SweepCase(const TTarget& Target, const std::string& Point, bool Pressed, TWay Way);
-// "Form_TButton middle pressed hidden".
-std::string CaseLabel(const TTarget& Target, const std::string& Point, bool Pressed, TWay Way);
+// One case: the point, the press and the way; false when the press does not
+// apply to the target as made (Space on a target that takes no focus).
+bool SweepCase(const TTarget& Target, const std::string& Point, TPress Press, TWay Way);
+// "Form_TButton middle pressed hidden", "Form_TButton middle under a popup
+// menu unskinned".
+std::string CaseLabel(const TTarget& Target, const std::string& Point, TPress Press, TWay Way);
 
 // Cases the sweep leaves out, and why.
 struct TExclusion {
@@ -73,7 +92,7 @@ const std::vector<TExclusion>& Exclusions();
 struct TFinding {
   const char* Target;
   const char* Point;
-  bool Pressed;
+  TPress Press;
   TWay Way;
   const char* Fault;
 };

@@ -28,15 +28,15 @@ TEST_P(HideFound, Mended) {
   const hidesweep::TFinding& f = GetParam();
   for (const hidesweep::TTarget& t : hidesweep::Targets())
     if (t.Name() == f.Target) {
-      hidesweep::SweepCase(t, f.Point, f.Pressed, f.Way);
+      EXPECT_TRUE(hidesweep::SweepCase(t, f.Point, f.Press, f.Way)) << "the press does not apply to the target";
       return;
     }
   ADD_FAILURE() << "no target " << f.Target;
 }
 
 std::string FoundName(const testing::TestParamInfo<hidesweep::TFinding>& Info) {
-  std::string name = std::string(Info.param.Target) + "_" + Info.param.Point + (Info.param.Pressed ? "_pressed_" : "_hot_") +
-                     hidesweep::WayName(Info.param.Way);
+  std::string name = std::string(Info.param.Target) + "_" + Info.param.Point + "_" +
+                     hidesweep::PressName(Info.param.Press) + "_" + hidesweep::WayName(Info.param.Way);
   for (char& c : name)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   return name;

@@ -1921,12 +1921,33 @@ std::vector<TTarget> Targets() {
   return targets;
 }
 
+std::vector<TTarget> SequenceTargets() {
+  std::vector<TTarget> targets = Targets();
+  // Each view lays out, hit-tests, steps through and draws its items by
+  // code of its own, and asks its dialog for their texts as it draws; the
+  // report view above runs every handler. Here the handlers whose input
+  // runs that code: its clicks, keys, changes, the program's changes and
+  // its requests for texts.
+  const unsigned viewHandlers = kClick | kChange | kChanging | kKeyDown | kCoded | kRequest | Bit(onShiftClick) |
+                                Bit(onCtrlClick) | Bit(onShiftArrow) | Bit(onCtrlArrow);
+  for (const auto& [view, label] : {std::pair{win::LVS_ICON, "list view in icon view"},
+                                    std::pair{win::LVS_SMALLICON, "list view in small-icon view"},
+                                    std::pair{win::LVS_LIST, "list view in list view"}}) {
+    TTarget t{hostDialog, nullptr, -1, "SysListView32", unsigned(view) | win::WS_BORDER | win::WS_TABSTOP, 0, label,
+              kClick | kChange | kChanging | kKeyDown | kFocus | kCoded | kRequest | kContext};
+    t.Handlers = viewHandlers;
+    targets.push_back(t);
+  }
+  return targets;
+}
+
 std::vector<THandler> HandlersOf(const TTarget& Target) {
   std::vector<THandler> handlers;
   for (int h = 0; h < HandlerCount; ++h) {
     const THandler handler = THandler(h);
     // A form shows and closes; a dialog is initialised.
     if (Target.Host == hostDialog ? handler == onShow || handler == onClose : handler == onInitDialog) continue;
+    if (!(Target.Handlers & Bit(handler))) continue;
     handlers.push_back(handler);
   }
   return handlers;

@@ -110,6 +110,9 @@ struct TTarget {
   // Whether the dialog's skin maps the child to an adapter (it leaves some
   // owner-drawn ones to their owners).
   bool Mapped = true;
+  // The handlers swept (bits of THandler): all, or for another style of a
+  // target's window those whose input runs the style's own code.
+  unsigned Handlers = ~0u;
   // "Form_TJvXPButton", "Dialog_Skinned_TButton", "Dialog_button_BS_GROUPBOX".
   std::string Name() const;
 };
@@ -118,6 +121,9 @@ void PrintTo(const TTarget& Target, std::ostream* Out);
 
 // Every target, on the hosts it is put on.
 std::vector<TTarget> Targets();
+// The sequence sweep's targets: Targets(), and the dialog's list view in
+// its other views (icon, small icon, list) with the texts its dialog keeps.
+std::vector<TTarget> SequenceTargets();
 
 // The handlers a target's host has.
 std::vector<THandler> HandlersOf(const TTarget& Target);

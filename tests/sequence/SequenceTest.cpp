@@ -51,7 +51,7 @@ TEST_P(Sequence, EveryActionFromEveryHandler) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(sequence, Sequence, testing::ValuesIn(sequence::Targets()),
+INSTANTIATE_TEST_SUITE_P(sequence, Sequence, testing::ValuesIn(sequence::SequenceTargets()),
                          [](const testing::TestParamInfo<sequence::TTarget>& Info) { return Info.param.Name(); });
 
 // The faults the sweep found: each row's case again, its handler reached.
@@ -59,7 +59,7 @@ class Found : public testing::TestWithParam<sequence::TFinding> {};
 
 TEST_P(Found, Mended) {
   const sequence::TFinding& f = GetParam();
-  for (const sequence::TTarget& t : sequence::Targets())
+  for (const sequence::TTarget& t : sequence::SequenceTargets())
     if (t.Name() == f.Target) {
       EXPECT_EQ(sequence::SweepCase(t, f.Handler, f.Action), sequence::outReached) << "the handler was never raised";
       return;

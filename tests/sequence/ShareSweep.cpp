@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "controls/JvXPCore.h"
@@ -16,10 +17,15 @@
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/Graphics.h"
+#include "platform/framework/ActnList.h"
 #include "platform/framework/ImgList.h"
+#include "platform/framework/Menus.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/user/Input.h"
+#include "platform/win/user/Menus.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/Timers.h"
 #include "platform/win/user/Window.h"
@@ -53,6 +59,8 @@ TKind KindOf(const rtl::TPropInfo* Prop) {
     return kdStyle;
   if (std::string(Prop->Name) == "PopupControl" && cls->InheritsFrom(&gui::TControl::StaticClass()))
     return kdPopupControl;
+  if (std::string(Prop->Name) == "PopupMenu" && cls->InheritsFrom(&gui::TPopupMenu::StaticClass())) return kdPopupMenu;
+  if (std::string(Prop->Name) == "Action" && cls->InheritsFrom(&gui::TBasicAction::StaticClass())) return kdAction;
   return KindCount;
 }
 
@@ -152,18 +160,29 @@ class TRun {
     for (int i = 0; i < 3; ++i) sequence::Pump();
     if (other) {
       // The other owner used while the checked one holds it: its popup
-      // dropped down over the checked one's, both closed in turn; then it
-      // lets go and goes.
+      // dropped down over the checked one's, both closed in turn (the
+      // shared popup menu shown for each); then it lets go and goes. A
+      // popup menu or an action it goes with, still linked: the freed
+      // owner's link must go with it.
       if (Target.Kind == kdPopupControl)
         RunSteps({[=] { DropDown(checked); }, [=, &otherAlive] { if (otherAlive.Alive()) DropDown(other); },
                   [=] { CloseUp(checked); }, [=, &otherAlive] { if (otherAlive.Alive()) CloseUp(other); }});
-      if (otherAlive.Alive()) Link(other, Target.PartnerPath, nullptr);
+      if (Target.Kind == kdPopupMenu) {
+        ShowMenu(checked);
+        if (otherAlive.Alive()) ShowMenu(other);
+      }
+      if (otherAlive.Alive() && Target.Kind != kdPopupMenu && Target.Kind != kdAction)
+        Link(other, Target.PartnerPath, nullptr);
       sequence::Pump();
       if (otherAlive.Alive()) other->Free();
       sequence::Pump();
     }
     // The checked control used as alone.
     if (Target.Kind == kdPopupControl) RunSteps({[=] { DropDown(checked); }, [=] { CloseUp(checked); }});
+    if (Target.Kind == kdPopupMenu) {
+      ShowMenu(checked);
+      Home = Shown;
+    }
     ChangeShared();
     for (int i = 0; i < 5; ++i) sequence::Pump();
     Form->SetActiveControl(nullptr);
@@ -208,6 +227,25 @@ class TRun {
         SharedObject = list;
         break;
       }
+      case kdPopupMenu: {
+        auto* menu = rtl::Create<gui::TPopupMenu>(Form);
+        menu->SetName("Menu");
+        auto* item = rtl::Create<gui::TMenuItem>(menu);
+        item->SetCaption("&Item");
+        menu->Items()->Add(item);
+        SharedObject = menu;
+        break;
+      }
+      case kdAction: {
+        auto* list = rtl::Create<gui::TActionList>(Form);
+        list->SetName("Actions");
+        auto* action = rtl::Create<gui::TAction>(Form);
+        action->SetName("Shared");
+        action->SetCaption("Shared");
+        action->SetActionList(list);
+        SharedObject = action;
+        break;
+      }
       case kdStyle: {
         // The class the links of the checked control take.
         const auto [obj, prop] = ProbeLink();
@@ -242,6 +280,36 @@ class TRun {
     if (auto* style = dynamic_cast<editors::TcxStyleController*>(SharedObject)) style->Style()->SetColor(gui::clAqua);
     if (auto* manager = dynamic_cast<controls::TJvXPStyleManager*>(SharedObject))
       manager->SetTheme(manager->Theme() == controls::WindowsXP ? controls::OfficeXP : controls::WindowsXP);
+    if (auto* action = dynamic_cast<gui::TAction*>(SharedObject)) {
+      action->SetCaption("Changed");
+      action->SetEnabled(false);
+    }
+  }
+
+  // The control's context menu asked for in its middle; whichever menu
+  // shows is closed a little later, and what showed is kept: the menu's
+  // window and the component the menu was shown for.
+  void ShowMenu(gui::TControl* Control) {
+    Shown = "nothing shown";
+    const win::UINT_PTR timer = win::SetTimer(nullptr, 0, 40, [](win::HWND, win::UINT, win::UINT_PTR Id, win::DWORD) {
+      win::KillTimer(nullptr, Id);
+      if (gMenuRun && win::FindWindowA("#32768", nullptr)) {
+        auto* menu = dynamic_cast<gui::TPopupMenu*>(gMenuRun->SharedObject);
+        rtl::TComponent* shownFor = menu ? menu->PopupComponent() : nullptr;
+        gMenuRun->Shown = std::string("menu shown for ") + (shownFor ? shownFor->Name() : "nothing");
+      }
+      win::EndMenu();
+    });
+    gMenuRun = this;
+    const gui::TPoint at = Control->ClientToScreen(gui::Point(Control->Width() / 2, Control->Height() / 2));
+    const win::LPARAM pos = win::MAKELPARAM(win::WORD(at.x), win::WORD(at.y));
+    if (auto* windowed = dynamic_cast<gui::TWinControl*>(Control))
+      win::SendMessageA(windowed->Handle(), win::WM_CONTEXTMENU, win::WPARAM(windowed->Handle()), pos);
+    else
+      Control->Perform(win::WM_CONTEXTMENU, 0, pos);
+    win::KillTimer(nullptr, timer);
+    gMenuRun = nullptr;
+    for (int i = 0; i < 3; ++i) sequence::Pump();
   }
 
   gui::TControl* MakeOwner(TClass Class, const std::string& Path, const char* Name, const gui::TRect& Place) {
@@ -315,6 +383,9 @@ class TRun {
                                                                         : 0);
   }
 
+  static inline TRun* gMenuRun = nullptr;
+  std::string Shown;
+
   const TTarget& Target;
   const bool Shared;
   gui::TForm* Form = nullptr;
@@ -326,7 +397,7 @@ class TRun {
 }  // namespace
 
 const char* KindName(TKind Kind) {
-  static const char* const kNames[] = {"popup control", "image list", "style"};
+  static const char* const kNames[] = {"popup control", "image list", "style", "popup menu", "action"};
   static_assert(std::size(kNames) == KindCount);
   return Kind < KindCount ? kNames[Kind] : "?";
 }
@@ -339,6 +410,26 @@ std::string TTarget::Name() const {
 
 void PrintTo(const TTarget& Target, std::ostream* Out) { *Out << Target.Name(); }
 
+namespace {
+
+// How a control makes its link: the class that keeps its popup menu (the
+// property's getter's), the class of the action link it makes for an
+// action.
+std::pair<TKind, const void*> LinkWay(TObject* Probe, const rtl::TPropInfo* Prop, TKind Kind) {
+  if (Kind == kdPopupMenu) return {Kind, reinterpret_cast<const void*>(Prop->DeclaringClass)};
+  auto* control = dynamic_cast<gui::TControl*>(Probe);
+  if (!control) return {Kind, nullptr};
+  auto* action = rtl::Create<gui::TAction>(nullptr);
+  rtl::TFinally freed([&] {
+    control->SetAction(nullptr);
+    action->Free();
+  });
+  control->SetAction(action);
+  return {Kind, control->ActionLink() ? control->ActionLink()->ClassType() : nullptr};
+}
+
+}  // namespace
+
 std::vector<TTarget> Targets() {
   struct TOwner {
     TClass Class;
@@ -348,6 +439,8 @@ std::vector<TTarget> Targets() {
   };
   std::vector<TOwner> owners;
   std::set<TClass> taken;
+  std::set<std::pair<TKind, const void*>> linkWays;
+  std::map<TKind, std::vector<TOwner>> anyOwners;
   for (const sweep::TTarget& t : sweep::Targets()) {
     if (!IsControlClass(t.Class) || !taken.insert(t.Class).second) continue;
     TObject* probe = nullptr;
@@ -365,6 +458,15 @@ std::vector<TTarget> Targets() {
       const auto [obj, prop] = Resolve(probe, path);
       if (!prop) continue;
       const TClass cls = rtl::GetObjectPropClass(prop);
+      // A popup menu or an action: one owner for each way the link is made.
+      if (kind == kdPopupMenu || kind == kdAction) {
+        if (path.find('.') != std::string::npos) continue;
+        if (linkWays.insert(LinkWay(probe, prop, kind)).second) owners.push_back({t.Class, path, kind, cls});
+        // The other owner of another class: any that links the kind.
+        auto& firsts = anyOwners[kind];
+        if (firsts.size() < 2) firsts.push_back({t.Class, path, kind, cls});
+        continue;
+      }
       if (kind != kdStyle || styles.insert(cls).second) owners.push_back({t.Class, path, kind, cls});
     }
   }
@@ -373,7 +475,8 @@ std::vector<TTarget> Targets() {
     // With one of its own class, and with the first of another class that
     // links the same kind of component.
     targets.push_back({o.Class, o.Path, o.Class, o.Path, o.Kind});
-    for (const TOwner& p : owners)
+    const std::vector<TOwner>& others = anyOwners.count(o.Kind) ? anyOwners[o.Kind] : owners;
+    for (const TOwner& p : others)
       if (p.LinkClass == o.LinkClass && p.Class != o.Class) {
         targets.push_back({o.Class, o.Path, p.Class, p.Path, o.Kind});
         break;
@@ -390,6 +493,8 @@ void SweepTarget(const TTarget& Target) {
   sweep::SetCaseLabel(Target.Name() + ": shared");
   shared.Run();
   EXPECT_EQ(shared.Home, alone.Home) << Target.Name() << ": the popup control is not where it ends alone";
+  // The shared menu shows for the checked control, or the run checks nothing.
+  if (Target.Kind == kdPopupMenu) EXPECT_EQ(alone.Home, "menu shown for Checked") << Target.Name();
   size_t differ = 0;
   for (size_t i = 0; i < alone.Pixels.size() && i < shared.Pixels.size(); ++i) differ += alone.Pixels[i] != shared.Pixels[i];
   EXPECT_EQ(differ, 0u) << Target.Name() << ": " << differ << " of its pixels differ from what it shows alone";

@@ -7,11 +7,13 @@
 // component.
 //
 // Each is used while the other holds it: the other drops its popup down
-// while the first one's popup holds the control, draws, lets go of the
-// shared component and is freed; then the first is used as it would be
-// alone (its popup dropped down and closed, the shared component changed).
-// It must end as it ends alone: the same pixels, and a popup control back
-// home with its own parent, bounds, alignment and visibility.
+// while the first one's popup holds the control (shows the shared popup
+// menu), draws, lets go of the shared component (a popup menu or an action
+// it keeps) and is freed; then the first is used as it would be alone (its
+// popup dropped down and closed, its popup menu shown, the shared component
+// changed). It must end as it ends alone: the same pixels, a popup control
+// back home with its own parent, bounds, alignment and visibility, and the
+// popup menu shown for it.
 #pragma once
 
 #include <ostream>
@@ -22,7 +24,11 @@
 
 namespace sharesweep {
 
-enum TKind { kdPopupControl, kdImageList, kdStyle, KindCount };
+// A popup menu and an action are linked by nearly every control: their
+// owners are one control for each way the link is made (the class that
+// keeps a popup menu; each class of action link a control makes), and the
+// other owner is freed while it still links them.
+enum TKind { kdPopupControl, kdImageList, kdStyle, kdPopupMenu, kdAction, KindCount };
 
 const char* KindName(TKind Kind);
 

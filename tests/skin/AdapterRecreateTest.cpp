@@ -452,3 +452,90 @@ TEST(AdapterRecreateTest, AWindowMadeAgainFromAnyHandlerIsAdaptedAsAFreshOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Makes the window of the control it is the OnEnter and the OnExit of again
+// at once, each handler once.
+struct TRemakeOnEnterAndExit : rtl::TObject {
+  void Enter(rtl::TObject*) { Remake(Entered); }
+  void Exit(rtl::TObject*) { Remake(Exited); }
+  void Remake(int& Count) {
+    if (++Count > 1) return;
+    Control->RecreateWnd();
+    Control->HandleNeeded();
+  }
+  gui::TWinControl* Control = nullptr;
+  int Entered = 0, Exited = 0;
+};
+
+// A group box whose window is made again from its OnEnter, and again from
+// its OnExit while the first is being made (its focused window goes
+// inside the first): the nested making ends adapted as a single one does,
+// and no item holds a window that is gone.
+TEST(AdapterRecreateTest, AGroupBoxMadeAgainInsideItsOwnRemakingEndsAdaptedOnce) {
+  using namespace skin;
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  const TKindForm made = MakeKindForm(skin.get(), kAdaptedKinds[0]);
+  gui::TForm* form = made.Form;
+  gui::TWinControl* group = made.Control;
+  rtl::TFinally freeForm([form] { form->Free(); });
+  auto* provider = rtl::Create<TsSkinProvider>(form);
+  TRemakeOnEnterAndExit remake;
+  remake.Control = group;
+  group->SetOnEnter(rtl::TNotifyEvent(&remake, &TRemakeOnEnterAndExit::Enter));
+  group->SetOnExit(rtl::TNotifyEvent(&remake, &TRemakeOnEnterAndExit::Exit));
+  form->Show();
+  for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+  const win::HWND old = group->Handle();
+  ASSERT_NE(GetAdapterOfWindow(old), nullptr);
+  group->SetFocus();
+  for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+  ASSERT_EQ(remake.Entered, 1);
+  ASSERT_NE(group->Handle(), old);
+  for (const bool walked : {false, true}) {
+    SCOPED_TRACE(walked ? "after a walk of the form" : "before");
+    if (walked) provider->Adapter->AddAllItems(nullptr);
+    TacMainWnd* adapter = GetAdapterOfWindow(group->Handle());
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_EQ(adapter->ClassName(), std::string("TacGroupBoxWnd"));
+    EXPECT_EQ(adapter->WndHandle, group->Handle());
+    EXPECT_EQ(ItemsOf(provider->Adapter, group), 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A control freed while its program's own window method is still chained
+// after the skin's (so its adapter could not give the method back when the
+// window went): its item goes, and nothing reads the freed control when the
+// form's items are walked or told of a skin change.
+TEST(AdapterRecreateTest, AControlFreedWithAMethodChainedAfterTheSkinsLeavesNoItem) {
+  using namespace skin;
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  for (const TAdaptedKind& c : kAdaptedKinds) {
+    SCOPED_TRACE(c.Name);
+    const TKindForm made = MakeKindForm(skin.get(), c);
+    gui::TForm* form = made.Form;
+    gui::TWinControl* control = made.Control;
+    rtl::TFinally freeForm([form] { form->Free(); });
+    auto* provider = rtl::Create<TsSkinProvider>(form);
+    form->Show();
+    for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+    ASSERT_NE(GetAdapterOfWindow(control->Handle()), nullptr);
+    TChainedMethod chain;
+    chain.Previous = control->WindowProc();
+    control->SetWindowProc(win::TWndMethod(&chain, &TChainedMethod::Proc));
+    const rtl::Integer items = provider->Adapter->Count();
+    control->Free();
+    rtl::TMessage refresh{SkinCommandMessage, SkinCommandWParam(scSkinRefresh), win::LPARAM(skin.get()), 0};
+    provider->Adapter->Broadcast(refresh);
+    provider->Adapter->AddAllItems(nullptr);
+    EXPECT_EQ(provider->Adapter->Count(), items - 1);
+    ItemsOf(provider->Adapter, nullptr);
+  }
+}
+
+}  // namespace

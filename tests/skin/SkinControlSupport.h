@@ -85,14 +85,16 @@ class TSkinnedPanel : public gui::TCustomPanel {
   skin::TsCommonData* GetSkinData() const { return SkinData; }
 
   void WndProc(rtl::TMessage& Message) override {
+    // The handlers tell children, which may free this panel.
+    const rtl::TObjectWatch alive(this);
     if (Message.Msg == skin::SkinCommandMessage) {
       Commands.push_back(skin::SkinCommandOf(Message.WParam));
-      if (skin::HandleSkinCommand(Message, SkinData)) return;
+      if (skin::HandleSkinCommand(Message, SkinData) || !alive.Alive()) return;
     } else if (SkinData && skin::HandleCommonMessage(Message, SkinData) == 1) {
       Message.Result = 1;
       return;
     }
-    inherited::WndProc(Message);
+    if (alive.Alive()) inherited::WndProc(Message);
   }
 
  protected:

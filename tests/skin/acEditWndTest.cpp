@@ -8,14 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/framework/ComCtrls.h"
 #include "platform/framework/StdCtrls.h"
+#include "platform/rtl/Scope.h"
 #include "platform/win/controls/ComboBox.h"
 #include "platform/win/controls/ListBox.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/kernel/Modules.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/SystemMetrics.h"
 #include "skin/engine/sCommonData.h"
+#include "skin/engine/sMessages.h"
 #include "skin/engine/sSkinManager.h"
+#include "skin/windows/acListWnd.h"
 #include "tests/skin/AdapterTestSupport.h"
 
 namespace {
@@ -87,6 +92,96 @@ TEST_F(EditAdapterTest, EditBorderAroundItsOwnTextAndColoursGivenBack) {
     EXPECT_EQ(edit->Font()->Color(), gui::clMaroon);
   }
   EXPECT_EQ(skin::GetAdapterOfWindow(edit->Handle()), nullptr);
+}
+
+// An adapter kept while the skin goes and comes back gives the control the
+// colours it had when the skin came back, not those of its first use.
+TEST_F(EditAdapterTest, ColoursChosenWhileTheSkinWasOffComeBackAfterTheNextSkin) {
+  auto* edit = Form.Add<gui::TEdit>(nullptr, "", 10, 10, 120, 24);
+  auto* tree = Form.Add<gui::TTreeView>(nullptr, "", 10, 40, 120, 80);
+  for (gui::TWinControl* control : {static_cast<gui::TWinControl*>(edit), static_cast<gui::TWinControl*>(tree)}) {
+    SCOPED_TRACE(control->ClassName());
+    control->SetColor(gui::clYellow);
+    control->Font()->SetColor(gui::clMaroon);
+    auto* data = rtl::Create<skin::TsCommonData>(control, false);
+    rtl::TFinally freeData([&] { data->Free(); });
+    skin::TacEditWnd* adapter = control == edit ? rtl::Create<skin::TacEditWnd>(control->Handle(), true, "", nullptr, data)
+                                                : rtl::Create<skin::TacTreeViewWnd>(control->Handle(), true, "", nullptr, data);
+    rtl::TFinally freeAdapter([&] { adapter->Free(); });
+    const auto repaint = [&] {
+      win::RedrawWindow(control->Handle(), nullptr, nullptr,
+                        win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_UPDATENOW);
+    };
+    repaint();
+    ASSERT_NE(control->Font()->Color(), gui::clMaroon);
+    skin::SendSkinCommand(control->Handle(), skin::scSkinRemoved, win::LPARAM(Skin.get()));
+    ASSERT_EQ(control->Color(), gui::clYellow);
+    ASSERT_EQ(control->Font()->Color(), gui::clMaroon);
+    // Chosen while the skin is off; the skin comes back, and goes again.
+    control->SetColor(gui::clAqua);
+    control->Font()->SetColor(gui::clNavy);
+    skin::SendSkinCommand(control->Handle(), skin::scSkinRefresh, win::LPARAM(Skin.get()));
+    repaint();
+    EXPECT_NE(control->Font()->Color(), gui::clNavy);
+    skin::SendSkinCommand(control->Handle(), skin::scSkinRemoved, win::LPARAM(Skin.get()));
+    EXPECT_EQ(control->Color(), gui::clAqua);
+    EXPECT_EQ(control->Font()->Color(), gui::clNavy);
+  }
+}
+
+// The windows whose visual style the adapter switched off.
+std::vector<win::HWND> gStylesOff;
+win::HRESULT RecordTheme(win::HWND Wnd, const wchar_t* App, const wchar_t*) {
+  if (App && App[0] == L' ') gStylesOff.push_back(Wnd);
+  return 0;
+}
+win::BOOL gComposed = win::FALSE;
+win::HRESULT FakeComposition(win::BOOL* Enabled) {
+  *Enabled = gComposed;
+  return 0;
+}
+
+// Adapting switches the window's visual style off, except in a dialog's
+// look, for a grid, for a combo box's list adapted without its frame
+// recomputed, and for skin state of kind 10 on a composed desktop.
+TEST_F(EditAdapterTest, VisualStyleSwitchedOffExceptWhereItStays) {
+  const skin::TSetWindowTheme saved = skin::SetWindowThemeProc;
+  skin::SetWindowThemeProc = RecordTheme;
+  win::RegisterModuleExport("dwmapi.dll", "DwmIsCompositionEnabled", &FakeComposition);
+  rtl::TFinally restore([saved] {
+    skin::SetWindowThemeProc = saved;
+    win::UnregisterModule("dwmapi.dll");
+  });
+  auto* edit = Form.Add<gui::TEdit>(nullptr, "", 10, 10, 120, 24);
+  const win::HWND wnd = edit->Handle();
+  struct TCase {
+    const char* Name;
+    skin::TacMainWnd* (*Make)(win::HWND, skin::TsCommonData*);
+    rtl::Integer Kind;
+    bool Composed, Off;
+  };
+  using skin::TsCommonData;
+  const TCase cases[] = {
+      {"edit", [](win::HWND W, TsCommonData* D) -> skin::TacMainWnd* { return rtl::Create<skin::TacEditWnd>(W, true, "", nullptr, D); }, 0, true, true},
+      {"dialog look", [](win::HWND W, TsCommonData* D) -> skin::TacMainWnd* { return rtl::Create<skin::TacEditWnd>(W, true, "DIALOG", nullptr, D); }, 0, false, false},
+      {"grid", [](win::HWND W, TsCommonData* D) -> skin::TacMainWnd* { return rtl::Create<skin::TacGridWnd>(W, true, "", nullptr, D); }, 0, false, false},
+      {"grid of its own kind", [](win::HWND W, TsCommonData* D) -> skin::TacMainWnd* { return rtl::Create<skin::TacGridEhWnd>(W, true, "", nullptr, D); }, 0, false, false},
+      {"list refreshed", [](win::HWND W, TsCommonData* D) -> skin::TacMainWnd* { return rtl::Create<skin::TacComboListWnd>(W, true, "", nullptr, D); }, 0, false, true},
+      {"list not refreshed", [](win::HWND W, TsCommonData* D) -> skin::TacMainWnd* { return rtl::Create<skin::TacComboListWnd>(W, false, "", nullptr, D); }, 0, false, false},
+      {"kind 10 composed", [](win::HWND W, TsCommonData* D) -> skin::TacMainWnd* { return rtl::Create<skin::TacEditWnd>(W, true, "", nullptr, D); }, 10, true, false},
+      {"kind 10 not composed", [](win::HWND W, TsCommonData* D) -> skin::TacMainWnd* { return rtl::Create<skin::TacEditWnd>(W, true, "", nullptr, D); }, 10, false, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    gComposed = c.Composed ? win::TRUE : win::FALSE;
+    gStylesOff.clear();
+    auto* data = rtl::Create<TsCommonData>(edit, false);
+    data->KindCode = c.Kind;
+    skin::TacMainWnd* adapter = c.Make(wnd, data);
+    EXPECT_EQ(gStylesOff, c.Off ? std::vector<win::HWND>{wnd} : std::vector<win::HWND>{});
+    adapter->Free();
+    data->Free();
+  }
 }
 
 TEST_F(EditAdapterTest, EmptyListBoxAnswersTopIndexMinusOne) {

@@ -527,6 +527,74 @@ TEST_F(ListAdapterTest, DraggingTheThumbScrollsAReportByRows) {
   win::DestroyWindow(wnd);
 }
 
+// A list view gets its own colours back when the skin goes: a dialog's
+// list the background and text colour it had, also after the skin came
+// back once; a framework list the colour and font colour it is set to,
+// also when its skin state keeps them as its own.
+TEST_F(ListAdapterTest, AListGetsItsOwnColoursBack) {
+  const win::HWND wnd = MakeList(win::LVS_REPORT);
+  const auto colours = [](win::HWND Wnd) {
+    return std::vector<win::LRESULT>{win::SendMessageA(Wnd, win::LVM_GETBKCOLOR, 0, 0),
+                                     win::SendMessageA(Wnd, win::LVM_GETTEXTCOLOR, 0, 0)};
+  };
+  win::SendMessageA(wnd, win::LVM_SETBKCOLOR, 0, 0x00FFFF);
+  win::SendMessageA(wnd, win::LVM_SETTEXTCOLOR, 0, 0x0000C0);
+  auto* adapter = rtl::Create<skin::TacListViewWnd>(wnd, true, "EDIT", Skin.get(), nullptr);
+  adapter->ApplySkinColors();
+  EXPECT_NE(colours(wnd), (std::vector<win::LRESULT>{0x00FFFF, 0x0000C0}));
+  adapter->RestoreStdColors();
+  EXPECT_EQ(colours(wnd), (std::vector<win::LRESULT>{0x00FFFF, 0x0000C0}));
+  win::SendMessageA(wnd, win::LVM_SETBKCOLOR, 0, 0xFFFF00);
+  win::SendMessageA(wnd, win::LVM_SETTEXTCOLOR, 0, 0x008000);
+  adapter->ApplySkinColors();
+  adapter->RestoreStdColors();
+  EXPECT_EQ(colours(wnd), (std::vector<win::LRESULT>{0xFFFF00, 0x008000}));
+  adapter->Free();
+  win::DestroyWindow(wnd);
+  auto* list = Form.Add<gui::TListView>(nullptr, "", 10, 10, 160, 120);
+  list->SetColor(gui::clYellow);
+  list->Font()->SetColor(gui::clMaroon);
+  skintest::TAdapted<skin::TacListViewWnd> adapted(list);
+  adapted.Data->SetCustomColor(true);
+  adapted.Data->SetCustomFont(true);
+  adapted.Adapter->ApplySkinColors();
+  EXPECT_NE(colours(list->Handle()), (std::vector<win::LRESULT>{0x00FFFF, 0x000080}));
+  adapted.Adapter->RestoreStdColors();
+  EXPECT_EQ(colours(list->Handle()), (std::vector<win::LRESULT>{0x00FFFF, 0x000080}));
+}
+
+// A tree view gets its own background back when the skin goes, shown or
+// hidden: a framework tree the colour it is set to, a dialog's tree the
+// one it had.
+TEST_F(ListAdapterTest, ATreeGetsItsOwnBackgroundBackShownOrHidden) {
+  for (const bool framework : {true, false})
+    for (const bool hidden : {false, true}) {
+      SCOPED_TRACE(std::string(framework ? "framework" : "dialog") + (hidden ? ", hidden" : ""));
+      gui::TTreeView* control = framework ? Form.Add<gui::TTreeView>(nullptr, "", 10, 10, 160, 120) : nullptr;
+      const win::HWND wnd =
+          framework ? control->Handle()
+                    : win::CreateWindowExA(0, win::WC_TREEVIEWA, "", win::WS_CHILD | win::WS_VISIBLE, 10, 10, 160, 120,
+                                           Form.Form->Handle(), nullptr, nullptr, nullptr);
+      if (framework)
+        control->SetColor(gui::clYellow);
+      else
+        win::SendMessageA(wnd, win::TVM_SETBKCOLOR, 0, 0x00FFFF);
+      skin::TsCommonData* data = framework ? rtl::Create<skin::TsCommonData>(control, false) : nullptr;
+      auto* adapter = rtl::Create<skin::TacTreeViewWnd>(wnd, true, "", Skin.get(), data);
+      adapter->ApplySkinColors();
+      ASSERT_NE(win::SendMessageA(wnd, win::TVM_GETBKCOLOR, 0, 0), 0x00FFFF);
+      if (hidden) win::ShowWindow(wnd, win::SW_HIDE);
+      adapter->RestoreStdColors();
+      EXPECT_EQ(win::SendMessageA(wnd, win::TVM_GETBKCOLOR, 0, 0), 0x00FFFF);
+      adapter->Free();
+      if (data) data->Free();
+      if (framework)
+        control->Free();
+      else
+        win::DestroyWindow(wnd);
+    }
+}
+
 TEST_F(ListAdapterTest, TreeColours) {
   const win::HWND wnd = win::CreateWindowExA(0, win::WC_TREEVIEWA, "", win::WS_CHILD | win::WS_VISIBLE, 10, 10,
                                              160, 120, Form.Form->Handle(), nullptr, nullptr, nullptr);
@@ -546,9 +614,12 @@ TEST_F(ListAdapterTest, TreeColours) {
 
 TEST_F(ListAdapterTest, GridColoursFollowTheSkinAndComeBack) {
   auto* grid = Form.Add<TTestGrid>(nullptr, "", 10, 10, 200, 120);
+  grid->SetColor(gui::clYellow);
+  grid->Font()->SetColor(gui::clMaroon);
   skintest::TAdapted<skin::TacGridWnd> adapted(grid, "EDIT");
   skin::TsSkinManager* m = Skin.get();
   adapted.Adapter->ApplySkinColors();
+  EXPECT_NE(grid->Color(), gui::clYellow);
   EXPECT_EQ(grid->Fixed, m->GetGlobalColor());
   EXPECT_EQ(grid->Title->Color(), m->GetGlobalFontColor());
   EXPECT_EQ(grid->FixedF->Color(), m->GetGlobalFontColor());
@@ -569,6 +640,17 @@ TEST_F(ListAdapterTest, GridColoursFollowTheSkinAndComeBack) {
   EXPECT_EQ(grid->Look->MirrorTo, 0x708090);
   EXPECT_EQ(grid->Title->Color(), 0x020202);
   EXPECT_EQ(grid->FixedF->Color(), 0x020202);
+  EXPECT_EQ(grid->Color(), gui::clYellow);
+  EXPECT_EQ(grid->Font()->Color(), gui::clMaroon);
+  // Changed while the skin was off: those come back after the next skin.
+  grid->SetColor(gui::clAqua);
+  grid->Fixed = 0x121212;
+  adapted.Adapter->ApplySkinColors();
+  EXPECT_EQ(grid->Fixed, m->GetGlobalColor());
+  adapted.Adapter->RestoreStdColors();
+  EXPECT_EQ(grid->Color(), gui::clAqua);
+  EXPECT_EQ(grid->Fixed, 0x121212);
+  EXPECT_EQ(grid->Selection, 0x222222);
 }
 
 TEST_F(ListAdapterTest, AGridLackingSomeNamesKeepsThatPartOfItsLook) {

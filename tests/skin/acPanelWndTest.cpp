@@ -57,18 +57,41 @@ TEST_F(PanelAdapterTest, BevelsChooseTheSection) {
                {gui::bvRaised, gui::bvSpace, gui::bsNone, "PANEL"},
                {gui::bvNone, gui::bvRaised, gui::bsSingle, "PANEL_LOW"},
                {gui::bvSpace, gui::bvNone, gui::bsNone, "CHECKBOX"}};
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Section);
-    auto* panel = Form.Add<gui::TPanel>(nullptr, "", 10, 10, 100, 60);
-    panel->SetPanelBevelOuter(c.Outer);
-    panel->SetPanelBevelInner(c.Inner);
-    panel->SetBorderStyle(c.Border);
-    skintest::TAdapted<skin::TacPanelWnd> adapted(panel);
-    EXPECT_EQ(adapted.Data->SkinSection(), c.Section);
-    EXPECT_EQ(adapted.Adapter->Panel, panel);
-    adapted.Release();
-    panel->Free();
-  }
+  // Made so, or its bevels changed so once shown (from those of another
+  // section; a new border style makes a new window): the panel is shown
+  // from the same section, as the same picture.
+  std::vector<std::vector<uint32_t>> madeSo;
+  for (const bool changed : {false, true})
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Section) + (changed ? ", changed once shown" : ""));
+      auto* panel = Form.Add<gui::TPanel>(nullptr, "", 10, 10, 100, 60);
+      const auto shape = [&] {
+        panel->SetPanelBevelOuter(c.Outer);
+        panel->SetPanelBevelInner(c.Inner);
+        panel->SetBorderStyle(c.Border);
+      };
+      if (changed) {
+        panel->SetPanelBevelOuter(c.Outer == gui::bvRaised ? gui::bvLowered : gui::bvRaised);
+        panel->SetPanelBevelInner(gui::bvNone);
+        panel->SetBorderStyle(c.Border);
+      } else {
+        shape();
+      }
+      skintest::TAdapted<skin::TacPanelWnd> adapted(panel);
+      std::vector<uint32_t> shown = skintest::ShownAgain(panel->Handle());
+      if (changed) {
+        ASSERT_NE(adapted.Data->SkinSection(), c.Section);
+        shape();
+        shown = skintest::ShownAgain(panel->Handle());
+        EXPECT_TRUE(shown == madeSo[size_t(&c - cases)]);
+      } else {
+        madeSo.push_back(shown);
+      }
+      EXPECT_EQ(adapted.Data->SkinSection(), c.Section);
+      EXPECT_EQ(adapted.Adapter->Panel, panel);
+      adapted.Release();
+      panel->Free();
+    }
 }
 
 TEST_F(PanelAdapterTest, ALoweredPanelsFaceFrameAndCaption) {

@@ -193,6 +193,16 @@ TEST_F(HookTest, DialogsAndBorderlessPopupsByTheRules) {
   EXPECT_EQ(GetAdapterOfWindow(plain), nullptr);
 }
 
+// A skin refresh repaints the visible skinned dialogs before it returns.
+TEST_F(HookTest, ARefreshPaintsTheSkinnedDialogsAtOnce) {
+  const win::HWND dialog = Dialog(kDialogStyle);
+  ASSERT_NE(FindDialogProvider(dialog), nullptr);
+  win::InvalidateRect(dialog, nullptr, win::FALSE);
+  Skin->RepaintForms(false);
+  win::RECT pending{};
+  EXPECT_FALSE(win::GetUpdateRect(dialog, &pending, win::FALSE));
+}
+
 // A skinned dialog reads no record that a message does not carry.
 TEST_F(HookTest, ASkinnedDialogNeverReadsAMissingRecord) {
   const win::HWND dialog = Dialog(kDialogStyle | win::WS_THICKFRAME, 0, {{"Button", "OK", 1, 0, 0, {20, 20, 120, 60}}});

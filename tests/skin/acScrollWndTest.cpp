@@ -155,6 +155,10 @@ TEST_F(ScrollBarTest, AFrameworkControlGetsItsWindowMethodBack) {
   EXPECT_EQ(skin::GetScrollBarOfWindow(list->Handle(), win::SB_VERT), adapter->VBar);
   EXPECT_TRUE(skin::SetMinThumbSize(list->Handle(), 3, 14));
   EXPECT_EQ(adapter->HBar->MinThumbSize, 14);
+  // A kind of neither bar sets nothing, and says so.
+  for (const rtl::Integer kind : {-1, 2, 4}) EXPECT_FALSE(skin::SetMinThumbSize(list->Handle(), kind, 20));
+  EXPECT_EQ(adapter->HBar->MinThumbSize, 14);
+  EXPECT_EQ(adapter->VBar->MinThumbSize, 14);
   EXPECT_TRUE(skin::UnhookScrollAdapter(list->Handle(), false, false, adapter));
   EXPECT_TRUE(list->WindowProc() == original);
   EXPECT_TRUE(adapter->Unhooked);
@@ -453,6 +457,55 @@ TEST_F(ScrollBarTest, ArrowsPointOutwardFromTheMiddleOfTheirEndSquaresInEverySta
   EXPECT_LT(skintest::Channel(skintest::At(image.get(), x, vbar.top + a / 2), 1),
             skintest::Channel(skintest::At(image.get(), vbar.left + 2, vbar.top + a / 2), 1));
   win::DestroyWindow(wnd);
+}
+
+}  // namespace
+
+namespace {
+
+int gTimerTicks = 0;
+win::LRESULT CountTimersProc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
+  if (Msg == win::WM_TIMER) ++gTimerTicks;
+  return ScrolledProc(Wnd, Msg, WParam, LParam);
+}
+
+// A window whose adapter goes (the skin goes) while one of its bars is
+// hovered: the hover timer the adapter started on it stops, so the window's
+// own procedure never gets its ticks, and another window's bar hovered next
+// shows hot.
+TEST_F(ScrollBarTest, AnAdapterGoneWhileItsBarIsHoveredLeavesNoTimerTicking) {
+  skin::ScrollTrackState = {};
+  win::HWND first = CreateScrolledWindow(100, 100, 200, 300);
+  win::HWND second = CreateScrolledWindow(400, 100, 200, 300);
+  TacScrollWnd* a = Adapt(first);
+  TacScrollWnd* b = Adapt(second);
+  win::ShowWindow(first, win::SW_SHOWNA);
+  win::ShowWindow(second, win::SW_SHOWNA);
+  Pump();
+  for (TacScrollWnd* adapter : {a, b}) {
+    const win::RECT bar = adapter->GetVertBarRect();
+    int size = 0, pos = 0;
+    skin::CalcThumb(*adapter->VBar, bar, size, pos);
+    Display.InjectMouseMove((bar.left + bar.right) / 2, pos + size / 2);
+    Pump();
+    Display.AdvanceClock(25);
+    Pump();
+    if (adapter != a) continue;
+    ASSERT_EQ(skin::ScrollTrackState.HotPart, skin::spThumb);
+    std::erase_if(Adapters, [a](const auto& p) { return p.get() == a; });
+    win::SetWindowLongPtrA(first, win::GWL_WNDPROC, win::LONG_PTR(CountTimersProc));
+  }
+  EXPECT_EQ(skin::ScrollTrackState.Window, second);
+  EXPECT_EQ(skin::ScrollTrackState.HotPart, skin::spThumb);
+  gTimerTicks = 0;
+  for (int i = 0; i < 5; ++i) {
+    Display.AdvanceClock(25);
+    Pump();
+  }
+  EXPECT_EQ(gTimerTicks, 0);
+  skin::ScrollTrackState = {};
+  win::DestroyWindow(first);
+  win::DestroyWindow(second);
 }
 
 }  // namespace

@@ -163,6 +163,23 @@ TEST_F(StaticAdapterTest, BitmapStaticIsCutAtTheWindowAndKeepsItsBitmap) {
   win::DeleteObject(bitmap);
 }
 
+// A bitmap static given another bitmap once shown shows that one, as a
+// static made with it does.
+TEST_F(StaticAdapterTest, ABitmapStaticGivenAnotherBitmapShowsIt) {
+  const win::HWND wnd = AddWindow(win::WC_STATIC, "", win::SS_BITMAP | win::SS_REALSIZECONTROL, 0, 30, 20);
+  const win::HBITMAP first = SolidBitmap(30, 20, kImageColor), second = SolidBitmap(30, 20, 0x22AA44);
+  win::SendMessageA(wnd, win::STM_SETIMAGE, win::IMAGE_BITMAP, win::LPARAM(first));
+  win::SetWindowPos(wnd, nullptr, 10, 10, 30, 20, win::SWP_NOZORDER);
+  auto* adapter = skin::CreateStaticAdapter(wnd, "static", Skin.get());
+  EXPECT_EQ(Pixel(Painted(wnd).get(), 15, 10), kImageColor);
+  win::SendMessageA(wnd, win::STM_SETIMAGE, win::IMAGE_BITMAP, win::LPARAM(second));
+  win::DeleteObject(first);
+  EXPECT_EQ(Pixel(Painted(wnd).get(), 15, 10), 0x22AA44u);
+  adapter->Free();
+  win::DestroyWindow(wnd);
+  win::DeleteObject(second);
+}
+
 TEST_F(StaticAdapterTest, EdgeStaticKeepsItsInteriorInsideTheSkinnedRim) {
   const win::HWND wnd =
       AddWindow(win::WC_STATIC, "", win::SS_BITMAP | win::SS_CENTERIMAGE, win::WS_EX_STATICEDGE, 60, 40);

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Menus.h"
 #include "platform/rtl/ObjectText.h"
@@ -158,6 +162,124 @@ TEST_F(CommonDataTest, SectionNamesAreUpperCasedAndKindsChooseDefaults) {
   }
 }
 
+// A graphic control that runs OnCommand for the skin commands it hears.
+class TCommandChild : public gui::TGraphicControl {
+ public:
+  explicit TCommandChild(rtl::TComponent* AOwner) : gui::TGraphicControl(AOwner) {}
+  std::function<void(uint16_t)> OnCommand;
+  void WndProc(rtl::TMessage& Message) override {
+    if (Message.Msg == skin::SkinCommandMessage && OnCommand) return OnCommand(skin::SkinCommandOf(Message.WParam));
+    gui::TGraphicControl::WndProc(Message);
+  }
+};
+
+// A panel telling its children of a change (transparency, background,
+// size, move) while the first child frees the panel: the walk ends there
+// and nothing of the panel is touched again (the sanitizer build and
+// valgrind see the reads).
+TEST_F(CommonDataTest, AChildThatFreesItsPanelEndsThePanelsWalk) {
+  struct TCase {
+    const char* What;
+    uint16_t Heard;  // the command the child frees the panel on
+    std::function<void(TSkinnedPanel*)> Start;
+  };
+  const TCase cases[] = {
+      {"transparency", skin::scSkinState,
+       [](TSkinnedPanel* p) { skin::SendSkinCommand(p->Handle(), skin::scSkinState, 1); }},
+      {"background", skin::scBgChanged,
+       [](TSkinnedPanel* p) {
+         p->SkinData->UrgentPaint = true;
+         skin::SendSkinCommand(p->Handle(), skin::scBgChanged, 0);
+       }},
+      {"size", skin::scBgChanged, [](TSkinnedPanel* p) { p->SetWidth(p->Width() + 10); }},
+      {"move", skin::scBgChanged,
+       [](TSkinnedPanel* p) {
+         p->SkinData->UrgentPaint = true;
+         p->SetLeft(p->Left() + 10);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto* panel = Form.Add<TSkinnedPanel>(nullptr, "GRAD", 0, 0, 100, 100);
+    // A windowed control frees its children with it.
+    std::vector<rtl::TObjectWatch> children;
+    int heard = 0;
+    for (int i = 0; i < 3; ++i) {
+      auto* child = rtl::Create<TCommandChild>(Form.Form);
+      child->SetParent(panel);
+      child->SetBounds(i * 20, 0, 10, 10);
+      child->OnCommand = [&, panel](uint16_t Command) {
+        if (Command != c.Heard) return;
+        if (heard++ == 0) panel->Free();
+      };
+      children.emplace_back(child);
+    }
+    c.Start(panel);
+    EXPECT_EQ(heard, 1);
+    for (const auto& child : children) EXPECT_FALSE(child.Alive());
+  }
+}
+
+// A scrolling control (not a form) with skin state.
+class TSkinnedScroller : public gui::TScrollingWinControl {
+ public:
+  explicit TSkinnedScroller(rtl::TComponent* AOwner) : gui::TScrollingWinControl(AOwner) {}
+  skin::TsCommonData* SkinData = nullptr;
+  void WndProc(rtl::TMessage& Message) override {
+    if (Message.Msg == skin::SkinCommandMessage && skin::HandleSkinCommand(Message, SkinData)) return;
+    gui::TScrollingWinControl::WndProc(Message);
+  }
+
+ protected:
+  void Construct() override {
+    gui::TScrollingWinControl::Construct();
+    SkinData = rtl::Create<skin::TsCommonData>(this, true);
+  }
+  void Destruct() override {
+    rtl::FreeAndNil(SkinData);
+    gui::TScrollingWinControl::Destruct();
+  }
+};
+
+// The panel the mouse leaves frees the one it enters as it hears that the
+// mouse left: the entered panel's handling ends there.
+TEST_F(CommonDataTest, APanelFreedByTheOneTheMouseLeftIsLeftAlone) {
+  struct TLeaving : TSkinnedPanel {
+    using TSkinnedPanel::TSkinnedPanel;
+    gui::TControl* Victim = nullptr;
+    void WndProc(rtl::TMessage& Message) override {
+      if (Message.Msg == skin::SkinCommandMessage && skin::SkinCommandOf(Message.WParam) == skin::scMouseLeave &&
+          Victim)
+        std::exchange(Victim, nullptr)->Free();
+      TSkinnedPanel::WndProc(Message);
+    }
+  };
+  auto* left = Form.Add<TLeaving>(nullptr, "SOLID", 0, 0);
+  auto* entered = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 0, 50);
+  entered->SkinData->KindCode = 5;  // a colour kind: it repaints its frame when hot
+  Skin->SetActiveControl(left->Handle());
+  left->Victim = entered;
+  const rtl::TObjectWatch alive(entered);
+  entered->Perform(win::CM_MOUSEENTER, 0, 0);
+  EXPECT_FALSE(alive.Alive());
+  Skin->SetActiveControl(nullptr);
+}
+
+// A control's own manager freed while inactive tells nobody: the control
+// falls back to the default manager and streams none.
+TEST_F(CommonDataTest, AnOwnManagerFreedWithoutASkinIsForgotten) {
+  auto* panel = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 0, 0);
+  auto* other = rtl::Create<skin::TsSkinManager>(nullptr);
+  other->SetActive(false);
+  panel->SkinData->SetSkinManager(other);
+  ASSERT_EQ(panel->SkinData->SkinManager(), other);
+  other->Free();
+  EXPECT_EQ(panel->SkinData->SkinManager(), Skin.get());
+  EXPECT_FALSE(panel->SkinData->IsSkinManagerStored());
+  panel->SkinData->UpdateIndexes();
+  EXPECT_TRUE(panel->SkinData->Skinned());
+}
+
 TEST_F(CommonDataTest, PanelsWithAPlainSectionHaveAUniformBackground) {
   auto* solid = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 0, 0);
   auto* gradient = Form.Add<TSkinnedPanel>(nullptr, "GRAD", 0, 50);
@@ -165,6 +287,9 @@ TEST_F(CommonDataTest, PanelsWithAPlainSectionHaveAUniformBackground) {
   EXPECT_EQ(skin::SendSkinCommand(solid->Handle(), skin::scSkinState, 0) & skin::ssUniformBg, skin::ssUniformBg);
   EXPECT_EQ(skin::SendSkinCommand(gradient->Handle(), skin::scSkinState, 0) & skin::ssUniformBg, 0);
   EXPECT_EQ(skin::SendSkinCommand(half->Handle(), skin::scSkinState, 0) & skin::ssUniformBg, 0);
+  // Scrolling controls other than forms follow the same rule.
+  auto* scroller = Form.Add<TSkinnedScroller>(nullptr, "SOLID", 100, 0);
+  EXPECT_EQ(skin::SendSkinCommand(scroller->Handle(), skin::scSkinState, 0) & skin::ssUniformBg, skin::ssUniformBg);
 }
 
 TEST_F(CommonDataTest, SizingAGradientPanelTellsItsChildrenTheirBackgroundChanged) {

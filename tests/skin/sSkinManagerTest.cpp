@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "platform/framework/Forms.h"
 #include "platform/framework/Graphics.h"
@@ -33,6 +34,7 @@
 #include "skin/engine/sSkinSettings.h"
 #include "skin/windows/sSkinMenus.h"
 #include "support/ExternalTool.h"
+#include "support/FreeOnEvent.h"
 #include "tests/skin/SkinTestSupport.h"
 
 namespace skin {
@@ -485,6 +487,95 @@ TEST(SkinManager, APostedMenuItemHasItsPopupWindowCut) {
   EXPECT_TRUE(posted.Learnt);
   EXPECT_TRUE(posted.ByWindow);
   EXPECT_FALSE(posted.NotSkinned);
+}
+
+// A form that runs Hook first for every message it hears.
+class THookedForm : public gui::TForm {
+ public:
+  THookedForm(rtl::TComponent* AOwner, gui::TCreateNew Tag) : gui::TForm(AOwner, Tag) {}
+  std::function<void(const rtl::TMessage&)> Hook;
+  void WndProc(rtl::TMessage& Message) override {
+    if (Hook) {
+      const rtl::TObjectWatch alive(this);
+      Hook(Message);
+      if (!alive.Alive()) return;
+    }
+    gui::TForm::WndProc(Message);
+  }
+};
+
+THookedForm* ShownForm() {
+  auto* form = rtl::Create<THookedForm>(gui::Application, gui::CreateNew);
+  form->SetBounds(10, 10, 120, 90);
+  form->Show();
+  return form;
+}
+
+// The manager freed by a form that hears one of its skin commands, or by
+// its own OnBeforeChange, while it loads, removes or repaints a skin: the
+// manager stops there and touches nothing of itself (the sanitizer build
+// and valgrind see the reads), and a new manager works.
+TEST(SkinManager, FreedByAReceiverOrItsOwnEventItStops) {
+  testsupport::ScratchFolder folder;
+  rtl::ForceDirectories(folder / "S");
+  testsupport::WriteFileBytes(folder / "S/Options.dat", "[GLOBALINFO]\nVERSION=7.31\n[FORM]\nCOLOR=255\n");
+  struct TCase {
+    const char* What;
+    int Command;  // -1: OnBeforeChange
+  };
+  const TCase cases[] = {{"before change", -1},           {"loaded", skin::scSkinLoaded},
+                         {"changing", skin::scSkinChanging}, {"refresh", skin::scSkinRefresh},
+                         {"removed", skin::scSkinRemoved}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto* m = rtl::Create<TsSkinManager>(nullptr);
+    m->SetSkinDirectory(folder.Path());
+    auto freeing = rtl::CreateOwned<testsupport::TFreeOnEvent<TsSkinManager>>(m);
+    THookedForm* form = ShownForm();
+    form->Hook = [&](const rtl::TMessage& Message) {
+      if (c.Command >= 0 && Message.Msg == skin::SkinCommandMessage && skin::SkinCommandOf(Message.WParam) == c.Command)
+        freeing->Fired();
+    };
+    if (c.Command < 0) m->SetOnBeforeChange(freeing->Handler<rtl::TNotifyEvent>());
+    if (c.Command == skin::scSkinRemoved) {
+      m->SetSkinName("S");
+      m->SetActive(false);
+    } else {
+      m->SetSkinName("S");
+    }
+    EXPECT_EQ(freeing->Freed(), 1);
+    EXPECT_EQ(skin::DefaultManager, nullptr);
+    form->Free();
+  }
+  TManagerPtr fresh = LoadSkin(folder.Path(), "S");
+  EXPECT_TRUE(fresh->SkinData->Active);
+}
+
+// The application's activation tells every screen form, the last first;
+// a form that frees others as it hears it shortens the walk.
+TEST(SkinManager, ActivationWalksTheScreenFormsThatRemain) {
+  testsupport::ScratchFolder folder;
+  rtl::ForceDirectories(folder / "S");
+  testsupport::WriteFileBytes(folder / "S/Options.dat", "[GLOBALINFO]\nVERSION=7.31\n");
+  TManagerPtr m = LoadSkin(folder.Path(), "S");
+  std::vector<THookedForm*> forms;
+  for (int i = 0; i < 3; ++i) forms.push_back(ShownForm());
+  std::vector<int> heard;
+  for (int i = 0; i < 3; ++i)
+    forms[size_t(i)]->Hook = [&, i](const rtl::TMessage& Message) {
+      if (Message.Msg != skin::SkinCommandMessage || skin::SkinCommandOf(Message.WParam) != skin::scUpdateBorderForm)
+        return;
+      // The first form told frees the two others.
+      if (heard.empty())
+        for (THookedForm*& other : forms)
+          if (other != forms[size_t(i)]) std::exchange(other, nullptr)->Free();
+      heard.push_back(i);
+    };
+  rtl::TMessage activate{};
+  activate.Msg = 0xB000;
+  EXPECT_FALSE(m->MainWindowHook(activate));
+  ASSERT_EQ(heard.size(), 1u);
+  forms[size_t(heard[0])]->Free();
 }
 
 TEST(SkinStartUp, TheEnginesGlobals) {

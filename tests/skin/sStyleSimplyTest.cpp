@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/framework/ExtCtrls.h"
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sConst.h"
@@ -125,6 +127,44 @@ TEST_F(CachedImageTest, HueChangesOnlyItemsThatAreNotSeeThrough) {
 // Each pixel of the frame takes the source pixel at its own place in the
 // source rectangle, and nothing else changes: also where the strips are as
 // thick as half the rectangle or more, which makes them the whole of it.
+// A panel that frees a control as it answers a background request.
+class TFreeingParent : public TSkinnedPanel {
+ public:
+  using TSkinnedPanel::TSkinnedPanel;
+  gui::TControl* Victim = nullptr;
+  void WndProc(rtl::TMessage& Message) override {
+    if (Message.Msg == skin::SkinCommandMessage && skin::SkinCommandOf(Message.WParam) == skin::scGetBackground &&
+        Victim)
+      std::exchange(Victim, nullptr)->Free();
+    TSkinnedPanel::WndProc(Message);
+  }
+};
+
+// The parent frees the control while it answers the request for its
+// corners, refilled alone or before the cache is copied out: nothing of
+// the control is touched afterwards (the sanitizer build and valgrind see
+// the reads).
+TEST_F(CachedImageTest, AParentThatFreesTheControlAsItAnswersEndsTheRefill) {
+  for (int way = 0; way < 2; ++way) {
+    SCOPED_TRACE(way);
+    auto* parent = Form.Add<TFreeingParent>(nullptr, "PANEL", 0, 0, 200, 100);
+    auto* child = Form.Add<TSkinnedPanel>(parent, "PANEL", 10, 10, 60, 40);
+    child->SkinData->InitCacheBitmap();
+    ASSERT_TRUE(Skin->IsValidMaskIndex(child->SkinData->BorderIndex));
+    parent->Victim = child;
+    const rtl::TObjectWatch alive(child);
+    if (way == 0) {
+      skin::FillTransparentCorners(child->SkinData, 0);
+    } else {
+      auto target = skintest::Filled32(100, 100, 0);
+      skin::PaintCacheExcludingControls(child, child->SkinData, {0, 0, 60, 40}, 0, 0, true,
+                                        target->Canvas()->Handle(), {0, 0, 60, 40});
+    }
+    EXPECT_FALSE(alive.Alive());
+    parent->Free();
+  }
+}
+
 TEST(FrameStrips, EachFramePixelFromItsOwnPlace) {
   const struct {
     int W, H, T;

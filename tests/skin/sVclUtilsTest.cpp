@@ -6,15 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Messages.h"
 #include "skin/engine/sGeneralUtils.h"
 #include "skin/engine/sMessages.h"
+#include "skin/engine/sSkinManager.h"
 #include "tests/skin/SkinControlSupport.h"
 
 namespace {
@@ -28,12 +31,19 @@ class TTracingForm : public gui::TForm, public skin::TacProviderLink {
   TTracingForm(rtl::TComponent* AOwner, gui::TCreateNew Tag) : gui::TForm(AOwner, Tag) {}
   skin::TsSkinManager* Manager = nullptr;  // nil: no provider
   bool InAnimation = false;
+  // Runs first for every message the form hears (a receiver's own code).
+  std::function<void(TTracingForm*, const rtl::TMessage&)> Hook;
 
   skin::TsSkinManager* ProviderManager() override { return Manager; }
   void SetInAnimation(bool Value) override { InAnimation = Value; }
   bool DrawsNonClientArea() override { return false; }
 
   void WndProc(rtl::TMessage& Message) override {
+    if (Hook) {
+      const rtl::TObjectWatch alive(this);
+      Hook(this, Message);
+      if (!alive.Alive()) return;
+    }
     if (Message.Msg == skin::SkinCommandMessage) {
       const auto command = skin::SkinCommandOf(Message.WParam);
       if (command == skin::scGetProvider && Manager) {
@@ -50,14 +60,25 @@ class TTracingForm : public gui::TForm, public skin::TacProviderLink {
     }
     gui::TForm::WndProc(Message);
   }
+
+ protected:
+  // As a provider does when it goes.
+  void Destruct() override {
+    if (Manager) skin::UnregisterSkinnedForm(this);
+    gui::TForm::Destruct();
+  }
 };
 
 // A graphic control that records what reaches it.
 class TTracingLabel : public gui::TGraphicControl {
  public:
   explicit TTracingLabel(rtl::TComponent* AOwner) : gui::TGraphicControl(AOwner) {}
+  std::function<void()> OnCommand;
   void WndProc(rtl::TMessage& Message) override {
-    if (Message.Msg == skin::SkinCommandMessage) Trace.push_back(Name() + ":" + std::to_string(skin::SkinCommandOf(Message.WParam)));
+    if (Message.Msg == skin::SkinCommandMessage) {
+      Trace.push_back(Name() + ":" + std::to_string(skin::SkinCommandOf(Message.WParam)));
+      if (OnCommand) return OnCommand();
+    }
     gui::TGraphicControl::WndProc(Message);
   }
 };
@@ -143,6 +164,107 @@ TEST_F(SkinChangeTest, FormsWithTheManagersProviderAreFrozenAndReleasedInPairs) 
     if (entry.find("redraw") != std::string::npos || entry == "Plain:3") redraws.push_back(entry);
   EXPECT_EQ(redraws, (std::vector<std::string>{"P:redraw0", "Q:redraw0", "Plain:3", "P:redraw1", "Q:redraw1",
                                                "P:redraw1", "Q:redraw1"}));
+}
+
+// A receiver frees another provider form, or its own, in the middle of
+// each walk over the forms: the walk goes on with the forms that remain
+// and never touches the freed one (the sanitizer build and valgrind see
+// the reads).
+TEST_F(SkinChangeTest, AFormFreedByAReceiverDuringAWalkIsLeftAlone) {
+  struct TCase {
+    const char* Walk;
+    uint32_t Msg;
+    win::WPARAM WParam;  // 0xFFFF: any
+    bool FreesItself;
+    bool FromChild = false;  // the form's control frees it
+  };
+  const uint32_t redraw = win::WM_SETREDRAW;
+  const TCase cases[] = {
+      {"freeze", redraw, 0, false},
+      {"release", redraw, 1, false},
+      {"release", win::WM_PAINT, 0xFFFF, false},
+      {"broadcast", skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scSkinChanging), false},
+      {"broadcast", skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scSkinChanging), true},
+      {"broadcast", skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scSkinChanging), true, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Walk) + " " + std::to_string(c.Msg) + (c.FreesItself ? " itself" : "") +
+                 (c.FromChild ? " from a child" : ""));
+    Trace.clear();
+    auto* a = NewForm("A", true);
+    auto* b = NewForm("B", true);
+    auto* d = NewForm("D", true);
+    auto* victim = c.FreesItself ? a : b;
+    bool done = false;
+    const auto freeVictim = [&] {
+      done = true;
+      std::erase(Forms, victim);
+      victim->Free();
+    };
+    if (c.FromChild) {
+      auto* label = rtl::Create<TTracingLabel>(a);
+      label->SetParent(a);
+      label->OnCommand = [&] {
+        if (!done) freeVictim();
+      };
+    } else {
+      a->Hook = [&](TTracingForm*, const rtl::TMessage& m) {
+        if (!done && m.Msg == c.Msg && (c.WParam == 0xFFFF || m.WParam == c.WParam)) freeVictim();
+      };
+    }
+    const std::string walk = c.Walk;
+    if (walk == "freeze") {
+      skin::FreezeFormsForSkinChange(Skin.get());
+    } else if (walk == "release") {
+      skin::FreezeFormsForSkinChange(Skin.get());
+      a->Invalidate();
+      skin::ReleaseFormsAfterSkinChange(Skin.get(), true);
+    } else {
+      rtl::TMessage message = Command(skin::scSkinChanging);
+      skin::BroadcastToAllForms(message);
+    }
+    EXPECT_TRUE(done);
+    // The form after the freed one still takes part.
+    const std::string heard = walk == "broadcast" ? "D:16" : walk == "freeze" ? "D:redraw0" : "D:redraw1";
+    EXPECT_NE(std::find(Trace.begin(), Trace.end(), heard), Trace.end());
+    EXPECT_EQ(skin::SkinnedForms.size(), 2u);
+    skin::ReleaseFormsAfterSkinChange(Skin.get(), false);
+    for (auto* form : Forms) form->Free();
+    Forms.clear();
+    (void)d;
+  }
+}
+
+// A control that raises as it hears of the change: the forms frozen for it
+// are released again and the painting of skinned windows goes on; a
+// removal ends as one.
+TEST_F(SkinChangeTest, AChangeThatRaisesReleasesTheFormsItFroze) {
+  for (auto command : {skin::scSkinRefresh, skin::scSkinLoaded, skin::scSkinRemoved}) {
+    SCOPED_TRACE(command);
+    const std::string name = "P" + std::to_string(command);
+    auto* p = NewForm(name, true);
+    auto* label = rtl::Create<TTracingLabel>(p);
+    label->SetParent(p);
+    label->OnCommand = [command, label] {
+      if (Trace.back() == label->Name() + ":" + std::to_string(command)) throw rtl::Exception("refused");
+    };
+    label->SetName("L");
+    if (command == skin::scSkinRemoved) {
+      // Removing the skin freezes nothing; the manager is no longer removing.
+      EXPECT_THROW(Skin->SetActive(false), rtl::Exception);
+      EXPECT_FALSE(Skin->SkinRemoving);
+      label->Free();
+      break;
+    }
+    EXPECT_THROW(command == skin::scSkinRefresh ? Skin->RepaintForms(true) : Skin->SendNewSkin(true), rtl::Exception);
+    EXPECT_FALSE(skin::AnimationRunning);
+    EXPECT_FALSE(p->InAnimation);
+    EXPECT_EQ(Trace.back(), name + ":redraw1");
+    EXPECT_FALSE(skin::SkinBroadcasting);
+    EXPECT_TRUE(Skin->SkinData->Active);
+    label->Free();
+    Trace.clear();
+  }
 }
 
 TEST(SkinnedFormsList, UnregisteringMovesTheLastEntryIntoTheSlot) {

@@ -6,9 +6,13 @@
 // by the table below), and each of those objects is assigned from itself.
 // Its streamed form (its published properties and defined data, as the
 // framework's writer writes them) must be what it was; a class that cannot
-// take its own kind may refuse with EConvertError, changing nothing.
+// take its own kind may refuse with EConvertError, changing nothing. A part
+// of a kind that holds content (lines, items, a graphic, images) that the
+// sweep could not fill would show no change whatever its Assign did: it is
+// a failure unless a row of kNotFilled says why it stays empty.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,6 +36,7 @@
 #include "tests/sweep/SweepSetters.h"
 #include "tests/sweep/SweepValues.h"
 #include "tests/sweep/Watchdog.h"
+#include "tests/support/ExternalTool.h"
 
 namespace sweep {
 namespace {
@@ -115,6 +120,35 @@ rtl::TOwnedPtr<gui::TBitmap> Colours(int W = 3, int H = 2) {
   return bmp;
 }
 
+// A 16 x 16 icon file as ImageMagick writes one, made once.
+const std::string& IconFile() {
+  static const std::string bytes = [] {
+    testsupport::ScratchFolder dir;
+    if (!testsupport::RunTool("convert", "imagemagick",
+                              "-size 16x16 xc:none -fill '#c02040' -draw 'rectangle 2,3 12,13' " + dir / "made.ico"))
+      return std::string();
+    return testsupport::ReadFileBytes(dir / "made.ico");
+  }();
+  return bytes;
+}
+
+// Content of a graphic's own kind, for the graphics that refuse a bitmap.
+struct TOwnKind {
+  rtl::TClass Class;
+  const std::string& (*File)();
+};
+const TOwnKind kOwnKind[] = {
+    {&gui::TIcon::StaticClass(), &IconFile},
+};
+
+// Parts of a kind that holds content which the sweep leaves empty, each
+// with why (none today).
+struct TNotFilled {
+  rtl::TClass Class;
+  const char* Why;
+};
+const std::vector<TNotFilled> kNotFilled = {};
+
 template <class F>
 void Attempt(F&& Body) {
   try {
@@ -164,6 +198,14 @@ void GiveContent(TPersistent* P) {
     if (!picture->Graphic()) Attempt([&] { picture->Assign(Colours().get()); });
   } else if (auto* graphic = dynamic_cast<gui::TGraphic*>(P)) {
     if (graphic->Empty()) Attempt([&] { graphic->Assign(Colours().get()); });
+    for (const TOwnKind& row : kOwnKind)
+      if (graphic->Empty() && P->ClassType()->InheritsFrom(row.Class) && !row.File().empty())
+        Attempt([&] {
+          rtl::TOwnedPtr<rtl::TMemoryStream> stream = rtl::CreateOwned<rtl::TMemoryStream>();
+          stream->WriteBuffer(row.File().data(), rtl::NativeInt(row.File().size()));
+          stream->SetPosition(0);
+          graphic->LoadFromStream(stream.get());
+        });
   } else if (auto* images = dynamic_cast<gui::TCustomImageList*>(P)) {
     if (images->Count() == 0)
       Attempt([&] {
@@ -173,6 +215,23 @@ void GiveContent(TPersistent* P) {
   }
   for (const TContent& row : HiddenContent())
     if (P->ClassType()->InheritsFrom(row.Class)) Attempt([&] { row.Give(P); });
+}
+
+// Whether a part of a kind that holds content holds none (a part of no
+// such kind holds what it holds).
+bool LeftEmpty(TPersistent* P) {
+  if (auto* strings = dynamic_cast<rtl::TStrings*>(P)) return strings->Count() == 0;
+  if (auto* collection = dynamic_cast<rtl::TCollection*>(P)) return collection->Count() == 0;
+  if (auto* picture = dynamic_cast<gui::TPicture*>(P)) return !picture->Graphic() || picture->Graphic()->Empty();
+  if (auto* graphic = dynamic_cast<gui::TGraphic*>(P)) return graphic->Empty();
+  if (auto* images = dynamic_cast<gui::TCustomImageList*>(P)) return images->Count() == 0;
+  return false;
+}
+
+const TNotFilled* NotFilledRow(TPersistent* P) {
+  for (const TNotFilled& row : kNotFilled)
+    if (P->ClassType()->InheritsFrom(row.Class)) return &row;
+  return nullptr;
 }
 
 // What the framework's writer writes of the object: its properties and
@@ -277,9 +336,11 @@ TEST_P(AssignFromItself, LeavesItAsItWas) {
   SetCaseLabel(std::string(cls->ClassName()) + ": given content");
   PrepareObject(obj, form);
   PopulateObject(obj);
-  // Content first (items to reach), then values.
+  // Content first (items to reach), then values, then content again where
+  // a value emptied it (an image list's new size drops its images).
   for (const auto& [path, part] : AllParts(obj)) GiveContent(part);
   for (const auto& [path, part] : AllParts(obj)) SetOffDefaults(part);
+  for (const auto& [path, part] : AllParts(obj)) GiveContent(part);
   gui::Application->ProcessMessages();
 
   // An assignment may replace the parts it holds (a picture its graphic):
@@ -293,6 +354,16 @@ TEST_P(AssignFromItself, LeavesItAsItWas) {
     if (!part) continue;
     const std::string label = std::string(cls->ClassName()) + (path.empty() ? "" : "." + path) + " (" +
                               part->ClassName() + ")";
+    // An empty part shows no change whatever its Assign does: left out,
+    // never passed.
+    if (LeftEmpty(part)) {
+      if (const TNotFilled* row = NotFilledRow(part))
+        std::printf("assign sweep: %s left out empty: %s\n", label.c_str(), row->Why);
+      else
+        ADD_FAILURE() << label << ": the sweep could not give it content, so assigning it from itself checks "
+                                  "nothing; fill it with content of its kind or add a row to kNotFilled";
+      continue;
+    }
     SetCaseLabel(label + ": assigned from itself");
     const std::string before = Streamed(part, form);
     const auto texts = PropertyTexts(part);

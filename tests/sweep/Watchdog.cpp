@@ -15,9 +15,15 @@
 #if defined(__SANITIZE_ADDRESS__) || SWEEP_CLANG_ASAN
 #include <sanitizer/common_interface_defs.h>
 #define SWEEP_SANITIZED 1
+#include "tests/support/ContinueAfterReport.h"
 #endif
 
 #ifdef SWEEP_SANITIZED
+// A report ends its process: the run goes on in a new one, and fails at
+// its end for the test whose report ended this one.
+const testing::Environment* const gEarlierReports =
+    testing::AddGlobalTestEnvironment(new testsupport::TEarlierReports);
+
 // Listing the tests starts the units (the cases are the classes they
 // register) and, as a run does, never destroys their runners; the listing
 // ends without the finalization a run has.
@@ -87,7 +93,10 @@ void InstallGuards() {
 #ifdef SWEEP_SANITIZED
     // The sanitizers keep their own signal handlers (their reports say
     // what went wrong); this names the case after them.
-    __sanitizer_set_death_callback([] { WriteLastWord("sanitizer report"); });
+    __sanitizer_set_death_callback([] {
+      WriteLastWord("sanitizer report");
+      testsupport::ContinueAfterReport();
+    });
 #else
     struct sigaction action {};
     action.sa_handler = OnSignal;

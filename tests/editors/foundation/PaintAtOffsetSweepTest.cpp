@@ -19,6 +19,27 @@
 #include "platform/win/gdi/Gdi.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
 
+namespace fdtest {
+
+// A parent whose every pixel tells where it lies, so that what it shows
+// through a control painted at another place can be told apart.
+class TSweepParent : public fwtest::TTestControl {
+  RTL_DECLARE_CLASS(TSweepParent, fwtest::TTestControl)
+ public:
+  explicit TSweepParent(rtl::TComponent* AOwner) : fwtest::TTestControl(AOwner) {}
+
+ protected:
+  void Paint() override {
+    win::HDC dc = Canvas()->Handle();
+    for (int y = 0; y < Height(); ++y)
+      for (int x = 0; x < Width(); ++x) win::SetPixel(dc, x, y, win::RGB(x * 7 & 0xFF, y * 11 & 0xFF, 0x80));
+  }
+};
+
+}  // namespace fdtest
+
+RTL_IMPLEMENT_CLASS(fdtest::TSweepParent)
+
 namespace {
 
 using namespace editors;
@@ -65,7 +86,6 @@ const TLeftOut kLeftOut[] = {
                                               "swept as it draws without one, as the standard painter does",
      {}},
     {"TurnBitmap", "turns a whole bitmap", {}},
-    {"DrawParentBackground, PaintParentInto", "paint a parent through its own messages at the control's place", {}},
     {"CopyClipRegion, ApplyClipRegion", "change the clip only; swept through the fills drawn under them", {}},
 };
 
@@ -207,6 +227,33 @@ TEST_F(PaintAtOffsetSweep, Canvas) {
     C->DrawGraphic(R.left + 10, R.top + 8, pattern);
   });
   EXPECT_EQ(Sweep(d), "");
+}
+
+// A control's parent painted under it: the control stands where the
+// parent's point under the rectangle's corner is the same at every offset.
+TEST_F(PaintAtOffsetSweep, ParentBackground) {
+  gui::TForm* form = NewForm("ParentSweep");
+  auto* parent = rtl::Create<fdtest::TSweepParent>(form);
+  parent->SetBoundsRect({10, 10, 110, 70});
+  parent->SetParent(form);
+  NewControl(parent, "Sibling", {15, 10, 30, 25})->SetColor(gui::clBlue);
+  fwtest::TTestControl* target = NewControl(parent, "Target", {0, 0, 40, 30});
+  form->Show();
+  Settle();
+  const auto place = [target](const TRect& R) { target->SetBounds(20 - R.left, 12 - R.top, 40, 30); };
+  std::vector<TDrawing> d;
+  for (bool siblings : {false, true})
+    d.push_back({std::string("PaintParentInto") + (siblings ? " with siblings" : ""),
+                 [target, place, siblings](TcxCanvas* C, const TRect& R) {
+                   place(R);
+                   PaintParentInto(target, C, R, siblings);
+                 }});
+  d.push_back({"DrawParentBackground", [target, place](TcxCanvas* C, const TRect& R) {
+                 place(R);
+                 DrawParentBackground(target, C, R);
+               }});
+  EXPECT_EQ(Sweep(d), "");
+  form->Free();
 }
 
 // ---------------------------------------------------------------- painters

@@ -118,6 +118,14 @@ TEST(cxRegisteredClassList, DescendantsStandAfterTheirAncestorsWhateverTheOrder)
   list->Unregister(C(), A());
   ASSERT_EQ(list->Count(), 1);
   EXPECT_EQ(list->Items(0)->MappedClass, B());
+  // A nil class descends from nothing and nothing descends from it.
+  EXPECT_FALSE(list->Find(nullptr, index));
+  EXPECT_EQ(index, -1);
+  list->Register(nullptr, B());
+  ASSERT_EQ(list->Count(), 2);
+  EXPECT_EQ(list->Items(1)->SourceClass, nullptr);
+  EXPECT_FALSE(list->Find(A(), index));
+  EXPECT_EQ(index, 0);
   list->Free();
 }
 

@@ -45,6 +45,7 @@ class TScrollingControl : public editors::TcxControl {
   int DragObjectsMade = 0;
   std::vector<TScroll> Scrolls;
   std::function<void()> OnScrolled;
+  std::function<void()> OnBoundsChanged;
 
   using editors::TcxControl::MiddleButtonScroll;
   void Describe() { UpdateScrollBars(); }
@@ -63,6 +64,10 @@ class TScrollingControl : public editors::TcxControl {
     if (const std::function<void()> scrolled = OnScrolled) scrolled();
   }
   bool StartDragAndDrop(const gui::TPoint&) override { return StartsDrag; }
+  void BoundsChanged() override {
+    inherited::BoundsChanged();
+    if (const std::function<void()> changed = OnBoundsChanged) changed();
+  }
 
   editors::TcxDragAndDropObject* CreateDragAndDropObject() override {
     ++DragObjectsMade;
@@ -70,10 +75,66 @@ class TScrollingControl : public editors::TcxControl {
   }
 };
 
+// A control whose own drag and drop frees it at a chosen step: its start
+// test, or one of its object's handlers.
+enum class TFreeStep { Start, Begin, Drag, After, End, Dirty };
+class TFreedByItsDrag;
+class TFreeingDragAndDrop : public editors::TcxDragAndDropObject {
+  RTL_DECLARE_CLASS(TFreeingDragAndDrop, editors::TcxDragAndDropObject)
+ public:
+  using editors::TcxDragAndDropObject::TcxDragAndDropObject;
+  bool ImmediateStart() override;
+  void BeginDragAndDrop() override {
+    if (!FreeAt(TFreeStep::Begin)) editors::TcxDragAndDropObject::BeginDragAndDrop();
+  }
+  // After the object has shown its cursor.
+  void DragAndDrop(const gui::TPoint& P, bool& Accepted) override {
+    editors::TcxDragAndDropObject::DragAndDrop(P, Accepted);
+    FreeAt(TFreeStep::Drag);
+  }
+  void AfterDragAndDrop() override {
+    if (!FreeAt(TFreeStep::After)) editors::TcxDragAndDropObject::AfterDragAndDrop();
+  }
+  void EndDragAndDrop(bool) override { FreeAt(TFreeStep::End); }
+  void DirtyChanged() override { FreeAt(TFreeStep::Dirty); }
+
+ private:
+  bool FreeAt(TFreeStep Step);
+};
+
+class TFreedByItsDrag : public editors::TcxControl {
+  RTL_DECLARE_CLASS(TFreedByItsDrag, editors::TcxControl)
+ public:
+  explicit TFreedByItsDrag(rtl::TComponent* AOwner) : editors::TcxControl(AOwner) {}
+  TFreeStep Step = TFreeStep::Start;
+  bool Immediate = false;
+  int* Freed = nullptr;
+  bool FreeAt(TFreeStep AStep) {
+    if (AStep != Step || !Freed) return false;
+    ++*std::exchange(Freed, nullptr);
+    Free();
+    return true;
+  }
+
+ protected:
+  bool StartDragAndDrop(const gui::TPoint&) override {
+    FreeAt(TFreeStep::Start);
+    return true;
+  }
+  editors::TcxDragAndDropObject* CreateDragAndDropObject() override {
+    return rtl::Create<TFreeingDragAndDrop>(this);
+  }
+};
+
+bool TFreeingDragAndDrop::ImmediateStart() { return static_cast<TFreedByItsDrag*>(Control())->Immediate; }
+bool TFreeingDragAndDrop::FreeAt(TFreeStep Step) { return static_cast<TFreedByItsDrag*>(Control())->FreeAt(Step); }
+
 }  // namespace fdtest
 
 RTL_IMPLEMENT_CLASS(fdtest::TRecordingDragAndDrop)
 RTL_IMPLEMENT_CLASS(fdtest::TScrollingControl)
+RTL_IMPLEMENT_CLASS(fdtest::TFreeingDragAndDrop)
+RTL_IMPLEMENT_CLASS(fdtest::TFreedByItsDrag)
 
 namespace {
 
@@ -166,14 +227,21 @@ TEST_F(ControlBaseTest, TwoBarsNeededOnlyForEachOtherBothGo) {
 }
 
 TEST_F(ControlBaseTest, ARangeThatCannotBeShownIsClampedNotRaised) {
-  // A negative minimum: a page below the range but above the maximum,
-  // which the bar's own setters refuse.
+  // A negative minimum: a page within the range though above the maximum
+  // is the bar's page, counted from the minimum.
   EXPECT_NO_THROW(Control->SetScrollBarInfo(gui::sbVertical, -50, 10, 1, 20, 0, true, true));
   EXPECT_NO_THROW(Control->VScrollBar()->ApplyData());
   EXPECT_TRUE(Control->VScrollBar()->Visible());
   EXPECT_EQ(Control->VScrollBar()->Min(), -50);
   EXPECT_EQ(Control->VScrollBar()->Max(), 10);
-  EXPECT_THROW(Control->VScrollBar()->SetPageSize(20), rtl::EInvalidOperation);
+  EXPECT_EQ(Control->VScrollBar()->PageSize(), 20);
+  // A range wholly below 0 is shown too.
+  Control->SetScrollBarInfo(gui::sbVertical, -100, -10, 1, 10, -100, true, true);
+  EXPECT_NO_THROW(Control->VScrollBar()->ApplyData());
+  EXPECT_TRUE(Control->VScrollBar()->Visible());
+  EXPECT_EQ(Control->VScrollBar()->Min(), -100);
+  EXPECT_EQ(Control->VScrollBar()->Max(), -10);
+  EXPECT_EQ(Control->VScrollBar()->PageSize(), 10);
 }
 
 TEST_F(ControlBaseTest, AWheelNotchScrollsTheSystemsLinesAlongTheVerticalBar) {
@@ -244,6 +312,27 @@ TEST_F(ControlBaseTest, AControlFreedByItsMouseEnterLeaveOrContextPopupIsLeftAlo
   }
 }
 
+// A press on a control's own scroll bar focuses the control, whose OnEnter
+// may free it and the bar with it: the press goes no further.
+TEST_F(ControlBaseTest, AControlFreedByTheFocusAPressOnItsBarGivesIsLeftAlone) {
+  auto* c = rtl::Create<TScrollingControl>(FForm);
+  c->SetBounds(200, 10, 100, 100);
+  c->SetParent(FForm);
+  c->Content = {50, 1000};
+  c->Describe();
+  Settle();
+  ASSERT_TRUE(c->VScrollBar()->Visible());
+  Control->SetFocus();
+  testsupport::TFreeOnEvent<TScrollingControl> freeing(c);
+  c->SetOnEnter(freeing.Handler<rtl::TNotifyEvent>());
+  const win::POINT p = At(c->VScrollBar(), 8, 50);
+  AwayFromLastClick();
+  Display->InjectClick(p.x, p.y);
+  Settle();
+  EXPECT_EQ(freeing.Freed(), 1);
+  EXPECT_EQ(win::GetCapture(), nullptr);
+}
+
 // A font listener that leaves the control when freed, and may free
 // another listener or the whole form when told.
 struct TFontListener : rtl::TObject, editors::IcxFontListener {
@@ -292,11 +381,30 @@ TEST_F(ControlBaseTest, ARangeOverTheWholeTypeIsShownNotWrapped) {
   EXPECT_TRUE(data.Enabled);
   EXPECT_EQ(data.Min, INT32_MIN);
   EXPECT_EQ(data.Max, INT32_MAX);
+  // A step or page past the 16 bits of the bar's changes is the most they
+  // hold, never a step backwards.
+  Control->SetScrollBarInfo(gui::sbVertical, 0, 200000, 40000, 50000, 0, true, true);
+  EXPECT_EQ(data.SmallChange, INT16_MAX);
+  EXPECT_EQ(data.LargeChange, INT16_MAX);
+  Control->Content = {50, 200000};
+  Control->Pages = {0, 50000};
+  Control->Describe();
+  ASSERT_TRUE(Control->VScrollBar()->Visible());
+  Control->VScrollBar()->Scroll(gui::scPageDown);
+  EXPECT_EQ(Control->VScrollBar()->Position(), INT16_MAX);
 }
 
 TEST_F(ControlBaseTest, ANewSystemScrollBarSizeResizesBothBars) {
   Control->Content = {150, 150};
   Control->Describe();
+  // The first control's new size frees the second before it is told.
+  auto* second = rtl::Create<TScrollingControl>(FForm);
+  second->SetBounds(120, 10, 50, 50);
+  second->SetParent(FForm);
+  Settle();
+  Control->OnBoundsChanged = [&] {
+    if (second) rtl::FreeAndNil(second);
+  };
   win::NONCLIENTMETRICSA ncm;
   ASSERT_TRUE(win::SystemParametersInfoA(win::SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0));
   const win::NONCLIENTMETRICSA old = ncm;
@@ -311,6 +419,8 @@ TEST_F(ControlBaseTest, ANewSystemScrollBarSizeResizesBothBars) {
   EXPECT_EQ(Control->HScrollBar()->Height(), 20);
   EXPECT_EQ(Control->VScrollBar()->BoundsRect(), (TRect{78, 0, 100, 80}));
   EXPECT_EQ(Control->HScrollBar()->BoundsRect(), (TRect{0, 80, 78, 100}));
+  EXPECT_EQ(second, nullptr);
+  Control->OnBoundsChanged = nullptr;
 }
 
 TEST_F(ControlBaseTest, OwnDragAndDropStartsPastTheThresholdAndEscapeCancelsIt) {
@@ -356,6 +466,70 @@ TEST_F(ControlBaseTest, OwnDragAndDropStartsPastTheThresholdAndEscapeCancelsIt) 
   Settle();
   EXPECT_EQ(fdtest::TRecordingDragAndDrop::Ended, (std::vector<bool>{false, true}));
   EXPECT_EQ(Control->DragAndDropState(), ddsNone);
+}
+
+// A press that loses the mouse to another window before it moves far
+// enough starts no drag and drop, also when the mouse comes back later
+// without a button held.
+TEST_F(ControlBaseTest, APressThatLosesTheMouseToAnotherWindowStartsNoDrag) {
+  fdtest::TRecordingDragAndDrop::Ended.clear();
+  gui::Mouse->SetDragThreshold(5);
+  fwtest::TTestControl* other = NewControl(FForm, "Other", {150, 10, 200, 60});
+  Settle();
+  Control->StartsDrag = true;
+  const win::POINT p = At(Control, 20, 20);
+  AwayFromLastClick();
+  Display->InjectMouseDown(p.x, p.y);
+  Settle();
+  ASSERT_EQ(Control->DragAndDropState(), ddsStarting);
+  win::SetCapture(other->Handle());
+  EXPECT_EQ(Control->DragAndDropState(), ddsNone);
+  win::ReleaseCapture();
+  Display->InjectMouseUp(p.x + 150, p.y);
+  Display->InjectMouseMove(p.x + 30, p.y + 30);
+  Settle();
+  EXPECT_EQ(Control->DragAndDropState(), ddsNone);
+  EXPECT_FALSE(Control->MouseCapture());
+  EXPECT_TRUE(fdtest::TRecordingDragAndDrop::Ended.empty());
+}
+
+// A handler of its own drag and drop that frees the control ends it all:
+// nothing of the control or its object is touched afterwards, the screen's
+// cursor comes back and nothing keeps the mouse.
+TEST_F(ControlBaseTest, ADragHandlerThatFreesItsControlEndsTheDrag) {
+  using fdtest::TFreeStep;
+  const struct {
+    TFreeStep Step;
+    bool Immediate, ByEscape;
+  } cases[] = {{TFreeStep::Start, false, false}, {TFreeStep::Start, true, false}, {TFreeStep::Begin, false, false},
+               {TFreeStep::Begin, true, false},  {TFreeStep::Drag, false, false},  {TFreeStep::After, false, false},
+               {TFreeStep::End, false, false},   {TFreeStep::End, false, true},    {TFreeStep::Dirty, true, false}};
+  gui::Mouse->SetDragThreshold(5);
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(int(c.Step)) + (c.Immediate ? " at once" : "") +
+                             (c.ByEscape ? " by Escape" : "");
+    auto* control = rtl::Create<fdtest::TFreedByItsDrag>(FForm);
+    control->SetBounds(120, 10, 100, 100);
+    control->SetParent(FForm);
+    control->Step = c.Step;
+    control->Immediate = c.Immediate;
+    int freed = 0;
+    control->Freed = &freed;
+    Settle();
+    gui::Screen->SetCursor(gui::crHourGlass);
+    const win::POINT p = At(control, 20, 20);
+    AwayFromLastClick();
+    Display->InjectMouseDown(p.x, p.y);
+    Display->InjectMouseMove(p.x + 9, p.y);
+    Display->InjectMouseMove(p.x + 19, p.y);
+    if (c.ByEscape) Display->InjectKey(win::VK_ESCAPE);
+    Display->InjectMouseUp(p.x + 19, p.y);
+    Settle();
+    ASSERT_EQ(freed, 1) << what;
+    EXPECT_EQ(gui::Screen->Cursor(), gui::crHourGlass) << what;
+    EXPECT_EQ(win::GetCapture(), nullptr) << what;
+    gui::Screen->SetCursor(gui::crDefault);
+  }
 }
 
 // Windows of a class left on the thread.

@@ -4,6 +4,8 @@
 // with tracking left behind.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "editors/foundation/cxControls.h"
 #include "platform/framework/Menus.h"
 #include "platform/rtl/Scope.h"
@@ -22,8 +24,22 @@ class TTrackedControl : public fwtest::TTestControl, public editors::IcxMouseTra
     if (rtl::GetInterfaces<editors::IcxMouseTrackingCaller>(this, IID, Obj)) return rtl::S_OK;
     return inherited::QueryInterface(IID, Obj);
   }
-  void MouseLeave() override { ++Left; }
+  void MouseLeave() override {
+    ++Left;
+    // Tracks again, over other bounds, once.
+    if (!editors::cxRectIsEmpty(TrackAgainOver)) {
+      editors::EndMouseTracking(this);
+      editors::BeginMouseTracking(nullptr, std::exchange(TrackAgainOver, gui::TRect{}), this);
+    }
+  }
+  void WndProc(win::TMessage& Message) override {
+    // As the suite's controls do: the leave message ends the tracking.
+    if (Message.Msg == win::CM_MOUSELEAVE && EndOnLeaveMessage) editors::EndMouseTracking(this);
+    inherited::WndProc(Message);
+  }
   int Left = 0;
+  gui::TRect TrackAgainOver{};
+  bool EndOnLeaveMessage = false;
 };
 
 // The suite's popup-menu interface on a component.
@@ -150,6 +166,42 @@ TEST_F(ControlsUtilsTest, LeavingATrackedControlTellsItOnceWithinATick) {
   Drain();
   EXPECT_EQ(control->Left, 1);
   EndMouseTracking(control);  // no longer tracked: nothing happens
+
+  // A caller that begins tracking again from its leave keeps that tracking.
+  Display->InjectMouseMove(inside.x, inside.y);
+  Drain();
+  BeginMouseTracking(control, control->ClientRect(), control);
+  control->TrackAgainOver = {outside.x - 5, outside.y - 5, outside.x + 5, outside.y + 5};
+  Display->InjectMouseMove(outside.x, outside.y);
+  Drain();
+  Display->AdvanceClock(10);
+  Drain();
+  EXPECT_EQ(control->Left, 2);
+  EXPECT_TRUE(IsMouseTracked(control));
+  Display->InjectMouseMove(outside.x + 20, outside.y);
+  Drain();
+  Display->AdvanceClock(10);
+  Drain();
+  EXPECT_EQ(control->Left, 3);
+  EXPECT_FALSE(IsMouseTracked(control));
+
+  // Its leave message ends the tracking (the timer goes in its own tick),
+  // or ends it and begins another, which is kept.
+  for (const bool again : {false, true}) {
+    Display->InjectMouseMove(inside.x, inside.y);
+    Drain();
+    BeginMouseTracking(control, control->ClientRect(), control);
+    control->EndOnLeaveMessage = true;
+    if (again) control->TrackAgainOver = {outside.x - 5, outside.y - 5, outside.x + 5, outside.y + 5};
+    Display->InjectMouseMove(outside.x, outside.y);
+    Drain();
+    Display->AdvanceClock(10);
+    Drain();
+    EXPECT_EQ(IsMouseTracked(control), again);
+    control->EndOnLeaveMessage = false;
+    EndMouseTracking(control);
+  }
+  EXPECT_EQ(control->Left, 5);
   form->Free();
 }
 
@@ -325,6 +377,17 @@ TEST_F(PopupPlacementTest, ShownBesideItsOwnerSizedToItsControlsAndFramed) {
   // Closing up hides it.
   popup->CloseUp();
   EXPECT_FALSE(popup->Visible());
+  // Shown again, it keeps its size and its child its place; a wider frame
+  // moves the child by the difference.
+  popup->ShowAtPosition();
+  EXPECT_EQ(child->BoundsRect(), (TRect{3, 3, 43, 23}));
+  EXPECT_EQ(popup->Width(), 46);
+  popup->CloseUp();
+  popup->SetFrameSpace(4);
+  popup->ShowAtPosition();
+  EXPECT_EQ(child->BoundsRect(), (TRect{5, 5, 45, 25}));
+  EXPECT_EQ(popup->Height(), 30);
+  popup->CloseUp();
   // An anchor parent freed is forgotten: the bounds are then the screen's.
   owner->Free();
   EXPECT_EQ(popup->AnchorParent(), nullptr);
@@ -332,6 +395,29 @@ TEST_F(PopupPlacementTest, ShownBesideItsOwnerSizedToItsControlsAndFramed) {
   EXPECT_EQ(popup->Left(), 10);
   EXPECT_EQ(popup->Top(), 30);
   popup->CloseUp();
+}
+
+// The user's OnDeactivate may free the popup: closing up touches nothing
+// of it afterwards.
+TEST_F(PopupPlacementTest, APopupFreedByItsDeactivateIsLeftAlone) {
+  struct TKiller : rtl::TObject {
+    TcxPopupWindow* Popup = nullptr;
+    void Kill(rtl::TObject*) { rtl::FreeAndNil(Popup); }
+  } killer;
+  gui::TForm* owner = NewForm("PopupOwner", {100, 100, 500, 400});
+  owner->Show();
+  Settle();
+  killer.Popup = rtl::Create<TcxPopupWindow>();
+  killer.Popup->SetBounds(0, 0, 50, 50);
+  killer.Popup->SetOnDeactivate(rtl::TNotifyEvent(&killer, &TKiller::Kill));
+  killer.Popup->SetAnchorParent(owner);
+  killer.Popup->ShowAtPosition();
+  win::SetActiveWindow(killer.Popup->Handle());
+  Settle();
+  win::SetActiveWindow(owner->Handle());
+  Settle();
+  EXPECT_EQ(killer.Popup, nullptr);
+  owner->Free();
 }
 
 }  // namespace

@@ -94,6 +94,25 @@ TEST_F(cxCanvasTest, FillAreaTilesABitmapFromTheCanvasOrigin) {
   EXPECT_EQ(bmp.At(10, 10), tileAt(10, 10));
   EXPECT_EQ(bmp.At(39, 39), tileAt(7, 7));
   EXPECT_EQ(bmp.At(9, 9), fdtest::RGBOf(gui::clBtnFace));
+
+  // Left of and above the origin the grid goes on: a fill there shows what
+  // the same cells show 32 and 16 pixels further on.
+  TPixelBitmap before(40, 10), after(40, 10);
+  win::SetWindowOrgEx(before.Canvas()->Handle(), -30, -3, nullptr);
+  before.Canvas()->FillArea({-20, -3, 10, 7}, tile);
+  win::SetWindowOrgEx(after.Canvas()->Handle(), 2, 13, nullptr);
+  after.Canvas()->FillArea({12, 13, 42, 23}, tile);
+  int differ = 0;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 40; ++x) differ += before.At(x, y) != after.At(x, y);
+  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(before.At(10, 0), tileAt(12, 13));
+  // A rectangle over the whole type is tiled where it shows, and nowhere
+  // else.
+  TPixelBitmap whole(20, 20);
+  whole.Canvas()->FillArea({INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, tile);
+  EXPECT_EQ(whole.At(0, 0), tileAt(0, 0));
+  EXPECT_EQ(whole.At(19, 17), tileAt(3, 1));
   tile->Free();
 
   // An empty rectangle neither fills nor clips, even with ExcludeRect.

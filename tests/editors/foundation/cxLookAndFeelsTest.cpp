@@ -209,6 +209,34 @@ TEST_F(LookAndFeelTest, ADependentFreedByAnothersHandlerIsNotTold) {
   }
 }
 
+// A master whose chain leads back to the look and feel is refused: a ring
+// would pass every change around it for ever.
+TEST_F(LookAndFeelTest, AMasterWhoseChainLeadsBackIsRefused) {
+  auto a = rtl::CreateOwned<TcxLookAndFeel>(nullptr);
+  auto b = rtl::CreateOwned<TcxLookAndFeel>(nullptr);
+  auto c = rtl::CreateOwned<TcxLookAndFeel>(nullptr);
+  b->SetMaster(a.get());
+  c->SetMaster(b.get());
+  a->SetMaster(b.get());
+  EXPECT_EQ(a->Master(), GetRootLookAndFeel());
+  a->SetMaster(c.get());
+  EXPECT_EQ(a->Master(), GetRootLookAndFeel());
+  // Nor through Assign, which takes the source's master.
+  a->Assign(c.get());
+  EXPECT_EQ(a->Master(), GetRootLookAndFeel());
+  TChanges changes;
+  changes.Watch(c.get());
+  {
+    fdtest::TSysColorScope colours;
+    colours.Set(win::COLOR_BTNFACE, 0x123456);
+  }
+  // Each of the two broadcasts reaches c once from the root, a, b and
+  // itself.
+  EXPECT_EQ(changes.Seen.size(), 8u);
+  a->SetKind(lfOffice11);
+  EXPECT_EQ(c->Kind(), lfOffice11);
+}
+
 TEST_F(LookAndFeelTest, RemovingTheLastControllerResetsTheRoot) {
   auto holder = rtl::CreateOwned<fdtest::TLookAndFeelHolder>(nullptr);
   auto first = rtl::CreateOwned<TcxLookAndFeelController>(nullptr);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "editors/foundation/cxScrollBar.h"
+#include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Scope.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
 #include "tests/support/FreeOnEvent.h"
@@ -118,6 +119,35 @@ TEST_F(ScrollBarTest, AnInvalidRangeRaisesAndChangesNothing) {
   EXPECT_EQ(Scrolls.Changes, 1);
   Bar->SetPosition(99);
   EXPECT_EQ(Scrolls.Changes, 1);
+}
+
+// A range wholly below 0 holds a page as one from 0 does, counted from
+// Min, and is read back from a stream, whose Max comes before its Min.
+TEST_F(ScrollBarTest, ARangeBelowZeroHoldsAPageAndIsReadBack) {
+  Bar->SetScrollParams(-50, -10, -20, 40);
+  EXPECT_EQ(Bar->Position(), -20);
+  EXPECT_FALSE(editors::cxRectIsEmpty(Bar->ThumbRect()));
+  EXPECT_THROW(Bar->SetScrollParams(-50, -10, -20, 41), rtl::EInvalidOperation);
+  EXPECT_EQ(Bar->PageSize(), 40);
+  gui::TForm* other = NewForm("Other");
+  auto* copy = rtl::Create<TcxScrollBar>(other);
+  fdtest::ReadInto(Bar, copy);
+  EXPECT_EQ(copy->Min(), -50);
+  EXPECT_EQ(copy->Max(), -10);
+  EXPECT_EQ(copy->Position(), -20);
+  EXPECT_EQ(copy->PageSize(), 40);
+  EXPECT_EQ(copy->ThumbRect(), Bar->ThumbRect());
+  // A stored range that does not fit raises once read, and the bar keeps
+  // the range it had.
+  auto* wrong = rtl::Create<TcxScrollBar>(other);
+  const std::string text = rtl::ObjectTextToBinary("object Wrong: TcxScrollBar\n  Max = -60\nend\n");
+  auto in = rtl::CreateOwned<rtl::TMemoryStream>();
+  in->Write(text.data(), rtl::Integer(text.size()));
+  in->SetPosition(0);
+  EXPECT_THROW(in->ReadComponent(wrong), rtl::EInvalidOperation);
+  EXPECT_EQ(wrong->Min(), 0);
+  EXPECT_EQ(wrong->Max(), 100);
+  other->Free();
 }
 
 TEST_F(ScrollBarTest, ChangingTheKindSwapsTheSize) {

@@ -2,6 +2,7 @@
 // library (the default here), and the palette listener's order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "editors/foundation/cxLookAndFeels.h"
@@ -76,6 +77,10 @@ TEST_F(dxOffice11Test, MixingByPercent) {
   EXPECT_EQ(RGBOf(MixColorsByPercent(gui::clWhite, gui::clBlack, 75)), win::RGB(191, 191, 191));
   EXPECT_EQ(RGBOf(MixColorsByPercent(win::RGB(100, 0, 200), win::RGB(0, 100, 0), 50)), win::RGB(50, 50, 100));
   EXPECT_EQ(RGBOf(MixColorsByPercent(gui::clWhite, gui::clWhite, 100)), win::RGB(255, 255, 255));
+  // Past either colour a channel stops at 0 or 255.
+  EXPECT_EQ(RGBOf(MixColorsByPercent(gui::clBlack, gui::clWhite, 150)), win::RGB(0, 0, 0));
+  EXPECT_EQ(RGBOf(MixColorsByPercent(gui::clWhite, gui::clBlack, -50)), win::RGB(0, 0, 0));
+  EXPECT_EQ(RGBOf(MixColorsByPercent(win::RGB(200, 100, 0), win::RGB(0, 100, 200), 150)), win::RGB(255, 100, 0));
 }
 
 TEST_F(dxOffice11Test, WithoutTheThemeLibraryEverythingFallsBack) {
@@ -169,6 +174,42 @@ TEST_F(dxOffice11Test, AColourChangeRefreshesOffice11ThenPrimariesThenOthersEach
   EXPECT_EQ(RGBOf(Office11FaceColor), RGBOf(gui::clBtnFace));  // and back
   for (auto* n : notifiers) n->Free();
   EXPECT_TRUE(PaletteListenerExists());
+}
+
+// A notifier's handler frees a notifier: one not told yet is not told, and
+// none is told twice.
+TEST_F(dxOffice11Test, ANotifierFreedByAnothersHandlerIsNotToldAndNoneTwice) {
+  struct TLog : rtl::TObject {
+    std::vector<int> Told;
+    std::vector<TcxSystemPaletteChangedNotifier*> All;
+    int Victim = -1;
+    void Changed(rtl::TObject* Sender) {
+      const int i = int(std::find(All.begin(), All.end(), Sender) - All.begin());
+      Told.push_back(i);
+      if (i == 2 && Victim >= 0) rtl::FreeAndNil(All[size_t(std::exchange(Victim, -1))]);
+    }
+  };
+  // The notifier the third one frees: one listed before it, itself, one
+  // listed after it (told already).
+  const struct {
+    int Victim;
+    std::vector<int> Told;
+  } cases[] = {{0, {3, 2, 1}}, {2, {3, 2, 1, 0}}, {3, {3, 2, 1, 0}}};
+  for (const auto& c : cases) {
+    TLog log;
+    for (int i = 0; i < 4; ++i) {
+      log.All.push_back(rtl::Create<TcxSystemPaletteChangedNotifier>(false));
+      log.All.back()->OnChanged = rtl::TNotifyEvent(&log, &TLog::Changed);
+    }
+    log.Victim = c.Victim;
+    {
+      fdtest::TSysColorScope colours;
+      colours.Set(win::COLOR_BTNFACE, win::RGB(1, 2, 3));
+      EXPECT_EQ(log.Told, c.Told) << c.Victim;
+    }
+    for (auto* n : log.All)
+      if (n) n->Free();
+  }
 }
 
 }  // namespace
