@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include "AppFixtures.h"
@@ -1260,14 +1261,37 @@ TEST_F(NoneRun, ATileThatCannotBeWrittenEndsTheRunWithAMessage) {
 }
 
 // A disk that fills partway through the first write into a file whose path
-// holds gFillAt, and stays full.
+// holds gFillAt, and stays full. With gFillUnpacked, the file is instead the
+// gFillUnpacked-th the archive reader writes below gFillRoot (counted from
+// 1): it writes each under a name of its own until it is whole, so the name
+// it ends with is not seen while it is written.
 std::string gFillAt;
+std::string gFillRoot;
+int gFillUnpacked = 0;
 std::atomic<bool> gDiskFull{false};
+std::mutex gUnpackedLock;
+ino_t gUnpackedInode = 0;
+int gUnpackedSeen = 0;
 rtl::Integer FillingDisk(rtl::THandle Handle, rtl::Integer Count) {
   if (gDiskFull) return 0;
   char link[4096];
   const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(Handle)).c_str(), link, sizeof link);
-  if (n <= 0 || std::string(link, size_t(n)).find(gFillAt) == std::string::npos) return Count;
+  const std::string path = n > 0 ? std::string(link, size_t(n)) : std::string();
+  if (gFillUnpacked) {
+    if (path.rfind(gFillRoot + "/", 0) != 0 ||
+        std::filesystem::path(path).filename().string().rfind(".unpacking-", 0) != 0)
+      return Count;
+    struct stat st {};
+    if (fstat(Handle, &st) != 0) return Count;
+    const std::lock_guard lock(gUnpackedLock);
+    if (st.st_ino != gUnpackedInode) {
+      gUnpackedInode = st.st_ino;
+      ++gUnpackedSeen;
+    }
+    if (gUnpackedSeen != gFillUnpacked) return Count;
+  } else if (path.find(gFillAt) == std::string::npos) {
+    return Count;
+  }
   gDiskFull = true;
   return Count / 2;
 }
@@ -1311,7 +1335,8 @@ TEST(TilingEngine, ADiskThatFillsAtAnyStageFailsTheRun) {
   struct Case {
     TTileLayout Layout;
     std::string FillAt;
-    bool ViewerFile;  // with a small input: the step is the same, the tiles quick
+    bool ViewerFile;   // with a small input: the step is the same, the tiles quick
+    int Unpacked = 0;  // FillAt is the archive's file written so many-th, from 1
   };
   std::vector<Case> cases;
   // 700 x 500: PanoJS and Zoomify have 2 coarser levels, Deep Zoom 10.
@@ -1337,8 +1362,18 @@ TEST(TilingEngine, ADiskThatFillsAtAnyStageFailsTheRun) {
     for (const std::string& file : ListFiles(unpacked.Path()))
       if (std::filesystem::file_size(unpacked / file) > 0) viewerFiles[layout].insert(file);
   }
+  // An unpacked file is known by its turn in the archive (see FillingDisk).
+  std::map<TTileLayout, std::map<std::string, int>> turns;
+  for (const auto& [layout, archive] : archives) {
+    int turn = 0;
+    for (const auto& [file, bytes] : ViewerArchiveContents(apptest::ArchiveFolder() + archive))
+      if (!bytes.empty()) turns[layout][file] = ++turn;
+  }
   for (const auto& [layout, files] : viewerFiles)
-    for (const std::string& file : files) cases.push_back({layout, "/" + file, true});
+    for (const std::string& file : files) {
+      const auto turn = turns[layout].find(file);
+      cases.push_back({layout, "/" + file, true, turn == turns[layout].end() ? 0 : turn->second});
+    }
   ScratchFolder in;
   apptest::WriteKro(in / "in.kro", 700, 500);
   apptest::WriteKro(in / "small.kro", 64, 48);
@@ -1382,10 +1417,15 @@ TEST(TilingEngine, ADiskThatFillsAtAnyStageFailsTheRun) {
     host.Quality = 90;
     host.Output = out.Path();
     gFillAt = c.FillAt;
+    gFillRoot = std::filesystem::canonical(out.Path()).string();
+    gFillUnpacked = c.Unpacked;
+    gUnpackedInode = 0;
+    gUnpackedSeen = 0;
     gDiskFull = false;
     rtl::SetFileWriteHook(FillingDisk);
     engine.Split();
     rtl::SetFileWriteHook(nullptr);
+    gFillUnpacked = 0;
     EXPECT_TRUE(gDiskFull) << "the run never wrote there";
     ExpectFailedRun(host, out.Path(), !c.ViewerFile);
     if (c.ViewerFile) {
