@@ -335,8 +335,9 @@ void TJvZlibMultiple::Extract(TStream* Stream, THandle& Root, const std::string&
       if (reason == ELOOP) RaiseOutside(entry);
       throw EFCreateError("Cannot create file \"" + target + "\". " + SysErrorMessage(error));
     }
-    if (!unpacking.empty()) FLastFileWritten = made;
+    // A progress handler may have freed the reader.
     if (!alive.Alive()) return;
+    if (!unpacking.empty()) FLastFileWritten = made;
     if (FOnDecompressedFile) FOnDecompressedFile(this, target, Cardinal(total));
     if (!alive.Alive()) return;
   }
