@@ -216,9 +216,8 @@ void TForm1::cxLabel2DblClick(rtl::TObject*) { cxLabel2->SetCaption(""); }
 
 // ------------------------------------------------------------ host services
 
-void TForm1::ShowMessage(const std::string& Text) {
-  gui::Application->MessageBox(Text, gui::Application->Title(), win::MB_OK);
-}
+// Titled as the window is, so the box tells whose it is.
+void TForm1::ShowMessage(const std::string& Text) { gui::Application->MessageBox(Text, Caption(), win::MB_OK); }
 
 bool TForm1::QueryRawSize(Integer Left, Integer Top, Int64 FileSize, TRawSize& Size) {
   FrmRawInfo->SetLeft(Left);
@@ -265,31 +264,66 @@ void TForm1::SetStatusText(const std::string& Text) {
 
 namespace {
 
-// Path within MaxWidth as Width measures it: the start of its folders,
-// "..." and its last name whole (which stays whole even when it alone is
-// wider): the name says what the text is about, the folders where.
+// Path within MaxWidth as Width measures it: its first folder, as much of
+// the folders after it as fits, "..." and its last name whole (which stays
+// whole even when the rest alone is wider): the name says what the text is
+// about, the folders where.
+// The longest start of Text, at least Least characters, that Fits with Tail
+// after it: Text's start and Tail.
 template <class TWidth>
-std::string ShortenPathMiddle(const std::string& Path, int MaxWidth, const TWidth& Width) {
-  const size_t slash = Path.find_last_of('/');
-  if (slash == std::string::npos || Width(Path) <= MaxWidth) return Path;
-  const std::string tail = "..." + Path.substr(slash);
-  // The longest start of the folders that fits before it.
-  size_t low = 0, high = slash;
+std::string LongestStartThatFits(const std::string& Text, size_t Least, const std::string& Tail, int MaxWidth,
+                                 const TWidth& Width) {
+  size_t low = Least, high = Text.size();
   while (low < high) {
     const size_t mid = (low + high + 1) / 2;
-    if (Width(Path.substr(0, mid) + tail) <= MaxWidth)
+    if (Width(Text.substr(0, mid) + Tail) <= MaxWidth)
       low = mid;
     else
       high = mid - 1;
   }
-  return Path.substr(0, low) + tail;
+  return Text.substr(0, low) + Tail;
+}
+
+template <class TWidth>
+std::string ShortenPathMiddle(const std::string& Path, int MaxWidth, const TWidth& Width) {
+  const size_t slash = Path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0 || Width(Path) <= MaxWidth) return Path;
+  // The first folder stays, however little room there is ("/tmp/").
+  const size_t second = Path.find('/', 1);
+  if (second == std::string::npos || second >= slash) return Path;
+  return LongestStartThatFits(Path.substr(0, slash), second + 1, "..." + Path.substr(slash), MaxWidth, Width);
 }
 
 }  // namespace
 
+std::vector<TForm1::TTextSpan> TForm1::PathsIn(const std::string& Text, const std::vector<std::string>& Folders) {
+  std::vector<TTextSpan> paths;
+  for (size_t open = Text.find('"'); open != std::string::npos && open + 1 < Text.size();
+       open = Text.find('"', open + 1)) {
+    const size_t at = open + 1;
+    if (Text[at] != '/' && Text.compare(at, 2, "./") != 0) continue;
+    // A folder the program knows (the output folder, the input's) is
+    // taken whole, whatever it holds; the path's end is the first quote
+    // after it that nothing of a name follows.
+    size_t from = at;
+    for (const std::string& folder : Folders)
+      if (!folder.empty() && Text.compare(at, folder.size(), folder) == 0) from = std::max(from, at + folder.size());
+    size_t close = Text.find('"', from);
+    while (close != std::string::npos && close + 1 < Text.size() &&
+           std::string_view(" .,:;)").find(Text[close + 1]) == std::string_view::npos)
+      close = Text.find('"', close + 1);
+    if (close == std::string::npos) break;
+    paths.push_back({at, close - at});
+    open = close;
+  }
+  return paths;
+}
+
 // The bar shows one line: a text wider than it shows with the paths quoted
 // in it shortened in their middle ("..."), longest first, as far as that
-// takes, so its words, the file names and what follows them all show.
+// takes, so its words, the file names and what follows them all show; what
+// is still too wide loses the end of its words before the elapsed time,
+// which stays.
 std::string TForm1::FitStatus(const std::string& Text) {
   if (!Stat1->HandleAllocated()) return Text;
   const win::HDC dc = win::GetDC(Stat1->Handle());
@@ -302,26 +336,28 @@ std::string TForm1::FitStatus(const std::string& Text) {
   // The simple part's text lies 2 pixels inside each of its edges.
   const int room = Stat1->ClientWidth() - 4 - StatusMargin;
   std::string fitted = Text;
-  struct TSpan {
-    size_t At, Size;
-  };
-  std::vector<TSpan> paths;
-  for (size_t open = Text.find('"'); open != std::string::npos;) {
-    const size_t close = Text.find('"', open + 1);
-    if (close == std::string::npos) break;
-    if (Text.find('/', open) < close) paths.push_back({open + 1, close - open - 1});
-    open = Text.find('"', close + 1);
-  }
-  std::sort(paths.begin(), paths.end(), [](const TSpan& a, const TSpan& b) { return a.Size > b.Size; });
-  for (const TSpan& span : paths) {
-    const int excess = width(fitted) - room;
-    if (excess <= 0) break;
-    // Found by its text: a longer one shortened before it moved it.
-    const std::string path = Text.substr(span.At, span.Size);
-    const size_t at = fitted.find('"' + path + '"');
-    if (at == std::string::npos) continue;
-    const std::string shorter = ShortenPathMiddle(path, std::max(0, width(path) - excess), width);
-    fitted.replace(at + 1, path.size(), shorter);
+  if (width(fitted) > room) {
+    const std::vector<std::string> folders = {cxLabel2->Caption(), rtl::ExtractFilePath(cxLabel1->Hint()),
+                                              FEngine->OutputDir()};
+    std::vector<TTextSpan> paths = PathsIn(Text, folders);
+    std::sort(paths.begin(), paths.end(), [](const TTextSpan& a, const TTextSpan& b) { return a.Size > b.Size; });
+    for (const TTextSpan& span : paths) {
+      const int excess = width(fitted) - room;
+      if (excess <= 0) break;
+      // Found by its text: a longer one shortened before it moved it.
+      const std::string path = Text.substr(span.At, span.Size);
+      const size_t at = fitted.find('"' + path + '"');
+      if (at == std::string::npos) continue;
+      const std::string shorter = ShortenPathMiddle(path, std::max(0, width(path) - excess), width);
+      fitted.replace(at + 1, path.size(), shorter);
+    }
+    // Still too wide: the words before the elapsed time give way.
+    if (width(fitted) > room) {
+      const size_t elapsed = fitted.rfind(". Elapsed time : ");
+      const std::string tail = "..." + (elapsed == std::string::npos ? std::string() : fitted.substr(elapsed + 1));
+      const std::string head = fitted.substr(0, elapsed == std::string::npos ? fitted.size() : elapsed);
+      fitted = LongestStartThatFits(head, 0, tail, room, width);
+    }
   }
   win::SelectObject(dc, font);
   win::ReleaseDC(Stat1->Handle(), dc);

@@ -156,6 +156,18 @@ class TForm1 : public gui::TForm, public ITilingHost {
   void NoBrowser(const std::string& Page);
   std::string FitStatus(const std::string& Text);
 
+ public:
+  // The paths quoted in a status or message text: each quote followed by
+  // an absolute path (or "./"), to the first quote after it that no name
+  // goes on after (a space, a full stop, a colon...), the known Folders
+  // taken whole wherever they come first in a path, quotes and all.
+  struct TTextSpan {
+    size_t At, Size;
+  };
+  static std::vector<TTextSpan> PathsIn(const std::string& Text, const std::vector<std::string>& Folders);
+
+ private:
+
   // Pixels kept free at the status bar's right end.
   static constexpr Integer StatusMargin = 4;
 

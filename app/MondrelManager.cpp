@@ -36,6 +36,10 @@ std::string BackwardStripTooLarge(unsigned Value, uint64_t StripBytes) {
          " held to turn one; an uncompressed copy, or one in smaller strips, can be read";
 }
 
+std::string NotAFile(const std::string& Path, const char* Kind) {
+  return "\"" + Path + "\" is " + Kind + ", not a file: only a file can be read";
+}
+
 std::string TiffNotOpened(const std::string& Reason) {
   return "The file cannot be read as a TIFF: " + Reason;
 }
@@ -303,11 +307,38 @@ std::string TiffErrorsText(std::string kept, const char* Otherwise) {
   return kept.empty() ? std::string(Otherwise) : kept;
 }
 
-TIFF* OpenTiff(const std::string& FileName, TIFFErrorHandlerExtR Handler, std::string& Errors) {
+// The input opened for reading without waiting on it (a FIFO's open waits
+// for a writer, a device's for whatever it serves). Anything but a plain
+// file is refused: -1, with Refusal saying what it is; -1 with Refusal
+// empty and errno set when it cannot be opened.
+int OpenInput(const std::string& FileName, std::string& Refusal) {
+  Refusal.clear();
+  rtl::Cardinal mode = 0;
+  const int fd = rtl::FileOpenPlain(FileName, &mode);
+  if (fd >= 0 || (errno != EISDIR && errno != EINVAL) || mode == 0) return fd;
+  rtl::TFileIdentity kind;
+  kind.Mode = mode;
+  Refusal = SourceText::NotAFile(FileName, kind.KindName());
+  errno = EINVAL;
+  return -1;
+}
+
+// libtiff reads the plain file opened without waiting; Refusal as
+// OpenInput's. nullptr when it cannot be opened or read as a TIFF (the
+// errors in Errors).
+TIFF* OpenTiff(const std::string& FileName, TIFFErrorHandlerExtR Handler, std::string& Errors, std::string& Refusal) {
+  const int fd = OpenInput(FileName, Refusal);
+  if (fd < 0) {
+    if (Refusal.empty()) Errors = SystemErrorText(errno);
+    return nullptr;
+  }
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (options) TIFFOpenOptionsSetErrorHandlerExtR(options, Handler, &Errors);
-  TIFF* tif = TIFFOpenExt(SystemFileName(FileName).c_str(), TiffReadMode, options);
+  // libtiff closes the descriptor with the file, but not after a failed
+  // open.
+  TIFF* tif = TIFFFdOpenExt(fd, SystemFileName(FileName).c_str(), TiffReadMode, options);
   if (options) TIFFOpenOptionsFree(options);
+  if (!tif) ::close(fd);
   return tif;
 }
 
@@ -329,7 +360,9 @@ void TMondrel::ReadKroInfo(ISourceHost& Host) {
   Info.KindName = "KRO";
   uint8_t header[20];
   size_t got = 0;
-  const int fd = ::open(SystemFileName(Info.FileName).c_str(), O_RDONLY | O_CLOEXEC);
+  std::string refusal;
+  const int fd = OpenInput(Info.FileName, refusal);
+  if (!refusal.empty()) return Fail(Host, refusal);
   if (fd >= 0) {
     bool failed = false;
     got = ReadFully(fd, header, sizeof header, failed);
@@ -358,6 +391,11 @@ void TMondrel::ReadRawInfo(ISourceHost& Host, Integer Left, Integer Top) {
   Info.FileSize = GetFileSize64(Info.FileName);
   Info.Kind = skRaw;
   Info.KindName = "RAW";
+  // Refused before its size is asked for when it is no file at all.
+  std::string refusal;
+  const int fd = OpenInput(Info.FileName, refusal);
+  if (fd >= 0) ::close(fd);
+  if (!refusal.empty()) return Fail(Host, refusal);
   TRawSize size;
   if (!Host.QueryRawSize(Left + 10, Top + 10, Info.FileSize, size)) return;
   if (size.Width == 0 || size.Height == 0) return Fail(Host, SourceText::ZeroSize, false);
@@ -374,8 +412,9 @@ void TMondrel::ReadTiffInfo(ISourceHost& Host) {
   Info.FileSize = GetFileSize64(Info.FileName);
   Info.Kind = skTiff;
   Info.KindName = "TIF";
-  std::string errors;
-  TIFF* tif = OpenTiff(Info.FileName, KeepTiffErrors, errors);
+  std::string errors, refusal;
+  TIFF* tif = OpenTiff(Info.FileName, KeepTiffErrors, errors, refusal);
+  if (!refusal.empty()) return Fail(Host, refusal);
   if (!tif) return Fail(Host, SourceText::TiffNotOpened(TiffErrorsText(errors, SourceText::TiffUnreadable)));
   uint32_t width = 0, height = 0;
   uint16_t bits = 0, channels = 0;
@@ -417,10 +456,10 @@ bool TMondrel::OpenInFile(ISourceHost& Host, const std::string& FileName) {
   FIOError = false;
   const uint64_t lineSize = uint64_t(Info.Width) * Info.BytesPerPixel;
   Info.LineSize = lineSize > UINT32_MAX ? 0 : Cardinal(lineSize);
-  std::string refusal;
+  std::string refusal, notAFile;
   if (Info.Kind == skTiff) {
     FTiffError.clear();
-    FTiff = OpenTiff(FileName, KeepTiffError, FTiffError);
+    FTiff = OpenTiff(FileName, KeepTiffError, FTiffError, notAFile);
     if (FTiff) refusal = PlanTiffRead();
   }
   if (Info.LineSize != 0 || lineSize == 0)
@@ -434,8 +473,9 @@ bool TMondrel::OpenInFile(ISourceHost& Host, const std::string& FileName) {
   }
   if (Info.Kind == skTiff) {
     if (!FTiff) {
-      LastError = "Cannot open file \"" + FileName + "\". " +
-                  (FTiffError.empty() ? std::string(SourceText::TiffUnreadable) : FTiffError);
+      LastError = !notAFile.empty() ? notAFile
+                                    : "Cannot open file \"" + FileName + "\". " +
+                                          (FTiffError.empty() ? std::string(SourceText::TiffUnreadable) : FTiffError);
       return false;
     }
     if (!refusal.empty()) {
@@ -445,8 +485,14 @@ bool TMondrel::OpenInFile(ISourceHost& Host, const std::string& FileName) {
     }
     if (!FTiffStored) return true;
   }
-  FFile = ::open(SystemFileName(FileName).c_str(), O_RDONLY | O_CLOEXEC);
-  // An open error shows up at the first read, with the system's reason.
+  FFile = OpenInput(FileName, notAFile);
+  // Anything but a plain file is never read; an open error shows up at the
+  // first read, with the system's reason.
+  if (!notAFile.empty()) {
+    CloseInFile();
+    LastError = notAFile;
+    return false;
+  }
   if (FFile < 0) LastError = SystemErrorText(errno);
   // Stored strips are checked against the file read, not the one libtiff opened.
   if (Info.Kind == skTiff) FFileSize = FileSizeOf(FFile);

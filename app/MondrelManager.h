@@ -96,6 +96,9 @@ std::string StripOutsideFile(uint32_t Strip, uint64_t Offset, uint64_t Bytes, ui
 // The line's row has no strip in the file.
 constexpr const char* NoStrip = "The file has no strip for it";
 constexpr const char* Only8Bit = "Only 8-bit images are supported at moment";
+// Anything but a plain file chosen as the input: Kind says what it is ("a
+// FIFO", "a device", "a folder", ...). It is never waited on.
+std::string NotAFile(const std::string& Path, const char* Kind);
 }  // namespace SourceText
 
 // The image-source record. One lives for the whole program; a header reader

@@ -4,7 +4,12 @@
 // removed, and the error names it with the system's reason.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysTypes.h"
@@ -18,11 +23,17 @@ std::string SystemErrorText(int Errno);
 // Raises EWriteError "Cannot write file "<Path>". <reason>" when the system
 // refuses some.
 void WriteAll(int Fd, const void* Data, size_t Count, const std::string& Path);
+// The same at Offset in the file, its position left alone.
+void WriteAllAt(int Fd, const void* Data, size_t Count, uint64_t Offset, const std::string& Path);
 
 // ""<Link>" is a link: a Split writes nothing through a link", and raised
 // as EInOutError.
 std::string LinkInTheWayText(const std::string& Link);
 [[noreturn]] void RaiseLinkInTheWay(const std::string& Link);
+// ""<Path>" is a FIFO, not a file: a Split writes a file of that name", for
+// what stands where the Split writes a file; Kind as TFileIdentity's
+// KindName.
+std::string NotAFileText(const std::string& Path, const char* Kind);
 
 // A descriptor, closed when it goes.
 class THeldFile {
@@ -58,6 +69,13 @@ class THeldFile {
 // place, so no other name of it changes. Files and folders are named by
 // the program's full names (Path() and what lies below it), as messages
 // name them; the descriptors may be used from any thread.
+//
+// The folders below it that files are made, read and removed in are held
+// open once opened (the most recently used, so each level's while it is
+// written), so a file costs one open in its folder, not a walk from the
+// top. A folder held is the one written in, whatever another process does
+// to its name: CheckHeldFolders tells whether each is still where the run
+// opened it.
 class TOutputFolder {
  public:
   TOutputFolder() = default;
@@ -73,52 +91,109 @@ class TOutputFolder {
   const std::string& Path() const { return FPath; }
   rtl::THandle Handle() const { return FHandle; }
 
-  // The folder Folder (Path() or below it, with or without its "/"). A
-  // link on the way raises; with Create a missing folder is made (its
-  // failure raises EInOutError "Cannot create folder "<folder>". <reason>"),
-  // without it a missing one gives no descriptor (errno set).
+  // The folder Folder (Path() or below it, with or without its "/"), opened
+  // afresh from the top, owned by the caller. A link on the way raises;
+  // with Create a missing folder is made (its failure raises EInOutError
+  // "Cannot create folder "<folder>". <reason>"), without it a missing one
+  // gives no descriptor (errno set).
   THeldFile OpenFolder(const std::string& Folder, bool Create) const;
-  // File as a new empty file open for writing, its folder there already.
-  // Raises for a link (on the way or at its name) and EFCreateError
-  // "Cannot create file "<File>". <reason>" when it cannot be made. Made
-  // gets the new file's identity.
-  THeldFile CreateFile(const std::string& File, rtl::TFileIdentity* Made = nullptr) const;
+  // Folder and the folders on its way made where missing and held; raises
+  // as OpenFolder with Create.
+  void MakeFolder(const std::string& Folder) const;
+  // Raises EInOutError when a folder held (or let go of since the last
+  // check) is no longer where the run opened it: a link there names the
+  // link (as RaiseLinkInTheWay), anything else ""<folder>" was moved or
+  // replaced while the Split wrote in it". What the run wrote there went
+  // where the folder went, so no run may be told complete over it. With
+  // All false, only the folders used since the last check (and those on
+  // their way) are looked at.
+  void CheckHeldFolders(bool All = true) const;
+  // Lets go of the folders held: those another routine removed must not be
+  // written in.
+  void ForgetFolders() const;
+  // File as a new empty file open for writing (and reading, with Read),
+  // its folder there already. Raises for a link (on the way or at its
+  // name) and EFCreateError "Cannot create file "<File>". <reason>" when it
+  // cannot be made (the reason says what stands at its name when that is no
+  // file). Made gets the new file's identity.
+  THeldFile CreateFile(const std::string& File, rtl::TFileIdentity* Made = nullptr, bool Read = false) const;
   // The plain file File with the access of Mode (fmOpenRead, ...); no
   // descriptor, with errno set, when it is missing or anything but a plain
   // file (ELOOP for a link there or on the way, whose name goes to Link
-  // when given). A FIFO is never waited on.
-  THeldFile OpenFile(const std::string& File, rtl::Cardinal Mode, std::string* Link = nullptr) const;
+  // when given). A FIFO is never waited on. Identity gets the file opened.
+  THeldFile OpenFile(const std::string& File, rtl::Cardinal Mode, std::string* Link = nullptr,
+                     rtl::TFileIdentity* Identity = nullptr) const;
   // File made whole with Size bytes of Data, as CreateFile makes it; a file
   // that cannot be written whole is removed, and the error names it.
   void WriteWholeFile(const std::string& File, const void* Data, size_t Size,
                       rtl::TFileIdentity* Made = nullptr) const;
-  // The bytes of the plain file File; false when it is not one or cannot be
-  // read whole. Identity gets the file read.
-  bool ReadWholeFile(const std::string& File, std::string& Bytes, rtl::TFileIdentity* Identity = nullptr) const;
+  // The bytes of the plain file File; false when it is not one, cannot be
+  // read whole or holds more than Limit bytes (EFBIG: nothing of it is
+  // read). Identity gets the file read.
+  bool ReadWholeFile(const std::string& File, std::string& Bytes, rtl::TFileIdentity* Identity = nullptr,
+                     size_t Limit = SIZE_MAX) const;
+  // The same, only for a file of one of Sizes bytes: one of any other size
+  // is not read at all (false, errno EFBIG).
+  bool ReadFileOfSize(const std::string& File, const std::vector<size_t>& Sizes, std::string& Bytes,
+                      rtl::TFileIdentity* Identity = nullptr) const;
   // What stands at File, a link itself; false when nothing does, or when a
   // link on the way keeps it from view.
   bool Identity(const std::string& File, rtl::TFileIdentity& Identity) const;
   // Removes the plain file File, only while it is Expected when given.
   bool DeleteFile(const std::string& File, const rtl::TFileIdentity* Expected = nullptr) const;
+  // Removes File only as the very file Expected holding *Bytes when given
+  // (see rtl::RemoveFileIfUnchanged): moved aside to a name of the Split's
+  // own, checked there, removed or put back. A file that cannot be put back
+  // stays under the name Aside gets.
+  rtl::TRemoveResult RemoveIfUnchanged(const std::string& File, const rtl::TFileIdentity& Expected,
+                                       const std::string* Bytes, std::string* Aside = nullptr) const;
   // Removes the empty folder Folder.
   bool RemoveFolder(const std::string& Folder) const;
   // Renames From to To in the same folder, replacing a plain file there,
   // only while From is Expected; false with errno set when it cannot.
   bool RenameFile(const std::string& From, const std::string& To, const rtl::TFileIdentity& Expected) const;
   // The first link on the way to File (its folders below Path(), then File
-  // itself); "" when none is.
+  // itself), looked at afresh from the top; "" when none is.
   std::string LinkOnTheWay(const std::string& File) const;
+  // Why the run cannot write the file File: a link on the way or at its
+  // name (LinkInTheWayText), or anything but a plain file there
+  // (NotAFileText); "" when nothing is in the way.
+  std::string InTheWay(const std::string& File) const;
 
  private:
+  struct THeld;
+  using THeldPtr = std::shared_ptr<const THeld>;
+  // A folder's descriptor as the caller uses it: the held folder's, or the
+  // output folder's own (no Held).
+  struct TFolderRef {
+    THeldPtr Held;
+    rtl::THandle Fd = -1;
+    explicit operator bool() const { return Fd >= 0; }
+  };
   // File's name below Path(); raises for one that is not below it.
   std::string Below(const std::string& File) const;
-  // The folder of File and File's last name, the folder opened (nothing
-  // made); a link on the way raises when Raise, else gives no descriptor
-  // with errno ELOOP and the link's name in *Link.
-  THeldFile FolderOf(const std::string& File, std::string& Name, bool Raise, std::string* Link = nullptr) const;
+  // The folder Below (a name below Path(), "" for Path() itself), held;
+  // none with errno set when it cannot be opened (or made, with Create),
+  // *FailedPart the length of Below up to the part that failed.
+  TFolderRef Hold(const std::string& Below, bool Create, size_t* FailedPart = nullptr) const;
+  // The folder of File and File's last name, held (nothing made); a link
+  // on the way raises when Raise, else gives no descriptor with errno ELOOP
+  // and the link's name in *Link.
+  TFolderRef FolderOf(const std::string& File, std::string& Name, bool Raise, std::string* Link = nullptr) const;
+  // "" when Held is still where it was opened, else why not.
+  std::string Moved(const THeld& Held) const;
 
   rtl::THandle FHandle = -1;
   std::string FPath;
+  mutable std::mutex FLock;  // what follows
+  struct TEntry {
+    THeldPtr Held;
+    uint64_t Used = 0;
+  };
+  mutable std::unordered_map<std::string, TEntry> FHeld;
+  mutable uint64_t FUses = 0;
+  mutable uint64_t FChecked = 0;  // FUses at the last check
+  mutable std::vector<THeldPtr> FLetGo;  // let go of since the last check
 };
 
 // One Split at a time in an output folder, whichever process and whichever
@@ -126,8 +201,11 @@ class TOutputFolder {
 // the whole run. The system drops it with the process, so a crash leaves no
 // folder locked; the file goes when the lock is released, and one a crash
 // left is taken over by the next run. The lock file is readable by
-// everyone, whatever the umask, and the lock is taken on a descriptor open
-// for reading, so every user who may write the folder can take it.
+// everyone, whatever the umask. The lock is taken on a descriptor open for
+// reading and writing where the user may write the file (a file system
+// that keeps flock as byte-range locks, NFS, grants an exclusive one only
+// so), else on one open for reading, so every user who may write the
+// folder can take it where locks are the system's own.
 class TOutputLock {
  public:
   enum TResult : rtl::Byte {
@@ -144,7 +222,9 @@ class TOutputLock {
   TOutputLock(const TOutputLock&) = delete;
   TOutputLock& operator=(const TOutputLock&) = delete;
 
+  // A lock file this attempt made goes again when the lock is refused.
   TResult Take(const TOutputFolder& Folder);
+  bool Held() const { return FFd >= 0; }
   // The errno of olNoLock.
   int Error() const { return FError; }
   // Removes the lock file, through the folder's descriptor, only while its
@@ -155,6 +235,12 @@ class TOutputLock {
 
   // The lock file's name in the folder.
   static constexpr const char* FileName = ".tesselor-split.lock";
+
+  // Tests stand a file system whose locks follow other rules: every lock
+  // and unlock goes through Call (flock's arguments and result). Null (the
+  // default) is the system's flock.
+  using TLockCall = int (*)(int Fd, int Operation);
+  static void SetLockCall(TLockCall Call);
 
  private:
   int FFd = -1;

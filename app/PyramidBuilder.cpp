@@ -29,6 +29,11 @@ namespace {
 // and the finest ones are bound by the disk.
 constexpr Integer MaxMergeThreads = 32;
 
+// A tile a Split writes is at most a few megabytes (1024 x 1024 pixels of
+// noise at quality 100); a file at a tile's name that is far larger is
+// none, and is not read.
+constexpr size_t MaxTileBytes = size_t(64) << 20;
+
 Integer DefaultThreadCount() {
   const unsigned n = std::thread::hardware_concurrency();
   return std::clamp<Integer>(Integer(n), 1, MaxMergeThreads);
@@ -240,6 +245,10 @@ bool TPyramidBuilder::BuildLevels(ITilingHost& Host, const TRunOptions& Options,
       ++outRow;
     }
     Host.SetProgressPosition(bar, barMax);
+    // The folders the level was read from and written in are where they
+    // were (the run's end looks at every one again), or the run says
+    // where they are not.
+    output.CheckHeldFolders(false);
     cols = (cols + 1) / 2;
     rows = (rows + 1) / 2;
   }
@@ -253,17 +262,20 @@ bool TPyramidBuilder::MergeQuad(const TOutputFolder& Output, const std::string& 
   TMergeImages images;
   TImageData(&src)[4] = images.Sources;
   const std::string* names[4] = {&TL, &TR, &BL, &BR};
-  // A tile not named or missing stays 0 x 0 (a read error ended level 0
-  // early); one that is there must read, through the folder's descriptor.
+  // A tile not named (outside the finer grid) stays 0 x 0; every tile
+  // named was written, and must read, through the folder's descriptor: one
+  // missing (taken away by another process) would leave a hole in the
+  // level, and the run fails naming it.
   std::string bytes;
   for (int i = 0; i < 4; ++i) {
     if (names[i]->empty()) continue;
-    if (!Output.ReadWholeFile(*names[i], bytes)) {
+    if (!Output.ReadWholeFile(*names[i], bytes, nullptr, MaxTileBytes)) {
       const int error = errno;
       const std::string link = Output.LinkOnTheWay(*names[i]);
       if (!link.empty()) RaiseLinkInTheWay(link);
-      if (error == ENOENT) continue;
-      throw rtl::EReadError("Cannot read tile \"" + *names[i] + "\". " + SystemErrorText(error));
+      throw rtl::EReadError("Cannot read tile \"" + *names[i] + "\". " +
+                            (error == EFBIG ? std::string("It is larger than any tile a Split writes")
+                                            : SystemErrorText(error)));
     }
     bool read;
     try {

@@ -32,11 +32,12 @@ class TPyramidBuilder : public ILevelBuilder {
   bool BuildLevels(ITilingHost& Host, const TRunOptions& Options, const TPyramid& Pyramid,
                    Int64& Written) override;
 
-  // Joins the tiles TL, TR, BL and BR in Output (one not named or missing
-  // counts as 0 x 0) into one 24-bit image, halves it (each side at least
-  // 1) with Filter and saves it as Out in the format its extension names.
-  // False when there was no tile to join; raises when a tile there is
-  // cannot be read or the new one cannot be saved.
+  // Joins the tiles TL, TR, BL and BR in Output (one not named counts as
+  // 0 x 0) into one 24-bit image, halves it (each side at least 1) with
+  // Filter and saves it as Out in the format its extension names. False
+  // when no tile was named; raises when a tile named is missing or cannot
+  // be read, or the new one cannot be saved. Each level built, the folders
+  // held are checked (TOutputFolder::CheckHeldFolders).
   static bool MergeQuad(const TOutputFolder& Output, const std::string& TL, const std::string& TR,
                         const std::string& BL, const std::string& BR, const std::string& Out,
                         imaging::TStretchFilter Filter);

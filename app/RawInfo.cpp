@@ -13,6 +13,12 @@ namespace {
 
 constexpr Int64 MaxSide = 1000000;
 
+// Message boxes carry the main window's title, as the program's others do.
+std::string BoxTitle() {
+  gui::TCustomForm* main = gui::Application->MainForm();
+  return main ? main->Caption() : gui::Application->Title();
+}
+
 // The number in an edit; 0 when it holds none.
 Int64 NumberIn(gui::TEdit* Edit) { return SafeStrToInt(Edit->Text()); }
 
@@ -85,7 +91,7 @@ void TFrmRawInfo::SpeedButton1Click(rtl::TObject*) {
                                      (eight ? "8" : "16") + " bits per channel take " +
                                      FormatThousands(w * h * (eight ? 3 : 6)) + " bytes, but the file holds " +
                                      FormatThousands(FFileSize) + " bytes",
-                                 gui::Application->Title(), win::MB_OK);
+                                 BoxTitle(), win::MB_OK);
     return;
   }
   FRawWidth = rtl::Cardinal(w);

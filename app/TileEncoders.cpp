@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "app/MondrelUtils.h"
 #include "app/OutputFiles.h"
@@ -121,7 +122,7 @@ TTileStreamPtr StartTileStream(const TOutputFolder& Output, const std::string& B
   try {
     stream->Core.file = Output.CreateFile(BaseName + ".raw", &stream->Raw).Release();
   } catch (const std::exception& e) {
-    RaiseTileError(BaseName + ".jpg", e);
+    RaiseTileError(BaseName + ".jpg", e, BaseName + ".raw");
   }
   stream->Core.width = unsigned(Width);
   stream->Core.height = unsigned(Height);
@@ -145,7 +146,7 @@ void FinishTileStream(const TOutputFolder& Output, TTileStream& Stream) {
   Stream.Core.file = -1;
   const std::string from = Stream.BaseName + ".raw";
   const std::string to = Stream.BaseName + ".jpg";
-  if (::close(file) != 0) RaiseTileError(to, rtl::Exception(SystemErrorText(errno)));
+  if (!rtl::FileCloseChecked(file)) RaiseTileError(to, rtl::Exception(SystemErrorText(errno)));
   // Only the file the stream wrote becomes the tile.
   if (!Output.RenameFile(from, to, Stream.Raw)) {
     const int error = errno;
@@ -174,39 +175,49 @@ void StreamTile(const TOutputFolder& Output, const TTileJob& Job, int Quality) {
 
 }  // namespace
 
-void RaiseTileError(const std::string& path, const std::exception& error) {
+void RaiseTileError(const std::string& path, const std::exception& error, const std::string& temporary) {
   std::string reason = error.what();
   // "Cannot write file "<path>". <why>" from the file layer: the why.
-  const std::string named = '"' + path + "\". ";
-  const size_t at = reason.find(named);
-  if (at != std::string::npos) reason.erase(0, at + named.size());
+  for (const std::string* named : {&path, &temporary}) {
+    if (named->empty()) continue;
+    const std::string quoted = '"' + *named + "\". ";
+    const size_t at = reason.find(quoted);
+    if (at == std::string::npos) continue;
+    reason.erase(0, at + quoted.size());
+    break;
+  }
   throw rtl::EWriteError("Cannot write tile \"" + path + "\". " + reason);
 }
 
 THeldFile OpenRawTile(const TOutputFolder& Output, const std::string& Path, rtl::Cardinal Mode,
                       const rtl::TFileIdentity& Raw) {
   std::string link;
-  THeldFile file = Output.OpenFile(Path, Mode, &link);
+  rtl::TFileIdentity there;
+  THeldFile file = Output.OpenFile(Path, Mode, &link, &there);
   if (!file && !link.empty()) RaiseLinkInTheWay(link);
   if (!file) throw rtl::EFOpenError("Cannot open file \"" + Path + "\". " + SystemErrorText(errno));
-  rtl::TFileIdentity there;
-  if (Raw.Known() && (!rtl::FileIdentityOf(file.Get(), there) || !there.SameFile(Raw)))
+  if (Raw.Known() && !there.SameFile(Raw))
     throw rtl::EFOpenError("Cannot open file \"" + Path + "\". Another file has taken its name");
   return file;
+}
+
+size_t ReadRawTileFrom(int Fd, const std::string& Path, std::vector<uint8_t>& Buffer) {
+  size_t got = 0;
+  while (got < Buffer.size()) {
+    const ssize_t n = ::pread(Fd, Buffer.data() + got, Buffer.size() - got, off_t(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw rtl::EReadError("Cannot read file \"" + Path + "\". " + SystemErrorText(errno));
+    if (n == 0) break;
+    got += size_t(n);
+  }
+  std::memset(Buffer.data() + got, 0, Buffer.size() - got);
+  return got;
 }
 
 size_t ReadRawTile(const TOutputFolder& Output, const std::string& BaseName, std::vector<uint8_t>& Buffer,
                    const rtl::TFileIdentity& Raw) {
   const THeldFile file = OpenRawTile(Output, BaseName + ".raw", rtl::fmOpenRead, Raw);
-  size_t got = 0;
-  while (got < Buffer.size()) {
-    const ssize_t n = ::read(file.Get(), Buffer.data() + got, Buffer.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += size_t(n);
-  }
-  std::memset(Buffer.data() + got, 0, Buffer.size() - got);
-  return got;
+  return ReadRawTileFrom(file.Get(), BaseName + ".raw", Buffer);
 }
 
 void DeleteRawTile(const TOutputFolder& Output, const std::string& BaseName, const rtl::TFileIdentity& Raw) noexcept {
@@ -218,15 +229,19 @@ void DeleteRawTile(const TOutputFolder& Output, const std::string& BaseName, con
 
 // A part of a raw tile, written where it belongs in the file, so parts of
 // one tile may be written in any order.
-void WriteRawPart(const TOutputFolder& Output, const TTileJob& Job) {
+static void WriteRawPart(const TOutputFolder& Output, const TTileJob& Job) {
   const std::string path = Job.BaseName + ".raw";
+  if (Job.RawFile) {
+    WriteAllAt(Job.RawFile->Get(), Job.Pixels, Job.Bytes, Job.Offset, path);
+    return;
+  }
   const THeldFile file = OpenRawTile(Output, path, rtl::fmOpenWrite, Job.Raw);
   if (::lseek(file.Get(), off_t(Job.Offset), SEEK_SET) < 0)
     throw rtl::EWriteError("Cannot write file \"" + path + "\". " + SystemErrorText(errno));
   WriteAll(file.Get(), Job.Pixels, Job.Bytes, path);
 }
 
-void EncodeTile(const TOutputFolder& Output, const TTileJob& Job, int Quality, std::vector<uint8_t>& Buffer) {
+static void EncodeTileJob(const TOutputFolder& Output, const TTileJob& Job, int Quality, std::vector<uint8_t>& Buffer) {
   if (Job.WriteRaw) {
     WriteRawPart(Output, Job);
     return;
@@ -243,7 +258,10 @@ void EncodeTile(const TOutputFolder& Output, const TTileJob& Job, int Quality, s
     // written or not.
     rtl::TFinally dropRaw([&] { DeleteRawTile(Output, Job.BaseName, Job.Raw); });
     Buffer.resize(rowBytes * size_t(Job.Height));
-    ReadRawTile(Output, Job.BaseName, Buffer, Job.Raw);
+    if (Job.RawFile)
+      ReadRawTileFrom(Job.RawFile->Get(), Job.BaseName + ".raw", Buffer);
+    else
+      ReadRawTile(Output, Job.BaseName, Buffer, Job.Raw);
     rows = Job.Height;
     if (pixels) {
       // The lines still in memory follow those in the file.
@@ -266,13 +284,27 @@ void EncodeTile(const TOutputFolder& Output, const TTileJob& Job, int Quality, s
       Output.DeleteFile(path, &made);
       throw;
     }
-    if (::close(file.Release()) != 0) {
+    if (!rtl::FileCloseChecked(file.Release())) {
       const int error = errno;
       Output.DeleteFile(path, &made);
       throw rtl::EWriteError("Cannot write file \"" + path + "\". " + SystemErrorText(error));
     }
   } catch (const std::exception& e) {
     RaiseTileError(path, e);
+  }
+}
+
+void EncodeTile(const TOutputFolder& Output, const TTileJob& Job, int Quality, std::vector<uint8_t>& Buffer) {
+  try {
+    EncodeTileJob(Output, Job, Quality, Buffer);
+  } catch (const rtl::EWriteError& e) {
+    // Told already as the tile's, or to be told so.
+    if (std::string(e.what()).rfind("Cannot write tile ", 0) == 0) throw;
+    RaiseTileError(Job.BaseName + ".jpg", e, Job.BaseName + ".raw");
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& e) {
+    RaiseTileError(Job.BaseName + ".jpg", e, Job.BaseName + ".raw");
   }
 }
 

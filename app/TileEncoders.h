@@ -44,7 +44,10 @@ rtl::TFileIdentity TileStreamFile(const TTileStream& Stream);
 // Pixels go into the tile's stream (started when null), which Last
 // finishes (lines missing up to Height black). Raw is the raw file's
 // identity when it is known: the file is read, written and removed only
-// while its name is still that file.
+// while its name is still that file. RawFile, when given, is that file
+// held open (for reading and writing) since it was made: its parts are
+// written and it is read back through it, at their places, with no open
+// of its own.
 struct TTileJob {
   std::string BaseName;
   const uint8_t* Pixels = nullptr;
@@ -58,6 +61,7 @@ struct TTileJob {
   TTileStreamPtr* Stream = nullptr;
   bool Last = false;
   rtl::TFileIdentity Raw;
+  std::shared_ptr<const THeldFile> RawFile;
 };
 
 // Memory one tile stream takes, about (libjpeg's buffers and the file's).
@@ -65,14 +69,20 @@ constexpr size_t TileStreamBytes = size_t(48) << 10;
 // The file buffer of a tile stream.
 constexpr size_t TileStreamFileBuffer = size_t(8) << 10;
 
-// A tile that cannot be written ends the run, with its name (once).
-[[noreturn]] void RaiseTileError(const std::string& Path, const std::exception& Error);
+// A tile that cannot be written ends the run, with its name (once): the
+// reason without the file layer's own naming of Path, or of Temporary (the
+// raw file a JPG or PNG tile is made from, which is the run's business,
+// not the user's).
+[[noreturn]] void RaiseTileError(const std::string& Path, const std::exception& Error,
+                                 const std::string& Temporary = std::string());
 
 // Reads BaseName + ".raw" in Output into Buffer (its size is the tile's);
 // bytes past a short read are zero. Returns how many were read. With Raw
 // known, the file must still be that one.
 size_t ReadRawTile(const TOutputFolder& Output, const std::string& BaseName, std::vector<uint8_t>& Buffer,
                    const rtl::TFileIdentity& Raw = rtl::TFileIdentity());
+// The same from the raw file held open as Fd, which is Path.
+size_t ReadRawTileFrom(int Fd, const std::string& Path, std::vector<uint8_t>& Buffer);
 
 // The raw file Path in Output opened with Mode (fmOpenRead, fmOpenWrite);
 // raises naming it when it cannot be, or is no longer Raw (when known).

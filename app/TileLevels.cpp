@@ -228,7 +228,7 @@ rtl::Int64 CountTableTiles(const TLevelTable& Table, rtl::Integer Levels) {
   return n;
 }
 
-void EnsureFolder(const TOutputFolder& Output, const std::string& Folder) { Output.OpenFolder(Folder, true); }
+void EnsureFolder(const TOutputFolder& Output, const std::string& Folder) { Output.MakeFolder(Folder); }
 
 std::string ZoomifyTileFolder(const TOutputFolder& Output, const TLevelTable& Table, const std::string& Base,
                               rtl::Integer Level, rtl::Cardinal XPlus1, rtl::Cardinal YPlus1) {

@@ -205,6 +205,9 @@ struct TTilingEngine::TColumn {
   bool Created = false;  // its raw file exists
   rtl::TFileIdentity Raw;  // its raw file, once made (a stream's is the stream's)
   bool KeepOpen = false; // its raw file stays open between batches
+  // Its raw file, held open for the encoders that write its parts and
+  // read it back (rows too wide for the budget): no open of its own each.
+  std::shared_ptr<const THeldFile> RawFile;
   TTileStreamPtr Stream;  // the tile compressed as its lines come
   Integer Width = 0;      // the tile's size
   Integer Height = 0;
@@ -235,7 +238,10 @@ TTilingEngine::TTilingEngine(ITilingHost& Host)
       FColumnBufferBudget(DefaultColumnBufferBudget),
       FEncoderThreads(DefaultEncoderThreads()) {}
 
-TTilingEngine::~TTilingEngine() { AbandonColumns(); }
+TTilingEngine::~TTilingEngine() {
+  AbandonColumns();
+  FLock.Release();
+}
 
 bool TTilingEngine::IdentifyInput(const std::string& Path, Integer Left, Integer Top) {
   return app::IdentifyInput(Source, FHost, Path, Left, Top);
@@ -309,6 +315,8 @@ void TTilingEngine::RunTiler(TTileLayout Naming) {
   FHost.SetControlEnabled(tcView, false);
   FViewerLayout = tlNone;
   FRemovedPage.clear();
+  FPagesPending = false;
+  FKeptAside.clear();
   FHost.SetStopRequested(false);
   FHost.SetControlEnabled(tcStop, true);
   SetStatus(TilingText::Preparing);
@@ -336,8 +344,12 @@ void TTilingEngine::RunTiler(TTileLayout Naming) {
   // it is gone (briefly: the status bar has one line).
   if (!FRemovedPage.empty() && FViewerLayout != FRemovedPageLayout)
     SetStatus(FHost.StatusText() + ". The " + FRemovedPage + " page over these tiles was removed");
+  for (const std::string& aside : FKeptAside)
+    SetStatus(FHost.StatusText() + ". \"" + aside + "\" was changed while it was compared, and kept under that name");
   FColumns.clear();
   FColumnBuffer.reset();
+  // Nothing of the run writes or removes in the folder any more.
+  FLock.Release();
   FOutput.Close();
   std::vector<uint8_t>().swap(FRawTile);
   FHost.SetControlEnabled(tcSettings, true);
@@ -379,6 +391,7 @@ void TTilingEngine::OpenRow(TTileLayout Naming, const TGrid& Grid, Integer Y) {
     column.Height = Grid.TileH(Y + 1);
     column.KeepOpen = !FPartsOnThreads && Integer(x) < FKeptOpenLimit;
     column.Fd = -1;
+    column.RawFile.reset();
     column.Created = false;
     column.Raw = rtl::TFileIdentity();
     column.Open = true;
@@ -428,6 +441,7 @@ void TTilingEngine::PostBankParts() {
     TTileJob part{column.BaseName, column.Data};
     part.WriteRaw = true;
     part.Raw = column.Raw;
+    part.RawFile = column.RawFile;
     part.Offset = column.Written;
     part.Bytes = column.Used;
     FEncoders->Post(std::move(part));
@@ -456,9 +470,24 @@ void TTilingEngine::EndRowBatch() {
 }
 
 void TTilingEngine::CreateColumnFile(TColumn& Column) {
-  THeldFile file = FOutput.CreateFile(Column.BaseName + ".raw", &Column.Raw);
+  THeldFile file;
+  try {
+    file = FOutput.CreateFile(Column.BaseName + ".raw", &Column.Raw, FHoldRawFiles);
+  } catch (const std::exception& e) {
+    RaiseColumnError(Column, e);
+  }
   Column.Created = true;
-  if (Column.KeepOpen) Column.Fd = file.Release();
+  if (FHoldRawFiles)
+    Column.RawFile = std::make_shared<const THeldFile>(std::move(file));
+  else if (Column.KeepOpen)
+    Column.Fd = file.Release();
+}
+
+// The raw file of a JPG or PNG tile is the run's temporary: a failure there
+// is the tile's, and names it. A RAW tile is its raw file.
+void TTilingEngine::RaiseColumnError(const TColumn& Column, const std::exception& Error) {
+  if (FOptions.TileFormat == tfRaw || dynamic_cast<const std::bad_alloc*>(&Error)) throw;
+  RaiseTileError(Column.BaseName + TileExtension(FOptions.TileFormat), Error, Column.BaseName + ".raw");
 }
 
 void TTilingEngine::FlushColumn(TColumn& Column) {
@@ -467,18 +496,22 @@ void TTilingEngine::FlushColumn(TColumn& Column) {
   const std::string path = Column.BaseName + ".raw";
   // Opened again (only while it is still the file made) and written on at
   // its end.
-  THeldFile reopened;
-  int fd = Column.Fd;
-  if (fd < 0) {
-    reopened = OpenRawTile(FOutput, path, rtl::fmOpenWrite, Column.Raw);
-    fd = reopened.Get();
-    if (::lseek(fd, 0, SEEK_END) < 0)
-      throw rtl::EWriteError("Cannot write file \"" + path + "\". " + SystemErrorText(errno));
+  try {
+    THeldFile reopened;
+    int fd = Column.Fd;
+    if (fd < 0) {
+      reopened = OpenRawTile(FOutput, path, rtl::fmOpenWrite, Column.Raw);
+      fd = reopened.Get();
+      if (::lseek(fd, 0, SEEK_END) < 0)
+        throw rtl::EWriteError("Cannot write file \"" + path + "\". " + SystemErrorText(errno));
+    }
+    const size_t used = Column.Used;
+    Column.Used = 0;
+    Column.Written += used;
+    WriteAll(fd, Column.Data, used, path);
+  } catch (const std::exception& e) {
+    RaiseColumnError(Column, e);
   }
-  const size_t used = Column.Used;
-  Column.Used = 0;
-  Column.Written += used;
-  WriteAll(fd, Column.Data, used, path);
 }
 
 void TTilingEngine::CloseColumnFile(TColumn& Column) {
@@ -506,6 +539,7 @@ void TTilingEngine::DiscardColumn(TColumn& Column) {
   CloseColumnFile(Column);
   const rtl::TFileIdentity raw = Column.Stream ? TileStreamFile(*Column.Stream) : Column.Raw;
   Column.Stream.reset();
+  Column.RawFile.reset();
   Column.Open = false;
   Column.Used = 0;
   if (Column.Created) DeleteRawTile(FOutput, Column.BaseName, raw);
@@ -544,8 +578,7 @@ void TTilingEngine::CutTiles(TTileLayout Naming) {
   if (!FOutput.Open(FOutputDir))
     return NotStarted("Cannot open folder \"" + rtl::ExcludeTrailingPathDelimiter(FOutputDir) + "\". " +
                       SystemErrorText(errno));
-  TOutputLock lock;
-  switch (lock.Take(FOutput)) {
+  switch (FLock.Take(FOutput)) {
     case TOutputLock::olTaken:
       break;
     case TOutputLock::olBusy:
@@ -555,13 +588,14 @@ void TTilingEngine::CutTiles(TTileLayout Naming) {
     case TOutputLock::olNoLock:
       // No run can tell it is alone there: none goes.
       return NotStarted("Cannot take the Split's lock \"" + FOutputDir + TOutputLock::FileName + "\". " +
-                        SystemErrorText(lock.Error()));
+                        SystemErrorText(FLock.Error()));
   }
-  // A link where the run writes is refused before anything is touched:
-  // the run would write through it, wherever it leads.
+  // A link where the run writes, or a folder, FIFO or device where it
+  // writes a file, is refused before anything is touched: the run would
+  // write through the link, wherever it leads, and fail at the rest.
   NameOutput(Naming);
-  const std::string link = LinkInTheWay(Naming);
-  if (!link.empty()) return NotStarted(LinkInTheWayText(link));
+  const std::string inTheWay = InTheWay(Naming);
+  if (!inTheWay.empty()) return NotStarted(inTheWay);
   if (!Source.OpenInFile(FHost, FHost.InputPath())) {
     SetStatus(TilingText::NotStarted + WithoutFullStop(Source.LastError));
     return;
@@ -610,6 +644,8 @@ void TTilingEngine::CutTiles(TTileLayout Naming) {
     SetStatus(TilingText::Aborted);
     return;
   }
+  // Level 0 is where the run made it, or the run says where it is not.
+  FOutput.CheckHeldFolders(false);
   FHost.SetProgressPosition(0, grid.Cols * grid.Rows);
   FinishLayout(Naming, grid);
 }
@@ -670,21 +706,22 @@ void TTilingEngine::PrepareOutput() {
     EnsureFolder(FOutput, FTilePrefix.substr(0, slash));
 }
 
-// The first link at a place the run writes before it reads the tile
-// folders: the folders of the tile root, the descriptors and what the
-// layout's archive unpacks ("" when there is none). Those in the tile
-// folders are met as they are read.
-std::string TTilingEngine::LinkInTheWay(TTileLayout Naming) {
-  std::vector<std::string> places{FTilePrefix};
+// Why the run cannot write where it writes before it reads the tile
+// folders ("" when nothing is in the way): a link on the way to the tile
+// root, the descriptors or what the layout's archive unpacks, or at one of
+// their names, or anything but a plain file at a file's name. Those in the
+// tile folders are met as they are read.
+std::string TTilingEngine::InTheWay(TTileLayout Naming) {
+  std::vector<std::string> files;
   const char* archive = nullptr;
   switch (Naming) {
     case tlOpenZoom:
-      places.push_back(ImagePropertiesPath(FTilePrefix));
+      files.push_back(ImagePropertiesPath(FTilePrefix));
       archive = "openzoom.z";
       break;
     case tlDeepZoom:
-      places.push_back(DeepZoomImageXmlPath(FTilePrefix));
-      places.push_back(DeepZoomCollectionXmlPath(FTilePrefix));
+      files.push_back(DeepZoomImageXmlPath(FTilePrefix));
+      files.push_back(DeepZoomCollectionXmlPath(FTilePrefix));
       archive = "deepzoom.z";
       break;
     default:
@@ -694,11 +731,12 @@ std::string TTilingEngine::LinkInTheWay(TTileLayout Naming) {
       break;
   }
   if (archive)
-    for (const std::string& file : ViewerArchiveFiles(FArchiveFolder + archive, FOutputDir))
-      places.push_back(file);
-  for (const std::string& place : places) {
-    std::string link = FOutput.LinkOnTheWay(place);
-    if (!link.empty()) return link;
+    for (const std::string& file : ViewerArchiveFiles(FArchiveFolder + archive, FOutputDir)) files.push_back(file);
+  const std::string link = FOutput.LinkOnTheWay(FTilePrefix);
+  if (!link.empty()) return LinkInTheWayText(link);
+  for (const std::string& file : files) {
+    std::string why = FOutput.InTheWay(file);
+    if (!why.empty()) return why;
   }
   return std::string();
 }
@@ -753,21 +791,39 @@ TTilingEngine::TEarlierResult TTilingEngine::RemoveEarlierOutput(TTileLayout Nam
   if (!showLast(false)) return erStopped;
   PrepareOutput();
   if (earlier.Counted() == 0) return erDone;
-  RemovePagesOver(Naming);
   totalText = FormatThousands(earlier.Counted()) + " files";
-  return show(true) && earlier.Remove(paced(true)) && showLast(true) ? erDone : erStopped;
+  const bool removed = show(true) && earlier.Remove(paced(true)) && showLast(true);
+  // The folders the removal took away are no longer the run's to write in.
+  FOutput.ForgetFolders();
+  // The pages over those tiles go once they began to go (the run can write
+  // there); when none could, they stay over them as long as the run does
+  // not complete.
+  if (earlier.Removed() > 0)
+    RemovePagesOver(Naming);
+  else
+    FPagesPending = true, FPendingNaming = Naming;
+  return removed ? erDone : erStopped;
 }
 
-// A page in the output folder over the tiles this run is about to remove
-// goes first, with its descriptors and the files no other page there uses:
-// no page is left over tiles that are not the ones it shows (PanoJS and
-// None name their tiles alike, so a None run takes the PanoJS page of the
-// same input; a run stopped while removing would leave a page over half a
-// pyramid). A run of the page's own layout writes it again once it
-// completes. Only what a Split wrote goes, byte for byte as a Split writes
-// it: the PanoJS page of this input, the other pages and the viewer's files
-// as their archive holds them. Each is compared and removed as one file: it
-// goes only while its name is still the file read.
+void TTilingEngine::RemovePendingPages() {
+  if (!FPagesPending) return;
+  FPagesPending = false;
+  RemovePagesOver(FPendingNaming);
+}
+
+// A page in the output folder over the tiles this run removes goes with
+// them, with its descriptors and the files no other page there uses: no
+// page is left over tiles that are not the ones it shows (PanoJS and None
+// name their tiles alike, so a None run takes the PanoJS page of the same
+// input; a run stopped while removing would leave a page over half a
+// pyramid). It goes once the tiles begin to go, so a run that cannot
+// write there keeps it. A run of the page's own layout writes it again
+// once it completes. Only what a Split wrote goes, byte for byte as a
+// Split writes it: the PanoJS page of this input, the other pages and the
+// viewer's files as their archive holds them (a file of another size is
+// not even read). Each goes only as the very file compared, unchanged:
+// moved aside to a name of the Split's own, checked there and removed, or
+// put back.
 void TTilingEngine::RemovePagesOver(TTileLayout Naming) {
   struct TPage {
     TTileLayout Layout;
@@ -782,29 +838,42 @@ void TTilingEngine::RemovePagesOver(TTileLayout Naming) {
   const TTileLayout layout = Naming == tlNone ? tlPanoJs : Naming;
   const TPage& page = *std::find_if(std::begin(Pages), std::end(Pages), [&](const TPage& p) { return p.Layout == layout; });
   const std::string pagePath = FOutputDir + page.File;
+  const auto contents = ViewerArchiveContents(FArchiveFolder + page.Archive);
+  const auto stored = std::find_if(contents.begin(), contents.end(), [&](const auto& c) { return c.first == page.File; });
+  // The pages a Split writes there: the PanoJS page of this input at each
+  // tile size it offers, the others as stored.
+  std::vector<std::string> candidates;
+  if (stored != contents.end()) {
+    if (page.Layout == tlPanoJs)
+      candidates = PanoJsPagesOfThisInput(stored->second);
+    else
+      candidates.push_back(stored->second);
+  }
+  std::vector<size_t> sizes;
+  for (const std::string& candidate : candidates) sizes.push_back(candidate.size());
   std::string bytes;
   rtl::TFileIdentity pageFile;
-  if (FOutput.ReadWholeFile(pagePath, bytes, &pageFile)) {
-    const auto contents = ViewerArchiveContents(FArchiveFolder + page.Archive);
-    const auto stored = std::find_if(contents.begin(), contents.end(), [&](const auto& c) { return c.first == page.File; });
-    const bool written = stored != contents.end() && (page.Layout == tlPanoJs
-                                                          ? PanoJsPageOfThisInput(bytes, stored->second)
-                                                          : bytes == stored->second);
-    if (written) {
-      std::vector<TViewerFile> files = UnchangedViewerFiles(contents, FOutput);
-      SetStatus(std::string("Removing the ") + page.Name + " page over these tiles, and its files");
-      files.erase(std::remove_if(files.begin(), files.end(), [&](const TViewerFile& f) { return f.Path == pagePath; }),
+  if (!candidates.empty() && FOutput.ReadFileOfSize(pagePath, sizes, bytes, &pageFile) &&
+      std::find(candidates.begin(), candidates.end(), bytes) != candidates.end()) {
+    std::vector<TViewerFile> files = UnchangedViewerFiles(contents, FOutput);
+    SetStatus(std::string("Removing the ") + page.Name + " page over these tiles, and its files");
+    files.erase(std::remove_if(files.begin(), files.end(), [&](const TViewerFile& f) { return f.Path == pagePath; }),
+                files.end());
+    for (const TPage& other : Pages) {
+      rtl::TFileIdentity there;
+      if (&other == &page || !FOutput.Identity(FOutputDir + other.File, there) || there.IsFolder()) continue;
+      const std::vector<std::string> used = ViewerArchiveFiles(FArchiveFolder + other.Archive, FOutputDir);
+      files.erase(std::remove_if(files.begin(), files.end(),
+                                 [&](const TViewerFile& f) { return std::find(used.begin(), used.end(), f.Path) != used.end(); }),
                   files.end());
-      files.push_back({pagePath, pageFile});
-      for (const TPage& other : Pages) {
-        rtl::TFileIdentity there;
-        if (&other == &page || !FOutput.Identity(FOutputDir + other.File, there) || there.IsFolder()) continue;
-        const std::vector<std::string> used = ViewerArchiveFiles(FArchiveFolder + other.Archive, FOutputDir);
-        files.erase(std::remove_if(files.begin(), files.end(),
-                                   [&](const TViewerFile& f) { return std::find(used.begin(), used.end(), f.Path) != used.end(); }),
-                    files.end());
-      }
-      RemoveViewerFiles(files, FOutput);
+    }
+    // The page first: its files go only with it.
+    std::string aside;
+    const rtl::TRemoveResult removed = FOutput.RemoveIfUnchanged(pagePath, pageFile, &bytes, &aside);
+    if (removed == rtl::rrLeftAside) FKeptAside.push_back(aside);
+    if (removed == rtl::rrRemoved) {
+      const std::vector<std::string> left = RemoveViewerFiles(files, FOutput);
+      FKeptAside.insert(FKeptAside.end(), left.begin(), left.end());
       FRemovedPage = page.Name;
       FRemovedPageLayout = page.Layout;
     }
@@ -822,18 +891,18 @@ void TTilingEngine::RemovePagesOver(TTileLayout Naming) {
   }
 }
 
-// Whether Page is what a PanoJS Split of this input writes from the
-// archive's page Template, at any of the tile sizes it offers.
-bool TTilingEngine::PanoJsPageOfThisInput(const std::string& Page, const std::string& Template) {
+// What a PanoJS Split of this input writes from the archive's page
+// Template, at each of the tile sizes it offers.
+std::vector<std::string> TTilingEngine::PanoJsPagesOfThisInput(const std::string& Template) {
+  std::vector<std::string> pages;
   const Cardinal width = Source.Info.Width, height = Source.Info.Height;
   for (const Integer size : {128, 256, 512, 1024}) {
     const Cardinal side = std::min<Cardinal>(Cardinal(size), std::max(width, height));
     std::string patched;
-    if (PatchedPanoJsPage(Template, FTilePrefix, Integer(width), Integer(height), rtl::Word(side), patched) &&
-        patched == Page)
-      return true;
+    if (PatchedPanoJsPage(Template, FTilePrefix, Integer(width), Integer(height), rtl::Word(side), patched))
+      pages.push_back(std::move(patched));
   }
-  return false;
+  return pages;
 }
 
 // "<output>/img/<name>_00000_" -> "<output>/img/<name>_": the PanoJS tiles
@@ -887,6 +956,8 @@ void TTilingEngine::AllocateColumns(const TGrid& Grid) {
       }
     }
   }
+  // Two rows of raw files at most are in the making at once.
+  FHoldRawFiles = FPartsOnThreads && !FStreamed && Grid.Cols <= FKeptOpenLimit / 2;
   FBankLineLimit = Integer(FColumnCapacity / lineBytes);
   FColumnBuffer = std::make_unique<TPageBlock>(FColumnCapacity * size_t(Grid.Cols) * size_t(FBanks));
 }
@@ -1035,6 +1106,8 @@ void TTilingEngine::FinishLayout(TTileLayout Naming, const TGrid& Grid) {
   if (Naming == tlPanoJs) {
     // PanoJS or None: the layout selected now decides.
     if (FHost.Layout() != tlPanoJs) {
+      RemovePendingPages();
+      FOutput.CheckHeldFolders();
       SetStatus("Tiling completed (X = " + FormatThousands(Grid.Cols) + " / Y = " +
                 FormatThousands(Grid.Rows) + ")");
       return;
@@ -1052,6 +1125,7 @@ void TTilingEngine::FinishLayout(TTileLayout Naming, const TGrid& Grid) {
   // The tiles written, counted: the level table halves the image, not the
   // tile grid, and a read error leaves rows out.
   const Int64 tiles = FTilesWritten + coarser;
+  RemovePendingPages();
   SetStatus(Naming == tlPanoJs ? TilingText::CopyingPanoJs : TilingText::CopyingOpenZoom);
   RunViewerStep(Naming, tiles);
   FViewerLayout = Naming;
@@ -1088,8 +1162,12 @@ void TTilingEngine::RunViewerStep(TTileLayout Naming, Int64 NumTiles) {
       case tlNone:
         break;
     }
+    // The pyramid and its viewer are where the run made them, or the run
+    // says where they are not.
+    FOutput.CheckHeldFolders();
   } catch (...) {
-    written.Remove(FOutput);
+    const std::vector<std::string> left = written.Remove(FOutput);
+    FKeptAside.insert(FKeptAside.end(), left.begin(), left.end());
     throw;
   }
 }
@@ -1118,6 +1196,7 @@ void TTilingEngine::ConvertColumn(TColumn& Column, Integer TileW, Integer TileH)
     job.Pixels = Column.Data;
     job.Rows = Integer(Column.Used / rowBytes);
     job.RawRows = Integer(Column.Written / rowBytes);
+    job.RawFile = std::move(Column.RawFile);
     Column.Used = 0;
     Column.Open = false;
   } else if (Column.Written != 0) {
@@ -1164,11 +1243,15 @@ void TTilingEngine::ConvertRawTile(const std::string& BaseName, Integer TileW, I
   }
   FRawTile.resize(size_t(TileW) * 3 * size_t(TileH));
   size_t got = 0;
-  {
+  try {
     // Read back, the raw file has served: it goes whether the tile is then
     // written or not.
     rtl::TFinally dropRaw([&] { DeleteRawTile(FOutput, BaseName, Raw); });
     got = ReadRawTile(FOutput, BaseName, FRawTile, Raw);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& e) {
+    RaiseTileError(BaseName + ".png", e, BaseName + ".raw");
   }
   WritePngTile(BaseName, TileW, TileH, got);
 }

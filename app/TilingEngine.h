@@ -121,13 +121,14 @@ class TTilingEngine {
   void ChooseOutputFolder();
   void NameOutput(TTileLayout Naming);
   void PrepareOutput();
-  std::string LinkInTheWay(TTileLayout Naming);
+  std::string InTheWay(TTileLayout Naming);
   enum TEarlierResult { erDone, erStopped, erLink };
   TEarlierResult RemoveEarlierOutput(TTileLayout Naming);
   void RemovePagesOver(TTileLayout Naming);
+  void RemovePendingPages();
   void NotStarted(const std::string& Reason);
   void EndRun();
-  bool PanoJsPageOfThisInput(const std::string& Page, const std::string& Template);
+  std::vector<std::string> PanoJsPagesOfThisInput(const std::string& Template);
   std::string PanoJsBase() const;
   void AllocateColumns(const TGrid& Grid);
   Integer ExportLines(TTileLayout Naming, const TGrid& Grid);
@@ -144,6 +145,7 @@ class TTilingEngine {
   void WaitForParts();
   void EndRowBatch();
   void CreateColumnFile(TColumn& Column);
+  [[noreturn]] void RaiseColumnError(const TColumn& Column, const std::exception& Error);
   void FlushColumn(TColumn& Column);
   void CloseColumnFile(TColumn& Column);
   void CloseColumn(TColumn& Column);
@@ -166,6 +168,10 @@ class TTilingEngine {
   // The output folder, held open for the run: everything the run does
   // below it goes through its descriptor.
   TOutputFolder FOutput;
+  // One Split at a time there: held from before the run touches the folder
+  // until after its last write and removal (the clean-up of a failed run,
+  // the encoders' last files included).
+  TOutputLock FLock;
   Int64 FRunEnded = -1;  // by the host's clock, once a run has ended
   Integer FTileWidth = 0;
   Integer FTileHeight = 0;
@@ -176,6 +182,13 @@ class TTilingEngine {
   // files before them ("" when none was).
   std::string FRemovedPage;
   TTileLayout FRemovedPageLayout = tlNone;
+  // The pages over the earlier tiles still to go: none of those could be
+  // removed, so they go only as the run completes (it then wrote there).
+  bool FPagesPending = false;
+  TTileLayout FPendingNaming = tlNone;
+  // Files compared as a Split's but changed meanwhile, which could not be
+  // put back under their names: where they are now.
+  std::vector<std::string> FKeptAside;
   std::string FLink;  // the link the look for earlier output met
 
   // Level 0: one column per tile column of the current tile row, each with
@@ -193,6 +206,7 @@ class TTilingEngine {
   // one bank while the encoders write the other's lines to the raw files.
   bool FPartsOnThreads = false;
   bool FStreamed = false;             // the encoders compress them as they come
+  bool FHoldRawFiles = false;         // the raw files the encoders write are held open
   Integer FBank = 0;                  // the bank being filled
   Integer FBankBatch[2] = {-1, -1};   // the last batch that reads each bank
   Integer FBankLines = 0;             // lines in the bank being filled

@@ -95,8 +95,8 @@ struct TPyramid {
 class ILevelBuilder {
  public:
   // False when the run was stopped during the build (Stop is tested
-  // before each row pair). Written counts the tiles saved. A tile that
-  // cannot be read or saved raises.
+  // before each row pair). Written counts the tiles saved. A tile that is
+  // missing, cannot be read or cannot be saved raises.
   virtual bool BuildLevels(ITilingHost& Host, const TRunOptions& Options, const TPyramid& Pyramid,
                            Int64& Written) = 0;
 

@@ -24,6 +24,10 @@ const char* const DeepZoomNamespace = "http://schemas.microsoft.com/deepzoom/200
 
 namespace {
 
+// A page read back without knowing its size reads no more than this; the
+// PanoJS page is a few kilobytes.
+constexpr size_t MaxPageBytes = size_t(1) << 20;
+
 // Lines saved with CR LF ends, written whole or not at all, as a new file.
 void SaveLines(const TOutputFolder& Output, const std::string& path, rtl::TStrings* lines, TViewerFiles* Written) {
   const std::string text = lines->Text();
@@ -71,9 +75,11 @@ class TUnpackLog : public rtl::TObject {
       FWritten.NoteFolder(folder);
     }
   }
-  void Decompressed(rtl::TObject*, const std::string& Target, rtl::Cardinal) {
-    rtl::TFileIdentity made;
-    if (FOutput.Identity(Target, made)) FWritten.Note(Target, made);
+  // The file the reader wrote, as it wrote it: never what another process
+  // has put at its name since.
+  void Decompressed(rtl::TObject* Sender, const std::string& Target, rtl::Cardinal) {
+    const auto* reader = dynamic_cast<controls::TJvZlibMultiple*>(Sender);
+    if (reader && reader->LastFileWritten().Known()) FWritten.Note(Target, reader->LastFileWritten());
   }
 
  private:
@@ -91,13 +97,22 @@ void TViewerFiles::Note(const std::string& Path, const rtl::TFileIdentity& Ident
       file.Identity = Identity;
       return;
     }
-  FFiles.push_back({Path, Identity});
+  FFiles.push_back({Path, Identity, std::nullopt});
 }
 
-void TViewerFiles::Remove(const TOutputFolder& Output) noexcept {
+const rtl::TFileIdentity* TViewerFiles::Noted(const std::string& Path) const {
+  for (const TViewerFile& file : FFiles)
+    if (file.Path == Path) return &file.Identity;
+  return nullptr;
+}
+
+std::vector<std::string> TViewerFiles::Remove(const TOutputFolder& Output) noexcept {
+  std::vector<std::string> aside;
   for (auto file = FFiles.rbegin(); file != FFiles.rend(); ++file) {
     try {
-      Output.DeleteFile(file->Path, &file->Identity);
+      std::string kept;
+      if (Output.RemoveIfUnchanged(file->Path, file->Identity, nullptr, &kept) == rtl::rrLeftAside)
+        aside.push_back(kept);
     } catch (const std::exception&) {
     }
   }
@@ -109,6 +124,7 @@ void TViewerFiles::Remove(const TOutputFolder& Output) noexcept {
   }
   FFiles.clear();
   FFolders.clear();
+  return aside;
 }
 
 void ExtractViewerFiles(const std::string& ArchivePath, const TOutputFolder& Output, TViewerFiles* Written) {
@@ -208,19 +224,24 @@ std::vector<TViewerFile> UnchangedViewerFiles(const std::vector<std::pair<std::s
                                               const TOutputFolder& Output) {
   std::vector<TViewerFile> unchanged;
   for (const auto& [entry, bytes] : Contents) {
-    TViewerFile file{Output.Path() + entry, {}};
+    TViewerFile file{Output.Path() + entry, {}, bytes};
     std::string mine;
-    if (Output.ReadWholeFile(file.Path, mine, &file.Identity) && mine == bytes) unchanged.push_back(file);
+    if (Output.ReadFileOfSize(file.Path, {bytes.size()}, mine, &file.Identity) && mine == bytes)
+      unchanged.push_back(std::move(file));
   }
   return unchanged;
 }
 
-void RemoveViewerFiles(const std::vector<TViewerFile>& Files, const TOutputFolder& Output) noexcept {
-  std::vector<std::string> folders;
+std::vector<std::string> RemoveViewerFiles(const std::vector<TViewerFile>& Files, const TOutputFolder& Output) noexcept {
+  std::vector<std::string> folders, aside;
   const std::string root = rtl::ExcludeTrailingPathDelimiter(Output.Path());
   for (const TViewerFile& file : Files) {
     try {
-      Output.DeleteFile(file.Path, &file.Identity);
+      std::string kept;
+      const rtl::TRemoveResult removed =
+          Output.RemoveIfUnchanged(file.Path, file.Identity, file.Bytes ? &*file.Bytes : nullptr, &kept);
+      if (removed == rtl::rrLeftAside) aside.push_back(kept);
+      if (removed != rtl::rrRemoved) continue;
     } catch (const std::exception&) {
       continue;
     }
@@ -239,6 +260,7 @@ void RemoveViewerFiles(const std::vector<TViewerFile>& Files, const TOutputFolde
     } catch (const std::exception&) {
     }
   }
+  return aside;
 }
 
 rtl::Integer FindMarkerLine(const std::string& Tag, rtl::TStrings* Lines) {
@@ -325,8 +347,15 @@ void PatchPanoJsHtml(const TOutputFolder& Output, const std::string& Prefix, rtl
                      rtl::Integer Height, rtl::Word TileSize, TViewerFiles* Written) {
   const std::string page = Output.Path() + "PanoJS.html";
   std::string bytes, patched;
-  if (!Output.ReadWholeFile(page, bytes))
-    throw rtl::EFOpenError("Cannot open file \"" + page + "\". " + SystemErrorText(errno));
+  // The page the step unpacked, and no other: a file put in its place may
+  // be anything, of any size.
+  const rtl::TFileIdentity* unpacked = Written ? Written->Noted(page) : nullptr;
+  rtl::TFileIdentity read;
+  const bool got = unpacked ? Output.ReadFileOfSize(page, {size_t(unpacked->Size)}, bytes, &read)
+                            : Output.ReadWholeFile(page, bytes, &read, MaxPageBytes);
+  if (!got) throw rtl::EFOpenError("Cannot open file \"" + page + "\". " + SystemErrorText(errno));
+  if (unpacked && !read.Unchanged(*unpacked))
+    throw rtl::EFOpenError("Cannot open file \"" + page + "\". Another file has taken its name");
   if (!PatchedPanoJsPage(bytes, Prefix, Width, Height, TileSize, patched)) return;
   rtl::TFileIdentity made;
   Output.WriteWholeFile(page, patched.data(), patched.size(), &made);

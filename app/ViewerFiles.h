@@ -4,6 +4,7 @@
 // Every file is written as 8-bit text lines ending in CR LF.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,10 +23,12 @@ class TOutputFolder;
 // The namespace of the published Deep Zoom 2009 schema.
 extern const char* const DeepZoomNamespace;
 
-// A file in the output folder as a Split wrote it, or found it unchanged.
+// A file in the output folder as a Split wrote it, or found it unchanged:
+// its identity as written or compared, and the bytes it was compared with.
 struct TViewerFile {
   std::string Path;
   rtl::TFileIdentity Identity;
+  std::optional<std::string> Bytes;
 };
 
 // What one viewer step writes, so that a step that fails leaves none of it:
@@ -35,11 +38,15 @@ class TViewerFiles {
  public:
   // A file the step wrote (or wrote again: the last one counts).
   void Note(const std::string& Path, const rtl::TFileIdentity& Identity);
+  // The identity noted for Path, nullptr when none is.
+  const rtl::TFileIdentity* Noted(const std::string& Path) const;
   // A folder the step made.
   void NoteFolder(const std::string& Folder) { FFolders.push_back(Folder); }
-  // Removes the files noted while they are still the ones written, then the
-  // folders made, deepest first (one that holds anything else stays).
-  void Remove(const TOutputFolder& Output) noexcept;
+  // Removes the files noted only as the very files written (see
+  // TOutputFolder::RemoveIfUnchanged), then the folders made, deepest first
+  // (one that holds anything else stays). Returns where files changed
+  // meanwhile were left, when they could not be put back.
+  std::vector<std::string> Remove(const TOutputFolder& Output) noexcept;
 
  private:
   std::vector<TViewerFile> FFiles;
@@ -66,15 +73,18 @@ std::vector<std::pair<std::string, std::string>> ViewerArchiveContents(const std
 
 // Those of the files of an archive's Contents (ViewerArchiveContents) that
 // stand in the output folder as the archive holds them, byte for byte, each
-// with the identity of the file compared: what a Split unpacked and nobody
-// changed since. Files behind a link are none of them.
+// with the identity of the file compared and its bytes: what a Split
+// unpacked and nobody changed since. A file of another size is not read.
+// Files behind a link are none of them.
 std::vector<TViewerFile> UnchangedViewerFiles(const std::vector<std::pair<std::string, std::string>>& Contents,
                                               const TOutputFolder& Output);
 
-// Removes Files while each is still the file compared, then the folders
-// below the output folder they lay in that stand empty then, deepest
-// first. Nothing is removed through a link.
-void RemoveViewerFiles(const std::vector<TViewerFile>& Files, const TOutputFolder& Output) noexcept;
+// Removes each of Files only as the very file compared, unchanged (see
+// TOutputFolder::RemoveIfUnchanged), then the folders below the output
+// folder they lay in that stand empty then, deepest first. Nothing is
+// removed through a link. Returns where files changed meanwhile were left,
+// when they could not be put back.
+std::vector<std::string> RemoveViewerFiles(const std::vector<TViewerFile>& Files, const TOutputFolder& Output) noexcept;
 
 // Index of the first line containing Tag, -1 when none does.
 rtl::Integer FindMarkerLine(const std::string& Tag, rtl::TStrings* Lines);
@@ -83,7 +93,8 @@ rtl::Integer FindMarkerLine(const std::string& Tag, rtl::TStrings* Lines);
 // "@1@@@" becomes the viewer call, the first holding "@2@@@" the heading.
 // Prefix is the level-0 tile prefix (folder, then the input's name N, then
 // "_00000_"). A page without lines is left alone; a page without markers
-// is saved unchanged. The page saved is noted in Written, when given.
+// is saved unchanged. The page read must be the one Written noted, when
+// given (the one the step unpacked), and the page saved is noted there.
 void PatchPanoJsHtml(const TOutputFolder& Output, const std::string& Prefix, rtl::Integer Width,
                      rtl::Integer Height, rtl::Word TileSize, TViewerFiles* Written = nullptr);
 // The same on the bytes of a page: false for a page without lines.

@@ -126,6 +126,9 @@ inline std::string RunSplit(app::TTileLayout layout, int filter, const std::stri
     host.Output = out;
     app::TTilingEngine engine(host);
     engine.SetArchiveFolder(archives);
+    // A smaller budget for the level-0 columns sends narrower pictures down
+    // the wide paths (SPLIT_BENCH_BUDGET=<bytes>).
+    if (const char* budget = std::getenv("SPLIT_BENCH_BUDGET")) engine.SetColumnBufferBudget(std::strtoull(budget, nullptr, 10));
     if (!engine.IdentifyInput(tif, 0, 0))
       result = "the input was not identified";
     else {

@@ -259,6 +259,7 @@ void TJvZlibMultiple::Extract(TStream* Stream, THandle& Root, const std::string&
     TStream* output = nullptr;
     THandle file = -1;
     THeldHandle folder;
+    FLastFileWritten = TFileIdentity();
     rtl::TFinally closeOutput([&] {
       FreeAndNil(output);
       FileClose(file);
@@ -310,12 +311,10 @@ void TJvZlibMultiple::Extract(TStream* Stream, THandle& Root, const std::string&
       }
       if (output) {
         FreeAndNil(output);
+        FileIdentityOf(file, made);
         const THandle closing = file;
         file = -1;
-        if (::close(closing) != 0) {
-          win::SetLastErrorFromErrno();
-          throw EWriteError("");
-        }
+        if (!FileCloseChecked(closing)) throw EWriteError("");
       }
     } catch (const EWriteError&) {
       const Integer error = GetLastOSError();
@@ -336,7 +335,9 @@ void TJvZlibMultiple::Extract(TStream* Stream, THandle& Root, const std::string&
       if (reason == ELOOP) RaiseOutside(entry);
       throw EFCreateError("Cannot create file \"" + target + "\". " + SysErrorMessage(error));
     }
+    // A progress handler may have freed the reader.
     if (!alive.Alive()) return;
+    if (!unpacking.empty()) FLastFileWritten = made;
     if (FOnDecompressedFile) FOnDecompressedFile(this, target, Cardinal(total));
     if (!alive.Alive()) return;
   }

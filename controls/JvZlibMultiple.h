@@ -58,6 +58,10 @@ class TJvZlibMultiple : public TJvComponent {
                                 bool Overwrite, bool KeepPaths);
   void ExtractArchiveInto(const std::string& FileName, rtl::THandle Folder, const std::string& Directory,
                           bool Overwrite, bool KeepPaths);
+  // The file the last entry unpacked, as written (through its descriptor,
+  // before it was closed), while OnDecompressedFile runs for it; unknown
+  // for an entry not written.
+  const rtl::TFileIdentity& LastFileWritten() const noexcept { return FLastFileWritten; }
 
   bool StorePaths() const noexcept { return FStorePaths; }
   void SetStorePaths(bool Value) noexcept { FStorePaths = Value; }
@@ -106,6 +110,7 @@ class TJvZlibMultiple : public TJvComponent {
   TFileEvent FOnCompressingFile;
   TFileEvent FOnCompressedFile;
   rtl::TNotifyEvent FOnCompletedAction;
+  rtl::TFileIdentity FLastFileWritten;
 };
 
 // Registers the published properties.

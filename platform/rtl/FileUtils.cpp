@@ -364,7 +364,12 @@ std::atomic<TFileWriteHook> gWriteHook{nullptr};
 
 void SetFileWriteHook(TFileWriteHook Hook) { gWriteHook.store(Hook); }
 
-Integer FileWrite(THandle Handle, const void* Buffer, Integer Count) {
+namespace {
+
+// Count bytes of Buffer by Put (a write at the file's position or at an
+// offset), as many as the hook allows; the bytes written, -1 for none.
+template <class TPut>
+Integer WriteThrough(THandle Handle, const void* Buffer, Integer Count, const TPut& Put) {
   if (Count < 0) return -1;
   Integer allowed = Count;
   if (const TFileWriteHook hook = gWriteHook.load()) allowed = std::clamp<Integer>(hook(Handle, Count), 0, Count);
@@ -375,7 +380,7 @@ Integer FileWrite(THandle Handle, const void* Buffer, Integer Count) {
       FailErrno();
       return done ? done : -1;
     }
-    const ssize_t n = ::write(Handle, static_cast<const char*>(Buffer) + done, size_t(allowed - done));
+    const ssize_t n = Put(static_cast<const char*>(Buffer) + done, size_t(allowed - done), done);
     if (n < 0) {
       if (errno == EINTR) continue;
       FailErrno();
@@ -384,6 +389,19 @@ Integer FileWrite(THandle Handle, const void* Buffer, Integer Count) {
     done += Integer(n);
   }
   return done;
+}
+
+}  // namespace
+
+Integer FileWrite(THandle Handle, const void* Buffer, Integer Count) {
+  return WriteThrough(Handle, Buffer, Count,
+                      [&](const char* from, size_t bytes, Integer) { return ::write(Handle, from, bytes); });
+}
+
+Integer FileWriteAt(THandle Handle, const void* Buffer, Integer Count, Int64 Offset) {
+  return WriteThrough(Handle, Buffer, Count, [&](const char* from, size_t bytes, Integer done) {
+    return ::pwrite(Handle, from, bytes, off_t(Offset + done));
+  });
 }
 
 Int64 FileSeek(THandle Handle, Int64 Offset, Integer Origin) {
@@ -405,6 +423,30 @@ void FileClose(THandle Handle) {
     Registry().erase(Handle);
   }
   ::close(Handle);
+}
+
+namespace {
+std::atomic<TFileCloseHook> gCloseHook{nullptr};
+}  // namespace
+
+void SetFileCloseHook(TFileCloseHook Hook) { gCloseHook.store(Hook); }
+
+bool FileCloseChecked(THandle Handle) {
+  if (Handle < 0) return Fail(win::ERROR_INVALID_HANDLE);
+  const TFileCloseHook hook = gCloseHook.load();
+  const bool reported = !hook || hook(Handle);
+  {
+    std::lock_guard lock(RegistryLock());
+    Registry().erase(Handle);
+  }
+  // Linux closes the descriptor even when close reports an error: it is
+  // never closed twice.
+  if (::close(Handle) != 0 && errno != EINTR) return FailErrno();
+  if (!reported) {
+    errno = EIO;
+    return FailErrno();
+  }
+  return true;
 }
 
 Integer FileGetDate(THandle Handle) {
@@ -439,6 +481,8 @@ void ToIdentity(const struct stat& st, TFileIdentity& id) {
   id.Inode = UInt64(st.st_ino);
   id.Mode = Cardinal(st.st_mode);
   id.Links = UInt64(st.st_nlink);
+  id.Size = Int64(st.st_size);
+  id.Modified = Int64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 // After an open of name in folder failed: a link there is ELOOP, whatever
@@ -467,6 +511,16 @@ int Replaceable(int folder, const char* name, struct stat& st, bool& exists) {
 bool TFileIdentity::IsFile() const { return S_ISREG(mode_t(Mode)); }
 bool TFileIdentity::IsFolder() const { return S_ISDIR(mode_t(Mode)); }
 bool TFileIdentity::IsLink() const { return S_ISLNK(mode_t(Mode)); }
+
+const char* TFileIdentity::KindName() const {
+  const mode_t mode = mode_t(Mode);
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISLNK(mode)) return "a link";
+  return "a file";
+}
 
 bool FileIdentityAt(THandle Folder, std::string_view Name, TFileIdentity& Identity) {
   std::string sys;
@@ -526,7 +580,7 @@ THandle FolderOpenAt(THandle Folder, std::string_view Path, bool Create, size_t*
   return again >= 0 ? again : FailAt(errno);
 }
 
-THandle FileCreateAt(THandle Folder, std::string_view Name, Integer Rights) {
+THandle FileCreateAt(THandle Folder, std::string_view Name, Integer Rights, bool Read) {
   std::string sys;
   if (!SysPart(Name, sys)) return -1;
   // Another process may put something at the name between the unlink and
@@ -536,7 +590,7 @@ THandle FileCreateAt(THandle Folder, std::string_view Name, Integer Rights) {
     bool exists;
     if (const int error = Replaceable(Folder, sys.c_str(), st, exists)) return FailAt(error);
     if (exists && ::unlinkat(Folder, sys.c_str(), 0) != 0 && errno != ENOENT) return FailAt(errno);
-    const int fd = ::openat(Folder, sys.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    const int fd = ::openat(Folder, sys.c_str(), (Read ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                             mode_t(Rights));
     if (fd >= 0) return fd;
     if (errno != EEXIST) return FailAt(errno);
@@ -544,23 +598,43 @@ THandle FileCreateAt(THandle Folder, std::string_view Name, Integer Rights) {
   return FailAt(EEXIST);
 }
 
-THandle FileOpenAt(THandle Folder, std::string_view Name, Cardinal Mode) {
-  static const int kAccess[4] = {O_RDONLY, O_WRONLY, O_RDWR, O_RDONLY};
-  if ((Mode & 3) == 3) return FailAt(EINVAL);
-  std::string sys;
-  if (!SysPart(Name, sys)) return -1;
-  // O_NONBLOCK: a FIFO's open would wait for a writer; it is refused below.
-  const int fd = ::openat(Folder, sys.c_str(), kAccess[Mode & 3] | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return OpenFailed(Folder, sys.c_str());
+namespace {
+
+// fd as a plain file, or closed with the error of what it is (EISDIR for
+// a folder, EINVAL for the rest).
+int PlainOnly(int fd, TFileIdentity* Identity, Cardinal* Mode) {
   struct stat st;
   const bool looked = ::fstat(fd, &st) == 0;
+  if (looked && Mode) *Mode = Cardinal(st.st_mode);
   if (!looked || !S_ISREG(st.st_mode)) {
     const int error = !looked ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
     return FailAt(error);
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (Identity) ToIdentity(st, *Identity);
   return fd;
+}
+
+}  // namespace
+
+THandle FileOpenAt(THandle Folder, std::string_view Name, Cardinal Mode, TFileIdentity* Identity) {
+  static const int kAccess[4] = {O_RDONLY, O_WRONLY, O_RDWR, O_RDONLY};
+  if ((Mode & 3) == 3) return FailAt(EINVAL);
+  std::string sys;
+  if (!SysPart(Name, sys)) return -1;
+  // O_NONBLOCK: a FIFO's open would wait for a writer; it is refused below.
+  // A plain file's reads and writes do not heed it, so it stays.
+  const int fd = ::openat(Folder, sys.c_str(), kAccess[Mode & 3] | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return OpenFailed(Folder, sys.c_str());
+  return PlainOnly(fd, Identity, nullptr);
+}
+
+THandle FileOpenPlain(std::string_view Path, Cardinal* Mode) {
+  std::string sys;
+  if (!SysName(Path, sys)) return -1;
+  const int fd = ::open(sys.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return FailAt(errno);
+  return PlainOnly(fd, nullptr, Mode);
 }
 
 bool DeleteFileAt(THandle Folder, std::string_view Name, const TFileIdentity* Expected) {
@@ -572,6 +646,66 @@ bool DeleteFileAt(THandle Folder, std::string_view Name, const TFileIdentity* Ex
   if (Expected && (UInt64(st.st_dev) != Expected->Device || UInt64(st.st_ino) != Expected->Inode))
     return FailAt(ESTALE), false;
   return ::unlinkat(Folder, sys.c_str(), 0) == 0 || (FailAt(errno), false);
+}
+
+TRemoveResult RemoveFileIfUnchanged(THandle Folder, std::string_view Name, const TFileIdentity& Expected,
+                                    const std::string* Bytes, std::string* Aside) {
+  static std::atomic<unsigned> asides{0};
+  const std::string aside = ".removing-" + std::to_string(::getpid()) + "-" + std::to_string(++asides);
+  if (Aside) *Aside = aside;
+  std::string name;
+  if (!SysPart(Name, name)) return rrKept;
+  struct stat st;
+  // What is not even that file now is never moved.
+  if (::fstatat(Folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return rrKept;
+  TFileIdentity there;
+  ToIdentity(st, there);
+  if (!there.Unchanged(Expected)) return rrKept;
+  // Moved to the caller's own name: what is checked there is what goes,
+  // whatever another process puts at Name meanwhile.
+  if (::renameat2(Folder, name.c_str(), Folder, aside.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return rrKept;
+    // A file system without no-replace renames: the aside name is the
+    // caller's, so nothing of anyone else's is there.
+    if (::fstatat(Folder, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
+        ::renameat(Folder, name.c_str(), Folder, aside.c_str()) != 0)
+      return rrKept;
+  }
+  bool same = false;
+  const int fd = ::openat(Folder, aside.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0) {
+    TFileIdentity held;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      ToIdentity(st, held);
+      same = held.Unchanged(Expected) && (!Bytes || uint64_t(st.st_size) == Bytes->size());
+    }
+    // Its bytes, read to their end: a file edited in place keeps its size
+    // and, within the clock's step, its time.
+    std::vector<char> chunk(Bytes ? 65536 : 0);
+    size_t at = 0;
+    while (same && Bytes) {
+      const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 || size_t(n) > Bytes->size() - at || Bytes->compare(at, size_t(n), chunk.data(), size_t(n)) != 0) {
+        same = false;
+        break;
+      }
+      if (n == 0) break;
+      at += size_t(n);
+    }
+    same = same && (!Bytes || at == Bytes->size());
+    // And the aside name still that file.
+    TFileIdentity named;
+    same = same && ::fstatat(Folder, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           (ToIdentity(st, named), named.SameFile(held));
+    ::close(fd);
+  }
+  if (same && ::unlinkat(Folder, aside.c_str(), 0) == 0) return rrRemoved;
+  if (::renameat2(Folder, aside.c_str(), Folder, name.c_str(), RENAME_NOREPLACE) == 0) return rrKept;
+  if ((errno == EINVAL || errno == ENOSYS) && ::fstatat(Folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+      ::renameat(Folder, aside.c_str(), Folder, name.c_str()) == 0)
+    return rrKept;
+  return rrLeftAside;
 }
 
 bool RemoveDirAt(THandle Folder, std::string_view Name) {

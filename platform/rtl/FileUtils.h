@@ -86,10 +86,24 @@ Integer FileWrite(THandle Handle, const void* Buffer, Integer Count);
 // default) takes every byte.
 using TFileWriteHook = Integer (*)(THandle Handle, Integer Count);
 void SetFileWriteHook(TFileWriteHook Hook);
+// FileWrite at Offset, the file's position left as it is (so threads may
+// write parts of one file at once); the hook is asked as by FileWrite.
+Integer FileWriteAt(THandle Handle, const void* Buffer, Integer Count, Int64 Offset);
 // Origin 0 start, 1 current, 2 end; the new position, -1 on failure.
 Int64 FileSeek(THandle Handle, Int64 Offset, Integer Origin);
 bool FileTruncate(THandle Handle, Int64 Size);
 void FileClose(THandle Handle);
+// Closes Handle; false, with the last error set, when the system reports
+// that data written through it did not reach the file (a network file
+// system may tell a failed write only then). The handle is closed either
+// way.
+bool FileCloseChecked(THandle Handle);
+// Tests stand a file system whose close reports a failed write: every
+// FileCloseChecked asks the hook with its handle (before closing it), and an
+// answer of false makes the close fail with EIO once the handle is closed.
+// Null (the default) leaves every close to the system.
+using TFileCloseHook = bool (*)(THandle Handle);
+void SetFileCloseHook(TFileCloseHook Hook);
 Integer FileGetDate(THandle Handle);
 
 // ---- below a folder held open ---------------------------------------------
@@ -107,11 +121,20 @@ struct TFileIdentity {
   UInt64 Inode = 0;
   Cardinal Mode = 0;  // st_mode
   UInt64 Links = 0;   // names the file has
+  Int64 Size = 0;
+  Int64 Modified = 0;  // the last modification, in nanoseconds
   bool Known() const { return Inode != 0 || Device != 0; }
   bool SameFile(const TFileIdentity& Other) const { return Device == Other.Device && Inode == Other.Inode; }
+  // The same file, neither written nor cut since Other was taken of it (as
+  // far as its size and modification time tell).
+  bool Unchanged(const TFileIdentity& Other) const {
+    return SameFile(Other) && Size == Other.Size && Modified == Other.Modified;
+  }
   bool IsFile() const;
   bool IsFolder() const;
   bool IsLink() const;
+  // "a folder", "a FIFO", "a device", "a socket", "a link" or "a file".
+  const char* KindName() const;
 };
 bool FileIdentityAt(THandle Folder, std::string_view Name, TFileIdentity& Identity);
 bool FileIdentityOf(THandle Handle, TFileIdentity& Identity);
@@ -126,19 +149,38 @@ THandle FolderOpen(std::string_view Path);
 // the part that failed.
 THandle FolderOpenAt(THandle Folder, std::string_view Path, bool Create = false,
                      size_t* FailedPart = nullptr);
-// Name in Folder as a new empty file open for writing (Rights before the
-// umask): a plain file of that name is unlinked first, never truncated, so
-// no other name of it changes. Anything else there stays and the create
-// fails: ELOOP for a link, EISDIR for a folder, EEXIST for the rest.
-THandle FileCreateAt(THandle Folder, std::string_view Name, Integer Rights = 0666);
+// Name in Folder as a new empty file open for writing, and reading too with
+// Read (Rights before the umask): a plain file of that name is unlinked
+// first, never truncated, so no other name of it changes. Anything else
+// there stays and the create fails: ELOOP for a link, EISDIR for a folder,
+// EEXIST for the rest.
+THandle FileCreateAt(THandle Folder, std::string_view Name, Integer Rights = 0666, bool Read = false);
 // Opens the plain file Name in Folder with the access of Mode (fmOpenRead,
 // fmOpenWrite, fmOpenReadWrite); never through a link (ELOOP), and never
 // waiting on a FIFO or a device: anything but a plain file fails (EISDIR
-// for a folder, EINVAL for the rest).
-THandle FileOpenAt(THandle Folder, std::string_view Name, Cardinal Mode);
+// for a folder, EINVAL for the rest). The descriptor keeps O_NONBLOCK,
+// which a plain file's reads and writes do not heed. With Identity, the
+// file opened.
+THandle FileOpenAt(THandle Folder, std::string_view Name, Cardinal Mode, TFileIdentity* Identity = nullptr);
+// Opens Path for reading as the caller names it (a link in it is the
+// caller's choice), never waiting on a FIFO or a device: anything but a
+// plain file fails (EISDIR for a folder, EINVAL for the rest), its mode
+// in *Mode when given. The descriptor keeps O_NONBLOCK (see FileOpenAt).
+THandle FileOpenPlain(std::string_view Path, Cardinal* Mode = nullptr);
 // Removes Name from Folder, a link itself but never a folder; with Expected,
 // only while the name is still that file (the same device and inode).
 bool DeleteFileAt(THandle Folder, std::string_view Name, const TFileIdentity* Expected = nullptr);
+// Removes Name from Folder only as the very file Expected (the same file,
+// size and modification time) holding *Bytes (when given), nothing else:
+// it is first renamed to a name of this process's own in the same folder
+// (".removing-<process>-<n>", which no other file has), checked there
+// through a descriptor, unlinked there when it is that file, and renamed
+// back to Name when it is not. rrRemoved: removed; rrKept: not that file,
+// left at Name (or never moved); rrLeftAside: not that file, and another
+// has taken Name since, so it stays under the name *Aside gets.
+enum TRemoveResult : Byte { rrRemoved, rrKept, rrLeftAside };
+TRemoveResult RemoveFileIfUnchanged(THandle Folder, std::string_view Name, const TFileIdentity& Expected,
+                                    const std::string* Bytes = nullptr, std::string* Aside = nullptr);
 // Removes the empty folder Name from Folder (a link is no folder: ENOTDIR).
 bool RemoveDirAt(THandle Folder, std::string_view Name);
 // Renames OldName to NewName in Folder, replacing a plain file of that

@@ -60,10 +60,17 @@ class HookSkinnedMessageBoxUnderXvfb : public testing::Test {
     const std::string ids = Xdotool("search --onlyvisible --name '^" + Title + "$'");
     return ids.substr(0, ids.find('\n'));
   }
-  std::string WaitShown(const std::string& Title, int Seconds) const {
+  // The first shown window of that exact title but Besides, or "".
+  std::string Shown(const std::string& Title, const std::string& Besides) const {
+    std::string ids = Xdotool("search --onlyvisible --name '^" + Title + "$'") + "\n";
+    for (size_t end = ids.find('\n'); end != std::string::npos; ids.erase(0, end + 1), end = ids.find('\n'))
+      if (end > 0 && ids.substr(0, end) != Besides) return ids.substr(0, end);
+    return std::string();
+  }
+  std::string WaitShown(const std::string& Title, int Seconds, const std::string& Besides = std::string()) const {
     const auto deadline = Clock::now() + std::chrono::seconds(Seconds);
     for (;;) {
-      const std::string id = Shown(Title);
+      const std::string id = Shown(Title, Besides);
       if (!id.empty() || Clock::now() > deadline) return id;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -125,7 +132,8 @@ TEST_F(HookSkinnedMessageBoxUnderXvfb, TheBoxShowsTheSkinsCaptionAndItsButtonClo
   // A file that is no KRO picture: the program says so in a message box.
   Xdotool("type --delay 5 '" + (Dir / "bad.kro") + "'");
   Xdotool("key Return");
-  const std::string box = WaitShown("skinned_tesselor", 60);
+  // Titled as the program's window is.
+  const std::string box = WaitShown("Tesselor 2.0.0", 60, main);
   ASSERT_FALSE(box.empty()) << "no message box showed";
   const TWindowBox b = Settled(box);
   ASSERT_GT(b.Width, 60);
@@ -158,7 +166,7 @@ TEST_F(HookSkinnedMessageBoxUnderXvfb, TheBoxShowsTheSkinsCaptionAndItsButtonClo
   ClickAt(okX, okY);
   bool closed = false;
   const auto deadline = Clock::now() + std::chrono::milliseconds(testsupport::kXvfbTimeoutMs);
-  while (!(closed = Shown("skinned_tesselor").empty()) && Clock::now() < deadline)
+  while (!(closed = Shown("Tesselor 2.0.0", main).empty()) && Clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(closed) << "the box stayed after its button was clicked";
   // The program goes on.

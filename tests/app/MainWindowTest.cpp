@@ -12,6 +12,7 @@
 
 #include "AppFixtures.h"
 #include "WindowsFixture.h"
+#include "platform/rtl/CodePage.h"
 #include "app/MondrelManager.h"
 #include "app/OutputFiles.h"
 #include "support/FileSizeLimit.h"
@@ -781,6 +782,17 @@ TEST_F(WindowsTest, ViewTellsOfABrowserThatFailsAsItStarts) {
   }
 }
 
+// How wide Text is in the status bar's font.
+int StatusTextWidth(app::TForm1* Main, const std::string& Text) {
+  const win::HDC dc = win::GetDC(Main->Stat1->Handle());
+  const win::HGDIOBJ font = win::SelectObject(dc, Main->Stat1->Font()->Handle());
+  win::SIZE size{};
+  win::GetTextExtentPoint32A(dc, Text.c_str(), int(Text.size()), &size);
+  win::SelectObject(dc, font);
+  win::ReleaseDC(Main->Stat1->Handle(), dc);
+  return int(size.cx);
+}
+
 // The status bar shows its whole text on its one line: a run's outcome
 // with a page taken away fits as it is, and a text naming a path too long
 // for the bar shows its words, the path's last name whole and the elapsed
@@ -792,15 +804,7 @@ TEST_F(WindowsTest, TheStatusShowsItsWholeText) {
   testsupport::ScratchFolder dir;
   WriteKro(dir / "photo.kro", 700, 500);
   Main->Engine().SetArchiveFolder(apptest::ArchiveFolder());
-  const auto width = [&](const std::string& text) {
-    const win::HDC dc = win::GetDC(Main->Stat1->Handle());
-    const win::HGDIOBJ font = win::SelectObject(dc, Main->Stat1->Font()->Handle());
-    win::SIZE size{};
-    win::GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
-    win::SelectObject(dc, font);
-    win::ReleaseDC(Main->Stat1->Handle(), dc);
-    return int(size.cx);
-  };
+  const auto width = [&](const std::string& text) { return StatusTextWidth(Main, text); };
   const int room = Main->Stat1->ClientWidth() - 4;
   Main->ChooseInput(dir / "photo.kro");
   Main->rbPanoJs->SetChecked(true);
@@ -825,7 +829,7 @@ TEST_F(WindowsTest, TheStatusShowsItsWholeText) {
     std::function<void()> Make;
     std::string LastName;  // of the path shortened, shown whole
     std::string After;     // what follows the path
-    bool Fits;             // with some of the folders the path starts with
+    bool Fits;             // with all the words after the path
   };
   const Case cases[] = {
       {"a link deep in folders", dir / "photo.kro",
@@ -860,13 +864,79 @@ TEST_F(WindowsTest, TheStatusShowsItsWholeText) {
     ASSERT_EQ(refused.rfind("Tiling not started: ", 0), 0u) << refused;
     const std::string shown = Main->Stat1->SimpleText();
     EXPECT_EQ(shown.substr(0, 20), refused.substr(0, 20)) << shown;
-    EXPECT_NE(shown.find(".../" + c.LastName + c.After + ". Elapsed time : 00:00:"), std::string::npos) << shown;
-    // Too long a name leaves no room for the folders: it stays whole all
-    // the same, and the bar cuts the end of the line.
-    if (c.Fits) {
-      EXPECT_LE(width(shown), room) << shown;
-      EXPECT_NE(shown.find("\"" + dir.Path().substr(0, 5)), std::string::npos) << shown;
-    }
+    EXPECT_LE(width(shown), room) << shown;
+    EXPECT_NE(shown.find("\"" + dir.Path().substr(0, 5)), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - 23, 21), "Elapsed time : 00:00:") << shown;
+    // Too long a name leaves no room for all the words after it: it stays
+    // whole all the same, and they give way before the elapsed time.
+    EXPECT_NE(shown.find(".../" + c.LastName + (c.Fits ? c.After + ". Elapsed time : 00:00:" : "\"")),
+              std::string::npos)
+        << shown;
+  }
+}
+
+// What the status bar cannot show whole keeps its reason and its elapsed
+// time: a path is shortened in its middle whatever its characters (a
+// folder named with quotes), keeping its first folder and its last name;
+// a reason too long even then loses its end before the elapsed time,
+// which stays. The message boxes say whose they are: the window's title.
+TEST_F(WindowsTest, TheStatusKeepsItsReasonAndElapsedTime) {
+  testsupport::ScratchFolder dir;
+  const auto width = [&](const std::string& text) { return StatusTextWidth(Main, text); };
+  const int room = Main->Stat1->ClientWidth() - 4;
+  // The program's name of the folder, and the file system's.
+  std::string deep = dir / "Ordner \"in Anf\xFChrungszeichen\"/";
+  for (int i = 0; i < 4; ++i) deep += "a-folder-with-a-rather-long-name-" + std::to_string(i) + "/";
+  const std::string sysDeep = rtl::AnsiToUtf8(deep);
+  std::filesystem::create_directories(sysDeep);
+  WriteKro(dir / "photo.kro", 64, 48);
+  const std::string firstFolder = dir.Path().substr(0, dir.Path().find('/', 1) + 1);
+  // An input in the deep folder that ends inside its last line.
+  WriteKro(sysDeep + "short.kro", 64, 48);
+  std::filesystem::resize_file(sysDeep + "short.kro", 20 + 64 * 48 * 4 - 10);
+  struct Case {
+    const char* Name;
+    std::function<void()> Make;
+    std::string Input;
+    const char* Start;  // of the status
+    std::string Path;   // the path the text names, shown with its last name
+  };
+  const Case cases[] = {
+      {"a link below a folder named with quotes",
+       [&] { std::filesystem::create_symlink(dir.Path(), sysDeep + "img"); }, dir / "photo.kro",
+       "Tiling not started: ", deep + "img"},
+      {"a long reason after a path",
+       [&] {
+         std::filesystem::remove(sysDeep + "img");
+         std::filesystem::create_directories(sysDeep + "img");
+         ASSERT_EQ(::mkfifo((sysDeep + "img/ImageProperties.xml").c_str(), 0666), 0);
+         Main->rbOpenZoom->SetChecked(true);
+       },
+       dir / "photo.kro", "Tiling not started: ", deep + "img/ImageProperties.xml"},
+      {"a failure, the input in a folder named with quotes", [&] { Main->rbNone->SetChecked(true); },
+       deep + "short.kro", "Tiling failed: ", deep + "short.kro"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Make();
+    Main->ChooseInput(c.Input);
+    Main->cxLabel2->SetCaption(deep);
+    gMessages.clear();
+    gMessageTitles.clear();
+    Click(Main->btnTile);
+    const std::string refused = Main->StatusText();
+    ASSERT_EQ(refused.rfind(c.Start, 0), 0u) << refused;
+    ASSERT_NE(refused.find("\"" + c.Path + "\""), std::string::npos) << refused;
+    const std::string shown = Main->Stat1->SimpleText();
+    EXPECT_LE(width(shown), room) << shown;
+    EXPECT_EQ(shown.substr(0, 20), refused.substr(0, 20)) << shown;
+    const size_t elapsed = shown.rfind("Elapsed time : 00:00:");
+    EXPECT_NE(elapsed, std::string::npos) << shown;
+    EXPECT_EQ(shown.size(), elapsed + 23) << shown;
+    EXPECT_NE(shown.find("\"" + firstFolder), std::string::npos) << shown;
+    EXPECT_NE(shown.find(".../" + rtl::ExtractFileName(c.Path) + "\""), std::string::npos) << shown;
+    EXPECT_EQ(gMessageTitles, std::vector<std::string>(gMessages.size(), "Tesselor 2.0.0"));
+    EXPECT_EQ(gMessages.size(), 1u);
   }
 }
 
@@ -899,8 +969,8 @@ TEST_F(WindowsTest, ARunThatDoesNotStartSaysWhyInTheStatus) {
 // and a round of messages every 100 ms. Stop is live and Split is not, and
 // Stop pressed then ends the run with the files not yet removed still
 // there: all of them while the folders are counted (the page too), the
-// rest once the removal has begun (the page went first: it would show half
-// a pyramid).
+// rest once the removal has begun (the page goes with the tiles it shows:
+// it would show half a pyramid).
 TEST_F(WindowsTest, StopEndsTheRemovalOfTheEarlierOutput) {
   testsupport::ScratchFolder dir;
   WriteKro(dir / "photo.kro", 1500, 1100);
@@ -929,9 +999,9 @@ TEST_F(WindowsTest, StopEndsTheRemovalOfTheEarlierOutput) {
   Click(Main->btnTile);
   ASSERT_EQ(Main->StatusText().rfind("Tiling completed. 52 tiles created", 0), 0u) << Main->StatusText();
   EXPECT_EQ(seen, (std::vector<std::string>{"Looking for earlier output: 0 files", "Looking for earlier output: 52 files",
-                                            "Removing the Deep Zoom page over these tiles, and its files",
                                             "Removing the earlier output: 0/52 files",
-                                            "Removing the earlier output: 52/52 files"}));
+                                            "Removing the earlier output: 52/52 files",
+                                            "Removing the Deep Zoom page over these tiles, and its files"}));
 
   const std::set<std::string> earlier = ListFiles(dir.Path());
   struct Case {

@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <thread>
 #include <initializer_list>
 #include <sstream>
 
@@ -13,6 +21,7 @@ namespace {
 
 using namespace app;
 using apptest::RecordingHost;
+using apptest::WithoutElapsed;
 using testsupport::RunTool;
 using testsupport::ScratchFolder;
 using testsupport::WriteFileBytes;
@@ -463,6 +472,81 @@ void ExpectRunFailsAt(const std::string& path, int line, int height, const std::
   EXPECT_EQ(host.LastStatus().rfind("Tiling failed: " + error, 0), 0u) << host.LastStatus();
   EXPECT_FALSE(host.Saw("Tiling completed"));
   EXPECT_TRUE(apptest::ListFiles(out.Path()).empty()) << testing::PrintToString(apptest::ListFiles(out.Path()));
+}
+
+// Holds a FIFO's waiting opens for a while, then lets them go: a reader's
+// open ends with a writer's (an open for both is one), and it then reads
+// nothing more. Hung() tells whether it had to.
+class TFifoWatchdog {
+ public:
+  explicit TFifoWatchdog(std::string Fifo) : FFifo(std::move(Fifo)) {
+    FThread = std::thread([this] {
+      std::unique_lock<std::mutex> lock(FLock);
+      if (FEnded.wait_for(lock, std::chrono::seconds(20), [&] { return FDone; })) return;
+      FHung = true;
+      const int both = ::open(FFifo.c_str(), O_RDWR | O_NONBLOCK);
+      if (both >= 0) ::close(both);
+    });
+  }
+  ~TFifoWatchdog() { Done(); }
+  bool Done() {
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      FDone = true;
+    }
+    FEnded.notify_one();
+    if (FThread.joinable()) FThread.join();
+    return FHung;
+  }
+
+ private:
+  std::string FFifo;
+  std::mutex FLock;
+  std::condition_variable FEnded;
+  bool FDone = false;
+  bool FHung = false;
+  std::thread FThread;
+};
+
+// A FIFO chosen as the input, KRO, TIFF or RAW, or put in the input's place
+// once it was chosen, is never waited on (the window would freeze for good):
+// it is refused when chosen, or the run does not start, saying what it is.
+TEST(MondrelManager, AFifoAsTheInputIsNeverWaitedOn) {
+  struct Case {
+    const char* Name;
+    bool Chosen;  // the FIFO chosen, else put in place of the file chosen
+  };
+  const Case cases[] = {{"photo.kro", true}, {"photo.tif", true}, {"photo.raw", true},
+                        {"photo.kro", false}, {"photo.tif", false}, {"photo.raw", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Name << (c.Chosen ? ", chosen" : ", put in place"));
+    ScratchFolder dir, out;
+    const std::string input = dir / c.Name;
+    const std::string refusal = "\"" + input + "\" is a FIFO, not a file: only a file can be read";
+    RecordingHost host;
+    host.RawSize = {2, 2, true};
+    host.Output = out.Path();
+    TTilingEngine engine(host);
+    if (!c.Chosen) {
+      const std::string ext = std::filesystem::path(input).extension().string();
+      WriteFileBytes(input, ext == ".kro" ? apptest::KroHeader(2, 2) + std::string(16, '\1')
+                            : ext == ".tif" ? BuildTiff(TwoByTwo()).Bytes
+                                            : std::string(12, '\1'));
+      ASSERT_TRUE(host.Choose(engine, input)) << testing::PrintToString(host.Messages);
+      std::filesystem::remove(input);
+    }
+    ASSERT_EQ(::mkfifo(input.c_str(), 0666), 0);
+    TFifoWatchdog watchdog(input);
+    if (c.Chosen) {
+      EXPECT_FALSE(host.Choose(engine, input));
+    } else {
+      engine.Split();
+      EXPECT_EQ(WithoutElapsed(host.LastStatus()), "Tiling not started: " + refusal);
+    }
+    EXPECT_FALSE(watchdog.Done()) << "the FIFO was waited on";
+    if (c.Chosen) EXPECT_EQ(host.Messages, std::vector<std::string>{refusal});
+    EXPECT_TRUE(apptest::ListFiles(out.Path()).empty());
+  }
 }
 
 // A strip's offset is checked against the file's size before anything is

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -17,11 +20,15 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <sstream>
+#include <set>
 #include <thread>
 
 #include "AppFixtures.h"
+#include "app/MondrelUtils.h"
 #include "app/OutputFiles.h"
 #include "app/PyramidBuilder.h"
+#include "app/ViewerFiles.h"
 #include "platform/rtl/FileUtils.h"
 
 namespace {
@@ -129,6 +136,10 @@ TEST(OutputFolder, ALinkMadeDuringTheRunIsNeverWrittenThrough) {
       {tlDeepZoom, "Level 2 - scaling row", DeepZoomTiles},
       {tlDeepZoom, "Level 3 - scaling row", DeepZoomTiles + "/8"},
       {tlDeepZoom, "Copying OpenZoom files", "ClientBin/GeneratedImages/dzc_output_images"},
+      // Right before the earlier descriptors go: they go by their names in
+      // their folders, never by a path through the link.
+      {tlOpenZoom, "Removing the OpenZoom page", "img"},
+      {tlDeepZoom, "Removing the Deep Zoom page", "ClientBin/GeneratedImages"},
   };
   ScratchFolder in;
   apptest::WriteKro(in / "photo.kro", 700, 500);
@@ -158,9 +169,9 @@ TEST(OutputFolder, ALinkMadeDuringTheRunIsNeverWrittenThrough) {
 }
 
 // A file of the user's that has a second name where a Split writes (a
-// tile, a descriptor, a page, a file of a viewer archive, the lock file)
-// keeps its bytes: the Split writes a new file of that name, and leaves the
-// lock file's name, which is the user's file's, where it is.
+// tile, the lock file) keeps its bytes: the Split writes a new file of that
+// name, and leaves the lock file's name, which is the user's file's, where
+// it is.
 TEST(OutputFolder, AFileWithAnotherNameIsNeverWrittenInPlace) {
   struct Case {
     TTileLayout Layout;
@@ -170,11 +181,6 @@ TEST(OutputFolder, AFileWithAnotherNameIsNeverWrittenInPlace) {
   const Case cases[] = {
       {tlNone, "Exporting row 2/", "img/photo_00000_00002_00001.jpg"},
       {tlPanoJs, "Creating scaled images", "img/photo_00001_00000_00000.jpg"},
-      {tlOpenZoom, "Creating scaled images", "img/ImageProperties.xml"},
-      {tlOpenZoom, "Creating scaled images", "OpenZoom.html"},
-      {tlPanoJs, "Creating scaled images", "PanoJS.html"},
-      {tlDeepZoom, "Creating scaled images", "viewer/tesselor-viewer.js"},
-      {tlDeepZoom, "Creating scaled images", "ClientBin/GeneratedImages/dzc_output.xml"},
       {tlPanoJs, "", TOutputLock::FileName},
   };
   ScratchFolder in;
@@ -210,6 +216,56 @@ TEST(OutputFolder, AFileWithAnotherNameIsNeverWrittenInPlace) {
     std::error_code missing;
     EXPECT_EQ(fs::equivalent(users, out / c.Place, missing), lock);
     if (!lock) EXPECT_GT(fs::file_size(out / c.Place), 0u);
+  }
+}
+
+// Every file a viewer step writes (each layout's page, descriptors and
+// every file its archive holds), with a second name of the user's given
+// once the tiles are written: each keeps the user's bytes, and the name
+// holds the Split's new file. One row per file, by name.
+TEST(OutputFolder, NoViewerFileOrDescriptorIsWrittenInPlace) {
+  const std::pair<TTileLayout, const char*> layouts[] = {
+      {tlPanoJs, "panojs.z"}, {tlOpenZoom, "openzoom.z"}, {tlDeepZoom, "deepzoom.z"}};
+  ScratchFolder in;
+  apptest::WriteKro(in / "photo.kro", 64, 48);
+  for (const auto& [layout, archive] : layouts) {
+    ScratchFolder out, elsewhere, unpacked;
+    // What the step writes: the archive's files and the descriptors.
+    TOutputFolder folder;
+    ASSERT_TRUE(folder.Open(unpacked.Path()));
+    ExtractViewerFiles(apptest::ArchiveFolder() + archive, folder);
+    std::set<std::string> files = apptest::ListFiles(unpacked.Path());
+    if (layout == tlOpenZoom) files.insert("img/ImageProperties.xml");
+    if (layout == tlDeepZoom) {
+      files.insert("ClientBin/GeneratedImages/dzc_output_images/img.xml");
+      files.insert("ClientBin/GeneratedImages/dzc_output.xml");
+    }
+    TRun run(layout, in / "photo.kro", out.Path());
+    run.Engine.Split();
+    ASSERT_TRUE(run.Completed()) << run.Host.LastStatus();
+    for (const std::string& file : files) ASSERT_TRUE(fs::exists(out / file)) << file;
+    std::map<std::string, std::string> users;
+    run.Host.OnStatus = [&](RecordingHost&, const std::string& text) {
+      if (!users.empty() || text != "Creating scaled images") return;
+      for (const std::string& file : files) {
+        const std::string copy = elsewhere / std::to_string(users.size());
+        WriteFileBytes(copy, "the user's " + file);
+        fs::remove(out / file);
+        fs::create_directories(fs::path(out / file).parent_path());
+        fs::create_hard_link(copy, out / file);
+        users[file] = copy;
+      }
+    };
+    run.Engine.Split();
+    ASSERT_FALSE(users.empty()) << "no status \"Creating scaled images\"";
+    EXPECT_TRUE(run.Completed()) << run.Host.LastStatus();
+    for (const auto& [file, copy] : users) {
+      SCOPED_TRACE(file);
+      EXPECT_EQ(ReadFileBytes(copy), "the user's " + file);
+      std::error_code missing;
+      EXPECT_FALSE(fs::equivalent(copy, out / file, missing));
+      EXPECT_TRUE(fs::exists(out / file));
+    }
   }
 }
 
@@ -361,23 +417,36 @@ TEST(OutputFolder, AFifoInAPagesPlaceHoldsNothing) {
   }
 }
 
+// Rewrites the first bytes of File in place, its size kept, as an editor
+// that writes into the file does.
+void EditInPlace(const std::string& File) {
+  const int fd = ::open(File.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0) << File;
+  ASSERT_EQ(::pwrite(fd, "EDITED", 6, 0), 6);
+  ::close(fd);
+}
+
 // A page goes with the tiles under it only while it is, byte for byte, the
 // page a Split wrote over them: the PanoJS page of this input at any tile
 // size does, one the user edited does not (even with its viewer line), and
 // neither does a file of the user's put in the page's place after it was
-// compared.
+// compared, nor the page or one of its viewer files edited in place then
+// (what goes is the very file compared, unchanged).
 TEST(OutputFolder, APageGoesOnlyAsTheFileASplitWrote) {
   struct Case {
     const char* Name;
     const char* TileSize;  // of the PanoJS run that wrote the page
     const char* Edit;      // added to the page before the None run
     bool Replace;          // the page replaced once compared
+    const char* EditedOnceCompared;  // a file edited in place once compared ("": none)
     bool Removed;
   };
   const Case cases[] = {
-      {"a Split's page", "512", "", false, true},
-      {"the user's edit", "256", "<!-- the user's -->\r\n", false, false},
-      {"replaced once compared", "256", "", true, false},
+      {"a Split's page", "512", "", false, "", true},
+      {"the user's edit", "256", "<!-- the user's -->\r\n", false, "", false},
+      {"replaced once compared", "256", "", true, "", false},
+      {"edited in place once compared", "256", "", false, "PanoJS.html", false},
+      {"a viewer file edited in place once compared", "256", "", false, "openseadragon/LICENSE.txt", true},
   };
   ScratchFolder in;
   apptest::WriteKro(in / "photo.kro", 700, 500);
@@ -392,44 +461,79 @@ TEST(OutputFolder, APageGoesOnlyAsTheFileASplitWrote) {
     WriteFileBytes(page, ReadFileBytes(page) + c.Edit);
     WriteFileBytes(elsewhere / "page.html", "the user's page");
     const std::string expected = c.Replace ? "the user's page" : ReadFileBytes(page);
+    std::string edited;
     run.Host.OnStatus = [&](RecordingHost&, const std::string& text) {
-      if (c.Replace && text.rfind("Removing the PanoJS page", 0) == 0) fs::rename(elsewhere / "page.html", page);
+      if (text.rfind("Removing the PanoJS page", 0) != 0) return;
+      if (c.Replace) fs::rename(elsewhere / "page.html", page);
+      if (*c.EditedOnceCompared) {
+        EditInPlace(out / c.EditedOnceCompared);
+        edited = ReadFileBytes(out / c.EditedOnceCompared);
+      }
     };
     run.Host.LayoutValue = tlNone;
     run.Host.TileSize = "256";
     run.Engine.Split();
     EXPECT_TRUE(run.Completed()) << run.Host.LastStatus();
     EXPECT_EQ(fs::exists(page), !c.Removed);
-    if (!c.Removed) EXPECT_EQ(ReadFileBytes(page), expected);
+    if (!c.Removed) EXPECT_EQ(ReadFileBytes(page), *c.EditedOnceCompared ? edited : expected);
+    if (*c.EditedOnceCompared) {
+      ASSERT_FALSE(edited.empty()) << "no status \"Removing the PanoJS page\"";
+      EXPECT_EQ(ReadFileBytes(out / c.EditedOnceCompared), edited);
+    }
+    // Said only of a page the run took away.
     EXPECT_EQ(WithoutElapsed(run.Host.LastStatus()).find("The PanoJS page over these tiles was removed") !=
                   std::string::npos,
-              c.Removed || c.Replace)
+              c.Removed)
         << run.Host.LastStatus();
+    // Nothing is left under a name of the Split's own.
+    for (const auto& e : fs::recursive_directory_iterator(out.Path()))
+      EXPECT_EQ(e.path().filename().string().rfind(".removing-", 0), std::string::npos) << e.path();
   }
 }
 
-// Another process that, at random statuses of a run, puts a link to a copy
-// of something below the output folder in its place (a folder, a file, or,
+// Another process that, at statuses of a run, puts a link to a copy of
+// something below the output folder in its place (a folder, a file, or,
 // while the earlier output goes, mostly a tile folder the removal may not
 // have reached yet), or a folder holding the same files in a folder's
-// place. The copies the links lead to, as they were made, are Outside.
+// place. The copies the links lead to, as they were made, are Outside; the
+// files of what it moved aside (which a folder's second names share), as
+// they were then, are held open, so each stays the file it was, whatever
+// is written at its names since: a file written anew is another file, a
+// file written in place is this one.
 class TSwapper {
  public:
   TSwapper(unsigned Seed, const std::string& Out, const std::string& Elsewhere)
       : FRandom(Seed), FOut(Out), FElsewhere(Elsewhere) {}
+  ~TSwapper() { ForgetAside(); }
   std::map<std::string, std::string> Outside;
+  std::map<std::string, int> Made;  // swaps by the step they were made at
   int Swaps = 0;
 
-  // A run meets a swap in each of two steps of it, chosen at random.
-  void NewRun() {
-    for (int& step : FSteps) step = int(FRandom() % std::size(Steps));
+  // A run meets a swap in each of two steps of it: Round's turn of every
+  // step, at its first status (the last of the look for earlier output,
+  // right before the removal), and one chosen at random.
+  void NewRun(int Round) {
+    FRound = Round;
+    FSteps[0] = Round % int(std::size(Steps));
+    FSteps[1] = int(FRandom() % std::size(Steps));
     FMade = 0;
+    FCounted = 0;
+    // The look's last status counts the tiles there now.
+    for (const char* root : {"img", "ClientBin"}) {
+      if (!fs::exists(fs::path(FOut) / root)) continue;
+      for (const auto& e : fs::recursive_directory_iterator(fs::path(FOut) / root)) {
+        const std::string ext = e.path().extension().string();
+        FCounted += e.is_regular_file() && (ext == ".jpg" || ext == ".png" || ext == ".raw");
+      }
+    }
   }
   void AtStatus(const std::string& Text) {
     const auto step = std::find_if(std::begin(Steps), std::end(Steps),
                                    [&](const TStep& s) { return Text.rfind(s.Status, 0) == 0; });
-    if (step == std::end(Steps) || FMade >= 2 || int(step - std::begin(Steps)) != FSteps[FMade] ||
-        std::uniform_real_distribution<>(0, 1)(FRandom) > step->Chance)
+    if (step == std::end(Steps) || FMade >= 2 || int(step - std::begin(Steps)) != FSteps[FMade]) return;
+    const bool looking = step->Status == Steps[1].Status;
+    if (FMade == 0 ? looking && Text != std::string(Steps[1].Status) + ": " + FormatThousands(FCounted) + " files"
+                   : std::uniform_real_distribution<>(0, 1)(FRandom) > step->Chance)
       return;
     const bool removing = step->Status == Steps[2].Status;
     std::vector<fs::path> places, folders, tileFolders;
@@ -443,30 +547,46 @@ class TSwapper {
         tileFolders.push_back(e.path());
     }
     // A folder swapped for a link takes every way through it.
-    const bool tileFolder = removing && !tileFolders.empty() && FRandom() % 4 != 0;
-    if (tileFolder)
+    // A step's turn swaps a folder near the top, which takes the most ways
+    // along: for a link in the first half of the rounds, for a copy holding
+    // second names of its files in the second.
+    const bool turn = FMade == 0;
+    const bool tileFolder = !turn && removing && !tileFolders.empty() && FRandom() % 4 != 0;
+    if (tileFolder) {
       places = tileFolders;
-    else if (!folders.empty() && FRandom() % 2 == 0)
+    } else if (turn) {
+      std::vector<fs::path> high;
+      for (const fs::path& folder : folders)
+        if (std::distance(folder.lexically_relative(FOut).begin(), folder.lexically_relative(FOut).end()) <= 3)
+          high.push_back(folder);
+      if (!high.empty()) places = high;
+    } else if (!folders.empty() && FRandom() % 2 == 0) {
       places = folders;
+    }
     if (places.empty()) return;
     std::sort(places.begin(), places.end());
     const fs::path place = places[FRandom() % places.size()];
     const std::string tag = std::to_string(Swaps++);
     ++FMade;
+    ++Made[looking && Text.find(": " + FormatThousands(FCounted) + " files") != std::string::npos
+               ? "the look's last status"
+               : step->Status];
     if (std::getenv("SPLIT_RACE_TRACE"))
       std::fprintf(stderr, "swap %s: %s at %s\n", tag.c_str(), place.c_str(), Text.c_str());
-    if (fs::is_directory(place) && !tileFolder && FRandom() % 3 == 0) {
+    const std::string aside = FElsewhere + "aside-" + tag;
+    if (fs::is_directory(place) && !tileFolder && (turn ? FRound >= 8 : FRandom() % 3 == 0)) {
       // Second names of the same files: none is caught half written.
       const std::string copy = FElsewhere + "copy-" + tag;
       fs::copy(place, copy,
                fs::copy_options::recursive | fs::copy_options::create_hard_links | fs::copy_options::copy_symlinks);
-      PutInPlace(copy, place.string(), FElsewhere + "aside-" + tag);
-      return;
+      PutInPlace(copy, place.string(), aside);
+    } else {
+      LinkInPlace(FOut, place.lexically_relative(FOut).string(), FElsewhere, std::stoi(tag));
+      const std::string key = "mirror-" + tag;
+      for (const auto& [file, state] : Mirrors())
+        if (file == key || file.rfind(key + "/", 0) == 0) Outside[file] = state;
     }
-    LinkInPlace(FOut, place.lexically_relative(FOut).string(), FElsewhere, std::stoi(tag));
-    const std::string key = "mirror-" + tag;
-    for (const auto& [file, state] : Mirrors())
-      if (file == key || file.rfind(key + "/", 0) == 0) Outside[file] = state;
+    NoteAside(aside);
   }
 
   // What the links lead to, as it stands now.
@@ -476,8 +596,42 @@ class TSwapper {
       if (file.rfind("mirror-", 0) == 0) mirrors[file] = state;
     return mirrors;
   }
+  // The files moved aside since the last look that no longer hold the
+  // bytes they held then (read through the descriptors held since).
+  std::vector<std::string> AsideChanged() {
+    std::vector<std::string> changed;
+    for (const TAside& file : FAside) {
+      std::string now(file.Bytes.size() + 1, '\0');
+      const ssize_t n = ::pread(file.Fd, now.data(), now.size(), 0);
+      if (n != ssize_t(file.Bytes.size()) || now.compare(0, file.Bytes.size(), file.Bytes) != 0)
+        changed.push_back(file.Path);
+    }
+    ForgetAside();
+    return changed;
+  }
 
  private:
+  struct TAside {
+    std::string Path;
+    int Fd;
+    std::string Bytes;
+  };
+  void ForgetAside() {
+    for (const TAside& file : FAside) ::close(file.Fd);
+    FAside.clear();
+  }
+  void NoteAside(const std::string& Path) {
+    std::vector<std::string> files;
+    if (fs::is_regular_file(fs::symlink_status(Path))) files.push_back(Path);
+    if (fs::is_directory(fs::symlink_status(Path)))
+      for (const auto& e : fs::recursive_directory_iterator(Path))
+        if (fs::is_regular_file(e.symlink_status())) files.push_back(e.path().string());
+    for (const std::string& file : files) {
+      const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) FAside.push_back({file, fd, ReadFileBytes(file)});
+    }
+  }
+
   // The steps of a run, by their statuses, and the chance of a swap at
   // each status of one (a scan line has a status, and so has each file the
   // removal looks at).
@@ -496,20 +650,28 @@ class TSwapper {
   const std::string FOut, FElsewhere;
   int FSteps[2] = {0, 0};
   int FMade = 0;
+  int FRound = 0;
+  long FCounted = 0;
+  std::vector<TAside> FAside;
 };
 
-// Links and folder swaps made by another process at random moments of
-// many Splits of every layout, seeded and repeatable (SPLIT_RACE_SEED, the
-// first of three seeds; SPLIT_RACE_TRACE=1 lists the swaps): nothing
-// outside the output folder changes, and a run ends completed or refused
-// for a link (or for a file that is no longer the one it made), never
-// failing for what it read or wrote through one.
+// Links and folder swaps made by another process at every step of many
+// Splits of every layout (and at random moments), seeded and repeatable
+// (SPLIT_RACE_SEED, the first of three seeds; SPLIT_RACE_TRACE=1 lists the
+// swaps): nothing outside the output folder changes, neither where a link
+// leads nor what was moved aside (no file of it is written in place), and
+// a run ends completed or refused for a link, for a file that is no longer
+// the one it made, or for a folder it wrote in that is no longer where it
+// was (what it wrote went with the folder), never completed over a
+// pyramid that is not where it says, nor failing for what it read or wrote
+// through a link.
 TEST(OutputFolder, RandomLinksAndSwapsDuringSplitsChangeNothingOutside) {
   const char* seedText = std::getenv("SPLIT_RACE_SEED");
   const unsigned first = seedText ? unsigned(std::strtoul(seedText, nullptr, 10)) : 75u;
   ScratchFolder in;
   apptest::WriteKro(in / "photo.kro", 700, 500);
   int swaps = 0;
+  std::map<std::string, int> made;
   for (unsigned seed = first; seed < first + 3; ++seed) {
     for (const TTileLayout layout : {tlPanoJs, tlNone, tlOpenZoom, tlDeepZoom}) {
       ScratchFolder out, elsewhere;
@@ -525,14 +687,16 @@ TEST(OutputFolder, RandomLinksAndSwapsDuringSplitsChangeNothingOutside) {
       run.Engine.PyramidBuilder().SetThreadCount(1);
       for (int round = 0; round < 16; ++round) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << ", layout " << int(layout) << ", round " << round);
-        swapper.NewRun();
+        swapper.NewRun(round);
         run.Host.Messages.clear();
         run.Engine.Split();
         const std::string status = WithoutElapsed(run.Host.LastStatus());
         const bool refused = status.find(LinkRefusal) != std::string::npos ||
-                             status.find("Another file has taken its name") != std::string::npos;
+                             status.find("Another file has taken its name") != std::string::npos ||
+                             status.find("was moved or replaced while the Split wrote in it") != std::string::npos;
         EXPECT_TRUE(run.Completed() || refused) << status;
         EXPECT_EQ(swapper.Mirrors(), swapper.Outside);
+        EXPECT_EQ(swapper.AsideChanged(), std::vector<std::string>());
         if (HasFailure()) return;
         // The next run starts without the links (the user took them away).
         std::vector<fs::path> links;
@@ -541,9 +705,334 @@ TEST(OutputFolder, RandomLinksAndSwapsDuringSplitsChangeNothingOutside) {
         for (const fs::path& link : links) fs::remove(link);
       }
       swaps += swapper.Swaps;
+      for (const auto& [step, n] : swapper.Made) made[step] += n;
     }
   }
-  EXPECT_GT(swaps, 60);
+  EXPECT_GT(swaps, 120);
+  // Every step met swaps, the look's last status (right before the removal)
+  // among them.
+  for (const char* step : {"Exporting row", "the look's last status",
+                           "Removing the earlier output", "Removing the ", "Converting", "Level ",
+                           "Creating scaled images", "Copying "})
+    EXPECT_GT(made[step], 0) << step;
+}
+
+// ---------------------------------------------------------------------------
+// What a Split says is what it did.
+
+// Another process exchanging a page with a file of the user's, over and
+// over (renameat2 RENAME_EXCHANGE), while the page a Split compared is
+// removed: whichever file the removal meets at the page's name, the user's
+// is never the one that goes (a look at the name, then an unlink by it,
+// lost it in 4 of 70 runs), and the page itself goes when it is met.
+TEST(OutputFolder, APageExchangedWithTheUsersFileOverAndOverIsNeverTheUsersLoss) {
+  ScratchFolder out;
+  const std::string page = out / "PanoJS.html", mine = out / "mine.html";
+  const std::string pageBytes = "<html>the page a Split wrote</html>\r\n";
+  TOutputFolder folder;
+  ASSERT_TRUE(folder.Open(out.Path()));
+  // The exchanges go on from the compare to the removal's end; the test
+  // sets the files up and looks at them while the other process rests.
+  std::atomic<bool> quit{false}, go{false}, resting{true};
+  std::atomic<long> exchanges{0};
+  std::thread swapper([&] {
+    while (!quit) {
+      if (!go) {
+        resting = true;
+        std::this_thread::yield();
+        continue;
+      }
+      resting = false;
+      if (::renameat2(AT_FDCWD, page.c_str(), AT_FDCWD, mine.c_str(), RENAME_EXCHANGE) == 0) ++exchanges;
+    }
+  });
+  const auto rest = [&] {
+    go = false;
+    while (!resting) std::this_thread::yield();
+  };
+  int lost = 0, removed = 0, rounds = 0;
+  for (; rounds < 400 && !lost; ++rounds) {
+    // The page as compared, and the user's file beside it.
+    rest();
+    fs::remove(page);
+    WriteFileBytes(page, pageBytes);
+    WriteFileBytes(mine, "the user's page");
+    std::string bytes;
+    rtl::TFileIdentity compared;
+    ASSERT_TRUE(folder.ReadWholeFile(page, bytes, &compared));
+    resting = false;
+    go = true;
+    std::string aside;
+    const rtl::TRemoveResult result = folder.RemoveIfUnchanged(page, compared, &bytes, &aside);
+    rest();
+    int users = 0, pages = 0;
+    for (const auto& e : fs::directory_iterator(out.Path())) {
+      const std::string there = ReadFileBytes(e.path().string());
+      users += there == "the user's page";
+      pages += there == pageBytes;
+    }
+    lost += users != 1;
+    removed += result == rtl::rrRemoved && pages == 0;
+    if (result == rtl::rrLeftAside) fs::remove(aside);
+    if (users == 1 && !fs::exists(mine)) fs::rename(page, mine);
+  }
+  quit = true;
+  swapper.join();
+  EXPECT_EQ(lost, 0) << "in " << rounds << " rounds";
+  EXPECT_GT(exchanges, 0);
+  EXPECT_GT(removed, 0) << "the page was never taken away";
+}
+
+// A tile taken away by another process before the level it belongs to is
+// merged, or a tile folder swapped for an empty one while a level is built,
+// fails the run naming it: no "Tiling completed" over a pyramid with holes
+// or one that is not where the run says.
+TEST(OutputFolder, APyramidWithAHoleFailsTheRun) {
+  struct Case {
+    const char* Name;
+    TTileLayout Layout;
+    const char* Step;  // the status it is done at
+    std::string Place;
+    bool Swap;         // an empty folder in its place, else taken away
+  };
+  const Case cases[] = {
+      {"a full-resolution tile", tlPanoJs, "Creating scaled images", "img/photo_00000_00001_00001.jpg", false},
+      {"a coarser tile", tlDeepZoom, "Level 3 - scaling row", DeepZoomTiles + "/9/0_0.jpg", false},
+      {"the tile folder, as a level is built", tlPanoJs, "Level 2 - scaling row", "img", true},
+      {"a tile group, as the last level is built", tlOpenZoom, "Level 3 - scaling row", "img/TileGroup0", true},
+  };
+  ScratchFolder in;
+  apptest::WriteKro(in / "photo.kro", 700, 500);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScratchFolder out, elsewhere;
+    TRun run(c.Layout, in / "photo.kro", out.Path());
+    bool done = false;
+    run.Host.OnStatus = [&](RecordingHost&, const std::string& text) {
+      if (done || text.rfind(c.Step, 0) != 0) return;
+      done = true;
+      if (!c.Swap) {
+        ASSERT_TRUE(fs::remove(out / c.Place));
+        return;
+      }
+      fs::create_directory(elsewhere / "empty");
+      PutInPlace(elsewhere / "empty", out / c.Place, elsewhere / "aside");
+    };
+    run.Engine.Split();
+    ASSERT_TRUE(done) << "no status \"" << c.Step << "\"";
+    EXPECT_FALSE(run.Completed()) << run.Host.LastStatus();
+    EXPECT_EQ(WithoutElapsed(run.Host.LastStatus()).rfind("Tiling failed: ", 0), 0u) << run.Host.LastStatus();
+    EXPECT_EQ(run.Host.Messages.size(), 1u);
+    for (const std::string& message : run.Host.Messages)
+      EXPECT_NE(message.find("\"" + out / c.Place + "\""), std::string::npos) << message;
+    EXPECT_FALSE(run.Host.Enabled[tcView]);
+  }
+}
+
+// The lock holds until the run's last removal: a run that fails on a full
+// disk while tiles are still in the making takes its raw files away (on the
+// loop's thread, or on the encoders' as they end) before the lock file goes,
+// so no second Split can take the folder while the first still works in
+// it. The folder is watched: no file goes after the lock file.
+std::string gFullAt;
+std::atomic<bool> gFull{false};
+rtl::Integer FillsAtTheSecondRow(rtl::THandle Handle, rtl::Integer Count) {
+  if (gFull) return 0;
+  char link[4096];
+  const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(Handle)).c_str(), link, sizeof link);
+  if (n <= 0 || std::string(link, size_t(n)).find(gFullAt) == std::string::npos) return Count;
+  gFull = true;
+  return 0;
+}
+
+TEST(OutputFolder, TheLockIsHeldThroughAFailedRunsCleanUp) {
+  struct Case {
+    const char* Name;
+    rtl::Integer Threads;
+  };
+  ScratchFolder in;
+  apptest::WriteKro(in / "photo.kro", 1000, 700);
+  for (const Case& c : {Case{"raw files written on the loop's thread", 1}, Case{"and on the encoders'", 4}}) {
+    SCOPED_TRACE(c.Name);
+    ScratchFolder out;
+    fs::create_directory(out / "img");
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, out.Path().c_str(), IN_DELETE | IN_MOVED_FROM), 0);
+    ASSERT_GE(::inotify_add_watch(watch, (out / "img").c_str(), IN_DELETE | IN_MOVED_FROM), 0);
+    TRun run(tlNone, in / "photo.kro", out.Path());
+    // A line of each tile column in memory: the tiles go through raw files.
+    run.Engine.SetColumnBufferBudget(1);
+    run.Engine.SetEncoderThreadCount(c.Threads);
+    gFullAt = "/photo_00000_00002_00001.raw";
+    gFull = false;
+    rtl::SetFileWriteHook(FillsAtTheSecondRow);
+    run.Engine.Split();
+    rtl::SetFileWriteHook(nullptr);
+    EXPECT_TRUE(gFull) << "the disk never filled";
+    EXPECT_FALSE(run.Completed()) << run.Host.LastStatus();
+    std::vector<std::string> gone;
+    alignas(inotify_event) char events[65536];
+    ssize_t n;
+    while ((n = ::read(watch, events, sizeof events)) > 0)
+      for (char* at = events; at < events + n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+        gone.push_back(reinterpret_cast<inotify_event*>(at)->name);
+    ::close(watch);
+    ASSERT_FALSE(gone.empty());
+    EXPECT_EQ(gone.back(), TOutputLock::FileName) << testing::PrintToString(gone);
+    EXPECT_GT(std::count_if(gone.begin(), gone.end(), [](const std::string& f) { return f.find(".raw") != std::string::npos; }), 0);
+  }
+}
+
+// Locks as some file systems keep them: NFS grants an exclusive flock only
+// on a descriptor open for writing (emulated), so the lock is taken on one
+// where the user may write the file; a file system without locks refuses
+// the run, and the lock file that attempt made goes again.
+int NfsLocks(int Fd, int Operation) {
+  if ((Operation & LOCK_EX) && (::fcntl(Fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+    errno = EBADF;
+    return -1;
+  }
+  return ::flock(Fd, Operation);
+}
+int NoLocks(int, int) {
+  errno = ENOLCK;
+  return -1;
+}
+
+TEST(OutputFolder, TheLockFollowsTheFileSystemsRules) {
+  struct Case {
+    const char* Name;
+    TOutputLock::TLockCall Locks;
+    bool LockFileThere;  // left by an earlier run of the user's
+    bool Runs;
+  };
+  const Case cases[] = {
+      {"NFS", NfsLocks, false, true},
+      {"NFS, a lock file left", NfsLocks, true, true},
+      {"no locks", NoLocks, false, false},
+      {"no locks, a lock file left", NoLocks, true, false},
+  };
+  ScratchFolder in;
+  apptest::WriteKro(in / "photo.kro", 64, 48);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScratchFolder out;
+    if (c.LockFileThere) WriteFileBytes(out / TOutputLock::FileName, "");
+    const auto before = Snapshot(out.Path());
+    TRun run(tlNone, in / "photo.kro", out.Path());
+    TOutputLock::SetLockCall(c.Locks);
+    run.Engine.Split();
+    TOutputLock::SetLockCall(nullptr);
+    EXPECT_EQ(run.Completed(), c.Runs) << run.Host.LastStatus();
+    if (c.Runs) continue;
+    EXPECT_EQ(run.Host.Messages.size(), 1u);
+    EXPECT_EQ(WithoutElapsed(run.Host.LastStatus()).rfind("Tiling not started: Cannot take the Split's lock", 0), 0u)
+        << run.Host.LastStatus();
+    EXPECT_EQ(Snapshot(out.Path()), before);
+  }
+}
+
+// A file of the user's at a page's name that is not of a page's size is
+// never read (a large one was read whole, for a minute, to end "Out of
+// memory"): it stays, and the run goes on.
+TEST(OutputFolder, AFileOfAnotherSizeAtAPagesNameIsNotRead) {
+  const auto readSoFar = [] {
+    std::istringstream io(ReadFileBytes("/proc/self/io"));
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+      if (key == "rchar:") return value;
+    return -1LL;
+  };
+  ScratchFolder in, out;
+  apptest::WriteKro(in / "photo.kro", 64, 48);
+  TRun run(tlPanoJs, in / "photo.kro", out.Path());
+  run.Engine.Split();
+  ASSERT_TRUE(run.Completed()) << run.Host.LastStatus();
+  const std::string page = out / "PanoJS.html";
+  constexpr long long Large = 256LL << 20;
+  fs::resize_file(page, Large);  // sparse: no disk, but as much to read
+  run.Host.LayoutValue = tlNone;
+  const long long before = readSoFar();
+  ASSERT_GE(before, 0);
+  run.Engine.Split();
+  EXPECT_LT(readSoFar() - before, Large / 8);
+  EXPECT_TRUE(run.Completed()) << run.Host.LastStatus();
+  EXPECT_EQ(fs::file_size(page), uintmax_t(Large));
+  EXPECT_EQ(WithoutElapsed(run.Host.LastStatus()).find("page over these tiles was removed"), std::string::npos);
+}
+
+// A run that cannot write where the earlier tiles are (a tile group of
+// another user's, read-only) removes none of them, and keeps the page over
+// them: it fails writing its first tile, and says nothing was removed.
+TEST(OutputFolder, ARunThatCannotWriteKeepsTheEarlierPage) {
+  ScratchFolder in, out;
+  ::chmod(in.Path().c_str(), 0755);
+  ::chmod(out.Path().c_str(), 0777);
+  apptest::WriteKro(in / "photo.kro", 700, 500);
+  ::chmod((in / "photo.kro").c_str(), 0644);
+  {
+    TRun earlier(tlOpenZoom, in / "photo.kro", out.Path());
+    earlier.Engine.Split();
+    ASSERT_TRUE(earlier.Completed()) << earlier.Host.LastStatus();
+  }
+  for (const auto& e : fs::recursive_directory_iterator(out.Path()))
+    ::chmod(e.path().c_str(), e.is_directory() ? 0777 : 0666);
+  ::chmod((out / "img/TileGroup0").c_str(), 0555);
+  const auto before = Snapshot(out.Path());
+  const auto run = [&] {
+    TRun second(tlOpenZoom, in / "photo.kro", out.Path());
+    second.Engine.Split();
+    std::string said;
+    for (const std::string& message : second.Host.Messages) said += message + "\n";
+    return said + WithoutElapsed(second.Host.LastStatus());
+  };
+  // Root writes anywhere: the run is another user's then.
+  const std::string said = ::geteuid() == 0 ? AsAnotherUser(run) : run();
+  ::chmod((out / "img/TileGroup0").c_str(), 0777);
+  EXPECT_NE(said.find("Tiling failed: Cannot write tile \"" + out / "img/TileGroup0/"), std::string::npos) << said;
+  EXPECT_EQ(said.find("was removed"), std::string::npos) << said;
+  for (const char* kept : {"OpenZoom.html", "img/ImageProperties.xml", "img/TileGroup0/2-0-0.jpg"})
+    EXPECT_EQ(Snapshot(out.Path())[kept], before.at(kept)) << kept;
+}
+
+// A FIFO or a folder where a Split writes a descriptor or a page refuses the
+// run before it touches anything, saying what it is (it failed once the
+// whole pyramid was built, with "Cannot create a file when that file
+// already exists").
+TEST(OutputFolder, AFifoOrFolderAtADescriptorsNameRefusesTheRunAtOnce) {
+  struct Case {
+    TTileLayout Layout;
+    std::string Place;
+    bool Fifo;  // else a folder
+  };
+  const Case cases[] = {
+      {tlOpenZoom, "img/ImageProperties.xml", true},
+      {tlDeepZoom, "ClientBin/GeneratedImages/dzc_output_images/img.xml", false},
+      {tlDeepZoom, "ClientBin/GeneratedImages/dzc_output.xml", true},
+      {tlPanoJs, "PanoJS.html", true},
+      {tlPanoJs, "viewer/tesselor-viewer.js", false},
+  };
+  ScratchFolder in;
+  apptest::WriteKro(in / "photo.kro", 64, 48);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Place);
+    ScratchFolder out;
+    fs::create_directories(fs::path(out / c.Place).parent_path());
+    if (c.Fifo)
+      ASSERT_EQ(::mkfifo((out / c.Place).c_str(), 0666), 0);
+    else
+      fs::create_directory(out / c.Place);
+    const auto before = Snapshot(out.Path());
+    TRun run(c.Layout, in / "photo.kro", out.Path());
+    run.Engine.Split();
+    const std::string refusal = "\"" + out / c.Place + "\" is " + (c.Fifo ? "a FIFO" : "a folder") +
+                                ", not a file: a Split writes a file of that name";
+    EXPECT_EQ(run.Host.Messages, std::vector<std::string>{refusal});
+    EXPECT_EQ(WithoutElapsed(run.Host.LastStatus()), "Tiling not started: " + refusal);
+    EXPECT_EQ(Snapshot(out.Path()), before);
+  }
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ std::optional<Size> JpegSize(const std::string& path) {
 TEST(MergeQuad, JoinsTheTilesThereAreAndHalvesEachSideToAtLeastOne) {
   struct Case {
     const char* Name;
-    std::optional<Size> Tiles[4];  // TL, TR, BL, BR; nullopt: no file
+    std::optional<Size> Tiles[4];  // TL, TR, BL, BR; nullopt: none named (outside the grid)
     std::optional<Size> Out;       // nullopt: nothing saved
   };
   const Case cases[] = {
@@ -67,8 +67,9 @@ TEST(MergeQuad, JoinsTheTilesThereAreAndHalvesEachSideToAtLeastOne) {
     ASSERT_TRUE(output.Open(dir.Path()));
     std::string names[4];
     for (int i = 0; i < 4; ++i) {
+      if (!c.Tiles[i]) continue;
       names[i] = dir / ("t" + std::to_string(i) + ".jpg");
-      if (c.Tiles[i]) MakeTile(names[i], c.Tiles[i]->first, c.Tiles[i]->second);
+      MakeTile(names[i], c.Tiles[i]->first, c.Tiles[i]->second);
     }
     for (int filter = 0; filter <= 3; ++filter) {
       const std::string out = dir / ("out" + std::to_string(filter) + ".jpg");
@@ -80,7 +81,8 @@ TEST(MergeQuad, JoinsTheTilesThereAreAndHalvesEachSideToAtLeastOne) {
   }
 }
 
-// A merge that cannot read a tile that is there, or saves nothing (no
+// A merge that cannot read a tile it names (one that is not there, taken
+// away by another process, or cannot be decoded), or saves nothing (no
 // format for the name, or a save that fails without raising), raises: a
 // level left short would otherwise be reported complete.
 TEST(MergeQuad, ATileThatCannotBeReadOrSavedRaises) {
@@ -95,7 +97,9 @@ TEST(MergeQuad, ATileThatCannotBeReadOrSavedRaises) {
   EXPECT_THROW(merge(dir / "b.jpg", dir / "out.jpg"), rtl::EReadError);
   EXPECT_FALSE(std::filesystem::exists(dir / "out.jpg"));
   EXPECT_THROW(merge("", dir / "out.unknown"), rtl::EWriteError);
-  EXPECT_TRUE(merge(dir / "missing.jpg", dir / "out.jpg"));  // a row a read error left out
+  EXPECT_THROW(merge(dir / "missing.jpg", dir / "out.jpg"), rtl::EReadError);
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.jpg"));
+  EXPECT_TRUE(merge("", dir / "out.jpg"));
   EXPECT_EQ(JpegSize(dir / "out.jpg"), (Size{8, 8}));
 }
 

@@ -75,11 +75,14 @@ TEST_F(WindowsTest, TheRawDialogDerivesTheOtherSideOfAFileOfKnownSize) {
   d->EdHeight->SetText("800");
   d->SetModalResult(gui::mrNone);
   gMessages.clear();
+  gMessageTitles.clear();
   d->SpeedButton1Click(d->JvgSpeedButton1);
   EXPECT_EQ(d->ModalResult(), gui::mrNone);
   EXPECT_EQ(gMessages, std::vector<std::string>{
                            "700 x 800 pixels of 8 bits per channel take 1.680.000 bytes, but the file holds "
                            "1.050.000 bytes"});
+  // Titled as the program's window is.
+  EXPECT_EQ(gMessageTitles, std::vector<std::string>{"Tesselor 2.0.0"});
 
   d->SpeedButton2Click(d->JvgSButton2);
   EXPECT_EQ(d->ModalResult(), gui::mrCancel);

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include "AppFixtures.h"
@@ -726,9 +727,9 @@ TEST(TilingEngine, RemovingTheEarlierOutputIsAStepPacedByTheClock) {
     if (c.ClockStep == 0) {
       EXPECT_EQ(step, (std::vector<std::string>{"Looking for earlier output: 0 files",
                                                 "Looking for earlier output: " + all,
-                                                "Removing the Deep Zoom page over these tiles, and its files",
                                                 "Removing the earlier output: 0/" + all,
-                                                "Removing the earlier output: 2.052/" + all}));
+                                                "Removing the earlier output: 2.052/" + all,
+                                                "Removing the Deep Zoom page over these tiles, and its files"}));
       EXPECT_EQ(pumps, 4);
     } else if (!*c.StopAt) {
       // Each pass looks at the 2,652 entries of the level folders, and the
@@ -752,7 +753,7 @@ TEST(TilingEngine, RemovingTheEarlierOutputIsAStepPacedByTheClock) {
       EXPECT_EQ(removing.size(), std::string(c.StopAt) == "Removing the earlier output: " ? 3u : 0u);
       EXPECT_EQ(tiles(), earlier - gone);
     }
-    // The page goes with the tiles it shows, once they begin to go: a run
+    // The page goes with the tiles it shows, once they began to go: a run
     // stopped while counting leaves it, one stopped while removing does not
     // (it would show half a pyramid), a whole run writes it again.
     const bool page = std::filesystem::exists(out / "DeepZoom.html");
@@ -1205,7 +1206,8 @@ TEST_F(NoneRun, FullDiskClosesEveryFileAndEndsIdle) {
 // level, ends the run with a message naming it: no completion text, View
 // stays off, and no raw file of the run is left. A full disk (JPEG tiles of
 // the busy pattern outgrow a file-size limit), or a folder where the tile
-// should go.
+// should go, or where its raw file would be made (the run's temporary,
+// which the message never names: the tile is what the user knows).
 TEST_F(NoneRun, ATileThatCannotBeWrittenEndsTheRunWithAMessage) {
   struct Case {
     const char* Name;
@@ -1214,20 +1216,26 @@ TEST_F(NoneRun, ATileThatCannotBeWrittenEndsTheRunWithAMessage) {
     size_t Budget;  // the column buffers: a row of tiles, or a line of each
     rlim_t Limit;   // 0: none
     std::string FailedTile;  // made a folder when there is no limit
+    std::string Blocked;     // made a folder instead, when given
   };
   const std::string dz = "ClientBin/GeneratedImages/dzc_output_images/img_files/";
+  const size_t streamed = 4 * 256 * 256 * 3 / 2;
   const Case cases[] = {
-      {"full disk", tlNone, false, size_t(32) << 20, 20000, "img/photo_00000_00000_00000.jpg"},
-      {"JPEG from raw files", tlDeepZoom, false, 1, 0, dz + "10/1_0.jpg"},
-      {"JPEG streamed", tlDeepZoom, false, 4 * 256 * 256 * 3 / 2, 0, dz + "10/2_1.jpg"},
-      {"JPEG streamed, full disk", tlNone, false, 4 * 256 * 256 * 3 / 2, 20000, "img/photo_00000_00000_00000.jpg"},
-      {"PNG", tlNone, true, size_t(32) << 20, 0, "img/photo_00000_00002_00001.png"},
-      {"a coarser level", tlOpenZoom, false, size_t(32) << 20, 0, "img/TileGroup0/1-1-0.jpg"},
+      {"full disk", tlNone, false, size_t(32) << 20, 20000, "img/photo_00000_00000_00000.jpg", ""},
+      {"JPEG from raw files", tlDeepZoom, false, 1, 0, dz + "10/1_0.jpg", ""},
+      {"JPEG streamed", tlDeepZoom, false, streamed, 0, dz + "10/2_1.jpg", ""},
+      {"JPEG streamed, full disk", tlNone, false, streamed, 20000, "img/photo_00000_00000_00000.jpg", ""},
+      {"PNG", tlNone, true, size_t(32) << 20, 0, "img/photo_00000_00002_00001.png", ""},
+      {"a coarser level", tlOpenZoom, false, size_t(32) << 20, 0, "img/TileGroup0/1-1-0.jpg", ""},
+      {"JPEG from raw files, its raw file's name", tlDeepZoom, false, 1, 0, dz + "10/1_0.jpg", dz + "10/1_0.raw"},
+      {"JPEG streamed, its raw file's name", tlDeepZoom, false, streamed, 0, dz + "10/2_1.jpg", dz + "10/2_1.raw"},
+      {"PNG, its raw file's name", tlNone, true, 1, 0, "img/photo_00000_00002_00001.png",
+       "img/photo_00000_00002_00001.raw"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     ScratchFolder out;
-    if (!c.Limit) std::filesystem::create_directories(out / c.FailedTile);
+    if (!c.Limit) std::filesystem::create_directories(out / (c.Blocked.empty() ? c.FailedTile : c.Blocked));
     RecordingHost host;
     TTilingEngine engine(host);
     engine.SetArchiveFolder(apptest::ArchiveFolder());
@@ -1243,6 +1251,7 @@ TEST_F(NoneRun, ATileThatCannotBeWrittenEndsTheRunWithAMessage) {
     }
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_NE(host.Messages[0].find("\"" + out / c.FailedTile + "\""), std::string::npos) << host.Messages[0];
+    EXPECT_EQ(host.Messages[0].find(".raw"), std::string::npos) << host.Messages[0];
     EXPECT_FALSE(host.Saw("Tiling completed. "));
     EXPECT_FALSE(host.Enabled[tcView]);
     EXPECT_TRUE(Idle(host));
@@ -1252,14 +1261,37 @@ TEST_F(NoneRun, ATileThatCannotBeWrittenEndsTheRunWithAMessage) {
 }
 
 // A disk that fills partway through the first write into a file whose path
-// holds gFillAt, and stays full.
+// holds gFillAt, and stays full. With gFillUnpacked, the file is instead the
+// gFillUnpacked-th the archive reader writes below gFillRoot (counted from
+// 1): it writes each under a name of its own until it is whole, so the name
+// it ends with is not seen while it is written.
 std::string gFillAt;
+std::string gFillRoot;
+int gFillUnpacked = 0;
 std::atomic<bool> gDiskFull{false};
+std::mutex gUnpackedLock;
+ino_t gUnpackedInode = 0;
+int gUnpackedSeen = 0;
 rtl::Integer FillingDisk(rtl::THandle Handle, rtl::Integer Count) {
   if (gDiskFull) return 0;
   char link[4096];
   const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(Handle)).c_str(), link, sizeof link);
-  if (n <= 0 || std::string(link, size_t(n)).find(gFillAt) == std::string::npos) return Count;
+  const std::string path = n > 0 ? std::string(link, size_t(n)) : std::string();
+  if (gFillUnpacked) {
+    if (path.rfind(gFillRoot + "/", 0) != 0 ||
+        std::filesystem::path(path).filename().string().rfind(".unpacking-", 0) != 0)
+      return Count;
+    struct stat st {};
+    if (fstat(Handle, &st) != 0) return Count;
+    const std::lock_guard lock(gUnpackedLock);
+    if (st.st_ino != gUnpackedInode) {
+      gUnpackedInode = st.st_ino;
+      ++gUnpackedSeen;
+    }
+    if (gUnpackedSeen != gFillUnpacked) return Count;
+  } else if (path.find(gFillAt) == std::string::npos) {
+    return Count;
+  }
   gDiskFull = true;
   return Count / 2;
 }
@@ -1303,7 +1335,8 @@ TEST(TilingEngine, ADiskThatFillsAtAnyStageFailsTheRun) {
   struct Case {
     TTileLayout Layout;
     std::string FillAt;
-    bool ViewerFile;  // with a small input: the step is the same, the tiles quick
+    bool ViewerFile;   // with a small input: the step is the same, the tiles quick
+    int Unpacked = 0;  // FillAt is the archive's file written so many-th, from 1
   };
   std::vector<Case> cases;
   // 700 x 500: PanoJS and Zoomify have 2 coarser levels, Deep Zoom 10.
@@ -1329,8 +1362,18 @@ TEST(TilingEngine, ADiskThatFillsAtAnyStageFailsTheRun) {
     for (const std::string& file : ListFiles(unpacked.Path()))
       if (std::filesystem::file_size(unpacked / file) > 0) viewerFiles[layout].insert(file);
   }
+  // An unpacked file is known by its turn in the archive (see FillingDisk).
+  std::map<TTileLayout, std::map<std::string, int>> turns;
+  for (const auto& [layout, archive] : archives) {
+    int turn = 0;
+    for (const auto& [file, bytes] : ViewerArchiveContents(apptest::ArchiveFolder() + archive))
+      if (!bytes.empty()) turns[layout][file] = ++turn;
+  }
   for (const auto& [layout, files] : viewerFiles)
-    for (const std::string& file : files) cases.push_back({layout, "/" + file, true});
+    for (const std::string& file : files) {
+      const auto turn = turns[layout].find(file);
+      cases.push_back({layout, "/" + file, true, turn == turns[layout].end() ? 0 : turn->second});
+    }
   ScratchFolder in;
   apptest::WriteKro(in / "in.kro", 700, 500);
   apptest::WriteKro(in / "small.kro", 64, 48);
@@ -1374,10 +1417,15 @@ TEST(TilingEngine, ADiskThatFillsAtAnyStageFailsTheRun) {
     host.Quality = 90;
     host.Output = out.Path();
     gFillAt = c.FillAt;
+    gFillRoot = std::filesystem::canonical(out.Path()).string();
+    gFillUnpacked = c.Unpacked;
+    gUnpackedInode = 0;
+    gUnpackedSeen = 0;
     gDiskFull = false;
     rtl::SetFileWriteHook(FillingDisk);
     engine.Split();
     rtl::SetFileWriteHook(nullptr);
+    gFillUnpacked = 0;
     EXPECT_TRUE(gDiskFull) << "the run never wrote there";
     ExpectFailedRun(host, out.Path(), !c.ViewerFile);
     if (c.ViewerFile) {

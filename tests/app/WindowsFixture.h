@@ -27,6 +27,7 @@
 namespace apptest {
 
 inline std::vector<std::string> gMessages;
+inline std::vector<std::string> gMessageTitles;
 inline std::vector<std::string> gOpened;
 inline std::function<void(const std::string&)> gStatusWatch;
 
@@ -41,9 +42,11 @@ class WindowsTest : public ::testing::Test {
     }
     gui::InitializeForms();
     gMessages.clear();
+    gMessageTitles.clear();
     gOpened.clear();
-    gui::MessageBoxProc = [](const std::string& Text, const std::string&, win::UINT) -> rtl::Integer {
+    gui::MessageBoxProc = [](const std::string& Text, const std::string& Title, win::UINT) -> rtl::Integer {
       gMessages.push_back(Text);
+      gMessageTitles.push_back(Title);
       return 1;
     };
     // The shell's opener: its argument vector is recorded, nothing starts.

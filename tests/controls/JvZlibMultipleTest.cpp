@@ -291,6 +291,24 @@ TEST_F(ZlibMultipleTest, AFileTheDiskHasNoRoomForIsNamedAndRemoved) {
   EXPECT_EQ(log->Completed, 0);
 }
 
+// A close that reports a failed write (as NFS may, for data it could not
+// store) fails the extraction naming the file, and the file does not stay:
+// the reader had let go of it before the close.
+bool CloseFails(rtl::THandle) { return false; }
+
+TEST_F(ZlibMultipleTest, AFileWhoseCloseFailsIsNamedAndRemoved) {
+  rtl::SetFileCloseHook(CloseFails);
+  const std::string error = Extract("standard.z");
+  rtl::SetFileCloseHook(nullptr);
+  EXPECT_EQ(error.rfind("EWriteError: Cannot write file \"" + out + "/", 0), 0u) << error;
+  EXPECT_NE(error.find("I/O"), std::string::npos) << error;
+  std::vector<std::string> left;
+  for (const auto& e : fs::recursive_directory_iterator(out))
+    if (!e.is_directory()) left.push_back(e.path().string());
+  EXPECT_TRUE(left.empty()) << testing::PrintToString(left);
+  EXPECT_EQ(log->Completed, 0);
+}
+
 TEST_F(ZlibMultipleTest, EntriesOutsideTheTargetFolderAreRefused) {
   const std::string outside = *tmp / "outside";
   fs::create_directories(outside);

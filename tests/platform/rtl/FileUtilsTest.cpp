@@ -1,6 +1,7 @@
 #include "platform/rtl/FileUtils.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "support/ExternalTool.h"
@@ -275,6 +277,57 @@ TEST(FileSystem, BelowAFolderHeldOpenNoLinkIsFollowed) {
   EXPECT_FALSE(RemoveDirAt(a, "link"));
   EXPECT_TRUE(std::filesystem::is_directory(elsewhere.Path()));
   for (const THandle h : {root, a, b}) FileClose(h);
+}
+
+// A file is removed only as the very file compared: its name, size, time
+// and bytes. One whose bytes changed with its size and time kept (written
+// in place, then given its old time back) goes back under its name; the
+// aside name is never left behind.
+TEST(FileSystem, AFileIsRemovedOnlyAsTheVeryFileCompared) {
+  TempDir dir;
+  const THandle folder = FolderOpen(dir.Path());
+  ASSERT_GE(folder, 0);
+  const std::string bytes = "<html>a page</html>";
+  struct Case {
+    const char* Name;
+    std::function<void(const std::string&)> Change;  // after the compare
+    TRemoveResult Result;
+  };
+  const Case cases[] = {
+      {"unchanged", [](const std::string&) {}, rrRemoved},
+      {"written in place, its time given back",
+       [](const std::string& path) {
+         struct stat st;
+         ASSERT_EQ(::stat(path.c_str(), &st), 0);
+         const int fd = ::open(path.c_str(), O_WRONLY);
+         ASSERT_EQ(::pwrite(fd, "<HTML>", 6, 0), 6);
+         const timespec times[2] = {st.st_atim, st.st_mtim};
+         ASSERT_EQ(::futimens(fd, times), 0);
+         ::close(fd);
+       },
+       rrKept},
+      {"replaced by a larger file",
+       [](const std::string& path) {
+         testsupport::WriteFileBytes(path + ".new", "<html>a page</html>!");
+         std::filesystem::rename(path + ".new", path);
+       },
+       rrKept},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testsupport::WriteFileBytes(dir / "page.html", bytes);
+    TFileIdentity compared;
+    ASSERT_TRUE(FileIdentityAt(folder, "page.html", compared));
+    c.Change(dir / "page.html");
+    const std::string changed = testsupport::ReadFileBytes(dir / "page.html");
+    std::string aside;
+    EXPECT_EQ(RemoveFileIfUnchanged(folder, "page.html", compared, &bytes, &aside), c.Result);
+    EXPECT_EQ(std::filesystem::exists(dir / "page.html"), c.Result != rrRemoved);
+    if (c.Result != rrRemoved) EXPECT_EQ(testsupport::ReadFileBytes(dir / "page.html"), changed);
+    EXPECT_FALSE(std::filesystem::exists(dir / aside)) << aside;
+    std::filesystem::remove(dir / "page.html");
+  }
+  FileClose(folder);
 }
 
 }  // namespace
