@@ -246,11 +246,15 @@ bool SkinTopLevelWindow(win::HWND Handle) {
         if (NeverSkinnedClasses->Strings(i) == name) return false;
     const TacSkinningRule rule = name == "TMessageForm" ? srStdDialogs : srStdForms;
     if (!manager->SkinningRules().Contains(rule)) return false;
+    // The form's handlers run while it is adopted: one may free the form
+    // or the skin manager, and the hook's providers with it.
+    const rtl::TObjectWatch formAlive(form), managerAlive(manager);
+    const auto goesOn = [&] { return formAlive.Alive() && managerAlive.Alive() && DefaultManager == manager; };
     auto* provider = rtl::Create<TacProvider>(form);
     AddProvider(provider);
     provider->InitForm(form);
-    if (form->FormStyle() == gui::fsMDIForm)
-      for (Integer i = 0; i < form->MDIChildCount(); ++i) {
+    if (goesOn() && form->FormStyle() == gui::fsMDIForm)
+      for (Integer i = 0; goesOn() && i < form->MDIChildCount(); ++i) {
         gui::TForm* child = form->MDIChildren(i);
         if (!child || (child->HandleAllocated() && AnswersSkinned(child->Handle()))) continue;
         auto* childProvider = rtl::Create<TacProvider>(child);
@@ -346,14 +350,22 @@ bool TacProvider::InitDialog(win::HWND Handle) {
 }
 
 void TacProvider::InitForm(gui::TCustomForm* Form) {
-  SkinProvider = TsSkinProvider::CreateForHook(Form);
-  SkinProvider->SetUseGlobalColor(false);
+  // The form's handlers run while its provider is made and while it is
+  // painted: the skin manager may go (and this provider with it), or the
+  // form with its provider.
+  const rtl::TObjectWatch alive(this);
+  TsSkinProvider* provider = TsSkinProvider::CreateForHook(Form);
+  if (!alive.Alive()) return;
+  SkinProvider = provider;
+  const rtl::TObjectWatch providerAlive(provider);
+  provider->SetUseGlobalColor(false);
   if (Form->HandleAllocated()) {
     win::UpdateWindow(Form->Handle());
-    win::RedrawWindow(Form->Handle(), nullptr, nullptr,
-                      win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_FRAME);
+    if (alive.Alive() && providerAlive.Alive() && Form->HandleAllocated())
+      win::RedrawWindow(Form->Handle(), nullptr, nullptr,
+                        win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_FRAME);
   }
-  SkinProvider->SetMakeSkinMenu(false);
+  if (providerAlive.Alive()) provider->SetMakeSkinMenu(false);
 }
 
 bool TacProvider::MapChildWindows(win::HWND Handle) {

@@ -435,6 +435,43 @@ TEST_F(HookTest, SkinsTurnedOffFromADialogsButtonLeaveItsAdaptersToTheirMessages
   }
 }
 
+// The skin freed by a form the hook is adopting, from a message the form
+// gets while its provider is being made: the hook's providers go with the
+// manager, the adoption stops there, and the form ends as one whose skin
+// went after it was adopted.
+class TFreesSkinWhileAdopted : public gui::TForm {
+ public:
+  using gui::TForm::TForm;
+  skintest::TManagerPtr* Skin = nullptr;
+  int Freed = 0;
+
+ protected:
+  void WndProc(rtl::TMessage& Message) override {
+    if (Skin && *Skin)
+      for (rtl::Integer i = 0; i < ComponentCount(); ++i)
+        if (auto* p = dynamic_cast<TacProvider*>(Components(i)); p && !p->SkinProvider) {
+          Skin->reset();
+          ++Freed;
+          break;
+        }
+    gui::TForm::WndProc(Message);
+  }
+};
+
+TEST_F(HookTest, TheSkinFreedByAFormWhileTheHookAdoptsIt) {
+  Skin->SetSkinningRules(TacSkinningRules{srStdForms});
+  auto* form = rtl::Create<TFreesSkinWhileAdopted>(gui::Application, gui::CreateNew);
+  rtl::TFinally freeForm([form] { form->Free(); });
+  form->Skin = &Skin;
+  form->SetBounds(30, 30, 200, 150);
+  form->Show();
+  skintest::Pump();
+  ASSERT_EQ(form->Freed, 1);
+  EXPECT_FALSE(HasProvider(form));
+  win::RedrawWindow(form->Handle(), nullptr, nullptr,
+                    win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_UPDATENOW);
+}
+
 // ---------------------------------------------------------------- the dialog
 
 class DialogAdapterTest : public HookTest {
