@@ -269,7 +269,8 @@ bool SkinTopLevelWindow(win::HWND Handle) {
   if (CountVisibleDialogs() >= 2 && !HasChildOfClass(Handle, "toolbarwindow32")) return false;
   auto* provider = rtl::Create<TacProvider>(nullptr);
   AddProvider(provider);
-  if (!provider->InitDialog(Handle)) provider->Free();
+  const rtl::TObjectWatch providerAlive(provider);
+  if (!provider->InitDialog(Handle) && providerAlive.Alive()) provider->Free();
   return true;
 }
 
@@ -335,17 +336,30 @@ bool TacProvider::InitDialog(win::HWND Handle) {
   DialogStyle = win::GetWindowLongA(Handle, win::GWL_STYLE);
   LeftScrollBar = (win::GetWindowLongA(Handle, win::GWL_EXSTYLE) & win::WS_EX_LEFTSCROLLBAR) != 0;
   if (UninitializeFlatSBProc) UninitializeFlatSBProc(Handle);
-  DialogWnd = rtl::Create<TacDialogWnd>(Handle, true, "DIALOG", manager, nullptr);
+  // The dialog's procedure runs from here on: it may free the skin manager,
+  // and this provider with the manager's list. What is left then is the
+  // dialog in its system look.
+  const rtl::TObjectWatch alive(this);
+  auto* adapter = rtl::Create<TacDialogWnd>(Handle, true, "DIALOG", manager, nullptr);
+  if (!alive.Alive()) {
+    FreeAdapter(adapter);
+    return true;
+  }
+  DialogWnd = adapter;
   DialogWnd->Provider = this;
   if (DialogPosition.x != -1 || DialogPosition.y != -1)
     win::SetWindowPos(Handle, nullptr, DialogPosition.x, DialogPosition.y, 0, 0,
                       win::SWP_NOSIZE | win::SWP_NOREDRAW | win::SWP_NOOWNERZORDER | win::SWP_NOZORDER);
+  if (!alive.Alive()) return true;
   if (!MapChildWindows(Handle)) {
+    if (!alive.Alive()) return true;
     ClearSlotOf(this);
     return false;
   }
+  if (!alive.Alive() || !DialogWnd) return true;
   DialogWnd->Prepare();
-  win::SendMessageA(Handle, SkinCommandMessage, SkinCommandWParam(scSkinLoaded), win::LPARAM(manager));
+  if (alive.Alive() && DialogWnd)
+    win::SendMessageA(Handle, SkinCommandMessage, SkinCommandWParam(scSkinLoaded), win::LPARAM(manager));
   return true;
 }
 
@@ -371,12 +385,17 @@ void TacProvider::InitForm(gui::TCustomForm* Form) {
 bool TacProvider::MapChildWindows(win::HWND Handle) {
   std::vector<win::HWND> children;
   for (win::HWND c = win::GetTopWindow(Handle); c; c = win::GetWindow(c, win::GW_HWNDNEXT)) children.push_back(c);
+  // A child's adapter sends the child messages, whose handlers may free
+  // this provider: the walk stops with it.
+  const rtl::TObjectWatch alive(this);
   for (win::HWND c : children) {
+    if (!alive.Alive()) return false;
     if (!win::IsWindow(c)) continue;
     if (!MapChildWindows(c)) return false;
+    if (!alive.Alive()) return false;
     if ((win::GetWindowLongA(c, win::GWL_STYLE) & win::WS_CHILD) && !MapDialogChildClass(this, c)) return false;
   }
-  return true;
+  return alive.Alive();
 }
 
 bool MapDialogChildClass(TacProvider* Provider, win::HWND Child) {

@@ -472,6 +472,49 @@ TEST_F(HookTest, TheSkinFreedByAFormWhileTheHookAdoptsIt) {
                     win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_UPDATENOW);
 }
 
+// The same from a dialog: a procedure put on the dialog's window as it is
+// created, before the hook's work, frees the skin on the first message it
+// gets once the hook has a provider for the window.
+skintest::TManagerPtr* gSkinToFree = nullptr;
+win::WNDPROC gDialogProc = nullptr;
+win::HHOOK gSubclassHook = nullptr;
+int gFreedInside = 0;
+win::LRESULT FreesSkinProc(win::HWND Wnd, win::UINT Msg, win::WPARAM W, win::LPARAM L) {
+  if (gSkinToFree && *gSkinToFree && FindDialogProvider(Wnd)) {
+    ++gFreedInside;
+    gSkinToFree->reset();
+  }
+  return win::CallWindowProcA(gDialogProc, Wnd, Msg, W, L);
+}
+win::LRESULT SubclassDialogs(int Code, win::WPARAM W, win::LPARAM L) {
+  if (Code == win::HCBT_CREATEWND && !gDialogProc) {
+    const auto wnd = reinterpret_cast<win::HWND>(W);
+    if (GetWindowClassName(wnd) == "#32770")
+      gDialogProc = reinterpret_cast<win::WNDPROC>(
+          win::SetWindowLongPtrA(wnd, win::GWLP_WNDPROC, reinterpret_cast<win::LONG_PTR>(FreesSkinProc)));
+  }
+  return win::CallNextHookEx(gSubclassHook, Code, W, L);
+}
+
+TEST_F(HookTest, TheSkinFreedByADialogWhileTheHookSkinsIt) {
+  gSkinToFree = &Skin;
+  gDialogProc = nullptr;
+  gFreedInside = 0;
+  gSubclassHook = win::SetWindowsHookExA(win::WH_CBT, SubclassDialogs, nullptr, win::GetCurrentThreadId());
+  rtl::TFinally done([] {
+    win::UnhookWindowsHookEx(gSubclassHook);
+    gSkinToFree = nullptr;
+  });
+  const win::HWND d = Dialog(kDialogStyle, 0, {{"Button", "OK", 1, 0, 0, {4, 4, 80, 28}}});
+  ASSERT_NE(gDialogProc, nullptr);
+  ASSERT_EQ(gFreedInside, 1);
+  EXPECT_EQ(FindDialogProvider(d), nullptr);
+  EXPECT_EQ(GetAdapterOfWindow(d), nullptr);
+  win::RedrawWindow(d, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW | win::RDW_FRAME);
+  win::DestroyWindow(d);
+  skintest::Pump();
+}
+
 // ---------------------------------------------------------------- the dialog
 
 class DialogAdapterTest : public HookTest {
