@@ -246,11 +246,15 @@ bool SkinTopLevelWindow(win::HWND Handle) {
         if (NeverSkinnedClasses->Strings(i) == name) return false;
     const TacSkinningRule rule = name == "TMessageForm" ? srStdDialogs : srStdForms;
     if (!manager->SkinningRules().Contains(rule)) return false;
+    // The form's handlers run while it is adopted: one may free the form
+    // or the skin manager, and the hook's providers with it.
+    const rtl::TObjectWatch formAlive(form), managerAlive(manager);
+    const auto goesOn = [&] { return formAlive.Alive() && managerAlive.Alive() && DefaultManager == manager; };
     auto* provider = rtl::Create<TacProvider>(form);
     AddProvider(provider);
     provider->InitForm(form);
-    if (form->FormStyle() == gui::fsMDIForm)
-      for (Integer i = 0; i < form->MDIChildCount(); ++i) {
+    if (goesOn() && form->FormStyle() == gui::fsMDIForm)
+      for (Integer i = 0; goesOn() && i < form->MDIChildCount(); ++i) {
         gui::TForm* child = form->MDIChildren(i);
         if (!child || (child->HandleAllocated() && AnswersSkinned(child->Handle()))) continue;
         auto* childProvider = rtl::Create<TacProvider>(child);
@@ -265,7 +269,8 @@ bool SkinTopLevelWindow(win::HWND Handle) {
   if (CountVisibleDialogs() >= 2 && !HasChildOfClass(Handle, "toolbarwindow32")) return false;
   auto* provider = rtl::Create<TacProvider>(nullptr);
   AddProvider(provider);
-  if (!provider->InitDialog(Handle)) provider->Free();
+  const rtl::TObjectWatch providerAlive(provider);
+  if (!provider->InitDialog(Handle) && providerAlive.Alive()) provider->Free();
   return true;
 }
 
@@ -331,40 +336,66 @@ bool TacProvider::InitDialog(win::HWND Handle) {
   DialogStyle = win::GetWindowLongA(Handle, win::GWL_STYLE);
   LeftScrollBar = (win::GetWindowLongA(Handle, win::GWL_EXSTYLE) & win::WS_EX_LEFTSCROLLBAR) != 0;
   if (UninitializeFlatSBProc) UninitializeFlatSBProc(Handle);
-  DialogWnd = rtl::Create<TacDialogWnd>(Handle, true, "DIALOG", manager, nullptr);
+  // The dialog's procedure runs from here on: it may free the skin manager,
+  // and this provider with the manager's list. What is left then is the
+  // dialog in its system look.
+  const rtl::TObjectWatch alive(this);
+  auto* adapter = rtl::Create<TacDialogWnd>(Handle, true, "DIALOG", manager, nullptr);
+  if (!alive.Alive()) {
+    FreeAdapter(adapter);
+    return true;
+  }
+  DialogWnd = adapter;
   DialogWnd->Provider = this;
   if (DialogPosition.x != -1 || DialogPosition.y != -1)
     win::SetWindowPos(Handle, nullptr, DialogPosition.x, DialogPosition.y, 0, 0,
                       win::SWP_NOSIZE | win::SWP_NOREDRAW | win::SWP_NOOWNERZORDER | win::SWP_NOZORDER);
+  if (!alive.Alive()) return true;
   if (!MapChildWindows(Handle)) {
+    if (!alive.Alive()) return true;
     ClearSlotOf(this);
     return false;
   }
+  if (!alive.Alive() || !DialogWnd) return true;
   DialogWnd->Prepare();
-  win::SendMessageA(Handle, SkinCommandMessage, SkinCommandWParam(scSkinLoaded), win::LPARAM(manager));
+  if (alive.Alive() && DialogWnd)
+    win::SendMessageA(Handle, SkinCommandMessage, SkinCommandWParam(scSkinLoaded), win::LPARAM(manager));
   return true;
 }
 
 void TacProvider::InitForm(gui::TCustomForm* Form) {
-  SkinProvider = TsSkinProvider::CreateForHook(Form);
-  SkinProvider->SetUseGlobalColor(false);
+  // The form's handlers run while its provider is made and while it is
+  // painted: the skin manager may go (and this provider with it), or the
+  // form with its provider.
+  const rtl::TObjectWatch alive(this);
+  TsSkinProvider* provider = TsSkinProvider::CreateForHook(Form);
+  if (!alive.Alive()) return;
+  SkinProvider = provider;
+  const rtl::TObjectWatch providerAlive(provider);
+  provider->SetUseGlobalColor(false);
   if (Form->HandleAllocated()) {
     win::UpdateWindow(Form->Handle());
-    win::RedrawWindow(Form->Handle(), nullptr, nullptr,
-                      win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_FRAME);
+    if (alive.Alive() && providerAlive.Alive() && Form->HandleAllocated())
+      win::RedrawWindow(Form->Handle(), nullptr, nullptr,
+                        win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_FRAME);
   }
-  SkinProvider->SetMakeSkinMenu(false);
+  if (providerAlive.Alive()) provider->SetMakeSkinMenu(false);
 }
 
 bool TacProvider::MapChildWindows(win::HWND Handle) {
   std::vector<win::HWND> children;
   for (win::HWND c = win::GetTopWindow(Handle); c; c = win::GetWindow(c, win::GW_HWNDNEXT)) children.push_back(c);
+  // A child's adapter sends the child messages, whose handlers may free
+  // this provider: the walk stops with it.
+  const rtl::TObjectWatch alive(this);
   for (win::HWND c : children) {
+    if (!alive.Alive()) return false;
     if (!win::IsWindow(c)) continue;
     if (!MapChildWindows(c)) return false;
+    if (!alive.Alive()) return false;
     if ((win::GetWindowLongA(c, win::GWL_STYLE) & win::WS_CHILD) && !MapDialogChildClass(this, c)) return false;
   }
-  return true;
+  return alive.Alive();
 }
 
 bool MapDialogChildClass(TacProvider* Provider, win::HWND Child) {

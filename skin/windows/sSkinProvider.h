@@ -519,6 +519,7 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void WMNotify(rtl::TMessage& Message);
   void CMControlListChange(rtl::TMessage& Message);
   void CMFloat(rtl::TMessage& Message);
+  void CMParentColorChanged(rtl::TMessage& Message);
   void EditorMessage(rtl::TMessage& Message);
   void EditorCopyData(rtl::TMessage& Message);
   void PaintMenuLine(const win::RECT& Shadow, rtl::Integer State);

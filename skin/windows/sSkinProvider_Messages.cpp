@@ -200,6 +200,9 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
     case win::CM_FLOAT:
       CMFloat(Message);
       return;
+    case win::CM_PARENTCOLORCHANGED:
+      CMParentColorChanged(Message);
+      return;
     default:
       PassOn(Message);
       return;
@@ -974,6 +977,15 @@ void TsSkinProvider::CMFloat(TMessage& Message) {
   if (ScrollAdapter) UnhookScrollAdapter(ScrollAdapter->WndHandle, true, true, ScrollAdapter);
   TMessage refresh{SkinCommandMessage, SkinCommandWParam(scSkinRefresh), win::LPARAM(manager), 0};
   FormWindowProc(refresh);
+}
+
+// The first notification a form gets when it is put into another control:
+// its window is kept, so nothing else tells the border window that a form
+// with a parent has none.
+void TsSkinProvider::CMParentColorChanged(TMessage& Message) {
+  if (!PassOn(Message) || !HostForm->Parent()) return;
+  TsSkinManager* manager = Manager();
+  UpdateExtBorders(manager && manager->ExtendedBorders());
 }
 
 void TsSkinProvider::WMMDIActivate(TMessage& Message) {

@@ -11,6 +11,7 @@
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/Menus.h"
+#include "platform/rtl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Cursors.h"
 #include "platform/win/user/MessageLoop.h"
@@ -347,6 +348,43 @@ TEST_F(BorderForm, TurnedOffTheFormDrawsItsOwnFrameAgain) {
   EXPECT_EQ(Provider->SkinData()->CacheBitmap->Width(), 400);
   EXPECT_FALSE(RegionHas(Form->Handle(), 0, 0));  // the rounded corner is cut again
   EXPECT_TRUE(RegionHas(Form->Handle(), 20, 2));
+}
+
+// A form inside another form has no border window of its own: put there
+// while shown it ends as one made there, and taken out again it gets its
+// border window back.
+TEST_F(BorderForm, PutIntoAnotherFormItLosesItsBorderWindowAndGetsItBackOutside) {
+  ASSERT_NE(BorderWnd(), nullptr);
+  const win::HWND border = BorderWnd();
+  gui::TForm* host = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  rtl::TFinally freeHost([&] { host->Free(); });
+  host->SetBounds(40, 40, 640, 520);
+  host->Show();
+  // The judge: a form made inside the host.
+  gui::TForm* made = rtl::Create<gui::TForm>(host, gui::CreateNew);
+  made->SetBorderStyle(gui::bsSizeable);
+  made->SetParent(host);
+  made->SetBounds(10, 10, 200, 150);
+  auto* madeProvider = rtl::Create<TsSkinProvider>(made);
+  made->Show();
+  Pump();
+  EXPECT_EQ(madeProvider->ExtBorder, nullptr);
+
+  Form->SetParent(host);
+  Pump();
+  EXPECT_EQ(Border(), nullptr);
+  EXPECT_FALSE(win::IsWindow(border) && win::IsWindowVisible(border));
+
+  // Taken out, the form's window goes with the host; shown again it is
+  // made anew, a top-level window.
+  Form->SetParent(nullptr);
+  Form->Hide();
+  Form->Show();
+  Pump();
+  ASSERT_TRUE(Form->HandleAllocated() && win::IsWindowVisible(Form->Handle()));
+  ASSERT_NE(BorderWnd(), nullptr);
+  EXPECT_TRUE(win::IsWindowVisible(BorderWnd()));
+  EXPECT_EQ(win::GetWindow(Form->Handle(), win::GW_HWNDNEXT), BorderWnd());
 }
 
 }  // namespace

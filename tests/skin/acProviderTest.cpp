@@ -435,6 +435,86 @@ TEST_F(HookTest, SkinsTurnedOffFromADialogsButtonLeaveItsAdaptersToTheirMessages
   }
 }
 
+// The skin freed by a form the hook is adopting, from a message the form
+// gets while its provider is being made: the hook's providers go with the
+// manager, the adoption stops there, and the form ends as one whose skin
+// went after it was adopted.
+class TFreesSkinWhileAdopted : public gui::TForm {
+ public:
+  using gui::TForm::TForm;
+  skintest::TManagerPtr* Skin = nullptr;
+  int Freed = 0;
+
+ protected:
+  void WndProc(rtl::TMessage& Message) override {
+    if (Skin && *Skin)
+      for (rtl::Integer i = 0; i < ComponentCount(); ++i)
+        if (auto* p = dynamic_cast<TacProvider*>(Components(i)); p && !p->SkinProvider) {
+          Skin->reset();
+          ++Freed;
+          break;
+        }
+    gui::TForm::WndProc(Message);
+  }
+};
+
+TEST_F(HookTest, TheSkinFreedByAFormWhileTheHookAdoptsIt) {
+  Skin->SetSkinningRules(TacSkinningRules{srStdForms});
+  auto* form = rtl::Create<TFreesSkinWhileAdopted>(gui::Application, gui::CreateNew);
+  rtl::TFinally freeForm([form] { form->Free(); });
+  form->Skin = &Skin;
+  form->SetBounds(30, 30, 200, 150);
+  form->Show();
+  skintest::Pump();
+  ASSERT_EQ(form->Freed, 1);
+  EXPECT_FALSE(HasProvider(form));
+  win::RedrawWindow(form->Handle(), nullptr, nullptr,
+                    win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_UPDATENOW);
+}
+
+// The same from a dialog: a procedure put on the dialog's window as it is
+// created, before the hook's work, frees the skin on the first message it
+// gets once the hook has a provider for the window.
+skintest::TManagerPtr* gSkinToFree = nullptr;
+win::WNDPROC gDialogProc = nullptr;
+win::HHOOK gSubclassHook = nullptr;
+int gFreedInside = 0;
+win::LRESULT FreesSkinProc(win::HWND Wnd, win::UINT Msg, win::WPARAM W, win::LPARAM L) {
+  if (gSkinToFree && *gSkinToFree && FindDialogProvider(Wnd)) {
+    ++gFreedInside;
+    gSkinToFree->reset();
+  }
+  return win::CallWindowProcA(gDialogProc, Wnd, Msg, W, L);
+}
+win::LRESULT SubclassDialogs(int Code, win::WPARAM W, win::LPARAM L) {
+  if (Code == win::HCBT_CREATEWND && !gDialogProc) {
+    const auto wnd = reinterpret_cast<win::HWND>(W);
+    if (GetWindowClassName(wnd) == "#32770")
+      gDialogProc = reinterpret_cast<win::WNDPROC>(
+          win::SetWindowLongPtrA(wnd, win::GWLP_WNDPROC, reinterpret_cast<win::LONG_PTR>(FreesSkinProc)));
+  }
+  return win::CallNextHookEx(gSubclassHook, Code, W, L);
+}
+
+TEST_F(HookTest, TheSkinFreedByADialogWhileTheHookSkinsIt) {
+  gSkinToFree = &Skin;
+  gDialogProc = nullptr;
+  gFreedInside = 0;
+  gSubclassHook = win::SetWindowsHookExA(win::WH_CBT, SubclassDialogs, nullptr, win::GetCurrentThreadId());
+  rtl::TFinally done([] {
+    win::UnhookWindowsHookEx(gSubclassHook);
+    gSkinToFree = nullptr;
+  });
+  const win::HWND d = Dialog(kDialogStyle, 0, {{"Button", "OK", 1, 0, 0, {4, 4, 80, 28}}});
+  ASSERT_NE(gDialogProc, nullptr);
+  ASSERT_EQ(gFreedInside, 1);
+  EXPECT_EQ(FindDialogProvider(d), nullptr);
+  EXPECT_EQ(GetAdapterOfWindow(d), nullptr);
+  win::RedrawWindow(d, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW | win::RDW_FRAME);
+  win::DestroyWindow(d);
+  skintest::Pump();
+}
+
 // ---------------------------------------------------------------- the dialog
 
 class DialogAdapterTest : public HookTest {
