@@ -1,5 +1,7 @@
 #include "skin/windows/acAdapterPainting.h"
 
+#include <utility>
+
 #include "platform/win/gdi/GdiRect.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/Window.h"
@@ -8,6 +10,20 @@
 #include "skin/engine/sSkinManager.h"
 
 namespace skin {
+
+void InvalidateCornerImages(win::HWND Wnd, TsSkinManager* Manager, rtl::Integer SectionIndex, const win::RECT& Last,
+                            bool Erase) {
+  if (!Manager || !Manager->IsValidSectionIndex(SectionIndex)) return;
+  const TsGeneralData& section = Manager->gd[size_t(SectionIndex)];
+  for (const auto& [index, top] : {std::pair{section.ImgTopRight, true}, std::pair{section.ImgBottomRight, false}}) {
+    if (!Manager->IsValidMaskIndex(index)) continue;
+    const TsMaskData& image = Manager->ma[size_t(index)];
+    const rtl::Integer w = MaskFrameWidth(image), h = MaskFrameHeight(image);
+    const win::RECT r = top ? win::RECT{Last.right - w, 0, Last.right, h}
+                            : win::RECT{Last.right - w, Last.bottom - h, Last.right, Last.bottom};
+    win::InvalidateRect(Wnd, &r, Erase ? win::TRUE : win::FALSE);
+  }
+}
 
 void FadeDisabledFace(gui::TBitmap* Cache, const TParentBgInfo& Background, const win::POINT& Origin,
                       const win::SIZE& Size) {

@@ -10,6 +10,14 @@
 
 namespace skin {
 
+class TsSkinManager;
+
+// The section's corner images (top-right and bottom-right) drawn at the
+// right and bottom edges of Last, the client rectangle before it shrank,
+// painted again.
+void InvalidateCornerImages(win::HWND Wnd, TsSkinManager* Manager, rtl::Integer SectionIndex, const win::RECT& Last,
+                            bool Erase);
+
 // The message's DC when it carries one, else the window's client DC
 // (Window true: its whole-window DC), released when it goes.
 class TOwnDC {

@@ -1,4 +1,5 @@
 #include "skin/windows/acDialogs.h"
+#include "skin/windows/acAdapterPainting.h"
 
 #include <algorithm>
 #include <vector>
@@ -1077,19 +1078,8 @@ void TacDialogWnd::FreeBrush() {
 // ---------------------------------------------------------------- the window procedure
 
 void TacDialogWnd::InvalidateClientCorners() {
-  TsSkinManager* manager = CommonData->SkinManager();
-  if (!manager || !manager->IsValidSectionIndex(CommonData->SectionIndex)) return;
-  const TsGeneralData& section = manager->gd[size_t(CommonData->SectionIndex)];
-  const bool erase = !CommonData->DrawsOwnBackground();
-  const win::RECT& last = LastClientRect;
-  for (const auto& [index, top] : {std::pair{section.ImgTopRight, true}, std::pair{section.ImgBottomRight, false}}) {
-    if (!manager->IsValidMaskIndex(index)) continue;
-    const TsMaskData& image = manager->ma[size_t(index)];
-    const Integer w = MaskFrameWidth(image), h = MaskFrameHeight(image);
-    const win::RECT r = top ? win::RECT{last.right - w, 0, last.right, h}
-                            : win::RECT{last.right - w, last.bottom - h, last.right, last.bottom};
-    win::InvalidateRect(WndHandle, &r, erase ? win::TRUE : win::FALSE);
-  }
+  InvalidateCornerImages(WndHandle, CommonData->SkinManager(), CommonData->SectionIndex, LastClientRect,
+                         !CommonData->DrawsOwnBackground());
 }
 
 void TacDialogWnd::WMSize(TMessage& Message) {

@@ -708,19 +708,8 @@ bool TsSkinProvider::FadesAsItHides(const win::WINDOWPOS* Pos) {
 
 // The corner images of the client drawn at the old right edge go with it.
 void TsSkinProvider::InvalidateClientCorners() {
-  TsSkinManager* manager = Manager();
-  if (!manager || !manager->IsValidSectionIndex(FSkinData->SectionIndex)) return;
-  const TsGeneralData& section = manager->gd[size_t(FSkinData->SectionIndex)];
-  const win::BOOL erase = FSkinData->DrawsOwnBackground() ? win::FALSE : win::TRUE;
-  const win::RECT& last = PrevClientRect;
-  for (const auto& [index, top] : {std::pair{section.ImgTopRight, true}, std::pair{section.ImgBottomRight, false}}) {
-    if (!manager->IsValidMaskIndex(index)) continue;
-    const TsMaskData& image = manager->ma[size_t(index)];
-    const Integer w = MaskFrameWidth(image), h = MaskFrameHeight(image);
-    const win::RECT r = top ? win::RECT{last.right - w, 0, last.right, h}
-                            : win::RECT{last.right - w, last.bottom - h, last.right, last.bottom};
-    win::InvalidateRect(HostForm->Handle(), &r, erase);
-  }
+  InvalidateCornerImages(HostForm->Handle(), Manager(), FSkinData->SectionIndex, PrevClientRect,
+                         !FSkinData->DrawsOwnBackground());
 }
 
 // The size did not change the form's image: only an MDI parent's frame and
