@@ -67,8 +67,10 @@ function(tesselor_tests name)
   # A high cost starts it first, beside the short ones.
   if(NOT ARG_WHOLE_SHARDS)
     add_test(NAME ${name}.WholeProgram COMMAND ${name} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
-    set_tests_properties(${name}.WholeProgram PROPERTIES TIMEOUT ${whole_timeout} COST 10000 LABELS ${name}
-                         ${environment})
+    # Its own label too, so a run can take the whole program without its
+    # tests one by one (the sanitizer stage).
+    set_tests_properties(${name}.WholeProgram PROPERTIES TIMEOUT ${whole_timeout} COST 10000
+                         LABELS "${name};${name}.whole" ${environment})
     return()
   endif()
   math(EXPR last "${ARG_WHOLE_SHARDS} - 1")

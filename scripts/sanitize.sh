@@ -103,14 +103,12 @@ export ASAN_OPTIONS="log_path=$reports/report:print_suppressions=0"
 export UBSAN_OPTIONS="log_path=$reports/report:print_stacktrace=1"
 # LSAN_OPTIONS (the suppressions of tests/sanitize/lsan.supp) comes from each
 # test's own environment; its reports go where ASAN_OPTIONS says.
-# The sweeps run as their whole programs, in four shards each: their cases one
-# by one under the sanitizers again would double the stage's time and find
-# nothing more (./test.sh runs them one by one already, unsanitized).
-sweeps=(sweep_tests sequence_tests messages_tests imaging_sweep_tests)
+# Every program runs whole (the sweeps in four shards each), so each test
+# runs once under the sanitizers: its run one by one, in a process of its
+# own, is ./test.sh's, and here it would double the stage's time and find
+# nothing more.
 labels=()
-for program in "${wanted[@]}"; do
-  if [[ " ${sweeps[*]} " == *" $program "* ]]; then labels+=("$program\\.whole"); else labels+=("$program"); fi
-done
+for program in "${wanted[@]}"; do labels+=("$program\\.whole"); done
 label="^($(IFS='|'; echo "${labels[*]}"))\$"
 tests_failed=0
 step "run the test programs" ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -L "$label" \

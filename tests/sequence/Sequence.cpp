@@ -328,16 +328,25 @@ std::optional<win::INT_PTR> ReflectToControl(win::HWND Wnd, win::UINT Msg, win::
   return win::INT_PTR(win::TRUE);
 }
 
+namespace {
+// One bitmap for every case's printing: under the sanitizers a bitmap of
+// this size made afresh each time cost more than the painting itself. Its
+// pixels are never read, so what an earlier case left there changes nothing.
+gui::TBitmap* gPrint = nullptr;
+}  // namespace
+
 void PaintWindows(const std::vector<win::HWND>& Windows) {
   for (win::HWND wnd : Windows) {
     win::RedrawWindow(wnd, nullptr, nullptr,
                       win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_ALLCHILDREN |
                           win::RDW_UPDATENOW);
     if (!win::IsWindow(wnd)) continue;
-    auto print = rtl::CreateOwned<gui::TBitmap>();
-    print->SetPixelFormat(gui::pf32bit);
-    print->SetSize(480, 360);
-    win::SendMessageA(wnd, win::WM_PRINT, win::WPARAM(print->Canvas()->Handle()),
+    if (!gPrint) {
+      gPrint = rtl::Create<gui::TBitmap>();
+      gPrint->SetPixelFormat(gui::pf32bit);
+      gPrint->SetSize(480, 360);
+    }
+    win::SendMessageA(wnd, win::WM_PRINT, win::WPARAM(gPrint->Canvas()->Handle()),
                       win::PRF_CLIENT | win::PRF_NONCLIENT | win::PRF_CHILDREN | win::PRF_ERASEBKGND);
   }
   Pump();
@@ -2250,6 +2259,7 @@ const TUnraised* UnraisedRow(const std::string& Target, THandler Handler) {
 }
 
 void FinishManager() {
+  rtl::FreeAndNil(gPrint);
   rtl::FreeAndNil(gManager);
   Pump();
 }
