@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "platform/win/controls/CommonControlsInternal.h"
@@ -68,9 +69,10 @@ int ThumbLength(HWND h, TTrackData* d) {
 
 int Offset(TTrackData* d, const TGeometry& g, int value) {
   const int travel = (g.Channel.right - g.Channel.left) - g.ThumbWidth;
-  const int range = d->Max - d->Min;
+  // In 64 bits: a range may span the whole int.
+  const int64_t range = int64_t(d->Max) - d->Min;
   if (range <= 0 || travel <= 0) return 0;
-  return int(std::lround(double(value - d->Min) * travel / range));
+  return int(std::llround(double(int64_t(value) - d->Min) * travel / double(range)));
 }
 
 TGeometry Geometry(HWND h, TTrackData* d) {
@@ -94,8 +96,8 @@ int TickAt(TTrackData* d, const TGeometry& g, int value) { return g.Channel.left
 int ValueAt(TTrackData* d, const TGeometry& g, int left) {
   const int travel = (g.Channel.right - g.Channel.left) - g.ThumbWidth;
   if (travel <= 0) return d->Min;
-  const double v = d->Min + double(left - g.Channel.left) * (d->Max - d->Min) / travel;
-  return std::clamp(int(std::lround(v)), d->Min, d->Max);
+  const double v = d->Min + double(left - g.Channel.left) * (double(d->Max) - double(d->Min)) / travel;
+  return int(std::clamp<long>(std::lround(v), d->Min, d->Max));
 }
 
 // False when the bar is gone after its parent heard (see Alive).

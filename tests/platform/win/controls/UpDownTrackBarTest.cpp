@@ -2,6 +2,8 @@
 // their acceleration, the buddy edit, the track bar's keys, thumb drag and
 // paging, with the notifications the parent hears in order, and the
 // geometry the skinned adapters read.
+#include <climits>
+
 #include "platform/win/controls/Edit.h"
 #include "platform/win/controls/TrackBar.h"
 #include "platform/win/controls/UpDown.h"
@@ -261,6 +263,33 @@ TEST_F(TrackBarTest, DraggingTheThumbAndPagingBesideIt) {
   Hold(2000);
   Release(t, {now.right + 60, 15});
   EXPECT_EQ(SendMessageA(t, TBM_GETPOS, 0, 0), 100);
+}
+
+// A range as wide as the int: the thumb stands where the value puts it and
+// a drag reads the value back, with no overflow on the way (UBSan).
+TEST_F(TrackBarTest, TheWholeIntRangeKeepsItsPlaces) {
+  HWND t = MakeTrack(0);
+  SendMessageA(t, TBM_SETRANGEMIN, FALSE, INT_MIN);
+  SendMessageA(t, TBM_SETRANGEMAX, FALSE, INT_MAX);
+  const RECT ch = ChannelRect(t);
+  const int width = ThumbRect(t).right - ThumbRect(t).left;
+  const int travel = int(ch.right - ch.left) - width;
+  SendMessageA(t, TBM_SETPOS, TRUE, INT_MIN);
+  EXPECT_EQ(ThumbRect(t).left, ch.left);
+  SendMessageA(t, TBM_SETPOS, TRUE, INT_MAX);
+  EXPECT_EQ(ThumbRect(t).left, ch.left + travel);
+  SendMessageA(t, TBM_SETPOS, TRUE, 0);
+  EXPECT_NEAR(ThumbRect(t).left, ch.left + travel / 2.0, 1.0);
+  // Dragged from the middle to the far end and past it.
+  const RECT th = ThumbRect(t);
+  const POINT grip{(th.left + th.right) / 2, (th.top + th.bottom) / 2};
+  Drag(t, grip, {grip.x + 2 * travel, grip.y});
+  EXPECT_EQ(SendMessageA(t, TBM_GETPOS, 0, 0), INT_MAX);
+  const RECT end = ThumbRect(t);
+  Drag(t, {(end.left + end.right) / 2, grip.y}, {grip.x - 2 * travel, grip.y});
+  EXPECT_EQ(SendMessageA(t, TBM_GETPOS, 0, 0), INT_MIN);
+  InvalidateRect(t, nullptr, TRUE);
+  UpdateWindow(t);
 }
 
 }  // namespace
