@@ -70,7 +70,9 @@ void PaintSkinMask(gui::TBitmap* Bmp, const win::RECT& R, uint8_t, const TParent
   if (!Bmp || (State == 0 && (Mask.DrawMode & 2) != 0)) return;
   const Integer w = R.right - R.left, h = R.bottom - R.top;
   if (w < 2 || h < 2 || !Mask.Manager) return;
-  Integer wl = Mask.BorderLeft, wt = Mask.BorderTop, wr = Mask.BorderRight, wb = Mask.BorderBottom;
+  // A negative border would lay pieces outside R.
+  Integer wl = std::max<Integer>(Mask.BorderLeft, 0), wt = std::max<Integer>(Mask.BorderTop, 0);
+  Integer wr = std::max<Integer>(Mask.BorderRight, 0), wb = std::max<Integer>(Mask.BorderBottom, 0);
   FitBorders(w, wl, wr);
   FitBorders(h, wt, wb);
   if (Mask.ImageCount < 1) return;
@@ -114,8 +116,17 @@ void PaintSkinMask(gui::TBitmap* Bmp, const win::RECT& R, uint8_t, const TParent
   const TParentBgInfo shifted = ShiftedBgInfo(BgInfo, -Int64(R.left), -Int64(R.top));
   const TParentBgInfo corners = Mask.MaskRows > 0 ? ParentApart(Bmp, shifted, copy) : shifted;
   for (size_t i = 0; i < std::size(parts); ++i) {
-    const TPart& p = parts[i];
     if (i == std::size(parts) - 1 && !paintCentre) break;
+    // Uneven borders cut to fit can still be wider or higher than R: the
+    // part of a piece beyond R is left out (the source moves along, so the
+    // rest keeps its place), as pieces reach past R only where they are
+    // copied one to one.
+    TPart p = parts[i];
+    if (const Integer cut = R.left - p.Dst.left; cut > 0) p.Dst.left += cut, p.Src.left += cut;
+    if (const Integer cut = R.top - p.Dst.top; cut > 0) p.Dst.top += cut, p.Src.top += cut;
+    if (const Integer cut = p.Dst.right - R.right; cut > 0) p.Dst.right -= cut, p.Src.right -= cut;
+    if (const Integer cut = p.Dst.bottom - R.bottom; cut > 0) p.Dst.bottom -= cut, p.Src.bottom -= cut;
+    if (p.Dst.right <= p.Dst.left || p.Dst.bottom <= p.Dst.top) continue;
     if (Mask.MaskRows > 0 && p.Corner) {
       CopyThroughMask(p.Dst, p.Src, Bmp, src, corners, FillCorners, Mask);
     } else if (Mask.MaskRows > 0) {
@@ -407,9 +418,13 @@ void StretchNinePart(gui::TBitmap* Dst, gui::TBitmap* Src, const win::RECT& DstR
   // Parts laid over their own source would read parts already laid.
   rtl::TOwnedPtr<gui::TBitmap> copy;
   Src = SourceApart(Dst, Src, copy);
-  const Integer bl = Borders.left, bt = Borders.top, br = Borders.right, bb = Borders.bottom;
-  const Integer dl = std::min(bl, CornerLimits.left), dt = std::min(bt, CornerLimits.top);
-  const Integer dr = std::min(br, CornerLimits.right), db = std::min(bb, CornerLimits.bottom);
+  // Negative borders or limits would lay pieces outside the destination
+  // rectangle.
+  const Integer bl = std::max<Integer>(Borders.left, 0), bt = std::max<Integer>(Borders.top, 0);
+  const Integer br = std::max<Integer>(Borders.right, 0), bb = std::max<Integer>(Borders.bottom, 0);
+  const Integer dl = std::clamp<Integer>(CornerLimits.left, 0, bl), dt = std::clamp<Integer>(CornerLimits.top, 0, bt);
+  const Integer dr = std::clamp<Integer>(CornerLimits.right, 0, br),
+                db = std::clamp<Integer>(CornerLimits.bottom, 0, bb);
   const win::RECT& d = DstRect;
   const win::RECT& s = SrcRect;
   const Integer sw = s.right - s.left, sh = s.bottom - s.top;

@@ -78,8 +78,14 @@ void DrawControlTextBuf(gui::TCanvas* Canvas, const char* Text, bool Enabled, wi
                         TsCommonData* Data, bool Hot) {
   if (!Text || !Canvas || !Data) return;
   TsSkinManager* manager = Data->SkinManager();
-  if (Hot && Data->SkinSection() == "WEBBUTTON")
-    Canvas->Font()->SetStyle(Canvas->Font()->Style() + gui::TFontStyles{gui::fsUnderline});
+  // A web button is underlined while hot only: the canvas gets its style
+  // back, for whatever it draws next (after the context is restored).
+  const gui::TFontStyles style = Canvas->Font()->Style();
+  const bool underline = Hot && Data->SkinSection() == "WEBBUTTON" && !style.Contains(gui::fsUnderline);
+  if (underline) Canvas->Font()->SetStyle(style + gui::TFontStyles{gui::fsUnderline});
+  rtl::TFinally restoreStyle([&] {
+    if (underline) Canvas->Font()->SetStyle(style);
+  });
   win::HDC dc = Canvas->Handle();
   const Integer saved = win::SaveDC(dc);
   rtl::TFinally restore([&] { win::RestoreDC(dc, saved); });
@@ -143,7 +149,7 @@ namespace {
 // size, in the font of Bmp's canvas.
 rtl::TOwnedPtr<gui::TBitmap> TextStencil(gui::TBitmap* Bmp, const std::string& Text, Integer Width, Integer Height,
                                           win::UINT Format, const std::vector<win::POINT>& Offsets,
-                                          Integer Margin) {
+                                          Integer Margin, win::SIZE Layout = {-1, -1}) {
   rtl::TOwnedPtr<gui::TBitmap> stencil(CreateBitmap32(Width, Height));
   FillBitmapRect(stencil.get(), {0, 0, Width, Height}, 0xFFFFFF);
   gui::TCanvas* canvas = stencil->Canvas();
@@ -152,7 +158,10 @@ rtl::TOwnedPtr<gui::TBitmap> TextStencil(gui::TBitmap* Bmp, const std::string& T
   win::SetBkMode(dc, win::TRANSPARENT);
   win::SetTextColor(dc, 0);
   for (const win::POINT& offset : Offsets) {
-    win::RECT r{Margin + offset.x, Margin + offset.y, Width - Margin + offset.x, Height - Margin + offset.y};
+    // The text's rectangle: the stencil less its margins, or Layout in size.
+    const Integer lw = Layout.cx >= 0 ? Layout.cx : Width - 2 * Margin;
+    const Integer lh = Layout.cy >= 0 ? Layout.cy : Height - 2 * Margin;
+    win::RECT r{Margin + offset.x, Margin + offset.y, Margin + offset.x + lw, Margin + offset.y + lh};
     win::DrawTextA(dc, Text.c_str(), -1, &r, Format);
   }
   return stencil;
@@ -165,16 +174,21 @@ uint32_t& Pixel(gui::TBitmap* Bmp, Integer X, Integer Y) { return reinterpret_ca
 void WriteTextLayer(gui::TBitmap* Bmp, const std::string& Text, uint8_t, bool, const win::RECT& R, win::UINT Format,
                     Integer Color) {
   if (!Bmp || !Is32Bit(Bmp)) return;
-  const Integer w = R.right - R.left, h = R.bottom - R.top;
+  if (R.right <= R.left || R.bottom <= R.top) return;
+  // Only the part of R inside the bitmap gets a stencil: the text is laid
+  // out in the whole of R, shifted by the part left out, so a rectangle far
+  // larger than the bitmap costs no more than the bitmap.
+  const Integer left = std::max<Integer>(R.left, 0), top = std::max<Integer>(R.top, 0);
+  const Integer w = std::min<Integer>(R.right, Bmp->Width()) - left, h = std::min<Integer>(R.bottom, Bmp->Height()) - top;
   if (w <= 0 || h <= 0) return;
-  auto stencil = TextStencil(Bmp, Text, w, h, Format, {{0, 0}}, 0);
+  auto stencil = TextStencil(Bmp, Text, w, h, Format, {{R.left - left, R.top - top}}, 0,
+                             win::SIZE{R.right - R.left, R.bottom - R.top});
   const uint32_t c = ExchangeRedBlue(uint32_t(gui::ColorToRGB(gui::TColor(Color))));
   for (Integer y = 0; y < h; ++y)
     for (Integer x = 0; x < w; ++x) {
       const uint32_t s = Pixel(stencil.get(), x, y);
       if ((s & 0xFFFFFF) == 0xFFFFFF) continue;
-      const Integer tx = R.left + x, ty = R.top + y;
-      if (tx < 0 || ty < 0 || tx >= Bmp->Width() || ty >= Bmp->Height()) continue;
+      const Integer tx = left + x, ty = top + y;
       const uint32_t g = (((s >> 16) & 0xFF) + ((s >> 8) & 0xFF) + (s & 0xFF)) / 3;
       uint32_t& d = Pixel(Bmp, tx, ty);
       uint32_t out = 0xFF000000u;

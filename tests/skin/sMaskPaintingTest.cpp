@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/framework/Graphics.h"
 #include "skin/engine/sConst.h"
 #include "skin/engine/sFastPixels.h"
@@ -317,6 +319,183 @@ TEST_F(MaskPaintingTest, CornerRunsOfAWindowRegion) {
   EXPECT_EQ(rects[1].right, 100);
   EXPECT_EQ(rects[2].top, 11);
   EXPECT_EQ(rects[2].right, 1);
+}
+
+// ------------------------------------------------ against a model
+
+// A plain entry of Count frames FW x FH, its borders, painted into a W x H
+// rectangle at (Ox, Oy) in state State with DrawMode Mode.
+struct ModelCase {
+  int Count, FW, FH, L, T, Rr, B, W, H, State, Mode, Ox, Oy;
+};
+
+// The nine pieces laid one by one as the painter describes them (borders
+// cut to fit, whole tiles then a cut one), in into a W x H grid of
+// source coordinates (-1: nothing).
+std::vector<std::pair<int, int>> Model(const ModelCase& c, bool& Painted) {
+  std::vector<std::pair<int, int>> out(size_t(c.W * c.H), {-1, -1});
+  Painted = false;
+  if (c.State == 0 && (c.Mode & 2)) return out;
+  if (c.W < 2 || c.H < 2) return out;
+  int wl = c.L, wr = c.Rr, wt = c.T, wb = c.B;
+  auto fit = [](int W, int& a, int& b) {
+    if (W < a + b) {
+      int d = (a + b - W) / 2;
+      a -= d;
+      b -= d;
+      if (W % 2) b -= 1;
+      a = std::max(a, 0);
+      b = std::max(b, 0);
+    }
+  };
+  fit(c.W, wl, wr);
+  fit(c.H, wt, wb);
+  int f = std::min(c.State, c.Count - 1);
+  int x0 = c.FW * f;
+  int cw = c.FW - wl - wr, ch = c.FH - wt - wb;
+  if (cw < 0 || ch < 0) return out;
+  Painted = true;
+  auto put = [&](int dx, int dy, int sx, int sy) {
+    if (dx >= 0 && dy >= 0 && dx < c.W && dy < c.H) out[size_t(dy * c.W + dx)] = {sx, sy};
+  };
+  // A piece: destination rect, source origin and size; tiled.
+  auto piece = [&](int dl, int dt, int dr, int db, int sx, int sy, int sw, int sh) {
+    if (sw <= 0 || sh <= 0) return;
+    for (int y = dt; y < db; ++y)
+      for (int x = dl; x < dr; ++x) put(x, y, sx + (x - dl) % sw, sy + (y - dt) % sh);
+  };
+  const int sl = x0, sm = x0 + wl, sr = x0 + wl + cw, st = 0, smid = wt, sb = c.FH - wb;
+  const int W = c.W, H = c.H;
+  piece(0, 0, wl, wt, sl, st, wl, wt);
+  piece(0, wt, wl, H - wb, sl, smid, wl, ch);
+  piece(wl, 0, W - wr, wt, sm, st, cw, wt);
+  piece(0, H - wb, wl, H, sl, sb, wl, wb);
+  piece(wl, H - wb, W - wr, H, sm, sb, cw, wb);
+  piece(W - wr, H - wb, W, H, sr, sb, wr, wb);
+  piece(W - wr, 0, W, wt, sr, st, wr, wt);
+  piece(W - wr, wt, W, H - wb, sr, smid, wr, ch);
+  if (c.Mode & 4) piece(wl, wt, W - wr, H - wb, sm, smid, cw, ch);
+  return out;
+}
+
+TEST(MaskPaintingModel, TiledAndCutBordersMatchAModelOfThePieces) {
+  skintest::TManagerPtr manager = rtl::CreateOwned<TsSkinManager>(nullptr);
+  std::mt19937 rng(7);
+  auto r = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+  int mismatches = 0;
+  for (int n = 0; n < 3000 && mismatches < 5; ++n) {
+    ModelCase c{r(1, 3), r(1, 12), r(1, 12), r(0, 6), r(0, 6), r(0, 6), r(0, 6), r(0, 25), r(0, 25), r(0, 4),
+                (r(0, 1) ? 4 : 0) | (r(0, 3) == 0 ? 2 : 0), r(0, 3), r(0, 3)};
+    TsMaskData m;
+    auto src = skintest::MakeBitmap32(c.FW * c.Count, c.FH, [](int x, int y) { return Coded(x, y); });
+    m.R = {0, 0, src->Width(), src->Height()};
+    m.Bmp.reset(src.release());
+    m.ImageCount = int16_t(c.Count);
+    m.MaskRows = 0;
+    m.BorderLeft = int16_t(c.L), m.BorderTop = int16_t(c.T), m.BorderRight = int16_t(c.Rr), m.BorderBottom = int16_t(c.B);
+    m.DrawMode = int16_t(c.Mode);
+    m.Manager = manager.get();
+    auto dst = skintest::Filled32(c.W + c.Ox + 3, c.H + c.Oy + 3, kBlank);
+    TParentBgInfo bg;
+    bg.Ready = true;
+    PaintSkinMask(dst.get(), {c.Ox, c.Oy, c.Ox + c.W, c.Oy + c.H}, 0, bg, m, c.State, false, 0);
+    bool painted;
+    auto want = Model(c, painted);
+    bool bad = false;
+    for (int y = 0; y < dst->Height() && !bad; ++y)
+      for (int x = 0; x < dst->Width() && !bad; ++x) {
+        const uint32_t p = At(dst.get(), x, y);
+        const int u = x - c.Ox, v = y - c.Oy;
+        std::pair<int, int> expect{-1, -1};
+        if (u >= 0 && v >= 0 && u < c.W && v < c.H) expect = want[size_t(v * c.W + u)];
+        const uint32_t e = expect.first < 0 ? kBlank : Coded(expect.first, expect.second);
+        if (p != e) {
+          bad = true;
+          ADD_FAILURE() << "case " << n << " count " << c.Count << " frame " << c.FW << "x" << c.FH << " borders "
+                        << c.L << "," << c.T << "," << c.Rr << "," << c.B << " rect " << c.W << "x" << c.H
+                        << " state " << c.State << " mode " << c.Mode << " at " << u << "," << v << std::hex
+                        << " got " << p << " want " << e;
+        }
+      }
+    if (bad) ++mismatches;
+  }
+}
+
+// An entry with negative, huge or uneven borders, frame counts or rows, or
+// a rectangle past its bitmap paints nothing outside the rectangle and
+// reads nothing outside its source; its glyphs and corner runs neither.
+TEST(MaskPaintingModel, HostileEntriesPaintNothingOutsideTheRectangle) {
+  skintest::TManagerPtr manager = rtl::CreateOwned<TsSkinManager>(nullptr);
+  struct E {
+    int L, T, Rr, B, Count, Rows, Mode;
+    win::RECT R;
+  } cases[] = {
+      {-3, -3, -3, -3, 1, 0, 5, {0, 0, 12, 12}},   {-3, 2, 2, 2, 1, 0, 4, {0, 0, 12, 12}},
+      {2, 2, -5, 2, 1, 0, 5, {0, 0, 12, 12}},      {2, -4, 2, 2, 1, 1, 4, {0, 0, 12, 24}},
+      {2, 2, 2, 2, 1, 0, 4, {-20, -20, 40, 40}},   {2, 2, 2, 2, 1, 1, 4, {-20, -20, 40, 40}},
+      {2, 2, 2, 2, 1000, 0, 4, {0, 0, 12, 12}},    {2, 2, 2, 2, -2, 0, 4, {0, 0, 12, 12}},
+      {2, 2, 2, 2, 1, -3, 4, {0, 0, 12, 12}},      {2, 2, 2, 2, 1, 30000, 4, {0, 0, 12, 12}},
+      {30000, 2, 30000, 2, 1, 0, 4, {0, 0, 12, 12}}, {2, 2, 2, 2, 1, 0, 4, {8, 8, 2, 2}},
+      {-32768, -32768, 32767, 32767, 1, 1, 5, {0, 0, 12, 24}},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const E& e = cases[i];
+    TsMaskData m;
+    m.Bmp.reset(skintest::MakeBitmap32(12, 24, [](int x, int y) { return Coded(x, y); }).release());
+    m.R = e.R;
+    m.ImageCount = int16_t(e.Count);
+    m.MaskRows = int16_t(e.Rows);
+    m.BorderLeft = int16_t(e.L), m.BorderTop = int16_t(e.T), m.BorderRight = int16_t(e.Rr), m.BorderBottom = int16_t(e.B);
+    m.DrawMode = int16_t(e.Mode);
+    m.Manager = manager.get();
+    for (int state : {0, 1, 5}) {
+      auto dst = skintest::Filled32(40, 40, kBlank);
+      TParentBgInfo bg;
+      bg.Ready = true;
+      const win::RECT R{10, 10, 30, 30};
+      PaintSkinMask(dst.get(), R, 0, bg, m, state, true, 0);
+      int outside = 0;
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+          if ((x < R.left || y < R.top || x >= R.right || y >= R.bottom) && At(dst.get(), x, y) != kBlank) ++outside;
+      EXPECT_EQ(outside, 0) << "case " << i << " state " << state;
+      // The glyph: only inside its frame at the point.
+      auto g = skintest::Filled32(40, 40, kBlank);
+      DrawMaskGlyph(g.get(), {10, 10}, state, 1, m, bg);
+      DrawMaskGlyph(g.get(), {10, 10}, state, 2, m, bg);
+      DrawMaskGlyph(g.get(), {-5, -7}, state, 1, m, bg);
+      TAOR list;
+      AddMaskCornerRects(list, 100, m, 0, false);
+      AddMaskCornerRects(list, 100, m, 0, true);
+    }
+  }
+}
+
+// Negative borders or corner limits lay no piece outside the rectangle.
+TEST(MaskPaintingModel, NinePartCopyPaintsNothingOutsideTheRectangle) {
+  struct C {
+    win::RECT B, L, S;
+    int Centre;
+  } cases[] = {
+      {{-3, -3, -3, -3}, {9, 9, 9, 9}, {0, 0, 0, 0}, 0},
+      {{-3, 2, 2, 2}, {9, 9, 9, 9}, {1, 1, 1, 1}, 1},
+      {{2, 2, 2, 2}, {-4, -4, -4, -4}, {0, 0, 0, 0}, 0},
+      {{30, 30, 30, 30}, {9, 9, 9, 9}, {0, 0, 0, 0}, 0},
+      {{2, 2, 2, 2}, {9, 9, 9, 9}, {0, 1, 0, 1}, 0},
+      {{5, 5, 5, 5}, {1, 2, 3, 4}, {0, 0, 1, 1}, 1},
+  };
+  auto src = skintest::MakeBitmap32(12, 12, [](int x, int y) { return Coded(x, y); });
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    auto dst = skintest::Filled32(40, 40, kBlank);
+    const win::RECT R{10, 10, 30, 30};
+    StretchNinePart(dst.get(), src.get(), R, {0, 0, 12, 12}, cases[i].B, cases[i].L, cases[i].S, cases[i].Centre,
+                    true);
+    int outside = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x)
+        if ((x < R.left || y < R.top || x >= R.right || y >= R.bottom) && At(dst.get(), x, y) != kBlank) ++outside;
+    EXPECT_EQ(outside, 0) << "case " << i;
+  }
 }
 
 }  // namespace

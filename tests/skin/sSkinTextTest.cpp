@@ -174,4 +174,45 @@ TEST(TextGlow, GlowsAroundTheTextAndKeepsTheCallersMaskWhileItFits) {
   EXPECT_NE(mask->ScanLine(0)[0], 0);
 }
 
+// A hot web button is drawn underlined; the canvas keeps its own style for
+// what it draws next.
+TEST(SkinTextModel, WebButtonUnderlineEndsWithTheHotText) {
+  skintest::TTestSkin skin;
+  skintest::TTestForm form;
+  auto* panel = form.Add<skintest::TSkinnedPanel>(nullptr, "WEBBUTTON", 0, 0);
+  auto bmp = skintest::Filled32(60, 40, 0xFFFFFFFF);
+  bmp->Canvas()->Font()->SetHeight(-24);
+  skin::DrawControlText(bmp->Canvas(), "IH", true, {5, 5, 55, 35}, win::DT_SINGLELINE, panel->SkinData, true);
+  EXPECT_FALSE(bmp->Canvas()->Font()->Style().Contains(gui::fsUnderline));
+}
+
+// A text layer's rectangle far larger than the bitmap costs no more than
+// the bitmap and lands as a small one of the same centre does; one partly
+// outside the bitmap lands as one inside aligned the same way.
+TEST(SkinTextModel, TextLayerRectanglesPastTheBitmap) {
+  const auto target = [](int Width, int Height, int FontHeight) {
+    auto bmp = skintest::Filled32(Width, Height, 0xFFFFFFFF);
+    bmp->Canvas()->Font()->SetHeight(FontHeight);
+    return bmp;
+  };
+  const auto differ = [](gui::TBitmap* A, gui::TBitmap* B) {
+    int n = 0;
+    for (int y = 0; y < A->Height(); ++y)
+      for (int x = 0; x < A->Width(); ++x) n += At(A, x, y) != At(B, x, y);
+    return n;
+  };
+  auto huge = target(20, 20, -12), small = target(20, 20, -12);
+  const win::UINT centred = win::DT_SINGLELINE | win::DT_CENTER | win::DT_VCENTER;
+  skin::WriteTextLayer(huge.get(), "IH", 0, false, {-1000000, -1000000, 1000000, 1000000}, centred, 0);
+  skin::WriteTextLayer(small.get(), "IH", 0, false, {-30, -30, 30, 30}, centred, 0);
+  EXPECT_GT(differ(small.get(), skintest::Filled32(20, 20, 0xFFFFFFFF).get()), 0);
+  EXPECT_EQ(differ(huge.get(), small.get()), 0);
+
+  auto partly = target(60, 40, -24), inside = target(60, 40, -24);
+  const win::UINT corner = win::DT_SINGLELINE | win::DT_RIGHT | win::DT_BOTTOM;
+  skin::WriteTextLayer(partly.get(), "IH", 0, false, {-10, -10, 50, 30}, corner, 0x0000FF);
+  skin::WriteTextLayer(inside.get(), "IH", 0, false, {0, 0, 50, 30}, corner, 0x0000FF);
+  EXPECT_EQ(differ(partly.get(), inside.get()), 0);
+}
+
 }  // namespace
