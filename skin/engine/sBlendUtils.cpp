@@ -38,9 +38,13 @@ void ColorBytes(Integer Color, uint8_t (&C)[3]) {
 }
 
 // Applies F to the three colour bytes of every pixel of R (clipped).
+// A 32-bit bitmap with pixels: one of no width or no height has no rows to
+// fetch.
+bool HasPixels(gui::TBitmap* Bmp) { return Is32Bit(Bmp) && Bmp->Width() > 0 && Bmp->Height() > 0; }
+
 template <class F>
 void ForEachPixel(gui::TBitmap* Bmp, win::RECT R, F&& Change) {
-  if (!Is32Bit(Bmp)) return;
+  if (!HasPixels(Bmp)) return;
   R.left = std::max<Integer>(R.left, 0), R.top = std::max<Integer>(R.top, 0);
   R.right = std::min(R.right, Bmp->Width()), R.bottom = std::min(R.bottom, Bmp->Height());
   for (Integer y = R.top; y < R.bottom; ++y) {
@@ -60,23 +64,24 @@ struct TOverlap {
 };
 
 bool Overlap(const win::RECT& DstRect, const win::RECT& SrcRect, gui::TBitmap* Dst, gui::TBitmap* Src, TOverlap& O) {
-  O = {DstRect.left,
-       DstRect.top,
-       SrcRect.left,
-       SrcRect.top,
-       std::min(DstRect.right - DstRect.left, SrcRect.right - SrcRect.left),
-       std::min(DstRect.bottom - DstRect.top, SrcRect.bottom - SrcRect.top)};
-  if (O.DstX < 0 || O.SrcX < 0) {
-    const Integer shift = -std::min(O.DstX, O.SrcX);
-    O.DstX += shift, O.SrcX += shift, O.Width -= shift;
+  // In 64 bits: rectangles and places at the ends of the integer range are
+  // no overflow, only far outside both bitmaps.
+  Int64 dstX = DstRect.left, dstY = DstRect.top, srcX = SrcRect.left, srcY = SrcRect.top;
+  Int64 width = std::min(Int64(DstRect.right) - DstRect.left, Int64(SrcRect.right) - SrcRect.left);
+  Int64 height = std::min(Int64(DstRect.bottom) - DstRect.top, Int64(SrcRect.bottom) - SrcRect.top);
+  if (dstX < 0 || srcX < 0) {
+    const Int64 shift = -std::min(dstX, srcX);
+    dstX += shift, srcX += shift, width -= shift;
   }
-  if (O.DstY < 0 || O.SrcY < 0) {
-    const Integer shift = -std::min(O.DstY, O.SrcY);
-    O.DstY += shift, O.SrcY += shift, O.Height -= shift;
+  if (dstY < 0 || srcY < 0) {
+    const Int64 shift = -std::min(dstY, srcY);
+    dstY += shift, srcY += shift, height -= shift;
   }
-  O.Width = std::min({O.Width, Dst->Width() - O.DstX, Src->Width() - O.SrcX});
-  O.Height = std::min({O.Height, Dst->Height() - O.DstY, Src->Height() - O.SrcY});
-  return O.Width > 0 && O.Height > 0;
+  width = std::min({width, Dst->Width() - dstX, Src->Width() - srcX});
+  height = std::min({height, Dst->Height() - dstY, Src->Height() - srcY});
+  if (width <= 0 || height <= 0) return false;
+  O = {Integer(dstX), Integer(dstY), Integer(srcX), Integer(srcY), Integer(width), Integer(height)};
+  return true;
 }
 
 // The Gaussian weights around index 100, cut where the tails carry less
@@ -162,18 +167,22 @@ TParentBgInfo ParentApart(gui::TBitmap* Dst, const TParentBgInfo& Info, rtl::TOw
 void BlendBitmapAt(gui::TBitmap* Dst, gui::TBitmap* Src, uint8_t DstWeight, const win::RECT& SrcRect,
                    const win::POINT& DstPoint) {
   if (!Dst || !Src) return;
-  win::RECT r = SrcRect;
-  win::POINT p = DstPoint;
-  if (p.x < 0) r.left -= p.x, p.x = 0;
-  if (p.y < 0) r.top -= p.y, p.y = 0;
-  if (r.left < 0) p.x -= r.left, r.left = 0;
-  if (r.top < 0) p.y -= r.top, r.top = 0;
-  if (r.right <= r.left || r.bottom <= r.top || p.x >= Dst->Width() || p.y >= Dst->Height() || r.left >= Src->Width() ||
-      r.top >= Src->Height())
+  // Clipped in 64 bits: a point or rectangle at the ends of the integer
+  // range lies outside, it does not wrap around into the bitmaps.
+  Int64 left = SrcRect.left, top = SrcRect.top, right = SrcRect.right, bottom = SrcRect.bottom;
+  Int64 px = DstPoint.x, py = DstPoint.y;
+  if (px < 0) left -= px, px = 0;
+  if (py < 0) top -= py, py = 0;
+  if (left < 0) px -= left, left = 0;
+  if (top < 0) py -= top, top = 0;
+  if (right <= left || bottom <= top || px >= Dst->Width() || py >= Dst->Height() || left >= Src->Width() ||
+      top >= Src->Height())
     return;
-  r.right = std::min({r.right, Src->Width(), r.left + Dst->Width() - p.x});
-  r.bottom = std::min({r.bottom, Src->Height(), r.top + Dst->Height() - p.y});
-  if (r.right <= r.left || r.bottom <= r.top) return;
+  right = std::min({right, Int64(Src->Width()), left + Dst->Width() - px});
+  bottom = std::min({bottom, Int64(Src->Height()), top + Dst->Height() - py});
+  if (right <= left || bottom <= top) return;
+  const win::RECT r{Integer(left), Integer(top), Integer(right), Integer(bottom)};
+  const win::POINT p{Integer(px), Integer(py)};
   auto sum = rtl::CreateOwned<TacFastSum32>();
   if (!sum->Attach(Src, Dst)) return;
   sum->DstWeight = DstWeight;
@@ -185,27 +194,31 @@ void BlendBitmapAt(gui::TBitmap* Dst, gui::TBitmap* Src, uint8_t DstWeight, cons
 
 void BlendRectKeyed(gui::TBitmap* Dst, Integer X, Integer Y, gui::TBitmap* Src, const win::RECT& SrcRect, double Factor,
                     Integer KeyColor) {
-  if (!Is32Bit(Dst) || !Is32Bit(Src)) return;
+  if (!HasPixels(Dst) || !HasPixels(Src)) return;
   if (Src == Dst) {
     const rtl::TOwnedPtr<gui::TBitmap> copy(CopyOfBitmap(Src));
     BlendRectKeyed(Dst, X, Y, copy.get(), SrcRect, Factor, KeyColor);
     return;
   }
-  win::RECT r = SrcRect;
-  if (r.left < 0) X -= r.left, r.left = 0;
-  if (r.top < 0) Y -= r.top, r.top = 0;
-  r.right = std::min(r.right, Src->Width() - 1);
-  r.bottom = std::min(r.bottom, Src->Height() - 1);
+  // Places in 64 bits: a start at the ends of the integer range lies
+  // outside the destination, it does not wrap around into it.
+  Int64 left = SrcRect.left, top = SrcRect.top, x0 = X, y0 = Y;
+  if (left < 0) x0 -= left, left = 0;
+  if (top < 0) y0 -= top, top = 0;
+  const Int64 right = std::min<Int64>(SrcRect.right, Src->Width() - 1);
+  const Int64 bottom = std::min<Int64>(SrcRect.bottom, Src->Height() - 1);
+  // Rows above the destination and columns beside it are left out.
+  const Int64 firstRow = std::max(top, top - y0), firstCol = std::max(left, left - x0);
+  const Int64 lastCol = std::min(right, left - x0 + Dst->Width() - 1);
   const uint32_t key = ExchangeRedBlue(uint32_t(KeyColor));
-  for (Integer sy = r.top; sy <= r.bottom; ++sy) {
-    const Integer dy = Y + sy - r.top;
+  for (Int64 sy = firstRow; sy <= bottom; ++sy) {
+    const Int64 dy = y0 + sy - top;
     if (dy >= Dst->Height()) break;
-    if (dy < 0) continue;
-    const uint32_t* s = PixelRow(Src, sy);
-    uint32_t* d = PixelRow(Dst, dy);
-    for (Integer sx = r.left; sx <= r.right; ++sx) {
-      const Integer dx = X + sx - r.left;
-      if (dx < 0 || dx >= Dst->Width() || s[sx] == key) continue;
+    const uint32_t* s = PixelRow(Src, Integer(sy));
+    uint32_t* d = PixelRow(Dst, Integer(dy));
+    for (Int64 sx = firstCol; sx <= lastCol; ++sx) {
+      const Integer dx = Integer(x0 + sx - left);
+      if (s[sx] == key) continue;
       uint32_t out = d[dx] & 0xFF000000u;
       for (int c = 0; c < 3; ++c) {
         const double sv = Byte(s[sx], c), dv = Byte(d[dx], c);
@@ -327,28 +340,37 @@ void BlendPicture(const win::RECT& DstRect, const win::RECT& SrcRect, gui::TBitm
     if (keepLargerAlpha && a > (dp >> 24)) dp = (dp & 0x00FFFFFF) | a << 24;
   });
   if (!Reflection) return;
-  const Integer half = o.Height / 2;
-  const Integer bottom = o.DstY + o.Height, srcBottom = o.SrcY + o.Height;
-  const Integer rows = std::min(half, Dst->Height() - bottom - 1);
-  unsigned fade = 255;
-  for (Integer k = 1; k <= rows; ++k) {
-    const uint32_t* s = PixelRow(Src, srcBottom - k - 1) + o.SrcX;
-    uint32_t* d = PixelRow(Dst, bottom + k) + o.DstX;
-    for (Integer col = 0; col < o.Width; ++col) {
-      const uint32_t sp = s[col];
-      if (sp == clKeyPixel) continue;
-      const unsigned a = sp >> 24;
-      const unsigned w = t == 0 ? fade * (a / 3) / 255 : unsigned((100 - t) * Integer(a) / 300) * fade / 255;
-      uint8_t v[3];
-      target(sp, v);
-      blend(d[col], v, w);
+  // The reflection is the whole picture's, mirrored below its bottom: a
+  // picture cut by the destination's top or left reflects as it would uncut.
+  const Int64 height = std::min(Int64(DstRect.bottom) - DstRect.top, Int64(SrcRect.bottom) - SrcRect.top);
+  const Int64 half = height / 2;
+  const Int64 bottom = Int64(DstRect.top) + height, srcBottom = Int64(SrcRect.top) + height;
+  const Int64 rows = std::min(half, Dst->Height() - bottom - 1);
+  if (rows < 1) return;
+  // Rows above the destination are skipped, their fading counted.
+  const Int64 first = std::max<Int64>(1, -bottom), step = 255 / half;
+  unsigned fade = unsigned(255 - std::min<Int64>(255, (first - 1) * step));
+  for (Int64 k = first; k <= rows; ++k) {
+    const Int64 dy = bottom + k, sy = srcBottom - k - 1;
+    if (dy >= 0 && sy >= 0 && sy < Src->Height()) {
+      const uint32_t* s = PixelRow(Src, Integer(sy)) + o.SrcX;
+      uint32_t* d = PixelRow(Dst, Integer(dy)) + o.DstX;
+      for (Integer col = 0; col < o.Width; ++col) {
+        const uint32_t sp = s[col];
+        if (sp == clKeyPixel) continue;
+        const unsigned a = sp >> 24;
+        const unsigned w = t == 0 ? fade * (a / 3) / 255 : unsigned((100 - t) * Integer(a) / 300) * fade / 255;
+        uint8_t v[3];
+        target(sp, v);
+        blend(d[col], v, w);
+      }
     }
-    fade -= std::min(fade, unsigned(255 / half));
+    fade -= std::min(fade, unsigned(step));
   }
 }
 
 void BlendBitmaps(gui::TBitmap* Dst, gui::TBitmap* First, gui::TBitmap* Second, gui::TBitmap* Mask, uint8_t Weight) {
-  if (!Is32Bit(Dst) || !Is32Bit(First) || !Is32Bit(Second)) return;
+  if (!HasPixels(Dst) || !HasPixels(First) || !Is32Bit(Second)) return;
   const Integer w = First->Width(), h = First->Height();
   if (Second->Width() != w || Second->Height() != h || Dst->Width() < w || Dst->Height() < h) return;
   if (Mask && (!Is32Bit(Mask) || Mask->Width() != w || Mask->Height() != h)) return;
@@ -367,7 +389,7 @@ void BlendBitmaps(gui::TBitmap* Dst, gui::TBitmap* First, gui::TBitmap* Second, 
 }
 
 void ApplyMaskColor(gui::TBitmap* Bmp, gui::TBitmap* Mask, Integer Color) {
-  if (!Is32Bit(Bmp) || !Is32Bit(Mask) || Bmp->Width() != Mask->Width() || Bmp->Height() != Mask->Height()) return;
+  if (!HasPixels(Bmp) || !Is32Bit(Mask) || Bmp->Width() != Mask->Width() || Bmp->Height() != Mask->Height()) return;
   uint8_t c[3];
   ColorBytes(Color, c);
   for (Integer y = 0; y < Bmp->Height(); ++y) {
@@ -395,7 +417,8 @@ void PaintSoftRoundShadow(gui::TBitmap* Bmp, const win::RECT& R, Integer Transpa
   auto mask = rtl::TOwnedPtr<gui::TBitmap>(CreateBitmap32(w, h));
   for (Integer y = 0; y < h; ++y) std::copy_n(PixelRow(Bmp, area.top + y) + area.left, w, PixelRow(copy.get(), y));
   const Integer n = std::min({w / 2, h / 2, Steps}), k = std::min({w / 2, h / 2, CornerSize});
-  const Integer d = Transparency * 255 / 100;
+  // A byte: transparency beyond 0..100 is no more than none or all.
+  const Integer d = std::clamp<Integer>(Transparency, 0, 100) * 255 / 100;
   gui::TCanvas* canvas = mask->Canvas();
   // Outside the rounded rings the picture stays as it is (a white mask),
   // so corners take no colour and transparency 100 leaves no shadow.
@@ -414,7 +437,9 @@ void PaintSoftRoundShadow(gui::TBitmap* Bmp, const win::RECT& R, Integer Transpa
 }
 
 void GaussianBlurMask(gui::TBitmap* Bmp, double Sigma) {
-  if (!Bmp || Bmp->PixelFormat() != gui::pf8bit || Bmp->Empty() || !(Sigma > 0)) return;
+  // A sigma whose square is lost below the smallest double blurs nothing
+  // (and would divide 0 by 0).
+  if (!Bmp || Bmp->PixelFormat() != gui::pf8bit || Bmp->Empty() || !(Sigma > 0) || !(2 * Sigma * Sigma > 0)) return;
   double w[201];
   const Integer radius = MakeGaussKernel(Sigma, w);
   const Integer width = Bmp->Width(), height = Bmp->Height();

@@ -52,6 +52,14 @@ void TsMDIForm::FreeClientAdapter() {
   if (!FClientAdapter) return;
   TacScrollWnd* adapter = FClientAdapter;
   FClientAdapter = nullptr;
+  // An adapter in the middle of a message outlives this call: what it goes
+  // on with must not reach the provider, its data or the form, which may go
+  // next (a child's handler freeing the provider while the client tiles).
+  if (auto* client = dynamic_cast<TacMDIWnd*>(adapter)) {
+    client->FormProvider = nullptr;
+    client->FormCommonData = nullptr;
+    client->ParentForm = nullptr;
+  }
   // The client's own bars and frame come back with the procedure.
   UnhookScrollAdapter(adapter->WndHandle, true, true, adapter);
 }

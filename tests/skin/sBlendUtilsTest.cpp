@@ -1,6 +1,7 @@
 // Blends and bitmap effects, checked against their formulas.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "skin/engine/sBlendUtils.h"
@@ -133,6 +134,77 @@ TEST(Blend, ReflectionOfAFortyRowPictureCoversTwentyRowsFadingBy12) {
   auto small = Filled32(2, 45, 0xFF000000);
   BlendPicture({0, 0, 2, 40}, {0, 0, 2, 40}, small.get(), src.get(), TParentBgInfo{}, false, clNoTint, 0, true);
   EXPECT_NE(At(small.get(), 0, 44), 0xFF000000u);
+}
+
+// A picture cut by the destination's top or left reflects as it would
+// uncut: the same rows, the same fading, shifted with the picture.
+TEST(Blend, AReflectionDrawnAtAnOffsetIsTheSameShifted) {
+  auto src = MakeBitmap32(3, 10, [](int x, int y) { return 0xC0000000u | uint32_t(20 * y) << 8 | uint32_t(x * 70); });
+  for (const auto& [dx, dy] : {std::pair{0, -4}, std::pair{-1, 0}, std::pair{-2, -9}}) {
+    auto cut = Filled32(3 + dx, 40 + dy, 0xFF102030);
+    BlendPicture({dx, dy, dx + 3, dy + 10}, {0, 0, 3, 10}, cut.get(), src.get(), TParentBgInfo{}, false, 0x0080FF, 0,
+                 true);
+    auto tinted = Filled32(3, 40, 0xFF102030);
+    BlendPicture({0, 0, 3, 10}, {0, 0, 3, 10}, tinted.get(), src.get(), TParentBgInfo{}, false, 0x0080FF, 0, true);
+    for (int y = 0; y < cut->Height(); ++y)
+      for (int x = 0; x < cut->Width(); ++x)
+        ASSERT_EQ(At(cut.get(), x, y), At(tinted.get(), x - dx, y - dy)) << dx << "," << dy << " at " << x << "," << y;
+    EXPECT_NE(At(tinted.get(), 1, 11), 0xFF102030u);  // the reflection's first row
+  }
+}
+
+// Places and rectangles at the ends of the integer range lie outside: they
+// do not wrap around into the bitmaps. Bitmaps of no width or no height
+// have nothing to blend.
+TEST(Blend, FarRectanglesAndEmptyBitmapsLeaveTheBitmapsAlone) {
+  const int big = INT_MAX, small = INT_MIN;
+  const win::RECT rects[] = {{small, small, big, big}, {big - 1, 0, big, 2}, {small, 0, small + 2, 2}, {0, 0, big, big}};
+  const win::POINT points[] = {{small, small}, {big, big}, {small, 0}, {0, big}, {0, 0}};
+  for (const auto& r : rects)
+    for (const auto& p : points) {
+      auto dst = Filled32(4, 4, 0x80102030), src = Filled32(3, 5, 0xFF00FF00);
+      TParentBgInfo ready;
+      ready.Bmp = src.get(), ready.X = p.x, ready.Y = p.y, ready.Ready = true;
+      BlendBitmapAt(dst.get(), src.get(), 100, r, p);
+      BlendRectKeyed(dst.get(), p.x, p.y, src.get(), r, 0.4, 0xFF00FF);
+      BlendRectBySourceAlpha(r, {0, 0, 3, 5}, dst.get(), src.get(), ready, true);
+      BlendPicture(r, {0, 0, 3, 5}, dst.get(), src.get(), ready, true, clNoTint, 0, true);
+      // A far rectangle at the origin lies outside (a far point may carry a
+      // far rectangle back in: the two cancel).
+      if (p.x != 0 || p.y != 0 || r.left == 0) continue;
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) ASSERT_EQ(At(dst.get(), x, y), 0x80102030u) << r.left << "," << p.x;
+    }
+  auto none = rtl::CreateOwned<gui::TBitmap>();
+  none->SetPixelFormat(gui::pf32bit);
+  none->SetSize(0, 3);
+  auto dst = Filled32(2, 3, 0x80102030);
+  BlendRectKeyed(dst.get(), 0, 0, none.get(), {0, 0, 1, 1}, 0.4, 0xFF00FF);
+  BlendRectToColor(none.get(), {0, 0, 2, 2}, 50, 0);
+  TintBitmap(none.get(), 0, 0.5);
+  GrayscaleBitmap(none.get());
+  BlendBitmaps(none.get(), none.get(), none.get(), nullptr, 10);
+  ApplyMaskColor(none.get(), none.get(), 0);
+  EXPECT_EQ(At(dst.get(), 0, 0), 0x80102030u);
+}
+
+// A transparency beyond 0..100 shades as 0 or 100 does; a sigma too small
+// to square blurs nothing.
+TEST(Blend, ShadowAndBlurTakeValuesOutsideTheirRange) {
+  auto over = Filled32(12, 12, 0x00FFFFFF), full = Filled32(12, 12, 0x00FFFFFF);
+  PaintSoftRoundShadow(over.get(), {0, 0, 12, 12}, 150, 0x0000FF, 3, 3);
+  PaintSoftRoundShadow(full.get(), {0, 0, 12, 12}, 100, 0x0000FF, 3, 3);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 12; ++x) ASSERT_EQ(At(over.get(), x, y), At(full.get(), x, y)) << x << "," << y;
+  for (const double sigma : {1e-200, 5e-324}) {
+    auto bmp = rtl::CreateOwned<gui::TBitmap>();
+    bmp->SetPixelFormat(gui::pf8bit);
+    bmp->SetSize(5, 3);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x) bmp->ScanLine(y)[x] = uint8_t(x * 60);
+    GaussianBlurMask(bmp.get(), sigma);
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(bmp->ScanLine(1)[x], x * 60) << sigma;
+  }
 }
 
 TEST(Blend, BySourceAlpha) {

@@ -822,4 +822,48 @@ TEST_F(SkinnedMDI, TheActiveChildsMergedItemsArePaintedInTheMenuLine) {
   EXPECT_EQ(CountColour(TShot(Parent->Handle()), gui::TColor(0xC000C0)), 0);
 }
 
+
+// ---------------------------------------------------------------- handlers that free
+
+// A child's resize handler that frees the parent's provider, or turns the
+// skin off, while the client tiles or cascades the children.
+struct TProviderFreer : rtl::TObject {
+  TsSkinProvider** Provider = nullptr;
+  skin::TsSkinManager* Manager = nullptr;
+  int Mode = 0, Calls = 0;
+  void Fire(rtl::TObject*) {
+    ++Calls;
+    if (Mode == 0 && *Provider) {
+      TsSkinProvider* p = *Provider;
+      *Provider = nullptr;
+      p->Free();
+    } else if (Mode == 1 && Manager && Manager->Active()) {
+      Manager->SetActive(false);
+    }
+  }
+};
+
+TEST_F(SkinnedMDI, AChildFreeingTheProviderWhileTheClientTilesIsNoHarm) {
+  for (int mode = 0; mode < 2; ++mode)
+    for (const win::UINT msg : {win::UINT(win::WM_MDITILE), win::UINT(win::WM_MDICASCADE)}) {
+      SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(msg));
+      Make();
+      TProviderFreer freer;
+      freer.Provider = &ParentProvider;
+      freer.Manager = Skin.get();
+      freer.Mode = mode;
+      for (gui::TForm* c : Children) c->SetOnResize(rtl::TNotifyEvent(&freer, &TProviderFreer::Fire));
+      win::SendMessageA(Client(), msg, win::MDITILE_VERTICAL, 0);
+      Pump();
+      EXPECT_GT(freer.Calls, 0);
+      for (gui::TForm* c : Children) c->SetOnResize(rtl::TNotifyEvent());
+      TearDown();
+      Children.clear();
+      ChildProviders.clear();
+      Parent = nullptr;
+      ParentProvider = nullptr;
+      Skin.reset();
+    }
+}
+
 }  // namespace
