@@ -101,12 +101,19 @@ void TacMnuWnd::WndProc(rtl::TMessage& Message) {
       MenuShown = false;
       // Every popup's image goes; the popups still open draw theirs anew.
       ClearMenuWindowInfos();
+      // A popup repainted may close popups or open one (its owner-drawn
+      // items are the program's): the walk goes over the popups open
+      // before it, each one only while the list still holds it.
+      const std::vector<TacMnuWnd*> open = MenuAdapters;
+      for (TacMnuWnd* a : open) {
+        if (a == this || std::find(MenuAdapters.begin(), MenuAdapters.end(), a) == MenuAdapters.end() ||
+            a->Unhooked)
+          continue;
+        win::RedrawWindow(a->WndHandle, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_UPDATENOW | win::RDW_FRAME);
+      }
       bool othersOpen = false;
       for (TacMnuWnd* a : MenuAdapters)
-        if (a != this && !a->Unhooked) {
-          othersOpen = true;
-          win::RedrawWindow(a->WndHandle, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_UPDATENOW | win::RDW_FRAME);
-        }
+        if (a != this && !a->Unhooked) othersOpen = true;
       // The last popup closed: the others' adapters go now, this one (whose
       // procedure is still running) with the next popup or at shutdown.
       if (!othersOpen) FreeUnhookedAdapters(this);

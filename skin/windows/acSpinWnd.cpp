@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -207,9 +209,13 @@ std::vector<Integer> TrackTickPositions(const win::RECT& Channel, const win::REC
                                  : Channel.left + (Thumb.right - Thumb.left) / 2;
   // A single tick has no step: it marks the channel's start.
   if (Count > 1) {
-    const Integer travel = Vertical ? (Channel.bottom - Channel.top) - (Thumb.bottom - Thumb.top)
-                                    : (Channel.right - Channel.left) - (Thumb.right - Thumb.left);
-    Step = double(travel) / double(Count - 1);
+    const int64_t travel = Vertical ? (int64_t(Channel.bottom) - Channel.top) - (int64_t(Thumb.bottom) - Thumb.top)
+                                    : (int64_t(Channel.right) - Channel.left) - (int64_t(Thumb.right) - Thumb.left);
+    // More ticks than pixels to travel over mark every pixel: as many
+    // ticks as pixels mark the same ones, and the count is the control's
+    // to answer, anything up to the type's limit.
+    if (int64_t(Count) - 1 > std::abs(travel)) Count = Integer(std::abs(travel) + 1);
+    if (Count > 1) Step = double(travel) / double(Count - 1);
   }
   ticks.reserve(size_t(Count));
   for (Integer i = 0; i < Count; ++i) ticks.push_back(Integer(std::nearbyint(i * Step + start)));
@@ -233,6 +239,11 @@ void TacTrackWnd::PaintTicks(TsSkinManager* Manager, const win::RECT& R, const w
   gui::TBitmap* cache = CommonData->CacheBitmap;
   TParentBgInfo self;
   MakeParentBgInfo(cache, 0, 0, self);
+  // Ticks off the image (a channel the control gives wider than itself)
+  // are not drawn.
+  const auto offImage = [&](const win::POINT& p, Integer W, Integer H) {
+    return p.x >= cache->Width() || p.y >= cache->Height() || int64_t(p.x) + W <= 0 || int64_t(p.y) + H <= 0;
+  };
   auto drawTick = [&](win::POINT p) {
     if (Manager->IsValidMaskIndex(maskIndex)) {
       const TsMaskData& mask = Manager->ma[size_t(maskIndex)];
@@ -240,9 +251,11 @@ void TacTrackWnd::PaintTicks(TsSkinManager* Manager, const win::RECT& R, const w
         p.y -= MaskFrameHeight(mask);
       else
         p.x -= MaskFrameWidth(mask);
+      if (offImage(p, MaskFrameWidth(mask), MaskFrameHeight(mask))) return;
       DrawMaskGlyph(cache, p, MouseDown ? 1 : 0, 1, mask, self);
       return;
     }
+    if (offImage(p, vertical ? TickLength : 2, vertical ? 2 : TickLength)) return;
     win::RECT r = vertical ? win::RECT{p.x, p.y, p.x + TickLength, p.y + 2}
                            : win::RECT{p.x, p.y, p.x + 2, p.y + TickLength};
     Integer once = 1;
@@ -259,20 +272,24 @@ void TacTrackWnd::PaintTicks(TsSkinManager* Manager, const win::RECT& R, const w
   }
 }
 
-void TacTrackWnd::PaintThumb(TsSkinManager* Manager, const win::RECT& T) {
+void TacTrackWnd::PaintThumb(TsSkinManager* Manager, const win::RECT& Thumb) {
   const bool vertical = IsVertical();
   Integer maskIndex = vertical ? Manager->GetMaskIndex(TrackBarSection, "TRACKBAR", "SLIDERVMASK") : -1;
   if (!Manager->IsValidMaskIndex(maskIndex))
     maskIndex = Manager->GetMaskIndex(TrackBarSection, "TRACKBAR", "SLIDERMASK");
   if (!Manager->IsValidMaskIndex(maskIndex)) return;
   const TsMaskData& mask = Manager->ma[size_t(maskIndex)];
+  gui::TBitmap* cache = CommonData->CacheBitmap;
+  // The thumb is the control's to answer: only its part on the image is
+  // drawn (a thumb of the control's own lies on it whole).
+  win::RECT T{std::max<Integer>(Thumb.left, 0), std::max<Integer>(Thumb.top, 0),
+              std::min<Integer>(Thumb.right, cache->Width()), std::min<Integer>(Thumb.bottom, cache->Height())};
   const Integer w = MaskFrameWidth(mask), h = std::max<Integer>(MaskFrameHeight(mask), 1);
   const Integer tw = T.right - T.left, th = T.bottom - T.top;
   if (tw <= 0 || th <= 0 || w <= 0) return;
   const win::DWORD style = win::DWORD(win::GetWindowLongA(WndHandle, win::GWL_STYLE));
   const bool beforeOnly = (style & win::TBS_TOP) && !(style & win::TBS_BOTH) && !(style & win::TBS_NOTICKS);
   const Integer frame = MouseDown ? 1 : 0;
-  gui::TBitmap* cache = CommonData->CacheBitmap;
   const Integer thickness = vertical ? tw : th;
   if ((thickness == 23 || (tw == w && th == h)) && !beforeOnly) {
     TParentBgInfo self;

@@ -153,6 +153,19 @@ TacAddedTitle::TacAddedTitle() {
 
 TacAddedTitle::~TacAddedTitle() { rtl::FreeAndNil(FFont); }
 
+void TacAddedTitle::Assign(rtl::TPersistent* Source) {
+  auto* other = dynamic_cast<TacAddedTitle*>(Source);
+  if (!other) {
+    inherited::Assign(Source);
+    return;
+  }
+  if (other == this) return;
+  FText = other->FText;
+  FShowMainCaption = other->FShowMainCaption;
+  FFont->Assign(other->FFont);
+  Changed();
+}
+
 void TacAddedTitle::SetText(const std::string& Value) {
   if (FText == Value) return;
   FText = Value;
@@ -174,6 +187,18 @@ void TacAddedTitle::Changed() {
 TsTitleIcon::TsTitleIcon() { FGlyph = rtl::Create<gui::TBitmap>(); }
 TsTitleIcon::~TsTitleIcon() { rtl::FreeAndNil(FGlyph); }
 void TsTitleIcon::SetGlyph(gui::TBitmap* Value) { FGlyph->Assign(Value); }
+
+void TsTitleIcon::Assign(rtl::TPersistent* Source) {
+  auto* other = dynamic_cast<TsTitleIcon*>(Source);
+  if (!other) {
+    inherited::Assign(Source);
+    return;
+  }
+  if (other == this) return;
+  FGlyph->Assign(other->FGlyph);
+  FWidth = other->FWidth;
+  FHeight = other->FHeight;
+}
 
 // ---------------------------------------------------------------- construction
 

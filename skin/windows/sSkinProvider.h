@@ -60,6 +60,9 @@ class TacAddedTitle : public rtl::TPersistent {
  public:
   TacAddedTitle();
   ~TacAddedTitle() override;
+  // Text, font and ShowMainCaption of another added title (the property's
+  // writer copies through it).
+  void Assign(rtl::TPersistent* Source) override;
   const std::string& Text() const { return FText; }
   void SetText(const std::string& Value);
   gui::TFont* Font() const { return FFont; }
@@ -84,6 +87,8 @@ class TsTitleIcon : public rtl::TPersistent {
  public:
   TsTitleIcon();
   ~TsTitleIcon() override;
+  // Glyph and size of another title icon.
+  void Assign(rtl::TPersistent* Source) override;
   gui::TBitmap* Glyph() const { return FGlyph; }
   void SetGlyph(gui::TBitmap* Value);
   rtl::Integer Width() const { return FWidth; }

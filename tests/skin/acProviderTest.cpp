@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/framework/Dialogs.h"
@@ -221,6 +223,53 @@ TEST_F(HookTest, MenuWindowsGetTheirAdapterOnlyWithSkinnedPopups) {
   }
   FreeMenuWindows();
   EXPECT_TRUE(MenuAdapters.empty());
+}
+
+// A popup that closes while another one repaints: the repainted one's
+// owner-drawn items may end the menu or open a submenu, and the closing
+// popup's walk over the open ones sees the list changed under it.
+win::WNDPROC gMenuProc = nullptr;
+std::function<void(win::HWND)> gOnMenuPaint;
+win::LRESULT MenuPaintHandler(win::HWND H, win::UINT Msg, win::WPARAM W, win::LPARAM L) {
+  if ((Msg == win::WM_NCPAINT || Msg == win::WM_ERASEBKGND || Msg == win::WM_PAINT) && gOnMenuPaint) {
+    auto handler = std::exchange(gOnMenuPaint, nullptr);
+    handler(H);
+    if (!win::IsWindow(H)) return 0;
+  }
+  return win::CallWindowProcA(gMenuProc, H, Msg, W, L);
+}
+
+TEST_F(HookTest, APopupClosingWhileAnotherRepaintsClosesOrOpensOne) {
+  Skin->SetSkinnedPopups(true);
+  const auto Popup = [&] {
+    win::HWND h = win::CreateWindowExA(0, "#32768", "", win::WS_POPUP | win::WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                                       nullptr, nullptr, nullptr);
+    Windows.push_back(h);
+    return h;
+  };
+  for (bool closes : {true, false}) {
+    SCOPED_TRACE(closes ? "the repainted popup closes" : "the repainted popup opens a submenu");
+    const win::HWND a = Popup(), b = Popup();
+    ASSERT_NE(dynamic_cast<TacMnuWnd*>(GetAdapterOfWindow(a)), nullptr);
+    gMenuProc = reinterpret_cast<win::WNDPROC>(
+        win::SetWindowLongPtrA(a, win::GWL_WNDPROC, win::LONG_PTR(&MenuPaintHandler)));
+    win::HWND opened = nullptr;
+    if (closes)
+      gOnMenuPaint = [](win::HWND H) { win::DestroyWindow(H); };
+    else
+      gOnMenuPaint = [&](win::HWND) {
+        for (int i = 0; i < 8; ++i) opened = Popup();  // the list grows past its room
+      };
+    win::InvalidateRect(a, nullptr, win::TRUE);
+    win::DestroyWindow(b);
+    gOnMenuPaint = nullptr;
+    EXPECT_EQ(win::IsWindow(a), !closes);
+    if (opened) EXPECT_NE(dynamic_cast<TacMnuWnd*>(GetAdapterOfWindow(opened)), nullptr);
+    for (win::HWND w : Windows)
+      if (win::IsWindow(w)) win::DestroyWindow(w);
+    FreeMenuWindows();
+    EXPECT_TRUE(MenuAdapters.empty());
+  }
 }
 
 TEST_F(HookTest, FormsAndMessageFormsByTheRulesNeverTheLibrarysOwn) {
@@ -569,6 +618,70 @@ win::INT_PTR RefusingDialog(win::HWND Dlg, win::UINT Msg, win::WPARAM WParam, wi
     return win::TRUE;
   }
   return Msg == win::WM_INITDIALOG ? win::TRUE : win::FALSE;
+}
+
+// The first pixel where two printed dialogs differ, or "" when none.
+std::string FirstDifference(gui::TBitmap* A, gui::TBitmap* B) {
+  if (A->Width() != B->Width() || A->Height() != B->Height()) return "sizes differ";
+  for (int y = 0; y < A->Height(); ++y)
+    for (int x = 0; x < A->Width(); ++x)
+      if ((skintest::At(A, x, y) & 0xFFFFFF) != (skintest::At(B, x, y) & 0xFFFFFF))
+        return std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(skintest::At(A, x, y) & 0xFFFFFF) +
+               " vs " + std::to_string(skintest::At(B, x, y) & 0xFFFFFF) + " of " + std::to_string(A->Width()) + "x" +
+               std::to_string(A->Height());
+  return "";
+}
+
+TEST_F(DialogAdapterTest, ItsLookIsTheSameHoweverItGotThere) {
+  const std::vector<win::TDialogItem> items{{"Button", "OK", 1, 0, 0, {4, 4, 80, 28}},
+                                            {"Edit", "text", 2, 0, 0, {4, 40, 120, 62}}};
+  const win::DWORD style = kDialogStyle | win::WS_MINIMIZEBOX;
+  win::HWND made = Dialog(style, 0, items);
+  win::SetWindowTextA(made, "A longer title");
+  win::HWND fresh = Dialog(style, 0, items);
+  win::SetWindowTextA(fresh, "A longer title");
+  // They must look alike: the later one made with its title before it was
+  // shown, the first one given it while shown; and printed at an offset.
+  const auto Make = [&](const char* Title, bool Show) {
+    win::TDialogTemplate t;
+    t.Caption = Title;
+    t.Style = style;
+    t.X = 300;
+    t.Y = 200;
+    t.ClientWidth = 240;
+    t.ClientHeight = 120;
+    t.Items = items;
+    win::HWND h = win::CreateDialogIndirectParamA(nullptr, t, nullptr, RecordingDialog, 0);
+    Windows.push_back(h);
+    if (Show) win::ShowWindow(h, win::SW_SHOW);
+    skintest::Pump();
+    return h;
+  };
+  win::DestroyWindow(fresh);
+  fresh = Make("A longer title", true);
+  auto expected = skintest::Print(fresh);
+  const auto Activated = [](win::HWND H) {
+    win::SetActiveWindow(H);
+    skintest::Pump();
+    return skintest::Print(H);
+  };
+  EXPECT_EQ(FirstDifference(Activated(made).get(), expected.get()), "") << "title set while shown";
+  // Printed at an offset into a larger picture.
+  {
+    win::SetActiveWindow(fresh);
+    skintest::Pump();
+    win::RECT r{};
+    win::GetWindowRect(fresh, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    auto shifted = skintest::Filled32(w + 11, h + 6, 0xFF000000);
+    win::HDC dc = shifted->Canvas()->Handle();
+    win::SetViewportOrgEx(dc, 11, 6, nullptr);
+    win::SendMessageA(fresh, win::WM_PRINT, win::WPARAM(dc), win::PRF_CLIENT | win::PRF_NONCLIENT);
+    win::SetViewportOrgEx(dc, 0, 0, nullptr);
+    auto back = skintest::Filled32(w, h, 0xFF000000);
+    win::BitBlt(back->Canvas()->Handle(), 0, 0, w, h, dc, 11, 6, win::SRCCOPY);
+    EXPECT_EQ(FirstDifference(back.get(), expected.get()), "") << "printed at an offset";
+  }
 }
 
 TEST_F(DialogAdapterTest, AWindowThatKeepsItsRegionGetsNone) {

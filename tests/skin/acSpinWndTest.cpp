@@ -12,6 +12,7 @@
 
 #include "platform/win/controls/TrackBar.h"
 #include "platform/win/controls/UpDown.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/sCommonData.h"
@@ -113,6 +114,40 @@ TEST_F(SpinAdapterTest, EachHalfShowsItsArrowInItsMiddleInItsState) {
       EXPECT_TRUE(skintest::CentredIn(first.Box, halves.First));
       EXPECT_TRUE(skintest::CentredIn(second.Box, halves.Second));
     }
+    adapter->Free();
+    win::DestroyWindow(wnd);
+  }
+}
+
+// Sizes down to nothing, and a left offset as wide as the control or wider:
+// painted within the control, the cursor on it and pressed.
+TEST_F(SpinAdapterTest, TinySizesAndAWideOffsetPaintWithinTheControl) {
+  const struct {
+    win::DWORD Style;
+    int W, H, Offset;
+  } cases[] = {{0, 0, 0, 0}, {0, 1, 1, 2}, {0, 17, 1, 2}, {0, 1, 31, 0}, {0, 17, 31, 17},
+               {0, 17, 31, 40}, {win::UDS_HORZ, 1, 17, 2}, {win::UDS_HORZ, 2, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.W << "x" << c.H << " offset " << c.Offset << " style " << c.Style);
+    const win::HWND wnd = win::CreateWindowExA(0, win::UPDOWN_CLASSA, "", win::WS_CHILD | win::WS_VISIBLE | c.Style,
+                                               40, 40, c.W, c.H, Form.Form->Handle(), nullptr, nullptr, nullptr);
+    auto* adapter = rtl::Create<skin::TacSpinWnd>(wnd, true, "SPEEDBUTTON_SMALL", Skin.get(), nullptr);
+    adapter->LeftOffset = c.Offset;
+    win::RECT screen{};
+    win::GetWindowRect(wnd, &screen);
+    win::SetCursorPos(screen.left, screen.top);
+    adapter->MouseDown = true;
+    // A frame of marker pixels round the control's place stays untouched.
+    auto image = skintest::Filled32(c.W + 8, c.H + 8, 0xFF123456);
+    win::HDC dc = image->Canvas()->Handle();
+    win::POINT old{};
+    win::SetViewportOrgEx(dc, 4, 4, &old);
+    win::SendMessageA(wnd, win::WM_PAINT, win::WPARAM(dc), 0);
+    win::SetViewportOrgEx(dc, old.x, old.y, nullptr);
+    for (int y = 0; y < c.H + 8; ++y)
+      for (int x = 0; x < c.W + 8; ++x)
+        if (x < 4 || y < 4 || x >= c.W + 4 || y >= c.H + 4 || x < 4 + c.Offset * (c.Style == 0))
+          ASSERT_EQ(At(image.get(), x, y) & 0xFFFFFF, 0x123456u) << x << "," << y;
     adapter->Free();
     win::DestroyWindow(wnd);
   }
@@ -247,6 +282,74 @@ TEST_F(TrackAdapterTest, TheThumbPointsTowardTheTicks) {
       EXPECT_EQ(top, 11);
       EXPECT_EQ(bottom, 1);
     }
+    adapter->Free();
+    win::DestroyWindow(wnd);
+  }
+}
+
+// A bar that answers its tick count, thumb and channel with anything (a
+// control of another maker in front of the adapter): the image is still
+// made, with no more work than the bar has pixels.
+win::WNDPROC gBarProc = nullptr;
+int gBarLie = 0;
+win::LRESULT LyingBar(win::HWND H, win::UINT Msg, win::WPARAM W, win::LPARAM L) {
+  const win::LRESULT result = win::CallWindowProcA(gBarProc, H, Msg, W, L);
+  auto* r = reinterpret_cast<win::RECT*>(L);
+  switch (gBarLie) {
+    case 1:
+      if (Msg == win::TBM_GETNUMTICS) return 0x7FFFFFFF;
+      break;
+    case 2:
+      if (Msg == win::TBM_GETTHUMBRECT) *r = {-2000000, -2000000, 2000000, 2000000};
+      break;
+    case 3:
+      if (Msg == win::TBM_GETCHANNELRECT) *r = {-20000, -20000, 20000, 20000};
+      if (Msg == win::TBM_GETNUMTICS) return 1000000;
+      break;
+    case 4:
+      if (Msg == win::TBM_GETTHUMBRECT) *r = {60, 10, 40, -30};  // turned inside out
+      break;
+    default:
+      break;
+  }
+  return result;
+}
+
+TEST_F(TrackAdapterTest, AnyCountThumbOrChannelTheBarAnswersIsPaintedInBounds) {
+  for (int lie = 1; lie <= 4; ++lie) {
+    for (const win::DWORD style : {win::DWORD(0), win::DWORD(win::TBS_VERT | win::TBS_BOTH)}) {
+      SCOPED_TRACE(testing::Message() << "lie " << lie << " style " << style);
+      const win::HWND wnd = MakeBar(style);
+      auto* adapter = rtl::Create<skin::TacTrackWnd>(wnd, true, "TRACKBAR", Skin.get(), nullptr);
+      gBarProc = reinterpret_cast<win::WNDPROC>(win::SetWindowLongPtrA(wnd, win::GWL_WNDPROC, win::LONG_PTR(&LyingBar)));
+      gBarLie = lie;
+      auto image = Paint(wnd);
+      gBarLie = 0;
+      EXPECT_EQ(image->Width(), 137);
+      win::SetWindowLongPtrA(wnd, win::GWL_WNDPROC, win::LONG_PTR(gBarProc));
+      adapter->Free();
+      win::DestroyWindow(wnd);
+    }
+  }
+}
+
+// Ranges of every kind: empty, turned round, negative.
+TEST_F(TrackAdapterTest, AnyRangeIsPainted) {
+  const struct {
+    int Min, Max, Pos;
+  } ranges[] = {{0, 0, 0}, {10, -10, 5}, {-50, -10, -100}};
+  for (const auto& r : ranges) {
+    SCOPED_TRACE(testing::Message() << r.Min << ".." << r.Max);
+    const win::HWND wnd = MakeBar(win::TBS_BOTH);
+    win::SendMessageA(wnd, win::TBM_SETRANGEMIN, win::FALSE, r.Min);
+    win::SendMessageA(wnd, win::TBM_SETRANGEMAX, win::TRUE, r.Max);
+    win::SendMessageA(wnd, win::TBM_SETPOS, win::TRUE, r.Pos);
+    auto* adapter = rtl::Create<skin::TacTrackWnd>(wnd, true, "TRACKBAR", Skin.get(), nullptr);
+    auto image = Paint(wnd);
+    win::RECT thumb{};
+    win::SendMessageA(wnd, win::TBM_GETTHUMBRECT, 0, win::LPARAM(&thumb));
+    // The thumb's plate is drawn where the bar has its thumb.
+    EXPECT_GT(ThumbWidthAt(image.get(), thumb, (thumb.top + thumb.bottom) / 2), 0);
     adapter->Free();
     win::DestroyWindow(wnd);
   }

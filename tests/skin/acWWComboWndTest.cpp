@@ -142,6 +142,34 @@ TEST_F(WWComboAdapterTest, OwnListBoxAdaptedAsItIsMadeAndGivenBack) {
   EXPECT_EQ(skin::GetAdapterOfWindow(edit->Handle()), nullptr);
 }
 
+// The control frees its list box and makes another (or none): the adapter
+// forgets the one that went and takes the new one.
+TEST_F(WWComboAdapterTest, AListBoxFreedByTheControlAndMadeAgain) {
+  for (bool again : {true, false}) {
+    SCOPED_TRACE(again ? "made again" : "freed only");
+    auto* edit = Form.Add<TTestWWEdit>(nullptr, "", 10, 10, 140, 24);
+    auto* data = rtl::Create<skin::TsCommonData>(edit, false);
+    auto* adapter = rtl::Create<skin::TacWWComboBoxWnd>(edit, true, "", nullptr, data);
+    edit->DropDown();
+    ASSERT_EQ(adapter->ListBox, edit->List);
+    rtl::FreeAndNil(edit->List);
+    if (again) {
+      // Another control comes and goes first, so the list box is not
+      // found at the old one's place by chance.
+      auto* other = Form.Add<gui::TEdit>(nullptr, "", 10, 60, 40, 20);
+      edit->DropDown();
+      ASSERT_EQ(adapter->ListBox, edit->List);
+      EXPECT_NE(skin::GetAdapterOfWindow(edit->List->Handle()), nullptr);
+      auto image = skintest::Print(edit->List->Handle());
+      EXPECT_EQ(skintest::At(image.get(), 30, 20) & 0xFFFFFF, 0xFFFFFFu);
+      other->Free();
+    }
+    adapter->Free();
+    data->Free();
+    edit->Free();
+  }
+}
+
 TEST_F(WWComboAdapterTest, TheControlAdapterMakesItForItsList) {
   auto* edit = Form.Add<TTestWWEdit>(nullptr, "", 10, 10, 140, 24);
   auto* data = rtl::Create<skin::TsCommonData>(edit, false);

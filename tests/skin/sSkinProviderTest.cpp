@@ -199,6 +199,96 @@ TEST(SkinProvider, AProviderOfTheDialogHookIsReplaced) {
   EXPECT_TRUE(form->WindowProc() == own);
 }
 
+// The program makes its own provider from one of the form's handlers while
+// the dialog hook's provider is still waiting to start: the hook's one goes
+// from inside its own message, the program's one skins the form.
+struct TProviderFromHandler : rtl::TObject {
+  explicit TProviderFromHandler(gui::TForm* F) : Form(F) {}
+  gui::TForm* Form = nullptr;
+  TsSkinProvider* Made = nullptr;
+  int Calls = 0;
+  void Make(rtl::TObject*) {
+    ++Calls;
+    if (!Made) Made = rtl::Create<TsSkinProvider>(Form);
+  }
+};
+
+TEST(SkinProvider, AProviderMadeFromAHandlerReplacesTheHooksOneInItsMessage) {
+  for (const char* event : {"resize", "show", "activate"}) {
+    SCOPED_TRACE(event);
+    TFormSkin skin;
+    gui::TForm* form = NewForm();
+    rtl::TFinally done([form] { form->Free(); });
+    TProviderFromHandler act(form);
+    const rtl::TNotifyEvent notify(&act, &TProviderFromHandler::Make);
+    const std::string e = event;
+    if (e == "resize") form->SetOnResize(notify);
+    if (e == "show") form->SetOnShow(notify);
+    if (e == "activate") form->SetOnActivate(notify);
+    form->HandleNeeded();
+    TsSkinProvider::CreateForHook(form);
+    form->Show();
+    if (e == "resize") form->SetBounds(90, 70, 420, 310);
+    Pump();
+    ASSERT_NE(act.Made, nullptr);
+    // One provider is left working on the form: the program's, or (made
+    // once the hook's had started) the hook's with the program's inert.
+    TsSkinProvider* working = nullptr;
+    for (rtl::Integer i = 0; i < form->ComponentCount(); ++i)
+      if (auto* p = dynamic_cast<TsSkinProvider*>(form->Components(i)); p && !p->Inactive) {
+        EXPECT_EQ(working, nullptr);
+        working = p;
+      }
+    ASSERT_NE(working, nullptr);
+    if (form->ComponentCount() == 1) EXPECT_EQ(working, act.Made);
+    EXPECT_TRUE(form->WindowProc() == win::TWndMethod(working, &TsSkinProvider::FormWindowProc));
+    form->SetBounds(100, 80, 380, 290);
+    Pump();
+    EXPECT_EQ(Command(form, skin::scIsSkinned), 1);
+    form->SetOnResize({});
+    form->SetOnShow({});
+    form->SetOnActivate({});
+  }
+}
+
+// The provider's object properties copied from another provider, and
+// given their own values: the values arrive, or stay.
+TEST(SkinProvider, ObjectPropertiesCopyFromAnotherProviderAndFromThemselves) {
+  TFormSkin skin;
+  gui::TForm* from = NewForm();
+  gui::TForm* to = NewForm();
+  rtl::TFinally done([&] {
+    from->Free();
+    to->Free();
+  });
+  auto* a = rtl::Create<TsSkinProvider>(from);
+  auto* b = rtl::Create<TsSkinProvider>(to);
+  a->AddedTitle()->SetText(" - added");
+  a->AddedTitle()->Font()->SetSize(14);
+  a->AddedTitle()->SetShowMainCaption(false);
+  a->TitleIcon()->Glyph()->SetSize(16, 16);
+  a->TitleIcon()->SetWidth(16);
+  a->TitleIcon()->SetHeight(18);
+  a->TitleButtons()->Add()->SetName("Pin");
+  for (TsSkinProvider* target : {b, a}) {
+    SCOPED_TRACE(target == a ? "from itself" : "from another");
+    target->SetAddedTitle(a->AddedTitle());
+    target->SetTitleIcon(a->TitleIcon());
+    target->SetTitleButtons(a->TitleButtons());
+    EXPECT_EQ(target->AddedTitle()->Text(), " - added");
+    EXPECT_EQ(target->AddedTitle()->Font()->Size(), 14);
+    EXPECT_FALSE(target->AddedTitle()->ShowMainCaption());
+    EXPECT_EQ(target->TitleIcon()->Glyph()->Width(), 16);
+    EXPECT_EQ(target->TitleIcon()->Width(), 16);
+    EXPECT_EQ(target->TitleIcon()->Height(), 18);
+    ASSERT_EQ(target->TitleButtons()->Count(), 1);
+    EXPECT_EQ(target->TitleButtons()->Items(0)->Name(), "Pin");
+  }
+  // Copied, they are the target's own.
+  EXPECT_NE(b->TitleIcon()->Glyph(), a->TitleIcon()->Glyph());
+  EXPECT_NE(b->AddedTitle()->Font(), a->AddedTitle()->Font());
+}
+
 TEST(SkinProvider, FreedBeforeItsFormLeavesTheFormWorking) {
   TFormSkin skin;
   gui::TForm* form = NewForm();
