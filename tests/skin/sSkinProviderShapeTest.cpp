@@ -2,9 +2,12 @@
 // another way: resized while shown against one made at that size,
 // maximized and restored against one never maximized, after a skin change
 // against one made under the new skin, printed at an offset against
-// printed at the origin; the layered picture of a window at the ends of
-// the constant alpha; and the control adapter's broadcast when a control's
-// answer frees another and walks the form again.
+// printed at the origin, with controls added while shown against one made
+// with them; the window region against the cut pixels of the masks; the
+// layered picture of a window at the ends of the constant alpha; and
+// handlers that change what is walked: a menu item's drawing freeing other
+// items, a control's answer to the adapter's message freeing another
+// control, OnSkinItem freeing or moving controls during the walk.
 #include <gtest/gtest.h>
 
 #include <algorithm>
