@@ -325,9 +325,19 @@ void TacCtrlAdapter::RemoveItem(Integer Index) {
 }
 
 void TacCtrlAdapter::Broadcast(rtl::TMessage& Message) {
-  for (TacAdapterItem* item : std::vector<TacAdapterItem*>(Items))
+  // A control's answer may free other controls and walk the form again,
+  // which frees their items, or free this adapter: each item is looked at
+  // only while it is still there.
+  const std::vector<TacAdapterItem*> items(Items);
+  std::vector<rtl::TObjectWatch> alive;
+  for (TacAdapterItem* item : items) alive.emplace_back(item);
+  const rtl::TObjectWatch self(this);
+  for (size_t i = 0; i < items.size() && self.Alive(); ++i) {
+    if (!alive[i].Alive()) continue;
+    TacAdapterItem* item = items[i];
     if (item->ScrollWnd && !item->ScrollWnd->Unhooked && item->Control && item->Control->Parent())
       win::SendMessageA(item->ScrollWnd->WndHandle, Message.Msg, Message.WParam, Message.LParam);
+  }
 }
 
 void TacCtrlAdapter::CleanItems() {

@@ -459,7 +459,9 @@ void TsSkinProvider::WMPrint(TMessage& Message) {
   {
     TSavedDC saved(dc);
     win::POINT old{};
-    win::SetWindowOrgEx(dc, -OffsetX(), -OffsetY(), &old);
+    // Moved from where the caller put it: a parent printing this form as
+    // its child hands a DC whose origin is already at the form's place.
+    win::OffsetWindowOrgEx(dc, -OffsetX(), -OffsetY(), &old);
     win::IntersectClipRect(dc, 0, 0, GetClientWidth(wnd), GetClientHeight(wnd));
     if (ExtBorder) {
       if (!mdiParent) PaintGraphicControls(dc, HostForm, win::POINT{0, 0}, true);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/framework/Menus.h"
 #include "platform/rtl/Scope.h"
@@ -430,7 +431,18 @@ void TsSkinProvider::PaintMenuLine(const win::RECT& /*Shadow*/, Integer State) {
   // A maximized MDI child's window menu takes the line's first place,
   // shown as the child's icon.
   Integer native = PaintMDIChildIcon(handle);
-  for (gui::TMenuItem* item : HostForm->Menu()->Items()->MergedItems()) {
+  // An item's drawing is the program's: it may free other items or the
+  // whole menu. A freed item is not drawn (the bar lost its place too),
+  // a menu gone or changed ends the line.
+  gui::TMainMenu* menu = HostForm->Menu();
+  const rtl::TObjectWatch menuAlive(menu);
+  const std::vector<gui::TMenuItem*> items = menu->Items()->MergedItems();
+  std::vector<rtl::TObjectWatch> itemsAlive;
+  for (gui::TMenuItem* item : items) itemsAlive.emplace_back(item);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (!menuAlive.Alive() || HostForm->Menu() != menu) break;
+    if (!itemsAlive[i].Alive()) continue;
+    gui::TMenuItem* item = items[i];
     win::RECT rect{};
     if (win::GetMenuItemRect(HostForm->Handle(), handle, win::UINT(native), &rect)) {
       win::OffsetRect(&rect, BorderFormSideOffset() + s.left - HostForm->Left(),
@@ -1035,7 +1047,7 @@ void TsSkinProvider::EraseClientArea(win::HDC DC) {
     PaintClientBackground(DC, true);
     if (GripVisible()) {
       win::POINT old{};
-      win::SetWindowOrgEx(DC, OffsetX(), OffsetY(), &old);
+      win::OffsetWindowOrgEx(DC, OffsetX(), OffsetY(), &old);
       PaintGrip(DC);
     }
   }
