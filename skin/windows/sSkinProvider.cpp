@@ -320,7 +320,8 @@ void TsSkinProvider::Destruct() {
     UpdateExtBorders(false);
     rtl::FreeAndNil(FAddedTitle);
     if (!Designing()) {
-      StopButtonAnimations();
+      LetGoOfTitleButtons();
+      CancelResizeFrame();
       HideCaptionCover();
       if (HostForm && FHooked) {
         if (auto* form = dynamic_cast<gui::TForm*>(HostForm)) UnregisterSkinnedForm(form);

@@ -282,6 +282,13 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void BorderFollowsForm(const win::WINDOWPOS* Pos);
   // Frees the animations of the system and user title buttons.
   void StopButtonAnimations();
+  // No title button stays hot or pressed, with its hint, fade or glow (the
+  // form stops showing them: hidden, disabled, freed, its frame handed
+  // back).
+  void LetGoOfTitleButtons();
+  // A rubber band this form began is taken off the desktop, the form left
+  // where it is.
+  void CancelResizeFrame();
   void InitTitleButtonIndexes();
 
   // ---- title buttons

@@ -235,10 +235,11 @@ void TsSkinProvider::CMVisibleChanged(TMessage& Message) {
   if (!PassOn(Message)) return;
   if (Message.WParam == 0) {
     if (FSkinData->CacheBitmap && !FormDestroying()) FSkinData->CacheBitmap->SetSize(0, 0);
-    StopButtonAnimations();
     // Shown again, the form starts with no title button hot or pressed (a
-    // form hidden by its close button would keep that one).
-    SetHotButton(0, false);
+    // form hidden by its close button would keep that one), and nothing of
+    // them (fade, glow) nor a rubber band stays on the screen.
+    if (FDrawNonClientArea) LetGoOfTitleButtons();
+    CancelResizeFrame();
   } else if (HostForm->Parent()) {
     RepaintChildControls(HostForm);
   }
@@ -246,6 +247,8 @@ void TsSkinProvider::CMVisibleChanged(TMessage& Message) {
 
 void TsSkinProvider::CMEnabledChanged(TMessage& Message) {
   if (PassOn(Message) && FDrawNonClientArea) {
+    // A disabled form takes no clicks: no title button stays hot or pressed.
+    if (!HostForm->Enabled()) LetGoOfTitleButtons();
     FSkinData->BgChanged = true;
     SendNCPaint(HostForm);
   }
@@ -683,6 +686,12 @@ bool TsSkinProvider::HidesAnimated() {
 }
 
 void TsSkinProvider::WMWindowPosChanged(TMessage& Message) {
+  if (const auto* pos = reinterpret_cast<const win::WINDOWPOS*>(Message.LParam)) {
+    // Hidden, nothing of the title buttons stays on the screen; sized, the
+    // buttons move and a fade would stay where they were.
+    if ((pos->flags & win::SWP_HIDEWINDOW) && FDrawNonClientArea) LetGoOfTitleButtons();
+    else if (!(pos->flags & win::SWP_NOSIZE)) StopButtonAnimations();
+  }
   if (FadesAsItHides(reinterpret_cast<const win::WINDOWPOS*>(Message.LParam))) {
     // The form goes at once; its picture fades on its own window.
     if (!PassOn(Message)) return;

@@ -571,6 +571,17 @@ void TsSkinProvider::StopButtonAnimations() {
     for (Integer i = 0; i < FTitleButtons->Count(); ++i) rtl::FreeAndNil(FTitleButtons->Items(i)->Data.Animation);
 }
 
+void TsSkinProvider::LetGoOfTitleButtons() {
+  if (HotHitCode > 0) LetGoOfButton(HotHitCode, false);
+  HotHitCode = 0;
+  TitleButtonPressed = false;
+  StopButtonAnimations();
+  // A glow is a window of its own, owned by nobody: it would stay.
+  for (TacTitleButtonData* button : {&MinimizeBtn, &MaximizeBtn, &CloseBtn, &HelpBtn}) HideGlowEffect(button->GlowID);
+  if (FTitleButtons)
+    for (Integer i = 0; i < FTitleButtons->Count(); ++i) HideGlowEffect(FTitleButtons->Items(i)->Data.GlowID);
+}
+
 Integer ShowTitleButtonGlow(TsSkinManager* Manager, Integer Code, const win::RECT& Rect, Integer Image,
                             win::HWND Owner, const win::POINT& Origin) {
   if (!Manager || !Manager->SkinData || !Manager->IsValidMaskIndex(Image) || !Manager->Effects() ||

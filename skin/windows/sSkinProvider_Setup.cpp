@@ -34,6 +34,8 @@ namespace {
 // The desktop's DC of the rubber band, and its saved state.
 win::HDC ResizeDC = nullptr;
 int ResizeSavedDC = 0;
+// The provider whose form the band is drawn for.
+TsSkinProvider* ResizeOwner = nullptr;
 // RefreshMainMenu's guard against its own re-entry.
 bool RefreshingMainMenu = false;
 
@@ -245,10 +247,11 @@ void TsSkinProvider::MDIChildItemClick(rtl::TObject* Sender) {
   if (index >= HostForm->MDIChildCount() || !HostForm->ClientHandle()) return;
   // The front of an MDI client is its active child (a minimized one comes
   // back, as the client's own list does it).
-  gui::TForm* child = HostForm->MDIChildren(index);
-  win::SendMessageA(HostForm->ClientHandle(), win::WM_MDIACTIVATE, win::WPARAM(child->Handle()), 0);
-  if (win::IsIconic(child->Handle()))
-    win::SendMessageA(child->Handle(), win::WM_SYSCOMMAND, win::SC_RESTORE, 0);
+  const win::HWND child = HostForm->MDIChildren(index)->Handle();
+  win::SendMessageA(HostForm->ClientHandle(), win::WM_MDIACTIVATE, win::WPARAM(child), 0);
+  // The activation may have freed the child (or this form): only its
+  // window is asked after it.
+  if (win::IsWindow(child) && win::IsIconic(child)) win::SendMessageA(child, win::WM_SYSCOMMAND, win::SC_RESTORE, 0);
 }
 
 void TsSkinProvider::SetMDIHelper(bool On) {
@@ -305,7 +308,12 @@ void TsSkinProvider::SetShowAppIcon(bool Value) {
   if (FShowAppIcon == Value) return;
   FShowAppIcon = Value;
   FSkinData->BgChanged = true;
-  if (HostForm->Visible()) SendNCPaint(HostForm);
+  if (!HostForm->Visible()) return;
+  // With a border window the caption, icon and all, is that window's.
+  if (ExtBorder)
+    ExtBorder->UpdateBorder(true, 255);
+  else
+    SendNCPaint(HostForm);
 }
 
 void TsSkinProvider::SetTitleSkin(const std::string& Value) {
@@ -365,11 +373,7 @@ void TsSkinProvider::SetDrawNonClientArea(bool Value) {
   }
   // The title buttons are no longer drawn: none stays hot or pressed, with
   // its hint, fade or glow.
-  if (HotHitCode > 0) LetGoOfButton(HotHitCode, false);
-  HotHitCode = 0;
-  TitleButtonPressed = false;
-  StopButtonAnimations();
-  for (TacTitleButtonData* button : {&MinimizeBtn, &MaximizeBtn, &CloseBtn, &HelpBtn}) HideGlowEffect(button->GlowID);
+  LetGoOfTitleButtons();
   UpdateExtBorders(false);
   // The system draws the menu bar again.
   if (Manager() && HostForm->Menu())
@@ -386,9 +390,28 @@ void TsSkinProvider::SetDrawNonClientArea(bool Value) {
 
 // ---------------------------------------------------------------- rubber band
 
+void TsSkinProvider::CancelResizeFrame() {
+  if (ResizeOwner != this) return;
+  ResizeOwner = nullptr;
+  ResizeActive = false;
+  if (!ResizeDC) return;
+  // Drawn again, the band is erased (R2_NOT).
+  if (ResizeMoving)
+    DrawResizeFrame(ResizeRect.left, ResizeRect.top);
+  else
+    DrawResizeFrame(0, 0);
+  win::RestoreDC(ResizeDC, ResizeSavedDC);
+  win::ReleaseDC(win::GetDesktopWindow(), ResizeDC);
+  ResizeDC = nullptr;
+  if (HostForm && HostForm->HandleAllocated() && win::GetCapture() == HostForm->Handle()) win::ReleaseCapture();
+}
+
 void TsSkinProvider::BeginResizeFrame(Integer X, Integer Y) {
   if (FResizeMode != rmBorder || !HostForm->Enabled()) return;
+  // A band still drawn (its end never came) goes first.
+  if (ResizeOwner) ResizeOwner->CancelResizeFrame();
   ResizeActive = true;
+  ResizeOwner = this;
   ResizeDC = win::GetWindowDC(win::GetDesktopWindow());
   ResizeSavedDC = win::SaveDC(ResizeDC);
   ResizeRect.top = HostForm->Top();
@@ -448,6 +471,7 @@ bool TsSkinProvider::EndResizeFrame(Integer /*X*/, Integer /*Y*/) {
   win::RestoreDC(ResizeDC, ResizeSavedDC);
   win::ReleaseDC(win::GetDesktopWindow(), ResizeDC);
   ResizeDC = nullptr;
+  ResizeOwner = nullptr;
   const rtl::TObjectWatch alive(this);
   if (ResizeMoving) {
     win::MoveWindow(HostForm->Handle(), ResizeRect.left, ResizeRect.top, HostForm->Width(), HostForm->Height(),

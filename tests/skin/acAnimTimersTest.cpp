@@ -242,9 +242,9 @@ TEST_F(AnimatedForm, WithoutGlowingButtonsArePaintedDirectly) {
 // Every way a fading button can end frees its window and image once (the
 // sanitizer build checks the "once"), on the form and on a border window.
 TEST_F(AnimatedForm, FadeWindowsAreFreedOnEveryWayOut) {
-  enum TEnd { StopAll, UserButtonDeleted, GlyphChanged, FormFreed, Moved, BordersOff };
+  enum TEnd { StopAll, UserButtonDeleted, GlyphChanged, FormFreed, Moved, Sized, BordersOff };
   for (bool bordered : {false, true})
-  for (TEnd end : {StopAll, UserButtonDeleted, GlyphChanged, FormFreed, Moved, BordersOff}) {
+  for (TEnd end : {StopAll, UserButtonDeleted, GlyphChanged, FormFreed, Moved, Sized, BordersOff}) {
     if (!bordered && end == BordersOff) continue;
     SCOPED_TRACE(testing::Message() << int(end) << (bordered ? " with a border window" : ""));
     Skin->SetExtendedBorders(bordered);
@@ -279,6 +279,11 @@ TEST_F(AnimatedForm, FadeWindowsAreFreedOnEveryWayOut) {
         Form->SetBounds(Form->Left() + 10, Form->Top(), Form->Width(), Form->Height());
         EXPECT_EQ(user->Data.Animation, nullptr);
         break;
+      case Sized:
+        // The buttons move with the right edge: the fade would stay behind.
+        Form->SetBounds(Form->Left(), Form->Top(), Form->Width() + 60, Form->Height());
+        EXPECT_EQ(user->Data.Animation, nullptr);
+        break;
       case BordersOff:
         Skin->SetExtendedBorders(false);
         EXPECT_EQ(Provider->ExtBorder, nullptr);
@@ -291,6 +296,58 @@ TEST_F(AnimatedForm, FadeWindowsAreFreedOnEveryWayOut) {
       Form->Free();
       Form = nullptr;
     }
+  }
+}
+
+// The top-level windows that show.
+std::vector<win::HWND> ShownWindows() {
+  std::vector<win::HWND> shown;
+  win::EnumWindows(
+      [](win::HWND Wnd, win::LPARAM List) -> win::BOOL {
+        if (win::IsWindowVisible(Wnd)) reinterpret_cast<std::vector<win::HWND>*>(List)->push_back(Wnd);
+        return win::TRUE;
+      },
+      win::LPARAM(&shown));
+  return shown;
+}
+
+// A hot glowing button's fade and glow are windows of their own, owned by
+// nobody: once the form no longer shows the button (hidden either way,
+// disabled, freed) neither stays on the screen, and the button is not hot.
+TEST_F(AnimatedForm, NothingOfAHotButtonStaysWhenTheFormStopsShowingIt) {
+  enum TWay { Hidden, WindowHidden, Disabled, Freed };
+  const std::vector<win::HWND> before = ShownWindows();
+  for (TWay way : {Hidden, WindowHidden, Disabled, Freed})
+  for (int code : {win::HTCLOSE, win::HTMAXBUTTON, win::HTMINBUTTON}) {
+    SCOPED_TRACE(testing::Message() << "way " << int(way) << ", button " << code);
+    Make();
+    skin::TacTitleButtonData& button = *Provider->ButtonByHitCode(code);
+    const win::POINT p = Middle(button.Rect);
+    win::display::Headless().InjectMouseMove(p.x, p.y);
+    Pump();
+    RunFor(60);
+    ASSERT_EQ(Provider->HotHitCode, code);
+    ASSERT_GT(ShownWindows().size(), before.size() + 1);  // the form, its fade and its glow
+    const win::HWND wnd = Form->Handle();
+    switch (way) {
+      case Hidden: Form->Hide(); break;
+      case WindowHidden: win::ShowWindow(wnd, win::SW_HIDE); break;
+      case Disabled: Form->SetEnabled(false); break;
+      case Freed: Form->Free(); Form = nullptr; break;
+    }
+    Pump();
+    RunFor(200);
+    std::vector<win::HWND> left;
+    for (win::HWND shown : ShownWindows())
+      if (shown != wnd && std::find(before.begin(), before.end(), shown) == before.end()) left.push_back(shown);
+    EXPECT_TRUE(left.empty()) << left.size() << " windows left";
+    if (Form) {
+      EXPECT_EQ(Provider->HotHitCode, 0);
+      EXPECT_EQ(button.Animation, nullptr);
+      Form->Free();
+      Form = nullptr;
+    }
+    Pump();
   }
 }
 

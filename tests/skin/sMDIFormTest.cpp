@@ -587,6 +587,37 @@ TEST_F(SkinnedMDI, TheWindowMenuListsTheChildrenOnceEachTimeItOpens) {
   EXPECT_EQ(window->Count(), 4);
 }
 
+// A child that frees itself as it is activated from the window menu.
+struct TFreeOnActivate : rtl::TObject {
+  void Activated(rtl::TObject* Sender) {
+    if (!Armed) return;
+    Armed = false;
+    Sender->Free();
+  }
+  bool Armed = false;
+};
+
+TEST_F(SkinnedMDI, AChildFreedByItsActivationFromTheWindowMenu) {
+  Make();
+  gui::TMenuItem* window = Parent->Menu()->Items()->Items(1);
+  Parent->SetWindowMenu(window);
+  Pump();
+  const auto open = [&] {
+    win::SendMessageA(Parent->Handle(), win::WM_INITMENUPOPUP, win::WPARAM(window->Handle()), win::MAKELPARAM(1, 0));
+  };
+  open();
+  TFreeOnActivate freer;
+  Children[0]->SetOnActivate(rtl::TNotifyEvent(&freer, &TFreeOnActivate::Activated));
+  freer.Armed = true;
+  window->Items(3)->Click();  // "Document 1"
+  Pump();
+  ASSERT_FALSE(freer.Armed);
+  Children[0] = nullptr;
+  open();
+  ASSERT_EQ(window->Count(), 3);
+  EXPECT_EQ(window->Items(2)->Caption(), "Document 2");
+}
+
 // ---------------------------------------------------------------- maximized children
 
 // A child restored from maximized leaves no other child maximized behind it.
