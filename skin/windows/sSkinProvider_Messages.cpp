@@ -879,8 +879,15 @@ void TsSkinProvider::WMMeasureItem(TMessage& Message) {
     gui::TMenuItem* item = HostForm->Menu()->FindItem(measure->itemID);
     if (menus && item) {
       gui::TCanvas* canvas = HostForm->Canvas();
+      const bool held = canvas->HandleAllocated();
       Integer width = Integer(measure->itemWidth), height = Integer(measure->itemHeight);
       menus->MeasureMenuBarItem(item, canvas, width, height);
+      // The window DC the measuring made the canvas take is given back:
+      // kept, it would go on clipping to what was visible now (nothing,
+      // while a skin change has the form's drawing off) and the next
+      // painting through the canvas would draw nothing.
+      if (auto* own = dynamic_cast<gui::TControlCanvas*>(canvas); own && !held && canvas->LockCount() == 0)
+        own->FreeHandle();
       measure->itemWidth = win::UINT(width);
       measure->itemHeight = win::UINT(height);
     }

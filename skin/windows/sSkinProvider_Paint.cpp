@@ -1003,6 +1003,10 @@ void TsSkinProvider::PaintClientArea(rtl::TMessage& Message) {
   const bool bracket = !AnimationRunning;
   if (bracket) win::BeginPaint(wnd, &ps);
   gui::TCanvas* canvas = HostForm->Canvas();
+  // A DC the canvas kept from other work (text measured while the form's
+  // drawing was off) clips to what was visible then: the painting takes
+  // one of the window as it is now.
+  if (auto* own = dynamic_cast<gui::TControlCanvas*>(canvas); own && canvas->LockCount() == 0) own->FreeHandle();
   win::HDC dc = canvas->Handle();
   const int saved = win::SaveDC(dc);
   canvas->Lock();

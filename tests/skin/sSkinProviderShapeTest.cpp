@@ -1,9 +1,10 @@
 // The frame and shape of a skinned form judged by the same form made
 // another way: resized while shown against one made at that size,
 // maximized and restored against one never maximized, after a skin change
-// against one made under the new skin, printed at an offset against
-// printed at the origin, with controls added while shown against one made
-// with them; the window region against the cut pixels of the masks; the
+// against one made under the new skin, painted after its canvas was used
+// while its drawing was off against one never so, printed at an offset
+// against printed at the origin, with controls added while shown against
+// one made with them; the window region against the cut pixels of the masks; the
 // layered picture of a window at the ends of the constant alpha; and
 // handlers that change what is walked: a menu item's drawing freeing other
 // items, a control's answer to the adapter's message freeing another
@@ -184,7 +185,7 @@ TEST(FormShape, RestoredLooksAsNeverMaximized) {
 // After a change of skin the form looks as one made under the new skin.
 TEST(FormShape, AfterASkinChangeLooksAsMadeUnderTheNewSkin) {
   for (const bool extended : {false, true})
-    for (const bool menu : {false}) {
+    for (const bool menu : {false, true}) {
       SCOPED_TRACE(std::string(extended ? "extended" : "plain") + (menu ? " with a menu" : ""));
       const TSkinCase from{"", true, "BorderMode1", extended, menu};
       skintest::TManagerPtr skin = Manager(from);
@@ -200,6 +201,29 @@ TEST(FormShape, AfterASkinChangeLooksAsMadeUnderTheNewSkin) {
       Pump();
       EXPECT_EQ(Difference(a, b, 400), "");
     }
+}
+
+// The program measures text on the form's canvas while the form's drawing
+// is off: the canvas keeps a DC that showed nothing then, and the form's
+// next painting still shows it whole.
+TEST(FormShape, ACanvasUsedWhileDrawingWasOffPaintsTheFormLater) {
+  for (const bool extended : {false, true}) {
+    SCOPED_TRACE(extended ? "extended" : "plain");
+    skintest::TManagerPtr skin = Manager(TSkinCase{"", true, "Default", extended, true});
+    TFormMade used = MakeForm(120, 90, 400, 300, true);
+    const win::HWND wnd = used.Form->Handle();
+    win::SendMessageA(wnd, win::WM_SETREDRAW, 0, 0);
+    (void)used.Form->Canvas()->TextWidth("measured");
+    win::SendMessageA(wnd, win::WM_SETREDRAW, 1, 0);
+    const TLook a = LookOf(used);
+    used.Form->Free();
+    Pump();
+    TFormMade fresh = MakeForm(120, 90, 400, 300, true);
+    const TLook b = LookOf(fresh);
+    fresh.Form->Free();
+    Pump();
+    EXPECT_EQ(Difference(a, b, 400), "");
+  }
 }
 
 }  // namespace
