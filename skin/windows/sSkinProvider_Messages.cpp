@@ -372,7 +372,9 @@ void TsSkinProvider::WMPaint(TMessage& Message) {
       PassOn(Message);
       return;
     }
+    const rtl::TObjectWatch alive(this), formAlive(HostForm);
     PaintClientArea(Message);
+    if (!alive.Alive() || !formAlive.Alive()) return;
     if (OpenMaximizedPending) {
       OpenMaximizedPending = false;
       if (IsMDIChild(HostForm)) win::SendMessageA(HostForm->Handle(), win::WM_SYSCOMMAND, win::SC_MAXIMIZE, 0);
@@ -437,12 +439,12 @@ void TsSkinProvider::WMPrint(TMessage& Message) {
   const bool mdiParent = IsMDIForm(HostForm);
   if (ExtBorder) {
     // The whole image, frame and shadow as the border window shows them.
-    if (FSkinData->BgChanged) PaintFormCache();
+    if (FSkinData->BgChanged && !PaintFormCache()) return;
     if (gui::TBitmap* image = FSkinData->CacheBitmap)
       win::BitBlt(dc, 0, 0, image->Width(), image->Height(), image->Canvas()->Handle(), 0, 0, win::SRCCOPY);
   } else if (FDrawNonClientArea) {
     if (!HasNonClientArea() && HasSizingFrame(wnd)) {
-      if (FSkinData->BgChanged) PaintFormCache();
+      if (FSkinData->BgChanged && !PaintFormCache()) return;
       gui::TBitmap* image = FSkinData->CacheBitmap;
       if (image && image->Width() > 0) {
         const Integer b = HostForm->BorderWidth() + 3, w = HostForm->Width(), h = HostForm->Height();
@@ -452,8 +454,8 @@ void TsSkinProvider::WMPrint(TMessage& Message) {
         win::BitBlt(dc, image->Width() - b, b, b, image->Height(), src, image->Width() - b, b, win::SRCCOPY);
         win::BitBlt(dc, b, h - b, w - b, b, src, b, h - b, win::SRCCOPY);
       }
-    } else {
-      CopyFrameToDC(dc);
+    } else if (!CopyFrameToDC(dc)) {
+      return;
     }
   }
   {

@@ -538,6 +538,7 @@ class TTrimmingItem : public rtl::TObject {
     if (Victim) rtl::FreeAndNil(Victim);
   }
   void Measure(rtl::TObject*, gui::TCanvas*, rtl::Integer&, rtl::Integer&) {}
+  void Paint(rtl::TObject*) {}
   rtl::TComponent* Victim = nullptr;
   int Draws = 0;
 };
@@ -568,6 +569,42 @@ TEST(FormShape, AMenuItemsDrawingMayFreeAnotherItem) {
       Pump();
       EXPECT_EQ(trimmer->Victim, nullptr);
       form->Free();
+      Pump();
+    }
+}
+
+// The whole form freed by a top item's drawing, from a painting of the
+// form image asked for directly or from the frame's repainting: the rest of
+// the painting leaves the provider and form gone alone.
+TEST(FormShape, AMenuItemsDrawingMayFreeTheForm) {
+  for (const bool extended : {false, true})
+    for (const bool fromFrame : {false, true}) {
+      SCOPED_TRACE(std::string(extended ? "extended" : "plain") + (fromFrame ? ", the frame" : ", the image"));
+      skintest::TManagerPtr skin = Manager(TSkinCase{"", true, "Default", extended, false});
+      gui::TForm* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+      form->SetBounds(120, 90, 400, 300);
+      gui::TMainMenu* menu = skintest::AddMainMenu(form, {"&File", "&Edit", "&View"});
+      auto* provider = rtl::Create<TsSkinProvider>(form);
+      auto trimmer = rtl::CreateOwned<TTrimmingItem>();
+      // A form painting itself has its painting drawn into the image last.
+      form->SetOnPaint(rtl::TNotifyEvent(trimmer.get(), &TTrimmingItem::Paint));
+      form->Show();
+      Pump();
+      gui::TMenuItem* first = menu->Items()->Items(0);
+      first->SetOnAdvancedDrawItem(gui::TAdvancedMenuDrawItemEvent(trimmer.get(), &TTrimmingItem::Draw));
+      first->SetOnMeasureItem(gui::TMenuMeasureItemEvent(trimmer.get(), &TTrimmingItem::Measure));
+      trimmer->Victim = form;
+      const rtl::TObjectWatch formAlive(form);
+      provider->SkinData()->BgChanged = true;
+      if (fromFrame)
+        win::RedrawWindow(form->Handle(), nullptr, nullptr,
+                          win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_UPDATENOW);
+      else
+        provider->PaintFormCache();
+      Pump();
+      EXPECT_EQ(trimmer->Draws, 1);
+      EXPECT_FALSE(formAlive.Alive());
+      if (formAlive.Alive()) form->Free();
       Pump();
     }
 }
