@@ -800,7 +800,8 @@ bool TsSkinProvider::PaintFormCache() {
   // to be shown: the child then has the frame painted whole.
   if (MenuLineChanged && HostForm->FormStyle() == gui::fsMDIForm) {
     gui::TForm* active = HostForm->ActiveMDIChild();
-    if (active && active->WindowState() == gui::wsMaximized && active->FormState().Contains(gui::fsShowing)) return true;
+    if (active && active->WindowState() == gui::wsMaximized && active->FormState().Contains(gui::fsShowing))
+      return true;
   }
   if (!FSkinData->BgChanged) {
     FSkinData->Updating = false;

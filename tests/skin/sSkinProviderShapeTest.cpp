@@ -535,11 +535,15 @@ class TTrimmingItem : public rtl::TObject {
  public:
   void Draw(rtl::TObject*, gui::TCanvas*, gui::TRect, gui::TOwnerDrawState) {
     ++Draws;
-    if (Victim) rtl::FreeAndNil(Victim);
+    if (Victim && !InPaint) rtl::FreeAndNil(Victim);
   }
   void Measure(rtl::TObject*, gui::TCanvas*, rtl::Integer&, rtl::Integer&) {}
-  void Paint(rtl::TObject*) {}
+  // As the form's OnPaint, drawn into the form image last.
+  void Paint(rtl::TObject*) {
+    if (Victim && InPaint) rtl::FreeAndNil(Victim);
+  }
   rtl::TComponent* Victim = nullptr;
+  bool InPaint = false;  // frees from OnPaint, not from the item's drawing
   int Draws = 0;
 };
 
@@ -573,40 +577,44 @@ TEST(FormShape, AMenuItemsDrawingMayFreeAnotherItem) {
     }
 }
 
-// The whole form freed by a top item's drawing, from a painting of the
-// form image asked for directly or from the frame's repainting: the rest of
-// the painting leaves the provider and form gone alone.
-TEST(FormShape, AMenuItemsDrawingMayFreeTheForm) {
+// The whole form freed by a top item's drawing or by OnPaint, from a
+// painting of the form image asked for directly or from the frame's
+// repainting: the rest of the painting leaves the provider and form gone
+// alone.
+TEST(FormShape, AMenuItemsDrawingOrOnPaintMayFreeTheForm) {
   for (const bool extended : {false, true})
-    for (const bool fromFrame : {false, true}) {
-      SCOPED_TRACE(std::string(extended ? "extended" : "plain") + (fromFrame ? ", the frame" : ", the image"));
-      skintest::TManagerPtr skin = Manager(TSkinCase{"", true, "Default", extended, false});
-      gui::TForm* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
-      form->SetBounds(120, 90, 400, 300);
-      gui::TMainMenu* menu = skintest::AddMainMenu(form, {"&File", "&Edit", "&View"});
-      auto* provider = rtl::Create<TsSkinProvider>(form);
-      auto trimmer = rtl::CreateOwned<TTrimmingItem>();
-      // A form painting itself has its painting drawn into the image last.
-      form->SetOnPaint(rtl::TNotifyEvent(trimmer.get(), &TTrimmingItem::Paint));
-      form->Show();
-      Pump();
-      gui::TMenuItem* first = menu->Items()->Items(0);
-      first->SetOnAdvancedDrawItem(gui::TAdvancedMenuDrawItemEvent(trimmer.get(), &TTrimmingItem::Draw));
-      first->SetOnMeasureItem(gui::TMenuMeasureItemEvent(trimmer.get(), &TTrimmingItem::Measure));
-      trimmer->Victim = form;
-      const rtl::TObjectWatch formAlive(form);
-      provider->SkinData()->BgChanged = true;
-      if (fromFrame)
-        win::RedrawWindow(form->Handle(), nullptr, nullptr,
-                          win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_UPDATENOW);
-      else
-        provider->PaintFormCache();
-      Pump();
-      EXPECT_EQ(trimmer->Draws, 1);
-      EXPECT_FALSE(formAlive.Alive());
-      if (formAlive.Alive()) form->Free();
-      Pump();
-    }
+    for (const bool fromFrame : {false, true})
+      for (const bool inPaint : {false, true}) {
+        SCOPED_TRACE(std::string(extended ? "extended" : "plain") + (fromFrame ? ", the frame" : ", the image") +
+                     (inPaint ? ", OnPaint" : ", the item"));
+        skintest::TManagerPtr skin = Manager(TSkinCase{"", true, "Default", extended, false});
+        gui::TForm* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+        form->SetBounds(120, 90, 400, 300);
+        gui::TMainMenu* menu = skintest::AddMainMenu(form, {"&File", "&Edit", "&View"});
+        auto* provider = rtl::Create<TsSkinProvider>(form);
+        auto trimmer = rtl::CreateOwned<TTrimmingItem>();
+        // A form painting itself has its painting drawn into the image last.
+        form->SetOnPaint(rtl::TNotifyEvent(trimmer.get(), &TTrimmingItem::Paint));
+        form->Show();
+        Pump();
+        gui::TMenuItem* first = menu->Items()->Items(0);
+        first->SetOnAdvancedDrawItem(gui::TAdvancedMenuDrawItemEvent(trimmer.get(), &TTrimmingItem::Draw));
+        first->SetOnMeasureItem(gui::TMenuMeasureItemEvent(trimmer.get(), &TTrimmingItem::Measure));
+        trimmer->Victim = form;
+        trimmer->InPaint = inPaint;
+        const rtl::TObjectWatch formAlive(form);
+        provider->SkinData()->BgChanged = true;
+        if (fromFrame)
+          win::RedrawWindow(form->Handle(), nullptr, nullptr,
+                            win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_UPDATENOW);
+        else
+          provider->PaintFormCache();
+        Pump();
+        EXPECT_EQ(trimmer->Draws, 1);
+        EXPECT_FALSE(formAlive.Alive());
+        if (formAlive.Alive()) form->Free();
+        Pump();
+      }
 }
 
 }  // namespace
