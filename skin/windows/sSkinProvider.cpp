@@ -695,8 +695,10 @@ void TsSkinProvider::AnswerBackground(TMessage& Message) {
   auto* request = reinterpret_cast<TBgRequest*>(Message.LParam);
   if (!FSkinData || !request) return;
   request->X = request->Y = 0;
-  if (FSkinData->BgChanged && !(FSkinData->Updating && !ChangingSkin) && FSkinData->DrawsOwnBackground())
-    PaintFormCache();
+  // The painting's handlers may free the form: nothing is answered then.
+  if (FSkinData->BgChanged && !(FSkinData->Updating && !ChangingSkin) && FSkinData->DrawsOwnBackground() &&
+      !PaintFormCache())
+    return;
   if (request->Fill) {
     request->X += OffsetX();
     request->Y += OffsetY();
@@ -708,7 +710,7 @@ void TsSkinProvider::AnswerBackground(TMessage& Message) {
   const Integer state = std::min<Integer>(CaptionActive ? 1 : 0, std::max<Integer>(states - 1, 0));
   FSkinData->AnswerBgRequest(*request, state, HostForm->HandleAllocated() ? HostForm->Handle() : nullptr);
   if (request->Kind == 2 && !request->Fill && !request->Bmp) {
-    PaintFormCache();
+    if (!PaintFormCache()) return;
     request->Bmp = FSkinData->CacheBitmap;
   }
   request->X += OffsetX();

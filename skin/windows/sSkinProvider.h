@@ -408,16 +408,18 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void ScreenToFormPoint(rtl::Integer X, rtl::Integer Y, win::POINT& P);
 
   // ---- painting
-  void PaintFormCache();
+  // False when a handler it called (an item's drawing, OnPaint) freed the
+  // provider: the caller must not touch it or its form any more.
+  bool PaintFormCache();
   void PaintTitleIcon();
   void PaintCaptionText(bool OnImagePixels);
   // Where the caption text goes in the image, before it is measured.
   win::RECT CaptionTextRect();
   void PaintNonClient();
-  void CopyFrameToDC(win::HDC DC);
+  bool CopyFrameToDC(win::HDC DC);
   void PaintClientArea(rtl::TMessage& Message);
   void EraseClientArea(win::HDC DC);
-  void PaintClientBackground(win::HDC DC, bool RepaintChildren);
+  bool PaintClientBackground(win::HDC DC, bool RepaintChildren);
   void RepaintMenuItem(gui::TMenuItem* Item, const win::RECT& R, uint32_t State);
   void PaintCaptionCorner(rtl::TObject* Target);
   // How many times the form image was painted anew (not copied) since the
@@ -550,7 +552,7 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   // "BORDERMODE" 0: the corners of the form's own frame that its masks cut
   // away show the template's shadow there.
   void FixExtendedCorners(gui::TBitmap* Template);
-  void CallOnPaintIntoImage();
+  bool CallOnPaintIntoImage();
   void AddedTitleChanged(rtl::TObject* Sender);
 
   bool FAllowExtBorders = true;

@@ -375,7 +375,9 @@ void TsSkinProvider::WMPaint(TMessage& Message) {
       PassOn(Message);
       return;
     }
+    const rtl::TObjectWatch alive(this), formAlive(HostForm);
     PaintClientArea(Message);
+    if (!alive.Alive() || !formAlive.Alive()) return;
     if (OpenMaximizedPending) {
       OpenMaximizedPending = false;
       if (IsMDIChild(HostForm)) win::SendMessageA(HostForm->Handle(), win::WM_SYSCOMMAND, win::SC_MAXIMIZE, 0);
@@ -440,12 +442,12 @@ void TsSkinProvider::WMPrint(TMessage& Message) {
   const bool mdiParent = IsMDIForm(HostForm);
   if (ExtBorder) {
     // The whole image, frame and shadow as the border window shows them.
-    if (FSkinData->BgChanged) PaintFormCache();
+    if (FSkinData->BgChanged && !PaintFormCache()) return;
     if (gui::TBitmap* image = FSkinData->CacheBitmap)
       win::BitBlt(dc, 0, 0, image->Width(), image->Height(), image->Canvas()->Handle(), 0, 0, win::SRCCOPY);
   } else if (FDrawNonClientArea) {
     if (!HasNonClientArea() && HasSizingFrame(wnd)) {
-      if (FSkinData->BgChanged) PaintFormCache();
+      if (FSkinData->BgChanged && !PaintFormCache()) return;
       gui::TBitmap* image = FSkinData->CacheBitmap;
       if (image && image->Width() > 0) {
         const Integer b = HostForm->BorderWidth() + 3, w = HostForm->Width(), h = HostForm->Height();
@@ -455,8 +457,8 @@ void TsSkinProvider::WMPrint(TMessage& Message) {
         win::BitBlt(dc, image->Width() - b, b, b, image->Height(), src, image->Width() - b, b, win::SRCCOPY);
         win::BitBlt(dc, b, h - b, w - b, b, src, b, h - b, win::SRCCOPY);
       }
-    } else {
-      CopyFrameToDC(dc);
+    } else if (!CopyFrameToDC(dc)) {
+      return;
     }
   }
   {
@@ -888,8 +890,15 @@ void TsSkinProvider::WMMeasureItem(TMessage& Message) {
     gui::TMenuItem* item = HostForm->Menu()->FindItem(measure->itemID);
     if (menus && item) {
       gui::TCanvas* canvas = HostForm->Canvas();
+      const bool held = canvas->HandleAllocated();
       Integer width = Integer(measure->itemWidth), height = Integer(measure->itemHeight);
       menus->MeasureMenuBarItem(item, canvas, width, height);
+      // The window DC the measuring made the canvas take is given back:
+      // kept, it would go on clipping to what was visible now (nothing,
+      // while a skin change has the form's drawing off) and the next
+      // painting through the canvas would draw nothing.
+      if (auto* own = dynamic_cast<gui::TControlCanvas*>(canvas); own && !held && canvas->LockCount() == 0)
+        own->FreeHandle();
       measure->itemWidth = win::UINT(width);
       measure->itemHeight = win::UINT(height);
     }

@@ -435,12 +435,12 @@ void TsSkinProvider::PaintMenuLine(const win::RECT& /*Shadow*/, Integer State) {
   // whole menu. A freed item is not drawn (the bar lost its place too),
   // a menu gone or changed ends the line.
   gui::TMainMenu* menu = HostForm->Menu();
-  const rtl::TObjectWatch menuAlive(menu);
+  const rtl::TObjectWatch menuAlive(menu), alive(this), formAlive(HostForm);
   const std::vector<gui::TMenuItem*> items = menu->Items()->MergedItems();
   std::vector<rtl::TObjectWatch> itemsAlive;
   for (gui::TMenuItem* item : items) itemsAlive.emplace_back(item);
   for (size_t i = 0; i < items.size(); ++i) {
-    if (!menuAlive.Alive() || HostForm->Menu() != menu) break;
+    if (!alive.Alive() || !formAlive.Alive() || !menuAlive.Alive() || HostForm->Menu() != menu) break;
     if (!itemsAlive[i].Alive()) continue;
     gui::TMenuItem* item = items[i];
     win::RECT rect{};
@@ -626,22 +626,29 @@ void TsSkinProvider::PaintCaptionText(bool /*OnImagePixels*/) {
   }
 }
 
-void TsSkinProvider::CallOnPaintIntoImage() {
-  if (!HostForm->OnPaint() || !FSkinData->DrawsOwnBackground()) return;
+bool TsSkinProvider::CallOnPaintIntoImage() {
+  if (!HostForm->OnPaint() || !FSkinData->DrawsOwnBackground()) return true;
   gui::TCanvas* canvas = HostForm->Canvas();
   gui::TBitmap* image = FSkinData->CacheBitmap;
   const win::HDC previous = canvas->HandleAllocated() ? canvas->Handle() : nullptr;
   win::HDC dc = image->Canvas()->Handle();
-  TSavedDC saved(dc);
+  const int saved = win::SaveDC(dc);
   win::POINT old{};
   win::SetWindowOrgEx(dc, -OffsetX(), -OffsetY(), &old);
   canvas->Lock();
   canvas->SetHandle(dc);
+  // The handler may free the form, its canvas and this provider with its
+  // image: only what is still there is restored.
+  const rtl::TObjectWatch alive(this), formAlive(HostForm);
   rtl::TFinally restore([&] {
-    canvas->SetHandle(previous);
-    canvas->Unlock();
+    if (formAlive.Alive()) {
+      canvas->SetHandle(previous);
+      canvas->Unlock();
+    }
+    if (alive.Alive()) win::RestoreDC(dc, saved);
   });
   HostForm->OnPaint()(HostForm);
+  return alive.Alive() && formAlive.Alive();
 }
 
 void PaintCaptionBand(gui::TBitmap* Image, TsSkinManager* Manager, Integer Section, const win::RECT& Text,
@@ -769,12 +776,15 @@ void TsSkinProvider::PaintExtendedFrame() {
   FixExtendedCorners(frame);
 }
 
-void TsSkinProvider::PaintFormCache() {
-  if (!HostForm || !HostForm->HandleAllocated()) return;
+bool TsSkinProvider::PaintFormCache() {
+  if (!HostForm || !HostForm->HandleAllocated()) return true;
   if (HostForm->FormState().Contains(gui::fsCreating) || (StateFlags & sfMoveBlend) || FSkinData->SectionIndex < 0)
-    return;
+    return true;
   TsSkinManager* manager = FSkinData->SkinManager();
-  if (!manager) return;
+  if (!manager) return true;
+  // The menu items' drawing and OnPaint are the program's: either may free
+  // the form and this provider with it.
+  const rtl::TObjectWatch alive(this), formAlive(HostForm);
   gui::TBitmap* image = FSkinData->CacheBitmap;
   if (!image) image = FSkinData->CacheBitmap = CreateBitmap32(0, 0);
   const Integer w = FormImageWidth(), h = FormImageHeight();
@@ -790,11 +800,12 @@ void TsSkinProvider::PaintFormCache() {
   // to be shown: the child then has the frame painted whole.
   if (MenuLineChanged && HostForm->FormStyle() == gui::fsMDIForm) {
     gui::TForm* active = HostForm->ActiveMDIChild();
-    if (active && active->WindowState() == gui::wsMaximized && active->FormState().Contains(gui::fsShowing)) return;
+    if (active && active->WindowState() == gui::wsMaximized && active->FormState().Contains(gui::fsShowing))
+      return true;
   }
   if (!FSkinData->BgChanged) {
     FSkinData->Updating = false;
-    return;
+    return true;
   }
   RegionOutdated = true;
   image->SetSize(w, h);
@@ -840,6 +851,7 @@ void TsSkinProvider::PaintFormCache() {
     if (GripVisible() && FSkinData->DrawsOwnBackground()) PaintGrip(image->Canvas()->Handle());
     if (CaptionHeight() != 0 && FDrawNonClientArea && !wholeFrame) PaintCaptionBar(state);
     PaintMenuLine(shadow, state);
+    if (!alive.Alive() || !formAlive.Alive()) return false;
     if (ExtBorder && !wholeFrame) PaintCaptionText(true);
     if (HostForm->FormStyle() == gui::fsMDIForm && MDIHelper) PaintMDIArea(state);
     if (ExtBorder) PaintExtendedFrame();
@@ -862,15 +874,16 @@ void TsSkinProvider::PaintFormCache() {
   }
   MenuLineChanged = false;
   FSkinData->BgChanged = false;
-  CallOnPaintIntoImage();
+  if (!CallOnPaintIntoImage()) return false;
   InitDone = true;
   FSkinData->BgChanged = false;
   FSkinData->Updating = false;
+  return true;
 }
 
 // ---------------------------------------------------------------- to the window
 
-void TsSkinProvider::CopyFrameToDC(win::HDC DC) {
+bool TsSkinProvider::CopyFrameToDC(win::HDC DC) {
   gui::TBitmap* image = FSkinData->CacheBitmap;
   if (FSkinData->BgChanged || !FSkinData->DrawsOwnBackground()) {
     TsSkinManager* manager = FSkinData->SkinManager();
@@ -879,12 +892,12 @@ void TsSkinProvider::CopyFrameToDC(win::HDC DC) {
     if (MenuLineChanged || !image || image->Width() == 0 || noBorder || image->Width() != FormImageWidth() ||
         image->Height() != HostForm->Height() || !HasNonClientArea())
       ChildrenNeedPaint = !InitDone;
-    PaintFormCache();
+    if (!PaintFormCache()) return false;
     FSkinData->BgChanged = false;
     FSkinData->Updating = false;
   }
   image = FSkinData->CacheBitmap;
-  if (!image || image->Width() == 0) return;
+  if (!image || image->Width() == 0) return true;
   const win::HWND wnd = HostForm->Handle();
   const win::LONG style = Style(wnd);
   const Integer y0 = (style & win::WS_CAPTION) == win::WS_CAPTION ? HeaderHeight() : FrameHeightPlusBorder();
@@ -898,6 +911,7 @@ void TsSkinProvider::CopyFrameToDC(win::HDC DC) {
   win::BitBlt(DC, side, HostForm->Height() - bottom, iw - side, bottom, src, FrameWidth() + HostForm->BorderWidth(),
               HostForm->Height() - bottom, win::SRCCOPY);
   win::BitBlt(DC, iw - side, y0, bottom, ih - bottom, src, iw - side, s, win::SRCCOPY);
+  return true;
 }
 
 void TsSkinProvider::PaintNonClient() {
@@ -909,7 +923,10 @@ void TsSkinProvider::PaintNonClient() {
   }
   if (!MenusReady && RefreshMainMenu()) MenusReady = true;
   const win::HWND wnd = HostForm->Handle();
-  rtl::TFinally regionDone([this] { SettingRegion = false; });
+  const rtl::TObjectWatch alive(this);
+  rtl::TFinally regionDone([this, &alive] {
+    if (alive.Alive()) SettingRegion = false;
+  });
   if (RegionOutdated && !SettingRegion) {
     if (HasNonClientArea() || HasSizingFrame(wnd) || win::IsIconic(wnd)) {
       BuildRegionRects();
@@ -936,7 +953,7 @@ void TsSkinProvider::PaintNonClient() {
     // The border window shows the frame; the window itself shows only its
     // menu line (and BorderWidth band) between the system frame and the
     // client area.
-    if (FSkinData->BgChanged) PaintFormCache();
+    if (FSkinData->BgChanged && !PaintFormCache()) return;
     gui::TBitmap* image = FSkinData->CacheBitmap;
     if (!image || image->Width() == 0) return;
     win::RECT sh{};
@@ -957,9 +974,9 @@ void TsSkinProvider::PaintNonClient() {
     }
     if (!ExtBorder->AForm || !win::IsWindowVisible(ExtBorder->AForm->Handle())) ExtBorder->UpdateBorder(true, 255);
   } else if (HasNonClientArea() || !(Style(wnd) & win::WS_THICKFRAME) || win::IsIconic(wnd)) {
-    CopyFrameToDC(dc);
+    if (!CopyFrameToDC(dc)) return;
   } else {
-    if (FSkinData->BgChanged) PaintFormCache();
+    if (FSkinData->BgChanged && !PaintFormCache()) return;
     gui::TBitmap* image = FSkinData->CacheBitmap;
     if (!image || image->Width() == 0) return;
     const Integer b = FrameWidthPlusBorder() + 3, w = HostForm->Width(), h = HostForm->Height();
@@ -972,10 +989,10 @@ void TsSkinProvider::PaintNonClient() {
   SettingRegion = false;
 }
 
-void TsSkinProvider::PaintClientBackground(win::HDC DC, bool RepaintChildren) {
+bool TsSkinProvider::PaintClientBackground(win::HDC DC, bool RepaintChildren) {
   if (!(FSkinData->SkinState & ssUniformBg)) {
     const bool changed = FSkinData->BgChanged;
-    if (!FSkinData->UrgentPaint) PaintFormCache();
+    if (!FSkinData->UrgentPaint && !PaintFormCache()) return false;
     gui::TBitmap* image = FSkinData->CacheBitmap;
     if (HostForm->FormStyle() != gui::fsMDIForm && image && image->Width() > 0) {
       const win::RECT source{OffsetX(), OffsetY(), OffsetX() + HostForm->ClientWidth(),
@@ -989,6 +1006,7 @@ void TsSkinProvider::PaintClientBackground(win::HDC DC, bool RepaintChildren) {
     FillRectOnDC(DC, win::RECT{0, 0, HostForm->ClientWidth(), HostForm->ClientHeight()}, FormColor());
   }
   ChildrenNeedPaint = false;
+  return true;
 }
 
 void TsSkinProvider::PaintClientArea(rtl::TMessage& Message) {
@@ -1001,12 +1019,29 @@ void TsSkinProvider::PaintClientArea(rtl::TMessage& Message) {
   }
   win::PAINTSTRUCT ps{};
   const bool bracket = !AnimationRunning;
+  // The frame painted by BeginPaint runs the program's handlers, which may
+  // free the form.
+  const rtl::TObjectWatch formAlive(HostForm);
   if (bracket) win::BeginPaint(wnd, &ps);
+  if (!formAlive.Alive()) {
+    if (bracket) win::EndPaint(wnd, &ps);
+    return;
+  }
   gui::TCanvas* canvas = HostForm->Canvas();
+  // A DC the canvas kept from other work (text measured while the form's
+  // drawing was off) clips to what was visible then: the painting takes
+  // one of the window as it is now.
+  if (auto* own = dynamic_cast<gui::TControlCanvas*>(canvas); own && canvas->LockCount() == 0) own->FreeHandle();
   win::HDC dc = canvas->Handle();
   const int saved = win::SaveDC(dc);
   canvas->Lock();
   rtl::TFinally done([&] {
+    // The form (with its canvas and DC) freed by the painting's handlers:
+    // only the paint bracket is closed.
+    if (!formAlive.Alive()) {
+      if (bracket) win::EndPaint(wnd, &ps);
+      return;
+    }
     canvas->Unlock();
     win::RestoreDC(dc, saved);
     canvas->SetHandle(nullptr);
@@ -1044,7 +1079,7 @@ void TsSkinProvider::EraseClientArea(win::HDC DC) {
   {
     TSavedDC saved(DC);
     ExcludeGraphicChildren(DC, HostForm, 0, 0);
-    PaintClientBackground(DC, true);
+    if (!PaintClientBackground(DC, true)) return;
     if (GripVisible()) {
       win::POINT old{};
       win::OffsetWindowOrgEx(DC, OffsetX(), OffsetY(), &old);
@@ -1058,7 +1093,10 @@ void TsSkinProvider::RepaintMenuItem(gui::TMenuItem* Item, const win::RECT& R, u
   if (!HasVisibleMenu() || !Item || !HostForm->Menu() || !HostForm->Menu()->FindItem(Item->Command())) return;
   gui::TBitmap* image = FSkinData->CacheBitmap;
   if (!image || image->Width() == 0) return;
+  const rtl::TObjectWatch alive(this), formAlive(HostForm);
   if (Item->OnAdvancedDrawItem()) Item->OnAdvancedDrawItem()(Item, image->Canvas(), R, gui::TOwnerDrawState{});
+  // The item's drawing may free the form, this provider or the image.
+  if (!alive.Alive() || !formAlive.Alive() || image != FSkinData->CacheBitmap) return;
   const win::HWND wnd = HostForm->Handle();
   win::HDC dc = win::GetWindowDC(wnd);
   rtl::TFinally release([&] { win::ReleaseDC(wnd, dc); });

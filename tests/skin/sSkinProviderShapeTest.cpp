@@ -1,9 +1,10 @@
 // The frame and shape of a skinned form judged by the same form made
 // another way: resized while shown against one made at that size,
 // maximized and restored against one never maximized, after a skin change
-// against one made under the new skin, printed at an offset against
-// printed at the origin, with controls added while shown against one made
-// with them; the window region against the cut pixels of the masks; the
+// against one made under the new skin, painted after its canvas was used
+// while its drawing was off against one never so, printed at an offset
+// against printed at the origin, with controls added while shown against
+// one made with them; the window region against the cut pixels of the masks; the
 // layered picture of a window at the ends of the constant alpha; and
 // handlers that change what is walked: a menu item's drawing freeing other
 // items, a control's answer to the adapter's message freeing another
@@ -184,7 +185,7 @@ TEST(FormShape, RestoredLooksAsNeverMaximized) {
 // After a change of skin the form looks as one made under the new skin.
 TEST(FormShape, AfterASkinChangeLooksAsMadeUnderTheNewSkin) {
   for (const bool extended : {false, true})
-    for (const bool menu : {false}) {
+    for (const bool menu : {false, true}) {
       SCOPED_TRACE(std::string(extended ? "extended" : "plain") + (menu ? " with a menu" : ""));
       const TSkinCase from{"", true, "BorderMode1", extended, menu};
       skintest::TManagerPtr skin = Manager(from);
@@ -200,6 +201,29 @@ TEST(FormShape, AfterASkinChangeLooksAsMadeUnderTheNewSkin) {
       Pump();
       EXPECT_EQ(Difference(a, b, 400), "");
     }
+}
+
+// The program measures text on the form's canvas while the form's drawing
+// is off: the canvas keeps a DC that showed nothing then, and the form's
+// next painting still shows it whole.
+TEST(FormShape, ACanvasUsedWhileDrawingWasOffPaintsTheFormLater) {
+  for (const bool extended : {false, true}) {
+    SCOPED_TRACE(extended ? "extended" : "plain");
+    skintest::TManagerPtr skin = Manager(TSkinCase{"", true, "Default", extended, true});
+    TFormMade used = MakeForm(120, 90, 400, 300, true);
+    const win::HWND wnd = used.Form->Handle();
+    win::SendMessageA(wnd, win::WM_SETREDRAW, 0, 0);
+    (void)used.Form->Canvas()->TextWidth("measured");
+    win::SendMessageA(wnd, win::WM_SETREDRAW, 1, 0);
+    const TLook a = LookOf(used);
+    used.Form->Free();
+    Pump();
+    TFormMade fresh = MakeForm(120, 90, 400, 300, true);
+    const TLook b = LookOf(fresh);
+    fresh.Form->Free();
+    Pump();
+    EXPECT_EQ(Difference(a, b, 400), "");
+  }
 }
 
 }  // namespace
@@ -511,10 +535,15 @@ class TTrimmingItem : public rtl::TObject {
  public:
   void Draw(rtl::TObject*, gui::TCanvas*, gui::TRect, gui::TOwnerDrawState) {
     ++Draws;
-    if (Victim) rtl::FreeAndNil(Victim);
+    if (Victim && !InPaint) rtl::FreeAndNil(Victim);
   }
   void Measure(rtl::TObject*, gui::TCanvas*, rtl::Integer&, rtl::Integer&) {}
+  // As the form's OnPaint, drawn into the form image last.
+  void Paint(rtl::TObject*) {
+    if (Victim && InPaint) rtl::FreeAndNil(Victim);
+  }
   rtl::TComponent* Victim = nullptr;
+  bool InPaint = false;  // frees from OnPaint, not from the item's drawing
   int Draws = 0;
 };
 
@@ -546,6 +575,46 @@ TEST(FormShape, AMenuItemsDrawingMayFreeAnotherItem) {
       form->Free();
       Pump();
     }
+}
+
+// The whole form freed by a top item's drawing or by OnPaint, from a
+// painting of the form image asked for directly or from the frame's
+// repainting: the rest of the painting leaves the provider and form gone
+// alone.
+TEST(FormShape, AMenuItemsDrawingOrOnPaintMayFreeTheForm) {
+  for (const bool extended : {false, true})
+    for (const bool fromFrame : {false, true})
+      for (const bool inPaint : {false, true}) {
+        SCOPED_TRACE(std::string(extended ? "extended" : "plain") + (fromFrame ? ", the frame" : ", the image") +
+                     (inPaint ? ", OnPaint" : ", the item"));
+        skintest::TManagerPtr skin = Manager(TSkinCase{"", true, "Default", extended, false});
+        gui::TForm* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+        form->SetBounds(120, 90, 400, 300);
+        gui::TMainMenu* menu = skintest::AddMainMenu(form, {"&File", "&Edit", "&View"});
+        auto* provider = rtl::Create<TsSkinProvider>(form);
+        auto trimmer = rtl::CreateOwned<TTrimmingItem>();
+        // A form painting itself has its painting drawn into the image last.
+        form->SetOnPaint(rtl::TNotifyEvent(trimmer.get(), &TTrimmingItem::Paint));
+        form->Show();
+        Pump();
+        gui::TMenuItem* first = menu->Items()->Items(0);
+        first->SetOnAdvancedDrawItem(gui::TAdvancedMenuDrawItemEvent(trimmer.get(), &TTrimmingItem::Draw));
+        first->SetOnMeasureItem(gui::TMenuMeasureItemEvent(trimmer.get(), &TTrimmingItem::Measure));
+        trimmer->Victim = form;
+        trimmer->InPaint = inPaint;
+        const rtl::TObjectWatch formAlive(form);
+        provider->SkinData()->BgChanged = true;
+        if (fromFrame)
+          win::RedrawWindow(form->Handle(), nullptr, nullptr,
+                            win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_UPDATENOW);
+        else
+          provider->PaintFormCache();
+        Pump();
+        EXPECT_EQ(trimmer->Draws, 1);
+        EXPECT_FALSE(formAlive.Alive());
+        if (formAlive.Alive()) form->Free();
+        Pump();
+      }
 }
 
 }  // namespace
