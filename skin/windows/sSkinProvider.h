@@ -396,7 +396,8 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void ScreenToFormPoint(rtl::Integer X, rtl::Integer Y, win::POINT& P);
 
   // ---- painting
-  void PaintFormCache();
+  // False when a paint handler freed this provider: touch nothing more.
+  bool PaintFormCache();
   void PaintTitleIcon();
   void PaintCaptionText(bool OnImagePixels);
   // Where the caption text goes in the image, before it is measured.
@@ -538,7 +539,7 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   // "BORDERMODE" 0: the corners of the form's own frame that its masks cut
   // away show the template's shadow there.
   void FixExtendedCorners(gui::TBitmap* Template);
-  void CallOnPaintIntoImage();
+  bool CallOnPaintIntoImage();
   void AddedTitleChanged(rtl::TObject* Sender);
 
   bool FAllowExtBorders = true;

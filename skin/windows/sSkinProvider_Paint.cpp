@@ -614,22 +614,27 @@ void TsSkinProvider::PaintCaptionText(bool /*OnImagePixels*/) {
   }
 }
 
-void TsSkinProvider::CallOnPaintIntoImage() {
-  if (!HostForm->OnPaint() || !FSkinData->DrawsOwnBackground()) return;
+bool TsSkinProvider::CallOnPaintIntoImage() {
+  if (!HostForm->OnPaint() || !FSkinData->DrawsOwnBackground()) return true;
   gui::TCanvas* canvas = HostForm->Canvas();
   gui::TBitmap* image = FSkinData->CacheBitmap;
   const win::HDC previous = canvas->HandleAllocated() ? canvas->Handle() : nullptr;
   win::HDC dc = image->Canvas()->Handle();
-  TSavedDC saved(dc);
+  const int savedDC = win::SaveDC(dc);
   win::POINT old{};
   win::SetWindowOrgEx(dc, -OffsetX(), -OffsetY(), &old);
   canvas->Lock();
   canvas->SetHandle(dc);
+  // The handler may free this provider, or the skin and with it the image
+  // it paints into: only what is left is restored.
+  const rtl::TObjectWatch alive(this), imageAlive(image);
   rtl::TFinally restore([&] {
     canvas->SetHandle(previous);
     canvas->Unlock();
+    if (imageAlive.Alive()) win::RestoreDC(dc, savedDC);
   });
   HostForm->OnPaint()(HostForm);
+  return alive.Alive();
 }
 
 void PaintCaptionBand(gui::TBitmap* Image, TsSkinManager* Manager, Integer Section, const win::RECT& Text,
@@ -757,12 +762,12 @@ void TsSkinProvider::PaintExtendedFrame() {
   FixExtendedCorners(frame);
 }
 
-void TsSkinProvider::PaintFormCache() {
-  if (!HostForm || !HostForm->HandleAllocated()) return;
+bool TsSkinProvider::PaintFormCache() {
+  if (!HostForm || !HostForm->HandleAllocated()) return true;
   if (HostForm->FormState().Contains(gui::fsCreating) || (StateFlags & sfMoveBlend) || FSkinData->SectionIndex < 0)
-    return;
+    return true;
   TsSkinManager* manager = FSkinData->SkinManager();
-  if (!manager) return;
+  if (!manager) return true;
   gui::TBitmap* image = FSkinData->CacheBitmap;
   if (!image) image = FSkinData->CacheBitmap = CreateBitmap32(0, 0);
   const Integer w = FormImageWidth(), h = FormImageHeight();
@@ -778,11 +783,12 @@ void TsSkinProvider::PaintFormCache() {
   // to be shown: the child then has the frame painted whole.
   if (MenuLineChanged && HostForm->FormStyle() == gui::fsMDIForm) {
     gui::TForm* active = HostForm->ActiveMDIChild();
-    if (active && active->WindowState() == gui::wsMaximized && active->FormState().Contains(gui::fsShowing)) return;
+    if (active && active->WindowState() == gui::wsMaximized && active->FormState().Contains(gui::fsShowing))
+      return true;
   }
   if (!FSkinData->BgChanged) {
     FSkinData->Updating = false;
-    return;
+    return true;
   }
   RegionOutdated = true;
   image->SetSize(w, h);
@@ -850,10 +856,11 @@ void TsSkinProvider::PaintFormCache() {
   }
   MenuLineChanged = false;
   FSkinData->BgChanged = false;
-  CallOnPaintIntoImage();
+  if (!CallOnPaintIntoImage()) return false;
   InitDone = true;
   FSkinData->BgChanged = false;
   FSkinData->Updating = false;
+  return true;
 }
 
 // ---------------------------------------------------------------- to the window
@@ -867,7 +874,7 @@ void TsSkinProvider::CopyFrameToDC(win::HDC DC) {
     if (MenuLineChanged || !image || image->Width() == 0 || noBorder || image->Width() != FormImageWidth() ||
         image->Height() != HostForm->Height() || !HasNonClientArea())
       ChildrenNeedPaint = !InitDone;
-    PaintFormCache();
+    if (!PaintFormCache()) return;
     FSkinData->BgChanged = false;
     FSkinData->Updating = false;
   }

@@ -8,6 +8,7 @@
 // only, has a row in kLeftOut with the reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <sstream>
@@ -391,6 +392,82 @@ TEST_F(PaintAtOffsetSweep, SectionsAndItems) {
     }
   }
   EXPECT_EQ(Sweep(paintings), "");
+}
+
+// A background reaching past its bitmap is painted inside it as the same
+// rectangle inside a larger bitmap; one reaching to the ends of the
+// integer range is no endless tiling, and its tiles keep their places.
+TEST_F(PaintAtOffsetSweep, BackgroundsReachingPastTheBitmap) {
+  using TBackground = std::function<void(gui::TBitmap*, const win::RECT&, const TUnder&)>;
+  std::vector<std::pair<std::string, TBackground>> paintings;
+  for (const std::string& name : Sections()) {
+    const Integer index = Section(name);
+    const Integer texture = Mask(name, "PATTERN"), hot = Mask(name, "HOTPATTERN");
+    for (const Integer state : {0, 1}) {
+      const std::string suffix = " " + name + " state " + std::to_string(state);
+      paintings.push_back({"PaintSectionBackground" + suffix, [=](gui::TBitmap* B, const win::RECT& R, const TUnder& U) {
+                             PaintSectionBackground(index, name, U.Record, state, R, U.Offset, B, Skin(), texture, hot);
+                           }});
+      paintings.push_back(
+          {"PaintSectionBackgroundEx" + suffix, [=](gui::TBitmap* B, const win::RECT& R, const TUnder& U) {
+             PaintSectionBackgroundEx(index, texture, hot, U.Record, state, R, U.Offset, B, Skin());
+           }});
+    }
+  }
+  // The bitmap's pixels before: by their place in the rectangle.
+  const auto canvas = [](const win::RECT& R, int W, int H) {
+    return MakeBitmap32(W, H, [&](int x, int y) { return Before(x - R.left + 40, y - R.top + 40); });
+  };
+  const auto differing = [](gui::TBitmap* A, gui::TBitmap* B, int DX, int DY) {
+    int n = 0;
+    for (int y = 0; y < A->Height(); ++y)
+      for (int x = 0; x < A->Width(); ++x) n += At(A, x, y) != At(B, x + DX, y + DY);
+    return n;
+  };
+  const Integer lo = std::numeric_limits<Integer>::min(), hi = std::numeric_limits<Integer>::max();
+  // A multiple of every tile's size, of the one laid from the bitmap's
+  // origin too.
+  const Integer far = -(hi / 60) * 60;
+  struct TCase {
+    win::RECT R;      // on a 13 x 11 bitmap
+    win::POINT Shift;  // where the same rectangle lies on a larger one
+  };
+  const TCase cases[] = {{{-10, -8, 9, 7}, {10, 8}}, {{4, 3, 20, 19}, {0, 0}}, {{-10, -8, 20, 19}, {10, 8}}};
+  std::ostringstream faults;
+  for (const auto& [name, paint] : paintings)
+    for (const TUnder& under : Unders()) {
+      // A gradient painted straight into a bitmap spreads over the part
+      // inside it (PaintGradient's own rule); one in a fill of its own is
+      // spread over the whole rectangle.
+      const bool straightGradient = name.find("GRADV") != std::string::npos ||
+                                    name.find("MIX") != std::string::npos ||
+                                    (name.find("Ex GRADH") != std::string::npos && !under.Record.Ready);
+      for (const TCase& c : cases) {
+        if (straightGradient) break;
+        auto small = canvas(c.R, 13, 11);
+        const win::RECT moved{c.R.left + c.Shift.x, c.R.top + c.Shift.y, c.R.right + c.Shift.x, c.R.bottom + c.Shift.y};
+        auto large = canvas(moved, std::max(moved.right, 13 + c.Shift.x) + 3, std::max(moved.bottom, 11 + c.Shift.y) + 3);
+        paint(small.get(), c.R, under);
+        paint(large.get(), moved, under);
+        if (const int n = differing(small.get(), large.get(), c.Shift.x, c.Shift.y))
+          faults << name << " " << under.Name << " at " << c.R.left << "," << c.R.top << ": " << n << " differ\n";
+      }
+      // To the ends of the range: done at all, and, without layers spread
+      // over the whole rectangle, as a rectangle near the bitmap.
+      auto wide = canvas({0, 0, 13, 11}, 13, 11);
+      paint(wide.get(), {lo, 0, hi, 5}, under);
+      paint(wide.get(), {0, lo, 5, hi}, under);
+      if (name.find("GRAD") != std::string::npos || name.find("MIX") != std::string::npos) continue;
+      auto farOff = canvas({0, 0, 13, 11}, 13, 11), near = canvas({0, 0, 13, 11}, 13, 11);
+      TUnder farUnder = under, nearUnder = under;
+      farUnder.Record = ShiftedBgInfo(under.Record, far, far);
+      nearUnder.Record = ShiftedBgInfo(under.Record, -120, -120);
+      paint(farOff.get(), {far, far, hi, hi}, farUnder);
+      paint(near.get(), {-120, -120, 40, 40}, nearUnder);
+      if (const int n = differing(farOff.get(), near.get(), 0, 0))
+        faults << name << " " << under.Name << " to the ends of the range: " << n << " differ\n";
+    }
+  EXPECT_EQ(faults.str(), "");
 }
 
 TEST_F(PaintAtOffsetSweep, TexturesAndPatterns) {
