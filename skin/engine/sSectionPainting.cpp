@@ -82,6 +82,17 @@ void PutBackground(gui::TBitmap* Bmp, const win::RECT& R, const TParentBgInfo& B
   if (BgInfo.Bmp && BgInfo.Bmp != Bmp) CopyBitmapRect(Bmp, R, BgInfo.Bmp, moved.X, moved.Y);
 }
 
+// A gradient over R. One that has a single row of R's part in the bitmap
+// to run down (or a single column to run across) paints nothing: that part
+// shows its first colour instead of what lay there.
+void PaintGradientOver(gui::TBitmap* Bmp, const win::RECT& R, const TsGradArray& Gradient) {
+  const Int64 w = std::min<Int64>(R.right, Bmp->Width()) - std::max<Integer>(R.left, 0);
+  const Int64 h = std::min<Int64>(R.bottom, Bmp->Height()) - std::max<Integer>(R.top, 0);
+  const Integer mode = Gradient[0].Mode;
+  if ((mode == 0 && h == 1) || (mode == 1 && w == 1)) FillColorRect(Bmp, R, Gradient[0].Color1);
+  PaintGradient(Bmp, R, Gradient);
+}
+
 // The section's own look in R: texture, gradient and colour layered by
 // their percents.
 void PaintSectionFill(gui::TBitmap* Bmp, const win::RECT& R, const TFill& Fill, const TParentBgInfo& BgInfo,
@@ -119,13 +130,13 @@ void PaintSectionFill(gui::TBitmap* Bmp, const win::RECT& R, const TFill& Fill, 
       const Integer w = R.right - R.left, h = R.bottom - R.top;
       rtl::TOwnedPtr<gui::TBitmap> gradient(CreateBitmap32(w, h));
       if (hasGradient)
-        PaintGradient(gradient.get(), win::RECT{0, 0, w, h}, *Fill.Gradient);
+        PaintGradientOver(gradient.get(), win::RECT{0, 0, w, h}, *Fill.Gradient);
       else
         FillColorRect(gradient.get(), win::RECT{0, 0, w, h}, Fill.Color);
       BlendBitmapAt(Bmp, gradient.get(), uint8_t(std::min(I * 255 / 100, 255)), win::RECT{0, 0, w, h},
                     win::POINT{R.left, R.top});
     } else if (hasGradient) {
-      PaintGradient(Bmp, R, *Fill.Gradient);
+      PaintGradientOver(Bmp, R, *Fill.Gradient);
     } else {
       FillColorRect(Bmp, R, Fill.Color);
     }

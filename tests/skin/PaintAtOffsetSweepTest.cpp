@@ -405,9 +405,10 @@ TEST_F(PaintAtOffsetSweep, BackgroundsReachingPastTheBitmap) {
     const Integer texture = Mask(name, "PATTERN"), hot = Mask(name, "HOTPATTERN");
     for (const Integer state : {0, 1}) {
       const std::string suffix = " " + name + " state " + std::to_string(state);
-      paintings.push_back({"PaintSectionBackground" + suffix, [=](gui::TBitmap* B, const win::RECT& R, const TUnder& U) {
-                             PaintSectionBackground(index, name, U.Record, state, R, U.Offset, B, Skin(), texture, hot);
-                           }});
+      paintings.push_back(
+          {"PaintSectionBackground" + suffix, [=](gui::TBitmap* B, const win::RECT& R, const TUnder& U) {
+             PaintSectionBackground(index, name, U.Record, state, R, U.Offset, B, Skin(), texture, hot);
+           }});
       paintings.push_back(
           {"PaintSectionBackgroundEx" + suffix, [=](gui::TBitmap* B, const win::RECT& R, const TUnder& U) {
              PaintSectionBackgroundEx(index, texture, hot, U.Record, state, R, U.Offset, B, Skin());
@@ -446,7 +447,8 @@ TEST_F(PaintAtOffsetSweep, BackgroundsReachingPastTheBitmap) {
         if (straightGradient) break;
         auto small = canvas(c.R, 13, 11);
         const win::RECT moved{c.R.left + c.Shift.x, c.R.top + c.Shift.y, c.R.right + c.Shift.x, c.R.bottom + c.Shift.y};
-        auto large = canvas(moved, std::max(moved.right, 13 + c.Shift.x) + 3, std::max(moved.bottom, 11 + c.Shift.y) + 3);
+        auto large =
+            canvas(moved, std::max(moved.right, 13 + c.Shift.x) + 3, std::max(moved.bottom, 11 + c.Shift.y) + 3);
         paint(small.get(), c.R, under);
         paint(large.get(), moved, under);
         if (const int n = differing(small.get(), large.get(), c.Shift.x, c.Shift.y))
@@ -468,6 +470,49 @@ TEST_F(PaintAtOffsetSweep, BackgroundsReachingPastTheBitmap) {
         faults << name << " " << under.Name << " to the ends of the range: " << n << " differ\n";
     }
   EXPECT_EQ(faults.str(), "");
+}
+
+// Strips one pixel wide or high, at the origin and at offsets; an opaque
+// section's strip covers every one of its pixels.
+TEST_F(PaintAtOffsetSweep, OnePixelStrips) {
+  std::vector<TPainting> paintings;
+  for (const std::string& name : Sections()) {
+    // A gradient mixed with a texture in one pass over a single row is the
+    // gradient painters' own matter.
+    if (name == "MIX") continue;
+    const Integer index = Section(name);
+    const Integer texture = Mask(name, "PATTERN"), hot = Mask(name, "HOTPATTERN");
+    for (const win::SIZE size : {win::SIZE{1, 11}, win::SIZE{13, 1}, win::SIZE{1, 1}}) {
+      const std::string suffix = " " + name + " " + std::to_string(size.cx) + "x" + std::to_string(size.cy);
+      paintings.push_back({"PaintSectionBackground" + suffix,
+                           [=](gui::TBitmap* B, const win::RECT& R, const TUnder& U) {
+                             PaintSectionBackground(index, name, U.Record, 0, R, U.Offset, B, Skin());
+                           },
+                           size});
+      paintings.push_back({"PaintSectionBackgroundEx" + suffix,
+                           [=](gui::TBitmap* B, const win::RECT& R, const TUnder& U) {
+                             PaintSectionBackgroundEx(index, texture, hot, U.Record, 0, R, U.Offset, B, Skin());
+                           },
+                           size});
+    }
+  }
+  EXPECT_EQ(Sweep(paintings), "");
+  std::ostringstream uncovered;
+  for (const TPainting& p : paintings) {
+    if (p.Name.find("SOLID") == std::string::npos && p.Name.find("GRADV") == std::string::npos &&
+        p.Name.find("GRADH") == std::string::npos)
+      continue;
+    for (const TUnder& under : Unders()) {
+      const win::RECT R{2, 3, 2 + p.Size.cx, 3 + p.Size.cy};
+      auto bmp = Canvas(R, 16, 15);
+      p.Paint(bmp.get(), R, under);
+      for (int y = R.top; y < R.bottom; ++y)
+        for (int x = R.left; x < R.right; ++x)
+          if (At(bmp.get(), x, y) == Before(x - R.left, y - R.top))
+            uncovered << p.Name << " " << under.Name << " leaves " << x - R.left << "," << y - R.top << "\n";
+    }
+  }
+  EXPECT_EQ(uncovered.str(), "");
 }
 
 TEST_F(PaintAtOffsetSweep, TexturesAndPatterns) {

@@ -886,8 +886,9 @@ TEST_F(SkinnedMDI, APaintHandlerFreeingTheProviderWhileTheClientErasesIsNoHarm) 
     EXPECT_EQ(freer.Calls, 1);
     Parent->SetOnPaint(rtl::TNotifyEvent());
     // The form goes on painting without the skin.
-    win::RedrawWindow(Parent->Handle(), nullptr, nullptr,
-                      win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW);
+    const win::UINT all =
+        win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW;
+    win::RedrawWindow(Parent->Handle(), nullptr, nullptr, all);
     Pump();
     TearDown();
     Children.clear();
