@@ -515,6 +515,48 @@ TEST_F(PaintAtOffsetSweep, OnePixelStrips) {
   EXPECT_EQ(uncovered.str(), "");
 }
 
+// Sections painted by a manager switched to another skin look as those of
+// a manager made with that skin: nothing of the first skin's images,
+// patterns or looks stays behind.
+TEST_F(PaintAtOffsetSweep, AfterASkinChangeAsMadeWithThatSkin) {
+  rtl::ForceDirectories(*Folder / "OTHER");
+  testsupport::WriteFileBytes(*Folder / "OTHER/MASTER.BMP",
+                              BitmapFile(64, 24, [](int X, int Y) { return Master(63 - X, Y) ^ 0x00406080u; }));
+  std::string other = kSkin;
+  for (const auto& [from, to] : {std::pair{"COLOR=3355443", "COLOR=1122867"},
+                                 std::pair{"0000,0000,0005,0004", "0001,0000,0004,0003"},
+                                 std::pair{"TRANSPARENCY=50", "TRANSPARENCY=70"}})
+    other.replace(other.find(from), std::string(from).size(), to);
+  testsupport::WriteFileBytes(*Folder / "OTHER/Options.dat", other);
+  const skintest::TManagerPtr switched = skintest::LoadSkin(Folder->Path(), "OFFSETS");
+  switched->SetSkinName("OTHER");
+  const skintest::TManagerPtr made = skintest::LoadSkin(Folder->Path(), "OTHER");
+  ASSERT_EQ(switched->gd.size(), made->gd.size());
+  std::ostringstream faults;
+  const win::RECT R{2, 1, 15, 12};
+  int changed = 0;  // sections the second skin paints otherwise than the first
+  for (const std::string& name : Sections())
+    for (const Integer state : {0, 1})
+      for (const TUnder& under : Unders()) {
+        auto a = Canvas(R, 18, 14), b = Canvas(R, 18, 14), first = Canvas(R, 18, 14);
+        PaintSectionItem(Section(name), name, under.Record, 0, state, R, under.Offset, first.get(), Skin());
+        PaintSectionItem(switched->GetSectionIndex(name), name, under.Record, 0, state, R, under.Offset, a.get(),
+                         switched.get());
+        PaintSectionItem(made->GetSectionIndex(name), name, under.Record, 0, state, R, under.Offset, b.get(),
+                         made.get());
+        int n = 0, other = 0;
+        for (int y = 0; y < 14; ++y)
+          for (int x = 0; x < 18; ++x) {
+            n += At(a.get(), x, y) != At(b.get(), x, y);
+            other += At(first.get(), x, y) != At(b.get(), x, y);
+          }
+        if (n) faults << name << " state " << state << " " << under.Name << ": " << n << " differ\n";
+        changed += other != 0;
+      }
+  EXPECT_EQ(faults.str(), "");
+  EXPECT_GT(changed, 20);
+}
+
 TEST_F(PaintAtOffsetSweep, TexturesAndPatterns) {
   std::vector<TPainting> paintings;
   const TsMaskData& texture = MaskOf("TEXTURED", "PATTERN");
