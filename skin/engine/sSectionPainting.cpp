@@ -307,6 +307,23 @@ void PaintSectionBackgroundEx(Integer SectionIndex, Integer TextureIndex, Intege
 
 // ------------------------------------------------------------------ items
 
+namespace {
+
+// The parent a border's see-through corners show: when it is the bitmap
+// painted into, as it was before the background went over it (a copy,
+// kept in Before), not the item's own background.
+TParentBgInfo UnderBefore(gui::TBitmap* Bmp, const TParentBgInfo& BgInfo, bool Bordered,
+                          rtl::TOwnedPtr<gui::TBitmap>& Before) {
+  TParentBgInfo under = BgInfo;
+  if (Bordered && BgInfo.Ready && BgInfo.Bmp == Bmp) {
+    Before.reset(CopyOfBitmap(Bmp));
+    under.Bmp = Before.get();
+  }
+  return under;
+}
+
+}  // namespace
+
 void PaintSectionCorners(const TsGeneralData& Section, const win::RECT& R, Integer State, gui::TBitmap* Bmp,
                          TsSkinManager* Manager) {
   TParentBgInfo itself;
@@ -332,11 +349,13 @@ void PaintSectionItem(Integer SectionIndex, const std::string& SectionName, cons
   if (R.left < 0 || R.top < 0 || R.right > Bmp->Width() || R.bottom > Bmp->Height()) return;
   const TsGeneralData& section = Manager->gd[size_t(SectionIndex)];
   const Integer state = LimitState(section, State);
+  rtl::TOwnedPtr<gui::TBitmap> before;
+  const TParentBgInfo under = UnderBefore(Bmp, BgInfo, Manager->IsValidMaskIndex(section.BorderIndex), before);
   PaintSectionBackground(SectionIndex, SectionName, BgInfo, state, R, Offset, Bmp, Manager, TextureIndex,
                          HotTextureIndex);
   PaintSectionCorners(section, R, state, Bmp, Manager);
   if (Manager->IsValidMaskIndex(section.BorderIndex))
-    PaintSkinMask(Bmp, R, 0, Moved(BgInfo, Offset), Manager->ma[size_t(section.BorderIndex)], state, true);
+    PaintSkinMask(Bmp, R, 0, Moved(under, Offset), Manager->ma[size_t(section.BorderIndex)], state, true);
 }
 
 void PaintSectionItemEx(Integer SectionIndex, Integer BorderIndex, Integer TextureIndex, Integer HotTextureIndex,
@@ -346,9 +365,11 @@ void PaintSectionItemEx(Integer SectionIndex, Integer BorderIndex, Integer Textu
   if (!Bmp || Empty(R) || !Manager || !Manager->IsValidSectionIndex(SectionIndex)) return;
   if (R.left < 0 || R.top < 0 || R.right > Bmp->Width() || R.bottom > Bmp->Height()) return;
   const Integer state = LimitState(Manager->gd[size_t(SectionIndex)], State);
+  rtl::TOwnedPtr<gui::TBitmap> before;
+  const TParentBgInfo under = UnderBefore(Bmp, BgInfo, Manager->IsValidMaskIndex(BorderIndex), before);
   PaintSectionBackgroundEx(SectionIndex, TextureIndex, HotTextureIndex, BgInfo, state, R, Offset, Bmp, Manager);
   if (!Manager->IsValidMaskIndex(BorderIndex)) return;
-  PaintSkinMask(Bmp, R, 0, Moved(BgInfo, Offset), Manager->ma[size_t(BorderIndex)], state, true);
+  PaintSkinMask(Bmp, R, 0, Moved(under, Offset), Manager->ma[size_t(BorderIndex)], state, true);
 }
 
 void PaintSectionItemOnDC(Integer SectionIndex, const std::string& SectionName, const TParentBgInfo& BgInfo,

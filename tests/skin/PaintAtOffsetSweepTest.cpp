@@ -557,6 +557,29 @@ TEST_F(PaintAtOffsetSweep, AfterASkinChangeAsMadeWithThatSkin) {
   EXPECT_GT(changed, 20);
 }
 
+// A section painted over its own bitmap as the parent, at its own place,
+// looks as one painted over a copy of that bitmap: nothing it has already
+// painted is read back as the parent.
+TEST_F(PaintAtOffsetSweep, OverItsOwnBitmapAsOverACopy) {
+  const win::RECT R{3, 2, 16, 13};
+  std::ostringstream faults;
+  for (const std::string& name : Sections())
+    for (const Integer state : {0, 1}) {
+      const Integer index = Section(name);
+      auto self = Canvas(R, 20, 16), other = Canvas(R, 20, 16), copy = Canvas(R, 20, 16);
+      TParentBgInfo itself, fromCopy;
+      MakeParentBgInfo(self.get(), R.left, R.top, itself);
+      MakeParentBgInfo(copy.get(), R.left, R.top, fromCopy);
+      PaintSectionItem(index, name, itself, 0, state, R, {0, 0}, self.get(), Skin());
+      PaintSectionItem(index, name, fromCopy, 0, state, R, {0, 0}, other.get(), Skin());
+      int n = 0;
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 20; ++x) n += At(self.get(), x, y) != At(other.get(), x, y);
+      if (n) faults << name << " state " << state << ": " << n << " differ\n";
+    }
+  EXPECT_EQ(faults.str(), "");
+}
+
 TEST_F(PaintAtOffsetSweep, TexturesAndPatterns) {
   std::vector<TPainting> paintings;
   const TsMaskData& texture = MaskOf("TEXTURED", "PATTERN");
