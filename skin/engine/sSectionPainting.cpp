@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 #include "platform/framework/Controls.h"
 #include "platform/framework/Graphics.h"
@@ -81,6 +82,17 @@ void PutBackground(gui::TBitmap* Bmp, const win::RECT& R, const TParentBgInfo& B
   if (BgInfo.Bmp && BgInfo.Bmp != Bmp) CopyBitmapRect(Bmp, R, BgInfo.Bmp, moved.X, moved.Y);
 }
 
+// A gradient over R. One that has a single row of R's part in the bitmap
+// to run down (or a single column to run across) paints nothing: that part
+// shows its first colour instead of what lay there.
+void PaintGradientOver(gui::TBitmap* Bmp, const win::RECT& R, const TsGradArray& Gradient) {
+  const Int64 w = std::min<Int64>(R.right, Bmp->Width()) - std::max<Integer>(R.left, 0);
+  const Int64 h = std::min<Int64>(R.bottom, Bmp->Height()) - std::max<Integer>(R.top, 0);
+  const Integer mode = Gradient[0].Mode;
+  if ((mode == 0 && h == 1) || (mode == 1 && w == 1)) FillColorRect(Bmp, R, Gradient[0].Color1);
+  PaintGradient(Bmp, R, Gradient);
+}
+
 // The section's own look in R: texture, gradient and colour layered by
 // their percents.
 void PaintSectionFill(gui::TBitmap* Bmp, const win::RECT& R, const TFill& Fill, const TParentBgInfo& BgInfo,
@@ -118,13 +130,13 @@ void PaintSectionFill(gui::TBitmap* Bmp, const win::RECT& R, const TFill& Fill, 
       const Integer w = R.right - R.left, h = R.bottom - R.top;
       rtl::TOwnedPtr<gui::TBitmap> gradient(CreateBitmap32(w, h));
       if (hasGradient)
-        PaintGradient(gradient.get(), win::RECT{0, 0, w, h}, *Fill.Gradient);
+        PaintGradientOver(gradient.get(), win::RECT{0, 0, w, h}, *Fill.Gradient);
       else
         FillColorRect(gradient.get(), win::RECT{0, 0, w, h}, Fill.Color);
       BlendBitmapAt(Bmp, gradient.get(), uint8_t(std::min(I * 255 / 100, 255)), win::RECT{0, 0, w, h},
                     win::POINT{R.left, R.top});
     } else if (hasGradient) {
-      PaintGradient(Bmp, R, *Fill.Gradient);
+      PaintGradientOver(Bmp, R, *Fill.Gradient);
     } else {
       FillColorRect(Bmp, R, Fill.Color);
     }
@@ -166,15 +178,60 @@ void PaintFillOverBackground(gui::TBitmap* Bmp, const win::RECT& R, const TFill&
                 win::POINT{R.left, R.top});
 }
 
+
+// The tile sizes a fill lays out from its rectangle's top-left corner.
+void AddTile(Int64 W, Int64 H, Int64& PeriodX, Int64& PeriodY, Int64& Largest) {
+  if (W <= 0 || H <= 0) return;
+  PeriodX = std::lcm(PeriodX, W);
+  PeriodY = std::lcm(PeriodY, H);
+  Largest = std::max({Largest, W, H});
+}
+
+void AddMaskTile(const TsMaskData& Mask, Int64& PeriodX, Int64& PeriodY, Int64& Largest) {
+  const Int64 w = Int64(Mask.R.right) - Mask.R.left, h = Int64(Mask.R.bottom) - Mask.R.top;
+  AddTile(w, h, PeriodX, PeriodY, Largest);
+  if (Mask.MaskRows != 0 && Mask.ImageCount > 0) AddTile(w / Mask.ImageCount, h / 2, PeriodX, PeriodY, Largest);
+  if (Mask.Bmp) AddTile(Mask.Bmp->Width(), Mask.Bmp->Height(), PeriodX, PeriodY, Largest);
+}
+
+// The part of R worth painting into Bmp: R with each side that lies far
+// outside the bitmap pulled in, the left and top by whole periods of the
+// fill's tiles, so that what falls inside the bitmap is painted as for R
+// itself (tiling R to the ends of the integer range would not end).
+// Layers spread over the whole rectangle (a gradient, a stretched texture)
+// keep a thousand pixels past the bitmap and are spread over that. False
+// when R misses the bitmap.
+bool PartInReach(gui::TBitmap* Bmp, const win::RECT& R, const TFill& Fill, const TsMaskData* Overlay, win::RECT& Part,
+                 Int64& DX, Int64& DY) {
+  const Int64 w = Bmp->Width(), h = Bmp->Height();
+  if (R.right <= 0 || R.bottom <= 0 || R.left >= w || R.top >= h) return false;
+  Int64 px = 1, py = 1, largest = 1;
+  if (Fill.Texture && Fill.ImagePercent > 0) AddMaskTile(*Fill.Texture, px, py, largest);
+  if (Fill.Picture && Fill.ImagePercent > 0 && !Fill.Picture->Empty())
+    AddTile(Fill.Picture->Width(), Fill.Picture->Height(), px, py, largest);
+  if (Overlay) AddMaskTile(*Overlay, px, py, largest);
+  const TsMaskData* t = Fill.ImagePercent > 0 ? Fill.Texture : nullptr;
+  const bool spread = Fill.GradientPercent != 0 ||
+                      (t && !t->Bmp && t->MaskRows == 0 && (t->DrawMode == 1 || t->DrawMode == 4 || t->DrawMode == 5));
+  const Int64 margin = std::max<Int64>(2 * largest + 2, spread ? 1024 : 0);
+  Int64 left = R.left, top = R.top;
+  if (left < -margin) left += (-margin - left) / px * px;
+  if (top < -margin) top += (-margin - top) / py * py;
+  const Int64 right = std::min<Int64>(R.right, w + margin), bottom = std::min<Int64>(R.bottom, h + margin);
+  DX = left - R.left;
+  DY = top - R.top;
+  Part = win::RECT{Integer(left), Integer(top), Integer(right), Integer(bottom)};
+  return true;
+}
 }  // namespace
 
 // ------------------------------------------------------------ backgrounds
 
-void PaintSectionBackground(Integer SectionIndex, const std::string& SectionName, const TParentBgInfo& BgInfo,
-                            Integer State, const win::RECT& R, const win::POINT& Offset, gui::TBitmap* Bmp,
+void PaintSectionBackground(Integer SectionIndex, const std::string& SectionName, const TParentBgInfo& Given,
+                            Integer State, const win::RECT& Whole, const win::POINT& GivenOffset, gui::TBitmap* Bmp,
                             TsSkinManager* Manager, Integer TextureIndex, Integer HotTextureIndex, Integer CustomColor) {
   Manager = ManagerOr(Manager);
-  if (!Manager || !Bmp || !Manager->IsValidSectionIndex(SectionIndex) || Empty(R)) return;
+  if (!Manager || !Bmp || !Manager->IsValidSectionIndex(SectionIndex) || Empty(Whole)) return;
   const TsGeneralData& section = Manager->gd[size_t(SectionIndex)];
   const bool hot = LimitState(section, State) > 0;
   const TsGenState& look = section.Props[hot ? 1 : 0];
@@ -187,7 +244,20 @@ void PaintSectionBackground(Integer SectionIndex, const std::string& SectionName
       FindTexture(Manager, SectionIndex, SectionName, hot, hot ? HotTextureIndex : TextureIndex, fill);
   }
   const Integer t = fill.Transparency;
-  const TParentBgInfo moved = Moved(BgInfo, Offset);
+  const Integer pattern = TextureIndex != -1 ? TextureIndex : HotTextureIndex;
+  const TsMaskData* overlay = nullptr;
+  if (!hot && CustomColor == Integer(gui::clFuchsia) && Manager->IsValidMaskIndex(pattern)) {
+    const TsMaskData& mask = Manager->ma[size_t(pattern)];
+    if (mask.MaskRows > 0 && mask.DrawMode == 10) overlay = &mask;
+  }
+  // Only the part within reach of the bitmap is painted, the record moved
+  // to name the parent under that part's corner.
+  win::RECT R;
+  Int64 dx = 0, dy = 0;
+  if (!PartInReach(Bmp, Whole, fill, overlay, R, dx, dy)) return;
+  const TParentBgInfo moved = ShiftedBgInfo(Given, Int64(GivenOffset.x) + dx, Int64(GivenOffset.y) + dy);
+  const TParentBgInfo& BgInfo = moved;
+  const win::POINT Offset{0, 0};
   if ((!BgInfo.Ready && BgInfo.Color == Integer(gui::clFuchsia)) || t == 0) {
     // Nothing known under the rectangle, or nothing of it shows.
     PaintSectionFill(Bmp, R, fill, moved, true);
@@ -198,22 +268,18 @@ void PaintSectionBackground(Integer SectionIndex, const std::string& SectionName
   } else {
     FillColorRect(Bmp, R, Integer(MixColors(uint32_t(BgInfo.Color), uint32_t(fill.Color), t / 100.0)));
   }
-  if (hot || CustomColor != Integer(gui::clFuchsia)) return;
   // A masked pattern over the normal look.
-  const Integer pattern = TextureIndex != -1 ? TextureIndex : HotTextureIndex;
-  if (!Manager->IsValidMaskIndex(pattern)) return;
-  const TsMaskData& mask = Manager->ma[size_t(pattern)];
-  if (mask.MaskRows > 0 && mask.DrawMode == 10) {
+  if (overlay) {
     win::RECT r = R;
-    PaintPattern(Bmp, r, moved, mask, 10);
+    PaintPattern(Bmp, r, moved, *overlay, 10);
   }
 }
 
 void PaintSectionBackgroundEx(Integer SectionIndex, Integer TextureIndex, Integer HotTextureIndex,
-                              const TParentBgInfo& BgInfo, Integer State, const win::RECT& R,
-                              const win::POINT& Offset, gui::TBitmap* Bmp, TsSkinManager* Manager) {
+                              const TParentBgInfo& Given, Integer State, const win::RECT& Whole,
+                              const win::POINT& GivenOffset, gui::TBitmap* Bmp, TsSkinManager* Manager) {
   Manager = ManagerOr(Manager);
-  if (!Manager || !Bmp || !Manager->IsValidSectionIndex(SectionIndex) || Empty(R)) return;
+  if (!Manager || !Bmp || !Manager->IsValidSectionIndex(SectionIndex) || Empty(Whole)) return;
   const TsGeneralData& section = Manager->gd[size_t(SectionIndex)];
   const bool hot = LimitState(section, State) > 0;
   const TsGenState& look = section.Props[hot ? 1 : 0];
@@ -221,7 +287,12 @@ void PaintSectionBackgroundEx(Integer SectionIndex, Integer TextureIndex, Intege
   const Integer texture = hot ? HotTextureIndex : TextureIndex;
   if (fill.ImagePercent > 0 && Manager->IsValidMaskIndex(texture)) fill.Texture = &Manager->ma[size_t(texture)];
   const Integer t = fill.Transparency;
-  const TParentBgInfo moved = Moved(BgInfo, Offset);
+  win::RECT R;
+  Int64 dx = 0, dy = 0;
+  if (!PartInReach(Bmp, Whole, fill, nullptr, R, dx, dy)) return;
+  const TParentBgInfo moved = ShiftedBgInfo(Given, Int64(GivenOffset.x) + dx, Int64(GivenOffset.y) + dy);
+  const TParentBgInfo& BgInfo = moved;
+  const win::POINT Offset{0, 0};
   if (!BgInfo.Ready || t == 0) {
     // Without the parent's image the transparency is not applied; a fully
     // transparent section then shows the record's colour.
@@ -235,6 +306,23 @@ void PaintSectionBackgroundEx(Integer SectionIndex, Integer TextureIndex, Intege
 }
 
 // ------------------------------------------------------------------ items
+
+namespace {
+
+// The parent a border's see-through corners show: when it is the bitmap
+// painted into, as it was before the background went over it (a copy,
+// kept in Before), not the item's own background.
+TParentBgInfo UnderBefore(gui::TBitmap* Bmp, const TParentBgInfo& BgInfo, bool Bordered,
+                          rtl::TOwnedPtr<gui::TBitmap>& Before) {
+  TParentBgInfo under = BgInfo;
+  if (Bordered && BgInfo.Ready && BgInfo.Bmp == Bmp) {
+    Before.reset(CopyOfBitmap(Bmp));
+    under.Bmp = Before.get();
+  }
+  return under;
+}
+
+}  // namespace
 
 void PaintSectionCorners(const TsGeneralData& Section, const win::RECT& R, Integer State, gui::TBitmap* Bmp,
                          TsSkinManager* Manager) {
@@ -261,11 +349,13 @@ void PaintSectionItem(Integer SectionIndex, const std::string& SectionName, cons
   if (R.left < 0 || R.top < 0 || R.right > Bmp->Width() || R.bottom > Bmp->Height()) return;
   const TsGeneralData& section = Manager->gd[size_t(SectionIndex)];
   const Integer state = LimitState(section, State);
+  rtl::TOwnedPtr<gui::TBitmap> before;
+  const TParentBgInfo under = UnderBefore(Bmp, BgInfo, Manager->IsValidMaskIndex(section.BorderIndex), before);
   PaintSectionBackground(SectionIndex, SectionName, BgInfo, state, R, Offset, Bmp, Manager, TextureIndex,
                          HotTextureIndex);
   PaintSectionCorners(section, R, state, Bmp, Manager);
   if (Manager->IsValidMaskIndex(section.BorderIndex))
-    PaintSkinMask(Bmp, R, 0, Moved(BgInfo, Offset), Manager->ma[size_t(section.BorderIndex)], state, true);
+    PaintSkinMask(Bmp, R, 0, Moved(under, Offset), Manager->ma[size_t(section.BorderIndex)], state, true);
 }
 
 void PaintSectionItemEx(Integer SectionIndex, Integer BorderIndex, Integer TextureIndex, Integer HotTextureIndex,
@@ -275,9 +365,11 @@ void PaintSectionItemEx(Integer SectionIndex, Integer BorderIndex, Integer Textu
   if (!Bmp || Empty(R) || !Manager || !Manager->IsValidSectionIndex(SectionIndex)) return;
   if (R.left < 0 || R.top < 0 || R.right > Bmp->Width() || R.bottom > Bmp->Height()) return;
   const Integer state = LimitState(Manager->gd[size_t(SectionIndex)], State);
+  rtl::TOwnedPtr<gui::TBitmap> before;
+  const TParentBgInfo under = UnderBefore(Bmp, BgInfo, Manager->IsValidMaskIndex(BorderIndex), before);
   PaintSectionBackgroundEx(SectionIndex, TextureIndex, HotTextureIndex, BgInfo, state, R, Offset, Bmp, Manager);
   if (!Manager->IsValidMaskIndex(BorderIndex)) return;
-  PaintSkinMask(Bmp, R, 0, Moved(BgInfo, Offset), Manager->ma[size_t(BorderIndex)], state, true);
+  PaintSkinMask(Bmp, R, 0, Moved(under, Offset), Manager->ma[size_t(BorderIndex)], state, true);
 }
 
 void PaintSectionItemOnDC(Integer SectionIndex, const std::string& SectionName, const TParentBgInfo& BgInfo,

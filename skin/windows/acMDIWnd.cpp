@@ -86,7 +86,12 @@ void TacMDIWnd::PaintArea(win::HDC DC, bool Print) {
     FillRectOnDC(DC, MDIClientRect(FormProvider), FormProvider->FormColor());
     return;
   }
-  if (!FormCommonData->CacheBitmap || FormCommonData->BgChanged) FormProvider->PaintFormCache();
+  if (!FormCommonData->CacheBitmap || FormCommonData->BgChanged) {
+    // The form's paint handler may free the provider or turn the skin off,
+    // which lets this adapter go.
+    const rtl::TObjectWatch alive(this);
+    if (!FormProvider->PaintFormCache() || !alive.Alive() || !FormProvider || !FormCommonData) return;
+  }
   gui::TBitmap* image = FormCommonData->CacheBitmap;
   if (!image || image->Width() == 0) return;
   const win::RECT r = MDIClientRectInForm(FormProvider);

@@ -637,15 +637,16 @@ bool TsSkinProvider::CallOnPaintIntoImage() {
   win::SetWindowOrgEx(dc, -OffsetX(), -OffsetY(), &old);
   canvas->Lock();
   canvas->SetHandle(dc);
-  // The handler may free the form, its canvas and this provider with its
-  // image: only what is still there is restored.
-  const rtl::TObjectWatch alive(this), formAlive(HostForm);
+  // The handler may free the form, its canvas and this provider, or the
+  // skin and with it the image it paints into: only what is still there is
+  // restored.
+  const rtl::TObjectWatch alive(this), formAlive(HostForm), imageAlive(image);
   rtl::TFinally restore([&] {
     if (formAlive.Alive()) {
       canvas->SetHandle(previous);
       canvas->Unlock();
     }
-    if (alive.Alive()) win::RestoreDC(dc, saved);
+    if (alive.Alive() && imageAlive.Alive()) win::RestoreDC(dc, saved);
   });
   HostForm->OnPaint()(HostForm);
   return alive.Alive() && formAlive.Alive();

@@ -8,6 +8,7 @@
 // only, has a row in kLeftOut with the reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <sstream>
@@ -391,6 +392,192 @@ TEST_F(PaintAtOffsetSweep, SectionsAndItems) {
     }
   }
   EXPECT_EQ(Sweep(paintings), "");
+}
+
+// A background reaching past its bitmap is painted inside it as the same
+// rectangle inside a larger bitmap; one reaching to the ends of the
+// integer range is no endless tiling, and its tiles keep their places.
+TEST_F(PaintAtOffsetSweep, BackgroundsReachingPastTheBitmap) {
+  using TBackground = std::function<void(gui::TBitmap*, const win::RECT&, const TUnder&)>;
+  std::vector<std::pair<std::string, TBackground>> paintings;
+  for (const std::string& name : Sections()) {
+    const Integer index = Section(name);
+    const Integer texture = Mask(name, "PATTERN"), hot = Mask(name, "HOTPATTERN");
+    for (const Integer state : {0, 1}) {
+      const std::string suffix = " " + name + " state " + std::to_string(state);
+      paintings.push_back(
+          {"PaintSectionBackground" + suffix, [=](gui::TBitmap* B, const win::RECT& R, const TUnder& U) {
+             PaintSectionBackground(index, name, U.Record, state, R, U.Offset, B, Skin(), texture, hot);
+           }});
+      paintings.push_back(
+          {"PaintSectionBackgroundEx" + suffix, [=](gui::TBitmap* B, const win::RECT& R, const TUnder& U) {
+             PaintSectionBackgroundEx(index, texture, hot, U.Record, state, R, U.Offset, B, Skin());
+           }});
+    }
+  }
+  // The bitmap's pixels before: by their place in the rectangle.
+  const auto canvas = [](const win::RECT& R, int W, int H) {
+    return MakeBitmap32(W, H, [&](int x, int y) { return Before(x - R.left + 40, y - R.top + 40); });
+  };
+  const auto differing = [](gui::TBitmap* A, gui::TBitmap* B, int DX, int DY) {
+    int n = 0;
+    for (int y = 0; y < A->Height(); ++y)
+      for (int x = 0; x < A->Width(); ++x) n += At(A, x, y) != At(B, x + DX, y + DY);
+    return n;
+  };
+  const Integer lo = std::numeric_limits<Integer>::min(), hi = std::numeric_limits<Integer>::max();
+  // A multiple of every tile's size, of the one laid from the bitmap's
+  // origin too.
+  const Integer far = -(hi / 60) * 60;
+  struct TCase {
+    win::RECT R;      // on a 13 x 11 bitmap
+    win::POINT Shift;  // where the same rectangle lies on a larger one
+  };
+  const TCase cases[] = {{{-10, -8, 9, 7}, {10, 8}}, {{4, 3, 20, 19}, {0, 0}}, {{-10, -8, 20, 19}, {10, 8}}};
+  std::ostringstream faults;
+  for (const auto& [name, paint] : paintings)
+    for (const TUnder& under : Unders()) {
+      // A gradient painted straight into a bitmap spreads over the part
+      // inside it (PaintGradient's own rule); one in a fill of its own is
+      // spread over the whole rectangle.
+      const bool straightGradient = name.find("GRADV") != std::string::npos ||
+                                    name.find("MIX") != std::string::npos ||
+                                    (name.find("Ex GRADH") != std::string::npos && !under.Record.Ready);
+      for (const TCase& c : cases) {
+        if (straightGradient) break;
+        auto small = canvas(c.R, 13, 11);
+        const win::RECT moved{c.R.left + c.Shift.x, c.R.top + c.Shift.y, c.R.right + c.Shift.x, c.R.bottom + c.Shift.y};
+        auto large =
+            canvas(moved, std::max(moved.right, 13 + c.Shift.x) + 3, std::max(moved.bottom, 11 + c.Shift.y) + 3);
+        paint(small.get(), c.R, under);
+        paint(large.get(), moved, under);
+        if (const int n = differing(small.get(), large.get(), c.Shift.x, c.Shift.y))
+          faults << name << " " << under.Name << " at " << c.R.left << "," << c.R.top << ": " << n << " differ\n";
+      }
+      // To the ends of the range: done at all, and, without layers spread
+      // over the whole rectangle, as a rectangle near the bitmap.
+      auto wide = canvas({0, 0, 13, 11}, 13, 11);
+      paint(wide.get(), {lo, 0, hi, 5}, under);
+      paint(wide.get(), {0, lo, 5, hi}, under);
+      if (name.find("GRAD") != std::string::npos || name.find("MIX") != std::string::npos) continue;
+      auto farOff = canvas({0, 0, 13, 11}, 13, 11), near = canvas({0, 0, 13, 11}, 13, 11);
+      TUnder farUnder = under, nearUnder = under;
+      farUnder.Record = ShiftedBgInfo(under.Record, far, far);
+      nearUnder.Record = ShiftedBgInfo(under.Record, -120, -120);
+      paint(farOff.get(), {far, far, hi, hi}, farUnder);
+      paint(near.get(), {-120, -120, 40, 40}, nearUnder);
+      if (const int n = differing(farOff.get(), near.get(), 0, 0))
+        faults << name << " " << under.Name << " to the ends of the range: " << n << " differ\n";
+    }
+  EXPECT_EQ(faults.str(), "");
+}
+
+// Strips one pixel wide or high, at the origin and at offsets; an opaque
+// section's strip covers every one of its pixels.
+TEST_F(PaintAtOffsetSweep, OnePixelStrips) {
+  std::vector<TPainting> paintings;
+  for (const std::string& name : Sections()) {
+    // A gradient mixed with a texture in one pass over a single row is the
+    // gradient painters' own matter.
+    if (name == "MIX") continue;
+    const Integer index = Section(name);
+    const Integer texture = Mask(name, "PATTERN"), hot = Mask(name, "HOTPATTERN");
+    for (const win::SIZE size : {win::SIZE{1, 11}, win::SIZE{13, 1}, win::SIZE{1, 1}}) {
+      const std::string suffix = " " + name + " " + std::to_string(size.cx) + "x" + std::to_string(size.cy);
+      paintings.push_back({"PaintSectionBackground" + suffix,
+                           [=](gui::TBitmap* B, const win::RECT& R, const TUnder& U) {
+                             PaintSectionBackground(index, name, U.Record, 0, R, U.Offset, B, Skin());
+                           },
+                           size});
+      paintings.push_back({"PaintSectionBackgroundEx" + suffix,
+                           [=](gui::TBitmap* B, const win::RECT& R, const TUnder& U) {
+                             PaintSectionBackgroundEx(index, texture, hot, U.Record, 0, R, U.Offset, B, Skin());
+                           },
+                           size});
+    }
+  }
+  EXPECT_EQ(Sweep(paintings), "");
+  std::ostringstream uncovered;
+  for (const TPainting& p : paintings) {
+    if (p.Name.find("SOLID") == std::string::npos && p.Name.find("GRADV") == std::string::npos &&
+        p.Name.find("GRADH") == std::string::npos)
+      continue;
+    for (const TUnder& under : Unders()) {
+      const win::RECT R{2, 3, 2 + p.Size.cx, 3 + p.Size.cy};
+      auto bmp = Canvas(R, 16, 15);
+      p.Paint(bmp.get(), R, under);
+      for (int y = R.top; y < R.bottom; ++y)
+        for (int x = R.left; x < R.right; ++x)
+          if (At(bmp.get(), x, y) == Before(x - R.left, y - R.top))
+            uncovered << p.Name << " " << under.Name << " leaves " << x - R.left << "," << y - R.top << "\n";
+    }
+  }
+  EXPECT_EQ(uncovered.str(), "");
+}
+
+// Sections painted by a manager switched to another skin look as those of
+// a manager made with that skin: nothing of the first skin's images,
+// patterns or looks stays behind.
+TEST_F(PaintAtOffsetSweep, AfterASkinChangeAsMadeWithThatSkin) {
+  rtl::ForceDirectories(*Folder / "OTHER");
+  testsupport::WriteFileBytes(*Folder / "OTHER/MASTER.BMP",
+                              BitmapFile(64, 24, [](int X, int Y) { return Master(63 - X, Y) ^ 0x00406080u; }));
+  std::string other = kSkin;
+  for (const auto& [from, to] : {std::pair{"COLOR=3355443", "COLOR=1122867"},
+                                 std::pair{"0000,0000,0005,0004", "0001,0000,0004,0003"},
+                                 std::pair{"TRANSPARENCY=50", "TRANSPARENCY=70"}})
+    other.replace(other.find(from), std::string(from).size(), to);
+  testsupport::WriteFileBytes(*Folder / "OTHER/Options.dat", other);
+  const skintest::TManagerPtr switched = skintest::LoadSkin(Folder->Path(), "OFFSETS");
+  switched->SetSkinName("OTHER");
+  const skintest::TManagerPtr made = skintest::LoadSkin(Folder->Path(), "OTHER");
+  ASSERT_EQ(switched->gd.size(), made->gd.size());
+  std::ostringstream faults;
+  const win::RECT R{2, 1, 15, 12};
+  int changed = 0;  // sections the second skin paints otherwise than the first
+  for (const std::string& name : Sections())
+    for (const Integer state : {0, 1})
+      for (const TUnder& under : Unders()) {
+        auto a = Canvas(R, 18, 14), b = Canvas(R, 18, 14), first = Canvas(R, 18, 14);
+        PaintSectionItem(Section(name), name, under.Record, 0, state, R, under.Offset, first.get(), Skin());
+        PaintSectionItem(switched->GetSectionIndex(name), name, under.Record, 0, state, R, under.Offset, a.get(),
+                         switched.get());
+        PaintSectionItem(made->GetSectionIndex(name), name, under.Record, 0, state, R, under.Offset, b.get(),
+                         made.get());
+        int n = 0, other = 0;
+        for (int y = 0; y < 14; ++y)
+          for (int x = 0; x < 18; ++x) {
+            n += At(a.get(), x, y) != At(b.get(), x, y);
+            other += At(first.get(), x, y) != At(b.get(), x, y);
+          }
+        if (n) faults << name << " state " << state << " " << under.Name << ": " << n << " differ\n";
+        changed += other != 0;
+      }
+  EXPECT_EQ(faults.str(), "");
+  EXPECT_GT(changed, 20);
+}
+
+// A section painted over its own bitmap as the parent, at its own place,
+// looks as one painted over a copy of that bitmap: nothing it has already
+// painted is read back as the parent.
+TEST_F(PaintAtOffsetSweep, OverItsOwnBitmapAsOverACopy) {
+  const win::RECT R{3, 2, 16, 13};
+  std::ostringstream faults;
+  for (const std::string& name : Sections())
+    for (const Integer state : {0, 1}) {
+      const Integer index = Section(name);
+      auto self = Canvas(R, 20, 16), other = Canvas(R, 20, 16), copy = Canvas(R, 20, 16);
+      TParentBgInfo itself, fromCopy;
+      MakeParentBgInfo(self.get(), R.left, R.top, itself);
+      MakeParentBgInfo(copy.get(), R.left, R.top, fromCopy);
+      PaintSectionItem(index, name, itself, 0, state, R, {0, 0}, self.get(), Skin());
+      PaintSectionItem(index, name, fromCopy, 0, state, R, {0, 0}, other.get(), Skin());
+      int n = 0;
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 20; ++x) n += At(self.get(), x, y) != At(other.get(), x, y);
+      if (n) faults << name << " state " << state << ": " << n << " differ\n";
+    }
+  EXPECT_EQ(faults.str(), "");
 }
 
 TEST_F(PaintAtOffsetSweep, TexturesAndPatterns) {

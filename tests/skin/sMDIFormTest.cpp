@@ -897,4 +897,37 @@ TEST_F(SkinnedMDI, AChildFreeingTheProviderWhileTheClientTilesIsNoHarm) {
     }
 }
 
+// The parent form's paint handler frees the provider, or turns the skin
+// off, while the client's erase repaints the form image it copies from.
+TEST_F(SkinnedMDI, APaintHandlerFreeingTheProviderWhileTheClientErasesIsNoHarm) {
+  for (int mode = 0; mode < 2; ++mode) {
+    SCOPED_TRACE(mode);
+    Make();
+    TProviderFreer freer;
+    freer.Provider = &ParentProvider;
+    freer.Manager = Skin.get();
+    freer.Mode = mode;
+    ASSERT_NE(ClientAdapter(), nullptr);
+    ASSERT_TRUE(ParentProvider->SkinData()->DrawsOwnBackground());
+    Parent->SetOnPaint(rtl::TNotifyEvent(&freer, &TProviderFreer::Fire));
+    ParentProvider->SkinData()->BgChanged = true;
+    skintest::TBitmapPtr target = skintest::Filled32(50, 50, 0xFF123456);
+    EXPECT_EQ(win::SendMessageA(Client(), win::WM_ERASEBKGND, win::WPARAM(target->Canvas()->Handle()), 0), 1);
+    Pump();
+    EXPECT_EQ(freer.Calls, 1);
+    Parent->SetOnPaint(rtl::TNotifyEvent());
+    // The form goes on painting without the skin.
+    const win::UINT all =
+        win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW;
+    win::RedrawWindow(Parent->Handle(), nullptr, nullptr, all);
+    Pump();
+    TearDown();
+    Children.clear();
+    ChildProviders.clear();
+    Parent = nullptr;
+    ParentProvider = nullptr;
+    Skin.reset();
+  }
+}
+
 }  // namespace

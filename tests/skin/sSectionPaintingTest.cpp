@@ -189,6 +189,55 @@ TEST_F(SectionPaintingTest, ItemsOnlyInsideTheirBitmap) {
   EXPECT_EQ(At(bmp.get(), 9, 9), 0xFF333333u);
 }
 
+// The disabled look against its formula: over a ready parent the control
+// keeps 40 percent of each colour byte and the parent under it (at record +
+// offset) shows 60, see-through parent pixels and pixels past the parent's
+// image left alone; greyed first when asked; without a parent image half
+// way toward the record's colour. A record naming the bitmap itself reads
+// it as it was.
+TEST_F(SectionPaintingTest, DisabledLookByItsFormula) {
+  const auto parentPixel = [](int X, int Y) { return (X + Y) % 5 == 0 ? 0x00FF00FFu : Coded(X, Y) ^ 0x00305070u; };
+  auto parent = MakeBitmap32(12, 14, parentPixel);
+  const auto face = [](int X, int Y) { return 0x80000000u | uint32_t(X * 40) << 16 | uint32_t(Y * 30) << 8 | 0x99; };
+  const auto channel = [](uint32_t P, int C) { return double(P >> (8 * C) & 0xFF); };
+  const auto model = [&](uint32_t D, uint32_t S, double F) {
+    uint32_t out = D & 0xFF000000u;
+    for (int c = 0; c < 3; ++c) out |= uint32_t(std::nearbyint(F * channel(D, c) + (1 - F) * channel(S, c))) << (8 * c);
+    return out;
+  };
+  const auto grey = [&](uint32_t P) {
+    const uint32_t g = (uint32_t(channel(P, 0)) + uint32_t(channel(P, 1)) + uint32_t(channel(P, 2))) / 3;
+    return (P & 0xFF000000u) | g * 0x010101u;
+  };
+  TParentBgInfo ready;
+  MakeParentBgInfo(parent.get(), 3, 4, ready);
+  for (const Integer flags : {1, 3}) {
+    auto bmp = MakeBitmap32(6, 7, face);
+    ApplyDisabledLook(bmp.get(), flags, nullptr, ready, {4, 5});
+    for (int y = 0; y < 7; ++y)
+      for (int x = 0; x < 6; ++x) {
+        const uint32_t d = flags & 2 ? grey(face(x, y)) : face(x, y);
+        const int px = 7 + x, py = 9 + y;
+        const bool shows = px < 12 && py < 14 && parentPixel(px, py) != 0x00FF00FFu;
+        ASSERT_EQ(At(bmp.get(), x, y), shows ? model(d, parentPixel(px, py), 0.4) : d)
+            << flags << " at " << x << "," << y;
+      }
+  }
+  auto bmp = MakeBitmap32(6, 7, face);
+  ApplyDisabledLook(bmp.get(), 1, nullptr, Colour(0x2040C0), {4, 5});
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 6; ++x) ASSERT_EQ(At(bmp.get(), x, y), model(face(x, y), 0xFFC04020u, 0.5)) << x << "," << y;
+  // Over itself at another place, as over a copy of itself.
+  auto self = MakeBitmap32(6, 7, face), copy = MakeBitmap32(6, 7, face), other = MakeBitmap32(6, 7, face);
+  TParentBgInfo itself, fromCopy;
+  MakeParentBgInfo(self.get(), 1, 2, itself);
+  MakeParentBgInfo(copy.get(), 1, 2, fromCopy);
+  ApplyDisabledLook(self.get(), 1, nullptr, itself, {0, 0});
+  ApplyDisabledLook(other.get(), 1, nullptr, fromCopy, {0, 0});
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 6; ++x) ASSERT_EQ(At(self.get(), x, y), At(other.get(), x, y)) << x << "," << y;
+}
+
 // ------------------------------------------------------------------ goldens
 
 // The default skin's sections over a parent image of diagonal bands, each
