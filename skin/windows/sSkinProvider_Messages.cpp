@@ -937,8 +937,14 @@ void TsSkinProvider::CMMenuChanged(TMessage& Message) {
   MenuLineChanged = true;
   FSkinData->BgChanged = true;
   if (!PassOn(Message) || !HostForm->HandleAllocated()) return;
-  // The drop-downs of items added while the form shows are skinned too.
-  SkinFormMenus(Skinned());
+  // The drop-downs of items added while the form shows are skinned too
+  // (items with handlers of their own keep them).
+  TsSkinManager* manager = Manager();
+  TsSkinableMenus* menus = SkinableMenusOf(manager);
+  if (menus && manager->IsDefault() && !Designing() && Skinned() && manager->SkinnedPopups() && DrawsMenuLine()) {
+    gui::TMenuItem* bar = HostForm->Menu()->Items();
+    for (Integer i = 0; i < bar->Count(); ++i) menus->AttachItems(bar->Items(i), true);
+  }
   // The system drew the frame for the new bar before this message came,
   // from the old image: the line is painted again, on the border window
   // too.
