@@ -888,6 +888,13 @@ void TsSkinProvider::WMMeasureItem(TMessage& Message) {
   if (DrawsMenuLine() && manager && measure && measure->CtlType == win::ODT_MENU) {
     TsSkinableMenus* menus = SkinableMenusOf(manager);
     gui::TMenuItem* item = HostForm->Menu()->FindItem(measure->itemID);
+    // A bar item added since the menus were skinned (the system lays the
+    // bar out before the form hears of the change) gets the skinned
+    // handlers now, so that it is measured as the line draws it.
+    if (menus && item && Skinned() && FDrawNonClientArea && manager->SkinnedPopups() &&
+        TsSkinableMenus::IsMainMenuTopItem(item) && item->GetParentMenu()->OwnerDraw() &&
+        (!item->OnAdvancedDrawItem() || !item->OnMeasureItem()))
+      menus->AttachMenuItem(item, true);
     if (menus && item) {
       gui::TCanvas* canvas = HostForm->Canvas();
       const bool held = canvas->HandleAllocated();
@@ -940,7 +947,20 @@ void TsSkinProvider::CMMenuChanged(TMessage& Message) {
   MenuLineCountCache = -1;
   MenuLineChanged = true;
   FSkinData->BgChanged = true;
-  PassOn(Message);
+  if (!PassOn(Message) || !HostForm->HandleAllocated()) return;
+  // The drop-downs of items added while the form shows are skinned too
+  // (items with handlers of their own keep them).
+  TsSkinManager* manager = Manager();
+  TsSkinableMenus* menus = SkinableMenusOf(manager);
+  if (menus && manager->IsDefault() && !Designing() && Skinned() && manager->SkinnedPopups() && DrawsMenuLine()) {
+    gui::TMenuItem* bar = HostForm->Menu()->Items();
+    for (Integer i = 0; i < bar->Count(); ++i) menus->AttachItems(bar->Items(i), true);
+  }
+  // The system drew the frame for the new bar before this message came,
+  // from the old image: the line is painted again, on the border window
+  // too.
+  InvalidateMenuLine();
+  if (ExtBorder) ExtBorder->UpdateBorder(true, 255);
 }
 
 // ---------------------------------------------------------------- child controls and MDI

@@ -681,14 +681,22 @@ TBitmapPtr BarImage(const TBarMenu& Bar) {
 TEST_F(SkinnedFormMenus, ABarItemFreedByTheItemEventEndsItsDrawing) {
   TBarMenu bar = ShowBarMenu(Form, gui::clRed);
   TsSkinableMenus* menus = skin::SkinableMenusOf(Skin.get());
+  // Disabled first: the change repaints the form's menu line at once.
+  bar.Item->SetEnabled(false);
   TFreeDrawnItem handler;
   menus->SetOnDrawItem({&handler, &TFreeDrawnItem::Drawn});
   rtl::TFinally unhook([menus] { menus->SetOnDrawItem(nullptr); });
-  bar.Item->SetEnabled(false);
   const win::RECT rect = BarItemRect(bar, Form);
   TBitmapPtr image = BarImage(bar);
   menus->DrawMenuBarItem(bar.Item, image->Canvas(), rect, {});
   EXPECT_EQ(handler.Calls, 1);
+  EXPECT_EQ(bar.Menu->Items()->Count(), 0);
+  // An item added to the shown form is freed as the form paints it.
+  auto* item = rtl::Create<gui::TMenuItem>(bar.Menu);
+  item->SetCaption("&Again");
+  bar.Menu->Items()->Add(item);
+  Pump();
+  EXPECT_EQ(handler.Calls, 2);
   EXPECT_EQ(bar.Menu->Items()->Count(), 0);
 }
 

@@ -7,17 +7,20 @@
 
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/framework/Forms.h"
+#include "platform/framework/Menus.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/windows/acBorderForm.h"
+#include "skin/windows/sSkinMenus.h"
 #include "skin/windows/sSkinProvider.h"
 #include "tests/skin/SkinTestSupport.h"
 
 namespace {
 
+using skin::TsSkinableMenus;
 using skin::TsSkinProvider;
 
 void Pump() {
@@ -51,6 +54,9 @@ TPictures Shoot(TBefore Before, TAfter After) {
   Pump();
   After(provider);
   Pump();
+  // Painted now: the queue hands out paints at most every few milliseconds,
+  // so a pump alone may leave the client for later.
+  win::UpdateWindow(form->Handle());
   TPictures pictures;
   pictures.Form = Surface(form->Handle());
   if (provider->ExtBorder && provider->ExtBorder->AForm) pictures.Border = Surface(provider->ExtBorder->AForm->Handle());
@@ -80,6 +86,55 @@ TEST(SkinProviderSettings, ChangedWhileShownPaintAsMadeWith) {
     EXPECT_EQ(made.Border.empty(), !bordered);
     EXPECT_TRUE(made.Border == changed.Border);
   }
+}
+
+// A menu bar changed while the skinned form shows: an item added (with a
+// drop-down), one removed, a caption changed; each paints as a form made
+// with the menu so.
+TEST(SkinProviderSettings, MenuBarChangedWhileShownPaintsAsMadeWith) {
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  enum TChange { Added, Removed, Renamed };
+  const auto addItem = [](gui::TMainMenu* Menu, const char* Caption) {
+    auto* item = rtl::Create<gui::TMenuItem>(Menu);
+    item->SetCaption(Caption);
+    auto* sub = rtl::Create<gui::TMenuItem>(Menu);
+    sub->SetCaption("Sub");
+    item->Add(sub);
+    Menu->Items()->Add(item);
+  };
+  const auto change = [&](TChange Change, gui::TMainMenu* Menu) {
+    switch (Change) {
+      case Added: addItem(Menu, "&View"); break;
+      case Removed: Menu->Items()->Delete(1); break;
+      case Renamed: Menu->Items()->Items(0)->SetCaption("&Document"); break;
+    }
+  };
+  const auto makeMenu = [&](TsSkinProvider* Provider) {
+    gui::TCustomForm* form = Provider->HostForm;
+    auto* menu = rtl::Create<gui::TMainMenu>(form);
+    for (const char* caption : {"&File", "&Edit"}) addItem(menu, caption);
+    form->SetMenu(menu);
+    return menu;
+  };
+  for (bool bordered : {false, true})
+  for (TChange c : {Added, Removed, Renamed}) {
+    SCOPED_TRACE(testing::Message() << "change " << int(c) << (bordered ? " with a border window" : ""));
+    skin->SetExtendedBorders(bordered);
+    const TPictures made = Shoot([&](TsSkinProvider* p) { change(c, makeMenu(p)); }, [](TsSkinProvider*) {});
+    bool dropDownSkinned = true;
+    const TPictures changed = Shoot([&](TsSkinProvider* p) { makeMenu(p); }, [&](TsSkinProvider* p) {
+      gui::TMainMenu* menu = p->HostForm->Menu();
+      change(c, menu);
+      // The new item's drop-down is drawn by the skin as the others are.
+      gui::TMenuItem* last = menu->Items()->Items(menu->Items()->Count() - 1);
+      dropDownSkinned = last->Items(0)->OnAdvancedDrawItem() ==
+                        gui::TAdvancedMenuDrawItemEvent(skin::SkinableMenusOf(skin.get()), &TsSkinableMenus::DrawMenuItem);
+    });
+    EXPECT_TRUE(dropDownSkinned);
+    EXPECT_TRUE(made.Form == changed.Form);
+    EXPECT_TRUE(made.Border == changed.Border);
+  }
+  skin->SetExtendedBorders(false);
 }
 
 class RubberBand : public ::testing::Test {
