@@ -301,7 +301,8 @@ void AnimateFormShow(TsSkinProvider* Provider, Integer Time, uint8_t FinalAlpha,
     if (!border->AForm) border->CreateBorderWindow();
     win::SetWindowRgn(border->AForm->Handle(), nullptr, win::FALSE);
   }
-  Provider->PaintFormCache();
+  // OnPaint or a menu item's drawing may free the form: nothing to show then.
+  if (!Provider->PaintFormCache()) return;
   gui::TBitmap* cache = Provider->SkinData()->CacheBitmap;
   if (!cache || cache->Width() == 0) return;
   if (!border) anim.reset(CreateAnimForm(true));
@@ -479,7 +480,8 @@ void AnimateFormHide(TsSkinProvider* Provider) {
   // had (its controls may be gone already).
   const bool dying = Provider->ComponentState().Contains(rtl::csDestroying) ||
                      Provider->HostForm->ComponentState().Contains(rtl::csDestroying);
-  if (!(Provider->StateFlags & sfHideImage) && !dying) Provider->PaintFormCache();
+  // The painting may free the form and its provider: nothing fades then.
+  if (!(Provider->StateFlags & sfHideImage) && !dying && !Provider->PaintFormCache()) return;
   cache = Provider->SkinData()->CacheBitmap;
   if (!cache || cache->Width() == 0) return;
   TacBorderForm* border = Provider->ExtBorder;
@@ -731,7 +733,8 @@ void AnimateBorderSkinChange(gui::TCustomForm* Form, TsSkinProvider* Provider, I
     win::BitBlt(old->Canvas()->Handle(), 0, 0, cache->Width(), cache->Height(), cache->Canvas()->Handle(), 0, 0,
                 win::SRCCOPY);
   }
-  Provider->PaintFormCache();
+  // The painting may free the form, its provider and border.
+  if (!Provider->PaintFormCache()) return;
   cache = Provider->SkinData()->CacheBitmap;
   if (!cache || cache->Width() == 0) return;
   const Integer w = cache->Width(), h = cache->Height();
@@ -791,7 +794,8 @@ void AnimateSkinChange(gui::TCustomForm* Form, Integer Time, uint8_t FinalAlpha,
   }
   if (LayeredWindowsAvailable()) {
     gui::TBitmap* cache = provider && provider->SkinData() ? provider->SkinData()->CacheBitmap : nullptr;
-    if (provider) provider->PaintFormCache();
+    // The painting may free the form with its provider.
+    if (provider && !provider->PaintFormCache()) return;
     cache = provider && provider->SkinData() ? provider->SkinData()->CacheBitmap : nullptr;
     const Integer w = cache && cache->Width() > 0 ? cache->Width() : Form->Width();
     const Integer h = cache && cache->Width() > 0 ? cache->Height() : Form->Height();

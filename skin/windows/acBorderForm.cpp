@@ -255,19 +255,24 @@ void TacBorderForm::UpdateBorder(bool Repaint, Integer Alpha) {
   }
   if (!AForm) CreateBorderWindow();
   Showing = true;
-  rtl::TFinally done([this] { Showing = false; });
+  // The form image's painting may free the form, its provider and this
+  // border with it: nothing is touched after that.
+  const rtl::TObjectWatch alive(this);
+  rtl::TFinally done([this, &alive] {
+    if (alive.Alive()) Showing = false;
+  });
 
   if (OwnerFormState() & (sfSkinChangeCover | sfMinimizing | sfMoveBlend)) {
     if (CommonData->BgChanged) {
       Repaint = true;
-      if (Provider) Provider->PaintFormCache();
-      else if (Dialog) Dialog->BorderOwnerRepaint();
+      if (Provider && !Provider->PaintFormCache()) return;
+      if (!Provider && Dialog) Dialog->BorderOwnerRepaint();
     }
     if (Provider) CopyFormImage(Image(), Provider);
   } else if (CommonData->BgChanged) {
     Repaint = true;
-    if (Provider) Provider->PaintFormCache();
-    else if (Dialog) Dialog->BorderOwnerRepaint();
+    if (Provider && !Provider->PaintFormCache()) return;
+    if (!Provider && Dialog) Dialog->BorderOwnerRepaint();
   }
   gui::TBitmap* image = Image();
   if (!image || image->Width() == 0 || !AForm) return;

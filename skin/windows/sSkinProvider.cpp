@@ -845,13 +845,15 @@ void TsSkinProvider::AfterUnskinnedMessage(TMessage& Message) {
       const win::HWND wnd = HostForm->HandleAllocated() ? HostForm->Handle() : nullptr;
       if (wnd && manager && manager->Active() && !win::IsIconic(wnd) && HidesAnimated()) {
         NoAnimation = true;
-        rtl::TFinally done([this, alive = rtl::TObjectWatch(this)] {
+        // The hide's painting of the form image may free the form.
+        const rtl::TObjectWatch alive(this);
+        rtl::TFinally done([this, &alive] {
           if (!alive.Alive()) return;
           NoAnimation = false;
           rtl::FreeAndNil(HideCover);
         });
         AnimateFormHide(this);
-        WaitForSkinChange();
+        if (alive.Alive()) WaitForSkinChange();
       } else {
         WaitForSkinChange();
       }

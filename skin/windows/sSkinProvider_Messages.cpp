@@ -698,12 +698,16 @@ void TsSkinProvider::WMWindowPosChanged(TMessage& Message) {
     // The form goes at once; its picture fades on its own window.
     if (!PassOn(Message)) return;
     NoAnimation = true;
-    rtl::TFinally done([this] {
+    // Its painting of the form image may free the form and this provider.
+    const rtl::TObjectWatch alive(this);
+    rtl::TFinally done([this, &alive] {
+      if (!alive.Alive()) return;
       NoAnimation = false;
       // A cover the animation did not take goes with it.
       rtl::FreeAndNil(HideCover);
     });
     AnimateFormHide(this);
+    if (!alive.Alive()) return;
   } else if (!PassOn(Message)) {
     return;
   }

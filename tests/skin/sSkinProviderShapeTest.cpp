@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
+#include "skin/windows/acAnimation.h"
 #include "skin/windows/acBorderForm.h"
 #include "skin/windows/acCtrlAdapter.h"
 #include "skin/windows/sSkinProvider.h"
@@ -691,5 +693,65 @@ TEST(ControlAdapterWalk, OnSkinItemChangingTheControlsWalked) {
     Pump();
   }
 }
+
+// The animations, the border window and the urgent-paint command each paint
+// the form image first: OnPaint freeing the form there ends that work too,
+// instead of going on with the freed provider, its border and its image.
+struct TFreeingPath {
+  const char* Name;
+  bool Extended;
+  void (*Run)(gui::TForm* Form, TsSkinProvider* Provider);
+};
+
+const TFreeingPath FreeingPaths[] = {
+    {"showing", false, [](gui::TForm*, TsSkinProvider* P) { skin::AnimateFormShow(P, 0, 255, skin::atFading); }},
+    {"showing, extended", true,
+     [](gui::TForm*, TsSkinProvider* P) { skin::AnimateFormShow(P, 0, 255, skin::atFading); }},
+    {"hiding", false, [](gui::TForm*, TsSkinProvider* P) { skin::AnimateFormHide(P); }},
+    {"hiding, extended", true, [](gui::TForm*, TsSkinProvider* P) { skin::AnimateFormHide(P); }},
+    {"skin change", false, [](gui::TForm* F, TsSkinProvider*) { skin::AnimateSkinChange(F, 0, 255, 0); }},
+    {"skin change, extended", true, [](gui::TForm* F, TsSkinProvider*) { skin::AnimateSkinChange(F, 0, 255, 0); }},
+    {"border window", true,
+     [](gui::TForm*, TsSkinProvider* P) {
+       ASSERT_NE(P->ExtBorder, nullptr);
+       P->ExtBorder->UpdateBorder(true, 255);
+     }},
+    {"urgent paint", false,
+     [](gui::TForm* F, TsSkinProvider*) {
+       win::SendMessageA(F->Handle(), skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scSetUrgentPaint, 1),
+                         0);
+     }},
+};
+
+class OnPaintFreesTheForm : public ::testing::TestWithParam<TFreeingPath> {};
+
+TEST_P(OnPaintFreesTheForm, WhileAnAnimationOrTheBorderPaintsIt) {
+  const TFreeingPath& path = GetParam();
+  skintest::TManagerPtr skin = Manager(TSkinCase{"", true, "Default", path.Extended, false});
+  gui::TForm* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  form->SetBounds(120, 90, 400, 300);
+  auto* provider = rtl::Create<TsSkinProvider>(form);
+  auto trimmer = rtl::CreateOwned<TTrimmingItem>();
+  form->SetOnPaint(rtl::TNotifyEvent(trimmer.get(), &TTrimmingItem::Paint));
+  form->Show();
+  Pump();
+  trimmer->Victim = form;
+  trimmer->InPaint = true;
+  const rtl::TObjectWatch formAlive(form);
+  provider->SkinData()->BgChanged = true;
+  path.Run(form, provider);
+  Pump();
+  EXPECT_FALSE(formAlive.Alive());
+  if (formAlive.Alive()) form->Free();
+  Pump();
+}
+
+INSTANTIATE_TEST_SUITE_P(FormShape, OnPaintFreesTheForm, ::testing::ValuesIn(FreeingPaths),
+                         [](const ::testing::TestParamInfo<TFreeingPath>& Info) {
+                           std::string name;
+                           for (const char* c = Info.param.Name; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
 
 }  // namespace
