@@ -182,8 +182,17 @@ void PaintGradientTextured(gui::TBitmap* Bmp, const win::RECT& R, const TsGradAr
       out |= ((((gradient >> k) & 0xFF) * (256 - f) + ((texture >> k) & 0xFF) * f) >> 8) << k;
     return out;
   };
+  // A single row to run down (column to run across) gives no step a span:
+  // it takes the gradient's first colour, as it would at the top (left) of
+  // a larger part, instead of keeping what lay there (or black).
+  const uint32_t firstColor = TColorRun(Data[0].Color1, Data[0].Color1, 1).Next();
   switch (Data[0].Mode) {
     case 0:
+      if (r.bottom - r.top == 1) {
+        uint32_t* row = PixelRow(Bmp, r.top);
+        for (Integer x = r.left; x < r.right; ++x) row[x] = mix(firstColor, x, r.top);
+        break;
+      }
       ForVerticalSteps(r, Data, 0, [&](const TsGradItem& step, Integer first, Integer last) {
         TColorRun run(step.Color1, step.Color2, last - first);
         for (Integer y = first; y <= last; ++y) {
@@ -196,6 +205,7 @@ void PaintGradientTextured(gui::TBitmap* Bmp, const win::RECT& R, const TsGradAr
     case 1: {
       std::vector<uint32_t> gradient(size_t(r.right), 0xFF000000u);
       PaintHorizontalRow(r, Data, gradient.data());
+      if (r.right - r.left == 1) gradient[size_t(r.left)] = firstColor;
       for (Integer y = r.top; y < r.bottom; ++y) {
         uint32_t* row = PixelRow(Bmp, y);
         for (Integer x = r.left; x < r.right; ++x) row[x] = mix(gradient[size_t(x)], x, y);

@@ -6,6 +6,7 @@
 #include "platform/framework/Forms.h"
 #include "platform/framework/Graphics.h"
 #include "platform/rtl/Lists.h"
+#include "platform/rtl/Scope.h"
 #include "platform/win/dialogs/Shell.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/MessageLoop.h"
@@ -236,8 +237,14 @@ void BroadcastToProviderForms(rtl::TMessage& Message) {
 
 void InitializesVclUtils() {
   const std::string program = gui::Application ? gui::Application->ExeName() : "";
-  AppIconSmall = GetFileIcon(program, win::SHGFI_SMALLICON);
-  AppIconLarge = GetFileIcon(program, win::SHGFI_LARGEICON);
+  // Started again without a shutdown, the icons asked for anew replace
+  // the earlier ones, which are freed with their handles.
+  rtl::TOwnedPtr<gui::TIcon> small(GetFileIcon(program, win::SHGFI_SMALLICON));
+  rtl::TOwnedPtr<gui::TIcon> large(GetFileIcon(program, win::SHGFI_LARGEICON));
+  rtl::FreeObj(AppIconSmall);
+  rtl::FreeObj(AppIconLarge);
+  AppIconSmall = small.release();
+  AppIconLarge = large.release();
 }
 
 void FinalizesVclUtils() {

@@ -574,10 +574,14 @@ win::HMODULE gComCtl32 = nullptr;
 }  // namespace
 
 void InitializesNeverSkinned() {
-  NeverSkinnedClasses = rtl::Create<rtl::TStringList>();
-  NeverSkinnedClasses->SetSorted(true);
-  NeverSkinnedClasses->Add("TApplication");
-  NeverSkinnedClasses->Add("TfcPopup");
+  rtl::TOwnedPtr<rtl::TStringList> list(rtl::Create<rtl::TStringList>());
+  list->SetSorted(true);
+  list->Add("TApplication");
+  list->Add("TfcPopup");
+  // Started again without a shutdown between, the new list replaces the
+  // old one, which would otherwise be lost.
+  rtl::FreeObj(NeverSkinnedClasses);
+  NeverSkinnedClasses = list.release();
 }
 
 void FinalizesNeverSkinned() { rtl::FreeAndNil(NeverSkinnedClasses); }

@@ -477,9 +477,6 @@ TEST_F(PaintAtOffsetSweep, BackgroundsReachingPastTheBitmap) {
 TEST_F(PaintAtOffsetSweep, OnePixelStrips) {
   std::vector<TPainting> paintings;
   for (const std::string& name : Sections()) {
-    // A gradient mixed with a texture in one pass over a single row is the
-    // gradient painters' own matter.
-    if (name == "MIX") continue;
     const Integer index = Section(name);
     const Integer texture = Mask(name, "PATTERN"), hot = Mask(name, "HOTPATTERN");
     for (const win::SIZE size : {win::SIZE{1, 11}, win::SIZE{13, 1}, win::SIZE{1, 1}}) {
@@ -500,7 +497,7 @@ TEST_F(PaintAtOffsetSweep, OnePixelStrips) {
   std::ostringstream uncovered;
   for (const TPainting& p : paintings) {
     if (p.Name.find("SOLID") == std::string::npos && p.Name.find("GRADV") == std::string::npos &&
-        p.Name.find("GRADH") == std::string::npos)
+        p.Name.find("GRADH") == std::string::npos && p.Name.find(" MIX ") == std::string::npos)
       continue;
     for (const TUnder& under : Unders()) {
       const win::RECT R{2, 3, 2 + p.Size.cx, 3 + p.Size.cy};

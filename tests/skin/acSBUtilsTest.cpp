@@ -234,4 +234,20 @@ TEST(AdapterStartUp, EntryPointsAndTheNeverSkinnedList) {
   EXPECT_EQ(skin::NeverSkinnedClasses->Strings(1), "TfcPopup");
 }
 
+// Started again without a shutdown, the list is made anew and the old one
+// freed (LeakSanitizer watches); a shutdown then frees the last.
+TEST(AdapterStartUp, StartingTheNeverSkinnedListAgainKeepsOneList) {
+  skin::InitializesNeverSkinned();
+  skin::InitializesNeverSkinned();
+  ASSERT_NE(skin::NeverSkinnedClasses, nullptr);
+  ASSERT_EQ(skin::NeverSkinnedClasses->Count(), 2);
+  EXPECT_TRUE(skin::NeverSkinnedClasses->Sorted());
+  EXPECT_EQ(skin::NeverSkinnedClasses->Strings(0), "TApplication");
+  EXPECT_EQ(skin::NeverSkinnedClasses->Strings(1), "TfcPopup");
+  skin::FinalizesNeverSkinned();
+  EXPECT_EQ(skin::NeverSkinnedClasses, nullptr);
+  skin::InitializesNeverSkinned();  // as the program's start-up left it
+  EXPECT_EQ(skin::NeverSkinnedClasses->Count(), 2);
+}
+
 }  // namespace

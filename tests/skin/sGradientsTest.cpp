@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
@@ -180,6 +181,38 @@ TEST(Gradients, TexturedMixesTheTileFromTheBitmapOrigin) {
   PaintGradientTextured(bmp.get(), {0, 0, 6, 6}, data, 0, {0, 0, 2, 2}, tile.get());
   EXPECT_EQ(At(bmp.get(), 5, 3), 0xFFFFFFFFu);
   EXPECT_EQ(At(bmp.get(), 0, 4), 0xFF000000u);
+}
+
+// A strip one row high (one column wide), or a part that one row (column)
+// of lies in the bitmap, looks as the same place does in a larger part: the
+// gradient's first colour mixed with the tile.
+TEST(Gradients, TexturedOnePixelStripsLookAsInALargerPart) {
+  struct TCase {
+    const char* Text;
+    win::RECT Strip, Larger;
+    int JudgeWidth, JudgeHeight;
+  };
+  const TCase cases[] = {
+      {"255;16711680;100;0;0", {1, 2, 6, 3}, {1, 2, 6, 4}, 6, 6},
+      {"255;16711680;100;0;0", {1, 5, 6, 9}, {1, 5, 6, 7}, 6, 7},  // one row in the bitmap
+      {"255;16711680;100;1;0", {2, 0, 3, 6}, {2, 0, 4, 6}, 6, 6},
+      {"255;16711680;100;1;0", {5, 1, 9, 6}, {5, 1, 7, 6}, 7, 6},  // one column in the bitmap
+  };
+  auto tile = MakeBitmap32(3, 3, [](int x, int y) { return uint32_t(0x102030 * (x + 1) + 40 * y); });
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text + std::string(" strip at ") + std::to_string(c.Strip.left) + "," + std::to_string(c.Strip.top));
+    TsGradArray data;
+    ParseGradientData(c.Text, data);
+    auto bmp = Filled32(6, 6, 0x12345678u);
+    auto judge = Filled32(c.JudgeWidth, c.JudgeHeight, 0x12345678u);
+    PaintGradientTextured(bmp.get(), c.Strip, data, 100, {0, 0, 0, 0}, tile.get());
+    PaintGradientTextured(judge.get(), c.Larger, data, 100, {0, 0, 0, 0}, tile.get());
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 6; ++x) {
+        const bool inside = x >= c.Strip.left && x < c.Strip.right && y >= c.Strip.top && y < c.Strip.bottom;
+        EXPECT_EQ(At(bmp.get(), x, y), inside ? At(judge.get(), x, y) : 0x12345678u) << x << "," << y;
+      }
+  }
 }
 
 }  // namespace
