@@ -289,6 +289,7 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   // A rubber band this form began is taken off the desktop, the form left
   // where it is.
   void CancelResizeFrame();
+  void EraseResizeFrame();
   void InitTitleButtonIndexes();
 
   // ---- title buttons

@@ -390,12 +390,8 @@ void TsSkinProvider::SetDrawNonClientArea(bool Value) {
 
 // ---------------------------------------------------------------- rubber band
 
-void TsSkinProvider::CancelResizeFrame() {
-  if (ResizeOwner != this) return;
-  ResizeOwner = nullptr;
-  ResizeActive = false;
-  if (!ResizeDC) return;
-  // Drawn again, the band is erased (R2_NOT).
+// Drawn again, the band is erased (R2_NOT); the desktop's DC goes back.
+void TsSkinProvider::EraseResizeFrame() {
   if (ResizeMoving)
     DrawResizeFrame(ResizeRect.left, ResizeRect.top);
   else
@@ -403,6 +399,14 @@ void TsSkinProvider::CancelResizeFrame() {
   win::RestoreDC(ResizeDC, ResizeSavedDC);
   win::ReleaseDC(win::GetDesktopWindow(), ResizeDC);
   ResizeDC = nullptr;
+}
+
+void TsSkinProvider::CancelResizeFrame() {
+  if (ResizeOwner != this) return;
+  ResizeOwner = nullptr;
+  ResizeActive = false;
+  if (!ResizeDC) return;
+  EraseResizeFrame();
   if (HostForm && HostForm->HandleAllocated() && win::GetCapture() == HostForm->Handle()) win::ReleaseCapture();
 }
 
@@ -464,13 +468,7 @@ bool TsSkinProvider::EndResizeFrame(Integer /*X*/, Integer /*Y*/) {
   win::ReleaseCapture();
   ResizeActive = false;
   if (!ResizeDC) return true;
-  if (ResizeMoving)
-    DrawResizeFrame(ResizeRect.left, ResizeRect.top);
-  else
-    DrawResizeFrame(0, 0);
-  win::RestoreDC(ResizeDC, ResizeSavedDC);
-  win::ReleaseDC(win::GetDesktopWindow(), ResizeDC);
-  ResizeDC = nullptr;
+  EraseResizeFrame();
   ResizeOwner = nullptr;
   const rtl::TObjectWatch alive(this);
   if (ResizeMoving) {
