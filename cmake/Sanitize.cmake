@@ -21,4 +21,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # (the resampler's eight-float rows); every machine that runs this build
   # has it.
   add_compile_options(-mavx)
+  # Line tables are all a sanitizer's report needs for its file:line stacks;
+  # full debug information made the largest units a fifth slower to build.
+  add_compile_options(-gline-tables-only)
 endif()
