@@ -403,9 +403,13 @@ win::HBITMAP TBitmap::HandleNeeded() {
     TDibHeader h;
     MakeDibHeader(h, FWidth, FHeight, FPixelFormat, FColors);
     void* bits = nullptr;
-    win::HBITMAP dib = win::CreateDIBSection(nullptr, h.Info(), win::DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!dib || !bits) throw rtl::EOutOfMemory("Out of system resources");
-    std::memcpy(bits, FPixels.data(), FStride * size_t(FHeight));
+    // The section takes the pixels over: a large bitmap is never held twice.
+    win::HBITMAP dib = win::CreateDIBSectionOver(h.Info(), FPixels, &bits);
+    if (!dib) {
+      dib = win::CreateDIBSection(nullptr, h.Info(), win::DIB_RGB_COLORS, &bits, nullptr, 0);
+      if (!dib || !bits) throw rtl::EOutOfMemory("Out of system resources");
+      std::memcpy(bits, FPixels.data(), std::min(FPixels.size(), FStride * size_t(FHeight)));
+    }
     FHandle = dib;
     FDibBits = static_cast<uint8_t*>(bits);
     std::vector<uint8_t>().swap(FPixels);

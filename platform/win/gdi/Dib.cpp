@@ -194,7 +194,9 @@ void DibFormat::WriteRow(uint8_t* row, int x0, int n, const uint32_t* in) const 
 
 // ---- bitmap objects ----------------------------------------------------------------
 
-BitmapObj::~BitmapObj() { delete[] Raw; }
+BitmapObj::~BitmapObj() {
+  if (Storage.empty()) delete[] Raw;
+}
 
 bool BitmapObj::Mono() const {
   if (!IsDib) return Bpp == 1;
@@ -415,9 +417,10 @@ LONG SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits) {
   return LONG(rows * stride);
 }
 
-HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT usage, void** bits, HANDLE, DWORD) {
-  if (bits) *bits = nullptr;
-  DibFormat f;
+namespace {
+
+// A DIB section's object without its bits, or null for a header it refuses.
+BitmapObj* NewDibObject(const BITMAPINFO* bmi, UINT usage, DibFormat& f) {
   if (usage != DIB_RGB_COLORS || !DibFormat::Parse(bmi, f)) return nullptr;
   auto* bm = new BitmapObj;
   bm->IsDib = true;
@@ -430,11 +433,36 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT usage, void** bits, HA
   std::memcpy(bm->Masks, f.Masks, sizeof bm->Masks);
   bm->Colors = f.Colors;
   bm->RawStride = f.Stride;
+  return bm;
+}
+
+}  // namespace
+
+HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT usage, void** bits, HANDLE, DWORD) {
+  if (bits) *bits = nullptr;
+  DibFormat f;
+  BitmapObj* bm = NewDibObject(bmi, usage, f);
+  if (!bm) return nullptr;
   bm->Raw = new (std::nothrow) uint8_t[f.ImageSize()]();
   if (!bm->Raw) {
     delete bm;
     return nullptr;
   }
+  if (bits) *bits = bm->Raw;
+  return NewBitmap(bm);
+}
+
+HBITMAP CreateDIBSectionOver(const BITMAPINFO* bmi, std::vector<uint8_t>& pixels, void** bits) {
+  if (bits) *bits = nullptr;
+  DibFormat f;
+  BitmapObj* bm = NewDibObject(bmi, DIB_RGB_COLORS, f);
+  if (!bm) return nullptr;
+  if (pixels.size() != f.ImageSize()) {
+    delete bm;
+    return nullptr;
+  }
+  bm->Storage.swap(pixels);
+  bm->Raw = bm->Storage.data();
   if (bits) *bits = bm->Raw;
   return NewBitmap(bm);
 }

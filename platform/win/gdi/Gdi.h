@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/win/gdi/GdiRect.h"
 #include "platform/win/kernel/WinTypes.h"
@@ -261,6 +262,11 @@ struct DIBSECTION {
 // bmi (biClrUsed entries, or all of them when 0).
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits, HANDLE section,
                          DWORD offset);
+// The same section over bits the caller already holds in its layout: they
+// are taken over (pixels is left empty) instead of copied into fresh ones, so
+// a large image is not held twice. Null, with pixels untouched, when the
+// header is refused or pixels is not exactly the image's size.
+HBITMAP CreateDIBSectionOver(const BITMAPINFO* bmi, std::vector<uint8_t>& pixels, void** bits);
 // Reads rows [start, start+lines) of the image (counted from the bottom for
 // a bottom-up request, as the call documents) into bits in the format of
 // bmi. With bits null, fills in bmi's header (size, image size) instead.

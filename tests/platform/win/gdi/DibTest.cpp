@@ -137,6 +137,47 @@ TEST(Dib, BadHeadersAreRefused) {
   }
 }
 
+// A section over pixels handed to it draws them as one filled through its
+// bits does; pixels of another size (or a refused header) stay the caller's.
+TEST(Dib, ASectionOverHandedPixelsIsTheSectionOfThosePixels) {
+  Info info = MakeInfo(3, -2, 24);  // top-down, rows padded to 12 bytes
+  std::vector<uint8_t> pixels(24);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(10 * i + 1);
+  const std::vector<uint8_t> kept = pixels;
+  const uint8_t* held = pixels.data();
+  void* bits = nullptr;
+  HBITMAP over = CreateDIBSectionOver(info.Get(), pixels, &bits);
+  ASSERT_NE(over, nullptr);
+  EXPECT_EQ(bits, held);
+  EXPECT_TRUE(pixels.empty());
+  void* copyBits = nullptr;
+  HBITMAP copy = CreateDIBSection(nullptr, info.Get(), DIB_RGB_COLORS, &copyBits, nullptr, 0);
+  ASSERT_NE(copy, nullptr);
+  std::memcpy(copyBits, kept.data(), kept.size());
+  for (HBITMAP b : {over, copy}) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, b);
+    EXPECT_EQ(GetPixel(dc, 2, 1), RGB(kept[12 + 8], kept[12 + 7], kept[12 + 6]));
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(kept[2], kept[1], kept[0]));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+  }
+  DeleteObject(over);
+  DeleteObject(copy);
+
+  for (size_t size : {size_t(0), size_t(23), size_t(25)}) {
+    std::vector<uint8_t> wrong(size, 7);
+    bits = reinterpret_cast<void*>(1);
+    EXPECT_EQ(CreateDIBSectionOver(info.Get(), wrong, &bits), nullptr);
+    EXPECT_EQ(bits, nullptr);
+    EXPECT_EQ(wrong, std::vector<uint8_t>(size, 7));
+  }
+  Info bad = MakeInfo(3, 2, 12);
+  std::vector<uint8_t> some(24, 7);
+  EXPECT_EQ(CreateDIBSectionOver(bad.Get(), some, &bits), nullptr);
+  EXPECT_EQ(some.size(), 24u);
+}
+
 TEST(Dib, BitmapFilesWrittenByImageMagickDrawAsTheyLook) {
   // BMP files from ImageMagick in three depths; drawing each through
   // StretchDIBits must reproduce the picture ImageMagick reads back as text.
