@@ -439,17 +439,26 @@ void TsSkinProvider::PaintMenuLine(const win::RECT& /*Shadow*/, Integer State) {
   const std::vector<gui::TMenuItem*> items = menu->Items()->MergedItems();
   std::vector<rtl::TObjectWatch> itemsAlive;
   for (gui::TMenuItem* item : items) itemsAlive.emplace_back(item);
+  TsSkinableMenus* menus = SkinableMenusOf(manager);
   for (size_t i = 0; i < items.size(); ++i) {
     if (!alive.Alive() || !formAlive.Alive() || !menuAlive.Alive() || HostForm->Menu() != menu) break;
     if (!itemsAlive[i].Alive()) continue;
     gui::TMenuItem* item = items[i];
+    // An item without the skinned handlers gets them before its place is
+    // asked: they make the bar owner-drawn and measured again, so a place
+    // asked first is the system's (a menu given to the shown form drew its
+    // first caption off its item). The bar is laid out, and may be painted,
+    // again meanwhile.
+    if (menus && (!item->OnAdvancedDrawItem() || !item->OnMeasureItem())) {
+      menus->AttachMenuItem(item, true);
+      if (!alive.Alive() || !formAlive.Alive() || !menuAlive.Alive() || HostForm->Menu() != menu) break;
+      if (!itemsAlive[i].Alive()) continue;
+      handle = menu->Handle();
+    }
     win::RECT rect{};
     if (win::GetMenuItemRect(HostForm->Handle(), handle, win::UINT(native), &rect)) {
       win::OffsetRect(&rect, BorderFormSideOffset() + s.left - HostForm->Left(),
                       BorderFormTopOffset() + s.top - HostForm->Top() + (SystemTitleHeight ? 4 : 0));
-      // An item without the skinned handlers gets them.
-      TsSkinableMenus* menus = SkinableMenusOf(manager);
-      if (menus && (!item->OnAdvancedDrawItem() || !item->OnMeasureItem())) menus->AttachMenuItem(item, true);
       if (item->OnAdvancedDrawItem()) {
         item->OnAdvancedDrawItem()(item, image->Canvas(), rect,
                                    gui::TOwnerDrawState{gui::odNoAccel, gui::odReserved1});

@@ -1,6 +1,7 @@
 // The provider's settings changed while its form shows paint the form (and
-// its border window) as a form made with them does; a rubber band goes
-// with the form it was drawn for.
+// its border window) as a form made with them does, and so do its
+// non-client drawing switched off and on again and its menu bar changed or
+// given; a rubber band goes with the form it was drawn for.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -34,10 +35,12 @@ std::vector<uint32_t> Surface(win::HWND Wnd) {
   return win::display::Headless().ReadSurface(win::display::TSurfaceId(Wnd), &w, &h);
 }
 
-// The pictures of a skinned 400 x 300 form, active: its own window's and
-// its border window's (empty without one).
+// The pictures of a skinned 400 x 300 form, active: its own window's, as
+// much of it as its region shows (what the region cuts away, under a
+// border window too, is no one's: 0 there), with the region (1 inside),
+// and its border window's (empty without one).
 struct TPictures {
-  std::vector<uint32_t> Form, Border;
+  std::vector<uint32_t> Form, Region, Border;
 };
 
 template <class TBefore, class TAfter>
@@ -59,6 +62,13 @@ TPictures Shoot(TBefore Before, TAfter After) {
   win::UpdateWindow(form->Handle());
   TPictures pictures;
   pictures.Form = Surface(form->Handle());
+  win::HRGN rgn = win::CreateRectRgn(0, 0, 0, 0);
+  const bool shaped = win::GetWindowRgn(form->Handle(), rgn) != win::ERROR;
+  for (size_t i = 0; i < pictures.Form.size(); ++i) {
+    pictures.Region.push_back(!shaped || win::PtInRegion(rgn, int(i % 400), int(i / 400)));
+    if (!pictures.Region.back()) pictures.Form[i] = 0;
+  }
+  win::DeleteObject(rgn);
   if (provider->ExtBorder && provider->ExtBorder->AForm) pictures.Border = Surface(provider->ExtBorder->AForm->Handle());
   form->Free();
   Pump();
@@ -88,12 +98,39 @@ TEST(SkinProviderSettings, ChangedWhileShownPaintAsMadeWith) {
   }
 }
 
+// The non-client drawing switched off and on again while the form shows,
+// with a border window or without, with a menu bar or without: the form
+// looks as one never switched.
+TEST(SkinProviderSettings, NonClientDrawingOffAndOnAgainPaintsAsNeverOff) {
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  for (bool bordered : {false, true})
+  for (bool menu : {false, true}) {
+    SCOPED_TRACE(testing::Message() << (bordered ? "with a border window" : "without") << (menu ? ", a menu bar" : ""));
+    skin->SetExtendedBorders(bordered);
+    const auto before = [&](TsSkinProvider* p) {
+      if (menu) skintest::AddMainMenu(p->HostForm, {"&File", "&Edit"});
+    };
+    const TPictures made = Shoot(before, [](TsSkinProvider*) {});
+    const TPictures changed = Shoot(before, [](TsSkinProvider* p) {
+      p->SetDrawNonClientArea(false);
+      Pump();
+      p->SetDrawNonClientArea(true);
+    });
+    EXPECT_TRUE(made.Region == changed.Region);
+    EXPECT_TRUE(made.Form == changed.Form);
+    EXPECT_EQ(made.Border.empty(), !bordered);
+    EXPECT_TRUE(made.Border == changed.Border);
+  }
+  skin->SetExtendedBorders(false);
+}
+
 // A menu bar changed while the skinned form shows: an item added (with a
-// drop-down), one removed, a caption changed; each paints as a form made
-// with the menu so.
+// drop-down), one removed, a caption changed, items added until the bar
+// takes two lines, the whole menu given to the form; each paints as a form
+// made with the menu so.
 TEST(SkinProviderSettings, MenuBarChangedWhileShownPaintsAsMadeWith) {
   skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
-  enum TChange { Added, Removed, Renamed };
+  enum TChange { Added, Removed, Renamed, TwoLines, Given };
   const auto addItem = [](gui::TMainMenu* Menu, const char* Caption) {
     auto* item = rtl::Create<gui::TMenuItem>(Menu);
     item->SetCaption(Caption);
@@ -107,6 +144,12 @@ TEST(SkinProviderSettings, MenuBarChangedWhileShownPaintsAsMadeWith) {
       case Added: addItem(Menu, "&View"); break;
       case Removed: Menu->Items()->Delete(1); break;
       case Renamed: Menu->Items()->Items(0)->SetCaption("&Document"); break;
+      case TwoLines:
+        for (const char* caption :
+             {"&View", "&Insert", "F&ormat", "&Tools", "T&able", "&Window", "&Help", "E&xtras", "&Data", "&Run"})
+          addItem(Menu, caption);
+        break;
+      case Given: break;
     }
   };
   const auto makeMenu = [&](TsSkinProvider* Provider) {
@@ -117,20 +160,27 @@ TEST(SkinProviderSettings, MenuBarChangedWhileShownPaintsAsMadeWith) {
     return menu;
   };
   for (bool bordered : {false, true})
-  for (TChange c : {Added, Removed, Renamed}) {
+  for (TChange c : {Added, Removed, Renamed, TwoLines, Given}) {
     SCOPED_TRACE(testing::Message() << "change " << int(c) << (bordered ? " with a border window" : ""));
     skin->SetExtendedBorders(bordered);
     const TPictures made = Shoot([&](TsSkinProvider* p) { change(c, makeMenu(p)); }, [](TsSkinProvider*) {});
     bool dropDownSkinned = true;
-    const TPictures changed = Shoot([&](TsSkinProvider* p) { makeMenu(p); }, [&](TsSkinProvider* p) {
-      gui::TMainMenu* menu = p->HostForm->Menu();
+    rtl::Integer lines = 0;
+    const auto before = [&](TsSkinProvider* p) {
+      if (c != Given) makeMenu(p);
+    };
+    const TPictures changed = Shoot(before, [&](TsSkinProvider* p) {
+      gui::TMainMenu* menu = c == Given ? makeMenu(p) : p->HostForm->Menu();
       change(c, menu);
+      lines = p->MenuLineCount();
       // The new item's drop-down is drawn by the skin as the others are.
       gui::TMenuItem* last = menu->Items()->Items(menu->Items()->Count() - 1);
       dropDownSkinned = last->Items(0)->OnAdvancedDrawItem() ==
                         gui::TAdvancedMenuDrawItemEvent(skin::SkinableMenusOf(skin.get()), &TsSkinableMenus::DrawMenuItem);
     });
     EXPECT_TRUE(dropDownSkinned);
+    EXPECT_EQ(lines, c == TwoLines ? 2 : 1);
+    EXPECT_TRUE(made.Region == changed.Region);
     EXPECT_TRUE(made.Form == changed.Form);
     EXPECT_TRUE(made.Border == changed.Border);
   }
