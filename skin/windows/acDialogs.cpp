@@ -199,8 +199,31 @@ void TacDialogWnd::Prepare() {
   TitleIcon = reinterpret_cast<win::HICON>(win::SendMessageA(WndHandle, win::WM_GETICON, win::ICON_SMALL, 0));
   if (!TitleIcon) TitleIcon = reinterpret_cast<win::HICON>(win::SendMessageA(WndHandle, win::WM_GETICON, win::ICON_BIG, 0));
   InitTitleButtons();
-  win::SetWindowLongA(WndHandle, win::GWL_STYLE, WndStyle & ~win::LONG(win::WS_SYSMENU));
+  TakeSystemMenuStyle();
   if (SystemMenu) SystemMenu->UpdateItems();
+}
+
+void TacDialogWnd::TakeSystemMenuStyle() {
+  if (!HasSystemMenu() || !win::IsWindow(WndHandle)) return;
+  const win::LONG style = win::GetWindowLongA(WndHandle, win::GWL_STYLE);
+  if (style & win::WS_SYSMENU) win::SetWindowLongA(WndHandle, win::GWL_STYLE, style & ~win::LONG(win::WS_SYSMENU));
+}
+
+void TacDialogWnd::RestoreStdColors() {
+  inherited::RestoreStdColors();
+  if (!win::IsWindow(WndHandle)) return;
+  // Unskinned, the dialog's frame is whole again (a region of the skin's
+  // corners, or of the client alone with extended borders, would cut it).
+  if (RegionSet) {
+    RegionSet = false;
+    RegionChanged = true;
+    win::SetWindowRgn(WndHandle, nullptr, win::IsWindowVisible(WndHandle) ? win::TRUE : win::FALSE);
+  }
+  // Its own frame draws its system menu and close box again; a skin loaded
+  // later finds the style as the dialog was made.
+  if (!HasSystemMenu()) return;
+  const win::LONG style = win::GetWindowLongA(WndHandle, win::GWL_STYLE);
+  if (!(style & win::WS_SYSMENU)) win::SetWindowLongA(WndHandle, win::GWL_STYLE, style | win::WS_SYSMENU);
 }
 
 bool TacDialogWnd::CanMaximize() {
@@ -1057,6 +1080,7 @@ void TacDialogWnd::UpdateRegion(bool Redraw) {
     win::DeleteObject(region);
   else
     win::SetWindowRgn(WndHandle, region, Redraw ? win::TRUE : win::FALSE);
+  RegionSet = true;
 }
 
 // ---------------------------------------------------------------- brush
@@ -1354,6 +1378,8 @@ void TacDialogWnd::HandleSkinnedCommand(TMessage& Message) {
       CommonData->BgChanged = true;
       CaptionSectionIndex = Manager->GetSectionIndex("CAPTION");
       InitTitleButtons();
+      // Given back while the skin was off: the adapter draws the buttons again.
+      TakeSystemMenuStyle();
       SendToChildWindows(wnd, Message);
       return;
     case scSkinRemoved:
@@ -1520,6 +1546,9 @@ void TacDialogWnd::WMNCPaint(TMessage& Message) {
 void TacDialogWnd::WMNCActivate(TMessage& Message) {
   const win::HWND wnd = WndHandle;
   if (!win::IsWindowVisible(wnd)) {
+    // Nothing to repaint, but the caption shown later (without activation)
+    // must look as the dialog is: one hidden while active lost it meanwhile.
+    Active = Message.WParam != 0;
     CallInherited(Message);
     return;
   }

@@ -73,6 +73,9 @@ class TacDialogWnd : public TacScrollWnd, public TacBorderOwner {
   // Reads the styles, the border kind and the icon, lays out the title
   // buttons and takes WS_SYSMENU off the window (the adapter draws them).
   void Prepare();
+  // The window gets WS_SYSMENU back and loses the adapter's region when the
+  // adapter lets go of it.
+  void RestoreStdColors() override;
 
   // ---- questions, from the styles read at preparation
   bool HasSystemMenu() const { return (WndStyle & win::WS_SYSMENU) != 0; }
@@ -170,6 +173,8 @@ class TacDialogWnd : public TacScrollWnd, public TacBorderOwner {
   uint32_t WndStateBits = 0;
   win::LONG WndStyle = 0, WndExStyle = 0;
   bool RegionChanged = true;
+  // The window's region is the one the adapter set (it goes with the skin).
+  bool RegionSet = false;
   win::RECT WndRect{};
   win::SIZE WndSize{};
   uint8_t BorderKind = 1;
@@ -195,6 +200,8 @@ class TacDialogWnd : public TacScrollWnd, public TacBorderOwner {
   void Destruct() override;
 
  private:
+  // Takes WS_SYSMENU off the window when the dialog has one.
+  void TakeSystemMenuStyle();
   void ReadGeometry();
   // The size of the cached image for the window size read last.
   win::SIZE ImageSize();

@@ -3,7 +3,8 @@
 // index order, speed buttons only through their own list), the controls
 // never adapted, the provider's OnSkinItem veto and section, labels made
 // transparent in the skin's font colour, one item however often the form
-// is walked, a recreated window adapted again, and the skin's removal
+// is walked, a recreated window adapted again, a control added to the
+// shown form looking as one the form was made with, and the skin's removal
 // giving every control back.
 #include "skin/windows/acCtrlAdapter.h"
 
@@ -253,6 +254,51 @@ TEST_F(CtrlAdapterTest, RemovingTheSkinGivesTheControlsBack) {
   EXPECT_EQ(AdapterClass(edit), "");
   EXPECT_EQ(AdapterClass(button), "");
   EXPECT_EQ(edit->Color(), gui::clYellow);
+}
+
+// Served until neither window waits for painting (the display's clock
+// moves on while the loop waits).
+void PaintedAll(std::initializer_list<win::HWND> Windows) {
+  for (int turn = 0; turn < 100; ++turn) {
+    bool pending = false;
+    for (win::HWND w : Windows) pending |= win::GetUpdateRect(w, nullptr, false) != 0;
+    if (!pending) return;
+    skintest::RunFor(10);
+  }
+  ADD_FAILURE() << "the windows never got painted";
+}
+
+// An edit added to the shown form gets its adapter from the form's
+// notification and looks on the screen as one the form was made with,
+// focused and not.
+TEST_F(CtrlAdapterTest, AControlAddedToTheShownFormLooksAsOneItWasMadeWith) {
+  SetList(skin::tpEdit, "TEdit");
+  SetList(skin::tpButton, "TButton");
+  auto* made = Add<gui::TEdit>(nullptr, 10, 10, 120, 24);
+  made->SetText("Tile");
+  auto* button = Add<gui::TButton>(nullptr, 10, 200);
+  Skinned();
+  auto* added = rtl::Create<gui::TEdit>(Form);
+  // Bounds before the parent: given after its window exists, the height
+  // would not follow the font as the other's did.
+  added->SetBounds(10, 60, 120, 24);
+  added->SetParent(Form);
+  added->SetText("Tile");
+  ASSERT_EQ(AdapterClass(added), "TacEditWnd");
+  ASSERT_EQ(added->Height(), made->Height());
+  const auto Screen = [](gui::TWinControl* Control) {
+    win::RECT r = skintest::WindowRect(Control->Handle()), read{};
+    return win::display::Headless().ReadScreen(r, &read);
+  };
+  button->SetFocus();
+  PaintedAll({made->Handle(), added->Handle()});
+  EXPECT_TRUE(Screen(made) == Screen(added)) << "neither focused";
+  made->SetFocus();
+  PaintedAll({made->Handle(), added->Handle()});
+  const std::vector<uint32_t> focused = Screen(made);
+  added->SetFocus();
+  PaintedAll({made->Handle(), added->Handle()});
+  EXPECT_TRUE(focused == Screen(added)) << "focused";
 }
 
 }  // namespace

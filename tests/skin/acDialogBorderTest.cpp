@@ -2,8 +2,8 @@
 // display with the default skin: the layered border window behind the
 // dialog (its style, owner, place in the z-order, region, per-pixel alpha),
 // its hit testing with the shadow letting the mouse through, the title
-// buttons and caption working through it, and the show and hide animations
-// running in it.
+// buttons and caption working through it, the show and hide animations
+// running in it, and the dialog's whole frame back when the skin goes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -174,6 +174,18 @@ TEST_F(DialogBorder, ItsRegionLeavesAHoleOverTheClientAndTheDialogKeepsItsClient
   EXPECT_TRUE(RegionHas(D, client.x - d.left, client.y - d.top));
   EXPECT_FALSE(RegionHas(D, client.x - d.left - 1, client.y - d.top));
   EXPECT_FALSE(RegionHas(D, 20, 2));
+}
+
+// The skin turned off: the dialog's own frame shows whole again (its
+// region kept only the client while the border window drew the frame).
+TEST_F(DialogBorder, TheSkinTurnedOffShowsTheDialogsWholeFrame) {
+  ASSERT_FALSE(RegionHas(D, 20, 2));
+  Skin->SetActive(false);
+  skintest::Pump();
+  win::HRGN region = win::CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(win::GetWindowRgn(D, region), win::ERROR);
+  win::DeleteObject(region);
+  EXPECT_TRUE(win::GetWindowLongA(D, win::GWL_STYLE) & win::WS_SYSMENU);
 }
 
 TEST_F(DialogBorder, TheShadowIsSeeThroughAndLetsTheMouseThrough) {

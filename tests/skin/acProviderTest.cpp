@@ -684,6 +684,80 @@ TEST_F(DialogAdapterTest, ItsLookIsTheSameHoweverItGotThere) {
   }
 }
 
+// A dialog of the test's items at (X, 200), hidden or shown.
+win::HWND MakeAt(std::vector<win::HWND>& Windows, win::DWORD Style, int X, bool Show) {
+  win::TDialogTemplate t;
+  t.Caption = "Title";
+  t.Style = Style;
+  t.X = X;
+  t.Y = 200;
+  t.ClientWidth = 240;
+  t.ClientHeight = 120;
+  t.Items = {{"Button", "OK", 1, 0, 0, {4, 4, 80, 28}}, {"Edit", "text", 2, 0, 0, {4, 40, 120, 62}}};
+  win::HWND h = win::CreateDialogIndirectParamA(nullptr, t, nullptr, RecordingDialog, 0);
+  Windows.push_back(h);
+  skintest::Pump();
+  if (Show) win::ShowWindow(h, win::SW_SHOW);
+  skintest::Pump();
+  return h;
+}
+
+// The dialog printed after it was made the active window.
+skintest::TBitmapPtr PrintedActive(win::HWND D) {
+  win::SetActiveWindow(D);
+  skintest::Pump();
+  return skintest::Print(D);
+}
+
+// The caption shows whether the dialog is active, however it was shown:
+// made visible or shown later, and shown again without activation after
+// it was hidden while active (it was not told it lost the activation).
+TEST_F(DialogAdapterTest, ItsCaptionFollowsTheActivationHoweverItWasShown) {
+  const win::DWORD style = kDialogStyle | win::WS_MINIMIZEBOX;
+  win::HWND atOnce = MakeAt(Windows, style | win::WS_VISIBLE, 20, false);
+  win::HWND later = MakeAt(Windows, style, 400, true);
+  EXPECT_EQ(FirstDifference(PrintedActive(later).get(), PrintedActive(atOnce).get()), "") << "shown later";
+  // atOnce is active: later, hidden while it was active, comes back
+  // inactive as a third one never activated since.
+  win::HWND inactive = MakeAt(Windows, style, 400, true);
+  win::SetActiveWindow(later);
+  skintest::Pump();
+  win::ShowWindow(later, win::SW_HIDE);
+  skintest::Pump();
+  win::SetActiveWindow(atOnce);
+  skintest::Pump();
+  win::ShowWindow(later, win::SW_SHOWNOACTIVATE);
+  skintest::Pump();
+  ASSERT_EQ(win::GetActiveWindow(), atOnce);
+  EXPECT_FALSE(Adapter(later)->IsActive());
+  EXPECT_EQ(FirstDifference(skintest::Print(later).get(), skintest::Print(inactive).get()), "")
+      << "hidden while active";
+}
+
+// The skin turned off gives the dialog its own frame back (its system menu
+// and close box, no region of the skin's); turned on again, the dialog
+// looks as one made then.
+TEST_F(DialogAdapterTest, TheSkinTurnedOffAndOnGivesTheFrameBackAndTakesItAgain) {
+  const win::DWORD style = kDialogStyle | win::WS_MINIMIZEBOX | win::WS_THICKFRAME;
+  win::HWND old = MakeAt(Windows, style, 20, true);
+  ASSERT_FALSE(win::GetWindowLongA(old, win::GWL_STYLE) & win::WS_SYSMENU);
+  ASSERT_TRUE(skintest::RegionHas(old, 10, 10));
+  Skin->SetActive(false);
+  skintest::Pump();
+  EXPECT_EQ(Adapter(old), nullptr);
+  EXPECT_TRUE(win::GetWindowLongA(old, win::GWL_STYLE) & win::WS_SYSMENU);
+  win::HRGN region = win::CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(win::GetWindowRgn(old, region), win::ERROR);
+  win::DeleteObject(region);
+  Skin->SetActive(true);
+  skintest::Pump();
+  win::HWND fresh = MakeAt(Windows, style, 400, true);
+  auto expected = PrintedActive(fresh);
+  EXPECT_EQ(FirstDifference(PrintedActive(old).get(), expected.get()), "");
+  ASSERT_NE(Adapter(old), nullptr);
+  EXPECT_FALSE(win::GetWindowLongA(old, win::GWL_STYLE) & win::WS_SYSMENU);
+}
+
 TEST_F(DialogAdapterTest, AWindowThatKeepsItsRegionGetsNone) {
   win::HWND d = Dialog(kDialogStyle);
   TacDialogWnd* a = Adapter(d);
