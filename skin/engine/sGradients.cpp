@@ -216,7 +216,7 @@ void PaintGradientTextured(gui::TBitmap* Bmp, const win::RECT& R, const TsGradAr
   const uint32_t firstColor = TColorRun(Data[0].Color1, Data[0].Color1, 1).Next();
   switch (Data[0].Mode) {
     case 0:
-      if (R.bottom - R.top == 1) {
+      if (Int64(R.bottom) - R.top == 1) {
         uint32_t* row = PixelRow(Bmp, r.top);
         for (Integer x = r.left; x < r.right; ++x) row[x] = mix(firstColor, x, r.top);
         break;
@@ -232,7 +232,7 @@ void PaintGradientTextured(gui::TBitmap* Bmp, const win::RECT& R, const TsGradAr
     case 1: {
       std::vector<uint32_t> gradient(size_t(r.right), 0xFF000000u);
       PaintHorizontalRow(R, r, Data, gradient.data());
-      if (R.right - R.left == 1) gradient[size_t(r.left)] = firstColor;
+      if (Int64(R.right) - R.left == 1) gradient[size_t(r.left)] = firstColor;
       for (Integer y = r.top; y < r.bottom; ++y) {
         uint32_t* row = PixelRow(Bmp, y);
         for (Integer x = r.left; x < r.right; ++x) row[x] = mix(gradient[size_t(x)], x, y);

@@ -277,4 +277,33 @@ TEST(Gradients, ARectangleTheBitmapCutsOffShowsTheWholeGradientsPart) {
   }
 }
 
+// A rectangle over the whole integer range costs only its part in the
+// bitmap, which shows the middle of the gradient: black to white over
+// 2^32 - 2 rows (columns) is grey there.
+TEST(Gradients, ARectangleOverTheIntegerRangeShowsItsMiddle) {
+  auto tile = MakeBitmap32(3, 3, [](int, int) { return 0u; });
+  constexpr int kMax = 2147483647;
+  for (const char* text : {"0;16777215;100;0;0", "0;16777215;100;1;0", "255;16711680;0;2;0;65280;0;0;2;0"}) {
+    SCOPED_TRACE(text);
+    TsGradArray data;
+    ParseGradientData(text, data);
+    for (bool textured : {false, true}) {
+      auto bmp = Filled32(8, 8, 0x12345678u);
+      if (textured)
+        PaintGradientTextured(bmp.get(), {-kMax, -kMax, kMax, kMax}, data, 0, {0, 0, 0, 0}, tile.get());
+      else
+        PaintGradient(bmp.get(), {-kMax, -kMax, kMax, kMax}, data);
+      if (data[0].Mode == 2) continue;  // the mesh only has to come back
+      for (const win::POINT p : {win::POINT{0, 0}, {7, 7}}) {
+        const uint32_t px = At(bmp.get(), p.x, p.y);
+        EXPECT_EQ(px >> 24, 0xFFu);
+        for (int c = 0; c < 3; ++c) {
+          EXPECT_GE(skintest::Channel(px, c), 127) << std::hex << px;
+          EXPECT_LE(skintest::Channel(px, c), 128) << std::hex << px;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
