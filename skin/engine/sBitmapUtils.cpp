@@ -473,6 +473,9 @@ void InitCheckBoxSize() {
 
 void InitializesBitmapUtils() {
   if (!UpdateLayeredWindowProc) {
+    // Looked up again (the library lacked the function before), the unit
+    // still holds one reference to it.
+    if (gUser32) win::FreeLibrary(gUser32);
     gUser32 = win::LoadLibraryA("user32.dll");
     if (gUser32) {
       UpdateLayeredWindowProc =

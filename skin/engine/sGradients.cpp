@@ -14,6 +14,7 @@
 
 namespace skin {
 
+using rtl::Int64;
 using rtl::Integer;
 
 namespace {
@@ -27,11 +28,23 @@ TGradientFill gGradientFill = nullptr;
 // first call gives the first colour, call Span + 1 the second.
 class TColorRun {
  public:
-  TColorRun(Integer First, Integer Second, Integer Span) {
+  TColorRun(Integer First, Integer Second, double Span) {
     for (int k = 0; k < 3; ++k) {
       FValue[k] = (First >> (8 * k)) & 0xFF;
       FDelta[k] = (((Second >> (8 * k)) & 0xFF) - FValue[k]) / Span;
     }
+  }
+  // Passes over N colours: the rows or columns of a run that the bitmap
+  // cuts off. Far off it, the steps are multiplied rather than added one by
+  // one, which would cost time in step with the distance.
+  void Skip(Int64 N) {
+    if (N <= 0) return;
+    if (N <= kAddedSkip) {
+      for (Int64 k = 0; k < N; ++k)
+        for (int c = 0; c < 3; ++c) FValue[c] += FDelta[c];
+      return;
+    }
+    for (int c = 0; c < 3; ++c) FValue[c] += FDelta[c] * double(N);
   }
   // The next colour as an opaque pixel.
   uint32_t Next() {
@@ -44,6 +57,7 @@ class TColorRun {
   }
 
  private:
+  static constexpr Int64 kAddedSkip = 1 << 16;
   double FValue[3];
   double FDelta[3];
 };
@@ -59,41 +73,56 @@ bool Prepare(gui::TBitmap* Bmp, const win::RECT& R, const TsGradArray& Data, win
   return Clipped.right > Clipped.left && Clipped.bottom > Clipped.top;
 }
 
-// The top row of a horizontal gradient over R's columns.
-void PaintHorizontalRow(const win::RECT& R, const TsGradArray& Data, uint32_t* Row) {
-  const Integer width = R.right - R.left, last = R.right - 1;
-  Integer x = R.left;
+// The gradient is laid over the whole rectangle R; only what lies in the
+// bitmap (Visible, R clipped) is written: a rectangle the bitmap cuts off
+// shows there what the whole gradient has there.
+
+// The top row of a horizontal gradient over R's columns, written in the
+// visible columns.
+void PaintHorizontalRow(const win::RECT& R, const win::RECT& Visible, const TsGradArray& Data, uint32_t* Row) {
+  const Int64 width = Int64(R.right) - R.left, last = Int64(R.right) - 1;
+  Int64 x = R.left;
   for (size_t i = 0; i < Data.size(); ++i) {
     // The share is rounded before it is placed: rounded after, a half
     // would fall to another column at an odd position than at the origin.
-    const Integer end =
-        i + 1 == Data.size() ? last : std::min(Integer(std::nearbyint(Data[i].Percent * width / 100.0)) + x, last);
-    if (end - x > 0) {
-      TColorRun run(Data[i].Color1, Data[i].Color2, end - x);
-      for (Integer c = x; c <= end; ++c) Row[c] = run.Next();
+    const Int64 end =
+        i + 1 == Data.size() ? last : std::min(Int64(std::nearbyint(Data[i].Percent * double(width) / 100.0)) + x, last);
+    if (end - x > 0 && end >= Visible.left && x < Visible.right) {
+      TColorRun run(Data[i].Color1, Data[i].Color2, double(end - x));
+      const Int64 from = std::max<Int64>(x, Visible.left), to = std::min<Int64>(end, Visible.right - 1);
+      run.Skip(from - x);
+      for (Int64 c = from; c <= to; ++c) Row[c] = run.Next();
     }
     x = end;
   }
 }
 
-// The rows of each step of a vertical gradient: Paint(step, first row,
-// last row) for every step that covers two rows or more.
+// The visible rows of each step of a vertical gradient over R:
+// Paint(step, run, first row, last row) for every step that covers two rows
+// or more and shows, with the run moved to the first row shown.
 template <class F>
-void ForVerticalSteps(const win::RECT& R, const TsGradArray& Data, Integer Offset, F&& Paint) {
-  const Integer height = R.bottom - R.top, last = R.bottom - 1;
-  Integer start = R.top + Offset;
+void ForVerticalSteps(const win::RECT& R, const win::RECT& Visible, const TsGradArray& Data, Integer Offset,
+                      F&& Paint) {
+  const Int64 height = Int64(R.bottom) - R.top, last = Int64(R.bottom) - 1;
+  Int64 start = Int64(R.top) + Offset;
   for (size_t i = 0; i < Data.size(); ++i) {
-    const Integer end = i + 1 == Data.size() ? last : std::min((Offset + height) * Data[i].Percent / 100 + start, last);
-    if (end - start > 0) Paint(Data[i], start, end);
+    const Int64 end =
+        i + 1 == Data.size() ? last : std::min((Offset + height) * Data[i].Percent / 100 + start, last);
+    if (end - start > 0 && end >= Visible.top && start < Visible.bottom) {
+      TColorRun run(Data[i].Color1, Data[i].Color2, double(end - start));
+      const Int64 from = std::max<Int64>(start, Visible.top), to = std::min<Int64>(end, Visible.bottom - 1);
+      run.Skip(from - start);
+      Paint(run, Integer(from), Integer(to));
+    }
     start = end;
   }
 }
 
+// The mesh over the whole of R; the bitmap's edges cut it.
 void PaintMesh(gui::TBitmap* Bmp, const win::RECT& R, const TsGradArray& Data) {
   if (!gGradientFill) return;
-  const Integer w = R.right - R.left, h = R.bottom - R.top;
-  const win::POINT corners[5] = {
-      {R.left, R.top}, {R.left + w / 2, R.top + h / 2}, {R.right, R.top}, {R.right, R.bottom}, {R.left, R.bottom}};
+  const Integer cx = Integer(R.left + (Int64(R.right) - R.left) / 2), cy = Integer(R.top + (Int64(R.bottom) - R.top) / 2);
+  const win::POINT corners[5] = {{R.left, R.top}, {cx, cy}, {R.right, R.top}, {R.right, R.bottom}, {R.left, R.bottom}};
   win::TRIVERTEX v[5];
   for (size_t k = 0; k < 5; ++k) {
     if (k < Data.size()) {
@@ -140,22 +169,21 @@ void PaintGradient(gui::TBitmap* Bmp, const win::RECT& R, const TsGradArray& Dat
   if (!Prepare(Bmp, R, Data, r)) return;
   switch (Data[0].Mode) {
     case 0:
-      ForVerticalSteps(r, Data, Offset, [&](const TsGradItem& step, Integer first, Integer last) {
-        TColorRun run(step.Color1, step.Color2, last - first);
+      ForVerticalSteps(R, r, Data, Offset, [&](TColorRun& run, Integer first, Integer last) {
         for (Integer y = first; y <= last; ++y) {
           const uint32_t pixel = run.Next();
-          if (y >= r.top && y < r.bottom) std::fill(PixelRow(Bmp, y) + r.left, PixelRow(Bmp, y) + r.right, pixel);
+          std::fill(PixelRow(Bmp, y) + r.left, PixelRow(Bmp, y) + r.right, pixel);
         }
       });
       break;
     case 1: {
       uint32_t* top = PixelRow(Bmp, r.top);
-      PaintHorizontalRow(r, Data, top);
+      PaintHorizontalRow(R, r, Data, top);
       for (Integer y = r.top + 1; y < r.bottom; ++y) std::copy(top + r.left, top + r.right, PixelRow(Bmp, y) + r.left);
       break;
     }
     case 2:
-      PaintMesh(Bmp, r, Data);
+      PaintMesh(Bmp, R, Data);
       break;
     default:
       break;
@@ -188,13 +216,12 @@ void PaintGradientTextured(gui::TBitmap* Bmp, const win::RECT& R, const TsGradAr
   const uint32_t firstColor = TColorRun(Data[0].Color1, Data[0].Color1, 1).Next();
   switch (Data[0].Mode) {
     case 0:
-      if (r.bottom - r.top == 1) {
+      if (Int64(R.bottom) - R.top == 1) {
         uint32_t* row = PixelRow(Bmp, r.top);
         for (Integer x = r.left; x < r.right; ++x) row[x] = mix(firstColor, x, r.top);
         break;
       }
-      ForVerticalSteps(r, Data, 0, [&](const TsGradItem& step, Integer first, Integer last) {
-        TColorRun run(step.Color1, step.Color2, last - first);
+      ForVerticalSteps(R, r, Data, 0, [&](TColorRun& run, Integer first, Integer last) {
         for (Integer y = first; y <= last; ++y) {
           const uint32_t pixel = run.Next();
           uint32_t* row = PixelRow(Bmp, y);
@@ -204,8 +231,8 @@ void PaintGradientTextured(gui::TBitmap* Bmp, const win::RECT& R, const TsGradAr
       break;
     case 1: {
       std::vector<uint32_t> gradient(size_t(r.right), 0xFF000000u);
-      PaintHorizontalRow(r, Data, gradient.data());
-      if (r.right - r.left == 1) gradient[size_t(r.left)] = firstColor;
+      PaintHorizontalRow(R, r, Data, gradient.data());
+      if (Int64(R.right) - R.left == 1) gradient[size_t(r.left)] = firstColor;
       for (Integer y = r.top; y < r.bottom; ++y) {
         uint32_t* row = PixelRow(Bmp, y);
         for (Integer x = r.left; x < r.right; ++x) row[x] = mix(gradient[size_t(x)], x, y);
@@ -218,6 +245,8 @@ void PaintGradientTextured(gui::TBitmap* Bmp, const win::RECT& R, const TsGradAr
 }
 
 void InitializesGradients() {
+  // Started again without a shutdown, the unit still holds one reference.
+  FinalizesGradients();
   gMsImg32 = win::LoadLibraryA("msimg32.dll");
   if (gMsImg32) gGradientFill = reinterpret_cast<TGradientFill>(win::GetProcAddress(gMsImg32, "GradientFill"));
 }

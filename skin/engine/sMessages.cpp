@@ -323,6 +323,8 @@ void PaintGraphicControls(win::HDC DC, gui::TWinControl* Control, const win::POI
 }
 
 void InitializesMessages() {
+  // Started again without a shutdown, the unit still holds one reference.
+  FinalizesMessages();
   gUxTheme = win::LoadLibraryA("UXTHEME");
   SetWindowThemeProc =
       gUxTheme ? reinterpret_cast<TSetWindowTheme>(win::GetProcAddress(gUxTheme, "SetWindowTheme")) : nullptr;

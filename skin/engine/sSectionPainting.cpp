@@ -82,12 +82,12 @@ void PutBackground(gui::TBitmap* Bmp, const win::RECT& R, const TParentBgInfo& B
   if (BgInfo.Bmp && BgInfo.Bmp != Bmp) CopyBitmapRect(Bmp, R, BgInfo.Bmp, moved.X, moved.Y);
 }
 
-// A gradient over R. One that has a single row of R's part in the bitmap
-// to run down (or a single column to run across) paints nothing: that part
-// shows its first colour instead of what lay there.
+// A gradient over R. One that has a single row to run down (or a single
+// column to run across) paints nothing: R shows its first colour instead of
+// what lay there. (A taller R the bitmap cuts to one row shows that row of
+// the whole gradient.)
 void PaintGradientOver(gui::TBitmap* Bmp, const win::RECT& R, const TsGradArray& Gradient) {
-  const Int64 w = std::min<Int64>(R.right, Bmp->Width()) - std::max<Integer>(R.left, 0);
-  const Int64 h = std::min<Int64>(R.bottom, Bmp->Height()) - std::max<Integer>(R.top, 0);
+  const Int64 w = Int64(R.right) - R.left, h = Int64(R.bottom) - R.top;
   const Integer mode = Gradient[0].Mode;
   if ((mode == 0 && h == 1) || (mode == 1 && w == 1)) FillColorRect(Bmp, R, Gradient[0].Color1);
   PaintGradient(Bmp, R, Gradient);

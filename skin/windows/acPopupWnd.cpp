@@ -70,7 +70,11 @@ TacMnuWnd* AttachPopupMenuWindow(win::HWND Wnd) {
 
 void TacMnuWnd::PrepareCache() {
   ReadWindowGeometry(WndHandle);
-  if (!CommonData->BgChanged) return;
+  // A popup sized anew since (its items changed while it shows) gets an
+  // image of its new size: the old one would give its frame from past
+  // its edges.
+  const gui::TBitmap* old = CommonData->CacheBitmap;
+  if (!CommonData->BgChanged && old && old->Width() == WindowSize.cx && old->Height() == WindowSize.cy) return;
   TsSkinManager* manager = CommonData->SkinManager();
   CommonData->InitCacheBitmap();
   gui::TBitmap* cache = CommonData->CacheBitmap;

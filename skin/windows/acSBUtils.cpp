@@ -587,6 +587,11 @@ void InitializesNeverSkinned() {
 void FinalizesNeverSkinned() { rtl::FreeAndNil(NeverSkinnedClasses); }
 
 void InitializesAdapters() {
+  // Started again without a shutdown, the unit still holds one reference
+  // to each library (the adapters and their chains are not the unit's to
+  // drop here).
+  if (gComCtl32) win::FreeLibrary(gComCtl32);
+  if (gUser32) win::FreeLibrary(gUser32);
   gUser32 = win::LoadLibraryA("user32.dll");
   GetScrollBarInfoProc =
       gUser32 ? reinterpret_cast<TGetScrollBarInfo>(win::GetProcAddress(gUser32, "GetScrollBarInfo")) : nullptr;

@@ -59,13 +59,13 @@ TEST(Gradients, VerticalStepsByFormula) {
   for (int y = 10; y < 20; ++y) EXPECT_EQ(At(bmp.get(), 9, y), Step(0xFF0000, 0x0000FF, 9, y - 10)) << y;
   EXPECT_EQ(At(bmp.get(), 0, 2), 0xFFCC0033u);
   EXPECT_EQ(At(bmp.get(), 0, 19), 0xFFFF0000u);
-  // One step of 0 percent still reaches the bottom; a rectangle partly
-  // outside is cut to the bitmap.
+  // One step of 0 percent still reaches the bottom; of a rectangle partly
+  // outside, the bitmap shows its rows of the whole gradient.
   ParseGradientData("0;65280;0;0;0", data);
   auto cut = Filled32(4, 6, 0);
   PaintGradient(cut.get(), {2, -2, 9, 4}, data);
   EXPECT_EQ(At(cut.get(), 1, 0), 0u);
-  EXPECT_EQ(At(cut.get(), 2, 0), 0xFF000000u);
+  EXPECT_EQ(At(cut.get(), 2, 0), Step(0, 0x00FF00, 5, 2));
   EXPECT_EQ(At(cut.get(), 3, 3), 0xFF00FF00u);
   EXPECT_EQ(At(cut.get(), 3, 4), 0u);
   // Equal colours fill alike.
@@ -212,6 +212,97 @@ TEST(Gradients, TexturedOnePixelStripsLookAsInALargerPart) {
         const bool inside = x >= c.Strip.left && x < c.Strip.right && y >= c.Strip.top && y < c.Strip.bottom;
         EXPECT_EQ(At(bmp.get(), x, y), inside ? At(judge.get(), x, y) : 0x12345678u) << x << "," << y;
       }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A rectangle the bitmap cuts off, on any side, shows in the bitmap the
+// rows and columns the whole gradient has there: the same rectangle
+// painted into a larger bitmap (moved by a multiple of the tile, which is
+// laid out from the bitmap's origin) and cropped. Every painter, every
+// mode.
+TEST(Gradients, ARectangleTheBitmapCutsOffShowsTheWholeGradientsPart) {
+  enum TPainter { Plain, Textured };
+  struct TCase {
+    const char* Text;
+    TPainter Painter;
+  };
+  const TCase cases[] = {
+      {"255;16711680;100;0;0", Plain},
+      {"255;16711680;40;0;0;16711680;65280;60;0;0", Plain},
+      {"255;16711680;100;1;0", Plain},
+      {"0;16777215;30;1;0;16777215;255;70;1;0", Plain},
+      {"255;16711680;0;2;0;65280;0;0;2;0;16777215;0;0;2;0", Plain},
+      {"255;16711680;40;0;0;16711680;65280;60;0;0", Textured},
+      {"0;16777215;30;1;0;16777215;255;70;1;0", Textured},
+  };
+  const win::RECT rects[] = {
+      {1, -5, 7, 6},    // above
+      {-6, 1, 5, 7},    // left
+      {-3, -4, 5, 5},   // above and left
+      {1, 2, 6, 12},    // below
+      {2, 1, 13, 5},    // right
+      {-4, -3, 11, 10}, // every side
+  };
+  constexpr int W = 8, H = 8, M = 16;  // M: a multiple of the 2 x 2 tile
+  auto tile = MakeBitmap32(3, 3, [](int x, int y) { return uint32_t(0x102030 * (x + 1) + 40 * y); });
+  for (const TCase& c : cases) {
+    TsGradArray data;
+    ParseGradientData(c.Text, data);
+    for (const win::RECT& r : rects) {
+      SCOPED_TRACE(std::string(c.Text) + (c.Painter == Textured ? " textured" : "") + " at " +
+                   std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+                   std::to_string(r.bottom));
+      const auto paint = [&](gui::TBitmap* bmp, const win::RECT& at) {
+        if (c.Painter == Plain)
+          PaintGradient(bmp, at, data);
+        else
+          PaintGradientTextured(bmp, at, data, 100, {0, 0, 0, 0}, tile.get());
+      };
+      auto bmp = Filled32(W, H, 0x12345678u);
+      auto judge = Filled32(W + 2 * M, H + 2 * M, 0x12345678u);
+      paint(bmp.get(), r);
+      paint(judge.get(), {r.left + M, r.top + M, r.right + M, r.bottom + M});
+      int wrong = 0;
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+          if (At(bmp.get(), x, y) != At(judge.get(), x + M, y + M) && ++wrong <= 3)
+            ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << At(bmp.get(), x, y) << " instead of "
+                          << At(judge.get(), x + M, y + M);
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
+// A rectangle over the whole integer range costs only its part in the
+// bitmap, which shows the middle of the gradient: black to white over
+// 2^32 - 2 rows (columns) is grey there.
+TEST(Gradients, ARectangleOverTheIntegerRangeShowsItsMiddle) {
+  auto tile = MakeBitmap32(3, 3, [](int, int) { return 0u; });
+  constexpr int kMax = 2147483647;
+  for (const char* text : {"0;16777215;100;0;0", "0;16777215;100;1;0", "255;16711680;0;2;0;65280;0;0;2;0"}) {
+    SCOPED_TRACE(text);
+    TsGradArray data;
+    ParseGradientData(text, data);
+    for (bool textured : {false, true}) {
+      auto bmp = Filled32(8, 8, 0x12345678u);
+      if (textured)
+        PaintGradientTextured(bmp.get(), {-kMax, -kMax, kMax, kMax}, data, 0, {0, 0, 0, 0}, tile.get());
+      else
+        PaintGradient(bmp.get(), {-kMax, -kMax, kMax, kMax}, data);
+      if (data[0].Mode == 2) continue;  // the mesh only has to come back
+      for (const win::POINT p : {win::POINT{0, 0}, {7, 7}}) {
+        const uint32_t px = At(bmp.get(), p.x, p.y);
+        EXPECT_EQ(px >> 24, 0xFFu);
+        for (int c = 0; c < 3; ++c) {
+          EXPECT_GE(skintest::Channel(px, c), 127) << std::hex << px;
+          EXPECT_LE(skintest::Channel(px, c), 128) << std::hex << px;
+        }
+      }
+    }
   }
 }
 

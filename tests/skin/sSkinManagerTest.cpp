@@ -20,6 +20,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/win/kernel/Modules.h"
 #include "platform/win/kernel/Resources.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Menus.h"
@@ -29,9 +30,13 @@
 #include "platform/win/user/Timers.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/acPNG.h"
+#include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sGradients.h"
+#include "skin/engine/sMessages.h"
 #include "skin/engine/sConst.h"
 #include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinSettings.h"
+#include "skin/windows/acSBUtils.h"
 #include "skin/windows/sSkinMenus.h"
 #include "support/ExternalTool.h"
 #include "support/FreeOnEvent.h"
@@ -625,6 +630,58 @@ TEST(SkinStartUp, TheVersionSwitchShowsTheEngine) {
   skin::InitializesSkinManager();
   EXPECT_EQ(boxes.Texts, std::vector<std::string>{"ZezodIruvired 7.31"});
   EXPECT_EQ(skin::DefaultShadowInactive->Width(), 31);
+}
+
+// A unit started again without a shutdown between keeps one reference to
+// each system library it loads, so its one shutdown lets the library go.
+// The theme library is missing here: a stand-in is registered for it.
+TEST(SkinStartUp, StartingAUnitAgainKeepsOneReferenceToEachLibrary) {
+  win::RegisterModule("UxTheme.dll");
+  rtl::TFinally unregister([] {
+    win::UnregisterModule("UxTheme.dll");
+    skin::FinalizesMessages();
+    skin::InitializesMessages();
+  });
+  skin::FinalizesMessages();
+  skin::InitializesMessages();
+  struct TUnit {
+    const char* Library;
+    void (*Start)();
+    void (*Stop)();
+  };
+  const TUnit units[] = {
+      {"msimg32.dll", skin::InitializesGradients, skin::FinalizesGradients},
+      {"UXTHEME", skin::InitializesMessages, skin::FinalizesMessages},
+      {"user32.dll", skin::InitializesBitmapUtils, skin::FinalizesBitmapUtils},
+      {"user32.dll", skin::InitializesAdapters, skin::FinalizesAdapters},
+      {"comctl32.dll", skin::InitializesAdapters, skin::FinalizesAdapters},
+  };
+  for (const TUnit& unit : units) {
+    SCOPED_TRACE(unit.Library);
+    const int started = win::ModuleLoadCount(unit.Library);
+    ASSERT_GT(started, 0);
+    unit.Start();
+    unit.Start();
+    EXPECT_EQ(win::ModuleLoadCount(unit.Library), started);
+    unit.Stop();
+    EXPECT_EQ(win::ModuleLoadCount(unit.Library), started - 1);
+    unit.Start();  // as the program's start-up left it
+    EXPECT_EQ(win::ModuleLoadCount(unit.Library), started);
+  }
+  // Without the layered-window function the bitmap unit looks for it at
+  // every start, still with one reference.
+  const win::FARPROC update = win::GetProcAddress(win::GetModuleHandleA("user32.dll"), "UpdateLayeredWindow");
+  win::RegisterModuleExport("user32.dll", "UpdateLayeredWindow", win::FARPROC(nullptr));
+  rtl::TFinally restoreUpdate([update] {
+    win::RegisterModuleExport("user32.dll", "UpdateLayeredWindow", update);
+    skin::FinalizesBitmapUtils();
+    skin::InitializesBitmapUtils();
+  });
+  skin::FinalizesBitmapUtils();
+  skin::InitializesBitmapUtils();
+  const int once = win::ModuleLoadCount("user32.dll");
+  skin::InitializesBitmapUtils();
+  EXPECT_EQ(win::ModuleLoadCount("user32.dll"), once);
 }
 
 }  // namespace

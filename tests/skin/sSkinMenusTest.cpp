@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -816,6 +817,100 @@ TEST_F(SkinnedFormMenus, TheSystemMenuShowsAsASkinnedPopup) {
   EXPECT_GT(iconLine, shot.Height / 3);
   // The popup's images went when it closed.
   EXPECT_TRUE(skin::MenuWindowInfos.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A popup window (#32768) with its adapter, visible at 100, 100.
+win::HWND PopupWindow(int W, int H) {
+  const win::HWND wnd = win::CreateWindowExA(0, "#32768", "", win::WS_POPUP | win::WS_VISIBLE, 100, 100, W, H,
+                                             nullptr, nullptr, nullptr, nullptr);
+  if (!skin::GetAdapterOfWindow(wnd)) skin::AttachPopupMenuWindow(wnd);
+  EXPECT_NE(dynamic_cast<skin::TacMnuWnd*>(skin::GetAdapterOfWindow(wnd)), nullptr);
+  return wnd;
+}
+
+// The frame (3 pixels along each edge) a popup window shows after its
+// non-client area is painted with the popup's image at ImageW x ImageH:
+// the image when it is the window's own size, else the adapter's cache.
+// Without Shown, the frame's pixels the window's region holds are added
+// to it.
+std::vector<uint32_t> PopupFrame(TsSkinableMenus* Menus, gui::TMenuItem* Item, win::HWND Wnd, int ImageW, int ImageH,
+                                 std::vector<bool>* Shown = nullptr) {
+  skin::ClearMenuWindowInfos();
+  skin::TMenuWndInfo info;
+  EXPECT_TRUE(Menus->FindMenuWindowInfo(Item, ImageW, info, nullptr, ImageH));
+  // Learnt here, the window gets no region of another size.
+  for (skin::TMenuWndInfo& rec : skin::MenuWindowInfos) rec.Wnd = Wnd;
+  if (Shown) Menus->SetMenuWindowRegion(Wnd, info.Bmp);
+  skin::SkinnedPopupShowing = true;
+  win::SendMessageA(Wnd, win::WM_NCPAINT, 1, 0);
+  skin::SkinnedPopupShowing = false;
+  const skintest::TShot shot(Wnd);
+  win::RECT r{};
+  win::GetWindowRect(Wnd, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  win::HRGN rgn = win::CreateRectRgn(0, 0, 0, 0);
+  const bool hasRegion = Shown && win::GetWindowRgn(Wnd, rgn) != win::ERROR;
+  std::vector<uint32_t> frame;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (x < 3 || y < 3 || x >= w - 3 || y >= h - 3) {
+        frame.push_back(shot.At(x, y));
+        if (Shown) Shown->push_back(!hasRegion || win::PtInRegion(rgn, x, y));
+      }
+  win::DeleteObject(rgn);
+  return frame;
+}
+
+// Pixels of Frame other than in Judge (where Shown, when given).
+int FrameDifferences(const std::vector<uint32_t>& Frame, const std::vector<uint32_t>& Judge,
+                     const std::vector<bool>* Shown = nullptr) {
+  EXPECT_EQ(Frame.size(), Judge.size());
+  int wrong = 0;
+  for (size_t k = 0; k < std::min(Frame.size(), Judge.size()); ++k)
+    if ((!Shown || (*Shown)[k]) && Frame[k] != Judge[k] && ++wrong <= 3)
+      ADD_FAILURE() << "frame pixel " << k << ": " << std::hex << Frame[k] << " instead of " << Judge[k];
+  return wrong;
+}
+
+// A popup window shows the skin's frame of its own size, whether taken
+// from its image (of the window's size) or from the adapter's cache (an
+// image a pixel larger or smaller, or 6 pixels narrower), within the
+// region its transparent corners leave.
+TEST_F(SkinMenus, APopupsFrameIsTheSameFromItsImageAsFromItsCache) {
+  constexpr int W = 120, H = 80;
+  gui::TMenuItem* item = Add("Open");
+  std::vector<bool> shown;
+  std::vector<uint32_t> own;
+  {
+    const win::HWND wnd = PopupWindow(W, H);
+    own = PopupFrame(Menus, item, wnd, W, H, &shown);
+    win::DestroyWindow(wnd);
+  }
+  ASSERT_EQ(std::count(shown.begin(), shown.end(), false), 12);  // three pixels of each corner
+  for (const win::SIZE size : {win::SIZE{W + 1, H}, {W - 1, H}, {W, H + 1}, {W, H - 1}, {W - 6, H}}) {
+    SCOPED_TRACE(std::to_string(size.cx) + " x " + std::to_string(size.cy));
+    const win::HWND wnd = PopupWindow(W, H);
+    EXPECT_EQ(FrameDifferences(PopupFrame(Menus, item, wnd, size.cx, size.cy), own, &shown), 0);
+    win::DestroyWindow(wnd);
+  }
+}
+
+// A popup sized anew after its frame was painted from the adapter's cache
+// shows the frame of its new size, as a popup made at that size does.
+TEST_F(SkinMenus, APopupSizedAnewShowsTheFrameOfItsNewSize) {
+  gui::TMenuItem* item = Add("Open");
+  const win::HWND judge = PopupWindow(140, 100);
+  const std::vector<uint32_t> fresh = PopupFrame(Menus, item, judge, 50, 50);
+  win::DestroyWindow(judge);
+  const win::HWND wnd = PopupWindow(120, 80);
+  PopupFrame(Menus, item, wnd, 50, 50);
+  win::SetWindowPos(wnd, nullptr, 0, 0, 140, 100, win::SWP_NOMOVE | win::SWP_NOZORDER);
+  EXPECT_EQ(FrameDifferences(PopupFrame(Menus, item, wnd, 50, 50), fresh), 0);
+  win::DestroyWindow(wnd);
 }
 
 }  // namespace

@@ -389,7 +389,10 @@ BOOL GradientFill(HDC hdc, const TRIVERTEX* v, ULONG count, const void* mesh, UL
     if (i1 >= count || i2 >= count || i3 >= count) return FALSE;
     const TRIVERTEX &a = v[i1], &b = v[i2], &c = v[i3];
     const POINT pa = pos(a), pb = pos(b), pc = pos(c);
-    const double det = double(pb.x - pa.x) * (pc.y - pa.y) - double(pc.x - pa.x) * (pb.y - pa.y);
+    // In doubles: corners at the ends of the integer range would overflow.
+    const double bx = double(pb.x) - pa.x, by = double(pb.y) - pa.y, cx = double(pc.x) - pa.x,
+                 cy = double(pc.y) - pa.y;
+    const double det = bx * cy - cx * by;
     if (det == 0) continue;
     POINT tri[3] = {pa, pb, pc};
     int three = 3;
@@ -398,8 +401,8 @@ BOOL GradientFill(HDC hdc, const TRIVERTEX* v, ULONG count, const void* mesh, UL
       ForClippedSpans(dc, t, rr, [&](uint32_t* row, int x0, int x1, int y) {
         for (int x = x0; x < x1; ++x) {
           const double px = x + 0.5 - pa.x, py = y + 0.5 - pa.y;
-          const double wb = (px * (pc.y - pa.y) - py * (pc.x - pa.x)) / det;
-          const double wc = (py * (pb.x - pa.x) - px * (pb.y - pa.y)) / det;
+          const double wb = (px * cy - py * cx) / det;
+          const double wc = (py * bx - px * by) / det;
           const double wa = 1 - wb - wc;
           row[x] = pack(a.Red * wa + b.Red * wb + c.Red * wc, a.Green * wa + b.Green * wb + c.Green * wc,
                         a.Blue * wa + b.Blue * wb + c.Blue * wc, a.Alpha * wa + b.Alpha * wb + c.Alpha * wc);

@@ -187,4 +187,11 @@ bool GetModuleVersion(const std::string& name, DWORD* versionMS, DWORD* versionL
   return true;
 }
 
+int ModuleLoadCount(const std::string& name) {
+  TRegistry& r = Reg();
+  std::lock_guard<std::mutex> guard(r.Lock);
+  const TModule* m = r.Find(name);
+  return m ? m->LoadCount : 0;
+}
+
 }  // namespace win

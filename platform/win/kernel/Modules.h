@@ -58,5 +58,8 @@ void UnregisterModule(const std::string& name);
 bool IsModuleRegistered(const std::string& name);
 // The file version of a registered module (false if absent).
 bool GetModuleVersion(const std::string& name, DWORD* versionMS, DWORD* versionLS);
+// The LoadLibrary calls on a module not yet matched by FreeLibrary (0 if
+// absent): what a unit that loads it keeps.
+int ModuleLoadCount(const std::string& name);
 
 }  // namespace win
