@@ -146,6 +146,7 @@ void ReleaseFormsAfterSkinChange(TsSkinManager* Manager, bool Animate) {
       // The provider leaves its animation state too, or a form frozen for a
       // change without animation would stay frozen.
       provider->SetChanging(false);
+      if (!entry->Still()) continue;
       provider->SetInAnimation(false);
       win::SendMessageA(wnd, win::WM_SETREDRAW, 1, 0);
       continue;
@@ -162,6 +163,7 @@ void ReleaseFormsAfterSkinChange(TsSkinManager* Manager, bool Animate) {
       if (!entry->Still()) continue;
     }
     provider->SetChanging(false);
+    if (!entry->Still()) continue;
     if (provider->BorderWindow() && form->WindowState() == gui::wsMaximized) {
       const win::HWND active = win::GetActiveWindow();
       const auto style = win::GetWindowLongA(wnd, win::GWL_STYLE);

@@ -94,7 +94,8 @@ void TsSkinProvider::SetChanging(bool Value) {
   FSkinData->BgChanged = true;
   const bool changing = ChangingSkin;
   ChangingSkin = false;
-  ExtBorder->UpdateBorder(true, 255);
+  // Its painting may free the form with this provider.
+  if (!ExtBorder->UpdateBorder(true, 255)) return;
   ChangingSkin = changing;
   if (ExtBorder && ExtBorder->AForm) win::SetWindowRgn(ExtBorder->AForm->Handle(), ExtBorder->MakeRegion(), win::FALSE);
 }
