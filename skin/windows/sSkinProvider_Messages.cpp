@@ -308,8 +308,8 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
   } else {
     FSkinData->Updating = false;
   }
-  UpdateExtBorders(manager && manager->ExtendedBorders());
-  if (!PassOn(Message)) return;
+  // The new border's painting may free the form with this provider.
+  if (!UpdateExtBorders(manager && manager->ExtendedBorders()) || !PassOn(Message)) return;
   if (FSkinData->Skinned() || !ShowAnimationPending) {
     UpdateScrollAdapter();
     if (ShowAnimationPending) {

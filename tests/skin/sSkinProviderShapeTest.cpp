@@ -757,6 +757,19 @@ const TFreeingPath FreeingPaths[] = {
        P->SetChanging(true);
        skin::ReleaseFormsAfterSkinChange(P->SkinData()->SkinManager(), false);
      }},
+    {"skin refreshed", false,
+     [](gui::TForm* F, TsSkinProvider* P) {
+       win::SendMessageA(F->Handle(), skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scSkinRefresh),
+                         win::LPARAM(P->SkinData()->SkinManager()));
+     }},
+    {"skin refreshed, border window coming", true,
+     [](gui::TForm* F, TsSkinProvider* P) {
+       win::SendMessageA(F->Handle(), skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scSkinRefresh),
+                         win::LPARAM(P->SkinData()->SkinManager()));
+     },
+     [](gui::TForm*, TsSkinProvider* P) { P->UpdateExtBorders(false); }},
+    {"border window allowed again", true, [](gui::TForm*, TsSkinProvider* P) { P->SetAllowExtBorders(true); },
+     [](gui::TForm*, TsSkinProvider* P) { P->SetAllowExtBorders(false); }},
     {"move blending ending, extended", true,
      [](gui::TForm*, TsSkinProvider* P) {
        P->StateFlags |= skin::sfMoveBlend;
