@@ -132,6 +132,9 @@ void FreezeFormsForSkinChange(TsSkinManager* Manager) {
 
 void ReleaseFormsAfterSkinChange(TsSkinManager* Manager, bool Animate) {
   if (!Manager || ApplicationMinimized()) return;
+  // While the flag was up the forms' refresh left the repainting to the
+  // animation: without one it is done here.
+  const bool repaintLeft = AnimationRunning;
   if (Manager->IsDefault()) AnimationRunning = false;
   for (const auto& entry : RegisteredForms())
     if (entry->Still() && EligibleProvider(entry->Form, Manager) && entry->Still())
@@ -146,8 +149,16 @@ void ReleaseFormsAfterSkinChange(TsSkinManager* Manager, bool Animate) {
       // The provider leaves its animation state too, or a form frozen for a
       // change without animation would stay frozen.
       provider->SetChanging(false);
+      if (!entry->Still()) continue;
       provider->SetInAnimation(false);
       win::SendMessageA(wnd, win::WM_SETREDRAW, 1, 0);
+      if (repaintLeft) {
+        // The whole form in the new skin, an MDI parent's client included.
+        win::RedrawWindow(wnd, nullptr, nullptr,
+                          win::RDW_FRAME | win::RDW_UPDATENOW | win::RDW_ALLCHILDREN | win::RDW_ERASE |
+                              win::RDW_INVALIDATE);
+        if (entry->Still()) provider->RepaintBorderWindow();
+      }
       continue;
     }
     // Animating, showing, framing and painting run the form's own code,
@@ -162,6 +173,7 @@ void ReleaseFormsAfterSkinChange(TsSkinManager* Manager, bool Animate) {
       if (!entry->Still()) continue;
     }
     provider->SetChanging(false);
+    if (!entry->Still()) continue;
     if (provider->BorderWindow() && form->WindowState() == gui::wsMaximized) {
       const win::HWND active = win::GetActiveWindow();
       const auto style = win::GetWindowLongA(wnd, win::GWL_STYLE);

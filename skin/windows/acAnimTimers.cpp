@@ -447,7 +447,12 @@ void TacMinTimer::DrawFrame() {
 void TacMinTimer::DoTick() {
   if (Busy()) return;
   SetBusy(true);
-  rtl::TFinally done([this] { SetBusy(false); });
+  // The restore's end repaints the form, whose OnPaint may free it with its
+  // provider and this timer.
+  const rtl::TObjectWatch alive(this);
+  rtl::TFinally done([this, &alive] {
+    if (alive.Alive()) SetBusy(false);
+  });
   if (Provider) {
     if (Restoring && (Provider->StateFlags & sfMinimizing)) Restoring = false;
     else if (!Restoring && (Provider->StateFlags & sfRestoring)) Restoring = true;
@@ -490,8 +495,12 @@ void TacMinTimer::EndRestore() {
   const win::HWND anim = AnimationForm()->Handle();
   const win::POINT at{FromRect.left, FromRect.top};
   if (SavedImage && !SavedImage->Empty()) UpdateLayeredFromBitmap(anim, SavedImage, StartAlpha, &at);
+  // Showing and repainting the form run its OnPaint, which may free the
+  // form with its provider, border and this timer: nothing more then.
+  const rtl::TObjectWatch alive(this);
   if (Wnd && win::IsWindow(Wnd)) {
     WithoutSystemAnimation([&] { win::ShowWindow(Wnd, win::IsZoomed(Wnd) ? win::SW_SHOWMAXIMIZED : win::SW_SHOWNOACTIVATE); });
+    if (!alive.Alive()) return;
     win::SetWindowPos(anim, win::HWND_TOP, 0, 0, 0, 0, 0x61B);
     gui::TCustomForm* form = Provider ? Provider->HostForm : nullptr;
     if (form && form->AlphaBlend())
@@ -510,10 +519,11 @@ void TacMinTimer::EndRestore() {
     if (Provider) Provider->RegionOutdated = true;
     win::RedrawWindow(Wnd, nullptr, nullptr,
                       win::RDW_FRAME | win::RDW_UPDATENOW | win::RDW_ALLCHILDREN | win::RDW_INVALIDATE);
+    if (!alive.Alive()) return;
   }
   if (BorderForm) {
     // The border window shows the form's frame again, behind it.
-    BorderForm->UpdateBorder(true, 255);
+    if (!BorderForm->UpdateBorder(true, 255) || !alive.Alive()) return;
   } else {
     if (Wnd && win::IsWindow(Wnd)) win::SetWindowPos(anim, Wnd, 0, 0, 0, 0, 0x61B);
     rtl::FreeAndNil(AnimForm);

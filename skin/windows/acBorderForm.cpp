@@ -221,20 +221,20 @@ win::HRGN TacBorderForm::MakeRegion(Integer NewWidth, Integer NewHeight) {
   return region;
 }
 
-void TacBorderForm::UpdateBorder(bool Repaint, Integer Alpha) {
-  if (Showing) return;
+bool TacBorderForm::UpdateBorder(bool Repaint, Integer Alpha) {
+  if (Showing) return true;
   const win::HWND owner = OwnerHandle();
   win::RECT ownerRect{};
-  if (!owner || !win::GetWindowRect(owner, &ownerRect) || !CommonData || CommonData->PrintDC) return;
+  if (!owner || !win::GetWindowRect(owner, &ownerRect) || !CommonData || CommonData->PrintDC) return true;
   win::HWND after = nullptr;
   if (Provider) {
     TsSkinProvider* p = Provider;
     if ((p->SkinData()->SkinState & ssUpdating) || p->IsChangingSkin() || CommonData->Updating ||
         !p->DrawNonClientArea())
-      return;
+      return true;
     if (Destroying(p) || Destroying(p->HostForm)) {
       p->UpdateExtBorders(false);  // frees this object: nothing may follow
-      return;
+      return true;
     }
     // A minimized form shows nothing on this display, so neither does its
     // border, unless the minimize animation holds it.
@@ -242,7 +242,7 @@ void TacBorderForm::UpdateBorder(bool Repaint, Integer Alpha) {
     if (iconic || (!win::IsWindowVisible(owner) && (p->StateFlags == 0 || p->StateFlags == sfActivating))) {
       DestroyBorderWindow();
       CommonData->BgChanged = true;
-      return;
+      return true;
     }
     if (ExStyle(owner) & win::WS_EX_TOPMOST) {
       win::SetWindowPos(owner, win::HWND_TOPMOST, 0, 0, 0, 0, win::SWP_NOSIZE | win::SWP_NOMOVE | SWP_BORDER);
@@ -251,7 +251,7 @@ void TacBorderForm::UpdateBorder(bool Repaint, Integer Alpha) {
       after = owner;
     }
   } else if (!win::IsWindowVisible(owner)) {
-    return;
+    return true;
   }
   if (!AForm) CreateBorderWindow();
   Showing = true;
@@ -265,17 +265,17 @@ void TacBorderForm::UpdateBorder(bool Repaint, Integer Alpha) {
   if (OwnerFormState() & (sfSkinChangeCover | sfMinimizing | sfMoveBlend)) {
     if (CommonData->BgChanged) {
       Repaint = true;
-      if (Provider && !Provider->PaintFormCache()) return;
+      if (Provider && !Provider->PaintFormCache()) return false;
       if (!Provider && Dialog) Dialog->BorderOwnerRepaint();
     }
     if (Provider) CopyFormImage(Image(), Provider);
   } else if (CommonData->BgChanged) {
     Repaint = true;
-    if (Provider && !Provider->PaintFormCache()) return;
+    if (Provider && !Provider->PaintFormCache()) return false;
     if (!Provider && Dialog) Dialog->BorderOwnerRepaint();
   }
   gui::TBitmap* image = Image();
-  if (!image || image->Width() == 0 || !AForm) return;
+  if (!image || image->Width() == 0 || !AForm) return true;
 
   const win::POINT offset = OwnerOffset();
   const Integer x = offset.x, y = offset.y;
@@ -314,6 +314,7 @@ void TacBorderForm::UpdateBorder(bool Repaint, Integer Alpha) {
   } else {
     win::SetWindowPos(wnd, after, pos.x, pos.y, 0, 0, flags | win::SWP_NOSIZE);
   }
+  return true;
 }
 
 // ---------------------------------------------------------------- hit testing

@@ -445,7 +445,10 @@ void TsSkinProvider::RepaintFrame() {
     ExtBorder->UpdateBorder(true, 255);
     return;
   }
-  if (!FSkinData->CacheBitmap || FSkinData->CacheBitmap->Width() == 0) UpdateExtBorders(Manager()->ExtendedBorders());
+  // The new border's painting may free the form with this provider.
+  if ((!FSkinData->CacheBitmap || FSkinData->CacheBitmap->Width() == 0) &&
+      !UpdateExtBorders(Manager()->ExtendedBorders()))
+    return;
   win::HDC dc = win::GetWindowDC(HostForm->Handle());
   const int saved = win::SaveDC(dc);
   rtl::TFinally release([&] {
@@ -676,13 +679,18 @@ void TsSkinProvider::SkinRefresh() {
   if (HasNonClientArea()) RegionOutdated = true;
   if (HostForm->Visible() && HostForm->HandleAllocated()) {
     FSkinData->BgChanged = true;
-    UpdateExtBorders(manager && manager->ExtendedBorders());
+    // The border's painting and the repainting run OnPaint, which may free
+    // the form with this provider.
+    if (!UpdateExtBorders(manager && manager->ExtendedBorders())) return;
     if (!AnimationRunning) {
+      const rtl::TObjectWatch alive(this);
       const win::UINT flags =
           win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_NOCHILDREN | win::RDW_UPDATENOW | win::RDW_FRAME;
       win::RedrawWindow(HostForm->Handle(), nullptr, nullptr, flags);
+      if (!alive.Alive()) return;
       if (IsMDIForm(HostForm) && HostForm->ClientHandle())
         win::RedrawWindow(HostForm->ClientHandle(), nullptr, nullptr, flags);
+      if (!alive.Alive()) return;
     }
     ApplyGlobalColor();
     FSkinData->Updating = false;

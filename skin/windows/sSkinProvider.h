@@ -264,8 +264,9 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void SetMDIHelper(bool On);
   void UpdateSysMenuStyle(bool On);
   // Gives the form its border window (On, when it may have one) or frees
-  // it.
-  void UpdateExtBorders(bool On);
+  // it. False when the new border's painting freed this provider (OnPaint
+  // freeing the form): the caller touches nothing of it then.
+  bool UpdateExtBorders(bool On);
   // The extended-border window; nil without extended borders.
   TacBorderForm* ExtBorder = nullptr;
   // Left and width (left, right), top and height (top, bottom) before a

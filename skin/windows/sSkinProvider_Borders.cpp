@@ -17,20 +17,19 @@ namespace skin {
 
 using rtl::Integer;
 
-void TsSkinProvider::UpdateExtBorders(bool On) {
+bool TsSkinProvider::UpdateExtBorders(bool On) {
   const bool wanted = On && HostForm && HostForm->BorderStyle() != gui::bsNone && HasNonClientArea() &&
                       FDrawNonClientArea && !HostForm->Parent() && HostForm->FormStyle() != gui::fsMDIChild &&
                       FAllowExtBorders && HostForm->HandleAllocated();
   if (wanted) {
-    if (ExtBorder) return;
+    if (ExtBorder) return true;
     ExtBorder = rtl::Create<TacBorderForm>(this);
     ExtBorder->CommonData = FSkinData;
     FSkinData->BgChanged = true;
     RegionOutdated = true;
-    ExtBorder->UpdateBorder(true, 255);
-    return;
+    return ExtBorder->UpdateBorder(true, 255);
   }
-  if (!ExtBorder) return;
+  if (!ExtBorder) return true;
   // Taken away before it is freed: the windows that show again as it goes
   // are painted without it.
   TacBorderForm* border = ExtBorder;
@@ -42,6 +41,7 @@ void TsSkinProvider::UpdateExtBorders(bool On) {
   RegionOutdated = true;
   RemoveRegion(false);
   border->Free();
+  return true;
 }
 
 void TsSkinProvider::BorderFollowsForm(const win::WINDOWPOS* Pos) {
@@ -94,7 +94,8 @@ void TsSkinProvider::SetChanging(bool Value) {
   FSkinData->BgChanged = true;
   const bool changing = ChangingSkin;
   ChangingSkin = false;
-  ExtBorder->UpdateBorder(true, 255);
+  // Its painting may free the form with this provider.
+  if (!ExtBorder->UpdateBorder(true, 255)) return;
   ChangingSkin = changing;
   if (ExtBorder && ExtBorder->AForm) win::SetWindowRgn(ExtBorder->AForm->Handle(), ExtBorder->MakeRegion(), win::FALSE);
 }

@@ -308,8 +308,8 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
   } else {
     FSkinData->Updating = false;
   }
-  UpdateExtBorders(manager && manager->ExtendedBorders());
-  if (!PassOn(Message)) return;
+  // The new border's painting may free the form with this provider.
+  if (!UpdateExtBorders(manager && manager->ExtendedBorders()) || !PassOn(Message)) return;
   if (FSkinData->Skinned() || !ShowAnimationPending) {
     UpdateScrollAdapter();
     if (ShowAnimationPending) {
@@ -609,8 +609,10 @@ void TsSkinProvider::WMNCActivate(TMessage& Message) {
     }
   }
   if (!AnimTimer || !AnimTimer->Enabled()) {
+    // The painting runs OnPaint, which may free the form and this provider.
+    const rtl::TObjectWatch alive(this);
     SendNCPaint(HostForm);
-    if (ExtBorder) ExtBorder->UpdateBorder(true, 255);
+    if (!alive.Alive() || (ExtBorder && !ExtBorder->UpdateBorder(true, 255))) return;
   }
   SkinFormMenus(Skinned());
   if (!MenusReady && RefreshMainMenu()) MenusReady = true;

@@ -1309,10 +1309,12 @@ void TsSkinProvider::WMSysCommand(TMessage& Message) {
     if ((Message.WParam & 0xFFFF) == (win::SC_MOVE | win::HTCAPTION)) {
       win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_UPDATENOW);
     } else if ((Message.WParam & 0xFFFF) == win::SC_MAXIMIZE && !HostForm->Parent() && IsTaskbarImage(AnimTimer)) {
-      // Maximized from the taskbar: the image grows back first.
+      // Maximized from the taskbar: the image grows back first. Its
+      // painting may free the form: then nothing is left to maximize.
+      const rtl::TObjectWatch alive(this);
       WithoutSystemAnimation([&] {
         StartRestoreAnimation();
-        PassOn(Message);
+        if (alive.Alive()) PassOn(Message);
       });
       return;
     } else if ((Message.WParam & 0xFFFF) == win::SC_RESTORE && !IsMainForm(HostForm) && !IsMDIForm(HostForm)) {
@@ -1598,13 +1600,17 @@ void TsSkinProvider::EndMoveBlending() {
     } else {
       win::SetWindowLongA(wnd, win::GWL_EXSTYLE, win::GetWindowLongA(wnd, win::GWL_EXSTYLE) & ~win::LONG(win::WS_EX_LAYERED));
     }
+    // The repainting runs OnPaint, which may free the form and this provider.
+    const rtl::TObjectWatch alive(this);
     win::RedrawWindow(wnd, nullptr, nullptr,
                       win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW | win::RDW_FRAME);
+    if (!alive.Alive()) return;
     win::SetWindowPos(wnd, nullptr, 0, 0, 0, 0,
                       win::SWP_NOSIZE | win::SWP_NOMOVE | win::SWP_NOZORDER | win::SWP_NOREDRAW |
                           win::SWP_NOOWNERZORDER | win::SWP_NOSENDCHANGING);
+    if (!ExtBorder) return;
     ExtBorder->Showing = false;
-    ExtBorder->UpdateBorder(true, 255);
+    if (!ExtBorder->UpdateBorder(true, 255)) return;
   } else if (HostForm->HandleAllocated()) {
     const win::HWND wnd = HostForm->Handle();
     if (HostForm->AlphaBlend())
@@ -1627,8 +1633,9 @@ void TsSkinProvider::StartMinimizeAnimation() {
     StateFlags |= sfMinimizing;
     ShowAnimationPending = true;
     // The border window, its image completed with the client, is where the
-    // timer takes its rectangle and picture from.
-    if (ExtBorder) ExtBorder->UpdateBorder(false, 255);
+    // timer takes its rectangle and picture from. Its painting may free the
+    // form: nothing is left to minimize then.
+    if (ExtBorder && !ExtBorder->UpdateBorder(false, 255)) return;
     auto* timer = dynamic_cast<TacMinTimer*>(AnimTimer);
     if (AnimTimer && !timer) rtl::FreeAndNil(AnimTimer);
     if (!timer) {
@@ -1687,6 +1694,7 @@ bool TsSkinProvider::StartRestoreAnimation() {
     timer->SetEnabled(true);
     CaptionActive = true;
     FSkinData->BgChanged = true;
+    // OnPaint may free the form here; the caller looks before going on.
     PaintFormCache();
     return true;
   }

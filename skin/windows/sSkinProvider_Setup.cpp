@@ -348,7 +348,8 @@ void TsSkinProvider::SetAllowExtBorders(bool Value) {
   if (FAllowExtBorders == Value) return;
   FAllowExtBorders = Value;
   if (Has(this, rtl::csLoading)) return;
-  UpdateExtBorders(Manager() && Manager()->ExtendedBorders());
+  // The new border's painting may free the form with this provider.
+  if (!UpdateExtBorders(Manager() && Manager()->ExtendedBorders())) return;
   FSkinData->BgChanged = true;
   if (HostForm->HandleAllocated())
     win::RedrawWindow(HostForm->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE);
@@ -365,9 +366,11 @@ void TsSkinProvider::SetDrawNonClientArea(bool Value) {
       // The menu bar is drawn into the skinned caption again.
       if (HostForm->Menu())
         if (TsSkinableMenus* menus = SkinableMenusOf(Manager())) menus->AttachMainMenu(HostForm->Menu(), true);
-      UpdateExtBorders(Manager()->ExtendedBorders());
+      // The painting may free the form with this provider.
+      if (!UpdateExtBorders(Manager()->ExtendedBorders())) return;
+      const rtl::TObjectWatch alive(this);
       win::RedrawWindow(HostForm->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_UPDATENOW | win::RDW_INVALIDATE);
-      UpdateScrollAdapter();
+      if (alive.Alive()) UpdateScrollAdapter();
     }
     return;
   }

@@ -828,9 +828,6 @@ const std::vector<TExclusion>& Exclusions() {
       {"Form_title_buttons * under a * unskinned", kFrameHot},
       {"Form_title_buttons [hm]* hot hidden", kIconGone},
       {"Form_title_buttons [hm]* held hidden", kIconGone},
-      {"Form_title_buttons [cm]* hot host hidden", "open: a system title button's hot fade, a window of its own, "
-                                                   "stays on the screen when its form is hidden while the button "
-                                                   "is hot"},
   };
   return rows;
 }

@@ -165,8 +165,8 @@ int CountColour(const TShot& Shot, gui::TColor Colour) {
 // skin provider.
 class SkinnedMDI : public ::testing::Test {
  protected:
-  void Make(const std::string& SkinFolder = skintest::SkinsFolder()) {
-    Skin = skintest::LoadSkin(SkinFolder, "Default");
+  void Make(const std::string& SkinFolder = skintest::SkinsFolder(), const std::string& SkinName = "Default") {
+    Skin = skintest::LoadSkin(SkinFolder, SkinName);
     Parent = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
     Parent->SetFormStyle(gui::fsMDIForm);
     Parent->SetBounds(40, 30, 600, 450);
@@ -309,6 +309,70 @@ TEST_F(SkinnedMDI, ASeeThroughClientShowsTheFormUnderIt) {
   EXPECT_NE(near, MDIAreaRGB);
   EXPECT_EQ(near, skintest::At(image, c.left + 200, y) & 0xFFFFFF);
   EXPECT_EQ(near, skintest::At(image, c.right - 4, y) & 0xFFFFFF);
+}
+
+// The client of a parent shown while the skin changes to one with another
+// MDIAREA looks as on a parent made under the new skin (above the
+// minimized children, which lie where each parent put them).
+TEST_F(SkinnedMDI, ASkinChangeGivesTheClientTheNewSkinsArea) {
+  testsupport::ScratchFolder folder;
+  skintest::CopyDefaultSkin(folder);
+  const std::string other = folder / "Other/";
+  rtl::ForceDirectories(other);
+  testsupport::RunTool("cp", "coreutils", "-r " + (folder / "Default/") + ". " + other);
+  std::string options = testsupport::ReadFileBytes(other + "Options.dat");
+  const std::string was = "[MDIAREA]\nSTATES=1\nCOLOR=11574412\n";
+  const size_t at = options.find(was);
+  ASSERT_NE(at, std::string::npos);
+  constexpr uint32_t OtherRGB = 0x30A060;
+  options.replace(at, was.size(), "[MDIAREA]\nSTATES=1\nCOLOR=" + std::to_string(0x60A030) + "\n");
+  testsupport::WriteFileBytes(other + "Options.dat", options);
+  // The client's rows above its minimized children, as shown.
+  const auto ClientRows = [this] {
+    for (gui::TForm* child : Children) win::ShowWindow(child->Handle(), win::SW_MINIMIZE);
+    win::RedrawWindow(Client(), nullptr, nullptr,
+                      win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_UPDATENOW);
+    Pump();
+    const win::RECT c = ClientInForm();
+    int bottom = c.bottom;
+    for (gui::TForm* child : Children) {
+      win::RECT r{}, f{};
+      win::GetWindowRect(child->Handle(), &r);
+      win::GetWindowRect(Parent->Handle(), &f);
+      bottom = std::min<int>(bottom, r.top - f.top);
+    }
+    std::vector<std::vector<uint32_t>> rows;
+    const TShot shot(Parent->Handle());
+    for (int y = c.top; y < bottom; ++y) {
+      rows.emplace_back();
+      for (int x = c.left; x < c.right; ++x) rows.back().push_back(shot.At(x, y));
+    }
+    return rows;
+  };
+  Make(folder.Path());
+  ASSERT_GT(ClientRows().size(), 100u);
+  ASSERT_EQ(ClientRows()[20][30], MDIAreaRGB);
+  Skin->SetSkinName("Other");
+  Pump();
+  // What the change shows, before anything else repaints the client.
+  {
+    const win::RECT c = ClientInForm();
+    EXPECT_EQ(TShot(Parent->Handle()).At(c.left + 30, c.top + 20), OtherRGB);
+  }
+  std::vector<std::vector<uint32_t>> changed = ClientRows();
+  TearDown();
+  Children.clear();
+  ChildProviders.clear();
+  Parent = nullptr;
+  Skin.reset();
+  Make(folder.Path(), "Other");
+  std::vector<std::vector<uint32_t>> fresh = ClientRows();
+  const size_t n = std::min(changed.size(), fresh.size());
+  ASSERT_GT(n, 100u);
+  changed.resize(n);
+  fresh.resize(n);
+  EXPECT_TRUE(changed == fresh);
+  EXPECT_EQ(fresh[20][30], OtherRGB);
 }
 
 // Without MDIAREA, a form of one colour gives its client that colour, edge

@@ -33,6 +33,7 @@
 #include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
+#include "skin/engine/sVclUtils.h"
 #include "skin/windows/acAnimation.h"
 #include "skin/windows/acBorderForm.h"
 #include "skin/windows/acCtrlAdapter.h"
@@ -701,7 +702,24 @@ struct TFreeingPath {
   const char* Name;
   bool Extended;
   void (*Run)(gui::TForm* Form, TsSkinProvider* Provider);
+  // Brings the form where Run starts, before OnPaint frees it.
+  void (*Prepare)(gui::TForm* Form, TsSkinProvider* Provider) = nullptr;
 };
+
+// Minimized as the manager does it, the image shrunk onto the taskbar.
+void MinimizeAnimated(gui::TForm* Form, TsSkinProvider* Provider) {
+  Provider->StartMinimizeAnimation();
+  skin::WithoutSystemAnimation([Form] { win::ShowWindow(Form->Handle(), win::SW_MINIMIZE); });
+  skintest::RunFor(400);
+}
+
+// ... and its image growing back, the window shown again meanwhile.
+void RestoreStarted(gui::TForm* Form, TsSkinProvider* Provider) {
+  MinimizeAnimated(Form, Provider);
+  ASSERT_TRUE(Provider->StartRestoreAnimation());
+  skin::WithoutSystemAnimation([Form] { win::ShowWindow(Form->Handle(), win::SW_RESTORE); });
+  Pump();
+}
 
 const TFreeingPath FreeingPaths[] = {
     {"showing", false, [](gui::TForm*, TsSkinProvider* P) { skin::AnimateFormShow(P, 0, 255, skin::atFading); }},
@@ -721,6 +739,42 @@ const TFreeingPath FreeingPaths[] = {
        win::SendMessageA(F->Handle(), skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scSetUrgentPaint, 1),
                          0);
      }},
+    {"minimizing, extended", true, [](gui::TForm*, TsSkinProvider* P) { P->StartMinimizeAnimation(); }},
+    {"maximized from the taskbar, extended", true,
+     [](gui::TForm* F, TsSkinProvider*) { win::SendMessageA(F->Handle(), win::WM_SYSCOMMAND, win::SC_MAXIMIZE, 0); },
+     &MinimizeAnimated},
+    {"restore ending", false, [](gui::TForm*, TsSkinProvider*) { skintest::RunFor(400); }, &RestoreStarted},
+    {"restore ending, extended", true, [](gui::TForm*, TsSkinProvider*) { skintest::RunFor(400); }, &RestoreStarted},
+    {"activation, extended", true,
+     [](gui::TForm* F, TsSkinProvider*) { win::SendMessageA(F->Handle(), win::WM_NCACTIVATE, 1, 0); }},
+    {"skin-change cover ending, extended", true,
+     [](gui::TForm*, TsSkinProvider* P) {
+       P->SetChanging(true);
+       P->SetChanging(false);
+     }},
+    {"forms released after a skin change, extended", true,
+     [](gui::TForm*, TsSkinProvider* P) {
+       P->SetChanging(true);
+       skin::ReleaseFormsAfterSkinChange(P->SkinData()->SkinManager(), false);
+     }},
+    {"skin refreshed", false,
+     [](gui::TForm* F, TsSkinProvider* P) {
+       win::SendMessageA(F->Handle(), skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scSkinRefresh),
+                         win::LPARAM(P->SkinData()->SkinManager()));
+     }},
+    {"skin refreshed, border window coming", true,
+     [](gui::TForm* F, TsSkinProvider* P) {
+       win::SendMessageA(F->Handle(), skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scSkinRefresh),
+                         win::LPARAM(P->SkinData()->SkinManager()));
+     },
+     [](gui::TForm*, TsSkinProvider* P) { P->UpdateExtBorders(false); }},
+    {"border window allowed again", true, [](gui::TForm*, TsSkinProvider* P) { P->SetAllowExtBorders(true); },
+     [](gui::TForm*, TsSkinProvider* P) { P->SetAllowExtBorders(false); }},
+    {"move blending ending, extended", true,
+     [](gui::TForm*, TsSkinProvider* P) {
+       P->StateFlags |= skin::sfMoveBlend;
+       P->EndMoveBlending();
+     }},
 };
 
 class OnPaintFreesTheForm : public ::testing::TestWithParam<TFreeingPath> {};
@@ -735,6 +789,7 @@ TEST_P(OnPaintFreesTheForm, WhileAnAnimationOrTheBorderPaintsIt) {
   form->SetOnPaint(rtl::TNotifyEvent(trimmer.get(), &TTrimmingItem::Paint));
   form->Show();
   Pump();
+  if (path.Prepare) path.Prepare(form, provider);
   trimmer->Victim = form;
   trimmer->InPaint = true;
   const rtl::TObjectWatch formAlive(form);
