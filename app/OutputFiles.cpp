@@ -276,6 +276,18 @@ void TOutputFolder::MakeFolder(const std::string& Folder) const {
                          rtl::Integer(win::ErrorFromErrno(error)));
 }
 
+THeldFile TOutputFolder::HeldFolder(const std::string& Folder) const {
+  const std::string below = Below(Folder);
+  size_t failed = 0;
+  const TFolderRef folder = Hold(below, false, &failed);
+  if (!folder) {
+    if (errno == ELOOP) RaiseLinkInTheWay(FPath + below.substr(0, failed));
+    return THeldFile();
+  }
+  // Its own descriptor: the one held may be let go of meanwhile.
+  return Held(::fcntl(folder.Fd, F_DUPFD_CLOEXEC, 0));
+}
+
 TOutputFolder::TFolderRef TOutputFolder::FolderOf(const std::string& File, std::string& Name, bool Raise,
                                                   std::string* Link) const {
   const std::string below = rtl::ExcludeTrailingPathDelimiter(Below(File));

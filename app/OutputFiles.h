@@ -100,6 +100,11 @@ class TOutputFolder {
   // Folder and the folders on its way made where missing and held; raises
   // as OpenFolder with Create.
   void MakeFolder(const std::string& Folder) const;
+  // The folder Folder as the run holds it (reached from the folders held,
+  // so the one CheckHeldFolders looks at), in a descriptor of the caller's
+  // own; a link on the way raises as OpenFolder, a missing folder gives no
+  // descriptor (errno set).
+  THeldFile HeldFolder(const std::string& Folder) const;
   // Raises EInOutError when a folder held (or let go of since the last
   // check) is no longer where the run opened it: a link there names the
   // link (as RaiseLinkInTheWay), anything else ""<folder>" was moved or

@@ -1168,6 +1168,9 @@ void TTilingEngine::RunViewerStep(TTileLayout Naming, Int64 NumTiles) {
   } catch (...) {
     const std::vector<std::string> left = written.Remove(FOutput);
     FKeptAside.insert(FKeptAside.end(), left.begin(), left.end());
+    // A failure in a folder moved or replaced meanwhile is that move's
+    // doing: the run says so, as for any folder it wrote in.
+    FOutput.CheckHeldFolders();
     throw;
   }
 }

@@ -53,13 +53,16 @@ std::string ParentFolder(const std::string& folder) {
 }
 
 // Makes the folders of the entries as they come, through the output
-// folder's descriptor, and notes them with the files, which the reader
-// would otherwise make unseen. A link where an entry goes refuses it
-// before the reader writes anything of it.
+// folder's descriptors, and notes them with the files (when it notes
+// them), which the reader would otherwise make unseen; the reader writes
+// each file in its folder as held there, so folders and files go where
+// the run's other writes go and where its checks look. A link where an
+// entry goes refuses it before the reader writes anything of it; a folder
+// on the way moved or replaced refuses it before anything is made in it.
 class TUnpackLog : public rtl::TObject {
   RTL_DECLARE_CLASS(TUnpackLog, rtl::TObject)
  public:
-  TUnpackLog(TViewerFiles& Written, const TOutputFolder& Output) : FWritten(Written), FOutput(Output) {}
+  TUnpackLog(TViewerFiles* Written, const TOutputFolder& Output) : FWritten(Written), FOutput(Output) {}
 
   void Decompressing(rtl::TObject*, const std::string& Target, bool&) {
     const std::string link = FOutput.LinkOnTheWay(Target);
@@ -71,19 +74,29 @@ class TUnpackLog : public rtl::TObject {
       const std::string folder = Target.substr(0, slash);
       rtl::TFileIdentity there;
       if (FOutput.Identity(folder, there)) continue;
+      // Never made in a folder that is no longer where the run opened it.
+      FOutput.CheckHeldFolders(false);
       EnsureFolder(FOutput, folder);
-      FWritten.NoteFolder(folder);
+      if (FWritten) FWritten->NoteFolder(folder);
     }
+  }
+  // The entry's folder as held, checked to be where the run opened it.
+  rtl::THandle EntryFolder(const std::string& Dir) const {
+    THeldFile folder = FOutput.HeldFolder(FOutput.Path() + Dir);
+    const int error = errno;
+    FOutput.CheckHeldFolders(false);
+    errno = error;
+    return folder.Release();
   }
   // The file the reader wrote, as it wrote it: never what another process
   // has put at its name since.
   void Decompressed(rtl::TObject* Sender, const std::string& Target, rtl::Cardinal) {
     const auto* reader = dynamic_cast<controls::TJvZlibMultiple*>(Sender);
-    if (reader && reader->LastFileWritten().Known()) FWritten.Note(Target, reader->LastFileWritten());
+    if (FWritten && reader && reader->LastFileWritten().Known()) FWritten->Note(Target, reader->LastFileWritten());
   }
 
  private:
-  TViewerFiles& FWritten;
+  TViewerFiles* FWritten;
   const TOutputFolder& FOutput;
 };
 
@@ -129,13 +142,11 @@ std::vector<std::string> TViewerFiles::Remove(const TOutputFolder& Output) noexc
 
 void ExtractViewerFiles(const std::string& ArchivePath, const TOutputFolder& Output, TViewerFiles* Written) {
   const auto reader = rtl::CreateOwned<controls::TJvZlibMultiple>(nullptr);
-  rtl::TOwnedPtr<TUnpackLog> log;
-  if (Written) {
-    log.reset(rtl::Create<TUnpackLog>(*Written, Output));
-    reader->SetForceDirectoriesFlag(false);
-    reader->SetOnDecompressingFile(controls::TFileBeforeWriteEvent(log.get(), &TUnpackLog::Decompressing));
-    reader->SetOnDecompressedFile(controls::TFileAfterWriteEvent(log.get(), &TUnpackLog::Decompressed));
-  }
+  const auto log = rtl::CreateOwned<TUnpackLog>(Written, Output);
+  reader->SetForceDirectoriesFlag(false);
+  reader->SetOnDecompressingFile(controls::TFileBeforeWriteEvent(log.get(), &TUnpackLog::Decompressing));
+  reader->SetOnDecompressedFile(controls::TFileAfterWriteEvent(log.get(), &TUnpackLog::Decompressed));
+  reader->SetEntryFolder([&log](const std::string& Dir) { return log->EntryFolder(Dir); });
   reader->ExtractArchiveInto(ArchivePath, Output.Handle(), Output.Path(), true, true);
 }
 

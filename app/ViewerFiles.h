@@ -55,9 +55,11 @@ class TViewerFiles {
 
 // Unpacks the archive into the output folder, replacing existing files
 // (new files: no other name of one changes) and keeping stored
-// sub-folders. Raises when the archive is missing or cannot be read, and
-// for a link where it would write. Each file unpacked and each folder made
-// for one is noted in Written, when given.
+// sub-folders, each file in its folder as Output holds it. Raises when the
+// archive is missing or cannot be read, for a link where it would write,
+// and for a folder on an entry's way moved or replaced since the run
+// opened it (as TOutputFolder::CheckHeldFolders). Each file unpacked and
+// each folder made for one is noted in Written, when given.
 void ExtractViewerFiles(const std::string& ArchivePath, const TOutputFolder& Output,
                         TViewerFiles* Written = nullptr);
 

@@ -276,7 +276,8 @@ void TJvZlibMultiple::Extract(TStream* Stream, THandle& Root, const std::string&
     std::string unpacking;
     TFileIdentity made;
     if (writeFile) {
-      folder.Handle = OpenEntryFolder(Root, targetDir, entry);
+      folder.Handle = FEntryFolder ? FEntryFolder(targetDir) : OpenEntryFolder(Root, targetDir, entry);
+      if (folder.Handle < 0 && errno == ELOOP) RaiseOutside(entry);
       if (folder.Handle >= 0 && !NoFileAt(folder.Handle, name)) {
         unpacking = UnpackingName();
         file = FileCreateAt(folder.Handle, unpacking);

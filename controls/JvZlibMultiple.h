@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "controls/JvComponentBase.h"
 #include "controls/JvTypes.h"
@@ -58,6 +59,13 @@ class TJvZlibMultiple : public TJvComponent {
                                 bool Overwrite, bool KeepPaths);
   void ExtractArchiveInto(const std::string& FileName, rtl::THandle Folder, const std::string& Directory,
                           bool Overwrite, bool KeepPaths);
+  // Where an entry's file is unpacked: the folder Dir ("/" separators, ""
+  // for the target folder itself) as the caller holds it, a descriptor of
+  // its own the reader closes, or -1 with errno set (ELOOP refuses the
+  // entry as outside the target folder). Unset, Dir is opened from the
+  // target folder's descriptor. It may raise, which ends the extraction.
+  using TEntryFolderFunc = std::function<rtl::THandle(const std::string& Dir)>;
+  void SetEntryFolder(TEntryFolderFunc Value) { FEntryFolder = std::move(Value); }
   // The file the last entry unpacked, as written (through its descriptor,
   // before it was closed), while OnDecompressedFile runs for it; unknown
   // for an entry not written.
@@ -111,6 +119,7 @@ class TJvZlibMultiple : public TJvComponent {
   TFileEvent FOnCompressedFile;
   rtl::TNotifyEvent FOnCompletedAction;
   rtl::TFileIdentity FLastFileWritten;
+  TEntryFolderFunc FEntryFolder;
 };
 
 // Registers the published properties.

@@ -717,6 +717,61 @@ TEST(OutputFolder, RandomLinksAndSwapsDuringSplitsChangeNothingOutside) {
     EXPECT_GT(made[step], 0) << step;
 }
 
+// A viewer folder the run holds from the removal of the earlier page (a
+// file of the user's keeps it there, its images folder went with the page)
+// swapped, as the viewer's files are copied, for a copy of it or for an
+// empty folder: the run refuses naming the folder, as for any folder moved
+// while it writes, instead of failing to make a file (the copy by name and
+// the folders by the held descriptor met two folders), and nothing is made
+// in the folder moved aside.
+TEST(OutputFolder, AViewerFolderSwappedAsItsFilesAreCopiedRefusesTheRun) {
+  struct Case {
+    const char* Name;
+    TTileLayout Layout;
+    const char* Step;
+    bool Copy;  // a copy of it (second names of its files), else an empty folder
+  };
+  const Case cases[] = {
+      {"a copy, OpenZoom", tlOpenZoom, "Copying OpenZoom files", true},
+      {"an empty folder, PanoJS", tlPanoJs, "Copying PanoJS files", false},
+      {"a copy, Deep Zoom", tlDeepZoom, "Copying OpenZoom files", true},
+  };
+  ScratchFolder in;
+  apptest::WriteKro(in / "photo.kro", 700, 500);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScratchFolder out, elsewhere;
+    TRun run(c.Layout, in / "photo.kro", out.Path());
+    run.Engine.Split();
+    ASSERT_TRUE(run.Completed()) << run.Host.LastStatus();
+    WriteFileBytes(out / "openseadragon/notes.txt", "the user's notes");
+    const std::string aside = elsewhere / "aside";
+    std::map<std::string, std::string> asideThen;
+    bool swapped = false;
+    run.Host.OnStatus = [&](RecordingHost&, const std::string& text) {
+      if (swapped || text.rfind(c.Step, 0) != 0) return;
+      swapped = true;
+      ASSERT_FALSE(fs::exists(out / "openseadragon/images")) << "the images went with the page";
+      const std::string other = elsewhere / "other";
+      if (c.Copy)
+        fs::copy(out / "openseadragon", other, fs::copy_options::recursive | fs::copy_options::create_hard_links);
+      else
+        fs::create_directory(other);
+      PutInPlace(other, out / "openseadragon", aside);
+      asideThen = Snapshot(aside);
+    };
+    run.Engine.Split();
+    ASSERT_TRUE(swapped) << "no status \"" << c.Step << "\"";
+    EXPECT_FALSE(run.Completed()) << run.Host.LastStatus();
+    EXPECT_NE(run.Host.LastStatus().find("\"" + out / "openseadragon\" was moved or replaced while the Split wrote in it"),
+              std::string::npos)
+        << run.Host.LastStatus();
+    EXPECT_EQ(run.Host.Messages.size(), 1u);
+    EXPECT_EQ(Snapshot(aside), asideThen);
+    EXPECT_EQ(ReadFileBytes(aside + "/notes.txt"), "the user's notes");
+  }
+}
+
 // ---------------------------------------------------------------------------
 // What a Split says is what it did.
 
