@@ -1198,6 +1198,15 @@ void TacDialogWnd::WMWindowPosChanged(TMessage& Message) {
   PassOn(Message);
   if (Destroyed || !win::IsWindow(wnd)) return;
   if (!hiding) {
+    // Shown without being activated, it hears of no activation: its caption
+    // would keep the look it had before (active from creation) next to the
+    // window that really is active.
+    if (pos && (pos->flags & win::SWP_SHOWWINDOW) && (pos->flags & win::SWP_NOACTIVATE) && Active &&
+        win::GetActiveWindow() != wnd) {
+      Active = false;
+      RepaintAll();
+      if (Destroyed || !win::IsWindow(wnd)) return;
+    }
     if (!(WndStateBits & 0x80)) RefreshBorder(false);
     return;
   }

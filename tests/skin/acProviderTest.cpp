@@ -758,6 +758,46 @@ TEST_F(DialogAdapterTest, TheSkinTurnedOffAndOnGivesTheFrameBackAndTakesItAgain)
   EXPECT_FALSE(win::GetWindowLongA(old, win::GWL_STYLE) & win::WS_SYSMENU);
 }
 
+// A dialog shown without being activated is skinned, and its caption looks
+// as an inactive dialog's does, whether it was never shown before or was
+// active when it was hidden; activated later, it looks active.
+TEST_F(DialogAdapterTest, ShownWithoutActivationItLooksInactive) {
+  const std::vector<win::TDialogItem> items{{"Button", "OK", 1, 0, 0, {20, 20, 120, 60}}};
+  const win::HWND inactive = Dialog(kDialogStyle, 0, items);
+  RegisterPlain("OtherWindow");
+  const win::HWND other = win::CreateWindowExA(0, "OtherWindow", "", win::WS_OVERLAPPEDWINDOW, 300, 300, 100, 100,
+                                               nullptr, nullptr, nullptr, nullptr);
+  Windows.push_back(other);
+  win::ShowWindow(other, win::SW_SHOW);
+  skintest::Pump();
+  ASSERT_EQ(win::GetActiveWindow(), other);
+  const auto reference = skintest::Print(inactive);
+  for (const bool shownBefore : {false, true})
+    for (const int show : {win::SW_SHOWNOACTIVATE, win::SW_SHOWNA}) {
+      SCOPED_TRACE(std::to_string(show) + (shownBefore ? " after a hide" : " first shown"));
+      const win::HWND d = Dialog(kDialogStyle, 0, items, shownBefore);
+      if (shownBefore) {
+        ASSERT_EQ(win::GetActiveWindow(), d);
+        win::ShowWindow(d, win::SW_HIDE);
+        win::SetActiveWindow(other);
+        skintest::Pump();
+      }
+      win::ShowWindow(d, show);
+      skintest::Pump();
+      ASSERT_EQ(win::GetActiveWindow(), other);
+      ASSERT_NE(Adapter(d), nullptr);
+      EXPECT_FALSE(Adapter(d)->IsActive());
+      EXPECT_EQ(FirstDifference(reference.get(), skintest::Print(d).get()), "");
+      win::SetActiveWindow(d);
+      skintest::Pump();
+      EXPECT_TRUE(Adapter(d)->IsActive());
+      EXPECT_NE(FirstDifference(reference.get(), skintest::Print(d).get()), "");
+      win::DestroyWindow(d);
+      win::SetActiveWindow(other);
+      skintest::Pump();
+    }
+}
+
 TEST_F(DialogAdapterTest, AWindowThatKeepsItsRegionGetsNone) {
   win::HWND d = Dialog(kDialogStyle);
   TacDialogWnd* a = Adapter(d);
