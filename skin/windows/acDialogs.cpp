@@ -1555,9 +1555,12 @@ void TacDialogWnd::WMNCPaint(TMessage& Message) {
 void TacDialogWnd::WMNCActivate(TMessage& Message) {
   const win::HWND wnd = WndHandle;
   if (!win::IsWindowVisible(wnd)) {
-    // Nothing to repaint, but the caption shown later (without activation)
-    // must look as the dialog is: one hidden while active lost it meanwhile.
-    Active = Message.WParam != 0;
+    // Nothing to repaint now, but the caption shown later (without
+    // activation) must look as the dialog is: one hidden while active lost
+    // it meanwhile, so its image is made again when it next shows.
+    const bool active = Message.WParam != 0;
+    if (active != Active && CommonData) CommonData->BgChanged = true;
+    Active = active;
     CallInherited(Message);
     return;
   }
