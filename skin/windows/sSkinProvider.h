@@ -516,6 +516,9 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void WMQueryEndSession(rtl::TMessage& Message);
   // Whether a form hidden with these window positions fades after it.
   bool FadesAsItHides(const win::WINDOWPOS* Pos);
+  // A show without activation draws the caption inactive; false when the
+  // provider went meanwhile.
+  bool ShownInactive(const win::WINDOWPOS* Pos);
   void WMSize(rtl::TMessage& Message);
   void InvalidateClientCorners();
   void SizeKeptImage(rtl::TMessage& Message);

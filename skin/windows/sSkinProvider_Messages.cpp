@@ -10,6 +10,7 @@
 #include "platform/rtl/Scope.h"
 #include "platform/win/controls/TabControl.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Input.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Painting.h"
@@ -713,7 +714,24 @@ void TsSkinProvider::WMWindowPosChanged(TMessage& Message) {
   } else if (!PassOn(Message)) {
     return;
   }
+  if (!ShownInactive(reinterpret_cast<const win::WINDOWPOS*>(Message.LParam))) return;
   BorderFollowsForm(reinterpret_cast<const win::WINDOWPOS*>(Message.LParam));
+}
+
+// Shown without being activated, the form hears of no activation: its
+// caption would keep the look it had before (active from creation) next to
+// the window that really is active. Child forms never hear of one and keep
+// theirs. False when the repaint freed the provider.
+bool TsSkinProvider::ShownInactive(const win::WINDOWPOS* Pos) {
+  if (!Pos || !(Pos->flags & win::SWP_SHOWWINDOW) || !(Pos->flags & win::SWP_NOACTIVATE) || !CaptionActive ||
+      !HostForm->HandleAllocated())
+    return true;
+  const win::HWND wnd = HostForm->Handle();
+  if ((win::GetWindowLongA(wnd, win::GWL_STYLE) & win::WS_CHILD) || win::GetActiveWindow() == wnd) return true;
+  CaptionActive = false;
+  const rtl::TObjectWatch alive(this);
+  RepaintFrame();
+  return alive.Alive() && HostForm->HandleAllocated();
 }
 
 bool TsSkinProvider::FadesAsItHides(const win::WINDOWPOS* Pos) {

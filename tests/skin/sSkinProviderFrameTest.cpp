@@ -130,6 +130,33 @@ TEST_F(ExtendedFrame, BorderModeOneDrawsTheWholeFrameFromTheTemplate) {
   EXPECT_EQ(At(Shadow + 2, mid), 0xFF000000 | InactiveFace);
 }
 
+// A form shown without being activated next to the active one: its border
+// window shows the inactive frame, the active form's keeps the active one.
+TEST_F(ExtendedFrame, AFormShownWithoutActivationHasAnInactiveFrame) {
+  ASSERT_NO_FATAL_FAILURE(Make("BorderMode1"));
+  auto* late = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  rtl::TFinally freeLate([late] { late->Free(); });
+  late->SetBorderStyle(gui::bsSizeable);
+  late->SetBounds(300, 200, 400, 300);
+  late->SetCaption("Late");
+  auto* provider = rtl::Create<TsSkinProvider>(late);
+  late->HandleNeeded();
+  const win::LONG ex = win::GetWindowLongA(late->Handle(), win::GWL_EXSTYLE);
+  win::SetWindowLongA(late->Handle(), win::GWL_EXSTYLE, ex | win::LONG(win::WS_EX_NOACTIVATE));
+  late->Show();
+  Pump();
+  ASSERT_EQ(win::GetActiveWindow(), Form->Handle());
+  ASSERT_NE(provider->ExtBorder, nullptr);
+  ASSERT_NE(provider->ExtBorder->AForm, nullptr);
+  const auto* surface =
+      win::display::Headless().Surface(win::display::TSurfaceId(provider->ExtBorder->AForm->Handle()));
+  ASSERT_NE(surface, nullptr);
+  const int mid = 150;
+  EXPECT_FALSE(provider->CaptionActive);
+  EXPECT_EQ(surface->Pixels[size_t(mid) * size_t(surface->Width) + Shadow + 2], 0xFF000000 | InactiveFace);
+  EXPECT_EQ(At(Shadow + 2, mid), 0xFF000000 | ActiveFace);
+}
+
 // The default skin: 10 of shadow around its frame of 4, whose corners are
 // rounded off three pixels each (FRAME.PNG).
 TEST_F(ExtendedFrame, BorderModeZeroCornersShowTheShadowWhereTheFrameIsCut) {

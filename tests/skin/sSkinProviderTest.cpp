@@ -847,6 +847,90 @@ TEST_F(SkinnedPixels, AnActiveCaptionGlowsAroundItsText) {
   EXPECT_EQ(glowing(), 0);
 }
 
+// Where two pictures first differ ("" when they are the same).
+std::string FirstDifference(gui::TBitmap* A, gui::TBitmap* B) {
+  if (A->Width() != B->Width() || A->Height() != B->Height()) return "sizes differ";
+  for (int y = 0; y < A->Height(); ++y)
+    for (int x = 0; x < A->Width(); ++x)
+      if ((skintest::At(A, x, y) & 0xFFFFFF) != (skintest::At(B, x, y) & 0xFFFFFF))
+        return std::to_string(x) + "," + std::to_string(y);
+  return "";
+}
+
+// A form shown without being activated, while another window stays the
+// active one, hears of no activation: it looks as a form deactivated the
+// usual way does, however it came to show (a window that takes no
+// activation, shown again after it was hidden while active); activated
+// later, it looks active.
+TEST_F(SkinnedPixels, ShownWithoutActivationItLooksInactive) {
+  Make();
+  ShowIt();
+  gui::TForm* other = NewForm();
+  rtl::TFinally freeOther([other] { other->Free(); });
+  other->SetBounds(600, 500, 100, 100);
+  other->Show();
+  Pump();
+  ASSERT_EQ(win::GetActiveWindow(), other->Handle());
+  const TShot reference(Form->Handle());
+  const auto printed = skintest::Print(Form->Handle());
+  ASSERT_EQ(reference.At(300, 10), TitleRGB);
+  const auto exStyle = [](gui::TForm* F, win::LONG_PTR Add, win::LONG_PTR Remove) {
+    const win::LONG_PTR ex = win::GetWindowLongPtrA(F->Handle(), win::GWL_EXSTYLE);
+    win::SetWindowLongPtrA(F->Handle(), win::GWL_EXSTYLE, (ex | Add) & ~Remove);
+  };
+  struct TWay {
+    const char* Name;
+    std::function<void(gui::TForm*)> Show;
+  };
+  const auto againWith = [&](int Show) {
+    return [&, Show](gui::TForm* F) {
+      F->Show();
+      win::SetForegroundWindow(F->Handle());
+      Pump();
+      ASSERT_EQ(win::GetActiveWindow(), F->Handle());
+      win::ShowWindow(F->Handle(), win::SW_HIDE);
+      win::SetActiveWindow(other->Handle());
+      Pump();
+      win::ShowWindow(F->Handle(), Show);
+    };
+  };
+  const TWay ways[] = {
+      {"taking no activation",
+       [&](gui::TForm* F) {
+         F->HandleNeeded();
+         exStyle(F, win::WS_EX_NOACTIVATE, 0);
+         F->Show();
+         Pump();
+         exStyle(F, 0, win::WS_EX_NOACTIVATE);
+       }},
+      {"hidden while active, shown again with SW_SHOWNA", againWith(win::SW_SHOWNA)},
+      {"hidden while active, shown again with SW_SHOWNOACTIVATE", againWith(win::SW_SHOWNOACTIVATE)},
+  };
+  for (const TWay& way : ways) {
+    SCOPED_TRACE(way.Name);
+    gui::TForm* form = NewForm();
+    rtl::TFinally freeForm([form] { form->Free(); });
+    auto* provider = rtl::Create<TsSkinProvider>(form);
+    way.Show(form);
+    Pump();
+    ASSERT_EQ(win::GetActiveWindow(), other->Handle());
+    ASSERT_TRUE(win::IsWindowVisible(form->Handle()));
+    ASSERT_FALSE(win::IsIconic(form->Handle()));
+    EXPECT_FALSE(provider->CaptionActive);
+    const TShot shot(form->Handle());
+    EXPECT_EQ(shot.At(300, 10), TitleRGB);
+    EXPECT_EQ(shot.At(0, 150), BorderRGB);
+    EXPECT_TRUE(shot.Pixels == reference.Pixels);
+    EXPECT_EQ(FirstDifference(skintest::Print(form->Handle()).get(), printed.get()), "");
+    win::SetActiveWindow(form->Handle());
+    Pump();
+    EXPECT_TRUE(provider->CaptionActive);
+    EXPECT_EQ(TShot(form->Handle()).At(300, 10), TitleHotRGB);
+    win::SetActiveWindow(other->Handle());
+    Pump();
+  }
+}
+
 TEST_F(SkinnedPixels, MenuLine) {
   Form = NewForm();
   skintest::AddMainMenu(Form, {"&File", "&Edit"});
